@@ -22,6 +22,7 @@
 #include "arranque/arranque.hpp"
 #include "app/config_store.hpp"
 #include "db/abrir_db.hpp"
+#include "support/red_propia.hpp"
 #include "movil/dispositivos.hpp"
 #include "platform/data_dir.hpp"
 #include "support/fixture.hpp"
@@ -471,12 +472,11 @@ bool responde_ping(const std::string& host, int puerto) {
 
 // A fresh installation serves the tills and the phones on this machine only;
 // the server mode (as the documented --lan-token start sets it) or the
-// phones' app opens it to the shop's network. Another machine is reached at
-// this machine's own network address.
+// phones' app opens it to the shop's network. What the server listens on is
+// read from the kernel's table of listening sockets, so it is checked on any
+// machine, with or without a network.
 TEST(ArranqueProceso, LaRedQuedaCerradaHastaQueElDuenoLaAbre) {
   if (!std::getenv("POS_BIN")) GTEST_SKIP() << "POS_BIN no definido";
-  auto ip = movil::ip_lan();
-  if (!ip) GTEST_SKIP() << "sin dirección de red local";
   struct Caso {
     const char* nombre;
     std::vector<std::string> extra;
@@ -503,7 +503,8 @@ TEST(ArranqueProceso, LaRedQuedaCerradaHastaQueElDuenoLaAbre) {
     ProcesoPos app(args, {"POS_SIN_MDNS=1"}, tmp.path() / "errores.txt");
     ASSERT_TRUE(app.esperar_ui()) << leer(tmp.path() / "errores.txt");
     EXPECT_TRUE(responde_ping("127.0.0.1", puerto)) << leer(tmp.path() / "errores.txt");
-    EXPECT_EQ(responde_ping(*ip, puerto), c.abierta) << leer(tmp.path() / "errores.txt");
+    EXPECT_EQ(test::direccion_de_escucha(puerto), c.abierta ? "0.0.0.0" : "127.0.0.1")
+        << leer(tmp.path() / "errores.txt");
   }
 }
 

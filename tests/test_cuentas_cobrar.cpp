@@ -165,7 +165,11 @@ TEST_F(CuentasCobrar, DetalleConTodosSusPagosElMasNuevoPrimero) {
     vistos.push_back(p["estado"].get<std::string>() + " " + (p["banco_nombre"].is_null() ? "-" : p["banco_nombre"].get<std::string>()));
   EXPECT_EQ(vistos, (std::vector<std::string>{"RECHAZADO Banco Pichincha", "PENDIENTE Banco Pichincha", "CONFIRMADO -"}));
   EXPECT_EQ(d["pagos"][0].size(), 15u);
-  EXPECT_EQ(err("obtener_cuenta_detalle", {{"id", 999}}), "Query returned no rows");
+  // A receivable that does not exist is not found, in the person's words.
+  auto falta = invoke("obtener_cuenta_detalle", {{"id", 999}});
+  ASSERT_FALSE(falta.has_value());
+  EXPECT_EQ(falta.error().tipo, TipoError::NoEncontrado);
+  EXPECT_EQ(falta.error().texto(), "Cuenta por cobrar no encontrada");
 }
 
 // ---------------------------------------------------------------- payments

@@ -228,10 +228,10 @@ TEST_F(Demo, PinesDeDemostracionSonAjustes) {
 // the PIN that really signs in each sample user.
 TEST_F(Demo, PinesDeDemostracionNuncaCompartidos) {
   // The first administrator of a new installation holds 8526, the cashier's
-  // shipped PIN; another user holds the PIN the admin's setting asks for.
-  ok("guardar_config", {{"configs", {{"demo_pin_admin", "0999"}, {"demo_pin_tecnico", "8372"}}}});
+  // shipped PIN, and the admin's setting asks for it as well (a shop with
+  // users of its own never starts the demonstration).
+  ok("guardar_config", {{"configs", {{"demo_pin_admin", "8526"}, {"demo_pin_tecnico", "8372"}}}});
   sesion_admin();
-  ok("crear_usuario", {{"usuario", {{"nombre", "Dueño"}, {"pin", "0999"}, {"rol", "ADMIN"}, {"permisos", "{}"}}}});
   ok("activar_demo");
 
   auto config = ok("obtener_config");
@@ -246,12 +246,11 @@ TEST_F(Demo, PinesDeDemostracionNuncaCompartidos) {
     EXPECT_EQ(ok("iniciar_sesion", {{"pin", pin}})["nombre"], nombre);
     pines[nombre] = pin;
   }
-  EXPECT_EQ(pines["Admin"], "1000");  // the next free PIN of the same length
+  EXPECT_EQ(pines["Admin"], "8527");  // the next free PIN of the same length
   EXPECT_NE(pines["Cajero"], "8526");
   EXPECT_EQ(pines["Tecnico"], "8372");  // free when asked for: the setting's value is kept
   EXPECT_NE(pines["Cajero 2"], "8372");  // taken by the technician just before
   EXPECT_EQ(ok("iniciar_sesion", {{"pin", "8526"}})["nombre"], "ADMINISTRADOR");
-  EXPECT_EQ(ok("iniciar_sesion", {{"pin", "0999"}})["nombre"], "Dueño");
   std::set<std::string> distintos;
   for (const auto& [n, p] : pines) distintos.insert(p);
   EXPECT_EQ(distintos.size(), 4u);
@@ -347,45 +346,63 @@ TEST_F(Demo, SoloElAdministradorEntraOSaleYNingunAjusteLaEnciende) {
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().tipo, c.tipo);
   }
-  // Not even the administrator writes the switch as a setting; the batch's
-  // other settings are saved.
+  // Not even the administrator writes the switch as a setting: the batch is
+  // refused, and none of its settings is saved.
   sesion_admin();
-  ok("guardar_config", {{"configs", {{"demo_activo", "1"}, {"nombre_negocio", "Panaderia Rosa"}}}});
+  auto r = invoke("guardar_config", {{"configs", {{"demo_activo", "1"}, {"nombre_negocio", "Panaderia Rosa"}}}});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().tipo, TipoError::Invalido);
+  EXPECT_EQ(r.error().texto(),
+            "El modo demo se activa y se desactiva solo con sus propios botones, no como un ajuste. No se guardó "
+            "ningún cambio.");
   EXPECT_EQ(ok("es_demo"), false);
   EXPECT_EQ(err("salir_demo"), "El modo demo no está activo");
-  EXPECT_EQ(ok("obtener_config")["nombre_negocio"], "Panaderia Rosa");
-  auto despues = foto({});
-  despues["config"] = antes["config"];
-  EXPECT_EQ(despues, antes);
+  EXPECT_EQ(foto({}), antes);
   EXPECT_EQ(filas("productos"), 1);
 }
 
-// A shop that already holds its own sales, purchases or products cannot
-// start the demonstration: leaving it would empty them.
+// A shop that already holds anything a person entered cannot start the
+// demonstration: leaving it would empty them. Not only sales, purchases and
+// products: customers, another user, a bank account, a cash session, an
+// expense as well.
 TEST_F(Demo, NoSeActivaEnUnNegocioConDatos) {
-  const std::vector<std::pair<const char*, std::string>> casos = {
-      {"un producto", "INSERT INTO productos (codigo, nombre) VALUES ('P1', 'Pan')"},
-      {"una venta", "INSERT INTO ventas (numero, cliente_id, total) VALUES ('NV-000001', 1, 1)"},
+  struct Caso {
+    const char* que;
+    std::string datos;
+    std::string borrar;
+  };
+  const std::vector<Caso> casos = {
+      {"un producto", "INSERT INTO productos (codigo, nombre) VALUES ('P1', 'Pan')", "DELETE FROM productos"},
+      {"una venta", "INSERT INTO ventas (numero, cliente_id, total) VALUES ('NV-000001', 1, 1)", "DELETE FROM ventas"},
       {"una compra",
        "INSERT INTO proveedores (id, nombre) VALUES (7, 'Molinos'); "
-       "INSERT INTO compras (numero, proveedor_id, total) VALUES ('CMP-000001', 7, 1)"},
+       "INSERT INTO compras (numero, proveedor_id, total) VALUES ('CMP-000001', 7, 1)",
+       "DELETE FROM compras; DELETE FROM proveedores"},
+      {"un cliente", "INSERT INTO clientes (nombre) VALUES ('Marta Ruiz')", "DELETE FROM clientes WHERE id != 1"},
+      {"otro usuario",
+       "INSERT INTO usuarios (nombre, pin_hash, pin_salt, rol, activo, permisos) VALUES ('Caja', 'h', 's', 'CAJERO', 1, '{}')",
+       "DELETE FROM usuarios WHERE id != 1"},
+      {"una cuenta bancaria", "INSERT INTO cuentas_banco (nombre) VALUES ('Pichincha')", "DELETE FROM cuentas_banco"},
+      {"una caja abierta", "INSERT INTO caja (monto_inicial, estado) VALUES (20, 'ABIERTA')", "DELETE FROM caja"},
+      {"un gasto", "INSERT INTO gastos (descripcion, monto) VALUES ('Fundas', 3)", "DELETE FROM gastos"},
+      {"un proveedor", "INSERT INTO proveedores (nombre) VALUES ('Molinos')", "DELETE FROM proveedores"},
   };
-  for (const auto& [que, datos] : casos) {
-    SCOPED_TRACE(que);
-    sql("DELETE FROM ventas; DELETE FROM compras; DELETE FROM productos");
-    sql(datos);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    sql(c.datos);
     auto antes = foto({});
     auto r = invoke("activar_demo");
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().tipo, TipoError::Conflicto);
     EXPECT_EQ(r.error().texto(),
-              "No se puede activar el modo demo: este negocio ya tiene ventas, compras o productos registrados, y al "
-              "salir del modo demo se borrarían. El modo demo solo se activa en una instalación nueva.");
+              "No se puede activar el modo demo: este negocio ya tiene datos registrados (ventas, productos, "
+              "clientes, usuarios, cuentas bancarias, cajas, gastos u otros), y al salir del modo demo se borrarían. "
+              "El modo demo solo se activa en una instalación nueva.");
     EXPECT_EQ(foto({}), antes);
     EXPECT_EQ(ok("es_demo"), false);
+    sql(c.borrar);
   }
   // A new installation starts it.
-  sql("DELETE FROM compras; DELETE FROM proveedores; DELETE FROM ventas; DELETE FROM productos");
   ok("activar_demo");
   EXPECT_EQ(ok("es_demo"), true);
 }

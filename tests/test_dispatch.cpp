@@ -7,6 +7,10 @@
 #include <thread>
 
 #include "app/registry.hpp"
+#include "records/record.hpp"
+#include "red/offline_db.hpp"
+#include "usuarios/limite_intentos.hpp"
+#include "util/money.hpp"
 
 namespace pos {
 namespace {
@@ -152,6 +156,59 @@ TEST_F(Dispatch, ExcepcionSeVuelveTextoYNoDetieneNada) {
   EXPECT_TRUE(call("nada"));
 }
 
+// An argument given twice is refused by the one reader, whichever transport
+// parsed the text, never settled by the last value.
+TEST_F(Dispatch, UnArgumentoRepetidoSeRechaza) {
+  auto r = call("dos_args", rec::parse_json(R"({"primero":1,"primero":2,"segundo":"a"})"));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "invalid args `primero` for command `dos_args`: duplicate field `primero`");
+  EXPECT_EQ(call("obtener_producto", rec::parse_json(R"({"id":1,"otro":2,"otro":3})"))->dump(), R"({"id":1})");
+}
+
+// An amount out of range met deep inside a command, and a search text longer
+// than the database matches, are the person's to correct, not our faults.
+TEST_F(Dispatch, LoQueLaPersonaCorrigeNoEsUnFalloInterno) {
+  reg.add<SinArgs, json>(Declaracion{"fuera_de_rango"}.libre("a command of this test, open to it"),
+                         [](Context&, SinArgs) -> Result<json> { return exigir_importe("El stock resultante", 2e12); });
+  reg.add<SinArgs, json>(Declaracion{"patron_largo"}.libre("a command of this test, open to it"),
+                         [](Context&, SinArgs) -> Result<json> { throw DbError(1, "LIKE or GLOB pattern too complex"); });
+  reg.add<SinArgs, json>(Declaracion{"base_rota"}.libre("a command of this test, open to it"),
+                         [](Context&, SinArgs) -> Result<json> { throw DbError(11, "database disk image is malformed"); });
+  auto rango = call("fuera_de_rango");
+  ASSERT_FALSE(rango);
+  EXPECT_EQ(rango.error().tipo, TipoError::Invalido);
+  EXPECT_EQ(rango.error().texto(), importe_invalido("El stock resultante", 2e12).value());
+  auto largo = call("patron_largo");
+  ASSERT_FALSE(largo);
+  EXPECT_EQ(largo.error().tipo, TipoError::Invalido);
+  EXPECT_EQ(largo.error().texto(), "El texto de búsqueda es demasiado largo. Escriba uno más corto.");
+  EXPECT_EQ(call("base_rota").error().tipo, TipoError::Interno);
+}
+
+// A PIN is tried only inside a command declared to check one; elsewhere the
+// attempt is an internal fault, so no PIN escapes the limits unnoticed.
+TEST_F(Dispatch, SoloUnComandoDeclaradoPruebaUnPin) {
+  auto probar = [](Context&, SinArgs) -> Result<bool> {
+    auto antes = antes_de_probar_pin(std::nullopt, texto_espera_pin);
+    if (!antes) return std::unexpected(std::move(antes.error()));
+    pin_equivocado(std::nullopt);
+    return true;
+  };
+  reg.add<SinArgs, bool>(Declaracion{"pin_sin_declarar"}.libre("a command of this test, open to it"), probar);
+  reg.add<SinArgs, bool>(Declaracion{"pin_declarado"}.libre("a command of this test, open to it").verifica_pin(), probar);
+  auto r = call("pin_sin_declarar");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().tipo, TipoError::Interno);
+  EXPECT_EQ(r.error().texto(), "El comando verifica un PIN sin declararlo");
+  for (int i = 0; i < LimiteIntentos::kLibres; ++i) EXPECT_TRUE(call("pin_declarado")) << i;
+  // The declared one counted each wrong PIN: the caller now waits.
+  auto espera = call("pin_declarado");
+  ASSERT_FALSE(espera);
+  EXPECT_EQ(espera.error().tipo, TipoError::Conflicto);
+  EXPECT_EQ(espera.error().texto(), texto_espera_pin(1));
+  EXPECT_EQ(contexto_con_pin(), nullptr);
+}
+
 struct Espera {
   int64_t venta_id = 0;
   POS_RECORD(Espera, POS_ALL, POS_REQ(venta_id))
@@ -234,6 +291,50 @@ TEST(Declaracion, TiposDelFrontEndSalenDeLaDeclaracion) {
   EXPECT_EQ(reg.area("buscar"), 4);
 }
 
+// What a transport must know of a command (it checks a PIN, a client till may
+// queue it, only the server does it) is declared once and travels to the page.
+TEST(Declaracion, LoQueElTransporteDebeSaberSaleDeLaDeclaracion) {
+  CommandRegistry reg;
+  auto nada = [](Context&, SinArgs) -> Result<json> { return json(); };
+  reg.add<SinArgs, json>(Declaracion{"vender", Modo::Sync, 5}.con_sesion().desde_red().verifica_pin().encolable(), nada);
+  reg.add<SinArgs, json>(Declaracion{"abrir", Modo::Sync, 6}.con_sesion().desde_red().encolable(), nada);
+  reg.add<SinArgs, json>(Declaracion{"cerrar", Modo::Sync, 6}.con_sesion().desde_red().verifica_pin().solo_servidor(), nada);
+  reg.add<SinArgs, json>(Declaracion{"gastar", Modo::Sync, 15}.con_sesion().solo_servidor(), nada);
+  reg.add<SinArgs, json>(Declaracion{"listar", Modo::Sync, 15}.con_sesion(), nada);
+  struct Caso {
+    const char* nombre;
+    bool pin, cola, servidor;
+  };
+  for (const Caso& c : {Caso{"vender", true, true, false}, Caso{"abrir", false, true, false},
+                        Caso{"cerrar", true, false, true}, Caso{"gastar", false, false, true},
+                        Caso{"listar", false, false, false}, Caso{"no_existe", false, false, false}}) {
+    auto r = reg.rasgos(c.nombre);
+    EXPECT_EQ(r.verifica_pin, c.pin) << c.nombre;
+    EXPECT_EQ(r.encolable, c.cola) << c.nombre;
+    EXPECT_EQ(r.solo_servidor, c.servidor) << c.nombre;
+  }
+  std::string ts = reg.typescript();
+  for (std::string esperado : {
+           "export const COMANDOS_CON_PIN: ReadonlySet<string> = new Set<keyof Comandos>([\n  'cerrar',\n  'vender',\n]);\n",
+           "export const COMANDOS_ENCOLABLES = [\n  'abrir',\n  'vender',\n] as const satisfies readonly (keyof Comandos)[];\n"
+           "export type ComandoEncolable = (typeof COMANDOS_ENCOLABLES)[number];\n",
+           "export const COMANDOS_SOLO_SERVIDOR: ReadonlySet<string> = new Set<keyof Comandos>([\n  'cerrar',\n  'gastar',\n]);\n",
+       })
+    EXPECT_NE(ts.find(esperado), std::string::npos) << esperado << "\nin\n" << ts;
+
+  // On a client till's window, what only the server does is refused here.
+  Context ventana;
+  ventana.sesion = std::make_shared<SesionState>();
+  ventana.sesion->set(SesionActiva{1, "Ana", "ADMIN", "{}"});
+  EXPECT_TRUE(reg.invoke(ventana, "gastar"));
+  ventana.offline = std::make_shared<OfflineDb>(nullptr);
+  auto r = reg.invoke(ventana, "gastar");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().tipo, TipoError::Prohibido);
+  EXPECT_EQ(r.error().texto(), kTextoSoloServidor);
+  EXPECT_TRUE(reg.invoke(ventana, "listar"));
+}
+
 // A declaration that does not say what its caller needs, or opens a command
 // without saying why, stops the registration: an omission never passes for
 // a decision.
@@ -250,6 +351,17 @@ TEST(DeclaracionDeathTest, SinAccesoDeclaradoNoSeRegistra) {
   };
   EXPECT_DEATH(sin_acceso(), "el comando mudo no declara qué necesita quien lo llama");
   EXPECT_DEATH(abierto_sin_motivo(), "el comando abierto abierto no dice por qué está abierto");
+  // What a till queues is done by the server; a PIN is tried on the caller's thread.
+  auto encolable_solo_aqui = [&] {
+    CommandRegistry reg;
+    reg.add<SinArgs, json>(Declaracion{"vender", Modo::Sync, 1}.con_sesion().encolable(), nada);
+  };
+  auto pin_asincrono = [&] {
+    CommandRegistry reg;
+    reg.add<SinArgs, json>(Declaracion{"aprobar", Modo::Async, 1}.con_sesion().verifica_pin(), nada);
+  };
+  EXPECT_DEATH(encolable_solo_aqui(), "el comando encolable vender no se puede llamar desde la red");
+  EXPECT_DEATH(pin_asincrono(), "el comando aprobar verifica un PIN y no es síncrono");
 }
 
 namespace otro {

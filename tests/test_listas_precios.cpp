@@ -139,8 +139,11 @@ TEST_F(ListasPrecios, ResolverPrecioPorCliente) {
     auto r = ok("resolver_precio_producto", {{"productoId", c.producto}, {"clienteId", c.cliente}});
     EXPECT_EQ(r, c.precio) << c.producto << " " << c.cliente;
   }
-  EXPECT_EQ(err("resolver_precio_producto", {{"productoId", 4242}, {"clienteId", nullptr}}),
-            "Invalid column type Null at index: 0, name: precio_final");
+  // A product that does not exist is not found, in the person's words.
+  auto falta = invoke("resolver_precio_producto", {{"productoId", 4242}, {"clienteId", nullptr}});
+  ASSERT_FALSE(falta.has_value());
+  EXPECT_EQ(falta.error().tipo, TipoError::NoEncontrado);
+  EXPECT_EQ(falta.error().texto(), "Producto no encontrado");
 }
 
 }  // namespace

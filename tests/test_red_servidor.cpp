@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <set>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "movil/dispositivos.hpp"
 #include "movil/rutas.hpp"
 #include "red/servidor_lan.hpp"
+#include "support/red_propia.hpp"
 #include "support/socket_crudo.hpp"
 #include "support/tienda.hpp"
 #include "usuarios/usuarios.hpp"
@@ -360,8 +364,7 @@ TEST_F(RedServidorTest, InicioDeSesionConLimiteDeIntentos) {
 // A cashier's price change approved at the till: the till's PIN dialog and
 // the sale that carries the PIN are both checked here; the sale replayed with
 // its key is recorded once; a till's wrong PINs, in the dialog or in a sale,
-// make it wait longer each time, and only an accepted PIN in the dialog clears
-// that.
+// make it wait longer each time, and no accepted PIN clears that.
 TEST_F(RedServidorTest, ElPinDeAdministradorDeUnaCajaSeVerificaEnElServidor) {
   int64_t p = producto_nuevo("Pila", 2.5, 50);
   sesion_admin();
@@ -390,8 +393,9 @@ TEST_F(RedServidorTest, ElPinDeAdministradorDeUnaCajaSeVerificaEnElServidor) {
   EXPECT_EQ(espera["tipo"], "conflicto");
   espera = llamar("registrar_venta", {{"venta", venta}, {"pinSupervisor", "8526"}});
   EXPECT_NE(espera["error"].get<std::string>().find("Espere 1 segundo"), std::string::npos) << espera.dump();
-  // Another terminal header from the same address waits as well, and so does a sign-in.
-  EXPECT_EQ(llamar("verificar_pin_admin", {{"pin", "8526"}}, kTerminalB)["tipo"], "conflicto");
+  // A terminal header nobody signed in with tries no PIN at all; its sign-in
+  // from the same address waits as well.
+  EXPECT_EQ(llamar("verificar_pin_admin", {{"pin", "8526"}}, kTerminalB)["tipo"], "sin_sesion");
   EXPECT_NE(llamar("iniciar_sesion", {{"pin", "4242"}}, kTerminalB)["error"].get<std::string>().find("Espere 1 segundo"),
             std::string::npos);
   ahora_ += std::chrono::seconds(1);
@@ -403,8 +407,145 @@ TEST_F(RedServidorTest, ElPinDeAdministradorDeUnaCajaSeVerificaEnElServidor) {
   ahora_ += std::chrono::seconds(2);
   EXPECT_EQ(llamar("verificar_pin_admin", {{"pin", "8526"}})["ok"], true);
   EXPECT_EQ(llamar("verificar_pin_admin", {{"pin", "2222"}})["ok"], false);
+  EXPECT_NE(llamar("verificar_pin_admin", {{"pin", "8526"}})["error"].get<std::string>().find("Espere 4 segundos"),
+            std::string::npos);
+  ahora_ += std::chrono::seconds(4);
   EXPECT_EQ(llamar("verificar_pin_admin", {{"pin", "8526"}})["ok"], true);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 2);
+}
+
+// One reply, from the window or from a till: whether it went through, and
+// its refusal.
+struct Respuesta {
+  bool ok = false;
+  std::string error;
+};
+
+// Every command that checks a PIN, from the window and from a till: wrong
+// PINs until the caller must wait; then the right PIN gets the very refusal a
+// wrong one gets, so nothing tells them apart; once the wait is over, the
+// right PIN is accepted. Each case starts with fresh limits.
+TEST_F(RedServidorTest, CadaComandoQueVerificaUnPinPasaPorElLimite) {
+  int64_t p = producto_nuevo("Pila", 2.5, 50);
+  sesion_admin();
+  int64_t cajera = usuario_nuevo("Cajera Red", "4242", "CAJERO");
+  int64_t cierra = usuario_nuevo("Cajera Cierra", "5353", "CAJERO", R"({"cerrar_caja":true})");
+  ok("guardar_config", {{"configs", {{"caja_forzar_cuadre_cajero", "1"}, {"caja_requiere_pin_descuadre", "1"}}}});
+  const json venta = pedido(json::array({linea(p, 2, 2.2)}));
+
+  enum class Via { Ventana, Caja };
+  auto como = [&](Via via, int64_t id, const std::string& nombre, const std::string& pin, const std::string& permisos) {
+    if (via == Via::Ventana) sesion_como(id, nombre, "CAJERO", permisos);
+    else ASSERT_EQ(llamar("iniciar_sesion", {{"pin", pin}})["ok"], true);
+  };
+  auto enviar = [&](Via via, const std::string& comando, const json& args) {
+    if (via == Via::Ventana) {
+      auto r = invoke(comando, args);
+      return r ? Respuesta{true, ""} : Respuesta{false, r.error().texto()};
+    }
+    auto r = llamar(comando, args);
+    return Respuesta{r["ok"] == true, r.value("error", "")};
+  };
+  struct Caso {
+    const char* nombre;
+    std::vector<Via> vias;
+    std::function<void(Via)> preparar;
+    std::function<json(const std::string& pin)> args;
+    std::string comando;
+    std::string correcto;      // the right PIN
+    std::string texto_errado;  // the refusal of a wrong PIN (a part of it)
+    std::string texto_espera;  // the refusal while the caller waits
+  };
+  const std::vector<Caso> casos = {
+      {"inicio de sesión", {Via::Ventana, Via::Caja}, [&](Via) { sin_sesion(); },
+       [](const std::string& pin) { return json{{"pin", pin}}; }, "iniciar_sesion", "4242", "PIN incorrecto",
+       texto_espera_intentos(1)},
+      {"PIN de administrador", {Via::Ventana, Via::Caja},
+       [&](Via v) { como(v, cajera, "Cajera Red", "4242", "{}"); },
+       [](const std::string& pin) { return json{{"pin", pin}}; }, "verificar_pin_admin", "8526",
+       "PIN de administrador incorrecto", texto_espera_pin(1)},
+      // With no drawer open: the right PIN would only learn there is none.
+      {"cierre sin permiso, sin caja abierta", {Via::Ventana, Via::Caja},
+       [&](Via v) { como(v, cajera, "Cajera Red", "4242", "{}"); },
+       [](const std::string& pin) { return json{{"montoReal", 0}, {"pinSupervisor", pin}}; }, "cerrar_caja", "8526",
+       "PIN de supervisor incorrecto.", texto_espera_pin(1)},
+      {"cierre con descuadre", {Via::Ventana, Via::Caja},
+       [&](Via v) {
+         como(v, cierra, "Cajera Cierra", "5353", R"({"cerrar_caja":true})");
+         auto abierta = enviar(v, "abrir_caja", {{"montoInicial", 100}});
+         ASSERT_TRUE(abierta.ok) << abierta.error;
+       },
+       [](const std::string& pin) {
+         return json{{"montoReal", 0}, {"motivoDescuadre", "faltante sin explicar"}, {"pinSupervisor", pin}};
+       },
+       "cerrar_caja", "8526", "PIN de supervisor incorrecto para autorizar descuadre.", texto_espera_pin(1)},
+      // Only a till's sale carries a PIN that approves a price.
+      {"venta con precio autorizado", {Via::Caja},
+       [&](Via v) {
+         como(v, cajera, "Cajera Red", "4242", "{}");
+         auto abierta = enviar(v, "abrir_caja", {{"montoInicial", 0}});
+         ASSERT_TRUE(abierta.ok) << abierta.error;
+       },
+       [&](const std::string& pin) { return json{{"venta", venta}, {"pinSupervisor", pin}}; }, "registrar_venta",
+       "8526", "no es el de un administrador activo", texto_espera_pin(1)},
+  };
+  std::set<std::string> probados;
+  for (const auto& c : casos)
+    for (Via via : c.vias) {
+      SCOPED_TRACE(std::string(c.nombre) + (via == Via::Ventana ? " (ventana)" : " (caja)"));
+      probados.insert(c.comando);
+      c.preparar(via);
+      ctx_.servicio<LimitesInicioSesion>().usar_reloj([this] { return ahora_; });
+      for (int i = 0; i < LimiteIntentos::kLibres; ++i) {
+        auto r = enviar(via, c.comando, c.args("0000"));
+        EXPECT_FALSE(r.ok) << i;
+        EXPECT_NE(r.error.find(c.texto_errado), std::string::npos) << i << ": " << r.error;
+      }
+      auto errado = enviar(via, c.comando, c.args("0000"));
+      auto correcto = enviar(via, c.comando, c.args(c.correcto));
+      EXPECT_FALSE(correcto.ok);
+      EXPECT_EQ(correcto.error, c.texto_espera);
+      EXPECT_EQ(errado.error, correcto.error);
+      ahora_ += std::chrono::seconds(1);
+      auto aceptado = enviar(via, c.comando, c.args(c.correcto));
+      EXPECT_EQ(aceptado.error.find(c.texto_errado), std::string::npos) << aceptado.error;
+      EXPECT_EQ(aceptado.error.find("Espere"), std::string::npos) << aceptado.error;
+    }
+  // The table covers every command declared to check a PIN.
+  std::set<std::string> declarados;
+  for (const auto& n : reg_.names())
+    if (reg_.rasgos(n).verifica_pin) declarados.insert(n);
+  EXPECT_EQ(probados, declarados);
+}
+
+// Typing one's own PIN between guesses of the administrator's clears only
+// one's own count: the caller's address keeps counting, at the window and at
+// a till alike.
+TEST_F(RedServidorTest, EntrarConElPinPropioNoBorraLosIntentosDeLaDireccion) {
+  sesion_admin();
+  usuario_nuevo("Cajera Red", "4242", "CAJERO");
+  for (bool desde_caja : {false, true}) {
+    SCOPED_TRACE(desde_caja ? "caja" : "ventana");
+    auto enviar = [&](const std::string& comando, const json& args) -> std::string {
+      if (desde_caja) {
+        auto r = llamar(comando, args);
+        return r["ok"] == true ? "ok" : r.value("error", "");
+      }
+      auto r = invoke(comando, args);
+      return r ? "ok" : r.error().texto();
+    };
+    // Signed in as herself, with fresh limits.
+    ASSERT_EQ(enviar("iniciar_sesion", {{"pin", "4242"}}), "ok");
+    ctx_.servicio<LimitesInicioSesion>().usar_reloj([this] { return ahora_; });
+    for (int i = 0; i < LimiteIntentos::kLibres - 1; ++i)
+      EXPECT_EQ(enviar("verificar_pin_admin", {{"pin", std::to_string(1000 + i)}}), "PIN de administrador incorrecto");
+    EXPECT_EQ(enviar("iniciar_sesion", {{"pin", "4242"}}), "ok");
+    EXPECT_EQ(enviar("verificar_pin_admin", {{"pin", "2000"}}), "PIN de administrador incorrecto");
+    // The right PIN now waits like any other, and so does her own sign-in.
+    EXPECT_EQ(enviar("verificar_pin_admin", {{"pin", "8526"}}), texto_espera_pin(1));
+    EXPECT_EQ(enviar("iniciar_sesion", {{"pin", "4242"}}), texto_espera_intentos(1));
+    ahora_ += LimitesInicioSesion::kOlvido;
+  }
 }
 
 // Network requests as a caller on the shop's network may send them: the
@@ -423,6 +564,10 @@ TEST_F(RedServidorTest, TablaDePeticionesDeRed) {
       {"dos command", R"({"command":"obtener_sesion_actual","command":"cerrar_sesion"})", 422,
        "duplicate field `command`"},
       {"dos args", R"({"command":"cerrar_sesion","args":{},"args":{}})", 422, "duplicate field `args`"},
+      // A key given twice inside the arguments, as for the envelope.
+      {"un argumento dos veces", R"({"command":"verificar_pin_admin","args":{"pin":"0000","pin":"8526"}})", 422,
+       "duplicate field `pin` in `args`"},
+      {"una clave desconocida dos veces", R"({"command":"cerrar_sesion","args":{"x":1,"x":2}})", 422, "duplicate field `x`"},
       {"una llamada", R"({"command":"obtener_sesion_actual"})", 200, R"("ok":true)"},
       {"args nulos", R"({"command":"obtener_sesion_actual","args":null})", 200, R"("ok":true)"},
   };
@@ -482,12 +627,15 @@ TEST_F(RedServidorTest, LaConfiguracionPorRedPideSesionYNoLlevaSecretos) {
 
 // Sign-ins from another machine while the first administrator keeps the
 // installation's default PIN are refused with a text that says to change it;
-// this machine itself still signs in. Wrong attempts count per address: a
-// different address is not held up by them. Another machine is this machine's
-// own network address, the server listening on every address.
-TEST_F(RedServidorTest, ElPinDeFabricaNoAbreDesdeOtroEquipo) {
-  auto ip = movil::ip_lan();
-  if (!ip) GTEST_SKIP() << "sin dirección de red local";
+// this machine itself still signs in. A till that kept its session is not let
+// approve with that PIN either. Wrong attempts count per address: a different
+// address is not held up by them. Another machine is the second address of
+// the network namespace the outer test makes (RedServidorTest.
+// ElPinDeFabricaNoAbreDesdeOtroEquipo), the server listening on every address.
+TEST_F(RedServidorTest, DISABLED_ElPinDeFabricaNoAbreDesdeOtroEquipoEnRedPropia) {
+  const char* otra = std::getenv(test::kVariableOtraDireccion);
+  ASSERT_NE(otra, nullptr) << "se corre desde ElPinDeFabricaNoAbreDesdeOtroEquipo";
+  const std::string ip = otra;
   ServidorLan abierto(ctx_, reg_, TokenRed::de_texto(kToken));
   abierto.montar(movil::crear_rutas_movil(abierto));
   auto p = abierto.escuchar("0.0.0.0", 0);
@@ -516,25 +664,49 @@ TEST_F(RedServidorTest, ElPinDeFabricaNoAbreDesdeOtroEquipo) {
     return http_request(q);
   };
 
-  auto r = llamar_desde(*ip, "iniciar_sesion", {{"pin", "8526"}});
+  auto r = llamar_desde(ip, "iniciar_sesion", {{"pin", "8526"}});
   EXPECT_EQ(r["ok"], false) << r.dump();
   EXPECT_EQ(r["error"], std::string(kTextoPinDeFabrica));
   EXPECT_EQ(r["tipo"], "prohibido");
-  auto m = pin_movil(*ip, "8526");
+  auto m = pin_movil(ip, "8526");
   EXPECT_EQ(m.estado, 403) << m.cuerpo;
   EXPECT_EQ(json::parse(m.cuerpo)["error"], std::string(kTextoPinDeFabrica));
   EXPECT_EQ(llamar_desde("127.0.0.1", "iniciar_sesion", {{"pin", "8526"}})["ok"], true);
   EXPECT_EQ(pin_movil("127.0.0.1", "8526").estado, 200);
+  // The till signed in on this machine keeps its session from the other
+  // address; the factory PIN approves nothing from there.
+  auto aprobar = llamar_desde(ip, "verificar_pin_admin", {{"pin", "8526"}});
+  EXPECT_EQ(aprobar["ok"], false) << aprobar.dump();
+  EXPECT_EQ(aprobar["error"], std::string(kTextoPinDeFabricaAprobar));
+  EXPECT_EQ(aprobar["tipo"], "prohibido");
+  EXPECT_EQ(llamar_desde("127.0.0.1", "verificar_pin_admin", {{"pin", "8526"}})["ok"], true);
 
   sesion_admin();
   ok("actualizar_usuario", {{"id", 1}, {"pin", "1357"}});
+  EXPECT_EQ(llamar_desde(ip, "verificar_pin_admin", {{"pin", "1357"}})["ok"], true);
   for (int i = 0; i < LimiteIntentos::kLibres; ++i)
     EXPECT_EQ(llamar_desde("127.0.0.1", "iniciar_sesion", {{"pin", "0000"}})["error"], "PIN incorrecto");
   EXPECT_EQ(llamar_desde("127.0.0.1", "iniciar_sesion", {{"pin", "1357"}})["ok"], false);
-  EXPECT_EQ(llamar_desde(*ip, "iniciar_sesion", {{"pin", "1357"}})["ok"], true);
-  EXPECT_EQ(pin_movil(*ip, "1357").estado, 200);
+  EXPECT_EQ(llamar_desde(ip, "iniciar_sesion", {{"pin", "1357"}})["ok"], true);
+  EXPECT_EQ(pin_movil(ip, "1357").estado, 200);
   abierto.detener();
   hilo.join();
+}
+
+// Runs the test above where another machine exists on any machine: in a
+// network namespace of its own, or, where this machine cannot make one, from
+// this machine's own network address.
+TEST(RedServidor, ElPinDeFabricaNoAbreDesdeOtroEquipo) {
+  const std::string prueba = "RedServidorTest.DISABLED_ElPinDeFabricaNoAbreDesdeOtroEquipoEnRedPropia";
+  auto r = test::correr_en_red_propia(prueba);
+  if (!r) {
+    auto ip = movil::ip_lan();
+    ASSERT_TRUE(ip) << "este equipo no puede crear un espacio de red propio y no tiene otra dirección";
+    ::setenv(test::kVariableOtraDireccion, ip->c_str(), 1);
+    r = test::ejecutar({"/proc/self/exe", "--gtest_filter=" + prueba, "--gtest_also_run_disabled_tests"});
+  }
+  EXPECT_EQ(r->codigo, 0) << r->salida;
+  EXPECT_NE(r->salida.find("[  PASSED  ] 1 test"), std::string::npos) << r->salida;
 }
 
 TEST(LimiteIntentos, LaEsperaCreceYSeBorraConUnExito) {

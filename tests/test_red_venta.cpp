@@ -20,6 +20,9 @@ class RedVentaTest : public test::TiendaTest {
     red_ = ctx_;
     red_.sesion = std::make_shared<SesionState>();
     red_.llamante = Llamante::Terminal;
+    // A till on this machine (the administrator keeps the first PIN, which
+    // approves nothing from another machine).
+    red_.direccion = "127.0.0.1";
     sesion_admin();
     caja_abierta(0);
   }

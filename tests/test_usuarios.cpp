@@ -99,6 +99,8 @@ TEST_F(Usuarios, IniciarSesionEnCadaModo) {
     SCOPED_TRACE(k.modo.value_or("(sin modo)") + " pin='" + k.pin + "' password=" + k.password.value_or("null"));
     modo(k.modo);
     sesion_como(99, "Previo", "CAJERO");
+    // Each case with fresh limits: the table's wrong attempts add up otherwise.
+    ctx_.servicio<LimitesInicioSesion>().usar_reloj({});
     json args = {{"pin", k.pin}};
     if (k.password) args["password"] = *k.password;
     auto r = invoke("iniciar_sesion", args);
@@ -146,6 +148,8 @@ TEST_F(Usuarios, ContrasenaDelUsuarioElegido) {
   for (const auto& k : casos) {
     SCOPED_TRACE((k.usuario ? std::to_string(*k.usuario) : "sin usuario") + " / " + k.password);
     sesion_como(99, "Previo", "CAJERO");
+    // Each case with fresh limits: the table's wrong attempts add up otherwise.
+    ctx_.servicio<LimitesInicioSesion>().usar_reloj({});
     json args = {{"pin", ""}, {"password", k.password}};
     args["usuarioId"] = k.usuario ? json(*k.usuario) : json(nullptr);
     auto r = invoke("iniciar_sesion", args);
@@ -164,8 +168,9 @@ TEST_F(Usuarios, ContrasenaDelUsuarioElegido) {
 }
 
 // The window's own sign-in: after five wrong PINs even the right one waits,
-// longer after each further failure; a success clears the count. The admin
-// PIN dialog counts with it. Time is the test's clock.
+// longer after each further failure; a success does not clear the window's
+// count, an hour without failures does. The admin PIN dialog counts with it.
+// Time is the test's clock.
 TEST_F(Usuarios, LaVentanaEsperaTrasCincoPinIncorrectos) {
   auto ahora = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
   ctx_.servicio<LimitesInicioSesion>().usar_reloj([&] { return ahora; });
@@ -186,6 +191,8 @@ TEST_F(Usuarios, LaVentanaEsperaTrasCincoPinIncorrectos) {
   ahora += std::chrono::seconds(2);
   EXPECT_EQ(ok("iniciar_sesion", {{"pin", "1111"}})["nombre"], "Ana");
   EXPECT_EQ(err("iniciar_sesion", {{"pin", "0000"}}), "PIN incorrecto");
+  EXPECT_EQ(err("iniciar_sesion", {{"pin", "1111"}}), texto_espera_intentos(4));
+  ahora += LimitesInicioSesion::kOlvido;
   EXPECT_EQ(ok("iniciar_sesion", {{"pin", "1111"}})["nombre"], "Ana");
 }
 
@@ -219,11 +226,18 @@ TEST(LimitesInicioSesion, PorDireccionPorUsuarioYParaTodaLaTienda) {
   for (int i = 0; i < LimiteIntentos::kLibres; ++i) l.fallo("172.16.0." + std::to_string(i), 7);
   EXPECT_EQ(l.espera("172.16.9.9", 7), 1);
   EXPECT_EQ(l.espera("172.16.9.9", 8), 0);
-  // The window is one address.
+  // A right PIN clears the user it belongs to, wherever it is typed.
+  l.exito("10.0.0.1", 7);
+  EXPECT_EQ(l.espera("172.16.9.9", 7), 0);
+  // The window is one address; a right PIN never clears an address.
   for (int i = 0; i < LimiteIntentos::kLibres; ++i) l.fallo("", std::nullopt);
   EXPECT_EQ(l.espera("", std::nullopt), 1);
   EXPECT_EQ(l.espera("", 8), 1);
   l.exito("", 8);
+  EXPECT_EQ(l.espera("", std::nullopt), 1);
+  // An hour without a failure forgets it.
+  ahora += LimitesInicioSesion::kOlvido;
+  l.fallo("", std::nullopt);
   EXPECT_EQ(l.espera("", std::nullopt), 0);
 }
 
@@ -568,7 +582,8 @@ TEST_F(Usuarios, CrearUsuarioValidaCadaCampo) {
       {" Existente ", "1234", "CAJERO", std::nullopt, "Ya existe un usuario con el nombre 'Existente'"},
       {"Inactiva", "1234", "CAJERO", std::nullopt, "Ya existe un usuario con el nombre 'Inactiva'"},
       {"N", "7777", "CAJERO", std::nullopt, "Este PIN ya está en uso. Elige otro."},
-      {"N", "8526", "ADMIN", std::nullopt, "Este PIN ya está en uso. Elige otro."},
+      {"N", "8526", "ADMIN", std::nullopt, "El PIN 8526 es el de fábrica y cualquiera lo conoce. Elija otro PIN."},
+      {"N", "8526", "CAJERO", std::nullopt, "El PIN 8526 es el de fábrica y cualquiera lo conoce. Elija otro PIN."},
   };
   for (const auto& k : casos) {
     SCOPED_TRACE(k.nombre + "/" + k.pin + "/" + k.rol);
@@ -612,6 +627,12 @@ TEST_F(Usuarios, ActualizarUsuarioCampoPorCampo) {
   EXPECT_EQ(err("actualizar_usuario", {{"id", ana}, {"nombre", "Beto"}}), "Ya existe un usuario con el nombre 'Beto'");
   EXPECT_EQ(err("actualizar_usuario", {{"id", ana}, {"pin", ""}}), "El PIN debe tener 4 a 6 dígitos numéricos");
   EXPECT_EQ(err("actualizar_usuario", {{"id", ana}, {"pin", "2222"}}), "Este PIN ya está en uso. Elige otro.");
+  // The factory PIN is never chosen again, not even by the administrator who
+  // left it: a till that kept its session would approve with it.
+  ok("actualizar_usuario", {{"id", 1}, {"pin", "1357"}});
+  EXPECT_EQ(err("actualizar_usuario", {{"id", 1}, {"pin", "8526"}}),
+            "El PIN 8526 es el de fábrica y cualquiera lo conoce. Elija otro PIN.");
+  EXPECT_EQ(err("verificar_pin_admin", {{"pin", "8526"}}), "PIN de administrador incorrecto");
   EXPECT_EQ(err("actualizar_usuario", {{"id", ana}, {"permisos", ""}}), "El campo permisos debe ser un JSON válido");
   // Earlier steps stay written when a later one refuses.
   EXPECT_EQ(err("actualizar_usuario", {{"id", ana}, {"nombre", " Ana María "}, {"rol", "JEFE"}}),

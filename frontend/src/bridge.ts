@@ -9,8 +9,8 @@
 // back end's declarations generate: a screen calls `comando('nombre', args)`
 // and gets the command's reply typed; the files under api/ hold only the calls
 // that add something (a conversion, a check, a cache, several calls).
-import { COMANDOS_SOLO_SERVIDOR, type NombreComando, type ParametrosDe, type ResultadoDe, type RespuestaRuteada } from './api/comandos';
-import { COMANDOS_DE_RED, type ProductoResumen, type ResultadoEscaneo } from './api/comandos.gen';
+import { type NombreComando, type ParametrosDe, type ResultadoDe, type RespuestaRuteada } from './api/comandos';
+import { COMANDOS_DE_RED, COMANDOS_SOLO_SERVIDOR, type ProductoResumen, type ResultadoEscaneo } from './api/comandos.gen';
 import { claveNueva, colaAlDia, encolarOperacion, esComandoEncolable, estaOnline, setOnline, type Envio } from './offline';
 
 const KEY_STORAGE = 'pos-ui-key';
@@ -190,8 +190,6 @@ export function comandoSinTipo(command: string, args: Args, opciones: Opciones =
   return llamarRuteado(command, args, opciones.signal);
 }
 
-const SOLO_SERVIDOR: ReadonlySet<string> = new Set(COMANDOS_SOLO_SERVIDOR);
-
 // The id this terminal gives the server: the server keeps a session (and a
 // cash drawer) per terminal, so signing in here never signs anyone in or out
 // elsewhere. The till keeps it in its back end (see `fijarIdTerminal`), so
@@ -274,7 +272,7 @@ async function llamarRuteado(command: string, args: Args, signal?: AbortSignal):
   // server (and what the offline queue replays there); the rest runs here.
   const ruteado = COMANDOS_DE_RED.has(command) || esComandoEncolable(command);
   const cliente = modo === 'cliente' && url !== '';
-  if (cliente && SOLO_SERVIDOR.has(command)) {
+  if (cliente && COMANDOS_SOLO_SERVIDOR.has(command)) {
     throw new CommandError('Esta operación necesita el equipo servidor: hágala en el equipo servidor. Desde este terminal no se puede registrar ni guardar para después.', 'prohibido');
   }
   if (!(cliente && ruteado)) return llamarLocal(command, args, signal);

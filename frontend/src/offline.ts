@@ -2,7 +2,8 @@
 // wait for the server. The queue itself lives in the local offline database;
 // each queued operation keeps the key made when it was first attempted, and
 // every replay sends it, so the server does it at most once.
-import { COMANDOS_ENCOLABLES, type ComandoEncolable, type MarcaEncolada } from './api/comandos';
+import type { MarcaEncolada } from './api/comandos';
+import { COMANDOS_ENCOLABLES, type ComandoEncolable } from './api/comandos.gen';
 import { comandoLocal } from './bridge';
 
 const ENCOLABLES: ReadonlySet<string> = new Set(COMANDOS_ENCOLABLES);

@@ -84,10 +84,10 @@ struct GuardarConfigArgs {
 };
 
 // A session comes only from a sign-in: a kept `sesion_activa` written here
-// would be restored as the signed-in user at the next start; and
-// demonstration mode comes only from its own commands: a `demo_activo`
-// written here would let "Salir Demo" empty a real shop. Both keys are left
-// out of any batch (the settings screen may send back what it read).
+// would be restored as the signed-in user at the next start, so that key is
+// left out of any batch; and demonstration mode comes only from its own
+// commands (a `demo_activo` written here would let "Salir Demo" empty a real
+// shop), so a batch that names it is refused whole.
 // Secret settings (the e-mail relay's key) are stored encrypted from the
 // first save on.
 Result<std::nullptr_t> guardar_config(Context& ctx, GuardarConfigArgs a) {
@@ -111,9 +111,12 @@ Result<std::nullptr_t> guardar_config(Context& ctx, GuardarConfigArgs a) {
     if (!guardable) return fail(guardable.error());
     value = std::move(*guardable);
   }
+  if (configs.contains(std::string(ajustes::demo_activo.clave)))
+    return fail("El modo demo se activa y se desactiva solo con sus propios botones, no como un ajuste. No se guardó "
+                "ningún cambio.");
   auto c = ctx.db->lock();
   for (const auto& [key, value] : configs) {
-    if (key == ajustes::sesion_activa.clave || key == ajustes::demo_activo.clave) continue;
+    if (key == ajustes::sesion_activa.clave) continue;
     guardar_config_valor(*c, key, value);
   }
   return nullptr;

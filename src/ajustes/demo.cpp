@@ -415,15 +415,41 @@ void modulos_demo(Conn& c) {
 // Whether the shop already holds its own business: a sale, a purchase or a
 // product (a new installation has none of them). Leaving the demonstration
 // empties those tables, so it may only start on a shop that has nothing to lose.
+// What leaving demonstration mode empties (defined below).
+extern const char* const kBorradoDemo[];
+extern const size_t kTablasDemo;
+
+// Whether the shop holds anything leaving demonstration mode would delete:
+// every row a person entered (sales, products and purchases, but also
+// customers, users besides the first administrator, bank accounts, cash
+// sessions, expenses ...). What the installation itself creates (the final
+// consumer, the first establishment, the default price list ...) is kept by
+// the same conditions that keep it on leaving.
 bool tiene_datos_del_negocio(Conn& c) {
-  return c.scalar_i64("SELECT EXISTS (SELECT 1 FROM ventas) OR EXISTS (SELECT 1 FROM compras) "
-                      "OR EXISTS (SELECT 1 FROM productos)")
-             .value_or(0) != 0;
+  for (size_t i = 0; i < kTablasDemo; ++i) {
+    std::string_view borrado = kBorradoDemo[i];
+    constexpr std::string_view kDelete = "DELETE FROM ";
+    if (!borrado.starts_with(kDelete)) continue;
+    std::string resto(borrado.substr(kDelete.size()));
+    // Units and document counters are seeded with the installation (more
+    // than the exit keeps); they hold nothing a person entered.
+    if (resto.starts_with("tipos_unidad") || resto.starts_with("secuenciales")) continue;
+    // The first administrator is created with the installation.
+    std::string sql = resto == "usuarios" ? "SELECT COUNT(*) > 1 FROM usuarios"
+                                          : "SELECT EXISTS (SELECT 1 FROM " + resto + ")";
+    try {
+      if (c.scalar_i64(sql).value_or(0) != 0) return true;
+    } catch (const DbError& e) {
+      if (std::string(e.what()).find("no such table") == std::string::npos) throw;
+    }
+  }
+  return false;
 }
 
 constexpr const char* kConDatosDelNegocio =
-    "No se puede activar el modo demo: este negocio ya tiene ventas, compras o productos registrados, y al salir "
-    "del modo demo se borrarían. El modo demo solo se activa en una instalación nueva.";
+    "No se puede activar el modo demo: este negocio ya tiene datos registrados (ventas, productos, clientes, "
+    "usuarios, cuentas bancarias, cajas, gastos u otros), y al salir del modo demo se borrarían. El modo demo solo "
+    "se activa en una instalación nueva.";
 
 // Writes the sample shop. The steps run one by one without a transaction;
 // only the business identity, catalogue, customers, the first two users,
@@ -476,7 +502,7 @@ Result<bool> es_demo(Context& ctx, SinArgs) {
 }
 
 // What leaving demonstration mode empties, in this order.
-constexpr const char* kBorradoDemo[] = {
+extern const char* const kBorradoDemo[] = {
     "DELETE FROM ordenes_servicio_imagenes",
     "DELETE FROM ordenes_servicio_movimientos",
     "DELETE FROM ordenes_servicio",
@@ -532,6 +558,7 @@ constexpr const char* kBorradoDemo[] = {
     "DELETE FROM st_abonos",
     "DELETE FROM email_doc_log",
 };
+extern const size_t kTablasDemo = std::size(kBorradoDemo);
 
 // The business identity and module switches that take their defaults back.
 constexpr const ajustes::Clave* kAjustesIniciales[] = {

@@ -59,6 +59,10 @@ struct Context {
   // names it); empty for this installation's own window. Keys the till's
   // own cash drawer.
   std::string terminal;
+  // The network address the call came from (a till's, a phone's); empty for
+  // this installation's own window. PIN limits and the refusals of another
+  // machine go by it, never by a header the caller picks.
+  std::string direccion;
   // Sends an event to the page (UI host event stream); no-op without a window.
   std::function<void(const std::string& event, const json& payload)> emit;
   // Copies of a Context share its services; a Context made anew has its own.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/guards.hpp"
+#include "util/money.hpp"
 #include "util/registro.hpp"
 
 namespace pos {
@@ -15,7 +16,25 @@ namespace {
 // for one shop, and a queue of this depth absorbs a batch of documents.
 constexpr std::size_t kTrabajadores = 4;
 constexpr std::size_t kColaMaxima = 64;
+constexpr const char* kTextoBusquedaLarga = "El texto de búsqueda es demasiado largo. Escriba uno más corto.";
 constexpr const char* kColaLlena = "Hay demasiadas tareas en curso; intente de nuevo en un momento";
+
+thread_local const Context* t_contexto_con_pin = nullptr;
+
+// While it lives, the command running on this thread is `ctx`'s, if its
+// declaration says it checks a PIN.
+class EnCurso {
+ public:
+  EnCurso(const Rasgos& r, const Context& ctx) : previo_(t_contexto_con_pin) {
+    t_contexto_con_pin = r.verifica_pin ? &ctx : nullptr;
+  }
+  ~EnCurso() { t_contexto_con_pin = previo_; }
+  EnCurso(const EnCurso&) = delete;
+  EnCurso& operator=(const EnCurso&) = delete;
+
+ private:
+  const Context* previo_;
+};
 
 template <class Run, class... Out>
 auto run_guarded(const Run& run, Context& ctx, const std::string& name, const json& payload, Out&... out)
@@ -27,7 +46,13 @@ auto run_guarded(const Run& run, Context& ctx, const std::string& name, const js
   } catch (const rec::ArgsError& e) {
     // Arguments that do not read as the command's record.
     return fail(e.what());
+  } catch (const ImporteInvalido& e) {
+    // An amount a person typed that leads out of a shop's range.
+    return fail(e.what());
   } catch (const DbError& e) {
+    // A search text longer than the database matches is the person's to shorten.
+    if (std::string_view(e.what()).find("LIKE or GLOB pattern too complex") != std::string_view::npos)
+      return fail(kTextoBusquedaLarga);
     return fail(TipoError::Interno, e.what());
   } catch (const std::exception& e) {
     return fail(TipoError::Interno, e.what());
@@ -56,6 +81,8 @@ std::string acceso_ts(const Necesidades& n) {
 
 }  // namespace
 
+const Context* contexto_con_pin() { return t_contexto_con_pin; }
+
 CommandRegistry::CommandRegistry() : tasks_(std::make_unique<TaskRunner>(kTrabajadores, kColaMaxima)) {}
 
 CommandRegistry::~CommandRegistry() { stop(); }
@@ -80,6 +107,10 @@ void CommandRegistry::comprobar_acceso(const Declaracion& d) {
     case Acceso::Admin:
       break;
   }
+  // The PIN limits follow the command on its own thread.
+  if (d.con_pin && d.modo != Modo::Sync) abortar_registro("el comando " + nombre + " verifica un PIN y no es síncrono");
+  // What a till keeps for later is done by the server.
+  if (d.en_cola && !d.red) abortar_registro("el comando encolable " + nombre + " no se puede llamar desde la red");
 }
 
 void CommandRegistry::insert(std::string name, Entry e) {
@@ -106,6 +137,11 @@ bool CommandRegistry::de_red(std::string_view name) const {
   return it != map_.end() && it->second.red;
 }
 
+Rasgos CommandRegistry::rasgos(std::string_view name) const {
+  auto it = map_.find(std::string(name));
+  return it == map_.end() ? Rasgos{} : it->second.rasgos;
+}
+
 const Necesidades* CommandRegistry::necesidades(std::string_view name) const {
   auto it = map_.find(std::string(name));
   return it == map_.end() ? nullptr : it->second.nec.get();
@@ -129,6 +165,10 @@ Result<void> CommandRegistry::admitir_llamante(const Entry& e, const Context& ct
   // learns nothing of a command that is not for it.
   if (ctx.llamante != Llamante::Ventana && !e.red)
     return fail(TipoError::Prohibido, "Comando '" + name + "' no disponible en modo red");
+  // A client till's window: what only the server does is not done on the
+  // till's own data.
+  if (ctx.llamante == Llamante::Ventana && ctx.offline && e.rasgos.solo_servidor)
+    return fail(TipoError::Prohibido, std::string(kTextoSoloServidor));
   return {};
 }
 
@@ -150,7 +190,11 @@ void CommandRegistry::dispatch(Context& ctx, const std::string& name, const json
     return;
   }
   if (e.modo == Modo::Sync) {
-    reply(run_guarded(e.run, ctx, name, payload));
+    Result<json> r = [&] {
+      EnCurso en_curso(e.rasgos, ctx);
+      return run_guarded(e.run, ctx, name, payload);
+    }();
+    reply(std::move(r));
     return;
   }
   // The task owns copies of what it needs (the entry outlives it: stop() in
@@ -184,7 +228,11 @@ void CommandRegistry::dispatch(Context& ctx, const std::string& name, const json
     return;
   }
   bool queued = tasks_->submit([&e, ctx, name, payload, shared_reply]() mutable {
-    (*shared_reply)(run_guarded(e.run, ctx, name, payload));
+    Result<json> r = [&] {
+      EnCurso en_curso(e.rasgos, ctx);
+      return run_guarded(e.run, ctx, name, payload);
+    }();
+    (*shared_reply)(std::move(r));
   });
   if (!queued) (*shared_reply)(fail(TipoError::Conflicto, kColaLlena));
 }
@@ -207,7 +255,10 @@ Result<std::string> CommandRegistry::invoke_texto(Context& ctx, const std::strin
     return inicio;
   }
   if (auto admitido = admitir_llamante(it->second, ctx, name); !admitido) return std::unexpected(std::move(admitido.error()));
-  auto r = run_guarded(it->second.run_texto, ctx, name, payload, inicio);
+  Result<void> r = [&] {
+    EnCurso en_curso(it->second.rasgos, ctx);
+    return run_guarded(it->second.run_texto, ctx, name, payload, inicio);
+  }();
   if (!r) return std::unexpected(std::move(r.error()));
   return inicio;
 }
@@ -218,13 +269,16 @@ std::string CommandRegistry::typescript() const {
   rec::TsTypes types;
   std::vector<std::string> names = order_;
   std::sort(names.begin(), names.end());
-  std::string map, red, acceso;
+  std::string map, red, acceso, pin, cola, servidor;
   for (const auto& n : names) {
     const Entry& e = map_.at(n);
     std::string args = e.args_ts(types);
     std::string result = e.result_ts(types);
     map += "  " + n + ": { args: " + args + "; result: " + result + " };\n";
     if (e.red) red += "  '" + n + "',\n";
+    if (e.rasgos.verifica_pin) pin += "  '" + n + "',\n";
+    if (e.rasgos.encolable) cola += "  '" + n + "',\n";
+    if (e.rasgos.solo_servidor) servidor += "  '" + n + "',\n";
     acceso += "  " + n + ": " + acceso_ts(*e.nec) + ",\n";
   }
   return "// Generated from the command declarations of the back end; do not edit.\n"
@@ -236,6 +290,15 @@ std::string CommandRegistry::typescript() const {
          "// The commands another machine of the shop's network may call: on a client\n"
          "// terminal these go to the server, every other command runs here.\n"
          "export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([\n" + red + "]);\n\n" +
+         "// The commands that check a PIN a person typed (under the shop's PIN limits).\n"
+         "export const COMANDOS_CON_PIN: ReadonlySet<string> = new Set<keyof Comandos>([\n" + pin + "]);\n\n" +
+         "// The commands a client terminal keeps in its queue when the server cannot\n"
+         "// be reached; the bridge then answers the queued marker in place of the result.\n"
+         "export const COMANDOS_ENCOLABLES = [\n" + cola + "] as const satisfies readonly (keyof Comandos)[];\n"
+         "export type ComandoEncolable = (typeof COMANDOS_ENCOLABLES)[number];\n\n" +
+         "// The commands only the server does: a client terminal neither runs them\n"
+         "// on its own data nor keeps them for later.\n"
+         "export const COMANDOS_SOLO_SERVIDOR: ReadonlySet<string> = new Set<keyof Comandos>([\n" + servidor + "]);\n\n" +
          "// What each command needs of its caller; `permisos` are alternatives.\n"
          "export type AccesoComando =\n"
          "  | { readonly acceso: 'libre' }\n"

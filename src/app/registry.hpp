@@ -59,6 +59,10 @@ struct Declaracion {
   bool red = false;                // another machine (terminal, phone) may call it
   std::string_view sin_sesion{};   // the refusal when nobody is signed in
   std::string_view sin_permiso{};  // the refusal when the user lacks the need
+  // What a transport must know of it (see `Rasgos`).
+  bool con_pin = false;
+  bool en_cola = false;
+  bool en_servidor = false;
 
   // Open to anyone, signed in or not; `motivo` says why (it is a programming
   // error to open a command without one).
@@ -105,12 +109,49 @@ struct Declaracion {
     d.red = true;
     return d;
   }
+  // Checks a PIN a person typed: only such a command may try one, always
+  // under the installation's PIN limits (usuarios/limite_intentos.hpp).
+  constexpr Declaracion verifica_pin() const {
+    Declaracion d = *this;
+    d.con_pin = true;
+    return d;
+  }
+  // A client till may keep it for later when its server cannot be reached;
+  // the server then does it once, by the key it was first sent with.
+  constexpr Declaracion encolable() const {
+    Declaracion d = *this;
+    d.en_cola = true;
+    return d;
+  }
+  // Only the server of the shop's network does it: a client till neither runs
+  // it on its own data nor keeps it for later.
+  constexpr Declaracion solo_servidor() const {
+    Declaracion d = *this;
+    d.en_servidor = true;
+    return d;
+  }
 };
+
+// What a transport must know of a command, as its declaration says.
+struct Rasgos {
+  bool verifica_pin = false;   // tries a PIN a person typed
+  bool encolable = false;      // a client till may queue it while offline
+  bool solo_servidor = false;  // a client till must send it to the server
+};
+
+// The Context of the command running on this thread when that command is
+// declared to check a PIN; null otherwise. The PIN limits read the caller
+// from it, so a PIN is never tried outside such a command.
+const Context* contexto_con_pin();
 
 // The default refusals of the needs.
 inline constexpr std::string_view kTextoSinSesion = "Debe iniciar sesión";
 inline constexpr std::string_view kTextoSoloAdmin = "Se requiere permisos de administrador";
 inline constexpr std::string_view kTextoSinPermiso = "No tiene permiso para esta operación";
+// The refusal, on a client till, of what only the server does.
+inline constexpr std::string_view kTextoSoloServidor =
+    "Esta operación necesita el equipo servidor: hágala en el equipo servidor. Desde este terminal no se puede "
+    "registrar ni guardar para después.";
 
 // What a command needs of its caller, as the registry checks it once the
 // arguments are read (an argument error is answered first, as the handler
@@ -212,6 +253,8 @@ class CommandRegistry {
   bool de_red(std::string_view name) const;
   // What it needs of its caller, as declared (nullptr for unknown names).
   const Necesidades* necesidades(std::string_view name) const;
+  // What a transport must know of it (all false for unknown names).
+  Rasgos rasgos(std::string_view name) const;
 
   // Runs one call and hands its one reply to `reply`: synchronously for a sync
   // command, as a task of the bounded runner for an async one (a full queue
@@ -261,6 +304,7 @@ class CommandRegistry {
     Modo modo = Modo::Sync;
     int area = 0;
     bool red = false;
+    Rasgos rasgos;
     std::shared_ptr<const Necesidades> nec;
     std::string (*args_ts)(rec::TsTypes&) = nullptr;
     std::string (*result_ts)(rec::TsTypes&) = nullptr;
@@ -274,6 +318,7 @@ class CommandRegistry {
     e.modo = d.modo;
     e.area = d.area;
     e.red = d.red;
+    e.rasgos = {d.con_pin, d.en_cola, d.en_servidor};
     std::vector<std::string> permisos;
     for (auto p : d.permisos)
       if (!p.empty()) permisos.emplace_back(p);

@@ -21,6 +21,7 @@
 #include "reglas/caja.hpp"
 #include "reglas/ventas.hpp"
 #include "reglas/pin.hpp"
+#include "usuarios/limite_intentos.hpp"
 #include "util/fecha_local.hpp"
 #include "util/imagen.hpp"
 #include "util/money.hpp"
@@ -258,13 +259,13 @@ Result<std::optional<Caja>> obtener_caja_abierta(Context& ctx, SinArgs) {
 
 // ---------------------------------------------------------------- closing
 
-// Whether `pin` (blanks around it ignored) is the PIN of an active administrator.
+// Whether `pin` (blanks around it ignored) is the PIN of an active
+// administrator, tried under the caller's PIN limits: while the caller must
+// wait, the refusal comes before the PIN is looked at, the same for any PIN.
 Result<bool> pin_supervisor_valido(Conn& c, const std::string& pin) {
-  try {
-    return reglas::administrador_con_pin(c, recortar_blancos(pin)).has_value();
-  } catch (const DbError& e) {
-    return fail(e.what());
-  }
+  auto nombre = administrador_con_pin_contado(c, recortar_blancos(pin));
+  if (!nombre) return std::unexpected(std::move(nombre.error()));
+  return nombre->has_value();
 }
 
 
@@ -823,12 +824,12 @@ Result<ResumenDiario> resumen_sesion_caja(Context& ctx, SinArgs) {
 double calcular_efectivo_esperado_caja(Conn& c, int64_t caja_id) { return reglas::efectivo_esperado(c, caja_id); }
 
 void register_caja(CommandRegistry& reg) {
-  reg.add(Declaracion{"abrir_caja", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para abrir la caja").desde_red(),
+  reg.add(Declaracion{"abrir_caja", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para abrir la caja").desde_red().encolable(),
           abrir_caja);
   reg.add(Declaracion{"obtener_caja_abierta", Modo::Sync, 6}.con_sesion().desde_red(), obtener_caja_abierta);
   // A till closes its own drawer (a closing is never queued offline: it
   // needs the drawer's figures, which only the server has).
-  reg.add(Declaracion{"cerrar_caja", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para cerrar la caja").desde_red(),
+  reg.add(Declaracion{"cerrar_caja", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para cerrar la caja").desde_red().verifica_pin().solo_servidor(),
           cerrar_caja);
   reg.add(Declaracion{"registrar_retiro", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para registrar un retiro"),
           registrar_retiro);

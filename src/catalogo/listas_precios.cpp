@@ -137,9 +137,11 @@ Result<double> resolver_precio_producto(Context& ctx, ResolverPrecioProductoArgs
   auto& producto = args.producto_id;
   auto& cliente = args.cliente_id;
   auto db = ctx.db->lock();
+  if (!db->scalar_i64("SELECT 1 FROM productos WHERE id = ?1", producto))
+    return fail(TipoError::NoEncontrado, "Producto no encontrado");
   auto precio = precio_para_cliente(*db, producto, cliente);
-  // No price anywhere: the value is NULL, never 0.
-  if (!precio) return fail("Invalid column type Null at index: 0, name: precio_final");
+  // No price anywhere: never taken for 0.
+  if (!precio) return fail("El producto no tiene precio de venta");
   return *precio;
 }
 

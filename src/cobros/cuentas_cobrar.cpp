@@ -82,6 +82,8 @@ struct ObtenerCuentaDetalleArgs {
 
 Result<CuentaPorCobrarDetalle> obtener_cuenta_detalle(Context& ctx, ObtenerCuentaDetalleArgs a) {
   auto db = ctx.db->lock();
+  if (!db->scalar_i64("SELECT 1 FROM cuentas_por_cobrar WHERE id = ?1", a.id))
+    return fail(TipoError::NoEncontrado, "Cuenta por cobrar no encontrada");
   return detalle_cuenta(*db, a.id);
 }
 
@@ -406,7 +408,7 @@ void recalcular_cuenta_por_cobrar(Conn& c, int64_t venta_id) {
 
 void register_cuentas_cobrar(CommandRegistry& reg) {
   reg.add(Declaracion{"obtener_cuenta_detalle", Modo::Sync, 15}.con_sesion(), obtener_cuenta_detalle);
-  reg.add(Declaracion{"registrar_pago_cuenta", Modo::Sync, 15}.con_sesion(),
+  reg.add(Declaracion{"registrar_pago_cuenta", Modo::Sync, 15}.con_sesion().solo_servidor(),
           registrar_pago_cuenta);
   reg.add(Declaracion{"confirmar_pago_cuenta", Modo::Sync, 15}.solo_admin(),
           confirmar_pago_cuenta);

@@ -285,7 +285,7 @@ Result<ResumenGastos> resumen_gastos_rango(Context& ctx, ResumenGastosRangoArgs 
 }  // namespace
 
 void register_gastos(CommandRegistry& reg) {
-  reg.add(Declaracion{"crear_gasto", Modo::Sync, 15}.con_permiso("gestionar_gastos"),
+  reg.add(Declaracion{"crear_gasto", Modo::Sync, 15}.con_permiso("gestionar_gastos").solo_servidor(),
           crear_gasto);
   reg.add(Declaracion{"eliminar_gasto", Modo::Sync, 15}.con_permiso("gestionar_gastos"),
           eliminar_gasto);

@@ -68,6 +68,7 @@ Api<UsuarioApp> autenticar_token_app(Database& db, const httplib::Request& req) 
   std::string token = token_presentado(req);
   if (token.empty()) return api_error(401, "Falta header Authorization: Bearer <token>");
   UsuarioApp u;
+  u.direccion = req.remote_addr;
   bool sellar = false;
   try {
     // Looked up through a reading connection: what is committed (a new
@@ -111,6 +112,7 @@ std::optional<ApiError> exigir_permiso(const UsuarioApp& u, std::initializer_lis
 Context contexto_de(const Context& base, const UsuarioApp& u) {
   Context ctx = base;
   ctx.llamante = Llamante::Movil;
+  ctx.direccion = u.direccion;
   ctx.emit = nullptr;
   ctx.clave_idempotencia.clear();
   ctx.sesion = std::make_shared<SesionState>();

@@ -53,6 +53,7 @@ struct UsuarioApp {
   std::vector<std::string> permisos;  // granted keys, ascending
   std::string permisos_texto;         // the user's permission object as stored
   int64_t token_id = 0;
+  std::string direccion;  // the phone's network address
 
   bool es_admin() const { return rol == "ADMIN"; }
   bool tiene(std::string_view clave) const;

@@ -513,6 +513,8 @@ struct ArgsReader {
     if (payload.is_object()) {
       auto it = payload.find(key);
       if (it != payload.end()) v = &*it;
+      // An argument given twice is refused, never settled by whichever came last.
+      if (v && has_duplicate(payload, key)) throw frame("duplicate field `" + key + "`");
     }
     if (!v) {
       if (f.presence == Presence::Required)

@@ -147,10 +147,12 @@ std::string params_para_enviar(const std::string& guardado, const std::filesyste
   return params->dump();
 }
 
-Result<int64_t> encolar_operacion(Context& ctx, EncolarArgs a) {
+// Queues `a` when its command is declared one a till may keep for later (the
+// server serves it and answers a repeated key with its first reply).
+Result<int64_t> encolar_operacion(const CommandRegistry& reg, Context& ctx, EncolarArgs a) {
   auto o = offline_de(ctx);
   if (!o) return fail(o.error());
-  if (!es_operacion_encolable(a.comando))
+  if (!reg.rasgos(a.comando).encolable)
     return fail(fmt::format("Esta operación ({}) necesita conexión con el servidor y no se puede guardar para después. "
                             "Revise la red y vuelva a intentar cuando el servidor responda.",
                             a.comando));
@@ -539,8 +541,6 @@ Tarea<Result<int64_t>> sincronizar_cache_productos(Context& ctx, SincronizarArgs
 
 }  // namespace
 
-bool es_operacion_encolable(std::string_view comando) { return comando == "registrar_venta" || comando == "abrir_caja"; }
-
 std::shared_ptr<OfflineDb> abrir_offline_db_en(const std::filesystem::path& ruta) {
   std::error_code ec;
   if (ruta.has_parent_path()) std::filesystem::create_directories(ruta.parent_path(), ec);
@@ -570,7 +570,8 @@ void register_offline(CommandRegistry& reg) {
   static constexpr const char* kColaPropia =
       "the till's own offline queue: on a client till the user signs in on the server, never here";
   fijar_sesion_de_la_caja(sesion_de_esta_caja);
-  reg.add(Declaracion{"encolar_operacion", Modo::Sync, 24}.libre(kColaPropia), encolar_operacion);
+  reg.add<EncolarArgs, int64_t>(Declaracion{"encolar_operacion", Modo::Sync, 24}.libre(kColaPropia),
+                                [&reg](Context& ctx, EncolarArgs a) { return encolar_operacion(reg, ctx, std::move(a)); });
   reg.add(Declaracion{"listar_cola_offline", Modo::Sync, 24}.libre(kColaPropia), listar_cola_offline);
   reg.add(Declaracion{"marcar_operacion_enviada", Modo::Sync, 24}.libre(kColaPropia), marcar_operacion_enviada);
   reg.add(Declaracion{"marcar_operacion_error", Modo::Sync, 24}.libre(kColaPropia), marcar_operacion_error);

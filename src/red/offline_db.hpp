@@ -31,8 +31,4 @@ std::shared_ptr<OfflineDb> abrir_offline_db_en(const std::filesystem::path& ruta
 // The commands a client terminal's page calls on its offline database.
 void register_offline(CommandRegistry& reg);
 
-// The operations that may wait in the queue: the server serves them and
-// answers a repeated key with its first reply. Anything else needs the server.
-bool es_operacion_encolable(std::string_view comando);
-
 }  // namespace pos

@@ -75,14 +75,6 @@ void responder(httplib::Response& res, int estado, std::string cuerpo, const cha
   res.set_header("Content-Type", tipo);
 }
 
-// The kind of a failed reply ("invalido", "requiere_pin_supervisor", ...);
-// empty when the body names none.
-std::string tipo_de_fallo(const std::string& cuerpo) {
-  auto leido = rec::leer_json(cuerpo);
-  if (!leido || !leido->is_object() || !leido->contains("tipo") || !(*leido)["tipo"].is_string()) return {};
-  return (*leido)["tipo"].get<std::string>();
-}
-
 std::string respuesta_fallida(const std::string& texto) {
   return json{{"ok", false}, {"error", texto}}.dump(-1, ' ', false, json::error_handler_t::replace);
 }
@@ -93,12 +85,6 @@ struct Sobre {
   std::optional<json> args;
   POS_RECORD(Sobre, POS_ALL, POS_REQ(command), POS_OPT(args))
 };
-
-// A refusal of what may be tried again later (a till that must wait).
-std::string respuesta_de_espera(const std::string& texto) {
-  return json{{"ok", false}, {"error", texto}, {"tipo", nombre_tipo_error(TipoError::Conflicto)}}.dump(
-      -1, ' ', false, json::error_handler_t::replace);
-}
 
 }  // namespace
 
@@ -198,6 +184,14 @@ void ServidorLan::invocar(const httplib::Request& req, httplib::Response& res) {
                      "text/plain; charset=utf-8");
   }
 
+  // The same for a key given twice inside the arguments.
+  if (sobre.args && sobre.args->is_object())
+    if (auto d = sobre.args->find(rec::kDuplicateKeys); d != sobre.args->end() && d->is_array() && !d->empty())
+      return responder(res, 422,
+                       "Failed to deserialize the JSON body into the target type: duplicate field `" +
+                           (*d)[0].get<std::string>() + "` in `args`",
+                       "text/plain; charset=utf-8");
+
   std::string autorizacion = valor_visible(req.get_header_value("Authorization"));
   constexpr std::string_view kBearer = "Bearer ";
   if (!autorizacion.starts_with(kBearer) || !token_.coincide(std::string_view(autorizacion).substr(kBearer.size())))
@@ -211,8 +205,8 @@ void ServidorLan::invocar(const httplib::Request& req, httplib::Response& res) {
   ctx->sesion = sesion_de(terminal);
   ctx->terminal = terminal;
   // Wrong PINs and passwords count by the address a call comes from, never by
-  // the terminal header its caller picks.
-  const std::string& origen = req.remote_addr;
+  // the terminal header its caller picks (the commands that check one count them).
+  ctx->direccion = req.remote_addr;
 
   // A key sent with characters outside its format is refused, never taken for no key.
   const std::string clave_enviada = req.get_header_value(kCabeceraIdempotencia);
@@ -230,52 +224,14 @@ void ServidorLan::invocar(const httplib::Request& req, httplib::Response& res) {
     ctx->clave_idempotencia = clave;
   }
 
-  // Sign-ins, the PIN dialog and a sale that carries an administrator's PIN to
-  // approve a price all guess a PIN: the caller waits longer after each run of
-  // wrong ones. A sale may go through without its PIN being looked at, so
-  // only its refused PIN counts, and it clears nothing.
-  const bool entrar = nombre == "iniciar_sesion";
-  const bool pin_en_dialogo = nombre == "verificar_pin_admin";
-  const bool pin_en_venta = nombre == "registrar_venta" && args.is_object() && args.contains("pinSupervisor") &&
-                            args["pinSupervisor"].is_string() && !args["pinSupervisor"].get_ref<const std::string&>().empty();
-  std::optional<int64_t> nombrado;
-  if (entrar && args.is_object()) {
-    const auto pin = args.contains("pin") && args["pin"].is_string() ? args["pin"].get<std::string>() : std::string();
-    if (args.contains("usuarioId") && args["usuarioId"].is_number_integer())
-      nombrado = usuario_nombrado_al_entrar(pin, args["usuarioId"].get<int64_t>());
-  }
-  auto& limites = base_.servicio<LimitesInicioSesion>();
-  if (entrar || pin_en_dialogo || pin_en_venta) {
-    if (int64_t espera = limites.espera(origen, nombrado); espera > 0)
-      return responder(res, 200,
-                       entrar ? respuesta_fallida(texto_espera_intentos(espera))
-                              : respuesta_de_espera(texto_espera_pin(espera)));
-  }
-  if (entrar) {
-    std::optional<std::string> rechazo;
-    {
-      auto c = base_.db->lock();
-      rechazo = rechazo_pin_de_fabrica(*c, origen);
-    }
-    if (rechazo)
-      return responder(res, 200,
-                       json{{"ok", false}, {"error", *rechazo}, {"tipo", nombre_tipo_error(TipoError::Prohibido)}}.dump(
-                           -1, ' ', false, json::error_handler_t::replace));
-  }
-
   auto antes = ctx->sesion->get();
   auto diferida = svr_->diferir();
-  llamar_comando(reg_, *ctx, nombre, args.dump(), EstadosHttp::SiempreOk,
-                 [this, diferida, ctx, clave, terminal, antes, origen = origen, nombrado, entrar, pin_en_dialogo,
-                  pin_en_venta, &limites](RespuestaHttp r) {
-                   const bool ok = r.cuerpo.starts_with(R"({"ok":true)");
+  // The status of the failure's kind says whether the command went through;
+  // the till itself is always answered 200 with the body.
+  llamar_comando(reg_, *ctx, nombre, args.dump(), EstadosHttp::PorTipo,
+                 [this, diferida, ctx, clave, terminal, antes](RespuestaHttp r) {
+                   const bool ok = r.estado == 200;
                    auto despues = ctx->sesion->get();
-                   if (entrar || pin_en_dialogo) {
-                     if (!ok) limites.fallo(origen, nombrado);
-                     else limites.exito(origen, entrar && despues ? std::optional<int64_t>(despues->usuario_id) : nombrado);
-                   }
-                   if (pin_en_venta && !ok && tipo_de_fallo(r.cuerpo) == "requiere_pin_supervisor")
-                     limites.fallo(origen, std::nullopt);
                    // A sign-in or sign-out of the terminal outlives a restart of the server.
                    if ((antes ? antes->usuario_id : -1) != (despues ? despues->usuario_id : -1)) {
                      try {

@@ -17,9 +17,9 @@
 // and the token (401). A refused body is read and dropped, not left unread,
 // so the caller gets the refusal rather than a reset connection.
 //
-// Sign-ins, administrator PINs (in their dialog or with a sale) and the
-// phones' sign-ins count wrong attempts by the caller's address through the
-// installation's LimitesInicioSesion, never by the terminal header.
+// Each call runs with the caller's network address in its Context: the
+// commands that check a PIN count wrong attempts by it (never by the terminal
+// header), as they do for the window and the phones.
 #include <chrono>
 #include <cstdint>
 #include <functional>

@@ -4,6 +4,12 @@
 
 #include <fmt/format.h>
 
+#include "app/context.hpp"
+#include "app/registry.hpp"
+#include "db/abrir_db.hpp"
+#include "reglas/pin.hpp"
+#include "usuarios/usuarios.hpp"
+
 namespace pos {
 
 LimiteIntentos::LimiteIntentos(Reloj reloj, int libres, std::chrono::seconds olvido)
@@ -46,7 +52,9 @@ void LimiteIntentos::exito(const std::string& clave) {
 namespace {
 
 std::string clave_origen(const std::string& origen) { return origen.empty() ? "ventana" : "origen:" + origen; }
-std::string clave_usuario(int64_t id) { return "usuario:" + std::to_string(id); }
+std::string clave_usuario(int64_t id) {
+  return id == kAdministradores ? "administradores" : "usuario:" + std::to_string(id);
+}
 constexpr const char* kClaveTienda = "tienda";
 
 }  // namespace
@@ -54,7 +62,7 @@ constexpr const char* kClaveTienda = "tienda";
 LimitesInicioSesion::LimitesInicioSesion() { usar_reloj({}); }
 
 void LimitesInicioSesion::usar_reloj(LimiteIntentos::Reloj reloj) {
-  por_llamante_.emplace(reloj);
+  por_llamante_.emplace(reloj, LimiteIntentos::kLibres, kOlvido);
   tienda_.emplace(reloj, kLibresTienda, kOlvidoTienda);
 }
 
@@ -71,8 +79,7 @@ void LimitesInicioSesion::fallo(const std::string& origen, std::optional<int64_t
   if (!origen.empty() && !usuario) tienda_->fallo(kClaveTienda);
 }
 
-void LimitesInicioSesion::exito(const std::string& origen, std::optional<int64_t> usuario) {
-  por_llamante_->exito(clave_origen(origen));
+void LimitesInicioSesion::exito(const std::string&, std::optional<int64_t> usuario) {
   if (usuario) por_llamante_->exito(clave_usuario(*usuario));
 }
 
@@ -86,6 +93,45 @@ std::string texto_espera_pin(int64_t segundos) {
       "Demasiados PIN de administrador incorrectos en esta caja. Espere {} segundo{} y pida al administrador que lo "
       "ingrese de nuevo.",
       segundos, segundos == 1 ? "" : "s");
+}
+
+std::string origen_de(const Context& ctx) {
+  if (ctx.llamante == Llamante::Ventana) return kOrigenVentana;
+  return ctx.direccion.empty() ? std::string("desconocido") : ctx.direccion;
+}
+
+namespace {
+
+constexpr const char* kPinSinDeclarar = "El comando verifica un PIN sin declararlo";
+
+}  // namespace
+
+Result<void> antes_de_probar_pin(std::optional<int64_t> usuario, std::string (*texto)(int64_t)) {
+  const Context* ctx = contexto_con_pin();
+  if (!ctx) return fail(TipoError::Interno, kPinSinDeclarar);
+  if (int64_t s = ctx->servicio<LimitesInicioSesion>().espera(origen_de(*ctx), usuario); s > 0)
+    return fail(TipoError::Conflicto, texto(s));
+  return {};
+}
+
+void pin_equivocado(std::optional<int64_t> usuario) {
+  if (const Context* ctx = contexto_con_pin()) ctx->servicio<LimitesInicioSesion>().fallo(origen_de(*ctx), usuario);
+}
+
+void pin_acertado(std::optional<int64_t> usuario) {
+  if (const Context* ctx = contexto_con_pin()) ctx->servicio<LimitesInicioSesion>().exito(origen_de(*ctx), usuario);
+}
+
+Result<std::optional<std::string>> administrador_con_pin_contado(Conn& c, std::string_view pin) {
+  if (auto antes = antes_de_probar_pin(kAdministradores, texto_espera_pin); !antes)
+    return std::unexpected(std::move(antes.error()));
+  // Asked without looking at the PIN typed, so it tells nothing of it.
+  if (!es_direccion_local(origen_de(*contexto_con_pin())) && reglas::administrador_con_pin(c, kPinAdminDeFabrica))
+    return fail(TipoError::Prohibido, kTextoPinDeFabricaAprobar);
+  auto nombre = reglas::administrador_con_pin(c, pin);
+  if (nombre) pin_acertado(kAdministradores);
+  else pin_equivocado(kAdministradores);
+  return nombre;
 }
 
 }  // namespace pos

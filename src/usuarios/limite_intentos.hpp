@@ -11,7 +11,12 @@
 #include <string>
 #include <unordered_map>
 
+#include "app/json.hpp"
+
 namespace pos {
+
+struct Context;
+class Conn;
 
 // Failed attempts per key: the first few are free, then each failure doubles
 // the wait before the next attempt is heard (1 s, 2 s, 4 s ... up to 15
@@ -40,32 +45,44 @@ class LimiteIntentos {
   std::unordered_map<std::string, Cuenta> cuentas_;
 };
 
-// The sign-in limits of one installation (a service of its Context). Wrong
-// attempts count per source address (the window counts as one) and per user
-// an attempt names; attempts from the network that name no user (a PIN
-// matches whoever holds it) also count against a ceiling for the whole shop,
-// which the window's own sign-in is never held up by.
+// The PIN limits of one installation (a service of its Context): every
+// command that checks a PIN or a password counts here, at the window, a till
+// and a phone alike. Wrong attempts count per source address (the window
+// counts as one) and per user whose PIN the attempt tries, if it names one
+// (kAdministradores for an administrator's approval); attempts from the
+// network that name no user (a PIN matches whoever holds it) also count
+// against a ceiling for the whole shop, which the window is never held up by.
+// A right PIN clears only the count of the user it belongs to: an address's
+// count is forgotten only after an hour without a wrong attempt, so typing
+// one's own PIN between guesses buys nothing.
 class LimitesInicioSesion {
  public:
   // Shop-wide: this many free failures, forgotten after an hour without one.
   static constexpr int kLibresTienda = 20;
   static constexpr std::chrono::hours kOlvidoTienda{1};
+  // Per address and per user: forgotten after an hour without a failure.
+  static constexpr std::chrono::hours kOlvido{1};
 
   LimitesInicioSesion();
   // Tests: the clock every limit reads from now on (set before any attempt).
   void usar_reloj(LimiteIntentos::Reloj reloj);
 
   // `origen` is the caller's network address, empty for this machine's
-  // window; `usuario` the user the attempt names, if any.
+  // window; `usuario` the user the attempt tries, if any.
   int64_t espera(const std::string& origen, std::optional<int64_t> usuario);
   void fallo(const std::string& origen, std::optional<int64_t> usuario);
-  // A right PIN or password clears the caller's address and the user signed in.
+  // A right PIN or password clears the count of `usuario` (the user it
+  // belongs to) and nothing else; `origen` is not cleared.
   void exito(const std::string& origen, std::optional<int64_t> usuario);
 
  private:
   std::optional<LimiteIntentos> por_llamante_;
   std::optional<LimiteIntentos> tienda_;
 };
+
+// The "user" an administrator's approval tries: any administrator in service,
+// counted as one.
+inline constexpr int64_t kAdministradores = -1;
 
 // The origin the window's own attempts count under.
 inline constexpr const char* kOrigenVentana = "";
@@ -74,5 +91,33 @@ inline constexpr const char* kOrigenVentana = "";
 std::string texto_espera_intentos(int64_t segundos);
 // The refusal of an administrator's PIN while the caller must wait.
 std::string texto_espera_pin(int64_t segundos);
+
+// The address `ctx`'s PIN attempts count under: kOrigenVentana for this
+// machine's window, the caller's network address otherwise (never the
+// window's when a transport gave none).
+std::string origen_de(const Context& ctx);
+
+// One try of a PIN by the command running on this thread, for its caller
+// (see contexto_con_pin); `usuario` is the user whose PIN is tried, if one.
+// Before comparing: nothing, or the refusal while the caller must wait (kind
+// Conflicto, `texto(segundos)`), or an internal error when the running command
+// is not declared to check a PIN. After comparing, one of the other two.
+Result<void> antes_de_probar_pin(std::optional<int64_t> usuario, std::string (*texto)(int64_t));
+void pin_equivocado(std::optional<int64_t> usuario);
+void pin_acertado(std::optional<int64_t> usuario);
+
+// The name of the administrator in service whose PIN is exactly `pin`, tried
+// under the PIN limits of the running command's caller: none for a wrong PIN
+// (counted); the refusal to wait (Conflicto) while the caller must wait,
+// before the PIN is looked at; and, to a caller on another machine while an
+// administrator keeps the installation's first PIN, the refusal to approve
+// from there (Prohibido). Throws DbError. Caller holds the Database lock.
+Result<std::optional<std::string>> administrador_con_pin_contado(Conn& c, std::string_view pin);
+
+// The refusal of an administrator's approval from another machine while the
+// administrator's PIN is still the one every installation starts with.
+inline constexpr const char* kTextoPinDeFabricaAprobar =
+    "El PIN del administrador sigue siendo el de fábrica. Cámbielo en el equipo servidor (Configuración > Usuarios) "
+    "para poder autorizar desde otros equipos.";
 
 }  // namespace pos

@@ -22,6 +22,9 @@ constexpr const char* kNombreVacio = "El nombre no puede estar vacío";
 constexpr const char* kPermisosInvalidos = "El campo permisos debe ser un JSON válido";
 constexpr const char* kPinEnUso = "Este PIN ya está en uso. Elige otro.";
 constexpr const char* kUsuarioNoEncontrado = "Usuario no encontrado";
+// Every installation starts with the same PIN, so it opens nothing once changed.
+constexpr const char* kPinDeFabricaNoSeElige =
+    "El PIN 8526 es el de fábrica y cualquiera lo conoce. Elija otro PIN.";
 
 // ---------------------------------------------------------------- input checks
 
@@ -109,17 +112,16 @@ Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
   // or nobody, never another user who happens to share it.
   auto& usuario_id = a.usuario_id;
 
-  // The window's attempts count here; a till's are counted by the LAN server,
-  // which knows the till's address.
-  const bool cuenta_aqui = ctx.llamante == Llamante::Ventana;
+  // Every caller's attempts count here, the window's, a till's and a phone's,
+  // under the address they come from.
   const std::optional<int64_t> nombrado = usuario_nombrado_al_entrar(pin, usuario_id);
-  auto& limites = ctx.servicio<LimitesInicioSesion>();
-  if (cuenta_aqui)
-    if (int64_t espera = limites.espera(kOrigenVentana, nombrado); espera > 0) return fail(texto_espera_intentos(espera));
+  if (auto antes = antes_de_probar_pin(nombrado, texto_espera_intentos); !antes)
+    return std::unexpected(std::move(antes.error()));
 
   auto c = ctx.db->lock();
+  if (auto rechazo = rechazo_pin_de_fabrica(*c, origen_de(ctx))) return fail(TipoError::Prohibido, *rechazo);
   auto fallido = [&](const char* texto) {
-    if (cuenta_aqui) limites.fallo(kOrigenVentana, nombrado);
+    pin_equivocado(nombrado);
     return fail(texto);
   };
   // Compared byte for byte: "Pin" is neither "pin" nor "ambos".
@@ -152,7 +154,7 @@ Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
     if (!elegido)
       return fallido("Contraseña incorrecta. Verifique que el usuario tiene contraseña configurada en Configuracion.");
   }
-  if (cuenta_aqui) limites.exito(kOrigenVentana, elegido->id);
+  pin_acertado(elegido->id);
 
   SesionActiva s{elegido->id, elegido->nombre, elegido->rol, elegido->permisos};
   ctx.sesion->set(s);
@@ -254,21 +256,13 @@ struct VerificarPinAdminArgs {
 };
 
 // Any administrator in service approves with their PIN; the answer names them.
-// Wrong PINs count with the sign-ins of the same caller, as both guess a PIN:
-// the window's here, a till's in the LAN server.
+// Wrong PINs count with every other PIN the same caller tries.
 Result<std::string> verificar_pin_admin(Context& ctx, VerificarPinAdminArgs a) {
-  const bool cuenta_aqui = ctx.llamante == Llamante::Ventana;
-  auto& limites = ctx.servicio<LimitesInicioSesion>();
-  if (cuenta_aqui)
-    if (int64_t espera = limites.espera(kOrigenVentana, std::nullopt); espera > 0)
-      return fail(TipoError::Conflicto, texto_espera_pin(espera));
   auto c = ctx.db->lock();
-  if (auto nombre = reglas::administrador_con_pin(*c, a.pin)) {
-    if (cuenta_aqui) limites.exito(kOrigenVentana, std::nullopt);
-    return *nombre;
-  }
-  if (cuenta_aqui) limites.fallo(kOrigenVentana, std::nullopt);
-  return fail("PIN de administrador incorrecto");
+  auto nombre = administrador_con_pin_contado(*c, a.pin);
+  if (!nombre) return std::unexpected(std::move(nombre.error()));
+  if (!*nombre) return fail("PIN de administrador incorrecto");
+  return **nombre;
 }
 
 // ---------------------------------------------------------------- user management
@@ -312,6 +306,7 @@ struct CrearUsuarioArgs {
 Result<Usuario> crear_usuario(Context& ctx, CrearUsuarioArgs a) {
   auto& u = a.usuario;
   if (!forma_de_pin(u.pin)) return fail(kPinInvalido);
+  if (u.pin == kPinAdminDeFabrica) return fail(kPinDeFabricaNoSeElige);
   if (!rol_valido(u.rol)) return fail(kRolInvalido);
   auto nombre = recortar_blancos(u.nombre);
   if (nombre.empty()) return fail(kNombreVacio);
@@ -382,6 +377,7 @@ Result<Usuario> actualizar_usuario(Context& ctx, ActualizarUsuarioArgs a) {
   }
   if (pin) {
     if (!forma_de_pin(*pin)) return fail(kPinInvalido);
+    if (*pin == kPinAdminDeFabrica) return fail(kPinDeFabricaNoSeElige);
     if (pin_en_uso(*c, *pin, id)) return fail(kPinEnUso);
     auto cred = credencial_nueva(*pin);
     c->run("UPDATE usuarios SET pin_hash = ?1, pin_salt = ?2 WHERE id = ?3", cred.hash, cred.salt, id);
@@ -510,14 +506,14 @@ std::optional<SesionActiva> leer_sesion_activa(std::string_view texto) {
 }
 
 void register_usuarios(CommandRegistry& reg) {
-  reg.add(Declaracion{"iniciar_sesion", Modo::Sync, 3}.libre("the sign-in itself").desde_red(), iniciar_sesion);
+  reg.add(Declaracion{"iniciar_sesion", Modo::Sync, 3}.libre("the sign-in itself").desde_red().verifica_pin(), iniciar_sesion);
   reg.add(Declaracion{"listar_usuarios_login", Modo::Sync, 3}.libre("the sign-in screen lists who may sign in").desde_red(), listar_usuarios_login);
   reg.add(Declaracion{"obtener_sesion_actual", Modo::Sync, 3}.libre("tells the window whether anyone is signed in").desde_red(), obtener_sesion_actual);
   reg.add(Declaracion{"cerrar_sesion", Modo::Sync, 3}.libre("signing out asks nothing of the caller").desde_red(), cerrar_sesion);
   reg.add(Declaracion{"obtener_permisos_disponibles", Modo::Sync, 3}.solo_admin(), obtener_permisos_disponibles);
   // A till's PIN dialog asks the server, whose administrators approve the
   // till's sales; the LAN server makes a till wait after wrong PINs.
-  reg.add(Declaracion{"verificar_pin_admin", Modo::Sync, 3}.con_sesion().desde_red(), verificar_pin_admin);
+  reg.add(Declaracion{"verificar_pin_admin", Modo::Sync, 3}.con_sesion().desde_red().verifica_pin(), verificar_pin_admin);
   reg.add(Declaracion{"crear_usuario", Modo::Sync, 3}.solo_admin(),
           crear_usuario);
   reg.add(Declaracion{"listar_usuarios", Modo::Sync, 3}.solo_admin(),

@@ -106,6 +106,11 @@ std::optional<std::string> validar_importes(const NuevaVenta& v, double total) {
     const auto& d = v.items[i];
     auto item = fmt::format("Item #{}: ", i + 1);
     if (!(d.cantidad > 0) || !std::isfinite(d.cantidad)) return item + "cantidad debe ser mayor a 0";
+    // Nothing sells in less than a thousandth of its unit (a gram of a kilo, a
+    // millilitre of a litre): a smaller quantity is a typing slip that would
+    // sell for $0.00 and leave the stock with a tail nobody can count.
+    if (d.cantidad < kCantidadMinimaVenta - 1e-12)
+      return item + fmt::format("la cantidad mínima que se vende es {} de la unidad", kCantidadMinimaVenta);
     if (d.factor_unidad && !(*d.factor_unidad > 0)) return item + "el factor de unidad debe ser mayor a 0";
     if (d.precio_unitario < 0) return item + "el precio no puede ser negativo";
     if (d.descuento < 0) return item + "el descuento no puede ser negativo";

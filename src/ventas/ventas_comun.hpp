@@ -46,7 +46,10 @@ void marcar_iva_incluido(Conn& c, std::vector<VentaDetalle>& items);
 // checked. Returns the refusal text of the first failing line. Only reads.
 std::optional<std::string> validar_precio_minimo(Conn& c, const std::vector<VentaDetalle>& items);
 
-// Quantities must be positive and amounts not negative, so a document can
+// The least quantity of its unit a line sells: a thousandth.
+inline constexpr double kCantidadMinimaVenta = 0.001;
+
+// Quantities must be positive (at least kCantidadMinimaVenta) and amounts not negative, so a document can
 // never raise stock or hand money back, and every quantity, amount and line
 // value a valid amount (util/money.hpp): the refusal text, or nothing.
 // `total` is the document total as the caller computed it.

@@ -15,6 +15,7 @@
 #include "db/filas.hpp"
 #include "reglas/pin.hpp"
 #include "reglas/ventas.hpp"
+#include "usuarios/limite_intentos.hpp"
 #include "util/money.hpp"
 #include "util/registro.hpp"
 #include "ventas/ventas_comun.hpp"
@@ -77,8 +78,11 @@ class Aprobacion {
   std::optional<Error> exigir(const std::string& sin_pin, const std::string& producto) {
     if (quien_) return std::nullopt;
     if (!pin_ || pin_->empty()) return Error(sin_pin);
-    if (auto nombre = reglas::administrador_con_pin(c_, *pin_)) {
-      quien_ = std::move(*nombre);
+    // Tried under the till's PIN limits, as every PIN is.
+    auto nombre = administrador_con_pin_contado(c_, *pin_);
+    if (!nombre) return std::move(nombre.error());
+    if (*nombre) {
+      quien_ = std::move(**nombre);
       return std::nullopt;
     }
     return Error(fmt::format("El PIN que autoriza el cambio en '{}' no es el de un administrador activo. Pida a un "

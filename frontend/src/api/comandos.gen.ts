@@ -4787,6 +4787,30 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'verificar_pin_admin',
 ]);
 
+// The commands that check a PIN a person typed (under the shop's PIN limits).
+export const COMANDOS_CON_PIN: ReadonlySet<string> = new Set<keyof Comandos>([
+  'cerrar_caja',
+  'iniciar_sesion',
+  'registrar_venta',
+  'verificar_pin_admin',
+]);
+
+// The commands a client terminal keeps in its queue when the server cannot
+// be reached; the bridge then answers the queued marker in place of the result.
+export const COMANDOS_ENCOLABLES = [
+  'abrir_caja',
+  'registrar_venta',
+] as const satisfies readonly (keyof Comandos)[];
+export type ComandoEncolable = (typeof COMANDOS_ENCOLABLES)[number];
+
+// The commands only the server does: a client terminal neither runs them
+// on its own data nor keeps them for later.
+export const COMANDOS_SOLO_SERVIDOR: ReadonlySet<string> = new Set<keyof Comandos>([
+  'cerrar_caja',
+  'crear_gasto',
+  'registrar_pago_cuenta',
+]);
+
 // What each command needs of its caller; `permisos` are alternatives.
 export type AccesoComando =
   | { readonly acceso: 'libre' }

@@ -4,7 +4,7 @@
 // or a misread reply fails the type check. Only what is not a command type is
 // written here.
 import type { Ajustes } from './ajustes.gen';
-import type { ActualizacionDisponible, Comandos as ComandosDeclarados, CuentaBanco, SesionConPermisos, SinArgs } from './comandos.gen';
+import type { ActualizacionDisponible, ComandoEncolable, Comandos as ComandosDeclarados, CuentaBanco, SesionConPermisos, SinArgs } from './comandos.gen';
 
 export type { ActualizacionDisponible, CuentaBanco, SinArgs };
 
@@ -32,19 +32,9 @@ export type NombreComando = keyof ComandosDeLaPagina;
 export type ArgsDe<K extends NombreComando> = ComandosDeLaPagina[K]['args'];
 export type ResultadoDe<K extends NombreComando> = ComandosDeLaPagina[K]['result'];
 
-// The commands a client terminal stores for later when the server cannot be
-// reached; the bridge then answers the queued marker in place of the result.
-// The server answers a replay of one of them with its first reply, so a
-// replay whose reply was lost is never done twice.
-export const COMANDOS_ENCOLABLES = ['registrar_venta', 'abrir_caja'] as const;
-
-// What a client terminal's screens call that only the server can do and that
-// cannot wait in the queue: the screen is told it needs the server.
-export const COMANDOS_SOLO_SERVIDOR = ['crear_gasto', 'registrar_pago_cuenta', 'cerrar_caja'] as const;
-export type ComandoEncolable = (typeof COMANDOS_ENCOLABLES)[number];
-
-// What a routed call answers: the command's result, or for a command that can
-// be queued, possibly the marker that it was stored for later.
+// What a routed call answers: the command's result, or for a command its
+// declaration lets a client terminal queue (ComandoEncolable), possibly the
+// marker that it was stored for later.
 export type ConMarca<K extends string, R> = K extends ComandoEncolable ? R | MarcaEncolada : R;
 export type RespuestaRuteada<K extends NombreComando> = ConMarca<K, ResultadoDe<K>>;
 
