@@ -7,6 +7,7 @@
 #include "db/abrir_db.hpp"
 #include "platform/actualizador.hpp"
 #include "platform/data_dir.hpp"
+#include "platform/secretos.hpp"
 #include "respaldo/copia.hpp"
 #include "test_emision_fixture.hpp"
 

@@ -89,9 +89,16 @@ TEST_F(RespaldoRestaurarTest, CrearRespaldoEscribeUnaBaseSqliteYLaLista) {
 TEST_F(RespaldoRestaurarTest, CrearRespaldoSoloTomaUnNombre) {
   test::TempDir fuera;
   const std::string refusal = "Error al copiar la base de datos: " + std::string(kSoloNombreDeArchivo);
-  for (const std::string& nombre :
-       {db().string(), (fuera.path() / "copia.db").string(), "../copia.db", "../../copia.db", "respaldos/copia.db",
-        (dir_.path() / "no" / "existe.db").string(), std::string("."), std::string(".."), std::string("")}) {
+  const std::vector<std::string> nombres = {db().string(),
+                                            (fuera.path() / "copia.db").string(),
+                                            "../copia.db",
+                                            "../../copia.db",
+                                            "respaldos/copia.db",
+                                            (dir_.path() / "no" / "existe.db").string(),
+                                            ".",
+                                            "..",
+                                            ""};
+  for (const auto& nombre : nombres) {
     SCOPED_TRACE(nombre);
     EXPECT_EQ(err("crear_respaldo", {{"nombre", nombre}}), refusal);
   }
@@ -155,7 +162,7 @@ TEST_F(RespaldoRestaurarTest, CarpetaDeRespaldosDelAdministrador) {
       "La carpeta de respaldos configurada está dentro de la carpeta de datos del programa. Elija otra carpeta en "
       "Configuración → Respaldo de Datos.";
   std::filesystem::create_directories(dir_.path() / "perfil" / "Default");
-  for (const auto& carpeta : {dir_.path(), dir_.path() / "perfil" / "Default", dir_.path() / "tmp", generados(),
+  for (const auto& carpeta : {dir_.path(), dir_.path() / "perfil" / "Default", carpeta_temporal(dir_.path()), generados(),
                               usb.path() / ".." / dir_.path().filename()}) {
     SCOPED_TRACE(carpeta);
     ok("guardar_config", {{"configs", {{"respaldo_carpeta", carpeta.string()}}}});

@@ -90,7 +90,9 @@ TEST_F(EstadoSri, CertificadoAmbienteYUltimosAutorizados) {
       "('001-001-000000003', 1, 1, 'Devolución', 'AUTORIZADA'), ('001-001-000000004', 1, 1, 'Devolución', 'PENDIENTE')");
 
   auto e = ok("obtener_estado_sri");
-  EXPECT_EQ(e["certificado_cargado"], true);
+  // Its password does not open here: emission could not sign with it, so it
+  // does not count as loaded, whatever the mark says.
+  EXPECT_EQ(e["certificado_cargado"], false);
   EXPECT_EQ(e["modulo_activo"], true);
   EXPECT_EQ(e["ambiente"], "produccion");
   EXPECT_EQ(e["firma_nombre"], "firma.p12");

@@ -407,6 +407,7 @@ TEST_F(SoapSri, CadaRespuestaDelSri) {
       seguir();
     };
     s.carpeta_log = dir.path();
+    s.log_detallado = true;  // the answers are read back from the detailed log
 
     auto r = enviar_comprobante_sri(s, kFirmado, kClave, e.ambiente);
     ASSERT_TRUE(r) << r.error();

@@ -5,8 +5,12 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { after, before, describe, it } from 'node:test';
-import { abrirConfiguracion, aviso, capturaLimpia, mostrarTarjeta, pngLogo, textoVencimiento } from '../lib/ajustes.mjs';
-import { abrirNavegador, captura, comandosEnviados, iniciarApp, ipc } from '../lib/app.mjs';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { abrirConfiguracion, aviso, capturaLimpia, mostrarTarjeta, pngLogo } from '../lib/ajustes.mjs';
+import { abrirNavegador, captura, comandosEnviados, iniciarApp, ipc, subirArchivo } from '../lib/app.mjs';
+import { crearFirma } from '../lib/sri_falso.mjs';
 
 const DATOS = {
   'Nombre del negocio': 'FERRETERÍA EL TORNILLO',
@@ -96,6 +100,11 @@ describe('configuración: datos del negocio, secuenciales y módulos', () => {
 
   it('tras reiniciar todo sigue ahí, y un secuencial no vuelve a un número ya emitido', async () => {
     const { page } = nav;
+    // A certificate loaded earlier (a real one: the card says "loaded" only
+    // for a certificate emission can sign with), which runs out within 30 days.
+    const carpetaFirma = mkdtempSync(join(tmpdir(), 'pos-e2e-firma-'));
+    await ipc(app, 'cargar_certificado_sri', { archivo: await subirArchivo(app, crearFirma(carpetaFirma, 'clave')), password: 'clave' });
+    rmSync(carpetaFirma, { recursive: true, force: true });
     const db = await ipc(app, 'obtener_ruta_db');
     const dataDir = app.dataDir;
     await app.detener({ conservarDatos: true });
@@ -103,11 +112,6 @@ describe('configuración: datos del negocio, secuenciales y módulos', () => {
     const clave = `15122026011790012345001${'2'}`.padEnd(49, '7');
     execFileSync('sqlite3', [db, `INSERT INTO ventas (numero, numero_factura, clave_acceso, tipo_documento, estado_sri)
       VALUES ('NV-00000001', '002-003-000000040', '${clave}', 'FACTURA', 'AUTORIZADA')`]);
-    // A certificate stored earlier, which runs out in 20 days.
-    const vence = new Date(Date.now() + 20 * 86_400_000 + 3_600_000);
-    execFileSync('sqlite3', [db, `INSERT INTO sri_certificado (id, p12_data, password, nombre, fecha_expiracion)
-      VALUES (1, x'00', 'enc:v1:x', 'firma-el-tornillo.p12', '${textoVencimiento(vence)}');
-      UPDATE config SET value = '1' WHERE key = 'sri_certificado_cargado'`]);
     app = await iniciarApp({ dataDir });
 
     await abrirConfiguracion(page, app);
@@ -134,8 +138,10 @@ describe('configuración: datos del negocio, secuenciales y módulos', () => {
     // The electronic-document card shows the stored certificate and the last authorised invoice.
     const sri = page.getByTestId('estado-sri');
     await mostrarTarjeta(page, 'cfg-sri');
-    await sri.getByText('firma-el-tornillo.p12').waitFor();
-    await sri.getByText(`${vence.toISOString().slice(0, 10)} (20 días)`).waitFor();
+    const estado = await ipc(app, 'obtener_estado_sri');
+    assert.equal(estado.certificado_cargado, true);
+    await sri.getByText('Firma de Prueba').waitFor();
+    await sri.getByText(`${estado.firma_vencimiento} (${estado.firma_dias_restantes} días)`).waitFor();
     assert.equal(await sri.locator('.cfg-vence-pronto').count(), 1);
     assert.equal(await sri.locator('dt:has-text("Última factura autorizada:") + dd').textContent(), '40');
     assert.equal(await page.getByLabel('Ambiente').inputValue(), 'pruebas');

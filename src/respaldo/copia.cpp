@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "app/ajustes.hpp"
+#include "app/config_store.hpp"
 #include "platform/archivo_exportado.hpp"
 #include "platform/config_secreta.hpp"
 
@@ -232,63 +233,46 @@ Result<std::vector<std::string>> olvidar_secretos_ajenos(const std::filesystem::
   std::vector<std::string> out;
   if (data_dir.empty()) return out;
   const SecretProtector protector(data_dir);
-  auto ilegible = [&](const unsigned char* t) {
-    if (!t) return false;
-    std::string_view v(reinterpret_cast<const char*>(t));
-    return SecretProtector::es_protegido(v) && !protector.revelar(v);
+  auto ilegible = [&](const std::optional<std::string>& v) {
+    return v && SecretProtector::es_protegido(*v) && !protector.revelar(*v);
   };
-  Sqlite db;
-  int rc = sqlite3_open_v2(archivo.c_str(), &db.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) return fail("No se pudo preparar la restauración: " + error_sqlite(db.db, rc));
-  auto ejecutar = [&](const char* sql, std::string_view texto) {
-    sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db.db, sql, -1, &st, nullptr) == SQLITE_OK;
-    if (ok && !texto.empty()) sqlite3_bind_text(st, 1, texto.data(), static_cast<int>(texto.size()), SQLITE_TRANSIENT);
-    ok = ok && sqlite3_step(st) == SQLITE_DONE;
-    sqlite3_finalize(st);
-    return ok;
-  };
-  std::vector<std::string> claves;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db.db, "SELECT key, value FROM config", -1, &st, nullptr) == SQLITE_OK) {
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      auto k = sqlite3_column_text(st, 0);
-      if (k && ajustes::es_secreto(reinterpret_cast<const char*>(k)) && ilegible(sqlite3_column_text(st, 1)))
-        claves.emplace_back(reinterpret_cast<const char*>(k));
+  try {
+    auto db = Database::open(archivo);
+    auto c = db->lock();
+    std::vector<std::string> claves;
+    for (const auto& [k, v] : leer_todos_config(*c, filas::Rigor::Libre))
+      if (ajustes::es_secreto(k) && ilegible(std::optional<std::string>(v))) claves.push_back(k);
+    // The certificate is of no use without its password: it goes, and with
+    // it the mark that says one is loaded.
+    bool certificado = false;
+    if (c->table_exists("sri_certificado")) {
+      auto st = c->prepare("SELECT password FROM sri_certificado WHERE id = 1");
+      if (st.step()) certificado = ilegible(st.opt_text(0));
     }
-  }
-  sqlite3_finalize(st);
-  // The certificate is of no use without its password: it goes, and with it
-  // the mark that says one is loaded.
-  bool certificado = false;
-  if (sqlite3_prepare_v2(db.db, "SELECT password FROM sri_certificado WHERE id = 1", -1, &st, nullptr) == SQLITE_OK &&
-      sqlite3_step(st) == SQLITE_ROW)
-    certificado = ilegible(sqlite3_column_text(st, 0));
-  sqlite3_finalize(st);
-  std::vector<int64_t> cuentas;
-  if (sqlite3_prepare_v2(db.db, "SELECT id, refresh_token FROM oauth_email_cuentas", -1, &st, nullptr) == SQLITE_OK) {
-    while (sqlite3_step(st) == SQLITE_ROW)
-      if (ilegible(sqlite3_column_text(st, 1))) cuentas.push_back(sqlite3_column_int64(st, 0));
-  }
-  sqlite3_finalize(st);
-  if (claves.empty() && !certificado && cuentas.empty()) return out;
+    std::vector<int64_t> cuentas;
+    if (c->table_exists("oauth_email_cuentas")) {
+      auto st = c->prepare("SELECT id, refresh_token FROM oauth_email_cuentas ORDER BY id");
+      while (st.step())
+        if (ilegible(st.opt_text(1))) cuentas.push_back(st.i64(0));
+    }
+    if (claves.empty() && !certificado && cuentas.empty()) return out;
 
-  bool ok = ejecutar("BEGIN", "");
-  if (certificado) {
-    ok = ok && ejecutar("DELETE FROM sri_certificado", "") &&
-         ejecutar("UPDATE config SET value = '0' WHERE key = ?1", ajustes::sri_certificado_cargado.clave);
-    out.push_back("el certificado de firma electrónica (Configuración → SRI)");
+    Transaction tx(*c);
+    if (certificado) {
+      c->run("DELETE FROM sri_certificado");
+      ajustes::sri_certificado_cargado.cambiar(*c, false);
+      out.push_back("el certificado de firma electrónica (Configuración → SRI)");
+    }
+    for (const auto& k : claves) {
+      actualizar_config_valor(*c, k, "");
+      agregar(out, que_volver_a_cargar(k));
+    }
+    for (int64_t id : cuentas) c->run("UPDATE oauth_email_cuentas SET refresh_token = '', activa = 0 WHERE id = ?1", id);
+    if (!cuentas.empty()) agregar(out, "las cuentas de correo conectadas");
+    tx.commit();
+  } catch (const DbError& e) {
+    return fail(std::string("No se pudo preparar la restauración: ") + e.what());
   }
-  for (const auto& k : claves) {
-    ok = ok && ejecutar("UPDATE config SET value = '' WHERE key = ?1", k);
-    agregar(out, que_volver_a_cargar(k));
-  }
-  for (int64_t id : cuentas)
-    ok = ok && ejecutar(("UPDATE oauth_email_cuentas SET refresh_token = '', activa = 0 WHERE id = " +
-                         std::to_string(id)).c_str(),
-                        "");
-  if (!cuentas.empty()) agregar(out, "las cuentas de correo conectadas");
-  if (!ok || !ejecutar("COMMIT", "")) return fail("No se pudo preparar la restauración: " + error_sqlite(db.db, SQLITE_ERROR));
   return out;
 }
 
