@@ -24,8 +24,6 @@ describe('acceso: las pantallas de todo usuario con una cajera sin permisos', ()
     await ipc(r.app, 'crear_usuario', { usuario: { nombre: 'Ana Cajera', pin: PIN_CAJERA, rol: 'CAJERO', permisos: '{}' } });
     await pedidoEn(r.app, r.ids.mesas['Mesa 1'], [[r.ids.Locro]]);
     await ipc(r.app, 'rest_enviar_cocina', { pedidoId: (await ipc(r.app, 'rest_listar_pedidos_abiertos'))[0].id });
-    await ipc(r.app, 'iniciar_sesion', { pin: PIN_CAJERA, password: null, usuarioId: null });
-    await ipc(r.app, 'abrir_caja', { montoInicial: 10, motivoDiferencia: null, desglose: null });
     nav = await entrarRestaurante(r.app, '/', PIN_CAJERA);
     nav.page.on('response', (res) => {
       const m = /^\/ipc\/([^/]+)$/.exec(new URL(res.url()).pathname);
