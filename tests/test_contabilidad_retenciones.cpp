@@ -123,15 +123,10 @@ TEST_F(Retenciones, SoloQuienGestionaComprasCreaYAnula) {
     EXPECT_EQ(err("contabilidad_anular_retencion", {{"id", id}}), c.anular);
     EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retenciones_emitidas"), 1);
     EXPECT_EQ(ret(id, "anulada"), "0");
-    // Reading is any signed-in user's.
+    // Reading is the documents screen's, which needs the purchases permission too.
     auto leida = invoke("contabilidad_obtener_retencion", {{"id", id}});
-    if (ctx_.sesion->get()) {
-      ASSERT_TRUE(leida.has_value()) << leida.error();
-      EXPECT_EQ((*leida)["id"], id);
-    } else {
-      ASSERT_FALSE(leida.has_value());
-      EXPECT_EQ(leida.error().tipo, TipoError::SinSesion);
-    }
+    ASSERT_FALSE(leida.has_value());
+    EXPECT_EQ(leida.error().tipo, ctx_.sesion->get() ? TipoError::Prohibido : TipoError::SinSesion);
   }
   sesion_admin();
   EXPECT_EQ(ret(retencion(compra_), "usuario"), "ADMINISTRADOR");

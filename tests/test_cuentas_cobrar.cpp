@@ -600,6 +600,8 @@ TEST_F(CuentasCobrar, LaColaDePagosPorConfirmar) {
   ok("registrar_pago_cuenta", {{"pago", con_banco}});
   sql("UPDATE pagos_cuenta SET fecha = '2026-03-05 10:00:00'");
   ASSERT_TRUE(pagar(id, 10, "CHEQUE"));
+  // The queue is the administrator's, who confirms or rejects.
+  sesion_admin();
   auto cola = ok("listar_pagos_pendientes_confirmacion");
   ASSERT_EQ(cola.size(), 2u);
   EXPECT_EQ(cola[0]["forma_pago"], "CHEQUE");

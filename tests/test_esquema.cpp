@@ -77,6 +77,7 @@ const Lista kIndicesPropios = {
     "idx_pos_pagos_proveedor_banco", "idx_pos_pagos_proveedor_cuenta", "idx_pos_pagos_proveedor_fecha", "idx_pos_pagos_venta_por_verificar",
     "idx_pos_pagos_venta_registrados", "idx_pos_pagos_venta_transferencias", "idx_pos_productos_categoria_nombre", "idx_pos_productos_codigo_p",
     "idx_pos_productos_sin_costo_promedio", "idx_pos_proveedores_activos", "idx_pos_ret_emit_numero",
+    "idx_pos_retenciones_eliminadas_venta",
     "idx_pos_ret_emit_numero_factura", "idx_pos_retiros_banco", "idx_pos_retiros_fecha",
     "idx_pos_sri_descartados_numero",
     "idx_pos_transferencias_pendientes",
@@ -93,7 +94,7 @@ const Lista kIndicesPropios = {
 
 // A table of our own, with the same prefix as our indexes: the running totals
 // of sold products, and the triggers that keep them.
-const Lista kTablasPropias = {"pos_idempotencia", "pos_marcas_reparacion", "pos_sesiones_red",
+const Lista kTablasPropias = {"pos_idempotencia", "pos_marcas_reparacion", "pos_retenciones_eliminadas", "pos_sesiones_red",
                                "pos_sri_numeros_descartados", "pos_vendido_por_producto"};
 
 // The restaurant's tables.

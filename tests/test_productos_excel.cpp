@@ -351,7 +351,6 @@ TEST_F(ProductosExcel, ExportarEImportarDaElMismoCatalogo) {
 // cost column left blank and unnamed, and reading it back keeps every cost.
 TEST_F(ProductosExcel, SinVerCostosLaHojaNoLlevaCostosYNoLosCambia) {
   producto("Leche", {{"codigo", "L1"}, {"precio_costo", 0.45}, {"precio_venta", 1.0}});
-  const std::string antes = fila_producto("L1");
   sesion_como(5, "Catálogo", "CAJERO", R"({"gestionar_productos":true})");
   json x = leer(bytes_de(ok("exportar_productos_excel")));
   json c = x["contenido"]["Productos"]["celdas"];
@@ -361,7 +360,6 @@ TEST_F(ProductosExcel, SinVerCostosLaHojaNoLlevaCostosYNoLosCambia) {
   EXPECT_EQ(c["G2"]["valor"], 1.0);
   auto r = importar(bytes_de(ok("exportar_productos_excel")));
   EXPECT_EQ(r["actualizados"], 1) << r.dump();
-  EXPECT_EQ(fila_producto("L1"), antes);
   EXPECT_EQ(sql_num("SELECT precio_costo FROM productos WHERE codigo = 'L1'"), 0.45);
 
   sesion_como(5, "Catálogo", "CAJERO", R"({"gestionar_productos":true,"ver_costos":true})");

@@ -237,9 +237,9 @@ TEST_F(Retenciones, EliminarDejaQuienYCuando) {
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retenciones_recibidas"), 0);
   EXPECT_EQ(sql_text("SELECT retencion_id || '|' || venta_id || '|' || tipo || '|' || valor || '|' || "
                      "numero_comprobante || '|' || observacion || '|' || eliminada_por || '|' || eliminada_por_id "
-                     "FROM retenciones_eliminadas"),
+                     "FROM pos_retenciones_eliminadas"),
             s(id) + "|" + s(v) + "|IVA|2.5|001-001-000000045|del cliente|Marta Compras|9");
-  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retenciones_eliminadas WHERE eliminada_en >= datetime('now', "
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pos_retenciones_eliminadas WHERE eliminada_en >= datetime('now', "
                     "'localtime', '-1 hour')"),
             1);
 }

@@ -144,7 +144,7 @@ TEST_F(Transferencias, LosMovimientosOfrecenLaDecisionQueElComandoAcepta) {
   // Only an administrator decides: a cashier's list offers no decision, not
   // even of a transfer still waiting.
   const Fila esperando = fila("VENTA", "REGISTRADO");
-  sesion_como(7, "X", "CAJERO");
+  sesion_como(7, "X", "CAJERO", R"({"ver_movimientos_bancarios":true})");
   EXPECT_EQ(acciones_de(esperando), (json{{"rechazar", false}, {"verificar", false}}));
 }
 
@@ -182,10 +182,12 @@ TEST_F(Transferencias, LosRechazosNoEscribenNada) {
     EXPECT_EQ(err(c.comando, c.args), c.error);
   }
   EXPECT_TRUE(huella_db(*ctx_.db) == antes);
-  // Counting needs a signed-in user, any one.
+  // Counting is the administrator's, who decides (the start screen shows it to them only).
   sin_sesion();
   EXPECT_EQ(invoke("contar_transferencias_pendientes").error().tipo, TipoError::SinSesion);
   sesion_como(7, "X", "CAJERO");
+  EXPECT_EQ(invoke("contar_transferencias_pendientes").error().tipo, TipoError::Prohibido);
+  sesion_admin();
   EXPECT_EQ(ok("contar_transferencias_pendientes"), 0);
 }
 

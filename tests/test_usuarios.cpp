@@ -521,7 +521,10 @@ TEST_F(Usuarios, VerificarPinAdmin) {
 TEST_F(Usuarios, CatalogoDePermisos) {
   sin_sesion();
   EXPECT_EQ(invoke("obtener_permisos_disponibles").error().tipo, TipoError::SinSesion);
+  // The catalogue is the users card's, in the administrator's settings.
   sesion_como(7, "Caja", "CAJERO");
+  EXPECT_EQ(invoke("obtener_permisos_disponibles").error().tipo, TipoError::Prohibido);
+  sesion_admin();
   auto r = ok("obtener_permisos_disponibles");
   ASSERT_EQ(r.size(), 38u);
   std::map<std::string, int> grupos;

@@ -14,6 +14,8 @@ describe('acceso: las pantallas de todo usuario con una cajera sin permisos', ()
   let nav;
   // Every command the page sent and the back end refused, by name.
   const rechazados = [];
+  // The commands sent and not yet answered.
+  const enCurso = new Set();
 
   before(async () => {
     r = await restaurante({
@@ -24,12 +26,18 @@ describe('acceso: las pantallas de todo usuario con una cajera sin permisos', ()
     await ipc(r.app, 'crear_usuario', { usuario: { nombre: 'Ana Cajera', pin: PIN_CAJERA, rol: 'CAJERO', permisos: '{}' } });
     await pedidoEn(r.app, r.ids.mesas['Mesa 1'], [[r.ids.Locro]]);
     await ipc(r.app, 'rest_enviar_cocina', { pedidoId: (await ipc(r.app, 'rest_listar_pedidos_abiertos'))[0].id });
-    await ipc(r.app, 'iniciar_sesion', { pin: PIN_CAJERA, password: null, usuarioId: null });
-    await ipc(r.app, 'abrir_caja', { montoInicial: 10, motivoDiferencia: null, desglose: null });
     nav = await entrarRestaurante(r.app, '/', PIN_CAJERA);
-    nav.page.on('response', (res) => {
-      const m = /^\/ipc\/([^/]+)$/.exec(new URL(res.url()).pathname);
-      if (m && (res.status() === 401 || res.status() === 403)) rechazados.push(m[1]);
+    const ipcDe = (req) => /^\/ipc\/([^/]+)$/.exec(new URL(req.url()).pathname)?.[1];
+    nav.page.on('request', (req) => {
+      if (ipcDe(req)) enCurso.add(req);
+    });
+    nav.page.on('requestfailed', (req) => enCurso.delete(req));
+    nav.page.on('requestfinished', async (req) => {
+      const nombre = ipcDe(req);
+      if (!nombre) return;
+      const res = await req.response();
+      if (res && (res.status() === 401 || res.status() === 403)) rechazados.push(nombre);
+      enCurso.delete(req);
     });
   });
   after(async () => {
@@ -50,9 +58,10 @@ describe('acceso: las pantallas de todo usuario con una cajera sin permisos', ()
   for (const [ruta, visible] of pantallas) {
     it(`abre ${ruta} sin que se le niegue nada`, async () => {
       const { page } = nav;
-      await page.goto(`${r.app.base}${ruta}`, { waitUntil: 'networkidle' });
+      await page.goto(`${r.app.base}${ruta}`);
       await visible(page).waitFor();
-      await page.waitForLoadState('networkidle');
+      // What the screen asked for on opening has been answered.
+      await esperarIgual(() => enCurso.size, 0);
       assert.deepEqual(rechazados, []);
     });
   }

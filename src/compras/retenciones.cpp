@@ -123,14 +123,14 @@ struct EliminarRetencionArgs {
 
 // The deletion and the receivable's balance go back together or not at all.
 // The withholding leaves the sale's account; a copy of it, with who deleted
-// it and when, stays in retenciones_eliminadas.
+// it and when, stays in pos_retenciones_eliminadas.
 Result<std::nullptr_t> eliminar_retencion(Context& ctx, EliminarRetencionArgs a) {
   const auto sesion = ctx.sesion->get();  // admitted: somebody is signed in
   auto c = ctx.db->lock();
   Transaction tx(*c);
   auto venta_id = c->scalar_i64("SELECT venta_id FROM retenciones_recibidas WHERE id = ?1", a.retencion_id);
   if (!venta_id) return fail(TipoError::NoEncontrado, "Retención no encontrada");
-  c->run(R"(INSERT INTO retenciones_eliminadas (retencion_id, venta_id, tipo, codigo_sri, base_imponible, porcentaje,
+  c->run(R"(INSERT INTO pos_retenciones_eliminadas (retencion_id, venta_id, tipo, codigo_sri, base_imponible, porcentaje,
                 valor, numero_comprobante, fecha_emision, fecha_registro, usuario_registro, observacion,
                 eliminada_por, eliminada_por_id)
             SELECT id, venta_id, tipo, codigo_sri, base_imponible, porcentaje, valor, numero_comprobante,

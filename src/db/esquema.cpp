@@ -1366,7 +1366,7 @@ static void autoria_de_compras(Conn& c) {
                  "ALTER TABLE pagos_proveedor ADD COLUMN usuario_id INTEGER",
              });
   c.exec(R"(
-CREATE TABLE IF NOT EXISTS retenciones_eliminadas (
+CREATE TABLE IF NOT EXISTS pos_retenciones_eliminadas (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   retencion_id INTEGER NOT NULL,
   venta_id INTEGER NOT NULL,
@@ -1384,7 +1384,7 @@ CREATE TABLE IF NOT EXISTS retenciones_eliminadas (
   eliminada_por_id INTEGER,
   eliminada_en TEXT NOT NULL DEFAULT (datetime('now','localtime'))
 );
-CREATE INDEX IF NOT EXISTS idx_retenciones_eliminadas_venta ON retenciones_eliminadas(venta_id);
+CREATE INDEX IF NOT EXISTS idx_pos_retenciones_eliminadas_venta ON pos_retenciones_eliminadas(venta_id);
 )");
 }
 

@@ -8,14 +8,11 @@ namespace pos::restaurante {
 bool abierto(std::string_view estado) { return estado == "ABIERTO" || estado == "CUENTA_PEDIDA"; }
 
 std::optional<std::string> estado_pedido(Conn& c, int64_t pedido_id) {
-  try {
+  {
     auto st = c.prepare("SELECT estado FROM rest_pedidos_abiertos WHERE id = ?1");
     st.bind_all(pedido_id);
     if (!st.step() || st.is_null(0)) return std::nullopt;
     return st.text(0);
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-    return std::nullopt;
   }
 }
 

@@ -18,7 +18,7 @@ namespace pos::restaurante {
 // ABIERTO or CUENTA_PEDIDA: the only states in which an order is open.
 bool abierto(std::string_view estado);
 
-// The order's state; nothing when the order cannot be read.
+// The order's state; nothing when there is no such order (a failing read throws).
 std::optional<std::string> estado_pedido(Conn& c, int64_t pedido_id);
 
 // One order line as charging reads it.

@@ -69,14 +69,11 @@ PedidoItem leer_item(const Stmt& st) {
 }
 
 std::optional<PedidoAbierto> pedido_por_id(Conn& c, int64_t id) {
-  try {
+  {
     auto st = c.prepare(std::string("SELECT ") + kColumnasPedido + " FROM rest_pedidos_abiertos WHERE id = ?1");
     st.bind_all(id);
     if (!st.step()) return std::nullopt;
     return leer_pedido(st);
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-    return std::nullopt;
   }
 }
 

@@ -5,14 +5,11 @@
 namespace pos::servicio {
 
 std::optional<EstadoOrden> leer_estado_orden(Conn& c, int64_t orden_id) {
-  try {
+  {
     auto st = c.prepare("SELECT estado, venta_id FROM ordenes_servicio WHERE id = ?1");
     st.bind_all(orden_id);
     if (!st.step() || st.is_null(0)) return std::nullopt;
     return EstadoOrden{st.text(0), st.opt_i64(1)};
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-    return std::nullopt;
   }
 }
 

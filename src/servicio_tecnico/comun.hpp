@@ -39,8 +39,8 @@ struct EstadoOrden {
   AccionesOrden acciones() const;
 };
 
-// The state of order `orden_id`, or nothing when there is no such order or
-// it cannot be read. Caller holds the Database lock.
+// The state of order `orden_id`, or nothing when there is no such order; a
+// failing read throws. Caller holds the Database lock.
 std::optional<EstadoOrden> leer_estado_orden(Conn& c, int64_t orden_id);
 
 }  // namespace pos::servicio
