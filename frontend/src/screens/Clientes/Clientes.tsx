@@ -249,7 +249,7 @@ export default function Clientes() {
               </button>
             </>
           ) : (
-            <button type="button" className="btn btn-primario" onClick={() => setCat(CATEGORIA_NUEVA)}>
+            <button type="button" className="btn btn-primario" data-action="nuevo" onClick={() => setCat(CATEGORIA_NUEVA)}>
               + Nueva Categoría
             </button>
           )}

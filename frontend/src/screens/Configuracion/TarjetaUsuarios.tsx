@@ -272,7 +272,7 @@ export default function TarjetaUsuarios(props: PropsTarjeta & { onUsuarios?: (u:
       titulo="Cajeros"
       intro="Usuarios que inician sesión en este punto de venta."
       acciones={
-        <button type="button" className="btn btn-primario btn-chico" onClick={() => setNuevo({ nombre: '', pin: '', rol: 'CAJERO' })}>
+        <button type="button" className="btn btn-primario btn-chico" data-action="nuevo" onClick={() => setNuevo({ nombre: '', pin: '', rol: 'CAJERO' })}>
           + Nuevo
         </button>
       }

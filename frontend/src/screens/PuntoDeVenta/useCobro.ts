@@ -44,6 +44,8 @@ export function useCobro(o: Opciones) {
   // drawing of the screen from before it (the cart not yet emptied): that
   // cart is this very object, and it is never charged twice.
   const cobradoRef = useRef<unknown>(null);
+  // The cash received of a charge stopped to confirm the invoicing environment.
+  const recibidoPendiente = useRef<string | undefined>(undefined);
   const clienteIdentificado = cliente !== null && cliente.id !== 1;
   const puedeCobrar = c.carrito.length > 0 && !cobrando && !(p.credito && !cliente) && p.mixtoListo;
 
@@ -82,7 +84,9 @@ export function useCobro(o: Opciones) {
     );
   };
 
-  const cobrarVenta = async (recibidoTexto = p.recibido) => {
+  // `ambienteConfirmado` is given by the confirmation dialog, which goes on
+  // with the charge it stopped before the screen has read the new setting.
+  const cobrarVenta = async (recibidoTexto = p.recibido, ambienteConfirmado = o.ambienteConfirmado) => {
     if (cobrandoRef.current || cobradoRef.current === c.carrito) return;
     if (c.carrito.length === 0 || (p.credito && !cliente) || (p.mixto && p.pagos.length === 0)) return;
     if (!o.caja) {
@@ -100,7 +104,8 @@ export function useCobro(o: Opciones) {
       });
       if (falta) return toastError(falta);
     }
-    if (o.tipoDocumento === 'FACTURA' && o.facturacion && !o.ambienteConfirmado) {
+    if (o.tipoDocumento === 'FACTURA' && o.facturacion && !ambienteConfirmado) {
+      recibidoPendiente.current = recibidoTexto;
       fe.setDialogoAmbiente(true);
       return;
     }
@@ -166,5 +171,7 @@ export function useCobro(o: Opciones) {
     }
   };
 
-  return { cobrando, puedeCobrar, cobrarVenta, montoExacto, imprimirCompletada };
+  const seguirTrasConfirmarAmbiente = () => void cobrarVenta(recibidoPendiente.current ?? p.recibido, true);
+
+  return { cobrando, puedeCobrar, cobrarVenta, montoExacto, imprimirCompletada, seguirTrasConfirmarAmbiente };
 }
