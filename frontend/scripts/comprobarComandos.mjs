@@ -1,4 +1,5 @@
-// Refuses two ways of going around the generated command client:
+// Refuses two ways of going around the generated command client, and an
+// amount formatted by hand (see `montoAMano` below):
 //  - a type assertion (`x as T`, `<T>x`) on what a command call answers: the
 //    generated map already types every reply, so an assertion only hides a
 //    mismatch the type check would have caught;
@@ -67,6 +68,31 @@ function esAsConst(nodo) {
   return ts.isTypeReferenceNode(t) && ts.isIdentifier(t.typeName) && t.typeName.text === 'const';
 }
 
+// The one place where an amount becomes "$" and two decimals.
+const FORMATEADOR_DE_DINERO = /(^|\/)components\/formato\.ts$/;
+
+// Whether `nodo` glues a "$" to a value by hand: `$${x}` in a template,
+// '$' + x, or a "$" text right before {x} in JSX. Amounts on screen go
+// through `dinero` (rounded to the cent, always "$" and two decimals).
+function montoAMano(nodo) {
+  if (ts.isTemplateExpression(nodo)) {
+    const partes = [nodo.head, ...nodo.templateSpans.map((s) => s.literal)];
+    return partes.slice(0, -1).some((p) => p.text.endsWith('$'));
+  }
+  if (ts.isBinaryExpression(nodo) && nodo.operatorToken.kind === ts.SyntaxKind.PlusToken) {
+    const izq = nodo.left;
+    return (ts.isStringLiteral(izq) || ts.isNoSubstitutionTemplateLiteral(izq)) && izq.text.endsWith('$');
+  }
+  if (ts.isJsxText(nodo)) {
+    const hijos = nodo.parent?.children;
+    if (!hijos) return false;
+    const i = hijos.indexOf(nodo);
+    const sig = hijos[i + 1];
+    return nodo.text.endsWith('$') && sig !== undefined && ts.isJsxExpression(sig) && sig.expression !== undefined;
+  }
+  return false;
+}
+
 // The faults of one file, as "file:line: text" lines.
 export function revisarArchivo(nombre, texto, generados) {
   const kind = nombre.endsWith('.tsx') ? ts.ScriptKind.TSX : ts.ScriptKind.TS;
@@ -93,6 +119,9 @@ export function revisarArchivo(nombre, texto, generados) {
       generados.has(nodo.name.text)
     ) {
       falta(nodo, `'${nodo.name.text}' repite un tipo de comandos.gen.ts; importe el generado`);
+    }
+    if (!FORMATEADOR_DE_DINERO.test(nombre) && montoAMano(nodo)) {
+      falta(nodo, 'monto formateado a mano; use dinero() de components/formato');
     }
     ts.forEachChild(nodo, visitar);
   };
@@ -127,7 +156,7 @@ if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.ur
   const faltas = revisarFuentes(src);
   for (const f of faltas) console.error(f);
   if (faltas.length > 0) {
-    console.error(`${faltas.length} uso(s) del cliente de comandos fuera de regla.`);
+    console.error(`${faltas.length} falta(s) de regla en el front end.`);
     process.exit(1);
   }
 }

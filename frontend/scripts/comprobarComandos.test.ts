@@ -58,4 +58,25 @@ describe('comprobación del cliente de comandos', () => {
     ].join('\n');
     expect(revisar(codigo)).toEqual([]);
   });
+
+  it.each([
+    ['una plantilla', 'const t = `Total: $${total.toFixed(2)}`;'],
+    ['una suma de textos', "const t = 'IVA $' + iva;"],
+    ['un texto de JSX', 'const e = <span>${precio.toFixed(2)}</span>;'],
+    ['un texto de JSX con más delante', 'const e = <span>Total: ${r.total_monto}</span>;'],
+  ])('rechaza un monto formateado a mano en %s', (_caso, codigo) => {
+    expect(revisar(`${codigo}\n`)).toEqual(['src/screens/X/X.tsx:1: monto formateado a mano; use dinero() de components/formato']);
+  });
+
+  it.each([
+    ['dinero()', 'const e = <span>Total: {dinero(total)}</span>;'],
+    ['un "$" que no toca un valor', 'const t = `Precio en $ de ${pais}`;'],
+    ['un patrón de texto', "const r = new RegExp('^a$');"],
+  ])('acepta %s', (_caso, codigo) => {
+    expect(revisar(`${codigo}\n`)).toEqual([]);
+  });
+
+  it('el formateador de dinero es el único que escribe "$" junto al valor', () => {
+    expect(revisar('export const d = (n: number) => `$${n.toFixed(2)}`;\n', 'src/components/formato.ts')).toEqual([]);
+  });
 });
