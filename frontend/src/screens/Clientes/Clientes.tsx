@@ -318,7 +318,7 @@ export default function Clientes() {
                 {categorias.map((c) => (
                   <option key={c.id ?? c.nombre} value={c.id ?? ''}>
                     {c.nombre}
-                    {c.es_default ? ' (default)' : ''}
+                    {c.es_default ? ' (predeterminada)' : ''}
                   </option>
                 ))}
               </select>

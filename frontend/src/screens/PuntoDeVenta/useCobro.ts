@@ -51,13 +51,16 @@ export function useCobro(o: Opciones) {
 
   const imprimir = (ventaId: number) => (o.modoPdf ? comandoLocal('imprimir_ticket_pdf', { ventaId }) : comandoLocal('imprimir_ticket', { ventaId }));
 
+  const avisarTicket = (e: unknown) => toastError(`No se pudo ${o.modoPdf ? 'abrir' : 'imprimir'} el ticket: ${mensajeError(e)}`);
+
   const despuesDeRegistrar = async (r: VentaCompleta) => {
     const id = idDeVenta(r);
     const auto = o.config.auto_imprimir === '1';
     // The ticket goes first: the reloads that other screens start on a sale
     // wait for it (half a second at most), instead of holding the database
     // ahead of it.
-    const ticket = auto ? imprimir(id).then(() => {}, () => {}) : Promise.resolve();
+    // Its failure (no printer, no viewer) is told: the cashier hands no ticket otherwise.
+    const ticket = auto ? imprimir(id).then(() => {}, avisarTicket) : Promise.resolve();
     const trasTicket = Promise.race([ticket, new Promise<void>((fin) => window.setTimeout(fin, 500))]);
     const emitirYa = r.venta.tipo_documento === 'FACTURA' && o.facturacion && o.config.sri_emision_automatica === '1';
     const emision = fe.registrada(r, cliente, emitirYa);
@@ -70,7 +73,7 @@ export function useCobro(o: Opciones) {
       window.dispatchEvent(new CustomEvent('zarquentovila:venta-completada', { detail: { ventaId: r.venta.id, total: r.venta.total } })),
     );
     const autorizada = await emision;
-    if (o.config.auto_imprimir_sri === '1' && autorizada) imprimir(id).catch(() => {});
+    if (o.config.auto_imprimir_sri === '1' && autorizada) imprimir(id).catch(avisarTicket);
     o.setTipoDocumento(o.tipoPorDefecto);
     void trasTicket.then(() =>
       comando('alertas_stock_bajo').then(
