@@ -31,11 +31,23 @@ AccionesVenta acciones_venta(const EstadoVenta& v) {
   a.emitir_sri = (v.tipo_documento == "NOTA_VENTA" || v.tipo_documento == "FACTURA") && v.estado_sri != "AUTORIZADA" &&
                  !v.anulada && v.tipo_estado == "COMPLETADA" && v.estado == "COMPLETADA";
   // Whatever the tax authority authorised stays: a credit note undoes it.
-  a.anular = !v.anulada && v.estado_sri != "AUTORIZADA";
+  a.anular = !v.anulada && v.estado_sri != "AUTORIZADA" && !guia_convertida(v);
   a.devolver = !v.anulada && cobrada(v.tipo_estado) && !autorizada;
   a.nota_credito = !v.anulada && autorizada;
   a.documentos_sri = autorizada;
   return a;
+}
+
+bool guia_convertida(const EstadoVenta& v) {
+  return v.tipo_estado == "GUIA_REMISION" && (v.estado == "FACTURADA" || v.estado == "COMPLETADA");
+}
+
+AccionesGuia acciones_guia(const EstadoVenta& v) {
+  const bool abierta = v.tipo_estado == "GUIA_REMISION" && !v.anulada && v.estado != "ANULADA";
+  // A note on its way is received or rejected; one received is still charged.
+  return AccionesGuia{.facturar = abierta && (v.estado == "PENDIENTE" || v.estado == "ENTREGADA"),
+                      .recibir = abierta && v.estado == "PENDIENTE",
+                      .rechazar = abierta && v.estado == "PENDIENTE"};
 }
 
 VentaListada con_acciones(VentaListada v) {

@@ -30,6 +30,14 @@ bool factura_autorizada(const EstadoVenta& v);
 // invoice by the emission itself (a fact of other rows, not of this state).
 AccionesVenta acciones_venta(const EstadoVenta& v);
 
+// A delivery note that became a sale: it closed with that sale, which is
+// what a person voids or returns, never the note.
+bool guia_convertida(const EstadoVenta& v);
+
+// What a delivery note's state allows. The conversion into a sale and the
+// change to received or rejected refuse what this refuses.
+AccionesGuia acciones_guia(const EstadoVenta& v);
+
 // A listed sale with its actions filled in from the columns it was read with.
 VentaListada con_acciones(VentaListada v);
 
