@@ -93,6 +93,66 @@ function montoAMano(nodo) {
   return false;
 }
 
+// The state columns of a record. A screen that shows a button because one of
+// them holds some value keeps its own copy of what the state allows; the
+// back end's reply carries that (`acciones`).
+const COLUMNAS_DE_ESTADO = new Set(['estado', 'estado_sri', 'tipo_estado', 'estado_pago', 'despacho_estado']);
+
+// `x.estado`, also as `(x.estado ?? '')` or `x.estado.toUpperCase()`.
+function leeColumnaDeEstado(n) {
+  for (;;) {
+    if (ts.isParenthesizedExpression(n) || ts.isNonNullExpression(n)) n = n.expression;
+    else if (ts.isBinaryExpression(n) && [ts.SyntaxKind.QuestionQuestionToken, ts.SyntaxKind.BarBarToken].includes(n.operatorToken.kind)) n = n.left;
+    else if (ts.isCallExpression(n) && ts.isPropertyAccessExpression(n.expression)) n = n.expression.expression;
+    else break;
+  }
+  return ts.isPropertyAccessExpression(n) && COLUMNAS_DE_ESTADO.has(n.name.text);
+}
+
+function comparaEstado(expr) {
+  let hallado = false;
+  const mirar = (n) => {
+    if (hallado) return;
+    if (
+      ts.isBinaryExpression(n) &&
+      [ts.SyntaxKind.EqualsEqualsEqualsToken, ts.SyntaxKind.ExclamationEqualsEqualsToken].includes(n.operatorToken.kind)
+    ) {
+      const lados = [n.left, n.right];
+      const columna = lados.some(leeColumnaDeEstado);
+      const literal = lados.some((l) => ts.isStringLiteral(l));
+      if (columna && literal) hallado = true;
+    }
+    ts.forEachChild(n, mirar);
+  };
+  mirar(expr);
+  return hallado;
+}
+
+function esBoton(n) {
+  while (ts.isParenthesizedExpression(n)) n = n.expression;
+  const etiqueta = ts.isJsxElement(n) ? n.openingElement.tagName : ts.isJsxSelfClosingElement(n) ? n.tagName : null;
+  return etiqueta !== null && ts.isIdentifier(etiqueta) && etiqueta.text === 'button';
+}
+
+// Whether `nodo` is `{cond && <button …>}` with `cond` reading a record's
+// state column against a fixed value.
+function accionPorEstado(nodo) {
+  return (
+    ts.isBinaryExpression(nodo) &&
+    nodo.operatorToken.kind === ts.SyntaxKind.AmpersandAmpersandToken &&
+    esBoton(nodo.right) &&
+    comparaEstado(nodo.left)
+  );
+}
+
+// Screens that still decide some action from the state they read, until
+// their replies carry it; no other file may.
+export const PANTALLAS_PENDIENTES = new Set([
+  'src/screens/Compras/ComprasPage.tsx', // Devolver / Anular of a purchase
+  'src/screens/PuntoDeVenta/DocumentosRecientes.tsx', // RIDE of a recent invoice
+  'src/screens/Series/SeriesPage.tsx', // Devolver of a sold serial
+]);
+
 // The faults of one file, as "file:line: text" lines.
 export function revisarArchivo(nombre, texto, generados) {
   const kind = nombre.endsWith('.tsx') ? ts.ScriptKind.TSX : ts.ScriptKind.TS;
@@ -119,6 +179,9 @@ export function revisarArchivo(nombre, texto, generados) {
       generados.has(nodo.name.text)
     ) {
       falta(nodo, `'${nodo.name.text}' repite un tipo de comandos.gen.ts; importe el generado`);
+    }
+    if (accionPorEstado(nodo) && !PANTALLAS_PENDIENTES.has(nombre.replace(/^.*?src\//, 'src/'))) {
+      falta(nodo, 'botón decidido por el estado del registro; muéstrelo según las acciones que trae la respuesta');
     }
     if (!FORMATEADOR_DE_DINERO.test(nombre) && montoAMano(nodo)) {
       falta(nodo, 'monto formateado a mano; use dinero() de components/formato');
