@@ -134,8 +134,10 @@ TEST_F(Guias, CicloDeVidaConElStockEnCadaPaso) {
   EXPECT_EQ(err("cambiar_estado_guia", json{{"guiaId", g}, {"nuevoEstado", "RECHAZADA"}}),
             "No se puede cambiar el estado de una guía cerrada/convertida");
 
-  // Voiding the converted guide gives nothing back; voiding the sale does, once.
-  ok("anular_venta", json{{"ventaId", g}, {"motivo", "error"}});
+  // The converted guide is not voided (its sale is); voiding the sale gives the goods back, once.
+  EXPECT_EQ(err("anular_venta", json{{"ventaId", g}, {"motivo", "error"}}),
+            "Esta nota de entrega ya se convirtió en venta: anule o devuelva esa venta, no la nota.");
+  EXPECT_EQ(col(g, "estado"), "FACTURADA");
   EXPECT_DOUBLE_EQ(stock(a), 94);
   ok("anular_venta", json{{"ventaId", venta}, {"motivo", "error"}});
   EXPECT_DOUBLE_EQ(stock(a), 100);

@@ -40,7 +40,7 @@ TEST_F(Catalogo, UnaBaseNuevaTraeLosSeisTiposEnSuOrden) {
   EXPECT_EQ(tipos(), (V{"Vehículo", "Motocicleta", "Computadora", "Celular", "Electrodoméstico", "General"}));
   auto t = ok("st_listar_tipos_equipo")[0];
   EXPECT_EQ(t.dump(), json({{"id", t["id"]},
-                            {"nombre", "Ósmosis"},
+                            {"nombre", "Vehículo"},
                             {"icono", t["icono"]},
                             {"requiere_placa", true},
                             {"requiere_kilometraje", true},
