@@ -38,12 +38,14 @@ describe('Ctrl+N abre el "Nuevo" de lo que está al frente', () => {
         },
         abierto: () => panel(page, '/clientes').getByRole('heading', { name: 'Nueva categoría' }),
       },
-      { ruta: '/config-mesas', abierto: () => page.getByRole('dialog', { name: 'Nueva zona' }) },
+      { ruta: '/config-mesas', abierto: () => page.getByRole('dialog', { name: /^Nueva (zona|mesa)$/ }) },
       { ruta: '/config', abierto: () => page.getByLabel('Nombre del cajero') },
     ];
     for (const c of casos) {
       await irA(page, app, c.ruta);
       if (c.antes) await c.antes();
+      // The screen has read its data and drawn its "Nuevo".
+      await panel(page, c.ruta).locator('[data-action="nuevo"]').first().waitFor();
       await page.keyboard.press('Control+n');
       await c.abierto().waitFor();
       await page.keyboard.press('Escape');

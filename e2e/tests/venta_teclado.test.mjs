@@ -24,12 +24,17 @@ describe('venta solo con el teclado', () => {
         GALLETAS: { codigo: 'GAL', codigo_barras: '7860000002001', precio_venta: 0.6, stock_actual: 30 },
         CHICLE: { codigo: 'CHI', codigo_barras: '7860000002002', precio_venta: 0.1, stock_actual: 30 },
         AGUA: { codigo: 'AGU', codigo_barras: '7860000002003', precio_venta: 0.5, stock_actual: 60 },
+        LECHE: { codigo: 'LEC', precio_venta: 0.9, stock_actual: 60 },
       },
     });
     // Water is sold by the bottle (its barcode) or by the pack of six.
     await ipc(tienda.app, 'guardar_unidades_producto', {
       productoId: tienda.ids.AGUA,
       unidades: [{ nombre: 'Paquete', abreviatura: 'PQ', factor: 6, precio: 2.7 }],
+    });
+    await ipc(tienda.app, 'guardar_unidades_producto', {
+      productoId: tienda.ids.LECHE,
+      unidades: [{ nombre: 'Funda', abreviatura: 'FU', factor: 6, precio: 5 }],
     });
     nav = await abrirPuntoDeVenta(tienda.app);
   });
@@ -134,7 +139,7 @@ describe('venta solo con el teclado', () => {
 
   it('con un diálogo abierto, un escaneo se rechaza con un aviso y nada se agrega detrás', async () => {
     const { page } = nav;
-    await page.getByRole('button', { name: 'AGUA', exact: true }).click();
+    await page.locator('.pv-tile-boton[aria-label="LECHE"]').click();
     const selector = page.getByRole('dialog', { name: /Seleccionar presentaci/ });
     await selector.waitFor();
     await teclearCodigo(page, '7860000002001');
