@@ -281,6 +281,9 @@ describe('panel del pedido', () => {
     assert.equal((await ipc(r.app, 'rest_obtener_pedido', { id: pedido })).acciones.cobrar, false);
     assert.equal(await cobrar.isDisabled(), true);
     await ipc(r.app, 'rest_agregar_item', { pedidoId: pedido, productoId: r.ids.Locro, cantidad: 1, infoAdicional: null });
+    // Opened again, the panel reads the order with its dish.
+    await cerrarPanel(page);
+    await abrirPanel(page, 'Mesa 5');
     await panel.getByRole('button', { name: '💰 Cobrar $4.50' }).and(page.locator(':enabled')).waitFor();
     assert.equal((await ipc(r.app, 'rest_obtener_pedido', { id: pedido })).acciones.cobrar, true);
   });
