@@ -922,7 +922,7 @@ TEST_F(Caja, ListarSesionesConFiltros) {
   EXPECT_EQ(ids({{"usuario", "' OR 1=1 --"}}), std::vector<int64_t>{});
 
   auto l = ok("listar_sesiones_caja", json::object());
-  EXPECT_EQ(l[0]["usuario_cierre"], "ANA");  // an open session shows its opener
+  EXPECT_TRUE(l[0]["usuario_cierre"].is_null());  // an open session has no closer yet
   EXPECT_EQ(l[2]["usuario_apertura"], "Mariana");
   EXPECT_EQ(l[2]["usuario_cierre"], "Luis");
   EXPECT_EQ(l[3]["fecha_cierre"], "2024-03-01 18:00:00");

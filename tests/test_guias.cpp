@@ -3,6 +3,9 @@
 // each step; their numbering, lists, vehicles and plates, and the printed guide.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "pdf/salida.hpp"
 #include "test_pdf_herramientas.hpp"
 #include "test_ventas_fixture.hpp"
@@ -131,8 +134,10 @@ TEST_F(Guias, CicloDeVidaConElStockEnCadaPaso) {
   EXPECT_EQ(err("cambiar_estado_guia", json{{"guiaId", g}, {"nuevoEstado", "RECHAZADA"}}),
             "No se puede cambiar el estado de una guía cerrada/convertida");
 
-  // Voiding the converted guide gives nothing back; voiding the sale does, once.
-  ok("anular_venta", json{{"ventaId", g}, {"motivo", "error"}});
+  // The converted guide is not voided (its sale is); voiding the sale gives the goods back, once.
+  EXPECT_EQ(err("anular_venta", json{{"ventaId", g}, {"motivo", "error"}}),
+            "Esta nota de entrega ya se convirtió en venta: anule o devuelva esa venta, no la nota.");
+  EXPECT_EQ(col(g, "estado"), "FACTURADA");
   EXPECT_DOUBLE_EQ(stock(a), 94);
   ok("anular_venta", json{{"ventaId", venta}, {"motivo", "error"}});
   EXPECT_DOUBLE_EQ(stock(a), 100);
@@ -340,14 +345,51 @@ TEST_F(Guias, ListadoYResumen) {
   auto r = ok("resumen_guias_remision", json{{"fechaDesde", "2024-01-01"}, {"fechaHasta", hoy}});
   EXPECT_EQ(r, (json{{"abiertas", 1}, {"cerradas", 0}, {"total_pendiente", 10.0}, {"total_cerrado", 0.0}}));
 
-  // A note converted into a sale is closed; one voided afterwards is not.
+  // A note converted into a sale is closed, and stays so: its sale is what
+  // is voided, never the note. A note voided while pending closed nothing.
   int64_t g3 = registrar_id(guia(json::array({linea(a, 3, 10)})));
   ok("convertir_guia_a_venta", convertir(g3, 30));
   int64_t g4 = registrar_id(guia(json::array({linea(a, 5, 10)})));
   ok("convertir_guia_a_venta", convertir(g4, 50));
-  ok("anular_venta", json{{"ventaId", g4}, {"motivo", "error"}});
+  EXPECT_EQ(err("anular_venta", json{{"ventaId", g4}, {"motivo", "error"}}),
+            "Esta nota de entrega ya se convirtió en venta: anule o devuelva esa venta, no la nota.");
+  int64_t g5 = registrar_id(guia(json::array({linea(a, 1, 10)})));
+  ok("anular_venta", json{{"ventaId", g5}, {"motivo", "error"}});
   r = ok("resumen_guias_remision", json{{"fechaDesde", "2024-01-01"}, {"fechaHasta", hoy}});
-  EXPECT_EQ(r, (json{{"abiertas", 1}, {"cerradas", 1}, {"total_pendiente", 10.0}, {"total_cerrado", 30.0}}));
+  EXPECT_EQ(r, (json{{"abiertas", 1}, {"cerradas", 2}, {"total_pendiente", 10.0}, {"total_cerrado", 80.0}}));
+  // The "closed" filter lists exactly what the summary counts.
+  std::vector<int64_t> cerradas;
+  for (const auto& v : ok("listar_guias_remision", json{{"estado", "CERRADA"}})) cerradas.push_back(v["id"]);
+  std::sort(cerradas.begin(), cerradas.end());
+  EXPECT_EQ(cerradas, (std::vector<int64_t>{g3, g4}));
+
+  // Each listed note carries what its state allows, and the commands accept
+  // exactly that.
+  const std::map<int64_t, json> esperadas = {
+      {g1, {{"facturar", true}, {"recibir", true}, {"rechazar", true}}},
+      {g2, {{"facturar", true}, {"recibir", false}, {"rechazar", false}}},
+      {g3, {{"facturar", false}, {"recibir", false}, {"rechazar", false}}},
+      {g5, {{"facturar", false}, {"recibir", false}, {"rechazar", false}}},
+  };
+  for (const auto& v : ok("listar_guias_remision")) {
+    if (auto e = esperadas.find(v["id"].get<int64_t>()); e != esperadas.end()) {
+      EXPECT_EQ(v["acciones"], e->second) << v["id"];
+    }
+  }
+  for (const auto& [id, acc] : esperadas) {
+    SCOPED_TRACE(id);
+    if (!acc["recibir"].get<bool>()) {
+      EXPECT_FALSE(invoke("cambiar_estado_guia", entregar(id)).has_value());
+    }
+    if (!acc["rechazar"].get<bool>()) {
+      EXPECT_FALSE(invoke("cambiar_estado_guia", json{{"guiaId", id}, {"nuevoEstado", "RECHAZADA"}}).has_value());
+    }
+    if (!acc["facturar"].get<bool>()) {
+      EXPECT_FALSE(invoke("convertir_guia_a_venta", convertir(id, 10)).has_value());
+    }
+  }
+  ok("convertir_guia_a_venta", convertir(g2, 20));
+  ok("cambiar_estado_guia", json{{"guiaId", g1}, {"nuevoEstado", "RECHAZADA"}});
 }
 
 TEST_F(Guias, VehiculosChoferesYSugerencias) {

@@ -70,6 +70,14 @@ TEST_F(Catalogo, ElNombreRepetidoDeUnTipoSeDiceEnEspanolAlCrearYAlRenombrar) {
   EXPECT_EQ(err("st_actualizar_tipo_equipo", {{"tipo", {{"id", drones}, {"nombre", " Celular "}}}}),
             "Ya existe un tipo de equipo ' Celular '");
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM st_tipos_equipo WHERE nombre = 'Drones'"), 1);
+  // The letter case makes no other type, accented capitals included.
+  EXPECT_EQ(err("st_crear_tipo_equipo", {{"tipo", {{"nombre", "celular"}}}}), "Ya existe un tipo de equipo 'celular'");
+  const int64_t osmosis = tipo({{"nombre", "Ósmosis"}});
+  EXPECT_EQ(err("st_crear_tipo_equipo", {{"tipo", {{"nombre", "ÓSMOSIS"}}}}), "Ya existe un tipo de equipo 'ÓSMOSIS'");
+  EXPECT_EQ(err("st_actualizar_tipo_equipo", {{"tipo", {{"id", drones}, {"nombre", "ósmosis"}}}}),
+            "Ya existe un tipo de equipo 'ósmosis'");
+  // A type keeps its own name in another case.
+  ok("st_actualizar_tipo_equipo", {{"tipo", {{"id", osmosis}, {"nombre", "ÓSMOSIS"}}}});
 }
 
 TEST_F(Catalogo, MarcasRecortadasYDuplicadasConElNombreComoSeEnvio) {

@@ -86,17 +86,22 @@ TEST_F(Estados, CadaTransicionManualPermitidaORechazada) {
 TEST_F(Estados, LasAccionesDeLaRespuestaSonLasQueLosComandosAceptan) {
   struct Caso {
     std::string estado;
-    bool cambiar_estado, modificar_items, recibir_abono, cancelar, cobrar;
+    bool cambiar_estado, modificar_items, recibir_abono, cancelar, cobrar, editar, eliminar;
   };
   const std::vector<Caso> casos = {
-      {"RECIBIDO", true, true, true, true, true},          {"DIAGNOSTICANDO", true, true, true, true, true},
-      {"EN_REPARACION", true, true, true, true, true},     {"ESPERANDO_REPUESTOS", true, true, true, true, true},
-      {"LISTO", true, true, true, true, true},             {"GARANTIA", true, true, true, true, true},
-      {"ENTREGADO", false, false, false, false, false},    {"ENTREGADO_PARCIAL", false, false, false, false, false},
-      {"CANCELADA", false, false, false, false, false},    {"CANCELADO", false, false, false, false, false},
+      {"RECIBIDO", true, true, true, true, true, true, true},
+      {"DIAGNOSTICANDO", true, true, true, true, true, true, true},
+      {"EN_REPARACION", true, true, true, true, true, true, true},
+      {"ESPERANDO_REPUESTOS", true, true, true, true, true, true, true},
+      {"LISTO", true, true, true, true, true, true, true},
+      {"GARANTIA", true, true, true, true, true, true, true},
+      {"ENTREGADO", false, false, false, false, false, false, false},
+      {"ENTREGADO_PARCIAL", false, false, false, false, false, false, false},
+      {"CANCELADA", false, false, false, false, false, false, false},
+      {"CANCELADO", false, false, false, false, false, false, false},
   };
   const std::vector<std::string> acciones = {"cambiar_estado", "modificar_items", "recibir_abono", "cancelar",
-                                             "cobrar"};
+                                             "cobrar",         "editar",          "eliminar"};
   // Advances and charges go into the caller's open drawer.
   caja_abierta(0);
   for (const auto& c : casos) {
@@ -104,7 +109,8 @@ TEST_F(Estados, LasAccionesDeLaRespuestaSonLasQueLosComandosAceptan) {
     const int64_t id = orden_en(c.estado);
     const json esperado = {{"cambiar_estado", c.cambiar_estado}, {"modificar_items", c.modificar_items},
                            {"recibir_abono", c.recibir_abono},   {"cancelar", c.cancelar},
-                           {"cobrar", c.cobrar}};
+                           {"cobrar", c.cobrar},                 {"editar", c.editar},
+                           {"eliminar", c.eliminar}};
     EXPECT_EQ(leer(id)["acciones"], esperado);
     // The listing and the search answer the same as the single read.
     for (const auto& o : ok("listar_ordenes_servicio", json::object()))
@@ -127,6 +133,12 @@ TEST_F(Estados, LasAccionesDeLaRespuestaSonLasQueLosComandosAceptan) {
         r = invoke("st_recibir_abono", {{"ordenId", o}, {"monto", 1}, {"formaPago", "EFECTIVO"}});
       } else if (accion == "cancelar") {
         r = invoke("st_cancelar_orden", {{"ordenId", o}});
+      } else if (accion == "editar") {
+        json datos = leer(o);
+        datos["diagnostico"] = "Fuente quemada";
+        r = invoke("actualizar_orden_servicio", {{"orden", datos}});
+      } else if (accion == "eliminar") {
+        r = invoke("eliminar_orden_servicio", {{"id", o}});
       } else {
         if (leer(o)["acciones"]["modificar_items"].get<bool>()) item(o, std::nullopt, "Mano de obra", 1, 10, 0, true);
         r = invoke("cobrar_orden_servicio", {{"ordenId", o}, {"montoRecibido", 10}});

@@ -356,6 +356,9 @@ TEST_F(Ordenes, EliminarRehusaConAbonosOItemsYCancelaLaVendida) {
     const char* estado;
     std::function<void(int64_t)> despues;
   };
+  // An open order with an advance is cancelled instead; a closed one (its
+  // advance applied by the charge, or returned by the cancellation) is no
+  // longer deleted at all, and its listing offers no "Eliminar".
   const Caso casos[] = {
       {"HOLDING", [](int64_t) {}},
       {"APLICADO", [this](int64_t id) { ok("cobrar_orden_servicio", {{"ordenId", id}}); }},
@@ -369,9 +372,13 @@ TEST_F(Ordenes, EliminarRehusaConAbonosOItemsYCancelaLaVendida) {
     c.despues(id);
     ASSERT_EQ(contar("st_abonos", fmt::format("orden_id = {} AND estado = '{}'", id, c.estado)), 1);
     const std::string antes = estado(id);
+    const bool abierta = std::string(c.estado) == "HOLDING";
+    EXPECT_EQ(leer(id)["acciones"]["eliminar"], abierta);
     EXPECT_EQ(err("eliminar_orden_servicio", {{"id", id}}),
-              "No se puede eliminar esta orden porque tiene 1 abono(s) registrado(s) en caja. Si quiere anular la "
-              "orden, use 'Cancelar orden' — eso devuelve los abonos en holding automáticamente.");
+              abierta ? "No se puede eliminar esta orden porque tiene 1 abono(s) registrado(s) en caja. Si quiere "
+                        "anular la orden, use 'Cancelar orden' — eso devuelve los abonos en holding automáticamente."
+                      : fmt::format("La orden ya está cerrada ({}): no se elimina; queda como registro de lo hecho.",
+                                    antes));
     EXPECT_EQ(estado(id), antes);
   }
   const int64_t con_items = orden();
@@ -382,22 +389,24 @@ TEST_F(Ordenes, EliminarRehusaConAbonosOItemsYCancelaLaVendida) {
   EXPECT_EQ(contar("ordenes_servicio"), 4);
 
   // An order with a sale (charged for a spare part, with no lines or advances
-  // of its own) stays, cancelled, with its history and a row for the change.
+  // of its own) is closed: it stays as delivered, with its history.
   const int64_t filtro = producto("Filtro", 10);
   const int64_t vendida = orden();
   ok("cobrar_orden_servicio",
      {{"ordenId", vendida}, {"itemsRepuestos", {{{"producto_id", filtro}, {"cantidad", 1}, {"precio_unitario", 4}}}}});
   ASSERT_EQ(estado(vendida), "ENTREGADO");
-  ok("eliminar_orden_servicio", {{"id", vendida}});
-  EXPECT_EQ(estado(vendida), "CANCELADO");
-  json h = ok("historial_movimientos_orden", {{"ordenId", vendida}});
-  ASSERT_EQ(h.size(), 3u);
-  EXPECT_EQ(h[0]["estado_anterior"], "ENTREGADO");
-  EXPECT_EQ(h[0]["estado_nuevo"], "CANCELADO");
-  EXPECT_EQ(h[0]["observacion"], "Eliminada con venta vinculada");
-  // Deleting it again leaves no second row.
-  ok("eliminar_orden_servicio", {{"id", vendida}});
-  EXPECT_EQ(ok("historial_movimientos_orden", {{"ordenId", vendida}}).size(), 3u);
+  const auto historial = ok("historial_movimientos_orden", {{"ordenId", vendida}}).size();
+  EXPECT_EQ(err("eliminar_orden_servicio", {{"id", vendida}}),
+            "La orden ya está cerrada (ENTREGADO): no se elimina; queda como registro de lo hecho.");
+  EXPECT_EQ(estado(vendida), "ENTREGADO");
+  EXPECT_EQ(ok("historial_movimientos_orden", {{"ordenId", vendida}}).size(), historial);
+  // Nor are its data changed after the delivery (a warranty set afterwards).
+  json o = leer(vendida);
+  EXPECT_EQ(o["acciones"]["editar"], false);
+  o["garantia_dias"] = 365;
+  EXPECT_EQ(err("actualizar_orden_servicio", {{"orden", o}}),
+            "La orden ya está cerrada (ENTREGADO): sus datos ya no se modifican.");
+  EXPECT_NE(leer(vendida)["garantia_dias"], 365);
 
   // Any other order goes with its history and pictures.
   const int64_t libre = orden();
@@ -407,6 +416,31 @@ TEST_F(Ordenes, EliminarRehusaConAbonosOItemsYCancelaLaVendida) {
   EXPECT_EQ(contar("ordenes_servicio_movimientos", fmt::format("orden_id = {}", libre)), 0);
   EXPECT_EQ(contar("ordenes_servicio_imagenes"), 0);
   ok("eliminar_orden_servicio", {{"id", 4242}});
+}
+
+// An order given only its customer's id names the customer in every list
+// that shows it (the screen's list, the phone's, the warranty report), and
+// an order that names the customer keeps its own text.
+TEST_F(Ordenes, UnaOrdenConSoloElClienteLoNombra) {
+  sql("INSERT INTO clientes (nombre, identificacion, telefono) VALUES ('María Pérez', '0912345678', '0991234567')");
+  const int64_t cliente = sql_int("SELECT MAX(id) FROM clientes");
+  const int64_t solo_id = orden({{"cliente_id", cliente}});
+  const int64_t con_nombre = orden({{"cliente_id", cliente}, {"cliente_nombre", "Sra. María"}, {"cliente_telefono", "022"}});
+  json o = leer(solo_id);
+  EXPECT_EQ(o["cliente_nombre"], "María Pérez");
+  EXPECT_EQ(o["cliente_telefono"], "0991234567");
+  EXPECT_EQ(leer(con_nombre)["cliente_nombre"], "Sra. María");
+  EXPECT_EQ(leer(con_nombre)["cliente_telefono"], "022");
+  for (const auto& l : ok("listar_ordenes_servicio", json::object())) {
+    if (l["id"] == solo_id) {
+      EXPECT_EQ(l["cliente_nombre"], "María Pérez");
+    }
+  }
+  // An update that leaves the name empty keeps the customer named.
+  o["cliente_nombre"] = nullptr;
+  o["diagnostico"] = "Pantalla rota";
+  ok("actualizar_orden_servicio", {{"orden", o}});
+  EXPECT_EQ(leer(solo_id)["cliente_nombre"], "María Pérez");
 }
 
 TEST_F(Ordenes, EliminarPideElPermisoDeGestion) {

@@ -297,8 +297,11 @@ TEST_F(Usuarios, LaSesionTraeLosPermisosEfectivosDeSuRol) {
 }
 
 TEST_F(Usuarios, IniciarSesionSoloUsuariosEnServicioYElDeMenorId) {
+  // A deactivated user's right PIN signs nobody in, and says why.
   insertar("Fuera", "4444", "ADMIN", 0);
-  EXPECT_EQ(err("iniciar_sesion", {{"pin", "4444"}}), "PIN incorrecto");
+  EXPECT_EQ(err("iniciar_sesion", {{"pin", "4444"}}),
+            "Este usuario está desactivado. Pida a un administrador que lo vuelva a activar.");
+  EXPECT_EQ(err("iniciar_sesion", {{"pin", "4445"}}), "PIN incorrecto");
   // Two users in service with one PIN: the lower id wins.
   insertar("Primero", "5555", "CAJERO");
   insertar("Segundo", "5555", "ADMIN");

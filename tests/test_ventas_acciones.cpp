@@ -29,6 +29,9 @@ TEST_F(AccionesVenta, LasAccionesDeLaListaSonLasQueLosComandosAceptan) {
        false, false},
       {"cotización", "NOTA_VENTA", "NO_APLICA", "tipo_estado = 'COTIZACION', estado = 'PENDIENTE'", false, true, false,
        false, false},
+      // A delivery note that became a sale closed with it: that sale is voided, not the note.
+      {"nota de entrega convertida en venta", "NOTA_VENTA", "NO_APLICA", "tipo_estado = 'GUIA_REMISION', estado = 'FACTURADA'",
+       false, false, false, false, false},
   };
   const std::vector<std::string> acciones = {"emitir_sri", "anular", "devolver", "nota_credito", "documentos_sri"};
   int n = 0;

@@ -52,7 +52,7 @@ describe('configuración: certificado de firma y ambiente', () => {
     await abrirConfiguracion(page, app);
     await mostrarTarjeta(page, 'cfg-sri');
     assert.equal(await page.getByTestId('estado-sri').count(), 0, 'sin certificado no hay datos de firma');
-    await page.getByLabel('Password del certificado').fill(CLAVE);
+    await page.getByLabel('Contraseña del certificado').fill(CLAVE);
     const eleccion = page.waitForEvent('filechooser');
     await page.getByRole('button', { name: 'Seleccionar archivo .p12' }).click();
     await (await eleccion).setFiles({ name: 'firma.p12', mimeType: 'application/x-pkcs12', buffer: p12 });

@@ -31,7 +31,7 @@ describe('configuración: contraseña del certificado', () => {
     assert.equal(await boton.isDisabled(), true, 'sin contraseña no se puede elegir el archivo');
     await page.getByText('Ingrese la password del certificado para habilitar').waitFor();
 
-    const campo = page.getByLabel('Password del certificado');
+    const campo = page.getByLabel('Contraseña del certificado');
     await campo.fill(CLAVE);
     const eleccion = page.waitForEvent('filechooser');
     await boton.click();

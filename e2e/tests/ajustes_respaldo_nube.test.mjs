@@ -42,7 +42,7 @@ describe('configuración: respaldo en la nube y multi-almacén', () => {
     await ahora.waitFor();
     assert.equal(await ahora.isDisabled(), true);
     await tarjeta.getByLabel('Tipo de respaldo').selectOption('premium');
-    await tarjeta.getByText('☁ Backup Premium (Servidor Zarquentovila)').waitFor();
+    await tarjeta.getByText('☁ Respaldo Premium (servidor Zarquentovila)').waitFor();
     assert.equal(await ahora.isDisabled(), false);
 
     await ahora.click();

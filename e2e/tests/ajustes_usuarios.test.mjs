@@ -77,13 +77,13 @@ describe('configuración: cajeros, permisos y modo de inicio de sesión', () => 
     await aviso(page, 'PIN actualizado');
   });
 
-  it('con contraseña y modo «Solo Contrasena» la cajera inicia sesión', async () => {
+  it('con contraseña y modo «Solo Contraseña» la cajera inicia sesión', async () => {
     const { page } = nav;
     const fila = page.getByTestId(`usuario-${NOMBRE}`);
-    await fila.getByRole('button', { name: 'Contrasena' }).click();
+    await fila.getByRole('button', { name: 'Contraseña' }).click();
     await fila.getByLabel('Nueva contrasena').fill('cajera2026');
     await fila.getByRole('button', { name: 'Guardar', exact: true }).click();
-    await aviso(page, 'Contrasena actualizada');
+    await aviso(page, 'Contraseña actualizada');
 
     await page.getByLabel('Modo de inicio de sesion').selectOption('password');
     await aviso(page, 'Modo de login actualizado');
@@ -93,7 +93,7 @@ describe('configuración: cajeros, permisos y modo de inicio de sesión', () => 
 
     await page.getByTitle('Cerrar Sesión').click();
     await page.getByLabel('Usuario').selectOption({ label: NOMBRE });
-    await page.getByLabel('Contrasena').fill('cajera2026');
+    await page.getByLabel('Contraseña').fill('cajera2026');
     await page.getByRole('button', { name: 'Iniciar Sesion' }).click();
     await page.getByTestId('frame').waitFor();
     assert.equal(await page.getByTestId('usuario-nombre').textContent(), NOMBRE);

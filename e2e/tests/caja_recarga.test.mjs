@@ -76,9 +76,27 @@ describe('caja abierta en otra pestaña mientras se vende', () => {
         referencia_pago: 'REF-1',
       },
     });
+    // A card sale: its vouchers are counted at the closing from the panel.
+    await ipc(tienda.app, 'registrar_venta', {
+      venta: {
+        cliente_id: 1,
+        items: [{ producto_id: tienda.ids.PAN, cantidad: 2, precio_unitario: 1.5, descuento: 0, iva_porcentaje: 0, subtotal: 3 }],
+        forma_pago: 'TARJETA',
+        monto_recibido: 3,
+        descuento: 0,
+        tipo_documento: 'NOTA_VENTA',
+        es_fiado: false,
+      },
+    });
     await irA(page, 'F1', '/pos');
     await irA(page, 'F5', '/caja');
     const desglose = page.getByTestId('desglose-caja');
+    const otras = desglose.getByTestId('otras-formas-pago');
+    await otras.getByText('· Tarjeta:').waitFor();
+    assert.deepEqual(
+      await otras.locator('.gs-linea').evaluateAll((ls) => ls.map((l) => l.textContent)),
+      ['· Transferencia (1 venta):$1.50', '· Tarjeta:$3.00'],
+    );
     // 23.00 less the 1.50 deposited; the transfer sale is not a cash sale.
     await page.getByTestId('monto-esperado').getByText('$21.50', { exact: true }).waitFor();
     await desglose.getByText('Ventas EFECTIVO (2 ventas en esta sesión):').waitFor();

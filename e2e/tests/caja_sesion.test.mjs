@@ -217,6 +217,8 @@ describe('caja: apertura, movimientos, cierre con PIN, depósito e historial', (
     const h = page.getByRole('dialog', { name: 'Historial de caja' });
     const filas = h.getByTestId('historial-sesiones').locator('tbody > tr');
     const abierta = filas.filter({ hasText: 'ABIERTA' });
+    // A session still open has nobody who closed it.
+    assert.equal(await abierta.locator('td').nth(4).textContent(), '-');
     await abierta.click();
     await h.getByText('🔍 Audit log').waitFor();
     for (const nombre of ['🖨 Reimprimir ticket', '📄 Reporte PDF A4'])

@@ -68,6 +68,24 @@ describe('notas de entrega: estados, resumen y PDF', () => {
     await captura(nav.page, 'guias-estados');
   });
 
+  it('el filtro "Cerradas" muestra lo que cuenta su tarjeta, y cada nota ofrece solo lo que su estado permite', async () => {
+    const filas = G().locator('tbody tr');
+    const botones = (fila) => fila.locator('.vd-acciones button').allTextContents();
+    const fila = (estado) => filas.filter({ has: nav.page.locator('td:nth-child(5)', { hasText: estado }) });
+    await fila('FACTURADA').waitFor();
+    assert.deepEqual((await botones(fila('EN TRÁNSITO'))).map((t) => t.trim()), ['💰 Facturar', 'Recibir', 'Rechazada', 'Ver', 'PDF']);
+    assert.deepEqual((await botones(fila('FACTURADA'))).map((t) => t.trim()), ['Ver', 'PDF']);
+    assert.deepEqual((await botones(fila('ANULADA'))).map((t) => t.trim()), ['Ver', 'PDF']);
+
+    await G().getByRole('button', { name: 'Cerradas', exact: true }).click();
+    await G().getByRole('button', { name: 'Cerradas', exact: true }).and(nav.page.locator('.activa')).waitFor();
+    await fila('EN TRÁNSITO').waitFor({ state: 'detached' });
+    assert.equal(await filas.count(), 1);
+    assert.equal(await fila('FACTURADA').count(), 1);
+    await G().getByRole('button', { name: 'Todas', exact: true }).click();
+    await filas.nth(2).waitFor();
+  });
+
   it('un PDF que ningún programa puede abrir lo dice', async () => {
     await G().locator('tbody tr').first().getByRole('button', { name: 'PDF' }).click();
     await aviso(nav.page, 'Error abriendo PDF');

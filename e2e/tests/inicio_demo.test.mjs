@@ -61,7 +61,7 @@ describe('inicio de sesión con los datos de demostración', () => {
 
   it('la contraseña de otro usuario no entra como el usuario elegido', async () => {
     const { page } = nav;
-    await page.getByRole('tab', { name: 'Contrasena' }).click();
+    await page.getByRole('tab', { name: 'Contraseña' }).click();
     await page.getByLabel('Usuario').selectOption(String(cajero));
     await page.getByPlaceholder('Ingrese su contrasena').fill('clave-admin');
     await page.getByRole('button', { name: 'Iniciar Sesion' }).click();

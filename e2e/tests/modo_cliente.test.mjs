@@ -50,7 +50,7 @@ describe('puente en modo cliente contra un servidor falso', () => {
     const { page } = nav;
     await page.goto(app.url);
     // Settings come from the server: its login mode shows the PIN | password switch.
-    await page.getByRole('tab', { name: 'Contrasena' }).waitFor();
+    await page.getByRole('tab', { name: 'Contraseña' }).waitFor();
     await page.getByRole('tab', { name: 'PIN' }).click();
     await entrarConPin(page, '2468');
     await page.getByTestId('frame').waitFor();
@@ -69,7 +69,7 @@ describe('puente en modo cliente contra un servidor falso', () => {
   it('un rechazo del servidor llega a la pantalla con su texto', async () => {
     const { page } = nav;
     await page.getByRole('button', { name: 'Salir' }).click();
-    await page.getByRole('tab', { name: 'Contrasena' }).click();
+    await page.getByRole('tab', { name: 'Contraseña' }).click();
     await page.getByPlaceholder('Ingrese su contrasena').fill('secreto1');
     await page.getByRole('button', { name: 'Iniciar Sesion' }).click();
     await page.getByTestId('login-mensaje').getByText('Token inválido', { exact: true }).waitFor();

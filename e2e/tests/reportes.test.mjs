@@ -195,7 +195,7 @@ describe('reportes', () => {
     await cifra('Ventas Brutas').filter({ hasText: '$17.00' }).waitFor();
     // Opening the tab asks once for the years it offers, and shows no figures.
     const anios = page.waitForResponse((r) => r.url().includes('/ipc/reporte_iva_mensual'));
-    await pestana('Declaracion IVA').click();
+    await pestana('Declaración IVA').click();
     await anios;
     await R().getByText('para generar el reporte de IVA mensual.').waitFor();
     const llamadas = [];
@@ -207,7 +207,7 @@ describe('reportes', () => {
     page.on('request', oir);
     await R().getByRole('button', { name: 'Hoy' }).click();
     await R().getByLabel('Desde').fill('2025-01-01');
-    await R().getByRole('button', { name: 'Este ano' }).click();
+    await R().getByRole('button', { name: 'Este año' }).click();
     // Give a stray load every chance to start before looking.
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
     assert.deepEqual(llamadas, []);
@@ -239,7 +239,7 @@ describe('reportes', () => {
                 ('COMP-900002', (SELECT MAX(id) FROM proveedores), '2018-07-08 09:00:00', 40, 0, 40, 'ANULADA');`,
     ]);
     await abrirReportes();
-    await pestana('Declaracion IVA').click();
+    await pestana('Declaración IVA').click();
     const lista = R().getByLabel('Año');
     await lista.locator('option[value="2020"]').waitFor({ state: 'attached' });
     assert.deepEqual(await lista.locator('option').allTextContents(), ['2020', '2022', String(anio)]);

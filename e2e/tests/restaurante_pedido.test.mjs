@@ -269,4 +269,22 @@ describe('panel del pedido', () => {
     await panel.waitFor({ state: 'detached' });
     await esperarIgual(() => tarjetaMesa(page, 'Mesa 5').locator('.rs-insignia').textContent(), 'LIBRE');
   });
+
+  // The button is tied to the order's "cobrar" flag: a panel that drew it
+  // from anything else would let an empty order be charged.
+  it('"Cobrar" sigue lo que el pedido permite: un pedido vacío no se cobra; con un plato, sí', async () => {
+    const { page } = nav;
+    const pedido = await pedidoEn(r.app, r.ids.mesas['Mesa 5']);
+    const panel = await abrirPanel(page, 'Mesa 5');
+    await panel.getByText('Sin items aún.', { exact: false }).waitFor();
+    const cobrar = panel.getByRole('button', { name: /💰 Cobrar/ });
+    assert.equal((await ipc(r.app, 'rest_obtener_pedido', { id: pedido })).acciones.cobrar, false);
+    assert.equal(await cobrar.isDisabled(), true);
+    await ipc(r.app, 'rest_agregar_item', { pedidoId: pedido, productoId: r.ids.Locro, cantidad: 1, infoAdicional: null });
+    // Opened again, the panel reads the order with its dish.
+    await cerrarPanel(page);
+    await abrirPanel(page, 'Mesa 5');
+    await panel.getByRole('button', { name: '💰 Cobrar $4.50' }).and(page.locator(':enabled')).waitFor();
+    assert.equal((await ipc(r.app, 'rest_obtener_pedido', { id: pedido })).acciones.cobrar, true);
+  });
 });

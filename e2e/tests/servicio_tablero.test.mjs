@@ -183,23 +183,25 @@ describe('servicio técnico: tablero e ingreso', () => {
 
   // What a state allows comes with the order from the back end: a cancelled
   // order offers no button that the back end would then refuse.
-  it('una orden cancelada no ofrece editar, cancelar ni cobrar', async () => {
+  it('una orden entregada o cancelada no ofrece editar, eliminar, cancelar ni cobrar', async () => {
     await ipc(app, 'iniciar_sesion', { pin: '8526', password: null, usuarioId: null });
     await ipc(app, 'abrir_caja', { montoInicial: 0, motivoDiferencia: null, desglose: null });
-    // Charged (its final amount, no lines) and then deleted: it stays,
-    // cancelled, with its sale.
+    // Charged (its final amount, no lines): delivered, it is neither deleted
+    // nor changed any more (a warranty set after the delivery is refused).
     const vendida = await ipc(app, 'crear_orden_servicio', { orden: { equipo_descripcion: 'Impresora Epson', problema_reportado: 'Atasca papel' } });
     const leida = await ipc(app, 'obtener_orden_servicio', { id: vendida });
     await ipc(app, 'actualizar_orden_servicio', { orden: { ...leida, monto_final: 10 } });
     await ipc(app, 'cobrar_orden_servicio', { ordenId: vendida, montoRecibido: 10 });
-    await ipc(app, 'eliminar_orden_servicio', { id: vendida });
+    await assert.rejects(ipc(app, 'eliminar_orden_servicio', { id: vendida }), /La orden ya está cerrada \(ENTREGADO\)/);
+    const entregada = await ipc(app, 'obtener_orden_servicio', { id: vendida });
+    await assert.rejects(ipc(app, 'actualizar_orden_servicio', { orden: { ...entregada, garantia_dias: 365 } }), /sus datos ya no se modifican/);
     const anulada = await ipc(app, 'crear_orden_servicio', { orden: { equipo_descripcion: 'Tablet Samsung', problema_reportado: 'Pantalla rota' } });
     await ipc(app, 'st_cancelar_orden', { ordenId: anulada, observacion: null });
 
     await P().getByRole('button', { name: 'Buscar' }).click();
     await P().getByRole('tab', { name: '📃 Lista' }).click();
     for (const [descripcion, estado] of [
-      ['Impresora Epson', 'CANCELADO'],
+      ['Impresora Epson', 'ENTREGADO'],
       ['Tablet Samsung', 'CANCELADA'],
     ]) {
       const o = await ordenDe(descripcion);
@@ -209,8 +211,11 @@ describe('servicio técnico: tablero e ingreso', () => {
       await d.getByTestId('orden-cerrada').waitFor();
       // The panel has loaded its lines and advances before anything is counted.
       await d.getByText(/Abonos \/ Anticipos/).waitFor();
-      for (const nombre of ['🚫 Cancelar orden', '💰 Cobrar', '📋 Cotizar', '+ Servicio manual', '+ Recibir abono'])
-        assert.equal(await d.getByRole('button', { name: nombre }).count(), 0, `${estado}: ${nombre}`);
+      for (const nombre of ['Eliminar', '🚫 Cancelar orden', '💰 Cobrar', '📋 Cotizar', '+ Servicio manual', '+ Recibir abono'])
+        assert.equal(await d.getByRole('button', { name: nombre, exact: true }).count(), 0, `${estado}: ${nombre}`);
+      // Its data stay as they were when it closed.
+      assert.equal(await d.getByLabel('Garantía (días)').isDisabled(), true, `${estado}: garantía`);
+      assert.equal(await d.getByLabel('Diagnóstico').isDisabled(), true, `${estado}: diagnóstico`);
       assert.equal(await d.getByLabel('Buscar producto').count(), 0, `${estado}: búsqueda de productos`);
       assert.equal(await d.getByTestId('botones-estado').count(), 0, `${estado}: botones de estado`);
       await d.getByRole('button', { name: 'Cerrar' }).click();

@@ -53,7 +53,7 @@ describe('pago mixto y venta a crédito', () => {
     await page.getByText('Sin pagos. Agregue al menos uno.').waitFor();
 
     await agregarPago(page, '+ Efectivo', '10');
-    await agregarPago(page, '+ Transfer', '5.05');
+    await agregarPago(page, '+ Transferencia', '5.05');
     await page.getByText('Excede por:').waitFor();
     const cobrar = page.locator('[data-action="cobrar"]');
     assert.equal(await cobrar.isDisabled(), true);
@@ -62,7 +62,7 @@ describe('pago mixto y venta a crédito', () => {
     assert.equal((await ventasDelDia(tienda.app)).length, 0);
 
     await page.getByTitle('Quitar pago').last().click();
-    await agregarPago(page, '+ Transfer', '5.01');
+    await agregarPago(page, '+ Transferencia', '5.01');
     await page.getByText('✓ Pago completo').waitFor();
     await capturaLimpia(page, 'venta-pago-mixto');
     await cobrar.click();

@@ -365,7 +365,7 @@ describe('cajera ante un ambiente de facturación sin confirmar', () => {
     tienda?.visor.borrar();
   });
 
-  it('confirma para su pantalla sin poder cambiarlo ni guardarlo, y la venta se cobra', async () => {
+  it('confirma para su pantalla sin poder cambiarlo ni guardarlo, y "Confirmar y continuar" cobra la venta', async () => {
     const { page } = nav;
     await escanear(page, 'PAN');
     await lineaDe(page, 'PAN').waitFor();
@@ -378,10 +378,12 @@ describe('cajera ante un ambiente de facturación sin confirmar', () => {
     await dialogo.getByRole('button', { name: 'Confirmar y continuar' }).click();
     await aviso(page, 'Ambiente confirmado: PRUEBAS');
     await dialogo.waitFor({ state: 'hidden' });
-    assert.equal((await ventasDelDia(tienda.app)).length, antes);
-
-    await page.keyboard.press('F9');
+    // The charge the confirmation stopped goes on, with no second F9.
     await page.getByTestId('venta-completada').waitFor();
+    // With automatic emission off, the stored invoice is still an invoice.
+    const [guardada] = await ventasDelDia(tienda.app);
+    assert.equal(guardada.tipo_documento, 'FACTURA');
+    assert.equal(await page.getByTestId('venta-numero').textContent(), `Factura ${guardada.numero_factura || guardada.numero}`);
     assert.equal((await ventasDelDia(tienda.app)).length, antes + 1);
     assert.equal(await page.getByTestId('toast').filter({ hasText: 'Error' }).count(), 0);
     // The shop's own confirmation waits for the administrator.

@@ -111,7 +111,7 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
   it('encuentra las ventas de ayer y abre una', async () => {
     const { page } = nav;
     await page.goto(`${app.base}/ventas`);
-    await page.getByRole('heading', { name: 'Ventas del Dia' }).waitFor();
+    await page.getByRole('heading', { name: 'Ventas del Día' }).waitFor();
     await page.getByText('No hay ventas para esta fecha').waitFor();
     await page.getByLabel('Desde').fill(ayer());
     await page.getByLabel('Hasta').fill(ayer());
@@ -174,13 +174,13 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
   it('devuelve una parte de otra venta con solo su parte del descuento', async () => {
     const { page } = nav;
     await fila(v.devolver.numero).getByRole('button', { name: '↩ Devolver' }).click();
-    const dialogo = page.getByRole('dialog', { name: 'Devolucion' });
+    const dialogo = page.getByRole('dialog', { name: 'Devolución' });
     await dialogo.getByLabel('Cantidad Arroz').fill('1');
     // 1 of 3 at $10 with a $3 line discount: $10 - $1, on the line and in the total.
     assert.equal(await totalDevolucion('TOTALDEVOLUCION:$9.00'), 'TOTALDEVOLUCION:$9.00');
     assert.equal(await dialogo.getByTestId(/^subtotal-linea-/).textContent(), '$9.00');
     await dialogo.getByLabel('Motivo').fill('Producto defectuoso');
-    await dialogo.getByRole('button', { name: 'Crear Devolucion' }).click();
+    await dialogo.getByRole('button', { name: 'Crear Devolución' }).click();
     // A cash sale with the cash session open: the refund leaves the drawer.
     const mensaje = page.getByTestId('mensaje-devolucion');
     await mensaje.waitFor();
@@ -225,7 +225,7 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     ).venta;
     await page.getByRole('button', { name: 'Hoy', exact: true }).click();
     await fila(hoy.numero).getByRole('button', { name: '↩ Devolver' }).click();
-    let dialogo = page.getByRole('dialog', { name: 'Devolucion' });
+    let dialogo = page.getByRole('dialog', { name: 'Devolución' });
     // Everything back: the preview is what the sale charged, its discount included.
     const todo = `TOTALDEVOLUCION:$${hoy.total.toFixed(2)}`;
     assert.equal(await totalDevolucion(todo), todo);
@@ -235,7 +235,7 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     assert.equal(await filaTotal(dialogo, 'Subtotal IVA:'), `$${hoy.subtotal_con_iva.toFixed(2)}`);
     await dialogo.getByLabel('Cantidad Cola').fill('3');
     await dialogo.getByLabel('Motivo').fill('Tres botellas rotas');
-    await dialogo.getByRole('button', { name: 'Crear Devolucion' }).click();
+    await dialogo.getByRole('button', { name: 'Crear Devolución' }).click();
     await page.getByTestId('mensaje-devolucion').waitFor();
     await page.getByRole('button', { name: 'Aceptar' }).click();
     const primera = (await ipc(app, 'listar_notas_credito', { fechaDesde: '2000-01-01', fechaHasta: '2100-01-01', estado: null })).find(
@@ -244,12 +244,12 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
 
     // Part of it is left: it can still be returned, and only that part.
     await fila(hoy.numero).getByRole('button', { name: '↩ Devolver' }).click();
-    dialogo = page.getByRole('dialog', { name: 'Devolucion' });
+    dialogo = page.getByRole('dialog', { name: 'Devolución' });
     await dialogo.getByText('/ 4').waitFor();
     const resto = `TOTALDEVOLUCION:$${(Math.round((hoy.total - primera.total) * 100) / 100).toFixed(2)}`;
     assert.equal(await totalDevolucion(resto), resto);
     await dialogo.getByLabel('Motivo').fill('El cliente devuelve el resto');
-    await dialogo.getByRole('button', { name: 'Crear Devolucion' }).click();
+    await dialogo.getByRole('button', { name: 'Crear Devolución' }).click();
     await page.getByTestId('mensaje-devolucion').waitFor();
     await page.getByRole('button', { name: 'Aceptar' }).click();
     await fila(hoy.numero).getByText('↩ Devuelto').waitFor();
@@ -362,12 +362,12 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
   it('crea una nota de crédito parcial de la factura autorizada', async () => {
     const { page } = nav;
     await fila(v.factura.numero).getByRole('button', { name: 'NC', exact: true }).click();
-    const dialogo = page.getByRole('dialog', { name: 'Nota de Credito' });
+    const dialogo = page.getByRole('dialog', { name: 'Nota de Crédito' });
     await dialogo.getByLabel('Cantidad Arroz').fill('1');
     assert.equal(await totalDevolucion('TOTALNC:$9.00'), 'TOTALNC:$9.00');
     await dialogo.getByLabel('Motivo').fill('Error en facturacion');
     await capturaLimpia(page, 'ventas-nota-credito');
-    await dialogo.getByRole('button', { name: 'Crear Nota de Credito' }).click();
+    await dialogo.getByRole('button', { name: 'Crear Nota de Crédito' }).click();
     await aviso(page, /Nota de credito .* creada/);
     const notas = await ipc(app, 'listar_notas_credito', { fechaDesde: '2000-01-01', fechaHasta: '2100-01-01', estado: null });
     const nc = notas.find((n) => n.venta_id === v.factura.id);
@@ -430,7 +430,7 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     const { page } = nav;
     const borrador = (await ipc(app, 'guardar_borrador', venta(arroz, 1))).venta;
     await page.goto(`${app.base}/ventas`);
-    await page.getByRole('heading', { name: 'Ventas del Dia' }).waitFor();
+    await page.getByRole('heading', { name: 'Ventas del Día' }).waitFor();
     await page.getByRole('tab', { name: 'Borradores' }).click();
     await fila(borrador.numero).getByRole('button', { name: '🗑 Anular', exact: true }).waitFor();
     for (const nombre of ['↩ Devolver', 'SRI', 'NC'])

@@ -1,4 +1,5 @@
-// Refuses two ways of going around the generated command client:
+// Refuses two ways of going around the generated command client, and an
+// amount formatted by hand (see `montoAMano` below):
 //  - a type assertion (`x as T`, `<T>x`) on what a command call answers: the
 //    generated map already types every reply, so an assertion only hides a
 //    mismatch the type check would have caught;
@@ -67,6 +68,91 @@ function esAsConst(nodo) {
   return ts.isTypeReferenceNode(t) && ts.isIdentifier(t.typeName) && t.typeName.text === 'const';
 }
 
+// The one place where an amount becomes "$" and two decimals.
+const FORMATEADOR_DE_DINERO = /(^|\/)components\/formato\.ts$/;
+
+// Whether `nodo` glues a "$" to a value by hand: `$${x}` in a template,
+// '$' + x, or a "$" text right before {x} in JSX. Amounts on screen go
+// through `dinero` (rounded to the cent, always "$" and two decimals).
+function montoAMano(nodo) {
+  if (ts.isTemplateExpression(nodo)) {
+    const partes = [nodo.head, ...nodo.templateSpans.map((s) => s.literal)];
+    return partes.slice(0, -1).some((p) => p.text.endsWith('$'));
+  }
+  if (ts.isBinaryExpression(nodo) && nodo.operatorToken.kind === ts.SyntaxKind.PlusToken) {
+    const izq = nodo.left;
+    return (ts.isStringLiteral(izq) || ts.isNoSubstitutionTemplateLiteral(izq)) && izq.text.endsWith('$');
+  }
+  if (ts.isJsxText(nodo)) {
+    const hijos = nodo.parent?.children;
+    if (!hijos) return false;
+    const i = hijos.indexOf(nodo);
+    const sig = hijos[i + 1];
+    return nodo.text.endsWith('$') && sig !== undefined && ts.isJsxExpression(sig) && sig.expression !== undefined;
+  }
+  return false;
+}
+
+// The state columns of a record. A screen that shows a button because one of
+// them holds some value keeps its own copy of what the state allows; the
+// back end's reply carries that (`acciones`).
+const COLUMNAS_DE_ESTADO = new Set(['estado', 'estado_sri', 'tipo_estado', 'estado_pago', 'despacho_estado']);
+
+// `x.estado`, also as `(x.estado ?? '')` or `x.estado.toUpperCase()`.
+function leeColumnaDeEstado(n) {
+  for (;;) {
+    if (ts.isParenthesizedExpression(n) || ts.isNonNullExpression(n)) n = n.expression;
+    else if (ts.isBinaryExpression(n) && [ts.SyntaxKind.QuestionQuestionToken, ts.SyntaxKind.BarBarToken].includes(n.operatorToken.kind)) n = n.left;
+    else if (ts.isCallExpression(n) && ts.isPropertyAccessExpression(n.expression)) n = n.expression.expression;
+    else break;
+  }
+  return ts.isPropertyAccessExpression(n) && COLUMNAS_DE_ESTADO.has(n.name.text);
+}
+
+function comparaEstado(expr) {
+  let hallado = false;
+  const mirar = (n) => {
+    if (hallado) return;
+    if (
+      ts.isBinaryExpression(n) &&
+      [ts.SyntaxKind.EqualsEqualsEqualsToken, ts.SyntaxKind.ExclamationEqualsEqualsToken].includes(n.operatorToken.kind)
+    ) {
+      const lados = [n.left, n.right];
+      const columna = lados.some(leeColumnaDeEstado);
+      const literal = lados.some((l) => ts.isStringLiteral(l));
+      if (columna && literal) hallado = true;
+    }
+    ts.forEachChild(n, mirar);
+  };
+  mirar(expr);
+  return hallado;
+}
+
+function esBoton(n) {
+  while (ts.isParenthesizedExpression(n)) n = n.expression;
+  const etiqueta = ts.isJsxElement(n) ? n.openingElement.tagName : ts.isJsxSelfClosingElement(n) ? n.tagName : null;
+  return etiqueta !== null && ts.isIdentifier(etiqueta) && etiqueta.text === 'button';
+}
+
+// Whether `nodo` is `{cond && <button …>}` with `cond` reading a record's
+// state column against a fixed value.
+function accionPorEstado(nodo) {
+  return (
+    ts.isBinaryExpression(nodo) &&
+    nodo.operatorToken.kind === ts.SyntaxKind.AmpersandAmpersandToken &&
+    esBoton(nodo.right) &&
+    comparaEstado(nodo.left)
+  );
+}
+
+// Screens that still decide some action from the state they read, until
+// their replies carry it; no other file may.
+export const PANTALLAS_PENDIENTES = new Set([
+  'src/screens/Compras/ComprasPage.tsx', // Devolver / Anular of a purchase
+  'src/screens/PuntoDeVenta/DocumentosRecientes.tsx', // RIDE of a recent invoice
+  'src/screens/Series/SeriesPage.tsx', // Devolver of a sold serial
+]);
+
 // The faults of one file, as "file:line: text" lines.
 export function revisarArchivo(nombre, texto, generados) {
   const kind = nombre.endsWith('.tsx') ? ts.ScriptKind.TSX : ts.ScriptKind.TS;
@@ -93,6 +179,12 @@ export function revisarArchivo(nombre, texto, generados) {
       generados.has(nodo.name.text)
     ) {
       falta(nodo, `'${nodo.name.text}' repite un tipo de comandos.gen.ts; importe el generado`);
+    }
+    if (accionPorEstado(nodo) && !PANTALLAS_PENDIENTES.has(nombre.replace(/^.*?src\//, 'src/'))) {
+      falta(nodo, 'botón decidido por el estado del registro; muéstrelo según las acciones que trae la respuesta');
+    }
+    if (!FORMATEADOR_DE_DINERO.test(nombre) && montoAMano(nodo)) {
+      falta(nodo, 'monto formateado a mano; use dinero() de components/formato');
     }
     ts.forEachChild(nodo, visitar);
   };
@@ -127,7 +219,7 @@ if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.ur
   const faltas = revisarFuentes(src);
   for (const f of faltas) console.error(f);
   if (faltas.length > 0) {
-    console.error(`${faltas.length} uso(s) del cliente de comandos fuera de regla.`);
+    console.error(`${faltas.length} falta(s) de regla en el front end.`);
     process.exit(1);
   }
 }

@@ -58,4 +58,43 @@ describe('comprobación del cliente de comandos', () => {
     ].join('\n');
     expect(revisar(codigo)).toEqual([]);
   });
+
+  it.each([
+    ['una plantilla', 'const t = `Total: $${total.toFixed(2)}`;'],
+    ['una suma de textos', "const t = 'IVA $' + iva;"],
+    ['un texto de JSX', 'const e = <span>${precio.toFixed(2)}</span>;'],
+    ['un texto de JSX con más delante', 'const e = <span>Total: ${r.total_monto}</span>;'],
+  ])('rechaza un monto formateado a mano en %s', (_caso, codigo) => {
+    expect(revisar(`${codigo}\n`)).toEqual(['src/screens/X/X.tsx:1: monto formateado a mano; use dinero() de components/formato']);
+  });
+
+  it.each([
+    ['dinero()', 'const e = <span>Total: {dinero(total)}</span>;'],
+    ['un "$" que no toca un valor', 'const t = `Precio en $ de ${pais}`;'],
+    ['un patrón de texto', "const r = new RegExp('^a$');"],
+  ])('acepta %s', (_caso, codigo) => {
+    expect(revisar(`${codigo}\n`)).toEqual([]);
+  });
+
+  it('el formateador de dinero es el único que escribe "$" junto al valor', () => {
+    expect(revisar('export const d = (n: number) => `$${n.toFixed(2)}`;\n', 'src/components/formato.ts')).toEqual([]);
+  });
+
+  it.each([
+    ['el estado', "const e = <td>{c.estado === 'REGISTRADA' && <button>Anular</button>}</td>;"],
+    ['el estado del SRI', "const e = <td>{(n.estado_sri ?? '') !== 'AUTORIZADA' && <button>SRI</button>}</td>;"],
+    ['una condición compuesta', "const e = <td>{puede && d.tipo_estado === 'COMPLETADA' && (<button>RIDE</button>)}</td>;"],
+  ])('rechaza un botón decidido por %s del registro', (_caso, codigo) => {
+    expect(revisar(`${codigo}\n`)).toEqual([
+      'src/screens/X/X.tsx:1: botón decidido por el estado del registro; muéstrelo según las acciones que trae la respuesta',
+    ]);
+  });
+
+  it.each([
+    ['las acciones de la respuesta', 'const e = <td>{g.acciones.facturar && <button>Facturar</button>}</td>;'],
+    ['un estado que solo se muestra', "const e = <td>{c.estado === 'ANULADA' && <span>ANULADA</span>}</td>;"],
+    ['un estado de la pantalla', "const e = <td>{pestana === 'nc' && <button>Ver</button>}</td>;"],
+  ])('acepta %s', (_caso, codigo) => {
+    expect(revisar(`${codigo}\n`)).toEqual([]);
+  });
 });

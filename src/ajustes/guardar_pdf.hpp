@@ -22,7 +22,8 @@ enum class AbrirPdf {
 // name starts with `base` (replacing earlier copies of that base), opens it as
 // `abrir` says and answers its full path. A failed write fails with
 // `prefijo_error` followed by the system's description; a viewer that does not
-// start under AbrirPdf::Obligatorio with "Error abriendo PDF: ...". Takes no lock.
+// start under AbrirPdf::Obligatorio with "Error abriendo PDF: ...", which
+// names where the file stayed. Takes no lock.
 Result<std::string> guardar_y_abrir_pdf(const Context& ctx, const std::string& base, std::span<const uint8_t> bytes,
                                         std::string_view prefijo_error, AbrirPdf abrir);
 

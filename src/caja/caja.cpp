@@ -680,7 +680,8 @@ Result<std::vector<SesionCajaHistorial>> listar_sesiones_caja(Context& ctx, List
   std::string sql = R"(SELECT c.id, c.fecha_apertura, COALESCE(c.cerrada_at, c.fecha_cierre) as fecha_cierre,
                 c.monto_inicial, c.monto_ventas, c.monto_esperado, c.monto_real, c.diferencia,
                 c.estado, c.usuario AS usuario_apertura, c.usuario_id,
-                COALESCE(c.usuario_cierre, c.usuario) as usuario_cierre,
+                CASE WHEN c.estado = 'ABIERTA' THEN NULL ELSE COALESCE(c.usuario_cierre, c.usuario) END
+                  as usuario_cierre,
                 c.observacion, c.motivo_descuadre, c.motivo_diferencia_apertura, c.caja_anterior_id
          FROM caja c
          WHERE date(c.fecha_apertura) >= date(?1) AND date(c.fecha_apertura) <= date(?2))";

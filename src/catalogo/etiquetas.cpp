@@ -111,7 +111,7 @@ Result<std::string> generar_etiquetas_pdf(Context& ctx, GenerarEtiquetasPdfArgs 
   auto bytes = impresion::renderizar_etiquetas_pdf(pagina, etiquetas, fuentes);
   if (!bytes) return fail("Error generando PDF: " + bytes.error());
   return guardar_y_abrir_pdf(ctx, nombre_de_hoja(), *bytes, "Error generando PDF: ",
-                             AbrirPdf::SiSePuede);
+                             AbrirPdf::Obligatorio);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "ventas/ventas_filas.hpp"
 #include "records/guias.hpp"
 #include "records/ventas.hpp"
+#include "reglas/acciones_venta.hpp"
 #include "reglas/numeracion.hpp"
 #include "sri/importes.hpp"
 #include "util/money.hpp"
@@ -327,10 +328,12 @@ Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a
     tolerar_fallo(e);
     return fail("Guía de remisión no encontrada");
   }
-  if (estado == "ENTREGADA" || estado == "RECHAZADA") return fail(fmt::format("La guía ya está en estado {}", estado));
-  // A voided guide is closed too: its goods must not leave stock.
-  if (estado == "COMPLETADA" || estado == "FACTURADA" || estado == "ANULADA" || anulada != 0)
+  const auto acciones = reglas::acciones_guia({.tipo_estado = "GUIA_REMISION", .estado = estado, .anulada = anulada != 0});
+  if (!(a.nuevo_estado == "ENTREGADA" ? acciones.recibir : acciones.rechazar)) {
+    if (estado == "ENTREGADA" || estado == "RECHAZADA") return fail(fmt::format("La guía ya está en estado {}", estado));
+    // A voided guide is closed too: its goods must not leave stock.
     return fail("No se puede cambiar el estado de una guía cerrada/convertida");
+  }
 
   if (a.nuevo_estado == "ENTREGADA") {
     const auto establecimiento = establecimiento_de_stock(c);

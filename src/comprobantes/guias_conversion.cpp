@@ -13,6 +13,7 @@
 #include "ventas/ventas_filas.hpp"
 #include "records/guias.hpp"
 #include "records/ventas.hpp"
+#include "reglas/acciones_venta.hpp"
 #include "reglas/numeracion.hpp"
 #include "reglas/ventas.hpp"
 #include "util/fecha_local.hpp"
@@ -44,10 +45,12 @@ struct GuiaAConvertir {
   std::string tipo_documento;
   std::optional<std::string> observacion;
   std::string estado;
+  int64_t anulada = 0;
   POS_RECORD(GuiaAConvertir, POS_ALL, POS_REQ(numero), POS_REQ(cliente_id), POS_REQ(descuento), POS_REQ(tipo_documento),
-             POS_OPT(observacion), POS_REQ(estado))
+             POS_OPT(observacion), POS_REQ(estado), POS_REQ(anulada))
 };
-constexpr const char* kColumnasGuiaAConvertir = "numero, cliente_id, descuento, tipo_documento, observacion, estado";
+constexpr const char* kColumnasGuiaAConvertir =
+    "numero, cliente_id, descuento, tipo_documento, observacion, estado, COALESCE(anulada, 0) AS anulada";
 
 Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaArgs a) {
   auto s = ctx.sesion->get();
@@ -71,11 +74,12 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
   GuiaAConvertir g;
   try {
     Consulta q(c, std::string("SELECT ") + kColumnasGuiaAConvertir + R"( FROM ventas
-                     WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION' AND estado IN ('PENDIENTE', 'ENTREGADA')
-                       AND COALESCE(anulada, 0) = 0)");
+                     WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION')");
     q.bind_all(a.guia_id);
     if (!q.step()) return fail("Guía no encontrada, ya fue facturada, o fue rechazada");
     g = filas::leer<GuiaAConvertir>(q.stmt(), filas::Rigor::TipadaEstricta);
+    if (!reglas::acciones_guia({.tipo_estado = "GUIA_REMISION", .estado = g.estado, .anulada = g.anulada != 0}).facturar)
+      return fail("Guía no encontrada, ya fue facturada, o fue rechazada");
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return fail("Guía no encontrada, ya fue facturada, o fue rechazada");

@@ -7,6 +7,7 @@
 #include "db/filas_guias.hpp"
 #include "records/guias.hpp"
 #include "records/ventas.hpp"
+#include "reglas/acciones_venta.hpp"
 #include "util/texto.hpp"
 
 namespace pos::guias {
@@ -26,7 +27,7 @@ struct ListarGuiasRemisionArgs {
 
 // Newest first through idx_pos_ventas_guias (kind, date), without a sort; a
 // date filter is also a range on the date text so that index narrows the rows.
-Result<std::vector<Venta>> listar_guias_remision(Context& ctx, ListarGuiasRemisionArgs a) {
+Result<std::vector<GuiaListada>> listar_guias_remision(Context& ctx, ListarGuiasRemisionArgs a) {
   std::string sql = std::string("SELECT ") + filas::kColumnasVenta + R"(, v.tipo_estado,
       cl.nombre as cliente_nombre, v.despacho_estado
       FROM ventas v LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id LEFT JOIN clientes cl ON v.cliente_id = cl.id
@@ -36,14 +37,18 @@ Result<std::vector<Venta>> listar_guias_remision(Context& ctx, ListarGuiasRemisi
   if (a.fecha_desde) sql += " AND v.fecha >= date(?1) AND date(v.fecha) >= date(?1)";
   if (a.fecha_hasta) sql += " AND v.fecha < date(?2, '+1 day') AND date(v.fecha) <= date(?2)";
   if (a.cliente_id) sql += " AND v.cliente_id = ?3";
-  sql += " AND (?4 IS NULL OR v.estado = ?4) ORDER BY v.fecha DESC";
+  // "CERRADA" asks for the notes the summary counts as closed: turned into a
+  // sale (FACTURADA, or COMPLETADA on older rows) and not voided.
+  sql += R"( AND (?4 IS NULL OR v.estado = ?4 OR (?4 = 'CERRADA' AND v.estado IN ('FACTURADA', 'COMPLETADA')
+                                                 AND COALESCE(v.anulada, 0) = 0)) ORDER BY v.fecha DESC)";
 
   auto db = ctx.db->lock();
   Consulta q(*db, sql);
   q.bind_all(a.fecha_desde, a.fecha_hasta, a.cliente_id, a.estado);
-  std::vector<Venta> out;
+  std::vector<GuiaListada> out;
   while (q.step()) {
-    Venta v = fila_guia_listado(q);
+    GuiaListada v{fila_guia_listado(q)};
+    v.acciones = reglas::acciones_guia(reglas::estado_de_venta(v));
     v.comprobante_imagen.reset();
     v.caja_id.reset();
     v.guia_placa.reset();

@@ -22,8 +22,10 @@ struct AccionesOrden {
   bool recibir_abono = false;
   bool cancelar = false;
   bool cobrar = false;
+  bool editar = false;    // its intake, diagnosis, warranty and other fields
+  bool eliminar = false;
   POS_RECORD(AccionesOrden, POS_ALL, POS_REQ(cambiar_estado), POS_REQ(modificar_items), POS_REQ(recibir_abono),
-             POS_REQ(cancelar), POS_REQ(cobrar))
+             POS_REQ(cancelar), POS_REQ(cobrar), POS_REQ(editar), POS_REQ(eliminar))
 };
 
 // One repair order (an `ordenes_servicio` row, without its balance).

@@ -166,12 +166,27 @@ struct AccionesVenta {
              POS_REQ(documentos_sri))
 };
 
+// What a delivery note's state lets a person do with it: charge it as a
+// sale, record that the customer received it, or mark it rejected.
+struct AccionesGuia {
+  bool facturar = false;
+  bool recibir = false;
+  bool rechazar = false;
+  POS_RECORD(AccionesGuia, POS_ALL, POS_REQ(facturar), POS_REQ(recibir), POS_REQ(rechazar))
+};
+
 // A sale row of the sales lists: the sale, whether its invoice e-mail went
 // out (1 once the relay accepted it) and what its state allows.
 struct VentaListada : Venta {
   int64_t email_enviado = 0;
   std::optional<AccionesVenta> acciones;
   POS_RECORD(VentaListada, POS_ALL, POS_CAMPOS_VENTA, POS_REQ(email_enviado), POS_OPT(acciones))
+};
+
+// A delivery note of the notes' list and what its state allows.
+struct GuiaListada : Venta {
+  AccionesGuia acciones;
+  POS_RECORD(GuiaListada, POS_ALL, POS_CAMPOS_VENTA, POS_REQ(acciones))
 };
 
 // A sale with its lines and its customer's name: the reply of registering,

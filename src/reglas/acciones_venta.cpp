@@ -32,11 +32,23 @@ AccionesVenta acciones_venta(const EstadoVenta& v) {
                  !v.anulada && v.tipo_estado == "COMPLETADA" && v.estado == "COMPLETADA";
   // Whatever the tax authority authorised stays: a credit note undoes it.
   // While the authority decides, the sale stays as it was sent.
-  a.anular = !v.anulada && v.estado_sri != "AUTORIZADA" && !v.documento_en_sri;
+  a.anular = !v.anulada && v.estado_sri != "AUTORIZADA" && !v.documento_en_sri && !guia_convertida(v);
   a.devolver = !v.anulada && cobrada(v.tipo_estado) && !autorizada && !v.documento_en_sri;
   a.nota_credito = !v.anulada && autorizada;
   a.documentos_sri = autorizada;
   return a;
+}
+
+bool guia_convertida(const EstadoVenta& v) {
+  return v.tipo_estado == "GUIA_REMISION" && (v.estado == "FACTURADA" || v.estado == "COMPLETADA");
+}
+
+AccionesGuia acciones_guia(const EstadoVenta& v) {
+  const bool abierta = v.tipo_estado == "GUIA_REMISION" && !v.anulada && v.estado != "ANULADA";
+  // A note on its way is received or rejected; one received is still charged.
+  return AccionesGuia{.facturar = abierta && (v.estado == "PENDIENTE" || v.estado == "ENTREGADA"),
+                      .recibir = abierta && v.estado == "PENDIENTE",
+                      .rechazar = abierta && v.estado == "PENDIENTE"};
 }
 
 VentaListada con_acciones(VentaListada v, bool documento_en_sri) {

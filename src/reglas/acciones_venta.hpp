@@ -44,6 +44,16 @@ inline constexpr const char* kDocumentoEnSri =
 
 // A listed sale with its actions filled in from the columns it was read
 // with, and whether its document is with the authority.
+// A delivery note that became a sale: it closed with that sale, which is
+// what a person voids or returns, never the note.
+bool guia_convertida(const EstadoVenta& v);
+
+// What a delivery note's state allows. The conversion into a sale and the
+// change to received or rejected refuse what this refuses.
+AccionesGuia acciones_guia(const EstadoVenta& v);
+
+// A listed sale with its actions filled in from the columns it was read
+// with, and whether its document is with the authority.
 VentaListada con_acciones(VentaListada v, bool documento_en_sri);
 
 }  // namespace pos::reglas

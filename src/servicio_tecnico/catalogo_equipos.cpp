@@ -68,6 +68,17 @@ std::string tipo_duplicado(const std::string& nombre) { return "Ya existe un tip
 
 // ---------------------------------------------------------------- types
 
+// Whether another type (any but `excepto`) already has `nombre`, whatever
+// its letter case: "celular" beside "Celular" is one type written twice. The
+// few types of a shop are compared here, where accented capitals fold too.
+bool nombre_de_tipo_tomado(Conn& c, std::string_view nombre, std::optional<int64_t> excepto) {
+  const std::string buscado = a_minusculas(recortar_blancos(nombre));
+  auto st = c.prepare("SELECT id, nombre FROM st_tipos_equipo");
+  while (st.step())
+    if (st.i64(0) != excepto.value_or(0) && a_minusculas(recortar_blancos(st.text(1))) == buscado) return true;
+  return false;
+}
+
 struct TipoArgs {
   TipoEquipo tipo{};
   POS_RECORD(TipoArgs, POS_ALL, POS_REQ(tipo))
@@ -101,6 +112,7 @@ Result<std::vector<TipoEquipo>> st_listar_tipos_equipo(Context& ctx, SinArgs) {
 Result<int64_t> st_crear_tipo_equipo(Context& ctx, TipoArgs a) {
   const TipoEquipo& t = a.tipo;
   auto db = ctx.db->lock();
+  if (nombre_de_tipo_tomado(*db, t.nombre, std::nullopt)) return fail(tipo_duplicado(t.nombre));
   try {
     db->run(R"(INSERT INTO st_tipos_equipo (nombre, icono, requiere_placa, requiere_kilometraje, requiere_serie, orden, activo)
                VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))",
@@ -117,6 +129,7 @@ Result<std::nullptr_t> st_actualizar_tipo_equipo(Context& ctx, TipoArgs a) {
   const TipoEquipo& t = a.tipo;
   if (!t.id) return fail("Tipo sin id");
   auto db = ctx.db->lock();
+  if (nombre_de_tipo_tomado(*db, t.nombre, t.id)) return fail(tipo_duplicado(t.nombre));
   try {
     db->run(R"(UPDATE st_tipos_equipo SET nombre = ?1, icono = ?2, requiere_placa = ?3, requiere_kilometraje = ?4,
                requiere_serie = ?5, orden = ?6, activo = ?7 WHERE id = ?8)",

@@ -23,7 +23,11 @@ AccionesOrden EstadoOrden::acciones() const {
                        .modificar_items = abierta,
                        .recibir_abono = abierta,
                        .cancelar = abierta,
-                       .cobrar = abierta};
+                       .cobrar = abierta,
+                       // A closed order is a record of what was done and
+                       // charged: its warranty and data stay as delivered.
+                       .editar = abierta,
+                       .eliminar = abierta};
 }
 
 }  // namespace pos::servicio

@@ -167,7 +167,8 @@ Result<std::string> imprimir_orden_servicio_pdf(Context& ctx, ImprimirArgs a) {
   if (!bytes) return std::unexpected(bytes.error());
   const std::string base = std::string(datos->cotizacion ? "Cotizacion-" : "OrdenServicio-") +
                            pdf::nombre_archivo_seguro(datos->orden.numero);
-  return guardar_y_abrir_pdf(ctx, base, *bytes, "Error generando PDF: ", AbrirPdf::SiSePuede);
+  // A person who asked to print is told when no viewer opened, and where the file is.
+  return guardar_y_abrir_pdf(ctx, base, *bytes, "Error generando PDF: ", AbrirPdf::Obligatorio);
 }
 
 }  // namespace

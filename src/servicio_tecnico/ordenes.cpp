@@ -124,8 +124,27 @@ std::optional<int64_t> kilometraje_proximo_al_actualizar(const OrdenServicio& o)
   return kilometraje_proximo_al_crear(o);
 }
 
-Result<int64_t> crear_orden(Conn& c, const OrdenServicio& o, const std::string& usuario,
+namespace {
+
+// An order names its customer: one given only by the customer's id takes the
+// stored name (and phone, when none was given), so that the lists, the phone
+// and the warranty report show who brought the equipment.
+OrdenServicio con_datos_del_cliente(Conn& c, OrdenServicio o) {
+  const auto vacio = [](const std::optional<std::string>& t) { return !t || recortar_blancos(*t).empty(); };
+  if (!o.cliente_id || !(vacio(o.cliente_nombre) || vacio(o.cliente_telefono))) return o;
+  auto st = c.prepare("SELECT nombre, telefono FROM clientes WHERE id = ?1");
+  st.bind_all(*o.cliente_id);
+  if (!st.step()) return o;
+  if (vacio(o.cliente_nombre)) o.cliente_nombre = st.opt_text(0);
+  if (vacio(o.cliente_telefono)) o.cliente_telefono = st.opt_text(1);
+  return o;
+}
+
+}  // namespace
+
+Result<int64_t> crear_orden(Conn& c, const OrdenServicio& dada, const std::string& usuario,
                             std::string_view observacion) {
+  const OrdenServicio o = con_datos_del_cliente(c, dada);
   if (estado_cerrado(o.estado))
     return fail(fmt::format("Una orden nueva no puede empezar en estado {}: se recibe en un estado de trabajo (por "
                             "ejemplo RECIBIDO) y se cierra al cobrarla o cancelarla.",
@@ -152,8 +171,11 @@ Result<int64_t> crear_orden(Conn& c, const OrdenServicio& o, const std::string& 
   return id;
 }
 
-Result<void> actualizar_orden(Conn& c, const OrdenServicio& o) {
-  if (!o.id) return fail("ID requerido");
+Result<void> actualizar_orden(Conn& c, const OrdenServicio& dada) {
+  if (!dada.id) return fail("ID requerido");
+  const OrdenServicio o = con_datos_del_cliente(c, dada);
+  if (auto e = servicio::leer_estado_orden(c, *o.id); e && !e->acciones().editar)
+    return fail(fmt::format("La orden ya está cerrada ({}): sus datos ya no se modifican.", e->estado));
   c.run(R"(UPDATE ordenes_servicio SET cliente_id = ?1, cliente_nombre = ?2, cliente_telefono = ?3,
              tipo_equipo = ?4, equipo_descripcion = ?5, equipo_marca = ?6, equipo_modelo = ?7, equipo_serie = ?8,
              equipo_placa = ?9, equipo_kilometraje = ?10, equipo_kilometraje_proximo = ?11, accesorios = ?12,
@@ -210,8 +232,11 @@ std::vector<OrdenServicio> buscar_ordenes(Conn& c, std::string_view texto) {
   return leer_filas(st);
 }
 
-Result<void> eliminar_orden(Conn& c, int64_t id, const std::string& usuario) {
+Result<void> eliminar_orden(Conn& c, int64_t id) {
   Transaction tx(c);
+  if (auto e = servicio::leer_estado_orden(c, id); e && !e->acciones().eliminar)
+    return fail(fmt::format("La orden ya está cerrada ({}): no se elimina; queda como registro de lo hecho.",
+                            e->estado));
   const int64_t abonos = contar(c, "SELECT COUNT(*) FROM st_abonos WHERE orden_id = ?1", id);
   if (abonos > 0)
     return fail(fmt::format(
@@ -224,25 +249,7 @@ Result<void> eliminar_orden(Conn& c, int64_t id, const std::string& usuario) {
         "No se puede eliminar esta orden porque tiene {} item(s) en el detalle. Elimine los items primero o use "
         "'Cancelar orden' para anularla preservando la traza.",
         items));
-  std::optional<int64_t> venta;
-  std::optional<std::string> estado;
-  {
-    auto st = c.prepare("SELECT venta_id, estado FROM ordenes_servicio WHERE id = ?1");
-    st.bind_all(id);
-    if (st.step()) {
-      venta = st.opt_i64(0);
-      estado = st.opt_text(1);
-    }
-  }
-  if (venta) {
-    // A sold order keeps its row and history; the change leaves a trace.
-    if (estado != std::optional<std::string>(std::string(kCancelado))) {
-      c.run("UPDATE ordenes_servicio SET estado = ?1 WHERE id = ?2", kCancelado, id);
-      anotar_movimiento(c, id, estado, kCancelado, std::string("Eliminada con venta vinculada"), usuario);
-    }
-  } else {
-    c.run("DELETE FROM ordenes_servicio WHERE id = ?1", id);
-  }
+  c.run("DELETE FROM ordenes_servicio WHERE id = ?1", id);
   tx.commit();
   return {};
 }

@@ -91,9 +91,10 @@ std::vector<OrdenServicio> listar_ordenes(Conn& c, const FiltroOrdenes& f);
 // match themselves).
 std::vector<OrdenServicio> buscar_ordenes(Conn& c, std::string_view texto);
 
-// Deletes an order that has no advance payments and no items; one that has a
-// sale stays, as "CANCELADO", with a history row. Refuses otherwise.
-Result<void> eliminar_orden(Conn& c, int64_t id, const std::string& usuario);
+// Deletes an open order that has no advance payments and no items. Refuses
+// a closed one (charged, delivered or cancelled), which stays as the record
+// of what was done, and one with advances or items.
+Result<void> eliminar_orden(Conn& c, int64_t id);
 
 // The manual change of state: a working state to any other working state,
 // with a history row. A closed state is neither left nor reached here, and a

@@ -68,9 +68,8 @@ Result<std::vector<OrdenServicio>> buscar_ordenes_por_equipo(Context& ctx, Busca
 }
 
 Result<std::nullptr_t> eliminar_orden_servicio(Context& ctx, IdArgs a) {
-  const std::string usuario = nombre_usuario(ctx);
   auto db = ctx.db->lock();
-  if (auto r = eliminar_orden(*db, a.id, usuario); !r) return std::unexpected(r.error());
+  if (auto r = eliminar_orden(*db, a.id); !r) return std::unexpected(r.error());
   return nullptr;
 }
 

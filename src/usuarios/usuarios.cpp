@@ -105,6 +105,18 @@ struct IniciarSesionArgs {
   POS_RECORD(IniciarSesionArgs, POS_ALL, POS_REQ(pin), POS_OPT(password), POS_OPT(usuario_id))
 };
 
+namespace {
+
+// Whether `pin` is the PIN of a deactivated user.
+bool pin_de_usuario_inactivo(Conn& c, const std::string& pin) {
+  auto st = c.prepare(std::string("SELECT ") + kColumnasCredenciales + " FROM usuarios WHERE activo = 0 ORDER BY id");
+  while (st.step())
+    if (auto u = leer_credenciales(st); coincide_credencial(u.pin_salt, pin, u.pin_hash)) return true;
+  return false;
+}
+
+}  // namespace
+
 Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
   auto& pin = a.pin;
   auto& password = a.password;
@@ -140,6 +152,10 @@ Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
         break;
       }
     }
+    // The right PIN of a deactivated user is no typing mistake: the person is
+    // told why it does not sign in (and the attempt still counts).
+    if (!elegido && pin_de_usuario_inactivo(*c, pin))
+      return fallido("Este usuario está desactivado. Pida a un administrador que lo vuelva a activar.");
     if (!elegido && modo == "pin") return fallido("PIN incorrecto");
   }
   if (!elegido) {

@@ -261,9 +261,9 @@ Result<std::string> generar_nota_venta_pdf(Context& ctx, DocumentoArgs a) {
   }
   auto bytes = impresion::renderizar_nota_venta_pdf(v, lineas, cliente.first, cliente.second, cfg);
   if (!bytes) return fail(bytes.error());
-  // A viewer that does not start still answers the file's path.
+  // A viewer that does not start is told, with where the file stayed.
   return guardar_y_abrir_pdf(ctx, "NotaVenta-" + pdf::nombre_archivo_seguro(v.numero), *bytes, "Error guardando PDF: ",
-                             AbrirPdf::SiSePuede);
+                             AbrirPdf::Obligatorio);
 }
 
 }  // namespace

@@ -264,11 +264,16 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
     if (!q.step()) return fail("Venta no encontrada");
     v = filas::leer<VentaAnulable>(q.stmt(), filas::Rigor::Tipada);
   }
-  if (!reglas::acciones_venta(
-           {.estado_sri = v.estado_sri, .anulada = v.anulada != 0, .documento_en_sri = v.documento_en_sri != 0})
-           .anular) {
+  const reglas::EstadoVenta estado{.estado_sri = v.estado_sri,
+                                   .tipo_estado = v.tipo_estado,
+                                   .estado = v.estado,
+                                   .anulada = v.anulada != 0,
+                                   .documento_en_sri = v.documento_en_sri != 0};
+  if (!reglas::acciones_venta(estado).anular) {
     if (v.anulada != 0) return fail("La venta ya esta anulada");
     if (v.documento_en_sri != 0) return fail(TipoError::Conflicto, reglas::kDocumentoEnSri);
+    if (reglas::guia_convertida(estado))
+      return fail("Esta nota de entrega ya se convirtió en venta: anule o devuelva esa venta, no la nota.");
     return fail("No se puede anular una factura AUTORIZADA por el SRI. Debe crear una Nota de Credito.");
   }
   if (auto e = importe_invalido("El total de la venta", v.total)) return fail(*e);

@@ -330,7 +330,9 @@ void TiendaTest::llevar_orden_a(int64_t orden_id, const std::string& estado) {
     cobro["montoRecibido"] = saldo;
   }
   ok("cobrar_orden_servicio", cobro);
-  if (estado == "CANCELADO") ok("eliminar_orden_servicio", {{"id", orden_id}});
+  // No command reaches it any more (a closed order is not deleted): it is
+  // the state older versions left on a sold order that was deleted.
+  if (estado == "CANCELADO") sql("UPDATE ordenes_servicio SET estado = 'CANCELADO' WHERE id = " + std::to_string(orden_id));
 }
 
 void TiendaTest::ajustar_venta(int64_t venta_id, const std::string& asignaciones) {

@@ -116,8 +116,8 @@ class TiendaTest : public PosTest {
   //   final amount of 10.00 first. The charge needs an open cash session:
   //   one is opened from 0.00 when there is none;
   // - "CANCELADA" by st_cancelar_orden, which hands its advances back;
-  // - "CANCELADO" by deleting it once charged (eliminar_orden_servicio),
-  //   which only an order with no lines or advances allows.
+  // - "CANCELADO" (a sold order deleted by an older version) by charging it
+  //   and then writing the state, which no command reaches any more.
   void llevar_orden_a(int64_t orden_id, const std::string& estado);
 
   // ---------------------------------------------------------------- raw rows

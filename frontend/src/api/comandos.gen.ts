@@ -70,6 +70,12 @@ export interface AccionesCuenta {
   registrar_pago: boolean;
 }
 
+export interface AccionesGuia {
+  facturar: boolean;
+  recibir: boolean;
+  rechazar: boolean;
+}
+
 export interface AccionesItem {
   quitar: boolean;
 }
@@ -96,6 +102,8 @@ export interface AccionesOrden {
   recibir_abono: boolean;
   cancelar: boolean;
   cobrar: boolean;
+  editar: boolean;
+  eliminar: boolean;
 }
 
 export interface AccionesPago {
@@ -1588,6 +1596,43 @@ export interface GuiaDatosSriGuardados {
 export interface GuiaGuardarDatosSriArgs {
   guiaId: number;
   datos: GuiaDatosSri;
+}
+
+export interface GuiaListada {
+  id?: number | null;
+  numero: string;
+  cliente_id?: number | null;
+  fecha?: string | null;
+  subtotal_sin_iva: number;
+  subtotal_con_iva: number;
+  descuento: number;
+  iva: number;
+  total: number;
+  forma_pago: string;
+  monto_recibido: number;
+  cambio: number;
+  estado: string;
+  tipo_documento: string;
+  estado_sri: string;
+  autorizacion_sri?: string | null;
+  clave_acceso?: string | null;
+  observacion?: string | null;
+  numero_factura?: string | null;
+  establecimiento?: string | null;
+  punto_emision?: string | null;
+  banco_id?: number | null;
+  referencia_pago?: string | null;
+  banco_nombre?: string | null;
+  comprobante_imagen?: string | null;
+  caja_id?: number | null;
+  cliente_nombre?: string | null;
+  tipo_estado?: string | null;
+  guia_placa?: string | null;
+  guia_chofer?: string | null;
+  guia_direccion_destino?: string | null;
+  anulada?: number | null;
+  despacho_estado?: string | null;
+  acciones: AccionesGuia;
 }
 
 export interface GuiaObtenerDatosSriArgs {
@@ -4490,7 +4535,7 @@ export interface Comandos {
   listar_eventos_caja: { args: ListarEventosCajaArgs; result: EventoCaja[] };
   listar_gastos_dia: { args: ListarGastosDiaArgs; result: Gasto[] };
   listar_gastos_rango: { args: ListarGastosRangoArgs; result: Gasto[] };
-  listar_guias_remision: { args: ListarGuiasRemisionArgs; result: Venta[] };
+  listar_guias_remision: { args: ListarGuiasRemisionArgs; result: GuiaListada[] };
   listar_imagenes_orden: { args: OrdenIdArgs; result: ImagenOrden[] };
   listar_impresoras: { args: SinArgs; result: string[] };
   listar_impresoras_cached: { args: SinArgs; result: string[] };

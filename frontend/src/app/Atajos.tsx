@@ -45,12 +45,9 @@ const ATAJOS: Atajo[] = [
     noCajero: false,
     accion: () => visible<HTMLElement>('[data-action="busqueda"]')?.focus(),
   },
-  {
-    tecla: 'n',
-    ctrl: true,
-    noCajero: true,
-    accion: () => visible<HTMLElement>('[data-action="nuevo"]')?.click(),
-  },
+  // Whoever sees the screen's "Nuevo" may press it, a cashier too: the
+  // button is drawn only for who may use it.
+  { tecla: 'n', ctrl: true, noCajero: false, accion: () => botonNuevo()?.click() },
   ...TECLAS_PANTALLA.map((t) => ({ tecla: t.tecla, ctrl: false, noCajero: t.salvoCajero, accion: () => navegar(t.path) })),
 ];
 
@@ -60,6 +57,20 @@ function visible<T extends Element>(selector: string): T | null {
   return todos.find((el) => !el.closest('[hidden]')) ?? null;
 }
 
+// The one "Nuevo" of what is in front: the topmost open dialog's when a
+// dialog is open (never a form behind it), otherwise the screen's in view.
+export function botonNuevo(): HTMLButtonElement | null {
+  const arriba = dialogoArriba();
+  const raiz: ParentNode = arriba ?? document;
+  const todos = Array.from(raiz.querySelectorAll<HTMLButtonElement>('[data-action="nuevo"]'));
+  return todos.find((el) => !el.closest('[hidden]') && !el.disabled && el.getClientRects().length > 0) ?? null;
+}
+
+function dialogoArriba(): HTMLElement | null {
+  const fondos = Array.from(document.querySelectorAll<HTMLElement>(FONDOS)).filter((el) => !el.closest('[hidden]'));
+  return fondos[fondos.length - 1] ?? null;
+}
+
 // Escape closes the dialog on top, as a click beside it does (every dialog
 // sits on a backdrop that closes or cancels it). It is caught before the
 // screens see it, so that one press closes one dialog.
@@ -67,8 +78,7 @@ const FONDOS = '.modal-fondo, .cj-cajon-fondo, .cc-panel-fondo, .pv-recientes-fo
 
 export function cerrarDialogoConEscape(e: KeyboardEvent): void {
   if (e.key !== 'Escape' || e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
-  const fondos = Array.from(document.querySelectorAll<HTMLElement>(FONDOS)).filter((el) => !el.closest('[hidden]'));
-  const arriba = fondos[fondos.length - 1];
+  const arriba = dialogoArriba();
   if (!arriba) return;
   e.preventDefault();
   e.stopPropagation();

@@ -3,7 +3,7 @@
 // its own tooltip text; without one the tooltip shows the value as money.
 import { Bar, BarChart, CartesianGrid, Cell, Line, LineChart, Pie, PieChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from 'recharts';
 import type { ReactElement } from 'react';
-import { dinero } from './formato';
+import { dinero, dineroEntero } from './formato';
 import './Graficos.css';
 
 export interface Punto {
@@ -32,7 +32,6 @@ function esPunto(v: unknown): v is Punto {
   return v !== null && typeof v === 'object' && 'etiqueta' in v && 'valor' in v;
 }
 
-const dineroEntero = (v: number) => `$${Math.round(v)}`;
 
 // The tooltip: the point's own text when it has one, otherwise the series name and the value.
 function Ayuda({ active, payload, nombre, formato }: { active?: boolean; payload?: readonly { payload?: unknown; value?: unknown }[]; nombre?: string; formato: (v: number) => string }) {

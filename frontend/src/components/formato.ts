@@ -5,6 +5,16 @@ export function dinero(n: number | null | undefined): string {
   return `$${redondearCentavos(Number(n) || 0).toFixed(2)}`;
 }
 
+// A unit cost, which is kept to four decimals (a pack's cost over its units).
+export function costoUnitario(n: number | null | undefined): string {
+  return `$${redondearA(Number(n) || 0, 4).toFixed(4)}`;
+}
+
+// A whole-dollar amount, for a chart's axis and the quick cash buttons.
+export function dineroEntero(n: number): string {
+  return `$${Math.round(n)}`;
+}
+
 // `n` rounded to `decimales` places (0 to 9) as the back end rounds money:
 // halves away from zero on the decimal amount the number stands for. The
 // number is read to 15 significant digits first, which drops the binary

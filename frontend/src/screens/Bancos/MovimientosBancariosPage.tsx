@@ -32,7 +32,7 @@ const RUTA = '/movimientos-bancarios';
 
 const PERIODOS: { clave: PeriodoBanco; etiqueta: string }[] = [
   { clave: 'hoy', etiqueta: 'Hoy' },
-  { clave: '7dias', etiqueta: 'Ultimos 7 dias' },
+  { clave: '7dias', etiqueta: 'Últimos 7 días' },
   { clave: 'mes', etiqueta: 'Este mes' },
   { clave: 'custom', etiqueta: 'Personalizado' },
 ];

@@ -6,6 +6,7 @@
 import { useState } from 'react';
 import type { Caja, ResumenCierreCaja } from '../../api/comandos.gen';
 import { dinero, horaDe } from '../../components/formato';
+import { plural } from '../Ventas/reglasVentas';
 
 export default function DesgloseCaja({ caja, resumen }: { caja: Caja; resumen: ResumenCierreCaja | null }) {
   const [detalle, setDetalle] = useState(false);
@@ -16,6 +17,17 @@ export default function DesgloseCaja({ caja, resumen }: { caja: Caja; resumen: R
   const esperadoDesglose = cajaDesglose.monto_esperado ?? 0;
   const numVentas = r.num_ventas_efectivo ?? 0;
   const abonos = r.total_abonos_servicio ?? 0;
+  // Card vouchers and cheques are counted at the closing from these lines.
+  const otras = (
+    [
+      [`Transferencia (${plural(r.num_ventas_transfer ?? 0, 'venta')})`, r.total_transferencia ?? 0],
+      ['Tarjeta', r.total_tarjeta ?? 0],
+      ['Cheque', r.total_cheque ?? 0],
+      ['Otras', r.total_otros ?? 0],
+      [`Crédito (${plural(r.num_ventas_credito ?? 0, 'venta')})`, r.total_credito ?? 0],
+      ['Cobros CXC al banco', r.total_cobros_banco ?? 0],
+    ] as const
+  ).filter(([, monto]) => monto > 0);
   return (
     <div className="cj-desglose" data-testid="desglose-caja">
       <div className="gs-linea">
@@ -90,27 +102,15 @@ export default function DesgloseCaja({ caja, resumen }: { caja: Caja; resumen: R
         <span>= Monto esperado (efectivo):</span>
         <span data-testid="monto-esperado">{dinero(esperadoDesglose)}</span>
       </div>
-      {((r.total_transferencia ?? 0) > 0 || (r.total_credito ?? 0) > 0 || (r.total_cobros_banco ?? 0) > 0) && (
-        <div className="gs-aviso info">
-          ℹ Otras formas de pago (no afectan efectivo en caja):
-          {(r.total_transferencia ?? 0) > 0 && (
-            <div className="gs-linea">
-              <span>· Transferencia ({r.num_ventas_transfer ?? 0} ventas):</span>
-              <span>{dinero(r.total_transferencia)}</span>
+      {otras.length > 0 && (
+        <div className="gs-aviso info" data-testid="otras-formas-pago">
+          ℹ Otras formas de pago (no afectan el efectivo en caja):
+          {otras.map(([texto, monto]) => (
+            <div key={texto} className="gs-linea">
+              <span>· {texto}:</span>
+              <span>{dinero(monto)}</span>
             </div>
-          )}
-          {(r.total_credito ?? 0) > 0 && (
-            <div className="gs-linea">
-              <span>· Crédito ({r.num_ventas_credito ?? 0} ventas):</span>
-              <span>{dinero(r.total_credito)}</span>
-            </div>
-          )}
-          {(r.total_cobros_banco ?? 0) > 0 && (
-            <div className="gs-linea">
-              <span>· Cobros CXC al banco:</span>
-              <span>{dinero(r.total_cobros_banco)}</span>
-            </div>
-          )}
+          ))}
         </div>
       )}
       {((r.gastos_lista?.length ?? 0) > 0 || (r.retiros?.length ?? 0) > 0) && (

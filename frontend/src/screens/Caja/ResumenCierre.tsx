@@ -31,7 +31,7 @@ export default function ResumenCierre({ cierre, movCerrada, disponible, modoPdf,
           <b>{dinero(cierre.total_ventas)}</b>
         </div>
         <div className="gs-linea">
-          <span>Numero de ventas:</span>
+          <span>Número de ventas:</span>
           <b>{cierre.num_ventas}</b>
         </div>
         <div className="gs-linea">

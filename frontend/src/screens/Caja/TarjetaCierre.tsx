@@ -43,11 +43,15 @@ export default function TarjetaCierre(props: Props) {
             El desglose cuenta solo ventas/gastos/retiros desde esa hora. Para ver TODAS las ventas del día (incluyendo sesiones cerradas), ir a "Ventas".
           </small>
         </p>
-        <div className="gs-linea">
-          <span>Monto inicial:</span>
-          <b>{dinero(caja.monto_inicial)}</b>
-        </div>
-        {!ciego && <DesgloseCaja caja={caja} resumen={props.resumen} />}
+        {/* The breakdown opens with the opening amount; a blind closing shows it alone. */}
+        {ciego ? (
+          <div className="gs-linea">
+            <span>Monto inicial:</span>
+            <b>{dinero(caja.monto_inicial)}</b>
+          </div>
+        ) : (
+          <DesgloseCaja caja={caja} resumen={props.resumen} />
+        )}
         {holdings.length > 0 && (
           <div className="gs-aviso advertencia" style={{ marginTop: 12 }}>
             <b>

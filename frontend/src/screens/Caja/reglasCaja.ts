@@ -37,7 +37,7 @@ export function motivoApertura(diferencia: number, tipoExcedente: 'INGRESO' | 'S
   const t = texto.trim();
   if (diferencia > 0.01) {
     const tag = tipoExcedente === 'INGRESO' ? '[INGRESO DE CAJA]' : '[SOBRANTE]';
-    return t ? `${tag} ${t}` : `${tag} excedente $${diferencia.toFixed(2)}`;
+    return t ? `${tag} ${t}` : `${tag} excedente ${dinero(diferencia)}`;
   }
   return t === '' ? null : t;
 }

@@ -92,8 +92,8 @@ export function useCierreCaja({ sesion, razonObligatoria, ciego, confirmar, toas
       titulo: 'Cerrar Caja',
       mensaje:
         holdings.length > 0
-          ? `⚠ Hay ${holdings.length} anticipo(s) en holding por ${dinero(sumaMontos(holdings))} (órdenes de servicio aún no entregadas). Ese dinero debe permanecer en la caja para devolverlo o aplicarlo cuando se entregue. ¿Confirmas cerrar la caja? Se cerrará tu sesión automáticamente.`
-          : '¿Estás seguro que deseas cerrar la caja? Se cerrará tu sesión automáticamente.',
+          ? `⚠ Hay ${holdings.length} anticipo(s) en holding por ${dinero(sumaMontos(holdings))} (órdenes de servicio aún no entregadas). Ese dinero debe permanecer en la caja para devolverlo o aplicarlo cuando se entregue. ¿Confirma que desea cerrar la caja?`
+          : '¿Está seguro de que desea cerrar la caja?',
       peligro: true,
       textoConfirmar: 'Sí, cerrar caja',
       textoCancelar: 'Cancelar',
@@ -107,19 +107,19 @@ export function useCierreCaja({ sesion, razonObligatoria, ciego, confirmar, toas
     const m = Math.abs(difCierre);
     const razon = motivoDesc.trim();
     if (!razon) {
-      toastError('Debes escribir un motivo del descuadre antes de ajustar.');
+      toastError('Debe escribir un motivo del descuadre antes de ajustar.');
       return;
     }
     const ok = await confirmar({
       titulo: 'Ajustar caja a $0',
-      mensaje: `Vas a crear un retiro de ajuste por ${dinero(m)} para llevar la caja a $0.\n\nMotivo: ${razon}\n\nEsto queda registrado en el historial como retiro tipo [AJUSTE]. ¿Confirmar?`,
+      mensaje: `Va a crear un retiro de ajuste por ${dinero(m)} para llevar la caja a $0.\n\nMotivo: ${razon}\n\nEsto queda registrado en el historial como retiro tipo [AJUSTE]. ¿Confirmar?`,
       textoConfirmar: 'Sí',
       textoCancelar: 'No',
     });
     if (!ok) return;
     try {
       await comando('registrar_retiro', { monto: m, motivo: `[AJUSTE] ${razon}`, bancoId: null, referencia: null });
-      toastExito('Retiro de ajuste creado. Recarga para ver el nuevo monto esperado.');
+      toastExito('Retiro de ajuste creado.');
       const c = await sesion.releer();
       if (c && Math.abs(c.monto_esperado) < 0.01) setMontoReal('0');
     } catch (e) {

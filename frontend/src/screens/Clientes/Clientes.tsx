@@ -249,7 +249,7 @@ export default function Clientes() {
               </button>
             </>
           ) : (
-            <button type="button" className="btn btn-primario" onClick={() => setCat(CATEGORIA_NUEVA)}>
+            <button type="button" className="btn btn-primario" data-action="nuevo" onClick={() => setCat(CATEGORIA_NUEVA)}>
               + Nueva Categoría
             </button>
           )}
@@ -318,7 +318,7 @@ export default function Clientes() {
                 {categorias.map((c) => (
                   <option key={c.id ?? c.nombre} value={c.id ?? ''}>
                     {c.nombre}
-                    {c.es_default ? ' (default)' : ''}
+                    {c.es_default ? ' (predeterminada)' : ''}
                   </option>
                 ))}
               </select>

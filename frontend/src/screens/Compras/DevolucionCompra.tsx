@@ -135,7 +135,7 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
         tipo_nc: tipo,
         forzar_stock_negativo: forzar,
       } });
-      toastExito(`Devolucion ${r.numero} registrada por ${dinero(r.total)}${r.es_total ? ' (TOTAL)' : ''}`);
+      toastExito(`Devolución ${r.numero} registrada por ${dinero(r.total)}${r.es_total ? ' (TOTAL)' : ''}`);
       window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'devolucion' } }));
       onHecha();
     } catch (e) {

@@ -46,7 +46,7 @@ function CargaCertificado({ onCargado, avisos }: { onCargado: (mensaje: string) 
   return (
     <div className="cfg-certificado">
       <label className="cfg-campo">
-        <span>Password del certificado</span>
+        <span>Contraseña del certificado</span>
         <input
           type="password"
           name="password_p12"

@@ -115,7 +115,7 @@ export default function TarjetaModulos(props: PropsTarjeta) {
           value={aj.valor('stock_negativo_modo', 'PERMITIR')}
           onChange={(e) => void guardarYa('stock_negativo_modo', e.target.value, 'Control de stock actualizado')}
         >
-          <option value="PERMITIR">✅ Permitir vender sin stock (default)</option>
+          <option value="PERMITIR">✅ Permitir vender sin stock (predeterminado)</option>
           <option value="BLOQUEAR">🚫 Bloquear venta si no hay stock</option>
           <option value="BLOQUEAR_OCULTAR">🚫 Bloquear + ocultar agotados del POS</option>
         </select>

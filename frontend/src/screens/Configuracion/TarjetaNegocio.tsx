@@ -169,7 +169,7 @@ export default function TarjetaNegocio(props: PropsNegocio) {
 
       <div className="cfg-rejilla">
         <div className="cfg-campo">
-          <label htmlFor="cfg-timeout">Timeout inactividad (minutos)</label>
+          <label htmlFor="cfg-timeout">Cierre de sesión por inactividad (minutos)</label>
           <input
             id="cfg-timeout"
             type="number"

@@ -159,7 +159,7 @@ export default function TarjetaRespaldoNube({ aj, avisos }: PropsTarjeta) {
       )}
       {activo && tipo === 'premium' && (
         <div className="cfg-caja">
-          <strong className="cfg-caja-titulo">☁ Backup Premium (Servidor Zarquentovila)</strong>
+          <strong className="cfg-caja-titulo">☁ Respaldo Premium (servidor Zarquentovila)</strong>
           <p className="cfg-ayuda">Su base de datos se sube cifrada al servidor de Zarquentovila.</p>
           <p className="cfg-ayuda">✓ Frecuencia: cada {frecuencia} horas (automático). «Respaldar ahora» sube una copia en este momento.</p>
         </div>

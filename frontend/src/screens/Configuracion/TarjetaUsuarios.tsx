@@ -198,7 +198,7 @@ export default function TarjetaUsuarios(props: PropsTarjeta & { onUsuarios?: (u:
               PIN
             </button>
             <button type="button" className="btn btn-secundario btn-chico" onClick={() => (en('password') ? cerrar() : abrir(u.id, 'password'))}>
-              Contrasena
+              Contraseña
             </button>
             {u.activo ? (
               <button type="button" className="btn btn-texto-peligro btn-chico" onClick={() => void accion(() => comando('eliminar_usuario', { id: u.id }), 'Cajero desactivado')}>
@@ -250,7 +250,7 @@ export default function TarjetaUsuarios(props: PropsTarjeta & { onUsuarios?: (u:
               type="button"
               className="btn btn-primario btn-chico"
               onClick={async () => {
-                if (await accion(() => comando('cambiar_password', { usuarioId: u.id, password: texto }), 'Contrasena actualizada', { recargarLista: false })) cerrar();
+                if (await accion(() => comando('cambiar_password', { usuarioId: u.id, password: texto }), 'Contraseña actualizada', { recargarLista: false })) cerrar();
               }}
             >
               Guardar
@@ -272,7 +272,7 @@ export default function TarjetaUsuarios(props: PropsTarjeta & { onUsuarios?: (u:
       titulo="Cajeros"
       intro="Usuarios que inician sesión en este punto de venta."
       acciones={
-        <button type="button" className="btn btn-primario btn-chico" onClick={() => setNuevo({ nombre: '', pin: '', rol: 'CAJERO' })}>
+        <button type="button" className="btn btn-primario btn-chico" data-action="nuevo" onClick={() => setNuevo({ nombre: '', pin: '', rol: 'CAJERO' })}>
           + Nuevo
         </button>
       }
@@ -288,8 +288,8 @@ export default function TarjetaUsuarios(props: PropsTarjeta & { onUsuarios?: (u:
           onChange={(e) => void guardarYa('modo_login', e.target.value, 'Modo de login actualizado')}
         >
           <option value="pin">Solo PIN (rapido)</option>
-          <option value="password">Solo Contrasena (seguro)</option>
-          <option value="ambos">PIN o Contrasena (flexible)</option>
+          <option value="password">Solo Contraseña (seguro)</option>
+          <option value="ambos">PIN o Contraseña (flexible)</option>
         </select>
       </div>
 

@@ -127,7 +127,7 @@ export default function DashboardPage() {
         <h1 className="gs-titulo">Inicio</h1>
         <div className="gs-tarjeta db-bienvenida">
           <h2>Bienvenido, {nombre}</h2>
-          <p>{datos.caja ? 'Tu caja esta abierta. Puedes comenzar a vender.' : 'Abre la caja para iniciar tu turno.'}</p>
+          <p>{datos.caja ? 'Su caja está abierta. Puede comenzar a vender.' : 'Abra la caja para iniciar su turno.'}</p>
           {datos.caja ? (
             <button type="button" className="btn btn-primario" onClick={() => navegar('/pos')}>
               Ir a Vender <kbd>F1</kbd>
@@ -306,13 +306,13 @@ export default function DashboardPage() {
 
       <div className="db-dos">
         <div className="gs-tarjeta">
-          <h3>Ventas - Ultimos 7 dias</h3>
+          <h3>Ventas: últimos 7 días</h3>
           {datos.dias.length === 0 ? (
             <p className="gs-vacio">Sin datos de ventas</p>
           ) : (
             <GraficoSerie
               tipo="barras"
-              etiqueta="Ventas - Ultimos 7 dias"
+              etiqueta="Ventas: últimos 7 días"
               puntos={datos.dias.map((d) => ({ etiqueta: d.fecha.slice(5), valor: redondearCentavos(d.total), ayuda: `Fecha: ${d.fecha}\nTotal: ${dinero(d.total)}` }))}
             />
           )}
@@ -365,7 +365,7 @@ export default function DashboardPage() {
           )}
         </div>
         <div className="gs-tarjeta" data-testid="ultimas-ventas">
-          <h3>Ultimas Ventas del Dia</h3>
+          <h3>Últimas ventas del día</h3>
           {datos.ultimas.length === 0 ? (
             <p className="gs-vacio">Sin ventas hoy</p>
           ) : (

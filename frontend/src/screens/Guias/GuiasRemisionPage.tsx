@@ -6,7 +6,7 @@ import { useAccion, useComando } from '../../api/useComando';
 import { comandoLocal, comando } from '../../bridge';
 import { mensajeError } from '../../bridge';
 import { listarCuentasBanco } from '../../api/bancos';
-import type { Cliente, CuentaBanco, ProductoResumen, Venta, VentaCompleta, VentaDetalle } from '../../api/comandos.gen';
+import type { Cliente, CuentaBanco, GuiaListada, ProductoResumen, Venta, VentaCompleta, VentaDetalle } from '../../api/comandos.gen';
 import { cerrarYRecargar } from '../../components/cerrarYRecargar';
 import Dialogo from '../../components/Dialogo';
 import { dinero, fechaHoraLocal, fechaLocalISO, horaDe } from '../../components/formato';
@@ -26,7 +26,7 @@ const FILTROS: [string, string | null][] = [
   ['Entregadas', 'ENTREGADA'],
   ['Facturadas', 'FACTURADA'],
   ['Rechazadas', 'RECHAZADA'],
-  ['Cerradas', 'COMPLETADA'],
+  ['Cerradas', 'CERRADA'],
 ];
 
 function insignia(estado: string) {
@@ -65,7 +65,7 @@ export default function GuiasRemisionPage() {
   const [desde, setDesde] = useState(hoy);
   const [hasta, setHasta] = useState(hoy);
   const [filtro, setFiltro] = useState<string | null>(null);
-  const [filas, setFilas] = useState<Venta[]>([]);
+  const [filas, setFilas] = useState<GuiaListada[]>([]);
   const [resumen, setResumen] = useState<{ abiertas: number; total_pendiente: number; cerradas: number; total_cerrado: number } | null>(null);
   const [bancos, setBancos] = useState<CuentaBanco[]>([]);
   const [recibir, setRecibir] = useState<Venta | null>(null);
@@ -184,7 +184,7 @@ export default function GuiasRemisionPage() {
                       {insignia(e)} {g.despacho_estado && <span className={`gs-insignia ${COLOR[op.color]}`}>{op.texto}</span>}
                     </td>
                     <td className="vd-acciones">
-                      {(e === 'PENDIENTE' || e === 'ENTREGADA') && (
+                      {g.acciones.facturar && (
                         <button
                           type="button"
                           className="btn btn-exito btn-pequeno"
@@ -194,19 +194,23 @@ export default function GuiasRemisionPage() {
                           💰 Facturar
                         </button>
                       )}
-                      {e === 'PENDIENTE' && (
+                      {(g.acciones.recibir || g.acciones.rechazar) && (
                         <>
-                          <button
-                            type="button"
-                            className="btn btn-secundario btn-pequeno"
-                            title="Registrar la recepción del cliente. Descuenta stock (soporta recepción parcial)."
-                            onClick={() => setRecibir(g)}
-                          >
-                            Recibir
-                          </button>
-                          <button type="button" className="btn btn-borde-peligro btn-pequeno" onClick={() => void rechazar(g)}>
-                            Rechazada
-                          </button>
+                          {g.acciones.recibir && (
+                            <button
+                              type="button"
+                              className="btn btn-secundario btn-pequeno"
+                              title="Registrar la recepción del cliente. Descuenta stock (soporta recepción parcial)."
+                              onClick={() => setRecibir(g)}
+                            >
+                              Recibir
+                            </button>
+                          )}
+                          {g.acciones.rechazar && (
+                            <button type="button" className="btn btn-borde-peligro btn-pequeno" onClick={() => void rechazar(g)}>
+                              Rechazada
+                            </button>
+                          )}
                         </>
                       )}
                       <button type="button" className="btn btn-fantasma btn-pequeno" onClick={() => setVer(g)}>

@@ -17,7 +17,7 @@ const TIPOS: [string, string][] = [
   ['SALIDA', 'Salida'],
   ['VENTA', 'Venta'],
   ['AJUSTE', 'Ajuste'],
-  ['DEVOLUCION', 'Devolucion'],
+  ['DEVOLUCION', 'Devolución'],
 ];
 
 export default function InventarioPage() {

@@ -156,7 +156,7 @@ export default function Login() {
               className={forma === 'password' ? 'activo' : ''}
               onClick={aPassword}
             >
-              Contrasena
+              Contraseña
             </button>
           </div>
         )}
@@ -219,7 +219,7 @@ export default function Login() {
               </select>
             </label>
             <label className="campo">
-              <span>Contrasena</span>
+              <span>Contraseña</span>
               <input
                 type="password"
                 value={password}

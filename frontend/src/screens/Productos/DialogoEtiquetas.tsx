@@ -7,6 +7,7 @@ import type { ProductoCatalogo } from '../../api/catalogo';
 import Dialogo from '../../components/Dialogo';
 import { useAccion } from '../../api/useComando';
 import { comandoLocal } from '../../bridge';
+import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { columnasDePreset, columnasFijas, enteroEn, medidaEn, PRESETS } from './etiquetas';
 
@@ -201,7 +202,7 @@ export default function DialogoEtiquetas({
             <input type="checkbox" checked={seleccion.has(p.id)} onChange={() => alternar(p.id)} />
             <span style={{ flex: 1 }}>{p.nombre}</span>
             <span className="gs-nota">{p.codigo}</span>
-            <span>${p.precio_venta.toFixed(2)}</span>
+            <span>{dinero(p.precio_venta)}</span>
           </label>
         ))}
       </div>

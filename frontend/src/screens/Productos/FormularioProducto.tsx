@@ -12,7 +12,7 @@ import { unidadesDeCantidad } from '../Inventario/kardex';
 import { comando, mensajeError } from '../../bridge';
 import { dataUrlDeArchivo, elegirArchivo, subirArchivo } from '../../components/archivos';
 import CampoDecimal from '../../components/CampoDecimal';
-import { dinero } from '../../components/formato';
+import { costoUnitario, dinero, redondearCentavos } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { textoErrorGuardar } from './catalogo';
 import { olvidarMiniatura } from './MiniaturaProducto';
@@ -460,11 +460,11 @@ export default function FormularioProducto({ producto, categorias, listas, tipos
                   <span className="pf-desglose">
                     {p.incluye_iva ? (
                       <>
-                        Desglose: Base ${(precioBase / (1 + r)).toFixed(4)} + IVA ${(precioBase - precioBase / (1 + r)).toFixed(4)} = <b>{dinero(precioBase)}</b>
+                        Desglose: Base {dinero(precioBase / (1 + r))} + IVA {dinero(precioBase - redondearCentavos(precioBase / (1 + r)))} = <b>{dinero(precioBase)}</b>
                       </>
                     ) : (
                       <>
-                        Cliente paga: {dinero(precioBase)} + IVA ${(precioBase * r).toFixed(4)} = {dinero(precioBase * (1 + r))}
+                        Cliente paga: {dinero(precioBase)} + IVA {dinero(precioBase * r)} = {dinero(redondearCentavos(precioBase) + redondearCentavos(precioBase * r))}
                       </>
                     )}
                   </span>
@@ -528,7 +528,7 @@ export default function FormularioProducto({ producto, categorias, listas, tipos
                 </div>
                 <p className="gs-nota">
                   {bulto.cantidad > 0 && bulto.unidades > 0
-                    ? `→ ${(bulto.cantidad * bulto.unidades).toFixed(0)} unidades al stock${bulto.costo > 0 ? ` · $${(bulto.costo / bulto.unidades).toFixed(4)}/unidad de costo` : ''}`
+                    ? `→ ${(bulto.cantidad * bulto.unidades).toFixed(0)} unidades al stock${bulto.costo > 0 ? ` · ${costoUnitario(bulto.costo / bulto.unidades)}/unidad de costo` : ''}`
                     : 'Complete los 4 campos para ver el cálculo'}
                 </p>
                 <p className="gs-nota">

@@ -22,6 +22,8 @@ import { dinero } from './carrito';
 export interface BusquedaHandle {
   enfocar: (seleccionar?: boolean) => void;
   limpiar: () => void;
+  // Looks a scanned code up and adds its product, as Enter in the field does.
+  escanear: (codigo: string) => void;
 }
 
 interface Props {
@@ -33,12 +35,14 @@ interface Props {
   onAgregar: (p: ProductoResumen, escaneo: boolean, datos?: ProductoEscaneado) => void;
   // Last time each product went into the cart (the duplicate guard of the step that adds).
   ultimoAgregado: () => { id: number; t: number } | null;
+  // A text entered with Enter that names no product and finds none.
+  onNoEncontrado: (texto: string) => void;
 }
 
 const ESPERA_MS = 140;
 
 const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaProductos(
-  { texto, setTexto, listaPrecioId, onAgregar, ultimoAgregado },
+  { texto, setTexto, listaPrecioId, onAgregar, ultimoAgregado, onNoEncontrado },
   ref,
 ) {
   const campo = useRef<HTMLInputElement>(null);
@@ -81,6 +85,7 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
       if (seleccionar) c.select();
     },
     limpiar,
+    escanear: (codigo) => void buscar(codigo, true),
   }));
 
   useEffect(
@@ -121,7 +126,8 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
       return;
     }
     // Text that is no code: it comes back to the field (unless the next scan
-    // has begun) with its results.
+    // has begun) with its results; one that finds nothing says so.
+    if (porEnter && lista.length === 0) onNoEncontrado(t);
     if (porEnter) {
       if (campo.current && campo.current.value !== '') return;
       setTexto(t);

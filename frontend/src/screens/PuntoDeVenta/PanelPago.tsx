@@ -2,6 +2,7 @@
 // credit, or a mixed payment of several parts), the cash received with its
 // quick amounts and change, and the transfer details' summary.
 import type { ClienteElegido } from '../../components/SelectorCliente';
+import { dineroEntero } from '../../components/formato';
 import { dinero, limpiarMonto, montosRapidos } from './carrito';
 import { dosDec, PAGO_COLOR, PAGO_NOMBRE, transferenciaCompleta } from './reglasPago';
 import type { Pago } from './usePago';
@@ -170,7 +171,7 @@ function Efectivo({ pago: p, carritoVacio, onCobrar, onExacto }: { pago: Pago; c
           <div className="pv-rapidos">
             {montosRapidos(total).map((m) => (
               <button key={m} type="button" title={`Cliente paga ${dinero(m)} - cambio ${dinero(m - total)}`} onClick={() => p.setRecibido(dosDec(m))}>
-                ${m}
+                {dineroEntero(m)}
               </button>
             ))}
           </div>
@@ -230,7 +231,7 @@ function PagosMixtos({ pago: p }: { pago: Pago }) {
               p.setAgregarPago({ forma: f, monto: restanteMixto > 0 ? dosDec(restanteMixto) : '', cuenta: f === 'TRANSFER' ? (p.cuentas[0]?.id ?? null) : null, referencia: '', comprobante: null })
             }
           >
-            + {f === 'EFECTIVO' ? 'Efectivo' : f === 'TRANSFER' ? 'Transfer' : 'Fiado'}
+            + {f === 'EFECTIVO' ? 'Efectivo' : f === 'TRANSFER' ? 'Transferencia' : 'Fiado'}
           </button>
         ))}
       </div>

@@ -32,6 +32,7 @@ import { useCobro } from './useCobro';
 import { useDocumentos } from './useDocumentos';
 import { useFacturacionElectronica } from './useFacturacionElectronica';
 import { usePago } from './usePago';
+import { useEscaner } from './useEscaner';
 import { useFocoBusqueda } from './useFocoBusqueda';
 import { useTeclasVenta } from './useTeclasVenta';
 import VentaCompletada, { DialogoEmailFactura } from './VentaCompletada';
@@ -193,6 +194,29 @@ export default function PuntoDeVentaPage() {
 
   useFocoBusqueda(visible && !completada, busqueda);
 
+  // A scan typed outside the search field lands in the sale: on the
+  // completed sale it begins the next one; over an open dialog it is refused
+  // aloud, never added behind it.
+  const escaneoPendiente = useRef<string | null>(null);
+  useEscaner(visible, (codigo) => {
+    if (dialogoAbierto()) {
+      toastError(`No se agregó el código ${codigo}: termine o cierre primero el diálogo abierto.`);
+    } else if (completada) {
+      escaneoPendiente.current = codigo;
+      nuevaVenta();
+    } else if (busqueda.current) {
+      busqueda.current.escanear(codigo);
+    } else {
+      toastError(`No se agregó el código ${codigo}: debe abrir la caja antes de vender.`);
+    }
+  });
+  useEffect(() => {
+    const codigo = escaneoPendiente.current;
+    if (completada || codigo === null || !busqueda.current) return;
+    escaneoPendiente.current = null;
+    busqueda.current.escanear(codigo);
+  });
+
   // The first activation is the entry itself, which has just loaded all this.
   const activadaAntes = useRef(false);
   useRefrescarAlActivar('/pos', () => {
@@ -316,6 +340,7 @@ export default function PuntoDeVentaPage() {
           listaPrecioId={cliente?.lista_precio_id ?? null}
           onAgregar={agregar.desdeBusqueda}
           ultimoAgregado={() => agregar.ultimoAgregado.current}
+          onNoEncontrado={(t) => toastError(`No hay ningún producto con el código o nombre "${t}".`)}
         />
         <CatalogoTactil categorias={categorias} texto={texto} politica={politica} esAdmin={esAdmin} activo={visible} onTocar={agregar.desdeTile} onDetalle={verDetalle} />
         <div className="pv-acciones">
@@ -386,13 +411,18 @@ export default function PuntoDeVentaPage() {
         <DialogoAmbiente
           ambiente={ambiente}
           cambiando={fe.cambiandoAmbiente}
-          onConfirmar={() => void fe.confirmarAmbiente()}
+          onConfirmar={() => void fe.confirmarAmbiente().then((ok) => ok && cobro.seguirTrasConfirmarAmbiente())}
           onCambiar={fe.puedeCambiarAmbiente ? () => void fe.cambiarAmbiente() : null}
           onCerrar={() => fe.setDialogoAmbiente(false)}
         />
       )}
     </div>
   );
+}
+
+// Whether a dialog of the screen in view is open (screens kept in hidden tabs do not count).
+function dialogoAbierto(): boolean {
+  return Array.from(document.querySelectorAll('.modal-fondo, .pv-recientes-fondo')).some((el) => !el.closest('[hidden]'));
 }
 
 function CajaCerrada() {

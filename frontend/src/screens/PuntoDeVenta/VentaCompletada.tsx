@@ -51,7 +51,11 @@ export default function VentaCompletada({
         <div className="pv-completada-ok" aria-hidden="true">
           OK
         </div>
-        <h2 data-testid="venta-numero">{autorizada ? `Factura ${v.numero_factura || v.numero}` : `Nota de Venta ${v.numero}`}</h2>
+        {/* The title names the document as stored: an invoice still on its way to the SRI is an invoice. */}
+        <h2 data-testid="venta-numero">{v.tipo_documento === 'FACTURA' ? `Factura ${v.numero_factura || v.numero}` : `Nota de Venta ${v.numero}`}</h2>
+        {v.tipo_documento === 'FACTURA' && !autorizada && !enviandoSri && !emisionFallida && (
+          <div className="pv-completada-interna">Pendiente de autorización del SRI</div>
+        )}
         {autorizada && <div className="pv-completada-interna">Interna: {v.numero}</div>}
         <div className="pv-completada-lineas">
           {vc.detalles.length} producto(s)
@@ -68,7 +72,7 @@ export default function VentaCompletada({
         {enviandoSri && <div className="pv-caja-info">Enviando al SRI...</div>}
         {autorizada && <div className="pv-caja-exito">✓ Factura electrónica autorizada por el SRI</div>}
         {!autorizada && emisionFallida && (
-          <div className="pv-caja-aviso">⚠ El SRI no autorizó. Sigue siendo Nota de Venta. Puedes reintentar con el botón "Emitir Factura SRI".</div>
+          <div className="pv-caja-aviso">⚠ El SRI no autorizó. Puede reintentar con el botón "{v.tipo_documento === 'NOTA_VENTA' ? 'Emitir Factura SRI' : 'Autorizar SRI'}".</div>
         )}
         <div className="pv-completada-botones">
           <button type="button" className="btn btn-secundario" onClick={onImprimir}>

@@ -19,7 +19,7 @@ export interface PagoEnEdicion {
 }
 
 export const PAGO_COLOR: Record<string, string> = { EFECTIVO: '#16a34a', TRANSFER: '#2563eb', CREDITO: '#d97706' };
-export const PAGO_NOMBRE: Record<string, string> = { EFECTIVO: 'Efectivo', TRANSFER: 'Transfer', CREDITO: 'Fiado', TARJETA: 'Tarjeta', CHEQUE: 'Cheque' };
+export const PAGO_NOMBRE: Record<string, string> = { EFECTIVO: 'Efectivo', TRANSFER: 'Transferencia', CREDITO: 'Fiado', TARJETA: 'Tarjeta', CHEQUE: 'Cheque' };
 
 export const dosDec = (x: number) => x.toFixed(2);
 

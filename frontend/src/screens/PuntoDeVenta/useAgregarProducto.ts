@@ -131,7 +131,9 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
         stock_actual: datos.producto.stock_actual ?? 0,
         requiere_caducidad: datos.requiere_caducidad,
       };
-      unidades = pres === undefined ? datos.unidades : [];
+      // A code names one unit, the one whose code it is: the product's own
+      // code or barcode is its single unit, never a pack to choose.
+      unidades = [];
       precios = datos.precios;
     } else {
       const sinUnidades: UnidadProducto[] = [];

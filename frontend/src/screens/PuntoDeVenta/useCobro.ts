@@ -44,10 +44,14 @@ export function useCobro(o: Opciones) {
   // drawing of the screen from before it (the cart not yet emptied): that
   // cart is this very object, and it is never charged twice.
   const cobradoRef = useRef<unknown>(null);
+  // The cash received of a charge stopped to confirm the invoicing environment.
+  const recibidoPendiente = useRef<string | undefined>(undefined);
   const clienteIdentificado = cliente !== null && cliente.id !== 1;
   const puedeCobrar = c.carrito.length > 0 && !cobrando && !(p.credito && !cliente) && p.mixtoListo;
 
   const imprimir = (ventaId: number) => (o.modoPdf ? comandoLocal('imprimir_ticket_pdf', { ventaId }) : comandoLocal('imprimir_ticket', { ventaId }));
+
+  const avisarTicket = (e: unknown) => toastError(`No se pudo ${o.modoPdf ? 'abrir' : 'imprimir'} el ticket: ${mensajeError(e)}`);
 
   const despuesDeRegistrar = async (r: VentaCompleta) => {
     const id = idDeVenta(r);
@@ -55,7 +59,8 @@ export function useCobro(o: Opciones) {
     // The ticket goes first: the reloads that other screens start on a sale
     // wait for it (half a second at most), instead of holding the database
     // ahead of it.
-    const ticket = auto ? imprimir(id).then(() => {}, () => {}) : Promise.resolve();
+    // Its failure (no printer, no viewer) is told: the cashier hands no ticket otherwise.
+    const ticket = auto ? imprimir(id).then(() => {}, avisarTicket) : Promise.resolve();
     const trasTicket = Promise.race([ticket, new Promise<void>((fin) => window.setTimeout(fin, 500))]);
     const emitirYa = r.venta.tipo_documento === 'FACTURA' && o.facturacion && o.config.sri_emision_automatica === '1';
     const emision = fe.registrada(r, cliente, emitirYa);
@@ -68,7 +73,7 @@ export function useCobro(o: Opciones) {
       window.dispatchEvent(new CustomEvent('zarquentovila:venta-completada', { detail: { ventaId: r.venta.id, total: r.venta.total } })),
     );
     const autorizada = await emision;
-    if (o.config.auto_imprimir_sri === '1' && autorizada) imprimir(id).catch(() => {});
+    if (o.config.auto_imprimir_sri === '1' && autorizada) imprimir(id).catch(avisarTicket);
     o.setTipoDocumento(o.tipoPorDefecto);
     void trasTicket.then(() =>
       comando('alertas_stock_bajo').then(
@@ -82,7 +87,9 @@ export function useCobro(o: Opciones) {
     );
   };
 
-  const cobrarVenta = async (recibidoTexto = p.recibido) => {
+  // `ambienteConfirmado` is given by the confirmation dialog, which goes on
+  // with the charge it stopped before the screen has read the new setting.
+  const cobrarVenta = async (recibidoTexto = p.recibido, ambienteConfirmado = o.ambienteConfirmado) => {
     if (cobrandoRef.current || cobradoRef.current === c.carrito) return;
     if (c.carrito.length === 0 || (p.credito && !cliente) || (p.mixto && p.pagos.length === 0)) return;
     if (!o.caja) {
@@ -100,7 +107,8 @@ export function useCobro(o: Opciones) {
       });
       if (falta) return toastError(falta);
     }
-    if (o.tipoDocumento === 'FACTURA' && o.facturacion && !o.ambienteConfirmado) {
+    if (o.tipoDocumento === 'FACTURA' && o.facturacion && !ambienteConfirmado) {
+      recibidoPendiente.current = recibidoTexto;
       fe.setDialogoAmbiente(true);
       return;
     }
@@ -166,5 +174,7 @@ export function useCobro(o: Opciones) {
     }
   };
 
-  return { cobrando, puedeCobrar, cobrarVenta, montoExacto, imprimirCompletada };
+  const seguirTrasConfirmarAmbiente = () => void cobrarVenta(recibidoPendiente.current ?? p.recibido, true);
+
+  return { cobrando, puedeCobrar, cobrarVenta, montoExacto, imprimirCompletada, seguirTrasConfirmarAmbiente };
 }

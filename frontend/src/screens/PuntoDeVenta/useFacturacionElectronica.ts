@@ -185,14 +185,17 @@ export function useFacturacionElectronica({ ambiente, puedeGuardarConfirmacion, 
   // ------------------------------------------------------------ environment
   // The administrator's confirmation holds for the whole shop; anyone else's
   // holds on this screen until it is left, and the shop's stays unconfirmed.
-  const confirmarAmbiente = async () => {
+  // Answers whether the confirmation holds, so that the charge it stopped goes on.
+  const confirmarAmbiente = async (): Promise<boolean> => {
     try {
       if (puedeGuardarConfirmacion) await guardarConfig({ sri_ambiente_confirmado: '1' });
       else setConfirmadoAqui(true);
       setDialogoAmbiente(false);
       toastExito(`Ambiente confirmado: ${(ambiente ?? '').toUpperCase()}`);
+      return true;
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
+      return false;
     }
   };
 

@@ -3,7 +3,7 @@
 import { useEffect, useState } from 'react';
 import type { ResultadoDe } from '../../api/comandos';
 import { mensajeError, comando } from '../../bridge';
-import { dinero } from '../../components/formato';
+import { costoUnitario, dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { CifraReporte, ExportarTabla, Girando, useLento, type ContextoTab } from './comun';
 import { buscarKardexMulti, exportKardexMulti, type KardexMulti } from './exportaciones';
@@ -111,7 +111,7 @@ export function TabValuacion({ ctx }: { ctx: ContextoTab }) {
                       <td>{p.nombre}</td>
                       <td>{p.categoria || '-'}</td>
                       <td>{Math.round(p.stock)}</td>
-                      <td>{`$${p.costo_usado.toFixed(4)}`}</td>
+                      <td>{costoUnitario(p.costo_usado)}</td>
                       <td>
                         <strong>{dinero(p.valor_inventario)}</strong>
                       </td>

@@ -29,7 +29,7 @@ export const TABS: { clave: ClaveTab; etiqueta: string; servicioTecnico?: boolea
   { clave: 'balance', etiqueta: 'Balance' },
   { clave: 'ventas', etiqueta: 'Ventas detalladas' },
   { clave: 'productos', etiqueta: 'Rentabilidad por Producto' },
-  { clave: 'iva', etiqueta: 'Declaracion IVA' },
+  { clave: 'iva', etiqueta: 'Declaración IVA' },
   { clave: 'cxc', etiqueta: 'Cuentas por Cobrar' },
   { clave: 'cxp', etiqueta: 'Cuentas por Pagar' },
   { clave: 'compras', etiqueta: 'Compras' },
@@ -62,7 +62,7 @@ export const PERIODOS: { clave: ClavePeriodo; boton: string }[] = [
   { clave: 'semana', boton: 'Esta semana' },
   { clave: 'mes', boton: 'Este mes' },
   { clave: 'mes_anterior', boton: 'Mes anterior' },
-  { clave: 'anio', boton: 'Este ano' },
+  { clave: 'anio', boton: 'Este año' },
 ];
 
 export interface Rango {

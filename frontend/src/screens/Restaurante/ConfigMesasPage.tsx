@@ -216,6 +216,7 @@ export default function ConfigMesasPage() {
           <button
             type="button"
             className="btn btn-primario rs-toque"
+            data-action={zonas.length === 0 ? 'nuevo' : undefined}
             onClick={() => setZona({ id: null, nombre: '', color: colorNuevaZona(zonas.length), orden: zonas.length, activa: true })}
           >
             + Nueva
@@ -248,6 +249,7 @@ export default function ConfigMesasPage() {
           <button
             type="button"
             className="btn btn-primario rs-toque"
+            data-action="nuevo"
             disabled={zonas.length === 0}
             title={zonas.length === 0 ? 'Crea una zona primero' : undefined}
             onClick={() => setMesa({ id: null, ...propuestaMesa(mesas, zonas) })}

@@ -197,7 +197,7 @@ export default function ConfiguracionServicio({ onCerrar }: { onCerrar: () => vo
         <section className="gs-seccion" data-testid="arbol-catalogo">
           <div className="gs-barra">
             <h4>🌳 Catálogo: tipos · marcas · modelos</h4>
-            <button type="button" className="btn btn-secundario" onClick={() => setForm(TIPO_NUEVO)}>
+            <button type="button" className="btn btn-secundario" data-action="nuevo" onClick={() => setForm(TIPO_NUEVO)}>
               + Nuevo tipo de equipo
             </button>
           </div>

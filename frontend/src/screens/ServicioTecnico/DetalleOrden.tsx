@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import type { ImagenOrden, MovimientoOrden, OrdenServicio } from '../../api/comandos.gen';
 import { useSesion } from '../../app/sesion';
-import { comando, mensajeError } from '../../bridge';
+import { comando, comandoLocal, mensajeError } from '../../bridge';
 import { reducirComprobante } from '../../components/reducirComprobante';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
@@ -129,7 +129,9 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
 
   const imprimir = async (tipo?: 'COTIZACION') => {
     try {
-      await comando('imprimir_orden_servicio_pdf', { ordenId: id, formato, ...(tipo ? { tipo } : {}) });
+      // The PDF opens on this machine's viewer; a failure says so, with where the file is.
+      await comandoLocal('imprimir_orden_servicio_pdf', { ordenId: id, formato, ...(tipo ? { tipo } : {}) });
+      toastExito(tipo === 'COTIZACION' ? 'Cotización abierta' : 'Orden abierta para imprimir');
     } catch (e) {
       toastError(mensajeError(e));
     }
@@ -188,7 +190,7 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
                   <h3>Equipo</h3>
                   <div>{orden.equipo_descripcion}</div>
                   <div className="st-tenue">{[orden.equipo_marca, orden.equipo_modelo].filter(Boolean).join(' ')}</div>
-                  {cerrada ? (
+                  {!acciones.editar ? (
                     <div className="st-tenue">
                       {orden.equipo_serie ? ` S/N: ${orden.equipo_serie}` : ''}
                       {orden.equipo_placa ? ` · Placa: ${orden.equipo_placa}` : ''}
@@ -250,6 +252,8 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
                 </section>
               )}
 
+              {/* A closed order keeps the data it was delivered with. */}
+              <fieldset className="st-campos" disabled={!acciones.editar} aria-label="Datos de la orden">
               <label className="gs-campo">
                 👤 Técnico asignado
                 <TecnicoSelector
@@ -285,6 +289,7 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
                   onBlur={() => guardarCampo('garantia_dias')}
                 />
               </label>
+              </fieldset>
 
               <ItemsAbonos orden={orden} ctx={ctx} onResumen={setResumen} />
 
@@ -337,7 +342,7 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
             </div>
 
             <div className="modal-botones st-pie">
-              {esAdmin && (
+              {esAdmin && acciones.eliminar && (
                 <button type="button" className="btn btn-borde-peligro" onClick={() => void eliminar()}>
                   Eliminar
                 </button>

@@ -220,7 +220,7 @@ export default function HistorialOrdenes({ onCerrar, onAbrir }: { onCerrar: () =
         </button>
         {r && (
           <span data-testid="resumen-historial">
-            <strong>{r.total}</strong> órdenes · Total: ${r.total_monto.toFixed(2)}
+            <strong>{r.total}</strong> {r.total === 1 ? 'orden' : 'órdenes'} · Total: {dinero(r.total_monto)}
           </span>
         )}
       </div>

@@ -292,7 +292,7 @@ export default function ItemsAbonos({ orden, ctx, onResumen }: { orden: OrdenSer
                   )}
                 </td>
                 <td className="num">{Math.round(it.iva_porcentaje)}</td>
-                <td className="num">{(it.cantidad * it.precio_unitario).toFixed(2)}</td>
+                <td className="num">{dinero(it.cantidad * it.precio_unitario)}</td>
                 {cambiable && (
                   <td>
                     <button type="button" className="btn-x" aria-label="Eliminar item" onClick={() => void eliminarItem(it)}>
@@ -435,7 +435,7 @@ export default function ItemsAbonos({ orden, ctx, onResumen }: { orden: OrdenSer
               )}
               {editando?.id === a.id && (
                 <div className="st-resaltado" data-testid="editar-abono">
-                  <p>Editando abono — solo HOLDING puede modificarse</p>
+                  <p>Editando abono: solo se modifica un abono aún retenido para la orden</p>
                   <div className="gs-barra">
                     <input aria-label="Monto" inputMode="decimal" value={editando.f.monto} onChange={(e) => setEditando({ ...editando, f: { ...editando.f, monto: e.target.value } })} />
                     <CamposAbono f={editando.f} ctx={ctx} onCambio={(f) => setEditando({ ...editando, f })} />

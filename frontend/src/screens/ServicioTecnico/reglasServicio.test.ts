@@ -60,9 +60,9 @@ describe('estados', () => {
   });
 
   it('las acciones son las que trae la orden; sin ellas no hay ninguna', () => {
-    const todas = { cambiar_estado: true, modificar_items: true, recibir_abono: true, cancelar: true, cobrar: true };
+    const todas = { cambiar_estado: true, modificar_items: true, recibir_abono: true, cancelar: true, cobrar: true, editar: true, eliminar: true };
     expect(accionesDe({ acciones: todas })).toEqual(todas);
-    const ninguna = { cambiar_estado: false, modificar_items: false, recibir_abono: false, cancelar: false, cobrar: false };
+    const ninguna = { cambiar_estado: false, modificar_items: false, recibir_abono: false, cancelar: false, cobrar: false, editar: false, eliminar: false };
     expect(accionesDe({})).toEqual(ninguna);
     expect(accionesDe({ acciones: null })).toEqual(ninguna);
   });

@@ -128,7 +128,7 @@ export function textoEstado(estado: string | null | undefined): string {
 // What the order's state allows, as the back end's reply says; the screen
 // keeps no rule of its own. An order read without it allows nothing.
 export function accionesDe(o: { acciones?: AccionesOrden | null }): AccionesOrden {
-  return o.acciones ?? { cambiar_estado: false, modificar_items: false, recibir_abono: false, cancelar: false, cobrar: false };
+  return o.acciones ?? { cambiar_estado: false, modificar_items: false, recibir_abono: false, cancelar: false, cobrar: false, editar: false, eliminar: false };
 }
 
 // The board's columns, in their order, each with its orders; orders in other

@@ -29,7 +29,7 @@ export default function DialogoNotaCredito({
   const [trabajando, setTrabajando] = useState(false);
   const [mensaje, setMensaje] = useState<string[] | null>(null);
   const dev = modo === 'devolucion';
-  const titulo = dev ? 'Devolucion' : 'Nota de Credito';
+  const titulo = dev ? 'Devolución' : 'Nota de Crédito';
 
   useEffect(() => {
     // One line per product with what is left to give back of it: after a
@@ -174,7 +174,7 @@ export default function DialogoNotaCredito({
               className="gs-input"
               autoFocus
               aria-label="Motivo"
-              placeholder={dev ? 'Ej: Devolucion de producto, Producto defectuoso...' : 'Ej: Devolucion de producto, Error en facturacion...'}
+              placeholder={dev ? 'Ej: Devolución de producto, producto defectuoso...' : 'Ej: Devolución de producto, error en la facturación...'}
               value={motivo}
               onChange={(e) => {
                 setMotivo(e.target.value);
@@ -261,7 +261,7 @@ export default function DialogoNotaCredito({
               Cancelar
             </button>
             <button type="button" className="btn btn-peligro" disabled={trabajando || incluidas.length === 0} onClick={() => void confirmar()}>
-              {trabajando ? 'Procesando...' : dev ? 'Crear Devolucion' : 'Crear Nota de Credito'}
+              {trabajando ? 'Procesando...' : dev ? 'Crear Devolución' : 'Crear Nota de Crédito'}
             </button>
           </div>
         </>

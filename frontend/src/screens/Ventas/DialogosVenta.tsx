@@ -13,7 +13,7 @@ import { useToast } from '../../components/Toast';
 import ModalRetenciones from './ModalRetenciones';
 import { TotalesVenta } from '../../components/Totales';
 import { baseImponibleVenta } from '../../components/totalesVenta';
-import { etiquetaPago } from './reglasVentas';
+import { etiquetaPago, nombreDocumento } from './reglasVentas';
 
 // --- Sale detail -----------------------------------------------------------------------
 
@@ -195,12 +195,13 @@ export function DialogoAnular({ venta, onCerrar, onHecho }: { venta: Venta; onCe
 
   const anular = useAccion(async () => {
     await comando('anular_venta', { ventaId: venta.id ?? 0, motivo: motivo.trim(), efectivoDevuelto: devuelto });
-    toastExito(`Venta ${venta.numero} anulada`);
+    const nombre = nombreDocumento(venta);
+    toastExito(`${nombre} ${venta.numero} ${nombre === 'Borrador' ? 'anulado' : 'anulada'}`);
     onHecho();
   });
 
   return (
-    <Dialogo clase="vd-modal" botonCerrar titulo={`⚠ Anular Venta ${venta.numero}`} ancho={520} onCerrar={onCerrar}>
+    <Dialogo clase="vd-modal" botonCerrar titulo={`⚠ Anular ${nombreDocumento(venta)} ${venta.numero}`} ancho={520} onCerrar={onCerrar}>
       <div className="gs-seccion vd-bloque">
         Forma de pago original: <strong>{linea}</strong>
       </div>
@@ -218,14 +219,14 @@ export function DialogoAnular({ venta, onCerrar, onHecho }: { venta: Venta; onCe
               📒 <strong>Elimina la cuenta por cobrar</strong> — la deuda del cliente queda en $0
             </li>
           )}
-          {forma === 'EFECTIVO' && <li>💵 Descuenta la caja según marques abajo</li>}
+          {forma === 'EFECTIVO' && <li>💵 Descuenta la caja según lo que marque abajo</li>}
           {esTransfer && (
             <li>
               🏦 El registro bancario <strong>desaparece automáticamente</strong> del listado de movimientos.{' '}
-              <em>Tú tienes que hacer la transferencia inversa al cliente desde tu app bancaria</em> — Zarquentovila no controla tu banco.
+              <em>Usted debe hacer la transferencia inversa al cliente desde la aplicación de su banco</em>: Zarquentovila no controla su banco.
             </li>
           )}
-          {forma === 'MIXTO' && <li>🔀 Procesa cada parte según su forma de pago (efectivo, transfer, crédito)</li>}
+          {forma === 'MIXTO' && <li>🔀 Procesa cada parte según su forma de pago (efectivo, transferencia, crédito)</li>}
         </ul>
         <em>⚠ No se puede deshacer. Si solo quiere devolver parte de los productos, use "Devolver" en lugar de anular.</em>
       </div>

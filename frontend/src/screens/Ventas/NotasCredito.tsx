@@ -70,7 +70,11 @@ export function PestanaNotasCredito({
   rango,
   onVerVenta,
   onVer,
+  lecturaDelDia,
 }: {
+  // The day's credit notes as last read: whatever re-read them (an emission
+  // from the side list, a new note) changed notes this tab shows too.
+  lecturaDelDia: unknown;
   activa: boolean;
   desde: string;
   hasta: string;
@@ -87,7 +91,8 @@ export function PestanaNotasCredito({
   const leer = useCallback(async () => {
     if (!activa) return;
     setLista(await listaO(comando('listar_notas_credito', { fechaDesde: desde, fechaHasta: hasta, estado: estado || null })));
-  }, [activa, desde, hasta, estado]);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [activa, desde, hasta, estado, lecturaDelDia]);
   useEffect(() => {
     void leer();
   }, [leer]);

@@ -98,7 +98,7 @@ export default function VentasDia() {
   return (
     <div className="gs-pagina vd-pagina">
       <div className="gs-cabecera">
-        <h1 className="gs-titulo">{esAdmin && rango ? 'Reporte de Ventas' : 'Ventas del Dia'}</h1>
+        <h1 className="gs-titulo">{esAdmin && rango ? 'Reporte de Ventas' : 'Ventas del Día'}</h1>
         {esAdmin && (
           <div className="gs-acciones">
             <SelectorPeriodo desde={desde} hasta={hasta} onCambio={d.cambiarRango} />
@@ -145,6 +145,7 @@ export default function VentasDia() {
               rango={rango}
               onVerVenta={setDetalle}
               onVer={setVisorNc}
+              lecturaDelDia={d.ncsDia}
             />
           ) : pestana === 'sin_autorizar' ? (
             <LoteSri desde={desde} hasta={hasta} onTerminado={() => void cargar()} />

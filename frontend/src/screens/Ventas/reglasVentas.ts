@@ -42,6 +42,21 @@ export function accionesDeNota(n: { acciones?: AccionesNotaCredito | null }): Ac
 // The date shortcuts are shared with other listings.
 export { haceDias, inicioDeMes } from '../../components/formato';
 
+// What a stored record of the sales table is called on screen: a quotation,
+// a draft and a delivery note are no sale.
+export function nombreDocumento(v: { tipo_estado?: string | null }): string {
+  switch (v.tipo_estado) {
+    case 'COTIZACION':
+      return 'Cotización';
+    case 'BORRADOR':
+      return 'Borrador';
+    case 'GUIA_REMISION':
+      return 'Nota de entrega';
+    default:
+      return 'Venta';
+  }
+}
+
 export function plural(n: number, palabra: string): string {
   return `${n} ${palabra}${n === 1 ? '' : 's'}`;
 }
