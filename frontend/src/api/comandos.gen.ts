@@ -4041,6 +4041,11 @@ export interface Usuario {
   permisos: string;
 }
 
+export interface UsuarioHabilitado {
+  id: number;
+  nombre: string;
+}
+
 export interface UtilidadPorCategoria {
   categoria: string;
   ventas: number;
@@ -4302,6 +4307,7 @@ export interface Comandos {
   app_generar_qr_emparejamiento: { args: SinArgs; result: QrEmparejamiento };
   app_listar_dispositivos: { args: SinArgs; result: DispositivoApp[] };
   app_revocar_dispositivo: { args: IdArgs; result: null };
+  app_usuarios_habilitados: { args: SinArgs; result: UsuarioHabilitado[] };
   aprender_placa_chofer: { args: AprenderPlacaChoferArgs; result: null };
   backup_cloud_gdrive: { args: SinArgs; result: string };
   backup_cloud_premium: { args: SinArgs; result: string };
@@ -4692,6 +4698,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'buscar_clientes',
   'buscar_ordenes_por_equipo',
   'buscar_productos',
+  'buscar_proveedores',
   'cambiar_estado_orden',
   'cerrar_caja',
   'cerrar_sesion',
@@ -4711,6 +4718,8 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'listar_clientes',
   'listar_combo_componentes',
   'listar_combo_grupos',
+  'listar_compras',
+  'listar_cuentas_banco',
   'listar_establecimientos',
   'listar_imagenes_orden',
   'listar_listas_precios',
@@ -4720,15 +4729,19 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'listar_productos_catalogo',
   'listar_productos_tactil',
   'listar_puntos_emision',
+  'listar_retenciones_venta',
   'listar_unidades_producto',
   'listar_usuarios_login',
   'listar_ventas_dia',
   'obtener_caja_abierta',
+  'obtener_compra',
   'obtener_config',
+  'obtener_estado_sri',
   'obtener_orden_servicio',
   'obtener_precios_producto',
   'obtener_producto',
   'obtener_sesion_actual',
+  'registrar_compra',
   'registrar_retencion',
   'registrar_venta',
   'reporte_cxc_detalle_cliente',
@@ -4770,6 +4783,9 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'rest_pedir_cuenta',
   'rest_registrar_abono',
   'rest_unir_mesas',
+  'st_listar_marcas',
+  'st_listar_modelos',
+  'st_listar_tipos_equipo',
   'st_reporte_cancelaciones',
   'st_reporte_garantias_activas',
   'verificar_pin_admin',
@@ -4791,7 +4807,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   actualizar_cuenta_banco: { acceso: 'admin' },
   actualizar_establecimiento: { acceso: 'admin' },
   actualizar_lista_precio: { acceso: 'permiso', permisos: ['gestionar_productos'] },
-  actualizar_orden_servicio: { acceso: 'sesion' },
+  actualizar_orden_servicio: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico'] },
   actualizar_producto: { acceso: 'permiso', permisos: ['gestionar_productos'] },
   actualizar_proveedor: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   actualizar_punto_emision: { acceso: 'admin' },
@@ -4799,7 +4815,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   actualizar_stock_establecimiento: { acceso: 'sesion' },
   actualizar_tipo_unidad: { acceso: 'permiso', permisos: ['gestionar_productos'] },
   actualizar_usuario: { acceso: 'admin' },
-  agregar_imagen_orden: { acceso: 'sesion' },
+  agregar_imagen_orden: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico'] },
   ajustar_cantidad_lote: { acceso: 'permiso', permisos: ['gestionar_inventario'] },
   ajustar_stock_lote: { acceso: 'sesion' },
   alertas_caducidad: { acceso: 'sesion' },
@@ -4811,6 +4827,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   app_generar_qr_emparejamiento: { acceso: 'admin' },
   app_listar_dispositivos: { acceso: 'admin' },
   app_revocar_dispositivo: { acceso: 'admin' },
+  app_usuarios_habilitados: { acceso: 'admin' },
   aprender_placa_chofer: { acceso: 'sesion' },
   backup_cloud_gdrive: { acceso: 'admin' },
   backup_cloud_premium: { acceso: 'admin' },
@@ -4818,12 +4835,12 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   buscar_ordenes_por_equipo: { acceso: 'sesion' },
   buscar_productos: { acceso: 'sesion' },
   buscar_productos_offline: { acceso: 'libre' },
-  buscar_proveedores: { acceso: 'sesion' },
+  buscar_proveedores: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   buscar_serie: { acceso: 'sesion' },
   calcular_devolucion: { acceso: 'sesion' },
   cambiar_ambiente_sri: { acceso: 'admin' },
   cambiar_estado_guia: { acceso: 'sesion' },
-  cambiar_estado_orden: { acceso: 'sesion' },
+  cambiar_estado_orden: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico'] },
   cambiar_password: { acceso: 'admin' },
   cargar_certificado_sri: { acceso: 'admin' },
   cargar_imagen_producto: { acceso: 'permiso', permisos: ['gestionar_productos'] },
@@ -4868,7 +4885,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   crear_establecimiento: { acceso: 'admin' },
   crear_gasto: { acceso: 'sesion' },
   crear_lista_precio: { acceso: 'permiso', permisos: ['gestionar_productos'] },
-  crear_orden_servicio: { acceso: 'sesion' },
+  crear_orden_servicio: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico'] },
   crear_producto: { acceso: 'permiso', permisos: ['gestionar_productos'] },
   crear_proveedor: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   crear_punto_emision: { acceso: 'admin' },
@@ -4975,7 +4992,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   listar_cola_offline: { acceso: 'libre' },
   listar_combo_componentes: { acceso: 'sesion' },
   listar_combo_grupos: { acceso: 'sesion' },
-  listar_compras: { acceso: 'sesion' },
+  listar_compras: { acceso: 'permiso', permisos: ['gestionar_compras', 'ver_reportes'] },
   listar_cuentas_banco: { acceso: 'sesion' },
   listar_cuentas_pagar: { acceso: 'sesion' },
   listar_cuentas_pendientes: { acceso: 'sesion' },
@@ -5000,7 +5017,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   listar_notas_credito_dia: { acceso: 'sesion' },
   listar_notas_credito_sesion_caja: { acceso: 'sesion' },
   listar_oauth_email_cuentas: { acceso: 'sesion' },
-  listar_ordenes_servicio: { acceso: 'sesion' },
+  listar_ordenes_servicio: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico', 'ver_servicio_tecnico'] },
   listar_pagos_pendientes_confirmacion: { acceso: 'sesion' },
   listar_pagos_venta: { acceso: 'sesion' },
   listar_presentaciones_producto: { acceso: 'sesion' },
@@ -5032,7 +5049,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   marcar_operacion_error: { acceso: 'libre' },
   marcar_serie_vendida: { acceso: 'sesion' },
   obtener_caja_abierta: { acceso: 'sesion' },
-  obtener_compra: { acceso: 'sesion' },
+  obtener_compra: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   obtener_comprobante_pago: { acceso: 'sesion' },
   obtener_config: { acceso: 'libre' },
   obtener_cuenta_detalle: { acceso: 'sesion' },
@@ -5042,7 +5059,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   obtener_estado_sri: { acceso: 'sesion' },
   obtener_id_terminal: { acceso: 'libre' },
   obtener_nota_credito: { acceso: 'sesion' },
-  obtener_orden_servicio: { acceso: 'sesion' },
+  obtener_orden_servicio: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico', 'ver_servicio_tecnico'] },
   obtener_permisos_disponibles: { acceso: 'sesion' },
   obtener_precios_producto: { acceso: 'sesion' },
   obtener_producto: { acceso: 'sesion' },
