@@ -163,7 +163,8 @@ TEST_F(MovilRestauranteTest, ReintentosConLaMismaClaveSeRegistranUnaVez) {
   int64_t v = venta_fiada(json::array({linea(agua, 100, 1.0)}), cliente);
   int64_t p = pedido_de_24();
   int64_t prov = proveedor_nuevo("Distribuidora");
-  std::string comprador = telefono("Compras", R"({"vende_piso":true})");
+  // Buying needs the purchases permission, as at the window.
+  std::string comprador = telefono("Compras", R"({"vende_piso":true,"gestionar_compras":true})");
   // A customer's withholding is recorded by whoever handles purchases too.
   std::string cajero_compras = telefono("Cajera Compras", R"({"cobra_caja":true,"gestionar_compras":true})");
   struct Caso {
@@ -369,7 +370,8 @@ TEST_F(MovilRestauranteTest, RetencionesYComprasACredito) {
   auto [el, rl] = get(cajero, "/api/v1/app/ventas/" + s(v) + "/retenciones");
   EXPECT_EQ(rl["retenciones"].size(), 2u);
 
-  std::string comprador = telefono("Compras", R"({"vende_piso":true})");
+  // Buying needs the purchases permission, as at the window.
+  std::string comprador = telefono("Compras", R"({"vende_piso":true,"gestionar_compras":true})");
   int64_t prov = proveedor_nuevo("Distribuidora");
   auto [ec, rc] = post(comprador, "/api/v1/app/compras", {{"proveedor_id", prov}, {"total", 40.5}, {"forma_pago", "Credito"}});
   ASSERT_EQ(ec, 200) << rc.dump();
