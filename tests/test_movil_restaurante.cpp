@@ -163,7 +163,8 @@ TEST_F(MovilRestauranteTest, ReintentosConLaMismaClaveSeRegistranUnaVez) {
   int64_t v = venta_fiada(json::array({linea(agua, 100, 1.0)}), cliente);
   int64_t p = pedido_de_24();
   int64_t prov = proveedor_nuevo("Distribuidora");
-  std::string comprador = telefono("Compras", R"({"vende_piso":true})");
+  // Buying needs the purchases permission, as at the window.
+  std::string comprador = telefono("Compras", R"({"vende_piso":true,"gestionar_compras":true})");
   // A customer's withholding is recorded by whoever handles purchases too.
   std::string cajero_compras = telefono("Cajera Compras", R"({"cobra_caja":true,"gestionar_compras":true})");
   struct Caso {
@@ -236,7 +237,8 @@ TEST_F(MovilRestauranteTest, LineasYCocina) {
   auto [ee, re] = post(cocina, "/api/v1/app/cocina/items/" + s(linea) + "/estado", {{"estado", "VOLANDO"}});
   EXPECT_EQ(ee, 400);
   EXPECT_EQ(post(cocina, "/api/v1/app/cocina/items/" + s(linea) + "/estado", {{"estado", "LISTO"}}).first, 200);
-  EXPECT_EQ(get(cajero, "/api/v1/app/cocina/items").first, 403);
+  // The kitchen queue is a screen every signed-in user opens at the window.
+  EXPECT_EQ(get(cajero, "/api/v1/app/cocina/items").first, 200);
   EXPECT_EQ(get(cocina, "/api/v1/app/mesas").first, 200);
   auto [em, rm] = get(cocina, "/api/v1/app/pedidos/mesa/" + s(m1));
   EXPECT_EQ(em, 200);
@@ -275,17 +277,19 @@ TEST_F(MovilRestauranteTest, CajaConElUsuarioDelTelefonoYLaReglaDelEfectivo) {
     esperado = reglas::efectivo_esperado(*c, caja);
   }
   std::string sin_permiso = telefono("Mesero", R"({"atiende_mesas":true})");
+  // A user who may not close alone is asked for a supervisor's PIN, as at the window.
   auto [ep, rp] = post(sin_permiso, "/api/v1/app/caja/cerrar", {{"monto_real", 1}});
-  EXPECT_EQ(ep, 403);
-  EXPECT_EQ(rp["error"], "Falta permiso cierra_caja o cobra_caja");
+  EXPECT_NE(ep, 200);
+  EXPECT_NE(rp.value("error", "").find("Solicite a un administrador o supervisor su PIN"), std::string::npos) << rp.dump();
+  EXPECT_EQ(sql_text("SELECT estado FROM caja WHERE id = " + s(caja)), "ABIERTA");
 
-  auto [e, r] = post(cajero, "/api/v1/app/caja/cerrar", {{"monto_real", 3}});
+  auto [e, r] = post(cajero, "/api/v1/app/caja/cerrar", {{"monto_real", 3}, {"pin_supervisor", "8526"}});
   ASSERT_EQ(e, 200) << r.dump();
   EXPECT_DOUBLE_EQ(r["monto_esperado"].get<double>(), esperado);
   EXPECT_DOUBLE_EQ(r["monto_esperado"].get<double>(), 3.00);
   EXPECT_DOUBLE_EQ(r["diferencia"].get<double>(), 0.0);
   EXPECT_EQ(sql_text("SELECT estado FROM caja WHERE id = " + s(caja)), "CERRADA");
-  EXPECT_EQ(error_de(post_json("/api/v1/app/caja/cerrar", {{"monto_real", 1}}, bearer(cajero))),
+  EXPECT_EQ(error_de(post_json("/api/v1/app/caja/cerrar", {{"monto_real", 1}, {"pin_supervisor", "8526"}}, bearer(cajero))),
             "No hay caja abierta para cerrar");
 
   auto [ea, ra] = post(cajero, "/api/v1/app/caja/abrir", {{"monto_inicial", 3}, {"observacion", "turno"}});
@@ -306,7 +310,8 @@ TEST_F(MovilRestauranteTest, ElTelefonoCierraLaCajaEnLaQueVende) {
   const int64_t caja_till = (*abierta)["id"].get<int64_t>();
   vender(pedido(json::array({linea(agua, 5, 1.0)}), "EFECTIVO", 5));
 
-  auto [e, r] = post(cajero, "/api/v1/app/caja/cerrar", {{"monto_real", 5}, {"observacion", "fin del turno"}});
+  auto [e, r] = post(cajero, "/api/v1/app/caja/cerrar",
+                     {{"monto_real", 5}, {"observacion", "fin del turno"}, {"pin_supervisor", "8526"}});
   ASSERT_EQ(e, 200) << r.dump();
   EXPECT_EQ(r["caja_id"], caja);
   EXPECT_DOUBLE_EQ(r["monto_esperado"].get<double>(), 5.0);
@@ -320,13 +325,14 @@ TEST_F(MovilRestauranteTest, ElTelefonoCierraLaCajaEnLaQueVende) {
 
   auto venta = reg_.invoke(till, "registrar_venta", {{"venta", pedido(json::array({linea(agua, 1, 1.0)}), "EFECTIVO", 1)}});
   EXPECT_TRUE(venta.has_value()) << venta.error();
-  EXPECT_EQ(error_de(post_json("/api/v1/app/caja/cerrar", {{"monto_real", 1}}, bearer(cajero))),
+  EXPECT_EQ(error_de(post_json("/api/v1/app/caja/cerrar", {{"monto_real", 1}, {"pin_supervisor", "8526"}}, bearer(cajero))),
             "No hay caja abierta para cerrar");
 }
 
 // Only sales that count are in the dashboard: a draft or a quotation is not.
 TEST_F(MovilRestauranteTest, ElTableroCuentaSoloLasVentasQueCuentan) {
-  std::string duena = telefono("Duena", R"({"dueno_dashboard":true})");
+  // The day's figures are the sales reports'.
+  std::string duena = telefono("Duena", R"({"dueno_dashboard":true,"ver_reportes":true})");
   vender(pedido(json::array({linea(agua, 3, 1.0)}), "EFECTIVO", 3));
   borrador_id(pedido(json::array({linea(agua, 50, 1.0)})));
   cotizacion_id(pedido(json::array({linea(agua, 70, 1.0)})));
@@ -349,7 +355,11 @@ TEST_F(MovilRestauranteTest, ElTableroCuentaSoloLasVentasQueCuentan) {
   EXPECT_EQ(eo, 200);
   EXPECT_EQ(ro["fecha"], "2001-01-01");
   EXPECT_EQ(ro["ventas"], json::array());
-  EXPECT_EQ(get(telefono("Solo caja", R"({"abre_caja":true,"ve_cocina":true})"), "/api/v1/app/ventas").first, 403);
+  // The sales of the day are a screen every signed-in user opens; the day's
+  // figures are the reports'.
+  const std::string solo_cocina = telefono("Solo cocina", R"({"ve_cocina":true})");
+  EXPECT_EQ(get(solo_cocina, "/api/v1/app/ventas").first, 200);
+  EXPECT_EQ(get(solo_cocina, "/api/v1/app/dashboard/hoy").first, 403);
 }
 
 // A withholding sent twice lowers the receivable by what the two add up to,
@@ -378,7 +388,8 @@ TEST_F(MovilRestauranteTest, RetencionesYComprasACredito) {
   auto [el, rl] = get(cajero, "/api/v1/app/ventas/" + s(v) + "/retenciones");
   EXPECT_EQ(rl["retenciones"].size(), 2u);
 
-  std::string comprador = telefono("Compras", R"({"vende_piso":true})");
+  // Buying needs the purchases permission, as at the window.
+  std::string comprador = telefono("Compras", R"({"vende_piso":true,"gestionar_compras":true})");
   int64_t prov = proveedor_nuevo("Distribuidora");
   auto [ec, rc] = post(comprador, "/api/v1/app/compras", {{"proveedor_id", prov}, {"total", 40.5}, {"forma_pago", "Credito"}});
   ASSERT_EQ(ec, 200) << rc.dump();

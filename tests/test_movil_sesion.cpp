@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -149,22 +150,46 @@ TEST_F(MovilTest, CasosDelEncabezadoDeAutorizacion) {
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM app_tokens WHERE token = '" + token + "'"), 0);
 }
 
-TEST_F(MovilTest, PermisosConcedidosYControlDePermisos) {
+TEST_F(MovilTest, PermisosConcedidosYQuienPuedeUsarLaApp) {
   EXPECT_EQ(movil::permisos_concedidos(R"({"ve_cocina":1,"cobra_caja":true,"b":true,"a":"true"})"),
             (std::vector<std::string>{"b", "cobra_caja"}));
   EXPECT_TRUE(movil::permisos_concedidos("[]").empty());
   EXPECT_TRUE(movil::permisos_concedidos("no es json").empty());
 
-  movil::UsuarioApp admin{1, "A", "ADMIN", {}, "{}", 1};
-  movil::UsuarioApp minus{2, "B", "admin", {}, "{}", 2};
-  movil::UsuarioApp cajero{3, "C", "CAJERO", {"cobra_caja"}, "{}", 3};
-  EXPECT_FALSE(movil::exigir_permiso(admin, {"ve_cocina"}));
-  auto r = movil::exigir_permiso(minus, {"ve_cocina"});
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->status, 403);
-  EXPECT_EQ(r->error, "Falta permiso: ve_cocina");
-  EXPECT_FALSE(movil::exigir_permiso(cajero, {"abre_caja", "cobra_caja"}, "Falta permiso abre_caja o cobra_caja"));
-  EXPECT_EQ(movil::exigir_permiso(cajero, {"abre_caja", "cierra_caja"}, "x")->error, "x");
+  // One rule for the sign-in, the phones' user picker and the settings card:
+  // an administrator, or a holder of one of the nine keys.
+  struct Caso {
+    const char* rol;
+    const char* permisos;
+    bool puede;
+  };
+  const Caso casos[] = {
+      {"ADMIN", "{}", true},
+      {"admin", "{}", false},
+      {"CAJERO", "{}", false},
+      {"CAJERO", R"({"ve_cocina":1})", false},
+      {"CAJERO", R"({"gestionar_compras":true})", false},
+  };
+  for (const auto& c : casos) EXPECT_EQ(movil::puede_usar_app_movil(c.rol, c.permisos), c.puede) << c.rol << c.permisos;
+  for (const char* clave : {"atiende_mesas", "ve_cocina", "vende_piso", "inventaria", "dueno_dashboard", "cobra_caja",
+                            "gestionar_servicio_tecnico", "ver_servicio_tecnico", "recibir_abonos_st"})
+    EXPECT_TRUE(movil::puede_usar_app_movil("CAJERO", std::string(R"({")") + clave + R"(":true})")) << clave;
+
+  // The settings card counts the users the back end admits, by that rule.
+  usuario_nuevo("Mesera", "5101", "CAJERO", R"({"atiende_mesas":true})");
+  usuario_nuevo("Tecnico", "5102", "CAJERO", R"({"recibir_abonos_st":true})");
+  usuario_nuevo("Bodega", "5103", "CAJERO", R"({"gestionar_inventario":true})");
+  std::set<std::string> nombres;
+  for (const auto& u : ok("app_usuarios_habilitados")) nombres.insert(u["nombre"].get<std::string>());
+  EXPECT_TRUE(nombres.count("ADMINISTRADOR"));
+  EXPECT_TRUE(nombres.count("Mesera"));
+  EXPECT_TRUE(nombres.count("Tecnico"));
+  EXPECT_FALSE(nombres.count("Bodega"));
+  // The phones' picker shows the same users.
+  auto picker = json::parse(pedir("GET", "/api/v1/app/auth/usuarios-disponibles").cuerpo);
+  std::set<std::string> del_telefono;
+  for (const auto& u : picker["usuarios"]) del_telefono.insert(u["nombre"].get<std::string>());
+  EXPECT_EQ(del_telefono, nombres);
 }
 
 TEST_F(MovilTest, InicioDeSesionConPin) {

@@ -229,6 +229,26 @@ TEST_F(RedOfflineTest, LaVentanaDeLaCajaObraComoQuienEntroEnElServidor) {
   EXPECT_FALSE(reg_.invoke(fuera, "obtener_ruta_db", json::object()).has_value());
 }
 
+// A command the till runs itself reads the user it was admitted as: the one
+// the server names at this till, while the till's own session stays empty.
+TEST_F(RedOfflineTest, ElComandoDeLaCajaLeeElUsuarioConElQueFueAdmitido) {
+  servidor();
+  const std::string propio = "abcdef0123456789abcdef0123456789";
+  ASSERT_EQ(ok("obtener_id_terminal", {{"propuesto", propio}}), propio);
+  caja_abierta(100);
+  sin_sesion();
+  entrar("8526", propio);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    auto g = invoke("crear_gasto", {{"gasto", {{"descripcion", "Fundas " + std::to_string(i)}, {"monto", 2.5}}}});
+    ASSERT_TRUE(g) << g.error();
+    const int64_t id = (*g)["id"].get<int64_t>();
+    EXPECT_EQ(sql_text("SELECT usuario_nombre FROM gastos WHERE id = " + std::to_string(id)), "ADMINISTRADOR");
+    EXPECT_EQ(sql_int("SELECT usuario_id FROM gastos WHERE id = " + std::to_string(id)), 1);
+  }
+  EXPECT_FALSE(ctx_.sesion->get().has_value());
+}
+
 // What the server cannot replay is never queued.
 TEST_F(RedOfflineTest, LoQueElServidorNoRepiteNoSeEncola) {
   for (std::string n : {"crear_gasto", "registrar_pago_cuenta", "cerrar_caja", "anular_venta"}) {

@@ -340,8 +340,9 @@ TEST_F(Abonos, CancelarRechazaLoCobradoYLoCancelado) {
     EXPECT_EQ(movimientos_de(o), antes);
   }
   EXPECT_EQ(err("st_cancelar_orden", {{"ordenId", 999}}), "Orden no encontrada");
+  const int64_t otra = orden();
   cajero_con(R"({"recibir_abonos_st": true})");
-  auto e = err("st_cancelar_orden", {{"ordenId", orden()}});
+  auto e = err("st_cancelar_orden", {{"ordenId", otra}});
   EXPECT_NE(e.find("cancelar_orden_servicio"), std::string::npos) << e;
 }
 

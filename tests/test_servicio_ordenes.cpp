@@ -445,10 +445,14 @@ TEST_F(Ordenes, UnaOrdenConSoloElClienteLoNombra) {
 
 TEST_F(Ordenes, EliminarPideElPermisoDeGestion) {
   const int64_t id = orden();
-  sesion_como(2, "Tecnico", "TECNICO", R"({"ver_servicio_tecnico": true})");
+  sesion_como(2, "Mirona", "CAJERO", R"({"ver_servicio_tecnico": true})");
   EXPECT_EQ(err("eliminar_orden_servicio", {{"id", id}}), "No tiene permiso para eliminar órdenes de servicio");
-  sesion_como(2, "Jefe", "TECNICO", R"({"gestionar_servicio_tecnico": true})");
+  sesion_como(2, "Jefe", "CAJERO", R"({"gestionar_servicio_tecnico": true})");
   ok("eliminar_orden_servicio", {{"id", id}});
+  // A technician manages the service by the role, as the screens let them.
+  const int64_t otra = orden();
+  sesion_como(3, "Tecnico", "TECNICO", "{}");
+  ok("eliminar_orden_servicio", {{"id", otra}});
 }
 
 // ---------------------------------------------------------------- the phone's forms

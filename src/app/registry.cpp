@@ -147,17 +147,47 @@ const Necesidades* CommandRegistry::necesidades(std::string_view name) const {
   return it == map_.end() ? nullptr : it->second.nec.get();
 }
 
-Result<void> admitir_necesidades(const Necesidades& n, const Context& ctx) {
-  if (n.acceso == Acceso::Libre) return {};
+namespace {
+
+// The user `n` is checked against, or the refusal.
+Result<std::optional<SesionActiva>> sesion_admitida(const Necesidades& n, const Context& ctx, bool& de_la_caja) {
+  de_la_caja = false;
+  if (n.acceso == Acceso::Libre) return std::nullopt;
   auto s = ctx.sesion ? ctx.sesion->get() : std::nullopt;
   // A client till's window: its user signed in on the server.
-  if (!s && ctx.llamante == Llamante::Ventana) s = sesion_de_la_caja(ctx);
+  if (!s && ctx.llamante == Llamante::Ventana) {
+    s = sesion_de_la_caja(ctx);
+    de_la_caja = s.has_value();
+  }
   if (!s) return fail(TipoError::SinSesion, n.sin_sesion);
   if (n.acceso == Acceso::Admin && s->rol != "ADMIN") return fail(TipoError::Prohibido, n.sin_permiso);
   if (n.acceso == Acceso::Permiso &&
       std::none_of(n.permisos.begin(), n.permisos.end(), [&](const std::string& p) { return tiene_permiso(s, p); }))
     return fail(TipoError::Prohibido, n.sin_permiso);
+  return s;
+}
+
+}  // namespace
+
+Result<void> admitir_necesidades(const Necesidades& n, const Context& ctx) {
+  bool de_la_caja = false;
+  auto s = sesion_admitida(n, ctx, de_la_caja);
+  if (!s) return std::unexpected(std::move(s.error()));
   return {};
+}
+
+Result<Context*> contexto_admitido(const Necesidades& n, Context& ctx, std::optional<Context>& propio) {
+  bool de_la_caja = false;
+  auto s = sesion_admitida(n, ctx, de_la_caja);
+  if (!s) return std::unexpected(std::move(s.error()));
+  if (!de_la_caja) return &ctx;
+  // The handler reads the user it was admitted as, in a session of this call
+  // alone: the window's own stays empty, as the till's sign-in lives on the
+  // server.
+  propio.emplace(ctx);
+  propio->sesion = std::make_shared<SesionState>();
+  propio->sesion->set(std::move(*s));
+  return &*propio;
 }
 
 Result<void> CommandRegistry::admitir_llamante(const Entry& e, const Context& ctx, const std::string& name) const {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <stdexcept>
 #include <string>
@@ -168,6 +169,12 @@ struct Necesidades {
 // (kind SinSesion or Prohibido, with the declared text). Takes the session lock.
 Result<void> admitir_necesidades(const Necesidades& n, const Context& ctx);
 
+// Admits the caller of `ctx` as admitir_necesidades() does and answers the
+// Context the handler runs in: `ctx` itself, or, at a client till whose
+// window holds no session (its user signed in on the server), `propio` made
+// from `ctx` with a session of the user the server names, the one admitted.
+Result<Context*> contexto_admitido(const Necesidades& n, Context& ctx, std::optional<Context>& propio);
+
 // A command declares itself once, where its area registers it:
 //
 //   struct AbrirCajaArgs {
@@ -225,16 +232,20 @@ class CommandRegistry {
     auto h = std::make_shared<F>(std::move(handler));
     e.run = [h, name, nec = e.nec](Context& c, const json& payload) -> Result<json> {
       A args = rec::read_args<A>(payload, name);
-      if (auto admitido = admitir_necesidades(*nec, c); !admitido) return std::unexpected(std::move(admitido.error()));
-      Result<R> r = (*h)(c, std::move(args));
+      std::optional<Context> propio;
+      auto admitido = contexto_admitido(*nec, c, propio);
+      if (!admitido) return std::unexpected(std::move(admitido.error()));
+      Result<R> r = (*h)(**admitido, std::move(args));
       if (!r) return std::unexpected(std::move(r.error()));
       if constexpr (std::is_same_v<R, json>) return std::move(*r);
       else return rec::write(*r);
     };
     e.run_texto = [h, name, nec = e.nec](Context& c, const json& payload, std::string& out) -> Result<void> {
       A args = rec::read_args<A>(payload, name);
-      if (auto admitido = admitir_necesidades(*nec, c); !admitido) return std::unexpected(std::move(admitido.error()));
-      Result<R> r = (*h)(c, std::move(args));
+      std::optional<Context> propio;
+      auto admitido = contexto_admitido(*nec, c, propio);
+      if (!admitido) return std::unexpected(std::move(admitido.error()));
+      Result<R> r = (*h)(**admitido, std::move(args));
       if (!r) return std::unexpected(std::move(r.error()));
       rec::write_text(*r, out);
       return {};
@@ -288,8 +299,10 @@ class CommandRegistry {
   static Tarea<Result<json>> correr_tarea(H handler, std::string name, std::shared_ptr<const Necesidades> nec,
                                           Context& c, json payload) {
     Args args = rec::read_args<Args>(payload, name);
-    if (auto admitido = admitir_necesidades(*nec, c); !admitido) co_return std::unexpected(std::move(admitido.error()));
-    Result<R> r = co_await handler(c, std::move(args));
+    std::optional<Context> propio;
+    auto admitido = contexto_admitido(*nec, c, propio);
+    if (!admitido) co_return std::unexpected(std::move(admitido.error()));
+    Result<R> r = co_await handler(**admitido, std::move(args));
     if (!r) co_return std::unexpected(std::move(r.error()));
     if constexpr (std::is_same_v<R, json>) co_return std::move(*r);
     else co_return rec::write(*r);

@@ -66,7 +66,7 @@ Result<std::nullptr_t> desactivar_cuenta_banco(Context& ctx, DesactivarCuentaBan
 void register_cuentas_banco(CommandRegistry& reg) {
   reg.add(Declaracion{"crear_cuenta_banco", Modo::Sync, 15}.solo_admin(),
           crear_cuenta_banco);
-  reg.add(Declaracion{"listar_cuentas_banco", Modo::Sync, 15}.con_sesion(), listar_cuentas_banco);
+  reg.add(Declaracion{"listar_cuentas_banco", Modo::Sync, 15}.con_sesion().desde_red(), listar_cuentas_banco);
   reg.add(Declaracion{"actualizar_cuenta_banco", Modo::Sync, 15}.solo_admin(),
           actualizar_cuenta_banco);
   reg.add(Declaracion{"desactivar_cuenta_banco", Modo::Sync, 15}.solo_admin(),

@@ -300,9 +300,9 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
 
   auto db = ctx.db->lock();
 
-  // Who may close comes before anything about the session. A phone reaches
-  // the closing only through its own route, which checked the phone's keys.
-  if (!es_admin && ctx.llamante != Llamante::Movil && !tiene_permiso(u, "cerrar_caja")) {
+  // Who may close comes before anything about the session, by one rule for
+  // the window, a till and a phone.
+  if (!es_admin && !tiene_permiso(u, "cerrar_caja")) {
     if (en_blanco(pin)) return pide_pin_supervisor(kSinPermisoCierre);
     auto ok = pin_supervisor_valido(*db, *pin);
     if (!ok) return fail(ok.error());

@@ -39,6 +39,10 @@ bool tiene_permiso_app_movil(const std::vector<std::string>& permisos) {
   });
 }
 
+bool puede_usar_app_movil(std::string_view rol, std::string_view permisos) {
+  return rol == "ADMIN" || tiene_permiso_app_movil(permisos_concedidos(permisos));
+}
+
 std::string token_presentado(const httplib::Request& req) {
   if (!req.has_header("Authorization")) return {};
   std::string v = req.get_header_value("Authorization");
@@ -98,15 +102,6 @@ Api<UsuarioApp> autenticar_token_app(Database& db, const httplib::Request& req) 
     });
   u.permisos = permisos_concedidos(u.permisos_texto);
   return u;
-}
-
-std::optional<ApiError> exigir_permiso(const UsuarioApp& u, std::initializer_list<std::string_view> claves,
-                                       std::string texto) {
-  if (u.es_admin()) return std::nullopt;
-  for (auto k : claves)
-    if (u.tiene(k)) return std::nullopt;
-  if (texto.empty()) texto = "Falta permiso: " + std::string(claves.size() ? *claves.begin() : "");
-  return ApiError{403, std::move(texto)};
 }
 
 Context contexto_de(const Context& base, const UsuarioApp& u) {

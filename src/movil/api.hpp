@@ -1,6 +1,6 @@
 #pragma once
 // What every route of the phones' API shares: its error value and reply,
-// the device token that names the calling phone's user, the permission check
+// the device token that names the calling phone's user, who may use the app
 // and the phone's own session for the commands it calls.
 //
 // A phone signs in (auth/pin, auth/password) and gets a device token; only the
@@ -67,6 +67,11 @@ std::vector<std::string> permisos_concedidos(std::string_view texto);
 // the phone app.
 bool tiene_permiso_app_movil(const std::vector<std::string>& permisos);
 
+// Whether a user of role `rol` with the permission object `permisos` may use
+// the phone app: an administrator, or a holder of one of those keys. The one
+// rule of the phones' sign-in, their user picker and the settings card.
+bool puede_usar_app_movil(std::string_view rol, std::string_view permisos);
+
 // The token of an "Authorization: Bearer <token>" header: the header must
 // hold only visible ASCII and tabs and begin with exactly "Bearer "; the
 // token is the rest, trimmed. Empty when there is none.
@@ -77,11 +82,6 @@ std::string token_nuevo();
 
 // The caller of a protected route, or 401.
 Api<UsuarioApp> autenticar_token_app(Database& db, const httplib::Request& req);
-
-// Passes for an administrator or when one of `claves` is granted; otherwise
-// 403 with `texto` (for one key, "Falta permiso: <key>" when `texto` is empty).
-std::optional<ApiError> exigir_permiso(const UsuarioApp& u, std::initializer_list<std::string_view> claves,
-                                       std::string texto = {});
 
 // A Context for the phone's user: the installation's database and services,
 // and a session of the phone's user of its own, so whatever a command records

@@ -19,7 +19,8 @@ struct AbrirCajaReq {
 struct CerrarCajaReq {
   double monto_real = 0;
   std::optional<std::string> observacion;
-  POS_RECORD(CerrarCajaReq, POS_ALL, POS_REQ(monto_real), POS_OPT(observacion))
+  std::optional<std::string> pin_supervisor;
+  POS_RECORD(CerrarCajaReq, POS_ALL, POS_REQ(monto_real), POS_OPT(observacion), POS_OPT(pin_supervisor))
 };
 
 Api<json> estado_caja(Estado& e, const Llamada& ll) {
@@ -32,7 +33,7 @@ Api<json> estado_caja(Estado& e, const Llamada& ll) {
 
 Api<json> abrir_caja(Estado& e, const Llamada& ll) {
   auto b = ll.leer<AbrirCajaReq>();
-  auto u = llamante(e, ll, {"abre_caja", "cobra_caja"}, "Falta permiso abre_caja o cobra_caja");
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   // The opener is the phone's user, not whoever is signed in at the desktop.
   auto r = comando(e, *u, "abrir_caja", json{{"montoInicial", b.monto_inicial}}, 500);
@@ -42,15 +43,17 @@ Api<json> abrir_caja(Estado& e, const Llamada& ll) {
 
 Api<json> cerrar_caja(Estado& e, const Llamada& ll) {
   auto b = ll.leer<CerrarCajaReq>();
-  auto u = llamante(e, ll, {"cierra_caja", "cobra_caja", "abre_caja"}, "Falta permiso cierra_caja o cobra_caja");
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   // The phone closes the drawer it sells into, by the cash area's one
-  // closing (its expected cash, its checks and its audit event). Its one text
-  // is both the closing's remark and the reason of a difference.
+  // closing (its expected cash, its checks, the supervisor's PIN it asks of
+  // a user who may not close alone, and its audit event). Its one text is
+  // both the closing's remark and the reason of a difference.
   auto r = comando(e, *u, "cerrar_caja",
                    json{{"montoReal", b.monto_real},
                         {"observacion", b.observacion ? json(*b.observacion) : json(nullptr)},
-                        {"motivoDescuadre", b.observacion ? json(*b.observacion) : json(nullptr)}},
+                        {"motivoDescuadre", b.observacion ? json(*b.observacion) : json(nullptr)},
+                        {"pinSupervisor", b.pin_supervisor ? json(*b.pin_supervisor) : json(nullptr)}},
                    400);
   if (!r) {
     if (r.error().error == "No hay caja abierta") return error_solicitud("No hay caja abierta para cerrar");
@@ -70,9 +73,9 @@ Api<json> cerrar_caja(Estado& e, const Llamada& ll) {
 
 std::vector<DefRuta> rutas_caja() {
   return {
-      {"GET", "/api/v1/app/caja/estado", estado_caja},
-      {"POST", "/api/v1/app/caja/abrir", abrir_caja, validar<AbrirCajaReq>},
-      {"POST", "/api/v1/app/caja/cerrar", cerrar_caja, validar<CerrarCajaReq>},
+      {"GET", "/api/v1/app/caja/estado", estado_caja, nullptr, Consulta::Ninguna, {"obtener_caja_abierta"}},
+      {"POST", "/api/v1/app/caja/abrir", abrir_caja, validar<AbrirCajaReq>, Consulta::Ninguna, {"abrir_caja"}},
+      {"POST", "/api/v1/app/caja/cerrar", cerrar_caja, validar<CerrarCajaReq>, Consulta::Ninguna, {"cerrar_caja"}},
   };
 }
 

@@ -105,7 +105,7 @@ struct CrearClienteReq {
 
 Api<json> crear_cliente(Estado& e, const Llamada& ll) {
   auto b = ll.leer<CrearClienteReq>();
-  auto u = llamante(e, ll, {"gestionar_clientes", "vende_piso"}, "Falta permiso gestionar_clientes o vende_piso");
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   std::string nombre = recortar_blancos(b.nombre.value_or(""));
   if (nombre.empty()) return error_solicitud("El nombre es obligatorio");
@@ -192,7 +192,7 @@ struct CrearProveedorReq {
 
 Api<json> crear_proveedor(Estado& e, const Llamada& ll) {
   auto b = ll.leer<CrearProveedorReq>();
-  auto u = llamante(e, ll, {"gestionar_compras", "vende_piso"}, "Falta permiso gestionar_compras o vende_piso");
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   std::string nombre = recortar_blancos(b.nombre.value_or(""));
   if (nombre.empty()) return error_solicitud("El nombre es obligatorio");
@@ -247,7 +247,7 @@ Api<json> listar_compras(Estado& e, const Llamada& ll) {
 
 // The purchase body is read by hand: its wrong types are the handler's own refusals.
 Api<json> crear_compra(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll, {"gestionar_compras", "vende_piso"}, "Falta permiso gestionar_compras o vende_piso");
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   const json& b = ll.cuerpo;
   if (!b.contains("proveedor_id") || !b["proveedor_id"].is_number_integer())
@@ -327,7 +327,7 @@ Api<json> obtener_compra(Estado& e, const Llamada& ll) {
 // ---------------------------------------------------------------- sales
 
 Api<json> registrar_venta(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll, {"vende_piso", "cobra_caja"}, "Falta permiso vende_piso o cobra_caja");
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   // A retry with the same key gets the first sale back, never a second one.
   auto r = comando(e, *u, "registrar_venta", json{{"venta", ll.cuerpo}}, 0,
@@ -337,7 +337,7 @@ Api<json> registrar_venta(Estado& e, const Llamada& ll) {
 }
 
 Api<json> emitir_factura(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll, {"vende_piso", "cobra_caja"}, "Falta permiso vende_piso o cobra_caja");
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   json forma = ll.cuerpo.is_object() && ll.cuerpo.contains("forma_pago_credito_sri") &&
                        ll.cuerpo["forma_pago_credito_sri"].is_string()
@@ -352,7 +352,7 @@ Api<json> emitir_factura(Estado& e, const Llamada& ll) {
 // receivable's balance is recomputed from every withholding and payment, so a
 // repeated withholding never lowers it twice, and a failure is an error.
 Api<json> registrar_retencion(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll, {"cobra_caja", "gestionar_cobranzas"}, "Falta permiso cobra_caja o gestionar_cobranzas");
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   auto clave = clave_de_operacion(ll);
   if (!clave) return std::unexpected(clave.error());
@@ -381,19 +381,22 @@ Api<json> registrar_retencion(Estado& e, const Llamada& ll) {
   return json{{"ok", true}, {"id", *r}, {"mensaje", "Retención " + tipo + " registrada por $" + buf}};
 }
 
+// The sale's withholdings as the purchases area lists them.
 Api<json> listar_retenciones(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  auto l = e.db().lock();
-  auto st = l->prepare(
-      "SELECT id, tipo, codigo_sri, base_imponible, porcentaje, valor, numero_comprobante, fecha_emision "
-      "FROM retenciones_recibidas WHERE venta_id = ?1 ORDER BY id");
-  st.bind(1, ll.params.at(0));
+  auto r = comando(e, *u, "listar_retenciones_venta", json{{"ventaId", ll.params.at(0)}}, 500);
+  if (!r) return std::unexpected(r.error());
   json lista = json::array();
-  while (st.step())
-    lista.push_back({{"id", st.i64(0)},           {"tipo", st.text(1)},  {"codigo_sri", st.text(2)},
-                     {"base_imponible", st.num(3)}, {"porcentaje", st.num(4)}, {"valor", st.num(5)},
-                     {"numero_comprobante", st.text(6)}, {"fecha_emision", st.text(7)}});
+  for (const auto& x : *r)
+    lista.push_back({{"id", x.value("id", int64_t{0})},
+                     {"tipo", x.value("tipo", "")},
+                     {"codigo_sri", x.value("codigo_sri", "")},
+                     {"base_imponible", x.value("base_imponible", 0.0)},
+                     {"porcentaje", x.value("porcentaje", 0.0)},
+                     {"valor", x.value("valor", 0.0)},
+                     {"numero_comprobante", x.value("numero_comprobante", "")},
+                     {"fecha_emision", x.value("fecha_emision", "")}});
   return json{{"ok", true}, {"retenciones", std::move(lista)}};
 }
 
@@ -402,22 +405,26 @@ void cualquier_json(const json&) {}
 }  // namespace
 
 std::vector<DefRuta> rutas_catalogo() {
+  constexpr auto N = Consulta::Ninguna;
   return {
-      {"GET", "/api/v1/app/productos", listar_productos, nullptr, Consulta::Busqueda},
-      {"POST", "/api/v1/app/ventas", registrar_venta, cualquier_json},
-      {"GET", "/api/v1/app/clientes", buscar_clientes, nullptr, Consulta::Busqueda},
-      {"POST", "/api/v1/app/clientes", crear_cliente, validar<CrearClienteReq>},
-      {"GET", "/api/v1/app/clientes/:id", obtener_cliente},
-      {"GET", "/api/v1/app/consultar-identificacion", consultar_identificacion, nullptr, Consulta::Libre},
-      {"POST", "/api/v1/app/ventas/:id/emitir-sri", emitir_factura, cualquier_json},
-      {"POST", "/api/v1/app/ventas/:id/retencion", registrar_retencion, cualquier_json},
-      {"GET", "/api/v1/app/ventas/:id/retenciones", listar_retenciones},
-      {"GET", "/api/v1/app/proveedores", buscar_proveedores, nullptr, Consulta::Busqueda},
-      {"POST", "/api/v1/app/proveedores", crear_proveedor, validar<CrearProveedorReq>},
-      {"GET", "/api/v1/app/proveedores/:id", obtener_proveedor},
-      {"GET", "/api/v1/app/compras", listar_compras, nullptr, Consulta::Compras},
-      {"POST", "/api/v1/app/compras", crear_compra, cualquier_json},
-      {"GET", "/api/v1/app/compras/:id", obtener_compra},
+      {"GET", "/api/v1/app/productos", listar_productos, nullptr, Consulta::Busqueda, {"buscar_productos"}},
+      {"POST", "/api/v1/app/ventas", registrar_venta, cualquier_json, N, {"registrar_venta"}},
+      {"GET", "/api/v1/app/clientes", buscar_clientes, nullptr, Consulta::Busqueda, {"buscar_clientes"}},
+      {"POST", "/api/v1/app/clientes", crear_cliente, validar<CrearClienteReq>, N, {"crear_cliente"}},
+      {"GET", "/api/v1/app/clientes/:id", obtener_cliente, nullptr, N, {"buscar_clientes"}},
+      {"GET", "/api/v1/app/consultar-identificacion", consultar_identificacion, nullptr, Consulta::Libre,
+       {"buscar_clientes"}},
+      {"POST", "/api/v1/app/ventas/:id/emitir-sri", emitir_factura, cualquier_json, N, {"emitir_factura_sri"}},
+      {"POST", "/api/v1/app/ventas/:id/retencion", registrar_retencion, cualquier_json, N, {"registrar_retencion"}},
+      {"GET", "/api/v1/app/ventas/:id/retenciones", listar_retenciones, nullptr, N, {"listar_retenciones_venta"}},
+      {"GET", "/api/v1/app/proveedores", buscar_proveedores, nullptr, Consulta::Busqueda, {"buscar_proveedores"}},
+      {"POST", "/api/v1/app/proveedores", crear_proveedor, validar<CrearProveedorReq>, N, {"crear_proveedor"}},
+      {"GET", "/api/v1/app/proveedores/:id", obtener_proveedor, nullptr, N, {"buscar_proveedores"}},
+      {"GET", "/api/v1/app/compras", listar_compras, nullptr, Consulta::Compras, {"listar_compras"}},
+      // A purchase from a phone is a purchase of the purchases area: the same
+      // need as its registration at the window.
+      {"POST", "/api/v1/app/compras", crear_compra, cualquier_json, N, {"registrar_compra"}},
+      {"GET", "/api/v1/app/compras/:id", obtener_compra, nullptr, N, {"obtener_compra"}},
   };
 }
 

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/config_store.hpp"
+#include "movil/api.hpp"
 #include "util/imagen.hpp"
 
 namespace pos::movil {
@@ -77,6 +78,23 @@ Result<std::nullptr_t> revocar_dispositivo(Context& ctx, IdArgs a) {
   auto c = ctx.db->lock();
   if (c->run("UPDATE app_tokens SET revoked = 1 WHERE id = ?1", a.id) == 0) return fail("Dispositivo no encontrado");
   return nullptr;
+}
+
+// A user the phone app admits, as the settings card lists them.
+struct UsuarioHabilitado {
+  int64_t id = 0;
+  std::string nombre;
+  POS_RECORD(UsuarioHabilitado, POS_ALL, POS_REQ(id), POS_REQ(nombre))
+};
+
+// The active users who may sign in on a phone, by the sign-in's own rule.
+Result<std::vector<UsuarioHabilitado>> usuarios_habilitados(Context& ctx, rec::SinArgs) {
+  auto c = ctx.db->lock();
+  std::vector<UsuarioHabilitado> out;
+  auto st = c->prepare("SELECT id, nombre, rol, COALESCE(permisos, '{}') FROM usuarios WHERE activo = 1 ORDER BY id");
+  while (st.step())
+    if (puede_usar_app_movil(st.text(2), st.text(3))) out.push_back({st.i64(0), st.text(1)});
+  return out;
 }
 
 Result<std::nullptr_t> eliminar_dispositivo(Context& ctx, IdArgs a) {
@@ -166,6 +184,7 @@ void register_dispositivos(CommandRegistry& reg) {
   reg.add(Declaracion{"app_listar_dispositivos", Modo::Sync, 25}.solo_admin(), listar_dispositivos);
   reg.add(Declaracion{"app_revocar_dispositivo", Modo::Sync, 25}.solo_admin(), revocar_dispositivo);
   reg.add(Declaracion{"app_eliminar_dispositivo", Modo::Sync, 25}.solo_admin(), eliminar_dispositivo);
+  reg.add(Declaracion{"app_usuarios_habilitados", Modo::Sync, 25}.solo_admin(), usuarios_habilitados);
 }
 
 }  // namespace pos::movil

@@ -40,6 +40,9 @@ struct Llamada {
   std::vector<int64_t> params;               // the path's :name segments, in order
   std::map<std::string, std::string> query;  // keys of the route's query record, once each
   json cuerpo;                               // the JSON body (null when the route takes none)
+  // The phone's user, admitted by the router under the needs of the commands
+  // the route stands for (unset on the routes of the phone's own session).
+  std::optional<UsuarioApp> usuario;
 
   template <class T>
   T leer() const {
@@ -80,12 +83,19 @@ enum class Consulta {
 // The JSON body a route takes: none, or one that must fit a record.
 using Validador = void (*)(const json&);
 
+// A route is a command of the back end, or a named composition of commands:
+// `comandos` names them, and the router admits the phone's user only when
+// every one of them is declared for the network and its declared need (the
+// need the window's screens have) holds for that user, before the handler
+// runs. Only the routes of the phone's own session (sign-in, profile, push
+// address) name none.
 struct DefRuta {
   const char* metodo;
   const char* patron;
   Manejador manejar;
   Validador cuerpo = nullptr;  // null: the route reads no body
   Consulta consulta = Consulta::Ninguna;
+  std::vector<std::string_view> comandos = {};
 };
 
 template <class T>
@@ -106,9 +116,9 @@ Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, con
 // when none was sent. A key out of its format is refused (400).
 Api<std::string> clave_de_operacion(const Llamada& ll);
 
-// The caller of a protected route with one of `claves` (none: any caller).
-Api<UsuarioApp> llamante(Estado& e, const Llamada& ll, std::initializer_list<std::string_view> claves = {},
-                         std::string texto = {});
+// The caller of a protected route: the user the router admitted, or for a
+// route of the phone's own session the token's user (401 without one).
+Api<UsuarioApp> llamante(Estado& e, const Llamada& ll);
 
 // The handlers of each group of routes, in the router's order.
 std::vector<DefRuta> rutas_sesion();

@@ -72,7 +72,7 @@ struct CobrarSubcuentaReq {
 };
 
 Api<json> listar_mesas(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll, {"atiende_mesas", "ve_cocina"}, "Falta permiso atiende_mesas o ve_cocina");
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = consultar_mapa_mesas(ctx);
@@ -82,7 +82,7 @@ Api<json> listar_mesas(Estado& e, const Llamada& ll) {
 
 Api<json> abrir(Estado& e, const Llamada& ll) {
   auto b = ll.leer<AbrirPedidoReq>();
-  auto u = llamante(e, ll, {"atiende_mesas"});
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = abrir_pedido(ctx, b.mesa_id, u->id, u->nombre, b.comensales.value_or(1));
@@ -91,7 +91,7 @@ Api<json> abrir(Estado& e, const Llamada& ll) {
 }
 
 Api<json> obtener_pedido(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll, {"atiende_mesas", "ve_cocina"}, "Falta permiso atiende_mesas o ve_cocina");
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = cargar_pedido_detalle(ctx, ll.params.at(0));
@@ -100,7 +100,7 @@ Api<json> obtener_pedido(Estado& e, const Llamada& ll) {
 }
 
 Api<json> pedido_de_mesa(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll, {"atiende_mesas", "ve_cocina"}, "Falta permiso");
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   // No row: the table has no open order. A read that fails is an internal
   // error (the route's caller answers it as one), never "no order".
@@ -120,7 +120,7 @@ Api<json> pedido_de_mesa(Estado& e, const Llamada& ll) {
 
 Api<json> agregar(Estado& e, const Llamada& ll) {
   auto b = ll.leer<AgregarItemReq>();
-  auto u = llamante(e, ll, {"atiende_mesas"});
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   auto clave = clave_de_operacion(ll);
   if (!clave) return std::unexpected(clave.error());
@@ -132,7 +132,7 @@ Api<json> agregar(Estado& e, const Llamada& ll) {
 }
 
 Api<json> quitar(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll, {"atiende_mesas"});
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = eliminar_item(ctx, ll.params.at(0));
@@ -141,7 +141,7 @@ Api<json> quitar(Estado& e, const Llamada& ll) {
 }
 
 Api<json> a_cocina(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll, {"atiende_mesas"});
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = enviar_cocina(ctx, ll.params.at(0));
@@ -185,7 +185,7 @@ Api<json> a_cocina(Estado& e, const Llamada& ll) {
 }
 
 Api<json> cuenta(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll, {"atiende_mesas"});
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = pedir_cuenta(ctx, ll.params.at(0));
@@ -196,7 +196,7 @@ Api<json> cuenta(Estado& e, const Llamada& ll) {
 // An order is cancelled only from a state that allows it: a charged order
 // stays charged, and a refusal is an error, never a success.
 Api<json> cancelar(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll, {"cancela_pedido"});
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = cancelar_pedido(ctx, ll.params.at(0));
@@ -223,7 +223,7 @@ PagoCobroMesa pago_de(const CobrarPedidoReq& b, const httplib::Request& req) {
 // remainder as a receivable, and a retry with the same key charging nothing.
 Api<json> cobrar(Estado& e, const Llamada& ll) {
   auto b = ll.leer<CobrarPedidoReq>();
-  auto u = llamante(e, ll, {"cobra_caja"});
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = cobrar_pedido(ctx, ll.params.at(0), pago_de(b, ll.req));
@@ -233,7 +233,7 @@ Api<json> cobrar(Estado& e, const Llamada& ll) {
 
 Api<json> abono(Estado& e, const Llamada& ll) {
   auto b = ll.leer<AbonoReq>();
-  auto u = llamante(e, ll, {"cobra_caja"});
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   auto clave = clave_de_operacion(ll);
   if (!clave) return std::unexpected(clave.error());
@@ -246,7 +246,7 @@ Api<json> abono(Estado& e, const Llamada& ll) {
 
 Api<json> unir(Estado& e, const Llamada& ll) {
   auto b = ll.leer<UnirMesasReq>();
-  auto u = llamante(e, ll, {"une_mesas"});
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   if (b.mesas_ids.empty()) return error_solicitud("Debe seleccionar al menos una mesa");
   Context ctx = contexto_de(e.base(), *u);
@@ -256,7 +256,7 @@ Api<json> unir(Estado& e, const Llamada& ll) {
 }
 
 Api<json> desunir(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll, {"une_mesas"});
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = desunir_mesa(ctx, ll.params.at(0), ll.params.at(1));
@@ -265,7 +265,7 @@ Api<json> desunir(Estado& e, const Llamada& ll) {
 }
 
 Api<json> libres(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll, {"une_mesas"});
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = listar_mesas_libres_para_unir(ctx, ll.params.at(0));
@@ -275,7 +275,7 @@ Api<json> libres(Estado& e, const Llamada& ll) {
 
 Api<json> dividir(Estado& e, const Llamada& ll) {
   auto b = ll.leer<DividirReq>();
-  auto u = llamante(e, ll, {"divide_cuenta"});
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   if (b.n_partes < 2 || b.n_partes > 20) return error_solicitud("n_partes debe ser entre 2 y 20");
   Context ctx = contexto_de(e.base(), *u);
@@ -294,7 +294,7 @@ Api<json> subcuentas(Estado& e, const Llamada& ll) {
 }
 
 Api<json> anular_division(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll, {"divide_cuenta"});
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = cancelar_division(ctx, ll.params.at(0));
@@ -304,7 +304,7 @@ Api<json> anular_division(Estado& e, const Llamada& ll) {
 
 Api<json> cobrar_parte(Estado& e, const Llamada& ll) {
   auto b = ll.leer<CobrarSubcuentaReq>();
-  auto u = llamante(e, ll, {"cobra_caja"});
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   PagoCobroMesa p;
   p.forma_pago = b.forma_pago.value_or("EFECTIVO");
@@ -321,7 +321,7 @@ Api<json> cobrar_parte(Estado& e, const Llamada& ll) {
 }
 
 Api<json> cocina(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll, {"ve_cocina"});
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = listar_items_cocina(ctx);
@@ -332,7 +332,7 @@ Api<json> cocina(Estado& e, const Llamada& ll) {
 
 Api<json> marcar_cocina(Estado& e, const Llamada& ll) {
   auto b = ll.leer<CocinaEstadoReq>();
-  auto u = llamante(e, ll, {"ve_cocina"});
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = marcar_item_cocina(ctx, ll.params.at(0), b.estado);
@@ -344,26 +344,26 @@ Api<json> marcar_cocina(Estado& e, const Llamada& ll) {
 
 std::vector<DefRuta> rutas_mesas() {
   return {
-      {"GET", "/api/v1/app/mesas", listar_mesas},
-      {"POST", "/api/v1/app/pedidos/abrir", abrir, validar<AbrirPedidoReq>},
-      {"GET", "/api/v1/app/pedidos/:id", obtener_pedido},
-      {"GET", "/api/v1/app/pedidos/mesa/:mesa_id", pedido_de_mesa},
-      {"POST", "/api/v1/app/pedidos/:id/items", agregar, validar<AgregarItemReq>},
-      {"DELETE", "/api/v1/app/pedidos/items/:item_id", quitar},
-      {"POST", "/api/v1/app/pedidos/:id/enviar-cocina", a_cocina},
-      {"POST", "/api/v1/app/pedidos/:id/pedir-cuenta", cuenta},
-      {"POST", "/api/v1/app/pedidos/:id/cancelar", cancelar},
-      {"POST", "/api/v1/app/pedidos/:id/cobrar", cobrar, validar<CobrarPedidoReq>},
-      {"POST", "/api/v1/app/pedidos/:id/abono", abono, validar<AbonoReq>},
-      {"POST", "/api/v1/app/pedidos/:id/unir-mesas", unir, validar<UnirMesasReq>},
-      {"DELETE", "/api/v1/app/pedidos/:pedido_id/mesas-extra/:mesa_id", desunir},
-      {"GET", "/api/v1/app/pedidos/:id/mesas-libres-para-unir", libres},
-      {"POST", "/api/v1/app/pedidos/:id/dividir", dividir, validar<DividirReq>},
-      {"GET", "/api/v1/app/pedidos/:id/subcuentas", subcuentas},
-      {"POST", "/api/v1/app/pedidos/:id/cancelar-division", anular_division},
-      {"POST", "/api/v1/app/subcuentas/:id/cobrar", cobrar_parte, validar<CobrarSubcuentaReq>},
-      {"GET", "/api/v1/app/cocina/items", cocina},
-      {"POST", "/api/v1/app/cocina/items/:id/estado", marcar_cocina, validar<CocinaEstadoReq>},
+      {"GET", "/api/v1/app/mesas", listar_mesas, nullptr, Consulta::Ninguna, {"rest_listar_mesas_con_estado"}},
+      {"POST", "/api/v1/app/pedidos/abrir", abrir, validar<AbrirPedidoReq>, Consulta::Ninguna, {"rest_abrir_pedido"}},
+      {"GET", "/api/v1/app/pedidos/:id", obtener_pedido, nullptr, Consulta::Ninguna, {"rest_obtener_pedido"}},
+      {"GET", "/api/v1/app/pedidos/mesa/:mesa_id", pedido_de_mesa, nullptr, Consulta::Ninguna, {"rest_obtener_pedido_mesa"}},
+      {"POST", "/api/v1/app/pedidos/:id/items", agregar, validar<AgregarItemReq>, Consulta::Ninguna, {"rest_agregar_item"}},
+      {"DELETE", "/api/v1/app/pedidos/items/:item_id", quitar, nullptr, Consulta::Ninguna, {"rest_eliminar_item"}},
+      {"POST", "/api/v1/app/pedidos/:id/enviar-cocina", a_cocina, nullptr, Consulta::Ninguna, {"rest_enviar_cocina"}},
+      {"POST", "/api/v1/app/pedidos/:id/pedir-cuenta", cuenta, nullptr, Consulta::Ninguna, {"rest_pedir_cuenta"}},
+      {"POST", "/api/v1/app/pedidos/:id/cancelar", cancelar, nullptr, Consulta::Ninguna, {"rest_cancelar_pedido"}},
+      {"POST", "/api/v1/app/pedidos/:id/cobrar", cobrar, validar<CobrarPedidoReq>, Consulta::Ninguna, {"rest_cerrar_pedido"}},
+      {"POST", "/api/v1/app/pedidos/:id/abono", abono, validar<AbonoReq>, Consulta::Ninguna, {"rest_registrar_abono"}},
+      {"POST", "/api/v1/app/pedidos/:id/unir-mesas", unir, validar<UnirMesasReq>, Consulta::Ninguna, {"rest_unir_mesas"}},
+      {"DELETE", "/api/v1/app/pedidos/:pedido_id/mesas-extra/:mesa_id", desunir, nullptr, Consulta::Ninguna, {"rest_desunir_mesa"}},
+      {"GET", "/api/v1/app/pedidos/:id/mesas-libres-para-unir", libres, nullptr, Consulta::Ninguna, {"rest_listar_mesas_libres_para_unir"}},
+      {"POST", "/api/v1/app/pedidos/:id/dividir", dividir, validar<DividirReq>, Consulta::Ninguna, {"rest_dividir_cuenta"}},
+      {"GET", "/api/v1/app/pedidos/:id/subcuentas", subcuentas, nullptr, Consulta::Ninguna, {"rest_listar_subcuentas"}},
+      {"POST", "/api/v1/app/pedidos/:id/cancelar-division", anular_division, nullptr, Consulta::Ninguna, {"rest_cancelar_division"}},
+      {"POST", "/api/v1/app/subcuentas/:id/cobrar", cobrar_parte, validar<CobrarSubcuentaReq>, Consulta::Ninguna, {"rest_marcar_subcuenta_cobrada"}},
+      {"GET", "/api/v1/app/cocina/items", cocina, nullptr, Consulta::Ninguna, {"rest_listar_items_cocina_pendientes"}},
+      {"POST", "/api/v1/app/cocina/items/:id/estado", marcar_cocina, validar<CocinaEstadoReq>, Consulta::Ninguna, {"rest_marcar_item_cocina"}},
   };
 }
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "util/reloj.hpp"
-#include "app/config_store.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "movil/enrutador.hpp"
 #include "util/money.hpp"
@@ -100,7 +99,7 @@ std::string hoy_local() {
 }
 
 Api<json> ventas_dia(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll, {"vende_piso", "cobra_caja", "dueno_dashboard"}, "Falta permiso para ver ventas");
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   std::string fecha = ll.query_texto("fecha").value_or(hoy_local());
   // A busy day is long: the command's reply text goes into the reply as it
@@ -119,39 +118,35 @@ Api<json> ventas_dia(Estado& e, const Llamada& ll) {
   return texto_json(std::move(cuerpo));
 }
 
-std::string leer_config_app(Conn& c, std::string_view clave) {
-  try {
-    return leer_config_opt(c, clave).value_or("");
-  } catch (const std::exception&) {
-    return "";
-  }
-}
-
+// The electronic documents' status as the documents area gives it.
 Api<json> estado_sri(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  auto l = e.db().lock();
-  const bool cargado = leer_config_app(*l, "sri_certificado_cargado") == "1";
+  auto r = comando(e, *u, "obtener_estado_sri", json::object(), 500);
+  if (!r) return std::unexpected(r.error());
+  const bool cargado = r->value("certificado_cargado", false);
   return json{{"ok", true},
               {"puede_emitir", cargado},
               {"modulo_activo", true},
               {"certificado_cargado", cargado},
-              {"ambiente", leer_config_app(*l, "sri_ambiente")}};
+              {"ambiente", r->value("ambiente", "")}};
 }
 
+// The accounts as the banking area lists them to whoever may list them.
 Api<json> cuentas_banco(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  auto l = e.db().lock();
+  auto r = comando(e, *u, "listar_cuentas_banco", json::object(), 500);
+  if (!r) return std::unexpected(r.error());
   json cuentas = json::array();
-  auto st = l->prepare("SELECT id, nombre, COALESCE(tipo_cuenta, ''), COALESCE(numero_cuenta, ''), COALESCE(titular, '') "
-                       "FROM cuentas_banco WHERE activa = 1 ORDER BY nombre");
-  while (st.step())
-    cuentas.push_back({{"id", st.i64(0)},
-                       {"nombre", st.text(1)},
-                       {"tipo_cuenta", st.text(2)},
-                       {"numero_cuenta", st.text(3)},
-                       {"titular", st.text(4)}});
+  for (const auto& c : *r) {
+    auto texto = [&](const char* k) { return c.contains(k) && c[k].is_string() ? c[k].get<std::string>() : std::string(); };
+    cuentas.push_back({{"id", c.value("id", int64_t{0})},
+                       {"nombre", texto("nombre")},
+                       {"tipo_cuenta", texto("tipo_cuenta")},
+                       {"numero_cuenta", texto("numero_cuenta")},
+                       {"titular", texto("titular")}});
+  }
   return json{{"ok", true}, {"cuentas", std::move(cuentas)}};
 }
 
@@ -162,10 +157,12 @@ Api<json> cuentas_banco(Estado& e, const Llamada& ll) {
 
 std::vector<DefRuta> rutas_panel() {
   return {
-      {"GET", "/api/v1/app/ventas", ventas_dia, nullptr, Consulta::VentasDia},
-      {"GET", "/api/v1/app/cuentas-banco", cuentas_banco},
-      {"GET", "/api/v1/app/sri/estado", estado_sri},
-      {"GET", "/api/v1/app/dashboard/hoy", dashboard},
+      {"GET", "/api/v1/app/ventas", ventas_dia, nullptr, Consulta::VentasDia, {"listar_ventas_dia"}},
+      {"GET", "/api/v1/app/cuentas-banco", cuentas_banco, nullptr, Consulta::Ninguna, {"listar_cuentas_banco"}},
+      {"GET", "/api/v1/app/sri/estado", estado_sri, nullptr, Consulta::Ninguna, {"obtener_estado_sri"}},
+      // The day's figures are the sales reports' and the drawer's.
+      {"GET", "/api/v1/app/dashboard/hoy", dashboard, nullptr, Consulta::Ninguna,
+       {"reporte_ventas_filtrable", "obtener_caja_abierta"}},
   };
 }
 

@@ -162,6 +162,11 @@ class Enrutador {
 
     Api<json> r = [&]() -> Api<json> {
       try {
+        if (!def->comandos.empty()) {
+          auto u = admitir(*def, req);
+          if (!u) return std::unexpected(u.error());
+          ll.usuario = std::move(*u);
+        }
         return def->manejar(estado_, ll);
       } catch (const std::exception& e) {
         return error_sql(e);
@@ -182,6 +187,25 @@ class Enrutador {
   }
 
  private:
+  // The phone's user when every command the route stands for admits it, as
+  // the registry admits any caller of that command; else the refusal (401
+  // without a valid token, 403 for a command that is not for the network or
+  // a need the user lacks, with the command's own text).
+  Api<UsuarioApp> admitir(const DefRuta& def, const httplib::Request& req) {
+    auto u = autenticar_token_app(estado_.db(), req);
+    if (!u) return u;
+    const Context ctx = contexto_de(estado_.base(), *u);
+    const CommandRegistry& reg = estado_.srv.registro();
+    for (std::string_view nombre : def.comandos) {
+      const Necesidades* n = reg.necesidades(nombre);
+      if (!n || !reg.de_red(nombre))
+        return api_error(403, "Comando '" + std::string(nombre) + "' no disponible en modo red");
+      if (auto admitido = admitir_necesidades(*n, ctx); !admitido)
+        return api_error(estado_http(admitido.error().tipo), admitido.error().texto());
+    }
+    return u;
+  }
+
   Estado estado_;
   std::vector<std::pair<Patron, std::vector<DefRuta>>> patrones_;
 };
@@ -206,19 +230,21 @@ Api<std::string> clave_de_operacion(const Llamada& ll) {
   return clave;
 }
 
-Api<UsuarioApp> llamante(Estado& e, const Llamada& ll, std::initializer_list<std::string_view> claves,
-                         std::string texto) {
-  auto u = autenticar_token_app(e.db(), ll.req);
-  if (!u) return u;
-  if (claves.size())
-    if (auto falta = exigir_permiso(*u, claves, std::move(texto))) return std::unexpected(*falta);
-  return u;
+Api<UsuarioApp> llamante(Estado& e, const Llamada& ll) {
+  if (ll.usuario) return *ll.usuario;
+  return autenticar_token_app(e.db(), ll.req);
 }
 
 std::vector<Ruta> crear_rutas_movil(ServidorLan& srv, Opciones op) {
   auto e = std::make_shared<Enrutador>(srv, std::move(op));
   return {{Ruta::Metodo::Todos, std::string(kPrefijo) + ".*",
            [e](const httplib::Request& req, httplib::Response& res) { e->atender(req, res); }}};
+}
+
+std::vector<RutaDeComandos> comandos_de_rutas_movil() {
+  std::vector<RutaDeComandos> out;
+  for (const auto& d : todas()) out.push_back({d.metodo, d.patron, {d.comandos.begin(), d.comandos.end()}});
+  return out;
 }
 
 std::vector<std::pair<std::string, std::string>> tabla_rutas_movil() {

@@ -42,4 +42,12 @@ std::vector<Ruta> crear_rutas_movil(ServidorLan& srv, Opciones op = {});
 // Method and path of every route, in the order they are registered.
 std::vector<std::pair<std::string, std::string>> tabla_rutas_movil();
 
+// A route with the commands it stands for (none: a route of the phone's own
+// session).
+struct RutaDeComandos {
+  std::string metodo, patron;
+  std::vector<std::string> comandos;
+};
+std::vector<RutaDeComandos> comandos_de_rutas_movil();
+
 }  // namespace pos::movil

@@ -18,36 +18,8 @@ namespace pos::movil {
 
 namespace {
 
-constexpr std::string_view kGestionar = "gestionar_servicio_tecnico";
-constexpr std::string_view kVer = "ver_servicio_tecnico";
 constexpr std::string_view kCoordina = "coordina_servicio_tecnico";
-constexpr const char* kSinPermisoLectura = "Sin permiso de servicio técnico";
 constexpr const char* kOrdenNoEncontrada = "Orden no encontrada";
-
-// Administrators and technicians work on the service by their role; anyone
-// else needs one of `claves`.
-bool permite_servicio_tecnico(const UsuarioApp& u, std::initializer_list<std::string_view> claves) {
-  if (u.rol == "ADMIN" || u.rol == "TECNICO") return true;
-  for (auto k : claves)
-    if (u.tiene(k)) return true;
-  return false;
-}
-
-// The caller of a route that only reads orders.
-Api<UsuarioApp> lector(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll);
-  if (!u) return u;
-  if (!permite_servicio_tecnico(*u, {kGestionar, kVer})) return api_error(403, kSinPermisoLectura);
-  return u;
-}
-
-// The caller of a route that changes orders.
-Api<UsuarioApp> gestor(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll);
-  if (!u) return u;
-  if (!permite_servicio_tecnico(*u, {kGestionar})) return api_error(403, "Falta permiso: " + std::string(kGestionar));
-  return u;
-}
 
 // Whom the changes are recorded under: the phone's user.
 std::string usuario_de(const Estado& e, const UsuarioApp& u) {
@@ -126,7 +98,7 @@ bool ve_todas(const UsuarioApp& u) {
 }
 
 Api<json> listar_ordenes(Estado& e, const Llamada& ll) {
-  auto u = lector(e, ll);
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   const bool todas = ve_todas(*u);
   auto l = e.db().lock();
@@ -136,7 +108,7 @@ Api<json> listar_ordenes(Estado& e, const Llamada& ll) {
 }
 
 Api<json> obtener_orden(Estado& e, const Llamada& ll) {
-  auto u = lector(e, ll);
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   const int64_t id = ll.params.at(0);
   auto l = e.db().lock();
@@ -146,7 +118,7 @@ Api<json> obtener_orden(Estado& e, const Llamada& ll) {
 
 Api<json> crear_orden(Estado& e, const Llamada& ll) {
   auto b = ll.leer<CrearOrdenReq>();
-  auto u = gestor(e, ll);
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   const std::string usuario = usuario_de(e, *u);
   auto l = e.db().lock();
@@ -164,7 +136,7 @@ struct CambiarEstadoReq {
 
 Api<json> cambiar_estado(Estado& e, const Llamada& ll) {
   auto b = ll.leer<CambiarEstadoReq>();
-  auto u = gestor(e, ll);
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   const int64_t id = ll.params.at(0);
   const std::string usuario = usuario_de(e, *u);
@@ -184,7 +156,7 @@ struct GuardarDiagnosticoReq {
 
 Api<json> guardar_diagnostico(Estado& e, const Llamada& ll) {
   auto b = ll.leer<GuardarDiagnosticoReq>();
-  auto u = gestor(e, ll);
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   auto l = e.db().lock();
   if (auto r = servicio_tecnico::guardar_diagnostico(*l, ll.params.at(0), b.diagnostico, b.trabajo_realizado,
@@ -203,7 +175,7 @@ struct SubirImagenReq {
 
 Api<json> subir_imagen(Estado& e, const Llamada& ll) {
   auto b = ll.leer<SubirImagenReq>();
-  auto u = gestor(e, ll);
+  auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   // The picture is looked at before the order is.
   if (auto falla = servicio_tecnico::error_imagen(b.imagen_base64)) return error_solicitud(*falla);
@@ -219,15 +191,15 @@ Api<json> subir_imagen(Estado& e, const Llamada& ll) {
 
 std::vector<DefRuta> rutas_servicio() {
   return {
-      {"GET", "/api/v1/app/st/tipos-equipo", listar_tipos_equipo},
-      {"GET", "/api/v1/app/st/marcas", listar_marcas, nullptr, Consulta::Libre},
-      {"GET", "/api/v1/app/st/modelos", listar_modelos, nullptr, Consulta::Libre},
-      {"GET", "/api/v1/app/st/mis-ordenes", listar_ordenes},
-      {"POST", "/api/v1/app/st/ordenes", crear_orden, validar<CrearOrdenReq>},
-      {"GET", "/api/v1/app/st/ordenes/:id", obtener_orden},
-      {"POST", "/api/v1/app/st/ordenes/:id/estado", cambiar_estado, validar<CambiarEstadoReq>},
-      {"POST", "/api/v1/app/st/ordenes/:id/diagnostico", guardar_diagnostico, validar<GuardarDiagnosticoReq>},
-      {"POST", "/api/v1/app/st/ordenes/:id/imagen", subir_imagen, validar<SubirImagenReq>},
+      {"GET", "/api/v1/app/st/tipos-equipo", listar_tipos_equipo, nullptr, Consulta::Ninguna, {"st_listar_tipos_equipo"}},
+      {"GET", "/api/v1/app/st/marcas", listar_marcas, nullptr, Consulta::Libre, {"st_listar_marcas"}},
+      {"GET", "/api/v1/app/st/modelos", listar_modelos, nullptr, Consulta::Libre, {"st_listar_modelos"}},
+      {"GET", "/api/v1/app/st/mis-ordenes", listar_ordenes, nullptr, Consulta::Ninguna, {"listar_ordenes_servicio"}},
+      {"POST", "/api/v1/app/st/ordenes", crear_orden, validar<CrearOrdenReq>, Consulta::Ninguna, {"crear_orden_servicio"}},
+      {"GET", "/api/v1/app/st/ordenes/:id", obtener_orden, nullptr, Consulta::Ninguna, {"obtener_orden_servicio"}},
+      {"POST", "/api/v1/app/st/ordenes/:id/estado", cambiar_estado, validar<CambiarEstadoReq>, Consulta::Ninguna, {"cambiar_estado_orden"}},
+      {"POST", "/api/v1/app/st/ordenes/:id/diagnostico", guardar_diagnostico, validar<GuardarDiagnosticoReq>, Consulta::Ninguna, {"actualizar_orden_servicio"}},
+      {"POST", "/api/v1/app/st/ordenes/:id/imagen", subir_imagen, validar<SubirImagenReq>, Consulta::Ninguna, {"agregar_imagen_orden"}},
   };
 }
 

@@ -104,7 +104,7 @@ Api<json> emitir_token(Conn& c, const Firmado& u, const std::optional<std::strin
               {"es_admin", u.rol == "ADMIN"}};
 }
 
-bool puede_usar_app(const Firmado& u) { return u.rol == "ADMIN" || tiene_permiso_app_movil(permisos_concedidos(u.permisos)); }
+bool puede_usar_app(const Firmado& u) { return puede_usar_app_movil(u.rol, u.permisos); }
 
 Api<json> login_pin(Estado& e, const Llamada& ll) {
   auto b = ll.leer<LoginPinReq>();

@@ -312,7 +312,10 @@ SesionActiva sesion_de(const json& s) {
     if (it == s.end()) return std::string();
     return it->is_string() ? it->get<std::string>() : it->dump();
   };
-  return SesionActiva{0, texto("nombre"), texto("rol"), texto("permisos")};
+  // The user's id too: what a command records carries who did it.
+  auto id = s.find("usuario_id");
+  const int64_t usuario_id = id != s.end() && id->is_number_integer() ? id->get<int64_t>() : 0;
+  return SesionActiva{usuario_id, texto("nombre"), texto("rol"), texto("permisos")};
 }
 
 // The id this till keeps for itself on the server, if any.

@@ -128,31 +128,41 @@ Result<std::nullptr_t> eliminar_imagen_orden(Context& ctx, ImagenIdArgs a) {
   return nullptr;
 }
 
-// The orders are the service screen's: whoever may open it.
-Declaracion de_servicio(std::string_view nombre) {
-  return Declaracion{nombre, Modo::Sync, kArea}
       .con_sesion(kSinSesion)
       .con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})
+      .desde_red();
+}
+
+// What the service screen reads, for whoever opens it; what changes an
+// order, for whoever manages the service.
+Declaracion lectura(std::string_view nombre) {
+  return Declaracion{nombre, Modo::Sync, kArea}
+      .con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}, "Sin permiso de servicio técnico")
+      .desde_red();
+}
+Declaracion gestion(std::string_view nombre) {
+  return Declaracion{nombre, Modo::Sync, kArea}
+      .con_permiso("gestionar_servicio_tecnico", "Falta permiso: gestionar_servicio_tecnico")
       .desde_red();
 }
 
 }  // namespace
 
 void register_servicio_tecnico_ordenes(CommandRegistry& reg) {
-  reg.add(de_servicio("crear_orden_servicio"), crear_orden_servicio);
-  reg.add(de_servicio("actualizar_orden_servicio"), actualizar_orden_servicio);
-  reg.add(de_servicio("obtener_orden_servicio"), obtener_orden_servicio);
-  reg.add(de_servicio("listar_ordenes_servicio"), listar_ordenes_servicio);
-  reg.add(de_servicio("buscar_ordenes_por_equipo"), buscar_ordenes_por_equipo);
+  reg.add(gestion("crear_orden_servicio"), crear_orden_servicio);
+  reg.add(gestion("actualizar_orden_servicio"), actualizar_orden_servicio);
+  reg.add(lectura("obtener_orden_servicio"), obtener_orden_servicio);
+  reg.add(lectura("listar_ordenes_servicio"), listar_ordenes_servicio);
+  reg.add(lectura("buscar_ordenes_por_equipo"), buscar_ordenes_por_equipo);
   reg.add(Declaracion{"eliminar_orden_servicio", Modo::Sync, kArea}.con_sesion()
               .con_permiso("gestionar_servicio_tecnico", "No tiene permiso para eliminar órdenes de servicio")
               .desde_red(),
           eliminar_orden_servicio);
-  reg.add(de_servicio("cambiar_estado_orden"), cambiar_estado_orden);
-  reg.add(de_servicio("historial_movimientos_orden"), historial_movimientos_orden);
-  reg.add(de_servicio("agregar_imagen_orden"), agregar_imagen_orden);
-  reg.add(de_servicio("listar_imagenes_orden"), listar_imagenes_orden);
-  reg.add(de_servicio("eliminar_imagen_orden"), eliminar_imagen_orden);
+  reg.add(gestion("cambiar_estado_orden"), cambiar_estado_orden);
+  reg.add(lectura("historial_movimientos_orden"), historial_movimientos_orden);
+  reg.add(gestion("agregar_imagen_orden"), agregar_imagen_orden);
+  reg.add(lectura("listar_imagenes_orden"), listar_imagenes_orden);
+  reg.add(gestion("eliminar_imagen_orden"), eliminar_imagen_orden);
 }
 
 }  // namespace pos

@@ -3,15 +3,13 @@
 // and deletion.
 import { QrCode, RefreshCw, Smartphone } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
-import type { DispositivoApp, QrEmparejamiento, Usuario } from '../../api/comandos.gen';
+import type { DispositivoApp, QrEmparejamiento, UsuarioHabilitado } from '../../api/comandos.gen';
 import { comando, mensajeError } from '../../bridge';
 import Dialogo from '../../components/Dialogo';
 import Interruptor from '../../components/Interruptor';
 import Tarjeta from '../../components/Tarjeta';
 import { useDialogos } from '../../components/useDialogos';
 import { encendido, useGuardarYa, type PropsTarjeta } from './comun';
-
-const PERMISOS_APP = ['atiende_mesas', 've_cocina', 'vende_piso', 'inventaria', 'dueno_dashboard', 'cobra_caja'];
 
 // "ahora", "hace 5 min", "hace 1 h", "hace 2 d".
 export function haceCuanto(minutos: number): string {
@@ -21,23 +19,13 @@ export function haceCuanto(minutos: number): string {
   return `hace ${Math.floor(minutos / 1440)} d`;
 }
 
-function conAcceso(u: Usuario): boolean {
-  if (u.rol === 'ADMIN') return true;
-  try {
-    const p: unknown = JSON.parse(u.permisos || '{}');
-    if (!p || typeof p !== 'object' || Array.isArray(p)) return false;
-    return PERMISOS_APP.some((k) => (p as Record<string, unknown>)[k] === true);
-  } catch {
-    return false;
-  }
-}
-
 export default function TarjetaAppMovil(props: PropsTarjeta) {
   const { aj, avisos } = props;
   const guardarYa = useGuardarYa(props);
   const [dispositivos, setDispositivos] = useState<DispositivoApp[]>([]);
   const [cargando, setCargando] = useState(true);
-  const [usuarios, setUsuarios] = useState<Usuario[]>([]);
+  // Who may sign in on a phone is the back end's rule, the one its sign-in applies.
+  const [habilitados, setHabilitados] = useState<UsuarioHabilitado[]>([]);
   const [generando, setGenerando] = useState(false);
   const [qr, setQr] = useState<QrEmparejamiento | null>(null);
   const { confirmar, dialogo } = useDialogos();
@@ -57,7 +45,7 @@ export default function TarjetaAppMovil(props: PropsTarjeta) {
   }, [avisos]);
   useEffect(recargar, [recargar]);
   useEffect(() => {
-    comando('listar_usuarios').then(setUsuarios, () => setUsuarios([]));
+    comando('app_usuarios_habilitados').then(setHabilitados, () => setHabilitados([]));
   }, []);
 
   const generar = async () => {
@@ -108,7 +96,6 @@ export default function TarjetaAppMovil(props: PropsTarjeta) {
 
   const activos = dispositivos.filter((d) => !d.revoked);
   const revocados = dispositivos.filter((d) => d.revoked);
-  const habilitados = usuarios.filter(conAcceso);
   const puerto = aj.valor('servidor_puerto') || '8847';
 
   return (
