@@ -227,9 +227,10 @@ TEST_F(NotasCredito, CadaImporteGuardadoEsEnCentavosYSeDevuelveLoCobrado) {
 }
 
 // The VAT a note credits for part of a line is its base's VAT rounded as a
-// sale rounds it (6.49 at 5 % is 0.32, not half of the line's 0.65); the
-// note that completes the line takes what is left, so the notes add up to
-// the VAT the sale charged. A line sold at a shelf price with VAT included
+// sale rounds it (6.49 at 5 % is 0.32, not half of the line's 0.65), and so
+// is the note that completes the line: each note's VAT is its own base x rate,
+// never what is left of the line's (1.45 at 5 % is 0.07 both times, though
+// the line of two charged 0.15). A line sold at a shelf price with VAT included
 // gives back that price: 100 at 0.35 charged 35.00 (30.43 and 4.57 of VAT),
 // and half of it gives back 17.50 each time.
 TEST_F(NotasCredito, IvaDeUnaParteEsElDeSuBase) {
@@ -244,7 +245,8 @@ TEST_F(NotasCredito, IvaDeUnaParteEsElDeSuBase) {
     Nota primera, segunda;
   };
   const Caso casos[] = {
-      {"precio sin IVA", json::object(), 2, 6.49, 5, 1, 0.65, 13.63, {6.49, 0.32, 6.81}, {6.49, 0.33, 6.82}},
+      {"precio sin IVA", json::object(), 2, 6.49, 5, 1, 0.65, 13.63, {6.49, 0.32, 6.81}, {6.49, 0.32, 6.81}},
+      {"medio centavo al cinco", json::object(), 2, 1.45, 5, 1, 0.15, 3.05, {1.45, 0.07, 1.52}, {1.45, 0.07, 1.52}},
       {"precio con IVA incluido", {{"iva_porcentaje", 15.0}, {"incluye_iva", true}}, 100, 0.304348, 15, 50, 4.57,
        35.00, {15.22, 2.28, 17.50}, {15.21, 2.29, 17.50}},
   };

@@ -165,6 +165,20 @@ TEST_F(Items, TotalesSinRedondeo) {
   EXPECT_EQ(ok("st_listar_items_orden", {{"ordenId", 5555}}), json::array());
 }
 
+// A line keeps its amount in cents, however its quantity and price were
+// typed: 3 x 1.10 is 3.30 (not 3.3000000000000003), 0.5 x 2.01 is 1.01.
+TEST_F(Items, CadaLineaGuardaSuImporteEnCentavos) {
+  const int64_t o = orden();
+  ok("st_agregar_item_orden", agregar(o, {{"cantidad", 3}, {"precioUnitario", 1.1}}));
+  const int64_t id = ok("st_agregar_item_orden", agregar(o, {{"cantidad", 1}, {"precioUnitario", 1}})).get<int64_t>();
+  ok("st_actualizar_item_orden",
+     {{"itemId", id}, {"descripcion", "Tornillos"}, {"cantidad", 0.5}, {"precioUnitario", 2.01}, {"ivaPorcentaje", 0}});
+  EXPECT_EQ(sql_text(fmt::format("SELECT group_concat(printf('%.17g', subtotal), '|') FROM (SELECT subtotal FROM "
+                                 "orden_servicio_items WHERE orden_id = {} ORDER BY id)",
+                                 o)),
+            "3.2999999999999998|1.01");
+}
+
 TEST_F(Items, LasLineasPidenSesion) {
   const int64_t o = orden();
   sin_sesion();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/guards.hpp"
+#include "db/idempotencia.hpp"
 #include "util/registro.hpp"
 
 namespace pos {
@@ -24,6 +25,8 @@ auto run_guarded(const Run& run, Context& ctx, const std::string& name, const js
     return run(ctx, payload, out...);
   } catch (const CommandError& e) {
     return fail(e.what());
+  } catch (const idempotencia::ClaveAjena& e) {
+    return fail(idempotencia::error_clave_ajena(e.what()));
   } catch (const rec::ArgsError& e) {
     // Arguments that do not read as the command's record.
     return fail(e.what());

@@ -85,7 +85,7 @@ ResumenDiario resumen_de(Conn& c, const std::string& desde, const std::string& h
                       [&](std::optional<int64_t>, const ProductoDeLaLinea&, double, double subtotal, double costo) {
                         utilidad += subtotal - costo;
                       });
-    r.utilidad_bruta = utilidad;
+    r.utilidad_bruta = round_cents(utilidad);
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }
