@@ -715,6 +715,22 @@ TEST_F(Caja, ElLibroDelBancoMarcaLoQueAunNoLlega) {
                                                "RETIRO_CAJA|30|EN_TRANSITO"}));
 }
 
+// A till reads its own drawer's summary from the server, and no other.
+TEST_F(Caja, UnaTerminalLeeElResumenDeSuPropiaCaja) {
+  const int64_t ventana = abrir(10);
+  Context till = contexto_de_terminal();
+  auto abierta = reg_.invoke(till, "abrir_caja", {{"montoInicial", 5}});
+  ASSERT_TRUE(abierta.has_value()) << abierta.error();
+  const int64_t propia = (*abierta)["id"].get<int64_t>();
+  auto suya = reg_.invoke(till, "obtener_resumen_caja", {{"cajaId", propia}});
+  ASSERT_TRUE(suya.has_value()) << suya.error();
+  EXPECT_EQ((*suya)["caja"]["id"], propia);
+  auto ajena = reg_.invoke(till, "obtener_resumen_caja", {{"cajaId", ventana}});
+  ASSERT_FALSE(ajena.has_value());
+  EXPECT_EQ(ajena.error(), "Caja no encontrada");
+  EXPECT_EQ(ok("obtener_resumen_caja", {{"cajaId", ventana}})["caja"]["id"], ventana);
+}
+
 TEST_F(Caja, ListaDeMovimientosMasRecientePrimeroYTipoPorDefecto) {
   int64_t caja = abrir(100);
   // One stored before movements had a type.

@@ -273,6 +273,22 @@ TEST_F(NotasCredito, IvaDeUnaParteEsElDeSuBase) {
   }
 }
 
+// Cash handed back leaves an open drawer: with none the refund is refused and
+// nothing is written; a drawer's summary counts the notes refunded from it,
+// not every note of its period.
+TEST_F(NotasCredito, ElEfectivoDevueltoSaleDeUnaCajaAbiertaYCuentaSoloEnElla) {
+  const int64_t p = producto("Vaso", 100);
+  const int64_t v = vender_id(pedido(json::array({linea(p, 2, 10)})));
+  sql("UPDATE caja SET estado = 'CERRADA' WHERE id = " + std::to_string(caja_id_));
+  EXPECT_EQ(err("crear_devolucion_interna", devolucion(v, json::array({item(p, 1)}))),
+            "Debe abrir la caja para devolver el efectivo al cliente.");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM notas_credito"), 0);
+  const int64_t otra = abrir_caja();
+  ok("crear_devolucion_interna", devolucion(v, json::array({item(p, 1)})));
+  EXPECT_EQ(ok("obtener_resumen_caja", {{"cajaId", otra}})["num_notas_credito"], 1);
+  EXPECT_EQ(ok("obtener_resumen_caja", {{"cajaId", caja_id_}})["num_notas_credito"], 0);
+}
+
 TEST_F(NotasCredito, LaParteACreditoBajaLaCuentaPorCobrar) {
   int64_t p = producto("Saco");
   int64_t c = cliente("Ana");
