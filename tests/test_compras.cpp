@@ -88,7 +88,7 @@ TEST_F(Compras, ImportesEnCentavosConElIvaDeCadaTarifa) {
     EXPECT_EQ(sql_text("SELECT printf('%.12g', saldo) FROM cuentas_por_pagar WHERE compra_id = " + std::to_string(id)),
               fmt::format("{:.12g}", c.total));
     EXPECT_EQ(sql_int("SELECT COUNT(*) FROM compra_detalles WHERE compra_id = " + std::to_string(id) +
-                      " AND subtotal * 100 != ROUND(subtotal * 100)"),
+                      " AND ABS(subtotal * 100 - ROUND(subtotal * 100)) > 1e-6"),
               0);
   }
   // Paying the total settles the payable: what was paid is what was owed.
