@@ -204,7 +204,7 @@ TEST_F(ComprasXml, SeGuardaConLosImportesDeLaFactura) {
   const json p = preview(xml);
   EXPECT_DOUBLE_EQ(p["subtotal_0"].get<double>(), 1);
   EXPECT_DOUBLE_EQ(p["subtotal_15"].get<double>(), 2.06);
-  EXPECT_EQ(p["otros_subtotales"], json::parse(R"([{"subtotal":20.0,"tarifa":5.0}])"));
+  EXPECT_EQ(p["otros_subtotales"].dump(), R"([{"tarifa":5.0,"subtotal":20.0}])");
   EXPECT_DOUBLE_EQ(p["iva"].get<double>(), 1.30);
   EXPECT_DOUBLE_EQ(p["total"].get<double>(), 24.36);
 

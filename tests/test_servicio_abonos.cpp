@@ -401,12 +401,14 @@ TEST_F(Abonos, LosRetenidosDeCadaSesion) {
   EXPECT_EQ(ok("st_listar_holdings_caja", {{"cajaId", 999}}), json::array());
   // With no session open every held payment is listed, the newer first.
   sql("UPDATE st_abonos SET fecha = '2026-01-01 08:00:00' WHERE monto = 10");
-  cerrar_caja_actual();
+  const double contado = cerrar_caja_actual();
   auto todos = ok("st_listar_holdings_caja");
   ASSERT_EQ(todos.size(), 2u);
   EXPECT_EQ(todos[0]["monto"], 25.0);
-  // Applied or returned payments are not held.
+  // Applied or returned payments are not held (cash is handed back from an open drawer).
+  caja_abierta(contado);
   ok("st_cancelar_orden", {{"ordenId", o}});
+  cerrar_caja_actual();
   EXPECT_EQ(ok("st_listar_holdings_caja").size(), 1u);
 }
 

@@ -173,10 +173,9 @@ TEST_F(Items, CadaLineaGuardaSuImporteEnCentavos) {
   const int64_t id = ok("st_agregar_item_orden", agregar(o, {{"cantidad", 1}, {"precioUnitario", 1}})).get<int64_t>();
   ok("st_actualizar_item_orden",
      {{"itemId", id}, {"descripcion", "Tornillos"}, {"cantidad", 0.5}, {"precioUnitario", 2.01}, {"ivaPorcentaje", 0}});
-  EXPECT_EQ(sql_text(fmt::format("SELECT group_concat(printf('%.17g', subtotal), '|') FROM (SELECT subtotal FROM "
-                                 "orden_servicio_items WHERE orden_id = {} ORDER BY id)",
-                                 o)),
-            "3.2999999999999998|1.01");
+  const std::string linea = fmt::format("SELECT subtotal FROM orden_servicio_items WHERE orden_id = {} ORDER BY id", o);
+  EXPECT_EQ(sql_num(linea + " LIMIT 1"), 3.3);
+  EXPECT_EQ(sql_num(linea + " LIMIT 1 OFFSET 1"), 1.01);
 }
 
 TEST_F(Items, LasLineasPidenSesion) {
