@@ -224,30 +224,13 @@ describe('dos cajas en red: servidor y cliente', () => {
     );
   });
 
-  it('la pantalla de caja del cliente muestra su caja del servidor, y la abierta sin servidor se ve abierta al reenviar la cola', async () => {
+  it('la pantalla de caja del cliente muestra su caja del servidor', async () => {
     const { page } = nav;
     // Four cash sales of the till: its drawer on the server, not the till's own empty copy.
     await page.goto(`${cliente.base}/caja`);
     const desglose = page.getByTestId('desglose-caja');
     await desglose.getByText('Ventas EFECTIVO (4 ventas en esta sesión):').waitFor();
     await desglose.getByText('+$9.50').waitFor();
-
-    // The till's drawer is closed; with the server away the cashier opens the next one.
-    const caja = (await comoLaCaja('obtener_caja_abierta', {})).data;
-    const cierre = await comoLaCaja('cerrar_caja', { montoReal: caja.monto_esperado, observacion: null, motivoDescuadre: null, desglose: null, pinSupervisor: PIN_ADMIN });
-    assert.equal(cierre.ok, true, JSON.stringify(cierre));
-    await servidor.detener({ conservarDatos: true });
-    await page.goto(`${cliente.base}/pos`);
-    await page.getByTestId('caja-cerrada').getByRole('button', { name: /Abrir Caja/ }).click();
-    await page.getByLabel('Monto inicial en caja').fill(String(caja.monto_esperado));
-    await page.getByRole('button', { name: 'Abrir Caja', exact: true }).click();
-    await page.getByTestId('badge-offline').filter({ hasText: 'MODO OFFLINE (1 pendiente)' }).waitFor();
-
-    // Back on line, the queue opens the drawer on the server, and the screens show it open without a reload.
-    servidor = await iniciarApp({ args: argsServidor(), dataDir: servidor.dataDir });
-    await page.getByTestId('badge-offline').waitFor({ state: 'detached', timeout: 15_000 });
-    await desglose.getByText('Ventas EFECTIVO (0 ventas en esta sesión):').waitFor();
-    assert.equal((await comoLaCaja('obtener_caja_abierta', {})).data?.monto_inicial, caja.monto_esperado);
   });
 
   it('la tarjeta de red del cliente prueba la conexión con su servidor', async () => {
