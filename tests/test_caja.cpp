@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -642,11 +643,18 @@ TEST_F(Caja, RetiroEstadoSegunBancoYRol) {
     bool con_banco;
     std::optional<std::string> referencia;
     std::string estado;
+    std::string permisos = "{}";
   };
+  // A cashier who may not register deposits takes cash to no account: the
+  // withdrawal to a bank is refused and nothing moves.
+  cajero();
+  EXPECT_EQ(err("registrar_retiro", {{"monto", 10}, {"motivo", ""}, {"bancoId", banco}}),
+            "No tiene permiso para registrar depósitos.");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retiros_caja"), 0);
   std::vector<Caso> casos = {{false, false, std::nullopt, "SIN_DEPOSITO"},
                              {false, false, "REF-1", "SIN_DEPOSITO"},
                              {true, false, "REF-1", "SIN_DEPOSITO"},
-                             {false, true, std::nullopt, "EN_TRANSITO"},
+                             {false, true, std::nullopt, "EN_TRANSITO", R"({"confirmar_depositos":true})"},
                              {true, true, std::nullopt, "DEPOSITADO"}};
   double guardado = 1000;
   for (const auto& c : casos) {
@@ -654,7 +662,7 @@ TEST_F(Caja, RetiroEstadoSegunBancoYRol) {
     if (c.admin) {
       sesion_admin();
     } else {
-      cajero();
+      cajero(c.permisos);
     }
     json args = {{"monto", 10}, {"motivo", ""}};
     if (c.con_banco) args["bancoId"] = banco;
@@ -682,6 +690,45 @@ TEST_F(Caja, RetiroEstadoSegunBancoYRol) {
                                                "tiene_comprobante", "tipo", "usuario", "usuario_id"}));
   EXPECT_EQ(lista[0]["tipo"], "RETIRO");
   EXPECT_TRUE(ok("listar_retiros_caja", {{"cajaId", 9999}}).empty());
+}
+
+// The bank ledger marks what has not reached the account yet: a cash
+// deposit still in transit and a customer's transfer waiting to be confirmed
+// (the screen sums both apart from "Ingresos"); a confirmed deposit is money in.
+TEST_F(Caja, ElLibroDelBancoMarcaLoQueAunNoLlega) {
+  abrir(1000);
+  const int64_t banco = cuenta_banco_nueva("Banco Pichincha");
+  cajero(R"({"confirmar_depositos":true})");
+  ok("registrar_retiro", {{"monto", 30}, {"motivo", "deposito"}, {"bancoId", banco}});
+  sesion_admin();
+  ok("registrar_retiro", {{"monto", 20}, {"motivo", "deposito"}, {"bancoId", banco}});
+  const int64_t venta = venta_fiada(json::array({linea(producto_nuevo("Cable", 12), 1, 12)}), cliente_nuevo("Ana"));
+  sql("INSERT INTO pagos_cuenta (cuenta_id, monto, forma_pago, banco_id, estado) VALUES (" +
+      std::to_string(cuenta_por_cobrar_de(venta)) + ", 12, 'TRANSFERENCIA', " + std::to_string(banco) +
+      ", 'PENDIENTE')");
+  const std::string hoy = sql_text("SELECT date('now', 'localtime')");
+  std::multiset<std::string> filas;
+  for (const auto& m : ok("listar_movimientos_bancarios", {{"fechaDesde", hoy}, {"fechaHasta", hoy}}))
+    filas.insert(fmt::format("{}|{}|{}", m["tipo"].get<std::string>(), m["monto"].get<double>(),
+                             m["pago_estado"].get<std::string>()));
+  EXPECT_EQ(filas, (std::multiset<std::string>{"COBRO_CREDITO|12|REGISTRADO", "RETIRO_CAJA|20|NO_APLICA",
+                                               "RETIRO_CAJA|30|EN_TRANSITO"}));
+}
+
+// A till reads its own drawer's summary from the server, and no other.
+TEST_F(Caja, UnaTerminalLeeElResumenDeSuPropiaCaja) {
+  const int64_t ventana = abrir(10);
+  Context till = contexto_de_terminal();
+  auto abierta = reg_.invoke(till, "abrir_caja", {{"montoInicial", 5}});
+  ASSERT_TRUE(abierta.has_value()) << abierta.error();
+  const int64_t propia = (*abierta)["id"].get<int64_t>();
+  auto suya = reg_.invoke(till, "obtener_resumen_caja", {{"cajaId", propia}});
+  ASSERT_TRUE(suya.has_value()) << suya.error();
+  EXPECT_EQ((*suya)["caja"]["id"], propia);
+  auto ajena = reg_.invoke(till, "obtener_resumen_caja", {{"cajaId", ventana}});
+  ASSERT_FALSE(ajena.has_value());
+  EXPECT_EQ(ajena.error(), "Caja no encontrada");
+  EXPECT_EQ(ok("obtener_resumen_caja", {{"cajaId", ventana}})["caja"]["id"], ventana);
 }
 
 TEST_F(Caja, ListaDeMovimientosMasRecientePrimeroYTipoPorDefecto) {

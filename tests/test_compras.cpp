@@ -1,6 +1,7 @@
 // Purchases entered by hand: stock, moving-average cost, packs, batches and
 // the payable they raise; voiding and returns that take them back; the
 // history's listings and the indexes they read through.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,6 +61,45 @@ class Compras : public PosTest {
     return sql_text("SELECT estado FROM cuentas_por_pagar WHERE compra_id = " + std::to_string(compra));
   }
 };
+
+// A purchase is stored in cents: each line to the cent and each rate's VAT
+// its base x rate, halves up (10 x 4.35 at 15 % is 43.50 with 6.53 of VAT,
+// not 6.5249999...), so a payment of the total settles the payable exactly.
+TEST_F(Compras, ImportesEnCentavosConElIvaDeCadaTarifa) {
+  const int64_t p = producto("Aceite", 0, 1), q = producto("Arroz", 0, 1), r0 = producto("Sal", 0, 1);
+  struct Caso {
+    const char* nombre;
+    std::vector<json> items;
+    double subtotal, iva, total;
+  };
+  const Caso casos[] = {
+      {"medio centavo de IVA", {item(p, 10, 4.35)}, 43.50, 6.53, 50.03},
+      {"tres tarifas", {item(p, 3, 1.10), item(q, 1, 1.45, 5), item(r0, 3, 0.333, 0)}, 5.75, 0.57, 6.32},
+      {"dos lineas de una tarifa suman su base", {item(p, 1, 1.03), item(q, 1, 1.03)}, 2.06, 0.31, 2.37},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    auto r = registrar(c.items, {{"forma_pago", "CREDITO"}});
+    const int64_t id = r["compra"]["id"].get<int64_t>();
+    const std::string donde = " WHERE id = " + std::to_string(id);
+    EXPECT_EQ(sql_text("SELECT printf('%.12g|%.12g|%.12g', subtotal, iva, total) FROM compras" + donde),
+              fmt::format("{:.12g}|{:.12g}|{:.12g}", c.subtotal, c.iva, c.total));
+    EXPECT_DOUBLE_EQ(r["compra"]["total"].get<double>(), c.total);
+    EXPECT_EQ(sql_text("SELECT printf('%.12g', saldo) FROM cuentas_por_pagar WHERE compra_id = " + std::to_string(id)),
+              fmt::format("{:.12g}", c.total));
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM compra_detalles WHERE compra_id = " + std::to_string(id) +
+                      " AND ABS(subtotal * 100 - ROUND(subtotal * 100)) > 1e-6"),
+              0);
+  }
+  // Paying the total settles the payable: what was paid is what was owed.
+  const int64_t id = registrar({item(p, 10, 4.35)}, {{"forma_pago", "CREDITO"}})["compra"]["id"].get<int64_t>();
+  const int64_t cuenta = sql_int("SELECT id FROM cuentas_por_pagar WHERE compra_id = " + std::to_string(id));
+  ok("registrar_pago_proveedor", {{"cuentaId", cuenta}, {"monto", 50.03}, {"formaPago", "EFECTIVO"}});
+  EXPECT_EQ(estado_cuenta(id), "PAGADA");
+  EXPECT_EQ(sql_text("SELECT printf('%.12g|%.12g', monto_pagado - monto_total, saldo) FROM cuentas_por_pagar WHERE id = " +
+                     std::to_string(cuenta)),
+            "0|0");
+}
 
 TEST_F(Compras, CostoPromedioMovilEnComprasSucesivas) {
   // A catalogue product that never kept an average (stored 0) but has stock at a known cost.
@@ -556,10 +596,11 @@ TEST_F(Compras, FechasDeLoteSeRevisanAntesDeEscribir) {
     EXPECT_EQ(err("registrar_compra", {{"compra", compra(c.items)}}), c.error);
     EXPECT_EQ(huella_db(*ctx_.db), antes);
   }
-  auto r = registrar({con_lote(" 2026-12-31 "), con_lote("  ")});
+  auto r = registrar({con_lote(" 2026-12-31 ", " 2026-06-01"), con_lote("  ")});
   const int64_t id = r["compra"]["id"].get<int64_t>();
-  EXPECT_EQ(sql_text("SELECT group_concat(fecha_caducidad) FROM lotes_caducidad WHERE compra_id = " + std::to_string(id)),
-            "2026-12-31");
+  EXPECT_EQ(sql_text("SELECT group_concat(fecha_caducidad || '|' || fecha_elaboracion) FROM lotes_caducidad WHERE "
+                     "compra_id = " + std::to_string(id)),
+            "2026-12-31|2026-06-01");
   EXPECT_EQ(ok("listar_todos_lotes", json::object())["lotes"].size(), 1u);
 }
 

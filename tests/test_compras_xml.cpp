@@ -187,6 +187,54 @@ TEST_F(ComprasXml, AutorizadaSoloConSobreAutorizado) {
   }
 }
 
+// A supplier's invoice is kept at its own figures: each rate's VAT as the
+// invoice declares it (its lines rounded one by one, 0.15 + 0.15, where
+// 2.06 x 15 % would be 0.31), and the preview's "Subtotal 15%" holds only the
+// lines at 15 %, the 5 % line apart.
+TEST_F(ComprasXml, SeGuardaConLosImportesDeLaFactura) {
+  FacturaSri f = factura_prueba();
+  f.infoTributaria = info_prueba(std::string(49, '7'));
+  f.detalles = {linea_prueba("LECHE-1", "Leche", 1, 1.03, 0, 15), linea_prueba("YOGUR-1", "Yogur", 1, 1.03, 0, 15),
+                linea_prueba("ARROZ-5", "Arroz", 1, 20, 0, 5), linea_prueba("SAL-0", "Sal", 2, 0.5, 0, 0)};
+  f.totalSinImpuestos = 23.06;
+  f.totalConImpuestos = {{"2", "0", 1, 0}, {"2", "4", 2.06, 0.30}, {"2", "5", 20, 1.00}};
+  f.importeTotal = 24.36;
+  f.pagos = {{"01", 24.36}};
+  const std::string xml = generar_xml_factura(f);
+  const json p = preview(xml);
+  EXPECT_DOUBLE_EQ(p["subtotal_0"].get<double>(), 1);
+  EXPECT_DOUBLE_EQ(p["subtotal_15"].get<double>(), 2.06);
+  EXPECT_EQ(p["otros_subtotales"].dump(), R"([{"tarifa":5.0,"subtotal":20.0}])");
+  EXPECT_DOUBLE_EQ(p["iva"].get<double>(), 1.30);
+  EXPECT_DOUBLE_EQ(p["total"].get<double>(), 24.36);
+
+  json items = json::array();
+  for (const auto& l : p["items"])
+    items.push_back({{"accion", "producto_nuevo"},
+                     {"producto_nuevo", {{"nombre", l["descripcion"]}, {"iva_porcentaje", l["iva_porcentaje"]}}},
+                     {"descripcion", l["descripcion"]}, {"cantidad", l["cantidad"]},
+                     {"precio_unitario", l["precio_unitario"]}, {"iva_porcentaje", l["iva_porcentaje"]},
+                     {"subtotal", l["subtotal"]}});
+  ok("importar_xml_compra", {{"input",
+                              {{"proveedor_id", 1}, {"numero_factura", p["numero_factura"]},
+                               {"fecha_emision", p["fecha_emision"]}, {"items_mapeados", items},
+                               {"forma_pago", "CREDITO"}, {"xml_contenido", xml}}}});
+  EXPECT_EQ(sql_text("SELECT printf('%.12g|%.12g|%.12g', subtotal, iva, total) FROM compras"), "23.06|1.3|24.36");
+  EXPECT_EQ(sql_text("SELECT printf('%.12g', saldo) FROM cuentas_por_pagar"), "24.36");
+
+  // Without the lines of a rate the invoice's value for it does not apply:
+  // the lines kept owe their base x rate.
+  items.erase(items.begin() + 1);
+  sql("DELETE FROM compra_detalles");
+  sql("DELETE FROM cuentas_por_pagar");
+  sql("DELETE FROM compras");
+  ok("importar_xml_compra", {{"input",
+                              {{"proveedor_id", 1}, {"numero_factura", p["numero_factura"]},
+                               {"fecha_emision", p["fecha_emision"]}, {"items_mapeados", items},
+                               {"forma_pago", "CREDITO"}, {"xml_contenido", xml}}}});
+  EXPECT_EQ(sql_text("SELECT printf('%.12g|%.12g|%.12g', subtotal, iva, total) FROM compras"), "22.03|1.15|23.18");
+}
+
 TEST_F(ComprasXml, ImportaFacturaAutorizadaACredito) {
   const std::string xml = en_sobre(factura_, "AUTORIZADO");
   auto r = ok("importar_xml_compra", entrada(preview(xml), xml));

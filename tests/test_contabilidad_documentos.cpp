@@ -91,6 +91,45 @@ TEST_F(DocumentosContables, LiquidacionGuardaLineasYTotalesPorTarifa) {
   EXPECT_EQ(col("liquidaciones_compra", id2, "forma_pago"), "");
 }
 
+// The forms show what the back end would store, read from it while they are
+// written: each case's figures are those the document stores once created.
+TEST_F(DocumentosContables, LosFormulariosMuestranLoQueSeGuardara) {
+  struct CasoLiquidacion {
+    const char* nombre;
+    json items;
+    double total;
+  };
+  const CasoLiquidacion liquidaciones[] = {
+      {"tres por 1.10 al 15 %", json::array({item(3, 1.10, 0, 15)}), 3.80},
+      {"lineas de diez centavos", json::array({item(3, 1.10), item(1, 0.10, 0, 15), item(1, 0.10, 0, 15),
+                                                item(1, 0.10, 0, 15)}),
+       3.66},
+      {"con descuento y dos tarifas", json::array({item(2, 10, 1, 15), item(1, 5)}), 26.85},
+  };
+  for (const auto& c : liquidaciones) {
+    SCOPED_TRACE(c.nombre);
+    const json t = ok("contabilidad_calcular_liquidacion_compra", {{"items", c.items}});
+    EXPECT_DOUBLE_EQ(t["total"].get<double>(), c.total);
+    const int64_t id = crear_liquidacion(liquidacion(c.items));
+    EXPECT_EQ(t, json({{"subtotal", std::stod(col("liquidaciones_compra", id, "subtotal_sin_impuestos"))},
+                       {"descuento", std::stod(col("liquidaciones_compra", id, "total_descuento"))},
+                       {"iva", std::stod(col("liquidaciones_compra", id, "iva"))},
+                       {"total", std::stod(col("liquidaciones_compra", id, "total"))}}));
+  }
+  EXPECT_EQ(err("contabilidad_calcular_liquidacion_compra", {{"items", json::array({item(0, 5)})}}),
+            "La cantidad del producto 1 debe ser mayor a 0");
+
+  for (bool aplica_iva : {true, false}) {
+    SCOPED_TRACE(aplica_iva ? "con IVA" : "sin IVA");
+    const json t = ok("contabilidad_calcular_nota_debito", {{"valores", {10, 2.5}}, {"aplicaIva", aplica_iva}});
+    const int64_t id = crear_nota(nota(json::array({motivo("Intereses", 10), motivo("Cobranza", 2.5)}), aplica_iva));
+    EXPECT_EQ(t, json({{"base", std::stod(col("notas_debito", id, "total_sin_impuestos"))},
+                       {"tarifa_iva", aplica_iva ? 15.0 : 0.0},
+                       {"iva", std::stod(col("notas_debito", id, "iva"))},
+                       {"total", std::stod(col("notas_debito", id, "valor_total"))}}));
+  }
+}
+
 TEST_F(DocumentosContables, CreacionRechazaLoQueNoPuedeSerYNoDejaNada) {
   struct Caso {
     std::string comando;

@@ -154,6 +154,42 @@ TEST_F(MovilRestauranteTest, UnaVentaDePisoRepetidaConSuClaveVendeUnaVez) {
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 2);
 }
 
+// A key belongs to one route and one operation: the same key sent to another
+// route, or to the same route with another cart, is refused with 422 and
+// nothing is recorded (never a failure of ours, never the first reply).
+TEST_F(MovilRestauranteTest, UnaClaveEsDeUnaSolaOperacion) {
+  int64_t p = pedido_de_24();
+  int64_t prov = proveedor_nuevo("Distribuidora");
+  std::string vendedor = telefono("Vendedora", R"({"vende_piso":true})");
+  const test::Cabeceras clave = {{"Idempotency-Key", "una-sola-operacion-1"}};
+  auto [e1, r1] = post(vendedor, "/api/v1/app/ventas", pedido(json::array({linea(agua, 2, 1.0)}), "EFECTIVO", 2), clave);
+  ASSERT_EQ(e1, 200) << r1.dump();
+  const std::string cuenta =
+      "SELECT (SELECT COUNT(*) FROM ventas) || '|' || (SELECT COUNT(*) FROM compras) || '|' || (SELECT COUNT(*) FROM "
+      "rest_pedido_items) || '|' || (SELECT COUNT(*) FROM rest_pedido_abonos)";
+  const std::string antes = sql_text(cuenta);
+  struct Caso {
+    std::string nombre, token, ruta;
+    json cuerpo;
+  };
+  const std::vector<Caso> casos = {
+      {"otra venta", vendedor, "/api/v1/app/ventas", pedido(json::array({linea(agua, 5, 1.0)}), "EFECTIVO", 5)},
+      {"compra", vendedor, "/api/v1/app/compras", {{"proveedor_id", prov}, {"total", 40.5}, {"forma_pago", "Efectivo"}}},
+      {"item", cajero, "/api/v1/app/pedidos/" + s(p) + "/items", {{"producto_id", agua}, {"cantidad", 3}}},
+      {"abono", cajero, "/api/v1/app/pedidos/" + s(p) + "/abono", {{"monto", 5}, {"forma_pago", "EFECTIVO"}}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    auto [e, r] = post(c.token, c.ruta, c.cuerpo, clave);
+    EXPECT_EQ(e, 422) << r.dump();
+    EXPECT_EQ(sql_text(cuenta), antes);
+  }
+  // The sale itself sent again still gets its first reply.
+  auto [e2, r2] = post(vendedor, "/api/v1/app/ventas", pedido(json::array({linea(agua, 2, 1.0)}), "EFECTIVO", 2), clave);
+  ASSERT_EQ(e2, 200) << r2.dump();
+  EXPECT_EQ(r2["resultado"]["venta"]["id"], r1["resultado"]["venta"]["id"]);
+}
+
 // Every route that moves money or stock answers a retry carrying the first
 // request's key with the first result and records nothing again; another key
 // is another operation, and a key out of its format is refused before

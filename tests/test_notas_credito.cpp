@@ -229,9 +229,10 @@ TEST_F(NotasCredito, CadaImporteGuardadoEsEnCentavosYSeDevuelveLoCobrado) {
 }
 
 // The VAT a note credits for part of a line is its base's VAT rounded as a
-// sale rounds it (6.49 at 5 % is 0.32, not half of the line's 0.65); the
-// note that completes the line takes what is left, so the notes add up to
-// the VAT the sale charged. A line sold at a shelf price with VAT included
+// sale rounds it (6.49 at 5 % is 0.32, not half of the line's 0.65), and so
+// is the note that completes the line: each note's VAT is its own base x rate,
+// never what is left of the line's (1.45 at 5 % is 0.07 both times, though
+// the line of two charged 0.15). A line sold at a shelf price with VAT included
 // gives back that price: 100 at 0.35 charged 35.00 (30.43 and 4.57 of VAT),
 // and half of it gives back 17.50 each time.
 TEST_F(NotasCredito, IvaDeUnaParteEsElDeSuBase) {
@@ -246,7 +247,8 @@ TEST_F(NotasCredito, IvaDeUnaParteEsElDeSuBase) {
     Nota primera, segunda;
   };
   const Caso casos[] = {
-      {"precio sin IVA", json::object(), 2, 6.49, 5, 1, 0.65, 13.63, {6.49, 0.32, 6.81}, {6.49, 0.33, 6.82}},
+      {"precio sin IVA", json::object(), 2, 6.49, 5, 1, 0.65, 13.63, {6.49, 0.32, 6.81}, {6.49, 0.32, 6.81}},
+      {"medio centavo al cinco", json::object(), 2, 1.45, 5, 1, 0.15, 3.05, {1.45, 0.07, 1.52}, {1.45, 0.07, 1.52}},
       {"precio con IVA incluido", {{"iva_porcentaje", 15.0}, {"incluye_iva", true}}, 100, 0.304348, 15, 50, 4.57,
        35.00, {15.22, 2.28, 17.50}, {15.21, 2.29, 17.50}},
   };
@@ -271,6 +273,22 @@ TEST_F(NotasCredito, IvaDeUnaParteEsElDeSuBase) {
       }
     }
   }
+}
+
+// Cash handed back leaves an open drawer: with none the refund is refused and
+// nothing is written; a drawer's summary counts the notes refunded from it,
+// not every note of its period.
+TEST_F(NotasCredito, ElEfectivoDevueltoSaleDeUnaCajaAbiertaYCuentaSoloEnElla) {
+  const int64_t p = producto("Vaso", 100);
+  const int64_t v = vender_id(pedido(json::array({linea(p, 2, 10)})));
+  sql("UPDATE caja SET estado = 'CERRADA' WHERE id = " + std::to_string(caja_id_));
+  EXPECT_EQ(err("crear_devolucion_interna", devolucion(v, json::array({item(p, 1)}))),
+            "Debe abrir la caja para devolver el efectivo al cliente.");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM notas_credito"), 0);
+  const int64_t otra = abrir_caja();
+  ok("crear_devolucion_interna", devolucion(v, json::array({item(p, 1)})));
+  EXPECT_EQ(ok("obtener_resumen_caja", {{"cajaId", otra}})["num_notas_credito"], 1);
+  EXPECT_EQ(ok("obtener_resumen_caja", {{"cajaId", caja_id_}})["num_notas_credito"], 0);
 }
 
 TEST_F(NotasCredito, LaParteACreditoBajaLaCuentaPorCobrar) {

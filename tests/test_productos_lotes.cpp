@@ -140,7 +140,7 @@ TEST_F(Lotes, RegistrarLoteCompruebaCantidadFechasYStock) {
       EXPECT_EQ(r.error(), c.error);
     }
   }
-  EXPECT_EQ(sql_text("SELECT quote(fecha_elaboracion) FROM lotes_caducidad WHERE cantidad = 3"), "'  '");
+  EXPECT_EQ(sql_text("SELECT quote(fecha_elaboracion) FROM lotes_caducidad WHERE cantidad = 3"), "NULL");
   EXPECT_EQ(sql_num("SELECT stock_actual FROM productos WHERE id = " + std::to_string(p)), 10);
 
   // With lots holding more than the stock, the free quantity shown is 0.
@@ -149,13 +149,14 @@ TEST_F(Lotes, RegistrarLoteCompruebaCantidadFechasYStock) {
   EXPECT_NE(err("registrar_lote_caducidad", {{"productoId", q}, {"fechaCaducidad", " 2026-12-31 "}, {"cantidad", 1}})
                 .find("ya asignados a lotes 12, disponible para asignar 0."),
             std::string::npos);
-  // The date passes the check trimmed and is stored as sent.
+  // The dates are checked and stored trimmed: every listing compares them as days.
   int64_t id = ok("registrar_lote_caducidad", {{"productoId", q}, {"fechaCaducidad", " 2026-12-31 "}, {"cantidad", 1},
-                                              {"compraId", 1}, {"lote", "A1"}, {"observacion", "nota"}})
+                                              {"compraId", 1}, {"lote", "A1"}, {"observacion", "nota"},
+                                              {"fechaElaboracion", " 2026-06-01"}})
                    .get<int64_t>();
   EXPECT_EQ(sql_text("SELECT fecha_caducidad || '|' || lote || '|' || cantidad_inicial || '|' || observacion || '|' || "
-                     "compra_id FROM lotes_caducidad WHERE id = " + std::to_string(id)),
-            " 2026-12-31 |A1|1.0|nota|1");
+                     "compra_id || '|' || fecha_elaboracion FROM lotes_caducidad WHERE id = " + std::to_string(id)),
+            "2026-12-31|A1|1.0|nota|1|2026-06-01");
 }
 
 TEST_F(Lotes, RepararFechasDeNumerosDeHoja) {
@@ -267,6 +268,8 @@ TEST_F(Lotes, FechaIlegibleNoRompeLosListadosYLaReparacionLaConvierte) {
   int64_t vence = lote_directo(p, dentro_de(3), 1);
   int64_t dma = lote_directo(p, "31/12/2026", 1);
   lote_directo(p, "no es fecha", 1);
+  // Kept with a blank before it by an older version.
+  int64_t blanco = lote_directo(p, " " + dentro_de(4), 1);
   for (const json& filtro : {json::object(), json{{"filtroEstado", "POR_VENCER"}}}) {
     auto l = ok("listar_todos_lotes", filtro);
     ASSERT_EQ(l["lotes"].size(), 1u) << filtro.dump();
@@ -277,11 +280,13 @@ TEST_F(Lotes, FechaIlegibleNoRompeLosListadosYLaReparacionLaConvierte) {
   EXPECT_EQ(alertas["lotes"][0]["id"], vence);
 
   auto r = ok("reparar_fechas_caducidad");
-  EXPECT_EQ(r["reparados"], 1);
+  EXPECT_EQ(r["reparados"], 2);
   EXPECT_EQ(r["ejemplos"][0]["id"], dma);
   EXPECT_EQ(r["ejemplos"][0]["fecha_caducidad_despues"], "2026-12-31");
+  EXPECT_EQ(r["ejemplos"][1]["id"], blanco);
+  EXPECT_EQ(r["ejemplos"][1]["fecha_caducidad_despues"], dentro_de(4));
   EXPECT_EQ(sql_text("SELECT fecha_caducidad FROM lotes_caducidad WHERE id = " + std::to_string(dma)), "2026-12-31");
-  EXPECT_EQ(ok("listar_todos_lotes", json::object())["lotes"].size(), 2u);
+  EXPECT_EQ(ok("listar_todos_lotes", json::object())["lotes"].size(), 3u);
 }
 
 TEST(FechasDeHoja, DiaMesAnioAFecha) {

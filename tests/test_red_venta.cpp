@@ -177,6 +177,21 @@ TEST_F(RedVentaTest, UnaVentaLegitimaSeGuardaIgualDesdeLaTerminalQueDesdeLaPanta
          v["observacion"] = "Descuento -5% por pago en EFECTIVO";
          return v;
        }},
+      // Ten lines of 100 at 0.35 with VAT included charge 350.00, and 10 %
+      // of that is 35.00: the till's sale is totalled as the window's.
+      {"descuento por pago en efectivo sobre precios con IVA incluido", "{}",
+       [](RedVentaTest& t) {
+         t.configurar_publico({{"descuento_forma_pago_activo", "1"},
+                               {"descuento_efectivo_pct", "10"},
+                               {"descuento_forma_pago_aplicar_sobre", "TOTAL_CON_IVA"}});
+         json lineas = json::array();
+         for (int i = 0; i < 10; ++i) {
+           int64_t p = t.producto_nuevo_publico("Caramelo " + std::to_string(i), 0.35, 1000, 0.1,
+                                                {{"iva_porcentaje", 15.0}, {"incluye_iva", true}});
+           lineas.push_back(linea(p, 100, 0.304348, 15));
+         }
+         return pedido(lineas, "EFECTIVO", 0, 35.0);
+       }},
   };
   for (auto& c : casos) {
     SCOPED_TRACE(c.nombre);

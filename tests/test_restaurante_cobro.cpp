@@ -199,13 +199,31 @@ TEST_F(Cobro, LosAbonosSeAplicanALaVentaQueCobraElPedido) {
   EXPECT_DOUBLE_EQ(efectivo_esperado_caja(), 25);  // paid once: 10 before, 15 now
 }
 
-TEST_F(Cobro, AbonoSinCajaAbiertaQuedaSinCaja) {
+// Cash taken as an advance is held in the drawer of whoever takes it: a till's
+// advance in the till's drawer, never the window's; with no drawer open a
+// cash advance is refused.
+TEST_F(Cobro, ElAbonoQuedaEnLaCajaDeQuienLoRecibe) {
+  int64_t sopa = plato("Sopa", 5);
+  int64_t p = abrir(m1);
+  item(p, sopa, 1);
+  Context till = contexto_de_terminal();
+  auto de_la_caja = reg_.invoke(till, "abrir_caja", {{"montoInicial", 0}});
+  ASSERT_TRUE(de_la_caja.has_value()) << de_la_caja.error();
+  const int64_t caja_till = (*de_la_caja)["id"].get<int64_t>();
+  auto r = reg_.invoke(till, "rest_registrar_abono", {{"pedidoId", p}, {"monto", 2}, {"formaPago", "EFECTIVO"}});
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(sql_int("SELECT caja_id FROM rest_pedido_abonos"), caja_till);
+  EXPECT_EQ(ok("rest_listar_abonos_holding_caja").size(), 0u);  // the window's drawer holds none
+}
+
+TEST_F(Cobro, AbonoEnEfectivoSinCajaAbiertaSeRechaza) {
   int64_t sopa = plato("Sopa", 5);
   int64_t p = abrir(m1);
   item(p, sopa, 1);
   ok("cerrar_caja", {{"montoReal", 0}});
-  abonar(p, 2);
-  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM rest_pedido_abonos WHERE caja_id IS NULL"), 1);
+  EXPECT_EQ(err("rest_registrar_abono", {{"pedidoId", p}, {"monto", 2}, {"formaPago", "EFECTIVO"}}),
+            "Debe abrir la caja antes de recibir un abono en efectivo.");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM rest_pedido_abonos"), 0);
   EXPECT_EQ(ok("rest_listar_abonos_holding_caja").size(), 0u);
   EXPECT_EQ(err("rest_registrar_abono", {{"pedidoId", p}, {"monto", 0}, {"formaPago", "EFECTIVO"}}),
             "El monto del abono debe ser mayor a 0");

@@ -300,6 +300,21 @@ TEST_F(Abonos, CadaMovimientoDeEfectivoEnLaCajaDeQuienLoHace) {
   EXPECT_DOUBLE_EQ((*abierta_b)["monto_esperado"].get<double>(), 0.0);
 }
 
+// Cash advances handed back leave the canceller's drawer: with none open the
+// order is not cancelled and its advances stay held.
+TEST_F(Abonos, CancelarConAbonosEnEfectivoPideLaCajaAbierta) {
+  const int64_t o = orden();
+  abono(o, 12);
+  const double contado = cerrar_caja_actual();
+  EXPECT_EQ(err("st_cancelar_orden", {{"ordenId", o}}),
+            "La orden tiene abonos en efectivo por devolver: abra la caja antes de cancelarla.");
+  EXPECT_NE(estado_de(o), "CANCELADA");
+  EXPECT_EQ(held(o), 12.0);
+  const int64_t caja = caja_abierta(contado);
+  ok("st_cancelar_orden", {{"ordenId", o}});
+  EXPECT_EQ(sql_int(fmt::format("SELECT caja_devolucion_id FROM st_abonos WHERE orden_id = {}", o)), caja);
+}
+
 TEST_F(Abonos, ElMotivoDeLaCancelacion) {
   struct Caso {
     json observacion;
@@ -387,12 +402,14 @@ TEST_F(Abonos, LosRetenidosDeCadaSesion) {
   EXPECT_EQ(ok("st_listar_holdings_caja", {{"cajaId", 999}}), json::array());
   // With no session open every held payment is listed, the newer first.
   sql("UPDATE st_abonos SET fecha = '2026-01-01 08:00:00' WHERE monto = 10");
-  cerrar_caja_actual();
+  const double contado = cerrar_caja_actual();
   auto todos = ok("st_listar_holdings_caja");
   ASSERT_EQ(todos.size(), 2u);
   EXPECT_EQ(todos[0]["monto"], 25.0);
-  // Applied or returned payments are not held.
+  // Applied or returned payments are not held (cash is handed back from an open drawer).
+  caja_abierta(contado);
   ok("st_cancelar_orden", {{"ordenId", o}});
+  cerrar_caja_actual();
   EXPECT_EQ(ok("st_listar_holdings_caja").size(), 1u);
 }
 

@@ -165,6 +165,19 @@ TEST_F(Items, TotalesSinRedondeo) {
   EXPECT_EQ(ok("st_listar_items_orden", {{"ordenId", 5555}}), json::array());
 }
 
+// A line keeps its amount in cents, however its quantity and price were
+// typed: 3 x 1.10 is 3.30 (not 3.3000000000000003), 0.5 x 2.01 is 1.01.
+TEST_F(Items, CadaLineaGuardaSuImporteEnCentavos) {
+  const int64_t o = orden();
+  ok("st_agregar_item_orden", agregar(o, {{"cantidad", 3}, {"precioUnitario", 1.1}}));
+  const int64_t id = ok("st_agregar_item_orden", agregar(o, {{"cantidad", 1}, {"precioUnitario", 1}})).get<int64_t>();
+  ok("st_actualizar_item_orden",
+     {{"itemId", id}, {"descripcion", "Tornillos"}, {"cantidad", 0.5}, {"precioUnitario", 2.01}, {"ivaPorcentaje", 0}});
+  const std::string linea = fmt::format("SELECT subtotal FROM orden_servicio_items WHERE orden_id = {} ORDER BY id", o);
+  EXPECT_EQ(sql_num(linea + " LIMIT 1"), 3.3);
+  EXPECT_EQ(sql_num(linea + " LIMIT 1 OFFSET 1"), 1.01);
+}
+
 TEST_F(Items, LasLineasPidenSesion) {
   const int64_t o = orden();
   sin_sesion();

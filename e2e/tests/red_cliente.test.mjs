@@ -224,6 +224,15 @@ describe('dos cajas en red: servidor y cliente', () => {
     );
   });
 
+  it('la pantalla de caja del cliente muestra su caja del servidor', async () => {
+    const { page } = nav;
+    // Four cash sales of the till: its drawer on the server, not the till's own empty copy.
+    await page.goto(`${cliente.base}/caja`);
+    const desglose = page.getByTestId('desglose-caja');
+    await desglose.getByText('Ventas EFECTIVO (4 ventas en esta sesión):').waitFor();
+    await desglose.getByText('+$9.50').waitFor();
+  });
+
   it('la tarjeta de red del cliente prueba la conexión con su servidor', async () => {
     const { page } = nav;
     // The settings are an administrator's: the cashier signs out, the

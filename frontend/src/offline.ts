@@ -78,6 +78,9 @@ export interface ResultadoReenvio {
 
 let reenviando: Promise<ResultadoReenvio> | null = null;
 
+// Sent on the window once a replay has delivered operations to the server.
+export const EVENTO_COLA_REENVIADA = 'zarquentovila:cola-reenviada';
+
 // Replays the waiting operations, oldest first. A refused one stays in the
 // queue with the server's reason for a supervisor; a silent server stops the
 // replay and leaves the rest waiting. One replay at a time.
@@ -114,6 +117,9 @@ export function reenviarCola(enviar: Enviar): Promise<ResultadoReenvio> {
       reenviando = null;
     }
     setOnline(!r.sinServidor);
+    // What the server now holds changed (a drawer opened offline is open
+    // there now): the screens showing it read it again.
+    if (r.enviadas > 0 && typeof window !== 'undefined') window.dispatchEvent(new CustomEvent(EVENTO_COLA_REENVIADA));
     return r;
   })();
   return reenviando;

@@ -107,6 +107,11 @@ struct ObtenerResumenCajaArgs {
 Result<ResumenCierreCaja> obtener_resumen_caja(Context& ctx, ObtenerResumenCajaArgs a) {
   auto& caja_id = a.caja_id;
   auto db = ctx.db->lock();
+  // A till reads its own drawer here, on the server, and no other.
+  if (ctx.llamante == Llamante::Terminal &&
+      db->scalar_text("SELECT COALESCE(terminal, '') FROM caja WHERE id = ?1", caja_id).value_or(ctx.terminal + "?") !=
+          ctx.terminal)
+    return fail(TipoError::NoEncontrado, "Caja no encontrada");
   auto r = construir_resumen_cierre_caja(*db, caja_id);
   if (!r) return fail(r.error());
   return std::move(*r);
@@ -222,7 +227,8 @@ void register_impresion(CommandRegistry& reg) {
   reg.add(Declaracion{"imprimir_ticket", Modo::Sync, 8}.con_sesion(), imprimir_ticket);
   reg.add(Declaracion{"imprimir_ticket_nc", Modo::Sync, 8}.con_sesion(), imprimir_ticket_nc);
   reg.add(Declaracion{"imprimir_ticket_pdf", Modo::Sync, 8}.con_sesion(), imprimir_ticket_pdf);
-  reg.add(Declaracion{"obtener_resumen_caja", Modo::Sync, 8}.con_sesion(), obtener_resumen_caja);
+  // A till's cash screen shows its drawer as the server keeps it.
+  reg.add(Declaracion{"obtener_resumen_caja", Modo::Sync, 8}.con_sesion().desde_red(), obtener_resumen_caja);
   reg.add(Declaracion{"imprimir_reporte_caja", Modo::Sync, 8}.con_sesion(), imprimir_reporte_caja);
   reg.add(Declaracion{"imprimir_reporte_caja_pdf", Modo::Sync, 8}.con_sesion(), imprimir_reporte_caja_pdf);
   reg.add(Declaracion{"refrescar_impresoras", Modo::Sync, 8}.solo_admin(), refrescar_impresoras);

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "db/idempotencia.hpp"
 #include "records/record.hpp"
 
 namespace pos {
@@ -34,8 +35,11 @@ std::string cuerpo_error(const Error& e) {
 
 namespace {
 
+// A key of another operation is a request that cannot be processed as sent
+// (422), not a state of the data the caller may wait out.
 RespuestaHttp fallo(const Error& e, EstadosHttp estados) {
-  return {estados == EstadosHttp::PorTipo ? estado_http(e.tipo) : 200, cuerpo_error(e)};
+  if (estados != EstadosHttp::PorTipo) return {200, cuerpo_error(e)};
+  return {idempotencia::es_clave_ajena(e) ? 422 : estado_http(e.tipo), cuerpo_error(e)};
 }
 
 // The size of each command's last reply. The next reply's text is written

@@ -6,6 +6,7 @@
 
 #include "app/guards.hpp"
 #include "util/money.hpp"
+#include "db/idempotencia.hpp"
 #include "util/registro.hpp"
 
 namespace pos {
@@ -43,6 +44,8 @@ auto run_guarded(const Run& run, Context& ctx, const std::string& name, const js
     return run(ctx, payload, out...);
   } catch (const CommandError& e) {
     return fail(e.what());
+  } catch (const idempotencia::ClaveAjena& e) {
+    return fail(idempotencia::error_clave_ajena(e.what()));
   } catch (const rec::ArgsError& e) {
     // Arguments that do not read as the command's record.
     return fail(e.what());

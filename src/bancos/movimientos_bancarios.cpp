@@ -71,7 +71,7 @@ std::string consulta_movimientos(bool por_banco) {
                     ventas_validas + " AND " + en_periodo("v.fecha") + R"(
   UNION ALL
   SELECT 'RETIRO_CAJA', COALESCE(r.referencia, r.motivo), r.monto, r.fecha, cb.nombre, r.motivo, r.banco_id, r.id,
-         'NO_APLICA',
+         CASE WHEN r.estado = 'EN_TRANSITO' THEN 'EN_TRANSITO' ELSE 'NO_APLICA' END,
          )" POS_TIENE_COMPROBANTE("r.comprobante_imagen") R"(
     FROM retiros_caja r
     LEFT JOIN cuentas_banco cb ON r.banco_id = cb.id
@@ -88,7 +88,7 @@ std::string consulta_movimientos(bool por_banco) {
                     en_periodo("pp.fecha") + R"(
   UNION ALL
   SELECT 'COBRO_CREDITO', COALESCE(pc.numero_comprobante, ''), pc.monto, pc.fecha, cb.nombre, cl.nombre, pc.banco_id,
-         pc.id, CASE WHEN pc.estado = 'RECHAZADO' THEN 'RECHAZADO' ELSE 'NO_APLICA' END,
+         pc.id, CASE pc.estado WHEN 'RECHAZADO' THEN 'RECHAZADO' WHEN 'PENDIENTE' THEN 'REGISTRADO' ELSE 'NO_APLICA' END,
          )" POS_TIENE_COMPROBANTE("pc.comprobante_imagen") R"(
     FROM pagos_cuenta pc
     LEFT JOIN cuentas_por_cobrar cc ON pc.cuenta_id = cc.id
@@ -101,7 +101,10 @@ std::string consulta_movimientos(bool por_banco) {
 }
 
 // A movement of the ledger (keys in ascending order). The amount is signed:
-// money out of the account is negative. `acciones`: what the signed-in user
+// money out of the account is negative. `pago_estado` says what has not
+// reached the account yet: "REGISTRADO" for a customer's transfer still
+// waiting to be confirmed, "EN_TRANSITO" for a cash deposit not yet
+// confirmed at the bank, "RECHAZADO" for a transfer that never arrived. `acciones`: what the signed-in user
 // may do with it now (decide a customer's transfer still waiting).
 struct MovimientoBancario {
   std::optional<AccionesTransferencia> acciones;

@@ -446,9 +446,15 @@ struct RetiroRegistrado {
              POS_REQ(usuario))
 };
 
+constexpr std::string_view kPermisoDepositos = "confirmar_depositos";
+
 Result<RetiroRegistrado> registrar_retiro(Context& ctx, RegistrarRetiroArgs a) {
   auto u = ctx.sesion->get();
   if (auto e = monto_de_movimiento_invalido("El monto del retiro", a.monto)) return fail(*e);
+  // A withdrawal taken to the bank is a deposit: whoever may not register
+  // deposits takes the cash out without naming an account.
+  if (a.banco_id && u->rol != "ADMIN" && !tiene_permiso(ctx, kPermisoDepositos))
+    return fail(TipoError::Prohibido, "No tiene permiso para registrar depósitos.");
 
   auto db = ctx.db->lock();
   // The withdrawal and the lower expected cash are one change.
@@ -515,7 +521,6 @@ Result<IngresoRegistrado> registrar_ingreso_caja(Context& ctx, RegistrarIngresoC
 }
 
 // Who takes the drawer's cash to the bank and confirms that it got there.
-constexpr std::string_view kPermisoDepositos = "confirmar_depositos";
 
 // A cash movement (`retiros_caja r`) with its bank's name and whether it has
 // a voucher, as the movement lists read it.
@@ -808,12 +813,12 @@ Result<ResumenDiario> resumen_sesion_caja(Context& ctx, SinArgs) {
       suma_o_cero(*db, "SELECT COALESCE(SUM(monto_total), 0) FROM cuentas_por_cobrar WHERE created_at >= ?1", desde);
   // From the period's sales to their lines (CROSS JOIN keeps that order), not
   // from every line of the history.
-  r.utilidad_bruta = suma_o_cero(*db, R"(SELECT COALESCE(SUM(vd.subtotal - (CASE WHEN COALESCE(vd.precio_costo, 0) > 0 THEN vd.precio_costo ELSE p.precio_costo END * vd.cantidad)), 0)
+  r.utilidad_bruta = round_cents(suma_o_cero(*db, R"(SELECT COALESCE(SUM(vd.subtotal - (CASE WHEN COALESCE(vd.precio_costo, 0) > 0 THEN vd.precio_costo ELSE p.precio_costo END * vd.cantidad)), 0)
          FROM ventas v
          CROSS JOIN venta_detalles vd ON vd.venta_id = v.id
          JOIN productos p ON vd.producto_id = p.id
          WHERE v.fecha >= ?1 AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO("v."),
-                                 desde);
+                                 desde));
   r.total_notas_credito =
       suma_o_cero(*db, "SELECT COALESCE(SUM(total), 0) FROM notas_credito WHERE fecha >= ?1", desde);
   r.num_notas_credito = cuenta_o_cero(*db, "SELECT COUNT(*) FROM notas_credito WHERE fecha >= ?1", desde);

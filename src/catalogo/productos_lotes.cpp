@@ -153,10 +153,14 @@ Result<int64_t> insertar_lote_caducidad(Conn& c, int64_t producto, const std::op
   std::string fecha_limpia = recortar_blancos(fecha);
   if (!es_fecha_iso(fecha_limpia))
     return fail("Fecha de caducidad invalida: '" + fecha_limpia + "'. Formato esperado: YYYY-MM-DD");
+  // Dates are stored as typed less the blanks around them: every listing and
+  // alert compares them as calendar days.
+  std::optional<std::string> elaboracion_limpia;
   if (elaboracion) {
     std::string e = recortar_blancos(*elaboracion);
     if (!e.empty() && !es_fecha_iso(e))
       return fail("Fecha de elaboracion invalida: '" + e + "'. Formato esperado: YYYY-MM-DD");
+    if (!e.empty()) elaboracion_limpia = e;
   }
   Conn* db = &c;
   if (!compra) {
@@ -189,7 +193,7 @@ Result<int64_t> insertar_lote_caducidad(Conn& c, int64_t producto, const std::op
   db->run(R"(INSERT INTO lotes_caducidad
              (producto_id, lote, fecha_caducidad, cantidad, cantidad_inicial, compra_id, observacion, fecha_elaboracion)
              VALUES (?1, ?2, ?3, ?4, ?4, ?5, ?6, ?7))",
-          producto, lote, fecha, cantidad, compra, observacion, elaboracion);
+          producto, lote, fecha_limpia, cantidad, compra, observacion, elaboracion_limpia);
   return db->last_insert_id();
 }
 
@@ -221,9 +225,12 @@ Result<ReparacionFechasLotes> reparar_fechas_caducidad(Context& ctx, SinArgs) {
   int64_t reparados = 0;
   std::vector<FechasLoteReparadas> ejemplos;
   // A spreadsheet day number or a day typed day/month/year becomes the date it stands for.
+  // A date kept with blanks around it is that date.
   auto reparada = [](const std::string& f) -> std::optional<std::string> {
     if (auto n = serial_excel_de_texto(f)) return serial_excel_a_fecha(*n);
-    return fecha_dma_a_iso(f);
+    const std::string t = recortar_blancos(f);
+    if (t != f && es_fecha_iso(t)) return t;
+    return fecha_dma_a_iso(t);
   };
   for (const auto& l : lotes) {
     std::optional<std::string> nueva_cad = reparada(l.caducidad), nueva_ela;

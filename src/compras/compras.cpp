@@ -19,6 +19,7 @@
 #include "db/filas_compras.hpp"
 #include "records/compras.hpp"
 #include "sri/codigos_retencion.hpp"
+#include "sri/importes.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 #include "util/xlsx_reader.hpp"
@@ -143,7 +144,8 @@ struct LineaCompra {
   std::optional<std::string> presentacion_nombre;
   std::optional<double> presentacion_factor;
   std::optional<double> cantidad_presentacion;
-  double subtotal() const { return cantidad * costo; }
+  // The line's amount to the cent, as the supplier bills it.
+  double subtotal() const { return round_cents(cantidad * costo); }
 };
 
 // A purchase pack; one without a factor converts nothing.
@@ -237,13 +239,14 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
   // Header, lines and payable count the same base units at the same unit
   // cost, so they always agree.
   std::vector<LineaCompra> lineas;
-  double subtotal = 0, iva = 0;
+  std::vector<std::pair<double, int64_t>> bases;
   for (const auto& it : n.items) {
     lineas.push_back(en_unidades_base(c, it));
-    subtotal += lineas.back().subtotal();
-    iva += it.iva_porcentaje / 100.0 * lineas.back().subtotal();
+    bases.emplace_back(it.iva_porcentaje, a_centavos(lineas.back().subtotal()));
   }
-  const double total = subtotal + iva;
+  int64_t subtotal_c = 0, iva_c = 0;
+  for (const auto& b : bases_por_tarifa(bases)) subtotal_c += b.base, iva_c += b.iva;
+  const double subtotal = de_centavos(subtotal_c), iva = de_centavos(iva_c), total = de_centavos(subtotal_c + iva_c);
   if (auto e = primer_importe_invalido({{"El subtotal", subtotal}, {"El IVA", iva}, {"El total", total}}))
     return fail(*e);
   if ((n.forma_pago == "TRANSFERENCIA" || n.forma_pago == "DEBITO" || n.forma_pago == "CHEQUE") && !n.banco_id)
@@ -307,7 +310,7 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
                VALUES (?1, COALESCE(?2, 'LOT-' || strftime('%Y%m%d', 'now', 'localtime') || '-' || ?5), ?3, ?4, ?4,
                        ?5, ?6))",
             *it.producto_id, no_vacio(it.lote_numero) ? it.lote_numero : std::nullopt, *no_vacio(it.lote_fecha_caducidad),
-            l.cantidad, compra_id, it.lote_fecha_elaboracion);
+            l.cantidad, compra_id, no_vacio(it.lote_fecha_elaboracion));
     }
   }
 
@@ -607,7 +610,7 @@ constexpr const char* kLineasDevolvibles = R"(SELECT cd.id, cd.producto_id,
 struct LineaDevuelta {
   const LineaDevolvible* linea = nullptr;
   double cantidad = 0;
-  double subtotal() const { return cantidad * linea->precio_unitario; }
+  double subtotal() const { return round_cents(cantidad * linea->precio_unitario); }
 };
 
 Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, RegistrarDevolucionArgs a) {
@@ -721,13 +724,13 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
   // Each line's VAT at its own rate; a line stored without one (older
   // versions) at the purchase's average rate.
   const double tasa_media = compra_subtotal > 0 ? compra_iva / compra_subtotal : 0.0;
-  double subtotal = 0;
-  double iva = 0;
-  for (const auto& l : devolver) {
-    subtotal += l.subtotal();
-    iva += l.subtotal() * (l.linea->iva_porcentaje ? *l.linea->iva_porcentaje / 100.0 : tasa_media);
-  }
-  const double total = subtotal + iva;
+  std::vector<std::pair<double, int64_t>> bases;
+  for (const auto& l : devolver)
+    bases.emplace_back(l.linea->iva_porcentaje ? *l.linea->iva_porcentaje : round_to(tasa_media * 100.0, 4),
+                       a_centavos(l.subtotal()));
+  int64_t subtotal_c = 0, iva_c = 0;
+  for (const auto& b : bases_por_tarifa(bases)) subtotal_c += b.base, iva_c += b.iva;
+  const double subtotal = de_centavos(subtotal_c), iva = de_centavos(iva_c), total = de_centavos(subtotal_c + iva_c);
   bool es_total = d.devolver_todo;
   if (!es_total) {
     double previo = suma_o_cero(c, "SELECT COALESCE(SUM(total), 0) FROM compra_devoluciones WHERE compra_id = ?1",

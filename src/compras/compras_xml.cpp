@@ -12,6 +12,7 @@
 #include "compras/compras.hpp"
 #include "db/filas.hpp"
 #include "records/compras.hpp"
+#include "sri/importes.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 #include "util/xlsx_reader.hpp"
@@ -156,10 +157,33 @@ Result<ArchivoSri> abrir_archivo_sri(const std::string& xml, std::string_view ra
 
 // --- The invoice ----------------------------------------------------------------
 
+// The VAT the invoice declares for one rate: its base and its value.
+struct IvaDeclarado {
+  std::string codigo_porcentaje;
+  double base = 0, valor = 0;
+};
+
 struct FacturaLeida {
   std::string ruc, nombre, estab, pto_emi, secuencial, clave, fecha, cod_doc, raiz;
   std::optional<double> importe_total;
   std::vector<ItemPreviewXml> items;
+  std::vector<IvaDeclarado> ivas;  // the totals' VAT, one per rate code
+  // The VAT, in cents, of each rate of `items` (rate, base in cents): the
+  // invoice's own value for a rate whose base it declares as those lines'
+  // base, so the purchase keeps the supplier's figures; base x rate to the
+  // cent otherwise (lines left out, an invoice without totals).
+  std::vector<BaseTarifa> ivas_de(const std::vector<std::pair<double, int64_t>>& lineas) const {
+    auto out = bases_por_tarifa(lineas);
+    for (auto& b : out) {
+      if (!(b.tarifa > 0)) continue;
+      for (const auto& d : ivas) {
+        auto t = tarifa_de_codigo_porcentaje_iva(d.codigo_porcentaje);
+        if (t && std::fabs(*t - b.tarifa) < 1e-9 && a_centavos(d.base) == b.base && importe_valido(d.valor))
+          b.iva = a_centavos(d.valor);
+      }
+    }
+    return out;
+  }
   std::string numero() const {
     return !estab.empty() && !pto_emi.empty() && !secuencial.empty() ? estab + "-" + pto_emi + "-" + secuencial
                                                                       : secuencial;
@@ -171,11 +195,13 @@ struct LectorFactura {
   std::optional<ItemPreviewXml> linea;
   int64_t codigo_impuesto = 0;
   double tarifa = 0;
+  std::optional<IvaDeclarado> total_iva;
 
   void visitar(const pugi::xml_node& e, bool en_detalle, bool en_impuesto, bool en_trib, bool en_fact) {
     const std::string_view nombre = e.name();
     if (nombre == "impuesto") codigo_impuesto = 0, tarifa = 0;
     if (nombre == "detalle") linea = ItemPreviewXml{};
+    if (nombre == "totalImpuesto") total_iva = IvaDeclarado{}, codigo_impuesto = 0;
     en_detalle = en_detalle || nombre == "detalle";
     en_impuesto = en_impuesto || nombre == "impuesto";
     en_trib = en_trib || nombre == "infoTributaria";
@@ -218,6 +244,17 @@ struct LectorFactura {
       if (nombre == "claveAcceso") f.clave = t;
       if (nombre == "codDoc") f.cod_doc = t;
     } else if (en_fact) {
+      if (total_iva) {
+        if (nombre == "codigo") codigo_impuesto = entero_xml(t);
+        if (nombre == "codigoPorcentaje") total_iva->codigo_porcentaje = t;
+        if (nombre == "baseImponible") total_iva->base = num();
+        if (nombre == "valor") total_iva->valor = num();
+        if (nombre == "totalImpuesto") {
+          if (codigo_impuesto == 2) f.ivas.push_back(*total_iva);
+          total_iva.reset();
+        }
+        return;
+      }
       if (nombre == "fechaEmision" && f.fecha.empty()) f.fecha = t;
       if (nombre == "importeTotal")
         if (auto v = numero_xml(t)) f.importe_total = v;
@@ -270,16 +307,22 @@ Result<PreviewXmlCompra> preview_xml_compra(Context& ctx, PreviewXmlArgs a) {
   p.numero_factura = f->numero();
   p.fecha_emision = f->fecha;
   p.clave_acceso = f->clave;
-  p.items = std::move(f->items);
-  for (const auto& l : p.items) {
-    if (l.iva_porcentaje > 0) {
-      p.subtotal_15 += l.subtotal;
-      p.iva += l.iva_porcentaje / 100.0 * l.subtotal;
-    } else {
-      p.subtotal_0 += l.subtotal;
-    }
+  std::vector<std::pair<double, int64_t>> bases;
+  for (const auto& l : f->items) bases.emplace_back(l.iva_porcentaje, a_centavos(l.subtotal));
+  int64_t base_c = 0, iva_c = 0;
+  for (const auto& b : f->ivas_de(bases)) {
+    base_c += b.base;
+    iva_c += b.iva;
+    if (!(b.tarifa > 0))
+      p.subtotal_0 += de_centavos(b.base);
+    else if (std::fabs(b.tarifa - kTarifaIvaGeneral) < 1e-9)
+      p.subtotal_15 = de_centavos(b.base);
+    else
+      p.otros_subtotales.push_back({b.tarifa, de_centavos(b.base)});
   }
-  p.total = f->importe_total && *f->importe_total > 0 ? *f->importe_total : (p.subtotal_15 + p.subtotal_0) + p.iva;
+  p.iva = de_centavos(iva_c);
+  p.items = std::move(f->items);
+  p.total = f->importe_total && *f->importe_total > 0 ? round_cents(*f->importe_total) : de_centavos(base_c + iva_c);
   p.autorizada = archivo.autorizado();
   p.estado_sri = archivo.estado;
 
@@ -337,6 +380,12 @@ std::optional<std::string> importes_invalidos(const ImportarXmlInput& in) {
   return std::nullopt;
 }
 
+// An expense line's amount: its base and that base's VAT, to the cent.
+double con_iva(double tarifa, double base) {
+  const BaseTarifa b = bases_por_tarifa({{tarifa, a_centavos(base)}}).front();
+  return de_centavos(b.base + b.iva);
+}
+
 Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a) {
   const ImportarXmlInput& in = a.input;
   if (auto e = importes_invalidos(in)) return fail(*e);
@@ -346,6 +395,7 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
   bool autorizada = false;
   std::optional<std::string> estado_xml;
   std::optional<std::string> clave;
+  std::optional<FacturaLeida> factura;
   if (auto k = in.clave_acceso ? recortar_blancos(*in.clave_acceso) : ""; !k.empty()) clave = k;
   if (in.xml_contenido) {
     auto abierto = abrir_archivo_sri(*in.xml_contenido, "factura");
@@ -353,6 +403,7 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
     const ArchivoSri& archivo = *abierto;
     auto f = leer_factura(archivo);
     if (!f) return fail(f.error());
+    factura = *f;
     autorizada = archivo.autorizado();
     estado_xml = archivo.estado;
     if (!f->clave.empty()) clave = f->clave;
@@ -407,7 +458,7 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
       try {
         c.run(R"(INSERT INTO gastos (descripcion, monto, categoria, observacion, fecha, clave_acceso, numero_factura_xml,
                  proveedor_id) VALUES (?1, ?2, ?3, ?4, COALESCE(?5, datetime('now','localtime')), ?6, ?7, ?8))",
-              it.descripcion, it.iva_porcentaje * it.subtotal / 100 + it.subtotal,
+              it.descripcion, con_iva(it.iva_porcentaje, it.subtotal),
               it.gasto_categoria.value_or("Compra proveedor"), "Importado de XML factura: " + in.numero_factura,
               fecha_doc, clave_gasto, numero_factura, in.proveedor_id);
       } catch (const DbError& e) {
@@ -423,12 +474,13 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
   std::optional<int64_t> compra_id;
   if (!lineas.empty()) {
     const std::string numero = siguiente_numero_compra(c);
-    double subtotal = 0, iva = 0;
-    for (const auto& l : lineas) {
-      subtotal += l.subtotal;
-      iva += l.iva_porcentaje * l.subtotal / 100;
-    }
-    const double total = subtotal + iva;
+    std::vector<std::pair<double, int64_t>> bases;
+    for (const auto& l : lineas) bases.emplace_back(l.iva_porcentaje, a_centavos(l.subtotal));
+    int64_t subtotal_c = 0, iva_c = 0;
+    for (const auto& b : factura ? factura->ivas_de(bases) : bases_por_tarifa(bases))
+      subtotal_c += b.base, iva_c += b.iva;
+    const double subtotal = de_centavos(subtotal_c), iva = de_centavos(iva_c);
+    const double total = de_centavos(subtotal_c + iva_c);
     if (auto e = primer_importe_invalido({{"El subtotal", subtotal}, {"El IVA", iva}, {"El total", total}}))
       return fail(*e);
     // Stored as a purchase entered by hand is: a credit purchase says so, it
@@ -459,7 +511,8 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
     for (const auto& l : lineas) {
       c.run(R"(INSERT INTO compra_detalles (compra_id, producto_id, descripcion, cantidad, precio_unitario, subtotal,
                iva_porcentaje) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))",
-            *compra_id, l.producto_id, l.descripcion, l.cantidad, l.precio_unitario, l.subtotal, l.iva_porcentaje);
+            *compra_id, l.producto_id, l.descripcion, l.cantidad, l.precio_unitario, round_cents(l.subtotal),
+            l.iva_porcentaje);
       ingresar_compra_producto(c, l.producto_id, l.cantidad, l.precio_unitario, *compra_id, usuario,
                                "Compra " + numero + " - " + l.descripcion + fin);
     }

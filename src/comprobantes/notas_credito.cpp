@@ -175,14 +175,14 @@ int64_t parte_de(int64_t total, double parte, double de) {
   return std::llround(static_cast<double>(total) * parte / de);
 }
 
-// The VAT, in cents, of the part `parte` of line `l` credited so far: the VAT
-// of that part's base as the one rule of a line gives it (the shelf price of
-// that quantity less the base, for a line sold at a price with VAT), and the
-// line's own VAT once all of it is. A note takes the difference, so the notes
-// of a line add up to its VAT.
-int64_t iva_hasta(const LineaVendida& l, double parte) {
-  const int64_t base = parte_de(l.base, parte, l.cantidad);
-  if (base == l.base) return l.iva;
+// The VAT, in cents, of a note's part `parte` of line `l` whose base is
+// `base` cents: the line's own VAT when the note takes all of it, otherwise
+// the VAT of that base as the one rule of a line gives it (base x rate to the
+// cent; for a line sold at a price with VAT, the shelf price of that quantity
+// less the base). Each note stands on its own figures: the tax authority
+// checks every document's VAT against its base, not the sum of a line's notes.
+int64_t iva_de_parte(const LineaVendida& l, double parte, int64_t base) {
+  if (base == l.base && parte >= l.cantidad - kEps) return l.iva;
   if (!(l.iva_porcentaje > 0)) return 0;
   const double descuento = l.cantidad > 0 ? l.descuento * parte / l.cantidad : 0;
   return importe_de_linea({"", "", parte, l.precio_unitario, descuento, l.iva_porcentaje, de_centavos(base),
@@ -220,8 +220,8 @@ Result<std::vector<LineaNota>> repartir(std::vector<LineaVendida>& vendidas, con
       l.pendiente = std::max(l.pendiente - q, 0.0);
       falta -= q;
       const double despues = l.cantidad - l.pendiente;
-      out.push_back({&l, q, parte_de(l.base, despues, l.cantidad) - parte_de(l.base, antes, l.cantidad),
-                     iva_hasta(l, despues) - iva_hasta(l, antes), p.devolver_stock, i});
+      const int64_t base = parte_de(l.base, despues, l.cantidad) - parte_de(l.base, antes, l.cantidad);
+      out.push_back({&l, q, base, iva_de_parte(l, q, base), p.devolver_stock, i});
     }
   }
   return out;
@@ -856,7 +856,9 @@ ReembolsoVenta aplicar_reembolso_venta(Conn& c, int64_t venta_id, int64_t nota_i
     r.metodo_reembolso = r.monto_transfer > 0.01 || r.monto_credito > 0.01 ? "MIXTO" : "EFECTIVO";
     std::optional<int64_t> caja;
     ignorar_fallo([&] { caja = reglas::caja_abierta_de(c, ""); });
-    if (caja) {
+    // Cash handed back leaves a drawer: none open, nothing is refunded.
+    if (!caja) throw CommandError("Debe abrir la caja para devolver el efectivo al cliente.");
+    {
       c.run(R"(INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, usuario_id, estado)
                VALUES (?1, ?2, ?3, NULL, NULL, ?4, ?5, 'SIN_DEPOSITO'))",
             *caja, r.monto_efectivo, "Devolución NC " + numero + " — efectivo a cliente", usuario, usuario_id);

@@ -77,16 +77,21 @@ std::optional<std::string> linea_invalida(size_t n, const ItemLiquidacionInput& 
   return std::nullopt;
 }
 
-// The settlement and its lines in one transaction. The totals are those its
-// electronic document will declare: each line's base and VAT at its own
-// rate, in cents, by the one rule of the electronic documents.
-Result<int64_t> crear_liquidacion_compra(Context& ctx, CrearLiquidacionArgs a) {
-  const NuevaLiquidacionCompra& n = a.input;
-  const std::string usuario = usuario_de_sesion(ctx);
-  if (n.items.empty()) return fail("Agregue al menos un producto a la liquidación");
+// A settlement's totals: those its electronic document will declare.
+struct TotalesLiquidacion {
+  double subtotal = 0;
+  double descuento = 0;
+  double iva = 0;
+  double total = 0;
+  POS_RECORD(TotalesLiquidacion, POS_ALL, POS_REQ(subtotal), POS_REQ(descuento), POS_REQ(iva), POS_REQ(total))
+};
+
+// Each line's base and VAT at its own rate, in cents, by the one rule of the
+// electronic documents; the refusal of the first line that cannot be bought.
+Result<TotalesLiquidacion> totales_liquidacion(const std::vector<ItemLiquidacionInput>& items) {
   std::vector<LineaComprobanteSri> lineas;
-  for (size_t i = 0; i < n.items.size(); ++i) {
-    const auto& l = n.items[i];
+  for (size_t i = 0; i < items.size(); ++i) {
+    const auto& l = items[i];
     if (auto e = linea_invalida(i + 1, l)) return fail(*e);
     LineaComprobanteSri s;
     s.codigo = l.codigo.value_or("");
@@ -99,9 +104,35 @@ Result<int64_t> crear_liquidacion_compra(Context& ctx, CrearLiquidacionArgs a) {
   }
   auto importes = calcular_importes_sri(lineas, 0);
   if (!importes) return fail(importes.error());
-  const double subtotal = importes->totalSinImpuestos;
-  const double iva = round_cents(importes->importeTotal - subtotal);
-  const double total = importes->importeTotal;
+  TotalesLiquidacion t;
+  t.subtotal = importes->totalSinImpuestos;
+  t.descuento = importes->totalDescuento;
+  t.iva = round_cents(importes->importeTotal - t.subtotal);
+  t.total = importes->importeTotal;
+  return t;
+}
+
+struct CalcularLiquidacionArgs {
+  std::vector<ItemLiquidacionInput> items;
+  POS_RECORD(CalcularLiquidacionArgs, POS_ALL, POS_REQ(items))
+};
+
+// What the settlement form shows while it is written: the totals creating it
+// would store. Reads nothing.
+Result<TotalesLiquidacion> calcular_liquidacion_compra(Context&, CalcularLiquidacionArgs a) {
+  return totales_liquidacion(a.items);
+}
+
+// The settlement and its lines in one transaction, at totales_liquidacion.
+Result<int64_t> crear_liquidacion_compra(Context& ctx, CrearLiquidacionArgs a) {
+  const NuevaLiquidacionCompra& n = a.input;
+  const std::string usuario = usuario_de_sesion(ctx);
+  if (n.items.empty()) return fail("Agregue al menos un producto a la liquidación");
+  auto totales = totales_liquidacion(n.items);
+  if (!totales) return fail(totales.error());
+  const double subtotal = totales->subtotal;
+  const double iva = totales->iva;
+  const double total = totales->total;
   const std::string forma_pago = n.forma_pago.value_or("EFECTIVO");
 
   auto db = ctx.db->lock();
@@ -111,7 +142,7 @@ Result<int64_t> crear_liquidacion_compra(Context& ctx, CrearLiquidacionArgs a) {
   try {
     c.run(R"(INSERT INTO liquidaciones_compra (proveedor_id, subtotal_sin_impuestos, total_descuento, iva, total,
                forma_pago, usuario, observacion) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
-          n.proveedor_id, subtotal, importes->totalDescuento, iva, total, forma_pago, usuario, n.observacion);
+          n.proveedor_id, subtotal, totales->descuento, iva, total, forma_pago, usuario, n.observacion);
     id = c.last_insert_id();
   } catch (const DbError& e) {
     if (std::string_view(e.what()).find("FOREIGN KEY") != std::string_view::npos)
@@ -177,6 +208,7 @@ void register_liquidaciones_compra(CommandRegistry& reg) {
         .con_permiso(kPermisoDocumentos, kSinPermisoDocumentos);
   };
   reg.add(con_permiso("contabilidad_crear_liquidacion_compra"), crear_liquidacion_compra);
+  reg.add(con_permiso("contabilidad_calcular_liquidacion_compra"), calcular_liquidacion_compra);
   reg.add(Declaracion{"contabilidad_listar_liquidaciones_compra", Modo::Sync, 20}.con_permiso("gestionar_compras"), listar_liquidaciones_compra);
   reg.add(con_permiso("contabilidad_anular_liquidacion_compra"), anular_liquidacion_compra);
 }

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "contabilidad/documentos_contables.hpp"
+#include "sri/importes.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 
@@ -12,7 +13,41 @@ namespace pos::contabilidad {
 namespace {
 
 // The VAT a debit note charges on its reasons when it charges VAT.
-constexpr double kTarifaIvaNotaDebito = 15.0;
+constexpr double kTarifaIvaNotaDebito = kTarifaIvaGeneral;
+
+// A debit note's amounts: the reasons' base, the VAT rate it charges (0 when
+// it charges none), that VAT and the total, in cents.
+struct TotalesNotaDebito {
+  double base = 0;
+  double tarifa_iva = 0;
+  double iva = 0;
+  double total = 0;
+  POS_RECORD(TotalesNotaDebito, POS_ALL, POS_REQ(base), POS_REQ(tarifa_iva), POS_REQ(iva), POS_REQ(total))
+};
+
+// The amounts of reasons worth `valores` (each to the cent), with or without VAT.
+TotalesNotaDebito totales_nota_debito(const std::vector<double>& valores, bool aplica_iva) {
+  TotalesNotaDebito t;
+  for (double v : valores) t.base = round_cents(t.base + round_cents(v));
+  t.tarifa_iva = aplica_iva ? kTarifaIvaNotaDebito : 0.0;
+  t.iva = aplica_iva ? round_cents(t.base * kTarifaIvaNotaDebito / 100.0) : 0.0;
+  t.total = round_cents(t.base + t.iva);
+  return t;
+}
+
+struct CalcularNotaDebitoArgs {
+  std::vector<double> valores;
+  bool aplica_iva = false;
+  POS_RECORD(CalcularNotaDebitoArgs, POS_ALL, POS_REQ(valores), POS_DEF(aplica_iva))
+};
+
+// What the debit-note form shows while it is written: the amounts creating
+// it would store. Reads nothing.
+Result<TotalesNotaDebito> calcular_nota_debito(Context&, CalcularNotaDebitoArgs a) {
+  for (size_t i = 0; i < a.valores.size(); ++i)
+    if (auto e = importe_no_negativo_invalido(fmt::format("El valor del motivo {}", i + 1), a.valores[i])) return fail(*e);
+  return totales_nota_debito(a.valores, a.aplica_iva);
+}
 
 struct MotivoNdInput {
   std::string razon;
@@ -85,7 +120,7 @@ Result<int64_t> crear_nota_debito(Context& ctx, CrearNotaDebitoArgs a) {
     return fail("El número de la factura (" + factura +
                 ") debe escribirse como 001-001-000000123: establecimiento, punto de emisión y secuencial");
   std::vector<std::pair<std::string, double>> motivos;
-  double base = 0;
+  std::vector<double> valores;
   for (size_t i = 0; i < n.motivos.size(); ++i) {
     const auto& m = n.motivos[i];
     const std::string que = fmt::format("El valor del motivo {}", i + 1);
@@ -93,12 +128,12 @@ Result<int64_t> crear_nota_debito(Context& ctx, CrearNotaDebitoArgs a) {
     std::string razon = recortar_blancos(m.razon);
     if (razon.empty()) return fail(fmt::format("Escriba la razón del motivo {} de la nota de débito", i + 1));
     const double valor = round_cents(m.valor);
-    base = round_cents(base + valor);
+    valores.push_back(valor);
     motivos.emplace_back(std::move(razon), valor);
   }
+  const TotalesNotaDebito t = totales_nota_debito(valores, n.aplica_iva);
+  const double base = t.base, iva = t.iva, total = t.total;
   if (!(base > 0)) return fail("El total de la nota de débito debe ser mayor a 0: indique el valor de cada motivo");
-  const double iva = n.aplica_iva ? round_cents(base * kTarifaIvaNotaDebito / 100.0) : 0.0;
-  const double total = round_cents(base + iva);
 
   auto db = ctx.db->lock();
   Conn& c = *db;
@@ -172,6 +207,7 @@ void register_notas_debito(CommandRegistry& reg) {
         .con_permiso(kPermisoDocumentos, kSinPermisoDocumentos);
   };
   reg.add(con_permiso("contabilidad_crear_nota_debito"), crear_nota_debito);
+  reg.add(con_permiso("contabilidad_calcular_nota_debito"), calcular_nota_debito);
   reg.add(Declaracion{"contabilidad_listar_notas_debito", Modo::Sync, 20}.con_permiso("gestionar_compras"), listar_notas_debito);
   reg.add(con_permiso("contabilidad_anular_nota_debito"), anular_nota_debito);
 }

@@ -12,6 +12,7 @@
 //
 // Any area can use it: the key is the caller's, the reply is stored as text.
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -23,13 +24,47 @@ namespace pos::idempotencia {
 // Creates the table of keys when missing (run by the schema pass).
 void asegurar_esquema(Conn& c);
 
+// The refusal of a key that another operation already used.
+inline constexpr const char* kClaveAjena =
+    "La clave de esta operación ya se usó en otra operación. Vuelva a iniciar la operación para que lleve una clave "
+    "nueva.";
+
+// Thrown when a key is used for an operation other than its own; the
+// command's transaction rolls back and the caller is refused with
+// error_clave_ajena.
+class ClaveAjena : public std::runtime_error {
+ public:
+  ClaveAjena() : std::runtime_error(kClaveAjena) {}
+};
+
+// The refusal of a key of another operation (`texto`, kClaveAjena by
+// default): a conflict whose figures say so, which the HTTP endpoints
+// answer with status 422.
+inline Error error_clave_ajena(std::string texto = kClaveAjena) {
+  return Error(std::move(texto), TipoError::Conflicto, json{{"clave_ajena", true}});
+}
+
+// Whether `e` is error_clave_ajena's refusal.
+inline bool es_clave_ajena(const Error& e) {
+  return e.tipo == TipoError::Conflicto && e.datos.is_object() && e.datos.value("clave_ajena", false);
+}
+
 // The reply stored for `clave`, when an operation with that key was done.
 std::optional<std::string> respuesta(Conn& c, std::string_view clave);
 
-// Records the key with the command's name and its reply, inside the caller's
-// transaction. A key already recorded throws DbError (a unique constraint),
+// The reply `comando` stored for `clave` acting on `objeto` (what the
+// operation acts on, such as an order, or "" when the command names nothing
+// further); nothing when the key is unknown. A key belongs to one operation:
+// one recorded by another command or on another object throws ClaveAjena, and
+// nothing is done.
+std::optional<std::string> respuesta_de(Conn& c, std::string_view clave, std::string_view comando,
+                                        std::string_view objeto = "");
+
+// Records the key with the command's name, what it acted on and its reply,
+// inside the caller's transaction. A key already recorded throws ClaveAjena,
 // so the caller's transaction rolls back and the first reply stands.
-void anotar(Conn& c, std::string_view clave, std::string_view comando, std::string_view respuesta);
+void anotar(Conn& c, std::string_view clave, std::string_view comando, std::string_view respuesta,
+            std::string_view objeto = "");
 
 // Whether a text is a usable key: 8 to 128 characters of letters, digits, '-'
 // and '_'.
@@ -37,11 +72,12 @@ bool clave_valida(std::string_view clave);
 
 // The reply `comando` stored for `clave`, read back as the command's reply
 // record; nothing when the key is empty or unknown. Looked up under the lock
-// that will record the key, so a retry can never slip between the two.
+// that will record the key, so a retry can never slip between the two. A key
+// of another operation throws as respuesta_de does.
 template <class T>
 std::optional<T> respuesta_previa(Conn& c, std::string_view clave, std::string_view comando) {
   if (clave.empty()) return std::nullopt;
-  auto r = c.scalar_text("SELECT respuesta FROM pos_idempotencia WHERE clave = ?1 AND comando = ?2", clave, comando);
+  auto r = respuesta_de(c, clave, comando);
   if (!r) return std::nullopt;
   return rec::read<T>(rec::parse_json(*r));
 }

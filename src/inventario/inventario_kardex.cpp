@@ -11,6 +11,7 @@
 #include "records/inventario.hpp"
 #include "records/ventas.hpp"
 #include "util/csv.hpp"
+#include "util/money.hpp"
 #include "util/xlsx_reader.hpp"
 
 namespace pos {
@@ -132,8 +133,8 @@ Result<ResumenInventario> resumen_inventario(Context& ctx, SinArgs) {
               SELECT 1 FROM ventas v WHERE v.id = m.referencia_id AND (v.anulada = 1 OR v.estado = 'ANULADA')))))");
   r.total_ajustes_mes = cuenta_o_cero(c, R"(SELECT COUNT(*) FROM movimientos_inventario
       WHERE tipo = 'AJUSTE' AND created_at >= date('now', 'localtime', 'start of month'))");
-  r.valor_inventario = suma_o_cero(c, R"(SELECT COALESCE(SUM(stock_actual * precio_costo), 0) FROM productos
-      WHERE activo = 1 AND es_servicio = 0)");
+  r.valor_inventario = round_cents(suma_o_cero(c, R"(SELECT COALESCE(SUM(stock_actual * precio_costo), 0) FROM productos
+      WHERE activo = 1 AND es_servicio = 0)"));
   return r;
 }
 

@@ -168,6 +168,9 @@ class Enrutador {
           ll.usuario = std::move(*u);
         }
         return def->manejar(estado_, ll);
+      } catch (const idempotencia::ClaveAjena& e) {
+        // An operation key already used by another operation.
+        return api_error(422, e.what());
       } catch (const std::exception& e) {
         return error_sql(e);
       }
@@ -220,7 +223,8 @@ Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, con
   json j = json::parse(r.cuerpo, nullptr, false);
   if (j.is_object() && j.value("ok", false)) return j.contains("data") ? std::move(j["data"]) : json(nullptr);
   std::string texto = j.is_object() ? j.value("error", "") : r.cuerpo;
-  if (r.estado == 401 || r.estado == 403) return api_error(r.estado, texto);
+  // A key already used by another operation is refused as such, whatever the route's own status for refusals.
+  if (r.estado == 401 || r.estado == 403 || r.estado == 422) return api_error(r.estado, texto);
   return api_error(estado ? estado : (r.estado >= 400 ? r.estado : 500), texto);
 }
 

@@ -27,6 +27,8 @@ namespace {
 #define EN_PERIODO(col) col " >= ?1 AND " col " <= COALESCE(?2, x'')"
 // The session (?3) is one of this installation's window.
 #define DE_LA_VENTANILLA "(SELECT terminal FROM caja WHERE id = ?3) IS NULL"
+// A credit note refunded through a withdrawal of the session (?3).
+#define DE_ESTA_CAJA "retiro_caja_id IN (SELECT id FROM retiros_caja WHERE caja_id = ?3)"
 
 // A figure whose query fails counts as 0: the summary still serves the cash
 // count even when one side table is damaged.
@@ -208,8 +210,12 @@ WHERE )" VENTA_REAL R"( AND (UPPER(v.forma_pago) = 'EFECTIVO'
   r.total_retiros = suma(c, "SELECT COALESCE(SUM(monto), 0) FROM retiros_caja WHERE caja_id = ?1 AND COALESCE(tipo, 'RETIRO') = 'RETIRO'",
                          caja_id);
   r.total_ingresos = suma(c, "SELECT COALESCE(SUM(monto), 0) FROM retiros_caja WHERE caja_id = ?1 AND tipo = 'INGRESO'", caja_id);
-  r.total_notas_credito = suma(c, "SELECT COALESCE(SUM(total), 0) FROM notas_credito WHERE " EN_PERIODO("fecha"), desde, hasta);
-  r.num_notas_credito = cuenta(c, "SELECT COUNT(*) FROM notas_credito WHERE " EN_PERIODO("fecha"), desde, hasta);
+  // The session's credit notes: those whose refund left this drawer, not
+  // every note of the period (another drawer's are that drawer's).
+  r.total_notas_credito = suma(c, "SELECT COALESCE(SUM(total), 0) FROM notas_credito WHERE " EN_PERIODO("fecha") " AND " DE_ESTA_CAJA,
+                               desde, hasta, caja_id);
+  r.num_notas_credito =
+      cuenta(c, "SELECT COUNT(*) FROM notas_credito WHERE " EN_PERIODO("fecha") " AND " DE_ESTA_CAJA, desde, hasta, caja_id);
   // Receivables are collected at this installation's window only: a till's
   // session has none.
   r.total_cobros_efectivo = suma(c, "SELECT COALESCE(SUM(monto), 0) FROM pagos_cuenta WHERE " EN_PERIODO("fecha")

@@ -201,6 +201,14 @@ struct ItemPreviewXml {
              POS_OPT(producto_existente_id), POS_OPT(producto_existente_nombre))
 };
 
+// The invoice's base at a VAT rate that has no line of its own in the
+// preview's totals (5 %, an older 12 %).
+struct SubtotalTarifa {
+  double tarifa = 0;
+  double subtotal = 0;
+  POS_RECORD(SubtotalTarifa, POS_ALL, POS_REQ(tarifa), POS_REQ(subtotal))
+};
+
 struct PreviewXmlCompra {
   std::string proveedor_ruc;
   std::string proveedor_nombre;
@@ -211,6 +219,7 @@ struct PreviewXmlCompra {
   std::string clave_acceso;
   double subtotal_0 = 0;
   double subtotal_15 = 0;
+  std::vector<SubtotalTarifa> otros_subtotales;
   double iva = 0;
   double total = 0;
   std::vector<ItemPreviewXml> items;
@@ -219,7 +228,8 @@ struct PreviewXmlCompra {
   std::optional<int64_t> compra_duplicada_id;
   POS_RECORD(PreviewXmlCompra, POS_ALL, POS_REQ(proveedor_ruc), POS_REQ(proveedor_nombre), POS_REQ(proveedor_existe),
              POS_OPT(proveedor_id), POS_REQ(numero_factura), POS_REQ(fecha_emision), POS_REQ(clave_acceso),
-             POS_REQ(subtotal_0), POS_REQ(subtotal_15), POS_REQ(iva), POS_REQ(total), POS_REQ(items),
+             POS_REQ(subtotal_0), POS_REQ(subtotal_15), POS_REQ(otros_subtotales), POS_REQ(iva), POS_REQ(total),
+             POS_REQ(items),
              POS_REQ(autorizada), POS_OPT(estado_sri), POS_OPT(compra_duplicada_id))
 };
 

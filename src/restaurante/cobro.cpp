@@ -14,6 +14,7 @@
 #include "restaurante/division.hpp"
 #include "restaurante/restaurante.hpp"
 #include "util/money.hpp"
+#include "util/texto.hpp"
 #include "ventas/ventas.hpp"
 
 namespace pos {
@@ -166,7 +167,8 @@ Error no_abierto_para_cobrar(std::string_view estado) {
 
 Result<int64_t> registrar_abono_pedido(Conn& c, int64_t pedido_id, double monto, const std::string& forma_pago,
                                        std::optional<int64_t> banco_id, std::optional<std::string> referencia_pago,
-                                       std::optional<int64_t> usuario_id, std::optional<std::string> usuario_nombre) {
+                                       std::optional<int64_t> usuario_id, std::optional<std::string> usuario_nombre,
+                                       const std::string& terminal) {
   if (!(monto > 0) || !importe_valido(monto)) return fail("El monto del abono debe ser mayor a 0");
   auto e = leer_estado_pedido(c, pedido_id);
   if (!e) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
@@ -180,8 +182,11 @@ Result<int64_t> registrar_abono_pedido(Conn& c, int64_t pedido_id, double monto,
   const double saldo = de_centavos(e->total - e->abonado);
   if (monto > saldo + 0.01)
     return fail("El abono ($" + dos_decimales(monto) + ") supera el saldo pendiente ($" + dos_decimales(saldo) + ").");
+  // The advance is held in the drawer of whoever takes it.
   std::optional<int64_t> caja_id;
-  ignorar_fallo([&] { caja_id = reglas::caja_abierta_de(c, ""); });
+  ignorar_fallo([&] { caja_id = reglas::caja_abierta_de(c, terminal); });
+  if (!caja_id && a_mayusculas(forma_pago) == "EFECTIVO")
+    return fail(TipoError::Conflicto, "Debe abrir la caja antes de recibir un abono en efectivo.");
   c.run(R"(INSERT INTO rest_pedido_abonos (pedido_id, monto, forma_pago, banco_id, referencia_pago, caja_id, estado,
            usuario_id, usuario_nombre) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'HOLDING', ?7, ?8))",
         pedido_id, round_cents(monto), forma_pago, banco_id, referencia_pago, caja_id, usuario_id, usuario_nombre);
@@ -202,7 +207,7 @@ Result<PedidoDetalle> registrar_abono(Context& ctx, int64_t pedido_id, double mo
   if (idempotencia::respuesta_previa<int64_t>(*db, ctx.clave_idempotencia, "registrar_abono"))
     return cargar_pedido_detalle(*db, pedido_id);
   auto id = registrar_abono_pedido(*db, pedido_id, monto, forma_pago, banco_id, std::move(referencia_pago), usuario_id,
-                                   std::move(usuario_nombre));
+                                   std::move(usuario_nombre), ctx.terminal);
   if (!id) return fail(id.error());
   idempotencia::anotar_respuesta(*db, ctx.clave_idempotencia, "registrar_abono", *id);
   tx.commit();

@@ -290,7 +290,7 @@ Result<std::vector<AbonoHoldingCaja>> rest_listar_abonos_holding_caja(Context& c
   auto db = ctx.db->lock();
   Conn& c = *db;
   auto caja = a.caja_id;
-  if (!caja) ignorar_fallo([&] { caja = reglas::caja_abierta_de(c, ""); });
+  if (!caja) ignorar_fallo([&] { caja = reglas::caja_abierta_de(c, ctx.terminal); });
   std::vector<AbonoHoldingCaja> out;
   if (!caja) return out;
   auto st = c.prepare(R"(SELECT a.id, a.pedido_id, m.nombre, a.monto, a.forma_pago, a.fecha

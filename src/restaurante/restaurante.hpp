@@ -337,10 +337,14 @@ Result<void> desunir_mesa(Context& ctx, int64_t pedido_id, int64_t mesa_id);
 Result<std::vector<MesaExtra>> listar_mesas_libres_para_unir(Context& ctx, int64_t pedido_id);
 
 // Records an advance held against an open, unsplit order, within its
-// balance, in the name of the given user; its id. Caller holds the lock.
+// balance, in the name of the given user and in the open drawer of
+// `terminal` (the caller's till, "" for this installation's window); an
+// advance in cash is refused when that drawer is not open. Its id. Caller
+// holds the lock.
 Result<int64_t> registrar_abono_pedido(Conn& c, int64_t pedido_id, double monto, const std::string& forma_pago,
                                        std::optional<int64_t> banco_id, std::optional<std::string> referencia_pago,
-                                       std::optional<int64_t> usuario_id, std::optional<std::string> usuario_nombre);
+                                       std::optional<int64_t> usuario_id, std::optional<std::string> usuario_nombre,
+                                       const std::string& terminal);
 // The same for the caller of `ctx`, answering the order's detail afterwards.
 Result<PedidoDetalle> registrar_abono(Context& ctx, int64_t pedido_id, double monto, const std::string& forma_pago,
                                       std::optional<int64_t> banco_id, std::optional<std::string> referencia_pago);

@@ -295,6 +295,12 @@ Result<ResultadoCancelacion> cancelar_orden(Conn& c, int64_t orden_id, const std
     return fail(
         "La orden ya fue entregada/cobrada. No se puede cancelar (anular la venta correspondiente desde Ventas).");
 
+  // Cash handed back leaves a drawer: the canceller's own, which must be open.
+  if (!caja && suma_o_cero(c, R"(SELECT COUNT(*) FROM st_abonos WHERE orden_id = ?1 AND estado = 'HOLDING'
+                                 AND UPPER(COALESCE(forma_pago, 'EFECTIVO')) = 'EFECTIVO')",
+                           orden_id) > 0)
+    return fail("La orden tiene abonos en efectivo por devolver: abra la caja antes de cancelarla.");
+
   Transaction tx(c);
   ResultadoCancelacion r;
   r.monto_devuelto = total_abonos_orden(c, orden_id);

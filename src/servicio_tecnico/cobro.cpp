@@ -146,12 +146,13 @@ Result<int64_t> cobrar_orden(Conn& c, const SesionActiva& s, const PedidoCobro& 
   if (p.clave_idempotencia) {
     if (!idempotencia::clave_valida(*p.clave_idempotencia))
       return fail("La clave del cobro no es válida. Vuelva a abrir el cobro.");
-    if (auto r = idempotencia::respuesta(c, *p.clave_idempotencia)) {
-      const auto hecho = rec::read<CobroHecho>(rec::parse_json(*r));
-      if (hecho.orden_id != p.orden_id)
-        return fail("Esta clave de cobro ya se usó con otra orden. Vuelva a abrir el cobro.");
-      return hecho.venta_id;
+    std::optional<std::string> r;
+    try {
+      r = idempotencia::respuesta_de(c, *p.clave_idempotencia, "cobrar_orden_servicio", std::to_string(p.orden_id));
+    } catch (const idempotencia::ClaveAjena&) {
+      return fail(idempotencia::error_clave_ajena("Esta clave de cobro ya se usó con otra orden. Vuelva a abrir el cobro."));
     }
+    if (r) return rec::read<CobroHecho>(rec::parse_json(*r)).venta_id;
   }
 
   CabeceraCobro o;
@@ -263,7 +264,7 @@ Result<int64_t> cobrar_orden(Conn& c, const SesionActiva& s, const PedidoCobro& 
                     s.nombre);
   if (p.clave_idempotencia)
     idempotencia::anotar(c, *p.clave_idempotencia, "cobrar_orden_servicio",
-                         rec::write(CobroHecho{p.orden_id, venta_id}).dump());
+                         rec::write(CobroHecho{p.orden_id, venta_id}).dump(), std::to_string(p.orden_id));
   tx.commit();
   return venta_id;
 }

@@ -118,7 +118,7 @@ Result<std::nullptr_t> st_actualizar_item_orden(Context& ctx, ActualizarItemArgs
   c.run(R"(UPDATE orden_servicio_items SET descripcion = ?1, cantidad = ?2, precio_unitario = ?3, iva_porcentaje = ?4,
            subtotal = ?5 WHERE id = ?6)",
         recortar_blancos(a.descripcion), a.cantidad, a.precio_unitario, a.iva_porcentaje,
-        a.cantidad * a.precio_unitario, a.item_id);
+        round_cents(a.cantidad * a.precio_unitario), a.item_id);
   return nullptr;
 }
 
@@ -169,7 +169,7 @@ Result<int64_t> agregar_item_orden(Conn& c, const NuevoItem& it) {
   c.run(R"(INSERT INTO orden_servicio_items (orden_id, producto_id, descripcion, cantidad, precio_unitario,
            iva_porcentaje, subtotal, es_servicio) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
         it.orden_id, it.producto_id, recortar_blancos(it.descripcion), it.cantidad, it.precio_unitario, iva,
-        it.cantidad * it.precio_unitario, servicio);
+        round_cents(it.cantidad * it.precio_unitario), servicio);
   return c.last_insert_id();
 }
 

@@ -88,6 +88,18 @@ ImporteLinea importe_de_linea(const LineaComprobanteSri& l) {
   return {base, cobrado - base};
 }
 
+std::vector<BaseTarifa> bases_por_tarifa(const std::vector<std::pair<double, int64_t>>& lineas) {
+  std::vector<BaseTarifa> out;
+  for (const auto& [tarifa, base] : lineas) {
+    auto it = std::find_if(out.begin(), out.end(), [&](const BaseTarifa& b) { return std::fabs(b.tarifa - tarifa) < 1e-9; });
+    if (it == out.end()) it = out.insert(out.end(), BaseTarifa{tarifa, 0, 0});
+    it->base += base;
+  }
+  std::sort(out.begin(), out.end(), [](const BaseTarifa& a, const BaseTarifa& b) { return a.tarifa < b.tarifa; });
+  for (auto& b : out) b.iva = iva_de(b.base, b.tarifa);
+  return out;
+}
+
 Result<std::string> codigo_porcentaje_iva(double tarifa) {
   for (const auto& t : kTarifasIva)
     if (std::fabs(tarifa - t.tarifa) < 1e-9) return std::string(t.codigo);

@@ -14,6 +14,10 @@
 
 namespace pos {
 
+// The general VAT rate, in percent: the one a debit note's charges carry and
+// the one the purchase totals show apart from the others.
+inline constexpr double kTarifaIvaGeneral = 15.0;
+
 // The rate code of a VAT percentage: 0 % "0", 5 % "5", 12 % "2", 13 % "10",
 // 14 % "3", 15 % "4". Any other percentage fails with
 // "Tarifa de IVA de {}% sin codigo del SRI", since a document at a rate the
@@ -82,6 +86,18 @@ Result<std::vector<LineaConDescuento>> repartir_descuento_documento(const std::v
 // It holds whether the sale row kept the discount off its bases or only off
 // its total.
 double descuento_documento_de(const std::vector<LineaComprobanteSri>& lineas, double total);
+
+// A document's base at one VAT rate and that base's VAT, in cents.
+struct BaseTarifa {
+  double tarifa = 0;
+  int64_t base = 0;
+  int64_t iva = 0;
+};
+
+// The lines' bases (rate, base in cents) gathered per VAT rate, ascending,
+// each rate's VAT its base x rate to the cent, halves up: a purchase owes the
+// VAT of each rate's base, not the sum of its lines' unrounded VAT.
+std::vector<BaseTarifa> bases_por_tarifa(const std::vector<std::pair<double, int64_t>>& lineas);
 
 // The lines and totals a document carries.
 struct ImportesSri {

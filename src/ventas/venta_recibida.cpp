@@ -183,7 +183,10 @@ std::optional<Error> resolver_venta_recibida(Conn& c, const SesionActiva& s, Nue
   }
   aprobador = aprobacion.quien();
 
-  // The sale's own discount is the one its payment method earns.
+  // The sale's own discount is the one its payment method earns, on the
+  // lines as the sale will store them: a line at a shelf price with VAT
+  // charges that price, not its net price plus VAT.
+  marcar_iva_incluido(c, v.items);
   const TotalesVenta base = calcular_totales(v.items, 0);
   const bool mixto = v.pagos && !v.pagos->empty();
   const std::string metodo = v.es_fiado ? "CREDITO" : mixto ? "MIXTO" : v.forma_pago;

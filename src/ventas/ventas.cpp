@@ -21,6 +21,7 @@
 #include "sri/importes.hpp"
 #include "util/fecha_local.hpp"
 #include "util/imagen.hpp"
+#include "util/credencial.hpp"
 #include "util/money.hpp"
 #include "util/registro.hpp"
 #include "util/texto.hpp"
@@ -523,9 +524,13 @@ struct Origen {
 Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVenta v, const Origen& origen) {
   // A sale sent again with its key (a phone or a till that lost the reply)
   // gets the first sale back and sells nothing; looked up under the same
-  // lock that records the key, so whoever calls gets this answer.
+  // lock that records the key, so whoever calls gets this answer. The key
+  // belongs to this sale as it was sent: the same key with other lines or
+  // payments (another order, another cart) is refused, never answered with
+  // a sale it did not make.
+  const std::string huella = origen.clave_idempotencia.empty() ? "" : sha256_hex(rec::write(v).dump());
   if (!origen.clave_idempotencia.empty())
-    if (auto previa = idempotencia::respuesta(c, origen.clave_idempotencia))
+    if (auto previa = idempotencia::respuesta_de(c, origen.clave_idempotencia, "registrar_venta", huella))
       return rec::read<VentaCompleta>(json::parse(*previa));
   const std::string estado_usuario = estado_transferencia_usuario(s);
 
@@ -679,7 +684,7 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   // A terminal replaying a sale whose reply it lost gets this same reply back
   // (the key is kept with the sale, in its transaction).
   if (!origen.clave_idempotencia.empty())
-    idempotencia::anotar(c, origen.clave_idempotencia, "registrar_venta", rec::write(out).dump());
+    idempotencia::anotar(c, origen.clave_idempotencia, "registrar_venta", rec::write(out).dump(), huella);
   tx.commit();
   // The sale row keeps no approver (the screen's own sales keep none either):
   // the log says who approved a till's change.

@@ -356,6 +356,15 @@ export interface CalcularDevolucionArgs {
   items: unknown[];
 }
 
+export interface CalcularLiquidacionArgs {
+  items: ItemLiquidacionInput[];
+}
+
+export interface CalcularNotaDebitoArgs {
+  valores: number[];
+  aplicaIva?: boolean;
+}
+
 export interface CalculoDevolucion {
   subtotal_sin_iva: number;
   subtotal_con_iva: number;
@@ -2986,6 +2995,7 @@ export interface PreviewXmlCompra {
   clave_acceso: string;
   subtotal_0: number;
   subtotal_15: number;
+  otros_subtotales: SubtotalTarifa[];
   iva: number;
   total: number;
   items: ItemPreviewXml[];
@@ -3911,6 +3921,11 @@ export interface Subcuenta {
   acciones?: AccionesSubcuenta | null;
 }
 
+export interface SubtotalTarifa {
+  tarifa: number;
+  subtotal: number;
+}
+
 export interface SugerenciaTransporte {
   placa: string;
   chofer: string;
@@ -3983,6 +3998,20 @@ export interface TipoEquipoIdArgs {
 export interface ToggleOauthArgs {
   id: number;
   activa: boolean;
+}
+
+export interface TotalesLiquidacion {
+  subtotal: number;
+  descuento: number;
+  iva: number;
+  total: number;
+}
+
+export interface TotalesNotaDebito {
+  base: number;
+  tarifa_iva: number;
+  iva: number;
+  total: number;
 }
 
 export interface TotalesOrden {
@@ -4386,6 +4415,8 @@ export interface Comandos {
   contabilidad_anular_liquidacion_compra: { args: LiquidacionCompraIdArgs; result: null };
   contabilidad_anular_nota_debito: { args: NotaDebitoIdArgs; result: null };
   contabilidad_anular_retencion: { args: AnularRetencionArgs; result: null };
+  contabilidad_calcular_liquidacion_compra: { args: CalcularLiquidacionArgs; result: TotalesLiquidacion };
+  contabilidad_calcular_nota_debito: { args: CalcularNotaDebitoArgs; result: TotalesNotaDebito };
   contabilidad_crear_liquidacion_compra: { args: CrearLiquidacionArgs; result: number };
   contabilidad_crear_nota_debito: { args: CrearNotaDebitoArgs; result: number };
   contabilidad_crear_retencion: { args: CrearRetencionArgs; result: RetencionCreada };
@@ -4785,6 +4816,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'obtener_orden_servicio',
   'obtener_precios_producto',
   'obtener_producto',
+  'obtener_resumen_caja',
   'obtener_sesion_actual',
   'registrar_retencion',
   'registrar_venta',
@@ -4919,6 +4951,8 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   contabilidad_anular_liquidacion_compra: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   contabilidad_anular_nota_debito: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   contabilidad_anular_retencion: { acceso: 'permiso', permisos: ['gestionar_compras'] },
+  contabilidad_calcular_liquidacion_compra: { acceso: 'permiso', permisos: ['gestionar_compras'] },
+  contabilidad_calcular_nota_debito: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   contabilidad_crear_liquidacion_compra: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   contabilidad_crear_nota_debito: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   contabilidad_crear_retencion: { acceso: 'permiso', permisos: ['gestionar_compras'] },

@@ -32,6 +32,9 @@ describe('movimientos bancarios', () => {
     // 47.00 confirmed and 30.00 still to verify: 47.00 received, not 77.00.
     const m = [mov('VENTA', 47, 'VERIFICADO'), mov('VENTA', 30, 'REGISTRADO'), mov('PAGO_PROVEEDOR', -5)];
     expect(cifrasMovimientos(m)).toEqual({ ingresos: 47, egresos: 5, neto: 42, pendientes: 30, cuenta: 3 });
+    // A deposit still in transit has not reached the bank either.
+    const d = [mov('RETIRO_CAJA', 50), mov('RETIRO_CAJA', 80, 'EN_TRANSITO'), mov('COBRO_CREDITO', 12, 'REGISTRADO')];
+    expect(cifrasMovimientos(d)).toEqual({ ingresos: 50, egresos: 0, neto: 50, pendientes: 92, cuenta: 3 });
   });
   it('"Ventas" toma las ventas y sus partes mixtas; el estado filtra aparte', () => {
     const l = [mov('VENTA', 1, 'REGISTRADO'), mov('PAGO_VENTA', 1, 'VERIFICADO'), mov('RETIRO_CAJA', 1), mov('PAGO_PROVEEDOR', -1)];

@@ -48,8 +48,8 @@ export function pasaFiltros(m: MovimientoRegla, tipo: FiltroTipo, estado: string
 
 // Money in is 0 or more, money out negative (supplier payments). A transfer
 // the bank rejected stays in the list but never reached the account; one
-// still waiting to be verified is not money received yet: it is summed apart
-// (`pendientes`), outside the totals.
+// still waiting to be verified, and a cash deposit still in transit, are not
+// money received yet: they are summed apart (`pendientes`), outside the totals.
 export function cifrasMovimientos(l: readonly MovimientoRegla[]) {
   let ingresos = 0;
   let egresos = 0;
@@ -57,7 +57,7 @@ export function cifrasMovimientos(l: readonly MovimientoRegla[]) {
   for (const m of l) {
     if (m.pago_estado === 'RECHAZADO') continue;
     const v = Number(m.monto) || 0;
-    if (m.pago_estado === 'REGISTRADO') pendientes += v;
+    if (m.pago_estado === 'REGISTRADO' || m.pago_estado === 'EN_TRANSITO') pendientes += v;
     else if (v >= 0) ingresos += v;
     else egresos += -v;
   }
@@ -76,6 +76,7 @@ export const ESTADOS: Record<string, { etiqueta: string; clase: string; filtro: 
   REGISTRADO: { etiqueta: '⏱ Por verificar', clase: 'ambar', filtro: '⏱ Por verificar' },
   VERIFICADO: { etiqueta: '✓ Verificada', clase: 'verde', filtro: '✓ Verificadas' },
   RECHAZADO: { etiqueta: '✗ Rechazada', clase: 'roja', filtro: '✗ Rechazadas' },
+  EN_TRANSITO: { etiqueta: '⏱ En tránsito', clase: 'ambar', filtro: '⏱ Depósitos en tránsito' },
 };
 
 // "+$12.00" for money in, "$-12.00" for money out.

@@ -8,6 +8,7 @@ import type { Caja, MovimientoCaja, ResumenCierreCaja, UltimoCierre } from '../.
 import { estaConstruido, invocarSinDeclarar } from '../../api/sinDeclarar';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { comando, mensajeError } from '../../bridge';
+import { EVENTO_COLA_REENVIADA } from '../../offline';
 import { leerAbonosMesa, type AbonoMesa, type Holding } from './reglasCaja';
 
 // A session's movements; a failed read shows none.
@@ -108,10 +109,13 @@ export function useSesionCaja({ servicioTecnico, alLeerCierreAnterior, toastErro
       }
     };
     window.addEventListener('zarquentovila:venta-completada', alVender);
+    // A drawer opened (or a sale made) without the server is there once the queue is replayed.
+    window.addEventListener(EVENTO_COLA_REENVIADA, alVender);
     window.addEventListener('focus', alVolver);
     document.addEventListener('visibilitychange', alVolver);
     return () => {
       window.removeEventListener('zarquentovila:venta-completada', alVender);
+      window.removeEventListener(EVENTO_COLA_REENVIADA, alVender);
       window.removeEventListener('focus', alVolver);
       document.removeEventListener('visibilitychange', alVolver);
     };

@@ -315,6 +315,7 @@ export default function ImportarXml({
           filas={[
             ['Subtotal 0%:', dinero(preview.subtotal_0)],
             ['Subtotal 15%:', dinero(preview.subtotal_15)],
+            ...preview.otros_subtotales.map((o): [string, string] => [`Subtotal ${o.tarifa}%:`, dinero(o.subtotal)]),
             ['IVA:', dinero(preview.iva)],
           ]}
           total={['Total XML:', dinero(preview.total)]}

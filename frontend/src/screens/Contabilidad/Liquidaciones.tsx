@@ -11,7 +11,7 @@ import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import { Buscador, InsigniaSri } from './Comunes';
 import './Contabilidad.css';
-import { accionesDocumento, diasAtras, fechaCorta, totalLiquidacion } from './reglasContabilidad';
+import { accionesDocumento, diasAtras, fechaCorta } from './reglasContabilidad';
 
 type Fila = ResultadoDe<'contabilidad_listar_liquidaciones_compra'>[number];
 type ProveedorElegido = ResultadoDe<'buscar_proveedores'>[number];
@@ -34,6 +34,8 @@ function NuevaLiquidacion({ onCerrar, onCreada }: { onCerrar: () => void; onCrea
   const [lineas, setLineas] = useState<Linea[]>([]);
   const [procesando, setProcesando] = useState(false);
   const cambiar = (i: number, c: Partial<Linea>) => setLineas((ls) => ls.map((l, j) => (j === i ? { ...l, ...c } : l)));
+  // The total is the back end's, computed as creating the settlement will store it.
+  const totales = useComando('contabilidad_calcular_liquidacion_compra', { items: lineas.map((l) => ({ ...l, descuento: 0 })) });
 
   const crear = async () => {
     if (!proveedor?.id) return toastError('Seleccione un proveedor');
@@ -139,7 +141,7 @@ function NuevaLiquidacion({ onCerrar, onCreada }: { onCerrar: () => void; onCrea
         )}
       </div>
       <p className="gs-nota">ℹ Al continuar se crea la liquidación y se emite al SRI (firma con tu certificado).</p>
-      <p className="gs-negrita" data-testid="total-liquidacion">Total: {dinero(totalLiquidacion(lineas))}</p>
+      <p className="gs-negrita" data-testid="total-liquidacion">Total: {totales.datos ? dinero(totales.datos.total) : '—'}</p>
       <div className="modal-botones">
         <button type="button" className="btn btn-primario" disabled={procesando} onClick={() => void crear()}>
           {procesando ? 'Procesando...' : 'Crear y Emitir al SRI'}

@@ -12,7 +12,7 @@ import { useDialogos } from '../../components/useDialogos';
 import { Buscador, InsigniaSri } from './Comunes';
 import './Contabilidad.css';
 import { numeroMostrado } from './Liquidaciones';
-import { accionesDocumento, diasAtras, fechaCorta, totalNotaDebito } from './reglasContabilidad';
+import { accionesDocumento, diasAtras, fechaCorta } from './reglasContabilidad';
 
 type Fila = ResultadoDe<'contabilidad_listar_notas_debito'>[number];
 type ClienteElegido = ResultadoDe<'buscar_clientes'>[number];
@@ -26,6 +26,8 @@ function NuevaNotaDebito({ onCerrar, onCreada }: { onCerrar: () => void; onCread
   const [fecha, setFecha] = useState('');
   const [motivos, setMotivos] = useState<{ razon: string; valor: number }[]>([{ razon: '', valor: 0 }]);
   const [aplicaIva, setAplicaIva] = useState(false);
+  // The total is the back end's, computed as creating the note will store it.
+  const totales = useComando('contabilidad_calcular_nota_debito', { valores: motivos.map((m) => m.valor), aplicaIva });
   const [procesando, setProcesando] = useState(false);
   const cambiar = (i: number, c: Partial<{ razon: string; valor: number }>) => setMotivos((ms) => ms.map((m, j) => (j === i ? { ...m, ...c } : m)));
 
@@ -123,7 +125,7 @@ function NuevaNotaDebito({ onCerrar, onCreada }: { onCerrar: () => void; onCread
       </label>
       <p className="gs-nota">ℹ Al continuar se crea la nota y se emite al SRI.</p>
       <p className="gs-negrita" data-testid="total-nota-debito">
-        Total: {dinero(totalNotaDebito(motivos.map((m) => m.valor), aplicaIva))}
+        Total: {totales.datos ? dinero(totales.datos.total) : '—'}
       </p>
       <div className="modal-botones">
         <button type="button" className="btn btn-primario" disabled={procesando} onClick={() => void crear()}>

@@ -10,8 +10,6 @@ import {
   periodoAnterior,
   porcentajeDe,
   soloDigitos,
-  totalLiquidacion,
-  totalNotaDebito,
 } from './reglasContabilidad';
 
 describe('retenciones emitidas', () => {
@@ -55,12 +53,6 @@ describe('retenciones emitidas', () => {
 });
 
 describe('liquidaciones y notas de débito', () => {
-  it('totales de los diálogos', () => {
-    expect(totalLiquidacion([{ cantidad: 3, precio_unitario: 1.1, iva_porcentaje: 0 }, { cantidad: 1, precio_unitario: 10, iva_porcentaje: 15 }])).toBe(14.8);
-    expect(totalNotaDebito([10], true)).toBe(11.5);
-    expect(totalNotaDebito([10, 2.5], false)).toBe(12.5);
-  });
-
   it('insignias y acciones según el estado', () => {
     const casos: [string | null, boolean, string, ReturnType<typeof accionesDocumento>][] = [
       ['AUTORIZADA', false, '✓ Autorizada', { emitir: null, anular: false, pdf: true }],

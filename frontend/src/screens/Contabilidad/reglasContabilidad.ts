@@ -84,17 +84,6 @@ export function lineasSugeridas(
 // Keeps only the digits of what is typed (establishment, point, sequence).
 export const soloDigitos = (t: string) => t.replace(/\D/g, '');
 
-// Settlement total: quantity × price × (1 + VAT/100) over the lines.
-export function totalLiquidacion(lineas: { cantidad: number; precio_unitario: number; iva_porcentaje: number }[]): number {
-  return redondearCentavos(lineas.reduce((s, l) => s + l.cantidad * l.precio_unitario * (1 + l.iva_porcentaje / 100), 0));
-}
-
-// Debit-note total: the values, plus 15 % of them when they carry VAT.
-export function totalNotaDebito(valores: number[], aplicaIva: boolean): number {
-  const suma = valores.reduce((s, v) => s + v, 0);
-  return redondearCentavos(aplicaIva ? suma * 1.15 : suma);
-}
-
 export const MESES = ['Enero', 'Febrero', 'Marzo', 'Abril', 'Mayo', 'Junio', 'Julio', 'Agosto', 'Septiembre', 'Octubre', 'Noviembre', 'Diciembre'];
 
 // The ATS period offered first: the previous month (December of the previous

@@ -14,6 +14,7 @@ import { usePinAdmin } from '../../components/DialogoPinAdmin';
 import { Confirmacion as Modal } from '../../components/Dialogo';
 import SelectorCliente, { type ClienteElegido } from '../../components/SelectorCliente';
 import { useToast } from '../../components/Toast';
+import { EVENTO_COLA_REENVIADA } from '../../offline';
 import { navegar, useConfig } from '../../store';
 import BusquedaProductos, { type BusquedaHandle } from './BusquedaProductos';
 import CatalogoTactil from './CatalogoTactil';
@@ -229,6 +230,12 @@ export default function PuntoDeVentaPage() {
     cuentasQ.recargar();
     cajaQ.recargar();
   });
+  // A drawer opened without the server is open once the queue reaches it.
+  const recargarCaja = cajaQ.recargar;
+  useEffect(() => {
+    window.addEventListener(EVENTO_COLA_REENVIADA, recargarCaja);
+    return () => window.removeEventListener(EVENTO_COLA_REENVIADA, recargarCaja);
+  }, [recargarCaja]);
 
   // Queued e-mails go out while the screen is in front.
   usePollingActivo(
