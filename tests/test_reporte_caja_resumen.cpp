@@ -193,7 +193,8 @@ TEST_F(ResumenCaja, MovimientosListasYFormaDelRegistro) {
   const int64_t cloro = gasto_nuevo("Cloro", 4.25);
   const int64_t transporte = gasto_nuevo("", 8.5, {{"categoria", "Transporte"}});
   const int64_t cambio = ingresar(10, "Cambio");
-  sesion_como(7, "ana", "CAJERO");
+  // A cashier who may register deposits takes the cash to the bank.
+  sesion_como(7, "ana", "CAJERO", R"({"confirmar_depositos":true})");
   const int64_t deposito = retirar(30, "Depósito", pichincha, "DEP-1");
   const int64_t sin_tipo = retirar(5, "Sin tipo");
   sesion_admin();
