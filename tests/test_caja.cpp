@@ -1354,7 +1354,7 @@ TEST_F(Caja, DepositoHastaElEfectivoContadoYConPermiso) {
 
   // An open session: at most its expected cash.
   const int64_t abierta = abrir(0);
-  vender(pedido(json::array({linea(producto_nuevo("Pan", 25), 1, 25)}), "EFECTIVO", 25));
+  vender(pedido(json::array({linea(producto_nuevo("Pan"), 1, 25)}), "EFECTIVO", 25));
   cajero(R"({"confirmar_depositos":true})");
   EXPECT_EQ(depositar(abierta, 25.02).error(),
             "Solo hay $25.00 de efectivo para depositar en esta caja, no se puede depositar $25.02.");

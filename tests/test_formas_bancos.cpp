@@ -37,13 +37,11 @@ class FormasBancos : public TiendaTest {
     cliente_guardado(50, "CEDULA", "0102030405", "Ana", {{"telefono", "099"}, {"email", "a@x.ec"}});
     ana_ = 50;
     const int64_t harina = producto_nuevo("Harina", 2, 1000);
-    // The invoiced flour carries VAT in the catalogue, as the sale charges it.
-    const int64_t harina_iva = producto_nuevo("Harina integral", 2, 1000, 1, {{"iva_porcentaje", 15.0}});
     caja_ = caja_abierta(500);
 
     // A cashier's invoice paid by transfer, with its voucher: waiting for its check.
     cajera();
-    json factura = pedido(json::array({linea(harina_iva, 5, 2, 15)}), "TRANSFER");
+    json factura = pedido(json::array({linea(harina, 5, 2, 15)}), "TRANSFER");
     factura["tipo_documento"] = "FACTURA";
     factura["cliente_id"] = ana_;
     factura["banco_id"] = banco_;

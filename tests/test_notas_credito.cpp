@@ -108,11 +108,9 @@ TEST_F(NotasCredito, FacturaAutorizadaSesionPermisoYMotivo) {
 
 TEST_F(NotasCredito, ElReembolsoNuncaSuperaLoPagado) {
   int64_t p = producto("Queso");
-  // 2 x 10 with a document discount of 2 (the 10 % the shop gives for cash):
-  // the customer paid 18, and a full note credits the invoice, no more.
-  configurar({{"descuento_forma_pago_activo", "1"}, {"descuento_efectivo_pct", "10"}});
+  // 2 x 10 with a document discount of 2: the customer paid 18, and a full
+  // note credits the invoice, no more.
   int64_t f = factura(pedido(json::array({linea(p, 2, 10)}), "EFECTIVO", 0, 2));
-  configurar({{"descuento_forma_pago_activo", "0"}});
   double esperado = caja("monto_esperado");
   auto n = ok("registrar_nota_credito", nota(f, json::array({item(p, 2)})));
   int64_t id = n["id"];

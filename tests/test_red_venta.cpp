@@ -283,8 +283,8 @@ TEST_F(RedVentaTest, UnCambioQueElCajeroNoPuedeHacerPasaConElPinDeUnAdministrado
     if (c.texto.empty()) {
       ASSERT_TRUE(r) << r.error();
       // The same sale by the same cashier at this installation's screen,
-      // whose PIN dialog approved the same change and sends its PIN too.
-      int64_t local = ok("registrar_venta", {{"venta", c.venta}, {"pinSupervisor", *c.pin}})["venta"]["id"].get<int64_t>();
+      // whose PIN dialog approved the same change.
+      int64_t local = vender_id(c.venta);
       EXPECT_EQ(guardada((*r)["venta"]["id"].get<int64_t>()), guardada(local));
       continue;
     }

@@ -248,18 +248,13 @@ std::optional<int64_t> centavos_en(const std::string& t, const std::string& etiq
 // VAT the total. On the printer and in the PDF.
 TEST_F(ComandosImpresion, VentaConDescuentoImprimeTotalesQueSuman) {
   caja_abierta();
-  // The sale's own discount is the one the shop gives for cash: 20 % of the
-  // lines' 7.95.
-  configurar({{"descuento_forma_pago_activo", "1"}, {"descuento_efectivo_pct", "20"}});
-  // A product that carries VAT in the catalogue, at the price sold.
-  const int64_t con_iva = producto_nuevo("Café con leche", 2.35, 1000, 0.5, {{"iva_porcentaje", 15.0}});
-  json venta{{"items", json::array({{{"producto_id", con_iva}, {"cantidad", 3}, {"precio_unitario", 2.35},
+  json venta{{"items", json::array({{{"producto_id", 2}, {"cantidad", 3}, {"precio_unitario", 2.35},
                                      {"descuento", 0}, {"iva_porcentaje", 15}},
                                     {{"producto_id", 1}, {"cantidad", 4}, {"precio_unitario", 0.25},
                                      {"descuento", 0.10}, {"iva_porcentaje", 0}}})},
              {"forma_pago", "EFECTIVO"},
              {"monto_recibido", 0},
-             {"descuento", 1.59},
+             {"descuento", 1.00},
              {"tipo_documento", "NOTA_VENTA"},
              {"es_fiado", false}};
   const int64_t id = ok("registrar_venta", {{"venta", venta}})["venta"]["id"];

@@ -5,11 +5,8 @@
 // the same amounts.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "support/movil.hpp"
 
@@ -86,102 +83,6 @@ TEST_F(VentaCanalesTest, ElMismoCarritoGuardaLosMismosImportesEnVentanaTerminalY
   EXPECT_EQ(guardada["venta"], json({0.0, 264.93, 0.0, 39.75, 304.68}));
   EXPECT_EQ(importes(de_terminal), guardada);
   EXPECT_EQ(importes(de_telefono), guardada);
-}
-
-// One validation for every road: what a cashier may not set (a discount the
-// payment method does not give, a price that is not the catalogue's) is
-// refused at the window as at a till (its invoke route) and at a phone, and
-// what the catalogue prices passes on all three.
-TEST_F(VentaCanalesTest, LasReglasDeLaVentaSonLasMismasEnVentanaTerminalYTelefono) {
-  sesion_admin();
-  caja_abierta(0);
-  const int64_t galleta = producto_nuevo("Galletas surtidas", 11.50, 1000, 5);
-  // A till of the shop's network on its own port, with its token.
-  ServidorLan lan(ctx_, reg_, TokenRed::de_texto("tok-caja-red"));
-  auto puerto = lan.escuchar("127.0.0.1", 0);
-  ASSERT_TRUE(puerto) << puerto.error().texto();
-  std::thread hilo([&] { lan.servir(); });
-  struct Parada {
-    ServidorLan& s;
-    std::thread& h;
-    ~Parada() {
-      s.detener();
-      if (h.joinable()) h.join();
-    }
-  } parada{lan, hilo};
-  const std::string terminal = "00112233445566778899aabbccddeeff";
-  auto invocar = [&](const std::string& comando, const json& args) {
-    HttpPeticion p;
-    p.metodo = "POST";
-    p.url = "http://127.0.0.1:" + std::to_string(*puerto) + "/api/v1/invoke";
-    p.cabeceras = {{"Content-Type", "application/json"},
-                   {"Authorization", "Bearer tok-caja-red"},
-                   {kCabeceraTerminal, terminal}};
-    p.cuerpo = json{{"command", comando}, {"args", args}}.dump();
-    auto r = http_request(p);
-    EXPECT_TRUE(r.ok) << r.error;
-    return json::parse(r.cuerpo, nullptr, false);
-  };
-
-  // The same cashier, without permissions, at the window, at the till and on
-  // a phone (where "vende_piso" lets her sign in and opens nothing more).
-  const std::string permisos = R"({"vende_piso":true})";
-  const std::string token = telefono("Cajera sin permisos", permisos);
-  const int64_t id = sql_int("SELECT id FROM usuarios WHERE nombre = 'Cajera sin permisos'");
-  ASSERT_EQ(invocar("iniciar_sesion", {{"pin", pin_de_["Cajera sin permisos"]}})["ok"], true);
-  ASSERT_EQ(invocar("abrir_caja", {{"montoInicial", 0}})["ok"], true);
-  sesion_como(id, "Cajera sin permisos", "CAJERO", permisos);
-
-  // Each road: the sale's error text, or "" when it was stored.
-  struct Camino {
-    const char* nombre;
-    std::function<std::string(const json&)> vender;
-  };
-  const std::vector<Camino> caminos = {
-      {"ventana",
-       [&](const json& v) {
-         auto r = invoke("registrar_venta", {{"venta", v}});
-         return r ? std::string() : r.error().texto();
-       }},
-      {"terminal",
-       [&](const json& v) {
-         json r = invocar("registrar_venta", {{"venta", v}});
-         return r.value("ok", false) ? std::string() : r.value("error", std::string("?"));
-       }},
-      {"teléfono",
-       [&](const json& v) {
-         auto [estado, r] = post(token, "/api/v1/app/ventas", v);
-         return estado == 200 ? std::string() : r.value("error", std::string("?"));
-       }},
-  };
-  struct Caso {
-    const char* nombre;
-    json venta;
-    const char* rechazo;  // nullptr: the sale is stored
-  };
-  const std::vector<Caso> casos = {
-      {"descuento de la venta que la forma de pago no da", pedido(json::array({linea(galleta, 1, 11.50)}), "EFECTIVO", 0, 10),
-       "no es el que da la forma de pago"},
-      {"precio de una diezmilésima", pedido(json::array({linea(galleta, 1, 0.0001)})),
-       "no tiene permiso para cambiar precios"},
-      {"descuento de línea sin permiso", pedido(json::array({linea(galleta, 1, 11.50, 0, 10)})),
-       "no tiene permiso para aplicar descuentos"},
-      {"el precio del catálogo", pedido(json::array({linea(galleta, 1, 11.50)})), nullptr},
-  };
-  for (const auto& c : casos)
-    for (const auto& k : caminos) {
-      SCOPED_TRACE(std::string(c.nombre) + " en " + k.nombre);
-      const int64_t antes = sql_int("SELECT COUNT(*) FROM ventas");
-      const std::string error = k.vender(c.venta);
-      if (c.rechazo) {
-        EXPECT_NE(error.find(c.rechazo), std::string::npos) << error;
-        EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), antes);
-      } else {
-        EXPECT_EQ(error, "");
-        EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), antes + 1);
-        EXPECT_DOUBLE_EQ(sql_num("SELECT total FROM ventas ORDER BY id DESC LIMIT 1"), 11.50);
-      }
-    }
 }
 
 }  // namespace

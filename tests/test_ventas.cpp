@@ -384,8 +384,7 @@ TEST_F(RegistrarVenta, VentaACreditoCreaSuCuentaPorCobrar) {
 }
 
 TEST_F(RegistrarVenta, ConfirmacionDeTransferencias) {
-  // Priced at what is sold: a cashier sells at the catalogue's price.
-  int64_t p = producto_nuevo("Cafe", 4, 100, 1);
+  int64_t p = producto("Cafe");
   auto v = pedido(json::array({linea(p, 1, 4)}), "Transferencia");
   struct Caso {
     std::string rol, permisos, estado;
@@ -415,8 +414,7 @@ TEST_F(RegistrarVenta, ConfirmacionDeTransferencias) {
 }
 
 TEST_F(RegistrarVenta, PagoMixtoConToleranciaDeDosCentavos) {
-  // Priced at what is sold: a cashier sells at the catalogue's price.
-  int64_t p = producto_nuevo("Vino", 50, 100, 1);
+  int64_t p = producto("Vino");
   auto mixto = [&](json pagos, bool fiado = false) {
     auto v = pedido(json::array({linea(p, 1, 50)}), "MIXTO");
     v["pagos"] = std::move(pagos);

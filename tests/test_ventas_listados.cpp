@@ -214,7 +214,7 @@ TEST_F(ListadosVenta, VentasDeLaSesionDeCaja) {
   int64_t desde_apertura = vender_id(v);
   fecha(desde_apertura, sql_text("SELECT datetime('now', 'localtime', 'start of day', '-1 day', '+1 hour')"));
   sesion_como(8, "Otro", "CAJERO");
-  int64_t de_otro = vender_id(pedido(json::array({linea(p, 2, 1)})));
+  int64_t de_otro = vender_id(pedido(json::array({linea(p, 1, 2)})));
   sesion_admin();
   int64_t antes = vender_id(pedido(json::array({linea(p, 1, 3)})));
   fecha(antes, sql_text("SELECT datetime('now', 'localtime', '-3 day')"));

@@ -534,25 +534,17 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
       return rec::read<VentaCompleta>(json::parse(*previa));
   const std::string estado_usuario = estado_transferencia_usuario(s);
 
-  // Whoever sends the lines (this window's screen, a till of the shop's
-  // network, a phone) sends what its screen showed; prices, VAT and discounts
-  // are this installation's, by one rule for every origin. Lines another area
-  // priced from its own records (a table order, a service order) are its own.
-  auto importes_validos = [&](const TotalesVenta& t) -> std::optional<std::string> {
-    if (auto e = validar_importes(v, t.total)) return e;
-    return primer_importe_invalido({{"El subtotal sin IVA", t.sin_iva}, {"El subtotal con IVA", t.con_iva},
-                                    {"El IVA", t.iva}, {"El IVA", t.iva_lineas}});
-  };
+  // A till of the shop's network sends what its screen showed; prices, VAT
+  // and discounts are this installation's.
   std::optional<std::string> aprobador;
-  if (!origen.lineas_marcadas) {
-    // Figures out of any sale's range are refused as they were sent, before
-    // they are compared with the catalogue.
-    if (auto e = importes_validos(calcular_totales(v.items, v.descuento))) return fail(*e);
-    if (auto e = resolver_venta_recibida(c, s, v, origen.pin_administrador, aprobador)) return fail(std::move(*e));
-    marcar_iva_incluido(c, v.items);
-  }
+  if (origen.llamante != Llamante::Ventana)
+    if (auto e = resolver_venta_de_red(c, s, v, origen.pin_administrador, aprobador)) return fail(std::move(*e));
+  if (!origen.lineas_marcadas) marcar_iva_incluido(c, v.items);
   TotalesVenta t = calcular_totales(v.items, v.descuento);
-  if (auto e = importes_validos(t)) return fail(*e);
+  if (auto e = validar_importes(v, t.total)) return fail(*e);
+  if (auto e = primer_importe_invalido({{"El subtotal sin IVA", t.sin_iva}, {"El subtotal con IVA", t.con_iva},
+                                        {"El IVA", t.iva}, {"El IVA", t.iva_lineas}}))
+    return fail(*e);
 
   // One transaction (a savepoint inside the caller's): a sale refused or
   // failed at any step leaves no row, no stock moved, no cash counted and no

@@ -1,9 +1,8 @@
-// A sale sent by a screen (this window's, a till's of the shop's network, a
-// phone's) is priced here, from this installation's catalogue, price lists
-// and settings, as the sale screen prices it; the figures sent stand only
-// where that screen lets its user change them, or where an administrator
-// approved the change with their PIN (checked here, as the PIN dialog of that
-// screen checks it).
+// A sale sent by another machine of the shop (a till) is priced here, from
+// this installation's catalogue, price lists and settings, as the sale screen
+// prices it; the till's figures stand only where that screen lets its user
+// change them, or where an administrator approved the change with their PIN
+// (checked here, as the PIN dialog of that screen checks it).
 #include <fmt/format.h>
 
 #include <cmath>
@@ -102,7 +101,7 @@ class Aprobacion {
 
 }  // namespace
 
-std::optional<Error> resolver_venta_recibida(Conn& c, const SesionActiva& s, NuevaVenta& v,
+std::optional<Error> resolver_venta_de_red(Conn& c, const SesionActiva& s, NuevaVenta& v,
                                            const std::optional<std::string>& pin_administrador,
                                            std::optional<std::string>& aprobador) {
   aprobador.reset();
