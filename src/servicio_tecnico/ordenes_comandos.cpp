@@ -128,20 +128,17 @@ Result<std::nullptr_t> eliminar_imagen_orden(Context& ctx, ImagenIdArgs a) {
   return nullptr;
 }
 
-      .con_sesion(kSinSesion)
-      .con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})
-      .desde_red();
-}
-
 // What the service screen reads, for whoever opens it; what changes an
 // order, for whoever manages the service.
 Declaracion lectura(std::string_view nombre) {
   return Declaracion{nombre, Modo::Sync, kArea}
+      .con_sesion(kSinSesion)
       .con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}, "Sin permiso de servicio técnico")
       .desde_red();
 }
 Declaracion gestion(std::string_view nombre) {
   return Declaracion{nombre, Modo::Sync, kArea}
+      .con_sesion(kSinSesion)
       .con_permiso("gestionar_servicio_tecnico", "Falta permiso: gestionar_servicio_tecnico")
       .desde_red();
 }

@@ -4127,6 +4127,11 @@ export interface Usuario {
   permisos: string;
 }
 
+export interface UsuarioHabilitado {
+  id: number;
+  nombre: string;
+}
+
 export interface UtilidadPorCategoria {
   categoria: string;
   ventas: number;
@@ -4388,6 +4393,7 @@ export interface Comandos {
   app_generar_qr_emparejamiento: { args: SinArgs; result: QrEmparejamiento };
   app_listar_dispositivos: { args: SinArgs; result: DispositivoApp[] };
   app_revocar_dispositivo: { args: IdArgs; result: null };
+  app_usuarios_habilitados: { args: SinArgs; result: UsuarioHabilitado[] };
   aprender_placa_chofer: { args: AprenderPlacaChoferArgs; result: null };
   backup_cloud_gdrive: { args: SinArgs; result: string };
   backup_cloud_premium: { args: SinArgs; result: string };
@@ -4780,6 +4786,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'buscar_clientes',
   'buscar_ordenes_por_equipo',
   'buscar_productos',
+  'buscar_proveedores',
   'cambiar_estado_orden',
   'cerrar_caja',
   'cerrar_sesion',
@@ -4799,6 +4806,8 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'listar_clientes',
   'listar_combo_componentes',
   'listar_combo_grupos',
+  'listar_compras',
+  'listar_cuentas_banco',
   'listar_establecimientos',
   'listar_imagenes_orden',
   'listar_listas_precios',
@@ -4808,16 +4817,20 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'listar_productos_catalogo',
   'listar_productos_tactil',
   'listar_puntos_emision',
+  'listar_retenciones_venta',
   'listar_unidades_producto',
   'listar_usuarios_login',
   'listar_ventas_dia',
   'obtener_caja_abierta',
+  'obtener_compra',
   'obtener_config',
+  'obtener_estado_sri',
   'obtener_orden_servicio',
   'obtener_precios_producto',
   'obtener_producto',
   'obtener_resumen_caja',
   'obtener_sesion_actual',
+  'registrar_compra',
   'registrar_retencion',
   'registrar_venta',
   'reporte_cxc_detalle_cliente',
@@ -4859,6 +4872,9 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'rest_pedir_cuenta',
   'rest_registrar_abono',
   'rest_unir_mesas',
+  'st_listar_marcas',
+  'st_listar_modelos',
+  'st_listar_tipos_equipo',
   'st_reporte_cancelaciones',
   'st_reporte_garantias_activas',
   'verificar_pin_admin',
@@ -4904,7 +4920,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   actualizar_cuenta_banco: { acceso: 'admin' },
   actualizar_establecimiento: { acceso: 'admin' },
   actualizar_lista_precio: { acceso: 'permiso', permisos: ['gestionar_productos'] },
-  actualizar_orden_servicio: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico', 'ver_servicio_tecnico'] },
+  actualizar_orden_servicio: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico'] },
   actualizar_producto: { acceso: 'permiso', permisos: ['gestionar_productos'] },
   actualizar_proveedor: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   actualizar_punto_emision: { acceso: 'admin' },
@@ -4912,7 +4928,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   actualizar_stock_establecimiento: { acceso: 'permiso', permisos: ['gestionar_inventario'] },
   actualizar_tipo_unidad: { acceso: 'permiso', permisos: ['gestionar_productos'] },
   actualizar_usuario: { acceso: 'admin' },
-  agregar_imagen_orden: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico', 'ver_servicio_tecnico'] },
+  agregar_imagen_orden: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico'] },
   ajustar_cantidad_lote: { acceso: 'permiso', permisos: ['gestionar_inventario'] },
   ajustar_stock_lote: { acceso: 'permiso', permisos: ['gestionar_inventario'] },
   alertas_caducidad: { acceso: 'permiso', permisos: ['gestionar_inventario'] },
@@ -4924,6 +4940,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   app_generar_qr_emparejamiento: { acceso: 'admin' },
   app_listar_dispositivos: { acceso: 'admin' },
   app_revocar_dispositivo: { acceso: 'admin' },
+  app_usuarios_habilitados: { acceso: 'admin' },
   aprender_placa_chofer: { acceso: 'sesion' },
   backup_cloud_gdrive: { acceso: 'admin' },
   backup_cloud_premium: { acceso: 'admin' },
@@ -4936,7 +4953,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   calcular_devolucion: { acceso: 'permiso', permisos: ['crear_nota_credito'] },
   cambiar_ambiente_sri: { acceso: 'admin' },
   cambiar_estado_guia: { acceso: 'permiso', permisos: ['ver_guias'] },
-  cambiar_estado_orden: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico', 'ver_servicio_tecnico'] },
+  cambiar_estado_orden: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico'] },
   cambiar_password: { acceso: 'admin' },
   cargar_certificado_sri: { acceso: 'admin' },
   cargar_imagen_producto: { acceso: 'permiso', permisos: ['gestionar_productos'] },
@@ -4983,7 +5000,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   crear_establecimiento: { acceso: 'admin' },
   crear_gasto: { acceso: 'permiso', permisos: ['gestionar_gastos'] },
   crear_lista_precio: { acceso: 'permiso', permisos: ['gestionar_productos'] },
-  crear_orden_servicio: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico', 'ver_servicio_tecnico'] },
+  crear_orden_servicio: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico'] },
   crear_producto: { acceso: 'permiso', permisos: ['gestionar_productos'] },
   crear_proveedor: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   crear_punto_emision: { acceso: 'admin' },
@@ -5002,7 +5019,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   eliminar_categoria_cliente: { acceso: 'permiso', permisos: ['gestionar_clientes'] },
   eliminar_direccion_cliente: { acceso: 'permiso', permisos: ['gestionar_clientes'] },
   eliminar_gasto: { acceso: 'permiso', permisos: ['gestionar_gastos'] },
-  eliminar_imagen_orden: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico', 'ver_servicio_tecnico'] },
+  eliminar_imagen_orden: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico'] },
   eliminar_imagen_producto: { acceso: 'permiso', permisos: ['gestionar_productos'] },
   eliminar_logo_negocio: { acceso: 'admin' },
   eliminar_lote_caducidad: { acceso: 'permiso', permisos: ['gestionar_productos', 'gestionar_inventario'] },
