@@ -305,6 +305,7 @@ const std::map<std::string, Esperada>& necesidades_esperadas() {
     {"app_generar_qr_emparejamiento", kAdmin},
     {"app_listar_dispositivos", kAdmin},
     {"app_revocar_dispositivo", kAdmin},
+    {"app_usuarios_habilitados", kAdmin},
     {"backup_cloud_gdrive", kAdmin},
     {"backup_cloud_premium", kAdmin},
     {"cambiar_ambiente_sri", kAdmin},
@@ -423,6 +424,9 @@ const std::map<std::string, Esperada>& necesidades_esperadas() {
     {"contabilidad_anular_retencion", uno_de({"gestionar_compras"})},
     {"contabilidad_crear_liquidacion_compra", uno_de({"gestionar_compras"})},
     {"contabilidad_crear_nota_debito", uno_de({"gestionar_compras"})},
+    // The documents screen prices a draft as its creation will store it.
+    {"contabilidad_calcular_liquidacion_compra", uno_de({"gestionar_compras"})},
+    {"contabilidad_calcular_nota_debito", uno_de({"gestionar_compras"})},
     {"contabilidad_crear_retencion", uno_de({"gestionar_compras"})},
     {"contabilidad_emitir_liquidacion_compra_sri", uno_de({"gestionar_compras"})},
     {"contabilidad_emitir_nota_debito_sri", uno_de({"gestionar_compras"})},
@@ -522,16 +526,17 @@ const std::map<std::string, Esperada>& necesidades_esperadas() {
     {"listar_presentaciones_unicas", uno_de({"gestionar_productos"})},
     {"listar_productos_catalogo", uno_de({"gestionar_productos"})},
     {"listar_tipos_unidad", uno_de({"gestionar_productos"})},
-    // Servicio: deleting an order, for whoever manages them all.
+    // Servicio: deleting, taking in, changing an order and its pictures, for
+    // whoever manages the service (seeing it is not enough).
     {"eliminar_orden_servicio", uno_de({"gestionar_servicio_tecnico"})},
+    {"actualizar_orden_servicio", uno_de({"gestionar_servicio_tecnico"})},
+    {"agregar_imagen_orden", uno_de({"gestionar_servicio_tecnico"})},
+    {"cambiar_estado_orden", uno_de({"gestionar_servicio_tecnico"})},
+    {"crear_orden_servicio", uno_de({"gestionar_servicio_tecnico"})},
+    {"eliminar_imagen_orden", uno_de({"gestionar_servicio_tecnico"})},
     // Servicio: whoever may open it.
-    {"actualizar_orden_servicio", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
-    {"agregar_imagen_orden", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
     {"buscar_ordenes_por_equipo", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
-    {"cambiar_estado_orden", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
     {"cobrar_orden_servicio", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
-    {"crear_orden_servicio", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
-    {"eliminar_imagen_orden", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
     {"historial_movimientos_orden", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
     {"imprimir_orden_servicio_pdf", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
     {"listar_imagenes_orden", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},

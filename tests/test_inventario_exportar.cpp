@@ -190,7 +190,7 @@ TEST_F(ExportarInventario, CsvEscribeCadaProductoActivoConSusCeldas) {
 
   // Whoever manages products without seeing costs gets the cost cells empty.
   sesion_como(5, "Catálogo", "CAJERO", R"({"gestionar_productos":true})");
-  EXPECT_EQ(ok("exportar_inventario_csv", {{"ruta", ruta.string()}}), "8 productos exportados");
+  EXPECT_EQ(ok("exportar_inventario_csv", {{"ruta", ruta.filename().string()}}), "8 productos exportados");
   filas = csv(ruta);
   ASSERT_EQ(filas.size(), 9u);
   for (size_t i = 1; i < filas.size(); ++i) {
@@ -207,13 +207,13 @@ TEST_F(ExportarInventario, ElInventarioValorizadoPideVerCostos) {
     const std::string ext = std::string(comando).ends_with("xlsx") ? ".xlsx" : ".pdf";
     const auto ruta = salida_ / ("inventario" + ext);
     sesion_como(5, "Reportes", "CAJERO", R"({"ver_reportes":true})");
-    auto r = invoke(comando, {{"ruta", ruta.string()}});
+    auto r = invoke(comando, {{"ruta", ruta.filename().string()}});
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().tipo, TipoError::Prohibido);
     EXPECT_EQ(r.error().texto(), "No tiene permiso para ver precios de costo.");
     EXPECT_FALSE(std::filesystem::exists(ruta));
     sesion_como(5, "Reportes", "CAJERO", R"({"ver_reportes":true,"ver_costos":true})");
-    ok(comando, {{"ruta", ruta.string()}});
+    ok(comando, {{"ruta", ruta.filename().string()}});
     EXPECT_TRUE(std::filesystem::exists(ruta));
   }
 }

@@ -160,7 +160,8 @@ TEST_F(MovilRestauranteTest, UnaVentaDePisoRepetidaConSuClaveVendeUnaVez) {
 TEST_F(MovilRestauranteTest, UnaClaveEsDeUnaSolaOperacion) {
   int64_t p = pedido_de_24();
   int64_t prov = proveedor_nuevo("Distribuidora");
-  std::string vendedor = telefono("Vendedora", R"({"vende_piso":true})");
+  // She may also buy, so that the purchase route reaches the key.
+  std::string vendedor = telefono("Vendedora", R"({"vende_piso":true,"gestionar_compras":true})");
   const test::Cabeceras clave = {{"Idempotency-Key", "una-sola-operacion-1"}};
   auto [e1, r1] = post(vendedor, "/api/v1/app/ventas", pedido(json::array({linea(agua, 2, 1.0)}), "EFECTIVO", 2), clave);
   ASSERT_EQ(e1, 200) << r1.dump();

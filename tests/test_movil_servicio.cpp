@@ -32,7 +32,7 @@ class MovilServicioTest : public MovilTest {
     MovilTest::SetUp();
     // A technician signs in by a permission of the phone app; its role, not
     // a service permission, lets it work on orders.
-    tecnico = telefono("Tito Técnico", R"({"recibir_abonos_st":true})", "TECNICO");
+    tecnico = telefono("Tito Técnico", R"({"recibir_abonos_st":true,"gestionar_servicio_tecnico":true})", "TECNICO");
     tecnico_id = id_de("Tito Técnico");
   }
   // A phone whose user has, once signed in, exactly `permisos` and `rol`
@@ -69,6 +69,8 @@ TEST_F(MovilServicioTest, CadaRutaSuCaminoYSusRechazos) {
   const std::string cajero = telefono("Caja Sin Permisos", R"({"vende_piso":true})");
   const std::string kFalta = "Falta permiso: gestionar_servicio_tecnico";
   const std::string kSinLectura = "Sin permiso de servicio técnico";
+  // The equipment pickers are the service screen's.
+  const std::string kSinPermiso = "No tiene permiso para esta operación";
   struct Caso {
     std::string metodo, ruta;
     json cuerpo;
@@ -77,9 +79,9 @@ TEST_F(MovilServicioTest, CadaRutaSuCaminoYSusRechazos) {
     bool lleva_orden;             // the path names an order
   };
   const std::vector<Caso> casos = {
-      {"GET", "/api/v1/app/st/tipos-equipo", nullptr, "tipos", "", false},
-      {"GET", "/api/v1/app/st/marcas?tipo_id=1", nullptr, "marcas", "", false},
-      {"GET", "/api/v1/app/st/modelos?marca_id=1", nullptr, "modelos", "", false},
+      {"GET", "/api/v1/app/st/tipos-equipo", nullptr, "tipos", kSinPermiso, false},
+      {"GET", "/api/v1/app/st/marcas?tipo_id=1", nullptr, "marcas", kSinPermiso, false},
+      {"GET", "/api/v1/app/st/modelos?marca_id=1", nullptr, "modelos", kSinPermiso, false},
       {"GET", "/api/v1/app/st/mis-ordenes", nullptr, "ordenes", kSinLectura, false},
       {"POST", "/api/v1/app/st/ordenes", kOrdenMinima, "numero", kFalta, false},
       {"GET", ruta_orden(id), nullptr, "orden", kSinLectura, true},
@@ -193,8 +195,9 @@ TEST_F(MovilServicioTest, CuerposMalFormados) {
   EXPECT_EQ(movimientos(id), 1);
 }
 
-// Who may read and who may change orders: administrators and technicians by
-// their role, anyone else by the service permissions.
+// Who may read and who may change orders: administrators by their role,
+// anyone else (a technician too) by the service permissions granted, as at
+// the window.
 TEST_F(MovilServicioTest, PermisosDeServicio) {
   const int64_t id = orden();
   struct Caso {
@@ -203,7 +206,8 @@ TEST_F(MovilServicioTest, PermisosDeServicio) {
   };
   const std::vector<Caso> casos = {
       {"Admin Rol", "ADMIN", "{}", true, true},
-      {"Tecnica", "TECNICO", "{}", true, true},
+      {"Tecnica", "TECNICO", "{}", false, false},
+      {"Tecnico", "TECNICO", R"({"gestionar_servicio_tecnico":true})", true, true},
       {"Gestora", "CAJERO", R"({"gestionar_servicio_tecnico":true})", true, true},
       {"Mirona", "CAJERO", R"({"ver_servicio_tecnico":true})", true, false},
       {"Abonera", "CAJERO", R"({"recibir_abonos_st":true})", false, false},
@@ -359,7 +363,7 @@ TEST_F(MovilServicioTest, ListaEnOrdenDeTrabajoYAlcance) {
     bool solo_propias;
   };
   const std::vector<Caso> casos = {
-      {"Coordinadora", "TECNICO", R"({"coordina_servicio_tecnico":true})", 12, false},
+      {"Coordinadora", "TECNICO", R"({"coordina_servicio_tecnico":true,"ver_servicio_tecnico":true})", 12, false},
       {"Jefa Admin", "ADMIN", "{}", 12, false},
       {"Admin Mixto", "Admin", R"({"ver_servicio_tecnico":true})", 12, false},
       {"Gestor", "CAJERO", R"({"gestionar_servicio_tecnico":true})", 0, true},
@@ -572,8 +576,8 @@ TEST_F(MovilServicioTest, CatalogoDeEquipos) {
   ok("st_crear_modelo", {{"modelo", {{"marca_id", mb}, {"nombre", "M1"}}}});
   ok("st_crear_modelo", {{"modelo", {{"marca_id", off}, {"nombre", "De marca apagada"}}}});
 
-  // Any caller with a token reads the pickers.
-  const std::string cualquiera = telefono_como("Sin Permisos", "{}", "CAJERO");
+  // Whoever may open the service screen reads the pickers.
+  const std::string cualquiera = telefono_como("Solo Ver", R"({"ver_servicio_tecnico":true})", "CAJERO");
   auto [et, rt] = get(cualquiera, "/api/v1/app/st/tipos-equipo");
   ASSERT_EQ(et, 200) << rt.dump();
   ASSERT_GE(rt["tipos"].size(), 2u);

@@ -20,6 +20,9 @@ class Necesidades : public PosTest {
     Context c = ctx_;
     c.sesion = std::make_shared<SesionState>();
     c.llamante = quien;
+    // A caller from another machine comes from an address, as the LAN server
+    // hands it; PINs are counted by it.
+    if (quien != Llamante::Ventana) c.direccion = "127.0.0.1";
     return c;
   }
   Error fallo(Context& c, const std::string& nombre, const json& args = json::object()) {

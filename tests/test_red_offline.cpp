@@ -240,11 +240,11 @@ TEST_F(RedOfflineTest, ElComandoDeLaCajaLeeElUsuarioConElQueFueAdmitido) {
   entrar("8526", propio);
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    auto g = invoke("crear_gasto", {{"gasto", {{"descripcion", "Fundas " + std::to_string(i)}, {"monto", 2.5}}}});
-    ASSERT_TRUE(g) << g.error();
-    const int64_t id = (*g)["id"].get<int64_t>();
-    EXPECT_EQ(sql_text("SELECT usuario_nombre FROM gastos WHERE id = " + std::to_string(id)), "ADMINISTRADOR");
-    EXPECT_EQ(sql_int("SELECT usuario_id FROM gastos WHERE id = " + std::to_string(id)), 1);
+    auto r = invoke("registrar_retiro", {{"monto", 2.5}, {"motivo", "Fundas " + std::to_string(i)}});
+    ASSERT_TRUE(r) << r.error();
+    const int64_t id = (*r)["id"].get<int64_t>();
+    EXPECT_EQ(sql_text("SELECT usuario FROM retiros_caja WHERE id = " + std::to_string(id)), "ADMINISTRADOR");
+    EXPECT_EQ(sql_int("SELECT usuario_id FROM retiros_caja WHERE id = " + std::to_string(id)), 1);
   }
   EXPECT_FALSE(ctx_.sesion->get().has_value());
 }

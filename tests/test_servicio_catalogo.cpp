@@ -180,9 +180,13 @@ TEST_F(Catalogo, ElLectorDeRegistrosRechazaTiposEquivocadosAntesDeCorrer) {
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM st_tipos_equipo"), 7);
 }
 
-TEST_F(Catalogo, CambiarElCatalogoPideElPermisoYLeerPideSesion) {
+TEST_F(Catalogo, CambiarElCatalogoPideElPermisoYLeerPideLaPantallaDeServicio) {
   const int64_t g = tipo_general();
+  // The pickers are the service screen's: a cashier who cannot open it does
+  // not read them.
   cajero_con("{}");
+  EXPECT_EQ(err("st_listar_tipos_equipo"), "No tiene permiso para esta operación");
+  cajero_con(R"({"ver_servicio_tecnico": true})");
   EXPECT_EQ(ok("st_listar_tipos_equipo").size(), 6u);
   for (const auto& [comando, args] : std::vector<std::pair<std::string, json>>{
            {"st_crear_tipo_equipo", {{"tipo", {{"nombre", "X"}}}}},

@@ -449,10 +449,10 @@ TEST_F(Ordenes, EliminarPideElPermisoDeGestion) {
   EXPECT_EQ(err("eliminar_orden_servicio", {{"id", id}}), "No tiene permiso para eliminar órdenes de servicio");
   sesion_como(2, "Jefe", "CAJERO", R"({"gestionar_servicio_tecnico": true})");
   ok("eliminar_orden_servicio", {{"id", id}});
-  // A technician manages the service by the role, as the screens let them.
+  // The role alone grants nothing: a technician holds what was granted.
   const int64_t otra = orden();
   sesion_como(3, "Tecnico", "TECNICO", "{}");
-  ok("eliminar_orden_servicio", {{"id", otra}});
+  EXPECT_EQ(err("eliminar_orden_servicio", {{"id", otra}}), "No tiene permiso para eliminar órdenes de servicio");
 }
 
 // ---------------------------------------------------------------- the phone's forms

@@ -146,8 +146,11 @@ TEST_F(DocumentosSri, NotaDeCreditoDeFacturaConDescuentoDeVentaNoSuperaLaFactura
       EXPECT_EQ(sql_text("SELECT tipo_devolucion FROM notas_credito WHERE id = " + std::to_string(m)), "PARCIAL");
       xmls.push_back({"parte" + std::to_string(xmls.size()), generar_xml_nota_credito(d)});
     }
-    EXPECT_NEAR(acreditado, factura_de(g).importeTotal, 1e-9);
-    EXPECT_NEAR(devuelto, factura_de(g).importeTotal, 1e-9);
+    // Each note's VAT is its own base's, half-up: the three together never
+    // pass the invoice and fall short of it by a cent at most.
+    EXPECT_LE(acreditado, factura_de(g).importeTotal + 1e-9);
+    EXPECT_NEAR(acreditado, factura_de(g).importeTotal, 0.01 + 1e-9);
+    EXPECT_NEAR(devuelto, acreditado, 1e-9);
     validar("NotaCredito_V1.1.0.OCA.xsd", xmls);
   }
 }

@@ -385,10 +385,13 @@ TEST_F(Transferencias, AlArrancarSoloSeVerificaLoQueNoNecesitaRevision) {
   EXPECT_EQ(sql_text("SELECT pago_estado FROM pagos_venta WHERE id = " + std::to_string(p_cajera)), "REGISTRADO");
   // The administrator's sale has no seller recorded here: nobody vouches for it.
   EXPECT_EQ(sql_text("SELECT pago_estado FROM pagos_venta WHERE id = " + std::to_string(p_admin)), "REGISTRADO");
-  sql("UPDATE ventas SET usuario_id = 1 WHERE id = " + std::to_string(mixta_admin));
-  sql("UPDATE pagos_venta SET pago_estado = 'NO_APLICA' WHERE id = " + std::to_string(p_admin));
+  // One the administrator sold, left by an older version after the last
+  // start: the next start verifies it (the pass goes over what came since).
+  const int64_t de_admin = venta("MIXTO", "VERIFICADO");
+  sql("UPDATE ventas SET usuario_id = 1 WHERE id = " + std::to_string(de_admin));
+  const int64_t p_de_admin = pago(de_admin, "TRANSFERENCIA", "NO_APLICA");
   reiniciar();
-  EXPECT_EQ(sql_text("SELECT pago_estado FROM pagos_venta WHERE id = " + std::to_string(p_admin)), "VERIFICADO");
+  EXPECT_EQ(sql_text("SELECT pago_estado FROM pagos_venta WHERE id = " + std::to_string(p_de_admin)), "VERIFICADO");
 }
 
 }  // namespace

@@ -359,15 +359,18 @@ TEST_F(AnularVenta, BorradoresCotizacionesYGuiasSinEntregarNoTocanStockNiCaja) {
   EXPECT_DOUBLE_EQ(stock(p), 50);
 
   // A delivered guide took its stock and gets it back.
-  for (const char* estado : {"ENTREGADA", "COMPLETADA"}) {
+  ok("anular_venta", anular(documento("GUIA_REMISION", "ENTREGADA", p, 2)));
+  EXPECT_DOUBLE_EQ(stock(p), 52);
+  // A guide converted into a sale (FACTURADA now, COMPLETADA as older
+  // versions wrote it) closed with that sale: the sale is what is voided,
+  // never the guide, which stays as it is.
+  for (const char* estado : {"FACTURADA", "COMPLETADA"}) {
     int64_t g = documento("GUIA_REMISION", estado, p, 2);
-    ok("anular_venta", anular(g));
+    EXPECT_EQ(err("anular_venta", anular(g)),
+              "Esta nota de entrega ya se convirtió en venta: anule o devuelva esa venta, no la nota.");
+    EXPECT_EQ(venta_col(g, "anulada"), "0");
   }
-  EXPECT_DOUBLE_EQ(stock(p), 54);
-  // A guide converted into a sale handed its goods to the sale: voiding the
-  // guide gives nothing back (voiding the sale does).
-  ok("anular_venta", anular(documento("GUIA_REMISION", "FACTURADA", p, 2)));
-  EXPECT_DOUBLE_EQ(stock(p), 54);
+  EXPECT_DOUBLE_EQ(stock(p), 52);
   EXPECT_DOUBLE_EQ(caja("monto_ventas"), 100);
 }
 

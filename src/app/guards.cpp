@@ -12,8 +12,6 @@ Result<SesionActiva> requerir_admin(const Context& ctx) {
 bool tiene_permiso(const std::optional<SesionActiva>& s, std::string_view clave) {
   if (!s) return false;
   if (s->rol == "ADMIN") return true;
-  // A technician works on the service by the role, as the screens grant it.
-  if (s->rol == "TECNICO" && (clave == "gestionar_servicio_tecnico" || clave == "ver_servicio_tecnico")) return true;
   json doc = json::parse(s->permisos, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return false;
   auto it = doc.find(std::string(clave));
