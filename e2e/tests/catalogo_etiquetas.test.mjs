@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { abrirNavegador, ARTEFACTOS, captura, iniciarApp, ipc } from '../lib/app.mjs';
 import { aviso, entrar, irA, panel } from '../lib/gestion.mjs';
+import { visorFalso } from '../lib/punto_venta.mjs';
 
 const base = {
   precio_costo: 0,
@@ -26,8 +27,11 @@ describe('etiquetas de precio', () => {
   let nav;
   const P = () => panel(nav.page, '/productos');
 
+  // The sheet opens in the document viewer: a stand-in records it.
+  const visor = visorFalso();
+
   before(async () => {
-    app = await iniciarApp();
+    app = await iniciarApp({ env: visor.env });
     await ipc(app, 'crear_producto', { producto: { ...base, nombre: 'Galletas de avena', codigo: 'GAL-1', codigo_barras: '5901234123457', precio_venta: 1.5 } });
     await ipc(app, 'crear_producto', { producto: { ...base, nombre: 'Lápiz HB', codigo: 'LAP-7', codigo_barras: null, precio_venta: 0.35 } });
     await ipc(app, 'crear_producto', { producto: { ...base, nombre: 'Cuaderno 100 hojas', codigo: 'CUA-1', codigo_barras: '778899', precio_venta: 2.25 } });
@@ -38,6 +42,7 @@ describe('etiquetas de precio', () => {
   after(async () => {
     await nav?.cerrar();
     await app?.detener();
+    visor.borrar();
   });
 
   it('genera una hoja cuyas barras se leen de vuelta', async () => {

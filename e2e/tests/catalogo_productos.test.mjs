@@ -67,7 +67,7 @@ describe('catálogo de productos', () => {
     await llenarDecimal(f.getByLabel('Precio venta *'), '1.50');
     await llenarDecimal(f.getByLabel('Stock inicial'), '24');
     await f.getByLabel('IVA %').selectOption('15');
-    await f.getByText('Desglose: Base $1.3043').waitFor();
+    await f.getByText('Desglose: Base $1.30').waitFor();
     await f.getByLabel('Precio Mayorista').fill('1.30');
     await f.getByLabel('Agregar presentacion').selectOption({ label: 'Paca (PC24) × 24' });
     await f.getByLabel('Precio Paca').fill('30');

@@ -221,7 +221,7 @@ describe('compras: a mano, XML del proveedor, devolución y pago', () => {
     await dialogo.getByTestId('subtotal-devolucion').filter({ hasText: 'Subtotal: $6.00' }).waitFor();
     await capturaLimpia(page, 'compras-devolucion');
     await dialogo.getByRole('button', { name: 'Devolver seleccionados' }).click();
-    await aviso(page, /Devolucion \S+ registrada por \$6\.90/);
+    await aviso(page, /Devolución \S+ registrada por \$6\.90/);
     await dialogo.waitFor({ state: 'detached' });
     await fila.getByText('-$6.90 devuelto').waitFor();
     // A purchase with a return can no longer be voided.

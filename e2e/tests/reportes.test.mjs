@@ -327,7 +327,7 @@ describe('reportes: ventas detalladas con IVA', () => {
     const { page } = nav;
     await page.goto(`${app.base}/reportes`);
     const R = panel(page, '/reportes');
-    await R.getByRole('tab', { name: 'Declaracion IVA', exact: true }).click();
+    await R.getByRole('tab', { name: 'Declaración IVA', exact: true }).click();
     await R.getByRole('button', { name: 'Calcular' }).click();
     await R.getByText(/^Declaracion de IVA - /).waitFor();
     const linea = async (concepto) =>

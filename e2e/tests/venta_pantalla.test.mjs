@@ -4,8 +4,12 @@
 // dialogs, the figures on screen are the registered sale's to the cent, and
 // at 1366Ã—768 the payment area stays in view with a long cart.
 import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { esperarIgual, ipc } from '../lib/app.mjs';
+import { esperarIgual, ipc, subirArchivo } from '../lib/app.mjs';
+import { crearFirma } from '../lib/sri_falso.mjs';
 import {
   abrirPuntoDeVenta,
   aviso,
@@ -307,6 +311,14 @@ describe('pantalla de venta abierta mientras se cambia el ambiente de facturaciÃ
       config: { regimen: 'GENERAL', sri_modulo_activo: '1', sri_certificado_cargado: '1', sri_ambiente: 'pruebas', sri_ambiente_confirmado: '1' },
       productos: { PAN: { codigo: 'PAN', precio_venta: 1.5 } },
     });
+    // A real certificate: the settings offer the environment only for one
+    // that emission can sign with.
+    const carpetaFirma = mkdtempSync(join(tmpdir(), 'pos-e2e-firma-'));
+    await ipc(tienda.app, 'cargar_certificado_sri', {
+      archivo: await subirArchivo(tienda.app, crearFirma(carpetaFirma, 'clave')),
+      password: 'clave',
+    });
+    rmSync(carpetaFirma, { recursive: true, force: true });
     nav = await abrirPuntoDeVenta(tienda.app);
   });
   after(async () => {
