@@ -505,11 +505,12 @@ class SimulacionTienda : public TiendaTest {
   std::string paso_;
 };
 
-// The fixed seeds: each runs clean once every fault it found is mended. They
-// wait, disabled, on two faults both seeds meet on their first day: a
-// purchase stored off cents (10 x 4.35 at 15 %), and a sale's VAT rounded
-// line by line instead of on each rate's base (5 x 1.45 at 5 % twice gives
-// 0.72, where 14.50 at 5 % is 0.73).
+// The fixed seeds: each runs clean once every fault it found is mended.
+// Seed 1 runs clean; 20261218 still meets, on its first day, a sale's VAT
+// rounded line by line instead of on each rate's base (5 x 1.89 and 2 x 1.89
+// at 15 % give 1.99, where 13.23 at 15 % is 1.98), so they wait, disabled,
+// for that rule to be settled. (They found purchases stored off cents,
+// 10 x 4.35 at 15 %, mended since.)
 class SimulacionFija : public SimulacionTienda, public ::testing::WithParamInterface<uint64_t> {};
 
 TEST_P(SimulacionFija, DISABLED_LosLibrosCuadranConElRegistroPropio) { correr(GetParam(), 3); }
