@@ -42,6 +42,21 @@ struct Sqlite {
   }
 };
 
+// Whether the open database holds the tables every version of this
+// application has had.
+bool tiene_las_tablas_de_la_aplicacion(sqlite3* db) {
+  sqlite3_stmt* st = nullptr;
+  int tablas = 0;
+  if (sqlite3_prepare_v2(db,
+                         "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                         "('config', 'productos', 'ventas', 'usuarios', 'clientes')",
+                         -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    tablas = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  return tablas == 5;
+}
+
 std::string error_sqlite(sqlite3* db, int rc) {
   const char* m = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   return m ? m : "error de la base de datos";
@@ -142,16 +157,8 @@ Result<void> verificar_base(const std::filesystem::path& archivo) {
   }
   sqlite3_finalize(st);
   if (resultado != "ok") return fail("La base de datos del respaldo está dañada (" + resultado + ")");
-  // The tables every version of this application has had.
-  int tablas = 0;
-  if (sqlite3_prepare_v2(db.db,
-                         "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-                         "('config', 'productos', 'ventas', 'usuarios', 'clientes')",
-                         -1, &st, nullptr) == SQLITE_OK &&
-      sqlite3_step(st) == SQLITE_ROW)
-    tablas = sqlite3_column_int(st, 0);
-  sqlite3_finalize(st);
-  if (tablas != 5) return fail("El archivo es una base de datos SQLite, pero no de Zarquentovila POS");
+  if (!tiene_las_tablas_de_la_aplicacion(db.db))
+    return fail("El archivo es una base de datos SQLite, pero no de Zarquentovila POS");
   return {};
 }
 
@@ -195,16 +202,7 @@ bool es_respaldo_propio(const std::filesystem::path& archivo) {
   if (sqlite3_open_v2(uri_de(archivo).c_str(), &db.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK)
     return false;
-  sqlite3_stmt* st = nullptr;
-  int tablas = 0;
-  if (sqlite3_prepare_v2(db.db,
-                         "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-                         "('config', 'productos', 'ventas', 'usuarios', 'clientes')",
-                         -1, &st, nullptr) == SQLITE_OK &&
-      sqlite3_step(st) == SQLITE_ROW)
-    tablas = sqlite3_column_int(st, 0);
-  sqlite3_finalize(st);
-  return tablas == 5;
+  return tiene_las_tablas_de_la_aplicacion(db.db);
 }
 
 // ---------------------------------------------------------------- secrets of another installation
