@@ -374,7 +374,7 @@ TEST_F(Compras, CompraDevolucionParcialYAnulacion) {
             "-4.0|Devolucion compra ND-COMP-000000001-1 - Aceite (motivo: Envase roto)");
 
   EXPECT_EQ(err("anular_compra", {{"id", id}}),
-            "No se puede anular: esta compra ya tiene devoluciones aplicadas por $13.80. Reverse las devoluciones "
+            "No se puede anular: esta compra ya tiene devoluciones aplicadas por $13.80. Revierta las devoluciones "
             "primero o use Devolver Total en su lugar.");
   EXPECT_DOUBLE_EQ(stock(p), 6);
   EXPECT_DOUBLE_EQ(lote(id), 6);
@@ -391,7 +391,7 @@ TEST_F(Compras, CompraDevolucionParcialYAnulacion) {
   EXPECT_NEAR(leida["compra"]["total_devuelto"].get<double>(), 34.5, 1e-9);
   EXPECT_DOUBLE_EQ(leida["detalles"][0]["cantidad_devuelta"].get<double>(), 10);
   EXPECT_EQ(err("registrar_devolucion_compra", {{"input", {{"compra_id", id}, {"items", json::array()}, {"devolver_todo", true}}}}),
-            "No hay items para devolver");
+            "Esta compra ya fue devuelta por completo al proveedor");
   auto lista = ok("listar_devoluciones_compra", {{"compraId", id}});
   ASSERT_EQ(lista.size(), 2u);
   EXPECT_EQ(lista[0]["numero"], "ND-COMP-000000001-2");
@@ -785,6 +785,57 @@ TEST_F(Compras, ConsultasUsanIndices) {
     EXPECT_EQ(plan.find("SCAN compras\n"), std::string::npos) << plan;
     EXPECT_EQ(plan.find("SCAN cd\n"), std::string::npos) << plan;
     EXPECT_EQ(plan.find("SCAN compra_devoluciones\n"), std::string::npos) << plan;
+  }
+}
+
+// What a purchase's state allows, as the purchase list and its detail give
+// it, and that the return and the void accept exactly that: the screen shows
+// only these buttons, so a flag that grants what the command refuses is a
+// button that fails, and one that withholds what it would do hides a way out.
+TEST_F(Compras, LasAccionesDeListaYDetalleSonLasQueLosComandosAceptan) {
+  struct Caso {
+    std::string nombre;
+    bool devolver, anular;
+  };
+  const std::vector<Caso> casos = {
+      {"registrada", true, true},
+      {"con una devolución parcial", true, false},
+      {"devuelta por completo", false, false},
+      {"anulada", false, false},
+  };
+  // A purchase of ten units brought to the state of `c`; answers its id and
+  // its line.
+  const auto en_estado = [&](const Caso& c) {
+    const int64_t p = producto("Caja " + std::to_string(sql_int("SELECT COUNT(*) FROM productos")), 0, 3);
+    auto r = registrar({item(p, 10, 3)});
+    const int64_t id = r["compra"]["id"].get<int64_t>();
+    const int64_t linea = r["detalles"][0]["id"].get<int64_t>();
+    if (c.nombre == "con una devolución parcial")
+      ok("registrar_devolucion_compra", {{"input", {{"compra_id", id}, {"items", json::array({dev(linea, 2)})}}}});
+    else if (c.nombre == "devuelta por completo")
+      ok("registrar_devolucion_compra", {{"input", {{"compra_id", id}, {"items", json::array()}, {"devolver_todo", true}}}});
+    else if (c.nombre == "anulada")
+      ok("anular_compra", {{"id", id}, {"motivo", "error de digitación"}});
+    return std::pair{id, linea};
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const json esperado = {{"devolver", c.devolver}, {"anular", c.anular}};
+    const auto [id, linea] = en_estado(c);
+    json en_lista = "no está en la lista";
+    for (const auto& f : ok("listar_compras")) if (f["id"] == id) en_lista = f["acciones"];
+    EXPECT_EQ(en_lista, esperado);
+    EXPECT_EQ(ok("obtener_compra", {{"id", id}})["compra"]["acciones"], esperado);
+
+    // Each action on a purchase of its own, so one does not change the state
+    // for the other.
+    const auto [a, la] = en_estado(c);
+    EXPECT_EQ(invoke("registrar_devolucion_compra", {{"input", {{"compra_id", a}, {"items", json::array({dev(la, 1)})}}}})
+                  .has_value(),
+              c.devolver);
+    const auto [b, lb] = en_estado(c);
+    (void)lb;
+    EXPECT_EQ(invoke("anular_compra", {{"id", b}, {"motivo", "prueba"}}).has_value(), c.anular);
   }
 }
 

@@ -267,15 +267,15 @@ TEST_F(DocumentosContables, UnaLecturaFallidaNoEsUnDocumentoInexistente) {
 
 TEST_F(DocumentosContables, AnularRespetaLasAutorizadas) {
   struct Tipo {
-    std::string tabla, comando, no_encontrada, autorizada;
+    std::string tabla, comando, no_encontrada, autorizada, ya_anulada;
     std::function<int64_t()> crear;
   };
   const Tipo tipos[] = {
       {"notas_debito", "contabilidad_anular_nota_debito", "Nota de débito no encontrada",
-       "No se puede anular una nota de débito AUTORIZADA por el SRI",
+       "No se puede anular una nota de débito AUTORIZADA por el SRI", "La nota de débito ya está anulada",
        [&] { return crear_nota(nota(json::array({motivo("Intereses", 1)}))); }},
       {"liquidaciones_compra", "contabilidad_anular_liquidacion_compra", "Liquidación no encontrada",
-       "No se puede anular una liquidación AUTORIZADA por el SRI",
+       "No se puede anular una liquidación AUTORIZADA por el SRI", "La liquidación ya está anulada",
        [&] { return crear_liquidacion(liquidacion(json::array({item(1, 1)}))); }},
   };
   for (const auto& t : tipos) {
@@ -287,10 +287,12 @@ TEST_F(DocumentosContables, AnularRespetaLasAutorizadas) {
     sql("UPDATE " + t.tabla + " SET estado_sri = 'PENDIENTE' WHERE id = " + std::to_string(pendiente));
     EXPECT_EQ(err(t.comando, {{"id", autorizada}}), t.autorizada);
     EXPECT_EQ(col(t.tabla, autorizada, "anulada"), "0");
-    for (int64_t id : {minusculas, pendiente, pendiente}) {
+    for (int64_t id : {minusculas, pendiente}) {
       EXPECT_TRUE(ok(t.comando, {{"id", id}}).is_null());
       EXPECT_EQ(col(t.tabla, id, "anulada"), "1");
     }
+    // A voided one is not voided again: its list offers no "Anular".
+    EXPECT_EQ(err(t.comando, {{"id", pendiente}}), t.ya_anulada);
     EXPECT_EQ(col(t.tabla, pendiente, "estado_sri"), "PENDIENTE");
   }
 }

@@ -133,6 +133,61 @@ TEST_F(RideCorreoContable, SinRideNiCorreoLoAnuladoYLoNoAutorizado) {
   EXPECT_EQ(ok("contabilidad_procesar_emails_doc")["total"], 0);
 }
 
+// What a debit note's or settlement's state allows, as its list gives it, and
+// that the emission, the void and the RIDE accept exactly that: the screen
+// shows only these buttons.
+TEST_F(RideCorreoContable, LasAccionesDeLaListaSonLasQueLosComandosAceptan) {
+  struct Tipo {
+    std::string tabla, listar, emitir, anular, ride;
+    std::vector<std::string> negativas_de_emision;  // the refusals that come from the state
+    std::function<int64_t()> crear;
+  };
+  const Tipo tipos[] = {
+      {"notas_debito", "contabilidad_listar_notas_debito", "contabilidad_emitir_nota_debito_sri",
+       "contabilidad_anular_nota_debito", "contabilidad_generar_ride_nota_debito_pdf",
+       {"La nota de débito está anulada", "Esta nota de débito ya fue autorizada"}, [&] { return nota_autorizada(); }},
+      {"liquidaciones_compra", "contabilidad_listar_liquidaciones_compra", "contabilidad_emitir_liquidacion_compra_sri",
+       "contabilidad_anular_liquidacion_compra", "contabilidad_generar_ride_liquidacion_pdf",
+       {"La liquidación está anulada", "Esta liquidación ya fue autorizada por el SRI"},
+       [&] { return liquidacion_autorizada(); }},
+  };
+  struct Caso {
+    std::string nombre, ajuste;  // SQL set on the authorised document
+    bool emitir_sri, anular, ride;
+  };
+  const std::vector<Caso> casos = {
+      {"sin emitir", "estado_sri = 'NO_APLICA'", true, true, false},
+      {"pendiente", "estado_sri = 'PENDIENTE'", true, true, false},
+      {"rechazada", "estado_sri = 'RECHAZADA'", true, true, false},
+      {"autorizada", "", false, false, true},
+      {"anulada sin emitir", "estado_sri = 'NO_APLICA', anulada = 1", false, false, false},
+  };
+  for (const auto& t : tipos) {
+    for (const auto& c : casos) {
+      SCOPED_TRACE(t.tabla + " " + c.nombre);
+      const auto crear = [&] {
+        const int64_t id = t.crear();
+        if (!c.ajuste.empty()) sql("UPDATE " + t.tabla + " SET " + c.ajuste + " WHERE id = " + std::to_string(id));
+        return id;
+      };
+      const int64_t id = crear();
+      json en_lista = "no está en la lista";
+      for (const auto& f : ok(t.listar, {{"fechaDesde", "2000-01-01"}, {"fechaHasta", "2100-12-31"}}))
+        if (f["id"] == id) en_lista = f["acciones"];
+      EXPECT_EQ(en_lista, json({{"emitir_sri", c.emitir_sri}, {"anular", c.anular}, {"ride", c.ride}}));
+
+      // With no certificate, a document its state lets through stops further
+      // on; only the state's own refusals count as refused.
+      auto emision = invoke(t.emitir, {{"id", crear()}});
+      const bool emite = emision.has_value() || std::ranges::find(t.negativas_de_emision, emision.error().texto()) ==
+                                                    t.negativas_de_emision.end();
+      EXPECT_EQ(emite, c.emitir_sri) << (emision ? "" : emision.error().texto());
+      EXPECT_EQ(invoke(t.anular, {{"id", crear()}}).has_value(), c.anular);
+      EXPECT_EQ(invoke(t.ride, {{"id", crear()}}).has_value(), c.ride);
+    }
+  }
+}
+
 TEST_F(RideCorreoContable, CorreoLlevaRideYXmlPorElRelay) {
   relay_configurado();
   int64_t id = nota_autorizada("001/002:3");

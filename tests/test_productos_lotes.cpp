@@ -67,7 +67,46 @@ TEST_F(Lotes, SerieVendidaYDevuelta) {
   EXPECT_EQ(sql_text("SELECT COALESCE(venta_id, 'N') || COALESCE(cliente_nombre, 'N') || COALESCE(fecha_venta, 'N') || compra_id "
                      "FROM numeros_serie WHERE id = " + std::to_string(s1)),
             "NNN7");
-  ok("devolver_serie", {{"serieId", 9999}});
+  EXPECT_EQ(err("devolver_serie", {{"serieId", 9999}}), "Serie no encontrada");
+}
+
+// What a serial's state allows, as both lists of serials give it, and that
+// the return accepts exactly that: only a sold serial comes back to stock, and
+// a serial still in stock or already returned is refused as it stands.
+TEST_F(Lotes, LasAccionesDeUnaSerieSonLasQueAceptaSuDevolucion) {
+  struct Caso {
+    std::string estado;
+    bool devolver;
+  };
+  const std::vector<Caso> casos = {{"DISPONIBLE", false}, {"VENDIDO", true}, {"DEVUELTO", false}};
+  const int64_t p = producto(0, "Celular");
+  int n = 0;
+  const auto serie = [&](const std::string& estado) {
+    const std::string serial = "IMEI" + std::to_string(++n);
+    ok("registrar_series", {{"productoId", p}, {"seriales", {serial}}});
+    const int64_t id = sql_int("SELECT id FROM numeros_serie WHERE serial = '" + serial + "'");
+    if (estado == "VENDIDO") ok("marcar_serie_vendida", {{"serieId", id}, {"ventaId", 10}, {"clienteNombre", "Ana"}});
+    if (estado == "DEVUELTO") sql("UPDATE numeros_serie SET estado = 'DEVUELTO' WHERE id = " + std::to_string(id));
+    return std::pair{id, serial};
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.estado);
+    const json esperado = {{"devolver", c.devolver}};
+    const auto [id, serial] = serie(c.estado);
+    const auto en = [&](const json& lista) {
+      for (const auto& s : lista)
+        if (s["id"] == id) return s["acciones"];
+      return json("no está en la lista");
+    };
+    EXPECT_EQ(en(ok("listar_series_producto", {{"productoId", p}})), esperado);
+    EXPECT_EQ(en(ok("buscar_serie", {{"serial", serial}})), esperado);
+    auto r = invoke("devolver_serie", {{"serieId", id}});
+    EXPECT_EQ(r.has_value(), c.devolver);
+    if (!c.devolver) {
+      EXPECT_EQ(r.error().texto(), "Solo se devuelve una serie vendida: esta serie está " + c.estado + ".");
+      EXPECT_EQ(sql_text("SELECT estado FROM numeros_serie WHERE id = " + std::to_string(id)), c.estado);
+    }
+  }
 }
 
 TEST_F(Lotes, BuscarSerieEnTodosLosProductos) {

@@ -104,7 +104,8 @@ TEST_F(Abonos, SeGuardaConLaCajaAbiertaYQuienLoRecibio) {
   EXPECT_TRUE(a["venta_id_aplicado"].is_null());
   EXPECT_EQ(a["usuario_nombre"], "ADMINISTRADOR");
   EXPECT_EQ(a["observacion"], "primer pago");
-  EXPECT_EQ(a.size(), 15u);
+  EXPECT_EQ(a["acciones"], json({{"editar", true}, {"eliminar", true}}));
+  EXPECT_EQ(a.size(), 16u);
   EXPECT_EQ(sql_int(fmt::format("SELECT usuario_id FROM st_abonos WHERE id = {}", id)), 1);
   EXPECT_EQ(ok("st_listar_abonos", {{"ordenId", 999}}), json::array());
   EXPECT_EQ(held(999), 0.0);
@@ -213,6 +214,52 @@ TEST_F(Abonos, EliminarSoloUnAbonoRetenidoYDejaRastro) {
     EXPECT_EQ(err("st_eliminar_abono", {{"abonoId", b}}),
               std::string("Solo se pueden eliminar abonos en HOLDING. Este abono está en estado ") + estado + ".");
   }
+}
+
+// What an advance's state allows, as the order's list of advances (and the
+// sale's, for an applied one) gives it, and that the edit and the deletion
+// accept exactly that: the screen shows only these buttons.
+TEST_F(Abonos, LasAccionesDeUnAbonoSonLasQueAceptanEditarYEliminar) {
+  struct Caso {
+    std::string nombre;
+    bool cambiable;
+  };
+  const std::vector<Caso> casos = {
+      {"retenido en una orden abierta", true},
+      {"aplicado al cobrar la orden", false},
+      {"devuelto al cancelar la orden", false},
+      {"retenido en una orden ya entregada", false},
+  };
+  // An advance of a new order, brought to the state of `c`.
+  const auto en_estado = [&](const Caso& c) {
+    const int64_t o = orden("RECIBIDO", {{"presupuesto", 20}});
+    const int64_t a = abono(o, 5);
+    if (c.nombre == "aplicado al cobrar la orden") llevar_orden_a(o, "ENTREGADO");
+    if (c.nombre == "devuelto al cancelar la orden") llevar_orden_a(o, "CANCELADA");
+    // As an older version could leave it: delivered by hand, the advance
+    // still held.
+    if (c.nombre == "retenido en una orden ya entregada") ajustar("ordenes_servicio", o, "estado = 'ENTREGADO'");
+    return std::pair{o, a};
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const json esperado = {{"editar", c.cambiable}, {"eliminar", c.cambiable}};
+    const auto [o, a] = en_estado(c);
+    const auto en = [&](const json& lista) {
+      for (const auto& x : lista)
+        if (x["id"] == a) return x["acciones"];
+      return json("no está en la lista");
+    };
+    EXPECT_EQ(en(abonos_de(o)), esperado);
+    if (const auto venta = sql_text(fmt::format("SELECT COALESCE(venta_id_aplicado, '') FROM st_abonos WHERE id = {}", a));
+        !venta.empty())
+      EXPECT_EQ(en(ok("st_abonos_por_venta", {{"ventaId", std::stoll(venta)}})), esperado);
+    EXPECT_EQ(invoke("st_editar_abono", editar(a, 4)).has_value(), c.cambiable);
+    EXPECT_EQ(invoke("st_eliminar_abono", {{"abonoId", en_estado(c).second}}).has_value(), c.cambiable);
+  }
+  const auto [o, a] = en_estado(casos.back());
+  (void)o;
+  EXPECT_EQ(err("st_eliminar_abono", {{"abonoId", a}}), "La orden ya está cerrada: sus abonos no se pueden eliminar.");
 }
 
 TEST_F(Abonos, RecibirEditarYEliminarPidenElMismoPermiso) {

@@ -128,8 +128,11 @@ function comparaEstado(expr) {
   return hallado;
 }
 
+// A button, or a fragment that holds one (`<>…<button>…</>`): a pair of
+// buttons shown together under one condition is decided as one.
 function esBoton(n) {
   while (ts.isParenthesizedExpression(n)) n = n.expression;
+  if (ts.isJsxFragment(n)) return n.children.some(esBoton);
   const etiqueta = ts.isJsxElement(n) ? n.openingElement.tagName : ts.isJsxSelfClosingElement(n) ? n.tagName : null;
   return etiqueta !== null && ts.isIdentifier(etiqueta) && etiqueta.text === 'button';
 }
@@ -148,9 +151,7 @@ function accionPorEstado(nodo) {
 // Screens that still decide some action from the state they read, until
 // their replies carry it; no other file may.
 export const PANTALLAS_PENDIENTES = new Set([
-  'src/screens/Compras/ComprasPage.tsx', // Devolver / Anular of a purchase
   'src/screens/PuntoDeVenta/DocumentosRecientes.tsx', // RIDE of a recent invoice
-  'src/screens/Series/SeriesPage.tsx', // Devolver of a sold serial
 ]);
 
 // The faults of one file, as "file:line: text" lines.

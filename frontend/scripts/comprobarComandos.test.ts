@@ -84,6 +84,7 @@ describe('comprobación del cliente de comandos', () => {
     ['el estado', "const e = <td>{c.estado === 'REGISTRADA' && <button>Anular</button>}</td>;"],
     ['el estado del SRI', "const e = <td>{(n.estado_sri ?? '') !== 'AUTORIZADA' && <button>SRI</button>}</td>;"],
     ['una condición compuesta', "const e = <td>{puede && d.tipo_estado === 'COMPLETADA' && (<button>RIDE</button>)}</td>;"],
+    ['el estado, para un par de botones', "const e = <li>{a.estado === 'HOLDING' && puede && (<><button>Editar</button><button>Eliminar</button></>)}</li>;"],
   ])('rechaza un botón decidido por %s del registro', (_caso, codigo) => {
     expect(revisar(`${codigo}\n`)).toEqual([
       'src/screens/X/X.tsx:1: botón decidido por el estado del registro; muéstrelo según las acciones que trae la respuesta',
@@ -93,6 +94,7 @@ describe('comprobación del cliente de comandos', () => {
   it.each([
     ['las acciones de la respuesta', 'const e = <td>{g.acciones.facturar && <button>Facturar</button>}</td>;'],
     ['un estado que solo se muestra', "const e = <td>{c.estado === 'ANULADA' && <span>ANULADA</span>}</td>;"],
+    ['un estado que solo se muestra, en un fragmento', "const e = <td>{c.estado === 'ANULADA' && (<><span>ANULADA</span></>)}</td>;"],
     ['un estado de la pantalla', "const e = <td>{pestana === 'nc' && <button>Ver</button>}</td>;"],
   ])('acepta %s', (_caso, codigo) => {
     expect(revisar(`${codigo}\n`)).toEqual([]);

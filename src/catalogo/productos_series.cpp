@@ -1,6 +1,7 @@
 // Serial numbers of products whose units are told apart one by one.
 #include "catalogo/productos.hpp"
 #include "db/filas_productos.hpp"
+#include "reglas/acciones_compra.hpp"
 #include "util/texto.hpp"
 
 namespace pos {
@@ -63,7 +64,11 @@ Result<std::vector<SerieProducto>> listar_series_producto(Context& ctx, ListarSe
                            ORDER BY fecha_ingreso DESC, id DESC)");
   st.bind_all(producto, estado);
   std::vector<SerieProducto> out;
-  while (st.step()) out.push_back(filas::leer_serie(st));
+  while (st.step()) {
+    auto s = filas::leer_serie(st);
+    s.acciones = reglas::acciones_serie(s.estado);
+    out.push_back(std::move(s));
+  }
   return out;
 }
 
@@ -120,7 +125,11 @@ Result<std::vector<SerieEncontrada>> buscar_serie(Context& ctx, BuscarSerieArgs 
                            WHERE ns.serial LIKE ?1 ORDER BY ns.fecha_ingreso DESC, ns.id DESC LIMIT 50)");
   st.bind(1, "%" + serial_normalizado(serial) + "%");
   std::vector<SerieEncontrada> out;
-  while (st.step()) out.push_back(filas::leer_serie_encontrada(st));
+  while (st.step()) {
+    auto s = filas::leer_serie_encontrada(st);
+    s.acciones = reglas::acciones_serie(s.estado);
+    out.push_back(std::move(s));
+  }
   return out;
 }
 
@@ -129,11 +138,16 @@ struct DevolverSerieArgs {
   POS_RECORD(DevolverSerieArgs, POS_ALL, POS_REQ(serie_id))
 };
 
+// Only a sold serial comes back; the update checks the state again, so two
+// tills returning it at once change it once.
 Result<std::nullptr_t> devolver_serie(Context& ctx, DevolverSerieArgs args) {
   auto& serie = args.serie_id;
   auto db = ctx.db->lock();
+  const auto estado = db->scalar_text("SELECT estado FROM numeros_serie WHERE id = ?1", serie);
+  if (!estado) return fail(TipoError::NoEncontrado, "Serie no encontrada");
+  if (auto no = reglas::negativa_devolver_serie(*estado)) return fail(*no);
   db->run(R"(UPDATE numeros_serie SET estado = 'DISPONIBLE', venta_id = NULL, venta_detalle_id = NULL,
-             cliente_id = NULL, cliente_nombre = NULL, fecha_venta = NULL WHERE id = ?1)",
+             cliente_id = NULL, cliente_nombre = NULL, fecha_venta = NULL WHERE id = ?1 AND estado = 'VENDIDO')",
           serie);
   return nullptr;
 }

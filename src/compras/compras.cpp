@@ -18,6 +18,7 @@
 #include "db/filas.hpp"
 #include "db/filas_compras.hpp"
 #include "records/compras.hpp"
+#include "reglas/acciones_compra.hpp"
 #include "sri/codigos_retencion.hpp"
 #include "sri/importes.hpp"
 #include "util/money.hpp"
@@ -344,6 +345,7 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
   h.clave_acceso = clave;
   h.fecha_emision = fecha_emision;
   h.total_devuelto = 0;
+  h.acciones = reglas::acciones_compra({.estado = h.estado, .total_devuelto = h.total_devuelto});
   return out;
 }
 
@@ -355,6 +357,11 @@ struct ListarComprasArgs {
   POS_RECORD(ListarComprasArgs, POS_ALL, POS_OPT(fecha_desde), POS_OPT(fecha_hasta))
 };
 
+Compra con_acciones(Compra c) {
+  c.acciones = reglas::acciones_compra({.estado = c.estado, .total_devuelto = c.total_devuelto});
+  return c;
+}
+
 Result<std::vector<Compra>> listar_compras(Context& ctx, ListarComprasArgs a) {
   auto db = ctx.db->lock();
   Conn& c = *db;
@@ -364,10 +371,10 @@ Result<std::vector<Compra>> listar_compras(Context& ctx, ListarComprasArgs a) {
     // rows; date() on both sides keeps whole days whatever the stored form.
     auto st = c.prepare(kSelectCompra + compras_sql::kEntreFechas);
     st.bind_all(*a.fecha_desde, *a.fecha_hasta);
-    while (st.step()) out.push_back(filas::leer_compra(st));
+    while (st.step()) out.push_back(con_acciones(filas::leer_compra(st)));
   } else {
     auto st = c.prepare(kSelectCompra + compras_sql::kUltimas);
-    while (st.step()) out.push_back(filas::leer_compra(st));
+    while (st.step()) out.push_back(con_acciones(filas::leer_compra(st)));
   }
   return out;
 }
@@ -385,7 +392,7 @@ Result<CompraConDetalles> obtener_compra(Context& ctx, ObtenerCompraArgs a) {
     auto st = c.prepare(kSelectCompra + " WHERE c.id = ?1");
     st.bind_all(a.id);
     if (!st.step()) return fail("Compra no encontrada");
-    out.compra = filas::leer_compra(st);
+    out.compra = con_acciones(filas::leer_compra(st));
   } catch (const std::exception&) {
     return fail("Compra no encontrada");
   }
@@ -500,11 +507,7 @@ Result<CompraAnulada> anular_compra(Context& ctx, AnularCompraArgs a) {
   }
   const std::string& numero = compra.numero;
   const double devuelto = compra.devuelto;
-  if (compra.estado == "ANULADA") return fail("La compra ya está anulada");
-  if (devuelto > kTolAnulacion)
-    return fail(fmt::format("No se puede anular: esta compra ya tiene devoluciones aplicadas por ${}. Reverse las "
-                            "devoluciones primero o use Devolver Total en su lugar.",
-                            dos_decimales(devuelto)));
+  if (auto no = reglas::negativa_anular_compra({.estado = compra.estado, .total_devuelto = devuelto})) return fail(*no);
 
   std::vector<LineaAnulable> lineas;
   {
@@ -636,7 +639,7 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
     compra_subtotal = compra.subtotal.value_or(0);
     compra_iva = compra.iva.value_or(0);
   }
-  if (estado == "ANULADA") return fail("No se puede devolver una compra anulada");
+  if (auto no = reglas::negativa_devolver_compra({.estado = estado})) return fail(*no);
 
   std::vector<LineaDevolvible> lineas;
   {

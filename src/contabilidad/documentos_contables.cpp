@@ -44,13 +44,26 @@ std::string fecha_para_imprimir(std::string_view fecha) {
 
 std::string fecha_ride(const std::string& texto, bool con_hora) { return fecha_para_documento(texto, con_hora); }
 
+AccionesDocumentoContable acciones_documento_contable(bool anulada, std::string_view estado_sri) {
+  const bool autorizada = estado_sri == "AUTORIZADA";
+  return AccionesDocumentoContable{.emitir_sri = !anulada && !autorizada, .anular = !anulada && !autorizada,
+                                   .ride = !anulada && autorizada};
+}
+
+std::optional<std::string> negativa_anular_documento(std::string_view nombre, bool anulada, std::string_view estado_sri) {
+  if (acciones_documento_contable(anulada, estado_sri).anular) return std::nullopt;
+  if (anulada) return "La " + std::string(nombre) + " ya está anulada";
+  return "No se puede anular una " + std::string(nombre) + " AUTORIZADA por el SRI";
+}
+
 std::optional<std::string> negativa_documento_electronico(std::string_view documento, bool anulada,
                                                           std::string_view estado_sri) {
+  if (acciones_documento_contable(anulada, estado_sri).ride) return std::nullopt;
   if (anulada) return std::string(documento) + " está anulada: no tiene documento electrónico que imprimir ni enviar.";
-  if (estado_sri != "AUTORIZADA")
+  {
     return std::string(documento) + " no está autorizada por el SRI (estado " + std::string(estado_sri) +
            "): emítala y espere su autorización antes de imprimir o enviar su RIDE.";
-  return std::nullopt;
+  }
 }
 
 }  // namespace pos::contabilidad

@@ -58,6 +58,25 @@ std::string fecha_para_imprimir(std::string_view fecha);
 // other text as it is.
 std::string fecha_ride(const std::string& texto, bool con_hora = false);
 
+// What a debit note's or purchase settlement's state lets a person do with
+// it: send it (again) to the authority, void it, or print and e-mail its RIDE.
+// The emission, void, RIDE and e-mail commands refuse what this refuses, and
+// both lists offer only what it grants.
+struct AccionesDocumentoContable {
+  bool emitir_sri = false;
+  bool anular = false;
+  bool ride = false;
+  POS_RECORD(AccionesDocumentoContable, POS_ALL, POS_REQ(emitir_sri), POS_REQ(anular), POS_REQ(ride))
+};
+
+// A voided document allows nothing; an authorised one only its RIDE; any
+// other (never sent, in process, rejected) goes to the authority or is voided.
+AccionesDocumentoContable acciones_documento_contable(bool anulada, std::string_view estado_sri);
+
+// The refusal of voiding a document of this state, or nothing when it may be
+// voided. `nombre`: "nota de débito", "liquidación".
+std::optional<std::string> negativa_anular_documento(std::string_view nombre, bool anulada, std::string_view estado_sri);
+
 // Why a document of this state has no electronic RIDE nor e-mail, or nothing
 // when it has: a paper titled as an electronic document stands only for one
 // the authority authorised. `documento`: "La nota de débito", "La liquidación".

@@ -199,9 +199,8 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_nota_en_turno(Context& ctx, int6
     auto nota = leer_nota(c, id);
     if (!nota) co_return fail("Nota de débito no encontrada");
     e.nota = std::move(*nota);
-    if (e.nota.anulada) co_return fail("La nota de débito está anulada");
-    const std::string estado = e.nota.guardado.estado.value_or("NO_APLICA");
-    if (estado == "AUTORIZADA") co_return fail("Esta nota de débito ya fue autorizada");
+    if (!acciones_documento_contable(e.nota.anulada, e.nota.guardado.estado.value_or("NO_APLICA")).emitir_sri)
+      co_return fail(e.nota.anulada ? "La nota de débito está anulada" : "Esta nota de débito ya fue autorizada");
     try {
       auto st = c.prepare("SELECT razon, valor FROM nota_debito_motivos WHERE nota_debito_id = ?1 ORDER BY id");
       st.bind(1, id);
@@ -305,9 +304,8 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_liquidacion_en_turno(Context& ct
     auto liq = leer_liquidacion(c, id);
     if (!liq) co_return fail("Liquidación no encontrada");
     e.liq = std::move(*liq);
-    if (e.liq.anulada) co_return fail("La liquidación está anulada");
-    if (e.liq.guardado.estado.value_or("NO_APLICA") == "AUTORIZADA")
-      co_return fail("Esta liquidación ya fue autorizada por el SRI");
+    if (!acciones_documento_contable(e.liq.anulada, e.liq.guardado.estado.value_or("NO_APLICA")).emitir_sri)
+      co_return fail(e.liq.anulada ? "La liquidación está anulada" : "Esta liquidación ya fue autorizada por el SRI");
     try {
       auto st = c.prepare(R"(SELECT codigo, descripcion, cantidad, precio_unitario, descuento, iva_porcentaje
           FROM liquidacion_compra_detalles WHERE liquidacion_id = ?1 ORDER BY id)");

@@ -46,9 +46,10 @@ struct LiquidacionCompraResumen {
   std::string estado_sri;
   std::optional<std::string> numero_factura;
   bool anulada = false;
+  AccionesDocumentoContable acciones;
   POS_RECORD(LiquidacionCompraResumen, POS_ALL, POS_REQ(id), POS_OPT(numero), POS_REQ(fecha_emision),
              POS_REQ(proveedor_nombre), POS_OPT(proveedor_ruc), POS_REQ(total), POS_REQ(estado_sri),
-             POS_OPT(numero_factura), POS_REQ(anulada))
+             POS_OPT(numero_factura), POS_REQ(anulada), POS_REQ(acciones))
 };
 
 struct ListarLiquidacionesCompraArgs {
@@ -183,6 +184,7 @@ Result<std::vector<LiquidacionCompraResumen>> listar_liquidaciones_compra(Contex
     r.estado_sri = st.is_null(6) ? "NO_APLICA" : st.text(6);
     r.numero_factura = st.opt_text(7);
     r.anulada = st.opt_i64(8).value_or(0) != 0;
+    r.acciones = acciones_documento_contable(r.anulada, r.estado_sri);
     out.push_back(std::move(r));
   }
   return out;
@@ -191,10 +193,10 @@ Result<std::vector<LiquidacionCompraResumen>> listar_liquidaciones_compra(Contex
 Result<std::nullptr_t> anular_liquidacion_compra(Context& ctx, LiquidacionCompraIdArgs a) {
   auto db = ctx.db->lock();
   Conn& c = *db;
-  const auto estado =
-      c.scalar_text("SELECT COALESCE(estado_sri, 'NO_APLICA') FROM liquidaciones_compra WHERE id = ?1", a.id);
-  if (!estado) return fail(TipoError::NoEncontrado, "Liquidación no encontrada");
-  if (*estado == "AUTORIZADA") return fail("No se puede anular una liquidación AUTORIZADA por el SRI");
+  auto st = c.prepare("SELECT COALESCE(estado_sri, 'NO_APLICA'), COALESCE(anulada, 0) FROM liquidaciones_compra WHERE id = ?1");
+  st.bind_all(a.id);
+  if (!st.step()) return fail(TipoError::NoEncontrado, "Liquidación no encontrada");
+  if (auto no = negativa_anular_documento("liquidación", st.opt_i64(1).value_or(0) != 0, st.text(0))) return fail(*no);
   c.run("UPDATE liquidaciones_compra SET anulada = 1 WHERE id = ?1", a.id);
   return nullptr;
 }

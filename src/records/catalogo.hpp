@@ -351,6 +351,13 @@ struct ReparacionFechasLotes {
   POS_RECORD(ReparacionFechasLotes, POS_ALL, POS_REQ(revisados), POS_REQ(reparados), POS_REQ(ejemplos))
 };
 
+// What a serial's state lets a person do with it: bring a sold one back to
+// stock.
+struct AccionesSerie {
+  bool devolver = false;
+  POS_RECORD(AccionesSerie, POS_ALL, POS_REQ(devolver))
+};
+
 // A serial number of a product and what became of it.
 struct SerieProducto {
   int64_t id = 0;
@@ -362,9 +369,10 @@ struct SerieProducto {
   std::string fecha_ingreso;
   std::optional<std::string> fecha_venta;
   std::optional<std::string> observacion;
+  std::optional<AccionesSerie> acciones;
   POS_RECORD(SerieProducto, POS_ALL, POS_REQ(id), POS_REQ(serial), POS_REQ(estado), POS_OPT(compra_id),
              POS_OPT(venta_id), POS_OPT(cliente_nombre), POS_REQ(fecha_ingreso), POS_OPT(fecha_venta),
-             POS_OPT(observacion))
+             POS_OPT(observacion), POS_OPT(acciones))
 };
 
 // A serial still available for sale.
@@ -385,9 +393,10 @@ struct SerieEncontrada {
   std::optional<std::string> observacion;
   std::string producto_nombre;
   int64_t producto_id = 0;
+  std::optional<AccionesSerie> acciones;
   POS_RECORD(SerieEncontrada, POS_ALL, POS_REQ(id), POS_REQ(serial), POS_REQ(estado), POS_REQ(fecha_ingreso),
              POS_OPT(fecha_venta), POS_OPT(cliente_nombre), POS_OPT(observacion), POS_REQ(producto_nombre),
-             POS_REQ(producto_id))
+             POS_REQ(producto_id), POS_OPT(acciones))
 };
 
 // What the product form shows of a combo.

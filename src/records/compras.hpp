@@ -54,7 +54,16 @@ struct NuevaCompra {
              POS_OPT(autorizacion))
 };
 
-// A purchase header as stored, with its supplier's and bank account's names.
+// What a purchase's state lets a person do with it: return goods of it to
+// the supplier, or void it.
+struct AccionesCompra {
+  bool devolver = false;
+  bool anular = false;
+  POS_RECORD(AccionesCompra, POS_ALL, POS_REQ(devolver), POS_REQ(anular))
+};
+
+// A purchase header as stored, with its supplier's and bank account's names
+// and, in the purchase list and detail, what its state allows.
 struct Compra {
   std::optional<int64_t> id;
   std::string numero;
@@ -77,11 +86,13 @@ struct Compra {
   std::optional<std::string> clave_acceso;
   std::optional<std::string> fecha_emision;
   double total_devuelto = 0;
+  std::optional<AccionesCompra> acciones;
   POS_RECORD(Compra, POS_ALL, POS_OPT(id), POS_REQ(numero), POS_REQ(proveedor_id), POS_OPT(fecha),
              POS_OPT(numero_factura), POS_REQ(subtotal), POS_REQ(iva), POS_REQ(total), POS_REQ(estado),
              POS_REQ(forma_pago), POS_REQ(es_credito), POS_OPT(observacion), POS_OPT(proveedor_nombre),
              POS_OPT(banco_id), POS_OPT(referencia_pago), POS_OPT(banco_nombre), POS_OPT(tipo_documento),
-             POS_OPT(estado_sri), POS_OPT(clave_acceso), POS_OPT(fecha_emision), POS_REQ(total_devuelto))
+             POS_OPT(estado_sri), POS_OPT(clave_acceso), POS_OPT(fecha_emision), POS_REQ(total_devuelto),
+             POS_OPT(acciones))
 };
 
 // A purchase line in base units, with the pack it was bought in.

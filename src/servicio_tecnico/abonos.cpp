@@ -1,6 +1,7 @@
 #include "servicio_tecnico/abonos.hpp"
 
 #include <algorithm>
+#include <map>
 
 #include "app/guards.hpp"
 #include "db/filas.hpp"
@@ -20,9 +21,21 @@ constexpr const char* kLecturaAbono = R"(SELECT a.id, a.orden_id, a.monto, a.for
     a.fecha_devuelto, a.usuario_nombre, a.observacion
     FROM st_abonos a LEFT JOIN cuentas_banco b ON b.id = a.banco_id )";
 
-std::vector<AbonoServicio> leer_abonos(Stmt& st) {
+// The rows of `st` with what each allows; an order's state is read once for
+// all its advances.
+std::vector<AbonoServicio> leer_abonos(Conn& c, Stmt& st) {
   std::vector<AbonoServicio> out;
   while (st.step()) out.push_back(filas::leer<AbonoServicio>(st, filas::Rigor::Tipada));
+  std::map<int64_t, EstadoOrden> ordenes;
+  for (auto& a : out) {
+    auto it = ordenes.find(a.orden_id);
+    if (it == ordenes.end()) {
+      // An advance whose order row is gone belongs to no open order.
+      auto o = leer_estado_orden(c, a.orden_id);
+      it = ordenes.emplace(a.orden_id, o.value_or(EstadoOrden{"CANCELADA", std::nullopt})).first;
+    }
+    a.acciones = acciones_abono(a.estado, it->second);
+  }
   return out;
 }
 
@@ -116,6 +129,10 @@ std::optional<AbonoGuardado> leer_abono(Conn& c, int64_t id) {
   }
 }
 
+EstadoOrden orden_del_abono(Conn& c, int64_t orden_id) {
+  return leer_estado_orden(c, orden_id).value_or(EstadoOrden{"CANCELADA", std::nullopt});
+}
+
 std::string estado_de_orden(Conn& c, int64_t orden_id) {
   auto o = leer_estado_orden(c, orden_id);
   return o ? o->estado : std::string();
@@ -133,8 +150,7 @@ Result<std::nullptr_t> st_editar_abono(Context& ctx, EditarAbonoArgs a) {
   Conn& c = *db;
   auto ab = leer_abono(c, a.abono_id);
   if (!ab) return fail("Abono no encontrado");
-  if (ab->estado != "HOLDING")
-    return fail("Solo se pueden editar abonos en HOLDING. Este abono está en estado " + ab->estado + ".");
+  if (auto no = negativa_cambiar_abono(false, ab->estado, orden_del_abono(c, ab->orden_id))) return fail(*no);
   const double limite = limite_orden(c, ab->orden_id);
   if (limite > 0) {
     const double otros = suma_o_cero(
@@ -174,8 +190,7 @@ Result<std::nullptr_t> st_eliminar_abono(Context& ctx, AbonoIdArgs a) {
   Conn& c = *db;
   auto ab = leer_abono(c, a.abono_id);
   if (!ab) return fail("Abono no encontrado");
-  if (ab->estado != "HOLDING")
-    return fail("Solo se pueden eliminar abonos en HOLDING. Este abono está en estado " + ab->estado + ".");
+  if (auto no = negativa_cambiar_abono(true, ab->estado, orden_del_abono(c, ab->orden_id))) return fail(*no);
   Transaction tx(c);
   c.run("DELETE FROM st_abonos WHERE id = ?1 AND estado = 'HOLDING'", a.abono_id);
   const std::string estado = estado_de_orden(c, ab->orden_id);
@@ -212,7 +227,7 @@ Result<std::vector<AbonoServicio>> st_abonos_por_venta(Context& ctx, VentaIdArgs
   auto st = db->prepare(std::string(kLecturaAbono) +
                         "WHERE a.venta_id_aplicado = ?1 AND a.estado = 'APLICADO' ORDER BY a.fecha, a.id");
   st.bind_all(a.venta_id);
-  return leer_abonos(st);
+  return leer_abonos(*db, st);
 }
 
 struct CancelarOrdenArgs {
@@ -252,6 +267,19 @@ Result<std::vector<HoldingCaja>> st_listar_holdings_caja(Context& ctx, HoldingsC
 
 }  // namespace
 
+AccionesAbono acciones_abono(std::string_view estado, const EstadoOrden& orden) {
+  const bool cambiable = estado == "HOLDING" && orden.acciones().recibir_abono;
+  return AccionesAbono{.editar = cambiable, .eliminar = cambiable};
+}
+
+std::optional<std::string> negativa_cambiar_abono(bool eliminar, std::string_view estado, const EstadoOrden& orden) {
+  if (acciones_abono(estado, orden).editar) return std::nullopt;
+  const std::string verbo = eliminar ? "eliminar" : "editar";
+  if (estado != "HOLDING")
+    return "Solo se pueden " + verbo + " abonos en HOLDING. Este abono está en estado " + std::string(estado) + ".";
+  return "La orden ya está cerrada: sus abonos no se pueden " + verbo + ".";
+}
+
 Result<int64_t> recibir_abono(Conn& c, const NuevoAbono& a, const Usuario& u, std::optional<int64_t> caja) {
   if (auto e = monto_invalido(a.monto)) return fail(*e);
   const double monto = round_cents(a.monto);
@@ -278,7 +306,7 @@ Result<int64_t> recibir_abono(Conn& c, const NuevoAbono& a, const Usuario& u, st
 std::vector<AbonoServicio> listar_abonos(Conn& c, int64_t orden_id) {
   auto st = c.prepare(std::string(kLecturaAbono) + "WHERE a.orden_id = ?1 ORDER BY a.fecha DESC, a.id DESC");
   st.bind_all(orden_id);
-  return leer_abonos(st);
+  return leer_abonos(c, st);
 }
 
 double total_abonos_orden(Conn& c, int64_t orden_id) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/registry.hpp"
@@ -14,6 +15,16 @@
 
 namespace pos::servicio {
 
+struct EstadoOrden;
+
+// What an advance lets a person do with it: correct it or take it back.
+struct AccionesAbono {
+  bool editar = false;
+  bool eliminar = false;
+  POS_RECORD(AccionesAbono, POS_ALL, POS_REQ(editar), POS_REQ(eliminar))
+};
+
+// An advance of an order and, in every list of them, what its state allows.
 struct AbonoServicio {
   int64_t id = 0;
   int64_t orden_id = 0;
@@ -30,11 +41,22 @@ struct AbonoServicio {
   std::optional<std::string> fecha_devuelto;
   std::optional<std::string> usuario_nombre;
   std::optional<std::string> observacion;
+  std::optional<AccionesAbono> acciones;
   POS_RECORD(AbonoServicio, POS_ALL, POS_REQ(id), POS_REQ(orden_id), POS_REQ(monto), POS_REQ(forma_pago),
              POS_OPT(banco_id), POS_OPT(banco_nombre), POS_OPT(referencia_pago), POS_OPT(caja_id), POS_REQ(estado),
              POS_OPT(venta_id_aplicado), POS_OPT(fecha), POS_OPT(fecha_aplicado), POS_OPT(fecha_devuelto),
-             POS_OPT(usuario_nombre), POS_OPT(observacion))
+             POS_OPT(usuario_nombre), POS_OPT(observacion), POS_OPT(acciones))
 };
+
+// What an advance in state `estado` ("HOLDING", "APLICADO", "DEVUELTO") of an
+// order in state `orden` allows: only one still held for an order still open
+// is corrected or taken back; one applied to a sale or handed back, or held
+// on an order already closed, is a record of the drawer.
+AccionesAbono acciones_abono(std::string_view estado, const EstadoOrden& orden);
+
+// The refusal of editing (`eliminar` false) or deleting an advance, or
+// nothing when its state and its order's allow it.
+std::optional<std::string> negativa_cambiar_abono(bool eliminar, std::string_view estado, const EstadoOrden& orden);
 
 // One held payment with its order, as the cash register lists it.
 struct HoldingCaja {

@@ -47,6 +47,7 @@ export interface AbonoServicio {
   fecha_devuelto?: string | null;
   usuario_nombre?: string | null;
   observacion?: string | null;
+  acciones?: AccionesAbono | null;
 }
 
 export interface AbonosCajaArgs {
@@ -66,8 +67,24 @@ export interface AbrirPedidoArgs {
   comensales?: number | null;
 }
 
+export interface AccionesAbono {
+  editar: boolean;
+  eliminar: boolean;
+}
+
+export interface AccionesCompra {
+  devolver: boolean;
+  anular: boolean;
+}
+
 export interface AccionesCuenta {
   registrar_pago: boolean;
+}
+
+export interface AccionesDocumentoContable {
+  emitir_sri: boolean;
+  anular: boolean;
+  ride: boolean;
 }
 
 export interface AccionesGuia {
@@ -121,6 +138,10 @@ export interface AccionesPedido {
   cancelar_division: boolean;
   cobrar: boolean;
   cancelar: boolean;
+}
+
+export interface AccionesSerie {
+  devolver: boolean;
 }
 
 export interface AccionesSesionCaja {
@@ -615,6 +636,7 @@ export interface Compra {
   clave_acceso?: string | null;
   fecha_emision?: string | null;
   total_devuelto: number;
+  acciones?: AccionesCompra | null;
 }
 
 export interface CompraAnulada {
@@ -2017,6 +2039,7 @@ export interface LiquidacionCompraResumen {
   estado_sri: string;
   numero_factura?: string | null;
   anulada: boolean;
+  acciones: AccionesDocumentoContable;
 }
 
 export interface ListaPrecio {
@@ -2581,6 +2604,7 @@ export interface NotaDebitoResumen {
   estado_sri: string;
   numero_factura?: string | null;
   anulada: boolean;
+  acciones: AccionesDocumentoContable;
 }
 
 export interface NotificacionArgs {
@@ -3826,6 +3850,7 @@ export interface SerieEncontrada {
   observacion?: string | null;
   producto_nombre: string;
   producto_id: number;
+  acciones?: AccionesSerie | null;
 }
 
 export interface SerieProducto {
@@ -3838,6 +3863,7 @@ export interface SerieProducto {
   fecha_ingreso: string;
   fecha_venta?: string | null;
   observacion?: string | null;
+  acciones?: AccionesSerie | null;
 }
 
 export interface SeriesDisponiblesArgs {

@@ -233,12 +233,12 @@ export default function ComprasPage() {
                           <button type="button" className="btn btn-secundario gs-chico" onClick={() => void verCompra(c.id ?? 0)}>
                             Ver
                           </button>
-                          {c.estado !== 'ANULADA' && c.estado !== 'DEVUELTA' && (
+                          {c.acciones?.devolver && (
                             <button type="button" className="btn btn-secundario gs-chico" title="Devolver al proveedor (total o parcial)" onClick={() => setDevolver(c.id ?? 0)}>
                               Devolver
                             </button>
                           )}
-                          {c.estado !== 'ANULADA' && !(c.total_devuelto > 0) && (
+                          {c.acciones?.anular && (
                             <button
                               type="button"
                               className="btn btn-borde-peligro gs-chico"

@@ -11,7 +11,7 @@ import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import { Buscador, InsigniaSri } from './Comunes';
 import './Contabilidad.css';
-import { accionesDocumento, diasAtras, fechaCorta } from './reglasContabilidad';
+import { diasAtras, etiquetaEmitir, fechaCorta } from './reglasContabilidad';
 
 type Fila = ResultadoDe<'contabilidad_listar_liquidaciones_compra'>[number];
 type ProveedorElegido = ResultadoDe<'buscar_proveedores'>[number];
@@ -236,7 +236,7 @@ export default function Liquidaciones() {
           </thead>
           <tbody>
             {filas.map((f) => {
-              const a = accionesDocumento(f.estado_sri, f.anulada);
+              const a = f.acciones;
               return (
                 <tr key={f.id}>
                   <td>{numeroMostrado(f)}</td>
@@ -247,9 +247,9 @@ export default function Liquidaciones() {
                     <InsigniaSri estado={f.estado_sri} anulada={f.anulada} />
                   </td>
                   <td>
-                    {a.emitir && (
+                    {a.emitir_sri && (
                       <button type="button" className="btn btn-primario" disabled={enviando === f.id} onClick={() => void emitir(f.id)}>
-                        {enviando === f.id ? 'Enviando...' : a.emitir}
+                        {enviando === f.id ? 'Enviando...' : etiquetaEmitir(f.estado_sri)}
                       </button>
                     )}
                     {a.anular && (
@@ -257,7 +257,7 @@ export default function Liquidaciones() {
                         Anular
                       </button>
                     )}
-                    {a.pdf && (
+                    {a.ride && (
                       <>
                         <button type="button" className="btn btn-secundario" onClick={() => void pdf(f)}>
                           PDF

@@ -12,7 +12,7 @@ import { useDialogos } from '../../components/useDialogos';
 import { Buscador, InsigniaSri } from './Comunes';
 import './Contabilidad.css';
 import { numeroMostrado } from './Liquidaciones';
-import { accionesDocumento, diasAtras, fechaCorta } from './reglasContabilidad';
+import { diasAtras, etiquetaEmitir, fechaCorta } from './reglasContabilidad';
 
 type Fila = ResultadoDe<'contabilidad_listar_notas_debito'>[number];
 type ClienteElegido = ResultadoDe<'buscar_clientes'>[number];
@@ -222,7 +222,7 @@ export default function NotasDebito() {
           </thead>
           <tbody>
             {filas.map((f) => {
-              const a = accionesDocumento(f.estado_sri, f.anulada);
+              const a = f.acciones;
               return (
                 <tr key={f.id}>
                   <td>{numeroMostrado(f)}</td>
@@ -234,9 +234,9 @@ export default function NotasDebito() {
                     <InsigniaSri estado={f.estado_sri} anulada={f.anulada} />
                   </td>
                   <td>
-                    {a.emitir && (
+                    {a.emitir_sri && (
                       <button type="button" className="btn btn-primario" disabled={enviando === f.id} onClick={() => void emitir(f.id)}>
-                        {enviando === f.id ? 'Enviando...' : a.emitir}
+                        {enviando === f.id ? 'Enviando...' : etiquetaEmitir(f.estado_sri)}
                       </button>
                     )}
                     {a.anular && (
@@ -244,7 +244,7 @@ export default function NotasDebito() {
                         Anular
                       </button>
                     )}
-                    {a.pdf && (
+                    {a.ride && (
                       <>
                         <button type="button" className="btn btn-secundario" onClick={() => void pdf(f)}>
                           PDF

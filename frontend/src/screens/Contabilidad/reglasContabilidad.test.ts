@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import {
-  accionesDocumento,
   aniosAts,
   cambiarLinea,
   elegirCodigo,
+  etiquetaEmitir,
   insigniaSri,
   lineaVacia,
   lineasSugeridas,
@@ -53,17 +53,18 @@ describe('retenciones emitidas', () => {
 });
 
 describe('liquidaciones y notas de débito', () => {
-  it('insignias y acciones según el estado', () => {
-    const casos: [string | null, boolean, string, ReturnType<typeof accionesDocumento>][] = [
-      ['AUTORIZADA', false, '✓ Autorizada', { emitir: null, anular: false, pdf: true }],
-      ['PENDIENTE', false, 'Pendiente', { emitir: '↻ Reintentar SRI', anular: true, pdf: false }],
-      ['RECHAZADA', false, 'Rechazada', { emitir: '↻ Reintentar SRI', anular: true, pdf: false }],
-      [null, false, 'Sin emitir', { emitir: '📤 Emitir SRI', anular: true, pdf: false }],
-      ['NO_APLICA', false, 'Sin emitir', { emitir: '📤 Emitir SRI', anular: true, pdf: false }],
-      ['AUTORIZADA', true, 'Anulada', { emitir: null, anular: false, pdf: false }],
+  it('insignias y etiqueta de emisión según el estado', () => {
+    // Whether emission is offered is the reply's; only its label is the screen's.
+    const casos: [string | null, boolean, string, string][] = [
+      ['AUTORIZADA', false, '✓ Autorizada', '📤 Emitir SRI'],
+      ['PENDIENTE', false, 'Pendiente', '↻ Reintentar SRI'],
+      ['RECHAZADA', false, 'Rechazada', '↻ Reintentar SRI'],
+      [null, false, 'Sin emitir', '📤 Emitir SRI'],
+      ['NO_APLICA', false, 'Sin emitir', '📤 Emitir SRI'],
+      ['AUTORIZADA', true, 'Anulada', '📤 Emitir SRI'],
     ];
-    for (const [estado, anulada, texto, acciones] of casos) {
-      expect([estado, anulada, insigniaSri(estado, anulada).texto, accionesDocumento(estado, anulada)]).toEqual([estado, anulada, texto, acciones]);
+    for (const [estado, anulada, texto, etiqueta] of casos) {
+      expect([estado, anulada, insigniaSri(estado, anulada).texto, etiquetaEmitir(estado)]).toEqual([estado, anulada, texto, etiqueta]);
     }
   });
 });

@@ -1,7 +1,7 @@
 // The accounting screen's own rules: the withholding codes it offers, the
 // value of a withholding line, the suggested lines for a purchase, the totals
 // of the settlement and debit-note dialogs, the ATS period offered first and
-// the state badges.
+// the state badges and the emission label.
 import { ahoraNegocio, fechaLocalISO, redondearCentavos } from '../../components/formato';
 
 export type TipoRetencion = 'RENTA' | 'IVA';
@@ -118,11 +118,11 @@ export function insigniaSri(estado: string | null | undefined, anulada = false):
   return { texto: 'Sin emitir', color: '' };
 }
 
-// What a document still offers in the settlement and debit-note lists.
-export function accionesDocumento(estado: string | null | undefined, anulada: boolean): { emitir: string | null; anular: boolean; pdf: boolean } {
-  if (anulada) return { emitir: null, anular: false, pdf: false };
-  if (estado === 'AUTORIZADA') return { emitir: null, anular: false, pdf: true };
-  return { emitir: estado === 'PENDIENTE' || estado === 'RECHAZADA' ? '↻ Reintentar SRI' : '📤 Emitir SRI', anular: true, pdf: false };
+// The label of the emission button of a settlement or debit note: a document
+// already sent once is sent again. Whether it is offered at all is the
+// reply's (`acciones.emitir_sri`).
+export function etiquetaEmitir(estado: string | null | undefined): string {
+  return estado === 'PENDIENTE' || estado === 'RECHAZADA' ? '↻ Reintentar SRI' : '📤 Emitir SRI';
 }
 
 // Dates of the lists: day, month and two-digit year, or "-".

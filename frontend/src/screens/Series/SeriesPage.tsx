@@ -32,7 +32,7 @@ export default function SeriesPage() {
     }
   };
   const devolver = async (s: SerieEncontrada) => {
-    if (!(await confirmar({ titulo: 'Devolver serie', mensaje: 'Devolver esta serie a estado DISPONIBLE?' }))) return;
+    if (!(await confirmar({ titulo: 'Devolver serie', mensaje: '¿Devolver esta serie a estado DISPONIBLE?' }))) return;
     try {
       await comando('devolver_serie', { serieId: s.id });
       toastExito('Serie devuelta');
@@ -113,7 +113,7 @@ export default function SeriesPage() {
                 <td>{s.fecha_ingreso?.slice(0, 10) || '-'}</td>
                 <td>{s.fecha_venta?.slice(0, 10) || '-'}</td>
                 <td className="num">
-                  {s.estado === 'VENDIDO' && (
+                  {s.acciones?.devolver && (
                     <button type="button" className="btn btn-secundario gs-chico" onClick={() => void devolver(s)}>
                       Devolver
                     </button>

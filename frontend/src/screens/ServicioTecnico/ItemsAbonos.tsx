@@ -413,25 +413,25 @@ export default function ItemsAbonos({ orden, ctx, onResumen }: { orden: OrdenSer
               {a.banco_nombre ? ` · ${a.banco_nombre}` : ''}
               {a.referencia_pago ? ` · ref: ${a.referencia_pago}` : ''} {a.observacion ?? ''} <span className="st-chip">{a.estado}</span>{' '}
               <span className="st-tenue">{(a.fecha ?? '').slice(0, 16)}</span>
-              {a.estado === 'HOLDING' && recibeAbonos && (
-                <>
-                  <button
-                    type="button"
-                    className="btn-fantasma"
-                    title="Editar este abono (solo en HOLDING)"
-                    onClick={() =>
-                      setEditando({
-                        id: a.id,
-                        f: { monto: String(a.monto), forma: a.forma_pago, bancoId: a.banco_id ?? null, referencia: a.referencia_pago ?? '', observacion: a.observacion ?? '' },
-                      })
-                    }
-                  >
-                    ✏ Editar
-                  </button>
-                  <button type="button" className="btn-fantasma" title="Eliminar este abono (solo en HOLDING)" onClick={() => void eliminarAbono(a)}>
-                    🗑 Eliminar
-                  </button>
-                </>
+              {a.acciones?.editar && (
+                <button
+                  type="button"
+                  className="btn-fantasma"
+                  title="Editar este abono (solo en HOLDING)"
+                  onClick={() =>
+                    setEditando({
+                      id: a.id,
+                      f: { monto: String(a.monto), forma: a.forma_pago, bancoId: a.banco_id ?? null, referencia: a.referencia_pago ?? '', observacion: a.observacion ?? '' },
+                    })
+                  }
+                >
+                  ✏ Editar
+                </button>
+              )}
+              {a.acciones?.eliminar && (
+                <button type="button" className="btn-fantasma" title="Eliminar este abono (solo en HOLDING)" onClick={() => void eliminarAbono(a)}>
+                  🗑 Eliminar
+                </button>
               )}
               {editando?.id === a.id && (
                 <div className="st-resaltado" data-testid="editar-abono">

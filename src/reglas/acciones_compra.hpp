@@ -1,0 +1,36 @@
+#pragma once
+// What a purchase's state lets a person do with it, and what a serial's state
+// lets a person do with it. The return, void and serial-return commands refuse
+// what this refuses, and the purchase and serial lists offer only what it
+// grants, so a button never leads to a refusal the state already decided.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "records/catalogo.hpp"
+#include "records/compras.hpp"
+
+namespace pos::reglas {
+
+// The columns of a purchase that decide what it allows.
+struct EstadoCompra {
+  std::string_view estado = "REGISTRADA";  // "ANULADA", "DEVUELTA" or any other
+  double total_devuelto = 0;               // what its returns to the supplier took back
+};
+
+AccionesCompra acciones_compra(const EstadoCompra& c);
+
+// The refusal of returning goods of the purchase, or nothing when its state
+// allows a return.
+std::optional<std::string> negativa_devolver_compra(const EstadoCompra& c);
+
+// The refusal of voiding the purchase, or nothing when its state allows it.
+std::optional<std::string> negativa_anular_compra(const EstadoCompra& c);
+
+// A serial in state `estado` ("DISPONIBLE", "VENDIDO", "DEVUELTO"): only a
+// sold one goes back to stock.
+AccionesSerie acciones_serie(std::string_view estado);
+
+std::optional<std::string> negativa_devolver_serie(std::string_view estado);
+
+}  // namespace pos::reglas
