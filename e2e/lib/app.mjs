@@ -275,3 +275,16 @@ export function puertoLibre() {
     });
   });
 }
+
+// Rewrites the replies the page gets for `comando` from now on: `cambiar`
+// takes the command's answer and gives the one the page sees. A screen that
+// must follow a flag of the reply is seen to follow it even where the
+// record's other columns say otherwise.
+export async function cambiarRespuesta(page, comando, cambiar) {
+  await page.route(`**/ipc/${comando}`, async (route) => {
+    const r = await route.fetch();
+    const cuerpo = await r.json();
+    if (cuerpo.ok) cuerpo.data = cambiar(cuerpo.data);
+    await route.fulfill({ response: r, json: cuerpo });
+  });
+}

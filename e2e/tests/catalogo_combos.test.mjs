@@ -128,7 +128,7 @@ describe('combos, series y lotes de caducidad', () => {
 
     await irA(page, app, '/series');
     const S = panel(page, '/series');
-    await S.getByPlaceholder('Buscar por numero de serie...').fill('SN-00');
+    await S.getByPlaceholder('Buscar por número de serie...').fill('SN-00');
     await S.getByRole('button', { name: 'Buscar' }).click();
     await S.getByRole('cell', { name: 'SN-002' }).waitFor();
     await S.getByRole('button', { name: 'Celular X1' }).first().click();

@@ -46,13 +46,13 @@ export default function SeriesPage() {
   return (
     <div className="gs-pagina">
       <div className="gs-cabecera">
-        <h1 className="gs-titulo">Numeros de Serie</h1>
+        <h1 className="gs-titulo">Números de Serie</h1>
       </div>
       <div className="gs-tarjeta">
         <div className="gs-barra">
           <input
             className="gs-input gs-buscar"
-            placeholder="Buscar por numero de serie..."
+            placeholder="Buscar por número de serie..."
             value={texto}
             onChange={(e) => setTexto(e.target.value)}
             onKeyDown={(e) => e.key === 'Enter' && void buscar()}
@@ -94,7 +94,7 @@ export default function SeriesPage() {
             {filas.length === 0 && (
               <tr>
                 <td colSpan={7} className="gs-vacio">
-                  {texto.trim() || producto ? 'No se encontraron resultados' : 'Busque un numero de serie para ver resultados'}
+                  {texto.trim() || producto ? 'No se encontraron resultados' : 'Busque un número de serie para ver resultados'}
                 </td>
               </tr>
             )}
