@@ -444,9 +444,10 @@ TEST_F(GuiaPdf, SeLeeConPdftotext) {
   for (const char* esperado :
        {"Ferreteria Ñandú", "RUC: 1790012345001", "Dir: Av. Amazonas", "Tel: 022345678", "NOTA DE ENTREGA",
         "Nro: NE-000001", "PENDIENTE DE ENTREGA", "Placa:", "PBC-0123", "Chofer:", "Luis", "Dir. Destino:",
-        "Cliente:", "Ferreteria", "0912345675", "Calle 5", "0999", "Codigo", "CEM-50", "Cemento gris", "$8.00", "$24.00", "2.50",
-        ">> sacos rotos", "Subtotal:", "$26.50", "Descuento:", "-$1.25", "IVA:", "$3.60", "TOTAL:", "$28.85",
-        "Observacion: Entregar en bodega", "RECIBI CONFORME", "Firma", "Generado por Zarquentovila POS"})
+        "Cliente:", "Ferreteria", "Identificación:", "0912345675", "Dirección:", "Calle 5", "Teléfono:", "0999", "Código",
+        "Descripción", "CEM-50", "Cemento gris", "$8.00", "$24.00", "2.50", ">> sacos rotos", "Subtotal:", "$26.50",
+        "Descuento:", "-$1.25", "IVA:", "$3.60", "TOTAL:", "$28.85", "Observación: Entregar en bodega", "RECIBÍ CONFORME",
+        "Firma", "Cédula:", "guía de remisión interna para control de", "mercadería.", "Generado por Zarquentovila POS"})
     EXPECT_NE(t.find(esperado), std::string::npos) << esperado << "\n" << t;
   EXPECT_EQ(t.find("DOCUMENTO AUTORIZADO"), std::string::npos);
 
@@ -454,11 +455,15 @@ TEST_F(GuiaPdf, SeLeeConPdftotext) {
   sql("UPDATE ventas SET estado_sri = 'AUTORIZADA', estado = 'COMPLETADA', clave_acceso = '" +
       std::string(23, '1') + "2" + std::string(25, '3') + "' WHERE id = " + std::to_string(g));
   t = imprimir(g);
-  for (const char* esperado : {"GUIA DE REMISION", "DOCUMENTO AUTORIZADO POR EL SRI", "Ambiente: PRODUCCION",
-                               "ENTREGADA", "Clave de Acceso: 1111"})
+  for (const char* esperado : {"GUÍA DE REMISIÓN", "DOCUMENTO AUTORIZADO POR EL SRI", "No. Autorización:",
+                               "Ambiente: PRODUCCIÓN", "Emisión: NORMAL", "ENTREGADA", "Clave de Acceso: 1111"})
     EXPECT_NE(t.find(esperado), std::string::npos) << esperado << "\n" << t;
+  // Every label reads in Spanish as written, none without its accent.
+  for (const char* sin_tilde : {"GUIA", "REMISION", "Autorizacion", "PRODUCCION", "Emision", "Identificacion",
+                                "Direccion", "Telefono", "Codigo", "Descripcion", "RECIBI ", "Cedula"})
+    EXPECT_EQ(t.find(sin_tilde), std::string::npos) << sin_tilde << "\n" << t;
 
-  EXPECT_EQ(err("imprimir_guia_remision_pdf", json{{"ventaId", 999}}), "Venta no encontrada: Query returned no rows");
+  EXPECT_EQ(err("imprimir_guia_remision_pdf", json{{"ventaId", 999}}), "Nota de entrega no encontrada");
   abrir_caja();
   int64_t venta = vender_id(pedido(json::array({linea(a, 1, 1)})));
   EXPECT_EQ(err("imprimir_guia_remision_pdf", json{{"ventaId", venta}}), "Esta venta no es una Nota de Entrega");

@@ -170,6 +170,20 @@ TEST_F(RespaldoRestaurarTest, CarpetaDeRespaldosDelAdministrador) {
   }
   ok("guardar_config", {{"configs", {{"respaldo_carpeta", "respaldos"}}}});
   EXPECT_TRUE(err("crear_respaldo", {{"nombre", "x.db"}}).starts_with("La carpeta de respaldos configurada debe ser una ruta completa"));
+  // A folder that is not there (a drive unplugged) or a file where the
+  // folder should be is told in words, with the path, and nothing is written.
+  const auto falta = usb.path() / "desconectada" / "respaldos";
+  const auto archivo = usb.path() / "no-es-carpeta";
+  std::ofstream(archivo) << "x";
+  for (const auto& [ruta, texto] : std::vector<std::pair<std::filesystem::path, std::string>>{
+           {falta, "La carpeta de respaldos no existe: " + falta.string() +
+                       ". Conecte la unidad donde está o elija otra carpeta en Configuración → Respaldo de Datos."},
+           {archivo, "La ruta de respaldos no es una carpeta: " + archivo.string() +
+                         ". Elija una carpeta en Configuración → Respaldo de Datos."}}) {
+    SCOPED_TRACE(ruta);
+    ok("guardar_config", {{"configs", {{"respaldo_carpeta", ruta.string()}}}});
+    EXPECT_EQ(err("crear_respaldo", {{"nombre", "x.db"}}), texto);
+  }
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir_.path()))
     EXPECT_NE(e.path().filename(), "x.db") << e.path();
   // Another machine may not move the copies elsewhere.

@@ -23,10 +23,10 @@ Result<Venta> leer_venta_guia(Conn& c, int64_t id) {
                         ", v.tipo_estado, v.guia_placa, v.guia_chofer, v.guia_direccion_destino " +
                         filas::kDesdeVenta + " WHERE v.id = ?1");
     st.bind_all(id);
-    if (!st.step()) return fail(impresion::kSinFilas);
+    if (!st.step()) return fail("Nota de entrega no encontrada");
     return filas::leer_venta(st, filas::Rigor::Convertida);
   } catch (const std::exception& e) {
-    return fail(e.what());
+    return fail(std::string("No se pudo leer la nota de entrega: ") + e.what());
   }
 }
 
@@ -65,7 +65,7 @@ Result<std::string> imprimir_guia_remision_pdf(Context& ctx, ImprimirGuiaRemisio
     auto db = ctx.db->lock();
     Conn& c = *db;
     auto v = leer_venta_guia(c, a.venta_id);
-    if (!v) return fail("Venta no encontrada: " + v.error());
+    if (!v) return fail(v.error());
     guia = std::move(*v);
     if (guia.tipo_estado != "GUIA_REMISION") return fail("Esta venta no es una Nota de Entrega");
     auto l = impresion::leer_detalles_venta_impresion(c, a.venta_id);

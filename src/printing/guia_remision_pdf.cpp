@@ -47,7 +47,7 @@ Result<std::vector<uint8_t>> renderizar_guia_remision_pdf(const Venta& g,
                                                          const std::filesystem::path& fuentes) {
   auto familia = pdf::Familia::cargar(fuentes);
   if (!familia) return fail("Error cargando fuentes: " + familia.error());
-  pdf::Documento doc(pdf::kA4, pdf::Margenes::iguales(15), *familia, "Guia de Remision");
+  pdf::Documento doc(pdf::kA4, pdf::Margenes::iguales(15), *familia, "Guía de Remisión");
   Maqueta m(doc, **familia);
   const bool autorizada = g.estado_sri == "AUTORIZADA";
 
@@ -65,7 +65,7 @@ Result<std::vector<uint8_t>> renderizar_guia_remision_pdf(const Venta& g,
     izq.push_back(Espacio{0.5});
     const Relleno r{1, 3, 1, 3};
     Pila der{Espacio{2},
-             texto(autorizada ? "GUIA DE REMISION" : "NOTA DE ENTREGA", estilo(16, true, Alinear::Centro), r),
+             texto(autorizada ? "GUÍA DE REMISIÓN" : "NOTA DE ENTREGA", estilo(16, true, Alinear::Centro), r),
              Espacio{1},
              texto("Nro: " + g.numero, estilo(11, false, Alinear::Centro), r),
              Espacio{0.5},
@@ -84,8 +84,8 @@ Result<std::vector<uint8_t>> renderizar_guia_remision_pdf(const Venta& g,
     const bool produccion = clave[23] == '2';
     std::string autorizacion = g.autorizacion_sri && !g.autorizacion_sri->empty() ? *g.autorizacion_sri : clave;
     m.pila({texto("DOCUMENTO AUTORIZADO POR EL SRI", estilo(8, true, Alinear::Centro)),
-            texto("No. Autorizacion: " + autorizacion, estilo(8, false, Alinear::Centro)),
-            texto(std::string("Ambiente: ") + (produccion ? "PRODUCCION" : "PRUEBAS") + "    Emision: NORMAL",
+            texto("No. Autorización: " + autorizacion, estilo(8, false, Alinear::Centro)),
+            texto(std::string("Ambiente: ") + (produccion ? "PRODUCCIÓN" : "PRUEBAS") + "    Emisión: NORMAL",
                   estilo(8, false, Alinear::Centro)),
             Espacio{0.4}});
     auto code = pdf::codificar_code128(clave);
@@ -115,9 +115,9 @@ Result<std::vector<uint8_t>> renderizar_guia_remision_pdf(const Venta& g,
     m.cuadro(*t);
     doc.espacio(0.5);
     auto k = cuadro({1, 2, 1, 2}, true);
-    k->filas.push_back(fila4("Cliente:", cliente.nombre.value_or("Consumidor Final"), "Identificacion:",
+    k->filas.push_back(fila4("Cliente:", cliente.nombre.value_or("Consumidor Final"), "Identificación:",
                              cliente.identificacion.value_or("9999999999999")));
-    k->filas.push_back(fila4("Direccion:", o_guion(cliente.direccion), "Telefono:", o_guion(cliente.telefono)));
+    k->filas.push_back(fila4("Dirección:", o_guion(cliente.direccion), "Teléfono:", o_guion(cliente.telefono)));
     m.cuadro(*k);
     doc.espacio(0.8);
   }
@@ -126,8 +126,8 @@ Result<std::vector<uint8_t>> renderizar_guia_remision_pdf(const Venta& g,
   {
     auto t = cuadro({1, 2, 5, 2, 2, 2}, true);
     t->filas.push_back({{texto("#", estilo(8, true, Alinear::Centro), kCeldaCentro)},
-                        {texto("Codigo", estilo(8, true), kCelda)},
-                        {texto("Descripcion", estilo(8, true), kCelda)},
+                        {texto("Código", estilo(8, true), kCelda)},
+                        {texto("Descripción", estilo(8, true), kCelda)},
                         {texto("Cantidad", estilo(8, true, Alinear::Centro), kCeldaCentro)},
                         {texto("P.Unit", estilo(8, true, Alinear::Derecha), kCeldaDerecha)},
                         {texto("Subtotal", estilo(8, true, Alinear::Derecha), kCeldaDerecha)}});
@@ -173,7 +173,7 @@ Result<std::vector<uint8_t>> renderizar_guia_remision_pdf(const Venta& g,
   if (g.observacion && !g.observacion->empty()) {
     doc.espacio(0.5);
     auto t = cuadro({1}, true);
-    t->filas.push_back({{texto("Observacion: " + *g.observacion, estilo(9), kCelda)}});
+    t->filas.push_back({{texto("Observación: " + *g.observacion, estilo(9), kCelda)}});
     m.cuadro(*t);
   }
 
@@ -181,11 +181,11 @@ Result<std::vector<uint8_t>> renderizar_guia_remision_pdf(const Venta& g,
   doc.espacio(3);
   {
     auto firma = cuadro({1}, true);
-    firma->filas.push_back({{texto("RECIBI CONFORME", estilo(8, true, Alinear::Centro), {4, 4, 2, 4}), Espacio{5},
+    firma->filas.push_back({{texto("RECIBÍ CONFORME", estilo(8, true, Alinear::Centro), {4, 4, 2, 4}), Espacio{5},
                              texto(std::string(32, '_'), estilo(9, false, Alinear::Centro), {0, 4, 0, 4}),
                              texto("Firma", estilo(8, false, Alinear::Centro), {0, 4, 3, 4}),
                              texto("Nombre: " + std::string(35, '_'), estilo(8), {2, 8, 1, 8}),
-                             texto("Cedula:   " + std::string(35, '_'), estilo(8), {1, 8, 4, 8})}});
+                             texto("Cédula:   " + std::string(35, '_'), estilo(8), {1, 8, 4, 8})}});
     auto t = cuadro({1, 1}, false);
     t->filas.push_back({Pila{}, Pila{firma}});
     m.cuadro(*t);
@@ -199,8 +199,8 @@ Result<std::vector<uint8_t>> renderizar_guia_remision_pdf(const Venta& g,
       return p;
     };
     m.pila({Espacio{1.5},
-            gris("Nota: Este documento NO tiene valor tributario. Es una guia de remision interna para control de "
-                 "mercaderia."),
+            gris("Nota: Este documento NO tiene valor tributario. Es una guía de remisión interna para control de "
+                 "mercadería."),
             Espacio{0.5}, gris("Generado por Zarquentovila POS")});
   }
 

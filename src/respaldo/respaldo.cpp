@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 
 #include "platform/actualizador.hpp"
@@ -86,6 +87,18 @@ Result<RespaldoCreado> crear_respaldo(Context& ctx, CrearRespaldoArgs a) {
   if (carpeta.elegida && !carpeta.ruta.is_absolute())
     return fail("La carpeta de respaldos configurada debe ser una ruta completa (por ejemplo /media/usb/respaldos). "
                 "Corríjala en Configuración → Respaldo de Datos.");
+  // A folder on a drive that was unplugged is the usual case: said as such,
+  // never as the system's own "No such file or directory".
+  if (carpeta.elegida) {
+    std::error_code ec;
+    const auto tipo = std::filesystem::status(carpeta.ruta, ec).type();
+    if (tipo == std::filesystem::file_type::not_found)
+      return fail("La carpeta de respaldos no existe: " + carpeta.ruta.string() +
+                  ". Conecte la unidad donde está o elija otra carpeta en Configuración → Respaldo de Datos.");
+    if (!ec && tipo != std::filesystem::file_type::directory)
+      return fail("La ruta de respaldos no es una carpeta: " + carpeta.ruta.string() +
+                  ". Elija una carpeta en Configuración → Respaldo de Datos.");
+  }
   auto archivo = carpeta.elegida
                      ? ArchivoExportado::preparar_en(ctx.data_dir, ctx.db->path(), carpeta.ruta, a.nombre)
                      : ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.nombre);
