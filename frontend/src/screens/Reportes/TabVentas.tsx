@@ -188,7 +188,7 @@ export default function TabVentas({ ctx }: { ctx: ContextoTab }) {
             </tbody>
             <tfoot>
               <tr>
-                <td colSpan={6}>{`TOTAL DEL PERÍODO (${r.num_ventas} ventas)`}</td>
+                <td colSpan={6}>{`TOTAL (${r.num_ventas} ventas)`}</td>
                 <td>{dinero(r.subtotal_global)}</td>
                 <td>{dinero(r.iva_global)}</td>
                 <td>{dinero(r.descuento_global)}</td>
