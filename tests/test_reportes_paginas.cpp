@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/planes_consulta.hpp"
 #include "test_reportes_fixture.hpp"
 
 namespace pos::test {
@@ -163,6 +164,46 @@ TEST_F(ReportesPaginas, ElLibroDeMovimientosPagina) {
                                               "2026-03-01 09:00:00 Consumidor Final"}));
   EXPECT_EQ(libro(json::object())["por_pagina"], 100);
   EXPECT_EQ(libro({{"porPagina", 9999}})["por_pagina"], 500);
+}
+
+// On a shop-sized database every statement of the paged reports, of the
+// sales export and of the cash session's summary reads its big tables
+// through an index.
+TEST_F(ReportesPaginas, LasPaginasYLaExportacionLeenPorIndice) {
+  const int64_t p = fila("productos", {{"codigo", "P1"}, {"nombre", "Queso"}, {"precio_venta", 5}});
+  sql(R"(WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 3000)
+         INSERT INTO ventas (numero, fecha, total, usuario, forma_pago)
+         SELECT 'X-' || i, date('2024-01-01', '+' || (i % 900) || ' days'), 1, 'ana',
+                CASE WHEN i % 7 = 0 THEN 'MIXTO' ELSE 'EFECTIVO' END FROM k)");
+  sql("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal, descuento) "
+      "SELECT id, " + std::to_string(p) + ", 1, 1, 1, 0.1 FROM ventas WHERE numero LIKE 'X-%'");
+  sql("INSERT INTO pagos_venta (venta_id, forma_pago, monto) SELECT id, 'TARJETA', 1 FROM ventas WHERE forma_pago = 'MIXTO'");
+  sql(R"(WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 3000)
+         INSERT INTO gastos (descripcion, monto, fecha) SELECT 'g', 1, date('2024-01-01', '+' || (i % 900) || ' days') FROM k)");
+  sql("ANALYZE");
+  const json rango{{"fechaDesde", "2025-03-01"}, {"fechaHasta", "2025-03-31"}};
+  json exportar = rango;
+  exportar["ruta"] = "ventas.csv";
+  exportar["formato"] = "csv";
+  json pagina = rango;
+  pagina["pagina"] = 3;
+  pagina["porPagina"] = 10;
+  const std::vector<std::pair<std::string, json>> llamadas = {
+      {"reporte_ventas_filtrable", pagina},
+      {"listar_libro_movimientos", pagina},
+      {"exportar_reporte_ventas", exportar},
+      {"reporte_ventas_por_cajero", rango},
+      {"resumen_sesion_caja", json::object()},
+  };
+  for (const auto& [comando, args] : llamadas) {
+    auto sentencias = sentencias_de(*ctx_.db, [&] { ok(comando, args); });
+    ASSERT_FALSE(sentencias.empty()) << comando;
+    for (const auto& s : sentencias) {
+      const std::string plan = plan_de(*ctx_.db, s);
+      for (const std::string t : {"ventas", "v", "venta_detalles", "vd", "pagos_venta", "pv", "gastos", "g", "notas_credito", "nc"})
+        EXPECT_FALSE(recorre_entera(plan, t)) << comando << ": " << s << "\n" << plan;
+    }
+  }
 }
 
 }  // namespace
