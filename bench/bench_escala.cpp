@@ -602,10 +602,14 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
   std::printf("%-36s %-5s %9s %9s %9s %10s\n", "reporte", "rango", "mejor ms", "mediana", "peor", "bytes");
   for (const auto& r : reportes) {
     if (!solo.empty() && r.comando != solo) continue;
-    for (bool anio : {false, true}) {
+    // The lists a screen pages through are asked for the whole history too.
+    const bool paginado = r.comando == "reporte_ventas_filtrable" || r.comando == "listar_libro_movimientos";
+    for (int rango = 0; rango < (paginado ? 3 : 2); ++rango) {
+      const bool anio = rango == 1, todo = rango == 2;
+      const char* nombre_rango = todo ? "todo" : anio ? "anio" : "mes";
       json a = r.extra;
-      a[r.desde] = anio ? desde_anio : desde_mes;
-      a[r.hasta] = anio ? d.hoy : hasta_mes;
+      a[r.desde] = todo ? "2000-01-01" : anio ? desde_anio : desde_mes;
+      a[r.hasta] = anio || todo ? d.hoy : hasta_mes;
       std::vector<double> t;
       size_t bytes = 0;
       std::string error;
@@ -620,13 +624,13 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
         }
         bytes = x.cuerpo.size();
         if (i == 0 && !volcar.empty())
-          std::ofstream(fs::path(volcar) / (r.comando + (anio ? "-anio" : "-mes") + ".json"), std::ios::binary) << x.cuerpo;
+          std::ofstream(fs::path(volcar) / (r.comando + "-" + nombre_rango + ".json"), std::ios::binary) << x.cuerpo;
       }
       std::sort(t.begin(), t.end());
       if (!error.empty())
-        std::printf("%-36s %-5s error: %s\n", r.comando.c_str(), anio ? "anio" : "mes", error.c_str());
+        std::printf("%-36s %-5s error: %s\n", r.comando.c_str(), nombre_rango, error.c_str());
       else
-        std::printf("%-36s %-5s %9.1f %9.1f %9.1f %10zu\n", r.comando.c_str(), anio ? "anio" : "mes", t.front(),
+        std::printf("%-36s %-5s %9.1f %9.1f %9.1f %10zu\n", r.comando.c_str(), nombre_rango, t.front(),
                     t[t.size() / 2], t.back(), bytes);
       std::fflush(stdout);
     }

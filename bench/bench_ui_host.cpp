@@ -194,6 +194,7 @@ Anfitrion& anfitrion_con_catalogo() {
                printf('Presentacion del producto %d, lote %d', i, i % 997), 1 + i % 3, (i % 1000) / 100.0,
                (i % 2000) / 100.0, 15, i % 200, 1 FROM n)");
     tx.commit();
+    n->ctx.sesion->set(pos::SesionActiva{1, "ADMINISTRADOR", "ADMIN", "{}"});
     return n;
   }();
   return *a;
@@ -277,6 +278,76 @@ void BM_ListadoGrandeEndpoint(benchmark::State& state) {
   state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
+// A third host with a busy shop's catalogue: 20,000 active products. The
+// product list through the host, as the page asks for it, beside the same
+// command in process (the command and the text of its reply): the bridge
+// should cost no more than the command itself.
+Anfitrion& anfitrion_tienda() {
+  static Anfitrion* a = [] {
+    auto* n = new Anfitrion;
+    auto db = n->ctx.db->lock();
+    pos::Transaction tx(*db);
+    db->run("INSERT INTO categorias (nombre) VALUES ('Abarrotes'), ('Bebidas'), ('Limpieza')");
+    db->run(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)
+        INSERT INTO productos (codigo, codigo_barras, nombre, descripcion, categoria_id, precio_costo, precio_venta,
+                               iva_porcentaje, stock_actual, activo)
+        SELECT printf('P%06d', i), printf('786%010d', i), printf('Producto de prueba %06d 500g', i),
+               printf('Presentacion del producto %d, lote %d', i, i % 997), 1 + i % 3, (i % 1000) / 100.0,
+               (i % 2000) / 100.0, 15, i % 200, 1 FROM n)");
+    tx.commit();
+    n->ctx.sesion->set(pos::SesionActiva{1, "ADMINISTRADOR", "ADMIN", "{}"});
+    return n;
+  }();
+  return *a;
+}
+
+const char* kArgsListarProductos = R"({"soloActivos":true,"listaPrecioId":null})";
+
+void BM_IpcListarProductos20k(benchmark::State& state) {
+  auto& a = anfitrion_tienda();
+  const std::string cuerpo = kArgsListarProductos;
+  const std::string p = "POST /ipc/listar_productos HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(a.host->port()) +
+                        "\r\nX-Pos-Key: " + a.host->key() +
+                        "\r\nContent-Type: application/json\r\nAccept-Encoding: gzip, deflate, br, zstd\r\n"
+                        "Content-Length: " + std::to_string(cuerpo.size()) + "\r\n\r\n" + cuerpo;
+  std::vector<double> us;
+  int fallas = 0;
+  size_t bytes = 0;
+  int fd = conectar(a.host->port());
+  for (auto _ : state) {
+    auto t0 = Reloj::now();
+    bool ok = fd >= 0 && llamar(fd, p, std::chrono::seconds(60), &bytes);
+    if (!ok) {
+      ++fallas;
+      if (fd >= 0) ::close(fd);
+      fd = conectar(a.host->port());
+    }
+    us.push_back(std::chrono::duration<double, std::micro>(Reloj::now() - t0).count());
+  }
+  if (fd >= 0) ::close(fd);
+  informar(state, us, fallas);
+  state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+void BM_ListarProductos20kEnProceso(benchmark::State& state) {
+  auto& a = anfitrion_tienda();
+  std::vector<double> us;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    auto t0 = Reloj::now();
+    auto r = a.reg.invoke_texto(a.ctx, "listar_productos", pos::json::parse(kArgsListarProductos), R"({"ok":true,"data":)");
+    us.push_back(std::chrono::duration<double, std::micro>(Reloj::now() - t0).count());
+    if (!r) {
+      state.SkipWithError(r.error().c_str());
+      break;
+    }
+    bytes = r->size();
+    benchmark::DoNotOptimize(r);
+  }
+  informar(state, us, 0);
+  state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+
 BENCHMARK(BM_IpcConexionMantenida)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IpcConexionNueva)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IpcMantenidaConMilOcupadas)->Iterations(1000)->Unit(benchmark::kMicrosecond);
@@ -287,6 +358,8 @@ BENCHMARK(BM_ListadoGrandeTextoDirecto)->Iterations(5)->Unit(benchmark::kMillise
 BENCHMARK(BM_CatalogoGrandeTextoDirecto)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListadoGrandeEndpoint)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IpcListadoGrande)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListarProductos20kEnProceso)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IpcListarProductos20k)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -573,6 +573,7 @@ const std::map<std::string, Esperada>& necesidades_esperadas() {
     // Reportes: ver_reportes.
     {"exportar_inventario_pdf", uno_de({"ver_reportes"})},
     {"exportar_inventario_xlsx", uno_de({"ver_reportes"})},
+    {"exportar_reporte_ventas", uno_de({"ver_reportes"})},
     {"exportar_tabla_pdf", uno_de({"ver_reportes"})},
     {"exportar_tabla_xlsx", uno_de({"ver_reportes"})},
     {"exportar_ventas_csv", uno_de({"ver_reportes"})},

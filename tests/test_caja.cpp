@@ -1144,10 +1144,13 @@ TEST_F(Caja, ResumenSesionSoloVentasReales) {
   EXPECT_EQ(r["total_fiado"].get<double>(), 0.0) << "the other cashier has no session today: since midnight";
   sesion_admin();
   r = ok("resumen_sesion_caja");
-  // Transfers stored either way (B and C) are transfers.
+  // Transfers stored either way (B and C) are transfers. The gross profit is
+  // the reports' one: 42 sold without VAT, less the 3 the session's credit
+  // note gave back, less the 15 the lines cost, plus the 13.50 the three
+  // returned units had cost.
   EXPECT_EQ(r.dump(),
             "{\"total_ventas\":42.0,\"num_ventas\":4,\"total_efectivo\":10.0,\"total_transferencia\":25.0,"
-            "\"total_fiado\":12.0,\"utilidad_bruta\":5.0,\"total_notas_credito\":3.0,\"num_notas_credito\":1}");
+            "\"total_fiado\":12.0,\"utilidad_bruta\":37.5,\"total_notas_credito\":3.0,\"num_notas_credito\":1}");
 }
 
 // The running summary of the session and the day's summary take cash and

@@ -379,6 +379,14 @@ TEST_F(MovilRestauranteTest, ElTableroCuentaSoloLasVentasQueCuentan) {
   EXPECT_DOUBLE_EQ(r["ventas_hoy"]["total"].get<double>(), 3.0);
   ASSERT_EQ(r["top_productos"].size(), 1u);
   EXPECT_DOUBLE_EQ(r["top_productos"][0]["unidades"].get<double>(), 3.0);
+  // The best sellers count base units, as the best-sellers report does: three
+  // packs of six are eighteen.
+  sql("UPDATE venta_detalles SET factor_unidad = 6");
+  auto [ep, rp] = get(duena, "/api/v1/app/dashboard/hoy");
+  ASSERT_EQ(ep, 200) << rp.dump();
+  ASSERT_EQ(rp["top_productos"].size(), 1u);
+  EXPECT_DOUBLE_EQ(rp["top_productos"][0]["unidades"].get<double>(), 18.0);
+  sql("UPDATE venta_detalles SET factor_unidad = 1");
   auto [ev, rv] = get(duena, "/api/v1/app/ventas");
   EXPECT_EQ(ev, 200);
   // The day's sales as the sales area lists them, under the day asked for.

@@ -93,6 +93,63 @@ TEST_F(ExportarReportes, VentasCsvConSusCeldas) {
             "Numero;Fecha;Cliente;Tipo Doc;Forma Pago;Subtotal 0%;Subtotal IVA;IVA;Descuento;Total;Recibido;Cambio;Estado SRI\n");
 }
 
+// The sales report's export is the whole filtered list of the range, never
+// the page the screen shows, with the range's totals on its last row, in
+// each format the screen offers.
+TEST_F(ExportarReportes, ReporteDeVentasEnteroEnCadaFormato) {
+  int64_t p = producto("Pan", 100, 0.5);
+  const int64_t a = venta(json::array({linea(p, 1, 10)}), "2025-03-10 09:00:00");
+  // A line discount of 0.50 is among the discounts.
+  const int64_t b = venta(json::array({linea(p, 2, 5, 0, 0.5)}), "2025-03-11 10:00:00");
+  const int64_t anulada = venta(json::array({linea(p, 1, 7)}), "2025-03-11 12:00:00");
+  ok("anular_venta", json{{"ventaId", anulada}, {"motivo", "error"}, {"efectivoDevuelto", true}});
+  const int64_t c = venta(json::array({linea(p, 1, 3)}), "2025-03-12 11:00:00");
+  venta(json::array({linea(p, 1, 9)}), "2025-03-13 00:00:00");  // after the range
+  const auto numero = [&](int64_t id) { return sql_text("SELECT numero FROM ventas WHERE id = " + std::to_string(id)); };
+  json args{{"fechaDesde", "2025-03-10"}, {"fechaHasta", "2025-03-12"}, {"incluirAnuladas", true}};
+
+  args["ruta"] = "ventas.csv";
+  args["formato"] = "csv";
+  EXPECT_EQ(ok("exportar_reporte_ventas", args), "4 ventas exportadas");
+  const std::string csv = leer_archivo(salida_ / "ventas.csv");
+  std::vector<std::string> lineas;
+  for (std::size_t i = 0, j; (j = csv.find('\n', i)) != std::string::npos; i = j + 1) lineas.push_back(csv.substr(i, j - i));
+  ASSERT_EQ(lineas.size(), 6u) << csv;
+  EXPECT_EQ(lineas[0], "\xEF\xBB\xBF" "Fecha;Número;Cliente;Identif.;Cajero;Forma pago;Tipo doc.;Subtotal;IVA;Descuento;Total;Estado");
+  const std::vector<std::pair<int64_t, std::string>> esperadas = {
+      {c, "2025-03-12 11:00"}, {anulada, "2025-03-11 12:00"}, {b, "2025-03-11 10:00"}, {a, "2025-03-10 09:00"}};
+  for (std::size_t i = 0; i < esperadas.size(); ++i)
+    EXPECT_TRUE(lineas[i + 1].starts_with(esperadas[i].second + ";" + numero(esperadas[i].first) + ";CONSUMIDOR FINAL;"))
+        << lineas[i + 1];
+  EXPECT_TRUE(lineas[2].ends_with(";7.00;ANULADA")) << lineas[2];
+  EXPECT_TRUE(lineas[3].ends_with(";9.50;0.00;0.50;9.50;COMPLETADA")) << lineas[3];
+  // The voided sale adds nothing to the totals.
+  EXPECT_EQ(lineas[5], ";;;;;;TOTAL;22.50;0.00;0.50;22.50;");
+
+  args["ruta"] = "ventas.xlsx";
+  args["formato"] = "xlsx";
+  args["cajero"] = sql_text("SELECT usuario FROM ventas WHERE id = " + std::to_string(a));
+  EXPECT_EQ(ok("exportar_reporte_ventas", args), "4 ventas exportadas");
+  auto filas = hoja((salida_ / "ventas.xlsx").string());
+  ASSERT_EQ(filas.size(), 10u);  // title, subtitle, generated, blank, headings, 4 sales, totals
+  EXPECT_EQ(texto_de_celda(filas[0][0]), "Reporte de Ventas");
+  EXPECT_EQ(texto_de_celda(filas[1][0]),
+            "Período: 2025-03-10 al 2025-03-12 · Cajero: " + args["cajero"].get<std::string>() + " · Incluye anuladas");
+  EXPECT_EQ(texto_de_celda(filas[5][1]), numero(c));
+  EXPECT_EQ(filas[9][10].tipo, CeldaHoja::Tipo::Numero);
+  EXPECT_DOUBLE_EQ(filas[9][10].numero, 22.5);
+
+  args["ruta"] = "ventas.pdf";
+  args["formato"] = "pdf";
+  EXPECT_EQ(ok("exportar_reporte_ventas", args), "4 ventas exportadas");
+  const std::string texto = pdf_texto((salida_ / "ventas.pdf").string());
+  for (int64_t id : {a, b, anulada, c}) EXPECT_NE(texto.find(numero(id)), std::string::npos) << texto;
+  EXPECT_NE(texto.find("Reporte de Ventas"), std::string::npos);
+
+  args["formato"] = "docx";
+  EXPECT_EQ(err("exportar_reporte_ventas", args), "Formato de exportación no válido: use xlsx, pdf o csv");
+}
+
 TEST_F(ExportarReportes, GastosCsvConSusCeldas) {
   sql(R"(INSERT INTO gastos (descripcion, monto, categoria, fecha, observacion) VALUES
          ('Cinta "doble"', 25, NULL, '2025-03-05 08:00:00', NULL),

@@ -297,11 +297,12 @@ TEST_F(ReportesResultados, LasPartesDeUnPagoMixtoYElAbonoCuentanPorSuForma) {
   json filtrable = ok("reporte_ventas_filtrable", json{{"fechaDesde", dia}, {"fechaHasta", dia}});
   EXPECT_EQ(filtrable["por_forma_pago"], (json::array({{{"forma_pago", "EFECTIVO"}, {"num_ventas", 2}, {"total", efectivo}},
                                                        {{"forma_pago", "TARJETA"}, {"num_ventas", 2}, {"total", tarjeta}}})));
-  // So does the report by cashier: the card takings stay among "otros".
+  // So does the report by cashier, the card takings on their own line.
   json cajeros = ok("reporte_ventas_por_cajero", json{{"fechaDesde", dia}, {"fechaHasta", dia}});
   ASSERT_EQ(cajeros["cajeros"].size(), 1u);
   EXPECT_DOUBLE_EQ(cajeros["cajeros"][0]["total_efectivo"].get<double>(), efectivo);
-  EXPECT_DOUBLE_EQ(cajeros["cajeros"][0]["total_otros"].get<double>(), tarjeta);
+  EXPECT_DOUBLE_EQ(cajeros["cajeros"][0]["total_tarjeta"].get<double>(), tarjeta);
+  EXPECT_DOUBLE_EQ(cajeros["cajeros"][0]["total_otros"].get<double>(), 0);
   // The drawer's closing summary lists the advance as cash, not as "otros".
   const int64_t caja = sql_int("SELECT id FROM caja WHERE estado = 'ABIERTA'");
   sql("UPDATE ventas SET fecha = (SELECT fecha_apertura FROM caja WHERE id = " + std::to_string(caja) + ")");
@@ -471,7 +472,7 @@ TEST_F(ReportesResultados, LibroDeMovimientosCuentaCadaDineroUnaVez) {
 
   json r = ok("listar_libro_movimientos", json{{"fechaDesde", "2025-03-10"}, {"fechaHasta", "2025-03-14"}});
   std::vector<std::string> vistos;
-  for (const auto& m : r)
+  for (const auto& m : r["movimientos"])
     vistos.push_back(m["tipo"].get<std::string>() + " " + m["referencia"].get<std::string>() + " " +
                      m["descripcion"].get<std::string>() + " +" + json(m["ingreso"]).dump() + " -" + json(m["egreso"]).dump() +
                      " " + m["forma_pago"].get<std::string>() + " " + m["fecha"].get<std::string>());
@@ -487,7 +488,12 @@ TEST_F(ReportesResultados, LibroDeMovimientosCuentaCadaDineroUnaVez) {
                         "COBRO_CREDITO R-1 Ana +10.0 -0.0 EFECTIVO 2025-03-11 09:00:00",
                         "VENTA " + venta_numero + " CONSUMIDOR FINAL +23.0 -0.0 EFECTIVO 2025-03-10 10:00:00",
                     }));
-  EXPECT_EQ(ok("listar_libro_movimientos", json{{"fechaDesde", "2025-01-01"}, {"fechaHasta", "2025-01-31"}}), json::array());
+  EXPECT_EQ(r["total_filas"], 9);
+  EXPECT_DOUBLE_EQ(r["total_ingresos"].get<double>(), 48);
+  EXPECT_DOUBLE_EQ(r["total_egresos"].get<double>(), 175.3);
+  const json vacio = ok("listar_libro_movimientos", json{{"fechaDesde", "2025-01-01"}, {"fechaHasta", "2025-01-31"}});
+  EXPECT_EQ(vacio["movimientos"], json::array());
+  EXPECT_EQ(vacio["total_filas"], 0);
 }
 
 // The years the VAT tab offers: those with a sale the report counts or a

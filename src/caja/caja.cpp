@@ -21,6 +21,7 @@
 #include "reglas/caja.hpp"
 #include "reglas/ventas.hpp"
 #include "reglas/pin.hpp"
+#include "reportes/lineas_vendidas.hpp"
 #include "usuarios/limite_intentos.hpp"
 #include "util/fecha_local.hpp"
 #include "util/imagen.hpp"
@@ -811,14 +812,23 @@ Result<ResumenDiario> resumen_sesion_caja(Context& ctx, SinArgs) {
   r.total_transferencia = cobrado.transferencia;
   r.total_fiado =
       suma_o_cero(*db, "SELECT COALESCE(SUM(monto_total), 0) FROM cuentas_por_cobrar WHERE created_at >= ?1", desde);
-  // From the period's sales to their lines (CROSS JOIN keeps that order), not
-  // from every line of the history.
-  r.utilidad_bruta = round_cents(suma_o_cero(*db, R"(SELECT COALESCE(SUM(vd.subtotal - (CASE WHEN COALESCE(vd.precio_costo, 0) > 0 THEN vd.precio_costo ELSE p.precio_costo END * vd.cantidad)), 0)
-         FROM ventas v
-         CROSS JOIN venta_detalles vd ON vd.venta_id = v.id
-         JOIN productos p ON vd.producto_id = p.id
-         WHERE v.fecha >= ?1 AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO("v."),
-                                 desde));
+  // The one gross profit of the reports (utilidad_bruta), over the session's
+  // sales: without VAT and after every discount, less the credit notes, less
+  // the cost of the base units sold, plus the cost of what came back.
+  try {
+    const double sin_iva = suma_o_cero(
+        *db, "SELECT COALESCE(SUM(total - iva), 0) FROM ventas WHERE fecha >= ?1 AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO(""),
+        desde);
+    ProductosDeLasLineas productos(*db);
+    double costo = 0;
+    por_linea_vendida_desde(*db, productos, desde,
+                            [&](std::optional<int64_t>, const ProductoDeLaLinea&, double, double, double costo_linea) {
+                              costo += costo_linea;
+                            });
+    r.utilidad_bruta = utilidad_bruta(round_cents(sin_iva), round_cents(costo), devuelto_entre(*db, desde, std::nullopt));
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
   r.total_notas_credito =
       suma_o_cero(*db, "SELECT COALESCE(SUM(total), 0) FROM notas_credito WHERE fecha >= ?1", desde);
   r.num_notas_credito = cuenta_o_cero(*db, "SELECT COUNT(*) FROM notas_credito WHERE fecha >= ?1", desde);

@@ -6,6 +6,7 @@
 #include "util/reloj.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "movil/enrutador.hpp"
+#include "reportes/lineas_vendidas.hpp"
 #include "util/money.hpp"
 
 namespace pos::movil {
@@ -39,15 +40,20 @@ Api<json> dashboard(Estado& e, const Llamada& ll) {
                         " AND " POS_VENTA_QUE_CUENTA("v.") " GROUP BY v.forma_pago ORDER BY t DESC");
     while (st.step()) formas.push_back({{"forma_pago", st.text(0)}, {"count", st.i64(1)}, {"total", round_cents(st.num(2))}});
   }
+  // Today's best sellers as the best-sellers report counts them: in base
+  // units (a six-pack sold is six bottles), of products that still exist.
   json top = json::array();
-  {
-    auto st = c.prepare(
-        "SELECT COALESCE(p.nombre, d.info_adicional, 'Producto'), SUM(d.cantidad) AS u, "
-        "SUM(d.cantidad * d.precio_unitario - COALESCE(d.descuento, 0)) FROM venta_detalles d "
-        "JOIN ventas v ON v.id = d.venta_id LEFT JOIN productos p ON p.id = d.producto_id WHERE " HOY
-        " AND " POS_VENTA_QUE_CUENTA("v.") " GROUP BY COALESCE(p.id, -d.id) ORDER BY u DESC LIMIT 5");
-    while (st.step()) top.push_back({{"nombre", st.text(0)}, {"unidades", st.num(1)}, {"importe", round_cents(st.num(2))}});
-  }
+  ignorar_fallo([&] {
+    const std::string hoy = c.scalar_text("SELECT date('now', 'localtime')").value_or("");
+    ProductosDeLasLineas productos(c);
+    const auto vendidos = vendido_por_producto(c, productos, hoy, hoy, [](const auto& x, const auto& y) {
+      return x.v.cantidad != y.v.cantidad ? x.v.cantidad > y.v.cantidad : x.producto->nombre < y.producto->nombre;
+    });
+    for (size_t i = 0; i < vendidos.size() && i < 5; ++i)
+      top.push_back({{"nombre", vendidos[i].producto->nombre},
+                     {"unidades", vendidos[i].v.cantidad},
+                     {"importe", round_cents(vendidos[i].v.ingreso)}});
+  });
   json caja = nullptr;
   ignorar_fallo([&] {
     auto st = c.prepare("SELECT id, fecha_apertura, monto_inicial, monto_ventas, monto_esperado, usuario FROM caja "

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -244,56 +246,78 @@ struct TablaXlsxArgs {
              POS_REQ(filas), POS_OPT(columnas_numericas))
 };
 
-// Fills the "Reporte" sheet: the title over the table's width, the
-// subtitle, the "Generado" line, a blank row, the headings and the rows.
-// The writer's complaints about single cells, the merge or the sizes do not
-// stop the export.
-void llenar_hoja_reporte(lxw_workbook* wb, lxw_worksheet* ws, const TablaXlsxArgs& a) {
-  lxw_format* titulo = workbook_add_format(wb);
-  format_set_bold(titulo);
-  format_set_font_size(titulo, 14);
-  format_set_font_color(titulo, LXW_COLOR_WHITE);
-  format_set_pattern(titulo, LXW_PATTERN_SOLID);
-  format_set_bg_color(titulo, 0x3B82F6);
-  lxw_format* subtitulo = workbook_add_format(wb);
-  format_set_font_size(subtitulo, 10);
-  format_set_italic(subtitulo);
-  lxw_format* cabecera = formato_cabecera(wb, 0xE5E7EB, std::nullopt);
-  lxw_format* importe = formato_dinero(wb);
-  lxw_format* porcentaje = workbook_add_format(wb);
-  format_set_num_format(porcentaje, "0.00%");
+// The formats of the "Reporte" sheet.
+struct FormatosHoja {
+  lxw_format* titulo = nullptr;
+  lxw_format* subtitulo = nullptr;
+  lxw_format* cabecera = nullptr;
+  lxw_format* importe = nullptr;
+  lxw_format* porcentaje = nullptr;
+};
 
-  const auto n = static_cast<lxw_col_t>(a.encabezados.size());
+FormatosHoja formatos_hoja(lxw_workbook* wb) {
+  FormatosHoja f;
+  f.titulo = workbook_add_format(wb);
+  format_set_bold(f.titulo);
+  format_set_font_size(f.titulo, 14);
+  format_set_font_color(f.titulo, LXW_COLOR_WHITE);
+  format_set_pattern(f.titulo, LXW_PATTERN_SOLID);
+  format_set_bg_color(f.titulo, 0x3B82F6);
+  f.subtitulo = workbook_add_format(wb);
+  format_set_font_size(f.subtitulo, 10);
+  format_set_italic(f.subtitulo);
+  f.cabecera = formato_cabecera(wb, 0xE5E7EB, std::nullopt);
+  f.importe = formato_dinero(wb);
+  f.porcentaje = workbook_add_format(wb);
+  format_set_num_format(f.porcentaje, "0.00%");
+  return f;
+}
+
+// The title over the table's width, the subtitle, the "Generado" line, a
+// blank row and the headings, and the column widths; answers the row the
+// table's first row goes in. The writer's complaints about single cells,
+// the merge or the sizes do not stop the export.
+lxw_row_t cabecera_hoja(lxw_worksheet* ws, const FormatosHoja& f, const std::string& titulo,
+                        const std::optional<std::string>& subtitulo, const std::vector<std::string>& encabezados) {
+  const auto n = static_cast<lxw_col_t>(encabezados.size());
+  std::vector<double> anchos(std::max<std::size_t>(encabezados.size(), 1), 15);
+  anchos[0] = 20;
+  fijar_anchos_columnas(ws, anchos);
   worksheet_set_row(ws, 0, 24, nullptr);
   // A table of one column has nothing to merge the title over.
   if (n > 1)
-    worksheet_merge_range(ws, 0, 0, 0, n - 1, a.titulo.c_str(), titulo);
+    worksheet_merge_range(ws, 0, 0, 0, n - 1, titulo.c_str(), f.titulo);
   else
-    worksheet_write_string(ws, 0, 0, a.titulo.c_str(), titulo);
+    worksheet_write_string(ws, 0, 0, titulo.c_str(), f.titulo);
   lxw_row_t r = 1;
-  if (a.subtitulo) worksheet_write_string(ws, r++, 0, a.subtitulo->c_str(), subtitulo);
+  if (subtitulo) worksheet_write_string(ws, r++, 0, subtitulo->c_str(), f.subtitulo);
   worksheet_write_string(ws, r, 0, linea_generado().c_str(), nullptr);
-  for (lxw_col_t j = 0; j < n; ++j) worksheet_write_string(ws, r + 2, j, a.encabezados[j].c_str(), cabecera);
+  for (lxw_col_t j = 0; j < n; ++j) worksheet_write_string(ws, r + 2, j, encabezados[j].c_str(), f.cabecera);
+  return r + 3;
+}
+
+// A cell of a numeric column that reads as a number is written as one.
+void celda_hoja(lxw_worksheet* ws, const FormatosHoja& f, lxw_row_t fila, lxw_col_t col, const std::string& celda,
+                bool numerica) {
+  if (numerica)
+    if (auto v = numero_de_celda_reporte(celda)) {
+      worksheet_write_number(ws, fila, col, v->valor, v->porcentaje ? f.porcentaje : f.importe);
+      return;
+    }
+  worksheet_write_string(ws, fila, col, celda.c_str(), nullptr);
+}
+
+// Fills the "Reporte" sheet with the table.
+void llenar_hoja_reporte(lxw_workbook* wb, lxw_worksheet* ws, const TablaXlsxArgs& a) {
+  const FormatosHoja f = formatos_hoja(wb);
+  const lxw_row_t r = cabecera_hoja(ws, f, a.titulo, a.subtitulo, a.encabezados);
   const auto numerica = [&](std::size_t j) {
     return a.columnas_numericas &&
            std::find(a.columnas_numericas->begin(), a.columnas_numericas->end(), j) != a.columnas_numericas->end();
   };
-  for (std::size_t k = 0; k < a.filas.size(); ++k) {
-    const auto fila = static_cast<lxw_row_t>(r + 3 + k);
-    for (std::size_t j = 0; j < a.filas[k].size(); ++j) {
-      const std::string& celda = a.filas[k][j];
-      const auto col = static_cast<lxw_col_t>(j);
-      if (numerica(j))
-        if (auto v = numero_de_celda_reporte(celda)) {
-          worksheet_write_number(ws, fila, col, v->valor, v->porcentaje ? porcentaje : importe);
-          continue;
-        }
-      worksheet_write_string(ws, fila, col, celda.c_str(), nullptr);
-    }
-  }
-  std::vector<double> anchos(std::max<std::size_t>(a.encabezados.size(), 1), 15);
-  anchos[0] = 20;
-  fijar_anchos_columnas(ws, anchos);
+  for (std::size_t k = 0; k < a.filas.size(); ++k)
+    for (std::size_t j = 0; j < a.filas[k].size(); ++j)
+      celda_hoja(ws, f, static_cast<lxw_row_t>(r + k), static_cast<lxw_col_t>(j), a.filas[k][j], numerica(j));
 }
 
 Result<std::nullptr_t> exportar_tabla_xlsx(Context& ctx, TablaXlsxArgs a) {
@@ -336,32 +360,64 @@ std::vector<double> pesos_de_columnas(const TablaPdfArgs& a) {
   return pesos;
 }
 
-Result<std::vector<uint8_t>> pdf_tabla(const TablaPdfArgs& a) {
-  auto fam = pdf::Familia::cargar(pdf::resolver_directorio_fuentes());
-  if (!fam) return fail("Error fuentes: " + fam.error());
-  const bool horizontal = a.orientacion_horizontal.value_or(true);
-  pdf::Documento doc(horizontal ? pdf::Pagina{297, 210} : pdf::kA4, pdf::Margenes::iguales(10), *fam, a.titulo, 10);
-  doc.parrafo(a.titulo, pdf::negrita(16, pdf::Alinear::Centro));
-  const pdf::Texto gris{.puntos = 10, .alinear = pdf::Alinear::Centro, .gris = 100};
-  if (a.subtitulo) doc.parrafo(*a.subtitulo, gris);
-  doc.parrafo(linea_generado(), gris);
-  doc.espacio(1);
-
-  // Wide tables get smaller type and narrower cell margins.
-  const bool ancha = a.encabezados.size() >= 10;
-  const double margen_lado = ancha ? 1 : 2, puntos_cabecera = ancha ? 8 : 9, puntos_cuerpo = ancha ? 7 : 8;
-  pdf::TablaEnmarcada tabla(doc, **fam, pesos_de_columnas(a), margen_lado, 1);
-  std::vector<pdf::Celda> cabecera;
-  for (const auto& e : a.encabezados) cabecera.push_back({e, pdf::negrita(puntos_cabecera)});
-  if (auto r = tabla.encabezado(std::move(cabecera)); !r) return fail("Error header: " + r.error());
-  for (const auto& f : a.filas) {
-    std::vector<pdf::Celda> celdas;
-    for (const auto& c : f) celdas.push_back({partir_palabras_largas(c), pdf::regular(puntos_cuerpo)});
-    if (auto r = tabla.fila(celdas); !r) return fail("Error fila: " + r.error());
+// A report table drawn on a PDF row by row: the title, the subtitle and
+// the "Generado" line centred over it, landscape unless told otherwise.
+class PdfDeTabla {
+ public:
+  static Result<std::unique_ptr<PdfDeTabla>> abrir(const std::string& titulo, const std::optional<std::string>& subtitulo,
+                                                   const std::vector<std::string>& encabezados, std::vector<double> pesos,
+                                                   bool horizontal) {
+    auto fam = pdf::Familia::cargar(pdf::resolver_directorio_fuentes());
+    if (!fam) return fail("Error fuentes: " + fam.error());
+    std::unique_ptr<PdfDeTabla> t(new PdfDeTabla);
+    t->fam_ = *fam;
+    t->doc_ = std::make_unique<pdf::Documento>(horizontal ? pdf::Pagina{297, 210} : pdf::kA4, pdf::Margenes::iguales(10),
+                                               t->fam_, titulo, 10);
+    pdf::Documento& doc = *t->doc_;
+    doc.parrafo(titulo, pdf::negrita(16, pdf::Alinear::Centro));
+    const pdf::Texto gris{.puntos = 10, .alinear = pdf::Alinear::Centro, .gris = 100};
+    if (subtitulo) doc.parrafo(*subtitulo, gris);
+    doc.parrafo(linea_generado(), gris);
+    doc.espacio(1);
+    // Wide tables get smaller type and narrower cell margins.
+    const bool ancha = encabezados.size() >= 10;
+    const double margen_lado = ancha ? 1 : 2, puntos_cabecera = ancha ? 8 : 9;
+    t->puntos_cuerpo_ = ancha ? 7 : 8;
+    if (pesos.empty()) pesos.assign(std::max<std::size_t>(encabezados.size(), 1), 1.0);
+    t->tabla_ = std::make_unique<pdf::TablaEnmarcada>(doc, *t->fam_, std::move(pesos), margen_lado, 1);
+    std::vector<pdf::Celda> cabecera;
+    for (const auto& e : encabezados) cabecera.push_back({e, pdf::negrita(puntos_cabecera)});
+    if (auto r = t->tabla_->encabezado(std::move(cabecera)); !r) return fail("Error header: " + r.error());
+    return t;
   }
-  auto bytes = doc.terminar();
-  if (!bytes) return fail("Error PDF: " + bytes.error());
-  return bytes;
+  Result<void> fila(const std::vector<std::string>& f) {
+    std::vector<pdf::Celda> celdas;
+    celdas.reserve(f.size());
+    for (const auto& c : f) celdas.push_back({partir_palabras_largas(c), pdf::regular(puntos_cuerpo_)});
+    if (auto r = tabla_->fila(celdas); !r) return fail("Error fila: " + r.error());
+    return {};
+  }
+  Result<std::vector<uint8_t>> terminar() {
+    tabla_.reset();
+    auto bytes = doc_->terminar();
+    if (!bytes) return fail("Error PDF: " + bytes.error());
+    return bytes;
+  }
+
+ private:
+  PdfDeTabla() = default;
+  std::shared_ptr<const pdf::Familia> fam_;
+  std::unique_ptr<pdf::Documento> doc_;
+  std::unique_ptr<pdf::TablaEnmarcada> tabla_;
+  double puntos_cuerpo_ = 8;
+};
+
+Result<std::vector<uint8_t>> pdf_tabla(const TablaPdfArgs& a) {
+  auto t = PdfDeTabla::abrir(a.titulo, a.subtitulo, a.encabezados, pesos_de_columnas(a), a.orientacion_horizontal.value_or(true));
+  if (!t) return fail(t.error());
+  for (const auto& f : a.filas)
+    if (auto r = (*t)->fila(f); !r) return fail(r.error());
+  return (*t)->terminar();
 }
 
 Result<std::nullptr_t> exportar_tabla_pdf(Context& ctx, TablaPdfArgs a) {
@@ -376,7 +432,118 @@ Result<std::nullptr_t> exportar_tabla_pdf(Context& ctx, TablaPdfArgs a) {
   return nullptr;
 }
 
+class TablaXlsxEnArchivo final : public TablaEnArchivo {
+ public:
+  TablaXlsxEnArchivo(ArchivoExportado archivo, const std::filesystem::path& temporal)
+      : archivo_(std::move(archivo)), libro_(std::make_unique<EscritorXlsx>(archivo_.temporal(), temporal)) {}
+  Result<void> iniciar(const CabeceraTabla& c) {
+    lxw_workbook* wb = libro_->wb();
+    if (!wb) return fail("no se pudo crear el libro");
+    ws_ = workbook_add_worksheet(wb, "Reporte");
+    if (!ws_) return fail("No se pudo crear la hoja Reporte");
+    formatos_ = formatos_hoja(wb);
+    fila_ = cabecera_hoja(ws_, formatos_, c.titulo, c.subtitulo, c.encabezados);
+    numerica_.assign(c.encabezados.size(), false);
+    for (std::size_t j : c.numericas)
+      if (j < numerica_.size()) numerica_[j] = true;
+    return {};
+  }
+  Result<void> fila(const std::vector<std::string>& celdas) override {
+    for (std::size_t j = 0; j < celdas.size(); ++j)
+      celda_hoja(ws_, formatos_, fila_, static_cast<lxw_col_t>(j), celdas[j], j < numerica_.size() && numerica_[j]);
+    ++fila_;
+    return {};
+  }
+  Result<void> terminar() override {
+    if (lxw_error e = libro_->cerrar(); e != LXW_NO_ERROR) return fail(lxw_strerror(e));
+    return archivo_.completar();
+  }
+
+ private:
+  ArchivoExportado archivo_;
+  std::unique_ptr<EscritorXlsx> libro_;
+  lxw_worksheet* ws_ = nullptr;
+  FormatosHoja formatos_;
+  lxw_row_t fila_ = 0;
+  std::vector<bool> numerica_;
+};
+
+class TablaPdfEnArchivo final : public TablaEnArchivo {
+ public:
+  TablaPdfEnArchivo(ArchivoExportado archivo, std::unique_ptr<PdfDeTabla> pdf)
+      : archivo_(std::move(archivo)), pdf_(std::move(pdf)) {}
+  Result<void> fila(const std::vector<std::string>& celdas) override { return pdf_->fila(celdas); }
+  Result<void> terminar() override {
+    auto bytes = pdf_->terminar();
+    if (!bytes) return fail(bytes.error());
+    std::FILE* out = archivo_.flujo();
+    if (!out || std::fwrite(bytes->data(), 1, bytes->size(), out) != bytes->size()) return fail(texto_error_so(errno));
+    return archivo_.completar();
+  }
+
+ private:
+  ArchivoExportado archivo_;
+  std::unique_ptr<PdfDeTabla> pdf_;
+};
+
+class TablaCsvEnArchivo final : public TablaEnArchivo {
+ public:
+  explicit TablaCsvEnArchivo(ArchivoExportado archivo) : archivo_(std::move(archivo)) {}
+  Result<void> iniciar(const CabeceraTabla& c) {
+    out_ = archivo_.flujo();
+    if (!out_) return fail(texto_error_so(errno));
+    return escribir("\xEF\xBB\xBF", c.encabezados);
+  }
+  Result<void> fila(const std::vector<std::string>& celdas) override { return escribir("", celdas); }
+  Result<void> terminar() override { return archivo_.completar(); }
+
+ private:
+  Result<void> escribir(std::string linea, const std::vector<std::string>& celdas) {
+    for (std::size_t j = 0; j < celdas.size(); ++j) {
+      if (j > 0) linea += ';';
+      linea += campo_csv(celdas[j], ';');
+    }
+    linea += '\n';
+    if (std::fwrite(linea.data(), 1, linea.size(), out_) != linea.size()) return fail(texto_error_so(errno));
+    return {};
+  }
+  ArchivoExportado archivo_;
+  std::FILE* out_ = nullptr;
+};
+
 }  // namespace
+
+std::optional<FormatoTabla> formato_tabla(std::string_view texto) {
+  if (texto == "xlsx") return FormatoTabla::Xlsx;
+  if (texto == "pdf") return FormatoTabla::Pdf;
+  if (texto == "csv") return FormatoTabla::Csv;
+  return std::nullopt;
+}
+
+Result<std::unique_ptr<TablaEnArchivo>> TablaEnArchivo::abrir(Context& ctx, const std::string& ruta, FormatoTabla formato,
+                                                              CabeceraTabla cabecera) {
+  auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), ruta);
+  if (!archivo) return fail(archivo.error());
+  switch (formato) {
+    case FormatoTabla::Xlsx: {
+      // The writer's scratch files go to the private temporary folder.
+      auto t = std::make_unique<TablaXlsxEnArchivo>(std::move(*archivo), carpeta_temporal(ctx.data_dir));
+      if (auto r = t->iniciar(cabecera); !r) return fail(r.error());
+      return std::unique_ptr<TablaEnArchivo>(std::move(t));
+    }
+    case FormatoTabla::Pdf: {
+      auto pdf = PdfDeTabla::abrir(cabecera.titulo, cabecera.subtitulo, cabecera.encabezados, cabecera.pesos_pdf, true);
+      if (!pdf) return fail(pdf.error());
+      return std::unique_ptr<TablaEnArchivo>(std::make_unique<TablaPdfEnArchivo>(std::move(*archivo), std::move(*pdf)));
+    }
+    case FormatoTabla::Csv: {
+      auto t = std::make_unique<TablaCsvEnArchivo>(std::move(*archivo));
+      if (auto r = t->iniciar(cabecera); !r) return fail(r.error());
+      return std::unique_ptr<TablaEnArchivo>(std::move(t));
+    }
+  }
+  return fail("Formato de exportación desconocido");
+}
 
 void register_reportes_exportaciones(CommandRegistry& reg) {
   reg.add(Declaracion{"exportar_ventas_csv", Modo::Sync, 18}.con_permiso("ver_reportes", "No tiene permiso para exportar las ventas"),

@@ -3,9 +3,11 @@
 // a period as CSV, any text the screens hold, and a report table as a
 // spreadsheet or a PDF.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/registry.hpp"
 
@@ -33,6 +35,39 @@ struct NumeroDeCelda {
 // lone "," otherwise is the decimal mark ("12,5"). Nothing when the text is
 // not a number ("N/A", "", "12 unidades").
 std::optional<NumeroDeCelda> numero_de_celda_reporte(std::string_view texto);
+
+// A report table written to a file row by row as its rows are read, so that
+// a table of any length never sits whole in memory (the PDF engine keeps
+// the pages it drew until the end). The spreadsheet and the PDF are those of
+// exportar_tabla_xlsx and exportar_tabla_pdf; the CSV is that of the sales
+// and expenses exports (byte-order mark, ";" between cells).
+enum class FormatoTabla { Xlsx, Pdf, Csv };
+
+// "xlsx", "pdf" or "csv"; nothing for another text.
+std::optional<FormatoTabla> formato_tabla(std::string_view texto);
+
+struct CabeceraTabla {
+  std::string titulo;
+  std::optional<std::string> subtitulo;
+  std::vector<std::string> encabezados;
+  // The columns whose cells are amounts (a spreadsheet writes them as numbers).
+  std::vector<std::size_t> numericas;
+  // The PDF's column widths as shares of the page; every column alike when empty.
+  std::vector<double> pesos_pdf;
+};
+
+class TablaEnArchivo {
+ public:
+  virtual ~TablaEnArchivo() = default;
+  // Opens the file named `ruta` among the generated files and writes the
+  // title, the subtitle, the "Generado" line and the headings.
+  static Result<std::unique_ptr<TablaEnArchivo>> abrir(Context& ctx, const std::string& ruta, FormatoTabla formato,
+                                                       CabeceraTabla cabecera);
+  virtual Result<void> fila(const std::vector<std::string>& celdas) = 0;
+  // Closes the file and puts it at its final name; a table never finished
+  // leaves no file.
+  virtual Result<void> terminar() = 0;
+};
 
 // Adds exportar_ventas_csv, exportar_gastos_csv, guardar_archivo_texto,
 // exportar_tabla_xlsx and exportar_tabla_pdf.

@@ -1,5 +1,8 @@
 #include "reportes/libro_movimientos.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +17,14 @@ namespace {
 struct LibroArgs {
   std::string fecha_desde;
   std::string fecha_hasta;
-  POS_RECORD(LibroArgs, POS_ALL, POS_REQ(fecha_desde), POS_REQ(fecha_hasta))
+  std::optional<int64_t> pagina;
+  std::optional<int64_t> por_pagina;
+  POS_RECORD(LibroArgs, POS_ALL, POS_REQ(fecha_desde), POS_REQ(fecha_hasta), POS_OPT(pagina), POS_OPT(por_pagina))
 };
+
+// A page holds 100 movements unless asked otherwise, and never more than 500.
+constexpr int64_t kPorPagina = 100;
+constexpr int64_t kPorPaginaMaximo = 500;
 
 // One movement; its members are written in the order of their names.
 struct MovimientoLibro {
@@ -28,6 +37,18 @@ struct MovimientoLibro {
   std::string tipo;
   POS_RECORD(MovimientoLibro, POS_ALL, POS_REQ(descripcion), POS_REQ(egreso), POS_REQ(fecha), POS_REQ(forma_pago),
              POS_REQ(ingreso), POS_REQ(referencia), POS_REQ(tipo))
+};
+
+// The period's totals, and one page of its movements.
+struct LibroMovimientos {
+  std::vector<MovimientoLibro> movimientos;
+  int64_t pagina = 1;
+  int64_t por_pagina = 0;
+  double total_egresos = 0;
+  int64_t total_filas = 0;
+  double total_ingresos = 0;
+  POS_RECORD(LibroMovimientos, POS_ALL, POS_REQ(movimientos), POS_REQ(pagina), POS_REQ(por_pagina),
+             POS_REQ(total_egresos), POS_REQ(total_filas), POS_REQ(total_ingresos))
 };
 
 #define POS_EN_RANGO(col) col " >= date(?1) AND " col " < date(?2, '+1 day')"
@@ -67,21 +88,40 @@ constexpr const char* kLibro =
     "LEFT JOIN proveedores pv ON pv.id = cp.proveedor_id WHERE " POS_EN_RANGO("pp.fecha") " "
     "UNION ALL "
     "SELECT 'NOTA_CREDITO', nc.numero, nc.motivo, 0.0, nc.total, 'DEVOLUCION', nc.fecha "
-    "FROM notas_credito nc WHERE " POS_EN_RANGO("nc.fecha") " "
-    "ORDER BY fecha DESC, tipo";
+    "FROM notas_credito nc WHERE " POS_EN_RANGO("nc.fecha");
 
-Result<std::vector<MovimientoLibro>> listar_libro_movimientos(Context& ctx, LibroArgs a) {
+// Newest first; the reference orders the movements of one moment, so that
+// no movement moves from one page to another between two requests.
+constexpr const char* kOrden = " ORDER BY fecha DESC, tipo, referencia, descripcion LIMIT ?3 OFFSET ?4";
+
+// The totals come from one pass over the period's amounts, each movement's
+// to the cent and added in cents; the page from the same movements, sorted.
+Result<LibroMovimientos> listar_libro_movimientos(Context& ctx, LibroArgs a) {
+  LibroMovimientos r;
+  r.pagina = std::max<int64_t>(1, a.pagina.value_or(1));
+  r.por_pagina = std::clamp<int64_t>(a.por_pagina.value_or(kPorPagina), 1, kPorPaginaMaximo);
   auto db = ctx.db->lectura();
-  auto st = db->prepare(kLibro);
-  st.bind_all(a.fecha_desde, a.fecha_hasta);
-  std::vector<MovimientoLibro> out;
+  {
+    auto st = db->prepare(std::string("SELECT ingreso, egreso FROM (") + kLibro + ")");
+    st.bind_all(a.fecha_desde, a.fecha_hasta);
+    int64_t ingresos = 0, egresos = 0;
+    while (st.step()) {
+      ++r.total_filas;
+      ingresos += a_centavos(st.opt_num(0).value_or(0));
+      egresos += a_centavos(st.opt_num(1).value_or(0));
+    }
+    r.total_ingresos = de_centavos(ingresos);
+    r.total_egresos = de_centavos(egresos);
+  }
+  auto st = db->prepare(std::string(kLibro) + kOrden);
+  st.bind_all(a.fecha_desde, a.fecha_hasta, r.por_pagina, (r.pagina - 1) * r.por_pagina);
   while (st.step()) {
     auto m = filas::leer<MovimientoLibro>(st, filas::Rigor::Tipada);
     m.ingreso = round_cents(m.ingreso);
     m.egreso = round_cents(m.egreso);
-    out.push_back(std::move(m));
+    r.movimientos.push_back(std::move(m));
   }
-  return out;
+  return r;
 }
 
 }  // namespace

@@ -68,14 +68,10 @@ struct Vendido {
 // its lines with no sort and no look-up per line. Adding each group's figures
 // line by line in this order gives the sums a GROUP BY over the same lines
 // gives, to the last bit.
+// The loop of por_linea_vendida over a statement that selects the product,
+// the quantity in base units, the line's subtotal and its own unit cost.
 template <class F>
-void por_linea_vendida(Conn& c, ProductosDeLasLineas& productos, const std::string& desde, const std::string& hasta,
-                       F&& f) {
-  auto st = c.prepare("SELECT vd.producto_id, vd.cantidad * COALESCE(vd.factor_unidad, 1), vd.subtotal, vd.precio_costo "
-                      "FROM ventas v "
-                      "CROSS JOIN venta_detalles vd ON vd.venta_id = v.id "
-                      "WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND " POS_VENTA_DEL_REPORTE("v."));
-  st.bind_all(desde, hasta);
+void leer_lineas_vendidas(Stmt& st, ProductosDeLasLineas& productos, F&& f) {
   while (st.step()) {
     const auto id = st.opt_i64(0);
     const ProductoDeLaLinea& p = productos.de(id);
@@ -83,6 +79,32 @@ void por_linea_vendida(Conn& c, ProductosDeLasLineas& productos, const std::stri
     const double propio = st.opt_num(3).value_or(0);
     f(id, p, cantidad, st.num(2), (propio > 0 ? propio : p.precio_costo) * cantidad);
   }
+}
+
+#define POS_LINEA_VENDIDA_COLUMNAS \
+  "SELECT vd.producto_id, vd.cantidad * COALESCE(vd.factor_unidad, 1), vd.subtotal, vd.precio_costo "
+
+template <class F>
+void por_linea_vendida(Conn& c, ProductosDeLasLineas& productos, const std::string& desde, const std::string& hasta,
+                       F&& f) {
+  auto st = c.prepare(POS_LINEA_VENDIDA_COLUMNAS
+                      "FROM ventas v "
+                      "CROSS JOIN venta_detalles vd ON vd.venta_id = v.id "
+                      "WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND " POS_VENTA_DEL_REPORTE("v."));
+  st.bind_all(desde, hasta);
+  leer_lineas_vendidas(st, productos, f);
+}
+
+// The same of the lines of the sales that count in a cash session
+// (POS_VENTA_QUE_CUENTA_SIN_ESTADO) dated from the moment `desde` on.
+template <class F>
+void por_linea_vendida_desde(Conn& c, ProductosDeLasLineas& productos, const std::string& desde, F&& f) {
+  auto st = c.prepare(POS_LINEA_VENDIDA_COLUMNAS
+                      "FROM ventas v "
+                      "CROSS JOIN venta_detalles vd ON vd.venta_id = v.id "
+                      "WHERE v.fecha >= ?1 AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO("v."));
+  st.bind_all(desde);
+  leer_lineas_vendidas(st, productos, f);
 }
 
 // A product and what the period's lines sold of it.
@@ -125,22 +147,34 @@ struct DevueltoDelPeriodo {
   double costo = 0;
 };
 
-inline DevueltoDelPeriodo devuelto_del_periodo(Conn& c, const std::string& desde, const std::string& hasta) {
+// What the credit notes dated from the moment `inicio` up to, not including,
+// `fin` (no end when there is none) gave back.
+inline DevueltoDelPeriodo devuelto_entre(Conn& c, const std::string& inicio, const std::optional<std::string>& fin) {
   DevueltoDelPeriodo d;
   auto st = c.prepare(R"(SELECT
-        (SELECT TOTAL(total - iva) FROM notas_credito WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day')),
+        (SELECT TOTAL(total - iva) FROM notas_credito WHERE fecha >= ?1 AND fecha < COALESCE(?2, x'')),
         (SELECT TOTAL(d.cantidad * COALESCE(
                   (SELECT NULLIF(vd.precio_costo, 0) FROM venta_detalles vd
                     WHERE vd.venta_id = nc.venta_id AND vd.producto_id = d.producto_id LIMIT 1), p.precio_costo, 0))
            FROM notas_credito nc JOIN nota_credito_detalles d ON d.nota_credito_id = nc.id
            LEFT JOIN productos p ON p.id = d.producto_id
-          WHERE nc.fecha >= date(?1) AND nc.fecha < date(?2, '+1 day') AND COALESCE(p.es_servicio, 0) = 0))");
-  st.bind_all(desde, hasta);
+          WHERE nc.fecha >= ?1 AND nc.fecha < COALESCE(?2, x'') AND COALESCE(p.es_servicio, 0) = 0))");
+  st.bind_all(inicio, fin);
   if (st.step()) {
     d.sin_iva = round_cents(st.opt_num(0).value_or(0));
     d.costo = round_cents(st.opt_num(1).value_or(0));
   }
   return d;
+}
+
+// The same of the days from `desde` to `hasta`, both included; nothing of
+// a day that is no date.
+inline DevueltoDelPeriodo devuelto_del_periodo(Conn& c, const std::string& desde, const std::string& hasta) {
+  auto st = c.prepare("SELECT date(?1), date(?2, '+1 day')");
+  st.bind_all(desde, hasta);
+  if (!st.step() || st.is_null(0) || st.is_null(1)) return {};
+  const std::string inicio = st.text(0), fin = st.text(1);
+  return devuelto_entre(c, inicio, fin);
 }
 
 // The one gross profit of a period, which every report shows: what its sales

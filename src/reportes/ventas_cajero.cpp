@@ -42,6 +42,7 @@ struct FilaVentasCajero {
   double total_credito = 0;
   double total_efectivo = 0;
   double total_otros = 0;
+  double total_tarjeta = 0;
   double total_transfer = 0;
   std::optional<std::string> ultima_venta;
   double unidades_vendidas = 0;
@@ -49,7 +50,7 @@ struct FilaVentasCajero {
              POS_REQ(descuento_total), POS_REQ(iva_total), POS_REQ(num_facturas), POS_REQ(num_facturas_autorizadas),
              POS_REQ(num_ventas), POS_OPT(primera_venta), POS_REQ(ticket_promedio), POS_OPT(top_producto),
              POS_REQ(top_producto_unidades), POS_REQ(total), POS_REQ(total_credito), POS_REQ(total_efectivo),
-             POS_REQ(total_otros), POS_REQ(total_transfer), POS_OPT(ultima_venta), POS_REQ(unidades_vendidas))
+             POS_REQ(total_otros), POS_REQ(total_tarjeta), POS_REQ(total_transfer), POS_OPT(ultima_venta), POS_REQ(unidades_vendidas))
 };
 
 struct ReporteVentasPorCajero {
@@ -79,12 +80,14 @@ constexpr const char* kPorCajero = R"(SELECT COALESCE(usuario, '(sin usuario)') 
     COUNT(*) AS num_ventas,
     COALESCE(SUM(total), 0) AS total,
     COALESCE(SUM(iva), 0) AS iva_total,
-    COALESCE(SUM(descuento), 0) AS descuento_total,
+    COALESCE(SUM(descuento + (SELECT TOTAL(vd.descuento) FROM venta_detalles vd WHERE vd.venta_id = ventas.id)), 0)
+      AS descuento_total,
     COALESCE(SUM(CASE WHEN forma_pago = 'EFECTIVO' THEN total ELSE 0 END), 0) AS total_efectivo,
     COALESCE(SUM(CASE WHEN forma_pago IN ('TRANSFERENCIA', 'TRANSFER') THEN total ELSE 0 END), 0) AS total_transfer,
     COALESCE(SUM(CASE WHEN forma_pago IN ('CREDITO', 'FIADO') THEN total ELSE 0 END), 0) AS total_credito,
     COALESCE(SUM(CASE WHEN COALESCE(forma_pago, '') NOT IN ('EFECTIVO', 'TRANSFERENCIA', 'TRANSFER', 'CREDITO', 'FIADO')
-                      THEN total ELSE 0 END), 0) AS total_otros,
+                      AND UPPER(COALESCE(forma_pago, '')) != 'TARJETA' THEN total ELSE 0 END), 0) AS total_otros,
+    COALESCE(SUM(CASE WHEN UPPER(forma_pago) = 'TARJETA' THEN total ELSE 0 END), 0) AS total_tarjeta,
     COALESCE(SUM(CASE WHEN tipo_documento = 'FACTURA' THEN 1 ELSE 0 END), 0) AS num_facturas,
     COALESCE(SUM(CASE WHEN tipo_documento = 'FACTURA' AND estado_sri = 'AUTORIZADA' THEN 1 ELSE 0 END), 0)
       AS num_facturas_autorizadas,
@@ -96,15 +99,16 @@ constexpr const char* kPorCajero = R"(SELECT COALESCE(usuario, '(sin usuario)') 
   ORDER BY 3 DESC, 1)";
 
 // The parts of the range's split sales by cashier: what of them came in
-// cash, by transfer and on credit (an advance's part by the forms it was paid
-// in). A split sale's total is among "otros" in kPorCajero; these parts move
-// out of it into their own forms.
+// cash, by transfer, on credit and by card (an advance's part by the forms it
+// was paid in). A split sale's total is among "otros" in kPorCajero; these
+// parts move out of it into their own forms.
 // Read part by part in the date index's order (a GROUP BY on the cashier
 // would walk the cashier's index end to end instead) and summed here.
 constexpr const char* kPartesPorCajero = R"(SELECT COALESCE(v.usuario, '(sin usuario)'),
     COALESCE()" POS_PARTE_EN_FORMAS("pv.", "'EFECTIVO'") R"(, 0),
     COALESCE()" POS_PARTE_EN_FORMAS("pv.", "'TRANSFER', 'TRANSFERENCIA'") R"(, 0),
-    COALESCE()" POS_PARTE_EN_FORMAS("pv.", "'CREDITO', 'FIADO'") R"(, 0)
+    COALESCE()" POS_PARTE_EN_FORMAS("pv.", "'CREDITO', 'FIADO'") R"(, 0),
+    COALESCE()" POS_PARTE_EN_FORMAS("pv.", "'TARJETA'") R"(, 0)
   FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id
   WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND UPPER(v.forma_pago) IN ('MIXTO', 'ABONO')
     AND )" POS_VENTA_DEL_REPORTE("v.");
@@ -195,26 +199,27 @@ Result<ReporteVentasPorCajero> reporte_ventas_por_cajero(Context& ctx, VentasPor
   auto db = ctx.db->lectura();
   auto st = db->prepare(kPorCajero);
   st.bind_all(r.fecha_desde, r.fecha_hasta);
-  std::map<std::string, std::array<double, 3>> partes;
+  std::map<std::string, std::array<double, 4>> partes;
   ignorar_fallo([&] {
     auto p = db->prepare(kPartesPorCajero);
     p.bind_all(r.fecha_desde, r.fecha_hasta);
     while (p.step()) {
       auto& suma = partes[p.text(0)];
-      for (int i = 0; i < 3; ++i) suma[static_cast<size_t>(i)] += p.num(i + 1);
+      for (int i = 0; i < 4; ++i) suma[static_cast<size_t>(i)] += p.num(i + 1);
     }
   });
   while (st.step()) {
     auto f = filas::leer<FilaVentasCajero>(st, filas::Rigor::TipadaEstricta);
     if (auto it = partes.find(f.cajero); it != partes.end()) {
-      const auto& [efectivo, transferencia, credito] = it->second;
+      const auto& [efectivo, transferencia, credito, tarjeta] = it->second;
       f.total_efectivo += efectivo;
       f.total_transfer += transferencia;
       f.total_credito += credito;
-      f.total_otros -= efectivo + transferencia + credito;
+      f.total_tarjeta += tarjeta;
+      f.total_otros -= efectivo + transferencia + credito + tarjeta;
     }
     for (double* m : {&f.total, &f.iva_total, &f.descuento_total, &f.total_efectivo, &f.total_transfer,
-                      &f.total_credito, &f.total_otros})
+                      &f.total_credito, &f.total_otros, &f.total_tarjeta})
       *m = round_cents(*m);
     f.ticket_promedio = f.num_ventas > 0 ? round_cents(f.total / static_cast<double>(f.num_ventas)) : 0.0;
     r.cajeros.push_back(std::move(f));

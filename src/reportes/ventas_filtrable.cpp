@@ -12,6 +12,7 @@
 
 #include "db/filas.hpp"
 #include "db/ventas_que_cuentan.hpp"
+#include "reportes/exportaciones.hpp"
 #include "util/money.hpp"
 
 namespace pos {
@@ -61,19 +62,35 @@ struct FilaFormaPago {
   POS_RECORD(FilaFormaPago, POS_ALL, POS_REQ(forma_pago), POS_REQ(num_ventas), POS_REQ(total))
 };
 
+// The counted sales of one day of the range (the chart of sales per day).
+struct FilaDia {
+  std::string dia;
+  int64_t num_ventas = 0;
+  double total = 0;
+  POS_RECORD(FilaDia, POS_ALL, POS_REQ(dia), POS_REQ(num_ventas), POS_REQ(total))
+};
+
+// The figures of the whole range under the filters, and one page of its
+// list: the screen pages through the list, and the figures, the payment
+// forms and the days never depend on the page shown.
 struct ReporteVentasFiltrable {
   double descuento_global = 0;
   std::string fecha_desde;
   std::string fecha_hasta;
   double iva_global = 0;
   int64_t num_ventas = 0;
+  int64_t pagina = 1;
+  std::vector<FilaDia> por_dia;
   std::vector<FilaFormaPago> por_forma_pago;
+  int64_t por_pagina = 0;
   double subtotal_global = 0;
   double ticket_promedio = 0;
+  int64_t total_filas = 0;
   double total_global = 0;
   std::vector<FilaVentaFiltrada> ventas;
   POS_RECORD(ReporteVentasFiltrable, POS_ALL, POS_REQ(descuento_global), POS_REQ(fecha_desde), POS_REQ(fecha_hasta),
-             POS_REQ(iva_global), POS_REQ(num_ventas), POS_REQ(por_forma_pago), POS_REQ(subtotal_global), POS_REQ(ticket_promedio),
+             POS_REQ(iva_global), POS_REQ(num_ventas), POS_REQ(pagina), POS_REQ(por_dia), POS_REQ(por_forma_pago),
+             POS_REQ(por_pagina), POS_REQ(subtotal_global), POS_REQ(ticket_promedio), POS_REQ(total_filas),
              POS_REQ(total_global), POS_REQ(ventas))
 };
 
@@ -86,79 +103,121 @@ struct VentasFiltrableArgs {
   std::optional<std::string> tipo_documento;
   std::optional<int64_t> categoria_id;
   std::optional<bool> incluir_anuladas;
+  std::optional<int64_t> pagina;
+  std::optional<int64_t> por_pagina;
   POS_RECORD(VentasFiltrableArgs, POS_ALL, POS_REQ(fecha_desde), POS_REQ(fecha_hasta), POS_OPT(cajero),
              POS_OPT(cliente_id), POS_OPT(forma_pago), POS_OPT(tipo_documento), POS_OPT(categoria_id),
-             POS_OPT(incluir_anuladas))
+             POS_OPT(incluir_anuladas), POS_OPT(pagina), POS_OPT(por_pagina))
 };
+
+// A page holds 100 sales unless asked otherwise, and never more than 500.
+constexpr int64_t kPorPagina = 100;
+constexpr int64_t kPorPaginaMaximo = 500;
 
 bool con_texto(const std::optional<std::string>& s) { return s && !s->empty(); }
 
-// The list holds every sale of the range that is a sale at all (drafts and
-// quotations kept in the same table never are), voided ones only when asked
-// for; the figures count only the sales that count, so a voided sale shown
-// beside them adds nothing. Money is summed in cents.
-Result<ReporteVentasFiltrable> reporte_ventas_filtrable(Context& ctx, VentasFiltrableArgs a) {
-  const bool incluir_anuladas = a.incluir_anuladas.value_or(false);
-  const std::string sql = sql_ventas_filtradas(incluir_anuladas, con_texto(a.cajero), a.cliente_id.has_value(),
-                                               con_texto(a.forma_pago), con_texto(a.tipo_documento),
-                                               a.categoria_id.has_value());
-  auto db = ctx.db->lectura();
-  auto st = db->prepare(sql);
-  int n = 0;
-  st.bind(++n, a.fecha_desde);
-  st.bind(++n, a.fecha_hasta);
-  if (con_texto(a.cajero)) st.bind(++n, *a.cajero);
-  if (a.cliente_id) st.bind(++n, *a.cliente_id);
-  if (con_texto(a.forma_pago)) st.bind(++n, *a.forma_pago);
-  if (con_texto(a.tipo_documento)) st.bind(++n, *a.tipo_documento);
-  if (a.categoria_id) st.bind(++n, *a.categoria_id);
+// The range and the filters the request names, bound in the order of
+// condiciones_ventas_filtradas.
+struct FiltroVentas {
+  bool incluir_anuladas = false;
+  std::string fecha_desde, fecha_hasta;
+  std::optional<std::string> cajero, forma_pago, tipo_documento;
+  std::optional<int64_t> cliente_id, categoria_id;
 
-  ReporteVentasFiltrable r;
-  r.fecha_desde = a.fecha_desde;
-  r.fecha_hasta = a.fecha_hasta;
+  static FiltroVentas de(const VentasFiltrableArgs& a) {
+    FiltroVentas f;
+    f.incluir_anuladas = a.incluir_anuladas.value_or(false);
+    f.fecha_desde = a.fecha_desde;
+    f.fecha_hasta = a.fecha_hasta;
+    if (con_texto(a.cajero)) f.cajero = a.cajero;
+    if (con_texto(a.forma_pago)) f.forma_pago = a.forma_pago;
+    if (con_texto(a.tipo_documento)) f.tipo_documento = a.tipo_documento;
+    f.cliente_id = a.cliente_id;
+    f.categoria_id = a.categoria_id;
+    return f;
+  }
+  std::string condiciones() const {
+    return condiciones_ventas_filtradas(incluir_anuladas, cajero.has_value(), cliente_id.has_value(), forma_pago.has_value(),
+                                        tipo_documento.has_value(), categoria_id.has_value());
+  }
+  std::string sql_lista() const {
+    return sql_ventas_filtradas(incluir_anuladas, cajero.has_value(), cliente_id.has_value(), forma_pago.has_value(),
+                                tipo_documento.has_value(), categoria_id.has_value());
+  }
+  int numero_de_filtros() const {
+    return 2 + cajero.has_value() + cliente_id.has_value() + forma_pago.has_value() + tipo_documento.has_value() +
+           categoria_id.has_value();
+  }
+  // Binds ?1 to the last filter's number; answers that number.
+  int enlazar(Stmt& st) const {
+    int n = 0;
+    st.bind(++n, fecha_desde);
+    st.bind(++n, fecha_hasta);
+    if (cajero) st.bind(++n, *cajero);
+    if (cliente_id) st.bind(++n, *cliente_id);
+    if (forma_pago) st.bind(++n, *forma_pago);
+    if (tipo_documento) st.bind(++n, *tipo_documento);
+    if (categoria_id) st.bind(++n, *categoria_id);
+    return n;
+  }
+};
+
+// A listed sale counts in the figures unless it is voided by either mark.
+#define POS_CUENTA_EN_CIFRAS "(COALESCE(v.anulada, 0) = 0 AND COALESCE(v.estado, '') != 'ANULADA')"
+
+// A sale's discounts: its own and its lines', which the invoice adds up too.
+#define POS_DESCUENTOS_DE_VENTA \
+  "v.descuento + (SELECT TOTAL(vd.descuento) FROM venta_detalles vd WHERE vd.venta_id = v.id)"
+
+// The figures of the range in one pass over its sales (through the same
+// index the list reads), summed in cents: the whole range, whatever page
+// the list shows.
+void sumar_cifras(Conn& c, const FiltroVentas& f, ReporteVentasFiltrable& r) {
+  auto st = c.prepare("SELECT " POS_CUENTA_EN_CIFRAS ", v.forma_pago, substr(v.fecha, 1, 10), v.total, v.iva, "
+                      "v.subtotal_sin_iva, v.subtotal_con_iva, " POS_DESCUENTOS_DE_VENTA " FROM ventas v WHERE " +
+                      f.condiciones());
+  f.enlazar(st);
   int64_t total = 0, subtotal = 0, iva = 0, descuento = 0;
   struct Grupo {
     int64_t total = 0;
     int64_t num = 0;
   };
   std::map<std::string, Grupo> grupos;
-  std::vector<int64_t> mixtas;
-  const filas::Lector<FilaVentaFiltrada> lector(st, filas::Rigor::TipadaEstricta);
+  std::map<std::string, Grupo, std::less<>> dias;
   while (st.step()) {
-    auto v = lector.leer();
-    const int64_t subtotal_venta = a_centavos(v.subtotal_sin_iva) + a_centavos(v.subtotal_con_iva);
-    v.subtotal = de_centavos(subtotal_venta);
-    if (!v.anulada) {
-      total += a_centavos(v.total);
-      subtotal += subtotal_venta;
-      iva += a_centavos(v.iva);
-      descuento += a_centavos(v.descuento);
-      r.num_ventas += 1;
-      if (v.forma_pago == "MIXTO" || v.forma_pago == "ABONO") {
-        mixtas.push_back(v.id);
-      } else {
-        auto& g = grupos[v.forma_pago];
-        g.total += a_centavos(v.total);
-        g.num += 1;
-      }
+    ++r.total_filas;
+    if (st.i64(0) == 0) continue;
+    const std::string forma = st.opt_text(1).value_or("");
+    const int64_t t = a_centavos(st.opt_num(3).value_or(0));
+    total += t;
+    iva += a_centavos(st.opt_num(4).value_or(0));
+    subtotal += a_centavos(st.opt_num(5).value_or(0)) + a_centavos(st.opt_num(6).value_or(0));
+    descuento += a_centavos(st.opt_num(7).value_or(0));
+    r.num_ventas += 1;
+    auto& d = dias[st.opt_text(2).value_or("")];
+    d.total += t;
+    d.num += 1;
+    if (forma != "MIXTO" && forma != "ABONO") {
+      auto& g = grupos[forma];
+      g.total += t;
+      g.num += 1;
     }
-    r.ventas.push_back(std::move(v));
   }
   // A split sale counts in the group of each form it was paid in, with the
   // part paid so; the part a service order's advances cover, in the form
   // they were paid in (the one that paid most of them).
-  for (int64_t id : mixtas) {
-    auto partes = db->prepare(R"(SELECT CASE WHEN UPPER(pv.forma_pago) = 'ABONO' THEN COALESCE(
+  auto partes = c.prepare(R"(SELECT CASE WHEN UPPER(pv.forma_pago) = 'ABONO' THEN COALESCE(
           (SELECT a.forma_pago FROM st_abonos a WHERE a.venta_id_aplicado = pv.venta_id
             GROUP BY a.forma_pago ORDER BY SUM(a.monto) DESC, a.forma_pago LIMIT 1), pv.forma_pago)
-          ELSE pv.forma_pago END, TOTAL(pv.monto)
-        FROM pagos_venta pv WHERE pv.venta_id = ?1 GROUP BY 1)");
-    partes.bind_all(id);
-    while (partes.step()) {
-      auto& g = grupos[partes.text(0)];
-      g.total += a_centavos(partes.num(1));
-      g.num += 1;
-    }
+          ELSE pv.forma_pago END AS forma, TOTAL(pv.monto)
+        FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id
+       WHERE )" + f.condiciones() +
+                          " AND v.forma_pago IN ('MIXTO', 'ABONO') AND " POS_CUENTA_EN_CIFRAS " GROUP BY v.id, forma");
+  f.enlazar(partes);
+  while (partes.step()) {
+    auto& g = grupos[partes.opt_text(0).value_or("")];
+    g.total += a_centavos(partes.num(1));
+    g.num += 1;
   }
   r.total_global = de_centavos(total);
   r.subtotal_global = de_centavos(subtotal);
@@ -169,7 +228,117 @@ Result<ReporteVentasFiltrable> reporte_ventas_filtrable(Context& ctx, VentasFilt
   // The largest payment form first.
   std::stable_sort(r.por_forma_pago.begin(), r.por_forma_pago.end(),
                    [](const FilaFormaPago& x, const FilaFormaPago& y) { return x.total > y.total; });
+  for (const auto& [dia, g] : dias) r.por_dia.push_back({dia, g.num, de_centavos(g.total)});
+}
+
+// One listed sale as its statement gives it, with its subtotal.
+FilaVentaFiltrada leer_venta(const filas::Lector<FilaVentaFiltrada>& lector) {
+  auto v = lector.leer();
+  v.subtotal = de_centavos(a_centavos(v.subtotal_sin_iva) + a_centavos(v.subtotal_con_iva));
+  v.descuento = round_cents(v.descuento);
+  return v;
+}
+
+// The list holds every sale of the range that is a sale at all (drafts and
+// quotations kept in the same table never are), voided ones only when asked
+// for, newest first, one page of it at a time; the figures count only the
+// sales that count, so a voided sale shown beside them adds nothing.
+Result<ReporteVentasFiltrable> reporte_ventas_filtrable(Context& ctx, VentasFiltrableArgs a) {
+  const FiltroVentas f = FiltroVentas::de(a);
+  ReporteVentasFiltrable r;
+  r.fecha_desde = a.fecha_desde;
+  r.fecha_hasta = a.fecha_hasta;
+  r.pagina = std::max<int64_t>(1, a.pagina.value_or(1));
+  r.por_pagina = std::clamp<int64_t>(a.por_pagina.value_or(kPorPagina), 1, kPorPaginaMaximo);
+  auto db = ctx.db->lectura();
+  sumar_cifras(*db, f, r);
+
+  auto st = db->prepare(f.sql_lista() + " LIMIT ?" + std::to_string(f.numero_de_filtros() + 1) + " OFFSET ?" +
+                        std::to_string(f.numero_de_filtros() + 2));
+  const int n = f.enlazar(st);
+  st.bind(n + 1, r.por_pagina);
+  st.bind(n + 2, (r.pagina - 1) * r.por_pagina);
+  const filas::Lector<FilaVentaFiltrada> lector(st, filas::Rigor::TipadaEstricta);
+  while (st.step()) r.ventas.push_back(leer_venta(lector));
   return r;
+}
+
+struct ExportarReporteVentasArgs {
+  std::string ruta;
+  std::string formato;
+  std::string fecha_desde;
+  std::string fecha_hasta;
+  std::optional<std::string> cajero;
+  std::optional<int64_t> cliente_id;
+  std::optional<std::string> forma_pago;
+  std::optional<std::string> tipo_documento;
+  std::optional<int64_t> categoria_id;
+  std::optional<bool> incluir_anuladas;
+  POS_RECORD(ExportarReporteVentasArgs, POS_ALL, POS_REQ(ruta), POS_REQ(formato), POS_REQ(fecha_desde),
+             POS_REQ(fecha_hasta), POS_OPT(cajero), POS_OPT(cliente_id), POS_OPT(forma_pago), POS_OPT(tipo_documento),
+             POS_OPT(categoria_id), POS_OPT(incluir_anuladas))
+};
+
+// The filters of the export as the report's subtitle names them.
+std::string subtitulo_exportacion(Conn& c, const FiltroVentas& f) {
+  std::string s = "Período: " + f.fecha_desde + " al " + f.fecha_hasta;
+  if (f.cajero) s += " · Cajero: " + *f.cajero;
+  if (f.forma_pago) s += " · Forma pago: " + *f.forma_pago;
+  if (f.tipo_documento) s += " · Documento: " + *f.tipo_documento;
+  if (f.categoria_id) {
+    const auto nombre = c.scalar_text("SELECT nombre FROM categorias WHERE id = ?1", *f.categoria_id);
+    s += " · Categoría: " + nombre.value_or(std::to_string(*f.categoria_id));
+  }
+  if (f.incluir_anuladas) s += " · Incluye anuladas";
+  return s;
+}
+
+// The whole filtered list of the range written to the file as it is read,
+// newest first, with the range's totals on its last row: the export never
+// holds the list, whatever the range.
+Result<std::string> exportar_reporte_ventas(Context& ctx, ExportarReporteVentasArgs a) {
+  const auto formato = formato_tabla(a.formato);
+  if (!formato) return fail("Formato de exportación no válido: use xlsx, pdf o csv");
+  VentasFiltrableArgs filtros{a.fecha_desde, a.fecha_hasta,  a.cajero, a.cliente_id, a.forma_pago, a.tipo_documento,
+                              a.categoria_id, a.incluir_anuladas, std::nullopt, std::nullopt};
+  const FiltroVentas f = FiltroVentas::de(filtros);
+  auto db = ctx.db->lectura();
+  ReporteVentasFiltrable cifras;
+  sumar_cifras(*db, f, cifras);
+
+  CabeceraTabla cabecera;
+  cabecera.titulo = "Reporte de Ventas";
+  cabecera.subtitulo = subtitulo_exportacion(*db, f);
+  cabecera.encabezados = {"Fecha", "Número", "Cliente", "Identif.", "Cajero", "Forma pago", "Tipo doc.", "Subtotal",
+                          "IVA", "Descuento", "Total", "Estado"};
+  cabecera.numericas = {7, 8, 9, 10};
+  cabecera.pesos_pdf = {14, 16, 22, 14, 12, 10, 11, 9, 8, 9, 9, 11};
+  const std::string prefijo = "Error exportando: ";
+  auto tabla = TablaEnArchivo::abrir(ctx, a.ruta, *formato, std::move(cabecera));
+  if (!tabla) return fail(prefijo + tabla.error());
+
+  auto st = db->prepare(f.sql_lista());
+  f.enlazar(st);
+  const filas::Lector<FilaVentaFiltrada> lector(st, filas::Rigor::TipadaEstricta);
+  int64_t filas = 0;
+  std::vector<std::string> celdas(12);
+  while (st.step()) {
+    const auto v = leer_venta(lector);
+    celdas = {v.fecha.substr(0, 16), v.numero, v.cliente_nombre, v.cliente_identificacion, v.cajero, v.forma_pago,
+              v.tipo_documento, dos_decimales_sin_cero_negativo(v.subtotal), dos_decimales_sin_cero_negativo(v.iva),
+              dos_decimales_sin_cero_negativo(v.descuento), dos_decimales_sin_cero_negativo(v.total),
+              v.anulada ? "ANULADA" : v.estado};
+    if (auto r = (*tabla)->fila(celdas); !r) return fail(prefijo + r.error());
+    ++filas;
+  }
+  if (auto r = (*tabla)->fila({"", "", "", "", "", "", "TOTAL", dos_decimales_sin_cero_negativo(cifras.subtotal_global),
+                               dos_decimales_sin_cero_negativo(cifras.iva_global),
+                               dos_decimales_sin_cero_negativo(cifras.descuento_global),
+                               dos_decimales_sin_cero_negativo(cifras.total_global), ""});
+      !r)
+    return fail(prefijo + r.error());
+  if (auto r = (*tabla)->terminar(); !r) return fail(prefijo + r.error());
+  return std::to_string(filas) + " ventas exportadas";
 }
 
 struct CategoriaDelRango {
@@ -237,22 +406,12 @@ Result<FiltrosDisponibles> reporte_ventas_filtros_disponibles(Context& ctx, Rang
 
 }  // namespace
 
-std::string sql_ventas_filtradas(bool incluir_anuladas, bool cajero, bool cliente, bool forma_pago, bool tipo_documento,
-                                 bool categoria) {
+std::string condiciones_ventas_filtradas(bool incluir_anuladas, bool cajero, bool cliente, bool forma_pago,
+                                        bool tipo_documento, bool categoria) {
   // The range bounds the stored local time itself, so that the date index
   // (or the cashier's and the payment form's, which hold the date after the
   // filter's value) reads only the range.
-  std::string sql = R"(SELECT v.id, v.numero, v.fecha, v.cliente_id,
-      COALESCE(NULLIF(c.nombre, ''), 'CONSUMIDOR FINAL') AS cliente_nombre,
-      COALESCE(NULLIF(c.identificacion, ''), '9999999999999') AS cliente_identificacion,
-      COALESCE(v.usuario, '(sin usuario)') AS cajero, v.forma_pago, v.tipo_documento,
-      v.subtotal_sin_iva, v.subtotal_con_iva, v.descuento, v.iva, v.total, v.estado,
-      COALESCE(v.anulada, 0) AS anulada, v.observacion, v.banco_id, COALESCE(b.nombre, '') AS banco_nombre,
-      v.referencia_pago
-    FROM ventas v
-    LEFT JOIN clientes c ON v.cliente_id = c.id
-    LEFT JOIN cuentas_banco b ON v.banco_id = b.id
-    WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )";
+  std::string sql = "v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND ";
   sql += incluir_anuladas ? POS_DOCUMENTO_DEL_REPORTE("v.") : POS_VENTA_DEL_REPORTE("v.");
   int n = 2;
   auto sig = [&] { return "?" + std::to_string(++n); };
@@ -263,11 +422,27 @@ std::string sql_ventas_filtradas(bool incluir_anuladas, bool cajero, bool client
   if (tipo_documento) sql += " AND v.tipo_documento = " + sig();
   // Listed once however many of its lines are of the category.
   if (categoria)
-    sql += " AND EXISTS (SELECT 1 FROM venta_detalles vd JOIN productos p ON vd.producto_id = p.id"
-           " WHERE vd.venta_id = v.id AND p.categoria_id = " +
+    sql += " AND EXISTS (SELECT 1 FROM venta_detalles vc JOIN productos p ON vc.producto_id = p.id"
+           " WHERE vc.venta_id = v.id AND p.categoria_id = " +
            sig() + ")";
-  sql += " ORDER BY v.fecha DESC, v.id DESC";
   return sql;
+}
+
+std::string sql_ventas_filtradas(bool incluir_anuladas, bool cajero, bool cliente, bool forma_pago, bool tipo_documento,
+                                 bool categoria) {
+  return R"(SELECT v.id, v.numero, v.fecha, v.cliente_id,
+      COALESCE(NULLIF(c.nombre, ''), 'CONSUMIDOR FINAL') AS cliente_nombre,
+      COALESCE(NULLIF(c.identificacion, ''), '9999999999999') AS cliente_identificacion,
+      COALESCE(v.usuario, '(sin usuario)') AS cajero, v.forma_pago, v.tipo_documento,
+      v.subtotal_sin_iva, v.subtotal_con_iva, )" POS_DESCUENTOS_DE_VENTA R"( AS descuento, v.iva, v.total, v.estado,
+      COALESCE(v.anulada, 0) AS anulada, v.observacion, v.banco_id, COALESCE(b.nombre, '') AS banco_nombre,
+      v.referencia_pago
+    FROM ventas v
+    LEFT JOIN clientes c ON v.cliente_id = c.id
+    LEFT JOIN cuentas_banco b ON v.banco_id = b.id
+    WHERE )" +
+         condiciones_ventas_filtradas(incluir_anuladas, cajero, cliente, forma_pago, tipo_documento, categoria) +
+         " ORDER BY v.fecha DESC, v.id DESC";
 }
 
 void register_reportes_ventas_filtrable(CommandRegistry& reg) {
@@ -277,6 +452,8 @@ void register_reportes_ventas_filtrable(CommandRegistry& reg) {
               .con_permiso("ver_reportes", kSinPermiso)
               .desde_red(),
           reporte_ventas_filtros_disponibles);
+  reg.add(Declaracion{"exportar_reporte_ventas", Modo::Sync, 18}.con_permiso("ver_reportes", kSinPermiso),
+          exportar_reporte_ventas);
 }
 
 }  // namespace pos

@@ -1268,6 +1268,19 @@ export interface ExportarPeriodoArgs {
   ruta: string;
 }
 
+export interface ExportarReporteVentasArgs {
+  ruta: string;
+  formato: string;
+  fechaDesde: string;
+  fechaHasta: string;
+  cajero?: string | null;
+  clienteId?: number | null;
+  formaPago?: string | null;
+  tipoDocumento?: string | null;
+  categoriaId?: number | null;
+  incluirAnuladas?: boolean | null;
+}
+
 export interface FechasLoteReparadas {
   id: number;
   fecha_caducidad_antes: string;
@@ -1332,6 +1345,12 @@ export interface FilaCxpPorProveedor {
   ultimo_pago_fecha?: string | null;
 }
 
+export interface FilaDia {
+  dia: string;
+  num_ventas: number;
+  total: number;
+}
+
 export interface FilaFormaPago {
   forma_pago: string;
   num_ventas: number;
@@ -1379,6 +1398,7 @@ export interface FilaVentasCajero {
   total_credito: number;
   total_efectivo: number;
   total_otros: number;
+  total_tarjeta: number;
   total_transfer: number;
   ultima_venta?: string | null;
   unidades_vendidas: number;
@@ -1988,6 +2008,17 @@ export interface LeerImagenArchivoArgs {
 export interface LibroArgs {
   fechaDesde: string;
   fechaHasta: string;
+  pagina?: number | null;
+  porPagina?: number | null;
+}
+
+export interface LibroMovimientos {
+  movimientos: MovimientoLibro[];
+  pagina: number;
+  por_pagina: number;
+  total_egresos: number;
+  total_filas: number;
+  total_ingresos: number;
 }
 
 export interface LineaDevolucionCalculada {
@@ -3468,9 +3499,13 @@ export interface ReporteVentasFiltrable {
   fecha_hasta: string;
   iva_global: number;
   num_ventas: number;
+  pagina: number;
+  por_dia: FilaDia[];
   por_forma_pago: FilaFormaPago[];
+  por_pagina: number;
   subtotal_global: number;
   ticket_promedio: number;
+  total_filas: number;
   total_global: number;
   ventas: FilaVentaFiltrada[];
 }
@@ -4338,6 +4373,8 @@ export interface VentasFiltrableArgs {
   tipoDocumento?: string | null;
   categoriaId?: number | null;
   incluirAnuladas?: boolean | null;
+  pagina?: number | null;
+  porPagina?: number | null;
 }
 
 export interface VentasPorCajeroArgs {
@@ -4529,6 +4566,7 @@ export interface Comandos {
   exportar_plantilla_clientes: { args: SinArgs; result: number[] };
   exportar_plantilla_productos: { args: SinArgs; result: number[] };
   exportar_productos_excel: { args: SinArgs; result: number[] };
+  exportar_reporte_ventas: { args: ExportarReporteVentasArgs; result: string };
   exportar_tabla_pdf: { args: TablaPdfArgs; result: null };
   exportar_tabla_xlsx: { args: TablaXlsxArgs; result: null };
   exportar_ventas_csv: { args: ExportarPeriodoArgs; result: string };
@@ -4602,7 +4640,7 @@ export interface Comandos {
   listar_imagenes_orden: { args: OrdenIdArgs; result: ImagenOrden[] };
   listar_impresoras: { args: SinArgs; result: string[] };
   listar_impresoras_cached: { args: SinArgs; result: string[] };
-  listar_libro_movimientos: { args: LibroArgs; result: MovimientoLibro[] };
+  listar_libro_movimientos: { args: LibroArgs; result: LibroMovimientos };
   listar_listas_precios: { args: SinArgs; result: ListaPrecio[] };
   listar_lotes_producto: { args: ListarLotesProductoArgs; result: LoteProducto[] };
   listar_movimientos: { args: ListarMovimientosArgs; result: MovimientoInventario[] };
@@ -5076,6 +5114,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   exportar_plantilla_clientes: { acceso: 'permiso', permisos: ['gestionar_clientes'] },
   exportar_plantilla_productos: { acceso: 'permiso', permisos: ['gestionar_productos'] },
   exportar_productos_excel: { acceso: 'permiso', permisos: ['gestionar_productos'] },
+  exportar_reporte_ventas: { acceso: 'permiso', permisos: ['ver_reportes'] },
   exportar_tabla_pdf: { acceso: 'permiso', permisos: ['ver_reportes'] },
   exportar_tabla_xlsx: { acceso: 'permiso', permisos: ['ver_reportes'] },
   exportar_ventas_csv: { acceso: 'permiso', permisos: ['ver_reportes'] },

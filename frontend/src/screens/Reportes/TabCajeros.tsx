@@ -63,7 +63,7 @@ export default function TabCajeros({ ctx }: { ctx: ContextoTab }) {
                 'Ventas por Cajero',
                 `${desde} a ${hasta}`,
                 `cajeros-${desde}-${hasta}`,
-                ['#', 'Cajero', 'Ventas', 'Total', 'Promedio/ticket', 'Unidades', 'Top producto', 'Efectivo', 'Transfer.', 'Crédito', 'Cierres', 'Descuadre'],
+                ['#', 'Cajero', 'Ventas', 'Total', 'Promedio/ticket', 'Unidades', 'Top producto', 'Efectivo', 'Transfer.', 'Tarjeta', 'Crédito', 'Otros', 'Cierres', 'Descuadre'],
                 r.cajeros.map((c, i) => [
                   i + 1,
                   c.cajero,
@@ -74,18 +74,20 @@ export default function TabCajeros({ ctx }: { ctx: ContextoTab }) {
                   c.top_producto ?? '-',
                   c.total_efectivo.toFixed(2),
                   c.total_transfer.toFixed(2),
+                  c.total_tarjeta.toFixed(2),
                   c.total_credito.toFixed(2),
+                  c.total_otros.toFixed(2),
                   c.cajas_cerradas,
                   c.descuadre_neto === null || c.descuadre_neto === undefined ? '-' : c.descuadre_neto.toFixed(2),
                 ]),
-                [2, 3, 4, 5, 7, 8, 9, 10],
+                [2, 3, 4, 5, 7, 8, 9, 10, 11, 12],
               )
             }
           />
           <table className="gs-tabla" data-testid="tabla-cajeros">
             <thead>
               <tr>
-                {['#', 'Cajero', 'Ventas', 'Total', 'Promedio/ticket', 'Unidades', 'Top producto', 'Efectivo', 'Transfer.', 'Crédito', 'Cierres', 'Descuadre'].map((h) => (
+                {['#', 'Cajero', 'Ventas', 'Total', 'Promedio/ticket', 'Unidades', 'Top producto', 'Efectivo', 'Transfer.', 'Tarjeta', 'Crédito', 'Otros', 'Cierres', 'Descuadre'].map((h) => (
                   <th key={h}>{h}</th>
                 ))}
               </tr>
@@ -115,7 +117,9 @@ export default function TabCajeros({ ctx }: { ctx: ContextoTab }) {
                   </td>
                   <td>{dinero(c.total_efectivo)}</td>
                   <td>{dinero(c.total_transfer)}</td>
+                  <td>{dinero(c.total_tarjeta)}</td>
                   <td className={c.total_credito > 0 ? 'rp-ambar' : ''}>{dinero(c.total_credito)}</td>
+                  <td>{dinero(c.total_otros)}</td>
                   <td>{c.cajas_cerradas}</td>
                   <td className={claseDescuadre(c.descuadre_neto)}>{c.descuadre_neto === null || c.descuadre_neto === undefined ? '-' : dinero(c.descuadre_neto)}</td>
                 </tr>

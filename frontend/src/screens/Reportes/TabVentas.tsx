@@ -1,40 +1,35 @@
-// The tab "Ventas detalladas": the period's sales with filters, totals by
-// payment form and the tab's own exports.
+// The tab "Ventas detalladas": the period's sales with filters, the range's
+// figures, totals by payment form and per day (all from the back end, over
+// the whole range), one page of the sales at a time, and exports that the
+// back end writes from the whole list.
 import { useEffect, useState } from 'react';
-import { mensajeError, comando } from '../../bridge';
+import { mensajeError, comando, comandoLocal } from '../../bridge';
 import { COLORES_GRAFICO, GraficoAnillo, GraficoSerie } from '../../components/Graficos';
-import { dinero, redondearCentavos } from '../../components/formato';
+import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { BotonTrabajo, CifraReporte, useCargaDeTab, useExportador, type ContextoTab } from './comun';
-import { argsVentas, exportVentas, FILTRO_VENTAS_VACIO, type FiltroVentas, type FiltrosVentas, type ReporteVentas } from './exportaciones';
+import { argsVentas, FILTRO_VENTAS_VACIO, type FiltroVentas, type FiltrosVentas, type ReporteVentas } from './exportaciones';
 import { fechaCorta } from './reglasReportes';
-
-// The sales of each day of the report (the chart of sales per day).
-export function ventasPorDia(r: ReporteVentas): { dia: string; total: number }[] {
-  const m = new Map<string, number>();
-  for (const v of r.ventas) {
-    if (v.anulada) continue;
-    const d = (v.fecha ?? '').slice(0, 10);
-    m.set(d, redondearCentavos((m.get(d) ?? 0) + (Number(v.total) || 0)));
-  }
-  return [...m.entries()].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)).map(([dia, total]) => ({ dia, total }));
-}
 
 export default function TabVentas({ ctx }: { ctx: ContextoTab }) {
   const { toastError } = useToast();
   const ex = useExportador();
   const [filtro, setFiltro] = useState<FiltroVentas>(FILTRO_VENTAS_VACIO);
+  // The filters of the report shown: a page change keeps them, whatever the selects hold.
+  const [aplicado, setAplicado] = useState<FiltroVentas>(FILTRO_VENTAS_VACIO);
   const [opciones, setOpciones] = useState<FiltrosVentas | null>(null);
   const [r, setR] = useState<ReporteVentas | null>(null);
+  const [cambiando, setCambiando] = useState(false);
   const recargar = useCargaDeTab(ctx, async (desde, hasta, vigente) => {
     try {
       const [o, x] = await Promise.all([
         comando('reporte_ventas_filtros_disponibles', { fechaDesde: desde, fechaHasta: hasta }),
-        comando('reporte_ventas_filtrable', argsVentas(desde, hasta, filtro)),
+        comando('reporte_ventas_filtrable', { ...argsVentas(desde, hasta, filtro), pagina: 1 }),
       ]);
       if (!vigente()) return;
       setOpciones(o);
       setR(x);
+      setAplicado(filtro);
     } catch (e) {
       if (vigente()) toastError(`Error: ${mensajeError(e)}`);
     }
@@ -42,10 +37,24 @@ export default function TabVentas({ ctx }: { ctx: ContextoTab }) {
   const { desde, hasta, registrarExport } = ctx;
   useEffect(() => registrarExport(null), [registrarExport]);
   const cambiar = (p: Partial<FiltroVentas>) => setFiltro((f) => ({ ...f, ...p }));
-  const nombreCategoria = opciones?.categorias.find((c) => c.id === filtro.categoriaId)?.nombre ?? null;
-  const exportar = (formato: 'xlsx' | 'pdf') =>
-    r ? ex.tabla(exportVentas(r, desde, hasta, filtro, nombreCategoria), formato, { exito: (ruta) => `Reporte exportado a ${ruta}`, prefijoError: 'Error exportando: ' }) : Promise.resolve();
-  const porDia = r ? ventasPorDia(r) : [];
+  const paginas = r ? Math.max(1, Math.ceil(r.total_filas / Math.max(1, r.por_pagina))) : 1;
+  const irAPagina = async (pagina: number) => {
+    setCambiando(true);
+    try {
+      setR(await comando('reporte_ventas_filtrable', { ...argsVentas(r?.fecha_desde ?? desde, r?.fecha_hasta ?? hasta, aplicado), pagina }));
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    } finally {
+      setCambiando(false);
+    }
+  };
+  const exportar = async (formato: 'xlsx' | 'pdf' | 'csv') => {
+    if (!r) return;
+    const ruta = await ex.elegirRuta(`ventas_${r.fecha_desde}_${r.fecha_hasta}.${formato}`, formato);
+    if (!ruta) return;
+    await ex.escribir(ruta, () => comandoLocal('exportar_reporte_ventas', { ...argsVentas(r.fecha_desde, r.fecha_hasta, aplicado), ruta, formato }), `Reporte exportado a ${ruta}`, 'Error exportando: ');
+  };
+  const porDia = r?.por_dia ?? [];
 
   return (
     <>
@@ -137,14 +146,7 @@ export default function TabVentas({ ctx }: { ctx: ContextoTab }) {
           <div className="gs-barra">
             <BotonTrabajo onClick={() => exportar('xlsx')}>📊 Exportar Excel</BotonTrabajo>
             <BotonTrabajo onClick={() => exportar('pdf')}>📄 Exportar PDF</BotonTrabajo>
-            <BotonTrabajo
-              onClick={() => {
-                const d = exportVentas(r, desde, hasta, filtro, nombreCategoria);
-                return ex.csv(`${d.base}.csv`, d.encabezados, d.filas);
-              }}
-            >
-              ⬇ CSV
-            </BotonTrabajo>
+            <BotonTrabajo onClick={() => exportar('csv')}>⬇ CSV</BotonTrabajo>
           </div>
           <table className="gs-tabla" data-testid="tabla-ventas">
             <thead>
@@ -197,6 +199,15 @@ export default function TabVentas({ ctx }: { ctx: ContextoTab }) {
               </tr>
             </tfoot>
           </table>
+          <div className="gs-barra rp-paginas" data-testid="paginas-ventas">
+            <button type="button" className="btn btn-secundario gs-chico" disabled={cambiando || r.pagina <= 1} onClick={() => void irAPagina(r.pagina - 1)}>
+              ◀ Anterior
+            </button>
+            <span>{`Página ${r.pagina} de ${paginas} · ${r.total_filas} ventas listadas`}</span>
+            <button type="button" className="btn btn-secundario gs-chico" disabled={cambiando || r.pagina >= paginas} onClick={() => void irAPagina(r.pagina + 1)}>
+              Siguiente ▶
+            </button>
+          </div>
         </>
       )}
     </>

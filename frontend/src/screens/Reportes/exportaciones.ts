@@ -37,38 +37,6 @@ export function argsVentas(desde: string, hasta: string, f: FiltroVentas) {
   };
 }
 
-export function exportVentas(r: ReporteVentas, desde: string, hasta: string, f: FiltroVentas, nombreCategoria: string | null) {
-  const partes = [`Período: ${desde} al ${hasta}`];
-  if (f.cajero) partes.push(`Cajero: ${f.cajero}`);
-  if (f.formaPago) partes.push(`Forma pago: ${f.formaPago}`);
-  if (f.tipoDocumento) partes.push(`Documento: ${f.tipoDocumento}`);
-  if (f.categoriaId !== null) partes.push(`Categoría: ${nombreCategoria ?? f.categoriaId}`);
-  if (f.incluirAnuladas) partes.push('Incluye anuladas');
-  const filas = r.ventas.map((v) => [
-    (v.fecha ?? '').slice(0, 16),
-    v.numero ?? '',
-    v.cliente_nombre ?? '',
-    v.cliente_identificacion ?? '',
-    v.cajero ?? '',
-    v.forma_pago ?? '',
-    v.tipo_documento ?? '',
-    d2(v.subtotal),
-    d2(v.iva),
-    d2(v.descuento),
-    d2(v.total),
-    v.anulada ? 'ANULADA' : (v.estado ?? ''),
-  ]);
-  filas.push(['', '', '', '', '', '', 'TOTAL', '', d2(r.iva_global), d2(r.descuento_global), d2(r.total_global), '']);
-  return {
-    titulo: 'Reporte de Ventas',
-    subtitulo: partes.join(' · '),
-    base: `ventas_${desde}_${hasta}`,
-    encabezados: ['Fecha', 'Número', 'Cliente', 'Identif.', 'Cajero', 'Forma pago', 'Tipo doc.', 'Subtotal', 'IVA', 'Descuento', 'Total', 'Estado'],
-    filas,
-    numericas: [7, 8, 9, 10],
-  } satisfies DescripcionExport;
-}
-
 // A purchase's date in the es-EC form; a text that is not a date keeps its first 10 characters.
 export function fechaCompra(t: string | null | undefined): string {
   if (!t) return '';

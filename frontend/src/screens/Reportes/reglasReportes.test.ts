@@ -7,14 +7,12 @@ import {
   csvInventario,
   exportCxcLista,
   exportKardexMulti,
-  exportVentas,
   FILTRO_INVENTARIO_VACIO,
   FILTRO_VENTAS_VACIO,
   filtrarCxc,
   type FilaCxc,
   type FilaInventario,
   type KardexMulti,
-  type ReporteVentas,
 } from './exportaciones';
 import {
   aniosDeIva,
@@ -266,46 +264,7 @@ describe('descripciones de exportación', () => {
     expect(aniosDeIva(null, 2026)).toEqual([2026]);
   });
 
-  it('ventas: subtítulo con los filtros puestos y fila de total sin subtotal', () => {
-    const r: ReporteVentas = {
-      fecha_desde: 'd',
-      fecha_hasta: 'h',
-      num_ventas: 1,
-      total_global: 11.5,
-      ticket_promedio: 11.5,
-      iva_global: 1.5,
-      descuento_global: 0,
-      subtotal_global: 10,
-      por_forma_pago: [],
-      ventas: [
-        {
-          fecha: '2026-01-05T10:20:30',
-          numero: 'NV-1',
-          id: 7,
-          banco_nombre: '',
-          subtotal_con_iva: 10,
-          cliente_nombre: '',
-          cliente_identificacion: '',
-          cajero: 'ana',
-          forma_pago: 'EFECTIVO',
-          tipo_documento: 'NOTA_VENTA',
-          subtotal_sin_iva: 0,
-          subtotal: 10,
-          iva: 1.5,
-          descuento: 0,
-          total: 11.5,
-          anulada: true,
-          estado: 'COMPLETADA',
-        },
-      ],
-    };
-    const sin = exportVentas(r, 'd', 'h', FILTRO_VENTAS_VACIO, null);
-    expect(sin.subtitulo).toBe('Período: d al h');
-    expect(sin.base).toBe('ventas_d_h');
-    expect(sin.filas[0]).toEqual(['2026-01-05T10:20', 'NV-1', '', '', 'ana', 'EFECTIVO', 'NOTA_VENTA', '10.00', '1.50', '0.00', '11.50', 'ANULADA']);
-    expect(sin.filas[1]).toEqual(['', '', '', '', '', '', 'TOTAL', '', '1.50', '0.00', '11.50', '']);
-    const con = exportVentas(r, 'd', 'h', { cajero: 'ana', formaPago: 'EFECTIVO', tipoDocumento: 'FACTURA', categoriaId: 4, incluirAnuladas: true }, 'Bebidas');
-    expect(con.subtitulo).toBe('Período: d al h · Cajero: ana · Forma pago: EFECTIVO · Documento: FACTURA · Categoría: Bebidas · Incluye anuladas');
+  it('ventas: los filtros vacíos van como null', () => {
     expect(argsVentas('d', 'h', FILTRO_VENTAS_VACIO)).toEqual({
       fechaDesde: 'd',
       fechaHasta: 'h',
