@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <random>
@@ -35,6 +36,8 @@
 #include "movil/rutas.hpp"
 #include "platform/actualizador.hpp"
 #include "red/servidor_lan.hpp"
+#include "sri/comprobantes.hpp"
+#include "support/documentos_sri.hpp"
 #include "support/proceso.hpp"
 #include "test_emision_fixture.hpp"
 #include "util/http_client.hpp"
@@ -144,6 +147,12 @@ struct ClienteSim {
 struct CompraSim {
   std::string dia;
   Centavos base = 0, iva = 0;
+  bool con_factura = false;  // with the supplier's invoice, declared in the ATS
+};
+
+struct GastoSim {
+  std::string dia;
+  Centavos monto = 0;
 };
 
 // One drawer and the door its cashier uses.
@@ -166,6 +175,7 @@ struct Libro {
   std::vector<ClienteSim> clientes;
   std::vector<VentaSim> ventas;
   std::vector<CompraSim> compras;
+  std::vector<GastoSim> gastos;
   std::vector<Centavos> esperado;  // per drawer
   std::vector<bool> abierta;       // per drawer
   Centavos deuda_proveedor = 0;
@@ -478,6 +488,7 @@ class SimulacionTienda : public EmisionSriTest {
       v.saldo = v.total;
     }
     libro_.ventas.push_back(v);
+    ++hechos_["venta por " + c.nombre];
     if (v.factura) emitir(libro_.ventas.back(), azar);
   }
 
@@ -527,6 +538,9 @@ class SimulacionTienda : public EmisionSriTest {
     if (!r) return;
     for (auto& t : consultas_en_fondo()) fondo_[v.id].push_back(std::move(t));
     v.sri = despues;
+    static const char* kRespuesta[] = {"autorizada", "autorizada", "autorizada", "autorizada", "en proceso",
+                                       "en proceso", "devuelta", "sin respuesta", "error 45", "no autorizada"};
+    ++hechos_[std::string("factura ") + kRespuesta[que]];
     if (despues == Sri::Autorizada) EXPECT_EQ((*r)["exito"], true) << paso_ << ": " << r->dump();
   }
 
@@ -556,6 +570,7 @@ class SimulacionTienda : public EmisionSriTest {
       for (auto& t : consultas_en_fondo()) tareas.push_back(std::move(t));
     }
     v.sri = Sri::Autorizada;
+    ++hechos_["pendiente resuelto"];
   }
 
   // ------------------------------------------------------------ voids and returns
@@ -580,6 +595,7 @@ class SimulacionTienda : public EmisionSriTest {
     if (c.esperado < v.efectivo) return;  // the drawer could not hand it back
     if (!exigir(c, "anular_venta", args)) return;
     v.anulada = true;
+    ++hechos_["anulación"];
     for (const auto& l : v.lineas) libro_.productos[l.producto].stock += l.cantidad;
     c.esperado -= v.efectivo;
     if (v.fiado) {
@@ -622,6 +638,7 @@ class SimulacionTienda : public EmisionSriTest {
     EXPECT_EQ(a_centavos((*r).value("total", -1.0)), v.total) << paso_ << ": total of the note of sale " << v.id;
     v.devuelta = true;
     v.dia_nota = dia_;
+    ++hechos_[nota ? "nota de crédito" : "devolución"];
     paso_ += " of sale " + std::to_string(v.id) + " (total " + std::to_string(v.total) + ", cash " +
              std::to_string(v.efectivo) + (v.fiado ? ", on credit owing " + std::to_string(v.saldo) + " withheld " +
                                                          std::to_string(v.retenido)
@@ -644,6 +661,7 @@ class SimulacionTienda : public EmisionSriTest {
       if (e) {
         EXPECT_EQ((*e)["exito"], true) << paso_ << ": " << e->dump();
         v.nota_autorizada = true;
+        ++hechos_["nota de crédito autorizada"];
       }
     }
   }
@@ -660,6 +678,7 @@ class SimulacionTienda : public EmisionSriTest {
       return;
     c.esperado -= monto;
     libro_.gastado += monto;
+    libro_.gastos.push_back({dia_, monto});
   }
 
   // A withdrawal from the window's drawer (the cash screen's own); some go
@@ -677,6 +696,7 @@ class SimulacionTienda : public EmisionSriTest {
     if (!exigir(c, "registrar_retiro", args)) return;
     c.esperado -= monto;
     if (deposito) libro_.depositado += monto;
+    ++hechos_[deposito ? "depósito" : "retiro"];
   }
 
   void ingresar_efectivo(Cajero& c, std::mt19937_64& azar) {
@@ -708,6 +728,7 @@ class SimulacionTienda : public EmisionSriTest {
                        {"fechaEmision", dia_}});
       if (!r) return;
       v.retenido += valor;
+      ++hechos_["retención"];
       v.saldo -= valor;
       libro_.clientes[v.cliente].saldo -= valor;
       return;
@@ -759,8 +780,66 @@ class SimulacionTienda : public EmisionSriTest {
     if (!r) return;
     p.stock += cantidad;
     if (forma == 0) libro_.deuda_proveedor += base + iva;
-    if (con_factura) libro_.compras.push_back({dia_, base, iva});
+    libro_.compras.push_back({dia_, base, iva, con_factura});
+    ++hechos_["compra a mano"];
   }
+
+  // A purchase by the supplier's electronic invoice: its XML previewed, its
+  // lines matched to the products by code and imported on credit. The
+  // ledger has the invoice's figures from its own lines.
+  void comprar_por_xml(std::mt19937_64& azar) {
+    const size_t i = azar() % libro_.productos.size();
+    auto& p = libro_.productos[i];
+    const int64_t cantidad = 3 + static_cast<int64_t>(azar() % 12);
+    const Centavos costo = p.precio / 2 + 2;
+    const Centavos base = costo * cantidad;
+    const Centavos iva = dividir_mitad_arriba(base * p.iva, 100);
+    const int n = ++libro_.numero_compra;
+    FacturaSri f = factura_prueba();
+    char clave[64];
+    std::snprintf(clave, sizeof clave, "%049d", n);
+    f.infoTributaria = info_prueba(std::string(clave).replace(0, 8, "99999999"));
+    f.infoTributaria.razonSocial = "Distribuidora Andina";
+    f.infoTributaria.ruc = "1790012345001";
+    f.infoTributaria.estab = "002";
+    f.infoTributaria.ptoEmi = "001";
+    char secuencial[16];
+    std::snprintf(secuencial, sizeof secuencial, "%09d", n);
+    f.infoTributaria.secuencial = secuencial;
+    f.fechaEmision = dia_.substr(8, 2) + "/" + dia_.substr(5, 2) + "/" + dia_.substr(0, 4);
+    f.detalles = {linea_prueba(p_codigo(i), p.nombre, static_cast<double>(cantidad), a_dolares(costo), 0, p.iva)};
+    f.detalles[0].valor = a_dolares(iva);
+    f.totalSinImpuestos = a_dolares(base);
+    const char* codigo = p.iva == 0 ? "0" : p.iva == 5 ? "5" : "4";
+    f.totalConImpuestos = {{"2", codigo, a_dolares(base), a_dolares(iva)}};
+    f.importeTotal = a_dolares(base + iva);
+    f.pagos = {{"01", a_dolares(base + iva)}};
+    const std::string xml = generar_xml_factura(f);
+    auto vista = exigir(ventana(), "preview_xml_compra", {{"xmlContenido", xml}});
+    if (!vista) return;
+    if (!(*vista)["items"].is_array() || (*vista)["items"].size() != 1) {
+      ADD_FAILURE() << paso_ << ": preview of the supplier's invoice " << vista->dump();
+      return;
+    }
+    const json& l = (*vista)["items"][0];
+    EXPECT_EQ(l.value("producto_existente_id", json()), json(p.id)) << paso_ << ": line matched by code " << l.dump();
+    json items = json::array({{{"accion", "producto_existente"}, {"producto_id", p.id},
+                               {"descripcion", l["descripcion"]}, {"cantidad", l["cantidad"]},
+                               {"precio_unitario", l["precio_unitario"]}, {"iva_porcentaje", l["iva_porcentaje"]},
+                               {"subtotal", l["subtotal"]}}});
+    auto r = exigir(ventana(), "importar_xml_compra",
+                    {{"input", {{"proveedor_id", proveedor_}, {"numero_factura", (*vista)["numero_factura"]},
+                                {"fecha_emision", (*vista)["fecha_emision"]}, {"items_mapeados", items},
+                                {"forma_pago", "CREDITO"}, {"autorizada", (*vista)["autorizada"]},
+                                {"estado_sri_xml", (*vista)["estado_sri"]}, {"clave_acceso", (*vista)["clave_acceso"]},
+                                {"xml_contenido", xml}}}});
+    if (!r) return;
+    p.stock += cantidad;
+    libro_.deuda_proveedor += base + iva;
+    libro_.compras.push_back({dia_, base, iva, true});
+    ++hechos_["compra por XML"];
+  }
+  static std::string p_codigo(size_t i) { return "SIM-" + std::to_string(i + 1); }
 
   void cerrar_cajas() {
     for (auto& c : cajeros_) {
@@ -807,6 +886,7 @@ class SimulacionTienda : public EmisionSriTest {
     iniciar_sesion_del_telefono();
     hay_respaldo_ = false;
     restaurado_ = true;
+    ++hechos_["respaldo restaurado"];
   }
 
   // ------------------------------------------------------------ invariants
@@ -973,11 +1053,66 @@ class SimulacionTienda : public EmisionSriTest {
     EXPECT_EQ((*r)["num_ventas"].get<int64_t>(), n) << dia_ << ": number of sales of the day";
   }
 
+  // The period's reports give the ledger's month: the sales that count
+  // (every sale not voided), their base and VAT per rate, what was given
+  // back, spent and bought.
+  void reportes_del_mes(const std::string& mes, const std::string& ultimo_dia) {
+    const std::string desde = mes + "-01";
+    Centavos total = 0, base = 0, iva = 0, base_0 = 0, gravada = 0, dev_base = 0, dev_gravada = 0, dev_iva = 0;
+    int64_t n = 0;
+    for (const auto& v : libro_.ventas) {
+      if (v.dia.substr(0, 7) == mes && !v.anulada) {
+        ++n;
+        total += v.total;
+        base += v.total - v.iva;
+        iva += v.iva;
+        for (const auto& [tasa, bi] : v.tasas) (tasa == 0 ? base_0 : gravada) += bi.first;
+      }
+      if (v.devuelta && v.dia_nota.substr(0, 7) == mes) {
+        dev_base += v.total - v.iva;
+        dev_iva += v.iva;
+        for (const auto& [tasa, bi] : v.tasas)
+          if (tasa > 0) dev_gravada += bi.first;
+      }
+    }
+    Centavos gastos = 0, iva_compras = 0;
+    for (const auto& g : libro_.gastos)
+      if (g.dia.substr(0, 7) == mes) gastos += g.monto;
+    for (const auto& c : libro_.compras)
+      if (c.dia.substr(0, 7) == mes) iva_compras += c.iva;
+
+    if (auto r = exigir(ventana(), "resumen_periodo", {{"fechaInicio", desde}, {"fechaFin", ultimo_dia}})) {
+      EXPECT_EQ(a_centavos((*r)["total_ventas"].get<double>()), total) << paso_ << ": sales of the period";
+      EXPECT_EQ((*r)["num_ventas"].get<int64_t>(), n) << paso_ << ": number of sales of the period";
+      EXPECT_EQ(a_centavos((*r)["total_gastos"].get<double>()), gastos) << paso_ << ": expenses of the period";
+    }
+    if (auto r = exigir(ventana(), "reporte_utilidad", {{"fechaInicio", desde}, {"fechaHasta", ultimo_dia}})) {
+      EXPECT_EQ(a_centavos((*r)["ventas_brutas"].get<double>()), base) << paso_ << ": sales before VAT";
+      EXPECT_EQ((*r)["num_ventas"].get<int64_t>(), n) << paso_ << ": number of sales of the profit statement";
+      EXPECT_EQ(a_centavos((*r)["total_gastos"].get<double>()), gastos) << paso_ << ": expenses of the profit statement";
+      EXPECT_EQ(a_centavos((*r)["total_devoluciones"].get<double>()), dev_base) << paso_ << ": returns before VAT";
+    }
+    if (auto r = exigir(ventana(), "reporte_balance", {{"fechaInicio", desde}, {"fechaHasta", ultimo_dia}}))
+      EXPECT_EQ(a_centavos((*r)["total_gastos"].get<double>()), gastos) << paso_ << ": expenses of the balance";
+    const int anio = std::stoi(mes.substr(0, 4)), m = std::stoi(mes.substr(5, 2));
+    if (auto r = exigir(ventana(), "reporte_iva_mensual", {{"anio", anio}, {"mes", m}})) {
+      EXPECT_EQ(a_centavos((*r)["ventas_0"].get<double>()), base_0) << paso_ << ": sales at 0 % " << r->dump();
+      EXPECT_EQ(a_centavos((*r)["iva_ventas"].get<double>()), iva) << paso_ << ": VAT of the sales";
+      EXPECT_EQ(a_centavos((*r)["nc_base"].get<double>()), dev_gravada) << paso_ << ": taxed base given back";
+      EXPECT_EQ(a_centavos((*r)["nc_iva"].get<double>()), dev_iva) << paso_ << ": VAT given back";
+      EXPECT_EQ(a_centavos((*r)["iva_compras"].get<double>()), iva_compras) << paso_ << ": VAT of the purchases";
+      Centavos por_tarifa = 0;
+      for (const auto& t : (*r)["ventas_por_tarifa"]) por_tarifa += a_centavos(t["base"].get<double>());
+      EXPECT_EQ(por_tarifa, base_0 + gravada) << paso_ << ": the bases per rate of the VAT report";
+    }
+  }
+
   // The month's ATS follows its schema, and declares the ledger's
   // authorised invoices (less their authorised notes of credit) and
   // purchases.
-  void cierre_del_mes(const std::string& mes) {
+  void cierre_del_mes(const std::string& mes, const std::string& ultimo_dia) {
     paso_ = "semilla " + std::to_string(semilla_) + ", cierre del mes " + mes;
+    reportes_del_mes(mes, ultimo_dia);
     const int anio = std::stoi(mes.substr(0, 4)), m = std::stoi(mes.substr(5, 2));
     auto r = exigir(ventana(), "contabilidad_generar_ats", {{"anio", anio}, {"mes", m}});
     if (!r) return;
@@ -1024,7 +1159,7 @@ class SimulacionTienda : public EmisionSriTest {
 
     Centavos base_compras = 0, iva_compras = 0, n_compras = 0;
     for (const auto& c : libro_.compras) {
-      if (c.dia.substr(0, 7) != mes) continue;
+      if (c.dia.substr(0, 7) != mes || !c.con_factura) continue;
       ++n_compras;
       base_compras += c.base;
       iva_compras += c.iva;
@@ -1058,9 +1193,10 @@ class SimulacionTienda : public EmisionSriTest {
       std::tm tm{};
       localtime_r(&manana, &tm);
       std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+      const std::string ayer = dia_;
       dia_ = buf;
       if (!mes_actual.empty() && dia_.substr(0, 7) != mes_actual) {
-        cierre_del_mes(mes_actual);
+        cierre_del_mes(mes_actual, ayer);
         if (HasFailure()) return;
       }
       mes_actual = dia_.substr(0, 7);
@@ -1102,7 +1238,8 @@ class SimulacionTienda : public EmisionSriTest {
           cobrar_fiado(c, azar);
         } else if (que < 20) {
           paso_ += " compra";
-          comprar(azar);
+          if (azar() % 3 == 0) comprar_por_xml(azar);
+          else comprar(azar);
         } else if (que < 22) {
           paso_ += " devolución";
           devolver_una(azar);
@@ -1120,7 +1257,10 @@ class SimulacionTienda : public EmisionSriTest {
       comprobar_todo();
       if (HasFailure()) return;
     }
-    if (!mes_actual.empty()) cierre_del_mes(mes_actual);
+    if (!mes_actual.empty()) cierre_del_mes(mes_actual, dia_);
+    std::string resumen;
+    for (const auto& [que, n] : hechos_) resumen += "  " + que + ": " + std::to_string(n) + "\n";
+    std::cout << "Semilla " << semilla << ", " << dias << " días:\n" << resumen;
   }
 
   // What the run's sales and returns may be.
@@ -1141,6 +1281,7 @@ class SimulacionTienda : public EmisionSriTest {
   int64_t proveedor_ = 0, banco_ = 0, telefono_id_ = 0;
   std::string token_telefono_;
   int operaciones_telefono_ = 0;
+  std::map<std::string, int> hechos_;  // what the run did, by kind, for its summary
   int64_t xml_visto_venta_ = 0, xml_visto_nota_ = 0;
   uint64_t semilla_ = 0;
   std::string dia_;
@@ -1172,14 +1313,13 @@ INSTANTIATE_TEST_SUITE_P(Semillas, SimulacionFija,
 // Seeds that still meet a fault, disabled until it is mended:
 // - the VAT of a sale is rounded line by line instead of on each rate's
 //   base (5 x 1.89 and 2 x 1.89 at 15 % give 1.99, where 13.23 at 15 % is
-//   1.98): seeds 1 and 20261218 on their first day;
+//   1.98): seed 1 on its first day;
 // - the whole of a credit sale the customer withheld part of, given back,
 //   hands the withheld amount back in cash from the drawer, which never took
 //   it (seed 2, 2026-04-05: 0.12 too much).
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_Pendientes, SimulacionFija,
     ::testing::Values(CasoFijo{"IvaRedondeadoPorLinea", 1, 3, true, false},
-                      CasoFijo{"IvaRedondeadoPorLineaOtraSemilla", 20261218, 3, true, false},
                       CasoFijo{"DevolucionDeVentaRetenidaDevuelveLoRetenidoEnEfectivo", 2, 36, false, true}),
     [](const auto& i) { return std::string(i.param.nombre); });
 
