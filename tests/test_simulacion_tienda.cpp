@@ -132,8 +132,10 @@ struct VentaSim {
   bool anulada = false;
   bool devuelta = false;  // a note of credit (or return) gave all of it back
   bool factura = false;   // registered as an invoice for the authority
+  int partes = 1;         // the sales it was charged in (a table's split bill)
   Sri sri = Sri::Ninguno;
   bool nota_autorizada = false;  // its note of credit authorised
+  bool mesa = false;              // a table's order, charged through its own commands
   std::string dia_nota;
   std::map<int, std::pair<Centavos, Centavos>> tasas;  // per rate: base and VAT
   std::string dia;
@@ -304,6 +306,10 @@ class SimulacionTienda : public EmisionSriTest {
       libro_.clientes.push_back(c);
     }
     proveedor_ = proveedor_nuevo("Distribuidora Andina", "1790012345001");
+    for (int i = 0; i < 3; ++i)
+      mesas_.push_back(ok("rest_crear_mesa", {{"mesa", {{"nombre", "Mesa " + std::to_string(i + 1)}, {"capacidad", 4},
+                                                        {"orden", i}}}})
+                           .get<int64_t>());
     banco_ = cuenta_banco_nueva("Banco del Barrio", {{"tipo_cuenta", "CORRIENTE"}, {"numero_cuenta", "2200112233"},
                                                      {"titular", "Comercial"}});
 
@@ -584,7 +590,7 @@ class SimulacionTienda : public EmisionSriTest {
     std::vector<size_t> candidatas;
     for (size_t i = 0; i < libro_.ventas.size(); ++i) {
       const auto& v = libro_.ventas[i];
-      if (v.caja == c.nombre && v.dia == dia_ && !v.anulada && !v.devuelta && (!v.fiado || v.saldo == v.total))
+      if (v.caja == c.nombre && v.dia == dia_ && !v.anulada && !v.devuelta && !v.mesa && (!v.fiado || v.saldo == v.total))
         candidatas.push_back(i);
     }
     if (candidatas.empty()) return;
@@ -614,7 +620,7 @@ class SimulacionTienda : public EmisionSriTest {
     for (size_t i = 0; i < libro_.ventas.size(); ++i) {
       const auto& v = libro_.ventas[i];
       // A card's share goes back by the card, outside any drawer.
-      if (v.anulada || v.devuelta || v.tarjeta) continue;
+      if (v.anulada || v.devuelta || v.tarjeta || v.mesa) continue;
       if (v.retenido > 0 && !opciones_.devolver_retenidas) continue;
       candidatas.push_back(i);
     }
@@ -839,6 +845,84 @@ class SimulacionTienda : public EmisionSriTest {
     libro_.compras.push_back({dia_, base, iva, true});
     ++hechos_["compra por XML"];
   }
+  // A table's order at the window: its lines, perhaps an advance in cash
+  // (held in the drawer, the shop's only once the order is charged), then
+  // the bill charged whole or split in parts, each part a sale paid in cash.
+  // The parts' sales add up to the order's figures.
+  void pedido_de_mesa(std::mt19937_64& azar) {
+    if (!ventana().abierta) return;
+    std::vector<LineaSim> lineas;
+    const int n = 1 + static_cast<int>(azar() % 3);
+    for (int i = 0; i < n; ++i) {
+      LineaSim l{static_cast<size_t>(azar() % libro_.productos.size()), 1 + static_cast<int64_t>(azar() % 4)};
+      const auto& p = libro_.productos[l.producto];
+      bool repetida = false;
+      for (const auto& o : lineas)
+        repetida = repetida || o.producto == l.producto ||
+                   (!opciones_.varias_lineas_por_tarifa && libro_.productos[o.producto].iva == p.iva);
+      if (repetida || p.stock < l.cantidad) continue;
+      lineas.push_back(l);
+    }
+    if (lineas.empty()) return;
+    const int64_t mesa = mesas_[azar() % mesas_.size()];
+    auto abierto = exigir(ventana(), "rest_abrir_pedido", {{"mesaId", mesa}, {"meseroNombre", "Ana"}, {"comensales", 3}});
+    if (!abierto) return;
+    const int64_t pedido = abierto->get<int64_t>();
+    for (const auto& l : lineas)
+      if (!exigir(ventana(), "rest_agregar_item",
+                  {{"pedidoId", pedido}, {"productoId", libro_.productos[l.producto].id}, {"cantidad", l.cantidad}}))
+        return;
+    const Cifras f = cifras_de(lineas);
+    auto d = exigir(ventana(), "rest_obtener_pedido", {{"id", pedido}});
+    if (!d) return;
+    EXPECT_EQ(a_centavos((*d)["total"].get<double>()), f.total) << paso_ << ": total of table order " << pedido;
+    Centavos abono = 0;
+    if (azar() % 2 == 0 && f.total >= 200) {
+      abono = 100 + static_cast<Centavos>(azar() % static_cast<uint64_t>(f.total - 150));
+      if (!exigir(ventana(), "rest_registrar_abono", {{"pedidoId", pedido}, {"monto", a_dolares(abono)}, {"formaPago", "EFECTIVO"}}))
+        return;
+      ++hechos_["abono de mesa"];
+      comprobar_todo();  // an advance held is not yet expected cash
+    }
+    VentaSim v;
+    v.caja = ventana().nombre;
+    v.dia = dia_;
+    v.lineas = lineas;
+    v.total = f.total;
+    v.iva = f.iva;
+    v.tasas = f.tasas;
+    v.efectivo = f.total;
+    v.mesa = true;
+    const int partes = 2 + static_cast<int>(azar() % 3);
+    const std::string antes = std::to_string(sql_int("SELECT COALESCE(MAX(id), 0) FROM ventas"));
+    if (azar() % 2 == 0 && f.total - abono >= 100 * partes) {
+      auto ps = exigir(ventana(), "rest_dividir_cuenta", {{"pedidoId", pedido}, {"nPartes", partes}});
+      if (!ps) return;
+      Centavos suma = 0;
+      for (const auto& parte : *ps) suma += a_centavos(parte["total"].get<double>());
+      EXPECT_EQ(suma, f.total - abono) << paso_ << ": the parts of table order " << pedido;
+      for (const auto& parte : *ps)
+        if (!exigir(ventana(), "rest_marcar_subcuenta_cobrada", {{"subcuentaId", parte["id"]}, {"formaPago", "EFECTIVO"}}))
+          return;
+      v.partes = partes;
+      ++hechos_["cuenta dividida"];
+    } else {
+      if (!exigir(ventana(), "rest_cerrar_pedido",
+                  {{"pedidoId", pedido}, {"formaPago", "EFECTIVO"}, {"montoRecibido", a_dolares(f.total - abono)}}))
+        return;
+      ++hechos_["pedido de mesa"];
+    }
+    EXPECT_EQ(a_centavos(sql_num("SELECT COALESCE(SUM(total), 0) FROM ventas WHERE id > " + antes)), f.total)
+        << paso_ << ": the sales of table order " << pedido;
+    EXPECT_EQ(a_centavos(sql_num("SELECT COALESCE(SUM(iva), 0) FROM ventas WHERE id > " + antes)), f.iva)
+        << paso_ << ": the VAT of the sales of table order " << pedido;
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas WHERE id > " + antes), v.partes) << paso_ << ": sales of table order";
+    v.id = sql_int("SELECT COALESCE(MIN(id), 0) FROM ventas WHERE id > " + antes);
+    for (const auto& l : lineas) libro_.productos[l.producto].stock -= l.cantidad;
+    ventana().esperado += f.total;
+    libro_.ventas.push_back(v);
+  }
+
   static std::string p_codigo(size_t i) { return "SIM-" + std::to_string(i + 1); }
 
   void cerrar_cajas() {
@@ -1045,7 +1129,7 @@ class SimulacionTienda : public EmisionSriTest {
     for (const auto& v : libro_.ventas) {
       if (v.dia != dia_ || v.anulada) continue;
       total += v.total;
-      ++n;
+      n += v.partes;
     }
     auto r = exigir(ventana(), "resumen_diario", {{"fecha", dia_}});
     if (!r) return;
@@ -1062,7 +1146,7 @@ class SimulacionTienda : public EmisionSriTest {
     int64_t n = 0;
     for (const auto& v : libro_.ventas) {
       if (v.dia.substr(0, 7) == mes && !v.anulada) {
-        ++n;
+        n += v.partes;
         total += v.total;
         base += v.total - v.iva;
         iva += v.iva;
@@ -1210,7 +1294,7 @@ class SimulacionTienda : public EmisionSriTest {
       for (int s = 0; s < pasos; ++s) {
         reloj::avanzar(std::chrono::minutes(5 + static_cast<int>(azar() % 15)));
         auto& c = cajeros_[azar() % cajeros_.size()];
-        const int que = static_cast<int>(azar() % 24);
+        const int que = static_cast<int>(azar() % 26);
         paso_ = "semilla " + std::to_string(semilla) + ", " + dia_ + " paso " + std::to_string(s) + " (" + c.nombre + ")";
         if (s == paso_respaldo) {
           paso_ += " respaldo";
@@ -1243,6 +1327,9 @@ class SimulacionTienda : public EmisionSriTest {
         } else if (que < 22) {
           paso_ += " devolución";
           devolver_una(azar);
+        } else if (que < 24) {
+          paso_ += " mesa";
+          pedido_de_mesa(azar);
         } else {
           paso_ += " SRI pendiente";
           resolver_pendiente(azar);
@@ -1277,6 +1364,7 @@ class SimulacionTienda : public EmisionSriTest {
   Libro libro_, respaldo_;
   bool hay_respaldo_ = false, restaurado_ = false;
   std::vector<Cajero> cajeros_;
+  std::vector<int64_t> mesas_;
   std::map<int64_t, std::vector<Tarea<std::string>>> fondo_;  // background polls per sale
   int64_t proveedor_ = 0, banco_ = 0, telefono_id_ = 0;
   std::string token_telefono_;
