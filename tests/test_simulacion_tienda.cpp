@@ -152,6 +152,14 @@ struct CompraSim {
   bool con_factura = false;  // with the supplier's invoice, declared in the ATS
 };
 
+// A repair order still open: its parts (products priced without VAT) and
+// the cash advanced on it.
+struct OrdenSim {
+  int64_t id = 0;
+  std::vector<LineaSim> lineas;
+  Centavos total = 0, abonado = 0;
+};
+
 struct GastoSim {
   std::string dia;
   Centavos monto = 0;
@@ -178,6 +186,7 @@ struct Libro {
   std::vector<VentaSim> ventas;
   std::vector<CompraSim> compras;
   std::vector<GastoSim> gastos;
+  std::vector<OrdenSim> ordenes;
   std::vector<Centavos> esperado;  // per drawer
   std::vector<bool> abierta;       // per drawer
   Centavos deuda_proveedor = 0;
@@ -882,7 +891,8 @@ class SimulacionTienda : public EmisionSriTest {
       if (!exigir(ventana(), "rest_registrar_abono", {{"pedidoId", pedido}, {"monto", a_dolares(abono)}, {"formaPago", "EFECTIVO"}}))
         return;
       ++hechos_["abono de mesa"];
-      comprobar_todo();  // an advance held is not yet expected cash
+      if (opciones_.abono_de_mesa_al_recibirlo) ventana().esperado += abono;
+      comprobar_todo();
     }
     VentaSim v;
     v.caja = ventana().nombre;
@@ -919,8 +929,96 @@ class SimulacionTienda : public EmisionSriTest {
     EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas WHERE id > " + antes), v.partes) << paso_ << ": sales of table order";
     v.id = sql_int("SELECT COALESCE(MIN(id), 0) FROM ventas WHERE id > " + antes);
     for (const auto& l : lineas) libro_.productos[l.producto].stock -= l.cantidad;
-    ventana().esperado += f.total;
+    ventana().esperado += opciones_.abono_de_mesa_al_recibirlo ? f.total - abono : f.total;
     libro_.ventas.push_back(v);
+  }
+
+  // The repair shop at the window: an order received with its parts, cash
+  // advanced on it (the drawer's at once), then charged (its sale applies
+  // the advances and the customer pays the rest in cash) or cancelled (the
+  // advances go back from the drawer).
+  void orden_de_servicio(std::mt19937_64& azar) {
+    if (!ventana().abierta) return;
+    auto& ordenes = libro_.ordenes;
+    const int que = static_cast<int>(azar() % 4);
+    if (ordenes.empty() || que == 0) {
+      OrdenSim o;
+      const int n = 1 + static_cast<int>(azar() % 2);
+      for (int i = 0; i < n; ++i) {
+        LineaSim l{static_cast<size_t>(azar() % libro_.productos.size()), 1 + static_cast<int64_t>(azar() % 2)};
+        const auto& p = libro_.productos[l.producto];
+        bool repetida = false;
+        for (const auto& x : o.lineas)
+          repetida = repetida || x.producto == l.producto ||
+                     (!opciones_.varias_lineas_por_tarifa && libro_.productos[x.producto].iva == p.iva);
+        if (!p.incluye_iva && !repetida) o.lineas.push_back(l);
+      }
+      if (o.lineas.empty()) return;
+      auto r = exigir(ventana(), "crear_orden_servicio",
+                      {{"orden", {{"equipo_descripcion", "Licuadora " + std::to_string(ordenes.size() + 1)},
+                                  {"problema_reportado", "No enciende"},
+                                  {"cliente_id", libro_.clientes[azar() % libro_.clientes.size()].id}}}});
+      if (!r) return;
+      o.id = r->get<int64_t>();
+      for (const auto& l : o.lineas) {
+        const auto& p = libro_.productos[l.producto];
+        if (!exigir(ventana(), "st_agregar_item_orden",
+                    {{"ordenId", o.id}, {"productoId", p.id}, {"descripcion", p.nombre}, {"cantidad", l.cantidad},
+                     {"precioUnitario", a_dolares(p.precio)}, {"ivaPorcentaje", p.iva}, {"esServicio", false}}))
+          return;
+      }
+      o.total = cifras_de(o.lineas).total;
+      auto t = exigir(ventana(), "st_total_orden", {{"ordenId", o.id}});
+      if (t) EXPECT_EQ(a_centavos((*t)["total"].get<double>()), o.total) << paso_ << ": total of repair order " << o.id;
+      ordenes.push_back(o);
+      ++hechos_["orden de servicio"];
+      return;
+    }
+    const size_t k = azar() % ordenes.size();
+    OrdenSim& o = ordenes[k];
+    if (que == 1 && o.abonado < o.total) {
+      const Centavos monto = 1 + static_cast<Centavos>(azar() % static_cast<uint64_t>(o.total - o.abonado));
+      if (!exigir(ventana(), "st_recibir_abono", {{"ordenId", o.id}, {"monto", a_dolares(monto)}, {"formaPago", "EFECTIVO"}}))
+        return;
+      o.abonado += monto;
+      ventana().esperado += monto;
+      ++hechos_["abono de orden"];
+      return;
+    }
+    if (que == 2) {
+      if (o.abonado > ventana().esperado) return;
+      if (!exigir(ventana(), "st_cancelar_orden", {{"ordenId", o.id}})) return;
+      ventana().esperado -= o.abonado;
+      ordenes.erase(ordenes.begin() + static_cast<std::ptrdiff_t>(k));
+      ++hechos_["orden cancelada"];
+      return;
+    }
+    for (const auto& l : o.lineas)
+      if (libro_.productos[l.producto].stock < l.cantidad) return;
+    json cobro = {{"ordenId", o.id}};
+    if (o.total > o.abonado) cobro["montoRecibido"] = a_dolares(o.total - o.abonado);
+    auto r = exigir(ventana(), "cobrar_orden_servicio", cobro);
+    if (!r) return;
+    VentaSim v;
+    v.id = r->get<int64_t>();
+    v.caja = ventana().nombre;
+    v.dia = dia_;
+    v.lineas = o.lineas;
+    const Cifras f = cifras_de(o.lineas);
+    v.total = f.total;
+    v.iva = f.iva;
+    v.tasas = f.tasas;
+    v.efectivo = f.total - o.abonado;
+    v.mesa = true;
+    EXPECT_EQ(a_centavos(sql_num("SELECT total FROM ventas WHERE id = " + std::to_string(v.id))), v.total)
+        << paso_ << ": sale of repair order " << o.id;
+    EXPECT_EQ(a_centavos(sql_num("SELECT iva FROM ventas WHERE id = " + std::to_string(v.id))), v.iva)
+        << paso_ << ": VAT of the sale of repair order " << o.id;
+    for (const auto& l : o.lineas) libro_.productos[l.producto].stock -= l.cantidad;
+    ventana().esperado += v.efectivo;
+    libro_.ventas.push_back(v);
+    ordenes.erase(ordenes.begin() + static_cast<std::ptrdiff_t>(k));
+    ++hechos_["orden cobrada"];
   }
 
   static std::string p_codigo(size_t i) { return "SIM-" + std::to_string(i + 1); }
@@ -1294,7 +1392,7 @@ class SimulacionTienda : public EmisionSriTest {
       for (int s = 0; s < pasos; ++s) {
         reloj::avanzar(std::chrono::minutes(5 + static_cast<int>(azar() % 15)));
         auto& c = cajeros_[azar() % cajeros_.size()];
-        const int que = static_cast<int>(azar() % 26);
+        const int que = static_cast<int>(azar() % 28);
         paso_ = "semilla " + std::to_string(semilla) + ", " + dia_ + " paso " + std::to_string(s) + " (" + c.nombre + ")";
         if (s == paso_respaldo) {
           paso_ += " respaldo";
@@ -1330,6 +1428,9 @@ class SimulacionTienda : public EmisionSriTest {
         } else if (que < 24) {
           paso_ += " mesa";
           pedido_de_mesa(azar);
+        } else if (que < 26) {
+          paso_ += " servicio técnico";
+          orden_de_servicio(azar);
         } else {
           paso_ += " SRI pendiente";
           resolver_pendiente(azar);
@@ -1356,6 +1457,10 @@ class SimulacionTienda : public EmisionSriTest {
     bool varias_lineas_por_tarifa = true;
     // The whole of a credit sale with a withholding given back.
     bool devolver_retenidas = false;
+    // A table's cash advance counted in the drawer's expected cash when it
+    // comes in, as a repair order's is (else only once the order is charged,
+    // as the tables' own rule has it).
+    bool abono_de_mesa_al_recibirlo = false;
   } opciones_;
 
   std::unique_ptr<ServidorLan> servidor_;
@@ -1384,12 +1489,14 @@ struct CasoFijo {
   int dias;
   bool varias_lineas_por_tarifa;
   bool devolver_retenidas;
+  bool abono_de_mesa_al_recibirlo = false;
 };
 class SimulacionFija : public SimulacionTienda, public ::testing::WithParamInterface<CasoFijo> {};
 
 TEST_P(SimulacionFija, LosLibrosCuadranConElRegistroPropio) {
   opciones_.varias_lineas_por_tarifa = GetParam().varias_lineas_por_tarifa;
   opciones_.devolver_retenidas = GetParam().devolver_retenidas;
+  opciones_.abono_de_mesa_al_recibirlo = GetParam().abono_de_mesa_al_recibirlo;
   correr(GetParam().semilla, GetParam().dias);
 }
 
@@ -1404,11 +1511,16 @@ INSTANTIATE_TEST_SUITE_P(Semillas, SimulacionFija,
 //   1.98): seed 1 on its first day;
 // - the whole of a credit sale the customer withheld part of, given back,
 //   hands the withheld amount back in cash from the drawer, which never took
-//   it (seed 2, 2026-04-05: 0.12 too much).
+//   it (seed 2, 2026-04-05: 0.12 too much);
+// - a table's cash advance is left out of the drawer's expected cash until
+//   the order is charged, where a repair order's counts when it comes in:
+//   a drawer closed with a table's advance held counts more than it expects
+//   (seed 1, its first advance).
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_Pendientes, SimulacionFija,
     ::testing::Values(CasoFijo{"IvaRedondeadoPorLinea", 1, 3, true, false},
-                      CasoFijo{"DevolucionDeVentaRetenidaDevuelveLoRetenidoEnEfectivo", 2, 36, false, true}),
+                      CasoFijo{"DevolucionDeVentaRetenidaDevuelveLoRetenidoEnEfectivo", 2, 36, false, true},
+                      CasoFijo{"AbonoDeMesaFueraDelEfectivoEsperado", 1, 3, false, false, true}),
     [](const auto& i) { return std::string(i.param.nombre); });
 
 // The longer run, with the seed and days given by the environment.
@@ -1419,6 +1531,7 @@ TEST_F(SimulacionTienda, SemillaDelEntorno) {
   // The shapes of sale and return whose faults wait for a mend run only when asked.
   opciones_.varias_lineas_por_tarifa = std::getenv("SIMULACION_VARIAS_LINEAS_POR_TARIFA") != nullptr;
   opciones_.devolver_retenidas = std::getenv("SIMULACION_DEVOLVER_RETENIDAS") != nullptr;
+  opciones_.abono_de_mesa_al_recibirlo = std::getenv("SIMULACION_ABONO_DE_MESA_AL_RECIBIRLO") != nullptr;
   correr(std::strtoull(semilla, nullptr, 10), dias ? std::atoi(dias) : 30);
 }
 
