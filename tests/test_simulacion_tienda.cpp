@@ -160,6 +160,14 @@ struct OrdenSim {
   Centavos total = 0, abonado = 0;
 };
 
+// A delivery note not yet turned into a sale: its lines, and whether the
+// goods were delivered (and so left the stock).
+struct GuiaSim {
+  int64_t id = 0;
+  std::vector<LineaSim> lineas;
+  bool entregada = false;
+};
+
 struct GastoSim {
   std::string dia;
   Centavos monto = 0;
@@ -187,6 +195,7 @@ struct Libro {
   std::vector<CompraSim> compras;
   std::vector<GastoSim> gastos;
   std::vector<OrdenSim> ordenes;
+  std::vector<GuiaSim> guias;
   std::vector<Centavos> esperado;  // per drawer
   std::vector<bool> abierta;       // per drawer
   Centavos deuda_proveedor = 0;
@@ -1021,6 +1030,86 @@ class SimulacionTienda : public EmisionSriTest {
     ++hechos_["orden cobrada"];
   }
 
+  // Delivery notes at the window: registered for a customer (no stock
+  // moves), delivered whole or in part (what was received leaves the stock),
+  // or refused, and a delivered one turned into a cash sale, which may then
+  // be voided like any other.
+  void guia_de_remision(std::mt19937_64& azar) {
+    auto& guias = libro_.guias;
+    if (guias.empty() || azar() % 3 == 0) {
+      GuiaSim g;
+      json items = json::array();
+      const int n = 1 + static_cast<int>(azar() % 2);
+      for (int i = 0; i < n; ++i) {
+        LineaSim l{static_cast<size_t>(azar() % libro_.productos.size()), 2 + static_cast<int64_t>(azar() % 5)};
+        const auto& p = libro_.productos[l.producto];
+        bool repetida = false;
+        for (const auto& x : g.lineas)
+          repetida = repetida || x.producto == l.producto ||
+                     (!opciones_.varias_lineas_por_tarifa && libro_.productos[x.producto].iva == p.iva);
+        if (p.incluye_iva || repetida) continue;
+        g.lineas.push_back(l);
+        items.push_back(linea(p.id, static_cast<double>(l.cantidad), a_dolares(p.precio), p.iva));
+      }
+      if (g.lineas.empty()) return;
+      json v = pedido(items, "EFECTIVO");
+      v["cliente_id"] = libro_.clientes[azar() % libro_.clientes.size()].id;
+      auto r = exigir(ventana(), "guardar_guia_remision", {{"venta", v}});
+      if (!r) return;
+      g.id = (*r)["venta"]["id"].get<int64_t>();
+      EXPECT_EQ(a_centavos((*r)["venta"]["total"].get<double>()), cifras_de(g.lineas).total)
+          << paso_ << ": total of delivery note " << g.id;
+      guias.push_back(g);
+      ++hechos_["guía"];
+      return;
+    }
+    const size_t k = azar() % guias.size();
+    GuiaSim& g = guias[k];
+    if (!g.entregada) {
+      if (azar() % 5 == 0) {
+        if (!exigir(ventana(), "cambiar_estado_guia", {{"guiaId", g.id}, {"nuevoEstado", "RECHAZADA"}})) return;
+        guias.erase(guias.begin() + static_cast<std::ptrdiff_t>(k));
+        ++hechos_["guía rechazada"];
+        return;
+      }
+      // Sometimes fewer units of the first line arrive.
+      json recibidos = json::array();
+      std::vector<LineaSim> entregado = g.lineas;
+      if (azar() % 2 == 0) entregado[0].cantidad -= 1 + static_cast<int64_t>(azar() % static_cast<uint64_t>(entregado[0].cantidad - 1));
+      for (const auto& l : entregado) {
+        if (libro_.productos[l.producto].stock < l.cantidad) return;
+        recibidos.push_back({{"producto_id", libro_.productos[l.producto].id}, {"cantidad", l.cantidad}});
+      }
+      if (!exigir(ventana(), "cambiar_estado_guia",
+                  {{"guiaId", g.id}, {"nuevoEstado", "ENTREGADA"}, {"itemsRecibidos", recibidos}}))
+        return;
+      for (const auto& l : entregado) libro_.productos[l.producto].stock -= l.cantidad;
+      g.lineas = entregado;
+      g.entregada = true;
+      ++hechos_["guía entregada"];
+      return;
+    }
+    if (!ventana().abierta) return;
+    const Cifras f = cifras_de(g.lineas);
+    auto r = exigir(ventana(), "convertir_guia_a_venta",
+                    {{"guiaId", g.id}, {"formaPago", "EFECTIVO"}, {"montoRecibido", a_dolares(f.total)}});
+    if (!r) return;
+    VentaSim v;
+    v.id = (*r)["venta"]["id"].get<int64_t>();
+    v.caja = ventana().nombre;
+    v.dia = dia_;
+    v.lineas = g.lineas;
+    v.total = f.total;
+    v.iva = f.iva;
+    v.tasas = f.tasas;
+    v.efectivo = f.total;
+    EXPECT_EQ(a_centavos((*r)["venta"]["total"].get<double>()), v.total) << paso_ << ": sale of delivery note " << g.id;
+    ventana().esperado += v.efectivo;
+    libro_.ventas.push_back(v);
+    guias.erase(guias.begin() + static_cast<std::ptrdiff_t>(k));
+    ++hechos_["guía convertida en venta"];
+  }
+
   static std::string p_codigo(size_t i) { return "SIM-" + std::to_string(i + 1); }
 
   void cerrar_cajas() {
@@ -1392,7 +1481,7 @@ class SimulacionTienda : public EmisionSriTest {
       for (int s = 0; s < pasos; ++s) {
         reloj::avanzar(std::chrono::minutes(5 + static_cast<int>(azar() % 15)));
         auto& c = cajeros_[azar() % cajeros_.size()];
-        const int que = static_cast<int>(azar() % 28);
+        const int que = static_cast<int>(azar() % 30);
         paso_ = "semilla " + std::to_string(semilla) + ", " + dia_ + " paso " + std::to_string(s) + " (" + c.nombre + ")";
         if (s == paso_respaldo) {
           paso_ += " respaldo";
@@ -1431,6 +1520,9 @@ class SimulacionTienda : public EmisionSriTest {
         } else if (que < 26) {
           paso_ += " servicio técnico";
           orden_de_servicio(azar);
+        } else if (que < 28) {
+          paso_ += " guía";
+          guia_de_remision(azar);
         } else {
           paso_ += " SRI pendiente";
           resolver_pendiente(azar);
