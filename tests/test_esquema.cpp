@@ -5,7 +5,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -242,6 +246,133 @@ Lista diferencias(const Lista& antes, const Lista& despues) {
   for (const auto& l : d)
     if (a.count(l) != d.count(l)) out.push_back("+ " + l);
   return out;
+}
+
+// The schema as one text a person can read and a diff can show: every table
+// as a CREATE TABLE written from what the database says of it (columns in the
+// order a new database has them, with type, NOT NULL, default and key; the
+// keys and the uniqueness it declares; its foreign keys), then every index and
+// trigger as stored, blanks squeezed. A table that an upgrade widened with
+// ALTER TABLE keeps a statement of its own in sqlite_master, so the tables are
+// written from the pragmas, not from that text; the order of the columns is
+// the new database's, since an upgraded one added its columns later.
+std::string comprimido(const std::string& s) {
+  std::string out;
+  bool blanco = false;
+  for (char ch : s) {
+    if (ch == ' ' || ch == '\n' || ch == '\t' || ch == '\r') {
+      blanco = true;
+      continue;
+    }
+    if (blanco && !out.empty()) out += ' ';
+    blanco = false;
+    out += ch;
+  }
+  return out;
+}
+
+std::string esquema_legible(Conn& c, Conn& referencia) {
+  std::string out =
+      "-- The schema after the start-up pass, as test_esquema reads it back from a new database and from an\n"
+      "-- upgraded old one. Written by the test itself: POS_ACTUALIZAR_GOLDEN=1 build/test_esquema\n";
+  for (const auto& t : nombres(c, "table")) {
+    Lista orden = columnas(referencia, t);
+    struct Col {
+      std::string texto;
+      int64_t pk = 0;
+      std::string nombre;
+    };
+    std::vector<Col> cols;
+    auto st = c.prepare(R"(SELECT name, type, "notnull", dflt_value, pk FROM pragma_table_info(?1))");
+    st.bind(1, t);
+    while (st.step()) {
+      Col col{st.text(0) + (st.text(1).empty() ? "" : " " + st.text(1)), st.i64(4), st.text(0)};
+      if (st.i64(2)) col.texto += " NOT NULL";
+      if (!st.is_null(3)) {
+        // An expression keeps the parentheses the pragma drops; a literal needs none.
+        const std::string d = st.text(3);
+        const bool literal = d.starts_with('\'') || d == "NULL" || d.starts_with("CURRENT_") ||
+                             d.find_first_not_of("-+.0123456789") == std::string::npos;
+        col.texto += " DEFAULT " + (literal ? d : "(" + d + ")");
+      }
+      cols.push_back(std::move(col));
+    }
+    const bool autoincremento =
+        c.scalar_text("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1", t).value_or("").find(
+            "AUTOINCREMENT") != std::string::npos;
+    // Columns a new database lacks (none, when the pass is right) go last, by name.
+    auto lugar = [&](const Col& col) {
+      auto it = std::find(orden.begin(), orden.end(), col.nombre);
+      return std::pair{it - orden.begin(), col.nombre};
+    };
+    std::stable_sort(cols.begin(), cols.end(), [&](const Col& a, const Col& b) { return lugar(a) < lugar(b); });
+    std::vector<std::pair<int64_t, std::string>> pk;
+    for (const auto& col : cols)
+      if (col.pk) pk.emplace_back(col.pk, col.nombre);
+    std::sort(pk.begin(), pk.end());
+    Lista lineas;
+    for (const auto& col : cols) {
+      // A key of one column is said on the column, as it was written.
+      if (col.pk && pk.size() == 1)
+        lineas.push_back(col.texto + " PRIMARY KEY" + (autoincremento ? " AUTOINCREMENT" : ""));
+      else
+        lineas.push_back(col.texto);
+    }
+    if (pk.size() > 1) {
+      std::string l = "PRIMARY KEY (";
+      for (std::size_t i = 0; i < pk.size(); ++i) l += (i ? ", " : "") + pk[i].second;
+      lineas.push_back(l + ")");
+    }
+    Lista unicos;
+    auto ix = c.prepare(R"(SELECT l.name FROM pragma_index_list(?1) l WHERE l.origin = 'u')");
+    ix.bind(1, t);
+    while (ix.step()) {
+      auto cols_ix = textos(c, "SELECT name FROM pragma_index_info('" + ix.text(0) + "') ORDER BY seqno");
+      std::string l = "UNIQUE (";
+      for (std::size_t i = 0; i < cols_ix.size(); ++i) l += (i ? ", " : "") + cols_ix[i];
+      unicos.push_back(l + ")");
+    }
+    for (const auto& u : ordenada(unicos)) lineas.push_back(u);
+    Lista fks;
+    auto fk = c.prepare(R"(SELECT id, group_concat("from", ', '), "table", group_concat(COALESCE("to", ''), ', '),
+                                  on_update, on_delete
+                             FROM (SELECT * FROM pragma_foreign_key_list(?1) ORDER BY id, seq) GROUP BY id)");
+    fk.bind(1, t);
+    while (fk.step()) {
+      std::string l = "FOREIGN KEY (" + fk.text(1) + ") REFERENCES " + fk.text(2);
+      if (fk.text(3) != "") l += "(" + fk.text(3) + ")";
+      if (fk.text(4) != "NO ACTION") l += " ON UPDATE " + fk.text(4);
+      if (fk.text(5) != "NO ACTION") l += " ON DELETE " + fk.text(5);
+      fks.push_back(l);
+    }
+    for (const auto& f : ordenada(fks)) lineas.push_back(f);
+    out += "\nCREATE TABLE " + t + " (\n";
+    for (std::size_t i = 0; i < lineas.size(); ++i) out += "  " + lineas[i] + (i + 1 < lineas.size() ? ",\n" : "\n");
+    out += ");\n";
+  }
+  for (const char* tipo : {"index", "trigger", "view"}) {
+    auto st = c.prepare(R"(SELECT sql FROM sqlite_master WHERE type = ?1 AND sql IS NOT NULL ORDER BY name COLLATE BINARY)");
+    st.bind(1, tipo);
+    bool primero = true;
+    while (st.step()) {
+      if (primero) out += "\n";
+      primero = false;
+      out += comprimido(st.text(0)) + ";\n";
+    }
+  }
+  return out;
+}
+
+std::filesystem::path ruta_esquema_guardado() {
+  return std::filesystem::path(POS_SOURCE_DIR) / "tests" / "golden" / "esquema.sql";
+}
+
+// What the tree keeps ("" when the file is missing).
+std::string esquema_guardado() {
+  std::ifstream in(ruta_esquema_guardado(), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 class Esquema : public ::testing::Test {
@@ -690,6 +821,33 @@ TEST_F(Esquema, BaseLegadaSegundaPasadaSoloRenuevaLasCuentasConRetenciones) {
   EXPECT_EQ(pasada(c), "");
   EXPECT_EQ(diferencias(antes, volcar(c)), Lista{});
   EXPECT_NE(c.scalar_text("SELECT updated_at FROM cuentas_por_cobrar"), "2000-01-01 00:00:00");
+}
+
+// ---------------------------------------------------------------- the kept schema
+
+// tests/golden/esquema.sql is the schema in the tree: a new database holds
+// exactly it, and so does one of an early version once the pass upgraded it.
+// After a deliberate change, regenerate it with
+//   POS_ACTUALIZAR_GOLDEN=1 build/test_esquema --gtest_filter='*EsquemaGuardado*'
+// and read the diff.
+TEST_F(Esquema, BaseNuevaTieneElEsquemaGuardado) {
+  Conn& c = nueva();
+  auto actual = esquema_legible(c, c);
+  // Only the new database writes the file: the upgraded one is always compared with it.
+  if (const char* a = std::getenv("POS_ACTUALIZAR_GOLDEN"); a && std::string(a) == "1")
+    std::ofstream(ruta_esquema_guardado(), std::ios::binary) << actual;
+  ASSERT_TRUE(std::filesystem::exists(ruta_esquema_guardado())) << ruta_esquema_guardado();
+  EXPECT_EQ(actual, esquema_guardado());
+}
+
+TEST_F(Esquema, BaseLegadaActualizadaTieneElEsquemaGuardado) {
+  auto nueva_db = abrir(dir_.path() / "referencia.db");
+  auto ref_lock = nueva_db->lock();
+  crear_esquema(*ref_lock);
+  Conn& c = legada();
+  pasada(c);
+  ASSERT_TRUE(std::filesystem::exists(ruta_esquema_guardado())) << ruta_esquema_guardado();
+  EXPECT_EQ(esquema_legible(c, *ref_lock), esquema_guardado());
 }
 
 // ---------------------------------------------------------------- repairs that must not be half done

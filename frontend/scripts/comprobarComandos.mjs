@@ -13,7 +13,7 @@ import { fileURLToPath } from 'node:url';
 import ts from 'typescript';
 
 // The functions whose value is a command's reply.
-export const LLAMADAS_DE_COMANDO = new Set(['comando', 'comandoLocal', 'smartInvoke', 'invokeLocal', 'useComando']);
+export const LLAMADAS_DE_COMANDO = new Set(['comando', 'comandoLocal', 'useComando']);
 
 // The names of every declaration comandos.gen.ts exports.
 export function nombresGenerados(textoGen) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/ajustes.hpp"
-#include "ajustes/guardar_pdf.hpp"
+#include "printing/guardar_pdf.hpp"
 #include "printing/impresora.hpp"
 #include "printing/lectura_ticket.hpp"
 #include "printing/reporte_caja_pdf.hpp"

@@ -1,5 +1,9 @@
 #pragma once
-// The signed-in user of this installation, shared by the window and the LAN server.
+// The signed-in user of one caller. Each caller has a session of its own: the
+// window's, one per till of the shop's network (the LAN server keeps them by
+// terminal, and across restarts), one per phone request made for the phone's
+// user, and one per call a client till's server admitted. A Context points at
+// its caller's (app/context.hpp).
 #include <cstdint>
 #include <mutex>
 #include <optional>

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/guards.hpp"
-#include "ventas/ventas_filas.hpp"
+#include "db/consulta.hpp"
 #include "db/filas.hpp"
 #include "records/setup.hpp"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pdf/salida.hpp"
-#include "ajustes/guardar_pdf.hpp"
+#include "printing/guardar_pdf.hpp"
 #include "db/filas.hpp"
 #include "printing/etiquetas_pdf.hpp"
 #include "records/catalogo.hpp"

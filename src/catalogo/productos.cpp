@@ -1,14 +1,16 @@
 // Product record maintenance (create, update, read) and product deletion.
 #include "catalogo/productos.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 #include "app/guards.hpp"
 #include "db/filas_productos.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 #include "records/catalogo.hpp"
-#include "restaurante/restaurante.hpp"
 #include "util/xlsx_reader.hpp"
 
 namespace pos {
@@ -240,12 +242,35 @@ Result<void> actualizar_fila_producto(Conn& c, const Producto& p) {
   return {};
 }
 
+namespace {
+
+struct Impedimentos {
+  std::mutex mutex;
+  std::vector<ImpedimentoDeBorrado> lista;
+};
+
+Impedimentos& impedimentos() {
+  static Impedimentos i;
+  return i;
+}
+
+}  // namespace
+
+void impedir_borrado_de_producto(ImpedimentoDeBorrado f) {
+  auto& i = impedimentos();
+  std::lock_guard l(i.mutex);
+  if (std::find(i.lista.begin(), i.lista.end(), f) == i.lista.end()) i.lista.push_back(f);
+}
+
 Result<void> eliminar_o_desactivar_producto(Conn& c, int64_t producto_id) {
-  // An open table's bill reads its lines through the product: deleting it
-  // would drop the dish from what the table is charged.
-  if (auto mesa = mesa_con_producto_en_pedido(c, producto_id))
-    return fail(TipoError::Conflicto, "No se puede eliminar el producto: está en el pedido abierto de la mesa " + *mesa +
-                                          ". Cóbrelo o quítelo del pedido antes de eliminarlo.");
+  std::vector<ImpedimentoDeBorrado> checks;
+  {
+    auto& i = impedimentos();
+    std::lock_guard l(i.mutex);
+    checks = i.lista;
+  }
+  for (auto check : checks)
+    if (auto motivo = check(c, producto_id)) return fail(TipoError::Conflicto, *motivo);
   try {
     c.run("DELETE FROM productos WHERE id = ?1", producto_id);
     return {};

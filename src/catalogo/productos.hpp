@@ -20,10 +20,20 @@ void register_productos(CommandRegistry& reg);
 // Removes one product: deletes its row (its prices, presentations, units and
 // own combo structure go with it) or, when the database refuses because other
 // rows refer to it, deactivates it (activo 0, code + "_DEL" + id, no barcode).
-// Refused (conflict) while an open table order holds a line of the product.
+// Refused (conflict) while a check of another area says the product is held
+// (see impedir_borrado_de_producto).
 // Fails with "No se pudo eliminar producto: " + the database's text only when
 // the deactivation fails too. No transaction of its own. Caller holds the lock.
 Result<void> eliminar_o_desactivar_producto(Conn& c, int64_t producto_id);
+
+// What keeps a product from being deleted while another area holds it (an
+// open table order, say): the whole text of the refusal, or nothing. The area
+// that keeps such rows registers its check with its commands, so the
+// catalogue need not know of it. Caller holds the lock.
+using ImpedimentoDeBorrado = std::optional<std::string> (*)(Conn& c, int64_t producto_id);
+// Adds `f` to the checks eliminar_o_desactivar_producto asks first, in the
+// order they were added; adding the same check again changes nothing.
+void impedir_borrado_de_producto(ImpedimentoDeBorrado f);
 
 // The stock rule of product deletion: a product that controls stock (neither
 // a service nor sold without stock control) and whose stock is further than

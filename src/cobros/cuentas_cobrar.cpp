@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/guards.hpp"
-#include "ventas/ventas_filas.hpp"
+#include "db/consulta.hpp"
 #include "db/filas.hpp"
 #include "records/clientes.hpp"
 #include "reglas/acciones_cobro.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ventas/ventas_filas.hpp"
+#include "db/consulta.hpp"
 #include "db/filas.hpp"
 #include "reglas/acciones_transferencia.hpp"
 #include "util/fecha_local.hpp"

@@ -1,6 +1,6 @@
 // The printed delivery guide: gathered under the lock, drawn and opened after it.
 #include "comprobantes/guias.hpp"
-#include "ajustes/guardar_pdf.hpp"
+#include "printing/guardar_pdf.hpp"
 #include "db/filas_ventas.hpp"
 #include "pdf/salida.hpp"
 #include "printing/guia_remision_pdf.hpp"

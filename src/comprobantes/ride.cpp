@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/ajustes.hpp"
-#include "ajustes/guardar_pdf.hpp"
+#include "printing/guardar_pdf.hpp"
 #include "comprobantes/facturacion_datos.hpp"
 #include "db/filas.hpp"
 #include "db/filas_config.hpp"

@@ -1,7 +1,8 @@
 #pragma once
-// The one SQLite connection of the installation, its lock and a thin RAII layer
-// over the C interface: cached prepared statements, typed binding and reading,
-// transactions that roll back unless committed.
+// The installation's database: one writing connection under its lock, a few
+// read-only connections for long reads (Database::lectura), and a thin RAII
+// layer over the C interface: cached prepared statements, typed binding and
+// reading, transactions that roll back unless committed.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -231,8 +232,9 @@ class Transaction {
   bool done_ = false;
 };
 
-// The mutex-guarded connection shared by commands, the LAN server and the
-// backup scheduler.
+// The database file: its one writing connection, mutex-guarded and shared by
+// commands, the LAN server and the backup scheduler, and its reading
+// connections (lectura()).
 class Database {
  public:
   class Lock {
@@ -269,7 +271,7 @@ class Database {
   // put anything into the old file that the new one would lack.
   void cerrar(Lock& l);
   bool cerrada() const { return cerrada_; }
-  // A second connection, read-only, for long reads such as reports: in WAL
+  // A reading connection, read-only, for long reads such as reports: in WAL
   // mode it reads the last committed state while the main connection keeps
   // writing, so a year's report does not hold up the till. There are a few
   // of them (kLecturas), so that readers (phones, reports, the window) do not

@@ -74,7 +74,7 @@ DROP TRIGGER IF EXISTS trg_pos_vendido_venta_cambio;
 DROP TRIGGER IF EXISTS trg_pos_vendido_venta_baja;
 )";
 
-// ---------------------------------------------------------------- step 1
+// ---------------------------------------------------------------- crear_tablas_base
 
 constexpr const char* kTablasBaseA = R"(
 CREATE TABLE IF NOT EXISTS config (
@@ -363,7 +363,7 @@ void crear_tablas_base(Conn& c) {
   c.exec(kTablasBaseB);
 }
 
-// ---------------------------------------------------------------- step 5
+// ---------------------------------------------------------------- lista_precios_por_defecto
 
 // When there is no price list at all, creates the default one and gives every
 // product its sale price in it. The prices go only into the list just made:
@@ -387,7 +387,7 @@ void lista_precios_por_defecto(Conn& c) {
   }
 }
 
-// ---------------------------------------------------------------- step 9
+// ---------------------------------------------------------------- primer_establecimiento
 
 // When there is no establishment, creates the business's first one with its
 // emission point "Caja Principal" and its five document sequences, and points
@@ -445,7 +445,7 @@ void primer_establecimiento(Conn& c) {
   }
 }
 
-// ---------------------------------------------------------------- step 19
+// ---------------------------------------------------------------- placas_choferes_de_guias
 
 // Fills the plate/driver suggestions from the delivery guides made before the
 // table existed. The marker is written only after the insert succeeded; the
@@ -464,7 +464,7 @@ void placas_choferes_de_guias(Conn& c) {
     ignorar_fallo([&] { ajustes::migracion_v2_5_67_placa_chofer.poner(c, true); });
 }
 
-// ---------------------------------------------------------------- step 28
+// ---------------------------------------------------------------- primer_stock_por_establecimiento
 
 void primer_stock_por_establecimiento(Conn& c) {
   auto n = contar(c, "SELECT COUNT(*) FROM stock_establecimiento");
@@ -479,7 +479,7 @@ void primer_stock_por_establecimiento(Conn& c) {
   }
 }
 
-// ---------------------------------------------------------------- step 34
+// ---------------------------------------------------------------- componentes_sin_unicidad
 
 // Earlier versions kept one row per (combo, component, group); a combo may hold
 // the same component twice, so the table is rebuilt without that constraint.
@@ -514,7 +514,7 @@ CREATE INDEX IF NOT EXISTS idx_combo_comp_hijo ON producto_componentes(producto_
   }
 }
 
-// ---------------------------------------------------------------- step 41
+// ---------------------------------------------------------------- detalles_con_producto_opcional
 
 // Earlier versions required a product on every sale line; lines without one
 // (labour of a service order) need it nullable. SQLite cannot drop a NOT NULL,
@@ -586,7 +586,7 @@ CREATE INDEX IF NOT EXISTS idx_venta_detalles_lote ON venta_detalles(lote_id);
   if (fk_previas) c.try_exec("PRAGMA foreign_keys = ON");
 }
 
-// ---------------------------------------------------------------- step 46
+// ---------------------------------------------------------------- contabilidad_de_version_anterior
 
 // Moves the accounting settings out of the table of earlier versions. The old
 // table is dropped only together with a successful copy; if the copy fails it
@@ -751,7 +751,7 @@ void retenciones_emitidas_y_cuentas_por_pagar(Conn& c) {
              });
 }
 
-// ---------------------------------------------------------------- step 14
+// ---------------------------------------------------------------- ventas_al_periodo_de_su_caja
 
 struct VentaSinCaja {
   int64_t id{};
@@ -826,7 +826,7 @@ void ventas_sin_caja(Conn& c) {
   }
 }
 
-// ---------------------------------------------------------------- step 51
+// ---------------------------------------------------------------- stock_de_ventas_anuladas_con_indices
 
 struct LineaSinReversion {
   int64_t venta_id{};
@@ -982,7 +982,7 @@ void stock_de_ventas_anuladas(Conn& c) {
   log_info("[Migración v2.5.62] Auto-reparación completada para {} item(s).", n);
 }
 
-// ---------------------------------------------------------------- step 52
+// ---------------------------------------------------------------- caja_de_ventas_anuladas
 
 struct VentaACompensar {
   int64_t id{};
@@ -1388,30 +1388,30 @@ CREATE INDEX IF NOT EXISTS idx_pos_retenciones_eliminadas_venta ON pos_retencion
 )");
 }
 
-void crear_esquema(Conn& c) {
-  // 1
-  crear_tablas_base(c);
+// ---------------------------------------------------------------- the steps, in the order of the pass
 
-  // 2
+namespace {
+
+void columnas_sri_de_ventas(Conn& c) {
   tolerar(c, {
                  "ALTER TABLE ventas ADD COLUMN xml_firmado TEXT",
                  "ALTER TABLE ventas ADD COLUMN estado_sri TEXT NOT NULL DEFAULT 'NO_APLICA'",
                  "ALTER TABLE ventas ADD COLUMN fecha_autorizacion TEXT",
              });
+}
 
-  // 3
+void ajuste_ticket_en_pdf(Conn& c) {
   sembrar(c, {ajustes::ticket_usar_pdf}, true);
+}
 
-  // 4
+void factura_de_venta_y_lista_del_cliente(Conn& c) {
   tolerar(c, {
                  "ALTER TABLE ventas ADD COLUMN numero_factura TEXT",
                  "ALTER TABLE clientes ADD COLUMN lista_precio_id INTEGER REFERENCES listas_precios(id)",
              });
+}
 
-  // 5
-  lista_precios_por_defecto(c);
-
-  // 6
+void tabla_cuentas_banco(Conn& c) {
   c.exec(R"(
 CREATE TABLE IF NOT EXISTS cuentas_banco (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -1423,8 +1423,9 @@ CREATE TABLE IF NOT EXISTS cuentas_banco (
   created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
 );
 )");
+}
 
-  // 7
+void pagos_de_cuenta_con_banco_y_estado(Conn& c) {
   tolerar(c, {
                  "ALTER TABLE pagos_cuenta ADD COLUMN forma_pago TEXT NOT NULL DEFAULT 'EFECTIVO'",
                  "ALTER TABLE pagos_cuenta ADD COLUMN banco_id INTEGER REFERENCES cuentas_banco(id)",
@@ -1435,8 +1436,9 @@ CREATE TABLE IF NOT EXISTS cuentas_banco (
                  "ALTER TABLE pagos_cuenta ADD COLUMN confirmado_por INTEGER",
                  "ALTER TABLE pagos_cuenta ADD COLUMN fecha_confirmacion TEXT",
              });
+}
 
-  // 8
+void ajustes_de_terminal_y_red(Conn& c) {
   sembrar(c,
           {
               ajustes::demo_activo,
@@ -1448,11 +1450,9 @@ CREATE TABLE IF NOT EXISTS cuentas_banco (
               ajustes::servidor_url,
           },
           true);
+}
 
-  // 9
-  primer_establecimiento(c);
-
-  // 10
+void establecimiento_de_ventas_y_notas(Conn& c) {
   tolerar(c, {
                  "ALTER TABLE ventas ADD COLUMN establecimiento TEXT NOT NULL DEFAULT '001'",
                  "ALTER TABLE ventas ADD COLUMN punto_emision TEXT NOT NULL DEFAULT '001'",
@@ -1460,8 +1460,9 @@ CREATE TABLE IF NOT EXISTS cuentas_banco (
                  "ALTER TABLE notas_credito ADD COLUMN punto_emision TEXT NOT NULL DEFAULT '001'",
                  "ALTER TABLE notas_credito ADD COLUMN numero_factura_nc TEXT",
              });
+}
 
-  // 11
+void ajustes_de_almacenes_y_respaldo_en_la_nube(Conn& c) {
   sembrar(c,
           {
               ajustes::multi_almacen_activo,
@@ -1476,8 +1477,9 @@ CREATE TABLE IF NOT EXISTS cuentas_banco (
               ajustes::gdrive_client_id,
           },
           true);
+}
 
-  // 12
+void tablas_de_stock_por_establecimiento(Conn& c) {
   c.exec(R"(
 CREATE TABLE IF NOT EXISTS stock_establecimiento (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -1501,8 +1503,9 @@ CREATE TABLE IF NOT EXISTS transferencias_stock (
   recibida_at TEXT
 );
 )");
+}
 
-  // 13
+void columnas_de_pago_y_caja_de_ventas(Conn& c) {
   tolerar(c, {
                  "ALTER TABLE venta_detalles ADD COLUMN establecimiento_origen_id INTEGER",
                  "ALTER TABLE venta_detalles ADD COLUMN info_adicional TEXT",
@@ -1516,10 +1519,13 @@ CREATE TABLE IF NOT EXISTS transferencias_stock (
                  "ALTER TABLE ventas ADD COLUMN motivo_verificacion TEXT",
                  "ALTER TABLE ventas ADD COLUMN caja_id INTEGER",
              });
+}
 
-  // 14: a sale without period goes to the period that was open at its time.
-  // The partial indexes hold the sales steps 14 and 15 still have to look at;
-  // each condition is its step's own, word for word.
+// A sale without period goes to the period that was open at its time.
+// The partial indexes hold the sales that ventas_sin_caja and
+// estado_de_transferencias still have to look at; each condition is its
+// step's own, word for word.
+void ventas_al_periodo_de_su_caja(Conn& c) {
   tolerar(c, {
                  "CREATE INDEX IF NOT EXISTS idx_pos_ventas_sin_caja ON ventas(id) WHERE caja_id IS NULL",
                  R"(CREATE INDEX IF NOT EXISTS idx_pos_ventas_pago_por_verificar ON ventas(id)
@@ -1527,11 +1533,9 @@ CREATE TABLE IF NOT EXISTS transferencias_stock (
     OR (UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') AND pago_estado = 'NO_APLICA'))",
              });
   ventas_sin_caja(c);
+}
 
-  // 15: the sales' verification states are settled once every column they
-  // read exists (estado_de_transferencias, at the end of the pass).
-
-  // 16
+void ajustes_de_transferencias_e_impresion(Conn& c) {
   sembrar(c,
           {
               ajustes::transferencia_requiere_referencia,
@@ -1542,8 +1546,9 @@ CREATE TABLE IF NOT EXISTS transferencias_stock (
               ajustes::update_canal,
           },
           false);
+}
 
-  // 17
+void columnas_de_guias_y_despacho(Conn& c) {
   tolerar(c, {
                  "ALTER TABLE movimientos_inventario ADD COLUMN establecimiento_id INTEGER",
                  "ALTER TABLE usuarios ADD COLUMN permisos TEXT NOT NULL DEFAULT '{}'",
@@ -1570,8 +1575,9 @@ CREATE TABLE IF NOT EXISTS transferencias_stock (
                  "ALTER TABLE ventas ADD COLUMN despacho_fecha_entrega TEXT",
                  "ALTER TABLE ventas ADD COLUMN despacho_observacion TEXT",
              });
+}
 
-  // 18
+void tablas_de_transporte(Conn& c) {
   c.try_exec(R"(
 CREATE TABLE IF NOT EXISTS choferes (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -1603,11 +1609,9 @@ CREATE TABLE IF NOT EXISTS placa_chofer_asoc (
 CREATE INDEX IF NOT EXISTS idx_pca_placa ON placa_chofer_asoc(placa);
 CREATE INDEX IF NOT EXISTS idx_pca_chofer ON placa_chofer_asoc(chofer);
 )");
+}
 
-  // 19
-  placas_choferes_de_guias(c);
-
-  // 20
+void tabla_direcciones_cliente(Conn& c) {
   c.try_exec(R"(
 CREATE TABLE IF NOT EXISTS direcciones_cliente (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -1621,8 +1625,9 @@ CREATE TABLE IF NOT EXISTS direcciones_cliente (
 );
 CREATE INDEX IF NOT EXISTS idx_dir_cli ON direcciones_cliente(cliente_id);
 )");
+}
 
-  // 21
+void tablas_de_compras(Conn& c) {
   c.exec(R"(
 CREATE TABLE IF NOT EXISTS proveedores (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -1700,8 +1705,9 @@ CREATE TABLE IF NOT EXISTS pagos_proveedor (
   created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
 );
 )");
+}
 
-  // 22
+void tabla_retiros_caja(Conn& c) {
   c.exec(R"(
 CREATE TABLE IF NOT EXISTS retiros_caja (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -1715,8 +1721,9 @@ CREATE TABLE IF NOT EXISTS retiros_caja (
   fecha TEXT NOT NULL DEFAULT (datetime('now','localtime'))
 );
 )");
+}
 
-  // 23
+void columnas_de_retiros_y_claves(Conn& c) {
   tolerar(c, {
                  "ALTER TABLE retiros_caja ADD COLUMN estado TEXT NOT NULL DEFAULT 'SIN_DEPOSITO'",
                  "ALTER TABLE retiros_caja ADD COLUMN comprobante_imagen TEXT",
@@ -1725,13 +1732,16 @@ CREATE TABLE IF NOT EXISTS retiros_caja (
                  "ALTER TABLE usuarios ADD COLUMN password_hash TEXT",
                  "ALTER TABLE usuarios ADD COLUMN password_salt TEXT",
              });
+}
 
-  // 24
+void ajustes_de_ingreso_y_compras(Conn& c) {
   sembrar(c, {ajustes::modo_login, ajustes::secuencial_compra}, true);
+}
 
-  // 25: a deleted base unit comes back at the next start. Each insert is skipped
-  // when the name exists (not INSERT OR IGNORE, which would still advance the
-  // AUTOINCREMENT counter at every start).
+// A deleted base unit comes back at the next start. Each insert is skipped
+// when the name exists (not INSERT OR IGNORE, which would still advance the
+// AUTOINCREMENT counter at every start).
+void tipos_de_unidad_base(Conn& c) {
   c.try_exec(R"(
 CREATE TABLE IF NOT EXISTS tipos_unidad (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -1745,14 +1755,16 @@ INSERT INTO tipos_unidad (nombre, abreviatura) SELECT 'Litro', 'LT' WHERE NOT EX
 INSERT INTO tipos_unidad (nombre, abreviatura) SELECT 'Metro', 'MT' WHERE NOT EXISTS (SELECT 1 FROM tipos_unidad WHERE nombre = 'Metro');
 INSERT INTO tipos_unidad (nombre, abreviatura) SELECT 'Caja', 'CJ' WHERE NOT EXISTS (SELECT 1 FROM tipos_unidad WHERE nombre = 'Caja');
 )");
+}
 
-  // 26
+void columnas_de_unidades_agrupadas(Conn& c) {
   tolerar(c, {
                  "ALTER TABLE tipos_unidad ADD COLUMN factor_default REAL NOT NULL DEFAULT 1",
                  "ALTER TABLE tipos_unidad ADD COLUMN es_agrupada INTEGER NOT NULL DEFAULT 0",
              });
+}
 
-  // 27
+void tipos_de_unidad_agrupados(Conn& c) {
   c.try_exec(R"(
 INSERT INTO tipos_unidad (nombre, abreviatura, factor_default, es_agrupada)
   SELECT 'Sixpack', '6PK', 6, 1 WHERE NOT EXISTS (SELECT 1 FROM tipos_unidad WHERE nombre = 'Sixpack');
@@ -1771,11 +1783,9 @@ INSERT INTO tipos_unidad (nombre, abreviatura, factor_default, es_agrupada)
 INSERT INTO tipos_unidad (nombre, abreviatura, factor_default, es_agrupada)
   SELECT 'Media docena', 'MDOC', 6, 1 WHERE NOT EXISTS (SELECT 1 FROM tipos_unidad WHERE nombre = 'Media docena');
 )");
+}
 
-  // 28
-  primer_stock_por_establecimiento(c);
-
-  // 29
+void series_y_columnas_de_productos(Conn& c) {
   c.try_exec("ALTER TABLE productos ADD COLUMN requiere_serie INTEGER NOT NULL DEFAULT 0");
   c.try_exec(R"(
 CREATE TABLE IF NOT EXISTS numeros_serie (
@@ -1801,8 +1811,9 @@ CREATE TABLE IF NOT EXISTS numeros_serie (
                  "ALTER TABLE gastos ADD COLUMN usuario_id INTEGER",
                  "ALTER TABLE gastos ADD COLUMN usuario_nombre TEXT",
              });
+}
 
-  // 30
+void lotes_de_caducidad(Conn& c) {
   c.try_exec(R"(
 CREATE TABLE IF NOT EXISTS lotes_caducidad (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -1827,8 +1838,9 @@ CREATE INDEX IF NOT EXISTS idx_lotes_caducidad ON lotes_caducidad(fecha_caducida
                  "ALTER TABLE compras ADD COLUMN referencia_pago TEXT",
              });
   sembrar(c, {ajustes::sesion_persistente}, false);
+}
 
-  // 31
+void eventos_y_columnas_de_caja(Conn& c) {
   tolerar(c, {
                  "ALTER TABLE caja ADD COLUMN motivo_diferencia_apertura TEXT",
                  "ALTER TABLE caja ADD COLUMN motivo_descuadre TEXT",
@@ -1865,8 +1877,9 @@ CREATE INDEX IF NOT EXISTS idx_caja_eventos_timestamp ON caja_eventos(timestamp)
               ajustes::stock_negativo_modo,
           },
           false);
+}
 
-  // 32
+void costos_de_productos(Conn& c) {
   tolerar(c, {
                  "ALTER TABLE productos ADD COLUMN tipo_producto TEXT NOT NULL DEFAULT 'SIMPLE'",
                  "ALTER TABLE productos ADD COLUMN costo_promedio REAL NOT NULL DEFAULT 0",
@@ -1876,8 +1889,9 @@ CREATE INDEX IF NOT EXISTS idx_caja_eventos_timestamp ON caja_eventos(timestamp)
                  "UPDATE productos SET costo_promedio = precio_costo WHERE costo_promedio = 0 AND precio_costo > 0",
                  "ALTER TABLE productos ADD COLUMN precio_minimo REAL NOT NULL DEFAULT 0",
              });
+}
 
-  // 33
+void tablas_de_combos(Conn& c) {
   c.try_exec(R"(
 CREATE TABLE IF NOT EXISTS producto_componente_grupos (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -1904,11 +1918,9 @@ CREATE INDEX IF NOT EXISTS idx_combo_comp_hijo ON producto_componentes(producto_
                  "ALTER TABLE producto_componentes ADD COLUMN precio_extra REAL NOT NULL DEFAULT 0",
                  "ALTER TABLE producto_componentes ADD COLUMN etiqueta TEXT",
              });
+}
 
-  // 34
-  componentes_sin_unicidad(c);
-
-  // 35
+void combos_vendidos(Conn& c) {
   c.try_exec(R"(
 CREATE TABLE IF NOT EXISTS venta_detalle_combo (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -1919,6 +1931,9 @@ CREATE TABLE IF NOT EXISTS venta_detalle_combo (
 );
 CREATE INDEX IF NOT EXISTS idx_vd_combo_detalle ON venta_detalle_combo(venta_detalle_id);
 )");
+}
+
+void ajustes_y_ordenes_de_servicio(Conn& c) {
   sembrar(c, {ajustes::modulo_servicio_tecnico, ajustes::tipo_taller}, false);
   c.try_exec(R"(
 CREATE TABLE IF NOT EXISTS ordenes_servicio (
@@ -1966,6 +1981,9 @@ CREATE TABLE IF NOT EXISTS ordenes_servicio_movimientos (
   fecha TEXT NOT NULL DEFAULT (datetime('now','localtime'))
 );
 )");
+}
+
+void imagenes_de_ordenes_de_servicio(Conn& c) {
   c.try_exec(R"(
 CREATE TABLE IF NOT EXISTS ordenes_servicio_imagenes (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -1977,6 +1995,9 @@ CREATE TABLE IF NOT EXISTS ordenes_servicio_imagenes (
 );
 CREATE INDEX IF NOT EXISTS idx_imagenes_orden ON ordenes_servicio_imagenes(orden_id);
 )");
+}
+
+void catalogo_de_equipos(Conn& c) {
   c.try_exec(R"(
 CREATE TABLE IF NOT EXISTS st_tipos_equipo (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -2010,8 +2031,10 @@ CREATE TABLE IF NOT EXISTS st_modelos (
 );
 CREATE INDEX IF NOT EXISTS idx_st_modelos_marca ON st_modelos(marca_id);
 )");
+}
 
-  // 36
+
+void tipos_de_equipo_iniciales(Conn& c) {
   auto tipos = contar(c, "SELECT COUNT(*) FROM st_tipos_equipo");
   if (!tipos || *tipos == 0) {
     c.try_exec(R"(
@@ -2024,8 +2047,9 @@ INSERT INTO st_tipos_equipo (nombre, icono, requiere_placa, requiere_kilometraje
   ('General', '🔧', 0, 0, 0, 99)
 )");
   }
+}
 
-  // 37
+void abonos_e_items_de_servicio(Conn& c) {
   tolerar(c, {
                  "ALTER TABLE ordenes_servicio ADD COLUMN tipo_equipo_id INTEGER REFERENCES st_tipos_equipo(id)",
                  "ALTER TABLE ordenes_servicio ADD COLUMN marca_id INTEGER REFERENCES st_marcas(id)",
@@ -2072,8 +2096,9 @@ CREATE TABLE IF NOT EXISTS orden_servicio_items (
 CREATE INDEX IF NOT EXISTS idx_orden_servicio_items_orden ON orden_servicio_items(orden_id);
 )");
   c.try_exec("ALTER TABLE ordenes_servicio ADD COLUMN saldo_pendiente REAL DEFAULT 0");
+}
 
-  // 38
+void pagos_de_venta(Conn& c) {
   c.try_exec(R"(
 CREATE TABLE IF NOT EXISTS pagos_venta (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -2094,12 +2119,14 @@ CREATE INDEX IF NOT EXISTS idx_pagos_venta_venta ON pagos_venta(venta_id);
                  "ALTER TABLE pagos_venta ADD COLUMN fecha_verificacion TEXT",
                  "ALTER TABLE pagos_venta ADD COLUMN motivo_verificacion TEXT",
              });
+}
 
-  // 39
+void indice_de_pagos_por_verificar(Conn& c) {
   c.try_exec(R"(CREATE INDEX IF NOT EXISTS idx_pos_pagos_venta_por_verificar ON pagos_venta(id)
  WHERE UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') AND (pago_estado IS NULL OR pago_estado = 'NO_APLICA'))");
+}
 
-  // 40
+void retenciones_y_unidades_de_producto(Conn& c) {
   c.try_exec(R"(
 CREATE TABLE IF NOT EXISTS retenciones_recibidas (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -2149,11 +2176,9 @@ CREATE TABLE IF NOT EXISTS precios_unidad_lista (
                  "ALTER TABLE ordenes_servicio ADD COLUMN equipo_kilometraje_intervalo INTEGER",
                  "ALTER TABLE ordenes_servicio ADD COLUMN equipo_kilometraje_salida INTEGER",
              });
+}
 
-  // 41
-  detalles_con_producto_opcional(c);
-
-  // 42
+void documentos_de_compras(Conn& c) {
   tolerar(c, {
                  "ALTER TABLE compras ADD COLUMN tipo_documento TEXT NOT NULL DEFAULT 'INFORMAL'",
                  "ALTER TABLE compras ADD COLUMN estado_sri TEXT",
@@ -2168,8 +2193,9 @@ CREATE TABLE IF NOT EXISTS precios_unidad_lista (
                      ON compras(proveedor_id, tipo_documento, numero_factura)
                      WHERE numero_factura IS NOT NULL AND numero_factura != '' AND estado != 'ANULADA')",
              });
+}
 
-  // 43
+void devoluciones_de_compra_y_categorias_de_clientes(Conn& c) {
   c.try_exec("ALTER TABLE compra_detalles ADD COLUMN cantidad_devuelta REAL NOT NULL DEFAULT 0");
   // The line's own VAT rate, so that a partial return charges the VAT of what
   // goes back; lines of older versions have none.
@@ -2225,16 +2251,18 @@ CREATE INDEX IF NOT EXISTS idx_cat_cli_nombre ON categorias_clientes(nombre);
                  "ALTER TABLE clientes ADD COLUMN limite_credito REAL NOT NULL DEFAULT 0",
                  "ALTER TABLE clientes ADD COLUMN descuento_pct REAL NOT NULL DEFAULT 0",
              });
+}
 
-  // 44
+void categoria_de_clientes_por_defecto(Conn& c) {
   c.try_exec(R"(
 INSERT INTO categorias_clientes (nombre, descripcion, es_default, activo, permite_credito, dias_credito,
     limite_credito, descuento_pct)
   SELECT 'General', 'Categoria por defecto', 1, 1, 0, 0, 0, 0
    WHERE NOT EXISTS (SELECT 1 FROM categorias_clientes WHERE es_default = 1)
 )");
+}
 
-  // 45
+void retenciones_emitidas_y_ajustes_contables(Conn& c) {
   c.try_exec(R"(
 CREATE TABLE IF NOT EXISTS contabilidad_config (
   id INTEGER PRIMARY KEY CHECK (id = 1),
@@ -2293,6 +2321,9 @@ CREATE TABLE IF NOT EXISTS retencion_emitida_detalles (
 );
 CREATE INDEX IF NOT EXISTS idx_ret_emit_det_ret ON retencion_emitida_detalles(retencion_id);
 )");
+}
+
+void liquidaciones_de_compra(Conn& c) {
   c.try_exec(R"(
 CREATE TABLE IF NOT EXISTS liquidaciones_compra (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -2332,6 +2363,9 @@ CREATE TABLE IF NOT EXISTS liquidacion_compra_detalles (
 );
 CREATE INDEX IF NOT EXISTS idx_liq_compra_det ON liquidacion_compra_detalles(liquidacion_id);
 )");
+}
+
+void notas_de_debito(Conn& c) {
   c.try_exec(R"(
 CREATE TABLE IF NOT EXISTS notas_debito (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -2370,6 +2404,9 @@ CREATE TABLE IF NOT EXISTS nota_debito_motivos (
 );
 CREATE INDEX IF NOT EXISTS idx_nd_motivos ON nota_debito_motivos(nota_debito_id);
 )");
+}
+
+void registro_de_correos_de_documentos(Conn& c) {
   c.try_exec(R"(
 CREATE TABLE IF NOT EXISTS email_doc_log (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -2384,7 +2421,9 @@ CREATE TABLE IF NOT EXISTS email_doc_log (
 );
 CREATE INDEX IF NOT EXISTS idx_email_doc_estado ON email_doc_log(estado);
 )");
+}
 
+void numeros_de_notas_de_debito_y_liquidaciones(Conn& c) {
   // The electronic number of a debit note or a purchase settlement, looked
   // up when one is numbered.
   tolerar(c, {
@@ -2393,11 +2432,17 @@ CREATE INDEX IF NOT EXISTS idx_email_doc_estado ON email_doc_log(estado);
                  R"(CREATE INDEX IF NOT EXISTS idx_pos_liquidaciones_numero_factura
                       ON liquidaciones_compra(numero_factura) WHERE numero_factura IS NOT NULL)",
              });
+}
 
-  // 46
-  contabilidad_de_version_anterior(c);
+void tablas_de_contabilidad(Conn& c) {
+  retenciones_emitidas_y_ajustes_contables(c);
+  liquidaciones_de_compra(c);
+  notas_de_debito(c);
+  registro_de_correos_de_documentos(c);
+  numeros_de_notas_de_debito_y_liquidaciones(c);
+}
 
-  // 47
+void tabla_cuentas_de_correo(Conn& c) {
   c.try_exec(R"(
 CREATE TABLE IF NOT EXISTS oauth_email_cuentas (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -2410,8 +2455,10 @@ CREATE TABLE IF NOT EXISTS oauth_email_cuentas (
 );
 CREATE UNIQUE INDEX IF NOT EXISTS idx_oauth_email_proveedor_email ON oauth_email_cuentas(proveedor, email);
 )");
+}
 
-  // 48: credit sales that earlier versions stored as transfers.
+// Credit sales that earlier versions stored as transfers.
+void credito_guardado_como_transferencia(Conn& c) {
   tolerar(c, {
                  "CREATE INDEX IF NOT EXISTS idx_pos_ventas_transferencia ON ventas(id) WHERE forma_pago = 'TRANSFER'",
                  "CREATE INDEX IF NOT EXISTS idx_pos_cuentas_venta ON cuentas_por_cobrar(venta_id)",
@@ -2430,8 +2477,9 @@ UPDATE ventas SET forma_pago = 'CREDITO'
                                                  desde, hasta)))
       poner_marca(c, "credito_como_transferencia", hasta);
   }
+}
 
-  // 49
+void notas_de_compra_y_gastos_con_clave(Conn& c) {
   tolerar(c, {
                  "ALTER TABLE proveedores ADD COLUMN tipo_identificacion TEXT",
                  "ALTER TABLE proveedores ADD COLUMN obligado_contabilidad INTEGER NOT NULL DEFAULT 0",
@@ -2453,10 +2501,12 @@ UPDATE ventas SET forma_pago = 'CREDITO'
                  R"(CREATE UNIQUE INDEX IF NOT EXISTS idx_gastos_clave_acceso_unique ON gastos(clave_acceso)
                      WHERE clave_acceso IS NOT NULL AND clave_acceso != '')",
              });
+}
 
-  // 50: a receivable's balance is lowered by the withholdings of its sale.
-  // Found from the withholdings, which are few, rather than from the states
-  // ("+" keeps the state's index out of it).
+// A receivable's balance is lowered by the withholdings of its sale.
+// Found from the withholdings, which are few, rather than from the states
+// ("+" keeps the state's index out of it).
+void saldos_con_retenciones(Conn& c) {
   c.try_exec(R"(
 UPDATE cuentas_por_cobrar
    SET saldo = MAX(0, monto_total - monto_pagado
@@ -2470,30 +2520,20 @@ UPDATE cuentas_por_cobrar
  WHERE +estado IN ('PENDIENTE', 'PAGADA')
    AND venta_id IN (SELECT r.venta_id FROM retenciones_recibidas r)
 )");
+}
 
-  // 51
+void stock_de_ventas_anuladas_con_indices(Conn& c) {
   tolerar(c, {
                  "CREATE INDEX IF NOT EXISTS idx_pos_ventas_anuladas ON ventas(id) WHERE anulada = 1",
                  R"(CREATE INDEX IF NOT EXISTS idx_pos_mov_inv_referencia
                       ON movimientos_inventario(referencia_id, producto_id, tipo))",
              });
   stock_de_ventas_anuladas(c);
+}
 
-  // 52
-  caja_de_ventas_anuladas(c);
-
-  estado_de_transferencias(c);
-  indices_de_consultas(c);
-  indices_de_compras(c);
-  vendido_por_producto(c);
-  indices_de_pagos_y_bancos(c);
-  indices_de_reportes(c);
-  retenciones_emitidas_y_cuentas_por_pagar(c);
-  tablas_restaurante(c);
-  tablas_app_movil(c);
-  idempotencia::asegurar_esquema(c);
-  // The restaurant's charges kept their retry keys in a table of their own;
-  // they move to the one key store, with what each charged, and the table goes.
+// The restaurant's charges kept their retry keys in a table of their own;
+// they move to the one key store, with what each charged, and the table goes.
+void claves_de_cobros_de_restaurante(Conn& c) {
   if (c.scalar_i64("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'pos_rest_cobros'").value_or(0) >
       0) {
     try {
@@ -2510,6 +2550,81 @@ UPDATE cuentas_por_cobrar
       tolerar_fallo(e);
     }
   }
+}
+
+}  // namespace
+
+// Each step assumes what the steps before it left; the order is the order in
+// which the layouts came to be, so a database of any earlier version arrives
+// at the same tables as a new one.
+void crear_esquema(Conn& c) {
+  crear_tablas_base(c);
+  columnas_sri_de_ventas(c);
+  ajuste_ticket_en_pdf(c);
+  factura_de_venta_y_lista_del_cliente(c);
+  lista_precios_por_defecto(c);
+  tabla_cuentas_banco(c);
+  pagos_de_cuenta_con_banco_y_estado(c);
+  ajustes_de_terminal_y_red(c);
+  primer_establecimiento(c);
+  establecimiento_de_ventas_y_notas(c);
+  ajustes_de_almacenes_y_respaldo_en_la_nube(c);
+  tablas_de_stock_por_establecimiento(c);
+  columnas_de_pago_y_caja_de_ventas(c);
+  ventas_al_periodo_de_su_caja(c);
+  // The sales' verification states are settled once every column they
+  // read exists (estado_de_transferencias, at the end of the pass).
+  ajustes_de_transferencias_e_impresion(c);
+  columnas_de_guias_y_despacho(c);
+  tablas_de_transporte(c);
+  placas_choferes_de_guias(c);
+  tabla_direcciones_cliente(c);
+  tablas_de_compras(c);
+  tabla_retiros_caja(c);
+  columnas_de_retiros_y_claves(c);
+  ajustes_de_ingreso_y_compras(c);
+  tipos_de_unidad_base(c);
+  columnas_de_unidades_agrupadas(c);
+  tipos_de_unidad_agrupados(c);
+  primer_stock_por_establecimiento(c);
+  series_y_columnas_de_productos(c);
+  lotes_de_caducidad(c);
+  eventos_y_columnas_de_caja(c);
+  costos_de_productos(c);
+  tablas_de_combos(c);
+  componentes_sin_unicidad(c);
+  combos_vendidos(c);
+  ajustes_y_ordenes_de_servicio(c);
+  imagenes_de_ordenes_de_servicio(c);
+  catalogo_de_equipos(c);
+  tipos_de_equipo_iniciales(c);
+  abonos_e_items_de_servicio(c);
+  pagos_de_venta(c);
+  indice_de_pagos_por_verificar(c);
+  retenciones_y_unidades_de_producto(c);
+  detalles_con_producto_opcional(c);
+  documentos_de_compras(c);
+  devoluciones_de_compra_y_categorias_de_clientes(c);
+  categoria_de_clientes_por_defecto(c);
+  tablas_de_contabilidad(c);
+  contabilidad_de_version_anterior(c);
+  tabla_cuentas_de_correo(c);
+  credito_guardado_como_transferencia(c);
+  notas_de_compra_y_gastos_con_clave(c);
+  saldos_con_retenciones(c);
+  stock_de_ventas_anuladas_con_indices(c);
+  caja_de_ventas_anuladas(c);
+  estado_de_transferencias(c);
+  indices_de_consultas(c);
+  indices_de_compras(c);
+  vendido_por_producto(c);
+  indices_de_pagos_y_bancos(c);
+  indices_de_reportes(c);
+  retenciones_emitidas_y_cuentas_por_pagar(c);
+  tablas_restaurante(c);
+  tablas_app_movil(c);
+  idempotencia::asegurar_esquema(c);
+  claves_de_cobros_de_restaurante(c);
   sesiones_red::asegurar_esquema(c);
   numeros_sri_descartados(c);
   ordenes_de_servicio(c);

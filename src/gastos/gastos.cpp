@@ -7,7 +7,7 @@
 #include "reglas/caja.hpp"
 #include "app/guards.hpp"
 #include "caja/caja.hpp"
-#include "ventas/ventas_filas.hpp"
+#include "db/consulta.hpp"
 #include "db/filas.hpp"
 #include "records/caja.hpp"
 #include "util/money.hpp"

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "app/guards.hpp"
-#include "ventas/ventas_filas.hpp"
+#include "db/consulta.hpp"
 #include "db/filas.hpp"
+#include "db/filas_ventas.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "records/caja.hpp"
 #include "records/ventas.hpp"

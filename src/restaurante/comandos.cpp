@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogo/productos.hpp"
 #include "reglas/caja.hpp"
 #include "restaurante/acciones.hpp"
 #include "restaurante/comun.hpp"
@@ -372,6 +373,7 @@ constexpr const char* kSinPermisoMesas = "No tiene permiso para atender mesas";
 }  // namespace
 
 void register_restaurante(CommandRegistry& reg) {
+  impedir_borrado_de_producto(producto_en_pedido_abierto);
   // Set-up of the dining room.
   reg.add(d("rest_listar_zonas").con_sesion().desde_red(), rest_listar_zonas);
   reg.add(d("rest_crear_zona").con_permiso("config_mesas", "No tiene permiso para configurar zonas y mesas"),

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "ajustes/guardar_pdf.hpp"
+#include "printing/guardar_pdf.hpp"
 #include "pdf/documento.hpp"
 #include "pdf/fuentes.hpp"
 #include "printing/codigo_pagina.hpp"

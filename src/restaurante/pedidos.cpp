@@ -350,6 +350,13 @@ std::optional<std::string> mesa_con_producto_en_pedido(Conn& c, int64_t producto
   }
 }
 
+std::optional<std::string> producto_en_pedido_abierto(Conn& c, int64_t producto_id) {
+  auto mesa = mesa_con_producto_en_pedido(c, producto_id);
+  if (!mesa) return std::nullopt;
+  return "No se puede eliminar el producto: está en el pedido abierto de la mesa " + *mesa +
+         ". Cóbrelo o quítelo del pedido antes de eliminarlo.";
+}
+
 Result<int64_t> agregar_item(Context& ctx, int64_t pedido_id, int64_t producto_id, double cantidad,
                              std::optional<std::string> info_adicional) {
   if (!(cantidad > 0) || !importe_valido(cantidad)) return fail("La cantidad debe ser mayor a 0");

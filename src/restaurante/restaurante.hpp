@@ -320,6 +320,12 @@ Result<void> cancelar_pedido(Context& ctx, int64_t pedido_id);
 // nothing. Caller holds the lock.
 std::optional<std::string> mesa_con_producto_en_pedido(Conn& c, int64_t producto_id);
 
+// The catalogue's refusal to delete a product an open table order holds (its
+// bill reads the lines through the product: deleting it would drop the dish
+// from what the table is charged), or nothing. register_restaurante hands it
+// to the catalogue (impedir_borrado_de_producto). Caller holds the lock.
+std::optional<std::string> producto_en_pedido_abierto(Conn& c, int64_t producto_id);
+
 // Lines: added at the product's price and VAT rate, changed and removed
 // while the order is open and not split.
 Result<int64_t> agregar_item(Context& ctx, int64_t pedido_id, int64_t producto_id, double cantidad,

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ajustes/guardar_pdf.hpp"
+#include "printing/guardar_pdf.hpp"
 #include "app/ajustes.hpp"
 #include "db/filas.hpp"
 #include "pdf/salida.hpp"

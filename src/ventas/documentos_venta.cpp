@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "pdf/salida.hpp"
-#include "ajustes/guardar_pdf.hpp"
+#include "printing/guardar_pdf.hpp"
 #include "db/filas_ventas.hpp"
 #include "printing/documentos_venta_pdf.hpp"
 #include "printing/lectura_ticket.hpp"

@@ -1,4 +1,4 @@
-#include "ajustes/guardar_pdf.hpp"
+#include "printing/guardar_pdf.hpp"
 
 #include "pdf/salida.hpp"
 #include "platform/abrir.hpp"
