@@ -190,6 +190,8 @@ const std::map<std::string, Esperada>& necesidades_esperadas() {
     {"consultar_identificacion", kTodos},
     {"convertir_guia_a_venta", kTodos},
     {"crear_cliente", kTodos},
+    // The customer a sale names, as a phone reads it back.
+    {"obtener_cliente", kTodos},
     {"eliminar_borrador", kTodos},
     {"emitir_factura_sri", kTodos},
     {"emitir_facturas_lote_sri", kTodos},
@@ -465,6 +467,7 @@ const std::map<std::string, Esperada>& necesidades_esperadas() {
     // Compras and the lists of Reportes.
     {"listar_compras", uno_de({"gestionar_compras", "ver_reportes"})},
     {"listar_proveedores", uno_de({"gestionar_compras", "ver_reportes"})},
+    {"obtener_proveedor", uno_de({"gestionar_compras", "ver_reportes"})},
     // Gastos: gestionar_gastos.
     {"crear_gasto", uno_de({"gestionar_gastos"})},
     {"eliminar_gasto", uno_de({"gestionar_gastos"})},

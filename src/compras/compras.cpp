@@ -17,6 +17,7 @@
 #include "inventario/inventario_movimientos.hpp"
 #include "db/filas.hpp"
 #include "db/filas_compras.hpp"
+#include "db/idempotencia.hpp"
 #include "records/compras.hpp"
 #include "sri/codigos_retencion.hpp"
 #include "sri/importes.hpp"
@@ -221,6 +222,10 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
   Conn& c = *db;
   const std::string usuario = nombre_usuario_sesion(ctx);
   Transaction tx(c);
+  // A retry whose reply was lost (a phone's, a till's) answers the purchase it
+  // recorded and records nothing again.
+  if (auto previa = idempotencia::respuesta_previa<CompraConDetalles>(c, ctx.clave_idempotencia, "registrar_compra"))
+    return *previa;
 
   std::string tipo = a_mayusculas(recortar_blancos(n.tipo_documento.value_or("")));
   if (tipo.empty()) tipo = "INFORMAL";
@@ -325,7 +330,6 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
   ignorar_fallo([&] { h.fecha = c.scalar_text("SELECT fecha FROM compras WHERE id = ?1", compra_id); });
   if (n.banco_id)
     ignorar_fallo([&] { h.banco_nombre = c.scalar_text("SELECT nombre FROM cuentas_banco WHERE id = ?1", *n.banco_id); });
-  tx.commit();
 
   h.id = compra_id;
   h.numero = numero;
@@ -344,6 +348,8 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
   h.clave_acceso = clave;
   h.fecha_emision = fecha_emision;
   h.total_devuelto = 0;
+  idempotencia::anotar_respuesta(c, ctx.clave_idempotencia, "registrar_compra", out);
+  tx.commit();
   return out;
 }
 
