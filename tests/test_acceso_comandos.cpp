@@ -212,6 +212,8 @@ const std::map<std::string, Esperada>& necesidades_esperadas() {
     {"historial_descuadres_caja", kTodos},
     {"imprimir_guia_remision_pdf", kTodos},
     {"imprimir_reporte_caja", kTodos},
+    // A till's closing report, made on the server from the till's drawer.
+    {"obtener_reporte_caja", kTodos},
     {"imprimir_reporte_caja_pdf", kTodos},
     {"imprimir_ride", kTodos},
     {"imprimir_ticket", kTodos},

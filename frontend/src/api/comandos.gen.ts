@@ -2734,6 +2734,12 @@ export interface ObtenerProveedorArgs {
   id: number;
 }
 
+export interface ObtenerReporteCajaArgs {
+  cajaId: number;
+  formato: string;
+  detallado?: boolean | null;
+}
+
 export interface ObtenerResumenCajaArgs {
   cajaId: number;
 }
@@ -4641,6 +4647,7 @@ export interface Comandos {
   obtener_precios_producto: { args: ObtenerPreciosProductoArgs; result: PrecioListaProducto[] };
   obtener_producto: { args: ObtenerProductoArgs; result: Producto };
   obtener_proveedor: { args: ObtenerProveedorArgs; result: Proveedor };
+  obtener_reporte_caja: { args: ObtenerReporteCajaArgs; result: string };
   obtener_resumen_caja: { args: ObtenerResumenCajaArgs; result: ResumenCierreCaja };
   obtener_ruta_db: { args: SinArgs; result: string };
   obtener_secuencial_offline: { args: TipoDocumentoOfflineArgs; result: number };
@@ -4840,6 +4847,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'obtener_precios_producto',
   'obtener_producto',
   'obtener_proveedor',
+  'obtener_reporte_caja',
   'obtener_resumen_caja',
   'obtener_sesion_actual',
   'registrar_compra',
@@ -5192,6 +5200,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   obtener_precios_producto: { acceso: 'sesion' },
   obtener_producto: { acceso: 'sesion' },
   obtener_proveedor: { acceso: 'permiso', permisos: ['gestionar_compras', 'ver_reportes'] },
+  obtener_reporte_caja: { acceso: 'sesion' },
   obtener_resumen_caja: { acceso: 'sesion' },
   obtener_ruta_db: { acceso: 'admin' },
   obtener_secuencial_offline: { acceso: 'libre' },
