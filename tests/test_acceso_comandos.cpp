@@ -190,6 +190,8 @@ const std::map<std::string, Esperada>& necesidades_esperadas() {
     {"consultar_identificacion", kTodos},
     {"convertir_guia_a_venta", kTodos},
     {"crear_cliente", kTodos},
+    // The customer a sale names, as a phone reads it back.
+    {"obtener_cliente", kTodos},
     {"eliminar_borrador", kTodos},
     {"emitir_factura_sri", kTodos},
     {"emitir_facturas_lote_sri", kTodos},
@@ -210,6 +212,8 @@ const std::map<std::string, Esperada>& necesidades_esperadas() {
     {"historial_descuadres_caja", kTodos},
     {"imprimir_guia_remision_pdf", kTodos},
     {"imprimir_reporte_caja", kTodos},
+    // A till's closing report, made on the server from the till's drawer.
+    {"obtener_reporte_caja", kTodos},
     {"imprimir_reporte_caja_pdf", kTodos},
     {"imprimir_ride", kTodos},
     {"imprimir_ticket", kTodos},
@@ -465,6 +469,7 @@ const std::map<std::string, Esperada>& necesidades_esperadas() {
     // Compras and the lists of Reportes.
     {"listar_compras", uno_de({"gestionar_compras", "ver_reportes"})},
     {"listar_proveedores", uno_de({"gestionar_compras", "ver_reportes"})},
+    {"obtener_proveedor", uno_de({"gestionar_compras", "ver_reportes"})},
     // Gastos: gestionar_gastos.
     {"crear_gasto", uno_de({"gestionar_gastos"})},
     {"eliminar_gasto", uno_de({"gestionar_gastos"})},

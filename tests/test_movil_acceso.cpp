@@ -36,6 +36,9 @@ TEST_F(MovilAccesoTest, CadaRutaPideLoQuePideLaVentana) {
       {"POST", "/api/v1/app/ventas", json::object(), todos},
       {"GET", "/api/v1/app/productos", nullptr, todos},
       {"GET", "/api/v1/app/clientes", nullptr, todos},
+      {"GET", "/api/v1/app/clientes/1", nullptr, todos},
+      {"GET", "/api/v1/app/consultar-identificacion?id=1712345675", nullptr, todos},
+      {"POST", "/api/v1/app/clientes", {{"nombre", "Cliente de prueba"}}, todos},
       // The receivables screen picks the account a transfer goes to.
       {"GET", "/api/v1/app/cuentas-banco", nullptr, todos},
       // The day's figures are the reports'.
@@ -47,7 +50,8 @@ TEST_F(MovilAccesoTest, CadaRutaPideLoQuePideLaVentana) {
       {"GET", "/api/v1/app/compras/1", nullptr, {"gestionar_compras"}},
       {"GET", "/api/v1/app/proveedores", nullptr, {"gestionar_compras"}},
       {"POST", "/api/v1/app/proveedores", {{"nombre", "Proveedor de prueba"}}, {"gestionar_compras"}},
-      {"GET", "/api/v1/app/proveedores/1", nullptr, {"gestionar_compras"}},
+      // One supplier is read by whoever may list them all at the window.
+      {"GET", "/api/v1/app/proveedores/1", nullptr, {"gestionar_compras", "ver_reportes"}},
       {"POST", "/api/v1/app/ventas/1/retencion", json::object(), {"gestionar_compras"}},
       // Tables and kitchen: the screens are everyone's, each step needs its own key.
       {"GET", "/api/v1/app/mesas", nullptr, todos},

@@ -15,7 +15,9 @@
 #include "printing/resumen_cierre_caja.hpp"
 #include "printing/ticket.hpp"
 #include "printing/ticket_pdf.hpp"
+#include "red/offline_db.hpp"
 #include "reglas/acciones_caja.hpp"
+#include "util/imagen.hpp"
 
 namespace pos {
 
@@ -104,14 +106,17 @@ struct ObtenerResumenCajaArgs {
   POS_RECORD(ObtenerResumenCajaArgs, POS_ALL, POS_REQ(caja_id))
 };
 
+// A till reads its own drawer here, on the server, and no other.
+bool caja_de_otro_terminal(const Context& ctx, Conn& c, int64_t caja_id) {
+  return ctx.llamante == Llamante::Terminal &&
+         c.scalar_text("SELECT COALESCE(terminal, '') FROM caja WHERE id = ?1", caja_id).value_or(ctx.terminal + "?") !=
+             ctx.terminal;
+}
+
 Result<ResumenCierreCaja> obtener_resumen_caja(Context& ctx, ObtenerResumenCajaArgs a) {
   auto& caja_id = a.caja_id;
   auto db = ctx.db->lock();
-  // A till reads its own drawer here, on the server, and no other.
-  if (ctx.llamante == Llamante::Terminal &&
-      db->scalar_text("SELECT COALESCE(terminal, '') FROM caja WHERE id = ?1", caja_id).value_or(ctx.terminal + "?") !=
-          ctx.terminal)
-    return fail(TipoError::NoEncontrado, "Caja no encontrada");
+  if (caja_de_otro_terminal(ctx, *db, caja_id)) return fail(TipoError::NoEncontrado, "Caja no encontrada");
   auto r = construir_resumen_cierre_caja(*db, caja_id);
   if (!r) return fail(r.error());
   return std::move(*r);
@@ -129,6 +134,7 @@ struct ImprimirReporteCajaArgs {
 // before anything is gathered; one that does not exist, by the gathering.
 Result<ReporteCierreCaja> leer_reporte(Context& ctx, int64_t caja_id, std::string* impresora = nullptr) {
   auto db = ctx.db->lock();
+  if (caja_de_otro_terminal(ctx, *db, caja_id)) return fail(TipoError::NoEncontrado, "Caja no encontrada");
   if (auto estado = db->scalar_text("SELECT estado FROM caja WHERE id = ?1", caja_id))
     if (auto negativa = reglas::negativa_reporte_cierre(*estado)) return fail(*negativa);
   auto r = construir_reporte_cierre_caja(*db, caja_id);
@@ -137,13 +143,55 @@ Result<ReporteCierreCaja> leer_reporte(Context& ctx, int64_t caja_id, std::strin
   return r;
 }
 
+// The formats a closing report is made in: the printed ticket's bytes and the PDF.
+constexpr const char* kFormatoTicket = "TICKET";
+constexpr const char* kFormatoPdf = "PDF";
+
+// The closing report of session `caja_id` in `formato`, made from the
+// drawer this installation keeps.
+Result<std::vector<uint8_t>> hacer_reporte(Context& ctx, int64_t caja_id, std::string_view formato, bool detallado) {
+  auto reporte = leer_reporte(ctx, caja_id);
+  if (!reporte) return fail(reporte.error());
+  if (formato == kFormatoTicket) return generar_reporte_caja_texto(*reporte, detallado);
+  if (formato == kFormatoPdf) return renderizar_reporte_cierre_caja_pdf(*reporte);
+  return fail("Formato de reporte de caja no reconocido: " + std::string(formato));
+}
+
+constexpr const char* kSinReporteDelServidor =
+    "No se pudo obtener el reporte de caja del equipo servidor. Revise la conexión con el servidor e intente de "
+    "nuevo.";
+
+// A client till's drawers are kept by its server, never in the till's own
+// database: the report is made there, from the drawer as the server keeps
+// it, and comes back as the bytes this till saves or prints.
+Result<std::vector<uint8_t>> reporte_del_servidor(Context& ctx, int64_t caja_id, const char* formato, bool detallado) {
+  auto r = invocar_en_el_servidor(ctx, "obtener_reporte_caja",
+                                  json{{"cajaId", caja_id}, {"formato", formato}, {"detallado", detallado}},
+                                  kSinReporteDelServidor);
+  if (!r) return fail(r.error());
+  if (!r->is_string()) return fail(kSinReporteDelServidor);
+  auto b = decodificar_base64(r->get<std::string>());
+  if (!b) return fail(kSinReporteDelServidor);
+  return std::vector<uint8_t>(b->begin(), b->end());
+}
+
+// The report of a drawer wherever it is kept: here, or on this client till's server.
+Result<std::vector<uint8_t>> reporte_de_caja(Context& ctx, int64_t caja_id, const char* formato, bool detallado) {
+  if (ctx.offline) return reporte_del_servidor(ctx, caja_id, formato, detallado);
+  return hacer_reporte(ctx, caja_id, formato, detallado);
+}
+
 Result<std::string> imprimir_reporte_caja(Context& ctx, ImprimirReporteCajaArgs a) {
   std::string impresora;
-  auto reporte = leer_reporte(ctx, a.caja_id, &impresora);
-  if (!reporte) return fail(reporte.error());
+  {
+    auto db = ctx.db->lock();
+    impresora = ajustes::impresora(*db);
+  }
+  // A session that cannot be reported is refused before the printer is asked for.
+  auto bytes = reporte_de_caja(ctx, a.caja_id, kFormatoTicket, a.detallado.value_or(false));
+  if (!bytes) return fail(bytes.error());
   if (impresora.empty()) return fail(kSinImpresora);
-  auto bytes = generar_reporte_caja_texto(*reporte, a.detallado.value_or(false));
-  if (auto r = enviar_raw_impresora(ctx, impresora, bytes); !r) return fail(r.error());
+  if (auto r = enviar_raw_impresora(ctx, impresora, *bytes); !r) return fail(r.error());
   return std::string("Reporte de caja impreso correctamente");
 }
 
@@ -153,12 +201,25 @@ struct ImprimirReporteCajaPdfArgs {
 };
 
 Result<std::string> imprimir_reporte_caja_pdf(Context& ctx, ImprimirReporteCajaPdfArgs a) {
-  auto reporte = leer_reporte(ctx, a.caja_id);
-  if (!reporte) return fail(reporte.error());
-  auto bytes = renderizar_reporte_cierre_caja_pdf(*reporte);
+  auto bytes = reporte_de_caja(ctx, a.caja_id, kFormatoPdf, false);
   if (!bytes) return fail(bytes.error());
   return guardar_y_abrir_pdf(ctx, "ReporteCaja-" + std::to_string(a.caja_id), *bytes, "Error guardando PDF: ",
                              AbrirPdf::Obligatorio);
+}
+
+struct ObtenerReporteCajaArgs {
+  int64_t caja_id{};
+  std::string formato;
+  std::optional<bool> detallado{};
+  POS_RECORD(ObtenerReporteCajaArgs, POS_ALL, POS_REQ(caja_id), POS_REQ(formato), POS_OPT(detallado))
+};
+
+// The closing report of a till's own drawer, made on the server for the till
+// (base64 of the PDF or of the printed ticket's bytes).
+Result<std::string> obtener_reporte_caja(Context& ctx, ObtenerReporteCajaArgs a) {
+  auto bytes = hacer_reporte(ctx, a.caja_id, a.formato, a.detallado.value_or(false));
+  if (!bytes) return fail(bytes.error());
+  return codificar_base64(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 // ------------------------------------------------------------ printers
@@ -231,6 +292,8 @@ void register_impresion(CommandRegistry& reg) {
   reg.add(Declaracion{"obtener_resumen_caja", Modo::Sync, 8}.con_sesion().desde_red(), obtener_resumen_caja);
   reg.add(Declaracion{"imprimir_reporte_caja", Modo::Sync, 8}.con_sesion(), imprimir_reporte_caja);
   reg.add(Declaracion{"imprimir_reporte_caja_pdf", Modo::Sync, 8}.con_sesion(), imprimir_reporte_caja_pdf);
+  // A till's closing report is made on the server, from its drawer there.
+  reg.add(Declaracion{"obtener_reporte_caja", Modo::Sync, 8}.con_sesion().desde_red(), obtener_reporte_caja);
   reg.add(Declaracion{"refrescar_impresoras", Modo::Sync, 8}.solo_admin(), refrescar_impresoras);
   reg.add(Declaracion{"listar_impresoras", Modo::Sync, 8}.solo_admin(), listar_impresoras_cmd);
   reg.add(Declaracion{"listar_impresoras_cached", Modo::Sync, 8}.solo_admin(), listar_impresoras_cached);

@@ -184,6 +184,21 @@ Result<std::vector<Cliente>> listar_clientes(Context& ctx, SinArgs) {
   return lista;
 }
 
+struct ObtenerClienteArgs {
+  int64_t id{};
+  POS_RECORD(ObtenerClienteArgs, POS_ALL, POS_REQ(id))
+};
+
+// Any customer by its id, a deactivated one too: an old sale still names it.
+Result<Cliente> obtener_cliente(Context& ctx, ObtenerClienteArgs a) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasCliente + " " + filas::kDesdeCliente +
+                        " WHERE c.id = ?1");
+  st.bind_all(a.id);
+  if (!st.step()) return fail(TipoError::NoEncontrado, "Cliente no encontrado");
+  return filas::leer_cliente(st);
+}
+
 // ---------------------------------------------------------------- categories
 
 struct CrearCategoriaClienteArgs {
@@ -333,6 +348,7 @@ void register_clientes(CommandRegistry& reg) {
   reg.add(Declaracion{"crear_cliente", Modo::Sync, 7}.con_sesion().desde_red(), crear_cliente);
   reg.add(Declaracion{"actualizar_cliente", Modo::Sync, 7}.con_sesion(), actualizar_cliente);
   reg.add(Declaracion{"buscar_clientes", Modo::Sync, 7}.con_sesion().desde_red(), buscar_clientes);
+  reg.add(Declaracion{"obtener_cliente", Modo::Sync, 7}.con_sesion().desde_red(), obtener_cliente);
   reg.add(Declaracion{"listar_clientes", Modo::Sync, 7}.con_permiso("gestionar_clientes").desde_red(), listar_clientes);
   reg.add(Declaracion{"crear_categoria_cliente", Modo::Sync, 7}.con_permiso("gestionar_clientes"), crear_categoria_cliente);
   reg.add(Declaracion{"actualizar_categoria_cliente", Modo::Sync, 7}.con_permiso("gestionar_clientes"), actualizar_categoria_cliente);

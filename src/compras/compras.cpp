@@ -17,6 +17,7 @@
 #include "inventario/inventario_movimientos.hpp"
 #include "db/filas.hpp"
 #include "db/filas_compras.hpp"
+#include "db/idempotencia.hpp"
 #include "records/compras.hpp"
 #include "reglas/acciones_compra.hpp"
 #include "sri/codigos_retencion.hpp"
@@ -222,6 +223,10 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
   Conn& c = *db;
   const std::string usuario = nombre_usuario_sesion(ctx);
   Transaction tx(c);
+  // A retry whose reply was lost (a phone's, a till's) answers the purchase it
+  // recorded and records nothing again.
+  if (auto previa = idempotencia::respuesta_previa<CompraConDetalles>(c, ctx.clave_idempotencia, "registrar_compra"))
+    return *previa;
 
   std::string tipo = a_mayusculas(recortar_blancos(n.tipo_documento.value_or("")));
   if (tipo.empty()) tipo = "INFORMAL";
@@ -326,7 +331,6 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
   ignorar_fallo([&] { h.fecha = c.scalar_text("SELECT fecha FROM compras WHERE id = ?1", compra_id); });
   if (n.banco_id)
     ignorar_fallo([&] { h.banco_nombre = c.scalar_text("SELECT nombre FROM cuentas_banco WHERE id = ?1", *n.banco_id); });
-  tx.commit();
 
   h.id = compra_id;
   h.numero = numero;
@@ -346,6 +350,8 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
   h.fecha_emision = fecha_emision;
   h.total_devuelto = 0;
   h.acciones = reglas::acciones_compra({.estado = h.estado, .total_devuelto = h.total_devuelto});
+  idempotencia::anotar_respuesta(c, ctx.clave_idempotencia, "registrar_compra", out);
+  tx.commit();
   return out;
 }
 

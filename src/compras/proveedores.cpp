@@ -104,6 +104,20 @@ Result<std::vector<Proveedor>> buscar_proveedores(Context& ctx, BuscarProveedore
   return leer_lista(st);
 }
 
+struct ObtenerProveedorArgs {
+  int64_t id{};
+  POS_RECORD(ObtenerProveedorArgs, POS_ALL, POS_REQ(id))
+};
+
+// Any supplier by its id, a withdrawn one too: an old purchase still names it.
+Result<Proveedor> obtener_proveedor(Context& ctx, ObtenerProveedorArgs a) {
+  auto c = ctx.db->lock();
+  auto st = c->prepare(std::string("SELECT ") + kColumnas + " FROM proveedores WHERE id = ?1");
+  st.bind(1, a.id);
+  if (!st.step()) return fail(TipoError::NoEncontrado, "Proveedor no encontrado");
+  return leer_proveedor(st);
+}
+
 }  // namespace
 
 void register_proveedores(CommandRegistry& reg) {
@@ -112,6 +126,9 @@ void register_proveedores(CommandRegistry& reg) {
   reg.add(Declaracion{"eliminar_proveedor", Modo::Sync, 16}.con_permiso("gestionar_compras"), eliminar_proveedor);
   reg.add(Declaracion{"listar_proveedores", Modo::Sync, 16}.con_algun_permiso({"gestionar_compras", "ver_reportes"}), listar_proveedores);
   reg.add(Declaracion{"buscar_proveedores", Modo::Sync, 16}.con_permiso("gestionar_compras").desde_red(), buscar_proveedores);
+  // The purchases and the reports name the supplier of each purchase.
+  reg.add(Declaracion{"obtener_proveedor", Modo::Sync, 16}.con_algun_permiso({"gestionar_compras", "ver_reportes"}).desde_red(),
+          obtener_proveedor);
 }
 
 }  // namespace pos

@@ -3,12 +3,11 @@
 // phone's user.
 #include <algorithm>
 #include <ctime>
+#include <map>
 #include <optional>
 #include <string>
 
 #include "util/reloj.hpp"
-#include "compras/compras.hpp"
-#include "db/idempotencia.hpp"
 #include "movil/enrutador.hpp"
 #include "util/texto.hpp"
 #include "util/money.hpp"
@@ -23,11 +22,6 @@ int64_t limite(const Llamada& ll, int64_t defecto, int64_t maximo) {
   return std::clamp<int64_t>(*v, 1, maximo);
 }
 
-std::string patron(const Llamada& ll) {
-  auto q = ll.query_texto("q").value_or("");
-  return q.empty() ? std::string() : "%" + q + "%";
-}
-
 std::string hoy_local() {
   std::time_t t = reloj::ahora();
   std::tm tm{};
@@ -39,55 +33,76 @@ std::string hoy_local() {
 
 // ---------------------------------------------------------------- products
 
+// A text of a command's reply, "" when it has none.
+std::string texto_de(const json& j, const char* clave) {
+  auto it = j.find(clave);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+// A text of a command's reply, null when it has none.
+json texto_o_nulo(const json& j, const char* clave) {
+  auto it = j.find(clave);
+  return it != j.end() && it->is_string() ? *it : json(nullptr);
+}
+
+// The sale screen's search: the phone lists what the window lists for the
+// same term, at most `limite` of it.
 Api<json> listar_productos(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  const std::string p = patron(ll);
-  auto l = e.db().lectura();
-  auto st = l->prepare(
-      "SELECT p.id, p.codigo, p.codigo_barras, p.nombre, p.precio_venta, p.iva_porcentaje, COALESCE(p.incluye_iva, 0), "
-      "p.stock_actual, COALESCE(c.nombre, '') FROM productos p LEFT JOIN categorias c ON c.id = p.categoria_id "
-      "WHERE p.activo = 1 AND (?1 = '' OR p.nombre LIKE ?1 OR p.codigo LIKE ?1 OR p.codigo_barras LIKE ?1) "
-      "ORDER BY p.nombre LIMIT ?2");
-  st.bind_all(p, limite(ll, 200, 1000));
+  auto r = comando(e, *u, "buscar_productos", json{{"termino", ll.query_texto("q").value_or("")}}, 500);
+  if (!r) return std::unexpected(r.error());
+  const auto n_max = static_cast<size_t>(limite(ll, 200, 1000));
   json lista = json::array();
-  while (st.step())
-    lista.push_back({{"id", st.i64(0)},
-                     {"codigo", st.is_null(1) ? json(nullptr) : json(st.text(1))},
-                     {"codigo_barras", st.is_null(2) ? json(nullptr) : json(st.text(2))},
-                     {"nombre", st.text(3)},
-                     {"precio_venta", st.num(4)},
-                     {"iva_porcentaje", st.num(5)},
-                     {"incluye_iva", st.i64(6) != 0},
-                     {"stock_actual", st.num(7)},
-                     {"categoria", st.text(8)}});
+  for (const auto& p : *r) {
+    if (lista.size() >= n_max) break;
+    lista.push_back({{"id", p.value("id", int64_t{0})},
+                     {"codigo", texto_o_nulo(p, "codigo")},
+                     {"codigo_barras", texto_o_nulo(p, "codigo_barras")},
+                     {"nombre", texto_de(p, "nombre")},
+                     {"precio_venta", p.value("precio_venta", 0.0)},
+                     {"iva_porcentaje", p.value("iva_porcentaje", 0.0)},
+                     {"incluye_iva", p.value("incluye_iva", false)},
+                     {"stock_actual", p.value("stock_actual", 0.0)},
+                     {"categoria", texto_de(p, "categoria_nombre")}});
+  }
   const auto n = lista.size();
   return json{{"ok", true}, {"productos", std::move(lista)}, {"total", n}};
 }
 
 // ---------------------------------------------------------------- customers
 
-constexpr const char* kColumnasCliente =
-    "id, COALESCE(tipo_identificacion, ''), COALESCE(identificacion, ''), nombre, COALESCE(email, ''), "
-    "COALESCE(telefono, ''), COALESCE(direccion, '') FROM clientes ";
-
-json cliente_de(Stmt& st) {
+json cliente_de(const json& c) {
   // Keys in ascending order.
-  return json{{"direccion", st.text(6)}, {"email", st.text(4)},    {"id", st.i64(0)},
-              {"identificacion", st.text(2)}, {"nombre", st.text(3)}, {"telefono", st.text(5)},
-              {"tipo_identificacion", st.text(1)}};
+  return json{{"direccion", texto_de(c, "direccion")},
+              {"email", texto_de(c, "email")},
+              {"id", c.value("id", int64_t{0})},
+              {"identificacion", texto_de(c, "identificacion")},
+              {"nombre", texto_de(c, "nombre")},
+              {"telefono", texto_de(c, "telefono")},
+              {"tipo_identificacion", texto_de(c, "tipo_identificacion")}};
+}
+
+// The active customer whose identification is exactly `identificacion`, as
+// the sale screen's customer search finds it; null when there is none.
+Api<json> cliente_por_identificacion(Estado& e, const UsuarioApp& u, const std::string& identificacion) {
+  auto r = comando(e, u, "buscar_clientes", json{{"termino", identificacion}}, 500);
+  if (!r) return std::unexpected(r.error());
+  for (const auto& c : *r)
+    if (texto_de(c, "identificacion") == identificacion) return c;
+  return json(nullptr);
 }
 
 Api<json> buscar_clientes(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  auto l = e.db().lectura();
-  auto st = l->prepare(std::string("SELECT ") + kColumnasCliente +
-                       "WHERE COALESCE(activo, 1) = 1 AND (?1 = '' OR nombre LIKE ?1 OR identificacion LIKE ?1 OR "
-                       "email LIKE ?1) ORDER BY nombre LIMIT ?2");
-  st.bind_all(patron(ll), limite(ll, 100, 500));
+  auto r = comando(e, *u, "buscar_clientes", json{{"termino", ll.query_texto("q").value_or("")}}, 500);
+  if (!r) return std::unexpected(r.error());
+  const auto n_max = static_cast<size_t>(limite(ll, 100, 500));
   json lista = json::array();
-  while (st.step()) lista.push_back(cliente_de(st));
+  for (const auto& c : *r) {
+    if (lista.size() >= n_max) break;
+    lista.push_back(cliente_de(c));
+  }
   const auto n = lista.size();
   return json{{"ok", true}, {"clientes", std::move(lista)}, {"total", n}};
 }
@@ -103,6 +118,9 @@ struct CrearClienteReq {
              POS_OPT(email), POS_OPT(telefono), POS_OPT(direccion))
 };
 
+// A customer the phone already knows by identification is answered, not
+// created twice; any other is created by the customers' own command, with
+// its checks.
 Api<json> crear_cliente(Estado& e, const Llamada& ll) {
   auto b = ll.leer<CrearClienteReq>();
   auto u = llamante(e, ll);
@@ -110,9 +128,11 @@ Api<json> crear_cliente(Estado& e, const Llamada& ll) {
   std::string nombre = recortar_blancos(b.nombre.value_or(""));
   if (nombre.empty()) return error_solicitud("El nombre es obligatorio");
   if (b.identificacion && !b.identificacion->empty()) {
-    auto l = e.db().lock();
-    if (auto id = l->scalar_i64("SELECT id FROM clientes WHERE identificacion = ?1", *b.identificacion))
-      return json{{"ok", true}, {"id", *id}, {"existente", true}, {"mensaje", "Cliente ya existente, se devuelve el ID actual"}};
+    auto existente = cliente_por_identificacion(e, *u, *b.identificacion);
+    if (!existente) return std::unexpected(existente.error());
+    if (!existente->is_null())
+      return json{{"ok", true}, {"id", (*existente)["id"]}, {"existente", true},
+                  {"mensaje", "Cliente ya existente, se devuelve el ID actual"}};
   }
   json cliente = {{"tipo_identificacion", b.tipo_identificacion.value_or("CEDULA")},
                   {"identificacion", b.identificacion ? json(*b.identificacion) : json(nullptr)},
@@ -129,13 +149,13 @@ Api<json> crear_cliente(Estado& e, const Llamada& ll) {
 Api<json> obtener_cliente(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  auto l = e.db().lock();
-  auto st = l->prepare(std::string("SELECT ") + kColumnasCliente + "WHERE id = ?1");
-  st.bind(1, ll.params.at(0));
-  if (!st.step()) return error_solicitud("Cliente no encontrado");
-  return json{{"ok", true}, {"cliente", cliente_de(st)}};
+  auto r = comando(e, *u, "obtener_cliente", json{{"id", ll.params.at(0)}}, 400);
+  if (!r) return std::unexpected(r.error());
+  return json{{"ok", true}, {"cliente", cliente_de(*r)}};
 }
 
+// Only a stored customer is looked for: nothing is asked of the tax
+// authority from a phone. A failed search is "not found", never an error.
 Api<json> consultar_identificacion(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
@@ -144,13 +164,7 @@ Api<json> consultar_identificacion(Estado& e, const Llamada& ll) {
   if (!digitos || (id.size() != 10 && id.size() != 13))
     return error_solicitud("Ingrese una cédula (10 dígitos) o RUC (13 dígitos)");
   json cliente = nullptr;
-  try {
-    auto l = e.db().lock();
-    auto st = l->prepare(std::string("SELECT ") + kColumnasCliente + "WHERE identificacion = ?1 AND activo = 1 LIMIT 1");
-    st.bind(1, id);
-    if (st.step()) cliente = cliente_de(st);
-  } catch (const std::exception&) {
-  }
+  if (auto c = cliente_por_identificacion(e, *u, id); c && !c->is_null()) cliente = cliente_de(*c);
   const bool existe = !cliente.is_null();
   return json{{"cliente", std::move(cliente)}, {"existente", existe}, {"ok", true},
               {"tipo_identificacion", id.size() == 13 ? "RUC" : "CEDULA"}};
@@ -158,27 +172,29 @@ Api<json> consultar_identificacion(Estado& e, const Llamada& ll) {
 
 // ---------------------------------------------------------------- suppliers
 
-json proveedor_de(Stmt& st, bool contacto) {
-  json j = {{"dias_credito", st.i64(6)}, {"direccion", st.text(5)}, {"email", st.text(3)}, {"id", st.i64(0)},
-            {"nombre", st.text(2)},      {"ruc", st.text(1)},       {"telefono", st.text(4)}};
-  if (contacto) j["contacto"] = st.text(7);
+json proveedor_de(const json& p, bool contacto) {
+  json j = {{"dias_credito", p.value("dias_credito", int64_t{0})},
+            {"direccion", texto_de(p, "direccion")},
+            {"email", texto_de(p, "email")},
+            {"id", p.value("id", int64_t{0})},
+            {"nombre", texto_de(p, "nombre")},
+            {"ruc", texto_de(p, "ruc")},
+            {"telefono", texto_de(p, "telefono")}};
+  if (contacto) j["contacto"] = texto_de(p, "contacto");
   return j;
 }
-
-constexpr const char* kColumnasProveedor =
-    "id, COALESCE(ruc, ''), nombre, COALESCE(email, ''), COALESCE(telefono, ''), COALESCE(direccion, ''), "
-    "COALESCE(dias_credito, 0), COALESCE(contacto, '') FROM proveedores ";
 
 Api<json> buscar_proveedores(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  auto l = e.db().lectura();
-  auto st = l->prepare(std::string("SELECT ") + kColumnasProveedor +
-                       "WHERE COALESCE(activo, 1) = 1 AND (?1 = '' OR nombre LIKE ?1 OR ruc LIKE ?1 OR email LIKE ?1) "
-                       "ORDER BY nombre LIMIT ?2");
-  st.bind_all(patron(ll), limite(ll, 100, 500));
+  auto r = comando(e, *u, "buscar_proveedores", json{{"termino", ll.query_texto("q").value_or("")}}, 500);
+  if (!r) return std::unexpected(r.error());
+  const auto n_max = static_cast<size_t>(limite(ll, 100, 500));
   json lista = json::array();
-  while (st.step()) lista.push_back(proveedor_de(st, false));
+  for (const auto& p : *r) {
+    if (lista.size() >= n_max) break;
+    lista.push_back(proveedor_de(p, false));
+  }
   const auto n = lista.size();
   return json{{"ok", true}, {"proveedores", std::move(lista)}, {"total", n}};
 }
@@ -190,6 +206,9 @@ struct CrearProveedorReq {
              POS_OPT(direccion), POS_OPT(contacto), POS_OPT(dias_credito))
 };
 
+// A RUC the purchases screen's supplier search already finds is answered
+// with that supplier; any other supplier is created by the purchases' own
+// command, with its checks.
 Api<json> crear_proveedor(Estado& e, const Llamada& ll) {
   auto b = ll.leer<CrearProveedorReq>();
   auto u = llamante(e, ll);
@@ -197,8 +216,15 @@ Api<json> crear_proveedor(Estado& e, const Llamada& ll) {
   std::string nombre = recortar_blancos(b.nombre.value_or(""));
   if (nombre.empty()) return error_solicitud("El nombre es obligatorio");
   if (b.ruc && !b.ruc->empty()) {
-    auto l = e.db().lock();
-    if (auto id = l->scalar_i64("SELECT id FROM proveedores WHERE ruc = ?1 ORDER BY id LIMIT 1", *b.ruc))
+    auto r = comando(e, *u, "buscar_proveedores", json{{"termino", *b.ruc}}, 500);
+    if (!r) return std::unexpected(r.error());
+    std::optional<int64_t> id;
+    for (const auto& p : *r)
+      if (texto_de(p, "ruc") == *b.ruc) {
+        const int64_t x = p.value("id", int64_t{0});
+        if (!id || x < *id) id = x;
+      }
+    if (id)
       return json{{"ok", true}, {"id", *id}, {"existente", true}, {"mensaje", "Proveedor ya existente, se devuelve el ID actual"}};
   }
   auto txt = [](const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); };
@@ -213,39 +239,81 @@ Api<json> crear_proveedor(Estado& e, const Llamada& ll) {
 Api<json> obtener_proveedor(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  auto l = e.db().lock();
-  auto st = l->prepare(std::string("SELECT ") + kColumnasProveedor + "WHERE id = ?1");
-  st.bind(1, ll.params.at(0));
-  if (!st.step()) return error_solicitud("Proveedor no encontrado");
-  return json{{"ok", true}, {"proveedor", proveedor_de(st, true)}};
+  auto r = comando(e, *u, "obtener_proveedor", json{{"id", ll.params.at(0)}}, 400);
+  if (!r) return std::unexpected(r.error());
+  return json{{"ok", true}, {"proveedor", proveedor_de(*r, true)}};
 }
 
 // ---------------------------------------------------------------- purchases
 
+// The RUC of each supplier of `compras`, asked once per supplier ("" for
+// one that has none or that cannot be read).
+Api<std::map<int64_t, std::string>> rucs_de(Estado& e, const UsuarioApp& u, const json& compras) {
+  std::map<int64_t, std::string> rucs;
+  for (const auto& c : compras) {
+    const int64_t id = c.value("proveedor_id", int64_t{0});
+    if (rucs.count(id)) continue;
+    auto p = comando(e, u, "obtener_proveedor", json{{"id", id}}, 500);
+    if (!p && (p.error().status == 401 || p.error().status == 403)) return std::unexpected(p.error());
+    rucs[id] = p ? texto_de(*p, "ruc") : std::string();
+  }
+  return rucs;
+}
+
+// A purchase header as the phone reads it, from the purchases area's record
+// and its supplier's RUC.
+json compra_de(const json& c, const std::map<int64_t, std::string>& rucs) {
+  auto ruc = rucs.find(c.value("proveedor_id", int64_t{0}));
+  return json{{"estado", texto_de(c, "estado")},
+              {"estado_sri", texto_de(c, "estado_sri")},
+              {"fecha", texto_de(c, "fecha")},
+              {"forma_pago", texto_de(c, "forma_pago")},
+              {"id", c.value("id", int64_t{0})},
+              {"iva", c.value("iva", 0.0)},
+              {"numero", texto_de(c, "numero")},
+              {"numero_factura", texto_de(c, "numero_factura")},
+              {"proveedor_id", c.value("proveedor_id", int64_t{0})},
+              {"proveedor_nombre", texto_de(c, "proveedor_nombre")},
+              {"proveedor_ruc", ruc != rucs.end() ? ruc->second : std::string()},
+              {"subtotal", c.value("subtotal", 0.0)},
+              {"tipo_documento", texto_de(c, "tipo_documento")},
+              {"total", c.value("total", 0.0)}};
+}
+
+// The purchases screen's history: without dates its latest purchases, with
+// them the purchases of those days; then the phone's supplier and length.
 Api<json> listar_compras(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  auto l = e.db().lectura();
-  auto st = l->prepare(
-      "SELECT c.id, c.numero, c.fecha, COALESCE(c.numero_factura, ''), c.subtotal, c.iva, c.total, c.forma_pago, "
-      "c.estado, c.tipo_documento, COALESCE(c.estado_sri, ''), c.proveedor_id, p.nombre, COALESCE(p.ruc, '') "
-      "FROM compras c JOIN proveedores p ON p.id = c.proveedor_id "
-      "WHERE date(COALESCE(c.fecha_emision, c.fecha)) BETWEEN ?1 AND ?2 AND (?3 IS NULL OR c.proveedor_id = ?3) "
-      "ORDER BY c.fecha DESC LIMIT ?4");
-  st.bind_all(ll.query_texto("desde").value_or("1970-01-01"), ll.query_texto("hasta").value_or("2999-12-31"),
-              ll.query_i64("proveedor_id"), limite(ll, 100, 500));
+  const auto desde = ll.query_texto("desde"), hasta = ll.query_texto("hasta");
+  json args = json::object();
+  if (desde || hasta) {
+    args["fechaDesde"] = desde.value_or("1970-01-01");
+    args["fechaHasta"] = hasta.value_or("2999-12-31");
+  }
+  auto r = comando(e, *u, "listar_compras", args, 500);
+  if (!r) return std::unexpected(r.error());
+  const auto proveedor = ll.query_i64("proveedor_id");
+  const auto n_max = static_cast<size_t>(limite(ll, 100, 500));
+  json elegidas = json::array();
+  for (const auto& c : *r) {
+    if (elegidas.size() >= n_max) break;
+    if (proveedor && c.value("proveedor_id", int64_t{0}) != *proveedor) continue;
+    elegidas.push_back(c);
+  }
+  auto rucs = rucs_de(e, *u, elegidas);
+  if (!rucs) return std::unexpected(rucs.error());
   json lista = json::array();
-  while (st.step())
-    lista.push_back({{"estado", st.text(8)},          {"estado_sri", st.text(10)},    {"fecha", st.text(2)},
-                     {"forma_pago", st.text(7)},      {"id", st.i64(0)},              {"iva", st.num(5)},
-                     {"numero", st.text(1)},          {"numero_factura", st.text(3)}, {"proveedor_id", st.i64(11)},
-                     {"proveedor_nombre", st.text(12)}, {"proveedor_ruc", st.text(13)}, {"subtotal", st.num(4)},
-                     {"tipo_documento", st.text(9)},  {"total", st.num(6)}});
+  for (const auto& c : elegidas) lista.push_back(compra_de(c, *rucs));
   const auto n = lista.size();
   return json{{"ok", true}, {"compras", std::move(lista)}, {"total", n}};
 }
 
-// The purchase body is read by hand: its wrong types are the handler's own refusals.
+// A quick purchase from a phone is a purchase of the purchases area: its one
+// line, without a product, carries the total, so header, line and payable
+// agree and no stock moves; the area numbers it, checks it, writes its
+// payable when it is on credit and answers a retry with the same key once.
+// The body is read by hand: its wrong types are the handler's own refusals.
 Api<json> crear_compra(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
@@ -257,70 +325,46 @@ Api<json> crear_compra(Estado& e, const Llamada& ll) {
   const double total = round_cents(b["total"].get<double>());
   if (!(total > 0)) return error_solicitud("total debe ser > 0");
   const std::string forma = b.contains("forma_pago") && b["forma_pago"].is_string() ? b["forma_pago"].get<std::string>() : "EFECTIVO";
-  std::string forma_min = forma;
-  std::transform(forma_min.begin(), forma_min.end(), forma_min.begin(), [](unsigned char c) { return std::tolower(c); });
-  const bool credito = forma_min == "credito";
-  std::optional<std::string> obs;
-  if (b.contains("observacion") && b["observacion"].is_string()) obs = b["observacion"].get<std::string>();
+  const bool credito = a_minusculas(forma) == "credito";
+  json obs = b.contains("observacion") && b["observacion"].is_string() ? b["observacion"] : json(nullptr);
 
   auto clave = clave_de_operacion(ll);
   if (!clave) return std::unexpected(clave.error());
 
-  // The purchase, its number, its payable and its key are written together or not at all.
-  auto l = e.db().lock();
-  auto& c = *l;
-  Transaction tx(c);
-  if (auto previa = idempotencia::respuesta_previa<json>(c, *clave, "app_crear_compra")) return *previa;
-  const std::string numero = siguiente_numero_compra(c);
-  try {
-    c.run("INSERT INTO compras (numero, proveedor_id, subtotal, iva, total, forma_pago, es_credito, observacion, "
-          "tipo_documento, estado, usuario) VALUES (?1, ?2, ?3, 0, ?3, ?4, ?5, ?6, 'INFORMAL', 'REGISTRADA', ?7)",
-          numero, proveedor_id, total, forma, credito, obs, u->nombre);
-  } catch (const std::exception& ex) {
-    return api_error(500, ex.what());
-  }
-  const int64_t id = c.last_insert_id();
-  if (credito) {
-    try {
-      c.run("INSERT INTO cuentas_por_pagar (proveedor_id, compra_id, monto_total, saldo, estado) "
-            "VALUES (?1, ?2, ?3, ?3, 'PENDIENTE')",
-            proveedor_id, id, total);
-    } catch (const std::exception& ex) {
-      return api_error(500, std::string("No se pudo registrar la cuenta por pagar de la compra: ") + ex.what());
-    }
-  }
-  json respuesta{{"id", id}, {"numero", numero}, {"ok", true}, {"total", total}};
-  idempotencia::anotar_respuesta(c, *clave, "app_crear_compra", respuesta);
-  tx.commit();
-  return respuesta;
+  json linea = {{"producto_id", nullptr},
+                {"descripcion", obs.is_string() && !obs.get<std::string>().empty() ? obs : json("Compra desde app móvil")},
+                {"cantidad", 1},
+                {"precio_unitario", total},
+                {"iva_porcentaje", 0}};
+  json compra = {{"proveedor_id", proveedor_id}, {"items", json::array({linea})}, {"forma_pago", forma},
+                 {"es_credito", credito},        {"observacion", obs},            {"tipo_documento", "INFORMAL"}};
+  auto r = comando(e, *u, "registrar_compra", json{{"compra", compra}}, 400, *clave);
+  if (!r) return std::unexpected(r.error());
+  const json& h = (*r)["compra"];
+  return json{{"id", h["id"]}, {"numero", h["numero"]}, {"ok", true}, {"total", h["total"]}};
 }
 
 Api<json> obtener_compra(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  auto l = e.db().lock();
-  json compra;
-  {
-    auto st = l->prepare(
-        "SELECT c.id, c.numero, c.fecha, COALESCE(c.numero_factura, ''), c.subtotal, c.iva, c.total, c.forma_pago, "
-        "c.estado, c.tipo_documento, COALESCE(c.observacion, ''), c.proveedor_id, p.nombre, COALESCE(p.ruc, '') "
-        "FROM compras c JOIN proveedores p ON p.id = c.proveedor_id WHERE c.id = ?1");
-    st.bind(1, ll.params.at(0));
-    if (!st.step()) return error_solicitud("Compra no encontrada");
-    compra = {{"estado", st.text(8)},         {"fecha", st.text(2)},           {"forma_pago", st.text(7)},
-              {"id", st.i64(0)},              {"iva", st.num(5)},              {"numero", st.text(1)},
-              {"numero_factura", st.text(3)}, {"observacion", st.text(10)},    {"proveedor_id", st.i64(11)},
-              {"proveedor_nombre", st.text(12)}, {"proveedor_ruc", st.text(13)}, {"subtotal", st.num(4)},
-              {"tipo_documento", st.text(9)}, {"total", st.num(6)}};
-  }
+  auto r = comando(e, *u, "obtener_compra", json{{"id", ll.params.at(0)}}, 400);
+  if (!r) return std::unexpected(r.error());
+  const json& h = (*r)["compra"];
+  auto rucs = rucs_de(e, *u, json::array({h}));
+  if (!rucs) return std::unexpected(rucs.error());
+  json compra = compra_de(h, *rucs);
+  compra.erase("estado_sri");
+  compra["observacion"] = texto_de(h, "observacion");
   json items = json::array();
-  auto st = l->prepare(
-      "SELECT id, COALESCE(producto_id, 0), COALESCE(descripcion, ''), cantidad, precio_unitario, subtotal "
-      "FROM compra_detalles WHERE compra_id = ?1 ORDER BY id");
-  st.bind(1, ll.params.at(0));
-  while (st.step())
-    items.push_back({{"cantidad", st.num(3)}, {"descripcion", st.text(2)}, {"id", st.i64(0)},
-                     {"precio_unitario", st.num(4)}, {"producto_id", st.i64(1)}, {"subtotal", st.num(5)}});
+  for (const auto& d : (*r)["detalles"])
+    items.push_back({{"cantidad", d.value("cantidad", 0.0)},
+                     {"descripcion", texto_de(d, "descripcion")},
+                     {"id", d.value("id", int64_t{0})},
+                     {"precio_unitario", d.value("precio_unitario", 0.0)},
+                     {"producto_id", d.contains("producto_id") && d["producto_id"].is_number_integer()
+                                         ? d["producto_id"].get<int64_t>()
+                                         : int64_t{0}},
+                     {"subtotal", d.value("subtotal", 0.0)}});
   return json{{"compra", std::move(compra)}, {"items", std::move(items)}, {"ok", true}};
 }
 
@@ -410,21 +454,22 @@ std::vector<DefRuta> rutas_catalogo() {
       {"GET", "/api/v1/app/productos", listar_productos, nullptr, Consulta::Busqueda, {"buscar_productos"}},
       {"POST", "/api/v1/app/ventas", registrar_venta, cualquier_json, N, {"registrar_venta"}},
       {"GET", "/api/v1/app/clientes", buscar_clientes, nullptr, Consulta::Busqueda, {"buscar_clientes"}},
-      {"POST", "/api/v1/app/clientes", crear_cliente, validar<CrearClienteReq>, N, {"crear_cliente"}},
-      {"GET", "/api/v1/app/clientes/:id", obtener_cliente, nullptr, N, {"buscar_clientes"}},
+      {"POST", "/api/v1/app/clientes", crear_cliente, validar<CrearClienteReq>, N, {"buscar_clientes", "crear_cliente"}},
+      {"GET", "/api/v1/app/clientes/:id", obtener_cliente, nullptr, N, {"obtener_cliente"}},
       {"GET", "/api/v1/app/consultar-identificacion", consultar_identificacion, nullptr, Consulta::Libre,
        {"buscar_clientes"}},
       {"POST", "/api/v1/app/ventas/:id/emitir-sri", emitir_factura, cualquier_json, N, {"emitir_factura_sri"}},
       {"POST", "/api/v1/app/ventas/:id/retencion", registrar_retencion, cualquier_json, N, {"registrar_retencion"}},
       {"GET", "/api/v1/app/ventas/:id/retenciones", listar_retenciones, nullptr, N, {"listar_retenciones_venta"}},
       {"GET", "/api/v1/app/proveedores", buscar_proveedores, nullptr, Consulta::Busqueda, {"buscar_proveedores"}},
-      {"POST", "/api/v1/app/proveedores", crear_proveedor, validar<CrearProveedorReq>, N, {"crear_proveedor"}},
-      {"GET", "/api/v1/app/proveedores/:id", obtener_proveedor, nullptr, N, {"buscar_proveedores"}},
-      {"GET", "/api/v1/app/compras", listar_compras, nullptr, Consulta::Compras, {"listar_compras"}},
+      {"POST", "/api/v1/app/proveedores", crear_proveedor, validar<CrearProveedorReq>, N,
+       {"buscar_proveedores", "crear_proveedor"}},
+      {"GET", "/api/v1/app/proveedores/:id", obtener_proveedor, nullptr, N, {"obtener_proveedor"}},
+      {"GET", "/api/v1/app/compras", listar_compras, nullptr, Consulta::Compras, {"listar_compras", "obtener_proveedor"}},
       // A purchase from a phone is a purchase of the purchases area: the same
       // need as its registration at the window.
       {"POST", "/api/v1/app/compras", crear_compra, cualquier_json, N, {"registrar_compra"}},
-      {"GET", "/api/v1/app/compras/:id", obtener_compra, nullptr, N, {"obtener_compra"}},
+      {"GET", "/api/v1/app/compras/:id", obtener_compra, nullptr, N, {"obtener_compra", "obtener_proveedor"}},
   };
 }
 

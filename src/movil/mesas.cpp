@@ -99,23 +99,14 @@ Api<json> obtener_pedido(Estado& e, const Llamada& ll) {
   return json{{"ok", true}, {"detalle", serializar_pedido_detalle(*r)}};
 }
 
+// A table without an open order answers null; a read that fails is the
+// command's internal error, never "no order".
 Api<json> pedido_de_mesa(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  // No row: the table has no open order. A read that fails is an internal
-  // error (the route's caller answers it as one), never "no order".
-  std::optional<int64_t> id;
-  {
-    auto l = e.db().lock();
-    id = l->scalar_i64("SELECT id FROM rest_pedidos_abiertos WHERE mesa_id = ?1 AND estado IN ('ABIERTO', 'CUENTA_PEDIDA') "
-                       "ORDER BY id DESC LIMIT 1",
-                       ll.params.at(0));
-  }
-  if (!id) return json{{"ok", true}, {"detalle", nullptr}};
-  Context ctx = contexto_de(e.base(), *u);
-  auto r = cargar_pedido_detalle(ctx, *id);
-  if (!r) return api_error(500, r.error().texto());
-  return json{{"ok", true}, {"detalle", serializar_pedido_detalle(*r)}};
+  auto r = comando(e, *u, "rest_obtener_pedido_mesa", json{{"mesaId", ll.params.at(0)}}, 500);
+  if (!r) return std::unexpected(r.error());
+  return json{{"ok", true}, {"detalle", std::move(*r)}};
 }
 
 Api<json> agregar(Estado& e, const Llamada& ll) {
@@ -159,12 +150,10 @@ Api<json> a_cocina(Estado& e, const Llamada& ll) {
     std::string etiqueta = "Pedido #" + std::to_string(ll.params.at(0));
     std::vector<std::string> tokens;
     std::string base;
+    // The order's table as the restaurant area names it.
+    if (auto d = cargar_pedido_detalle(ctx, ll.params.at(0)); d && !d->mesa_nombre.empty()) etiqueta = d->mesa_nombre;
     try {
       auto l = e.db().lock();
-      if (auto m = l->scalar_text("SELECT m.nombre FROM rest_pedidos_abiertos p JOIN rest_mesas m ON m.id = p.mesa_id "
-                                  "WHERE p.id = ?1",
-                                  ll.params.at(0)))
-        etiqueta = *m;
       tokens = tokens_push(*l, "ve_cocina");
       base = ajustes::expo_push_url(*l);
     } catch (const std::exception&) {

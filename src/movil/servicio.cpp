@@ -124,7 +124,8 @@ Api<json> crear_orden(Estado& e, const Llamada& ll) {
   auto l = e.db().lock();
   auto id = servicio_tecnico::crear_orden_app(*l, b, u->id, usuario);
   if (!id) return rechazo_area(id.error());
-  const std::string numero = l->scalar_text("SELECT numero FROM ordenes_servicio WHERE id = ?1", *id).value_or("");
+  // The number the service area gave the order it just made.
+  const std::string numero = servicio_tecnico::leer_orden(*l, *id).numero.value_or("");
   return json{{"id", *id}, {"numero", numero}, {"ok", true}};
 }
 

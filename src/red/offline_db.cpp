@@ -281,29 +281,43 @@ struct DecisionArgs {
   POS_RECORD(DecisionArgs, POS_ALL, POS_REQ(id), POS_REQ(terminal))
 };
 
-// Who the server says is signed in at `terminal` (an object, or null for
-// nobody); an error when the server cannot be asked or does not answer.
-Result<json> sesion_en_el_servidor(const Context& ctx, const std::string& terminal) {
+// The reply of `comando` on the server, called as `terminal`: the whole
+// body when the server answered one, or nothing when it could not be asked.
+std::optional<json> pedir_al_servidor(const Context& ctx, const std::string& terminal, const std::string& comando,
+                                      const json& args, long timeout_ms) {
   std::string url, token;
   {
     auto c = ctx.db->lock();
     url = ajustes::servidor_url(*c);
     token = ajustes::servidor_token(*c);
   }
-  if (url.empty()) return fail("Esta caja no tiene servidor configurado; revise Configuración > Red y Multi-Terminal.");
   while (!url.empty() && url.back() == '/') url.pop_back();
+  if (url.empty()) return std::nullopt;
   HttpPeticion p;
   p.metodo = "POST";
   p.url = url + "/api/v1/invoke";
   p.cabeceras = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + token}, {"X-Pos-Terminal", terminal}};
-  p.cuerpo = json{{"command", "obtener_sesion_actual"}, {"args", json::object()}}.dump();
-  p.timeout_ms = 5000;
+  p.cuerpo = json{{"command", comando}, {"args", args}}.dump();
+  p.timeout_ms = timeout_ms;
   p.timeout_conexion_ms = 3000;
   auto r = http_request(p);
   json cuerpo = r.ok && r.estado == 200 ? json::parse(r.cuerpo, nullptr, false) : json();
-  if (!cuerpo.is_object() || cuerpo.value("ok", false) != true)
+  if (!cuerpo.is_object() || !cuerpo.contains("ok")) return std::nullopt;
+  return cuerpo;
+}
+
+// Who the server says is signed in at `terminal` (an object, or null for
+// nobody); an error when the server cannot be asked or does not answer.
+Result<json> sesion_en_el_servidor(const Context& ctx, const std::string& terminal) {
+  {
+    auto c = ctx.db->lock();
+    if (ajustes::servidor_url(*c).empty())
+      return fail("Esta caja no tiene servidor configurado; revise Configuración > Red y Multi-Terminal.");
+  }
+  auto cuerpo = pedir_al_servidor(ctx, terminal, "obtener_sesion_actual", json::object(), 5000);
+  if (!cuerpo || cuerpo->value("ok", false) != true)
     return fail("Para reintentar o descartar una operación rechazada se necesita el servidor. Intente cuando haya conexión.");
-  return cuerpo.contains("data") && cuerpo["data"].is_object() ? cuerpo["data"] : json();
+  return cuerpo->contains("data") && (*cuerpo)["data"].is_object() ? (*cuerpo)["data"] : json();
 }
 
 SesionActiva sesion_de(const json& s) {
@@ -543,6 +557,25 @@ Result<int64_t> sincronizar(Context& ctx, const SincronizarArgs& a) {
 Tarea<Result<int64_t>> sincronizar_cache_productos(Context& ctx, SincronizarArgs a) { co_return sincronizar(ctx, a); }
 
 }  // namespace
+
+Result<json> invocar_en_el_servidor(const Context& ctx, const std::string& comando, const json& args,
+                                    const std::string& sin_conexion, long timeout_ms) {
+  if (!ctx.offline) return fail(sin_conexion);
+  std::optional<std::string> terminal;
+  try {
+    terminal = terminal_propio(*ctx.offline);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+  if (!terminal) return fail(sin_conexion);
+  auto cuerpo = pedir_al_servidor(ctx, *terminal, comando, args, timeout_ms);
+  if (!cuerpo) return fail(sin_conexion);
+  if (cuerpo->value("ok", false) != true) {
+    auto e = cuerpo->find("error");
+    return fail(e != cuerpo->end() && e->is_string() ? e->get<std::string>() : sin_conexion);
+  }
+  return cuerpo->contains("data") ? (*cuerpo)["data"] : json();
+}
 
 std::shared_ptr<OfflineDb> abrir_offline_db_en(const std::filesystem::path& ruta) {
   std::error_code ec;

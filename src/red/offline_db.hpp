@@ -31,4 +31,12 @@ std::shared_ptr<OfflineDb> abrir_offline_db_en(const std::filesystem::path& ruta
 // The commands a client terminal's page calls on its offline database.
 void register_offline(CommandRegistry& reg);
 
+// Runs `comando` with `args` on this client till's server, as this till (the
+// id it keeps for itself there, and the user signed in at it there), and
+// gives the command's reply data. Fails with the server's own refusal text,
+// or with `sin_conexion` when the server is not configured, cannot be reached
+// or does not answer. Takes the Database lock only to read the settings.
+Result<json> invocar_en_el_servidor(const Context& ctx, const std::string& comando, const json& args,
+                                    const std::string& sin_conexion, long timeout_ms = 15000);
+
 }  // namespace pos

@@ -2751,6 +2751,10 @@ export interface OauthEmailCuenta {
   created_at: string;
 }
 
+export interface ObtenerClienteArgs {
+  id: number;
+}
+
 export interface ObtenerCompraArgs {
   id: number;
 }
@@ -2779,6 +2783,16 @@ export interface ObtenerPreciosProductoArgs {
 
 export interface ObtenerProductoArgs {
   id: number;
+}
+
+export interface ObtenerProveedorArgs {
+  id: number;
+}
+
+export interface ObtenerReporteCajaArgs {
+  cajaId: number;
+  formato: string;
+  detallado?: boolean | null;
 }
 
 export interface ObtenerResumenCajaArgs {
@@ -4681,6 +4695,7 @@ export interface Comandos {
   marcar_operacion_error: { args: ErrorArgs; result: null };
   marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: null };
   obtener_caja_abierta: { args: SinArgs; result: Caja | null };
+  obtener_cliente: { args: ObtenerClienteArgs; result: Cliente };
   obtener_compra: { args: ObtenerCompraArgs; result: CompraConDetalles };
   obtener_comprobante_pago: { args: ObtenerComprobantePagoArgs; result: string };
   obtener_config: { args: SinArgs; result: Ajustes };
@@ -4695,6 +4710,8 @@ export interface Comandos {
   obtener_permisos_disponibles: { args: SinArgs; result: string[][] };
   obtener_precios_producto: { args: ObtenerPreciosProductoArgs; result: PrecioListaProducto[] };
   obtener_producto: { args: ObtenerProductoArgs; result: Producto };
+  obtener_proveedor: { args: ObtenerProveedorArgs; result: Proveedor };
+  obtener_reporte_caja: { args: ObtenerReporteCajaArgs; result: string };
   obtener_resumen_caja: { args: ObtenerResumenCajaArgs; result: ResumenCierreCaja };
   obtener_ruta_db: { args: SinArgs; result: string };
   obtener_secuencial_offline: { args: TipoDocumentoOfflineArgs; result: number };
@@ -4886,12 +4903,15 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'listar_usuarios_login',
   'listar_ventas_dia',
   'obtener_caja_abierta',
+  'obtener_cliente',
   'obtener_compra',
   'obtener_config',
   'obtener_estado_sri',
   'obtener_orden_servicio',
   'obtener_precios_producto',
   'obtener_producto',
+  'obtener_proveedor',
+  'obtener_reporte_caja',
   'obtener_resumen_caja',
   'obtener_sesion_actual',
   'registrar_compra',
@@ -5229,6 +5249,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   marcar_operacion_error: { acceso: 'libre' },
   marcar_serie_vendida: { acceso: 'permiso', permisos: ['gestionar_inventario'] },
   obtener_caja_abierta: { acceso: 'sesion' },
+  obtener_cliente: { acceso: 'sesion' },
   obtener_compra: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   obtener_comprobante_pago: { acceso: 'sesion' },
   obtener_config: { acceso: 'libre' },
@@ -5243,6 +5264,8 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   obtener_permisos_disponibles: { acceso: 'admin' },
   obtener_precios_producto: { acceso: 'sesion' },
   obtener_producto: { acceso: 'sesion' },
+  obtener_proveedor: { acceso: 'permiso', permisos: ['gestionar_compras', 'ver_reportes'] },
+  obtener_reporte_caja: { acceso: 'sesion' },
   obtener_resumen_caja: { acceso: 'sesion' },
   obtener_ruta_db: { acceso: 'admin' },
   obtener_secuencial_offline: { acceso: 'libre' },

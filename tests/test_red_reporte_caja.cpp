@@ -1,0 +1,187 @@
+// A client till keeps no drawer of its own: its closing report, as a PDF or
+// on its ticket printer, is its drawer as the server keeps it, made by the
+// server and saved or printed at the till. The server and the till here each
+// have their own database, as on two machines.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "db/abrir_db.hpp"
+#include "pdf/salida.hpp"
+#include "printing/impresora.hpp"
+#include "red/offline_db.hpp"
+#include "red/servidor_lan.hpp"
+#include "support/tienda.hpp"
+#include "test_pdf_herramientas.hpp"
+#include "util/http_client.hpp"
+#include "util/imagen.hpp"
+
+namespace pos {
+namespace {
+
+constexpr const char* kToken = "tok-reporte-caja-123";
+constexpr const char* kEstaCaja = "0123456789abcdef0123456789abcdef";
+constexpr const char* kOtraCaja = "fedcba9876543210fedcba9876543210";
+
+// Records what the till's ticket printer is sent.
+class ImpresoraDeLaCaja : public impresion::ServicioImpresion {
+ public:
+  std::vector<std::vector<uint8_t>> trabajos;
+  Result<void> enviar_raw(const std::string&, const std::vector<uint8_t>& datos) override {
+    trabajos.push_back(datos);
+    return {};
+  }
+  Result<std::vector<std::string>> listar() override { return std::vector<std::string>{"Caja"}; }
+};
+
+class RedReporteCajaTest : public test::TiendaTest {
+ protected:
+  void SetUp() override {
+    // The server: this fixture's shop.
+    servidor_ = std::make_unique<ServidorLan>(ctx_, reg_, TokenRed::de_texto(kToken));
+    auto p = servidor_->escuchar("127.0.0.1", 0);
+    ASSERT_TRUE(p) << p.error().texto();
+    hilo_ = std::thread([this] { servidor_->servir(); });
+    url_ = "http://127.0.0.1:" + std::to_string(*p);
+
+    // The till: a database of its own, pointed at the server, naming itself.
+    caja_.data_dir = dir_caja_.path();
+    caja_.db = abrir_db(ruta_db(dir_caja_.path()));
+    caja_.sesion = std::make_shared<SesionState>();
+    caja_.offline = abrir_offline_db_en(dir_caja_.path() / "offline.db");
+    {
+      auto c = caja_.db->lock();
+      c->run("INSERT OR REPLACE INTO config (key, value) VALUES ('servidor_url', ?1)", url_);
+      c->run("INSERT OR REPLACE INTO config (key, value) VALUES ('servidor_token', ?1)", std::string(kToken));
+      c->run("INSERT OR REPLACE INTO config (key, value) VALUES ('impresora', 'Caja')");
+      c->run("INSERT OR REPLACE INTO config (key, value) VALUES ('modo_red', 'cliente')");
+    }
+    caja_.offline->lock()->run("INSERT OR REPLACE INTO cache_config (key, value) VALUES ('terminal_id', ?1)",
+                               std::string(kEstaCaja));
+    pdf::fijar_abridor_documentos(caja_, [this](const std::string& r) {
+      abiertos_.push_back(r);
+      return true;
+    });
+    impresora_ = std::make_shared<ImpresoraDeLaCaja>();
+    impresion::fijar_servicio_impresion(caja_, impresora_);
+  }
+  void TearDown() override {
+    apagar_servidor();
+    pdf::fijar_abridor_documentos(caja_, nullptr);
+    impresion::fijar_servicio_impresion(caja_, nullptr);
+  }
+  void apagar_servidor() {
+    if (servidor_) servidor_->detener();
+    if (hilo_.joinable()) hilo_.join();
+    servidor_.reset();
+  }
+
+  // A command on the server as the till `terminal` sends it; the whole reply.
+  json en_el_servidor(const std::string& comando, const json& args, const std::string& terminal = kEstaCaja) {
+    HttpPeticion p;
+    p.metodo = "POST";
+    p.url = url_ + "/api/v1/invoke";
+    p.cabeceras = {{"Content-Type", "application/json"},
+                   {"Authorization", std::string("Bearer ") + kToken},
+                   {"X-Pos-Terminal", terminal}};
+    p.cuerpo = json{{"command", comando}, {"args", args}}.dump();
+    auto r = http_request(p);
+    EXPECT_TRUE(r.ok) << r.error;
+    return json::parse(r.cuerpo, nullptr, false);
+  }
+  // A drawer of `terminal` opened with `inicial` and closed with its cash
+  // counted at `contado`, its user signed in there; its id on the server.
+  int64_t caja_cerrada_de(const std::string& terminal, double inicial, double contado) {
+    EXPECT_EQ(en_el_servidor("iniciar_sesion", {{"pin", "8526"}}, terminal)["ok"], true);
+    auto a = en_el_servidor("abrir_caja", {{"montoInicial", inicial}}, terminal);
+    EXPECT_EQ(a["ok"], true) << a.dump();
+    auto c = en_el_servidor("cerrar_caja", {{"montoReal", contado}, {"motivoDescuadre", "Faltan monedas"}}, terminal);
+    EXPECT_EQ(c["ok"], true) << c.dump();
+    return a["data"]["id"].get<int64_t>();
+  }
+  Result<json> en_la_caja(const std::string& comando, const json& args) { return reg_.invoke(caja_, comando, args); }
+
+  test::TempDir dir_caja_;
+  Context caja_;
+  std::unique_ptr<ServidorLan> servidor_;
+  std::thread hilo_;
+  std::string url_;
+  std::vector<std::string> abiertos_;
+  std::shared_ptr<ImpresoraDeLaCaja> impresora_;
+};
+
+TEST_F(RedReporteCajaTest, ElReporteDeLaCajaEsElDeSuCajonEnElServidor) {
+  const int64_t id = caja_cerrada_de(kEstaCaja, 37.25, 36.75);
+  // Nothing of the drawer is kept at the till.
+  EXPECT_EQ(caja_.db->lock()->scalar_i64("SELECT COUNT(*) FROM caja").value_or(-1), 0);
+
+  auto r = en_la_caja("imprimir_reporte_caja_pdf", {{"cajaId", id}});
+  ASSERT_TRUE(r.has_value()) << r.error().texto();
+  const std::filesystem::path ruta = r->get<std::string>();
+  ASSERT_EQ(abiertos_.size(), 1u);
+  EXPECT_EQ(abiertos_[0], ruta.string());
+  // Saved at the till, among its own generated files.
+  EXPECT_TRUE(ruta.string().starts_with(dir_caja_.path().string())) << ruta;
+  const std::string texto = test_impresion::texto_pdf(ruta);
+  EXPECT_NE(texto.find("37.25"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("36.75"), std::string::npos) << texto;
+  // The very report the server makes of that drawer.
+  auto servidor = reg_.invoke(ctx_, "obtener_reporte_caja", {{"cajaId", id}, {"formato", "PDF"}});
+  ASSERT_TRUE(servidor.has_value()) << servidor.error().texto();
+  const std::filesystem::path propio = dir_.path() / "servidor.pdf";
+  auto bytes = decodificar_base64(servidor->get<std::string>());
+  ASSERT_TRUE(bytes.has_value());
+  test_impresion::escribir(propio, std::vector<uint8_t>(bytes->begin(), bytes->end()));
+  EXPECT_EQ(test_impresion::texto_pdf(propio), texto);
+
+  // The ticket goes to the till's own printer, with the server's figures.
+  auto t = en_la_caja("imprimir_reporte_caja", {{"cajaId", id}, {"detallado", true}});
+  ASSERT_TRUE(t.has_value()) << t.error().texto();
+  EXPECT_EQ(*t, "Reporte de caja impreso correctamente");
+  ASSERT_EQ(impresora_->trabajos.size(), 1u);
+  auto ticket = reg_.invoke(ctx_, "obtener_reporte_caja", {{"cajaId", id}, {"formato", "TICKET"}, {"detallado", true}});
+  ASSERT_TRUE(ticket.has_value()) << ticket.error().texto();
+  auto esperado = decodificar_base64(ticket->get<std::string>());
+  ASSERT_TRUE(esperado.has_value());
+  EXPECT_EQ(std::string(impresora_->trabajos[0].begin(), impresora_->trabajos[0].end()), *esperado);
+  EXPECT_NE(esperado->find("37.25"), std::string::npos);
+}
+
+// A till gets the report of its own drawer only: another till's is not
+// found, asked by the till or by its page through the server; an open one
+// is refused by the report's own rule; without its server the till says so.
+TEST_F(RedReporteCajaTest, SoloSuCajonYSoloConElServidor) {
+  const int64_t otra = caja_cerrada_de(kOtraCaja, 10, 10);
+  const int64_t propia = caja_cerrada_de(kEstaCaja, 20, 20);
+  for (const char* comando : {"imprimir_reporte_caja_pdf", "imprimir_reporte_caja"}) {
+    SCOPED_TRACE(comando);
+    auto r = en_la_caja(comando, {{"cajaId", otra}});
+    ASSERT_FALSE(r.has_value()) << r->dump();
+    EXPECT_EQ(r.error().texto(), "Caja no encontrada");
+  }
+  EXPECT_EQ(en_el_servidor("obtener_reporte_caja", {{"cajaId", otra}, {"formato", "PDF"}})["error"],
+            "Caja no encontrada");
+  EXPECT_EQ(en_el_servidor("obtener_reporte_caja", {{"cajaId", propia}, {"formato", "PDF"}})["ok"], true);
+  EXPECT_TRUE(abiertos_.empty());
+  EXPECT_TRUE(impresora_->trabajos.empty());
+
+  // The same rule as the window's for a drawer still open.
+  auto abrir = en_el_servidor("abrir_caja", {{"montoInicial", 20}});
+  ASSERT_EQ(abrir["ok"], true) << abrir.dump();
+  const int64_t abierta = en_el_servidor("obtener_caja_abierta", json::object())["data"]["id"].get<int64_t>();
+  auto r = en_la_caja("imprimir_reporte_caja_pdf", {{"cajaId", abierta}});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().texto(), err("imprimir_reporte_caja_pdf", {{"cajaId", abierta}}));
+
+  apagar_servidor();
+  auto sin = en_la_caja("imprimir_reporte_caja_pdf", {{"cajaId", propia}});
+  ASSERT_FALSE(sin.has_value());
+  EXPECT_TRUE(abiertos_.empty());
+}
+
+}  // namespace
+}  // namespace pos
