@@ -54,6 +54,7 @@
 #include "arranque/areas.hpp"
 #include "db/abrir_db.hpp"
 #include "db/esquema.hpp"
+#include "platform/data_dir.hpp"
 #include "support/fixture.hpp"
 #include "util/fecha_local.hpp"
 #include <sqlite3.h>
@@ -585,6 +586,7 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
     const char* desde;
     const char* hasta;
     json extra;
+    bool solo_mes = false;
   };
   const std::vector<Reporte> reportes = {
       {"resumen_periodo", "fechaInicio", "fechaFin", json::object()},
@@ -598,13 +600,18 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
       {"reporte_ventas_por_cajero", "fechaDesde", "fechaHasta", json::object()},
       {"reporte_kardex_multi", "fechaDesde", "fechaHasta", json::object()},
       {"listar_libro_movimientos", "fechaDesde", "fechaHasta", json::object()},
+      // The sales report's exports, written by the back end from the whole list.
+      {"exportar_reporte_ventas", "fechaDesde", "fechaHasta", json{{"ruta", "bench-ventas.csv"}, {"formato", "csv"}}},
+      {"exportar_reporte_ventas", "fechaDesde", "fechaHasta", json{{"ruta", "bench-ventas.xlsx"}, {"formato", "xlsx"}}},
+      {"exportar_reporte_ventas", "fechaDesde", "fechaHasta", json{{"ruta", "bench-ventas.pdf"}, {"formato", "pdf"}}, true},
   };
   std::printf("%-36s %-5s %9s %9s %9s %10s\n", "reporte", "rango", "mejor ms", "mediana", "peor", "bytes");
   for (const auto& r : reportes) {
     if (!solo.empty() && r.comando != solo) continue;
     // The lists a screen pages through are asked for the whole history too.
     const bool paginado = r.comando == "reporte_ventas_filtrable" || r.comando == "listar_libro_movimientos";
-    for (int rango = 0; rango < (paginado ? 3 : 2); ++rango) {
+    const std::string nombre = r.extra.contains("formato") ? r.comando + " " + r.extra["formato"].get<std::string>() : r.comando;
+    for (int rango = 0; rango < (paginado ? 3 : r.solo_mes ? 1 : 2); ++rango) {
       const bool anio = rango == 1, todo = rango == 2;
       const char* nombre_rango = todo ? "todo" : anio ? "anio" : "mes";
       json a = r.extra;
@@ -628,10 +635,18 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
       }
       std::sort(t.begin(), t.end());
       if (!error.empty())
-        std::printf("%-36s %-5s error: %s\n", r.comando.c_str(), nombre_rango, error.c_str());
+        std::printf("%-36s %-5s error: %s\n", nombre.c_str(), nombre_rango, error.c_str());
       else
-        std::printf("%-36s %-5s %9.1f %9.1f %9.1f %10zu\n", r.comando.c_str(), nombre_rango, t.front(),
+      {
+        // An export's reply is its notice; its size is the file's.
+        if (r.extra.contains("ruta")) {
+          std::error_code ec;
+          const auto n = fs::file_size(pos::carpeta_generados(b.ctx.data_dir) / r.extra["ruta"].get<std::string>(), ec);
+          if (!ec) bytes = static_cast<size_t>(n);
+        }
+        std::printf("%-36s %-5s %9.1f %9.1f %9.1f %10zu\n", nombre.c_str(), nombre_rango, t.front(),
                     t[t.size() / 2], t.back(), bytes);
+      }
       std::fflush(stdout);
     }
   }

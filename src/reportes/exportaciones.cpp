@@ -435,7 +435,7 @@ Result<std::nullptr_t> exportar_tabla_pdf(Context& ctx, TablaPdfArgs a) {
 class TablaXlsxEnArchivo final : public TablaEnArchivo {
  public:
   TablaXlsxEnArchivo(ArchivoExportado archivo, const std::filesystem::path& temporal)
-      : archivo_(std::move(archivo)), libro_(std::make_unique<EscritorXlsx>(archivo_.temporal(), temporal)) {}
+      : archivo_(std::move(archivo)), libro_(std::make_unique<EscritorXlsx>(archivo_.temporal(), temporal, true)) {}
   Result<void> iniciar(const CabeceraTabla& c) {
     lxw_workbook* wb = libro_->wb();
     if (!wb) return fail("no se pudo crear el libro");

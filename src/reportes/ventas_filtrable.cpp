@@ -148,7 +148,7 @@ struct FiltroVentas {
     return 2 + cajero.has_value() + cliente_id.has_value() + forma_pago.has_value() + tipo_documento.has_value() +
            categoria_id.has_value();
   }
-  // Binds ?1 to the last filter's number; answers that number.
+  // Binds the range and the filters from ?1 on; answers the last number bound.
   int enlazar(Stmt& st) const {
     int n = 0;
     st.bind(++n, fecha_desde);
@@ -162,8 +162,9 @@ struct FiltroVentas {
   }
 };
 
-// A listed sale counts in the figures unless it is voided by either mark.
-#define POS_CUENTA_EN_CIFRAS "(COALESCE(v.anulada, 0) = 0 AND COALESCE(v.estado, '') != 'ANULADA')"
+// A listed sale counts in the figures when it is a sale of the reports (the
+// list may hold voided ones too).
+#define POS_CUENTA_EN_CIFRAS "(" POS_VENTA_DEL_REPORTE("v.") ")"
 
 // A sale's discounts: its own and its lines', which the invoice adds up too.
 #define POS_DESCUENTOS_DE_VENTA \

@@ -18,10 +18,11 @@ EscritorXlsx::EscritorXlsx() {
   wb_ = workbook_new_opt(ruta_.c_str(), &opciones);
 }
 
-EscritorXlsx::EscritorXlsx(const std::filesystem::path& ruta, const std::filesystem::path& temporal)
+EscritorXlsx::EscritorXlsx(const std::filesystem::path& ruta, const std::filesystem::path& temporal, bool por_filas)
     : ruta_(ruta.string()), temporal_(temporal.string()) {
   lxw_workbook_options opciones{};
   opciones.tmpdir = temporal_.data();
+  opciones.constant_memory = por_filas ? LXW_TRUE : LXW_FALSE;
   wb_ = workbook_new_opt(ruta_.c_str(), &opciones);
 }
 

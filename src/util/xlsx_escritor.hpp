@@ -20,7 +20,10 @@ namespace pos {
 class EscritorXlsx {
  public:
   EscritorXlsx();
-  EscritorXlsx(const std::filesystem::path& ruta, const std::filesystem::path& temporal);
+  // With `por_filas` the sheet's rows are written to disk as they are done
+  // (each row's cells in one go, rows in order), so a sheet of any length
+  // never sits in memory.
+  EscritorXlsx(const std::filesystem::path& ruta, const std::filesystem::path& temporal, bool por_filas = false);
   ~EscritorXlsx();
   EscritorXlsx(const EscritorXlsx&) = delete;
   EscritorXlsx& operator=(const EscritorXlsx&) = delete;
