@@ -1,107 +1,93 @@
 // The owner's view from a phone: today's dashboard, the sales of a day, the
 // SRI status and the bank accounts.
+#include <algorithm>
 #include <ctime>
 #include <string>
 
 #include "util/reloj.hpp"
-#include "db/ventas_que_cuentan.hpp"
 #include "movil/enrutador.hpp"
-#include "reportes/lineas_vendidas.hpp"
 #include "util/money.hpp"
 
 namespace pos::movil {
 
 namespace {
 
-// Today's and yesterday's sales as ranges of the date-time text, so the date
-// index narrows them.
-#define HOY "v.fecha >= date('now','localtime') AND v.fecha < date('now','+1 day','localtime')"
-#define AYER "v.fecha >= date('now','-1 day','localtime') AND v.fecha < date('now','localtime')"
-
-Api<json> dashboard(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll);
-  if (!u) return std::unexpected(u.error());
-  auto l = e.db().lectura();
-  auto& c = *l;
-  int64_t cuenta = 0;
-  double total = 0, iva = 0, ayer = 0;
-  ignorar_fallo([&] {
-    auto st = c.prepare("SELECT COUNT(*), COALESCE(SUM(v.total), 0), COALESCE(SUM(v.iva), 0) FROM ventas v WHERE " HOY
-                        " AND " POS_VENTA_QUE_CUENTA("v."));
-    if (st.step()) {
-      cuenta = st.i64(0);
-      total = round_cents(st.num(1));
-      iva = round_cents(st.num(2));
-    }
-  });
-  json formas = json::array();
-  {
-    auto st = c.prepare("SELECT v.forma_pago, COUNT(*), COALESCE(SUM(v.total), 0) AS t FROM ventas v WHERE " HOY
-                        " AND " POS_VENTA_QUE_CUENTA("v.") " GROUP BY v.forma_pago ORDER BY t DESC");
-    while (st.step()) formas.push_back({{"forma_pago", st.text(0)}, {"count", st.i64(1)}, {"total", round_cents(st.num(2))}});
-  }
-  // Today's best sellers as the best-sellers report counts them: in base
-  // units (a six-pack sold is six bottles), of products that still exist.
-  json top = json::array();
-  ignorar_fallo([&] {
-    const std::string hoy = c.scalar_text("SELECT date('now', 'localtime')").value_or("");
-    ProductosDeLasLineas productos(c);
-    const auto vendidos = vendido_por_producto(c, productos, hoy, hoy, [](const auto& x, const auto& y) {
-      return x.v.cantidad != y.v.cantidad ? x.v.cantidad > y.v.cantidad : x.producto->nombre < y.producto->nombre;
-    });
-    for (size_t i = 0; i < vendidos.size() && i < 5; ++i)
-      top.push_back({{"nombre", vendidos[i].producto->nombre},
-                     {"unidades", vendidos[i].v.cantidad},
-                     {"importe", round_cents(vendidos[i].v.ingreso)}});
-  });
-  json caja = nullptr;
-  ignorar_fallo([&] {
-    auto st = c.prepare("SELECT id, fecha_apertura, monto_inicial, monto_ventas, monto_esperado, usuario FROM caja "
-                        "WHERE estado = 'ABIERTA' ORDER BY id DESC LIMIT 1");
-    if (st.step())
-      caja = json{{"id", st.i64(0)},           {"fecha_apertura", st.text(1)},    {"monto_inicial", st.num(2)},
-                  {"monto_ventas", st.num(3)}, {"monto_esperado", st.num(4)}, {"usuario", st.is_null(5) ? json(nullptr) : json(st.text(5))}};
-  });
-  int64_t cxc_n = 0;
-  double cxc_total = 0;
-  ignorar_fallo([&] {
-    auto st = c.prepare("SELECT COUNT(*), COALESCE(SUM(saldo), 0) FROM cuentas_por_cobrar WHERE estado NOT IN ('PAGADA', 'ANULADA')");
-    if (st.step()) {
-      cxc_n = st.i64(0);
-      cxc_total = round_cents(st.num(1));
-    }
-  });
-  int64_t critico = 0;
-  ignorar_fallo([&] {
-    critico = c.scalar_i64("SELECT COUNT(*) FROM productos WHERE activo = 1 AND COALESCE(no_controla_stock, 0) = 0 "
-                           "AND stock_minimo > 0 AND stock_actual <= stock_minimo")
-                  .value_or(0);
-  });
-  ignorar_fallo([&] {
-    ayer = round_cents(
-        c.scalar_num("SELECT COALESCE(SUM(v.total), 0) FROM ventas v WHERE " AYER " AND " POS_VENTA_QUE_CUENTA("v."))
-            .value_or(0));
-  });
-  const double promedio = cuenta > 0 ? round_cents(total / static_cast<double>(cuenta)) : 0.0;
-  const double vs = ayer > 0.01 ? round_cents((total - ayer) / ayer * 100.0) : 0.0;
-  return json{{"ok", true},
-              {"ventas_hoy",
-               {{"count", cuenta}, {"total", total}, {"iva", iva}, {"ticket_promedio", promedio}, {"vs_ayer_pct", vs},
-                {"ayer_total", ayer}}},
-              {"formas_pago", std::move(formas)},
-              {"top_productos", std::move(top)},
-              {"caja", std::move(caja)},
-              {"cxc", {{"count", cxc_n}, {"total", cxc_total}}},
-              {"stock_critico_count", critico}};
-}
-
-std::string hoy_local() {
-  std::time_t t = reloj::ahora();
+// The shop's day `dias` days ago (0: today), as "%Y-%m-%d".
+std::string dia_local(int dias = 0) {
+  std::time_t t = reloj::ahora() - static_cast<std::time_t>(dias) * 24 * 60 * 60;
   std::tm tm{};
   localtime_r(&t, &tm);
   char buf[16];
   std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
   return buf;
+}
+std::string hoy_local() { return dia_local(0); }
+
+double numero(const json& j, const char* clave) {
+  auto it = j.find(clave);
+  return it != j.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+// The owner's day, from the screens that show it at the window: the sales
+// report of today and of yesterday, today's best sellers, the caller's open
+// drawer, the receivables report and the low-stock alerts. The figures are
+// theirs: the same sales count, the same totals.
+Api<json> dashboard(Estado& e, const Llamada& ll) {
+  auto u = llamante(e, ll);
+  if (!u) return std::unexpected(u.error());
+  const std::string hoy = hoy_local(), ayer = dia_local(1);
+  auto ventas = comando(e, *u, "reporte_ventas_filtrable", json{{"fechaDesde", hoy}, {"fechaHasta", hoy}}, 500);
+  if (!ventas) return std::unexpected(ventas.error());
+  auto de_ayer = comando(e, *u, "reporte_ventas_filtrable", json{{"fechaDesde", ayer}, {"fechaHasta", ayer}}, 500);
+  if (!de_ayer) return std::unexpected(de_ayer.error());
+  auto mas_vendidos =
+      comando(e, *u, "productos_mas_vendidos_reporte", json{{"fechaInicio", hoy}, {"fechaFin", hoy}, {"limite", 5}}, 500);
+  if (!mas_vendidos) return std::unexpected(mas_vendidos.error());
+  auto caja = comando(e, *u, "obtener_caja_abierta", json::object(), 500);
+  if (!caja) return std::unexpected(caja.error());
+  auto cxc = comando(e, *u, "reporte_cxc_por_cliente", json::object(), 500);
+  if (!cxc) return std::unexpected(cxc.error());
+  auto stock_bajo = comando(e, *u, "alertas_stock_bajo", json::object(), 500);
+  if (!stock_bajo) return std::unexpected(stock_bajo.error());
+
+  const int64_t cuenta = ventas->value("num_ventas", int64_t{0});
+  const double total = numero(*ventas, "total_global"), iva = numero(*ventas, "iva_global");
+  const double total_ayer = numero(*de_ayer, "total_global");
+  json formas = json::array();
+  for (const auto& f : ventas->value("por_forma_pago", json::array()))
+    formas.push_back({{"forma_pago", f.value("forma_pago", "")}, {"count", f.value("num_ventas", int64_t{0})},
+                      {"total", numero(f, "total")}});
+  std::stable_sort(formas.begin(), formas.end(),
+                   [](const json& a, const json& b) { return a["total"].get<double>() > b["total"].get<double>(); });
+  json top = json::array();
+  for (const auto& p : *mas_vendidos)
+    top.push_back({{"nombre", p.value("nombre", "")}, {"unidades", numero(p, "cantidad_total")},
+                   {"importe", numero(p, "total_vendido")}});
+  json la_caja = nullptr;
+  if (caja->is_object())
+    la_caja = json{{"id", (*caja)["id"]},
+                   {"fecha_apertura", caja->value("fecha_apertura", "")},
+                   {"monto_inicial", numero(*caja, "monto_inicial")},
+                   {"monto_ventas", numero(*caja, "monto_ventas")},
+                   {"monto_esperado", numero(*caja, "monto_esperado")},
+                   {"usuario", caja->contains("usuario") ? (*caja)["usuario"] : json(nullptr)}};
+  int64_t cxc_n = 0;
+  int64_t cxc_centavos = 0;
+  for (const auto& c : *cxc) {
+    cxc_n += c.value("num_cuentas", int64_t{0});
+    cxc_centavos += a_centavos(numero(c, "saldo_pendiente"));
+  }
+  const double promedio = cuenta > 0 ? round_cents(total / static_cast<double>(cuenta)) : 0.0;
+  const double vs = total_ayer > 0.01 ? round_cents((total - total_ayer) / total_ayer * 100.0) : 0.0;
+  return json{{"ok", true},
+              {"ventas_hoy",
+               {{"count", cuenta}, {"total", total}, {"iva", iva}, {"ticket_promedio", promedio}, {"vs_ayer_pct", vs},
+                {"ayer_total", total_ayer}}},
+              {"formas_pago", std::move(formas)},
+              {"top_productos", std::move(top)},
+              {"caja", std::move(la_caja)},
+              {"cxc", {{"count", cxc_n}, {"total", de_centavos(cxc_centavos)}}},
+              {"stock_critico_count", stock_bajo->size()}};
 }
 
 Api<json> ventas_dia(Estado& e, const Llamada& ll) {
@@ -156,9 +142,6 @@ Api<json> cuentas_banco(Estado& e, const Llamada& ll) {
   return json{{"ok", true}, {"cuentas", std::move(cuentas)}};
 }
 
-#undef HOY
-#undef AYER
-
 }  // namespace
 
 std::vector<DefRuta> rutas_panel() {
@@ -166,9 +149,10 @@ std::vector<DefRuta> rutas_panel() {
       {"GET", "/api/v1/app/ventas", ventas_dia, nullptr, Consulta::VentasDia, {"listar_ventas_dia"}},
       {"GET", "/api/v1/app/cuentas-banco", cuentas_banco, nullptr, Consulta::Ninguna, {"listar_cuentas_banco"}},
       {"GET", "/api/v1/app/sri/estado", estado_sri, nullptr, Consulta::Ninguna, {"obtener_estado_sri"}},
-      // The day's figures are the sales reports' and the drawer's.
+      // The day's figures are the home and report screens'.
       {"GET", "/api/v1/app/dashboard/hoy", dashboard, nullptr, Consulta::Ninguna,
-       {"reporte_ventas_filtrable", "obtener_caja_abierta"}},
+       {"reporte_ventas_filtrable", "productos_mas_vendidos_reporte", "obtener_caja_abierta", "reporte_cxc_por_cliente",
+        "alertas_stock_bajo"}},
   };
 }
 
