@@ -3764,6 +3764,7 @@ export interface RetencionEmitidaResumen {
   total: number;
   estado_sri: string;
   anulada: boolean;
+  acciones: AccionesDocumentoContable;
 }
 
 export interface RetencionRecibida {
