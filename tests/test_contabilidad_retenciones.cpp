@@ -219,14 +219,43 @@ TEST_F(Retenciones, AnularAnotaElMotivoUnaSolaVez) {
   EXPECT_EQ(ret(con_nota, "observacion"), "pago parcial · ANULADA: Sin motivo");
   ok("contabilidad_anular_retencion", {{"id", sin_nota}, {"motivo", "Error de digitación"}});
   EXPECT_EQ(ret(sin_nota, "observacion"), "ANULADA: Error de digitación");
-  ok("contabilidad_anular_retencion", {{"id", autorizada}});
-  EXPECT_EQ(ret(autorizada, "estado_sri"), "AUTORIZADA");
-  EXPECT_EQ(ok("contabilidad_obtener_retencion", {{"id", autorizada}})["anulada"], true);
+  // An authorised voucher stands at the authority: it is not voided here.
+  EXPECT_EQ(err("contabilidad_anular_retencion", {{"id", autorizada}}),
+            "No se puede anular una retención AUTORIZADA por el SRI");
+  EXPECT_EQ(ok("contabilidad_obtener_retencion", {{"id", autorizada}})["anulada"], false);
 
   EXPECT_EQ(err("contabilidad_anular_retencion", {{"id", sin_nota}}), "La retención ya está anulada");
   EXPECT_EQ(ret(sin_nota, "observacion"), "ANULADA: Error de digitación");
   EXPECT_EQ(err("contabilidad_anular_retencion", {{"id", 999}}), "Retención no encontrada");
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retencion_emitida_detalles"), 6);
+}
+
+// What a voucher's state allows, as the list gives it, and that the void
+// accepts exactly that; the emission's and the RIDE's refusals by state are
+// the same rule (contabilidad::acciones_documento_contable), tested with
+// the debit notes and settlements.
+TEST_F(Retenciones, LasAccionesDeLaListaSonLasQueAceptaLaAnulacion) {
+  struct Caso {
+    std::string nombre, ajuste;
+    bool emitir_sri, anular, ride;
+  };
+  const std::vector<Caso> casos = {
+      {"sin emitir", "", true, true, false},
+      {"pendiente", "estado_sri = 'PENDIENTE'", true, true, false},
+      {"rechazada", "estado_sri = 'RECHAZADA'", true, true, false},
+      {"autorizada", "estado_sri = 'AUTORIZADA'", false, false, true},
+      {"anulada", "anulada = 1", false, false, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const int64_t id = retencion(compra_);
+    if (!c.ajuste.empty()) sql("UPDATE retenciones_emitidas SET " + c.ajuste + " WHERE id = " + std::to_string(id));
+    json en_lista = "no está en la lista";
+    for (const auto& f : ok("contabilidad_listar_retenciones", {{"fechaDesde", nullptr}, {"fechaHasta", nullptr}}))
+      if (f["id"] == id) en_lista = f["acciones"];
+    EXPECT_EQ(en_lista, json({{"emitir_sri", c.emitir_sri}, {"anular", c.anular}, {"ride", c.ride}}));
+    EXPECT_EQ(invoke("contabilidad_anular_retencion", {{"id", id}}).has_value(), c.anular);
+  }
 }
 
 TEST_F(Retenciones, ObtenerSinFilaRelacionadaNoLaEncuentra) {

@@ -1,8 +1,9 @@
 // The buttons of purchases, serials, service advances and the accounting
-// documents follow what the back end's reply says each record allows. Each
-// reply is rewritten on its way to the page so that its flags say the
-// opposite of what the record's state would suggest: a screen that decided by
-// the state would show what the flags withhold, or hide what they grant.
+// documents (withholding vouchers, settlements, debit notes) follow what the
+// back end's reply says each record allows. Each reply is rewritten on its
+// way to the page so that its flags say the opposite of what the record's
+// state would suggest: a screen that decided by the state would show what
+// the flags withhold, or hide what they grant.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { abrirNavegador, cambiarRespuesta, entrarConPin, ipc } from '../lib/app.mjs';
@@ -34,7 +35,13 @@ describe('los botones de cada registro siguen las acciones de la respuesta', () 
           autorizacion: '1234567890',
         },
       });
-    ids.registrada = (await compra('queda registrada')).compra.numero;
+    const registrada = (await compra('queda registrada')).compra;
+    ids.registrada = registrada.numero;
+    ids.retencion = (
+      await ipc(app, 'contabilidad_crear_retencion', {
+        input: { compra_id: registrada.id, items: [{ tipo: 'RENTA', codigo_sri: '312', base_imponible: 160, porcentaje: 1.75, valor: 2.8 }] },
+      })
+    ).numero;
     const anulada = (await compra('se anula')).compra;
     ids.anulada = anulada.numero;
     await ipc(app, 'anular_compra', { id: anulada.id, motivo: 'error de digitación', forzarStockNegativo: null });
@@ -108,6 +115,18 @@ describe('los botones de cada registro siguen las acciones de la respuesta', () 
     assert.deepEqual(await textos(abonos.locator('li')), ['🗑 Eliminar']);
     await page.unroute('**/ipc/st_listar_abonos');
     await page.keyboard.press('Escape');
+  });
+
+  it('contabilidad, comprobantes de retención: Enviar, PDF y Anular', async () => {
+    const { page } = nav;
+    // Never sent: the reply as if it were authorised.
+    await cambiarRespuesta(page, 'contabilidad_listar_retenciones', conAccionesInvertidas);
+    await irA(page, app, '/contabilidad');
+    await page.getByRole('tab', { name: '📋 Comprobantes emitidos' }).click();
+    const fila = page.getByRole('row').filter({ hasText: ids.retencion });
+    await fila.waitFor();
+    assert.deepEqual(await textos(fila), ['📄 PDF']);
+    await page.unroute('**/ipc/contabilidad_listar_retenciones');
   });
 
   for (const [pestana, comando] of [

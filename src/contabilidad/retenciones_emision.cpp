@@ -260,8 +260,8 @@ ResultadoEmisionDocumento a_resultado(const ResultadoEmisionSri& r) {
 // What every emission checks of the voucher and the business before it
 // numbers anything.
 std::optional<std::string> negativa(const RetencionPorEmitir& r, const std::vector<ItemRetencionEmitida>& lineas) {
-  if (r.anulada != 0) return "La retención está anulada";
-  if (r.estado_sri == "AUTORIZADA") return "Esta retención ya fue autorizada por el SRI";
+  if (!contabilidad::acciones_documento_contable(r.anulada != 0, r.estado_sri).emitir_sri)
+    return r.anulada != 0 ? "La retención está anulada" : "Esta retención ya fue autorizada por el SRI";
   if (lineas.empty()) return "La retención no tiene líneas";
   return std::nullopt;
 }

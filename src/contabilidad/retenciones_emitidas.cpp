@@ -152,8 +152,9 @@ struct RetencionPorAnular {
   int64_t anulada = 0;
   std::optional<int64_t> cxp_id;
   std::optional<double> cxp_descontado;
+  std::optional<std::string> estado_sri;
   POS_RECORD(RetencionPorAnular, POS_ALL, POS_REQ(compra_id), POS_REQ(total), POS_REQ(anulada), POS_OPT(cxp_id),
-             POS_OPT(cxp_descontado))
+             POS_OPT(cxp_descontado), POS_OPT(estado_sri))
 };
 
 // Gives back to payable `cuenta_id` the amount a voucher took from it. A
@@ -176,14 +177,17 @@ Result<std::nullptr_t> contabilidad_anular_retencion(Context& ctx, AnularRetenci
   RetencionPorAnular r;
   try {
     auto st = c->prepare(
-        "SELECT compra_id, total, anulada, cxp_id, cxp_descontado FROM retenciones_emitidas WHERE id = ?1");
+        "SELECT compra_id, total, anulada, cxp_id, cxp_descontado, estado_sri FROM retenciones_emitidas WHERE id = ?1");
     st.bind(1, a.id);
     if (!st.step()) return fail(kNoEncontrada);
     r = filas::leer<RetencionPorAnular>(st, filas::Rigor::Tipada);
   } catch (const std::exception&) {
     return fail(kNoEncontrada);
   }
-  if (r.anulada != 0) return fail("La retención ya está anulada");
+  // An authorised voucher stands at the authority: voiding it here alone
+  // would give the payable back while the supplier's withholding stays.
+  if (auto no = contabilidad::negativa_anular_documento("retención", r.anulada != 0, r.estado_sri.value_or("NO_APLICA")))
+    return fail(*no);
   const std::string motivo = a.motivo.value_or("Sin motivo");
 
   Transaction tx(*c);
@@ -316,9 +320,10 @@ Result<std::vector<RetencionEmitidaResumen>> contabilidad_listar_retenciones(Con
   while (st.step()) {
     try {
       auto f = filas::leer<FilaResumen>(st, filas::Rigor::Tipada);
+      const auto acciones = contabilidad::acciones_documento_contable(f.anulada != 0, f.estado_sri);
       out.push_back({f.id, std::move(f.numero), std::move(f.fecha_emision), std::move(f.proveedor_nombre),
                      std::move(f.proveedor_ruc), std::move(f.numero_documento_referencia), f.total,
-                     std::move(f.estado_sri), f.anulada != 0});
+                     std::move(f.estado_sri), f.anulada != 0, acciones});
     } catch (const std::exception&) {
       // an unreadable row is left out
     }

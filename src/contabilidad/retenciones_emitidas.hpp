@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/registry.hpp"
+#include "contabilidad/documentos_contables.hpp"
 #include "records/record.hpp"
 
 namespace pos {
@@ -85,9 +86,10 @@ struct RetencionEmitidaResumen {
   double total = 0;
   std::string estado_sri;
   bool anulada = false;
+  contabilidad::AccionesDocumentoContable acciones;  // as for debit notes and settlements
   POS_RECORD(RetencionEmitidaResumen, POS_ALL, POS_REQ(id), POS_REQ(numero), POS_REQ(fecha_emision),
              POS_REQ(proveedor_nombre), POS_OPT(proveedor_ruc), POS_OPT(numero_documento_referencia), POS_REQ(total),
-             POS_REQ(estado_sri), POS_REQ(anulada))
+             POS_REQ(estado_sri), POS_REQ(anulada), POS_REQ(acciones))
 };
 
 // The permission that creating, voiding and emitting a voucher needs.

@@ -3813,6 +3813,7 @@ export interface RetencionEmitidaResumen {
   total: number;
   estado_sri: string;
   anulada: boolean;
+  acciones: AccionesDocumentoContable;
 }
 
 export interface RetencionRecibida {

@@ -289,7 +289,7 @@ export default function Retenciones({ config }: { config: ConfigContable | null 
           </thead>
           <tbody>
             {filas.map((r) => {
-              const autorizada = r.estado_sri === 'AUTORIZADA';
+              const a = r.acciones;
               return (
                 <tr key={r.id} style={r.anulada ? { opacity: 0.5 } : undefined}>
                   <td>
@@ -302,18 +302,18 @@ export default function Retenciones({ config }: { config: ConfigContable | null 
                   <td>{dinero(r.total)}</td>
                   <td>{insigniaEstado(r.estado_sri)}</td>
                   <td>
-                    {!r.anulada && !autorizada && (
+                    {a.emitir_sri && (
                       <button type="button" className="btn btn-primario" title="Firmar con P12 y enviar al SRI (recepción + autorización)"
                         disabled={enviando === r.id} onClick={() => void enviar(r)}>
                         {enviando === r.id ? '⏳ Enviando...' : r.estado_sri === 'PENDIENTE' || r.estado_sri === 'RECHAZADA' ? '↻ Reintentar SRI' : '📤 Enviar SRI'}
                       </button>
                     )}
-                    {!r.anulada && (
+                    {a.ride && (
                       <button type="button" className="btn btn-secundario" title="Generar y descargar el RIDE (PDF) del comprobante" onClick={() => void pdf(r)}>
                         📄 PDF
                       </button>
                     )}
-                    {!r.anulada && !autorizada && (
+                    {a.anular && (
                       <button type="button" className="btn btn-peligro" onClick={() => void anular(r)}>
                         Anular
                       </button>
