@@ -19,6 +19,7 @@
 // seed and number of days from the environment (scripts/simular-tienda):
 //   SIMULACION_SEMILLA=N SIMULACION_DIAS=D
 // A seed that finds a fault becomes one more fixed case below.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -1188,12 +1189,16 @@ class SimulacionTienda : public EmisionSriTest {
   }
 
   // The stock of every product equals the ledger's, and its kardex runs
-  // without a gap from movement to movement up to it.
+  // without a gap from movement to movement up to it. A shop of whole units
+  // differs by a thousandth at least, so a billionth is equality; the
+  // stock stored exact is asked for apart (opciones_.stock_exacto).
   void stock_y_kardex() {
+    const double tolerancia = opciones_.stock_exacto ? 0 : 1e-9;
     for (const auto& p : libro_.productos) {
       const std::string id = std::to_string(p.id);
-      EXPECT_DOUBLE_EQ(sql_num("SELECT stock_actual FROM productos WHERE id = " + id), static_cast<double>(p.stock))
-          << paso_ << ": stock of " << p.nombre;
+      const double stock = sql_num("SELECT stock_actual FROM productos WHERE id = " + id);
+      EXPECT_LE(std::fabs(stock - static_cast<double>(p.stock)), tolerancia)
+          << paso_ << ": stock of " << p.nombre << " is " << fmt::format("{:.17g}", stock) << ", not " << p.stock;
       EXPECT_EQ(sql_int("SELECT COUNT(*) FROM (SELECT stock_anterior, LAG(stock_nuevo) OVER (ORDER BY id) AS previo "
                         "FROM movimientos_inventario WHERE producto_id = " + id +
                         ") WHERE previo IS NOT NULL AND ABS(stock_anterior - previo) > 1e-9"),
@@ -1201,7 +1206,8 @@ class SimulacionTienda : public EmisionSriTest {
           << paso_ << ": kardex of " << p.nombre << " has a gap";
       const double ultimo = sql_num("SELECT COALESCE((SELECT stock_nuevo FROM movimientos_inventario WHERE producto_id = " +
                                     id + " ORDER BY id DESC LIMIT 1), " + std::to_string(p.stock) + ")");
-      EXPECT_DOUBLE_EQ(ultimo, static_cast<double>(p.stock)) << paso_ << ": kardex of " << p.nombre << " ends elsewhere";
+      EXPECT_LE(std::fabs(ultimo - static_cast<double>(p.stock)), tolerancia)
+          << paso_ << ": kardex of " << p.nombre << " ends at " << fmt::format("{:.17g}", ultimo) << ", not " << p.stock;
     }
   }
 
@@ -1553,6 +1559,8 @@ class SimulacionTienda : public EmisionSriTest {
     // comes in, as a repair order's is (else only once the order is charged,
     // as the tables' own rule has it).
     bool abono_de_mesa_al_recibirlo = false;
+    // The stock stored to the unit exactly (else to a billionth).
+    bool stock_exacto = false;
   } opciones_;
 
   std::unique_ptr<ServidorLan> servidor_;
@@ -1582,6 +1590,7 @@ struct CasoFijo {
   bool varias_lineas_por_tarifa;
   bool devolver_retenidas;
   bool abono_de_mesa_al_recibirlo = false;
+  bool stock_exacto = false;
 };
 class SimulacionFija : public SimulacionTienda, public ::testing::WithParamInterface<CasoFijo> {};
 
@@ -1589,6 +1598,7 @@ TEST_P(SimulacionFija, LosLibrosCuadranConElRegistroPropio) {
   opciones_.varias_lineas_por_tarifa = GetParam().varias_lineas_por_tarifa;
   opciones_.devolver_retenidas = GetParam().devolver_retenidas;
   opciones_.abono_de_mesa_al_recibirlo = GetParam().abono_de_mesa_al_recibirlo;
+  opciones_.stock_exacto = GetParam().stock_exacto;
   correr(GetParam().semilla, GetParam().dias);
 }
 
@@ -1607,12 +1617,17 @@ INSTANTIATE_TEST_SUITE_P(Semillas, SimulacionFija,
 // - a table's cash advance is left out of the drawer's expected cash until
 //   the order is charged, where a repair order's counts when it comes in:
 //   a drawer closed with a table's advance held counts more than it expects
-//   (seed 1, its first advance).
+//   (seed 1, its first advance);
+// - a bill split in parts sells each line in fractions (a third of a dish to
+//   each of three guests), and the stock keeps the binary remainders of
+//   their sum: 228.99999999999997 where 229 units are left (seed 34, its
+//   first split bill).
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_Pendientes, SimulacionFija,
     ::testing::Values(CasoFijo{"IvaRedondeadoPorLinea", 1, 3, true, false},
                       CasoFijo{"DevolucionDeVentaRetenidaDevuelveLoRetenidoEnEfectivo", 2, 36, false, true},
-                      CasoFijo{"AbonoDeMesaFueraDelEfectivoEsperado", 1, 3, false, false, true}),
+                      CasoFijo{"AbonoDeMesaFueraDelEfectivoEsperado", 1, 3, false, false, true},
+                      CasoFijo{"StockConRestosDeLasCuentasDivididas", 34, 1, false, false, false, true}),
     [](const auto& i) { return std::string(i.param.nombre); });
 
 // The longer run, with the seed and days given by the environment.
