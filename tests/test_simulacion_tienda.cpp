@@ -276,6 +276,16 @@ class SimulacionTienda : public EmisionSriTest {
       con_clave.emplace_back(kCabeceraIdempotencia, "simulacion-venta-" + std::to_string(++operaciones_telefono_) +
                                                         "-aaaaaaaa");
       r = http("POST", "/api/v1/app/ventas", args["venta"], con_clave);
+      if (repetir_en_el_telefono_ && r.first == 200) {
+        // The reply was lost on the way: the phone sends the sale again with
+        // its key and must get the same sale back, never a second one.
+        repetir_en_el_telefono_ = false;
+        auto otra = http("POST", "/api/v1/app/ventas", args["venta"], con_clave);
+        EXPECT_EQ(otra.first, 200) << paso_ << ": the phone's retry " << otra.second.dump();
+        EXPECT_EQ(otra.second["resultado"]["venta"]["id"], r.second["resultado"]["venta"]["id"])
+            << paso_ << ": the phone's retry made another sale";
+        ++hechos_["venta repetida por el teléfono"];
+      }
     } else {
       return fail(TipoError::Invalido, "el teléfono no llega a " + comando);
     }
@@ -498,7 +508,9 @@ class SimulacionTienda : public EmisionSriTest {
       pedido_json["tipo_documento"] = "FACTURA";
       pedido_json["cliente_id"] = libro_.clientes[v.cliente].id;
     }
+    repetir_en_el_telefono_ = c.comparte && azar() % 5 == 0;
     auto r = exigir(c, "registrar_venta", {{"venta", pedido_json}});
+    repetir_en_el_telefono_ = false;
     if (!r) return;
     const json& venta = (*r)["venta"];
     v.id = venta["id"].get<int64_t>();
@@ -1574,6 +1586,7 @@ class SimulacionTienda : public EmisionSriTest {
   int64_t proveedor_ = 0, banco_ = 0, telefono_id_ = 0;
   std::string token_telefono_;
   int operaciones_telefono_ = 0;
+  bool repetir_en_el_telefono_ = false;
   std::map<std::string, int> hechos_;  // what the run did, by kind, for its summary
   int64_t xml_visto_venta_ = 0, xml_visto_nota_ = 0;
   uint64_t semilla_ = 0;
