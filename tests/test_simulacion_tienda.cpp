@@ -138,6 +138,8 @@ struct VentaSim {
   bool nota_autorizada = false;  // its note of credit authorised
   bool mesa = false;              // a table's order, charged through its own commands
   std::string dia_nota;
+  size_t cajon = 0;  // the drawer its cash went to
+  int sesion = 0;    // that drawer's session (its openings, counted)
   std::map<int, std::pair<Centavos, Centavos>> tasas;  // per rate: base and VAT
   std::string dia;
 };
@@ -181,6 +183,7 @@ struct Cajero {
   bool abierta = false;
   Centavos esperado = 0;  // the ledger's expected cash while open
   bool es_admin = false;
+  int sesion = 0;  // openings of its drawer so far
   // The drawer its cash goes to: its own, or (a phone's) the window's.
   size_t cajon = 0;
   bool cajon_propio() const { return !comparte; }
@@ -199,6 +202,7 @@ struct Libro {
   std::vector<GuiaSim> guias;
   std::vector<Centavos> esperado;  // per drawer
   std::vector<bool> abierta;       // per drawer
+  std::vector<int> sesion;         // per drawer
   Centavos deuda_proveedor = 0;
   Centavos depositado = 0;
   Centavos gastado = 0;
@@ -413,6 +417,14 @@ class SimulacionTienda : public EmisionSriTest {
     if (!exigir(c, "abrir_caja", {{"montoInicial", a_dolares(monto)}})) return;
     c.abierta = true;
     c.esperado = monto;
+    ++c.sesion;
+  }
+
+  // A sale into the ledger, in the session of the drawer its cash went to.
+  void asentar(VentaSim v, size_t cajon) {
+    v.cajon = cajon;
+    v.sesion = cajeros_[cajon].sesion;
+    libro_.ventas.push_back(std::move(v));
   }
 
   // The ledger's base and VAT of a set of lines: a price without VAT puts
@@ -524,9 +536,10 @@ class SimulacionTienda : public EmisionSriTest {
       v.cuenta = cuenta_por_cobrar_de(v.id);
       v.saldo = v.total;
     }
-    libro_.ventas.push_back(v);
+    const bool factura = v.factura;
+    asentar(std::move(v), c.cajon);
     ++hechos_["venta por " + c.nombre];
-    if (v.factura) emitir(libro_.ventas.back(), azar);
+    if (factura) emitir(libro_.ventas.back(), azar);
   }
 
   // ------------------------------------------------------------ the tax authority
@@ -952,7 +965,7 @@ class SimulacionTienda : public EmisionSriTest {
     v.id = sql_int("SELECT COALESCE(MIN(id), 0) FROM ventas WHERE id > " + antes);
     for (const auto& l : lineas) libro_.productos[l.producto].stock -= l.cantidad;
     ventana().esperado += opciones_.abono_de_mesa_al_recibirlo ? f.total - abono : f.total;
-    libro_.ventas.push_back(v);
+    asentar(std::move(v), 0);
   }
 
   // The repair shop at the window: an order received with its parts, cash
@@ -1038,7 +1051,7 @@ class SimulacionTienda : public EmisionSriTest {
         << paso_ << ": VAT of the sale of repair order " << o.id;
     for (const auto& l : o.lineas) libro_.productos[l.producto].stock -= l.cantidad;
     ventana().esperado += v.efectivo;
-    libro_.ventas.push_back(v);
+    asentar(std::move(v), 0);
     ordenes.erase(ordenes.begin() + static_cast<std::ptrdiff_t>(k));
     ++hechos_["orden cobrada"];
   }
@@ -1118,12 +1131,31 @@ class SimulacionTienda : public EmisionSriTest {
     v.efectivo = f.total;
     EXPECT_EQ(a_centavos((*r)["venta"]["total"].get<double>()), v.total) << paso_ << ": sale of delivery note " << g.id;
     ventana().esperado += v.efectivo;
-    libro_.ventas.push_back(v);
+    asentar(std::move(v), 0);
     guias.erase(guias.begin() + static_cast<std::ptrdiff_t>(k));
     ++hechos_["guía convertida en venta"];
   }
 
   static std::string p_codigo(size_t i) { return "SIM-" + std::to_string(i + 1); }
+
+  // The closing summary of a drawer's session gives the ledger's sales of
+  // it: every sale not voided, what came by card and what was sold on credit.
+  void resumen_de_la_sesion(const Cajero& c, int64_t caja_id) {
+    const size_t k = static_cast<size_t>(&c - cajeros_.data());
+    Centavos total = 0, fiado = 0;
+    int64_t n = 0;
+    for (const auto& v : libro_.ventas) {
+      if (v.cajon != k || v.sesion != c.sesion || v.anulada) continue;
+      total += v.total;
+      n += v.partes;
+      if (v.fiado) fiado += v.total;
+    }
+    auto r = exigir(ventana(), "obtener_resumen_caja", {{"cajaId", caja_id}});
+    if (!r) return;
+    EXPECT_EQ(a_centavos((*r)["total_ventas"].get<double>()), total) << paso_ << ": sales of the session of " << c.nombre;
+    EXPECT_EQ((*r)["num_ventas"].get<int64_t>(), n) << paso_ << ": number of sales of the session of " << c.nombre;
+    EXPECT_EQ(a_centavos((*r)["total_fiado"].get<double>()), fiado) << paso_ << ": credit sales of the session of " << c.nombre;
+  }
 
   void cerrar_cajas() {
     for (auto& c : cajeros_) {
@@ -1134,6 +1166,7 @@ class SimulacionTienda : public EmisionSriTest {
       EXPECT_EQ(a_centavos((*r)["caja"].value("monto_esperado", -1.0)), c.esperado)
           << paso_ << ": expected cash at closing of " << c.nombre;
       EXPECT_EQ(a_centavos((*r)["caja"].value("diferencia", -1.0)), 0) << paso_ << ": closing of " << c.nombre;
+      resumen_de_la_sesion(c, (*r)["caja"]["id"].get<int64_t>());
     }
   }
 
@@ -1144,8 +1177,10 @@ class SimulacionTienda : public EmisionSriTest {
     respaldo_ = libro_;
     respaldo_.esperado.clear();
     respaldo_.abierta.clear();
+    respaldo_.sesion.clear();
     for (const auto& c : cajeros_) {
       respaldo_.esperado.push_back(c.esperado);
+      respaldo_.sesion.push_back(c.sesion);
       respaldo_.abierta.push_back(c.abierta);
     }
     hay_respaldo_ = true;
@@ -1162,6 +1197,7 @@ class SimulacionTienda : public EmisionSriTest {
     libro_ = respaldo_;
     for (size_t i = 0; i < cajeros_.size(); ++i) {
       cajeros_[i].esperado = libro_.esperado[i];
+      cajeros_[i].sesion = libro_.sesion[i];
       cajeros_[i].abierta = libro_.abierta[i];
     }
     fondo_.clear();
