@@ -657,14 +657,14 @@ class SimulacionTienda : public EmisionSriTest {
   // A customer gives back the whole of a sale: a note of credit for an
   // authorised invoice, a return for any other document; neither while the
   // authority still decides on it. The drawer of the window hands back the
-  // cash the sale took; a receivable is lowered by what it still owes, and
-  // what the customer already paid of it comes back in cash.
+  // cash the sale took (a card's share goes back by the card); a receivable
+  // is lowered by what it still owes, and what the customer already paid
+  // of it comes back in cash.
   void devolver_una(std::mt19937_64& azar) {
     std::vector<size_t> candidatas;
     for (size_t i = 0; i < libro_.ventas.size(); ++i) {
       const auto& v = libro_.ventas[i];
-      // A card's share goes back by the card, outside any drawer.
-      if (v.anulada || v.devuelta || v.tarjeta || v.mesa) continue;
+      if (v.anulada || v.devuelta || v.mesa) continue;
       if (v.retenido > 0 && !opciones_.devolver_retenidas) continue;
       candidatas.push_back(i);
     }
