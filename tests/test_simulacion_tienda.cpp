@@ -138,6 +138,8 @@ struct VentaSim {
   bool nota_autorizada = false;  // its note of credit authorised
   bool mesa = false;              // a table's order, charged through its own commands
   std::string dia_nota;
+  int64_t nota = 0;            // its note of credit sent to the authority
+  Sri nota_sri = Sri::Ninguno;  // what the authority holds of that note
   size_t cajon = 0;  // the drawer its cash went to
   int sesion = 0;    // that drawer's session (its openings, counted)
   std::map<int, std::pair<Centavos, Centavos>> tasas;  // per rate: base and VAT
@@ -665,6 +667,7 @@ class SimulacionTienda : public EmisionSriTest {
     for (size_t i = 0; i < libro_.ventas.size(); ++i) {
       const auto& v = libro_.ventas[i];
       if (v.anulada || v.devuelta || v.mesa) continue;
+      if (v.tarjeta && v.efectivo == 0 && !opciones_.devolver_pagadas_con_tarjeta) continue;
       if (v.retenido > 0 && !opciones_.devolver_retenidas) continue;
       candidatas.push_back(i);
     }
@@ -701,17 +704,29 @@ class SimulacionTienda : public EmisionSriTest {
       v.saldo = 0;
     }
     if (nota && azar() % 2 == 0) {
-      // The note goes to the authority, which authorises it.
+      // The note goes to the authority, which authorises it, leaves it in
+      // process or returns it; only an authorised one is declared.
       const int64_t nc = (*r)["id"].get<int64_t>();
-      sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
-      sri_.autorizacion(AccionSri::responder(
-          FakeSri::respuesta_autorizacion("AUTORIZADO", std::to_string(3000000 + nc), kFechaAutorizacion)));
+      const int que = static_cast<int>(azar() % 6);
+      if (que < 4) {
+        sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
+        sri_.autorizacion(AccionSri::responder(
+            FakeSri::respuesta_autorizacion("AUTORIZADO", std::to_string(3000000 + nc), kFechaAutorizacion)));
+      } else if (que < 5) {
+        sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
+        sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")));
+      } else {
+        sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE ESTRUCTURA XML", "")));
+      }
       auto e = exigir(ventana(), "emitir_nota_credito_sri", {{"ncId", nc}});
       consultas_en_fondo();
       if (e) {
-        EXPECT_EQ((*e)["exito"], true) << paso_ << ": " << e->dump();
-        v.nota_autorizada = true;
-        ++hechos_["nota de crédito autorizada"];
+        EXPECT_EQ((*e)["exito"], que < 4) << paso_ << ": " << e->dump();
+        v.nota_autorizada = que < 4;
+        v.nota = nc;
+        v.nota_sri = que < 4 ? Sri::Autorizada : que < 5 ? Sri::Pendiente : Sri::Rechazada;
+        static const char* kNota[] = {"autorizada", "en proceso", "devuelta"};
+        ++hechos_[std::string("nota de crédito ") + kNota[que < 4 ? 0 : que < 5 ? 1 : 2]];
       }
     }
   }
@@ -1301,6 +1316,12 @@ class SimulacionTienda : public EmisionSriTest {
                 kEstado[static_cast<int>(v.sri)])
           << paso_ << ": state with the authority of sale " << v.id;
     }
+    for (const auto& v : libro_.ventas) {
+      if (v.nota_sri == Sri::Ninguno) continue;
+      EXPECT_EQ(sql_text("SELECT COALESCE(estado_sri, '') FROM notas_credito WHERE id = " + std::to_string(v.nota)),
+                kEstado[static_cast<int>(v.nota_sri)])
+          << paso_ << ": state with the authority of note of credit " << v.nota;
+    }
     EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas v WHERE (v.anulada = 1 OR v.estado = 'DEVUELTA') AND "
                       "v.estado_sri = 'AUTORIZADA' AND NOT EXISTS (SELECT 1 FROM notas_credito n WHERE n.venta_id = v.id)"),
               0)
@@ -1609,6 +1630,8 @@ class SimulacionTienda : public EmisionSriTest {
     bool abono_de_mesa_al_recibirlo = false;
     // The stock stored to the unit exactly (else to a billionth).
     bool stock_exacto = false;
+    // Sales paid wholly by card given back (those paid partly by card are).
+    bool devolver_pagadas_con_tarjeta = false;
   } opciones_;
 
   std::unique_ptr<ServidorLan> servidor_;
@@ -1640,6 +1663,7 @@ struct CasoFijo {
   bool devolver_retenidas;
   bool abono_de_mesa_al_recibirlo = false;
   bool stock_exacto = false;
+  bool devolver_pagadas_con_tarjeta = false;
 };
 class SimulacionFija : public SimulacionTienda, public ::testing::WithParamInterface<CasoFijo> {};
 
@@ -1648,6 +1672,7 @@ TEST_P(SimulacionFija, LosLibrosCuadranConElRegistroPropio) {
   opciones_.devolver_retenidas = GetParam().devolver_retenidas;
   opciones_.abono_de_mesa_al_recibirlo = GetParam().abono_de_mesa_al_recibirlo;
   opciones_.stock_exacto = GetParam().stock_exacto;
+  opciones_.devolver_pagadas_con_tarjeta = GetParam().devolver_pagadas_con_tarjeta;
   correr(GetParam().semilla, GetParam().dias);
 }
 
@@ -1670,13 +1695,17 @@ INSTANTIATE_TEST_SUITE_P(Semillas, SimulacionFija,
 // - a bill split in parts sells each line in fractions (a third of a dish to
 //   each of three guests), and the stock keeps the binary remainders of
 //   their sum: 228.99999999999997 where 229 units are left (seed 34, its
-//   first split bill).
+//   first split bill);
+// - the whole of a sale paid by card, given back, is handed back in cash
+//   from the window's drawer, which never took it (seed 3, 2026-03-05:
+//   8.30), where the card's share of a mixed sale goes back by the card.
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_Pendientes, SimulacionFija,
     ::testing::Values(CasoFijo{"IvaRedondeadoPorLinea", 1, 3, true, false},
                       CasoFijo{"DevolucionDeVentaRetenidaDevuelveLoRetenidoEnEfectivo", 2, 36, false, true},
                       CasoFijo{"AbonoDeMesaFueraDelEfectivoEsperado", 1, 3, false, false, true},
-                      CasoFijo{"StockConRestosDeLasCuentasDivididas", 34, 1, false, false, false, true}),
+                      CasoFijo{"StockConRestosDeLasCuentasDivididas", 34, 1, false, false, false, true},
+                      CasoFijo{"DevolucionPagadaConTarjetaSaleEnEfectivoDeLaCaja", 3, 4, false, false, false, false, true}),
     [](const auto& i) { return std::string(i.param.nombre); });
 
 // The longer run, with the seed and days given by the environment.
@@ -1688,6 +1717,7 @@ TEST_F(SimulacionTienda, SemillaDelEntorno) {
   opciones_.varias_lineas_por_tarifa = std::getenv("SIMULACION_VARIAS_LINEAS_POR_TARIFA") != nullptr;
   opciones_.devolver_retenidas = std::getenv("SIMULACION_DEVOLVER_RETENIDAS") != nullptr;
   opciones_.abono_de_mesa_al_recibirlo = std::getenv("SIMULACION_ABONO_DE_MESA_AL_RECIBIRLO") != nullptr;
+  opciones_.devolver_pagadas_con_tarjeta = std::getenv("SIMULACION_DEVOLVER_PAGADAS_CON_TARJETA") != nullptr;
   correr(std::strtoull(semilla, nullptr, 10), dias ? std::atoi(dias) : 30);
 }
 
