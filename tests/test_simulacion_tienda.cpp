@@ -19,6 +19,7 @@
 // seed and number of days from the environment (scripts/simular-tienda):
 //   SIMULACION_SEMILLA=N SIMULACION_DIAS=D
 // A seed that finds a fault becomes one more fixed case below.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -137,6 +138,10 @@ struct VentaSim {
   bool nota_autorizada = false;  // its note of credit authorised
   bool mesa = false;              // a table's order, charged through its own commands
   std::string dia_nota;
+  int64_t nota = 0;            // its note of credit sent to the authority
+  Sri nota_sri = Sri::Ninguno;  // what the authority holds of that note
+  size_t cajon = 0;  // the drawer its cash went to
+  int sesion = 0;    // that drawer's session (its openings, counted)
   std::map<int, std::pair<Centavos, Centavos>> tasas;  // per rate: base and VAT
   std::string dia;
 };
@@ -180,6 +185,7 @@ struct Cajero {
   bool abierta = false;
   Centavos esperado = 0;  // the ledger's expected cash while open
   bool es_admin = false;
+  int sesion = 0;  // openings of its drawer so far
   // The drawer its cash goes to: its own, or (a phone's) the window's.
   size_t cajon = 0;
   bool cajon_propio() const { return !comparte; }
@@ -198,6 +204,7 @@ struct Libro {
   std::vector<GuiaSim> guias;
   std::vector<Centavos> esperado;  // per drawer
   std::vector<bool> abierta;       // per drawer
+  std::vector<int> sesion;         // per drawer
   Centavos deuda_proveedor = 0;
   Centavos depositado = 0;
   Centavos gastado = 0;
@@ -275,6 +282,16 @@ class SimulacionTienda : public EmisionSriTest {
       con_clave.emplace_back(kCabeceraIdempotencia, "simulacion-venta-" + std::to_string(++operaciones_telefono_) +
                                                         "-aaaaaaaa");
       r = http("POST", "/api/v1/app/ventas", args["venta"], con_clave);
+      if (repetir_en_el_telefono_ && r.first == 200) {
+        // The reply was lost on the way: the phone sends the sale again with
+        // its key and must get the same sale back, never a second one.
+        repetir_en_el_telefono_ = false;
+        auto otra = http("POST", "/api/v1/app/ventas", args["venta"], con_clave);
+        EXPECT_EQ(otra.first, 200) << paso_ << ": the phone's retry " << otra.second.dump();
+        EXPECT_EQ(otra.second["resultado"]["venta"]["id"], r.second["resultado"]["venta"]["id"])
+            << paso_ << ": the phone's retry made another sale";
+        ++hechos_["venta repetida por el teléfono"];
+      }
     } else {
       return fail(TipoError::Invalido, "el teléfono no llega a " + comando);
     }
@@ -402,6 +419,14 @@ class SimulacionTienda : public EmisionSriTest {
     if (!exigir(c, "abrir_caja", {{"montoInicial", a_dolares(monto)}})) return;
     c.abierta = true;
     c.esperado = monto;
+    ++c.sesion;
+  }
+
+  // A sale into the ledger, in the session of the drawer its cash went to.
+  void asentar(VentaSim v, size_t cajon) {
+    v.cajon = cajon;
+    v.sesion = cajeros_[cajon].sesion;
+    libro_.ventas.push_back(std::move(v));
   }
 
   // The ledger's base and VAT of a set of lines: a price without VAT puts
@@ -497,7 +522,9 @@ class SimulacionTienda : public EmisionSriTest {
       pedido_json["tipo_documento"] = "FACTURA";
       pedido_json["cliente_id"] = libro_.clientes[v.cliente].id;
     }
+    repetir_en_el_telefono_ = c.comparte && azar() % 5 == 0;
     auto r = exigir(c, "registrar_venta", {{"venta", pedido_json}});
+    repetir_en_el_telefono_ = false;
     if (!r) return;
     const json& venta = (*r)["venta"];
     v.id = venta["id"].get<int64_t>();
@@ -511,9 +538,10 @@ class SimulacionTienda : public EmisionSriTest {
       v.cuenta = cuenta_por_cobrar_de(v.id);
       v.saldo = v.total;
     }
-    libro_.ventas.push_back(v);
+    const bool factura = v.factura;
+    asentar(std::move(v), c.cajon);
     ++hechos_["venta por " + c.nombre];
-    if (v.factura) emitir(libro_.ventas.back(), azar);
+    if (factura) emitir(libro_.ventas.back(), azar);
   }
 
   // ------------------------------------------------------------ the tax authority
@@ -631,14 +659,15 @@ class SimulacionTienda : public EmisionSriTest {
   // A customer gives back the whole of a sale: a note of credit for an
   // authorised invoice, a return for any other document; neither while the
   // authority still decides on it. The drawer of the window hands back the
-  // cash the sale took; a receivable is lowered by what it still owes, and
-  // what the customer already paid of it comes back in cash.
+  // cash the sale took (a card's share goes back by the card); a receivable
+  // is lowered by what it still owes, and what the customer already paid
+  // of it comes back in cash.
   void devolver_una(std::mt19937_64& azar) {
     std::vector<size_t> candidatas;
     for (size_t i = 0; i < libro_.ventas.size(); ++i) {
       const auto& v = libro_.ventas[i];
-      // A card's share goes back by the card, outside any drawer.
-      if (v.anulada || v.devuelta || v.tarjeta || v.mesa) continue;
+      if (v.anulada || v.devuelta || v.mesa) continue;
+      if (v.tarjeta && v.efectivo == 0 && !opciones_.devolver_pagadas_con_tarjeta) continue;
       if (v.retenido > 0 && !opciones_.devolver_retenidas) continue;
       candidatas.push_back(i);
     }
@@ -675,17 +704,29 @@ class SimulacionTienda : public EmisionSriTest {
       v.saldo = 0;
     }
     if (nota && azar() % 2 == 0) {
-      // The note goes to the authority, which authorises it.
+      // The note goes to the authority, which authorises it, leaves it in
+      // process or returns it; only an authorised one is declared.
       const int64_t nc = (*r)["id"].get<int64_t>();
-      sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
-      sri_.autorizacion(AccionSri::responder(
-          FakeSri::respuesta_autorizacion("AUTORIZADO", std::to_string(3000000 + nc), kFechaAutorizacion)));
+      const int que = static_cast<int>(azar() % 6);
+      if (que < 4) {
+        sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
+        sri_.autorizacion(AccionSri::responder(
+            FakeSri::respuesta_autorizacion("AUTORIZADO", std::to_string(3000000 + nc), kFechaAutorizacion)));
+      } else if (que < 5) {
+        sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
+        sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")));
+      } else {
+        sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE ESTRUCTURA XML", "")));
+      }
       auto e = exigir(ventana(), "emitir_nota_credito_sri", {{"ncId", nc}});
       consultas_en_fondo();
       if (e) {
-        EXPECT_EQ((*e)["exito"], true) << paso_ << ": " << e->dump();
-        v.nota_autorizada = true;
-        ++hechos_["nota de crédito autorizada"];
+        EXPECT_EQ((*e)["exito"], que < 4) << paso_ << ": " << e->dump();
+        v.nota_autorizada = que < 4;
+        v.nota = nc;
+        v.nota_sri = que < 4 ? Sri::Autorizada : que < 5 ? Sri::Pendiente : Sri::Rechazada;
+        static const char* kNota[] = {"autorizada", "en proceso", "devuelta"};
+        ++hechos_[std::string("nota de crédito ") + kNota[que < 4 ? 0 : que < 5 ? 1 : 2]];
       }
     }
   }
@@ -939,7 +980,7 @@ class SimulacionTienda : public EmisionSriTest {
     v.id = sql_int("SELECT COALESCE(MIN(id), 0) FROM ventas WHERE id > " + antes);
     for (const auto& l : lineas) libro_.productos[l.producto].stock -= l.cantidad;
     ventana().esperado += opciones_.abono_de_mesa_al_recibirlo ? f.total - abono : f.total;
-    libro_.ventas.push_back(v);
+    asentar(std::move(v), 0);
   }
 
   // The repair shop at the window: an order received with its parts, cash
@@ -1025,7 +1066,7 @@ class SimulacionTienda : public EmisionSriTest {
         << paso_ << ": VAT of the sale of repair order " << o.id;
     for (const auto& l : o.lineas) libro_.productos[l.producto].stock -= l.cantidad;
     ventana().esperado += v.efectivo;
-    libro_.ventas.push_back(v);
+    asentar(std::move(v), 0);
     ordenes.erase(ordenes.begin() + static_cast<std::ptrdiff_t>(k));
     ++hechos_["orden cobrada"];
   }
@@ -1105,12 +1146,31 @@ class SimulacionTienda : public EmisionSriTest {
     v.efectivo = f.total;
     EXPECT_EQ(a_centavos((*r)["venta"]["total"].get<double>()), v.total) << paso_ << ": sale of delivery note " << g.id;
     ventana().esperado += v.efectivo;
-    libro_.ventas.push_back(v);
+    asentar(std::move(v), 0);
     guias.erase(guias.begin() + static_cast<std::ptrdiff_t>(k));
     ++hechos_["guía convertida en venta"];
   }
 
   static std::string p_codigo(size_t i) { return "SIM-" + std::to_string(i + 1); }
+
+  // The closing summary of a drawer's session gives the ledger's sales of
+  // it: every sale not voided, what came by card and what was sold on credit.
+  void resumen_de_la_sesion(const Cajero& c, int64_t caja_id) {
+    const size_t k = static_cast<size_t>(&c - cajeros_.data());
+    Centavos total = 0, fiado = 0;
+    int64_t n = 0;
+    for (const auto& v : libro_.ventas) {
+      if (v.cajon != k || v.sesion != c.sesion || v.anulada) continue;
+      total += v.total;
+      n += v.partes;
+      if (v.fiado) fiado += v.total;
+    }
+    auto r = exigir(ventana(), "obtener_resumen_caja", {{"cajaId", caja_id}});
+    if (!r) return;
+    EXPECT_EQ(a_centavos((*r)["total_ventas"].get<double>()), total) << paso_ << ": sales of the session of " << c.nombre;
+    EXPECT_EQ((*r)["num_ventas"].get<int64_t>(), n) << paso_ << ": number of sales of the session of " << c.nombre;
+    EXPECT_EQ(a_centavos((*r)["total_fiado"].get<double>()), fiado) << paso_ << ": credit sales of the session of " << c.nombre;
+  }
 
   void cerrar_cajas() {
     for (auto& c : cajeros_) {
@@ -1121,6 +1181,7 @@ class SimulacionTienda : public EmisionSriTest {
       EXPECT_EQ(a_centavos((*r)["caja"].value("monto_esperado", -1.0)), c.esperado)
           << paso_ << ": expected cash at closing of " << c.nombre;
       EXPECT_EQ(a_centavos((*r)["caja"].value("diferencia", -1.0)), 0) << paso_ << ": closing of " << c.nombre;
+      resumen_de_la_sesion(c, (*r)["caja"]["id"].get<int64_t>());
     }
   }
 
@@ -1131,8 +1192,10 @@ class SimulacionTienda : public EmisionSriTest {
     respaldo_ = libro_;
     respaldo_.esperado.clear();
     respaldo_.abierta.clear();
+    respaldo_.sesion.clear();
     for (const auto& c : cajeros_) {
       respaldo_.esperado.push_back(c.esperado);
+      respaldo_.sesion.push_back(c.sesion);
       respaldo_.abierta.push_back(c.abierta);
     }
     hay_respaldo_ = true;
@@ -1149,6 +1212,7 @@ class SimulacionTienda : public EmisionSriTest {
     libro_ = respaldo_;
     for (size_t i = 0; i < cajeros_.size(); ++i) {
       cajeros_[i].esperado = libro_.esperado[i];
+      cajeros_[i].sesion = libro_.sesion[i];
       cajeros_[i].abierta = libro_.abierta[i];
     }
     fondo_.clear();
@@ -1188,12 +1252,16 @@ class SimulacionTienda : public EmisionSriTest {
   }
 
   // The stock of every product equals the ledger's, and its kardex runs
-  // without a gap from movement to movement up to it.
+  // without a gap from movement to movement up to it. A shop of whole units
+  // differs by a thousandth at least, so a billionth is equality; the
+  // stock stored exact is asked for apart (opciones_.stock_exacto).
   void stock_y_kardex() {
+    const double tolerancia = opciones_.stock_exacto ? 0 : 1e-9;
     for (const auto& p : libro_.productos) {
       const std::string id = std::to_string(p.id);
-      EXPECT_DOUBLE_EQ(sql_num("SELECT stock_actual FROM productos WHERE id = " + id), static_cast<double>(p.stock))
-          << paso_ << ": stock of " << p.nombre;
+      const double stock = sql_num("SELECT stock_actual FROM productos WHERE id = " + id);
+      EXPECT_LE(std::fabs(stock - static_cast<double>(p.stock)), tolerancia)
+          << paso_ << ": stock of " << p.nombre << " is " << fmt::format("{:.17g}", stock) << ", not " << p.stock;
       EXPECT_EQ(sql_int("SELECT COUNT(*) FROM (SELECT stock_anterior, LAG(stock_nuevo) OVER (ORDER BY id) AS previo "
                         "FROM movimientos_inventario WHERE producto_id = " + id +
                         ") WHERE previo IS NOT NULL AND ABS(stock_anterior - previo) > 1e-9"),
@@ -1201,7 +1269,8 @@ class SimulacionTienda : public EmisionSriTest {
           << paso_ << ": kardex of " << p.nombre << " has a gap";
       const double ultimo = sql_num("SELECT COALESCE((SELECT stock_nuevo FROM movimientos_inventario WHERE producto_id = " +
                                     id + " ORDER BY id DESC LIMIT 1), " + std::to_string(p.stock) + ")");
-      EXPECT_DOUBLE_EQ(ultimo, static_cast<double>(p.stock)) << paso_ << ": kardex of " << p.nombre << " ends elsewhere";
+      EXPECT_LE(std::fabs(ultimo - static_cast<double>(p.stock)), tolerancia)
+          << paso_ << ": kardex of " << p.nombre << " ends at " << fmt::format("{:.17g}", ultimo) << ", not " << p.stock;
     }
   }
 
@@ -1246,6 +1315,12 @@ class SimulacionTienda : public EmisionSriTest {
       EXPECT_EQ(sql_text("SELECT COALESCE(estado_sri, '') FROM ventas WHERE id = " + std::to_string(v.id)),
                 kEstado[static_cast<int>(v.sri)])
           << paso_ << ": state with the authority of sale " << v.id;
+    }
+    for (const auto& v : libro_.ventas) {
+      if (v.nota_sri == Sri::Ninguno) continue;
+      EXPECT_EQ(sql_text("SELECT COALESCE(estado_sri, '') FROM notas_credito WHERE id = " + std::to_string(v.nota)),
+                kEstado[static_cast<int>(v.nota_sri)])
+          << paso_ << ": state with the authority of note of credit " << v.nota;
     }
     EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas v WHERE (v.anulada = 1 OR v.estado = 'DEVUELTA') AND "
                       "v.estado_sri = 'AUTORIZADA' AND NOT EXISTS (SELECT 1 FROM notas_credito n WHERE n.venta_id = v.id)"),
@@ -1553,6 +1628,10 @@ class SimulacionTienda : public EmisionSriTest {
     // comes in, as a repair order's is (else only once the order is charged,
     // as the tables' own rule has it).
     bool abono_de_mesa_al_recibirlo = false;
+    // The stock stored to the unit exactly (else to a billionth).
+    bool stock_exacto = false;
+    // Sales paid wholly by card given back (those paid partly by card are).
+    bool devolver_pagadas_con_tarjeta = false;
   } opciones_;
 
   std::unique_ptr<ServidorLan> servidor_;
@@ -1566,6 +1645,7 @@ class SimulacionTienda : public EmisionSriTest {
   int64_t proveedor_ = 0, banco_ = 0, telefono_id_ = 0;
   std::string token_telefono_;
   int operaciones_telefono_ = 0;
+  bool repetir_en_el_telefono_ = false;
   std::map<std::string, int> hechos_;  // what the run did, by kind, for its summary
   int64_t xml_visto_venta_ = 0, xml_visto_nota_ = 0;
   uint64_t semilla_ = 0;
@@ -1582,6 +1662,8 @@ struct CasoFijo {
   bool varias_lineas_por_tarifa;
   bool devolver_retenidas;
   bool abono_de_mesa_al_recibirlo = false;
+  bool stock_exacto = false;
+  bool devolver_pagadas_con_tarjeta = false;
 };
 class SimulacionFija : public SimulacionTienda, public ::testing::WithParamInterface<CasoFijo> {};
 
@@ -1589,6 +1671,8 @@ TEST_P(SimulacionFija, LosLibrosCuadranConElRegistroPropio) {
   opciones_.varias_lineas_por_tarifa = GetParam().varias_lineas_por_tarifa;
   opciones_.devolver_retenidas = GetParam().devolver_retenidas;
   opciones_.abono_de_mesa_al_recibirlo = GetParam().abono_de_mesa_al_recibirlo;
+  opciones_.stock_exacto = GetParam().stock_exacto;
+  opciones_.devolver_pagadas_con_tarjeta = GetParam().devolver_pagadas_con_tarjeta;
   correr(GetParam().semilla, GetParam().dias);
 }
 
@@ -1607,12 +1691,21 @@ INSTANTIATE_TEST_SUITE_P(Semillas, SimulacionFija,
 // - a table's cash advance is left out of the drawer's expected cash until
 //   the order is charged, where a repair order's counts when it comes in:
 //   a drawer closed with a table's advance held counts more than it expects
-//   (seed 1, its first advance).
+//   (seed 1, its first advance);
+// - a bill split in parts sells each line in fractions (a third of a dish to
+//   each of three guests), and the stock keeps the binary remainders of
+//   their sum: 228.99999999999997 where 229 units are left (seed 34, its
+//   first split bill);
+// - the whole of a sale paid by card, given back, is handed back in cash
+//   from the window's drawer, which never took it (seed 3, 2026-03-05:
+//   8.30), where the card's share of a mixed sale goes back by the card.
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_Pendientes, SimulacionFija,
     ::testing::Values(CasoFijo{"IvaRedondeadoPorLinea", 1, 3, true, false},
                       CasoFijo{"DevolucionDeVentaRetenidaDevuelveLoRetenidoEnEfectivo", 2, 36, false, true},
-                      CasoFijo{"AbonoDeMesaFueraDelEfectivoEsperado", 1, 3, false, false, true}),
+                      CasoFijo{"AbonoDeMesaFueraDelEfectivoEsperado", 1, 3, false, false, true},
+                      CasoFijo{"StockConRestosDeLasCuentasDivididas", 34, 1, false, false, false, true},
+                      CasoFijo{"DevolucionPagadaConTarjetaSaleEnEfectivoDeLaCaja", 3, 4, false, false, false, false, true}),
     [](const auto& i) { return std::string(i.param.nombre); });
 
 // The longer run, with the seed and days given by the environment.
@@ -1624,6 +1717,7 @@ TEST_F(SimulacionTienda, SemillaDelEntorno) {
   opciones_.varias_lineas_por_tarifa = std::getenv("SIMULACION_VARIAS_LINEAS_POR_TARIFA") != nullptr;
   opciones_.devolver_retenidas = std::getenv("SIMULACION_DEVOLVER_RETENIDAS") != nullptr;
   opciones_.abono_de_mesa_al_recibirlo = std::getenv("SIMULACION_ABONO_DE_MESA_AL_RECIBIRLO") != nullptr;
+  opciones_.devolver_pagadas_con_tarjeta = std::getenv("SIMULACION_DEVOLVER_PAGADAS_CON_TARJETA") != nullptr;
   correr(std::strtoull(semilla, nullptr, 10), dias ? std::atoi(dias) : 30);
 }
 
