@@ -92,11 +92,11 @@ TEST_F(FormasCatalogo, CadaRespuestaConservaSusClavesYTipos) {
        "estado:s,dias_restantes:i,fecha_elaboracion:s}],vencidos:i,por_vencer:i,dias_alerta:i}"},
       {"listar_series_producto", {{"productoId", p_}},
        "[{id:i,serial:s,estado:s,compra_id:i,venta_id:null,cliente_nombre:null,fecha_ingreso:s,fecha_venta:null,"
-       "observacion:null}]"},
+       "observacion:null,acciones:{devolver:b}}]"},
       {"series_disponibles", {{"productoId", p_}}, "[{id:i,serial:s}]"},
       {"buscar_serie", {{"serial", "s"}},
        "[{id:i,serial:s,estado:s,fecha_ingreso:s,fecha_venta:null,cliente_nombre:null,observacion:null,"
-       "producto_nombre:s,producto_id:i}]"},
+       "producto_nombre:s,producto_id:i,acciones:{devolver:b}}]"},
       {"listar_tipos_unidad", json::object(), "[{id:i,nombre:s,abreviatura:s,factor_default:f,es_agrupada:b}]"},
       {"listar_unidades_producto", {{"productoId", p_}},
        "[{abreviatura:s,activa:b,es_base:b,factor:f,id:i,nombre:s,orden:i,precio:f,"

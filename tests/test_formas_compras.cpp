@@ -48,7 +48,8 @@ TEST_F(FormasCompras, CadaRespuestaConservaSusClavesYTipos) {
   const char* kCompra =
       "{id:i,numero:s,proveedor_id:i,fecha:s,numero_factura:null,subtotal:f,iva:f,total:f,estado:s,forma_pago:s,"
       "es_credito:b,observacion:null,proveedor_nombre:s,banco_id:null,referencia_pago:null,banco_nombre:null,"
-      "tipo_documento:s,estado_sri:null,clave_acceso:null,fecha_emision:null,total_devuelto:f}";
+      "tipo_documento:s,estado_sri:null,clave_acceso:null,fecha_emision:null,total_devuelto:f,"
+      "acciones:{devolver:b,anular:b}}";
   const std::string kDetalle =
       "{id:i,compra_id:i,producto_id:i,descripcion:s,cantidad:f,precio_unitario:f,subtotal:f,nombre_producto:s,"
       "cantidad_devuelta:f,presentacion_id:null,presentacion_nombre:null,presentacion_factor:null,"

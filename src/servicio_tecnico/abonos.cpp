@@ -1,7 +1,6 @@
 #include "servicio_tecnico/abonos.hpp"
 
 #include <algorithm>
-#include <map>
 
 #include "app/guards.hpp"
 #include "db/filas.hpp"
@@ -18,23 +17,23 @@ namespace {
 
 constexpr const char* kLecturaAbono = R"(SELECT a.id, a.orden_id, a.monto, a.forma_pago, a.banco_id,
     b.nombre AS banco_nombre, a.referencia_pago, a.caja_id, a.estado, a.venta_id_aplicado, a.fecha, a.fecha_aplicado,
-    a.fecha_devuelto, a.usuario_nombre, a.observacion
-    FROM st_abonos a LEFT JOIN cuentas_banco b ON b.id = a.banco_id )";
+    a.fecha_devuelto, a.usuario_nombre, a.observacion, o.estado AS orden_estado, o.venta_id AS orden_venta_id
+    FROM st_abonos a LEFT JOIN cuentas_banco b ON b.id = a.banco_id LEFT JOIN ordenes_servicio o ON o.id = a.orden_id )";
+// The columns of kLecturaAbono past the advance's own: its order's state.
+constexpr int kColumnaEstadoOrden = 15;
 
-// The rows of `st` with what each allows; an order's state is read once for
-// all its advances.
-std::vector<AbonoServicio> leer_abonos(Conn& c, Stmt& st) {
+// The rows of `st` (kLecturaAbono) with what each allows, from its order's
+// state read in the same row.
+std::vector<AbonoServicio> leer_abonos(Stmt& st) {
   std::vector<AbonoServicio> out;
-  while (st.step()) out.push_back(filas::leer<AbonoServicio>(st, filas::Rigor::Tipada));
-  std::map<int64_t, EstadoOrden> ordenes;
-  for (auto& a : out) {
-    auto it = ordenes.find(a.orden_id);
-    if (it == ordenes.end()) {
-      // An advance whose order row is gone belongs to no open order.
-      auto o = leer_estado_orden(c, a.orden_id);
-      it = ordenes.emplace(a.orden_id, o.value_or(EstadoOrden{"CANCELADA", std::nullopt})).first;
-    }
-    a.acciones = acciones_abono(a.estado, it->second);
+  while (st.step()) {
+    auto a = filas::leer<AbonoServicio>(st, filas::Rigor::Tipada);
+    // An advance whose order row is gone belongs to no open order.
+    const EstadoOrden orden = st.is_null(kColumnaEstadoOrden)
+                                  ? EstadoOrden{"CANCELADA", std::nullopt}
+                                  : EstadoOrden{st.text(kColumnaEstadoOrden), st.opt_i64(kColumnaEstadoOrden + 1)};
+    a.acciones = acciones_abono(a.estado, orden);
+    out.push_back(std::move(a));
   }
   return out;
 }
@@ -227,7 +226,7 @@ Result<std::vector<AbonoServicio>> st_abonos_por_venta(Context& ctx, VentaIdArgs
   auto st = db->prepare(std::string(kLecturaAbono) +
                         "WHERE a.venta_id_aplicado = ?1 AND a.estado = 'APLICADO' ORDER BY a.fecha, a.id");
   st.bind_all(a.venta_id);
-  return leer_abonos(*db, st);
+  return leer_abonos(st);
 }
 
 struct CancelarOrdenArgs {
@@ -306,7 +305,7 @@ Result<int64_t> recibir_abono(Conn& c, const NuevoAbono& a, const Usuario& u, st
 std::vector<AbonoServicio> listar_abonos(Conn& c, int64_t orden_id) {
   auto st = c.prepare(std::string(kLecturaAbono) + "WHERE a.orden_id = ?1 ORDER BY a.fecha DESC, a.id DESC");
   st.bind_all(orden_id);
-  return leer_abonos(c, st);
+  return leer_abonos(st);
 }
 
 double total_abonos_orden(Conn& c, int64_t orden_id) {
