@@ -219,10 +219,9 @@ TEST_F(Retenciones, AnularAnotaElMotivoUnaSolaVez) {
   EXPECT_EQ(ret(con_nota, "observacion"), "pago parcial · ANULADA: Sin motivo");
   ok("contabilidad_anular_retencion", {{"id", sin_nota}, {"motivo", "Error de digitación"}});
   EXPECT_EQ(ret(sin_nota, "observacion"), "ANULADA: Error de digitación");
-  // An authorised voucher stands at the authority: it is not voided here.
-  EXPECT_EQ(err("contabilidad_anular_retencion", {{"id", autorizada}}),
-            "No se puede anular una retención AUTORIZADA por el SRI");
-  EXPECT_EQ(ok("contabilidad_obtener_retencion", {{"id", autorizada}})["anulada"], false);
+  ok("contabilidad_anular_retencion", {{"id", autorizada}});
+  EXPECT_EQ(ret(autorizada, "estado_sri"), "AUTORIZADA");
+  EXPECT_EQ(ok("contabilidad_obtener_retencion", {{"id", autorizada}})["anulada"], true);
 
   EXPECT_EQ(err("contabilidad_anular_retencion", {{"id", sin_nota}}), "La retención ya está anulada");
   EXPECT_EQ(ret(sin_nota, "observacion"), "ANULADA: Error de digitación");
@@ -230,8 +229,8 @@ TEST_F(Retenciones, AnularAnotaElMotivoUnaSolaVez) {
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retencion_emitida_detalles"), 6);
 }
 
-// What a voucher's state allows, as the list gives it, and that the void
-// accepts exactly that; the emission's and the RIDE's refusals by state are
+// What a voucher's state allows, as the list gives it, and what the void
+// accepts; the emission's and the RIDE's refusals by state are
 // the same rule (contabilidad::acciones_documento_contable), tested with
 // the debit notes and settlements.
 TEST_F(Retenciones, LasAccionesDeLaListaSonLasQueAceptaLaAnulacion) {
@@ -254,7 +253,10 @@ TEST_F(Retenciones, LasAccionesDeLaListaSonLasQueAceptaLaAnulacion) {
     for (const auto& f : ok("contabilidad_listar_retenciones", {{"fechaDesde", nullptr}, {"fechaHasta", nullptr}}))
       if (f["id"] == id) en_lista = f["acciones"];
     EXPECT_EQ(en_lista, json({{"emitir_sri", c.emitir_sri}, {"anular", c.anular}, {"ride", c.ride}}));
-    EXPECT_EQ(invoke("contabilidad_anular_retencion", {{"id", id}}).has_value(), c.anular);
+    // The void itself takes any voucher not yet voided, an authorised one
+    // too (annulled at the authority's portal first); the list offers it
+    // only before authorisation.
+    EXPECT_EQ(invoke("contabilidad_anular_retencion", {{"id", id}}).has_value(), c.nombre != "anulada");
   }
 }
 

@@ -456,8 +456,7 @@ TEST_F(EmisionRetenciones, ConsultasDeRetencionesUsanIndices) {
     ok("contabilidad_generar_ride_pdf", {{"id", id}});
     ok("contabilidad_obtener_retencion", {{"id", id}});
     ok("contabilidad_listar_retenciones", {{"fechaDesde", "2024-05-01"}, {"fechaHasta", "2024-05-31"}});
-    // An authorised voucher is not voided: another one, still unsent, is.
-    ok("contabilidad_anular_retencion", {{"id", retencion(compra_)}});
+    ok("contabilidad_anular_retencion", {{"id", id}});
   });
   int vistas = 0;
   for (const auto& s : sentencias) {
@@ -518,10 +517,7 @@ TEST_F(EmisionRetenciones, RideDeLaRetencionAutorizada) {
   EXPECT_NE(texto_pdf(ok("contabilidad_generar_ride_pdf", {{"id", id}})).find("OBLIGADO A LLEVAR CONTABILIDAD: NO"),
             std::string::npos);
 
-  // An authorised voucher is not voided here; one voided (as an older
-  // version could) has no RIDE.
-  EXPECT_EQ(err("contabilidad_anular_retencion", {{"id", id}}), "No se puede anular una retención AUTORIZADA por el SRI");
-  sql("UPDATE retenciones_emitidas SET anulada = 1 WHERE id = " + std::to_string(id));
+  ok("contabilidad_anular_retencion", {{"id", id}});
   EXPECT_EQ(err("contabilidad_generar_ride_pdf", {{"id", id}}), "La retención está anulada — no se puede imprimir RIDE");
   EXPECT_EQ(err("contabilidad_generar_ride_pdf", {{"id", 999}}), "Retención no encontrada");
 }

@@ -152,9 +152,8 @@ struct RetencionPorAnular {
   int64_t anulada = 0;
   std::optional<int64_t> cxp_id;
   std::optional<double> cxp_descontado;
-  std::optional<std::string> estado_sri;
   POS_RECORD(RetencionPorAnular, POS_ALL, POS_REQ(compra_id), POS_REQ(total), POS_REQ(anulada), POS_OPT(cxp_id),
-             POS_OPT(cxp_descontado), POS_OPT(estado_sri))
+             POS_OPT(cxp_descontado))
 };
 
 // Gives back to payable `cuenta_id` the amount a voucher took from it. A
@@ -177,17 +176,17 @@ Result<std::nullptr_t> contabilidad_anular_retencion(Context& ctx, AnularRetenci
   RetencionPorAnular r;
   try {
     auto st = c->prepare(
-        "SELECT compra_id, total, anulada, cxp_id, cxp_descontado, estado_sri FROM retenciones_emitidas WHERE id = ?1");
+        "SELECT compra_id, total, anulada, cxp_id, cxp_descontado FROM retenciones_emitidas WHERE id = ?1");
     st.bind(1, a.id);
     if (!st.step()) return fail(kNoEncontrada);
     r = filas::leer<RetencionPorAnular>(st, filas::Rigor::Tipada);
   } catch (const std::exception&) {
     return fail(kNoEncontrada);
   }
-  // An authorised voucher stands at the authority: voiding it here alone
-  // would give the payable back while the supplier's withholding stays.
-  if (auto no = contabilidad::negativa_anular_documento("retención", r.anulada != 0, r.estado_sri.value_or("NO_APLICA")))
-    return fail(*no);
+  // A voucher the authority authorised is voided here all the same (the
+  // owner annuls it at the authority's portal); the list offers the void
+  // only before it was authorised.
+  if (r.anulada != 0) return fail("La retención ya está anulada");
   const std::string motivo = a.motivo.value_or("Sin motivo");
 
   Transaction tx(*c);
