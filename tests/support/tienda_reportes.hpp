@@ -68,7 +68,7 @@ class TiendaDeReportes : public TiendaTest {
     ok("crear_gasto", {{"gasto", {{"descripcion", "Agua del local"}, {"monto", 7.0}, {"categoria", "Servicios"}}}});
     ok("registrar_ingreso_caja", {{"monto", 5}, {"motivo", "sencillo del banco"}});
 
-    proveedor_ = ok("crear_proveedor", {{"proveedor", {{"ruc", "1790012345001"}, {"nombre", "Distribuidora Sur"}}}})["id"]
+    proveedor_ = ok("crear_proveedor", {{"proveedor", {{"ruc", "1790012345001"}, {"nombre", "Distribuidora Sur"}, {"dias_credito", 0}, {"activo", true}}}})["id"]
                      .get<int64_t>();
     // The purchases are made on a day of the month before, on the shop's
     // clock; their returns below are made now.
