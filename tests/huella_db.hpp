@@ -1,28 +1,29 @@
 #pragma once
-// Every row of the tables a command of money or stock may write, as one text:
-// a command refused or failed part-way must leave it exactly as it was.
+// Every row of every table of the database, as one text: a command refused or
+// failed part-way must leave it exactly as it was. The tables are read from
+// sqlite_master, so a table added later is covered without anyone listing it;
+// sqlite_sequence too, which shows a row added and taken away again.
 #include <string>
+#include <vector>
 
 #include "db/database.hpp"
 
 namespace pos::test {
 
 inline std::string huella_db(Database& db) {
-  static const char* const kTablas[] = {
-      "ventas",           "venta_detalles",         "venta_detalle_combo",   "pagos_venta",
-      "cuentas_por_cobrar", "pagos_cuenta",         "movimientos_inventario", "secuenciales",
-      "caja",             "caja_eventos",           "retiros_caja",          "productos",
-      "precios_producto", "unidades_producto",      "precios_unidad_lista",  "tipos_unidad",
-      "producto_presentaciones", "producto_componentes", "producto_componente_grupos", "lotes_caducidad",
-      "stock_establecimiento", "numeros_serie",     "categorias",            "clientes",
-      "categorias_clientes", "listas_precios",       "gastos",
-  };
   auto c = db.lock();
+  std::vector<std::string> tablas;
+  {
+    auto st = c->prepare(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND (name NOT LIKE 'sqlite_%' OR name = 'sqlite_sequence') "
+        "ORDER BY name COLLATE BINARY");
+    while (st.step()) tablas.push_back(st.text(0));
+  }
   std::string out;
-  for (const char* t : kTablas) {
+  for (const auto& t : tablas) {
     out += t;
     out += '\n';
-    auto st = c->prepare(std::string("SELECT * FROM ") + t + " ORDER BY rowid");
+    auto st = c->prepare("SELECT * FROM \"" + t + "\" ORDER BY rowid");
     while (st.step()) {
       for (int i = 0; i < st.columns(); ++i) {
         out += st.is_null(i) ? "NULL" : st.text(i);

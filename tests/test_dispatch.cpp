@@ -262,9 +262,9 @@ struct BuscarArgs {
 
 TEST(Declaracion, TiposDelFrontEndSalenDeLaDeclaracion) {
   CommandRegistry reg;
-  reg.add<BuscarArgs, std::vector<Renglon>>(Declaracion{"buscar", Modo::Sync, 4}.con_permiso("ver_reportes"),
+  reg.add<BuscarArgs, std::vector<Renglon>>(Declaracion{"buscar", Modo::Sync, Area::Catalogo}.con_permiso("ver_reportes"),
                                              [](Context&, BuscarArgs) -> Result<std::vector<Renglon>> { return {}; });
-  reg.add<SinArgs, std::optional<std::string>>(Declaracion{"version", Modo::Async, 1}.solo_admin(),
+  reg.add<SinArgs, std::optional<std::string>>(Declaracion{"version", Modo::Async, Area::Aplicacion}.solo_admin(),
                                                 [](Context&, SinArgs) -> Result<std::optional<std::string>> { return {}; });
   reg.add<SinArgs, json>(Declaracion{"libre"}.libre("a command of this test, open to it"), [](Context&, SinArgs) -> Result<json> { return json(); });
   std::string ts = reg.typescript();
@@ -296,11 +296,11 @@ TEST(Declaracion, TiposDelFrontEndSalenDeLaDeclaracion) {
 TEST(Declaracion, LoQueElTransporteDebeSaberSaleDeLaDeclaracion) {
   CommandRegistry reg;
   auto nada = [](Context&, SinArgs) -> Result<json> { return json(); };
-  reg.add<SinArgs, json>(Declaracion{"vender", Modo::Sync, 5}.con_sesion().desde_red().verifica_pin().encolable(), nada);
-  reg.add<SinArgs, json>(Declaracion{"abrir", Modo::Sync, 6}.con_sesion().desde_red().encolable(), nada);
-  reg.add<SinArgs, json>(Declaracion{"cerrar", Modo::Sync, 6}.con_sesion().desde_red().verifica_pin().solo_servidor(), nada);
-  reg.add<SinArgs, json>(Declaracion{"gastar", Modo::Sync, 15}.con_sesion().solo_servidor(), nada);
-  reg.add<SinArgs, json>(Declaracion{"listar", Modo::Sync, 15}.con_sesion(), nada);
+  reg.add<SinArgs, json>(Declaracion{"vender", Modo::Sync, Area::Ventas}.con_sesion().desde_red().verifica_pin().encolable(), nada);
+  reg.add<SinArgs, json>(Declaracion{"abrir", Modo::Sync, Area::Caja}.con_sesion().desde_red().encolable(), nada);
+  reg.add<SinArgs, json>(Declaracion{"cerrar", Modo::Sync, Area::Caja}.con_sesion().desde_red().verifica_pin().solo_servidor(), nada);
+  reg.add<SinArgs, json>(Declaracion{"gastar", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion().solo_servidor(), nada);
+  reg.add<SinArgs, json>(Declaracion{"listar", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion(), nada);
   struct Caso {
     const char* nombre;
     bool pin, cola, servidor;
@@ -343,22 +343,22 @@ TEST(DeclaracionDeathTest, SinAccesoDeclaradoNoSeRegistra) {
   auto nada = [](Context&, SinArgs) -> Result<json> { return json(); };
   auto sin_acceso = [&] {
     CommandRegistry reg;
-    reg.add<SinArgs, json>({"mudo", Modo::Sync, 1}, nada);
+    reg.add<SinArgs, json>({"mudo", Modo::Sync, Area::Aplicacion}, nada);
   };
   auto abierto_sin_motivo = [&] {
     CommandRegistry reg;
-    reg.add<SinArgs, json>(Declaracion{"abierto", Modo::Sync, 1}.libre(""), nada);
+    reg.add<SinArgs, json>(Declaracion{"abierto", Modo::Sync, Area::Aplicacion}.libre(""), nada);
   };
   EXPECT_DEATH(sin_acceso(), "el comando mudo no declara qué necesita quien lo llama");
   EXPECT_DEATH(abierto_sin_motivo(), "el comando abierto abierto no dice por qué está abierto");
   // What a till queues is done by the server; a PIN is tried on the caller's thread.
   auto encolable_solo_aqui = [&] {
     CommandRegistry reg;
-    reg.add<SinArgs, json>(Declaracion{"vender", Modo::Sync, 1}.con_sesion().encolable(), nada);
+    reg.add<SinArgs, json>(Declaracion{"vender", Modo::Sync, Area::Aplicacion}.con_sesion().encolable(), nada);
   };
   auto pin_asincrono = [&] {
     CommandRegistry reg;
-    reg.add<SinArgs, json>(Declaracion{"aprobar", Modo::Async, 1}.con_sesion().verifica_pin(), nada);
+    reg.add<SinArgs, json>(Declaracion{"aprobar", Modo::Async, Area::Aplicacion}.con_sesion().verifica_pin(), nada);
   };
   EXPECT_DEATH(encolable_solo_aqui(), "el comando encolable vender no se puede llamar desde la red");
   EXPECT_DEATH(pin_asincrono(), "el comando aprobar verifica un PIN y no es síncrono");

@@ -120,8 +120,8 @@ TEST_F(ReportesCuentas, DetalleDeUnClienteConDiasDeAtraso) {
 }
 
 TEST_F(ReportesCuentas, PagosAProveedores) {
-  int64_t acme = fila("proveedores", {{"nombre", "Acme"}, {"ruc", "1790000000001"}, {"email", "a@acme.ec"}});
-  int64_t bodega = fila("proveedores", {{"nombre", "Bodega"}});
+  int64_t acme = proveedor_nuevo("Acme", "1790000000001", {{"email", "a@acme.ec"}});
+  int64_t bodega = proveedor_nuevo("Bodega");
   int64_t compra = fila("compras", {{"numero", "C-7"}, {"proveedor_id", acme}, {"numero_factura", "001-001-000000045"},
                                     {"fecha", "2026-03-02 10:00:00"}, {"total", 50}});
   int64_t con_compra = cxp(acme, compra, 50, 20, "PENDIENTE", dia(-3));

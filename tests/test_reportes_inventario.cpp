@@ -35,8 +35,8 @@ class ReportesInventario : public ReportesTest {
 };
 
 TEST_F(ReportesInventario, ValuacionPorPromedioOUltimoCosto) {
-  int64_t bebidas = fila("categorias", {{"nombre", "Bebidas"}});
-  int64_t vacia = fila("categorias", {{"nombre", "Vacia"}});
+  int64_t bebidas = categoria_nueva("Bebidas");
+  int64_t vacia = categoria_nueva("Vacia");
   articulo("Agua", 10, 2, 1.5, 3, "categoria_id = " + std::to_string(bebidas));
   articulo("Botella", 3, 0.1, 0, 0.35);  // no average kept yet: the last cost stands in
   articulo("Chicle", 4, 0, 0, 0.25);     // no cost: no markup to divide by
@@ -111,10 +111,10 @@ TEST_F(ReportesInventario, ValuacionPorPromedioOUltimoCosto) {
 // The average the valuation uses is the one the purchases keep: 10 bought at
 // 1.00 and 10 at 3.00 average 2.00, whatever the last price.
 TEST_F(ReportesInventario, ElPromedioEsElDeLasCompras) {
-  fila("proveedores", {{"id", 1}, {"ruc", "1790012345001"}, {"nombre", "Distribuidora Sur"}});
+  const int64_t sur = proveedor_nuevo("Distribuidora Sur", "1790012345001");
   int64_t p = articulo("Harina", 0, 0, 0, 4);
   for (double precio : {1.0, 3.0})
-    ok("registrar_compra", {{"compra", {{"proveedor_id", 1},
+    ok("registrar_compra", {{"compra", {{"proveedor_id", sur},
                                         {"items", json::array({{{"producto_id", p}, {"cantidad", 10}, {"precio_unitario", precio},
                                                                 {"iva_porcentaje", 0}}})},
                                         {"forma_pago", "EFECTIVO"},
@@ -136,7 +136,7 @@ TEST_F(ReportesInventario, ElPromedioEsElDeLasCompras) {
 }
 
 TEST_F(ReportesInventario, InventarioValorizadoConSusEstados) {
-  int64_t bebidas = fila("categorias", {{"nombre", "Bebidas"}});
+  int64_t bebidas = categoria_nueva("Bebidas");
   articulo("Agua", 10, 0.1, 0, 0.35, "stock_minimo = 2, categoria_id = " + std::to_string(bebidas));
   articulo("Bajo", 5, 1, 0, 2, "stock_minimo = 5");
   articulo("Cero", 0, 1, 0, 2);
@@ -182,8 +182,8 @@ TEST_F(ReportesInventario, InventarioValorizadoConSusEstados) {
 }
 
 TEST_F(ReportesInventario, KardexDeVariosProductos) {
-  int64_t bebidas = fila("categorias", {{"nombre", "Bebidas"}});
-  int64_t aseo = fila("categorias", {{"nombre", "Aseo"}});
+  int64_t bebidas = categoria_nueva("Bebidas");
+  int64_t aseo = categoria_nueva("Aseo");
   int64_t cola = articulo("Cola", 0, 1, 0, 2, "categoria_id = " + std::to_string(bebidas));
   int64_t jabon = articulo("Jabon", 0, 1, 0, 2, "categoria_id = " + std::to_string(aseo));
   int64_t suelto = articulo("Suelto", 0, 1, 0, 2);
@@ -260,8 +260,8 @@ TEST_F(ReportesInventario, KardexDeUnProducto) {
                               {"numero_factura", "001-001-000000012"}, {"cliente_id", cli},
                               {"autorizacion_sri", "AUT"}, {"clave_acceso", "CLAVE"}});
   int64_t nota = venta("2026-03-03 09:00:00", 4, "ana");
-  fila("proveedores", {{"id", 3}, {"nombre", "Acme"}});
-  int64_t compra = fila("compras", {{"numero", "C-9"}, {"proveedor_id", 3}, {"numero_factura", "001-002-000000045"}, {"total", 20}});
+  const int64_t acme = proveedor_nuevo("Acme");
+  int64_t compra = fila("compras", {{"numero", "C-9"}, {"proveedor_id", acme}, {"numero_factura", "001-002-000000045"}, {"total", 20}});
   int64_t m1 = movimiento(cola, "VENTA", -1, 1.25, "2026-03-02 09:00:00", {{"referencia_id", autorizada}});
   int64_t m2 = movimiento(cola, "VENTA_COMBO", -2, 1.25, "2026-03-03 09:00:00", {{"referencia_id", nota}});
   int64_t m3 = movimiento(cola, "INGRESO_COMPRA", 10, 2, "2026-03-04 09:00:00", {{"referencia_id", compra}, {"motivo", "Compra C-9"}});

@@ -37,7 +37,7 @@ class ReportesVentasDetalle : public ReportesTest {
 
 TEST_F(ReportesVentasDetalle, FiltrableSumaSoloLasVentasQueCuentan) {
   int64_t ana = cliente("Ana", "0912345675");
-  int64_t banco = fila("cuentas_banco", {{"nombre", "Pichincha"}});
+  int64_t banco = cuenta_banco_nueva("Pichincha");
   int64_t a = venta("2026-03-02 09:00:00", 10.10, "ana", {{"iva", 1.2}, {"descuento", 0.5}});
   int64_t b = venta("2026-03-02 10:00:00", 20.20, "beto",
                     {{"forma_pago", "TRANSFER"}, {"banco_id", banco}, {"referencia_pago", "T-1"}, {"cliente_id", ana}});
@@ -122,8 +122,8 @@ TEST_F(ReportesVentasDetalle, ElSubtotalDeCadaVentaJuntaSusLineasConYSinIva) {
 
 TEST_F(ReportesVentasDetalle, CadaFiltroSeAplicaEnLaConsulta) {
   int64_t ana = cliente("Ana"), luis = cliente("Luis");
-  int64_t bebidas = fila("categorias", {{"nombre", "Bebidas"}});
-  int64_t pan = fila("categorias", {{"nombre", "Pan"}});
+  int64_t bebidas = categoria_nueva("Bebidas");
+  int64_t pan = categoria_nueva("Pan");
   int64_t cola = producto("Cola", 10, 1, {{"categoria_id", bebidas}});
   int64_t agua = producto("Agua", 10, 1, {{"categoria_id", bebidas}});
   int64_t pancito = producto("Pancito", 10, 1, {{"categoria_id", pan}});
@@ -248,9 +248,9 @@ TEST_F(ReportesVentasDetalle, LosFiltrosLeenPorIndice) {
 }
 
 TEST_F(ReportesVentasDetalle, FiltrosDisponiblesDelRango) {
-  int64_t bebidas = fila("categorias", {{"nombre", "Bebidas"}});
-  int64_t abarrotes = fila("categorias", {{"nombre", "Abarrotes"}, {"activo", 0}});
-  int64_t limpieza = fila("categorias", {{"nombre", "Limpieza"}});
+  int64_t bebidas = categoria_nueva("Bebidas");
+  int64_t abarrotes = ok("crear_categoria", {{"categoria", {{"nombre", "Abarrotes"}, {"activo", false}}}}).get<int64_t>();
+  int64_t limpieza = categoria_nueva("Limpieza");
   int64_t cola = producto("Cola", 10, 1, {{"categoria_id", bebidas}});
   int64_t arroz = producto("Arroz", 10, 1, {{"categoria_id", abarrotes}});
   int64_t jabon = producto("Jabon", 10, 1, {{"categoria_id", limpieza}});

@@ -411,17 +411,17 @@ Result<std::string> fecha_negocio(Context&, SinArgs) { return ahora_local(); }
 void fijar_timeout_prueba_conexion(std::chrono::milliseconds t) { g_timeout_prueba_ms = static_cast<long>(t.count()); }
 
 void register_config(CommandRegistry& reg) {
-  reg.add(Declaracion{"obtener_config", Modo::Sync, 3}.libre("the window reads its link to the server and the look of the sign-in screen before anyone signs in").desde_red(), obtener_config);
-  reg.add(Declaracion{"guardar_config", Modo::Sync, 3}.solo_admin().desde_red(), guardar_config);
-  reg.add(Declaracion{"resetear_base_datos", Modo::Sync, 3}.con_sesion("No hay sesion activa").solo_admin("Solo el administrador puede resetear la base de datos"),
+  reg.add(Declaracion{"obtener_config", Modo::Sync, Area::UsuariosYAjustes}.libre("the window reads its link to the server and the look of the sign-in screen before anyone signs in").desde_red(), obtener_config);
+  reg.add(Declaracion{"guardar_config", Modo::Sync, Area::UsuariosYAjustes}.solo_admin().desde_red(), guardar_config);
+  reg.add(Declaracion{"resetear_base_datos", Modo::Sync, Area::UsuariosYAjustes}.con_sesion("No hay sesion activa").solo_admin("Solo el administrador puede resetear la base de datos"),
           resetear_base_datos);
-  reg.add(Declaracion{"obtener_secuenciales", Modo::Sync, 3}.solo_admin(), obtener_secuenciales);
-  reg.add(Declaracion{"actualizar_secuencial", Modo::Sync, 3}.solo_admin(), actualizar_secuencial);
-  reg.add(Declaracion{"cargar_logo_negocio", Modo::Sync, 3}.solo_admin(), cargar_logo_negocio);
-  reg.add(Declaracion{"eliminar_logo_negocio", Modo::Sync, 3}.solo_admin(), eliminar_logo_negocio);
-  reg.add(Declaracion{"generar_token_servidor", Modo::Sync, 3}.solo_admin(), generar_token_servidor);
-  reg.add(Declaracion{"probar_conexion_servidor", Modo::Async, 3}.solo_admin(), probar_conexion_servidor);
-  reg.add(Declaracion{"fecha_negocio", Modo::Sync, 3}.con_sesion().desde_red(), fecha_negocio);
+  reg.add(Declaracion{"obtener_secuenciales", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(), obtener_secuenciales);
+  reg.add(Declaracion{"actualizar_secuencial", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(), actualizar_secuencial);
+  reg.add(Declaracion{"cargar_logo_negocio", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(), cargar_logo_negocio);
+  reg.add(Declaracion{"eliminar_logo_negocio", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(), eliminar_logo_negocio);
+  reg.add(Declaracion{"generar_token_servidor", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(), generar_token_servidor);
+  reg.add(Declaracion{"probar_conexion_servidor", Modo::Async, Area::UsuariosYAjustes}.solo_admin(), probar_conexion_servidor);
+  reg.add(Declaracion{"fecha_negocio", Modo::Sync, Area::UsuariosYAjustes}.con_sesion().desde_red(), fecha_negocio);
 }
 
 }  // namespace pos

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/area.hpp"
 #include "app/context.hpp"
 #include "app/json.hpp"
 #include "app/tareas.hpp"
@@ -44,16 +45,17 @@ enum class Acceso { SinDeclarar, Libre, Sesion, Permiso, Admin };
 // The most keys one command accepts as alternatives.
 inline constexpr std::size_t kMaxPermisosAlternos = 3;
 
-// What the catalogue says of a command: its exact name, its mode, the number
-// of its business area, and what it needs before its handler runs. The
-// registry enforces the needs, so a handler never checks them again:
+// What the catalogue says of a command: its exact name, its mode, its
+// business area (app/area.hpp), and what it needs before its handler runs.
+// The registry enforces the needs, so a handler never checks them again:
 //
-//   reg.add(Declaracion{"abrir_caja", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para abrir la caja").desde_red(),
+//   reg.add(Declaracion{"abrir_caja", Modo::Sync, Area::Caja}.con_sesion("Debe iniciar sesión para abrir la caja")
+//               .desde_red(),
 //           abrir_caja);
 struct Declaracion {
   std::string_view nombre;
   Modo modo = Modo::Sync;
-  int area = 0;
+  Area area = Area::SinArea;
   Acceso acceso = Acceso::SinDeclarar;
   std::array<std::string_view, kMaxPermisosAlternos> permisos{};  // a user must hold one (Acceso::Permiso)
   std::string_view motivo_libre{};  // why anyone may call it (Acceso::Libre)
@@ -184,7 +186,7 @@ Result<Context*> contexto_admitido(const Necesidades& n, Context& ctx, std::opti
 //   };
 //   Result<CajaSesion> abrir_caja(Context& ctx, AbrirCajaArgs a);
 //   ...
-//   reg.add(Declaracion{"abrir_caja", Modo::Sync, 2}.con_sesion(), abrir_caja);
+//   reg.add(Declaracion{"abrir_caja", Modo::Sync, Area::Caja}.con_sesion(), abrir_caja);
 //
 // The handler's parameter is its argument record (read with rec::read_args:
 // camelCase keys, the boundary's error texts, every argument decoded before
@@ -202,7 +204,7 @@ class CommandRegistry {
   // worker only while it computes, never while it waits.
   //
   //   Tarea<Result<ResultadoEmisionSri>> emitir(Context& ctx, EmitirArgs a);
-  //   reg.add(Declaracion{"emitir", Modo::Async, 11}.con_sesion(), emitir);
+  //   reg.add(Declaracion{"emitir", Modo::Async, Area::Facturacion}.con_sesion(), emitir);
   template <class A, class R>
   void add(Declaracion d, Tarea<Result<R>> (*handler)(Context&, A)) {
     using Args = std::remove_cvref_t<A>;
@@ -329,7 +331,7 @@ class CommandRegistry {
     comprobar_acceso(d);
     Entry e;
     e.modo = d.modo;
-    e.area = d.area;
+    e.area = static_cast<int>(d.area);
     e.red = d.red;
     e.rasgos = {d.con_pin, d.en_cola, d.en_servidor};
     std::vector<std::string> permisos;

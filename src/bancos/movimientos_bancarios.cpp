@@ -560,9 +560,9 @@ Result<std::string> obtener_comprobante_pago(Context& ctx, ObtenerComprobantePag
 }  // namespace
 
 void register_movimientos_bancarios(CommandRegistry& reg) {
-  reg.add(Declaracion{"listar_movimientos_bancarios", Modo::Sync, 16}.con_permiso("ver_movimientos_bancarios"), listar_movimientos_bancarios);
-  reg.add(Declaracion{"obtener_detalle_movimiento_bancario", Modo::Sync, 16}.con_permiso("ver_movimientos_bancarios"), obtener_detalle_movimiento_bancario);
-  reg.add(Declaracion{"obtener_comprobante_pago", Modo::Sync, 16}.con_sesion(), obtener_comprobante_pago);
+  reg.add(Declaracion{"listar_movimientos_bancarios", Modo::Sync, Area::Compras}.con_permiso("ver_movimientos_bancarios"), listar_movimientos_bancarios);
+  reg.add(Declaracion{"obtener_detalle_movimiento_bancario", Modo::Sync, Area::Compras}.con_permiso("ver_movimientos_bancarios"), obtener_detalle_movimiento_bancario);
+  reg.add(Declaracion{"obtener_comprobante_pago", Modo::Sync, Area::Compras}.con_sesion(), obtener_comprobante_pago);
 }
 
 }  // namespace pos

@@ -840,29 +840,29 @@ Result<ResumenDiario> resumen_sesion_caja(Context& ctx, SinArgs) {
 double calcular_efectivo_esperado_caja(Conn& c, int64_t caja_id) { return reglas::efectivo_esperado(c, caja_id); }
 
 void register_caja(CommandRegistry& reg) {
-  reg.add(Declaracion{"abrir_caja", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para abrir la caja").desde_red().encolable(),
+  reg.add(Declaracion{"abrir_caja", Modo::Sync, Area::Caja}.con_sesion("Debe iniciar sesión para abrir la caja").desde_red().encolable(),
           abrir_caja);
-  reg.add(Declaracion{"obtener_caja_abierta", Modo::Sync, 6}.con_sesion().desde_red(), obtener_caja_abierta);
+  reg.add(Declaracion{"obtener_caja_abierta", Modo::Sync, Area::Caja}.con_sesion().desde_red(), obtener_caja_abierta);
   // A till closes its own drawer (a closing is never queued offline: it
   // needs the drawer's figures, which only the server has).
-  reg.add(Declaracion{"cerrar_caja", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para cerrar la caja").desde_red().verifica_pin().solo_servidor(),
+  reg.add(Declaracion{"cerrar_caja", Modo::Sync, Area::Caja}.con_sesion("Debe iniciar sesión para cerrar la caja").desde_red().verifica_pin().solo_servidor(),
           cerrar_caja);
-  reg.add(Declaracion{"registrar_retiro", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para registrar un retiro"),
+  reg.add(Declaracion{"registrar_retiro", Modo::Sync, Area::Caja}.con_sesion("Debe iniciar sesión para registrar un retiro"),
           registrar_retiro);
-  reg.add(Declaracion{"registrar_ingreso_caja", Modo::Sync, 6}.solo_admin("Solo administradores pueden registrar ingresos manuales a caja"),
+  reg.add(Declaracion{"registrar_ingreso_caja", Modo::Sync, Area::Caja}.solo_admin("Solo administradores pueden registrar ingresos manuales a caja"),
           registrar_ingreso_caja);
-  reg.add(Declaracion{"listar_retiros_caja", Modo::Sync, 6}.con_sesion(), listar_retiros_caja);
+  reg.add(Declaracion{"listar_retiros_caja", Modo::Sync, Area::Caja}.con_sesion(), listar_retiros_caja);
   // Taking the drawer's cash to the bank is the same trust as confirming it got there.
-  reg.add(Declaracion{"registrar_deposito_cierre", Modo::Sync, 6}.con_sesion().con_permiso(kPermisoDepositos, "No tiene permiso para registrar depósitos."),
+  reg.add(Declaracion{"registrar_deposito_cierre", Modo::Sync, Area::Caja}.con_sesion().con_permiso(kPermisoDepositos, "No tiene permiso para registrar depósitos."),
           registrar_deposito_cierre);
-  reg.add(Declaracion{"listar_depositos_en_transito", Modo::Sync, 6}.con_sesion(), listar_depositos_en_transito);
-  reg.add(Declaracion{"confirmar_deposito", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para confirmar depósitos").con_permiso(kPermisoDepositos, "No tiene permiso para confirmar depósitos."),
+  reg.add(Declaracion{"listar_depositos_en_transito", Modo::Sync, Area::Caja}.con_sesion(), listar_depositos_en_transito);
+  reg.add(Declaracion{"confirmar_deposito", Modo::Sync, Area::Caja}.con_sesion("Debe iniciar sesión para confirmar depósitos").con_permiso(kPermisoDepositos, "No tiene permiso para confirmar depósitos."),
           confirmar_deposito);
-  reg.add(Declaracion{"listar_sesiones_caja", Modo::Sync, 6}.con_sesion(), listar_sesiones_caja);
-  reg.add(Declaracion{"historial_descuadres_caja", Modo::Sync, 6}.con_sesion(), historial_descuadres_caja);
-  reg.add(Declaracion{"listar_eventos_caja", Modo::Sync, 6}.con_sesion(), listar_eventos_caja);
-  reg.add(Declaracion{"obtener_ultimo_cierre", Modo::Sync, 6}.con_sesion(), obtener_ultimo_cierre);
-  reg.add(Declaracion{"resumen_sesion_caja", Modo::Sync, 6}.con_sesion(),
+  reg.add(Declaracion{"listar_sesiones_caja", Modo::Sync, Area::Caja}.con_sesion(), listar_sesiones_caja);
+  reg.add(Declaracion{"historial_descuadres_caja", Modo::Sync, Area::Caja}.con_sesion(), historial_descuadres_caja);
+  reg.add(Declaracion{"listar_eventos_caja", Modo::Sync, Area::Caja}.con_sesion(), listar_eventos_caja);
+  reg.add(Declaracion{"obtener_ultimo_cierre", Modo::Sync, Area::Caja}.con_sesion(), obtener_ultimo_cierre);
+  reg.add(Declaracion{"resumen_sesion_caja", Modo::Sync, Area::Caja}.con_sesion(),
           resumen_sesion_caja);
 }
 

@@ -186,11 +186,11 @@ Result<std::optional<double>> calcular_stock_combo(Conn& c, int64_t producto_id)
 }
 
 void register_combos(CommandRegistry& reg) {
-  reg.add(Declaracion{"listar_combo_grupos", Modo::Sync, 4}.con_sesion().desde_red(), listar_combo_grupos);
-  reg.add(Declaracion{"listar_combo_componentes", Modo::Sync, 4}.con_sesion().desde_red(), listar_combo_componentes);
-  reg.add(Declaracion{"guardar_combo_estructura", Modo::Sync, 4}.con_permiso("gestionar_productos"), guardar_combo_estructura);
-  reg.add(Declaracion{"stock_combo", Modo::Sync, 4}.con_sesion(), stock_combo);
-  reg.add(Declaracion{"info_combo_resumen", Modo::Sync, 4}.con_permiso("gestionar_productos"), info_combo_resumen);
+  reg.add(Declaracion{"listar_combo_grupos", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), listar_combo_grupos);
+  reg.add(Declaracion{"listar_combo_componentes", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), listar_combo_componentes);
+  reg.add(Declaracion{"guardar_combo_estructura", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), guardar_combo_estructura);
+  reg.add(Declaracion{"stock_combo", Modo::Sync, Area::Catalogo}.con_sesion(), stock_combo);
+  reg.add(Declaracion{"info_combo_resumen", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), info_combo_resumen);
 }
 
 }  // namespace pos

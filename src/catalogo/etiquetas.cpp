@@ -116,6 +116,6 @@ Result<std::string> generar_etiquetas_pdf(Context& ctx, GenerarEtiquetasPdfArgs 
 
 }  // namespace
 
-void register_etiquetas(CommandRegistry& reg) { reg.add(Declaracion{"generar_etiquetas_pdf", Modo::Sync, 17}.con_permiso("gestionar_productos"), generar_etiquetas_pdf); }
+void register_etiquetas(CommandRegistry& reg) { reg.add(Declaracion{"generar_etiquetas_pdf", Modo::Sync, Area::Inventario}.con_permiso("gestionar_productos"), generar_etiquetas_pdf); }
 
 }  // namespace pos

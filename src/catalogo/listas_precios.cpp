@@ -148,13 +148,13 @@ Result<double> resolver_precio_producto(Context& ctx, ResolverPrecioProductoArgs
 }  // namespace
 
 void register_listas_precios(CommandRegistry& reg) {
-  reg.add(Declaracion{"crear_lista_precio", Modo::Sync, 4}.con_permiso("gestionar_productos"), crear_lista_precio);
-  reg.add(Declaracion{"listar_listas_precios", Modo::Sync, 4}.con_sesion().desde_red(), listar_listas_precios);
-  reg.add(Declaracion{"actualizar_lista_precio", Modo::Sync, 4}.con_permiso("gestionar_productos"), actualizar_lista_precio);
-  reg.add(Declaracion{"establecer_lista_default", Modo::Sync, 4}.con_permiso("gestionar_productos"), establecer_lista_default);
-  reg.add(Declaracion{"guardar_precios_producto", Modo::Sync, 4}.con_permiso("gestionar_productos"), guardar_precios_producto);
-  reg.add(Declaracion{"obtener_precios_producto", Modo::Sync, 4}.con_sesion().desde_red(), obtener_precios_producto);
-  reg.add(Declaracion{"resolver_precio_producto", Modo::Sync, 4}.con_sesion().desde_red(), resolver_precio_producto);
+  reg.add(Declaracion{"crear_lista_precio", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), crear_lista_precio);
+  reg.add(Declaracion{"listar_listas_precios", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), listar_listas_precios);
+  reg.add(Declaracion{"actualizar_lista_precio", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), actualizar_lista_precio);
+  reg.add(Declaracion{"establecer_lista_default", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), establecer_lista_default);
+  reg.add(Declaracion{"guardar_precios_producto", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), guardar_precios_producto);
+  reg.add(Declaracion{"obtener_precios_producto", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), obtener_precios_producto);
+  reg.add(Declaracion{"resolver_precio_producto", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), resolver_precio_producto);
 }
 
 }  // namespace pos

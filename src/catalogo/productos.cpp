@@ -289,10 +289,10 @@ Result<void> eliminar_o_desactivar_producto(Conn& c, int64_t producto_id) {
 }
 
 void register_productos(CommandRegistry& reg) {
-  reg.add(Declaracion{"crear_producto", Modo::Sync, 4}.con_permiso("gestionar_productos"), crear_producto);
-  reg.add(Declaracion{"actualizar_producto", Modo::Sync, 4}.con_permiso("gestionar_productos"), actualizar_producto);
-  reg.add(Declaracion{"obtener_producto", Modo::Sync, 4}.con_sesion().desde_red(), obtener_producto);
-  reg.add(Declaracion{"eliminar_producto", Modo::Sync, 4}.con_permiso("eliminar_productos", kSinPermisoEliminar), eliminar_producto);
+  reg.add(Declaracion{"crear_producto", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), crear_producto);
+  reg.add(Declaracion{"actualizar_producto", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), actualizar_producto);
+  reg.add(Declaracion{"obtener_producto", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), obtener_producto);
+  reg.add(Declaracion{"eliminar_producto", Modo::Sync, Area::Catalogo}.con_permiso("eliminar_productos", kSinPermisoEliminar), eliminar_producto);
   detalle::register_productos_busqueda(reg);
   detalle::register_categorias(reg);
   detalle::register_unidades(reg);

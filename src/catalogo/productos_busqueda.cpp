@@ -700,12 +700,12 @@ Result<std::vector<ProductoResumen>> productos_mas_vendidos(Context& ctx, Produc
 
 namespace detalle {
 void register_productos_busqueda(CommandRegistry& reg) {
-  reg.add(Declaracion{"buscar_productos", Modo::Sync, 4}.con_sesion().desde_red(), buscar_productos);
-  reg.add(Declaracion{"escanear_producto", Modo::Sync, 4}.con_sesion().desde_red(), escanear_producto);
-  reg.add(Declaracion{"listar_productos", Modo::Sync, 4}.con_sesion().desde_red(), listar_productos);
-  reg.add(Declaracion{"listar_productos_tactil", Modo::Sync, 4}.con_sesion().desde_red(), listar_productos_tactil);
-  reg.add(Declaracion{"listar_productos_catalogo", Modo::Sync, 4}.con_permiso("gestionar_productos").desde_red(), listar_productos_catalogo);
-  reg.add(Declaracion{"productos_mas_vendidos", Modo::Sync, 4}.con_permiso("ver_reportes"), productos_mas_vendidos);
+  reg.add(Declaracion{"buscar_productos", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), buscar_productos);
+  reg.add(Declaracion{"escanear_producto", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), escanear_producto);
+  reg.add(Declaracion{"listar_productos", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), listar_productos);
+  reg.add(Declaracion{"listar_productos_tactil", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), listar_productos_tactil);
+  reg.add(Declaracion{"listar_productos_catalogo", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos").desde_red(), listar_productos_catalogo);
+  reg.add(Declaracion{"productos_mas_vendidos", Modo::Sync, Area::Catalogo}.con_permiso("ver_reportes"), productos_mas_vendidos);
 }
 }  // namespace detalle
 

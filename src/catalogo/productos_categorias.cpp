@@ -142,10 +142,10 @@ Result<EliminacionCategoria> eliminar_categoria(Context& ctx, EliminarCategoriaA
 
 namespace detalle {
 void register_categorias(CommandRegistry& reg) {
-  reg.add(Declaracion{"crear_categoria", Modo::Sync, 4}.con_permiso("gestionar_productos"), crear_categoria);
-  reg.add(Declaracion{"listar_categorias", Modo::Sync, 4}.con_sesion().desde_red(), listar_categorias);
-  reg.add(Declaracion{"actualizar_categoria", Modo::Sync, 4}.con_permiso("gestionar_productos"), actualizar_categoria);
-  reg.add(Declaracion{"eliminar_categoria", Modo::Sync, 4}.con_permiso("eliminar_productos", "No tiene permiso para eliminar categorías."), eliminar_categoria);
+  reg.add(Declaracion{"crear_categoria", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), crear_categoria);
+  reg.add(Declaracion{"listar_categorias", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), listar_categorias);
+  reg.add(Declaracion{"actualizar_categoria", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), actualizar_categoria);
+  reg.add(Declaracion{"eliminar_categoria", Modo::Sync, Area::Catalogo}.con_permiso("eliminar_productos", "No tiene permiso para eliminar categorías."), eliminar_categoria);
 }
 }  // namespace detalle
 

@@ -608,9 +608,9 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
 
 namespace detalle {
 void register_productos_excel(CommandRegistry& reg) {
-  reg.add(Declaracion{"importar_productos_excel", Modo::Sync, 4}.con_permiso("gestionar_productos"), importar_productos_excel);
-  reg.add(Declaracion{"exportar_productos_excel", Modo::Sync, 4}.con_permiso("gestionar_productos"), exportar_productos_excel);
-  reg.add(Declaracion{"exportar_plantilla_productos", Modo::Sync, 4}.con_permiso("gestionar_productos"), exportar_plantilla_productos);
+  reg.add(Declaracion{"importar_productos_excel", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), importar_productos_excel);
+  reg.add(Declaracion{"exportar_productos_excel", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), exportar_productos_excel);
+  reg.add(Declaracion{"exportar_plantilla_productos", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), exportar_plantilla_productos);
 }
 }  // namespace detalle
 

@@ -117,10 +117,10 @@ Result<std::string> guardar_imagen_producto_b64(Context& ctx, GuardarImagenProdu
 
 namespace detalle {
 void register_imagenes(CommandRegistry& reg) {
-  reg.add(Declaracion{"leer_imagen_archivo", Modo::Sync, 4}.con_permiso("gestionar_productos"), leer_imagen_archivo);
-  reg.add(Declaracion{"cargar_imagen_producto", Modo::Sync, 4}.con_permiso("gestionar_productos"), cargar_imagen_producto);
-  reg.add(Declaracion{"eliminar_imagen_producto", Modo::Sync, 4}.con_permiso("gestionar_productos"), eliminar_imagen_producto);
-  reg.add(Declaracion{"guardar_imagen_producto_b64", Modo::Sync, 4}.con_permiso("gestionar_productos"), guardar_imagen_producto_b64);
+  reg.add(Declaracion{"leer_imagen_archivo", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), leer_imagen_archivo);
+  reg.add(Declaracion{"cargar_imagen_producto", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), cargar_imagen_producto);
+  reg.add(Declaracion{"eliminar_imagen_producto", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), eliminar_imagen_producto);
+  reg.add(Declaracion{"guardar_imagen_producto_b64", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), guardar_imagen_producto_b64);
 }
 }  // namespace detalle
 

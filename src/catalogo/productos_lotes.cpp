@@ -337,13 +337,13 @@ Result<AlertasCaducidad> alertas_caducidad(Context& ctx, SinArgs) {
 
 namespace detalle {
 void register_lotes(CommandRegistry& reg) {
-  reg.add(Declaracion{"listar_lotes_producto", Modo::Sync, 4}.con_sesion().desde_red(), listar_lotes_producto);
-  reg.add(Declaracion{"ajustar_cantidad_lote", Modo::Sync, 4}.con_permiso("gestionar_inventario"), ajustar_cantidad_lote);
-  reg.add(Declaracion{"eliminar_lote_caducidad", Modo::Sync, 4}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), eliminar_lote_caducidad);
-  reg.add(Declaracion{"registrar_lote_caducidad", Modo::Sync, 4}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), registrar_lote_caducidad);
-  reg.add(Declaracion{"reparar_fechas_caducidad", Modo::Sync, 4}.con_permiso("gestionar_inventario"), reparar_fechas_caducidad);
-  reg.add(Declaracion{"listar_todos_lotes", Modo::Sync, 4}.con_permiso("gestionar_inventario"), listar_todos_lotes);
-  reg.add(Declaracion{"alertas_caducidad", Modo::Sync, 4}.con_permiso("gestionar_inventario"), alertas_caducidad);
+  reg.add(Declaracion{"listar_lotes_producto", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), listar_lotes_producto);
+  reg.add(Declaracion{"ajustar_cantidad_lote", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario"), ajustar_cantidad_lote);
+  reg.add(Declaracion{"eliminar_lote_caducidad", Modo::Sync, Area::Catalogo}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), eliminar_lote_caducidad);
+  reg.add(Declaracion{"registrar_lote_caducidad", Modo::Sync, Area::Catalogo}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), registrar_lote_caducidad);
+  reg.add(Declaracion{"reparar_fechas_caducidad", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario"), reparar_fechas_caducidad);
+  reg.add(Declaracion{"listar_todos_lotes", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario"), listar_todos_lotes);
+  reg.add(Declaracion{"alertas_caducidad", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario"), alertas_caducidad);
 }
 }  // namespace detalle
 

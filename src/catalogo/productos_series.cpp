@@ -156,12 +156,12 @@ Result<std::nullptr_t> devolver_serie(Context& ctx, DevolverSerieArgs args) {
 
 namespace detalle {
 void register_series(CommandRegistry& reg) {
-  reg.add(Declaracion{"registrar_series", Modo::Sync, 4}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), registrar_series);
-  reg.add(Declaracion{"listar_series_producto", Modo::Sync, 4}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), listar_series_producto);
-  reg.add(Declaracion{"series_disponibles", Modo::Sync, 4}.con_permiso("gestionar_inventario"), series_disponibles);
-  reg.add(Declaracion{"marcar_serie_vendida", Modo::Sync, 4}.con_permiso("gestionar_inventario"), marcar_serie_vendida);
-  reg.add(Declaracion{"buscar_serie", Modo::Sync, 4}.con_permiso("gestionar_inventario"), buscar_serie);
-  reg.add(Declaracion{"devolver_serie", Modo::Sync, 4}.con_permiso("gestionar_inventario"), devolver_serie);
+  reg.add(Declaracion{"registrar_series", Modo::Sync, Area::Catalogo}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), registrar_series);
+  reg.add(Declaracion{"listar_series_producto", Modo::Sync, Area::Catalogo}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), listar_series_producto);
+  reg.add(Declaracion{"series_disponibles", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario"), series_disponibles);
+  reg.add(Declaracion{"marcar_serie_vendida", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario"), marcar_serie_vendida);
+  reg.add(Declaracion{"buscar_serie", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario"), buscar_serie);
+  reg.add(Declaracion{"devolver_serie", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario"), devolver_serie);
 }
 }  // namespace detalle
 

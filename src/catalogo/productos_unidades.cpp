@@ -312,15 +312,15 @@ Result<std::vector<PresentacionUnica>> listar_presentaciones_unicas(Context& ctx
 
 namespace detalle {
 void register_unidades(CommandRegistry& reg) {
-  reg.add(Declaracion{"listar_tipos_unidad", Modo::Sync, 4}.con_permiso("gestionar_productos"), listar_tipos_unidad);
-  reg.add(Declaracion{"crear_tipo_unidad", Modo::Sync, 4}.con_permiso("gestionar_productos"), crear_tipo_unidad);
-  reg.add(Declaracion{"actualizar_tipo_unidad", Modo::Sync, 4}.con_permiso("gestionar_productos"), actualizar_tipo_unidad);
-  reg.add(Declaracion{"eliminar_tipo_unidad", Modo::Sync, 4}.con_permiso("gestionar_productos"), eliminar_tipo_unidad);
-  reg.add(Declaracion{"listar_presentaciones_producto", Modo::Sync, 4}.con_sesion(), listar_presentaciones_producto);
-  reg.add(Declaracion{"guardar_presentaciones_producto", Modo::Sync, 4}.con_permiso("gestionar_productos"), guardar_presentaciones_producto);
-  reg.add(Declaracion{"listar_presentaciones_unicas", Modo::Sync, 4}.con_permiso("gestionar_productos"), listar_presentaciones_unicas);
-  reg.add(Declaracion{"listar_unidades_producto", Modo::Sync, 4}.con_sesion().desde_red(), listar_unidades_producto);
-  reg.add(Declaracion{"guardar_unidades_producto", Modo::Sync, 4}.con_permiso("gestionar_productos"), guardar_unidades_producto);
+  reg.add(Declaracion{"listar_tipos_unidad", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), listar_tipos_unidad);
+  reg.add(Declaracion{"crear_tipo_unidad", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), crear_tipo_unidad);
+  reg.add(Declaracion{"actualizar_tipo_unidad", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), actualizar_tipo_unidad);
+  reg.add(Declaracion{"eliminar_tipo_unidad", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), eliminar_tipo_unidad);
+  reg.add(Declaracion{"listar_presentaciones_producto", Modo::Sync, Area::Catalogo}.con_sesion(), listar_presentaciones_producto);
+  reg.add(Declaracion{"guardar_presentaciones_producto", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), guardar_presentaciones_producto);
+  reg.add(Declaracion{"listar_presentaciones_unicas", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), listar_presentaciones_unicas);
+  reg.add(Declaracion{"listar_unidades_producto", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), listar_unidades_producto);
+  reg.add(Declaracion{"guardar_unidades_producto", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), guardar_unidades_producto);
 }
 }  // namespace detalle
 

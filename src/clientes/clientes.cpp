@@ -345,18 +345,18 @@ Result<std::vector<DireccionCliente>> listar_direcciones_cliente(Context& ctx, L
 }  // namespace
 
 void register_clientes(CommandRegistry& reg) {
-  reg.add(Declaracion{"crear_cliente", Modo::Sync, 7}.con_sesion().desde_red(), crear_cliente);
-  reg.add(Declaracion{"actualizar_cliente", Modo::Sync, 7}.con_sesion(), actualizar_cliente);
-  reg.add(Declaracion{"buscar_clientes", Modo::Sync, 7}.con_sesion().desde_red(), buscar_clientes);
-  reg.add(Declaracion{"obtener_cliente", Modo::Sync, 7}.con_sesion().desde_red(), obtener_cliente);
-  reg.add(Declaracion{"listar_clientes", Modo::Sync, 7}.con_permiso("gestionar_clientes").desde_red(), listar_clientes);
-  reg.add(Declaracion{"crear_categoria_cliente", Modo::Sync, 7}.con_permiso("gestionar_clientes"), crear_categoria_cliente);
-  reg.add(Declaracion{"actualizar_categoria_cliente", Modo::Sync, 7}.con_permiso("gestionar_clientes"), actualizar_categoria_cliente);
-  reg.add(Declaracion{"eliminar_categoria_cliente", Modo::Sync, 7}.con_permiso("gestionar_clientes"), eliminar_categoria_cliente);
-  reg.add(Declaracion{"listar_categorias_clientes", Modo::Sync, 7}.con_permiso("gestionar_clientes"), listar_categorias_clientes);
-  reg.add(Declaracion{"guardar_direccion_cliente", Modo::Sync, 7}.con_sesion(), guardar_direccion_cliente);
-  reg.add(Declaracion{"eliminar_direccion_cliente", Modo::Sync, 7}.con_permiso("gestionar_clientes"), eliminar_direccion_cliente);
-  reg.add(Declaracion{"listar_direcciones_cliente", Modo::Sync, 7}.con_sesion(), listar_direcciones_cliente);
+  reg.add(Declaracion{"crear_cliente", Modo::Sync, Area::Clientes}.con_sesion().desde_red(), crear_cliente);
+  reg.add(Declaracion{"actualizar_cliente", Modo::Sync, Area::Clientes}.con_sesion(), actualizar_cliente);
+  reg.add(Declaracion{"buscar_clientes", Modo::Sync, Area::Clientes}.con_sesion().desde_red(), buscar_clientes);
+  reg.add(Declaracion{"obtener_cliente", Modo::Sync, Area::Clientes}.con_sesion().desde_red(), obtener_cliente);
+  reg.add(Declaracion{"listar_clientes", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes").desde_red(), listar_clientes);
+  reg.add(Declaracion{"crear_categoria_cliente", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes"), crear_categoria_cliente);
+  reg.add(Declaracion{"actualizar_categoria_cliente", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes"), actualizar_categoria_cliente);
+  reg.add(Declaracion{"eliminar_categoria_cliente", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes"), eliminar_categoria_cliente);
+  reg.add(Declaracion{"listar_categorias_clientes", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes"), listar_categorias_clientes);
+  reg.add(Declaracion{"guardar_direccion_cliente", Modo::Sync, Area::Clientes}.con_sesion(), guardar_direccion_cliente);
+  reg.add(Declaracion{"eliminar_direccion_cliente", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes"), eliminar_direccion_cliente);
+  reg.add(Declaracion{"listar_direcciones_cliente", Modo::Sync, Area::Clientes}.con_sesion(), listar_direcciones_cliente);
   register_clientes_excel(reg);
   register_identidad(reg);
 }

@@ -407,17 +407,17 @@ void recalcular_cuenta_por_cobrar(Conn& c, int64_t venta_id) {
 }
 
 void register_cuentas_cobrar(CommandRegistry& reg) {
-  reg.add(Declaracion{"obtener_cuenta_detalle", Modo::Sync, 15}.con_sesion(), obtener_cuenta_detalle);
-  reg.add(Declaracion{"registrar_pago_cuenta", Modo::Sync, 15}.con_sesion().solo_servidor(),
+  reg.add(Declaracion{"obtener_cuenta_detalle", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion(), obtener_cuenta_detalle);
+  reg.add(Declaracion{"registrar_pago_cuenta", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion().solo_servidor(),
           registrar_pago_cuenta);
-  reg.add(Declaracion{"confirmar_pago_cuenta", Modo::Sync, 15}.solo_admin(),
+  reg.add(Declaracion{"confirmar_pago_cuenta", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin(),
           confirmar_pago_cuenta);
-  reg.add(Declaracion{"rechazar_pago_cuenta", Modo::Sync, 15}.solo_admin(),
+  reg.add(Declaracion{"rechazar_pago_cuenta", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin(),
           rechazar_pago_cuenta);
-  reg.add(Declaracion{"resumen_deudores", Modo::Sync, 15}.con_sesion(), resumen_deudores);
-  reg.add(Declaracion{"listar_cuentas_pendientes", Modo::Sync, 15}.con_sesion(), listar_cuentas_pendientes);
-  reg.add(Declaracion{"listar_pagos_pendientes_confirmacion", Modo::Sync, 15}.solo_admin(), listar_pagos_pendientes_confirmacion);
-  reg.add(Declaracion{"contar_pagos_pendientes", Modo::Sync, 15}.solo_admin(), contar_pagos_pendientes);
+  reg.add(Declaracion{"resumen_deudores", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion(), resumen_deudores);
+  reg.add(Declaracion{"listar_cuentas_pendientes", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion(), listar_cuentas_pendientes);
+  reg.add(Declaracion{"listar_pagos_pendientes_confirmacion", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin(), listar_pagos_pendientes_confirmacion);
+  reg.add(Declaracion{"contar_pagos_pendientes", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin(), contar_pagos_pendientes);
 }
 
 }  // namespace pos

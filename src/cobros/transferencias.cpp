@@ -297,13 +297,13 @@ Result<std::vector<TransferenciaPendiente>> detalle_transferencias_pendientes(Co
 }  // namespace
 
 void register_transferencias(CommandRegistry& reg) {
-  reg.add(Declaracion{"verificar_transferencia", Modo::Sync, 15}.con_sesion("Debe iniciar sesion").solo_admin("Solo administradores pueden verificar transferencias"),
+  reg.add(Declaracion{"verificar_transferencia", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion("Debe iniciar sesion").solo_admin("Solo administradores pueden verificar transferencias"),
           verificar_transferencia);
-  reg.add(Declaracion{"forzar_marcar_transferencia_verificada", Modo::Sync, 15}.solo_admin("Solo administradores pueden forzar verificación"),
+  reg.add(Declaracion{"forzar_marcar_transferencia_verificada", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin("Solo administradores pueden forzar verificación"),
           forzar_marcar_transferencia_verificada);
-  reg.add(Declaracion{"contar_transferencias_pendientes", Modo::Sync, 15}.solo_admin(), contar_transferencias_pendientes);
-  reg.add(Declaracion{"listar_transferencias_verificacion", Modo::Sync, 15}.solo_admin(), listar_transferencias_verificacion);
-  reg.add(Declaracion{"detalle_transferencias_pendientes", Modo::Sync, 15}.solo_admin(), detalle_transferencias_pendientes);
+  reg.add(Declaracion{"contar_transferencias_pendientes", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin(), contar_transferencias_pendientes);
+  reg.add(Declaracion{"listar_transferencias_verificacion", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin(), listar_transferencias_verificacion);
+  reg.add(Declaracion{"detalle_transferencias_pendientes", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin(), detalle_transferencias_pendientes);
 }
 
 }  // namespace pos

@@ -991,12 +991,12 @@ void ingresar_compra_producto(Conn& c, int64_t producto_id, double cantidad, dou
 }
 
 void register_compras(CommandRegistry& reg) {
-  reg.add(Declaracion{"registrar_compra", Modo::Sync, 16}.con_permiso("gestionar_compras").desde_red(), registrar_compra);
-  reg.add(Declaracion{"listar_compras", Modo::Sync, 16}.con_algun_permiso({"gestionar_compras", "ver_reportes"}).desde_red(), listar_compras);
-  reg.add(Declaracion{"obtener_compra", Modo::Sync, 16}.con_permiso("gestionar_compras").desde_red(), obtener_compra);
-  reg.add(Declaracion{"anular_compra", Modo::Sync, 16}.con_permiso("gestionar_compras"), anular_compra);
-  reg.add(Declaracion{"registrar_devolucion_compra", Modo::Sync, 16}.con_permiso("gestionar_compras"), registrar_devolucion_compra);
-  reg.add(Declaracion{"listar_devoluciones_compra", Modo::Sync, 16}.con_permiso("gestionar_compras"), listar_devoluciones_compra);
+  reg.add(Declaracion{"registrar_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").desde_red(), registrar_compra);
+  reg.add(Declaracion{"listar_compras", Modo::Sync, Area::Compras}.con_algun_permiso({"gestionar_compras", "ver_reportes"}).desde_red(), listar_compras);
+  reg.add(Declaracion{"obtener_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").desde_red(), obtener_compra);
+  reg.add(Declaracion{"anular_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), anular_compra);
+  reg.add(Declaracion{"registrar_devolucion_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), registrar_devolucion_compra);
+  reg.add(Declaracion{"listar_devoluciones_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), listar_devoluciones_compra);
   agregar_xml_compras(reg);
 }
 

@@ -638,9 +638,9 @@ Result<PreviewXmlNcCompra> preview_xml_nc_compra(Context& ctx, PreviewXmlArgs a)
 }  // namespace
 
 void agregar_xml_compras(CommandRegistry& reg) {
-  reg.add(Declaracion{"preview_xml_compra", Modo::Sync, 16}.con_permiso("gestionar_compras"), preview_xml_compra);
-  reg.add(Declaracion{"importar_xml_compra", Modo::Sync, 16}.con_permiso("gestionar_compras"), importar_xml_compra);
-  reg.add(Declaracion{"preview_xml_nc_compra", Modo::Sync, 16}.con_permiso("gestionar_compras"), preview_xml_nc_compra);
+  reg.add(Declaracion{"preview_xml_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), preview_xml_compra);
+  reg.add(Declaracion{"importar_xml_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), importar_xml_compra);
+  reg.add(Declaracion{"preview_xml_nc_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), preview_xml_nc_compra);
 }
 
 }  // namespace pos

@@ -172,11 +172,11 @@ Result<std::vector<PagoProveedor>> historial_pagos_proveedor(Context& ctx, Histo
 }  // namespace
 
 void register_cuentas_pagar(CommandRegistry& reg) {
-  reg.add(Declaracion{"resumen_acreedores", Modo::Sync, 16}.con_permiso("gestionar_compras"), resumen_acreedores);
-  reg.add(Declaracion{"listar_cuentas_pagar", Modo::Sync, 16}.con_permiso("gestionar_compras"), listar_cuentas_pagar);
-  reg.add(Declaracion{"alertas_pagos_vencidos", Modo::Sync, 16}.con_permiso("gestionar_compras"), alertas_pagos_vencidos);
-  reg.add(Declaracion{"registrar_pago_proveedor", Modo::Sync, 16}.con_permiso("gestionar_compras"), registrar_pago_proveedor);
-  reg.add(Declaracion{"historial_pagos_proveedor", Modo::Sync, 16}.con_permiso("gestionar_compras"), historial_pagos_proveedor);
+  reg.add(Declaracion{"resumen_acreedores", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), resumen_acreedores);
+  reg.add(Declaracion{"listar_cuentas_pagar", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), listar_cuentas_pagar);
+  reg.add(Declaracion{"alertas_pagos_vencidos", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), alertas_pagos_vencidos);
+  reg.add(Declaracion{"registrar_pago_proveedor", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), registrar_pago_proveedor);
+  reg.add(Declaracion{"historial_pagos_proveedor", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), historial_pagos_proveedor);
 }
 
 }  // namespace pos

@@ -121,13 +121,13 @@ Result<Proveedor> obtener_proveedor(Context& ctx, ObtenerProveedorArgs a) {
 }  // namespace
 
 void register_proveedores(CommandRegistry& reg) {
-  reg.add(Declaracion{"crear_proveedor", Modo::Sync, 16}.con_permiso("gestionar_compras").desde_red(), crear_proveedor);
-  reg.add(Declaracion{"actualizar_proveedor", Modo::Sync, 16}.con_permiso("gestionar_compras"), actualizar_proveedor);
-  reg.add(Declaracion{"eliminar_proveedor", Modo::Sync, 16}.con_permiso("gestionar_compras"), eliminar_proveedor);
-  reg.add(Declaracion{"listar_proveedores", Modo::Sync, 16}.con_algun_permiso({"gestionar_compras", "ver_reportes"}), listar_proveedores);
-  reg.add(Declaracion{"buscar_proveedores", Modo::Sync, 16}.con_permiso("gestionar_compras").desde_red(), buscar_proveedores);
+  reg.add(Declaracion{"crear_proveedor", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").desde_red(), crear_proveedor);
+  reg.add(Declaracion{"actualizar_proveedor", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), actualizar_proveedor);
+  reg.add(Declaracion{"eliminar_proveedor", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), eliminar_proveedor);
+  reg.add(Declaracion{"listar_proveedores", Modo::Sync, Area::Compras}.con_algun_permiso({"gestionar_compras", "ver_reportes"}), listar_proveedores);
+  reg.add(Declaracion{"buscar_proveedores", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").desde_red(), buscar_proveedores);
   // The purchases and the reports name the supplier of each purchase.
-  reg.add(Declaracion{"obtener_proveedor", Modo::Sync, 16}.con_algun_permiso({"gestionar_compras", "ver_reportes"}).desde_red(),
+  reg.add(Declaracion{"obtener_proveedor", Modo::Sync, Area::Compras}.con_algun_permiso({"gestionar_compras", "ver_reportes"}).desde_red(),
           obtener_proveedor);
 }
 

@@ -182,10 +182,10 @@ Result<TotalesRetenciones> total_retenciones_venta(Context& ctx, RetencionesVent
 }  // namespace
 
 void register_retenciones(CommandRegistry& reg) {
-  reg.add(Declaracion{"registrar_retencion", Modo::Sync, 16}.con_permiso("gestionar_compras").desde_red(), registrar_retencion);
-  reg.add(Declaracion{"eliminar_retencion", Modo::Sync, 16}.con_permiso("gestionar_compras"), eliminar_retencion);
-  reg.add(Declaracion{"listar_retenciones_venta", Modo::Sync, 16}.con_sesion().desde_red(), listar_retenciones_venta);
-  reg.add(Declaracion{"total_retenciones_venta", Modo::Sync, 16}.con_sesion(), total_retenciones_venta);
+  reg.add(Declaracion{"registrar_retencion", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").desde_red(), registrar_retencion);
+  reg.add(Declaracion{"eliminar_retencion", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), eliminar_retencion);
+  reg.add(Declaracion{"listar_retenciones_venta", Modo::Sync, Area::Compras}.con_sesion().desde_red(), listar_retenciones_venta);
+  reg.add(Declaracion{"total_retenciones_venta", Modo::Sync, Area::Compras}.con_sesion(), total_retenciones_venta);
 }
 
 }  // namespace pos

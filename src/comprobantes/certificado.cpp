@@ -402,8 +402,8 @@ std::optional<ResumenCertificado> resumen_certificado_sri(Conn& c, const std::fi
 }
 
 void register_certificado(CommandRegistry& reg) {
-  reg.add(Declaracion{"cargar_certificado_sri", Modo::Sync, 14}.solo_admin(), cargar_certificado_sri);
-  reg.add(Declaracion{"cambiar_ambiente_sri", Modo::Sync, 14}.solo_admin(), cambiar_ambiente_sri);
+  reg.add(Declaracion{"cargar_certificado_sri", Modo::Sync, Area::DocumentosElectronicos}.solo_admin(), cargar_certificado_sri);
+  reg.add(Declaracion{"cambiar_ambiente_sri", Modo::Sync, Area::DocumentosElectronicos}.solo_admin(), cambiar_ambiente_sri);
 }
 
 }  // namespace pos

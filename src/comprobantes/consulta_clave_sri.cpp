@@ -41,7 +41,7 @@ Tarea<Result<ResultadoValidacionClave>> validar_clave_acceso_sri(Context& ctx, V
 }  // namespace
 
 void register_consulta_clave_sri(CommandRegistry& reg) {
-  reg.add(Declaracion{"validar_clave_acceso_sri", Modo::Async, 16}.con_permiso("gestionar_compras"), validar_clave_acceso_sri);
+  reg.add(Declaracion{"validar_clave_acceso_sri", Modo::Async, Area::Compras}.con_permiso("gestionar_compras"), validar_clave_acceso_sri);
 }
 
 }  // namespace pos

@@ -414,9 +414,9 @@ Result<int64_t> obtener_emails_pendientes(Context& ctx, rec::SinArgs) {
 }  // namespace
 
 void register_correo_facturas(CommandRegistry& reg) {
-  reg.add(Declaracion{"enviar_notificacion_sri", Modo::Async, 14}.con_sesion(), enviar_notificacion_sri);
-  reg.add(Declaracion{"procesar_emails_pendientes", Modo::Async, 14}.con_sesion(), procesar_emails_pendientes);
-  reg.add(Declaracion{"obtener_emails_pendientes", Modo::Sync, 14}.con_sesion(), obtener_emails_pendientes);
+  reg.add(Declaracion{"enviar_notificacion_sri", Modo::Async, Area::DocumentosElectronicos}.con_sesion(), enviar_notificacion_sri);
+  reg.add(Declaracion{"procesar_emails_pendientes", Modo::Async, Area::DocumentosElectronicos}.con_sesion(), procesar_emails_pendientes);
+  reg.add(Declaracion{"obtener_emails_pendientes", Modo::Sync, Area::DocumentosElectronicos}.con_sesion(), obtener_emails_pendientes);
 }
 
 }  // namespace pos

@@ -226,9 +226,9 @@ Tarea<Result<ResultadoLoteSri>> cmd_emitir_facturas_lote_sri(Context& ctx, Emiti
 }  // namespace
 
 void register_facturacion(CommandRegistry& reg) {
-  reg.add(Declaracion{"emitir_factura_sri", Modo::Async, 11}.con_sesion().desde_red(),
+  reg.add(Declaracion{"emitir_factura_sri", Modo::Async, Area::Facturacion}.con_sesion().desde_red(),
           cmd_emitir_factura_sri);
-  reg.add(Declaracion{"emitir_facturas_lote_sri", Modo::Async, 11}.con_sesion(),
+  reg.add(Declaracion{"emitir_facturas_lote_sri", Modo::Async, Area::Facturacion}.con_sesion(),
           cmd_emitir_facturas_lote_sri);
 }
 

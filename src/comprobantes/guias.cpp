@@ -424,11 +424,11 @@ Result<std::nullptr_t> guia_cambiar_despacho(Context& ctx, GuiaCambiarDespachoAr
 }  // namespace guias
 
 void register_guias(CommandRegistry& reg) {
-  reg.add(Declaracion{"guardar_guia_remision", Modo::Sync, 13}.con_sesion("Debe iniciar sesion"),
+  reg.add(Declaracion{"guardar_guia_remision", Modo::Sync, Area::NotasYGuias}.con_sesion("Debe iniciar sesion"),
           guias::guardar_guia_remision);
-  reg.add(Declaracion{"cambiar_estado_guia", Modo::Sync, 13}.con_permiso("ver_guias"),
+  reg.add(Declaracion{"cambiar_estado_guia", Modo::Sync, Area::NotasYGuias}.con_permiso("ver_guias"),
           guias::cambiar_estado_guia);
-  reg.add(Declaracion{"guia_cambiar_despacho", Modo::Sync, 13}.con_permiso("ver_guias"), guias::guia_cambiar_despacho);
+  reg.add(Declaracion{"guia_cambiar_despacho", Modo::Sync, Area::NotasYGuias}.con_permiso("ver_guias"), guias::guia_cambiar_despacho);
   guias::agregar_conversion(reg);
   guias::agregar_datos(reg);
   guias::agregar_impresion(reg);

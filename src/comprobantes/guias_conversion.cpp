@@ -218,7 +218,7 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
 }  // namespace
 
 void agregar_conversion(CommandRegistry& reg) {
-  reg.add(Declaracion{"convertir_guia_a_venta", Modo::Sync, 13}.con_sesion("Debe iniciar sesion"),
+  reg.add(Declaracion{"convertir_guia_a_venta", Modo::Sync, Area::NotasYGuias}.con_sesion("Debe iniciar sesion"),
           convertir_guia_a_venta);
 }
 

@@ -250,15 +250,15 @@ Result<std::vector<SugerenciaTransporte>> sugerir_por_chofer(Context& ctx, Suger
 }  // namespace
 
 void agregar_datos(CommandRegistry& reg) {
-  reg.add(Declaracion{"listar_guias_remision", Modo::Sync, 13}.con_algun_permiso({"ver_guias", "gestionar_compras"}), listar_guias_remision);
-  reg.add(Declaracion{"resumen_guias_remision", Modo::Sync, 13}.con_permiso("ver_guias"), resumen_guias_remision);
-  reg.add(Declaracion{"guia_guardar_datos_sri", Modo::Sync, 13}.con_permiso("gestionar_compras"), guia_guardar_datos_sri);
-  reg.add(Declaracion{"guia_obtener_datos_sri", Modo::Sync, 13}.con_permiso("gestionar_compras"), guia_obtener_datos_sri);
-  reg.add(Declaracion{"guardar_vehiculo", Modo::Sync, 13}.con_sesion(), guardar_vehiculo);
-  reg.add(Declaracion{"listar_vehiculos", Modo::Sync, 13}.con_sesion(), listar_vehiculos);
-  reg.add(Declaracion{"aprender_placa_chofer", Modo::Sync, 13}.con_sesion(), aprender_placa_chofer);
-  reg.add(Declaracion{"sugerir_por_placa", Modo::Sync, 13}.con_sesion(), sugerir_por_placa);
-  reg.add(Declaracion{"sugerir_por_chofer", Modo::Sync, 13}.con_sesion(), sugerir_por_chofer);
+  reg.add(Declaracion{"listar_guias_remision", Modo::Sync, Area::NotasYGuias}.con_algun_permiso({"ver_guias", "gestionar_compras"}), listar_guias_remision);
+  reg.add(Declaracion{"resumen_guias_remision", Modo::Sync, Area::NotasYGuias}.con_permiso("ver_guias"), resumen_guias_remision);
+  reg.add(Declaracion{"guia_guardar_datos_sri", Modo::Sync, Area::NotasYGuias}.con_permiso("gestionar_compras"), guia_guardar_datos_sri);
+  reg.add(Declaracion{"guia_obtener_datos_sri", Modo::Sync, Area::NotasYGuias}.con_permiso("gestionar_compras"), guia_obtener_datos_sri);
+  reg.add(Declaracion{"guardar_vehiculo", Modo::Sync, Area::NotasYGuias}.con_sesion(), guardar_vehiculo);
+  reg.add(Declaracion{"listar_vehiculos", Modo::Sync, Area::NotasYGuias}.con_sesion(), listar_vehiculos);
+  reg.add(Declaracion{"aprender_placa_chofer", Modo::Sync, Area::NotasYGuias}.con_sesion(), aprender_placa_chofer);
+  reg.add(Declaracion{"sugerir_por_placa", Modo::Sync, Area::NotasYGuias}.con_sesion(), sugerir_por_placa);
+  reg.add(Declaracion{"sugerir_por_chofer", Modo::Sync, Area::NotasYGuias}.con_sesion(), sugerir_por_chofer);
 }
 
 }  // namespace pos::guias

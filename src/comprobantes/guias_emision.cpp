@@ -168,7 +168,7 @@ Tarea<Result<ResultadoEmisionSri>> cmd_emitir_guia_remision_sri(Context& ctx, Em
 }  // namespace
 
 void agregar_emision(CommandRegistry& reg) {
-  reg.add(Declaracion{"emitir_guia_remision_sri", Modo::Async, 14}.con_permiso("gestionar_compras"), cmd_emitir_guia_remision_sri);
+  reg.add(Declaracion{"emitir_guia_remision_sri", Modo::Async, Area::DocumentosElectronicos}.con_permiso("gestionar_compras"), cmd_emitir_guia_remision_sri);
 }
 
 }  // namespace guias

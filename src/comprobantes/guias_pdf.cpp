@@ -88,7 +88,7 @@ Result<std::string> imprimir_guia_remision_pdf(Context& ctx, ImprimirGuiaRemisio
 }  // namespace
 
 void agregar_impresion(CommandRegistry& reg) {
-  reg.add(Declaracion{"imprimir_guia_remision_pdf", Modo::Sync, 8}.con_sesion(), imprimir_guia_remision_pdf);
+  reg.add(Declaracion{"imprimir_guia_remision_pdf", Modo::Sync, Area::Impresion}.con_sesion(), imprimir_guia_remision_pdf);
 }
 
 }  // namespace pos::guias

@@ -876,11 +876,11 @@ void agregar_listados_notas_credito(CommandRegistry& reg);
 void agregar_emision_notas_credito(CommandRegistry& reg);
 
 void register_notas_credito(CommandRegistry& reg) {
-  reg.add(Declaracion{"registrar_nota_credito", Modo::Sync, 13}.con_permiso("crear_nota_credito", "No tiene permisos para crear notas de crédito"),
+  reg.add(Declaracion{"registrar_nota_credito", Modo::Sync, Area::NotasYGuias}.con_permiso("crear_nota_credito", "No tiene permisos para crear notas de crédito"),
           registrar_nota_credito);
-  reg.add(Declaracion{"crear_devolucion_interna", Modo::Sync, 13}.con_permiso("crear_nota_credito", "No tiene permisos para crear notas de crédito"),
+  reg.add(Declaracion{"crear_devolucion_interna", Modo::Sync, Area::NotasYGuias}.con_permiso("crear_nota_credito", "No tiene permisos para crear notas de crédito"),
           crear_devolucion_interna);
-  reg.add(Declaracion{"calcular_devolucion", Modo::Sync, 13}.con_permiso("crear_nota_credito"),
+  reg.add(Declaracion{"calcular_devolucion", Modo::Sync, Area::NotasYGuias}.con_permiso("crear_nota_credito"),
           calcular_devolucion);
   agregar_listados_notas_credito(reg);
   agregar_emision_notas_credito(reg);

@@ -93,10 +93,10 @@ Result<std::vector<NotaCredito>> listar_notas_credito_sesion_caja(Context& ctx, 
 }  // namespace
 
 void agregar_listados_notas_credito(CommandRegistry& reg) {
-  reg.add(Declaracion{"listar_notas_credito", Modo::Sync, 13}.con_sesion(), listar_notas_credito);
-  reg.add(Declaracion{"obtener_nota_credito", Modo::Sync, 13}.con_sesion(), obtener_nota_credito);
-  reg.add(Declaracion{"listar_notas_credito_dia", Modo::Sync, 13}.con_sesion(), listar_notas_credito_dia);
-  reg.add(Declaracion{"listar_notas_credito_sesion_caja", Modo::Sync, 13}.con_sesion(),
+  reg.add(Declaracion{"listar_notas_credito", Modo::Sync, Area::NotasYGuias}.con_sesion(), listar_notas_credito);
+  reg.add(Declaracion{"obtener_nota_credito", Modo::Sync, Area::NotasYGuias}.con_sesion(), obtener_nota_credito);
+  reg.add(Declaracion{"listar_notas_credito_dia", Modo::Sync, Area::NotasYGuias}.con_sesion(), listar_notas_credito_dia);
+  reg.add(Declaracion{"listar_notas_credito_sesion_caja", Modo::Sync, Area::NotasYGuias}.con_sesion(),
           listar_notas_credito_sesion_caja);
 }
 

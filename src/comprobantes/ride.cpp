@@ -462,12 +462,12 @@ Result<std::vector<VentaSinAutorizar>> listar_ventas_sin_autorizar(Context& ctx,
 }  // namespace
 
 void register_ride(CommandRegistry& reg) {
-  reg.add(Declaracion{"listar_ventas_sin_autorizar", Modo::Sync, 14}.con_sesion(), listar_ventas_sin_autorizar);
-  reg.add(Declaracion{"generar_ride_pdf", Modo::Sync, 14}.con_sesion(), generar_ride_pdf);
-  reg.add(Declaracion{"imprimir_ride", Modo::Sync, 14}.con_sesion(), imprimir_ride);
-  reg.add(Declaracion{"generar_ride_nc_pdf", Modo::Sync, 14}.con_sesion(), generar_ride_nc_pdf);
-  reg.add(Declaracion{"obtener_xml_firmado", Modo::Sync, 14}.con_sesion(), obtener_xml_firmado);
-  reg.add(Declaracion{"obtener_xml_firmado_nc", Modo::Sync, 14}.con_sesion(), obtener_xml_firmado_nc);
+  reg.add(Declaracion{"listar_ventas_sin_autorizar", Modo::Sync, Area::DocumentosElectronicos}.con_sesion(), listar_ventas_sin_autorizar);
+  reg.add(Declaracion{"generar_ride_pdf", Modo::Sync, Area::DocumentosElectronicos}.con_sesion(), generar_ride_pdf);
+  reg.add(Declaracion{"imprimir_ride", Modo::Sync, Area::DocumentosElectronicos}.con_sesion(), imprimir_ride);
+  reg.add(Declaracion{"generar_ride_nc_pdf", Modo::Sync, Area::DocumentosElectronicos}.con_sesion(), generar_ride_nc_pdf);
+  reg.add(Declaracion{"obtener_xml_firmado", Modo::Sync, Area::DocumentosElectronicos}.con_sesion(), obtener_xml_firmado);
+  reg.add(Declaracion{"obtener_xml_firmado_nc", Modo::Sync, Area::DocumentosElectronicos}.con_sesion(), obtener_xml_firmado_nc);
 }
 
 }  // namespace pos

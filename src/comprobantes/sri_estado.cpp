@@ -137,6 +137,6 @@ std::optional<VencimientoFirma> leer_vencimiento_firma(std::string_view texto,
   return VencimientoFirma{buf, (instante - ahora_s) / 86400};
 }
 
-void register_sri_estado(CommandRegistry& reg) { reg.add(Declaracion{"obtener_estado_sri", Modo::Sync, 14}.solo_admin().desde_red(), obtener_estado_sri); }
+void register_sri_estado(CommandRegistry& reg) { reg.add(Declaracion{"obtener_estado_sri", Modo::Sync, Area::DocumentosElectronicos}.solo_admin().desde_red(), obtener_estado_sri); }
 
 }  // namespace pos

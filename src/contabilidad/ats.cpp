@@ -483,7 +483,7 @@ std::string formatear_fecha_ats(std::string_view fecha) {
 }
 
 void register_ats(CommandRegistry& reg) {
-  reg.add(Declaracion{"contabilidad_generar_ats", Modo::Sync, 20}.solo_admin(), contabilidad_generar_ats);
+  reg.add(Declaracion{"contabilidad_generar_ats", Modo::Sync, Area::Contabilidad}.solo_admin(), contabilidad_generar_ats);
 }
 
 }  // namespace pos

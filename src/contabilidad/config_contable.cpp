@@ -99,8 +99,8 @@ ConfigAgenteRetencion leer_config_agente_retencion(Conn& c) {
 }
 
 void register_config_contable(CommandRegistry& reg) {
-  reg.add(Declaracion{"contabilidad_obtener_config", Modo::Sync, 20}.con_permiso("gestionar_compras"), contabilidad_obtener_config);
-  reg.add(Declaracion{"contabilidad_guardar_config", Modo::Sync, 20}.solo_admin(), contabilidad_guardar_config);
+  reg.add(Declaracion{"contabilidad_obtener_config", Modo::Sync, Area::Contabilidad}.con_permiso("gestionar_compras"), contabilidad_obtener_config);
+  reg.add(Declaracion{"contabilidad_guardar_config", Modo::Sync, Area::Contabilidad}.solo_admin(), contabilidad_guardar_config);
 }
 
 }  // namespace pos

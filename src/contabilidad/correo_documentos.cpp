@@ -183,9 +183,9 @@ Result<RondaEmailsDoc> procesar_emails_doc(Context& ctx, rec::SinArgs) {
 }  // namespace
 
 void register_correo_documentos(CommandRegistry& reg) {
-  reg.add(Declaracion{"contabilidad_enviar_email_doc", Modo::Async, 20}.con_sesion(kSinSesionDocumentos).con_permiso("gestionar_compras"),
+  reg.add(Declaracion{"contabilidad_enviar_email_doc", Modo::Async, Area::Contabilidad}.con_sesion(kSinSesionDocumentos).con_permiso("gestionar_compras"),
           enviar_email_doc);
-  reg.add(Declaracion{"contabilidad_procesar_emails_doc", Modo::Async, 20}.con_permiso("gestionar_compras"), procesar_emails_doc);
+  reg.add(Declaracion{"contabilidad_procesar_emails_doc", Modo::Async, Area::Contabilidad}.con_permiso("gestionar_compras"), procesar_emails_doc);
 }
 
 }  // namespace pos::contabilidad

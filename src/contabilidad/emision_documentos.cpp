@@ -384,7 +384,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_liquidacion_compra_sri(Context& 
 
 void register_emision_documentos(CommandRegistry& reg) {
   const auto con_permiso = [](std::string_view nombre) {
-    return Declaracion{nombre, Modo::Async, 20}
+    return Declaracion{nombre, Modo::Async, Area::Contabilidad}
         .con_sesion(kSinSesionDocumentos)
         .con_permiso(kPermisoDocumentos, kSinPermisoDocumentos);
   };

@@ -205,13 +205,13 @@ Result<std::nullptr_t> anular_liquidacion_compra(Context& ctx, LiquidacionCompra
 
 void register_liquidaciones_compra(CommandRegistry& reg) {
   const auto con_permiso = [](std::string_view nombre) {
-    return Declaracion{nombre, Modo::Sync, 20}
+    return Declaracion{nombre, Modo::Sync, Area::Contabilidad}
         .con_sesion(kSinSesionDocumentos)
         .con_permiso(kPermisoDocumentos, kSinPermisoDocumentos);
   };
   reg.add(con_permiso("contabilidad_crear_liquidacion_compra"), crear_liquidacion_compra);
   reg.add(con_permiso("contabilidad_calcular_liquidacion_compra"), calcular_liquidacion_compra);
-  reg.add(Declaracion{"contabilidad_listar_liquidaciones_compra", Modo::Sync, 20}.con_permiso("gestionar_compras"), listar_liquidaciones_compra);
+  reg.add(Declaracion{"contabilidad_listar_liquidaciones_compra", Modo::Sync, Area::Contabilidad}.con_permiso("gestionar_compras"), listar_liquidaciones_compra);
   reg.add(con_permiso("contabilidad_anular_liquidacion_compra"), anular_liquidacion_compra);
 }
 

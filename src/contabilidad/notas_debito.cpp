@@ -205,13 +205,13 @@ Result<std::nullptr_t> anular_nota_debito(Context& ctx, NotaDebitoIdArgs a) {
 
 void register_notas_debito(CommandRegistry& reg) {
   const auto con_permiso = [](std::string_view nombre) {
-    return Declaracion{nombre, Modo::Sync, 20}
+    return Declaracion{nombre, Modo::Sync, Area::Contabilidad}
         .con_sesion(kSinSesionDocumentos)
         .con_permiso(kPermisoDocumentos, kSinPermisoDocumentos);
   };
   reg.add(con_permiso("contabilidad_crear_nota_debito"), crear_nota_debito);
   reg.add(con_permiso("contabilidad_calcular_nota_debito"), calcular_nota_debito);
-  reg.add(Declaracion{"contabilidad_listar_notas_debito", Modo::Sync, 20}.con_permiso("gestionar_compras"), listar_notas_debito);
+  reg.add(Declaracion{"contabilidad_listar_notas_debito", Modo::Sync, Area::Contabilidad}.con_permiso("gestionar_compras"), listar_notas_debito);
   reg.add(con_permiso("contabilidad_anular_nota_debito"), anular_nota_debito);
 }
 

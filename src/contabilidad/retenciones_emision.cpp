@@ -448,7 +448,7 @@ Tarea<Result<ResultadoEmisionDocumento>> contabilidad_emitir_retencion_sri(Conte
 }  // namespace
 
 void agregar_emision_retenciones(CommandRegistry& reg) {
-  reg.add(Declaracion{"contabilidad_emitir_retencion_sri", Modo::Async, 20}.con_sesion()
+  reg.add(Declaracion{"contabilidad_emitir_retencion_sri", Modo::Async, Area::Contabilidad}.con_sesion()
               .con_sesion("Debe iniciar sesión para emitir retenciones")
               .con_permiso(kPermisoRetenciones, "No tiene permiso para emitir retenciones"),
           contabilidad_emitir_retencion_sri);

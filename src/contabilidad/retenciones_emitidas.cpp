@@ -341,16 +341,16 @@ std::string normalizar_num_doc_sustento(std::string_view numero) {
 }
 
 void register_retenciones_emitidas(CommandRegistry& reg) {
-  reg.add(Declaracion{"contabilidad_crear_retencion", Modo::Sync, 20}.con_sesion()
+  reg.add(Declaracion{"contabilidad_crear_retencion", Modo::Sync, Area::Contabilidad}.con_sesion()
               .con_sesion("Debe iniciar sesión para registrar retenciones")
               .con_permiso(kPermisoRetenciones, "No tiene permiso para registrar retenciones"),
           contabilidad_crear_retencion);
-  reg.add(Declaracion{"contabilidad_anular_retencion", Modo::Sync, 20}.con_sesion()
+  reg.add(Declaracion{"contabilidad_anular_retencion", Modo::Sync, Area::Contabilidad}.con_sesion()
               .con_sesion("Debe iniciar sesión para anular retenciones")
               .con_permiso(kPermisoRetenciones, "No tiene permiso para anular retenciones"),
           contabilidad_anular_retencion);
-  reg.add(Declaracion{"contabilidad_obtener_retencion", Modo::Sync, 20}.con_permiso("gestionar_compras"), contabilidad_obtener_retencion);
-  reg.add(Declaracion{"contabilidad_listar_retenciones", Modo::Sync, 20}.con_permiso("gestionar_compras"), contabilidad_listar_retenciones);
+  reg.add(Declaracion{"contabilidad_obtener_retencion", Modo::Sync, Area::Contabilidad}.con_permiso("gestionar_compras"), contabilidad_obtener_retencion);
+  reg.add(Declaracion{"contabilidad_listar_retenciones", Modo::Sync, Area::Contabilidad}.con_permiso("gestionar_compras"), contabilidad_listar_retenciones);
   agregar_emision_retenciones(reg);
   agregar_ride_retenciones(reg);
 }

@@ -136,7 +136,7 @@ Result<std::vector<uint8_t>> contabilidad_generar_ride_pdf(Context& ctx, RideRet
 }  // namespace
 
 void agregar_ride_retenciones(CommandRegistry& reg) {
-  reg.add(Declaracion{"contabilidad_generar_ride_pdf", Modo::Sync, 20}.con_permiso("gestionar_compras"), contabilidad_generar_ride_pdf);
+  reg.add(Declaracion{"contabilidad_generar_ride_pdf", Modo::Sync, Area::Contabilidad}.con_permiso("gestionar_compras"), contabilidad_generar_ride_pdf);
 }
 
 }  // namespace pos

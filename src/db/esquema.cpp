@@ -826,7 +826,7 @@ void ventas_sin_caja(Conn& c) {
   }
 }
 
-// ---------------------------------------------------------------- stock_de_ventas_anuladas_con_indices
+// ---------------------------------------------------------------- stock_de_ventas_anuladas
 
 struct LineaSinReversion {
   int64_t venta_id{};

@@ -285,13 +285,13 @@ Result<ResumenGastos> resumen_gastos_rango(Context& ctx, ResumenGastosRangoArgs 
 }  // namespace
 
 void register_gastos(CommandRegistry& reg) {
-  reg.add(Declaracion{"crear_gasto", Modo::Sync, 15}.con_permiso("gestionar_gastos").solo_servidor(),
+  reg.add(Declaracion{"crear_gasto", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos").solo_servidor(),
           crear_gasto);
-  reg.add(Declaracion{"eliminar_gasto", Modo::Sync, 15}.con_permiso("gestionar_gastos"),
+  reg.add(Declaracion{"eliminar_gasto", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos"),
           eliminar_gasto);
-  reg.add(Declaracion{"listar_gastos_dia", Modo::Sync, 15}.con_permiso("gestionar_gastos"), listar_gastos_dia);
-  reg.add(Declaracion{"listar_gastos_rango", Modo::Sync, 15}.con_permiso("gestionar_gastos"), listar_gastos_rango);
-  reg.add(Declaracion{"resumen_gastos_rango", Modo::Sync, 15}.con_algun_permiso({"gestionar_gastos", "ver_reportes"}), resumen_gastos_rango);
+  reg.add(Declaracion{"listar_gastos_dia", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos"), listar_gastos_dia);
+  reg.add(Declaracion{"listar_gastos_rango", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos"), listar_gastos_rango);
+  reg.add(Declaracion{"resumen_gastos_rango", Modo::Sync, Area::CobrosBancosYGastos}.con_algun_permiso({"gestionar_gastos", "ver_reportes"}), resumen_gastos_rango);
 }
 
 }  // namespace pos

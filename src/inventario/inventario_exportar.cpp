@@ -327,9 +327,9 @@ Result<InventarioValorizado> consultar_inventario_valorizado(Conn& c, const Filt
 }
 
 void register_inventario_exportar(CommandRegistry& reg) {
-  reg.add(Declaracion{"exportar_inventario_csv", Modo::Sync, 18}.con_permiso("gestionar_productos"), exportar_inventario_csv);
-  reg.add(Declaracion{"exportar_inventario_xlsx", Modo::Sync, 18}.con_permiso("ver_reportes"), exportar_inventario_xlsx);
-  reg.add(Declaracion{"exportar_inventario_pdf", Modo::Sync, 18}.con_permiso("ver_reportes"), exportar_inventario_pdf);
+  reg.add(Declaracion{"exportar_inventario_csv", Modo::Sync, Area::Reportes}.con_permiso("gestionar_productos"), exportar_inventario_csv);
+  reg.add(Declaracion{"exportar_inventario_xlsx", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes"), exportar_inventario_xlsx);
+  reg.add(Declaracion{"exportar_inventario_pdf", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes"), exportar_inventario_pdf);
 }
 
 }  // namespace pos

@@ -155,9 +155,9 @@ Result<int64_t> ajustar_stock_lote(Context& ctx, AjustarStockLoteArgs a) {
 }  // namespace
 
 void register_inventario_movimientos(CommandRegistry& reg) {
-  reg.add(Declaracion{"registrar_movimiento", Modo::Sync, 17}.con_algun_permiso({"gestionar_inventario", "gestionar_productos"}),
+  reg.add(Declaracion{"registrar_movimiento", Modo::Sync, Area::Inventario}.con_algun_permiso({"gestionar_inventario", "gestionar_productos"}),
           registrar_movimiento);
-  reg.add(Declaracion{"ajustar_stock_lote", Modo::Sync, 17}.con_permiso("gestionar_inventario"),
+  reg.add(Declaracion{"ajustar_stock_lote", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario"),
           ajustar_stock_lote);
 }
 

@@ -242,13 +242,13 @@ Result<std::nullptr_t> actualizar_stock_establecimiento(Context& ctx, Actualizar
 }  // namespace
 
 void register_transferencias_inventario(CommandRegistry& reg) {
-  reg.add(Declaracion{"crear_transferencia", Modo::Sync, 17}.con_permiso("gestionar_inventario"),
+  reg.add(Declaracion{"crear_transferencia", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario"),
           crear_transferencia);
-  reg.add(Declaracion{"recibir_transferencia", Modo::Sync, 17}.con_permiso("gestionar_inventario"),
+  reg.add(Declaracion{"recibir_transferencia", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario"),
           recibir_transferencia);
-  reg.add(Declaracion{"listar_transferencias", Modo::Sync, 17}.con_permiso("gestionar_inventario"), listar_transferencias);
-  reg.add(Declaracion{"stock_por_establecimiento", Modo::Sync, 17}.con_permiso("gestionar_inventario"), stock_por_establecimiento);
-  reg.add(Declaracion{"actualizar_stock_establecimiento", Modo::Sync, 17}.con_permiso("gestionar_inventario"),
+  reg.add(Declaracion{"listar_transferencias", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario"), listar_transferencias);
+  reg.add(Declaracion{"stock_por_establecimiento", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario"), stock_por_establecimiento);
+  reg.add(Declaracion{"actualizar_stock_establecimiento", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario"),
           actualizar_stock_establecimiento);
 }
 

@@ -180,11 +180,11 @@ std::optional<std::string> ip_lan() {
 }
 
 void register_dispositivos(CommandRegistry& reg) {
-  reg.add(Declaracion{"app_generar_qr_emparejamiento", Modo::Sync, 25}.solo_admin(), generar_qr);
-  reg.add(Declaracion{"app_listar_dispositivos", Modo::Sync, 25}.solo_admin(), listar_dispositivos);
-  reg.add(Declaracion{"app_revocar_dispositivo", Modo::Sync, 25}.solo_admin(), revocar_dispositivo);
-  reg.add(Declaracion{"app_eliminar_dispositivo", Modo::Sync, 25}.solo_admin(), eliminar_dispositivo);
-  reg.add(Declaracion{"app_usuarios_habilitados", Modo::Sync, 25}.solo_admin(), usuarios_habilitados);
+  reg.add(Declaracion{"app_generar_qr_emparejamiento", Modo::Sync, Area::Movil}.solo_admin(), generar_qr);
+  reg.add(Declaracion{"app_listar_dispositivos", Modo::Sync, Area::Movil}.solo_admin(), listar_dispositivos);
+  reg.add(Declaracion{"app_revocar_dispositivo", Modo::Sync, Area::Movil}.solo_admin(), revocar_dispositivo);
+  reg.add(Declaracion{"app_eliminar_dispositivo", Modo::Sync, Area::Movil}.solo_admin(), eliminar_dispositivo);
+  reg.add(Declaracion{"app_usuarios_habilitados", Modo::Sync, Area::Movil}.solo_admin(), usuarios_habilitados);
 }
 
 }  // namespace pos::movil

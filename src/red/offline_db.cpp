@@ -606,20 +606,20 @@ void register_offline(CommandRegistry& reg) {
   static constexpr const char* kColaPropia =
       "the till's own offline queue: on a client till the user signs in on the server, never here";
   fijar_sesion_de_la_caja(sesion_de_esta_caja);
-  reg.add<EncolarArgs, int64_t>(Declaracion{"encolar_operacion", Modo::Sync, 24}.libre(kColaPropia),
+  reg.add<EncolarArgs, int64_t>(Declaracion{"encolar_operacion", Modo::Sync, Area::Red}.libre(kColaPropia),
                                 [&reg](Context& ctx, EncolarArgs a) { return encolar_operacion(reg, ctx, std::move(a)); });
-  reg.add(Declaracion{"listar_cola_offline", Modo::Sync, 24}.libre(kColaPropia), listar_cola_offline);
-  reg.add(Declaracion{"marcar_operacion_enviada", Modo::Sync, 24}.libre(kColaPropia), marcar_operacion_enviada);
-  reg.add(Declaracion{"marcar_operacion_error", Modo::Sync, 24}.libre(kColaPropia), marcar_operacion_error);
-  reg.add(Declaracion{"contar_cola_offline", Modo::Sync, 24}.libre(kColaPropia), contar_cola_offline);
-  reg.add(Declaracion{"buscar_productos_offline", Modo::Sync, 24}.libre(kColaPropia), buscar_productos_offline);
-  reg.add(Declaracion{"guardar_secuenciales_reservados", Modo::Sync, 24}.libre(kColaPropia), guardar_secuenciales_reservados);
-  reg.add(Declaracion{"obtener_secuencial_offline", Modo::Sync, 24}.libre(kColaPropia), obtener_secuencial_offline);
-  reg.add(Declaracion{"sincronizar_cache_productos", Modo::Async, 24}.libre(kColaPropia), sincronizar_cache_productos);
-  reg.add(Declaracion{"estado_secuenciales_offline", Modo::Sync, 24}.libre(kColaPropia), estado_secuenciales_offline);
-  reg.add(Declaracion{"reintentar_operacion_offline", Modo::Sync, 24}.libre(kColaPropia), reintentar_operacion_offline);
-  reg.add(Declaracion{"descartar_operacion_offline", Modo::Sync, 24}.libre(kColaPropia), descartar_operacion_offline);
-  reg.add(Declaracion{"obtener_id_terminal", Modo::Sync, 24}.libre("a client till names itself to its server before anyone signs in"), obtener_id_terminal);
+  reg.add(Declaracion{"listar_cola_offline", Modo::Sync, Area::Red}.libre(kColaPropia), listar_cola_offline);
+  reg.add(Declaracion{"marcar_operacion_enviada", Modo::Sync, Area::Red}.libre(kColaPropia), marcar_operacion_enviada);
+  reg.add(Declaracion{"marcar_operacion_error", Modo::Sync, Area::Red}.libre(kColaPropia), marcar_operacion_error);
+  reg.add(Declaracion{"contar_cola_offline", Modo::Sync, Area::Red}.libre(kColaPropia), contar_cola_offline);
+  reg.add(Declaracion{"buscar_productos_offline", Modo::Sync, Area::Red}.libre(kColaPropia), buscar_productos_offline);
+  reg.add(Declaracion{"guardar_secuenciales_reservados", Modo::Sync, Area::Red}.libre(kColaPropia), guardar_secuenciales_reservados);
+  reg.add(Declaracion{"obtener_secuencial_offline", Modo::Sync, Area::Red}.libre(kColaPropia), obtener_secuencial_offline);
+  reg.add(Declaracion{"sincronizar_cache_productos", Modo::Async, Area::Red}.libre(kColaPropia), sincronizar_cache_productos);
+  reg.add(Declaracion{"estado_secuenciales_offline", Modo::Sync, Area::Red}.libre(kColaPropia), estado_secuenciales_offline);
+  reg.add(Declaracion{"reintentar_operacion_offline", Modo::Sync, Area::Red}.libre(kColaPropia), reintentar_operacion_offline);
+  reg.add(Declaracion{"descartar_operacion_offline", Modo::Sync, Area::Red}.libre(kColaPropia), descartar_operacion_offline);
+  reg.add(Declaracion{"obtener_id_terminal", Modo::Sync, Area::Red}.libre("a client till names itself to its server before anyone signs in"), obtener_id_terminal);
 }
 
 }  // namespace pos

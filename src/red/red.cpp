@@ -52,8 +52,8 @@ Result<EscuchaRed> obtener_escucha_red(Context&, SinArgs) { return escucha_red()
 }  // namespace
 
 void register_red(CommandRegistry& reg) {
-  reg.add(Declaracion{"reservar_secuenciales", Modo::Sync, 24}.con_sesion().desde_red(), reservar_secuenciales);
-  reg.add(Declaracion{"obtener_escucha_red", Modo::Sync, 24}.solo_admin(), obtener_escucha_red);
+  reg.add(Declaracion{"reservar_secuenciales", Modo::Sync, Area::Red}.con_sesion().desde_red(), reservar_secuenciales);
+  reg.add(Declaracion{"obtener_escucha_red", Modo::Sync, Area::Red}.solo_admin(), obtener_escucha_red);
   register_offline(reg);
 }
 

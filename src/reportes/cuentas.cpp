@@ -193,13 +193,13 @@ Result<std::vector<FilaCxpDetalle>> reporte_cxp_detalle_proveedor(Context& ctx, 
 }  // namespace
 
 void register_reportes_cuentas(CommandRegistry& reg) {
-  reg.add(Declaracion{"reporte_cxc_por_cliente", Modo::Sync, 18}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
+  reg.add(Declaracion{"reporte_cxc_por_cliente", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
           reporte_cxc_por_cliente);
-  reg.add(Declaracion{"reporte_cxc_detalle_cliente", Modo::Sync, 18}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
+  reg.add(Declaracion{"reporte_cxc_detalle_cliente", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
           reporte_cxc_detalle_cliente);
-  reg.add(Declaracion{"reporte_cxp_por_proveedor", Modo::Sync, 18}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
+  reg.add(Declaracion{"reporte_cxp_por_proveedor", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
           reporte_cxp_por_proveedor);
-  reg.add(Declaracion{"reporte_cxp_detalle_proveedor", Modo::Sync, 18}.con_sesion()
+  reg.add(Declaracion{"reporte_cxp_detalle_proveedor", Modo::Sync, Area::Reportes}.con_sesion()
               .con_permiso("ver_reportes", kSinPermiso)
               .desde_red(),
           reporte_cxp_detalle_proveedor);

@@ -546,15 +546,15 @@ Result<std::unique_ptr<TablaEnArchivo>> TablaEnArchivo::abrir(Context& ctx, cons
 }
 
 void register_reportes_exportaciones(CommandRegistry& reg) {
-  reg.add(Declaracion{"exportar_ventas_csv", Modo::Sync, 18}.con_permiso("ver_reportes", "No tiene permiso para exportar las ventas"),
+  reg.add(Declaracion{"exportar_ventas_csv", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", "No tiene permiso para exportar las ventas"),
           exportar_ventas_csv);
-  reg.add(Declaracion{"exportar_gastos_csv", Modo::Sync, 18}.con_permiso("gestionar_gastos",
+  reg.add(Declaracion{"exportar_gastos_csv", Modo::Sync, Area::Reportes}.con_permiso("gestionar_gastos",
                                                                             "No tiene permiso para exportar los gastos"),
           exportar_gastos_csv);
   // The screens hand these their own texts and tables: any signed-in user.
-  reg.add(Declaracion{"guardar_archivo_texto", Modo::Sync, 18}.con_permiso("ver_reportes"), guardar_archivo_texto);
-  reg.add(Declaracion{"exportar_tabla_xlsx", Modo::Sync, 18}.con_permiso("ver_reportes"), exportar_tabla_xlsx);
-  reg.add(Declaracion{"exportar_tabla_pdf", Modo::Sync, 18}.con_permiso("ver_reportes"), exportar_tabla_pdf);
+  reg.add(Declaracion{"guardar_archivo_texto", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes"), guardar_archivo_texto);
+  reg.add(Declaracion{"exportar_tabla_xlsx", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes"), exportar_tabla_xlsx);
+  reg.add(Declaracion{"exportar_tabla_pdf", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes"), exportar_tabla_pdf);
 }
 
 }  // namespace pos

@@ -203,9 +203,9 @@ Result<InventarioValorizadoReporte> reporte_inventario_valorizado(Context& ctx, 
 }  // namespace
 
 void register_reportes_inventario_valuacion(CommandRegistry& reg) {
-  reg.add(Declaracion{"reporte_valuacion_inventario", Modo::Sync, 18}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
+  reg.add(Declaracion{"reporte_valuacion_inventario", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
           reporte_valuacion_inventario);
-  reg.add(Declaracion{"reporte_inventario_valorizado", Modo::Sync, 18}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
+  reg.add(Declaracion{"reporte_inventario_valorizado", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
           reporte_inventario_valorizado);
 }
 

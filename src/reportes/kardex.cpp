@@ -287,9 +287,9 @@ Result<KardexProducto> reporte_kardex_producto(Context& ctx, KardexProductoArgs 
 }  // namespace
 
 void register_reportes_kardex(CommandRegistry& reg) {
-  reg.add(Declaracion{"reporte_kardex_multi", Modo::Sync, 18}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
+  reg.add(Declaracion{"reporte_kardex_multi", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
           reporte_kardex_multi);
-  reg.add(Declaracion{"reporte_kardex_producto", Modo::Sync, 18}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
+  reg.add(Declaracion{"reporte_kardex_producto", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
           reporte_kardex_producto);
 }
 

@@ -127,7 +127,7 @@ Result<LibroMovimientos> listar_libro_movimientos(Context& ctx, LibroArgs a) {
 }  // namespace
 
 void register_libro_movimientos(CommandRegistry& reg) {
-  reg.add(Declaracion{"listar_libro_movimientos", Modo::Sync, 18}.con_permiso("ver_reportes", "No tiene permiso para ver reportes"),
+  reg.add(Declaracion{"listar_libro_movimientos", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", "No tiene permiso para ver reportes"),
           listar_libro_movimientos);
 }
 

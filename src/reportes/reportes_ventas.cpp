@@ -274,16 +274,16 @@ double saldo_por_cobrar(Conn& c) {
 }
 
 void register_reportes_ventas(CommandRegistry& reg) {
-  reg.add(Declaracion{"resumen_diario", Modo::Sync, 18}.con_sesion(), resumen_diario);
-  reg.add(Declaracion{"resumen_diario_ayer", Modo::Sync, 18}.con_sesion(), resumen_diario_ayer);
-  reg.add(Declaracion{"resumen_periodo", Modo::Sync, 18}.con_sesion(), resumen_periodo);
-  reg.add(Declaracion{"listar_ventas_periodo", Modo::Sync, 18}.con_sesion(), listar_ventas_periodo);
-  reg.add(Declaracion{"ventas_por_dia", Modo::Sync, 18}.con_sesion(), ventas_por_dia);
+  reg.add(Declaracion{"resumen_diario", Modo::Sync, Area::Reportes}.con_sesion(), resumen_diario);
+  reg.add(Declaracion{"resumen_diario_ayer", Modo::Sync, Area::Reportes}.con_sesion(), resumen_diario_ayer);
+  reg.add(Declaracion{"resumen_periodo", Modo::Sync, Area::Reportes}.con_sesion(), resumen_periodo);
+  reg.add(Declaracion{"listar_ventas_periodo", Modo::Sync, Area::Reportes}.con_sesion(), listar_ventas_periodo);
+  reg.add(Declaracion{"ventas_por_dia", Modo::Sync, Area::Reportes}.con_sesion(), ventas_por_dia);
   // The home screen's, and the phone's dashboard.
-  reg.add(Declaracion{"productos_mas_vendidos_reporte", Modo::Sync, 18}.con_sesion().desde_red(), productos_mas_vendidos_reporte);
-  reg.add(Declaracion{"alertas_stock_bajo", Modo::Sync, 18}.con_sesion().desde_red(), alertas_stock_bajo);
-  reg.add(Declaracion{"ultimas_ventas_dia", Modo::Sync, 18}.con_sesion(), ultimas_ventas_dia);
-  reg.add(Declaracion{"resumen_fiados_pendientes", Modo::Sync, 18}.con_sesion(), resumen_fiados_pendientes);
+  reg.add(Declaracion{"productos_mas_vendidos_reporte", Modo::Sync, Area::Reportes}.con_sesion().desde_red(), productos_mas_vendidos_reporte);
+  reg.add(Declaracion{"alertas_stock_bajo", Modo::Sync, Area::Reportes}.con_sesion().desde_red(), alertas_stock_bajo);
+  reg.add(Declaracion{"ultimas_ventas_dia", Modo::Sync, Area::Reportes}.con_sesion(), ultimas_ventas_dia);
+  reg.add(Declaracion{"resumen_fiados_pendientes", Modo::Sync, Area::Reportes}.con_sesion(), resumen_fiados_pendientes);
 }
 
 }  // namespace pos

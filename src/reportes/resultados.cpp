@@ -563,13 +563,13 @@ Result<std::vector<CategoriaSimple>> listar_categorias_simple(Context& ctx, rec:
 
 void register_reportes_resultados(CommandRegistry& reg) {
   const auto reporte = [](std::string_view nombre) {
-    return Declaracion{nombre, Modo::Sync, 18}.con_permiso("ver_reportes", kSinPermiso);
+    return Declaracion{nombre, Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso);
   };
   reg.add(reporte("reporte_utilidad"), reporte_utilidad);
   reg.add(reporte("reporte_balance"), reporte_balance);
   reg.add(reporte("reporte_productos_rentabilidad"), reporte_productos_rentabilidad);
   reg.add(reporte("reporte_iva_mensual"), reporte_iva_mensual);
-  reg.add(Declaracion{"listar_categorias_simple", Modo::Sync, 18}.con_sesion(), listar_categorias_simple);
+  reg.add(Declaracion{"listar_categorias_simple", Modo::Sync, Area::Reportes}.con_sesion(), listar_categorias_simple);
 }
 
 }  // namespace pos

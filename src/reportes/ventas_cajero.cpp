@@ -246,7 +246,7 @@ Result<ReporteVentasPorCajero> reporte_ventas_por_cajero(Context& ctx, VentasPor
 }  // namespace
 
 void register_reportes_ventas_cajero(CommandRegistry& reg) {
-  reg.add(Declaracion{"reporte_ventas_por_cajero", Modo::Sync, 18}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
+  reg.add(Declaracion{"reporte_ventas_por_cajero", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
           reporte_ventas_por_cajero);
 }
 

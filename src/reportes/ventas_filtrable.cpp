@@ -447,13 +447,13 @@ std::string sql_ventas_filtradas(bool incluir_anuladas, bool cajero, bool client
 }
 
 void register_reportes_ventas_filtrable(CommandRegistry& reg) {
-  reg.add(Declaracion{"reporte_ventas_filtrable", Modo::Sync, 18}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
+  reg.add(Declaracion{"reporte_ventas_filtrable", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
           reporte_ventas_filtrable);
-  reg.add(Declaracion{"reporte_ventas_filtros_disponibles", Modo::Sync, 18}.con_sesion()
+  reg.add(Declaracion{"reporte_ventas_filtros_disponibles", Modo::Sync, Area::Reportes}.con_sesion()
               .con_permiso("ver_reportes", kSinPermiso)
               .desde_red(),
           reporte_ventas_filtros_disponibles);
-  reg.add(Declaracion{"exportar_reporte_ventas", Modo::Sync, 18}.con_permiso("ver_reportes", kSinPermiso),
+  reg.add(Declaracion{"exportar_reporte_ventas", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso),
           exportar_reporte_ventas);
 }
 

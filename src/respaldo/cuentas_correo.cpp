@@ -128,14 +128,14 @@ Result<std::nullptr_t> eliminar_oauth_email_cuenta(Context& ctx, EliminarOauthAr
 }  // namespace
 
 void register_cuentas_correo(CommandRegistry& reg) {
-  reg.add(Declaracion{"iniciar_oauth_email_gmail", Modo::Sync, 27}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
+  reg.add(Declaracion{"iniciar_oauth_email_gmail", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
           iniciar_oauth_email_gmail);
-  reg.add(Declaracion{"guardar_oauth_email_cuenta", Modo::Sync, 27}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
+  reg.add(Declaracion{"guardar_oauth_email_cuenta", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
           guardar_oauth_email_cuenta);
-  reg.add(Declaracion{"listar_oauth_email_cuentas", Modo::Sync, 27}.con_sesion(kSinSesion).solo_admin(), listar_oauth_email_cuentas);
-  reg.add(Declaracion{"toggle_oauth_email_cuenta", Modo::Sync, 27}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
+  reg.add(Declaracion{"listar_oauth_email_cuentas", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(), listar_oauth_email_cuentas);
+  reg.add(Declaracion{"toggle_oauth_email_cuenta", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
           toggle_oauth_email_cuenta);
-  reg.add(Declaracion{"eliminar_oauth_email_cuenta", Modo::Sync, 27}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
+  reg.add(Declaracion{"eliminar_oauth_email_cuenta", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
           eliminar_oauth_email_cuenta);
 }
 

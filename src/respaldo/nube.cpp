@@ -518,17 +518,17 @@ namespace pos {
 
 void register_respaldo_nube(CommandRegistry& reg) {
   using namespace respaldo;
-  reg.add(Declaracion{"estado_backup_cloud", Modo::Sync, 27}.con_sesion(kSinSesion).solo_admin(), estado_backup_cloud);
-  reg.add(Declaracion{"guardar_gdrive_tokens", Modo::Sync, 27}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
+  reg.add(Declaracion{"estado_backup_cloud", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(), estado_backup_cloud);
+  reg.add(Declaracion{"guardar_gdrive_tokens", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
           guardar_gdrive_tokens);
-  reg.add(Declaracion{"desconectar_gdrive", Modo::Sync, 27}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
+  reg.add(Declaracion{"desconectar_gdrive", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
           desconectar_gdrive);
-  reg.add(Declaracion{"conectar_gdrive", Modo::Async, 27}.con_sesion(kSinSesion).solo_admin(kSoloAdmin), conectar_gdrive);
-  reg.add(Declaracion{"ejecutar_backup_cloud", Modo::Async, 27}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
+  reg.add(Declaracion{"conectar_gdrive", Modo::Async, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(kSoloAdmin), conectar_gdrive);
+  reg.add(Declaracion{"ejecutar_backup_cloud", Modo::Async, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
           ejecutar_backup_cloud);
-  reg.add(Declaracion{"backup_cloud_gdrive", Modo::Async, 27}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
+  reg.add(Declaracion{"backup_cloud_gdrive", Modo::Async, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
           backup_cloud_gdrive);
-  reg.add(Declaracion{"backup_cloud_premium", Modo::Async, 27}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
+  reg.add(Declaracion{"backup_cloud_premium", Modo::Async, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
           backup_cloud_premium);
 }
 

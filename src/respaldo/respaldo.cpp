@@ -310,10 +310,10 @@ Result<std::string> obtener_ruta_db(Context& ctx, SinArgs) { return ctx.db->path
 }  // namespace
 
 void register_respaldo(CommandRegistry& reg) {
-  reg.add(Declaracion{"obtener_ruta_db", Modo::Sync, 27}.solo_admin(), obtener_ruta_db);
-  reg.add(Declaracion{"crear_respaldo", Modo::Sync, 27}.con_sesion().solo_admin(kSinPermiso), crear_respaldo);
-  reg.add(Declaracion{"listar_respaldos", Modo::Sync, 27}.con_sesion().solo_admin(kSinPermiso), listar_respaldos);
-  reg.add(Declaracion{"restaurar_respaldo", Modo::Sync, 27}.con_sesion().solo_admin(kSinPermiso), restaurar_respaldo);
+  reg.add(Declaracion{"obtener_ruta_db", Modo::Sync, Area::Respaldo}.solo_admin(), obtener_ruta_db);
+  reg.add(Declaracion{"crear_respaldo", Modo::Sync, Area::Respaldo}.con_sesion().solo_admin(kSinPermiso), crear_respaldo);
+  reg.add(Declaracion{"listar_respaldos", Modo::Sync, Area::Respaldo}.con_sesion().solo_admin(kSinPermiso), listar_respaldos);
+  reg.add(Declaracion{"restaurar_respaldo", Modo::Sync, Area::Respaldo}.con_sesion().solo_admin(kSinPermiso), restaurar_respaldo);
   register_respaldo_nube(reg);
   register_cuentas_correo(reg);
 }

@@ -18,8 +18,6 @@ using namespace restaurante;
 
 namespace {
 
-constexpr int kArea = 21;
-
 // ---------------------------------------------------------------- zones and tables
 
 Result<std::vector<Zona>> rest_listar_zonas(Context& ctx, SinArgs) {
@@ -366,7 +364,7 @@ Result<std::string> rest_imprimir_comanda_cocina(Context& ctx, ComandaArgs a) {
   return imprimir_comanda_cocina(ctx, a.pedido_id, a.items_ids);
 }
 
-Declaracion d(std::string_view nombre) { return Declaracion{nombre, Modo::Sync, kArea}; }
+Declaracion d(std::string_view nombre) { return Declaracion{nombre, Modo::Sync, Area::Restaurante}; }
 
 constexpr const char* kSinPermisoMesas = "No tiene permiso para atender mesas";
 

@@ -350,19 +350,18 @@ Result<ResultadoCancelacion> cancelar_orden(Conn& c, int64_t orden_id, const std
 }
 
 void register_abonos(CommandRegistry& reg) {
-  constexpr int A = kAreaServicio;
   const auto abonos = [](std::string_view nombre) {
-    return Declaracion{nombre, Modo::Sync, A}.con_permiso("recibir_abonos_st", kSinPermisoAbonos);
+    return Declaracion{nombre, Modo::Sync, Area::ServicioTecnicoCatalogo}.con_permiso("recibir_abonos_st", kSinPermisoAbonos);
   };
   reg.add(abonos("st_recibir_abono"), st_recibir_abono);
   reg.add(abonos("st_editar_abono"), st_editar_abono);
   reg.add(abonos("st_eliminar_abono"), st_eliminar_abono);
-  reg.add(Declaracion{"st_listar_abonos", Modo::Sync, A}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_listar_abonos);
-  reg.add(Declaracion{"st_total_abonos_orden", Modo::Sync, A}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_total_abonos_orden);
-  reg.add(Declaracion{"st_abonos_por_venta", Modo::Sync, A}.con_sesion(), st_abonos_por_venta);
-  reg.add(Declaracion{"st_cancelar_orden", Modo::Sync, A}.con_permiso("cancelar_orden_servicio", kSinPermisoCancelar),
+  reg.add(Declaracion{"st_listar_abonos", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_listar_abonos);
+  reg.add(Declaracion{"st_total_abonos_orden", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_total_abonos_orden);
+  reg.add(Declaracion{"st_abonos_por_venta", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_sesion(), st_abonos_por_venta);
+  reg.add(Declaracion{"st_cancelar_orden", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_permiso("cancelar_orden_servicio", kSinPermisoCancelar),
           st_cancelar_orden);
-  reg.add(Declaracion{"st_listar_holdings_caja", Modo::Sync, A}.con_sesion(), st_listar_holdings_caja);
+  reg.add(Declaracion{"st_listar_holdings_caja", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_sesion(), st_listar_holdings_caja);
 }
 
 }  // namespace pos::servicio

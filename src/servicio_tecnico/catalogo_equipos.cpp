@@ -321,23 +321,22 @@ std::vector<NodoTipo> arbol_catalogo(Conn& c) {
 }
 
 void register_catalogo_equipos(CommandRegistry& reg) {
-  constexpr int A = kAreaServicio;
   const auto config = [](std::string_view nombre) {
-    return Declaracion{nombre, Modo::Sync, A}.con_permiso("config_servicio_tecnico", kSinPermisoCatalogo);
+    return Declaracion{nombre, Modo::Sync, Area::ServicioTecnicoCatalogo}.con_permiso("config_servicio_tecnico", kSinPermisoCatalogo);
   };
-  reg.add(Declaracion{"st_listar_tipos_equipo", Modo::Sync, A}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}).desde_red(), st_listar_tipos_equipo);
+  reg.add(Declaracion{"st_listar_tipos_equipo", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}).desde_red(), st_listar_tipos_equipo);
   reg.add(config("st_crear_tipo_equipo"), st_crear_tipo_equipo);
   reg.add(config("st_actualizar_tipo_equipo"), st_actualizar_tipo_equipo);
   reg.add(config("st_eliminar_tipo_equipo"), st_eliminar_tipo_equipo);
-  reg.add(Declaracion{"st_listar_marcas", Modo::Sync, A}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}).desde_red(), st_listar_marcas);
+  reg.add(Declaracion{"st_listar_marcas", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}).desde_red(), st_listar_marcas);
   reg.add(config("st_crear_marca"), st_crear_marca);
   reg.add(config("st_actualizar_marca"), st_actualizar_marca);
   reg.add(config("st_eliminar_marca"), st_eliminar_marca);
-  reg.add(Declaracion{"st_listar_modelos", Modo::Sync, A}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}).desde_red(), st_listar_modelos);
+  reg.add(Declaracion{"st_listar_modelos", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}).desde_red(), st_listar_modelos);
   reg.add(config("st_crear_modelo"), st_crear_modelo);
   reg.add(config("st_actualizar_modelo"), st_actualizar_modelo);
   reg.add(config("st_eliminar_modelo"), st_eliminar_modelo);
-  reg.add(Declaracion{"st_listar_arbol_completo", Modo::Sync, A}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_listar_arbol_completo);
+  reg.add(Declaracion{"st_listar_arbol_completo", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_listar_arbol_completo);
 }
 
 }  // namespace pos::servicio

@@ -307,7 +307,7 @@ Result<int64_t> cobrar_orden_servicio(Context& ctx, CobrarArgs a) {
 }  // namespace
 
 void register_servicio_tecnico_cobro(CommandRegistry& reg) {
-  reg.add(Declaracion{"cobrar_orden_servicio", Modo::Sync, 22}.con_sesion()
+  reg.add(Declaracion{"cobrar_orden_servicio", Modo::Sync, Area::ServicioTecnico}.con_sesion()
               .con_sesion("Debe iniciar sesión para cobrar órdenes de servicio")
               .con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})
               .desde_red(),

@@ -22,9 +22,6 @@ inline constexpr std::string_view kSinPermisoCancelar =
     "No tiene el permiso «Cancelar órdenes de servicio» (cancelar_orden_servicio). "
     "Pida a un administrador que se lo asigne.";
 
-// The area number of the catalogue, items, payments and reports commands.
-inline constexpr int kAreaServicio = 23;
-
 // What an order is at the moment a command looks at it.
 struct EstadoOrden {
   std::string estado;

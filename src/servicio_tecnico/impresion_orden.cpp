@@ -206,7 +206,7 @@ Result<impresion::DatosOrdenServicioPdf> servicio_tecnico::datos_impresion_orden
 }
 
 void register_servicio_tecnico_impresion(CommandRegistry& reg) {
-  reg.add(Declaracion{"imprimir_orden_servicio_pdf", Modo::Sync, 22}
+  reg.add(Declaracion{"imprimir_orden_servicio_pdf", Modo::Sync, Area::ServicioTecnico}
               .con_sesion("Debe iniciar sesión para imprimir órdenes de servicio")
               .con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}),
           imprimir_orden_servicio_pdf);

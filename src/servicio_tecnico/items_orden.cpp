@@ -219,12 +219,11 @@ TotalesOrden totales_orden(Conn& c, int64_t orden_id) {
 }
 
 void register_items_orden(CommandRegistry& reg) {
-  constexpr int A = kAreaServicio;
-  reg.add(Declaracion{"st_agregar_item_orden", Modo::Sync, A}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_agregar_item_orden);
-  reg.add(Declaracion{"st_listar_items_orden", Modo::Sync, A}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_listar_items_orden);
-  reg.add(Declaracion{"st_actualizar_item_orden", Modo::Sync, A}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_actualizar_item_orden);
-  reg.add(Declaracion{"st_eliminar_item_orden", Modo::Sync, A}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_eliminar_item_orden);
-  reg.add(Declaracion{"st_total_orden", Modo::Sync, A}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_total_orden);
+  reg.add(Declaracion{"st_agregar_item_orden", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_agregar_item_orden);
+  reg.add(Declaracion{"st_listar_items_orden", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_listar_items_orden);
+  reg.add(Declaracion{"st_actualizar_item_orden", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_actualizar_item_orden);
+  reg.add(Declaracion{"st_eliminar_item_orden", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_eliminar_item_orden);
+  reg.add(Declaracion{"st_total_orden", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_total_orden);
 }
 
 }  // namespace pos::servicio

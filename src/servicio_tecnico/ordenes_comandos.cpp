@@ -13,7 +13,6 @@ namespace {
 
 using namespace servicio_tecnico;
 
-constexpr int kArea = 22;
 constexpr const char* kSinSesion = "Debe iniciar sesión para trabajar con órdenes de servicio";
 
 struct OrdenArgs {
@@ -131,13 +130,13 @@ Result<std::nullptr_t> eliminar_imagen_orden(Context& ctx, ImagenIdArgs a) {
 // What the service screen reads, for whoever opens it; what changes an
 // order, for whoever manages the service.
 Declaracion lectura(std::string_view nombre) {
-  return Declaracion{nombre, Modo::Sync, kArea}
+  return Declaracion{nombre, Modo::Sync, Area::ServicioTecnico}
       .con_sesion(kSinSesion)
       .con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}, "Sin permiso de servicio técnico")
       .desde_red();
 }
 Declaracion gestion(std::string_view nombre) {
-  return Declaracion{nombre, Modo::Sync, kArea}
+  return Declaracion{nombre, Modo::Sync, Area::ServicioTecnico}
       .con_sesion(kSinSesion)
       .con_permiso("gestionar_servicio_tecnico", "Falta permiso: gestionar_servicio_tecnico")
       .desde_red();
@@ -151,7 +150,7 @@ void register_servicio_tecnico_ordenes(CommandRegistry& reg) {
   reg.add(lectura("obtener_orden_servicio"), obtener_orden_servicio);
   reg.add(lectura("listar_ordenes_servicio"), listar_ordenes_servicio);
   reg.add(lectura("buscar_ordenes_por_equipo"), buscar_ordenes_por_equipo);
-  reg.add(Declaracion{"eliminar_orden_servicio", Modo::Sync, kArea}.con_sesion()
+  reg.add(Declaracion{"eliminar_orden_servicio", Modo::Sync, Area::ServicioTecnico}.con_sesion()
               .con_permiso("gestionar_servicio_tecnico", "No tiene permiso para eliminar órdenes de servicio")
               .desde_red(),
           eliminar_orden_servicio);

@@ -96,11 +96,11 @@ ReporteGarantiasActivas reporte_garantias_activas(Conn& c) {
 }
 
 void register_reportes_servicio(CommandRegistry& reg) {
-  reg.add(Declaracion{"st_reporte_cancelaciones", Modo::Sync, kAreaServicio}.con_sesion()
+  reg.add(Declaracion{"st_reporte_cancelaciones", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_sesion()
               .con_permiso("ver_reportes", kSinPermisoReportes)
               .desde_red(),
           st_reporte_cancelaciones);
-  reg.add(Declaracion{"st_reporte_garantias_activas", Modo::Sync, kAreaServicio}.con_sesion()
+  reg.add(Declaracion{"st_reporte_garantias_activas", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_sesion()
               .con_permiso("ver_reportes", kSinPermisoReportes)
               .desde_red(),
           st_reporte_garantias_activas);

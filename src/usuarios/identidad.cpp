@@ -171,6 +171,6 @@ Result<Cliente> consultar_identificacion(Context& ctx, ConsultarIdentificacionAr
 
 void fijar_timeout_consulta_identidad(std::chrono::milliseconds t) { g_timeout_ms = static_cast<long>(t.count()); }
 
-void register_identidad(CommandRegistry& reg) { reg.add(Declaracion{"consultar_identificacion", Modo::Async, 7}.con_sesion(), consultar_identificacion); }
+void register_identidad(CommandRegistry& reg) { reg.add(Declaracion{"consultar_identificacion", Modo::Async, Area::Clientes}.con_sesion(), consultar_identificacion); }
 
 }  // namespace pos

@@ -269,8 +269,8 @@ Result<std::string> generar_nota_venta_pdf(Context& ctx, DocumentoArgs a) {
 }  // namespace
 
 void register_documentos_venta(CommandRegistry& reg) {
-  reg.add(Declaracion{"generar_cotizacion_pdf", Modo::Sync, 19}.con_sesion(), generar_cotizacion_pdf);
-  reg.add(Declaracion{"generar_nota_venta_pdf", Modo::Sync, 19}.con_sesion(), generar_nota_venta_pdf);
+  reg.add(Declaracion{"generar_cotizacion_pdf", Modo::Sync, Area::DocumentosDeVenta}.con_sesion(), generar_cotizacion_pdf);
+  reg.add(Declaracion{"generar_nota_venta_pdf", Modo::Sync, Area::DocumentosDeVenta}.con_sesion(), generar_nota_venta_pdf);
 }
 
 }  // namespace pos

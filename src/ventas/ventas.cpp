@@ -723,7 +723,7 @@ Result<VentaCompleta> registrar_venta_en(Conn& c, const SesionActiva& s, const N
 }
 
 void register_ventas(CommandRegistry& reg) {
-  reg.add(Declaracion{"registrar_venta", Modo::Sync, 5}.con_sesion("Debe iniciar sesión para registrar ventas").desde_red().verifica_pin().encolable(),
+  reg.add(Declaracion{"registrar_venta", Modo::Sync, Area::Ventas}.con_sesion("Debe iniciar sesión para registrar ventas").desde_red().verifica_pin().encolable(),
           cmd_registrar_venta);
   agregar_anulacion(reg);
   agregar_borradores(reg);

@@ -541,12 +541,12 @@ Result<ReparacionAnulacion> reparar_anulacion_venta(Context& ctx, RepararAnulaci
 void agregar_anulacion(CommandRegistry& reg) {
   // Voiding reverses a sale like a credit note does, so that key grants it;
   // permission sets stored with the catalogue's own voiding key keep working.
-  reg.add(Declaracion{"anular_venta", Modo::Sync, 5}
+  reg.add(Declaracion{"anular_venta", Modo::Sync, Area::Ventas}
               .con_sesion("Debe iniciar sesion")
               .con_algun_permiso({"crear_nota_credito", "anular_ventas"}, "No tiene permisos para anular ventas"),
           anular_venta);
-  reg.add(Declaracion{"verificar_anulacion", Modo::Sync, 5}.con_sesion(), verificar_anulacion);
-  reg.add(Declaracion{"reparar_anulacion_venta", Modo::Sync, 5}.con_sesion("Debe iniciar sesion").solo_admin("Solo el administrador puede reparar anulaciones"),
+  reg.add(Declaracion{"verificar_anulacion", Modo::Sync, Area::Ventas}.con_sesion(), verificar_anulacion);
+  reg.add(Declaracion{"reparar_anulacion_venta", Modo::Sync, Area::Ventas}.con_sesion("Debe iniciar sesion").solo_admin("Solo el administrador puede reparar anulaciones"),
           reparar_anulacion_venta);
 }
 

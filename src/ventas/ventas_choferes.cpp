@@ -51,8 +51,8 @@ Result<std::vector<ChoferEnLista>> listar_choferes(Context& ctx, SinArgs) {
 }  // namespace
 
 void agregar_choferes(CommandRegistry& reg) {
-  reg.add(Declaracion{"guardar_chofer", Modo::Sync, 5}.con_sesion(), guardar_chofer);
-  reg.add(Declaracion{"listar_choferes", Modo::Sync, 5}.con_sesion(), listar_choferes);
+  reg.add(Declaracion{"guardar_chofer", Modo::Sync, Area::Ventas}.con_sesion(), guardar_chofer);
+  reg.add(Declaracion{"listar_choferes", Modo::Sync, Area::Ventas}.con_sesion(), listar_choferes);
 }
 
 }  // namespace pos::ventas

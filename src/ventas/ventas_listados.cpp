@@ -174,12 +174,12 @@ Result<std::vector<DocumentoReciente>> listar_documentos_recientes(Context& ctx,
 }  // namespace
 
 void agregar_listados(CommandRegistry& reg) {
-  reg.add(Declaracion{"obtener_venta", Modo::Sync, 5}.con_sesion(), obtener_venta);
-  reg.add(Declaracion{"listar_ventas_dia", Modo::Sync, 5}.con_sesion().desde_red(), listar_ventas_dia);
-  reg.add(Declaracion{"listar_pagos_venta", Modo::Sync, 5}.con_sesion(), listar_pagos_venta);
-  reg.add(Declaracion{"listar_ventas_sesion_caja", Modo::Sync, 5}.con_sesion(),
+  reg.add(Declaracion{"obtener_venta", Modo::Sync, Area::Ventas}.con_sesion(), obtener_venta);
+  reg.add(Declaracion{"listar_ventas_dia", Modo::Sync, Area::Ventas}.con_sesion().desde_red(), listar_ventas_dia);
+  reg.add(Declaracion{"listar_pagos_venta", Modo::Sync, Area::Ventas}.con_sesion(), listar_pagos_venta);
+  reg.add(Declaracion{"listar_ventas_sesion_caja", Modo::Sync, Area::Ventas}.con_sesion(),
           listar_ventas_sesion_caja);
-  reg.add(Declaracion{"listar_documentos_recientes", Modo::Sync, 5}.con_sesion(), listar_documentos_recientes);
+  reg.add(Declaracion{"listar_documentos_recientes", Modo::Sync, Area::Ventas}.con_sesion(), listar_documentos_recientes);
 }
 
 }  // namespace pos::ventas

@@ -22,10 +22,13 @@
 // Also: the credit sale's payment of 11.50 (cash, confirmed), an expense of
 // 7.00, 5.00 put into the till. Purchases ("Azucar", dated the month before):
 // 10 x 3 at 15 % (30 + 4.50) with 4 units returned today (12 + 1.80), and
-// 2 x 5 at 0 % (10) returned whole today.
+// 2 x 5 at 0 % (10) returned whole today. Everything is made through the
+// commands, the purchases with the shop's clock held on their day; only the
+// converted quotation of an older version is written as that version left it.
 #include <string>
 
 #include "support/tienda.hpp"
+#include "util/reloj.hpp"
 
 namespace pos::test {
 
@@ -65,13 +68,14 @@ class TiendaDeReportes : public TiendaTest {
     ok("crear_gasto", {{"gasto", {{"descripcion", "Agua del local"}, {"monto", 7.0}, {"categoria", "Servicios"}}}});
     ok("registrar_ingreso_caja", {{"monto", 5}, {"motivo", "sencillo del banco"}});
 
-    sql("INSERT OR IGNORE INTO proveedores (id, ruc, nombre) VALUES (900, '1790012345001', 'Distribuidora Sur')");
+    proveedor_ = ok("crear_proveedor", {{"proveedor", {{"ruc", "1790012345001"}, {"nombre", "Distribuidora Sur"}, {"dias_credito", 0}, {"activo", true}}}})["id"]
+                     .get<int64_t>();
+    // The purchases are made on a day of the month before, on the shop's
+    // clock; their returns below are made now.
+    EXPECT_TRUE(reloj::fijar_local(mes_anterior_ + "-15 10:00:00"));
     compra_parcial_ = comprar(10, 3, 15);
     compra_total_ = comprar(2, 5, 0);
-    // Purchases dated the month before (no command dates a purchase in the
-    // past); their returns below are dated now.
-    for (int64_t c : {compra_parcial_, compra_total_})
-      sql("UPDATE compras SET fecha = '" + mes_anterior_ + "-15 10:00:00' WHERE id = " + std::to_string(c));
+    reloj::soltar();
     const int64_t linea = sql_int("SELECT id FROM compra_detalles WHERE compra_id = " + std::to_string(compra_parcial_));
     ok("registrar_devolucion_compra",
        {{"input", {{"compra_id", compra_parcial_}, {"items", json::array({{{"compra_detalle_id", linea}, {"cantidad", 4}}})}}}});
@@ -82,7 +86,7 @@ class TiendaDeReportes : public TiendaTest {
   json cafe(double unidades) const { return json::array({linea(cafe_, unidades, 10, 15)}); }
 
   int64_t comprar(double cantidad, double precio, double iva) {
-    json c = {{"proveedor_id", 900},
+    json c = {{"proveedor_id", proveedor_},
               {"items", json::array({{{"producto_id", azucar_}, {"cantidad", cantidad}, {"precio_unitario", precio},
                                       {"iva_porcentaje", iva}}})},
               {"forma_pago", "EFECTIVO"},
@@ -94,7 +98,7 @@ class TiendaDeReportes : public TiendaTest {
   std::string hoy_ = sql_text("SELECT date('now', 'localtime')");
   std::string mes_anterior_ = sql_text("SELECT strftime('%Y-%m', 'now', 'localtime', 'start of month', '-1 day')");
 
-  int64_t cafe_ = 0, azucar_ = 0, cliente_ = 0;
+  int64_t cafe_ = 0, azucar_ = 0, cliente_ = 0, proveedor_ = 0;
   int64_t efectivo_ = 0, tarjeta_ = 0, mixta_ = 0, credito_ = 0, guia_ = 0, de_guia_ = 0;
   int64_t anulada_ = 0, borrador_ = 0, cotizacion_ = 0, convertida_ = 0;
   int64_t compra_parcial_ = 0, compra_total_ = 0;
