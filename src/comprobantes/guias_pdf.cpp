@@ -65,7 +65,7 @@ Result<std::string> imprimir_guia_remision_pdf(Context& ctx, ImprimirGuiaRemisio
     auto db = ctx.db->lock();
     Conn& c = *db;
     auto v = leer_venta_guia(c, a.venta_id);
-    if (!v) return fail("Venta no encontrada: " + v.error());
+    if (!v) return fail(v.error().con_prefijo("Venta no encontrada: "));
     guia = std::move(*v);
     if (guia.tipo_estado != "GUIA_REMISION") return fail("Esta venta no es una Nota de Entrega");
     auto l = impresion::leer_detalles_venta_impresion(c, a.venta_id);

@@ -132,7 +132,7 @@ Result<std::nullptr_t> st_editar_abono(Context& ctx, EditarAbonoArgs a) {
   auto db = ctx.db->lock();
   Conn& c = *db;
   auto ab = leer_abono(c, a.abono_id);
-  if (!ab) return fail("Abono no encontrado");
+  if (!ab) return fail(TipoError::NoEncontrado, "Abono no encontrado");
   if (ab->estado != "HOLDING")
     return fail("Solo se pueden editar abonos en HOLDING. Este abono está en estado " + ab->estado + ".");
   const double limite = limite_orden(c, ab->orden_id);
@@ -173,7 +173,7 @@ Result<std::nullptr_t> st_eliminar_abono(Context& ctx, AbonoIdArgs a) {
   auto db = ctx.db->lock();
   Conn& c = *db;
   auto ab = leer_abono(c, a.abono_id);
-  if (!ab) return fail("Abono no encontrado");
+  if (!ab) return fail(TipoError::NoEncontrado, "Abono no encontrado");
   if (ab->estado != "HOLDING")
     return fail("Solo se pueden eliminar abonos en HOLDING. Este abono está en estado " + ab->estado + ".");
   Transaction tx(c);
@@ -256,9 +256,9 @@ Result<int64_t> recibir_abono(Conn& c, const NuevoAbono& a, const Usuario& u, st
   if (auto e = monto_invalido(a.monto)) return fail(*e);
   const double monto = round_cents(a.monto);
   auto orden = leer_estado_orden(c, a.orden_id);
-  if (!orden) return fail("Orden no encontrada");
+  if (!orden) return fail(TipoError::NoEncontrado, "Orden no encontrada");
   if (!orden->acciones().recibir_abono)
-    return fail(orden->cancelada() ? "La orden está cancelada. No se pueden recibir abonos."
+    return fail(TipoError::Conflicto, orden->cancelada() ? "La orden está cancelada. No se pueden recibir abonos."
                                    : "La orden ya fue entregada y cobrada. No se pueden recibir más abonos.");
   if (!caja) return fail("Debes abrir la caja antes de recibir abonos");
   const double limite = limite_orden(c, a.orden_id);
@@ -289,10 +289,10 @@ double total_abonos_orden(Conn& c, int64_t orden_id) {
 Result<ResultadoCancelacion> cancelar_orden(Conn& c, int64_t orden_id, const std::optional<std::string>& observacion,
                                             const std::string& usuario, std::optional<int64_t> caja) {
   auto orden = leer_estado_orden(c, orden_id);
-  if (!orden) return fail("Orden no encontrada");
-  if (orden->cancelada()) return fail("La orden ya estaba cancelada");
+  if (!orden) return fail(TipoError::NoEncontrado, "Orden no encontrada");
+  if (orden->cancelada()) return fail(TipoError::Conflicto, "La orden ya estaba cancelada");
   if (!orden->acciones().cancelar)
-    return fail(
+    return fail(TipoError::Conflicto,
         "La orden ya fue entregada/cobrada. No se puede cancelar (anular la venta correspondiente desde Ventas).");
 
   // Cash handed back leaves a drawer: the canceller's own, which must be open.
