@@ -180,7 +180,7 @@ struct Banco {
 
   json ok(const std::string& c, const json& a) {
     auto r = reg.invoke(ctx, c, a);
-    if (!r) throw std::runtime_error(c + ": " + r.error());
+    if (!r) throw std::runtime_error(c + ": " + r.error().texto());
     return *r;
   }
 

@@ -539,7 +539,7 @@ TEST_F(Caja, CierreUmbralesYMargenDeUnCentavo) {
     json args = {{"montoReal", c.contado}};
     if (c.motivo) args["motivoDescuadre"] = *c.motivo;
     auto r = invoke("cerrar_caja", args);
-    ASSERT_EQ(r.has_value(), c.cierra) << (r ? r->dump() : r.error());
+    ASSERT_EQ(r.has_value(), c.cierra) << (r ? r->dump() : r.error().texto());
     if (!c.cierra) {
       EXPECT_EQ(r.error().rfind("DESCUADRE_CIERRE:10.00:10.02:Hay un descuadre de $0.02 ", 0), 0u) << r.error();
       continue;

@@ -361,7 +361,7 @@ TEST_F(EmisionContable, EmisionesSimultaneasTomanNumerosDistintos) {
       for (int k = 0; k < kPorHilo; ++k) {
         auto [t, id] = docs[h * kPorHilo + k];
         auto r = invoke(t->emitir, {{"id", id}});
-        numeros.push_back(t->nombre + " " + (r ? (*r)["numero_comprobante"].get<std::string>() : "error: " + r.error()));
+        numeros.push_back(t->nombre + " " + (r ? (*r)["numero_comprobante"].get<std::string>() : "error: " + r.error().texto()));
       }
       return numeros;
     }));

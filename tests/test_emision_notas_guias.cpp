@@ -413,7 +413,7 @@ TEST_F(PorTipo, EmisionesSimultaneasTomanNumerosDistintos) {
       for (int k = 0; k < kPorHilo; ++k) {
         auto [t, id] = docs[h * kPorHilo + k];
         auto r = invoke(t->comando, {{t->argumento, id}});
-        numeros.push_back(t->nombre + " " + (r ? (*r)["numero_factura"].get<std::string>() : "error: " + r.error()));
+        numeros.push_back(t->nombre + " " + (r ? (*r)["numero_factura"].get<std::string>() : "error: " + r.error().texto()));
       }
       return numeros;
     }));

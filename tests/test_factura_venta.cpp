@@ -182,7 +182,7 @@ TEST(FacturaVenta, FechaDeEmision) {
     if (c.salida)
       EXPECT_EQ(r.value_or("<error>"), *c.salida) << c.entrada;
     else
-      EXPECT_EQ(r ? std::string("<ok>") : r.error(), "Formato de fecha invalido: " + c.entrada);
+      EXPECT_EQ(r ? std::string("<ok>") : r.error().texto(), "Formato de fecha invalido: " + c.entrada);
   }
 }
 

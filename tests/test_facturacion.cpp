@@ -705,7 +705,7 @@ TEST_F(Facturacion, EmisionesSimultaneasTomanNumerosDistintos) {
       std::vector<std::string> numeros;
       for (int k = 0; k < kPorHilo; ++k) {
         auto r = invoke("emitir_factura_sri", {{"ventaId", ventas[h * kPorHilo + k]}});
-        numeros.push_back(r ? (*r)["numero_factura"].get<std::string>() : "error: " + r.error());
+        numeros.push_back(r ? (*r)["numero_factura"].get<std::string>() : "error: " + r.error().texto());
       }
       return numeros;
     }));

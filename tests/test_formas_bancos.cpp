@@ -313,7 +313,7 @@ TEST_F(FormasBancos, UnValorIlegibleFallaDejaFueraLaFilaOSeLeeComoNada) {
     sql("ROLLBACK TO caso");
     sql("RELEASE caso");
     if (!r) {
-      EXPECT_EQ("error: " + r.error(), c.esperado);
+      EXPECT_EQ("error: " + r.error().texto(), c.esperado);
       continue;
     }
     EXPECT_EQ("size " + std::to_string(r->size()), c.esperado) << r->dump();

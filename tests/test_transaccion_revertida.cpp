@@ -234,7 +234,7 @@ TEST_F(FallosEnComandos, VentaConPasoQueFallaDentroDeLaTransaccion) {
     disparador(c.momento, c.cuerpo);
     auto antes = huella();
     auto r = invoke("registrar_venta", {{"venta", c.venta}});
-    EXPECT_EQ(r.has_value(), c.vende) << (r ? r->dump() : r.error());
+    EXPECT_EQ(r.has_value(), c.vende) << (r ? r->dump() : r.error().texto());
     if (!c.vende) {
       if (!r) {
         EXPECT_EQ(r.error().rfind(kTransaccionRevertida, 0), 0u) << r.error();

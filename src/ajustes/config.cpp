@@ -278,7 +278,7 @@ Result<std::nullptr_t> actualizar_secuencial(Context& ctx, ActualizarSecuencialA
   auto c = ctx.db->lock();
   if (auto ultimo = numeracion::ultimo_numero_emitido(*c, establecimiento, punto, tipo);
       ultimo && secuencial <= *ultimo) {
-    return fail(fmt::format("No se puede poner el secuencial en {}: el número {}-{}-{:09} ya se usó en {}. "
+    return fail(TipoError::Conflicto, fmt::format("No se puede poner el secuencial en {}: el número {}-{}-{:09} ya se usó en {}. "
                             "El secuencial debe ser {} o mayor.",
                             secuencial, establecimiento, punto, *ultimo, nombre_documento(tipo), *ultimo + 1));
   }

@@ -27,6 +27,16 @@ int estado_http(TipoError tipo) {
   return 500;
 }
 
+int estado_http_movil(TipoError tipo) {
+  switch (tipo) {
+    case TipoError::SinSesion:
+    case TipoError::Prohibido:
+    case TipoError::NoEncontrado:
+    case TipoError::Interno: return estado_http(tipo);
+    default: return 400;
+  }
+}
+
 std::string cuerpo_error(const Error& e) {
   json j{{"ok", false}, {"error", e.texto()}, {"tipo", nombre_tipo_error(e.tipo)}};
   if (!e.datos.is_null()) j["datos"] = e.datos;

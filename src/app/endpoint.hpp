@@ -29,6 +29,12 @@ enum class EstadosHttp { SiempreOk, PorTipo };
 // (a PIN, a reason), 500 our own fault.
 int estado_http(TipoError tipo);
 
+// The status of a failure's kind on the phones' API: its app reads 400 for
+// every refusal of the request itself (invalid, a conflict, a PIN or reason
+// it needs); who the caller is, a thing not found and a fault of ours keep
+// the statuses of estado_http.
+int estado_http_movil(TipoError tipo);
+
 // The body of a failed call: {"ok":false,"error":<text>,"tipo":<kind>} and,
 // for a refusal the screen acts on, "datos".
 std::string cuerpo_error(const Error& e);

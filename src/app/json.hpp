@@ -2,6 +2,7 @@
 // Common vocabulary of the command boundary: JSON values and results.
 #include <expected>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,18 +38,60 @@ std::string_view nombre_tipo_error(TipoError t);
 
 // A failure: the text the person sees, unchanged from what the command wrote,
 // its kind, and for the refusals a screen acts on, their figures (`datos`, a
-// JSON object; null otherwise). It is a string, so everything that reads a
-// failure as text keeps doing so.
-struct Error : std::string {
+// JSON object; null otherwise). It reads as its text wherever a text is
+// expected (compared, searched, printed), but it is not a string: a text
+// joined onto it would lose its kind, so a failure that gains context is
+// re-worded with con_prefijo/con_sufijo/con_texto, which keep kind and figures.
+class Error {
+ public:
   TipoError tipo = TipoError::Invalido;
   json datos;
 
   Error() = default;
   Error(std::string texto, TipoError t = TipoError::Invalido, json d = nullptr)
-      : std::string(std::move(texto)), tipo(t), datos(std::move(d)) {}
-  Error(const char* texto, TipoError t = TipoError::Invalido) : std::string(texto), tipo(t) {}
-  const std::string& texto() const { return *this; }
+      : tipo(t), datos(std::move(d)), texto_(std::move(texto)) {}
+  Error(const char* texto, TipoError t = TipoError::Invalido) : tipo(t), texto_(texto) {}
+
+  // One constructor per kind a command meets: the thing named does not exist;
+  // the state of the data forbids it now (already done, already there); the
+  // caller may not do it; the input cannot be accepted; a fault of ours.
+  static Error no_encontrado(std::string texto) { return Error(std::move(texto), TipoError::NoEncontrado); }
+  static Error conflicto(std::string texto) { return Error(std::move(texto), TipoError::Conflicto); }
+  static Error prohibido(std::string texto) { return Error(std::move(texto), TipoError::Prohibido); }
+  static Error invalido(std::string texto) { return Error(std::move(texto), TipoError::Invalido); }
+  static Error interno(std::string texto) { return Error(std::move(texto), TipoError::Interno); }
+
+  const std::string& texto() const { return texto_; }
+  operator const std::string&() const { return texto_; }
+  operator std::string_view() const { return texto_; }
+
+  // The same failure re-worded for its caller: `prefijo` before the text,
+  // `sufijo` after it, or a whole new `texto`; kind and figures stay.
+  Error con_prefijo(std::string_view prefijo) const { return con_texto(std::string(prefijo) + texto_); }
+  Error con_sufijo(std::string_view sufijo) const { return con_texto(texto_ + std::string(sufijo)); }
+  Error con_texto(std::string texto) const { return Error(std::move(texto), tipo, datos); }
+
+  // The reads of its text that callers make.
+  const char* c_str() const { return texto_.c_str(); }
+  bool empty() const { return texto_.empty(); }
+  size_t size() const { return texto_.size(); }
+  size_t find(std::string_view s, size_t desde = 0) const { return texto_.find(s, desde); }
+  size_t find(char c, size_t desde = 0) const { return texto_.find(c, desde); }
+  size_t rfind(std::string_view s, size_t desde = std::string::npos) const { return texto_.rfind(s, desde); }
+  bool starts_with(std::string_view s) const { return texto_.starts_with(s); }
+  bool ends_with(std::string_view s) const { return texto_.ends_with(s); }
+  bool contains(std::string_view s) const { return texto_.find(s) != std::string::npos; }
+  std::string substr(size_t desde, size_t n = std::string::npos) const { return texto_.substr(desde, n); }
+
+  friend bool operator==(const Error& e, std::string_view t) { return e.texto_ == t; }
+  friend std::ostream& operator<<(std::ostream& os, const Error& e) { return os << e.texto_; }
+
+ private:
+  std::string texto_;
 };
+
+// An Error in a JSON value is its text.
+inline void to_json(json& j, const Error& e) { j = e.texto(); }
 
 // A business operation yields a value or the failure the user sees.
 template <class T>

@@ -181,7 +181,7 @@ Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
   // Each till of the shop's network, and this installation's window, has a
   // drawer of its own: one open at a time for each.
   if (caja_abierta_id(*db, ctx))
-    return fail("Ya existe una caja abierta. Ciérrela primero.");
+    return fail(TipoError::Conflicto, "Ya existe una caja abierta. Ciérrela primero.");
 
   // The newest closing with a count is the reference. Without one (or when it
   // cannot be read) nothing is compared strictly.
@@ -598,7 +598,7 @@ Result<DepositoRegistrado> registrar_deposito_cierre(Context& ctx, RegistrarDepo
   // The deposit and its event are written together or not at all.
   Transaction tx(*db);
   auto disponible = efectivo_para_depositar(*db, a.caja_id);
-  if (!disponible) return fail("Caja no encontrada");
+  if (!disponible) return fail(TipoError::NoEncontrado, "Caja no encontrada");
   // A deposit takes cash that is in the drawer: at most what is expected in
   // an open session, at most what was counted (less the deposits already
   // made from it) in a closed one.

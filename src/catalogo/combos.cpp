@@ -181,7 +181,7 @@ Result<std::optional<double>> calcular_stock_combo(Conn& c, int64_t producto_id)
   } catch (const CommandError& e) {
     return fail(e.what());
   } catch (const DbError& e) {
-    return fail(e.what());
+    return fail(TipoError::Interno, e.what());
   }
 }
 

@@ -85,9 +85,9 @@ Result<std::string> generar_etiquetas_pdf(Context& ctx, GenerarEtiquetasPdfArgs 
       try {
         p = leer_producto(*db, id, cfg.lista_precio_id);
       } catch (const DbError& e) {
-        p = fail(e.what());
+        p = fail(TipoError::Interno, e.what());
       }
-      if (!p) return fail("Producto " + std::to_string(id) + " no encontrado: " + p.error());
+      if (!p) return fail(p.error().con_prefijo("Producto " + std::to_string(id) + " no encontrado: "));
       impresion::Etiqueta e;
       e.codigo = p->codigo;
       e.precio = p->precio;
@@ -107,9 +107,9 @@ Result<std::string> generar_etiquetas_pdf(Context& ctx, GenerarEtiquetasPdfArgs 
   for (auto& e : etiquetas) e.nombre = impresion::nombre_corto(e.nombre, limite);
 
   auto fuentes = pdf::resolver_directorio_fuentes();
-  if (auto fam = pdf::Familia::cargar(fuentes); !fam) return fail("No se encontro fuente para etiquetas: " + fam.error());
+  if (auto fam = pdf::Familia::cargar(fuentes); !fam) return fail(fam.error().con_prefijo("No se encontro fuente para etiquetas: "));
   auto bytes = impresion::renderizar_etiquetas_pdf(pagina, etiquetas, fuentes);
-  if (!bytes) return fail("Error generando PDF: " + bytes.error());
+  if (!bytes) return fail(bytes.error().con_prefijo("Error generando PDF: "));
   return guardar_y_abrir_pdf(ctx, nombre_de_hoja(), *bytes, "Error generando PDF: ",
                              AbrirPdf::Obligatorio);
 }

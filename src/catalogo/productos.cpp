@@ -151,7 +151,7 @@ Result<std::nullptr_t> eliminar_producto(Context& ctx, EliminarProductoArgs args
   {
     auto st = db->prepare(std::string("SELECT ") + filas::kColumnasExistencia + " FROM productos WHERE id = ?1");
     st.bind(1, id);
-    if (!st.step()) return fail("Producto no encontrado");
+    if (!st.step()) return fail(TipoError::NoEncontrado, "Producto no encontrado");
     auto e = filas::leer_existencia(st);
     stock = e.stock_actual;
     sin_control = e.no_controla_stock;
@@ -283,7 +283,7 @@ Result<void> eliminar_o_desactivar_producto(Conn& c, int64_t producto_id) {
              codigo_barras = NULL WHERE id = ?1)",
           producto_id);
   } catch (const DbError& e) {
-    return fail(std::string("No se pudo eliminar producto: ") + e.what());
+    return fail(TipoError::Interno, std::string("No se pudo eliminar producto: ") + e.what());
   }
   return {};
 }

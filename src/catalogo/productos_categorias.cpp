@@ -126,12 +126,12 @@ Result<EliminacionCategoria> eliminar_categoria(Context& ctx, EliminarCategoriaA
     try {
       db->run("UPDATE productos SET categoria_id = NULL WHERE categoria_id = ?1", id);
     } catch (const DbError& e) {
-      return fail(std::string("No se pudo liberar referencias de categoría: ") + e.what());
+      return fail(TipoError::Interno, std::string("No se pudo liberar referencias de categoría: ") + e.what());
     }
     try {
       db->run("DELETE FROM categorias WHERE id = ?1", id);
     } catch (const DbError& e) {
-      return fail(std::string("No se pudo eliminar categoría: ") + e.what());
+      return fail(TipoError::Interno, std::string("No se pudo eliminar categoría: ") + e.what());
     }
   }
   tx.commit();

@@ -386,10 +386,10 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
 
   // The file is read before the lock is taken: the tills sell meanwhile.
   auto libro = LibroXlsx::abrir(bytes);
-  if (!libro) return fail("Error abriendo Excel: " + libro.error());
+  if (!libro) return fail(libro.error().con_prefijo("Error abriendo Excel: "));
   if (libro->hojas().empty()) return fail("No se encontraron hojas en el archivo");
   auto filas = libro->leer_hoja(0);
-  if (!filas) return fail("Error leyendo hoja: " + filas.error());
+  if (!filas) return fail(filas.error().con_prefijo("Error leyendo hoja: "));
   if (filas->empty()) return fail("Archivo vacío");
 
   Columnas cols;

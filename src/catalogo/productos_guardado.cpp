@@ -118,7 +118,7 @@ Result<ProductoGuardado> guardar_producto_completo(Context& ctx, GuardarProducto
     for (auto& g : grupos) g.producto_padre_id = out.id;
     for (auto& k : componentes) k.producto_padre_id = out.id;
     if (auto r = reemplazar_estructura_combo(*db, out.id, grupos, componentes); !r)
-      return fail("Error guardando combo: " + r.error());
+      return fail(r.error().con_prefijo("Error guardando combo: "));
   }
   tx.commit();
   return out;

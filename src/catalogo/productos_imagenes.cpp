@@ -105,7 +105,7 @@ Result<std::string> guardar_imagen_producto_b64(Context& ctx, GuardarImagenProdu
   if (coma != std::string_view::npos && carga.substr(0, coma).find("base64") != std::string_view::npos)
     carga = carga.substr(coma + 1);
   auto bytes = decodificar_base64(carga);
-  if (!bytes) return fail("Base64 inválido: " + bytes.error());
+  if (!bytes) return fail(bytes.error().con_prefijo("Base64 inválido: "));
   if (bytes->empty()) return fail("La imagen está vacía");
   if (auto e = error_tamano_imagen(bytes->size())) return fail(*e);
   auto opt = optimizar_imagen(*bytes);

@@ -222,7 +222,7 @@ Result<int64_t> crear_categoria_cliente(Context& ctx, CrearCategoriaClienteArgs 
             recortar_blancos(cat.nombre), cat.descripcion, cat.permite_credito, cat.dias_credito, cat.limite_credito,
             cat.descuento_pct, cat.lista_precio_id, cat.requiere_ruc, cat.es_default);
   } catch (const DbError& e) {
-    if (std::string(e.what()).find("UNIQUE") != std::string::npos) return fail("Ya existe una categoría con ese nombre");
+    if (std::string(e.what()).find("UNIQUE") != std::string::npos) return fail(TipoError::Conflicto, "Ya existe una categoría con ese nombre");
     throw;
   }
   int64_t id = db->last_insert_id();

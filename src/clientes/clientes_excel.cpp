@@ -213,10 +213,10 @@ Result<ImportacionClientes> importar_clientes_excel(Context& ctx, ImportarClient
 
   // The file is read before the lock is taken: the tills sell meanwhile.
   auto libro = LibroXlsx::abrir(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  if (!libro) return fail("Error abriendo Excel: " + libro.error());
+  if (!libro) return fail(libro.error().con_prefijo("Error abriendo Excel: "));
   if (libro->hojas().empty()) return fail("Archivo sin hojas");
   auto filas = libro->leer_hoja(0);
-  if (!filas) return fail("Error leyendo: " + filas.error());
+  if (!filas) return fail(filas.error().con_prefijo("Error leyendo: "));
   if (filas->empty() || (*filas)[0].empty()) return fail("Archivo vacío");
 
   // Headers match whatever their case and surrounding blanks; the first of

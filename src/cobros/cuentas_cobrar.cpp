@@ -126,10 +126,10 @@ Result<CuentaPorCobrar> registrar_pago_cuenta(Context& ctx, RegistrarPagoCuentaA
   {
     auto st = c.prepare("SELECT saldo, venta_id, estado FROM cuentas_por_cobrar WHERE id = ?1");
     st.bind_all(p.cuenta_id);
-    if (!st.step()) return fail("Cuenta no encontrada o ya pagada");
+    if (!st.step()) return fail(TipoError::NoEncontrado, "Cuenta no encontrada o ya pagada");
     const auto k = filas::leer<SaldoCuenta>(st, filas::Rigor::Libre);
     if (!reglas::acciones_cuenta(k.estado).registrar_pago || !k.saldo || !k.venta_id)
-      return fail("Cuenta no encontrada o ya pagada");
+      return fail(TipoError::NoEncontrado, "Cuenta no encontrada o ya pagada");
     saldo = *k.saldo;
     venta_id = *k.venta_id;
   }
@@ -209,7 +209,7 @@ Result<CuentaPorCobrarDetalle> confirmar_pago_cuenta(Context& ctx, DecidirPagoAr
   Transaction tx(c);
   auto p = pago_a_decidir(c, a.pago_id);
   // A payment that may not even be rejected was decided already.
-  if (!p || !p->acciones().rechazar) return fail(kPagoYaProcesado);
+  if (!p || !p->acciones().rechazar) return fail(TipoError::NoEncontrado, kPagoYaProcesado);
   if (!p->acciones().confirmar)
     return fail("El monto del pago ($" + dos_decimales(p->monto) + ") excede el saldo pendiente de la cuenta ($" +
                 dos_decimales(reglas::saldo_admitido(p->estado_cuenta, p->saldo)) +
@@ -237,7 +237,7 @@ Result<CuentaPorCobrarDetalle> rechazar_pago_cuenta(Context& ctx, RechazarPagoAr
   Conn& c = *db;
   Transaction tx(c);
   auto p = pago_a_decidir(c, a.pago_id);
-  if (!p || !p->acciones().rechazar) return fail(kPagoYaProcesado);
+  if (!p || !p->acciones().rechazar) return fail(TipoError::NoEncontrado, kPagoYaProcesado);
   c.run(R"(UPDATE pagos_cuenta SET estado = 'RECHAZADO', confirmado_por = ?1,
            fecha_confirmacion = datetime('now','localtime'),
            observacion = CASE WHEN ?2 IS NULL THEN observacion ELSE ?2 END WHERE id = ?3)",

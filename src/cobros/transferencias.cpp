@@ -53,7 +53,7 @@ Result<std::nullptr_t> verificar_transferencia(Context& ctx, VerificarTransferen
 
   Transaction tx(c);
   auto actual = c.scalar_text("SELECT COALESCE(pago_estado, '') FROM " + *tabla + " WHERE id = ?1", a.origen_id);
-  if (!actual) return fail("Transferencia no encontrada");
+  if (!actual) return fail(TipoError::NoEncontrado, "Transferencia no encontrada");
   if (auto negativa = reglas::negativa_decision_transferencia(*actual, a.aprobar)) return fail(*negativa);
   c.run("UPDATE " + *tabla + R"( SET pago_estado = ?1, verificado_por = ?2, fecha_verificacion = ?3,
          motivo_verificacion = ?4 WHERE id = ?5)",
@@ -91,7 +91,7 @@ Result<std::nullptr_t> forzar_marcar_transferencia_verificada(Context& ctx, Forz
   if (db->run("UPDATE " + *tabla + R"( SET pago_estado = 'VERIFICADO', verificado_por = ?1, fecha_verificacion = ?2,
                motivo_verificacion = ?3 WHERE id = ?4)",
               s->usuario_id, ahora_local(), "[FORZADO] " + a.motivo, a.id) == 0)
-    return fail("Transferencia no encontrada");
+    return fail(TipoError::NoEncontrado, "Transferencia no encontrada");
   return nullptr;
 }
 

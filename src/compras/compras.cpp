@@ -269,9 +269,9 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
   } catch (const DbError& e) {
     std::string m = e.what();
     if (m.find("UNIQUE") != std::string::npos && m.find("clave_acceso") != std::string::npos)
-      return fail("Esta factura ya fue registrada (clave de acceso SRI duplicada)");
+      return fail(TipoError::Conflicto, "Esta factura ya fue registrada (clave de acceso SRI duplicada)");
     if (m.find("UNIQUE") != std::string::npos && m.find("numero_factura") != std::string::npos)
-      return fail("Ya existe una compra de este proveedor con ese numero de factura");
+      return fail(TipoError::Conflicto, "Ya existe una compra de este proveedor con ese numero de factura");
     throw;
   }
   const int64_t compra_id = c.last_insert_id();
@@ -397,10 +397,10 @@ Result<CompraConDetalles> obtener_compra(Context& ctx, ObtenerCompraArgs a) {
   try {
     auto st = c.prepare(kSelectCompra + " WHERE c.id = ?1");
     st.bind_all(a.id);
-    if (!st.step()) return fail("Compra no encontrada");
+    if (!st.step()) return fail(TipoError::NoEncontrado, "Compra no encontrada");
     out.compra = con_acciones(filas::leer_compra(st));
   } catch (const std::exception&) {
-    return fail("Compra no encontrada");
+    return fail(TipoError::NoEncontrado, "Compra no encontrada");
   }
   out.detalles = detalles_de_compra(c, a.id);
   return out;
@@ -508,12 +508,12 @@ Result<CompraAnulada> anular_compra(Context& ctx, AnularCompraArgs a) {
   {
     auto st = c.prepare(kCompraAnulable);
     st.bind_all(a.id);
-    if (!st.step()) return fail("Compra no encontrada");
+    if (!st.step()) return fail(TipoError::NoEncontrado, "Compra no encontrada");
     compra = filas::leer<CompraAnulable>(st, Rigor::Tipada);
   }
   const std::string& numero = compra.numero;
   const double devuelto = compra.devuelto;
-  if (auto no = reglas::negativa_anular_compra({.estado = compra.estado, .total_devuelto = devuelto})) return fail(*no);
+  if (auto no = reglas::negativa_anular_compra({.estado = compra.estado, .total_devuelto = devuelto})) return fail(TipoError::Conflicto, *no);
 
   std::vector<LineaAnulable> lineas;
   {
@@ -638,7 +638,7 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
   {
     auto st = c.prepare("SELECT numero, estado, subtotal, iva FROM compras WHERE id = ?1");
     st.bind_all(d.compra_id);
-    if (!st.step()) return fail("Compra no encontrada");
+    if (!st.step()) return fail(TipoError::NoEncontrado, "Compra no encontrada");
     auto compra = filas::leer<CompraDevolvible>(st, Rigor::Tipada);
     numero_compra = compra.numero;
     estado = compra.estado;
@@ -722,7 +722,7 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
       existe = c.scalar_i64("SELECT id FROM compra_devoluciones WHERE clave_acceso_nc = ?1 LIMIT 1", *clave).has_value();
     });
     if (existe)
-      return fail(fmt::format("Esta NC ya fue importada anteriormente (clave SRI: {}…)", primeros(*clave, 20)));
+      return fail(TipoError::Conflicto, fmt::format("Esta NC ya fue importada anteriormente (clave SRI: {}…)", primeros(*clave, 20)));
   }
 
   int64_t n = 1;
@@ -758,7 +758,7 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
   } catch (const DbError& e) {
     std::string m = e.what();
     if (m.find("UNIQUE") != std::string::npos && m.find("clave_acceso_nc") != std::string::npos)
-      return fail("Esta NC ya fue registrada anteriormente (clave SRI duplicada)");
+      return fail(TipoError::Conflicto, "Esta NC ya fue registrada anteriormente (clave SRI duplicada)");
     throw;
   }
   const int64_t devolucion_id = c.last_insert_id();

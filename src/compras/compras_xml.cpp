@@ -447,7 +447,7 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
               codigo, nombre, np.categoria_id, it.precio_unitario, it.precio_unitario * 1.3, np.iva_porcentaje);
       } catch (const DbError& e) {
         tolerar_fallo(e);
-        return fail(fmt::format("Error creando producto '{}': {}", nombre, e.what()));
+        return fail(TipoError::Interno, fmt::format("Error creando producto '{}': {}", nombre, e.what()));
       }
       ++productos_creados;
       lineas.push_back({c.last_insert_id(), nombre, it.cantidad, it.precio_unitario, it.iva_porcentaje, it.subtotal});
@@ -464,7 +464,7 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
       } catch (const DbError& e) {
         std::string m = e.what();
         if (m.find("UNIQUE") != std::string::npos && m.find("clave_acceso") != std::string::npos)
-          return fail("Este XML ya fue importado anteriormente como gasto");
+          return fail(TipoError::Conflicto, "Este XML ya fue importado anteriormente como gasto");
         throw;
       }
       ++gastos_creados;
@@ -501,9 +501,9 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
     } catch (const DbError& e) {
       std::string m = e.what();
       if (m.find("UNIQUE") != std::string::npos && m.find("clave_acceso") != std::string::npos)
-        return fail("Esta factura ya fue importada (clave de acceso SRI duplicada)");
+        return fail(TipoError::Conflicto, "Esta factura ya fue importada (clave de acceso SRI duplicada)");
       if (m.find("UNIQUE") != std::string::npos)
-        return fail("Ya existe una compra de este proveedor con ese numero de factura: " + in.numero_factura);
+        return fail(TipoError::Conflicto, "Ya existe una compra de este proveedor con ese numero de factura: " + in.numero_factura);
       throw;
     }
     compra_id = c.last_insert_id();
@@ -630,7 +630,7 @@ Result<PreviewXmlNcCompra> preview_xml_nc_compra(Context& ctx, PreviewXmlArgs a)
                        .has_value();
     });
     if (registrada)
-      return fail(fmt::format("Esta NC ya fue importada anteriormente (clave SRI: {}…)", primeros(n.clave, 20)));
+      return fail(TipoError::Conflicto, fmt::format("Esta NC ya fue importada anteriormente (clave SRI: {}…)", primeros(n.clave, 20)));
   }
   return p;
 }

@@ -77,10 +77,10 @@ Result<int64_t> registrar_retencion(Context& ctx, RegistrarRetencionArgs a) {
     auto st = c->prepare(R"(SELECT total, numero, COALESCE(anulada, 0) = 1 OR COALESCE(estado, '') = 'ANULADA' AS anulada
                               FROM ventas WHERE id = ?1)");
     st.bind_all(a.venta_id);
-    if (!st.step()) return fail("Venta no encontrada");
+    if (!st.step()) return fail(TipoError::NoEncontrado, "Venta no encontrada");
     v = filas::leer<VentaRetenida>(st, Rigor::Libre);
   }
-  if (!v.total) return fail("Venta no encontrada");
+  if (!v.total) return fail(TipoError::NoEncontrado, "Venta no encontrada");
   if (v.anulada != 0)
     return fail("No se puede registrar una retención en una venta anulada (" + v.numero.value_or("") + ")");
   const double total = *v.total;

@@ -255,8 +255,8 @@ Result<std::string> cargar_certificado_sri(Context& ctx, CargarCertificadoSriArg
   // Nothing is written unless the password can be kept protected.
   auto protegida = SecretProtector(ctx.data_dir).proteger(a.password);
   if (!protegida)
-    return fail("No se pudo proteger la contraseña del certificado: " + protegida.error() +
-                ". Revise que la carpeta de datos del programa permita escribir y vuelva a cargar el certificado.");
+    return fail(protegida.error().con_texto("No se pudo proteger la contraseña del certificado: " + protegida.error().texto() +
+                ". Revise que la carpeta de datos del programa permita escribir y vuelva a cargar el certificado."));
 
   auto c = ctx.db->lock();
   try {
@@ -267,14 +267,14 @@ Result<std::string> cargar_certificado_sri(Context& ctx, CargarCertificadoSriArg
     st.run();
   } catch (const DbError& e) {
     log_warn("Error guardando certificado: {}", e.what());
-    return fail("Error guardando certificado: la base de datos no aceptó el archivo. Cierre otras ventanas del "
+    return fail(TipoError::Interno, "Error guardando certificado: la base de datos no aceptó el archivo. Cierre otras ventanas del "
                 "programa y vuelva a cargar el certificado.");
   }
   try {
     ajustes::sri_certificado_cargado.cambiar(*c, true);
   } catch (const DbError& e) {
     log_warn("Error actualizando config: {}", e.what());
-    return fail("Error actualizando config: el certificado quedó guardado pero no se pudo marcar como cargado. "
+    return fail(TipoError::Interno, "Error actualizando config: el certificado quedó guardado pero no se pudo marcar como cargado. "
                 "Vuelva a cargar el certificado.");
   }
   return "Certificado cargado: " + cert->sujeto + " (expira: " + cert->no_despues + ")";
@@ -292,7 +292,7 @@ Result<std::nullptr_t> cambiar_ambiente_sri(Context& ctx, CambiarAmbienteSriArgs
   try {
     ajustes::sri_ambiente.cambiar(*c, a.ambiente);
   } catch (const DbError& e) {
-    return fail(std::string("Error actualizando ambiente: ") + e.what());
+    return fail(TipoError::Interno, std::string("Error actualizando ambiente: ") + e.what());
   }
   return nullptr;
 }

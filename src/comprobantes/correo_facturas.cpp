@@ -364,7 +364,7 @@ Result<RondaCorreos> procesar_emails_pendientes(Context& ctx, rec::SinArgs) {
         pendientes.push_back({*f.id, *f.venta_id, std::move(*f.email), *f.intentos});
       }
     } catch (const DbError& e) {
-      return fail(e.what());
+      return fail(TipoError::Interno, e.what());
     }
   }
   RondaCorreos r;

@@ -119,7 +119,7 @@ auto en_transaccion(Context& ctx, std::string_view error, F&& f) -> Result<declt
     tx.commit();
     return out;
   } catch (const DbError& e) {
-    return fail(std::string(error) + e.what());
+    return fail(TipoError::Interno, std::string(error) + e.what());
   }
 }
 
@@ -302,7 +302,7 @@ Result<ResultadoEmisionSri> autorizar_en_demo(Conn& c, Transaction& tx, const Do
   try {
     n = numerar(c, d, id, g, serie, ruc, *fecha);
   } catch (const DbError& e) {
-    return fail(std::string("Error obteniendo secuencial: ") + e.what());
+    return fail(TipoError::Interno, std::string("Error obteniendo secuencial: ") + e.what());
   }
   const std::string ahora = ahora_local();
   try {
@@ -313,7 +313,7 @@ Result<ResultadoEmisionSri> autorizar_en_demo(Conn& c, Transaction& tx, const Do
           n.clave_acceso, n.numero, ahora, id);
     tx.commit();
   } catch (const DbError& e) {
-    return fail(std::string(s.error_actualizar) + e.what());
+    return fail(TipoError::Interno, std::string(s.error_actualizar) + e.what());
   }
   ResultadoEmisionSri r;
   r.exito = true;
@@ -483,7 +483,7 @@ Tarea<Result<EnvioUnico>> firmar_y_enviar_una_vez(Context& ctx, const DocumentoS
                                   *firmado, id);
     if (marcadas == 0 && !d.sql_vigente.empty()) co_return fail(TipoError::Conflicto, std::string(d.ya_no_vigente));
   } catch (const DbError& err) {
-    co_return fail(std::string(d.error_actualizar) + err.what());
+    co_return fail(TipoError::Interno, std::string(d.error_actualizar) + err.what());
   }
 
   auto respuesta = co_await enviar_comprobante_sri_tarea(para_enviar(servicios), *firmado, n.clave_acceso, s.ambiente);
@@ -551,7 +551,7 @@ Tarea<Result<ResultadoEmisionSri>> firmar_y_enviar(Context& ctx, const Documento
       descartados.push_back(n.numero);
       n = std::move(nuevo);
     } catch (const DbError& err) {
-      co_return fail(std::string(d.error_actualizar) + err.what());
+      co_return fail(TipoError::Interno, std::string(d.error_actualizar) + err.what());
     }
     auto otro = recomponer(n);
     if (!otro) co_return fail(otro.error());

@@ -51,7 +51,7 @@ Result<Establecimiento> crear_establecimiento(Context& ctx, CrearEstablecimiento
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
         e.codigo, e.nombre, e.direccion, e.telefono, e.es_propio, e.activo);
   } catch (const DbError& err) {
-    if (es_unicidad(err)) return fail("Ya existe un establecimiento con ese código");
+    if (es_unicidad(err)) return fail(TipoError::Conflicto, "Ya existe un establecimiento con ese código");
     throw;
   }
   e.id = c->last_insert_id();
@@ -105,7 +105,7 @@ Result<PuntoEmision> crear_punto_emision(Context& ctx, CrearPuntoEmisionArgs a) 
     c->run("INSERT INTO puntos_emision (establecimiento_id, codigo, nombre, activo) VALUES (?1, ?2, ?3, ?4)",
            p.establecimiento_id, p.codigo, p.nombre, p.activo);
   } catch (const DbError& err) {
-    if (es_unicidad(err)) return fail("Ya existe un punto de emisión con ese código en este establecimiento");
+    if (es_unicidad(err)) return fail(TipoError::Conflicto, "Ya existe un punto de emisión con ese código en este establecimiento");
     throw;
   }
   p.id = c->last_insert_id();

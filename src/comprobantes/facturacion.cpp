@@ -82,7 +82,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     try {
       if (auto motivo = motivo_no_facturable(c, venta_id)) return fail(*motivo);
     } catch (const DbError& err) {
-      return fail(std::string("Venta no encontrada: ") + err.what());
+      return fail(TipoError::NoEncontrado, std::string("Venta no encontrada: ") + err.what());
     }
     auto lineas = leer_lineas_factura(c, venta_id);
     if (!lineas) return fail(lineas.error());
@@ -126,13 +126,13 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
       try {
         n = emision::numerar(c, kFactura, venta_id, estado_guardado(e.venta), serie, ruc, *fecha);
       } catch (const DbError& err) {
-        return fail(std::string("Error obteniendo secuencial: ") + err.what());
+        return fail(TipoError::Interno, std::string("Error obteniendo secuencial: ") + err.what());
       }
       pagos = leer_pagos_factura(c, venta_id);
       obligado = sri::texto_obligado_contabilidad(sri::obligado_contabilidad(c));
       tx.commit();
     } catch (const DbError& err) {
-      return fail(err.what());
+      return fail(TipoError::Interno, err.what());
     }
   }
 

@@ -319,18 +319,18 @@ Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a
     Consulta q(c, R"(SELECT estado, COALESCE(anulada, 0) AS anulada, descuento FROM ventas
                      WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION')");
     q.bind_all(a.guia_id);
-    if (!q.step()) return fail("Guía de remisión no encontrada");
+    if (!q.step()) return fail(TipoError::NoEncontrado, "Guía de remisión no encontrada");
     auto g = filas::leer<EstadoGuia>(q.stmt(), filas::Rigor::Tipada);
     estado = std::move(g.estado);
     anulada = g.anulada.value_or(0);
     descuento_guia = g.descuento.value_or(0);
   } catch (const DbError& e) {
     tolerar_fallo(e);
-    return fail("Guía de remisión no encontrada");
+    return fail(TipoError::NoEncontrado, "Guía de remisión no encontrada");
   }
   const auto acciones = reglas::acciones_guia({.tipo_estado = "GUIA_REMISION", .estado = estado, .anulada = anulada != 0});
   if (!(a.nuevo_estado == "ENTREGADA" ? acciones.recibir : acciones.rechazar)) {
-    if (estado == "ENTREGADA" || estado == "RECHAZADA") return fail(fmt::format("La guía ya está en estado {}", estado));
+    if (estado == "ENTREGADA" || estado == "RECHAZADA") return fail(TipoError::Conflicto, fmt::format("La guía ya está en estado {}", estado));
     // A voided guide is closed too: its goods must not leave stock.
     return fail("No se puede cambiar el estado de una guía cerrada/convertida");
   }
@@ -409,7 +409,7 @@ Result<std::nullptr_t> guia_cambiar_despacho(Context& ctx, GuiaCambiarDespachoAr
   Conn& c = *db;
   if (c.scalar_i64("SELECT COUNT(*) FROM ventas WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION'", a.guia_id)
           .value_or(0) == 0)
-    return fail("Nota de entrega no encontrada");
+    return fail(TipoError::NoEncontrado, "Nota de entrega no encontrada");
   c.run(R"(UPDATE ventas SET despacho_estado = ?1, despacho_observacion = COALESCE(?2, despacho_observacion),
            despacho_fecha_salida = CASE WHEN ?1 = 'EN_TRANSITO' AND despacho_fecha_salida IS NULL
                                         THEN datetime('now','localtime') ELSE despacho_fecha_salida END,

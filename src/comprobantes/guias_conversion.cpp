@@ -76,13 +76,13 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
     Consulta q(c, std::string("SELECT ") + kColumnasGuiaAConvertir + R"( FROM ventas
                      WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION')");
     q.bind_all(a.guia_id);
-    if (!q.step()) return fail("Guía no encontrada, ya fue facturada, o fue rechazada");
+    if (!q.step()) return fail(TipoError::NoEncontrado, "Guía no encontrada, ya fue facturada, o fue rechazada");
     g = filas::leer<GuiaAConvertir>(q.stmt(), filas::Rigor::TipadaEstricta);
     if (!reglas::acciones_guia({.tipo_estado = "GUIA_REMISION", .estado = g.estado, .anulada = g.anulada != 0}).facturar)
-      return fail("Guía no encontrada, ya fue facturada, o fue rechazada");
+      return fail(TipoError::NoEncontrado, "Guía no encontrada, ya fue facturada, o fue rechazada");
   } catch (const DbError& e) {
     tolerar_fallo(e);
-    return fail("Guía no encontrada, ya fue facturada, o fue rechazada");
+    return fail(TipoError::NoEncontrado, "Guía no encontrada, ya fue facturada, o fue rechazada");
   }
   const bool pendiente = g.estado == "PENDIENTE";
 

@@ -76,22 +76,22 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     try {
       e.guia = leer_guia_por_emitir(c, guia_id);
     } catch (const DbError& err) {
-      return fail(std::string("Guía no encontrada: ") + err.what());
+      return fail(TipoError::NoEncontrado, std::string("Guía no encontrada: ") + err.what());
     }
     if (e.guia.tipo_estado != "GUIA_REMISION") return fail("Este documento no es una guía de remisión");
-    if (e.guia.estado_sri == "AUTORIZADA") return fail("Esta guía ya fue autorizada por el SRI");
+    if (e.guia.estado_sri == "AUTORIZADA") return fail(TipoError::Conflicto, "Esta guía ya fue autorizada por el SRI");
     // A voided guide moves no goods: there is nothing to declare.
     if (e.guia.anulada) return fail("Esta guía está anulada: no se puede emitir al SRI");
     try {
       e.lineas = leer_lineas_guia(c, guia_id);
     } catch (const DbError& err) {
-      return fail(err.what());
+      return fail(TipoError::Interno, err.what());
     }
     if (e.lineas.empty()) return fail("La guía no tiene productos para transportar");
     try {
       e.destinatario = leer_destinatario_guia(c, e.guia.cliente_id);
     } catch (const DbError& err) {
-      return fail(std::string("Cliente no encontrado: ") + err.what());
+      return fail(TipoError::NoEncontrado, std::string("Cliente no encontrado: ") + err.what());
     }
     auto config = cargar_configuracion_sri(c);
     if (!config) return fail(config.error());
@@ -105,7 +105,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
         return emision::autorizar_en_demo(c, tx, kGuiaRemision, {"GUIA_REMISION", kSinRuc, kGuiaRemision.error_actualizar},
                                           guia_id, estado_de(e.guia), e.guia.fecha);
       } catch (const DbError& err) {
-        return fail(std::string(kGuiaRemision.error_actualizar) + err.what());
+        return fail(TipoError::Interno, std::string(kGuiaRemision.error_actualizar) + err.what());
       }
     }
     auto certificado = leer_certificado_p12(c, ctx.data_dir);

@@ -498,19 +498,19 @@ Result<NotaCredito> registrar_nota_credito(Context& ctx, RegistrarNotaCreditoArg
                      COALESCE(estado_sri, 'NO_APLICA') AS estado_sri, COALESCE(anulada, 0) AS anulada
                      FROM ventas WHERE id = ?1)");
     q.bind_all(nota.venta_id);
-    if (!q.step()) return fail("La venta no existe, no es factura o no está autorizada por el SRI");
+    if (!q.step()) return fail(TipoError::NoEncontrado, "La venta no existe, no es factura o no está autorizada por el SRI");
     auto f = filas::leer<VentaAcreditableConEstado>(q.stmt(), filas::Rigor::Tipada);
     const std::string tipo_documento = f.tipo_documento.value_or("");
     if (!reglas::acciones_venta({.tipo_documento = tipo_documento, .estado_sri = f.estado_sri, .anulada = f.anulada != 0})
              .nota_credito)
-      return fail("La venta no existe, no es factura o no está autorizada por el SRI");
+      return fail(TipoError::NoEncontrado, "La venta no existe, no es factura o no está autorizada por el SRI");
     v = static_cast<VentaAcreditable&>(f);
   } catch (const DbError& e) {
     tolerar_fallo(e);
-    return fail("La venta no existe, no es factura o no está autorizada por el SRI");
+    return fail(TipoError::NoEncontrado, "La venta no existe, no es factura o no está autorizada por el SRI");
   }
   auto vendidas = lineas_por_acreditar(c, v.id, v.total);
-  if (todo_acreditado(vendidas)) return fail("Ya existe una nota de credito para esta factura");
+  if (todo_acreditado(vendidas)) return fail(TipoError::Conflicto, "Ya existe una nota de credito para esta factura");
   if (nota.items.empty()) return fail("Debe seleccionar al menos un item para la nota de crédito");
   const std::string motivo = recortar_blancos(nota.motivo);
   if (motivo.empty()) return fail("Debe ingresar un motivo para la nota de crédito");
@@ -576,7 +576,7 @@ Result<DevolucionInterna> crear_devolucion_interna(Context& ctx, CrearDevolucion
                      )" POS_SQL_DOCUMENTO_EN_SRI R"( AS documento_en_sri
                      FROM ventas v WHERE id = ?1 AND anulada = 0)");
     q.bind_all(a.venta_id);
-    if (!q.step()) return fail("Venta no encontrada o anulada");
+    if (!q.step()) return fail(TipoError::NoEncontrado, "Venta no encontrada o anulada");
     auto f = filas::leer<VentaDevolvible>(q.stmt(), filas::Rigor::Tipada);
     v = {f.id, std::move(f.numero), f.cliente_id, f.total.value_or(0), std::move(f.forma_pago)};
     tipo_documento = f.tipo_documento.value_or("");
@@ -585,7 +585,7 @@ Result<DevolucionInterna> crear_devolucion_interna(Context& ctx, CrearDevolucion
     documento_en_sri = f.documento_en_sri != 0;
   } catch (const DbError& e) {
     tolerar_fallo(e);
-    return fail("Venta no encontrada o anulada");
+    return fail(TipoError::NoEncontrado, "Venta no encontrada o anulada");
   }
   // Drafts, quotations and delivery guides sold nothing: there is nothing to
   // give back; an authorised invoice is given back by an electronic note.
@@ -594,11 +594,11 @@ Result<DevolucionInterna> crear_devolucion_interna(Context& ctx, CrearDevolucion
       !reglas::acciones_venta(estado).devolver) {
     if (documento_en_sri) return fail(TipoError::Conflicto, reglas::kDocumentoEnSri);
     if (reglas::factura_autorizada(estado))
-      return fail("Esta factura ya fue autorizada por el SRI. Debe crear una Nota de Credito electronica.");
-    return fail("Venta no encontrada o anulada");
+      return fail(TipoError::Conflicto, "Esta factura ya fue autorizada por el SRI. Debe crear una Nota de Credito electronica.");
+    return fail(TipoError::NoEncontrado, "Venta no encontrada o anulada");
   }
   auto vendidas = lineas_por_acreditar(c, v.id, v.total);
-  if (todo_acreditado(vendidas)) return fail("Ya existe una devolución para esta venta");
+  if (todo_acreditado(vendidas)) return fail(TipoError::Conflicto, "Ya existe una devolución para esta venta");
 
   std::vector<Pedido> pedidos;
   for (const auto& e : a.items) pedidos.push_back(leer_item_devolucion(e));
@@ -678,7 +678,7 @@ Result<CalculoDevolucion> calcular_devolucion(Context& ctx, CalcularDevolucionAr
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }
-  if (!total) return fail("Venta no encontrada o anulada");
+  if (!total) return fail(TipoError::NoEncontrado, "Venta no encontrada o anulada");
   auto vendidas = lineas_por_acreditar(c, a.venta_id, *total);
   CalculoDevolucion out;
   for (const auto& l : vendidas) {

@@ -71,7 +71,7 @@ Result<ResultadoEmisionSri> emitir_nota_credito_demo(Conn& c, int64_t nc_id) {
   try {
     nota = leer_nota_credito_por_emitir(c, nc_id);
   } catch (const DbError& e) {
-    return fail(std::string(kNoEncontrada) + e.what());
+    return fail(TipoError::NoEncontrado, std::string(kNoEncontrada) + e.what());
   }
   if (auto no = negativa_por_estado(nota, "Esta nota de credito ya fue autorizada")) return fail(*no);
 
@@ -110,23 +110,23 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     try {
       e.nota = leer_nota_credito_por_emitir(c, nc_id);
     } catch (const DbError& err) {
-      return fail(std::string(kNoEncontrada) + err.what());
+      return fail(TipoError::NoEncontrado, std::string(kNoEncontrada) + err.what());
     }
     if (auto no = negativa_por_estado(e.nota, "Esta nota de credito ya fue autorizada por el SRI")) return fail(*no);
     try {
       e.factura = leer_factura_modificada(c, e.nota.venta_id);
     } catch (const DbError& err) {
-      return fail(std::string("Factura original no encontrada: ") + err.what());
+      return fail(TipoError::NoEncontrado, std::string("Factura original no encontrada: ") + err.what());
     }
     try {
       e.comprador = leer_comprador_nota_credito(c, e.nota.cliente_id);
     } catch (const DbError& err) {
-      return fail(std::string("Cliente no encontrado: ") + err.what());
+      return fail(TipoError::NoEncontrado, std::string("Cliente no encontrado: ") + err.what());
     }
     try {
       e.lineas = leer_lineas_nota_credito(c, nc_id);
     } catch (const DbError& err) {
-      return fail(err.what());
+      return fail(TipoError::Interno, err.what());
     }
     auto config = cargar_configuracion_sri(c);
     if (!config) return fail(config.error());

@@ -45,11 +45,11 @@ Result<NotaCreditoConLineas> obtener_nota_credito(Context& ctx, ObtenerNotaCredi
   try {
     Consulta q(c, std::string("SELECT ") + kColumnasNotaCreditoDetalle + " " + kDesdeNotaCredito + " WHERE nc.id = ?1");
     q.bind_all(a.nc_id);
-    if (!q.step()) return fail("Nota de crédito no encontrada");
+    if (!q.step()) return fail(TipoError::NoEncontrado, "Nota de crédito no encontrada");
     out.header = fila_nota_credito_detalle(q);
   } catch (const DbError& e) {
     tolerar_fallo(e);
-    return fail("Nota de crédito no encontrada");
+    return fail(TipoError::NoEncontrado, "Nota de crédito no encontrada");
   }
   Consulta q(c, std::string("SELECT ") + kColumnasLineaNotaCredito + R"(
       FROM nota_credito_detalles d JOIN productos p ON d.producto_id = p.id

@@ -80,7 +80,7 @@ Result<ResultadoEmisionDocumento> emitir_demo(Conn& c, const emision::DocumentoS
     if (!r) return fail(r.error());
     return resultado_documento(*r);
   } catch (const DbError& e) {
-    return fail(std::string(d.error_actualizar) + e.what());
+    return fail(TipoError::Interno, std::string(d.error_actualizar) + e.what());
   }
 }
 
@@ -197,16 +197,17 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_nota_en_turno(Context& ctx, int6
     auto db = ctx.db->lock();
     Conn& c = *db;
     auto nota = leer_nota(c, id);
-    if (!nota) co_return fail("Nota de débito no encontrada");
+    if (!nota) co_return fail(TipoError::NoEncontrado, "Nota de débito no encontrada");
     e.nota = std::move(*nota);
     if (!acciones_documento_contable(e.nota.anulada, e.nota.guardado.estado.value_or("NO_APLICA")).emitir_sri)
-      co_return fail(e.nota.anulada ? "La nota de débito está anulada" : "Esta nota de débito ya fue autorizada");
+      co_return fail(e.nota.anulada ? TipoError::Invalido : TipoError::Conflicto,
+                      e.nota.anulada ? "La nota de débito está anulada" : "Esta nota de débito ya fue autorizada");
     try {
       auto st = c.prepare("SELECT razon, valor FROM nota_debito_motivos WHERE nota_debito_id = ?1 ORDER BY id");
       st.bind(1, id);
       while (st.step()) e.motivos.push_back({st.text(0), st.num(1)});
     } catch (const DbError& err) {
-      co_return fail(err.what());
+      co_return fail(TipoError::Interno, err.what());
     }
     if (e.motivos.empty()) co_return fail("La nota de débito no tiene motivos");
     auto config = cargar_configuracion_sri(c);
@@ -302,10 +303,11 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_liquidacion_en_turno(Context& ct
     auto db = ctx.db->lock();
     Conn& c = *db;
     auto liq = leer_liquidacion(c, id);
-    if (!liq) co_return fail("Liquidación no encontrada");
+    if (!liq) co_return fail(TipoError::NoEncontrado, "Liquidación no encontrada");
     e.liq = std::move(*liq);
     if (!acciones_documento_contable(e.liq.anulada, e.liq.guardado.estado.value_or("NO_APLICA")).emitir_sri)
-      co_return fail(e.liq.anulada ? "La liquidación está anulada" : "Esta liquidación ya fue autorizada por el SRI");
+      co_return fail(e.liq.anulada ? TipoError::Invalido : TipoError::Conflicto,
+                      e.liq.anulada ? "La liquidación está anulada" : "Esta liquidación ya fue autorizada por el SRI");
     try {
       auto st = c.prepare(R"(SELECT codigo, descripcion, cantidad, precio_unitario, descuento, iva_porcentaje
           FROM liquidacion_compra_detalles WHERE liquidacion_id = ?1 ORDER BY id)");
@@ -322,7 +324,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_liquidacion_en_turno(Context& ct
         e.lineas.push_back(std::move(l));
       }
     } catch (const DbError& err) {
-      co_return fail(err.what());
+      co_return fail(TipoError::Interno, err.what());
     }
     if (e.lineas.empty()) co_return fail("La liquidación no tiene productos");
     auto config = cargar_configuracion_sri(c);

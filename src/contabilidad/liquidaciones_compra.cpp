@@ -147,8 +147,8 @@ Result<int64_t> crear_liquidacion_compra(Context& ctx, CrearLiquidacionArgs a) {
     id = c.last_insert_id();
   } catch (const DbError& e) {
     if (std::string_view(e.what()).find("FOREIGN KEY") != std::string_view::npos)
-      return fail("Error creando liquidación: el proveedor no existe. Elija un proveedor registrado.");
-    return fail(std::string("Error creando liquidación: ") + e.what());
+      return fail(TipoError::NoEncontrado, "Error creando liquidación: el proveedor no existe. Elija un proveedor registrado.");
+    return fail(TipoError::Interno, std::string("Error creando liquidación: ") + e.what());
   }
   try {
     for (const auto& l : n.items)
@@ -156,7 +156,7 @@ Result<int64_t> crear_liquidacion_compra(Context& ctx, CrearLiquidacionArgs a) {
                  precio_unitario, descuento, iva_porcentaje) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))",
             id, l.codigo, l.descripcion, l.cantidad, l.precio_unitario, l.descuento, l.iva_porcentaje);
   } catch (const DbError& e) {
-    return fail(std::string("Error guardando detalle: ") + e.what());
+    return fail(TipoError::Interno, std::string("Error guardando detalle: ") + e.what());
   }
   tx.commit();
   return id;

@@ -149,14 +149,14 @@ Result<int64_t> crear_nota_debito(Context& ctx, CrearNotaDebitoArgs a) {
     id = c.last_insert_id();
   } catch (const DbError& e) {
     if (std::string_view(e.what()).find("FOREIGN KEY") != std::string_view::npos)
-      return fail("Error creando nota de débito: el cliente no existe. Elija un cliente registrado.");
-    return fail(std::string("Error creando nota de débito: ") + e.what());
+      return fail(TipoError::NoEncontrado, "Error creando nota de débito: el cliente no existe. Elija un cliente registrado.");
+    return fail(TipoError::Interno, std::string("Error creando nota de débito: ") + e.what());
   }
   try {
     for (const auto& [razon, valor] : motivos)
       c.run("INSERT INTO nota_debito_motivos (nota_debito_id, razon, valor) VALUES (?1, ?2, ?3)", id, razon, valor);
   } catch (const DbError& e) {
-    return fail(std::string("Error guardando motivo: ") + e.what());
+    return fail(TipoError::Interno, std::string("Error guardando motivo: ") + e.what());
   }
   tx.commit();
   return id;

@@ -110,10 +110,10 @@ Result<RetencionPorEmitir> leer_retencion_por_emitir(Conn& c, int64_t id) {
         FROM retenciones_emitidas re JOIN proveedores p ON re.proveedor_id = p.id
         JOIN compras c ON re.compra_id = c.id WHERE re.id = ?1)");
     st.bind(1, id);
-    if (!st.step()) return fail(kNoEncontrada);
+    if (!st.step()) return fail(TipoError::NoEncontrado, kNoEncontrada);
     return filas::leer<RetencionPorEmitir>(st, filas::Rigor::Tipada);
   } catch (const std::exception&) {
-    return fail(kNoEncontrada);
+    return fail(TipoError::NoEncontrado, kNoEncontrada);
   }
 }
 
@@ -177,8 +177,8 @@ Result<std::vector<ImpuestoDocSustentoSri>> impuestos_de_compra(Conn& c, const R
   for (const auto& [t, base] : bases) {
     auto codigo = codigo_porcentaje_iva(t);
     if (!codigo)
-      return fail("La compra " + r.compra_numero + " tiene IVA que no corresponde a una tarifa del SRI (" +
-                  codigo.error() + "): revise su IVA antes de emitir la retención.");
+      return fail(codigo.error().con_texto("La compra " + r.compra_numero + " tiene IVA que no corresponde a una tarifa del SRI (" +
+                  codigo.error().texto() + "): revise su IVA antes de emitir la retención."));
     out.push_back({"2", *codigo, de_centavos(base), t, round_cents(de_centavos(base) * t / 100.0)});
   }
   return out;
@@ -312,12 +312,12 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
       auto st = c.prepare(R"(SELECT c.estado_sri, c.clave_acceso FROM retenciones_emitidas re
                                JOIN compras c ON re.compra_id = c.id WHERE re.id = ?1)");
       st.bind(1, id);
-      if (!st.step()) co_return fail(kNoEncontrada);
+      if (!st.step()) co_return fail(TipoError::NoEncontrado, kNoEncontrada);
       std::optional<std::string> estado = st.tipo(0) == SQLITE_TEXT ? st.opt_text(0) : std::nullopt;
       std::optional<std::string> clave = st.tipo(1) == SQLITE_TEXT ? st.opt_text(1) : std::nullopt;
       if (clave_de_49_digitos(clave) && estado != "AUTORIZADA") clave_compra = clave;
     } catch (const DbError&) {
-      co_return fail(kNoEncontrada);
+      co_return fail(TipoError::NoEncontrado, kNoEncontrada);
     }
     servicios = emision::servicios(c, ctx.data_dir);
   }
@@ -327,12 +327,12 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
     // The authority answered (it knows no such invoice, or refused the
     // query): its answer is what the person needs, not a connection hint.
     if (!consulta && respuesta_del_sri(consulta.error()))
-      co_return fail("El SRI respondió sobre la factura del proveedor (documento sustento): " + consulta.error() +
-                     ". No se emitió la retención: revise la clave de acceso de la compra con su proveedor.");
+      co_return fail(consulta.error().con_texto("El SRI respondió sobre la factura del proveedor (documento sustento): " + consulta.error().texto() +
+                     ". No se emitió la retención: revise la clave de acceso de la compra con su proveedor."));
     if (!consulta)
-      co_return fail("No se pudo verificar el estado SRI de la factura del proveedor: " + consulta.error() +
+      co_return fail(consulta.error().con_texto("No se pudo verificar el estado SRI de la factura del proveedor: " + consulta.error().texto() +
                      ". Verifica tu conexión a internet e intenta de nuevo. (No se emitió la retención para evitar "
-                     "inconsistencias fiscales.)");
+                     "inconsistencias fiscales.)"));
     if (!consulta->autorizado)
       co_return fail("La factura del proveedor (documento sustento) NO está autorizada por el SRI (estado actual: " +
                      consulta->estado +
@@ -356,7 +356,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
     try {
       e.lineas = leer_lineas(c, id);
     } catch (const DbError& err) {
-      co_return fail(err.what());
+      co_return fail(TipoError::Interno, err.what());
     }
     if (auto no = negativa(e.retencion, e.lineas)) co_return fail(*no);
     auto config = cargar_configuracion_sri(c);
@@ -387,7 +387,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
     try {
       doc = preparar_documento(*db, e.retencion, e.lineas);
     } catch (const DbError& err) {
-      co_return fail(err.what());
+      co_return fail(TipoError::Interno, err.what());
     }
   }
   if (!doc) co_return fail(doc.error());
@@ -400,7 +400,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
       n = emision::numerar(*db, kRetencion, id, guardado, serie, ruc, doc->fecha_emision);
       tx.commit();
     } catch (const DbError& err) {
-      co_return fail(std::string("Error creando secuencial retención: ") + err.what());
+      co_return fail(TipoError::Interno, std::string("Error creando secuencial retención: ") + err.what());
     }
   }
 

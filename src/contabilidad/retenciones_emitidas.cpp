@@ -73,10 +73,10 @@ Result<RetencionCreada> contabilidad_crear_retencion(Context& ctx, CrearRetencio
   try {
     auto st = c->prepare("SELECT numero, estado, proveedor_id, COALESCE(fecha_emision, fecha, '') AS fecha FROM compras WHERE id = ?1");
     st.bind(1, n.compra_id);
-    if (!st.step()) return fail("Compra no encontrada");
+    if (!st.step()) return fail(TipoError::NoEncontrado, "Compra no encontrada");
     compra = filas::leer<CompraRetenida>(st, filas::Rigor::Tipada);
   } catch (const std::exception&) {
-    return fail("Compra no encontrada");
+    return fail(TipoError::NoEncontrado, "Compra no encontrada");
   }
   if (compra.estado == "ANULADA") return fail("No se puede emitir retención sobre una compra anulada");
 
@@ -178,15 +178,15 @@ Result<std::nullptr_t> contabilidad_anular_retencion(Context& ctx, AnularRetenci
     auto st = c->prepare(
         "SELECT compra_id, total, anulada, cxp_id, cxp_descontado FROM retenciones_emitidas WHERE id = ?1");
     st.bind(1, a.id);
-    if (!st.step()) return fail(kNoEncontrada);
+    if (!st.step()) return fail(TipoError::NoEncontrado, kNoEncontrada);
     r = filas::leer<RetencionPorAnular>(st, filas::Rigor::Tipada);
   } catch (const std::exception&) {
-    return fail(kNoEncontrada);
+    return fail(TipoError::NoEncontrado, kNoEncontrada);
   }
   // A voucher the authority authorised is voided here all the same (the
   // owner annuls it at the authority's portal); the list offers the void
   // only before it was authorised.
-  if (r.anulada != 0) return fail("La retención ya está anulada");
+  if (r.anulada != 0) return fail(TipoError::Conflicto, "La retención ya está anulada");
   const std::string motivo = a.motivo.value_or("Sin motivo");
 
   Transaction tx(*c);
@@ -250,10 +250,10 @@ Result<RetencionEmitida> contabilidad_obtener_retencion(Context& ctx, ObtenerRet
         FROM retenciones_emitidas re JOIN compras c ON re.compra_id = c.id JOIN proveedores p ON re.proveedor_id = p.id
         WHERE re.id = ?1)");
     st.bind(1, a.id);
-    if (!st.step()) return fail(kNoEncontrada);
+    if (!st.step()) return fail(TipoError::NoEncontrado, kNoEncontrada);
     f = filas::leer<FilaRetencion>(st, filas::Rigor::Tipada);
   } catch (const std::exception&) {
-    return fail(kNoEncontrada);
+    return fail(TipoError::NoEncontrado, kNoEncontrada);
   }
   RetencionEmitida r{f.id,
                      std::move(f.numero),

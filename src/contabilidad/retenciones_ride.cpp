@@ -72,10 +72,10 @@ Result<std::vector<uint8_t>> contabilidad_generar_ride_pdf(Context& ctx, RideRet
         FROM retenciones_emitidas re JOIN compras c ON re.compra_id = c.id JOIN proveedores p ON re.proveedor_id = p.id
         WHERE re.id = ?1)");
     st.bind(1, a.id);
-    if (!st.step()) return fail("Retención no encontrada");
+    if (!st.step()) return fail(TipoError::NoEncontrado, "Retención no encontrada");
     r = filas::leer<RetencionParaRide>(st, filas::Rigor::Tipada);
   } catch (const std::exception&) {
-    return fail("Retención no encontrada");
+    return fail(TipoError::NoEncontrado, "Retención no encontrada");
   }
   if (r.anulada != 0) return fail("La retención está anulada — no se puede imprimir RIDE");
   if (!contabilidad::acciones_documento_contable(false, r.estado_sri).ride)

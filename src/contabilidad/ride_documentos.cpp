@@ -33,7 +33,7 @@ Result<Cargado> cargar_liquidacion(Conn& c, int64_t id) {
                p.tipo_identificacion, p.direccion, l.fecha_emision, p.nombre, l.total, l.anulada, l.estado_sri
         FROM liquidaciones_compra l JOIN proveedores p ON l.proveedor_id = p.id WHERE l.id = ?1)");
     st.bind(1, id);
-    if (!st.step() || st.is_null(7) || st.is_null(8) || st.is_null(9)) return fail("Liquidación no encontrada");
+    if (!st.step() || st.is_null(7) || st.is_null(8) || st.is_null(9)) return fail(TipoError::NoEncontrado, "Liquidación no encontrada");
     auto& d = out.datos;
     d.titulo = "LIQUIDACIÓN DE COMPRA";
     d.numero = st.opt_text(0).value_or("");
@@ -76,7 +76,7 @@ Result<Cargado> cargar_nota_debito(Conn& c, int64_t id) {
         FROM notas_debito n JOIN clientes c ON n.cliente_id = c.id WHERE n.id = ?1)");
     st.bind(1, id);
     if (!st.step() || st.is_null(8) || st.is_null(9) || st.is_null(10) || st.is_null(11))
-      return fail("Nota de débito no encontrada");
+      return fail(TipoError::NoEncontrado, "Nota de débito no encontrada");
     auto& d = out.datos;
     d.titulo = "NOTA DE DÉBITO";
     d.numero = st.opt_text(0).value_or("");

@@ -143,14 +143,14 @@ Result<std::nullptr_t> eliminar_gasto(Context& ctx, EliminarGastoArgs a) {
   {
     auto st = c.prepare("SELECT monto, caja_id FROM gastos WHERE id = ?1");
     st.bind_all(a.id);
-    if (!st.step()) return fail("Gasto no encontrado");
+    if (!st.step()) return fail(TipoError::NoEncontrado, "Gasto no encontrado");
     g = filas::leer<GastoPagado>(st, filas::Rigor::Libre);
   }
   if (g.caja_id) {
     std::optional<std::string> estado;
     estado = c.scalar_text("SELECT estado FROM caja WHERE id = ?1", *g.caja_id);
     if (estado != std::optional<std::string>("ABIERTA"))
-      return fail("No se puede eliminar este gasto: pertenece a la caja #" + std::to_string(*g.caja_id) +
+      return fail(TipoError::Conflicto, "No se puede eliminar este gasto: pertenece a la caja #" + std::to_string(*g.caja_id) +
                   " que ya fue cerrada. Para corregir un gasto incorrecto en una caja cerrada, registra un nuevo "
                   "gasto/ingreso de compensacion en la caja actual.");
   }

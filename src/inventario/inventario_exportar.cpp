@@ -204,7 +204,7 @@ Result<std::nullptr_t> exportar_inventario_xlsx(Context& ctx, ExportarInventario
   auto inv = inventario_de(ctx, fil);
   if (!inv) return fail(inv.error());
   auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.ruta);
-  if (!archivo) return fail("Error guardando XLSX: " + archivo.error());
+  if (!archivo) return fail(archivo.error().con_prefijo("Error guardando XLSX: "));
   // The writer's scratch files go to the private temporary folder.
   EscritorXlsx libro(archivo->temporal(), carpeta_temporal(ctx.data_dir));
   if (!libro.wb()) return fail("Error guardando XLSX: no se pudo crear el libro");
@@ -212,7 +212,7 @@ Result<std::nullptr_t> exportar_inventario_xlsx(Context& ctx, ExportarInventario
   lxw_error cierre = libro.cerrar();
   if (!lleno) return fail(lleno.error());
   if (cierre != LXW_NO_ERROR) return fail(std::string("Error guardando XLSX: ") + lxw_strerror(cierre));
-  if (auto r = archivo->completar(); !r) return fail("Error guardando XLSX: " + r.error());
+  if (auto r = archivo->completar(); !r) return fail(r.error().con_prefijo("Error guardando XLSX: "));
   return nullptr;
 }
 
@@ -222,7 +222,7 @@ std::string pesos(double v) { return "$" + dos_decimales(v); }  // "$-12.50" for
 
 Result<std::vector<uint8_t>> pdf_inventario(const InventarioValorizado& inv, const FiltrosInventario& fil) {
   auto fam = pdf::Familia::cargar(pdf::resolver_directorio_fuentes());
-  if (!fam) return fail("Error cargando fuentes: " + fam.error());
+  if (!fam) return fail(fam.error().con_prefijo("Error cargando fuentes: "));
   pdf::Documento doc(pdf::Pagina{297, 210}, pdf::Margenes::iguales(10), *fam, "Inventario Valorizado", 10);
   const auto gris = [](double pt) { return pdf::regular(pt, pdf::Alinear::Centro); };
   doc.parrafo("INVENTARIO VALORIZADO", pdf::negrita(16, pdf::Alinear::Centro));
@@ -258,7 +258,7 @@ Result<std::vector<uint8_t>> pdf_inventario(const InventarioValorizado& inv, con
                           pesos(inv.total_costo), pesos(inv.total_venta), pesos(inv.total_venta - inv.total_costo)),
               pdf::negrita(10, pdf::Alinear::Derecha));
   auto bytes = doc.terminar();
-  if (!bytes) return fail("Error PDF: " + bytes.error());
+  if (!bytes) return fail(bytes.error().con_prefijo("Error PDF: "));
   return bytes;
 }
 
@@ -271,11 +271,11 @@ Result<std::nullptr_t> exportar_inventario_pdf(Context& ctx, ExportarInventarioA
   auto bytes = pdf_inventario(*inv, fil);
   if (!bytes) return fail(bytes.error());
   auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.ruta);
-  if (!archivo) return fail("Error PDF: " + archivo.error());
+  if (!archivo) return fail(archivo.error().con_prefijo("Error PDF: "));
   std::FILE* out = archivo->flujo();
   if (!out || std::fwrite(bytes->data(), 1, bytes->size(), out) != bytes->size())
     return fail("Error PDF: " + texto_error_so(errno));
-  if (auto r = archivo->completar(); !r) return fail("Error PDF: " + r.error());
+  if (auto r = archivo->completar(); !r) return fail(r.error().con_prefijo("Error PDF: "));
   return nullptr;
 }
 

@@ -77,7 +77,7 @@ Result<MovimientoInventario> registrar_movimiento(Context& ctx, RegistrarMovimie
   Conn& c = *db;
   Transaction tx(c);
   auto stock = leer_stock_producto(c, a.producto_id);
-  if (!stock) return fail("Producto no encontrado");
+  if (!stock) return fail(TipoError::NoEncontrado, "Producto no encontrado");
 
   const double q = std::fabs(a.cantidad);
   double cantidad = 0, nuevo = 0;
@@ -139,12 +139,12 @@ Result<int64_t> ajustar_stock_lote(Context& ctx, AjustarStockLoteArgs a) {
       insertar_movimiento(c, {it.producto_id, "AJUSTE", d, *stock, it.stock_real, std::nullopt, std::nullopt, s->nombre,
                               std::nullopt, motivo});
     } catch (const DbError& e) {
-      return fail(std::string("Error registrando movimiento: ") + e.what());
+      return fail(TipoError::Interno, std::string("Error registrando movimiento: ") + e.what());
     }
     try {
       fijar_stock_producto(c, it.producto_id, it.stock_real);
     } catch (const DbError& e) {
-      return fail(std::string("Error actualizando stock: ") + e.what());
+      return fail(TipoError::Interno, std::string("Error actualizando stock: ") + e.what());
     }
     ++cambiados;
   }

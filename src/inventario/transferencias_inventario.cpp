@@ -112,7 +112,7 @@ Result<std::nullptr_t> recibir_transferencia(Context& ctx, RecibirTransferenciaA
     auto st = c.prepare(R"(SELECT producto_id, origen_establecimiento_id, destino_establecimiento_id, cantidad, estado
                              FROM transferencias_stock WHERE id = ?1)");
     st.bind_all(a.id);
-    if (!st.step()) return fail("Transferencia no encontrada");
+    if (!st.step()) return fail(TipoError::NoEncontrado, "Transferencia no encontrada");
     auto t = filas::leer<TransferenciaInventario>(st, filas::Rigor::Libre);
     producto_id = t.producto_id;
     origen = t.origen_establecimiento_id;
@@ -120,7 +120,7 @@ Result<std::nullptr_t> recibir_transferencia(Context& ctx, RecibirTransferenciaA
     cantidad = t.cantidad;
     estado = std::move(t.estado);
   }
-  if (estado != "PENDIENTE") return fail("Esta transferencia ya fue procesada");
+  if (estado != "PENDIENTE") return fail(TipoError::Conflicto, "Esta transferencia ya fue procesada");
   if (auto e = destino_no_disponible(c, destino)) return fail(*e);
   c.run(R"(INSERT INTO stock_establecimiento (producto_id, establecimiento_id, stock_actual, stock_minimo)
            VALUES (?1, ?2, ?3, 0)
@@ -213,7 +213,7 @@ Result<std::nullptr_t> actualizar_stock_establecimiento(Context& ctx, Actualizar
   Conn& c = *db;
   Transaction tx(c);
   auto total = leer_stock_producto(c, a.producto_id);
-  if (!total) return fail("Producto no encontrado");
+  if (!total) return fail(TipoError::NoEncontrado, "Producto no encontrado");
   double antes = 0;
   {
     auto st = c.prepare("SELECT stock_actual FROM stock_establecimiento WHERE producto_id = ?1 AND establecimiento_id = ?2");

@@ -6,10 +6,13 @@
 #include <array>
 #include <stdexcept>
 
+#include "app/endpoint.hpp"
 #include "util/credencial.hpp"
 #include "util/texto.hpp"
 
 namespace pos::movil {
+
+std::unexpected<ApiError> api_error(const Error& e) { return api_error(estado_http_movil(e.tipo), e.texto()); }
 
 std::string cuerpo_error_api(const std::string& texto) {
   return json{{"ok", false}, {"error", texto}}.dump(-1, ' ', false, json::error_handler_t::replace);

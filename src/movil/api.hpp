@@ -37,6 +37,8 @@ using Api = std::expected<T, ApiError>;
 inline std::unexpected<ApiError> api_error(int status, std::string texto) {
   return std::unexpected(ApiError{status, std::move(texto)});
 }
+// A failure of an area's operation, with the status of its kind.
+std::unexpected<ApiError> api_error(const Error& e);
 // A request refused by a check of the handler (400).
 inline std::unexpected<ApiError> error_solicitud(std::string texto) { return api_error(400, std::move(texto)); }
 // A database failure (500, the database's own text).

@@ -76,7 +76,7 @@ Result<std::vector<DispositivoApp>> listar_dispositivos(Context& ctx, rec::SinAr
 
 Result<std::nullptr_t> revocar_dispositivo(Context& ctx, IdArgs a) {
   auto c = ctx.db->lock();
-  if (c->run("UPDATE app_tokens SET revoked = 1 WHERE id = ?1", a.id) == 0) return fail("Dispositivo no encontrado");
+  if (c->run("UPDATE app_tokens SET revoked = 1 WHERE id = ?1", a.id) == 0) return fail(TipoError::NoEncontrado, "Dispositivo no encontrado");
   return nullptr;
 }
 

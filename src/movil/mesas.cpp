@@ -16,11 +16,7 @@ namespace {
 
 // A refusal of the restaurant area: an order that does not exist is 404, a
 // fault of ours 500, anything else the request's own refusal.
-std::unexpected<ApiError> rechazo_area(const Error& e) {
-  if (e.texto() == "Pedido no encontrado" || e.tipo == TipoError::NoEncontrado) return api_error(404, e.texto());
-  if (e.tipo == TipoError::Interno) return api_error(500, e.texto());
-  return api_error(400, e.texto());
-}
+std::unexpected<ApiError> rechazo_area(const Error& e) { return api_error(e); }
 
 struct AbrirPedidoReq {
   int64_t mesa_id = 0;

@@ -204,7 +204,7 @@ class Enrutador {
       if (!n || !reg.de_red(nombre))
         return api_error(403, "Comando '" + std::string(nombre) + "' no disponible en modo red");
       if (auto admitido = admitir_necesidades(*n, ctx); !admitido)
-        return api_error(estado_http(admitido.error().tipo), admitido.error().texto());
+        return api_error(admitido.error());
     }
     return u;
   }

@@ -30,9 +30,8 @@ std::string usuario_de(const Estado& e, const UsuarioApp& u) {
 // `no_encontrada` (the phone app reads 400 on most routes, 404 on the
 // diagnosis), a fault of ours 500, anything else the request's own refusal.
 std::unexpected<ApiError> rechazo_area(const Error& e, int no_encontrada = 400) {
-  if (e.texto() == kOrdenNoEncontrada || e.tipo == TipoError::NoEncontrado) return api_error(no_encontrada, e.texto());
-  if (e.tipo == TipoError::Interno) return api_error(500, e.texto());
-  return api_error(400, e.texto());
+  if (e.tipo == TipoError::NoEncontrado) return api_error(no_encontrada, e.texto());
+  return api_error(e);
 }
 
 // A record as the phone reads it: every object's keys in ascending order.

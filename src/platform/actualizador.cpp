@@ -264,7 +264,7 @@ Result<std::optional<Release>> consultar(const std::string& url) {
   if (r.estado == 204) return std::optional<Release>{};
   if (r.estado < 200 || r.estado >= 300) return fail(mensaje_estado_http(r.estado));
   auto rel = leer_manifiesto(r.cuerpo, plataforma_actual());
-  if (!rel) return fail(rel.error() + ". Vuelva a intentar más tarde; si se repite, avise a soporte.");
+  if (!rel) return fail(rel.error().con_sufijo(". Vuelva a intentar más tarde; si se repite, avise a soporte."));
   if (parsear_version(rel->version) <= parsear_version(kVersionApp)) return std::optional<Release>{};
   return std::optional<Release>(std::move(*rel));
 }

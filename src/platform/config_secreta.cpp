@@ -14,7 +14,7 @@ Result<std::string> config_secreta_para_guardar(const SecretProtector& p, const 
   if (valor.empty() || SecretProtector::es_protegido(valor)) return valor;
   auto protegido = p.proteger(valor);
   if (!protegido)
-    return fail("No se pudo proteger un dato de la configuración. Revise los permisos de la carpeta de datos y "
+    return fail(TipoError::Interno, "No se pudo proteger un dato de la configuración. Revise los permisos de la carpeta de datos y "
                 "vuelva a guardar.");
   return *protegido;
 }

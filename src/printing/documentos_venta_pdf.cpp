@@ -37,8 +37,8 @@ Parrafo gris(Parrafo p, double g) {
 Result<std::shared_ptr<const pdf::Familia>> fuentes_documento(const std::filesystem::path& carpeta) {
   auto f = pdf::Familia::cargar(carpeta);
   if (!f) {
-    return fail("Error cargando fuentes: " + f.error() +
-                ". Asegurese de que los archivos LiberationSans-*.ttf estan en fonts/");
+    return fail(f.error().con_texto("Error cargando fuentes: " + f.error().texto() +
+                ". Asegurese de que los archivos LiberationSans-*.ttf estan en fonts/"));
   }
   return f;
 }
@@ -103,7 +103,7 @@ std::shared_ptr<Cuadro> tabla_totales(const std::vector<std::pair<std::string, s
 
 Result<std::vector<uint8_t>> terminar(pdf::Documento& doc, const char* prefijo) {
   auto bytes = doc.terminar();
-  if (!bytes) return fail(prefijo + bytes.error());
+  if (!bytes) return fail(bytes.error().con_prefijo(prefijo));
   return std::move(*bytes);
 }
 

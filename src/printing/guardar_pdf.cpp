@@ -9,7 +9,7 @@ namespace pos {
 Result<std::string> guardar_y_abrir_pdf(const Context& ctx, const std::string& base, std::span<const uint8_t> bytes,
                                         std::string_view prefijo_error, AbrirPdf abrir) {
   auto ruta = pdf::guardar_pdf_temporal(carpeta_temporal(ctx.data_dir), base, bytes);
-  if (!ruta) return fail(std::string(prefijo_error) + ruta.error());
+  if (!ruta) return fail(ruta.error().con_prefijo(prefijo_error));
   if (abrir != AbrirPdf::No && !pdf::abrir_documento(ctx, *ruta, abrir_con_programa_predeterminado) &&
       abrir == AbrirPdf::Obligatorio)
     return fail("Error abriendo PDF: no se pudo iniciar el visor de documentos. El archivo quedó guardado en " +

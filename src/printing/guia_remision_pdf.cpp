@@ -46,7 +46,7 @@ Result<std::vector<uint8_t>> renderizar_guia_remision_pdf(const Venta& g,
                                                          const Configuracion& cfg, const ClienteGuiaPdf& cliente,
                                                          const std::filesystem::path& fuentes) {
   auto familia = pdf::Familia::cargar(fuentes);
-  if (!familia) return fail("Error cargando fuentes: " + familia.error());
+  if (!familia) return fail(familia.error().con_prefijo("Error cargando fuentes: "));
   pdf::Documento doc(pdf::kA4, pdf::Margenes::iguales(15), *familia, "Guía de Remisión");
   Maqueta m(doc, **familia);
   const bool autorizada = g.estado_sri == "AUTORIZADA";

@@ -236,7 +236,7 @@ Result<DatosTicket> reunir_nota_credito_para_imprimir(Conn& c, int64_t nc_id) {
   try {
     auto st = c.prepare(kSelectNotaCreditoTicket);
     st.bind_all(nc_id);
-    if (!st.step()) return fail("Nota de crédito no encontrada");
+    if (!st.step()) return fail(TipoError::NoEncontrado, "Nota de crédito no encontrada");
     auto nc = filas::leer<NotaCreditoTicket>(st, filas::Rigor::Convertida);
     v.id = nc_id;
     v.numero = std::move(nc.numero);
@@ -255,7 +255,7 @@ Result<DatosTicket> reunir_nota_credito_para_imprimir(Conn& c, int64_t nc_id) {
     dev.transferencia = nc.monto_transfer_devuelto;
     dev.credito = nc.monto_credito_devuelto;
   } catch (const std::exception&) {
-    return fail("Nota de crédito no encontrada");
+    return fail(TipoError::NoEncontrado, "Nota de crédito no encontrada");
   }
   v.descuento = 0;
   v.monto_recibido = v.total;

@@ -62,7 +62,7 @@ std::optional<std::string> fecha_mas_dias(std::string_view fecha, int64_t dias) 
 Result<std::vector<uint8_t>> renderizar_orden_servicio_pdf(const DatosOrdenServicioPdf& d,
                                                            const std::filesystem::path& fuentes) {
   auto fam = pdf::Familia::cargar(fuentes);
-  if (!fam) return fail("Error fuentes: " + fam.error());
+  if (!fam) return fail(fam.error().con_prefijo("Error fuentes: "));
   const Estilos e = d.ticket ? Estilos{8, 9, 12} : Estilos{10, 12, 16};
   const pdf::Pagina pagina = d.ticket ? pdf::Pagina{80, 297} : pdf::kA4;
   const double margen = d.ticket ? 3 : 15;
@@ -192,7 +192,7 @@ Result<std::vector<uint8_t>> renderizar_orden_servicio_pdf(const DatosOrdenServi
                                     celda("Cant.", pdf::Alinear::Derecha, true),
                                     celda("P.Unit.", pdf::Alinear::Derecha, true),
                                     celda("Subtotal", pdf::Alinear::Derecha, true)});
-        if (!r) return fail("Error tabla cabecera cotizacion: " + r.error());
+        if (!r) return fail(r.error().con_prefijo("Error tabla cabecera cotizacion: "));
       }
       for (size_t i = 0; i < d.items.size(); ++i) {
         const auto& it = d.items[i];
@@ -208,7 +208,7 @@ Result<std::vector<uint8_t>> renderizar_orden_servicio_pdf(const DatosOrdenServi
                                 celda(cant, pdf::Alinear::Derecha, false),
                                 celda(dinero(it.precio_unitario), pdf::Alinear::Derecha, false),
                                 celda(dinero(linea), pdf::Alinear::Derecha, false)});
-          if (!r) return fail("Error tabla fila cotizacion: " + r.error());
+          if (!r) return fail(r.error().con_prefijo("Error tabla fila cotizacion: "));
         }
       }
       if (d.ticket) {

@@ -31,7 +31,7 @@ struct Constructor {
   std::string error;
 
   void fila(pdf::Tabla& t, std::vector<Celda> celdas) {
-    if (auto r = t.fila(std::move(celdas)); !r && error.empty()) error = "Error: " + r.error();
+    if (auto r = t.fila(std::move(celdas)); !r && error.empty()) error = "Error: " + r.error().texto();
   }
   // A section title never stands alone at the foot of a page.
   void titulo(std::string_view s) {
@@ -47,7 +47,7 @@ Result<std::vector<uint8_t>> renderizar_reporte_cierre_caja_pdf(const ReporteCie
                                                                  const std::filesystem::path& fuentes) {
   const ResumenCierreCaja& r = rep.resumen;
   auto familia = pdf::Familia::cargar(fuentes);
-  if (!familia) return fail("Error cargando fuentes: " + familia.error());
+  if (!familia) return fail(familia.error().con_prefijo("Error cargando fuentes: "));
   pdf::Documento doc(pdf::kA4, pdf::Margenes::iguales(20), *familia, "Reporte Cierre de Caja");
   Constructor c{doc, {}};
   const Caja& caja = r.caja;

@@ -38,7 +38,7 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
                                                    const std::vector<PagoMixto>& pagos,
                                                    const std::filesystem::path& fuentes) {
   auto familia = pdf::Familia::cargar(fuentes);
-  if (!familia) return fail("Error cargando fuentes: " + familia.error());
+  if (!familia) return fail(familia.error().con_prefijo("Error cargando fuentes: "));
   const Venta& v = datos.venta;
   const std::string tipo_estado = v.tipo_estado.value_or("");
   const bool cotizacion = v.tipo_documento == "COTIZACION" || tipo_estado == "COTIZACION";
@@ -76,7 +76,7 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
   pdf::Tabla lineas({1, 4, 2});
   lineas.encabezado(1);
   if (auto r = lineas.fila({{"Cant", negrita(8)}, {"Producto", negrita(8)}, {"Total", negrita(8, Alinear::Derecha)}}); !r)
-    return fail("Error ticket header: " + r.error());
+    return fail(r.error().con_prefijo("Error ticket header: "));
   for (const auto& d : datos.detalles) {
     // The line's amount as the sale stored it, so the lines add up to the
     // printed subtotal.
@@ -84,10 +84,10 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
                               {descripcion(d), regular(8)},
                               {dos_decimales(d.subtotal), regular(8, Alinear::Derecha)}});
         !r)
-      return fail("Error ticket fila: " + r.error());
+      return fail(r.error().con_prefijo("Error ticket fila: "));
     if (presente(d.info_adicional)) {
       if (auto r = lineas.fila({{"", regular(7)}, {*d.info_adicional, regular(7)}, {"", regular(7)}}); !r)
-        return fail("Error ticket info: " + r.error());
+        return fail(r.error().con_prefijo("Error ticket info: "));
     }
   }
   doc.tabla(lineas);
@@ -114,10 +114,10 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
         break;
       case ConceptoTotal::Iva: r = total_fila(tasas.empty() ? "IVA:" : "IVA " + tasas + ":", f.valor); break;
     }
-    if (!r) return fail("Error: " + r.error());
+    if (!r) return fail(r.error().con_prefijo("Error: "));
   }
   if (auto r = totales.fila({{"TOTAL:", negrita(11)}, {monto(v.total), negrita(11, Alinear::Derecha)}}); !r)
-    return fail("Error: " + r.error());
+    return fail(r.error().con_prefijo("Error: "));
   doc.tabla(totales);
   doc.separador(regular(7));
   doc.espacio(0.2);
@@ -190,7 +190,7 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
   }
 
   auto bytes = doc.terminar();
-  if (!bytes) return fail("Error generando ticket PDF: " + bytes.error());
+  if (!bytes) return fail(bytes.error().con_prefijo("Error generando ticket PDF: "));
   return bytes;
 }
 

@@ -167,8 +167,8 @@ Result<int64_t> encolar_operacion(const CommandRegistry& reg, Context& ctx, Enco
   if (auto* pin = pin_de(*params)) {
     auto protegido = SecretProtector(ctx.data_dir).proteger(*pin);
     if (!protegido)
-      return fail("No se pudo guardar la venta para enviarla después: " + protegido.error().texto() +
-                  ". Cóbrela cuando vuelva la conexión con el servidor.");
+      return fail(protegido.error().con_texto("No se pudo guardar la venta para enviarla después: " + protegido.error().texto() +
+                  ". Cóbrela cuando vuelva la conexión con el servidor."));
     (*params)[kCampoPin] = *protegido;
     guardado = params->dump();
   }

@@ -222,14 +222,14 @@ struct GuardarArchivoTextoArgs {
 Result<std::nullptr_t> guardar_archivo_texto(Context& ctx, GuardarArchivoTextoArgs a) {
   const std::string prefijo = "Error guardando archivo: ";
   auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.ruta);
-  if (!archivo) return fail(prefijo + archivo.error());
+  if (!archivo) return fail(archivo.error().con_prefijo(prefijo));
   // Any content may come here, so it never takes the place of a program,
   // a database or another binary file.
-  if (auto r = archivo->exigir_reemplazable(Reemplazo::Texto); !r) return fail(prefijo + r.error());
+  if (auto r = archivo->exigir_reemplazable(Reemplazo::Texto); !r) return fail(r.error().con_prefijo(prefijo));
   std::FILE* out = archivo->flujo();
   if (!out || std::fwrite(a.contenido.data(), 1, a.contenido.size(), out) != a.contenido.size())
     return fail(prefijo + texto_error_so(errno));
-  if (auto r = archivo->completar(); !r) return fail(prefijo + r.error());
+  if (auto r = archivo->completar(); !r) return fail(r.error().con_prefijo(prefijo));
   return nullptr;
 }
 
@@ -323,7 +323,7 @@ void llenar_hoja_reporte(lxw_workbook* wb, lxw_worksheet* ws, const TablaXlsxArg
 Result<std::nullptr_t> exportar_tabla_xlsx(Context& ctx, TablaXlsxArgs a) {
   const std::string prefijo = "Error guardando XLSX: ";
   auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.ruta);
-  if (!archivo) return fail(prefijo + archivo.error());
+  if (!archivo) return fail(archivo.error().con_prefijo(prefijo));
   // The writer's scratch files go to the private temporary folder.
   EscritorXlsx libro(archivo->temporal(), carpeta_temporal(ctx.data_dir));
   lxw_workbook* wb = libro.wb();
@@ -332,7 +332,7 @@ Result<std::nullptr_t> exportar_tabla_xlsx(Context& ctx, TablaXlsxArgs a) {
   if (!ws) return fail("No se pudo crear la hoja Reporte");
   llenar_hoja_reporte(wb, ws, a);
   if (lxw_error e = libro.cerrar(); e != LXW_NO_ERROR) return fail(prefijo + lxw_strerror(e));
-  if (auto r = archivo->completar(); !r) return fail(prefijo + r.error());
+  if (auto r = archivo->completar(); !r) return fail(r.error().con_prefijo(prefijo));
   return nullptr;
 }
 
@@ -368,7 +368,7 @@ class PdfDeTabla {
                                                    const std::vector<std::string>& encabezados, std::vector<double> pesos,
                                                    bool horizontal) {
     auto fam = pdf::Familia::cargar(pdf::resolver_directorio_fuentes());
-    if (!fam) return fail("Error fuentes: " + fam.error());
+    if (!fam) return fail(fam.error().con_prefijo("Error fuentes: "));
     std::unique_ptr<PdfDeTabla> t(new PdfDeTabla);
     t->fam_ = *fam;
     t->doc_ = std::make_unique<pdf::Documento>(horizontal ? pdf::Pagina{297, 210} : pdf::kA4, pdf::Margenes::iguales(10),
@@ -387,20 +387,20 @@ class PdfDeTabla {
     t->tabla_ = std::make_unique<pdf::TablaEnmarcada>(doc, *t->fam_, std::move(pesos), margen_lado, 1);
     std::vector<pdf::Celda> cabecera;
     for (const auto& e : encabezados) cabecera.push_back({e, pdf::negrita(puntos_cabecera)});
-    if (auto r = t->tabla_->encabezado(std::move(cabecera)); !r) return fail("Error header: " + r.error());
+    if (auto r = t->tabla_->encabezado(std::move(cabecera)); !r) return fail(r.error().con_prefijo("Error header: "));
     return t;
   }
   Result<void> fila(const std::vector<std::string>& f) {
     std::vector<pdf::Celda> celdas;
     celdas.reserve(f.size());
     for (const auto& c : f) celdas.push_back({partir_palabras_largas(c), pdf::regular(puntos_cuerpo_)});
-    if (auto r = tabla_->fila(celdas); !r) return fail("Error fila: " + r.error());
+    if (auto r = tabla_->fila(celdas); !r) return fail(r.error().con_prefijo("Error fila: "));
     return {};
   }
   Result<std::vector<uint8_t>> terminar() {
     tabla_.reset();
     auto bytes = doc_->terminar();
-    if (!bytes) return fail("Error PDF: " + bytes.error());
+    if (!bytes) return fail(bytes.error().con_prefijo("Error PDF: "));
     return bytes;
   }
 
@@ -424,11 +424,11 @@ Result<std::nullptr_t> exportar_tabla_pdf(Context& ctx, TablaPdfArgs a) {
   auto bytes = pdf_tabla(a);
   if (!bytes) return fail(bytes.error());
   auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.ruta);
-  if (!archivo) return fail("Error PDF: " + archivo.error());
+  if (!archivo) return fail(archivo.error().con_prefijo("Error PDF: "));
   std::FILE* out = archivo->flujo();
   if (!out || std::fwrite(bytes->data(), 1, bytes->size(), out) != bytes->size())
     return fail("Error PDF: " + texto_error_so(errno));
-  if (auto r = archivo->completar(); !r) return fail("Error PDF: " + r.error());
+  if (auto r = archivo->completar(); !r) return fail(r.error().con_prefijo("Error PDF: "));
   return nullptr;
 }
 

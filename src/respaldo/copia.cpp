@@ -269,7 +269,7 @@ Result<std::vector<std::string>> olvidar_secretos_ajenos(const std::filesystem::
     if (!cuentas.empty()) agregar(out, "las cuentas de correo conectadas");
     tx.commit();
   } catch (const DbError& e) {
-    return fail(std::string("No se pudo preparar la restauración: ") + e.what());
+    return fail(TipoError::Interno, std::string("No se pudo preparar la restauración: ") + e.what());
   }
   return out;
 }

@@ -74,7 +74,7 @@ Result<int64_t> guardar_oauth_email_cuenta(Context& ctx, GuardarOauthEmailCuenta
         "refresh_token = excluded.refresh_token, from_name = COALESCE(excluded.from_name, from_name), activa = 1",
         proveedor, cu.email, *protegido, cu.from_name);
   } catch (const DbError& e) {
-    return fail(std::string("Error guardando cuenta OAuth: ") + e.what());
+    return fail(TipoError::Interno, std::string("Error guardando cuenta OAuth: ") + e.what());
   }
   auto id = c->scalar_i64("SELECT id FROM oauth_email_cuentas WHERE proveedor = ?1 AND email = ?2", proveedor, cu.email);
   if (!id) return fail("La cuenta se guardó pero no se pudo leer de nuevo");

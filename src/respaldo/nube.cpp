@@ -154,7 +154,7 @@ Result<void> guardar_tokens(const Context& ctx, const std::string& access, const
     ajustes::gdrive_token_expira.poner(*c, expira);
     t.commit();
   } catch (const DbError& e) {
-    return fail(std::string("No se pudieron guardar los permisos de Google Drive: ") + e.what());
+    return fail(TipoError::Interno, std::string("No se pudieron guardar los permisos de Google Drive: ") + e.what());
   }
   return {};
 }

@@ -105,12 +105,12 @@ Result<RespaldoCreado> crear_respaldo(Context& ctx, CrearRespaldoArgs a) {
   if (!archivo) {
     if (carpeta.elegida && archivo.error() == kNoSobreArchivosPropios)
       return fail(std::string(kCarpetaEnDatos));
-    return fail("Error al copiar la base de datos: " + archivo.error());
+    return fail(archivo.error().con_prefijo("Error al copiar la base de datos: "));
   }
   // A copy makes a new file or takes the place of an earlier copy, never of
   // any other file that happens to bear the chosen name.
   if (auto r = archivo->exigir_reemplazable(respaldo::es_respaldo_propio, kNoReemplazaNoRespaldo); !r)
-    return fail("Error al copiar la base de datos: " + r.error());
+    return fail(r.error().con_prefijo("Error al copiar la base de datos: "));
   auto tmp = respaldo::archivo_temporal(*ctx.db, "respaldo");
   if (!tmp) return fail(tmp.error());
   struct Borrar {
@@ -118,7 +118,7 @@ Result<RespaldoCreado> crear_respaldo(Context& ctx, CrearRespaldoArgs a) {
     ~Borrar() { respaldo::borrar_archivo_y_diarios(p); }
   } borrar{*tmp};
   auto copia = respaldo::copiar_base(*ctx.db, *tmp);
-  if (!copia) return fail("Error al copiar la base de datos: " + copia.error());
+  if (!copia) return fail(copia.error().con_prefijo("Error al copiar la base de datos: "));
 
   int fd = ::open(tmp->c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail("Error al copiar la base de datos: " + texto_error_so(errno));
@@ -139,7 +139,7 @@ Result<RespaldoCreado> crear_respaldo(Context& ctx, CrearRespaldoArgs a) {
     if (n == 0) break;
   }
   ::close(fd);
-  if (auto r = archivo->completar(); !r) return fail("Error al copiar la base de datos: " + r.error());
+  if (auto r = archivo->completar(); !r) return fail(r.error().con_prefijo("Error al copiar la base de datos: "));
   return RespaldoCreado{a.nombre, !carpeta.elegida};
 }
 
@@ -201,7 +201,7 @@ Result<std::string> restaurar_respaldo(Context& ctx, RestaurarRespaldoArgs a) {
   if (fd < 0) {
     if (errno == EACCES)
       return fail("Error al restaurar: ese archivo es la base de datos en uso; elija una copia de respaldo");
-    if (errno == ENOENT || errno == EINVAL || errno == ELOOP) return fail("El archivo de respaldo no existe");
+    if (errno == ENOENT || errno == EINVAL || errno == ELOOP) return fail(TipoError::NoEncontrado, "El archivo de respaldo no existe");
     return fail("Error al leer archivo: " + texto_error_so(errno));
   }
   auto datos = leer_todo(fd);
@@ -250,9 +250,9 @@ Result<std::string> restaurar_respaldo(Context& ctx, RestaurarRespaldoArgs a) {
   }
   descifrado.clear();
   datos->clear();
-  if (auto r = respaldo::verificar_base(*tmp); !r) return fail(r.error() + ". No se cambió nada.");
+  if (auto r = respaldo::verificar_base(*tmp); !r) return fail(r.error().con_sufijo(". No se cambió nada."));
   auto por_cargar = respaldo::olvidar_secretos_ajenos(*tmp, ctx.data_dir);
-  if (!por_cargar) return fail(por_cargar.error() + ". No se cambió nada.");
+  if (!por_cargar) return fail(por_cargar.error().con_sufijo(". No se cambió nada."));
 
   // The safety copy: every sale made until the swap is in it, because its
   // last step keeps the lock to the end.
@@ -267,15 +267,15 @@ Result<std::string> restaurar_respaldo(Context& ctx, RestaurarRespaldoArgs a) {
   op.retener_lock = true;
   auto copia = respaldo::copiar_base(*ctx.db, *previa_tmp, op);
   if (!copia)
-    return fail("No se pudo hacer la copia de seguridad de los datos actuales (" + copia.error() +
-                "). No se cambió nada.");
+    return fail(copia.error().con_texto("No se pudo hacer la copia de seguridad de los datos actuales (" + copia.error().texto() +
+                "). No se cambió nada."));
   auto& lock = *copia->lock;
   if (auto r = respaldo::verificar_base(*previa_tmp); !r)
-    return fail("La copia de seguridad de los datos actuales no pasó la verificación (" + r.error() +
-                "). No se cambió nada.");
+    return fail(r.error().con_texto("La copia de seguridad de los datos actuales no pasó la verificación (" + r.error().texto() +
+                "). No se cambió nada."));
   if (auto r = poner_en_lugar(*previa_tmp, previa); !r)
-    return fail("No se pudo guardar la copia de seguridad de los datos actuales en " + previa.string() + " (" +
-                r.error() + "). No se cambió nada.");
+    return fail(r.error().con_texto("No se pudo guardar la copia de seguridad de los datos actuales en " + previa.string() + " (" +
+                r.error().texto() + "). No se cambió nada."));
 
   // From here on nobody writes: the connections close (the log is folded in
   // and removed), the companions left are removed, and the new file takes
@@ -286,7 +286,7 @@ Result<std::string> restaurar_respaldo(Context& ctx, RestaurarRespaldoArgs a) {
   std::filesystem::remove(db_path.string() + "-shm", ec);
   if (auto r = poner_en_lugar(*tmp, db_path); !r) {
     log_error("[Respaldo] No se pudo poner el respaldo en lugar de la base de datos: {}", r.error());
-    return fail("Error al restaurar: " + r.error() + ". Los datos actuales siguen intactos; reinicie la aplicación.");
+    return fail(r.error().con_texto("Error al restaurar: " + r.error().texto() + ". Los datos actuales siguen intactos; reinicie la aplicación."));
   }
   borrar.activo = false;
   log_info("[Respaldo] Respaldo restaurado desde {}; copia previa en {}", origen, previa.string());

@@ -140,7 +140,7 @@ const char* archivo_de(EstacionComanda e) {
 
 Result<std::shared_ptr<const pdf::Familia>> fuentes() {
   auto f = pdf::Familia::cargar(pdf::resolver_directorio_fuentes());
-  if (!f) return fail("Error cargando fuentes: " + f.error());
+  if (!f) return fail(f.error().con_prefijo("Error cargando fuentes: "));
   return *f;
 }
 
@@ -220,16 +220,16 @@ Result<std::vector<uint8_t>> generar_pre_cuenta_pdf(const PedidoDetalle& d, cons
   pdf::Tabla tabla({1, 4, 2});
   if (auto r = tabla.fila({{"Cant", pdf::negrita(8)}, {"Producto", pdf::negrita(8)}, {"Total", pdf::negrita(8, Alinear::Derecha)}});
       !r)
-    return fail("Error tabla header: " + r.error());
+    return fail(r.error().con_prefijo("Error tabla header: "));
   for (const auto& g : agrupar(d.items, false, false)) {
     if (auto r = tabla.fila({{impresion::cantidad_adaptativa(g.cantidad), pdf::regular(8)},
                              {g.nombre, pdf::regular(8)},
                              {dos_decimales(g.importe), pdf::regular(8, Alinear::Derecha)}});
         !r)
-      return fail("Error tabla fila: " + r.error());
+      return fail(r.error().con_prefijo("Error tabla fila: "));
     if (g.nota && !g.nota->empty())
       if (auto r = tabla.fila({{"", pdf::regular(7)}, {"  → " + *g.nota, pdf::regular(7)}, {"", pdf::regular(7)}}); !r)
-        return fail("Error tabla info: " + r.error());
+        return fail(r.error().con_prefijo("Error tabla info: "));
   }
   doc.tabla(tabla);
   doc.espacio(0.3);
@@ -247,7 +247,7 @@ Result<std::vector<uint8_t>> generar_pre_cuenta_pdf(const PedidoDetalle& d, cons
   doc.espacio(0.3);
   doc.parrafo("Gracias por su visita!", pdf::regular(7, Alinear::Centro));
   auto bytes = doc.terminar();
-  if (!bytes) return fail("Error generando PDF: " + bytes.error());
+  if (!bytes) return fail(bytes.error().con_prefijo("Error generando PDF: "));
   return *bytes;
 }
 
@@ -317,7 +317,7 @@ std::optional<Result<std::vector<uint8_t>>> generar_comanda_pdf(const DatosComan
   doc.parrafo("================", pdf::regular(8, Alinear::Centro));
   doc.parrafo("Total items: " + std::to_string(suyas.size()), pdf::negrita(8, Alinear::Centro));
   auto bytes = doc.terminar();
-  if (!bytes) return Result<std::vector<uint8_t>>(fail("Error generando PDF comanda: " + bytes.error()));
+  if (!bytes) return Result<std::vector<uint8_t>>(fail(bytes.error().con_prefijo("Error generando PDF comanda: ")));
   return Result<std::vector<uint8_t>>(std::move(*bytes));
 }
 

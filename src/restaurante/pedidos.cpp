@@ -82,11 +82,11 @@ double total_lineas(Conn& c, int64_t pedido_id) { return totales_de(lineas_venta
 
 // Why the order's state or split forbids changing its lines (`que`: what
 // the change does), or nothing when it allows it.
-std::optional<std::string> cambio_de_lineas_rechazado(const std::optional<EstadoPedido>& e, std::string_view que) {
-  if (!e) return "Pedido no encontrado";
+std::optional<Error> cambio_de_lineas_rechazado(const std::optional<EstadoPedido>& e, std::string_view que) {
+  if (!e) return Error::no_encontrado("Pedido no encontrado");
   if (acciones_pedido(*e).cambiar_items) return std::nullopt;
-  if (!abierto(e->estado)) return con_estado(std::string("No se pueden ") + std::string(que) + " items de un pedido", e->estado);
-  return "La cuenta de este pedido está dividida. Cancele la división para cambiar sus items.";
+  if (!abierto(e->estado)) return Error::conflicto(con_estado(std::string("No se pueden ") + std::string(que) + " items de un pedido", e->estado));
+  return Error::conflicto("La cuenta de este pedido está dividida. Cancele la división para cambiar sus items.");
 }
 
 // After a change of lines (inside the caller's transaction): the held
@@ -274,7 +274,7 @@ Result<int64_t> abrir_pedido(Context& ctx, int64_t mesa_id, std::optional<int64_
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }
-  if (activas == 0) return fail("Mesa no encontrada o inactiva");
+  if (activas == 0) return fail(TipoError::NoEncontrado, "Mesa no encontrada o inactiva");
   const UsoMesa uso = uso_mesa(c, mesa_id);
   if (!acciones_mesa(uso.con_pedido_propio, uso.unida).abrir_pedido) {
     if (uso.con_pedido_propio) return fail(TipoError::Conflicto, "Ya existe un pedido abierto en esta mesa");
@@ -411,7 +411,7 @@ Result<void> actualizar_item_cantidad(Context& ctx, int64_t item_id, double cant
   Conn& c = *db;
   auto pedido = c.scalar_i64("SELECT pedido_id FROM rest_pedido_items WHERE id = ?1", item_id);
   if (!pedido) return fail(TipoError::NoEncontrado, "Item no encontrado");
-  if (auto e = cambio_de_lineas_rechazado(leer_estado_pedido(c, *pedido), "modificar")) return fail(TipoError::Conflicto, *e);
+  if (auto e = cambio_de_lineas_rechazado(leer_estado_pedido(c, *pedido), "modificar")) return fail(*e);
   Transaction tx(c);
   c.run("UPDATE rest_pedido_items SET cantidad = ?1 WHERE id = ?2", cantidad, item_id);
   if (auto e = abonos_exceden(c, *pedido)) return fail(TipoError::Conflicto, *e);
@@ -438,7 +438,7 @@ Result<void> eliminar_item(Context& ctx, int64_t item_id) {
   }
   if (!pedido) return fail(TipoError::NoEncontrado, "Item no encontrado");
   const auto estado = leer_estado_pedido(c, *pedido);
-  if (auto e = cambio_de_lineas_rechazado(estado, "eliminar")) return fail(TipoError::Conflicto, *e);
+  if (auto e = cambio_de_lineas_rechazado(estado, "eliminar")) return fail(*e);
   if (!acciones_item(acciones_pedido(*estado), *enviado != 0, destino).quitar)
     return fail(TipoError::Conflicto, "No se puede eliminar un item ya enviado a cocina. Use anulación.");
   Transaction tx(c);

@@ -148,8 +148,8 @@ Result<std::nullptr_t> st_editar_abono(Context& ctx, EditarAbonoArgs a) {
   auto db = ctx.db->lock();
   Conn& c = *db;
   auto ab = leer_abono(c, a.abono_id);
-  if (!ab) return fail("Abono no encontrado");
-  if (auto no = negativa_cambiar_abono(false, ab->estado, orden_del_abono(c, ab->orden_id))) return fail(*no);
+  if (!ab) return fail(TipoError::NoEncontrado, "Abono no encontrado");
+  if (auto no = negativa_cambiar_abono(false, ab->estado, orden_del_abono(c, ab->orden_id))) return fail(TipoError::Conflicto, *no);
   const double limite = limite_orden(c, ab->orden_id);
   if (limite > 0) {
     const double otros = suma_o_cero(
@@ -188,8 +188,8 @@ Result<std::nullptr_t> st_eliminar_abono(Context& ctx, AbonoIdArgs a) {
   auto db = ctx.db->lock();
   Conn& c = *db;
   auto ab = leer_abono(c, a.abono_id);
-  if (!ab) return fail("Abono no encontrado");
-  if (auto no = negativa_cambiar_abono(true, ab->estado, orden_del_abono(c, ab->orden_id))) return fail(*no);
+  if (!ab) return fail(TipoError::NoEncontrado, "Abono no encontrado");
+  if (auto no = negativa_cambiar_abono(true, ab->estado, orden_del_abono(c, ab->orden_id))) return fail(TipoError::Conflicto, *no);
   Transaction tx(c);
   c.run("DELETE FROM st_abonos WHERE id = ?1 AND estado = 'HOLDING'", a.abono_id);
   const std::string estado = estado_de_orden(c, ab->orden_id);
@@ -283,9 +283,9 @@ Result<int64_t> recibir_abono(Conn& c, const NuevoAbono& a, const Usuario& u, st
   if (auto e = monto_invalido(a.monto)) return fail(*e);
   const double monto = round_cents(a.monto);
   auto orden = leer_estado_orden(c, a.orden_id);
-  if (!orden) return fail("Orden no encontrada");
+  if (!orden) return fail(TipoError::NoEncontrado, "Orden no encontrada");
   if (!orden->acciones().recibir_abono)
-    return fail(orden->cancelada() ? "La orden está cancelada. No se pueden recibir abonos."
+    return fail(TipoError::Conflicto, orden->cancelada() ? "La orden está cancelada. No se pueden recibir abonos."
                                    : "La orden ya fue entregada y cobrada. No se pueden recibir más abonos.");
   if (!caja) return fail("Debes abrir la caja antes de recibir abonos");
   const double limite = limite_orden(c, a.orden_id);
@@ -316,10 +316,10 @@ double total_abonos_orden(Conn& c, int64_t orden_id) {
 Result<ResultadoCancelacion> cancelar_orden(Conn& c, int64_t orden_id, const std::optional<std::string>& observacion,
                                             const std::string& usuario, std::optional<int64_t> caja) {
   auto orden = leer_estado_orden(c, orden_id);
-  if (!orden) return fail("Orden no encontrada");
-  if (orden->cancelada()) return fail("La orden ya estaba cancelada");
+  if (!orden) return fail(TipoError::NoEncontrado, "Orden no encontrada");
+  if (orden->cancelada()) return fail(TipoError::Conflicto, "La orden ya estaba cancelada");
   if (!orden->acciones().cancelar)
-    return fail(
+    return fail(TipoError::Conflicto,
         "La orden ya fue entregada/cobrada. No se puede cancelar (anular la venta correspondiente desde Ventas).");
 
   // Cash handed back leaves a drawer: the canceller's own, which must be open.

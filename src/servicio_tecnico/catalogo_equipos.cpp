@@ -112,14 +112,14 @@ Result<std::vector<TipoEquipo>> st_listar_tipos_equipo(Context& ctx, SinArgs) {
 Result<int64_t> st_crear_tipo_equipo(Context& ctx, TipoArgs a) {
   const TipoEquipo& t = a.tipo;
   auto db = ctx.db->lock();
-  if (nombre_de_tipo_tomado(*db, t.nombre, std::nullopt)) return fail(tipo_duplicado(t.nombre));
+  if (nombre_de_tipo_tomado(*db, t.nombre, std::nullopt)) return fail(TipoError::Conflicto, tipo_duplicado(t.nombre));
   try {
     db->run(R"(INSERT INTO st_tipos_equipo (nombre, icono, requiere_placa, requiere_kilometraje, requiere_serie, orden, activo)
                VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))",
             recortar_blancos(t.nombre), t.icono, t.requiere_placa, t.requiere_kilometraje, t.requiere_serie,
             static_cast<int64_t>(t.orden), t.activo);
   } catch (const DbError& e) {
-    if (es_duplicado(e)) return fail(tipo_duplicado(t.nombre));
+    if (es_duplicado(e)) return fail(TipoError::Conflicto, tipo_duplicado(t.nombre));
     throw;
   }
   return db->last_insert_id();
@@ -129,14 +129,14 @@ Result<std::nullptr_t> st_actualizar_tipo_equipo(Context& ctx, TipoArgs a) {
   const TipoEquipo& t = a.tipo;
   if (!t.id) return fail("Tipo sin id");
   auto db = ctx.db->lock();
-  if (nombre_de_tipo_tomado(*db, t.nombre, t.id)) return fail(tipo_duplicado(t.nombre));
+  if (nombre_de_tipo_tomado(*db, t.nombre, t.id)) return fail(TipoError::Conflicto, tipo_duplicado(t.nombre));
   try {
     db->run(R"(UPDATE st_tipos_equipo SET nombre = ?1, icono = ?2, requiere_placa = ?3, requiere_kilometraje = ?4,
                requiere_serie = ?5, orden = ?6, activo = ?7 WHERE id = ?8)",
             recortar_blancos(t.nombre), t.icono, t.requiere_placa, t.requiere_kilometraje, t.requiere_serie,
             static_cast<int64_t>(t.orden), t.activo, *t.id);
   } catch (const DbError& e) {
-    if (es_duplicado(e)) return fail(tipo_duplicado(t.nombre));
+    if (es_duplicado(e)) return fail(TipoError::Conflicto, tipo_duplicado(t.nombre));
     throw;
   }
   return nullptr;
@@ -162,7 +162,7 @@ Result<int64_t> st_crear_marca(Context& ctx, MarcaArgs a) {
     db->run("INSERT INTO st_marcas (tipo_equipo_id, nombre, activo) VALUES (?1, ?2, ?3)", m.tipo_equipo_id,
             recortar_blancos(m.nombre), m.activo);
   } catch (const DbError& e) {
-    if (es_duplicado(e)) return fail("Ya existe una marca '" + m.nombre + "' para este tipo de equipo");
+    if (es_duplicado(e)) return fail(TipoError::Conflicto, "Ya existe una marca '" + m.nombre + "' para este tipo de equipo");
     throw;
   }
   return db->last_insert_id();
@@ -202,7 +202,7 @@ Result<int64_t> st_crear_modelo(Context& ctx, ModeloArgs a) {
     db->run("INSERT INTO st_modelos (marca_id, nombre, anio_desde, anio_hasta, activo) VALUES (?1, ?2, ?3, ?4, ?5)",
             m.marca_id, recortar_blancos(m.nombre), ancho(m.anio_desde), ancho(m.anio_hasta), m.activo);
   } catch (const DbError& e) {
-    if (es_duplicado(e)) return fail("Ya existe un modelo '" + m.nombre + "' para esta marca");
+    if (es_duplicado(e)) return fail(TipoError::Conflicto, "Ya existe un modelo '" + m.nombre + "' para esta marca");
     throw;
   }
   return db->last_insert_id();

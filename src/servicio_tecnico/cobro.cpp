@@ -90,7 +90,7 @@ Result<std::vector<VentaDetalle>> lineas_repuestos(Conn& c, const json& elemento
       return fail(fmt::format("El repuesto #{} no indica el producto. Elíjalo del catálogo.", i + 1));
     const int64_t producto_id = id->get<int64_t>();
     auto p = leer_producto(c, producto_id);
-    if (!p) return fail(fmt::format("El repuesto #{} no existe en el catálogo (producto {}).", i + 1, producto_id));
+    if (!p) return fail(TipoError::NoEncontrado, fmt::format("El repuesto #{} no existe en el catálogo (producto {}).", i + 1, producto_id));
     const double q = cant && cant->is_number() ? cant->get<double>() : 0.0;
     const double pu = precio && precio->is_number() ? precio->get<double>() : 0.0;
     if (!(q > 0) || !std::isfinite(q))
@@ -160,15 +160,15 @@ Result<int64_t> cobrar_orden(Conn& c, const SesionActiva& s, const PedidoCobro& 
     auto st = c.prepare(R"(SELECT cliente_id, monto_final, numero, equipo_descripcion, estado, venta_id
                            FROM ordenes_servicio WHERE id = ?1)");
     st.bind_all(p.orden_id);
-    if (!st.step()) return fail("Orden no encontrada");
+    if (!st.step()) return fail(TipoError::NoEncontrado, "Orden no encontrada");
     o = filas::leer<CabeceraCobro>(st, filas::Rigor::TipadaEstricta);
   }
   if (const servicio::EstadoOrden estado{o.estado, o.venta_id}; !estado.acciones().cobrar) {
     if (o.venta_id)
-      return fail(fmt::format("La orden {} ya fue cobrada (venta #{}). No se puede cobrar otra vez.", o.numero,
+      return fail(TipoError::Conflicto, fmt::format("La orden {} ya fue cobrada (venta #{}). No se puede cobrar otra vez.", o.numero,
                               *o.venta_id));
     if (estado.cancelada()) return fail(fmt::format("La orden {} está cancelada. No se puede cobrar.", o.numero));
-    return fail(fmt::format("La orden {} ya fue entregada. No se puede cobrar otra vez.", o.numero));
+    return fail(TipoError::Conflicto, fmt::format("La orden {} ya fue entregada. No se puede cobrar otra vez.", o.numero));
   }
 
   // Lines: the order's items, else its final amount and the spare parts given.

@@ -185,7 +185,7 @@ Result<impresion::DatosOrdenServicioPdf> servicio_tecnico::datos_impresion_orden
   try {
     d.orden = leer_orden_impresion(c, orden_id);
   } catch (const DbError& e) {
-    return fail(std::string("Orden no encontrada: ") + e.what());
+    return fail(TipoError::NoEncontrado, std::string("Orden no encontrada: ") + e.what());
   }
   d.negocio.nombre = ajustes::nombre_negocio(c);
   d.negocio.ruc = ajustes::ruc(c);

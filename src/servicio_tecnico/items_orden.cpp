@@ -111,8 +111,8 @@ Result<std::nullptr_t> st_actualizar_item_orden(Context& ctx, ActualizarItemArgs
   auto db = ctx.db->lock();
   Conn& c = *db;
   auto item = leer_item(c, a.item_id);
-  if (!item) return fail("Item no encontrado");
-  if (!item->orden.acciones().modificar_items) return fail("La orden ya esta cerrada. No se pueden modificar los items.");
+  if (!item) return fail(TipoError::NoEncontrado, "Item no encontrado");
+  if (!item->orden.acciones().modificar_items) return fail(TipoError::Conflicto, "La orden ya esta cerrada. No se pueden modificar los items.");
   if (item->producto_id)
     if (auto e = bajo_precio_minimo(c, *item->producto_id, a.precio_unitario, "actualizar")) return fail(*e);
   c.run(R"(UPDATE orden_servicio_items SET descripcion = ?1, cantidad = ?2, precio_unitario = ?3, iva_porcentaje = ?4,
@@ -131,8 +131,8 @@ Result<std::nullptr_t> st_eliminar_item_orden(Context& ctx, ItemIdArgs a) {
   auto db = ctx.db->lock();
   Conn& c = *db;
   auto item = leer_item(c, a.item_id);
-  if (!item) return fail("Item no encontrado");
-  if (!item->orden.acciones().modificar_items) return fail("La orden ya esta cerrada. No se pueden eliminar items.");
+  if (!item) return fail(TipoError::NoEncontrado, "Item no encontrado");
+  if (!item->orden.acciones().modificar_items) return fail(TipoError::Conflicto, "La orden ya esta cerrada. No se pueden eliminar items.");
   c.run("DELETE FROM orden_servicio_items WHERE id = ?1", a.item_id);
   return nullptr;
 }
@@ -149,9 +149,9 @@ Result<int64_t> agregar_item_orden(Conn& c, const NuevoItem& it) {
   if (it.iva_porcentaje)
     if (auto e = importe_invalido("El IVA", *it.iva_porcentaje)) return fail(*e);
   auto orden = leer_estado_orden(c, it.orden_id);
-  if (!orden) return fail("Orden no encontrada");
+  if (!orden) return fail(TipoError::NoEncontrado, "Orden no encontrada");
   if (orden->cancelada()) return fail("La orden esta cancelada. No se pueden modificar los items.");
-  if (!orden->acciones().modificar_items) return fail("La orden ya fue entregada/cobrada. No se pueden modificar los items.");
+  if (!orden->acciones().modificar_items) return fail(TipoError::Conflicto, "La orden ya fue entregada/cobrada. No se pueden modificar los items.");
 
   double iva = 0;
   if (it.iva_porcentaje) {

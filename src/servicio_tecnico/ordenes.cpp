@@ -175,7 +175,7 @@ Result<void> actualizar_orden(Conn& c, const OrdenServicio& dada) {
   if (!dada.id) return fail("ID requerido");
   const OrdenServicio o = con_datos_del_cliente(c, dada);
   if (auto e = servicio::leer_estado_orden(c, *o.id); e && !e->acciones().editar)
-    return fail(fmt::format("La orden ya está cerrada ({}): sus datos ya no se modifican.", e->estado));
+    return fail(TipoError::Conflicto, fmt::format("La orden ya está cerrada ({}): sus datos ya no se modifican.", e->estado));
   c.run(R"(UPDATE ordenes_servicio SET cliente_id = ?1, cliente_nombre = ?2, cliente_telefono = ?3,
              tipo_equipo = ?4, equipo_descripcion = ?5, equipo_marca = ?6, equipo_modelo = ?7, equipo_serie = ?8,
              equipo_placa = ?9, equipo_kilometraje = ?10, equipo_kilometraje_proximo = ?11, accesorios = ?12,
@@ -235,7 +235,7 @@ std::vector<OrdenServicio> buscar_ordenes(Conn& c, std::string_view texto) {
 Result<void> eliminar_orden(Conn& c, int64_t id) {
   Transaction tx(c);
   if (auto e = servicio::leer_estado_orden(c, id); e && !e->acciones().eliminar)
-    return fail(fmt::format("La orden ya está cerrada ({}): no se elimina; queda como registro de lo hecho.",
+    return fail(TipoError::Conflicto, fmt::format("La orden ya está cerrada ({}): no se elimina; queda como registro de lo hecho.",
                             e->estado));
   const int64_t abonos = contar(c, "SELECT COUNT(*) FROM st_abonos WHERE orden_id = ?1", id);
   if (abonos > 0)
@@ -305,10 +305,10 @@ Result<int64_t> agregar_imagen(Conn& c, int64_t orden_id, const std::string& tip
                                const std::optional<std::string>& descripcion) {
   if (auto e = error_imagen(imagen_base64)) return fail(*e);
   Transaction tx(c);
-  if (!c.scalar_i64("SELECT id FROM ordenes_servicio WHERE id = ?1", orden_id)) return fail("Orden no encontrada");
+  if (!c.scalar_i64("SELECT id FROM ordenes_servicio WHERE id = ?1", orden_id)) return fail(TipoError::NoEncontrado, "Orden no encontrada");
   const int64_t n = contar(c, "SELECT COUNT(*) FROM ordenes_servicio_imagenes WHERE orden_id = ?1", orden_id);
   if (n >= static_cast<int64_t>(kMaxImagenesPorOrden))
-    return fail(fmt::format("La orden ya tiene {} imágenes, el máximo. Elimine alguna antes de agregar otra.", n));
+    return fail(TipoError::Conflicto, fmt::format("La orden ya tiene {} imágenes, el máximo. Elimine alguna antes de agregar otra.", n));
   c.run(R"(INSERT INTO ordenes_servicio_imagenes (orden_id, tipo, imagen_base64, descripcion)
            VALUES (?1, ?2, ?3, ?4))",
         orden_id, tipo, imagen_base64, descripcion);

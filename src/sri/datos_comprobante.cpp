@@ -21,7 +21,7 @@ Result<ConfiguracionSri> cargar_configuracion_sri(Conn& c) {
     for (auto& [key, value] : leer_todos_config(c, filas::Rigor::Tipada)) cfg[std::move(key)] = std::move(value);
     return cfg;
   } catch (const DbError& e) {
-    return fail(e.what());
+    return fail(TipoError::Interno, e.what());
   }
 }
 

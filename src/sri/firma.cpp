@@ -295,7 +295,7 @@ Result<std::string> firmar_xml_sri(std::string_view xml, std::string_view p12, s
 
   const fs::path exe = op.carpeta_ejecutable ? *op.carpeta_ejecutable : carpeta_del_ejecutable();
   auto script = buscar_script_firma(exe);
-  if (!script) return fail("No se encontro el script de firma (firma/firmar-xml.cjs). Reinstale la aplicacion.");
+  if (!script) return fail(TipoError::Interno, "No se encontro el script de firma (firma/firmar-xml.cjs). Reinstale la aplicacion.");
 
   CertificadoTemporal cert;
   const fs::path privada = op.carpeta_privada.empty() ? carpeta_temporal(carpeta_datos()) : op.carpeta_privada;

@@ -209,7 +209,7 @@ Result<ImportesSri> calcular_importes_sri(const std::vector<LineaComprobanteSri>
         !std::isfinite(l.iva_porcentaje))
       return fail("Importe invalido en el producto " + l.descripcion);
     auto codigo = codigo_porcentaje_iva(l.iva_porcentaje);
-    if (!codigo) return fail(codigo.error() + " (producto " + l.descripcion + ")");
+    if (!codigo) return fail(codigo.error().con_sufijo(" (producto " + l.descripcion + ")"));
     codigos[i] = *codigo;
   }
   auto reparto = repartir_descuento_documento(lineas, descuento_documento);

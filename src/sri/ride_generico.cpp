@@ -67,7 +67,7 @@ Result<std::vector<uint8_t>> renderizar_ride_generico(const DatosRideGenerico& d
   m.pie(1, pie_contable(c.ambiente));
 
   auto bytes = doc.terminar();
-  if (!bytes) return fail("Error renderizando PDF: " + bytes.error());
+  if (!bytes) return fail(bytes.error().con_prefijo("Error renderizando PDF: "));
   return std::move(*bytes);
 }
 

@@ -100,7 +100,7 @@ std::string ambiente_de(std::string_view clave, std::string_view digito) {
 
 Result<std::shared_ptr<const pdf::Familia>> familia_ride() {
   auto f = pdf::Familia::cargar(pdf::resolver_directorio_fuentes());
-  if (!f) return fail("Error cargando fuentes: " + f.error());
+  if (!f) return fail(f.error().con_prefijo("Error cargando fuentes: "));
   return *f;
 }
 

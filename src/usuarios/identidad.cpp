@@ -145,7 +145,7 @@ Result<Cliente> consultar_identificacion(Context& ctx, ConsultarIdentificacionAr
   // The civil registry is asked only about a cédula the catalogue did not name
   // at all (a blank name from the catalogue still counts as an answer).
   if (es_cedula && !nombre) nombre = nombre_en_registro_civil(base_registro, numero);
-  if (!nombre || recortar_blancos(*nombre).empty()) return fail("No se encontró información para esta identificación");
+  if (!nombre || recortar_blancos(*nombre).empty()) return fail(TipoError::NoEncontrado, "No se encontró información para esta identificación");
 
   Cliente c;
   c.tipo_identificacion = es_cedula ? "CEDULA" : "RUC";
@@ -160,7 +160,7 @@ Result<Cliente> consultar_identificacion(Context& ctx, ConsultarIdentificacionAr
            VALUES (?1, ?2, ?3, ?4, 1))",
               c.tipo_identificacion, numero, c.nombre, direccion);
     } catch (const DbError& e) {
-      return fail(std::string("Error guardando cliente: ") + e.what());
+      return fail(TipoError::Interno, std::string("Error guardando cliente: ") + e.what());
     }
     c.id = db->last_insert_id();
   }

@@ -331,7 +331,7 @@ Result<Usuario> crear_usuario(Context& ctx, CrearUsuarioArgs a) {
 
   auto c = ctx.db->lock();
   if (contar_nombre(*c, nombre, std::nullopt) > 0) return fail(nombre_repetido(nombre));
-  if (pin_en_uso(*c, u.pin, std::nullopt)) return fail(kPinEnUso);
+  if (pin_en_uso(*c, u.pin, std::nullopt)) return fail(TipoError::Conflicto, kPinEnUso);
   auto cred = credencial_nueva(u.pin);
   c->run("INSERT INTO usuarios (nombre, pin_hash, pin_salt, rol, activo, permisos) VALUES (?1, ?2, ?3, ?4, 1, ?5)",
          nombre, cred.hash, cred.salt, u.rol, permisos);
@@ -372,7 +372,7 @@ Result<Usuario> actualizar_usuario(Context& ctx, ActualizarUsuarioArgs a) {
   {
     auto st = c->prepare(std::string("SELECT ") + kColumnasUsuario + " FROM usuarios WHERE id = ?1");
     st.bind_all(id);
-    if (!st.step()) return fail(kUsuarioNoEncontrado);
+    if (!st.step()) return fail(TipoError::NoEncontrado, kUsuarioNoEncontrado);
     auto actual = leer_fila_usuario(st);
     rol_actual = actual.rol;
     activo_actual = actual.activo;
@@ -382,7 +382,7 @@ Result<Usuario> actualizar_usuario(Context& ctx, ActualizarUsuarioArgs a) {
   if (rol_actual == "ADMIN") {
     bool deja_admin = rol.value_or(rol_actual) != "ADMIN" || !activo.value_or(activo_actual);
     if (deja_admin && !hay_otro_admin(*c, id))
-      return fail("No se puede desactivar o cambiar el rol del último administrador activo");
+      return fail(TipoError::Conflicto, "No se puede desactivar o cambiar el rol del último administrador activo");
   }
 
   if (nombre) {
@@ -394,7 +394,7 @@ Result<Usuario> actualizar_usuario(Context& ctx, ActualizarUsuarioArgs a) {
   if (pin) {
     if (!forma_de_pin(*pin)) return fail(kPinInvalido);
     if (*pin == kPinAdminDeFabrica) return fail(kPinDeFabricaNoSeElige);
-    if (pin_en_uso(*c, *pin, id)) return fail(kPinEnUso);
+    if (pin_en_uso(*c, *pin, id)) return fail(TipoError::Conflicto, kPinEnUso);
     auto cred = credencial_nueva(*pin);
     c->run("UPDATE usuarios SET pin_hash = ?1, pin_salt = ?2 WHERE id = ?3", cred.hash, cred.salt, id);
   }
@@ -412,7 +412,7 @@ Result<Usuario> actualizar_usuario(Context& ctx, ActualizarUsuarioArgs a) {
       if (st.step()) {
         auto u = leer_credenciales(st);
         auto propio = reglas::pin_guardado(u.pin_salt, u.pin_hash);
-        if (propio && pin_en_uso(*c, *propio, id)) return fail(kPinEnUso);
+        if (propio && pin_en_uso(*c, *propio, id)) return fail(TipoError::Conflicto, kPinEnUso);
       }
     }
     c->run("UPDATE usuarios SET activo = ?1 WHERE id = ?2", *activo ? 1 : 0, id);
@@ -436,10 +436,10 @@ Result<std::nullptr_t> eliminar_usuario(Context& ctx, EliminarUsuarioArgs a) {
   std::string rol;
   {
     auto r = c->scalar_text("SELECT rol FROM usuarios WHERE id = ?1", id);
-    if (!r) return fail(kUsuarioNoEncontrado);
+    if (!r) return fail(TipoError::NoEncontrado, kUsuarioNoEncontrado);
     rol = *r;
   }
-  if (rol == "ADMIN" && !hay_otro_admin(*c, id)) return fail("No se puede eliminar el último administrador activo");
+  if (rol == "ADMIN" && !hay_otro_admin(*c, id)) return fail(TipoError::Conflicto, "No se puede eliminar el último administrador activo");
   c->run("UPDATE usuarios SET activo = 0 WHERE id = ?1", id);
   return nullptr;
 }
@@ -455,7 +455,7 @@ Result<std::nullptr_t> cambiar_password(Context& ctx, CambiarPasswordArgs a) {
   auto& password = a.password;
   if (contar_caracteres(password) < 6) return fail("La contraseña debe tener al menos 6 caracteres");
   auto c = ctx.db->lock();
-  if (!c->scalar_i64("SELECT id FROM usuarios WHERE id = ?1", usuario_id)) return fail(kUsuarioNoEncontrado);
+  if (!c->scalar_i64("SELECT id FROM usuarios WHERE id = ?1", usuario_id)) return fail(TipoError::NoEncontrado, kUsuarioNoEncontrado);
   auto cred = credencial_nueva(password);
   c->run("UPDATE usuarios SET password_hash = ?1, password_salt = ?2 WHERE id = ?3", cred.hash, cred.salt, usuario_id);
   return nullptr;

@@ -222,7 +222,7 @@ Result<std::string> generar_cotizacion_pdf(Context& ctx, DocumentoArgs a) {
   {
     auto db = ctx.db->lock();
     auto h = leer_cotizacion(*db, a.venta_id);
-    if (!h) return fail("Cotizacion no encontrada: " + h.error());
+    if (!h) return fail(h.error().con_prefijo("Cotizacion no encontrada: "));
     q = std::move(*h);
     auto l = leer_lineas_cotizacion(*db, a.venta_id);
     if (!l) return fail(l.error());
@@ -246,7 +246,7 @@ Result<std::string> generar_nota_venta_pdf(Context& ctx, DocumentoArgs a) {
   {
     auto db = ctx.db->lock();
     auto h = leer_nota_venta(*db, a.venta_id);
-    if (!h) return fail("Venta no encontrada: " + h.error());
+    if (!h) return fail(h.error().con_prefijo("Venta no encontrada: "));
     v = std::move(*h);
     if (v.tipo_documento != "NOTA_VENTA")
       return fail("Esta venta es de tipo '" + v.tipo_documento + "', no es una Nota de Venta");

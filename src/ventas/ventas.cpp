@@ -418,7 +418,7 @@ Result<void> registrar_pagos(Conn& c, const NuevaVenta& v, int64_t venta_id, int
                  VALUES (?1, ?2, ?3, ?4, ?5, ?6))",
               venta_id, p.forma_pago, p.monto, p.banco_id, p.referencia, p.comprobante_imagen);
       } catch (const DbError& e2) {
-        return fail(std::string("Error guardando pago (intento fallback tambien fallo): ") + e2.what());
+        return fail(TipoError::Interno, std::string("Error guardando pago (intento fallback tambien fallo): ") + e2.what());
       }
     }
   }

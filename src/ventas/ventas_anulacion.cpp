@@ -261,7 +261,7 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
                      COALESCE(forma_pago, 'EFECTIVO') AS forma_pago, )" POS_SQL_DOCUMENTO_EN_SRI R"( AS documento_en_sri
                      FROM ventas v WHERE id = ?1)");
     q.bind_all(venta_id);
-    if (!q.step()) return fail("Venta no encontrada");
+    if (!q.step()) return fail(TipoError::NoEncontrado, "Venta no encontrada");
     v = filas::leer<VentaAnulable>(q.stmt(), filas::Rigor::Tipada);
   }
   const reglas::EstadoVenta estado{.estado_sri = v.estado_sri,
@@ -270,10 +270,10 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
                                    .anulada = v.anulada != 0,
                                    .documento_en_sri = v.documento_en_sri != 0};
   if (!reglas::acciones_venta(estado).anular) {
-    if (v.anulada != 0) return fail("La venta ya esta anulada");
+    if (v.anulada != 0) return fail(TipoError::Conflicto, "La venta ya esta anulada");
     if (v.documento_en_sri != 0) return fail(TipoError::Conflicto, reglas::kDocumentoEnSri);
     if (reglas::guia_convertida(estado))
-      return fail("Esta nota de entrega ya se convirtió en venta: anule o devuelva esa venta, no la nota.");
+      return fail(TipoError::Conflicto, "Esta nota de entrega ya se convirtió en venta: anule o devuelva esa venta, no la nota.");
     return fail("No se puede anular una factura AUTORIZADA por el SRI. Debe crear una Nota de Credito.");
   }
   if (auto e = importe_invalido("El total de la venta", v.total)) return fail(*e);
@@ -284,7 +284,7 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
     tolerar_fallo(e);
   }
   if (notas > 0)
-    return fail(fmt::format(
+    return fail(TipoError::Conflicto, fmt::format(
         "No se puede anular esta venta — ya tiene {} nota(s) de credito (devolucion). La devolucion ya revirtio el "
         "stock y el dinero. Si necesitas hacer mas ajustes, registra otra devolucion (NC) en lugar de anular.",
         notas));
@@ -327,7 +327,7 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
       try {
         sumar_stock_producto(c, r.producto_id, q);
       } catch (const DbError& e) {
-        return fail(fmt::format(
+        return fail(TipoError::Interno, fmt::format(
             "Error reintegrando stock del producto {}: {}. La anulación NO se aplicó para evitar inconsistencia.",
             r.producto_id, e.what()));
       }
@@ -342,7 +342,7 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
         insertar_movimiento(c, {r.producto_id, "ANULACION_VENTA", q, antes, antes + q, std::nullopt, venta_id, s->nombre,
                                 establecimiento_id, texto_mov});
       } catch (const DbError& e) {
-        return fail(fmt::format("Error registrando movimiento de auditoría para producto {}: {}. La anulación NO se aplicó.",
+        return fail(TipoError::Interno, fmt::format("Error registrando movimiento de auditoría para producto {}: {}. La anulación NO se aplicó.",
                                 r.producto_id, e.what()));
       }
     }
@@ -371,7 +371,7 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
                WHERE estado = 'ABIERTA' AND id = (SELECT caja_id FROM ventas WHERE id = ?3))",
             v.total, efectivo, venta_id);
     } catch (const DbError& e) {
-      return fail(fmt::format(
+      return fail(TipoError::Interno, fmt::format(
           "Error actualizando caja al anular: {}. La anulación NO se aplicó. Stock ya fue revertido si llegó hasta "
           "aquí — revisa logs.",
           e.what()));
@@ -464,7 +464,7 @@ Result<VerificacionAnulacion> verificar_anulacion(Context& ctx, VerificarAnulaci
   auto db = ctx.db->lock();
   Conn& c = *db;
   auto v = leer_venta_anulada(c, venta_id);
-  if (!v) return fail("Venta no encontrada");
+  if (!v) return fail(TipoError::NoEncontrado, "Venta no encontrada");
   if (v->anulada == 0) return fail("Esta venta NO está anulada. Solo se puede verificar anulaciones.");
 
   VerificacionAnulacion out;
@@ -501,7 +501,7 @@ Result<ReparacionAnulacion> reparar_anulacion_venta(Context& ctx, RepararAnulaci
   Conn& c = *db;
   Transaction tx(c);
   auto v = leer_venta_anulada(c, venta_id);
-  if (!v) return fail("Venta no encontrada");
+  if (!v) return fail(TipoError::NoEncontrado, "Venta no encontrada");
   if (v->anulada == 0) return fail("La venta NO está anulada. No hay nada que reparar.");
 
   ReparacionAnulacion out;
@@ -521,7 +521,7 @@ Result<ReparacionAnulacion> reparar_anulacion_venta(Context& ctx, RepararAnulaci
     try {
       sumar_stock_producto(c, l.producto_id, q);
     } catch (const DbError& e) {
-      return fail(fmt::format("Error reintegrando stock producto {}: {}", l.producto_id, e.what()));
+      return fail(TipoError::Interno, fmt::format("Error reintegrando stock producto {}: {}", l.producto_id, e.what()));
     }
     if (l.lote_id) sumar_lote(c, *l.lote_id, q);
     try {

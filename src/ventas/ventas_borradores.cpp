@@ -116,7 +116,7 @@ Result<std::nullptr_t> eliminar_borrador(Context& ctx, EliminarBorradorArgs a) {
   Conn& c = *db;
   std::optional<std::string> tipo;
   tipo = c.scalar_text("SELECT COALESCE(tipo_estado, 'COMPLETADA') FROM ventas WHERE id = ?1", id);
-  if (!tipo) return fail("Documento no encontrado");
+  if (!tipo) return fail(TipoError::NoEncontrado, "Documento no encontrado");
   if (*tipo != "BORRADOR" && *tipo != "COTIZACION") return fail("Solo se pueden eliminar borradores y cotizaciones");
   // The sequence is left alone, so a deleted document's number is never handed out again.
   Transaction tx(c);

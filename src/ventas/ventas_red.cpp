@@ -125,7 +125,7 @@ std::optional<Error> resolver_venta_de_red(Conn& c, const SesionActiva& s, Nueva
     const int64_t pid = *d.producto_id;
     auto p = leer_producto_precio(c, pid);
     if (!p)
-      return Error(fmt::format("Item #{}: el producto {} no existe en el servidor; actualice la lista de productos",
+      return Error::no_encontrado(fmt::format("Item #{}: el producto {} no existe en el servidor; actualice la lista de productos",
                                i + 1, pid));
     d.iva_porcentaje = p->iva_porcentaje;
 
@@ -138,7 +138,7 @@ std::optional<Error> resolver_venta_de_red(Conn& c, const SesionActiva& s, Nueva
       for (auto& u : unidades_venta_producto(c, pid))
         if (u.id == *d.unidad_id) unidad = std::move(u);
       if (!unidad || !(unidad->factor > 0))
-        return Error(fmt::format(
+        return Error::no_encontrado(fmt::format(
             "La unidad de venta elegida para '{}' ya no existe; quite la línea y agréguela de nuevo", p->nombre));
       factor = unidad->factor;
       d.factor_unidad = factor;

@@ -91,7 +91,7 @@ json PosTest::ok(const std::string& name, const json& args) {
 std::string PosTest::err(const std::string& name, const json& args) {
   auto r = invoke(name, args);
   EXPECT_FALSE(r.has_value()) << name << " debía fallar y respondió " << (r ? r->dump() : "");
-  return r ? std::string() : r.error();
+  return r ? std::string() : r.error().texto();
 }
 
 void PosTest::sesion_admin() { sesion_como(1, "ADMINISTRADOR", "ADMIN"); }
