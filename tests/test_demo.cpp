@@ -138,12 +138,13 @@ TEST_F(Demo, ActivarEnUnaInstalacionNueva) {
                     "nombre = 'Mayorista')"),
             5);
 
-  // The first generated note: products 7 and 10, the second with 15% VAT; amounts unrounded.
+  // The first generated note: products 7 and 10, the second with 15% VAT;
+  // amounts as a sale stores them, to the cent (0.675 of VAT is 0.68).
   EXPECT_EQ(sql_text("SELECT forma_pago FROM ventas WHERE numero = 'NV-000000001'"), "TRANSFER");
   EXPECT_DOUBLE_EQ(sql_num("SELECT subtotal_sin_iva FROM ventas WHERE numero = 'NV-000000001'"), 1.80);
   EXPECT_DOUBLE_EQ(sql_num("SELECT subtotal_con_iva FROM ventas WHERE numero = 'NV-000000001'"), 4.50);
-  EXPECT_DOUBLE_EQ(sql_num("SELECT iva FROM ventas WHERE numero = 'NV-000000001'"), 4.50 * 15 / 100);
-  EXPECT_DOUBLE_EQ(sql_num("SELECT total FROM ventas WHERE numero = 'NV-000000001'"), 4.50 + 1.80 + 4.50 * 15 / 100);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT iva FROM ventas WHERE numero = 'NV-000000001'"), 0.68);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT total FROM ventas WHERE numero = 'NV-000000001'"), 6.98);
   // The three sales of the current day lie after the moment of activation.
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas WHERE numero IN ('NV-000000013', 'NV-000000014', 'NV-000000015') "
                     "AND fecha > '" + inicio + "'"),

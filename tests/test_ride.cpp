@@ -15,6 +15,7 @@
 #include "util/imagen.hpp"
 #include "sri/clave_acceso.hpp"
 #include "sri/factura_venta.hpp"
+#include "sri/importes.hpp"
 #include "sri/info_tributaria.hpp"
 #include "sri/ride.hpp"
 #include "test_pdf_herramientas.hpp"
@@ -355,6 +356,51 @@ const sri::ImpuestoRide* impuesto_de(const sri::DocumentoRide& d, const std::str
   for (const auto& i : d.impuestos)
     if (i.codigo == "2" && i.codigo_porcentaje == codigo_porcentaje) return &i;
   return nullptr;
+}
+
+// Before its XML exists, the RIDE of a stored sale states the invoice's
+// figures: each rate's base after the sale's discount and that base's VAT
+// (not its lines' VAT added up), lines at a shelf price with VAT at the
+// base the sale stored for them.
+TEST(RideFactura, DesdeLasFilasCadaTarifaEsLaDeLaFactura) {
+  std::vector<sri::LineaRide> lineas;
+  std::vector<LineaComprobanteSri> importes;
+  struct Linea {
+    double cantidad, precio, tarifa;
+    std::optional<double> base;
+  };
+  for (const auto& l : {Linea{5, 1.89, 15, {}}, Linea{2, 1.89, 15, {}}, Linea{100, 0.304348, 15, 30.43},
+                        Linea{1, 2.10, 5, {}}, Linea{1, 10, 0, {}}}) {
+    sri::LineaRide r;
+    r.codigo = "C";
+    r.descripcion = "Producto";
+    r.cantidad = l.cantidad;
+    r.precio_unitario = l.precio;
+    r.iva_porcentaje = l.tarifa;
+    r.subtotal = l.cantidad * l.precio;
+    r.iva_incluido = l.base.has_value();
+    r.base = l.base;
+    lineas.push_back(r);
+    importes.push_back({"C", "Producto", l.cantidad, l.precio, 0, l.tarifa, l.base, l.base.has_value()});
+  }
+  auto factura = calcular_importes_sri(importes, 1.00);
+  ASSERT_TRUE(factura) << factura.error();
+  Venta v;
+  v.numero = "NV-1";
+  v.forma_pago = "EFECTIVO";
+  v.total = factura->importeTotal;
+  v.descuento = 1.00;
+  const auto d = sri::documento_ride_de_filas(v, lineas, {}, config_negocio(), std::nullopt, "FACTURA", std::nullopt,
+                                              false);
+  for (const auto& t : factura->totalConImpuestos) {
+    SCOPED_TRACE(t.codigoPorcentaje);
+    const auto* i = impuesto_de(d, t.codigoPorcentaje);
+    ASSERT_NE(i, nullptr);
+    EXPECT_DOUBLE_EQ(i->base, t.baseImponible);
+    EXPECT_DOUBLE_EQ(i->valor, t.valor);
+  }
+  EXPECT_DOUBLE_EQ(d.total_sin_impuestos, factura->totalSinImpuestos);
+  EXPECT_DOUBLE_EQ(d.total, factura->importeTotal);
 }
 
 // The RIDE of a signed invoice says what the invoice says: the issuer as it

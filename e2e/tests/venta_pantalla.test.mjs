@@ -160,15 +160,17 @@ describe('pantalla de venta con el teclado y el carrito', () => {
     assert.equal(await campoBusqueda(page).inputValue(), '');
   });
 
-  it('dos líneas de 0.11 con IVA 15 % suman 0.26, en pantalla y en la venta registrada', async () => {
+  // The rate's VAT is that of its base: 0.22 at 15 % is 0.03, not 0.02 + 0.02.
+  it('dos líneas de 0.11 con IVA 15 % suman 0.25, en pantalla y en la venta registrada', async () => {
     const { page } = nav;
-    assert.equal(await totalEnPantalla(page), '$0.26');
-    assert.equal((await page.getByTestId('iva').textContent()).trim(), '$0.04');
+    assert.equal(await totalEnPantalla(page), '$0.25');
+    assert.equal((await page.getByTestId('iva').textContent()).trim(), '$0.03');
     await page.keyboard.press('F9');
     await page.getByTestId('venta-completada').waitFor();
-    assert.equal(await page.getByTestId('venta-total').textContent(), 'Total: $0.26');
+    assert.equal(await page.getByTestId('venta-total').textContent(), 'Total: $0.25');
     const v = await ultimaVenta(tienda.app);
-    assert.equal(v.total, 0.26);
+    assert.equal(v.total, 0.25);
+    assert.equal(v.iva, 0.03);
     await page.keyboard.press('F10');
     await esperarFoco(page);
   });

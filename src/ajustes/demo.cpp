@@ -17,6 +17,7 @@
 #include "db/filas.hpp"
 #include "reglas/numeracion.hpp"
 #include "reglas/pin.hpp"
+#include "sri/importes.hpp"
 #include "util/credencial.hpp"
 #include "util/money.hpp"
 #include "util/registro.hpp"
@@ -279,12 +280,15 @@ void venta_generada(Conn& c, int d, int i) {
   auto [precio1, iva1] = precio_de(c, p1, 2.0);
   auto [precio2, iva2] = precio_de(c, p2, 1.5);
   const char* forma_pago = i % 3 == 0 ? "TRANSFER" : "EFECTIVO";
-  double s1 = precio1 * q1;
-  double s2 = precio2 * q2;
-  double sin_iva = (iva1 == 0 ? s1 : 0) + (iva2 == 0 ? s2 : 0);
-  double con_iva = (iva1 > 0 ? s1 : 0) + (iva2 > 0 ? s2 : 0);
-  double iva = s1 * iva1 / 100 + s2 * iva2 / 100;
-  double total = con_iva + sin_iva + iva;
+  // The amounts as a sale of these lines stores them: bases to the cent and
+  // each rate's VAT on its base.
+  const double s1 = round_cents(precio1 * q1);
+  const double s2 = round_cents(precio2 * q2);
+  const double sin_iva = round_cents((iva1 > 0 ? 0 : s1) + (iva2 > 0 ? 0 : s2));
+  const double con_iva = round_cents((iva1 > 0 ? s1 : 0) + (iva2 > 0 ? s2 : 0));
+  const auto importes = importes_documento({{"", "", q1, precio1, 0, iva1}, {"", "", q2, precio2, 0, iva2}}, 0);
+  const double iva = importes ? de_centavos(importes->iva) : 0;
+  const double total = importes ? de_centavos(importes->total) : round_cents(sin_iva + con_iva);
   // The second modifier shifts "now" by hours and minutes: the sales of the
   // current day land later than the moment of activation.
   std::string dias = "-" + std::to_string(d) + " days";

@@ -216,7 +216,7 @@ Result<RideFactura> ride_de_factura(Context& ctx, int64_t venta_id) {
         auto st = db->prepare(R"(SELECT d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje,
             COALESCE(d.codigo_producto, p.codigo, CAST(d.producto_id AS TEXT)) AS codigo,
             COALESCE(d.nombre_producto, p.nombre) AS nombre, d.unidad_nombre,
-            COALESCE(d.factor_unidad, 1) AS factor_unidad
+            COALESCE(d.factor_unidad, 1) AS factor_unidad, d.subtotal, COALESCE(d.iva_incluido, 0) AS iva_incluido
             FROM venta_detalles d JOIN productos p ON d.producto_id = p.id WHERE d.venta_id = ?1 ORDER BY d.id)");
         st.bind(1, venta_id);
         while (st.step()) {
@@ -233,6 +233,8 @@ Result<RideFactura> ride_de_factura(Context& ctx, int64_t venta_id) {
           if (unidad && !unidad->empty())
             l.descripcion += factor > 1 ? " (" + *unidad + " x" + factor_corto(factor) + ")" : " (" + *unidad + ")";
           l.subtotal = l.cantidad * l.precio_unitario - l.descuento;
+          l.base = filas::opcional<double>(st, 8, filas::Rigor::Libre);
+          l.iva_incluido = filas::opcional<int64_t>(st, 9, filas::Rigor::Libre).value_or(0) != 0;
           lineas.push_back(std::move(l));
         }
         comprador = leer_comprador(*db, venta.cliente_id);

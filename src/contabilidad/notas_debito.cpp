@@ -30,7 +30,7 @@ TotalesNotaDebito totales_nota_debito(const std::vector<double>& valores, bool a
   TotalesNotaDebito t;
   for (double v : valores) t.base = round_cents(t.base + round_cents(v));
   t.tarifa_iva = aplica_iva ? kTarifaIvaNotaDebito : 0.0;
-  t.iva = aplica_iva ? round_cents(t.base * kTarifaIvaNotaDebito / 100.0) : 0.0;
+  t.iva = aplica_iva ? de_centavos(iva_de_base(a_centavos(t.base), kTarifaIvaNotaDebito)) : 0.0;
   t.total = round_cents(t.base + t.iva);
   return t;
 }

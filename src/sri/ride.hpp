@@ -30,6 +30,10 @@ struct LineaRide {
   double descuento = 0;
   double iva_porcentaje = 0;
   double subtotal = 0;
+  // A sale line sold at a shelf price with VAT: the base the sale stored for
+  // it, which its rate's total gave it.
+  bool iva_incluido = false;
+  std::optional<double> base;
 };
 
 struct CompradorRide {

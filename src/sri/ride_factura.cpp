@@ -101,9 +101,27 @@ DocumentoRide documento_ride_de_filas(const Venta& venta, const std::vector<Line
     i.base = round_cents(i.base);
     if (i.tarifa > 0) ++gravadas;
   }
-  // The stored VAT is the document's; it belongs whole to a single taxed rate.
-  for (auto& i : d.impuestos)
-    if (i.tarifa > 0) i.valor = gravadas == 1 ? venta.iva : round_cents(i.base * i.tarifa / 100);
+  // Each rate's base and VAT as the document states them (importes_documento):
+  // the stored lines and total give the same figures as the signed XML.
+  std::vector<LineaComprobanteSri> importes;
+  for (const auto& l : lineas)
+    importes.push_back({"", "", l.cantidad, l.precio_unitario, l.descuento,
+                        std::isfinite(l.iva_porcentaje) && l.iva_porcentaje > 0 ? round_cents(l.iva_porcentaje) : 0,
+                        l.iva_incluido ? l.base : std::nullopt, l.iva_incluido});
+  auto del_documento = importes_documento(importes, descuento_documento_de(importes, venta.total));
+  if (del_documento) {
+    for (auto& i : d.impuestos)
+      for (const auto& t : del_documento->tarifas)
+        if (misma_tarifa(i.tarifa, t.tarifa)) {
+          i.base = de_centavos(t.base);
+          i.valor = de_centavos(t.iva);
+        }
+    sin_impuestos = de_centavos(del_documento->base);
+  } else {
+    // The stored VAT is the document's; it belongs whole to a single taxed rate.
+    for (auto& i : d.impuestos)
+      if (i.tarifa > 0) i.valor = gravadas == 1 ? venta.iva : round_cents(i.base * i.tarifa / 100);
+  }
   if (gravadas == 0 && venta.iva != 0) d.impuestos.push_back({"2", "4", 15, 0, venta.iva});
 
   d.total_sin_impuestos = round_cents(sin_impuestos);

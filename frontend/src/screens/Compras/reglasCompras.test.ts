@@ -45,11 +45,10 @@ describe('líneas de compra', () => {
     expect(conPresentacion(conPresentacion(linea({}), paca), null).presentacion).toBeNull();
   });
 
-  it('totales sin redondeo previo', () => {
+  it('totales como se guardan: cada tarifa con el IVA de su base', () => {
     const t = totalesCompra([linea({ cantidad: 3, precio_unitario: 1.1 }), linea({ cantidad: 1, precio_unitario: 10, iva_porcentaje: 0 })]);
-    expect(t.subtotal).toBeCloseTo(13.3);
-    expect(t.iva).toBeCloseTo(0.495);
-    expect(t.total).toBeCloseTo(13.795);
+    // 3.30 at 15 % is 0.495, stored as 0.50: the figures are the stored ones.
+    expect(t).toEqual({ subtotal: 13.3, iva: 0.5, total: 13.8 });
   });
 });
 

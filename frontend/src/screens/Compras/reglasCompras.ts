@@ -2,6 +2,7 @@
 // forms, the lines of a purchase and what is sent for them, totals, the
 // checks before sending, and the limits of a return.
 import type { ImportacionXmlCompra, ItemCompra, NuevaCompra } from '../../api/comandos.gen';
+import { importesDocumento } from '../PuntoDeVenta/carrito';
 
 export interface FormaPagoCompra {
   codigo: string;
@@ -103,15 +104,14 @@ export function subtotalLinea(l: LineaCompra): number {
   return l.presentacion ? (l.cantidad_presentacion ?? 0) * l.precio_unitario : l.cantidad * l.precio_unitario;
 }
 
+// The purchase's figures as the back end stores them: each line's base to
+// the cent, each rate's VAT on its base.
 export function totalesCompra(lineas: readonly LineaCompra[]): { subtotal: number; iva: number; total: number } {
-  let subtotal = 0;
-  let iva = 0;
-  for (const l of lineas) {
-    const s = subtotalLinea(l);
-    subtotal += s;
-    iva += (s * l.iva_porcentaje) / 100;
-  }
-  return { subtotal, iva, total: subtotal + iva };
+  const r = importesDocumento(
+    lineas.map((l) => ({ cantidad: 1, precio_unitario: subtotalLinea(l), descuento: 0, iva_porcentaje: l.iva_porcentaje, incluido: false })),
+    0,
+  );
+  return { subtotal: r.base / 100, iva: r.iva / 100, total: r.total / 100 };
 }
 
 const textoO = (t: string) => (t.trim() === '' ? null : t.trim());

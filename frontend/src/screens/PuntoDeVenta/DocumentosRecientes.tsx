@@ -8,7 +8,7 @@ import { useComando } from '../../api/useComando';
 import { comando, comandoLocal, mensajeError } from '../../bridge';
 import { useToast } from '../../components/Toast';
 import Dialogo, { Confirmacion as Modal } from '../../components/Dialogo';
-import { dinero, leerDecimal, round2 } from './carrito';
+import { dinero, importesDocumento, leerDecimal, round2 } from './carrito';
 
 type Filtro = 'TODOS' | 'COMPLETADA' | 'BORRADOR' | 'COTIZACION' | 'GUIA_REMISION';
 
@@ -262,9 +262,19 @@ function FacturarNota({
   const [referencia, setReferencia] = useState('');
   const [ocupado, setOcupado] = useState(false);
 
-  // Each line and its VAT to the cent, as the sale will register them.
+  // The lines' total as the sale will register it: each rate's VAT on its base.
   const sub = (l: LineaEditable) => round2(leerDecimal(l.cantidad) * leerDecimal(l.precio_unitario) - leerDecimal(l.descuento));
-  const total = round2(lineas.reduce((s, l) => s + sub(l) + (l.iva_porcentaje > 0 ? round2((sub(l) * l.iva_porcentaje) / 100) : 0), 0));
+  const total =
+    importesDocumento(
+      lineas.map((l) => ({
+        cantidad: leerDecimal(l.cantidad),
+        precio_unitario: leerDecimal(l.precio_unitario),
+        descuento: leerDecimal(l.descuento),
+        iva_porcentaje: l.iva_porcentaje,
+        incluido: false,
+      })),
+      0,
+    ).total / 100;
 
   const confirmar = async () => {
     if (metodo === 'TRANSFERENCIA' && cuenta === null) {

@@ -101,8 +101,8 @@ describe('línea para enviar y totales de la venta', () => {
       totales: { subtotal: 8.3, iva: 0.75, bruto: 9.05, total: 9.05 },
     },
     {
-      // Each line's VAT is 0.0165, rounded to 0.02 on its own, as the back end
-      // registers it: 0.26, not the 0.25 of the VAT of the sum.
+      // The rate's VAT is that of its base, 0.22 × 15 % = 0.03, as the back end
+      // registers it: not 0.02 + 0.02, each line's VAT rounded on its own.
       nombre: 'dos líneas de 0.11 con IVA 15 % aparte',
       lineas: [
         { producto_id: 1, precio_unitario: 0.11, incluye_iva: false, iva_porcentaje: 15 },
@@ -112,7 +112,7 @@ describe('línea para enviar y totales de la venta', () => {
         { precio_unitario: 0.11, subtotal: 0.11 },
         { precio_unitario: 0.11, subtotal: 0.11 },
       ],
-      totales: { subtotal: 0.22, iva: 0.04, bruto: 0.26, total: 0.26 },
+      totales: { subtotal: 0.22, iva: 0.03, bruto: 0.25, total: 0.25 },
     },
   ];
   it.each(casos)('$nombre', ({ lineas, envio, totales }) => {
@@ -128,27 +128,73 @@ describe('línea para enviar y totales de la venta', () => {
 });
 
 // A line at a shelf price P with VAT and quantity Q charges P × Q, rounded
-// once: its base is that amount net of VAT to the cent and its VAT the rest.
-// When no base has a VAT that gives the amount back (100 × 0.35 at 15 %:
-// 30.43 + 4.56 = 34.99, 30.44 + 4.57 = 35.01) the customer still pays the
-// shelf price, and the VAT is a cent off 15 % of the base.
+// once: its base is the one whose VAT (base × rate) gives that amount back.
+// When no base does (100 × 0.35 at 15 %: 30.43 + 4.56 = 34.99, 30.44 + 4.57 =
+// 35.01) the VAT stays base × rate and the customer pays a cent less.
 describe('precio con IVA incluido por cantidad', () => {
-  const casos: [number, number, number, number, number][] = [
-    // cantidad, precio con IVA, base, IVA, importe
-    [100, 2.5, 217.39, 32.61, 250],
-    [100, 0.35, 30.43, 4.57, 35],
-    [10, 0.99, 8.61, 1.29, 9.9],
-    [3, 2.59, 6.76, 1.01, 7.77],
-    [7, 0.5, 3.04, 0.46, 3.5],
-    [1, 3.45, 3, 0.45, 3.45],
-    [12, 1.15, 12, 1.8, 13.8],
-    [250, 0.99, 215.22, 32.28, 247.5],
+  const casos: [number, number, number, number, number, number][] = [
+    // cantidad, precio con IVA, base, IVA, importe de la línea, total
+    [100, 2.5, 217.39, 32.61, 250, 250],
+    [100, 0.35, 30.43, 4.56, 35, 34.99],
+    [10, 0.99, 8.61, 1.29, 9.9, 9.9],
+    [3, 2.59, 6.76, 1.01, 7.77, 7.77],
+    [7, 0.5, 3.04, 0.46, 3.5, 3.5],
+    [1, 3.45, 3, 0.45, 3.45, 3.45],
+    [12, 1.15, 12, 1.8, 13.8, 13.8],
+    [250, 0.99, 215.22, 32.28, 247.5, 247.5],
   ];
-  it.each(casos)('%s × %s', (cantidad, precio, base, iva, importe) => {
+  it.each(casos)('%s × %s', (cantidad, precio, base, iva, importe, total) => {
     const l = linea({ precio_unitario: precio, cantidad });
     expect(centavosLinea(l)).toEqual({ base, iva });
     expect(importeLinea(l)).toBe(importe);
-    expect(totalesDe([l]).total).toBe(importe);
+    expect(totalesDe([l]).total).toBe(total);
+  });
+});
+
+// The cases of the back end's table of the same rule (test_sri_importes):
+// the screen's total is the one the sale stores.
+describe('IVA de cada tarifa sobre su base, como lo registra la venta', () => {
+  const neta = (producto_id: number, cantidad: number, precio_unitario: number, iva_porcentaje: number): Partial<LineaCarrito> => ({
+    producto_id,
+    cantidad,
+    precio_unitario,
+    iva_porcentaje,
+    incluye_iva: false,
+  });
+  const conIva = (producto_id: number, cantidad: number, precio_unitario: number, iva_porcentaje: number): Partial<LineaCarrito> => ({
+    producto_id,
+    cantidad,
+    precio_unitario,
+    iva_porcentaje,
+    incluye_iva: true,
+  });
+  const casos: { nombre: string; lineas: Partial<LineaCarrito>[]; descuento: number; iva: number; total: number }[] = [
+    { nombre: 'la tarifa sobre la suma de sus bases', lineas: [neta(1, 5, 1.89, 15), neta(2, 2, 1.89, 15)], descuento: 0, iva: 1.98, total: 15.21 },
+    { nombre: 'otra suma de bases', lineas: [neta(1, 3, 4.35, 15), neta(2, 2, 1.89, 15)], descuento: 0, iva: 2.52, total: 19.35 },
+    {
+      nombre: 'tres tarifas',
+      lineas: [neta(1, 1, 10, 0), neta(2, 1, 2.1, 5), neta(3, 3, 0.95, 15), neta(4, 1, 8.5, 15)],
+      descuento: 0,
+      iva: 1.81,
+      total: 25.26,
+    },
+    { nombre: 'precios con IVA que juntos dan el estante', lineas: [conIva(1, 100, 2.5, 15), conIva(2, 100, 0.35, 15)], descuento: 0, iva: 37.17, total: 285 },
+    { nombre: 'precio con IVA al cinco', lineas: [conIva(1, 1, 1.15, 5)], descuento: 0, iva: 0.05, total: 1.14 },
+    { nombre: 'neta y con IVA en la misma tarifa', lineas: [neta(1, 1, 8.5, 15), conIva(2, 2, 1, 15)], descuento: 0, iva: 1.54, total: 11.78 },
+    { nombre: 'descuento de venta en dos tarifas', lineas: [neta(1, 1, 10, 0), neta(2, 1, 20, 15)], descuento: 5, iva: 3, total: 28 },
+    { nombre: 'un centimo pasa a la tarifa sin IVA', lineas: [neta(1, 1, 2.5, 15), neta(2, 1, 1, 0)], descuento: 0.02, iva: 0.38, total: 3.86 },
+    {
+      nombre: 'descuento por forma de pago',
+      lineas: [neta(1, 1, 8.5, 15), conIva(2, 2, 1, 15), neta(3, 1, 2, 0)],
+      descuento: 0.69,
+      iva: 1.54,
+      total: 13.09,
+    },
+  ];
+  it.each(casos)('$nombre', ({ lineas, descuento, iva, total }) => {
+    const t = totalesDe(lineas.map(linea), descuento);
+    expect(t.iva).toBe(iva);
+    expect(t.total).toBe(total);
   });
 });
 

@@ -74,21 +74,109 @@ export function recalcular(l: LineaCarrito): LineaCarrito {
 type CifrasEnvio = 'producto_id' | 'cantidad' | 'precio_unitario' | 'descuento' | 'iva_porcentaje' | 'subtotal';
 export type DetalleEnvio = { [K in CifrasEnvio]-?: NonNullable<VentaDetalle[K]> } & { info_adicional: string | null };
 
-// A line's base and VAT as the back end registers them, from the figures it
-// is sent with. Priced without VAT: quantity × price − discount to the cent,
-// and that base's VAT to the cent. Priced with VAT included: the customer
-// pays the shelf price, quantity × shelf price − discount rounded once (the
-// shelf price and discount read back from the net ones to four decimals);
-// the base is that amount net of VAT to the cent and the VAT is the rest.
-function baseEIva(cantidad: number, precio: number, descuento: number, r: number, incluido: boolean) {
-  if (!incluido || !(r > 0)) {
-    const base = round2(cantidad * precio - descuento);
-    return { base, iva: r > 0 ? round2((r / 100) * base) : 0 };
-  }
+// Cents, rounded as the back end rounds money (half up on the decimal amount).
+const aCentavos = (x: number) => Math.round(round2(x) * 100);
+
+// The VAT of a base in cents: base × rate to the cent, halves up.
+function ivaDe(base: number, r: number): number {
+  return r > 0 ? aCentavos(((r / 100) * base) / 100) : 0;
+}
+
+// The largest base (cents) whose amount with VAT does not pass `bruto` cents.
+function baseDeBruto(bruto: number, r: number): number {
+  if (!(r > 0) || bruto <= 0) return bruto;
+  let b = Math.round(bruto / (1 + r / 100)) + 2;
+  while (b > 0 && b + ivaDe(b, r) > bruto) b -= 1;
+  return b;
+}
+
+// What a line at a shelf price with VAT charges, in cents: quantity × shelf
+// price − discount, rounded once (the shelf price and discount read back from
+// the net ones to four decimals).
+function cobradoDe(cantidad: number, precio: number, descuento: number, r: number): number {
   const d = 1 + r / 100;
-  const cobrado = round2(cantidad * redondearA(precio * d, 4) - redondearA(descuento * d, 4));
-  const base = round2(cobrado / d);
-  return { base, iva: round2(cobrado - base) };
+  return aCentavos(cantidad * redondearA(precio * d, 4) - redondearA(descuento * d, 4));
+}
+
+// `cuanto` cents shared in proportion to `pesos` (largest remainder, ties to
+// the earlier one).
+function enProporcion(cuanto: number, pesos: number[]): number[] {
+  const out = pesos.map(() => 0);
+  const total = pesos.reduce((a, p) => a + Math.max(0, p), 0);
+  if (total <= 0 || cuanto === 0) return out;
+  const restos: [number, number][] = [];
+  let dado = 0;
+  pesos.forEach((p, i) => {
+    if (p <= 0) return;
+    out[i] = Math.floor((cuanto * p) / total);
+    restos.push([(cuanto * p) % total, i]);
+    dado += out[i];
+  });
+  restos.sort((a, b) => b[0] - a[0] || a[1] - b[1]);
+  for (let k = 0; dado < cuanto && k < restos.length; k += 1, dado += 1) out[restos[k][1]] += 1;
+  return out;
+}
+
+// A line's base and VAT on its own, as the back end computes them from the
+// figures it is sent with: quantity × price − discount to the cent (for a
+// price with VAT included, the base whose amount with VAT does not pass what
+// the line charges) and that base's VAT.
+function baseEIva(cantidad: number, precio: number, descuento: number, r: number, incluido: boolean) {
+  const base = incluido && r > 0 ? baseDeBruto(cobradoDe(cantidad, precio, descuento, r), r) : aCentavos(cantidad * precio - descuento);
+  return { base: base / 100, iva: ivaDe(base, r) / 100 };
+}
+
+export interface ImporteEnvio {
+  cantidad: number;
+  precio_unitario: number;
+  descuento: number;
+  iva_porcentaje: number;
+  incluido: boolean;
+}
+
+// A document's amounts in cents as the back end registers them (the one rule
+// of sri/importes): each rate's VAT is its base × rate, halves up; lines at a
+// shelf price with VAT make their rate's amount what the shelf says whenever
+// some base gives it back; the sale discount comes off the total after VAT,
+// shared among the rates in proportion and taken off their bases. The C++
+// test table of the same rule holds the same cases as this file's tests.
+export function importesDocumento(lineas: readonly ImporteEnvio[], descuento: number): { base: number; iva: number; total: number } {
+  const tasas: number[] = [];
+  for (const l of lineas) {
+    const t = l.iva_porcentaje > 0 ? l.iva_porcentaje : 0;
+    if (!tasas.some((x) => Math.abs(x - t) < 1e-9)) tasas.push(t);
+  }
+  tasas.sort((a, b) => a - b);
+  const bases = tasas.map((t) => {
+    let fija = 0;
+    let cobrado = 0;
+    for (const l of lineas) {
+      const r = l.iva_porcentaje > 0 ? l.iva_porcentaje : 0;
+      if (Math.abs(r - t) >= 1e-9) continue;
+      if (l.incluido && r > 0) cobrado += cobradoDe(l.cantidad, l.precio_unitario, l.descuento, r);
+      else fija += aCentavos(l.cantidad * l.precio_unitario - l.descuento);
+    }
+    return cobrado > 0 ? Math.max(fija, baseDeBruto(fija + ivaDe(fija, t) + cobrado, t)) : fija;
+  });
+  const bruto = bases.map((b, k) => b + ivaDe(b, tasas[k]));
+  const d = aCentavos(descuento);
+  const brutoTotal = bruto.reduce((a, b) => a + Math.max(0, b), 0);
+  if (d > 0 && d <= brutoTotal) {
+    const cuotas = enProporcion(d, bruto);
+    const orden = [...tasas.keys()].filter((k) => tasas[k] > 0).concat([...tasas.keys()].filter((k) => !(tasas[k] > 0)));
+    let arrastre = 0;
+    for (const k of orden) {
+      if (bruto[k] <= 0) continue;
+      const objetivo = cuotas[k] + arrastre;
+      const b = Math.min(Math.max(baseDeBruto(bruto[k] - objetivo, tasas[k]), 0), bases[k]);
+      bases[k] = b;
+      arrastre = objetivo - (bruto[k] - b - ivaDe(b, tasas[k]));
+    }
+  }
+  const base = bases.reduce((a, b) => a + b, 0);
+  const iva = bases.reduce((a, b, k) => a + ivaDe(b, tasas[k]), 0);
+  const total = d > brutoTotal ? base + iva - d : base + iva;
+  return { base, iva, total };
 }
 
 // A line as it is sent, as the back end stores it: a price (and discount)
@@ -133,38 +221,31 @@ export function centavosLinea(l: LineaCarrito): { base: number; iva: number } {
 }
 
 // What a line adds to the sale, on the basis of its price: with VAT for a
-// price that includes it (quantity × shelf price − discount, to the cent),
+// price that includes it (quantity × shelf price − discount, to the cent; a
+// rate whose shelf amount no base gives back charges a cent less in total),
 // without otherwise.
 export function importeLinea(l: LineaCarrito): number {
-  const { base, iva } = centavosLinea(l);
-  return l.incluye_iva && l.iva_porcentaje > 0 ? round2(base + iva) : base;
+  if (!(l.incluye_iva && l.iva_porcentaje > 0)) return centavosLinea(l).base;
+  const e = lineaParaEnvio(l);
+  return cobradoDe(e.cantidad, e.precio_unitario, e.descuento, e.iva_porcentaje) / 100;
 }
 
-// The figures of a sale computed exactly as the back end registers them: each
-// line net of VAT in cents, its VAT in cents, the sums in cents, and the
-// payment-method discount off the total. What the screen shows is what the
-// sale will say, to the cent.
+// The figures of a sale computed exactly as the back end registers them
+// (importesDocumento): the bases and VAT before the payment-method discount,
+// and the total after it. What the screen shows is what the sale will say, to
+// the cent.
 export function totalesDe(lineas: readonly LineaCarrito[], descuentoFormaPago = 0): Totales {
-  let sin = 0;
-  let con = 0;
-  let iva = 0;
-  for (const l of lineas) {
-    const c = centavosLinea(l);
-    if (l.iva_porcentaje > 0) {
-      con += c.base;
-      iva += c.iva;
-    } else {
-      sin += c.base;
-    }
-  }
-  const sinIva = round2(sin);
-  const conIva = round2(con);
-  const ivaT = round2(iva);
+  const envio = lineas.map((l) => {
+    const e = lineaParaEnvio(l);
+    return { ...e, incluido: l.incluye_iva && l.iva_porcentaje > 0 };
+  });
+  const sin = importesDocumento(envio, 0);
+  const con = descuentoFormaPago > 0 ? importesDocumento(envio, descuentoFormaPago) : sin;
   return {
-    subtotal: round2(conIva + sinIva),
-    iva: ivaT,
-    bruto: round2(ivaT + (conIva + sinIva)),
-    total: round2(ivaT + (conIva + sinIva) - descuentoFormaPago),
+    subtotal: sin.base / 100,
+    iva: sin.iva / 100,
+    bruto: sin.total / 100,
+    total: con.total / 100,
   };
 }
 

@@ -219,7 +219,7 @@ describe('documento cargado de vuelta al carrito', () => {
 
   it('una línea vendida a precio con IVA incluido vuelve a ese precio y cobra lo mismo', () => {
     const doc: VentaCompleta = {
-      venta: { numero: 'B-2', subtotal_sin_iva: 0, subtotal_con_iva: 30.43, descuento: 0, iva: 4.57, total: 35, forma_pago: 'EFECTIVO', monto_recibido: 0, cambio: 0, estado: 'BORRADOR', tipo_documento: 'NOTA_VENTA', estado_sri: 'NO_APLICA' },
+      venta: { numero: 'B-2', subtotal_sin_iva: 0, subtotal_con_iva: 30.43, descuento: 0, iva: 4.56, total: 34.99, forma_pago: 'EFECTIVO', monto_recibido: 0, cambio: 0, estado: 'BORRADOR', tipo_documento: 'NOTA_VENTA', estado_sri: 'NO_APLICA' },
       detalles: [
         { producto_id: 7, nombre_producto: 'Chicle', cantidad: 100, precio_unitario: 0.304348, iva_porcentaje: 15, subtotal: 30.43 },
         { producto_id: 8, nombre_producto: 'Aceite', cantidad: 1, precio_unitario: 8.5, iva_porcentaje: 15, subtotal: 8.5 },
@@ -231,6 +231,7 @@ describe('documento cargado de vuelta al carrito', () => {
       [8.5, false],
     ]);
     expect(lineaParaEnvio(ls[0])).toMatchObject({ precio_unitario: 0.304348, subtotal: 30.43 });
-    expect(totalesDe(ls)).toMatchObject({ iva: 5.85, total: 44.78 });
+    // 35.00 at the shelf and 8.50 + 1.28: 44.78, which 38.94 + 5.84 gives back.
+    expect(totalesDe(ls)).toMatchObject({ iva: 5.84, total: 44.78 });
   });
 });
