@@ -101,9 +101,10 @@ TEST_F(DocumentosContables, LosFormulariosMuestranLoQueSeGuardara) {
   };
   const CasoLiquidacion liquidaciones[] = {
       {"tres por 1.10 al 15 %", json::array({item(3, 1.10, 0, 15)}), 3.80},
+      // 0.30 at 15 % is 0.05 of VAT, not three times 0.02.
       {"lineas de diez centavos", json::array({item(3, 1.10), item(1, 0.10, 0, 15), item(1, 0.10, 0, 15),
                                                 item(1, 0.10, 0, 15)}),
-       3.66},
+       3.65},
       {"con descuento y dos tarifas", json::array({item(2, 10, 1, 15), item(1, 5)}), 26.85},
   };
   for (const auto& c : liquidaciones) {

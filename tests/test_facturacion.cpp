@@ -15,6 +15,7 @@
 #include "comprobantes/facturacion.hpp"
 #include "comprobantes/facturacion_datos.hpp"
 #include "sri/clave_acceso.hpp"
+#include "sri/importes.hpp"
 #include "sri/soap/cliente_sri.hpp"
 #include "test_emision_fixture.hpp"
 
@@ -141,13 +142,13 @@ int64_t centavos_de_texto(const std::string& t) {
   return std::stoll(t.substr(0, punto)) * 100 + std::stoll(t.substr(punto + 1));
 }
 
-// Every VAT the invoice declares, on each line priced without VAT, is its
-// base times its rate rounded half up on the decimal amount (8.50 at 15 % is
-// 1.28, not the 1.27 of the binary 1.2749999...), computed here in whole
-// cents; a line sold at a shelf price with VAT included declares what the
-// customer paid less its base, at most a cent from base times rate (100 x
-// 0.35 is 35.00: 30.43 and 4.57). Each rate's total is the sum of its lines,
-// and the invoice's total what was charged.
+// Every VAT the invoice declares is its base times its rate rounded half up
+// on the decimal amount (8.50 at 15 % is 1.28, not the 1.27 of the binary
+// 1.2749999...), computed here in whole cents: each line's, and each rate's
+// total on the rate's base, whatever its lines' VAT adds up to. Lines sold at
+// a shelf price with VAT included take their share of the base that gives
+// their rate's amount with VAT back. The invoice's total is the bases plus
+// the rates' VAT, what was charged.
 TEST_F(Facturacion, CadaIvaDeclaradoEsLaBasePorLaTarifaRedondeadaHaciaArriba) {
   const int64_t aceite = producto("Aceite", 100, 5, {{"codigo", "ACE-1"}});
   const int64_t cuaderno = producto("Cuaderno", 1000, 1, {{"codigo", "CUA-2"}});
@@ -166,35 +167,41 @@ TEST_F(Facturacion, CadaIvaDeclaradoEsLaBasePorLaTarifaRedondeadaHaciaArriba) {
 
   const auto lineas = bloques(xml, "impuesto");
   ASSERT_EQ(lineas.size(), 7u);
-  const size_t con_iva_incluido = 6;
-  std::map<std::string, int64_t> por_codigo;
-  int64_t bases = 0, ivas = 0;
-  for (size_t i = 0; i < lineas.size(); ++i) {
-    const auto& l = lineas[i];
+  std::map<std::string, int64_t> base_de_codigo;
+  int64_t bases = 0;
+  for (const auto& l : lineas) {
     SCOPED_TRACE(l.at("baseImponible"));
     const int64_t base = centavos_de_texto(l.at("baseImponible"));
     const int64_t tarifa = std::stoll(l.at("tarifa"));
-    const int64_t valor = centavos_de_texto(l.at("valor"));
-    if (i == con_iva_incluido)
-      EXPECT_LE(std::llabs(valor - (base * tarifa + 50) / 100), 1);
-    else
-      EXPECT_EQ(valor, (base * tarifa + 50) / 100);
-    por_codigo[l.at("codigoPorcentaje")] += valor;
+    EXPECT_EQ(centavos_de_texto(l.at("valor")), (base * tarifa + 50) / 100);
+    base_de_codigo[l.at("codigoPorcentaje")] += base;
     bases += base;
-    ivas += valor;
   }
   EXPECT_EQ(lineas[0].at("valor"), "1.28");
   EXPECT_EQ(lineas[1].at("valor"), "0.43");
   EXPECT_EQ(lineas[2].at("valor"), "0.11");
+  // The shelf lines (250.00 and 35.00) take the base that, with the aceite's
+  // 11.35, gives the rate's 298.05 back: 259.17 at 15 % is 38.88.
   EXPECT_EQ(lineas[3].at("baseImponible"), "217.39");
   EXPECT_EQ(lineas[3].at("valor"), "32.61");
   EXPECT_EQ(lineas[6].at("baseImponible"), "30.43");
-  EXPECT_EQ(lineas[6].at("valor"), "4.57");
+  EXPECT_EQ(lineas[6].at("valor"), "4.56");
   const auto totales = bloques(xml, "totalImpuesto");
   ASSERT_EQ(totales.size(), 4u);
-  for (const auto& t : totales) EXPECT_EQ(centavos_de_texto(t.at("valor")), por_codigo[t.at("codigoPorcentaje")]);
+  int64_t ivas = 0;
+  for (const auto& t : totales) {
+    SCOPED_TRACE(t.at("codigoPorcentaje"));
+    const int64_t base = centavos_de_texto(t.at("baseImponible"));
+    EXPECT_EQ(base, base_de_codigo[t.at("codigoPorcentaje")]);
+    const double tarifa = *tarifa_de_codigo_porcentaje_iva(t.at("codigoPorcentaje"));
+    EXPECT_EQ(centavos_de_texto(t.at("valor")), a_centavos(de_centavos(base) * tarifa / 100)) << base;
+    ivas += centavos_de_texto(t.at("valor"));
+  }
+  EXPECT_EQ(totales[2].at("codigoPorcentaje"), "4");
+  EXPECT_EQ(totales[2].at("valor"), "38.88");
   const int64_t total = centavos_de_texto(bloques(xml, "infoFactura")[0].at("importeTotal"));
   EXPECT_EQ(total, bases + ivas);
+  EXPECT_EQ(ivas, std::llround(sql_num("SELECT iva FROM ventas WHERE id = " + std::to_string(id)) * 100));
   EXPECT_EQ(total, std::llround(sql_num("SELECT total FROM ventas WHERE id = " + std::to_string(id)) * 100));
 }
 

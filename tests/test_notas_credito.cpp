@@ -231,8 +231,9 @@ TEST_F(NotasCredito, CadaImporteGuardadoEsEnCentavosYSeDevuelveLoCobrado) {
 // is the note that completes the line: each note's VAT is its own base x rate,
 // never what is left of the line's (1.45 at 5 % is 0.07 both times, though
 // the line of two charged 0.15). A line sold at a shelf price with VAT included
-// gives back that price: 100 at 0.35 charged 35.00 (30.43 and 4.57 of VAT),
-// and half of it gives back 17.50 each time.
+// gives back what it charged: 100 at 0.35 is 35.00 at the shelf, but no base
+// has a VAT of base x rate that gives it back, so the sale charged 34.99
+// (30.43 and 4.56 of VAT), and its halves give back 17.50 and 17.49.
 TEST_F(NotasCredito, IvaDeUnaParteEsElDeSuBase) {
   struct Nota {
     double base, iva, total;
@@ -247,8 +248,8 @@ TEST_F(NotasCredito, IvaDeUnaParteEsElDeSuBase) {
   const Caso casos[] = {
       {"precio sin IVA", json::object(), 2, 6.49, 5, 1, 0.65, 13.63, {6.49, 0.32, 6.81}, {6.49, 0.32, 6.81}},
       {"medio centavo al cinco", json::object(), 2, 1.45, 5, 1, 0.15, 3.05, {1.45, 0.07, 1.52}, {1.45, 0.07, 1.52}},
-      {"precio con IVA incluido", {{"iva_porcentaje", 15.0}, {"incluye_iva", true}}, 100, 0.304348, 15, 50, 4.57,
-       35.00, {15.22, 2.28, 17.50}, {15.21, 2.29, 17.50}},
+      {"precio con IVA incluido", {{"iva_porcentaje", 15.0}, {"incluye_iva", true}}, 100, 0.304348, 15, 50, 4.56,
+       34.99, {15.22, 2.28, 17.50}, {15.21, 2.28, 17.49}},
   };
   for (const auto& c : casos) {
     const int64_t p = producto(c.nombre, 1000, 0.1, c.producto);

@@ -1,8 +1,8 @@
 // One cart sold through every road a sale takes: the window's screen
 // (registrar_venta with the lines as the screen sends them), a till of the
 // shop's network and a phone. Prices with VAT included charge quantity x
-// shelf price, rounded once, and half cents of VAT round up; each road stores
-// the same amounts.
+// shelf price, rounded once, each rate's VAT is its base x rate with half
+// cents rounding up, and each road stores the same amounts.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -53,10 +53,12 @@ TEST_F(VentaCanalesTest, ElMismoCarritoGuardaLosMismosImportesEnVentanaTerminalY
   struct Esperado {
     double base, iva;
   };
-  // Quantity x shelf price: 250.00, 35.00 (no base has a VAT that gives it
-  // back: 35.00 over 1.15 is 30.43 and the VAT the rest, 4.57, a cent above
-  // 15 % of 30.43), 9.90, and 8.50 + its 1.275 of VAT.
-  const Esperado lineas[] = {{217.39, 32.61}, {30.43, 4.57}, {8.61, 1.29}, {8.50, 1.28}};
+  // Quantity x shelf price: 250.00, 35.00 and 9.90, plus 8.50 with its VAT
+  // (9.78): the rate's amount with VAT is 304.68, what the shelf says, and
+  // its base 264.94 the one whose VAT (39.74) gives it back, shared among the
+  // shelf lines in proportion to what each charges. Line by line, 35.00 alone
+  // has no such base (30.43 + 4.56 is 34.99).
+  const Esperado lineas[] = {{217.40, 32.61}, {30.43, 4.56}, {8.61, 1.29}, {8.50, 1.28}};
 
   const int64_t ventana = vender_id(venta);
 
@@ -80,7 +82,7 @@ TEST_F(VentaCanalesTest, ElMismoCarritoGuardaLosMismosImportesEnVentanaTerminalY
     EXPECT_DOUBLE_EQ(guardada["lineas"][i][5].get<double>(), lineas[i].base);
   }
   // subtotal_sin_iva, subtotal_con_iva, descuento, iva, total
-  EXPECT_EQ(guardada["venta"], json({0.0, 264.93, 0.0, 39.75, 304.68}));
+  EXPECT_EQ(guardada["venta"], json({0.0, 264.94, 0.0, 39.74, 304.68}));
   EXPECT_EQ(importes(de_terminal), guardada);
   EXPECT_EQ(importes(de_telefono), guardada);
 }

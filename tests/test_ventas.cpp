@@ -69,8 +69,14 @@ TEST_F(RegistrarVenta, TotalesRedondeanEnCadaPasoYElDescuentoSeRepartePorLasLine
        {0.13, 0.38}, 0},
       // 15 % of 1.50 is 0.225: half a cent rounds up, however the double holds it.
       {"IVA en medio centavo", {linea(p, 1, 1.50, 15)}, 0, 0, 1.50, 0.23, 1.73, {1.50}, 0},
-      {"IVA redondeado por linea antes de sumar", {linea(p, 1, 0.10, 15), linea(p, 1, 0.10, 15)}, 0, 0, 0.20, 0.04,
-       0.24, {0.10, 0.10}, 0},
+      // The VAT of a rate is its base x rate, never the lines' rounded VAT
+      // added up (0.02 + 0.02, 1.42 + 0.57, 1.96 + 0.57).
+      {"IVA de la tarifa sobre la suma de sus bases", {linea(p, 1, 0.10, 15), linea(p, 1, 0.10, 15)}, 0, 0, 0.20,
+       0.03, 0.23, {0.10, 0.10}, 0},
+      {"IVA de 13.23 a la tarifa 15", {linea(p, 5, 1.89, 15), linea(p, 2, 1.89, 15)}, 0, 0, 13.23, 1.98, 15.21,
+       {9.45, 3.78}, 0},
+      {"IVA de 16.83 a la tarifa 15", {linea(p, 3, 4.35, 15), linea(p, 2, 1.89, 15)}, 0, 0, 16.83, 2.52, 19.35,
+       {13.05, 3.78}, 0},
       {"sin lineas", json::array(), 0, 0, 0, 0, 0, {}, 0},
       {"descuento de venta igual al total", {linea(p, 2, 1.25)}, 2.50, 0, 0, 0, 0, {2.50}, 2.50},
       // 15 % base 30.74 (VAT 4.61, 35.35 with it) and a discount of 3.77 off

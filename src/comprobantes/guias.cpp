@@ -373,14 +373,12 @@ Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a
       // What was received is what the guide is worth: its lines with their
       // VAT, less the guide's own discount, as at registration.
       int64_t sin_iva = 0, con_iva = 0, iva = 0;
+      std::vector<LineaComprobanteSri> importes;
       for (const auto& l : lineas) {
-        if (l.iva_porcentaje > 0) {
-          con_iva += a_centavos(l.subtotal);
-          iva += importe_de_linea(l.importe(l.subtotal)).iva;
-        } else {
-          sin_iva += a_centavos(l.subtotal);
-        }
+        (l.iva_porcentaje > 0 ? con_iva : sin_iva) += a_centavos(l.subtotal);
+        importes.push_back(l.importe(l.subtotal));
       }
+      if (auto r = importes_documento(importes, 0)) iva = r->iva;
       c.run(R"(UPDATE ventas SET subtotal_sin_iva = ?1, subtotal_con_iva = ?2, iva = ?3, total = ?4 WHERE id = ?5)",
             de_centavos(sin_iva), de_centavos(con_iva), de_centavos(iva),
             round_cents(de_centavos(sin_iva + con_iva + iva) - descuento_guia), a.guia_id);

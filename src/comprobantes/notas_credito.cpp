@@ -398,12 +398,16 @@ struct Totales {
   double sin_iva = 0, con_iva = 0, iva = 0, total = 0;
 };
 
+// The note's VAT is each rate's base x rate, as any document's; each line
+// keeps its own VAT for the detail.
 Totales totales_de(const std::vector<LineaNota>& lineas) {
   int64_t sin = 0, con = 0, iva = 0;
+  std::vector<std::pair<double, int64_t>> bases;
   for (const auto& l : lineas) {
     (l.venta->iva_porcentaje > 0 ? con : sin) += l.base;
-    iva += l.iva;
+    bases.emplace_back(l.venta->iva_porcentaje > 0 ? l.venta->iva_porcentaje : 0.0, l.base);
   }
+  for (const auto& b : bases_por_tarifa(bases)) iva += b.iva;
   Totales t;
   t.sin_iva = de_centavos(sin);
   t.con_iva = de_centavos(con);

@@ -5,18 +5,13 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "sri/importes.hpp"
 #include "util/money.hpp"
 #include "ventas/ventas_comun.hpp"
 
 namespace pos::restaurante {
 
 namespace {
-
-// The VAT of a base of `base` cents at `tasa` percent, as a sale computes it.
-int64_t iva_de(int64_t base, double tasa) {
-  if (tasa <= 0) return 0;
-  return a_centavos(round_cents(tasa / 100.0 * de_centavos(base)));
-}
 
 // The smallest step of base (cents) whose VAT at `tasa` is a whole number of
 // cents: 20 at 15 %, 25 at 12 %, 1 without VAT.
@@ -30,9 +25,11 @@ int64_t total_centavos(const std::vector<VentaDetalle>& lineas) {
   return a_centavos(ventas::calcular_totales(lineas, 0).total);
 }
 
-// The split, sharing lines priced without VAT in whole steps of base, or,
-// `en_centavos`, sharing every taxed line in cents of what it charges as a
-// line priced with VAT included is shared.
+// The split, sharing each line's base in whole steps whose VAT at its rate is
+// a whole number of cents, or, `en_centavos`, in cents. Each part is a sale
+// of its own: its VAT at a rate is its base at that rate x rate, so the parts'
+// VAT adds up to the order's only while, rate by rate, the parts' rounded VAT
+// adds up to the order's rounded VAT; every move of base keeps that so.
 Result<std::vector<ParteCuenta>> repartir(const std::vector<VentaDetalle>& lineas, int64_t abonos, int n,
                                           bool en_centavos) {
   const auto totales = ventas::calcular_totales(lineas, 0);
@@ -47,49 +44,55 @@ Result<std::vector<ParteCuenta>> repartir(const std::vector<VentaDetalle>& linea
   for (int64_t j = 0; j < debe % n; ++j) ++objetivo[j];
   objetivo[0] += abonos;
 
-  // What is shared of each line, in cents. A line priced without VAT shares
-  // its base, in whole steps whose VAT is a whole number of cents, so the
-  // parts' VAT adds up exactly. A line priced with VAT included shares what
-  // it charges, cent by cent (its tasa here is 0): each part pays its share of
-  // the shelf price and takes its share of the line's base, the rest being
-  // its VAT, so the parts' bases and VAT add up to the line's.
+  // Each line's base (as the order's sale has it: a line priced with VAT
+  // included takes its share of its rate's base) is what is shared.
   const size_t k = lineas.size();
-  std::vector<int64_t> monto(k), resto(k), paso(k), base(k);
-  std::vector<double> tasa(k);
-  std::vector<bool> con_iva(k);
+  std::vector<int64_t> base(k), resto(k), paso(k);
+  std::vector<double> tasas;  // the order's rates
+  std::vector<size_t> tarifa(k);
   for (size_t i = 0; i < k; ++i) {
     base[i] = a_centavos(totales.subtotales[i]);
-    con_iva[i] = (en_centavos || lineas[i].iva_incluido) && lineas[i].iva_porcentaje > 0;
-    tasa[i] = con_iva[i] ? 0.0 : lineas[i].iva_porcentaje;
-    monto[i] = con_iva[i] ? a_centavos(ventas::calcular_totales({lineas[i]}, 0).total) : base[i];
-    resto[i] = monto[i];
-    paso[i] = paso_de(tasa[i]);
+    resto[i] = base[i];
+    const double t = lineas[i].iva_porcentaje > 0 ? lineas[i].iva_porcentaje : 0.0;
+    paso[i] = en_centavos ? 1 : paso_de(t);
+    auto it = std::find_if(tasas.begin(), tasas.end(), [&](double x) { return std::fabs(x - t) < 1e-9; });
+    if (it == tasas.end()) it = tasas.insert(tasas.end(), t);
+    tarifa[i] = static_cast<size_t>(it - tasas.begin());
   }
+  const size_t m = tasas.size();
+  auto iva_tarifa = [&](const std::vector<int64_t>& b, size_t r) {
+    int64_t suma = 0;
+    for (size_t i = 0; i < k; ++i)
+      if (tarifa[i] == r) suma += b[i];
+    return iva_de_base(suma, tasas[r]);
+  };
+  // A part's amount as its sale will charge it.
+  auto bruto_de = [&](const std::vector<int64_t>& b) {
+    int64_t g = 0;
+    for (size_t i = 0; i < k; ++i) g += b[i];
+    for (size_t r = 0; r < m; ++r) g += iva_tarifa(b, r);
+    return g;
+  };
 
   // The bill's parts 2 to n take their share; part 1 takes what is left of every line.
   std::vector<std::vector<int64_t>> reparto(n, std::vector<int64_t>(k, 0));
   for (int j = n - 1; j >= 1; --j) {
     auto& b = reparto[j];
     for (size_t i = 0; i < k; ++i) {
-      if (monto[i] <= 0) continue;
-      const double ideal = static_cast<double>(monto[i]) * static_cast<double>(objetivo[j]) / static_cast<double>(total);
+      if (base[i] <= 0) continue;
+      const double ideal = static_cast<double>(base[i]) * static_cast<double>(objetivo[j]) / static_cast<double>(total);
       b[i] = std::clamp<int64_t>(std::llround(ideal / static_cast<double>(paso[i])) * paso[i], 0, resto[i]);
     }
-    auto bruto = [&] {
-      int64_t s = 0;
-      for (size_t i = 0; i < k; ++i) s += b[i] + iva_de(b[i], tasa[i]);
-      return s;
-    };
     // Nearer the part's amount, a step at a time, while a step brings it nearer.
     for (bool mejoro = true; mejoro;) {
       mejoro = false;
       for (size_t i = 0; i < k; ++i) {
-        const int64_t d = objetivo[j] - bruto();
+        const int64_t d = objetivo[j] - bruto_de(b);
         if (d == 0) break;
         const int64_t s = d > 0 ? paso[i] : -paso[i];
         if (b[i] + s < 0 || b[i] + s > resto[i]) continue;
         b[i] += s;
-        if (std::llabs(objetivo[j] - bruto()) < std::llabs(d)) {
+        if (std::llabs(objetivo[j] - bruto_de(b)) < std::llabs(d)) {
           mejoro = true;
         } else {
           b[i] -= s;
@@ -100,53 +103,47 @@ Result<std::vector<ParteCuenta>> repartir(const std::vector<VentaDetalle>& linea
   }
   reparto[0] = resto;
 
-  // Whole steps can leave a part some cents from its amount (one $5.18 dish
-  // in two): cents of a line move between a part and part 1 when the line's
-  // VAT still adds up and the two parts come nearer their amounts (the sum
-  // of their squared distances drops, so the search ends).
-  auto distancia = [&](int j) {
-    int64_t g = 0;
-    for (size_t i = 0; i < k; ++i) g += reparto[j][i] + iva_de(reparto[j][i], tasa[i]);
-    return (g - objetivo[j]) * (g - objetivo[j]);
+  // Rate by rate, how far the parts' VAT is from the order's.
+  auto desfase = [&](size_t r) {
+    int64_t suma = 0;
+    for (int j = 0; j < n; ++j) suma += iva_tarifa(reparto[j], r);
+    int64_t orden = 0;
+    for (size_t i = 0; i < k; ++i)
+      if (tarifa[i] == r) orden += base[i];
+    return suma - iva_de_base(orden, tasas[r]);
   };
+  auto distancia = [&](int j) {
+    const int64_t g = bruto_de(reparto[j]) - objetivo[j];
+    return g * g;
+  };
+  // Cents of a line move between two parts when that brings the
+  // rates' VAT nearer the order's, then while the two parts come nearer their
+  // amounts and the VAT still adds up (the sum of their squared distances
+  // drops, so the search ends). Whole steps can leave a part some cents from
+  // its amount (one $5.18 dish in two); cents can leave the VAT a cent off.
   for (bool mejoro = true; mejoro;) {
     mejoro = false;
     for (int j = 1; j < n; ++j)
-      for (size_t i = 0; i < k; ++i) {
-        for (int64_t d = -paso[i]; d <= paso[i]; ++d) {
-          int64_t& bj = reparto[j][i];
-          int64_t& b0 = reparto[0][i];
-          if (d == 0 || bj + d < 0 || b0 - d < 0) continue;
-          const int64_t antes = distancia(0) + distancia(j);
-          const int64_t iva_antes = iva_de(bj, tasa[i]) + iva_de(b0, tasa[i]);
-          bj += d;
-          b0 -= d;
-          if (iva_de(bj, tasa[i]) + iva_de(b0, tasa[i]) == iva_antes && distancia(0) + distancia(j) < antes) {
-            mejoro = true;
-          } else {
-            bj -= d;
-            b0 += d;
+      for (int h = 0; h < j; ++h)
+        for (size_t i = 0; i < k; ++i) {
+          const int64_t alcance = std::max<int64_t>(paso[i], 2);
+          for (int64_t d = -alcance; d <= alcance; ++d) {
+            int64_t& bj = reparto[j][i];
+            int64_t& bh = reparto[h][i];
+            if (d == 0 || bj + d < 0 || bh - d < 0) continue;
+            const int64_t antes = distancia(h) + distancia(j);
+            const int64_t fuera_antes = std::llabs(desfase(tarifa[i]));
+            bj += d;
+            bh -= d;
+            const int64_t fuera = std::llabs(desfase(tarifa[i]));
+            if (fuera < fuera_antes || (fuera == fuera_antes && distancia(h) + distancia(j) < antes)) {
+              mejoro = true;
+            } else {
+              bj -= d;
+              bh += d;
+            }
           }
         }
-      }
-  }
-
-  // A line priced with VAT included: each part's share of its base, in
-  // proportion to what the part pays of it (largest remainder), so that the
-  // shares add up to the line's base.
-  std::vector<std::vector<int64_t>> base_parte(n, std::vector<int64_t>(k, 0));
-  for (size_t i = 0; i < k; ++i) {
-    if (!con_iva[i] || monto[i] <= 0) continue;
-    std::vector<std::pair<int64_t, int>> restos;
-    int64_t dado = 0;
-    for (int j = 0; j < n; ++j) {
-      const __int128 num = static_cast<__int128>(base[i]) * reparto[j][i];
-      base_parte[j][i] = static_cast<int64_t>(num / monto[i]);
-      restos.emplace_back(static_cast<int64_t>(num % monto[i]), j);
-      dado += base_parte[j][i];
-    }
-    std::stable_sort(restos.begin(), restos.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (size_t r = 0; dado < base[i] && r < restos.size(); ++r, ++dado) ++base_parte[restos[r].second][i];
   }
 
   std::vector<ParteCuenta> partes(n);
@@ -155,19 +152,19 @@ Result<std::vector<ParteCuenta>> repartir(const std::vector<VentaDetalle>& linea
     auto& p = partes[j];
     for (size_t i = 0; i < k; ++i) {
       const int64_t b = reparto[j][i];
-      const bool linea_entera = b == monto[i] && (monto[i] > 0 || j == 0);
+      const bool linea_entera = b == base[i] && (base[i] > 0 || j == 0);
       if (b <= 0 && !linea_entera) continue;
       VentaDetalle d = lineas[i];
       if (!linea_entera) {
-        d.cantidad = lineas[i].cantidad * static_cast<double>(b) / static_cast<double>(monto[i]);
-        // A share of what the line charges carries its share of the base,
-        // and the rest as VAT.
-        if (con_iva[i]) {
-          d.iva_incluido = true;
-          d.base_parte = base_parte[j][i];
-        }
+        d.cantidad = lineas[i].cantidad * static_cast<double>(b) / static_cast<double>(base[i]);
+        // A share of a line priced with VAT included carries its share of
+        // the base; its VAT is that of the part's rate.
+        if (lineas[i].iva_incluido && lineas[i].iva_porcentaje > 0) d.base_parte = b;
+      } else if (lineas[i].iva_incluido && lineas[i].iva_porcentaje > 0) {
+        // Alone in its part, the line keeps the base the order gave it.
+        d.base_parte = b;
       }
-      d.subtotal = de_centavos(con_iva[i] && !linea_entera ? base_parte[j][i] : b);
+      d.subtotal = de_centavos(b);
       p.lineas.push_back(std::move(d));
     }
     p.total_venta = p.lineas.empty() ? 0 : total_centavos(p.lineas);
@@ -185,17 +182,22 @@ Result<std::vector<ParteCuenta>> repartir(const std::vector<VentaDetalle>& linea
 }  // namespace
 
 Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>& lineas, int64_t abonos, int n) {
-  // Lines priced without VAT keep each part's VAT at its base's; when those
-  // steps leave the parts more than a cent apart, every taxed line is shared
-  // in cents and each part takes its share of the bases and VAT.
-  auto partes = repartir(lineas, abonos, n, false);
-  if (partes) {
-    auto [menor, mayor] = std::minmax_element(partes->begin(), partes->end(),
+  // Whole steps keep each part's VAT exact; when they leave the parts more
+  // than a cent apart, the bases are shared in cents, whichever split leaves
+  // the parts nearer each other. Each part's amount is a base plus its VAT,
+  // and some cents are no such amount (2.87 at 15 %: 2.49 + 0.37 is 2.86, 2.50
+  // + 0.38 is 2.88), so parts may be two cents apart.
+  auto diferencia = [](const std::vector<ParteCuenta>& partes) {
+    auto [menor, mayor] = std::minmax_element(partes.begin(), partes.end(),
                                               [](const auto& a, const auto& b) { return a.a_pagar < b.a_pagar; });
-    if (mayor->a_pagar - menor->a_pagar <= 1) return partes;
-  }
+    return mayor->a_pagar - menor->a_pagar;
+  };
+  auto partes = repartir(lineas, abonos, n, false);
+  if (partes && diferencia(*partes) <= 1) return partes;
   auto en_centavos = repartir(lineas, abonos, n, true);
-  return en_centavos ? en_centavos : partes;
+  if (!en_centavos) return partes ? partes : en_centavos;
+  if (partes && diferencia(*partes) <= diferencia(*en_centavos)) return partes;
+  return en_centavos;
 }
 
 }  // namespace pos::restaurante

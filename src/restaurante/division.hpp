@@ -20,14 +20,14 @@ struct ParteCuenta {
 // parts: equal cents, the first parts taking one each of the cents that do
 // not divide evenly. Part 1 also carries the held advances. The sales of the
 // parts carry every line at its own price and VAT rate, each a share of its
-// quantity, so that together they sell the whole order once: their bases,
-// VAT and quantities add up to those of the order's own sale. A line priced
-// without VAT is shared in whole steps of base whose VAT is a whole number of
-// cents, so the parts' VAT adds up exactly; a line priced with VAT included
-// is shared in cents of what it charges, each part carrying its share of the
-// line's base (largest remainder) and the rest as VAT. When steps keep a part
-// from its equal amount, its guest pays the nearest amount that adds up, and
-// part 1 takes the difference. Fails when there is nothing left to split.
+// base and quantity, so that together they sell the whole order once: their
+// bases, VAT and quantities add up to those of the order's own sale. Each
+// part's VAT is its base x rate per rate, as any sale's: the bases are shared
+// in whole steps whose VAT is a whole number of cents, or in cents while the
+// parts' VAT still adds up to the order's. A cent amount that no base plus
+// its VAT gives is out of reach, so a guest pays the nearest amount that adds
+// up (parts may be two cents apart), and part 1 takes the difference. Fails
+// when there is nothing left to split.
 Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>& lineas, int64_t abonos, int n);
 
 }  // namespace pos::restaurante

@@ -35,57 +35,203 @@ int64_t iva_de(int64_t base, double tarifa) {
 // A base in cents with its VAT.
 int64_t con_iva(int64_t base, double tarifa) { return base + iva_de(base, tarifa); }
 
-// A line's amount with VAT, in cents, before the document discount.
-int64_t bruto_de(const LineaComprobanteSri& l) {
-  const ImporteLinea i = importe_de_linea(l);
-  return i.base + i.iva;
+}  // namespace
+
+namespace {
+
+// What a line sold at a shelf price with VAT charges, in cents: quantity x
+// shelf price - discount, rounded once (100 x 0.35 is 35.00). The shelf price
+// and discount come back from the net ones, which carry six decimals: a shelf
+// price to four decimals comes back exact.
+int64_t cobrado_de(const LineaComprobanteSri& l) {
+  const double factor = 1 + l.iva_porcentaje / 100.0;
+  const double precio = round_to(l.precio_unitario * factor, 4), descuento = round_to(l.descuento * factor, 4);
+  return a_centavos(l.cantidad * precio - descuento);
 }
 
-struct LineaCalculo {
-  int64_t base = 0;  // cents, after every discount
-  int64_t iva = 0;
-  int64_t rebaja = 0;  // cents of the document discount taken off the base
-  double tarifa = 0;
-};
-
-// The base reduction whose amount with VAT comes closest to `objetivo` cents
-// taken off `bruto_original` (the line's amount with VAT), looking around the
-// estimate; an exact one when there is one.
-int64_t rebaja_para(const LineaCalculo& l, int64_t base_original, int64_t bruto_original, int64_t objetivo) {
-  auto n0 = static_cast<int64_t>(std::llround(static_cast<double>(objetivo) / (1.0 + l.tarifa / 100.0)));
-  int64_t mejor = std::clamp<int64_t>(n0, 0, base_original);
-  int64_t mejor_dif = INT64_MAX;
-  // From the estimate outwards, so a tie keeps the reduction nearest to it.
-  for (int64_t paso : {0, -1, 1, -2, 2, -3, 3}) {
-    int64_t n = n0 + paso;
-    if (n < 0 || n > base_original) continue;
-    int64_t b = base_original - n;
-    int64_t dif = std::llabs(bruto_original - con_iva(b, l.tarifa) - objetivo);
-    if (dif < mejor_dif) {
-      mejor = n;
-      mejor_dif = dif;
-    }
-  }
-  return mejor;
+// The line's base is worked out from what it charges at the shelf price.
+bool base_de_precio_con_iva(const LineaComprobanteSri& l) {
+  return l.iva_incluido && l.iva_porcentaje > 0 && !l.base;
 }
 
 }  // namespace
 
+int64_t iva_de_base(int64_t base, double tarifa) { return iva_de(base, tarifa); }
+
+int64_t base_de_bruto(int64_t bruto, double tarifa) {
+  if (!(tarifa > 0)) return bruto;
+  if (bruto <= 0) return bruto;
+  // con_iva grows with the base by 1 or 2 cents a step: from just above the
+  // estimate down to the first base that does not go past `bruto`.
+  int64_t b = std::llround(static_cast<double>(bruto) / (1.0 + tarifa / 100.0)) + 2;
+  while (b > 0 && con_iva(b, tarifa) > bruto) --b;
+  return b;
+}
+
 ImporteLinea importe_de_linea(const LineaComprobanteSri& l) {
   const double tarifa = l.iva_porcentaje;
-  if (!l.iva_incluido || !(tarifa > 0)) {
-    const int64_t base = a_centavos(l.base ? *l.base : l.cantidad * l.precio_unitario - l.descuento);
-    return {base, iva_de(base, tarifa)};
+  const int64_t base = base_de_precio_con_iva(l) ? base_de_bruto(cobrado_de(l), tarifa)
+                                                 : a_centavos(l.base ? *l.base : l.cantidad * l.precio_unitario - l.descuento);
+  return {base, iva_de(base, tarifa)};
+}
+
+namespace {
+
+// Spreads `cuanto` cents over `pesos` in proportion (largest remainder, ties
+// to the earlier one): the shares add up to `cuanto` exactly.
+std::vector<int64_t> en_proporcion(int64_t cuanto, const std::vector<int64_t>& pesos) {
+  std::vector<int64_t> out(pesos.size(), 0);
+  int64_t total = 0;
+  for (int64_t p : pesos) total += std::max<int64_t>(0, p);
+  if (total <= 0 || cuanto == 0) return out;
+  std::vector<std::pair<__int128, std::size_t>> restos;
+  int64_t dado = 0;
+  for (std::size_t i = 0; i < pesos.size(); ++i) {
+    if (pesos[i] <= 0) continue;
+    const __int128 num = static_cast<__int128>(cuanto) * pesos[i];
+    out[i] = static_cast<int64_t>(num / total);
+    restos.emplace_back(num % total, i);
+    dado += out[i];
   }
-  // The customer pays the shelf price: the amount is charged first and split
-  // after, so its VAT may be a cent off base x rate (35.00 at 15 %). The
-  // shelf price and discount come back from the net ones, which carry six
-  // decimals: a shelf price to four decimals comes back exact.
-  const double factor = 1 + tarifa / 100.0;
-  const double precio = round_to(l.precio_unitario * factor, 4), descuento = round_to(l.descuento * factor, 4);
-  const int64_t cobrado = a_centavos(l.cantidad * precio - descuento);
-  const int64_t base = l.base ? a_centavos(*l.base) : a_centavos(de_centavos(cobrado) / factor);
-  return {base, cobrado - base};
+  std::stable_sort(restos.begin(), restos.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (std::size_t k = 0; dado < cuanto && k < restos.size(); ++k, ++dado) ++out[restos[k].second];
+  return out;
+}
+
+bool misma_tarifa(double a, double b) { return std::fabs(a - b) < 1e-9; }
+
+}  // namespace
+
+Result<ImportesDocumento> importes_documento(const std::vector<LineaComprobanteSri>& lineas,
+                                             double descuento_documento) {
+  if (!std::isfinite(descuento_documento)) return fail("Descuento del comprobante invalido");
+  for (const auto& l : lineas)
+    if (!std::isfinite(l.cantidad) || !std::isfinite(l.precio_unitario) || !std::isfinite(l.descuento) ||
+        !std::isfinite(l.iva_porcentaje) || (l.base && !std::isfinite(*l.base)))
+      return fail("Importe invalido en el producto " + l.descripcion);
+  const int64_t descuento = a_centavos(descuento_documento);
+  if (descuento < 0) return fail("El descuento del comprobante no puede ser negativo");
+
+  ImportesDocumento r;
+  r.lineas.resize(lineas.size());
+  // The rates in ascending order, each with its lines.
+  std::vector<std::vector<std::size_t>> de_tarifa;
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    auto it = std::find_if(r.tarifas.begin(), r.tarifas.end(),
+                           [&](const BaseTarifa& b) { return misma_tarifa(b.tarifa, lineas[i].iva_porcentaje); });
+    if (it == r.tarifas.end()) {
+      const auto pos = std::upper_bound(r.tarifas.begin(), r.tarifas.end(), lineas[i].iva_porcentaje,
+                                        [](double t, const BaseTarifa& b) { return t < b.tarifa; });
+      const auto k = pos - r.tarifas.begin();
+      r.tarifas.insert(pos, BaseTarifa{lineas[i].iva_porcentaje, 0, 0});
+      de_tarifa.insert(de_tarifa.begin() + k, std::vector<std::size_t>{});
+      it = r.tarifas.begin() + k;
+    }
+    de_tarifa[it - r.tarifas.begin()].push_back(i);
+  }
+
+  // Each rate's base before the document discount. Lines priced without VAT
+  // (or whose base was stored) bring their base. Lines at a shelf price with
+  // VAT bring what they charge: the rate's amount with VAT is meant to be the
+  // other lines' base with its VAT plus those shelf amounts, and the rate's
+  // base is the one whose VAT (base x rate) gives that amount back. When no
+  // base does (35.00 at 15 %: 30.43 + 4.56 is 34.99, 30.44 + 4.57 is 35.01)
+  // the base is the largest one that does not go past it, so the VAT stays
+  // base x rate, as the tax authority checks it, and the customer pays a
+  // cent less than the shelf, never more. That base is shared among the
+  // shelf lines in proportion to what each charges.
+  std::vector<int64_t> bruto(r.tarifas.size());
+  for (std::size_t k = 0; k < r.tarifas.size(); ++k) {
+    const double tarifa = r.tarifas[k].tarifa;
+    int64_t fija = 0, cobrado = 0;
+    std::vector<std::size_t> a_precio;
+    std::vector<int64_t> pesos;
+    for (std::size_t i : de_tarifa[k]) {
+      const auto& l = lineas[i];
+      if (base_de_precio_con_iva(l)) {
+        a_precio.push_back(i);
+        pesos.push_back(cobrado_de(l));
+        cobrado += pesos.back();
+      } else {
+        r.lineas[i].base_original = importe_de_linea(l).base;
+        fija += r.lineas[i].base_original;
+      }
+    }
+    int64_t base = fija;
+    if (!a_precio.empty()) {
+      base = std::max(fija, base_de_bruto(con_iva(fija, tarifa) + cobrado, tarifa));
+      const auto partes = en_proporcion(base - fija, pesos);
+      for (std::size_t j = 0; j < a_precio.size(); ++j) r.lineas[a_precio[j]].base_original = partes[j];
+    }
+    r.tarifas[k].base = base;
+    r.tarifas[k].iva = iva_de(base, tarifa);
+    bruto[k] = base + r.tarifas[k].iva;
+    r.iva_sin_descuento += r.tarifas[k].iva;
+  }
+
+  int64_t bruto_total = 0;
+  for (int64_t b : bruto) bruto_total += std::max<int64_t>(0, b);
+  if (descuento > bruto_total) return fail("El descuento del comprobante supera su total");
+
+  // The document discount comes off the customer's total after VAT: shares
+  // in proportion to each rate's amount with VAT, each taken off the rate's
+  // base so that base plus VAT drops by it. A rate whose steps of base skip
+  // that exact amount takes the nearest base below, a cent more, and the
+  // next rate takes a cent less; the rates without VAT, taken last, can
+  // always take it exactly.
+  std::vector<int64_t> rebaja(r.tarifas.size(), 0);
+  if (descuento > 0) {
+    std::vector<int64_t> pesos(bruto);
+    const auto cuotas = en_proporcion(descuento, pesos);
+    std::vector<std::size_t> orden;
+    for (std::size_t k = 0; k < r.tarifas.size(); ++k)
+      if (r.tarifas[k].tarifa > 0) orden.push_back(k);
+    for (std::size_t k = 0; k < r.tarifas.size(); ++k)
+      if (!(r.tarifas[k].tarifa > 0)) orden.push_back(k);
+    int64_t arrastre = 0;
+    for (std::size_t k : orden) {
+      if (bruto[k] <= 0) continue;
+      const int64_t objetivo = cuotas[k] + arrastre;
+      const int64_t base0 = r.tarifas[k].base;
+      const int64_t base = std::clamp<int64_t>(base_de_bruto(bruto[k] - objetivo, r.tarifas[k].tarifa), 0, base0);
+      rebaja[k] = base0 - base;
+      r.tarifas[k].base = base;
+      r.tarifas[k].iva = iva_de(base, r.tarifas[k].tarifa);
+      arrastre = objetivo - (bruto[k] - base - r.tarifas[k].iva);
+    }
+  }
+
+  // Each line's share of its rate's reduction, in proportion to its base;
+  // the line's own VAT (the document's detail) is its base x rate.
+  for (std::size_t k = 0; k < r.tarifas.size(); ++k) {
+    std::vector<int64_t> pesos;
+    for (std::size_t i : de_tarifa[k]) pesos.push_back(r.lineas[i].base_original);
+    const auto partes = en_proporcion(rebaja[k], pesos);
+    for (std::size_t j = 0; j < de_tarifa[k].size(); ++j) {
+      auto& l = r.lineas[de_tarifa[k][j]];
+      l.rebaja = partes[j];
+      l.base = l.base_original - l.rebaja;
+      l.iva = iva_de(l.base, r.tarifas[k].tarifa);
+    }
+    r.base += r.tarifas[k].base;
+    r.iva += r.tarifas[k].iva;
+    r.rebaja += rebaja[k];
+  }
+  r.total = r.base + r.iva;
+  return r;
+}
+
+Result<std::vector<LineaConDescuento>> repartir_descuento_documento(const std::vector<LineaComprobanteSri>& lineas,
+                                                                    double descuento_documento) {
+  auto r = importes_documento(lineas, descuento_documento);
+  if (!r) return fail(r.error());
+  return std::move(r->lineas);
+}
+
+double descuento_documento_de(const std::vector<LineaComprobanteSri>& lineas, double total) {
+  auto r = importes_documento(lineas, 0);
+  const int64_t bruto = r ? r->total : 0;
+  return de_centavos(std::max<int64_t>(0, bruto - a_centavos(total)));
 }
 
 std::vector<BaseTarifa> bases_por_tarifa(const std::vector<std::pair<double, int64_t>>& lineas) {
@@ -113,94 +259,6 @@ std::optional<double> tarifa_de_codigo_porcentaje_iva(std::string_view codigo) {
   return std::nullopt;
 }
 
-Result<std::vector<LineaConDescuento>> repartir_descuento_documento(const std::vector<LineaComprobanteSri>& lineas,
-                                                                    double descuento_documento) {
-  if (!std::isfinite(descuento_documento)) return fail("Descuento del comprobante invalido");
-  std::vector<LineaCalculo> calc(lineas.size());
-  std::vector<int64_t> base_original(lineas.size()), iva_original(lineas.size()), bruto_original(lineas.size());
-  for (std::size_t i = 0; i < lineas.size(); ++i) {
-    const auto& l = lineas[i];
-    if (!std::isfinite(l.cantidad) || !std::isfinite(l.precio_unitario) || !std::isfinite(l.descuento) ||
-        !std::isfinite(l.iva_porcentaje) || (l.base && !std::isfinite(*l.base)))
-      return fail("Importe invalido en el producto " + l.descripcion);
-    calc[i].tarifa = l.iva_porcentaje;
-    const ImporteLinea importe = importe_de_linea(l);
-    calc[i].base = base_original[i] = importe.base;
-    calc[i].iva = iva_original[i] = importe.iva;
-    bruto_original[i] = importe.base + importe.iva;
-  }
-
-  const int64_t descuento = a_centavos(descuento_documento);
-  if (descuento < 0) return fail("El descuento del comprobante no puede ser negativo");
-  int64_t bruto_total = 0;
-  for (const auto& c : calc) bruto_total += std::max<int64_t>(0, c.base + c.iva);
-  if (descuento > bruto_total) return fail("El descuento del comprobante supera su total");
-  if (descuento > 0) {
-    // Shares in proportion to each line's amount with VAT (largest remainder),
-    // then each share taken off the line's base so that base plus VAT drops by
-    // it; what a line cannot take to the cent moves on to the next one.
-    std::vector<int64_t> cuota(calc.size(), 0);
-    std::vector<std::pair<__int128, std::size_t>> restos;
-    int64_t repartido = 0;
-    for (std::size_t i = 0; i < calc.size(); ++i) {
-      int64_t bruto = calc[i].base + calc[i].iva;
-      if (bruto <= 0) continue;
-      __int128 num = static_cast<__int128>(descuento) * bruto;
-      cuota[i] = static_cast<int64_t>(num / bruto_total);
-      restos.emplace_back(num % bruto_total, i);
-      repartido += cuota[i];
-    }
-    std::stable_sort(restos.begin(), restos.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (std::size_t k = 0; repartido < descuento && k < restos.size(); ++k, ++repartido) ++cuota[restos[k].second];
-
-    auto aplicar = [&](std::size_t i, int64_t objetivo) {
-      auto& c = calc[i];
-      c.rebaja = rebaja_para(c, base_original[i], bruto_original[i], objetivo);
-      c.base = base_original[i] - c.rebaja;
-      c.iva = c.rebaja == 0 ? iva_original[i] : iva_de(c.base, c.tarifa);
-      return bruto_original[i] - (c.base + c.iva);  // what was actually taken off
-    };
-    int64_t arrastre = 0;
-    for (std::size_t i = 0; i < calc.size(); ++i) {
-      if (cuota[i] == 0 && arrastre == 0) continue;
-      if (bruto_original[i] <= 0) continue;
-      int64_t objetivo = cuota[i] + arrastre;
-      arrastre = objetivo - aplicar(i, objetivo);
-    }
-    // A cent left over: a line that can take it exactly (any line at 0 % can).
-    for (std::size_t i = 0; arrastre != 0 && i < calc.size(); ++i) {
-      if (base_original[i] <= 0) continue;
-      LineaCalculo antes = calc[i];
-      int64_t tomado = bruto_original[i] - (antes.base + antes.iva);
-      int64_t nuevo = aplicar(i, tomado + arrastre);
-      if (nuevo == tomado + arrastre)
-        arrastre = 0;
-      else
-        calc[i] = antes;
-    }
-    // No base can reach it: the cent goes on the VAT of the largest taxed line,
-    // the customer's total being what the document must state.
-    if (arrastre != 0) {
-      auto it = std::max_element(calc.begin(), calc.end(), [](const auto& a, const auto& b) {
-        return (a.tarifa > 0 ? a.base : -1) < (b.tarifa > 0 ? b.base : -1);
-      });
-      if (it != calc.end()) it->iva = std::max<int64_t>(0, it->iva - arrastre);
-    }
-  }
-
-  std::vector<LineaConDescuento> out;
-  out.reserve(calc.size());
-  for (std::size_t i = 0; i < calc.size(); ++i)
-    out.push_back({base_original[i], calc[i].base, calc[i].iva, calc[i].rebaja});
-  return out;
-}
-
-double descuento_documento_de(const std::vector<LineaComprobanteSri>& lineas, double total) {
-  int64_t bruto = 0;
-  for (const auto& l : lineas) bruto += std::max<int64_t>(0, bruto_de(l));
-  return de_centavos(std::max<int64_t>(0, bruto - a_centavos(total)));
-}
-
 Result<ImportesSri> calcular_importes_sri(const std::vector<LineaComprobanteSri>& lineas, double descuento_documento) {
   std::vector<std::string> codigos(lineas.size());
   for (std::size_t i = 0; i < lineas.size(); ++i) {
@@ -212,17 +270,11 @@ Result<ImportesSri> calcular_importes_sri(const std::vector<LineaComprobanteSri>
     if (!codigo) return fail(codigo.error() + " (producto " + l.descripcion + ")");
     codigos[i] = *codigo;
   }
-  auto reparto = repartir_descuento_documento(lineas, descuento_documento);
-  if (!reparto) return fail(reparto.error());
-  const auto& calc = *reparto;
+  auto importes = importes_documento(lineas, descuento_documento);
+  if (!importes) return fail(importes.error());
+  const auto& calc = importes->lineas;
 
   ImportesSri r;
-  struct Grupo {
-    std::string codigo;
-    int64_t base = 0, iva = 0;
-  };
-  std::map<int, Grupo> grupos;  // by numeric rate code, ascending
-  int64_t suma_base = 0, suma_iva = 0, suma_rebajas = 0;
   double suma_descuentos = 0;
   for (std::size_t i = 0; i < lineas.size(); ++i) {
     const auto& l = lineas[i];
@@ -239,22 +291,23 @@ Result<ImportesSri> calcular_importes_sri(const std::vector<LineaComprobanteSri>
     d.baseImponible = d.precioTotalSinImpuesto;
     d.valor = de_centavos(c.iva);
     r.detalles.push_back(std::move(d));
-
-    auto& g = grupos[std::stoi(codigos[i])];
-    g.codigo = codigos[i];
-    g.base += c.base;
-    g.iva += c.iva;
-    suma_base += c.base;
-    suma_iva += c.iva;
-    suma_rebajas += c.rebaja;
     suma_descuentos += l.descuento;
   }
-  for (const auto& [orden, g] : grupos)
-    r.totalConImpuestos.push_back(
-        {"2", g.codigo, de_centavos(g.base), de_centavos(g.iva)});
-  r.totalSinImpuestos = de_centavos(suma_base);
-  r.totalDescuento = round_cents(suma_descuentos + de_centavos(suma_rebajas));
-  r.importeTotal = de_centavos(suma_base + suma_iva);
+  // One total per rate code, ascending: each rate's base and that base's VAT.
+  std::map<int, ImpuestoSri> por_codigo;
+  for (const auto& t : importes->tarifas) {
+    const std::string codigo = *codigo_porcentaje_iva(t.tarifa);
+    auto& g = por_codigo[std::stoi(codigo)];
+    g = {"2", codigo, g.baseImponible + de_centavos(t.base), g.valor + de_centavos(t.iva)};
+  }
+  for (auto& [orden, g] : por_codigo) {
+    g.baseImponible = round_cents(g.baseImponible);
+    g.valor = round_cents(g.valor);
+    r.totalConImpuestos.push_back(g);
+  }
+  r.totalSinImpuestos = de_centavos(importes->base);
+  r.totalDescuento = round_cents(suma_descuentos + de_centavos(importes->rebaja));
+  r.importeTotal = de_centavos(importes->total);
   return r;
 }
 

@@ -39,10 +39,9 @@ struct LineaComprobanteSri {
   // The amount before VAT the document stored for the line, to the cent,
   // when it stored one; otherwise quantity x price - discount, to the cent.
   std::optional<double> base;
-  // The line charges quantity x its price with VAT, rounded once, and its VAT
-  // is that less its base: a line sold at a shelf price that includes VAT,
-  // whose price and discount are stored net of it (ventas::precio_de_linea),
-  // or a bill's part of a taxed line, which carries its share of the base.
+  // A line sold at a shelf price that includes VAT, whose price and discount
+  // are stored net of it (ventas::precio_de_linea): without a stored base, its
+  // base comes from what it charges at the shelf price (importes_documento).
   bool iva_incluido = false;
 };
 
@@ -52,15 +51,21 @@ struct ImporteLinea {
   int64_t iva = 0;
 };
 
-// The one rule for a line's base and VAT. A line priced without VAT: its base
-// (the stored one, or quantity x price - discount to the cent) and that
-// base's VAT to the cent. A line sold at a shelf price that includes VAT: the
-// customer pays the shelf price, so the line charges quantity x shelf price -
-// discount rounded once (100 x 0.35 is 35.00); its base is that amount over
-// 1 + rate to the cent (or the stored one), and its VAT is the rest. When no
-// base has a VAT that gives the amount back (35.00 at 15 %: 30.43 + 4.56 is
-// 34.99, 30.44 + 4.57 is 35.01), the VAT differs from base x rate by a cent:
-// the shelf price holds over the cent of VAT.
+// The VAT of a base, both in cents: base x rate, halves up. Every
+// document's VAT at a rate is this of the rate's base.
+int64_t iva_de_base(int64_t base, double tarifa);
+
+// The largest base (cents) whose amount with VAT at `tarifa` (base +
+// iva_de_base) does not go past `bruto` cents: the amount itself when there
+// is one such base (1150 at 15 % is 1000), the base a cent below otherwise
+// (3500 at 15 % is 3043: 3043 + 456 is 3499 and 3044 + 457 is 3501).
+int64_t base_de_bruto(int64_t bruto, double tarifa);
+
+// A line on its own: its base (the stored one, or quantity x price - discount
+// to the cent; for a line at a shelf price with VAT, base_de_bruto of what it
+// charges) and that base's VAT. In a document, the base of lines at a shelf
+// price comes from their rate's total (importes_documento), so it may be a
+// cent from this.
 ImporteLinea importe_de_linea(const LineaComprobanteSri& l);
 
 // How a document-level discount, taken off the customer's total after VAT,
@@ -72,12 +77,43 @@ struct LineaConDescuento {
   int64_t rebaja = 0;  // what the document discount took off the base
 };
 
-// The one rule for spreading a sale's discount over its lines, used by the
-// sale row, its invoice and its credit notes and returns: shares in
-// proportion to each line's amount with VAT, each taken off the line's base
-// so that base plus VAT drops by it, and the sum of the lines with VAT is the
-// customer's total to the cent. Needs no rate code. Fails for a non-finite
-// amount, a negative discount or one above the lines' total.
+// A document's base at one VAT rate and that base's VAT, in cents.
+struct BaseTarifa {
+  double tarifa = 0;
+  int64_t base = 0;
+  int64_t iva = 0;
+};
+
+// A document's amounts, all in cents.
+struct ImportesDocumento {
+  // Per line, in order: its base before and after the document discount, and
+  // its own VAT (its base x rate), which the document's detail shows.
+  std::vector<LineaConDescuento> lineas;
+  // Per rate, ascending: the base after the document discount and its VAT.
+  std::vector<BaseTarifa> tarifas;
+  int64_t base = 0;    // all the rates' bases
+  int64_t iva = 0;     // the rates' VAT: what the document owes
+  int64_t total = 0;   // base + iva: what the customer pays
+  int64_t rebaja = 0;  // what the document discount took off the bases
+  int64_t iva_sin_descuento = 0;  // the rates' VAT before the document discount
+};
+
+// The one rule for a document's amounts, used by every document the shop
+// issues (sales and their invoices, quotations, table orders and their bills,
+// service orders, delivery notes, credit notes, the tax documents): its VAT at
+// each rate is the rate's base x rate to the cent, halves up, the bases being
+// the lines' bases to the cent; never the sum of the lines' rounded VAT.
+// Lines at a shelf price with VAT make their rate's amount with VAT what the
+// shelf says whenever some base gives it back (base_de_bruto otherwise). The
+// document discount, taken off the customer's total after VAT, is shared
+// among the rates in proportion to their amounts with VAT and taken off
+// their bases, then among each rate's lines in proportion to their bases.
+// Fails for a non-finite amount, a negative discount or one above the total.
+Result<ImportesDocumento> importes_documento(const std::vector<LineaComprobanteSri>& lineas,
+                                             double descuento_documento);
+
+// The lines of importes_documento: how the document discount lands on each
+// (the sale row, its invoice, its credit notes and returns).
 Result<std::vector<LineaConDescuento>> repartir_descuento_documento(const std::vector<LineaComprobanteSri>& lineas,
                                                                     double descuento_documento);
 
@@ -86,13 +122,6 @@ Result<std::vector<LineaConDescuento>> repartir_descuento_documento(const std::v
 // It holds whether the sale row kept the discount off its bases or only off
 // its total.
 double descuento_documento_de(const std::vector<LineaComprobanteSri>& lineas, double total);
-
-// A document's base at one VAT rate and that base's VAT, in cents.
-struct BaseTarifa {
-  double tarifa = 0;
-  int64_t base = 0;
-  int64_t iva = 0;
-};
 
 // The lines' bases (rate, base in cents) gathered per VAT rate, ascending,
 // each rate's VAT its base x rate to the cent, halves up: a purchase owes the
@@ -109,13 +138,12 @@ struct ImportesSri {
 };
 
 // Builds the lines and totals from the stored lines and the document-level
-// discount, rounding to cents where the sale did (the line, its VAT). The
-// document discount, taken off the customer's total after VAT, is spread over
-// the lines in proportion to their amounts with VAT and carried inside each
-// line's discount and base, so `totalDescuento` holds it and `importeTotal`
-// equals lines + VAT - discount, to the cent. Fails before anything is written
-// for a rate without code, a non-finite amount, a negative discount or one
-// above the lines' total.
+// discount by importes_documento: each detail carries its base and its own
+// VAT, each rate's total its base and that base's VAT, the document discount
+// sits inside each line's discount and base (and in `totalDescuento`), and
+// `importeTotal` is the bases plus the rates' VAT. Fails before anything is
+// written for a rate without code, a non-finite amount, a negative discount or
+// one above the lines' total.
 Result<ImportesSri> calcular_importes_sri(const std::vector<LineaComprobanteSri>& lineas, double descuento_documento);
 
 }  // namespace pos

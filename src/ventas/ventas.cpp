@@ -447,45 +447,34 @@ Result<void> registrar_pagos(Conn& c, const NuevaVenta& v, int64_t venta_id, int
 TotalesVenta ventas::calcular_totales(const std::vector<VentaDetalle>& items, double descuento) {
   TotalesVenta t;
   std::vector<LineaComprobanteSri> lineas;
-  double sin = 0, con = 0, iva = 0;  // before the sale discount
+  lineas.reserve(items.size());
   for (const auto& d : items) {
+    // A bill's part of a line carries its share of the line's base.
     std::optional<double> base_parte;
     if (d.iva_incluido && d.base_parte) base_parte = de_centavos(*d.base_parte);
-    LineaComprobanteSri l{"", "", d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, base_parte,
-                          d.iva_incluido};
-    const ImporteLinea importe = importe_de_linea(l);
-    const double sub = de_centavos(importe.base);
-    l.base = sub;
-    t.subtotales.push_back(sub);
-    lineas.push_back(std::move(l));
-    if (d.iva_porcentaje > 0) {
-      con += sub;
-      iva += de_centavos(importe.iva);
-    } else {
-      sin += sub;
-    }
+    lineas.push_back({"", "", d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, base_parte, d.iva_incluido});
   }
-  t.iva_lineas = round_cents(iva);
-  if (auto reparto = repartir_descuento_documento(lineas, descuento)) {
-    int64_t sin_c = 0, con_c = 0, iva_c = 0, rebaja = 0;
-    for (size_t i = 0; i < items.size(); ++i) {
-      const auto& r = (*reparto)[i];
-      (items[i].iva_porcentaje > 0 ? con_c : sin_c) += r.base;
-      iva_c += r.iva;
-      rebaja += r.rebaja;
-    }
-    t.sin_iva = de_centavos(sin_c);
-    t.con_iva = de_centavos(con_c);
-    t.iva = de_centavos(iva_c);
-    t.descuento = de_centavos(rebaja);
-    t.total = de_centavos(sin_c + con_c + iva_c);
-    return t;
+  auto importes = importes_documento(lineas, descuento);
+  const bool descuento_tomado = importes.has_value();
+  if (!descuento_tomado) {
+    // A discount the lines cannot take (validar_importes refuses it): only the total drops.
+    importes = importes_documento(lineas, 0);
+    if (!importes) return t;
+    importes->total -= a_centavos(descuento);
+    importes->rebaja = a_centavos(descuento);
   }
-  t.sin_iva = round_cents(sin);
-  t.con_iva = round_cents(con);
-  t.iva = t.iva_lineas;
-  t.descuento = round_cents(descuento);
-  t.total = round_cents(t.iva + (t.con_iva + t.sin_iva) - descuento);
+  int64_t sin = 0, con = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const auto& r = importes->lineas[i];
+    t.subtotales.push_back(de_centavos(r.base_original));
+    (items[i].iva_porcentaje > 0 ? con : sin) += r.base;
+  }
+  t.sin_iva = de_centavos(sin);
+  t.con_iva = de_centavos(con);
+  t.iva = de_centavos(importes->iva);
+  t.iva_lineas = de_centavos(importes->iva_sin_descuento);
+  t.descuento = de_centavos(importes->rebaja);
+  t.total = de_centavos(importes->total);
   return t;
 }
 

@@ -55,18 +55,19 @@ inline constexpr double kCantidadMinimaVenta = 0.001;
 // `total` is the document total as the caller computed it.
 std::optional<std::string> validar_importes(const NuevaVenta& v, double total);
 
-// A sale's amounts as registering stores them, cent-rounded at each step the
-// business rounds: the line, its VAT, the sums and the total. The sale
-// discount (`descuento`, taken off the customer's total after VAT) is spread
-// over the lines as the invoice spreads it (repartir_descuento_documento in
-// sri/importes.hpp), so the subtotals per rate, the VAT and `descuento` (the
-// part of it taken off the bases) are the invoice's; a discount the lines
-// cannot take lowers only the total. Every command that turns lines into a
-// sale row stores these.
+// A sale's amounts as registering stores them, by the one rule of a
+// document's amounts (importes_documento in sri/importes.hpp): the lines'
+// bases to the cent, the VAT of each rate its base x rate, the total the
+// bases plus that VAT. The sale discount (`descuento`, taken off the
+// customer's total after VAT) comes off the bases as the invoice takes it, so
+// the subtotals per rate, the VAT and `descuento` (the part of it taken off
+// the bases) are the invoice's; a discount the lines cannot take lowers only
+// the total. Every command that turns lines into a sale row, a quotation, a
+// table order's bill or a service order's total stores these.
 struct TotalesVenta {
   std::vector<double> subtotales;  // per line, cent-rounded, before the sale discount
   double sin_iva = 0, con_iva = 0, iva = 0, descuento = 0, total = 0;
-  double iva_lineas = 0;  // the lines' VAT before the sale discount
+  double iva_lineas = 0;  // the VAT before the sale discount (per rate, as `iva`)
 };
 TotalesVenta calcular_totales(const std::vector<VentaDetalle>& items, double descuento);
 
