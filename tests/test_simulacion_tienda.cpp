@@ -429,35 +429,38 @@ class SimulacionTienda : public EmisionSriTest {
     libro_.ventas.push_back(std::move(v));
   }
 
-  // The ledger's base and VAT of a set of lines: a price without VAT puts
-  // each rate's VAT on that rate's base, half-up; a shelf price with VAT
-  // inside charges the price, its VAT what lies above the base it holds.
+  // The ledger's base and VAT of a set of lines, rate by rate: the base of
+  // the lines priced without VAT is their prices to the cent; lines at a
+  // shelf price with VAT inside add what they charge, and the rate's base is
+  // then the largest whose amount with VAT does not pass the shelf's (the
+  // shelf's own amount whenever a base gives it back). Each rate's VAT is
+  // its base times the rate, half-up.
   struct Cifras {
     Centavos total = 0, iva = 0;
     std::map<int, std::pair<Centavos, Centavos>> tasas;  // per rate: base and VAT
   };
+  static Centavos iva_de(Centavos base, int tasa) { return dividir_mitad_arriba(base * tasa, 100); }
   Cifras cifras_de(const std::vector<LineaSim>& lineas) {
-    Cifras f;
-    std::map<int, Centavos> neta;
+    std::map<int, std::pair<Centavos, Centavos>> neta_y_estante;  // per rate: net base, shelf amount
     for (const auto& l : lineas) {
       const auto& p = libro_.productos[l.producto];
-      if (p.incluye_iva && p.iva > 0) {
-        const Centavos cobrado = p.precio * l.cantidad;
-        const Centavos b = dividir_mitad_arriba(cobrado * 100, 100 + p.iva);
-        f.total += cobrado;
-        f.iva += cobrado - b;
-        f.tasas[p.iva].first += b;
-        f.tasas[p.iva].second += cobrado - b;
-      } else {
-        neta[p.iva] += p.precio * l.cantidad;
-      }
+      if (p.incluye_iva && p.iva > 0) neta_y_estante[p.iva].second += p.precio * l.cantidad;
+      else neta_y_estante[p.iva].first += p.precio * l.cantidad;
     }
-    for (auto [tasa, b] : neta) {
-      const Centavos iva = dividir_mitad_arriba(b * tasa, 100);
-      f.total += b + iva;
+    Cifras f;
+    for (auto [tasa, ne] : neta_y_estante) {
+      const auto [neta, estante] = ne;
+      Centavos base = neta;
+      if (estante > 0) {
+        const Centavos objetivo = neta + iva_de(neta, tasa) + estante;
+        Centavos b = objetivo * 100 / (100 + tasa) + 2;
+        while (b > neta && b + iva_de(b, tasa) > objetivo) --b;
+        base = std::max(neta, b);
+      }
+      const Centavos iva = iva_de(base, tasa);
+      f.tasas[tasa] = {base, iva};
+      f.total += base + iva;
       f.iva += iva;
-      f.tasas[tasa].first += b;
-      f.tasas[tasa].second += iva;
     }
     return f;
   }
@@ -1654,7 +1657,10 @@ class SimulacionTienda : public EmisionSriTest {
 };
 
 // The fixed seeds: each runs clean once every fault it found is mended.
-// (They found purchases stored off cents, 10 x 4.35 at 15 %, mended since.)
+// (They found purchases stored off cents, 10 x 4.35 at 15 %, and a sale's
+// VAT rounded line by line instead of on each rate's base, 5 x 1.89 and
+// 2 x 1.89 at 15 % giving 1.99 where 13.23 at 15 % is 1.98: seed 1 on its
+// first day; both mended since.)
 struct CasoFijo {
   const char* nombre;
   uint64_t semilla;
@@ -1677,14 +1683,12 @@ TEST_P(SimulacionFija, LosLibrosCuadranConElRegistroPropio) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Semillas, SimulacionFija,
-                         ::testing::Values(CasoFijo{"UnaLineaPorTarifa", 1, 3, false, false},
-                                           CasoFijo{"UnaLineaPorTarifaOtraSemilla", 20261218, 3, false, false}),
+                         ::testing::Values(CasoFijo{"VariasLineasPorTarifa", 1, 3, true, false},
+                                           CasoFijo{"VariasLineasPorTarifaOtraSemilla", 20261218, 3, true, false},
+                                           CasoFijo{"UnaLineaPorTarifa", 1, 3, false, false}),
                          [](const auto& i) { return std::string(i.param.nombre); });
 
 // Seeds that still meet a fault, disabled until it is mended:
-// - the VAT of a sale is rounded line by line instead of on each rate's
-//   base (5 x 1.89 and 2 x 1.89 at 15 % give 1.99, where 13.23 at 15 % is
-//   1.98): seed 1 on its first day;
 // - the whole of a credit sale the customer withheld part of, given back,
 //   hands the withheld amount back in cash from the drawer, which never took
 //   it (seed 2, 2026-04-05: 0.12 too much);
@@ -1701,8 +1705,7 @@ INSTANTIATE_TEST_SUITE_P(Semillas, SimulacionFija,
 //   8.30), where the card's share of a mixed sale goes back by the card.
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_Pendientes, SimulacionFija,
-    ::testing::Values(CasoFijo{"IvaRedondeadoPorLinea", 1, 3, true, false},
-                      CasoFijo{"DevolucionDeVentaRetenidaDevuelveLoRetenidoEnEfectivo", 2, 36, false, true},
+    ::testing::Values(CasoFijo{"DevolucionDeVentaRetenidaDevuelveLoRetenidoEnEfectivo", 2, 36, false, true},
                       CasoFijo{"AbonoDeMesaFueraDelEfectivoEsperado", 1, 3, false, false, true},
                       CasoFijo{"StockConRestosDeLasCuentasDivididas", 34, 1, false, false, false, true},
                       CasoFijo{"DevolucionPagadaConTarjetaSaleEnEfectivoDeLaCaja", 3, 4, false, false, false, false, true}),
@@ -1714,9 +1717,9 @@ TEST_F(SimulacionTienda, SemillaDelEntorno) {
   if (!semilla) GTEST_SKIP() << "SIMULACION_SEMILLA no está definida";
   const char* dias = std::getenv("SIMULACION_DIAS");
   // The shapes of sale and return whose faults wait for a mend run only when asked.
-  opciones_.varias_lineas_por_tarifa = std::getenv("SIMULACION_VARIAS_LINEAS_POR_TARIFA") != nullptr;
   opciones_.devolver_retenidas = std::getenv("SIMULACION_DEVOLVER_RETENIDAS") != nullptr;
   opciones_.abono_de_mesa_al_recibirlo = std::getenv("SIMULACION_ABONO_DE_MESA_AL_RECIBIRLO") != nullptr;
+  opciones_.stock_exacto = std::getenv("SIMULACION_STOCK_EXACTO") != nullptr;
   opciones_.devolver_pagadas_con_tarjeta = std::getenv("SIMULACION_DEVOLVER_PAGADAS_CON_TARJETA") != nullptr;
   correr(std::strtoull(semilla, nullptr, 10), dias ? std::atoi(dias) : 30);
 }
