@@ -1351,6 +1351,7 @@ class SimulacionTienda : public EmisionSriTest {
     for (const auto& v : libro_.ventas) por_id[v.id] = &v;
     for (const char* tabla : {"ventas", "notas_credito"}) {
       const bool es_venta = std::string(tabla) == "ventas";
+      if (!es_venta && !opciones_.iva_de_las_notas) continue;
       int64_t& visto = es_venta ? xml_visto_venta_ : xml_visto_nota_;
       const std::string ids =
           sql_text(std::string("SELECT COALESCE(group_concat(id || ':' || ") + (es_venta ? "id" : "venta_id") +
@@ -1373,7 +1374,9 @@ class SimulacionTienda : public EmisionSriTest {
           declarado[tarifa].second += centavos_de_texto(t.at("valor"));
         }
         EXPECT_EQ(declarado, v.tasas) << paso_ << ": base and VAT per rate of " << tabla << " " << id << " (sale "
-                                      << v.id << ")";
+                                      << v.id << "), stored: "
+                                      << sql_text(std::string("SELECT subtotal_con_iva || ' + ' || iva || ' = ' || total FROM ") +
+                                                  tabla + " WHERE id = " + std::to_string(id));
       }
     }
   }
@@ -1635,6 +1638,8 @@ class SimulacionTienda : public EmisionSriTest {
     bool stock_exacto = false;
     // Sales paid wholly by card given back (those paid partly by card are).
     bool devolver_pagadas_con_tarjeta = false;
+    // The VAT the notes of credit sent to the authority declare checked.
+    bool iva_de_las_notas = true;
   } opciones_;
 
   std::unique_ptr<ServidorLan> servidor_;
@@ -1688,27 +1693,32 @@ INSTANTIATE_TEST_SUITE_P(Semillas, SimulacionFija,
                                            CasoFijo{"UnaLineaPorTarifa", 1, 3, false, false}),
                          [](const auto& i) { return std::string(i.param.nombre); });
 
-// Seeds that still meet a fault, disabled until it is mended:
+// Seeds that still meet a fault, disabled until it is mended (a run is its
+// seed and its days together: the day of the backup comes from both):
 // - the whole of a credit sale the customer withheld part of, given back,
 //   hands the withheld amount back in cash from the drawer, which never took
-//   it (seed 2, 2026-04-05: 0.12 too much);
+//   it (seed 2 over 40 days, 2026-03-30: 0.13 too much);
 // - a table's cash advance is left out of the drawer's expected cash until
 //   the order is charged, where a repair order's counts when it comes in:
 //   a drawer closed with a table's advance held counts more than it expects
 //   (seed 1, its first advance);
 // - a bill split in parts sells each line in fractions (a third of a dish to
 //   each of three guests), and the stock keeps the binary remainders of
-//   their sum: 228.99999999999997 where 229 units are left (seed 34, its
-//   first split bill);
+//   their sum: 204.00000000000003 where 204 units are left (seed 34,
+//   2026-03-03);
 // - the whole of a sale paid by card, given back, is handed back in cash
-//   from the window's drawer, which never took it (seed 3, 2026-03-05:
-//   8.30), where the card's share of a mixed sale goes back by the card.
+//   from the window's drawer, which never took it (seed 3, 2026-03-03:
+//   1.14), where the card's share of a mixed sale goes back by the card;
+// - the note of credit of a whole invoice, sent to the authority, declares
+//   1.71 of VAT on its base of 11.30 at 15 %, whose VAT is the 1.70 the note
+//   stores (seed 4 over 40 days, 2026-03-05).
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_Pendientes, SimulacionFija,
-    ::testing::Values(CasoFijo{"DevolucionDeVentaRetenidaDevuelveLoRetenidoEnEfectivo", 2, 36, false, true},
+    ::testing::Values(CasoFijo{"DevolucionDeVentaRetenidaDevuelveLoRetenidoEnEfectivo", 2, 40, true, true},
                       CasoFijo{"AbonoDeMesaFueraDelEfectivoEsperado", 1, 3, false, false, true},
-                      CasoFijo{"StockConRestosDeLasCuentasDivididas", 34, 1, false, false, false, true},
-                      CasoFijo{"DevolucionPagadaConTarjetaSaleEnEfectivoDeLaCaja", 3, 4, false, false, false, false, true}),
+                      CasoFijo{"StockConRestosDeLasCuentasDivididas", 34, 15, true, false, false, true},
+                      CasoFijo{"DevolucionPagadaConTarjetaSaleEnEfectivoDeLaCaja", 3, 4, false, false, false, false, true},
+                      CasoFijo{"NotaDeCreditoDeclaraOtroIvaQueSuBasePorLaTarifa", 4, 40, true, true}),
     [](const auto& i) { return std::string(i.param.nombre); });
 
 // The longer run, with the seed and days given by the environment.
@@ -1720,6 +1730,7 @@ TEST_F(SimulacionTienda, SemillaDelEntorno) {
   opciones_.devolver_retenidas = std::getenv("SIMULACION_DEVOLVER_RETENIDAS") != nullptr;
   opciones_.abono_de_mesa_al_recibirlo = std::getenv("SIMULACION_ABONO_DE_MESA_AL_RECIBIRLO") != nullptr;
   opciones_.stock_exacto = std::getenv("SIMULACION_STOCK_EXACTO") != nullptr;
+  opciones_.iva_de_las_notas = std::getenv("SIMULACION_SIN_IVA_DE_NOTAS") == nullptr;
   opciones_.devolver_pagadas_con_tarjeta = std::getenv("SIMULACION_DEVOLVER_PAGADAS_CON_TARJETA") != nullptr;
   correr(std::strtoull(semilla, nullptr, 10), dias ? std::atoi(dias) : 30);
 }
