@@ -596,7 +596,9 @@ class SimulacionTienda : public EmisionSriTest {
     static const char* kRespuesta[] = {"autorizada", "autorizada", "autorizada", "autorizada", "en proceso",
                                        "en proceso", "devuelta", "sin respuesta", "error 45", "no autorizada"};
     ++hechos_[std::string("factura ") + kRespuesta[que]];
-    if (despues == Sri::Autorizada) EXPECT_EQ((*r)["exito"], true) << paso_ << ": " << r->dump();
+    if (despues == Sri::Autorizada) {
+      EXPECT_EQ((*r)["exito"], true) << paso_ << ": " << r->dump();
+    }
   }
 
   // A document left with the authority is settled: by its background poll,
@@ -1022,7 +1024,9 @@ class SimulacionTienda : public EmisionSriTest {
       }
       o.total = cifras_de(o.lineas).total;
       auto t = exigir(ventana(), "st_total_orden", {{"ordenId", o.id}});
-      if (t) EXPECT_EQ(a_centavos((*t)["total"].get<double>()), o.total) << paso_ << ": total of repair order " << o.id;
+      if (t) {
+        EXPECT_EQ(a_centavos((*t)["total"].get<double>()), o.total) << paso_ << ": total of repair order " << o.id;
+      }
       ordenes.push_back(o);
       ++hechos_["orden de servicio"];
       return;
@@ -1444,8 +1448,9 @@ class SimulacionTienda : public EmisionSriTest {
       EXPECT_EQ(a_centavos((*r)["total_gastos"].get<double>()), gastos) << paso_ << ": expenses of the profit statement";
       EXPECT_EQ(a_centavos((*r)["total_devoluciones"].get<double>()), dev_base) << paso_ << ": returns before VAT";
     }
-    if (auto r = exigir(ventana(), "reporte_balance", {{"fechaInicio", desde}, {"fechaHasta", ultimo_dia}}))
+    if (auto r = exigir(ventana(), "reporte_balance", {{"fechaInicio", desde}, {"fechaHasta", ultimo_dia}})) {
       EXPECT_EQ(a_centavos((*r)["total_gastos"].get<double>()), gastos) << paso_ << ": expenses of the balance";
+    }
     const int anio = std::stoi(mes.substr(0, 4)), m = std::stoi(mes.substr(5, 2));
     if (auto r = exigir(ventana(), "reporte_iva_mensual", {{"anio", anio}, {"mes", m}})) {
       EXPECT_EQ(a_centavos((*r)["ventas_0"].get<double>()), base_0) << paso_ << ": sales at 0 % " << r->dump();
