@@ -3,17 +3,20 @@
 // own inputs: what was sold, at which prices and rates, paid how, sent to
 // the tax authority (which answers at random: authorised, in process,
 // returned, no answer, number already registered), voided, given back,
-// withheld, spent, taken out, deposited and bought. After every step the
-// program's figures must equal the ledger's, to the cent: the stock and its
-// kardex, every drawer's expected cash, every customer's balance and every
-// supplier's debt; every stored amount is in cents; every document's VAT is
-// each rate's base times the rate, half-up; no sale voided or given back
-// stands authorised without its credit note; no number of a series is on
-// two documents. At the end of each day every drawer closes on what the
-// ledger expects and the day's report gives the ledger's totals; at the end
-// of each month (and of the run) the period's reports and the ATS (valid
-// against its schema) give the ledger's totals. Once in a run a backup is
-// taken and restored later on: the ledger goes back with it.
+// withheld, spent, taken out, deposited and bought (by hand and by the
+// supplier's invoice XML); tables served with advances and split bills,
+// repair orders with advances, delivery notes delivered and turned into
+// sales. After every step the program's figures must equal the ledger's, to
+// the cent: the stock and its kardex, every drawer's expected cash, every
+// customer's balance and every supplier's debt; every stored amount is in
+// cents; every document's VAT is each rate's base times the rate, half-up;
+// no sale voided or given back stands authorised without its credit note;
+// no number of a series is on two documents. At the end of each day every
+// drawer closes on what the ledger expects, its closing summary and the
+// day's report give the ledger's totals; at the end of each month (and of
+// the run) the period's reports and the ATS (valid against its schema) give
+// the ledger's totals. Once in a run a backup is taken and restored later
+// on: the ledger goes back with it.
 //
 // A short run with fixed seeds is part of the suite; a longer one takes its
 // seed and number of days from the environment (scripts/simular-tienda):
