@@ -3,17 +3,20 @@
 // own inputs: what was sold, at which prices and rates, paid how, sent to
 // the tax authority (which answers at random: authorised, in process,
 // returned, no answer, number already registered), voided, given back,
-// withheld, spent, taken out, deposited and bought. After every step the
-// program's figures must equal the ledger's, to the cent: the stock and its
-// kardex, every drawer's expected cash, every customer's balance and every
-// supplier's debt; every stored amount is in cents; every document's VAT is
-// each rate's base times the rate, half-up; no sale voided or given back
-// stands authorised without its credit note; no number of a series is on
-// two documents. At the end of each day every drawer closes on what the
-// ledger expects and the day's report gives the ledger's totals; at the end
-// of each month (and of the run) the period's reports and the ATS (valid
-// against its schema) give the ledger's totals. Once in a run a backup is
-// taken and restored later on: the ledger goes back with it.
+// withheld, spent, taken out, deposited and bought (by hand and by the
+// supplier's invoice XML); tables served with advances and split bills,
+// repair orders with advances, delivery notes delivered and turned into
+// sales. After every step the program's figures must equal the ledger's, to
+// the cent: the stock and its kardex, every drawer's expected cash, every
+// customer's balance and every supplier's debt; every stored amount is in
+// cents; every document's VAT is each rate's base times the rate, half-up;
+// no sale voided or given back stands authorised without its credit note;
+// no number of a series is on two documents. At the end of each day every
+// drawer closes on what the ledger expects, its closing summary and the
+// day's report give the ledger's totals; at the end of each month (and of
+// the run) the period's reports and the ATS (valid against its schema) give
+// the ledger's totals. Once in a run a backup is taken and restored later
+// on: the ledger goes back with it.
 //
 // A short run with fixed seeds is part of the suite; a longer one takes its
 // seed and number of days from the environment (scripts/simular-tienda):
@@ -429,35 +432,38 @@ class SimulacionTienda : public EmisionSriTest {
     libro_.ventas.push_back(std::move(v));
   }
 
-  // The ledger's base and VAT of a set of lines: a price without VAT puts
-  // each rate's VAT on that rate's base, half-up; a shelf price with VAT
-  // inside charges the price, its VAT what lies above the base it holds.
+  // The ledger's base and VAT of a set of lines, rate by rate: the base of
+  // the lines priced without VAT is their prices to the cent; lines at a
+  // shelf price with VAT inside add what they charge, and the rate's base is
+  // then the largest whose amount with VAT does not pass the shelf's (the
+  // shelf's own amount whenever a base gives it back). Each rate's VAT is
+  // its base times the rate, half-up.
   struct Cifras {
     Centavos total = 0, iva = 0;
     std::map<int, std::pair<Centavos, Centavos>> tasas;  // per rate: base and VAT
   };
+  static Centavos iva_de(Centavos base, int tasa) { return dividir_mitad_arriba(base * tasa, 100); }
   Cifras cifras_de(const std::vector<LineaSim>& lineas) {
-    Cifras f;
-    std::map<int, Centavos> neta;
+    std::map<int, std::pair<Centavos, Centavos>> neta_y_estante;  // per rate: net base, shelf amount
     for (const auto& l : lineas) {
       const auto& p = libro_.productos[l.producto];
-      if (p.incluye_iva && p.iva > 0) {
-        const Centavos cobrado = p.precio * l.cantidad;
-        const Centavos b = dividir_mitad_arriba(cobrado * 100, 100 + p.iva);
-        f.total += cobrado;
-        f.iva += cobrado - b;
-        f.tasas[p.iva].first += b;
-        f.tasas[p.iva].second += cobrado - b;
-      } else {
-        neta[p.iva] += p.precio * l.cantidad;
-      }
+      if (p.incluye_iva && p.iva > 0) neta_y_estante[p.iva].second += p.precio * l.cantidad;
+      else neta_y_estante[p.iva].first += p.precio * l.cantidad;
     }
-    for (auto [tasa, b] : neta) {
-      const Centavos iva = dividir_mitad_arriba(b * tasa, 100);
-      f.total += b + iva;
+    Cifras f;
+    for (auto [tasa, ne] : neta_y_estante) {
+      const auto [neta, estante] = ne;
+      Centavos base = neta;
+      if (estante > 0) {
+        const Centavos objetivo = neta + iva_de(neta, tasa) + estante;
+        Centavos b = objetivo * 100 / (100 + tasa) + 2;
+        while (b > neta && b + iva_de(b, tasa) > objetivo) --b;
+        base = std::max(neta, b);
+      }
+      const Centavos iva = iva_de(base, tasa);
+      f.tasas[tasa] = {base, iva};
+      f.total += base + iva;
       f.iva += iva;
-      f.tasas[tasa].first += b;
-      f.tasas[tasa].second += iva;
     }
     return f;
   }
@@ -593,7 +599,9 @@ class SimulacionTienda : public EmisionSriTest {
     static const char* kRespuesta[] = {"autorizada", "autorizada", "autorizada", "autorizada", "en proceso",
                                        "en proceso", "devuelta", "sin respuesta", "error 45", "no autorizada"};
     ++hechos_[std::string("factura ") + kRespuesta[que]];
-    if (despues == Sri::Autorizada) EXPECT_EQ((*r)["exito"], true) << paso_ << ": " << r->dump();
+    if (despues == Sri::Autorizada) {
+      EXPECT_EQ((*r)["exito"], true) << paso_ << ": " << r->dump();
+    }
   }
 
   // A document left with the authority is settled: by its background poll,
@@ -1019,7 +1027,9 @@ class SimulacionTienda : public EmisionSriTest {
       }
       o.total = cifras_de(o.lineas).total;
       auto t = exigir(ventana(), "st_total_orden", {{"ordenId", o.id}});
-      if (t) EXPECT_EQ(a_centavos((*t)["total"].get<double>()), o.total) << paso_ << ": total of repair order " << o.id;
+      if (t) {
+        EXPECT_EQ(a_centavos((*t)["total"].get<double>()), o.total) << paso_ << ": total of repair order " << o.id;
+      }
       ordenes.push_back(o);
       ++hechos_["orden de servicio"];
       return;
@@ -1348,6 +1358,7 @@ class SimulacionTienda : public EmisionSriTest {
     for (const auto& v : libro_.ventas) por_id[v.id] = &v;
     for (const char* tabla : {"ventas", "notas_credito"}) {
       const bool es_venta = std::string(tabla) == "ventas";
+      if (!es_venta && !opciones_.iva_de_las_notas) continue;
       int64_t& visto = es_venta ? xml_visto_venta_ : xml_visto_nota_;
       const std::string ids =
           sql_text(std::string("SELECT COALESCE(group_concat(id || ':' || ") + (es_venta ? "id" : "venta_id") +
@@ -1370,7 +1381,9 @@ class SimulacionTienda : public EmisionSriTest {
           declarado[tarifa].second += centavos_de_texto(t.at("valor"));
         }
         EXPECT_EQ(declarado, v.tasas) << paso_ << ": base and VAT per rate of " << tabla << " " << id << " (sale "
-                                      << v.id << ")";
+                                      << v.id << "), stored: "
+                                      << sql_text(std::string("SELECT subtotal_con_iva || ' + ' || iva || ' = ' || total FROM ") +
+                                                  tabla + " WHERE id = " + std::to_string(id));
       }
     }
   }
@@ -1438,8 +1451,9 @@ class SimulacionTienda : public EmisionSriTest {
       EXPECT_EQ(a_centavos((*r)["total_gastos"].get<double>()), gastos) << paso_ << ": expenses of the profit statement";
       EXPECT_EQ(a_centavos((*r)["total_devoluciones"].get<double>()), dev_base) << paso_ << ": returns before VAT";
     }
-    if (auto r = exigir(ventana(), "reporte_balance", {{"fechaInicio", desde}, {"fechaHasta", ultimo_dia}}))
+    if (auto r = exigir(ventana(), "reporte_balance", {{"fechaInicio", desde}, {"fechaHasta", ultimo_dia}})) {
       EXPECT_EQ(a_centavos((*r)["total_gastos"].get<double>()), gastos) << paso_ << ": expenses of the balance";
+    }
     const int anio = std::stoi(mes.substr(0, 4)), m = std::stoi(mes.substr(5, 2));
     if (auto r = exigir(ventana(), "reporte_iva_mensual", {{"anio", anio}, {"mes", m}})) {
       EXPECT_EQ(a_centavos((*r)["ventas_0"].get<double>()), base_0) << paso_ << ": sales at 0 % " << r->dump();
@@ -1632,6 +1646,8 @@ class SimulacionTienda : public EmisionSriTest {
     bool stock_exacto = false;
     // Sales paid wholly by card given back (those paid partly by card are).
     bool devolver_pagadas_con_tarjeta = false;
+    // The VAT the notes of credit sent to the authority declare checked.
+    bool iva_de_las_notas = true;
   } opciones_;
 
   std::unique_ptr<ServidorLan> servidor_;
@@ -1654,7 +1670,10 @@ class SimulacionTienda : public EmisionSriTest {
 };
 
 // The fixed seeds: each runs clean once every fault it found is mended.
-// (They found purchases stored off cents, 10 x 4.35 at 15 %, mended since.)
+// (They found purchases stored off cents, 10 x 4.35 at 15 %, and a sale's
+// VAT rounded line by line instead of on each rate's base, 5 x 1.89 and
+// 2 x 1.89 at 15 % giving 1.99 where 13.23 at 15 % is 1.98: seed 1 on its
+// first day; both mended since.)
 struct CasoFijo {
   const char* nombre;
   uint64_t semilla;
@@ -1677,35 +1696,37 @@ TEST_P(SimulacionFija, LosLibrosCuadranConElRegistroPropio) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Semillas, SimulacionFija,
-                         ::testing::Values(CasoFijo{"UnaLineaPorTarifa", 1, 3, false, false},
-                                           CasoFijo{"UnaLineaPorTarifaOtraSemilla", 20261218, 3, false, false}),
+                         ::testing::Values(CasoFijo{"VariasLineasPorTarifa", 1, 3, true, false},
+                                           CasoFijo{"VariasLineasPorTarifaOtraSemilla", 20261218, 3, true, false},
+                                           CasoFijo{"UnaLineaPorTarifa", 1, 3, false, false}),
                          [](const auto& i) { return std::string(i.param.nombre); });
 
-// Seeds that still meet a fault, disabled until it is mended:
-// - the VAT of a sale is rounded line by line instead of on each rate's
-//   base (5 x 1.89 and 2 x 1.89 at 15 % give 1.99, where 13.23 at 15 % is
-//   1.98): seed 1 on its first day;
+// Seeds that still meet a fault, disabled until it is mended (a run is its
+// seed and its days together: the day of the backup comes from both):
 // - the whole of a credit sale the customer withheld part of, given back,
 //   hands the withheld amount back in cash from the drawer, which never took
-//   it (seed 2, 2026-04-05: 0.12 too much);
+//   it (seed 2 over 40 days, 2026-03-30: 0.13 too much);
 // - a table's cash advance is left out of the drawer's expected cash until
 //   the order is charged, where a repair order's counts when it comes in:
 //   a drawer closed with a table's advance held counts more than it expects
 //   (seed 1, its first advance);
 // - a bill split in parts sells each line in fractions (a third of a dish to
 //   each of three guests), and the stock keeps the binary remainders of
-//   their sum: 228.99999999999997 where 229 units are left (seed 34, its
-//   first split bill);
+//   their sum: 204.00000000000003 where 204 units are left (seed 34,
+//   2026-03-03);
 // - the whole of a sale paid by card, given back, is handed back in cash
-//   from the window's drawer, which never took it (seed 3, 2026-03-05:
-//   8.30), where the card's share of a mixed sale goes back by the card.
+//   from the window's drawer, which never took it (seed 3, 2026-03-03:
+//   1.14), where the card's share of a mixed sale goes back by the card;
+// - the note of credit of a whole invoice, sent to the authority, declares
+//   1.71 of VAT on its base of 11.30 at 15 %, whose VAT is the 1.70 the note
+//   stores (seed 4 over 40 days, 2026-03-05).
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_Pendientes, SimulacionFija,
-    ::testing::Values(CasoFijo{"IvaRedondeadoPorLinea", 1, 3, true, false},
-                      CasoFijo{"DevolucionDeVentaRetenidaDevuelveLoRetenidoEnEfectivo", 2, 36, false, true},
+    ::testing::Values(CasoFijo{"DevolucionDeVentaRetenidaDevuelveLoRetenidoEnEfectivo", 2, 40, true, true},
                       CasoFijo{"AbonoDeMesaFueraDelEfectivoEsperado", 1, 3, false, false, true},
-                      CasoFijo{"StockConRestosDeLasCuentasDivididas", 34, 1, false, false, false, true},
-                      CasoFijo{"DevolucionPagadaConTarjetaSaleEnEfectivoDeLaCaja", 3, 4, false, false, false, false, true}),
+                      CasoFijo{"StockConRestosDeLasCuentasDivididas", 34, 15, true, false, false, true},
+                      CasoFijo{"DevolucionPagadaConTarjetaSaleEnEfectivoDeLaCaja", 3, 4, false, false, false, false, true},
+                      CasoFijo{"NotaDeCreditoDeclaraOtroIvaQueSuBasePorLaTarifa", 4, 40, true, true}),
     [](const auto& i) { return std::string(i.param.nombre); });
 
 // The longer run, with the seed and days given by the environment.
@@ -1714,9 +1735,10 @@ TEST_F(SimulacionTienda, SemillaDelEntorno) {
   if (!semilla) GTEST_SKIP() << "SIMULACION_SEMILLA no está definida";
   const char* dias = std::getenv("SIMULACION_DIAS");
   // The shapes of sale and return whose faults wait for a mend run only when asked.
-  opciones_.varias_lineas_por_tarifa = std::getenv("SIMULACION_VARIAS_LINEAS_POR_TARIFA") != nullptr;
   opciones_.devolver_retenidas = std::getenv("SIMULACION_DEVOLVER_RETENIDAS") != nullptr;
   opciones_.abono_de_mesa_al_recibirlo = std::getenv("SIMULACION_ABONO_DE_MESA_AL_RECIBIRLO") != nullptr;
+  opciones_.stock_exacto = std::getenv("SIMULACION_STOCK_EXACTO") != nullptr;
+  opciones_.iva_de_las_notas = std::getenv("SIMULACION_SIN_IVA_DE_NOTAS") == nullptr;
   opciones_.devolver_pagadas_con_tarjeta = std::getenv("SIMULACION_DEVOLVER_PAGADAS_CON_TARJETA") != nullptr;
   correr(std::strtoull(semilla, nullptr, 10), dias ? std::atoi(dias) : 30);
 }
