@@ -17,6 +17,7 @@
 // through the in-memory copy, so a sale screen never holds the whole catalogue.
 #include <algorithm>
 #include <cstring>
+#include <cmath>
 #include <limits>
 #include <mutex>
 #include <random>
@@ -29,6 +30,7 @@
 #include "db/esquema.hpp"
 #include "db/filas.hpp"
 #include "records/catalogo.hpp"
+#include "reportes/lineas_vendidas.hpp"
 #include "reglas/ventas.hpp"
 
 namespace pos {
@@ -664,35 +666,31 @@ struct ProductosMasVendidosArgs {
 };
 
 Result<std::vector<ProductoResumen>> productos_mas_vendidos(Context& ctx, ProductosMasVendidosArgs args) {
-  auto db = ctx.db->lock();
-  // Only lines of sales that count (POS_VENTA_VENDIDA) are sold products.
-  // The running totals answer from the top of their index; when they are not
-  // whole (the start-up pass could not fill them) the lines are added up.
-  // Both rank by the quantity sold, exact to a millionth of a unit, then by id.
-  auto st = vendido_por_producto_al_dia(*db)
-                ? db->prepare(R"(SELECT p.id AS id, p.codigo AS codigo, p.nombre AS nombre,
-      p.precio_venta AS precio_venta, p.iva_porcentaje AS iva_porcentaje, p.incluye_iva AS incluye_iva,
-      p.stock_actual AS stock_actual, p.stock_minimo AS stock_minimo, c.nombre AS categoria_nombre
-      FROM pos_vendido_por_producto s
-      CROSS JOIN productos p ON p.id = s.producto_id
-      LEFT JOIN categorias c ON p.categoria_id = c.id
-      WHERE s.lineas > 0 AND p.activo = 1
-      ORDER BY s.vendido DESC, s.producto_id LIMIT ?1)")
-                : db->prepare(R"(SELECT p.id AS id, p.codigo AS codigo, p.nombre AS nombre,
-      p.precio_venta AS precio_venta, p.iva_porcentaje AS iva_porcentaje, p.incluye_iva AS incluye_iva,
-      p.stock_actual AS stock_actual, p.stock_minimo AS stock_minimo, c.nombre AS categoria_nombre
-      FROM (SELECT vd.producto_id AS id, SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"() AS vendido
-              FROM venta_detalles vd INNER JOIN ventas v ON v.id = vd.venta_id
-             WHERE )" POS_VENTA_VENDIDA("v.") R"(
-             GROUP BY vd.producto_id) s
-      INNER JOIN productos p ON p.id = s.id
-      LEFT JOIN categorias c ON p.categoria_id = c.id
-      WHERE p.activo = 1
-      ORDER BY s.vendido DESC, p.id LIMIT ?1)");
-  st.bind(1, args.limite);
+  auto db = ctx.db->lectura();
+  // The whole history summed by the reports' one rule of what was sold, in
+  // base units (a six-pack sold is six bottles), so the catalogue and the
+  // best-sellers report never disagree. Ranked by the quantity sold, exact
+  // to a millionth of a unit, then by id.
+  ProductosDeLasLineas productos(*db);
+  const auto millonesimas = [](double q) { return std::llround(q * 1e6); };
+  const auto orden = vendido_por_producto(*db, productos, kPrimerDia, kUltimoDia, [&](const auto& x, const auto& y) {
+    const auto a = millonesimas(x.v.cantidad), b = millonesimas(y.v.cantidad);
+    return a != b ? a > b : x.id < y.id;
+  });
+  // A product taken out of the catalogue leaves the ranking; a negative
+  // limit lists them all.
   std::vector<ProductoResumen> out;
-  // The columns not selected keep their defaults (no barcode, no list price).
-  while (st.step()) out.push_back(filas::leer<ProductoResumen>(st, filas::Rigor::Libre));
+  for (const auto& x : orden) {
+    if (args.limite >= 0 && out.size() >= static_cast<size_t>(args.limite)) break;
+    auto st = db->prepare(R"(SELECT p.id AS id, p.codigo AS codigo, p.nombre AS nombre,
+      p.precio_venta AS precio_venta, p.iva_porcentaje AS iva_porcentaje, p.incluye_iva AS incluye_iva,
+      p.stock_actual AS stock_actual, p.stock_minimo AS stock_minimo, c.nombre AS categoria_nombre
+      FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
+      WHERE p.id = ?1 AND p.activo = 1)");
+    st.bind(1, x.id);
+    // The columns not selected keep their defaults (no barcode, no list price).
+    if (st.step()) out.push_back(filas::leer<ProductoResumen>(st, filas::Rigor::Libre));
+  }
   return out;
 }
 
