@@ -17,7 +17,6 @@
 // through the in-memory copy, so a sale screen never holds the whole catalogue.
 #include <algorithm>
 #include <cstring>
-#include <cmath>
 #include <limits>
 #include <mutex>
 #include <random>
@@ -27,10 +26,8 @@
 #include "catalogo/combos.hpp"
 #include "catalogo/listas_precios.hpp"
 #include "catalogo/productos.hpp"
-#include "db/esquema.hpp"
 #include "db/filas.hpp"
 #include "records/catalogo.hpp"
-#include "reportes/lineas_vendidas.hpp"
 #include "reglas/ventas.hpp"
 
 namespace pos {
@@ -660,40 +657,6 @@ Result<std::vector<ProductoTactil>> listar_productos_tactil(Context& ctx, Listar
   return lista;
 }
 
-struct ProductosMasVendidosArgs {
-  int64_t limite{};
-  POS_RECORD(ProductosMasVendidosArgs, POS_ALL, POS_REQ(limite))
-};
-
-Result<std::vector<ProductoResumen>> productos_mas_vendidos(Context& ctx, ProductosMasVendidosArgs args) {
-  auto db = ctx.db->lectura();
-  // The whole history summed by the reports' one rule of what was sold, in
-  // base units (a six-pack sold is six bottles), so the catalogue and the
-  // best-sellers report never disagree. Ranked by the quantity sold, exact
-  // to a millionth of a unit, then by id.
-  ProductosDeLasLineas productos(*db);
-  const auto millonesimas = [](double q) { return std::llround(q * 1e6); };
-  const auto orden = vendido_por_producto(*db, productos, kPrimerDia, kUltimoDia, [&](const auto& x, const auto& y) {
-    const auto a = millonesimas(x.v.cantidad), b = millonesimas(y.v.cantidad);
-    return a != b ? a > b : x.id < y.id;
-  });
-  // A product taken out of the catalogue leaves the ranking; a negative
-  // limit lists them all.
-  std::vector<ProductoResumen> out;
-  for (const auto& x : orden) {
-    if (args.limite >= 0 && out.size() >= static_cast<size_t>(args.limite)) break;
-    auto st = db->prepare(R"(SELECT p.id AS id, p.codigo AS codigo, p.nombre AS nombre,
-      p.precio_venta AS precio_venta, p.iva_porcentaje AS iva_porcentaje, p.incluye_iva AS incluye_iva,
-      p.stock_actual AS stock_actual, p.stock_minimo AS stock_minimo, c.nombre AS categoria_nombre
-      FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
-      WHERE p.id = ?1 AND p.activo = 1)");
-    st.bind(1, x.id);
-    // The columns not selected keep their defaults (no barcode, no list price).
-    if (st.step()) out.push_back(filas::leer<ProductoResumen>(st, filas::Rigor::Libre));
-  }
-  return out;
-}
-
 }  // namespace
 
 namespace detalle {
@@ -703,7 +666,6 @@ void register_productos_busqueda(CommandRegistry& reg) {
   reg.add(Declaracion{"listar_productos", Modo::Sync, 4}.con_sesion().desde_red(), listar_productos);
   reg.add(Declaracion{"listar_productos_tactil", Modo::Sync, 4}.con_sesion().desde_red(), listar_productos_tactil);
   reg.add(Declaracion{"listar_productos_catalogo", Modo::Sync, 4}.con_permiso("gestionar_productos").desde_red(), listar_productos_catalogo);
-  reg.add(Declaracion{"productos_mas_vendidos", Modo::Sync, 4}.con_permiso("ver_reportes"), productos_mas_vendidos);
 }
 }  // namespace detalle
 

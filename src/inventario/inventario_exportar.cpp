@@ -13,7 +13,7 @@
 #include "pdf/tabla_enmarcada.hpp"
 #include "platform/archivo_exportado.hpp"
 #include "platform/data_dir.hpp"
-#include "reportes/exportacion_en_servidor.hpp"
+#include "red/exportacion_en_servidor.hpp"
 #include "util/csv.hpp"
 #include "util/fecha_local.hpp"
 #include "util/texto.hpp"

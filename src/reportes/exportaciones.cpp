@@ -16,7 +16,7 @@
 #include "pdf/documento.hpp"
 #include "pdf/fuentes.hpp"
 #include "pdf/tabla_enmarcada.hpp"
-#include "reportes/exportacion_en_servidor.hpp"
+#include "red/exportacion_en_servidor.hpp"
 #include "platform/archivo_exportado.hpp"
 #include "platform/data_dir.hpp"
 #include "util/csv.hpp"

@@ -13,7 +13,7 @@
 #include "db/filas.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "reportes/exportaciones.hpp"
-#include "reportes/exportacion_en_servidor.hpp"
+#include "red/exportacion_en_servidor.hpp"
 #include "util/money.hpp"
 
 namespace pos {

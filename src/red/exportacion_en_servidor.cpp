@@ -1,4 +1,4 @@
-#include "reportes/exportacion_en_servidor.hpp"
+#include "red/exportacion_en_servidor.hpp"
 
 #include <cerrno>
 #include <cstdio>
