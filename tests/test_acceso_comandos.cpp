@@ -214,6 +214,8 @@ const std::map<std::string, Esperada>& necesidades_esperadas() {
     {"imprimir_reporte_caja", kTodos},
     // A till's closing report, made on the server from the till's drawer.
     {"obtener_reporte_caja", kTodos},
+    // A till's export, made on the server under the export's own need.
+    {"obtener_exportacion", kTodos},
     {"imprimir_reporte_caja_pdf", kTodos},
     {"imprimir_ride", kTodos},
     {"imprimir_ticket", kTodos},

@@ -582,5 +582,23 @@ TEST_F(Productos, MasVendidosCuentaSoloVentasCompletadas) {
   EXPECT_NE(err("productos_mas_vendidos", {{"limite", 1.5}}).find("invalid args `limite`"), std::string::npos);
 }
 
+// A pack sold counts as the base units it holds, as in the best-sellers
+// report: 3 six-packs are 18 bottles, ahead of 10 loose cans.
+TEST_F(Productos, MasVendidosCuentaUnidadesBase) {
+  sesion_admin();
+  caja_abierta(0);
+  const json con_stock = {{"stock_actual", 500.0}};
+  int64_t botella = crear("Botella", con_stock), lata = crear("Lata", con_stock);
+  auto seis = linea(botella, 3, 6);
+  seis["factor_unidad"] = 6;
+  vender(pedido(json::array({seis, linea(lata, 10, 1)})));
+  EXPECT_EQ(nombres(ok("productos_mas_vendidos", {{"limite", 10}})), (std::vector<std::string>{"Botella", "Lata"}));
+  const std::string hoy = sql_text("SELECT date(fecha) FROM ventas");
+  auto reporte = ok("productos_mas_vendidos_reporte", {{"fechaInicio", hoy}, {"fechaFin", hoy}});
+  ASSERT_EQ(reporte.size(), 2u);
+  EXPECT_EQ(reporte[0]["nombre"], "Botella");
+  EXPECT_DOUBLE_EQ(reporte[0]["cantidad_total"].get<double>(), 18);
+}
+
 }  // namespace
 }  // namespace pos::test

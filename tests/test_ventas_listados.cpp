@@ -520,15 +520,19 @@ class MasVendidos : public VentasTest {
     return ids;
   }
 
-  // The best sellers added up from every line of the history.
+  // The best sellers added up from every line of the history, in base
+  // units, by the reports' rule of a sale that counts (never a quotation or
+  // a draft, whatever its state says).
   std::vector<int64_t> directa(int64_t limite) {
     std::vector<int64_t> ids;
     auto c = ctx_.db->lock();
     auto st = c->prepare(R"(SELECT p.id
-        FROM (SELECT vd.producto_id AS id, SUM(vd.cantidad) AS vendido
+        FROM (SELECT vd.producto_id AS id,
+                     SUM(CAST(ROUND(vd.cantidad * COALESCE(vd.factor_unidad, 1) * 1000000) AS INTEGER)) AS vendido
                 FROM venta_detalles vd INNER JOIN ventas v ON v.id = vd.venta_id
                WHERE COALESCE(v.tipo_estado, 'COMPLETADA') = 'COMPLETADA'
                  AND COALESCE(v.anulada, 0) = 0 AND COALESCE(v.estado, '') != 'ANULADA'
+                 AND v.tipo_documento NOT IN ('COTIZACION', 'BORRADOR')
                GROUP BY vd.producto_id) s
         INNER JOIN productos p ON p.id = s.id
         LEFT JOIN categorias c ON p.categoria_id = c.id
@@ -567,8 +571,8 @@ class MasVendidos : public VentasTest {
   json anular(int64_t id) { return ok("anular_venta", json{{"ventaId", id}, {"motivo", "error"}}); }
 };
 
-// The best sellers come from totals kept in step with every write of a sale;
-// after each step they answer exactly what adding up every line answers.
+// After each write of a sale the best sellers answer exactly what adding up
+// every line answers, and the kept running totals stay in step with the lines.
 TEST_F(MasVendidos, TotalesAlDiaDanLaMismaRespuestaQueLasLineas) {
   // Created first so that a tie at 0.1 puts it ahead of `decimal`.
   int64_t empate = producto("Empate");
@@ -649,8 +653,8 @@ TEST_F(MasVendidos, TotalesAlDiaDanLaMismaRespuestaQueLasLineas) {
 }
 
 // Totals that may have missed writes (a trigger gone, the table missing or
-// wrong) are filled again in one pass at the next start; until then the
-// command adds up the lines.
+// wrong) are filled again in one pass at the next start; the command adds
+// up the lines and never leans on them.
 TEST_F(MasVendidos, ArranqueRellenaTotalesQueFaltan) {
   int64_t a = producto("A"), b = producto("B"), c = producto("C");
   vender_id(pedido(json::array({linea(a, 2, 1), linea(b, 5, 1)})));

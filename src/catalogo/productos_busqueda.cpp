@@ -26,7 +26,6 @@
 #include "catalogo/combos.hpp"
 #include "catalogo/listas_precios.hpp"
 #include "catalogo/productos.hpp"
-#include "db/esquema.hpp"
 #include "db/filas.hpp"
 #include "records/catalogo.hpp"
 #include "reglas/ventas.hpp"
@@ -658,44 +657,6 @@ Result<std::vector<ProductoTactil>> listar_productos_tactil(Context& ctx, Listar
   return lista;
 }
 
-struct ProductosMasVendidosArgs {
-  int64_t limite{};
-  POS_RECORD(ProductosMasVendidosArgs, POS_ALL, POS_REQ(limite))
-};
-
-Result<std::vector<ProductoResumen>> productos_mas_vendidos(Context& ctx, ProductosMasVendidosArgs args) {
-  auto db = ctx.db->lock();
-  // Only lines of sales that count (POS_VENTA_VENDIDA) are sold products.
-  // The running totals answer from the top of their index; when they are not
-  // whole (the start-up pass could not fill them) the lines are added up.
-  // Both rank by the quantity sold, exact to a millionth of a unit, then by id.
-  auto st = vendido_por_producto_al_dia(*db)
-                ? db->prepare(R"(SELECT p.id AS id, p.codigo AS codigo, p.nombre AS nombre,
-      p.precio_venta AS precio_venta, p.iva_porcentaje AS iva_porcentaje, p.incluye_iva AS incluye_iva,
-      p.stock_actual AS stock_actual, p.stock_minimo AS stock_minimo, c.nombre AS categoria_nombre
-      FROM pos_vendido_por_producto s
-      CROSS JOIN productos p ON p.id = s.producto_id
-      LEFT JOIN categorias c ON p.categoria_id = c.id
-      WHERE s.lineas > 0 AND p.activo = 1
-      ORDER BY s.vendido DESC, s.producto_id LIMIT ?1)")
-                : db->prepare(R"(SELECT p.id AS id, p.codigo AS codigo, p.nombre AS nombre,
-      p.precio_venta AS precio_venta, p.iva_porcentaje AS iva_porcentaje, p.incluye_iva AS incluye_iva,
-      p.stock_actual AS stock_actual, p.stock_minimo AS stock_minimo, c.nombre AS categoria_nombre
-      FROM (SELECT vd.producto_id AS id, SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"() AS vendido
-              FROM venta_detalles vd INNER JOIN ventas v ON v.id = vd.venta_id
-             WHERE )" POS_VENTA_VENDIDA("v.") R"(
-             GROUP BY vd.producto_id) s
-      INNER JOIN productos p ON p.id = s.id
-      LEFT JOIN categorias c ON p.categoria_id = c.id
-      WHERE p.activo = 1
-      ORDER BY s.vendido DESC, p.id LIMIT ?1)");
-  st.bind(1, args.limite);
-  std::vector<ProductoResumen> out;
-  // The columns not selected keep their defaults (no barcode, no list price).
-  while (st.step()) out.push_back(filas::leer<ProductoResumen>(st, filas::Rigor::Libre));
-  return out;
-}
-
 }  // namespace
 
 namespace detalle {
@@ -705,7 +666,6 @@ void register_productos_busqueda(CommandRegistry& reg) {
   reg.add(Declaracion{"listar_productos", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), listar_productos);
   reg.add(Declaracion{"listar_productos_tactil", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), listar_productos_tactil);
   reg.add(Declaracion{"listar_productos_catalogo", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos").desde_red(), listar_productos_catalogo);
-  reg.add(Declaracion{"productos_mas_vendidos", Modo::Sync, Area::Catalogo}.con_permiso("ver_reportes"), productos_mas_vendidos);
 }
 }  // namespace detalle
 

@@ -609,8 +609,11 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
 namespace detalle {
 void register_productos_excel(CommandRegistry& reg) {
   reg.add(Declaracion{"importar_productos_excel", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), importar_productos_excel);
-  reg.add(Declaracion{"exportar_productos_excel", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), exportar_productos_excel);
-  reg.add(Declaracion{"exportar_plantilla_productos", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), exportar_plantilla_productos);
+  // A client till's page asks its server: the catalogue is the shop's.
+  reg.add(Declaracion{"exportar_productos_excel", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos").desde_red(),
+          exportar_productos_excel);
+  reg.add(Declaracion{"exportar_plantilla_productos", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos").desde_red(),
+          exportar_plantilla_productos);
 }
 }  // namespace detalle
 

@@ -391,8 +391,11 @@ Result<ImportacionClientes> importar_clientes_excel(Context& ctx, ImportarClient
 }  // namespace
 
 void register_clientes_excel(CommandRegistry& reg) {
-  reg.add(Declaracion{"exportar_clientes_excel", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes"), exportar_clientes_excel);
-  reg.add(Declaracion{"exportar_plantilla_clientes", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes"), exportar_plantilla_clientes);
+  // A client till's page asks its server: the customers are the shop's.
+  reg.add(Declaracion{"exportar_clientes_excel", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes").desde_red(),
+          exportar_clientes_excel);
+  reg.add(Declaracion{"exportar_plantilla_clientes", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes").desde_red(),
+          exportar_plantilla_clientes);
   reg.add(Declaracion{"importar_clientes_excel", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes"), importar_clientes_excel);
 }
 

@@ -13,6 +13,7 @@
 #include "pdf/tabla_enmarcada.hpp"
 #include "platform/archivo_exportado.hpp"
 #include "platform/data_dir.hpp"
+#include "red/exportacion_en_servidor.hpp"
 #include "util/csv.hpp"
 #include "util/fecha_local.hpp"
 #include "util/texto.hpp"
@@ -327,9 +328,12 @@ Result<InventarioValorizado> consultar_inventario_valorizado(Conn& c, const Filt
 }
 
 void register_inventario_exportar(CommandRegistry& reg) {
-  reg.add(Declaracion{"exportar_inventario_csv", Modo::Sync, Area::Reportes}.con_permiso("gestionar_productos"), exportar_inventario_csv);
-  reg.add(Declaracion{"exportar_inventario_xlsx", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes"), exportar_inventario_xlsx);
-  reg.add(Declaracion{"exportar_inventario_pdf", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes"), exportar_inventario_pdf);
+  add_exportacion(reg, Declaracion{"exportar_inventario_csv", Modo::Sync, Area::Reportes}.con_permiso("gestionar_productos"),
+                  exportar_inventario_csv);
+  add_exportacion(reg, Declaracion{"exportar_inventario_xlsx", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes"),
+                  exportar_inventario_xlsx);
+  add_exportacion(reg, Declaracion{"exportar_inventario_pdf", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes"),
+                  exportar_inventario_pdf);
 }
 
 }  // namespace pos

@@ -16,6 +16,7 @@
 #include "pdf/documento.hpp"
 #include "pdf/fuentes.hpp"
 #include "pdf/tabla_enmarcada.hpp"
+#include "red/exportacion_en_servidor.hpp"
 #include "platform/archivo_exportado.hpp"
 #include "platform/data_dir.hpp"
 #include "util/csv.hpp"
@@ -546,11 +547,15 @@ Result<std::unique_ptr<TablaEnArchivo>> TablaEnArchivo::abrir(Context& ctx, cons
 }
 
 void register_reportes_exportaciones(CommandRegistry& reg) {
-  reg.add(Declaracion{"exportar_ventas_csv", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", "No tiene permiso para exportar las ventas"),
-          exportar_ventas_csv);
-  reg.add(Declaracion{"exportar_gastos_csv", Modo::Sync, Area::Reportes}.con_permiso("gestionar_gastos",
-                                                                            "No tiene permiso para exportar los gastos"),
-          exportar_gastos_csv);
+  add_exportacion(reg,
+                  Declaracion{"exportar_ventas_csv", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes",
+                                                                                 "No tiene permiso para exportar las ventas"),
+                  exportar_ventas_csv);
+  add_exportacion(reg,
+                  Declaracion{"exportar_gastos_csv", Modo::Sync, Area::Reportes}.con_permiso(
+                      "gestionar_gastos", "No tiene permiso para exportar los gastos"),
+                  exportar_gastos_csv);
+  register_exportacion_en_servidor(reg);
   // The screens hand these their own texts and tables: any signed-in user.
   reg.add(Declaracion{"guardar_archivo_texto", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes"), guardar_archivo_texto);
   reg.add(Declaracion{"exportar_tabla_xlsx", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes"), exportar_tabla_xlsx);

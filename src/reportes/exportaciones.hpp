@@ -70,7 +70,8 @@ class TablaEnArchivo {
 };
 
 // Adds exportar_ventas_csv, exportar_gastos_csv, guardar_archivo_texto,
-// exportar_tabla_xlsx and exportar_tabla_pdf.
+// exportar_tabla_xlsx, exportar_tabla_pdf and obtener_exportacion (a client
+// till's exports, made on the server).
 void register_reportes_exportaciones(CommandRegistry& reg);
 
 }  // namespace pos

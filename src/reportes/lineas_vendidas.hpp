@@ -107,10 +107,15 @@ void por_linea_vendida_desde(Conn& c, ProductosDeLasLineas& productos, const std
   leer_lineas_vendidas(st, productos, f);
 }
 
+// The first and the last day a period may name: a period of the whole history.
+inline constexpr const char* kPrimerDia = "0000-01-01";
+inline constexpr const char* kUltimoDia = "9999-12-30";
+
 // A product and what the period's lines sold of it.
 struct VendidoDeProducto {
   const ProductoDeLaLinea* producto;  // kept by the ProductosDeLasLineas given
   Vendido v;
+  int64_t id = 0;  // the product's
 };
 
 // The period's lines summed per product that still exists (lines without a
@@ -127,7 +132,7 @@ std::vector<VendidoDeProducto> vendido_por_producto(Conn& c, ProductosDeLasLinea
                         double costo) {
                       if (!id || !p.existe) return;
                       auto [it, nuevo] = indice.try_emplace(*id, out.size());
-                      if (nuevo) out.push_back({&p, {}});
+                      if (nuevo) out.push_back({&p, {}, *id});
                       Vendido& v = out[it->second].v;
                       v.cantidad += cantidad;
                       v.ingreso += subtotal;

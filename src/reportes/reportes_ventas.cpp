@@ -1,6 +1,7 @@
 #include "reportes/reportes_ventas.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include "db/filas_ventas.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "records/caja.hpp"
+#include "records/catalogo.hpp"
 #include "records/ventas.hpp"
 #include "reportes/lineas_vendidas.hpp"
 #include "reglas/acciones_venta.hpp"
@@ -208,6 +210,40 @@ Result<std::vector<ProductoVendido>> productos_mas_vendidos_reporte(Context& ctx
   return out;
 }
 
+struct ProductosMasVendidosArgs {
+  int64_t limite{};
+  POS_RECORD(ProductosMasVendidosArgs, POS_ALL, POS_REQ(limite))
+};
+
+Result<std::vector<ProductoResumen>> productos_mas_vendidos(Context& ctx, ProductosMasVendidosArgs args) {
+  auto db = ctx.db->lectura();
+  // The catalogue's best sellers: the whole history summed by the reports'
+  // one rule of what was sold, in base units (a six-pack sold is six
+  // bottles), so the catalogue and the best-sellers report never disagree.
+  // Ranked by the quantity sold, exact to a millionth of a unit, then by id.
+  ProductosDeLasLineas productos(*db);
+  const auto millonesimas = [](double q) { return std::llround(q * 1e6); };
+  const auto orden = vendido_por_producto(*db, productos, kPrimerDia, kUltimoDia, [&](const auto& x, const auto& y) {
+    const auto a = millonesimas(x.v.cantidad), b = millonesimas(y.v.cantidad);
+    return a != b ? a > b : x.id < y.id;
+  });
+  // A product taken out of the catalogue leaves the ranking; a negative
+  // limit lists them all.
+  std::vector<ProductoResumen> out;
+  for (const auto& x : orden) {
+    if (args.limite >= 0 && out.size() >= static_cast<size_t>(args.limite)) break;
+    auto st = db->prepare(R"(SELECT p.id AS id, p.codigo AS codigo, p.nombre AS nombre,
+      p.precio_venta AS precio_venta, p.iva_porcentaje AS iva_porcentaje, p.incluye_iva AS incluye_iva,
+      p.stock_actual AS stock_actual, p.stock_minimo AS stock_minimo, c.nombre AS categoria_nombre
+      FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
+      WHERE p.id = ?1 AND p.activo = 1)");
+    st.bind(1, x.id);
+    // The columns not selected keep their defaults (no barcode, no list price).
+    if (st.step()) out.push_back(filas::leer<ProductoResumen>(st, filas::Rigor::Libre));
+  }
+  return out;
+}
+
 struct StockBajo {
   int64_t id = 0;
   std::optional<std::string> codigo;
@@ -279,6 +315,8 @@ void register_reportes_ventas(CommandRegistry& reg) {
   reg.add(Declaracion{"resumen_periodo", Modo::Sync, Area::Reportes}.con_sesion(), resumen_periodo);
   reg.add(Declaracion{"listar_ventas_periodo", Modo::Sync, Area::Reportes}.con_sesion(), listar_ventas_periodo);
   reg.add(Declaracion{"ventas_por_dia", Modo::Sync, Area::Reportes}.con_sesion(), ventas_por_dia);
+  // The catalogue's best sellers are registered here, with the rule they share.
+  reg.add(Declaracion{"productos_mas_vendidos", Modo::Sync, Area::Catalogo}.con_permiso("ver_reportes"), productos_mas_vendidos);
   // The home screen's, and the phone's dashboard.
   reg.add(Declaracion{"productos_mas_vendidos_reporte", Modo::Sync, Area::Reportes}.con_sesion().desde_red(), productos_mas_vendidos_reporte);
   reg.add(Declaracion{"alertas_stock_bajo", Modo::Sync, Area::Reportes}.con_sesion().desde_red(), alertas_stock_bajo);

@@ -13,6 +13,7 @@
 #include "db/filas.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "reportes/exportaciones.hpp"
+#include "red/exportacion_en_servidor.hpp"
 #include "util/money.hpp"
 
 namespace pos {
@@ -453,8 +454,8 @@ void register_reportes_ventas_filtrable(CommandRegistry& reg) {
               .con_permiso("ver_reportes", kSinPermiso)
               .desde_red(),
           reporte_ventas_filtros_disponibles);
-  reg.add(Declaracion{"exportar_reporte_ventas", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso),
-          exportar_reporte_ventas);
+  add_exportacion(reg, Declaracion{"exportar_reporte_ventas", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso),
+                  exportar_reporte_ventas);
 }
 
 }  // namespace pos

@@ -1245,6 +1245,11 @@ export interface EventoResumenCaja {
   motivo?: string | null;
 }
 
+export interface ExportacionHecha {
+  archivo: string;
+  respuesta: unknown;
+}
+
 export interface ExportarInventarioArgs {
   ruta: string;
   categoriaNombre?: string | null;
@@ -2771,6 +2776,11 @@ export interface ObtenerCuentaDetalleArgs {
 export interface ObtenerDetalleMovimientoBancarioArgs {
   tipo: string;
   origenId: number;
+}
+
+export interface ObtenerExportacionArgs {
+  comando: string;
+  args: unknown;
 }
 
 export interface ObtenerNotaCreditoArgs {
@@ -4705,6 +4715,7 @@ export interface Comandos {
   obtener_emails_pendientes: { args: SinArgs; result: number };
   obtener_escucha_red: { args: SinArgs; result: EscuchaRed };
   obtener_estado_sri: { args: SinArgs; result: EstadoSri };
+  obtener_exportacion: { args: ObtenerExportacionArgs; result: ExportacionHecha };
   obtener_id_terminal: { args: IdTerminalArgs; result: string };
   obtener_nota_credito: { args: ObtenerNotaCreditoArgs; result: NotaCreditoConLineas };
   obtener_orden_servicio: { args: IdArgs; result: OrdenServicio };
@@ -4881,6 +4892,11 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'eliminar_orden_servicio',
   'emitir_factura_sri',
   'escanear_producto',
+  'exportar_clientes_excel',
+  'exportar_kardex_csv',
+  'exportar_plantilla_clientes',
+  'exportar_plantilla_productos',
+  'exportar_productos_excel',
   'fecha_negocio',
   'guardar_config',
   'historial_movimientos_orden',
@@ -4909,6 +4925,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'obtener_compra',
   'obtener_config',
   'obtener_estado_sri',
+  'obtener_exportacion',
   'obtener_orden_servicio',
   'obtener_precios_producto',
   'obtener_producto',
@@ -5261,6 +5278,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   obtener_emails_pendientes: { acceso: 'sesion' },
   obtener_escucha_red: { acceso: 'admin' },
   obtener_estado_sri: { acceso: 'admin' },
+  obtener_exportacion: { acceso: 'sesion' },
   obtener_id_terminal: { acceso: 'libre' },
   obtener_nota_credito: { acceso: 'sesion' },
   obtener_orden_servicio: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico', 'ver_servicio_tecnico'] },

@@ -1,0 +1,205 @@
+// A client till keeps none of the shop's data: the exports its screens offer
+// are the shop's, made by the server under the caller's own need, and land
+// among the till's own generated files under the name the page chose. The
+// server and the till here each have their own database, as on two machines.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "db/abrir_db.hpp"
+#include "platform/data_dir.hpp"
+#include "red/offline_db.hpp"
+#include "red/servidor_lan.hpp"
+#include "support/tienda.hpp"
+#include "util/http_client.hpp"
+#include "util/imagen.hpp"
+
+namespace pos {
+namespace {
+
+constexpr const char* kToken = "tok-exportaciones-123";
+constexpr const char* kEstaCaja = "00112233445566778899aabbccddeeff";
+
+std::string leer(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class RedExportacionesTest : public test::TiendaTest {
+ protected:
+  void SetUp() override {
+    servidor_ = std::make_unique<ServidorLan>(ctx_, reg_, TokenRed::de_texto(kToken));
+    auto p = servidor_->escuchar("127.0.0.1", 0);
+    ASSERT_TRUE(p) << p.error().texto();
+    hilo_ = std::thread([this] { servidor_->servir(); });
+    url_ = "http://127.0.0.1:" + std::to_string(*p);
+
+    caja_.data_dir = dir_caja_.path();
+    caja_.db = abrir_db(ruta_db(dir_caja_.path()));
+    caja_.sesion = std::make_shared<SesionState>();
+    caja_.offline = abrir_offline_db_en(dir_caja_.path() / "offline.db");
+    {
+      auto c = caja_.db->lock();
+      c->run("INSERT OR REPLACE INTO config (key, value) VALUES ('servidor_url', ?1)", url_);
+      c->run("INSERT OR REPLACE INTO config (key, value) VALUES ('servidor_token', ?1)", std::string(kToken));
+      c->run("INSERT OR REPLACE INTO config (key, value) VALUES ('modo_red', 'cliente')");
+    }
+    caja_.offline->lock()->run("INSERT OR REPLACE INTO cache_config (key, value) VALUES ('terminal_id', ?1)",
+                               std::string(kEstaCaja));
+
+    // The shop's day, on the server.
+    sesion_admin();
+    caja_abierta(0);
+    agua_ = producto_nuevo("Agua Sin Gas", 1.25, 40);
+    vender(pedido(json::array({linea(agua_, 3, 1.25)})));
+    vender(pedido(json::array({linea(agua_, 1, 1.25)})));
+    gasto_nuevo("Limpieza del local", 4.5);
+    hoy_ = sql_text("SELECT date(fecha) FROM ventas LIMIT 1");
+  }
+  void TearDown() override {
+    if (servidor_) servidor_->detener();
+    if (hilo_.joinable()) hilo_.join();
+  }
+
+  json en_el_servidor(const std::string& comando, const json& args) {
+    HttpPeticion p;
+    p.metodo = "POST";
+    p.url = url_ + "/api/v1/invoke";
+    p.cabeceras = {{"Content-Type", "application/json"},
+                   {"Authorization", std::string("Bearer ") + kToken},
+                   {"X-Pos-Terminal", kEstaCaja}};
+    p.cuerpo = json{{"command", comando}, {"args", args}}.dump();
+    auto r = http_request(p);
+    EXPECT_TRUE(r.ok) << r.error;
+    return json::parse(r.cuerpo, nullptr, false);
+  }
+  void entrar_en_la_caja(const std::string& pin) {
+    auto r = en_el_servidor("iniciar_sesion", {{"pin", pin}});
+    ASSERT_EQ(r["ok"], true) << r.dump();
+  }
+  Result<json> en_la_caja(const std::string& comando, const json& args) { return reg_.invoke(caja_, comando, args); }
+
+  std::filesystem::path generado_en_la_caja(const std::string& nombre) { return carpeta_generados(caja_.data_dir) / nombre; }
+  std::filesystem::path generado_en_el_servidor(const std::string& nombre) {
+    return carpeta_generados(ctx_.data_dir) / nombre;
+  }
+
+  test::TempDir dir_caja_;
+  Context caja_;
+  std::unique_ptr<ServidorLan> servidor_;
+  std::thread hilo_;
+  std::string url_, hoy_;
+  int64_t agua_ = 0;
+};
+
+// Each export the till's screens write through its back end, as the page
+// calls it there: the file at the till is the one the server's window writes
+// of the same shop, and its reply is the window's.
+TEST_F(RedExportacionesTest, LaCajaExportaLosDatosDelServidor) {
+  entrar_en_la_caja("8526");
+  struct Caso {
+    std::string comando;
+    json args;
+    std::string contiene;  // a text of the server's data, for the text files
+    std::string inicio;    // the file's first bytes, for the binary ones
+  };
+  const std::vector<Caso> casos = {
+      {"exportar_reporte_ventas", {{"fechaDesde", hoy_}, {"fechaHasta", hoy_}, {"formato", "csv"}}, "5.00", ""},
+      {"exportar_reporte_ventas", {{"fechaDesde", hoy_}, {"fechaHasta", hoy_}, {"formato", "xlsx"}}, "", "PK"},
+      {"exportar_reporte_ventas", {{"fechaDesde", hoy_}, {"fechaHasta", hoy_}, {"formato", "pdf"}}, "", "%PDF"},
+      {"exportar_ventas_csv", {{"fechaInicio", hoy_}, {"fechaFin", hoy_}}, "3.75", ""},
+      {"exportar_gastos_csv", {{"fechaInicio", hoy_}, {"fechaFin", hoy_}}, "Limpieza del local", ""},
+      {"exportar_inventario_csv", json::object(), "Agua Sin Gas", ""},
+      {"exportar_inventario_xlsx", json::object(), "", "PK"},
+      {"exportar_inventario_pdf", json::object(), "", "%PDF"},
+  };
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.comando + " " + c.args.dump());
+    const std::string nombre = "export-" + std::to_string(++n) + ".dat";
+    json args = c.args;
+    args["ruta"] = nombre;
+    auto r = en_la_caja(c.comando, args);
+    ASSERT_TRUE(r.has_value()) << r.error().texto();
+    const std::string archivo = leer(generado_en_la_caja(nombre));
+    ASSERT_FALSE(archivo.empty());
+    // The server kept no file of the till's export.
+    EXPECT_FALSE(std::filesystem::exists(generado_en_el_servidor(nombre)));
+    auto ventana = reg_.invoke(ctx_, c.comando, args);
+    ASSERT_TRUE(ventana.has_value()) << ventana.error().texto();
+    EXPECT_EQ(*r, *ventana);
+    if (!c.contiene.empty()) {
+      EXPECT_NE(archivo.find(c.contiene), std::string::npos) << archivo;
+      EXPECT_EQ(archivo, leer(generado_en_el_servidor(nombre)));
+    } else {
+      EXPECT_TRUE(archivo.starts_with(c.inicio));
+    }
+  }
+  // Nothing of the exports is left among the server's generated files but
+  // the window's own.
+  int del_servidor = 0;
+  for (const auto& e : std::filesystem::directory_iterator(carpeta_generados(ctx_.data_dir)))
+    if (e.path().filename().string().starts_with("export-")) ++del_servidor;
+    else ADD_FAILURE() << e.path();
+  EXPECT_EQ(del_servidor, static_cast<int>(casos.size()));
+}
+
+// The server asks the export's own need of the user signed in at the till;
+// it makes only the exports it knows as such; a name with folders is refused
+// at the till before the server is asked; without its server the till says so.
+TEST_F(RedExportacionesTest, LaNecesidadEsLaDeLaExportacion) {
+  usuario_nuevo("Cajera", "4321");
+  entrar_en_la_caja("4321");
+  const json ventas = {{"fechaInicio", hoy_}, {"fechaFin", hoy_}, {"ruta", "ventas.csv"}};
+  auto r = en_la_caja("exportar_ventas_csv", ventas);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().texto(), "No tiene permiso para exportar las ventas");
+  EXPECT_FALSE(std::filesystem::exists(generado_en_la_caja("ventas.csv")));
+  auto directa = en_el_servidor("obtener_exportacion", {{"comando", "exportar_ventas_csv"}, {"args", ventas}});
+  EXPECT_EQ(directa["error"], "No tiene permiso para exportar las ventas") << directa.dump();
+
+  entrar_en_la_caja("8526");
+  for (const char* comando : {"anular_venta", "guardar_archivo_texto", "no_existe"}) {
+    auto otra = en_el_servidor("obtener_exportacion", {{"comando", comando}, {"args", {{"ruta", "x.txt"}}}});
+    EXPECT_EQ(otra["error"], std::string("Exportación no disponible: ") + comando) << otra.dump();
+  }
+  auto carpeta = en_la_caja("exportar_ventas_csv", {{"fechaInicio", hoy_}, {"fechaFin", hoy_}, {"ruta", "../v.csv"}});
+  ASSERT_FALSE(carpeta.has_value());
+  EXPECT_EQ(carpeta.error().texto(), err("exportar_ventas_csv", {{"fechaInicio", hoy_}, {"fechaFin", hoy_}, {"ruta", "../v.csv"}}));
+
+  servidor_->detener();
+  hilo_.join();
+  servidor_.reset();
+  auto sin = en_la_caja("exportar_ventas_csv", ventas);
+  ASSERT_FALSE(sin.has_value());
+  EXPECT_FALSE(std::filesystem::exists(generado_en_la_caja("ventas.csv")));
+}
+
+// The exports whose reply carries the file are asked of the server by the
+// till's page itself, as any other reading of the shop's data.
+TEST_F(RedExportacionesTest, LasExportacionesQueRespondenElArchivoSeLePidenAlServidor) {
+  entrar_en_la_caja("8526");
+  const std::vector<std::pair<std::string, json>> casos = {
+      {"exportar_kardex_csv", {{"fechaDesde", hoy_}, {"fechaHasta", hoy_}}},
+      {"exportar_productos_excel", json::object()},
+      {"exportar_plantilla_productos", json::object()},
+      {"exportar_clientes_excel", json::object()},
+      {"exportar_plantilla_clientes", json::object()},
+  };
+  for (const auto& [comando, args] : casos) {
+    SCOPED_TRACE(comando);
+    EXPECT_TRUE(reg_.de_red(comando));
+    auto r = en_el_servidor(comando, args);
+    EXPECT_EQ(r["ok"], true) << r.dump();
+  }
+  auto kardex = en_el_servidor("exportar_kardex_csv", {{"fechaDesde", hoy_}, {"fechaHasta", hoy_}});
+  EXPECT_NE(kardex["data"].get<std::string>().find("Agua Sin Gas"), std::string::npos) << kardex.dump();
+}
+
+}  // namespace
+}  // namespace pos
