@@ -722,7 +722,9 @@ TEST_F(AccesoComandos, QuienNoVeCostosNoLosLeeNiLosCambia) {
   sesion_como(5, "Catálogo", "CAJERO", permisos_de({"gestionar_productos"}));
   json p = ok("obtener_producto", {{"id", id}});
   EXPECT_EQ(p.at("precio_costo").get<double>(), 0);
-  for (const auto& c : ok("listar_productos_catalogo").at("precio_costo")) EXPECT_EQ(c.get<double>(), 0);
+  // The listing is kept while the loop reads into it.
+  const json catalogo = ok("listar_productos_catalogo");
+  for (const auto& c : catalogo.at("precio_costo")) EXPECT_EQ(c.get<double>(), 0);
   p["precio_venta"] = 1.25;
   ok("actualizar_producto", {{"producto", p}});
   ok("guardar_producto_completo", {{"producto", p}});

@@ -16,6 +16,7 @@ namespace pos::movil {
 
 namespace {
 
+// The phone's `limite`: it only shortens what the window's command lists.
 int64_t limite(const Llamada& ll, int64_t defecto, int64_t maximo) {
   auto v = ll.query_i64("limite");
   if (!v) return defecto;
