@@ -940,7 +940,7 @@ TEST_F(Facturacion, LoteRechazaListasVaciasOLargasYArgumentosMalFormados) {
 }
 
 TEST_F(Facturacion, CodigoDeCreditoDelArgumento) {
-  const int64_t ana = cliente("Ana");
+  const int64_t ana = cliente_con_credito("Ana");
   for (const auto& [codigo, esperado] : {std::pair{json(nullptr), "20"}, std::pair{json("19"), "19"}}) {
     json p = pedido(json::array({linea(pan_, 1, 10)}), "CREDITO");
     p["tipo_documento"] = "FACTURA";
@@ -1013,7 +1013,7 @@ TEST_F(Facturacion, GuiaConvertidaGuardaLosImportesDeSuFactura) {
       {"una linea con IVA y precio cambiado al facturar", json::array({linea(pan_, 2, 10, 15)}), 3.77,
        json::array({{{"producto_id", pan_}, {"precio_unitario", 15.37}, {"descuento", 0}}})},
   };
-  const int64_t ferreteria = cliente("Ferreteria");
+  const int64_t ferreteria = cliente_con_credito("Ferreteria");
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     json g = pedido(c.items, "EFECTIVO", 0, c.descuento);

@@ -291,7 +291,7 @@ TEST_F(NotasCredito, ElEfectivoDevueltoSaleDeUnaCajaAbiertaYCuentaSoloEnElla) {
 
 TEST_F(NotasCredito, LaParteACreditoBajaLaCuentaPorCobrar) {
   int64_t p = producto("Saco");
-  int64_t c = cliente("Ana");
+  int64_t c = cliente_con_credito("Ana");
   json venta = pedido(json::array({linea(p, 5, 10)}), "CREDITO");
   venta["es_fiado"] = true;
   venta["cliente_id"] = c;

@@ -222,7 +222,7 @@ TEST_F(ReportesResultados, BalanceDelDineroQueEntroYSalio) {
   json mixta = pedido(json::array({linea(p, 1, 10)}), "MIXTO");
   mixta["pagos"] = json::array({{{"forma_pago", "EFECTIVO"}, {"monto", 4}}, {{"forma_pago", "TRANSFERENCIA"}, {"monto", 6}}});
   fechar(vender_id(mixta), "2025-03-10 12:00:00");
-  int64_t ana = cliente("Ana");
+  int64_t ana = cliente_con_credito("Ana");
   json fiada = pedido(json::array({linea(p, 1, 30)}), "CREDITO");
   fiada["es_fiado"] = true;
   fiada["cliente_id"] = ana;
@@ -436,7 +436,7 @@ TEST_F(ReportesResultados, IvaLimitesDelMes) {
 
 TEST_F(ReportesResultados, LibroDeMovimientosCuentaCadaDineroUnaVez) {
   int64_t p = producto("Saco", 100, 1);
-  int64_t ana = cliente("Ana");
+  int64_t ana = cliente_con_credito("Ana");
   venta(json::array({linea(p, 1, 23)}), "2025-03-10 10:00:00");
   json fiada = pedido(json::array({linea(p, 1, 30)}), "CREDITO");
   fiada["es_fiado"] = true;

@@ -226,6 +226,7 @@ TEST_F(AnularVenta, CajaAbiertaPierdeElTotalYElEfectivoQueEntro) {
   mixto["pagos"] = json::array({pago("EFECTIVO", 15), pago("TRANSFERENCIA", 25)});
   auto fiado = pedido(json::array({linea(p, 1, 30)}));
   fiado["es_fiado"] = true;
+  fiado["cliente_id"] = cliente_con_credito("Cliente fiado");
   auto minusculas = pedido(json::array({linea(p, 1, 20)}), "MIXTO");
   minusculas["pagos"] = json::array({pago("efectivo", 20)});
   struct Caso {
@@ -286,7 +287,7 @@ TEST_F(AnularVenta, UnaVentaACreditoConAbonosNoSeAnula) {
   auto a_credito = [&] {
     auto v = pedido(json::array({linea(p, 1, 40)}), "CREDITO");
     v["es_fiado"] = true;
-    v["cliente_id"] = cliente("Cliente " + std::to_string(contar("clientes")));
+    v["cliente_id"] = cliente_con_credito("Cliente " + std::to_string(contar("clientes")));
     int64_t id = vender_id(v);
     return std::pair{id, sql_int("SELECT id FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(id))};
   };

@@ -90,4 +90,28 @@ struct DescuentoPorFormaPago {
 // "CREDITO" for a sale on credit and "MIXTO" for a split payment.
 double descuento_forma_pago(const DescuentoPorFormaPago& a, std::string_view metodo, double subtotal, double bruto);
 
+// What a customer's record allows to be sold to them on credit. Consumidor
+// Final (customer 1, or a sale without a customer) owes nobody anything: it
+// never buys on credit. Any other customer does only with `permite_credito`
+// set, and, when `limite_credito` is above zero, only while what they still
+// owe (the balances of their receivables not yet paid) plus `monto` stays
+// within it; a limit of zero sets no ceiling. The refusal text, or nothing
+// when `monto` (what the sale leaves owing) is under half a cent. Every
+// command that leaves a customer owing for a sale applies it, so a change
+// to the customer's record is the only way past it. Throws DbError.
+std::optional<std::string> credito_rechazado(Conn& c, std::optional<int64_t> cliente_id, double monto);
+
+// The credit standing of a customer as credito_rechazado reads it, for the
+// screens that say beforehand whether a sale to them can go on credit:
+// `permite` when credit is open to them at all, `limite` (0: no ceiling),
+// `debe` what their unpaid receivables add up to, and `disponible` what a
+// new credit sale may still reach (absent when there is no ceiling).
+struct CreditoCliente {
+  bool permite = false;
+  double limite = 0;
+  double debe = 0;
+  std::optional<double> disponible;
+};
+CreditoCliente credito_de_cliente(Conn& c, std::optional<int64_t> cliente_id);
+
 }  // namespace pos::reglas

@@ -506,6 +506,18 @@ Result<NuevaVenta> con_comprobantes_revisados(const NuevaVenta& recibida) {
   return v;
 }
 
+// What a sale leaves the customer owing: its whole total on credit, else
+// the parts of a split payment paid "CREDITO" (registrar_pagos opens one
+// receivable for each of those).
+double a_credito(const NuevaVenta& v, double total) {
+  if (v.es_fiado) return total;
+  double credito = 0;
+  if (v.pagos)
+    for (const auto& p : *v.pagos)
+      if (igual_sin_caso(p.forma_pago, "CREDITO")) credito += p.monto;
+  return round_cents(credito);
+}
+
 // Where a sale comes from, as far as registering it cares.
 struct Origen {
   Llamante llamante = Llamante::Ventana;
@@ -534,17 +546,22 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
       return rec::read<VentaCompleta>(json::parse(*previa));
   const std::string estado_usuario = estado_transferencia_usuario(s);
 
-  // A till of the shop's network sends what its screen showed; prices, VAT
-  // and discounts are this installation's.
+  // This installation's screen, a till and a phone send what their screen
+  // showed; prices, VAT and discounts are this installation's, by one rule
+  // whoever calls. Lines of a table order or a service order were priced
+  // when the order took them and come from its records, already marked.
   std::optional<std::string> aprobador;
-  if (origen.llamante != Llamante::Ventana)
-    if (auto e = resolver_venta_de_red(c, s, v, origen.pin_administrador, aprobador)) return fail(std::move(*e));
-  if (!origen.lineas_marcadas) marcar_iva_incluido(c, v.items);
+  if (!origen.lineas_marcadas) {
+    if (auto e = resolver_venta(c, s, v, origen.pin_administrador, aprobador)) return fail(std::move(*e));
+    marcar_iva_incluido(c, v.items);
+  }
   TotalesVenta t = calcular_totales(v.items, v.descuento);
   if (auto e = validar_importes(v, t.total)) return fail(*e);
   if (auto e = primer_importe_invalido({{"El subtotal sin IVA", t.sin_iva}, {"El subtotal con IVA", t.con_iva},
                                         {"El IVA", t.iva}, {"El IVA", t.iva_lineas}}))
     return fail(*e);
+  // Whatever the sale leaves owing is within what the customer's record allows.
+  if (auto e = reglas::credito_rechazado(c, v.cliente_id, a_credito(v, t.total))) return fail(std::move(*e));
 
   // One transaction (a savepoint inside the caller's): a sale refused or
   // failed at any step leaves no row, no stock moved, no cash counted and no
