@@ -138,6 +138,9 @@ TEST(ImportesDeLineas, TarifaYFactorFueraDeRango) {
 
 TEST_F(ImportesFueraDeRango, VentaRechazadaAntesDeEscribirNada) {
   int64_t p = producto("Arroz", 100);
+  // A rate no screen offers, as another program stored it: its VAT passes the amount guard too.
+  int64_t tarifa_rara = producto("Arroz raro", 100);
+  sql("UPDATE productos SET iva_porcentaje = 1500 WHERE id = " + std::to_string(tarifa_rara));
   int64_t combo = producto("Combo", 0, 1, {{"tipo_producto", "COMBO_FIJO"}});
   componente(combo, p, 1e9);
   auto con = [](json l, const char* k, json v) {
@@ -161,7 +164,7 @@ TEST_F(ImportesFueraDeRango, VentaRechazadaAntesDeEscribirNada) {
       {"segunda linea", pedido(json::array({linea(p, 1, 1), linea(p, 1, 2e12)})),
        "Item #2: el precio unitario" + kFueraDeRango},
       {"suma de lineas", pedido(json::array({linea(p, 1, 6e11), linea(p, 1, 6e11)})), "El total" + kFueraDeRango},
-      {"iva sobre el tope con total valido", pedido(json::array({linea(p, 1, 1e11, 1500)}), "EFECTIVO", 0, 9e11),
+      {"iva sobre el tope con total valido", pedido(json::array({linea(tarifa_rara, 1, 1e11, 1500)}), "EFECTIVO", 0, 9e11),
        "El IVA" + kFueraDeRango},
       {"descuento de la venta", pedido(json::array({linea(p, 1, 1)}), "EFECTIVO", 0, 1e13),
        "El descuento" + kFueraDeRango},

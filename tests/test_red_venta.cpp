@@ -388,7 +388,9 @@ TEST_F(RedVentaTest, LaVentanaUnaCajaYUnTelefonoValidanIgual) {
       EXPECT_NE(r.error().find(c.texto), std::string::npos) << r.error();
       EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), antes);
       // The same words wherever it was refused.
-      if (texto) EXPECT_EQ(r.error(), *texto);
+      if (texto) {
+        EXPECT_EQ(r.error(), *texto);
+      }
       texto = r.error();
     }
   }
@@ -471,8 +473,9 @@ TEST_F(RedVentaTest, ElCreditoEsElQuePermiteLaFichaDelCliente) {
   EXPECT_NE(r.error().find("ya debe $34.50 y le quedan $15.50"), std::string::npos) << r.error();
   // Paid back, the credit is there again.
   como_admin([&] {
-    for (const auto& k : ok("listar_cuentas_pendientes", {{"clienteId", con_limite}}))
-      cobrar(k["id"].get<int64_t>(), k["saldo"].get<double>());
+    const std::string de = " FROM cuentas_por_cobrar WHERE estado = 'PENDIENTE' AND cliente_id = " + std::to_string(con_limite);
+    while (sql_int("SELECT COUNT(*)" + de) > 0)
+      cobrar(sql_int("SELECT MIN(id)" + de), 11.5);
     return true;
   });
   EXPECT_TRUE(vender_desde(Llamante::Terminal, fiada(con_limite, 4)));

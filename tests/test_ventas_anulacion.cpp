@@ -106,8 +106,7 @@ TEST_F(AnularVenta, DevuelveStockEnUnidadesBaseLotesYNadaDeServicios) {
   int64_t y = producto("Yogur", 10, 1, {{"requiere_caducidad", true}});
   int64_t l = lote(y, "2031-01-01", 8);
   int64_t s = producto("Instalacion", 0, 0, {{"es_servicio", true}});
-  auto caja12 = linea(p, 2, 5);
-  caja12["factor_unidad"] = 12;
+  auto caja12 = linea_en(p, unidad(p, "Caja", 12, 5), 2, 5);
   int64_t id = vender_id(pedido(json::array({caja12, linea(y, 3, 1), linea(s, 1, 20)})));
   EXPECT_DOUBLE_EQ(stock(p), 76);
   EXPECT_DOUBLE_EQ(sql_num("SELECT cantidad FROM lotes_caducidad"), 5);
@@ -465,8 +464,7 @@ TEST_F(VerificarAnulacion, ReparaLoQueFaltaUnaSolaVez) {
   int64_t y = producto("Queso", 20, 1, {{"requiere_caducidad", true}});
   int64_t l = lote(y, "2031-01-01", 20);
   int64_t s = producto("Flete", 0, 0, {{"es_servicio", true}});
-  auto seis = linea(y, 3, 2);
-  seis["factor_unidad"] = 6;
+  auto seis = linea_en(y, unidad(y, "Seis", 6, 2), 3, 2);
   int64_t id = vender_id(pedido(json::array({linea(p, 1, 1), linea(p, 2, 1), seis, linea(s, 1, 5)})));
   ok("anular_venta", anular(id));
 

@@ -213,8 +213,10 @@ TEST_F(ListadosVenta, VentasDeLaSesionDeCaja) {
   v["cliente_id"] = ana;
   int64_t desde_apertura = vender_id(v);
   fecha(desde_apertura, sql_text("SELECT datetime('now', 'localtime', 'start of day', '-1 day', '+1 hour')"));
+  // A cashier sells at the catalogue's price (2.00, a product of its own).
+  int64_t p2 = producto_nuevo("Cafe doble", 2);
   sesion_como(8, "Otro", "CAJERO");
-  int64_t de_otro = vender_id(pedido(json::array({linea(p, 1, 2)})));
+  int64_t de_otro = vender_id(pedido(json::array({linea(p2, 1, 2)})));
   sesion_admin();
   int64_t antes = vender_id(pedido(json::array({linea(p, 1, 3)})));
   fecha(antes, sql_text("SELECT datetime('now', 'localtime', '-3 day')"));
