@@ -157,7 +157,7 @@ TEST_F(Facturacion, CadaIvaDeclaradoEsLaBasePorLaTarifaRedondeadaHaciaArriba) {
   const int64_t chicle =
       producto("Chicle", 1000, 0.1, {{"codigo", "CHI-3"}, {"iva_porcentaje", 15.0}, {"incluye_iva", true}});
   json p = pedido(json::array({linea(aceite, 1, 8.50, 15), linea(aceite, 3, 0.95, 15), linea(leche5, 1, 2.10, 5),
-                               linea(cuaderno, 100, 2.173913, 15), linea(pan_, 1, 4.50, 0), linea(leche12, 7, 1.65, 12),
+                               linea(cuaderno, 100, 2.173913, 15), linea(leche_, 1, 4.50, 0), linea(leche12, 7, 1.65, 12),
                                linea(chicle, 100, 0.304348, 15)}),
                   "EFECTIVO", 500);
   p["tipo_documento"] = "FACTURA";

@@ -515,12 +515,14 @@ TEST_F(NotasCredito, DevolucionesInternasDeQueVentas) {
 
 TEST_F(NotasCredito, ListadosYDetalle) {
   int64_t p = producto("Miel");
+  // The invoiced honey carries VAT; the one of the sales note does not.
+  int64_t p15 = producto("Miel", 100, 1, {{"iva_porcentaje", 15.0}});
   int64_t c = cliente("Luis", "0912345683");
-  auto v = pedido(json::array({linea(p, 4, 2.5, 15)}));
+  auto v = pedido(json::array({linea(p15, 4, 2.5, 15)}));
   v["cliente_id"] = c;
   int64_t f = factura(v);
   int64_t nv = vender_id(pedido(json::array({linea(p, 1, 3)})));
-  auto n = ok("registrar_nota_credito", nota(f, json::array({item(p, 2)})));
+  auto n = ok("registrar_nota_credito", nota(f, json::array({item(p15, 2)})));
   ok("crear_devolucion_interna", devolucion(nv, json::array({item(p, 1)})));
   const std::string hoy = sql_text("SELECT date('now','localtime')");
 
