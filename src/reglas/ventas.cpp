@@ -110,6 +110,16 @@ namespace {
 
 constexpr int64_t kConsumidorFinal = 1;
 
+// A customer's credit standing: whether their record allows credit, its
+// ceiling (0: none), what they owe, and what a new credit sale may still
+// reach when there is a ceiling.
+struct CreditoCliente {
+  bool permite = false;
+  double limite = 0;
+  double debe = 0;
+  std::optional<double> disponible;
+};
+
 struct FichaCredito {
   bool existe = false;
   CreditoCliente credito;
@@ -137,10 +147,6 @@ FichaCredito leer_credito(Conn& c, std::optional<int64_t> cliente_id) {
 }
 
 }  // namespace
-
-CreditoCliente credito_de_cliente(Conn& c, std::optional<int64_t> cliente_id) {
-  return leer_credito(c, cliente_id).credito;
-}
 
 std::optional<std::string> credito_rechazado(Conn& c, std::optional<int64_t> cliente_id, double monto) {
   const int64_t pide = a_centavos(monto);

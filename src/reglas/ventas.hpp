@@ -101,17 +101,5 @@ double descuento_forma_pago(const DescuentoPorFormaPago& a, std::string_view met
 // to the customer's record is the only way past it. Throws DbError.
 std::optional<std::string> credito_rechazado(Conn& c, std::optional<int64_t> cliente_id, double monto);
 
-// The credit standing of a customer as credito_rechazado reads it, for the
-// screens that say beforehand whether a sale to them can go on credit:
-// `permite` when credit is open to them at all, `limite` (0: no ceiling),
-// `debe` what their unpaid receivables add up to, and `disponible` what a
-// new credit sale may still reach (absent when there is no ceiling).
-struct CreditoCliente {
-  bool permite = false;
-  double limite = 0;
-  double debe = 0;
-  std::optional<double> disponible;
-};
-CreditoCliente credito_de_cliente(Conn& c, std::optional<int64_t> cliente_id);
 
 }  // namespace pos::reglas
