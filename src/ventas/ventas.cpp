@@ -523,7 +523,7 @@ struct Origen {
   Llamante llamante = Llamante::Ventana;
   std::string clave_idempotencia;  // empty: none
   std::string terminal;            // the till whose drawer takes the sale; empty: the window's
-  // The PIN an administrator typed at the till to approve a price or
+  // The PIN an administrator typed in the sale screen to approve a price or
   // discount its user may not give alone (checked here, never trusted).
   std::optional<std::string> pin_administrador;
   // The lines come from another area of this installation, which marked the
@@ -695,11 +695,9 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   if (!origen.clave_idempotencia.empty())
     idempotencia::anotar(c, origen.clave_idempotencia, "registrar_venta", rec::write(out).dump(), huella);
   tx.commit();
-  // The sale row keeps no approver (the screen's own sales keep none either):
-  // the log says who approved a till's change.
+  // The sale row keeps no approver: the log says who approved the change.
   if (aprobador)
-    log_info("Venta {} de {} en una caja de la red: precio o descuento autorizado por {} con su PIN", numero,
-             s.nombre, *aprobador);
+    log_info("Venta {} de {}: precio o descuento autorizado por {} con su PIN", numero, s.nombre, *aprobador);
   return out;
 }
 
@@ -713,8 +711,9 @@ Result<VentaCompleta> registrar_con_origen(Context& ctx, const NuevaVenta& recib
                             Origen{ctx.llamante, ctx.clave_idempotencia, ctx.terminal, std::move(pin_administrador)});
 }
 
-// `pin_supervisor`: the PIN an administrator typed at a till of the network
-// to approve a price or discount change; only a till's sale reads it.
+// `pin_supervisor`: the PIN an administrator typed in the sale screen's PIN
+// dialog (at this installation, a till or a phone) to approve a price or
+// discount change; it is checked only when a change needs it.
 struct RegistrarVentaArgs {
   NuevaVenta venta{};
   std::optional<std::string> pin_supervisor{};
