@@ -238,7 +238,7 @@ TEST_F(Caja, EfectivoEsperadoSumaCadaMovimiento) {
   vender(pedido_mixto(json::array({linea(pan, 1, 50)}), {{"efectivo", 30}, {"TRANSFER", 20}}));
   json fiado = pedido(json::array({linea(pan, 1, 40)}), "CREDITO");
   fiado["es_fiado"] = true;
-  fiado["cliente_id"] = cliente_nuevo("PEDRO");
+  fiado["cliente_id"] = cliente_con_credito("PEDRO");
   int64_t v3 = vender_id(fiado);
   int64_t cuenta = sql_int("SELECT id FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(v3));
   ok("registrar_pago_cuenta", {{"pago", {{"cuenta_id", cuenta}, {"monto", 10}, {"forma_pago", "EFECTIVO"}}}});
@@ -285,7 +285,7 @@ TEST_F(Caja, EfectivoEsperadoSoloCuentaDineroReal) {
   int64_t caja = sql_int("SELECT id FROM caja WHERE estado = 'ABIERTA'");
   // A credit sale of the month before, whose receivable is collected below.
   const int64_t base =
-      venta_fiada(json::array({linea(producto_nuevo("Pan", 1), 1, 30)}), cliente_nuevo("Ana", "1710034065"));
+      venta_fiada(json::array({linea(producto_nuevo("Pan", 1), 1, 30)}), cliente_con_credito("Ana", "1710034065"));
   ajustar_venta(base, "fecha = '2024-04-01 00:00:00', created_at = '2024-04-01 00:00:00'");
   int64_t cuenta = cuenta_por_cobrar_de(base);
   const double inicial = esperado();
@@ -568,7 +568,7 @@ TEST_F(Caja, CierreConFigurasDeLaSesion) {
   venta("V4", 99, "EFECTIVO", "2024-05-01 09:00:00", "COMPLETADA", "COMPLETADA", 1);
   // A credit sale of the month before, collected in this session in cash and by transfer.
   const int64_t fiada =
-      venta_fiada(json::array({linea(producto_nuevo("Pan", 1), 1, 15)}), cliente_nuevo("Ana", "1710034065"));
+      venta_fiada(json::array({linea(producto_nuevo("Pan", 1), 1, 15)}), cliente_con_credito("Ana", "1710034065"));
   // Left without a drawer, as an older version left its sales.
   ajustar_venta(fiada, "fecha = '2024-04-01 10:00:00', created_at = '2024-04-01 10:00:00', caja_id = NULL");
   const int64_t cuenta = cuenta_por_cobrar_de(fiada);
@@ -702,7 +702,7 @@ TEST_F(Caja, ElLibroDelBancoMarcaLoQueAunNoLlega) {
   ok("registrar_retiro", {{"monto", 30}, {"motivo", "deposito"}, {"bancoId", banco}});
   sesion_admin();
   ok("registrar_retiro", {{"monto", 20}, {"motivo", "deposito"}, {"bancoId", banco}});
-  const int64_t venta = venta_fiada(json::array({linea(producto_nuevo("Cable", 12), 1, 12)}), cliente_nuevo("Ana"));
+  const int64_t venta = venta_fiada(json::array({linea(producto_nuevo("Cable", 12), 1, 12)}), cliente_con_credito("Ana"));
   sql("INSERT INTO pagos_cuenta (cuenta_id, monto, forma_pago, banco_id, estado) VALUES (" +
       std::to_string(cuenta_por_cobrar_de(venta)) + ", 12, 'TRANSFERENCIA', " + std::to_string(banco) +
       ", 'PENDIENTE')");
@@ -1130,7 +1130,7 @@ TEST_F(Caja, ResumenSesionSoloVentasReales) {
   // Two credit sales of the day before: one receivable opened during the
   // session (as a sale's balance moved to credit would), one before it; and
   // returns of one of them, in the session and a month before.
-  const int64_t ana = cliente_nuevo("Ana", "1710034065");
+  const int64_t ana = cliente_con_credito("Ana", "1710034065");
   const int64_t doce = venta_fiada(json::array({linea(p, 12, 1)}), ana);
   const int64_t noventa = venta_fiada(json::array({linea(p, 99, 1)}), ana);
   for (int64_t v : {doce, noventa}) ajustar_venta(v, "fecha = '2024-04-30 09:00:00', created_at = '2024-04-30 09:00:00'");
@@ -1284,7 +1284,7 @@ TEST_F(CajasEnRed, UnCobroEnLaVentanaNoSubeElEfectivoDeUnaCaja) {
   abrir(0);
   const int64_t caja_b = en_caja("abrir_caja", {{"montoInicial", 50}})["id"].get<int64_t>();
   const int64_t fiada =
-      venta_fiada(json::array({linea(producto_nuevo("Pan", 1), 1, 20)}), cliente_nuevo("Ana", "1710034065"));
+      venta_fiada(json::array({linea(producto_nuevo("Pan", 1), 1, 20)}), cliente_con_credito("Ana", "1710034065"));
   cobrar(cuenta_por_cobrar_de(fiada), 8);
   EXPECT_DOUBLE_EQ(esperado(), 8.0);
   EXPECT_DOUBLE_EQ(en_caja("obtener_caja_abierta")["monto_esperado"].get<double>(), 50.0);

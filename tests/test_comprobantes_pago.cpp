@@ -58,7 +58,7 @@ class ComprobantesPago : public VentasTest {
 
   // A credit sale's receivable of `monto`.
   int64_t cuenta(double monto) {
-    const int64_t cli = cliente("CLIENTE" + std::to_string(++clientes_));
+    const int64_t cli = cliente_con_credito("CLIENTE" + std::to_string(++clientes_));
     json v = pedido(json::array({linea(producto_, 1, monto)}), "CREDITO");
     v["cliente_id"] = cli;
     v["es_fiado"] = true;

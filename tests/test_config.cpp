@@ -102,7 +102,7 @@ class Reset : public Config {
   // screens make them, and document counters moved past their start.
   void SetUp() override {
     sesion_admin();
-    const int64_t cliente = cliente_nuevo("Cliente Uno", "1710034065");
+    const int64_t cliente = cliente_con_credito("Cliente Uno", "1710034065");
     uno_ = producto_nuevo("Uno", 1.5, 10, 1, {{"codigo", "P1"}});
     producto_nuevo("Dos", 2, 4.5, 1, {{"codigo", "P2"}});
     const int64_t proveedor = proveedor_nuevo("Proveedor");

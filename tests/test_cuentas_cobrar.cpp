@@ -40,7 +40,7 @@ class CuentasCobrar : public VentasTest {
     return id;
   }
   int64_t cliente_unico() {
-    if (!cliente_) cliente_ = cliente_nuevo("MARIA", "1710034065");
+    if (!cliente_) cliente_ = cliente_con_credito("MARIA", "1710034065");
     return cliente_;
   }
   int64_t venta_de(int64_t cuenta_id) {
@@ -491,7 +491,7 @@ TEST_F(CuentasCobrar, ElComprobanteDeTransferenciaSoloEsUnaImagen) {
 TEST_F(CuentasCobrar, LaVentaACreditoSePagaConSusComandos) {
   caja_abierta(0);
   const int64_t prod = producto_nuevo("ARROZ", 1, 100);
-  const int64_t cli = cliente_nuevo("PEDRO");
+  const int64_t cli = cliente_con_credito("PEDRO");
   json v = pedido(json::array({linea(prod, 2, 10)}), "CREDITO");
   v["es_fiado"] = true;
   v["cliente_id"] = cli;
@@ -561,9 +561,9 @@ TEST_F(CuentasCobrar, SinCajaAbiertaElCobroEnEfectivoSeRegistraSinTocarCajas) {
 TEST_F(CuentasCobrar, DeudoresYCuentasPendientesPorCliente) {
   EXPECT_EQ(ok("resumen_deudores"), json::array());
   EXPECT_EQ(ok("listar_cuentas_pendientes"), json::array());
-  const int64_t zoila = cliente_nuevo("Zoila");
-  const int64_t ana = cliente_nuevo("ana");
-  const int64_t beto = cliente_nuevo("Beto");
+  const int64_t zoila = cliente_con_credito("Zoila");
+  const int64_t ana = cliente_con_credito("ana");
+  const int64_t beto = cliente_con_credito("Beto");
   cuenta(10.5, zoila, "2026-03-01 08:00:00");
   cuenta(4.5, zoila, "2026-03-02 08:00:00");
   const int64_t pagada = cuenta(7, zoila);

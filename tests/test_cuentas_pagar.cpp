@@ -308,7 +308,8 @@ class LibroBancos : public CuentasPagar {
     pichincha_ = banco("Pichincha");
     guayaquil_ = banco("Guayaquil");
     ana_ = 50;
-    cliente_guardado(ana_, "CEDULA", "0102030405", "Ana", {{"telefono", "099"}, {"email", "a@x.ec"}});
+    cliente_guardado(ana_, "CEDULA", "0102030405", "Ana",
+                     {{"telefono", "099"}, {"email", "a@x.ec"}, {"permite_credito", true}});
     caja_ = caja_abierta(100000);
   }
 

@@ -25,7 +25,7 @@ class EmisionNotasGuias : public EmisionSriTest {
     abrir_caja();
     // The credit-note schema that checks signatures predates the RIMPE legends.
     config("regimen", "GENERAL");
-    martillo_ = producto("Martillo <uña>", 100, 3, {{"codigo", "MAR-1"}});
+    martillo_ = producto("Martillo <uña>", 100, 3, {{"codigo", "MAR-1"}, {"iva_porcentaje", 15.0}});
     clavos_ = producto("Clavos", 100, 0.01);
     producto_actualizado(clavos_, {{"codigo", nullptr}});  // its code cleared on the product's form
     cliente_ = cliente("Constructora Pérez");

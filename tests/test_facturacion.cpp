@@ -44,11 +44,11 @@ class Facturacion : public test::EmisionSriTest {
  protected:
   Facturacion() {
     abrir_caja();
-    pan_ = producto("Pan <integral>", 100, 0.2, {{"codigo", "PAN-1"}});
+    pan_ = producto("Pan <integral>", 100, 0.2, {{"codigo", "PAN-1"}, {"iva_porcentaje", 15.0}});
     leche_ = producto("Leche", 100, 0.5, {{"codigo", "LEC-2"}});
   }
 
-  // A sale of two lines (15 % and 0 %), as an invoice or a sales note.
+  // A sale of two lines (15 % and 0 %, their products' rates), as an invoice or a sales note.
   int64_t venta(const std::string& tipo = "FACTURA", double descuento = 0) {
     json p = pedido(json::array({linea(pan_, 2, 10, 15, 1), linea(leche_, 1, 10, 0)}), "EFECTIVO", 0, descuento);
     p["tipo_documento"] = tipo;
@@ -150,12 +150,15 @@ int64_t centavos_de_texto(const std::string& t) {
 // their rate's amount with VAT back. The invoice's total is the bases plus
 // the rates' VAT, what was charged.
 TEST_F(Facturacion, CadaIvaDeclaradoEsLaBasePorLaTarifaRedondeadaHaciaArriba) {
-  const int64_t aceite = producto("Aceite", 100, 5, {{"codigo", "ACE-1"}});
-  const int64_t cuaderno = producto("Cuaderno", 1000, 1, {{"codigo", "CUA-2"}});
+  // Each line's rate is its product's.
+  const int64_t aceite = producto("Aceite", 100, 5, {{"codigo", "ACE-1"}, {"iva_porcentaje", 15.0}});
+  const int64_t cuaderno = producto("Cuaderno", 1000, 1, {{"codigo", "CUA-2"}, {"iva_porcentaje", 15.0}});
+  const int64_t leche5 = producto("Leche al 5", 100, 1, {{"iva_porcentaje", 5.0}});
+  const int64_t leche12 = producto("Leche al 12", 100, 1, {{"iva_porcentaje", 12.0}});
   const int64_t chicle =
       producto("Chicle", 1000, 0.1, {{"codigo", "CHI-3"}, {"iva_porcentaje", 15.0}, {"incluye_iva", true}});
-  json p = pedido(json::array({linea(aceite, 1, 8.50, 15), linea(aceite, 3, 0.95, 15), linea(leche_, 1, 2.10, 5),
-                               linea(cuaderno, 100, 2.173913, 15), linea(pan_, 1, 4.50, 0), linea(leche_, 7, 1.65, 12),
+  json p = pedido(json::array({linea(aceite, 1, 8.50, 15), linea(aceite, 3, 0.95, 15), linea(leche5, 1, 2.10, 5),
+                               linea(cuaderno, 100, 2.173913, 15), linea(leche_, 1, 4.50, 0), linea(leche12, 7, 1.65, 12),
                                linea(chicle, 100, 0.304348, 15)}),
                   "EFECTIVO", 500);
   p["tipo_documento"] = "FACTURA";
@@ -947,7 +950,7 @@ TEST_F(Facturacion, LoteRechazaListasVaciasOLargasYArgumentosMalFormados) {
 }
 
 TEST_F(Facturacion, CodigoDeCreditoDelArgumento) {
-  const int64_t ana = cliente("Ana");
+  const int64_t ana = cliente_con_credito("Ana");
   for (const auto& [codigo, esperado] : {std::pair{json(nullptr), "20"}, std::pair{json("19"), "19"}}) {
     json p = pedido(json::array({linea(pan_, 1, 10)}), "CREDITO");
     p["tipo_documento"] = "FACTURA";
@@ -1020,7 +1023,7 @@ TEST_F(Facturacion, GuiaConvertidaGuardaLosImportesDeSuFactura) {
       {"una linea con IVA y precio cambiado al facturar", json::array({linea(pan_, 2, 10, 15)}), 3.77,
        json::array({{{"producto_id", pan_}, {"precio_unitario", 15.37}, {"descuento", 0}}})},
   };
-  const int64_t ferreteria = cliente("Ferreteria");
+  const int64_t ferreteria = cliente_con_credito("Ferreteria");
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     json g = pedido(c.items, "EFECTIVO", 0, c.descuento);
@@ -1102,9 +1105,15 @@ TEST_F(Facturacion, RechazosAntesDeEnviarNoTomanNumero) {
        "Formato de fecha invalido: 16/12/2026 10:00:00"},
       {"tarifa sin codigo",
        [&] {
+         // A rate the SRI has no code for, as another program stored it on the product.
+         const std::string pan = std::to_string(pan_);
+         const double antes = sql_num("SELECT iva_porcentaje FROM productos WHERE id = " + pan);
+         sql("UPDATE productos SET iva_porcentaje = 7 WHERE id = " + pan);
          json p = pedido(json::array({linea(pan_, 1, 10, 7)}));
          p["tipo_documento"] = "FACTURA";
-         return vender_id(p);
+         const int64_t id = vender_id(p);
+         sql("UPDATE productos SET iva_porcentaje = " + std::to_string(antes) + " WHERE id = " + pan);
+         return id;
        },
        "Tarifa de IVA de 7% sin codigo del SRI (producto Pan <integral>)"},
       {"cliente borrado",

@@ -30,7 +30,13 @@ class FacturasTest : public TiendaTest {
     // Customer 2, with the identification the documents print.
     cliente_guardado(2, "CEDULA", "1712345678", "Pedro Cañar Ordóñez",
                      {{"direccion", "Calle Larga 5-20"}, {"email", "pedro@correo.ec"}, {"telefono", "0987654321"}});
-    producto_nuevo("Martillo de uña", 8.5, 100000, 1, {{"codigo", "MART-01"}});  // product 1
+    const int64_t martillo =
+        producto_nuevo("Martillo de uña", 8.5, 100000, 1, {{"codigo", "MART-01"}, {"iva_porcentaje", 15.0}});  // product 1
+    // Sold by the box of 12, at the price of one hammer.
+    ok("guardar_unidades_producto",
+       {{"productoId", martillo}, {"unidades", {{{"nombre", "Caja"}, {"factor", 12}, {"precio", 8.5}}}}});
+    for (const auto& u : ok("listar_unidades_producto", {{"productoId", martillo}}))
+      if (u["nombre"] == "Caja") unidad_caja_ = u["id"].get<int64_t>();
     // Product 2 has no code, as products of older data: the documents print it so.
     ajustar("productos", producto_nuevo("Clavos de acero", 0.05, 100000, 1), "codigo = NULL");
   }
@@ -60,8 +66,7 @@ class FacturasTest : public TiendaTest {
     std::snprintf(numero, sizeof numero, "001-002-%09d", secuencial);
     const bool es_factura = tipo == "FACTURA";
     json caja = linea(1, 2, 8.5, 15);
-    caja["unidad_nombre"] = "Caja";
-    caja["factor_unidad"] = 12;
+    caja["unidad_id"] = unidad_caja_;
     json p = pedido(json::array({caja, linea(2, 10, 0.05)}), forma_pago, 20.05);
     p["tipo_documento"] = tipo;
     p["observacion"] = "Entregar en bodega";
@@ -77,6 +82,7 @@ class FacturasTest : public TiendaTest {
   }
 
   int64_t caja_ = 0;
+  int64_t unidad_caja_ = 0;
   std::vector<std::string> abiertos_;
 };
 

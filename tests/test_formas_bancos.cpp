@@ -34,7 +34,8 @@ class FormasBancos : public TiendaTest {
   void sembrar() {
     banco_ = cuenta_banco_nueva("Pichincha", {{"tipo_cuenta", "AHORROS"}, {"numero_cuenta", "0012"}, {"titular", "Tienda"}});
     cuenta_banco_nueva("Guayaquil");
-    cliente_guardado(50, "CEDULA", "0102030405", "Ana", {{"telefono", "099"}, {"email", "a@x.ec"}});
+    cliente_guardado(50, "CEDULA", "0102030405", "Ana",
+                     {{"telefono", "099"}, {"email", "a@x.ec"}, {"permite_credito", true}});
     ana_ = 50;
     const int64_t harina = producto_nuevo("Harina", 2, 1000);
     caja_ = caja_abierta(500);

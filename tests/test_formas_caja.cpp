@@ -32,7 +32,7 @@ class FormasCaja : public TiendaTest {
     int64_t caja = caja_abierta(100);
     vender_id(pedido(json::array({linea(agua, 2, 1.25)}), "EFECTIVO", 2.5));
     vender_id(pedido_mixto(json::array({linea(agua, 8, 1.25)}), {{"EFECTIVO", 4}, {"TRANSFERENCIA", 6}}));
-    const int64_t fiada = venta_fiada(json::array({linea(agua, 2, 1.5)}), cliente_nuevo("Ana Cliente", "1710034065"));
+    const int64_t fiada = venta_fiada(json::array({linea(agua, 2, 1.5)}), cliente_con_credito("Ana Cliente", "1710034065"));
     cobrar(cuenta_por_cobrar_de(fiada), 2);
     gasto_nuevo("Hielo", 1.5);
     ok("registrar_retiro", {{"monto", 10.0}, {"motivo", "Retiro al banco"}, {"bancoId", banco_}, {"referencia", "R-1"}});

@@ -16,7 +16,7 @@ namespace {
 class Guias : public VentasTest {
  protected:
   // The customer of the guides; `contacto` adds its address and phone.
-  explicit Guias(const json& contacto = json::object()) { cliente_ = cliente("Ferreteria", "0912345675", contacto); }
+  explicit Guias(const json& contacto = json::object()) { cliente_ = cliente_con_credito("Ferreteria", "0912345675", contacto); }
 
   json guia(json items, double descuento = 0) {
     json v = pedido(std::move(items), "EFECTIVO", 0, descuento);
@@ -222,6 +222,40 @@ TEST_F(Guias, ConversionACreditoSeGuardaComoCreditoYNoEntraAlEfectivo) {
   EXPECT_DOUBLE_EQ(cierre["caja"]["monto_esperado"].get<double>(), esperado);
   EXPECT_DOUBLE_EQ(cierre["caja"]["diferencia"].get<double>(), 0);
   EXPECT_DOUBLE_EQ(cierre["total_efectivo"].get<double>(), 21.69);
+}
+
+// Invoiced on credit, the guide's customer owes its total: only within what
+// the customer's record allows, as any sale on credit.
+TEST_F(Guias, ConversionACreditoSoloParaQuienTieneCredito) {
+  int64_t a = producto("Alambre", 100);
+  abrir_caja();
+  const int64_t sin_credito = cliente("Sin Credito");
+  const int64_t con_limite = cliente_con_credito("Con Limite", "", {{"limite_credito", 10}});
+  struct Caso {
+    const char* nombre;
+    int64_t cliente;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {"sin credito", sin_credito, "El cliente 'Sin Credito' no tiene crédito habilitado."},
+      {"sobre el limite", con_limite, "La venta a crédito de $16.95 supera el crédito disponible de 'Con Limite'"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    json v = guia(json::array({linea(a, 3, 5.65)}));  // 16.95
+    v["cliente_id"] = c.cliente;
+    const int64_t g = registrar_id(v);
+    json args = convertir(g);
+    args["esFiado"] = true;
+    const int64_t ventas = contar("ventas"), cuentas = contar("cuentas_por_cobrar");
+    const std::string e = err("convertir_guia_a_venta", args);
+    EXPECT_NE(e.find(c.error), std::string::npos) << e;
+    EXPECT_EQ(contar("ventas"), ventas);
+    EXPECT_EQ(contar("cuentas_por_cobrar"), cuentas);
+    EXPECT_EQ(col(g, "tipo_estado"), "GUIA_REMISION");
+    // Paid on the spot, the same guide converts.
+    EXPECT_TRUE(invoke("convertir_guia_a_venta", convertir(g, 16.95)));
+  }
 }
 
 TEST_F(Guias, UnaEntregaOConversionFallidaNoMueveNadaYSePuedeReintentar) {

@@ -9,6 +9,7 @@
 #include "huella_db.hpp"
 #include "test_ventas_fixture.hpp"
 #include "util/money.hpp"
+#include "ventas/ventas_comun.hpp"
 
 namespace pos::test {
 namespace {
@@ -100,8 +101,46 @@ class ImportesFueraDeRango : public VentasTest {
   int64_t caja_;
 };
 
+// A sale's VAT rates and unit factors are the catalogue's whoever sends
+// it; the lines another area hands over from its own records (a table
+// order, a service order) still pass the same guard on them.
+TEST(ImportesDeLineas, TarifaYFactorFueraDeRango) {
+  auto venta = [](json linea) {
+    return rec::read<NuevaVenta>(json{{"items", json::array({std::move(linea)})}, {"forma_pago", "EFECTIVO"},
+                                      {"monto_recibido", 0}, {"descuento", 0}, {"tipo_documento", "NOTA_VENTA"},
+                                      {"es_fiado", false}});
+  };
+  auto con = [](json l, const char* k, json v) {
+    l[k] = std::move(v);
+    return l;
+  };
+  auto lin = [](double cantidad, double precio, double iva = 0) {
+    return json{{"producto_id", 1}, {"cantidad", cantidad}, {"precio_unitario", precio}, {"descuento", 0},
+                {"iva_porcentaje", iva}};
+  };
+  const json uno = lin(1, 1);
+  struct Caso {
+    const char* nombre;
+    json linea;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {"iva 1e300 %", lin(1, 1, 1e300), "Item #1: el porcentaje de IVA" + kFueraDeRango},
+      {"factor 1e13", con(uno, "factor_unidad", 1e13), "Item #1: el factor de unidad" + kFueraDeRango},
+      {"unidades base 1e13", con(lin(1e6, 0.01), "factor_unidad", 1e7),
+       "Item #1: la cantidad en unidades base" + kFueraDeRango},
+      {"factor negativo", con(uno, "factor_unidad", -12), "Item #1: el factor de unidad debe ser mayor a 0"},
+      {"linea valida", uno, ""},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(ventas::validar_importes(venta(c.linea), 1).value_or(""), c.error) << c.nombre;
+}
+
 TEST_F(ImportesFueraDeRango, VentaRechazadaAntesDeEscribirNada) {
   int64_t p = producto("Arroz", 100);
+  // A rate no screen offers, as another program stored it: its VAT passes the amount guard too.
+  int64_t tarifa_rara = producto("Arroz raro", 100);
+  sql("UPDATE productos SET iva_porcentaje = 1500 WHERE id = " + std::to_string(tarifa_rara));
   int64_t combo = producto("Combo", 0, 1, {{"tipo_producto", "COMBO_FIJO"}});
   componente(combo, p, 1e9);
   auto con = [](json l, const char* k, json v) {
@@ -122,15 +161,10 @@ TEST_F(ImportesFueraDeRango, VentaRechazadaAntesDeEscribirNada) {
       {"precio 1e308", pedido(json::array({linea(p, 1, 1e308)})), "Item #1: el precio unitario" + kFueraDeRango},
       {"1e200 por 1e200", pedido(json::array({linea(p, 1e200, 1e200)})), "Item #1: la cantidad" + kFueraDeRango},
       {"linea de 1e13", pedido(json::array({linea(p, 1e7, 1e6)})), "Item #1: el valor de la linea" + kFueraDeRango},
-      {"iva 1e300 %", pedido(json::array({linea(p, 1, 1, 1e300)})), "Item #1: el porcentaje de IVA" + kFueraDeRango},
-      {"factor 1e13", pedido(json::array({con(linea(p, 1, 1), "factor_unidad", 1e13)})),
-       "Item #1: el factor de unidad" + kFueraDeRango},
-      {"unidades base 1e13", pedido(json::array({con(linea(p, 1e6, 0.01), "factor_unidad", 1e7)})),
-       "Item #1: la cantidad en unidades base" + kFueraDeRango},
       {"segunda linea", pedido(json::array({linea(p, 1, 1), linea(p, 1, 2e12)})),
        "Item #2: el precio unitario" + kFueraDeRango},
       {"suma de lineas", pedido(json::array({linea(p, 1, 6e11), linea(p, 1, 6e11)})), "El total" + kFueraDeRango},
-      {"iva sobre el tope con total valido", pedido(json::array({linea(p, 1, 1e11, 1500)}), "EFECTIVO", 0, 9e11),
+      {"iva sobre el tope con total valido", pedido(json::array({linea(tarifa_rara, 1, 1e11, 1500)}), "EFECTIVO", 0, 9e11),
        "El IVA" + kFueraDeRango},
       {"descuento de la venta", pedido(json::array({linea(p, 1, 1)}), "EFECTIVO", 0, 1e13),
        "El descuento" + kFueraDeRango},

@@ -95,6 +95,20 @@ TEST_F(MovilRestauranteTest, TablaDeCobros) {
   }
 }
 
+// An order charged on credit leaves its customer owing: only a customer whose
+// record allows it, and the order stays open when refused.
+TEST_F(MovilRestauranteTest, UnCobroACreditoEsParaQuienTieneCredito) {
+  int64_t sin_credito = cliente_nuevo("Rosa Sin Credito");
+  int64_t p = pedido_de_24();
+  auto [st, r] = post(cajero, "/api/v1/app/pedidos/" + s(p) + "/cobrar",
+                      {{"forma_pago", "EFECTIVO"}, {"es_fiado", true}, {"cliente_id", sin_credito}});
+  EXPECT_NE(st, 200) << r.dump();
+  EXPECT_NE(r.dump().find("no tiene crédito habilitado"), std::string::npos) << r.dump();
+  EXPECT_NE(estado(p), "COBRADO");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 0);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM cuentas_por_cobrar"), 0);
+}
+
 TEST_F(MovilRestauranteTest, UnCobroRepetidoOSimultaneoVendeUnaVez) {
   int64_t p = pedido_de_24();
   const test::Cabeceras clave = {{"Idempotency-Key", "cobro-mesa-1-aaaa"}};

@@ -192,7 +192,7 @@ TEST_F(NotasCredito, CadaImporteGuardadoEsEnCentavosYSeDevuelveLoCobrado) {
   auto en_centavos = [](double v) { return std::fabs(v * 100 - std::round(v * 100)) < 1e-6; };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
-    int64_t p = producto("Centavos");
+    int64_t p = producto("Centavos", 100, 1, {{"iva_porcentaje", c.iva}});
     for (bool es_factura : {false, true}) {
       json venta = pedido(json::array({linea(p, c.cantidad, c.precio, c.iva)}), "EFECTIVO", 0, c.descuento_venta);
       int64_t v = es_factura ? factura(venta) : vender_id(venta);
@@ -217,7 +217,7 @@ TEST_F(NotasCredito, CadaImporteGuardadoEsEnCentavosYSeDevuelveLoCobrado) {
     }
   }
   // Three sales of 0.12 and their three refunds leave the drawer as it was.
-  int64_t p = producto("Chicle");
+  int64_t p = producto("Chicle", 100, 1, {{"iva_porcentaje", 15.0}});
   double antes = caja("monto_esperado");
   for (int i = 0; i < 3; ++i) {
     int64_t v = vender_id(pedido(json::array({linea(p, 1, 0.10, 15)})));
@@ -246,8 +246,8 @@ TEST_F(NotasCredito, IvaDeUnaParteEsElDeSuBase) {
     Nota primera, segunda;
   };
   const Caso casos[] = {
-      {"precio sin IVA", json::object(), 2, 6.49, 5, 1, 0.65, 13.63, {6.49, 0.32, 6.81}, {6.49, 0.32, 6.81}},
-      {"medio centavo al cinco", json::object(), 2, 1.45, 5, 1, 0.15, 3.05, {1.45, 0.07, 1.52}, {1.45, 0.07, 1.52}},
+      {"precio sin IVA", {{"iva_porcentaje", 5.0}}, 2, 6.49, 5, 1, 0.65, 13.63, {6.49, 0.32, 6.81}, {6.49, 0.32, 6.81}},
+      {"medio centavo al cinco", {{"iva_porcentaje", 5.0}}, 2, 1.45, 5, 1, 0.15, 3.05, {1.45, 0.07, 1.52}, {1.45, 0.07, 1.52}},
       {"precio con IVA incluido", {{"iva_porcentaje", 15.0}, {"incluye_iva", true}}, 100, 0.304348, 15, 50, 4.56,
        34.99, {15.22, 2.28, 17.50}, {15.21, 2.28, 17.49}},
   };
@@ -292,7 +292,7 @@ TEST_F(NotasCredito, ElEfectivoDevueltoSaleDeUnaCajaAbiertaYCuentaSoloEnElla) {
 
 TEST_F(NotasCredito, LaParteACreditoBajaLaCuentaPorCobrar) {
   int64_t p = producto("Saco");
-  int64_t c = cliente("Ana");
+  int64_t c = cliente_con_credito("Ana");
   json venta = pedido(json::array({linea(p, 5, 10)}), "CREDITO");
   venta["es_fiado"] = true;
   venta["cliente_id"] = c;
@@ -326,9 +326,7 @@ TEST_F(NotasCredito, SoloVuelveAlStockLoQueSalio) {
           libre = producto("Libre", 10, 1, {{"no_controla_stock", true}}), hijo = producto("Hijo", 10),
           combo = producto("Combo", 0, 1, {{"tipo_producto", "COMBO_FIJO"}});
   componente(combo, hijo, 2);
-  json caja6 = linea(normal, 1, 12);
-  caja6["factor_unidad"] = 6;
-  caja6["unidad_nombre"] = "Caja";
+  json caja6 = linea_en(normal, unidad(normal, "Caja", 6, 12), 1, 12);
   int64_t f = factura(pedido(json::array({caja6, linea(servicio, 1, 5), linea(libre, 1, 5), linea(combo, 2, 7)})));
   ASSERT_DOUBLE_EQ(stock(normal), 4);
   ASSERT_DOUBLE_EQ(stock(hijo), 6);
@@ -373,7 +371,7 @@ TEST_F(NotasCredito, ParcialDevuelveSoloLaParteDelDescuentoDeLaLinea) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
-    int64_t p = producto(std::string("Desc") + c.nombre, 10);
+    int64_t p = producto(std::string("Desc") + c.nombre, 10, 1, {{"iva_porcentaje", c.iva}});
     json venta = pedido(json::array({linea(p, 3, 10, c.iva, 3)}));
     int64_t v = c.factura ? factura(venta) : vender_id(venta);
     double esperado = caja("monto_esperado");
@@ -405,7 +403,8 @@ TEST_F(NotasCredito, LaVistaPreviaDaCadaLineaComoLaGuardaLaNota) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
-    int64_t a = producto(std::string("Cola ") + c.nombre), b = producto(std::string("Pan ") + c.nombre);
+    int64_t a = producto(std::string("Cola ") + c.nombre, 100, 1, {{"iva_porcentaje", 15.0}}),
+            b = producto(std::string("Pan ") + c.nombre);
     int64_t v = vender_id(pedido(json::array({linea(a, 7, 10.05, 15), linea(b, 4, 0.35, 0, 0.2)}), "EFECTIVO", 0,
                                  c.descuento_venta));
     json pedido_nota = json::array({item(a, c.devuelve_a), item(b, c.devuelve_b)});
@@ -517,12 +516,14 @@ TEST_F(NotasCredito, DevolucionesInternasDeQueVentas) {
 
 TEST_F(NotasCredito, ListadosYDetalle) {
   int64_t p = producto("Miel");
+  // The invoiced honey carries VAT; the one of the sales note does not.
+  int64_t p15 = producto("Miel", 100, 1, {{"iva_porcentaje", 15.0}});
   int64_t c = cliente("Luis", "0912345683");
-  auto v = pedido(json::array({linea(p, 4, 2.5, 15)}));
+  auto v = pedido(json::array({linea(p15, 4, 2.5, 15)}));
   v["cliente_id"] = c;
   int64_t f = factura(v);
   int64_t nv = vender_id(pedido(json::array({linea(p, 1, 3)})));
-  auto n = ok("registrar_nota_credito", nota(f, json::array({item(p, 2)})));
+  auto n = ok("registrar_nota_credito", nota(f, json::array({item(p15, 2)})));
   ok("crear_devolucion_interna", devolucion(nv, json::array({item(p, 1)})));
   const std::string hoy = sql_text("SELECT date('now','localtime')");
 

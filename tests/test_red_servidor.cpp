@@ -233,6 +233,7 @@ TEST_F(RedServidorTest, VentaPorRedUnaSolaVezPorClave) {
   json fiada = venta;
   fiada["es_fiado"] = true;
   fiada["forma_pago"] = "CREDITO";
+  fiada["cliente_id"] = cliente_con_credito("Cliente fiado");
   ASSERT_EQ(llamar("registrar_venta", {{"venta", fiada}}, kTerminalA, "clave-venta-fiada")["ok"], true);
   EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja WHERE estado = 'ABIERTA'"), 43);
 
@@ -283,6 +284,7 @@ TEST_F(RedServidorTest, CadaTerminalTieneSuPropiaCaja) {
   ASSERT_EQ(llamar("registrar_venta", {{"venta", pedido(json::array({linea(p, 7, 1)}))}}, kTerminalB)["ok"], true);
   json fiada = pedido(json::array({linea(p, 4, 1)}), "CREDITO");
   fiada["es_fiado"] = true;
+  fiada["cliente_id"] = cliente_con_credito("Cliente fiado");
   ASSERT_EQ(llamar("registrar_venta", {{"venta", fiada}}, kTerminalB)["ok"], true);
 
   EXPECT_DOUBLE_EQ(llamar("obtener_caja_abierta", json::object(), kTerminalA)["data"]["monto_esperado"].get<double>(), 25);

@@ -1,7 +1,8 @@
-// A sale sent by a till of the shop's network is priced here as the sale
-// screen prices it: a legitimate sale from a till is stored exactly as the
-// same sale made at this installation's own screen; figures the till's user
-// could not have set are refused.
+// Every sale is priced here as the sale screen prices it, whoever sends it:
+// a legitimate sale from a till is stored exactly as the same sale made at
+// this installation's own screen; figures the user could not have set are
+// refused alike at the window, at a till and on a phone, and so is a sale on
+// credit beyond what the customer's record allows.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -23,6 +24,9 @@ class RedVentaTest : public test::TiendaTest {
     // A till on this machine (the administrator keeps the first PIN, which
     // approves nothing from another machine).
     red_.direccion = "127.0.0.1";
+    movil_ = red_;
+    movil_.sesion = std::make_shared<SesionState>();
+    movil_.llamante = Llamante::Movil;
     sesion_admin();
     caja_abierta(0);
   }
@@ -36,6 +40,15 @@ class RedVentaTest : public test::TiendaTest {
     int64_t id = usuario_nuevo(nombre, pin, "CAJERO", permisos);
     sesion_como(id, nombre, "CAJERO", permisos);
     red_.sesion->set(SesionActiva{id, nombre, "CAJERO", permisos});
+    movil_.sesion->set(SesionActiva{id, nombre, "CAJERO", permisos});
+  }
+
+  // The context a sale comes from: this installation's window, a till, a phone.
+  Context& origen(Llamante l) { return l == Llamante::Ventana ? ctx_ : l == Llamante::Terminal ? red_ : movil_; }
+  Result<json> vender_desde(Llamante l, const json& venta, const std::optional<std::string>& pin = std::nullopt) {
+    json args = {{"venta", venta}};
+    if (pin) args["pinSupervisor"] = *pin;
+    return reg_.invoke(origen(l), "registrar_venta", args);
   }
 
   Result<json> vender_en_red(const json& venta) { return reg_.invoke(red_, "registrar_venta", {{"venta", venta}}); }
@@ -66,6 +79,7 @@ class RedVentaTest : public test::TiendaTest {
   }
 
   Context red_;
+  Context movil_;
 
  public:
   // What the cases of a table build their shop with: the owner's work, done
@@ -283,8 +297,10 @@ TEST_F(RedVentaTest, UnCambioQueElCajeroNoPuedeHacerPasaConElPinDeUnAdministrado
     if (c.texto.empty()) {
       ASSERT_TRUE(r) << r.error();
       // The same sale by the same cashier at this installation's screen,
-      // whose PIN dialog approved the same change.
-      int64_t local = vender_id(c.venta);
+      // whose PIN dialog approved the same change with the same PIN.
+      auto en_ventana = reg_.invoke(ctx_, "registrar_venta", {{"venta", c.venta}, {"pinSupervisor", *c.pin}});
+      ASSERT_TRUE(en_ventana) << en_ventana.error();
+      int64_t local = (*en_ventana)["venta"]["id"].get<int64_t>();
       EXPECT_EQ(guardada((*r)["venta"]["id"].get<int64_t>()), guardada(local));
       continue;
     }
@@ -316,6 +332,153 @@ TEST_F(RedVentaTest, ElIvaYElFactorDeLaUnidadSonLosDelCatalogo) {
   auto sin_unidad = vender_en_red(pedido(json::array({l})));
   ASSERT_FALSE(sin_unidad);
   EXPECT_NE(sin_unidad.error().find("unidad de venta"), std::string::npos) << sin_unidad.error();
+}
+
+constexpr Llamante kOrigenes[] = {Llamante::Ventana, Llamante::Terminal, Llamante::Movil};
+const char* nombre_de(Llamante l) {
+  return l == Llamante::Ventana ? "ventana" : l == Llamante::Terminal ? "caja de la red" : "telefono";
+}
+
+// One validation whoever sends the sale: the window, a till and a phone
+// refuse what the user may not do alone with the same text and accept it
+// with the permission or with an administrator's PIN.
+TEST_F(RedVentaTest, LaVentanaUnaCajaYUnTelefonoValidanIgual) {
+  const int64_t p = producto_nuevo_publico("Cuaderno", 11.5);
+  const json ajeno = pedido(json::array({linea(p, 1, 9.99)}));
+  const json con_descuento_de_linea = pedido(json::array({linea(p, 1, 11.5, 0, 1)}));
+  // 11.50 with 10.00 off: a total of 1.50.
+  const json con_descuento_de_venta = pedido(json::array({linea(p, 1, 11.5)}), "EFECTIVO", 0, 10);
+  // A price under a cent: a sale of $0.00.
+  const json casi_gratis = pedido(json::array({linea(p, 1, 0.0001)}));
+  const json todo = pedido(json::array({linea(p, 1, 9.99, 0, 1)}), "EFECTIVO", 0, 2);
+  struct Caso {
+    const char* nombre;
+    std::string permisos;
+    json venta;
+    std::optional<std::string> pin;
+    std::string texto;  // empty: accepted
+    double total = 0;
+  };
+  const std::vector<Caso> casos = {
+      {"precio ajeno sin permiso", "{}", ajeno, std::nullopt, "El precio de 'Cuaderno' ($9.99) no es el de la lista"},
+      {"descuento de linea sin permiso", "{}", con_descuento_de_linea, std::nullopt,
+       "'Cuaderno' lleva un descuento y su usuario no tiene permiso para aplicar descuentos"},
+      {"descuento de la venta sin permiso", "{}", con_descuento_de_venta, std::nullopt,
+       "El descuento de la venta ($10.00) no es el que da la forma de pago ($0.00) y su usuario no tiene permiso"},
+      {"precio de 0.0001", "{}", casi_gratis, std::nullopt, "El precio de 'Cuaderno' ($0.00) no es el de la lista"},
+      {"con los permisos", R"({"editar_precio":true,"aplicar_descuentos":true})", todo, std::nullopt, "", 6.99},
+      {"descuento de la venta con permiso", R"({"aplicar_descuentos":true})", con_descuento_de_venta, std::nullopt, "",
+       1.5},
+      {"con el PIN del administrador", "{}", todo, "8526", "", 6.99},
+      {"con un PIN que no es de administrador", "{}", todo, "0000", "no es el de un administrador activo"},
+  };
+  for (const auto& c : casos) {
+    std::optional<std::string> texto;
+    for (Llamante l : kOrigenes) {
+      SCOPED_TRACE(std::string(c.nombre) + " desde " + nombre_de(l));
+      cajero(c.permisos);
+      const int64_t antes = sql_int("SELECT COUNT(*) FROM ventas");
+      auto r = vender_desde(l, c.venta, c.pin);
+      if (c.texto.empty()) {
+        ASSERT_TRUE(r) << r.error();
+        EXPECT_DOUBLE_EQ((*r)["venta"]["total"].get<double>(), c.total);
+        continue;
+      }
+      ASSERT_FALSE(r) << r->dump();
+      EXPECT_NE(r.error().find(c.texto), std::string::npos) << r.error();
+      EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), antes);
+      // The same words wherever it was refused.
+      if (texto) {
+        EXPECT_EQ(r.error(), *texto);
+      }
+      texto = r.error();
+    }
+  }
+}
+
+// A sale on credit stays within what the customer's record allows, whoever
+// sends it, and a credit part of a split payment counts as credit too.
+TEST_F(RedVentaTest, ElCreditoEsElQuePermiteLaFichaDelCliente) {
+  const int64_t p = producto_nuevo_publico("Saco de arroz", 11.5, 10000);
+  const int64_t sin_credito = como_admin([&] { return cliente_nuevo("Sin Credito"); });
+  const int64_t libre = como_admin([&] { return cliente_con_credito("Credito Libre"); });
+  const int64_t con_limite = como_admin([&] { return cliente_con_credito("Con Limite", "", {{"limite_credito", 50}}); });
+  // 204.73 owed, then the limit set at 200.00 by an administrator: already 4.73 over it.
+  const int64_t excedido = como_admin([&] { return cliente_con_credito("Excedido"); });
+  const int64_t grande = producto_nuevo_publico("Pedido grande", 204.73);
+  como_admin([&] {
+    venta_fiada(json::array({linea(grande, 1, 204.73)}), excedido);
+    credito_abierto(excedido, 200);
+    return true;
+  });
+  auto fiada = [&](std::optional<int64_t> cliente, double unidades) {
+    json v = pedido(json::array({linea(p, unidades, 11.5)}), "CREDITO");
+    v["es_fiado"] = true;
+    if (cliente) v["cliente_id"] = *cliente;
+    return v;
+  };
+  auto mixta = [&](int64_t cliente, double credito) {
+    json v = pedido_mixto(json::array({linea(p, 10, 11.5)}), {{"EFECTIVO", 115 - credito}, {"CREDITO", credito}});
+    v["cliente_id"] = cliente;
+    return v;
+  };
+  struct Caso {
+    const char* nombre;
+    json venta;
+    std::string texto;  // empty: accepted
+  };
+  const std::vector<Caso> casos = {
+      {"cliente sin credito", fiada(sin_credito, 1),
+       "El cliente 'Sin Credito' no tiene crédito habilitado. Cobre la venta con otra forma de pago o pida a un "
+       "administrador que habilite el crédito en la ficha del cliente."},
+      {"consumidor final", fiada(std::nullopt, 1),
+       "Consumidor Final no puede comprar a crédito. Seleccione un cliente con crédito habilitado o cobre la venta con "
+       "otra forma de pago."},
+      {"consumidor final nombrado", fiada(1, 1), "Consumidor Final no puede comprar a crédito."},
+      {"ya excedido", fiada(excedido, 1),
+       "La venta a crédito de $11.50 supera el crédito disponible de 'Excedido': su límite es $200.00, ya debe "
+       "$204.73 y le quedan $0.00. Cobre la diferencia con otra forma de pago o pida a un administrador que amplíe el "
+       "límite en la ficha del cliente."},
+      {"sobre el limite", fiada(con_limite, 5), "La venta a crédito de $57.50 supera el crédito disponible de 'Con Limite'"},
+      {"parte a credito sobre el limite", mixta(con_limite, 50.01), "La venta a crédito de $50.01 supera"},
+      {"parte a credito sin credito", mixta(sin_credito, 10), "El cliente 'Sin Credito' no tiene crédito habilitado"},
+      {"dentro del limite", fiada(con_limite, 1), ""},
+      {"sin limite", fiada(libre, 100), ""},
+      {"mixta sin parte a credito", [&] {
+         json v = pedido_mixto(json::array({linea(p, 10, 11.5)}), {{"EFECTIVO", 100}, {"TARJETA", 15}});
+         v["cliente_id"] = sin_credito;
+         return v;
+       }(), ""},
+  };
+  cajero("{}");
+  for (const auto& c : casos)
+    for (Llamante l : kOrigenes) {
+      SCOPED_TRACE(std::string(c.nombre) + " desde " + nombre_de(l));
+      const int64_t ventas = sql_int("SELECT COUNT(*) FROM ventas");
+      const int64_t cuentas = sql_int("SELECT COUNT(*) FROM cuentas_por_cobrar");
+      auto r = vender_desde(l, c.venta);
+      if (c.texto.empty()) {
+        ASSERT_TRUE(r) << r.error();
+        continue;
+      }
+      ASSERT_FALSE(r) << r->dump();
+      EXPECT_NE(r.error().find(c.texto), std::string::npos) << r.error();
+      EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), ventas);
+      EXPECT_EQ(sql_int("SELECT COUNT(*) FROM cuentas_por_cobrar"), cuentas);
+    }
+  // Within the limit three times over (once per origin): 3 x 11.50 owed of 50.00,
+  // so 15.50 is what is left.
+  auto r = vender_desde(Llamante::Ventana, fiada(con_limite, 2));
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find("ya debe $34.50 y le quedan $15.50"), std::string::npos) << r.error();
+  // Paid back, the credit is there again.
+  como_admin([&] {
+    const std::string de = " FROM cuentas_por_cobrar WHERE estado = 'PENDIENTE' AND cliente_id = " + std::to_string(con_limite);
+    while (sql_int("SELECT COUNT(*)" + de) > 0)
+      cobrar(sql_int("SELECT MIN(id)" + de), 11.5);
+    return true;
+  });
+  EXPECT_TRUE(vender_desde(Llamante::Terminal, fiada(con_limite, 4)));
 }
 
 }  // namespace

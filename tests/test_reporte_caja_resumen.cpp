@@ -42,7 +42,7 @@ class ResumenCaja : public TiendaTest {
 
 TEST_F(ResumenCaja, FigurasPorFormaDePagoSoloDeVentasReales) {
   const int64_t caja = caja_abierta(100);
-  const int64_t ana = cliente_nuevo("Ana Cliente", "1710034065");
+  const int64_t ana = cliente_con_credito("Ana Cliente", "1710034065");
   std::vector<std::string> vendidas;  // the numbers of the sales, in order
   auto venta = [&](const json& p) {
     json r = vender(p);
@@ -109,7 +109,7 @@ TEST_F(ResumenCaja, FigurasPorFormaDePagoSoloDeVentasReales) {
 }
 
 TEST_F(ResumenCaja, UnaSesionCerradaCubreSoloSuPeriodo) {
-  const int64_t ana = cliente_nuevo("Ana Cliente", "1710034065");
+  const int64_t ana = cliente_con_credito("Ana Cliente", "1710034065");
   const int64_t primera = caja_abierta(100);
   // A credit sale of the day before, collected during both sessions.
   const int64_t fiada = venta_fiada(de(50), ana);

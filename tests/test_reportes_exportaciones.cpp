@@ -62,8 +62,9 @@ class ExportarReportes : public VentasTest {
 
 TEST_F(ExportarReportes, VentasCsvConSusCeldas) {
   int64_t p = producto("Pan", 100, 0.5);
+  int64_t p15 = producto("Pan con IVA", 100, 0.5, {{"iva_porcentaje", 15.0}});
   int64_t c = cliente("Ferretería; López");
-  json con_cliente = pedido(json::array({linea(p, 2, 5, 15)}));
+  json con_cliente = pedido(json::array({linea(p15, 2, 5, 15)}));
   con_cliente["cliente_id"] = c;
   int64_t a = vender_id(con_cliente);
   sql("UPDATE ventas SET fecha = '2025-03-10 09:00:00', monto_recibido = 20, cambio = 8.5 WHERE id = " + std::to_string(a));

@@ -215,14 +215,16 @@ TEST_F(ReportesResultados, RentabilidadPorProducto) {
 
 TEST_F(ReportesResultados, BalanceDelDineroQueEntroYSalio) {
   int64_t p = producto("Saco", 4, 10);  // 4 x 10 in stock
+  // The taxed sack, worth nothing in stock, so the stock's value is the sacks'.
+  int64_t p15 = producto("Saco con IVA", 1, 0, {{"iva_porcentaje", 15.0}});
   producto("Servicio", 3, 7, {{"es_servicio", true}});
   producto("Viejo", 3, 7, {{"activo", false}});
-  venta(json::array({linea(p, 1, 20, 15)}), "2025-03-10 10:00:00");            // 23 cash
+  venta(json::array({linea(p15, 1, 20, 15)}), "2025-03-10 10:00:00");          // 23 cash
   venta(json::array({linea(p, 1, 20)}), "2025-03-10 11:00:00", "TRANSFER");    // 20 transfer
   json mixta = pedido(json::array({linea(p, 1, 10)}), "MIXTO");
   mixta["pagos"] = json::array({{{"forma_pago", "EFECTIVO"}, {"monto", 4}}, {{"forma_pago", "TRANSFERENCIA"}, {"monto", 6}}});
   fechar(vender_id(mixta), "2025-03-10 12:00:00");
-  int64_t ana = cliente("Ana");
+  int64_t ana = cliente_con_credito("Ana");
   json fiada = pedido(json::array({linea(p, 1, 30)}), "CREDITO");
   fiada["es_fiado"] = true;
   fiada["cliente_id"] = ana;
@@ -314,13 +316,16 @@ TEST_F(ReportesResultados, LasPartesDeUnPagoMixtoYElAbonoCuentanPorSuForma) {
 // ------------------------------------------------------------------ monthly VAT
 
 TEST_F(ReportesResultados, IvaDelMesPorLaTarifaDeCadaLinea) {
-  int64_t p = producto("Caja", 1000, 1);
+  [[maybe_unused]] int64_t p = producto("Caja", 1000, 1);
+  // Each line's rate is its product's.
+  [[maybe_unused]] int64_t p15 = producto("Caja al 15", 1000, 1, {{"iva_porcentaje", 15.0}});
+  [[maybe_unused]] int64_t p5 = producto("Caja al 5", 1000, 1, {{"iva_porcentaje", 5.0}});
   // 100 at 15 % and 50 at 0 %; 20 at 5 %; an invoice of 100 at 15 % with 11.50 off its total.
-  int64_t a = venta(json::array({linea(p, 1, 100, 15), linea(p, 1, 50, 0)}), "2025-03-01 00:00:00");
-  venta(json::array({linea(p, 1, 20, 5)}), "2025-03-31 23:59:00", "EFECTIVO", "tipo_documento = 'FACTURA'");
-  venta(json::array({linea(p, 1, 100, 15)}), "2025-03-15 10:00:00", "EFECTIVO", "", 11.5);
+  int64_t a = venta(json::array({linea(p15, 1, 100, 15), linea(p, 1, 50, 0)}), "2025-03-01 00:00:00");
+  venta(json::array({linea(p5, 1, 20, 5)}), "2025-03-31 23:59:00", "EFECTIVO", "tipo_documento = 'FACTURA'");
+  venta(json::array({linea(p15, 1, 100, 15)}), "2025-03-15 10:00:00", "EFECTIVO", "", 11.5);
   no_ventas(p, 1000, "2025-03-20 10:00:00");
-  venta(json::array({linea(p, 1, 1000, 15)}), "2025-04-01 00:00:00");
+  venta(json::array({linea(p15, 1, 1000, 15)}), "2025-04-01 00:00:00");
   nota_credito(a, "NC-1", 10, 1.5, "2025-03-20 10:00:00", 4);
   nota_credito(a, "NC-2", 99, 9, "2025-02-28 10:00:00");
   // A purchase with a taxed and an untaxed line; one of an older version whose
@@ -361,13 +366,16 @@ TEST_F(ReportesResultados, IvaDelMesPorLaTarifaDeCadaLinea) {
 // sale with both rates and a discount: each rate has its own line, whose
 // base and VAT are those of its own documents.
 TEST_F(ReportesResultados, IvaDelMesUnaLineaPorTarifa) {
-  int64_t p = producto("Caja", 1000, 1);
-  venta(json::array({linea(p, 2, 100, 15)}), "2025-05-02 10:00:00");  // 200 + 30.00
-  venta(json::array({linea(p, 1, 202.5, 5)}), "2025-05-03 10:00:00");  // 202.50 + 10.13
+  [[maybe_unused]] int64_t p = producto("Caja", 1000, 1);
+  // Each line's rate is its product's.
+  [[maybe_unused]] int64_t p15 = producto("Caja al 15", 1000, 1, {{"iva_porcentaje", 15.0}});
+  [[maybe_unused]] int64_t p5 = producto("Caja al 5", 1000, 1, {{"iva_porcentaje", 5.0}});
+  venta(json::array({linea(p15, 2, 100, 15)}), "2025-05-02 10:00:00");  // 200 + 30.00
+  venta(json::array({linea(p5, 1, 202.5, 5)}), "2025-05-03 10:00:00");  // 202.50 + 10.13
   // 100 at 15 % and 100 at 5 % with 12 off the total of 220 (115 + 105):
   // the discount takes the same share of every line, so each line keeps
   // 208 / 220 of its base and of its VAT.
-  int64_t mixta = venta(json::array({linea(p, 1, 100, 15), linea(p, 1, 100, 5)}), "2025-05-04 10:00:00", "EFECTIVO", "", 12);
+  int64_t mixta = venta(json::array({linea(p15, 1, 100, 15), linea(p5, 1, 100, 5)}), "2025-05-04 10:00:00", "EFECTIVO", "", 12);
   ASSERT_NEAR(sql_num("SELECT total FROM ventas WHERE id = " + std::to_string(mixta)), 208, 1e-9);
   const double queda = 208.0 / 220.0;
   // A credit note of one 5 % unit of the second sale.
@@ -423,8 +431,11 @@ TEST_F(ReportesResultados, IvaLimitesDelMes) {
     EXPECT_DOUBLE_EQ(r["iva_a_pagar"].get<double>(), 0);
   }
   // A month that is no month matches nothing, even with sales on record.
-  int64_t p = producto("Caja", 1000, 1);
-  venta(json::array({linea(p, 1, 100, 15)}), "2025-12-30 10:00:00");
+  [[maybe_unused]] int64_t p = producto("Caja", 1000, 1);
+  // Each line's rate is its product's.
+  [[maybe_unused]] int64_t p15 = producto("Caja al 15", 1000, 1, {{"iva_porcentaje", 15.0}});
+  [[maybe_unused]] int64_t p5 = producto("Caja al 5", 1000, 1, {{"iva_porcentaje", 5.0}});
+  venta(json::array({linea(p15, 1, 100, 15)}), "2025-12-30 10:00:00");
   EXPECT_DOUBLE_EQ(ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 13}})["iva_ventas"].get<double>(), 0);
   EXPECT_DOUBLE_EQ(ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 12}})["iva_ventas"].get<double>(), 15);
 
@@ -437,7 +448,7 @@ TEST_F(ReportesResultados, IvaLimitesDelMes) {
 
 TEST_F(ReportesResultados, LibroDeMovimientosCuentaCadaDineroUnaVez) {
   int64_t p = producto("Saco", 100, 1);
-  int64_t ana = cliente("Ana");
+  int64_t ana = cliente_con_credito("Ana");
   venta(json::array({linea(p, 1, 23)}), "2025-03-10 10:00:00");
   json fiada = pedido(json::array({linea(p, 1, 30)}), "CREDITO");
   fiada["es_fiado"] = true;
@@ -506,8 +517,11 @@ TEST_F(ReportesResultados, IvaListaLosAniosConVentasOCompras) {
   };
   EXPECT_EQ(anios(), std::vector<int32_t>{este});
 
-  int64_t p = producto("Caja", 1000, 1);
-  venta(json::array({linea(p, 1, 10, 15)}), "2019-06-01 10:00:00");
+  [[maybe_unused]] int64_t p = producto("Caja", 1000, 1);
+  // Each line's rate is its product's.
+  [[maybe_unused]] int64_t p15 = producto("Caja al 15", 1000, 1, {{"iva_porcentaje", 15.0}});
+  [[maybe_unused]] int64_t p5 = producto("Caja al 5", 1000, 1, {{"iva_porcentaje", 5.0}});
+  venta(json::array({linea(p15, 1, 10, 15)}), "2019-06-01 10:00:00");
   // Years whose only rows count in no VAT: a voided sale, a quotation, a draft, a delivery note.
   no_ventas(p, 5, "2017-03-01 10:00:00", false);
   venta(json::array({linea(p, 1, 10)}), "2016-03-01 10:00:00", "EFECTIVO", "tipo_documento = 'COTIZACION'");

@@ -85,7 +85,7 @@ TEST_F(ReportesVentas, SoloCuentanLasVentasReales) {
 }
 
 TEST_F(ReportesVentas, FiadosYStockBajo) {
-  int64_t c = cliente("Ana");
+  int64_t c = cliente_con_credito("Ana");
   int64_t p = producto("Saco", 3, 1, {{"stock_minimo", 5}});
   int64_t q = producto("Clavo", 10, 1, {{"stock_minimo", 10}});
   producto("Sin minimo", 0);

@@ -26,7 +26,7 @@ class Retenciones : public test::VentasTest {
                     a_credito ? 0 : total);
     if (a_credito) {
       v["es_fiado"] = true;
-      v["cliente_id"] = cliente("Cliente " + std::to_string(++clientes_));
+      v["cliente_id"] = cliente_con_credito("Cliente " + std::to_string(++clientes_));
     }
     return vender_id(v);
   }
@@ -146,7 +146,7 @@ TEST_F(Retenciones, NoSuperanLoQueAunSeDebeNiVanAUnaVentaAnulada) {
   auto pago = [](const char* forma, double monto) { return json{{"forma_pago", forma}, {"monto", monto}}; };
   auto mixta = pedido(json::array({linea(producto_, 1, 100)}), "MIXTO", 100);
   mixta["pagos"] = json::array({pago("EFECTIVO", 60), pago("CREDITO", 40)});
-  mixta["cliente_id"] = cliente("Mixto");
+  mixta["cliente_id"] = cliente_con_credito("Mixto");
   const int64_t mixto = vender_id(mixta);
   ASSERT_DOUBLE_EQ(cxc(mixto, "saldo"), 40);
   const int64_t fiado = venta(40, true);

@@ -52,8 +52,8 @@ class RideAutorizada : public test::EmisionSriTest {
   RideAutorizada() {
     abrir_caja();
     pdf::fijar_abridor_documentos(ctx_, [](const std::string&) { return true; });
-    taladro_ = producto("Taladro percutor", 100, 20, {{"codigo", "TAL-1"}});
-    guantes_ = producto("Guantes de cuero", 100, 4, {{"codigo", "GUA-2"}});
+    taladro_ = producto("Taladro percutor", 100, 20, {{"codigo", "TAL-1"}, {"iva_porcentaje", 15.0}});
+    guantes_ = producto("Guantes de cuero", 100, 4, {{"codigo", "GUA-2"}, {"iva_porcentaje", 5.0}});
     clavos_ = producto("Clavos de acero", 100, 0.1, {{"codigo", "CLA-3"}});
     cliente_ = cliente("José Peñafiel Muñoz");
     sql("UPDATE clientes SET tipo_identificacion = 'CEDULA', identificacion = '1712345678', "

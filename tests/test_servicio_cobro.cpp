@@ -96,6 +96,11 @@ TEST_F(Cobro, AritmeticaDelCobro) {
       id = orden({{"presupuesto", 30}});
       for (double a : c.abonos) abono(id, a);
       lineas_de_28(id);
+    } else if (c.saldo > 0) {
+      // What is left owing is the order's customer's, whose record allows credit.
+      id = orden({{"cliente_id", cliente_con_credito(std::string("Cliente ") + c.que)}});
+      lineas_de_28(id);
+      for (double a : c.abonos) abono(id, a);
     } else {
       id = orden_de_28();
       for (double a : c.abonos) abono(id, a);
@@ -156,6 +161,10 @@ TEST_F(Cobro, RechazosNoEscribenNada) {
       {"tarjeta de más", {{"pagos", {{{"forma_pago", "TARJETA"}, {"monto", 30}}}}},
        "Los pagos que no son en efectivo ($30.00) superan el saldo a cobrar ($27.50). Corrija los montos."},
       {"garantía negativa", {{"garantiaDias", -1}}, "Los días de garantía no pueden ser negativos."},
+      // The balance left is owed on credit: an order without a customer is the final consumer's.
+      {"saldo pendiente sin cliente", {{"montoRecibido", 10}, {"permitirSaldoPendiente", true}},
+       "Consumidor Final no puede comprar a crédito. Seleccione un cliente con crédito habilitado o cobre la venta con "
+       "otra forma de pago."},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.que);

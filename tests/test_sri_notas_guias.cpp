@@ -156,7 +156,8 @@ TEST_F(DocumentosSri, NotaDeCreditoDeFacturaConDescuentoDeVentaNoSuperaLaFactura
 }
 
 TEST_F(DocumentosSri, NotaDeCreditoCadaLineaASuTarifaYValidaContraElEsquema) {
-  int64_t a = producto("Pan <integral>", 100, 1, {{"codigo", "P-01"}}), b = producto("Leche"), c = producto("Agua");
+  int64_t a = producto("Pan <integral>", 100, 1, {{"codigo", "P-01"}, {"iva_porcentaje", 15.0}}),
+          b = producto("Leche", 100, 1, {{"iva_porcentaje", 5.0}}), c = producto("Agua");
   producto_actualizado(b, {{"codigo", nullptr}});  // its code cleared on the product's form
   int64_t cli = cliente("Pérez & Hijos", "1790011111001",
                         {{"tipo_identificacion", "RUC"}, {"direccion", "Calle 1"}, {"email", ""}});

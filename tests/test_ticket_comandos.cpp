@@ -248,7 +248,9 @@ std::optional<int64_t> centavos_en(const std::string& t, const std::string& etiq
 // VAT the total. On the printer and in the PDF.
 TEST_F(ComandosImpresion, VentaConDescuentoImprimeTotalesQueSuman) {
   caja_abierta();
-  json venta{{"items", json::array({{{"producto_id", 2}, {"cantidad", 3}, {"precio_unitario", 2.35},
+  // Each line's VAT rate is its product's.
+  const int64_t cafe = producto_nuevo("Café con IVA", 2.35, 100, 0.5, {{"iva_porcentaje", 15.0}});
+  json venta{{"items", json::array({{{"producto_id", cafe}, {"cantidad", 3}, {"precio_unitario", 2.35},
                                      {"descuento", 0}, {"iva_porcentaje", 15}},
                                     {{"producto_id", 1}, {"cantidad", 4}, {"precio_unitario", 0.25},
                                      {"descuento", 0.10}, {"iva_porcentaje", 0}}})},

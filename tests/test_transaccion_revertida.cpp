@@ -254,6 +254,7 @@ TEST_F(FallosEnComandos, AnulacionConPasoQueFalla) {
   lote(q, "2030-01-01", 10);
   json credito = pedido(json::array({linea(p, 1, 10)}), "CREDITO");
   credito["es_fiado"] = true;
+  credito["cliente_id"] = cliente_con_credito("Cliente fiado");
   struct Caso {
     const char* nombre;
     std::string momento;

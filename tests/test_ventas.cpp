@@ -25,6 +25,22 @@ TEST(TextoVentas, MayusculasYRecorte) {
   EXPECT_EQ(numero_documento("BR", 2345678, 6), "BR-2345678");
 }
 
+// A product never carries a negative VAT rate (crear_producto refuses it);
+// lines another area hands over with one are totalled as without VAT.
+TEST(TotalesVenta, IvaNegativoCuentaComoSinIva) {
+  VentaDetalle d;
+  d.cantidad = 1;
+  d.precio_unitario = 10;
+  d.iva_porcentaje = -5;
+  const auto t = ventas::calcular_totales({d}, 0);
+  EXPECT_DOUBLE_EQ(t.sin_iva, 10);
+  EXPECT_DOUBLE_EQ(t.con_iva, 0);
+  EXPECT_DOUBLE_EQ(t.iva, 0);
+  EXPECT_DOUBLE_EQ(t.total, 10);
+  ASSERT_EQ(t.subtotales.size(), 1u);
+  EXPECT_DOUBLE_EQ(t.subtotales[0], 10);
+}
+
 class RegistrarVenta : public VentasTest {
  protected:
   RegistrarVenta() { abrir_caja(); }
@@ -53,7 +69,9 @@ class RegistrarVenta : public VentasTest {
 // The sale discount comes off the bases the way the invoice spreads it: the
 // row's subtotals, VAT and discount (the part off the bases) are the invoice's.
 TEST_F(RegistrarVenta, TotalesRedondeanEnCadaPasoYElDescuentoSeRepartePorLasLineas) {
-  int64_t p = producto("Arroz");
+  // Each line's VAT rate is its product's, as the catalogue gives it.
+  const int64_t p = producto("Arroz");
+  const int64_t p15 = producto("Arroz con IVA", 100, 1, {{"iva_porcentaje", 15.0}});
   struct Caso {
     const char* nombre;
     json items;
@@ -63,25 +81,24 @@ TEST_F(RegistrarVenta, TotalesRedondeanEnCadaPasoYElDescuentoSeRepartePorLasLine
     double descuento_guardado;
   } casos[] = {
       {"dos lineas con y sin IVA y descuento de venta",
-       {linea(p, 2, 10.555, 15), linea(p, 1, 5.00, 0, 0.50)}, 1.00, 4.34, 20.38, 3.06, 27.78, {21.11, 4.50}, 0.89},
-      {"IVA negativo cuenta como sin IVA", {linea(p, 1, 10, -5)}, 0, 10, 0, 0, 10, {10}, 0},
+       {linea(p15, 2, 10.555, 15), linea(p, 1, 5.00, 0, 0.50)}, 1.00, 4.34, 20.38, 3.06, 27.78, {21.11, 4.50}, 0.89},
       {"mitad hacia arriba en el subtotal de linea", {linea(p, 1, 0.125), linea(p, 3, 0.125)}, 0, 0.51, 0, 0, 0.51,
        {0.13, 0.38}, 0},
       // 15 % of 1.50 is 0.225: half a cent rounds up, however the double holds it.
-      {"IVA en medio centavo", {linea(p, 1, 1.50, 15)}, 0, 0, 1.50, 0.23, 1.73, {1.50}, 0},
+      {"IVA en medio centavo", {linea(p15, 1, 1.50, 15)}, 0, 0, 1.50, 0.23, 1.73, {1.50}, 0},
       // The VAT of a rate is its base x rate, never the lines' rounded VAT
       // added up (0.02 + 0.02, 1.42 + 0.57, 1.96 + 0.57).
-      {"IVA de la tarifa sobre la suma de sus bases", {linea(p, 1, 0.10, 15), linea(p, 1, 0.10, 15)}, 0, 0, 0.20,
+      {"IVA de la tarifa sobre la suma de sus bases", {linea(p15, 1, 0.10, 15), linea(p15, 1, 0.10, 15)}, 0, 0, 0.20,
        0.03, 0.23, {0.10, 0.10}, 0},
-      {"IVA de 13.23 a la tarifa 15", {linea(p, 5, 1.89, 15), linea(p, 2, 1.89, 15)}, 0, 0, 13.23, 1.98, 15.21,
+      {"IVA de 13.23 a la tarifa 15", {linea(p15, 5, 1.89, 15), linea(p15, 2, 1.89, 15)}, 0, 0, 13.23, 1.98, 15.21,
        {9.45, 3.78}, 0},
-      {"IVA de 16.83 a la tarifa 15", {linea(p, 3, 4.35, 15), linea(p, 2, 1.89, 15)}, 0, 0, 16.83, 2.52, 19.35,
+      {"IVA de 16.83 a la tarifa 15", {linea(p15, 3, 4.35, 15), linea(p15, 2, 1.89, 15)}, 0, 0, 16.83, 2.52, 19.35,
        {13.05, 3.78}, 0},
       {"sin lineas", json::array(), 0, 0, 0, 0, 0, {}, 0},
       {"descuento de venta igual al total", {linea(p, 2, 1.25)}, 2.50, 0, 0, 0, 0, {2.50}, 2.50},
       // 15 % base 30.74 (VAT 4.61, 35.35 with it) and a discount of 3.77 off
       // the total: base 27.46, VAT 4.12, 3.28 off the base.
-      {"descuento de venta sobre una linea con IVA", {linea(p, 2, 15.37, 15)}, 3.77, 0, 27.46, 4.12, 31.58, {30.74},
+      {"descuento de venta sobre una linea con IVA", {linea(p15, 2, 15.37, 15)}, 3.77, 0, 27.46, 4.12, 31.58, {30.74},
        3.28},
   };
   for (const auto& c : casos) {
@@ -111,13 +128,15 @@ TEST_F(RegistrarVenta, CantidadesPositivasEImportesNoNegativos) {
   auto con = [&](json l) { return pedido(json::array({linea(p, 1, 1), std::move(l)})); };
   json factor_negativo = linea(p, 1, 1);
   factor_negativo["factor_unidad"] = -12;
+  factor_negativo["unidad_id"] = 9999;
   struct Caso {
     json venta;
     std::string error;
   } casos[] = {
       {con(linea(p, -3, 1)), "Item #2: cantidad debe ser mayor a 0"},
       {con(linea(p, 0, 1)), "Item #2: cantidad debe ser mayor a 0"},
-      {con(factor_negativo), "Item #2: el factor de unidad debe ser mayor a 0"},
+      // The factor is the unit's, whatever the caller sends: a unit that is not the product's is refused.
+      {con(factor_negativo), "La unidad de venta elegida para 'Leche' ya no existe; quite la línea y agréguela de nuevo"},
       {con(linea(p, 1, -5)), "Item #2: el precio no puede ser negativo"},
       {con(linea(p, 1, 5, 0, -1)), "Item #2: el descuento no puede ser negativo"},
       {con(linea(p, 1, 5, 0, 6)), "Item #2: el descuento no puede superar el valor de la linea"},
@@ -350,6 +369,7 @@ TEST_F(RegistrarVenta, CajaRecibeElTotalYSoloElEfectivoEsperado) {
     sql("UPDATE caja SET monto_ventas = 0, monto_esperado = 0");
     auto v = pedido(json::array({linea(p, 1, 25)}), c.forma);
     v["es_fiado"] = c.fiado;
+    if (c.fiado) v["cliente_id"] = cliente_con_credito("Cliente de " + c.forma);
     vender(v);
     EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja"), c.ventas);
     EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), c.esperado);
@@ -358,17 +378,21 @@ TEST_F(RegistrarVenta, CajaRecibeElTotalYSoloElEfectivoEsperado) {
 
 TEST_F(RegistrarVenta, VentaACreditoCreaSuCuentaPorCobrar) {
   int64_t p = producto("Aceite");
-  int64_t ana = cliente("Ana");
+  int64_t ana = cliente_con_credito("Ana");
   auto v = pedido(json::array({linea(p, 2, 7.25)}), "CREDITO");
   v["es_fiado"] = true;
-  auto r1 = vender(v);
+  // No customer: the final consumer, who never owes anything.
+  auto antes = huella();
+  EXPECT_EQ(rechazo(v),
+            "Consumidor Final no puede comprar a crédito. Seleccione un cliente con crédito habilitado o cobre la venta "
+            "con otra forma de pago.");
+  EXPECT_TRUE(huella() == antes);
   v["cliente_id"] = ana;
   auto r2 = vender(v);
   auto cuenta = [&](const json& r, const char* col) {
     return sql_num(std::string("SELECT ") + col + " FROM cuentas_por_cobrar WHERE venta_id = " +
                    std::to_string(r["venta"]["id"].get<int64_t>()));
   };
-  EXPECT_EQ(cuenta(r1, "cliente_id"), 1);  // no customer: the final consumer owes it
   EXPECT_EQ(cuenta(r2, "cliente_id"), ana);
   EXPECT_DOUBLE_EQ(cuenta(r2, "monto_total"), 14.50);
   EXPECT_DOUBLE_EQ(cuenta(r2, "saldo"), 14.50);
@@ -378,19 +402,19 @@ TEST_F(RegistrarVenta, VentaACreditoCreaSuCuentaPorCobrar) {
             "COMPLETADA");
   // "CREDITO" without es_fiado records no receivable.
   vender(pedido(json::array({linea(p, 1, 1)}), "CREDITO"));
-  EXPECT_EQ(contar("cuentas_por_cobrar"), 2);
+  EXPECT_EQ(contar("cuentas_por_cobrar"), 1);
 
   // A receivable that cannot be written takes the whole sale with it.
   sql("CREATE TRIGGER sin_cuentas BEFORE INSERT ON cuentas_por_cobrar BEGIN SELECT RAISE(ABORT, 'cuentas cerradas'); "
       "END");
-  auto antes = huella();
-  v["cliente_id"] = nullptr;
+  antes = huella();
   EXPECT_EQ(rechazo(v), "cuentas cerradas");
   EXPECT_TRUE(huella() == antes);
 }
 
 TEST_F(RegistrarVenta, ConfirmacionDeTransferencias) {
-  int64_t p = producto("Cafe");
+  // Sold at its catalogue price: the cashiers may not change prices.
+  int64_t p = producto_nuevo("Cafe", 4);
   auto v = pedido(json::array({linea(p, 1, 4)}), "Transferencia");
   struct Caso {
     std::string rol, permisos, estado;
@@ -420,11 +444,15 @@ TEST_F(RegistrarVenta, ConfirmacionDeTransferencias) {
 }
 
 TEST_F(RegistrarVenta, PagoMixtoConToleranciaDeDosCentavos) {
-  int64_t p = producto("Vino");
+  // At its catalogue price, to a customer allowed credit: the cashier below
+  // may not change prices, and a credit part needs such a customer.
+  int64_t p = producto_nuevo("Vino", 50);
+  const int64_t cliente = cliente_con_credito("Cliente mixto");
   auto mixto = [&](json pagos, bool fiado = false) {
     auto v = pedido(json::array({linea(p, 1, 50)}), "MIXTO");
     v["pagos"] = std::move(pagos);
     v["es_fiado"] = fiado;
+    v["cliente_id"] = cliente;
     return v;
   };
   auto pago = [](const char* forma, double monto) { return json{{"forma_pago", forma}, {"monto", monto}}; };
@@ -486,10 +514,7 @@ TEST_F(RegistrarVenta, PagoMixtoConToleranciaDeDosCentavos) {
 
 TEST_F(RegistrarVenta, UnidadDeVentaMueveStockEnUnidadesBase) {
   int64_t p = producto("Agua", 100, 0.40);
-  auto l = linea(p, 2, 5);
-  l["factor_unidad"] = 12;
-  l["unidad_id"] = 9;
-  l["unidad_nombre"] = "Caja";
+  auto l = linea_en(p, unidad(p, "Caja", 12, 5), 2, 5);
   auto r = vender(pedido(json::array({l, linea(p, 2, 0.5)})));
   EXPECT_DOUBLE_EQ(stock(p), 100 - 24 - 2);
   auto vid = std::to_string(r["venta"]["id"].get<int64_t>());
@@ -513,10 +538,9 @@ TEST_F(RegistrarVenta, StockBloqueadoSumaLineasYRechazaSinEscribir) {
             "Stock insuficiente para 'Harina': requiere 6.00, disponible 5.00. Active 'Permitir stock negativo' en "
             "Configuracion o registre una compra.");
   EXPECT_TRUE(huella() == antes);
-  // A product id that does not exist is short of everything.
+  // A product id that does not exist is refused before any stock is read.
   EXPECT_EQ(rechazo(pedido(json::array({linea(999, 1, 1)}))),
-            "Stock insuficiente para 'ID 999': requiere 1.00, disponible 0.00. Active 'Permitir stock negativo' en "
-            "Configuracion o registre una compra.");
+            "Item #1: el producto 999 no existe; actualice la lista de productos");
 
   vender(pedido(json::array({linea(p, 5, 1), linea(serv, 2, 1), linea(libre, 1, 1)})));
   EXPECT_DOUBLE_EQ(stock(p), 0);
@@ -553,8 +577,7 @@ TEST_F(RegistrarVenta, CombosDescuentanSusComponentesConElFactorDeLaLinea) {
   // A combo line in a unit of 2 combos: the check and the deduction both
   // count twice the components.
   config("stock_negativo_modo", "BLOQUEAR");
-  auto doble = linea(combo, 4, 10);
-  doble["factor_unidad"] = 2;
+  auto doble = linea_en(combo, unidad(combo, "Doble", 2, 10), 4, 10);
   EXPECT_EQ(rechazo(pedido(json::array({doble}))),
             "Stock insuficiente para 'Hamburguesa': requiere 16.00, disponible 14.00. Active 'Permitir stock "
             "negativo' en Configuracion o registre una compra.");
@@ -661,7 +684,11 @@ TEST_F(RegistrarVenta, MultiAlmacenBajaElStockDelEstablecimiento) {
 TEST_F(RegistrarVenta, PrecioMinimoSegunLaUnidadVendida) {
   int64_t p = producto("Atun", 100, 1, {{"precio_minimo", 2.5}});
   int64_t sin_minimo = producto("Sardina", 100, 1, {{"precio_minimo", 0}});
-  int64_t pres = presentacion_nueva(p, "Six pack", 6);
+  // The pack a line is sold in is one of the product's units: the caller's
+  // own factor (or a presentation id) never lowers the minimum.
+  auto u = unidades(p, {{{"nombre", "Caja"}, {"factor", 12}, {"precio", 30}},
+                        {{"nombre", "Six pack"}, {"factor", 6}, {"precio", 15}}});
+  const int64_t caja = u["Caja"], pres = u["Six pack"];
   auto en = [](json l, const char* k, json v) {
     l[k] = std::move(v);
     return l;
@@ -674,10 +701,10 @@ TEST_F(RegistrarVenta, PrecioMinimoSegunLaUnidadVendida) {
       {linea(p, 1, 2.50), ""},
       {linea(p, 1, 2.50, 0, 1.00), ""},  // a line discount is not compared
       {linea(sin_minimo, 1, 0.01), ""},
-      {en(linea(p, 1, 25), "factor_unidad", 12), "El precio minimo de 'Atun' es 30.0000 y se intento vender a 25.0000"},
-      {en(linea(p, 1, 30), "factor_unidad", 12), ""},
-      {en(linea(p, 1, 12), "presentacion_id", pres), "El precio minimo de 'Atun' es 15.0000 y se intento vender a 12.0000"},
-      {en(linea(p, 1, 15), "presentacion_id", pres), ""},
+      {linea_en(p, caja, 1, 25), "El precio minimo de 'Atun' es 30.0000 y se intento vender a 25.0000"},
+      {linea_en(p, caja, 1, 30), ""},
+      {en(linea_en(p, pres, 1, 12), "factor_unidad", 1), "El precio minimo de 'Atun' es 15.0000 y se intento vender a 12.0000"},
+      {linea_en(p, pres, 1, 15), ""},
       {json{{"cantidad", 1}, {"precio_unitario", 0.01}}, ""},  // a line without product
   };
   for (const auto& c : casos) {

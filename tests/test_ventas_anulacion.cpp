@@ -106,8 +106,7 @@ TEST_F(AnularVenta, DevuelveStockEnUnidadesBaseLotesYNadaDeServicios) {
   int64_t y = producto("Yogur", 10, 1, {{"requiere_caducidad", true}});
   int64_t l = lote(y, "2031-01-01", 8);
   int64_t s = producto("Instalacion", 0, 0, {{"es_servicio", true}});
-  auto caja12 = linea(p, 2, 5);
-  caja12["factor_unidad"] = 12;
+  auto caja12 = linea_en(p, unidad(p, "Caja", 12, 5), 2, 5);
   int64_t id = vender_id(pedido(json::array({caja12, linea(y, 3, 1), linea(s, 1, 20)})));
   EXPECT_DOUBLE_EQ(stock(p), 76);
   EXPECT_DOUBLE_EQ(sql_num("SELECT cantidad FROM lotes_caducidad"), 5);
@@ -226,6 +225,7 @@ TEST_F(AnularVenta, CajaAbiertaPierdeElTotalYElEfectivoQueEntro) {
   mixto["pagos"] = json::array({pago("EFECTIVO", 15), pago("TRANSFERENCIA", 25)});
   auto fiado = pedido(json::array({linea(p, 1, 30)}));
   fiado["es_fiado"] = true;
+  fiado["cliente_id"] = cliente_con_credito("Cliente fiado");
   auto minusculas = pedido(json::array({linea(p, 1, 20)}), "MIXTO");
   minusculas["pagos"] = json::array({pago("efectivo", 20)});
   struct Caso {
@@ -286,7 +286,7 @@ TEST_F(AnularVenta, UnaVentaACreditoConAbonosNoSeAnula) {
   auto a_credito = [&] {
     auto v = pedido(json::array({linea(p, 1, 40)}), "CREDITO");
     v["es_fiado"] = true;
-    v["cliente_id"] = cliente("Cliente " + std::to_string(contar("clientes")));
+    v["cliente_id"] = cliente_con_credito("Cliente " + std::to_string(contar("clientes")));
     int64_t id = vender_id(v);
     return std::pair{id, sql_int("SELECT id FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(id))};
   };
@@ -464,8 +464,7 @@ TEST_F(VerificarAnulacion, ReparaLoQueFaltaUnaSolaVez) {
   int64_t y = producto("Queso", 20, 1, {{"requiere_caducidad", true}});
   int64_t l = lote(y, "2031-01-01", 20);
   int64_t s = producto("Flete", 0, 0, {{"es_servicio", true}});
-  auto seis = linea(y, 3, 2);
-  seis["factor_unidad"] = 6;
+  auto seis = linea_en(y, unidad(y, "Seis", 6, 2), 3, 2);
   int64_t id = vender_id(pedido(json::array({linea(p, 1, 1), linea(p, 2, 1), seis, linea(s, 1, 5)})));
   ok("anular_venta", anular(id));
 

@@ -3,6 +3,7 @@
 // screens build a shop (support/tienda.hpp): products, combo components,
 // lots, customers, the open cash session and settings, then sale requests,
 // sales and documents. Only the read-backs below query the tables directly.
+#include <map>
 #include <string>
 
 #include "support/tienda.hpp"
@@ -42,6 +43,37 @@ class VentasTest : public TiendaTest {
   int64_t cliente(const std::string& nombre, const std::string& identificacion = "",
                   const json& extra = json::object()) {
     return cliente_nuevo(nombre, identificacion.empty() ? cedula_valida(++cedulas_) : identificacion, extra);
+  }
+
+  // The same customer, its record allowing credit with no ceiling unless
+  // `extra` sets `limite_credito` (a credit sale needs it). Its id.
+  int64_t cliente_con_credito(const std::string& nombre, const std::string& identificacion = "",
+                              const json& extra = json::object()) {
+    json con_credito = {{"permite_credito", true}};
+    for (const auto& [k, v] : extra.items()) con_credito[k] = v;
+    return cliente(nombre, identificacion, con_credito);
+  }
+
+  // The units a product is sold in (guardar_unidades_producto, replacing its
+  // other units), each {"nombre", "factor", "precio"}. Their ids by name,
+  // which a sale line names in `unidad_id` (the line's factor and unit name
+  // are then the unit's).
+  std::map<std::string, int64_t> unidades(int64_t producto_id, const json& lista) {
+    ok("guardar_unidades_producto", {{"productoId", producto_id}, {"unidades", lista}});
+    std::map<std::string, int64_t> ids;
+    for (const auto& u : ok("listar_unidades_producto", {{"productoId", producto_id}}))
+      ids[u["nombre"].get<std::string>()] = u["id"].get<int64_t>();
+    return ids;
+  }
+  // One unit alone: `factor` base units at `precio`. Its id.
+  int64_t unidad(int64_t producto_id, const std::string& nombre, double factor, double precio) {
+    return unidades(producto_id, {{{"nombre", nombre}, {"factor", factor}, {"precio", precio}}})[nombre];
+  }
+  // A sale line of `cantidad` units `unidad_id` of the product at `precio`.
+  static json linea_en(int64_t producto_id, int64_t unidad_id, double cantidad, double precio) {
+    json l = linea(producto_id, cantidad, precio);
+    l["unidad_id"] = unidad_id;
+    return l;
   }
 
   // A setting (guardar_config).

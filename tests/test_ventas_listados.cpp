@@ -25,7 +25,7 @@ class ListadosVenta : public VentasTest {
 TEST_F(ListadosVenta, ObtenerVentaConLineasYCliente) {
   int64_t p = producto("Pan");
   int64_t borrado = producto("Efimero");
-  int64_t ana = cliente("Ana");
+  int64_t ana = cliente_con_credito("Ana");
   int64_t banco = cuenta_banco_nueva("Banco Uno");
   auto v = pedido(json::array({linea(p, 2, 1.5), linea(borrado, 1, 3)}), "TRANSFERENCIA");
   v["cliente_id"] = ana;
@@ -168,7 +168,7 @@ TEST_F(ListadosVenta, VentasDelDiaNoEsperanAUnaVentaEnCurso) {
 // went out, in the day's list and in the cash session's alike.
 TEST_F(ListadosVenta, ListadosLlevanClienteYCorreoEnviado) {
   int64_t p = producto("Agua");
-  int64_t ana = cliente("Ana");
+  int64_t ana = cliente_con_credito("Ana");
   auto con_ana = pedido(json::array({linea(p, 1, 1)}));
   con_ana["cliente_id"] = ana;
   int64_t enviada = vender_id(con_ana);
@@ -207,14 +207,16 @@ TEST_F(ListadosVenta, ListadosLlevanClienteYCorreoEnviado) {
 
 TEST_F(ListadosVenta, VentasDeLaSesionDeCaja) {
   int64_t p = producto("Cafe");
-  int64_t ana = cliente("Ana");
+  int64_t ana = cliente_con_credito("Ana");
   sql("UPDATE caja SET fecha_apertura = datetime('now', 'localtime', 'start of day', '-1 day')");
   auto v = pedido(json::array({linea(p, 1, 1)}));
   v["cliente_id"] = ana;
   int64_t desde_apertura = vender_id(v);
   fecha(desde_apertura, sql_text("SELECT datetime('now', 'localtime', 'start of day', '-1 day', '+1 hour')"));
+  // A cashier sells at the catalogue's price (2.00, a product of its own).
+  int64_t p2 = producto_nuevo("Cafe doble", 2);
   sesion_como(8, "Otro", "CAJERO");
-  int64_t de_otro = vender_id(pedido(json::array({linea(p, 1, 2)})));
+  int64_t de_otro = vender_id(pedido(json::array({linea(p2, 1, 2)})));
   sesion_admin();
   int64_t antes = vender_id(pedido(json::array({linea(p, 1, 3)})));
   fecha(antes, sql_text("SELECT datetime('now', 'localtime', '-3 day')"));
@@ -379,7 +381,7 @@ class FilasListados : public VentasTest {
 };
 
 TEST_F(FilasListados, NotasDeCredito) {
-  int64_t ana = cliente("Ana");
+  int64_t ana = cliente_con_credito("Ana");
   sql("INSERT INTO ventas (id, numero, cliente_id, numero_factura) VALUES (1, 'NV-000000001', 1, '001-001-000000007')");
   sql("INSERT INTO ventas (id, numero, cliente_id) VALUES (2, 'NV-000000002', 1)");
   sql("INSERT INTO notas_credito (id, numero, venta_id, cliente_id, fecha, motivo, total, estado_sri) VALUES "
@@ -472,7 +474,7 @@ TEST_F(FilasListados, GuiasDeRemision) {
 }
 
 TEST_F(FilasListados, DireccionesVehiculosYSugerencias) {
-  int64_t ana = cliente("Ana");
+  int64_t ana = cliente_con_credito("Ana");
   sql("INSERT INTO direcciones_cliente (cliente_id, direccion, etiqueta) VALUES (" + std::to_string(ana) +
       ", 'Av. Uno', 'Casa'), (" + std::to_string(ana) + ", 'Calle Dos', NULL)");
   auto dirs = leer("SELECT id, direccion, etiqueta, contacto_nombre, contacto_telefono, referencia FROM "
@@ -582,7 +584,7 @@ TEST_F(MasVendidos, TotalesAlDiaDanLaMismaRespuestaQueLasLineas) {
   int64_t combo = producto("Combo", 0, 0, {{"tipo_producto", "COMBO_FIJO"}});
   componente(combo, pan, 2);
   sql("UPDATE productos SET activo = 0 WHERE id = " + std::to_string(inactivo));
-  int64_t ana = cliente("Ana");
+  int64_t ana = cliente_con_credito("Ana");
 
   int64_t efectivo = 0, credito = 0, borrador = 0, cotizacion = 0, otra = 0;
   struct Paso {

@@ -70,8 +70,8 @@ describe('cobros: pago en efectivo y por transferencia, confirmación y saldo', 
         activo: true,
       },
     });
-    const maria = await ipc(app, 'crear_cliente', { cliente: { nombre: 'María Pérez', tipo_identificacion: 'CEDULA', identificacion: '1710034065', activo: true } });
-    const luis = await ipc(app, 'crear_cliente', { cliente: { nombre: 'Luis Andrade', tipo_identificacion: 'CEDULA', identificacion: '0912345675', activo: true } });
+    const maria = await ipc(app, 'crear_cliente', { cliente: { nombre: 'María Pérez', tipo_identificacion: 'CEDULA', identificacion: '1710034065', activo: true, permite_credito: true } });
+    const luis = await ipc(app, 'crear_cliente', { cliente: { nombre: 'Luis Andrade', tipo_identificacion: 'CEDULA', identificacion: '0912345675', activo: true, permite_credito: true } });
     await ventaFiada(app, producto, maria, 100);
     await ventaFiada(app, producto, luis, 50);
     cuentaLuis = (await ipc(app, 'listar_cuentas_pendientes', { clienteId: luis }))[0].cuenta.id;

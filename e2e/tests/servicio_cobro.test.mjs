@@ -146,6 +146,19 @@ describe('servicio técnico: de la recepción a la entrega', () => {
     await c.getByText('Falta $20.00 para cubrir el saldo').waitFor();
     await c.getByLabel('Permitir saldo pendiente').check();
     await c.getByRole('button', { name: 'Confirmar Cobro' }).click();
+    // The balance left is owed on credit: an order with no customer on record is the final consumer's.
+    await aviso(nav.page, 'Consumidor Final no puede comprar a crédito');
+    assert.equal(await c.getByLabel('Monto').inputValue(), '10');
+    await c.getByRole('button', { name: 'Cancelar' }).click();
+    const cliente = await ipc(app, 'crear_cliente', {
+      cliente: { nombre: 'Pedro Andrade', tipo_identificacion: 'CEDULA', identificacion: '1710034065', activo: true, permite_credito: true },
+    });
+    const guardada = await ipc(app, 'obtener_orden_servicio', { id: o.id });
+    await ipc(app, 'actualizar_orden_servicio', { orden: { ...guardada, cliente_id: cliente } });
+    await d.getByRole('button', { name: '💰 Cobrar' }).click();
+    await c.getByLabel('Monto').fill('10');
+    await c.getByLabel('Permitir saldo pendiente').check();
+    await c.getByRole('button', { name: 'Confirmar Cobro' }).click();
     await aviso(nav.page, 'Saldo pendiente $20.00');
     await esperarIgual(async () => (await ordenDe('Tablet Samsung')).estado, 'ENTREGADO_PARCIAL');
   });

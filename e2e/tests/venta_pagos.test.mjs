@@ -87,7 +87,7 @@ describe('pago mixto y venta a crédito', () => {
     await escanear(page, '7860000000051');
     await lineaDe(page, 'ARROZ 5KG').waitFor();
     await page.getByRole('button', { name: 'Fiado', exact: true }).click();
-    await page.getByText('Se registrara como cuenta por cobrar. Seleccione un cliente arriba.').waitFor();
+    await page.getByText('Consumidor Final no puede comprar a crédito. Seleccione arriba un cliente con crédito habilitado.').waitFor();
     const cobrar = page.locator('[data-action="cobrar"]');
     assert.match(await cobrar.textContent(), /Credito\$15\.00/);
     assert.equal(await cobrar.isDisabled(), true);
@@ -95,7 +95,7 @@ describe('pago mixto y venta a crédito', () => {
     await page.getByRole('button', { name: '👤 Consumidor Final' }).click();
     await page.getByLabel('Buscar cliente').fill('PEDRO');
     await page.getByRole('button', { name: /PEDRO CREDITO/ }).click();
-    await page.getByText('Se registrara como cuenta por cobrar a PEDRO CREDITO').waitFor();
+    await page.getByText('Se registrará como cuenta por cobrar a PEDRO CREDITO.').waitFor();
     await capturaLimpia(page, 'venta-credito');
     await cobrar.click();
     await page.getByTestId('venta-completada').waitFor();

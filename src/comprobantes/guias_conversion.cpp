@@ -138,6 +138,9 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
   if (auto e = primer_importe_invalido({{"El subtotal sin IVA", t.sin_iva}, {"El subtotal con IVA", t.con_iva},
                                         {"El IVA", t.iva}, {"El IVA", t.iva_lineas}, {"El total", total}}))
     return fail(*e);
+  // Invoiced on credit, the guide's customer owes it: within what their record allows.
+  if (es_fiado)
+    if (auto e = reglas::credito_rechazado(c, g.cliente_id, total)) return fail(std::move(*e));
 
   if (pendiente) {
     const auto establecimiento = establecimiento_de_stock(c);

@@ -1,5 +1,10 @@
 #include "reglas/ventas.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "db/nombres.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 
@@ -99,6 +104,73 @@ double descuento_forma_pago(const DescuentoPorFormaPago& a, std::string_view met
   if (a.minimo > 0 && bruto < a.minimo) return 0;
   const double base = a.sobre_total ? bruto : subtotal;
   return round_cents(base * pct / 100.0);
+}
+
+namespace {
+
+constexpr int64_t kConsumidorFinal = 1;
+
+// A customer's credit standing: whether their record allows credit, its
+// ceiling (0: none), what they owe, and what a new credit sale may still
+// reach when there is a ceiling.
+struct CreditoCliente {
+  bool permite = false;
+  double limite = 0;
+  double debe = 0;
+  std::optional<double> disponible;
+};
+
+struct FichaCredito {
+  bool existe = false;
+  CreditoCliente credito;
+};
+
+FichaCredito leer_credito(Conn& c, std::optional<int64_t> cliente_id) {
+  FichaCredito f;
+  if (!cliente_id || *cliente_id == kConsumidorFinal) return f;
+  auto st = c.prepare("SELECT COALESCE(permite_credito, 0), COALESCE(limite_credito, 0) FROM clientes WHERE id = ?1");
+  st.bind_all(*cliente_id);
+  if (!st.step()) return f;
+  f.existe = true;
+  f.credito.permite = st.opt_i64(0).value_or(0) != 0;
+  f.credito.limite = round_cents(std::max(st.opt_num(1).value_or(0.0), 0.0));
+  // Through idx_cuentas_cliente: only this customer's receivables are read.
+  // Any receivable neither settled nor voided is owed, whatever older
+  // versions called its state (partly paid, overdue).
+  f.credito.debe = round_cents(
+      c.scalar_num(
+           "SELECT TOTAL(saldo) FROM cuentas_por_cobrar WHERE cliente_id = ?1 AND estado NOT IN ('PAGADA', 'ANULADA')",
+           *cliente_id)
+          .value_or(0.0));
+  if (f.credito.limite > 0) f.credito.disponible = round_cents(std::max(f.credito.limite - f.credito.debe, 0.0));
+  return f;
+}
+
+}  // namespace
+
+std::optional<std::string> credito_rechazado(Conn& c, std::optional<int64_t> cliente_id, double monto) {
+  const int64_t pide = a_centavos(monto);
+  if (pide <= 0) return std::nullopt;
+  if (!cliente_id || *cliente_id == kConsumidorFinal)
+    return std::string(
+        "Consumidor Final no puede comprar a crédito. Seleccione un cliente con crédito habilitado o cobre la venta con "
+        "otra forma de pago.");
+  const FichaCredito f = leer_credito(c, cliente_id);
+  if (!f.existe) return std::string("El cliente de la venta no existe. Seleccione otro cliente.");
+  const std::string nombre = nombre_cliente(c, *cliente_id).value_or("ID " + std::to_string(*cliente_id));
+  if (!f.credito.permite)
+    return fmt::format(
+        "El cliente '{}' no tiene crédito habilitado. Cobre la venta con otra forma de pago o pida a un administrador "
+        "que habilite el crédito en la ficha del cliente.",
+        nombre);
+  if (f.credito.disponible && pide > a_centavos(*f.credito.disponible))
+    return fmt::format(
+        "La venta a crédito de ${} supera el crédito disponible de '{}': su límite es ${}, ya debe ${} y le quedan ${}. "
+        "Cobre la diferencia con otra forma de pago o pida a un administrador que amplíe el límite en la ficha del "
+        "cliente.",
+        dos_decimales(de_centavos(pide)), nombre, dos_decimales(f.credito.limite), dos_decimales(f.credito.debe),
+        dos_decimales(*f.credito.disponible));
+  return std::nullopt;
 }
 
 }  // namespace pos::reglas

@@ -90,4 +90,16 @@ struct DescuentoPorFormaPago {
 // "CREDITO" for a sale on credit and "MIXTO" for a split payment.
 double descuento_forma_pago(const DescuentoPorFormaPago& a, std::string_view metodo, double subtotal, double bruto);
 
+// What a customer's record allows to be sold to them on credit. Consumidor
+// Final (customer 1, or a sale without a customer) owes nobody anything: it
+// never buys on credit. Any other customer does only with `permite_credito`
+// set, and, when `limite_credito` is above zero, only while what they still
+// owe (the balances of their receivables not yet paid) plus `monto` stays
+// within it; a limit of zero sets no ceiling. The refusal text, or nothing
+// when `monto` (what the sale leaves owing) is under half a cent. Every
+// command that leaves a customer owing for a sale applies it, so a change
+// to the customer's record is the only way past it. Throws DbError.
+std::optional<std::string> credito_rechazado(Conn& c, std::optional<int64_t> cliente_id, double monto);
+
+
 }  // namespace pos::reglas

@@ -495,12 +495,24 @@ Result<NuevaVenta> con_comprobantes_revisados(const NuevaVenta& recibida) {
   return v;
 }
 
+// What a sale leaves the customer owing: its whole total on credit, else
+// the parts of a split payment paid "CREDITO" (registrar_pagos opens one
+// receivable for each of those).
+double a_credito(const NuevaVenta& v, double total) {
+  if (v.es_fiado) return total;
+  double credito = 0;
+  if (v.pagos)
+    for (const auto& p : *v.pagos)
+      if (igual_sin_caso(p.forma_pago, "CREDITO")) credito += p.monto;
+  return round_cents(credito);
+}
+
 // Where a sale comes from, as far as registering it cares.
 struct Origen {
   Llamante llamante = Llamante::Ventana;
   std::string clave_idempotencia;  // empty: none
   std::string terminal;            // the till whose drawer takes the sale; empty: the window's
-  // The PIN an administrator typed at the till to approve a price or
+  // The PIN an administrator typed in the sale screen to approve a price or
   // discount its user may not give alone (checked here, never trusted).
   std::optional<std::string> pin_administrador;
   // The lines come from another area of this installation, which marked the
@@ -523,17 +535,22 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
       return rec::read<VentaCompleta>(json::parse(*previa));
   const std::string estado_usuario = estado_transferencia_usuario(s);
 
-  // A till of the shop's network sends what its screen showed; prices, VAT
-  // and discounts are this installation's.
+  // This installation's screen, a till and a phone send what their screen
+  // showed; prices, VAT and discounts are this installation's, by one rule
+  // whoever calls. Lines of a table order or a service order were priced
+  // when the order took them and come from its records, already marked.
   std::optional<std::string> aprobador;
-  if (origen.llamante != Llamante::Ventana)
-    if (auto e = resolver_venta_de_red(c, s, v, origen.pin_administrador, aprobador)) return fail(std::move(*e));
-  if (!origen.lineas_marcadas) marcar_iva_incluido(c, v.items);
+  if (!origen.lineas_marcadas) {
+    if (auto e = resolver_venta(c, s, v, origen.pin_administrador, aprobador)) return fail(std::move(*e));
+    marcar_iva_incluido(c, v.items);
+  }
   TotalesVenta t = calcular_totales(v.items, v.descuento);
   if (auto e = validar_importes(v, t.total)) return fail(*e);
   if (auto e = primer_importe_invalido({{"El subtotal sin IVA", t.sin_iva}, {"El subtotal con IVA", t.con_iva},
                                         {"El IVA", t.iva}, {"El IVA", t.iva_lineas}}))
     return fail(*e);
+  // Whatever the sale leaves owing is within what the customer's record allows.
+  if (auto e = reglas::credito_rechazado(c, v.cliente_id, a_credito(v, t.total))) return fail(std::move(*e));
 
   // One transaction (a savepoint inside the caller's): a sale refused or
   // failed at any step leaves no row, no stock moved, no cash counted and no
@@ -667,11 +684,9 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   if (!origen.clave_idempotencia.empty())
     idempotencia::anotar(c, origen.clave_idempotencia, "registrar_venta", rec::write(out).dump(), huella);
   tx.commit();
-  // The sale row keeps no approver (the screen's own sales keep none either):
-  // the log says who approved a till's change.
+  // The sale row keeps no approver: the log says who approved the change.
   if (aprobador)
-    log_info("Venta {} de {} en una caja de la red: precio o descuento autorizado por {} con su PIN", numero,
-             s.nombre, *aprobador);
+    log_info("Venta {} de {}: precio o descuento autorizado por {} con su PIN", numero, s.nombre, *aprobador);
   return out;
 }
 
@@ -685,8 +700,9 @@ Result<VentaCompleta> registrar_con_origen(Context& ctx, const NuevaVenta& recib
                             Origen{ctx.llamante, ctx.clave_idempotencia, ctx.terminal, std::move(pin_administrador)});
 }
 
-// `pin_supervisor`: the PIN an administrator typed at a till of the network
-// to approve a price or discount change; only a till's sale reads it.
+// `pin_supervisor`: the PIN an administrator typed in the sale screen's PIN
+// dialog (at this installation, a till or a phone) to approve a price or
+// discount change; it is checked only when a change needs it.
 struct RegistrarVentaArgs {
   NuevaVenta venta{};
   std::optional<std::string> pin_supervisor{};

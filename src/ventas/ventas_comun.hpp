@@ -71,19 +71,21 @@ struct TotalesVenta {
 };
 TotalesVenta calcular_totales(const std::vector<VentaDetalle>& items, double descuento);
 
-// A sale sent by a till of the shop's network, priced as the sale screen
-// prices it (ventas_red.cpp): each product line's VAT rate, unit factor and
-// price from this installation's catalogue, units and price lists, the
-// sale's discount from the payment-method discount settings. The till's price
-// stands only for a user allowed to edit prices, a line discount only for one
-// allowed to give discounts, unless `pin_administrador` (sent with the sale by
-// the till's PIN dialog) is the PIN of an administrator in service, the rule
-// of verificar_pin_admin; `aprobador` is then that administrator's name. A PIN
-// is checked only when a change needs it. The refusal (a wrong PIN is of kind
+// A sale as any caller sends it (this installation's screen, a till of the
+// shop's network, a phone), priced as the sale screen prices it
+// (ventas_red.cpp): each product line's VAT rate, unit factor and price from
+// this installation's catalogue, units and price lists, the sale's discount
+// from the payment-method discount settings. The caller's price stands only
+// for a user allowed to edit prices, a line discount or a sale discount other
+// than the payment method's only for one allowed to give discounts, unless
+// `pin_administrador` (sent with the sale by the screen's PIN dialog) is the
+// PIN of an administrator in service, the rule of verificar_pin_admin;
+// `aprobador` is then that administrator's name. A PIN is checked only when
+// a change needs it. The refusal (a wrong PIN is of kind
 // RequierePinSupervisor), or nothing (`v` then resolved). Throws DbError.
-std::optional<Error> resolver_venta_de_red(Conn& c, const SesionActiva& s, NuevaVenta& v,
-                                           const std::optional<std::string>& pin_administrador,
-                                           std::optional<std::string>& aprobador);
+std::optional<Error> resolver_venta(Conn& c, const SesionActiva& s, NuevaVenta& v,
+                                    const std::optional<std::string>& pin_administrador,
+                                    std::optional<std::string>& aprobador);
 
 // The product's `nombre`; the empty text when it cannot be read.
 std::string nombre_producto(Conn& c, std::optional<int64_t> producto_id);

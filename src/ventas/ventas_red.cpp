@@ -1,8 +1,9 @@
-// A sale sent by another machine of the shop (a till) is priced here, from
-// this installation's catalogue, price lists and settings, as the sale screen
-// prices it; the till's figures stand only where that screen lets its user
-// change them, or where an administrator approved the change with their PIN
-// (checked here, as the PIN dialog of that screen checks it).
+// Every sale a person makes (at this installation's screen, at a till of the
+// shop's network, on a phone) is priced here, from this installation's
+// catalogue, price lists and settings, as the sale screen prices it; the
+// caller's figures stand only where that screen lets its user change them, or
+// where an administrator approved the change with their PIN (checked here,
+// never trusted from the caller).
 #include <fmt/format.h>
 
 #include <cmath>
@@ -101,9 +102,9 @@ class Aprobacion {
 
 }  // namespace
 
-std::optional<Error> resolver_venta_de_red(Conn& c, const SesionActiva& s, NuevaVenta& v,
-                                           const std::optional<std::string>& pin_administrador,
-                                           std::optional<std::string>& aprobador) {
+std::optional<Error> resolver_venta(Conn& c, const SesionActiva& s, NuevaVenta& v,
+                                    const std::optional<std::string>& pin_administrador,
+                                    std::optional<std::string>& aprobador) {
   aprobador.reset();
   const bool precio_libre = tiene_permiso(s, "editar_precio");
   const bool elige_lista = tiene_permiso(s, "cambiar_lista_precio");
@@ -125,7 +126,7 @@ std::optional<Error> resolver_venta_de_red(Conn& c, const SesionActiva& s, Nueva
     const int64_t pid = *d.producto_id;
     auto p = leer_producto_precio(c, pid);
     if (!p)
-      return Error::no_encontrado(fmt::format("Item #{}: el producto {} no existe en el servidor; actualice la lista de productos",
+      return Error::no_encontrado(fmt::format("Item #{}: el producto {} no existe; actualice la lista de productos",
                                i + 1, pid));
     d.iva_porcentaje = p->iva_porcentaje;
 
@@ -180,23 +181,30 @@ std::optional<Error> resolver_venta_de_red(Conn& c, const SesionActiva& s, Nueva
               p->nombre))
         return e;
   }
-  aprobador = aprobacion.quien();
 
   // The sale's own discount is the one its payment method earns, on the
   // lines as the sale will store them: a line at a shelf price with VAT
-  // charges that price, not its net price plus VAT.
+  // charges that price, not its net price plus VAT. Another one is a
+  // discount the user gives, which needs the right to give discounts.
   marcar_iva_incluido(c, v.items);
   const TotalesVenta base = calcular_totales(v.items, 0);
   const bool mixto = v.pagos && !v.pagos->empty();
   const std::string metodo = v.es_fiado ? "CREDITO" : mixto ? "MIXTO" : v.forma_pago;
   const double descuento = reglas::descuento_forma_pago(ajustes_descuento(c), metodo,
                                                         round_cents(base.con_iva + base.sin_iva), base.total);
-  if (std::fabs(v.descuento - descuento) >= kMedioCentavo)
-    return Error(fmt::format(
-        "El descuento de la venta (${:.2f}) no es el que da la forma de pago (${:.2f}). Revise los descuentos por forma "
-        "de pago en Configuración y cobre de nuevo.",
-        v.descuento, descuento));
-  v.descuento = descuento;
+  if (std::fabs(v.descuento - descuento) < kMedioCentavo) {
+    v.descuento = descuento;
+  } else if (!descuenta) {
+    if (auto e = aprobacion.exigir(
+            fmt::format("El descuento de la venta (${:.2f}) no es el que da la forma de pago (${:.2f}) y su usuario no "
+                        "tiene permiso para aplicar descuentos. Revise los descuentos por forma de pago en "
+                        "Configuración y cobre de nuevo, o pida a un administrador que autorice el descuento con su "
+                        "PIN.",
+                        v.descuento, descuento),
+            "el descuento de la venta"))
+      return e;
+  }
+  aprobador = aprobacion.quien();
   return std::nullopt;
 }
 

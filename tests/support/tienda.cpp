@@ -22,6 +22,26 @@ int64_t TiendaTest::cliente_nuevo(const std::string& nombre, const std::string& 
   return ok("crear_cliente", {{"cliente", c}}).get<int64_t>();
 }
 
+int64_t TiendaTest::cliente_con_credito(const std::string& nombre, const std::string& identificacion,
+                                        const json& extra) {
+  json con_credito = {{"permite_credito", true}};
+  for (const auto& [k, v] : extra.items()) con_credito[k] = v;
+  return cliente_nuevo(nombre, identificacion, con_credito);
+}
+
+void TiendaTest::credito_abierto(int64_t cliente_id, double limite) {
+  auto quien = ctx_.sesion->get();
+  sesion_admin();
+  json cliente;
+  for (const auto& c : ok("listar_clientes"))
+    if (c["id"] == cliente_id) cliente = c;
+  EXPECT_FALSE(cliente.is_null()) << "cliente " << cliente_id;
+  cliente["permite_credito"] = true;
+  cliente["limite_credito"] = limite;
+  ok("actualizar_cliente", {{"cliente", cliente}});
+  ctx_.sesion->set(quien);
+}
+
 int64_t TiendaTest::caja_abierta(double monto) {
   return ok("abrir_caja", {{"montoInicial", monto}})["id"].get<int64_t>();
 }
@@ -253,9 +273,10 @@ void TiendaTest::cliente_guardado(int64_t id, const std::string& tipo, const std
     return contacto[k].get<std::string>();
   };
   auto db = ctx_.db->lock();
-  db->run("INSERT INTO clientes (id, tipo_identificacion, identificacion, nombre, direccion, email, telefono) "
-          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-          id, tipo, identificacion, nombre, dato("direccion"), dato("email"), dato("telefono"));
+  const int64_t credito = contacto.value("permite_credito", false) ? 1 : 0;
+  db->run("INSERT INTO clientes (id, tipo_identificacion, identificacion, nombre, direccion, email, telefono, "
+          "permite_credito) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+          id, tipo, identificacion, nombre, dato("direccion"), dato("email"), dato("telefono"), credito);
 }
 
 int64_t TiendaTest::nota_credito_con_cifras(const std::string& columnas, const std::string& valores,
@@ -324,6 +345,14 @@ void TiendaTest::llevar_orden_a(int64_t orden_id, const std::string& estado) {
   const double saldo = std::max(0.0, total - retenido);
   json cobro = {{"ordenId", orden_id}};
   if (estado == "ENTREGADO_PARCIAL") {
+    const json orden = ok("obtener_orden_servicio", {{"id", orden_id}});
+    if (orden["cliente_id"].is_number_integer() && orden["cliente_id"].get<int64_t>() != 1) {
+      credito_abierto(orden["cliente_id"].get<int64_t>());
+    } else {
+      json con_cliente = orden;
+      con_cliente["cliente_id"] = cliente_con_credito("Cliente de la orden " + std::to_string(orden_id));
+      ok("actualizar_orden_servicio", {{"orden", con_cliente}});
+    }
     cobro["montoRecibido"] = round_cents(saldo / 2);
     cobro["permitirSaldoPendiente"] = true;
   } else if (saldo > 0) {

@@ -33,6 +33,16 @@ class TiendaTest : public PosTest {
   int64_t cliente_nuevo(const std::string& nombre, const std::string& identificacion = "",
                         const json& extra = json::object());
 
+  // A customer whose record allows buying on credit (permite_credito), with
+  // no ceiling unless `extra` sets `limite_credito`, e.g.
+  // {{"limite_credito", 200}}. Its id.
+  int64_t cliente_con_credito(const std::string& nombre, const std::string& identificacion = "",
+                              const json& extra = json::object());
+  // An administrator opens credit on an existing customer's record
+  // (actualizar_cliente, the rest of the record kept), with `limite` as
+  // its ceiling (0: none).
+  void credito_abierto(int64_t cliente_id, double limite = 0);
+
   // Opens the cash register of the signed-in user (abrir_caja) with `monto`. Its id.
   int64_t caja_abierta(double monto = 0);
 
@@ -54,7 +64,8 @@ class TiendaTest : public PosTest {
   // anular_venta with a reason.
   void anular(int64_t venta_id, const std::string& motivo = "error de cobro");
   // A sale on credit to `cliente_id` (registrar_venta with es_fiado), which
-  // opens its receivable. The sale's id.
+  // opens its receivable; the customer's record must allow it
+  // (cliente_con_credito). The sale's id.
   int64_t venta_fiada(json items, int64_t cliente_id);
   // The receivable a credit sale opened.
   int64_t cuenta_por_cobrar_de(int64_t venta_id);
@@ -143,7 +154,8 @@ class TiendaTest : public PosTest {
   // A customer row with the id and identification given, whatever its check
   // digit (crear_cliente refuses an identification that fails it; printed
   // documents pin one of older data).
-  // `contacto` may hold direccion, email and telefono.
+  // `contacto` may hold direccion, email and telefono, and permite_credito
+  // (true: the record allows credit sales).
   void cliente_guardado(int64_t id, const std::string& tipo, const std::string& identificacion, const std::string& nombre,
                         const json& contacto = json::object());
   // For the balance rule's own checks: a payment of a receivable in any

@@ -37,9 +37,9 @@ class TiendaDeReportes : public TiendaTest {
   TiendaDeReportes() {
     sesion_admin();
     caja_abierta(0);
-    cafe_ = producto_nuevo("Cafe", 10, 100, 4);
+    cafe_ = producto_nuevo("Cafe", 10, 100, 4, {{"iva_porcentaje", 15.0}});
     azucar_ = producto_nuevo("Azucar", 5, 0, 3);
-    cliente_ = cliente_nuevo("Ana Cliente", "1710034065");
+    cliente_ = cliente_con_credito("Ana Cliente", "1710034065");
 
     efectivo_ = vender_id(pedido(cafe(2), "EFECTIVO", 23));
     tarjeta_ = vender_id(pedido(cafe(1), "TARJETA", 0));

@@ -161,8 +161,13 @@ export function DialogoAgregarPago({
       )}
       {a.forma === 'CREDITO' && (
         <div className="pv-caja-aviso">
-          Se creara cuenta por cobrar a {cliente?.nombre ?? '...'} por este monto.
-          {!clienteIdentificado && <div>⚠ Debe seleccionar un cliente identificado primero</div>}
+          {!clienteIdentificado ? (
+            <div>⚠ Debe seleccionar un cliente identificado primero</div>
+          ) : !cliente.permite_credito ? (
+            <div>⚠ El cliente {cliente.nombre} no tiene crédito habilitado en su ficha</div>
+          ) : (
+            <>Se creara cuenta por cobrar a {cliente.nombre} por este monto.</>
+          )}
         </div>
       )}
     </Dialogo>

@@ -101,11 +101,7 @@ export default function PanelPago({ pago: p, ajustes: a, cliente, carritoVacio, 
           )}
           {!credito && metodo === 'TRANSFER' && <ResumenTransferencia pago={p} ajustes={a} />}
           {p.efectivoSimple && <Efectivo pago={p} carritoVacio={carritoVacio} onCobrar={onCobrar} onExacto={onExacto} />}
-          {credito && (
-            <div className="pv-caja-aviso">
-              Se registrara como cuenta por cobrar{cliente ? ` a ${cliente.nombre}` : '. Seleccione un cliente arriba.'}
-            </div>
-          )}
+          {credito && <AvisoCredito cliente={cliente} />}
         </>
       )}
 
@@ -235,6 +231,30 @@ function PagosMixtos({ pago: p }: { pago: Pago }) {
           </button>
         ))}
       </div>
+    </div>
+  );
+}
+
+// What a sale on credit will do, from the customer's record as the back end
+// sent it: a receivable only for a customer whose record allows credit (the
+// back end refuses the rest, and the limit, with its own text).
+function AvisoCredito({ cliente }: { cliente: ClienteElegido | null }) {
+  if (!cliente || cliente.id === 1)
+    return (
+      <div className="pv-caja-aviso" data-testid="aviso-credito">
+        Consumidor Final no puede comprar a crédito. Seleccione arriba un cliente con crédito habilitado.
+      </div>
+    );
+  if (!cliente.permite_credito)
+    return (
+      <div className="pv-caja-aviso" data-testid="aviso-credito">
+        El cliente {cliente.nombre} no tiene crédito habilitado. Cobre con otra forma de pago o pida a un administrador
+        que habilite el crédito en la ficha del cliente.
+      </div>
+    );
+  return (
+    <div className="pv-caja-aviso" data-testid="aviso-credito">
+      Se registrará como cuenta por cobrar a {cliente.nombre}.
     </div>
   );
 }
