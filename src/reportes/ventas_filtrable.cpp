@@ -316,7 +316,7 @@ Result<std::string> exportar_reporte_ventas(Context& ctx, ExportarReporteVentasA
   cabecera.pesos_pdf = {14, 16, 22, 14, 12, 10, 11, 9, 8, 9, 9, 11};
   const std::string prefijo = "Error exportando: ";
   auto tabla = TablaEnArchivo::abrir(ctx, a.ruta, *formato, std::move(cabecera));
-  if (!tabla) return fail(prefijo + tabla.error());
+  if (!tabla) return fail(tabla.error().con_prefijo(prefijo));
 
   auto st = db->prepare(f.sql_lista());
   f.enlazar(st);
@@ -329,7 +329,7 @@ Result<std::string> exportar_reporte_ventas(Context& ctx, ExportarReporteVentasA
               v.tipo_documento, dos_decimales_sin_cero_negativo(v.subtotal), dos_decimales_sin_cero_negativo(v.iva),
               dos_decimales_sin_cero_negativo(v.descuento), dos_decimales_sin_cero_negativo(v.total),
               v.anulada ? "ANULADA" : v.estado};
-    if (auto r = (*tabla)->fila(celdas); !r) return fail(prefijo + r.error());
+    if (auto r = (*tabla)->fila(celdas); !r) return fail(r.error().con_prefijo(prefijo));
     ++filas;
   }
   if (auto r = (*tabla)->fila({"", "", "", "", "", "", "TOTAL", dos_decimales_sin_cero_negativo(cifras.subtotal_global),
@@ -337,8 +337,8 @@ Result<std::string> exportar_reporte_ventas(Context& ctx, ExportarReporteVentasA
                                dos_decimales_sin_cero_negativo(cifras.descuento_global),
                                dos_decimales_sin_cero_negativo(cifras.total_global), ""});
       !r)
-    return fail(prefijo + r.error());
-  if (auto r = (*tabla)->terminar(); !r) return fail(prefijo + r.error());
+    return fail(r.error().con_prefijo(prefijo));
+  if (auto r = (*tabla)->terminar(); !r) return fail(r.error().con_prefijo(prefijo));
   return std::to_string(filas) + " ventas exportadas";
 }
 
