@@ -163,6 +163,12 @@ TEST_F(Guias, ImportesGuardadosAlCentavo) {
   EXPECT_EQ(num_col(h, "subtotal_con_iva"), 1.13);
   EXPECT_EQ(num_col(h, "iva"), 0.17);
   EXPECT_EQ(num_col(h, "total"), 1.79);  // 1.30 + 0.50 - 0.01
+
+  // The rate's VAT on its base, 13.23 x 15 %: not 1.42 + 0.57 line by line.
+  int64_t k = registrar_id(guia(json::array({linea(a, 5, 1.89, 15), linea(b, 2, 1.89, 15)})));
+  EXPECT_EQ(num_col(k, "subtotal_con_iva"), 13.23);
+  EXPECT_EQ(num_col(k, "iva"), 1.98);
+  EXPECT_EQ(num_col(k, "total"), 15.21);
 }
 
 TEST_F(Guias, ConversionDeUnaGuiaPendienteTomaElStockUnaVez) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "reglas/ventas.hpp"
 #include "sri/importes.hpp"
@@ -78,118 +80,77 @@ TEST(ImportesSri, LineasYTotalesPorTarifaReal) {
 // base x rate to the cent, halves up; lines at a shelf price with VAT make
 // their rate's amount what the shelf says whenever some base gives it back
 // (a cent less otherwise, never more); the document discount comes off the
-// total after VAT. Amounts in cents.
+// total after VAT. The cases live in tests/golden/importes_documento.json,
+// which the sale screen's test reads too: the screen's figures are the
+// stored ones only while both languages pass the same table.
 TEST(ImportesDocumento, CadaTarifaLlevaElIvaDeSuBase) {
-  // Net lines as the screen sends them; a shelf price with VAT goes net of it
-  // to six decimals, marked iva_incluido.
-  auto neta = [](double cantidad, double precio, double tarifa, double descuento = 0) {
-    return LineaComprobanteSri{"", "", cantidad, precio, descuento, tarifa};
-  };
-  auto con_iva = [](double cantidad, double estante, double tarifa, double descuento = 0) {
-    const double f = 1 + tarifa / 100;
-    return LineaComprobanteSri{"", "", cantidad, std::round(estante / f * 1e6) / 1e6,
-                               std::round(descuento / f * 1e6) / 1e6, tarifa, std::nullopt, true};
-  };
-  reglas::DescuentoPorFormaPago efectivo_5;
-  efectivo_5.activo = true;
-  efectivo_5.sobre_total = true;
-  efectivo_5.efectivo = 5;
-  struct Tarifa {
-    double tarifa;
-    int64_t base, iva;
-  };
-  struct Caso {
-    const char* nombre;
-    std::vector<LineaComprobanteSri> lineas;
-    double descuento;
-    std::vector<Tarifa> tarifas;
-    std::vector<int64_t> bases;  // per line, after the document discount
-    int64_t total;
-  };
-  const Caso casos[] = {
-      {"una linea", {neta(2, 10, 15, 1)}, 0, {{15, 1900, 285}}, {1900}, 2185},
-      // Line by line 1.42 + 0.57 = 1.99; 13.23 at 15 % is 1.98.
-      {"la tarifa sobre la suma de sus bases", {neta(5, 1.89, 15), neta(2, 1.89, 15)}, 0, {{15, 1323, 198}},
-       {945, 378}, 1521},
-      {"otra suma de bases", {neta(3, 4.35, 15), neta(2, 1.89, 15)}, 0, {{15, 1683, 252}}, {1305, 378}, 1935},
-      {"diez centavos tres veces", {neta(1, 0.10, 15), neta(1, 0.10, 15), neta(1, 0.10, 15)}, 0, {{15, 30, 5}},
-       {10, 10, 10}, 35},
-      {"medio centavo al cinco", {neta(1, 0.10, 5), neta(1, 0.20, 5)}, 0, {{5, 30, 2}}, {10, 20}, 32},
-      {"sin IVA", {neta(3, 1.05, 0), neta(1, 0.125, 0)}, 0, {{0, 328, 0}}, {315, 13}, 328},
-      {"tres tarifas", {neta(1, 10, 0), neta(1, 2.10, 5), neta(3, 0.95, 15), neta(1, 8.50, 15)}, 0,
-       {{0, 1000, 0}, {5, 210, 11}, {15, 1135, 170}}, {1000, 210, 285, 850}, 2526},
-      // 100 x 0.35 is 35.00 at the shelf: 30.43 + 4.56 is 34.99 and 30.44 +
-      // 4.57 is 35.01; the customer pays a cent less.
-      {"precio con IVA sin base exacta", {con_iva(100, 0.35, 15)}, 0, {{15, 3043, 456}}, {3043}, 3499},
-      {"precio con IVA exacto", {con_iva(1, 11.50, 15)}, 0, {{15, 1000, 150}}, {1000}, 1150},
-      // 250.00 + 35.00 at the shelf is 285.00: 247.83 + 37.17 gives it back,
-      // though 35.00 alone has no base.
-      {"precios con IVA que juntos dan el estante", {con_iva(100, 2.50, 15), con_iva(100, 0.35, 15)}, 0,
-       {{15, 24783, 3717}}, {21739, 3044}, 28500},
-      {"precio con IVA al cinco", {con_iva(1, 1.15, 5)}, 0, {{5, 109, 5}}, {109}, 114},
-      // 8.50 net (9.78 with VAT) and 2.00 at the shelf: 11.78, 10.24 + 1.54.
-      {"neta y con IVA en la misma tarifa", {neta(1, 8.50, 15), con_iva(2, 1.00, 15)}, 0, {{15, 1024, 154}},
-       {850, 174}, 1178},
-      // 3 x 4.00 - 1.00 is 11.00 at the shelf: 9.56 + 1.43 is 10.99, 9.57 + 1.44 is 11.01.
-      {"con IVA y descuento de linea", {con_iva(3, 4.00, 15, 1.00)}, 0, {{15, 956, 143}}, {956}, 1099},
-      {"mixta con IVA incluido y sin IVA", {con_iva(1, 5.75, 15), neta(2, 0.50, 0), con_iva(1, 1.05, 5)}, 0,
-       {{0, 100, 0}, {5, 100, 5}, {15, 500, 75}}, {500, 100, 100}, 780},
-      // 30.74 at 15 % (35.35 with VAT) less 3.77: 27.46 + 4.12 is 31.58.
-      {"descuento de venta", {neta(2, 15.37, 15)}, 3.77, {{15, 2746, 412}}, {2746}, 3158},
-      // 10.00 (0 %) and 20.00 + 3.00 (15 %), 5.00 off in proportion: 1.52
-      // and 3.48; 16.97 + 2.55 is 19.52.
-      {"descuento de venta en dos tarifas", {neta(1, 10, 0), neta(1, 20, 15)}, 5, {{0, 848, 0}, {15, 1697, 255}},
-       {848, 1697}, 2800},
-      // 2.50 + 0.38 and 1.00, 0.02 off: a cent each, but 2.87 is no base
-      // with its VAT, so 15 % takes two (2.49 + 0.37) and 0 % none.
-      {"un centimo pasa a la tarifa sin IVA", {neta(1, 2.50, 15), neta(1, 1.00, 0)}, 0.02,
-       {{0, 100, 0}, {15, 249, 37}}, {249, 100}, 386},
-      {"descuento de venta y de linea", {neta(2, 10.555, 15), neta(1, 5.00, 0, 0.50)}, 1, {{0, 434, 0}, {15, 2038, 306}},
-       {2038, 434}, 2778},
-      {"descuento por forma de pago",
-       {neta(1, 8.50, 15), con_iva(2, 1.00, 15), neta(1, 2, 0)},
-       reglas::descuento_forma_pago(efectivo_5, "EFECTIVO", 12.24, 13.78), {{0, 190, 0}, {15, 973, 146}},
-       {808, 165, 190}, 1309},
-      {"descuento igual al total", {neta(2, 1.25, 0)}, 2.50, {{0, 0, 0}}, {0}, 0},
-      // 0.05 less a cent is no base with its VAT: 0.03, 0.03 + 0.00.
-      {"centimo imposible", {neta(1, 0.04, 15)}, 0.01, {{15, 3, 0}}, {3}, 3},
-  };
+  const auto ruta = std::filesystem::path(POS_SOURCE_DIR) / "tests" / "golden" / "importes_documento.json";
+  std::ifstream archivo(ruta);
+  ASSERT_TRUE(archivo) << ruta;
+  const json tabla = json::parse(archivo);
+  const json& casos = tabla.at("casos");
+  ASSERT_FALSE(casos.empty());
   for (const auto& c : casos) {
-    SCOPED_TRACE(c.nombre);
-    auto r = importes_documento(c.lineas, c.descuento);
+    SCOPED_TRACE(c.at("nombre").get<std::string>());
+    // Lines as the screen sends them: a shelf price with VAT goes net of it
+    // to six decimals, marked iva_incluido.
+    std::vector<LineaComprobanteSri> lineas;
+    for (const auto& l : c.at("lineas")) {
+      const double tarifa = l.at("iva").get<double>();
+      const bool incluido = l.value("iva_incluido", false);
+      const double f = incluido ? 1 + tarifa / 100 : 1;
+      auto neto = [&](double v) { return incluido ? std::round(v / f * 1e6) / 1e6 : v; };
+      lineas.push_back({"", "", l.at("cantidad").get<double>(), neto(l.at("precio").get<double>()),
+                        neto(l.value("descuento", 0.0)), tarifa, std::nullopt, incluido});
+    }
+    auto r = importes_documento(lineas, c.at("descuento").get<double>());
     ASSERT_TRUE(r) << r.error();
-    ASSERT_EQ(r->tarifas.size(), c.tarifas.size());
+    const json& tarifas = c.at("tarifas");
+    ASSERT_EQ(r->tarifas.size(), tarifas.size());
     int64_t base = 0, iva = 0;
-    for (size_t i = 0; i < c.tarifas.size(); ++i) {
-      EXPECT_DOUBLE_EQ(r->tarifas[i].tarifa, c.tarifas[i].tarifa);
-      EXPECT_EQ(r->tarifas[i].base, c.tarifas[i].base) << c.tarifas[i].tarifa;
-      EXPECT_EQ(r->tarifas[i].iva, c.tarifas[i].iva) << c.tarifas[i].tarifa;
+    for (size_t i = 0; i < tarifas.size(); ++i) {
+      const double tarifa = tarifas[i].at("tarifa").get<double>();
+      EXPECT_DOUBLE_EQ(r->tarifas[i].tarifa, tarifa);
+      EXPECT_EQ(r->tarifas[i].base, tarifas[i].at("base").get<int64_t>()) << tarifa;
+      EXPECT_EQ(r->tarifas[i].iva, tarifas[i].at("iva").get<int64_t>()) << tarifa;
       EXPECT_EQ(r->tarifas[i].iva, iva_de_base(r->tarifas[i].base, r->tarifas[i].tarifa));
       base += r->tarifas[i].base;
       iva += r->tarifas[i].iva;
     }
-    ASSERT_EQ(r->lineas.size(), c.bases.size());
-    int64_t lineas = 0;
-    for (size_t i = 0; i < c.bases.size(); ++i) {
-      EXPECT_EQ(r->lineas[i].base, c.bases[i]) << i;
-      EXPECT_EQ(r->lineas[i].iva, iva_de_base(r->lineas[i].base, c.lineas[i].iva_porcentaje)) << i;
+    const json& bases = c.at("bases");
+    ASSERT_EQ(r->lineas.size(), bases.size());
+    int64_t suma_lineas = 0;
+    for (size_t i = 0; i < bases.size(); ++i) {
+      EXPECT_EQ(r->lineas[i].base, bases[i].get<int64_t>()) << i;
+      EXPECT_EQ(r->lineas[i].iva, iva_de_base(r->lineas[i].base, lineas[i].iva_porcentaje)) << i;
       EXPECT_EQ(r->lineas[i].base, r->lineas[i].base_original - r->lineas[i].rebaja) << i;
-      lineas += r->lineas[i].base;
+      suma_lineas += r->lineas[i].base;
     }
-    EXPECT_EQ(lineas, base);
+    EXPECT_EQ(suma_lineas, base);
     EXPECT_EQ(r->base, base);
     EXPECT_EQ(r->iva, iva);
-    EXPECT_EQ(r->total, c.total);
+    EXPECT_EQ(r->total, c.at("total").get<int64_t>());
     EXPECT_EQ(r->total, base + iva);
+    EXPECT_EQ(r->rebaja, c.at("rebaja").get<int64_t>());
 
     // The sale row and its invoice agree: the discount read back from the
     // total gives the same amounts again.
-    auto de_nuevo = importes_documento(c.lineas, descuento_documento_de(c.lineas, de_centavos(r->total)));
+    auto de_nuevo = importes_documento(lineas, descuento_documento_de(lineas, de_centavos(r->total)));
     ASSERT_TRUE(de_nuevo);
     EXPECT_EQ(de_nuevo->total, r->total);
     EXPECT_EQ(de_nuevo->iva, r->iva);
-    for (size_t i = 0; i < c.bases.size(); ++i) EXPECT_EQ(de_nuevo->lineas[i].base, r->lineas[i].base) << i;
+    for (size_t i = 0; i < bases.size(); ++i) EXPECT_EQ(de_nuevo->lineas[i].base, r->lineas[i].base) << i;
   }
+}
+
+// The payment-method discount of the table's case of that name: 5 % for cash
+// on the total with VAT.
+TEST(ImportesDocumento, DescuentoPorFormaDePagoDeLaTabla) {
+  reglas::DescuentoPorFormaPago efectivo_5;
+  efectivo_5.activo = true;
+  efectivo_5.sobre_total = true;
+  efectivo_5.efectivo = 5;
+  EXPECT_DOUBLE_EQ(reglas::descuento_forma_pago(efectivo_5, "EFECTIVO", 12.24, 13.78), 0.69);
 }
 
 // The largest base whose amount with VAT does not pass a given amount.

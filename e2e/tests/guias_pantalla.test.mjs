@@ -1,6 +1,7 @@
 // The delivery notes screen tells what the back end holds: a voided note reads
-// voided, a note converted into a sale counts as closed, and a PDF that no
-// program can open says so instead of nothing.
+// voided, a note converted into a sale counts as closed, a PDF that no
+// program can open says so instead of nothing, and a new note's figures are
+// the ones it is stored with.
 import assert from 'node:assert/strict';
 import { chmodSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -41,6 +42,10 @@ describe('notas de entrega: estados, resumen y PDF', () => {
     const producto = await ipc(app, 'crear_producto', {
       producto: { nombre: 'Cemento', precio_costo: 5, precio_venta: 8, precio_minimo: 0, iva_porcentaje: 0, incluye_iva: false, stock_actual: 100, stock_minimo: 0, unidad_medida: 'UND', es_servicio: false, activo: true },
     });
+    for (const [nombre, precio] of [['Azúcar', 1.89], ['Arroz', 2.25]])
+      await ipc(app, 'crear_producto', {
+        producto: { nombre, precio_costo: 1, precio_venta: precio, precio_minimo: 0, iva_porcentaje: 15, incluye_iva: false, stock_actual: 100, stock_minimo: 0, unidad_medida: 'UND', es_servicio: false, activo: true },
+      });
     await ipc(app, 'guardar_guia_remision', guia(clienteId, producto, 1, 8)); // pending, $8
     const convertida = (await ipc(app, 'guardar_guia_remision', guia(clienteId, producto, 3, 8))).venta.id; // $24
     await ipc(app, 'convertir_guia_a_venta', { guiaId: convertida, formaPago: 'EFECTIVO', montoRecibido: 24, esFiado: false });
@@ -90,5 +95,42 @@ describe('notas de entrega: estados, resumen y PDF', () => {
     await G().locator('tbody tr').first().getByRole('button', { name: 'PDF' }).click();
     await aviso(nav.page, 'Error abriendo PDF');
     assert.equal(await nav.page.getByTestId('toast').filter({ hasText: 'PDF generado' }).count(), 0);
+  });
+
+  // Each rate's VAT is its base x rate, the bases to the cent: 5 x 1.89 and
+  // 2 x 1.89 owe 1.98 (not 1.42 + 0.57), and two half units at 2.25 are
+  // 1.13 each (2.26 + 0.34), not 2.25 plus unrounded VAT.
+  it('la nota nueva muestra el subtotal, el IVA y el total con que se guarda', async () => {
+    const casos = [
+      { producto: 'Azúcar', cantidades: ['5', '2'], subtotal: '$13.23', iva: '$1.98', total: '$15.21' },
+      { producto: 'Arroz', cantidades: ['0.5', '0.5'], subtotal: '$2.26', iva: '$0.34', total: '$2.60' },
+    ];
+    for (const c of casos) {
+      await G().getByRole('button', { name: '+ Nueva' }).click();
+      const dialogo = nav.page.getByRole('dialog', { name: /Nueva Nota de Entrega/ });
+      await dialogo.getByPlaceholder('Buscar por cédula, RUC, nombre...').fill('Ferre');
+      await dialogo.getByRole('button', { name: /Ferretería Andes/ }).click();
+      const filas = dialogo.locator('table tbody tr');
+      for (let i = 0; i < c.cantidades.length; i += 1) {
+        await dialogo.getByPlaceholder('Buscar producto por código, nombre, barcode...').fill(c.producto);
+        await dialogo.getByRole('button', { name: new RegExp(`^${c.producto}`) }).click();
+        await filas.nth(i).waitFor();
+        await filas.nth(i).locator('input.vd-cantidad').first().fill(c.cantidades[i]);
+      }
+      const totales = dialogo.locator('.vd-totales');
+      const fila = (etiqueta) => totales.locator('.gs-linea').filter({ has: nav.page.getByText(etiqueta, { exact: true }) }).locator('span').nth(1);
+      await totales.getByText(c.total, { exact: true }).waitFor();
+      assert.deepEqual([await fila('Subtotal:').textContent(), await fila('IVA:').textContent(), await fila('Total:').textContent()], [c.subtotal, c.iva, c.total]);
+      await captura(nav.page, `guias-nueva-${c.producto}`);
+
+      const antes = new Set((await ipc(app, 'listar_guias_remision', {})).map((g) => g.id));
+      await dialogo.getByRole('button', { name: 'Crear Nota de Entrega' }).click();
+      await dialogo.waitFor({ state: 'detached' });
+      const nuevas = (await ipc(app, 'listar_guias_remision', {})).filter((g) => !antes.has(g.id));
+      assert.equal(nuevas.length, 1);
+      const { id } = nuevas[0];
+      const { venta } = await ipc(app, 'obtener_venta', { id });
+      assert.deepEqual([venta.subtotal_con_iva, venta.iva, venta.total].map((n) => `$${n.toFixed(2)}`), [c.subtotal, c.iva, c.total]);
+    }
   });
 });

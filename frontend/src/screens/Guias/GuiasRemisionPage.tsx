@@ -18,7 +18,7 @@ import { useDialogos } from '../../components/useDialogos';
 import '../Ventas/Ventas.css';
 import { plural } from '../Ventas/reglasVentas';
 import Totales, { TotalesVenta } from '../../components/Totales';
-import { lecturasGuia, lineaGuia, type LineaGuia, type Presentacion } from './reglasGuias';
+import { importesGuia, lecturasGuia, lineaGuia, type LineaGuia, type Presentacion } from './reglasGuias';
 
 const FILTROS: [string, string | null][] = [
   ['Todas', null],
@@ -520,6 +520,7 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
         precio_tecleado: precio,
         precio_unitario: precio,
         iva_porcentaje: Number(p.iva_porcentaje ?? 0),
+        incluye_iva: p.incluye_iva === true,
         presentacion_id: null,
         cantidad_presentacion: null,
       }, []),
@@ -544,11 +545,8 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
   const cambiar = (clave: number, cambio: Partial<LineaGuia>) =>
     setLineas((ls) => ls.map((l) => (l.clave === clave ? lineaGuia({ ...l, ...cambio }, presentaciones[l.producto_id] ?? []) : l)));
 
-  const subtotal = lineas.reduce((s, l) => s + (l.presentacion_id ? (l.cantidad_presentacion ?? 0) * l.precio_tecleado : l.cantidad * l.precio_tecleado), 0);
-  const iva = lineas.reduce(
-    (s, l) => s + ((l.presentacion_id ? (l.cantidad_presentacion ?? 0) * l.precio_tecleado : l.cantidad * l.precio_tecleado) * l.iva_porcentaje) / 100,
-    0,
-  );
+  // The figures the note will store, to the cent.
+  const importes = importesGuia(lineas);
 
   const accCrear = useAccion(async () => {
     if (!cliente) return toastError('Seleccione un cliente');
@@ -559,13 +557,13 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
     const r = await comando('guardar_guia_remision', {
       venta: {
         cliente_id: cliente.id ?? 1,
-        items: lineas.map((l) => ({
+        items: lineas.map((l, i) => ({
           producto_id: l.producto_id,
           cantidad: l.cantidad,
           precio_unitario: l.precio_unitario,
           descuento: 0,
           iva_porcentaje: l.iva_porcentaje,
-          subtotal: l.presentacion_id ? (l.cantidad_presentacion ?? 0) * l.precio_tecleado : l.cantidad * l.precio_tecleado,
+          subtotal: importes.bases[i],
           info_adicional: null,
           presentacion_id: l.presentacion_id,
           cantidad_presentacion: l.cantidad_presentacion,
@@ -661,9 +659,8 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
             </tr>
           </thead>
           <tbody>
-            {lineas.map((l) => {
+            {lineas.map((l, i) => {
               const ps = presentaciones[l.producto_id] ?? [];
-              const sub = l.presentacion_id ? (l.cantidad_presentacion ?? 0) * l.precio_tecleado : l.cantidad * l.precio_tecleado;
               return (
                 <tr key={l.clave}>
                   <td>{l.nombre}</td>
@@ -716,7 +713,7 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
                       <option value={15}>15%</option>
                     </select>
                   </td>
-                  <td className="num">{dinero(sub)}</td>
+                  <td className="num">{dinero(importes.bases[i])}</td>
                   <td>
                     <button type="button" className="btn btn-fantasma btn-pequeno" onClick={() => setLineas((ls) => ls.filter((x) => x.clave !== l.clave))}>
                       ×
@@ -730,10 +727,10 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
       )}
       <Totales
         filas={[
-          ['Subtotal:', dinero(subtotal)],
-          ['IVA:', dinero(iva)],
+          ['Subtotal:', dinero(importes.subtotal)],
+          ['IVA:', dinero(importes.iva)],
         ]}
-        total={['Total:', dinero(subtotal + iva)]}
+        total={['Total:', dinero(importes.total)]}
       />
       <div className="modal-botones">
         <button type="button" className="btn btn-secundario" onClick={onCerrar}>

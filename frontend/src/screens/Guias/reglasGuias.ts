@@ -1,5 +1,7 @@
-// The delivery notes' own rules: the three readings of a note and the line
-// rule of the new-note dialog (presentations priced per presentation).
+// The delivery notes' own rules: the three readings of a note, the line
+// rule of the new-note dialog (presentations priced per presentation) and
+// the dialog's figures.
+import { importesDocumento } from '../PuntoDeVenta/carrito';
 
 export type Color = 'peligro' | 'exito' | 'primario' | 'advertencia' | 'neutro';
 export interface Lectura {
@@ -54,6 +56,8 @@ export interface LineaGuia {
   precio_tecleado: number;
   precio_unitario: number;
   iva_porcentaje: number;
+  // The product's price includes VAT: the note stores the line so marked.
+  incluye_iva: boolean;
   presentacion_id: number | null;
   cantidad_presentacion: number | null;
 }
@@ -64,4 +68,33 @@ export function lineaGuia(l: LineaGuia, presentaciones: readonly Presentacion[])
   const p = l.presentacion_id != null ? presentaciones.find((x) => x.id === l.presentacion_id) : undefined;
   if (p && p.factor > 0) return { ...l, cantidad: (l.cantidad_presentacion ?? 0) * p.factor, precio_unitario: l.precio_tecleado / p.factor };
   return { ...l, precio_unitario: l.precio_tecleado };
+}
+
+export interface ImportesGuia {
+  bases: number[]; // per line, on its own
+  subtotal: number;
+  iva: number;
+  total: number;
+}
+
+// The new note's figures as guardar_guia_remision stores them, in dollars:
+// the one rule of a document's amounts over its lines, each at the unit
+// price it is sent with (the typed one, over the presentation's factor) and
+// marked as its product's price is; each rate's VAT is its base x rate, never
+// the sum of the lines' VAT.
+export function importesGuia(lineas: readonly LineaGuia[]): ImportesGuia {
+  const envio = lineas.map((l) => ({
+    cantidad: l.cantidad,
+    precio_unitario: l.precio_unitario,
+    descuento: 0,
+    iva_porcentaje: l.iva_porcentaje,
+    incluido: l.incluye_iva && l.iva_porcentaje > 0,
+  }));
+  const r = importesDocumento(envio, 0);
+  return {
+    bases: envio.map((e) => importesDocumento([e], 0).base / 100),
+    subtotal: r.base / 100,
+    iva: r.iva / 100,
+    total: r.total / 100,
+  };
 }

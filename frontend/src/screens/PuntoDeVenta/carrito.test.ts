@@ -11,9 +11,12 @@ import {
   montosRapidos,
   recalcular,
   round2,
+  importesDocumento,
   totalesDe,
+  type ImporteEnvio,
   type LineaCarrito,
 } from './carrito';
+import tablaJson from '../../../../tests/golden/importes_documento.json';
 
 let clave = 0;
 function linea(cambios: Partial<LineaCarrito>): LineaCarrito {
@@ -151,50 +154,51 @@ describe('precio con IVA incluido por cantidad', () => {
   });
 });
 
-// The cases of the back end's table of the same rule (test_sri_importes):
-// the screen's total is the one the sale stores.
-describe('IVA de cada tarifa sobre su base, como lo registra la venta', () => {
-  const neta = (producto_id: number, cantidad: number, precio_unitario: number, iva_porcentaje: number): Partial<LineaCarrito> => ({
-    producto_id,
-    cantidad,
-    precio_unitario,
-    iva_porcentaje,
-    incluye_iva: false,
-  });
-  const conIva = (producto_id: number, cantidad: number, precio_unitario: number, iva_porcentaje: number): Partial<LineaCarrito> => ({
-    producto_id,
-    cantidad,
-    precio_unitario,
-    iva_porcentaje,
-    incluye_iva: true,
-  });
-  const casos: { nombre: string; lineas: Partial<LineaCarrito>[]; descuento: number; iva: number; total: number }[] = [
-    { nombre: 'la tarifa sobre la suma de sus bases', lineas: [neta(1, 5, 1.89, 15), neta(2, 2, 1.89, 15)], descuento: 0, iva: 1.98, total: 15.21 },
-    { nombre: 'otra suma de bases', lineas: [neta(1, 3, 4.35, 15), neta(2, 2, 1.89, 15)], descuento: 0, iva: 2.52, total: 19.35 },
-    {
-      nombre: 'tres tarifas',
-      lineas: [neta(1, 1, 10, 0), neta(2, 1, 2.1, 5), neta(3, 3, 0.95, 15), neta(4, 1, 8.5, 15)],
-      descuento: 0,
-      iva: 1.81,
-      total: 25.26,
-    },
-    { nombre: 'precios con IVA que juntos dan el estante', lineas: [conIva(1, 100, 2.5, 15), conIva(2, 100, 0.35, 15)], descuento: 0, iva: 37.17, total: 285 },
-    { nombre: 'precio con IVA al cinco', lineas: [conIva(1, 1, 1.15, 5)], descuento: 0, iva: 0.05, total: 1.14 },
-    { nombre: 'neta y con IVA en la misma tarifa', lineas: [neta(1, 1, 8.5, 15), conIva(2, 2, 1, 15)], descuento: 0, iva: 1.54, total: 11.78 },
-    { nombre: 'descuento de venta en dos tarifas', lineas: [neta(1, 1, 10, 0), neta(2, 1, 20, 15)], descuento: 5, iva: 3, total: 28 },
-    { nombre: 'un centimo pasa a la tarifa sin IVA', lineas: [neta(1, 1, 2.5, 15), neta(2, 1, 1, 0)], descuento: 0.02, iva: 0.38, total: 3.86 },
-    {
-      nombre: 'descuento por forma de pago',
-      lineas: [neta(1, 1, 8.5, 15), conIva(2, 2, 1, 15), neta(3, 1, 2, 0)],
-      descuento: 0.69,
-      iva: 1.54,
-      total: 13.09,
-    },
-  ];
-  it.each(casos)('$nombre', ({ lineas, descuento, iva, total }) => {
-    const t = totalesDe(lineas.map(linea), descuento);
-    expect(t.iva).toBe(iva);
-    expect(t.total).toBe(total);
+// The one table of cases of a document's amounts, which the back end's test
+// reads too (amounts expected in cents): the screen's figures are the ones
+// the sale stores.
+interface CasoTabla {
+  nombre: string;
+  lineas: { cantidad: number; precio: number; descuento?: number; iva: number; iva_incluido?: boolean }[];
+  descuento: number;
+  tarifas: { tarifa: number; base: number; iva: number }[];
+  total: number;
+  rebaja: number;
+}
+const tablaImportes = (tablaJson as { casos: CasoTabla[] }).casos;
+
+describe('importes del comprobante, de la tabla compartida con el back end', () => {
+  it('la tabla tiene casos', () => expect(tablaImportes.length).toBeGreaterThan(0));
+
+  it.each(tablaImportes)('$nombre', ({ lineas, descuento, tarifas, total, rebaja }) => {
+    // As the screen sends them: a shelf price with VAT net of it to six decimals.
+    const envio: ImporteEnvio[] = lineas.map((l) => {
+      const incluido = l.iva_incluido === true;
+      const neto = (v: number) => (incluido ? Math.round((v / (1 + l.iva / 100)) * 1e6) / 1e6 : v);
+      return { cantidad: l.cantidad, precio_unitario: neto(l.precio), descuento: neto(l.descuento ?? 0), iva_porcentaje: l.iva, incluido };
+    });
+    const r = importesDocumento(envio, descuento);
+    expect(r.tarifas).toEqual(tarifas);
+    expect(r.base).toBe(tarifas.reduce((a, t) => a + t.base, 0));
+    expect(r.iva).toBe(tarifas.reduce((a, t) => a + t.iva, 0));
+    expect(r.total).toBe(total);
+    expect(r.rebaja).toBe(rebaja);
+
+    // The cart gives the same total when its prices are ones a person types
+    // (to the cent): the payment-method discount is the sale's discount.
+    if (lineas.every((l) => round2(l.precio) === l.precio)) {
+      const ls = lineas.map((l, i) =>
+        linea({
+          producto_id: i + 1,
+          cantidad: l.cantidad,
+          precio_unitario: l.precio,
+          iva_porcentaje: l.iva,
+          incluye_iva: l.iva_incluido === true,
+          descuento_dado: l.descuento ? { modo: 'monto', valor: l.descuento } : null,
+        }),
+      );
+      expect(Math.round(totalesDe(ls, descuento).total * 100)).toBe(total);
+    }
   });
 });
 

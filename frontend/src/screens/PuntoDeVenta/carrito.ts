@@ -138,9 +138,19 @@ export interface ImporteEnvio {
 // of sri/importes): each rate's VAT is its base × rate, halves up; lines at a
 // shelf price with VAT make their rate's amount what the shelf says whenever
 // some base gives it back; the sale discount comes off the total after VAT,
-// shared among the rates in proportion and taken off their bases. The C++
-// test table of the same rule holds the same cases as this file's tests.
-export function importesDocumento(lineas: readonly ImporteEnvio[], descuento: number): { base: number; iva: number; total: number } {
+// shared among the rates in proportion and taken off their bases. Both
+// languages' tests read their cases from tests/golden/importes_documento.json.
+export interface ImportesDocumento {
+  // Per rate, ascending: its base after the sale discount and that base's VAT.
+  tarifas: { tarifa: number; base: number; iva: number }[];
+  base: number;
+  iva: number;
+  total: number;
+  // What the sale discount took off the bases.
+  rebaja: number;
+}
+
+export function importesDocumento(lineas: readonly ImporteEnvio[], descuento: number): ImportesDocumento {
   const tasas: number[] = [];
   for (const l of lineas) {
     const t = l.iva_porcentaje > 0 ? l.iva_porcentaje : 0;
@@ -159,6 +169,7 @@ export function importesDocumento(lineas: readonly ImporteEnvio[], descuento: nu
     return cobrado > 0 ? Math.max(fija, baseDeBruto(fija + ivaDe(fija, t) + cobrado, t)) : fija;
   });
   const bruto = bases.map((b, k) => b + ivaDe(b, tasas[k]));
+  const antes = bases.reduce((a, b) => a + b, 0);
   const d = aCentavos(descuento);
   const brutoTotal = bruto.reduce((a, b) => a + Math.max(0, b), 0);
   if (d > 0 && d <= brutoTotal) {
@@ -176,7 +187,8 @@ export function importesDocumento(lineas: readonly ImporteEnvio[], descuento: nu
   const base = bases.reduce((a, b) => a + b, 0);
   const iva = bases.reduce((a, b, k) => a + ivaDe(b, tasas[k]), 0);
   const total = d > brutoTotal ? base + iva - d : base + iva;
-  return { base, iva, total };
+  const tarifas = tasas.map((tarifa, k) => ({ tarifa, base: bases[k], iva: ivaDe(bases[k], tarifa) }));
+  return { tarifas, base, iva, total, rebaja: antes - base };
 }
 
 // A line as it is sent, as the back end stores it: a price (and discount)
