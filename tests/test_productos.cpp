@@ -589,8 +589,11 @@ TEST_F(Productos, MasVendidosCuentaUnidadesBase) {
   caja_abierta(0);
   const json con_stock = {{"stock_actual", 500.0}};
   int64_t botella = crear("Botella", con_stock), lata = crear("Lata", con_stock);
+  ok("guardar_unidades_producto",
+     {{"productoId", botella}, {"unidades", json::array({{{"nombre", "Six"}, {"factor", 6}, {"precio", 6}}})}});
+  const int64_t six = ok("listar_unidades_producto", {{"productoId", botella}})[0]["id"].get<int64_t>();
   auto seis = linea(botella, 3, 6);
-  seis["factor_unidad"] = 6;
+  seis["unidad_id"] = six;
   vender(pedido(json::array({seis, linea(lata, 10, 1)})));
   EXPECT_EQ(nombres(ok("productos_mas_vendidos", {{"limite", 10}})), (std::vector<std::string>{"Botella", "Lata"}));
   const std::string hoy = sql_text("SELECT date(fecha) FROM ventas");
