@@ -222,7 +222,8 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     await dialogo.getByLabel('Cant.').fill('3');
     await dialogo.getByLabel('P.Unit').fill('1.10');
     await dialogo.getByTestId('total-liquidacion').filter({ hasText: 'Total: $3.30' }).waitFor();
-    // Three more lines of $0.10 at 15 %: the total shown is the one the settlement stores and declares.
+    // Three more lines of $0.10 at 15 % (VAT 0.30 × 15 %, not three lines' 0.02): the total shown is the one the
+    // settlement stores and declares.
     for (let i = 0; i < 3; i++) {
       await dialogo.getByRole('button', { name: '+ Línea libre' }).click();
       await dialogo.getByLabel('Descripción').last().fill(`Retazo ${i + 1}`);
@@ -231,12 +232,12 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     }
     const total = dialogo.getByTestId('total-liquidacion');
     await total.filter({ hasNotText: 'Total: $3.30' }).filter({ hasNotText: '—' }).waitFor();
-    await esperarIgual(() => total.textContent(), 'Total: $3.66');
+    await esperarIgual(() => total.textContent(), 'Total: $3.65');
     await dialogo.getByRole('button', { name: 'Crear y Emitir al SRI' }).click();
     await aviso(page, 'Liquidación autorizada por el SRI');
     assert.match(sri.recibidos.at(-1), /<liquidacionCompra/);
     const [l] = await ipc(app, 'contabilidad_listar_liquidaciones_compra', { fechaDesde: hoy(), fechaHasta: hoy() });
-    assert.equal(l.total, 3.66);
+    assert.equal(l.total, 3.65);
     const numero = l.numero || l.numero_factura;
     await fila(numero).getByText('✓ Autorizada').waitFor();
     assert.equal(await fila(numero).getByRole('button', { name: 'Anular' }).count(), 0);
