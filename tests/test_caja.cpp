@@ -1402,7 +1402,7 @@ TEST(RegistrosCaja, ResumenCierreCajaSeEscribeCompleto) {
   r.ventas_lista.push_back(VentaResumenCaja{"NV-1", "2024-01-01 10:00:00", std::nullopt, "EFECTIVO", 5, std::nullopt,
                                             "NOTA_VENTA", 1, std::nullopt});
   json j = rec::write(r);
-  EXPECT_EQ(j.size(), 36u);
+  EXPECT_EQ(j.size(), 37u);
   EXPECT_EQ(j["ventas_por_categoria"].dump(), "[[\"Bebidas\",10.0],[\"Sin categoria\",2.5]]");
   EXPECT_TRUE(j.contains("monto_cierre_anterior"));
   EXPECT_TRUE(j["monto_cierre_anterior"].is_null());

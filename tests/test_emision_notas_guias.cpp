@@ -156,6 +156,38 @@ TEST_F(EmisionNotasGuias, NotaDeCreditoDeclaraLaFacturaYCadaLineaASuTarifa) {
     EXPECT_NE(xml.find(parte), std::string::npos) << parte << "\n" << xml;
 }
 
+// Two lines of 1.10 at 15 % carry 0.17 of VAT each, while their rate's base
+// of 2.20 owes 0.33: the note stores the rate's VAT, and the document sent
+// declares that same VAT and total, never the lines' sum bent onto a line.
+TEST_F(EmisionNotasGuias, NotaDeCreditoDeclaraElIvaQueGuardaSuBasePorLaTarifa) {
+  int64_t a = producto("Tornillo", 100, 1.1), b = producto("Tuerca", 100, 1.1);
+  json v = pedido(json::array({linea(a, 1, 1.1, 15), linea(b, 1, 1.1, 15)}));
+  v["tipo_documento"] = "FACTURA";
+  v["cliente_id"] = cliente_;
+  int64_t f = vender_id(v);
+  sql("UPDATE ventas SET estado_sri = 'AUTORIZADA', numero_factura = '001-002-000000046' WHERE id = " +
+      std::to_string(f));
+  int64_t id = ok("registrar_nota_credito",
+                  json{{"nota", {{"venta_id", f},
+                                 {"motivo", "Devolución"},
+                                 {"items", json::array({{{"producto_id", a}, {"cantidad", 1}},
+                                                        {{"producto_id", b}, {"cantidad", 1}}})}}}})["id"]
+                   .get<int64_t>();
+  EXPECT_EQ(nc(id, "iva"), "0.33");
+  EXPECT_EQ(nc(id, "total"), "2.53");
+  autorizar_siguiente();
+  emitir_nota(id);
+  const std::string xml = documento_enviado(sri_.peticiones()[0]);
+  validar_y_verificar(xml, kNota.esquema, kNota.raiz);
+  for (const char* parte : {"<totalSinImpuestos>2.20</totalSinImpuestos>", "<valorModificacion>2.53</valorModificacion>"})
+    EXPECT_NE(xml.find(parte), std::string::npos) << parte << "\n" << xml;
+  const auto desde = xml.find("<totalConImpuestos>"), hasta = xml.find("</totalConImpuestos>");
+  ASSERT_NE(hasta, std::string::npos) << xml;
+  const std::string totales = xml.substr(desde, hasta - desde);
+  EXPECT_NE(totales.find("<baseImponible>2.20</baseImponible>"), std::string::npos) << totales;
+  EXPECT_NE(totales.find("<valor>0.33</valor>"), std::string::npos) << totales;
+}
+
 TEST_F(EmisionNotasGuias, GuiaDeclaraTransportistaDestinatarioYMercaderia) {
   int64_t id = guia();
   autorizar_siguiente();

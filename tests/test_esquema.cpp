@@ -94,6 +94,7 @@ const Lista kIndicesPropios = {
     "idx_pos_rest_mesas_zona", "idx_pos_rest_pedidos_mesa_estado", "idx_pos_rest_pedidos_estado",
     "idx_pos_rest_items_pedido", "idx_pos_rest_items_cola", "idx_pos_rest_mesas_extra_mesa",
     "idx_pos_rest_subcuentas_pedido", "idx_pos_rest_abonos_pedido", "idx_pos_rest_abonos_caja",
+    "idx_pos_rest_abonos_devolucion", "idx_pos_rest_abonos_venta",
 };
 
 // A table of our own, with the same prefix as our indexes: the running totals

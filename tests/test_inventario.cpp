@@ -75,6 +75,39 @@ TEST_F(Inventario, MovimientoManualSegunSuTipo) {
   EXPECT_DOUBLE_EQ(sql_num("SELECT precio_costo FROM productos WHERE id = " + std::to_string(p)), 1);
 }
 
+// Stock is kept in thousandths of the unit: tenths entered and taken out
+// one by one leave no binary remainder in the stock nor in the kardex, and a
+// quantity finer than a thousandth is kept to the thousandth.
+TEST_F(Inventario, ElStockYElKardexGuardanMilesimasDeLaUnidad) {
+  struct Paso {
+    const char* tipo;
+    double cantidad, guardada, stock;
+  };
+  const Paso pasos[] = {
+      {"ENTRADA", 0.1, 0.1, 0.1},       {"ENTRADA", 0.1, 0.1, 0.2},         {"ENTRADA", 0.1, 0.1, 0.3},
+      {"SALIDA", 0.3, -0.3, 0},         {"ENTRADA", 1.0 / 3, 0.333, 0.333}, {"ENTRADA", 2.0 / 3, 0.667, 1},
+      {"SALIDA", 0.0004, 0, 1},         {"AJUSTE", 204.00000000000003, 203, 204},
+  };
+  const int64_t p = producto("Harina", 0);
+  for (const auto& paso : pasos) {
+    SCOPED_TRACE(std::string(paso.tipo) + " " + num(paso.cantidad));
+    auto m = ok("registrar_movimiento", mover(p, paso.tipo, paso.cantidad));
+    EXPECT_EQ(m["cantidad"].get<double>(), paso.guardada);
+    EXPECT_EQ(m["stock_nuevo"].get<double>(), paso.stock);
+    EXPECT_EQ(stock(p), paso.stock);
+    const std::string fila = " FROM movimientos_inventario WHERE id = " + std::to_string(m["id"].get<int64_t>());
+    EXPECT_EQ(sql_num("SELECT cantidad" + fila), paso.guardada);
+    EXPECT_EQ(sql_num("SELECT stock_nuevo" + fila), paso.stock);
+  }
+  // A sale of a third of the unit moves the stock by the thousandth.
+  abrir_caja();
+  vender(pedido(json::array({linea(p, 1.0 / 3, 1)})));
+  EXPECT_EQ(stock(p), 203.667);
+  EXPECT_EQ(sql_num("SELECT cantidad FROM movimientos_inventario WHERE producto_id = " + std::to_string(p) +
+                    " ORDER BY id DESC LIMIT 1"),
+            -0.333);
+}
+
 TEST_F(Inventario, MovimientoManualRechazado) {
   int64_t p = producto("Arroz", 10);
   int64_t antes = contar("movimientos_inventario");

@@ -321,6 +321,55 @@ TEST_F(NotasCredito, LaParteACreditoBajaLaCuentaPorCobrar) {
   EXPECT_DOUBLE_EQ(caja("monto_esperado"), esperado - 15);
 }
 
+// A whole sale given back hands back in cash only what the drawer took for
+// it: what the customer paid on the account of a credit sale (never what the
+// customer withheld of it) and nothing of a card's charge, which goes back by
+// the card.
+TEST_F(NotasCredito, ElEfectivoDevueltoEsSoloElQueEntroALaCaja) {
+  struct Caso {
+    const char* nombre;
+    const char* forma;
+    double pagado, retenido;  // on the account of a credit sale
+    double efectivo, credito;
+    const char* metodo;
+  };
+  const Caso casos[] = {
+      {"a credito con pago y retencion", "CREDITO", 20, 3, 20, 30, "MIXTO"},
+      {"a credito solo retenida", "CREDITO", 0, 3, 0, 50, "CREDITO"},
+      {"con tarjeta", "TARJETA", 0, 0, 0, 0, "TARJETA"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    const int64_t p = producto("Saco");
+    const bool a_credito = std::string(caso.forma) == "CREDITO";
+    json venta = pedido(json::array({linea(p, 5, 10)}), caso.forma, a_credito ? 0 : 50);
+    if (a_credito) {
+      venta["es_fiado"] = true;
+      venta["cliente_id"] = cliente(std::string("Cliente ") + caso.nombre);
+    }
+    const int64_t f = factura(venta);
+    const std::string de_f = " WHERE venta_id = " + std::to_string(f);
+    if (caso.pagado > 0)
+      ok("registrar_pago_cuenta",
+         {{"pago", {{"cuenta_id", sql_int("SELECT id FROM cuentas_por_cobrar" + de_f)}, {"monto", caso.pagado},
+                    {"forma_pago", "EFECTIVO"}}}});
+    if (caso.retenido > 0)
+      ok("registrar_retencion", {{"ventaId", f}, {"tipo", "RENTA"}, {"codigoSri", "303"}, {"baseImponible", 50.0},
+                                 {"porcentaje", 6.0}, {"valor", caso.retenido},
+                                 {"numeroComprobante", "001-001-000000045"}, {"fechaEmision", "2026-03-10"}});
+    const double esperado = caja("monto_esperado");
+    const double retirado = sql_num("SELECT COALESCE(SUM(monto), 0) FROM retiros_caja");
+
+    auto n = ok("registrar_nota_credito", nota(f, json::array({item(p, 5)})));
+    EXPECT_DOUBLE_EQ(nc(n["id"], "monto_efectivo_devuelto"), caso.efectivo);
+    EXPECT_DOUBLE_EQ(nc(n["id"], "monto_credito_devuelto"), caso.credito);
+    EXPECT_EQ(nc_texto(n["id"], "metodo_reembolso"), caso.metodo);
+    EXPECT_DOUBLE_EQ(sql_num("SELECT COALESCE(SUM(monto), 0) FROM retiros_caja") - retirado, caso.efectivo);
+    EXPECT_DOUBLE_EQ(caja("monto_esperado"), esperado - caso.efectivo);
+    if (a_credito) EXPECT_DOUBLE_EQ(sql_num("SELECT saldo FROM cuentas_por_cobrar" + de_f), 0);
+  }
+}
+
 TEST_F(NotasCredito, SoloVuelveAlStockLoQueSalio) {
   int64_t normal = producto("Normal", 10), servicio = producto("Servicio", 10, 1, {{"es_servicio", true}}),
           libre = producto("Libre", 10, 1, {{"no_controla_stock", true}}), hijo = producto("Hijo", 10),

@@ -235,7 +235,7 @@ TEST_F(ResumenCaja, MovimientosListasYFormaDelRegistro) {
                         "direccion", "ventas_por_categoria", "motivo_diferencia_apertura", "motivo_descuadre",
                         "usuario_cierre", "caja_anterior_id", "monto_cierre_anterior", "eventos", "depositos",
                         "total_credito", "total_tarjeta", "total_cheque", "total_otros", "num_ventas_credito",
-                        "num_ventas_transfer", "num_ventas_efectivo", "total_abonos_servicio", "retiros", "ventas_lista", "gastos_lista", "cobros_lista"}));
+                        "num_ventas_transfer", "num_ventas_efectivo", "total_abonos_servicio", "total_abonos_mesa", "retiros", "ventas_lista", "gastos_lista", "cobros_lista"}));
   EXPECT_EQ(r["caja"]["id"], caja);
   EXPECT_EQ(r["caja"]["estado"], "CERRADA");
   EXPECT_EQ(r["caja"]["observacion"], "Sin novedad");

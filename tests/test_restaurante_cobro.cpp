@@ -185,7 +185,7 @@ TEST_F(Cobro, LosAbonosSeAplicanALaVentaQueCobraElPedido) {
   EXPECT_EQ(err("rest_registrar_abono", {{"pedidoId", p}, {"monto", 15.02}, {"formaPago", "EFECTIVO"}}),
             "El abono ($15.02) supera el saldo pendiente ($15.00).");
   EXPECT_EQ(ok("rest_listar_abonos_holding_caja").size(), 1u);
-  EXPECT_DOUBLE_EQ(efectivo_esperado_caja(), 0);  // held money is not yet the shop's
+  EXPECT_DOUBLE_EQ(efectivo_esperado_caja(), 10);  // cash in the drawer from the moment it is taken
 
   auto r = cobrar(p);
   int64_t v = r["venta_id"].get<int64_t>();
@@ -197,6 +197,71 @@ TEST_F(Cobro, LosAbonosSeAplicanALaVentaQueCobraElPedido) {
   EXPECT_EQ(sql_int("SELECT venta_id_aplicado FROM rest_pedido_abonos"), v);
   EXPECT_EQ(ok("rest_listar_abonos_holding_caja").size(), 0u);
   EXPECT_DOUBLE_EQ(efectivo_esperado_caja(), 25);  // paid once: 10 before, 15 now
+}
+
+// A table's cash advance counts in the expected cash of the drawer that took
+// it, when it comes in, and the sale that charges the order later counts only
+// the rest, whichever drawer charges it; cancelling the order hands the
+// advance back from the canceller's drawer, which must be open. The closing
+// summary shows the advances apart and adds up to the same expected cash.
+TEST_F(Cobro, ElAbonoEnEfectivoCuentaEnLaCajaQueLoTomaYSaleDeLaQueLoDevuelve) {
+  int64_t sopa = plato("Sopa", 5);
+  Context till = contexto_de_terminal();
+  auto abierta = reg_.invoke(till, "abrir_caja", {{"montoInicial", 0}});
+  ASSERT_TRUE(abierta.has_value()) << abierta.error();
+  const int64_t caja_till = (*abierta)["id"].get<int64_t>();
+  auto esperado = [&](int64_t id) {
+    auto c = ctx_.db->lock();
+    return reglas::efectivo_esperado(*c, id);
+  };
+  auto en_till = [&](const std::string& cmd, const json& args) {
+    auto r = reg_.invoke(till, cmd, args);
+    if (!r) ADD_FAILURE() << cmd << ": " << r.error();
+    return r ? *r : json();
+  };
+
+  // Taken at the till, charged at the window.
+  int64_t p = abrir(m1);
+  item(p, sopa, 2);  // 10.00
+  en_till("rest_registrar_abono", {{"pedidoId", p}, {"monto", 4}, {"formaPago", "EFECTIVO"}});
+  EXPECT_DOUBLE_EQ(esperado(caja_till), 4);
+  EXPECT_DOUBLE_EQ(esperado(caja), 0);
+  cobrar(p, 6);
+  EXPECT_DOUBLE_EQ(esperado(caja_till), 4);
+  EXPECT_DOUBLE_EQ(esperado(caja), 6);
+
+  // An advance the whole bill, taken and charged at the window: counted once.
+  int64_t q = abrir(m2);
+  item(q, sopa, 1);  // 5.00
+  abonar(q, 5);
+  EXPECT_DOUBLE_EQ(esperado(caja), 11);
+  cobrar(q);
+  EXPECT_DOUBLE_EQ(esperado(caja), 11);
+  auto r = ok("obtener_resumen_caja", {{"cajaId", caja}});
+  EXPECT_DOUBLE_EQ(r["caja"]["monto_esperado"].get<double>(), 11);
+  // Sales 10 + 5 in cash; advances 5 taken here, 4 + 5 in those sales.
+  EXPECT_DOUBLE_EQ(r["total_efectivo"].get<double>(), 15);
+  EXPECT_DOUBLE_EQ(r["total_abonos_mesa"].get<double>(), -4);
+
+  // Taken at the window, handed back at the till when the order is cancelled.
+  int64_t t = abrir(m1);
+  item(t, sopa, 1);
+  abonar(t, 3);
+  EXPECT_DOUBLE_EQ(esperado(caja), 14);
+  ASSERT_FALSE(en_till("rest_cancelar_pedido", {{"id", t}}).is_discarded());
+  EXPECT_DOUBLE_EQ(esperado(caja), 14);
+  EXPECT_DOUBLE_EQ(esperado(caja_till), 1);
+  r = ok("obtener_resumen_caja", {{"cajaId", caja}});
+  EXPECT_DOUBLE_EQ(r["total_abonos_mesa"].get<double>(), -1);
+  EXPECT_DOUBLE_EQ(ok("cerrar_caja", {{"montoReal", 14}})["caja"]["monto_esperado"].get<double>(), 14);
+
+  // With no drawer open, an order holding cash is not cancelled.
+  int64_t u = abrir(m2);
+  item(u, sopa, 1);
+  en_till("rest_registrar_abono", {{"pedidoId", u}, {"monto", 1}, {"formaPago", "EFECTIVO"}});
+  EXPECT_EQ(err("rest_cancelar_pedido", {{"id", u}}),
+            "El pedido tiene abonos en efectivo por devolver: abra la caja antes de cancelarlo.");
+  EXPECT_EQ(estado(u), "ABIERTO");
 }
 
 // Cash taken as an advance is held in the drawer of whoever takes it: a till's
@@ -357,6 +422,49 @@ TEST(RepartoDeCuenta, LasPartesSumanLaCuentaEnteraAlCentavo) {
 // at most one cent, add up to the bill and their bases and VAT to the bill's.
 // Dishes priced with VAT included charge their shelf price whenever a base
 // gives it back with its VAT.
+// A dish shared by three guests is sold a third to each, in the thousandths
+// the stock is kept in: the parts' quantities add up to the dish, so the
+// stock and its kardex come back to whole units, and each part still charges
+// its share of the price to the cent.
+TEST_F(Cobro, LasPartesDeUnPlatoVendenMilesimasQueSumanElPlato) {
+  struct Caso {
+    const char* nombre;
+    double precio, iva;
+    bool incluye_iva;
+    double cantidad;
+    int partes;
+  };
+  const Caso casos[] = {
+      {"un plato en tres", 10.00, 0, false, 1, 3},
+      {"un plato con IVA en tres", 9.20, 15, false, 1, 3},
+      {"un plato con IVA incluido en tres", 11.50, 15, true, 1, 3},
+      {"dos platos en tres", 7.00, 0, false, 2, 3},
+      {"un plato en cuatro", 10.00, 0, false, 1, 4},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    const int64_t plato_id = plato(caso.nombre, caso.precio, caso.iva, caso.incluye_iva, "COCINA", 205);
+    const int64_t p = abrir(m1);
+    item(p, plato_id, caso.cantidad);
+    const double total = detalle(p)["total"].get<double>();
+    const std::string antes = s(sql_int("SELECT COALESCE(MAX(id), 0) FROM ventas"));
+    for (int64_t parte : dividir(p, caso.partes)) cobrar_parte(parte);
+    EXPECT_EQ(estado(p), "COBRADO");
+    EXPECT_EQ(stock(plato_id), 205 - caso.cantidad);
+    const std::string suyos = " FROM movimientos_inventario WHERE producto_id = " + s(plato_id);
+    EXPECT_EQ(sql_int("SELECT COUNT(*)" + suyos + " AND tipo = 'VENTA'"), caso.partes);
+    EXPECT_EQ(sql_num("SELECT stock_nuevo" + suyos + " ORDER BY id DESC LIMIT 1"), 205 - caso.cantidad);
+    // Each movement and each line in whole thousandths.
+    EXPECT_EQ(sql_int("SELECT COUNT(*)" + suyos + " AND ABS(cantidad * 1000 - ROUND(cantidad * 1000)) > 1e-6"), 0);
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM venta_detalles WHERE producto_id = " + s(plato_id) +
+                      " AND ABS(cantidad * 1000 - ROUND(cantidad * 1000)) > 1e-6"),
+              0);
+    EXPECT_NEAR(sql_num("SELECT SUM(cantidad) FROM venta_detalles WHERE producto_id = " + s(plato_id)), caso.cantidad,
+                1e-9);
+    EXPECT_NEAR(sql_num("SELECT SUM(total) FROM ventas WHERE id > " + antes), total, 1e-9);
+  }
+}
+
 TEST_F(Cobro, LineasConIvaEnMedioCentavoSeRepartenPorIgual) {
   struct Caso {
     std::vector<std::pair<double, double>> platos;  // price and quantity

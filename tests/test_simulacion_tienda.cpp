@@ -949,7 +949,7 @@ class SimulacionTienda : public EmisionSriTest {
       if (!exigir(ventana(), "rest_registrar_abono", {{"pedidoId", pedido}, {"monto", a_dolares(abono)}, {"formaPago", "EFECTIVO"}}))
         return;
       ++hechos_["abono de mesa"];
-      if (opciones_.abono_de_mesa_al_recibirlo) ventana().esperado += abono;
+      ventana().esperado += abono;  // cash in the drawer from the moment it is taken
       comprobar_todo();
     }
     VentaSim v;
@@ -987,7 +987,7 @@ class SimulacionTienda : public EmisionSriTest {
     EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas WHERE id > " + antes), v.partes) << paso_ << ": sales of table order";
     v.id = sql_int("SELECT COALESCE(MIN(id), 0) FROM ventas WHERE id > " + antes);
     for (const auto& l : lineas) libro_.productos[l.producto].stock -= l.cantidad;
-    ventana().esperado += opciones_.abono_de_mesa_al_recibirlo ? f.total - abono : f.total;
+    ventana().esperado += f.total - abono;
     asentar(std::move(v), 0);
   }
 
@@ -1261,16 +1261,14 @@ class SimulacionTienda : public EmisionSriTest {
     }
   }
 
-  // The stock of every product equals the ledger's, and its kardex runs
-  // without a gap from movement to movement up to it. A shop of whole units
-  // differs by a thousandth at least, so a billionth is equality; the
-  // stock stored exact is asked for apart (opciones_.stock_exacto).
+  // The stock of every product equals the ledger's exactly (it is kept in
+  // thousandths, so whole units stay whole), and its kardex runs without a
+  // gap from movement to movement up to it.
   void stock_y_kardex() {
-    const double tolerancia = opciones_.stock_exacto ? 0 : 1e-9;
     for (const auto& p : libro_.productos) {
       const std::string id = std::to_string(p.id);
       const double stock = sql_num("SELECT stock_actual FROM productos WHERE id = " + id);
-      EXPECT_LE(std::fabs(stock - static_cast<double>(p.stock)), tolerancia)
+      EXPECT_EQ(stock, static_cast<double>(p.stock))
           << paso_ << ": stock of " << p.nombre << " is " << fmt::format("{:.17g}", stock) << ", not " << p.stock;
       EXPECT_EQ(sql_int("SELECT COUNT(*) FROM (SELECT stock_anterior, LAG(stock_nuevo) OVER (ORDER BY id) AS previo "
                         "FROM movimientos_inventario WHERE producto_id = " + id +
@@ -1279,7 +1277,7 @@ class SimulacionTienda : public EmisionSriTest {
           << paso_ << ": kardex of " << p.nombre << " has a gap";
       const double ultimo = sql_num("SELECT COALESCE((SELECT stock_nuevo FROM movimientos_inventario WHERE producto_id = " +
                                     id + " ORDER BY id DESC LIMIT 1), " + std::to_string(p.stock) + ")");
-      EXPECT_LE(std::fabs(ultimo - static_cast<double>(p.stock)), tolerancia)
+      EXPECT_EQ(ultimo, static_cast<double>(p.stock))
           << paso_ << ": kardex of " << p.nombre << " ends at " << fmt::format("{:.17g}", ultimo) << ", not " << p.stock;
     }
   }
@@ -1358,7 +1356,6 @@ class SimulacionTienda : public EmisionSriTest {
     for (const auto& v : libro_.ventas) por_id[v.id] = &v;
     for (const char* tabla : {"ventas", "notas_credito"}) {
       const bool es_venta = std::string(tabla) == "ventas";
-      if (!es_venta && !opciones_.iva_de_las_notas) continue;
       int64_t& visto = es_venta ? xml_visto_venta_ : xml_visto_nota_;
       const std::string ids =
           sql_text(std::string("SELECT COALESCE(group_concat(id || ':' || ") + (es_venta ? "id" : "venta_id") +
@@ -1637,17 +1634,9 @@ class SimulacionTienda : public EmisionSriTest {
     // Several lines of one VAT rate on a sale (else at most one line per rate).
     bool varias_lineas_por_tarifa = true;
     // The whole of a credit sale with a withholding given back.
-    bool devolver_retenidas = false;
-    // A table's cash advance counted in the drawer's expected cash when it
-    // comes in, as a repair order's is (else only once the order is charged,
-    // as the tables' own rule has it).
-    bool abono_de_mesa_al_recibirlo = false;
-    // The stock stored to the unit exactly (else to a billionth).
-    bool stock_exacto = false;
+    bool devolver_retenidas = true;
     // Sales paid wholly by card given back (those paid partly by card are).
-    bool devolver_pagadas_con_tarjeta = false;
-    // The VAT the notes of credit sent to the authority declare checked.
-    bool iva_de_las_notas = true;
+    bool devolver_pagadas_con_tarjeta = true;
   } opciones_;
 
   std::unique_ptr<ServidorLan> servidor_;
@@ -1669,77 +1658,63 @@ class SimulacionTienda : public EmisionSriTest {
   std::string paso_;
 };
 
-// The fixed seeds: each runs clean once every fault it found is mended.
-// (They found purchases stored off cents, 10 x 4.35 at 15 %, and a sale's
-// VAT rounded line by line instead of on each rate's base, 5 x 1.89 and
-// 2 x 1.89 at 15 % giving 1.99 where 13.23 at 15 % is 1.98: seed 1 on its
-// first day; both mended since.)
+// The fixed seeds: each runs clean once every fault it found is mended. A
+// run is its seed, its days and the shapes of sale it draws from together
+// (the day of the backup comes from the first two), so each case keeps the
+// shapes it found its fault with. They found:
+// - purchases stored off cents, 10 x 4.35 at 15 %, and a sale's VAT rounded
+//   line by line instead of on each rate's base, 5 x 1.89 and 2 x 1.89 at
+//   15 % giving 1.99 where 13.23 at 15 % is 1.98 (seed 1 on its first day);
+// - the whole of a credit sale the customer withheld part of, given back,
+//   handing the withheld amount back in cash from the drawer, which never
+//   took it (seed 2 over 40 days, 2026-03-30: 0.13 too much);
+// - a table's cash advance left out of the drawer's expected cash until the
+//   order was charged, where a repair order's counts when it comes in (seed
+//   1, its first advance);
+// - a bill split in parts selling each line in fractions (a third of a dish
+//   to each of three guests), the stock keeping the binary remainders of
+//   their sum: 204.00000000000003 where 204 units are left (seed 34,
+//   2026-03-03);
+// - the whole of a sale paid by card, given back, handed back in cash from
+//   the window's drawer, which never took it (seed 3, 2026-03-03: 1.14);
+// - the note of credit of a whole invoice, sent to the authority, declaring
+//   1.71 of VAT on its base of 11.30 at 15 %, whose VAT is the 1.70 the note
+//   stores (seed 4 over 40 days, 2026-03-05).
 struct CasoFijo {
   const char* nombre;
   uint64_t semilla;
   int dias;
   bool varias_lineas_por_tarifa;
   bool devolver_retenidas;
-  bool abono_de_mesa_al_recibirlo = false;
-  bool stock_exacto = false;
-  bool devolver_pagadas_con_tarjeta = false;
+  bool devolver_pagadas_con_tarjeta;
 };
 class SimulacionFija : public SimulacionTienda, public ::testing::WithParamInterface<CasoFijo> {};
 
 TEST_P(SimulacionFija, LosLibrosCuadranConElRegistroPropio) {
   opciones_.varias_lineas_por_tarifa = GetParam().varias_lineas_por_tarifa;
   opciones_.devolver_retenidas = GetParam().devolver_retenidas;
-  opciones_.abono_de_mesa_al_recibirlo = GetParam().abono_de_mesa_al_recibirlo;
-  opciones_.stock_exacto = GetParam().stock_exacto;
   opciones_.devolver_pagadas_con_tarjeta = GetParam().devolver_pagadas_con_tarjeta;
   correr(GetParam().semilla, GetParam().dias);
 }
 
-INSTANTIATE_TEST_SUITE_P(Semillas, SimulacionFija,
-                         ::testing::Values(CasoFijo{"VariasLineasPorTarifa", 1, 3, true, false},
-                                           CasoFijo{"VariasLineasPorTarifaOtraSemilla", 20261218, 3, true, false},
-                                           CasoFijo{"UnaLineaPorTarifa", 1, 3, false, false}),
-                         [](const auto& i) { return std::string(i.param.nombre); });
-
-// Seeds that still meet a fault, disabled until it is mended (a run is its
-// seed and its days together: the day of the backup comes from both):
-// - the whole of a credit sale the customer withheld part of, given back,
-//   hands the withheld amount back in cash from the drawer, which never took
-//   it (seed 2 over 40 days, 2026-03-30: 0.13 too much);
-// - a table's cash advance is left out of the drawer's expected cash until
-//   the order is charged, where a repair order's counts when it comes in:
-//   a drawer closed with a table's advance held counts more than it expects
-//   (seed 1, its first advance);
-// - a bill split in parts sells each line in fractions (a third of a dish to
-//   each of three guests), and the stock keeps the binary remainders of
-//   their sum: 204.00000000000003 where 204 units are left (seed 34,
-//   2026-03-03);
-// - the whole of a sale paid by card, given back, is handed back in cash
-//   from the window's drawer, which never took it (seed 3, 2026-03-03:
-//   1.14), where the card's share of a mixed sale goes back by the card;
-// - the note of credit of a whole invoice, sent to the authority, declares
-//   1.71 of VAT on its base of 11.30 at 15 %, whose VAT is the 1.70 the note
-//   stores (seed 4 over 40 days, 2026-03-05).
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_Pendientes, SimulacionFija,
-    ::testing::Values(CasoFijo{"DevolucionDeVentaRetenidaDevuelveLoRetenidoEnEfectivo", 2, 40, true, true},
-                      CasoFijo{"AbonoDeMesaFueraDelEfectivoEsperado", 1, 3, false, false, true},
-                      CasoFijo{"StockConRestosDeLasCuentasDivididas", 34, 15, true, false, false, true},
-                      CasoFijo{"DevolucionPagadaConTarjetaSaleEnEfectivoDeLaCaja", 3, 4, false, false, false, false, true},
-                      CasoFijo{"NotaDeCreditoDeclaraOtroIvaQueSuBasePorLaTarifa", 4, 40, true, true}),
+    Semillas, SimulacionFija,
+    ::testing::Values(CasoFijo{"VariasLineasPorTarifa", 1, 3, true, false, false},
+                      CasoFijo{"VariasLineasPorTarifaOtraSemilla", 20261218, 3, true, false, false},
+                      CasoFijo{"UnaLineaPorTarifa", 1, 3, false, false, false},
+                      CasoFijo{"DevolucionDeVentaRetenidaDevuelveLoRetenidoEnEfectivo", 2, 40, true, true, false},
+                      CasoFijo{"AbonoDeMesaFueraDelEfectivoEsperado", 1, 3, false, false, false},
+                      CasoFijo{"StockConRestosDeLasCuentasDivididas", 34, 15, true, false, false},
+                      CasoFijo{"DevolucionPagadaConTarjetaSaleEnEfectivoDeLaCaja", 3, 4, false, false, true},
+                      CasoFijo{"NotaDeCreditoDeclaraOtroIvaQueSuBasePorLaTarifa", 4, 40, true, true, false}),
     [](const auto& i) { return std::string(i.param.nombre); });
 
-// The longer run, with the seed and days given by the environment.
+// The longer run, with the seed and days given by the environment, draws
+// every shape of sale and return.
 TEST_F(SimulacionTienda, SemillaDelEntorno) {
   const char* semilla = std::getenv("SIMULACION_SEMILLA");
   if (!semilla) GTEST_SKIP() << "SIMULACION_SEMILLA no está definida";
   const char* dias = std::getenv("SIMULACION_DIAS");
-  // The shapes of sale and return whose faults wait for a mend run only when asked.
-  opciones_.devolver_retenidas = std::getenv("SIMULACION_DEVOLVER_RETENIDAS") != nullptr;
-  opciones_.abono_de_mesa_al_recibirlo = std::getenv("SIMULACION_ABONO_DE_MESA_AL_RECIBIRLO") != nullptr;
-  opciones_.stock_exacto = std::getenv("SIMULACION_STOCK_EXACTO") != nullptr;
-  opciones_.iva_de_las_notas = std::getenv("SIMULACION_SIN_IVA_DE_NOTAS") == nullptr;
-  opciones_.devolver_pagadas_con_tarjeta = std::getenv("SIMULACION_DEVOLVER_PAGADAS_CON_TARJETA") != nullptr;
   correr(std::strtoull(semilla, nullptr, 10), dias ? std::atoi(dias) : 30);
 }
 

@@ -1,7 +1,8 @@
 // The cash screen left open in its tab while selling on another: its
-// breakdown follows every sale, without a false alarm, and with the technical
-// service on it also asks for the service advances it holds, without errors. A
-// setting saved on the settings screen reaches a screen already open.
+// breakdown follows every sale and a table's cash advance, without a false
+// alarm, and with the technical service on it also asks for the service
+// advances it holds, without errors. A setting saved on the settings screen
+// reaches a screen already open.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { aviso } from '../lib/ajustes.mjs';
@@ -102,6 +103,23 @@ describe('caja abierta en otra pestaña mientras se vende', () => {
     await desglose.getByText('Ventas EFECTIVO (2 ventas en esta sesión):').waitFor();
     const abierta = await ipc(tienda.app, 'obtener_caja_abierta');
     assert.equal(abierta.monto_esperado, 21.5);
+    assert.deepEqual(nav.errores, []);
+  });
+
+  it('el abono en efectivo de una mesa entra al efectivo esperado en cuanto se recibe y se ve aparte en el desglose', async () => {
+    const { page } = nav;
+    const mesa = await ipc(tienda.app, 'rest_crear_mesa', { mesa: { nombre: 'Mesa 1', capacidad: 4, orden: 0 } });
+    const pedido = await ipc(tienda.app, 'rest_abrir_pedido', { mesaId: mesa, meseroNombre: 'Ana', comensales: 2 });
+    await ipc(tienda.app, 'rest_agregar_item', { pedidoId: pedido, productoId: tienda.ids.PAN, cantidad: 2 });
+    await ipc(tienda.app, 'rest_registrar_abono', { pedidoId: pedido, monto: 1, formaPago: 'EFECTIVO' });
+    await irA(page, 'F1', '/pos');
+    await irA(page, 'F5', '/caja');
+    const linea = page.getByTestId('desglose-caja').getByTestId('abonos-mesa');
+    await linea.waitFor();
+    assert.equal(await linea.textContent(), '(+/-) Abonos de mesas:+$1.00');
+    // 21.50 and the 1.00 the drawer took.
+    await page.getByTestId('monto-esperado').getByText('$22.50', { exact: true }).waitFor();
+    assert.equal((await ipc(tienda.app, 'obtener_caja_abierta')).monto_esperado, 22.5);
     assert.deepEqual(nav.errores, []);
   });
 

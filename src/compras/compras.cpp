@@ -983,7 +983,7 @@ void ingresar_compra_producto(Conn& c, int64_t producto_id, double cantidad, dou
   });
   const double nuevo = exigir_importe("El costo promedio", costo_promedio_tras_compra(stock, promedio, cantidad, costo));
   exigir_importe("La cantidad de stock", cantidad);
-  c.run(R"(UPDATE productos SET stock_actual = stock_actual + ?1, precio_costo = ?2, costo_promedio = ?3,
+  c.run(R"(UPDATE productos SET stock_actual = ROUND(stock_actual + ?1, 3), precio_costo = ?2, costo_promedio = ?3,
            updated_at = datetime('now','localtime') WHERE id = ?4)",
         cantidad, costo, nuevo, producto_id);
   insertar_movimiento(c, {producto_id, "INGRESO_COMPRA", cantidad, stock, stock + cantidad, costo, compra_id, usuario,

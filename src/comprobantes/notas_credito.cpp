@@ -776,6 +776,11 @@ ReembolsoVenta aplicar_reembolso_venta(Conn& c, int64_t venta_id, int64_t nota_i
   } else if (forma == "TRANSFER" || forma == "TRANSFERENCIA") {
     pagado_transfer = total_venta;
     r.monto_transfer = monto;
+  } else if (forma == "TARJETA") {
+    // The card's charge goes back by the card, as a mixed sale's card share
+    // does: no drawer ever took it.
+    r.metodo_reembolso = "TARJETA";
+    return r;
   } else {
     pagado_efectivo = total_venta;
     r.monto_efectivo = monto;
@@ -850,9 +855,22 @@ ReembolsoVenta aplicar_reembolso_venta(Conn& c, int64_t venta_id, int64_t nota_i
             baja, id);
       resta = round_cents(resta - baja);
     }
+    // Only what the customer paid on the account comes back in cash; a part
+    // the customer withheld was never money the shop took, and stays as credit.
     if (resta > kEps) {
-      r.monto_credito = round_cents(r.monto_credito - resta);
-      r.monto_efectivo = round_cents(r.monto_efectivo + resta);
+      double pagado_en_cuenta = 0;
+      ignorar_fallo([&] {
+        pagado_en_cuenta = c.scalar_num(R"(SELECT COALESCE(SUM(monto_pagado), 0) FROM cuentas_por_cobrar
+                                           WHERE venta_id = ?1 AND estado != 'ANULADA')",
+                                        venta_id)
+                               .value_or(0);
+      });
+      // Cash earlier notes and this one already hand back count against it.
+      const double en_efectivo = std::clamp(
+          round_cents(pagado_efectivo + pagado_en_cuenta - antes.monto_efectivo_devuelto - r.monto_efectivo), 0.0,
+          resta);
+      r.monto_credito = round_cents(r.monto_credito - en_efectivo);
+      r.monto_efectivo = round_cents(r.monto_efectivo + en_efectivo);
     }
   }
 

@@ -53,7 +53,7 @@ Tarea<Result<ResultadoEmisionSri>> emitir_nota_credito_sri(Context& ctx, int64_t
 // How a note's amount went back to the customer.
 struct ReembolsoVenta {
   std::optional<int64_t> retiro_caja_id;  // the cash withdrawal of the cash share
-  std::string metodo_reembolso;           // "EFECTIVO", "TRANSFER", "CREDITO" or "MIXTO"
+  std::string metodo_reembolso;           // "EFECTIVO", "TRANSFER", "CREDITO", "TARJETA" or "MIXTO"
   double monto_efectivo = 0;
   double monto_transfer = 0;
   double monto_credito = 0;
@@ -66,8 +66,10 @@ struct ReembolsoVenta {
 // transfer and credit parts, any other sale wholly to the one way it was paid
 // (credit when it left a receivable). No share exceeds what the sale took in
 // that way less what earlier notes gave back. The credit share lowers the
-// sale's receivable (what the customer already paid of it is handed back in
-// cash); the cash share is paid out of the open cash session as a withdrawal.
+// sale's receivable (what the customer already paid on it is handed back in
+// cash, never what the customer withheld of it); the cash share is paid out
+// of the open cash session as a withdrawal. A sale paid by card goes back by
+// the card ("TARJETA", no share), as a mixed sale's card part does.
 // The caller holds the Database lock inside the note's transaction. Throws
 // DbError only for a failure that ends the transaction.
 ReembolsoVenta aplicar_reembolso_venta(Conn& c, int64_t venta_id, int64_t nota_id, const std::string& forma_pago,

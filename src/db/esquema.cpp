@@ -738,6 +738,11 @@ void tablas_restaurante(Conn& c) {
                  "CREATE INDEX IF NOT EXISTS idx_pos_rest_subcuentas_pedido ON rest_subcuentas(pedido_id, numero)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_rest_abonos_pedido ON rest_pedido_abonos(pedido_id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_rest_abonos_caja ON rest_pedido_abonos(caja_id, estado)",
+                 // The drawer that handed an advance back, and the indexes the
+                 // expected-cash rule reads the advances by.
+                 "ALTER TABLE rest_pedido_abonos ADD COLUMN caja_devolucion_id INTEGER",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_rest_abonos_devolucion ON rest_pedido_abonos(caja_devolucion_id)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_rest_abonos_venta ON rest_pedido_abonos(venta_id_aplicado)",
              });
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/guards.hpp"
 #include "db/filas.hpp"
+#include "inventario/inventario_movimientos.hpp"
 #include "records/inventario.hpp"
 #include "records/ventas.hpp"
 #include "util/csv.hpp"
@@ -123,14 +124,15 @@ Result<ResumenInventario> resumen_inventario(Context& ctx, SinArgs) {
   // Units in: purchases (not those voided since) and entries by hand. Units
   // out: every sold unit, combo components and delivery guides included, of
   // sales not voided since, and exits by hand.
-  r.total_entradas_mes = suma_o_cero(c, R"(SELECT COALESCE(SUM(m.cantidad), 0) FROM movimientos_inventario m
+  // Sums of thousandths, kept to the thousandth as the stock is.
+  r.total_entradas_mes = cantidad_de_stock(suma_o_cero(c, R"(SELECT COALESCE(SUM(m.cantidad), 0) FROM movimientos_inventario m
       WHERE m.created_at >= date('now', 'localtime', 'start of month')
         AND (m.tipo = 'ENTRADA' OR (m.tipo = 'INGRESO_COMPRA' AND NOT EXISTS (
-              SELECT 1 FROM compras co WHERE co.id = m.referencia_id AND co.estado = 'ANULADA'))))");
-  r.total_salidas_mes = suma_o_cero(c, R"(SELECT COALESCE(SUM(ABS(m.cantidad)), 0) FROM movimientos_inventario m
+              SELECT 1 FROM compras co WHERE co.id = m.referencia_id AND co.estado = 'ANULADA'))))"));
+  r.total_salidas_mes = cantidad_de_stock(suma_o_cero(c, R"(SELECT COALESCE(SUM(ABS(m.cantidad)), 0) FROM movimientos_inventario m
       WHERE m.created_at >= date('now', 'localtime', 'start of month')
         AND (m.tipo IN ('SALIDA', 'GUIA_REMISION') OR (m.tipo IN ('VENTA', 'VENTA_COMBO') AND NOT EXISTS (
-              SELECT 1 FROM ventas v WHERE v.id = m.referencia_id AND (v.anulada = 1 OR v.estado = 'ANULADA')))))");
+              SELECT 1 FROM ventas v WHERE v.id = m.referencia_id AND (v.anulada = 1 OR v.estado = 'ANULADA')))))"));
   r.total_ajustes_mes = cuenta_o_cero(c, R"(SELECT COUNT(*) FROM movimientos_inventario
       WHERE tipo = 'AJUSTE' AND created_at >= date('now', 'localtime', 'start of month'))");
   r.valor_inventario = round_cents(suma_o_cero(c, R"(SELECT COALESCE(SUM(stock_actual * precio_costo), 0) FROM productos

@@ -12,9 +12,17 @@
 
 namespace pos {
 
-int64_t insertar_movimiento(Conn& c, const NuevoMovimiento& m) {
-  exigir_importe("La cantidad del movimiento de inventario", m.cantidad);
-  exigir_importe("El stock resultante", m.stock_nuevo);
+double cantidad_de_stock(double v) { return round_to(v, kDecimalesDeStock); }
+
+int64_t insertar_movimiento(Conn& c, const NuevoMovimiento& movimiento) {
+  exigir_importe("La cantidad del movimiento de inventario", movimiento.cantidad);
+  exigir_importe("El stock resultante", movimiento.stock_nuevo);
+  // The row keeps what the stock itself keeps: whole thousandths, and its
+  // quantity the difference of the two.
+  NuevoMovimiento m = movimiento;
+  m.stock_anterior = cantidad_de_stock(m.stock_anterior);
+  m.stock_nuevo = cantidad_de_stock(m.stock_nuevo);
+  m.cantidad = cantidad_de_stock(m.stock_nuevo - m.stock_anterior);
   auto st = c.prepare(R"(INSERT INTO movimientos_inventario
       (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, costo_unitario, referencia_id, usuario,
        establecimiento_id, motivo)
@@ -27,14 +35,14 @@ int64_t insertar_movimiento(Conn& c, const NuevoMovimiento& m) {
 
 void sumar_stock_producto(Conn& c, int64_t producto_id, double delta) {
   exigir_importe("La cantidad de stock", delta);
-  c.run(R"(UPDATE productos SET stock_actual = stock_actual + ?1, updated_at = datetime('now','localtime')
+  c.run(R"(UPDATE productos SET stock_actual = ROUND(stock_actual + ?1, 3), updated_at = datetime('now','localtime')
            WHERE id = ?2)",
         delta, producto_id);
 }
 
 void sumar_stock_establecimiento(Conn& c, int64_t producto_id, int64_t establecimiento_id, double delta) {
   exigir_importe("La cantidad de stock", delta);
-  c.run(R"(UPDATE stock_establecimiento SET stock_actual = stock_actual + ?1
+  c.run(R"(UPDATE stock_establecimiento SET stock_actual = ROUND(stock_actual + ?1, 3)
            WHERE producto_id = ?2 AND establecimiento_id = ?3)",
         delta, producto_id, establecimiento_id);
 }
@@ -52,8 +60,8 @@ namespace {
 
 void fijar_stock_producto(Conn& c, int64_t producto_id, double stock) {
   exigir_importe("El stock resultante", stock);
-  c.run("UPDATE productos SET stock_actual = ?1, updated_at = datetime('now','localtime') WHERE id = ?2", stock,
-        producto_id);
+  c.run("UPDATE productos SET stock_actual = ?1, updated_at = datetime('now','localtime') WHERE id = ?2",
+        cantidad_de_stock(stock), producto_id);
 }
 
 struct RegistrarMovimientoArgs {
@@ -94,12 +102,15 @@ Result<MovimientoInventario> registrar_movimiento(Context& ctx, RegistrarMovimie
   } else {
     return fail("Tipo de movimiento no valido: " + a.tipo);
   }
+  // The reply says what is stored: thousandths.
+  nuevo = cantidad_de_stock(nuevo);
+  cantidad = cantidad_de_stock(nuevo - cantidad_de_stock(*stock));
 
   MovimientoInventario m;
   m.producto_id = a.producto_id;
   m.tipo = a.tipo;
   m.cantidad = cantidad;
-  m.stock_anterior = *stock;
+  m.stock_anterior = cantidad_de_stock(*stock);
   m.stock_nuevo = nuevo;
   m.costo_unitario = a.costo_unitario;
   m.motivo = a.motivo;

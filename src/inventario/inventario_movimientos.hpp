@@ -25,18 +25,26 @@ struct NuevoMovimiento {
   std::optional<std::string> motivo;
 };
 
-// Inserts the movement; returns its id. Throws DbError, or ImporteInvalido
+// Stock is kept in thousandths of a product's unit, the least a sale sells
+// (ventas::kCantidadMinimaVenta): a sum of fractions (a bill split in thirds)
+// leaves no binary remainder behind. Every stock and movement this file
+// writes passes through cantidad_de_stock, halves away from zero.
+inline constexpr int kDecimalesDeStock = 3;
+double cantidad_de_stock(double v);
+
+// Inserts the movement, its stocks in thousandths and its quantity their
+// difference; returns its id. Throws DbError, or ImporteInvalido
 // when its quantity or resulting stock is not a valid amount. Caller holds
 // the lock.
 int64_t insertar_movimiento(Conn& c, const NuevoMovimiento& m);
 
-// Adds `delta` (signed, base units) to a product's stock and stamps
-// `updated_at`. Throws DbError, or ImporteInvalido when `delta` is not a valid
-// amount. Caller holds the lock.
+// Adds `delta` (signed, base units) to a product's stock, keeping the sum in
+// thousandths, and stamps `updated_at`. Throws DbError, or ImporteInvalido
+// when `delta` is not a valid amount. Caller holds the lock.
 void sumar_stock_producto(Conn& c, int64_t producto_id, double delta);
 
 // Adds `delta` to the product's stock in one establishment when that row
-// exists; never creates it. Throws DbError, or ImporteInvalido when `delta`
+// exists, keeping the sum in thousandths; never creates it. Throws DbError, or ImporteInvalido when `delta`
 // is not a valid amount. Caller holds the lock.
 void sumar_stock_establecimiento(Conn& c, int64_t producto_id, int64_t establecimiento_id, double delta);
 

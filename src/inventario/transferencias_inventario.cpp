@@ -124,7 +124,7 @@ Result<std::nullptr_t> recibir_transferencia(Context& ctx, RecibirTransferenciaA
   if (auto e = destino_no_disponible(c, destino)) return fail(*e);
   c.run(R"(INSERT INTO stock_establecimiento (producto_id, establecimiento_id, stock_actual, stock_minimo)
            VALUES (?1, ?2, ?3, 0)
-           ON CONFLICT(producto_id, establecimiento_id) DO UPDATE SET stock_actual = stock_actual + excluded.stock_actual)",
+           ON CONFLICT(producto_id, establecimiento_id) DO UPDATE SET stock_actual = ROUND(stock_actual + excluded.stock_actual, 3))",
         producto_id, destino, cantidad);
   c.run("UPDATE transferencias_stock SET estado = 'RECIBIDA', recibida_at = datetime('now','localtime') WHERE id = ?1",
         a.id);

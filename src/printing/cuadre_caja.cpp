@@ -16,6 +16,7 @@ std::vector<LineaCuadre> lineas_cuadre(const CuadreCaja& c) {
   l.push_back({"(-) Gastos:", c.gastos});
   if (c.retiros > 0) l.push_back({"(-) Retiros:", c.retiros});
   if (a_centavos(c.abonos_servicio) != 0) l.push_back({"(+/-) Abonos servicio técnico:", c.abonos_servicio});
+  if (a_centavos(c.abonos_mesa) != 0) l.push_back({"(+/-) Abonos de mesas:", c.abonos_mesa});
   // Compared in the cents the reader sees, so the printed rows add up exactly.
   int64_t suma = 0;
   for (const auto& x : l) suma += x.etiqueta.starts_with("(-)") ? -a_centavos(x.monto) : a_centavos(x.monto);

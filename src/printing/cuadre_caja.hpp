@@ -18,6 +18,8 @@ struct CuadreCaja {
   // Advances of service orders: cash received, less cash handed back and the
   // advances applied to cash sales (whose totals count whole).
   double abonos_servicio = 0;
+  // Advances of table orders, the same way.
+  double abonos_mesa = 0;
 };
 
 // One row: its label carries the sign ("(+) ...", "(-) ..."), the amount is

@@ -229,7 +229,8 @@ WHERE )" VENTA_REAL R"( AND (UPPER(v.forma_pago) = 'EFECTIVO'
   // one expected-cash rule, so that the screen's breakdown always adds up to
   // what the closing will expect; a closed one keeps what its closing stored.
   const reglas::TerminosEfectivo t = reglas::leer_terminos_efectivo(c, caja_id);
-  r.total_abonos_servicio = round_cents(t.abonos_recibidos - t.abonos_devueltos - t.abonos_aplicados);
+  r.total_abonos_servicio = t.abonos_servicio();
+  r.total_abonos_mesa = t.abonos_mesa();
   if (caja.estado == "ABIERTA") {
     caja.monto_esperado = t.esperado();
     r.total_efectivo = t.total_efectivo();
@@ -396,6 +397,7 @@ Result<ReporteCierreCaja> construir_reporte_cierre_caja(Conn& c, int64_t caja_id
   const std::optional<std::string> cierre = resumen->caja.fecha_cierre;
   auto rep = reporte_de_resumen(std::move(*resumen), std::move(ingresos));
   rep.cuadre.abonos_servicio = rep.resumen.total_abonos_servicio;
+  rep.cuadre.abonos_mesa = rep.resumen.total_abonos_mesa;
   if (!cierre) return rep;
   // Movements of the count: those made up to the closing. A bank deposit
   // stamped with the closing's own second was registered after the count.

@@ -384,6 +384,9 @@ struct ResumenCierreCaja {
   // Advances of service orders in cash: received, less those handed back and
   // those applied to cash sales (whose totals count whole).
   double total_abonos_servicio = 0;
+  // Advances of table orders in cash: received, less those handed back and
+  // those the session's sales count again as cash.
+  double total_abonos_mesa = 0;
   std::vector<RetiroResumenCaja> retiros;
   std::vector<VentaResumenCaja> ventas_lista;
   std::vector<GastoResumenCaja> gastos_lista;
@@ -397,7 +400,7 @@ struct ResumenCierreCaja {
              POS_OPT(caja_anterior_id), POS_OPT(monto_cierre_anterior), POS_REQ(eventos), POS_REQ(depositos),
              POS_REQ(total_credito), POS_REQ(total_tarjeta), POS_REQ(total_cheque), POS_REQ(total_otros),
              POS_REQ(num_ventas_credito), POS_REQ(num_ventas_transfer), POS_REQ(num_ventas_efectivo),
-             POS_REQ(total_abonos_servicio), POS_REQ(retiros), POS_REQ(ventas_lista),
+             POS_REQ(total_abonos_servicio), POS_REQ(total_abonos_mesa), POS_REQ(retiros), POS_REQ(ventas_lista),
              POS_REQ(gastos_lista), POS_REQ(cobros_lista))
 };
 

@@ -46,9 +46,10 @@ struct VentaDetalle {
   // the product (ventas::marcar_iva_incluido) or from the stored line.
   bool iva_incluido = false;
   // Not part of the record either: the base, in cents, that a bill's part
-  // carries of such a line (restaurante::repartir_cuenta), so that the
-  // parts' bases add up to the line's; its VAT is the rest of what the part
-  // charges.
+  // carries of a line (restaurante::repartir_cuenta), so that the parts'
+  // bases add up to the line's whatever the rounding of their quantities;
+  // for a line at a shelf price with VAT, its VAT is the rest of what the
+  // part charges.
   std::optional<int64_t> base_parte;
   POS_RECORD(VentaDetalle, 0, POS_OPT(id), POS_OPT(venta_id), POS_OPT(producto_id), POS_OPT(nombre_producto),
              POS_DEF(cantidad), POS_DEF(precio_unitario), POS_DEF(descuento), POS_DEF(iva_porcentaje),

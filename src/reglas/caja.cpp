@@ -69,6 +69,31 @@ double abonos_aplicados(Conn& c, int64_t id) {
                      id);
 }
 
+// A table's cash advance counts in the drawer that took it, when it came in.
+double abonos_mesa_recibidos(Conn& c, int64_t id) {
+  return suma_o_cero(c, R"(SELECT COALESCE(SUM(monto), 0) FROM rest_pedido_abonos
+             WHERE caja_id = ?1 AND UPPER(forma_pago) = 'EFECTIVO')",
+                     id);
+}
+
+double abonos_mesa_devueltos(Conn& c, int64_t id) {
+  return suma_o_cero(c, R"(SELECT COALESCE(SUM(monto), 0) FROM rest_pedido_abonos
+             WHERE caja_devolucion_id = ?1 AND UPPER(forma_pago) = 'EFECTIVO' AND estado = 'DEVUELTO')",
+                     id);
+}
+
+// The cash advances the session's sales of tables took as cash payments:
+// ventas_efectivo (a sale wholly paid by them) or mixto_efectivo (their own
+// cash part) counts them again, and they came in when they were received.
+double abonos_mesa_aplicados(Conn& c, int64_t id) {
+  return suma_o_cero(c, R"(SELECT COALESCE(SUM(a.monto), 0) FROM ventas v
+             JOIN rest_pedido_abonos a ON a.venta_id_aplicado = v.id AND a.estado = 'APLICADO'
+             WHERE )" POS_VENTA_DE_LA_CAJA("v.") R"(
+             AND UPPER(v.forma_pago) IN ('EFECTIVO', 'MIXTO') AND UPPER(a.forma_pago) = 'EFECTIVO'
+             AND )" POS_VENTA_QUE_CUENTA("v."),
+                     id);
+}
+
 }  // namespace
 
 // Receivables are collected at this installation's window only: they count
@@ -92,6 +117,9 @@ TerminosEfectivo leer_terminos_efectivo(Conn& c, int64_t id) {
   t.abonos_recibidos = abonos_recibidos(c, id);
   t.abonos_devueltos = abonos_devueltos(c, id);
   t.abonos_aplicados = abonos_aplicados(c, id);
+  t.abonos_mesa_recibidos = abonos_mesa_recibidos(c, id);
+  t.abonos_mesa_devueltos = abonos_mesa_devueltos(c, id);
+  t.abonos_mesa_aplicados = abonos_mesa_aplicados(c, id);
   return t;
 }
 

@@ -43,13 +43,25 @@ struct TerminosEfectivo {
   double abonos_recibidos = 0;
   double abonos_devueltos = 0;
   double abonos_aplicados = 0;
+  // Advances on table orders, the same way: cash received into this
+  // session's drawer, cash handed back from it when an order is cancelled,
+  // and the cash advances that the session's sales count again as cash
+  // (a table's sale takes its advances as payments of their own form).
+  double abonos_mesa_recibidos = 0;
+  double abonos_mesa_devueltos = 0;
+  double abonos_mesa_aplicados = 0;
 
   // Both rounded to cents: stored amounts of earlier versions may carry
   // fractions of a cent, and a sum of binary amounts drifts below the cent.
   double total_efectivo() const { return round_cents(ventas_efectivo + mixto_efectivo); }
+  double abonos_servicio() const { return round_cents(abonos_recibidos - abonos_devueltos - abonos_aplicados); }
+  double abonos_mesa() const {
+    return round_cents(abonos_mesa_recibidos - abonos_mesa_devueltos - abonos_mesa_aplicados);
+  }
   double esperado() const {
     return round_cents(ventas_efectivo + mixto_efectivo + inicial + cobros_efectivo + ingresos - gastos - retiros +
-                       abonos_recibidos - abonos_devueltos - abonos_aplicados);
+                       abonos_recibidos - abonos_devueltos - abonos_aplicados + abonos_mesa_recibidos -
+                       abonos_mesa_devueltos - abonos_mesa_aplicados);
   }
 };
 
@@ -66,7 +78,8 @@ double cobros_confirmados(Conn& c, int64_t caja_id, std::string_view forma);
 // Initial amount + cash sales + cash parts of mixed sales + confirmed cash
 // collections + manual income − expenses − withdrawals (closing deposits
 // included) + cash advances on service orders received − those handed back −
-// advances applied to cash sales. May be negative. Caller holds the Database lock.
+// advances applied to cash sales + cash advances on table orders received −
+// those handed back − those the session's sales count again. May be negative. Caller holds the Database lock.
 double efectivo_esperado(Conn& c, int64_t caja_id);
 
 // The open cash session of a till of the shop's network (`terminal`, its id)

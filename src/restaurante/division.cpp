@@ -146,6 +146,25 @@ Result<std::vector<ParteCuenta>> repartir(const std::vector<VentaDetalle>& linea
         }
   }
 
+  // Each part's share of a line's quantity, in the thousandths the stock is
+  // kept in: the parts in proportion to their base, the part with the most
+  // of it the rest, so that the shares add up to the line's quantity exactly.
+  std::vector<std::vector<double>> cantidad(n, std::vector<double>(k, 0));
+  for (size_t i = 0; i < k; ++i) {
+    int mayor = -1;
+    for (int j = 0; j < n; ++j)
+      if (reparto[j][i] > 0 && (mayor < 0 || reparto[j][i] > reparto[mayor][i])) mayor = j;
+    if (mayor < 0) continue;
+    double resto_cantidad = lineas[i].cantidad;
+    for (int j = 0; j < n; ++j) {
+      if (j == mayor || reparto[j][i] <= 0) continue;
+      const double ideal = lineas[i].cantidad * static_cast<double>(reparto[j][i]) / static_cast<double>(base[i]);
+      cantidad[j][i] = std::max(round_to(ideal, 3), ventas::kCantidadMinimaVenta);
+      resto_cantidad -= cantidad[j][i];
+    }
+    cantidad[mayor][i] = round_to(resto_cantidad, 3);
+  }
+
   std::vector<ParteCuenta> partes(n);
   int64_t suma = 0;
   for (int j = 0; j < n; ++j) {
@@ -156,10 +175,13 @@ Result<std::vector<ParteCuenta>> repartir(const std::vector<VentaDetalle>& linea
       if (b <= 0 && !linea_entera) continue;
       VentaDetalle d = lineas[i];
       if (!linea_entera) {
-        d.cantidad = lineas[i].cantidad * static_cast<double>(b) / static_cast<double>(base[i]);
-        // A share of a line priced with VAT included carries its share of
-        // the base; its VAT is that of the part's rate.
-        if (lineas[i].iva_incluido && lineas[i].iva_porcentaje > 0) d.base_parte = b;
+        if (!(cantidad[j][i] >= ventas::kCantidadMinimaVenta))
+          return fail("La cuenta no se puede dividir en " + std::to_string(n) + " partes: divida en menos partes.");
+        d.cantidad = cantidad[j][i];
+        // A share of a line carries its share of the base (its quantity is
+        // rounded to the thousandth, its amount is not); its VAT is that of
+        // the part's rate.
+        d.base_parte = b;
       } else if (lineas[i].iva_incluido && lineas[i].iva_porcentaje > 0) {
         // Alone in its part, the line keeps the base the order gave it.
         d.base_parte = b;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/idempotencia.hpp"
+#include "reglas/caja.hpp"
 #include "restaurante/acciones.hpp"
 #include "restaurante/comun.hpp"
 #include "restaurante/restaurante.hpp"
@@ -321,10 +322,17 @@ Result<void> cancelar_pedido(Context& ctx, int64_t pedido_id) {
     return fail(TipoError::Conflicto, "No se puede cancelar: ya hay " + std::to_string(e->partes_cobradas) +
                                           " sub-cuenta(s) cobrada(s). Cobre las demás para cerrar el pedido.");
   }
-  // What was paid in advance goes back to the guests with the order.
-  c.run(R"(UPDATE rest_pedido_abonos SET estado = 'DEVUELTO', fecha_aplicado = datetime('now', 'localtime')
-           WHERE pedido_id = ?1 AND estado = 'HOLDING')",
-        pedido_id);
+  // What was paid in advance goes back to the guests with the order; cash
+  // handed back leaves a drawer, the canceller's own, which must be open.
+  std::optional<int64_t> caja;
+  ignorar_fallo([&] { caja = reglas::caja_abierta_de(c, ctx.terminal); });
+  if (!caja && suma_o_cero(c, R"(SELECT COUNT(*) FROM rest_pedido_abonos WHERE pedido_id = ?1 AND estado = 'HOLDING'
+                                 AND UPPER(forma_pago) = 'EFECTIVO')",
+                           pedido_id) > 0)
+    return fail(TipoError::Conflicto, "El pedido tiene abonos en efectivo por devolver: abra la caja antes de cancelarlo.");
+  c.run(R"(UPDATE rest_pedido_abonos SET estado = 'DEVUELTO', fecha_aplicado = datetime('now', 'localtime'),
+           caja_devolucion_id = ?2 WHERE pedido_id = ?1 AND estado = 'HOLDING')",
+        pedido_id, caja);
   c.run("DELETE FROM rest_subcuentas WHERE pedido_id = ?1", pedido_id);
   c.run(R"(UPDATE rest_pedidos_abiertos SET estado = 'CANCELADO', fecha_cierre = datetime('now', 'localtime')
            WHERE id = ?1)",

@@ -1,8 +1,5 @@
 #include "sri/datos_nota_credito.hpp"
 
-#include <cmath>
-#include <cstdlib>
-
 #include "db/filas.hpp"
 
 namespace pos {
@@ -16,32 +13,11 @@ std::optional<std::string> texto_o_nulo(const Stmt& st, int col) {
   return filas::opcional<std::string>(st, col, Rigor::TipadaEstricta);
 }
 
-// The note credits each line's share of the VAT the sale charged, which can
-// be a cent away from the line's base x rate (the sale's last cent of its
-// discount sat on a VAT). The document states what the note credited: the
-// cents of difference go on the VAT of the largest taxed line, as the sale did.
-void ajustar_iva_a_la_nota(ImportesSri& r, const std::optional<double>& iva_nota) {
-  if (!iva_nota || !std::isfinite(*iva_nota)) return;
-  int64_t suma = 0;
-  for (const auto& d : r.detalles) suma += a_centavos(d.valor);
-  const int64_t diferencia = a_centavos(*iva_nota) - suma;
-  if (diferencia == 0 || std::llabs(diferencia) > static_cast<int64_t>(r.detalles.size())) return;
-  DetalleSri* mayor = nullptr;
-  for (auto& d : r.detalles)
-    if (d.tarifa > 0 && (!mayor || d.baseImponible > mayor->baseImponible)) mayor = &d;
-  if (!mayor || a_centavos(mayor->valor) + diferencia < 0) return;
-  mayor->valor = de_centavos(a_centavos(mayor->valor) + diferencia);
-  for (auto& g : r.totalConImpuestos)
-    if (g.codigoPorcentaje == mayor->codigoPorcentaje)
-      g.valor = de_centavos(a_centavos(g.valor) + diferencia);
-  r.importeTotal = de_centavos(a_centavos(r.importeTotal) + diferencia);
-}
-
 }  // namespace
 
 NotaCreditoPorEmitir leer_nota_credito_por_emitir(Conn& c, int64_t nc_id) {
   auto st = c.prepare(R"(SELECT numero, venta_id, motivo, fecha, cliente_id, estado_sri, clave_acceso, xml_firmado,
-      numero_factura_nc, iva FROM notas_credito WHERE id = ?1)");
+      numero_factura_nc FROM notas_credito WHERE id = ?1)");
   st.bind_all(nc_id);
   if (!st.step()) throw DbError(0, "Query returned no rows");
   NotaCreditoPorEmitir n;
@@ -54,7 +30,6 @@ NotaCreditoPorEmitir leer_nota_credito_por_emitir(Conn& c, int64_t nc_id) {
   n.clave_acceso = texto_o_nulo(st, 6);
   n.xml_firmado = texto_o_nulo(st, 7);
   n.numero_factura_nc = filas::opcional<std::string>(st, 8, Rigor::Tipada);
-  n.iva = filas::opcional<double>(st, 9, Rigor::Tipada);
   return n;
 }
 
@@ -108,11 +83,12 @@ Result<NotaCreditoSri> construir_nota_credito_sri(const NotaCreditoPorEmitir& no
   if (!fecha) return fail(fecha.error());
   auto fecha_factura = fecha_iso_a_sri(factura.fecha);
   if (!fecha_factura) return fail(fecha_factura.error());
-  // Each line at its own rate: the amounts and the rate codes as the sale
-  // computed them, grouped by code in the totals.
+  // Each line at its own rate, grouped by code in the totals: each rate's VAT
+  // is its base x rate, the one rule the note stored its VAT by, so the
+  // document declares what the note credited. The lines' own VAT (the
+  // details) need not add up to it and are left as they are.
   auto importes = calcular_importes_sri(lineas, 0);
   if (!importes) return fail(importes.error());
-  ajustar_iva_a_la_nota(*importes, nota.iva);
 
   NotaCreditoSri n;
   n.infoTributaria = info_tributaria_sri(emisor_de_config(cfg), emision);

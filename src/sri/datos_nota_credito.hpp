@@ -26,9 +26,6 @@ struct NotaCreditoPorEmitir {
   std::optional<std::string> clave_acceso;
   std::optional<std::string> xml_firmado;
   std::optional<std::string> numero_factura_nc;
-  // The VAT the note credited, as stored: each of its lines carries its share
-  // of the sale's VAT, which can differ by a cent from the line's base x rate.
-  std::optional<double> iva;
 };
 
 // The invoice a note modifies: its electronic number (its own number when it

@@ -451,7 +451,7 @@ TotalesVenta ventas::calcular_totales(const std::vector<VentaDetalle>& items, do
   for (const auto& d : items) {
     // A bill's part of a line carries its share of the line's base.
     std::optional<double> base_parte;
-    if (d.iva_incluido && d.base_parte) base_parte = de_centavos(*d.base_parte);
+    if (d.base_parte) base_parte = de_centavos(*d.base_parte);
     lineas.push_back({"", "", d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, base_parte, d.iva_incluido});
   }
   auto importes = importes_documento(lineas, descuento);

@@ -820,7 +820,8 @@ CREATE TABLE rest_pedido_abonos (
   usuario_nombre TEXT,
   fecha TEXT NOT NULL DEFAULT (datetime('now','localtime')),
   venta_id_aplicado INTEGER,
-  fecha_aplicado TEXT
+  fecha_aplicado TEXT,
+  caja_devolucion_id INTEGER
 );
 
 CREATE TABLE rest_pedido_items (
@@ -1284,7 +1285,9 @@ CREATE INDEX idx_pos_productos_codigo_p ON productos(CAST(REPLACE(codigo, 'P', '
 CREATE INDEX idx_pos_productos_sin_costo_promedio ON productos(id) WHERE costo_promedio = 0 AND precio_costo > 0;
 CREATE INDEX idx_pos_proveedores_activos ON proveedores(nombre) WHERE activo = 1;
 CREATE INDEX idx_pos_rest_abonos_caja ON rest_pedido_abonos(caja_id, estado);
+CREATE INDEX idx_pos_rest_abonos_devolucion ON rest_pedido_abonos(caja_devolucion_id);
 CREATE INDEX idx_pos_rest_abonos_pedido ON rest_pedido_abonos(pedido_id);
+CREATE INDEX idx_pos_rest_abonos_venta ON rest_pedido_abonos(venta_id_aplicado);
 CREATE INDEX idx_pos_rest_items_cola ON rest_pedido_items(enviado_cocina, estado_cocina);
 CREATE INDEX idx_pos_rest_items_pedido ON rest_pedido_items(pedido_id);
 CREATE INDEX idx_pos_rest_mesas_extra_mesa ON rest_pedido_mesas_extra(mesa_id);

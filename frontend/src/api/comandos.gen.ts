@@ -3701,6 +3701,7 @@ export interface ResumenCierreCaja {
   num_ventas_transfer: number;
   num_ventas_efectivo: number;
   total_abonos_servicio: number;
+  total_abonos_mesa: number;
   retiros: RetiroResumenCaja[];
   ventas_lista: VentaResumenCaja[];
   gastos_lista: GastoResumenCaja[];

@@ -1,7 +1,7 @@
 // The breakdown of an open session's expected cash: the opening amount, cash
 // sales and collections, manual income, expenses and withdrawals (each with
-// its detail on demand), the advances of service orders, and the other
-// payment methods, which leave the drawer alone. Every figure, the expected
+// its detail on demand), the advances of service orders and of table orders,
+// and the other payment methods, which leave the drawer alone. Every figure, the expected
 // cash included, is the back end's: the page adds nothing up itself.
 import { useState } from 'react';
 import type { Caja, ResumenCierreCaja } from '../../api/comandos.gen';
@@ -17,6 +17,7 @@ export default function DesgloseCaja({ caja, resumen }: { caja: Caja; resumen: R
   const esperadoDesglose = cajaDesglose.monto_esperado ?? 0;
   const numVentas = r.num_ventas_efectivo ?? 0;
   const abonos = r.total_abonos_servicio ?? 0;
+  const abonosMesa = r.total_abonos_mesa ?? 0;
   // Card vouchers and cheques are counted at the closing from these lines.
   const otras = (
     [
@@ -95,6 +96,15 @@ export default function DesgloseCaja({ caja, resumen }: { caja: Caja; resumen: R
           <span>
             {abonos > 0 ? '+' : '−'}
             {dinero(Math.abs(abonos))}
+          </span>
+        </div>
+      )}
+      {abonosMesa !== 0 && (
+        <div className="gs-linea" data-testid="abonos-mesa">
+          <span>(+/-) Abonos de mesas:</span>
+          <span>
+            {abonosMesa > 0 ? '+' : '−'}
+            {dinero(Math.abs(abonosMesa))}
           </span>
         </div>
       )}
