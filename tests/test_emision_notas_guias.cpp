@@ -160,7 +160,8 @@ TEST_F(EmisionNotasGuias, NotaDeCreditoDeclaraLaFacturaYCadaLineaASuTarifa) {
 // of 2.20 owes 0.33: the note stores the rate's VAT, and the document sent
 // declares that same VAT and total, never the lines' sum bent onto a line.
 TEST_F(EmisionNotasGuias, NotaDeCreditoDeclaraElIvaQueGuardaSuBasePorLaTarifa) {
-  int64_t a = producto("Tornillo", 100, 1.1), b = producto("Tuerca", 100, 1.1);
+  const json al_15 = {{"iva_porcentaje", 15.0}, {"precio_venta", 1.1}};
+  int64_t a = producto("Tornillo", 100, 1.1, al_15), b = producto("Tuerca", 100, 1.1, al_15);
   json v = pedido(json::array({linea(a, 1, 1.1, 15), linea(b, 1, 1.1, 15)}));
   v["tipo_documento"] = "FACTURA";
   v["cliente_id"] = cliente_;

@@ -345,7 +345,7 @@ TEST_F(NotasCredito, ElEfectivoDevueltoEsSoloElQueEntroALaCaja) {
     json venta = pedido(json::array({linea(p, 5, 10)}), caso.forma, a_credito ? 0 : 50);
     if (a_credito) {
       venta["es_fiado"] = true;
-      venta["cliente_id"] = cliente(std::string("Cliente ") + caso.nombre);
+      venta["cliente_id"] = cliente_con_credito(std::string("Cliente ") + caso.nombre);
     }
     const int64_t f = factura(venta);
     const std::string de_f = " WHERE venta_id = " + std::to_string(f);
