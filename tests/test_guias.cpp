@@ -349,6 +349,30 @@ TEST_F(Guias, RegistroClientePrecioMinimoYUnaSolaTransaccion) {
   EXPECT_EQ(registrar(guia(json::array({linea(a, 1, 5)})))["venta"]["numero"], "NE-000003");
 }
 
+// A line names a presentation by its id alone: one of another product, one
+// that does not exist or one withdrawn would store a quantity and price
+// nobody chose, so the guide is refused and nothing stays.
+TEST_F(Guias, PresentacionAjenaOInexistenteSeRechaza) {
+  int64_t a = producto("Baldosa", 100), b = producto("Pegamento", 100);
+  int64_t de_b = presentacion_nueva(b, "Saco", 10);
+  int64_t retirada = presentacion_nueva(a, "Pallet", 50);
+  sql("UPDATE producto_presentaciones SET activo = 0 WHERE id = " + std::to_string(retirada));
+  const std::vector<std::pair<int64_t, std::string>> casos{
+      {de_b, "La presentación elegida no pertenece al producto 'Baldosa'. Quite la línea y agréguela de nuevo."},
+      {de_b + 1000, "La presentación elegida no pertenece al producto 'Baldosa'. Quite la línea y agréguela de nuevo."},
+      {retirada, "La presentación 'Pallet' del producto 'Baldosa' ya no está disponible. Quite la línea y agréguela de "
+                 "nuevo."},
+  };
+  for (const auto& [id, texto] : casos) {
+    json l = linea(a, 2, 20);
+    l["presentacion_id"] = id;
+    l["cantidad_presentacion"] = 2;
+    EXPECT_EQ(err("guardar_guia_remision", json{{"venta", guia(json::array({l}))}}), texto) << id;
+  }
+  EXPECT_EQ(contar("ventas"), 0);
+  EXPECT_EQ(contar("venta_detalles"), 0);
+}
+
 TEST_F(Guias, ListadoYResumen) {
   abrir_caja();
   int64_t a = producto("Arena");
