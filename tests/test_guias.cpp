@@ -199,6 +199,57 @@ TEST_F(Guias, ConversionDeUnaGuiaPendienteTomaElStockUnaVez) {
   EXPECT_DOUBLE_EQ(stock(a), 92);
 }
 
+// Prices and discounts changed while charging a guide are judged as every
+// sale's are: a user without the right needs an administrator's PIN, and the
+// refusal reads as the sale's own; the guide's own prices stand as they are.
+TEST_F(Guias, PreciosCambiadosAlFacturarSeValidanComoEnLaVenta) {
+  int64_t a = producto("Bloque", 1000);
+  abrir_caja();
+  struct Caso {
+    const char* nombre;
+    std::string permisos;
+    double precio, descuento;
+    std::optional<std::string> pin;
+    bool aceptada;
+  };
+  const std::vector<Caso> casos = {
+      {"precio cambiado sin permiso", "{}", 2, 0, std::nullopt, false},
+      {"descuento sin permiso", "{}", 1, 1, std::nullopt, false},
+      {"precio cambiado con un PIN equivocado", "{}", 2, 0, "0000", false},
+      {"el precio y descuento de la guia tal cual", "{}", 1, 0, std::nullopt, true},
+      {"precio cambiado con el PIN del administrador", "{}", 2, 0, "8526", true},
+      {"precio cambiado con permiso de editar precios", R"({"editar_precio":true})", 2, 0, std::nullopt, true},
+      {"descuento con permiso de aplicar descuentos", R"({"aplicar_descuentos":true})", 1, 1, std::nullopt, true},
+  };
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    sesion_admin();
+    const int64_t g = registrar_id(guia(json::array({linea(a, 10, 1)})));
+    const std::string nombre = "Cajero " + std::to_string(++n);
+    const int64_t id = usuario_nuevo(nombre, std::to_string(4100 + n), "CAJERO", c.permisos);
+    sesion_como(id, nombre, "CAJERO", c.permisos);
+    json args = convertir(g);
+    args["itemsOverride"] = json::array({{{"producto_id", a}, {"precio_unitario", c.precio}, {"descuento", c.descuento}}});
+    if (c.pin) args["pinAdministrador"] = *c.pin;
+    const int64_t antes = contar("ventas", "tipo_estado = 'COMPLETADA'");
+    if (c.aceptada) {
+      auto v = ok("convertir_guia_a_venta", args);
+      EXPECT_DOUBLE_EQ(v["venta"]["total"].get<double>(), 10 * c.precio - c.descuento);
+      continue;
+    }
+    json venta = pedido(json::array({linea(a, 10, c.precio, 0, c.descuento)}));
+    venta["cliente_id"] = cliente_;
+    json args_venta{{"venta", venta}};
+    if (c.pin) args_venta["pinSupervisor"] = *c.pin;
+    const std::string de_la_venta = err("registrar_venta", args_venta);
+    EXPECT_NE(de_la_venta.find("administrador"), std::string::npos) << de_la_venta;
+    EXPECT_EQ(err("convertir_guia_a_venta", args), de_la_venta);
+    EXPECT_EQ(contar("ventas", "tipo_estado = 'COMPLETADA'"), antes);
+    EXPECT_EQ(col(g, "estado"), "PENDIENTE");
+  }
+}
+
 // A guide charged on credit, as the screens send it (cash form, credit flag,
 // nothing received): stored as a credit sale, owed and never counted as cash,
 // so every command answers the same expected cash for the session.
@@ -347,6 +398,30 @@ TEST_F(Guias, RegistroClientePrecioMinimoYUnaSolaTransaccion) {
   // A number already held is passed over.
   sql("INSERT INTO ventas (numero, total) VALUES ('NE-000002', 0)");
   EXPECT_EQ(registrar(guia(json::array({linea(a, 1, 5)})))["venta"]["numero"], "NE-000003");
+}
+
+// A line names a presentation by its id alone: one of another product, one
+// that does not exist or one withdrawn would store a quantity and price
+// nobody chose, so the guide is refused and nothing stays.
+TEST_F(Guias, PresentacionAjenaOInexistenteSeRechaza) {
+  int64_t a = producto("Baldosa", 100), b = producto("Pegamento", 100);
+  int64_t de_b = presentacion_nueva(b, "Saco", 10);
+  int64_t retirada = presentacion_nueva(a, "Pallet", 50);
+  sql("UPDATE producto_presentaciones SET activo = 0 WHERE id = " + std::to_string(retirada));
+  const std::vector<std::pair<int64_t, std::string>> casos{
+      {de_b, "La presentación elegida no pertenece al producto 'Baldosa'. Quite la línea y agréguela de nuevo."},
+      {de_b + 1000, "La presentación elegida no pertenece al producto 'Baldosa'. Quite la línea y agréguela de nuevo."},
+      {retirada, "La presentación 'Pallet' del producto 'Baldosa' ya no está disponible. Quite la línea y agréguela de "
+                 "nuevo."},
+  };
+  for (const auto& [id, texto] : casos) {
+    json l = linea(a, 2, 20);
+    l["presentacion_id"] = id;
+    l["cantidad_presentacion"] = 2;
+    EXPECT_EQ(err("guardar_guia_remision", json{{"venta", guia(json::array({l}))}}), texto) << id;
+  }
+  EXPECT_EQ(contar("ventas"), 0);
+  EXPECT_EQ(contar("venta_detalles"), 0);
 }
 
 TEST_F(Guias, ListadoYResumen) {

@@ -434,6 +434,7 @@ TEST_F(RedServidorTest, CadaComandoQueVerificaUnPinPasaPorElLimite) {
   int64_t cierra = usuario_nuevo("Cajera Cierra", "5353", "CAJERO", R"({"cerrar_caja":true})");
   ok("guardar_config", {{"configs", {{"caja_forzar_cuadre_cajero", "1"}, {"caja_requiere_pin_descuadre", "1"}}}});
   const json venta = pedido(json::array({linea(p, 2, 2.2)}));
+  int64_t guia = 0;
 
   enum class Via { Ventana, Caja };
   auto como = [&](Via via, int64_t id, const std::string& nombre, const std::string& pin, const std::string& permisos) {
@@ -490,6 +491,24 @@ TEST_F(RedServidorTest, CadaComandoQueVerificaUnPinPasaPorElLimite) {
        },
        [&](const std::string& pin) { return json{{"venta", venta}, {"pinSupervisor", pin}}; }, "registrar_venta",
        "8526", "no es el de un administrador activo", texto_espera_pin(1)},
+      // A delivery note charged at a price the cashier may not give alone.
+      {"nota de entrega facturada con precio autorizado", {Via::Ventana},
+       [&](Via v) {
+         sesion_admin();
+         json nota = pedido(json::array({linea(p, 2, 2.5)}));
+         nota["cliente_id"] = cliente_nuevo("Ferreteria Red");
+         guia = ok("guardar_guia_remision", {{"venta", nota}})["venta"]["id"].get<int64_t>();
+         como(v, cajera, "Cajera Red", "4242", "{}");
+         (void)enviar(v, "abrir_caja", {{"montoInicial", 0}});
+       },
+       [&](const std::string& pin) {
+         return json{{"guiaId", guia},
+                     {"formaPago", "EFECTIVO"},
+                     {"montoRecibido", 0},
+                     {"itemsOverride", json::array({{{"producto_id", p}, {"precio_unitario", 2.2}, {"descuento", 0}}})},
+                     {"pinAdministrador", pin}};
+       },
+       "convertir_guia_a_venta", "8526", "no es el de un administrador activo", texto_espera_pin(1)},
   };
   std::set<std::string> probados;
   for (const auto& c : casos)

@@ -46,6 +46,17 @@ describe('notas de entrega: estados, resumen y PDF', () => {
       await ipc(app, 'crear_producto', {
         producto: { nombre, precio_costo: 1, precio_venta: precio, precio_minimo: 0, iva_porcentaje: 15, incluye_iva: false, stock_actual: 100, stock_minimo: 0, unidad_medida: 'UND', es_servicio: false, activo: true },
       });
+    // Shelf prices with VAT included, one also sold in six-packs.
+    const conIva = {};
+    for (const [nombre, precio] of [['Leche', 1.89], ['Cola', 1.15]])
+      conIva[nombre] = await ipc(app, 'crear_producto', {
+        producto: { nombre, precio_costo: 1, precio_venta: precio, precio_minimo: 0, iva_porcentaje: 15, incluye_iva: true, stock_actual: 100, stock_minimo: 0, unidad_medida: 'UND', es_servicio: false, activo: true },
+      });
+    const cola = typeof conIva.Cola === 'number' ? conIva.Cola : conIva.Cola.id;
+    await ipc(app, 'guardar_presentaciones_producto', {
+      productoId: cola,
+      presentaciones: [{ producto_id: cola, nombre: 'Six-pack', factor: 6, precio_costo: 5, activo: true, orden: 0 }],
+    });
     await ipc(app, 'guardar_guia_remision', guia(clienteId, producto, 1, 8)); // pending, $8
     const convertida = (await ipc(app, 'guardar_guia_remision', guia(clienteId, producto, 3, 8))).venta.id; // $24
     await ipc(app, 'convertir_guia_a_venta', { guiaId: convertida, formaPago: 'EFECTIVO', montoRecibido: 24, esFiado: false });
@@ -99,11 +110,15 @@ describe('notas de entrega: estados, resumen y PDF', () => {
 
   // Each rate's VAT is its base x rate, the bases to the cent: 5 x 1.89 and
   // 2 x 1.89 owe 1.98 (not 1.42 + 0.57), and two half units at 2.25 are
-  // 1.13 each (2.26 + 0.34), not 2.25 plus unrounded VAT.
+  // 1.13 each (2.26 + 0.34), not 2.25 plus unrounded VAT. A shelf price
+  // with VAT included charges the shelf: five at 1.89 are 9.45, and two
+  // six-packs at 6.90 are 13.80, each priced once.
   it('la nota nueva muestra el subtotal, el IVA y el total con que se guarda', async () => {
     const casos = [
       { producto: 'Azúcar', cantidades: ['5', '2'], subtotal: '$13.23', iva: '$1.98', total: '$15.21' },
       { producto: 'Arroz', cantidades: ['0.5', '0.5'], subtotal: '$2.26', iva: '$0.34', total: '$2.60' },
+      { producto: 'Leche', cantidades: ['5'], subtotal: '$8.22', iva: '$1.23', total: '$9.45' },
+      { producto: 'Cola', cantidades: ['2'], presentacion: 'Six-pack (x6)', precio: '6.90', subtotal: '$12.00', iva: '$1.80', total: '$13.80' },
     ];
     for (const c of casos) {
       await G().getByRole('button', { name: '+ Nueva' }).click();
@@ -115,6 +130,12 @@ describe('notas de entrega: estados, resumen y PDF', () => {
         await dialogo.getByPlaceholder('Buscar producto por código, nombre, barcode...').fill(c.producto);
         await dialogo.getByRole('button', { name: new RegExp(`^${c.producto}`) }).click();
         await filas.nth(i).waitFor();
+        if (c.presentacion) {
+          const eleccion = filas.nth(i).locator('select.gs-select').first();
+          await eleccion.locator('option', { hasText: c.presentacion }).waitFor({ state: 'attached' });
+          await eleccion.selectOption({ label: c.presentacion });
+          await filas.nth(i).locator('input.vd-cantidad').nth(1).fill(c.precio);
+        }
         await filas.nth(i).locator('input.vd-cantidad').first().fill(c.cantidades[i]);
       }
       const totales = dialogo.locator('.vd-totales');

@@ -99,36 +99,47 @@ struct LineaGuia {
   std::optional<double> presentacion_factor;
 };
 
-// A product's presentation: its name and how many base units it holds.
+// A presentation as a line names it: its product, name, factor and whether
+// it is still offered.
 struct Presentacion {
+  std::optional<int64_t> producto_id;
   std::optional<std::string> nombre;
   std::optional<double> factor;
-  POS_RECORD(Presentacion, POS_ALL, POS_OPT(nombre), POS_OPT(factor))
+  std::optional<int64_t> activo;
+  POS_RECORD(Presentacion, POS_ALL, POS_OPT(producto_id), POS_OPT(nombre), POS_OPT(factor), POS_OPT(activo))
 };
 
 // A line entered in a presentation is stored in base units: its quantity
-// times the presentation's factor at its price divided by the factor.
-LineaGuia convertir(Conn& c, const VentaDetalle& d) {
+// times the presentation's factor at its price divided by the factor. The
+// presentation must be one of the line's own product, active, with a
+// factor: any other would store a quantity and price nobody chose.
+Result<LineaGuia> convertir(Conn& c, const VentaDetalle& d) {
   LineaGuia l{d, std::nullopt, std::nullopt};
   l.d.presentacion_id.reset();
   l.d.cantidad_presentacion.reset();
   l.d.factor_unidad.reset();
   if (!d.presentacion_id || !d.cantidad_presentacion) return l;
+  std::optional<Presentacion> p;
   ignorar_fallo([&] {
-    auto st = c.prepare("SELECT nombre, factor FROM producto_presentaciones WHERE id = ?1 AND activo = 1");
+    auto st = c.prepare("SELECT producto_id, nombre, factor, activo FROM producto_presentaciones WHERE id = ?1");
     st.bind_all(*d.presentacion_id);
-    if (!st.step()) return;
-    auto p = filas::leer<Presentacion>(st, filas::Rigor::Libre);
-    if (!p.factor) return;
-    double factor = *p.factor;
-    if (!(factor > 0)) return;
-    l.d.cantidad = *d.cantidad_presentacion * factor;
-    l.d.precio_unitario = d.precio_unitario / factor;
-    l.d.presentacion_id = d.presentacion_id;
-    l.d.cantidad_presentacion = d.cantidad_presentacion;
-    l.presentacion_nombre = p.nombre;
-    l.presentacion_factor = factor;
+    if (st.step()) p = filas::leer<Presentacion>(st, filas::Rigor::Libre);
   });
+  const std::string producto = ventas::nombre_producto(c, d.producto_id);
+  if (!p || !d.producto_id || p->producto_id != d.producto_id)
+    return fail(fmt::format("La presentación elegida no pertenece al producto '{}'. Quite la línea y agréguela de nuevo.",
+                            producto));
+  if (p->activo.value_or(0) == 0 || !p->factor || !(*p->factor > 0))
+    return fail(fmt::format("La presentación '{}' del producto '{}' ya no está disponible. Quite la línea y agréguela de "
+                            "nuevo.",
+                            p->nombre.value_or(""), producto));
+  const double factor = *p->factor;
+  l.d.cantidad = *d.cantidad_presentacion * factor;
+  l.d.precio_unitario = d.precio_unitario / factor;
+  l.d.presentacion_id = d.presentacion_id;
+  l.d.cantidad_presentacion = d.cantidad_presentacion;
+  l.presentacion_nombre = p->nombre;
+  l.presentacion_factor = factor;
   return l;
 }
 
@@ -170,7 +181,9 @@ Result<VentaCompleta> guardar_guia_remision(Context& ctx, GuardarGuiaRemisionArg
   std::vector<LineaGuia> lineas;
   std::vector<VentaDetalle> convertidas;
   for (const auto& d : v.items) {
-    lineas.push_back(convertir(c, d));
+    auto l = convertir(c, d);
+    if (!l) return fail(l.error());
+    lineas.push_back(std::move(*l));
     convertidas.push_back(lineas.back().d);
     convertidas.back().presentacion_id.reset();
   }

@@ -18,6 +18,7 @@
 #include "reglas/ventas.hpp"
 #include "util/fecha_local.hpp"
 #include "util/money.hpp"
+#include "util/registro.hpp"
 #include "util/texto.hpp"
 
 namespace pos::guias {
@@ -32,8 +33,11 @@ struct ConvertirGuiaAVentaArgs {
   std::optional<int64_t> banco_id{};
   std::optional<std::string> referencia_pago{};
   std::optional<std::vector<ItemOverride>> items_override{};
+  // An administrator's PIN approving a price or discount the user may not give.
+  std::optional<std::string> pin_administrador{};
   POS_RECORD(ConvertirGuiaAVentaArgs, POS_ALL, POS_REQ(guia_id), POS_REQ(forma_pago), POS_REQ(monto_recibido),
-             POS_OPT(es_fiado), POS_OPT(banco_id), POS_OPT(referencia_pago), POS_OPT(items_override))
+             POS_OPT(es_fiado), POS_OPT(banco_id), POS_OPT(referencia_pago), POS_OPT(items_override),
+             POS_OPT(pin_administrador))
 };
 
 // The guide as its conversion reads it; "PENDIENTE" while its goods have not
@@ -103,6 +107,10 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
     }
 
   std::vector<VentaDetalle> lineas;
+  // The lines whose price or discount the caller changed from the guide's:
+  // the sale's own validation judges them as it judges any sale's lines.
+  NuevaVenta cambiadas;
+  cambiadas.cliente_id = g.cliente_id;
   bool cambia_cantidades = false;
   {
     Consulta q(c, std::string("SELECT ") + kColumnasLineaGuiaCopia +
@@ -111,10 +119,12 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
     while (q.step()) {
       auto l = fila_linea_guia_copia(q);
       double precio = l.precio_unitario, descuento = l.descuento, cantidad = l.cantidad;
+      bool cambiada = false;
       if (auto it = cambios.find(l.producto_id); it != cambios.end()) {
         precio = it->second.precio_unitario;
         descuento = it->second.descuento;
         if (pendiente && it->second.cantidad) cantidad = *it->second.cantidad;
+        cambiada = std::fabs(precio - l.precio_unitario) >= 0.005 || std::fabs(descuento - l.descuento) >= 0.005;
       }
       if (!(cantidad > 0)) continue;
       if (pendiente && std::fabs(cantidad - l.cantidad) > 0.0001) cambia_cantidades = true;
@@ -125,9 +135,16 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
       d.descuento = descuento;
       d.iva_porcentaje = l.iva_porcentaje;
       d.info_adicional = l.info_adicional;
+      if (cambiada) cambiadas.items.push_back(d);
       lineas.push_back(std::move(d));
     }
   }
+  // Without a payment method the sale's discount stays the guide's: only
+  // the changed lines' prices and discounts are judged.
+  std::optional<std::string> aprobador;
+  if (!cambiadas.items.empty())
+    if (auto e = ventas::resolver_venta(c, *s, cambiadas, a.pin_administrador, aprobador)) return fail(std::move(*e));
+  if (auto e = ventas::validar_precio_minimo(c, lineas)) return fail(*e);
   // The guide's discount came off its total after VAT: the sale spreads it
   // over the lines and stores what registering a sale of these lines stores,
   // so its row is its invoice's.
@@ -183,6 +200,8 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
         g.tipo_documento, estado_sri, observacion, s->nombre, s->usuario_id, est, pto, a.banco_id, a.referencia_pago,
         pago_estado, verificado_por, fecha_verificacion, *caja_id, a.guia_id);
   const int64_t venta_id = c.last_insert_id();
+  if (aprobador)
+    log_info("Venta {} de {}: precio o descuento autorizado por {} con su PIN", numero, s->nombre, *aprobador);
   for (const auto& d : lineas)
     c.run(R"(INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje,
              subtotal, info_adicional, iva_incluido) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9))",
@@ -221,7 +240,7 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
 }  // namespace
 
 void agregar_conversion(CommandRegistry& reg) {
-  reg.add(Declaracion{"convertir_guia_a_venta", Modo::Sync, Area::NotasYGuias}.con_sesion("Debe iniciar sesion"),
+  reg.add(Declaracion{"convertir_guia_a_venta", Modo::Sync, Area::NotasYGuias}.con_sesion("Debe iniciar sesion").verifica_pin(),
           convertir_guia_a_venta);
 }
 

@@ -697,6 +697,7 @@ export interface ConvertirGuiaAVentaArgs {
   bancoId?: number | null;
   referenciaPago?: string | null;
   itemsOverride?: ItemOverride[] | null;
+  pinAdministrador?: string | null;
 }
 
 export interface CrearCategoriaArgs {
@@ -4988,6 +4989,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
 // The commands that check a PIN a person typed (under the shop's PIN limits).
 export const COMANDOS_CON_PIN: ReadonlySet<string> = new Set<keyof Comandos>([
   'cerrar_caja',
+  'convertir_guia_a_venta',
   'iniciar_sesion',
   'registrar_venta',
   'verificar_pin_admin',

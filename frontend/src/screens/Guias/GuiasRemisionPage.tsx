@@ -519,6 +519,7 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
         cantidad: 1,
         precio_tecleado: precio,
         precio_unitario: precio,
+        factor: 1,
         iva_porcentaje: Number(p.iva_porcentaje ?? 0),
         incluye_iva: p.incluye_iva === true,
         presentacion_id: null,
@@ -526,20 +527,18 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
       }, []),
     ]);
     setTextoProducto('');
+    // Only the product's presentations: the note reads a line's
+    // presentation from that table alone, so its units of measure are not
+    // offered here.
     if (!presentaciones[p.id]) {
-      Promise.all([
-        comando('listar_unidades_producto', { productoId: p.id }).catch(() => []),
-        comando('listar_presentaciones_producto', { productoId: p.id }).catch(() => []),
-      ]).then(([u, pr]) => {
-        const unidades = (Array.isArray(u) ? u : [])
-          .filter((x: { es_base?: unknown; activa?: unknown }) => !x.es_base && (x.activa === 1 || x.activa === true))
-          .map((x: { id: number; nombre: string; factor: number; orden?: number }) => ({ id: x.id, nombre: x.nombre, factor: Number(x.factor), orden: x.orden ?? 0 }));
-        const nombres = new Set(unidades.map((x) => x.nombre.trim().toLowerCase()));
-        const extra = (Array.isArray(pr) ? pr : [])
-          .filter((x: { activa?: unknown; activo?: unknown; nombre: string }) => (x.activa ?? x.activo ?? 1) && !nombres.has(x.nombre.trim().toLowerCase()))
-          .map((x: { id?: number | null; nombre: string; factor?: number; cantidad?: number }) => ({ id: Number(x.id), nombre: x.nombre, factor: Number(x.factor ?? x.cantidad ?? 1), orden: 0 }));
-        setPresentaciones((m) => ({ ...m, [p.id]: [...unidades, ...extra] }));
-      });
+      comando('listar_presentaciones_producto', { productoId: p.id })
+        .catch(() => [])
+        .then((pr) => {
+          const lista = (Array.isArray(pr) ? pr : [])
+            .filter((x) => x.id != null && x.activo !== false && Number(x.factor) > 0)
+            .map((x) => ({ id: Number(x.id), nombre: x.nombre, factor: Number(x.factor), orden: x.orden ?? 0 }));
+          setPresentaciones((m) => ({ ...m, [p.id]: lista }));
+        });
     }
   };
   const cambiar = (clave: number, cambio: Partial<LineaGuia>) =>
@@ -702,7 +701,7 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
                     <input
                       className="gs-input vd-cantidad"
                       type="number"
-                      title={l.presentacion_id ? 'Precio POR presentacion (jaba). El backend lo divide entre el factor.' : 'Precio por unidad'}
+                      title={l.presentacion_id ? 'Precio por presentación (jaba, six-pack...)' : 'Precio por unidad'}
                       value={l.precio_tecleado}
                       onChange={(e) => cambiar(l.clave, { precio_tecleado: Number(e.target.value) || 0 })}
                     />

@@ -2,13 +2,25 @@ import { describe, expect, it } from 'vitest';
 import { importesGuia, lecturasGuia, lineaGuia, type LineaGuia } from './reglasGuias';
 
 describe('notas de entrega', () => {
-  it('una presentación de 12 por 2 a 24 da 24 unidades a 2', () => {
+  // The back end spreads a presentation's price over its factor: the line
+  // travels at the presentation's price, its quantity in base units; a price
+  // with VAT travels net of it, as the sale screen's lines do.
+  it.each<{ nombre: string; precio: number; incluye_iva: boolean; cantidad: number; precio_unitario: number; factor: number }>([
+    { nombre: 'una jaba de 12 por 2 a 24 sin IVA', precio: 24, incluye_iva: false, cantidad: 24, precio_unitario: 24, factor: 12 },
+    { nombre: 'un six-pack a 6.90 con IVA incluido', precio: 6.9, incluye_iva: true, cantidad: 12, precio_unitario: 6, factor: 6 },
+  ])('$nombre', ({ precio, incluye_iva, cantidad, precio_unitario, factor }) => {
     const l = lineaGuia(
-      { clave: 1, producto_id: 1, nombre: 'X', cantidad: 1, precio_tecleado: 24, precio_unitario: 24, iva_porcentaje: 0, incluye_iva: false, presentacion_id: 7, cantidad_presentacion: 2 },
+      { clave: 1, producto_id: 1, nombre: 'X', cantidad: 1, precio_tecleado: precio, precio_unitario: 0, factor: 1, iva_porcentaje: incluye_iva ? 15 : 0, incluye_iva, presentacion_id: 7, cantidad_presentacion: 2 },
+      [{ id: 7, nombre: 'Jaba', factor, orden: 0 }],
+    );
+    expect([l.cantidad, l.precio_unitario, l.factor]).toEqual([cantidad, precio_unitario, factor]);
+  });
+  it('una presentación que no es del producto no cuenta', () => {
+    const l = lineaGuia(
+      { clave: 1, producto_id: 1, nombre: 'X', cantidad: 3, precio_tecleado: 2, precio_unitario: 0, factor: 1, iva_porcentaje: 0, incluye_iva: false, presentacion_id: 99, cantidad_presentacion: 2 },
       [{ id: 7, nombre: 'Jaba', factor: 12, orden: 0 }],
     );
-    expect(l.cantidad).toBe(24);
-    expect(l.precio_unitario).toBe(2);
+    expect([l.cantidad, l.precio_unitario, l.presentacion_id]).toEqual([3, 2, null]);
   });
   it('las tres lecturas de una nota', () => {
     const casos: [Parameters<typeof lecturasGuia>[0], string, string, string][] = [
@@ -26,8 +38,8 @@ describe('notas de entrega', () => {
 
   // The dialog's figures are the ones the note stores: each rate's VAT on its
   // base, the price as sent (over the presentation's factor), the line marked
-  // as its product's price is.
-  it.each<{ nombre: string; lineas: Partial<LineaGuia>[]; bases: number[]; subtotal: number; iva: number; total: number }>([
+  // as its product's price is. A shelf price with VAT charges the shelf.
+  it.each<{ nombre: string; lineas: (Partial<LineaGuia> & { factor_presentacion?: number })[]; bases: number[]; subtotal: number; iva: number; total: number }>([
     {
       // Line by line 1.42 + 0.57 = 1.99; 13.23 at 15 % is 1.98.
       nombre: 'dos líneas al 15 % sobre la suma de sus bases',
@@ -46,30 +58,42 @@ describe('notas de entrega', () => {
       total: 13.08,
     },
     {
-      // The price is sent as typed; a product whose price includes VAT marks
-      // the line, whose base is then the one whose amount with VAT does not
-      // pass quantity x the price with VAT to four decimals (5 x 2.1735).
+      // The shelf's 5 x 1.89 = 9.45 is what the note charges.
       nombre: 'producto con IVA incluido',
       lineas: [{ cantidad: 5, precio_unitario: 1.89, incluye_iva: true }],
-      bases: [9.45],
-      subtotal: 9.45,
-      iva: 1.42,
-      total: 10.87,
+      bases: [8.22],
+      subtotal: 8.22,
+      iva: 1.23,
+      total: 9.45,
+    },
+    {
+      nombre: 'dos six-packs a 6.90 con IVA incluido',
+      lineas: [{ cantidad_presentacion: 2, presentacion_id: 7, factor_presentacion: 6, precio_unitario: 6.9, incluye_iva: true }],
+      bases: [12],
+      subtotal: 12,
+      iva: 1.8,
+      total: 13.8,
     },
   ])('$nombre', ({ lineas, bases, subtotal, iva, total }) => {
-    const ls = lineas.map((l, i) => ({
-      clave: i + 1,
-      producto_id: i + 1,
-      nombre: 'X',
-      cantidad: 1,
-      precio_tecleado: l.precio_unitario ?? 0,
-      precio_unitario: 0,
-      iva_porcentaje: 15,
-      incluye_iva: false,
-      presentacion_id: null,
-      cantidad_presentacion: null,
-      ...l,
-    }));
+    const ls = lineas.map(({ factor_presentacion, precio_unitario, ...l }, i) =>
+      lineaGuia(
+        {
+          clave: i + 1,
+          producto_id: i + 1,
+          nombre: 'X',
+          cantidad: 1,
+          precio_tecleado: precio_unitario ?? 0,
+          precio_unitario: 0,
+          factor: 1,
+          iva_porcentaje: 15,
+          incluye_iva: false,
+          presentacion_id: null,
+          cantidad_presentacion: null,
+          ...l,
+        },
+        factor_presentacion ? [{ id: 7, nombre: 'Six-pack', factor: factor_presentacion, orden: 0 }] : [],
+      ),
+    );
     expect(importesGuia(ls)).toEqual({ bases, subtotal, iva, total });
   });
 });

@@ -1,7 +1,7 @@
 // The delivery notes' own rules: the three readings of a note, the line
 // rule of the new-note dialog (presentations priced per presentation) and
 // the dialog's figures.
-import { importesDocumento } from '../PuntoDeVenta/carrito';
+import { importesDocumento, lineaParaEnvio } from '../PuntoDeVenta/carrito';
 
 export type Color = 'peligro' | 'exito' | 'primario' | 'advertencia' | 'neutro';
 export interface Lectura {
@@ -52,9 +52,16 @@ export interface LineaGuia {
   clave: number;
   producto_id: number;
   nombre: string;
+  // Base units the line takes out of stock.
   cantidad: number;
+  // The price of the unit shown (the presentation's, or the base unit's), as
+  // the shelf reads it.
   precio_tecleado: number;
+  // That price as the line travels: net of VAT when the product's price
+  // includes it, as every sale line is sent.
   precio_unitario: number;
+  // Base units in the unit shown: the presentation's factor, else 1.
+  factor: number;
   iva_porcentaje: number;
   // The product's price includes VAT: the note stores the line so marked.
   incluye_iva: boolean;
@@ -62,12 +69,13 @@ export interface LineaGuia {
   cantidad_presentacion: number | null;
 }
 
-// With a presentation the quantity is presentations × factor and the unit
-// price the typed price over the factor; otherwise the typed price per unit.
+// With a presentation the quantity is presentations × factor; the price
+// stays the presentation's, which the back end spreads over the factor.
 export function lineaGuia(l: LineaGuia, presentaciones: readonly Presentacion[]): LineaGuia {
   const p = l.presentacion_id != null ? presentaciones.find((x) => x.id === l.presentacion_id) : undefined;
-  if (p && p.factor > 0) return { ...l, cantidad: (l.cantidad_presentacion ?? 0) * p.factor, precio_unitario: l.precio_tecleado / p.factor };
-  return { ...l, precio_unitario: l.precio_tecleado };
+  const precio_unitario = lineaParaEnvio({ producto_id: l.producto_id, cantidad: 1, precio_unitario: l.precio_tecleado, descuento: 0, iva_porcentaje: l.iva_porcentaje, incluye_iva: l.incluye_iva, info_adicional: null }).precio_unitario;
+  if (p && p.factor > 0) return { ...l, cantidad: (l.cantidad_presentacion ?? 0) * p.factor, precio_unitario, factor: p.factor };
+  return { ...l, precio_unitario, factor: 1, presentacion_id: null, cantidad_presentacion: null };
 }
 
 export interface ImportesGuia {
@@ -78,14 +86,14 @@ export interface ImportesGuia {
 }
 
 // The new note's figures as guardar_guia_remision stores them, in dollars:
-// the one rule of a document's amounts over its lines, each at the unit
-// price it is sent with (the typed one, over the presentation's factor) and
-// marked as its product's price is; each rate's VAT is its base x rate, never
-// the sum of the lines' VAT.
+// the one rule of a document's amounts over its lines, each in base units at
+// the price it is sent with over the presentation's factor (as the back end
+// divides it) and marked as its product's price is; each rate's VAT is its
+// base x rate, never the sum of the lines' VAT.
 export function importesGuia(lineas: readonly LineaGuia[]): ImportesGuia {
   const envio = lineas.map((l) => ({
     cantidad: l.cantidad,
-    precio_unitario: l.precio_unitario,
+    precio_unitario: l.factor > 0 && l.factor !== 1 ? l.precio_unitario / l.factor : l.precio_unitario,
     descuento: 0,
     iva_porcentaje: l.iva_porcentaje,
     incluido: l.incluye_iva && l.iva_porcentaje > 0,

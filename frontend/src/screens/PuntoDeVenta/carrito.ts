@@ -194,7 +194,7 @@ export function importesDocumento(lineas: readonly ImporteEnvio[], descuento: nu
 // A line as it is sent, as the back end stores it: a price (and discount)
 // that includes VAT goes net of it to six decimals; any other price and
 // discount in cents. The subtotal is the line's base.
-export function lineaParaEnvio(l: LineaCarrito): DetalleEnvio {
+export function lineaParaEnvio(l: Pick<LineaCarrito, 'producto_id' | 'cantidad' | 'precio_unitario' | 'descuento' | 'iva_porcentaje' | 'incluye_iva' | 'info_adicional'>): DetalleEnvio {
   const r = l.iva_porcentaje;
   let precio: number;
   let descuento: number;
