@@ -1060,9 +1060,11 @@ TEST_F(Facturacion, GuiaConvertidaGuardaLosImportesDeSuFactura) {
     EXPECT_EQ(fila("iva"), fmt::format("{:.2f}", iva)) << xml;
     EXPECT_EQ(fila("subtotal_sin_iva + subtotal_con_iva"), valores(xml, "totalSinImpuestos").at(0));
     EXPECT_EQ(fila("total"), valores(xml, "importeTotal").at(0));
-    // Its discount is the part of the guide's taken off the bases; the
-    // invoice's adds the lines' own.
-    EXPECT_EQ(fila("descuento + (SELECT SUM(descuento) FROM venta_detalles WHERE venta_id = ventas.id)"),
+    // Its discount is the guide's; the invoice's is the part of it taken off
+    // the bases, plus the lines' own.
+    EXPECT_EQ(fila("descuento"), fmt::format("{:.2f}", c.descuento));
+    EXPECT_EQ(fila("(SELECT SUM(subtotal + descuento) FROM venta_detalles WHERE venta_id = ventas.id) - "
+                   "subtotal_sin_iva - subtotal_con_iva"),
               valores(xml, "totalDescuento").at(0));
     // The reply is the stored row.
     EXPECT_EQ(fmt::format("{:.2f}", v["subtotal_con_iva"].get<double>()), fila("subtotal_con_iva"));

@@ -183,5 +183,32 @@ TEST_F(RedReporteCajaTest, SoloSuCajonYSoloConElServidor) {
   EXPECT_TRUE(abiertos_.empty());
 }
 
+// The cash history and the inventory page of a client till read the
+// server's drawers and movements, never the till's own empty database.
+TEST_F(RedReporteCajaTest, HistorialDeCajaEInventarioSonLosDelServidor) {
+  const int64_t id = caja_cerrada_de(kEstaCaja, 20, 20);
+  producto_nuevo("Avena", 2.00, 12, 1);
+  ASSERT_GT(sql_int("SELECT COUNT(*) FROM movimientos_inventario"), 0);
+  struct Caso {
+    const char* comando;
+    json args;
+  } casos[] = {
+      {"listar_sesiones_caja", json::object()},
+      {"listar_movimientos", json::object()},
+      {"resumen_inventario", json::object()},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.comando);
+    auto r = en_el_servidor(c.comando, c.args);
+    ASSERT_EQ(r["ok"], true) << r.dump();
+    EXPECT_EQ(r["data"], ok(c.comando, c.args));
+  }
+  const auto sesiones = en_el_servidor("listar_sesiones_caja", json::object())["data"];
+  ASSERT_EQ(sesiones.size(), 1u);
+  EXPECT_EQ(sesiones[0]["id"], id);
+  EXPECT_FALSE(en_el_servidor("listar_movimientos", json::object())["data"].empty());
+  EXPECT_GT(en_el_servidor("resumen_inventario", json::object())["data"]["total_productos"].get<int64_t>(), 0);
+}
+
 }  // namespace
 }  // namespace pos

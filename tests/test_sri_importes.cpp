@@ -229,8 +229,11 @@ TEST_F(ImportesVenta, ImporteTotalEsLoCobradoConDescuentoDeVenta) {
     EXPECT_NEAR(sql_num("SELECT subtotal_sin_iva FROM ventas WHERE id = " + venta), base_0, 1e-9);
     EXPECT_NEAR(sql_num("SELECT subtotal_con_iva FROM ventas WHERE id = " + venta), base_iva, 1e-9);
     EXPECT_NEAR(sql_num("SELECT iva FROM ventas WHERE id = " + venta), iva, 1e-9);
-    EXPECT_NEAR(sql_num("SELECT descuento FROM ventas WHERE id = " + venta), r->totalDescuento - descuentos_de_linea,
-                1e-9);
+    // The sale keeps the discount given; the invoice's is the part of it
+    // taken off the bases, plus the lines' own.
+    EXPECT_NEAR(sql_num("SELECT descuento FROM ventas WHERE id = " + venta), c.descuento, 1e-9);
+    EXPECT_NEAR(sql_num("SELECT SUM(subtotal) FROM venta_detalles WHERE venta_id = " + venta) - base_0 - base_iva,
+                r->totalDescuento - descuentos_de_linea, 1e-9);
 
     EXPECT_DOUBLE_EQ(r->importeTotal, sql_num("SELECT total FROM ventas WHERE id = " + venta));
     double bases = 0, descuentos = 0;

@@ -242,58 +242,83 @@ std::optional<int64_t> centavos_en(const std::string& t, const std::string& etiq
   return std::llround(std::stod(resto.substr(inicio + 1)) * 100);
 }
 
-// A sale with a discount of its own prints totals that add up as a person
-// reads them and state its invoice's bases and VAT: Subtotal (the sum of
-// the printed lines) less Descuento gives the two bases, and the bases plus
-// VAT the total. On the printer and in the PDF.
+// A sale with a discount of its own prints Subtotal (the sum of the printed
+// lines), the discount the person gave, and its invoice's bases and VAT,
+// which add up to the total; the discount is what the lines with their VAT
+// lost. On the printer and in the PDF.
 TEST_F(ComandosImpresion, VentaConDescuentoImprimeTotalesQueSuman) {
   caja_abierta();
   // Each line's VAT rate is its product's.
   const int64_t cafe = producto_nuevo("Café con IVA", 2.35, 100, 0.5, {{"iva_porcentaje", 15.0}});
-  json venta{{"items", json::array({{{"producto_id", cafe}, {"cantidad", 3}, {"precio_unitario", 2.35},
-                                     {"descuento", 0}, {"iva_porcentaje", 15}},
-                                    {{"producto_id", 1}, {"cantidad", 4}, {"precio_unitario", 0.25},
-                                     {"descuento", 0.10}, {"iva_porcentaje", 0}}})},
-             {"forma_pago", "EFECTIVO"},
-             {"monto_recibido", 0},
-             {"descuento", 1.00},
-             {"tipo_documento", "NOTA_VENTA"},
-             {"es_fiado", false}};
-  const int64_t id = ok("registrar_venta", {{"venta", venta}})["venta"]["id"];
-  auto fila = [&](const std::string& columna) {
-    return std::llround(sql_num("SELECT " + columna + " FROM ventas WHERE id = " + std::to_string(id)) * 100);
+  const int64_t te = producto_nuevo("Té al 5", 5.00, 100, 0.5, {{"iva_porcentaje", 5.0}});
+  const int64_t jugo =
+      producto_nuevo("Jugo con IVA incluido", 3.50, 100, 0.5, {{"iva_porcentaje", 15.0}, {"incluye_iva", true}});
+  auto linea = [](int64_t producto, double cantidad, double precio, double descuento, double iva) {
+    return json{{"producto_id", producto}, {"cantidad", cantidad}, {"precio_unitario", precio},
+                {"descuento", descuento}, {"iva_porcentaje", iva}};
   };
-  const int64_t lineas =
-      std::llround(sql_num("SELECT SUM(subtotal) FROM venta_detalles WHERE venta_id = " + std::to_string(id)) * 100);
-  ASSERT_GT(fila("descuento"), 0);
+  struct Caso {
+    const char* nombre;
+    json items;
+    double descuento;
+    int64_t antes_del_descuento;  // the lines with their VAT, in cents
+    const char* rotulo_iva;       // the VAT row's label on the printer and in the PDF
+    const char* rotulo_base_pdf;
+  } casos[] = {
+      // 3 x 2.35 at 15 % is 7.05 + 1.06 and the other line 0.90: 9.01.
+      {"dos tarifas", json::array({linea(cafe, 3, 2.35, 0, 15), linea(1, 4, 0.25, 0.10, 0)}), 1.00, 901,
+       "IVA 15%:", "Subtotal 15%:"},
+      {"0.25 al 5 %", json::array({linea(te, 1, 5.00, 0, 5)}), 0.25, 525, "IVA 5%:", "Subtotal 5%:"},
+      // The shelf's 3.50 with VAT, sent net of it as the sale screen sends it.
+      {"0.25 con IVA incluido al 15 %", json::array({linea(jugo, 1, 3.043478, 0, 15)}), 0.25, 350, "IVA 15%:",
+       "Subtotal 15%:"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    impresora_->trabajos.clear();
+    json venta{{"items", c.items},         {"forma_pago", "EFECTIVO"},      {"monto_recibido", 0},
+               {"descuento", c.descuento}, {"tipo_documento", "NOTA_VENTA"}, {"es_fiado", false}};
+    const int64_t id = ok("registrar_venta", {{"venta", venta}})["venta"]["id"];
+    auto fila = [&](const std::string& columna) {
+      return std::llround(sql_num("SELECT " + columna + " FROM ventas WHERE id = " + std::to_string(id)) * 100);
+    };
+    const int64_t lineas =
+        std::llround(sql_num("SELECT SUM(subtotal) FROM venta_detalles WHERE venta_id = " + std::to_string(id)) * 100);
+    // The sale keeps the discount the person gave.
+    EXPECT_EQ(fila("descuento"), std::llround(c.descuento * 100));
 
-  struct Impreso {
-    std::string nombre, texto, subtotal_iva;
-  };
-  ok("imprimir_ticket", {{"ventaId", id}});
-  const std::string pdf = ok("imprimir_ticket_pdf", {{"ventaId", id}}).get<std::string>();
-  const Impreso impresos[] = {
-      {"impresora", texto(impresora_->trabajos.at(0).datos), "Subtotal IVA:"},
-      {"pdf", texto_pdf(pdf), "Subtotal 15%:"},
-  };
-  for (const auto& i : impresos) {
-    SCOPED_TRACE(i.nombre);
-    const auto& t = i.texto;
-    auto subtotal = centavos_en(t, "Subtotal:"), descuento = centavos_en(t, "Descuento:"),
-         base0 = centavos_en(t, "Subtotal 0%:"), base_iva = centavos_en(t, i.subtotal_iva),
-         iva = centavos_en(t, "IVA 15%:"), total = centavos_en(t, "TOTAL:");
-    ASSERT_TRUE(subtotal && descuento && base0 && base_iva && iva && total) << t;
-    // In the order they are read: the subtotal and its discount above the bases.
-    EXPECT_LT(t.find("Subtotal:"), t.find("Descuento:")) << t;
-    EXPECT_LT(t.find("Descuento:"), t.find("Subtotal 0%:")) << t;
-    EXPECT_EQ(*subtotal, lineas);
-    EXPECT_EQ(*subtotal - *descuento, *base0 + *base_iva);
-    EXPECT_EQ(*base0 + *base_iva + *iva, *total);
-    EXPECT_EQ(*descuento, fila("descuento"));
-    EXPECT_EQ(*base0, fila("subtotal_sin_iva"));
-    EXPECT_EQ(*base_iva, fila("subtotal_con_iva"));
-    EXPECT_EQ(*iva, fila("iva"));
-    EXPECT_EQ(*total, fila("total"));
+    struct Impreso {
+      std::string nombre, texto, subtotal_iva;
+    };
+    ok("imprimir_ticket", {{"ventaId", id}});
+    const std::string pdf = ok("imprimir_ticket_pdf", {{"ventaId", id}}).get<std::string>();
+    ASSERT_EQ(impresora_->trabajos.size(), 1u);
+    const Impreso impresos[] = {
+        {"impresora", texto(impresora_->trabajos.at(0).datos), "Subtotal IVA:"},
+        {"pdf", texto_pdf(pdf), c.rotulo_base_pdf},
+    };
+    for (const auto& i : impresos) {
+      SCOPED_TRACE(i.nombre);
+      const auto& t = i.texto;
+      auto subtotal = centavos_en(t, "Subtotal:"), descuento = centavos_en(t, "Descuento:"),
+           base_iva = centavos_en(t, i.subtotal_iva),
+           iva = centavos_en(t, c.rotulo_iva), total = centavos_en(t, "TOTAL:");
+      ASSERT_TRUE(subtotal && descuento && base_iva && iva && total) << t;
+      // The PDF leaves out a base of 0.
+      const int64_t base0 = centavos_en(t, "Subtotal 0%:").value_or(0);
+      // In the order they are read: the subtotal and its discount above the bases.
+      EXPECT_LT(t.find("Subtotal:"), t.find("Descuento:")) << t;
+      EXPECT_LT(t.find("Descuento:"), t.find(i.subtotal_iva)) << t;
+      EXPECT_EQ(*subtotal, lineas);
+      EXPECT_EQ(*descuento, std::llround(c.descuento * 100));
+      EXPECT_EQ(*total + *descuento, c.antes_del_descuento);
+      EXPECT_EQ(base0 + *base_iva + *iva, *total);
+      EXPECT_EQ(*descuento, fila("descuento"));
+      EXPECT_EQ(base0, fila("subtotal_sin_iva"));
+      EXPECT_EQ(*base_iva, fila("subtotal_con_iva"));
+      EXPECT_EQ(*iva, fila("iva"));
+      EXPECT_EQ(*total, fila("total"));
+    }
   }
 }
 

@@ -67,11 +67,14 @@ class RegistrarVenta : public VentasTest {
 };
 
 // The sale discount comes off the bases the way the invoice spreads it: the
-// row's subtotals, VAT and discount (the part off the bases) are the invoice's.
+// row's subtotals and VAT are the invoice's, and its discount is the one the
+// person gave, though part of it came off the VAT.
 TEST_F(RegistrarVenta, TotalesRedondeanEnCadaPasoYElDescuentoSeRepartePorLasLineas) {
   // Each line's VAT rate is its product's, as the catalogue gives it.
   const int64_t p = producto("Arroz");
   const int64_t p15 = producto("Arroz con IVA", 100, 1, {{"iva_porcentaje", 15.0}});
+  const int64_t p5 = producto("Arroz al 5", 100, 1, {{"iva_porcentaje", 5.0}});
+  const int64_t p15_incluido = producto("Jugo con IVA incluido", 100, 1, {{"iva_porcentaje", 15.0}, {"incluye_iva", true}});
   struct Caso {
     const char* nombre;
     json items;
@@ -81,7 +84,7 @@ TEST_F(RegistrarVenta, TotalesRedondeanEnCadaPasoYElDescuentoSeRepartePorLasLine
     double descuento_guardado;
   } casos[] = {
       {"dos lineas con y sin IVA y descuento de venta",
-       {linea(p15, 2, 10.555, 15), linea(p, 1, 5.00, 0, 0.50)}, 1.00, 4.34, 20.38, 3.06, 27.78, {21.11, 4.50}, 0.89},
+       {linea(p15, 2, 10.555, 15), linea(p, 1, 5.00, 0, 0.50)}, 1.00, 4.34, 20.38, 3.06, 27.78, {21.11, 4.50}, 1.00},
       {"mitad hacia arriba en el subtotal de linea", {linea(p, 1, 0.125), linea(p, 3, 0.125)}, 0, 0.51, 0, 0, 0.51,
        {0.13, 0.38}, 0},
       // 15 % of 1.50 is 0.225: half a cent rounds up, however the double holds it.
@@ -99,7 +102,15 @@ TEST_F(RegistrarVenta, TotalesRedondeanEnCadaPasoYElDescuentoSeRepartePorLasLine
       // 15 % base 30.74 (VAT 4.61, 35.35 with it) and a discount of 3.77 off
       // the total: base 27.46, VAT 4.12, 3.28 off the base.
       {"descuento de venta sobre una linea con IVA", {linea(p15, 2, 15.37, 15)}, 3.77, 0, 27.46, 4.12, 31.58, {30.74},
-       3.28},
+       3.77},
+      // 5.00 at 5 % is 5.25 with VAT; 0.25 off it leaves base 4.76 and VAT
+      // 0.24: 0.24 came off the base, the rest off the VAT.
+      {"descuento de 0.25 al 5 %", {linea(p5, 1, 5.00, 5)}, 0.25, 0, 4.76, 0.24, 5.00, {5.00}, 0.25},
+      // A shelf price of 3.50 with VAT, sent net of it as the sale screen
+      // sends it, is base 3.04 and VAT 0.46; 0.25 off the 3.50 leaves base
+      // 2.83 and VAT 0.42.
+      {"descuento de 0.25 con IVA incluido al 15 %", {linea(p15_incluido, 1, 3.043478, 15)}, 0.25, 0, 2.83, 0.42,
+       3.25, {3.04}, 0.25},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);

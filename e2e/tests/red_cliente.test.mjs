@@ -231,6 +231,10 @@ describe('dos cajas en red: servidor y cliente', () => {
     const desglose = page.getByTestId('desglose-caja');
     await desglose.getByText('Ventas EFECTIVO (4 ventas en esta sesión):').waitFor();
     await desglose.getByText('+$9.50').waitFor();
+    // Its cash history is the server's: the till's drawer is there.
+    await page.getByRole('button', { name: '📊 Historial caja' }).click();
+    await page.getByTestId('historial-sesiones').getByRole('cell', { name: 'CAJERA ANA', exact: true }).first().waitFor();
+    await page.keyboard.press('Escape');
   });
 
   it('la tarjeta de red del cliente prueba la conexión con su servidor', async () => {
@@ -251,6 +255,16 @@ describe('dos cajas en red: servidor y cliente', () => {
     await page.getByLabel('Token del servidor:').fill('');
     await page.getByRole('button', { name: 'Guardar red' }).click();
     await page.getByTestId('toast').filter({ hasText: 'Escriba el token que muestra el equipo servidor' }).first().waitFor();
+  });
+
+  it('el inventario del cliente es el del servidor', async () => {
+    const { page } = nav;
+    await page.goto(`${cliente.base}/inventario`);
+    // The product and its movements live on the server; the till's own database has none.
+    const resumen = (await comoLaCaja('resumen_inventario', {})).data;
+    assert.ok(resumen.total_productos > 0, JSON.stringify(resumen));
+    await esperarIgual(() => page.getByTestId('cifra-productos').textContent(), String(resumen.total_productos));
+    await page.getByTestId('tabla-kardex').getByText('CAFE MOLIDO').first().waitFor();
   });
 });
 

@@ -858,7 +858,7 @@ void register_caja(CommandRegistry& reg) {
   reg.add(Declaracion{"listar_depositos_en_transito", Modo::Sync, Area::Caja}.con_sesion(), listar_depositos_en_transito);
   reg.add(Declaracion{"confirmar_deposito", Modo::Sync, Area::Caja}.con_sesion("Debe iniciar sesión para confirmar depósitos").con_permiso(kPermisoDepositos, "No tiene permiso para confirmar depósitos."),
           confirmar_deposito);
-  reg.add(Declaracion{"listar_sesiones_caja", Modo::Sync, Area::Caja}.con_sesion(), listar_sesiones_caja);
+  reg.add(Declaracion{"listar_sesiones_caja", Modo::Sync, Area::Caja}.con_sesion().desde_red(), listar_sesiones_caja);
   reg.add(Declaracion{"historial_descuadres_caja", Modo::Sync, Area::Caja}.con_sesion(), historial_descuadres_caja);
   reg.add(Declaracion{"listar_eventos_caja", Modo::Sync, Area::Caja}.con_sesion(), listar_eventos_caja);
   reg.add(Declaracion{"obtener_ultimo_cierre", Modo::Sync, Area::Caja}.con_sesion(), obtener_ultimo_cierre);

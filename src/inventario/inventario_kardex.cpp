@@ -206,8 +206,8 @@ Result<std::vector<ProductoStockNegativo>> listar_productos_stock_negativo(Conte
 }  // namespace
 
 void register_inventario_kardex(CommandRegistry& reg) {
-  reg.add(Declaracion{"listar_movimientos", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario"), listar_movimientos);
-  reg.add(Declaracion{"resumen_inventario", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario"), resumen_inventario);
+  reg.add(Declaracion{"listar_movimientos", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario").desde_red(), listar_movimientos);
+  reg.add(Declaracion{"resumen_inventario", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario").desde_red(), resumen_inventario);
   reg.add(Declaracion{"exportar_kardex_csv", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario").desde_red(),
           exportar_kardex_csv);
   reg.add(Declaracion{"listar_productos_stock_negativo", Modo::Sync, Area::Inventario}.con_permiso("ver_reportes"), listar_productos_stock_negativo);

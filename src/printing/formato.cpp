@@ -93,14 +93,18 @@ std::string mayusculas_ascii(std::string_view s) {
   return r;
 }
 
-std::vector<FilaTotal> filas_totales_venta(double subtotal_sin_iva, double subtotal_con_iva, double descuento,
-                                           double iva, double total) {
+std::vector<FilaTotal> filas_totales_venta(const DatosTicket& datos) {
   using enum ConceptoTotal;
+  const Venta& v = datos.venta;
+  const double subtotal_sin_iva = v.subtotal_sin_iva, subtotal_con_iva = v.subtotal_con_iva, descuento = v.descuento,
+               iva = v.iva, total = v.total;
+  double subtotal_lineas = 0;
+  for (const auto& d : datos.detalles) subtotal_lineas += d.subtotal;
   if (!(descuento > 0)) return {{Base0, subtotal_sin_iva}, {BaseIva, subtotal_con_iva}, {Iva, iva}};
   const double bases = round_cents(subtotal_sin_iva + subtotal_con_iva);
   // Bases plus VAT make the total when the discount is already inside the bases.
   if (std::fabs(round_cents(bases + iva) - round_cents(total)) < 0.005)
-    return {{Subtotal, round_cents(bases + descuento)},
+    return {{Subtotal, round_cents(subtotal_lineas)},
             {Descuento, descuento},
             {Base0, subtotal_sin_iva},
             {BaseIva, subtotal_con_iva},

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "records/impresion.hpp"
 #include "util/money.hpp"  // dos_decimales
 #include "util/texto.hpp"  // contar_caracteres
 
@@ -71,15 +72,14 @@ struct FilaTotal {
 };
 
 // The totals a person reads under a stored sale's lines, in printing order
-// (the total itself follows them), so that they add up to its total as read
-// down. A sale stores its bases net of the sale discount and, as `descuento`,
-// the part of the discount taken off them: Subtotal - Descuento gives the two
-// bases, and the bases plus VAT the total. A row whose discount came off the
-// total after VAT (drafts, quotations, guides and sales stored before the
-// discount was spread over the lines) is read as it was stored: bases plus
-// VAT less the discount. Without a discount: the bases and the VAT.
-std::vector<FilaTotal> filas_totales_venta(double subtotal_sin_iva, double subtotal_con_iva, double descuento,
-                                           double iva, double total);
+// (the total itself follows them). A sale stores its bases net of the sale
+// discount and, as `descuento`, the discount the person gave, taken off the
+// customer's total after VAT: part of it came off the bases and the rest off
+// their VAT. Its rows are Subtotal (its printed lines added up), Descuento
+// (as given), then the two bases and the VAT, which add up to the total. A row whose bases were stored before the discount (drafts,
+// quotations, guides) is read as it was stored: bases plus VAT less the
+// discount. Without a discount: the bases and the VAT.
+std::vector<FilaTotal> filas_totales_venta(const DatosTicket& datos);
 
 // Word wrap for printer text: splits at every run of Unicode white space and
 // fills lines greedily while a line stays within `ancho` - 2 characters (the

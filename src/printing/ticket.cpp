@@ -169,7 +169,7 @@ std::vector<uint8_t> generar_ticket_texto(const DatosTicket& datos, const Config
   // Totals.
   fila(linea_doble_ticket(ancho));
   const std::string tasas = tasas_de(datos);
-  for (const auto& f : filas_totales_venta(v.subtotal_sin_iva, v.subtotal_con_iva, v.descuento, v.iva, v.total)) {
+  for (const auto& f : filas_totales_venta(datos)) {
     switch (f.concepto) {
       case ConceptoTotal::Subtotal: fila(linea_total_ticket("Subtotal:", f.valor, ancho)); break;
       case ConceptoTotal::Descuento: fila(linea_total_ticket("Descuento:", f.valor, ancho)); break;

@@ -103,7 +103,7 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
     if (!(valor > 0)) return {};
     return totales.fila({{etiqueta, regular(8)}, {dos_decimales(valor), regular(8, Alinear::Derecha)}});
   };
-  for (const auto& f : filas_totales_venta(v.subtotal_sin_iva, v.subtotal_con_iva, v.descuento, v.iva, v.total)) {
+  for (const auto& f : filas_totales_venta(datos)) {
     Result<void> r;
     switch (f.concepto) {
       case ConceptoTotal::Subtotal: r = total_fila("Subtotal:", f.valor); break;

@@ -473,7 +473,9 @@ TotalesVenta ventas::calcular_totales(const std::vector<VentaDetalle>& items, do
   t.con_iva = de_centavos(con);
   t.iva = de_centavos(importes->iva);
   t.iva_lineas = de_centavos(importes->iva_sin_descuento);
-  t.descuento = de_centavos(importes->rebaja);
+  // The discount the person gave, though part of it came off the VAT: the
+  // bases already carry the rest, and the total is the bases plus VAT.
+  t.descuento = descuento_tomado ? round_cents(descuento) : de_centavos(importes->rebaja);
   t.total = de_centavos(importes->total);
   return t;
 }
