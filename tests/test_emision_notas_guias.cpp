@@ -9,10 +9,12 @@
 
 #include <functional>
 #include <future>
+#include <map>
 #include <set>
 
 #include "comprobantes/guias.hpp"
 #include "comprobantes/notas_credito.hpp"
+#include "reglas/acciones_venta.hpp"
 #include "sri/clave_acceso.hpp"
 #include "test_emision_fixture.hpp"
 
@@ -540,6 +542,42 @@ TEST_F(EmisionNotasGuias, GuiaEnElSriNoSeAnulaHastaQueResponda) {
   EXPECT_EQ(completar(std::move(fondo[0])), "AUTORIZADA");
   EXPECT_EQ(venta(g, "estado_sri"), "AUTORIZADA");
   EXPECT_EQ(venta(g, "anulada"), "0");
+}
+
+// The guides' list says whether each guide can be sent to the SRI, and the
+// emission accepts exactly the guides the list offers.
+TEST_F(EmisionNotasGuias, EmitirAlSriSegunLoQueOfreceElListado) {
+  struct Caso {
+    const char* estado;
+    const char* estado_sri;
+    int anulada;
+    bool emitir;
+  } casos[] = {
+      {"PENDIENTE", "NO_APLICA", 0, true},  {"ENTREGADA", "RECHAZADA", 0, true},
+      {"FACTURADA", "PENDIENTE", 0, true},  {"RECHAZADA", "DEVUELTA", 0, true},
+      {"PENDIENTE", "EN_PROCESO", 0, true}, {"ENTREGADA", "AUTORIZADA", 0, false},
+      {"ANULADA", "NO_APLICA", 0, false},   {"PENDIENTE", "NO_APLICA", 1, false},
+  };
+  std::map<int64_t, const Caso*> por_id;
+  for (const auto& c : casos) {
+    const int64_t g = guia();
+    sql(fmt::format("UPDATE ventas SET estado = '{}', estado_sri = '{}', anulada = {} WHERE id = {}", c.estado,
+                    c.estado_sri, c.anulada, g));
+    por_id[g] = &c;
+  }
+  for (const auto& v : ok("listar_guias_remision")) {
+    const auto c = por_id.find(v["id"].get<int64_t>());
+    ASSERT_NE(c, por_id.end());
+    EXPECT_EQ(v["acciones"]["emitir_sri"], c->second->emitir) << c->second->estado << " " << c->second->estado_sri;
+  }
+  for (const auto& [id, c] : por_id) {
+    SCOPED_TRACE(std::string(c->estado) + " " + c->estado_sri + " anulada=" + std::to_string(c->anulada));
+    auto r = invoke("emitir_guia_remision_sri", {{"guiaId", id}});
+    EXPECT_EQ(r.has_value(), c->emitir) << (r ? std::string() : r.error().texto());
+  }
+  // A sale is no guide: nothing of it is sent as one.
+  EXPECT_FALSE(reglas::acciones_guia({.tipo_documento = "FACTURA", .tipo_estado = "COMPLETADA", .estado = "COMPLETADA"})
+                   .emitir_sri);
 }
 
 TEST_F(EmisionNotasGuias, NotaEnProduccionUsaSuNumeroDeRegistro) {

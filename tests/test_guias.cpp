@@ -481,10 +481,10 @@ TEST_F(Guias, ListadoYResumen) {
   // Each listed note carries what its state allows, and the commands accept
   // exactly that.
   const std::map<int64_t, json> esperadas = {
-      {g1, {{"facturar", true}, {"recibir", true}, {"rechazar", true}}},
-      {g2, {{"facturar", true}, {"recibir", false}, {"rechazar", false}}},
-      {g3, {{"facturar", false}, {"recibir", false}, {"rechazar", false}}},
-      {g5, {{"facturar", false}, {"recibir", false}, {"rechazar", false}}},
+      {g1, {{"facturar", true}, {"recibir", true}, {"rechazar", true}, {"emitir_sri", true}}},
+      {g2, {{"facturar", true}, {"recibir", false}, {"rechazar", false}, {"emitir_sri", true}}},
+      {g3, {{"facturar", false}, {"recibir", false}, {"rechazar", false}, {"emitir_sri", true}}},
+      {g5, {{"facturar", false}, {"recibir", false}, {"rechazar", false}, {"emitir_sri", false}}},
   };
   for (const auto& v : ok("listar_guias_remision")) {
     if (auto e = esperadas.find(v["id"].get<int64_t>()); e != esperadas.end()) {

@@ -1,6 +1,10 @@
 // Retrieval and listings of sales, drafts and quotations, drivers, and the
 // row shapes of the credit-note, delivery-guide and transport listings.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <map>
 
 #include <algorithm>
 #include <chrono>
@@ -251,7 +255,14 @@ TEST_F(ListadosVenta, DocumentosRecientesYPagosDeUnaVenta) {
                                {"tipo_documento", "NOTA_VENTA"},
                                {"cliente_nombre", "CONSUMIDOR FINAL"},
                                {"total", 2.0},
-                               {"fecha", sql_text("SELECT fecha FROM ventas WHERE numero = 'COT-000001'")}})
+                               {"fecha", sql_text("SELECT fecha FROM ventas WHERE numero = 'COT-000001'")},
+                               {"acciones",
+                                {{"cargar", true},
+                                 {"eliminar", true},
+                                 {"facturar", false},
+                                 {"imprimir_guia", false},
+                                 {"imprimir", true},
+                                 {"ride", false}}}})
                              .dump());
   EXPECT_EQ(ok("listar_documentos_recientes", json{{"limite", 0}}), json::array());
   EXPECT_EQ(ok("listar_documentos_recientes", json{{"limite", -1}}).size(), 18u);
@@ -268,6 +279,49 @@ TEST_F(ListadosVenta, DocumentosRecientesYPagosDeUnaVenta) {
             R"({"banco_id":)" + std::to_string(banco) + R"(,"banco_nombre":"Pichincha","comprobante_imagen":null,"forma_pago":"TRANSFERENCIA","id":)" +
                 std::to_string(pagos[1]["id"].get<int64_t>()) + R"(,"monto":6.0,"referencia":"T-9","tiene_comprobante":false})");
   EXPECT_EQ(ok("listar_pagos_venta", json{{"ventaId", 12345}}), json::array());
+}
+
+// Each of the latest documents carries what its state allows, and deleting
+// accepts exactly the documents the list offers to delete.
+TEST_F(ListadosVenta, DocumentosRecientesTraenSusAcciones) {
+  int64_t p = producto("Cemento");
+  int64_t cli = cliente("Ferretería Sur");
+  auto sin_efectos = [&](const char* comando) {
+    return ok(comando, json{{"venta", pedido(json::array({linea(p, 1, 5)}))}})["venta"]["id"].get<int64_t>();
+  };
+  auto guia = [&] {
+    auto v = pedido(json::array({linea(p, 1, 5)}));
+    v["cliente_id"] = cli;
+    return ok("guardar_guia_remision", json{{"venta", v}})["venta"]["id"].get<int64_t>();
+  };
+  auto factura = [&](const char* estado_sri) {
+    auto v = pedido(json::array({linea(p, 1, 5)}));
+    v["tipo_documento"] = "FACTURA";
+    int64_t id = vender_id(v);
+    sql(fmt::format("UPDATE ventas SET estado_sri = '{}' WHERE id = {}", estado_sri, id));
+    return id;
+  };
+  const int64_t cobrada = guia();
+  sql("UPDATE ventas SET estado = 'FACTURADA' WHERE id = " + std::to_string(cobrada));
+  //                    cargar eliminar facturar imprimir_guia imprimir ride
+  const std::map<int64_t, std::array<bool, 6>> casos = {
+      {sin_efectos("guardar_borrador"), {true, true, false, false, false, false}},
+      {sin_efectos("guardar_cotizacion"), {true, true, false, false, true, false}},
+      {vender_id(pedido(json::array({linea(p, 1, 5)}))), {false, false, false, false, true, false}},
+      {factura("AUTORIZADA"), {false, false, false, false, true, true}},
+      {factura("RECHAZADA"), {false, false, false, false, true, false}},
+      {guia(), {false, false, true, true, false, false}},
+      {cobrada, {false, false, false, true, false, false}},
+  };
+  const char* nombres[] = {"cargar", "eliminar", "facturar", "imprimir_guia", "imprimir", "ride"};
+  for (const auto& d : ok("listar_documentos_recientes", json{{"limite", -1}})) {
+    const auto c = casos.find(d["id"].get<int64_t>());
+    ASSERT_NE(c, casos.end());
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(d["acciones"][nombres[i]], c->second[i]) << d["numero"] << " " << nombres[i];
+  }
+  for (const auto& [id, acc] : casos) {
+    EXPECT_EQ(invoke("eliminar_borrador", json{{"id", id}}).has_value(), acc[1]) << id;
+  }
 }
 
 TEST_F(ListadosVenta, BorradoresYCotizacionesSinEfectos) {

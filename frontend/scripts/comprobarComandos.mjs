@@ -109,10 +109,17 @@ function leeColumnaDeEstado(n) {
   return ts.isPropertyAccessExpression(n) && COLUMNAS_DE_ESTADO.has(n.name.text);
 }
 
-function comparaEstado(expr) {
+// `derivadas` are the names of the file's variables that hold such a
+// comparison (`const emitible = f.estado_sri === 'PENDIENTE' || …`): using
+// one decides from the state all the same.
+function comparaEstado(expr, derivadas = new Set()) {
   let hallado = false;
   const mirar = (n) => {
     if (hallado) return;
+    if (ts.isIdentifier(n) && derivadas.has(n.text) && !(ts.isVariableDeclaration(n.parent) && n.parent.name === n)) {
+      hallado = true;
+      return;
+    }
     if (
       ts.isBinaryExpression(n) &&
       [ts.SyntaxKind.EqualsEqualsEqualsToken, ts.SyntaxKind.ExclamationEqualsEqualsToken].includes(n.operatorToken.kind)
@@ -137,21 +144,54 @@ function esBoton(n) {
   return etiqueta !== null && ts.isIdentifier(etiqueta) && etiqueta.text === 'button';
 }
 
-// Whether `nodo` is `{cond && <button …>}` with `cond` reading a record's
+// The names of the variables of a file whose value compares a record's
 // state column against a fixed value.
-function accionPorEstado(nodo) {
+function variablesDeEstado(sf) {
+  const nombres = new Set();
+  const mirar = (n) => {
+    if (ts.isVariableDeclaration(n) && ts.isIdentifier(n.name) && n.initializer && comparaEstado(n.initializer, nombres)) {
+      nombres.add(n.name.text);
+    }
+    ts.forEachChild(n, mirar);
+  };
+  mirar(sf);
+  return nombres;
+}
+
+// Whether `n` is the `disabled` attribute of a button.
+function esDisabledDeBoton(n) {
+  if (!ts.isJsxAttribute(n) || !ts.isIdentifier(n.name) || n.name.text !== 'disabled') return false;
+  const apertura = n.parent?.parent;
   return (
-    ts.isBinaryExpression(nodo) &&
-    nodo.operatorToken.kind === ts.SyntaxKind.AmpersandAmpersandToken &&
-    esBoton(nodo.right) &&
-    comparaEstado(nodo.left)
+    apertura !== undefined &&
+    (ts.isJsxOpeningElement(apertura) || ts.isJsxSelfClosingElement(apertura)) &&
+    ts.isIdentifier(apertura.tagName) &&
+    apertura.tagName.text === 'button'
   );
+}
+
+// Whether `nodo` decides a button from a record's state column read against
+// a fixed value: `{cond && <button …>}`, `{cond ? <button …> : …}` (either
+// branch) or `<button disabled={cond}>`, also through a variable holding
+// `cond`.
+function accionPorEstado(nodo, derivadas) {
+  if (ts.isBinaryExpression(nodo) && nodo.operatorToken.kind === ts.SyntaxKind.AmpersandAmpersandToken) {
+    return esBoton(nodo.right) && comparaEstado(nodo.left, derivadas);
+  }
+  if (ts.isConditionalExpression(nodo)) {
+    return (esBoton(nodo.whenTrue) || esBoton(nodo.whenFalse)) && comparaEstado(nodo.condition, derivadas);
+  }
+  if (esDisabledDeBoton(nodo)) {
+    const valor = nodo.initializer;
+    return valor !== undefined && ts.isJsxExpression(valor) && valor.expression !== undefined && comparaEstado(valor.expression, derivadas);
+  }
+  return false;
 }
 
 // Screens that still decide some action from the state they read, until
 // their replies carry it; no other file may.
 export const PANTALLAS_PENDIENTES = new Set([
-  'src/screens/PuntoDeVenta/DocumentosRecientes.tsx', // RIDE of a recent invoice
+  'src/screens/Restaurante/PanelPedido.tsx', // "Reimprimir cuenta" in place of "Pedir cuenta" once asked
 ]);
 
 // The faults of one file, as "file:line: text" lines.
@@ -170,6 +210,7 @@ export function revisarArchivo(nombre, texto, generados) {
     while (p && ts.isParenthesizedExpression(p)) p = p.parent;
     return p !== undefined && esAsercion(p);
   };
+  const derivadas = variablesDeEstado(sf);
   const visitar = (nodo) => {
     if (esAsercion(nodo) && !esAsConst(nodo) && !dentroDeOtra(nodo) && esRespuestaDeComando(nodo.expression)) {
       falta(nodo, `aserción de tipo sobre la respuesta de un comando (${nodo.type.getText(sf)}); use el tipo que da el cliente generado`);
@@ -181,7 +222,7 @@ export function revisarArchivo(nombre, texto, generados) {
     ) {
       falta(nodo, `'${nodo.name.text}' repite un tipo de comandos.gen.ts; importe el generado`);
     }
-    if (accionPorEstado(nodo) && !PANTALLAS_PENDIENTES.has(nombre.replace(/^.*?src\//, 'src/'))) {
+    if (accionPorEstado(nodo, derivadas) && !PANTALLAS_PENDIENTES.has(nombre.replace(/^.*?src\//, 'src/'))) {
       falta(nodo, 'botón decidido por el estado del registro; muéstrelo según las acciones que trae la respuesta');
     }
     if (!FORMATEADOR_DE_DINERO.test(nombre) && montoAMano(nodo)) {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 // @ts-expect-error: a plain Node script without type declarations
-import { nombresGenerados, revisarArchivo } from './comprobarComandos.mjs';
+import { PANTALLAS_PENDIENTES, nombresGenerados, revisarArchivo } from './comprobarComandos.mjs';
 
 const GEN = `
 export type SinArgs = Record<string, never>;
@@ -85,14 +85,41 @@ describe('comprobación del cliente de comandos', () => {
     ['el estado del SRI', "const e = <td>{(n.estado_sri ?? '') !== 'AUTORIZADA' && <button>SRI</button>}</td>;"],
     ['una condición compuesta', "const e = <td>{puede && d.tipo_estado === 'COMPLETADA' && (<button>RIDE</button>)}</td>;"],
     ['el estado, para un par de botones', "const e = <li>{a.estado === 'HOLDING' && puede && (<><button>Editar</button><button>Eliminar</button></>)}</li>;"],
+    ['el estado, en un ternario', "const e = <td>{n.estado_sri === 'AUTORIZADA' ? <span>Listo</span> : <button>SRI</button>}</td>;"],
+    ['el estado, en el otro lado del ternario', "const e = <td>{c.estado !== 'ANULADA' ? (<button>Anular</button>) : null}</td>;"],
+    ['el estado, para deshabilitarlo', "const e = <td><button disabled={c.estado === 'ANULADA'}>Anular</button></td>;"],
+    ['el estado, para deshabilitar uno sin hijos', "const e = <button disabled={ocupado || c.estado_pago === 'PAGADA'} />;"],
   ])('rechaza un botón decidido por %s del registro', (_caso, codigo) => {
     expect(revisar(`${codigo}\n`)).toEqual([
       'src/screens/X/X.tsx:1: botón decidido por el estado del registro; muéstrelo según las acciones que trae la respuesta',
     ]);
   });
 
+  it('rechaza un botón decidido por una variable que guarda el estado del registro', () => {
+    const codigo = [
+      'function Fila({ f }: { f: X }) {',
+      "  const e = f.estado_sri;",
+      "  const emitible = !e || f.estado_sri === 'PENDIENTE' || f.estado_sri === 'RECHAZADA';",
+      '  const otra = emitible;',
+      '  return (<td>{emitible && <button>Emitir</button>}<button disabled={!otra}>Ver</button></td>);',
+      '}',
+    ].join('\n');
+    expect(revisar(`${codigo}\n`)).toEqual([
+      'src/screens/X/X.tsx:5: botón decidido por el estado del registro; muéstrelo según las acciones que trae la respuesta',
+      'src/screens/X/X.tsx:5: botón decidido por el estado del registro; muéstrelo según las acciones que trae la respuesta',
+    ]);
+  });
+
+  it('ninguna pantalla del front end queda fuera de la regla de las acciones, salvo las que se declaran', () => {
+    expect([...PANTALLAS_PENDIENTES]).toEqual(['src/screens/Restaurante/PanelPedido.tsx']);
+  });
+
   it.each([
     ['las acciones de la respuesta', 'const e = <td>{g.acciones.facturar && <button>Facturar</button>}</td>;'],
+    ['las acciones de la respuesta, en un ternario', "const e = <td>{g.acciones.emitir_sri ? <button>Emitir</button> : <span>-</span>}</td>;"],
+    ['un texto del botón según el estado', "const e = <button>{e === 'PENDIENTE' || f.estado_sri === 'RECHAZADA' ? 'Reintentar' : 'Emitir'}</button>;"],
+    ['un estado que solo se muestra, en un ternario', "const e = <td>{c.estado === 'ANULADA' ? <span>Anulada</span> : <span>Vigente</span>}</td>;"],
+    ['deshabilitado por la pantalla', "const e = <button disabled={pestana === 'nc' || ocupado}>Ver</button>;"],
     ['un estado que solo se muestra', "const e = <td>{c.estado === 'ANULADA' && <span>ANULADA</span>}</td>;"],
     ['un estado que solo se muestra, en un fragmento', "const e = <td>{c.estado === 'ANULADA' && (<><span>ANULADA</span></>)}</td>;"],
     ['un estado de la pantalla', "const e = <td>{pestana === 'nc' && <button>Ver</button>}</td>;"],

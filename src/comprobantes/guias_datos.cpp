@@ -28,8 +28,9 @@ struct ListarGuiasRemisionArgs {
 // Newest first through idx_pos_ventas_guias (kind, date), without a sort; a
 // date filter is also a range on the date text so that index narrows the rows.
 Result<std::vector<GuiaListada>> listar_guias_remision(Context& ctx, ListarGuiasRemisionArgs a) {
+  // Either void mark closes a note; both are read for its actions.
   std::string sql = std::string("SELECT ") + filas::kColumnasVenta + R"(, v.tipo_estado,
-      cl.nombre as cliente_nombre, v.despacho_estado
+      cl.nombre as cliente_nombre, v.despacho_estado, COALESCE(v.anulada, 0) AS anulada
       FROM ventas v LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id LEFT JOIN clientes cl ON v.cliente_id = cl.id
       WHERE v.tipo_estado = 'GUIA_REMISION')";
   // Each filter has its own parameter number; the state's condition is

@@ -7,6 +7,7 @@
 #include "app/ajustes.hpp"
 #include "app/config_store.hpp"
 #include "comprobantes/emision_sri.hpp"
+#include "reglas/acciones_venta.hpp"
 #include "sri/datos_guia_remision.hpp"
 #include "sri/soap/bitacora.hpp"
 
@@ -78,10 +79,17 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     } catch (const DbError& err) {
       return fail(TipoError::NoEncontrado, std::string("Guía no encontrada: ") + err.what());
     }
-    if (e.guia.tipo_estado != "GUIA_REMISION") return fail("Este documento no es una guía de remisión");
-    if (e.guia.estado_sri == "AUTORIZADA") return fail(TipoError::Conflicto, "Esta guía ya fue autorizada por el SRI");
-    // A voided guide moves no goods: there is nothing to declare.
-    if (e.guia.anulada) return fail("Esta guía está anulada: no se puede emitir al SRI");
+    // The rule the guides' list shows as `acciones.emitir_sri`; the refusal
+    // only tells which part of it the guide fails.
+    const auto acciones = reglas::acciones_guia(
+        {.estado_sri = e.guia.estado_sri, .tipo_estado = e.guia.tipo_estado, .anulada = e.guia.anulada});
+    if (!acciones.emitir_sri) {
+      if (e.guia.tipo_estado != "GUIA_REMISION") return fail("Este documento no es una guía de remisión");
+      if (e.guia.estado_sri == "AUTORIZADA")
+        return fail(TipoError::Conflicto, "Esta guía ya fue autorizada por el SRI");
+      // A voided guide moves no goods: there is nothing to declare.
+      return fail("Esta guía está anulada: no se puede emitir al SRI");
+    }
     try {
       e.lineas = leer_lineas_guia(c, guia_id);
     } catch (const DbError& err) {

@@ -168,12 +168,14 @@ struct AccionesVenta {
 };
 
 // What a delivery note's state lets a person do with it: charge it as a
-// sale, record that the customer received it, or mark it rejected.
+// sale, record that the customer received it, mark it rejected, or send its
+// electronic guide to the SRI (again, while the SRI has not authorised it).
 struct AccionesGuia {
   bool facturar = false;
   bool recibir = false;
   bool rechazar = false;
-  POS_RECORD(AccionesGuia, POS_ALL, POS_REQ(facturar), POS_REQ(recibir), POS_REQ(rechazar))
+  bool emitir_sri = false;
+  POS_RECORD(AccionesGuia, POS_ALL, POS_REQ(facturar), POS_REQ(recibir), POS_REQ(rechazar), POS_REQ(emitir_sri))
 };
 
 // A sale row of the sales lists: the sale, whether its invoice e-mail went
@@ -251,7 +253,22 @@ struct NotaCredito {
 };
 using NotaCreditoPeriodo = NotaCredito;
 
-// One entry of the latest-documents list.
+// What one of the latest documents lets a person do from the till's side
+// panel: take a draft or quotation back into the cart or delete it, charge
+// a delivery note or print it, print a sale or quotation (ticket and A4),
+// and open an authorised invoice's RIDE.
+struct AccionesDocumentoReciente {
+  bool cargar = false;
+  bool eliminar = false;
+  bool facturar = false;
+  bool imprimir_guia = false;
+  bool imprimir = false;
+  bool ride = false;
+  POS_RECORD(AccionesDocumentoReciente, POS_ALL, POS_REQ(cargar), POS_REQ(eliminar), POS_REQ(facturar),
+             POS_REQ(imprimir_guia), POS_REQ(imprimir), POS_REQ(ride))
+};
+
+// One entry of the latest-documents list and what its state allows.
 struct DocumentoReciente {
   int64_t id = 0;
   std::string numero;
@@ -260,8 +277,9 @@ struct DocumentoReciente {
   std::optional<std::string> cliente_nombre;
   double total = 0;
   std::string fecha;
+  AccionesDocumentoReciente acciones;
   POS_RECORD(DocumentoReciente, POS_ALL, POS_REQ(id), POS_REQ(numero), POS_REQ(tipo_estado), POS_REQ(tipo_documento),
-             POS_OPT(cliente_nombre), POS_REQ(total), POS_REQ(fecha))
+             POS_OPT(cliente_nombre), POS_REQ(total), POS_REQ(fecha), POS_REQ(acciones))
 };
 
 // One line (or combo component) of a voided sale and whether its stock came back.

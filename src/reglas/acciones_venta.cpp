@@ -46,9 +46,25 @@ bool guia_convertida(const EstadoVenta& v) {
 AccionesGuia acciones_guia(const EstadoVenta& v) {
   const bool abierta = v.tipo_estado == "GUIA_REMISION" && !v.anulada && v.estado != "ANULADA";
   // A note on its way is received or rejected; one received is still charged.
+  // The electronic guide covers the transport whatever became of the note,
+  // so it is sent until the SRI authorises it, unless the note was voided.
   return AccionesGuia{.facturar = abierta && (v.estado == "PENDIENTE" || v.estado == "ENTREGADA"),
                       .recibir = abierta && v.estado == "PENDIENTE",
-                      .rechazar = abierta && v.estado == "PENDIENTE"};
+                      .rechazar = abierta && v.estado == "PENDIENTE",
+                      .emitir_sri = v.tipo_estado == "GUIA_REMISION" && !v.anulada && v.estado != "ANULADA" &&
+                                    v.estado_sri != "AUTORIZADA"};
+}
+
+AccionesDocumentoReciente acciones_documento_reciente(const EstadoVenta& v) {
+  // Drafts and quotations moved nothing yet: they go back to the cart or away.
+  const bool sin_efectos = v.tipo_estado == "BORRADOR" || v.tipo_estado == "COTIZACION";
+  const bool guia = v.tipo_estado == "GUIA_REMISION";
+  return AccionesDocumentoReciente{.cargar = sin_efectos,
+                                   .eliminar = sin_efectos,
+                                   .facturar = acciones_guia(v).facturar,
+                                   .imprimir_guia = guia,
+                                   .imprimir = v.tipo_estado == "COMPLETADA" || v.tipo_estado == "COTIZACION",
+                                   .ride = acciones_venta(v).documentos_sri};
 }
 
 VentaListada con_acciones(VentaListada v, bool documento_en_sri) {

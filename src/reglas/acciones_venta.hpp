@@ -52,6 +52,10 @@ bool guia_convertida(const EstadoVenta& v);
 // change to received or rejected refuse what this refuses.
 AccionesGuia acciones_guia(const EstadoVenta& v);
 
+// What one of the latest documents allows. Deleting a draft or quotation
+// refuses what this refuses.
+AccionesDocumentoReciente acciones_documento_reciente(const EstadoVenta& v);
+
 // A listed sale with its actions filled in from the columns it was read
 // with, and whether its document is with the authority.
 VentaListada con_acciones(VentaListada v, bool documento_en_sri);

@@ -2,6 +2,7 @@
 // sequences, with none of a sale's effects.
 #include "ventas/ventas.hpp"
 #include "ventas/ventas_comun.hpp"
+#include "reglas/acciones_venta.hpp"
 #include "util/money.hpp"
 
 namespace pos::ventas {
@@ -117,7 +118,8 @@ Result<std::nullptr_t> eliminar_borrador(Context& ctx, EliminarBorradorArgs a) {
   std::optional<std::string> tipo;
   tipo = c.scalar_text("SELECT COALESCE(tipo_estado, 'COMPLETADA') FROM ventas WHERE id = ?1", id);
   if (!tipo) return fail(TipoError::NoEncontrado, "Documento no encontrado");
-  if (*tipo != "BORRADOR" && *tipo != "COTIZACION") return fail("Solo se pueden eliminar borradores y cotizaciones");
+  if (!reglas::acciones_documento_reciente({.tipo_estado = *tipo}).eliminar)
+    return fail("Solo se pueden eliminar borradores y cotizaciones");
   // The sequence is left alone, so a deleted document's number is never handed out again.
   Transaction tx(c);
   c.run("DELETE FROM venta_detalles WHERE venta_id = ?1", id);

@@ -158,7 +158,16 @@ struct ListarDocumentosRecientesArgs {
 // `ventas v` with its customer `c` joined; a document without a date reads as now.
 constexpr const char* kColumnasDocumentoReciente = R"(v.id, v.numero,
     COALESCE(v.tipo_estado, 'COMPLETADA') AS tipo_estado, v.tipo_documento, c.nombre AS cliente_nombre, v.total,
-    COALESCE(v.fecha, datetime('now','localtime')) AS fecha)";
+    COALESCE(v.fecha, datetime('now','localtime')) AS fecha, COALESCE(v.estado, '') AS estado,
+    COALESCE(v.estado_sri, 'NO_APLICA') AS estado_sri, COALESCE(v.anulada, 0) AS anulada)";
+
+// The state columns a latest document's actions are decided from.
+struct EstadoDocumentoReciente {
+  std::string estado;
+  std::string estado_sri;
+  int64_t anulada = 0;
+  POS_RECORD(EstadoDocumentoReciente, POS_ALL, POS_REQ(estado), POS_REQ(estado_sri), POS_REQ(anulada))
+};
 
 Result<std::vector<DocumentoReciente>> listar_documentos_recientes(Context& ctx, ListarDocumentosRecientesArgs a) {
   auto limite = a.limite.value_or(15);
@@ -167,7 +176,16 @@ Result<std::vector<DocumentoReciente>> listar_documentos_recientes(Context& ctx,
       FROM ventas v LEFT JOIN clientes c ON v.cliente_id = c.id ORDER BY v.id DESC LIMIT ?1)");
   q.bind_all(limite);
   std::vector<DocumentoReciente> out;
-  while (q.step()) out.push_back(filas::leer<DocumentoReciente>(q.stmt(), filas::Rigor::TipadaEstricta));
+  while (q.step()) {
+    auto d = filas::leer<DocumentoReciente>(q.stmt(), filas::Rigor::TipadaEstricta);
+    const auto e = filas::leer<EstadoDocumentoReciente>(q.stmt(), filas::Rigor::TipadaEstricta);
+    d.acciones = reglas::acciones_documento_reciente({.tipo_documento = d.tipo_documento,
+                                                      .estado_sri = e.estado_sri,
+                                                      .tipo_estado = d.tipo_estado,
+                                                      .estado = e.estado,
+                                                      .anulada = e.anulada != 0});
+    out.push_back(std::move(d));
+  }
   return out;
 }
 

@@ -87,10 +87,20 @@ export interface AccionesDocumentoContable {
   ride: boolean;
 }
 
+export interface AccionesDocumentoReciente {
+  cargar: boolean;
+  eliminar: boolean;
+  facturar: boolean;
+  imprimir_guia: boolean;
+  imprimir: boolean;
+  ride: boolean;
+}
+
 export interface AccionesGuia {
   facturar: boolean;
   recibir: boolean;
   rechazar: boolean;
+  emitir_sri: boolean;
 }
 
 export interface AccionesItem {
@@ -1041,6 +1051,7 @@ export interface DocumentoReciente {
   cliente_nombre?: string | null;
   total: number;
   fecha: string;
+  acciones: AccionesDocumentoReciente;
 }
 
 export interface EditarAbonoArgs {

@@ -389,7 +389,6 @@ export default function GuiasSri() {
             {(filas ?? []).map((f) => {
               const id = f.id ?? 0;
               const e = f.estado_sri;
-              const emitible = !e || e === 'PENDIENTE' || e === 'RECHAZADA' || e === 'NO_APLICA';
               return (
                 <tr key={id}>
                   <td>{f.numero}</td>
@@ -403,7 +402,7 @@ export default function GuiasSri() {
                     <button type="button" className="btn btn-secundario" onClick={() => void pdf(id)}>
                       PDF
                     </button>
-                    {emitible && (
+                    {f.acciones.emitir_sri && (
                       <button type="button" className="btn btn-primario" onClick={() => setTransporte({ id, numero: f.numero })}>
                         {e === 'PENDIENTE' || e === 'RECHAZADA' ? '↻ Reintentar SRI' : '📤 Emitir SRI'}
                       </button>

@@ -117,32 +117,32 @@ export default function DocumentosRecientes({ modoPdf, onCargar, onCerrar }: Pro
                 <span>{hora(d.fecha)}</span>
               </div>
               <div className="pv-doc-acciones">
-                {(d.tipo_estado === 'BORRADOR' || d.tipo_estado === 'COTIZACION') && (
-                  <>
-                    <button type="button" disabled={cargando} onClick={() => void abrir(d)}>
-                      {d.tipo_estado === 'BORRADOR' ? 'Abrir' : 'Convertir'}
-                    </button>
-                    <button type="button" className="peligro" onClick={() => setBorrar(d)}>
-                      Eliminar
-                    </button>
-                  </>
+                {d.acciones.cargar && (
+                  <button type="button" disabled={cargando} onClick={() => void abrir(d)}>
+                    {d.tipo_estado === 'BORRADOR' ? 'Abrir' : 'Convertir'}
+                  </button>
                 )}
-                {d.tipo_estado === 'GUIA_REMISION' && (
-                  <>
-                    <button
-                      type="button"
-                      disabled={cargando}
-                      title="Convertir a venta cobrada (si aún no fue recibida, el stock se descuenta al facturar)"
-                      onClick={() => void abrirFacturar(d)}
-                    >
-                      💰 Facturar
-                    </button>
-                    <button type="button" onClick={() => void accion(() => comandoLocal('imprimir_guia_remision_pdf', { ventaId: d.id }), 'PDF generado')}>
-                      PDF
-                    </button>
-                  </>
+                {d.acciones.eliminar && (
+                  <button type="button" className="peligro" onClick={() => setBorrar(d)}>
+                    Eliminar
+                  </button>
                 )}
-                {(d.tipo_estado === 'COMPLETADA' || d.tipo_estado === 'COTIZACION') && (
+                {d.acciones.facturar && (
+                  <button
+                    type="button"
+                    disabled={cargando}
+                    title="Convertir a venta cobrada (si aún no fue recibida, el stock se descuenta al facturar)"
+                    onClick={() => void abrirFacturar(d)}
+                  >
+                    💰 Facturar
+                  </button>
+                )}
+                {d.acciones.imprimir_guia && (
+                  <button type="button" onClick={() => void accion(() => comandoLocal('imprimir_guia_remision_pdf', { ventaId: d.id }), 'PDF generado')}>
+                    PDF
+                  </button>
+                )}
+                {d.acciones.imprimir && (
                   <>
                     <button
                       type="button"
@@ -171,7 +171,7 @@ export default function DocumentosRecientes({ modoPdf, onCargar, onCerrar }: Pro
                     </button>
                   </>
                 )}
-                {d.tipo_estado === 'COMPLETADA' && d.tipo_documento === 'FACTURA' && (
+                {d.acciones.ride && (
                   <button type="button" onClick={() => void accion(() => comandoLocal('imprimir_ride', { ventaId: d.id }), 'RIDE generado')}>
                     RIDE
                   </button>

@@ -70,7 +70,7 @@ export default function TabInventario({ ctx }: { ctx: ContextoTab }) {
 
   if (!r) return null;
   if (kardex) return <KardexProducto k={kardex} onVolver={() => setKardex(null)} />;
-  const hayFiltro = f.busqueda !== '' || f.categoria !== 'TODAS' || f.estado !== 'TODOS';
+  const hayFiltro = (Object.keys(FILTRO_INVENTARIO_VACIO) as (keyof FiltroInventario)[]).some((k) => f[k] !== FILTRO_INVENTARIO_VACIO[k]);
   const alertas = r.productos_stock_negativo > 0 || r.productos_sin_stock > 0 || r.productos_stock_bajo > 0;
   return (
     <>
