@@ -302,12 +302,14 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     const detalle = page.getByRole('dialog', { name: `Detalle de Venta ${f.numero}` });
     await detalle.getByText('TOTAL:', { exact: true }).waitFor();
     const cents = async (etiqueta) => Math.round(Number((await filaTotal(detalle, etiqueta)).replace(/[$-]/g, '')) * 100);
-    // Read down: Subtotal - Descuento is the two bases, and the bases plus IVA the total.
+    // Subtotal is the lines, Descuento the one given, and the bases plus IVA the total.
     const [subtotal, descuento, sin, con, iva, total] = await Promise.all(
       ['Subtotal:', 'Descuento:', 'Subtotal sin IVA:', 'Subtotal con IVA:', 'IVA:', 'TOTAL:'].map(cents),
     );
     assert.equal(subtotal, 4015); // the lines: 30.15 + 10.00
-    assert.equal(subtotal - descuento, sin + con);
+    assert.equal(descuento, 123);
+    // The lines with their VAT (30.15 + 4.52 + 10.00) less the discount.
+    assert.equal(total + descuento, 4467);
     assert.equal(sin + con + iva, total);
     assert.equal(total, Math.round(f.total * 100));
     // The income-tax withholding is on the invoice's bases, already net of the discount.

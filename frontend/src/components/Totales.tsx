@@ -43,7 +43,17 @@ export default function Totales({
 
 // A saved sale's totals; with `conDescuento` its discount too, when it has
 // one, laid out so that the rows add up to the total (filasTotalesVenta).
-export function TotalesVenta({ v, conDescuento = false, claseTotal }: { v: ImportesVenta; conDescuento?: boolean; claseTotal?: string }) {
+export function TotalesVenta({
+  v,
+  lineas = [],
+  conDescuento = false,
+  claseTotal,
+}: {
+  v: ImportesVenta;
+  lineas?: readonly { subtotal?: number }[];
+  conDescuento?: boolean;
+  claseTotal?: string;
+}) {
   const etiqueta: Record<ConceptoTotal, string> = {
     subtotal: 'Subtotal:',
     descuento: 'Descuento:',
@@ -51,7 +61,8 @@ export function TotalesVenta({ v, conDescuento = false, claseTotal }: { v: Impor
     baseIva: 'Subtotal con IVA:',
     iva: 'IVA:',
   };
-  const filas = conDescuento ? filasTotalesVenta(v) : filasTotalesVenta({ ...v, descuento: 0 });
+  const subtotalLineas = lineas.reduce((s, l) => s + (l.subtotal ?? 0), 0);
+  const filas = conDescuento ? filasTotalesVenta(v, subtotalLineas) : filasTotalesVenta({ ...v, descuento: 0 }, subtotalLineas);
   return (
     <Totales
       filas={filas.map((f) => [etiqueta[f.concepto], f.concepto === 'descuento' ? <>-{dinero(f.valor)}</> : dinero(f.valor)] as const)}

@@ -14,12 +14,13 @@ export interface FilaTotal {
 }
 
 // A sale stores its bases net of the sale discount and, as `descuento`, the
-// part of the discount taken off them: Subtotal (the lines before the
-// discount) less Descuento gives the two bases, and the bases plus VAT the
-// total. A row whose discount came off the total after VAT (drafts,
-// quotations, guides and sales stored before the discount was spread over
-// the lines) reads as it was stored: bases plus VAT less the discount.
-export function filasTotalesVenta(v: ImportesVenta): FilaTotal[] {
+// discount the person gave, taken off the customer's total after VAT (part
+// of it came off the bases, the rest off their VAT): Subtotal is its lines
+// before the discount (`subtotalLineas`, the stored lines' subtotals), then
+// Descuento, and the bases plus VAT make the total. A row whose discount
+// came off the total after VAT (drafts, quotations, guides) reads as it was
+// stored: bases plus VAT less the discount.
+export function filasTotalesVenta(v: ImportesVenta, subtotalLineas: number): FilaTotal[] {
   const bases: FilaTotal[] = [
     { concepto: 'base0', valor: v.subtotal_sin_iva },
     { concepto: 'baseIva', valor: v.subtotal_con_iva },
@@ -29,7 +30,7 @@ export function filasTotalesVenta(v: ImportesVenta): FilaTotal[] {
   const suma = redondearCentavos(v.subtotal_sin_iva + v.subtotal_con_iva);
   const enLasBases = Math.abs(redondearCentavos(suma + v.iva) - redondearCentavos(v.total)) < 0.005;
   if (enLasBases)
-    return [{ concepto: 'subtotal', valor: redondearCentavos(suma + v.descuento) }, { concepto: 'descuento', valor: v.descuento }, ...bases];
+    return [{ concepto: 'subtotal', valor: redondearCentavos(subtotalLineas) }, { concepto: 'descuento', valor: v.descuento }, ...bases];
   return [...bases, { concepto: 'descuento', valor: v.descuento }];
 }
 

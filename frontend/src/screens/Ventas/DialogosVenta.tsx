@@ -148,7 +148,7 @@ export function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: () => voi
           );
         }}
       />
-      <TotalesVenta v={v} conDescuento claseTotal="gs-exito" />
+      <TotalesVenta v={v} lineas={datos.detalles} conDescuento claseTotal="gs-exito" />
       {retenciones && (
         <ModalRetenciones
           ventaId={v.id ?? id}
