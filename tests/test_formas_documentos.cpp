@@ -33,7 +33,7 @@ TEST_F(FormasDocumentos, CadaRespuestaConservaSusClavesYTipos) {
        "[{banco_id:null,banco_nombre:null,comprobante_imagen:null,forma_pago:s,id:i,monto:f,referencia:null,"
        "tiene_comprobante:b}]"},
       {"listar_documentos_recientes", json::object(),
-       "[{id:i,numero:s,tipo_estado:s,tipo_documento:s,cliente_nombre:s,total:f,fecha:s}]"},
+       "[{id:i,numero:s,tipo_estado:s,tipo_documento:s,cliente_nombre:s,total:f,fecha:s,acciones:{cargar:b,eliminar:b,facturar:b,imprimir_guia:b,imprimir:b,ride:b}}]"},
       // A stored customer: the category and credit fields stay null.
       {"consultar_identificacion", {{"identificacion", " 0102030400 "}},
        "{id:i,tipo_identificacion:s,identificacion:s,nombre:s,direccion:null,telefono:null,email:null,activo:b,"

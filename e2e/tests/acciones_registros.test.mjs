@@ -1,6 +1,7 @@
-// The buttons of purchases, serials, service advances and the accounting
-// documents (withholding vouchers, settlements, debit notes) follow what the
-// back end's reply says each record allows. Each reply is rewritten on its
+// The buttons of purchases, serials, service advances, the accounting
+// documents (withholding vouchers, settlements, debit notes, delivery guides)
+// and the till's latest documents follow what the back end's reply says each
+// record allows. Each reply is rewritten on its
 // way to the page so that its flags say the opposite of what the record's
 // state would suggest: a screen that decided by the state would show what
 // the flags withhold, or hide what they grant.
@@ -63,6 +64,24 @@ describe('los botones de cada registro siguen las acciones de la respuesta', () 
     await ipc(app, 'contabilidad_crear_nota_debito', {
       input: { cliente_id: cliente, num_doc_modificado: '001-001-000000123', aplica_iva: false, motivos: [{ razon: 'Intereses por mora', valor: 5 }] },
     });
+
+    const cemento = await crearProducto(app, { nombre: 'Cemento Y', codigo: 'CY-1', precio_venta: 5, stock_actual: 50 });
+    const documento = (extra = {}) => ({
+      cliente_id: cliente,
+      items: [{ producto_id: cemento, cantidad: 1, precio_unitario: 5, descuento: 0, iva_porcentaje: 0, subtotal: 5, info_adicional: null }],
+      forma_pago: 'EFECTIVO',
+      monto_recibido: 5,
+      descuento: 0,
+      tipo_documento: 'NOTA_VENTA',
+      es_fiado: false,
+      ...extra,
+    });
+    ids.guia = (await ipc(app, 'guardar_guia_remision', { venta: documento() })).venta.numero;
+    const anulada_guia = (await ipc(app, 'guardar_guia_remision', { venta: documento() })).venta;
+    ids.guiaAnulada = anulada_guia.numero;
+    await ipc(app, 'anular_venta', { ventaId: anulada_guia.id, motivo: 'no salió el camión' });
+    ids.factura = (await ipc(app, 'registrar_venta', { venta: documento({ tipo_documento: 'FACTURA' }) })).venta.numero;
+    ids.borrador = (await ipc(app, 'guardar_borrador', { venta: documento() })).venta.numero;
     await ipc(app, 'cerrar_sesion');
     nav = await abrirNavegador();
     await nav.page.goto(app.url);
@@ -127,6 +146,34 @@ describe('los botones de cada registro siguen las acciones de la respuesta', () 
     await fila.waitFor();
     assert.deepEqual(await textos(fila), ['📄 PDF']);
     await page.unroute('**/ipc/contabilidad_listar_retenciones');
+  });
+
+  it('contabilidad, guías de remisión: Emitir SRI', async () => {
+    const { page } = nav;
+    // An open guide not yet sent, and a voided one: the reply says the opposite.
+    await cambiarRespuesta(page, 'listar_guias_remision', conAccionesInvertidas);
+    await irA(page, app, '/contabilidad');
+    await page.getByRole('tab', { name: '🚚 Guías de Remisión' }).click();
+    const fila = (numero) => page.getByRole('row').filter({ has: page.getByRole('cell', { name: numero, exact: true }) });
+    await fila(ids.guia).waitFor();
+    assert.deepEqual(await textos(fila(ids.guia)), ['PDF']);
+    assert.deepEqual(await textos(fila(ids.guiaAnulada)), ['PDF', '📤 Emitir SRI']);
+    await page.unroute('**/ipc/listar_guias_remision');
+  });
+
+  it('punto de venta, documentos recientes: Abrir, Eliminar, Facturar, PDF, Ticket, A4 y RIDE', async () => {
+    const { page } = nav;
+    // An invoice the SRI never authorised, and a draft: the reply says the opposite.
+    await cambiarRespuesta(page, 'listar_documentos_recientes', conAccionesInvertidas);
+    await irA(page, app, '/pos');
+    await page.getByRole('button', { name: '🕘 Recientes' }).click();
+    const recientes = page.getByRole('dialog', { name: 'Documentos Recientes' });
+    const doc = (numero) => recientes.locator(`.pv-doc[data-numero="${numero}"]`);
+    await doc(ids.factura).waitFor();
+    assert.deepEqual(await textos(doc(ids.factura)), ['Convertir', 'Eliminar', '💰 Facturar', 'PDF', 'RIDE']);
+    assert.deepEqual(await textos(doc(ids.borrador)), ['💰 Facturar', 'PDF', 'Ticket', 'A4', 'RIDE']);
+    await page.unroute('**/ipc/listar_documentos_recientes');
+    await recientes.getByRole('button', { name: 'Cerrar' }).click();
   });
 
   for (const [pestana, comando] of [
