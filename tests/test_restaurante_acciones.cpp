@@ -52,13 +52,14 @@ TEST_F(AccionesRestaurante, LasAccionesDelPedidoSonLasQueLosComandosAceptan) {
   struct Caso {
     std::string situacion;
     bool cambiar_items, enviar_cocina, pedir_cuenta, unir_mesas, abonar, dividir, cancelar_division, cobrar, cancelar;
+    bool reimprimir_cuenta = false;
   };
   // The lines of every case but the empty one are unsent unless sent.
   const std::vector<Caso> casos = {
       {"abierto", true, true, true, true, true, true, false, true, true},
       {"vacío", true, false, false, true, false, false, false, false, true},
       {"enviado", true, false, true, true, true, true, false, true, true},
-      {"cuenta pedida", true, true, true, true, true, true, false, true, true},
+      {"cuenta pedida", true, true, true, true, true, true, false, true, true, true},
       {"abonado", true, true, true, true, false, false, false, true, true},
       {"dividido", false, true, true, true, false, false, true, false, true},
       {"parte cobrada", false, true, true, true, false, false, false, false, false},
@@ -74,7 +75,7 @@ TEST_F(AccionesRestaurante, LasAccionesDelPedidoSonLasQueLosComandosAceptan) {
                            {"pedir_cuenta", c.pedir_cuenta},   {"unir_mesas", c.unir_mesas},
                            {"abonar", c.abonar},               {"dividir", c.dividir},
                            {"cancelar_division", c.cancelar_division}, {"cobrar", c.cobrar},
-                           {"cancelar", c.cancelar}};
+                           {"cancelar", c.cancelar}, {"reimprimir_cuenta", c.reimprimir_cuenta}};
     const int64_t id = pedido_en(c.situacion);
     EXPECT_EQ(detalle(id)["acciones"], esperado);
 

@@ -189,10 +189,8 @@ function accionPorEstado(nodo, derivadas) {
 }
 
 // Screens that still decide some action from the state they read, until
-// their replies carry it; no other file may.
-export const PANTALLAS_PENDIENTES = new Set([
-  'src/screens/Restaurante/PanelPedido.tsx', // "Reimprimir cuenta" in place of "Pedir cuenta" once asked
-]);
+// their replies carry it; no other file may. None is left.
+export const PANTALLAS_PENDIENTES = new Set([]);
 
 // The faults of one file, as "file:line: text" lines.
 export function revisarArchivo(nombre, texto, generados) {

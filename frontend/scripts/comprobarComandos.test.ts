@@ -111,7 +111,7 @@ describe('comprobación del cliente de comandos', () => {
   });
 
   it('ninguna pantalla del front end queda fuera de la regla de las acciones, salvo las que se declaran', () => {
-    expect([...PANTALLAS_PENDIENTES]).toEqual(['src/screens/Restaurante/PanelPedido.tsx']);
+    expect([...PANTALLAS_PENDIENTES]).toEqual([]);
   });
 
   it.each([

@@ -49,6 +49,7 @@ AccionesPedido acciones_pedido(const EstadoPedido& e) {
   // A cent of rounding between the advances and the total is let through.
   a.cobrar = abierto && !dividido && e.items > 0 && e.abonado <= e.total + 1;
   a.cancelar = abierto && e.partes_cobradas == 0;
+  a.reimprimir_cuenta = abierto && e.estado == "CUENTA_PEDIDA";
   return a;
 }
 

@@ -49,7 +49,8 @@ struct Mesa {
 // (restaurante::acciones_pedido): the order panel offers exactly these, and
 // each command refuses what the rule withholds. `cambiar_items`: add, change
 // or take off lines; `unir_mesas`: join and unjoin tables; `abonar`: take an
-// advance; `cobrar`: charge the whole order as one sale.
+// advance; `cobrar`: charge the whole order as one sale; `reimprimir_cuenta`:
+// the bill was asked for and printed, so it is printed again.
 struct AccionesPedido {
   bool cambiar_items = false;
   bool enviar_cocina = false;
@@ -60,9 +61,10 @@ struct AccionesPedido {
   bool cancelar_division = false;
   bool cobrar = false;
   bool cancelar = false;
+  bool reimprimir_cuenta = false;
   POS_RECORD(AccionesPedido, POS_ALL, POS_REQ(cambiar_items), POS_REQ(enviar_cocina), POS_REQ(pedir_cuenta),
              POS_REQ(unir_mesas), POS_REQ(abonar), POS_REQ(dividir), POS_REQ(cancelar_division), POS_REQ(cobrar),
-             POS_REQ(cancelar))
+             POS_REQ(cancelar), POS_REQ(reimprimir_cuenta))
 };
 
 // What a line allows: `quitar`, taking it off the order.

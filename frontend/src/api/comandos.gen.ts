@@ -148,6 +148,7 @@ export interface AccionesPedido {
   cancelar_division: boolean;
   cobrar: boolean;
   cancelar: boolean;
+  reimprimir_cuenta: boolean;
 }
 
 export interface AccionesSerie {

@@ -415,7 +415,7 @@ export default function PanelPedido({ pedidoId, onCerrar }: PropsPanel) {
               🖨 Reimprimir comanda
             </button>
           )}
-          {cuentaPedida ? (
+          {acciones.reimprimir_cuenta ? (
             <button type="button" className="btn btn-secundario rs-toque" disabled={ocupado} title="Reimprimir pre-cuenta (ya fue impresa)" onClick={() => void reimprimirCuenta()}>
               🖨 Reimprimir cuenta
             </button>

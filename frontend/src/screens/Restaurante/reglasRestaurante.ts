@@ -154,6 +154,7 @@ const NINGUNA: AccionesPedido = {
   cancelar_division: false,
   cobrar: false,
   cancelar: false,
+  reimprimir_cuenta: false,
 };
 
 // What the order allows now, as the back end decides it; nothing when the
