@@ -98,7 +98,7 @@ describe('servicio técnico: de la recepción a la entrega', () => {
     await d.getByRole('button', { name: '💰 Cobrar' }).click();
     const c = nav.page.getByRole('dialog', { name: `Cobrar orden ${o.numero}` });
     assert.equal(await c.getByTestId('saldo-cobrar').textContent(), '$35.00');
-    assert.equal(await c.getByLabel('Monto').inputValue(), '35.00');
+    await esperarIgual(() => c.getByLabel('Monto').inputValue(), '35.00');
     await c.getByLabel('Monto').fill('50');
     assert.equal(await c.getByTestId('cambio').textContent(), '$15.00');
     await captura(nav.page, 'servicio-cobro');
@@ -191,7 +191,8 @@ describe('servicio técnico: la factura de una orden cobrada va al correo del cl
     const d = page.getByRole('dialog', { name: `Orden ${o.numero}` });
     await d.getByRole('button', { name: '💰 Cobrar' }).click();
     const c = page.getByRole('dialog', { name: `Cobrar orden ${o.numero}` });
-    assert.equal(await c.getByLabel('Monto').inputValue(), '25.00');
+    // The amount is filled with the balance once the dialog has read it.
+    await esperarIgual(() => c.getByLabel('Monto').inputValue(), '25.00');
     await c.getByRole('button', { name: 'Confirmar Cobro' }).click();
     const hecho = page.getByRole('dialog', { name: 'Cobro completado' });
     await hecho.getByText('Total: $25.00').waitFor();
