@@ -49,9 +49,8 @@ class VentasTest : public TiendaTest {
   // `extra` sets `limite_credito` (a credit sale needs it). Its id.
   int64_t cliente_con_credito(const std::string& nombre, const std::string& identificacion = "",
                               const json& extra = json::object()) {
-    json con_credito = {{"permite_credito", true}};
-    for (const auto& [k, v] : extra.items()) con_credito[k] = v;
-    return cliente(nombre, identificacion, con_credito);
+    return TiendaTest::cliente_con_credito(nombre, identificacion.empty() ? cedula_valida(++cedulas_) : identificacion,
+                                           extra);
   }
 
   // The units a product is sold in (guardar_unidades_producto, replacing its
