@@ -1,5 +1,10 @@
-// Refuses two ways of going around the generated command client, and an
-// amount formatted by hand (see `montoAMano` below):
+// Refuses the ways of going around the generated command client and the one
+// hook screens call it through, and an amount formatted by hand (see
+// `montoAMano` below):
+//  - a call of the bridge (`comando`, `comandoLocal`, `comandoSinTipo`) or of
+//    an old action helper outside the few modules below that are not screens:
+//    a screen calls a command through `useComando` (api/useComando.ts), which
+//    holds the loading, the failure notice and the re-read in one place;
 //  - a type assertion (`x as T`, `<T>x`) on what a command call answers: the
 //    generated map already types every reply, so an assertion only hides a
 //    mismatch the type check would have caught;
@@ -14,6 +19,136 @@ import ts from 'typescript';
 
 // The functions whose value is a command's reply.
 export const LLAMADAS_DE_COMANDO = new Set(['comando', 'comandoLocal', 'useComando']);
+
+// The bridge's calls, and the helpers that wrapped them before the hook.
+export const LLAMADAS_DIRECTAS = new Set(['comando', 'comandoLocal', 'comandoSinTipo', 'invocarSinDeclarar', 'useAccion']);
+
+// The modules that are not screens and may call the bridge themselves: the
+// bridge, the hook, the offline queue and the till's link to its server, the
+// settings and the session the whole page shares, and the updater's download.
+export const MODULOS_DEL_PUENTE = new Set([
+  'src/bridge.ts',
+  'src/api/useComando.ts',
+  'src/api/sinDeclarar.ts',
+  'src/offline.ts',
+  'src/clienteRed.ts',
+  'src/api/config.ts',
+  'src/api/usuarios.ts',
+  'src/api/ajustes.ts',
+]);
+
+// Files that still call the bridge themselves, until they are moved to the
+// hook; no other file may.
+export const LLAMADAS_PENDIENTES = new Set([
+  'src/api/bancos.ts',
+  'src/api/catalogo.ts',
+  'src/api/restaurante.ts',
+  'src/api/ventas.ts',
+  'src/app/App.tsx',
+  'src/app/Demo.tsx',
+  'src/app/Frame.tsx',
+  'src/app/OfflineBadge.tsx',
+  'src/app/UpdatePrompt.tsx',
+  'src/app/sesion.tsx',
+  'src/components/DepositosEnTransito.tsx',
+  'src/components/DialogoPinAdmin.tsx',
+  'src/components/SelectorCliente.tsx',
+  'src/screens/Bancos/MovimientosBancariosPage.tsx',
+  'src/screens/Caducidad/CaducidadPage.tsx',
+  'src/screens/Caja/DialogoDeposito.tsx',
+  'src/screens/Caja/HistorialCaja.tsx',
+  'src/screens/Caja/MovimientosCaja.tsx',
+  'src/screens/Caja/useAperturaCaja.ts',
+  'src/screens/Caja/useCierreCaja.ts',
+  'src/screens/Caja/useReporteCaja.ts',
+  'src/screens/Caja/useSesionCaja.ts',
+  'src/screens/Clientes/Clientes.tsx',
+  'src/screens/Cobros/CuentasPage.tsx',
+  'src/screens/Cobros/DialogoBancos.tsx',
+  'src/screens/Compras/ComprasPage.tsx',
+  'src/screens/Compras/Comunes.tsx',
+  'src/screens/Compras/DevolucionCompra.tsx',
+  'src/screens/Compras/ImportarXml.tsx',
+  'src/screens/Compras/NuevaCompra.tsx',
+  'src/screens/Compras/Proveedores.tsx',
+  'src/screens/Configuracion/Configuracion.tsx',
+  'src/screens/Configuracion/TarjetaAppMovil.tsx',
+  'src/screens/Configuracion/TarjetaFacturacion.tsx',
+  'src/screens/Configuracion/TarjetaGmail.tsx',
+  'src/screens/Configuracion/TarjetaImpresora.tsx',
+  'src/screens/Configuracion/TarjetaListasPrecios.tsx',
+  'src/screens/Configuracion/TarjetaNegocio.tsx',
+  'src/screens/Configuracion/TarjetaPagos.tsx',
+  'src/screens/Configuracion/TarjetaRed.tsx',
+  'src/screens/Configuracion/TarjetaRespaldo.tsx',
+  'src/screens/Configuracion/TarjetaRespaldoNube.tsx',
+  'src/screens/Configuracion/TarjetaUsuarios.tsx',
+  'src/screens/Configuracion/ZonaPeligro.tsx',
+  'src/screens/Contabilidad/Ats.tsx',
+  'src/screens/Contabilidad/ContabilidadPage.tsx',
+  'src/screens/Contabilidad/GuiasSri.tsx',
+  'src/screens/Contabilidad/Liquidaciones.tsx',
+  'src/screens/Contabilidad/NotasDebito.tsx',
+  'src/screens/Contabilidad/Retenciones.tsx',
+  'src/screens/CuentasPagar/PagarPage.tsx',
+  'src/screens/Dashboard/DashboardPage.tsx',
+  'src/screens/Gastos/GastosPage.tsx',
+  'src/screens/Guias/GuiasRemisionPage.tsx',
+  'src/screens/Inventario/InventarioPage.tsx',
+  'src/screens/Productos/Categorias.tsx',
+  'src/screens/Productos/DialogoEtiquetas.tsx',
+  'src/screens/Productos/FormularioProducto.tsx',
+  'src/screens/Productos/MiniaturaProducto.tsx',
+  'src/screens/Productos/PresentacionesCompraModal.tsx',
+  'src/screens/Productos/Productos.tsx',
+  'src/screens/Productos/SeccionCombo.tsx',
+  'src/screens/Productos/SeccionLotes.tsx',
+  'src/screens/Productos/SeccionSeries.tsx',
+  'src/screens/Productos/Unidades.tsx',
+  'src/screens/PuntoDeVenta/BusquedaProductos.tsx',
+  'src/screens/PuntoDeVenta/CatalogoTactil.tsx',
+  'src/screens/PuntoDeVenta/DocumentosRecientes.tsx',
+  'src/screens/PuntoDeVenta/NotaEntrega.tsx',
+  'src/screens/PuntoDeVenta/PuntoDeVentaPage.tsx',
+  'src/screens/PuntoDeVenta/useAgregarProducto.ts',
+  'src/screens/PuntoDeVenta/useCarrito.ts',
+  'src/screens/PuntoDeVenta/useCobro.ts',
+  'src/screens/PuntoDeVenta/useDocumentos.ts',
+  'src/screens/PuntoDeVenta/useFacturacionElectronica.ts',
+  'src/screens/Reportes/CorregirStock.tsx',
+  'src/screens/Reportes/ReportesPage.tsx',
+  'src/screens/Reportes/TabCajeros.tsx',
+  'src/screens/Reportes/TabCompras.tsx',
+  'src/screens/Reportes/TabCuentas.tsx',
+  'src/screens/Reportes/TabGastos.tsx',
+  'src/screens/Reportes/TabInventario.tsx',
+  'src/screens/Reportes/TabIva.tsx',
+  'src/screens/Reportes/TabResultados.tsx',
+  'src/screens/Reportes/TabServicio.tsx',
+  'src/screens/Reportes/TabValuacionKardex.tsx',
+  'src/screens/Reportes/TabVentas.tsx',
+  'src/screens/Reportes/comun.tsx',
+  'src/screens/Restaurante/DialogosPedido.tsx',
+  'src/screens/Restaurante/PanelPedido.tsx',
+  'src/screens/Series/SeriesPage.tsx',
+  'src/screens/ServicioTecnico/CobroOrden.tsx',
+  'src/screens/ServicioTecnico/ConfiguracionServicio.tsx',
+  'src/screens/ServicioTecnico/DetalleOrden.tsx',
+  'src/screens/ServicioTecnico/FormularioOrden.tsx',
+  'src/screens/ServicioTecnico/HistorialOrdenes.tsx',
+  'src/screens/ServicioTecnico/ItemsAbonos.tsx',
+  'src/screens/ServicioTecnico/ServicioTecnicoPage.tsx',
+  'src/screens/ServicioTecnico/catalogoEquipos.ts',
+  'src/screens/Ventas/DialogoNotaCredito.tsx',
+  'src/screens/Ventas/DialogosVenta.tsx',
+  'src/screens/Ventas/LoteSri.tsx',
+  'src/screens/Ventas/ModalRetenciones.tsx',
+  'src/screens/Ventas/NotasCredito.tsx',
+  'src/screens/Ventas/VentasDia.tsx',
+  'src/screens/Ventas/VisorNotaCredito.tsx',
+  'src/screens/Ventas/useAccionesVenta.ts',
+  'src/screens/Ventas/useVentasDia.ts',
+]);
 
 // The names of every declaration comandos.gen.ts exports.
 export function nombresGenerados(textoGen) {
@@ -209,6 +344,8 @@ export function revisarArchivo(nombre, texto, generados) {
     return p !== undefined && esAsercion(p);
   };
   const derivadas = variablesDeEstado(sf);
+  const propio = nombre.replace(/^.*?src\//, 'src/');
+  const puedeLlamarAlPuente = MODULOS_DEL_PUENTE.has(propio) || LLAMADAS_PENDIENTES.has(propio) || /\.test\.tsx?$/.test(propio);
   const visitar = (nodo) => {
     if (esAsercion(nodo) && !esAsConst(nodo) && !dentroDeOtra(nodo) && esRespuestaDeComando(nodo.expression)) {
       falta(nodo, `aserción de tipo sobre la respuesta de un comando (${nodo.type.getText(sf)}); use el tipo que da el cliente generado`);
@@ -222,6 +359,9 @@ export function revisarArchivo(nombre, texto, generados) {
     }
     if (accionPorEstado(nodo, derivadas) && !PANTALLAS_PENDIENTES.has(nombre.replace(/^.*?src\//, 'src/'))) {
       falta(nodo, 'botón decidido por el estado del registro; muéstrelo según las acciones que trae la respuesta');
+    }
+    if (ts.isCallExpression(nodo) && LLAMADAS_DIRECTAS.has(nombreLlamado(nodo.expression) ?? '') && !puedeLlamarAlPuente) {
+      falta(nodo, `llamada directa a ${nombreLlamado(nodo.expression)}; una pantalla llama a los comandos con useComando (api/useComando.ts)`);
     }
     if (!FORMATEADOR_DE_DINERO.test(nombre) && montoAMano(nodo)) {
       falta(nodo, 'monto formateado a mano; use dinero() de components/formato');

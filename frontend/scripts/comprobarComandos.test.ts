@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 // @ts-expect-error: a plain Node script without type declarations
-import { PANTALLAS_PENDIENTES, nombresGenerados, revisarArchivo } from './comprobarComandos.mjs';
+import { LLAMADAS_PENDIENTES, PANTALLAS_PENDIENTES, nombresGenerados, revisarArchivo } from './comprobarComandos.mjs';
 
 const GEN = `
 export type SinArgs = Record<string, never>;
@@ -10,6 +10,8 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set();
 `;
 const generados: Set<string> = nombresGenerados(GEN);
 const revisar = (texto: string, archivo = 'src/screens/X/X.tsx'): string[] => revisarArchivo(archivo, texto, generados);
+// The faults of one rule, for cases written with a bridge call in them.
+const sinLlamadasDirectas = (faltas: string[]): string[] => faltas.filter((f) => !f.includes('llamada directa'));
 
 describe('comprobación del cliente de comandos', () => {
   it('lee los nombres que exporta el archivo generado', () => {
@@ -26,7 +28,7 @@ describe('comprobación del cliente de comandos', () => {
     ['los datos del hook', `const d = useComando('listar_clientes').datos as X[];`],
     ['con la sintaxis de ángulos', `const l = <X[]>(await comando('listar_clientes'));`, 'src/a.ts'],
   ])('rechaza una aserción sobre %s', (_caso, codigo, archivo = 'src/screens/X/X.tsx') => {
-    const faltas = revisar(`async function f() {\n  ${codigo}\n}\n`, archivo);
+    const faltas = sinLlamadasDirectas(revisar(`async function f() {\n  ${codigo}\n}\n`, archivo));
     expect(faltas).toHaveLength(1);
     expect(faltas[0]).toMatch(/^src\/.*:2: aserción de tipo sobre la respuesta de un comando/);
   });
@@ -37,7 +39,7 @@ describe('comprobación del cliente de comandos', () => {
     ['la respuesta transformada antes', `const n = (await comando('x')).map((c) => c.id) as number[];`],
     ['una llamada a otra función', `const r = (await leer('x')) as X;`],
   ])('acepta %s', (_caso, codigo) => {
-    expect(revisar(`async function f() {\n  ${codigo}\n}\n`)).toEqual([]);
+    expect(sinLlamadasDirectas(revisar(`async function f() {\n  ${codigo}\n}\n`))).toEqual([]);
   });
 
   it.each([
@@ -47,6 +49,31 @@ describe('comprobación del cliente de comandos', () => {
   ])('rechaza %s con el nombre de un registro generado', (_caso, codigo) => {
     const faltas = revisar(`${codigo}\n`);
     expect(faltas).toEqual([`src/screens/X/X.tsx:1: 'Cliente' repite un tipo de comandos.gen.ts; importe el generado`]);
+  });
+
+  it.each([
+    ['el puente desde una pantalla', `await comando('crear_cliente', { cliente });`, 'comando'],
+    ['la llamada local', `comandoLocal('imprimir_prueba').then(() => {});`, 'comandoLocal'],
+    ['la llamada sin tipo', `await comandoSinTipo('x', {});`, 'comandoSinTipo'],
+    ['un envoltorio del área', `export const rest = { listarZonas: () => comando('rest_listar_zonas') };`, 'comando'],
+    ['el ayudante de acciones anterior', `const a = useAccion(async () => {});`, 'useAccion'],
+  ])('rechaza %s fuera del hook', (_caso, codigo, llamada) => {
+    expect(revisar(`async function f() {\n  ${codigo}\n}\n`, 'src/api/otraArea.ts')).toEqual([
+      `src/api/otraArea.ts:2: llamada directa a ${llamada}; una pantalla llama a los comandos con useComando (api/useComando.ts)`,
+    ]);
+  });
+
+  it.each([
+    ['el hook', `const c = useComando('listar_clientes'); const r = await c.ejecutar('crear_cliente', { cliente });`, 'src/screens/X/X.tsx'],
+    ['el propio hook', `await comandoSinTipo('x', {});`, 'src/api/useComando.ts'],
+    ['la cola sin conexión', `await comandoLocal('listar_cola_offline');`, 'src/offline.ts'],
+    ['una prueba', `await comando('x');`, 'src/screens/X/x.test.ts'],
+  ])('acepta %s', (_caso, codigo, archivo) => {
+    expect(revisar(`async function f() {\n  ${codigo}\n}\n`, archivo)).toEqual([]);
+  });
+
+  it('ningún archivo del front end llama al puente por su cuenta, salvo los que se declaran', () => {
+    expect([...LLAMADAS_PENDIENTES]).toEqual([]);
   });
 
   it('acepta tipos propios, derivados y reexportados', () => {

@@ -311,7 +311,7 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
   }
 
   auto id_abierta = caja_abierta_id(*db, ctx);
-  if (!id_abierta) return fail("No hay caja abierta");
+  if (!id_abierta) return fail(Error::no_encontrado("No hay caja abierta"));
   int64_t id = *id_abierta;
 
   // The drawer's own sales: another till's, open at the same time, are its own closing's.

@@ -56,7 +56,8 @@ Api<json> cerrar_caja(Estado& e, const Llamada& ll) {
                         {"pinSupervisor", b.pin_supervisor ? json(*b.pin_supervisor) : json(nullptr)}},
                    400);
   if (!r) {
-    if (r.error().error == "No hay caja abierta") return error_solicitud("No hay caja abierta para cerrar");
+    // The one thing the closing does not find is an open drawer.
+    if (r.error().error.tipo == TipoError::NoEncontrado) return error_solicitud("No hay caja abierta para cerrar");
     return std::unexpected(r.error());
   }
   const json& k = (*r)["caja"];

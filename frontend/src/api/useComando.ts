@@ -1,52 +1,173 @@
-// Loading a command's reply into a component, with cancellation, and running
-// a button's action with its busy state and its error notice: the two shapes
-// every screen repeats around a command.
+// The one way a screen calls the back end: `useComando`.
+//
+//   const clientes = useComando('listar_clientes', {}, { avisoError: 'Error cargando clientes: ' });
+//   clientes.datos      // the reply, undefined until it comes
+//   clientes.cargando   // a call for these arguments is under way
+//   clientes.error      // the last failure's text, or null
+//   clientes.recargar() // reads again, keeping the reply on view meanwhile
+//
+//   const r = await clientes.ejecutar('crear_cliente', { cliente }, { exito: 'Cliente creado' });
+//   if (r.ok) cerrar();            // and `clientes` has been read again
+//
+// `useComando()` with no name gives only `ejecutar`, `hacer` and `ocupada`,
+// for a component that acts without reading. A failure of `ejecutar` is told
+// in a notice ("Error: " and the back end's text, unless `avisoError` says
+// otherwise) and comes back as `{ ok: false }` with its text and kind, so the
+// screen never needs a try/catch around a command. Screens never import the
+// bridge's calls: the front end's checker refuses it.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { comandoSinTipo, esCancelacion, mensajeError } from '../bridge';
+import { comandoLocal, comandoSinTipo, esCancelacion, mensajeError, tipoError, type TipoError } from '../bridge';
 import { useToastOpcional } from '../components/Toast';
 import type { NombreComando, ParametrosDe, RespuestaRuteada } from './comandos';
 
-export interface Carga<T> {
-  // The reply for the current command and arguments; undefined until it comes.
+export interface OpcionesLectura {
+  // When set, a failure is also told in a notice: this text, then the back
+  // end's ("Error cargando ventas: " …). Otherwise it is only in `error`.
+  avisoError?: string;
+  // While true nothing is read: `datos` is undefined and `cargando` false.
+  // For a reading whose arguments are not known yet (no record chosen).
+  omitir?: boolean;
+  // The terminal's own back end, even on a till that is a server's client.
+  local?: boolean;
+}
+
+export interface OpcionesEjecutar<T = unknown> {
+  // The text before the back end's in the failure notice; "Error: " by
+  // default; null tells nothing (the screen shows the failure itself).
+  avisoError?: string | null;
+  // The notice told when the command succeeds, fixed or from its reply.
+  exito?: string | ((datos: T) => string);
+  // Whether the hook's reading is read again after a success; true by default.
+  releer?: boolean;
+  // The terminal's own back end, even on a till that is a server's client.
+  local?: boolean;
+}
+
+// What `ejecutar` answers: the reply, or the failure already told.
+export type Resultado<T> =
+  | { ok: true; datos: T }
+  | {
+      ok: false;
+      // The back end's text ('' when the call was refused because the same
+      // action was still running).
+      error: string;
+      tipo: TipoError | null;
+      // The figures of a refusal the screen acts on (a PIN to ask for…).
+      datos: Record<string, string>;
+    };
+
+export interface Acciones {
+  // Runs one command. While a call of the same command from this hook is
+  // under way a second one is not sent (a double press charges once).
+  ejecutar: <K extends NombreComando>(
+    nombre: K,
+    ...params: [...ParametrosDe<K>, OpcionesEjecutar<RespuestaRuteada<K>>?]
+  ) => Promise<Resultado<RespuestaRuteada<K>>>;
+  // Runs an action of several steps as one: `ocupada` for its whole span, a
+  // second `hacer` while it runs does nothing (answers false), and anything
+  // it throws is told as "<avisoError><text>". Answers whether it finished.
+  hacer: (pasos: () => Promise<unknown>, opciones?: { avisoError?: string }) => Promise<boolean>;
+  // An action of this hook is running: its buttons are disabled meanwhile.
+  ocupada: boolean;
+}
+
+export interface Lectura<T> extends Acciones {
   datos: T | undefined;
-  // The rejection's text, when the last call failed.
   error: string | null;
-  // A call for the current command and arguments is under way.
   cargando: boolean;
-  // Calls the command again, keeping the reply on view until the new one comes.
   recargar: () => void;
 }
 
-export interface OpcionesCarga {
-  // When set, a failure is also told in a notice: this text, then the back
-  // end's ("Error cargando ventas: " …).
-  avisoError?: string;
-}
-
-interface Resultado {
+interface Leido {
   id: string;
   vuelta: number;
   datos: unknown;
   error: string | null;
 }
 
+function llamar(nombre: string, args: Record<string, unknown>, local: boolean | undefined, signal?: AbortSignal): Promise<unknown> {
+  if (local) return (comandoLocal as (n: string, a: unknown, o: unknown) => Promise<unknown>)(nombre, args, { signal });
+  return comandoSinTipo(nombre, args, { signal });
+}
+
+function useAcciones(releer: () => void): Acciones {
+  const avisos = useToastOpcional();
+  const ultima = useRef({ avisos, releer });
+  ultima.current = { avisos, releer };
+  const [enCurso, setEnCurso] = useState(0);
+  const nombresEnCurso = useRef(new Set<string>());
+  const tarea = useRef(false);
+
+  const ejecutar = useCallback(async (nombre: string, ...params: unknown[]): Promise<Resultado<unknown>> => {
+    const [args, opciones] = params as [Record<string, unknown> | undefined, OpcionesEjecutar | undefined];
+    if (nombresEnCurso.current.has(nombre)) return { ok: false, error: '', tipo: null, datos: {} };
+    nombresEnCurso.current.add(nombre);
+    setEnCurso((n) => n + 1);
+    try {
+      const datos = await llamar(nombre, args ?? {}, opciones?.local);
+      const { avisos: a, releer: r } = ultima.current;
+      const exito = opciones?.exito;
+      if (exito !== undefined) a?.toastExito(typeof exito === 'function' ? exito(datos) : exito);
+      if (opciones?.releer !== false) r();
+      return { ok: true, datos };
+    } catch (e) {
+      const texto = mensajeError(e);
+      const prefijo = opciones?.avisoError === undefined ? 'Error: ' : opciones.avisoError;
+      if (prefijo !== null) ultima.current.avisos?.toastError(`${prefijo}${texto}`);
+      const datos = e !== null && typeof e === 'object' && 'datos' in e ? (e.datos as Record<string, string>) : {};
+      return { ok: false, error: texto, tipo: tipoError(e), datos };
+    } finally {
+      nombresEnCurso.current.delete(nombre);
+      setEnCurso((n) => n - 1);
+    }
+  }, []) as Acciones['ejecutar'];
+
+  const hacer = useCallback(async (pasos: () => Promise<unknown>, opciones: { avisoError?: string } = {}) => {
+    if (tarea.current) return false;
+    tarea.current = true;
+    setEnCurso((n) => n + 1);
+    try {
+      await pasos();
+      return true;
+    } catch (e) {
+      ultima.current.avisos?.toastError(`${opciones.avisoError ?? 'Error: '}${mensajeError(e)}`);
+      return false;
+    } finally {
+      tarea.current = false;
+      setEnCurso((n) => n - 1);
+    }
+  }, []);
+
+  return { ejecutar, hacer, ocupada: enCurso > 0 };
+}
+
+const nada = () => {};
+
+export function useComando(): Acciones;
+export function useComando<K extends NombreComando>(
+  nombre: K,
+  ...params: [...ParametrosDe<K>, OpcionesLectura?]
+): Lectura<RespuestaRuteada<K>>;
 // The reply of `nombre` for `args`. When the component goes away, or the
 // command or its arguments change, the call in flight is abandoned and its
 // reply never reaches the component. The arguments are compared by their
 // JSON text: a new object with the same content does not call again.
-export function useComando<K extends NombreComando>(nombre: K, ...params: [...ParametrosDe<K>, OpcionesCarga?]): Carga<RespuestaRuteada<K>> {
-  const [args, opciones] = params as unknown as [Record<string, unknown> | undefined, OpcionesCarga | undefined];
-  const id = `${nombre} ${JSON.stringify(args ?? {})}`;
+export function useComando(nombre?: string, ...params: unknown[]): Acciones | Lectura<unknown> {
+  const [args, opciones] = params as [Record<string, unknown> | undefined, OpcionesLectura | undefined];
+  const omitir = nombre === undefined || opciones?.omitir === true;
+  const local = opciones?.local === true;
+  const id = omitir ? '' : `${local ? 'L' : 'R'}${nombre} ${JSON.stringify(args ?? {})}`;
   const [vuelta, setVuelta] = useState(0);
-  const [r, setR] = useState<Resultado | null>(null);
+  const [r, setR] = useState<Leido | null>(null);
   const avisos = useToastOpcional();
   const aviso = useRef<{ texto?: string; avisos: typeof avisos }>({ avisos });
   aviso.current = { texto: opciones?.avisoError, avisos };
 
   useEffect(() => {
+    if (id === '') return;
     const ctrl = new AbortController();
-    const argsTexto = id.slice(id.indexOf(' ') + 1);
-    comandoSinTipo(nombre, JSON.parse(argsTexto), { signal: ctrl.signal }).then(
+    const espacio = id.indexOf(' ');
+    llamar(id.slice(1, espacio), JSON.parse(id.slice(espacio + 1)), id[0] === 'L', ctrl.signal).then(
       (datos) => {
         if (!ctrl.signal.aborted) setR({ id, vuelta, datos, error: null });
       },
@@ -59,58 +180,28 @@ export function useComando<K extends NombreComando>(nombre: K, ...params: [...Pa
       },
     );
     return () => ctrl.abort();
-  }, [nombre, id, vuelta]);
+  }, [id, vuelta]);
 
   const recargar = useCallback(() => setVuelta((v) => v + 1), []);
+  const acciones = useAcciones(omitir ? nada : recargar);
+  if (nombre === undefined) return acciones;
   const mismo = r !== null && r.id === id;
   return {
+    ...acciones,
     // The reply stored is the one this command answered for these arguments.
-    datos: mismo ? (r.datos as RespuestaRuteada<K>) : undefined,
+    datos: mismo ? r.datos : undefined,
     error: mismo ? r.error : null,
-    cargando: !mismo || r.vuelta !== vuelta,
+    cargando: !omitir && (!mismo || r.vuelta !== vuelta),
     recargar,
   };
 }
 
-export interface Accion<A extends unknown[]> {
-  // Runs the action unless it is already running; answers whether it went
-  // through (a failure has been told in a notice by then).
-  ejecutar: (...a: A) => Promise<boolean>;
-  // The action is running: its button is disabled meanwhile.
-  ocupada: boolean;
-}
-
-export interface OpcionesAccion {
-  // The text before the back end's in the failure notice; "Error: " by default.
-  avisoError?: string;
-}
-
-// A button's action around one or more commands: `hacer` calls them and tells
-// the success itself; a rejection is told as "<avisoError><back end's text>".
-// A second press while it runs does nothing.
-export function useAccion<A extends unknown[]>(hacer: (...a: A) => Promise<unknown>, opciones: OpcionesAccion = {}): Accion<A> {
-  const { toastError } = useToastOpcional() ?? { toastError: () => {} };
-  const [ocupada, setOcupada] = useState(false);
-  const enCurso = useRef(false);
-  const ultima = useRef({ hacer, opciones, toastError });
-  ultima.current = { hacer, opciones, toastError };
-
-  const ejecutar = useCallback(async (...a: A) => {
-    if (enCurso.current) return false;
-    enCurso.current = true;
-    setOcupada(true);
-    const { hacer: h, opciones: o, toastError: avisar } = ultima.current;
-    try {
-      await h(...a);
-      return true;
-    } catch (e) {
-      avisar(`${o.avisoError ?? 'Error: '}${mensajeError(e)}`);
-      return false;
-    } finally {
-      enCurso.current = false;
-      setOcupada(false);
-    }
-  }, []);
-
+// The action helper screens used before `hacer`; kept until the last of them
+// moves to the hook (the front end's checker refuses new uses).
+export function useAccion<A extends unknown[]>(hacer: (...a: A) => Promise<unknown>, opciones: { avisoError?: string } = {}) {
+  const { hacer: h, ocupada } = useComando();
+  const ultima = useRef(hacer);
+  ultima.current = hacer;
+  const ejecutar = useCallback((...a: A) => h(() => ultima.current(...a), opciones), [h, opciones.avisoError]);
   return { ejecutar, ocupada };
 }
