@@ -57,8 +57,8 @@ export type Resultado<T> =
     };
 
 export interface Acciones {
-  // Runs one command. While a call of the same command from this hook is
-  // under way a second one is not sent (a double press charges once).
+  // Runs one command. While the same call (command and arguments) from this
+  // hook is under way a second one is not sent: a double press acts once.
   ejecutar: <K extends NombreComando>(
     nombre: K,
     ...params: [...ParametrosDe<K>, OpcionesEjecutar<RespuestaRuteada<K>>?]
@@ -95,13 +95,14 @@ function useAcciones(releer: () => void): Acciones {
   const ultima = useRef({ avisos, releer });
   ultima.current = { avisos, releer };
   const [enCurso, setEnCurso] = useState(0);
-  const nombresEnCurso = useRef(new Set<string>());
+  const llamadasEnCurso = useRef(new Set<string>());
   const tarea = useRef(false);
 
   const ejecutar = useCallback(async (nombre: string, ...params: unknown[]): Promise<Resultado<unknown>> => {
     const [args, opciones] = params as [Record<string, unknown> | undefined, OpcionesEjecutar | undefined];
-    if (nombresEnCurso.current.has(nombre)) return { ok: false, error: '', tipo: null, datos: {} };
-    nombresEnCurso.current.add(nombre);
+    const llamada = `${nombre} ${JSON.stringify(args ?? {})}`;
+    if (llamadasEnCurso.current.has(llamada)) return { ok: false, error: '', tipo: null, datos: {} };
+    llamadasEnCurso.current.add(llamada);
     setEnCurso((n) => n + 1);
     try {
       const datos = await llamar(nombre, args ?? {}, opciones?.local);
@@ -117,7 +118,7 @@ function useAcciones(releer: () => void): Acciones {
       const datos = e !== null && typeof e === 'object' && 'datos' in e ? (e.datos as Record<string, string>) : {};
       return { ok: false, error: texto, tipo: tipoError(e), datos };
     } finally {
-      nombresEnCurso.current.delete(nombre);
+      llamadasEnCurso.current.delete(llamada);
       setEnCurso((n) => n - 1);
     }
   }, []) as Acciones['ejecutar'];
