@@ -2,6 +2,7 @@
 // Every other command of the banks' area is called as `comando('nombre', args)`.
 import { comando } from '../bridge';
 import { guardados, type Guardado } from './comandos';
+import { useComando } from './useComando';
 import type { CuentaBanco } from './comandos.gen';
 
 export type CuentaBancoGuardada = Guardado<CuentaBanco>;
@@ -14,4 +15,11 @@ export async function listarCuentasBanco(): Promise<CuentaBancoGuardada[]> {
   } catch {
     return [];
   }
+}
+
+// The stored accounts, for the screens that only offer them to choose from:
+// until they come, or when they cannot be read, there are none to offer.
+export function useCuentasBanco(opciones: { omitir?: boolean } = {}): CuentaBancoGuardada[] {
+  const { datos } = useComando('listar_cuentas_banco', {}, opciones);
+  return datos ? guardados(datos) : [];
 }
