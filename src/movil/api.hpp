@@ -29,6 +29,9 @@ namespace pos::movil {
 struct ApiError {
   int status = 400;
   std::string error;
+  // The kind of an area's refusal, as the command named it ("no_encontrado"…);
+  // empty for the phone API's own refusals.
+  std::string tipo = {};
 };
 
 template <class T>

@@ -223,9 +223,10 @@ Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, con
   json j = json::parse(r.cuerpo, nullptr, false);
   if (j.is_object() && j.value("ok", false)) return j.contains("data") ? std::move(j["data"]) : json(nullptr);
   std::string texto = j.is_object() ? j.value("error", "") : r.cuerpo;
+  std::string tipo = j.is_object() && j.contains("tipo") && j["tipo"].is_string() ? j["tipo"].get<std::string>() : "";
   // A key already used by another operation is refused as such, whatever the route's own status for refusals.
-  if (r.estado == 401 || r.estado == 403 || r.estado == 422) return api_error(r.estado, texto);
-  return api_error(estado ? estado : (r.estado >= 400 ? r.estado : 500), texto);
+  if (r.estado == 401 || r.estado == 403 || r.estado == 422) return std::unexpected(ApiError{r.estado, texto, tipo});
+  return std::unexpected(ApiError{estado ? estado : (r.estado >= 400 ? r.estado : 500), texto, tipo});
 }
 
 Api<std::string> clave_de_operacion(const Llamada& ll) {
