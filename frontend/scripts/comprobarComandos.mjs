@@ -53,7 +53,6 @@ export const LLAMADAS_PENDIENTES = new Set([
   'src/components/DepositosEnTransito.tsx',
   'src/components/DialogoPinAdmin.tsx',
   'src/components/SelectorCliente.tsx',
-  'src/screens/Bancos/MovimientosBancariosPage.tsx',
   'src/screens/Caducidad/CaducidadPage.tsx',
   'src/screens/Caja/DialogoDeposito.tsx',
   'src/screens/Caja/HistorialCaja.tsx',
