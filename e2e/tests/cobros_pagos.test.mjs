@@ -338,4 +338,20 @@ describe('cobros: pago en efectivo y por transferencia, confirmación y saldo', 
     await modal.getByRole('button', { name: 'Cerrar' }).click();
     assert.deepEqual(nav.errores, []);
   });
+
+  it('saldar la única cuenta de un cliente vuelve al resumen, ya sin él', async () => {
+    const { page } = nav;
+    await C().getByRole('button', { name: '← Volver' }).click();
+    const cuenta = C().getByTestId('cuenta-cobrar');
+    await cuenta.getByRole('button', { name: 'Registrar Pago' }).click();
+    const form = cuenta.getByTestId('form-pago');
+    await form.getByRole('button', { name: /Pagar todo/ }).click();
+    await form.getByRole('button', { name: 'Registrar Pago' }).click();
+    await aviso(page, 'Pago registrado');
+    await C().getByRole('heading', { name: 'Cuentas por Cobrar', exact: true }).waitFor();
+    const deudores = C().getByTestId('tabla-deudores').getByRole('row');
+    await deudores.filter({ hasText: 'María Pérez' }).waitFor();
+    await deudores.filter({ hasText: 'Rosa Vera' }).waitFor({ state: 'detached' });
+    assert.deepEqual(nav.errores, []);
+  });
 });
