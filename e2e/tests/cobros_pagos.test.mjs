@@ -288,4 +288,70 @@ describe('cobros: pago en efectivo y por transferencia, confirmación y saldo', 
     await lado.getByText('Cerrar', { exact: true }).click();
     assert.deepEqual(nav.errores, []);
   });
+
+  // The sale's stored bases already carry its discount: the withholding
+  // opened from a receivable's history offers them as they are.
+  it('la retención en la renta abierta desde el historial toma las bases de la venta, ya con el descuento', async () => {
+    const { page } = nav;
+    const aceite = await ipc(app, 'crear_producto', {
+      producto: {
+        nombre: 'Aceite',
+        precio_costo: 5,
+        precio_venta: 10.05,
+        precio_minimo: 0,
+        iva_porcentaje: 15,
+        incluye_iva: false,
+        stock_actual: 100,
+        stock_minimo: 0,
+        unidad_medida: 'UND',
+        es_servicio: false,
+        activo: true,
+      },
+    });
+    const rosa = await ipc(app, 'crear_cliente', { cliente: { nombre: 'Rosa Vera', tipo_identificacion: 'CEDULA', identificacion: '1713175071', activo: true, permite_credito: true } });
+    const venta = (
+      await ipc(app, 'registrar_venta', {
+        venta: {
+          cliente_id: rosa,
+          items: [{ producto_id: aceite, cantidad: 3, precio_unitario: 10.05, descuento: 0, iva_porcentaje: 15, subtotal: 30.15 }],
+          forma_pago: 'CREDITO',
+          monto_recibido: 0,
+          descuento: 1.23,
+          tipo_documento: 'NOTA_VENTA',
+          es_fiado: true,
+        },
+      })
+    ).venta;
+    assert.ok(venta.descuento > 0);
+    const cuentaRosa = (await ipc(app, 'listar_cuentas_pendientes', { clienteId: rosa }))[0].cuenta.id;
+    await ipc(app, 'registrar_pago_cuenta', { pago: { cuenta_id: cuentaRosa, monto: 5, forma_pago: 'EFECTIVO' } });
+
+    await irA(page, app, '/cuentas');
+    await C().getByTestId('tabla-deudores').getByRole('row').filter({ hasText: 'Rosa Vera' }).getByRole('button', { name: 'Ver detalle' }).click();
+    await C().getByTestId('cuenta-cobrar').getByRole('button', { name: 'Ver pagos' }).click();
+    await C().getByRole('heading', { name: `Historial de pagos - Venta #${venta.numero}` }).waitFor();
+    await C().getByTestId('cifras-historial').getByRole('button', { name: '📋 Registrar' }).click();
+    const modal = page.getByRole('dialog', { name: 'Retenciones recibidas' });
+    await modal.getByRole('button', { name: 'Retención de Renta (Tabla 304)' }).click();
+    const base = modal.getByRole('spinbutton', { name: /Base imponible/ });
+    assert.equal(await base.inputValue(), (venta.subtotal_sin_iva + venta.subtotal_con_iva).toFixed(2));
+    await modal.getByRole('button', { name: 'Cerrar' }).click();
+    assert.deepEqual(nav.errores, []);
+  });
+
+  it('saldar la única cuenta de un cliente vuelve al resumen, ya sin él', async () => {
+    const { page } = nav;
+    await C().getByRole('button', { name: '← Volver' }).click();
+    const cuenta = C().getByTestId('cuenta-cobrar');
+    await cuenta.getByRole('button', { name: 'Registrar Pago' }).click();
+    const form = cuenta.getByTestId('form-pago');
+    await form.getByRole('button', { name: /Pagar todo/ }).click();
+    await form.getByRole('button', { name: 'Registrar Pago' }).click();
+    await aviso(page, 'Pago registrado');
+    await C().getByRole('heading', { name: 'Cuentas por Cobrar', exact: true }).waitFor();
+    const deudores = C().getByTestId('tabla-deudores').getByRole('row');
+    await deudores.filter({ hasText: 'María Pérez' }).waitFor();
+    await deudores.filter({ hasText: 'Rosa Vera' }).waitFor({ state: 'detached' });
+    assert.deepEqual(nav.errores, []);
+  });
 });

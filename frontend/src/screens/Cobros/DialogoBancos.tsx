@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import Dialogo from '../../components/Dialogo';
 import type { CuentaBanco } from '../../api/comandos.gen';
-import { comando, mensajeError } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import { cuentaDeFormulario } from './reglasCobros';
@@ -11,8 +11,9 @@ import { cuentaDeFormulario } from './reglasCobros';
 const VACIO = { nombre: '', tipo: '', numero: '', titular: '' };
 
 export default function DialogoBancos({ bancos, onCambio, onCerrar }: { bancos: CuentaBanco[]; onCambio: () => void; onCerrar: () => void }) {
-  const { toastExito, toastError } = useToast();
+  const { toastError } = useToast();
   const { confirmar, dialogo } = useDialogos();
+  const { ejecutar } = useComando();
   const [form, setForm] = useState(VACIO);
   const [editando, setEditando] = useState<number | null>(null);
 
@@ -21,29 +22,22 @@ export default function DialogoBancos({ bancos, onCambio, onCerrar }: { bancos: 
       toastError('El nombre del banco es requerido');
       return;
     }
-    try {
-      const cuenta = cuentaDeFormulario(form);
-      if (editando !== null) await comando('actualizar_cuenta_banco', { id: editando, cuenta });
-      else await comando('crear_cuenta_banco', { cuenta });
-      toastExito(editando !== null ? 'Banco actualizado' : 'Banco creado');
-      setForm(VACIO);
-      setEditando(null);
-      onCambio();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
+    const cuenta = cuentaDeFormulario(form);
+    const r =
+      editando !== null
+        ? await ejecutar('actualizar_cuenta_banco', { id: editando, cuenta }, { exito: 'Banco actualizado' })
+        : await ejecutar('crear_cuenta_banco', { cuenta }, { exito: 'Banco creado' });
+    if (!r.ok) return;
+    setForm(VACIO);
+    setEditando(null);
+    onCambio();
   };
 
   const desactivar = async (b: CuentaBanco) => {
     if (b.id == null) return;
     if (!(await confirmar({ titulo: 'Desactivar banco', mensaje: '¿Desactivar esta cuenta bancaria?', peligro: true, textoConfirmar: 'Desactivar' }))) return;
-    try {
-      await comando('desactivar_cuenta_banco', { id: b.id });
-      toastExito('Banco desactivado');
-      onCambio();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
+    const r = await ejecutar('desactivar_cuenta_banco', { id: b.id }, { exito: 'Banco desactivado' });
+    if (r.ok) onCambio();
   };
 
   return (

@@ -1,8 +1,22 @@
-// The receivables screen's own rules: the typed amount of a payment, how a
-// bank account reads in a list, and a remark cut for a narrow column. What a
-// receivable or a payment allows is the back end's: the screen reads it.
-import type { AccionesCuenta, AccionesPago, CuentaBanco } from '../../api/comandos.gen';
+// The receivables screen's own rules: the typed amount of a payment and the
+// payment the form sends, how a bank account reads in a list, a remark cut
+// for a narrow column and the sale's figures a withholding starts from. What
+// a receivable or a payment allows is the back end's: the screen reads it.
+import type { AccionesCuenta, AccionesPago, CuentaBanco, PagoCuenta, Venta } from '../../api/comandos.gen';
 import { leerMonto, redondearCentavos } from '../../components/formato';
+import { baseImponibleVenta } from '../../components/totalesVenta';
+
+export interface FormPago {
+  monto: string;
+  forma: 'EFECTIVO' | 'TRANSFERENCIA';
+  observacion: string;
+  bancoId: number | null;
+  comprobante: string;
+  imagen: string | null;
+}
+
+export const FORMAS: readonly FormPago['forma'][] = ['EFECTIVO', 'TRANSFERENCIA'];
+export const FORM_VACIO: FormPago = { monto: '', forma: 'EFECTIVO', observacion: '', bancoId: null, comprobante: '', imagen: null };
 
 // The amount to send, to cents; null when it is empty or not above zero.
 export function montoDePago(texto: string): number | null {
@@ -41,4 +55,33 @@ export function accionesDeCuenta(c: { acciones?: AccionesCuenta | null }): Accio
 // read without it allows nothing.
 export function accionesDePago(p: { acciones?: AccionesPago | null }): AccionesPago {
   return p.acciones ?? { confirmar: false, rechazar: false };
+}
+
+// The payment the form sends for a receivable, or what the person must mend
+// first. A transfer carries its bank, and its voucher number and picture when
+// given; cash carries neither.
+export function pagoDeFormulario(cuentaId: number, f: FormPago): { pago: PagoCuenta } | { falta: string } {
+  const monto = montoDePago(f.monto);
+  if (monto === null) return { falta: 'Ingrese un monto valido' };
+  const transferencia = f.forma === 'TRANSFERENCIA';
+  if (transferencia && f.bancoId === null) return { falta: 'Seleccione un banco para pagos por transferencia' };
+  const obs = f.observacion.trim();
+  const num = f.comprobante.trim();
+  return {
+    pago: {
+      cuenta_id: cuentaId,
+      monto,
+      forma_pago: f.forma,
+      ...(obs ? { observacion: obs } : {}),
+      ...(transferencia ? { banco_id: f.bancoId } : {}),
+      ...(transferencia && num ? { numero_comprobante: num } : {}),
+      ...(transferencia && f.imagen ? { comprobante_imagen: f.imagen } : {}),
+    },
+  };
+}
+
+// The figures a withholding on the sale starts from: its bases as its
+// invoice states them (already net of the sale's discount), its VAT and total.
+export function montosDeRetencion(v: Pick<Venta, 'subtotal_sin_iva' | 'subtotal_con_iva' | 'iva' | 'total'>): { subtotal: number; iva: number; total: number } {
+  return { subtotal: baseImponibleVenta(v), iva: v.iva, total: v.total };
 }

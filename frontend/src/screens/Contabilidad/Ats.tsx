@@ -1,32 +1,30 @@
 // The monthly ATS report: generated for a chosen month, shown in figures and
 // offered as an XML download.
 import { useState } from 'react';
-import { comando, type ResultadoDe } from '../../api';
-import { mensajeError } from '../../bridge';
+import { useComando, type ResultadoDe } from '../../api';
 import { descargarArchivo } from '../../components/archivos';
 import { useToast } from '../../components/Toast';
 import { aniosAts, MESES, periodoAnterior } from './reglasContabilidad';
 
 export default function Ats() {
-  const { toastExito, toastError } = useToast();
+  const { toastExito } = useToast();
+  const { ejecutar, ocupada: generando } = useComando();
   const inicial = periodoAnterior();
   const [anio, setAnio] = useState(inicial.anio);
   const [mes, setMes] = useState(inicial.mes);
-  const [generando, setGenerando] = useState(false);
   const [resultado, setResultado] = useState<ResultadoDe<'contabilidad_generar_ats'> | null>(null);
 
   const generar = async () => {
     setResultado(null);
-    setGenerando(true);
-    try {
-      const r = await comando('contabilidad_generar_ats', { anio, mes });
-      setResultado(r);
-      toastExito(`ATS ${mes}/${anio} generado: ${r.total_compras} compras, ${r.total_ventas} grupos de ventas, ${r.total_anulados} anulados`);
-    } catch (e) {
-      toastError(`Error generando ATS: ${mensajeError(e)}`);
-    } finally {
-      setGenerando(false);
-    }
+    const r = await ejecutar(
+      'contabilidad_generar_ats',
+      { anio, mes },
+      {
+        avisoError: 'Error generando ATS: ',
+        exito: (a) => `ATS ${mes}/${anio} generado: ${a.total_compras} compras, ${a.total_ventas} grupos de ventas, ${a.total_anulados} anulados`,
+      },
+    );
+    if (r.ok) setResultado(r.datos);
   };
 
   const descargar = () => {

@@ -1,12 +1,17 @@
 // Pieces the accounting dialogs share: a search that waits for the typing to
 // pause, the SRI state badge and the download of a RIDE.
 import { useEffect, useState, type ReactNode } from 'react';
+import type { Resultado } from '../../api/useComando';
 import { insigniaSri } from './reglasContabilidad';
+
+// How a search asks the back end: a failure tells nothing (the results on
+// view stay) and reads nothing again.
+export const CONSULTA = { avisoError: null, releer: false } as const;
 
 // Results of `buscar` for what is typed: it runs 300 ms after the last key and
 // only with at least 2 characters after trimming (fewer empty the results);
 // a failure is ignored.
-export function useBusquedaDiferida<T>(texto: string, buscar: (termino: string) => Promise<T[]>): T[] {
+export function useBusquedaDiferida<T>(texto: string, buscar: (termino: string) => Promise<Resultado<T[]>>): T[] {
   const [resultados, setResultados] = useState<T[]>([]);
   const termino = texto.trim();
   useEffect(() => {
@@ -16,12 +21,9 @@ export function useBusquedaDiferida<T>(texto: string, buscar: (termino: string) 
     }
     let vivo = true;
     const t = setTimeout(() => {
-      buscar(termino).then(
-        (r) => {
-          if (vivo) setResultados(r);
-        },
-        () => {},
-      );
+      void buscar(termino).then((r) => {
+        if (vivo && r.ok) setResultados(r.datos);
+      });
     }, 300);
     return () => {
       vivo = false;
@@ -42,7 +44,7 @@ export function Buscador<T>({
   clave,
 }: {
   placeholder: string;
-  buscar: (termino: string) => Promise<T[]>;
+  buscar: (termino: string) => Promise<Resultado<T[]>>;
   mostrar: (r: T) => ReactNode;
   elegir: (r: T) => void;
   clave: (r: T) => string | number;

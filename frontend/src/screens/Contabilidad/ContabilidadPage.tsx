@@ -2,11 +2,9 @@
 // settings, withholding vouchers, delivery guides, purchase settlements, debit
 // notes, and the monthly ATS report.
 import { useEffect, useState } from 'react';
-import { comando, useComando, type ArgsDe, type NombreComando } from '../../api';
+import { useComando, type ArgsDe, type NombreComando } from '../../api';
 import { useSesion } from '../../app/sesion';
-import { mensajeError } from '../../bridge';
 import '../../components/gestion.css';
-import { useToast } from '../../components/Toast';
 import Ats from './Ats';
 import GuiasSri from './GuiasSri';
 import Liquidaciones from './Liquidaciones';
@@ -33,26 +31,15 @@ const PESTANAS: [Pestana, string, NombreComando?][] = [
 const textoONulo = (t: string) => (t === '' ? null : t);
 
 function Configuracion({ inicial }: { inicial: ConfigContable }) {
-  const { toastExito, toastError } = useToast();
+  const { ejecutar, ocupada: guardando } = useComando();
   const [c, setC] = useState<ConfigContable>(inicial);
-  const [guardando, setGuardando] = useState(false);
   const poner = (cambio: Partial<ConfigContable>) => setC((p) => ({ ...p, ...cambio }));
   const texto = (campo: keyof ConfigContable) => ({
     value: String(c[campo] ?? ''),
     onChange: (e: { target: { value: string } }) => poner({ [campo]: textoONulo(e.target.value) }),
   });
 
-  const guardar = async () => {
-    setGuardando(true);
-    try {
-      await comando('contabilidad_guardar_config', { config: c });
-      toastExito('Configuración guardada');
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setGuardando(false);
-    }
-  };
+  const guardar = () => ejecutar('contabilidad_guardar_config', { config: c }, { exito: 'Configuración guardada' });
 
   return (
     <div className="gs-tarjeta">
@@ -153,12 +140,14 @@ export default function ContabilidadPage() {
   const { puede } = useSesion();
   const pestanas = PESTANAS.filter(([, , comando]) => !comando || puede(comando));
   const [pestana, setPestana] = useState<Pestana>(pestanas[0][0]);
-  const config = useComando('contabilidad_obtener_config', {}, { avisoError: 'Error cargando configuración: ' }).datos ?? null;
+  const configQ = useComando('contabilidad_obtener_config', {}, { avisoError: 'Error cargando configuración: ' });
+  const config = configQ.datos ?? null;
+  const { ejecutar } = configQ;
 
   useEffect(() => {
     // Sends the queued document e-mails; its outcome is not shown.
-    comando('contabilidad_procesar_emails_doc').catch(() => {});
-  }, []);
+    void ejecutar('contabilidad_procesar_emails_doc', {}, { avisoError: null, releer: false });
+  }, [ejecutar]);
 
   return (
     <div className="gs-pagina">

@@ -2,12 +2,11 @@
 // Listed for the last 30 days, created from a customer and products, then
 // completed with the transport data and emitted.
 import { useEffect, useState } from 'react';
-import { comando, comandoLocal, useComando, type ArgsDe, type ResultadoDe } from '../../api';
-import { mensajeError } from '../../bridge';
+import { useComando, type ArgsDe, type ResultadoDe } from '../../api';
 import Dialogo from '../../components/Dialogo';
 import { fechaLocalISO } from '../../components/formato';
 import { useToast } from '../../components/Toast';
-import { Buscador, InsigniaSri, useBusquedaDiferida } from './Comunes';
+import { Buscador, CONSULTA, InsigniaSri, useBusquedaDiferida } from './Comunes';
 import './Contabilidad.css';
 import { diasAtras, fechaCorta } from './reglasContabilidad';
 
@@ -35,18 +34,19 @@ const DATOS_VACIOS: Datos = {
 
 function NuevaGuia({ onCerrar, onCreada }: { onCerrar: () => void; onCreada: (id: number, numero: string) => void }) {
   const { toastError } = useToast();
+  const { ejecutar, ocupada: creando } = useComando();
+  const { ejecutar: consultar } = useComando();
   const [cliente, setCliente] = useState<ClienteElegido | null>(null);
   const [items, setItems] = useState<{ id: number; nombre: string; cantidad: number }[]>([]);
-  const [creando, setCreando] = useState(false);
   const conId = (c: ClienteElegido) => (c.identificacion ? `${c.nombre} — ${c.identificacion}` : c.nombre);
 
   const continuar = async () => {
     if (items.length === 0) return toastError('Agregue al menos un producto');
     if (items.some((i) => i.cantidad <= 0)) return toastError('Las cantidades deben ser mayores a 0');
     if (!cliente?.id || cliente.id === CONSUMIDOR_FINAL) return toastError('La nota de entrega no puede ser a Consumidor Final. Seleccione un cliente.');
-    setCreando(true);
-    try {
-      const r = await comando('guardar_guia_remision', {
+    const r = await ejecutar(
+      'guardar_guia_remision',
+      {
         venta: {
           cliente_id: cliente.id,
           items: items.map((i) => ({
@@ -65,13 +65,10 @@ function NuevaGuia({ onCerrar, onCreada }: { onCerrar: () => void; onCreada: (id
           es_fiado: false,
           guia_direccion_destino: cliente.direccion ?? null,
         },
-      });
-      onCreada(r.venta.id ?? 0, r.venta.numero);
-    } catch (e) {
-      toastError(`Error al crear la guía: ${mensajeError(e)}`);
-    } finally {
-      setCreando(false);
-    }
+      },
+      { avisoError: 'Error al crear la guía: ', releer: false },
+    );
+    if (r.ok) onCreada(r.datos.venta.id ?? 0, r.datos.venta.numero);
   };
 
   return (
@@ -88,7 +85,7 @@ function NuevaGuia({ onCerrar, onCreada }: { onCerrar: () => void; onCreada: (id
         ) : (
           <Buscador
             placeholder="Buscar cliente (obligatorio, no puede ser Consumidor Final)"
-            buscar={(termino) => comando('buscar_clientes', { termino })}
+            buscar={(termino) => consultar('buscar_clientes', { termino }, CONSULTA)}
             mostrar={conId}
             clave={(c) => c.id ?? c.nombre}
             elegir={setCliente}
@@ -99,7 +96,7 @@ function NuevaGuia({ onCerrar, onCreada }: { onCerrar: () => void; onCreada: (id
         <h3>Mercadería a transportar</h3>
         <Buscador
           placeholder="Buscar producto por nombre o código..."
-          buscar={(termino) => comando('buscar_productos', { termino, listaPrecioId: null })}
+          buscar={(termino) => consultar('buscar_productos', { termino, listaPrecioId: null }, CONSULTA)}
           mostrar={(p) => `${p.nombre} (${p.codigo ?? ''})`}
           clave={(p) => p.id}
           elegir={(p) =>
@@ -150,51 +147,38 @@ function NuevaGuia({ onCerrar, onCreada }: { onCerrar: () => void; onCreada: (id
 
 function DatosTransporte({ guiaId, numero, onCerrar, onEmitida }: { guiaId: number; numero: string; onCerrar: () => void; onEmitida: () => void }) {
   const { toastExito, toastError } = useToast();
+  const { ejecutar, hacer, ocupada: enviando } = useComando();
+  const { ejecutar: consultar } = useComando();
   const [d, setD] = useState<Datos>(() => ({ ...DATOS_VACIOS, fecha_inicio_transporte: fechaLocalISO(), fecha_fin_transporte: fechaLocalISO() }));
   const [estado, setEstado] = useState('');
   const [numeroSri, setNumeroSri] = useState('');
-  const [negocio, setNegocio] = useState<{ nombre: string; ruc: string; direccion: string }>({ nombre: '', ruc: '', direccion: '' });
-  const [enviando, setEnviando] = useState(false);
+  const guardada = useComando('guia_obtener_datos_sri', { guiaId }, { avisoError: 'Error cargando datos: ' }).datos;
+  const config = useComando('obtener_config').datos;
+  const negocio = { nombre: config?.nombre_negocio ?? '', ruc: config?.ruc ?? '', direccion: config?.direccion ?? '' };
   const poner = (c: Partial<Datos>) => setD((p) => ({ ...p, ...c }));
   const campo = (k: keyof Datos) => ({ value: d[k], onChange: (e: { target: { value: string } }) => poner({ [k]: e.target.value }) });
 
+  // The form starts from what the guide has stored, once it comes.
   useEffect(() => {
-    let vivo = true;
-    comando('guia_obtener_datos_sri', { guiaId }).then(
-      (g) => {
-        if (!vivo) return;
-        const { estado_sri, numero_sri, chofer: _chofer, ...resto } = g;
-        setD((p) => ({
-          ...p,
-          ...resto,
-          cod_doc_sustento: resto.cod_doc_sustento || '01',
-          fecha_inicio_transporte: resto.fecha_inicio_transporte || fechaLocalISO(),
-          fecha_fin_transporte: resto.fecha_fin_transporte || fechaLocalISO(),
-          dir_partida: p.dir_partida || resto.dir_partida,
-        }));
-        setEstado(estado_sri);
-        setNumeroSri(numero_sri);
-      },
-      (e: unknown) => {
-        if (vivo) toastError(`Error cargando datos: ${mensajeError(e)}`);
-      },
-    );
-    comando('obtener_config').then(
-      (c) => {
-        if (vivo) setNegocio({ nombre: c.nombre_negocio ?? '', ruc: c.ruc ?? '', direccion: c.direccion ?? '' });
-      },
-      () => {},
-    );
-    return () => {
-      vivo = false;
-    };
-  }, [guiaId, toastError]);
+    if (!guardada) return;
+    const { estado_sri, numero_sri, chofer: _chofer, ...resto } = guardada;
+    setD((p) => ({
+      ...p,
+      ...resto,
+      cod_doc_sustento: resto.cod_doc_sustento || '01',
+      fecha_inicio_transporte: resto.fecha_inicio_transporte || fechaLocalISO(),
+      fecha_fin_transporte: resto.fecha_fin_transporte || fechaLocalISO(),
+      dir_partida: p.dir_partida || resto.dir_partida,
+    }));
+    setEstado(estado_sri);
+    setNumeroSri(numero_sri);
+  }, [guardada]);
 
   useEffect(() => {
     if (negocio.direccion) setD((p) => (p.dir_partida ? p : { ...p, dir_partida: negocio.direccion }));
   }, [negocio.direccion]);
 
-  const sugerencias = useBusquedaDiferida(d.placa, (placa) => comando('sugerir_por_placa', { placa }));
+  const sugerencias = useBusquedaDiferida(d.placa, (placa) => consultar('sugerir_por_placa', { placa }, CONSULTA));
   useEffect(() => {
     const placa = d.placa.trim();
     const conNombre = sugerencias.filter((s) => s.transportista_nombre);
@@ -213,10 +197,12 @@ function DatosTransporte({ guiaId, numero, onCerrar, onEmitida }: { guiaId: numb
     if (!d.transportista.trim() || !d.ruc_transportista.trim()) return toastError('Ingrese el transportista (razon social e identificacion)');
     if (!d.dir_partida.trim()) return toastError('Ingrese la direccion de partida');
     if (!d.motivo_traslado.trim()) return toastError('Ingrese el motivo del traslado');
-    setEnviando(true);
-    try {
-      await comando('guia_guardar_datos_sri', { guiaId, datos: d });
-      const r = await comando('emitir_guia_remision_sri', { guiaId });
+    const fallo = { avisoError: 'Error al emitir: ', releer: false } as const;
+    await hacer(async () => {
+      if (!(await ejecutar('guia_guardar_datos_sri', { guiaId, datos: d }, fallo)).ok) return;
+      const e = await ejecutar('emitir_guia_remision_sri', { guiaId }, fallo);
+      if (!e.ok) return;
+      const r = e.datos;
       if (r.exito) {
         toastExito(`Guia de Remision autorizada por el SRI (${r.numero_factura || r.clave_acceso || ''})`);
         onEmitida();
@@ -224,11 +210,7 @@ function DatosTransporte({ guiaId, numero, onCerrar, onEmitida }: { guiaId: numb
         toastError(`SRI: ${r.mensaje || r.estado_sri}`);
         setEstado(r.estado_sri);
       }
-    } catch (e) {
-      toastError(`Error al emitir: ${mensajeError(e)}`);
-    } finally {
-      setEnviando(false);
-    }
+    }, fallo);
   };
 
   const autorizada = estado === 'AUTORIZADA';
@@ -340,7 +322,6 @@ function DatosTransporte({ guiaId, numero, onCerrar, onEmitida }: { guiaId: numb
 }
 
 export default function GuiasSri() {
-  const { toastExito, toastError } = useToast();
   const [nueva, setNueva] = useState(false);
   const [transporte, setTransporte] = useState<{ id: number; numero: string } | null>(null);
 
@@ -350,14 +331,7 @@ export default function GuiasSri() {
   const filas = lista.datos;
   const cargar = lista.recargar;
 
-  const pdf = async (id: number) => {
-    try {
-      await comandoLocal('imprimir_guia_remision_pdf', { ventaId: id });
-      toastExito('PDF generado');
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
-  };
+  const pdf = (id: number) => lista.ejecutar('imprimir_guia_remision_pdf', { ventaId: id }, { exito: 'PDF generado', local: true, releer: false });
 
   return (
     <div className="gs-tarjeta">

@@ -2,14 +2,13 @@
 // cannot invoice. Listed for the last 60 days, created and emitted at once,
 // voided, printed as RIDE and e-mailed once authorised.
 import { useState } from 'react';
-import { comando, comandoLocal, guardados, useComando, type ResultadoDe } from '../../api';
-import { mensajeError } from '../../bridge';
+import { guardados, useComando, type ResultadoDe } from '../../api';
 import { descargarArchivo } from '../../components/archivos';
 import Dialogo from '../../components/Dialogo';
 import { dinero, fechaLocalISO } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
-import { Buscador, InsigniaSri } from './Comunes';
+import { Buscador, CONSULTA, InsigniaSri } from './Comunes';
 import './Contabilidad.css';
 import { diasAtras, etiquetaEmitir, fechaCorta } from './reglasContabilidad';
 
@@ -30,9 +29,10 @@ export const numeroMostrado = (f: { id: number; numero?: string | null; numero_f
 
 function NuevaLiquidacion({ onCerrar, onCreada }: { onCerrar: () => void; onCreada: (id: number) => void }) {
   const { toastError } = useToast();
+  const { ejecutar, ocupada: procesando } = useComando();
+  const { ejecutar: consultar } = useComando();
   const [proveedor, setProveedor] = useState<ProveedorElegido | null>(null);
   const [lineas, setLineas] = useState<Linea[]>([]);
-  const [procesando, setProcesando] = useState(false);
   const cambiar = (i: number, c: Partial<Linea>) => setLineas((ls) => ls.map((l, j) => (j === i ? { ...l, ...c } : l)));
   // The total is the back end's, computed as creating the settlement will store it.
   const totales = useComando('contabilidad_calcular_liquidacion_compra', { items: lineas.map((l) => ({ ...l, descuento: 0 })) });
@@ -42,17 +42,12 @@ function NuevaLiquidacion({ onCerrar, onCreada }: { onCerrar: () => void; onCrea
     if (!proveedor.ruc?.trim()) return toastError('El proveedor no tiene RUC/cédula configurada (requerido para el SRI)');
     if (lineas.length === 0) return toastError('Agregue al menos un producto');
     if (lineas.some((l) => l.descripcion.trim() === '' || l.cantidad <= 0)) return toastError('Cada línea requiere descripción y cantidad > 0');
-    setProcesando(true);
-    try {
-      const id = await comando('contabilidad_crear_liquidacion_compra', {
-        input: { proveedor_id: proveedor.id, items: lineas.map((l) => ({ ...l, codigo: l.codigo ?? undefined, descuento: 0 })) },
-      });
-      onCreada(id);
-    } catch (e) {
-      toastError(`Error al crear: ${mensajeError(e)}`);
-    } finally {
-      setProcesando(false);
-    }
+    const r = await ejecutar(
+      'contabilidad_crear_liquidacion_compra',
+      { input: { proveedor_id: proveedor.id, items: lineas.map((l) => ({ ...l, codigo: l.codigo ?? undefined, descuento: 0 })) } },
+      { avisoError: 'Error al crear: ', releer: false },
+    );
+    if (r.ok) onCreada(r.datos);
   };
 
   return (
@@ -69,7 +64,7 @@ function NuevaLiquidacion({ onCerrar, onCreada }: { onCerrar: () => void; onCrea
         ) : (
           <Buscador
             placeholder="Buscar proveedor por nombre o RUC..."
-            buscar={(termino) => comando('buscar_proveedores', { termino })}
+            buscar={(termino) => consultar('buscar_proveedores', { termino }, CONSULTA)}
             mostrar={conRuc}
             clave={(p) => p.id ?? p.nombre}
             elegir={setProveedor}
@@ -81,7 +76,7 @@ function NuevaLiquidacion({ onCerrar, onCreada }: { onCerrar: () => void; onCrea
         <div className="gs-barra">
           <Buscador
             placeholder="Buscar producto..."
-            buscar={(termino) => comando('buscar_productos', { termino, listaPrecioId: null })}
+            buscar={(termino) => consultar('buscar_productos', { termino, listaPrecioId: null }, CONSULTA)}
             mostrar={(p) => `${p.nombre} (${p.codigo ?? ''})`}
             clave={(p) => p.id}
             elegir={(p) =>
@@ -163,49 +158,34 @@ export default function Liquidaciones() {
   const filas = guardados(lista.datos ?? []);
   const cargar = lista.recargar;
 
+  // Read again whatever the outcome: a refused emission leaves its state too.
   const emitir = async (id: number) => {
     setEnviando(id);
-    try {
-      const r = await comando('contabilidad_emitir_liquidacion_compra_sri', { id });
-      if (r.exito) toastExito(`Liquidación autorizada por el SRI (${r.numero_comprobante || r.clave_acceso || ''})`);
-      else toastError(`SRI: ${r.mensaje || r.estado_sri}`);
-    } catch (e) {
-      toastError(`Error al emitir: ${mensajeError(e)}`);
-    } finally {
-      setEnviando(null);
-      cargar();
-    }
+    const e = await lista.ejecutar('contabilidad_emitir_liquidacion_compra_sri', { id }, { avisoError: 'Error al emitir: ', releer: false });
+    setEnviando(null);
+    cargar();
+    if (!e.ok) return;
+    const r = e.datos;
+    if (r.exito) toastExito(`Liquidación autorizada por el SRI (${r.numero_comprobante || r.clave_acceso || ''})`);
+    else toastError(`SRI: ${r.mensaje || r.estado_sri}`);
   };
 
   const anular = async (f: Fila) => {
     if (!(await confirmar({ titulo: 'Anular liquidación', mensaje: '¿Anular esta liquidación de compra?', peligro: true }))) return;
-    try {
-      await comando('contabilidad_anular_liquidacion_compra', { id: f.id });
-      toastExito('Liquidación anulada');
-      cargar();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
+    await lista.ejecutar('contabilidad_anular_liquidacion_compra', { id: f.id }, { exito: 'Liquidación anulada' });
   };
 
   const pdf = async (f: Fila) => {
-    try {
-      const bytes = await comandoLocal('contabilidad_generar_ride_liquidacion_pdf', { id: f.id });
-      descargarArchivo(`Liquidacion-${f.numero || f.numero_factura || f.id}.pdf`, bytes, 'application/pdf');
-      toastExito('PDF generado');
-    } catch (e) {
-      toastError(`Error generando PDF: ${mensajeError(e)}`);
-    }
+    const r = await lista.ejecutar('contabilidad_generar_ride_liquidacion_pdf', { id: f.id }, { avisoError: 'Error generando PDF: ', releer: false, local: true });
+    if (!r.ok) return;
+    descargarArchivo(`Liquidacion-${f.numero || f.numero_factura || f.id}.pdf`, r.datos, 'application/pdf');
+    toastExito('PDF generado');
   };
 
   const email = async (f: Fila) => {
     const dir = await preguntar('Enviar por email', 'Email del proveedor para enviar la liquidación:');
     if (dir === null || dir.trim() === '') return;
-    try {
-      toastExito(await comando('contabilidad_enviar_email_doc', { tipoDoc: 'LIQUIDACION', docId: f.id, email: dir.trim() }));
-    } catch (e) {
-      toastError(mensajeError(e));
-    }
+    await lista.ejecutar('contabilidad_enviar_email_doc', { tipoDoc: 'LIQUIDACION', docId: f.id, email: dir.trim() }, { avisoError: '', exito: (texto) => texto, releer: false });
   };
 
   return (

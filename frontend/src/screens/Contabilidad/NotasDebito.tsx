@@ -2,14 +2,13 @@
 // already issued. Listed for the last 60 days, created and emitted at once,
 // voided, printed as RIDE and e-mailed once authorised.
 import { useState } from 'react';
-import { comando, comandoLocal, guardados, useComando, type ResultadoDe } from '../../api';
-import { mensajeError } from '../../bridge';
+import { guardados, useComando, type ResultadoDe } from '../../api';
 import { descargarArchivo } from '../../components/archivos';
 import Dialogo from '../../components/Dialogo';
 import { dinero, fechaLocalISO } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
-import { Buscador, InsigniaSri } from './Comunes';
+import { Buscador, CONSULTA, InsigniaSri } from './Comunes';
 import './Contabilidad.css';
 import { numeroMostrado } from './Liquidaciones';
 import { diasAtras, etiquetaEmitir, fechaCorta } from './reglasContabilidad';
@@ -21,6 +20,8 @@ const conId = (c: ClienteElegido) => (c.identificacion ? `${c.nombre} — ${c.id
 
 function NuevaNotaDebito({ onCerrar, onCreada }: { onCerrar: () => void; onCreada: (id: number) => void }) {
   const { toastError } = useToast();
+  const { ejecutar, ocupada: procesando } = useComando();
+  const { ejecutar: consultar } = useComando();
   const [cliente, setCliente] = useState<ClienteElegido | null>(null);
   const [factura, setFactura] = useState('');
   const [fecha, setFecha] = useState('');
@@ -28,16 +29,15 @@ function NuevaNotaDebito({ onCerrar, onCreada }: { onCerrar: () => void; onCread
   const [aplicaIva, setAplicaIva] = useState(false);
   // The total is the back end's, computed as creating the note will store it.
   const totales = useComando('contabilidad_calcular_nota_debito', { valores: motivos.map((m) => m.valor), aplicaIva });
-  const [procesando, setProcesando] = useState(false);
   const cambiar = (i: number, c: Partial<{ razon: string; valor: number }>) => setMotivos((ms) => ms.map((m, j) => (j === i ? { ...m, ...c } : m)));
 
   const crear = async () => {
     if (!cliente?.id) return toastError('Seleccione un cliente');
     if (factura.trim() === '') return toastError('Indique el número de la factura (001-001-000000001)');
     if (motivos.length === 0 || motivos.some((m) => m.razon.trim() === '' || m.valor <= 0)) return toastError('Cada motivo requiere razón y valor > 0');
-    setProcesando(true);
-    try {
-      const id = await comando('contabilidad_crear_nota_debito', {
+    const r = await ejecutar(
+      'contabilidad_crear_nota_debito',
+      {
         input: {
           cliente_id: cliente.id,
           num_doc_modificado: factura.trim(),
@@ -45,13 +45,10 @@ function NuevaNotaDebito({ onCerrar, onCreada }: { onCerrar: () => void; onCread
           aplica_iva: aplicaIva,
           motivos,
         },
-      });
-      onCreada(id);
-    } catch (e) {
-      toastError(`Error al crear: ${mensajeError(e)}`);
-    } finally {
-      setProcesando(false);
-    }
+      },
+      { avisoError: 'Error al crear: ', releer: false },
+    );
+    if (r.ok) onCreada(r.datos);
   };
 
   return (
@@ -68,7 +65,7 @@ function NuevaNotaDebito({ onCerrar, onCreada }: { onCerrar: () => void; onCread
         ) : (
           <Buscador
             placeholder="Buscar cliente por nombre o identificación..."
-            buscar={(termino) => comando('buscar_clientes', { termino })}
+            buscar={(termino) => consultar('buscar_clientes', { termino }, CONSULTA)}
             mostrar={conId}
             clave={(c) => c.id ?? c.nombre}
             elegir={setCliente}
@@ -148,49 +145,34 @@ export default function NotasDebito() {
   const filas = guardados(lista.datos ?? []);
   const cargar = lista.recargar;
 
+  // Read again whatever the outcome: a refused emission leaves its state too.
   const emitir = async (id: number) => {
     setEnviando(id);
-    try {
-      const r = await comando('contabilidad_emitir_nota_debito_sri', { id });
-      if (r.exito) toastExito(`Nota de débito autorizada (${r.numero_comprobante || r.clave_acceso || ''})`);
-      else toastError(`SRI: ${r.mensaje || r.estado_sri}`);
-    } catch (e) {
-      toastError(`Error al emitir: ${mensajeError(e)}`);
-    } finally {
-      setEnviando(null);
-      cargar();
-    }
+    const e = await lista.ejecutar('contabilidad_emitir_nota_debito_sri', { id }, { avisoError: 'Error al emitir: ', releer: false });
+    setEnviando(null);
+    cargar();
+    if (!e.ok) return;
+    const r = e.datos;
+    if (r.exito) toastExito(`Nota de débito autorizada (${r.numero_comprobante || r.clave_acceso || ''})`);
+    else toastError(`SRI: ${r.mensaje || r.estado_sri}`);
   };
 
   const anular = async (f: Fila) => {
     if (!(await confirmar({ titulo: 'Anular nota de débito', mensaje: '¿Anular esta nota de débito?', peligro: true }))) return;
-    try {
-      await comando('contabilidad_anular_nota_debito', { id: f.id });
-      toastExito('Nota de débito anulada');
-      cargar();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
+    await lista.ejecutar('contabilidad_anular_nota_debito', { id: f.id }, { exito: 'Nota de débito anulada' });
   };
 
   const pdf = async (f: Fila) => {
-    try {
-      const bytes = await comandoLocal('contabilidad_generar_ride_nota_debito_pdf', { id: f.id });
-      descargarArchivo(`NotaDebito-${f.numero || f.numero_factura || f.id}.pdf`, bytes, 'application/pdf');
-      toastExito('PDF generado');
-    } catch (e) {
-      toastError(`Error generando PDF: ${mensajeError(e)}`);
-    }
+    const r = await lista.ejecutar('contabilidad_generar_ride_nota_debito_pdf', { id: f.id }, { avisoError: 'Error generando PDF: ', releer: false, local: true });
+    if (!r.ok) return;
+    descargarArchivo(`NotaDebito-${f.numero || f.numero_factura || f.id}.pdf`, r.datos, 'application/pdf');
+    toastExito('PDF generado');
   };
 
   const email = async (f: Fila) => {
     const dir = await preguntar('Enviar por email', 'Email del cliente para enviar la nota de débito:');
     if (dir === null || dir.trim() === '') return;
-    try {
-      toastExito(await comando('contabilidad_enviar_email_doc', { tipoDoc: 'NOTA_DEBITO', docId: f.id, email: dir.trim() }));
-    } catch (e) {
-      toastError(mensajeError(e));
-    }
+    await lista.ejecutar('contabilidad_enviar_email_doc', { tipoDoc: 'NOTA_DEBITO', docId: f.id, email: dir.trim() }, { avisoError: '', exito: (texto) => texto, releer: false });
   };
 
   return (

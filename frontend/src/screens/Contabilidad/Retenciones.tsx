@@ -1,8 +1,7 @@
 // Withholding vouchers issued to suppliers: the list of a period, their
 // emission to the SRI, their RIDE, voiding, and the creation dialog.
-import { useEffect, useMemo, useState } from 'react';
-import { comando, guardados, useComando, type ResultadoDe } from '../../api';
-import { mensajeError } from '../../bridge';
+import { useMemo, useState } from 'react';
+import { guardados, useComando, type ResultadoDe } from '../../api';
 import { descargarArchivo } from '../../components/archivos';
 import Dialogo from '../../components/Dialogo';
 import { dinero, fechaLocalISO, inicioDeMes } from '../../components/formato';
@@ -12,6 +11,7 @@ import type { ConfigContable } from './ContabilidadPage';
 import {
   cambiarLinea,
   codigosDe,
+  comprasRetenibles,
   elegirCodigo,
   haceUnAnio,
   lineaVacia,
@@ -21,7 +21,6 @@ import {
 } from './reglasContabilidad';
 
 type FilaRetencion = ResultadoDe<'contabilidad_listar_retenciones'>[number];
-type CompraListada = ResultadoDe<'listar_compras'>[number] & { id: number };
 
 function insigniaEstado(estado: string) {
   const color = estado === 'AUTORIZADA' ? 'verde' : estado === 'RECHAZADA' ? 'roja' : '';
@@ -34,8 +33,13 @@ const textoONulo = (t: string) => {
 };
 
 function NuevaRetencion({ config, onCerrar, onCreada }: { config: ConfigContable | null; onCerrar: () => void; onCreada: () => void }) {
-  const { toastExito, toastError } = useToast();
-  const [compras, setCompras] = useState<CompraListada[]>([]);
+  const { toastError } = useToast();
+  // The purchases of the last year that can still take a withholding; none
+  // to offer when they cannot be read.
+  const [periodo] = useState(() => ({ fechaDesde: haceUnAnio(), fechaHasta: fechaLocalISO() }));
+  const listadas = useComando('listar_compras', periodo);
+  const compras = useMemo(() => comprasRetenibles(guardados(listadas.datos ?? [])), [listadas.datos]);
+  const { ejecutar, ocupada: guardando } = listadas;
   const [busqueda, setBusqueda] = useState('');
   const [compraId, setCompraId] = useState<number | null>(null);
   const [lineas, setLineas] = useState<LineaRetencion[]>([]);
@@ -43,20 +47,6 @@ function NuevaRetencion({ config, onCerrar, onCreada }: { config: ConfigContable
   const [punto, setPunto] = useState('');
   const [secuencial, setSecuencial] = useState('');
   const [observacion, setObservacion] = useState('');
-  const [guardando, setGuardando] = useState(false);
-
-  useEffect(() => {
-    let vivo = true;
-    comando('listar_compras', { fechaDesde: haceUnAnio(), fechaHasta: fechaLocalISO() }).then(
-      (l) => {
-        if (vivo) setCompras(guardados(l).filter((c) => c.estado !== 'ANULADA'));
-      },
-      () => {},
-    );
-    return () => {
-      vivo = false;
-    };
-  }, []);
 
   const visibles = useMemo(() => {
     const t = busqueda.toLowerCase();
@@ -80,9 +70,9 @@ function NuevaRetencion({ config, onCerrar, onCreada }: { config: ConfigContable
     if (lineas.length === 0) return toastError('Agrega al menos una línea de retención');
     if (lineas.some((l) => l.codigo_sri.trim() === '')) return toastError('Cada línea requiere código SRI');
     if (lineas.some((l) => l.valor <= 0)) return toastError('Cada línea debe tener valor > 0');
-    setGuardando(true);
-    try {
-      await comando('contabilidad_crear_retencion', {
+    const r = await ejecutar(
+      'contabilidad_crear_retencion',
+      {
         input: {
           compra_id: compra.id,
           numero_documento_referencia: compra.numero_factura ?? null,
@@ -94,14 +84,10 @@ function NuevaRetencion({ config, onCerrar, onCreada }: { config: ConfigContable
           punto_emision: textoONulo(punto),
           secuencial: textoONulo(secuencial),
         },
-      });
-      toastExito('Retención creada');
-      onCreada();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setGuardando(false);
-    }
+      },
+      { exito: 'Retención creada', releer: false },
+    );
+    if (r.ok) onCreada();
   };
 
   return (
@@ -217,38 +203,25 @@ export default function Retenciones({ config }: { config: ConfigContable | null 
     });
     if (!si) return;
     setEnviando(r.id);
-    try {
-      const res = await comando('contabilidad_emitir_retencion_sri', { id: r.id });
-      if (res.exito) toastExito(`✓ ${res.mensaje}${res.numero_autorizacion ? `\nAutorización: ${res.numero_autorizacion}` : ''}`);
-      else toastError(`SRI: ${res.estado_sri} — ${res.mensaje}`);
-      cargar();
-    } catch (e) {
-      toastError(`Error enviando al SRI: ${mensajeError(e)}`);
-    } finally {
-      setEnviando(null);
-    }
+    const e = await lista.ejecutar('contabilidad_emitir_retencion_sri', { id: r.id }, { avisoError: 'Error enviando al SRI: ' });
+    setEnviando(null);
+    if (!e.ok) return;
+    const res = e.datos;
+    if (res.exito) toastExito(`✓ ${res.mensaje}${res.numero_autorizacion ? `\nAutorización: ${res.numero_autorizacion}` : ''}`);
+    else toastError(`SRI: ${res.estado_sri} — ${res.mensaje}`);
   };
 
   const anular = async (r: FilaRetencion) => {
     const motivo = await preguntar('Anular retención', `Motivo de anulación de retención ${r.numero}:`);
     if (motivo === null) return;
-    try {
-      await comando('contabilidad_anular_retencion', { id: r.id, motivo: textoONulo(motivo) });
-      toastExito('Retención anulada');
-      cargar();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
+    await lista.ejecutar('contabilidad_anular_retencion', { id: r.id, motivo: textoONulo(motivo) }, { exito: 'Retención anulada' });
   };
 
   const pdf = async (r: FilaRetencion) => {
-    try {
-      const bytes = await comando('contabilidad_generar_ride_pdf', { id: r.id });
-      descargarArchivo(`Retencion-${r.numero}.pdf`, bytes, 'application/pdf');
-      toastExito(`PDF de ${r.numero} generado`);
-    } catch (e) {
-      toastError(`Error generando PDF: ${mensajeError(e)}`);
-    }
+    const e = await lista.ejecutar('contabilidad_generar_ride_pdf', { id: r.id }, { avisoError: 'Error generando PDF: ', releer: false });
+    if (!e.ok) return;
+    descargarArchivo(`Retencion-${r.numero}.pdf`, e.datos, 'application/pdf');
+    toastExito(`PDF de ${r.numero} generado`);
   };
 
   return (

@@ -1,7 +1,8 @@
 // The accounting screen's own rules: the withholding codes it offers, the
 // value of a withholding line, the suggested lines for a purchase, the totals
-// of the settlement and debit-note dialogs, the ATS period offered first and
-// the state badges and the emission label.
+// of the settlement and debit-note dialogs, the ATS period offered first, the
+// purchases a withholding may be issued on and the state badges and the
+// emission label.
 import { ahoraNegocio, fechaLocalISO, redondearCentavos } from '../../components/formato';
 
 export type TipoRetencion = 'RENTA' | 'IVA';
@@ -107,6 +108,11 @@ export function diasAtras(dias: number, hoy = ahoraNegocio()): string {
 
 export function haceUnAnio(hoy = ahoraNegocio()): string {
   return fechaLocalISO(new Date(hoy.getFullYear() - 1, hoy.getMonth(), hoy.getDate()));
+}
+
+// The purchases a withholding may be issued on: a voided one takes none.
+export function comprasRetenibles<T extends { estado: string }>(compras: T[]): T[] {
+  return compras.filter((c) => c.estado !== 'ANULADA');
 }
 
 // Badge of the SRI state in the guide, settlement and debit-note lists.
