@@ -62,7 +62,6 @@ export const LLAMADAS_PENDIENTES = new Set([
   'src/screens/Caja/useCierreCaja.ts',
   'src/screens/Caja/useReporteCaja.ts',
   'src/screens/Caja/useSesionCaja.ts',
-  'src/screens/Clientes/Clientes.tsx',
   'src/screens/Cobros/CuentasPage.tsx',
   'src/screens/Cobros/DialogoBancos.tsx',
   'src/screens/Compras/ComprasPage.tsx',
