@@ -41,7 +41,6 @@ export const MODULOS_DEL_PUENTE = new Set([
 // hook; no other file may.
 export const LLAMADAS_PENDIENTES = new Set([
   'src/api/bancos.ts',
-  'src/api/catalogo.ts',
   'src/api/restaurante.ts',
   'src/api/ventas.ts',
   'src/app/App.tsx',
@@ -94,8 +93,6 @@ export const LLAMADAS_PENDIENTES = new Set([
   'src/screens/Gastos/GastosPage.tsx',
   'src/screens/Guias/GuiasRemisionPage.tsx',
   'src/screens/Inventario/InventarioPage.tsx',
-  'src/screens/Productos/FormularioProducto.tsx',
-  'src/screens/Productos/Productos.tsx',
   'src/screens/PuntoDeVenta/BusquedaProductos.tsx',
   'src/screens/PuntoDeVenta/CatalogoTactil.tsx',
   'src/screens/PuntoDeVenta/DocumentosRecientes.tsx',
