@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { ProductoCatalogo } from '../../api/catalogo';
+import { desdeResumen, faltaListadoCatalogo, type ProductoCatalogo } from '../../api/catalogo';
 import { CommandError, mensajeError, tipoError } from '../../bridge';
 import { filtrar, htmlListaImprimible, indicesFiltrados, margen, ordenar, pasaTipo, textoBusqueda, textoErrorEliminar, textoErrorGuardar, textoImportacion, type FiltroTipo } from './catalogo';
 
@@ -150,5 +150,31 @@ describe('avisos de una importación', () => {
     ],
   ])('%s', (_caso, r, exito, errores) => {
     expect(textoImportacion(r)).toEqual({ exito, errores });
+  });
+});
+
+describe('el listado del catálogo en un servidor anterior', () => {
+  it('solo la falta del comando del catálogo da paso al listado simple', () => {
+    expect(faltaListadoCatalogo('Comando desconocido: listar_productos_catalogo')).toBe(true);
+    expect(faltaListadoCatalogo('disk I/O error')).toBe(false);
+    expect(faltaListadoCatalogo(null)).toBe(false);
+  });
+
+  it('una fila del listado simple toma la forma del catálogo como producto simple', () => {
+    const r = desdeResumen({
+      id: 3,
+      nombre: 'Pan',
+      precio_venta: 0.25,
+      precio_costo: 0.1,
+      precio_minimo: 0,
+      iva_porcentaje: 0,
+      incluye_iva: false,
+      stock_actual: 40,
+      stock_minimo: 5,
+      tiene_imagen: false,
+      es_servicio: false,
+      no_controla_stock: false,
+    });
+    expect(r).toMatchObject({ id: 3, nombre: 'Pan', codigo: null, codigo_barras: null, descripcion: null, categoria_nombre: null, unidad_medida: null, tipo_producto: 'SIMPLE' });
   });
 });
