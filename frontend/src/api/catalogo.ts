@@ -1,8 +1,8 @@
-// The product catalogue: the calls that do more than forward a command (the
-// catalogue listing read from columns).
-// Every other catalogue command is called as `comando('nombre', args)`.
-import { comando } from '../bridge';
+// The product catalogue as the catalogue screen reads it: the listing sent
+// as columns, turned into rows.
+import { useCallback, useMemo } from 'react';
 import type { ProductoResumen, ProductosCatalogoColumnas } from './comandos.gen';
+import { useComando } from './useComando';
 
 // A product as the catalogue screen lists it: one row of the columns the back
 // end sends.
@@ -22,7 +22,7 @@ export function filasDeColumnas(c: ProductosCatalogoColumnas): ProductoCatalogo[
 
 // The plain listing's row in the catalogue's shape, without the type and
 // unit it lacks.
-function desdeResumen(p: ProductoResumen): ProductoCatalogo {
+export function desdeResumen(p: ProductoResumen): ProductoCatalogo {
   return {
     ...p,
     codigo: p.codigo ?? null,
@@ -34,15 +34,29 @@ function desdeResumen(p: ProductoResumen): ProductoCatalogo {
   };
 }
 
-// The catalogue screen's listing. A server of an earlier version (a client
-// terminal's) may not answer it: the plain listing then stands in, without
-// the types and flags it lacks.
-export async function listarProductosCatalogo(): Promise<ProductoCatalogo[]> {
-  try {
-    return filasDeColumnas(await comando('listar_productos_catalogo'));
-  } catch (e) {
-    if (!String(e).includes('listar_productos_catalogo')) throw e;
-    const l = await comando('listar_productos', { soloActivos: true, listaPrecioId: null });
-    return l.map(desdeResumen);
-  }
+// Whether a failure of the catalogue listing is a server that does not know
+// the command (a client terminal's server of an earlier version).
+export function faltaListadoCatalogo(error: string | null): boolean {
+  return error !== null && error.includes('listar_productos_catalogo');
+}
+
+// The catalogue screen's listing (undefined until it comes). A server that
+// does not answer it is read with the plain listing instead, without the
+// types and flags it lacks.
+export function useProductosCatalogo(opciones: { omitir?: boolean } = {}): { productos: ProductoCatalogo[] | undefined; recargar: () => void } {
+  const omitir = opciones.omitir === true;
+  const columnas = useComando('listar_productos_catalogo', {}, { omitir });
+  const sinCatalogo = faltaListadoCatalogo(columnas.error);
+  const plano = useComando('listar_productos', { soloActivos: true, listaPrecioId: null }, { omitir: omitir || !sinCatalogo });
+  const productos = useMemo(
+    () => (columnas.datos !== undefined ? filasDeColumnas(columnas.datos) : plano.datos !== undefined ? plano.datos.map(desdeResumen) : undefined),
+    [columnas.datos, plano.datos],
+  );
+  const { recargar: recargarColumnas } = columnas;
+  const { recargar: recargarPlano } = plano;
+  const recargar = useCallback(() => {
+    if (sinCatalogo) recargarPlano();
+    else recargarColumnas();
+  }, [sinCatalogo, recargarColumnas, recargarPlano]);
+  return { productos, recargar };
 }

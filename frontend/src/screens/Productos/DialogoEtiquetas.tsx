@@ -5,8 +5,7 @@ import { useMemo, useState } from 'react';
 import type { ListaPrecio } from '../../api/comandos.gen';
 import type { ProductoCatalogo } from '../../api/catalogo';
 import Dialogo from '../../components/Dialogo';
-import { useAccion } from '../../api/useComando';
-import { comandoLocal } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { columnasDePreset, columnasFijas, enteroEn, medidaEn, PRESETS } from './etiquetas';
@@ -48,8 +47,10 @@ export default function DialogoEtiquetas({
       return n;
     });
 
-  const accGenerar = useAccion(async (vista: boolean) => {
-    const ruta = await comandoLocal('generar_etiquetas_pdf', { config: {
+  // The terminal's own back end writes the PDF and opens it where the person is.
+  const { ejecutar, ocupada } = useComando();
+  const generar = async (vista: boolean) => {
+    const r = await ejecutar('generar_etiquetas_pdf', { config: {
       producto_ids: productos.filter((p) => seleccion.has(p.id)).map((p) => p.id),
       cantidad_por_producto: cantidad,
       columnas,
@@ -61,16 +62,16 @@ export default function DialogoEtiquetas({
       alto_mm: preset === 'personalizado' ? medidaEn(alto, 10, 500, 25) : null,
       margen_top_mm: medidaEn(margenSup, 0, 30, 0),
       margen_left_mm: medidaEn(margenIzq, 0, 30, 0),
-    } });
-    if (vista) toastExito(`Vista previa: ${ruta}`);
+    } }, { local: true, avisoError: 'Error generando etiquetas: ' });
+    if (!r.ok) return;
+    if (vista) toastExito(`Vista previa: ${r.datos}`);
     else {
-      toastExito(`Etiquetas generadas: ${ruta}`);
+      toastExito(`Etiquetas generadas: ${r.datos}`);
       onCerrar();
     }
-  }, { avisoError: 'Error generando etiquetas: ' });
-  const generar = accGenerar.ejecutar;
+  };
 
-  const nada = seleccion.size === 0 || accGenerar.ocupada;
+  const nada = seleccion.size === 0 || ocupada;
   return (
     <Dialogo
       titulo="Generar Etiquetas con Codigo de Barras"
@@ -90,7 +91,7 @@ export default function DialogoEtiquetas({
             Vista Previa
           </button>
           <button type="button" className="btn btn-primario" disabled={nada} onClick={() => void generar(false)}>
-            {accGenerar.ocupada ? 'Generando...' : `Generar PDF (${seleccion.size} × ${cantidad})`}
+            {ocupada ? 'Generando...' : `Generar PDF (${seleccion.size} × ${cantidad})`}
           </button>
         </>
       }

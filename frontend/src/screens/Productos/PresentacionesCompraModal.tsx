@@ -3,35 +3,40 @@
 import { useEffect, useState } from 'react';
 import Dialogo from '../../components/Dialogo';
 import type { ProductoPresentacion } from '../../api/comandos.gen';
-import { useAccion } from '../../api/useComando';
-import { comando, mensajeError } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import { useToast } from '../../components/Toast';
 
 export default function PresentacionesCompraModal({ productoId, nombre, unidad, onCerrar }: { productoId: number; nombre: string; unidad: string; onCerrar: () => void }) {
-  const { toastExito, toastError } = useToast();
+  const { toastError } = useToast();
+  const lectura = useComando('listar_presentaciones_producto', { productoId }, { avisoError: 'Error cargando presentaciones: ' });
+  // The rows the person edits, seeded from the stored ones (none when they
+  // cannot be read).
   const [filas, setFilas] = useState<ProductoPresentacion[] | null>(null);
   const u = unidad.toLowerCase();
 
   useEffect(() => {
-    comando('listar_presentaciones_producto', { productoId }).then(setFilas, (e) => {
-      setFilas([]);
-      toastError(`Error cargando presentaciones: ${mensajeError(e)}`);
-    });
-  }, [productoId, toastError]);
+    if (lectura.datos) setFilas(lectura.datos);
+  }, [lectura.datos]);
+  useEffect(() => {
+    if (lectura.error !== null) setFilas((l) => l ?? []);
+  }, [lectura.error]);
 
   const cambiar = (i: number, c: Partial<ProductoPresentacion>) => setFilas((l) => (l ?? []).map((f, k) => (k === i ? { ...f, ...c } : f)));
 
-  const accGuardar = useAccion(async () => {
+  const guardar = async () => {
     const l = filas ?? [];
     for (let i = 0; i < l.length; i++) {
       if (!l[i].nombre.trim()) return toastError(`Presentacion #${i + 1}: el nombre es obligatorio`);
       if (!(l[i].factor > 0)) return toastError(`Presentacion '${l[i].nombre}': el factor debe ser mayor a 0`);
     }
-    const r = await comando('guardar_presentaciones_producto', { productoId, presentaciones: l.map((f, i) => ({ ...f, orden: i })) });
-    setFilas(r);
-    toastExito(`${r.length} presentaciones guardadas`);
-  }, { avisoError: 'Error guardando: ' });
-  const guardar = accGuardar.ejecutar;
+    // The reply is the stored list: it replaces the edited rows as they are.
+    const r = await lectura.ejecutar(
+      'guardar_presentaciones_producto',
+      { productoId, presentaciones: l.map((f, i) => ({ ...f, orden: i })) },
+      { avisoError: 'Error guardando: ', releer: false, exito: (d) => `${d.length} presentaciones guardadas` },
+    );
+    if (r.ok) setFilas(r.datos);
+  };
 
   return (
     <Dialogo
@@ -55,8 +60,8 @@ export default function PresentacionesCompraModal({ productoId, nombre, unidad, 
           <button type="button" className="btn btn-secundario" onClick={onCerrar}>
             Cancelar
           </button>
-          <button type="button" className="btn btn-primario" disabled={accGuardar.ocupada} onClick={() => void guardar()}>
-            {accGuardar.ocupada ? 'Guardando...' : 'Guardar'}
+          <button type="button" className="btn btn-primario" disabled={lectura.ocupada} onClick={() => void guardar()}>
+            {lectura.ocupada ? 'Guardando...' : 'Guardar'}
           </button>
         </>
       }

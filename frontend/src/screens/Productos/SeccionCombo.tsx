@@ -5,7 +5,7 @@
 // option can point at a group that is not stored yet.
 import { useEffect, useRef, useState } from 'react';
 import type { ComboComponente, ComboGrupo, ProductoResumen } from '../../api/comandos.gen';
-import { comando } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import { dinero } from '../../components/formato';
 import { useDialogos } from '../../components/useDialogos';
 
@@ -34,25 +34,18 @@ export default function SeccionCombo({ tipo, productoId, precioCombo, grupos, se
   const [destino, setDestino] = useState<Destino>(null);
   const [abierto, setAbierto] = useState(true);
   const [termino, setTermino] = useState('');
-  const [resultados, setResultados] = useState<ProductoResumen[]>([]);
   const buscador = useRef<HTMLInputElement>(null);
   const fijo = tipo === 'COMBO_FIJO';
 
+  // The last results stay on view while the next term's are on their way.
+  const t = termino.trim();
+  const busqueda = useComando('buscar_productos', { termino: t, listaPrecioId: null }, { omitir: t.length < 2 });
+  const [resultados, setResultados] = useState<ProductoResumen[]>([]);
+  const corto = t.length < 2;
   useEffect(() => {
-    const t = termino.trim();
-    if (t.length < 2) {
-      setResultados([]);
-      return;
-    }
-    let vivo = true;
-    comando('buscar_productos', { termino: t, listaPrecioId: null }).then(
-      (r) => vivo && setResultados(r),
-      () => vivo && setResultados([]),
-    );
-    return () => {
-      vivo = false;
-    };
-  }, [termino]);
+    if (corto || busqueda.error !== null) setResultados([]);
+    else if (busqueda.datos !== undefined) setResultados(busqueda.datos);
+  }, [corto, busqueda.datos, busqueda.error]);
 
   const delDestino = (d: Destino) => componentes.filter((c) => (c.grupo_id ?? null) === d);
   const yaEstan = new Set(delDestino(destino).map((c) => c.producto_hijo_id));

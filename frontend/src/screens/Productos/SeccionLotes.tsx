@@ -1,8 +1,8 @@
 // The expiry batches of a product: stored batches, and for a new product the
 // batches typed now and stored with it.
-import { useCallback, useEffect, useState } from 'react';
-import type { LotePendiente, LoteProducto } from '../../api/comandos.gen';
-import { comando, mensajeError } from '../../bridge';
+import { useState } from 'react';
+import type { LotePendiente } from '../../api/comandos.gen';
+import { useComando } from '../../api/useComando';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 
@@ -16,12 +16,10 @@ interface Props {
 export default function SeccionLotes({ productoId, stock, pendientes, setPendientes }: Props) {
   const { toastError } = useToast();
   const { confirmar, dialogo } = useDialogos();
-  const [lotes, setLotes] = useState<LoteProducto[]>([]);
+  // A product not stored yet has no batches to read: its own are pending.
+  const lectura = useComando('listar_lotes_producto', { productoId: productoId ?? 0 }, { omitir: !productoId });
+  const lotes = lectura.error !== null ? [] : (lectura.datos ?? []);
   const [campos, setCampos] = useState({ lote: '', elaboracion: '', caducidad: '', cantidad: '' });
-  const cargar = useCallback(() => {
-    if (productoId) void comando('listar_lotes_producto', { productoId }).then(setLotes, () => setLotes([]));
-  }, [productoId]);
-  useEffect(() => cargar(), [cargar]);
 
   const L = lotes.reduce((s, l) => s + l.cantidad, 0) + pendientes.reduce((s, l) => s + l.cantidad, 0);
   const disponible = stock - L;
@@ -34,20 +32,16 @@ export default function SeccionLotes({ productoId, stock, pendientes, setPendien
     const l: LotePendiente = { lote: campos.lote.trim() || null, fecha_elaboracion: campos.elaboracion || null, fecha_caducidad: campos.caducidad, cantidad: q };
     if (!productoId) setPendientes([...pendientes, l]);
     else {
-      try {
-        await comando('registrar_lote_caducidad', {
-          productoId,
-          lote: l.lote,
-          fechaCaducidad: l.fecha_caducidad,
-          cantidad: l.cantidad,
-          compraId: null,
-          observacion: null,
-          fechaElaboracion: l.fecha_elaboracion,
-        });
-        cargar();
-      } catch (e) {
-        return toastError(`Error: ${mensajeError(e)}`);
-      }
+      const r = await lectura.ejecutar('registrar_lote_caducidad', {
+        productoId,
+        lote: l.lote,
+        fechaCaducidad: l.fecha_caducidad,
+        cantidad: l.cantidad,
+        compraId: null,
+        observacion: null,
+        fechaElaboracion: l.fecha_elaboracion,
+      });
+      if (!r.ok) return;
     }
     setCampos({ lote: '', elaboracion: '', caducidad: '', cantidad: '' });
   };
@@ -96,12 +90,7 @@ export default function SeccionLotes({ productoId, stock, pendientes, setPendien
                     className="btn btn-borde-peligro gs-chico"
                     onClick={async () => {
                       if (!(await confirmar({ titulo: 'Eliminar lote', mensaje: 'Eliminar este lote?', peligro: true }))) return;
-                      try {
-                        await comando('eliminar_lote_caducidad', { loteId: l.id });
-                        cargar();
-                      } catch (e) {
-                        toastError(`Error: ${mensajeError(e)}`);
-                      }
+                      await lectura.ejecutar('eliminar_lote_caducidad', { loteId: l.id });
                     }}
                   >
                     Eliminar

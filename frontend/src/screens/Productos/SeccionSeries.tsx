@@ -1,16 +1,14 @@
 // The serial numbers of a stored product: counts and registration of new ones.
-import { useCallback, useEffect, useState } from 'react';
-import type { SerieProducto } from '../../api/comandos.gen';
-import { comando, mensajeError } from '../../bridge';
+import { useState } from 'react';
+import { useComando } from '../../api/useComando';
 import { useToast } from '../../components/Toast';
 
 export default function SeccionSeries({ productoId }: { productoId: number }) {
-  const { toast, toastError } = useToast();
-  const [series, setSeries] = useState<SerieProducto[]>([]);
+  const { toast } = useToast();
+  const lectura = useComando('listar_series_producto', { productoId, estado: null });
+  const series = lectura.error !== null ? [] : (lectura.datos ?? []);
   const [abierto, setAbierto] = useState(false);
   const [texto, setTexto] = useState('');
-  const cargar = useCallback(() => comando('listar_series_producto', { productoId, estado: null }).then(setSeries, () => setSeries([])), [productoId]);
-  useEffect(() => void cargar(), [cargar]);
 
   const lineas = texto
     .split('\n')
@@ -18,15 +16,12 @@ export default function SeccionSeries({ productoId }: { productoId: number }) {
     .filter(Boolean);
   const registrar = async () => {
     if (lineas.length === 0) return;
-    try {
-      const r = await comando('registrar_series', { productoId, seriales: lineas, compraId: null });
-      toast(`${r.insertados} registrados, ${r.duplicados} duplicados`, r.duplicados > 0 ? 'warning' : 'success');
-      setTexto('');
-      setAbierto(false);
-      void cargar();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
+    const r = await lectura.ejecutar('registrar_series', { productoId, seriales: lineas, compraId: null });
+    if (!r.ok) return;
+    // Duplicates are a warning, not a failure: the new ones are stored.
+    toast(`${r.datos.insertados} registrados, ${r.datos.duplicados} duplicados`, r.datos.duplicados > 0 ? 'warning' : 'success');
+    setTexto('');
+    setAbierto(false);
   };
 
   return (

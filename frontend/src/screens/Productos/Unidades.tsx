@@ -1,8 +1,7 @@
 // The unit types: base units and grouped units with their default factor.
 import { useState } from 'react';
 import type { TipoDeUnidad } from '../../api/comandos.gen';
-import { comando, mensajeError } from '../../bridge';
-import { useToast } from '../../components/Toast';
+import { useComando } from '../../api/useComando';
 import { useDialogos } from '../../components/useDialogos';
 import ListaEnTarjeta, { AccionesFila } from './ListaEnTarjeta';
 
@@ -15,48 +14,44 @@ interface Edicion {
 }
 
 export default function Unidades({ tipos, onCambio }: { tipos: TipoDeUnidad[]; onCambio: () => void }) {
-  const { toastExito, toastError } = useToast();
   const { confirmar, dialogo } = useDialogos();
   const [nombre, setNombre] = useState('');
   const [abrev, setAbrev] = useState('');
   const [factor, setFactor] = useState('1');
   const [agrupada, setAgrupada] = useState(false);
   const [ed, setEd] = useState<Edicion | null>(null);
+  // The back end's refusal is told as it comes, without a prefix.
+  const { ejecutar } = useComando();
 
   const agregar = async () => {
     const f = Number(factor);
-    try {
-      await comando('crear_tipo_unidad', { nombre: nombre.trim(), abreviatura: abrev.trim(), factorDefault: agrupada && f ? f : 1, esAgrupada: agrupada });
-      toastExito('Unidad creada');
-      setNombre('');
-      setAbrev('');
-      setFactor('1');
-      setAgrupada(false);
-      onCambio();
-    } catch (e) {
-      toastError(mensajeError(e));
-    }
+    const r = await ejecutar(
+      'crear_tipo_unidad',
+      { nombre: nombre.trim(), abreviatura: abrev.trim(), factorDefault: agrupada && f ? f : 1, esAgrupada: agrupada },
+      { exito: 'Unidad creada', avisoError: '' },
+    );
+    if (!r.ok) return;
+    setNombre('');
+    setAbrev('');
+    setFactor('1');
+    setAgrupada(false);
+    onCambio();
   };
   const guardar = async () => {
     if (!ed) return;
-    try {
-      await comando('actualizar_tipo_unidad', { id: ed.id, nombre: ed.nombre, abreviatura: ed.abreviatura, factorDefault: ed.agrupada ? Number(ed.factor) || 1 : 1, esAgrupada: ed.agrupada });
-      toastExito('Actualizado');
-      setEd(null);
-      onCambio();
-    } catch (e) {
-      toastError(mensajeError(e));
-    }
+    const r = await ejecutar(
+      'actualizar_tipo_unidad',
+      { id: ed.id, nombre: ed.nombre, abreviatura: ed.abreviatura, factorDefault: ed.agrupada ? Number(ed.factor) || 1 : 1, esAgrupada: ed.agrupada },
+      { exito: 'Actualizado', avisoError: '' },
+    );
+    if (!r.ok) return;
+    setEd(null);
+    onCambio();
   };
   const eliminar = async (t: TipoDeUnidad) => {
     if (!(await confirmar({ titulo: 'Eliminar', mensaje: '¿Eliminar tipo de unidad?', peligro: true, textoConfirmar: 'Eliminar' }))) return;
-    try {
-      await comando('eliminar_tipo_unidad', { id: t.id });
-      toastExito('Eliminado');
-      onCambio();
-    } catch (e) {
-      toastError(mensajeError(e));
-    }
+    const r = await ejecutar('eliminar_tipo_unidad', { id: t.id }, { exito: 'Eliminado', avisoError: '' });
+    if (r.ok) onCambio();
   };
 
   return (

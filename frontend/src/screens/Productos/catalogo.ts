@@ -3,7 +3,8 @@
 // of the loaded rows, so a list of 100,000 products filters without waiting
 // on the back end.
 import type { ProductoCatalogo } from '../../api/catalogo';
-import { CommandError, mensajeError } from '../../bridge';
+import type { TipoError } from '../../bridge';
+import type { ResultadoDe } from '../../api/comandos';
 
 export type FiltroTipo = 'TODOS' | 'SIMPLE' | 'SERVICIO' | 'COMBO' | 'SIN_STOCK' | 'STOCK_NEGATIVO' | 'STOCK_BAJO';
 export type Orden = 'nombre_asc' | 'nombre_desc' | 'precio_asc' | 'precio_desc' | 'stock_asc' | 'stock_desc' | 'recientes';
@@ -191,23 +192,46 @@ th,td{border:1px solid #ccc;padding:4px 6px;text-align:left}th{background:#eee}.
 <tbody>${filas}</tbody></table></body></html>`;
 }
 
+// A refusal as the command hook answers it: the back end's text, its kind
+// and the figures it carries.
+export interface Rechazo {
+  error: string;
+  tipo: TipoError | null;
+  datos: Record<string, string>;
+}
+
 // The notice of a refused deletion.
-export function textoErrorEliminar(e: unknown): string {
-  if (e instanceof CommandError && e.tipo === 'con_stock')
-    return `No se puede eliminar: el producto aún tiene ${e.datos.stock ?? ''} en stock. Ajusta el stock a 0 primero (queda registrado en el kardex) y vuelve a intentar.`;
-  return `Error: ${mensajeError(e)}`;
+export function textoErrorEliminar(r: Rechazo): string {
+  if (r.tipo === 'con_stock')
+    return `No se puede eliminar: el producto aún tiene ${r.datos.stock ?? ''} en stock. Ajusta el stock a 0 primero (queda registrado en el kardex) y vuelve a intentar.`;
+  return `Error: ${r.error}`;
 }
 
 // The notice of a refused save.
-export function textoErrorGuardar(e: unknown): string {
-  if (e instanceof CommandError && e.tipo === 'codigo_duplicado') {
-    const titular = e.datos.titulares || 'otro producto';
-    return `El código de barras "${e.datos.codigo ?? ''}" ya está asignado a: ${titular}`;
+export function textoErrorGuardar(r: Rechazo): string {
+  if (r.tipo === 'codigo_duplicado') {
+    const titular = r.datos.titulares || 'otro producto';
+    return `El código de barras "${r.datos.codigo ?? ''}" ya está asignado a: ${titular}`;
   }
-  const error = mensajeError(e);
+  const error = r.error;
   if (error.includes('UNIQUE constraint failed: productos.codigo_barras'))
     return 'Ya existe otro producto con ese código de barras (puede estar inactivo). Use un código diferente o desactive el duplicado.';
   if (error.includes('UNIQUE constraint failed: productos.codigo')) return 'Ya existe otro producto con ese código. Use un código diferente.';
   if (error.startsWith('Error guardando combo:')) return error;
   return `Error: ${error}`;
+}
+
+// The notices of a spreadsheet import: the counts, then the first five rows
+// refused and the products with expiry control left without a batch.
+export function textoImportacion(r: ResultadoDe<'importar_productos_excel'>): { exito: string; errores: string[] } {
+  let exito = `Importación: ${r.creados} creados, ${r.actualizados} actualizados, ${r.errores} errores`;
+  if ((r.lotes_creados ?? 0) > 0) exito += `, ${r.lotes_creados} lote(s) de caducidad`;
+  const errores = (r.mensajes ?? []).slice(0, 5);
+  const w = r.warnings_caducidad ?? [];
+  if (w.length > 0) {
+    let t = `${w.length} producto(s) con caducidad sin fecha (stock = 0): ${w.slice(0, 5).join(', ')}`;
+    if (w.length > 5) t += ` y ${w.length - 5} mas`;
+    errores.push(`${t}. Agregue lotes manualmente.`);
+  }
+  return { exito, errores };
 }

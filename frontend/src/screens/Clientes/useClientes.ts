@@ -1,0 +1,148 @@
+// The customer screen's readings and actions: the list, the price lists and
+// the categories, read when the screen comes into view; the customer and
+// category saves, the identity look-up and the spreadsheets.
+import { useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
+import type { CategoriaCliente, Cliente } from '../../api/comandos.gen';
+import { useComando } from '../../api/useComando';
+import { bytesDeArchivo, descargarArchivo } from '../../components/archivos';
+import { fechaLocalISO, MIME_XLSX } from '../../components/formato';
+import { useToast } from '../../components/Toast';
+import { useDialogos } from '../../components/useDialogos';
+import { useLecturaAlVer } from '../Productos/useLecturaAlVer';
+import { CATEGORIA_NUEVA, conCategoria, filtrarClientes, limpiar, textoBusquedaCliente } from './reglasClientes';
+
+export function useClientes() {
+  const { toastExito, toastError, toast } = useToast();
+  const { confirmar, dialogo } = useDialogos();
+  const [texto, setTexto] = useState('');
+  const [form, setForm] = useState<Cliente | null>(null);
+  const [cat, setCat] = useState<CategoriaCliente>(CATEGORIA_NUEVA);
+  const buscador = useRef<HTMLInputElement>(null);
+
+  const { visible, visto } = useLecturaAlVer('/clientes', () => {
+    lClientes.recargar();
+    lListas.recargar();
+    lCategorias.recargar();
+  });
+  const lClientes = useComando('listar_clientes', {}, { omitir: !visto });
+  const lListas = useComando('listar_listas_precios', {}, { omitir: !visto });
+  const lCategorias = useComando('listar_categorias_clientes', {}, { omitir: !visto });
+  const sri = useComando();
+
+  useEffect(() => {
+    if (visible) buscador.current?.focus();
+  }, [visible]);
+
+  const clientes = useMemo(() => lClientes.datos ?? [], [lClientes.datos]);
+  const listas = lListas.error !== null ? [] : (lListas.datos ?? []);
+  const categorias = lCategorias.error !== null ? [] : (lCategorias.datos ?? []);
+  const cargado = lClientes.datos !== undefined || lClientes.error !== null;
+
+  const diferido = useDeferredValue(texto);
+  const textos = useMemo(() => clientes.map(textoBusquedaCliente), [clientes]);
+  const filtrados = useMemo(() => filtrarClientes(clientes, diferido, textos), [clientes, diferido, textos]);
+
+  const guardar = async () => {
+    if (!form) return;
+    const cliente = limpiar(form);
+    const r = form.id
+      ? await lClientes.ejecutar('actualizar_cliente', { cliente }, { exito: 'Cliente actualizado' })
+      : await lClientes.ejecutar('crear_cliente', { cliente }, { exito: 'Cliente creado' });
+    if (r.ok) setForm(null);
+  };
+
+  // A customer already stored opens as it is; otherwise the registry's name
+  // and address fill the form.
+  const buscarSri = async () => {
+    if (!form?.identificacion) return;
+    const r = await sri.ejecutar('consultar_identificacion', { identificacion: form.identificacion }, { avisoError: null });
+    if (!r.ok) {
+      toastError(r.error || 'No se encontró información');
+      return;
+    }
+    const d = r.datos;
+    if (d.id) {
+      toast(`Cliente encontrado: ${d.nombre}`, 'info');
+      setForm({ ...d });
+    } else {
+      setForm({ ...form, nombre: d.nombre, direccion: d.direccion, tipo_identificacion: d.tipo_identificacion });
+      toastExito(`Datos encontrados: ${d.nombre}`);
+    }
+  };
+
+  const elegirCategoria = (id: number | null) => {
+    if (!form) return;
+    if (id === null) {
+      setForm({ ...form, categoria_id: null });
+      return;
+    }
+    const c = categorias.find((x) => x.id === id);
+    if (!c) return;
+    setForm(conCategoria(form, c));
+    toast(`Defaults aplicados de "${c.nombre}"`, 'info');
+  };
+
+  const guardarCategoria = async () => {
+    const categoria = { ...cat, descripcion: cat.descripcion?.trim() ? cat.descripcion : null };
+    const r = cat.id
+      ? await lCategorias.ejecutar('actualizar_categoria_cliente', { categoria }, { exito: 'Categoría actualizada' })
+      : await lCategorias.ejecutar('crear_categoria_cliente', { categoria }, { exito: 'Categoría creada' });
+    if (r.ok) setCat(CATEGORIA_NUEVA);
+  };
+
+  const borrarCategoria = async (c: CategoriaCliente) => {
+    if (!(await confirmar({ titulo: 'Eliminar categoría', mensaje: `¿Eliminar categoría "${c.nombre}"?`, peligro: true, textoConfirmar: 'Eliminar' }))) return;
+    await lCategorias.ejecutar('eliminar_categoria_cliente', { id: c.id! }, { exito: 'Categoría eliminada' });
+  };
+
+  const plantilla = async () => {
+    const r = await lClientes.ejecutar('exportar_plantilla_clientes', {}, { releer: false });
+    if (!r.ok) return;
+    descargarArchivo('plantilla_clientes.xlsx', r.datos, MIME_XLSX);
+    toastExito('Plantilla descargada');
+  };
+  const exportar = async () => {
+    const r = await lClientes.ejecutar('exportar_clientes_excel', {}, { releer: false });
+    if (!r.ok) return;
+    descargarArchivo(`clientes_${fechaLocalISO()}.xlsx`, r.datos, MIME_XLSX);
+    toastExito('Clientes exportados');
+  };
+  // Reading the file is a step of its own: a file that cannot be read is told
+  // as a failure of the import.
+  const importar = (f: File) =>
+    lClientes.hacer(async () => {
+      const r = await lClientes.ejecutar('importar_clientes_excel', { archivoBytes: await bytesDeArchivo(f) });
+      if (!r.ok) return;
+      const d = r.datos;
+      toastExito(`Importación: ${d.creados} creados, ${d.actualizados} actualizados${d.errores > 0 ? `, ${d.errores} errores` : ''}`);
+      for (const m of d.mensajes ?? []) console.info('[Clientes]', m);
+    });
+
+  return {
+    clientes,
+    listas,
+    categorias,
+    cargado,
+    texto,
+    setTexto,
+    diferido,
+    filtrados,
+    buscador,
+    form,
+    setForm,
+    buscandoSri: sri.ocupada,
+    buscarSri,
+    elegirCategoria,
+    guardar,
+    cat,
+    setCat,
+    guardarCategoria,
+    borrarCategoria,
+    plantilla,
+    exportar,
+    importar,
+    dialogo,
+  };
+}
+
+export type EstadoClientes = ReturnType<typeof useClientes>;

@@ -1,0 +1,187 @@
+// The catalogue screen's readings and actions: the products, categories,
+// price lists and unit types, read when the screen comes into view and again
+// after a purchase or a sale; the product to edit; deletions one by one and
+// in bulk; and the spreadsheets.
+import { useEffect, useRef, useState } from 'react';
+import { useProductosCatalogo, type ProductoCatalogo } from '../../api/catalogo';
+import type { Producto } from '../../api/comandos.gen';
+import { useComando } from '../../api/useComando';
+import { bytesDeArchivo, descargarArchivo, descargarRuta } from '../../components/archivos';
+import { fechaLocalISO, MIME_XLSX } from '../../components/formato';
+import { useToast } from '../../components/Toast';
+import { useDialogos } from '../../components/useDialogos';
+import { useGuardarComo } from '../../components/useGuardarComo';
+import { textoErrorEliminar, textoImportacion } from './catalogo';
+import { useFiltroCatalogo } from './useFiltroCatalogo';
+import { useLecturaAlVer } from './useLecturaAlVer';
+
+export function useCatalogo() {
+  const { toastExito, toastError } = useToast();
+  const { confirmar, dialogo } = useDialogos();
+  const { guardarComo, dialogoGuardar } = useGuardarComo();
+  const [formulario, setFormulario] = useState<{ producto: Producto | null } | null>(null);
+
+  const recargar = () => {
+    lProductos.recargar();
+    lCategorias.recargar();
+    lListas.recargar();
+    lTipos.recargar();
+  };
+  const { visible, visto } = useLecturaAlVer('/productos', recargar);
+  const lProductos = useProductosCatalogo({ omitir: !visto });
+  const lCategorias = useComando('listar_categorias', {}, { omitir: !visto });
+  const lListas = useComando('listar_listas_precios', {}, { omitir: !visto });
+  const lTipos = useComando('listar_tipos_unidad', {}, { omitir: !visto });
+  const { ejecutar } = useComando();
+  const importacion = useComando();
+
+  // The list shows once both the products and their categories are in.
+  const cargado = lProductos.productos !== undefined && lCategorias.datos !== undefined;
+  const productos = (cargado && lProductos.productos) || [];
+  const categorias = (cargado && lCategorias.datos) || [];
+  const listas = lListas.error !== null ? [] : (lListas.datos ?? []);
+  const tipos = lTipos.error !== null ? [] : (lTipos.datos ?? []);
+  const filtro = useFiltroCatalogo(productos, categorias);
+
+  const { aplicarFiltroGuardado } = filtro;
+  useEffect(() => {
+    if (visible) aplicarFiltroGuardado();
+  }, [visible, aplicarFiltroGuardado]);
+
+  // A purchase or a sale changes stock: the catalogue on view reads again,
+  // one out of view reads at its next activation.
+  const alCambiar = useRef(recargar);
+  alCambiar.current = recargar;
+  useEffect(() => {
+    const h = () => {
+      if (visible) alCambiar.current();
+    };
+    window.addEventListener('zarquentovila:compra-cambio', h);
+    window.addEventListener('zarquentovila:venta-completada', h);
+    return () => {
+      window.removeEventListener('zarquentovila:compra-cambio', h);
+      window.removeEventListener('zarquentovila:venta-completada', h);
+    };
+  }, [visible]);
+
+  // A link with ?edit=<id> opens that product's form once.
+  useEffect(() => {
+    const edit = new URLSearchParams(window.location.search).get('edit');
+    if (!edit || !/^-?\d+$/.test(edit)) return;
+    void ejecutar('obtener_producto', { id: Number(edit) }, { avisoError: null }).then((r) => {
+      if (!r.ok) return;
+      setFormulario({ producto: r.datos });
+      history.replaceState(history.state, '', window.location.pathname);
+    });
+  }, [ejecutar]);
+
+  const abrirEdicion = async (id: number) => {
+    const r = await ejecutar('obtener_producto', { id });
+    if (r.ok) setFormulario({ producto: r.datos });
+  };
+
+  const eliminarUno = async (p: ProductoCatalogo) => {
+    const si = await confirmar({ titulo: 'Eliminar producto', mensaje: `¿Eliminar "${p.nombre}"?`, peligro: true, textoConfirmar: 'Eliminar' });
+    if (!si) return;
+    const r = await ejecutar('eliminar_producto', { id: p.id }, { avisoError: null, exito: filtro.agrupada ? 'Eliminado' : 'Producto eliminado' });
+    if (r.ok) recargar();
+    else toastError(textoErrorEliminar(r));
+  };
+
+  // Each product is deleted on its own: one with stock stays, the rest go.
+  const eliminarVarios = async (ids: number[]) => {
+    let bien = 0;
+    let conStock = 0;
+    for (const id of ids) {
+      const r = await ejecutar('eliminar_producto', { id }, { avisoError: null });
+      if (r.ok) bien++;
+      else if (r.tipo === 'con_stock') conStock++;
+    }
+    if (bien > 0) toastExito(`${bien} producto(s) eliminado(s)`);
+    if (conStock > 0) toastError(`${conStock} no se eliminaron porque tienen stock. Ajusta a 0 primero.`);
+    filtro.setSeleccion(new Set());
+    recargar();
+  };
+
+  const eliminarSeleccionados = async () => {
+    const n = filtro.seleccion.size;
+    if (!(await confirmar({ titulo: 'Eliminar productos', mensaje: `¿Eliminar ${n} producto(s)?`, peligro: true, textoConfirmar: 'Eliminar' }))) return;
+    await eliminarVarios([...filtro.seleccion]);
+  };
+
+  const eliminarCategoriaCompleta = async () => {
+    const nombre = filtro.categoriaNombre;
+    if (!nombre) return;
+    const ok = await confirmar({
+      titulo: 'Eliminar categoría completa',
+      mensaje: `¿Eliminar TODOS los productos de "${nombre}"? (${filtro.filtrados.length} productos)`,
+      peligro: true,
+      textoConfirmar: 'Eliminar',
+    });
+    if (!ok) return;
+    await eliminarVarios(filtro.filtrados.map((p) => p.id));
+    filtro.setCategoriaId(null);
+  };
+
+  const plantilla = async () => {
+    const r = await ejecutar('exportar_plantilla_productos');
+    if (!r.ok) return;
+    descargarArchivo('plantilla_productos.xlsx', r.datos, MIME_XLSX);
+    toastExito('Plantilla descargada');
+  };
+  const exportar = async () => {
+    const r = await ejecutar('exportar_productos_excel');
+    if (!r.ok) return;
+    descargarArchivo(`productos_${fechaLocalISO()}.xlsx`, r.datos, MIME_XLSX);
+    toastExito('Productos exportados');
+  };
+  // The terminal's own back end writes the file under the chosen name; the
+  // browser then saves it.
+  const csvInventario = async () => {
+    const nombre = await guardarComo({ nombre: 'inventario.csv', filtros: [{ nombre: 'CSV', extensiones: ['csv'] }] });
+    if (!nombre) return;
+    const r = await ejecutar('exportar_inventario_csv', { ruta: nombre }, { local: true, avisoError: 'Error al exportar: ' });
+    if (!r.ok) return;
+    descargarRuta(nombre);
+    toastExito(r.datos);
+  };
+  // Reading the file is a step of the import: a file that cannot be read is
+  // told as the import's failure.
+  const importar = (f: File) =>
+    importacion.hacer(
+      async () => {
+        const r = await importacion.ejecutar('importar_productos_excel', { archivoBytes: await bytesDeArchivo(f) }, { avisoError: 'Error importando: ' });
+        if (!r.ok) return;
+        const t = textoImportacion(r.datos);
+        toastExito(t.exito);
+        for (const m of t.errores) toastError(m);
+        recargar();
+      },
+      { avisoError: 'Error importando: ' },
+    );
+
+  return {
+    cargado,
+    productos,
+    categorias,
+    listas,
+    tipos,
+    filtro,
+    recargar,
+    formulario,
+    setFormulario,
+    abrirEdicion,
+    eliminarUno,
+    eliminarSeleccionados,
+    eliminarCategoriaCompleta,
+    plantilla,
+    exportar,
+    csvInventario,
+    importar,
+    importando: importacion.ocupada,
+    dialogo,
+    dialogoGuardar,
+  };
+}
+
+export type EstadoCatalogo = ReturnType<typeof useCatalogo>;
