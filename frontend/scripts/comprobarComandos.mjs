@@ -42,7 +42,6 @@ export const MODULOS_DEL_PUENTE = new Set([
 export const LLAMADAS_PENDIENTES = new Set([
   'src/api/bancos.ts',
   'src/api/catalogo.ts',
-  'src/api/restaurante.ts',
   'src/api/ventas.ts',
   'src/app/App.tsx',
   'src/app/Demo.tsx',
@@ -128,8 +127,6 @@ export const LLAMADAS_PENDIENTES = new Set([
   'src/screens/Reportes/TabValuacionKardex.tsx',
   'src/screens/Reportes/TabVentas.tsx',
   'src/screens/Reportes/comun.tsx',
-  'src/screens/Restaurante/DialogosPedido.tsx',
-  'src/screens/Restaurante/PanelPedido.tsx',
   'src/screens/Series/SeriesPage.tsx',
   'src/screens/ServicioTecnico/CobroOrden.tsx',
   'src/screens/ServicioTecnico/ConfiguracionServicio.tsx',
