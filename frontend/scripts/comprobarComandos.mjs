@@ -90,7 +90,6 @@ export const LLAMADAS_PENDIENTES = new Set([
   'src/screens/Contabilidad/NotasDebito.tsx',
   'src/screens/Contabilidad/Retenciones.tsx',
   'src/screens/CuentasPagar/PagarPage.tsx',
-  'src/screens/Dashboard/DashboardPage.tsx',
   'src/screens/Gastos/GastosPage.tsx',
   'src/screens/Guias/GuiasRemisionPage.tsx',
   'src/screens/Inventario/InventarioPage.tsx',
