@@ -41,7 +41,6 @@ export const MODULOS_DEL_PUENTE = new Set([
 // hook; no other file may.
 export const LLAMADAS_PENDIENTES = new Set([
   'src/api/bancos.ts',
-  'src/api/restaurante.ts',
   'src/api/ventas.ts',
   'src/app/App.tsx',
   'src/app/Demo.tsx',
@@ -80,7 +79,6 @@ export const LLAMADAS_PENDIENTES = new Set([
   'src/screens/Configuracion/TarjetaUsuarios.tsx',
   'src/screens/Configuracion/ZonaPeligro.tsx',
   'src/screens/CuentasPagar/PagarPage.tsx',
-  'src/screens/Dashboard/DashboardPage.tsx',
   'src/screens/Gastos/GastosPage.tsx',
   'src/screens/Guias/GuiasRemisionPage.tsx',
   'src/screens/Inventario/InventarioPage.tsx',
@@ -107,8 +105,6 @@ export const LLAMADAS_PENDIENTES = new Set([
   'src/screens/Reportes/TabValuacionKardex.tsx',
   'src/screens/Reportes/TabVentas.tsx',
   'src/screens/Reportes/comun.tsx',
-  'src/screens/Restaurante/DialogosPedido.tsx',
-  'src/screens/Restaurante/PanelPedido.tsx',
   'src/screens/Series/SeriesPage.tsx',
   'src/screens/ServicioTecnico/CobroOrden.tsx',
   'src/screens/ServicioTecnico/ConfiguracionServicio.tsx',

@@ -1,5 +1,6 @@
 // The dashboard's own rules: the greeting, the long date, the opening time
-// on a 12-hour clock and the change against yesterday.
+// on a 12-hour clock, the change against yesterday and the day's alerts.
+import { dinero } from '../../components/formato';
 
 export function saludo(hora: number): string {
   return hora < 12 ? 'Buenos días' : hora < 19 ? 'Buenas tardes' : 'Buenas noches';
@@ -26,4 +27,43 @@ export function cambioPorcentual(hoy: number, ayer: number): { cambio: number; p
   const cambio = hoy - ayer;
   const porcentaje = ayer > 0 ? (cambio / ayer) * 100 : hoy > 0 ? 100 : 0;
   return { cambio, porcentaje };
+}
+
+// A line of the "Atención" card: what needs doing, and where it is done
+// (null: the list of transfers to verify, opened over the screen).
+export interface Alerta {
+  icono: string;
+  texto: string;
+  destino: string | null;
+}
+
+export interface Pendientes {
+  transferencias: number;
+  pagosVencidos: number;
+  porCobrar: number;
+  lotesVencidos: number;
+  lotesPorVencer: number;
+  // What the user may see: supplier payments and the stock's expiry.
+  verCompras: boolean;
+  verInventario: boolean;
+}
+
+// The day's alerts in the order they are shown, each only when there is
+// something to do and the user may act on it.
+export function alertasDelDia(p: Pendientes): Alerta[] {
+  const alertas: Alerta[] = [];
+  if (p.transferencias > 0)
+    alertas.push({ icono: '🏦', texto: `${p.transferencias} ${p.transferencias === 1 ? 'transferencia' : 'transferencias'} por verificar`, destino: null });
+  if (p.verCompras && p.pagosVencidos > 0)
+    alertas.push({ icono: '⏰', texto: `${p.pagosVencidos} ${p.pagosVencidos === 1 ? 'pago vencido' : 'pagos vencidos'} a proveedores`, destino: '/pagar' });
+  if (p.porCobrar > 0) alertas.push({ icono: '💵', texto: `${dinero(p.porCobrar)} pendiente de cobro a clientes`, destino: '/cuentas' });
+  if (p.verInventario && p.lotesVencidos > 0)
+    alertas.push({
+      icono: '📅',
+      texto: `${p.lotesVencidos} ${p.lotesVencidos === 1 ? 'lote de productos vencido' : 'lotes de productos vencidos'}`,
+      destino: '/caducidad',
+    });
+  if (p.verInventario && p.lotesPorVencer > 0)
+    alertas.push({ icono: '⚠', texto: `${p.lotesPorVencer} ${p.lotesPorVencer === 1 ? 'lote' : 'lotes'} por vencer pronto`, destino: '/caducidad' });
+  return alertas;
 }

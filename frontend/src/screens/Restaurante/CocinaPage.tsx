@@ -1,11 +1,10 @@
 // The kitchen's queue: the dishes sent from the tables, by table, coloured by
 // how long the table has waited; one tap moves a dish to its next state.
 // Large type, to be read from across the kitchen.
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { rest, type ItemCocina } from '../../api/restaurante';
+import { useState } from 'react';
+import { useComando } from '../../api';
+import type { ItemCocina } from '../../api/restaurante';
 import { usePollingActivo } from '../../app/tabs';
-import { mensajeError } from '../../bridge';
-import { useToast } from '../../components/Toast';
 import { agruparCocina, estadoCocina, nivelEdad } from './reglasRestaurante';
 import { intervaloDePrueba } from './intervalos';
 import './Restaurante.css';
@@ -23,43 +22,24 @@ const CHIPS: [Filtro, string, string][] = [
 ];
 
 export function ColaCocina({ intervaloMs = INTERVALO_COCINA_MS }: { intervaloMs?: number }) {
-  const { toastExito, toastError } = useToast();
-  const [items, setItems] = useState<ItemCocina[] | null>(null);
-  const [error, setError] = useState<string | null>(null);
+  // A failed reload keeps the queue on view; only a queue never read shows the failure.
+  const cola = useComando('rest_listar_items_cocina_pendientes');
   const [filtro, setFiltro] = useState<Filtro>('TODOS');
   const [marcando, setMarcando] = useState<number | null>(null);
-  const primera = useRef(true);
-
-  // The first load tells its failure; later ones keep the queue on view.
-  const cargar = useCallback(async () => {
-    try {
-      setItems(await rest.listarItemsCocinaPendientes());
-      setError(null);
-    } catch (e) {
-      if (primera.current) setError(mensajeError(e));
-    } finally {
-      primera.current = false;
-    }
-  }, []);
-
-  useEffect(() => {
-    void cargar();
-  }, [cargar]);
-  usePollingActivo(cargar, intervaloMs, '/cocina', true);
+  usePollingActivo(cola.recargar, intervaloMs, '/cocina', true);
+  const items = cola.datos ?? null;
+  const error = cola.error;
 
   const avanzar = async (it: ItemCocina) => {
     const siguiente = estadoCocina(it.estado_cocina).siguiente;
     if (siguiente === null || marcando !== null) return;
     setMarcando(it.id);
-    try {
-      await rest.marcarItemCocina(it.id, siguiente);
-      if (siguiente === 'ENTREGADO') toastExito('Entregado ✓');
-      await cargar();
-    } catch (e) {
-      toastError(mensajeError(e));
-    } finally {
-      setMarcando(null);
-    }
+    await cola.ejecutar(
+      'rest_marcar_item_cocina',
+      { itemId: it.id, estado: siguiente },
+      { avisoError: '', exito: siguiente === 'ENTREGADO' ? 'Entregado ✓' : undefined },
+    );
+    setMarcando(null);
   };
 
   const todos = items ?? [];

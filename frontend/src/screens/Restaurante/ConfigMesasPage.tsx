@@ -2,8 +2,7 @@
 // with their colours, and the tables in them with their seats.
 import { useState } from 'react';
 import { useComando } from '../../api';
-import { rest, type Mesa, type MesaEstado, type Zona } from '../../api/restaurante';
-import { mensajeError } from '../../bridge';
+import type { Mesa, MesaEstado, Zona } from '../../api/restaurante';
 import Dialogo from '../../components/Dialogo';
 import '../../components/gestion.css';
 import { useToast } from '../../components/Toast';
@@ -12,30 +11,20 @@ import { colorNuevaZona, leerCapacidad, PALETA_ZONAS, propuestaMesa } from './re
 import './Restaurante.css';
 
 function DialogoZona({ inicial, onGuardada, onCerrar }: { inicial: Zona; onGuardada: () => void; onCerrar: () => void }) {
-  const { toastExito, toastError } = useToast();
+  const { toastError } = useToast();
+  const { ejecutar, ocupada: guardando } = useComando();
   const [z, setZ] = useState(inicial);
-  const [guardando, setGuardando] = useState(false);
   const guardar = async () => {
     const nombre = z.nombre.trim();
     if (nombre === '') {
       toastError('Nombre requerido');
       return;
     }
-    setGuardando(true);
-    try {
-      if (z.id != null) {
-        await rest.actualizarZona({ ...z, nombre });
-        toastExito('Zona actualizada');
-      } else {
-        await rest.crearZona({ nombre, color: z.color, orden: z.orden, activa: z.activa });
-        toastExito('Zona creada');
-      }
-      onGuardada();
-    } catch (e) {
-      toastError(mensajeError(e));
-    } finally {
-      setGuardando(false);
-    }
+    const r =
+      z.id != null
+        ? await ejecutar('rest_actualizar_zona', { zona: { ...z, nombre } }, { avisoError: '', exito: 'Zona actualizada' })
+        : await ejecutar('rest_crear_zona', { zona: { nombre, color: z.color, orden: z.orden, activa: z.activa } }, { avisoError: '', exito: 'Zona creada' });
+    if (r.ok) onGuardada();
   };
   return (
     <Dialogo
@@ -79,32 +68,22 @@ function DialogoZona({ inicial, onGuardada, onCerrar }: { inicial: Zona; onGuard
 }
 
 function DialogoMesa({ inicial, zonas, onGuardada, onCerrar }: { inicial: Mesa; zonas: Zona[]; onGuardada: () => void; onCerrar: () => void }) {
-  const { toastExito, toastError } = useToast();
+  const { toastError } = useToast();
+  const { ejecutar, ocupada: guardando } = useComando();
   const [m, setM] = useState(inicial);
   const [capacidad, setCapacidad] = useState(String(inicial.capacidad));
-  const [guardando, setGuardando] = useState(false);
   const guardar = async () => {
     const nombre = m.nombre.trim();
     if (nombre === '') {
       toastError('Nombre requerido');
       return;
     }
-    setGuardando(true);
-    try {
-      const mesa: Mesa = { ...m, nombre, zona_id: m.zona_id ?? null, capacidad: leerCapacidad(capacidad) };
-      if (m.id != null) {
-        await rest.actualizarMesa(mesa);
-        toastExito('Mesa actualizada');
-      } else {
-        await rest.crearMesa({ ...mesa, id: null });
-        toastExito('Mesa creada');
-      }
-      onGuardada();
-    } catch (e) {
-      toastError(mensajeError(e));
-    } finally {
-      setGuardando(false);
-    }
+    const mesa: Mesa = { ...m, nombre, zona_id: m.zona_id ?? null, capacidad: leerCapacidad(capacidad) };
+    const r =
+      m.id != null
+        ? await ejecutar('rest_actualizar_mesa', { mesa }, { avisoError: '', exito: 'Mesa actualizada' })
+        : await ejecutar('rest_crear_mesa', { mesa: { ...mesa, id: null } }, { avisoError: '', exito: 'Mesa creada' });
+    if (r.ok) onGuardada();
   };
   return (
     <Dialogo
@@ -146,8 +125,8 @@ function DialogoMesa({ inicial, zonas, onGuardada, onCerrar }: { inicial: Mesa; 
 }
 
 export default function ConfigMesasPage() {
-  const { toastExito, toastError } = useToast();
   const { confirmar, dialogo } = useDialogos();
+  const { ejecutar } = useComando();
   const zonasC = useComando('rest_listar_zonas');
   const mesasC = useComando('rest_listar_mesas_con_estado');
   const [zona, setZona] = useState<Zona | null>(null);
@@ -175,24 +154,14 @@ export default function ConfigMesasPage() {
     const n = mesasDe(z.id);
     const mensaje = n > 0 ? `Esta zona tiene ${n} mesa(s). ¿Desactivarla? Las mesas quedarán sin zona pero seguirán activas.` : `¿Eliminar zona "${z.nombre}"?`;
     if (!(await confirmar({ titulo: 'Eliminar zona', mensaje, peligro: true, textoConfirmar: 'Eliminar' }))) return;
-    try {
-      await rest.eliminarZona(z.id ?? 0);
-      toastExito('Zona eliminada');
-      recargar();
-    } catch (e) {
-      toastError(mensajeError(e));
-    }
+    const r = await ejecutar('rest_eliminar_zona', { id: z.id ?? 0 }, { avisoError: '', exito: 'Zona eliminada' });
+    if (r.ok) recargar();
   };
 
   const eliminarMesa = async (m: MesaEstado) => {
     if (!(await confirmar({ titulo: 'Eliminar mesa', mensaje: `¿Eliminar "${m.nombre}"?`, peligro: true, textoConfirmar: 'Eliminar' }))) return;
-    try {
-      await rest.eliminarMesa(m.id);
-      toastExito('Mesa eliminada');
-      recargar();
-    } catch (e) {
-      toastError(mensajeError(e));
-    }
+    const r = await ejecutar('rest_eliminar_mesa', { id: m.id }, { avisoError: '', exito: 'Mesa eliminada' });
+    if (r.ok) recargar();
   };
 
   const guardada = () => {

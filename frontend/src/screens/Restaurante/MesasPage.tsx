@@ -3,13 +3,11 @@
 // is on view. A free table opens an order; any other opens its order's panel.
 import { useState } from 'react';
 import { useComando } from '../../api';
-import { rest, type MesaEstado } from '../../api/restaurante';
+import type { MesaEstado } from '../../api/restaurante';
 import { useSesion } from '../../app/sesion';
 import { usePollingActivo } from '../../app/tabs';
-import { mensajeError } from '../../bridge';
 import Dialogo from '../../components/Dialogo';
 import { dinero } from '../../components/formato';
-import { useToast } from '../../components/Toast';
 import { navegar } from '../../store';
 import { intervaloDePrueba } from './intervalos';
 import PanelPedido from './PanelPedido';
@@ -81,21 +79,16 @@ function TarjetaMesa({ m, onClick }: { m: MesaEstado; onClick: () => void }) {
 
 function DialogoAbrir({ mesa, onCerrar, onAbierto }: { mesa: MesaEstado; onCerrar: () => void; onAbierto: (pedidoId: number) => void }) {
   const { sesion } = useSesion();
-  const { toastExito, toastError } = useToast();
+  const { ejecutar, ocupada: abriendo } = useComando();
   const [comensales, setComensales] = useState('1');
-  const [abriendo, setAbriendo] = useState(false);
   const abrir = async () => {
     if (abriendo) return;
-    setAbriendo(true);
-    try {
-      const id = await rest.abrirPedido(mesa.id, sesion?.usuario_id ?? null, sesion?.nombre ?? null, leerComensales(comensales));
-      toastExito(`Pedido abierto en ${mesa.nombre}`);
-      onAbierto(id);
-    } catch (e) {
-      toastError(`No se pudo abrir el pedido: ${mensajeError(e)}`);
-    } finally {
-      setAbriendo(false);
-    }
+    const r = await ejecutar(
+      'rest_abrir_pedido',
+      { mesaId: mesa.id, meseroId: sesion?.usuario_id ?? null, meseroNombre: sesion?.nombre ?? null, comensales: leerComensales(comensales) },
+      { avisoError: 'No se pudo abrir el pedido: ', exito: `Pedido abierto en ${mesa.nombre}` },
+    );
+    if (r.ok) onAbierto(r.datos);
   };
   return (
     <Dialogo

@@ -1,0 +1,175 @@
+// What needs attention on the start screen: overdue supplier payments and
+// products out of or low on stock, the day's alerts with the drawer, the
+// stock levels and what customers owe.
+import type { Caja, PagoVencido, ResumenDeudor, StockBajo } from '../../api/comandos.gen';
+import { dinero } from '../../components/formato';
+import { navegar } from '../../store';
+import type { Alerta } from './reglasDashboard';
+
+// The list of products opens filtered on the stock shown here.
+function irStock(filtro: string) {
+  sessionStorage.setItem('productos_filtro_stock', filtro);
+  navegar('/productos');
+}
+
+function TarjetaStock({ titulo, ayuda, filtro, productos, cifra }: { titulo: string; ayuda: string; filtro: string; productos: StockBajo[]; cifra: (p: StockBajo) => string }) {
+  return (
+    <div className="gs-tarjeta db-alerta">
+      <button type="button" className="btn btn-fantasma" title={ayuda} onClick={() => irStock(filtro)}>
+        {titulo}
+      </button>
+      {productos.slice(0, 3).map((p) => (
+        <div key={p.id} className="gs-linea">
+          <span>{p.nombre}</span>
+          <span>{cifra(p)}</span>
+        </div>
+      ))}
+      {productos.length > 3 && (
+        <button type="button" className="btn btn-fantasma btn-pequeno" onClick={() => irStock(filtro)}>
+          y {productos.length - 3} mas...
+        </button>
+      )}
+    </div>
+  );
+}
+
+export function TarjetasAlerta({ vencidos, stock, verCompras, verStock }: { vencidos: PagoVencido[]; stock: StockBajo[]; verCompras: boolean; verStock: boolean }) {
+  const sinStock = stock.filter((p) => p.stock_actual <= 0);
+  const bajos = stock.filter((p) => p.stock_actual > 0);
+  if (!((verCompras && vencidos.length > 0) || (verStock && stock.length > 0))) return null;
+  return (
+    <div className="db-fila">
+      {verCompras && vencidos.length > 0 && (
+        <div className="gs-tarjeta db-alerta">
+          <h3 className="gs-peligro">Pagos Vencidos ({vencidos.length})</h3>
+          {vencidos.slice(0, 3).map((p) => (
+            <div key={p.id} className="gs-linea">
+              <span>{p.proveedor_nombre}</span>
+              <span>
+                {dinero(p.saldo)} — {Math.floor(p.dias_vencido)} dias
+              </span>
+            </div>
+          ))}
+          {vencidos.length > 3 && <div className="gs-nota">y {vencidos.length - 3} mas...</div>}
+        </div>
+      )}
+      {verStock && sinStock.length > 0 && (
+        <TarjetaStock
+          titulo={`⛔ Sin stock (${sinStock.length}) ver / exportar →`}
+          ayuda="Ver y exportar los productos sin stock"
+          filtro="SIN_STOCK"
+          productos={sinStock}
+          cifra={(p) => `${p.stock_actual}`}
+        />
+      )}
+      {verStock && bajos.length > 0 && (
+        <TarjetaStock
+          titulo={`⚠ Stock bajo (${bajos.length}) ver / exportar →`}
+          ayuda="Ver y exportar los productos con stock bajo"
+          filtro="STOCK_BAJO"
+          productos={bajos}
+          cifra={(p) => `${p.stock_actual} / ${p.stock_minimo}`}
+        />
+      )}
+    </div>
+  );
+}
+
+export function Atencion({ alertas, caja, onTransferencias }: { alertas: Alerta[]; caja: Caja | null; onTransferencias: () => void }) {
+  return (
+    <div className="gs-tarjeta">
+      <h3>
+        🔔 Atención {alertas.length > 0 && <span className="gs-insignia roja">{`${alertas.length} item${alertas.length > 1 ? 's' : ''}`}</span>}
+      </h3>
+      {alertas.length === 0 ? (
+        <p className="gs-vacio">
+          ✨ <strong>Todo al día</strong> Sin alertas pendientes
+        </p>
+      ) : (
+        alertas.map((a) => (
+          <button
+            key={a.texto}
+            type="button"
+            className="btn btn-fantasma db-alerta-linea"
+            onClick={() => (a.destino === null ? onTransferencias() : navegar(a.destino))}
+          >
+            {a.icono} {a.texto}
+          </button>
+        ))
+      )}
+      <button type="button" className="btn btn-fantasma db-alerta-linea" onClick={() => navegar('/caja')}>
+        {caja ? (
+          <>
+            💰 Caja abierta · {caja.usuario} <span className="gs-exito">+{dinero(caja.monto_ventas)}</span>
+          </>
+        ) : (
+          <>⚠ Caja cerrada Abrir →</>
+        )}
+      </button>
+    </div>
+  );
+}
+
+export function NivelesStock({ stock }: { stock: StockBajo[] }) {
+  const sinStock = stock.filter((p) => p.stock_actual <= 0);
+  const bajos = stock.filter((p) => p.stock_actual > 0);
+  return (
+    <div className="gs-tarjeta">
+      <h3>
+        📦 Stock Bajo {sinStock.length > 0 && <span className="gs-insignia roja">🔴 {sinStock.length} sin stock</span>}
+        {bajos.length > 0 && <span className="gs-insignia ambar">{`🟠 ${bajos.length} crítico${bajos.length > 1 ? 's' : ''}`}</span>}
+      </h3>
+      {stock.length === 0 ? (
+        <p className="gs-vacio">
+          ✨ <strong>Stock OK</strong> Todos los productos con stock suficiente
+        </p>
+      ) : (
+        <>
+          {stock.slice(0, 8).map((p) => {
+            const pct = p.stock_minimo > 0 ? Math.min(100, (p.stock_actual / p.stock_minimo) * 100) : 0;
+            const ancho = p.stock_actual <= 0 ? 0 : Math.max(4, pct);
+            const color = p.stock_actual <= 0 ? 'var(--danger)' : pct < 50 ? 'var(--warning)' : 'var(--success)';
+            return (
+              <div key={p.id} className="db-top">
+                <div className="gs-linea">
+                  <span>{p.nombre}</span>
+                  <span>
+                    {p.stock_actual} / {p.stock_minimo}
+                  </span>
+                </div>
+                <div className="db-barra">
+                  <div style={{ width: `${ancho}%`, background: color }} />
+                </div>
+              </div>
+            );
+          })}
+          {stock.length > 8 && (
+            <button type="button" className="btn btn-fantasma btn-pequeno" onClick={() => navegar('/inventario')}>
+              Ver los {stock.length - 8} restantes →
+            </button>
+          )}
+        </>
+      )}
+    </div>
+  );
+}
+
+export function Deudores({ deudores }: { deudores: ResumenDeudor[] }) {
+  return (
+    <div className={`gs-tarjeta ${deudores.length > 0 ? 'db-tinte' : ''}`}>
+      <h3>Cuentas por Cobrar ({deudores.length})</h3>
+      {deudores.length === 0 ? (
+        <p className="gs-vacio">No hay cuentas pendientes</p>
+      ) : (
+        deudores.slice(0, 7).map((d) => (
+          <div key={d.cliente_id} className="gs-linea">
+            <span>
+              {d.cliente_nombre} <span className="gs-nota">{d.num_cuentas === 1 ? '1 cuenta' : `${d.num_cuentas} cuentas`}</span>
+            </span>
+            <strong>{dinero(d.total_deuda)}</strong>
+          </div>
+        ))
+      )}
+    </div>
+  );
+}
