@@ -139,15 +139,6 @@ export const LLAMADAS_PENDIENTES = new Set([
   'src/screens/ServicioTecnico/ItemsAbonos.tsx',
   'src/screens/ServicioTecnico/ServicioTecnicoPage.tsx',
   'src/screens/ServicioTecnico/catalogoEquipos.ts',
-  'src/screens/Ventas/DialogoNotaCredito.tsx',
-  'src/screens/Ventas/DialogosVenta.tsx',
-  'src/screens/Ventas/LoteSri.tsx',
-  'src/screens/Ventas/ModalRetenciones.tsx',
-  'src/screens/Ventas/NotasCredito.tsx',
-  'src/screens/Ventas/VentasDia.tsx',
-  'src/screens/Ventas/VisorNotaCredito.tsx',
-  'src/screens/Ventas/useAccionesVenta.ts',
-  'src/screens/Ventas/useVentasDia.ts',
 ]);
 
 // The names of every declaration comandos.gen.ts exports.

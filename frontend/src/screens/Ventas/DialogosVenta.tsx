@@ -3,13 +3,11 @@
 // and the credit-note viewer have files of their own.
 import { useEffect, useRef, useState } from 'react';
 import type { TotalesRetenciones, Venta } from '../../api/comandos.gen';
-import { useAccion, useComando } from '../../api/useComando';
-import { abonosPorVenta, type Abono } from '../../api/ventas';
-import { comando } from '../../bridge';
+import { useComando } from '../../api/useComando';
+import { abonosDe } from '../../api/ventas';
 import Dialogo from '../../components/Dialogo';
 import { dinero, fechaHoraLocal } from '../../components/formato';
 import TablaProductosVenta from '../../components/TablaProductosVenta';
-import { useToast } from '../../components/Toast';
 import ModalRetenciones from './ModalRetenciones';
 import { TotalesVenta } from '../../components/Totales';
 import { baseImponibleVenta } from '../../components/totalesVenta';
@@ -32,20 +30,11 @@ export function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: () => voi
   // The withholdings applied to it, read again after one is added or removed; none when the read fails.
   const retQ = useComando('total_retenciones_venta', { ventaId: id });
   const ret = retQ.error !== null ? SIN_RETENCIONES : (retQ.datos ?? SIN_RETENCIONES);
-  const [abonos, setAbonos] = useState<Abono[]>([]);
+  // The advances of a service order the sale took in; none when the read fails.
+  const abonosQ = useComando('st_abonos_por_venta', { ventaId: id });
+  const abonos = abonosQ.error === null && abonosQ.datos ? abonosDe(abonosQ.datos) : [];
   const [retenciones, setRetenciones] = useState(false);
   const [verImagen, setVerImagen] = useState(false);
-
-  useEffect(() => {
-    let vivo = true;
-    abonosPorVenta(id).then(
-      (a) => vivo && setAbonos(a),
-      () => vivo && setAbonos([]),
-    );
-    return () => {
-      vivo = false;
-    };
-  }, [id]);
 
   if (!datos) return null;
   const v = datos.venta;
@@ -176,7 +165,7 @@ export function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: () => voi
 // --- Void ------------------------------------------------------------------------------
 
 export function DialogoAnular({ venta, onCerrar, onHecho }: { venta: Venta; onCerrar: () => void; onHecho: () => void }) {
-  const { toastExito } = useToast();
+  const { ejecutar, ocupada } = useComando();
   const [motivo, setMotivo] = useState('');
   const [devuelto, setDevuelto] = useState(true);
   const forma = (venta.forma_pago ?? '').toUpperCase();
@@ -193,12 +182,15 @@ export function DialogoAnular({ venta, onCerrar, onHecho }: { venta: Venta; onCe
             ? `🔀 MIXTO — ${total}`
             : `${venta.forma_pago || '?'} — ${total}`;
 
-  const anular = useAccion(async () => {
-    await comando('anular_venta', { ventaId: venta.id ?? 0, motivo: motivo.trim(), efectivoDevuelto: devuelto });
+  const anular = async () => {
     const nombre = nombreDocumento(venta);
-    toastExito(`${nombre} ${venta.numero} ${nombre === 'Borrador' ? 'anulado' : 'anulada'}`);
-    onHecho();
-  });
+    const r = await ejecutar(
+      'anular_venta',
+      { ventaId: venta.id ?? 0, motivo: motivo.trim(), efectivoDevuelto: devuelto },
+      { exito: `${nombre} ${venta.numero} ${nombre === 'Borrador' ? 'anulado' : 'anulada'}` },
+    );
+    if (r.ok) onHecho();
+  };
 
   return (
     <Dialogo clase="vd-modal" botonCerrar titulo={`⚠ Anular ${nombreDocumento(venta)} ${venta.numero}`} ancho={520} onCerrar={onCerrar}>
@@ -275,7 +267,7 @@ export function DialogoAnular({ venta, onCerrar, onHecho }: { venta: Venta; onCe
         <button type="button" className="btn btn-secundario" onClick={onCerrar}>
           Cancelar
         </button>
-        <button type="button" className="btn btn-peligro" disabled={!motivo.trim() || anular.ocupada} onClick={() => void anular.ejecutar()}>
+        <button type="button" className="btn btn-peligro" disabled={!motivo.trim() || ocupada} onClick={() => void anular()}>
           Confirmar anulación
         </button>
       </div>
