@@ -9,7 +9,6 @@ import type { ProductoTactil } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { useSesion } from '../../app/sesion';
 import { useEsVisible, usePollingActivo, useRefrescarAlActivar } from '../../app/tabs';
-import { comando, mensajeError } from '../../bridge';
 import { usePinAdmin } from '../../components/DialogoPinAdmin';
 import { Confirmacion as Modal } from '../../components/Dialogo';
 import SelectorCliente, { type ClienteElegido } from '../../components/SelectorCliente';
@@ -90,6 +89,7 @@ export default function PuntoDeVentaPage() {
   const [detalle, setDetalle] = useState<DatosDetalle | null>(null);
   const busqueda = useRef<BusquedaHandle>(null);
 
+  const { ejecutar } = useComando();
   const carrito = useCarrito({ politica, permisos, pedirPin, toastError });
   const agregar = useAgregarProducto({ carrito, politica, cliente, busqueda, toastError, toastWarning });
   const pago = usePago(carrito.carrito, ajustesDesc);
@@ -98,7 +98,6 @@ export default function PuntoDeVentaPage() {
     puedeGuardarConfirmacion: puede('guardar_config'),
     puedeCambiarAmbiente: puede('cambiar_ambiente_sri'),
     toastExito,
-    toastError,
     toastWarning,
   });
   // Who may not store the confirmation confirms for this screen only.
@@ -142,7 +141,6 @@ export default function PuntoDeVentaPage() {
     requiereReferencia,
     requiereComprobante,
     nuevaVenta,
-    toastExito,
     toastError,
     toastWarning,
   });
@@ -154,7 +152,6 @@ export default function PuntoDeVentaPage() {
     tipoPorDefecto,
     setTipoDocumento,
     ventaDocumento: () => ventaParaDocumento(carrito.carrito, cliente?.id ?? null, pago.credito, pago.metodo, tipoDocumento),
-    toastExito,
     toastError,
     alTerminar: () => busqueda.current?.enfocar(),
   });
@@ -237,15 +234,11 @@ export default function PuntoDeVentaPage() {
     return () => window.removeEventListener(EVENTO_COLA_REENVIADA, recargarCaja);
   }, [recargarCaja]);
 
-  // Queued e-mails go out while the screen is in front.
+  // Queued e-mails go out while the screen is in front; a failed turn is retried on the next.
   usePollingActivo(
     async () => {
-      try {
-        const r = await comando('procesar_emails_pendientes');
-        if (r && r.enviados > 0) toastExito(`${r.enviados} email(s) pendiente(s) enviado(s)`);
-      } catch {
-        // Retried on the next turn.
-      }
+      const r = await ejecutar('procesar_emails_pendientes', {}, { avisoError: null });
+      if (r.ok && r.datos && r.datos.enviados > 0) toastExito(`${r.datos.enviados} email(s) pendiente(s) enviado(s)`);
     },
     60_000,
     '/pos',
@@ -258,15 +251,13 @@ export default function PuntoDeVentaPage() {
 
   const verDetalle = useCallback(
     async (p: ProductoTactil) => {
-      try {
-        const prod = await comando('obtener_producto', { id: p.id });
-        const componentes = esComboTipo(prod.tipo_producto) ? await comando('listar_combo_componentes', { productoPadreId: p.id }).catch(() => []) : [];
-        setDetalle({ p: prod, componentes });
-      } catch (e) {
-        toastError(`Error: ${mensajeError(e)}`);
-      }
+      const prod = await ejecutar('obtener_producto', { id: p.id });
+      if (!prod.ok) return;
+      // A combo whose parts cannot be read shows none.
+      const partes = esComboTipo(prod.datos.tipo_producto) ? await ejecutar('listar_combo_componentes', { productoPadreId: p.id }, { avisoError: null }) : null;
+      setDetalle({ p: prod.datos, componentes: partes?.ok ? partes.datos : [] });
     },
-    [toastError],
+    [ejecutar],
   );
 
   const elegirCliente = (c: ClienteElegido | null, repreciar = true) => {

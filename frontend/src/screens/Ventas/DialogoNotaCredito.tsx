@@ -8,7 +8,7 @@ import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import Totales from '../../components/Totales';
 import { acotarCantidad, lineasPorDevolver, mensajesDevolucion, type LineaDevolucion } from './reglasVentas';
-import { useConservado } from './useVentasDia';
+import { useConservado } from './useConservado';
 
 export default function DialogoNotaCredito({
   modo,

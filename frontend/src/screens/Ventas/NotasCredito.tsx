@@ -9,7 +9,7 @@ import { useToast } from '../../components/Toast';
 import { descargarXmlNc } from './VisorNotaCredito';
 import { diaMes, insigniaEstado } from './PiezasVentas';
 import { accionesDeNota, nombreDeNota, sumaTotales } from './reglasVentas';
-import { useConservado } from './useVentasDia';
+import { useConservado } from './useConservado';
 
 // One credit note of the side list, with its retry and RIDE.
 export function NotaLateral({ n, onCambio }: { n: NotaCredito; onCambio: () => void }) {

@@ -7,14 +7,7 @@ import { recargarConfig } from '../../api/config';
 import { useComando } from '../../api/useComando';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { fechaLocalISO } from '../../components/formato';
-
-// The last reply that came: while the next range is read, and when its read
-// fails, what is on view stays.
-export function useConservado<T>(valor: T | undefined, inicial: T): T {
-  const ultimo = useRef<T>(inicial);
-  if (valor !== undefined) ultimo.current = valor;
-  return ultimo.current;
-}
+import { useConservado } from './useConservado';
 
 const SIN_LISTA: never[] = [];
 
