@@ -9,6 +9,9 @@ import { Confirmacion as Modal } from '../../components/Dialogo';
 import { dinero } from './carrito';
 import FacturarNota from './FacturarNota';
 
+// The prints and PDFs a document offers, each made from its sale's id.
+type Impresion = 'imprimir_guia_remision_pdf' | 'imprimir_ticket_pdf' | 'imprimir_ticket' | 'generar_cotizacion_pdf' | 'generar_nota_venta_pdf' | 'imprimir_ride';
+
 type Filtro = 'TODOS' | 'COMPLETADA' | 'BORRADOR' | 'COTIZACION' | 'GUIA_REMISION';
 
 const FILTROS: [Filtro, string][] = [
@@ -52,8 +55,7 @@ export default function DocumentosRecientes({ modoPdf, onCargar, onCerrar }: Pro
   const [facturar, setFacturar] = useState<VentaCompleta | null>(null);
 
   // A print or PDF of a document, made by this terminal's own back end.
-  const imprimir = (ventaId: number, nombre: 'imprimir_guia_remision_pdf' | 'imprimir_ticket_pdf' | 'imprimir_ticket' | 'generar_cotizacion_pdf' | 'generar_nota_venta_pdf' | 'imprimir_ride', exito: string) =>
-    void ejecutar(nombre, { ventaId }, { local: true, releer: false, exito });
+  const imprimir = (ventaId: number, nombre: Impresion, exito: string) => void ejecutar(nombre, { ventaId }, { local: true, releer: false, exito });
 
   const abrir = async (d: DocumentoReciente) => {
     const borrador = d.tipo_estado === 'BORRADOR';
