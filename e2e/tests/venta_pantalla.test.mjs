@@ -137,6 +137,26 @@ describe('pantalla de venta con el teclado y el carrito', () => {
     await page.waitForFunction(() => document.querySelectorAll('[data-testid="linea"]').length === 0);
   });
 
+  it('el mismo código escaneado otra vez mientras el primero tarda en responder suma dos unidades', async () => {
+    const { page } = nav;
+    // Every look-up of the code is held, as on a slow network, until both
+    // scans are in: the second one must not be lost behind the first.
+    let soltar;
+    const suelto = new Promise((r) => (soltar = r));
+    await page.route('**/ipc/escanear_producto', async (route) => {
+      await suelto;
+      await route.continue().catch(() => {});
+    });
+    await escanear(page, '7860000003001');
+    await escanear(page, '7860000003001');
+    soltar();
+    await page.getByLabel('Cantidad de ARROZ').and(page.locator('[value="2"]')).waitFor();
+    assert.equal(await lineas(page).count(), 1);
+    await page.unroute('**/ipc/escanear_producto');
+    await page.keyboard.press('F10');
+    await page.waitForFunction(() => document.querySelectorAll('[data-testid="linea"]').length === 0);
+  });
+
   it('Enter agrega el primer resultado y las flechas recorren la lista', async () => {
     const { page } = nav;
     await esperarFoco(page);

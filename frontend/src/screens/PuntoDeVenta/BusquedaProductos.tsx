@@ -16,8 +16,8 @@
 // arrow moves the mark).
 import { forwardRef, useEffect, useImperativeHandle, useRef, useState } from 'react';
 import type { ProductoEscaneado, ProductoResumen } from '../../api/comandos.gen';
-import { comando, esCancelacion } from '../../bridge';
 import { dinero } from './carrito';
+import { useLeer } from './useLeer';
 
 export interface BusquedaHandle {
   enfocar: (seleccionar?: boolean) => void;
@@ -46,6 +46,7 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
   ref,
 ) {
   const campo = useRef<HTMLInputElement>(null);
+  const leer = useLeer();
   const [resultados, setResultadosEstado] = useState<ProductoResumen[]>([]);
   // The text the results belong to, and the marked row.
   const [textoResultados, setTextoResultados] = useState('');
@@ -56,7 +57,8 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
     setMarcado(0);
   };
   const timer = useRef<number | undefined>(undefined);
-  // The look-up of the text being typed, which the next key replaces.
+  // The look-up of the text being typed, which the next key replaces: its
+  // reply, if it still comes, is dropped.
   const enCurso = useRef<AbortController | null>(null);
   // Look-ups of texts entered with Enter: the next scan, typed while one is
   // still on its way (a slow network), does not cancel it.
@@ -101,17 +103,10 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
     const ctrl = new AbortController();
     if (porEnter) escaneos.current.add(ctrl);
     else enCurso.current = ctrl;
-    let lista: ProductoResumen[];
-    let exacto: ProductoEscaneado | null;
-    try {
-      ({ resultados: lista, exacto } = await comando('escanear_producto', { termino: t, listaPrecioId }, { signal: ctrl.signal }));
-    } catch (e) {
-      if (!esCancelacion(e)) console.warn('búsqueda de productos', e);
-      return;
-    } finally {
-      escaneos.current.delete(ctrl);
-    }
-    if (ctrl.signal.aborted) return;
+    const r = await leer('escanear_producto', { termino: t, listaPrecioId });
+    escaneos.current.delete(ctrl);
+    if (ctrl.signal.aborted || r === undefined) return;
+    const { resultados: lista, exacto } = r;
     if (enCurso.current === ctrl) enCurso.current = null;
     // The one product whose code or barcode the text is.
     if (exacto) {

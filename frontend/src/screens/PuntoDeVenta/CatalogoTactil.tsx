@@ -6,8 +6,8 @@
 import { memo, useCallback, useEffect, useRef, useState } from 'react';
 import type { Guardado } from '../../api/comandos';
 import type { Categoria, ProductoTactil } from '../../api/comandos.gen';
-import { comando, esCancelacion } from '../../bridge';
 import { dinero } from './carrito';
+import { useLeer } from './useLeer';
 
 export const TILES_POR_PAGINA = 60;
 const ESPERA_FILTRO_MS = 150;
@@ -95,8 +95,9 @@ export default function CatalogoTactil({ categorias, texto, politica, esAdmin, a
     return () => window.clearTimeout(h);
   }, [texto]);
 
-  // One read at a time: a new filter cancels the read under way, and a page
+  // One read at a time: a new filter abandons the read under way, and a page
   // that comes back after the filter changed is dropped.
+  const leerPagina = useLeer();
   const enCurso = useRef<AbortController | null>(null);
   const estado = useRef({ lista, hayMas, cargando: false });
   estado.current.lista = lista;
@@ -110,45 +111,37 @@ export default function CatalogoTactil({ categorias, texto, politica, esAdmin, a
     const ctrl = new AbortController();
     enCurso.current = ctrl;
     estado.current.cargando = true;
-    try {
-      // The tiles after `despues` (the last tile of the previous page) that
-      // pass the filters, in the grid's order.
-      const f = filtroRef.current;
-      const pagina = await comando(
-        'listar_productos_tactil',
-        {
-          categoriaId: f.categoriaId,
-          sinStock: f.sinStock,
-          ocultarSinStock: f.ocultarSinStock,
-          texto: f.texto === '' ? null : f.texto,
-          despuesNombre: despues?.nombre ?? null,
-          despuesId: despues?.id ?? null,
-          limite,
-        },
-        { signal: ctrl.signal },
-      );
-      if (ctrl.signal.aborted) return;
-      if (despues) {
-        const vistos = new Set(estado.current.lista.map((p) => p.id));
-        setLista((l) => [...l, ...pagina.filter((p) => !vistos.has(p.id))]);
-      } else {
-        setLista(pagina);
-      }
-      setHayMas(pagina.length === limite);
-      setCargado(true);
-    } catch (e) {
-      if (esCancelacion(e)) return;
+    // The tiles after `despues` (the last tile of the previous page) that
+    // pass the filters, in the grid's order.
+    const f = filtroRef.current;
+    const pagina = await leerPagina('listar_productos_tactil', {
+      categoriaId: f.categoriaId,
+      sinStock: f.sinStock,
+      ocultarSinStock: f.ocultarSinStock,
+      texto: f.texto === '' ? null : f.texto,
+      despuesNombre: despues?.nombre ?? null,
+      despuesId: despues?.id ?? null,
+      limite,
+    });
+    if (enCurso.current === ctrl) {
+      enCurso.current = null;
+      estado.current.cargando = false;
+    }
+    if (ctrl.signal.aborted) return;
+    if (pagina === undefined) {
       // A failed first page leaves the grid empty; a failed further page stops loading.
       if (!despues) setLista([]);
       setHayMas(false);
-      setCargado(true);
-    } finally {
-      if (enCurso.current === ctrl) {
-        enCurso.current = null;
-        estado.current.cargando = false;
-      }
+    } else if (despues) {
+      const vistos = new Set(estado.current.lista.map((p) => p.id));
+      setLista((l) => [...l, ...pagina.filter((p) => !vistos.has(p.id))]);
+      setHayMas(pagina.length === limite);
+    } else {
+      setLista(pagina);
+      setHayMas(pagina.length === limite);
     }
-  }, []);
+    setCargado(true);
+  }, [leerPagina]);
 
   // The first page, again on every change of a filter and each time the
   // screen comes into view (the stock may have moved meanwhile).

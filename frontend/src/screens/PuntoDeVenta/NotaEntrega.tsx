@@ -1,10 +1,10 @@
 // The delivery-note dialog: transport data, remembered drivers, vehicles and
 // the customer's addresses.
 import { useEffect, useState } from 'react';
-import type { DireccionCliente, SugerenciaTransporte } from '../../api/comandos.gen';
+import type { DireccionCliente } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
-import { comando } from '../../bridge';
 import Dialogo from '../../components/Dialogo';
+import { useConservado } from '../Ventas/useConservado';
 import { dinero } from './carrito';
 
 export interface DatosTransporte {
@@ -38,38 +38,33 @@ export default function NotaEntrega({ inicial, clienteId, clienteNombre, cliente
   // The remembered drivers and vehicles, offered as the person types; none when their read fails.
   const choferes = useComando('listar_choferes').datos ?? [];
   const vehiculos = useComando('listar_vehiculos').datos ?? [];
-  const [direcciones, setDirecciones] = useState<DireccionCliente[]>([]);
-  const [sugerencias, setSugerencias] = useState<SugerenciaTransporte[]>([]);
-
+  // The customer's saved addresses; the first is the destination when the
+  // customer has none of their own. None when the read fails.
+  const direccionesQ = useComando('listar_direcciones_cliente', { clienteId: clienteId ?? 0 }, { omitir: clienteId === null });
+  const direcciones: DireccionCliente[] = direccionesQ.datos ?? [];
+  const leidas = direccionesQ.datos;
   useEffect(() => {
-    if (clienteId !== null)
-      comando('listar_direcciones_cliente', { clienteId }).then(
-        (d) => {
-          setDirecciones(d);
-          if (d.length > 0 && !clienteDireccion) setDestino(d[0].direccion);
-        },
-        () => {},
-      );
-  }, [clienteId, clienteDireccion]);
+    if (leidas && leidas.length > 0 && !clienteDireccion) setDestino(leidas[0].direccion);
+  }, [leidas, clienteDireccion]);
+
+  // The plate as the person typed it, looked up from two characters on: the
+  // vehicles it may be, and the driver and carrier of the one it is.
+  const [placaBuscada, setPlacaBuscada] = useState('');
+  const sugerenciasQ = useComando('sugerir_por_placa', { placa: placaBuscada.trim() }, { omitir: placaBuscada === '' });
+  const sugerencias = useConservado(placaBuscada === '' ? [] : sugerenciasQ.datos, []);
+  const halladas = sugerenciasQ.datos;
+  useEffect(() => {
+    const igual = halladas?.find((x) => x.placa === placaBuscada);
+    if (!igual) return;
+    setChofer((c) => c || igual.chofer);
+    setTransportista((c) => c || igual.transportista_nombre || '');
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [halladas]);
 
   const cambiarPlaca = (t: string) => {
     const p = t.toUpperCase();
     setPlaca(p);
-    if (p.trim().length < 2) {
-      setSugerencias([]);
-      return;
-    }
-    comando('sugerir_por_placa', { placa: p.trim() }).then(
-      (s) => {
-        setSugerencias(s);
-        const igual = s.find((x) => x.placa === p);
-        if (igual) {
-          setChofer((c) => c || igual.chofer);
-          setTransportista((c) => c || igual.transportista_nombre || '');
-        }
-      },
-      () => {},
-    );
+    setPlacaBuscada(p.trim().length < 2 ? '' : p);
   };
 
   const cambiarChofer = (t: string) => {

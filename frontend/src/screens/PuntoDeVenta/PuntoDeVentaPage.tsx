@@ -1,22 +1,22 @@
 // The sale screen: find products (search, scanner, touch grid), build the
 // cart, choose the customer and the payment, register the sale and go on to
-// the next one. The cart, the payment, the documents and the electronic
-// invoice each live in their own hook; this file puts them together.
+// the next one. What the screen reads, how keys and scans reach it, the
+// cart, the payment, the charge, the documents and the electronic invoice
+// each live in their own hook, the header and the completed sale in their
+// own files; this file puts them together.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { recargarConfig } from '../../api/config';
-import { guardados } from '../../api/comandos';
 import type { ProductoTactil } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { useSesion } from '../../app/sesion';
-import { useEsVisible, usePollingActivo, useRefrescarAlActivar } from '../../app/tabs';
-import { comando, mensajeError } from '../../bridge';
+import { useEsVisible } from '../../app/tabs';
 import { usePinAdmin } from '../../components/DialogoPinAdmin';
-import { Confirmacion as Modal } from '../../components/Dialogo';
-import SelectorCliente, { type ClienteElegido } from '../../components/SelectorCliente';
+import type { ClienteElegido } from '../../components/SelectorCliente';
 import { useToast } from '../../components/Toast';
-import { EVENTO_COLA_REENVIADA } from '../../offline';
-import { navegar, useConfig } from '../../store';
+import { useConfig } from '../../store';
 import BusquedaProductos, { type BusquedaHandle } from './BusquedaProductos';
+import CabeceraVenta from './CabeceraVenta';
+import CajaCerrada from './CajaCerrada';
 import CatalogoTactil from './CatalogoTactil';
 import { ajustesDescuentoFP } from './carrito';
 import DetalleProducto, { type DatosDetalle } from './DetalleProducto';
@@ -26,17 +26,17 @@ import { DialogoAgregarPago, DialogoTransferencia } from './DialogosPago';
 import DocumentosRecientes from './DocumentosRecientes';
 import NotaEntrega from './NotaEntrega';
 import PanelCarrito from './PanelCarrito';
+import PantallaCompletada from './PantallaCompletada';
 import { ventaParaDocumento } from './reglasPago';
 import { esComboTipo, useAgregarProducto } from './useAgregarProducto';
 import { useCarrito } from './useCarrito';
 import { useCobro } from './useCobro';
 import { useDocumentos } from './useDocumentos';
+import { useEntradaVenta } from './useEntradaVenta';
 import { useFacturacionElectronica } from './useFacturacionElectronica';
+import { useLecturasVenta } from './useLecturasVenta';
 import { usePago } from './usePago';
-import { useEscaner } from './useEscaner';
-import { useFocoBusqueda } from './useFocoBusqueda';
 import { useTeclasVenta } from './useTeclasVenta';
-import VentaCompletada, { DialogoEmailFactura } from './VentaCompletada';
 import './PuntoDeVenta.css';
 
 function politicaDe(v: string | undefined): string {
@@ -72,16 +72,6 @@ export default function PuntoDeVentaPage() {
   };
 
   // ------------------------------------------------------------ state
-  const cajaQ = useComando('obtener_caja_abierta');
-  // A failed read shows the register closed, as having none does.
-  const caja = cajaQ.error !== null ? null : (cajaQ.datos ?? null);
-  const cargandoCaja = cajaQ.datos === undefined && cajaQ.error === null;
-  const cuentasQ = useComando('listar_cuentas_banco');
-  // The grid's categories and the active price lists; a failed read offers none.
-  const categoriasQ = useComando('listar_categorias');
-  const listasQ = useComando('listar_listas_precios');
-  const categorias = useMemo(() => (categoriasQ.error !== null ? [] : guardados(categoriasQ.datos ?? [])), [categoriasQ.datos, categoriasQ.error]);
-  const listas = useMemo(() => (listasQ.error !== null ? [] : (listasQ.datos ?? []).filter((x) => x.activo)), [listasQ.datos, listasQ.error]);
   const [panelCerrado, setPanelCerrado] = useState(false);
   const [texto, setTexto] = useState('');
   const [cliente, setCliente] = useState<ClienteElegido | null>(null);
@@ -90,15 +80,16 @@ export default function PuntoDeVentaPage() {
   const [detalle, setDetalle] = useState<DatosDetalle | null>(null);
   const busqueda = useRef<BusquedaHandle>(null);
 
+  const { ejecutar } = useComando();
   const carrito = useCarrito({ politica, permisos, pedirPin, toastError });
   const agregar = useAgregarProducto({ carrito, politica, cliente, busqueda, toastError, toastWarning });
   const pago = usePago(carrito.carrito, ajustesDesc);
+  const { caja, cargandoCaja, categorias, listas, recargarCaja } = useLecturasVenta({ recibirCuentas: pago.recibirCuentas, toastExito });
   const fe = useFacturacionElectronica({
     ambiente,
     puedeGuardarConfirmacion: puede('guardar_config'),
     puedeCambiarAmbiente: puede('cambiar_ambiente_sri'),
     toastExito,
-    toastError,
     toastWarning,
   });
   // Who may not store the confirmation confirms for this screen only.
@@ -142,7 +133,6 @@ export default function PuntoDeVentaPage() {
     requiereReferencia,
     requiereComprobante,
     nuevaVenta,
-    toastExito,
     toastError,
     toastWarning,
   });
@@ -154,102 +144,22 @@ export default function PuntoDeVentaPage() {
     tipoPorDefecto,
     setTipoDocumento,
     ventaDocumento: () => ventaParaDocumento(carrito.carrito, cliente?.id ?? null, pago.credito, pago.metodo, tipoDocumento),
-    toastExito,
     toastError,
     alTerminar: () => busqueda.current?.enfocar(),
   });
 
   // ------------------------------------------------------------ loading
-  // The grid reads its own tiles, a page at a time, while the screen is in view.
+  // The grid reads its own tiles, a page at a time, while the screen is in
+  // view. The sale's document follows the regime of the settings as they are now.
   useEffect(() => {
-    busqueda.current?.enfocar();
-    const t = window.setTimeout(() => busqueda.current?.enfocar(), 100);
     recargarConfig().then(
       (c) => setTipoDocumento(tipoSegunRegimen(c.regimen)),
       () => {},
     );
-    return () => window.clearTimeout(t);
   }, []);
 
-  // The accounts as read; the first read offers the first account for a transfer.
-  const { recibirCuentas } = pago;
-  const cuentasLeidas = useRef(false);
-  useEffect(() => {
-    if (cuentasQ.datos === undefined) return;
-    recibirCuentas(cuentasQ.datos, !cuentasLeidas.current);
-    cuentasLeidas.current = true;
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [cuentasQ.datos]);
-
-  // Whenever the screen comes into view (its tab activated again, the next
-  // sale begun, the cash session read) the search field takes the focus, so
-  // that the next scan lands in it.
-  const conCaja = caja !== null;
   const completada = fe.completada;
-  useEffect(() => {
-    if (!visible || completada) return;
-    busqueda.current?.enfocar();
-    const t = window.setTimeout(() => busqueda.current?.enfocar(), 100);
-    return () => window.clearTimeout(t);
-  }, [visible, completada, conCaja]);
-
-  useFocoBusqueda(visible && !completada, busqueda);
-
-  // A scan typed outside the search field lands in the sale: on the
-  // completed sale it begins the next one; over an open dialog it is refused
-  // aloud, never added behind it.
-  const escaneoPendiente = useRef<string | null>(null);
-  useEscaner(visible, (codigo) => {
-    if (dialogoAbierto()) {
-      toastError(`No se agregó el código ${codigo}: termine o cierre primero el diálogo abierto.`);
-    } else if (completada) {
-      escaneoPendiente.current = codigo;
-      nuevaVenta();
-    } else if (busqueda.current) {
-      busqueda.current.escanear(codigo);
-    } else {
-      toastError(`No se agregó el código ${codigo}: debe abrir la caja antes de vender.`);
-    }
-  });
-  useEffect(() => {
-    const codigo = escaneoPendiente.current;
-    if (completada || codigo === null || !busqueda.current) return;
-    escaneoPendiente.current = null;
-    busqueda.current.escanear(codigo);
-  });
-
-  // The first activation is the entry itself, which has just loaded all this.
-  const activadaAntes = useRef(false);
-  useRefrescarAlActivar('/pos', () => {
-    if (!activadaAntes.current) {
-      activadaAntes.current = true;
-      return;
-    }
-    categoriasQ.recargar();
-    listasQ.recargar();
-    cuentasQ.recargar();
-    cajaQ.recargar();
-  });
-  // A drawer opened without the server is open once the queue reaches it.
-  const recargarCaja = cajaQ.recargar;
-  useEffect(() => {
-    window.addEventListener(EVENTO_COLA_REENVIADA, recargarCaja);
-    return () => window.removeEventListener(EVENTO_COLA_REENVIADA, recargarCaja);
-  }, [recargarCaja]);
-
-  // Queued e-mails go out while the screen is in front.
-  usePollingActivo(
-    async () => {
-      try {
-        const r = await comando('procesar_emails_pendientes');
-        if (r && r.enviados > 0) toastExito(`${r.enviados} email(s) pendiente(s) enviado(s)`);
-      } catch {
-        // Retried on the next turn.
-      }
-    },
-    60_000,
-    '/pos',
-  );
+  useEntradaVenta({ visible, completada: completada !== null, conCaja: caja !== null, busqueda, nuevaVenta, toastError });
 
   const panelAbierto = carrito.carrito.length > 0 && !panelCerrado;
   useEffect(() => {
@@ -258,15 +168,13 @@ export default function PuntoDeVentaPage() {
 
   const verDetalle = useCallback(
     async (p: ProductoTactil) => {
-      try {
-        const prod = await comando('obtener_producto', { id: p.id });
-        const componentes = esComboTipo(prod.tipo_producto) ? await comando('listar_combo_componentes', { productoPadreId: p.id }).catch(() => []) : [];
-        setDetalle({ p: prod, componentes });
-      } catch (e) {
-        toastError(`Error: ${mensajeError(e)}`);
-      }
+      const prod = await ejecutar('obtener_producto', { id: p.id });
+      if (!prod.ok) return;
+      // A combo whose parts cannot be read shows none.
+      const partes = esComboTipo(prod.datos.tipo_producto) ? await ejecutar('listar_combo_componentes', { productoPadreId: p.id }, { avisoError: null }) : null;
+      setDetalle({ p: prod.datos, componentes: partes?.ok ? partes.datos : [] });
     },
-    [toastError],
+    [ejecutar],
   );
 
   const elegirCliente = (c: ClienteElegido | null, repreciar = true) => {
@@ -282,35 +190,20 @@ export default function PuntoDeVentaPage() {
     cobro,
     nuevaVenta,
     docs,
-    recargarCaja: cajaQ.recargar,
+    recargarCaja,
   });
 
   // ------------------------------------------------------------ views
   if (completada) {
     return (
-      <>
-        <VentaCompletada
-          estado={completada}
-          modoPdf={modoPdf}
-          facturacionDisponible={facturacion}
-          onImprimir={() => void cobro.imprimirCompletada()}
-          onEmitir={fe.pedirEmision}
-          onRide={fe.abrirRide}
-          onNotificar={fe.notificar}
-          onNotificarA={() => fe.setDialogoEmail(true)}
-          onNuevaVenta={nuevaVenta}
-        />
-        <Modal
-          abierto={fe.confirmarEmision}
-          titulo="Emitir Factura SRI"
-          mensaje="¿Convertir esta nota de venta en factura electronica y enviarla al SRI? La venta cambiara de tipo Nota de Venta a Factura."
-          onCancelar={() => fe.setConfirmarEmision(false)}
-          onConfirmar={fe.confirmarYEmitir}
-        />
-        {fe.dialogoEmail && (
-          <DialogoEmailFactura venta={completada.venta} enviando={fe.enviandoEmail} onEnviar={(e) => void fe.enviarDesdeDialogo(e)} onCerrar={() => fe.setDialogoEmail(false)} />
-        )}
-      </>
+      <PantallaCompletada
+        completada={completada}
+        fe={fe}
+        modoPdf={modoPdf}
+        facturacion={facturacion}
+        onImprimir={() => void cobro.imprimirCompletada()}
+        onNuevaVenta={nuevaVenta}
+      />
     );
   }
 
@@ -319,27 +212,7 @@ export default function PuntoDeVentaPage() {
   return (
     <div className={`pv-pantalla${panelAbierto ? ' con-carrito' : ''}`}>
       <div className="pv-area">
-        <header className="pv-cabecera">
-          <h1>Punto de Venta</h1>
-          <div className="pv-cabecera-cliente">
-            <div className="pv-cliente-control">
-              {cliente ? (
-                <span className="pv-cliente-elegido" data-testid="cliente-elegido">
-                  <span className="pv-cliente-nombre">{cliente.nombre}</span>
-                  {cliente.lista_precio_nombre && <span className="pv-tag azul">{cliente.lista_precio_nombre}</span>}
-                  <button type="button" className="btn-x" aria-label="Quitar cliente" onClick={() => elegirCliente(null)}>
-                    ×
-                  </button>
-                </span>
-              ) : (
-                <button type="button" className="btn btn-secundario pv-btn-cliente" onClick={() => setSelectorAbierto(!selectorAbierto)}>
-                  👤 Consumidor Final
-                </button>
-              )}
-            </div>
-            <SelectorCliente abierto={selectorAbierto && !cliente} setAbierto={setSelectorAbierto} onSeleccionar={(c, r) => elegirCliente(c, r)} />
-          </div>
-        </header>
+        <CabeceraVenta cliente={cliente} selectorAbierto={selectorAbierto} setSelectorAbierto={setSelectorAbierto} onElegir={elegirCliente} />
         <BusquedaProductos
           ref={busqueda}
           texto={texto}
@@ -423,29 +296,6 @@ export default function PuntoDeVentaPage() {
           onCerrar={() => fe.setDialogoAmbiente(false)}
         />
       )}
-    </div>
-  );
-}
-
-// Whether a dialog of the screen in view is open (screens kept in hidden tabs do not count).
-function dialogoAbierto(): boolean {
-  return Array.from(document.querySelectorAll('.modal-fondo, .pv-recientes-fondo')).some((el) => !el.closest('[hidden]'));
-}
-
-function CajaCerrada() {
-  return (
-    <div className="pv-pantalla">
-      <header className="pv-cabecera">
-        <h1>Punto de Venta</h1>
-      </header>
-      <div className="pv-caja-cerrada" data-testid="caja-cerrada">
-        <div className="pv-caja-cerrada-icono">$</div>
-        <h2>Caja Cerrada</h2>
-        <p>Debe abrir la caja antes de comenzar a vender.</p>
-        <button type="button" className="btn btn-primario" onClick={() => navegar('/caja')}>
-          Abrir Caja <kbd>F5</kbd>
-        </button>
-      </div>
     </div>
   );
 }

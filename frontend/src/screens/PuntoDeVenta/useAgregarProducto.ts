@@ -5,13 +5,13 @@
 import { useCallback, useRef, useState, type RefObject } from 'react';
 import { guardados, type Guardado } from '../../api/comandos';
 import type { ComboComponente, ComboGrupo, LoteProducto, PrecioListaProducto, Producto, ProductoEscaneado, ProductoResumen, ProductoTactil, UnidadProducto } from '../../api/comandos.gen';
-import { comando } from '../../bridge';
 import type { ClienteElegido } from '../../components/SelectorCliente';
 import type { BusquedaHandle } from './BusquedaProductos';
 import { diasHasta, factorDe, recalcular, type LineaCarrito, type SeleccionCombo } from './carrito';
 import type { PresentacionElegida } from './Dialogos';
 import { dosDec } from './reglasPago';
 import { EPS, type Carrito } from './useCarrito';
+import { useLeer } from './useLeer';
 
 // What the screen knows of a product when it adds it: a search row or a tile.
 export interface RegistroProducto {
@@ -65,6 +65,7 @@ interface Opciones {
 
 export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, toastError, toastWarning }: Opciones) {
   const { carritoRef, setCarrito, nuevaClave } = c;
+  const leer = useLeer();
   const ultimoAgregado = useRef<{ id: number; t: number } | null>(null);
   // The line the last addition went to (a new one, or one that grew), and a
   // count that changes with every addition, so that the cart shows it.
@@ -79,12 +80,9 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
     if (pres && pres.precio > 0) return pres.precio;
     if (rec.precio_lista != null) return f > 1 ? rec.precio_lista * f : rec.precio_lista;
     if (cliente?.lista_precio_id) {
-      try {
-        const p = await comando('resolver_precio_producto', { productoId: rec.id, clienteId: cliente.id });
-        return f > 1 ? p * f : p;
-      } catch {
-        return rec.precio_venta * f;
-      }
+      const p = await leer('resolver_precio_producto', { productoId: rec.id, clienteId: cliente.id });
+      if (p === undefined) return rec.precio_venta * f;
+      return f > 1 ? p * f : p;
     }
     return rec.precio_venta * f;
   };
@@ -138,11 +136,12 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
     } else {
       const sinUnidades: UnidadProducto[] = [];
       const sinPrecios: PrecioListaProducto[] = [];
-      [prod, unidades, precios] = await Promise.all([
-        comando('obtener_producto', { id: rec.id }).catch(() => null),
-        pres === undefined ? comando('listar_unidades_producto', { productoId: rec.id }).catch(() => sinUnidades) : Promise.resolve(sinUnidades),
-        comando('obtener_precios_producto', { productoId: rec.id }).catch(() => sinPrecios),
+      const [p, u, pr] = await Promise.all([
+        leer('obtener_producto', { id: rec.id }),
+        pres === undefined ? leer('listar_unidades_producto', { productoId: rec.id }) : Promise.resolve(sinUnidades),
+        leer('obtener_precios_producto', { productoId: rec.id }),
       ]);
+      [prod, unidades, precios] = [p ?? null, u ?? sinUnidades, pr ?? sinPrecios];
     }
 
     let exento = false;
@@ -169,8 +168,10 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
 
     let fijos: ComboComponente[] | null = null;
     if (prod?.tipo_producto === 'COMBO_FLEXIBLE' && !combo) {
-      try {
-        const [grupos, componentes] = await Promise.all([comando('listar_combo_grupos', { productoPadreId: rec.id }).then(guardados), comando('listar_combo_componentes', { productoPadreId: rec.id })]);
+      const [todos, componentes] = await Promise.all([leer('listar_combo_grupos', { productoPadreId: rec.id }), leer('listar_combo_componentes', { productoPadreId: rec.id })]);
+      // When either cannot be read, it is added without a choice.
+      if (todos !== undefined && componentes !== undefined) {
+        const grupos = guardados(todos);
         if (grupos.length === 0) {
           toastError('Combo flexible sin grupos configurados. Edite el producto para agregar grupos.');
           return;
@@ -178,26 +179,22 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
         setPickCombo({ rec, pres: presentacion, grupos, componentes });
         soltarBusqueda();
         return;
-      } catch {
-        // Added without a choice.
       }
     } else if (prod?.tipo_producto === 'COMBO_FIJO') {
-      fijos = await comando('listar_combo_componentes', { productoPadreId: rec.id }).catch(() => []);
+      fijos = (await leer('listar_combo_componentes', { productoPadreId: rec.id })) ?? [];
     }
 
     const elegido = lote;
     if (elegido === undefined && prod?.requiere_caducidad) {
-      try {
-        const lotes = (await comando('listar_lotes_producto', { productoId: rec.id })).filter((l) => l.cantidad > 0);
-        if (lotes.length === 0) {
-          toastWarning(`${rec.nombre}: sin lotes registrados. Agregue en Productos.`);
-        } else {
-          setPickLote({ rec, pres: presentacion, combo: combo ?? null, extra, lotes, stock: prod.stock_actual ?? rec.stock_actual ?? 0 });
-          soltarBusqueda();
-          return;
-        }
-      } catch {
-        // Added without a batch.
+      // When they cannot be read, it is added without a batch.
+      const leidos = await leer('listar_lotes_producto', { productoId: rec.id });
+      const lotes = leidos?.filter((l) => l.cantidad > 0);
+      if (lotes?.length === 0) {
+        toastWarning(`${rec.nombre}: sin lotes registrados. Agregue en Productos.`);
+      } else if (lotes) {
+        setPickLote({ rec, pres: presentacion, combo: combo ?? null, extra, lotes, stock: prod.stock_actual ?? rec.stock_actual ?? 0 });
+        soltarBusqueda();
+        return;
       }
     }
 

@@ -4,9 +4,9 @@
 import { useCallback, useRef, useState } from 'react';
 import { flushSync } from 'react-dom';
 import type { LoteProducto, PrecioListaProducto, VentaCompleta } from '../../api/comandos.gen';
-import { comando } from '../../bridge';
 import { diasHasta, dinero, factorDe, lineasDeDocumento, recalcular, type DescuentoLinea, type LineaCarrito } from './carrito';
 import { dosDec } from './reglasPago';
+import { useLeer } from './useLeer';
 
 export const EPS = 1e-9;
 
@@ -31,6 +31,7 @@ interface Opciones {
 
 export function useCarrito({ politica, permisos, pedirPin, toastError }: Opciones) {
   const { puedeListas, puedeManual, puedeDescontar } = permisos;
+  const leer = useLeer();
   const [carrito, setCarritoEstado] = useState<LineaCarrito[]>([]);
   // The cart as last set, for the checks of a change made before the screen is drawn again.
   const carritoRef = useRef<LineaCarrito[]>([]);
@@ -150,7 +151,7 @@ export function useCarrito({ politica, permisos, pedirPin, toastError }: Opcione
       if (!(await aprobar())) return;
       manual = true;
     }
-    const precios = l.precios_disponibles.length > 0 ? l.precios_disponibles : await comando('obtener_precios_producto', { productoId: l.producto_id }).catch(() => []);
+    const precios = l.precios_disponibles.length > 0 ? l.precios_disponibles : ((await leer('obtener_precios_producto', { productoId: l.producto_id })) ?? []);
     setDlgPrecio({ clave: l.clave, precios, manual });
   };
 
@@ -162,12 +163,9 @@ export function useCarrito({ politica, permisos, pedirPin, toastError }: Opcione
   const abrirEditor = (l: LineaCarrito) => setDlgEditor({ clave: l.clave, precios: l.precios_disponibles });
 
   const abrirCambioLote = async (l: LineaCarrito) => {
-    try {
-      const lotes = (await comando('listar_lotes_producto', { productoId: l.producto_id })).filter((x) => x.cantidad > 0 || x.id === l.lote_id);
-      setDlgCambiarLote({ clave: l.clave, lotes });
-    } catch {
-      // Nothing to offer.
-    }
+    // When they cannot be read there is nothing to offer.
+    const lotes = await leer('listar_lotes_producto', { productoId: l.producto_id });
+    if (lotes) setDlgCambiarLote({ clave: l.clave, lotes: lotes.filter((x) => x.cantidad > 0 || x.id === l.lote_id) });
   };
 
   // A customer with a price list of their own reprices the lines sold by the
@@ -178,12 +176,8 @@ export function useCarrito({ politica, permisos, pedirPin, toastError }: Opcione
     const nuevos = await Promise.all(
       actual.map(async (l) => {
         if (l.unidad_id !== null || factorDe(l) > 1) return l;
-        try {
-          const p = await comando('resolver_precio_producto', { productoId: l.producto_id, clienteId });
-          return recalcular({ ...l, precio_unitario: p });
-        } catch {
-          return l;
-        }
+        const p = await leer('resolver_precio_producto', { productoId: l.producto_id, clienteId });
+        return p === undefined ? l : recalcular({ ...l, precio_unitario: p });
       }),
     );
     const porClave = new Map(nuevos.map((l) => [l.clave, l]));

@@ -1,11 +1,11 @@
 // Charging the sale: the checks before it is registered, the registration
 // (or its queueing on a client terminal without the server), and what follows
 // it: the ticket, the electronic invoice, the next sale and the low-stock alert.
-import { useRef, useState } from 'react';
+import { useRef } from 'react';
 import type { Caja } from '../../api/comandos.gen';
 import { esMarcaEncolada } from '../../api/comandos';
 import type { VentaCompleta } from '../../api/comandos.gen';
-import { comando, comandoLocal, mensajeError } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import type { ClienteElegido } from '../../components/SelectorCliente';
 import { leerDecimal, round2 } from './carrito';
 import { dosDec, errorEfectivo, errorMixto, errorTransferencia, ventaParaRegistrar } from './reglasPago';
@@ -30,16 +30,21 @@ interface Opciones {
   requiereReferencia: boolean;
   requiereComprobante: boolean;
   nuevaVenta: () => void;
-  toastExito: (m: string) => void;
   toastError: (m: string) => void;
   toastWarning: (m: string) => void;
 }
 
 export function useCobro(o: Opciones) {
-  const { carrito: c, pago: p, fe, cliente, toastExito, toastError, toastWarning } = o;
-  const [cobrando, setCobrando] = useState(false);
+  const { carrito: c, pago: p, fe, cliente, toastError, toastWarning } = o;
+  // The charge runs as one action of its own: `cobrando` for its whole span.
+  const cargo = useComando();
+  const cobrando = cargo.ocupada;
   // A second charge (a double F9) is dropped while the first is under way.
   const cobrandoRef = useRef(false);
+  // The ticket printed as the sale is registered, and the one printed once
+  // the tax authority authorises it, are two prints of one sale: each its own call.
+  const { ejecutar } = useComando();
+  const trasAutorizar = useComando();
   // The cart last charged. A key pressed right after a sale may reach a
   // drawing of the screen from before it (the cart not yet emptied): that
   // cart is this very object, and it is never charged twice.
@@ -49,9 +54,13 @@ export function useCobro(o: Opciones) {
   const clienteIdentificado = cliente !== null && cliente.id !== 1;
   const puedeCobrar = c.carrito.length > 0 && !cobrando && !(p.credito && !cliente) && p.mixtoListo;
 
-  const imprimir = (ventaId: number) => (o.modoPdf ? comandoLocal('imprimir_ticket_pdf', { ventaId }) : comandoLocal('imprimir_ticket', { ventaId }));
+  const imprimir = (ventaId: number, avisoError: string, exito?: string, por = ejecutar) =>
+    o.modoPdf
+      ? por('imprimir_ticket_pdf', { ventaId }, { local: true, avisoError, exito })
+      : por('imprimir_ticket', { ventaId }, { local: true, avisoError, exito });
 
-  const avisarTicket = (e: unknown) => toastError(`No se pudo ${o.modoPdf ? 'abrir' : 'imprimir'} el ticket: ${mensajeError(e)}`);
+  // Its failure (no printer, no viewer) is told: the cashier hands no ticket otherwise.
+  const avisoTicket = () => `No se pudo ${o.modoPdf ? 'abrir' : 'imprimir'} el ticket: `;
 
   const despuesDeRegistrar = async (r: VentaCompleta) => {
     const id = idDeVenta(r);
@@ -59,8 +68,7 @@ export function useCobro(o: Opciones) {
     // The ticket goes first: the reloads that other screens start on a sale
     // wait for it (half a second at most), instead of holding the database
     // ahead of it.
-    // Its failure (no printer, no viewer) is told: the cashier hands no ticket otherwise.
-    const ticket = auto ? imprimir(id).then(() => {}, avisarTicket) : Promise.resolve();
+    const ticket = auto ? imprimir(id, avisoTicket()).then(() => {}) : Promise.resolve();
     const trasTicket = Promise.race([ticket, new Promise<void>((fin) => window.setTimeout(fin, 500))]);
     const emitirYa = r.venta.tipo_documento === 'FACTURA' && o.facturacion && o.config.sri_emision_automatica === '1';
     const emision = fe.registrada(r, cliente, emitirYa);
@@ -73,18 +81,15 @@ export function useCobro(o: Opciones) {
       window.dispatchEvent(new CustomEvent('zarquentovila:venta-completada', { detail: { ventaId: r.venta.id, total: r.venta.total } })),
     );
     const autorizada = await emision;
-    if (o.config.auto_imprimir_sri === '1' && autorizada) imprimir(id).catch(avisarTicket);
+    if (o.config.auto_imprimir_sri === '1' && autorizada) void imprimir(id, avisoTicket(), undefined, trasAutorizar.ejecutar);
     o.setTipoDocumento(o.tipoPorDefecto);
-    void trasTicket.then(() =>
-      comando('alertas_stock_bajo').then(
-        (l) => {
-          if (l.length === 0) return;
-          const tres = l.slice(0, 3).map((x) => `${x.nombre} (${x.stock_actual})`).join(', ');
-          toastWarning(`Stock bajo: ${tres}${l.length > 3 ? ` y ${l.length - 3} mas...` : ''}`);
-        },
-        () => {},
-      ),
-    );
+    void trasTicket.then(async () => {
+      const r = await ejecutar('alertas_stock_bajo', {}, { avisoError: null });
+      if (!r.ok || r.datos.length === 0) return;
+      const l = r.datos;
+      const tres = l.slice(0, 3).map((x) => `${x.nombre} (${x.stock_actual})`).join(', ');
+      toastWarning(`Stock bajo: ${tres}${l.length > 3 ? ` y ${l.length - 3} mas...` : ''}`);
+    });
   };
 
   // `ambienteConfirmado` is given by the confirmation dialog, which goes on
@@ -120,27 +125,27 @@ export function useCobro(o: Opciones) {
       const falta = errorEfectivo(round2(leerDecimal(recibidoTexto)), p.total);
       if (falta) return toastError(falta);
     }
+    const venta = ventaParaRegistrar({
+      carrito: c.carrito,
+      clienteId: cliente?.id ?? null,
+      metodo: p.metodo,
+      credito: p.credito,
+      pagoMixto: p.pagoMixto,
+      pagos: p.pagos,
+      recibido: recibidoTexto,
+      total: p.total,
+      descuento: p.descFP,
+      tipoDocumento: o.tipoDocumento,
+      cuenta: p.cuenta,
+      referencia: p.referencia,
+      comprobante: p.comprobante,
+    });
+    const avisoError = 'Error al registrar venta: ';
     cobrandoRef.current = true;
-    setCobrando(true);
-    try {
-      const r = await comando('registrar_venta', {
-        venta: ventaParaRegistrar({
-          carrito: c.carrito,
-          clienteId: cliente?.id ?? null,
-          metodo: p.metodo,
-          credito: p.credito,
-          pagoMixto: p.pagoMixto,
-          pagos: p.pagos,
-          recibido: recibidoTexto,
-          total: p.total,
-          descuento: p.descFP,
-          tipoDocumento: o.tipoDocumento,
-          cuenta: p.cuenta,
-          referencia: p.referencia,
-          comprobante: p.comprobante,
-        }),
-        pinSupervisor: c.pinAprobacion.current,
-      });
+    await cargo.hacer(async () => {
+      const registro = await cargo.ejecutar('registrar_venta', { venta, pinSupervisor: c.pinAprobacion.current }, { avisoError });
+      if (!registro.ok) return;
+      const r = registro.datos;
       cobradoRef.current = c.carrito;
       if (esMarcaEncolada(r)) {
         toastWarning('Venta guardada sin conexión; se enviará al servidor al reconectar');
@@ -148,12 +153,8 @@ export function useCobro(o: Opciones) {
         return;
       }
       await despuesDeRegistrar(r);
-    } catch (e) {
-      toastError(`Error al registrar venta: ${mensajeError(e)}`);
-    } finally {
-      cobrandoRef.current = false;
-      setCobrando(false);
-    }
+    }, { avisoError });
+    cobrandoRef.current = false;
   };
 
   // F8: the cash received is the total, and the sale is charged.
@@ -166,12 +167,7 @@ export function useCobro(o: Opciones) {
 
   const imprimirCompletada = async () => {
     if (!fe.completada) return;
-    try {
-      await imprimir(idDeVenta(fe.completada.venta));
-      toastExito(o.modoPdf ? 'Ticket PDF generado' : 'Ticket impreso');
-    } catch (e) {
-      toastError(`Error al imprimir: ${mensajeError(e)}`);
-    }
+    await imprimir(idDeVenta(fe.completada.venta), 'Error al imprimir: ', o.modoPdf ? 'Ticket PDF generado' : 'Ticket impreso');
   };
 
   const seguirTrasConfirmarAmbiente = () => void cobrarVenta(recibidoPendiente.current ?? p.recibido, true);

@@ -3,7 +3,7 @@
 // the recent documents that can be loaded back into the cart.
 import { useRef, useState } from 'react';
 import type { NuevaVenta, VentaCompleta } from '../../api/comandos.gen';
-import { comando, mensajeError } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import type { ClienteElegido } from '../../components/SelectorCliente';
 import type { DatosTransporte } from './NotaEntrega';
 import { metodoDeDocumento } from './reglasPago';
@@ -19,38 +19,34 @@ interface Opciones {
   setTipoDocumento: (t: string) => void;
   // The cart as a document: lines and customer, nothing paid.
   ventaDocumento: () => NuevaVenta;
-  toastExito: (m: string) => void;
   toastError: (m: string) => void;
   // Called once a draft or quotation is saved or refused: the screen is
   // ready for the next scan.
   alTerminar: () => void;
 }
 
-export function useDocumentos({ carrito, pago, cliente, setCliente, tipoPorDefecto, setTipoDocumento, ventaDocumento, toastExito, toastError, alTerminar }: Opciones) {
+export function useDocumentos({ carrito, pago, cliente, setCliente, tipoPorDefecto, setTipoDocumento, ventaDocumento, toastError, alTerminar }: Opciones) {
   const [recientes, setRecientes] = useState(false);
   const [notaEntrega, setNotaEntrega] = useState(false);
-  const [guardandoNota, setGuardandoNota] = useState(false);
+  const { ejecutar } = useComando();
+  // Saving a delivery note is one action of its own: `guardandoNota` for its whole span.
+  const nota = useComando();
+  const guardandoNota = nota.ocupada;
   // The vehicle and driver typed last, offered again after a failed attempt.
   const transporte = useRef({ placa: '', chofer: '' });
   const clienteIdentificado = cliente !== null && cliente.id !== 1;
 
   const guardarDocumento = async (tipo: 'borrador' | 'cotizacion') => {
     if (carrito.carritoRef.current.length === 0) return;
-    try {
-      if (tipo === 'borrador') {
-        await comando('guardar_borrador', { venta: ventaDocumento() });
-        toastExito('Borrador guardado');
-      } else {
-        const r = await comando('guardar_cotizacion', { venta: ventaDocumento() });
-        toastExito(`Cotizacion ${r.venta.numero} creada`);
-      }
+    const r =
+      tipo === 'borrador'
+        ? await ejecutar('guardar_borrador', { venta: ventaDocumento() }, { exito: 'Borrador guardado' })
+        : await ejecutar('guardar_cotizacion', { venta: ventaDocumento() }, { exito: (c) => `Cotizacion ${c.venta.numero} creada` });
+    if (r.ok) {
       carrito.vaciar();
       pago.setRecibido('');
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      alTerminar();
     }
+    alTerminar();
   };
 
   const abrirNotaEntrega = () => {
@@ -64,38 +60,41 @@ export function useDocumentos({ carrito, pago, cliente, setCliente, tipoPorDefec
       toastError('La nota de entrega no puede ser a Consumidor Final. Seleccione un cliente.');
       return;
     }
-    setGuardandoNota(true);
     const limpio = (t: string) => (t.trim() === '' ? null : t.trim());
-    try {
-      const r = await comando('guardar_guia_remision', {
-        venta: {
-          ...ventaDocumento(),
-          guia_placa: limpio(d.placa),
-          guia_chofer: limpio(d.chofer),
-          guia_transportista: limpio(d.transportista),
-          guia_direccion_destino: limpio(d.destino),
+    await nota.hacer(async () => {
+      const r = await nota.ejecutar(
+        'guardar_guia_remision',
+        {
+          venta: {
+            ...ventaDocumento(),
+            guia_placa: limpio(d.placa),
+            guia_chofer: limpio(d.chofer),
+            guia_transportista: limpio(d.transportista),
+            guia_direccion_destino: limpio(d.destino),
+          },
         },
-      });
-      toastExito(`Nota de Entrega ${r.venta.numero} creada (en tránsito). El stock se descuenta al recibir.`);
+        { exito: (g) => `Nota de Entrega ${g.venta.numero} creada (en tránsito). El stock se descuenta al recibir.` },
+      );
+      if (!r.ok) {
+        transporte.current = { placa: d.placa, chofer: d.chofer };
+        return;
+      }
       // What was typed is learnt for the next note; a failure there loses nothing of this one.
+      const callado = { avisoError: null };
       const placa = d.placa.trim();
       const chofer = d.chofer.trim();
-      if (chofer) comando('guardar_chofer', { nombre: chofer, placa: placa || null }).catch(() => {});
-      if (placa && chofer) comando('aprender_placa_chofer', { placa, chofer, transportistaNombre: d.transportista.trim() || undefined }).catch(() => {});
-      if (placa) comando('guardar_vehiculo', { placa, descripcion: null }).catch(() => {});
+      if (chofer) void ejecutar('guardar_chofer', { nombre: chofer, placa: placa || null }, callado);
+      if (placa && chofer) void ejecutar('aprender_placa_chofer', { placa, chofer, transportistaNombre: d.transportista.trim() || undefined }, callado);
+      if (placa) void ejecutar('guardar_vehiculo', { placa, descripcion: null }, callado);
       const destino = d.destino.trim();
-      if (destino && !d.direccionesGuardadas.some((x) => x.direccion === destino)) comando('guardar_direccion_cliente', { clienteId: cliente.id, direccion: destino, etiqueta: null }).catch(() => {});
+      if (destino && !d.direccionesGuardadas.some((x) => x.direccion === destino))
+        void ejecutar('guardar_direccion_cliente', { clienteId: cliente.id, direccion: destino, etiqueta: null }, callado);
       carrito.vaciar();
       pago.reiniciarPago();
       setCliente(null);
       setNotaEntrega(false);
       transporte.current = { placa: '', chofer: '' };
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-      transporte.current = { placa: d.placa, chofer: d.chofer };
-    } finally {
-      setGuardandoNota(false);
-    }
+    });
   };
 
   const cargarDocumento = (doc: VentaCompleta) => {

@@ -4,9 +4,9 @@
 // before the first invoice is charged.
 import { useRef, useState } from 'react';
 import { guardarConfig, recargarConfig } from '../../api/config';
-import { correoDelCliente, enviarFacturaPorEmail } from '../../api/ventas';
+import { useComando } from '../../api/useComando';
+import { correoDelCliente, useEnvioFactura } from '../../api/ventas';
 import type { VentaCompleta } from '../../api/comandos.gen';
-import { comando, comandoLocal, mensajeError } from '../../bridge';
 import type { ClienteElegido } from '../../components/SelectorCliente';
 import { estaAutorizada, type EstadoCompletada } from './VentaCompletada';
 
@@ -25,25 +25,29 @@ interface Opciones {
   puedeGuardarConfirmacion: boolean;
   puedeCambiarAmbiente: boolean;
   toastExito: (m: string) => void;
-  toastError: (m: string) => void;
   toastWarning: (m: string) => void;
 }
 
-export function useFacturacionElectronica({ ambiente, puedeGuardarConfirmacion, puedeCambiarAmbiente, toastExito, toastError, toastWarning }: Opciones) {
+export function useFacturacionElectronica({ ambiente, puedeGuardarConfirmacion, puedeCambiarAmbiente, toastExito, toastWarning }: Opciones) {
   const [completada, setCompletada] = useState<EstadoCompletada | null>(null);
   // The customer of the sale just registered (the screen's own is cleared for the next sale).
   const clienteVentaRef = useRef<ClienteElegido | null>(null);
   const [dialogoEmail, setDialogoEmail] = useState(false);
-  const [enviandoEmail, setEnviandoEmail] = useState(false);
   const [confirmarEmision, setConfirmarEmision] = useState(false);
   const [dialogoAmbiente, setDialogoAmbiente] = useState(false);
-  const [cambiandoAmbiente, setCambiandoAmbiente] = useState(false);
   const [confirmadoAqui, setConfirmadoAqui] = useState(false);
+  const { ejecutar } = useComando();
+  // The mail from the dialog, the confirmation of the environment and its
+  // change are each one action: their buttons wait for their own.
+  const envioDialogo = useComando();
+  const enviandoEmail = envioDialogo.ocupada;
+  const confirmacion = useComando();
+  const cambio = useComando();
+  const cambiandoAmbiente = cambio.ocupada;
+  const enviarFactura = useEnvioFactura();
 
   const enviarEmail = async (ventaId: number, email: string, textos: TextosEmail) => {
-    await enviarFacturaPorEmail(ventaId, email, toastExito, (m) =>
-      toastWarning(m.startsWith('ENCOLADO:') ? textos.encolado : textos.fallo(m)),
-    );
+    await enviarFactura(ventaId, email, (m) => toastWarning(m.startsWith('ENCOLADO:') ? textos.encolado : textos.fallo(m)));
   };
 
   const marcarAutorizada = (r: { numero_factura?: string | null; clave_acceso?: string | null; numero_autorizacion?: string | null }) =>
@@ -70,21 +74,23 @@ export function useFacturacionElectronica({ ambiente, puedeGuardarConfirmacion, 
   // Sends the sale to the tax authority; true when it came back authorised.
   const emitir = async (ventaId: number): Promise<boolean> => {
     setCompletada((c) => (c ? { ...c, enviandoSri: true } : c));
-    try {
-      const r = await comando('emitir_factura_sri', { ventaId });
-      if (r.exito) {
-        toastExito('Factura autorizada por el SRI');
-        marcarAutorizada(r);
-        window.dispatchEvent(new CustomEvent('sri-factura-emitida'));
-        return true;
-      }
-      toastWarning(`SRI: ${r.mensaje ?? ''}`);
-      setCompletada((c) => (c ? { ...c, emisionFallida: true } : c));
-    } catch (e) {
-      toastWarning(`Error enviando al SRI: ${mensajeError(e)}`);
-    } finally {
-      setCompletada((c) => (c ? { ...c, enviandoSri: false } : c));
+    const envio = await ejecutar('emitir_factura_sri', { ventaId }, { avisoError: null });
+    // The same emission already under way (refused with no text) tells its own outcome.
+    if (!envio.ok && envio.error === '' && envio.tipo === null) return false;
+    setCompletada((c) => (c ? { ...c, enviandoSri: false } : c));
+    if (!envio.ok) {
+      toastWarning(`Error enviando al SRI: ${envio.error}`);
+      return false;
     }
+    const r = envio.datos;
+    if (r.exito) {
+      toastExito('Factura autorizada por el SRI');
+      marcarAutorizada(r);
+      window.dispatchEvent(new CustomEvent('sri-factura-emitida'));
+      return true;
+    }
+    toastWarning(`SRI: ${r.mensaje ?? ''}`);
+    setCompletada((c) => (c ? { ...c, emisionFallida: true } : c));
     return false;
   };
 
@@ -152,11 +158,11 @@ export function useFacturacionElectronica({ ambiente, puedeGuardarConfirmacion, 
       encolado: `Email pendiente para ${email}. Se reintentará automáticamente cuando el servicio de correo esté disponible.`,
       fallo: () => `No se pudo enviar email a ${email}. Revise el servicio de correo.`,
     };
-    setEnviandoEmail(true);
-    try {
+    await envioDialogo.hacer(async () => {
       const c = clienteVentaRef.current;
       if (c && c.id !== 1) {
-        await comando('actualizar_cliente', { cliente: { ...c, email } });
+        const guardado = await envioDialogo.ejecutar('actualizar_cliente', { cliente: { ...c, email } });
+        if (!guardado.ok) return;
         clienteVentaRef.current = { ...c, email };
       }
       const v = completada.venta.venta;
@@ -167,50 +173,35 @@ export function useFacturacionElectronica({ ambiente, puedeGuardarConfirmacion, 
         await enviarEmail(id, email, textos);
         setDialogoEmail(false);
       }
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setEnviandoEmail(false);
-    }
+    });
   };
 
   const abrirRide = () => {
     if (!completada) return;
-    comandoLocal('imprimir_ride', { ventaId: idDeVenta(completada.venta) }).then(
-      () => toastExito('RIDE abierto'),
-      (e) => toastError(`Error RIDE: ${mensajeError(e)}`),
-    );
+    void ejecutar('imprimir_ride', { ventaId: idDeVenta(completada.venta) }, { local: true, exito: 'RIDE abierto', avisoError: 'Error RIDE: ' });
   };
 
   // ------------------------------------------------------------ environment
   // The administrator's confirmation holds for the whole shop; anyone else's
   // holds on this screen until it is left, and the shop's stays unconfirmed.
   // Answers whether the confirmation holds, so that the charge it stopped goes on.
-  const confirmarAmbiente = async (): Promise<boolean> => {
-    try {
+  // The shop's settings are stored through the page's shared settings store.
+  const confirmarAmbiente = (): Promise<boolean> =>
+    confirmacion.hacer(async () => {
       if (puedeGuardarConfirmacion) await guardarConfig({ sri_ambiente_confirmado: '1' });
       else setConfirmadoAqui(true);
       setDialogoAmbiente(false);
       toastExito(`Ambiente confirmado: ${(ambiente ?? '').toUpperCase()}`);
-      return true;
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-      return false;
-    }
-  };
+    });
 
   const cambiarAmbiente = async () => {
     const otro = ambiente === 'produccion' ? 'pruebas' : 'produccion';
-    setCambiandoAmbiente(true);
-    try {
-      await comando('cambiar_ambiente_sri', { ambiente: otro });
+    await cambio.hacer(async () => {
+      const r = await cambio.ejecutar('cambiar_ambiente_sri', { ambiente: otro });
+      if (!r.ok) return;
       await recargarConfig().catch(() => {});
       toastExito(`Ambiente cambiado a ${otro.toUpperCase()}`);
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setCambiandoAmbiente(false);
-    }
+    });
   };
 
   return {

@@ -6,7 +6,7 @@ import { useEffect, type RefObject } from 'react';
 import type { BusquedaHandle } from './BusquedaProductos';
 
 // The dialogs of a screen in view (screens kept in hidden tabs do not count).
-function dialogosAbiertos(): number {
+export function dialogosAbiertos(): number {
   return Array.from(document.querySelectorAll('.modal-fondo, .pv-recientes-fondo')).filter((el) => !el.closest('[hidden]')).length;
 }
 

@@ -1,13 +1,14 @@
 // The credit note (electronic, for an authorised invoice) or internal return
 // of part or all of a sale: the lines and quantities given back, the amounts
 // the back end works out, and the refund.
-import { useEffect, useState } from 'react';
-import { comando, mensajeError } from '../../bridge';
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { useComando } from '../../api/useComando';
 import Dialogo from '../../components/Dialogo';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import Totales from '../../components/Totales';
-import { acotarCantidad, mensajesDevolucion, type LineaDevolucion } from './reglasVentas';
+import { acotarCantidad, lineasPorDevolver, mensajesDevolucion, type LineaDevolucion } from './reglasVentas';
+import { useConservado } from './useConservado';
 
 export default function DialogoNotaCredito({
   modo,
@@ -23,71 +24,47 @@ export default function DialogoNotaCredito({
   onHecho: () => void;
 }) {
   const { toastExito, toastError, toastWarning } = useToast();
+  const { ejecutar, hacer, ocupada: trabajando } = useComando();
   const [lineas, setLineas] = useState<LineaDevolucion[] | null>(null);
   const [motivo, setMotivo] = useState('');
   const [error, setError] = useState('');
-  const [trabajando, setTrabajando] = useState(false);
   const [mensaje, setMensaje] = useState<string[] | null>(null);
   const dev = modo === 'devolucion';
   const titulo = dev ? 'Devolución' : 'Nota de Crédito';
 
+  // The sale and what is left to give back of it; a sale that cannot be
+  // read closes the dialog and says why.
+  const ventaQ = useComando('obtener_venta', { id: ventaId });
+  const pendientesQ = useComando('calcular_devolucion', { ventaId, items: [] });
+  const falloCarga = ventaQ.error ?? pendientesQ.error;
+  const cerrar = useRef(onCerrar);
+  cerrar.current = onCerrar;
   useEffect(() => {
-    // One line per product with what is left to give back of it: after a
-    // partial return, the rest of the sale.
-    Promise.all([comando('obtener_venta', { id: ventaId }), comando('calcular_devolucion', { ventaId, items: [] })]).then(
-      ([d, calculo]) => {
-        const vistos = new Set<number>();
-        const nuevas: LineaDevolucion[] = [];
-        for (const l of d.detalles) {
-          if (l.producto_id == null || vistos.has(l.producto_id)) continue;
-          vistos.add(l.producto_id);
-          const pendiente = calculo.pendientes.find((p) => p.producto_id === l.producto_id)?.cantidad ?? 0;
-          if (!(pendiente > 0)) continue;
-          nuevas.push({
-            incluido: true,
-            producto_id: l.producto_id,
-            nombre_producto: l.nombre_producto || `Producto #${l.producto_id}`,
-            cantidad_original: pendiente,
-            cantidad: pendiente,
-            precio_unitario: Number(l.precio_unitario ?? 0),
-            iva_porcentaje: Number(l.iva_porcentaje ?? 0),
-            devolver_stock: true,
-          });
-        }
-        setLineas(nuevas);
-      },
-      (e) => {
-        toastError(`Error cargando venta: ${mensajeError(e)}`);
-        onCerrar();
-      },
-    );
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [ventaId]);
+    if (falloCarga === null) return;
+    toastError(`Error cargando venta: ${falloCarga}`);
+    cerrar.current();
+  }, [falloCarga, toastError]);
+  const venta = ventaQ.datos;
+  const pendientes = pendientesQ.datos;
+  useEffect(() => {
+    if (venta && pendientes) setLineas((ls) => ls ?? lineasPorDevolver(venta.detalles, pendientes.pendientes));
+  }, [venta, pendientes]);
 
   const cambiar = (i: number, cambio: Partial<LineaDevolucion>) => setLineas((ls) => ls && ls.map((l, j) => (j === i ? { ...l, ...cambio } : l)));
   const incluidas = (lineas ?? []).filter((l) => l.incluido);
   // The amounts as the note or return will store them, computed by the
   // back end with the sale's discount and its rounding: the totals, and each
-  // line's amount before VAT and what came off it, by product.
-  const [t, setT] = useState({ sub0: 0, subIva: 0, iva: 0, total: 0 });
-  const [porLinea, setPorLinea] = useState<Map<number, { subtotal: number; descuento: number }>>(new Map());
-  const pedido = JSON.stringify(incluidas.map((l) => ({ producto_id: l.producto_id, cantidad: l.cantidad })));
+  // line's amount before VAT and what came off it, by product. While the
+  // next choice is worked out, and when that fails, the last stay on view.
+  const pedido = incluidas.map((l) => ({ producto_id: l.producto_id, cantidad: l.cantidad }));
+  const calculoQ = useComando('calcular_devolucion', { ventaId, items: pedido }, { omitir: !lineas });
+  const calculo = useConservado(calculoQ.datos, null);
+  const t = calculo ? { sub0: calculo.subtotal_sin_iva, subIva: calculo.subtotal_con_iva, iva: calculo.iva, total: calculo.total } : { sub0: 0, subIva: 0, iva: 0, total: 0 };
+  const porLinea = useMemo(() => new Map((calculo?.lineas ?? []).map((l) => [l.producto_id, { subtotal: l.subtotal, descuento: l.descuento }])), [calculo]);
+  const errorCalculo = calculoQ.error;
   useEffect(() => {
-    if (!lineas) return;
-    let vigente = true;
-    comando('calcular_devolucion', { ventaId, items: JSON.parse(pedido) }).then(
-      (c) => {
-        if (!vigente) return;
-        setT({ sub0: c.subtotal_sin_iva, subIva: c.subtotal_con_iva, iva: c.iva, total: c.total });
-        setPorLinea(new Map(c.lineas.map((l) => [l.producto_id, { subtotal: l.subtotal, descuento: l.descuento }])));
-      },
-      (e) => vigente && setError(mensajeError(e)),
-    );
-    return () => {
-      vigente = false;
-    };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [ventaId, pedido, lineas == null]);
+    if (errorCalculo !== null) setError(errorCalculo);
+  }, [errorCalculo]);
 
   const confirmar = async () => {
     if (!motivo.trim()) {
@@ -108,37 +85,38 @@ export default function DialogoNotaCredito({
       subtotal: porLinea.get(l.producto_id)?.subtotal ?? 0,
       devolver_stock: l.devolver_stock,
     }));
-    setTrabajando(true);
-    try {
-      if (dev) {
-        // A return sends what it gives back of each product; its amounts are the back end's.
-        const lineasDevueltas = items.map(({ nombre_producto: _n, subtotal: _s, ...resto }) => resto);
-        const r = await comando('crear_devolucion_interna', { ventaId, motivo: motivo.trim(), items: lineasDevueltas });
-        const m = mensajesDevolucion(r);
-        if (m.length > 1) {
-          setMensaje(m);
-          return;
+    const avisoError = `Error creando ${titulo.toLowerCase()}: `;
+    await hacer(
+      async () => {
+        if (dev) {
+          // A return sends what it gives back of each product; its amounts are the back end's.
+          const lineasDevueltas = items.map(({ nombre_producto: _n, subtotal: _s, ...resto }) => resto);
+          const r = await ejecutar('crear_devolucion_interna', { ventaId, motivo: motivo.trim(), items: lineasDevueltas }, { avisoError });
+          if (!r.ok) return;
+          const m = mensajesDevolucion(r.datos);
+          if (m.length > 1) {
+            setMensaje(m);
+            return;
+          }
+          toastExito(m[0]);
+          onHecho();
+        } else {
+          const lineasNota = items.map(({ devolver_stock: _d, ...resto }) => resto);
+          const nc = await ejecutar(
+            'registrar_nota_credito',
+            { nota: { venta_id: ventaId, motivo: motivo.trim(), items: lineasNota } },
+            { avisoError, exito: (n) => `Nota de credito ${n.numero} creada` },
+          );
+          if (!nc.ok) return;
+          const r = await ejecutar('emitir_nota_credito_sri', { ncId: nc.datos.id }, { avisoError: null });
+          if (!r.ok) toastWarning(`NC creada pero error al emitir al SRI: ${r.error}`);
+          else if (r.datos?.exito) toastExito('NC autorizada por el SRI');
+          else toastWarning(`SRI NC: ${r.datos?.mensaje ?? ''}`);
+          onHecho();
         }
-        toastExito(m[0]);
-        onHecho();
-      } else {
-        const lineasNota = items.map(({ devolver_stock: _d, ...resto }) => resto);
-        const nc = await comando('registrar_nota_credito', { nota: { venta_id: ventaId, motivo: motivo.trim(), items: lineasNota } });
-        toastExito(`Nota de credito ${nc.numero} creada`);
-        try {
-          const r = await comando('emitir_nota_credito_sri', { ncId: nc.id });
-          if (r?.exito) toastExito('NC autorizada por el SRI');
-          else toastWarning(`SRI NC: ${r?.mensaje ?? ''}`);
-        } catch (e) {
-          toastWarning(`NC creada pero error al emitir al SRI: ${mensajeError(e)}`);
-        }
-        onHecho();
-      }
-    } catch (e) {
-      toastError(`Error creando ${titulo.toLowerCase()}: ${mensajeError(e)}`);
-    } finally {
-      setTrabajando(false);
-    }
+      },
+      { avisoError },
+    );
   };
 
   if (mensaje)

@@ -4,7 +4,6 @@
 import { useEffect, useState } from 'react';
 import type { ResultadoLoteSri } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
-import { comando, mensajeError } from '../../bridge';
 import Dialogo from '../../components/Dialogo';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
@@ -17,10 +16,10 @@ export default function LoteSri({ desde, hasta, onTerminado }: { desde: string; 
   const { confirmar, dialogo } = useDialogos();
   const [rechazadas, setRechazadas] = useState(false);
   const [sel, setSel] = useState<number[]>([]);
-  const [enviando, setEnviando] = useState(false);
   const [resultado, setResultado] = useState<ResultadoLoteSri | null>(null);
 
   const carga = useComando('listar_ventas_sin_autorizar', { fechaDesde: desde, fechaHasta: hasta, incluirRechazadas: rechazadas }, { avisoError: 'Error: ' });
+  const enviando = carga.ocupada;
   // While a read is under way the list shows as loading; a failed read shows none.
   const lista = carga.cargando ? null : carga.error !== null ? [] : (carga.datos ?? []);
   // A new period or filter starts with nothing chosen.
@@ -38,22 +37,17 @@ export default function LoteSri({ desde, hasta, onTerminado }: { desde: string; 
       mensaje: `¿Enviar ${sel.length} venta(s) al SRI para autorización?\n\nLas que el SRI autorice pasarán a ser Facturas electrónicas.\nLas que rechace seguirán como Notas de Venta y podrás reintentar.\n\nEl proceso es secuencial y puede tardar varios segundos por venta.`,
     });
     if (!si) return;
-    setEnviando(true);
-    try {
-      const r = await comando('emitir_facturas_lote_sri', { ventaIds: sel });
-      setResultado(r);
-      setSel([]);
-      const texto = `Lote terminado: ${r.exitosas} autorizadas, ${r.fallidas} rechazadas${r.pendientes > 0 ? `, ${r.pendientes} pendientes` : ''}`;
-      if (r.exitosas > 0) toastExito(texto);
-      else toastError(texto);
-      carga.recargar();
-      onTerminado();
-      window.dispatchEvent(new CustomEvent('sri-factura-emitida'));
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setEnviando(false);
-    }
+    // The list is read again once the batch is done.
+    const envio = await carga.ejecutar('emitir_facturas_lote_sri', { ventaIds: sel });
+    if (!envio.ok) return;
+    const r = envio.datos;
+    setResultado(r);
+    setSel([]);
+    const texto = `Lote terminado: ${r.exitosas} autorizadas, ${r.fallidas} rechazadas${r.pendientes > 0 ? `, ${r.pendientes} pendientes` : ''}`;
+    if (r.exitosas > 0) toastExito(texto);
+    else toastError(texto);
+    onTerminado();
+    window.dispatchEvent(new CustomEvent('sri-factura-emitida'));
   };
 
   return (

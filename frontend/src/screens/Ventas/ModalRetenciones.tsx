@@ -1,10 +1,9 @@
 // The withholdings a customer applied to one of our invoices: the list, the
 // figures of what is left to collect and the form of a new one.
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import type { RetencionRecibida } from '../../api/comandos.gen';
 import { useSesion } from '../../app/sesion';
 import { useComando } from '../../api/useComando';
-import { comando, mensajeError } from '../../bridge';
 import Dialogo from '../../components/Dialogo';
 import { dinero, fechaLocalISO, redondearCentavos } from '../../components/formato';
 import { useToast } from '../../components/Toast';
@@ -53,7 +52,7 @@ export default function ModalRetenciones(props: {
   onCambio: () => void;
 }) {
   const { ventaId, numero, total, subtotal, iva, cobrado, onCerrar, onCambio } = props;
-  const { toastExito, toastError } = useToast();
+  const { toastError } = useToast();
   const { confirmar, dialogo } = useDialogos();
   // Who may not record or remove a withholding still sees them and the balance.
   const { puede } = useSesion();
@@ -68,12 +67,8 @@ export default function ModalRetenciones(props: {
   const [observacion, setObservacion] = useState('');
 
   // The list as stored; a failed read shows it empty and says why.
-  const carga = useComando('listar_retenciones_venta', { ventaId });
+  const carga = useComando('listar_retenciones_venta', { ventaId }, { avisoError: 'Error cargando retenciones: ' });
   const lista = carga.datos ?? (carga.error !== null ? [] : null);
-  const errorLista = carga.error;
-  useEffect(() => {
-    if (errorLista !== null) toastError(`Error cargando retenciones: ${errorLista}`);
-  }, [errorLista, toastError]);
 
   const retenido = (lista ?? []).reduce((s, r) => s + Number(r.valor || 0), 0);
   const saldo = Math.max(0, total - cobrado - retenido);
@@ -101,8 +96,9 @@ export default function ModalRetenciones(props: {
     if (valor <= 0) return toastError('El valor debe ser mayor a 0');
     if (!comprobante.trim()) return toastError('Ingresa el número del comprobante de retención');
     if (!fecha) return toastError('Ingresa la fecha de emisión');
-    try {
-      await comando('registrar_retencion', {
+    const r = await carga.ejecutar(
+      'registrar_retencion',
+      {
         ventaId,
         tipo,
         codigoSri: codigo,
@@ -112,31 +108,23 @@ export default function ModalRetenciones(props: {
         numeroComprobante: comprobante.trim(),
         fechaEmision: fecha,
         observacion: observacion.trim() || null,
-      });
-      toastExito(`Retención de ${dinero(valor)} registrada`);
-      setCodigo('');
-      setPorcentaje('');
-      setBase('');
-      setComprobante('');
-      setObservacion('');
-      carga.recargar();
-      onCambio();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
+      },
+      { exito: `Retención de ${dinero(valor)} registrada` },
+    );
+    if (!r.ok) return;
+    setCodigo('');
+    setPorcentaje('');
+    setBase('');
+    setComprobante('');
+    setObservacion('');
+    onCambio();
   };
 
   const eliminar = async (r: RetencionRecibida) => {
     if (!(await confirmar({ titulo: 'Eliminar retención', mensaje: `¿Eliminar retención ${r.tipo} de ${dinero(r.valor)} (comp. ${r.numero_comprobante})?`, peligro: true })))
       return;
-    try {
-      await comando('eliminar_retencion', { retencionId: r.id ?? 0 });
-      toastExito('Retención eliminada');
-      carga.recargar();
-      onCambio();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
+    const hecho = await carga.ejecutar('eliminar_retencion', { retencionId: r.id ?? 0 }, { exito: 'Retención eliminada' });
+    if (hecho.ok) onCambio();
   };
 
   return (

@@ -1,43 +1,33 @@
 // The credit notes of the sales screen: one note of the side list, and the
 // credit-note tab with its filter by state, retries, RIDE and XML. Each note
 // offers only the actions the back end's reply says its state allows.
-import { useCallback, useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import type { NotaCredito, NotaCreditoResumen } from '../../api/comandos.gen';
-import { comando, comandoLocal, mensajeError } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { descargarXmlNc } from './VisorNotaCredito';
 import { diaMes, insigniaEstado } from './PiezasVentas';
 import { accionesDeNota, nombreDeNota, sumaTotales } from './reglasVentas';
-import { listaO } from './useVentasDia';
+import { useConservado } from './useConservado';
 
 // One credit note of the side list, with its retry and RIDE.
 export function NotaLateral({ n, onCambio }: { n: NotaCredito; onCambio: () => void }) {
-  const { toastExito, toastError, toastWarning } = useToast();
-  const [enviando, setEnviando] = useState(false);
+  const { toastExito, toastWarning } = useToast();
+  // The emission and the RIDE each keep their own busy state.
+  const emision = useComando();
+  const { ejecutar } = useComando();
+  const enviando = emision.ocupada;
   const estado = (n.estado_sri ?? '').toUpperCase();
   const permite = accionesDeNota(n);
   const sri = async () => {
-    setEnviando(true);
-    try {
-      const r = await comando('emitir_nota_credito_sri', { ncId: n.id });
-      if (r?.exito) toastExito('NC autorizada por el SRI');
-      else toastWarning(`SRI NC: ${r?.mensaje ?? ''}`);
-      onCambio();
-    } catch (e) {
-      toastError(`Error SRI NC: ${mensajeError(e)}`);
-    } finally {
-      setEnviando(false);
-    }
+    const r = await emision.ejecutar('emitir_nota_credito_sri', { ncId: n.id }, { avisoError: 'Error SRI NC: ' });
+    if (!r.ok) return;
+    if (r.datos?.exito) toastExito('NC autorizada por el SRI');
+    else toastWarning(`SRI NC: ${r.datos?.mensaje ?? ''}`);
+    onCambio();
   };
-  const rideNc = async () => {
-    try {
-      await comandoLocal('generar_ride_nc_pdf', { ncId: n.id });
-      toastExito('RIDE NC abierto');
-    } catch (e) {
-      toastError(`Error RIDE NC: ${mensajeError(e)}`);
-    }
-  };
+  const rideNc = () => ejecutar('generar_ride_nc_pdf', { ncId: n.id }, { local: true, exito: 'RIDE NC abierto', avisoError: 'Error RIDE NC: ' });
   return (
     <div className="vd-nc">
       <div className="gs-linea">
@@ -82,42 +72,31 @@ export function PestanaNotasCredito({
   onVerVenta: (id: number) => void;
   onVer: (id: number) => void;
 }) {
-  const toasts = useToast();
-  const { toastExito, toastError, toastWarning } = toasts;
+  const { toastExito, toastWarning } = useToast();
   const [estado, setEstado] = useState('');
-  const [lista, setLista] = useState<NotaCreditoResumen[]>([]);
   const [enviando, setEnviando] = useState<number | null>(null);
 
-  const leer = useCallback(async () => {
-    if (!activa) return;
-    setLista(await listaO(comando('listar_notas_credito', { fechaDesde: desde, fechaHasta: hasta, estado: estado || null })));
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [activa, desde, hasta, estado, lecturaDelDia]);
+  // A failed read shows no notes; while the next filter is read, the last stays.
+  const notas = useComando('listar_notas_credito', { fechaDesde: desde, fechaHasta: hasta, estado: estado || null }, { omitir: !activa });
+  const leidas = useConservado<NotaCreditoResumen[]>(notas.datos, []);
+  const lista = !activa || notas.error !== null ? [] : leidas;
+  const { recargar, ejecutar } = notas;
+  const primera = useRef(true);
   useEffect(() => {
-    void leer();
-  }, [leer]);
+    if (primera.current) primera.current = false;
+    else recargar();
+  }, [lecturaDelDia, recargar]);
 
   const sri = async (n: NotaCreditoResumen) => {
     setEnviando(n.id);
-    try {
-      const r = await comando('emitir_nota_credito_sri', { ncId: n.id });
-      if (r?.exito) toastExito('NC autorizada por el SRI');
-      else toastWarning(`SRI NC: ${r?.mensaje ?? ''}`);
-      await leer().catch(() => {});
-    } catch (e) {
-      toastError(`Error SRI NC: ${mensajeError(e)}`);
-    } finally {
-      setEnviando(null);
+    const r = await ejecutar('emitir_nota_credito_sri', { ncId: n.id }, { avisoError: 'Error SRI NC: ' });
+    if (r.ok) {
+      if (r.datos?.exito) toastExito('NC autorizada por el SRI');
+      else toastWarning(`SRI NC: ${r.datos?.mensaje ?? ''}`);
     }
+    setEnviando(null);
   };
-  const pdf = async (n: NotaCreditoResumen) => {
-    try {
-      await comandoLocal('generar_ride_nc_pdf', { ncId: n.id });
-      toastExito('PDF abierto');
-    } catch (e) {
-      toastError(`Error PDF: ${mensajeError(e)}`);
-    }
-  };
+  const pdf = (n: NotaCreditoResumen) => ejecutar('generar_ride_nc_pdf', { ncId: n.id }, { local: true, releer: false, exito: 'PDF abierto', avisoError: 'Error PDF: ' });
   const cuenta = (e: string) => lista.filter((n) => (n.estado_sri ?? '').toUpperCase() === e).length;
 
   return (
@@ -195,7 +174,7 @@ export function PestanaNotasCredito({
                         </button>
                       )}
                       {permite.xml && (
-                        <button type="button" className="btn btn-fantasma btn-pequeno" title="Descargar XML firmado" onClick={() => void descargarXmlNc(n, toasts)}>
+                        <button type="button" className="btn btn-fantasma btn-pequeno" title="Descargar XML firmado" onClick={() => void descargarXmlNc(n, ejecutar)}>
                           XML
                         </button>
                       )}

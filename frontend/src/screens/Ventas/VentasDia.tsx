@@ -8,8 +8,8 @@
 // them together.
 import { useMemo, useState } from 'react';
 import type { Venta } from '../../api/comandos.gen';
+import { useComando } from '../../api/useComando';
 import { useSesion } from '../../app/sesion';
-import { comandoLocal, mensajeError } from '../../bridge';
 import { descargarRuta } from '../../components/archivos';
 import '../../components/gestion.css';
 import SelectorPeriodo from '../../components/SelectorPeriodo';
@@ -20,7 +20,8 @@ import { useGuardarComo } from '../../components/useGuardarComo';
 import { useConfig } from '../../store';
 import { columnasVentas, type Devolucion } from './columnasVentas';
 import DialogoNotaCredito from './DialogoNotaCredito';
-import { DetalleVenta, DialogoAnular, DialogoFormaPagoSri } from './DialogosVenta';
+import DetalleVenta from './DetalleVenta';
+import { DialogoAnular, DialogoFormaPagoSri } from './DialogosVenta';
 import InfoRapida from './InfoRapida';
 import LateralVentas from './LateralVentas';
 import LoteSri from './LoteSri';
@@ -61,6 +62,7 @@ export default function VentasDia() {
   const [visorNc, setVisorNc] = useState<number | null>(null);
   const puedeNc = esAdmin || tienePermiso('crear_nota_credito');
   const { guardarComo, dialogoGuardar } = useGuardarComo();
+  const { ejecutar } = useComando();
   // The back end writes the period's sales under the chosen name; the browser then saves it.
   const exportarCsv = async () => {
     const nombre = await guardarComo({
@@ -68,13 +70,8 @@ export default function VentasDia() {
       filtros: [{ nombre: 'CSV', extensiones: ['csv'] }],
     });
     if (!nombre) return;
-    try {
-      const msg = await comandoLocal('exportar_ventas_csv', { fechaInicio: desde, fechaFin: hasta, ruta: nombre });
-      descargarRuta(nombre);
-      toastExito(msg);
-    } catch (e) {
-      toastError(`Error al exportar: ${mensajeError(e)}`);
-    }
+    const r = await ejecutar('exportar_ventas_csv', { fechaInicio: desde, fechaFin: hasta, ruta: nombre }, { local: true, exito: (msg) => msg, avisoError: 'Error al exportar: ' });
+    if (r.ok) descargarRuta(nombre);
   };
   const acciones = useAccionesVenta({ usarPdf, cargar, releerFilas: d.releerFilas, confirmar, preguntar, toastExito, toastError, toastWarning });
 

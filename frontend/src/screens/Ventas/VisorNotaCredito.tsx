@@ -1,16 +1,13 @@
 // The viewer of a credit note: its lines, motive and refund, with its ticket
 // and, when its state allows it (the back end's reply says), its RIDE.
 import { useState } from 'react';
-import { useComando } from '../../api/useComando';
-import { comando, comandoLocal, mensajeError } from '../../bridge';
+import { useComando, type Acciones } from '../../api/useComando';
 import { descargarArchivo } from '../../components/archivos';
 import Dialogo from '../../components/Dialogo';
 import { dinero } from '../../components/formato';
-import { useToast } from '../../components/Toast';
 import { accionesDeNota, nombreDeNota, nombreSeguro } from './reglasVentas';
 
 export default function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onCerrar: () => void }) {
-  const { toastExito, toastError } = useToast();
   // The note's header and its lines, as the back end answers them.
   const carga = useComando('obtener_nota_credito', { ncId }, { avisoError: 'Error cargando NC: ' });
   const datos = carga.datos;
@@ -19,24 +16,13 @@ export default function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onC
 
   const ticket = async () => {
     setOcupado('ticket');
-    try {
-      toastExito(String(await comandoLocal('imprimir_ticket_nc', { ncId })));
-    } catch (e) {
-      toastError(`Error imprimiendo ticket: ${mensajeError(e)}`);
-    } finally {
-      setOcupado('');
-    }
+    await carga.ejecutar('imprimir_ticket_nc', { ncId }, { local: true, releer: false, exito: (m) => String(m), avisoError: 'Error imprimiendo ticket: ' });
+    setOcupado('');
   };
   const pdf = async () => {
     setOcupado('pdf');
-    try {
-      await comandoLocal('generar_ride_nc_pdf', { ncId });
-      toastExito('PDF abierto');
-    } catch (e) {
-      toastError(`Error generando PDF: ${mensajeError(e)}`);
-    } finally {
-      setOcupado('');
-    }
+    await carga.ejecutar('generar_ride_nc_pdf', { ncId }, { local: true, releer: false, exito: 'PDF abierto', avisoError: 'Error generando PDF: ' });
+    setOcupado('');
   };
 
   if (fallo)
@@ -179,12 +165,8 @@ export default function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onC
 }
 
 // Saves a credit note's own signed XML.
-export async function descargarXmlNc(nc: { id: number; numero: string; numero_factura_nc?: string | null }, toast: ReturnType<typeof useToast>) {
-  try {
-    const xml = await comando('obtener_xml_firmado_nc', { ncId: nc.id });
-    descargarArchivo(`nc-${nombreSeguro(nc.numero_factura_nc || nc.numero)}.xml`, xml, 'application/xml');
-    toast.toastExito('XML guardado');
-  } catch (e) {
-    toast.toastError(`Error XML: ${mensajeError(e)}`);
-  }
+export async function descargarXmlNc(nc: { id: number; numero: string; numero_factura_nc?: string | null }, ejecutar: Acciones['ejecutar']) {
+  const r = await ejecutar('obtener_xml_firmado_nc', { ncId: nc.id }, { releer: false, exito: 'XML guardado', avisoError: 'Error XML: ' });
+  if (!r.ok) return;
+  descargarArchivo(`nc-${nombreSeguro(nc.numero_factura_nc || nc.numero)}.xml`, r.datos, 'application/xml');
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { accionesDeNota, accionesDeVenta, acotarCantidad, devueltaToda, etiquetaPago, mensajesDevolucion, nombreDeNota, nombreSeguro, ventasDePestana } from './reglasVentas';
+import { accionesDeNota, accionesDeVenta, acotarCantidad, devueltaToda, etiquetaPago, lineasPorDevolver, mensajesDevolucion, nombreDeNota, nombreSeguro, ventasDePestana } from './reglasVentas';
 
 describe('devoluciones', () => {
   it('la cantidad escrita queda entre 0.01 y lo vendido', () => {
@@ -7,6 +7,27 @@ describe('devoluciones', () => {
     expect(acotarCantidad('0', 3)).toBe(0.01);
     expect(acotarCantidad('abc', 3)).toBe(0.01);
     expect(acotarCantidad('1.5', 3)).toBe(1.5);
+  });
+
+  it('ofrece una línea por producto con lo que queda por devolver, y ninguna del que ya se devolvió todo', () => {
+    const detalles = [
+      { producto_id: 1, nombre_producto: 'Arroz', precio_unitario: 2.5, iva_porcentaje: 0 },
+      { producto_id: 1, nombre_producto: 'Arroz', precio_unitario: 2.5, iva_porcentaje: 0 },
+      { producto_id: 2, nombre_producto: '', precio_unitario: 10, iva_porcentaje: 15 },
+      { producto_id: 3, nombre_producto: 'Aceite', precio_unitario: 4, iva_porcentaje: 15 },
+      { producto_id: null, nombre_producto: 'Servicio', precio_unitario: 5, iva_porcentaje: 15 },
+    ];
+    const pendientes = [
+      { producto_id: 1, cantidad: 3 },
+      { producto_id: 2, cantidad: 1.5 },
+      { producto_id: 3, cantidad: 0 },
+    ];
+    const lineas = lineasPorDevolver(detalles, pendientes);
+    expect(lineas.map((l) => [l.producto_id, l.nombre_producto, l.cantidad, l.cantidad_original, l.precio_unitario, l.iva_porcentaje])).toEqual([
+      [1, 'Arroz', 3, 3, 2.5, 0],
+      [2, 'Producto #2', 1.5, 1.5, 10, 15],
+    ]);
+    expect(lineas.every((l) => l.incluido && l.devolver_stock)).toBe(true);
   });
 
   it('el mensaje de una devolución mixta tiene la línea de efectivo y la de crédito', () => {

@@ -109,6 +109,33 @@ export interface LineaDevolucion {
   devolver_stock: boolean;
 }
 
+// One line per product of the sale with what is left to give back of it
+// (after a partial return, the rest of the sale), all of it included.
+export function lineasPorDevolver(
+  detalles: readonly { producto_id?: number | null; nombre_producto?: string | null; precio_unitario?: number | null; iva_porcentaje?: number | null }[],
+  pendientes: readonly { producto_id: number; cantidad: number }[],
+): LineaDevolucion[] {
+  const vistos = new Set<number>();
+  const lineas: LineaDevolucion[] = [];
+  for (const l of detalles) {
+    if (l.producto_id == null || vistos.has(l.producto_id)) continue;
+    vistos.add(l.producto_id);
+    const pendiente = pendientes.find((p) => p.producto_id === l.producto_id)?.cantidad ?? 0;
+    if (!(pendiente > 0)) continue;
+    lineas.push({
+      incluido: true,
+      producto_id: l.producto_id,
+      nombre_producto: l.nombre_producto || `Producto #${l.producto_id}`,
+      cantidad_original: pendiente,
+      cantidad: pendiente,
+      precio_unitario: Number(l.precio_unitario ?? 0),
+      iva_porcentaje: Number(l.iva_porcentaje ?? 0),
+      devolver_stock: true,
+    });
+  }
+  return lineas;
+}
+
 // Clamps a typed quantity to 0.01..original; what is not a number counts 0.
 export function acotarCantidad(texto: string, original: number): number {
   const n = Number(texto);

@@ -3,8 +3,8 @@
 // a sale on credit or mixed), its XML, RIDE and e-mail, and a reprint.
 import { useState } from 'react';
 import type { Venta } from '../../api/comandos.gen';
-import { enviarFacturaPorEmail } from '../../api/ventas';
-import { comando, comandoLocal, mensajeError } from '../../bridge';
+import { useComando } from '../../api/useComando';
+import { useEnvioFactura } from '../../api/ventas';
 import { descargarArchivo } from '../../components/archivos';
 import type { useDialogos } from '../../components/useDialogos';
 import { nombreSeguro } from './reglasVentas';
@@ -24,6 +24,8 @@ interface Opciones {
 }
 
 export function useAccionesVenta({ usarPdf, cargar, releerFilas, confirmar, preguntar, toastExito, toastError, toastWarning }: Opciones) {
+  const { ejecutar } = useComando();
+  const enviarFactura = useEnvioFactura();
   // The sale whose emission or e-mail is under way.
   const [ocupada, setOcupada] = useState<number | null>(null);
   const [codigoSri, setCodigoSri] = useState('20');
@@ -31,18 +33,15 @@ export function useAccionesVenta({ usarPdf, cargar, releerFilas, confirmar, preg
 
   const emitir = async (v: Venta, codigo?: string) => {
     setOcupada(v.id ?? null);
-    try {
-      const r = await comando('emitir_factura_sri', codigo ? { ventaId: idDe(v), formaPagoCreditoSri: codigo } : { ventaId: idDe(v) });
-      if (r.exito) {
+    const r = await ejecutar('emitir_factura_sri', codigo ? { ventaId: idDe(v), formaPagoCreditoSri: codigo } : { ventaId: idDe(v) }, { avisoError: 'Error SRI: ' });
+    if (r.ok) {
+      if (r.datos.exito) {
         toastExito('Factura autorizada por el SRI');
         window.dispatchEvent(new CustomEvent('sri-factura-emitida'));
-      } else toastWarning(`SRI: ${r.mensaje}`);
+      } else toastWarning(`SRI: ${r.datos.mensaje}`);
       void cargar();
-    } catch (e) {
-      toastError(`Error SRI: ${mensajeError(e)}`);
-    } finally {
-      setOcupada(null);
     }
+    setOcupada(null);
   };
   const pulsarSri = async (v: Venta) => {
     const sinEstado = !v.estado_sri || v.estado_sri === 'NO_APLICA';
@@ -62,59 +61,32 @@ export function useAccionesVenta({ usarPdf, cargar, releerFilas, confirmar, preg
   };
 
   const descargarXml = async (v: Venta) => {
-    try {
-      const xml = await comando('obtener_xml_firmado', { ventaId: idDe(v) });
-      descargarArchivo(`factura-${nombreSeguro(v.numero_factura || v.numero)}.xml`, xml, 'application/xml');
-      toastExito('XML guardado');
-    } catch (e) {
-      toastError(`Error XML: ${mensajeError(e)}`);
-    }
+    const r = await ejecutar('obtener_xml_firmado', { ventaId: idDe(v) }, { exito: 'XML guardado', avisoError: 'Error XML: ' });
+    if (r.ok) descargarArchivo(`factura-${nombreSeguro(v.numero_factura || v.numero)}.xml`, r.datos, 'application/xml');
   };
-  const ride = async (v: Venta) => {
-    try {
-      await comandoLocal('imprimir_ride', { ventaId: idDe(v) });
-      toastExito('RIDE abierto');
-    } catch (e) {
-      toastError(`Error RIDE: ${mensajeError(e)}`);
-    }
-  };
+  const ride = (v: Venta) => ejecutar('imprimir_ride', { ventaId: idDe(v) }, { local: true, exito: 'RIDE abierto', avisoError: 'Error RIDE: ' });
   const email = async (v: Venta) => {
+    // The queue of pending mail goes out first: this sale's may be in it.
     setOcupada(v.id ?? null);
-    let enviado = false;
-    try {
-      await comando('procesar_emails_pendientes');
-      const lista = await releerFilas();
-      enviado = lista.find((x) => x.id === v.id)?.email_enviado === 1;
-    } catch {
-      enviado = false;
-    } finally {
-      setOcupada(null);
-    }
+    const cola = await ejecutar('procesar_emails_pendientes', {}, { avisoError: null });
+    const enviado = cola.ok && (await releerFilas()).find((x) => x.id === v.id)?.email_enviado === 1;
+    setOcupada(null);
     if (enviado) {
       toastExito('Email enviado correctamente');
       return;
     }
     const correo = await preguntar('Enviar factura por email', `Factura ${v.numero_factura || v.numero}: correo del cliente`);
     if (!correo) return;
-    const enviadoAhora = await enviarFacturaPorEmail(idDe(v), correo.trim(), toastExito, (m) => {
+    const enviadoAhora = await enviarFactura(idDe(v), correo.trim(), (m) => {
       if (m.startsWith('ENCOLADO:')) toastWarning('Email pendiente, se reintentara automaticamente');
       else toastError(`Error enviando email: ${m}`);
     });
     if (enviadoAhora) void cargar();
   };
-  const reimprimir = async (v: Venta) => {
-    try {
-      if (usarPdf) {
-        await comandoLocal('imprimir_ticket_pdf', { ventaId: idDe(v) });
-        toastExito('Ticket PDF generado');
-      } else {
-        await comandoLocal('imprimir_ticket', { ventaId: idDe(v) });
-        toastExito('Ticket impreso');
-      }
-    } catch (e) {
-      toastError(`Error al imprimir: ${mensajeError(e)}`);
-    }
-  };
+  const reimprimir = (v: Venta) =>
+    usarPdf
+      ? ejecutar('imprimir_ticket_pdf', { ventaId: idDe(v) }, { local: true, exito: 'Ticket PDF generado', avisoError: 'Error al imprimir: ' })
+      : ejecutar('imprimir_ticket', { ventaId: idDe(v) }, { local: true, exito: 'Ticket impreso', avisoError: 'Error al imprimir: ' });
 
   const emitirConFormaPago = () => {
     const v = formaPagoPara;

@@ -4,101 +4,62 @@
 // back and after a sale.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { recargarConfig } from '../../api/config';
-import type { NotaCredito, ProductoVendido, ResumenDiario, ResumenPeriodo, StockBajo, VentaListada, VentasDelDia } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { useRefrescarAlActivar } from '../../app/tabs';
-import { comando } from '../../bridge';
 import { fechaLocalISO } from '../../components/formato';
+import { useConservado } from './useConservado';
 
-// A list whose read failed shows empty.
-export async function listaO<T>(p: Promise<T[]>): Promise<T[]> {
-  try {
-    return await p;
-  } catch {
-    return [];
-  }
-}
+const SIN_LISTA: never[] = [];
 
 export function useVentasDia(esAdmin: boolean) {
   const hoy = fechaLocalISO();
   const [desde, setDesde] = useState(hoy);
   const [hasta, setHasta] = useState(hoy);
   const rango = desde !== hasta;
-  const [filas, setFilas] = useState<VentaListada[]>([]);
-  const [resumen, setResumen] = useState<ResumenDiario | null>(null);
-  const [periodo, setPeriodo] = useState<ResumenPeriodo | null>(null);
-  const [masVendidos, setMasVendidos] = useState<ProductoVendido[]>([]);
-  const [stockBajo, setStockBajo] = useState<StockBajo[]>([]);
-  const [ncsDia, setNcsDia] = useState<NotaCredito[]>([]);
-  const [porDia, setPorDia] = useState<VentasDelDia[]>([]);
+  const periodo = { fechaInicio: desde, fechaFin: hasta };
+  const delDia = !esAdmin ? 'caja' : rango ? 'periodo' : 'dia';
   // The open session, for the filter of its own sales.
-  const cajaId = useComando('obtener_caja_abierta').datos?.id ?? null;
+  const cajaQ = useComando('obtener_caja_abierta');
+  const cajaId = cajaQ.datos?.id ?? null;
 
-  // Only the latest load reaches the screen: changing both dates starts two.
-  const vuelta = useRef(0);
-  const cargar = useCallback(async () => {
-    const mia = ++vuelta.current;
-    const vigente = () => mia === vuelta.current;
-    if (!esAdmin) {
-      try {
-        const [v, r] = await Promise.all([comando('listar_ventas_sesion_caja'), comando('resumen_sesion_caja')]);
-        const n = await listaO(comando('listar_notas_credito_sesion_caja'));
-        if (!vigente()) return;
-        setFilas(v);
-        setResumen(r);
-        setNcsDia(n);
-      } catch {
-        if (!vigente()) return;
-        setFilas([]);
-        setNcsDia([]);
-        setResumen(null);
-      }
-      setPeriodo(null);
-      return;
-    }
-    try {
-      if (rango) {
-        const [v, p, top, bajo, n, dias] = await Promise.all([
-          comando('listar_ventas_periodo', { fechaInicio: desde, fechaFin: hasta }),
-          comando('resumen_periodo', { fechaInicio: desde, fechaFin: hasta }),
-          comando('productos_mas_vendidos_reporte', { fechaInicio: desde, fechaFin: hasta, limite: 10 }),
-          comando('alertas_stock_bajo'),
-          listaO(comando('listar_notas_credito_dia', { fecha: desde })),
-          listaO(comando('ventas_por_dia', { fechaInicio: desde, fechaFin: hasta })),
-        ]);
-        if (!vigente()) return;
-        setFilas(v);
-        setPeriodo(p);
-        setResumen(null);
-        setMasVendidos(top);
-        setStockBajo(bajo);
-        setNcsDia(n);
-        setPorDia(dias);
-      } else {
-        const [v, r, top, bajo, n] = await Promise.all([
-          comando('listar_ventas_dia', { fecha: desde }),
-          comando('resumen_diario', { fecha: desde }),
-          comando('productos_mas_vendidos_reporte', { fechaInicio: desde, fechaFin: desde, limite: 10 }),
-          comando('alertas_stock_bajo'),
-          listaO(comando('listar_notas_credito_dia', { fecha: desde })),
-        ]);
-        if (!vigente()) return;
-        setFilas(v);
-        setResumen(r);
-        setPeriodo(null);
-        setMasVendidos(top);
-        setStockBajo(bajo);
-        setNcsDia(n);
-        setPorDia([]);
-      }
-    } catch {
-      // A failed read leaves what is on view.
-    }
-  }, [esAdmin, rango, desde, hasta]);
+  // A cashier sees the sales of the session: both or nothing.
+  const ventasCaja = useComando('listar_ventas_sesion_caja', {}, { omitir: delDia !== 'caja' });
+  const resumenCaja = useComando('resumen_sesion_caja', {}, { omitir: delDia !== 'caja' });
+  const ncsCaja = useComando('listar_notas_credito_sesion_caja', {}, { omitir: delDia !== 'caja' });
+  // An administrator, the sales of a day or of a range.
+  const ventasDia = useComando('listar_ventas_dia', { fecha: desde }, { omitir: delDia !== 'dia' });
+  const resumenDia = useComando('resumen_diario', { fecha: desde }, { omitir: delDia !== 'dia' });
+  const ventasPeriodo = useComando('listar_ventas_periodo', periodo, { omitir: delDia !== 'periodo' });
+  const resumenPeriodo = useComando('resumen_periodo', periodo, { omitir: delDia !== 'periodo' });
+  const porDiaQ = useComando('ventas_por_dia', periodo, { omitir: delDia !== 'periodo' });
+  const masVendidosQ = useComando('productos_mas_vendidos_reporte', { fechaInicio: desde, fechaFin: rango ? hasta : desde, limite: 10 }, { omitir: !esAdmin });
+  const stockBajoQ = useComando('alertas_stock_bajo', {}, { omitir: !esAdmin });
+  const ncsDiaQ = useComando('listar_notas_credito_dia', { fecha: desde }, { omitir: !esAdmin });
 
-  useEffect(() => {
-    void cargar();
-  }, [cargar]);
+  const cajaFallo = ventasCaja.error !== null || resumenCaja.error !== null;
+  const filasCaja = cajaFallo ? SIN_LISTA : ventasCaja.datos;
+  const filasAdmin = useConservado(rango ? ventasPeriodo.datos : ventasDia.datos, SIN_LISTA);
+  const filas = delDia === 'caja' ? (filasCaja ?? SIN_LISTA) : filasAdmin;
+  const resumenAdmin = useConservado(resumenDia.datos, null);
+  const resumen = delDia === 'caja' ? (cajaFallo ? null : (resumenCaja.datos ?? null)) : delDia === 'dia' ? resumenAdmin : null;
+  const periodoAdmin = useConservado(resumenPeriodo.datos, null);
+  const resumenDelPeriodo = delDia === 'periodo' ? periodoAdmin : null;
+  const masVendidos = useConservado(masVendidosQ.datos, SIN_LISTA);
+  const stockBajo = useConservado(stockBajoQ.datos, SIN_LISTA);
+  // A list of credit notes whose read failed shows empty.
+  const ncsLeidas = useConservado(ncsDiaQ.datos, SIN_LISTA);
+  const ncsAdmin = ncsDiaQ.error !== null ? SIN_LISTA : ncsLeidas;
+  const ncsDia = delDia === 'caja' ? (cajaFallo || ncsCaja.error !== null ? SIN_LISTA : (ncsCaja.datos ?? SIN_LISTA)) : ncsAdmin;
+  const porDiaLeido = useConservado(porDiaQ.datos, SIN_LISTA);
+  const porDia = delDia === 'periodo' && porDiaQ.error === null ? porDiaLeido : SIN_LISTA;
+
+  const lecturas = [ventasCaja, resumenCaja, ncsCaja, ventasDia, resumenDia, ventasPeriodo, resumenPeriodo, porDiaQ, masVendidosQ, stockBajoQ, ncsDiaQ];
+  const releer = useRef(() => {});
+  releer.current = () => {
+    for (const l of lecturas) l.recargar();
+  };
+  const cargar = useCallback(async () => releer.current(), []);
+
   useRefrescarAlActivar('/ventas', () => void cargar());
   useEffect(() => {
     const f = () => void cargar();
@@ -109,15 +70,18 @@ export function useVentasDia(esAdmin: boolean) {
     recargarConfig().catch(() => {});
   }, []);
 
-  // The rows as they are now, after an e-mail went out, without reading the rest.
+  // The rows as they are now, after an e-mail went out: they are read again
+  // on view, and the caller gets them to see whether that sale's mail left.
+  const { ejecutar } = ventasDia;
   const releerFilas = async () => {
-    const lista = rango
-      ? await comando('listar_ventas_periodo', { fechaInicio: desde, fechaFin: hasta })
-      : esAdmin
-        ? await comando('listar_ventas_dia', { fecha: desde })
-        : await comando('listar_ventas_sesion_caja');
-    setFilas(lista);
-    return lista;
+    const r =
+      delDia === 'periodo'
+        ? await ejecutar('listar_ventas_periodo', periodo, { avisoError: null, releer: false })
+        : delDia === 'dia'
+          ? await ejecutar('listar_ventas_dia', { fecha: desde }, { avisoError: null, releer: false })
+          : await ejecutar('listar_ventas_sesion_caja', {}, { avisoError: null, releer: false });
+    (delDia === 'periodo' ? ventasPeriodo : delDia === 'dia' ? ventasDia : ventasCaja).recargar();
+    return r.ok ? r.datos : [];
   };
 
   const cambiarRango = (d: string, h: string) => {
@@ -125,5 +89,5 @@ export function useVentasDia(esAdmin: boolean) {
     setHasta(h);
   };
 
-  return { desde, hasta, rango, cambiarRango, filas, resumen, periodo, masVendidos, stockBajo, ncsDia, porDia, cajaId, cargar, releerFilas };
+  return { desde, hasta, rango, cambiarRango, filas, resumen, periodo: resumenDelPeriodo, masVendidos, stockBajo, ncsDia, porDia, cajaId, cargar, releerFilas };
 }
