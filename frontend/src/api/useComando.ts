@@ -48,9 +48,10 @@ export type Resultado<T> =
   | { ok: true; datos: T }
   | {
       ok: false;
-      // The back end's text ('' when the call was refused because the same
-      // action was still running).
+      // The back end's text ('' for a repeat refused, see `repetida`).
       error: string;
+      // Not sent: the same call was still under way.
+      repetida: boolean;
       tipo: TipoError | null;
       // The figures of a refusal the screen acts on (a PIN to ask for…).
       datos: Record<string, string>;
@@ -67,6 +68,12 @@ export interface Acciones {
   // second `hacer` while it runs does nothing (answers false), and anything
   // it throws is told as "<avisoError><text>". Answers whether it finished.
   hacer: (pasos: () => Promise<unknown>, opciones?: { avisoError?: string }) => Promise<boolean>;
+  // A read that is one step of an action (a scan's look-up, the next page of
+  // a grid): told to nobody when it fails (it answers undefined, and the step
+  // goes on without the data), and never re-reads the hook's reading. Two
+  // steps that read the very same thing at once share one call and both get
+  // its reply: the same code scanned twice adds two units.
+  leer: <K extends NombreComando>(nombre: K, ...args: ParametrosDe<K>) => Promise<RespuestaRuteada<K> | undefined>;
   // An action of this hook is running: its buttons are disabled meanwhile.
   ocupada: boolean;
 }
@@ -101,7 +108,7 @@ function useAcciones(releer: () => void): Acciones {
   const ejecutar = useCallback(async (nombre: string, ...params: unknown[]): Promise<Resultado<unknown>> => {
     const [args, opciones] = params as [Record<string, unknown> | undefined, OpcionesEjecutar | undefined];
     const llamada = `${nombre} ${JSON.stringify(args ?? {})}`;
-    if (llamadasEnCurso.current.has(llamada)) return { ok: false, error: '', tipo: null, datos: {} };
+    if (llamadasEnCurso.current.has(llamada)) return { ok: false, error: '', repetida: true, tipo: null, datos: {} };
     llamadasEnCurso.current.add(llamada);
     setEnCurso((n) => n + 1);
     try {
@@ -116,7 +123,7 @@ function useAcciones(releer: () => void): Acciones {
       const prefijo = opciones?.avisoError === undefined ? 'Error: ' : opciones.avisoError;
       if (prefijo !== null) ultima.current.avisos?.toastError(`${prefijo}${texto}`);
       const datos = e !== null && typeof e === 'object' && 'datos' in e ? (e.datos as Record<string, string>) : {};
-      return { ok: false, error: texto, tipo: tipoError(e), datos };
+      return { ok: false, error: texto, repetida: false, tipo: tipoError(e), datos };
     } finally {
       llamadasEnCurso.current.delete(llamada);
       setEnCurso((n) => n - 1);
@@ -139,7 +146,19 @@ function useAcciones(releer: () => void): Acciones {
     }
   }, []);
 
-  return { ejecutar, hacer, ocupada: enCurso > 0 };
+  const lecturas = useRef(new Map<string, Promise<unknown>>());
+  const leer = useCallback((nombre: string, args: unknown = {}) => {
+    const clave = `${nombre} ${JSON.stringify(args)}`;
+    const ya = lecturas.current.get(clave);
+    if (ya) return ya;
+    const llamada = llamar(nombre, (args ?? {}) as Record<string, unknown>, false)
+      .catch(() => undefined)
+      .finally(() => lecturas.current.delete(clave));
+    lecturas.current.set(clave, llamada);
+    return llamada;
+  }, []) as Acciones['leer'];
+
+  return { ejecutar, hacer, leer, ocupada: enCurso > 0 };
 }
 
 const nada = () => {};

@@ -62,7 +62,7 @@ export function useEnvioFactura(): (ventaId: number, email: string, alFallar?: (
   return useCallback(
     async (ventaId: number, email: string, alFallar?: (error: string) => void) => {
       const r = await ejecutar('enviar_notificacion_sri', { ventaId, email }, { avisoError: null, exito: `Email enviado a ${email}` });
-      if (!r.ok) alFallar?.(r.error);
+      if (!r.ok && !r.repetida) alFallar?.(r.error);
       return r.ok;
     },
     [ejecutar],

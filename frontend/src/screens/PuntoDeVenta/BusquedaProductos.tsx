@@ -17,7 +17,7 @@
 import { forwardRef, useEffect, useImperativeHandle, useRef, useState } from 'react';
 import type { ProductoEscaneado, ProductoResumen } from '../../api/comandos.gen';
 import { dinero } from './carrito';
-import { useLeer } from './useLeer';
+import { useComando } from '../../api/useComando';
 
 export interface BusquedaHandle {
   enfocar: (seleccionar?: boolean) => void;
@@ -46,7 +46,7 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
   ref,
 ) {
   const campo = useRef<HTMLInputElement>(null);
-  const leer = useLeer();
+  const { leer } = useComando();
   const [resultados, setResultadosEstado] = useState<ProductoResumen[]>([]);
   // The text the results belong to, and the marked row.
   const [textoResultados, setTextoResultados] = useState('');

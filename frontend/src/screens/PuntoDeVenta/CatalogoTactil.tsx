@@ -7,7 +7,7 @@ import { memo, useCallback, useEffect, useRef, useState } from 'react';
 import type { Guardado } from '../../api/comandos';
 import type { Categoria, ProductoTactil } from '../../api/comandos.gen';
 import { dinero } from './carrito';
-import { useLeer } from './useLeer';
+import { useComando } from '../../api/useComando';
 
 export const TILES_POR_PAGINA = 60;
 const ESPERA_FILTRO_MS = 150;
@@ -97,7 +97,7 @@ export default function CatalogoTactil({ categorias, texto, politica, esAdmin, a
 
   // One read at a time: a new filter abandons the read under way, and a page
   // that comes back after the filter changed is dropped.
-  const leerPagina = useLeer();
+  const { leer: leerPagina } = useComando();
   const enCurso = useRef<AbortController | null>(null);
   const estado = useRef({ lista, hayMas, cargando: false });
   estado.current.lista = lista;

@@ -11,7 +11,7 @@ import { diasHasta, factorDe, recalcular, type LineaCarrito, type SeleccionCombo
 import type { PresentacionElegida } from './Dialogos';
 import { dosDec } from './reglasPago';
 import { EPS, type Carrito } from './useCarrito';
-import { useLeer } from './useLeer';
+import { useComando } from '../../api/useComando';
 
 // What the screen knows of a product when it adds it: a search row or a tile.
 export interface RegistroProducto {
@@ -65,7 +65,7 @@ interface Opciones {
 
 export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, toastError, toastWarning }: Opciones) {
   const { carritoRef, setCarrito, nuevaClave } = c;
-  const leer = useLeer();
+  const { leer } = useComando();
   const ultimoAgregado = useRef<{ id: number; t: number } | null>(null);
   // The line the last addition went to (a new one, or one that grew), and a
   // count that changes with every addition, so that the cart shows it.

@@ -6,7 +6,7 @@ import { flushSync } from 'react-dom';
 import type { LoteProducto, PrecioListaProducto, VentaCompleta } from '../../api/comandos.gen';
 import { diasHasta, dinero, factorDe, lineasDeDocumento, recalcular, type DescuentoLinea, type LineaCarrito } from './carrito';
 import { dosDec } from './reglasPago';
-import { useLeer } from './useLeer';
+import { useComando } from '../../api/useComando';
 
 export const EPS = 1e-9;
 
@@ -31,7 +31,7 @@ interface Opciones {
 
 export function useCarrito({ politica, permisos, pedirPin, toastError }: Opciones) {
   const { puedeListas, puedeManual, puedeDescontar } = permisos;
-  const leer = useLeer();
+  const { leer } = useComando();
   const [carrito, setCarritoEstado] = useState<LineaCarrito[]>([]);
   // The cart as last set, for the checks of a change made before the screen is drawn again.
   const carritoRef = useRef<LineaCarrito[]>([]);
