@@ -93,7 +93,6 @@ export const LLAMADAS_PENDIENTES = new Set([
   'src/screens/CuentasPagar/PagarPage.tsx',
   'src/screens/Dashboard/DashboardPage.tsx',
   'src/screens/Gastos/GastosPage.tsx',
-  'src/screens/Guias/GuiasRemisionPage.tsx',
   'src/screens/Inventario/InventarioPage.tsx',
   'src/screens/Productos/Categorias.tsx',
   'src/screens/Productos/DialogoEtiquetas.tsx',
