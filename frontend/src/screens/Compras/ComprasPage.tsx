@@ -18,6 +18,7 @@ import DevolucionCompra from './DevolucionCompra';
 import ImportarXml, { type InicioImportacion } from './ImportarXml';
 import NuevaCompra from './NuevaCompra';
 import Proveedores from './Proveedores';
+import { useUltimaRespuesta } from './useUltimaRespuesta';
 import { colorEstado, fechaCorta, formaPago, insigniaTipo, lineaNueva, type LineaCompra } from './reglasCompras';
 
 export default function ComprasPage() {
@@ -39,8 +40,9 @@ export default function ComprasPage() {
   // The accounts and categories are read again each time a form that offers them opens.
   const cuentas = useCuentasBanco({ omitir: formLineas === null && importacion === null });
   const categorias = useComando('listar_categorias', {}, { omitir: importacion === null });
-  const compras = lista.datos ?? [];
-  const cargado = lista.datos !== undefined || lista.error !== null;
+  const ultimas = useUltimaRespuesta(lista.datos);
+  const compras = ultimas ?? [];
+  const cargado = ultimas !== undefined || lista.error !== null;
 
   const cargar = () => {
     proveedores.recargar();

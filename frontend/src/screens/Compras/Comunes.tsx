@@ -6,6 +6,7 @@ import { useComando } from '../../api/useComando';
 import { dinero } from '../../components/formato';
 import { FORMAS_PAGO_COMPRA, formaPago, muestraBanco } from './reglasCompras';
 import { useTerminoDiferido } from './useTerminoDiferido';
+import { useUltimaRespuesta } from './useUltimaRespuesta';
 
 interface PagoProps {
   forma: string;
@@ -86,7 +87,7 @@ export function BuscadorProducto({
   const [abierto, setAbierto] = useState(false);
   const termino = useTerminoDiferido(escrito, 300);
   const busqueda = useComando('buscar_productos', { termino, listaPrecioId: null }, { omitir: termino === '' });
-  const resultados = busqueda.datos ?? [];
+  const resultados = useUltimaRespuesta(busqueda.datos, termino === '') ?? [];
   useEffect(() => {
     if (busqueda.datos) setAbierto(true);
   }, [busqueda.datos]);

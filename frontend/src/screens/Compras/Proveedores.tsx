@@ -7,6 +7,7 @@ import FilaVacia from '../../components/FilaVacia';
 import FormularioEnTarjeta from '../../components/FormularioEnTarjeta';
 import { Confirmacion } from '../../components/Dialogo';
 import { useToast } from '../../components/Toast';
+import { useUltimaRespuesta } from './useUltimaRespuesta';
 
 interface Form {
   id?: number | null;
@@ -36,7 +37,7 @@ export default function Proveedores({ nuevo, onCambio }: { nuevo: number; onCamb
   const avisoError = 'Error cargando proveedores: ';
   const buscados = useComando('buscar_proveedores', { termino }, { avisoError, omitir: termino === '' });
   const todos = useComando('listar_proveedores', {}, { avisoError, omitir: termino !== '' });
-  const lista = (termino ? buscados.datos : todos.datos) ?? [];
+  const lista = useUltimaRespuesta(termino ? buscados.datos : todos.datos) ?? [];
   const { ejecutar } = todos;
   const recargar = () => {
     buscados.recargar();

@@ -12,6 +12,7 @@ import TablaVirtual, { type ColumnaVirtual } from '../../components/TablaVirtual
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import { categoriasOfrecidas, csvGastos, etiquetaPeriodo, fechasDePeriodo, montoDeGasto, PERIODOS, textoCuenta, type Periodo } from './reglasGastos';
+import { useUltimaRespuesta } from '../Compras/useUltimaRespuesta';
 import './Gastos.css';
 
 const FORM_VACIO = { descripcion: '', monto: '', categoria: 'Otro', observacion: '', recurrente: false };
@@ -42,8 +43,9 @@ export default function GastosPage() {
   // Each action its own, so that each button shows only its own as under way.
   const registro = useComando();
   const exportacion = useComando();
-  const gastos = useMemo(() => lista.datos ?? [], [lista.datos]);
-  const resumen = resumenes.datos ?? null;
+  const ultimos = useUltimaRespuesta(lista.datos);
+  const gastos = useMemo(() => ultimos ?? [], [ultimos]);
+  const resumen = useUltimaRespuesta(resumenes.datos) ?? null;
   const cargando = lista.cargando || resumenes.cargando;
   const cargar = () => {
     lista.recargar();

@@ -6,6 +6,7 @@ import type { GuiaListada } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { fechaLocalISO } from '../../components/formato';
 import { useDialogos } from '../../components/useDialogos';
+import { useUltimaRespuesta } from '../Compras/useUltimaRespuesta';
 
 export function useGuias() {
   const { confirmar, dialogo } = useDialogos();
@@ -17,6 +18,8 @@ export function useGuias() {
   const lista = useComando('listar_guias_remision', filtro ? { ...periodo, estado: filtro } : periodo, { avisoError: 'Error al cargar guias: ' });
   const resumen = useComando('resumen_guias_remision', periodo, { avisoError: 'Error al cargar guias: ' });
   const bancos = useCuentasBanco();
+  const filas = useUltimaRespuesta(lista.datos);
+  const ultimoResumen = useUltimaRespuesta(resumen.datos);
 
   const recargar = () => {
     lista.recargar();
@@ -36,8 +39,8 @@ export function useGuias() {
     periodo: (d: string, h: string) => (setDesde(d), setHasta(h)),
     filtro,
     setFiltro,
-    filas: lista.datos ?? [],
-    resumen: resumen.datos ?? null,
+    filas: filas ?? [],
+    resumen: ultimoResumen ?? null,
     bancos,
     recargar,
     rechazar,

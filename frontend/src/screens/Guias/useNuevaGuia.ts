@@ -6,6 +6,7 @@ import type { ProductoResumen } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { useToast } from '../../components/Toast';
 import { useTerminoDiferido } from '../Compras/useTerminoDiferido';
+import { useUltimaRespuesta } from '../Compras/useUltimaRespuesta';
 import { errorGuia, FORMULARIO_GUIA_VACIO, formularioGuia, guiaParaEnvio, nombresDeFilas, presentacionesGuia } from './formularioGuia';
 import { importesGuia } from './reglasGuias';
 
@@ -22,6 +23,8 @@ export function useNuevaGuia(onHecho: () => void) {
   const terminoProducto = useTerminoDiferido(f.textoProducto, PAUSA_BUSQUEDA);
   const clientes = useComando('buscar_clientes', { termino: terminoCliente }, { omitir: terminoCliente === '' });
   const productos = useComando('buscar_productos', { termino: terminoProducto, listaPrecioId: null }, { omitir: terminoProducto === '' });
+  const clientesHallados = useUltimaRespuesta(clientes.datos, terminoCliente === '');
+  const productosHallados = useUltimaRespuesta(productos.datos, terminoProducto === '');
   const choferes = useComando('listar_choferes');
   const vehiculos = useComando('listar_vehiculos');
   const { ejecutar, hacer, ocupada } = useComando();
@@ -63,8 +66,8 @@ export function useNuevaGuia(onHecho: () => void) {
   return {
     f,
     cambiar,
-    clientes: (clientes.datos ?? []).slice(0, MOSTRADOS),
-    productos: (productos.datos ?? []).slice(0, MOSTRADOS),
+    clientes: (clientesHallados ?? []).slice(0, MOSTRADOS),
+    productos: (productosHallados ?? []).slice(0, MOSTRADOS),
     choferes: nombresDeFilas(choferes.datos),
     placas: nombresDeFilas(vehiculos.datos),
     importes,

@@ -261,10 +261,6 @@ export function useLecturasDeTab(ctx: ContextoTab, ...lecturas: LecturaDeTab[]):
   }, [activo, recarga]);
 }
 
-// The last reply that came: a tab keeps showing it while a new one is read
-// (and when a new one fails).
-export function useUltimaRespuesta<T>(datos: T | undefined): T | undefined {
-  const ultima = useRef(datos);
-  if (datos !== undefined) ultima.current = datos;
-  return ultima.current;
-}
+// A tab keeps showing the last reply while a new one is read (and when a new
+// one fails).
+export { useUltimaRespuesta } from '../Compras/useUltimaRespuesta';
