@@ -25,7 +25,12 @@ export default function TabVentas({ ctx }: { ctx: ContextoTab }) {
   const avisoError = 'Error: ';
   const lecturaOpciones = useComando('reporte_ventas_filtros_disponibles', { fechaDesde: rango.desde, fechaHasta: rango.hasta }, { avisoError });
   const primera = useComando('reporte_ventas_filtrable', { ...argsVentas(rango.desde, rango.hasta, aplicado), pagina: 1 }, { avisoError });
-  useLecturasDeTab(ctx, lecturaOpciones, primera);
+  // Every reading of the first page takes the filters the selects hold then.
+  const leerPrimera = () => {
+    if (JSON.stringify(filtro) === JSON.stringify(aplicado)) primera.recargar();
+    else setAplicado(filtro);
+  };
+  useLecturasDeTab(ctx, lecturaOpciones, { cargando: primera.cargando, recargar: leerPrimera });
   const opciones = useUltimaRespuesta(lecturaOpciones.datos) ?? null;
   const primeraVista = useUltimaRespuesta(primera.datos) ?? null;
   // The page turned to, until the first page is read again.
@@ -39,8 +44,7 @@ export default function TabVentas({ ctx }: { ctx: ContextoTab }) {
   const cambiar = (p: Partial<FiltroVentas>) => setFiltro((f) => ({ ...f, ...p }));
   const recargar = () => {
     lecturaOpciones.recargar();
-    if (JSON.stringify(filtro) === JSON.stringify(aplicado)) primera.recargar();
-    else setAplicado(filtro);
+    leerPrimera();
   };
   const paginas = r ? Math.max(1, Math.ceil(r.total_filas / Math.max(1, r.por_pagina))) : 1;
   const irAPagina = async (pagina: number) => {
