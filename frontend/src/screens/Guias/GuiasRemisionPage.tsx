@@ -47,7 +47,7 @@ export default function GuiasRemisionPage() {
             + Nueva
           </button>
           <span className="gs-secundario">|</span>
-          <SelectorPeriodo desde={g.desde} hasta={g.hasta} onCambio={g.periodo} />
+          <SelectorPeriodo desde={g.desde} hasta={g.hasta} onCambio={g.elegirPeriodo} />
         </div>
       </div>
       <div className="gs-pestanas">

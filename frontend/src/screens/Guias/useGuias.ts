@@ -36,7 +36,7 @@ export function useGuias() {
   return {
     desde,
     hasta,
-    periodo: (d: string, h: string) => (setDesde(d), setHasta(h)),
+    elegirPeriodo: (d: string, h: string) => (setDesde(d), setHasta(h)),
     filtro,
     setFiltro,
     filas: filas ?? [],
