@@ -1,10 +1,11 @@
 // Purchases and suppliers: the purchases of a date range with their detail,
 // voids and returns, the entry of a purchase by hand, the import of a
 // supplier's invoice XML, and the suppliers.
-import { useCallback, useEffect, useRef, useState } from 'react';
-import type { Categoria, Compra, CompraConDetalles, CuentaBanco, Proveedor } from '../../api/comandos.gen';
+import { useRef, useState } from 'react';
+import { useCuentasBanco } from '../../api/bancos';
+import type { Compra, CompraConDetalles } from '../../api/comandos.gen';
+import { useComando } from '../../api/useComando';
 import { useRefrescarAlActivar } from '../../app/tabs';
-import { comando, mensajeError } from '../../bridge';
 import { cerrarYRecargar } from '../../components/cerrarYRecargar';
 import { dinero, fechaLocalISO, haceDias } from '../../components/formato';
 import '../../components/gestion.css';
@@ -17,18 +18,14 @@ import DevolucionCompra from './DevolucionCompra';
 import ImportarXml, { type InicioImportacion } from './ImportarXml';
 import NuevaCompra from './NuevaCompra';
 import Proveedores from './Proveedores';
+import { useUltimaRespuesta } from './useUltimaRespuesta';
 import { colorEstado, fechaCorta, formaPago, insigniaTipo, lineaNueva, type LineaCompra } from './reglasCompras';
 
 export default function ComprasPage() {
-  const { toastExito, toastError } = useToast();
+  const { toastExito } = useToast();
   const [pestana, setPestana] = useState<'compras' | 'proveedores'>('compras');
   const [desde, setDesde] = useState(fechaLocalISO());
   const [hasta, setHasta] = useState(fechaLocalISO());
-  const [compras, setCompras] = useState<Compra[]>([]);
-  const [cargado, setCargado] = useState(false);
-  const [proveedores, setProveedores] = useState<Proveedor[]>([]);
-  const [cuentas, setCuentas] = useState<CuentaBanco[]>([]);
-  const [categorias, setCategorias] = useState<Categoria[]>([]);
   const [formLineas, setFormLineas] = useState<LineaCompra[] | null>(null);
   const [detalle, setDetalle] = useState<CompraConDetalles | null>(null);
   const [anular, setAnular] = useState<Compra | null>(null);
@@ -38,86 +35,66 @@ export default function ComprasPage() {
   const [nuevoProveedor, setNuevoProveedor] = useState(0);
   const archivoXml = useRef<HTMLInputElement>(null);
 
-  const cargarProveedores = useCallback(() => comando('listar_proveedores').then(setProveedores, () => {}), []);
-  const cargar = useCallback(async () => {
-    void cargarProveedores();
-    try {
-      setCompras(await comando('listar_compras', { fechaDesde: desde, fechaHasta: hasta }));
-    } catch (e) {
-      toastError(`Error cargando compras: ${mensajeError(e)}`);
-    } finally {
-      setCargado(true);
-    }
-  }, [desde, hasta, cargarProveedores, toastError]);
+  const lista = useComando('listar_compras', { fechaDesde: desde, fechaHasta: hasta }, { avisoError: 'Error cargando compras: ', omitir: pestana !== 'compras' });
+  const proveedores = useComando('listar_proveedores');
+  // The accounts and categories are read again each time a form that offers them opens.
+  const cuentas = useCuentasBanco({ omitir: formLineas === null && importacion === null });
+  const categorias = useComando('listar_categorias', {}, { omitir: importacion === null });
+  const ultimas = useUltimaRespuesta(lista.datos);
+  const compras = ultimas ?? [];
+  const cargado = ultimas !== undefined || lista.error !== null;
 
-  useEffect(() => {
-    if (pestana === 'compras') void cargar();
-  }, [pestana, cargar]);
-  useRefrescarAlActivar('/compras', () => void cargar());
+  const cargar = () => {
+    proveedores.recargar();
+    lista.recargar();
+  };
+  useRefrescarAlActivar('/compras', cargar);
 
   const rango = (dias: number) => {
     setDesde(haceDias(dias));
     setHasta(fechaLocalISO());
   };
 
-  const alternarFormulario = () => {
-    if (formLineas) {
-      setFormLineas(null);
-      return;
-    }
-    setFormLineas([lineaNueva()]);
-    comando('listar_cuentas_banco').then(setCuentas, () => {});
-  };
+  const alternarFormulario = () => setFormLineas(formLineas ? null : [lineaNueva()]);
 
   const verCompra = async (id: number) => {
-    try {
-      setDetalle(await comando('obtener_compra', { id }));
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
+    const r = await lista.ejecutar('obtener_compra', { id }, { releer: false });
+    if (r.ok) setDetalle(r.datos);
   };
 
   const confirmarAnulacion = async () => {
     if (!anular?.id) return;
-    try {
-      await comando('anular_compra', { id: anular.id, motivo: motivo.trim() || null });
-      toastExito('Compra anulada');
-      setAnular(null);
-      window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'anular' } }));
-      void cargar();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
+    const r = await lista.ejecutar('anular_compra', { id: anular.id, motivo: motivo.trim() || null }, { exito: 'Compra anulada', releer: false });
+    if (!r.ok) return;
+    setAnular(null);
+    window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'anular' } }));
+    cargar();
   };
 
+  // A supplier the file names but the shop does not have is created with it.
   const leerXml = async (f: File | undefined) => {
     if (!f) return;
-    try {
+    const avisoError = 'Error al leer XML: ';
+    await lista.hacer(async () => {
       const xml = await f.text();
-      const preview = await comando('preview_xml_compra', { xmlContenido: xml });
+      const r = await lista.ejecutar('preview_xml_compra', { xmlContenido: xml }, { avisoError, releer: false });
+      if (!r.ok) return;
+      let preview = r.datos;
       let proveedorId = preview.proveedor_id ?? null;
       if (!preview.proveedor_existe && preview.proveedor_ruc) {
-        try {
-          const nombre = preview.proveedor_nombre || 'Proveedor XML';
-          const r = await comando('crear_proveedor', { proveedor: { ruc: preview.proveedor_ruc, nombre, dias_credito: 30, activo: true } });
-          if (r?.id) {
-            proveedorId = r.id;
-            preview.proveedor_existe = true;
-            await cargarProveedores();
-            toastExito(`Proveedor "${nombre}" creado automáticamente`);
-          }
-        } catch (e) {
-          console.warn('[Compras] No se pudo crear el proveedor del XML', e);
+        const nombre = preview.proveedor_nombre || 'Proveedor XML';
+        const p = await lista.ejecutar('crear_proveedor', { proveedor: { ruc: preview.proveedor_ruc, nombre, dias_credito: 30, activo: true } }, { avisoError: null, releer: false });
+        if (!p.ok) console.warn('[Compras] No se pudo crear el proveedor del XML', p.error);
+        else if (p.datos?.id) {
+          proveedorId = p.datos.id;
+          preview = { ...preview, proveedor_existe: true };
+          proveedores.recargar();
+          toastExito(`Proveedor "${nombre}" creado automáticamente`);
         }
       }
-      void comando('listar_categorias').then(setCategorias, () => {});
-      void comando('listar_cuentas_banco').then(setCuentas, () => {});
       setImportacion({ preview, xml, proveedorId });
-    } catch (e) {
-      toastError(`Error al leer XML: ${mensajeError(e)}`);
-    } finally {
-      if (archivoXml.current) archivoXml.current.value = '';
-    }
+    }, { avisoError });
+    if (archivoXml.current) archivoXml.current.value = '';
   };
 
   const irAReporte = () => {
@@ -164,7 +141,7 @@ export default function ComprasPage() {
 
       {pestana === 'compras' && formLineas && (
         <NuevaCompra
-          proveedores={proveedores}
+          proveedores={proveedores.datos ?? []}
           cuentas={cuentas}
           lineasIniciales={formLineas}
           onCerrar={() => setFormLineas(null)}
@@ -261,7 +238,7 @@ export default function ComprasPage() {
         </div>
       )}
 
-      {pestana === 'proveedores' && <Proveedores nuevo={nuevoProveedor} onCambio={() => void cargarProveedores()} />}
+      {pestana === 'proveedores' && <Proveedores nuevo={nuevoProveedor} onCambio={proveedores.recargar} />}
 
       {detalle && <DetalleCompra datos={detalle} onCerrar={() => setDetalle(null)} />}
 
@@ -296,10 +273,10 @@ export default function ComprasPage() {
       {importacion && (
         <ImportarXml
           inicio={importacion}
-          proveedores={proveedores}
-          categorias={categorias}
+          proveedores={proveedores.datos ?? []}
+          categorias={categorias.datos ?? []}
           cuentas={cuentas}
-          onProveedores={setProveedores}
+          onProveedores={proveedores.recargar}
           onCerrar={() => setImportacion(null)}
           onImportada={cerrarYRecargar(() => setImportacion(null), cargar)}
         />

@@ -1,10 +1,12 @@
 // Pieces the purchase entry form and the XML import share: the payment form
 // with its bank box, and the product search of a line.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useState } from 'react';
 import type { CuentaBanco, ProductoResumen } from '../../api/comandos.gen';
-import { comando } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import { dinero } from '../../components/formato';
 import { FORMAS_PAGO_COMPRA, formaPago, muestraBanco } from './reglasCompras';
+import { useTerminoDiferido } from './useTerminoDiferido';
+import { useUltimaRespuesta } from './useUltimaRespuesta';
 
 interface PagoProps {
   forma: string;
@@ -79,33 +81,20 @@ export function BuscadorProducto({
   onElegir: (p: ProductoResumen) => void;
   conPrecio?: boolean;
 }) {
-  const [resultados, setResultados] = useState<ProductoResumen[]>([]);
+  // What was typed (not what the field shows after a choice): the search
+  // follows the typing only.
+  const [escrito, setEscrito] = useState('');
   const [abierto, setAbierto] = useState(false);
-  const turno = useRef(0);
-  const temporizador = useRef<number | undefined>(undefined);
-
-  useEffect(() => () => window.clearTimeout(temporizador.current), []);
+  const termino = useTerminoDiferido(escrito, 300);
+  const busqueda = useComando('buscar_productos', { termino, listaPrecioId: null }, { omitir: termino === '' });
+  const resultados = useUltimaRespuesta(busqueda.datos, termino === '') ?? [];
+  useEffect(() => {
+    if (busqueda.datos) setAbierto(true);
+  }, [busqueda.datos]);
 
   const escribir = (t: string) => {
     onTexto(t);
-    window.clearTimeout(temporizador.current);
-    const n = ++turno.current;
-    if (t.trim().length < 2) {
-      setResultados([]);
-      return;
-    }
-    temporizador.current = window.setTimeout(() => {
-      comando('buscar_productos', { termino: t.trim(), listaPrecioId: null }).then(
-        (r) => {
-          if (n !== turno.current) return;
-          setResultados(r);
-          setAbierto(true);
-        },
-        () => {
-          if (n === turno.current) setResultados([]);
-        },
-      );
-    }, 300);
+    setEscrito(t);
   };
 
   return (
@@ -131,7 +120,7 @@ export function BuscadorProducto({
               onMouseDown={(e) => e.preventDefault()}
               onClick={() => {
                 setAbierto(false);
-                setResultados([]);
+                setEscrito('');
                 onElegir(p);
               }}
             >

@@ -2,9 +2,8 @@
 // as a price adjustment, with the supplier's credit note typed in or read
 // from its XML.
 import { useEffect, useRef, useState } from 'react';
-import type { CompraConDetalles } from '../../api/comandos.gen';
+import { useComando } from '../../api/useComando';
 import { useSesion } from '../../app/sesion';
-import { comando, mensajeError } from '../../bridge';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
@@ -27,7 +26,6 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
   const { toastExito, toastError, toastWarning } = useToast();
   const { confirmar, dialogo } = useDialogos();
   const { esAdmin } = useSesion();
-  const [datos, setDatos] = useState<CompraConDetalles | null>(null);
   const [cantidades, setCantidades] = useState<Record<number, number>>({});
   const [stock, setStock] = useState<Record<number, number>>({});
   const [tipo, setTipo] = useState<TipoNc>('MERCANCIA');
@@ -36,36 +34,34 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
   const [observacion, setObservacion] = useState('');
   const [nc, setNc] = useState<DatosNc>(NC_VACIA);
   const [cajaAbierta, setCajaAbierta] = useState(false);
-  const [leyendo, setLeyendo] = useState(false);
-  const [procesando, setProcesando] = useState(false);
   const archivo = useRef<HTMLInputElement>(null);
 
+  const lectura = useComando('obtener_compra', { id: compraId }, { avisoError: 'Error cargando compra: ' });
+  const datos = lectura.datos ?? null;
+  // Each action its own, so that each button shows only its own as under way.
+  const stocks = useComando();
+  const xmlNc = useComando();
+  const proceso = useComando();
+  const leyendo = xmlNc.ocupada;
+  const procesando = proceso.ocupada;
+
+  const cerrarAlFallar = useRef(onCerrar);
+  cerrarAlFallar.current = onCerrar;
   useEffect(() => {
-    let vivo = true;
-    comando('obtener_compra', { id: compraId }).then(
-      (d) => {
-        if (!vivo) return;
-        setDatos(d);
-        for (const l of d.detalles) {
-          if (!l.producto_id) continue;
-          const pid = l.producto_id;
-          comando('obtener_producto', { id: pid }).then(
-            (p) => vivo && setStock((s) => ({ ...s, [pid]: p.stock_actual })),
-            () => {},
-          );
-        }
-      },
-      (e) => {
-        toastError(`Error cargando compra: ${mensajeError(e)}`);
-        onCerrar();
-      },
-    );
-    return () => {
-      vivo = false;
-    };
-    // Opened once per purchase.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [compraId]);
+    if (lectura.error !== null) cerrarAlFallar.current();
+  }, [lectura.error]);
+
+  // The stock of each product bought bounds what can go back; one that
+  // cannot be read bounds nothing.
+  useEffect(() => {
+    for (const l of datos?.detalles ?? []) {
+      if (!l.producto_id) continue;
+      const pid = l.producto_id;
+      void stocks.ejecutar('obtener_producto', { id: pid }, { avisoError: null, releer: false }).then((r) => {
+        if (r.ok) setStock((s) => ({ ...s, [pid]: r.datos.stock_actual }));
+      });
+    }
+  }, [datos, stocks.ejecutar]);
 
   if (!datos) return null;
   const { compra, detalles } = datos;
@@ -86,9 +82,11 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
 
   const leerNc = async (f: File | undefined) => {
     if (!f) return;
-    setLeyendo(true);
-    try {
-      const p = await comando('preview_xml_nc_compra', { xmlContenido: await f.text() });
+    const avisoError = 'Error importando XML NC: ';
+    await xmlNc.hacer(async () => {
+      const r = await xmlNc.ejecutar('preview_xml_nc_compra', { xmlContenido: await f.text() }, { avisoError, releer: false });
+      if (!r.ok) return;
+      const p = r.datos;
       if (p.compra_id_sugerida != null && p.compra_id_sugerida !== compra.id) {
         const seguir = await confirmar({
           titulo: 'Nota de crédito de otra compra',
@@ -104,12 +102,8 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
       setCajaAbierta(true);
       if (!motivo.trim() && p.razon_modificacion) setMotivo(p.razon_modificacion);
       toastExito(p.autorizada ? `NC ${p.numero} (AUTORIZADA) importada del XML` : `NC ${p.numero} importada del XML`);
-    } catch (e) {
-      toastError(`Error importando XML NC: ${mensajeError(e)}`);
-    } finally {
-      setLeyendo(false);
-      if (archivo.current) archivo.current.value = '';
-    }
+    }, { avisoError });
+    if (archivo.current) archivo.current.value = '';
   };
 
   const devolver = async (todo: boolean) => {
@@ -119,9 +113,9 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
       return;
     }
     const o = (t: string) => (t.trim() === '' ? null : t.trim());
-    setProcesando(true);
-    try {
-      const r = await comando('registrar_devolucion_compra', { input: {
+    const r = await proceso.ejecutar(
+      'registrar_devolucion_compra',
+      { input: {
         compra_id: compra.id ?? 0,
         items,
         motivo: o(motivo),
@@ -134,15 +128,12 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
         xml_nc_firmado: nc.xml,
         tipo_nc: tipo,
         forzar_stock_negativo: forzar,
-      } });
-      toastExito(`Devolución ${r.numero} registrada por ${dinero(r.total)}${r.es_total ? ' (TOTAL)' : ''}`);
-      window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'devolucion' } }));
-      onHecha();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setProcesando(false);
-    }
+      } },
+      { exito: (d) => `Devolución ${d.numero} registrada por ${dinero(d.total)}${d.es_total ? ' (TOTAL)' : ''}` },
+    );
+    if (!r.ok) return;
+    window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'devolucion' } }));
+    onHecha();
   };
 
   return (

@@ -3,8 +3,7 @@
 // and the payment, and the purchase is registered from the file.
 import { useState } from 'react';
 import type { Categoria, CuentaBanco, ItemMapeado, ItemPreviewXml, PreviewXmlCompra, Proveedor } from '../../api/comandos.gen';
-import { useAccion } from '../../api/useComando';
-import { comando, mensajeError } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import { dinero } from '../../components/formato';
 import Totales from '../../components/Totales';
 import { useToast } from '../../components/Toast';
@@ -77,7 +76,8 @@ export default function ImportarXml({
   proveedores: readonly Proveedor[];
   categorias: readonly Categoria[];
   cuentas: readonly CuentaBanco[];
-  onProveedores: (l: Proveedor[]) => void;
+  // A supplier was created here: the list offered is read again.
+  onProveedores: () => void;
   onCerrar: () => void;
   onImportada: () => void;
 }) {
@@ -89,6 +89,10 @@ export default function ImportarXml({
   const [dias, setDias] = useState('30');
   const [bancoId, setBancoId] = useState<number | null>(null);
   const [referencia, setReferencia] = useState('');
+  // Each action its own, so that each button shows only its own as under way.
+  const alta = useComando();
+  const validacion = useComando();
+  const proceso = useComando();
 
   const estado = (preview.estado_sri ?? '').toUpperCase();
   const pendiente = preview.autorizada && ['PENDIENTE', 'EN_PROCESO', 'RECIBIDA'].includes(estado);
@@ -96,59 +100,65 @@ export default function ImportarXml({
   const cambiar = (i: number, c: Partial<LineaMapeada>) => setLineas((ls) => ls.map((l, j) => (j === i ? { ...l, ...c } : l)));
 
   const crear = async () => {
-    try {
-      const r = await comando('crear_proveedor', { proveedor: { ruc: preview.proveedor_ruc || null, nombre: preview.proveedor_nombre || 'Proveedor XML', dias_credito: 30, activo: true } });
-      const lista = await comando('listar_proveedores');
-      onProveedores(lista);
-      const id = r?.id ?? lista.find((p) => p.ruc === preview.proveedor_ruc)?.id ?? null;
-      if (id) setProveedorId(id);
-      setPreview({ ...preview, proveedor_existe: true });
-      toastExito('Proveedor creado');
-    } catch (e) {
-      toastError(`Error creando proveedor: ${mensajeError(e)}`);
+    const avisoError = 'Error creando proveedor: ';
+    const r = await alta.ejecutar(
+      'crear_proveedor',
+      { proveedor: { ruc: preview.proveedor_ruc || null, nombre: preview.proveedor_nombre || 'Proveedor XML', dias_credito: 30, activo: true } },
+      { avisoError },
+    );
+    if (!r.ok) return;
+    onProveedores();
+    let id = r.datos?.id ?? null;
+    if (!id) {
+      const lista = await alta.ejecutar('listar_proveedores', {}, { avisoError });
+      if (!lista.ok) return;
+      id = lista.datos.find((p) => p.ruc === preview.proveedor_ruc)?.id ?? null;
+    }
+    if (id) setProveedorId(id);
+    setPreview({ ...preview, proveedor_existe: true });
+    toastExito('Proveedor creado');
+  };
+
+  const validar = async () => {
+    const r = await validacion.ejecutar('validar_clave_acceso_sri', { claveAcceso: preview.clave_acceso }, { avisoError: 'No se pudo consultar SRI: ' });
+    if (!r.ok) return;
+    if (r.datos.autorizado) {
+      setPreview({ ...preview, autorizada: true, estado_sri: 'AUTORIZADO' });
+      toastExito(`✅ SRI confirma: AUTORIZADO${r.datos.numero_autorizacion ? ` (aut. ${r.datos.numero_autorizacion})` : ''}`);
+    } else {
+      setPreview({ ...preview, estado_sri: r.datos.estado });
+      toastError(`SRI responde: ${r.datos.estado}. ${r.datos.mensaje}`);
     }
   };
 
-  const accValidar = useAccion(async () => {
-    const r = await comando('validar_clave_acceso_sri', { claveAcceso: preview.clave_acceso });
-    if (r.autorizado) {
-      setPreview({ ...preview, autorizada: true, estado_sri: 'AUTORIZADO' });
-      toastExito(`✅ SRI confirma: AUTORIZADO${r.numero_autorizacion ? ` (aut. ${r.numero_autorizacion})` : ''}`);
-    } else {
-      setPreview({ ...preview, estado_sri: r.estado });
-      toastError(`SRI responde: ${r.estado}. ${r.mensaje}`);
-    }
-  }, { avisoError: 'No se pudo consultar SRI: ' });
-  const validar = accValidar.ejecutar;
-
-  const accProcesar = useAccion(async () => {
-    if (!proveedorId) return toastError('Seleccione un proveedor');
-    const sinProducto = lineas.find((l) => l.accion === 'producto_existente' && !l.producto_id);
-    if (sinProducto) return toastError(`Seleccione un producto existente para: ${sinProducto.item.descripcion}`);
-    const sinNombre = lineas.find((l) => l.accion === 'producto_nuevo' && !l.producto_nuevo_nombre.trim());
-    if (sinNombre) return toastError(`Ingrese nombre del nuevo producto: ${sinNombre.item.descripcion}`);
-    if (requiereBanco(forma) && !bancoId) return toastError('Seleccione una cuenta bancaria para esta forma de pago');
-    const d = Number.parseInt(dias, 10);
-    const r = await comando('importar_xml_compra', { input: {
-      proveedor_id: proveedorId,
-      numero_factura: preview.numero_factura,
-      fecha_emision: preview.fecha_emision,
-      items_mapeados: lineas.map(paraEnvio),
-      forma_pago: forma,
-      dias_credito: forma === 'CREDITO' ? (Number.isFinite(d) ? d : 30) : null,
-      banco_id: requiereBanco(forma) ? bancoId : null,
-      referencia_pago: requiereBanco(forma) && referencia.trim() ? referencia.trim() : null,
-      autorizada: preview.autorizada,
-      estado_sri_xml: preview.estado_sri ?? null,
-      clave_acceso: preview.clave_acceso || null,
-      // The back end reads the authorisation and the access key from the file itself.
-      xml_contenido: inicio.xml,
-    } });
-    toastExito(mensajeImportacion(r));
-    window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'importar_xml' } }));
-    onImportada();
-  });
-  const procesar = accProcesar.ejecutar;
+  const procesar = () =>
+    proceso.hacer(async () => {
+      if (!proveedorId) return toastError('Seleccione un proveedor');
+      const sinProducto = lineas.find((l) => l.accion === 'producto_existente' && !l.producto_id);
+      if (sinProducto) return toastError(`Seleccione un producto existente para: ${sinProducto.item.descripcion}`);
+      const sinNombre = lineas.find((l) => l.accion === 'producto_nuevo' && !l.producto_nuevo_nombre.trim());
+      if (sinNombre) return toastError(`Ingrese nombre del nuevo producto: ${sinNombre.item.descripcion}`);
+      if (requiereBanco(forma) && !bancoId) return toastError('Seleccione una cuenta bancaria para esta forma de pago');
+      const d = Number.parseInt(dias, 10);
+      const r = await proceso.ejecutar('importar_xml_compra', { input: {
+        proveedor_id: proveedorId,
+        numero_factura: preview.numero_factura,
+        fecha_emision: preview.fecha_emision,
+        items_mapeados: lineas.map(paraEnvio),
+        forma_pago: forma,
+        dias_credito: forma === 'CREDITO' ? (Number.isFinite(d) ? d : 30) : null,
+        banco_id: requiereBanco(forma) ? bancoId : null,
+        referencia_pago: requiereBanco(forma) && referencia.trim() ? referencia.trim() : null,
+        autorizada: preview.autorizada,
+        estado_sri_xml: preview.estado_sri ?? null,
+        clave_acceso: preview.clave_acceso || null,
+        // The back end reads the authorisation and the access key from the file itself.
+        xml_contenido: inicio.xml,
+      } }, { exito: mensajeImportacion });
+      if (!r.ok) return;
+      window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'importar_xml' } }));
+      onImportada();
+    });
 
   const [claseEstado, textoEstado] = pendiente
     ? ['info', `⏳ XML válido — SRI todavía está procesando (${estado}). Se registrará como FACTURA con clave de acceso.`]
@@ -157,7 +167,7 @@ export default function ImportarXml({
       : ['advertencia', '⚠ XML sin firma SRI — se registrará como NOTA DE VENTA'];
 
   return (
-    <Dialogo clase="cp-modal" botonCerrar titulo="Importar factura XML (SRI)" onCerrar={() => !accProcesar.ocupada && onCerrar()}>
+    <Dialogo clase="cp-modal" botonCerrar titulo="Importar factura XML (SRI)" onCerrar={() => !proceso.ocupada && onCerrar()}>
       <div className={`gs-aviso ${claseEstado}`} data-testid="estado-xml">
         <div className="gs-negrita">{textoEstado}</div>
         <div style={{ fontSize: 12, marginTop: 4 }}>
@@ -167,8 +177,8 @@ export default function ImportarXml({
       {pendiente && (
         <div className="gs-barra" style={{ marginTop: 8 }}>
           <span className="gs-nota">ℹ El SRI puede tardar minutos en autorizar. Puede consultar el estado actual ahora:</span>
-          <button type="button" className="btn btn-secundario gs-chico" disabled={accValidar.ocupada || !preview.clave_acceso} onClick={() => void validar()}>
-            {accValidar.ocupada ? '⏳ Consultando SRI...' : '🔄 Validar con SRI ahora'}
+          <button type="button" className="btn btn-secundario gs-chico" disabled={validacion.ocupada || !preview.clave_acceso} onClick={() => void validar()}>
+            {validacion.ocupada ? '⏳ Consultando SRI...' : '🔄 Validar con SRI ahora'}
           </button>
         </div>
       )}
@@ -322,17 +332,17 @@ export default function ImportarXml({
         />
       </div>
       <div className="modal-botones">
-        <button type="button" className="btn btn-secundario" disabled={accProcesar.ocupada} onClick={onCerrar}>
+        <button type="button" className="btn btn-secundario" disabled={proceso.ocupada} onClick={onCerrar}>
           Cancelar
         </button>
         <button
           type="button"
           className="btn btn-primario"
-          disabled={accProcesar.ocupada || duplicada}
+          disabled={proceso.ocupada || duplicada}
           title={duplicada ? 'Esta factura ya fue importada' : undefined}
           onClick={() => void procesar()}
         >
-          {duplicada ? 'Factura duplicada — no se puede importar' : accProcesar.ocupada ? 'Procesando...' : 'Procesar Importacion'}
+          {duplicada ? 'Factura duplicada — no se puede importar' : proceso.ocupada ? 'Procesando...' : 'Procesar Importacion'}
         </button>
       </div>
     </Dialogo>

@@ -2,8 +2,7 @@
 // and the lines with their packs and expiry batches.
 import { useRef, useState } from 'react';
 import type { CuentaBanco, ProductoResumen, Proveedor } from '../../api/comandos.gen';
-import { useAccion } from '../../api/useComando';
-import { comando } from '../../bridge';
+import { useComando, type Acciones } from '../../api/useComando';
 import { dinero } from '../../components/formato';
 import Totales from '../../components/Totales';
 import { useToast } from '../../components/Toast';
@@ -31,8 +30,12 @@ const TIPOS: [FormularioCompra['tipo_documento'], string, string][] = [
 
 // The units a product can be bought in: its sale units other than the base
 // first, then its purchase packs whose name is not already among them.
-async function presentacionesDe(productoId: number): Promise<PresentacionLinea[]> {
-  const [u, p] = await Promise.all([comando('listar_unidades_producto', { productoId }).catch(() => []), comando('listar_presentaciones_producto', { productoId }).catch(() => [])]);
+// Either list that cannot be read counts as empty.
+async function presentacionesDe(ejecutar: Acciones['ejecutar'], productoId: number): Promise<PresentacionLinea[]> {
+  const callado = { avisoError: null, releer: false } as const;
+  const [ru, rp] = await Promise.all([ejecutar('listar_unidades_producto', { productoId }, callado), ejecutar('listar_presentaciones_producto', { productoId }, callado)]);
+  const u = ru.ok ? ru.datos : [];
+  const p = rp.ok ? rp.datos : [];
   const out: PresentacionLinea[] = [];
   for (const x of u) {
     if (x.es_base || x.activa === false || x.id == null) continue;
@@ -59,30 +62,28 @@ export default function NuevaCompra({
   onCerrar: () => void;
   onGuardada: () => void;
 }) {
-  const { toastExito, toastError } = useToast();
+  const { toastError } = useToast();
   const [f, setF] = useState<FormularioCompra>(FORMULARIO_VACIO);
   const [lineas, setLineas] = useState<LineaCompra[]>(lineasIniciales);
   const [presentaciones, setPresentaciones] = useState<Record<number, PresentacionLinea[]>>({});
   const pedidas = useRef(new Set<number>());
+  const { ejecutar, hacer, ocupada } = useComando();
+  // Apart, so that reading a product does not show the saving as under way.
+  const lecturas = useComando();
 
   const cambiarLinea = (clave: number, cambio: (l: LineaCompra) => LineaCompra) => setLineas((ls) => ls.map((l) => (l.clave === clave ? cambio(l) : l)));
 
   const cargarPresentaciones = (productoId: number) => {
     if (pedidas.current.has(productoId)) return;
     pedidas.current.add(productoId);
-    void presentacionesDe(productoId).then((p) => setPresentaciones((m) => ({ ...m, [productoId]: p })));
+    void presentacionesDe(lecturas.ejecutar, productoId).then((p) => setPresentaciones((m) => ({ ...m, [productoId]: p })));
   };
 
   const elegirProducto = async (clave: number, p: ProductoResumen) => {
-    let caduca = false;
-    let iva = 15;
-    try {
-      const completo = await comando('obtener_producto', { id: p.id });
-      caduca = !!completo.requiere_caducidad;
-      iva = completo.iva_porcentaje;
-    } catch {
-      // Without the full record the line keeps the usual rate and no expiry.
-    }
+    // Without the full record the line keeps the usual rate and no expiry.
+    const r = await lecturas.ejecutar('obtener_producto', { id: p.id }, { avisoError: null, releer: false });
+    const caduca = r.ok && !!r.datos.requiere_caducidad;
+    const iva = r.ok ? r.datos.iva_porcentaje : 15;
     cambiarLinea(clave, (l) => ({
       ...l,
       producto_id: p.id,
@@ -97,18 +98,18 @@ export default function NuevaCompra({
     cargarPresentaciones(p.id);
   };
 
-  const accGuardar = useAccion(async () => {
-    const error = errorCompra(f, lineas);
-    if (error) {
-      toastError(error);
-      return;
-    }
-    const r = await comando('registrar_compra', { compra: compraParaEnvio(f, lineas) });
-    toastExito(`Compra ${r?.compra?.numero ?? 'registrada'} exitosamente`);
-    window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'crear' } }));
-    onGuardada();
-  });
-  const guardar = accGuardar.ejecutar;
+  const guardar = () =>
+    hacer(async () => {
+      const error = errorCompra(f, lineas);
+      if (error) {
+        toastError(error);
+        return;
+      }
+      const r = await ejecutar('registrar_compra', { compra: compraParaEnvio(f, lineas) }, { exito: (c) => `Compra ${c?.compra?.numero ?? 'registrada'} exitosamente` });
+      if (!r.ok) return;
+      window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'crear' } }));
+      onGuardada();
+    });
 
   const t = totalesCompra(lineas);
   const informal = f.tipo_documento === 'INFORMAL';
@@ -338,7 +339,7 @@ export default function NuevaCompra({
         <button type="button" className="btn btn-secundario" onClick={onCerrar}>
           Cancelar
         </button>
-        <button type="button" className="btn btn-primario" disabled={accGuardar.ocupada} onClick={() => void guardar()}>
+        <button type="button" className="btn btn-primario" disabled={ocupada} onClick={() => void guardar()}>
           Registrar Compra
         </button>
       </div>

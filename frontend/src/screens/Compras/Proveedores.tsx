@@ -1,12 +1,13 @@
 // The suppliers tab: search, the supplier form with the identity look-up,
 // and removal (suppliers are only marked inactive).
-import { useCallback, useEffect, useState } from 'react';
+import { useEffect, useState } from 'react';
 import type { Proveedor } from '../../api/comandos.gen';
-import { comando, mensajeError } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import FilaVacia from '../../components/FilaVacia';
 import FormularioEnTarjeta from '../../components/FormularioEnTarjeta';
 import { Confirmacion } from '../../components/Dialogo';
 import { useToast } from '../../components/Toast';
+import { useUltimaRespuesta } from './useUltimaRespuesta';
 
 interface Form {
   id?: number | null;
@@ -25,24 +26,23 @@ const o = (t: string) => (t.trim() === '' ? null : t.trim());
 
 // `nuevo` counts the presses of the header's "+ Nuevo Proveedor": each opens an empty form.
 export default function Proveedores({ nuevo, onCambio }: { nuevo: number; onCambio: () => void }) {
-  const { toastExito, toastError } = useToast();
+  const { toastError } = useToast();
   const [texto, setTexto] = useState('');
-  const [lista, setLista] = useState<Proveedor[]>([]);
   const [form, setForm] = useState<Form>(VACIO);
   const [borrar, setBorrar] = useState<Proveedor | null>(null);
   const [formAbierto, setFormAbierto] = useState(false);
 
-  const cargar = useCallback(
-    async (t: string) => {
-      try {
-        setLista(t.trim() ? await comando('buscar_proveedores', { termino: t.trim() }) : await comando('listar_proveedores'));
-      } catch (e) {
-        toastError(`Error cargando proveedores: ${mensajeError(e)}`);
-      }
-    },
-    [toastError],
-  );
-  useEffect(() => void cargar(''), [cargar]);
+  // All of them, or those the search finds as it is typed.
+  const termino = texto.trim();
+  const avisoError = 'Error cargando proveedores: ';
+  const buscados = useComando('buscar_proveedores', { termino }, { avisoError, omitir: termino === '' });
+  const todos = useComando('listar_proveedores', {}, { avisoError, omitir: termino !== '' });
+  const lista = useUltimaRespuesta(termino ? buscados.datos : todos.datos) ?? [];
+  const { ejecutar } = todos;
+  const recargar = () => {
+    buscados.recargar();
+    todos.recargar();
+  };
 
   useEffect(() => {
     if (nuevo === 0) return;
@@ -56,19 +56,16 @@ export default function Proveedores({ nuevo, onCambio }: { nuevo: number; onCamb
       if (manual) toastError('Ingrese un RUC o cédula válida');
       return;
     }
-    try {
-      const r = await comando('consultar_identificacion', { identificacion: id });
-      setForm((f) => ({
-        ...f,
-        nombre: r.nombre || f.nombre,
-        direccion: r.direccion || f.direccion,
-        telefono: r.telefono || f.telefono,
-        email: r.email || f.email,
-      }));
-      toastExito('Datos encontrados en SRI');
-    } catch (e) {
-      if (manual) toastError(`No se encontró: ${mensajeError(e)}`);
-    }
+    const r = await ejecutar('consultar_identificacion', { identificacion: id }, { avisoError: manual ? 'No se encontró: ' : null, releer: false, exito: 'Datos encontrados en SRI' });
+    if (!r.ok) return;
+    const d = r.datos;
+    setForm((f) => ({
+      ...f,
+      nombre: d.nombre || f.nombre,
+      direccion: d.direccion || f.direccion,
+      telefono: d.telefono || f.telefono,
+      email: d.email || f.email,
+    }));
   };
 
   const guardar = async () => {
@@ -89,31 +86,24 @@ export default function Proveedores({ nuevo, onCambio }: { nuevo: number; onCamb
       dias_credito: Number.isFinite(dias) ? dias : 0,
       activo: true,
     };
-    try {
-      if (form.id) await comando('actualizar_proveedor', { id: p.id ?? 0, proveedor: p });
-      else await comando('crear_proveedor', { proveedor: p });
-      toastExito(form.id ? 'Proveedor actualizado' : 'Proveedor creado');
-      setForm(VACIO);
-      setFormAbierto(false);
-      void cargar(texto);
-      onCambio();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
+    const r = form.id
+      ? await ejecutar('actualizar_proveedor', { id: p.id ?? 0, proveedor: p }, { exito: 'Proveedor actualizado', releer: false })
+      : await ejecutar('crear_proveedor', { proveedor: p }, { exito: 'Proveedor creado', releer: false });
+    if (!r.ok) return;
+    setForm(VACIO);
+    setFormAbierto(false);
+    recargar();
+    onCambio();
   };
 
   const confirmarBorrado = async () => {
     if (!borrar?.id) return;
     const id = borrar.id;
     setBorrar(null);
-    try {
-      await comando('eliminar_proveedor', { id });
-      toastExito('Proveedor eliminado');
-      void cargar(texto);
-      onCambio();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
+    const r = await ejecutar('eliminar_proveedor', { id }, { exito: 'Proveedor eliminado', releer: false });
+    if (!r.ok) return;
+    recargar();
+    onCambio();
   };
 
   const campo = (clave: keyof Form, etiqueta: string, placeholder: string, extra: Record<string, unknown> = {}) => (
@@ -168,10 +158,7 @@ export default function Proveedores({ nuevo, onCambio }: { nuevo: number; onCamb
           style={{ width: '100%', marginBottom: 12 }}
           placeholder="Buscar proveedor por nombre o RUC..."
           value={texto}
-          onChange={(e) => {
-            setTexto(e.target.value);
-            void cargar(e.target.value);
-          }}
+          onChange={(e) => setTexto(e.target.value)}
         />
         <div className="gs-marco-tabla">
           <table className="gs-tabla">

@@ -1,10 +1,10 @@
 // What is owed to suppliers: the debt of each creditor, the open payables of
 // one supplier with the payment form, and the payments of one payable.
-import { useCallback, useEffect, useState } from 'react';
-import type { CuentaBanco, CuentaPorPagar, PagoProveedor, ResumenAcreedor } from '../../api/comandos.gen';
+import { useState } from 'react';
+import { useCuentasBanco } from '../../api/bancos';
+import type { CuentaPorPagar, PagoProveedor } from '../../api/comandos.gen';
 import { useRefrescarAlActivar } from '../../app/tabs';
-import { useAccion } from '../../api/useComando';
-import { comando, mensajeError } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import FilaVacia from '../../components/FilaVacia';
 import { dinero, leerMonto } from '../../components/formato';
 import '../../components/gestion.css';
@@ -40,72 +40,65 @@ const fechaHora = (t: string | null | undefined) => {
 const vencida = (t: string) => new Date(t.length <= 10 ? `${t}T00:00:00` : t.replace(' ', 'T')).getTime() < Date.now();
 
 export default function PagarPage() {
-  const { toastExito, toastError } = useToast();
+  const { toastError } = useToast();
   const [vista, setVista] = useState<Vista>('resumen');
-  const [acreedores, setAcreedores] = useState<ResumenAcreedor[]>([]);
+  const resumen = useComando('resumen_acreedores', {}, { avisoError: 'Error: ' });
+  const acreedores = resumen.datos ?? [];
   const [proveedor, setProveedor] = useState<{ id: number; nombre: string } | null>(null);
   const [cuentas, setCuentas] = useState<CuentaPorPagar[]>([]);
   const { cuentaId: pagando, form: pago, abrir: abrirPago, cerrar: cerrarPago, cambiar } = useFormPago(PAGO_VACIO);
   const [historial, setHistorial] = useState<{ cuenta: CuentaPorPagar; pagos: PagoProveedor[] } | null>(null);
-  const [bancos, setBancos] = useState<CuentaBanco[]>([]);
+  const bancos = useCuentasBanco();
+  // Apart, so that only the payment shows the payment as under way.
+  const pagos = useComando();
+  useRefrescarAlActivar('/pagar', resumen.recargar);
 
-  const cargarResumen = useCallback(async () => {
-    try {
-      setAcreedores(await comando('resumen_acreedores'));
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
-  }, [toastError]);
-
-  useEffect(() => {
-    void cargarResumen();
-    comando('listar_cuentas_banco').then(setBancos, () => {});
-  }, [cargarResumen]);
-  useRefrescarAlActivar('/pagar', () => void cargarResumen());
-
+  // A view opens once what it shows has been read.
   const verCuentas = async (id: number, nombre: string) => {
-    try {
-      setCuentas(await comando('listar_cuentas_pagar', { proveedorId: id }));
-      setProveedor({ id, nombre });
-      setVista('detalle');
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
+    const r = await resumen.ejecutar('listar_cuentas_pagar', { proveedorId: id }, { releer: false });
+    if (!r.ok) return;
+    setCuentas(r.datos);
+    setProveedor({ id, nombre });
+    setVista('detalle');
   };
 
   const verPagos = async (c: CuentaPorPagar) => {
-    try {
-      setHistorial({ cuenta: c, pagos: await comando('historial_pagos_proveedor', { cuentaId: c.id ?? 0 }) });
-      setVista('historial');
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
+    const r = await resumen.ejecutar('historial_pagos_proveedor', { cuentaId: c.id ?? 0 }, { releer: false });
+    if (!r.ok) return;
+    setHistorial({ cuenta: c, pagos: r.datos });
+    setVista('historial');
   };
 
-  const accRegistrar = useAccion(async (c: CuentaPorPagar) => {
-    const monto = leerMonto(pago.monto);
-    if (monto === null) {
-      toastError('Ingrese un monto valido');
-      return;
-    }
-    await comando('registrar_pago_proveedor', {
-      cuentaId: c.id ?? 0,
-      monto,
-      formaPago: pago.forma,
-      numeroComprobante: pago.comprobante.trim() || null,
-      observacion: pago.observacion.trim() || null,
-      bancoId: pago.forma === 'TRANSFERENCIA' ? pago.bancoId : null,
+  const registrar = (c: CuentaPorPagar) =>
+    pagos.hacer(async () => {
+      const monto = leerMonto(pago.monto);
+      if (monto === null) {
+        toastError('Ingrese un monto valido');
+        return;
+      }
+      const r = await pagos.ejecutar(
+        'registrar_pago_proveedor',
+        {
+          cuentaId: c.id ?? 0,
+          monto,
+          formaPago: pago.forma,
+          numeroComprobante: pago.comprobante.trim() || null,
+          observacion: pago.observacion.trim() || null,
+          bancoId: pago.forma === 'TRANSFERENCIA' ? pago.bancoId : null,
+        },
+        { exito: 'Pago registrado' },
+      );
+      if (!r.ok) return;
+      cerrarPago();
+      if (proveedor) {
+        // Should they not be read, the list on view stays.
+        const l = await pagos.ejecutar('listar_cuentas_pagar', { proveedorId: proveedor.id }, { avisoError: null });
+        const restantes = l.ok ? l.datos : cuentas;
+        setCuentas(restantes);
+        if (restantes.length === 0) setVista('resumen');
+      }
+      resumen.recargar();
     });
-    toastExito('Pago registrado');
-    cerrarPago();
-    if (proveedor) {
-      const restantes = await comando('listar_cuentas_pagar', { proveedorId: proveedor.id }).catch(() => cuentas);
-      setCuentas(restantes);
-      if (restantes.length === 0) setVista('resumen');
-    }
-    void cargarResumen();
-  });
-  const registrar = accRegistrar.ejecutar;
 
   const totalDeuda = acreedores.reduce((s, a) => s + a.total_deuda, 0);
 
@@ -170,7 +163,7 @@ export default function PagarPage() {
               onClick={() => {
                 setVista('resumen');
                 cerrarPago();
-                void cargarResumen();
+                resumen.recargar();
               }}
             >
               ← Volver
@@ -235,7 +228,7 @@ export default function PagarPage() {
                 )}
                 <CampoOpcional etiqueta="N. comprobante" valor={pago.comprobante} onValor={(comprobante) => cambiar({ comprobante })} />
                 <CampoOpcional etiqueta="Observacion" valor={pago.observacion} onValor={(observacion) => cambiar({ observacion })} style={{ gridColumn: 'span 2' }} />
-                <BotonesPago enviando={accRegistrar.ocupada} claseRegistrar="btn-exito" onCancelar={cerrarPago} onRegistrar={() => void registrar(c)} style={{ gridColumn: '1 / -1' }}>
+                <BotonesPago enviando={pagos.ocupada} claseRegistrar="btn-exito" onCancelar={cerrarPago} onRegistrar={() => void registrar(c)} style={{ gridColumn: '1 / -1' }}>
                   <BotonPagarTodo saldo={c.saldo} clase="btn-secundario" onClick={() => cambiar({ monto: c.saldo.toFixed(2) })} />
                 </BotonesPago>
               </div>

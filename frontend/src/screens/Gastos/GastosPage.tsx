@@ -1,11 +1,10 @@
 // Expenses: the list of a period with search and filters, its totals and
 // averages, recording an expense paid from the drawer, deleting one while its
 // cash session is still open, and the period as CSV.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import type { Gasto, ResumenGastos } from '../../api/comandos.gen';
+import { useMemo, useState } from 'react';
+import type { Gasto } from '../../api/comandos.gen';
 import { useRefrescarAlActivar } from '../../app/tabs';
-import { useAccion } from '../../api/useComando';
-import { comando, mensajeError } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import { descargarArchivo } from '../../components/archivos';
 import { dinero, horaDe } from '../../components/formato';
 import '../../components/gestion.css';
@@ -13,6 +12,7 @@ import TablaVirtual, { type ColumnaVirtual } from '../../components/TablaVirtual
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import { categoriasOfrecidas, csvGastos, etiquetaPeriodo, fechasDePeriodo, montoDeGasto, PERIODOS, textoCuenta, type Periodo } from './reglasGastos';
+import { useUltimaRespuesta } from '../Compras/useUltimaRespuesta';
 import './Gastos.css';
 
 const FORM_VACIO = { descripcion: '', monto: '', categoria: 'Otro', observacion: '', recurrente: false };
@@ -28,45 +28,30 @@ export default function GastosPage() {
   const [soloRecurrentes, setSoloRecurrentes] = useState(false);
   const [busqueda, setBusqueda] = useState('');
   const [masFiltros, setMasFiltros] = useState(false);
-  const [gastos, setGastos] = useState<Gasto[]>([]);
-  const [resumen, setResumen] = useState<ResumenGastos | null>(null);
-  const [cargando, setCargando] = useState(true);
   const [formAbierto, setFormAbierto] = useState(false);
   const [form, setForm] = useState(FORM_VACIO);
   const [propias, setPropias] = useState<string[]>([]);
   const [nuevaCategoria, setNuevaCategoria] = useState<string | null>(null);
-  const vuelta = useRef(0);
 
-  const cargar = useCallback(async () => {
-    const mia = ++vuelta.current;
-    setCargando(true);
-    try {
-      const t = busqueda.trim();
-      const [l, r] = await Promise.all([
-        comando('listar_gastos_rango', {
-          fechaDesde: desde,
-          fechaHasta: hasta,
-          categoria: categoria || null,
-          usuarioId: null,
-          soloRecurrentes: soloRecurrentes ? true : null,
-          busqueda: t || null,
-        }),
-        comando('resumen_gastos_rango', { fechaDesde: desde, fechaHasta: hasta }),
-      ]);
-      if (mia !== vuelta.current) return;
-      setGastos(l);
-      setResumen(r);
-    } catch (e) {
-      if (mia === vuelta.current) toastError(`Error cargando gastos: ${mensajeError(e)}`);
-    } finally {
-      if (mia === vuelta.current) setCargando(false);
-    }
-  }, [desde, hasta, categoria, soloRecurrentes, busqueda, toastError]);
-
-  useEffect(() => {
-    void cargar();
-  }, [cargar]);
-  useRefrescarAlActivar('/gastos', () => void cargar());
+  const t = busqueda.trim();
+  const lista = useComando(
+    'listar_gastos_rango',
+    { fechaDesde: desde, fechaHasta: hasta, categoria: categoria || null, usuarioId: null, soloRecurrentes: soloRecurrentes ? true : null, busqueda: t || null },
+    { avisoError: 'Error cargando gastos: ' },
+  );
+  const resumenes = useComando('resumen_gastos_rango', { fechaDesde: desde, fechaHasta: hasta }, { avisoError: 'Error cargando gastos: ' });
+  // Each action its own, so that each button shows only its own as under way.
+  const registro = useComando();
+  const exportacion = useComando();
+  const ultimos = useUltimaRespuesta(lista.datos);
+  const gastos = useMemo(() => ultimos ?? [], [ultimos]);
+  const resumen = useUltimaRespuesta(resumenes.datos) ?? null;
+  const cargando = lista.cargando || resumenes.cargando;
+  const cargar = () => {
+    lista.recargar();
+    resumenes.recargar();
+  };
+  useRefrescarAlActivar('/gastos', cargar);
 
   const elegirPeriodo = (p: Periodo) => {
     setPeriodo(p);
@@ -90,28 +75,21 @@ export default function GastosPage() {
     setNuevaCategoria(null);
   };
 
-  const accRegistrar = useAccion(async () => {
-    const m = montoDeGasto(form.descripcion, form.monto);
-    if ('error' in m) {
-      toastError(m.error);
-      return;
-    }
-    const obs = form.observacion.trim();
-    await comando('crear_gasto', {
-      gasto: {
-        descripcion: form.descripcion.trim(),
-        monto: m.monto,
-        categoria: form.categoria,
-        ...(obs ? { observacion: obs } : {}),
-        es_recurrente: form.recurrente,
-      },
+  const registrar = () =>
+    registro.hacer(async () => {
+      const m = montoDeGasto(form.descripcion, form.monto);
+      if ('error' in m) {
+        toastError(m.error);
+        return;
+      }
+      const obs = form.observacion.trim();
+      const gasto = { descripcion: form.descripcion.trim(), monto: m.monto, categoria: form.categoria, ...(obs ? { observacion: obs } : {}), es_recurrente: form.recurrente };
+      const r = await registro.ejecutar('crear_gasto', { gasto }, { exito: 'Gasto registrado', releer: false });
+      if (!r.ok) return;
+      setForm(FORM_VACIO);
+      setFormAbierto(false);
+      cargar();
     });
-    toastExito('Gasto registrado');
-    setForm(FORM_VACIO);
-    setFormAbierto(false);
-    void cargar();
-  });
-  const registrar = accRegistrar.ejecutar;
 
   const borrar = async (g: Gasto) => {
     const ok = await confirmar({
@@ -122,24 +100,23 @@ export default function GastosPage() {
       textoCancelar: 'Cancelar',
     });
     if (!ok || g.id == null) return;
-    try {
-      await comando('eliminar_gasto', { id: g.id });
-      toastExito('Gasto eliminado');
-      void cargar();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
+    const r = await lista.ejecutar('eliminar_gasto', { id: g.id }, { exito: 'Gasto eliminado', releer: false });
+    if (r.ok) cargar();
   };
 
   // The whole period, whatever the filters on view.
-  const exportar = async () => {
-    try {
-      const todos = await comando('listar_gastos_rango', { fechaDesde: desde, fechaHasta: hasta, categoria: null, usuarioId: null, soloRecurrentes: null, busqueda: null });
-      descargarArchivo(`gastos-${desde}_${hasta}.csv`, csvGastos(todos), 'text/csv;charset=utf-8');
-      toastExito(`${todos.length} gastos exportados`);
-    } catch (e) {
-      toastError(`Error al exportar: ${mensajeError(e)}`);
-    }
+  const exportar = () => {
+    const avisoError = 'Error al exportar: ';
+    return exportacion.hacer(async () => {
+      const r = await exportacion.ejecutar(
+        'listar_gastos_rango',
+        { fechaDesde: desde, fechaHasta: hasta, categoria: null, usuarioId: null, soloRecurrentes: null, busqueda: null },
+        { avisoError },
+      );
+      if (!r.ok) return;
+      descargarArchivo(`gastos-${desde}_${hasta}.csv`, csvGastos(r.datos), 'text/csv;charset=utf-8');
+      toastExito(`${r.datos.length} gastos exportados`);
+    }, { avisoError });
   };
 
   const columnas: ColumnaVirtual<Gasto>[] = [
@@ -381,7 +358,7 @@ export default function GastosPage() {
             <button type="button" className="btn btn-secundario" onClick={() => setFormAbierto(false)}>
               Cancelar
             </button>
-            <button type="button" className="btn btn-primario" disabled={accRegistrar.ocupada} onClick={() => void registrar()}>
+            <button type="button" className="btn btn-primario" disabled={registro.ocupada} onClick={() => void registrar()}>
               Registrar Gasto
             </button>
           </div>

@@ -2,7 +2,7 @@
 // adjust every chosen product at once, with an explanation kept in the kardex.
 import { useEffect, useState } from 'react';
 import type { ProductoStockNegativo } from '../../api/comandos.gen';
-import { mensajeError, comando } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import Dialogo from '../../components/Dialogo';
 import { useToast } from '../../components/Toast';
 
@@ -17,20 +17,19 @@ export function textoCorregidos(n: number): string {
 }
 
 export default function CorregirStock({ onCerrar, onCorregido }: { onCerrar: () => void; onCorregido: () => void }) {
-  const { toastExito, toastError } = useToast();
+  const { toastError } = useToast();
   const [filas, setFilas] = useState<Fila[] | null>(null);
   const [motivo, setMotivo] = useState('Corrección de stock negativo (ventas sin stock registrado)');
-  const [aplicando, setAplicando] = useState(false);
+  const negativos = useComando('listar_productos_stock_negativo', {}, { avisoError: 'Error cargando productos: ' });
+  const aplicando = negativos.ocupada;
 
+  // Every product is counted from 0 and included until the person says otherwise.
   useEffect(() => {
-    comando('listar_productos_stock_negativo').then(
-      (l) => setFilas((l ?? []).map((p) => ({ p, incluido: true, real: 0 }))),
-      (e: unknown) => {
-        setFilas([]);
-        toastError(`Error cargando productos: ${mensajeError(e)}`);
-      },
-    );
-  }, [toastError]);
+    if (negativos.datos) setFilas(negativos.datos.map((p) => ({ p, incluido: true, real: 0 })));
+  }, [negativos.datos]);
+  useEffect(() => {
+    if (negativos.error !== null) setFilas([]);
+  }, [negativos.error]);
 
   const cambiar = (i: number, c: Partial<Fila>) => setFilas((l) => (l ? l.map((f, j) => (j === i ? { ...f, ...c } : f)) : l));
   const incluidos = (filas ?? []).filter((f) => f.incluido);
@@ -45,16 +44,12 @@ export default function CorregirStock({ onCerrar, onCorregido }: { onCerrar: () 
       toastError('Escribe una explicación del ajuste');
       return;
     }
-    setAplicando(true);
-    try {
-      const n = await comando('ajustar_stock_lote', { items: incluidos.map((f) => ({ producto_id: f.p.id, stock_real: f.real })), motivo: m });
-      toastExito(textoCorregidos(n));
-      onCorregido();
-    } catch (e) {
-      toastError(`Error al ajustar: ${mensajeError(e)}`);
-    } finally {
-      setAplicando(false);
-    }
+    const r = await negativos.ejecutar(
+      'ajustar_stock_lote',
+      { items: incluidos.map((f) => ({ producto_id: f.p.id, stock_real: f.real })), motivo: m },
+      { exito: textoCorregidos, avisoError: 'Error al ajustar: ', releer: false },
+    );
+    if (r.ok) onCorregido();
   };
 
   return (

@@ -4,7 +4,7 @@
 // and shows its own report (a tab once visited stays mounted, so its result
 // stays until it reloads).
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { comandoLocal, comando } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import '../../components/gestion.css';
 import { useToast } from '../../components/Toast';
@@ -23,7 +23,9 @@ import { TabCancelacionesSt, TabGarantiasSt } from './TabServicio';
 import DepositosEnTransito from '../../components/DepositosEnTransito';
 import './Reportes.css';
 
-import type { CategoriaSimple as Categoria } from '../../api/comandos.gen';
+import type { CategoriaSimple } from '../../api/comandos.gen';
+
+const SIN_CATEGORIAS: CategoriaSimple[] = [];
 
 // The tab asked for by another screen. Reading it has no effect: a render
 // may be thrown away and done again, so the request is deleted only once the
@@ -55,8 +57,9 @@ function Reportes() {
   const [visitadas, setVisitadas] = useState<Set<ClaveTab>>(() => new Set([tab]));
   const [rango, setRango] = useState(() => rangoDePeriodo('mes'));
   const [cargando, setCargandoMapa] = useState<Partial<Record<ClaveTab, boolean>>>({});
-  const [servicioTecnico, setServicioTecnico] = useState(false);
-  const [categorias, setCategorias] = useState<Categoria[]>([]);
+  const categorias = useComando('listar_categorias_simple').datos ?? SIN_CATEGORIAS;
+  // The module flag is this terminal's own setting.
+  const servicioTecnico = useComando('obtener_config', {}, { local: true }).datos?.modulo_servicio_tecnico === '1';
   const [recarga, setRecarga] = useState(0);
   const exportes = useRef<Partial<Record<ClaveTab, ExportDeTab | null>>>({});
 
@@ -78,18 +81,6 @@ function Reportes() {
     window.addEventListener(EVENTO_TAB, oir);
     return () => window.removeEventListener(EVENTO_TAB, oir);
   }, [elegir]);
-
-  useEffect(() => {
-    comando('listar_categorias_simple').then(
-      (l) => setCategorias(l ?? []),
-      () => {},
-    );
-    // The module flag is this terminal's own setting.
-    comandoLocal('obtener_config').then(
-      (c) => setServicioTecnico((c ?? {}).modulo_servicio_tecnico === '1'),
-      () => setServicioTecnico(false),
-    );
-  }, []);
 
   useRefrescarAlActivar('/reportes', () => {
     const t = tabGuardada();

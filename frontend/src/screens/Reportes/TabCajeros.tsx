@@ -1,14 +1,10 @@
 // The tab "Cajeros": sales and cash-count differences per cashier.
-import { useEffect, useState } from 'react';
-import type { ResultadoDe } from '../../api/comandos';
-import { mensajeError, comando } from '../../bridge';
+import { useEffect } from 'react';
+import { useComando } from '../../api/useComando';
 import { GraficoSerie } from '../../components/Graficos';
 import { dinero } from '../../components/formato';
-import { useToast } from '../../components/Toast';
-import { CifraReporte, ExportarTabla, useCargaDeTab, type ContextoTab } from './comun';
+import { CifraReporte, ExportarTabla, useLecturasDeTab, useRangoDeTab, useUltimaRespuesta, type ContextoTab } from './comun';
 import { exportDeTabla, fechaCorta } from './reglasReportes';
-
-type Reporte = ResultadoDe<'reporte_ventas_por_cajero'>;
 
 const MEDALLAS = ['🥇', '🥈', '🥉'];
 
@@ -20,16 +16,10 @@ export function claseDescuadre(d: number | null | undefined): string {
 }
 
 export default function TabCajeros({ ctx }: { ctx: ContextoTab }) {
-  const { toastError } = useToast();
-  const [r, setR] = useState<Reporte | null>(null);
-  useCargaDeTab(ctx, async (desde, hasta, vigente) => {
-    try {
-      const x = await comando('reporte_ventas_por_cajero', { fechaDesde: desde, fechaHasta: hasta });
-      if (vigente()) setR(x);
-    } catch (e) {
-      if (vigente()) toastError(`Error: ${mensajeError(e)}`);
-    }
-  });
+  const rango = useRangoDeTab(ctx);
+  const lectura = useComando('reporte_ventas_por_cajero', { fechaDesde: rango.desde, fechaHasta: rango.hasta }, { avisoError: 'Error: ' });
+  useLecturasDeTab(ctx, lectura);
+  const r = useUltimaRespuesta(lectura.datos) ?? null;
   const { desde, hasta, registrarExport } = ctx;
   useEffect(() => registrarExport(null), [registrarExport]);
   if (!r) return null;

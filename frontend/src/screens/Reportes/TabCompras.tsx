@@ -1,10 +1,9 @@
 // The tab "Compras": the period's purchases, by supplier or day if asked.
 import { useEffect, useMemo, useState } from 'react';
-import type { Compra, Proveedor } from '../../api/comandos.gen';
-import { mensajeError, comando } from '../../bridge';
+import type { Compra } from '../../api/comandos.gen';
+import { useComando } from '../../api/useComando';
 import { dinero } from '../../components/formato';
-import { useToast } from '../../components/Toast';
-import { ExportarTabla, useCargaDeTab, type ContextoTab } from './comun';
+import { ExportarTabla, useLecturasDeTab, useRangoDeTab, useUltimaRespuesta, type ContextoTab } from './comun';
 import { comprasPorFecha, comprasPorProveedor, exportCompras, fechaCompra, type GrupoCompras } from './exportaciones';
 
 const AGRUPACIONES = ['detalle', 'proveedor', 'fecha'] as const;
@@ -56,21 +55,14 @@ function Tabla({ compras, sin, pie }: { compras: Compra[]; sin: 'proveedor' | 'f
 }
 
 export default function TabCompras({ ctx }: { ctx: ContextoTab }) {
-  const { toastError } = useToast();
-  const [compras, setCompras] = useState<Compra[] | null>(null);
-  const [proveedores, setProveedores] = useState<Proveedor[]>([]);
   const [proveedorId, setProveedorId] = useState<number | null>(null);
   const [agrupar, setAgrupar] = useState<Agrupar>('detalle');
-  useCargaDeTab(ctx, async (desde, hasta, vigente) => {
-    try {
-      const [p, c] = await Promise.all([comando('listar_proveedores'), comando('listar_compras', { fechaDesde: desde, fechaHasta: hasta })]);
-      if (!vigente()) return;
-      setProveedores(p ?? []);
-      setCompras(c ?? []);
-    } catch (e) {
-      if (vigente()) toastError(`Error: ${mensajeError(e)}`);
-    }
-  });
+  const rango = useRangoDeTab(ctx);
+  const lecturaProveedores = useComando('listar_proveedores', {}, { avisoError: 'Error: ' });
+  const lecturaCompras = useComando('listar_compras', { fechaDesde: rango.desde, fechaHasta: rango.hasta }, { avisoError: 'Error: ' });
+  useLecturasDeTab(ctx, lecturaProveedores, lecturaCompras);
+  const proveedores = useUltimaRespuesta(lecturaProveedores.datos) ?? [];
+  const compras = useUltimaRespuesta(lecturaCompras.datos) ?? null;
   const { desde, hasta, registrarExport } = ctx;
   const mostradas = useMemo(() => (compras ?? []).filter((c) => proveedorId === null || c.proveedor_id === proveedorId), [compras, proveedorId]);
   const nombreProveedor = proveedores.find((p) => p.id === proveedorId)?.nombre ?? null;

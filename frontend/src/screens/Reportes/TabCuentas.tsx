@@ -2,10 +2,9 @@
 // customer or supplier, with a drill-down to the accounts of one. Both read
 // the same way; only the party, its identification and the document differ.
 import { useEffect, useState } from 'react';
-import { mensajeError, comando } from '../../bridge';
+import { useComando, type Acciones, type Lectura, type Resultado } from '../../api/useComando';
 import { dinero } from '../../components/formato';
-import { useToast } from '../../components/Toast';
-import { BotonTrabajo, CifraReporte, ExportarTabla, useCargaDeTab, useExportador, type ContextoTab } from './comun';
+import { BotonTrabajo, CifraReporte, ExportarTabla, useExportador, useLecturasDeTab, useUltimaRespuesta, type ContextoTab } from './comun';
 import {
   csvCxcDetalle,
   csvCxpDetalle,
@@ -60,8 +59,8 @@ interface Textos {
 
 interface Lado<F, D> {
   textos: Textos;
-  cargar: () => Promise<F[]>;
-  detalle: (f: F) => Promise<D[]>;
+  // The accounts of one party, read when the party is opened.
+  detalle: (ejecutar: Acciones['ejecutar'], f: F) => Promise<Resultado<D[]>>;
   saldo: (f: F) => Saldo;
   cuenta: (d: D) => Cuenta;
   filtrar: (l: readonly F[], q: string) => F[];
@@ -72,33 +71,27 @@ interface Lado<F, D> {
 
 const atraso = (n: number | null | undefined) => ((n ?? 0) > 0 ? <span className="gs-peligro">{`+${n}d`}</span> : '—');
 
-function TabSaldos<F, D>({ ctx, lado }: { ctx: ContextoTab; lado: Lado<F, D> }) {
-  const { toastError } = useToast();
+// `lectura` is the tab's list of balances; each time it is read again the
+// list shows instead of a party's accounts.
+function TabSaldos<F, D>({ ctx, lado, lectura }: { ctx: ContextoTab; lado: Lado<F, D>; lectura: Lectura<F[]> }) {
   const ex = useExportador();
   const t = lado.textos;
-  const [filas, setFilas] = useState<F[] | null>(null);
   const [q, setQ] = useState('');
   const [detalle, setDetalle] = useState<{ f: F; filas: D[] } | null>(null);
-  useCargaDeTab(ctx, async (_d, _h, vigente) => {
-    setDetalle(null);
-    try {
-      const x = await lado.cargar();
-      if (vigente()) setFilas(x);
-    } catch (e) {
-      if (vigente()) toastError(`Error: ${mensajeError(e)}`);
-    }
-  });
+  const { ejecutar } = useComando();
+  useLecturasDeTab(ctx, lectura);
+  useEffect(() => {
+    if (lectura.cargando) setDetalle(null);
+  }, [lectura.cargando]);
+  const filas = useUltimaRespuesta(lectura.datos) ?? null;
   const { registrarExport } = ctx;
   useEffect(
     () => registrarExport({ descripcion: () => (detalle ? lado.exportDetalle(detalle.f, detalle.filas) : filas ? lado.exportLista(filas, q) : null) }),
     [detalle, filas, q, lado, registrarExport],
   );
   const abrir = async (f: F) => {
-    try {
-      setDetalle({ f, filas: await lado.detalle(f) });
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
+    const r = await lado.detalle(ejecutar, f);
+    if (r.ok) setDetalle({ f, filas: r.datos ?? [] });
   };
   if (!filas) return null;
 
@@ -221,8 +214,7 @@ const CXC: Lado<FilaCxc, FilaCxcDetalle> = {
     columnasDocumento: ['Venta'],
     subtituloDetalle: (s) => `${s.identificacion ?? ''} · ${s.telefono ?? ''}`,
   },
-  cargar: async () => (await comando('reporte_cxc_por_cliente')) ?? [],
-  detalle: async (f) => (await comando('reporte_cxc_detalle_cliente', { clienteId: f.cliente_id })) ?? [],
+  detalle: (ejecutar, f) => ejecutar('reporte_cxc_detalle_cliente', { clienteId: f.cliente_id }, { releer: false }),
   saldo: (f) => ({ ...f, id: f.cliente_id, nombre: f.cliente_nombre }),
   cuenta: (d) => ({ ...d, id: d.cuenta_id, documento: [d.venta_numero], fecha: d.venta_fecha }),
   filtrar: (l, q) => filtrarCxc(l, q),
@@ -241,8 +233,7 @@ const CXP: Lado<FilaCxp, FilaCxpDetalle> = {
     columnasDocumento: ['Compra', 'Fac. Proveedor'],
     subtituloDetalle: (s) => `RUC: ${s.identificacion ?? ''} · ${s.telefono ?? ''}`,
   },
-  cargar: async () => (await comando('reporte_cxp_por_proveedor')) ?? [],
-  detalle: async (f) => (await comando('reporte_cxp_detalle_proveedor', { proveedorId: f.proveedor_id })) ?? [],
+  detalle: (ejecutar, f) => ejecutar('reporte_cxp_detalle_proveedor', { proveedorId: f.proveedor_id }, { releer: false }),
   saldo: (f) => ({ ...f, id: f.proveedor_id, nombre: f.proveedor_nombre, identificacion: f.ruc }),
   cuenta: (d) => ({ ...d, id: d.cuenta_id, documento: [d.compra_numero, d.numero_factura], fecha: d.compra_fecha }),
   filtrar: (l, q) => filtrarCxp(l, q),
@@ -252,9 +243,11 @@ const CXP: Lado<FilaCxp, FilaCxpDetalle> = {
 };
 
 export function TabCxc({ ctx }: { ctx: ContextoTab }) {
-  return <TabSaldos ctx={ctx} lado={CXC} />;
+  const lectura = useComando('reporte_cxc_por_cliente', {}, { avisoError: 'Error: ' });
+  return <TabSaldos ctx={ctx} lado={CXC} lectura={lectura} />;
 }
 
 export function TabCxp({ ctx }: { ctx: ContextoTab }) {
-  return <TabSaldos ctx={ctx} lado={CXP} />;
+  const lectura = useComando('reporte_cxp_por_proveedor', {}, { avisoError: 'Error: ' });
+  return <TabSaldos ctx={ctx} lado={CXP} lectura={lectura} />;
 }

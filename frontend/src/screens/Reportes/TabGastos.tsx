@@ -1,11 +1,9 @@
 // The tab "💸 Gastos": the period's expenses by day, category and user.
-import { useEffect, useState } from 'react';
-import { mensajeError, comando } from '../../bridge';
-import type { ResumenGastos } from '../../api/comandos.gen';
+import { useEffect } from 'react';
+import { useComando } from '../../api/useComando';
 import { COLORES_GRAFICO, GraficoAnillo, GraficoSerie } from '../../components/Graficos';
 import { dinero } from '../../components/formato';
-import { useToast } from '../../components/Toast';
-import { CifraReporte, ExportarTabla, useCargaDeTab, type ContextoTab } from './comun';
+import { CifraReporte, ExportarTabla, useLecturasDeTab, useRangoDeTab, useUltimaRespuesta, type ContextoTab } from './comun';
 import { exportDeTabla } from './reglasReportes';
 
 // A category's share of the total with one decimal; 0 when the total is 0.
@@ -14,16 +12,10 @@ export function participacion(parte: number, total: number): string {
 }
 
 export default function TabGastos({ ctx }: { ctx: ContextoTab }) {
-  const { toastError } = useToast();
-  const [r, setR] = useState<ResumenGastos | null>(null);
-  useCargaDeTab(ctx, async (desde, hasta, vigente) => {
-    try {
-      const x = await comando('resumen_gastos_rango', { fechaDesde: desde, fechaHasta: hasta });
-      if (vigente()) setR(x);
-    } catch (e) {
-      if (vigente()) toastError(`Error: ${mensajeError(e)}`);
-    }
-  });
+  const rango = useRangoDeTab(ctx);
+  const lectura = useComando('resumen_gastos_rango', { fechaDesde: rango.desde, fechaHasta: rango.hasta }, { avisoError: 'Error: ' });
+  useLecturasDeTab(ctx, lectura);
+  const r = useUltimaRespuesta(lectura.datos) ?? null;
   const { desde, hasta, registrarExport } = ctx;
   useEffect(() => registrarExport(null), [registrarExport]);
   if (!r) return null;

@@ -1,10 +1,9 @@
 // The tab "Inventario": valued stock with filters and alerts, a product's
 // kardex, the batch correction of negative stock, and the inventory exports.
 import { useEffect, useMemo, useState } from 'react';
-import { comandoLocal, mensajeError, comando } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import { dinero } from '../../components/formato';
-import { useToast } from '../../components/Toast';
-import { BotonTrabajo, CifraReporte, useCargaDeTab, useExportador, type ContextoTab, type Formato } from './comun';
+import { BotonTrabajo, CifraReporte, useExportador, useLecturasDeTab, useUltimaRespuesta, type ContextoTab, type Formato } from './comun';
 import CorregirStock from './CorregirStock';
 import {
   argsExportInventario,
@@ -16,28 +15,24 @@ import {
   FILTRO_INVENTARIO_VACIO,
   filtrarInventario,
   type FiltroInventario,
-  type InventarioValorizado,
   type KardexProducto as Kardex,
 } from './exportaciones';
 import KardexProducto from './KardexProducto';
 import { hoyISO } from './reglasReportes';
 
 export default function TabInventario({ ctx }: { ctx: ContextoTab }) {
-  const { toastError } = useToast();
   const ex = useExportador();
-  const [r, setR] = useState<InventarioValorizado | null>(null);
   const [f, setF] = useState<FiltroInventario>(FILTRO_INVENTARIO_VACIO);
   const [kardex, setKardex] = useState<Kardex | null>(null);
   const [corrigiendo, setCorrigiendo] = useState(false);
-  const recargar = useCargaDeTab(ctx, async (_d, _h, vigente) => {
-    setKardex(null);
-    try {
-      const x = await comando('reporte_inventario_valorizado');
-      if (vigente()) setR(x);
-    } catch (e) {
-      if (vigente()) toastError(`Error: ${mensajeError(e)}`);
-    }
-  });
+  const lectura = useComando('reporte_inventario_valorizado', {}, { avisoError: 'Error: ' });
+  const { ejecutar, recargar } = lectura;
+  useLecturasDeTab(ctx, lectura);
+  // Each reading shows the whole inventory again, not a product's kardex.
+  useEffect(() => {
+    if (lectura.cargando) setKardex(null);
+  }, [lectura.cargando]);
+  const r = useUltimaRespuesta(lectura.datos) ?? null;
   const { desde, hasta, registrarExport } = ctx;
 
   useEffect(
@@ -50,22 +45,19 @@ export default function TabInventario({ ctx }: { ctx: ContextoTab }) {
                 const ruta = await ex.elegirRuta(`inventario-${hoyISO()}.${formato}`, formato);
                 if (!ruta) return;
                 const args = argsExportInventario(ruta, f);
-                await ex.escribir(ruta, () => (formato === 'xlsx' ? comandoLocal('exportar_inventario_xlsx', args) : comandoLocal('exportar_inventario_pdf', args)), formato === 'xlsx' ? 'Excel generado' : 'PDF generado');
+                await ex.escribir(ruta, (o) => (formato === 'xlsx' ? ejecutar('exportar_inventario_xlsx', args, o) : ejecutar('exportar_inventario_pdf', args, o)), formato === 'xlsx' ? 'Excel generado' : 'PDF generado');
               },
             },
       ),
-    [kardex, f, ex, registrarExport],
+    [kardex, f, ex, registrarExport, ejecutar],
   );
 
   const filas = useMemo(() => (r ? filtrarInventario(r.productos, f) : []), [r, f]);
   const categorias = useMemo(() => (r ? categoriasInventario(r.productos) : []), [r]);
 
   const verKardex = async (id: number) => {
-    try {
-      setKardex(await comando('reporte_kardex_producto', { productoId: id, fechaDesde: desde, fechaHasta: hasta }));
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
+    const k = await ejecutar('reporte_kardex_producto', { productoId: id, fechaDesde: desde, fechaHasta: hasta }, { releer: false });
+    if (k.ok) setKardex(k.datos);
   };
 
   if (!r) return null;

@@ -4,9 +4,8 @@
 // when the tab opens (its figures stay hidden until "Calcular") and renewed
 // by every calculation.
 import { Fragment, useEffect, useState } from 'react';
-import { mensajeError, comando } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import { ahoraNegocio, dinero } from '../../components/formato';
-import { useToast } from '../../components/Toast';
 import { BotonTrabajo, Girando, useExportador, useLento, type ContextoTab } from './comun';
 import { aniosDeIva, csvIva, leerIva, MESES, nombreMes, type ReporteIva } from './reglasReportes';
 
@@ -20,43 +19,28 @@ function Fila({ concepto, monto, clase }: { concepto: string; monto: number; cla
 }
 
 export default function TabIva({ ctx }: { ctx: ContextoTab }) {
-  const { toastError } = useToast();
   const ex = useExportador();
-  const hoy = ahoraNegocio();
+  const [hoy] = useState(() => ahoraNegocio());
   const [mes, setMes] = useState(hoy.getMonth() + 1);
   const [anio, setAnio] = useState(hoy.getFullYear());
   const [anios, setAnios] = useState<number[]>(() => [hoy.getFullYear()]);
   const [r, setR] = useState<ReporteIva | null>(null);
-  const [calculando, setCalculando] = useState(false);
+  // The present month's reply lists the years; without it the present year is
+  // still offered.
+  const inicial = useComando('reporte_iva_mensual', { anio: hoy.getFullYear(), mes: hoy.getMonth() + 1 });
+  useEffect(() => {
+    if (inicial.datos) setAnios(aniosDeIva(inicial.datos, hoy.getFullYear()));
+  }, [inicial.datos, hoy]);
+  const { ejecutar, ocupada: calculando } = useComando();
   const lento = useLento(calculando);
   const { registrarExport } = ctx;
   useEffect(() => registrarExport(null), [registrarExport]);
-  useEffect(() => {
-    let vigente = true;
-    const ahora = ahoraNegocio();
-    comando('reporte_iva_mensual', { anio: ahora.getFullYear(), mes: ahora.getMonth() + 1 }).then(
-      (x) => {
-        if (vigente) setAnios(aniosDeIva(x, ahora.getFullYear()));
-      },
-      // Without the list the present year is still offered.
-      () => undefined,
-    );
-    return () => {
-      vigente = false;
-    };
-  }, []);
 
   const calcular = async () => {
-    setCalculando(true);
-    try {
-      const x = await comando('reporte_iva_mensual', { anio, mes });
-      setR(leerIva(x));
-      setAnios(aniosDeIva(x, ahoraNegocio().getFullYear()));
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setCalculando(false);
-    }
+    const x = await ejecutar('reporte_iva_mensual', { anio, mes });
+    if (!x.ok) return;
+    setR(leerIva(x.datos));
+    setAnios(aniosDeIva(x.datos, ahoraNegocio().getFullYear()));
   };
 
   return (

@@ -1,10 +1,9 @@
 // The tabs "Estado de Resultados", "Balance" and "Rentabilidad por Producto".
-import { useEffect, useState } from 'react';
-import { comando, mensajeError } from '../../bridge';
+import { useEffect } from 'react';
+import { useComando } from '../../api/useComando';
 import { COLORES_GRAFICO, GraficoAnillo, GraficoBarrasH } from '../../components/Graficos';
 import { dinero } from '../../components/formato';
-import { useToast } from '../../components/Toast';
-import { CifraReporte, ExportarTabla, useCargaDeTab, type ContextoTab } from './comun';
+import { CifraReporte, ExportarTabla, useLecturasDeTab, useRangoDeTab, useUltimaRespuesta, type ContextoTab } from './comun';
 import {
   anchoMargen,
   colorMargen,
@@ -14,22 +13,13 @@ import {
   exportUtilidad,
   otrosIngresos,
   pct1,
-  type FilaRentabilidad,
-  type ReporteBalance,
-  type ReporteUtilidad,
 } from './reglasReportes';
 
 export function TabUtilidad({ ctx }: { ctx: ContextoTab }) {
-  const { toastError } = useToast();
-  const [r, setR] = useState<ReporteUtilidad | null>(null);
-  useCargaDeTab(ctx, async (desde, hasta, vigente) => {
-    try {
-      const x = await comando('reporte_utilidad', { fechaInicio: desde, fechaHasta: hasta });
-      if (vigente()) setR(x);
-    } catch (e) {
-      if (vigente()) toastError(`Error: ${mensajeError(e)}`);
-    }
-  });
+  const rango = useRangoDeTab(ctx);
+  const lectura = useComando('reporte_utilidad', { fechaInicio: rango.desde, fechaHasta: rango.hasta }, { avisoError: 'Error: ' });
+  useLecturasDeTab(ctx, lectura);
+  const r = useUltimaRespuesta(lectura.datos) ?? null;
   const { desde, hasta, registrarExport } = ctx;
   useEffect(() => registrarExport({ descripcion: () => (r ? exportUtilidad(r, desde, hasta) : null) }), [r, desde, hasta, registrarExport]);
   if (!r) return null;
@@ -105,16 +95,10 @@ function Linea({ concepto, monto, clase }: { concepto: string; monto: number; cl
 }
 
 export function TabBalance({ ctx }: { ctx: ContextoTab }) {
-  const { toastError } = useToast();
-  const [r, setR] = useState<ReporteBalance | null>(null);
-  useCargaDeTab(ctx, async (desde, hasta, vigente) => {
-    try {
-      const x = await comando('reporte_balance', { fechaInicio: desde, fechaHasta: hasta });
-      if (vigente()) setR(x);
-    } catch (e) {
-      if (vigente()) toastError(`Error: ${mensajeError(e)}`);
-    }
-  });
+  const rango = useRangoDeTab(ctx);
+  const lectura = useComando('reporte_balance', { fechaInicio: rango.desde, fechaHasta: rango.hasta }, { avisoError: 'Error: ' });
+  useLecturasDeTab(ctx, lectura);
+  const r = useUltimaRespuesta(lectura.datos) ?? null;
   const { desde, hasta, registrarExport } = ctx;
   useEffect(() => registrarExport({ descripcion: () => (r ? exportBalance(r, desde, hasta) : null) }), [r, desde, hasta, registrarExport]);
   if (!r) return null;
@@ -153,16 +137,10 @@ export function TabBalance({ ctx }: { ctx: ContextoTab }) {
 }
 
 export function TabProductos({ ctx }: { ctx: ContextoTab }) {
-  const { toastError } = useToast();
-  const [filas, setFilas] = useState<FilaRentabilidad[] | null>(null);
-  useCargaDeTab(ctx, async (desde, hasta, vigente) => {
-    try {
-      const x = await comando('reporte_productos_rentabilidad', { fechaInicio: desde, fechaHasta: hasta, limite: 50 });
-      if (vigente()) setFilas(x ?? []);
-    } catch (e) {
-      if (vigente()) toastError(`Error: ${mensajeError(e)}`);
-    }
-  });
+  const rango = useRangoDeTab(ctx);
+  const lectura = useComando('reporte_productos_rentabilidad', { fechaInicio: rango.desde, fechaHasta: rango.hasta, limite: 50 }, { avisoError: 'Error: ' });
+  useLecturasDeTab(ctx, lectura);
+  const filas = useUltimaRespuesta(lectura.datos) ?? null;
   const { desde, hasta, registrarExport } = ctx;
   useEffect(() => registrarExport({ descripcion: () => (filas ? exportRentabilidad(filas, desde, hasta) : null) }), [filas, desde, hasta, registrarExport]);
   if (!filas) return null;

@@ -2,10 +2,9 @@
 // guarantees still running. A report that fails shows empty, with its error
 // text (none when the module is unavailable).
 import { useEffect, useState } from 'react';
-import type { ReporteCancelaciones, ReporteGarantiasActivas } from '../../api/comandos.gen';
-import { comando, mensajeError } from '../../bridge';
+import { useComando, type Lectura } from '../../api/useComando';
 import { useToast } from '../../components/Toast';
-import { CifraReporte, ExportarTabla, useCargaDeTab, type ContextoTab } from './comun';
+import { CifraReporte, ExportarTabla, useLecturasDeTab, useRangoDeTab, useUltimaRespuesta, type ContextoTab } from './comun';
 import { exportDeTabla, fechaCorta } from './reglasReportes';
 import { dinero } from '../../components/formato';
 import {
@@ -20,18 +19,20 @@ import {
 } from './servicio';
 
 
-// Runs a service report; a failure answers null and shows its text unless the module is unavailable.
-function useLlamadaServicio() {
+// A service report's reading as its tab shows it: each failure shows the
+// report empty, and tells its text unless the module is unavailable.
+function useLecturaServicio<T>(ctx: ContextoTab, lectura: Lectura<unknown>, leer: (v: unknown) => T, vacio: T): T {
   const { toastError } = useToast();
-  return async <T,>(llamada: () => Promise<T>): Promise<T | null> => {
-    try {
-      return await llamada();
-    } catch (e) {
-      const t = avisoDeFalla(mensajeError(e));
-      if (t) toastError(t);
-      return null;
-    }
-  };
+  useLecturasDeTab(ctx, lectura);
+  const { cargando, error } = lectura;
+  useEffect(() => {
+    if (cargando || error === null) return;
+    const t = avisoDeFalla(error);
+    if (t) toastError(t);
+  }, [cargando, error, toastError]);
+  const ultima = useUltimaRespuesta(lectura.datos);
+  if (error !== null) return vacio;
+  return ultima === undefined ? vacio : leer(ultima);
 }
 
 function Buscador({ q, setQ, placeholder }: { q: string; setQ: (q: string) => void; placeholder: string }) {
@@ -48,13 +49,10 @@ function Buscador({ q, setQ, placeholder }: { q: string; setQ: (q: string) => vo
 }
 
 export function TabCancelacionesSt({ ctx }: { ctx: ContextoTab }) {
-  const llamar = useLlamadaServicio();
-  const [r, setR] = useState<ReporteCancelaciones>(CANCELACIONES_VACIO);
   const [q, setQ] = useState('');
-  useCargaDeTab(ctx, async (desde, hasta, vigente) => {
-    const v = await llamar(() => comando('st_reporte_cancelaciones', { fechaDesde: desde, fechaHasta: hasta }));
-    if (vigente()) setR(v === null ? CANCELACIONES_VACIO : leerCancelaciones(v));
-  });
+  const rango = useRangoDeTab(ctx);
+  const lectura = useComando('st_reporte_cancelaciones', { fechaDesde: rango.desde, fechaHasta: rango.hasta });
+  const r = useLecturaServicio(ctx, lectura, leerCancelaciones, CANCELACIONES_VACIO);
   const { desde, hasta, registrarExport } = ctx;
   useEffect(() => registrarExport(null), [registrarExport]);
   const vistas = buscarCancelaciones(r.ordenes, q);
@@ -149,13 +147,9 @@ export function TabCancelacionesSt({ ctx }: { ctx: ContextoTab }) {
 }
 
 export function TabGarantiasSt({ ctx }: { ctx: ContextoTab }) {
-  const llamar = useLlamadaServicio();
-  const [r, setR] = useState<ReporteGarantiasActivas>(GARANTIAS_VACIO);
   const [q, setQ] = useState('');
-  useCargaDeTab(ctx, async (_d, _h, vigente) => {
-    const v = await llamar(() => comando('st_reporte_garantias_activas'));
-    if (vigente()) setR(v === null ? GARANTIAS_VACIO : leerGarantias(v));
-  });
+  const lectura = useComando('st_reporte_garantias_activas');
+  const r = useLecturaServicio(ctx, lectura, leerGarantias, GARANTIAS_VACIO);
   const { registrarExport } = ctx;
   useEffect(() => registrarExport(null), [registrarExport]);
   const vistas = buscarGarantias(r.ordenes, q);

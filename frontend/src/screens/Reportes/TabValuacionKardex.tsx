@@ -2,9 +2,8 @@
 // price, on request) and "Kardex Multi" (movements of many products).
 import { useEffect, useState } from 'react';
 import type { ResultadoDe } from '../../api/comandos';
-import { mensajeError, comando } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import { costoUnitario, dinero } from '../../components/formato';
-import { useToast } from '../../components/Toast';
 import { CifraReporte, ExportarTabla, Girando, useLento, type ContextoTab } from './comun';
 import { buscarKardexMulti, exportKardexMulti, type KardexMulti } from './exportaciones';
 import { Cantidad } from './KardexProducto';
@@ -28,21 +27,14 @@ function BotonGenerar({ ocupado, texto, textoOcupado, onClick }: { ocupado: bool
 }
 
 export function TabValuacion({ ctx }: { ctx: ContextoTab }) {
-  const { toastError } = useToast();
   const [metodo, setMetodo] = useState<'PMP' | 'ULTIMO'>('PMP');
   const [r, setR] = useState<Valuacion | null>(null);
-  const [ocupado, setOcupado] = useState(false);
+  const { ejecutar, ocupada: ocupado } = useComando();
   const { registrarExport } = ctx;
   useEffect(() => registrarExport(null), [registrarExport]);
   const generar = async () => {
-    setOcupado(true);
-    try {
-      setR(await comando('reporte_valuacion_inventario', { metodo, categoriaId: null }));
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setOcupado(false);
-    }
+    const x = await ejecutar('reporte_valuacion_inventario', { metodo, categoriaId: null });
+    if (x.ok) setR(x.datos);
   };
   return (
     <>
@@ -131,25 +123,18 @@ export function TabValuacion({ ctx }: { ctx: ContextoTab }) {
 }
 
 export function TabKardex({ ctx, categorias }: { ctx: ContextoTab; categorias: { id: number; nombre: string }[] }) {
-  const { toastError } = useToast();
   const [sel, setSel] = useState<number[]>([]);
   const [q, setQ] = useState('');
   const [r, setR] = useState<KardexMulti | null>(null);
   const [rangoR, setRangoR] = useState({ desde: '', hasta: '' });
-  const [ocupado, setOcupado] = useState(false);
+  const { ejecutar, ocupada: ocupado } = useComando();
   const { desde, hasta, registrarExport } = ctx;
   useEffect(() => registrarExport({ descripcion: () => (r ? exportKardexMulti(r, rangoR.desde, rangoR.hasta) : null) }), [r, rangoR, registrarExport]);
   const generar = async () => {
-    setOcupado(true);
-    try {
-      const x = await comando('reporte_kardex_multi', { categorias: sel.length > 0 ? sel : null, productos: null, fechaDesde: desde, fechaHasta: hasta });
-      setR(x);
-      setRangoR({ desde, hasta });
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setOcupado(false);
-    }
+    const x = await ejecutar('reporte_kardex_multi', { categorias: sel.length > 0 ? sel : null, productos: null, fechaDesde: desde, fechaHasta: hasta });
+    if (!x.ok) return;
+    setR(x.datos);
+    setRangoR({ desde, hasta });
   };
   const alternar = (id: number) => setSel((s) => (s.includes(id) ? s.filter((x) => x !== id) : [...s, id]));
   const vistos = r ? buscarKardexMulti(r, q) : [];

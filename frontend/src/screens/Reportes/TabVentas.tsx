@@ -3,56 +3,59 @@
 // the whole range), one page of the sales at a time, and exports that the
 // back end writes from the whole list.
 import { useEffect, useState } from 'react';
-import { mensajeError, comando, comandoLocal } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import { COLORES_GRAFICO, GraficoAnillo, GraficoSerie } from '../../components/Graficos';
 import { dinero } from '../../components/formato';
-import { useToast } from '../../components/Toast';
-import { BotonTrabajo, CifraReporte, useCargaDeTab, useExportador, type ContextoTab } from './comun';
-import { argsVentas, FILTRO_VENTAS_VACIO, type FiltroVentas, type FiltrosVentas, type ReporteVentas } from './exportaciones';
+import { BotonTrabajo, CifraReporte, useExportador, useLecturasDeTab, useRangoDeTab, useUltimaRespuesta, type ContextoTab } from './comun';
+import { argsVentas, FILTRO_VENTAS_VACIO, type FiltroVentas, type ReporteVentas } from './exportaciones';
 import { fechaCorta } from './reglasReportes';
 
 export default function TabVentas({ ctx }: { ctx: ContextoTab }) {
-  const { toastError } = useToast();
   const ex = useExportador();
+  const rango = useRangoDeTab(ctx);
   const [filtro, setFiltro] = useState<FiltroVentas>(FILTRO_VENTAS_VACIO);
   // The filters of the report shown: a page change keeps them, whatever the selects hold.
   const [aplicado, setAplicado] = useState<FiltroVentas>(FILTRO_VENTAS_VACIO);
-  const [opciones, setOpciones] = useState<FiltrosVentas | null>(null);
-  const [r, setR] = useState<ReporteVentas | null>(null);
-  const [cambiando, setCambiando] = useState(false);
-  const recargar = useCargaDeTab(ctx, async (desde, hasta, vigente) => {
-    try {
-      const [o, x] = await Promise.all([
-        comando('reporte_ventas_filtros_disponibles', { fechaDesde: desde, fechaHasta: hasta }),
-        comando('reporte_ventas_filtrable', { ...argsVentas(desde, hasta, filtro), pagina: 1 }),
-      ]);
-      if (!vigente()) return;
-      setOpciones(o);
-      setR(x);
-      setAplicado(filtro);
-    } catch (e) {
-      if (vigente()) toastError(`Error: ${mensajeError(e)}`);
-    }
-  });
+  // A new range is read with the filters the selects hold then, as "Aplicar" reads.
+  const [rangoLeido, setRangoLeido] = useState(rango);
+  if (rangoLeido !== rango) {
+    setRangoLeido(rango);
+    setAplicado(filtro);
+  }
+  const avisoError = 'Error: ';
+  const lecturaOpciones = useComando('reporte_ventas_filtros_disponibles', { fechaDesde: rango.desde, fechaHasta: rango.hasta }, { avisoError });
+  const primera = useComando('reporte_ventas_filtrable', { ...argsVentas(rango.desde, rango.hasta, aplicado), pagina: 1 }, { avisoError });
+  // Every reading of the first page takes the filters the selects hold then.
+  const leerPrimera = () => {
+    if (JSON.stringify(filtro) === JSON.stringify(aplicado)) primera.recargar();
+    else setAplicado(filtro);
+  };
+  useLecturasDeTab(ctx, lecturaOpciones, { cargando: primera.cargando, recargar: leerPrimera });
+  const opciones = useUltimaRespuesta(lecturaOpciones.datos) ?? null;
+  const primeraVista = useUltimaRespuesta(primera.datos) ?? null;
+  // The page turned to, until the first page is read again.
+  const [otraPagina, setOtraPagina] = useState<ReporteVentas | null>(null);
+  useEffect(() => setOtraPagina(null), [primera.datos]);
+  const r = otraPagina ?? primeraVista;
+  const paso = useComando();
+  const cambiando = paso.ocupada;
   const { desde, hasta, registrarExport } = ctx;
   useEffect(() => registrarExport(null), [registrarExport]);
   const cambiar = (p: Partial<FiltroVentas>) => setFiltro((f) => ({ ...f, ...p }));
+  const recargar = () => {
+    lecturaOpciones.recargar();
+    leerPrimera();
+  };
   const paginas = r ? Math.max(1, Math.ceil(r.total_filas / Math.max(1, r.por_pagina))) : 1;
   const irAPagina = async (pagina: number) => {
-    setCambiando(true);
-    try {
-      setR(await comando('reporte_ventas_filtrable', { ...argsVentas(r?.fecha_desde ?? desde, r?.fecha_hasta ?? hasta, aplicado), pagina }));
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setCambiando(false);
-    }
+    const x = await paso.ejecutar('reporte_ventas_filtrable', { ...argsVentas(r?.fecha_desde ?? desde, r?.fecha_hasta ?? hasta, aplicado), pagina }, { avisoError });
+    if (x.ok) setOtraPagina(x.datos);
   };
   const exportar = async (formato: 'xlsx' | 'pdf' | 'csv') => {
     if (!r) return;
     const ruta = await ex.elegirRuta(`ventas_${r.fecha_desde}_${r.fecha_hasta}.${formato}`, formato);
     if (!ruta) return;
-    await ex.escribir(ruta, () => comandoLocal('exportar_reporte_ventas', { ...argsVentas(r.fecha_desde, r.fecha_hasta, aplicado), ruta, formato }), `Reporte exportado a ${ruta}`, 'Error exportando: ');
+    await ex.escribir(ruta, (o) => primera.ejecutar('exportar_reporte_ventas', { ...argsVentas(r.fecha_desde, r.fecha_hasta, aplicado), ruta, formato }, o), `Reporte exportado a ${ruta}`, 'Error exportando: ');
   };
   const porDia = r?.por_dia ?? [];
 

@@ -2,8 +2,7 @@
 // table, inventory and text-file commands, their notices and their progress),
 // the "slow work" indication and the summary card.
 import { createContext, useCallback, useContext, useEffect, useRef, useState, type ReactNode } from 'react';
-import { comandoLocal } from '../../bridge';
-import { mensajeError } from '../../bridge';
+import { useComando, type Resultado } from '../../api/useComando';
 import { descargarRuta } from '../../components/archivos';
 import { useToast } from '../../components/Toast';
 import { useGuardarComo } from '../../components/useGuardarComo';
@@ -99,8 +98,18 @@ export interface Exportador {
   csv: (nombre: string, encabezados: readonly string[], filas: readonly (readonly Celda[])[]) => Promise<void>;
   // A ready text to a CSV file.
   texto: (nombre: string, contenido: string) => Promise<void>;
-  // Runs a writer of the chosen path, then offers the file and says so.
-  escribir: (ruta: string, escribir: () => Promise<unknown>, exito: string, prefijoError?: string) => Promise<void>;
+  // Runs a writer of the chosen path, then offers the file and says so. The
+  // writer is a command of this terminal run with the options given (they
+  // tell its failure).
+  escribir: (ruta: string, escribir: (opciones: OpcionesEscritura) => Promise<Resultado<unknown>>, exito: string, prefijoError?: string) => Promise<void>;
+}
+
+// How a file's writer runs: on this terminal's own back end (the file is
+// written where this window runs), its failure told after `avisoError`.
+export interface OpcionesEscritura {
+  local: true;
+  releer: false;
+  avisoError: string;
 }
 
 const ContextoExportador = createContext<Exportador | null>(null);
@@ -112,22 +121,20 @@ export function useExportador(): Exportador {
 }
 
 export function ProveedorExportador({ children }: { children: ReactNode }) {
-  const { toastExito, toastError } = useToast();
+  const { toastExito } = useToast();
   const { guardarComo, dialogoGuardar } = useGuardarComo();
+  const { ejecutar } = useComando();
 
   const elegirRuta = useCallback((nombre: string, formato: Formato | 'csv') => guardarComo({ nombre, filtros: FILTROS[formato] }), [guardarComo]);
 
   const escribir = useCallback(
-    async (ruta: string, fn: () => Promise<unknown>, exito: string, prefijoError = 'Error: ') => {
-      try {
-        await fn();
-        descargarRuta(ruta);
-        toastExito(exito);
-      } catch (e) {
-        toastError(`${prefijoError}${mensajeError(e)}`);
-      }
+    async (ruta: string, fn: (opciones: OpcionesEscritura) => Promise<Resultado<unknown>>, exito: string, prefijoError = 'Error: ') => {
+      const r = await fn({ local: true, releer: false, avisoError: prefijoError });
+      if (!r.ok) return;
+      descargarRuta(ruta);
+      toastExito(exito);
     },
-    [toastExito, toastError],
+    [toastExito],
   );
 
   const tabla = useCallback(
@@ -137,24 +144,24 @@ export function ProveedorExportador({ children }: { children: ReactNode }) {
       const exito = m.exito ? m.exito(ruta) : formato === 'xlsx' ? 'Excel generado' : 'PDF generado';
       await escribir(
         ruta,
-        () =>
+        (o) =>
           formato === 'xlsx'
-            ? comandoLocal('exportar_tabla_xlsx', { ruta, titulo: d.titulo, subtitulo: d.subtitulo, encabezados: d.encabezados, filas: d.filas, columnasNumericas: d.numericas })
-            : comandoLocal('exportar_tabla_pdf', { ruta, titulo: d.titulo, subtitulo: d.subtitulo, encabezados: d.encabezados, filas: d.filas, orientacionHorizontal: true }),
+            ? ejecutar('exportar_tabla_xlsx', { ruta, titulo: d.titulo, subtitulo: d.subtitulo, encabezados: d.encabezados, filas: d.filas, columnasNumericas: d.numericas }, o)
+            : ejecutar('exportar_tabla_pdf', { ruta, titulo: d.titulo, subtitulo: d.subtitulo, encabezados: d.encabezados, filas: d.filas, orientacionHorizontal: true }, o),
         exito,
         m.prefijoError,
       );
     },
-    [elegirRuta, escribir],
+    [elegirRuta, escribir, ejecutar],
   );
 
   const texto = useCallback(
     async (nombre: string, contenido: string) => {
       const ruta = await elegirRuta(nombre, 'csv');
       if (!ruta) return;
-      await escribir(ruta, () => comandoLocal('guardar_archivo_texto', { ruta, contenido }), 'CSV exportado');
+      await escribir(ruta, (o) => ejecutar('guardar_archivo_texto', { ruta, contenido }, o), 'CSV exportado');
     },
-    [elegirRuta, escribir],
+    [elegirRuta, escribir, ejecutar],
   );
 
   const csv = useCallback((nombre: string, encabezados: readonly string[], filas: readonly (readonly Celda[])[]) => texto(nombre, textoCsv(encabezados, filas)), [texto]);
@@ -221,25 +228,39 @@ export interface ContextoTab {
   registrarExport: (e: ExportDeTab | null) => void;
 }
 
-// Runs a tab's loader on activation, on a range change and on a reload of the
-// screen, and tells the frame while it runs. A reply that arrives after a
-// newer load started is dropped.
-export function useCargaDeTab(ctx: ContextoTab, cargar: (desde: string, hasta: string, vigente: () => boolean) => Promise<void>, activa = true) {
-  const vuelta = useRef(0);
-  const ref = useRef(cargar);
-  ref.current = cargar;
-  const { activo, desde, hasta, recarga, setCargando } = ctx;
-  const lanzar = useCallback(() => {
-    const mia = ++vuelta.current;
-    setCargando(true);
-    void ref
-      .current(desde, hasta, () => mia === vuelta.current)
-      .finally(() => {
-        if (mia === vuelta.current) setCargando(false);
-      });
-  }, [desde, hasta, setCargando]);
-  useEffect(() => {
-    if (activo && activa) lanzar();
-  }, [activo, activa, lanzar, recarga]);
-  return lanzar;
+// The range a tab reads with: the frame's while the tab is on view; while it
+// is hidden, the one it last read with, so that a hidden tab reads nothing
+// and keeps what it shows.
+export function useRangoDeTab(ctx: ContextoTab): { desde: string; hasta: string } {
+  const visto = useRef({ desde: ctx.desde, hasta: ctx.hasta });
+  if (ctx.activo && (visto.current.desde !== ctx.desde || visto.current.hasta !== ctx.hasta)) visto.current = { desde: ctx.desde, hasta: ctx.hasta };
+  return visto.current;
 }
+
+interface LecturaDeTab {
+  cargando: boolean;
+  recargar: () => void;
+}
+
+// A tab's readings as the frame expects them: the frame is told while any of
+// them runs, and they are read again each time the tab is shown again and
+// on a reload of the screen (a reading under way already brings fresh
+// figures).
+export function useLecturasDeTab(ctx: ContextoTab, ...lecturas: LecturaDeTab[]): void {
+  const { activo, recarga, setCargando } = ctx;
+  const cargando = lecturas.some((l) => l.cargando);
+  useEffect(() => setCargando(cargando), [cargando, setCargando]);
+  const actuales = useRef(lecturas);
+  actuales.current = lecturas;
+  const antes = useRef({ activo, recarga });
+  useEffect(() => {
+    const a = antes.current;
+    antes.current = { activo, recarga };
+    if (!activo || (a.activo && a.recarga === recarga)) return;
+    for (const l of actuales.current) if (!l.cargando) l.recargar();
+  }, [activo, recarga]);
+}
+
+// A tab keeps showing the last reply while a new one is read (and when a new
+// one fails).
+export { useUltimaRespuesta } from '../Compras/useUltimaRespuesta';
