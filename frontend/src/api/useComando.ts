@@ -225,3 +225,14 @@ export function useAccion<A extends unknown[]>(hacer: (...a: A) => Promise<unkno
   const ejecutar = useCallback((...a: A) => h(() => ultima.current(...a), opciones), [h, opciones.avisoError]);
   return { ejecutar, ocupada };
 }
+
+// The last reply a reading brought, kept on view while the reading asks again
+// with other arguments (another period, another search) and when that fails,
+// as a list stays on screen until its new rows come. `olvidar` drops it (a
+// search emptied shows nothing, not what it found before).
+export function useUltimaRespuesta<T>(datos: T | undefined, olvidar = false): T | undefined {
+  const ultima = useRef<T | undefined>(undefined);
+  if (olvidar) ultima.current = undefined;
+  else if (datos !== undefined) ultima.current = datos;
+  return ultima.current;
+}

@@ -18,7 +18,7 @@ import DevolucionCompra from './DevolucionCompra';
 import ImportarXml, { type InicioImportacion } from './ImportarXml';
 import NuevaCompra from './NuevaCompra';
 import Proveedores from './Proveedores';
-import { useUltimaRespuesta } from './useUltimaRespuesta';
+import { useUltimaRespuesta } from '../../api/useComando';
 import { colorEstado, fechaCorta, formaPago, insigniaTipo, lineaNueva, type LineaCompra } from './reglasCompras';
 
 export default function ComprasPage() {

@@ -5,8 +5,8 @@ import type { CuentaBanco, ProductoResumen } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { dinero } from '../../components/formato';
 import { FORMAS_PAGO_COMPRA, formaPago, muestraBanco } from './reglasCompras';
-import { useTerminoDiferido } from './useTerminoDiferido';
-import { useUltimaRespuesta } from './useUltimaRespuesta';
+import { useTerminoDiferido } from '../../components/useTerminoDiferido';
+import { useUltimaRespuesta } from '../../api/useComando';
 
 interface PagoProps {
   forma: string;

@@ -7,7 +7,7 @@ import FilaVacia from '../../components/FilaVacia';
 import FormularioEnTarjeta from '../../components/FormularioEnTarjeta';
 import { Confirmacion } from '../../components/Dialogo';
 import { useToast } from '../../components/Toast';
-import { useUltimaRespuesta } from './useUltimaRespuesta';
+import { useUltimaRespuesta } from '../../api/useComando';
 
 interface Form {
   id?: number | null;

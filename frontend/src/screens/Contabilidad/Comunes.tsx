@@ -2,6 +2,7 @@
 // pause, the SRI state badge and the download of a RIDE.
 import { useEffect, useState, type ReactNode } from 'react';
 import type { Resultado } from '../../api/useComando';
+import { useTerminoDiferido } from '../../components/useTerminoDiferido';
 import { insigniaSri } from './reglasContabilidad';
 
 // How a search asks the back end: a failure tells nothing (the results on
@@ -13,25 +14,23 @@ export const CONSULTA = { avisoError: null, releer: false } as const;
 // a failure is ignored.
 export function useBusquedaDiferida<T>(texto: string, buscar: (termino: string) => Promise<Resultado<T[]>>): T[] {
   const [resultados, setResultados] = useState<T[]>([]);
-  const termino = texto.trim();
+  const termino = useTerminoDiferido(texto, 300);
+  const corto = texto.trim().length < 2;
   useEffect(() => {
-    if (termino.length < 2) {
-      setResultados([]);
-      return;
-    }
+    if (termino === '') return;
     let vivo = true;
-    const t = setTimeout(() => {
-      void buscar(termino).then((r) => {
-        if (vivo && r.ok) setResultados(r.datos);
-      });
-    }, 300);
+    void buscar(termino).then((r) => {
+      if (vivo && r.ok) setResultados(r.datos);
+    });
     return () => {
       vivo = false;
-      clearTimeout(t);
     };
     // `buscar` is a fresh closure on each render; the term decides the call.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [termino]);
+  useEffect(() => {
+    if (corto) setResultados([]);
+  }, [corto]);
   return resultados;
 }
 

@@ -12,7 +12,7 @@ import TablaVirtual, { type ColumnaVirtual } from '../../components/TablaVirtual
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import { categoriasOfrecidas, csvGastos, etiquetaPeriodo, fechasDePeriodo, montoDeGasto, PERIODOS, textoCuenta, type Periodo } from './reglasGastos';
-import { useUltimaRespuesta } from '../Compras/useUltimaRespuesta';
+import { useUltimaRespuesta } from '../../api/useComando';
 import './Gastos.css';
 
 const FORM_VACIO = { descripcion: '', monto: '', categoria: 'Otro', observacion: '', recurrente: false };

@@ -6,7 +6,7 @@ import type { GuiaListada } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { fechaLocalISO } from '../../components/formato';
 import { useDialogos } from '../../components/useDialogos';
-import { useUltimaRespuesta } from '../Compras/useUltimaRespuesta';
+import { useUltimaRespuesta } from '../../api/useComando';
 
 export function useGuias() {
   const { confirmar, dialogo } = useDialogos();

@@ -5,8 +5,8 @@ import { useReducer, useRef } from 'react';
 import type { ProductoResumen } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { useToast } from '../../components/Toast';
-import { useTerminoDiferido } from '../Compras/useTerminoDiferido';
-import { useUltimaRespuesta } from '../Compras/useUltimaRespuesta';
+import { useTerminoDiferido } from '../../components/useTerminoDiferido';
+import { useUltimaRespuesta } from '../../api/useComando';
 import { errorGuia, FORMULARIO_GUIA_VACIO, formularioGuia, guiaParaEnvio, nombresDeFilas, presentacionesGuia } from './formularioGuia';
 import { importesGuia } from './reglasGuias';
 

@@ -4,8 +4,10 @@ import { useEffect, useState } from 'react';
 import type { DireccionCliente } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import Dialogo from '../../components/Dialogo';
-import { useConservado } from '../Ventas/useConservado';
+import { useUltimaRespuesta } from '../../api/useComando';
 import { dinero } from './carrito';
+
+const SIN_SUGERENCIAS: never[] = [];
 
 export interface DatosTransporte {
   placa: string;
@@ -51,7 +53,7 @@ export default function NotaEntrega({ inicial, clienteId, clienteNombre, cliente
   // vehicles it may be, and the driver and carrier of the one it is.
   const [placaBuscada, setPlacaBuscada] = useState('');
   const sugerenciasQ = useComando('sugerir_por_placa', { placa: placaBuscada.trim() }, { omitir: placaBuscada === '' });
-  const sugerencias = useConservado(placaBuscada === '' ? [] : sugerenciasQ.datos, []);
+  const sugerencias = useUltimaRespuesta(sugerenciasQ.datos, placaBuscada === '') ?? SIN_SUGERENCIAS;
   const halladas = sugerenciasQ.datos;
   useEffect(() => {
     const igual = halladas?.find((x) => x.placa === placaBuscada);

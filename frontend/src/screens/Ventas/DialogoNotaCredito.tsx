@@ -8,7 +8,7 @@ import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import Totales from '../../components/Totales';
 import { acotarCantidad, lineasPorDevolver, mensajesDevolucion, type LineaDevolucion } from './reglasVentas';
-import { useConservado } from './useConservado';
+import { useUltimaRespuesta } from '../../api/useComando';
 
 export default function DialogoNotaCredito({
   modo,
@@ -58,7 +58,7 @@ export default function DialogoNotaCredito({
   // next choice is worked out, and when that fails, the last stay on view.
   const pedido = incluidas.map((l) => ({ producto_id: l.producto_id, cantidad: l.cantidad }));
   const calculoQ = useComando('calcular_devolucion', { ventaId, items: pedido }, { omitir: !lineas });
-  const calculo = useConservado(calculoQ.datos, null);
+  const calculo = useUltimaRespuesta(calculoQ.datos) ?? null;
   const t = calculo ? { sub0: calculo.subtotal_sin_iva, subIva: calculo.subtotal_con_iva, iva: calculo.iva, total: calculo.total } : { sub0: 0, subIva: 0, iva: 0, total: 0 };
   const porLinea = useMemo(() => new Map((calculo?.lineas ?? []).map((l) => [l.producto_id, { subtotal: l.subtotal, descuento: l.descuento }])), [calculo]);
   const errorCalculo = calculoQ.error;

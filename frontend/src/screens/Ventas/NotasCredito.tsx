@@ -9,7 +9,9 @@ import { useToast } from '../../components/Toast';
 import { descargarXmlNc } from './VisorNotaCredito';
 import { diaMes, insigniaEstado } from './PiezasVentas';
 import { accionesDeNota, nombreDeNota, sumaTotales } from './reglasVentas';
-import { useConservado } from './useConservado';
+import { useUltimaRespuesta } from '../../api/useComando';
+
+const SIN_NOTAS: NotaCreditoResumen[] = [];
 
 // One credit note of the side list, with its retry and RIDE.
 export function NotaLateral({ n, onCambio }: { n: NotaCredito; onCambio: () => void }) {
@@ -78,7 +80,7 @@ export function PestanaNotasCredito({
 
   // A failed read shows no notes; while the next filter is read, the last stays.
   const notas = useComando('listar_notas_credito', { fechaDesde: desde, fechaHasta: hasta, estado: estado || null }, { omitir: !activa });
-  const leidas = useConservado<NotaCreditoResumen[]>(notas.datos, []);
+  const leidas: NotaCreditoResumen[] = useUltimaRespuesta(notas.datos) ?? SIN_NOTAS;
   const lista = !activa || notas.error !== null ? [] : leidas;
   const { recargar, ejecutar } = notas;
   const primera = useRef(true);

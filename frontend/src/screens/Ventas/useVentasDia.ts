@@ -7,7 +7,7 @@ import { recargarConfig } from '../../api/config';
 import { useComando } from '../../api/useComando';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { fechaLocalISO } from '../../components/formato';
-import { useConservado } from './useConservado';
+import { useUltimaRespuesta } from '../../api/useComando';
 
 const SIN_LISTA: never[] = [];
 
@@ -38,19 +38,19 @@ export function useVentasDia(esAdmin: boolean) {
 
   const cajaFallo = ventasCaja.error !== null || resumenCaja.error !== null;
   const filasCaja = cajaFallo ? SIN_LISTA : ventasCaja.datos;
-  const filasAdmin = useConservado(rango ? ventasPeriodo.datos : ventasDia.datos, SIN_LISTA);
+  const filasAdmin = useUltimaRespuesta(rango ? ventasPeriodo.datos : ventasDia.datos) ?? SIN_LISTA;
   const filas = delDia === 'caja' ? (filasCaja ?? SIN_LISTA) : filasAdmin;
-  const resumenAdmin = useConservado(resumenDia.datos, null);
+  const resumenAdmin = useUltimaRespuesta(resumenDia.datos) ?? null;
   const resumen = delDia === 'caja' ? (cajaFallo ? null : (resumenCaja.datos ?? null)) : delDia === 'dia' ? resumenAdmin : null;
-  const periodoAdmin = useConservado(resumenPeriodo.datos, null);
+  const periodoAdmin = useUltimaRespuesta(resumenPeriodo.datos) ?? null;
   const resumenDelPeriodo = delDia === 'periodo' ? periodoAdmin : null;
-  const masVendidos = useConservado(masVendidosQ.datos, SIN_LISTA);
-  const stockBajo = useConservado(stockBajoQ.datos, SIN_LISTA);
+  const masVendidos = useUltimaRespuesta(masVendidosQ.datos) ?? SIN_LISTA;
+  const stockBajo = useUltimaRespuesta(stockBajoQ.datos) ?? SIN_LISTA;
   // A list of credit notes whose read failed shows empty.
-  const ncsLeidas = useConservado(ncsDiaQ.datos, SIN_LISTA);
+  const ncsLeidas = useUltimaRespuesta(ncsDiaQ.datos) ?? SIN_LISTA;
   const ncsAdmin = ncsDiaQ.error !== null ? SIN_LISTA : ncsLeidas;
   const ncsDia = delDia === 'caja' ? (cajaFallo || ncsCaja.error !== null ? SIN_LISTA : (ncsCaja.datos ?? SIN_LISTA)) : ncsAdmin;
-  const porDiaLeido = useConservado(porDiaQ.datos, SIN_LISTA);
+  const porDiaLeido = useUltimaRespuesta(porDiaQ.datos) ?? SIN_LISTA;
   const porDia = delDia === 'periodo' && porDiaQ.error === null ? porDiaLeido : SIN_LISTA;
 
   const lecturas = [ventasCaja, resumenCaja, ncsCaja, ventasDia, resumenDia, ventasPeriodo, resumenPeriodo, porDiaQ, masVendidosQ, stockBajoQ, ncsDiaQ];
