@@ -1,10 +1,10 @@
 // Inventory and kardex: the month's figures, the movements of a date range
 // filtered by type, product and free text, the kardex CSV, and goods received
 // or counted by hand, in the base unit or in one of the product's units.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import Dialogo from '../../components/Dialogo';
-import type { MovimientoInventario, ProductoResumen, ResumenInventario } from '../../api/comandos.gen';
-import { comando, mensajeError } from '../../bridge';
+import type { ProductoResumen } from '../../api/comandos.gen';
+import { useComando } from '../../api/useComando';
 import { descargarArchivo } from '../../components/archivos';
 import { dinero, fechaLocalISO, haceDias, leerNumero } from '../../components/formato';
 import '../../components/gestion.css';
@@ -27,45 +27,40 @@ export default function InventarioPage() {
   const [tipo, setTipo] = useState('');
   const [producto, setProducto] = useState<{ id: number; nombre: string } | null>(null);
   const [texto, setTexto] = useState('');
-  const [filas, setFilas] = useState<MovimientoInventario[]>([]);
-  const [resumen, setResumen] = useState<ResumenInventario | null>(null);
   const [dialogo, setDialogo] = useState<Clase | null>(null);
-
-  const cargar = useCallback(async () => {
-    try {
-      const [m, r] = await Promise.all([
-        comando('listar_movimientos', { ...({ productoId: producto?.id ?? null, fechaInicio: desde, fechaFin: hasta, tipo: tipo || null }), limite: 200 }),
-        comando('resumen_inventario'),
-      ]);
-      setFilas(m);
-      setResumen(r);
-    } catch {
-      // A failed load keeps what was shown.
-    }
-  }, [producto, desde, hasta, tipo]);
-  useEffect(() => void cargar(), [cargar]);
+  // A failed load keeps what was shown.
+  const movimientos = useComando('listar_movimientos', { productoId: producto?.id ?? null, fechaInicio: desde, fechaFin: hasta, tipo: tipo || null, limite: 200 });
+  const resumenes = useComando('resumen_inventario', {});
+  const filas = useMemo(() => movimientos.datos ?? [], [movimientos.datos]);
+  const resumen = resumenes.datos ?? null;
+  const { recargar: recargarMovimientos } = movimientos;
+  const { recargar: recargarResumen } = resumenes;
   useEffect(() => {
-    const recargar = () => void cargar();
+    const recargar = () => {
+      recargarMovimientos();
+      recargarResumen();
+    };
     window.addEventListener('zarquentovila:compra-cambio', recargar);
     window.addEventListener('zarquentovila:venta-completada', recargar);
     return () => {
       window.removeEventListener('zarquentovila:compra-cambio', recargar);
       window.removeEventListener('zarquentovila:venta-completada', recargar);
     };
-  }, [cargar]);
+  }, [recargarMovimientos, recargarResumen]);
 
   const visibles = useMemo(() => filtrarMovimientos(filas, texto), [filas, texto]);
   const filtrando = texto.trim() !== '';
 
-  const exportar = async () => {
-    try {
-      const csv = await comando('exportar_kardex_csv', { fechaDesde: desde, fechaHasta: hasta, productoId: producto?.id ?? null });
-      descargarArchivo(`kardex_${desde}_${hasta}.csv`, `\ufeff${csv}`, 'text/csv;charset=utf-8');
-      toastExito('Kardex exportado');
-    } catch (e) {
-      toastError(`Error al exportar: ${mensajeError(e)}`);
-    }
-  };
+  const exportar = () =>
+    movimientos.hacer(
+      async () => {
+        const r = await movimientos.ejecutar('exportar_kardex_csv', { fechaDesde: desde, fechaHasta: hasta, productoId: producto?.id ?? null }, { avisoError: 'Error al exportar: ', releer: false });
+        if (!r.ok) return;
+        descargarArchivo(`kardex_${desde}_${hasta}.csv`, `\ufeff${r.datos}`, 'text/csv;charset=utf-8');
+        toastExito('Kardex exportado');
+      },
+      { avisoError: 'Error al exportar: ' },
+    );
 
   return (
     <div className="gs-pagina">
@@ -204,7 +199,8 @@ export default function InventarioPage() {
           onRegistrado={() => {
             toastExito(dialogo === 'ENTRADA' ? 'Entrada registrada' : 'Ajuste registrado');
             setDialogo(null);
-            void cargar();
+            recargarMovimientos();
+            recargarResumen();
           }}
           onError={(e) => toastError(`Error: ${e}`)}
         />
@@ -225,35 +221,30 @@ function DialogoMovimiento({
   onError: (e: string) => void;
 }) {
   const [busqueda, setBusqueda] = useState('');
-  const [resultados, setResultados] = useState<ProductoResumen[]>([]);
   const [elegido, setElegido] = useState<ProductoResumen | null>(null);
-  const [unidades, setUnidades] = useState<UnidadCantidad[]>([]);
   const [unidad, setUnidad] = useState<UnidadCantidad | null>(null);
   const [cantidad, setCantidad] = useState('');
   const [motivo, setMotivo] = useState('');
   const [costo, setCosto] = useState('');
   const entrada = clase === 'ENTRADA';
-
-  const buscar = (t: string) => {
-    setBusqueda(t);
-    if (!t) {
-      setResultados([]);
-      return;
-    }
-    comando('buscar_productos', { termino: t, listaPrecioId: null }).then(
-      (r) => setResultados(r.slice(0, 10)),
-      () => undefined,
-    );
-  };
+  // The products that match what is typed, until one is chosen.
+  const buscados = useComando('buscar_productos', { termino: busqueda, listaPrecioId: null }, { omitir: busqueda === '' || elegido !== null });
+  const resultados = buscados.datos?.slice(0, 10) ?? [];
+  // The chosen product's units and purchase presentations; one that cannot be read offers none.
+  const elegidoId = elegido?.id ?? 0;
+  const presentaciones = useComando('listar_presentaciones_producto', { productoId: elegidoId }, { omitir: elegido === null });
+  const unidadesProducto = useComando('listar_unidades_producto', { productoId: elegidoId }, { omitir: elegido === null });
+  const listo = elegido !== null && !presentaciones.cargando && !unidadesProducto.cargando;
+  const unidades = useMemo(
+    () => (listo ? unidadesDeCantidad(unidadesProducto.datos ?? [], presentaciones.datos ?? []) : []),
+    [listo, unidadesProducto.datos, presentaciones.datos],
+  );
+  const { ejecutar } = buscados;
 
   const elegir = (p: ProductoResumen) => {
     setElegido(p);
-    setResultados([]);
     setUnidad(null);
     setCantidad(entrada ? '' : String(p.stock_actual));
-    void Promise.allSettled([comando('listar_presentaciones_producto', { productoId: p.id }), comando('listar_unidades_producto', { productoId: p.id })]).then(([pr, un]) =>
-      setUnidades(unidadesDeCantidad(un.status === 'fulfilled' ? un.value : [], pr.status === 'fulfilled' ? pr.value : [])),
-    );
   };
 
   const n = leerNumero(cantidad);
@@ -265,12 +256,8 @@ function DialogoMovimiento({
     const escrito = motivo.trim();
     const m = unidad ? `${escrito} [${cantidad} × ${unidad.nombre}]`.trim() : escrito || null;
     const c = leerNumero(costo);
-    try {
-      await comando('registrar_movimiento', { productoId: elegido.id, tipo: clase, cantidad: base, motivo: m, costoUnitario: entrada && Number.isFinite(c) ? c : null });
-      onRegistrado();
-    } catch (e) {
-      onError(mensajeError(e));
-    }
+    const r = await ejecutar('registrar_movimiento', { productoId: elegido.id, tipo: clase, cantidad: base, motivo: m, costoUnitario: entrada && Number.isFinite(c) ? c : null });
+    if (r.ok) onRegistrado();
   };
 
   return (
@@ -300,7 +287,6 @@ function DialogoMovimiento({
               onClick={() => {
                 setElegido(null);
                 setBusqueda('');
-                setUnidades([]);
                 setUnidad(null);
               }}
             >
@@ -308,7 +294,7 @@ function DialogoMovimiento({
             </button>
           </span>
         ) : (
-          <input className="gs-input" autoFocus placeholder="Buscar por nombre o codigo..." value={busqueda} onChange={(e) => buscar(e.target.value)} />
+          <input className="gs-input" autoFocus placeholder="Buscar por nombre o codigo..." value={busqueda} onChange={(e) => setBusqueda(e.target.value)} />
         )}
       </label>
       {!elegido && resultados.length > 0 && (
