@@ -22,7 +22,9 @@ export function useSesionCaja({ servicioTecnico, alLeerCierreAnterior }: Opcione
   // screen changes at once instead of waiting for a second read.
   const [propia, setPropia] = useState<{ caja: Caja | null; sobre: unknown } | null>(null);
   const caja = propia !== null && propia.sobre === abierta.datos ? propia.caja : (abierta.datos ?? null);
-  const setCaja = useCallback((c: Caja | null) => setPropia({ caja: c, sobre: abierta.datos }), [abierta.datos]);
+  const leida = useRef(abierta.datos);
+  leida.current = abierta.datos;
+  const setCaja = useCallback((c: Caja | null) => setPropia({ caja: c, sobre: leida.current }), []);
   const id = caja?.id ?? 0;
   const sinSesion = id === 0;
 
