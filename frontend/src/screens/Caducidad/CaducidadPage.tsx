@@ -1,9 +1,10 @@
 // Expiry batches: the batches in alert, all batches with filters, quantity
 // corrections, deletion, the repair of dates stored as spreadsheet day
 // numbers, and a CSV of the rows shown.
-import { useCallback, useEffect, useState } from 'react';
+import { useState } from 'react';
 import type { ListadoLotes } from '../../api/comandos.gen';
-import { comando, mensajeError } from '../../bridge';
+import { useComando } from '../../api/useComando';
+import { mensajeError } from '../../bridge';
 import { descargarArchivo } from '../../components/archivos';
 import { fechaLocalISO } from '../../components/formato';
 import '../../components/gestion.css';
@@ -16,6 +17,7 @@ type Datos = Omit<ListadoLotes, 'lotes'> & { lotes: FilaLote[] };
 
 type Modo = 'alertas' | 'todos';
 const ESTADOS: Record<string, [string, string]> = { VENCIDO: ['Vencido', 'roja'], POR_VENCER: ['Por vencer', 'ambar'], OK: ['OK', 'verde'] };
+const VACIO: Datos = { lotes: [], vencidos: 0, por_vencer: 0, ok: 0, total_unidades: 0, dias_alerta: 7 };
 const ETIQUETA_FILTRO: Record<string, string> = { TODOS: 'Todos', VENCIDO: 'Vencidos', POR_VENCER: 'Por vencer', OK: 'OK' };
 
 export default function CaducidadPage() {
@@ -24,20 +26,16 @@ export default function CaducidadPage() {
   const [modo, setModo] = useState<Modo>('alertas');
   const [filtro, setFiltro] = useState('TODOS');
   const [busqueda, setBusqueda] = useState('');
-  const [datos, setDatos] = useState<Datos>({ lotes: [], vencidos: 0, por_vencer: 0, ok: 0, total_unidades: 0, dias_alerta: 7 });
   const [editando, setEditando] = useState<{ id: number; valor: string } | null>(null);
-
-  const cargar = useCallback(async () => {
-    try {
-      if (modo === 'alertas') {
-        const r = await comando('alertas_caducidad');
-        setDatos({ ...r, ok: 0, total_unidades: 0 });
-      } else setDatos(await comando('listar_todos_lotes', { filtroEstado: filtro, busquedaProducto: busqueda.trim() || null, incluirAgotados: false }));
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
-  }, [modo, filtro, busqueda, toastError]);
-  useEffect(() => void cargar(), [cargar]);
+  const alertas = useComando('alertas_caducidad', {}, { omitir: modo !== 'alertas', avisoError: 'Error: ' });
+  const todos = useComando(
+    'listar_todos_lotes',
+    { filtroEstado: filtro, busquedaProducto: busqueda.trim() || null, incluirAgotados: false },
+    { omitir: modo !== 'todos', avisoError: 'Error: ' },
+  );
+  const lectura = modo === 'alertas' ? alertas : todos;
+  const datos: Datos = (modo === 'alertas' ? alertas.datos && { ...alertas.datos, ok: 0, total_unidades: 0 } : todos.datos) ?? VACIO;
+  const cargar = lectura.recargar;
 
   const filas: FilaLote[] = modo === 'alertas' && filtro !== 'TODOS' ? datos.lotes.filter((l) => l.estado === filtro) : datos.lotes;
   const excel = filas.some((l) => l.dias_restantes < -100000);
@@ -54,14 +52,8 @@ export default function CaducidadPage() {
       toastError('Cantidad inválida');
       return;
     }
-    try {
-      await comando('ajustar_cantidad_lote', { loteId: editando.id, cantidad: n });
-      toastExito('Cantidad ajustada');
-      setEditando(null);
-      void cargar();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
+    const r = await lectura.ejecutar('ajustar_cantidad_lote', { loteId: editando.id, cantidad: n }, { exito: 'Cantidad ajustada' });
+    if (r.ok) setEditando(null);
   };
 
   const reparar = async () => {
@@ -71,13 +63,10 @@ export default function CaducidadPage() {
         'Esto detecta lotes cuya fecha de caducidad quedó mal guardada como número Excel (ej: "46265" en vez de "2026-06-28") y los corrige automáticamente.\n\nOperación segura e idempotente. ¿Continuar?',
     });
     if (!si) return;
-    try {
-      const r = await comando('reparar_fechas_caducidad');
-      toastExito(r.reparados > 0 ? `Reparados ${r.reparados} de ${r.revisados} lotes ✓` : `Revisados ${r.revisados} lotes — no había nada que reparar.`);
-      void cargar();
-    } catch (e) {
-      toastError(`Error reparando fechas: ${mensajeError(e)}`);
-    }
+    await lectura.ejecutar('reparar_fechas_caducidad', {}, {
+      exito: (r) => (r.reparados > 0 ? `Reparados ${r.reparados} de ${r.revisados} lotes ✓` : `Revisados ${r.revisados} lotes — no había nada que reparar.`),
+      avisoError: 'Error reparando fechas: ',
+    });
   };
 
   const exportar = () => {
@@ -107,7 +96,7 @@ export default function CaducidadPage() {
           </div>
         </div>
         <div className="gs-acciones">
-          <button type="button" className="btn btn-secundario gs-chico" onClick={() => void cargar()}>
+          <button type="button" className="btn btn-secundario gs-chico" onClick={cargar}>
             Actualizar
           </button>
           <button
@@ -233,13 +222,7 @@ export default function CaducidadPage() {
                       className="btn btn-borde-peligro gs-chico"
                       onClick={async () => {
                         if (!(await confirmar({ titulo: 'Eliminar lote', mensaje: `¿Eliminar este lote de "${l.producto_nombre}"?`, peligro: true }))) return;
-                        try {
-                          await comando('eliminar_lote_caducidad', { loteId: l.id });
-                          toastExito('Lote eliminado');
-                          void cargar();
-                        } catch (e) {
-                          toastError(`Error: ${mensajeError(e)}`);
-                        }
+                        await lectura.ejecutar('eliminar_lote_caducidad', { loteId: l.id }, { exito: 'Lote eliminado' });
                       }}
                     >
                       Eliminar

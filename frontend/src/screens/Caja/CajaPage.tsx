@@ -52,11 +52,10 @@ export default function CajaPage() {
     servicioTecnico,
     // The cash left at the last closing is proposed as the next opening amount.
     alLeerCierreAnterior: (u) => apertura.setMontoInicial(String(u.monto_disponible ?? u.monto_real)),
-    toastError,
   });
   const cierre = useCierreCaja({ sesion: s, razonObligatoria, ciego, confirmar, toast, toastExito, toastError });
   const apertura = useAperturaCaja({ sesion: s, alAbrir: cierre.limpiarCierre, toast, toastExito, toastError });
-  const reporte = useReporteCaja({ confirmar, toastExito, toastError });
+  const reporte = useReporteCaja({ confirmar });
   const { caja } = s;
   const resumenCierre = cierre.cierre;
 
@@ -110,15 +109,15 @@ export default function CajaPage() {
           onRetiro={async (m) => {
             toastExito(`Retiro de ${dinero(m)} registrado`);
             setFormRetiro(false);
-            await s.releer();
+            s.releer();
             setRecargaPanel((n) => n + 1);
           }}
           onIngreso={async (m) => {
             toastExito(`Ingreso de ${dinero(m)} registrado`);
             setFormIngreso(false);
-            await s.releer();
+            s.releer();
           }}
-          onCambioMovimientos={() => void s.releer()}
+          onCambioMovimientos={s.releer}
         />
       )}
 
@@ -135,10 +134,9 @@ export default function CajaPage() {
           onDeposito={() => setDeposito(true)}
           onCerrarSesion={() => {
             cierre.limpiarCierre();
-            s.setMovimientos([]);
             void cerrarSesion();
           }}
-          onCambioMovimientos={() => void cierre.releerMovCerrada()}
+          onCambioMovimientos={cierre.releerMovCerrada}
         />
       )}
 
@@ -158,7 +156,7 @@ export default function CajaPage() {
           onCerrar={() => setDeposito(false)}
           onHecho={async () => {
             setDeposito(false);
-            await cierre.releerMovCerrada();
+            cierre.releerMovCerrada();
             setRecargaPanel((n) => n + 1);
           }}
         />

@@ -1,31 +1,29 @@
 // The deposit to the bank of the cash counted at a closing: it stays in
 // transit, tied to the session, until it is confirmed with its voucher.
-import { useEffect, useState } from 'react';
-import { listarCuentasBanco, type CuentaBancoGuardada } from '../../api/bancos';
-import { comando, mensajeError } from '../../bridge';
+import { useState } from 'react';
+import { useCuentasBanco, type CuentaBancoGuardada } from '../../api/bancos';
+import { useComando } from '../../api/useComando';
 import Dialogo from '../../components/Dialogo';
-import { useToast } from '../../components/Toast';
 
 export default function DialogoDeposito({ cajaId, monto, bancos, onCerrar, onHecho }: { cajaId: number; monto: number; bancos: CuentaBancoGuardada[]; onCerrar: () => void; onHecho: () => Promise<void> }) {
-  const { toastExito, toastError } = useToast();
   const [valor, setValor] = useState(monto.toFixed(2));
   const [banco, setBanco] = useState<number | null>(null);
   const [referencia, setReferencia] = useState('');
-  const [cuentas, setCuentas] = useState<CuentaBancoGuardada[]>(bancos);
-  useEffect(() => {
-    if (bancos.length === 0) listarCuentasBanco().then(setCuentas, () => {});
-  }, [bancos]);
+  // The accounts the screen already read, else its own reading of them.
+  const leidas = useCuentasBanco({ omitir: bancos.length > 0 });
+  const cuentas = bancos.length > 0 ? bancos : leidas;
+  const { ejecutar, hacer, ocupada } = useComando();
   const n = Number(valor);
-  const registrar = async () => {
-    if (!banco) return;
-    try {
-      await comando('registrar_deposito_cierre', { cajaId, monto: n, bancoId: banco, referencia: referencia.trim() || null, comprobanteImagen: null });
-      toastExito('Depósito registrado');
-      await onHecho();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
-  };
+  const registrar = () =>
+    hacer(async () => {
+      if (!banco) return;
+      const r = await ejecutar(
+        'registrar_deposito_cierre',
+        { cajaId, monto: n, bancoId: banco, referencia: referencia.trim() || null, comprobanteImagen: null },
+        { exito: 'Depósito registrado' },
+      );
+      if (r.ok) await onHecho();
+    });
   return (
     <Dialogo
       titulo="🏦 Depósito a banco"
@@ -37,7 +35,7 @@ export default function DialogoDeposito({ cajaId, monto, bancos, onCerrar, onHec
           <button type="button" className="btn btn-secundario" onClick={onCerrar}>
             Cancelar
           </button>
-          <button type="button" className="btn btn-primario" disabled={!banco || !valor || !(n > 0)} onClick={() => void registrar()}>
+          <button type="button" className="btn btn-primario" disabled={ocupada || !banco || !valor || !(n > 0)} onClick={() => void registrar()}>
             Registrar depósito
           </button>
         </>

@@ -4,7 +4,7 @@
 import { useState, type ReactNode } from 'react';
 import type { CuentaBancoGuardada } from '../../api/bancos';
 import type { MovimientoCaja } from '../../api/comandos.gen';
-import { comando, mensajeError } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import { elegirArchivo } from '../../components/archivos';
 import { dinero, horaDe } from '../../components/formato';
 import { reducirComprobante } from '../../components/reducirComprobante';
@@ -17,19 +17,18 @@ export function FormRetiro({ bancos, onCancelar, onHecho }: { bancos: CuentaBanc
   const [motivo, setMotivo] = useState('');
   const [banco, setBanco] = useState<number | null>(null);
   const [referencia, setReferencia] = useState('');
-  const registrar = async () => {
-    const m = montoMovimiento(monto);
-    if (m === null) {
-      toastError('Monto inválido');
-      return;
-    }
-    try {
-      await comando('registrar_retiro', { monto: m, motivo, bancoId: banco, referencia: referencia === '' ? null : referencia });
-      await onHecho(m);
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
-  };
+  const { ejecutar, hacer, ocupada } = useComando();
+  // One withdrawal per press: a second press while it is under way does nothing.
+  const registrar = () =>
+    hacer(async () => {
+      const m = montoMovimiento(monto);
+      if (m === null) {
+        toastError('Monto inválido');
+        return;
+      }
+      const r = await ejecutar('registrar_retiro', { monto: m, motivo, bancoId: banco, referencia: referencia === '' ? null : referencia });
+      if (r.ok) await onHecho(m);
+    });
   return (
     <div className="gs-tarjeta" data-testid="form-retiro">
       <h3>Registrar Retiro de Efectivo</h3>
@@ -63,7 +62,7 @@ export function FormRetiro({ bancos, onCancelar, onHecho }: { bancos: CuentaBanc
         <button type="button" className="btn btn-secundario" onClick={onCancelar}>
           Cancelar
         </button>
-        <button type="button" className="btn btn-primario" onClick={() => void registrar()}>
+        <button type="button" className="btn btn-primario" disabled={ocupada} onClick={() => void registrar()}>
           Registrar Retiro
         </button>
       </div>
@@ -75,23 +74,21 @@ export function FormIngreso({ onCancelar, onHecho }: { onCancelar: () => void; o
   const { toastError } = useToast();
   const [monto, setMonto] = useState('');
   const [motivo, setMotivo] = useState('');
-  const registrar = async () => {
-    const m = montoMovimiento(monto);
-    if (m === null) {
-      toastError('Monto inválido');
-      return;
-    }
-    if (motivo.trim().length < 5) {
-      toastError('Motivo: mínimo 5 caracteres');
-      return;
-    }
-    try {
-      await comando('registrar_ingreso_caja', { monto: m, motivo: motivo.trim() });
-      await onHecho(m);
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
-  };
+  const { ejecutar, hacer, ocupada } = useComando();
+  const registrar = () =>
+    hacer(async () => {
+      const m = montoMovimiento(monto);
+      if (m === null) {
+        toastError('Monto inválido');
+        return;
+      }
+      if (motivo.trim().length < 5) {
+        toastError('Motivo: mínimo 5 caracteres');
+        return;
+      }
+      const r = await ejecutar('registrar_ingreso_caja', { monto: m, motivo: motivo.trim() });
+      if (r.ok) await onHecho(m);
+    });
   return (
     <div className="gs-tarjeta" data-testid="form-ingreso">
       <h3>+ Ingreso Manual a Caja (solo admin)</h3>
@@ -113,7 +110,7 @@ export function FormIngreso({ onCancelar, onHecho }: { onCancelar: () => void; o
         <button type="button" className="btn btn-secundario" onClick={onCancelar}>
           Cancelar
         </button>
-        <button type="button" className="btn btn-primario" onClick={() => void registrar()}>
+        <button type="button" className="btn btn-primario" disabled={ocupada} onClick={() => void registrar()}>
           Registrar Ingreso
         </button>
       </div>
@@ -122,7 +119,8 @@ export function FormIngreso({ onCancelar, onHecho }: { onCancelar: () => void; o
 }
 
 export function TablaMovimientos({ filas, onCambio }: { filas: MovimientoCaja[]; onCambio: () => void }) {
-  const { toastExito, toastError } = useToast();
+  const { toastError } = useToast();
+  const { ejecutar } = useComando();
   const [abierta, setAbierta] = useState<{ id: number; referencia: string; imagen: string | null } | null>(null);
   if (filas.length === 0) return null;
   const ingresos = sumaMontos(filas.filter((f) => f.tipo === 'INGRESO'));
@@ -134,14 +132,10 @@ export function TablaMovimientos({ filas, onCambio }: { filas: MovimientoCaja[];
       toastError('Ingrese el número de comprobante');
       return;
     }
-    try {
-      await comando('confirmar_deposito', { retiroId: abierta.id, referencia: abierta.referencia, comprobanteImagen: abierta.imagen });
-      toastExito('Depósito confirmado');
-      setAbierta(null);
-      onCambio();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
+    const r = await ejecutar('confirmar_deposito', { retiroId: abierta.id, referencia: abierta.referencia, comprobanteImagen: abierta.imagen }, { exito: 'Depósito confirmado' });
+    if (!r.ok) return;
+    setAbierta(null);
+    onCambio();
   };
 
   return (

@@ -83,7 +83,7 @@ export default function TarjetaApertura({ cajero, anterior, apertura: a }: { caj
             />
           </label>
         )}
-        <button type="button" className="btn btn-primario btn-bloque" style={{ marginTop: 16 }} onClick={() => void a.abrir()}>
+        <button type="button" className="btn btn-primario btn-bloque" style={{ marginTop: 16 }} disabled={a.abriendo} onClick={() => void a.abrir()}>
           Abrir Caja
         </button>
       </div>

@@ -2,19 +2,19 @@
 // areas, the counted cash with the explanation of a difference, and the
 // withdrawals, income and movements beside it.
 import type { CuentaBancoGuardada } from '../../api/bancos';
-import type { Caja, MovimientoCaja, ResumenCierreCaja } from '../../api/comandos.gen';
+import type { AbonoHoldingCaja, Caja, HoldingCaja, MovimientoCaja, ResumenCierreCaja } from '../../api/comandos.gen';
 import { dinero, fechaHoraLocal, horaDe } from '../../components/formato';
 import { navegar } from '../../store';
 import DesgloseCaja from './DesgloseCaja';
 import { FormIngreso, FormRetiro, TablaMovimientos } from './MovimientosCaja';
-import { hayDiferencia, sumaMontos, type AbonoMesa, type Holding } from './reglasCaja';
+import { hayDiferencia, sumaMontos } from './reglasCaja';
 import type { CierreCaja } from './useCierreCaja';
 
 interface Props {
   caja: Caja;
   resumen: ResumenCierreCaja | null;
-  holdings: Holding[];
-  abonosMesa: AbonoMesa[];
+  holdings: HoldingCaja[];
+  abonosMesa: AbonoHoldingCaja[];
   movimientos: MovimientoCaja[];
   bancos: CuentaBancoGuardada[];
   cierre: CierreCaja;
@@ -129,7 +129,7 @@ export default function TarjetaCierre(props: Props) {
                 💡 <b>Solo admin</b>: si no puedes encontrar el origen del descuadre, puedes ajustar el monto esperado a $0 registrando un retiro tipo [AJUSTE] con
                 el motivo que describas arriba. Queda en el historial.
                 <div style={{ marginTop: 6 }}>
-                  <button type="button" className="btn btn-secundario gs-chico" onClick={() => void c.ajustarACero()}>
+                  <button type="button" className="btn btn-secundario gs-chico" disabled={c.ocupada} onClick={() => void c.ajustarACero()}>
                     🔧 Ajustar caja a $0 (retiro de ajuste)
                   </button>
                 </div>
@@ -158,7 +158,7 @@ export default function TarjetaCierre(props: Props) {
               + Ingreso a Caja
             </button>
           )}
-          <button type="button" className="btn btn-peligro" onClick={() => void c.pedirCierre()}>
+          <button type="button" className="btn btn-peligro" disabled={c.ocupada} onClick={() => void c.pedirCierre()}>
             Cerrar Caja
           </button>
         </div>

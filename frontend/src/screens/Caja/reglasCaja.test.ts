@@ -1,18 +1,16 @@
 import { describe, expect, it } from 'vitest';
-import { CommandError, type TipoError } from '../../bridge';
+import type { TipoError } from '../../bridge';
 import {
   errorApertura,
   errorRazonCierre,
-  leerAbonosMesa,
   leerErrorCierre,
-  leerHoldings,
   montoMovimiento,
   motivoApertura,
   razonDeCierre,
 } from './reglasCaja';
 
 describe('rechazos del cierre', () => {
-  const rechazo = (texto: string, tipo: TipoError, datos: Record<string, string> = {}) => new CommandError(texto, tipo, datos);
+  const rechazo = (error: string, tipo: TipoError, datos: Record<string, string> = {}) => ({ error, tipo, datos });
   it('abre el PIN o avisa según el tipo del rechazo, con su mensaje', () => {
     expect(
       leerErrorCierre(
@@ -108,10 +106,4 @@ describe('montos', () => {
     ['', null],
     ['abc', null],
   ])('monto de un movimiento %s', (texto, m) => expect(montoMovimiento(texto)).toBe(m));
-
-  it('lee las filas de otras áreas y deja fuera lo que no lo es', () => {
-    expect(leerHoldings([{ orden_numero: 'OS-1', monto: 20 }, { monto: '5' }, null, 3])).toEqual([{ orden_numero: 'OS-1', monto: 20 }]);
-    expect(leerHoldings({ monto: 1 })).toEqual([]);
-    expect(leerAbonosMesa([{ id: 1, mesa_nombre: 'M1', fecha: 'f', monto: 4, forma_pago: 'EFECTIVO' }, { monto: 4 }])).toHaveLength(1);
-  });
 });

@@ -1,7 +1,11 @@
 // The cash screen's own rules: the checks and reason of an opening and of a
 // closing and the reading of the back end's refusals by their kind.
-import { CommandError, mensajeError, tipoError } from '../../bridge';
+import type { Resultado } from '../../api/useComando';
 import { dinero } from '../../components/formato';
+
+// A refusal as the command hook answers it: the back end's text, its kind
+// and the figures it came with.
+export type Rechazo = Pick<Extract<Resultado<unknown>, { ok: false }>, 'error' | 'tipo' | 'datos'>;
 
 // A difference counts only beyond one cent.
 export const hayDiferencia = (d: number) => Math.abs(d) > 0.01;
@@ -12,14 +16,13 @@ export type RespuestaCierre =
 
 // The message of a refusal the back end sent with its figures; the whole
 // text for any other failure.
-export function mensajeDeRechazo(e: unknown): string {
-  if (e instanceof CommandError && typeof e.datos.mensaje === 'string' && e.datos.mensaje !== '') return e.datos.mensaje;
-  return mensajeError(e);
+export function mensajeDeRechazo(r: Rechazo): string {
+  return typeof r.datos.mensaje === 'string' && r.datos.mensaje !== '' ? r.datos.mensaje : r.error;
 }
 
 // What the screen does with a refused closing, by the kind of the refusal.
-export function leerErrorCierre(e: unknown): RespuestaCierre {
-  switch (tipoError(e)) {
+export function leerErrorCierre(e: Rechazo): RespuestaCierre {
+  switch (e.tipo) {
     case 'requiere_pin_supervisor':
       return { tipo: 'pin', clase: 'permiso', mensaje: mensajeDeRechazo(e) };
     case 'requiere_pin_descuadre':
@@ -27,7 +30,7 @@ export function leerErrorCierre(e: unknown): RespuestaCierre {
     case 'descuadre_cierre':
       return { tipo: 'aviso', mensaje: mensajeDeRechazo(e) };
     default:
-      return { tipo: 'aviso', mensaje: `Error: ${mensajeError(e)}` };
+      return { tipo: 'aviso', mensaje: `Error: ${e.error}` };
   }
 }
 
@@ -85,32 +88,3 @@ export function montoMovimiento(texto: string): number | null {
 }
 
 export const sumaMontos = (filas: readonly { monto: number }[]) => filas.reduce((s, f) => s + f.monto, 0);
-
-// ---------------------------------------------------------------- holdings
-
-// Advance payments of service orders not yet delivered: in the drawer, not the shop's yet.
-export interface Holding {
-  abono_id?: number;
-  orden_numero?: string;
-  cliente_nombre?: string | null;
-  equipo_descripcion?: string | null;
-  monto: number;
-  forma_pago?: string;
-}
-
-// Part payments taken at restaurant tables still open.
-export interface AbonoMesa {
-  id: number;
-  mesa_nombre: string;
-  fecha: string;
-  monto: number;
-  forma_pago: string;
-}
-
-const esHolding = (v: unknown): v is Holding => typeof v === 'object' && v !== null && 'monto' in v && typeof v.monto === 'number';
-const esAbonoMesa = (v: unknown): v is AbonoMesa => esHolding(v) && 'id' in v && typeof v.id === 'number';
-
-// The rows of a reply of another area's command, which this build does not
-// declare; anything that is not such a row is left out.
-export const leerHoldings = (v: unknown): Holding[] => (Array.isArray(v) ? v.filter(esHolding) : []);
-export const leerAbonosMesa = (v: unknown): AbonoMesa[] => (Array.isArray(v) ? v.filter(esAbonoMesa) : []);

@@ -2,7 +2,7 @@
 // the last closing, and the explanation of any difference.
 import { useState } from 'react';
 import { esMarcaEncolada } from '../../api/comandos';
-import { comando, mensajeError, tipoError } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import { errorApertura, hayDiferencia, mensajeDeRechazo, motivoApertura } from './reglasCaja';
 import type { SesionCaja } from './useSesionCaja';
 
@@ -23,41 +23,47 @@ export function useAperturaCaja({ sesion, alAbrir, toast, toastExito, toastError
   const [motivoApert, setMotivoApert] = useState('');
   const [tipoExcedente, setTipoExcedente] = useState<'INGRESO' | 'SOBRANTE' | null>(null);
   const { anterior } = sesion;
+  const { ejecutar, hacer, ocupada } = useComando();
 
   const monto = Number(montoInicial) || 0;
   const referencia = anterior ? (anterior.monto_disponible ?? anterior.monto_real) : 0;
   const difApertura = anterior ? monto - referencia : 0;
   const yaJustificado = anterior ? hayDiferencia(anterior.diferencia_cierre ?? 0) : false;
 
-  const abrir = async () => {
-    const falta = errorApertura(difApertura, yaJustificado, tipoExcedente, motivoApert, referencia);
-    if (falta) {
-      toastError(falta);
-      return;
-    }
-    try {
-      const c = await comando('abrir_caja', { montoInicial: monto, motivoDiferencia: motivoApertura(difApertura, tipoExcedente, motivoApert), desglose: null });
+  // One opening per press: a second press while it is under way does nothing.
+  const abrir = () =>
+    hacer(async () => {
+      const falta = errorApertura(difApertura, yaJustificado, tipoExcedente, motivoApert, referencia);
+      if (falta) {
+        toastError(falta);
+        return;
+      }
+      const r = await ejecutar(
+        'abrir_caja',
+        { montoInicial: monto, motivoDiferencia: motivoApertura(difApertura, tipoExcedente, motivoApert), desglose: null },
+        { avisoError: null },
+      );
+      if (!r.ok) {
+        toastError(r.tipo === 'descuadre_apertura' ? mensajeDeRechazo(r) : `Error: ${r.error}`);
+        return;
+      }
+      const c = r.datos;
       if (esMarcaEncolada(c)) {
         toast(EN_COLA, 'info');
         return;
       }
       sesion.setCaja(c);
       // The opening's reply lacks the session's times: read it whole.
-      void sesion.releer();
+      sesion.releer();
       setMontoInicial('');
       setMotivoApert('');
       setTipoExcedente(null);
-      sesion.setAnterior(null);
-      sesion.setMovimientos([]);
       alAbrir();
       window.dispatchEvent(new CustomEvent('zarquentovila:caja-cambio', { detail: { evento: 'apertura', caja_id: c.id } }));
       toastExito('Caja abierta correctamente');
-    } catch (e) {
-      toastError(tipoError(e) === 'descuadre_apertura' ? mensajeDeRechazo(e) : `Error: ${mensajeError(e)}`);
-    }
-  };
+    });
 
-  return { montoInicial, setMontoInicial, motivoApert, setMotivoApert, tipoExcedente, setTipoExcedente, monto, referencia, difApertura, abrir };
+  return { montoInicial, setMontoInicial, motivoApert, setMotivoApert, tipoExcedente, setTipoExcedente, monto, referencia, difApertura, abrir, abriendo: ocupada };
 }
 
 export type AperturaCaja = ReturnType<typeof useAperturaCaja>;

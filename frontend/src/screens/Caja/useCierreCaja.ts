@@ -3,14 +3,14 @@
 // for one), the administrator's adjustment to zero, and the closing's summary
 // with its movements afterwards.
 import { useRef, useState } from 'react';
-import type { MovimientoCaja, ResumenCaja } from '../../api/comandos.gen';
+import type { ResumenCaja } from '../../api/comandos.gen';
 import { esMarcaEncolada } from '../../api/comandos';
-import { comando, mensajeError } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import { dinero } from '../../components/formato';
 import type { useDialogos } from '../../components/useDialogos';
 import { EN_COLA } from './useAperturaCaja';
 import { errorRazonCierre, leerErrorCierre, razonDeCierre, sumaMontos } from './reglasCaja';
-import { leerMovimientos, type SesionCaja } from './useSesionCaja';
+import type { SesionCaja } from './useSesionCaja';
 
 const FALTA_CONTEO = 'Digite el valor real contado en caja para cerrarla. Si la caja está en $0, escriba 0.';
 
@@ -31,10 +31,13 @@ export function useCierreCaja({ sesion, razonObligatoria, ciego, confirmar, toas
   const [pin, setPin] = useState<{ clase: 'permiso' | 'descuadre'; mensaje: string } | null>(null);
   // The summary of the closing just made, its movements and when it was counted.
   const [cierre, setCierre] = useState<ResumenCaja | null>(null);
-  const [movCerrada, setMovCerrada] = useState<MovimientoCaja[]>([]);
+  const cerradaId = cierre?.caja.id ?? 0;
+  const movCerrada = useComando('listar_retiros_caja', { cajaId: cerradaId }, { omitir: cerradaId === 0 });
   // The cash still in the drawer after the deposits made since the count, as
   // the back end reckons it for the next opening; null until it answers.
-  const [disponible, setDisponible] = useState<number | null>(null);
+  const ultimo = useComando('obtener_ultimo_cierre', {}, { omitir: cerradaId === 0 });
+  const disponible = ultimo.datos && ultimo.datos.caja_id === cerradaId ? ultimo.datos.monto_disponible : null;
+  const { ejecutar, hacer, ocupada } = useComando();
   const campoReal = useRef<HTMLInputElement>(null);
 
   const esperado = sesion.caja?.monto_esperado ?? 0;
@@ -49,105 +52,101 @@ export function useCierreCaja({ sesion, razonObligatoria, ciego, confirmar, toas
     return true;
   };
 
-  const cerrar = async (pinSupervisor: string | null): Promise<boolean> => {
+  const enviarCierre = async (pinSupervisor: string | null): Promise<boolean> => {
     if (faltaConteo()) return false;
     const falta = errorRazonCierre(datos);
     if (falta) {
       toastError(falta);
       return false;
     }
-    try {
-      const r = await comando('cerrar_caja', { montoReal: contado, observacion: observacion === '' ? null : observacion, motivoDescuadre: razonDeCierre(datos), pinSupervisor, desglose: null });
-      if (esMarcaEncolada(r)) {
-        toast(EN_COLA, 'info');
-        setPin(null);
-        return true;
-      }
-      setCierre(r);
-      sesion.setCaja(null);
-      sesion.setResumen(null);
-      setMontoReal('');
-      setObservacion('');
-      setMotivoDesc('');
-      setPin(null);
-      setMovCerrada(r.caja.id ? await leerMovimientos(r.caja.id) : []);
-      setDisponible(null);
-      if (r.caja.id) void leerDisponible(r.caja.id);
-      window.dispatchEvent(new CustomEvent('zarquentovila:caja-cambio', { detail: { evento: 'cierre' } }));
-      toastExito('Caja cerrada correctamente');
-      return true;
-    } catch (e) {
-      const a = leerErrorCierre(e);
+    const r = await ejecutar(
+      'cerrar_caja',
+      { montoReal: contado, observacion: observacion === '' ? null : observacion, motivoDescuadre: razonDeCierre(datos), pinSupervisor, desglose: null },
+      { avisoError: null },
+    );
+    if (!r.ok) {
+      const a = leerErrorCierre(r);
       if (a.tipo === 'pin') setPin({ clase: a.clase, mensaje: a.mensaje });
       else toastError(a.mensaje);
       return false;
     }
+    if (esMarcaEncolada(r.datos)) {
+      toast(EN_COLA, 'info');
+      setPin(null);
+      return true;
+    }
+    setCierre(r.datos);
+    sesion.setCaja(null);
+    setMontoReal('');
+    setObservacion('');
+    setMotivoDesc('');
+    setPin(null);
+    window.dispatchEvent(new CustomEvent('zarquentovila:caja-cambio', { detail: { evento: 'cierre' } }));
+    toastExito('Caja cerrada correctamente');
+    return true;
+  };
+
+  // One closing per press, with or without the supervisor's PIN: a second
+  // press while it is under way does nothing. Answers whether it closed.
+  const cerrar = async (pinSupervisor: string | null): Promise<boolean> => {
+    let cerrada = false;
+    await hacer(async () => {
+      cerrada = await enviarCierre(pinSupervisor);
+    });
+    return cerrada;
   };
 
   // Money held for service orders must stay in the drawer: the confirmation says so.
-  const pedirCierre = async () => {
-    if (faltaConteo()) return;
-    const { holdings } = sesion;
-    const ok = await confirmar({
-      titulo: 'Cerrar Caja',
-      mensaje:
-        holdings.length > 0
-          ? `⚠ Hay ${holdings.length} anticipo(s) en holding por ${dinero(sumaMontos(holdings))} (órdenes de servicio aún no entregadas). Ese dinero debe permanecer en la caja para devolverlo o aplicarlo cuando se entregue. ¿Confirma que desea cerrar la caja?`
-          : '¿Está seguro de que desea cerrar la caja?',
-      peligro: true,
-      textoConfirmar: 'Sí, cerrar caja',
-      textoCancelar: 'Cancelar',
+  const pedirCierre = () =>
+    hacer(async () => {
+      if (faltaConteo()) return;
+      const { holdings } = sesion;
+      const ok = await confirmar({
+        titulo: 'Cerrar Caja',
+        mensaje:
+          holdings.length > 0
+            ? `⚠ Hay ${holdings.length} anticipo(s) en holding por ${dinero(sumaMontos(holdings))} (órdenes de servicio aún no entregadas). Ese dinero debe permanecer en la caja para devolverlo o aplicarlo cuando se entregue. ¿Confirma que desea cerrar la caja?`
+            : '¿Está seguro de que desea cerrar la caja?',
+        peligro: true,
+        textoConfirmar: 'Sí, cerrar caja',
+        textoCancelar: 'Cancelar',
+      });
+      if (ok) await enviarCierre(null);
     });
-    if (ok) await cerrar(null);
-  };
 
   // An administrator who cannot find a shortage's origin records a withdrawal
   // tagged as an adjustment that brings the expected cash to zero.
-  const ajustarACero = async () => {
-    const m = Math.abs(difCierre);
-    const razon = motivoDesc.trim();
-    if (!razon) {
-      toastError('Debe escribir un motivo del descuadre antes de ajustar.');
-      return;
-    }
-    const ok = await confirmar({
-      titulo: 'Ajustar caja a $0',
-      mensaje: `Va a crear un retiro de ajuste por ${dinero(m)} para llevar la caja a $0.\n\nMotivo: ${razon}\n\nEsto queda registrado en el historial como retiro tipo [AJUSTE]. ¿Confirmar?`,
-      textoConfirmar: 'Sí',
-      textoCancelar: 'No',
+  const ajustarACero = () =>
+    hacer(async () => {
+      const m = Math.abs(difCierre);
+      const razon = motivoDesc.trim();
+      if (!razon) {
+        toastError('Debe escribir un motivo del descuadre antes de ajustar.');
+        return;
+      }
+      const ok = await confirmar({
+        titulo: 'Ajustar caja a $0',
+        mensaje: `Va a crear un retiro de ajuste por ${dinero(m)} para llevar la caja a $0.\n\nMotivo: ${razon}\n\nEsto queda registrado en el historial como retiro tipo [AJUSTE]. ¿Confirmar?`,
+        textoConfirmar: 'Sí',
+        textoCancelar: 'No',
+      });
+      if (!ok) return;
+      const r = await ejecutar('registrar_retiro', { monto: m, motivo: `[AJUSTE] ${razon}`, bancoId: null, referencia: null }, { exito: 'Retiro de ajuste creado.' });
+      if (!r.ok) return;
+      sesion.releer();
+      // The count proposed is zero once the back end says nothing is expected.
+      const c = await ejecutar('obtener_caja_abierta', {}, { avisoError: null });
+      if (c.ok && c.datos && Math.abs(c.datos.monto_esperado) < 0.01) setMontoReal('0');
     });
-    if (!ok) return;
-    try {
-      await comando('registrar_retiro', { monto: m, motivo: `[AJUSTE] ${razon}`, bancoId: null, referencia: null });
-      toastExito('Retiro de ajuste creado.');
-      const c = await sesion.releer();
-      if (c && Math.abs(c.monto_esperado) < 0.01) setMontoReal('0');
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
-  };
 
-  const leerDisponible = async (id: number) => {
-    try {
-      const u = await comando('obtener_ultimo_cierre');
-      setDisponible(u?.caja_id === id ? u.monto_disponible : null);
-    } catch {
-      setDisponible(null);
-    }
-  };
-
-  const releerMovCerrada = async () => {
-    const id = cierre?.caja.id;
-    if (!id) return;
-    setMovCerrada(await leerMovimientos(id));
-    await leerDisponible(id);
+  // The closing's movements and the cash left, read again after a deposit or a confirmation.
+  const releerMovCerrada = () => {
+    movCerrada.recargar();
+    ultimo.recargar();
   };
 
   // Leaving the closing's summary (before signing out).
-  const limpiarCierre = () => {
-    setCierre(null);
-    setMovCerrada([]);
-  };
+  const limpiarCierre = () => setCierre(null);
 
   return {
     montoReal,
@@ -164,8 +163,9 @@ export function useCierreCaja({ sesion, razonObligatoria, ciego, confirmar, toas
     pedirCierre,
     ajustarACero,
     cierre,
-    movCerrada,
+    movCerrada: movCerrada.datos ?? [],
     disponible,
+    ocupada,
     releerMovCerrada,
     limpiarCierre,
   };

@@ -1,17 +1,15 @@
 // The closing report of a session: on the ticket printer (detailed or in
 // totals, as the cashier chooses) or as a PDF.
-import { useState } from 'react';
-import { comandoLocal, mensajeError } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import type { useDialogos } from '../../components/useDialogos';
 
 interface Opciones {
   confirmar: ReturnType<typeof useDialogos>['confirmar'];
-  toastExito: (m: string) => void;
-  toastError: (m: string) => void;
 }
 
-export function useReporteCaja({ confirmar, toastExito, toastError }: Opciones) {
-  const [imprimiendo, setImprimiendo] = useState(false);
+export function useReporteCaja({ confirmar }: Opciones) {
+  // The report is made on this machine, where its printer and viewer are.
+  const { ejecutar, ocupada } = useComando();
 
   const imprimirReporte = async (id: number) => {
     const detallado = await confirmar({
@@ -21,28 +19,16 @@ export function useReporteCaja({ confirmar, toastExito, toastError }: Opciones) 
       textoConfirmar: 'Sí',
       textoCancelar: 'No',
     });
-    setImprimiendo(true);
-    try {
-      await comandoLocal('imprimir_reporte_caja', { cajaId: id, detallado });
-      toastExito(detallado ? 'Reporte detallado impreso' : 'Reporte resumido impreso');
-    } catch (e) {
-      toastError(`Error imprimiendo: ${mensajeError(e)}`);
-    } finally {
-      setImprimiendo(false);
-    }
+    await ejecutar(
+      'imprimir_reporte_caja',
+      { cajaId: id, detallado },
+      { local: true, exito: detallado ? 'Reporte detallado impreso' : 'Reporte resumido impreso', avisoError: 'Error imprimiendo: ' },
+    );
   };
 
   const pdf = async (id: number, exito: string, prefijo: string) => {
-    setImprimiendo(true);
-    try {
-      await comandoLocal('imprimir_reporte_caja_pdf', { cajaId: id });
-      toastExito(exito);
-    } catch (e) {
-      toastError(`${prefijo}${mensajeError(e)}`);
-    } finally {
-      setImprimiendo(false);
-    }
+    await ejecutar('imprimir_reporte_caja_pdf', { cajaId: id }, { local: true, exito, avisoError: prefijo });
   };
 
-  return { imprimiendo, imprimirReporte, pdf };
+  return { imprimiendo: ocupada, imprimirReporte, pdf };
 }

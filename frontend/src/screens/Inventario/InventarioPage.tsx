@@ -1,17 +1,15 @@
 // Inventory and kardex: the month's figures, the movements of a date range
 // filtered by type, product and free text, the kardex CSV, and goods received
 // or counted by hand, in the base unit or in one of the product's units.
-import { useCallback, useEffect, useMemo, useState } from 'react';
-import Dialogo from '../../components/Dialogo';
-import type { MovimientoInventario, ProductoResumen, ResumenInventario } from '../../api/comandos.gen';
-import { comando, mensajeError } from '../../bridge';
+import { useEffect, useMemo, useState } from 'react';
+import { useComando } from '../../api/useComando';
 import { descargarArchivo } from '../../components/archivos';
-import { dinero, fechaLocalISO, haceDias, leerNumero } from '../../components/formato';
+import { dinero, fechaLocalISO, haceDias } from '../../components/formato';
 import '../../components/gestion.css';
 import { useToast } from '../../components/Toast';
-import { COLOR_TIPO, etiquetaTipo, fechaCorta, filtrarMovimientos, unidadesDeCantidad, type UnidadCantidad } from './kardex';
+import DialogoMovimiento, { type Clase } from './DialogoMovimiento';
+import { COLOR_TIPO, etiquetaTipo, fechaCorta, filtrarMovimientos } from './kardex';
 
-type Clase = 'ENTRADA' | 'AJUSTE';
 const TIPOS: [string, string][] = [
   ['ENTRADA', 'Entrada'],
   ['SALIDA', 'Salida'],
@@ -27,45 +25,40 @@ export default function InventarioPage() {
   const [tipo, setTipo] = useState('');
   const [producto, setProducto] = useState<{ id: number; nombre: string } | null>(null);
   const [texto, setTexto] = useState('');
-  const [filas, setFilas] = useState<MovimientoInventario[]>([]);
-  const [resumen, setResumen] = useState<ResumenInventario | null>(null);
   const [dialogo, setDialogo] = useState<Clase | null>(null);
-
-  const cargar = useCallback(async () => {
-    try {
-      const [m, r] = await Promise.all([
-        comando('listar_movimientos', { ...({ productoId: producto?.id ?? null, fechaInicio: desde, fechaFin: hasta, tipo: tipo || null }), limite: 200 }),
-        comando('resumen_inventario'),
-      ]);
-      setFilas(m);
-      setResumen(r);
-    } catch {
-      // A failed load keeps what was shown.
-    }
-  }, [producto, desde, hasta, tipo]);
-  useEffect(() => void cargar(), [cargar]);
+  // A failed load keeps what was shown.
+  const movimientos = useComando('listar_movimientos', { productoId: producto?.id ?? null, fechaInicio: desde, fechaFin: hasta, tipo: tipo || null, limite: 200 });
+  const resumenes = useComando('resumen_inventario', {});
+  const filas = useMemo(() => movimientos.datos ?? [], [movimientos.datos]);
+  const resumen = resumenes.datos ?? null;
+  const { recargar: recargarMovimientos } = movimientos;
+  const { recargar: recargarResumen } = resumenes;
   useEffect(() => {
-    const recargar = () => void cargar();
+    const recargar = () => {
+      recargarMovimientos();
+      recargarResumen();
+    };
     window.addEventListener('zarquentovila:compra-cambio', recargar);
     window.addEventListener('zarquentovila:venta-completada', recargar);
     return () => {
       window.removeEventListener('zarquentovila:compra-cambio', recargar);
       window.removeEventListener('zarquentovila:venta-completada', recargar);
     };
-  }, [cargar]);
+  }, [recargarMovimientos, recargarResumen]);
 
   const visibles = useMemo(() => filtrarMovimientos(filas, texto), [filas, texto]);
   const filtrando = texto.trim() !== '';
 
-  const exportar = async () => {
-    try {
-      const csv = await comando('exportar_kardex_csv', { fechaDesde: desde, fechaHasta: hasta, productoId: producto?.id ?? null });
-      descargarArchivo(`kardex_${desde}_${hasta}.csv`, `\ufeff${csv}`, 'text/csv;charset=utf-8');
-      toastExito('Kardex exportado');
-    } catch (e) {
-      toastError(`Error al exportar: ${mensajeError(e)}`);
-    }
-  };
+  const exportar = () =>
+    movimientos.hacer(
+      async () => {
+        const r = await movimientos.ejecutar('exportar_kardex_csv', { fechaDesde: desde, fechaHasta: hasta, productoId: producto?.id ?? null }, { avisoError: 'Error al exportar: ', releer: false });
+        if (!r.ok) return;
+        descargarArchivo(`kardex_${desde}_${hasta}.csv`, `\ufeff${r.datos}`, 'text/csv;charset=utf-8');
+        toastExito('Kardex exportado');
+      },
+      { avisoError: 'Error al exportar: ' },
+    );
 
   return (
     <div className="gs-pagina">
@@ -204,182 +197,12 @@ export default function InventarioPage() {
           onRegistrado={() => {
             toastExito(dialogo === 'ENTRADA' ? 'Entrada registrada' : 'Ajuste registrado');
             setDialogo(null);
-            void cargar();
+            recargarMovimientos();
+            recargarResumen();
           }}
           onError={(e) => toastError(`Error: ${e}`)}
         />
       )}
     </div>
-  );
-}
-
-function DialogoMovimiento({
-  clase,
-  onCerrar,
-  onRegistrado,
-  onError,
-}: {
-  clase: Clase;
-  onCerrar: () => void;
-  onRegistrado: () => void;
-  onError: (e: string) => void;
-}) {
-  const [busqueda, setBusqueda] = useState('');
-  const [resultados, setResultados] = useState<ProductoResumen[]>([]);
-  const [elegido, setElegido] = useState<ProductoResumen | null>(null);
-  const [unidades, setUnidades] = useState<UnidadCantidad[]>([]);
-  const [unidad, setUnidad] = useState<UnidadCantidad | null>(null);
-  const [cantidad, setCantidad] = useState('');
-  const [motivo, setMotivo] = useState('');
-  const [costo, setCosto] = useState('');
-  const entrada = clase === 'ENTRADA';
-
-  const buscar = (t: string) => {
-    setBusqueda(t);
-    if (!t) {
-      setResultados([]);
-      return;
-    }
-    comando('buscar_productos', { termino: t, listaPrecioId: null }).then(
-      (r) => setResultados(r.slice(0, 10)),
-      () => undefined,
-    );
-  };
-
-  const elegir = (p: ProductoResumen) => {
-    setElegido(p);
-    setResultados([]);
-    setUnidad(null);
-    setCantidad(entrada ? '' : String(p.stock_actual));
-    void Promise.allSettled([comando('listar_presentaciones_producto', { productoId: p.id }), comando('listar_unidades_producto', { productoId: p.id })]).then(([pr, un]) =>
-      setUnidades(unidadesDeCantidad(un.status === 'fulfilled' ? un.value : [], pr.status === 'fulfilled' ? pr.value : [])),
-    );
-  };
-
-  const n = leerNumero(cantidad);
-  const base = unidad ? n * unidad.factor : n;
-
-  const registrar = async () => {
-    if (!elegido) return onError('Seleccione un producto');
-    if (!Number.isFinite(n) || n <= 0) return onError('Cantidad invalida');
-    const escrito = motivo.trim();
-    const m = unidad ? `${escrito} [${cantidad} × ${unidad.nombre}]`.trim() : escrito || null;
-    const c = leerNumero(costo);
-    try {
-      await comando('registrar_movimiento', { productoId: elegido.id, tipo: clase, cantidad: base, motivo: m, costoUnitario: entrada && Number.isFinite(c) ? c : null });
-      onRegistrado();
-    } catch (e) {
-      onError(mensajeError(e));
-    }
-  };
-
-  return (
-    <Dialogo
-      titulo={entrada ? 'Entrada de Mercaderia' : 'Ajuste de Inventario'}
-      etiqueta={entrada ? 'Entrada de Mercaderia' : 'Ajuste de Inventario'}
-      onCerrar={onCerrar}
-      botones={
-        <>
-          <button type="button" className="btn btn-secundario" onClick={onCerrar}>
-            Cancelar
-          </button>
-          <button type="button" className="btn btn-primario" onClick={() => void registrar()}>
-            {entrada ? 'Registrar Entrada' : 'Aplicar Ajuste'}
-          </button>
-        </>
-      }
-    >
-      <label className="gs-campo">
-        Producto
-        {elegido ? (
-          <span>
-            <b>{elegido.nombre}</b> (Stock: {elegido.stock_actual}){' '}
-            <button
-              type="button"
-              className="btn btn-fantasma gs-chico"
-              onClick={() => {
-                setElegido(null);
-                setBusqueda('');
-                setUnidades([]);
-                setUnidad(null);
-              }}
-            >
-              Cambiar
-            </button>
-          </span>
-        ) : (
-          <input className="gs-input" autoFocus placeholder="Buscar por nombre o codigo..." value={busqueda} onChange={(e) => buscar(e.target.value)} />
-        )}
-      </label>
-      {!elegido && resultados.length > 0 && (
-        <ul className="gs-lista" data-testid="resultados-producto">
-          {resultados.map((p) => (
-            <li key={p.id}>
-              <button type="button" className="btn btn-fantasma" onClick={() => elegir(p)}>
-                <b>{p.nombre}</b> Stock: {p.stock_actual}
-              </button>
-            </li>
-          ))}
-        </ul>
-      )}
-      {elegido && unidades.length > 0 && (
-        <label className="gs-campo">
-          Expresar en
-          <select
-            className="gs-select"
-            value={unidad ? unidad.nombre : ''}
-            onChange={(e) => {
-              const u = unidades.find((x) => x.nombre === e.target.value) ?? null;
-              setUnidad(u);
-              setCantidad(u || entrada ? '' : String(elegido.stock_actual));
-            }}
-          >
-            <option value="">Unidad base</option>
-            {unidades.map((u) => (
-              <option key={u.nombre} value={u.nombre}>
-                {u.nombre} (×{u.factor})
-              </option>
-            ))}
-          </select>
-        </label>
-      )}
-      <label className="gs-campo">
-        {entrada
-          ? unidad
-            ? `Cantidad a ingresar (en ${unidad.nombre})`
-            : 'Cantidad a ingresar'
-          : unidad
-            ? `Stock real (en ${unidad.nombre})`
-            : 'Stock real (conteo fisico)'}
-        <input className="gs-input" type="number" placeholder={entrada ? 'Ej: 50' : 'Ej: 23'} value={cantidad} onChange={(e) => setCantidad(e.target.value)} />
-      </label>
-      {unidad && cantidad && (
-        <div className="gs-nota">
-          = {base.toFixed(2)} unidades base ({unidad.factor} por cada {unidad.nombre})
-        </div>
-      )}
-      {!entrada && elegido && cantidad && Number.isFinite(base) && (
-        <div className={base - elegido.stock_actual >= 0 ? 'gs-exito' : 'gs-peligro'} data-testid="diferencia">
-          Diferencia: {base - elegido.stock_actual >= 0 ? '+' : ''}
-          {(base - elegido.stock_actual).toFixed(1)} unidades base
-        </div>
-      )}
-      {!entrada && elegido && !cantidad && <div className="gs-nota">Stock actual: {elegido.stock_actual} unidades base</div>}
-      {entrada && (
-        <label className="gs-campo">
-          Costo unitario (opcional)
-          <input className="gs-input" type="number" step="0.01" placeholder="Ej: 1.50" value={costo} onChange={(e) => setCosto(e.target.value)} />
-        </label>
-      )}
-      <label className="gs-campo">
-        Motivo / Observacion
-        <input
-          className="gs-input"
-          placeholder={entrada ? 'Ej: Compra a proveedor' : 'Ej: Toma fisica mensual'}
-          value={motivo}
-          onChange={(e) => setMotivo(e.target.value)}
-        />
-      </label>
-    </Dialogo>
   );
 }

@@ -1,46 +1,35 @@
 // Serial numbers: find a serial, list a product's serials, return a sold one to stock.
 import { useState } from 'react';
-import type { SerieEncontrada } from '../../api/comandos.gen';
-import { useAccion } from '../../api/useComando';
-import { comando, mensajeError } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import '../../components/gestion.css';
-import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 
 const COLOR: Record<string, string> = { DISPONIBLE: 'verde', VENDIDO: 'azul', DEVUELTO: 'ambar' };
 
 export default function SeriesPage() {
-  const { toastExito, toastError } = useToast();
   const { confirmar, dialogo } = useDialogos();
   const [texto, setTexto] = useState('');
-  const [filas, setFilas] = useState<SerieEncontrada[]>([]);
-  const [producto, setProducto] = useState<{ id: number; nombre: string } | null>(null);
+  // What the table shows: the serials found for a text, or those of one product.
+  const [consulta, setConsulta] = useState<{ serial: string } | { id: number; nombre: string } | null>(null);
+  const porSerial = consulta !== null && 'serial' in consulta ? consulta.serial : null;
+  const producto = consulta !== null && 'id' in consulta ? consulta : null;
+  const encontradas = useComando('buscar_serie', { serial: porSerial ?? '' }, { omitir: porSerial === null, avisoError: 'Error: ' });
+  const delProducto = useComando('listar_series_producto', { productoId: producto?.id ?? 0, estado: null }, { omitir: producto === null, avisoError: 'Error: ' });
+  const filas = producto
+    ? (delProducto.datos ?? []).map((s) => ({ ...s, producto_id: producto.id, producto_nombre: producto.nombre }))
+    : (encontradas.datos ?? []);
+  const buscando = encontradas.cargando;
 
-  const accBuscar = useAccion(async () => {
-    if (!texto.trim()) return;
-    setFilas(await comando('buscar_serie', { serial: texto }));
-    setProducto(null);
-  });
-  const buscar = accBuscar.ejecutar;
-  const porProducto = async (id: number, nombre: string) => {
-    try {
-      const l = await comando('listar_series_producto', { productoId: id, estado: null });
-      setFilas(l.map((s) => ({ ...s, producto_id: id, producto_nombre: nombre })));
-      setProducto({ id, nombre });
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
+  const buscar = () => {
+    if (!texto.trim() || buscando) return;
+    if (porSerial === texto) encontradas.recargar();
+    else setConsulta({ serial: texto });
   };
-  const devolver = async (s: SerieEncontrada) => {
+  const porProducto = (id: number, nombre: string) => setConsulta({ id, nombre });
+  const devolver = async (s: (typeof filas)[number]) => {
     if (!(await confirmar({ titulo: 'Devolver serie', mensaje: '¿Devolver esta serie a estado DISPONIBLE?' }))) return;
-    try {
-      await comando('devolver_serie', { serieId: s.id });
-      toastExito('Serie devuelta');
-      if (producto) await porProducto(producto.id, producto.nombre);
-      else if (texto.trim()) await buscar();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
+    const lectura = producto ? delProducto : encontradas;
+    await lectura.ejecutar('devolver_serie', { serieId: s.id }, { exito: 'Serie devuelta' });
   };
 
   return (
@@ -55,10 +44,10 @@ export default function SeriesPage() {
             placeholder="Buscar por número de serie..."
             value={texto}
             onChange={(e) => setTexto(e.target.value)}
-            onKeyDown={(e) => e.key === 'Enter' && void buscar()}
+            onKeyDown={(e) => e.key === 'Enter' && buscar()}
           />
-          <button type="button" className="btn btn-primario" disabled={accBuscar.ocupada || !texto.trim()} onClick={() => void buscar()}>
-            {accBuscar.ocupada ? 'Buscando...' : 'Buscar'}
+          <button type="button" className="btn btn-primario" disabled={buscando || !texto.trim()} onClick={buscar}>
+            {buscando ? 'Buscando...' : 'Buscar'}
           </button>
         </div>
         {producto && (
@@ -67,10 +56,7 @@ export default function SeriesPage() {
             <button
               type="button"
               className="btn btn-secundario gs-chico"
-              onClick={() => {
-                setProducto(null);
-                setFilas([]);
-              }}
+              onClick={() => setConsulta(null)}
             >
               Quitar filtro
             </button>
@@ -102,7 +88,7 @@ export default function SeriesPage() {
               <tr key={s.id}>
                 <td style={{ fontFamily: 'monospace', fontWeight: 700 }}>{s.serial}</td>
                 <td>
-                  <button type="button" className="btn btn-fantasma gs-chico" onClick={() => s.producto_id && void porProducto(s.producto_id, s.producto_nombre ?? '')}>
+                  <button type="button" className="btn btn-fantasma gs-chico" onClick={() => s.producto_id && porProducto(s.producto_id, s.producto_nombre ?? '')}>
                     {s.producto_nombre}
                   </button>
                 </td>

@@ -4,14 +4,12 @@
 // on the way never makes a second sale; the lines stay as typed.
 import { useRef, useState } from 'react';
 import type { OrdenServicio } from '../../api/comandos.gen';
-import { correoDelCliente, enviarFacturaPorEmail } from '../../api/ventas';
-import { comando, mensajeError } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import Dialogo from '../../components/Dialogo';
-import ModalRetenciones from '../Ventas/ModalRetenciones';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
-import { GarantiaRapida } from './FormularioOrden';
-import type { ContextoServicio } from './ServicioTecnicoPage';
+import { GarantiaRapida } from './CamposOrden';
+import type { ContextoServicio } from './useServicioTecnico';
 import {
   avisoCobro,
   enteroONulo,
@@ -46,13 +44,13 @@ interface Props {
 }
 
 export default function CobroOrden({ orden, ctx, total, enHolding, cantidadItems, onCerrar, onCobrada }: Props) {
-  const { toastExito, toastError } = useToast();
+  const { toastExito } = useToast();
+  const { ejecutar, hacer, ocupada: cobrando } = useComando();
   const saldo = saldoACobrar(total, enHolding);
   const [lineas, setLineas] = useState<LineaPago[]>([lineaPago(saldo)]);
   const [garantia, setGarantia] = useState(orden.garantia_dias ?? 0);
   const [kmSalida, setKmSalida] = useState(orden.equipo_kilometraje != null ? String(orden.equipo_kilometraje) : '');
   const [permitir, setPermitir] = useState(false);
-  const [cobrando, setCobrando] = useState(false);
   // One key per dialog: a second press after a failure is the same charge.
   const clave = useRef(nuevaClave());
   const r = resumenCobro(lineas, saldo);
@@ -61,39 +59,35 @@ export default function CobroOrden({ orden, ctx, total, enHolding, cantidadItems
 
   const cambiarLinea = (i: number, p: Partial<LineaPago>) => setLineas((ls) => ls.map((l, j) => (j === i ? { ...l, ...p } : l)));
 
-  const confirmar = async () => {
-    if (orden.id == null) return;
-    setCobrando(true);
-    try {
+  const confirmar = () =>
+    hacer(async () => {
+      if (orden.id == null) return;
       const pagos = pagosAEnviar(lineas);
       const pendiente = saldoPendiente(total, enHolding, lineas);
-      if (salida !== null && salida !== 0) await comando('actualizar_orden_servicio', { orden: { ...orden, equipo_kilometraje_salida: salida } });
+      if (salida !== null && salida !== 0) {
+        const km = await ejecutar('actualizar_orden_servicio', { orden: { ...orden, equipo_kilometraje_salida: salida } });
+        if (!km.ok) return;
+      }
       const base = { ordenId: orden.id, garantiaDias: garantia, permitirSaldoPendiente: permitir, claveIdempotencia: clave.current };
-      const ventaId =
+      const cobro =
         pagos.length > 0
-          ? await comando('cobrar_orden_servicio', { ...base, pagos })
-          : await comando('cobrar_orden_servicio', { ...base, formaPago: 'EFECTIVO', montoRecibido: 0, itemsRepuestos: [] });
+          ? await ejecutar('cobrar_orden_servicio', { ...base, pagos })
+          : await ejecutar('cobrar_orden_servicio', { ...base, formaPago: 'EFECTIVO', montoRecibido: 0, itemsRepuestos: [] });
+      if (!cobro.ok) return;
+      const ventaId = cobro.datos;
       toastExito(avisoCobro(garantia, pendiente, permitir));
       if (!ctx.facturacion) return onCobrada(null);
-      try {
-        const v = await comando('obtener_venta', { id: ventaId });
-        onCobrada({
-          id: ventaId,
-          numero: v.venta.numero,
-          total: v.venta.total,
-          subtotal: v.venta.subtotal_con_iva + v.venta.subtotal_sin_iva,
-          iva: v.venta.iva,
-          consumidorFinal: v.venta.cliente_id === 1,
-        });
-      } catch {
-        onCobrada(null);
-      }
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setCobrando(false);
-    }
-  };
+      const v = await ejecutar('obtener_venta', { id: ventaId }, { avisoError: null });
+      if (!v.ok) return onCobrada(null);
+      onCobrada({
+        id: ventaId,
+        numero: v.datos.venta.numero,
+        total: v.datos.venta.total,
+        subtotal: v.datos.venta.subtotal_con_iva + v.datos.venta.subtotal_sin_iva,
+        iva: v.datos.venta.iva,
+        consumidorFinal: v.datos.venta.cliente_id === 1,
+      });
+    });
 
   return (
     <Dialogo titulo={`Cobrar orden ${orden.numero ?? ''}`} onCerrar={onCerrar} ancho={560} clase="st-cobro">
@@ -209,109 +203,6 @@ export default function CobroOrden({ orden, ctx, total, enHolding, cantidadItems
           {cobrando ? 'Cobrando...' : 'Confirmar Cobro'}
         </button>
       </div>
-    </Dialogo>
-  );
-}
-
-// After a charge with electronic invoicing on: the sales note can become an
-// authorised invoice, which is then mailed to the customer.
-export function CobroCompletado({ venta, onCerrar }: { venta: VentaCobrada; onCerrar: () => void }) {
-  const { toastExito, toastError } = useToast();
-  const [autorizada, setAutorizada] = useState(false);
-  const [enviando, setEnviando] = useState(false);
-  const [preguntar, setPreguntar] = useState(false);
-  const [retenciones, setRetenciones] = useState(false);
-
-  // The authorised invoice goes to the customer's e-mail on file, without
-  // holding the dialog. A customer without one, a failed read or a failed
-  // send leave it at that: a send that fails for a passing reason waits in
-  // the back end's mail queue, and the sales list can send it again.
-  const enviarAlCliente = async () => {
-    try {
-      const email = correoDelCliente((await comando('obtener_venta', { id: venta.id })).cliente);
-      if (email) await enviarFacturaPorEmail(venta.id, email, toastExito);
-    } catch {
-      // the read failed: nothing is sent
-    }
-  };
-
-  const emitir = async () => {
-    setPreguntar(false);
-    setEnviando(true);
-    try {
-      const r = await comando('emitir_factura_sri', { ventaId: venta.id });
-      if (r.exito) {
-        toastExito('Factura autorizada por el SRI');
-        setAutorizada(true);
-        window.dispatchEvent(new CustomEvent('sri-factura-emitida', { detail: { ventaId: venta.id } }));
-        void enviarAlCliente();
-      } else toastError(`SRI: ${r.mensaje ?? ''}`);
-    } catch (e) {
-      toastError(`Error SRI: ${mensajeError(e)}`);
-    } finally {
-      setEnviando(false);
-    }
-  };
-
-  return (
-    <Dialogo titulo="Cobro completado" onCerrar={enviando ? undefined : onCerrar} ancho={440}>
-      <div className="st-completado">
-        <div className="st-check">✓</div>
-        <div>{autorizada ? 'Factura electrónica autorizada' : `Nota de Venta ${venta.numero}`}</div>
-        <div>Total: {dinero(venta.total)}</div>
-        {autorizada && <p className="gs-nota">✓ Factura electrónica autorizada por el SRI</p>}
-        {enviando && <p className="gs-nota">Enviando al SRI...</p>}
-      </div>
-      {preguntar && (
-        <div className="st-resaltado">
-          <p>¿Emitir factura electrónica para {venta.numero}?</p>
-          <p>Si el SRI autoriza, la nota de venta pasa a ser Factura.</p>
-          <div className="gs-barra">
-            <button type="button" className="btn btn-secundario" onClick={() => setPreguntar(false)}>
-              No
-            </button>
-            <button type="button" className="btn btn-primario" onClick={() => void emitir()}>
-              Emitir
-            </button>
-          </div>
-        </div>
-      )}
-      <div className="modal-botones">
-        {autorizada && (
-          <button type="button" className="btn btn-secundario" onClick={() => setRetenciones(true)}>
-            📋 Aplicar Retenciones SRI
-          </button>
-        )}
-        {!autorizada && !enviando && (
-          <button
-            type="button"
-            className="btn btn-primario"
-            title={
-              venta.consumidorFinal
-                ? 'El cliente es Consumidor Final — el SRI puede rechazar facturas grandes a CF'
-                : 'Convertir esta nota de venta en factura electrónica y autorizarla en el SRI'
-            }
-            onClick={() => setPreguntar(true)}
-          >
-            📄 Emitir Factura SRI
-          </button>
-        )}
-        <button type="button" className="btn btn-secundario" disabled={enviando} onClick={onCerrar}>
-          Cerrar
-        </button>
-      </div>
-      {retenciones && (
-        <ModalRetenciones
-          ventaId={venta.id}
-          numero={venta.numero}
-          total={venta.total}
-          subtotal={venta.subtotal}
-          iva={venta.iva}
-          cobrado={venta.total}
-          onCerrar={() => setRetenciones(false)}
-          onCambio={() => {}}
-        />
-      )}
     </Dialogo>
   );
 }

@@ -1,108 +1,41 @@
 // The service settings dialog: the legend printed at the foot of every order,
 // and the equipment catalogue as a tree of types, brands and models with how
 // many orders use each. Deleting only deactivates: orders keep showing them.
-import { useCallback, useEffect, useState } from 'react';
+import { useEffect, useState } from 'react';
 import type { NodoTipo, TipoEquipo } from '../../api/comandos.gen';
+import { useComando } from '../../api/useComando';
 import { useSesion } from '../../app/sesion';
-import { comando, mensajeError } from '../../bridge';
 import Dialogo from '../../components/Dialogo';
-import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
-import { crearMarca, crearModelo, listarTipos, type TipoEq } from './catalogoEquipos';
+import { useTiposEquipo } from './catalogoEquipos';
+import FormTipo from './FormTipo';
 import { enteroONulo, etiquetaModelo } from './reglasServicio';
 
 const TIPO_NUEVO: TipoEquipo = { nombre: '', icono: '🔧', requiere_placa: false, requiere_kilometraje: false, requiere_serie: false, orden: 0, activo: true };
 
-function FormTipo({ inicial, onCerrar, onGuardado }: { inicial: TipoEquipo; onCerrar: () => void; onGuardado: () => void }) {
-  const { toastExito, toastError } = useToast();
-  const [t, setT] = useState<TipoEquipo>(inicial);
-  const guardar = async () => {
-    if (t.nombre.trim() === '') return toastError('Nombre requerido');
-    try {
-      const tipo = { ...t, nombre: t.nombre.trim() };
-      if (t.id != null) await comando('st_actualizar_tipo_equipo', { tipo });
-      else await comando('st_crear_tipo_equipo', { tipo });
-      toastExito(t.id != null ? 'Tipo actualizado' : 'Tipo creado');
-      onGuardado();
-    } catch (e) {
-      toastError(mensajeError(e));
-    }
-  };
-  return (
-    <Dialogo
-      titulo={`${t.id != null ? 'Editar' : 'Nuevo'} tipo de equipo`}
-      onCerrar={onCerrar}
-      botones={
-        <>
-          <button type="button" className="btn btn-secundario" onClick={onCerrar}>
-            Cancelar
-          </button>
-          <button type="button" className="btn btn-primario" onClick={() => void guardar()}>
-            Guardar
-          </button>
-        </>
-      }
-    >
-      <label className="gs-campo">
-        Nombre
-        <input placeholder="Ej. Vehículo, Computadora..." value={t.nombre} onChange={(e) => setT({ ...t, nombre: e.target.value })} />
-      </label>
-      <div className="gs-rejilla">
-        <label className="gs-campo">
-          Icono (emoji)
-          <input placeholder="🚗" maxLength={4} value={t.icono ?? ''} onChange={(e) => setT({ ...t, icono: e.target.value })} />
-        </label>
-        <label className="gs-campo">
-          Orden
-          <input inputMode="numeric" value={t.orden ?? 0} onChange={(e) => setT({ ...t, orden: enteroONulo(e.target.value) ?? 0 })} />
-        </label>
-      </div>
-      <p className="gs-nota">Campos requeridos al ingresar equipo</p>
-      <label className="gs-marca">
-        <input type="checkbox" checked={t.requiere_placa === true} onChange={(e) => setT({ ...t, requiere_placa: e.target.checked })} />
-        Placa (vehículos)
-      </label>
-      <label className="gs-marca">
-        <input type="checkbox" checked={t.requiere_kilometraje === true} onChange={(e) => setT({ ...t, requiere_kilometraje: e.target.checked })} />
-        Kilometraje
-      </label>
-      <label className="gs-marca">
-        <input type="checkbox" checked={t.requiere_serie === true} onChange={(e) => setT({ ...t, requiere_serie: e.target.checked })} />
-        Número de serie (electrónicos)
-      </label>
-    </Dialogo>
-  );
-}
-
 export default function ConfiguracionServicio({ onCerrar }: { onCerrar: () => void }) {
-  const { toastExito, toastError } = useToast();
   const { confirmar, preguntar, dialogo } = useDialogos();
-  const [arbol, setArbol] = useState<NodoTipo[] | null>(null);
+  const arbolLeido = useComando('st_listar_arbol_completo', {}, { avisoError: 'Error: ' });
+  const arbol = arbolLeido.datos ?? null;
+  // The stored types, for their place in the list when one is edited.
+  const { tipos, recargar: recargarTipos } = useTiposEquipo();
+  const config = useComando('obtener_config', {});
   const [leyenda, setLeyenda] = useState('');
   const [leyendaGuardada, setLeyendaGuardada] = useState('');
+  useEffect(() => {
+    if (!config.datos) return;
+    setLeyenda(config.datos.leyenda_orden_servicio ?? '');
+    setLeyendaGuardada(config.datos.leyenda_orden_servicio ?? '');
+  }, [config.datos]);
   // The legend is a shop setting: the others read it.
   const puedeGuardarLeyenda = useSesion().puede('guardar_config');
   const [abiertos, setAbiertos] = useState<Set<string>>(new Set());
   const [form, setForm] = useState<TipoEquipo | null>(null);
-  // The stored types, for their place in the list when one is edited.
-  const [tipos, setTipos] = useState<TipoEq[]>([]);
 
-  const cargarArbol = useCallback(async () => {
-    try {
-      setArbol(await comando('st_listar_arbol_completo'));
-      setTipos(await listarTipos());
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
-  }, [toastError]);
-
-  useEffect(() => {
-    void cargarArbol();
-    comando('obtener_config').then((c) => {
-      setLeyenda(c.leyenda_orden_servicio ?? '');
-      setLeyendaGuardada(c.leyenda_orden_servicio ?? '');
-    }, () => {});
-  }, [cargarArbol]);
+  const cargarArbol = () => {
+    arbolLeido.recargar();
+    recargarTipos();
+  };
 
   const alternar = (k: string) =>
     setAbiertos((s) => {
@@ -113,29 +46,21 @@ export default function ConfiguracionServicio({ onCerrar }: { onCerrar: () => vo
     });
 
   const guardarLeyenda = async () => {
-    try {
-      await comando('guardar_config', { configs: { leyenda_orden_servicio: leyenda } });
-      setLeyendaGuardada(leyenda);
-      toastExito('Leyenda guardada');
-    } catch (e) {
-      toastError(mensajeError(e));
-    }
+    const r = await config.ejecutar('guardar_config', { configs: { leyenda_orden_servicio: leyenda } }, { exito: 'Leyenda guardada', avisoError: '', releer: false });
+    if (r.ok) setLeyendaGuardada(leyenda);
   };
 
-  const hacer = async (accion: () => Promise<unknown>, aviso: string) => {
-    try {
-      await accion();
-      toastExito(aviso);
-      await cargarArbol();
-    } catch (e) {
-      toastError(mensajeError(e));
-    }
+  // A change to the catalogue: told as the back end says, and the tree read again.
+  const cambiarArbol: typeof arbolLeido.ejecutar = async (...a) => {
+    const r = await arbolLeido.ejecutar(...a);
+    if (r.ok) recargarTipos();
+    return r;
   };
 
   const nuevaMarca = async (tipoId: number) => {
     const nombre = await preguntar('Nueva marca', 'Nombre de la nueva marca:');
     if (nombre === null || nombre.trim() === '') return;
-    await hacer(() => crearMarca(tipoId, nombre.trim()), 'Marca creada');
+    await cambiarArbol('st_crear_marca', { marca: { tipo_equipo_id: tipoId, nombre: nombre.trim(), activo: true } }, { exito: 'Marca creada', avisoError: '' });
   };
 
   const nuevoModelo = async (marcaId: number) => {
@@ -143,7 +68,11 @@ export default function ConfiguracionServicio({ onCerrar }: { onCerrar: () => vo
     if (nombre === null || nombre.trim() === '') return;
     const anio = await preguntar('Nuevo modelo', 'Año desde (opcional, dejar vacío para sin año):');
     const desde = anio === null || anio.trim() === '' ? null : enteroONulo(anio);
-    await hacer(() => crearModelo(marcaId, nombre.trim(), desde), 'Modelo creado');
+    await cambiarArbol(
+      'st_crear_modelo',
+      { modelo: { marca_id: marcaId, nombre: nombre.trim(), anio_desde: desde, anio_hasta: null, activo: true } },
+      { exito: 'Modelo creado', avisoError: '' },
+    );
   };
 
   const eliminarTipo = async (t: NodoTipo) => {
@@ -152,19 +81,19 @@ export default function ConfiguracionServicio({ onCerrar }: { onCerrar: () => vo
         ? `"${t.nombre}" tiene ${t.ordenes_count} órden(es) asociada(s). Al eliminar, las órdenes seguirán visibles pero ya no podrá usarse para nuevas. ¿Continuar?`
         : `¿Eliminar "${t.nombre}"?`;
     if (!(await confirmar({ titulo: 'Eliminar tipo', mensaje, peligro: true }))) return;
-    await hacer(() => comando('st_eliminar_tipo_equipo', { id: t.id }), 'Eliminado');
+    await cambiarArbol('st_eliminar_tipo_equipo', { id: t.id }, { exito: 'Eliminado', avisoError: '' });
   };
 
   const eliminarMarca = async (m: NodoTipo['marcas'][number]) => {
     const mensaje = `¿Eliminar marca "${m.nombre}"?${m.ordenes_count > 0 ? ` (${m.ordenes_count} órdenes asociadas seguirán visibles)` : ''}`;
     if (!(await confirmar({ titulo: 'Eliminar marca', mensaje, peligro: true }))) return;
-    await hacer(() => comando('st_eliminar_marca', { id: m.id }), 'Marca eliminada');
+    await cambiarArbol('st_eliminar_marca', { id: m.id }, { exito: 'Marca eliminada', avisoError: '' });
   };
 
   const eliminarModelo = async (m: NodoTipo['marcas'][number]['modelos'][number]) => {
     const mensaje = `¿Eliminar modelo "${m.nombre}"?${m.ordenes_count > 0 ? ` (${m.ordenes_count} órdenes asociadas)` : ''}`;
     if (!(await confirmar({ titulo: 'Eliminar modelo', mensaje, peligro: true }))) return;
-    await hacer(() => comando('st_eliminar_modelo', { id: m.id }), 'Modelo eliminado');
+    await cambiarArbol('st_eliminar_modelo', { id: m.id }, { exito: 'Modelo eliminado', avisoError: '' });
   };
 
   return (
@@ -306,7 +235,7 @@ export default function ConfiguracionServicio({ onCerrar }: { onCerrar: () => vo
           onCerrar={() => setForm(null)}
           onGuardado={() => {
             setForm(null);
-            void cargarArbol();
+            cargarArbol();
           }}
         />
       )}

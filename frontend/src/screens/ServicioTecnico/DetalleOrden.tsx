@@ -2,25 +2,17 @@
 // state buttons, the technician, diagnosis and work done, items and advances,
 // photographs, the history, printing, cancelling, deleting and the charge.
 // A field whose save fails keeps what was typed.
-import { useCallback, useEffect, useState } from 'react';
-import type { ImagenOrden, MovimientoOrden, OrdenServicio } from '../../api/comandos.gen';
+import { useState } from 'react';
 import { useSesion } from '../../app/sesion';
-import { comando, comandoLocal, mensajeError } from '../../bridge';
-import { reducirComprobante } from '../../components/reducirComprobante';
-import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
-import CobroOrden, { CobroCompletado, type VentaCobrada } from './CobroOrden';
-import { TecnicoSelector } from './FormularioOrden';
-import ItemsAbonos, { cancelarOrden, type ResumenOrden } from './ItemsAbonos';
-import type { ContextoServicio } from './ServicioTecnicoPage';
+import { TecnicoSelector } from './CamposOrden';
+import CobroCompletado from './CobroCompletado';
+import CobroOrden, { type VentaCobrada } from './CobroOrden';
+import ImagenesOrden from './ImagenesOrden';
+import ItemsAbonos, { type ResumenOrden } from './ItemsAbonos';
 import { accionesDe, colorEstado, diasGarantia, ESTADOS_BOTONES, estadoDe, textoEstado } from './reglasServicio';
-import { dinero } from '../../components/formato';
-
-const TIPOS_IMAGEN = [
-  { valor: 'GENERAL', etiqueta: 'General' },
-  { valor: 'ANTES', etiqueta: 'Antes' },
-  { valor: 'DESPUES', etiqueta: 'Después' },
-];
+import { useDetalleOrden } from './useDetalleOrden';
+import type { ContextoServicio } from './useServicioTecnico';
 
 interface Props {
   id: number;
@@ -31,35 +23,13 @@ interface Props {
 }
 
 export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
-  const { toastExito, toastError } = useToast();
   const { confirmar, preguntar, dialogo } = useDialogos();
   const { esAdmin } = useSesion();
-  const [orden, setOrden] = useState<OrdenServicio | null>(null);
-  const [borrador, setBorrador] = useState<OrdenServicio | null>(null);
-  const [movimientos, setMovimientos] = useState<MovimientoOrden[]>([]);
-  const [imagenes, setImagenes] = useState<ImagenOrden[]>([]);
-  const [observacion, setObservacion] = useState('');
-  const [tipoImagen, setTipoImagen] = useState('GENERAL');
-  const [formato, setFormato] = useState<'A4' | 'TICKET_80'>('A4');
+  const d = useDetalleOrden({ id, dialogos: { confirmar, preguntar }, onCerrar, onCambio });
+  const { orden, borrador, setBorrador, movimientos, observacion, setObservacion, formato, setFormato, guardar, guardarCampo, cambiarEstado, imprimir } = d;
   const [resumen, setResumen] = useState<ResumenOrden>({ total: 0, enHolding: 0, cantidadItems: 0 });
   const [cobrando, setCobrando] = useState(false);
   const [completado, setCompletado] = useState<VentaCobrada | null>(null);
-
-  const cargar = useCallback(async () => {
-    try {
-      const o = await comando('obtener_orden_servicio', { id });
-      setOrden(o);
-      setBorrador(o);
-      setMovimientos(await comando('historial_movimientos_orden', { ordenId: id }));
-      setImagenes(await comando('listar_imagenes_orden', { ordenId: id }));
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
-  }, [id, toastError]);
-
-  useEffect(() => {
-    void cargar();
-  }, [cargar]);
 
   if (!orden || !borrador) {
     return (
@@ -76,92 +46,6 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
   // Closed: the state is left only through its own flows (charge, cancel).
   const cerrada = !acciones.cambiar_estado;
   const automotriz = orden.tipo_equipo === 'AUTOMOTRIZ';
-
-  // Saves the whole order with a change; on failure the typed text stays.
-  const guardar = async (cambio: Partial<OrdenServicio>, aviso: string) => {
-    try {
-      await comando('actualizar_orden_servicio', { orden: { ...orden, ...cambio } });
-      setOrden((o) => (o ? { ...o, ...cambio } : o));
-      toastExito(aviso);
-      onCambio();
-    } catch (e) {
-      toastError(mensajeError(e));
-    }
-  };
-
-  const guardarCampo = (campo: 'diagnostico' | 'trabajo_realizado' | 'equipo_serie' | 'equipo_placa' | 'garantia_dias', aviso = 'Guardado') => {
-    if (borrador[campo] === orden[campo]) return;
-    void guardar({ [campo]: borrador[campo] }, aviso);
-  };
-
-  const cambiarEstado = async (nuevo: string) => {
-    try {
-      await comando('cambiar_estado_orden', { ordenId: id, nuevoEstado: nuevo, observacion: observacion.trim() === '' ? null : observacion });
-      toastExito('Estado actualizado');
-      setObservacion('');
-      await cargar();
-      onCambio();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
-  };
-
-  const subirImagen = async (f: File | undefined) => {
-    if (!f) return;
-    try {
-      const dataUrl = await reducirComprobante(f);
-      await comando('agregar_imagen_orden', { ordenId: id, tipo: tipoImagen, imagenBase64: dataUrl.slice(dataUrl.indexOf(',') + 1), descripcion: null });
-      toastExito('Imagen subida');
-      setImagenes(await comando('listar_imagenes_orden', { ordenId: id }));
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
-  };
-
-  const borrarImagen = async (imagenId: number) => {
-    try {
-      await comando('eliminar_imagen_orden', { imagenId });
-      setImagenes(await comando('listar_imagenes_orden', { ordenId: id }));
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
-  };
-
-  const imprimir = async (tipo?: 'COTIZACION') => {
-    try {
-      // The PDF opens on this machine's viewer; a failure says so, with where the file is.
-      await comandoLocal('imprimir_orden_servicio_pdf', { ordenId: id, formato, ...(tipo ? { tipo } : {}) });
-      toastExito(tipo === 'COTIZACION' ? 'Cotización abierta' : 'Orden abierta para imprimir');
-    } catch (e) {
-      toastError(mensajeError(e));
-    }
-  };
-
-  const eliminar = async () => {
-    if (!(await confirmar({ titulo: 'Eliminar orden', mensaje: '¿Eliminar esta orden?', peligro: true }))) return;
-    try {
-      await comando('eliminar_orden_servicio', { id });
-      toastExito('Eliminada');
-      onCerrar();
-      onCambio();
-    } catch (e) {
-      toastError(mensajeError(e));
-    }
-  };
-
-  const cancelar = async () => {
-    const motivo = await preguntar('Cancelar orden', '¿Por qué se cancela la orden? (opcional)');
-    if (motivo === null) return;
-    if (!(await confirmar({ titulo: 'Cancelar orden', mensaje: '¿Cancelar esta orden? Los abonos en holding se devolverán automáticamente al cliente.', peligro: true }))) return;
-    try {
-      const r = await cancelarOrden(id, motivo.trim() === '' ? null : motivo.trim());
-      toastExito(r.abonos_devueltos > 0 ? `Orden cancelada · ${r.abonos_devueltos} abono(s) devuelto(s) (${dinero(r.monto_devuelto)})` : 'Orden cancelada');
-      onCerrar();
-      onCambio();
-    } catch (e) {
-      toastError(mensajeError(e));
-    }
-  };
 
   return (
     <>
@@ -293,38 +177,7 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
 
               <ItemsAbonos orden={orden} ctx={ctx} onResumen={setResumen} />
 
-              <section className="gs-seccion">
-                <h4>📷 Imágenes ({imagenes.length})</h4>
-                <div className="gs-barra">
-                  <select aria-label="Tipo de imagen" value={tipoImagen} onChange={(e) => setTipoImagen(e.target.value)}>
-                    {TIPOS_IMAGEN.map((t) => (
-                      <option key={t.valor} value={t.valor}>
-                        {t.etiqueta}
-                      </option>
-                    ))}
-                  </select>
-                  <input
-                    type="file"
-                    accept="image/*"
-                    aria-label="Subir imagen"
-                    onChange={(e) => {
-                      void subirImagen(e.target.files?.[0]);
-                      e.target.value = '';
-                    }}
-                  />
-                </div>
-                <div className="st-miniaturas">
-                  {imagenes.map((im) => (
-                    <figure key={im.id} className="st-miniatura" data-testid="imagen-orden">
-                      <img src={`data:image/jpeg;base64,${im.imagen_base64}`} alt={im.descripcion ?? im.tipo} />
-                      <figcaption>{TIPOS_IMAGEN.find((t) => t.valor === im.tipo)?.etiqueta ?? im.tipo}</figcaption>
-                      <button type="button" className="btn-x" aria-label="Eliminar imagen" onClick={() => void borrarImagen(im.id)}>
-                        ×
-                      </button>
-                    </figure>
-                  ))}
-                </div>
-              </section>
+              <ImagenesOrden ordenId={id} />
 
               {movimientos.length > 0 && (
                 <section className="gs-seccion">
@@ -343,12 +196,12 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
 
             <div className="modal-botones st-pie">
               {esAdmin && acciones.eliminar && (
-                <button type="button" className="btn btn-borde-peligro" onClick={() => void eliminar()}>
+                <button type="button" className="btn btn-borde-peligro" onClick={() => void d.eliminar()}>
                   Eliminar
                 </button>
               )}
               {acciones.cancelar && (
-                <button type="button" className="btn btn-borde-peligro" title="Cancela la orden y devuelve abonos en holding al cliente" onClick={() => void cancelar()}>
+                <button type="button" className="btn btn-borde-peligro" title="Cancela la orden y devuelve abonos en holding al cliente" onClick={() => void d.cancelar()}>
                   🚫 Cancelar orden
                 </button>
               )}

@@ -1,13 +1,12 @@
 // The order history: every order, cancelled ones too, filtered by customer,
 // equipment identifier, type → brand → model, state and dates, with the
 // count and amount of what it found, details on demand and printing.
-import { Fragment, useEffect, useState } from 'react';
-import type { FiltrosHistorial, HistorialServicio, OrdenServicio } from '../../api/comandos.gen';
-import { comando, mensajeError } from '../../bridge';
+import { Fragment, useState } from 'react';
+import type { FiltrosHistorial, HistorialServicio } from '../../api/comandos.gen';
+import { useComando } from '../../api/useComando';
 import Dialogo from '../../components/Dialogo';
 import { dinero } from '../../components/formato';
-import { useToast } from '../../components/Toast';
-import { listarMarcas, listarModelos, listarTipos, type MarcaEq, type ModeloEq, type TipoEq } from './catalogoEquipos';
+import { useMarcas, useModelos, useTiposEquipo } from './catalogoEquipos';
 import { colorEstadoHistorial, ESTADOS_HISTORIAL, identificadorHistorial } from './reglasServicio';
 
 export const FILTROS_INICIALES: FiltrosHistorial = {
@@ -25,13 +24,9 @@ export const FILTROS_INICIALES: FiltrosHistorial = {
 const idONulo = (v: string) => (v === '' ? null : Number(v));
 
 function Detalle({ id, onAbrir }: { id: number; onAbrir: () => void }) {
-  const { toastError } = useToast();
-  const [o, setO] = useState<OrdenServicio | null>(null);
-  useEffect(() => {
-    comando('obtener_orden_servicio', { id }).then(setO, () => {});
-  }, [id]);
-  const imprimir = (formato: 'A4' | 'TICKET_80') =>
-    comando('imprimir_orden_servicio_pdf', { ordenId: id, formato }).catch((e: unknown) => toastError(mensajeError(e)));
+  const orden = useComando('obtener_orden_servicio', { id });
+  const imprimir = (formato: 'A4' | 'TICKET_80') => orden.ejecutar('imprimir_orden_servicio_pdf', { ordenId: id, formato }, { avisoError: '', releer: false });
+  const o = orden.datos;
   if (!o) return <p className="st-tenue">Cargando...</p>;
   const km = [o.equipo_kilometraje, o.equipo_kilometraje_salida, o.equipo_kilometraje_proximo, o.equipo_kilometraje_intervalo].some((v) => v != null);
   return (
@@ -82,47 +77,28 @@ function Detalle({ id, onAbrir }: { id: number; onAbrir: () => void }) {
 }
 
 export default function HistorialOrdenes({ onCerrar, onAbrir }: { onCerrar: () => void; onAbrir: (id: number) => void }) {
-  const { toastError } = useToast();
   const [f, setF] = useState<FiltrosHistorial>(FILTROS_INICIALES);
-  const [taller, setTaller] = useState<string | undefined>(undefined);
-  const [tipos, setTipos] = useState<TipoEq[]>([]);
-  const [marcas, setMarcas] = useState<MarcaEq[]>([]);
-  const [modelos, setModelos] = useState<ModeloEq[]>([]);
-  const [r, setR] = useState<HistorialServicio | null>(null);
-  const [buscando, setBuscando] = useState(false);
+  // The filters searched: on opening, then on "Filtrar", Enter or "Limpiar".
+  const [buscados, setBuscados] = useState<FiltrosHistorial>(FILTROS_INICIALES);
+  const historial = useComando('st_historial_filtrable', { filtros: buscados }, { avisoError: 'Error: ' });
+  const config = useComando('obtener_config', {});
+  const { tipos } = useTiposEquipo();
+  const { marcas } = useMarcas(f.tipo_equipo_id);
+  const { modelos } = useModelos(f.marca_id);
   const [abiertos, setAbiertos] = useState<Set<number>>(new Set());
-  const ident = identificadorHistorial(taller);
+  const ident = identificadorHistorial(config.datos?.tipo_taller);
+  // The last result stays on view while another search runs.
+  const [r, setR] = useState<HistorialServicio | null>(null);
+  if (historial.datos !== undefined && historial.datos !== r) setR(historial.datos);
+  const buscando = historial.cargando;
 
-  const buscar = async (filtros: FiltrosHistorial) => {
-    setBuscando(true);
-    try {
-      setR(await comando('st_historial_filtrable', { filtros }));
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setBuscando(false);
-    }
+  const buscar = (filtros: FiltrosHistorial) => {
+    if (JSON.stringify(filtros) === JSON.stringify(buscados)) historial.recargar();
+    else setBuscados(filtros);
   };
 
-  useEffect(() => {
-    listarTipos().then(setTipos, () => {});
-    comando('obtener_config').then((c) => setTaller(c.tipo_taller), () => {});
-    void buscar(FILTROS_INICIALES);
-    // Once, on opening.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
-
-  const elegirTipo = (id: number | null) => {
-    setF((x) => ({ ...x, tipo_equipo_id: id, marca_id: null, modelo_id: null }));
-    setMarcas([]);
-    setModelos([]);
-    if (id !== null) listarMarcas(id).then(setMarcas, () => {});
-  };
-  const elegirMarca = (id: number | null) => {
-    setF((x) => ({ ...x, marca_id: id, modelo_id: null }));
-    setModelos([]);
-    if (id !== null) listarModelos(id).then(setModelos, () => {});
-  };
+  const elegirTipo = (id: number | null) => setF((x) => ({ ...x, tipo_equipo_id: id, marca_id: null, modelo_id: null }));
+  const elegirMarca = (id: number | null) => setF((x) => ({ ...x, marca_id: id, modelo_id: null }));
 
   const alternar = (id: number) =>
     setAbiertos((s) => {
@@ -146,7 +122,7 @@ export default function HistorialOrdenes({ onCerrar, onAbrir }: { onCerrar: () =
             placeholder={ident.placeholder}
             value={f.identificador_equipo ?? ''}
             onChange={(e) => setF({ ...f, identificador_equipo: e.target.value })}
-            onKeyDown={(e) => e.key === 'Enter' && void buscar(f)}
+            onKeyDown={(e) => e.key === 'Enter' && buscar(f)}
           />
         </label>
         <label className="gs-campo">
@@ -203,7 +179,7 @@ export default function HistorialOrdenes({ onCerrar, onAbrir }: { onCerrar: () =
         </label>
       </div>
       <div className="gs-barra">
-        <button type="button" className="btn btn-primario" disabled={buscando} onClick={() => void buscar(f)}>
+        <button type="button" className="btn btn-primario" disabled={buscando} onClick={() => buscar(f)}>
           {buscando ? '...' : '🔍 Filtrar'}
         </button>
         <button
@@ -211,9 +187,7 @@ export default function HistorialOrdenes({ onCerrar, onAbrir }: { onCerrar: () =
           className="btn btn-secundario"
           onClick={() => {
             setF(FILTROS_INICIALES);
-            setMarcas([]);
-            setModelos([]);
-            void buscar(FILTROS_INICIALES);
+            buscar(FILTROS_INICIALES);
           }}
         >
           Limpiar

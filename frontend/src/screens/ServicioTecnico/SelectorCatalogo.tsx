@@ -2,7 +2,6 @@
 // typing filters the options, a click links one, and a text that names none
 // can be added to the catalogue from the label.
 import { useEffect, useRef, useState } from 'react';
-import { mensajeError } from '../../bridge';
 import { useToast } from '../../components/Toast';
 import { opcionesFiltradas, puedeAgregarse, type OpcionCatalogo } from './reglasServicio';
 
@@ -23,15 +22,16 @@ interface Props {
   // Typing: the text, with the link dropped.
   onEscribir: (texto: string) => void;
   onElegir: (o: OpcionSelector) => void;
-  // Creates the entry and answers its id; absent when adding is not possible.
-  onAgregar?: (nombre: string) => Promise<number>;
+  // Creates the entry and answers its id, or null when it was refused (and
+  // the refusal told); absent when adding is not possible.
+  onAgregar?: (nombre: string) => Promise<number | null>;
   prueba?: string;
 }
 
 const AGREGAR = '+ Agregar al catálogo';
 
 export default function SelectorCatalogo({ etiqueta, requerido, opciones, valorId, texto, placeholder, deshabilitado, onEscribir, onElegir, onAgregar, prueba }: Props) {
-  const { toastExito, toastError } = useToast();
+  const { toastExito } = useToast();
   const [abierto, setAbierto] = useState(false);
   const [agregando, setAgregando] = useState(false);
   const caja = useRef<HTMLDivElement>(null);
@@ -52,16 +52,12 @@ export default function SelectorCatalogo({ etiqueta, requerido, opciones, valorI
     if (!onAgregar) return;
     const nombre = texto.trim();
     setAgregando(true);
-    try {
-      const id = await onAgregar(nombre);
-      onElegir({ id, nombre });
-      toastExito(`"${nombre}" agregado al catálogo`);
-      setAbierto(false);
-    } catch (e) {
-      toastError(mensajeError(e) || 'Error creando');
-    } finally {
-      setAgregando(false);
-    }
+    const id = await onAgregar(nombre);
+    setAgregando(false);
+    if (id === null) return;
+    onElegir({ id, nombre });
+    toastExito(`"${nombre}" agregado al catálogo`);
+    setAbierto(false);
   };
 
   return (

@@ -2,43 +2,20 @@
 // tapped through), or as a list; the search (a scanned order number opens its
 // order); the intake form; the order's detail; the catalogue and history
 // dialogs.
-import { useCallback, useEffect, useState, type DragEvent } from 'react';
-import type { CuentaBanco, OrdenServicio, Usuario } from '../../api/comandos.gen';
-import { comando, mensajeError } from '../../bridge';
-import { useRefrescarAlActivar } from '../../app/tabs';
+import { useState, type DragEvent } from 'react';
+import type { OrdenServicio } from '../../api/comandos.gen';
 import { dinero } from '../../components/formato';
 import '../../components/gestion.css';
-import { useToast } from '../../components/Toast';
 import ConfiguracionServicio from './ConfiguracionServicio';
 import DetalleOrden from './DetalleOrden';
 import FormularioOrden from './FormularioOrden';
 import HistorialOrdenes from './HistorialOrdenes';
-import { listarTipos, type TipoEq } from './catalogoEquipos';
-import {
-  colorEstado,
-  columnasTablero,
-  ESTADOS_FILTRO,
-  accionesDe,
-  estadoDe,
-  listaAccesorios,
-  ordenEscaneada,
-  textoEstado,
-  chipTipo,
-  tipoTaller,
-  vocabulario,
-  ESTADOS_TABLERO,
-} from './reglasServicio';
+import type { TipoEq } from './catalogoEquipos';
+import { colorEstado, columnasTablero, ESTADOS_FILTRO, accionesDe, estadoDe, textoEstado, chipTipo, vocabulario, ESTADOS_TABLERO } from './reglasServicio';
+import { useServicioTecnico } from './useServicioTecnico';
 import './ServicioTecnico.css';
 
-const RUTA = '/servicio-tecnico';
-
-export interface ContextoServicio {
-  taller: string;
-  tecnicos: Usuario[];
-  accesoriosComunes: string[];
-  facturacion: boolean;
-  bancos: CuentaBanco[];
-}
+export type { ContextoServicio } from './useServicioTecnico';
 
 type Vista = 'kanban' | 'lista';
 
@@ -80,105 +57,19 @@ function TarjetaOrden({ o, tipos, onAbrir, onAvanzar }: { o: OrdenServicio; tipo
 }
 
 export default function ServicioTecnicoPage() {
-  const { toastExito, toastError } = useToast();
-  const [ctx, setCtx] = useState<ContextoServicio>({ taller: 'MIXTO', tecnicos: [], accesoriosComunes: [], facturacion: false, bancos: [] });
-  const [ordenes, setOrdenes] = useState<OrdenServicio[]>([]);
-  const [cargando, setCargando] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const [busqueda, setBusqueda] = useState('');
-  const [filtro, setFiltro] = useState('');
+  const st = useServicioTecnico();
+  const { ctx, ordenes, cargando, error, tipos, busqueda, setBusqueda, buscar, filtro, setFiltro, abierta, setAbierta, recargar, mover } = st;
   const [vista, setVista] = useState<Vista>('kanban');
   const [formAbierto, setFormAbierto] = useState(false);
   const [formVuelta, setFormVuelta] = useState(0);
-  const [abierta, setAbierta] = useState<number | null>(null);
   const [historial, setHistorial] = useState(false);
   const [configuracion, setConfiguracion] = useState(false);
   const [sobre, setSobre] = useState<string | null>(null);
-  const [tipos, setTipos] = useState<TipoEq[]>([]);
   const v = vocabulario(ctx.taller);
-
-  useEffect(() => {
-    let vivo = true;
-    comando('listar_usuarios').then(
-      (us) => vivo && setCtx((c) => ({ ...c, tecnicos: us.filter((u) => u.activo && (u.rol === 'TECNICO' || u.rol === 'ADMIN')) })),
-      () => {},
-    );
-    comando('obtener_config').then(
-      (cfg) =>
-        vivo &&
-        setCtx((c) => ({
-          ...c,
-          taller: tipoTaller(cfg.tipo_taller),
-          accesoriosComunes: listaAccesorios(cfg.st_accesorios_comunes),
-          facturacion: cfg.sri_certificado_cargado === '1' && cfg.sri_modulo_activo === '1',
-        })),
-      () => {},
-    );
-    comando('listar_cuentas_banco').then((bs) => vivo && setCtx((c) => ({ ...c, bancos: bs })), () => {});
-    return () => {
-      vivo = false;
-    };
-  }, []);
-
-  // The list: the search when it holds text, else the orders of the state filter.
-  const cargar = useCallback(
-    async (texto: string, estado: string, abrirEscaneada = false) => {
-      setCargando(true);
-      try {
-        const q = texto.trim();
-        const l = q !== '' ? await comando('buscar_ordenes_por_equipo', { query: q }) : await comando('listar_ordenes_servicio', { filtroEstado: estado || null, fechaDesde: null, fechaHasta: null, tecnicoId: null });
-        setOrdenes(l);
-        setError(null);
-        // The intake form may have added a type to the catalogue since.
-        listarTipos().then(setTipos, () => {});
-        if (abrirEscaneada) {
-          const o = ordenEscaneada(q, l);
-          if (o?.id != null) setAbierta(o.id);
-        }
-      } catch (e) {
-        setError(mensajeError(e));
-        toastError(`Error: ${mensajeError(e)}`);
-      } finally {
-        setCargando(false);
-      }
-    },
-    [toastError],
-  );
-
-  const recargar = useCallback(() => void cargar(busqueda, filtro), [cargar, busqueda, filtro]);
-
-  useEffect(() => {
-    void cargar('', filtro);
-    // The search runs on Enter or "Buscar"; the state filter reloads at once.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [filtro]);
-  useRefrescarAlActivar(RUTA, recargar);
-
-  const buscar = () => void cargar(busqueda, filtro, true);
 
   const nuevaOrden = () => {
     setFormVuelta((n) => n + 1);
     setFormAbierto(true);
-  };
-
-  const mover = async (id: number, estado: string) => {
-    const o = ordenes.find((x) => x.id === id);
-    if (!o || estadoDe(o.estado) === estado) return;
-    if (estado === 'ENTREGADO') {
-      toastError('La entrega se registra al cobrar la orden: ábrela y usa 💰 Cobrar');
-      return;
-    }
-    if (!accionesDe(o).cambiar_estado) {
-      toastError('Esta orden ya está cerrada y no puede cambiar de estado');
-      return;
-    }
-    try {
-      await comando('cambiar_estado_orden', { ordenId: id, nuevoEstado: estado, observacion: null });
-      toastExito(`${o.numero ?? 'Orden'} → ${textoEstado(estado)}`);
-      recargar();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    }
   };
 
   const siguiente = (o: OrdenServicio): string | null => {
@@ -213,10 +104,7 @@ export default function ServicioTecnicoPage() {
                 type="button"
                 className="btn-x"
                 title="Limpiar búsqueda"
-                onClick={() => {
-                  setBusqueda('');
-                  void cargar('', filtro);
-                }}
+                onClick={st.limpiarBusqueda}
               >
                 ×
               </button>

@@ -15,6 +15,7 @@ import {
   listaAccesorios,
   nombreModelo,
   nombreTipoEscrito,
+  numeroO,
   opcionesFiltradas,
   ordenEscaneada,
   pagosAEnviar,
@@ -163,6 +164,15 @@ describe('formulario de ingreso', () => {
     expect(diasGarantia('abc')).toBe(0);
     expect(diasGarantia('-5')).toBe(0);
     expect(diasGarantia('900')).toBe(365);
+  });
+
+  it.each([
+    ['2,5', 1, 2.5],
+    [' 3 ', 1, 3],
+    ['', 1, 1],
+    ['abc', 0, 0],
+  ])('el número escrito %j, con %d por defecto, es %d', (texto, defecto, esperado) => {
+    expect(numeroO(texto, defecto)).toBe(esperado);
   });
 
   it('un número de orden escaneado abre esa orden', () => {

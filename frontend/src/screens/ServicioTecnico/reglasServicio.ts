@@ -3,7 +3,7 @@
 // intake form's small rules (accessories, mileage, catalogue names) and the
 // charge dialog's arithmetic.
 import type { AccionesOrden } from '../../api/comandos.gen';
-import { dinero, redondearCentavos } from '../../components/formato';
+import { dinero, leerNumero, redondearCentavos } from '../../components/formato';
 
 // ---------------------------------------------------------------- wording
 
@@ -378,4 +378,10 @@ export function nuevaClave(): string {
   const c = globalThis.crypto;
   if (c && typeof c.randomUUID === 'function') return c.randomUUID();
   return `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
+}
+
+// The number typed in a field, or `defecto` when it is none.
+export function numeroO(texto: string, defecto: number): number {
+  const n = leerNumero(texto);
+  return Number.isFinite(n) ? n : defecto;
 }
