@@ -2,12 +2,13 @@
 // PIN and password changes, taking users out of service and back, and the
 // permissions of cashiers and technicians.
 import { Users } from 'lucide-react';
-import { useCallback, useEffect, useState } from 'react';
+import { useEffect, useState } from 'react';
+import type { ArgsDe } from '../../api/comandos';
 import type { Usuario } from '../../api/comandos.gen';
-import { comando } from '../../bridge';
+import { useComando, type OpcionesEjecutar } from '../../api/useComando';
 import { obtenerPermisosDisponibles, type PermisoDisponible } from '../../api/usuarios';
 import Tarjeta from '../../components/Tarjeta';
-import { encendido, textoError, useGuardarYa, type PropsTarjeta } from './comun';
+import { encendido, useGuardarYa, type PropsTarjeta } from './comun';
 
 const SECCIONES = [
   { grupo: 'CORE', titulo: 'POS Escritorio', nota: '' },
@@ -35,26 +36,17 @@ const soloDigitos = (t: string) => /^\d{0,6}$/.test(t);
 
 type Modo = { id: number; tipo: 'nombre' | 'pin' | 'password' | 'permisos' } | null;
 
-export default function TarjetaUsuarios(props: PropsTarjeta & { onUsuarios?: (u: Usuario[]) => void }) {
-  const { aj, avisos, onUsuarios } = props;
+export default function TarjetaUsuarios(props: PropsTarjeta) {
+  const { aj } = props;
   const guardarYa = useGuardarYa(props);
-  const [usuarios, setUsuarios] = useState<Usuario[]>([]);
+  const lista = useComando('listar_usuarios');
+  const usuarios = lista.datos ?? [];
   const [catalogo, setCatalogo] = useState<PermisoDisponible[]>([]);
   const [nuevo, setNuevo] = useState<{ nombre: string; pin: string; rol: string } | null>(null);
   const [modo, setModo] = useState<Modo>(null);
   const [texto, setTexto] = useState('');
   const [permisos, setPermisos] = useState<Record<string, boolean>>({});
 
-  const recargar = useCallback(() => {
-    comando('listar_usuarios').then(
-      (l) => {
-        setUsuarios(l);
-        onUsuarios?.(l);
-      },
-      () => setUsuarios([]),
-    );
-  }, [onUsuarios]);
-  useEffect(recargar, [recargar]);
   useEffect(() => {
     obtenerPermisosDisponibles().then(setCatalogo, () => {});
   }, []);
@@ -68,27 +60,25 @@ export default function TarjetaUsuarios(props: PropsTarjeta & { onUsuarios?: (u:
     setTexto('');
   };
 
-  const accion = async (fn: () => Promise<unknown>, mensaje: string, { recargarLista = true } = {}) => {
-    try {
-      await fn();
-      avisos.toastExito(mensaje);
-      if (recargarLista) recargar();
-      return true;
-    } catch (e) {
-      avisos.toastError(textoError(e));
-      return false;
-    }
-  };
+  // A change to a user: its notice, and the list read again unless only a
+  // secret changed (`releer: false`). Answers whether it was made.
+  const cambiarUsuario = async (cambio: ArgsDe<'actualizar_usuario'>, opciones: OpcionesEjecutar) =>
+    (await lista.ejecutar('actualizar_usuario', cambio, opciones)).ok;
 
   const crear = async () => {
     if (!nuevo) return;
-    if (await accion(() => comando('crear_usuario', { usuario: { nombre: nuevo.nombre, pin: nuevo.pin, rol: nuevo.rol } }), 'Cajero creado')) setNuevo(null);
+    const r = await lista.ejecutar('crear_usuario', { usuario: { nombre: nuevo.nombre, pin: nuevo.pin, rol: nuevo.rol } }, { exito: 'Cajero creado' });
+    if (r.ok) setNuevo(null);
   };
 
   // The PIN goes as typed, an empty one too: the back end refuses what is not
   // a PIN, and the person reads why.
   const guardarPin = async (u: Usuario) => {
-    if (await accion(() => comando('actualizar_usuario', { id: u.id, pin: texto }), 'PIN actualizado', { recargarLista: false })) cerrar();
+    if (await cambiarUsuario({ id: u.id, pin: texto }, { exito: 'PIN actualizado', releer: false })) cerrar();
+  };
+
+  const renombrar = async (u: Usuario) => {
+    if (await cambiarUsuario({ id: u.id, nombre: texto.trim().toUpperCase() }, { exito: 'Nombre actualizado' })) cerrar();
   };
 
   const editorPermisos = (u: Usuario) => (
@@ -121,7 +111,7 @@ export default function TarjetaUsuarios(props: PropsTarjeta & { onUsuarios?: (u:
           type="button"
           className="btn btn-primario btn-chico"
           onClick={async () => {
-            if (await accion(() => comando('actualizar_usuario', { id: u.id, permisos: JSON.stringify(permisos) }), 'Permisos actualizados')) cerrar();
+            if (await cambiarUsuario({ id: u.id, permisos: JSON.stringify(permisos) }, { exito: 'Permisos actualizados' })) cerrar();
           }}
         >
           Guardar
@@ -151,16 +141,14 @@ export default function TarjetaUsuarios(props: PropsTarjeta & { onUsuarios?: (u:
                   value={texto}
                   onChange={(e) => setTexto(e.target.value)}
                   onKeyDown={(e) => {
-                    if (e.key === 'Enter') void accion(() => comando('actualizar_usuario', { id: u.id, nombre: texto.trim().toUpperCase() }), 'Nombre actualizado').then((ok) => ok && cerrar());
+                    if (e.key === 'Enter') void renombrar(u);
                     if (e.key === 'Escape') cerrar();
                   }}
                 />
                 <button
                   type="button"
                   className="btn btn-primario btn-chico"
-                  onClick={() =>
-                    void accion(() => comando('actualizar_usuario', { id: u.id, nombre: texto.trim().toUpperCase() }), 'Nombre actualizado').then((ok) => ok && cerrar())
-                  }
+                  onClick={() => void renombrar(u)}
                 >
                   OK
                 </button>
@@ -201,11 +189,11 @@ export default function TarjetaUsuarios(props: PropsTarjeta & { onUsuarios?: (u:
               Contraseña
             </button>
             {u.activo ? (
-              <button type="button" className="btn btn-texto-peligro btn-chico" onClick={() => void accion(() => comando('eliminar_usuario', { id: u.id }), 'Cajero desactivado')}>
+              <button type="button" className="btn btn-texto-peligro btn-chico" onClick={() => void lista.ejecutar('eliminar_usuario', { id: u.id }, { exito: 'Cajero desactivado' })}>
                 Desactivar
               </button>
             ) : (
-              <button type="button" className="btn btn-secundario btn-chico" onClick={() => void accion(() => comando('actualizar_usuario', { id: u.id, activo: true }), 'Cajero activado')}>
+              <button type="button" className="btn btn-secundario btn-chico" onClick={() => void cambiarUsuario({ id: u.id, activo: true }, { exito: 'Cajero activado' })}>
                 Activar
               </button>
             )}
@@ -250,7 +238,8 @@ export default function TarjetaUsuarios(props: PropsTarjeta & { onUsuarios?: (u:
               type="button"
               className="btn btn-primario btn-chico"
               onClick={async () => {
-                if (await accion(() => comando('cambiar_password', { usuarioId: u.id, password: texto }), 'Contraseña actualizada', { recargarLista: false })) cerrar();
+                const r = await lista.ejecutar('cambiar_password', { usuarioId: u.id, password: texto }, { exito: 'Contraseña actualizada', releer: false });
+                if (r.ok) cerrar();
               }}
             >
               Guardar
