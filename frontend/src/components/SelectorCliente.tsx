@@ -1,7 +1,7 @@
 // Picking the customer of a sale: search by name or identity number, automatic
 // look-up of a full cédula or RUC, and quick creation of a new customer.
 // The parent holds the chosen customer and whether the dropdown is open.
-import { useEffect, useRef, useState, type InputHTMLAttributes } from 'react';
+import { useEffect, useState, type InputHTMLAttributes } from 'react';
 import { guardados, type Guardado } from '../api/comandos';
 import type { Cliente } from '../api/comandos.gen';
 import { useComando } from '../api/useComando';
@@ -44,10 +44,14 @@ export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: 
   const [texto, setTexto] = useState('');
   const [resultados, setResultados] = useState<ClienteElegido[]>([]);
   const [form, setForm] = useState<Formulario | null>(null);
-  // The list shows the reply to the latest text typed (the one before stays
-  // on view meanwhile); a search that fails leaves it as it was.
-  const busqueda = useRef(0);
-  const buscador = useComando();
+  // The list shows the reply to the latest text typed (a new text abandons
+  // the search before it); the list before stays on view until that reply
+  // comes, and a search that fails leaves it as it was.
+  const [termino, setTermino] = useState('');
+  const encontrados = useComando('buscar_clientes', { termino }, { omitir: termino.length < 2 }).datos;
+  useEffect(() => {
+    if (encontrados) setResultados(guardados(encontrados));
+  }, [encontrados]);
   // The automatic look-up of a full number searches on its own.
   const automatica = useComando();
   // Looking a number up in the registries and creating keep their buttons busy.
@@ -58,6 +62,7 @@ export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: 
 
   const limpiar = () => {
     setTexto('');
+    setTermino('');
     setResultados([]);
     setForm(null);
   };
@@ -70,15 +75,10 @@ export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: 
     onSeleccionar(elegido, repreciar);
   };
 
-  const cambiarTexto = async (t: string) => {
+  const cambiarTexto = (t: string) => {
     setTexto(t);
-    const n = ++busqueda.current;
-    if (t.length < 2) {
-      setResultados([]);
-      return;
-    }
-    const r = await buscador.ejecutar('buscar_clientes', { termino: t }, { avisoError: null });
-    if (r.ok && n === busqueda.current) setResultados(guardados(r.datos));
+    setTermino(t);
+    if (t.length < 2) setResultados([]);
   };
 
   // A full identity number selects its customer by itself, fetching it from
@@ -177,7 +177,7 @@ export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: 
           placeholder="Buscar por nombre o cedula..."
           aria-label="Buscar cliente"
           value={texto}
-          onChange={(e) => void cambiarTexto(e.target.value)}
+          onChange={(e) => cambiarTexto(e.target.value)}
           onKeyDown={(e) => {
             if (e.key === 'Escape') setAbierto(false);
             if (e.key === 'Enter' && resultados.length > 0) elegir(resultados[0]);
