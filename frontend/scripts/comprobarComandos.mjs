@@ -42,28 +42,6 @@ export const MODULOS_DEL_PUENTE = new Set([
 export const LLAMADAS_PENDIENTES = new Set([
   'src/api/bancos.ts',
   'src/api/ventas.ts',
-  'src/app/App.tsx',
-  'src/app/Demo.tsx',
-  'src/app/Frame.tsx',
-  'src/app/OfflineBadge.tsx',
-  'src/app/UpdatePrompt.tsx',
-  'src/app/sesion.tsx',
-  'src/components/DepositosEnTransito.tsx',
-  'src/components/DialogoPinAdmin.tsx',
-  'src/components/SelectorCliente.tsx',
-  'src/screens/Configuracion/Configuracion.tsx',
-  'src/screens/Configuracion/TarjetaAppMovil.tsx',
-  'src/screens/Configuracion/TarjetaFacturacion.tsx',
-  'src/screens/Configuracion/TarjetaGmail.tsx',
-  'src/screens/Configuracion/TarjetaImpresora.tsx',
-  'src/screens/Configuracion/TarjetaListasPrecios.tsx',
-  'src/screens/Configuracion/TarjetaNegocio.tsx',
-  'src/screens/Configuracion/TarjetaPagos.tsx',
-  'src/screens/Configuracion/TarjetaRed.tsx',
-  'src/screens/Configuracion/TarjetaRespaldo.tsx',
-  'src/screens/Configuracion/TarjetaRespaldoNube.tsx',
-  'src/screens/Configuracion/TarjetaUsuarios.tsx',
-  'src/screens/Configuracion/ZonaPeligro.tsx',
 ]);
 
 // The names of every declaration comandos.gen.ts exports.

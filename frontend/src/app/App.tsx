@@ -3,8 +3,9 @@
 import { useEffect, useRef, useState } from 'react';
 import type { SesionActiva } from '../api/comandos';
 import { obtenerConfig, recargarConfig } from '../api/config';
+import { useComando, type Acciones } from '../api/useComando';
 import { obtenerSesionActual } from '../api/usuarios';
-import { comandoLocal, configurarModoRed, fijarIdTerminal, idTerminalDeEsteNavegador } from '../bridge';
+import { configurarModoRed, fijarIdTerminal, idTerminalDeEsteNavegador } from '../bridge';
 import { iniciarModoCliente } from '../clienteRed';
 import ErrorBoundary from '../components/ErrorBoundary';
 import { ToastProvider } from '../components/Toast';
@@ -17,7 +18,7 @@ interface Arranque {
   tabsEnabled: boolean;
 }
 
-async function arrancar(): Promise<Arranque> {
+async function arrancar(ejecutar: Acciones['ejecutar']): Promise<Arranque> {
   // The terminal's own settings, read while the bridge is still local; they
   // stay out of the store, which holds the settings the screens work with
   // (the server's on a client terminal).
@@ -26,11 +27,9 @@ async function arrancar(): Promise<Arranque> {
     if (propia?.modo_red === 'cliente' && propia.servidor_url && propia.servidor_token) {
       // The till's id for its server, the same for every window of the till
       // (an id this browser already used is kept, with its session and drawer).
-      try {
-        fijarIdTerminal(await comandoLocal('obtener_id_terminal', { propuesto: idTerminalDeEsteNavegador() }));
-      } catch {
-        // No offline database: the id this browser keeps.
-      }
+      // Without an offline database the id is the one this browser keeps.
+      const id = await ejecutar('obtener_id_terminal', { propuesto: idTerminalDeEsteNavegador() }, { local: true, avisoError: null });
+      if (id.ok) fijarIdTerminal(id.datos);
       configurarModoRed('cliente', propia.servidor_url, propia.servidor_token);
       iniciarModoCliente({
         establecimiento: propia.terminal_establecimiento || '001',
@@ -73,9 +72,10 @@ function Raiz({ tabsEnabled }: { tabsEnabled: boolean }) {
 
 export default function App() {
   const [inicio, setInicio] = useState<Arranque | null>(null);
+  const { ejecutar } = useComando();
   useEffect(() => {
-    void arrancar().then(setInicio);
-  }, []);
+    void arrancar(ejecutar).then(setInicio);
+  }, [ejecutar]);
 
   return (
     <ErrorBoundary>

@@ -1,7 +1,6 @@
 // The demonstration mode: a bar while the sample data is loaded, and the way out.
 import { useState } from 'react';
 import { useComando } from '../api/useComando';
-import { comando, mensajeError } from '../bridge';
 import type { Config } from '../api/comandos';
 import { Confirmacion } from '../components/Dialogo';
 import { useSesion } from './sesion';
@@ -19,7 +18,7 @@ function recargarDesdeRaiz() {
 
 export default function BarraDemo() {
   // A failed question counts as no demonstration.
-  const { datos } = useComando('es_demo');
+  const { datos, ejecutar } = useComando('es_demo');
   // Leaving empties the shop: only an administrator is offered the way out.
   const puedeSalir = useSesion().puede('salir_demo');
   const [fuera, setFuera] = useState(false);
@@ -29,15 +28,16 @@ export default function BarraDemo() {
 
   if (datos !== true || fuera) return null;
 
+  // A failure is told in the dialog below, which offers to restart anyway.
   const salir = async () => {
     setSaliendo(true);
-    try {
-      await comando('salir_demo');
-      setFuera(true);
-      window.setTimeout(recargarDesdeRaiz, 100);
-    } catch (e) {
-      setFalla(mensajeError(e));
+    const r = await ejecutar('salir_demo', {}, { avisoError: null, releer: false });
+    if (!r.ok) {
+      setFalla(r.error);
+      return;
     }
+    setFuera(true);
+    window.setTimeout(recargarDesdeRaiz, 100);
   };
 
   return (

@@ -1,9 +1,9 @@
 // The signed-in frame: header, update prompt, demo bar, side bar and the
 // screens, built afresh for each signed-in user. The settings it shows come
 // from the store, read afresh at each sign-in (sesion.tsx).
-import { useEffect, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { recargarConfig } from '../api/config';
-import { comando } from '../bridge';
+import { useComando } from '../api/useComando';
 import { fijarRelojNegocio } from '../components/formato';
 import { useEstado } from '../store';
 import { DialogoAtajos, useAtajosGlobales } from './Atajos';
@@ -16,20 +16,22 @@ import Sidebar from './Sidebar';
 import { TabsProvider } from './tabs';
 import UpdatePrompt from './UpdatePrompt';
 
-// A back end that cannot answer leaves the browser's own clock in use.
-const leerRelojNegocio = () => comando('fecha_negocio').then((ahora) => fijarRelojNegocio(ahora), () => {});
-
 export default function Frame({ tabsEnabled }: { tabsEnabled: boolean }) {
   const { sesion } = useSesion();
   const [atajos, setAtajos] = useState(false);
   const expandido = useEstado((s) => s.sidebarExpandido);
   useAtajosGlobales(sesion);
-  // The screens' "today" is the shop's: its clock is read before they are
+  // A back end that cannot answer leaves the browser's own clock in use.
+  const { ejecutar } = useComando();
+  const leerRelojNegocio = useCallback(async () => {
+    const r = await ejecutar('fecha_negocio', {}, { avisoError: null });
+    if (r.ok) fijarRelojNegocio(r.datos);
+  }, [ejecutar]);  // The screens' "today" is the shop's: its clock is read before they are
   // built (their dates start at today) and again when the window returns.
   const [reloj, setReloj] = useState(false);
   useEffect(() => {
     void leerRelojNegocio().finally(() => setReloj(true));
-  }, []);
+  }, [leerRelojNegocio]);
   // Settings saved in another window (or on the server, for a client
   // terminal) reach this one's screens when it comes back to the front.
   useEffect(() => {
@@ -44,7 +46,7 @@ export default function Frame({ tabsEnabled }: { tabsEnabled: boolean }) {
       window.removeEventListener('focus', releer);
       document.removeEventListener('visibilitychange', releer);
     };
-  }, []);
+  }, [leerRelojNegocio]);
 
   if (!sesion || !reloj) return null;
   return (

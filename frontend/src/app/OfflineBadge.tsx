@@ -1,47 +1,47 @@
 // The client terminal's connection badge, bottom right; hidden while online
 // with nothing waiting. Operations the server refused on replay stay here
 // with the server's reason until a supervisor retries or discards them.
-import { useCallback, useEffect, useState } from 'react';
+import { useEffect, useState } from 'react';
 import type { ColaOperacion } from '../api/comandos.gen';
-import { comandoLocal, idTerminal, mensajeError } from '../bridge';
+import { useComando } from '../api/useComando';
+import { idTerminal } from '../bridge';
 import { onConnectionStatusChange, refrescarEstado } from '../offline';
 import { setEstado, useEstado } from '../store';
 import { useSesion } from './sesion';
 
 const NOMBRE_OPERACION: Record<string, string> = { registrar_venta: 'Venta', abrir_caja: 'Apertura de caja' };
 
+// The operations the server refused on replay (the others still wait).
+function rechazadasDe(cola: ColaOperacion[]): ColaOperacion[] {
+  return cola.filter((o) => o.estado === 'ERROR');
+}
+
 export default function OfflineBadge() {
   const online = useEstado((s) => s.online);
   const pendientes = useEstado((s) => s.pendientes);
   const { esAdmin } = useSesion();
-  const [rechazadas, setRechazadas] = useState<ColaOperacion[]>([]);
   const [abierto, setAbierto] = useState(false);
   const [aviso, setAviso] = useState<string | null>(null);
-
-  const leerRechazadas = useCallback(() => {
-    comandoLocal('listar_cola_offline').then(
-      (cola) => setRechazadas(cola.filter((o) => o.estado === 'ERROR')),
-      () => setRechazadas([]),
-    );
-  }, []);
+  // The queue is this till's own, read again when the connection's state
+  // changes; one that cannot be read shows nothing refused.
+  const cola = useComando('listar_cola_offline', {}, { local: true });
+  const { ejecutar, recargar } = cola;
+  const rechazadas = cola.error !== null ? [] : rechazadasDe(cola.datos ?? []);
 
   useEffect(
     () =>
       onConnectionStatusChange((o, n) => {
         setEstado({ online: o, pendientes: n });
-        leerRechazadas();
+        recargar();
       }),
-    [leerRechazadas],
+    [recargar],
   );
 
+  // The refusal's reason is shown in the panel.
   const decidir = async (op: ColaOperacion, accion: 'reintentar_operacion_offline' | 'descartar_operacion_offline') => {
-    try {
-      // The till's back end asks the server who is signed in at this till.
-      await comandoLocal(accion, { id: op.id, terminal: idTerminal() });
-      setAviso(null);
-    } catch (e) {
-      setAviso(mensajeError(e));
-    }
+    // The till's back end asks the server who is signed in at this till.
+    const r = await ejecutar(accion, { id: op.id, terminal: idTerminal() }, { local: true, avisoError: null, releer: false });
+    setAviso(r.ok ? null : r.error);
     await refrescarEstado();
   };
 

@@ -3,7 +3,8 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { NombreComando, SesionActiva } from '../api/comandos';
 import { recargarConfig } from '../api/config';
-import { comando, enModoCliente, esCancelacion } from '../bridge';
+import { useComando } from '../api/useComando';
+import { enModoCliente, esCancelacion } from '../bridge';
 import { prepararSinServidor } from '../clienteRed';
 import { setEstado } from '../store';
 import { esAdmin as esAdminDe, puedeLlamar, tienePermiso as tienePermisoDe } from './permisos';
@@ -39,15 +40,13 @@ export function limiteInactividad(texto: string | undefined): number {
 
 export function SesionProvider({ inicial, children }: { inicial: SesionActiva | null; children: ReactNode }) {
   const [sesion, setSesion] = useState<SesionActiva | null>(inicial);
+  const { ejecutar } = useComando();
 
+  // The page signs out whatever the back end answered.
   const cerrarSesion = useCallback(async () => {
-    try {
-      await comando('cerrar_sesion');
-    } catch {
-      // The page signs out whatever the back end answered.
-    }
+    await ejecutar('cerrar_sesion', {}, { avisoError: null });
     setSesion(null);
-  }, []);
+  }, [ejecutar]);
 
   // Each sign-in reads the settings afresh for the whole frame. The idle
   // limit read then stays in force until the next sign-in; the sign-in

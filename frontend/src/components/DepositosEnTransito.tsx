@@ -2,11 +2,10 @@
 // the bank's reference (and, optionally, a picture of the voucher). Shown to
 // administrators and holders of confirmar_depositos only; used by the cash
 // register screen and by any screen that follows bank money.
-import { useCallback, useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import type { DepositoEnTransito } from '../api/comandos.gen';
 import { useSesion } from '../app/sesion';
-import { useAccion } from '../api/useComando';
-import { comando } from '../bridge';
+import { useComando } from '../api/useComando';
 import { elegirArchivo } from './archivos';
 import { dinero } from './formato';
 import './gestion.css';
@@ -17,29 +16,34 @@ import { useToast } from './Toast';
 export default function DepositosEnTransito({ compacto = false, recarga = 0 }: { compacto?: boolean; recarga?: number }) {
   const { esAdmin, tienePermiso } = useSesion();
   const puede = esAdmin || tienePermiso('confirmar_depositos');
-  const { toastExito, toastError } = useToast();
-  const [filas, setFilas] = useState<DepositoEnTransito[] | null>(null);
+  const { toastError } = useToast();
+  // Only someone who may confirm them reads them; one that cannot be read
+  // shows none.
+  const lectura = useComando('listar_depositos_en_transito', {}, { omitir: !puede });
+  const filas: DepositoEnTransito[] | null = lectura.error !== null ? [] : (lectura.datos ?? null);
+  const { ejecutar, ocupada, recargar } = lectura;
   const [abierta, setAbierta] = useState<{ id: number; referencia: string; imagen: string | null } | null>(null);
 
-  const cargar = useCallback(() => {
-    if (!puede) return;
-    comando('listar_depositos_en_transito').then(setFilas, () => setFilas([]));
-  }, [puede]);
-  useEffect(() => cargar(), [cargar, recarga]);
+  // The caller asks for a new reading by changing `recarga`.
+  const previa = useRef(recarga);
+  useEffect(() => {
+    if (recarga === previa.current) return;
+    previa.current = recarga;
+    recargar();
+  }, [recarga, recargar]);
 
-  const accMarcar = useAccion(async () => {
+  const marcar = async () => {
     if (!abierta) return;
     if (!abierta.referencia.trim()) {
       toastError('Ingrese el número de comprobante / referencia');
       return;
     }
-    await comando('confirmar_deposito', { retiroId: abierta.id, referencia: abierta.referencia.trim(), comprobanteImagen: abierta.imagen });
-    toastExito('Depósito confirmado');
+    const args = { retiroId: abierta.id, referencia: abierta.referencia.trim(), comprobanteImagen: abierta.imagen };
+    const r = await ejecutar('confirmar_deposito', args, { exito: 'Depósito confirmado' });
+    if (!r.ok) return;
     setAbierta(null);
-    cargar();
     window.dispatchEvent(new CustomEvent('zarquentovila:caja-cambio', { detail: { evento: 'deposito' } }));
-  });
-  const marcar = accMarcar.ejecutar;
+  };
 
   if (!puede) return null;
   const total = (filas ?? []).reduce((s, f) => s + f.monto, 0);
@@ -77,7 +81,7 @@ export default function DepositosEnTransito({ compacto = false, recarga = 0 }: {
                   key={f.id}
                   f={f}
                   abierta={abierta?.id === f.id ? abierta : null}
-                  guardando={accMarcar.ocupada}
+                  guardando={ocupada}
                   onAbrir={() => setAbierta({ id: f.id, referencia: f.referencia ?? '', imagen: null })}
                   onCambiar={(c) => setAbierta((a) => (a ? { ...a, ...c } : a))}
                   onCancelar={() => setAbierta(null)}

@@ -5,7 +5,8 @@
 // and the element to render.
 import { useCallback, useRef, useState, type ReactNode } from 'react';
 import Dialogo from './Dialogo';
-import { comando, enModoCliente, mensajeError, tipoError } from '../bridge';
+import { useComando } from '../api/useComando';
+import { enModoCliente } from '../bridge';
 import { estaOnline } from '../offline';
 import './DialogoPinAdmin.css';
 
@@ -16,7 +17,7 @@ export function usePinAdmin(texto = 'Ingrese el PIN de administrador para editar
   const [abierto, setAbierto] = useState(false);
   const [pin, setPin] = useState('');
   const [error, setError] = useState('');
-  const [verificando, setVerificando] = useState(false);
+  const { ejecutar, ocupada: verificando } = useComando();
   const resolver = useRef<((aceptado: string | null) => void) | null>(null);
 
   const pedir = useCallback(() => {
@@ -38,20 +39,16 @@ export function usePinAdmin(texto = 'Ingrese el PIN de administrador para editar
 
   const confirmar = async () => {
     if (pin.length < MIN || verificando) return;
-    setVerificando(true);
-    try {
-      await comando('verificar_pin_admin', { pin });
+    // The refusal is told under the field, not in a notice.
+    const r = await ejecutar('verificar_pin_admin', { pin }, { avisoError: null });
+    if (r.ok) {
       terminar(pin);
-    } catch (e) {
-      if (enModoCliente() && !estaOnline()) {
-        // A client terminal without its server cannot have a PIN checked.
-        setError('Sin conexión con el servidor: el PIN no se puede verificar ahora. Revise la red y vuelva a intentar.');
-      } else {
-        // After several wrong PINs the server makes the till wait, and says how long.
-        setError(tipoError(e) === 'conflicto' ? mensajeError(e) : 'PIN incorrecto');
-      }
-    } finally {
-      setVerificando(false);
+    } else if (enModoCliente() && !estaOnline()) {
+      // A client terminal without its server cannot have a PIN checked.
+      setError('Sin conexión con el servidor: el PIN no se puede verificar ahora. Revise la red y vuelva a intentar.');
+    } else if (r.error !== '') {
+      // After several wrong PINs the server makes the till wait, and says how long.
+      setError(r.tipo === 'conflicto' ? r.error : 'PIN incorrecto');
     }
   };
 

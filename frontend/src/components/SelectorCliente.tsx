@@ -1,10 +1,10 @@
 // Picking the customer of a sale: search by name or identity number, automatic
 // look-up of a full cédula or RUC, and quick creation of a new customer.
 // The parent holds the chosen customer and whether the dropdown is open.
-import { useEffect, useRef, useState, type InputHTMLAttributes } from 'react';
+import { useEffect, useState, type InputHTMLAttributes } from 'react';
 import { guardados, type Guardado } from '../api/comandos';
 import type { Cliente } from '../api/comandos.gen';
-import { comando, mensajeError } from '../bridge';
+import { useComando } from '../api/useComando';
 import { useToast } from './Toast';
 import './SelectorCliente.css';
 
@@ -44,12 +44,25 @@ export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: 
   const [texto, setTexto] = useState('');
   const [resultados, setResultados] = useState<ClienteElegido[]>([]);
   const [form, setForm] = useState<Formulario | null>(null);
-  const [creando, setCreando] = useState(false);
-  const [consultando, setConsultando] = useState(false);
-  const consulta = useRef(0);
+  // The list shows the reply to the latest text typed (a new text abandons
+  // the search before it); the list before stays on view until that reply
+  // comes, and a search that fails leaves it as it was.
+  const [termino, setTermino] = useState('');
+  const encontrados = useComando('buscar_clientes', { termino }, { omitir: termino.length < 2 }).datos;
+  useEffect(() => {
+    if (encontrados) setResultados(guardados(encontrados));
+  }, [encontrados]);
+  // The automatic look-up of a full number searches on its own.
+  const automatica = useComando();
+  // Looking a number up in the registries and creating keep their buttons busy.
+  const consulta = useComando();
+  const consultando = consulta.ocupada;
+  const creacion = useComando();
+  const creando = creacion.ocupada;
 
   const limpiar = () => {
     setTexto('');
+    setTermino('');
     setResultados([]);
     setForm(null);
   };
@@ -64,49 +77,30 @@ export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: 
 
   const cambiarTexto = (t: string) => {
     setTexto(t);
-    const n = ++consulta.current;
-    if (t.length < 2) {
-      setResultados([]);
-      return;
-    }
-    comando('buscar_clientes', { termino: t }).then(
-      (r) => {
-        if (n === consulta.current) setResultados(guardados(r));
-      },
-      () => {},
-    );
+    setTermino(t);
+    if (t.length < 2) setResultados([]);
   };
 
   // A full identity number selects its customer by itself, fetching it from
-  // the registries when the shop does not know it yet.
+  // the registries when the shop does not know it yet. Every failure here is
+  // silent: the person can still search, consult or create by hand.
   useEffect(() => {
     const t = texto.trim();
     if (!abierto || form || !esIdentificacionCompleta(t)) return;
     let vigente = true;
     const timer = window.setTimeout(async () => {
-      try {
-        const r = await comando('buscar_clientes', { termino: t });
-        if (!vigente) return;
-        const c = r.find((x) => (x.identificacion ?? '').trim() === t);
-        if (c) {
-          elegir(c);
-          toastExito(`Cliente seleccionado: ${c.nombre}`);
-          return;
-        }
-      } catch {
+      const r = await automatica.ejecutar('buscar_clientes', { termino: t }, { avisoError: null });
+      if (!vigente || !r.ok) return;
+      const c = r.datos.find((x) => (x.identificacion ?? '').trim() === t);
+      if (c) {
+        elegir(c);
+        toastExito(`Cliente seleccionado: ${c.nombre}`);
         return;
       }
-      setConsultando(true);
-      try {
-        const c = await comando('consultar_identificacion', { identificacion: t });
-        if (vigente) {
-          elegir(c);
-          toastExito(`Cliente desde SRI: ${c.nombre}`);
-        }
-      } catch (e) {
-        console.warn('consulta de identificación', e);
-      } finally {
-        setConsultando(false);
+      const sri = await consulta.ejecutar('consultar_identificacion', { identificacion: t }, { avisoError: null });
+      if (vigente && sri.ok) {
+        elegir(sri.datos);
+        toastExito(`Cliente desde SRI: ${sri.datos.nombre}`);
       }
     }, 500);
     return () => {
@@ -117,21 +111,28 @@ export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: 
   }, [texto, abierto, form]);
 
   const consultarSri = async () => {
-    setConsultando(true);
-    try {
-      const c = await comando('consultar_identificacion', { identificacion: texto.trim() });
-      elegir(c);
-      toastExito(`Cliente registrado: ${c.nombre}`);
-    } catch (e) {
-      toastError(mensajeError(e) || 'No se encontro informacion');
-    } finally {
-      setConsultando(false);
+    const r = await consulta.ejecutar('consultar_identificacion', { identificacion: texto.trim() }, { avisoError: null });
+    if (r.ok) {
+      elegir(r.datos);
+      toastExito(`Cliente registrado: ${r.datos.nombre}`);
+    } else {
+      toastError(r.error || 'No se encontro informacion');
     }
   };
 
   const abrirFormulario = () => {
     const t = texto.trim();
     setForm(/^\d+$/.test(t) ? { ...VACIO, identificacion: t } : { ...VACIO, nombre: t });
+  };
+
+  // A customer with that identity already: the one stored is chosen instead.
+  const elegirExistente = async (identificacion: string) => {
+    const r = await creacion.ejecutar('buscar_clientes', { termino: identificacion }, { avisoError: null });
+    const c = r.ok ? r.datos[0] : undefined;
+    if (c) {
+      elegir(c, false);
+      toastWarning(`Cliente ya existe: ${c.nombre}`);
+    } else toastError('Cliente ya existe con esa identificacion');
   };
 
   const crear = async () => {
@@ -147,27 +148,15 @@ export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: 
     if (form.telefono.trim()) datos.telefono = form.telefono.trim();
     if (form.email.trim()) datos.email = form.email.trim();
     if (form.direccion.trim()) datos.direccion = form.direccion.trim();
-    setCreando(true);
-    try {
-      const id = await comando('crear_cliente', { cliente: datos });
-      elegir({ ...datos, id }, false);
-      toastExito(`Cliente ${nombre} creado`);
-    } catch (e) {
-      const msg = mensajeError(e);
-      if (msg.includes('UNIQUE') && identificacion) {
-        try {
-          const r = await comando('buscar_clientes', { termino: identificacion });
-          if (r.length > 0) {
-            elegir(r[0], false);
-            toastWarning(`Cliente ya existe: ${r[0].nombre}`);
-          } else toastError('Cliente ya existe con esa identificacion');
-        } catch {
-          toastError('Cliente ya existe con esa identificacion');
-        }
-      } else toastError(`Error al crear cliente: ${msg}`);
-    } finally {
-      setCreando(false);
-    }
+    await creacion.hacer(async () => {
+      const r = await creacion.ejecutar('crear_cliente', { cliente: datos }, { avisoError: null });
+      if (r.ok) {
+        elegir({ ...datos, id: r.datos }, false);
+        toastExito(`Cliente ${nombre} creado`);
+      } else if (r.error.includes('UNIQUE') && identificacion) {
+        await elegirExistente(identificacion);
+      } else toastError(`Error al crear cliente: ${r.error}`);
+    });
   };
 
   if (!abierto) return null;

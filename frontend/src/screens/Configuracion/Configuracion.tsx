@@ -2,10 +2,10 @@
 // Switches and selectors write their one key at once; the business data and
 // the printer wait for an explicit save, which sends only what was changed.
 import { Package } from 'lucide-react';
-import { useCallback, useEffect, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { configurarModoRed, recargarConfig } from '../../api';
 import type { EstadoSri } from '../../api/comandos.gen';
-import { comando, comandoLocal } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import { useSesion } from '../../app/sesion';
 import Interruptor from '../../components/Interruptor';
 import Tarjeta from '../../components/Tarjeta';
@@ -83,39 +83,39 @@ export default function Configuracion() {
   const avisos = useToast();
   const { esAdmin } = useSesion();
   const aj = useAjustes();
-  const [cargado, setCargado] = useState(false);
+  const demo = useComando('es_demo').datos === true;
+  // The printers are this terminal's own; a failed reading offers none. A
+  // search from the printer card replaces the list read on entry.
+  const impresorasLeidas = useComando('listar_impresoras_cached', {}, { local: true });
+  const [impresorasBuscadas, setImpresoras] = useState<string[] | null>(null);
+  const impresoras = impresorasBuscadas ?? impresorasLeidas.datos ?? [];
+  // What the electronic-documents card changed shows at once, until the
+  // status is read again.
+  const sri = useComando('obtener_estado_sri');
+  const [cambioSri, setCambioSri] = useState<{ sobre: EstadoSri | undefined; estado: EstadoSri } | null>(null);
+  const estadoSri = cambioSri !== null && cambioSri.sobre === sri.datos ? cambioSri.estado : (sri.datos ?? null);
+  const [configLeida, setConfigLeida] = useState(false);
   const [fallo, setFallo] = useState<string | null>(null);
-  const [demo, setDemo] = useState(false);
-  const [impresoras, setImpresoras] = useState<string[]>([]);
-  const [estadoSri, setEstadoSri] = useState<EstadoSri | null>(null);
-  const [secuenciales, setSecuenciales] = useState<Record<TipoSecuencial, number>>({ FACTURA: 1, NOTA_CREDITO: 1 });
+  const leido = (l: { datos: unknown; error: string | null }) => l.datos !== undefined || l.error !== null;
+  const cargado = configLeida && leido(impresorasLeidas) && leido(sri);
+  // The sequences are read once the page is loaded, and again after a save.
+  const lecturaSecuenciales = useComando('obtener_secuenciales', {}, { omitir: !cargado });
   const [edicionSecuencial, setEdicionSecuencial] = useState<Partial<Record<TipoSecuencial, string>>>({});
-  const [guardando, setGuardando] = useState(false);
+  const { ejecutar, hacer, ocupada: guardando } = lecturaSecuenciales;
+  const recargarSecuenciales = lecturaSecuenciales.recargar;
+  const m = lecturaSecuenciales.datos;
+  const secuenciales: Record<TipoSecuencial, number> = { FACTURA: m?.secuencial_factura ?? 1, NOTA_CREDITO: m?.secuencial_nc ?? 1 };
 
-  const recargarSecuenciales = useCallback(() => {
-    comando('obtener_secuenciales').then(
-      (m) => setSecuenciales({ FACTURA: m.secuencial_factura ?? 1, NOTA_CREDITO: m.secuencial_nc ?? 1 }),
-      () => {},
-    );
-  }, []);
-  const recargarEstadoSri = useCallback(() => {
-    comando('obtener_estado_sri').then(setEstadoSri, () => {});
-  }, []);
-
-  // Loading on entry: the settings, printers and electronic-document status;
-  // the sequences after them. A failed settings reading leaves the page empty.
+  // Loading on entry: the settings, printers and electronic-document status.
+  // A failed settings reading leaves the page empty.
   useEffect(() => {
     let vivo = true;
-    comando('es_demo').then((d) => vivo && setDemo(d === true), () => {});
-    Promise.all([recargarConfig(), comandoLocal('listar_impresoras_cached').catch((): string[] => []), comando('obtener_estado_sri').catch(() => null)]).then(
-      ([config, lista, estado]) => {
+    recargarConfig().then(
+      (c) => {
         if (!vivo) return;
-        setImpresoras(lista);
-        setEstadoSri(estado);
-        setCargado(true);
-        recargarSecuenciales();
-        if (config.modo_red === 'cliente' && config.servidor_url && config.servidor_token) {
-          configurarModoRed('cliente', config.servidor_url, config.servidor_token);
+        setConfigLeida(true);
+        if (c.modo_red === 'cliente' && c.servidor_url && c.servidor_token) {
+          configurarModoRed('cliente', c.servidor_url, c.servidor_token);
         }
       },
       (e: unknown) => vivo && setFallo(textoError(e)),
@@ -123,20 +123,21 @@ export default function Configuracion() {
     return () => {
       vivo = false;
     };
-  }, [recargarSecuenciales]);
-
+  }, []);
   // Numbers move when an invoice is emitted here or at another terminal.
   useEffect(() => {
+    if (!cargado) return;
     window.addEventListener('sri-factura-emitida', recargarSecuenciales);
     window.addEventListener('focus', recargarSecuenciales);
     return () => {
       window.removeEventListener('sri-factura-emitida', recargarSecuenciales);
       window.removeEventListener('focus', recargarSecuenciales);
     };
-  }, [recargarSecuenciales]);
+  }, [cargado, recargarSecuenciales]);
 
   // The explicit save: the settings the person changed, then the sequence
   // numbers typed, under the establishment and emission point being saved.
+  // The sequences are read again however it ended.
   const guardar = async () => {
     const numeros: [TipoSecuencial, number][] = [];
     for (const [tipo, texto] of Object.entries(edicionSecuencial) as [TipoSecuencial, string][]) {
@@ -149,21 +150,21 @@ export default function Configuracion() {
     }
     const est = aj.valor('establecimiento', '001') || '001';
     const pto = aj.valor('punto_emision', '001') || '001';
-    setGuardando(true);
-    try {
+    await hacer(async () => {
       await aj.guardarPendientes();
       for (const [tipo, n] of numeros) {
-        await comando('actualizar_secuencial', { establecimiento: est, puntoEmision: pto, tipoDocumento: tipo, secuencial: n });
+        const r = await ejecutar(
+          'actualizar_secuencial',
+          { establecimiento: est, puntoEmision: pto, tipoDocumento: tipo, secuencial: n },
+          { releer: false },
+        );
+        if (!r.ok) return;
         setEdicionSecuencial(({ [tipo]: _, ...resto }) => resto);
       }
       setEdicionSecuencial({});
       avisos.toastExito('Configuración guardada');
-    } catch (e) {
-      avisos.toastError(textoError(e));
-    } finally {
-      setGuardando(false);
-      recargarSecuenciales();
-    }
+    });
+    recargarSecuenciales();
   };
 
   if (fallo) {
@@ -218,7 +219,7 @@ export default function Configuracion() {
         <TarjetaUsuarios {...props} />
         {esAdmin && <TarjetaRed avisos={avisos} />}
         {estadoSri && (
-          <TarjetaFacturacion {...props} estado={estadoSri} onEstado={setEstadoSri} onRecargar={recargarEstadoSri} />
+          <TarjetaFacturacion {...props} estado={estadoSri} onEstado={(estado) => setCambioSri({ sobre: sri.datos, estado })} onRecargar={sri.recargar} />
         )}
         <TarjetaActualizaciones {...props} />
         {esAdmin && <TarjetaRespaldo {...props} />}
@@ -226,7 +227,7 @@ export default function Configuracion() {
         <TarjetaMultiAlmacen {...props} />
         {esAdmin && <TarjetaRespaldoNube {...props} />}
         {esAdmin && <TarjetaAppMovil {...props} />}
-        {esAdmin && <ZonaPeligro avisos={avisos} onReseteada={recargarSecuenciales} />}
+        {esAdmin && <ZonaPeligro onReseteada={recargarSecuenciales} />}
       </div>
     </div>
   );

@@ -2,9 +2,9 @@
 // scans to find this PC, and the devices signed in, with their revocation
 // and deletion.
 import { QrCode, RefreshCw, Smartphone } from 'lucide-react';
-import { useCallback, useEffect, useState } from 'react';
-import type { DispositivoApp, QrEmparejamiento, UsuarioHabilitado } from '../../api/comandos.gen';
-import { comando, mensajeError } from '../../bridge';
+import { useState } from 'react';
+import type { DispositivoApp, QrEmparejamiento } from '../../api/comandos.gen';
+import { useComando } from '../../api/useComando';
 import Dialogo from '../../components/Dialogo';
 import Interruptor from '../../components/Interruptor';
 import Tarjeta from '../../components/Tarjeta';
@@ -20,43 +20,21 @@ export function haceCuanto(minutos: number): string {
 }
 
 export default function TarjetaAppMovil(props: PropsTarjeta) {
-  const { aj, avisos } = props;
+  const { aj } = props;
   const guardarYa = useGuardarYa(props);
-  const [dispositivos, setDispositivos] = useState<DispositivoApp[]>([]);
-  const [cargando, setCargando] = useState(true);
+  const lista = useComando('app_listar_dispositivos', {}, { avisoError: 'No se pudieron cargar dispositivos: ' });
+  const dispositivos = lista.datos ?? [];
+  const cargando = lista.cargando;
   // Who may sign in on a phone is the back end's rule, the one its sign-in applies.
-  const [habilitados, setHabilitados] = useState<UsuarioHabilitado[]>([]);
-  const [generando, setGenerando] = useState(false);
+  const habilitados = useComando('app_usuarios_habilitados').datos ?? [];
+  const emparejar = useComando();
+  const generando = emparejar.ocupada;
   const [qr, setQr] = useState<QrEmparejamiento | null>(null);
   const { confirmar, dialogo } = useDialogos();
 
-  const recargar = useCallback(() => {
-    setCargando(true);
-    comando('app_listar_dispositivos').then(
-      (d) => {
-        setDispositivos(d);
-        setCargando(false);
-      },
-      (e: unknown) => {
-        setCargando(false);
-        avisos.toastError(`No se pudieron cargar dispositivos: ${mensajeError(e)}`);
-      },
-    );
-  }, [avisos]);
-  useEffect(recargar, [recargar]);
-  useEffect(() => {
-    comando('app_usuarios_habilitados').then(setHabilitados, () => setHabilitados([]));
-  }, []);
-
   const generar = async () => {
-    setGenerando(true);
-    try {
-      setQr(await comando('app_generar_qr_emparejamiento'));
-    } catch (e) {
-      avisos.toastError(`No se pudo generar QR: ${mensajeError(e)}`);
-    } finally {
-      setGenerando(false);
-    }
+    const r = await emparejar.ejecutar('app_generar_qr_emparejamiento', {}, { avisoError: 'No se pudo generar QR: ' });
+    if (r.ok) setQr(r.datos);
   };
 
   const revocar = async (d: DispositivoApp) => {
@@ -68,13 +46,7 @@ export default function TarjetaAppMovil(props: PropsTarjeta) {
       textoConfirmar: 'Revocar',
     });
     if (!ok) return;
-    try {
-      await comando('app_revocar_dispositivo', { id: d.id });
-      avisos.toastExito('Dispositivo revocado');
-      recargar();
-    } catch (e) {
-      avisos.toastError(`No se pudo revocar: ${mensajeError(e)}`);
-    }
+    await lista.ejecutar('app_revocar_dispositivo', { id: d.id }, { exito: 'Dispositivo revocado', avisoError: 'No se pudo revocar: ' });
   };
 
   const eliminar = async (d: DispositivoApp) => {
@@ -85,13 +57,7 @@ export default function TarjetaAppMovil(props: PropsTarjeta) {
       textoConfirmar: 'Eliminar',
     });
     if (!ok) return;
-    try {
-      await comando('app_eliminar_dispositivo', { id: d.id });
-      avisos.toastExito('Dispositivo eliminado');
-      recargar();
-    } catch (e) {
-      avisos.toastError(`No se pudo eliminar: ${mensajeError(e)}`);
-    }
+    await lista.ejecutar('app_eliminar_dispositivo', { id: d.id }, { exito: 'Dispositivo eliminado', avisoError: 'No se pudo eliminar: ' });
   };
 
   const activos = dispositivos.filter((d) => !d.revoked);
@@ -138,7 +104,7 @@ export default function TarjetaAppMovil(props: PropsTarjeta) {
           Dispositivos emparejados
           {activos.length > 0 && ` (${activos.length} ${activos.length === 1 ? 'activo' : 'activos'})`}
         </strong>
-        <button type="button" className="btn btn-secundario btn-chico" onClick={recargar} disabled={cargando}>
+        <button type="button" className="btn btn-secundario btn-chico" onClick={lista.recargar} disabled={cargando}>
           <RefreshCw size={14} /> {cargando ? '...' : '🔄 Refrescar'}
         </button>
       </div>

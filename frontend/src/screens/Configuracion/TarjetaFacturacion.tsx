@@ -3,12 +3,12 @@
 import { FileBadge2 } from 'lucide-react';
 import { useState } from 'react';
 import type { EstadoSri } from '../../api/comandos.gen';
-import { comando, comandoLocal } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import { elegirArchivo, subirArchivo } from '../../components/archivos';
 import Interruptor from '../../components/Interruptor';
 import { Confirmacion } from '../../components/Dialogo';
 import Tarjeta from '../../components/Tarjeta';
-import { encendido, textoError, useGuardarYa, type PropsTarjeta } from './comun';
+import { encendido, useGuardarYa, type PropsTarjeta } from './comun';
 
 type Ambiente = 'pruebas' | 'produccion';
 
@@ -22,25 +22,21 @@ export function tonoVencimiento(dias: number | null | undefined): 'vencida' | 'p
 // The password field and the file button. The password lives in this form
 // only until it is sent: it is cleared as soon as the load answers, whatever
 // the answer, so the page never keeps it.
-function CargaCertificado({ onCargado, avisos }: { onCargado: (mensaje: string) => void; avisos: PropsTarjeta['avisos'] }) {
+function CargaCertificado({ onCargado }: { onCargado: (mensaje: string) => void }) {
   const [password, setPassword] = useState('');
-  const [validando, setValidando] = useState(false);
+  const { ejecutar, hacer, ocupada: validando } = useComando();
 
   const cargar = async () => {
     const archivo = await elegirArchivo('.p12,.pfx,application/x-pkcs12');
     if (!archivo) return;
-    setValidando(true);
     const clave = password;
     setPassword('');
-    try {
+    // The file goes up first; a failure of either step is told as "Error: …".
+    await hacer(async () => {
       const subido = await subirArchivo(archivo);
-      const mensaje = await comandoLocal('cargar_certificado_sri', { archivo: subido, password: clave });
-      onCargado(typeof mensaje === 'string' ? mensaje : 'Certificado cargado');
-    } catch (e) {
-      avisos.toastError(textoError(e));
-    } finally {
-      setValidando(false);
-    }
+      const r = await ejecutar('cargar_certificado_sri', { archivo: subido, password: clave }, { local: true });
+      if (r.ok) onCargado(typeof r.datos === 'string' ? r.datos : 'Certificado cargado');
+    });
   };
 
   return (
@@ -73,6 +69,7 @@ export interface PropsFacturacion extends PropsTarjeta {
 export default function TarjetaFacturacion(props: PropsFacturacion) {
   const { aj, avisos, demo, estado, onEstado, onRecargar } = props;
   const guardarYa = useGuardarYa(props);
+  const { ejecutar } = useComando();
   const [cambiando, setCambiando] = useState(false);
   const [pedido, setPedido] = useState<Ambiente | null>(null);
   const regimen = aj.valor('regimen');
@@ -91,15 +88,11 @@ export default function TarjetaFacturacion(props: PropsFacturacion) {
     const a = pedido;
     setPedido(null);
     if (!a) return;
-    try {
-      await comando('cambiar_ambiente_sri', { ambiente: a });
-      // The sale screen asks its user to confirm the environment again.
-      await aj.guardarYa('sri_ambiente_confirmado', '0');
-      onEstado({ ...estado, ambiente: a });
-      avisos.toastExito(`Ambiente cambiado a ${a.toUpperCase()}`);
-    } catch (e) {
-      avisos.toastError(textoError(e));
-    }
+    const r = await ejecutar('cambiar_ambiente_sri', { ambiente: a });
+    // The sale screen asks its user to confirm the environment again.
+    if (!r.ok || !(await guardarYa('sri_ambiente_confirmado', '0'))) return;
+    onEstado({ ...estado, ambiente: a });
+    avisos.toastExito(`Ambiente cambiado a ${a.toUpperCase()}`);
   };
 
   return (
@@ -123,7 +116,7 @@ export default function TarjetaFacturacion(props: PropsFacturacion) {
       {!estado.certificado_cargado ? (
         <>
           <p className="cfg-aviso-caja">Cargue su certificado digital (.p12) emitido por una entidad autorizada (Security Data, Uanataca, etc.)</p>
-          <CargaCertificado avisos={avisos} onCargado={(m) => void cargado(m)} />
+          <CargaCertificado onCargado={(m) => void cargado(m)} />
         </>
       ) : (
         <dl className="cfg-datos" data-testid="estado-sri">
@@ -192,7 +185,7 @@ export default function TarjetaFacturacion(props: PropsFacturacion) {
             {cambiando ? (
               <div className="cfg-caja">
                 <strong className="cfg-caja-titulo">Cambiar certificado</strong>
-                <CargaCertificado avisos={avisos} onCargado={(m) => void cargado(m)} />
+                <CargaCertificado onCargado={(m) => void cargado(m)} />
                 <button type="button" className="btn btn-secundario btn-chico" onClick={() => setCambiando(false)}>
                   Cancelar
                 </button>

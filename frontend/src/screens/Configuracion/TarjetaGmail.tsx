@@ -5,7 +5,8 @@
 import { Mail } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { OauthEmailCuenta } from '../../api/comandos.gen';
-import { comandoLocal, escucharEvento, mensajeError } from '../../bridge';
+import { useComando } from '../../api/useComando';
+import { escucharEvento, mensajeError } from '../../bridge';
 import Tarjeta from '../../components/Tarjeta';
 import { useDialogos } from '../../components/useDialogos';
 import type { PropsTarjeta } from './comun';
@@ -50,27 +51,27 @@ export function cuentaDeCodigo(codigo: string): CuentaRecibida {
 }
 
 export default function TarjetaGmail({ avisos }: PropsTarjeta) {
-  const [cuentas, setCuentas] = useState<OauthEmailCuenta[]>([]);
+  // The accounts are this terminal's own; a failed reading leaves the list as it was.
+  const lectura = useComando('listar_oauth_email_cuentas', {}, { local: true });
+  const cuentas = lectura.datos ?? [];
+  const { ejecutar, recargar } = lectura;
   const [esperando, setEsperando] = useState(false);
   const [manual, setManual] = useState(false);
   const [codigo, setCodigo] = useState('');
   const { confirmar, dialogo } = useDialogos();
 
-  const recargar = useCallback(() => {
-    comandoLocal('listar_oauth_email_cuentas').then(setCuentas, (e: unknown) => console.error(mensajeError(e)));
-  }, []);
-  useEffect(recargar, [recargar]);
-
+  // `avisoError` is what the failure notice starts with, by where the account came from.
   const guardar = useCallback(
-    async (c: CuentaRecibida) => {
-      await comandoLocal('guardar_oauth_email_cuenta', {
-        cuenta: { proveedor: 'gmail', email: c.email, refresh_token: c.refresh_token, from_name: c.from_name, state: c.state },
-      });
-      avisos.toastExito(`Gmail conectado: ${c.email}`);
-      setEsperando(false);
-      recargar();
+    async (c: CuentaRecibida, avisoError: string) => {
+      const r = await ejecutar(
+        'guardar_oauth_email_cuenta',
+        { cuenta: { proveedor: 'gmail', email: c.email, refresh_token: c.refresh_token, from_name: c.from_name, state: c.state } },
+        { local: true, exito: `Gmail conectado: ${c.email}`, avisoError },
+      );
+      if (r.ok) setEsperando(false);
+      return r.ok;
     },
-    [avisos, recargar],
+    [ejecutar],
   );
   const guardarRef = useRef(guardar);
   guardarRef.current = guardar;
@@ -85,7 +86,7 @@ export default function TarjetaGmail({ avisos }: PropsTarjeta) {
             avisos.toastError('Deep link sin email o refresh_token');
             continue;
           }
-          guardarRef.current(c).catch((e: unknown) => avisos.toastError(`Error procesando deep link: ${mensajeError(e)}`));
+          void guardarRef.current(c, 'Error procesando deep link: ');
         }
       }),
     [avisos],
@@ -93,13 +94,9 @@ export default function TarjetaGmail({ avisos }: PropsTarjeta) {
 
   const conectar = async () => {
     setEsperando(true);
-    try {
-      await comandoLocal('iniciar_oauth_email_gmail');
-      avisos.toast('Se abrió el navegador. Autoriza tu Gmail y volverás automáticamente.');
-    } catch (e) {
-      avisos.toastError(`Error: ${mensajeError(e)}`);
-      setEsperando(false);
-    }
+    const r = await ejecutar('iniciar_oauth_email_gmail', {}, { local: true, releer: false });
+    if (r.ok) avisos.toast('Se abrió el navegador. Autoriza tu Gmail y volverás automáticamente.');
+    else setEsperando(false);
   };
 
   const guardarCodigo = async () => {
@@ -115,24 +112,16 @@ export default function TarjetaGmail({ avisos }: PropsTarjeta) {
       );
       return;
     }
-    try {
-      await guardar(c);
+    if (await guardar(c, 'Código inválido: ')) {
       setCodigo('');
       setManual(false);
-    } catch (e) {
-      avisos.toastError(`Código inválido: ${mensajeError(e)}`);
     }
   };
 
-  const accion = async (fn: () => Promise<unknown>, mensaje?: string) => {
-    try {
-      await fn();
-      if (mensaje) avisos.toastExito(mensaje);
-    } catch (e) {
-      avisos.toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      recargar();
-    }
+  // The list is read again whatever the answer: a refusal may come from an
+  // account that changed meanwhile.
+  const releerSiFalla = (r: { ok: boolean }) => {
+    if (!r.ok) recargar();
   };
 
   const desconectar = async (c: OauthEmailCuenta) => {
@@ -142,7 +131,7 @@ export default function TarjetaGmail({ avisos }: PropsTarjeta) {
       peligro: true,
       textoConfirmar: 'Desconectar',
     });
-    if (si) await accion(() => comandoLocal('eliminar_oauth_email_cuenta', { id: c.id }), 'Cuenta desconectada');
+    if (si) releerSiFalla(await ejecutar('eliminar_oauth_email_cuenta', { id: c.id }, { local: true, exito: 'Cuenta desconectada' }));
   };
 
   return (
@@ -196,7 +185,7 @@ export default function TarjetaGmail({ avisos }: PropsTarjeta) {
                 <button
                   type="button"
                   className="btn btn-secundario btn-chico"
-                  onClick={() => void accion(() => comandoLocal('toggle_oauth_email_cuenta', { id: c.id, activa: !c.activa }))}
+                  onClick={() => void ejecutar('toggle_oauth_email_cuenta', { id: c.id, activa: !c.activa }, { local: true }).then(releerSiFalla)}
                 >
                   {c.activa ? 'Desactivar' : 'Activar'}
                 </button>

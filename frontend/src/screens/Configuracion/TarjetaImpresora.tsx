@@ -1,11 +1,10 @@
 // The ticket printer, the paper width, when tickets print by themselves, and
 // the kitchen and bar printers of the restaurant.
 import { ChefHat, Printer, RefreshCw } from 'lucide-react';
-import { useState } from 'react';
-import { comandoLocal } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import Interruptor from '../../components/Interruptor';
 import Tarjeta from '../../components/Tarjeta';
-import { encendido, textoError, useGuardarYa, type PropsTarjeta } from './comun';
+import { encendido, useGuardarYa, type PropsTarjeta } from './comun';
 
 // Columns of text a ticket line holds: 58 mm rolls take 32, 80 mm rolls 42 or 48.
 const ANCHOS = [
@@ -30,23 +29,17 @@ export interface PropsImpresora extends PropsTarjeta {
 }
 
 export function TarjetaImpresora(props: PropsImpresora) {
-  const { aj, avisos, impresoras, onImpresoras, guardando, onGuardar } = props;
-  const [buscando, setBuscando] = useState(false);
+  const { aj, impresoras, onImpresoras, guardando, onGuardar } = props;
+  const { ejecutar, ocupada: buscando } = useComando();
   const impresora = aj.valor('impresora');
   const opciones = opcionesImpresora(impresoras, impresora);
   const ancho = aj.valor('ticket_ancho_columnas', '42');
   const anchos = ANCHOS.some((a) => a.valor === ancho) ? ANCHOS : [...ANCHOS, { valor: ancho, texto: `${ancho} columnas` }];
 
+  // The printers are this terminal's own, even on a till that is a server's client.
   const refrescar = async () => {
-    setBuscando(true);
-    try {
-      onImpresoras(await comandoLocal('refrescar_impresoras'));
-      avisos.toastExito('Impresoras actualizadas');
-    } catch (e) {
-      avisos.toastError(textoError(e));
-    } finally {
-      setBuscando(false);
-    }
+    const r = await ejecutar('refrescar_impresoras', {}, { local: true, exito: 'Impresoras actualizadas' });
+    if (r.ok) onImpresoras(r.datos);
   };
 
   const sw = (clave: string, salvoCero = false) => ({

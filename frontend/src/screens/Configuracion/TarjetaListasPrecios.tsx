@@ -2,23 +2,31 @@
 import { Tags } from 'lucide-react';
 import { useState } from 'react';
 import type { ListaPrecio } from '../../api/comandos.gen';
-import { comando } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import Tarjeta from '../../components/Tarjeta';
 import BotonesEdicion from './BotonesEdicion';
-import { useListaTarjeta, type PropsTarjeta } from './comun';
+import type { PropsTarjeta } from './comun';
 
-// Outside the component: the card's list reloads when its reader changes.
-const leerListas = () => comando('listar_listas_precios');
-
-export default function TarjetaListasPrecios({ avisos }: PropsTarjeta) {
-  const { filas: listas, accion } = useListaTarjeta<ListaPrecio>(leerListas, avisos);
+export default function TarjetaListasPrecios(_props: PropsTarjeta) {
+  // Each change is read back from the back end (the hook reads the list again).
+  const lectura = useComando('listar_listas_precios');
+  const listas = lectura.datos ?? [];
+  const { ejecutar } = lectura;
   const [nombre, setNombre] = useState('');
   const [editando, setEditando] = useState<{ lista: ListaPrecio; nombre: string; descripcion: string } | null>(null);
 
   const agregar = () => {
     const n = nombre.trim();
     if (n === '') return;
-    void accion(() => comando('crear_lista_precio', { lista: { nombre: n, descripcion: null, es_default: false, activo: true } }), 'Lista creada', () => setNombre(''));
+    void ejecutar('crear_lista_precio', { lista: { nombre: n, descripcion: null, es_default: false, activo: true } }, { exito: 'Lista creada' }).then(
+      (r) => r.ok && setNombre(''),
+    );
+  };
+
+  const actualizar = async (l: ListaPrecio, e: { nombre: string; descripcion: string }) => {
+    const lista = { id: l.id, nombre: e.nombre.trim(), descripcion: e.descripcion, es_default: l.es_default, activo: l.activo };
+    const r = await ejecutar('actualizar_lista_precio', { lista }, { exito: 'Lista actualizada' });
+    if (r.ok) setEditando(null);
   };
 
   return (
@@ -57,20 +65,7 @@ export default function TarjetaListasPrecios({ avisos }: PropsTarjeta) {
                   onChange={(e) => setEditando({ ...editando, descripcion: e.target.value })}
                 />
                 <BotonesEdicion
-                  onAceptar={() =>
-                    void accion(
-                      () =>
-                        comando('actualizar_lista_precio', { lista: {
-                          id: l.id,
-                          nombre: editando.nombre.trim(),
-                          descripcion: editando.descripcion,
-                          es_default: l.es_default,
-                          activo: l.activo,
-                        } }),
-                      'Lista actualizada',
-                      () => setEditando(null),
-                    )
-                  }
+                  onAceptar={() => void actualizar(l, editando)}
                   onCancelar={() => setEditando(null)}
                 />
               </li>
@@ -86,7 +81,7 @@ export default function TarjetaListasPrecios({ avisos }: PropsTarjeta) {
                   <button
                     type="button"
                     className="btn btn-secundario btn-chico"
-                    onClick={() => void accion(() => comando('establecer_lista_default', { id: l.id ?? 0 }), `"${l.nombre}" es ahora la lista por defecto`)}
+                    onClick={() => void ejecutar('establecer_lista_default', { id: l.id ?? 0 }, { exito: `"${l.nombre}" es ahora la lista por defecto` })}
                   >
                     Defecto
                   </button>

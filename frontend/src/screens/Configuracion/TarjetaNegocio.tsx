@@ -4,10 +4,10 @@
 // Configuración".
 import { Building2 } from 'lucide-react';
 import { recargarConfig } from '../../api';
-import { comando } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import { elegirArchivo, subirArchivo } from '../../components/archivos';
 import Tarjeta from '../../components/Tarjeta';
-import { textoError, type PropsTarjeta } from './comun';
+import type { PropsTarjeta } from './comun';
 
 export type TipoSecuencial = 'FACTURA' | 'NOTA_CREDITO';
 
@@ -38,28 +38,28 @@ export default function TarjetaNegocio(props: PropsNegocio) {
   const est = aj.valor('establecimiento', '001') || '001';
   const pto = aj.valor('punto_emision', '001') || '001';
   const conSecuenciales = regimen === 'RIMPE_EMPRENDEDOR' || regimen === 'GENERAL';
+  const { ejecutar, hacer } = useComando();
+
+  // Only the logo changes: edits not saved yet stay on screen. The notice
+  // comes once the settings show the new logo.
+  const logoCambiado = async (mensaje: string) => {
+    await recargarConfig().catch(() => {});
+    avisos.toastExito(mensaje);
+  };
 
   const cargarLogo = async () => {
     const archivo = await elegirArchivo('.png,.jpg,.jpeg,image/png,image/jpeg');
     if (!archivo) return;
-    try {
-      await comando('cargar_logo_negocio', { archivo: await subirArchivo(archivo) });
-      // Only the logo changes: edits not saved yet stay on screen.
-      await recargarConfig().catch(() => {});
-      avisos.toastExito('Logo cargado');
-    } catch (e) {
-      avisos.toastError(textoError(e));
-    }
+    // The file goes up first; a failure of either step is told as "Error: …".
+    await hacer(async () => {
+      const r = await ejecutar('cargar_logo_negocio', { archivo: await subirArchivo(archivo) });
+      if (r.ok) await logoCambiado('Logo cargado');
+    });
   };
 
   const quitarLogo = async () => {
-    try {
-      await comando('eliminar_logo_negocio');
-      await recargarConfig().catch(() => {});
-      avisos.toastExito('Logo eliminado');
-    } catch (e) {
-      avisos.toastError(textoError(e));
-    }
+    const r = await ejecutar('eliminar_logo_negocio');
+    if (r.ok) await logoCambiado('Logo eliminado');
   };
 
   const texto = (clave: string, etiqueta: string, extra: { tipo?: string; placeholder?: string; bloqueado?: boolean } = {}) => (

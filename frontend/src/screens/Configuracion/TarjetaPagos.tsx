@@ -3,12 +3,12 @@
 import { Landmark, Percent } from 'lucide-react';
 import { useState } from 'react';
 import type { CuentaBanco } from '../../api';
-import { comando } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import Interruptor from '../../components/Interruptor';
 import Tarjeta from '../../components/Tarjeta';
 import BotonesEdicion from './BotonesEdicion';
 import CampoAlSalir from './CampoAlSalir';
-import { encendido, useGuardarYa, useListaTarjeta, type PropsTarjeta } from './comun';
+import { encendido, useGuardarYa, type PropsTarjeta } from './comun';
 
 interface FormaCuenta {
   nombre: string;
@@ -50,13 +50,13 @@ function CamposCuenta({ f, onCambio, conMarcadores }: { f: FormaCuenta; onCambio
   );
 }
 
-// Outside the component: the card's list reloads when its reader changes.
-const leerCuentas = () => comando('listar_cuentas_banco');
-
 export function TarjetaCuentasBanco(props: PropsTarjeta) {
-  const { aj, avisos } = props;
+  const { aj } = props;
   const guardarYa = useGuardarYa(props);
-  const { filas: cuentas, accion } = useListaTarjeta<CuentaBanco>(leerCuentas, avisos);
+  // The card changes the accounts too: the hook reads them again after each change.
+  const lectura = useComando('listar_cuentas_banco');
+  const cuentas = lectura.datos ?? [];
+  const { ejecutar } = lectura;
   const [nueva, setNueva] = useState<FormaCuenta>(VACIA);
   const [editando, setEditando] = useState<{ id: number; f: FormaCuenta } | null>(null);
 
@@ -91,7 +91,7 @@ export function TarjetaCuentasBanco(props: PropsTarjeta) {
           className="btn btn-primario btn-chico"
           onClick={() => {
             if (nueva.nombre.trim() === '') return;
-            void accion(() => comando('crear_cuenta_banco', { cuenta: cuentaDe(nueva) }), 'Cuenta bancaria creada', () => setNueva(VACIA));
+            void ejecutar('crear_cuenta_banco', { cuenta: cuentaDe(nueva) }, { exito: 'Cuenta bancaria creada' }).then((r) => r.ok && setNueva(VACIA));
           }}
         >
           Agregar
@@ -107,7 +107,11 @@ export function TarjetaCuentasBanco(props: PropsTarjeta) {
               <li key={c.id} className="cfg-fila-cuenta">
                 <CamposCuenta f={editando.f} onCambio={(f) => setEditando({ id: editando.id, f })} conMarcadores={false} />
                 <BotonesEdicion
-                  onAceptar={() => void accion(() => comando('actualizar_cuenta_banco', { id: editando.id, cuenta: cuentaDe(editando.f) }), 'Cuenta actualizada', () => setEditando(null))}
+                  onAceptar={() =>
+                    void ejecutar('actualizar_cuenta_banco', { id: editando.id, cuenta: cuentaDe(editando.f) }, { exito: 'Cuenta actualizada' }).then(
+                      (r) => r.ok && setEditando(null),
+                    )
+                  }
                   onCancelar={() => setEditando(null)}
                 />
               </li>
@@ -141,7 +145,7 @@ export function TarjetaCuentasBanco(props: PropsTarjeta) {
                   className="btn-x"
                   title="Desactivar cuenta"
                   aria-label={`Desactivar ${c.nombre}`}
-                  onClick={() => void accion(() => comando('desactivar_cuenta_banco', { id: c.id ?? 0 }), 'Cuenta desactivada')}
+                  onClick={() => void ejecutar('desactivar_cuenta_banco', { id: c.id ?? 0 }, { exito: 'Cuenta desactivada' })}
                 >
                   X
                 </button>

@@ -5,9 +5,9 @@
 import { Network } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import type { EscuchaRed } from '../../api/comandos.gen';
-import { comandoLocal } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import Tarjeta from '../../components/Tarjeta';
-import { textoError, type PropsTarjeta } from './comun';
+import type { PropsTarjeta } from './comun';
 
 type Modo = 'local' | 'servidor' | 'cliente';
 
@@ -28,26 +28,23 @@ export default function TarjetaRed({ avisos }: Pick<PropsTarjeta, 'avisos'>) {
   const [tokenNuevo, setTokenNuevo] = useState<string | null>(null);
   const [tieneToken, setTieneToken] = useState(false);
   const [prueba, setPrueba] = useState<{ ok: boolean; texto: string } | null>(null);
-  const [ocupado, setOcupado] = useState(false);
-  const [escucha, setEscucha] = useState<EscuchaRed | null>(null);
+  // All of it is this machine's own, read and written on its own back end.
+  const escucha = useComando('obtener_escucha_red', {}, { local: true }).datos ?? null;
+  const propia = useComando('obtener_config', {}, { local: true }).datos;
+  // Saving and testing the connection share the busy buttons; a new token does not.
+  const { ejecutar, ocupada: ocupado } = useComando();
+  const tokens = useComando();
 
+  // The form starts from the settings as stored; from then on it is the person's.
   useEffect(() => {
-    comandoLocal('obtener_escucha_red').then(setEscucha, () => setEscucha(null));
-  }, []);
-
-  useEffect(() => {
-    comandoLocal('obtener_config').then(
-      (c) => {
-        const m = c.modo_red === 'servidor' || c.modo_red === 'cliente' ? c.modo_red : 'local';
-        setModo(m);
-        setUrl(c.servidor_url ?? '');
-        setToken(m === 'cliente' ? (c.servidor_token ?? '') : '');
-        setPuerto(c.servidor_puerto || '8847');
-        setTieneToken(Boolean(c.servidor_token_hash));
-      },
-      () => {},
-    );
-  }, []);
+    if (!propia) return;
+    const m = propia.modo_red === 'servidor' || propia.modo_red === 'cliente' ? propia.modo_red : 'local';
+    setModo(m);
+    setUrl(propia.servidor_url ?? '');
+    setToken(m === 'cliente' ? (propia.servidor_token ?? '') : '');
+    setPuerto(propia.servidor_puerto || '8847');
+    setTieneToken(Boolean(propia.servidor_token_hash));
+  }, [propia]);
 
   const guardar = async () => {
     const datos: Record<string, string> = { modo_red: modo, servidor_puerto: puerto.trim() || '8847' };
@@ -63,36 +60,21 @@ export default function TarjetaRed({ avisos }: Pick<PropsTarjeta, 'avisos'>) {
       datos.servidor_url = url.trim().replace(/\/+$/, '');
       datos.servidor_token = token.trim();
     }
-    setOcupado(true);
-    try {
-      await comandoLocal('guardar_config', { configs: datos });
-      avisos.toastExito('Configuración de red guardada. Reinicie la aplicación para aplicarla.');
-    } catch (e) {
-      avisos.toastError(textoError(e));
-    } finally {
-      setOcupado(false);
-    }
+    await ejecutar('guardar_config', { configs: datos }, { local: true, exito: 'Configuración de red guardada. Reinicie la aplicación para aplicarla.' });
   };
 
   const generarToken = async () => {
-    try {
-      setTokenNuevo(await comandoLocal('generar_token_servidor'));
-      setTieneToken(true);
-    } catch (e) {
-      avisos.toastError(textoError(e));
-    }
+    const r = await tokens.ejecutar('generar_token_servidor', {}, { local: true });
+    if (!r.ok) return;
+    setTokenNuevo(r.datos);
+    setTieneToken(true);
   };
 
+  // The answer is shown under the button, whichever it is.
   const probar = async () => {
     setPrueba(null);
-    setOcupado(true);
-    try {
-      setPrueba({ ok: true, texto: await comandoLocal('probar_conexion_servidor', { url: url.trim().replace(/\/+$/, ''), token: token.trim() }) });
-    } catch (e) {
-      setPrueba({ ok: false, texto: textoError(e) });
-    } finally {
-      setOcupado(false);
-    }
+    const r = await ejecutar('probar_conexion_servidor', { url: url.trim().replace(/\/+$/, ''), token: token.trim() }, { local: true, avisoError: null });
+    setPrueba(r.ok ? { ok: true, texto: r.datos } : { ok: false, texto: `Error: ${r.error}` });
   };
 
   return (

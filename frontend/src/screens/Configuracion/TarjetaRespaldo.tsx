@@ -4,9 +4,8 @@
 // file brought from elsewhere, after a confirmation. A restore keeps a safety
 // copy of the current data and restarts the application.
 import { DatabaseBackup } from 'lucide-react';
-import { useCallback, useEffect, useState } from 'react';
-import type { RespaldoLocal } from '../../api/comandos.gen';
-import { comandoLocal, mensajeError } from '../../bridge';
+import { useState } from 'react';
+import { useComando } from '../../api/useComando';
 import { descargarRuta, elegirArchivo, subirArchivo } from '../../components/archivos';
 import Tarjeta from '../../components/Tarjeta';
 import { useDialogos } from '../../components/useDialogos';
@@ -32,38 +31,24 @@ const MENSAJE_CONFIRMAR =
   '¿Está seguro que desea restaurar un respaldo? Esto reemplazará TODOS los datos actuales. Se creará un respaldo automático antes de restaurar. Deberá reiniciar la aplicación después.';
 
 export default function TarjetaRespaldo(props: PropsTarjeta) {
-  const { aj, avisos } = props;
+  const { aj } = props;
   const guardarYa = useGuardarYa(props);
-  const [ruta, setRuta] = useState('');
-  const [copias, setCopias] = useState<RespaldoLocal[]>([]);
-  const [creando, setCreando] = useState(false);
-  const [restaurando, setRestaurando] = useState(false);
+  // The copies and the database are this machine's own.
+  const ruta = useComando('obtener_ruta_db', {}, { local: true }).datos ?? '';
+  const lista = useComando('listar_respaldos', {}, { local: true });
+  const copias = lista.datos ?? [];
+  const creando = lista.ocupada;
+  const restauracion = useComando();
+  const restaurando = restauracion.ocupada;
   const [codigo, setCodigo] = useState('');
   const { confirmar, dialogo } = useDialogos();
   const { guardarComo, dialogoGuardar } = useGuardarComo();
 
-  const recargar = useCallback(() => {
-    comandoLocal('listar_respaldos').then(setCopias, () => setCopias([]));
-  }, []);
-  useEffect(() => {
-    comandoLocal('obtener_ruta_db').then(setRuta, () => {});
-    recargar();
-  }, [recargar]);
-
   const crear = async () => {
     const nombre = await guardarComo({ nombre: nombrePropuesto(), filtros: FILTRO });
     if (!nombre) return;
-    setCreando(true);
-    try {
-      const creado = await comandoLocal('crear_respaldo', { nombre });
-      if (creado.descargable) descargarRuta(creado.nombre);
-      avisos.toastExito('Respaldo creado exitosamente');
-      recargar();
-    } catch (e) {
-      avisos.toastError(`Error al crear respaldo: ${mensajeError(e)}`);
-    } finally {
-      setCreando(false);
-    }
+    const r = await lista.ejecutar('crear_respaldo', { nombre }, { local: true, exito: 'Respaldo creado exitosamente', avisoError: 'Error al crear respaldo: ' });
+    if (r.ok && r.datos.descargable) descargarRuta(r.datos.nombre);
   };
 
   // `respaldo`: the name of a copy of the list, or null to pick a file of
@@ -71,28 +56,14 @@ export default function TarjetaRespaldo(props: PropsTarjeta) {
   const restaurar = async (respaldo: string | null) => {
     const si = await confirmar({ titulo: 'Restaurar Respaldo', mensaje: MENSAJE_CONFIRMAR, peligro: true, textoConfirmar: 'Sí, restaurar' });
     if (!si) return;
-    let origen: { respaldo: string } | { archivo: string };
-    if (respaldo) {
-      origen = { respaldo };
-    } else {
-      const elegido = await elegirArchivo('.db,.gz');
-      if (!elegido) return;
-      try {
-        origen = { archivo: await subirArchivo(elegido) };
-      } catch (e) {
-        avisos.toastError(`Error al restaurar: ${mensajeError(e)}`);
-        return;
-      }
-    }
-    setRestaurando(true);
-    try {
-      const texto = await comandoLocal('restaurar_respaldo', { ...origen, codigo: codigo.trim() === '' ? undefined : codigo });
-      avisos.toastExito(texto);
-    } catch (e) {
-      avisos.toastError(`Error al restaurar: ${mensajeError(e)}`);
-    } finally {
-      setRestaurando(false);
-    }
+    const elegido = respaldo ? null : await elegirArchivo('.db,.gz');
+    if (!respaldo && !elegido) return;
+    const avisoError = 'Error al restaurar: ';
+    await restauracion.hacer(async () => {
+      const origen = elegido ? { archivo: await subirArchivo(elegido) } : { respaldo: respaldo ?? '' };
+      const clave = codigo.trim() === '' ? undefined : codigo;
+      await restauracion.ejecutar('restaurar_respaldo', { ...origen, codigo: clave }, { local: true, exito: (texto) => texto, avisoError });
+    }, { avisoError });
   };
 
   return (
@@ -135,7 +106,7 @@ export default function TarjetaRespaldo(props: PropsTarjeta) {
         etiqueta="Carpeta de respaldos (vacía: el navegador descarga cada respaldo)"
         valor={aj.valor('respaldo_carpeta')}
         placeholder="/media/usb/respaldos"
-        onGuardar={(v) => void guardarYa('respaldo_carpeta', v.trim(), 'Carpeta de respaldos guardada').then(recargar)}
+        onGuardar={(v) => void guardarYa('respaldo_carpeta', v.trim(), 'Carpeta de respaldos guardada').then(lista.recargar)}
       />
       <label className="cfg-campo">
         <span>Código de respaldo (solo para restaurar una copia cifrada de la nube)</span>

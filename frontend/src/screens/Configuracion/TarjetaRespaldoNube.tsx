@@ -2,13 +2,12 @@
 // written at once), the backup code every copy is encrypted with, the Google
 // Drive connection, a copy on request, and how the last attempt went.
 import { CloudUpload } from 'lucide-react';
-import { useCallback, useEffect, useState } from 'react';
-import type { EstadoBackupCloud } from '../../api/comandos.gen';
-import { comandoLocal, mensajeError } from '../../bridge';
+import { useState } from 'react';
+import { useComando } from '../../api/useComando';
 import Interruptor from '../../components/Interruptor';
 import Tarjeta from '../../components/Tarjeta';
 import CampoAlSalir from './CampoAlSalir';
-import type { PropsTarjeta } from './comun';
+import { useGuardarYa, type PropsTarjeta } from './comun';
 
 const FRECUENCIAS: [string, string][] = [
   ['1', 'Cada hora'],
@@ -18,26 +17,26 @@ const FRECUENCIAS: [string, string][] = [
 ];
 
 export default function TarjetaRespaldoNube({ aj, avisos }: PropsTarjeta) {
-  const [estado, setEstado] = useState<EstadoBackupCloud | null>(null);
-  const [respaldando, setRespaldando] = useState(false);
-  const [conectando, setConectando] = useState(false);
+  // How the copies stand is this machine's own; it is read again after every change.
+  const lectura = useComando('estado_backup_cloud', {}, { local: true });
+  const estado = lectura.datos ?? null;
+  const { recargar } = lectura;
+  const guardarYa = useGuardarYa({ aj, avisos });
+  // Each long action keeps its own button busy.
+  const conexionDrive = useComando();
+  const conectando = conexionDrive.ocupada;
+  const copia = useComando();
+  const respaldando = copia.ocupada;
   const [codigo, setCodigo] = useState('');
   const [conexion, setConexion] = useState(false);
   const [apiKey, setApiKey] = useState('');
   const [cuenta, setCuenta] = useState('');
 
-  const recargar = useCallback(() => {
-    comandoLocal('estado_backup_cloud').then(setEstado, () => {});
-  }, []);
-  useEffect(recargar, [recargar]);
-
-  const escribir = async (clave: string, valor: string) => {
-    try {
-      await aj.guardarYa(clave, valor);
-      recargar();
-    } catch (e) {
-      avisos.toastError(mensajeError(e));
-    }
+  // A failure here is told by the back end's text alone.
+  const escribir = async (clave: string, valor: string, mensaje?: string) => {
+    const ok = await guardarYa(clave, valor, mensaje, '');
+    if (ok) recargar();
+    return ok;
   };
 
   const guardarCodigo = async () => {
@@ -45,14 +44,8 @@ export default function TarjetaRespaldoNube({ aj, avisos }: PropsTarjeta) {
       avisos.toastError('El código de respaldo debe tener al menos 8 caracteres');
       return;
     }
-    try {
-      await aj.guardarYa('respaldo_codigo', codigo);
-      setCodigo('');
-      avisos.toastExito('Código de respaldo guardado. Anótelo en un lugar seguro: sin él no se pueden abrir las copias.');
-      recargar();
-    } catch (e) {
-      avisos.toastError(mensajeError(e));
-    }
+    const aviso = 'Código de respaldo guardado. Anótelo en un lugar seguro: sin él no se pueden abrir las copias.';
+    if (await escribir('respaldo_codigo', codigo, aviso)) setCodigo('');
   };
 
   // The deployment's connection data, as support hands it over; the two
@@ -61,51 +54,28 @@ export default function TarjetaRespaldoNube({ aj, avisos }: PropsTarjeta) {
     const configs: Record<string, string> = {};
     if (apiKey) configs.servicio_admin_api_key = apiKey;
     if (cuenta) configs.servicio_admin_codigo = cuenta;
-    try {
-      for (const [k, v] of Object.entries(configs)) await aj.guardarYa(k, v);
-      setApiKey('');
-      setCuenta('');
-      avisos.toastExito('Datos de conexión guardados');
-      recargar();
-    } catch (e) {
-      avisos.toastError(mensajeError(e));
-    }
+    for (const [k, v] of Object.entries(configs)) if (!(await guardarYa(k, v, undefined, ''))) return;
+    setApiKey('');
+    setCuenta('');
+    avisos.toastExito('Datos de conexión guardados');
+    recargar();
   };
 
+  // The back end's answer is the notice; the state is read again whatever it was.
   const conectar = async () => {
     avisos.toast('Abriendo navegador para autorizar Google Drive...');
-    setConectando(true);
-    try {
-      avisos.toastExito(await comandoLocal('conectar_gdrive'));
-    } catch (e) {
-      avisos.toastError(mensajeError(e));
-    } finally {
-      setConectando(false);
-      recargar();
-    }
+    await conexionDrive.ejecutar('conectar_gdrive', {}, { local: true, exito: (texto) => texto, avisoError: '' });
+    recargar();
   };
 
   const desconectar = async () => {
-    try {
-      await comandoLocal('desconectar_gdrive');
-      avisos.toastExito('Google Drive desconectado');
-    } catch (e) {
-      avisos.toastError(mensajeError(e));
-    } finally {
-      recargar();
-    }
+    await conexionDrive.ejecutar('desconectar_gdrive', {}, { local: true, exito: 'Google Drive desconectado', avisoError: '' });
+    recargar();
   };
 
   const respaldarAhora = async () => {
-    setRespaldando(true);
-    try {
-      avisos.toastExito(await comandoLocal('ejecutar_backup_cloud'));
-    } catch (e) {
-      avisos.toastError(mensajeError(e));
-    } finally {
-      setRespaldando(false);
-      recargar();
-    }
+    await copia.ejecutar('ejecutar_backup_cloud', {}, { local: true, exito: (texto) => texto, avisoError: '' });
+    recargar();
   };
 
   const activo = aj.valor('backup_cloud_activo') === '1';

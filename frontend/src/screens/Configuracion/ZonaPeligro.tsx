@@ -3,31 +3,23 @@
 // of electronic documents stay.
 import { TriangleAlert } from 'lucide-react';
 import { useState } from 'react';
-import { comando } from '../../bridge';
+import { useComando } from '../../api/useComando';
 import Tarjeta from '../../components/Tarjeta';
-import { textoError, type PropsTarjeta } from './comun';
 
-export default function ZonaPeligro({ avisos, onReseteada }: Pick<PropsTarjeta, 'avisos'> & { onReseteada: () => void }) {
+export default function ZonaPeligro({ onReseteada }: { onReseteada: () => void }) {
   const [abierta, setAbierta] = useState(false);
   const [texto, setTexto] = useState('');
-  const [enCurso, setEnCurso] = useState(false);
+  const { ejecutar, ocupada: enCurso } = useComando();
   const cerrar = () => {
     setAbierta(false);
     setTexto('');
   };
 
   const resetear = async () => {
-    setEnCurso(true);
-    try {
-      await comando('resetear_base_datos', { confirmacion: texto });
-      avisos.toastExito('Base de datos reseteada');
-      cerrar();
-      onReseteada();
-    } catch (e) {
-      avisos.toastError(textoError(e));
-    } finally {
-      setEnCurso(false);
-    }
+    const r = await ejecutar('resetear_base_datos', { confirmacion: texto }, { exito: 'Base de datos reseteada' });
+    if (!r.ok) return;
+    cerrar();
+    onReseteada();
   };
 
   return (

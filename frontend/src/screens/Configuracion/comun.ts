@@ -1,6 +1,6 @@
 // What every card of the settings screen shares: the settings, the
 // notifications and whether the installation is the demonstration shop.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback } from 'react';
 import { mensajeError } from '../../bridge';
 import type { ToastValor } from '../../components/Toast';
 import type { Ajustes } from './useAjustes';
@@ -18,40 +18,24 @@ export const textoError = (e: unknown) => `Error: ${mensajeError(e)}`;
 // (an absent key too).
 export const encendido = (valor: string, salvoCero = false) => (salvoCero ? valor !== '0' : valor === '1');
 
-// Writes one key at once and tells the person how it went.
-export function useGuardarYa({ aj, avisos }: PropsTarjeta) {
+// Writes one key at once and tells the person how it went: `mensaje` when it
+// is written, `prefijo` and the back end's text when it is not. Answers
+// whether it was written. The write goes through the page's settings store
+// (which every screen reads), not through a card's own command, so its
+// failure is caught here, once for every card. Two switches flipped one
+// after the other both write: nothing here waits for the first.
+export function useGuardarYa({ aj, avisos }: Pick<PropsTarjeta, 'aj' | 'avisos'>) {
   return useCallback(
-    async (clave: string, valor: string, mensaje?: string) => {
+    async (clave: string, valor: string, mensaje?: string, prefijo = 'Error: '): Promise<boolean> => {
       try {
         await aj.guardarYa(clave, valor);
-        if (mensaje) avisos.toastExito(mensaje);
       } catch (e) {
-        avisos.toastError(textoError(e));
+        avisos.toastError(`${prefijo}${mensajeError(e)}`);
+        return false;
       }
+      if (mensaje) avisos.toastExito(mensaje);
+      return true;
     },
     [aj, avisos],
   );
-}
-
-// A card's list as the back end has it (empty when it cannot be read), and
-// `accion`, which runs one change, tidies the card with `despues`, reads the
-// list again and tells the person. `leer` must keep its identity.
-export function useListaTarjeta<T>(leer: () => Promise<T[]>, avisos: ToastValor) {
-  const [filas, setFilas] = useState<T[]>([]);
-  const recargar = useCallback(() => {
-    leer().then(setFilas, () => setFilas([]));
-  }, [leer]);
-  useEffect(recargar, [recargar]);
-
-  const accion = async (fn: () => Promise<unknown>, mensaje: string, despues?: () => void) => {
-    try {
-      await fn();
-      despues?.();
-      recargar();
-      avisos.toastExito(mensaje);
-    } catch (e) {
-      avisos.toastError(textoError(e));
-    }
-  };
-  return { filas, accion };
 }
