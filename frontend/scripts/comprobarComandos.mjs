@@ -1,8 +1,8 @@
 // Refuses the ways of going around the generated command client and the one
 // hook screens call it through, and an amount formatted by hand (see
 // `montoAMano` below):
-//  - a call of the bridge (`comando`, `comandoLocal`, `comandoSinTipo`) or of
-//    an old action helper outside the few modules below that are not screens:
+//  - a call of the bridge (`comando`, `comandoLocal`, `comandoSinTipo`)
+//    outside the few modules below that are not screens:
 //    a screen calls a command through `useComando` (api/useComando.ts), which
 //    holds the loading, the failure notice and the re-read in one place;
 //  - a type assertion (`x as T`, `<T>x`) on what a command call answers: the
@@ -20,8 +20,8 @@ import ts from 'typescript';
 // The functions whose value is a command's reply.
 export const LLAMADAS_DE_COMANDO = new Set(['comando', 'comandoLocal', 'useComando']);
 
-// The bridge's calls, and the helpers that wrapped them before the hook.
-export const LLAMADAS_DIRECTAS = new Set(['comando', 'comandoLocal', 'comandoSinTipo', 'invocarSinDeclarar', 'useAccion']);
+// The bridge's calls.
+export const LLAMADAS_DIRECTAS = new Set(['comando', 'comandoLocal', 'comandoSinTipo']);
 
 // The modules that are not screens and may call the bridge themselves: the
 // bridge, the hook, the offline queue and the till's link to its server, the
@@ -29,7 +29,6 @@ export const LLAMADAS_DIRECTAS = new Set(['comando', 'comandoLocal', 'comandoSin
 export const MODULOS_DEL_PUENTE = new Set([
   'src/bridge.ts',
   'src/api/useComando.ts',
-  'src/api/sinDeclarar.ts',
   'src/offline.ts',
   'src/clienteRed.ts',
   'src/api/config.ts',
@@ -38,11 +37,8 @@ export const MODULOS_DEL_PUENTE = new Set([
 ]);
 
 // Files that still call the bridge themselves, until they are moved to the
-// hook; no other file may.
-export const LLAMADAS_PENDIENTES = new Set([
-  'src/api/bancos.ts',
-  'src/api/ventas.ts',
-]);
+// hook; no other file may. None is left.
+export const LLAMADAS_PENDIENTES = new Set([]);
 
 // The names of every declaration comandos.gen.ts exports.
 export function nombresGenerados(textoGen) {

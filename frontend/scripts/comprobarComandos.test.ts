@@ -56,7 +56,6 @@ describe('comprobación del cliente de comandos', () => {
     ['la llamada local', `comandoLocal('imprimir_prueba').then(() => {});`, 'comandoLocal'],
     ['la llamada sin tipo', `await comandoSinTipo('x', {});`, 'comandoSinTipo'],
     ['un envoltorio del área', `export const rest = { listarZonas: () => comando('rest_listar_zonas') };`, 'comando'],
-    ['el ayudante de acciones anterior', `const a = useAccion(async () => {});`, 'useAccion'],
   ])('rechaza %s fuera del hook', (_caso, codigo, llamada) => {
     expect(revisar(`async function f() {\n  ${codigo}\n}\n`, 'src/api/otraArea.ts')).toEqual([
       `src/api/otraArea.ts:2: llamada directa a ${llamada}; una pantalla llama a los comandos con useComando (api/useComando.ts)`,

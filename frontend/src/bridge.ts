@@ -6,9 +6,10 @@
 // machine to the LAN server when this terminal is a client, and falls back to
 // the offline store when the server is gone; every other command runs here.
 // Both take their types from the command map (api/comandos.ts), which the
-// back end's declarations generate: a screen calls `comando('nombre', args)`
-// and gets the command's reply typed; the files under api/ hold only the calls
-// that add something (a conversion, a check, a cache, several calls).
+// back end's declarations generate. A screen never calls them: it calls a
+// command through `useComando` (api/useComando.ts), which holds the loading,
+// the failure notice and the re-read; only the modules that are not screens
+// (the offline queue, the settings store, the session) call the bridge.
 import { type NombreComando, type ParametrosDe, type ResultadoDe, type RespuestaRuteada } from './api/comandos';
 import { COMANDOS_DE_RED, COMANDOS_SOLO_SERVIDOR, type ProductoResumen, type ResultadoEscaneo } from './api/comandos.gen';
 import { claveNueva, colaAlDia, encolarOperacion, esComandoEncolable, estaOnline, setOnline, type Envio } from './offline';
@@ -183,9 +184,9 @@ export function comando<K extends NombreComando>(
   return llamarRuteado(command, args ?? {}, opciones?.signal) as Promise<RespuestaRuteada<K>>;
 }
 
-// The same call by a name the command map does not know: for the commands of
-// areas not built yet (api/sinDeclarar.ts) and for hooks that keep a name and
-// its arguments apart from their types. The reply is unknown to the caller.
+// The same call by a name the command map does not know: for the hook, which
+// keeps a name and its arguments apart from their types. The reply is
+// unknown to the caller.
 export function comandoSinTipo(command: string, args: Args, opciones: Opciones = {}): Promise<unknown> {
   return llamarRuteado(command, args, opciones.signal);
 }

@@ -1,6 +1,6 @@
-// The bridge's calls, the command map's types, the settings store and the
-// loading hooks, as one module: a screen imports what it needs from here.
-export { comando, comandoLocal, configurarModoRed, enModoCliente } from '../bridge';
+// The command map's types, the settings store and the one hook screens call
+// commands through, as one module: a screen imports what it needs from here.
+export { configurarModoRed, enModoCliente } from '../bridge';
 export * from './comandos';
 export * from './config';
 export * from './useComando';

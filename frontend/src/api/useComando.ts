@@ -216,16 +216,6 @@ export function useComando(nombre?: string, ...params: unknown[]): Acciones | Le
   };
 }
 
-// The action helper screens used before `hacer`; kept until the last of them
-// moves to the hook (the front end's checker refuses new uses).
-export function useAccion<A extends unknown[]>(hacer: (...a: A) => Promise<unknown>, opciones: { avisoError?: string } = {}) {
-  const { hacer: h, ocupada } = useComando();
-  const ultima = useRef(hacer);
-  ultima.current = hacer;
-  const ejecutar = useCallback((...a: A) => h(() => ultima.current(...a), opciones), [h, opciones.avisoError]);
-  return { ejecutar, ocupada };
-}
-
 // The last reply a reading brought, kept on view while the reading asks again
 // with other arguments (another period, another search) and when that fails,
 // as a list stays on screen until its new rows come. `olvidar` drops it (a

@@ -1,20 +1,18 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
-import { correoDelCliente, enviarFacturaPorEmail } from './ventas';
+import { describe, expect, it } from 'vitest';
+import type { Acciones, Resultado } from './useComando';
+import { correoDelCliente, enviarFactura } from './ventas';
 
-afterEach(() => vi.unstubAllGlobals());
-
-// A local back end that answers enviar_notificacion_sri with `respuesta`
-// and keeps the arguments it was sent.
-function backEnd(respuesta: { ok: true } | { ok: false; error: string }) {
-  const enviados: unknown[] = [];
-  vi.stubGlobal('fetch', (url: string, init: RequestInit) => {
-    expect(url).toBe('/ipc/enviar_notificacion_sri');
-    enviados.push(JSON.parse(String(init.body)));
-    const cuerpo = respuesta.ok ? { ok: true, data: 'Email enviado' } : { ok: false, error: respuesta.error };
-    return Promise.resolve(new Response(JSON.stringify(cuerpo)));
-  });
-  return enviados;
+// An `ejecutar` that answers `respuesta` and keeps what it was asked.
+function ejecutarQueResponde(respuesta: Resultado<unknown>) {
+  const pedidos: unknown[][] = [];
+  const ejecutar = ((...a: unknown[]) => {
+    pedidos.push(a);
+    return Promise.resolve(respuesta);
+  }) as unknown as Acciones['ejecutar'];
+  return { ejecutar, pedidos };
 }
+
+const rechazo = (error: string, repetida = false): Resultado<unknown> => ({ ok: false, error, repetida, tipo: 'invalido', datos: {} });
 
 describe('correo de la factura', () => {
   it.each([
@@ -29,23 +27,22 @@ describe('correo de la factura', () => {
     expect(correoDelCliente(cliente)).toBe(esperado);
   });
 
-  it('un envío aceptado lo anuncia con la dirección', async () => {
-    const enviados = backEnd({ ok: true });
-    const avisos: string[] = [];
+  it('un envío aceptado lo anuncia con la dirección, y el fallo no se avisa aparte', async () => {
+    const { ejecutar, pedidos } = ejecutarQueResponde({ ok: true, datos: 'Email enviado' });
     const fallos: string[] = [];
-    expect(await enviarFacturaPorEmail(7, 'ana@correo.ec', (m) => avisos.push(m), (e) => fallos.push(e))).toBe(true);
-    expect(enviados).toEqual([{ ventaId: 7, email: 'ana@correo.ec' }]);
-    expect(avisos).toEqual(['Email enviado a ana@correo.ec']);
+    expect(await enviarFactura(ejecutar, 7, 'ana@correo.ec', (e) => fallos.push(e))).toBe(true);
+    expect(pedidos).toEqual([['enviar_notificacion_sri', { ventaId: 7, email: 'ana@correo.ec' }, { avisoError: null, exito: 'Email enviado a ana@correo.ec' }]]);
     expect(fallos).toEqual([]);
   });
 
-  it('un rechazo llega a quien lo quiere con el texto del back end, y sin él no se anuncia nada', async () => {
-    backEnd({ ok: false, error: 'ENCOLADO:No se pudo conectar al servicio de email' });
-    const avisos: string[] = [];
+  it.each([
+    ['un rechazo llega a quien lo quiere con el texto del back end', rechazo('ENCOLADO:No se pudo conectar al servicio de email'), ['ENCOLADO:No se pudo conectar al servicio de email']],
+    ['un envío repetido mientras va el primero no se cuenta como fallo', rechazo('', true), []],
+  ])('%s', async (_caso, respuesta, esperados) => {
+    const { ejecutar } = ejecutarQueResponde(respuesta);
     const fallos: string[] = [];
-    expect(await enviarFacturaPorEmail(7, 'ana@correo.ec', (m) => avisos.push(m), (e) => fallos.push(e))).toBe(false);
-    expect(fallos).toEqual(['ENCOLADO:No se pudo conectar al servicio de email']);
-    expect(await enviarFacturaPorEmail(7, 'ana@correo.ec', (m) => avisos.push(m))).toBe(false);
-    expect(avisos).toEqual([]);
+    expect(await enviarFactura(ejecutar, 7, 'ana@correo.ec', (e) => fallos.push(e))).toBe(false);
+    expect(fallos).toEqual(esperados);
+    expect(await enviarFactura(ejecutar, 7, 'ana@correo.ec')).toBe(false);
   });
 });

@@ -1,9 +1,8 @@
-// The sales area: the calls that do more than forward a command. Every other
-// sales command is called as `comando('nombre', args)`.
+// The sales area: what its screens share around a command (the advances of a
+// sale as its detail shows them, the invoice mailed to the customer).
 import { useCallback } from 'react';
-import { comando, mensajeError } from '../bridge';
 import type { ResultadoDe } from './comandos';
-import { useComando } from './useComando';
+import { useComando, type Acciones } from './useComando';
 
 // One advance payment of a service order applied to a sale.
 export interface Abono {
@@ -11,12 +10,6 @@ export interface Abono {
   forma_pago: string;
   banco_nombre?: string | null;
   monto: number;
-}
-
-// The advances the charge of a service order applied to a sale, oldest
-// first; a failure is the caller's.
-export async function abonosPorVenta(ventaId: number): Promise<Abono[]> {
-  return abonosDe(await comando('st_abonos_por_venta', { ventaId }));
 }
 
 // The advances as the sale's detail shows them, from `st_abonos_por_venta`.
@@ -31,40 +24,25 @@ export function correoDelCliente(cliente: { email?: string | null } | null | und
   return email ? email : null;
 }
 
-// Mails the authorised invoice of a sale to `email` and says so with
-// "Email enviado a <email>"; true when it went out. A refusal goes to
-// `alFallar` with the back end's text (one that begins "ENCOLADO:" means the
-// mail waits in the back end's queue for a retry); without `alFallar` it is
-// left at that, as the screens that mail in passing do.
-export async function enviarFacturaPorEmail(
+// Mails the authorised invoice of a sale to `email` through `ejecutar` and
+// says so with "Email enviado a <email>"; answers true when it went out. A
+// refusal goes to `alFallar` with the back end's text (one that begins
+// "ENCOLADO:" means the mail waits in the back end's queue for a retry);
+// without `alFallar` it is left at that, as the screens that mail in passing
+// do. A repeat of a mail still on its way is not sent, and not told.
+export async function enviarFactura(
+  ejecutar: Acciones['ejecutar'],
   ventaId: number,
   email: string,
-  avisarEnvio: (mensaje: string) => void,
   alFallar?: (error: string) => void,
 ): Promise<boolean> {
-  try {
-    await comando('enviar_notificacion_sri', { ventaId, email });
-  } catch (e) {
-    alFallar?.(mensajeError(e));
-    return false;
-  }
-  avisarEnvio(`Email enviado a ${email}`);
-  return true;
+  const r = await ejecutar('enviar_notificacion_sri', { ventaId, email }, { avisoError: null, exito: `Email enviado a ${email}` });
+  if (!r.ok && !r.repetida) alFallar?.(r.error);
+  return r.ok;
 }
 
-// Mails the authorised invoice of a sale to `email` and says so with
-// "Email enviado a <email>"; answers true when it went out. A refusal goes to
-// `alFallar` with the back end's text (one that begins "ENCOLADO:" means the
-// mail waits in the back end's queue for a retry); without `alFallar` it is
-// left at that, as the screens that mail in passing do.
+// `enviarFactura` for a screen.
 export function useEnvioFactura(): (ventaId: number, email: string, alFallar?: (error: string) => void) => Promise<boolean> {
   const { ejecutar } = useComando();
-  return useCallback(
-    async (ventaId: number, email: string, alFallar?: (error: string) => void) => {
-      const r = await ejecutar('enviar_notificacion_sri', { ventaId, email }, { avisoError: null, exito: `Email enviado a ${email}` });
-      if (!r.ok && !r.repetida) alFallar?.(r.error);
-      return r.ok;
-    },
-    [ejecutar],
-  );
+  return useCallback((ventaId: number, email: string, alFallar?: (error: string) => void) => enviarFactura(ejecutar, ventaId, email, alFallar), [ejecutar]);
 }
