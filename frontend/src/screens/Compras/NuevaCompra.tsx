@@ -31,11 +31,10 @@ const TIPOS: [FormularioCompra['tipo_documento'], string, string][] = [
 // The units a product can be bought in: its sale units other than the base
 // first, then its purchase packs whose name is not already among them.
 // Either list that cannot be read counts as empty.
-async function presentacionesDe(ejecutar: Acciones['ejecutar'], productoId: number): Promise<PresentacionLinea[]> {
-  const callado = { avisoError: null, releer: false } as const;
-  const [ru, rp] = await Promise.all([ejecutar('listar_unidades_producto', { productoId }, callado), ejecutar('listar_presentaciones_producto', { productoId }, callado)]);
-  const u = ru.ok ? ru.datos : [];
-  const p = rp.ok ? rp.datos : [];
+async function presentacionesDe(leer: Acciones['leer'], productoId: number): Promise<PresentacionLinea[]> {
+  const [ru, rp] = await Promise.all([leer('listar_unidades_producto', { productoId }), leer('listar_presentaciones_producto', { productoId })]);
+  const u = ru ?? [];
+  const p = rp ?? [];
   const out: PresentacionLinea[] = [];
   for (const x of u) {
     if (x.es_base || x.activa === false || x.id == null) continue;
@@ -76,14 +75,15 @@ export default function NuevaCompra({
   const cargarPresentaciones = (productoId: number) => {
     if (pedidas.current.has(productoId)) return;
     pedidas.current.add(productoId);
-    void presentacionesDe(lecturas.ejecutar, productoId).then((p) => setPresentaciones((m) => ({ ...m, [productoId]: p })));
+    void presentacionesDe(lecturas.leer, productoId).then((p) => setPresentaciones((m) => ({ ...m, [productoId]: p })));
   };
 
   const elegirProducto = async (clave: number, p: ProductoResumen) => {
     // Without the full record the line keeps the usual rate and no expiry.
-    const r = await lecturas.ejecutar('obtener_producto', { id: p.id }, { avisoError: null, releer: false });
-    const caduca = r.ok && !!r.datos.requiere_caducidad;
-    const iva = r.ok ? r.datos.iva_porcentaje : 15;
+    // Two lines of one product chosen at once share the one read.
+    const r = await lecturas.leer('obtener_producto', { id: p.id });
+    const caduca = !!r?.requiere_caducidad;
+    const iva = r ? r.iva_porcentaje : 15;
     cambiarLinea(clave, (l) => ({
       ...l,
       producto_id: p.id,
