@@ -57,7 +57,7 @@ Api<json> cerrar_caja(Estado& e, const Llamada& ll) {
                    400);
   if (!r) {
     // The one thing the closing does not find is an open drawer.
-    if (r.error().error.tipo == TipoError::NoEncontrado) return error_solicitud("No hay caja abierta para cerrar");
+    if (r.error().error == "No hay caja abierta") return error_solicitud("No hay caja abierta para cerrar");
     return std::unexpected(r.error());
   }
   const json& k = (*r)["caja"];
