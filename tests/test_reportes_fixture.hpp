@@ -42,12 +42,12 @@ class ReportesTest : public VentasTest {
   }
 
   // A sale of `pedido` (pedido(), pedido_mixto(), with more fields set on
-  // it) made through registrar_venta at `cuando` by `usuario`, in the
-  // window's drawer; when none is open, `usuario` opens it then from 0.00.
-  // Its id.
+  // it) made through registrar_venta at `cuando` by `usuario` (empty: the
+  // signed-in user), in the window's drawer; when none is open, the seller
+  // opens it then from 0.00. Its id.
   int64_t venta_el(const std::string& cuando, const json& pedido, const std::string& usuario = "ana") {
     return a_las(cuando, [&] {
-      como(usuario);
+      if (!usuario.empty()) como(usuario);
       if (ok("obtener_caja_abierta").is_null()) caja_abierta(0);
       return vender_id(pedido);
     });
