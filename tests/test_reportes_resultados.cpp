@@ -8,32 +8,36 @@
 
 #include "support/planes_consulta.hpp"
 #include "util/fecha_local.hpp"
-#include "test_ventas_fixture.hpp"
+#include "test_reportes_fixture.hpp"
 
 namespace pos::test {
 namespace {
 
-class ReportesResultados : public VentasTest {
+class ReportesResultados : public ReportesTest {
  protected:
-  ReportesResultados() { abrir_caja(); }
-
-  void fechar(int64_t id, const std::string& fecha) {
-    sql("UPDATE ventas SET fecha = '" + fecha + "' WHERE id = " + std::to_string(id));
+  // A sale of `pedido` made by the signed-in administrator at `fecha`, in
+  // the window's drawer; the first one opens it then, with a float that
+  // covers the period's expenses and withdrawals.
+  int64_t vendida(const std::string& fecha, const json& pedido) {
+    return a_las(fecha, [&] {
+      if (ok("obtener_caja_abierta").is_null()) caja_abierta(500);
+      return vender_id(pedido);
+    });
   }
-  // A sale of `items` dated `fecha`; `cambios` more column settings of the row.
-  int64_t venta(json items, const std::string& fecha, const std::string& forma = "EFECTIVO",
-                const std::string& cambios = "", double descuento = 0) {
-    int64_t id = vender_id(pedido(std::move(items), forma, 0, descuento));
-    fechar(id, fecha);
-    if (!cambios.empty()) sql("UPDATE ventas SET " + cambios + " WHERE id = " + std::to_string(id));
-    return id;
+  // A sale of `items` paid in `forma` with `descuento` off its total, made at
+  // `fecha`; `mas` more fields of the request (e.g. its document type).
+  int64_t venta(json items, const std::string& fecha, const std::string& forma = "EFECTIVO", double descuento = 0,
+                const json& mas = json::object()) {
+    json p = pedido(std::move(items), forma, 0, descuento);
+    for (const auto& [k, v] : mas.items()) p[k] = v;
+    return vendida(fecha, p);
   }
   int64_t categoria(const std::string& nombre, bool activa = true) {
     return ok("crear_categoria", {{"categoria", {{"nombre", nombre}, {"activo", activa}}}}).get<int64_t>();
   }
+  // An expense (crear_gasto) made at `fecha`, without category when `categoria` is empty.
   void gasto(const std::string& descripcion, double monto, const std::string& categoria, const std::string& fecha) {
-    sql("INSERT INTO gastos (descripcion, monto, categoria, fecha) VALUES ('" + descripcion + "', " + num(monto) + ", " +
-        (categoria.empty() ? std::string("NULL") : "'" + categoria + "'") + ", '" + fecha + "')");
+    a_las(fecha, [&] { gasto_nuevo(descripcion, monto, categoria.empty() ? json::object() : json{{"categoria", categoria}}); });
   }
   void nota_credito(int64_t venta_id, const std::string& numero, double base, double iva, const std::string& fecha,
                     double base_0 = 0) {
@@ -45,14 +49,26 @@ class ReportesResultados : public VentasTest {
   // sale, a quotation, a draft, a delivery note and a converted document,
   // each of `precio` dated `fecha`.
   void no_ventas(int64_t producto, double precio, const std::string& fecha, bool con_convertida = true) {
-    int64_t anulada = venta(json::array({linea(producto, 1, precio)}), fecha);
-    ok("anular_venta", json{{"ventaId", anulada}, {"motivo", "error"}, {"efectivoDevuelto", true}});
-    venta(json::array({linea(producto, 1, precio)}), fecha, "EFECTIVO", "tipo_estado = 'COTIZACION'");
-    venta(json::array({linea(producto, 1, precio)}), fecha, "EFECTIVO", "tipo_estado = 'BORRADOR'");
-    venta(json::array({linea(producto, 1, precio)}), fecha, "EFECTIVO", "tipo_estado = 'GUIA_REMISION'");
-    if (con_convertida)
-      venta(json::array({linea(producto, 1, precio)}), fecha, "EFECTIVO", "tipo_estado = 'CONVERTIDA'");
+    const json items = json::array({linea(producto, 1, precio)});
+    int64_t anulada = venta(items, fecha);
+    a_las(fecha, [&] {
+      ok("anular_venta", json{{"ventaId", anulada}, {"motivo", "error"}, {"efectivoDevuelto", true}});
+      cotizacion_id(pedido(items));
+      borrador_id(pedido(items));
+      json guia = pedido(items);
+      guia["cliente_id"] = destinatario();
+      ok("guardar_guia_remision", {{"venta", guia}});
+      // What an older version left of a quotation it converted: the row
+      // kept, marked converted; the sale it became is another row.
+      if (con_convertida) ajustar_venta(cotizacion_id(pedido(items)), "tipo_estado = 'CONVERTIDA'");
+    });
   }
+  // The customer a delivery note goes to.
+  int64_t destinatario() {
+    if (!destinatario_) destinatario_ = cliente("Destinatario");
+    return destinatario_;
+  }
+  int64_t destinatario_ = 0;
   static json rango(const std::string& desde, const std::string& hasta) {
     return json{{"fechaInicio", desde}, {"fechaHasta", hasta}};
   }
@@ -100,7 +116,7 @@ TEST_F(ReportesResultados, UnaSolaUtilidadBrutaConDescuentosYNotasDeCredito) {
   const std::string dia = "2025-06-10";
   // 3 cups at 10 with 1.50 off the line, and 2 plates at 20 with 5.00 off the
   // sale's total (no VAT): 28.50 + 40 - 5 = 63.50.
-  int64_t v = venta(json::array({linea(p, 3, 10, 0, 1.5), linea(q, 2, 20)}), dia + " 10:00:00", "EFECTIVO", "", 5);
+  int64_t v = venta(json::array({linea(p, 3, 10, 0, 1.5), linea(q, 2, 20)}), dia + " 10:00:00", "EFECTIVO", 5);
   ASSERT_NEAR(sql_num("SELECT total FROM ventas WHERE id = " + std::to_string(v)), 63.5, 1e-9);
   // A credit note gives back one plate: 18.00 without VAT, and the plate
   // (cost 6.00) returns to the shelf.
@@ -223,13 +239,12 @@ TEST_F(ReportesResultados, BalanceDelDineroQueEntroYSalio) {
   venta(json::array({linea(p, 1, 20)}), "2025-03-10 11:00:00", "TRANSFER");    // 20 transfer
   json mixta = pedido(json::array({linea(p, 1, 10)}), "MIXTO");
   mixta["pagos"] = json::array({{{"forma_pago", "EFECTIVO"}, {"monto", 4}}, {{"forma_pago", "TRANSFERENCIA"}, {"monto", 6}}});
-  fechar(vender_id(mixta), "2025-03-10 12:00:00");
+  vendida("2025-03-10 12:00:00", mixta);
   int64_t ana = cliente_con_credito("Ana");
   json fiada = pedido(json::array({linea(p, 1, 30)}), "CREDITO");
   fiada["es_fiado"] = true;
   fiada["cliente_id"] = ana;
-  int64_t credito = vender_id(fiada);
-  fechar(credito, "2025-03-10 13:00:00");
+  int64_t credito = vendida("2025-03-10 13:00:00", fiada);
   int64_t cuenta = sql_int("SELECT id FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(credito));
   for (const auto& [monto, estado] : {std::pair{10.0, "CONFIRMADO"}, std::pair{5.0, "PENDIENTE"}, std::pair{3.0, "RECHAZADO"}})
     sql("INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, estado) VALUES (" + std::to_string(cuenta) + ", " + num(monto) +
@@ -270,14 +285,13 @@ TEST_F(ReportesResultados, LasPartesDeUnPagoMixtoYElAbonoCuentanPorSuForma) {
   venta(json::array({linea(p, 1, 12)}), dia + " 09:00:00", "TARJETA");  // 12 card
   json mixta = pedido(json::array({linea(p, 1, 50)}), "MIXTO");
   mixta["pagos"] = json::array({{{"forma_pago", "EFECTIVO"}, {"monto", 20}}, {{"forma_pago", "TARJETA"}, {"monto", 30}}});
-  fechar(vender_id(mixta), dia + " 10:00:00");
+  vendida(dia + " 10:00:00", mixta);
   // A repair charged for 45: 25 paid now in cash, 20 covered by an advance
   // of 20 the customer paid in cash earlier.
   json reparacion = pedido(json::array({linea(p, 1, 45)}), "MIXTO");
   reparacion["pagos"] =
       json::array({{{"forma_pago", "EFECTIVO"}, {"monto", 25}}, {{"forma_pago", "TARJETA"}, {"monto", 20}}});
-  int64_t rep = vender_id(reparacion);
-  fechar(rep, dia + " 11:00:00");
+  int64_t rep = vendida(dia + " 11:00:00", reparacion);
   sql("UPDATE pagos_venta SET forma_pago = 'ABONO' WHERE venta_id = " + std::to_string(rep) + " AND forma_pago = 'TARJETA'");
   const int64_t duenio = cliente("Dueño del equipo");
   sql("INSERT INTO ordenes_servicio (id, numero, cliente_id, equipo_descripcion, problema_reportado, estado) VALUES (1, 'OS-1', " +
@@ -307,7 +321,6 @@ TEST_F(ReportesResultados, LasPartesDeUnPagoMixtoYElAbonoCuentanPorSuForma) {
   EXPECT_DOUBLE_EQ(cajeros["cajeros"][0]["total_otros"].get<double>(), 0);
   // The drawer's closing summary lists the advance as cash, not as "otros".
   const int64_t caja = sql_int("SELECT id FROM caja WHERE estado = 'ABIERTA'");
-  sql("UPDATE ventas SET fecha = (SELECT fecha_apertura FROM caja WHERE id = " + std::to_string(caja) + ")");
   json cierre = ok("obtener_resumen_caja", json{{"cajaId", caja}});
   EXPECT_DOUBLE_EQ(cierre["total_otros"].get<double>(), 0) << cierre.dump();
   EXPECT_DOUBLE_EQ(cierre["total_tarjeta"].get<double>(), tarjeta);
@@ -322,8 +335,8 @@ TEST_F(ReportesResultados, IvaDelMesPorLaTarifaDeCadaLinea) {
   [[maybe_unused]] int64_t p5 = producto("Caja al 5", 1000, 1, {{"iva_porcentaje", 5.0}});
   // 100 at 15 % and 50 at 0 %; 20 at 5 %; an invoice of 100 at 15 % with 11.50 off its total.
   int64_t a = venta(json::array({linea(p15, 1, 100, 15), linea(p, 1, 50, 0)}), "2025-03-01 00:00:00");
-  venta(json::array({linea(p5, 1, 20, 5)}), "2025-03-31 23:59:00", "EFECTIVO", "tipo_documento = 'FACTURA'");
-  venta(json::array({linea(p15, 1, 100, 15)}), "2025-03-15 10:00:00", "EFECTIVO", "", 11.5);
+  venta(json::array({linea(p5, 1, 20, 5)}), "2025-03-31 23:59:00", "EFECTIVO", 0, {{"tipo_documento", "FACTURA"}});
+  venta(json::array({linea(p15, 1, 100, 15)}), "2025-03-15 10:00:00", "EFECTIVO", 11.5);
   no_ventas(p, 1000, "2025-03-20 10:00:00");
   venta(json::array({linea(p15, 1, 1000, 15)}), "2025-04-01 00:00:00");
   nota_credito(a, "NC-1", 10, 1.5, "2025-03-20 10:00:00", 4);
@@ -375,7 +388,7 @@ TEST_F(ReportesResultados, IvaDelMesUnaLineaPorTarifa) {
   // 100 at 15 % and 100 at 5 % with 12 off the total of 220 (115 + 105):
   // the discount takes the same share of every line, so each line keeps
   // 208 / 220 of its base and of its VAT.
-  int64_t mixta = venta(json::array({linea(p15, 1, 100, 15), linea(p5, 1, 100, 5)}), "2025-05-04 10:00:00", "EFECTIVO", "", 12);
+  int64_t mixta = venta(json::array({linea(p15, 1, 100, 15), linea(p5, 1, 100, 5)}), "2025-05-04 10:00:00", "EFECTIVO", 12);
   ASSERT_NEAR(sql_num("SELECT total FROM ventas WHERE id = " + std::to_string(mixta)), 208, 1e-9);
   const double queda = 208.0 / 220.0;
   // A credit note of one 5 % unit of the second sale.
@@ -453,8 +466,7 @@ TEST_F(ReportesResultados, LibroDeMovimientosCuentaCadaDineroUnaVez) {
   json fiada = pedido(json::array({linea(p, 1, 30)}), "CREDITO");
   fiada["es_fiado"] = true;
   fiada["cliente_id"] = ana;
-  int64_t credito = vender_id(fiada);
-  fechar(credito, "2025-03-10 11:00:00");
+  int64_t credito = vendida("2025-03-10 11:00:00", fiada);
   no_ventas(p, 100, "2025-03-10 12:00:00");
   int64_t cuenta = sql_int("SELECT id FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(credito));
   sql("INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, estado, forma_pago, numero_comprobante) VALUES (" +
@@ -524,7 +536,8 @@ TEST_F(ReportesResultados, IvaListaLosAniosConVentasOCompras) {
   venta(json::array({linea(p15, 1, 10, 15)}), "2019-06-01 10:00:00");
   // Years whose only rows count in no VAT: a voided sale, a quotation, a draft, a delivery note.
   no_ventas(p, 5, "2017-03-01 10:00:00", false);
-  venta(json::array({linea(p, 1, 10)}), "2016-03-01 10:00:00", "EFECTIVO", "tipo_documento = 'COTIZACION'");
+  // Older versions stored a quotation as a document type.
+  ajustar_venta(venta(json::array({linea(p, 1, 10)}), "2016-03-01 10:00:00"), "tipo_documento = 'COTIZACION'");
   ASSERT_EQ(proveedor_nuevo("Mayorista"), 1);
   sql(R"(INSERT INTO compras (numero, proveedor_id, fecha, subtotal, iva, total, estado) VALUES
          ('COMP-1', 1, '2021-02-03 10:00:00', 10, 0, 10, 'REGISTRADA'),
