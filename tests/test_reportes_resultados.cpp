@@ -63,6 +63,26 @@ class ReportesResultados : public ReportesTest {
       if (con_convertida) ajustar_venta(cotizacion_id(pedido(items)), "tipo_estado = 'CONVERTIDA'");
     });
   }
+  // A payment of `monto` to receivable `cuenta_id` made at `fecha` and left
+  // in `estado`: confirmed at once when an administrator takes it, waiting
+  // when a cashier takes a transfer, refused when an administrator then
+  // refuses that transfer. `extra` more fields of the payment.
+  void pago(int64_t cuenta_id, double monto, const std::string& estado, const std::string& fecha,
+            const std::string& forma = "EFECTIVO", const json& extra = json::object()) {
+    a_las(fecha, [&] {
+      if (estado == "CONFIRMADO") {
+        cobrar(cuenta_id, monto, forma, extra);
+        return;
+      }
+      if (!cajera_) cajera_ = usuario_nuevo("Cajera", "5151", "CAJERO");
+      sesion_como(cajera_, "Cajera", "CAJERO");
+      cobrar(cuenta_id, monto, forma == "EFECTIVO" ? "TRANSFERENCIA" : forma, extra);
+      const int64_t id = sql_int("SELECT MAX(id) FROM pagos_cuenta");
+      sesion_admin();
+      if (estado == "RECHAZADO") ok("rechazar_pago_cuenta", {{"pagoId", id}, {"motivo", "no llegó"}});
+    });
+  }
+  int64_t cajera_ = 0;
   // The customer a delivery note goes to.
   int64_t destinatario() {
     if (!destinatario_) destinatario_ = cliente("Destinatario");
@@ -247,8 +267,7 @@ TEST_F(ReportesResultados, BalanceDelDineroQueEntroYSalio) {
   int64_t credito = vendida("2025-03-10 13:00:00", fiada);
   int64_t cuenta = sql_int("SELECT id FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(credito));
   for (const auto& [monto, estado] : {std::pair{10.0, "CONFIRMADO"}, std::pair{5.0, "PENDIENTE"}, std::pair{3.0, "RECHAZADO"}})
-    sql("INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, estado) VALUES (" + std::to_string(cuenta) + ", " + num(monto) +
-        ", '2025-03-11 10:00:00', '" + estado + "')");
+    pago(cuenta, monto, estado, "2025-03-11 10:00:00");
   // Cash and transfers are taken by the one rule of the cash register and
   // the summaries, asked for the sales of the reports: no converted document.
   no_ventas(p, 100, "2025-03-10 14:00:00");
@@ -266,13 +285,13 @@ TEST_F(ReportesResultados, BalanceDelDineroQueEntroYSalio) {
   EXPECT_DOUBLE_EQ(r["total_egresos"].get<double>(), 7.3);
   EXPECT_DOUBLE_EQ(r["resultado"].get<double>(), 55.7);
   EXPECT_EQ(r["gastos_por_categoria"].size(), 2u);
-  EXPECT_DOUBLE_EQ(r["cuentas_por_cobrar"].get<double>(), 30);
+  EXPECT_DOUBLE_EQ(r["cuentas_por_cobrar"].get<double>(), 20);  // 30 on credit less the 10 confirmed
   double stock = sql_num("SELECT stock_actual FROM productos WHERE id = " + std::to_string(p));
   EXPECT_DOUBLE_EQ(r["valor_inventario"].get<double>(), stock * 10);
   // What is owed and what the stock is worth do not depend on the period.
   json otro = ok("reporte_balance", rango("2024-01-01", "2024-01-31"));
   EXPECT_DOUBLE_EQ(otro["total_ingresos"].get<double>(), 0);
-  EXPECT_DOUBLE_EQ(otro["cuentas_por_cobrar"].get<double>(), 30);
+  EXPECT_DOUBLE_EQ(otro["cuentas_por_cobrar"].get<double>(), 20);
   EXPECT_DOUBLE_EQ(otro["valor_inventario"].get<double>(), stock * 10);
 }
 
@@ -469,9 +488,8 @@ TEST_F(ReportesResultados, LibroDeMovimientosCuentaCadaDineroUnaVez) {
   int64_t credito = vendida("2025-03-10 11:00:00", fiada);
   no_ventas(p, 100, "2025-03-10 12:00:00");
   int64_t cuenta = sql_int("SELECT id FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(credito));
-  sql("INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, estado, forma_pago, numero_comprobante) VALUES (" +
-      std::to_string(cuenta) + ", 10, '2025-03-11 09:00:00', 'CONFIRMADO', 'EFECTIVO', 'R-1'), (" + std::to_string(cuenta) +
-      ", 5, '2025-03-11 09:30:00', 'PENDIENTE', 'TRANSFERENCIA', NULL)");
+  pago(cuenta, 10, "CONFIRMADO", "2025-03-11 09:00:00", "EFECTIVO", {{"numero_comprobante", "R-1"}});
+  pago(cuenta, 5, "PENDIENTE", "2025-03-11 09:30:00", "TRANSFERENCIA");
   gasto("Luz", 3, "Servicios", "2025-03-11 10:00:00");
   sql("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, fecha) VALUES (1, 40, 'Pago al panadero', 'admin', "
       "'2025-03-12 10:00:00')");
