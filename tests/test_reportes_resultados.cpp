@@ -491,20 +491,24 @@ TEST_F(ReportesResultados, LibroDeMovimientosCuentaCadaDineroUnaVez) {
   pago(cuenta, 10, "CONFIRMADO", "2025-03-11 09:00:00", "EFECTIVO", {{"numero_comprobante", "R-1"}});
   pago(cuenta, 5, "PENDIENTE", "2025-03-11 09:30:00", "TRANSFERENCIA");
   gasto("Luz", 3, "Servicios", "2025-03-11 10:00:00");
-  sql("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, fecha) VALUES (1, 40, 'Pago al panadero', 'admin', "
-      "'2025-03-12 10:00:00')");
-  sql("INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, fecha) VALUES (1, 50, 'Depósito', 1, "
-      "'DEP-9', 'admin', '2025-03-12 11:00:00')");
-  sql("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, fecha, tipo) VALUES (1, 15, 'Sencillo', 'admin', "
-      "'2025-03-12 12:00:00', 'INGRESO')");
-  ASSERT_EQ(proveedor_nuevo("Mayorista"), 1);
-  sql(R"(INSERT INTO compras (id, numero, proveedor_id, fecha, subtotal, iva, total, estado, forma_pago, es_credito) VALUES
-         (1, 'COMP-1', 1, '2025-03-13 10:00:00', 60, 0, 60, 'REGISTRADA', 'EFECTIVO', 0),
-         (2, 'COMP-2', 1, '2025-03-13 10:00:00', 80, 0, 80, 'REGISTRADA', 'CREDITO', 1),
-         (3, 'COMP-3', 1, '2025-03-13 10:00:00', 70, 0, 70, 'ANULADA', 'EFECTIVO', 0))");
-  sql("INSERT INTO cuentas_por_pagar (id, proveedor_id, compra_id, monto_total, saldo) VALUES (1, 1, 2, 80, 60)");
-  sql("INSERT INTO pagos_proveedor (cuenta_id, monto, fecha, forma_pago, numero_comprobante) VALUES "
-      "(1, 20, '2025-03-14 10:00:00', 'TRANSFERENCIA', 'TR-7')");
+  const int64_t banco = cuenta_banco_nueva("Pichincha");
+  a_las("2025-03-12 10:00:00", [&] { retirar(40, "Pago al panadero"); });
+  a_las("2025-03-12 11:00:00", [&] { retirar(50, "Depósito", banco, "DEP-9"); });
+  a_las("2025-03-12 12:00:00", [&] { ingresar(15, "Sencillo"); });
+  const int64_t mayorista = proveedor_nuevo("Mayorista");
+  const int64_t harina = producto("Harina", 0, 1);
+  const auto compra = [&](double total, const json& extra) {
+    return a_las("2025-03-13 10:00:00", [&] { return compra_nueva(mayorista, harina, 1, total, extra); });
+  };
+  const int64_t al_contado = compra(60, json::object());
+  const int64_t a_credito = compra(80, {{"es_credito", true}, {"forma_pago", "CREDITO"}});
+  const int64_t anulada = compra(70, json::object());
+  a_las("2025-03-13 10:30:00", [&] { ok("anular_compra", {{"id", anulada}, {"motivo", "factura equivocada"}}); });
+  const int64_t por_pagar = sql_int("SELECT id FROM cuentas_por_pagar WHERE compra_id = " + std::to_string(a_credito));
+  a_las("2025-03-14 10:00:00", [&] {
+    ok("registrar_pago_proveedor", {{"cuentaId", por_pagar}, {"monto", 20}, {"formaPago", "TRANSFERENCIA"},
+                                    {"numeroComprobante", "TR-7"}});
+  });
   nota_credito(1, "NC-1", 2, 0.3, "2025-03-13 10:00:00");
   // Its cash given back is a withdrawal too, counted with the note.
   sql("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, fecha) VALUES (1, 2.3, 'Devolución NC NC-1', 'admin', "
@@ -520,7 +524,8 @@ TEST_F(ReportesResultados, LibroDeMovimientosCuentaCadaDineroUnaVez) {
   const std::string venta_numero = sql_text("SELECT numero FROM ventas WHERE id = 1");
   EXPECT_EQ(vistos, (std::vector<std::string>{
                         "PAGO_PROVEEDOR TR-7 Mayorista +0.0 -20.0 TRANSFERENCIA 2025-03-14 10:00:00",
-                        "COMPRA COMP-1 Mayorista +0.0 -60.0 EFECTIVO 2025-03-13 10:00:00",
+                        "COMPRA " + sql_text("SELECT numero FROM compras WHERE id = " + std::to_string(al_contado)) +
+                            " Mayorista +0.0 -60.0 EFECTIVO 2025-03-13 10:00:00",
                         "NOTA_CREDITO NC-1 Producto roto +0.0 -2.3 DEVOLUCION 2025-03-13 10:00:00",
                         "INGRESO_CAJA  Sencillo +15.0 -0.0 EFECTIVO 2025-03-12 12:00:00",
                         "RETIRO DEP-9 Depósito +0.0 -50.0 TRANSFERENCIA 2025-03-12 11:00:00",
