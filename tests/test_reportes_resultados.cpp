@@ -39,11 +39,21 @@ class ReportesResultados : public ReportesTest {
   void gasto(const std::string& descripcion, double monto, const std::string& categoria, const std::string& fecha) {
     a_las(fecha, [&] { gasto_nuevo(descripcion, monto, categoria.empty() ? json::object() : json{{"categoria", categoria}}); });
   }
-  void nota_credito(int64_t venta_id, const std::string& numero, double base, double iva, const std::string& fecha,
-                    double base_0 = 0) {
-    sql("INSERT INTO notas_credito (numero, venta_id, cliente_id, fecha, motivo, subtotal_sin_iva, subtotal_con_iva, iva, "
-        "total) VALUES ('" + numero + "', " + std::to_string(venta_id) + ", 1, '" + fecha + "', 'Producto roto', " +
-        num(base_0) + ", " + num(base) + ", " + num(iva) + ", " + num(base_0 + base + iva) + ")");
+  // A credit note (crear_devolucion_interna) made at `fecha` for `items` of
+  // sale `venta_id` ({producto, cantidad} each): the money goes back to the
+  // customer, the goods back to the shelf only when `al_estante`. Its id.
+  int64_t nota_credito(int64_t venta_id, const std::string& fecha, const std::vector<std::pair<int64_t, double>>& items,
+                       bool al_estante = false) {
+    json lista = json::array();
+    for (const auto& [producto, cantidad] : items)
+      lista.push_back({{"producto_id", producto}, {"cantidad", cantidad}, {"devolver_stock", al_estante}});
+    return a_las(fecha, [&] {
+      return ok("crear_devolucion_interna", {{"ventaId", venta_id}, {"motivo", "Producto roto"}, {"items", lista}})["id"]
+          .get<int64_t>();
+    });
+  }
+  std::string numero_de_nota(int64_t id) {
+    return sql_text("SELECT numero FROM notas_credito WHERE id = " + std::to_string(id));
   }
   // The rows that are kept in the sales table and are not sales: a voided
   // sale, a quotation, a draft, a delivery note and a converted document,
@@ -100,14 +110,15 @@ TEST_F(ReportesResultados, EstadoDeResultadosCuentaSoloVentasRealesSinIva) {
   int64_t panaderia = categoria("Panadería");
   int64_t pan = producto("Pan", 100, 0.5, {{"categoria_id", panaderia}});
   int64_t leche = producto("Leche", 100, 3);
-  venta(json::array({linea(pan, 10, 2, 15)}), "2025-03-10 09:00:00");            // 20 + 3.00 VAT
-  venta(json::array({linea(leche, 5, 4)}), "2025-03-12 23:59:59");               // 20, the last day counts
-  venta(json::array({linea(leche, 1, 100)}), "2025-03-13 00:00:00");             // outside
-  no_ventas(pan, 50, "2025-03-11 10:00:00");
   gasto("Luz", 3, "Servicios", "2025-03-05 08:00:00");
   gasto("Cinta", 2, "", "2025-03-06 08:00:00");
+  const int64_t panes = venta(json::array({linea(pan, 10, 2, 15)}), "2025-03-10 09:00:00");  // 20 + 3.00 VAT
+  no_ventas(pan, 50, "2025-03-11 10:00:00");
+  // 2.00 back, its VAT was never income; money only, the bread stays with the customer.
+  nota_credito(panes, "2025-03-11 12:00:00", {{pan, 1}});
+  venta(json::array({linea(leche, 5, 4)}), "2025-03-12 23:59:59");               // 20, the last day counts
+  venta(json::array({linea(leche, 1, 100)}), "2025-03-13 00:00:00");             // outside
   gasto("Fuera", 99, "Servicios", "2025-04-01 08:00:00");
-  nota_credito(1, "NC-1", 2, 0.3, "2025-03-11 12:00:00");  // 2.00 back, its VAT was never income
 
   json r = ok("reporte_utilidad", rango("2025-03-01", "2025-03-12"));
   EXPECT_DOUBLE_EQ(r["ventas_brutas"].get<double>(), 40);
@@ -136,20 +147,18 @@ TEST_F(ReportesResultados, UnaSolaUtilidadBrutaConDescuentosYNotasDeCredito) {
   const std::string dia = "2025-06-10";
   // 3 cups at 10 with 1.50 off the line, and 2 plates at 20 with 5.00 off the
   // sale's total (no VAT): 28.50 + 40 - 5 = 63.50.
+  gasto("Luz", 7, "Servicios", dia + " 08:00:00");
   int64_t v = venta(json::array({linea(p, 3, 10, 0, 1.5), linea(q, 2, 20)}), dia + " 10:00:00", "EFECTIVO", 5);
   ASSERT_NEAR(sql_num("SELECT total FROM ventas WHERE id = " + std::to_string(v)), 63.5, 1e-9);
-  // A credit note gives back one plate: 18.00 without VAT, and the plate
+  // A credit note gives back one plate: its 20.00 less its share of the
+  // sale's discount (20 x 63.50 / 68.50 = 18.54) without VAT, and the plate
   // (cost 6.00) returns to the shelf.
-  sql("INSERT INTO notas_credito (id, numero, venta_id, cliente_id, fecha, motivo, subtotal_sin_iva, subtotal_con_iva, iva, "
-      "total) VALUES (3, 'NC-3', " + std::to_string(v) + ", 1, '" + dia + " 12:00:00', 'Roto', 18, 0, 0, 18)");
-  sql("INSERT INTO nota_credito_detalles (nota_credito_id, producto_id, cantidad, precio_unitario, iva_porcentaje, subtotal) "
-      "VALUES (3, " + std::to_string(q) + ", 1, 18, 0, 18)");
-  gasto("Luz", 7, "Servicios", dia + " 08:00:00");
+  nota_credito(v, dia + " 12:00:00", {{q, 1}}, true);
 
-  const double esperada = 63.5 - 18 - (3 * 4 + 2 * 6) + 6;
+  const double esperada = 63.5 - 18.54 - (3 * 4 + 2 * 6) + 6;
   json utilidad = ok("reporte_utilidad", rango(dia, dia));
   EXPECT_NEAR(utilidad["ventas_brutas"].get<double>(), 63.5, 1e-9);
-  EXPECT_NEAR(utilidad["total_devoluciones"].get<double>(), 18, 1e-9);
+  EXPECT_NEAR(utilidad["total_devoluciones"].get<double>(), 18.54, 1e-9);
   EXPECT_NEAR(utilidad["utilidad_bruta"].get<double>(), esperada, 1e-9);
   // The credit note comes off once: in the gross profit, not again after it.
   EXPECT_NEAR(utilidad["utilidad_neta"].get<double>(), esperada - 7, 1e-9);
@@ -255,7 +264,9 @@ TEST_F(ReportesResultados, BalanceDelDineroQueEntroYSalio) {
   int64_t p15 = producto("Saco con IVA", 1, 0, {{"iva_porcentaje", 15.0}});
   producto("Servicio", 3, 7, {{"es_servicio", true}});
   producto("Viejo", 3, 7, {{"activo", false}});
-  venta(json::array({linea(p15, 1, 20, 15)}), "2025-03-10 10:00:00");          // 23 cash
+  gasto("Luz", 3, "Servicios", "2025-03-05 08:00:00");
+  gasto("Cinta", 2, "", "2025-03-06 08:00:00");
+  const int64_t con_iva = venta(json::array({linea(p15, 1, 20, 15)}), "2025-03-10 10:00:00");  // 23 cash
   venta(json::array({linea(p, 1, 20)}), "2025-03-10 11:00:00", "TRANSFER");    // 20 transfer
   json mixta = pedido(json::array({linea(p, 1, 10)}), "MIXTO");
   mixta["pagos"] = json::array({{{"forma_pago", "EFECTIVO"}, {"monto", 4}}, {{"forma_pago", "TRANSFERENCIA"}, {"monto", 6}}});
@@ -271,9 +282,7 @@ TEST_F(ReportesResultados, BalanceDelDineroQueEntroYSalio) {
   // Cash and transfers are taken by the one rule of the cash register and
   // the summaries, asked for the sales of the reports: no converted document.
   no_ventas(p, 100, "2025-03-10 14:00:00");
-  gasto("Luz", 3, "Servicios", "2025-03-05 08:00:00");
-  gasto("Cinta", 2, "", "2025-03-06 08:00:00");
-  nota_credito(1, "NC-1", 2, 0.3, "2025-03-11 12:00:00");
+  nota_credito(con_iva, "2025-03-11 12:00:00", {{p15, 0.1}});  // 2.00 + 0.30 back
 
   json r = ok("reporte_balance", rango("2025-03-01", "2025-03-31"));
   EXPECT_DOUBLE_EQ(r["ingresos_efectivo"].get<double>(), 27);       // 23 + the mixed sale's 4
@@ -358,8 +367,8 @@ TEST_F(ReportesResultados, IvaDelMesPorLaTarifaDeCadaLinea) {
   venta(json::array({linea(p15, 1, 100, 15)}), "2025-03-15 10:00:00", "EFECTIVO", 11.5);
   no_ventas(p, 1000, "2025-03-20 10:00:00");
   venta(json::array({linea(p15, 1, 1000, 15)}), "2025-04-01 00:00:00");
-  nota_credito(a, "NC-1", 10, 1.5, "2025-03-20 10:00:00", 4);
-  nota_credito(a, "NC-2", 99, 9, "2025-02-28 10:00:00");
+  nota_credito(a, "2025-03-20 10:00:00", {{p15, 0.1}, {p, 0.08}});  // 10 + 1.50 at 15 %, 4 at 0 %
+  nota_credito(a, "2025-04-02 10:00:00", {{p15, 0.5}});              // another month
   // A purchase with a taxed and an untaxed line; one of an older version whose
   // lines carry no rate; an annulled one.
   ASSERT_EQ(proveedor_nuevo("Mayorista"), 1);
@@ -403,7 +412,7 @@ TEST_F(ReportesResultados, IvaDelMesUnaLineaPorTarifa) {
   [[maybe_unused]] int64_t p15 = producto("Caja al 15", 1000, 1, {{"iva_porcentaje", 15.0}});
   [[maybe_unused]] int64_t p5 = producto("Caja al 5", 1000, 1, {{"iva_porcentaje", 5.0}});
   venta(json::array({linea(p15, 2, 100, 15)}), "2025-05-02 10:00:00");  // 200 + 30.00
-  venta(json::array({linea(p5, 1, 202.5, 5)}), "2025-05-03 10:00:00");  // 202.50 + 10.13
+  const int64_t al_5 = venta(json::array({linea(p5, 1, 202.5, 5)}), "2025-05-03 10:00:00");  // 202.50 + 10.13
   // 100 at 15 % and 100 at 5 % with 12 off the total of 220 (115 + 105):
   // the discount takes the same share of every line, so each line keeps
   // 208 / 220 of its base and of its VAT.
@@ -411,10 +420,7 @@ TEST_F(ReportesResultados, IvaDelMesUnaLineaPorTarifa) {
   ASSERT_NEAR(sql_num("SELECT total FROM ventas WHERE id = " + std::to_string(mixta)), 208, 1e-9);
   const double queda = 208.0 / 220.0;
   // A credit note of one 5 % unit of the second sale.
-  sql("INSERT INTO notas_credito (id, numero, venta_id, cliente_id, fecha, motivo, subtotal_sin_iva, subtotal_con_iva, iva, "
-      "total) VALUES (7, 'NC-7', 2, 1, '2025-05-20 10:00:00', 'Roto', 0, 202.5, 10.13, 212.63)");
-  sql("INSERT INTO nota_credito_detalles (nota_credito_id, producto_id, cantidad, precio_unitario, iva_porcentaje, subtotal) "
-      "VALUES (7, " + std::to_string(p) + ", 1, 202.5, 5, 202.5)");
+  nota_credito(al_5, "2025-05-20 10:00:00", {{p5, 1}});
   ASSERT_EQ(proveedor_nuevo("Mayorista"), 1);
   sql(R"(INSERT INTO compras (id, numero, proveedor_id, fecha, subtotal, iva, total, estado) VALUES
          (1, 'COMP-1', 1, '2025-05-05 10:00:00', 300, 35, 335, 'REGISTRADA'))");
@@ -481,7 +487,7 @@ TEST_F(ReportesResultados, IvaLimitesDelMes) {
 TEST_F(ReportesResultados, LibroDeMovimientosCuentaCadaDineroUnaVez) {
   int64_t p = producto("Saco", 100, 1);
   int64_t ana = cliente_con_credito("Ana");
-  venta(json::array({linea(p, 1, 23)}), "2025-03-10 10:00:00");
+  const int64_t contado = venta(json::array({linea(p, 1, 23)}), "2025-03-10 10:00:00");
   json fiada = pedido(json::array({linea(p, 1, 30)}), "CREDITO");
   fiada["es_fiado"] = true;
   fiada["cliente_id"] = ana;
@@ -509,11 +515,9 @@ TEST_F(ReportesResultados, LibroDeMovimientosCuentaCadaDineroUnaVez) {
     ok("registrar_pago_proveedor", {{"cuentaId", por_pagar}, {"monto", 20}, {"formaPago", "TRANSFERENCIA"},
                                     {"numeroComprobante", "TR-7"}});
   });
-  nota_credito(1, "NC-1", 2, 0.3, "2025-03-13 10:00:00");
-  // Its cash given back is a withdrawal too, counted with the note.
-  sql("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, fecha) VALUES (1, 2.3, 'Devolución NC NC-1', 'admin', "
-      "'2025-03-13 10:00:00')");
-  sql("UPDATE notas_credito SET retiro_caja_id = (SELECT MAX(id) FROM retiros_caja) WHERE numero = 'NC-1'");
+  // 2.30 of the first sale back; its cash given back is a withdrawal too,
+  // counted with the note.
+  const int64_t nota = nota_credito(contado, "2025-03-13 10:00:00", {{p, 0.1}});
 
   json r = ok("listar_libro_movimientos", json{{"fechaDesde", "2025-03-10"}, {"fechaHasta", "2025-03-14"}});
   std::vector<std::string> vistos;
@@ -526,7 +530,7 @@ TEST_F(ReportesResultados, LibroDeMovimientosCuentaCadaDineroUnaVez) {
                         "PAGO_PROVEEDOR TR-7 Mayorista +0.0 -20.0 TRANSFERENCIA 2025-03-14 10:00:00",
                         "COMPRA " + sql_text("SELECT numero FROM compras WHERE id = " + std::to_string(al_contado)) +
                             " Mayorista +0.0 -60.0 EFECTIVO 2025-03-13 10:00:00",
-                        "NOTA_CREDITO NC-1 Producto roto +0.0 -2.3 DEVOLUCION 2025-03-13 10:00:00",
+                        "NOTA_CREDITO " + numero_de_nota(nota) + " Producto roto +0.0 -2.3 DEVOLUCION 2025-03-13 10:00:00",
                         "INGRESO_CAJA  Sencillo +15.0 -0.0 EFECTIVO 2025-03-12 12:00:00",
                         "RETIRO DEP-9 Depósito +0.0 -50.0 TRANSFERENCIA 2025-03-12 11:00:00",
                         "RETIRO  Pago al panadero +0.0 -40.0 EFECTIVO 2025-03-12 10:00:00",
