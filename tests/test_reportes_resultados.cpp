@@ -93,6 +93,20 @@ class ReportesResultados : public ReportesTest {
     });
   }
   int64_t cajera_ = 0;
+  // A purchase from "Mayorista" (registrar_compra) made at `fecha`, paid in
+  // cash: one line of `lineas` per {precio, iva} pair, of one unit each. Its id.
+  int64_t compra(const std::string& fecha, const std::vector<std::pair<double, double>>& lineas) {
+    if (!mayorista_) mayorista_ = proveedor_nuevo("Mayorista");
+    if (!insumo_) insumo_ = producto("Insumo", 0, 1);
+    json items = json::array();
+    for (const auto& [precio, iva] : lineas)
+      items.push_back({{"producto_id", insumo_}, {"cantidad", 1}, {"precio_unitario", precio}, {"iva_porcentaje", iva}});
+    return a_las(fecha, [&] { return compra_nueva(mayorista_, insumo_, 1, 0, {{"items", items}}); });
+  }
+  void anular_compra(int64_t compra_id, const std::string& fecha) {
+    a_las(fecha, [&] { ok("anular_compra", {{"id", compra_id}, {"motivo", "factura equivocada"}}); });
+  }
+  int64_t mayorista_ = 0, insumo_ = 0;
   // The customer a delivery note goes to.
   int64_t destinatario() {
     if (!destinatario_) destinatario_ = cliente("Destinatario");
@@ -371,13 +385,11 @@ TEST_F(ReportesResultados, IvaDelMesPorLaTarifaDeCadaLinea) {
   nota_credito(a, "2025-04-02 10:00:00", {{p15, 0.5}});              // another month
   // A purchase with a taxed and an untaxed line; one of an older version whose
   // lines carry no rate; an annulled one.
-  ASSERT_EQ(proveedor_nuevo("Mayorista"), 1);
-  sql(R"(INSERT INTO compras (id, numero, proveedor_id, fecha, subtotal, iva, total, estado) VALUES
-         (1, 'COMP-1', 1, '2025-03-05 10:00:00', 50, 6, 56, 'REGISTRADA'),
-         (2, 'COMP-2', 1, '2025-03-06 10:00:00', 20, 0, 20, 'REGISTRADA'),
-         (3, 'COMP-3', 1, '2025-03-07 10:00:00', 80, 12, 92, 'ANULADA'))");
-  sql(R"(INSERT INTO compra_detalles (compra_id, cantidad, precio_unitario, subtotal, iva_porcentaje) VALUES
-         (1, 1, 40, 40, 15), (1, 1, 10, 10, 0), (2, 1, 20, 20, NULL), (3, 1, 80, 80, 15))");
+  compra("2025-03-05 10:00:00", {{40, 15}, {10, 0}});
+  const int64_t sin_tarifa = compra("2025-03-06 10:00:00", {{20, 0}});
+  ajustar("compra_detalles", sql_int("SELECT id FROM compra_detalles WHERE compra_id = " + std::to_string(sin_tarifa)),
+          "iva_porcentaje = NULL");
+  anular_compra(compra("2025-03-07 10:00:00", {{80, 15}}), "2025-03-08 10:00:00");
 
   json r = ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 3}});
   EXPECT_EQ(r.size(), 20u);
@@ -421,11 +433,7 @@ TEST_F(ReportesResultados, IvaDelMesUnaLineaPorTarifa) {
   const double queda = 208.0 / 220.0;
   // A credit note of one 5 % unit of the second sale.
   nota_credito(al_5, "2025-05-20 10:00:00", {{p5, 1}});
-  ASSERT_EQ(proveedor_nuevo("Mayorista"), 1);
-  sql(R"(INSERT INTO compras (id, numero, proveedor_id, fecha, subtotal, iva, total, estado) VALUES
-         (1, 'COMP-1', 1, '2025-05-05 10:00:00', 300, 35, 335, 'REGISTRADA'))");
-  sql(R"(INSERT INTO compra_detalles (compra_id, cantidad, precio_unitario, subtotal, iva_porcentaje) VALUES
-         (1, 1, 200, 200, 15), (1, 1, 100, 100, 5))");
+  compra("2025-05-05 10:00:00", {{200, 15}, {100, 5}});
 
   json r = ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 5}});
   ASSERT_EQ(r["ventas_por_tarifa"].size(), 3u) << r.dump();
@@ -565,10 +573,8 @@ TEST_F(ReportesResultados, IvaListaLosAniosConVentasOCompras) {
   no_ventas(p, 5, "2017-03-01 10:00:00", false);
   // Older versions stored a quotation as a document type.
   ajustar_venta(venta(json::array({linea(p, 1, 10)}), "2016-03-01 10:00:00"), "tipo_documento = 'COTIZACION'");
-  ASSERT_EQ(proveedor_nuevo("Mayorista"), 1);
-  sql(R"(INSERT INTO compras (numero, proveedor_id, fecha, subtotal, iva, total, estado) VALUES
-         ('COMP-1', 1, '2021-02-03 10:00:00', 10, 0, 10, 'REGISTRADA'),
-         ('COMP-2', 1, '2015-02-03 10:00:00', 10, 0, 10, 'ANULADA'))");
+  compra("2021-02-03 10:00:00", {{10, 0}});
+  anular_compra(compra("2015-02-03 10:00:00", {{10, 0}}), "2015-02-04 10:00:00");
   EXPECT_EQ(anios(), (std::vector<int32_t>{2019, 2021, este}));
 
   // A sale of this year's does not repeat it.
