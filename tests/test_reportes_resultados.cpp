@@ -324,22 +324,20 @@ TEST_F(ReportesResultados, BalanceDelDineroQueEntroYSalio) {
 TEST_F(ReportesResultados, LasPartesDeUnPagoMixtoYElAbonoCuentanPorSuForma) {
   int64_t p = producto("Saco", 100, 1);
   const std::string dia = "2025-03-10";
+  // A repair of 45 whose customer left an advance of 20 in cash the day before.
+  const int64_t orden = orden_servicio_nueva(
+      {{"cliente_id", cliente("Dueño del equipo")}, {"equipo_descripcion", "Laptop"}, {"problema_reportado", "No enciende"}});
+  monto_final_orden(orden, 45);
+  a_las("2025-03-09 10:00:00", [&] {
+    caja_abierta(500);
+    ok("st_recibir_abono", {{"ordenId", orden}, {"monto", 20}, {"formaPago", "EFECTIVO"}});
+  });
   venta(json::array({linea(p, 1, 12)}), dia + " 09:00:00", "TARJETA");  // 12 card
   json mixta = pedido(json::array({linea(p, 1, 50)}), "MIXTO");
   mixta["pagos"] = json::array({{{"forma_pago", "EFECTIVO"}, {"monto", 20}}, {{"forma_pago", "TARJETA"}, {"monto", 30}}});
   vendida(dia + " 10:00:00", mixta);
-  // A repair charged for 45: 25 paid now in cash, 20 covered by an advance
-  // of 20 the customer paid in cash earlier.
-  json reparacion = pedido(json::array({linea(p, 1, 45)}), "MIXTO");
-  reparacion["pagos"] =
-      json::array({{{"forma_pago", "EFECTIVO"}, {"monto", 25}}, {{"forma_pago", "TARJETA"}, {"monto", 20}}});
-  int64_t rep = vendida(dia + " 11:00:00", reparacion);
-  sql("UPDATE pagos_venta SET forma_pago = 'ABONO' WHERE venta_id = " + std::to_string(rep) + " AND forma_pago = 'TARJETA'");
-  const int64_t duenio = cliente("Dueño del equipo");
-  sql("INSERT INTO ordenes_servicio (id, numero, cliente_id, equipo_descripcion, problema_reportado, estado) VALUES (1, 'OS-1', " +
-      std::to_string(duenio) + ", 'Laptop', 'No enciende', 'ENTREGADO')");
-  sql("INSERT INTO st_abonos (orden_id, monto, forma_pago, estado, venta_id_aplicado, fecha) VALUES (1, 20, 'EFECTIVO', "
-      "'APLICADO', " + std::to_string(rep) + ", '2025-03-09 10:00:00')");
+  // The repair charged: 25 paid now in cash, 20 covered by the advance.
+  a_las(dia + " 11:00:00", [&] { ok("cobrar_orden_servicio", {{"ordenId", orden}, {"montoRecibido", 25}}); });
 
   const double efectivo = 20 + 25 + 20, tarjeta = 12 + 30;
   json periodo = ok("resumen_periodo", json{{"fechaInicio", dia}, {"fechaFin", dia}});
