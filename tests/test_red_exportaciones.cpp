@@ -11,12 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "db/abrir_db.hpp"
 #include "platform/data_dir.hpp"
-#include "red/offline_db.hpp"
-#include "red/servidor_lan.hpp"
-#include "support/tienda.hpp"
-#include "util/http_client.hpp"
+#include "support/servidor_y_caja.hpp"
 #include "util/imagen.hpp"
 
 namespace pos {
@@ -30,28 +26,12 @@ std::string leer(const std::filesystem::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class RedExportacionesTest : public test::TiendaTest {
+class RedExportacionesTest : public test::ServidorYCajaTest {
  protected:
+  RedExportacionesTest() : ServidorYCajaTest(kToken, kEstaCaja) {}
   void SetUp() override {
-    servidor_ = std::make_unique<ServidorLan>(ctx_, reg_, TokenRed::de_texto(kToken));
-    auto p = servidor_->escuchar("127.0.0.1", 0);
-    ASSERT_TRUE(p) << p.error().texto();
-    hilo_ = std::thread([this] { servidor_->servir(); });
-    url_ = "http://127.0.0.1:" + std::to_string(*p);
-
-    caja_.data_dir = dir_caja_.path();
-    caja_.db = abrir_db(ruta_db(dir_caja_.path()));
-    caja_.sesion = std::make_shared<SesionState>();
-    caja_.offline = abrir_offline_db_en(dir_caja_.path() / "offline.db");
-    {
-      auto c = caja_.db->lock();
-      c->run("INSERT OR REPLACE INTO config (key, value) VALUES ('servidor_url', ?1)", url_);
-      c->run("INSERT OR REPLACE INTO config (key, value) VALUES ('servidor_token', ?1)", std::string(kToken));
-      c->run("INSERT OR REPLACE INTO config (key, value) VALUES ('modo_red', 'cliente')");
-    }
-    caja_.offline->lock()->run("INSERT OR REPLACE INTO cache_config (key, value) VALUES ('terminal_id', ?1)",
-                               std::string(kEstaCaja));
-
+    ServidorYCajaTest::SetUp();
+    if (HasFatalFailure()) return;
     // The shop's day, on the server.
     sesion_admin();
     caja_abierta(0);
@@ -61,39 +41,17 @@ class RedExportacionesTest : public test::TiendaTest {
     gasto_nuevo("Limpieza del local", 4.5);
     hoy_ = sql_text("SELECT date(fecha) FROM ventas LIMIT 1");
   }
-  void TearDown() override {
-    if (servidor_) servidor_->detener();
-    if (hilo_.joinable()) hilo_.join();
-  }
 
-  json en_el_servidor(const std::string& comando, const json& args) {
-    HttpPeticion p;
-    p.metodo = "POST";
-    p.url = url_ + "/api/v1/invoke";
-    p.cabeceras = {{"Content-Type", "application/json"},
-                   {"Authorization", std::string("Bearer ") + kToken},
-                   {"X-Pos-Terminal", kEstaCaja}};
-    p.cuerpo = json{{"command", comando}, {"args", args}}.dump();
-    auto r = http_request(p);
-    EXPECT_TRUE(r.ok) << r.error;
-    return json::parse(r.cuerpo, nullptr, false);
-  }
   void entrar_en_la_caja(const std::string& pin) {
     auto r = en_el_servidor("iniciar_sesion", {{"pin", pin}});
     ASSERT_EQ(r["ok"], true) << r.dump();
   }
-  Result<json> en_la_caja(const std::string& comando, const json& args) { return reg_.invoke(caja_, comando, args); }
-
   std::filesystem::path generado_en_la_caja(const std::string& nombre) { return carpeta_generados(caja_.data_dir) / nombre; }
   std::filesystem::path generado_en_el_servidor(const std::string& nombre) {
     return carpeta_generados(ctx_.data_dir) / nombre;
   }
 
-  test::TempDir dir_caja_;
-  Context caja_;
-  std::unique_ptr<ServidorLan> servidor_;
-  std::thread hilo_;
-  std::string url_, hoy_;
+  std::string hoy_;
   int64_t agua_ = 0;
 };
 
@@ -172,9 +130,7 @@ TEST_F(RedExportacionesTest, LaNecesidadEsLaDeLaExportacion) {
   ASSERT_FALSE(carpeta.has_value());
   EXPECT_EQ(carpeta.error().texto(), err("exportar_ventas_csv", {{"fechaInicio", hoy_}, {"fechaFin", hoy_}, {"ruta", "../v.csv"}}));
 
-  servidor_->detener();
-  hilo_.join();
-  servidor_.reset();
+  apagar_servidor();
   auto sin = en_la_caja("exportar_ventas_csv", ventas);
   ASSERT_FALSE(sin.has_value());
   EXPECT_FALSE(std::filesystem::exists(generado_en_la_caja("ventas.csv")));

@@ -10,14 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "db/abrir_db.hpp"
 #include "pdf/salida.hpp"
 #include "printing/impresora.hpp"
-#include "red/offline_db.hpp"
-#include "red/servidor_lan.hpp"
-#include "support/tienda.hpp"
+#include "support/servidor_y_caja.hpp"
 #include "test_pdf_herramientas.hpp"
-#include "util/http_client.hpp"
 #include "util/imagen.hpp"
 
 namespace pos {
@@ -38,30 +34,12 @@ class ImpresoraDeLaCaja : public impresion::ServicioImpresion {
   Result<std::vector<std::string>> listar() override { return std::vector<std::string>{"Caja"}; }
 };
 
-class RedReporteCajaTest : public test::TiendaTest {
+class RedReporteCajaTest : public test::ServidorYCajaTest {
  protected:
+  RedReporteCajaTest() : ServidorYCajaTest(kToken, kEstaCaja, {{"impresora", "Caja"}}) {}
   void SetUp() override {
-    // The server: this fixture's shop.
-    servidor_ = std::make_unique<ServidorLan>(ctx_, reg_, TokenRed::de_texto(kToken));
-    auto p = servidor_->escuchar("127.0.0.1", 0);
-    ASSERT_TRUE(p) << p.error().texto();
-    hilo_ = std::thread([this] { servidor_->servir(); });
-    url_ = "http://127.0.0.1:" + std::to_string(*p);
-
-    // The till: a database of its own, pointed at the server, naming itself.
-    caja_.data_dir = dir_caja_.path();
-    caja_.db = abrir_db(ruta_db(dir_caja_.path()));
-    caja_.sesion = std::make_shared<SesionState>();
-    caja_.offline = abrir_offline_db_en(dir_caja_.path() / "offline.db");
-    {
-      auto c = caja_.db->lock();
-      c->run("INSERT OR REPLACE INTO config (key, value) VALUES ('servidor_url', ?1)", url_);
-      c->run("INSERT OR REPLACE INTO config (key, value) VALUES ('servidor_token', ?1)", std::string(kToken));
-      c->run("INSERT OR REPLACE INTO config (key, value) VALUES ('impresora', 'Caja')");
-      c->run("INSERT OR REPLACE INTO config (key, value) VALUES ('modo_red', 'cliente')");
-    }
-    caja_.offline->lock()->run("INSERT OR REPLACE INTO cache_config (key, value) VALUES ('terminal_id', ?1)",
-                               std::string(kEstaCaja));
+    ServidorYCajaTest::SetUp();
+    if (HasFatalFailure()) return;
     pdf::fijar_abridor_documentos(caja_, [this](const std::string& r) {
       abiertos_.push_back(r);
       return true;
@@ -70,29 +48,11 @@ class RedReporteCajaTest : public test::TiendaTest {
     impresion::fijar_servicio_impresion(caja_, impresora_);
   }
   void TearDown() override {
-    apagar_servidor();
+    ServidorYCajaTest::TearDown();
     pdf::fijar_abridor_documentos(caja_, nullptr);
     impresion::fijar_servicio_impresion(caja_, nullptr);
   }
-  void apagar_servidor() {
-    if (servidor_) servidor_->detener();
-    if (hilo_.joinable()) hilo_.join();
-    servidor_.reset();
-  }
 
-  // A command on the server as the till `terminal` sends it; the whole reply.
-  json en_el_servidor(const std::string& comando, const json& args, const std::string& terminal = kEstaCaja) {
-    HttpPeticion p;
-    p.metodo = "POST";
-    p.url = url_ + "/api/v1/invoke";
-    p.cabeceras = {{"Content-Type", "application/json"},
-                   {"Authorization", std::string("Bearer ") + kToken},
-                   {"X-Pos-Terminal", terminal}};
-    p.cuerpo = json{{"command", comando}, {"args", args}}.dump();
-    auto r = http_request(p);
-    EXPECT_TRUE(r.ok) << r.error;
-    return json::parse(r.cuerpo, nullptr, false);
-  }
   // A drawer of `terminal` opened with `inicial` and closed with its cash
   // counted at `contado`, its user signed in there; its id on the server.
   int64_t caja_cerrada_de(const std::string& terminal, double inicial, double contado) {
@@ -103,13 +63,6 @@ class RedReporteCajaTest : public test::TiendaTest {
     EXPECT_EQ(c["ok"], true) << c.dump();
     return a["data"]["id"].get<int64_t>();
   }
-  Result<json> en_la_caja(const std::string& comando, const json& args) { return reg_.invoke(caja_, comando, args); }
-
-  test::TempDir dir_caja_;
-  Context caja_;
-  std::unique_ptr<ServidorLan> servidor_;
-  std::thread hilo_;
-  std::string url_;
   std::vector<std::string> abiertos_;
   std::shared_ptr<ImpresoraDeLaCaja> impresora_;
 };

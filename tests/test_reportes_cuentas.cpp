@@ -13,18 +13,26 @@ namespace {
 
 class ReportesCuentas : public ReportesTest {
  protected:
-  int64_t cxc(int64_t cliente_id, double total, double pagado, const std::string& estado, const json& vence,
-              int64_t venta_id = 0) {
-    if (!venta_id) venta_id = venta(dia() + " 08:00:00", total, "ana", {{"cliente_id", cliente_id}});
-    return fila("cuentas_por_cobrar", {{"cliente_id", cliente_id}, {"venta_id", venta_id}, {"monto_total", total},
-                                       {"monto_pagado", pagado}, {"saldo", total - pagado}, {"estado", estado},
-                                       {"fecha_vencimiento", vence}});
+  // A receivable of `total`, opened by a sale on credit to `cliente_id` (its
+  // record allowing credit) made at `cuando`, due on `vence` (null: no due
+  // date). Its id.
+  int64_t cxc(int64_t cliente_id, double total, const json& vence, const std::string& cuando) {
+    const int64_t cuenta = cuenta_por_cobrar_de(venta_fiada_el(cuando, total, cliente_id));
+    // No command sets a receivable's due date; older versions did.
+    if (!vence.is_null()) ajustar("cuentas_por_cobrar", cuenta, "fecha_vencimiento = '" + vence.get<std::string>() + "'");
+    return cuenta;
   }
-  int64_t cxp(int64_t proveedor_id, const json& compra_id, double total, double pagado, const std::string& estado,
-              const json& vence) {
-    return fila("cuentas_por_pagar", {{"proveedor_id", proveedor_id}, {"compra_id", compra_id}, {"monto_total", total},
-                                      {"monto_pagado", pagado}, {"saldo", total - pagado}, {"estado", estado},
-                                      {"fecha_vencimiento", vence}});
+  // A payment of `monto` to receivable `cuenta_id` made at `cuando` by an
+  // administrator (confirmed at once, whatever its form).
+  void pago(int64_t cuenta_id, double monto, const std::string& cuando, const std::string& forma = "EFECTIVO") {
+    a_las(cuando, [&] {
+      como("ana");
+      cobrar(cuenta_id, monto, forma);
+    });
+  }
+  // Older versions marked a receivable paid in part, or overdue, in its state.
+  void estado_antiguo(int64_t cuenta_id, const std::string& estado) {
+    ajustar("cuentas_por_cobrar", cuenta_id, "estado = '" + estado + "'");
   }
   static std::vector<std::string> claves(const json& o) {
     std::vector<std::string> out;
@@ -34,25 +42,38 @@ class ReportesCuentas : public ReportesTest {
 };
 
 TEST_F(ReportesCuentas, SaldosPorClienteSoloDeCuentasAbiertas) {
-  int64_t ana = cliente("Ana", "0912345675"), beto = cliente("Beto"), caro = cliente("Caro");
-  sql("UPDATE clientes SET telefono = '0991', identificacion = NULL WHERE id = " + std::to_string(beto));
+  const std::string vendido = dia(-45) + " 08:00:00";
+  int64_t ana = cliente_con_credito("Ana", "0912345675");
+  int64_t beto = TiendaTest::cliente_con_credito("Beto", "", {{"telefono", "0991"}});
+  int64_t caro = cliente_con_credito("Caro");
   // Ana: three open accounts (one due yesterday, one today, one without date),
   // one settled with a later payment. The latest payment shown is one of
   // those counted in what she paid: the confirmed 5.05 on an open account,
   // not the settled account's nor a transfer still awaiting confirmation.
-  cxc(ana, 10.10, 0, "PENDIENTE", dia(-1));
-  int64_t abonada = cxc(ana, 20.20, 5.05, "ABONADA", dia());
-  cxc(ana, 30.30, 0, "VENCIDA", nullptr);
-  int64_t pagada = cxc(ana, 40, 40, "PAGADA", dia(-30));
-  fila("pagos_cuenta", {{"cuenta_id", pagada}, {"monto", 40}, {"fecha", "2026-02-01 10:00:00"}});
-  fila("pagos_cuenta", {{"cuenta_id", pagada}, {"monto", 0}, {"fecha", "2026-01-01 10:00:00"}});
-  fila("pagos_cuenta", {{"cuenta_id", abonada}, {"monto", 5.05}, {"fecha", "2026-01-15 10:00:00"}});
-  fila("pagos_cuenta", {{"cuenta_id", abonada}, {"monto", 3}, {"fecha", "2026-03-01 10:00:00"}, {"estado", "PENDIENTE"}});
+  cxc(ana, 10.10, dia(-1), vendido);
+  int64_t abonada = cxc(ana, 20.20, dia(), vendido);
+  int64_t vencida = cxc(ana, 30.30, nullptr, vendido);
+  int64_t pagada = cxc(ana, 40, dia(-30), vendido);
+  pago(abonada, 5.05, dia(-44) + " 10:00:00");
+  pago(pagada, 40, dia(-40) + " 10:00:00");
+  // Older versions stored a payment of 0.00 too.
+  ajustar("pagos_cuenta", pago_de_cuenta_sin_comprobar(pagada, 0, "CONFIRMADO"), "fecha = '" + dia(-45) + " 10:00:00'");
+  a_las(dia(-35) + " 10:00:00", [&] {
+    sesion_admin();
+    const int64_t cajera = usuario_nuevo("Cajera", "5151", "CAJERO");
+    sesion_como(cajera, "Cajera", "CAJERO");
+    cobrar(abonada, 3, "TRANSFERENCIA");
+  });
+  EXPECT_EQ(sql_text("SELECT estado FROM pagos_cuenta WHERE cuenta_id = " + std::to_string(abonada) + " AND monto = 3"),
+            "PENDIENTE");
+  estado_antiguo(abonada, "ABONADA");
+  estado_antiguo(vencida, "VENCIDA");
   // Caro owes 0.01 more after paying 1.00: no open balance, no row.
   // Beto: a balance of 0.02 counts; Caro's 0.01 does not.
-  cxc(beto, 0.02, 0, "PENDIENTE", dia(5));
-  cxc(caro, 1.01, 1.00, "PENDIENTE", dia(-5));
+  cxc(beto, 0.02, dia(5), vendido);
+  pago(cxc(caro, 1.01, dia(-5), vendido), 1.00, dia(-44) + " 11:00:00");
 
+  sesion_admin();
   json r = ok("reporte_cxc_por_cliente");
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(claves(r[0]), (std::vector<std::string>{"cliente_id", "cliente_nombre", "identificacion", "monto_vencido",
@@ -65,7 +86,7 @@ TEST_F(ReportesCuentas, SaldosPorClienteSoloDeCuentasAbiertas) {
   EXPECT_EQ(r[0]["saldo_pendiente"].get<double>(), 55.55);
   EXPECT_EQ(r[0]["monto_vencido"].get<double>(), 10.1);  // due yesterday; today's is not overdue yet
   EXPECT_EQ(r[0]["proximo_vencimiento"], dia(-1));
-  EXPECT_EQ(r[0]["ultimo_pago_fecha"], "2026-01-15 10:00:00");
+  EXPECT_EQ(r[0]["ultimo_pago_fecha"], dia(-44) + " 10:00:00");
   EXPECT_EQ(r[0]["identificacion"], "0912345675");
   EXPECT_TRUE(r[0]["telefono"].is_null());
   EXPECT_EQ(r[1]["cliente_id"], beto);
@@ -78,15 +99,20 @@ TEST_F(ReportesCuentas, SaldosPorClienteSoloDeCuentasAbiertas) {
 }
 
 TEST_F(ReportesCuentas, DetalleDeUnClienteConDiasDeAtraso) {
-  int64_t ana = cliente("Ana");
-  int64_t ayer = cxc(ana, 10, 0, "PENDIENTE", dia(-1));
-  int64_t hoy = cxc(ana, 10, 0, "PENDIENTE", dia());
-  int64_t manana = cxc(ana, 10, 0, "PENDIENTE", dia(1));
-  int64_t en_tres = cxc(ana, 10, 0, "PENDIENTE", dia(3));
-  int64_t sin_fecha = cxc(ana, 10, 0, "PENDIENTE", nullptr);
-  int64_t pagada = cxc(ana, 7, 7, "PAGADA", dia(-40));
-  int64_t abonada = cxc(ana, 9, 4, "ABONADA", dia(-2));
+  const std::string vendido = dia(-45) + " 08:00:00";
+  int64_t ana = cliente_con_credito("Ana");
+  int64_t ayer = cxc(ana, 10, dia(-1), vendido);
+  int64_t hoy = cxc(ana, 10, dia(), vendido);
+  int64_t manana = cxc(ana, 10, dia(1), vendido);
+  int64_t en_tres = cxc(ana, 10, dia(3), vendido);
+  int64_t sin_fecha = cxc(ana, 10, nullptr, vendido);
+  int64_t pagada = cxc(ana, 7, dia(-40), vendido);
+  pago(pagada, 7, dia(-41) + " 10:00:00");
+  int64_t abonada = cxc(ana, 9, dia(-2), vendido);
+  pago(abonada, 4, dia(-41) + " 11:00:00");
+  estado_antiguo(abonada, "ABONADA");
 
+  sesion_admin();
   json r = ok("reporte_cxc_detalle_cliente", {{"clienteId", ana}});
   std::vector<int64_t> orden;
   for (const auto& f : r) orden.push_back(f["cuenta_id"].get<int64_t>());
@@ -110,7 +136,7 @@ TEST_F(ReportesCuentas, DetalleDeUnClienteConDiasDeAtraso) {
   EXPECT_EQ(p["saldo"].get<double>(), 0.0);
   EXPECT_EQ(p["estado"], "PAGADA");
   EXPECT_EQ(p["venta_numero"], sql_text("SELECT numero FROM ventas WHERE id = " + p["venta_id"].dump()));
-  EXPECT_EQ(p["venta_fecha"], dia() + " 08:00:00");
+  EXPECT_EQ(p["venta_fecha"], vendido);
 
   EXPECT_EQ(ok("reporte_cxc_detalle_cliente", {{"clienteId", 9999}}), json::array());
   EXPECT_EQ(err("reporte_cxc_detalle_cliente", json::object()),
@@ -122,17 +148,37 @@ TEST_F(ReportesCuentas, DetalleDeUnClienteConDiasDeAtraso) {
 TEST_F(ReportesCuentas, PagosAProveedores) {
   int64_t acme = proveedor_nuevo("Acme", "1790000000001", {{"email", "a@acme.ec"}});
   int64_t bodega = proveedor_nuevo("Bodega");
-  int64_t compra = fila("compras", {{"numero", "C-7"}, {"proveedor_id", acme}, {"numero_factura", "001-001-000000045"},
-                                    {"fecha", "2026-03-02 10:00:00"}, {"total", 50}});
-  int64_t con_compra = cxp(acme, compra, 50, 20, "PENDIENTE", dia(-3));
-  int64_t suelta = cxp(acme, nullptr, 12.5, 0, "PENDIENTE", nullptr);
-  int64_t pagada = cxp(acme, nullptr, 8, 8, "PAGADA", dia(-9));
-  fila("pagos_proveedor", {{"cuenta_id", pagada}, {"monto", 8}, {"fecha", "2026-03-09 09:00:00"}});
-  fila("pagos_proveedor", {{"cuenta_id", con_compra}, {"monto", 20}, {"fecha", "2026-03-05 09:00:00"}});
-  cxp(bodega, nullptr, 0.01, 0, "PENDIENTE", dia(-1));
-  cxp(bodega, nullptr, 100, 0, "ANULADA", dia(-1));
+  const int64_t insumo = producto("Insumo", 0, 1);
+  // A purchase on credit made at `cuando` for `dias` days: the payable it
+  // opens falls due that many days later, at the purchase's hour.
+  const auto a_credito = [&](int64_t proveedor, double total, const std::string& cuando, const json& mas = json::object()) {
+    return a_las(cuando, [&] {
+      json extra = {{"es_credito", true}, {"forma_pago", "CREDITO"}, {"dias_credito", 30}};
+      for (const auto& [k, v] : mas.items()) extra[k] = v;
+      const int64_t compra = compra_nueva(proveedor, insumo, 1, total, extra);
+      return std::pair{compra, sql_int("SELECT id FROM cuentas_por_pagar WHERE compra_id = " + std::to_string(compra))};
+    });
+  };
+  const auto pagar = [&](int64_t cuenta, double monto, const std::string& cuando) {
+    a_las(cuando, [&] { ok("registrar_pago_proveedor", {{"cuentaId", cuenta}, {"monto", monto}, {"formaPago", "EFECTIVO"}}); });
+  };
+  const std::string comprado = dia(-33) + " 10:00:00";
+  const auto [compra, con_compra] = a_credito(acme, 50, comprado, {{"tipo_documento", "FACTURA"}, {"numero_factura", "001-001-000000045"}});
+  // Older versions let a payable be entered by hand, with no purchase nor due date.
+  int64_t suelta = cuenta_por_pagar_sin_compra(acme, 12.5);
+  int64_t pagada = a_credito(acme, 8, dia(-39) + " 10:00:00").second;
+  pagar(con_compra, 20, dia(-30) + " 09:00:00");
+  pagar(pagada, 8, dia(-20) + " 09:00:00");
+  a_credito(bodega, 0.01, dia(-31) + " 10:00:00");
+  const int64_t anulada = a_credito(bodega, 100, dia(-31) + " 11:00:00").first;
+  ok("anular_compra", {{"id", anulada}, {"motivo", "factura equivocada"}});
 
-  json r = ok("reporte_cxp_por_proveedor");
+  // Read in the morning: the purchase of 10:00 fell due three whole days ago.
+  sesion_admin();
+  const auto leer = [&](const std::string& comando, const json& args = json::object()) {
+    return a_las(dia() + " 08:00:00", [&] { return ok(comando, args); });
+  };
+  json r = leer("reporte_cxp_por_proveedor");
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(claves(r[0]), (std::vector<std::string>{"email", "monto_vencido", "num_cuentas", "proveedor_id",
                                                     "proveedor_nombre", "proximo_vencimiento", "ruc", "saldo_pendiente",
@@ -144,9 +190,9 @@ TEST_F(ReportesCuentas, PagosAProveedores) {
   EXPECT_EQ(r[0]["ruc"], "1790000000001");
   EXPECT_EQ(r[0]["email"], "a@acme.ec");
   EXPECT_TRUE(r[0]["telefono"].is_null());
-  EXPECT_EQ(r[0]["ultimo_pago_fecha"], "2026-03-09 09:00:00");
+  EXPECT_EQ(r[0]["ultimo_pago_fecha"], dia(-20) + " 09:00:00");
 
-  json d = ok("reporte_cxp_detalle_proveedor", {{"proveedorId", acme}});
+  json d = leer("reporte_cxp_detalle_proveedor", {{"proveedorId", acme}});
   ASSERT_EQ(d.size(), 3u);
   EXPECT_EQ(d[0]["cuenta_id"], suelta);  // PENDIENTE without due date first
   EXPECT_TRUE(d[0]["compra_id"].is_null());
@@ -156,9 +202,9 @@ TEST_F(ReportesCuentas, PagosAProveedores) {
   EXPECT_TRUE(d[0]["dias_atraso"].is_null());
   EXPECT_EQ(d[1]["cuenta_id"], con_compra);
   EXPECT_EQ(d[1]["compra_id"], compra);
-  EXPECT_EQ(d[1]["compra_numero"], "C-7");
+  EXPECT_EQ(d[1]["compra_numero"], sql_text("SELECT numero FROM compras WHERE id = " + std::to_string(compra)));
   EXPECT_EQ(d[1]["numero_factura"], "001-001-000000045");
-  EXPECT_EQ(d[1]["compra_fecha"], "2026-03-02 10:00:00");
+  EXPECT_EQ(d[1]["compra_fecha"], comprado);
   EXPECT_EQ(d[1]["dias_atraso"], 3);
   EXPECT_EQ(d[1]["saldo"].get<double>(), 30.0);
   EXPECT_EQ(d[2]["cuenta_id"], pagada);

@@ -11,7 +11,7 @@
 #include "platform/data_dir.hpp"
 #include "reportes/exportaciones.hpp"
 #include "support/proceso.hpp"
-#include "test_ventas_fixture.hpp"
+#include "test_reportes_fixture.hpp"
 #include "util/xlsx_reader.hpp"
 
 namespace pos::test {
@@ -22,19 +22,15 @@ std::string leer_archivo(const std::filesystem::path& p) {
   return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-class ExportarReportes : public VentasTest {
+class ExportarReportes : public ReportesTest {
  protected:
-  ExportarReportes() {
-    abrir_caja();
-    salida_ = carpeta_generados(ctx_.data_dir);
-  }
+  ExportarReportes() { salida_ = carpeta_generados(ctx_.data_dir); }
   // Commands take a plain name; the file lands among the generated files.
   std::string ruta(const std::string& nombre) { return nombre; }
-  int64_t venta(json items, const std::string& fecha, const std::string& cambios = "") {
-    int64_t id = vender_id(pedido(std::move(items)));
-    sql("UPDATE ventas SET fecha = '" + fecha + "'" + (cambios.empty() ? "" : ", " + cambios) +
-        " WHERE id = " + std::to_string(id));
-    return id;
+  // A sale of `items` paid in cash, made by the signed-in administrator at `fecha`.
+  int64_t venta(json items, const std::string& fecha) { return venta_el(fecha, pedido(std::move(items)), ""); }
+  void anular_el(int64_t venta_id, const std::string& cuando) {
+    a_las(cuando, [&] { ok("anular_venta", json{{"ventaId", venta_id}, {"motivo", "error"}, {"efectivoDevuelto", true}}); });
   }
   std::string pdf_texto(const std::string& p) {
     auto r = ejecutar({"pdftotext", "-layout", p, "-"});
@@ -64,15 +60,17 @@ TEST_F(ExportarReportes, VentasCsvConSusCeldas) {
   int64_t p = producto("Pan", 100, 0.5);
   int64_t p15 = producto("Pan con IVA", 100, 0.5, {{"iva_porcentaje", 15.0}});
   int64_t c = cliente("Ferretería; López");
-  json con_cliente = pedido(json::array({linea(p15, 2, 5, 15)}));
+  // 11.50 paid with 20.00: 8.50 of change.
+  json con_cliente = pedido(json::array({linea(p15, 2, 5, 15)}), "EFECTIVO", 20);
   con_cliente["cliente_id"] = c;
-  int64_t a = vender_id(con_cliente);
-  sql("UPDATE ventas SET fecha = '2025-03-10 09:00:00', monto_recibido = 20, cambio = 8.5 WHERE id = " + std::to_string(a));
-  int64_t b = venta(json::array({linea(p, 1, 3)}), "2025-03-12 23:59:59", "cliente_id = NULL, estado_sri = 'AUTORIZADA'");
-  sql("UPDATE ventas SET descuento = -3.456 WHERE id = " + std::to_string(b));
+  int64_t a = venta_el("2025-03-10 09:00:00", con_cliente, "");
+  int64_t b = venta(json::array({linea(p, 1, 3)}), "2025-03-12 23:59:59");
+  // What an older version stored: a sales note marked authorised, with a
+  // discount of more than two decimals below zero.
+  ajustar_venta(b, "estado_sri = 'AUTORIZADA', descuento = -3.456");
   int64_t anulada = venta(json::array({linea(p, 1, 7)}), "2025-03-11 10:00:00");
-  ok("anular_venta", json{{"ventaId", anulada}, {"motivo", "error"}, {"efectivoDevuelto", true}});
-  venta(json::array({linea(p, 1, 9)}), "2025-03-11 10:00:00", "tipo_estado = 'COTIZACION'");
+  anular_el(anulada, "2025-03-11 10:30:00");
+  a_las("2025-03-11 10:00:00", [&] { cotizacion_id(pedido(json::array({linea(p, 1, 9)}))); });
   venta(json::array({linea(p, 1, 9)}), "2025-03-13 00:00:00");
 
   const std::string archivo = ruta("ventas.csv");
@@ -103,7 +101,7 @@ TEST_F(ExportarReportes, ReporteDeVentasEnteroEnCadaFormato) {
   // A line discount of 0.50 is among the discounts.
   const int64_t b = venta(json::array({linea(p, 2, 5, 0, 0.5)}), "2025-03-11 10:00:00");
   const int64_t anulada = venta(json::array({linea(p, 1, 7)}), "2025-03-11 12:00:00");
-  ok("anular_venta", json{{"ventaId", anulada}, {"motivo", "error"}, {"efectivoDevuelto", true}});
+  anular_el(anulada, "2025-03-11 12:30:00");
   const int64_t c = venta(json::array({linea(p, 1, 3)}), "2025-03-12 11:00:00");
   venta(json::array({linea(p, 1, 9)}), "2025-03-13 00:00:00");  // after the range
   const auto numero = [&](int64_t id) { return sql_text("SELECT numero FROM ventas WHERE id = " + std::to_string(id)); };
@@ -152,11 +150,10 @@ TEST_F(ExportarReportes, ReporteDeVentasEnteroEnCadaFormato) {
 }
 
 TEST_F(ExportarReportes, GastosCsvConSusCeldas) {
-  sql(R"(INSERT INTO gastos (descripcion, monto, categoria, fecha, observacion) VALUES
-         ('Cinta "doble"', 25, NULL, '2025-03-05 08:00:00', NULL),
-         ('Luz', 12.345, 'Servicios', '2025-03-06 08:00:00', 'Pago de
-marzo'),
-         ('Fuera', 1, 'X', '2025-04-01 08:00:00', NULL))");
+  a_las("2025-03-05 08:00:00", [&] { gasto_nuevo("Cinta \"doble\"", 25); });
+  a_las("2025-03-06 08:00:00",
+        [&] { gasto_nuevo("Luz", 12.345, {{"categoria", "Servicios"}, {"observacion", "Pago de\nmarzo"}}); });
+  a_las("2025-04-01 08:00:00", [&] { gasto_nuevo("Fuera", 1, {{"categoria", "X"}}); });
   const std::string archivo = ruta("gastos.csv");
   EXPECT_EQ(ok("exportar_gastos_csv", json{{"fechaInicio", "2025-03-01"}, {"fechaFin", "2025-03-31"}, {"ruta", archivo}}),
             "2 gastos exportados");

@@ -12,20 +12,35 @@ namespace {
 
 class ReportesInventario : public ReportesTest {
  protected:
-  // A product as a catalogue might hold it; more columns in `mas`.
-  int64_t articulo(const std::string& nombre, double stock, double costo, double promedio, double precio,
-                   const std::string& mas = "") {
-    int64_t id = fila("productos", {{"nombre", nombre}, {"codigo", "C-" + nombre}, {"stock_actual", stock},
-                                    {"precio_costo", costo}, {"costo_promedio", promedio}, {"precio_venta", precio}});
-    if (!mas.empty()) sql("UPDATE productos SET " + mas + " WHERE id = " + std::to_string(id));
-    return id;
+  // A product of the catalogue (crear_producto) coded "C-<nombre>", sold at
+  // `precio`, with `stock` units of cost `costo`; `extra` more fields of its
+  // record. Its id.
+  int64_t articulo(const std::string& nombre, double stock, double costo, double precio,
+                   const json& extra = json::object()) {
+    json e = {{"codigo", "C-" + nombre}};
+    for (const auto& [k, v] : extra.items()) e[k] = v;
+    return producto_nuevo(nombre, precio, stock, costo, e);
   }
+  // A movement by hand (registrar_movimiento) made at `cuando`: an ENTRADA
+  // of `cantidad` units, or an AJUSTE counting `cantidad` on the shelf; a
+  // null cost leaves the cost unsaid. Its id.
   int64_t movimiento(int64_t producto_id, const std::string& tipo, double cantidad, const json& costo,
-                     const std::string& fecha, json mas = json::object()) {
-    json c = {{"producto_id", producto_id}, {"tipo", tipo}, {"cantidad", cantidad}, {"stock_anterior", 0},
-              {"stock_nuevo", cantidad}, {"costo_unitario", costo}, {"created_at", fecha}};
-    for (auto it = mas.begin(); it != mas.end(); ++it) c[it.key()] = it.value();
-    return fila("movimientos_inventario", c);
+                     const std::string& cuando, const std::string& motivo = "") {
+    return a_las(cuando, [&] {
+      json a = {{"productoId", producto_id}, {"tipo", tipo}, {"cantidad", cantidad}};
+      if (!costo.is_null()) a["costoUnitario"] = costo;
+      if (!motivo.empty()) a["motivo"] = motivo;
+      ok("registrar_movimiento", a);
+      return sql_int("SELECT MAX(id) FROM movimientos_inventario");
+    });
+  }
+  std::string numero_de(int64_t venta_id) {
+    return sql_text("SELECT numero FROM ventas WHERE id = " + std::to_string(venta_id));
+  }
+  // The stock movement a sale made of a product.
+  int64_t movimiento_de_venta(int64_t venta_id, int64_t producto_id) {
+    return sql_int("SELECT id FROM movimientos_inventario WHERE referencia_id = " + std::to_string(venta_id) +
+                   " AND producto_id = " + std::to_string(producto_id) + " AND tipo LIKE 'VENTA%'");
   }
   static const json* por_nombre(const json& lista, const std::string& nombre) {
     for (const auto& p : lista)
@@ -37,17 +52,21 @@ class ReportesInventario : public ReportesTest {
 TEST_F(ReportesInventario, ValuacionPorPromedioOUltimoCosto) {
   int64_t bebidas = categoria_nueva("Bebidas");
   int64_t vacia = categoria_nueva("Vacia");
-  articulo("Agua", 10, 2, 1.5, 3, "categoria_id = " + std::to_string(bebidas));
-  articulo("Botella", 3, 0.1, 0, 0.35);  // no average kept yet: the last cost stands in
-  articulo("Chicle", 4, 0, 0, 0.25);     // no cost: no markup to divide by
-  // Never valued: nothing on hand, below zero, inactive, a service, not
-  // stock-controlled, a combo.
-  articulo("Dulce", 0, 1, 1, 2);
-  articulo("Esponja", -3, 1, 1, 2);
-  articulo("Fideo", 5, 1, 1, 2, "activo = 0");
-  articulo("Gas", 5, 1, 1, 2, "es_servicio = 1");
-  articulo("Hielo", 5, 1, 1, 2, "no_controla_stock = 1");
-  articulo("Inca", 5, 1, 1, 2, "tipo_producto = 'COMBO'");
+  // 5 bought at 1.00 and 5 at 2.00: an average of 1.50, a last cost of 2.00.
+  const int64_t agua_id = articulo("Agua", 0, 0, 3, {{"categoria_id", bebidas}});
+  const int64_t sur = proveedor_nuevo("Distribuidora Sur", "1790012345001");
+  for (double costo : {1.0, 2.0}) compra_nueva(sur, agua_id, 5, costo);
+  articulo("Botella", 3, 0.1, 0.35);  // no average kept yet: the last cost stands in
+  articulo("Chicle", 4, 0, 0.25);     // no cost: no markup to divide by
+  // Never valued: nothing on hand, below zero (three sold of none), inactive,
+  // a service, not stock-controlled, a combo.
+  articulo("Dulce", 0, 1, 2);
+  const int64_t esponja = articulo("Esponja", 0, 1, 2);
+  venta_el("2026-03-02 09:00:00", pedido(json::array({linea(esponja, 3, 2)})));
+  articulo("Fideo", 5, 1, 2, {{"activo", false}});
+  articulo("Gas", 5, 1, 2, {{"es_servicio", true}});
+  articulo("Hielo", 5, 1, 2, {{"no_controla_stock", true}});
+  articulo("Inca", 5, 1, 2, {{"tipo_producto", "COMBO_FIJO"}});
 
   json pmp = ok("reporte_valuacion_inventario");
   EXPECT_EQ(pmp["metodo"], "PMP");
@@ -112,7 +131,7 @@ TEST_F(ReportesInventario, ValuacionPorPromedioOUltimoCosto) {
 // 1.00 and 10 at 3.00 average 2.00, whatever the last price.
 TEST_F(ReportesInventario, ElPromedioEsElDeLasCompras) {
   const int64_t sur = proveedor_nuevo("Distribuidora Sur", "1790012345001");
-  int64_t p = articulo("Harina", 0, 0, 0, 4);
+  int64_t p = articulo("Harina", 0, 0, 4);
   for (double precio : {1.0, 3.0})
     ok("registrar_compra", {{"compra", {{"proveedor_id", sur},
                                         {"items", json::array({{{"producto_id", p}, {"cantidad", 10}, {"precio_unitario", precio},
@@ -137,14 +156,16 @@ TEST_F(ReportesInventario, ElPromedioEsElDeLasCompras) {
 
 TEST_F(ReportesInventario, InventarioValorizadoConSusEstados) {
   int64_t bebidas = categoria_nueva("Bebidas");
-  articulo("Agua", 10, 0.1, 0, 0.35, "stock_minimo = 2, categoria_id = " + std::to_string(bebidas));
-  articulo("Bajo", 5, 1, 0, 2, "stock_minimo = 5");
-  articulo("Cero", 0, 1, 0, 2);
-  articulo("Debe", -3, 1, 0, 2, "stock_minimo = 1");
-  articulo("Enlatado", 2, 1, 0, 2, "tipo_producto = 'COMBO'");  // combos are listed here
-  articulo("Fuera", 5, 1, 0, 2, "activo = 0");
-  articulo("Gas", 5, 1, 0, 2, "es_servicio = 1");
-  articulo("Hielo", 5, 1, 0, 2, "no_controla_stock = 1");
+  articulo("Agua", 10, 0.1, 0.35, {{"stock_minimo", 2}, {"categoria_id", bebidas}});
+  articulo("Bajo", 5, 1, 2, {{"stock_minimo", 5}});
+  articulo("Cero", 0, 1, 2);
+  // Three sold of none.
+  const int64_t debe_id = articulo("Debe", 0, 1, 2, {{"stock_minimo", 1}});
+  venta_el("2026-03-02 09:00:00", pedido(json::array({linea(debe_id, 3, 2)})));
+  articulo("Enlatado", 2, 1, 2, {{"tipo_producto", "COMBO_FIJO"}});  // combos are listed here
+  articulo("Fuera", 5, 1, 2, {{"activo", false}});
+  articulo("Gas", 5, 1, 2, {{"es_servicio", true}});
+  articulo("Hielo", 5, 1, 2, {{"no_controla_stock", true}});
 
   json r = ok("reporte_inventario_valorizado");
   std::vector<std::string> nombres;
@@ -184,16 +205,21 @@ TEST_F(ReportesInventario, InventarioValorizadoConSusEstados) {
 TEST_F(ReportesInventario, KardexDeVariosProductos) {
   int64_t bebidas = categoria_nueva("Bebidas");
   int64_t aseo = categoria_nueva("Aseo");
-  int64_t cola = articulo("Cola", 0, 1, 0, 2, "categoria_id = " + std::to_string(bebidas));
-  int64_t jabon = articulo("Jabon", 0, 1, 0, 2, "categoria_id = " + std::to_string(aseo));
-  int64_t suelto = articulo("Suelto", 0, 1, 0, 2);
-  int64_t v = venta("2026-03-02 09:00:00", 5, "ana", {{"numero_factura", "001-001-000000012"}});
-  int64_t m1 = movimiento(cola, "INICIAL", 4, nullptr, "2026-03-01 08:00:00");
-  int64_t m2 = movimiento(cola, "VENTA", -3, 2.5, "2026-03-02 09:00:00", {{"referencia_id", v}});
-  int64_t m3 = movimiento(jabon, "AJUSTE", 0.1, 0.3, "2026-03-03 09:00:00", {{"referencia_id", v}});
-  int64_t m4 = movimiento(jabon, "AJUSTE", 0.2, 0.3, "2026-03-03 09:00:00", {{"motivo", "Conteo"}});
-  int64_t m5 = movimiento(suelto, "VENTA_COMBO_VACIO", 0, 0, "2026-03-04 09:00:00");
-  movimiento(suelto, "INICIAL", 7, 1, "2026-04-01 09:00:00");
+  int64_t cola = articulo("Cola", 0, 2.5, 2, {{"categoria_id", bebidas}});
+  int64_t jabon = articulo("Jabon", 0, 0.3, 2, {{"categoria_id", aseo}});
+  // A fixed combo whose components were never saved: its sale moves no stock
+  // and leaves a movement of its own saying so.
+  int64_t suelto = articulo("Suelto", 0, 1, 2, {{"tipo_producto", "COMBO_FIJO"}});
+  int64_t m1 = movimiento(cola, "ENTRADA", 4, nullptr, "2026-03-01 08:00:00");
+  int64_t v = venta_el("2026-03-02 09:00:00", pedido(json::array({linea(cola, 3, 2)})));
+  emitida(v, "'001-001-000000012'", "NULL");
+  int64_t m2 = movimiento_de_venta(v, cola);
+  int64_t m3 = movimiento(jabon, "AJUSTE", 0.1, 0.3, "2026-03-03 09:00:00");
+  // A movement no command writes: an adjustment whose reference is a sale's id.
+  ajustar("movimientos_inventario", m3, "referencia_id = " + std::to_string(v));
+  int64_t m4 = movimiento(jabon, "AJUSTE", 0.3, 0.3, "2026-03-03 09:00:00", "Conteo");
+  int64_t m5 = movimiento_de_venta(venta_el("2026-03-04 09:00:00", pedido(json::array({linea(suelto, 1, 2)}))), suelto);
+  movimiento(suelto, "ENTRADA", 7, 1, "2026-04-01 09:00:00");
 
   json r = ok("reporte_kardex_multi", {{"fechaDesde", "2026-03-01"}, {"fechaHasta", "2026-03-31"}});
   std::vector<int64_t> ids;
@@ -204,11 +230,12 @@ TEST_F(ReportesInventario, KardexDeVariosProductos) {
   EXPECT_EQ(r["total_salidas"].get<double>(), 3.0);
   EXPECT_EQ(r["valor_entradas"].get<double>(), 0.09);  // 0.03 + 0.06, a NULL cost adds nothing
   EXPECT_EQ(r["valor_salidas"].get<double>(), 7.5);
+  // The sale's movement keeps the reason the sale wrote, with the sale's own number.
   const json& venta_mov = r["movimientos"][3];
   EXPECT_EQ(venta_mov, (json{{"cantidad", -3.0}, {"categoria", "Bebidas"}, {"codigo", "C-Cola"}, {"costo_unitario", 2.5},
-                             {"fecha", "2026-03-02 09:00:00"}, {"id", m2}, {"motivo", "Venta 001-001-000000012"},
-                             {"nombre", "Cola"}, {"producto_id", cola}, {"stock_anterior", 0.0}, {"stock_nuevo", -3.0},
-                             {"tipo", "VENTA"}, {"usuario", nullptr}}));
+                             {"fecha", "2026-03-02 09:00:00"}, {"id", m2}, {"motivo", "Venta " + numero_de(v)},
+                             {"nombre", "Cola"}, {"producto_id", cola}, {"stock_anterior", 4.0}, {"stock_nuevo", 1.0},
+                             {"tipo", "VENTA"}, {"usuario", "ana"}}));
   EXPECT_TRUE(r["movimientos"][2]["motivo"].is_null());  // an adjustment is never read as a sale
   EXPECT_EQ(r["movimientos"][1]["motivo"], "Conteo");
   EXPECT_TRUE(r["movimientos"][0]["categoria"].is_null());
@@ -240,7 +267,8 @@ TEST_F(ReportesInventario, KardexDeVariosProductos) {
 
 // The newest 5000 movements at most; the figures cover only those.
 TEST_F(ReportesInventario, KardexDeVariosTieneTope) {
-  int64_t p = articulo("Arena", 0, 1, 0, 2);
+  int64_t p = articulo("Arena", 0, 1, 2);
+  // Thousands of movements for the cap alone: written in bulk, past the commands.
   sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5001) "
       "INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, costo_unitario, created_at) "
       "SELECT " + std::to_string(p) + ", 'AJUSTE', CASE WHEN i = 1 THEN 1000 ELSE 1 END, 0, 0, 1, "
@@ -253,25 +281,39 @@ TEST_F(ReportesInventario, KardexDeVariosTieneTope) {
 }
 
 TEST_F(ReportesInventario, KardexDeUnProducto) {
-  int64_t cola = articulo("Cola", 7, 1.25, 0, 2, "unidad_medida = 'BOT'");
+  // Five bottles on hand before the month; a pack holds two.
+  const int64_t cola = a_las("2026-02-27 08:00:00", [&] { return articulo("Cola", 5, 1.25, 2, {{"unidad_medida", "BOT"}}); });
+  const int64_t pack = articulo("Pack", 0, 0, 4);
+  componente(pack, cola, 2);
   int64_t cli = cliente("Ana");
-  int64_t autorizada = venta("2026-03-02 09:00:00", 10, "ana",
-                             {{"tipo_documento", "FACTURA"}, {"estado_sri", "AUTORIZADA"},
-                              {"numero_factura", "001-001-000000012"}, {"cliente_id", cli},
-                              {"autorizacion_sri", "AUT"}, {"clave_acceso", "CLAVE"}});
-  int64_t nota = venta("2026-03-03 09:00:00", 4, "ana");
+  json pedido_factura = pedido(json::array({linea(cola, 1, 10)}));
+  pedido_factura["tipo_documento"] = "FACTURA";
+  pedido_factura["cliente_id"] = cli;
+  int64_t autorizada = venta_el("2026-03-02 09:00:00", pedido_factura);
+  // What the tax authority's service answers to the emission (no service here).
+  ajustar_venta(autorizada, "estado_sri = 'AUTORIZADA', numero_factura = '001-001-000000012', autorizacion_sri = 'AUT', "
+                            "clave_acceso = 'CLAVE'");
+  int64_t nota = venta_el("2026-03-03 09:00:00", pedido(json::array({linea(pack, 1, 4)})));
   const int64_t acme = proveedor_nuevo("Acme");
-  int64_t compra = fila("compras", {{"numero", "C-9"}, {"proveedor_id", acme}, {"numero_factura", "001-002-000000045"}, {"total", 20}});
-  int64_t m1 = movimiento(cola, "VENTA", -1, 1.25, "2026-03-02 09:00:00", {{"referencia_id", autorizada}});
-  int64_t m2 = movimiento(cola, "VENTA_COMBO", -2, 1.25, "2026-03-03 09:00:00", {{"referencia_id", nota}});
-  int64_t m3 = movimiento(cola, "INGRESO_COMPRA", 10, 2, "2026-03-04 09:00:00", {{"referencia_id", compra}, {"motivo", "Compra C-9"}});
-  int64_t m4 = movimiento(cola, "ANULACION_VENTA", 1, nullptr, "2026-03-05 09:00:00", {{"referencia_id", autorizada}});
-  movimiento(cola, "AJUSTE", 1, nullptr, "2026-04-05 09:00:00");
-  movimiento(articulo("Otro", 0, 1, 0, 1), "AJUSTE", 1, nullptr, "2026-03-05 09:00:00");
+  const int64_t compra = a_las("2026-03-04 09:00:00", [&] {
+    return compra_nueva(acme, cola, 10, 2, {{"tipo_documento", "FACTURA"}, {"numero_factura", "001-002-000000045"}});
+  });
+  const std::string compra_numero = sql_text("SELECT numero FROM compras WHERE id = " + std::to_string(compra));
+  int64_t m1 = movimiento_de_venta(autorizada, cola);
+  int64_t m2 = movimiento_de_venta(nota, cola);
+  int64_t m3 = sql_int("SELECT id FROM movimientos_inventario WHERE tipo = 'INGRESO_COMPRA' AND referencia_id = " +
+                       std::to_string(compra));
+  // The sales note voided: its pack's two bottles come back.
+  a_las("2026-03-05 09:00:00", [&] { anular(nota); });
+  int64_t m4 = sql_int("SELECT id FROM movimientos_inventario WHERE tipo = 'ANULACION_VENTA' AND referencia_id = " +
+                       std::to_string(nota));
+  movimiento(cola, "AJUSTE", 15, nullptr, "2026-04-05 09:00:00");
+  movimiento(articulo("Otro", 0, 1, 1), "AJUSTE", 1, nullptr, "2026-03-05 09:00:00");
 
   json r = ok("reporte_kardex_producto", {{"productoId", cola}, {"fechaDesde", "2026-03-01"}, {"fechaHasta", "2026-03-31"}});
-  EXPECT_EQ(r["producto"], (json{{"codigo", "C-Cola"}, {"id", cola}, {"nombre", "Cola"}, {"precio_costo", 1.25},
-                                 {"stock_actual", 7.0}, {"unidad_medida", "BOT"}}));
+  // 5 - 1 - 2 + 10 + 2, counted as 15; the purchase's cost is the last one.
+  EXPECT_EQ(r["producto"], (json{{"codigo", "C-Cola"}, {"id", cola}, {"nombre", "Cola"}, {"precio_costo", 2.0},
+                                 {"stock_actual", 15.0}, {"unidad_medida", "BOT"}}));
   ASSERT_EQ(r["total_movimientos"], 4);
   const json& anulacion = r["movimientos"][0];
   EXPECT_EQ(anulacion["id"], m4);
@@ -280,13 +322,14 @@ TEST_F(ReportesInventario, KardexDeUnProducto) {
   EXPECT_TRUE(anulacion["costo_unitario"].is_null());
   const json& ingreso = r["movimientos"][1];
   EXPECT_EQ(ingreso["id"], m3);
-  EXPECT_EQ(ingreso["documento"], "Compra C-9 (Fact. 001-002-000000045)");
+  EXPECT_EQ(ingreso["documento"], "Compra " + compra_numero + " (Fact. 001-002-000000045)");
   EXPECT_EQ(ingreso["compra_total"].get<double>(), 20.0);
   EXPECT_EQ(ingreso["compra_proveedor"], "Acme");
-  EXPECT_EQ(ingreso["motivo"], "Compra C-9");
+  EXPECT_EQ(ingreso["motivo"], "Compra " + compra_numero + " - Cola");  // as the purchase wrote it
   EXPECT_EQ(ingreso["referencia_id"], compra);
   EXPECT_EQ(r["movimientos"][2]["id"], m2);
-  EXPECT_EQ(r["movimientos"][2]["documento"], "Nota de Venta V-2");
+  EXPECT_EQ(r["movimientos"][2]["documento"],
+            "Nota de Venta " + numero_de(nota));
   const json& factura = r["movimientos"][3];
   EXPECT_EQ(factura["id"], m1);
   EXPECT_EQ(factura["documento"], "Factura 001-001-000000012");
@@ -299,7 +342,8 @@ TEST_F(ReportesInventario, KardexDeUnProducto) {
   EXPECT_TRUE(factura["compra_numero"].is_null());
   EXPECT_EQ(factura.size(), 23u);
 
-  EXPECT_EQ(ok("reporte_kardex_producto", {{"productoId", cola}})["total_movimientos"], 5);
+  // With the opening stock of February and the count of April.
+  EXPECT_EQ(ok("reporte_kardex_producto", {{"productoId", cola}})["total_movimientos"], 6);
   json vacio = ok("reporte_kardex_producto", {{"productoId", cola}, {"fechaDesde", "2025-01-01"}, {"fechaHasta", "2025-01-31"}});
   EXPECT_EQ(vacio["movimientos"], json::array());
   EXPECT_EQ(vacio["total_movimientos"], 0);

@@ -25,25 +25,20 @@ class ReportesPaginas : public ReportesTest {
     for (const auto& v : r["ventas"]) out.push_back(v["id"].get<int64_t>());
     return out;
   }
-  // A split sale's part paid in `forma`.
-  void parte(int64_t venta_id, const std::string& forma, double monto) {
-    fila("pagos_venta", {{"venta_id", venta_id}, {"forma_pago", forma}, {"monto", monto}});
-  }
 };
 
 TEST_F(ReportesPaginas, LaVentaFiltrableDaLasCifrasDelRangoYUnaPagina) {
   // Seven sales over three days, one voided, and one of another month.
   std::vector<int64_t> v;
-  v.push_back(venta("2026-03-02 09:00:00", 10.10, "ana"));
-  v.push_back(venta("2026-03-02 10:00:00", 20.20, "ana", {{"forma_pago", "TARJETA"}}));
-  v.push_back(venta("2026-03-05 09:00:00", 1.00, "beto"));
-  v.push_back(venta("2026-03-05 11:00:00", 2.00, "beto", {{"anulada", 1}, {"estado", "ANULADA"}}));
-  v.push_back(venta("2026-03-05 12:00:00", 30.00, "ana", {{"forma_pago", "MIXTO"}}));
-  v.push_back(venta("2026-03-09 08:00:00", 3.30, "ana"));
-  v.push_back(venta("2026-03-09 09:00:00", 4.40, "ana"));
-  venta("2026-04-01 09:00:00", 500, "ana");
-  parte(v[4], "EFECTIVO", 12);
-  parte(v[4], "TARJETA", 18);
+  v.push_back(venta_de("2026-03-02 09:00:00", 10.10, "ana"));
+  v.push_back(venta_de("2026-03-02 10:00:00", 20.20, "ana", "TARJETA"));
+  v.push_back(venta_de("2026-03-05 09:00:00", 1.00, "beto"));
+  v.push_back(venta_de("2026-03-05 11:00:00", 2.00, "beto"));
+  a_las("2026-03-05 11:30:00", [&] { anular(v.back()); });
+  v.push_back(venta_el("2026-03-05 12:00:00", pedido_mixto(por(30), {{"EFECTIVO", 12}, {"TARJETA", 18}}), "ana"));
+  v.push_back(venta_de("2026-03-09 08:00:00", 3.30, "ana"));
+  v.push_back(venta_de("2026-03-09 09:00:00", 4.40, "ana"));
+  venta_de("2026-04-01 09:00:00", 500, "ana");
 
   const json uno = filtrable({{"porPagina", 3}, {"incluirAnuladas", true}});
   EXPECT_EQ(ids(uno), (std::vector<int64_t>{v[6], v[5], v[4]}));
@@ -101,13 +96,9 @@ TEST_F(ReportesPaginas, LaVentaFiltrableDaLasCifrasDelRangoYUnaPagina) {
 // the invoice adds them up: 2.00 off the sale and 2.91 off its lines is
 // 4.91 given.
 TEST_F(ReportesPaginas, LosDescuentosDeLineaCuentanEnLosDescuentos) {
-  const int64_t p = fila("productos", {{"codigo", "P1"}, {"nombre", "Queso"}, {"precio_venta", 5}});
-  const int64_t a = venta("2026-03-02 09:00:00", 20, "ana", {{"descuento", 2.00}});
-  fila("venta_detalles", {{"venta_id", a}, {"producto_id", p}, {"cantidad", 3}, {"precio_unitario", 5}, {"descuento", 1.41},
-                          {"subtotal", 13.59}});
-  fila("venta_detalles", {{"venta_id", a}, {"producto_id", p}, {"cantidad", 2}, {"precio_unitario", 5}, {"descuento", 1.50},
-                          {"subtotal", 8.50}});
-  venta("2026-03-03 09:00:00", 5, "ana", {{"descuento", 0.25}});
+  const int64_t p = producto_nuevo("Queso", 5, 100, 1, {{"codigo", "P1"}});
+  venta_el("2026-03-02 09:00:00", pedido(json::array({linea(p, 3, 5, 0, 1.41), linea(p, 2, 5, 0, 1.50)}), "EFECTIVO", 0, 2.00));
+  venta_el("2026-03-03 09:00:00", pedido(por(5.25), "EFECTIVO", 0, 0.25));
 
   const json r = filtrable(json::object());
   EXPECT_EQ(r["descuento_global"].get<double>(), 5.16);
@@ -123,12 +114,9 @@ TEST_F(ReportesPaginas, LosDescuentosDeLineaCuentanEnLosDescuentos) {
 // on a line of its own, as a card sale's whole total is; "otros" keeps only
 // what is none of them.
 TEST_F(ReportesPaginas, ElReportePorCajeroTieneSuLineaDeTarjeta) {
-  venta("2026-03-02 09:00:00", 10, "ana", {{"forma_pago", "TARJETA"}});
-  const int64_t mixta = venta("2026-03-02 10:00:00", 30, "ana", {{"forma_pago", "MIXTO"}});
-  parte(mixta, "EFECTIVO", 5);
-  parte(mixta, "TARJETA", 20);
-  parte(mixta, "CHEQUE", 5);
-  venta("2026-03-02 11:00:00", 7, "ana", {{"forma_pago", "CHEQUE"}});
+  venta_de("2026-03-02 09:00:00", 10, "ana", "TARJETA");
+  venta_el("2026-03-02 10:00:00", pedido_mixto(por(30), {{"EFECTIVO", 5}, {"TARJETA", 20}, {"CHEQUE", 5}}), "ana");
+  venta_de("2026-03-02 11:00:00", 7, "ana", "CHEQUE");
   const json r = ok("reporte_ventas_por_cajero", json{{"fechaDesde", "2026-03-01"}, {"fechaHasta", "2026-03-31"}});
   ASSERT_EQ(r["cajeros"].size(), 1u);
   const json& ana = r["cajeros"][0];
@@ -141,9 +129,11 @@ TEST_F(ReportesPaginas, ElReportePorCajeroTieneSuLineaDeTarjeta) {
 // The money book of a period: its totals over the whole period, its
 // movements one page at a time, newest first, none on two pages.
 TEST_F(ReportesPaginas, ElLibroDeMovimientosPagina) {
-  for (int i = 0; i < 5; ++i) venta("2026-03-0" + std::to_string(i + 1) + " 09:00:00", 10 + i, "ana");
-  sql("INSERT INTO gastos (descripcion, monto, fecha) VALUES ('Luz', 3.33, '2026-03-03 12:00:00'), "
-      "('Agua', 1.11, '2026-03-03 12:00:00')");
+  for (int i = 0; i < 5; ++i) venta_de("2026-03-0" + std::to_string(i + 1) + " 09:00:00", 10 + i, "ana");
+  a_las("2026-03-03 12:00:00", [&] {
+    gasto_nuevo("Luz", 3.33);
+    gasto_nuevo("Agua", 1.11);
+  });
   const auto libro = [&](json extra) {
     extra["fechaDesde"] = "2026-03-01";
     extra["fechaHasta"] = "2026-03-31";
@@ -158,10 +148,11 @@ TEST_F(ReportesPaginas, ElLibroDeMovimientosPagina) {
     EXPECT_EQ(r["pagina"], pagina);
     for (const auto& m : r["movimientos"]) vistos.push_back(m["fecha"].get<std::string>() + " " + m["descripcion"].get<std::string>());
   }
-  EXPECT_EQ(vistos, (std::vector<std::string>{"2026-03-05 09:00:00 Consumidor Final", "2026-03-04 09:00:00 Consumidor Final",
+  // A sale without a customer is the final consumer's, named as its record is.
+  EXPECT_EQ(vistos, (std::vector<std::string>{"2026-03-05 09:00:00 CONSUMIDOR FINAL", "2026-03-04 09:00:00 CONSUMIDOR FINAL",
                                               "2026-03-03 12:00:00 Agua", "2026-03-03 12:00:00 Luz",
-                                              "2026-03-03 09:00:00 Consumidor Final", "2026-03-02 09:00:00 Consumidor Final",
-                                              "2026-03-01 09:00:00 Consumidor Final"}));
+                                              "2026-03-03 09:00:00 CONSUMIDOR FINAL", "2026-03-02 09:00:00 CONSUMIDOR FINAL",
+                                              "2026-03-01 09:00:00 CONSUMIDOR FINAL"}));
   EXPECT_EQ(libro(json::object())["por_pagina"], 100);
   EXPECT_EQ(libro({{"porPagina", 9999}})["por_pagina"], 500);
 }
@@ -170,7 +161,9 @@ TEST_F(ReportesPaginas, ElLibroDeMovimientosPagina) {
 // sales export and of the cash session's summary reads its big tables
 // through an index.
 TEST_F(ReportesPaginas, LasPaginasYLaExportacionLeenPorIndice) {
-  const int64_t p = fila("productos", {{"codigo", "P1"}, {"nombre", "Queso"}, {"precio_venta", 5}});
+  const int64_t p = producto_nuevo("Queso", 5, 100, 1, {{"codigo", "P1"}});
+  // Thousands of rows for the planner alone, whose figures no case reads:
+  // written in bulk, past the commands.
   sql(R"(WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 3000)
          INSERT INTO ventas (numero, fecha, total, usuario, forma_pago)
          SELECT 'X-' || i, date('2024-01-01', '+' || (i % 900) || ' days'), 1, 'ana',

@@ -8,51 +8,111 @@
 
 #include "support/planes_consulta.hpp"
 #include "util/fecha_local.hpp"
-#include "test_ventas_fixture.hpp"
+#include "test_reportes_fixture.hpp"
 
 namespace pos::test {
 namespace {
 
-class ReportesResultados : public VentasTest {
+class ReportesResultados : public ReportesTest {
  protected:
-  ReportesResultados() { abrir_caja(); }
-
-  void fechar(int64_t id, const std::string& fecha) {
-    sql("UPDATE ventas SET fecha = '" + fecha + "' WHERE id = " + std::to_string(id));
+  // A sale of `pedido` made by the signed-in administrator at `fecha`, in
+  // the window's drawer; the first one opens it then, with a float that
+  // covers the period's expenses and withdrawals.
+  int64_t vendida(const std::string& fecha, const json& pedido) {
+    return a_las(fecha, [&] {
+      if (ok("obtener_caja_abierta").is_null()) caja_abierta(500);
+      return vender_id(pedido);
+    });
   }
-  // A sale of `items` dated `fecha`; `cambios` more column settings of the row.
-  int64_t venta(json items, const std::string& fecha, const std::string& forma = "EFECTIVO",
-                const std::string& cambios = "", double descuento = 0) {
-    int64_t id = vender_id(pedido(std::move(items), forma, 0, descuento));
-    fechar(id, fecha);
-    if (!cambios.empty()) sql("UPDATE ventas SET " + cambios + " WHERE id = " + std::to_string(id));
-    return id;
+  // A sale of `items` paid in `forma` with `descuento` off its total, made at
+  // `fecha`; `mas` more fields of the request (e.g. its document type).
+  int64_t venta(json items, const std::string& fecha, const std::string& forma = "EFECTIVO", double descuento = 0,
+                const json& mas = json::object()) {
+    json p = pedido(std::move(items), forma, 0, descuento);
+    for (const auto& [k, v] : mas.items()) p[k] = v;
+    return vendida(fecha, p);
   }
   int64_t categoria(const std::string& nombre, bool activa = true) {
     return ok("crear_categoria", {{"categoria", {{"nombre", nombre}, {"activo", activa}}}}).get<int64_t>();
   }
+  // An expense (crear_gasto) made at `fecha`, without category when `categoria` is empty.
   void gasto(const std::string& descripcion, double monto, const std::string& categoria, const std::string& fecha) {
-    sql("INSERT INTO gastos (descripcion, monto, categoria, fecha) VALUES ('" + descripcion + "', " + num(monto) + ", " +
-        (categoria.empty() ? std::string("NULL") : "'" + categoria + "'") + ", '" + fecha + "')");
+    a_las(fecha, [&] { gasto_nuevo(descripcion, monto, categoria.empty() ? json::object() : json{{"categoria", categoria}}); });
   }
-  void nota_credito(int64_t venta_id, const std::string& numero, double base, double iva, const std::string& fecha,
-                    double base_0 = 0) {
-    sql("INSERT INTO notas_credito (numero, venta_id, cliente_id, fecha, motivo, subtotal_sin_iva, subtotal_con_iva, iva, "
-        "total) VALUES ('" + numero + "', " + std::to_string(venta_id) + ", 1, '" + fecha + "', 'Producto roto', " +
-        num(base_0) + ", " + num(base) + ", " + num(iva) + ", " + num(base_0 + base + iva) + ")");
+  // A credit note (crear_devolucion_interna) made at `fecha` for `items` of
+  // sale `venta_id` ({producto, cantidad} each): the money goes back to the
+  // customer, the goods back to the shelf only when `al_estante`. Its id.
+  int64_t nota_credito(int64_t venta_id, const std::string& fecha, const std::vector<std::pair<int64_t, double>>& items,
+                       bool al_estante = false) {
+    json lista = json::array();
+    for (const auto& [producto, cantidad] : items)
+      lista.push_back({{"producto_id", producto}, {"cantidad", cantidad}, {"devolver_stock", al_estante}});
+    return a_las(fecha, [&] {
+      return ok("crear_devolucion_interna", {{"ventaId", venta_id}, {"motivo", "Producto roto"}, {"items", lista}})["id"]
+          .get<int64_t>();
+    });
+  }
+  std::string numero_de_nota(int64_t id) {
+    return sql_text("SELECT numero FROM notas_credito WHERE id = " + std::to_string(id));
   }
   // The rows that are kept in the sales table and are not sales: a voided
   // sale, a quotation, a draft, a delivery note and a converted document,
   // each of `precio` dated `fecha`.
   void no_ventas(int64_t producto, double precio, const std::string& fecha, bool con_convertida = true) {
-    int64_t anulada = venta(json::array({linea(producto, 1, precio)}), fecha);
-    ok("anular_venta", json{{"ventaId", anulada}, {"motivo", "error"}, {"efectivoDevuelto", true}});
-    venta(json::array({linea(producto, 1, precio)}), fecha, "EFECTIVO", "tipo_estado = 'COTIZACION'");
-    venta(json::array({linea(producto, 1, precio)}), fecha, "EFECTIVO", "tipo_estado = 'BORRADOR'");
-    venta(json::array({linea(producto, 1, precio)}), fecha, "EFECTIVO", "tipo_estado = 'GUIA_REMISION'");
-    if (con_convertida)
-      venta(json::array({linea(producto, 1, precio)}), fecha, "EFECTIVO", "tipo_estado = 'CONVERTIDA'");
+    const json items = json::array({linea(producto, 1, precio)});
+    int64_t anulada = venta(items, fecha);
+    a_las(fecha, [&] {
+      ok("anular_venta", json{{"ventaId", anulada}, {"motivo", "error"}, {"efectivoDevuelto", true}});
+      cotizacion_id(pedido(items));
+      borrador_id(pedido(items));
+      json guia = pedido(items);
+      guia["cliente_id"] = destinatario();
+      ok("guardar_guia_remision", {{"venta", guia}});
+      // What an older version left of a quotation it converted: the row
+      // kept, marked converted; the sale it became is another row.
+      if (con_convertida) ajustar_venta(cotizacion_id(pedido(items)), "tipo_estado = 'CONVERTIDA'");
+    });
   }
+  // A payment of `monto` to receivable `cuenta_id` made at `fecha` and left
+  // in `estado`: confirmed at once when an administrator takes it, waiting
+  // when a cashier takes a transfer, refused when an administrator then
+  // refuses that transfer. `extra` more fields of the payment.
+  void pago(int64_t cuenta_id, double monto, const std::string& estado, const std::string& fecha,
+            const std::string& forma = "EFECTIVO", const json& extra = json::object()) {
+    a_las(fecha, [&] {
+      if (estado == "CONFIRMADO") {
+        cobrar(cuenta_id, monto, forma, extra);
+        return;
+      }
+      if (!cajera_) cajera_ = usuario_nuevo("Cajera", "5151", "CAJERO");
+      sesion_como(cajera_, "Cajera", "CAJERO");
+      cobrar(cuenta_id, monto, forma == "EFECTIVO" ? "TRANSFERENCIA" : forma, extra);
+      const int64_t id = sql_int("SELECT MAX(id) FROM pagos_cuenta");
+      sesion_admin();
+      if (estado == "RECHAZADO") ok("rechazar_pago_cuenta", {{"pagoId", id}, {"motivo", "no llegó"}});
+    });
+  }
+  int64_t cajera_ = 0;
+  // A purchase from "Mayorista" (registrar_compra) made at `fecha`, paid in
+  // cash: one line of `lineas` per {precio, iva} pair, of one unit each. Its id.
+  int64_t compra(const std::string& fecha, const std::vector<std::pair<double, double>>& lineas) {
+    if (!mayorista_) mayorista_ = proveedor_nuevo("Mayorista");
+    if (!insumo_) insumo_ = producto("Insumo", 0, 1);
+    json items = json::array();
+    for (const auto& [precio, iva] : lineas)
+      items.push_back({{"producto_id", insumo_}, {"cantidad", 1}, {"precio_unitario", precio}, {"iva_porcentaje", iva}});
+    return a_las(fecha, [&] { return compra_nueva(mayorista_, insumo_, 1, 0, {{"items", items}}); });
+  }
+  void anular_compra(int64_t compra_id, const std::string& fecha) {
+    a_las(fecha, [&] { ok("anular_compra", {{"id", compra_id}, {"motivo", "factura equivocada"}}); });
+  }
+  int64_t mayorista_ = 0, insumo_ = 0;
+  // The customer a delivery note goes to.
+  int64_t destinatario() {
+    if (!destinatario_) destinatario_ = cliente("Destinatario");
+    return destinatario_;
+  }
+  int64_t destinatario_ = 0;
   static json rango(const std::string& desde, const std::string& hasta) {
     return json{{"fechaInicio", desde}, {"fechaHasta", hasta}};
   }
@@ -64,14 +124,15 @@ TEST_F(ReportesResultados, EstadoDeResultadosCuentaSoloVentasRealesSinIva) {
   int64_t panaderia = categoria("Panadería");
   int64_t pan = producto("Pan", 100, 0.5, {{"categoria_id", panaderia}});
   int64_t leche = producto("Leche", 100, 3);
-  venta(json::array({linea(pan, 10, 2, 15)}), "2025-03-10 09:00:00");            // 20 + 3.00 VAT
-  venta(json::array({linea(leche, 5, 4)}), "2025-03-12 23:59:59");               // 20, the last day counts
-  venta(json::array({linea(leche, 1, 100)}), "2025-03-13 00:00:00");             // outside
-  no_ventas(pan, 50, "2025-03-11 10:00:00");
   gasto("Luz", 3, "Servicios", "2025-03-05 08:00:00");
   gasto("Cinta", 2, "", "2025-03-06 08:00:00");
+  const int64_t panes = venta(json::array({linea(pan, 10, 2, 15)}), "2025-03-10 09:00:00");  // 20 + 3.00 VAT
+  no_ventas(pan, 50, "2025-03-11 10:00:00");
+  // 2.00 back, its VAT was never income; money only, the bread stays with the customer.
+  nota_credito(panes, "2025-03-11 12:00:00", {{pan, 1}});
+  venta(json::array({linea(leche, 5, 4)}), "2025-03-12 23:59:59");               // 20, the last day counts
+  venta(json::array({linea(leche, 1, 100)}), "2025-03-13 00:00:00");             // outside
   gasto("Fuera", 99, "Servicios", "2025-04-01 08:00:00");
-  nota_credito(1, "NC-1", 2, 0.3, "2025-03-11 12:00:00");  // 2.00 back, its VAT was never income
 
   json r = ok("reporte_utilidad", rango("2025-03-01", "2025-03-12"));
   EXPECT_DOUBLE_EQ(r["ventas_brutas"].get<double>(), 40);
@@ -100,20 +161,18 @@ TEST_F(ReportesResultados, UnaSolaUtilidadBrutaConDescuentosYNotasDeCredito) {
   const std::string dia = "2025-06-10";
   // 3 cups at 10 with 1.50 off the line, and 2 plates at 20 with 5.00 off the
   // sale's total (no VAT): 28.50 + 40 - 5 = 63.50.
-  int64_t v = venta(json::array({linea(p, 3, 10, 0, 1.5), linea(q, 2, 20)}), dia + " 10:00:00", "EFECTIVO", "", 5);
-  ASSERT_NEAR(sql_num("SELECT total FROM ventas WHERE id = " + std::to_string(v)), 63.5, 1e-9);
-  // A credit note gives back one plate: 18.00 without VAT, and the plate
-  // (cost 6.00) returns to the shelf.
-  sql("INSERT INTO notas_credito (id, numero, venta_id, cliente_id, fecha, motivo, subtotal_sin_iva, subtotal_con_iva, iva, "
-      "total) VALUES (3, 'NC-3', " + std::to_string(v) + ", 1, '" + dia + " 12:00:00', 'Roto', 18, 0, 0, 18)");
-  sql("INSERT INTO nota_credito_detalles (nota_credito_id, producto_id, cantidad, precio_unitario, iva_porcentaje, subtotal) "
-      "VALUES (3, " + std::to_string(q) + ", 1, 18, 0, 18)");
   gasto("Luz", 7, "Servicios", dia + " 08:00:00");
+  int64_t v = venta(json::array({linea(p, 3, 10, 0, 1.5), linea(q, 2, 20)}), dia + " 10:00:00", "EFECTIVO", 5);
+  ASSERT_NEAR(sql_num("SELECT total FROM ventas WHERE id = " + std::to_string(v)), 63.5, 1e-9);
+  // A credit note gives back one plate: its 20.00 less its share of the
+  // sale's discount (20 x 63.50 / 68.50 = 18.54) without VAT, and the plate
+  // (cost 6.00) returns to the shelf.
+  nota_credito(v, dia + " 12:00:00", {{q, 1}}, true);
 
-  const double esperada = 63.5 - 18 - (3 * 4 + 2 * 6) + 6;
+  const double esperada = 63.5 - 18.54 - (3 * 4 + 2 * 6) + 6;
   json utilidad = ok("reporte_utilidad", rango(dia, dia));
   EXPECT_NEAR(utilidad["ventas_brutas"].get<double>(), 63.5, 1e-9);
-  EXPECT_NEAR(utilidad["total_devoluciones"].get<double>(), 18, 1e-9);
+  EXPECT_NEAR(utilidad["total_devoluciones"].get<double>(), 18.54, 1e-9);
   EXPECT_NEAR(utilidad["utilidad_bruta"].get<double>(), esperada, 1e-9);
   // The credit note comes off once: in the gross profit, not again after it.
   EXPECT_NEAR(utilidad["utilidad_neta"].get<double>(), esperada - 7, 1e-9);
@@ -219,27 +278,25 @@ TEST_F(ReportesResultados, BalanceDelDineroQueEntroYSalio) {
   int64_t p15 = producto("Saco con IVA", 1, 0, {{"iva_porcentaje", 15.0}});
   producto("Servicio", 3, 7, {{"es_servicio", true}});
   producto("Viejo", 3, 7, {{"activo", false}});
-  venta(json::array({linea(p15, 1, 20, 15)}), "2025-03-10 10:00:00");          // 23 cash
+  gasto("Luz", 3, "Servicios", "2025-03-05 08:00:00");
+  gasto("Cinta", 2, "", "2025-03-06 08:00:00");
+  const int64_t con_iva = venta(json::array({linea(p15, 1, 20, 15)}), "2025-03-10 10:00:00");  // 23 cash
   venta(json::array({linea(p, 1, 20)}), "2025-03-10 11:00:00", "TRANSFER");    // 20 transfer
   json mixta = pedido(json::array({linea(p, 1, 10)}), "MIXTO");
   mixta["pagos"] = json::array({{{"forma_pago", "EFECTIVO"}, {"monto", 4}}, {{"forma_pago", "TRANSFERENCIA"}, {"monto", 6}}});
-  fechar(vender_id(mixta), "2025-03-10 12:00:00");
+  vendida("2025-03-10 12:00:00", mixta);
   int64_t ana = cliente_con_credito("Ana");
   json fiada = pedido(json::array({linea(p, 1, 30)}), "CREDITO");
   fiada["es_fiado"] = true;
   fiada["cliente_id"] = ana;
-  int64_t credito = vender_id(fiada);
-  fechar(credito, "2025-03-10 13:00:00");
+  int64_t credito = vendida("2025-03-10 13:00:00", fiada);
   int64_t cuenta = sql_int("SELECT id FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(credito));
   for (const auto& [monto, estado] : {std::pair{10.0, "CONFIRMADO"}, std::pair{5.0, "PENDIENTE"}, std::pair{3.0, "RECHAZADO"}})
-    sql("INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, estado) VALUES (" + std::to_string(cuenta) + ", " + num(monto) +
-        ", '2025-03-11 10:00:00', '" + estado + "')");
+    pago(cuenta, monto, estado, "2025-03-11 10:00:00");
   // Cash and transfers are taken by the one rule of the cash register and
   // the summaries, asked for the sales of the reports: no converted document.
   no_ventas(p, 100, "2025-03-10 14:00:00");
-  gasto("Luz", 3, "Servicios", "2025-03-05 08:00:00");
-  gasto("Cinta", 2, "", "2025-03-06 08:00:00");
-  nota_credito(1, "NC-1", 2, 0.3, "2025-03-11 12:00:00");
+  nota_credito(con_iva, "2025-03-11 12:00:00", {{p15, 0.1}});  // 2.00 + 0.30 back
 
   json r = ok("reporte_balance", rango("2025-03-01", "2025-03-31"));
   EXPECT_DOUBLE_EQ(r["ingresos_efectivo"].get<double>(), 27);       // 23 + the mixed sale's 4
@@ -251,13 +308,13 @@ TEST_F(ReportesResultados, BalanceDelDineroQueEntroYSalio) {
   EXPECT_DOUBLE_EQ(r["total_egresos"].get<double>(), 7.3);
   EXPECT_DOUBLE_EQ(r["resultado"].get<double>(), 55.7);
   EXPECT_EQ(r["gastos_por_categoria"].size(), 2u);
-  EXPECT_DOUBLE_EQ(r["cuentas_por_cobrar"].get<double>(), 30);
+  EXPECT_DOUBLE_EQ(r["cuentas_por_cobrar"].get<double>(), 20);  // 30 on credit less the 10 confirmed
   double stock = sql_num("SELECT stock_actual FROM productos WHERE id = " + std::to_string(p));
   EXPECT_DOUBLE_EQ(r["valor_inventario"].get<double>(), stock * 10);
   // What is owed and what the stock is worth do not depend on the period.
   json otro = ok("reporte_balance", rango("2024-01-01", "2024-01-31"));
   EXPECT_DOUBLE_EQ(otro["total_ingresos"].get<double>(), 0);
-  EXPECT_DOUBLE_EQ(otro["cuentas_por_cobrar"].get<double>(), 30);
+  EXPECT_DOUBLE_EQ(otro["cuentas_por_cobrar"].get<double>(), 20);
   EXPECT_DOUBLE_EQ(otro["valor_inventario"].get<double>(), stock * 10);
 }
 
@@ -267,23 +324,20 @@ TEST_F(ReportesResultados, BalanceDelDineroQueEntroYSalio) {
 TEST_F(ReportesResultados, LasPartesDeUnPagoMixtoYElAbonoCuentanPorSuForma) {
   int64_t p = producto("Saco", 100, 1);
   const std::string dia = "2025-03-10";
+  // A repair of 45 whose customer left an advance of 20 in cash the day before.
+  const int64_t orden = orden_servicio_nueva(
+      {{"cliente_id", cliente("Dueño del equipo")}, {"equipo_descripcion", "Laptop"}, {"problema_reportado", "No enciende"}});
+  monto_final_orden(orden, 45);
+  a_las("2025-03-09 10:00:00", [&] {
+    caja_abierta(500);
+    ok("st_recibir_abono", {{"ordenId", orden}, {"monto", 20}, {"formaPago", "EFECTIVO"}});
+  });
   venta(json::array({linea(p, 1, 12)}), dia + " 09:00:00", "TARJETA");  // 12 card
   json mixta = pedido(json::array({linea(p, 1, 50)}), "MIXTO");
   mixta["pagos"] = json::array({{{"forma_pago", "EFECTIVO"}, {"monto", 20}}, {{"forma_pago", "TARJETA"}, {"monto", 30}}});
-  fechar(vender_id(mixta), dia + " 10:00:00");
-  // A repair charged for 45: 25 paid now in cash, 20 covered by an advance
-  // of 20 the customer paid in cash earlier.
-  json reparacion = pedido(json::array({linea(p, 1, 45)}), "MIXTO");
-  reparacion["pagos"] =
-      json::array({{{"forma_pago", "EFECTIVO"}, {"monto", 25}}, {{"forma_pago", "TARJETA"}, {"monto", 20}}});
-  int64_t rep = vender_id(reparacion);
-  fechar(rep, dia + " 11:00:00");
-  sql("UPDATE pagos_venta SET forma_pago = 'ABONO' WHERE venta_id = " + std::to_string(rep) + " AND forma_pago = 'TARJETA'");
-  const int64_t duenio = cliente("Dueño del equipo");
-  sql("INSERT INTO ordenes_servicio (id, numero, cliente_id, equipo_descripcion, problema_reportado, estado) VALUES (1, 'OS-1', " +
-      std::to_string(duenio) + ", 'Laptop', 'No enciende', 'ENTREGADO')");
-  sql("INSERT INTO st_abonos (orden_id, monto, forma_pago, estado, venta_id_aplicado, fecha) VALUES (1, 20, 'EFECTIVO', "
-      "'APLICADO', " + std::to_string(rep) + ", '2025-03-09 10:00:00')");
+  vendida(dia + " 10:00:00", mixta);
+  // The repair charged: 25 paid now in cash, 20 covered by the advance.
+  a_las(dia + " 11:00:00", [&] { ok("cobrar_orden_servicio", {{"ordenId", orden}, {"montoRecibido", 25}}); });
 
   const double efectivo = 20 + 25 + 20, tarjeta = 12 + 30;
   json periodo = ok("resumen_periodo", json{{"fechaInicio", dia}, {"fechaFin", dia}});
@@ -307,7 +361,6 @@ TEST_F(ReportesResultados, LasPartesDeUnPagoMixtoYElAbonoCuentanPorSuForma) {
   EXPECT_DOUBLE_EQ(cajeros["cajeros"][0]["total_otros"].get<double>(), 0);
   // The drawer's closing summary lists the advance as cash, not as "otros".
   const int64_t caja = sql_int("SELECT id FROM caja WHERE estado = 'ABIERTA'");
-  sql("UPDATE ventas SET fecha = (SELECT fecha_apertura FROM caja WHERE id = " + std::to_string(caja) + ")");
   json cierre = ok("obtener_resumen_caja", json{{"cajaId", caja}});
   EXPECT_DOUBLE_EQ(cierre["total_otros"].get<double>(), 0) << cierre.dump();
   EXPECT_DOUBLE_EQ(cierre["total_tarjeta"].get<double>(), tarjeta);
@@ -322,21 +375,19 @@ TEST_F(ReportesResultados, IvaDelMesPorLaTarifaDeCadaLinea) {
   [[maybe_unused]] int64_t p5 = producto("Caja al 5", 1000, 1, {{"iva_porcentaje", 5.0}});
   // 100 at 15 % and 50 at 0 %; 20 at 5 %; an invoice of 100 at 15 % with 11.50 off its total.
   int64_t a = venta(json::array({linea(p15, 1, 100, 15), linea(p, 1, 50, 0)}), "2025-03-01 00:00:00");
-  venta(json::array({linea(p5, 1, 20, 5)}), "2025-03-31 23:59:00", "EFECTIVO", "tipo_documento = 'FACTURA'");
-  venta(json::array({linea(p15, 1, 100, 15)}), "2025-03-15 10:00:00", "EFECTIVO", "", 11.5);
+  venta(json::array({linea(p5, 1, 20, 5)}), "2025-03-31 23:59:00", "EFECTIVO", 0, {{"tipo_documento", "FACTURA"}});
+  venta(json::array({linea(p15, 1, 100, 15)}), "2025-03-15 10:00:00", "EFECTIVO", 11.5);
   no_ventas(p, 1000, "2025-03-20 10:00:00");
   venta(json::array({linea(p15, 1, 1000, 15)}), "2025-04-01 00:00:00");
-  nota_credito(a, "NC-1", 10, 1.5, "2025-03-20 10:00:00", 4);
-  nota_credito(a, "NC-2", 99, 9, "2025-02-28 10:00:00");
+  nota_credito(a, "2025-03-20 10:00:00", {{p15, 0.1}, {p, 0.08}});  // 10 + 1.50 at 15 %, 4 at 0 %
+  nota_credito(a, "2025-04-02 10:00:00", {{p15, 0.5}});              // another month
   // A purchase with a taxed and an untaxed line; one of an older version whose
   // lines carry no rate; an annulled one.
-  ASSERT_EQ(proveedor_nuevo("Mayorista"), 1);
-  sql(R"(INSERT INTO compras (id, numero, proveedor_id, fecha, subtotal, iva, total, estado) VALUES
-         (1, 'COMP-1', 1, '2025-03-05 10:00:00', 50, 6, 56, 'REGISTRADA'),
-         (2, 'COMP-2', 1, '2025-03-06 10:00:00', 20, 0, 20, 'REGISTRADA'),
-         (3, 'COMP-3', 1, '2025-03-07 10:00:00', 80, 12, 92, 'ANULADA'))");
-  sql(R"(INSERT INTO compra_detalles (compra_id, cantidad, precio_unitario, subtotal, iva_porcentaje) VALUES
-         (1, 1, 40, 40, 15), (1, 1, 10, 10, 0), (2, 1, 20, 20, NULL), (3, 1, 80, 80, 15))");
+  compra("2025-03-05 10:00:00", {{40, 15}, {10, 0}});
+  const int64_t sin_tarifa = compra("2025-03-06 10:00:00", {{20, 0}});
+  ajustar("compra_detalles", sql_int("SELECT id FROM compra_detalles WHERE compra_id = " + std::to_string(sin_tarifa)),
+          "iva_porcentaje = NULL");
+  anular_compra(compra("2025-03-07 10:00:00", {{80, 15}}), "2025-03-08 10:00:00");
 
   json r = ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 3}});
   EXPECT_EQ(r.size(), 20u);
@@ -371,23 +422,16 @@ TEST_F(ReportesResultados, IvaDelMesUnaLineaPorTarifa) {
   [[maybe_unused]] int64_t p15 = producto("Caja al 15", 1000, 1, {{"iva_porcentaje", 15.0}});
   [[maybe_unused]] int64_t p5 = producto("Caja al 5", 1000, 1, {{"iva_porcentaje", 5.0}});
   venta(json::array({linea(p15, 2, 100, 15)}), "2025-05-02 10:00:00");  // 200 + 30.00
-  venta(json::array({linea(p5, 1, 202.5, 5)}), "2025-05-03 10:00:00");  // 202.50 + 10.13
+  const int64_t al_5 = venta(json::array({linea(p5, 1, 202.5, 5)}), "2025-05-03 10:00:00");  // 202.50 + 10.13
   // 100 at 15 % and 100 at 5 % with 12 off the total of 220 (115 + 105):
   // the discount takes the same share of every line, so each line keeps
   // 208 / 220 of its base and of its VAT.
-  int64_t mixta = venta(json::array({linea(p15, 1, 100, 15), linea(p5, 1, 100, 5)}), "2025-05-04 10:00:00", "EFECTIVO", "", 12);
+  int64_t mixta = venta(json::array({linea(p15, 1, 100, 15), linea(p5, 1, 100, 5)}), "2025-05-04 10:00:00", "EFECTIVO", 12);
   ASSERT_NEAR(sql_num("SELECT total FROM ventas WHERE id = " + std::to_string(mixta)), 208, 1e-9);
   const double queda = 208.0 / 220.0;
   // A credit note of one 5 % unit of the second sale.
-  sql("INSERT INTO notas_credito (id, numero, venta_id, cliente_id, fecha, motivo, subtotal_sin_iva, subtotal_con_iva, iva, "
-      "total) VALUES (7, 'NC-7', 2, 1, '2025-05-20 10:00:00', 'Roto', 0, 202.5, 10.13, 212.63)");
-  sql("INSERT INTO nota_credito_detalles (nota_credito_id, producto_id, cantidad, precio_unitario, iva_porcentaje, subtotal) "
-      "VALUES (7, " + std::to_string(p) + ", 1, 202.5, 5, 202.5)");
-  ASSERT_EQ(proveedor_nuevo("Mayorista"), 1);
-  sql(R"(INSERT INTO compras (id, numero, proveedor_id, fecha, subtotal, iva, total, estado) VALUES
-         (1, 'COMP-1', 1, '2025-05-05 10:00:00', 300, 35, 335, 'REGISTRADA'))");
-  sql(R"(INSERT INTO compra_detalles (compra_id, cantidad, precio_unitario, subtotal, iva_porcentaje) VALUES
-         (1, 1, 200, 200, 15), (1, 1, 100, 100, 5))");
+  nota_credito(al_5, "2025-05-20 10:00:00", {{p5, 1}});
+  compra("2025-05-05 10:00:00", {{200, 15}, {100, 5}});
 
   json r = ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 5}});
   ASSERT_EQ(r["ventas_por_tarifa"].size(), 3u) << r.dump();
@@ -449,37 +493,37 @@ TEST_F(ReportesResultados, IvaLimitesDelMes) {
 TEST_F(ReportesResultados, LibroDeMovimientosCuentaCadaDineroUnaVez) {
   int64_t p = producto("Saco", 100, 1);
   int64_t ana = cliente_con_credito("Ana");
-  venta(json::array({linea(p, 1, 23)}), "2025-03-10 10:00:00");
+  const int64_t contado = venta(json::array({linea(p, 1, 23)}), "2025-03-10 10:00:00");
   json fiada = pedido(json::array({linea(p, 1, 30)}), "CREDITO");
   fiada["es_fiado"] = true;
   fiada["cliente_id"] = ana;
-  int64_t credito = vender_id(fiada);
-  fechar(credito, "2025-03-10 11:00:00");
+  int64_t credito = vendida("2025-03-10 11:00:00", fiada);
   no_ventas(p, 100, "2025-03-10 12:00:00");
   int64_t cuenta = sql_int("SELECT id FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(credito));
-  sql("INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, estado, forma_pago, numero_comprobante) VALUES (" +
-      std::to_string(cuenta) + ", 10, '2025-03-11 09:00:00', 'CONFIRMADO', 'EFECTIVO', 'R-1'), (" + std::to_string(cuenta) +
-      ", 5, '2025-03-11 09:30:00', 'PENDIENTE', 'TRANSFERENCIA', NULL)");
+  pago(cuenta, 10, "CONFIRMADO", "2025-03-11 09:00:00", "EFECTIVO", {{"numero_comprobante", "R-1"}});
+  pago(cuenta, 5, "PENDIENTE", "2025-03-11 09:30:00", "TRANSFERENCIA");
   gasto("Luz", 3, "Servicios", "2025-03-11 10:00:00");
-  sql("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, fecha) VALUES (1, 40, 'Pago al panadero', 'admin', "
-      "'2025-03-12 10:00:00')");
-  sql("INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, fecha) VALUES (1, 50, 'Depósito', 1, "
-      "'DEP-9', 'admin', '2025-03-12 11:00:00')");
-  sql("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, fecha, tipo) VALUES (1, 15, 'Sencillo', 'admin', "
-      "'2025-03-12 12:00:00', 'INGRESO')");
-  ASSERT_EQ(proveedor_nuevo("Mayorista"), 1);
-  sql(R"(INSERT INTO compras (id, numero, proveedor_id, fecha, subtotal, iva, total, estado, forma_pago, es_credito) VALUES
-         (1, 'COMP-1', 1, '2025-03-13 10:00:00', 60, 0, 60, 'REGISTRADA', 'EFECTIVO', 0),
-         (2, 'COMP-2', 1, '2025-03-13 10:00:00', 80, 0, 80, 'REGISTRADA', 'CREDITO', 1),
-         (3, 'COMP-3', 1, '2025-03-13 10:00:00', 70, 0, 70, 'ANULADA', 'EFECTIVO', 0))");
-  sql("INSERT INTO cuentas_por_pagar (id, proveedor_id, compra_id, monto_total, saldo) VALUES (1, 1, 2, 80, 60)");
-  sql("INSERT INTO pagos_proveedor (cuenta_id, monto, fecha, forma_pago, numero_comprobante) VALUES "
-      "(1, 20, '2025-03-14 10:00:00', 'TRANSFERENCIA', 'TR-7')");
-  nota_credito(1, "NC-1", 2, 0.3, "2025-03-13 10:00:00");
-  // Its cash given back is a withdrawal too, counted with the note.
-  sql("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, fecha) VALUES (1, 2.3, 'Devolución NC NC-1', 'admin', "
-      "'2025-03-13 10:00:00')");
-  sql("UPDATE notas_credito SET retiro_caja_id = (SELECT MAX(id) FROM retiros_caja) WHERE numero = 'NC-1'");
+  const int64_t banco = cuenta_banco_nueva("Pichincha");
+  a_las("2025-03-12 10:00:00", [&] { retirar(40, "Pago al panadero"); });
+  a_las("2025-03-12 11:00:00", [&] { retirar(50, "Depósito", banco, "DEP-9"); });
+  a_las("2025-03-12 12:00:00", [&] { ingresar(15, "Sencillo"); });
+  const int64_t mayorista = proveedor_nuevo("Mayorista");
+  const int64_t harina = producto("Harina", 0, 1);
+  const auto compra = [&](double total, const json& extra) {
+    return a_las("2025-03-13 10:00:00", [&] { return compra_nueva(mayorista, harina, 1, total, extra); });
+  };
+  const int64_t al_contado = compra(60, json::object());
+  const int64_t a_credito = compra(80, {{"es_credito", true}, {"forma_pago", "CREDITO"}});
+  const int64_t anulada = compra(70, json::object());
+  a_las("2025-03-13 10:30:00", [&] { ok("anular_compra", {{"id", anulada}, {"motivo", "factura equivocada"}}); });
+  const int64_t por_pagar = sql_int("SELECT id FROM cuentas_por_pagar WHERE compra_id = " + std::to_string(a_credito));
+  a_las("2025-03-14 10:00:00", [&] {
+    ok("registrar_pago_proveedor", {{"cuentaId", por_pagar}, {"monto", 20}, {"formaPago", "TRANSFERENCIA"},
+                                    {"numeroComprobante", "TR-7"}});
+  });
+  // 2.30 of the first sale back; its cash given back is a withdrawal too,
+  // counted with the note.
+  const int64_t nota = nota_credito(contado, "2025-03-13 10:00:00", {{p, 0.1}});
 
   json r = ok("listar_libro_movimientos", json{{"fechaDesde", "2025-03-10"}, {"fechaHasta", "2025-03-14"}});
   std::vector<std::string> vistos;
@@ -490,8 +534,9 @@ TEST_F(ReportesResultados, LibroDeMovimientosCuentaCadaDineroUnaVez) {
   const std::string venta_numero = sql_text("SELECT numero FROM ventas WHERE id = 1");
   EXPECT_EQ(vistos, (std::vector<std::string>{
                         "PAGO_PROVEEDOR TR-7 Mayorista +0.0 -20.0 TRANSFERENCIA 2025-03-14 10:00:00",
-                        "COMPRA COMP-1 Mayorista +0.0 -60.0 EFECTIVO 2025-03-13 10:00:00",
-                        "NOTA_CREDITO NC-1 Producto roto +0.0 -2.3 DEVOLUCION 2025-03-13 10:00:00",
+                        "COMPRA " + sql_text("SELECT numero FROM compras WHERE id = " + std::to_string(al_contado)) +
+                            " Mayorista +0.0 -60.0 EFECTIVO 2025-03-13 10:00:00",
+                        "NOTA_CREDITO " + numero_de_nota(nota) + " Producto roto +0.0 -2.3 DEVOLUCION 2025-03-13 10:00:00",
                         "INGRESO_CAJA  Sencillo +15.0 -0.0 EFECTIVO 2025-03-12 12:00:00",
                         "RETIRO DEP-9 Depósito +0.0 -50.0 TRANSFERENCIA 2025-03-12 11:00:00",
                         "RETIRO  Pago al panadero +0.0 -40.0 EFECTIVO 2025-03-12 10:00:00",
@@ -524,11 +569,10 @@ TEST_F(ReportesResultados, IvaListaLosAniosConVentasOCompras) {
   venta(json::array({linea(p15, 1, 10, 15)}), "2019-06-01 10:00:00");
   // Years whose only rows count in no VAT: a voided sale, a quotation, a draft, a delivery note.
   no_ventas(p, 5, "2017-03-01 10:00:00", false);
-  venta(json::array({linea(p, 1, 10)}), "2016-03-01 10:00:00", "EFECTIVO", "tipo_documento = 'COTIZACION'");
-  ASSERT_EQ(proveedor_nuevo("Mayorista"), 1);
-  sql(R"(INSERT INTO compras (numero, proveedor_id, fecha, subtotal, iva, total, estado) VALUES
-         ('COMP-1', 1, '2021-02-03 10:00:00', 10, 0, 10, 'REGISTRADA'),
-         ('COMP-2', 1, '2015-02-03 10:00:00', 10, 0, 10, 'ANULADA'))");
+  // Older versions stored a quotation as a document type.
+  ajustar_venta(venta(json::array({linea(p, 1, 10)}), "2016-03-01 10:00:00"), "tipo_documento = 'COTIZACION'");
+  compra("2021-02-03 10:00:00", {{10, 0}});
+  anular_compra(compra("2015-02-03 10:00:00", {{10, 0}}), "2015-02-04 10:00:00");
   EXPECT_EQ(anios(), (std::vector<int32_t>{2019, 2021, este}));
 
   // A sale of this year's does not repeat it.

@@ -2,27 +2,23 @@
 // count, which documents never count, and a credit note's own signed XML.
 #include <gtest/gtest.h>
 
-#include "test_ventas_fixture.hpp"
+#include "test_reportes_fixture.hpp"
 
 namespace pos::test {
 namespace {
 
-class ReportesVentas : public VentasTest {
+class ReportesVentas : public ReportesTest {
  protected:
-  ReportesVentas() { abrir_caja(); }
+  std::string hoy() { return dia(); }
+  std::string ayer() { return dia(-1); }
 
-  std::string hoy() { return sql_text("SELECT date('now','localtime')"); }
-  std::string ayer() { return sql_text("SELECT date('now','localtime','-1 day')"); }
-
-  // Moves sale `id` to `fecha` ("YYYY-MM-DD HH:MM:SS").
-  void fechar(int64_t id, const std::string& fecha) {
-    sql("UPDATE ventas SET fecha = '" + fecha + "' WHERE id = " + std::to_string(id));
-  }
   json resumen(const std::string& fecha) { return ok("resumen_diario", json{{"fecha", fecha}}); }
 };
 
 TEST_F(ReportesVentas, SoloCuentanLasVentasReales) {
   int64_t pan = producto("Pan", 100, 0.4), leche = producto("Leche", 100, 1);
+  // A sale of yesterday counts only for yesterday.
+  venta_el(ayer() + " 10:00:00", pedido(json::array({linea(leche, 1, 100)})), "");
   vender(pedido(json::array({linea(pan, 5, 1)})));                          // 5, cash
   vender(pedido(json::array({linea(leche, 2, 3)}), "TRANSFER"));            // 6, transfer
   vender(json{{"items", json::array({linea(pan, 10, 1)})},                  // 10, mixed 4 cash + 6 transfer
@@ -36,15 +32,11 @@ TEST_F(ReportesVentas, SoloCuentanLasVentasReales) {
   int64_t anulada = vender_id(pedido(json::array({linea(pan, 7, 1)})));
   ok("anular_venta", json{{"ventaId", anulada}, {"motivo", "error"}, {"efectivoDevuelto", true}});
   // Rows the sales table also keeps and that are not sales.
-  int64_t cot = vender_id(pedido(json::array({linea(pan, 20, 1)})));
-  sql("UPDATE ventas SET tipo_estado = 'COTIZACION', tipo_documento = 'COTIZACION' WHERE id = " + std::to_string(cot));
-  int64_t borrador = vender_id(pedido(json::array({linea(pan, 30, 1)})));
-  sql("UPDATE ventas SET tipo_estado = 'BORRADOR' WHERE id = " + std::to_string(borrador));
-  int64_t guia = vender_id(pedido(json::array({linea(leche, 40, 1)})));
-  sql("UPDATE ventas SET tipo_estado = 'GUIA_REMISION' WHERE id = " + std::to_string(guia));
-  // A sale of yesterday counts only for yesterday.
-  int64_t vieja = vender_id(pedido(json::array({linea(leche, 1, 100)})));
-  fechar(vieja, ayer() + " 10:00:00");
+  cotizacion_id(pedido(json::array({linea(pan, 20, 1)})));
+  borrador_id(pedido(json::array({linea(pan, 30, 1)})));
+  json guia = pedido(json::array({linea(leche, 40, 1)}));
+  guia["cliente_id"] = cliente("Destinatario");
+  ok("guardar_guia_remision", {{"venta", guia}});
 
   json r = resumen(hoy());
   EXPECT_DOUBLE_EQ(r["total_ventas"].get<double>(), 21);
@@ -85,6 +77,7 @@ TEST_F(ReportesVentas, SoloCuentanLasVentasReales) {
 }
 
 TEST_F(ReportesVentas, FiadosYStockBajo) {
+  abrir_caja();
   int64_t c = cliente_con_credito("Ana");
   int64_t p = producto("Saco", 3, 1, {{"stock_minimo", 5}});
   int64_t q = producto("Clavo", 10, 1, {{"stock_minimo", 10}});
@@ -105,15 +98,18 @@ TEST_F(ReportesVentas, FiadosYStockBajo) {
 }
 
 TEST_F(ReportesVentas, ElXmlDeUnaNotaDeCreditoEsElSuyo) {
+  abrir_caja();
   int64_t p = producto("Vaso");
   json venta = pedido(json::array({linea(p, 2, 5)}));
   venta["tipo_documento"] = "FACTURA";
   int64_t f = vender_id(venta);
+  // What the tax authority's service answers to the emission (no service here).
   sql("UPDATE ventas SET estado_sri = 'AUTORIZADA', xml_firmado = '<factura/>' WHERE id = " + std::to_string(f));
   json nc = ok("registrar_nota_credito",
                json{{"nota", {{"venta_id", f}, {"motivo", "roto"}, {"items", json::array({{{"producto_id", p}, {"cantidad", 1}}})}}}});
   std::string id = std::to_string(nc["id"].get<int64_t>());
   EXPECT_EQ(err("obtener_xml_firmado_nc", json{{"ncId", nc["id"]}}), "No se encontro XML firmado para esta nota de credito");
+  // What the note's signed emission writes (no service here).
   sql("UPDATE notas_credito SET xml_firmado = '<notaCredito/>' WHERE id = " + id);
   EXPECT_EQ(ok("obtener_xml_firmado_nc", json{{"ncId", nc["id"]}}), "<notaCredito/>");
   EXPECT_EQ(ok("obtener_xml_firmado", json{{"ventaId", f}}), "<factura/>");

@@ -38,15 +38,28 @@ class ReportesVentasDetalle : public ReportesTest {
 TEST_F(ReportesVentasDetalle, FiltrableSumaSoloLasVentasQueCuentan) {
   int64_t ana = cliente("Ana", "0912345675");
   int64_t banco = cuenta_banco_nueva("Pichincha");
-  int64_t a = venta("2026-03-02 09:00:00", 10.10, "ana", {{"iva", 1.2}, {"descuento", 0.5}});
-  int64_t b = venta("2026-03-02 10:00:00", 20.20, "beto",
-                    {{"forma_pago", "TRANSFER"}, {"banco_id", banco}, {"referencia_pago", "T-1"}, {"cliente_id", ana}});
-  int64_t c = venta("2026-03-31 23:59:59", 30.30, nullptr, {{"iva", 2.4}, {"observacion", "fin de mes"}});
+  // 8.00 at 15 % (1.20 of VAT) and 1.40 with 0.50 off its line: 10.10.
+  const int64_t gravado = producto("Gravado", 100, 1, {{"iva_porcentaje", 15.0}});
+  const int64_t varios = producto("Suelto", 100, 0);
+  int64_t a = venta_el("2026-03-02 09:00:00",
+                       pedido(json::array({linea(gravado, 1, 8), linea(varios, 1, 1.4, 0, 0.5)})), "ana");
+  json transferencia = pedido(por(20.20), "TRANSFER");
+  transferencia["banco_id"] = banco;
+  transferencia["referencia_pago"] = "T-1";
+  transferencia["cliente_id"] = ana;
+  int64_t b = venta_el("2026-03-02 10:00:00", transferencia, "beto");
+  // 16.00 at 15 % (2.40 of VAT) and 11.90: 30.30.
+  json fin_de_mes = pedido(json::array({linea(gravado, 2, 8), linea(varios, 1, 11.9)}));
+  fin_de_mes["observacion"] = "fin de mes";
+  int64_t c = venta_el("2026-03-31 23:59:59", fin_de_mes, "ana");
+  // Older versions stored a sale without its user.
+  ajustar_venta(c, "usuario = NULL, usuario_id = NULL");
   // Neither counts nor shows: a draft, a quotation, another month.
-  venta("2026-03-03 10:00:00", 500, "ana", {{"tipo_estado", "BORRADOR"}});
-  venta("2026-03-03 11:00:00", 600, "ana", {{"tipo_documento", "COTIZACION"}});
-  venta("2026-04-01 00:00:00", 700, "ana");
-  int64_t anulada = venta("2026-03-04 10:00:00", 800, "ana", {{"anulada", 1}, {"estado", "ANULADA"}});
+  a_las("2026-03-03 10:00:00", [&] { borrador_id(pedido(por(500))); });
+  a_las("2026-03-03 11:00:00", [&] { cotizacion_id(pedido(por(600))); });
+  venta_de("2026-04-01 00:00:00", 700);
+  int64_t anulada = venta_de("2026-03-04 10:00:00", 800);
+  a_las("2026-03-04 10:30:00", [&] { anular(anulada); });
 
   json r = filtrable(json::object());
   EXPECT_EQ(ids(r), (std::vector<int64_t>{c, b, a}));
@@ -62,11 +75,12 @@ TEST_F(ReportesVentasDetalle, FiltrableSumaSoloLasVentasQueCuentan) {
   EXPECT_EQ(r["por_forma_pago"][1], (json{{"forma_pago", "TRANSFER"}, {"num_ventas", 1}, {"total", 20.2}}));
   EXPECT_TRUE(ordenadas(r));
 
-  // A sale without customer nor user, and one with both and a bank account.
+  // A sale without customer (the final consumer's) nor user, and one with
+  // both and a bank account.
   const json& sin = r["ventas"][0];
   EXPECT_TRUE(ordenadas(sin));
   EXPECT_EQ(claves(sin).size(), 21u);
-  EXPECT_TRUE(sin["cliente_id"].is_null());
+  EXPECT_EQ(sin["cliente_id"], 1);
   EXPECT_EQ(sin["cliente_nombre"], "CONSUMIDOR FINAL");
   EXPECT_EQ(sin["cliente_identificacion"], "9999999999999");
   EXPECT_EQ(sin["cajero"], "(sin usuario)");
@@ -103,13 +117,20 @@ TEST_F(ReportesVentasDetalle, ElSubtotalDeCadaVentaJuntaSusLineasConYSinIva) {
       {"toda al 0 %", 4.5, 0, 4.5},
       {"mezclada, sumada en centavos", 0.1, 0.2, 0.3},
   };
+  const int64_t gravado = producto("Gravado", 100, 1, {{"iva_porcentaje", 15.0}});
+  const int64_t exento = producto("Exento", 100, 1);
+  // A sale of the base at 0 % on one line and the base at 15 % on another.
+  const auto lineas = [&](double sin_iva, double con_iva) {
+    json items = json::array();
+    if (sin_iva > 0) items.push_back(linea(exento, 1, sin_iva));
+    if (con_iva > 0) items.push_back(linea(gravado, 1, con_iva));
+    return items;
+  };
   std::vector<int64_t> creadas;
-  for (const auto& c : casos)
-    creadas.push_back(venta("2026-03-02 09:00:00", c.sin_iva + c.con_iva, "ana",
-                            {{"subtotal_sin_iva", c.sin_iva}, {"subtotal_con_iva", c.con_iva}}));
+  for (const auto& c : casos) creadas.push_back(venta_el("2026-03-02 09:00:00", pedido(lineas(c.sin_iva, c.con_iva))));
   // A voided sale is listed with its subtotal but adds nothing to the footer.
-  venta("2026-03-02 10:00:00", 800, "ana",
-        {{"anulada", 1}, {"estado", "ANULADA"}, {"subtotal_con_iva", 700.0}, {"subtotal_sin_iva", 100.0}});
+  const int64_t anulada = venta_el("2026-03-02 10:00:00", pedido(lineas(100, 700)));
+  a_las("2026-03-02 10:30:00", [&] { anular(anulada); });
   json r = filtrable({{"incluirAnuladas", true}});
   for (std::size_t i = 0; i < casos.size(); ++i) {
     auto fila = std::find_if(r["ventas"].begin(), r["ventas"].end(), [&](const json& v) { return v["id"] == creadas[i]; });
@@ -127,15 +148,22 @@ TEST_F(ReportesVentasDetalle, CadaFiltroSeAplicaEnLaConsulta) {
   int64_t cola = producto("Cola", 10, 1, {{"categoria_id", bebidas}});
   int64_t agua = producto("Agua", 10, 1, {{"categoria_id", bebidas}});
   int64_t pancito = producto("Pancito", 10, 1, {{"categoria_id", pan}});
-  int64_t v1 = venta("2026-03-02 09:00:00", 5, "ana", {{"cliente_id", ana}});
-  linea_venta(v1, cola, 1);
-  linea_venta(v1, agua, 1);  // two lines of the category: listed once
-  int64_t v2 = venta("2026-03-03 09:00:00", 6, "beto", {{"forma_pago", "TRANSFER"}, {"tipo_documento", "FACTURA"}});
-  linea_venta(v2, pancito, 2);
-  int64_t v3 = venta("2026-03-04 09:00:00", 7, nullptr, {{"cliente_id", luis}, {"forma_pago", "TRANSFER"}});
-  linea_venta(v3, agua, 3);
-  linea_venta(v3, pancito, 1);
-  int64_t v4 = venta("2026-03-04 09:00:00", 8, "", {{"tipo_documento", "FACTURA"}});  // an empty user stays empty
+  json p1 = pedido(json::array({linea(cola, 1, 2.5), linea(agua, 1, 2.5)}));  // two lines of the category: listed once
+  p1["cliente_id"] = ana;
+  int64_t v1 = venta_el("2026-03-02 09:00:00", p1, "ana");
+  json p2 = pedido(json::array({linea(pancito, 2, 3)}), "TRANSFER");
+  p2["tipo_documento"] = "FACTURA";
+  int64_t v2 = venta_el("2026-03-03 09:00:00", p2, "beto");
+  json p3 = pedido(json::array({linea(agua, 3, 2), linea(pancito, 1, 1)}), "TRANSFER");
+  p3["cliente_id"] = luis;
+  int64_t v3 = venta_el("2026-03-04 09:00:00", p3, "ana");
+  json p4 = pedido(por(8));
+  p4["tipo_documento"] = "FACTURA";
+  int64_t v4 = venta_el("2026-03-04 09:00:00", p4, "ana");
+  // Older versions stored sales without their user, or with an empty one
+  // (which stays empty).
+  ajustar_venta(v3, "usuario = NULL, usuario_id = NULL");
+  ajustar_venta(v4, "usuario = '', usuario_id = NULL");
 
   struct Caso {
     const char* que;
@@ -203,7 +231,7 @@ TEST_F(ReportesVentasDetalle, ArgumentosYPermiso) {
 // of a period are read through an index that holds that value, and no query
 // of the report reads the sales table from end to end.
 TEST_F(ReportesVentasDetalle, LosFiltrosLeenPorIndice) {
-  venta("2026-03-02 09:00:00", 5, "ana");
+  venta_de("2026-03-02 09:00:00", 5);
   struct Caso {
     json args;
     std::string indice;
@@ -254,11 +282,19 @@ TEST_F(ReportesVentasDetalle, FiltrosDisponiblesDelRango) {
   int64_t cola = producto("Cola", 10, 1, {{"categoria_id", bebidas}});
   int64_t arroz = producto("Arroz", 10, 1, {{"categoria_id", abarrotes}});
   int64_t jabon = producto("Jabon", 10, 1, {{"categoria_id", limpieza}});
-  linea_venta(venta("2026-03-02 09:00:00", 5, "beto"), cola, 1);
-  linea_venta(venta("2026-03-03 09:00:00", 5, nullptr, {{"forma_pago", "TRANSFER"}, {"tipo_documento", "FACTURA"}}), arroz, 1);
-  linea_venta(venta("2026-03-04 09:00:00", 5, "ana", {{"anulada", 1}, {"forma_pago", "MIXTO"}}), jabon, 1);
-  linea_venta(venta("2026-03-05 09:00:00", 5, "zoe", {{"tipo_estado", "BORRADOR"}, {"forma_pago", "CHEQUE"}}), jabon, 1);
-  venta("2026-04-05 09:00:00", 5, "yuri", {{"forma_pago", "CREDITO"}});
+  venta_el("2026-03-02 09:00:00", pedido(json::array({linea(cola, 1, 5)})), "beto");
+  json factura = pedido(json::array({linea(arroz, 1, 5)}), "TRANSFER");
+  factura["tipo_documento"] = "FACTURA";
+  // Older versions stored a sale without its user.
+  ajustar_venta(venta_el("2026-03-03 09:00:00", factura, "ana"), "usuario = NULL, usuario_id = NULL");
+  const int64_t anulada =
+      venta_el("2026-03-04 09:00:00", pedido_mixto(json::array({linea(jabon, 1, 5)}), {{"EFECTIVO", 2}, {"TARJETA", 3}}), "ana");
+  a_las("2026-03-04 10:00:00", [&] { anular(anulada); });
+  a_las("2026-03-05 09:00:00", [&] {
+    como("zoe");
+    borrador_id(pedido(json::array({linea(jabon, 1, 5)}), "CHEQUE"));
+  });
+  venta_fiada_el("2026-04-05 09:00:00", 5, cliente_con_credito("Yuri Cliente"), "yuri");
 
   json f = ok("reporte_ventas_filtros_disponibles", {{"fechaDesde", "2026-03-01"}, {"fechaHasta", "2026-03-31"}});
   EXPECT_EQ(f, (json{{"cajeros", {"(sin usuario)", "ana", "beto"}},
@@ -275,37 +311,53 @@ class ReportesPorCajero : public ReportesVentasDetalle {
   json por_cajero(json args = {{"fechaDesde", "2026-03-01"}, {"fechaHasta", "2026-03-31"}}) {
     return ok("reporte_ventas_por_cajero", args);
   }
-  // A closed cash session with the difference its closing recorded.
-  void cierre(const std::string& cerrada, const json& usuario_cierre, const json& usuario, double diferencia,
-              const std::string& estado = "CERRADA") {
-    fila("caja", {{"estado", estado}, {"cerrada_at", cerrada}, {"fecha_cierre", cerrada},
-                  {"usuario_cierre", usuario_cierre}, {"usuario", usuario}, {"diferencia", diferencia}});
-  }
 };
 
 TEST_F(ReportesPorCajero, CifrasDeCadaCajero) {
-  int64_t cola = producto("Cola"), pan = producto("Pan");
-  int64_t a1 = venta("2026-03-02 09:00:00", 40, "ana", {{"tipo_documento", "FACTURA"}, {"estado_sri", "AUTORIZADA"}, {"iva", 4.8}});
-  linea_venta(a1, cola, 0.1);
-  linea_venta(a1, pan, 0.2);
-  int64_t a2 = venta("2026-03-10 09:00:00", 30, "ana", {{"forma_pago", "TRANSFER"}, {"tipo_documento", "FACTURA"}});
-  linea_venta(a2, cola, 0.3);
-  venta("2026-03-11 09:00:00", 30, "ana", {{"forma_pago", "FIADO"}, {"descuento", 1.5}});
-  venta("2026-03-12 09:00:00", 10, "beto", {{"forma_pago", "MIXTO"}});
-  venta("2026-03-13 09:00:00", 5, "beto", {{"forma_pago", "CREDITO"}});
+  // Cola without VAT, bread at 15 %, tea without VAT.
+  int64_t cola = producto("Cola"), pan = producto("Pan", 100, 1, {{"iva_porcentaje", 15.0}}), te = producto("Te");
+  const int64_t cliente = cliente_con_credito("Cliente Fiel");
+  // The month's cash sessions, each closed by who counted it with the
+  // difference the count left: closed by the user in the range (by name, or
+  // by the opener when no closing user is recorded), on its last day; open;
+  // outside; another user.
+  abrir_el("2026-03-01 08:00:00", "otro");
+  // An invoice of 3.20 without VAT and 32.00 at 15 %: 40.00.
+  json f1 = pedido(json::array({linea(cola, 0.1, 32), linea(pan, 0.2, 160)}));
+  f1["tipo_documento"] = "FACTURA";
+  int64_t a1 = venta_el("2026-03-02 09:00:00", f1, "ana");
+  // What the tax authority's service answers to the emission (no service here).
+  ajustar_venta(a1, "estado_sri = 'AUTORIZADA'");
+  cerrar_el("2026-03-05 20:00:00", "ana", -2.5);
+  abrir_el("2026-03-06 08:00:00", "ana");
+  json f2 = pedido(json::array({linea(cola, 0.3, 100)}), "TRANSFER");
+  f2["tipo_documento"] = "FACTURA";
+  venta_el("2026-03-10 09:00:00", f2, "ana");
+  json fiada = pedido(json::array({linea(te, 0.1, 315)}), "CREDITO", 0, 1.5);
+  fiada["es_fiado"] = true;
+  fiada["cliente_id"] = cliente;
+  // Older versions stored a sale on credit as "FIADO".
+  ajustar_venta(venta_el("2026-03-11 09:00:00", fiada, "ana"), "forma_pago = 'FIADO'");
+  venta_de("2026-03-12 09:00:00", 10, "beto", "CHEQUE");
+  venta_fiada_el("2026-03-13 09:00:00", 5, cliente, "beto");
   // Not sales: voided, a draft, a quotation, another month.
-  venta("2026-03-14 09:00:00", 999, "beto", {{"anulada", 1}});
-  venta("2026-03-14 10:00:00", 999, "beto", {{"tipo_estado", "BORRADOR"}});
-  venta("2026-03-14 11:00:00", 999, "beto", {{"tipo_documento", "COTIZACION"}});
-  venta("2026-04-01 09:00:00", 999, "ana");
-  // Cash sessions: closed by the user in the range (by name, or by the opener
-  // when no closing user is recorded), on its last day; open; outside; another user.
-  cierre("2026-03-05 20:00:00", "ana", "otro", -2.5);
-  cierre("2026-03-31 23:00:00", nullptr, "ana", 1.25);
-  cierre("2026-03-15 20:00:00", "ana", "ana", 0.01);  // a cent is no difference
-  cierre("2026-03-20 20:00:00", "ana", "ana", 50, "ABIERTA");
-  cierre("2026-04-01 08:00:00", "ana", "ana", 70);
-  cierre("2026-03-20 20:00:00", "carla", "carla", 9);
+  const int64_t anulada = venta_de("2026-03-14 09:00:00", 999, "beto");
+  a_las("2026-03-14 09:30:00", [&] { anular(anulada); });
+  a_las("2026-03-14 10:00:00", [&] { borrador_id(pedido(por(999))); });
+  a_las("2026-03-14 11:00:00", [&] { cotizacion_id(pedido(por(999))); });
+  cerrar_el("2026-03-15 20:00:00", "ana", 0.01);  // a cent is no difference
+  abrir_el("2026-03-16 08:00:00", "carla");
+  cerrar_el("2026-03-20 20:00:00", "carla", 9);
+  abrir_el("2026-03-21 08:00:00", "ana");
+  const int64_t sin_usuario_de_cierre = cerrar_el("2026-03-31 23:00:00", "ana", 1.25);
+  // Older versions did not record who closed a session.
+  ajustar("caja", sin_usuario_de_cierre, "usuario_cierre = NULL");
+  venta_de("2026-04-01 09:00:00", 999, "ana");
+  cerrar_el("2026-04-01 10:00:00", "ana", 70);
+  const int64_t abierta = abrir_el("2026-04-02 08:00:00", "ana");
+  // A session an older version's interrupted closing left open with the
+  // closing's figures: an open session counts nowhere whatever it holds.
+  ajustar("caja", abierta, "cerrada_at = '2026-03-20 20:00:00', fecha_cierre = cerrada_at, diferencia = 50");
 
   json r = por_cajero();
   EXPECT_TRUE(ordenadas(r));
@@ -314,7 +366,7 @@ TEST_F(ReportesPorCajero, CifrasDeCadaCajero) {
   EXPECT_TRUE(ordenadas(ana));
   EXPECT_EQ(ana["cajero"], "ana");
   EXPECT_EQ(ana["num_ventas"], 3);
-  EXPECT_EQ(ana["total"].get<double>(), 100.0);
+  EXPECT_EQ(ana["total"].get<double>(), 100.0);  // 40 + 30 + 30
   EXPECT_EQ(ana["ticket_promedio"].get<double>(), 33.33);
   EXPECT_EQ(ana["iva_total"].get<double>(), 4.8);
   EXPECT_EQ(ana["descuento_total"].get<double>(), 1.5);
@@ -326,18 +378,18 @@ TEST_F(ReportesPorCajero, CifrasDeCadaCajero) {
   EXPECT_EQ(ana["num_facturas_autorizadas"], 1);
   EXPECT_EQ(ana["primera_venta"], "2026-03-02 09:00:00");
   EXPECT_EQ(ana["ultima_venta"], "2026-03-11 09:00:00");
-  EXPECT_EQ(ana["unidades_vendidas"].get<double>(), 0.6);  // 0.1 + 0.2 + 0.3, exactly
+  EXPECT_EQ(ana["unidades_vendidas"].get<double>(), 0.7);  // 0.1 + 0.2 + 0.3 + 0.1, exactly
   EXPECT_EQ(ana["top_producto"], "Cola");
   EXPECT_EQ(ana["top_producto_unidades"].get<double>(), 0.4);
   EXPECT_EQ(ana["cajas_cerradas"], 3);
   EXPECT_EQ(ana["descuadre_neto"].get<double>(), -1.25);
   const json& beto = r["cajeros"][1];
   EXPECT_EQ(beto["total"].get<double>(), 15.0);
-  EXPECT_EQ(beto["total_otros"].get<double>(), 10.0);
+  EXPECT_EQ(beto["total_otros"].get<double>(), 10.0);  // the cheque
   EXPECT_EQ(beto["total_credito"].get<double>(), 5.0);
-  EXPECT_TRUE(beto["top_producto"].is_null());
-  EXPECT_EQ(beto["top_producto_unidades"].get<double>(), 0.0);
-  EXPECT_EQ(beto["unidades_vendidas"].get<double>(), 0.0);
+  EXPECT_EQ(beto["top_producto"], "Varios");
+  EXPECT_EQ(beto["top_producto_unidades"].get<double>(), 2.0);
+  EXPECT_EQ(beto["unidades_vendidas"].get<double>(), 2.0);
   EXPECT_EQ(beto["cajas_cerradas"], 0);
 
   EXPECT_EQ(r["total_global"].get<double>(), 115.0);
@@ -351,15 +403,18 @@ TEST_F(ReportesPorCajero, CifrasDeCadaCajero) {
 
 TEST_F(ReportesPorCajero, SinUsuarioProductosBorradosYRangoVacio) {
   int64_t cola = producto("Cola");
-  int64_t v = venta("2026-03-02 09:00:00", 8, nullptr);
-  linea_venta(v, cola, 2);
+  int64_t v = venta_el("2026-03-02 09:00:00", pedido(json::array({linea(cola, 2, 4)})), "ana");
+  // Older versions stored a sale without its user.
+  ajustar_venta(v, "usuario = NULL, usuario_id = NULL");
   int64_t borrado = producto("Temporal");
-  int64_t w = venta("2026-03-03 09:00:00", 4, "luis");
-  linea_venta(w, borrado, 5);
+  venta_el("2026-03-03 09:00:00", pedido(json::array({linea(borrado, 5, 0.8)})), "luis");
+  // Older versions deleted a product that had been sold.
   sql("PRAGMA foreign_keys = OFF");
   sql("DELETE FROM productos WHERE id = " + std::to_string(borrado));
   sql("PRAGMA foreign_keys = ON");
-  cierre("2026-03-05 20:00:00", nullptr, nullptr, 3);  // a session without user belongs to nobody here
+  const int64_t caja = cerrar_el("2026-03-05 20:00:00", "luis", 3);
+  // Older versions kept a session without its user; it belongs to nobody here.
+  ajustar("caja", caja, "usuario = NULL, usuario_cierre = NULL, usuario_id = NULL");
 
   json r = por_cajero();
   ASSERT_EQ(r["cajeros"].size(), 2u);

@@ -455,9 +455,9 @@ Result<NotaRegistrada> registrar(Conn& c, const SesionActiva& s, const VentaAcre
   const std::string texto_mov = motivo_mov(n.numero);
   for (const auto& l : *lineas) {
     c.run(R"(INSERT INTO nota_credito_detalles (nota_credito_id, producto_id, cantidad, precio_unitario, descuento,
-             iva_porcentaje, subtotal) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))",
+             iva_porcentaje, subtotal, devuelto_al_stock) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
           n.id, l.venta->producto_id, l.cantidad, l.venta->precio_unitario, l.descuento(), l.venta->iva_porcentaje,
-          l.subtotal());
+          l.subtotal(), l.devolver_stock ? 1 : 0);
     if (l.devolver_stock) reponer(c, l, k, n.id, tipo_mov, texto_mov);
   }
 

@@ -1361,6 +1361,12 @@ CREATE INDEX IF NOT EXISTS idx_app_tokens_usuario ON app_tokens(usuario_id);
 )");
 }
 
+// Whether a credit note's line took its goods back to the shelf or gave
+// money only; lines of earlier versions count as taken back, as they did.
+static void devolucion_al_stock_de_notas(Conn& c) {
+  tolerar(c, {"ALTER TABLE nota_credito_detalles ADD COLUMN devuelto_al_stock INTEGER NOT NULL DEFAULT 1"});
+}
+
 // Who recorded a supplier and a payment to one, and what a withholding
 // received looked like when it was deleted, by whom and when.
 static void autoria_de_compras(Conn& c) {
@@ -2635,6 +2641,7 @@ void crear_esquema(Conn& c) {
   ordenes_de_servicio(c);
   abonos_y_ordenes_de_servicio(c);
   autoria_de_compras(c);
+  devolucion_al_stock_de_notas(c);
 }
 
 }  // namespace pos

@@ -14,12 +14,13 @@ namespace {
 
 constexpr std::string_view kSinPermiso = "No tiene permiso para ver reportes";
 
-// The whole days since an account fell due, by the local clock (a due date
-// without a time counts from its midnight): 1 all through the day after, 0 on
-// the day itself, negative before it; NULL without a due date.
+// The whole days since an account fell due, by the local clock: 1 all
+// through the day after, 0 on the day itself, negative before it; NULL
+// without a due date. A due date counts from its day's midnight, whatever
+// hour it carries (a purchase on credit falls due at the hour it was made).
 #define POS_DIAS_ATRASO(t)                                                                      \
   "CASE WHEN " t "fecha_vencimiento IS NULL THEN NULL ELSE CAST(julianday('now', 'localtime') - " \
-  "julianday(" t "fecha_vencimiento) AS INTEGER) END"
+  "julianday(date(" t "fecha_vencimiento)) AS INTEGER) END"
 
 // An account still open: owed in part or in whole, more than a cent. The
 // balance is judged to the cent: 1.01 less 1.00 is stored as 0.0100000000000000089.

@@ -146,7 +146,8 @@ std::vector<VendidoDeProducto> vendido_por_producto(Conn& c, ProductosDeLasLinea
 // (VAT given back was never income), and what the goods they took back had
 // cost: each returned unit at the unit cost of its product's line on the
 // sale it came from (else the product's present cost); services bring
-// nothing back.
+// nothing back, nor does a line that gave money only (the goods stayed with
+// the customer: their cost was spent).
 struct DevueltoDelPeriodo {
   double sin_iva = 0;
   double costo = 0;
@@ -163,7 +164,8 @@ inline DevueltoDelPeriodo devuelto_entre(Conn& c, const std::string& inicio, con
                     WHERE vd.venta_id = nc.venta_id AND vd.producto_id = d.producto_id LIMIT 1), p.precio_costo, 0))
            FROM notas_credito nc JOIN nota_credito_detalles d ON d.nota_credito_id = nc.id
            LEFT JOIN productos p ON p.id = d.producto_id
-          WHERE nc.fecha >= ?1 AND nc.fecha < COALESCE(?2, x'') AND COALESCE(p.es_servicio, 0) = 0))");
+          WHERE nc.fecha >= ?1 AND nc.fecha < COALESCE(?2, x'') AND COALESCE(p.es_servicio, 0) = 0
+            AND d.devuelto_al_stock = 1))");
   st.bind_all(inicio, fin);
   if (st.step()) {
     d.sin_iva = round_cents(st.opt_num(0).value_or(0));
