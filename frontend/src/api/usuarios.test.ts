@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { iniciarSesion, obtenerSesionActual } from './usuarios';
+import type { SesionActiva } from './comandos';
+import { conPermisos, obtenerSesionActual } from './usuarios';
 
 afterEach(() => vi.unstubAllGlobals());
 
@@ -9,13 +10,16 @@ function responder(data: unknown) {
 
 describe('sesión recibida del back end', () => {
   it('conserva la lista de permisos efectivos', async () => {
-    responder({ usuario_id: 3, nombre: 'T', rol: 'TECNICO', permisos: '{}', permisos_efectivos: ['ver_servicio_tecnico'] });
-    expect((await iniciarSesion('1234')).permisos_efectivos).toEqual(['ver_servicio_tecnico']);
+    const s = { usuario_id: 3, nombre: 'T', rol: 'TECNICO', permisos: '{}', permisos_efectivos: ['ver_servicio_tecnico'] };
+    expect(conPermisos(s as unknown as SesionActiva).permisos_efectivos).toEqual(['ver_servicio_tecnico']);
+    responder(s);
+    expect((await obtenerSesionActual())?.permisos_efectivos).toEqual(['ver_servicio_tecnico']);
   });
 
   it('sin lista (un servidor anterior) no concede ningún permiso', async () => {
-    responder({ usuario_id: 3, nombre: 'T', rol: 'CAJERO', permisos: '{"ver_reportes":true}' });
-    expect((await iniciarSesion('1234')).permisos_efectivos).toEqual([]);
+    const s = { usuario_id: 3, nombre: 'T', rol: 'CAJERO', permisos: '{"ver_reportes":true}' };
+    expect(conPermisos(s as unknown as SesionActiva).permisos_efectivos).toEqual([]);
+    responder(s);
     expect((await obtenerSesionActual())?.permisos_efectivos).toEqual([]);
   });
 

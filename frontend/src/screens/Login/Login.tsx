@@ -1,11 +1,10 @@
 // The sign-in screen: PIN keypad or user and password, as `modo_login` says.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { recargarConfig } from '../../api/config';
-import { iniciarSesion } from '../../api/usuarios';
+import { conPermisos } from '../../api/usuarios';
 import { useComando } from '../../api/useComando';
 import { pinesDemo } from '../../app/Demo';
 import { useSesion } from '../../app/sesion';
-import { mensajeError } from '../../bridge';
 import { useConfig } from '../../store';
 import './Login.css';
 
@@ -30,6 +29,7 @@ export default function Login() {
   const forma: Forma = formaElegida ?? (modo === 'password' ? 'password' : 'pin');
   const usuarios = useComando('listar_usuarios_login').datos ?? [];
   const demo = useComando('es_demo').datos === true;
+  const { ejecutar } = useComando();
   // The first user is chosen until the user picks one.
   const [usuarioElegido, setUsuarioId] = useState<number | null>(null);
   const usuarioId = usuarioElegido ?? usuarios[0]?.[0] ?? null;
@@ -65,18 +65,18 @@ export default function Login() {
       return;
     }
     setCargando(true);
-    try {
-      const s = await iniciarSesion(pin, null);
-      setSesion(s);
-    } catch (e) {
+    const r = await ejecutar('iniciar_sesion', { pin, password: null, usuarioId: null }, { avisoError: null, releer: false });
+    if (r.ok) {
+      setSesion(conPermisos(r.datos));
+    } else {
       // The back end says why (a wrong PIN, a locked account, a database it
       // cannot read); the person needs that reason, not a guess.
-      setMensaje(mensajeError(e) || 'PIN incorrecto');
+      setMensaje(r.error || 'PIN incorrecto');
       sacudida();
       setPin('');
       setCargando(false);
     }
-  }, [cargando, pin, setSesion, sacudida]);
+  }, [cargando, pin, setSesion, sacudida, ejecutar]);
 
   const entrarConPassword = useCallback(async () => {
     if (cargando) return;
@@ -89,16 +89,16 @@ export default function Login() {
       return;
     }
     setCargando(true);
-    try {
-      const s = await iniciarSesion('', password, usuarioId);
-      setSesion(s);
-    } catch (e) {
-      setMensaje(mensajeError(e) || 'Contraseña incorrecta');
+    const r = await ejecutar('iniciar_sesion', { pin: '', password, usuarioId }, { avisoError: null, releer: false });
+    if (r.ok) {
+      setSesion(conPermisos(r.datos));
+    } else {
+      setMensaje(r.error || 'Contraseña incorrecta');
       sacudida();
       setPassword('');
       setCargando(false);
     }
-  }, [cargando, password, usuarioId, setSesion, sacudida]);
+  }, [cargando, password, usuarioId, setSesion, sacudida, ejecutar]);
 
   // The physical keys act like the keypad while the PIN form is shown.
   const teclado = useRef({ agregarDigito, borrarDigito, entrarConPin });
