@@ -59,7 +59,7 @@ TEST_F(Gastos, ConCajaAbiertaElEfectivoDisponibleDebeCubrirlo) {
   auto r = crear(gasto("Fundas", 50.01));
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ((*r)["caja_estado"], "ABIERTA");
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), 50 - 50.01);
+  EXPECT_EQ(sql_num("SELECT monto_esperado FROM caja"), -0.01);
   EXPECT_EQ(crear(gasto("Otro", 1)).error(),
             "No hay efectivo suficiente en caja. Disponible: $-0.01. No puede registrar un gasto de $1.00.");
 }
@@ -105,6 +105,29 @@ TEST_F(Gastos, UnGastoDebeSerPositivoYTenerQuienLoRegistre) {
   // A record without its amount never reaches the command.
   sesion_admin();
   EXPECT_NE(err("crear_gasto", {{"gasto", {{"descripcion", "x"}}}}).find("monto"), std::string::npos);
+}
+
+// Money leaves the drawer in cents, and the drawer's running expected cash
+// stays a cent amount however many sales and expenses go through it.
+TEST_F(Gastos, ElMontoSeGuardaEnCentavosYLaCajaTambien) {
+  caja_abierta(0.1);
+  const int64_t p = producto("Chicle", 100, 0.05);
+  for (double precio : {0.2, 0.1, 12.35}) vender_id(pedido(json::array({linea(p, 1, precio)})));
+  struct Caso {
+    double tecleado;
+    double guardado;
+  };
+  for (const Caso& c : {Caso{12.345, 12.35}, Caso{0.105, 0.11}, Caso{0.1, 0.1}}) {
+    SCOPED_TRACE(c.tecleado);
+    auto r = crear(gasto("Fundas", c.tecleado));
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ((*r)["monto"].get<double>(), c.guardado);
+  }
+  EXPECT_EQ(crear(gasto("Ajuste", 0.004)).error(), "El monto del gasto debe ser mayor a 0");
+  // 0.1 + 0.2 + 0.1 + 12.35 - 12.35 - 0.11 - 0.1: the cent amount itself, not
+  // a neighbour of it that a running sum drifts to.
+  EXPECT_EQ(sql_int("SELECT monto_esperado = 0.19 FROM caja"), 1) << sql_text("SELECT printf('%.17g', monto_esperado) FROM caja");
+  EXPECT_EQ(sql_int("SELECT monto_ventas = 12.65 FROM caja"), 1) << sql_text("SELECT printf('%.17g', monto_ventas) FROM caja");
 }
 
 // ---------------------------------------------------------------- deletion

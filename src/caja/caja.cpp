@@ -149,7 +149,7 @@ std::optional<std::string> monto_de_movimiento_invalido(std::string_view que, do
 // A withdrawal or a cash-in moves the session's expected cash by `delta`.
 void mover_esperado(Conn& c, int64_t caja_id, double delta) {
   try {
-    c.run("UPDATE caja SET monto_esperado = monto_esperado + ?1 WHERE id = ?2", delta, caja_id);
+    c.run("UPDATE caja SET monto_esperado = ROUND(monto_esperado + ?1, 2) WHERE id = ?2", delta, caja_id);
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }

@@ -1016,7 +1016,7 @@ void caja_de_ventas_anuladas(Conn& c) {
       while (st.step()) ventas.push_back(filas::leer<VentaACompensar>(st, filas::Rigor::Libre));
     }
     for (const auto& v : ventas) {
-      c.run("UPDATE caja SET monto_esperado = monto_esperado - ?1, monto_ventas = monto_ventas - ?1 WHERE id = ?2",
+      c.run("UPDATE caja SET monto_esperado = ROUND(monto_esperado - ?1, 2), monto_ventas = ROUND(monto_ventas - ?1, 2) WHERE id = ?2",
             v.total, v.caja_id);
     }
     ajustes::migracion_v2_5_63_caja_anulada_aplicada.poner(c, true);

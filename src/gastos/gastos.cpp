@@ -92,10 +92,12 @@ struct CrearGastoArgs {
 // drawer's expected cash cannot cover it (a cent to spare), and it lowers the
 // session's running expected cash. The row and that change are one write.
 Result<Gasto> crear_gasto(Context& ctx, CrearGastoArgs a) {
-  const Gasto& g = a.gasto;
+  Gasto& g = a.gasto;
   auto s = ctx.sesion->get();
-  if (!(g.monto > 0)) return fail("El monto del gasto debe ser mayor a 0");
   if (auto e = importe_invalido("El monto del gasto", g.monto)) return fail(*e);
+  // Money leaves the drawer in cents: 12.345 typed is 12.35 paid.
+  g.monto = round_cents(g.monto);
+  if (!(g.monto > 0)) return fail("El monto del gasto debe ser mayor a 0");
 
   auto db = ctx.db->lock();
   Conn& c = *db;
@@ -111,7 +113,7 @@ Result<Gasto> crear_gasto(Context& ctx, CrearGastoArgs a) {
            usuario_nombre) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
         g.descripcion, g.monto, g.categoria, caja, g.observacion, g.es_recurrente ? 1 : 0, s->usuario_id, s->nombre);
   const int64_t id = c.last_insert_id();
-  if (caja) c.run("UPDATE caja SET monto_esperado = monto_esperado - ?1 WHERE id = ?2", g.monto, *caja);
+  if (caja) c.run("UPDATE caja SET monto_esperado = ROUND(monto_esperado - ?1, 2) WHERE id = ?2", g.monto, *caja);
   Consulta q(c, std::string(kLecturaGasto) + "WHERE g.id = ?1");
   q.bind_all(id);
   if (!q.step()) throw DbError(0, "Query returned no rows");
@@ -155,7 +157,7 @@ Result<std::nullptr_t> eliminar_gasto(Context& ctx, EliminarGastoArgs a) {
                   "gasto/ingreso de compensacion en la caja actual.");
   }
   c.run("DELETE FROM gastos WHERE id = ?1", a.id);
-  if (g.caja_id) c.run("UPDATE caja SET monto_esperado = monto_esperado + ?1 WHERE id = ?2", g.monto, *g.caja_id);
+  if (g.caja_id) c.run("UPDATE caja SET monto_esperado = ROUND(monto_esperado + ?1, 2) WHERE id = ?2", g.monto, *g.caja_id);
   tx.commit();
   return nullptr;
 }

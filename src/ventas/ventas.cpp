@@ -648,7 +648,7 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
     for (const auto& p : *v.pagos) partes.push_back({p.forma_pago, p.monto});
   const double efectivo = reglas::parte_en_efectivo(partes, forma_pago, v.es_fiado, t.total);
   ignorar_fallo([&] {
-    c.run(R"(UPDATE caja SET monto_ventas = monto_ventas + ?1, monto_esperado = monto_esperado + ?2
+    c.run(R"(UPDATE caja SET monto_ventas = ROUND(monto_ventas + ?1, 2), monto_esperado = ROUND(monto_esperado + ?2, 2)
              WHERE id = ?3 AND estado = 'ABIERTA')",
           t.total, efectivo, *caja_id);
   });

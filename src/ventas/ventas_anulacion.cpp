@@ -367,7 +367,7 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
   if (es_venta) {
     try {
       // The drawer the sale was recorded in, while it is open.
-      c.run(R"(UPDATE caja SET monto_ventas = monto_ventas - ?1, monto_esperado = monto_esperado - ?2
+      c.run(R"(UPDATE caja SET monto_ventas = ROUND(monto_ventas - ?1, 2), monto_esperado = ROUND(monto_esperado - ?2, 2)
                WHERE estado = 'ABIERTA' AND id = (SELECT caja_id FROM ventas WHERE id = ?3))",
             v.total, efectivo, venta_id);
     } catch (const DbError& e) {
