@@ -1,6 +1,6 @@
 // Internal tabs: several screens open at once, each keeping its state while
 // hidden. The set belongs to the signed-in user and lasts for the page's session.
-import { createContext, useCallback, useContext, useEffect, useMemo, useReducer, useRef, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useMemo, useReducer, useRef, useState, type ReactNode } from 'react';
 import { pestanaPara, type Pestana } from './rutas';
 
 export const MAX_TABS = 8;
@@ -174,6 +174,26 @@ export function useEsVisible(path?: string): boolean {
   const { enabled, activeId } = useTabs();
   if (!enabled) return true;
   return path === undefined ? activeId !== null : activeId === path;
+}
+
+// Whether the screen of `path` is on view, and whether it has ever been (its
+// readings wait for that); `releer` runs each later time it comes into view.
+// A screen kept in a tab so reads nothing while it has never been on view: a
+// large catalogue is tens of megabytes, not worth reading behind another tab.
+export function useLecturaAlVer(path: string, releer: () => void): { visible: boolean; visto: boolean } {
+  const visible = useEsVisible(path);
+  const [visto, setVisto] = useState(visible);
+  const antes = useRef(visible);
+  const ultima = useRef(releer);
+  ultima.current = releer;
+  useEffect(() => {
+    const estaba = antes.current;
+    antes.current = visible;
+    if (!visible) return;
+    if (!visto) setVisto(true);
+    else if (!estaba) ultima.current();
+  }, [visible, visto]);
+  return { visible, visto };
 }
 
 // Runs `accion` every `intervaloMs` while the screen's tab is active; with

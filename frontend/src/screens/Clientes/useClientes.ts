@@ -4,11 +4,11 @@
 import { useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import type { CategoriaCliente, Cliente } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
+import { useLecturaAlVer } from '../../app/tabs';
 import { bytesDeArchivo, descargarArchivo } from '../../components/archivos';
 import { fechaLocalISO, MIME_XLSX } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
-import { useLecturaAlVer } from '../Productos/useLecturaAlVer';
 import { CATEGORIA_NUEVA, conCategoria, filtrarClientes, limpiar, textoBusquedaCliente } from './reglasClientes';
 
 export function useClientes() {

@@ -6,6 +6,7 @@ import { useEffect, useRef, useState } from 'react';
 import { useProductosCatalogo, type ProductoCatalogo } from '../../api/catalogo';
 import type { Producto } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
+import { useLecturaAlVer } from '../../app/tabs';
 import { bytesDeArchivo, descargarArchivo, descargarRuta } from '../../components/archivos';
 import { fechaLocalISO, MIME_XLSX } from '../../components/formato';
 import { useToast } from '../../components/Toast';
@@ -13,7 +14,6 @@ import { useDialogos } from '../../components/useDialogos';
 import { useGuardarComo } from '../../components/useGuardarComo';
 import { textoErrorEliminar, textoImportacion } from './catalogo';
 import { useFiltroCatalogo } from './useFiltroCatalogo';
-import { useLecturaAlVer } from './useLecturaAlVer';
 
 export function useCatalogo() {
   const { toastExito, toastError } = useToast();
