@@ -57,11 +57,11 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
     for (const l of datos?.detalles ?? []) {
       if (!l.producto_id) continue;
       const pid = l.producto_id;
-      void stocks.ejecutar('obtener_producto', { id: pid }, { avisoError: null, releer: false }).then((r) => {
-        if (r.ok) setStock((s) => ({ ...s, [pid]: r.datos.stock_actual }));
+      void stocks.leer('obtener_producto', { id: pid }).then((p) => {
+        if (p) setStock((s) => ({ ...s, [pid]: p.stock_actual }));
       });
     }
-  }, [datos, stocks.ejecutar]);
+  }, [datos, stocks.leer]);
 
   if (!datos) return null;
   const { compra, detalles } = datos;

@@ -37,8 +37,8 @@ export function useNuevaGuia(onHecho: () => void) {
     cambiar({ tipo: 'agregar', clave: ++claves, producto: p });
     if (pedidas.current.has(p.id)) return;
     pedidas.current.add(p.id);
-    void presentaciones.ejecutar('listar_presentaciones_producto', { productoId: p.id }, { avisoError: null, releer: false }).then((r) =>
-      cambiar({ tipo: 'presentaciones', productoId: p.id, lista: r.ok && Array.isArray(r.datos) ? presentacionesGuia(r.datos) : [] }),
+    void presentaciones.leer('listar_presentaciones_producto', { productoId: p.id }).then((l) =>
+      cambiar({ tipo: 'presentaciones', productoId: p.id, lista: Array.isArray(l) ? presentacionesGuia(l) : [] }),
     );
   };
 
