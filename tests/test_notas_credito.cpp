@@ -323,8 +323,8 @@ TEST_F(NotasCredito, LaParteACreditoBajaLaCuentaPorCobrar) {
 
 // A whole sale given back hands back in cash only what the drawer took for
 // it: what the customer paid on the account of a credit sale (never what the
-// customer withheld of it) and nothing of a card's charge, which goes back by
-// the card.
+// customer withheld of it) and nothing of a card's charge or a cheque, which
+// go back the way they came.
 TEST_F(NotasCredito, ElEfectivoDevueltoEsSoloElQueEntroALaCaja) {
   struct Caso {
     const char* nombre;
@@ -337,6 +337,7 @@ TEST_F(NotasCredito, ElEfectivoDevueltoEsSoloElQueEntroALaCaja) {
       {"a credito con pago y retencion", "CREDITO", 20, 3, 20, 30, "MIXTO"},
       {"a credito solo retenida", "CREDITO", 0, 3, 0, 50, "CREDITO"},
       {"con tarjeta", "TARJETA", 0, 0, 0, 0, "TARJETA"},
+      {"con cheque", "CHEQUE", 0, 0, 0, 0, "CHEQUE"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nombre);

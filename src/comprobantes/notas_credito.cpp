@@ -776,10 +776,11 @@ ReembolsoVenta aplicar_reembolso_venta(Conn& c, int64_t venta_id, int64_t nota_i
   } else if (forma == "TRANSFER" || forma == "TRANSFERENCIA") {
     pagado_transfer = total_venta;
     r.monto_transfer = monto;
-  } else if (forma == "TARJETA") {
-    // The card's charge goes back by the card, as a mixed sale's card share
-    // does: no drawer ever took it.
-    r.metodo_reembolso = "TARJETA";
+  } else if (forma == "TARJETA" || forma == "CHEQUE") {
+    // The card's charge goes back by the card, and a cheque's amount the way
+    // shop and customer settle it, as a mixed sale's share in them does: no
+    // drawer ever took them (the expected cash counts neither).
+    r.metodo_reembolso = forma;
     return r;
   } else {
     pagado_efectivo = total_venta;
