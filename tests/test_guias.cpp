@@ -400,6 +400,32 @@ TEST_F(Guias, RegistroClientePrecioMinimoYUnaSolaTransaccion) {
   EXPECT_EQ(registrar(guia(json::array({linea(a, 1, 5)})))["venta"]["numero"], "NE-000003");
 }
 
+// A line in one of the product's sale units, as the sale screen sends it, is
+// stored in base units with the unit's factor as the catalogue has it: the
+// note moves six bottles for a six-pack when it is received, not one.
+TEST_F(Guias, UnidadDeVentaSeGuardaEnUnidadesBase) {
+  int64_t a = producto("Cerveza", 100);
+  int64_t six = unidad(a, "Six", 6, 5.4);
+  json l = linea_en(a, six, 2, 5.4);
+  l["factor_unidad"] = 1;  // the caller's factor counts for nothing
+  auto r = registrar(guia(json::array({l})));
+  EXPECT_DOUBLE_EQ(r["detalles"][0]["cantidad"].get<double>(), 12);
+  EXPECT_DOUBLE_EQ(r["detalles"][0]["precio_unitario"].get<double>(), 0.9);
+  EXPECT_DOUBLE_EQ(r["venta"]["total"].get<double>(), 10.8);
+  EXPECT_EQ(sql_text("SELECT presentacion_nombre || ' x' || presentacion_factor || ' ' || cantidad_presentacion FROM "
+                     "venta_detalles"),
+            "Six x6.0 2.0");
+  const int64_t g = r["venta"]["id"];
+  ok("cambiar_estado_guia", entregar(g));
+  EXPECT_DOUBLE_EQ(stock(a), 88);
+
+  // A unit that is not the product's is refused, and nothing stays.
+  const int64_t antes = contar("ventas");
+  EXPECT_EQ(err("guardar_guia_remision", json{{"venta", guia(json::array({linea_en(a, six + 1000, 1, 5.4)}))}}),
+            "La unidad de venta elegida para 'Cerveza' ya no existe; quite la línea y agréguela de nuevo");
+  EXPECT_EQ(contar("ventas"), antes);
+}
+
 // A line names a presentation by its id alone: one of another product, one
 // that does not exist or one withdrawn would store a quantity and price
 // nobody chose, so the guide is refused and nothing stays.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/ajustes.hpp"
+#include "catalogo/productos.hpp"
 #include "inventario/inventario_movimientos.hpp"
 #include "ventas/ventas_comun.hpp"
 #include "ventas/ventas_filas.hpp"
@@ -113,11 +114,32 @@ struct Presentacion {
 // times the presentation's factor at its price divided by the factor. The
 // presentation must be one of the line's own product, active, with a
 // factor: any other would store a quantity and price nobody chose.
+// A line sold in one of the product's sale units (a box of six) is stored
+// the same way, with the unit's factor as the catalogue has it, never the
+// caller's: the note's stock moves in base units when it is received.
 Result<LineaGuia> convertir(Conn& c, const VentaDetalle& d) {
   LineaGuia l{d, std::nullopt, std::nullopt};
   l.d.presentacion_id.reset();
   l.d.cantidad_presentacion.reset();
   l.d.factor_unidad.reset();
+  l.d.unidad_id.reset();
+  l.d.unidad_nombre.reset();
+  if (d.unidad_id && !d.presentacion_id) {
+    std::optional<UnidadProducto> unidad;
+    if (d.producto_id)
+      for (auto& u : unidades_venta_producto(c, *d.producto_id))
+        if (u.id == *d.unidad_id) unidad = std::move(u);
+    if (!unidad || !(unidad->factor > 0))
+      return fail(fmt::format("La unidad de venta elegida para '{}' ya no existe; quite la línea y agréguela de nuevo",
+                              ventas::nombre_producto(c, d.producto_id)));
+    if (std::fabs(unidad->factor - 1) < 1e-9) return l;
+    l.d.cantidad = d.cantidad * unidad->factor;
+    l.d.precio_unitario = d.precio_unitario / unidad->factor;
+    l.d.cantidad_presentacion = d.cantidad;
+    l.presentacion_nombre = unidad->nombre;
+    l.presentacion_factor = unidad->factor;
+    return l;
+  }
   if (!d.presentacion_id || !d.cantidad_presentacion) return l;
   std::optional<Presentacion> p;
   ignorar_fallo([&] {

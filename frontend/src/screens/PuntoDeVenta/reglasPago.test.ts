@@ -179,7 +179,9 @@ describe('venta que se registra', () => {
   it('un documento no cobra nada ni lleva descuento', () => {
     expect(ventaParaDocumento([linea({})], 4, false, 'TRANSFER', 'FACTURA')).toEqual({
       cliente_id: 4,
-      items: [{ producto_id: 7, cantidad: 2, precio_unitario: 1, descuento: 0, iva_porcentaje: 15, subtotal: 2, info_adicional: null }],
+      items: [
+        { producto_id: 7, cantidad: 2, precio_unitario: 1, descuento: 0, iva_porcentaje: 15, subtotal: 2, info_adicional: null, unidad_id: null, unidad_nombre: null, factor_unidad: null },
+      ],
       forma_pago: 'TRANSFER',
       monto_recibido: 0,
       descuento: 0,
@@ -187,6 +189,11 @@ describe('venta que se registra', () => {
       es_fiado: false,
     });
     expect(ventaParaDocumento([], null, true, 'EFECTIVO', 'NOTA_VENTA')).toMatchObject({ cliente_id: 1, forma_pago: 'CREDITO' });
+  });
+
+  it('un documento lleva la unidad de venta de cada línea, como la venta', () => {
+    const seis = linea({ unidad_id: 3, unidad_nombre: 'Six', factor_unidad: 6 });
+    expect(ventaParaDocumento([seis], 4, false, 'EFECTIVO', 'NOTA_VENTA').items[0]).toMatchObject({ unidad_id: 3, unidad_nombre: 'Six', factor_unidad: 6 });
   });
 });
 

@@ -116,6 +116,12 @@ export interface EstadoCobro {
   comprobante: string | null;
 }
 
+// A line as it is sent, with the sale unit it was entered in (a six-pack):
+// the back end takes the unit's factor from the catalogue.
+function lineaEnSuUnidad(l: LineaCarrito) {
+  return { ...lineaParaEnvio(l), unidad_id: l.unidad_id, unidad_nombre: l.unidad_nombre, factor_unidad: l.factor_unidad };
+}
+
 // The sale as it is registered. A mixed payment is received in full by its
 // parts; a sale on credit receives nothing now; the bank, reference and
 // voucher go only with the single method that takes them.
@@ -124,14 +130,7 @@ export function ventaParaRegistrar(e: EstadoCobro): NuevaVenta {
   const conReferencia = !e.pagoMixto && !e.credito && (e.metodo === 'TRANSFER' || e.metodo === 'TARJETA' || e.metodo === 'CHEQUE');
   const venta: NuevaVenta = {
     cliente_id: e.clienteId ?? 1,
-    items: e.carrito.map((l) => ({
-      ...lineaParaEnvio(l),
-      unidad_id: l.unidad_id,
-      unidad_nombre: l.unidad_nombre,
-      factor_unidad: l.factor_unidad,
-      lote_id: l.lote_id,
-      combo_seleccion: l.combo_seleccion,
-    })),
+    items: e.carrito.map((l) => ({ ...lineaEnSuUnidad(l), lote_id: l.lote_id, combo_seleccion: l.combo_seleccion })),
     forma_pago: e.pagoMixto ? 'MIXTO' : e.credito ? 'CREDITO' : e.metodo,
     monto_recibido: e.pagoMixto ? e.total : e.credito ? 0 : round2(leerDecimal(e.recibido)),
     descuento: e.descuento?.monto ?? 0,
@@ -150,7 +149,7 @@ export function ventaParaRegistrar(e: EstadoCobro): NuevaVenta {
 export function ventaParaDocumento(carrito: readonly LineaCarrito[], clienteId: number | null, credito: boolean, metodo: Metodo, tipoDocumento: string): NuevaVenta {
   return {
     cliente_id: clienteId ?? 1,
-    items: carrito.map(lineaParaEnvio),
+    items: carrito.map(lineaEnSuUnidad),
     forma_pago: credito ? 'CREDITO' : metodo,
     monto_recibido: 0,
     descuento: 0,
