@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/ajustes.hpp"
-#include "catalogo/productos.hpp"
 #include "inventario/inventario_movimientos.hpp"
 #include "ventas/ventas_comun.hpp"
 #include "ventas/ventas_filas.hpp"
@@ -125,13 +124,9 @@ Result<LineaGuia> convertir(Conn& c, const VentaDetalle& d) {
   l.d.unidad_id.reset();
   l.d.unidad_nombre.reset();
   if (d.unidad_id && !d.presentacion_id) {
-    std::optional<UnidadProducto> unidad;
-    if (d.producto_id)
-      for (auto& u : unidades_venta_producto(c, *d.producto_id))
-        if (u.id == *d.unidad_id) unidad = std::move(u);
-    if (!unidad || !(unidad->factor > 0))
-      return fail(fmt::format("La unidad de venta elegida para '{}' ya no existe; quite la línea y agréguela de nuevo",
-                              ventas::nombre_producto(c, d.producto_id)));
+    auto unidad = ventas::unidad_de_venta(c, d.producto_id.value_or(0), *d.unidad_id,
+                                          ventas::nombre_producto(c, d.producto_id));
+    if (!unidad) return std::unexpected(unidad.error());
     if (std::fabs(unidad->factor - 1) < 1e-9) return l;
     l.d.cantidad = d.cantidad * unidad->factor;
     l.d.precio_unitario = d.precio_unitario / unidad->factor;

@@ -13,6 +13,7 @@
 #include "app/registry.hpp"
 #include "db/nombres.hpp"
 #include "reglas/numeracion.hpp"
+#include "records/catalogo.hpp"
 #include "records/ventas.hpp"
 
 namespace pos::ventas {
@@ -86,6 +87,11 @@ TotalesVenta calcular_totales(const std::vector<VentaDetalle>& items, double des
 std::optional<Error> resolver_venta(Conn& c, const SesionActiva& s, NuevaVenta& v,
                                     const std::optional<std::string>& pin_administrador,
                                     std::optional<std::string>& aprobador);
+
+// The sale unit `unidad_id` of product `producto_id` as the catalogue has it,
+// with a factor above zero; a line that names another is refused (kind
+// NoEncontrado), `nombre` being the product's. Throws DbError.
+Result<UnidadProducto> unidad_de_venta(Conn& c, int64_t producto_id, int64_t unidad_id, std::string_view nombre);
 
 // The product's `nombre`; the empty text when it cannot be read.
 std::string nombre_producto(Conn& c, std::optional<int64_t> producto_id);

@@ -102,6 +102,13 @@ class Aprobacion {
 
 }  // namespace
 
+Result<UnidadProducto> unidad_de_venta(Conn& c, int64_t producto_id, int64_t unidad_id, std::string_view nombre) {
+  for (auto& u : unidades_venta_producto(c, producto_id))
+    if (u.id == unidad_id && u.factor > 0) return std::move(u);
+  return fail(Error::no_encontrado(
+      fmt::format("La unidad de venta elegida para '{}' ya no existe; quite la línea y agréguela de nuevo", nombre)));
+}
+
 std::optional<Error> resolver_venta(Conn& c, const SesionActiva& s, NuevaVenta& v,
                                     const std::optional<std::string>& pin_administrador,
                                     std::optional<std::string>& aprobador) {
@@ -135,12 +142,8 @@ std::optional<Error> resolver_venta(Conn& c, const SesionActiva& s, NuevaVenta& 
     std::vector<double> brutos;
     d.presentacion_id.reset();
     if (d.unidad_id) {
-      std::optional<UnidadProducto> unidad;
-      for (auto& u : unidades_venta_producto(c, pid))
-        if (u.id == *d.unidad_id) unidad = std::move(u);
-      if (!unidad || !(unidad->factor > 0))
-        return Error::no_encontrado(fmt::format(
-            "La unidad de venta elegida para '{}' ya no existe; quite la línea y agréguela de nuevo", p->nombre));
+      auto unidad = unidad_de_venta(c, pid, *d.unidad_id, p->nombre);
+      if (!unidad) return unidad.error();
       factor = unidad->factor;
       d.factor_unidad = factor;
       d.unidad_nombre = unidad->nombre;
