@@ -180,23 +180,27 @@ void BM_IpcConMilConexionesOcupadas(benchmark::State& state, bool mantener) {
 void BM_IpcMantenidaConMilOcupadas(benchmark::State& state) { BM_IpcConMilConexionesOcupadas(state, true); }
 void BM_IpcNuevaConMilOcupadas(benchmark::State& state) { BM_IpcConMilConexionesOcupadas(state, false); }
 
-// A second host whose catalogue holds 100,000 active products.
-Anfitrion& anfitrion_con_catalogo() {
-  static Anfitrion* a = [] {
-    auto* n = new Anfitrion;
-    auto db = n->ctx.db->lock();
-    pos::Transaction tx(*db);
-    db->run("INSERT INTO categorias (nombre) VALUES ('Abarrotes'), ('Bebidas'), ('Limpieza')");
-    db->run(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)
+// A host whose catalogue holds `n` active products, in three categories.
+Anfitrion* anfitrion_con_productos(int n) {
+  auto* h = new Anfitrion;
+  auto db = h->ctx.db->lock();
+  pos::Transaction tx(*db);
+  db->run("INSERT INTO categorias (nombre) VALUES ('Abarrotes'), ('Bebidas'), ('Limpieza')");
+  db->run(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1)
         INSERT INTO productos (codigo, codigo_barras, nombre, descripcion, categoria_id, precio_costo, precio_venta,
                                iva_porcentaje, stock_actual, activo)
         SELECT printf('P%06d', i), printf('786%010d', i), printf('Producto de prueba %06d 500g', i),
                printf('Presentacion del producto %d, lote %d', i, i % 997), 1 + i % 3, (i % 1000) / 100.0,
-               (i % 2000) / 100.0, 15, i % 200, 1 FROM n)");
-    tx.commit();
-    n->ctx.sesion->set(pos::SesionActiva{1, "ADMINISTRADOR", "ADMIN", "{}"});
-    return n;
-  }();
+               (i % 2000) / 100.0, 15, i % 200, 1 FROM n)",
+          n);
+  tx.commit();
+  h->ctx.sesion->set(pos::SesionActiva{1, "ADMINISTRADOR", "ADMIN", "{}"});
+  return h;
+}
+
+// A second host whose catalogue holds 100,000 active products.
+Anfitrion& anfitrion_con_catalogo() {
+  static Anfitrion* a = anfitrion_con_productos(100000);
   return *a;
 }
 
@@ -283,21 +287,7 @@ void BM_ListadoGrandeEndpoint(benchmark::State& state) {
 // command in process (the command and the text of its reply): the bridge
 // should cost no more than the command itself.
 Anfitrion& anfitrion_tienda() {
-  static Anfitrion* a = [] {
-    auto* n = new Anfitrion;
-    auto db = n->ctx.db->lock();
-    pos::Transaction tx(*db);
-    db->run("INSERT INTO categorias (nombre) VALUES ('Abarrotes'), ('Bebidas'), ('Limpieza')");
-    db->run(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)
-        INSERT INTO productos (codigo, codigo_barras, nombre, descripcion, categoria_id, precio_costo, precio_venta,
-                               iva_porcentaje, stock_actual, activo)
-        SELECT printf('P%06d', i), printf('786%010d', i), printf('Producto de prueba %06d 500g', i),
-               printf('Presentacion del producto %d, lote %d', i, i % 997), 1 + i % 3, (i % 1000) / 100.0,
-               (i % 2000) / 100.0, 15, i % 200, 1 FROM n)");
-    tx.commit();
-    n->ctx.sesion->set(pos::SesionActiva{1, "ADMINISTRADOR", "ADMIN", "{}"});
-    return n;
-  }();
+  static Anfitrion* a = anfitrion_con_productos(20000);
   return *a;
 }
 

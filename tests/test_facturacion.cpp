@@ -18,11 +18,13 @@
 #include "sri/importes.hpp"
 #include "sri/soap/cliente_sri.hpp"
 #include "test_emision_fixture.hpp"
+#include "support/documentos_sri.hpp"
 
 namespace pos {
 namespace {
 
 namespace fs = std::filesystem;
+using test::bloques;
 using test::AccionSri;
 using test::clave_consultada;
 using test::documento_enviado;
@@ -112,26 +114,6 @@ TEST_F(Facturacion, VentaRegistradaQuedaAutorizadaConNumeroYFecha) {
   std::string log = leer(dir_.path() / "sri_debug.log");
   EXPECT_NE(log.find("solicitada por ADMINISTRADOR (usuario 1)"), std::string::npos);
   EXPECT_EQ(log.find(kPassword), std::string::npos);
-}
-
-// The text of each `<tag>` inside `bloque`-elements of `xml`, element by element.
-std::vector<std::map<std::string, std::string>> bloques(const std::string& xml, const std::string& bloque) {
-  std::vector<std::map<std::string, std::string>> out;
-  const std::string abre = "<" + bloque + ">", cierra = "</" + bloque + ">";
-  for (size_t a = xml.find(abre); a != std::string::npos; a = xml.find(abre, a + 1)) {
-    const size_t b = xml.find(cierra, a);
-    const std::string dentro = xml.substr(a + abre.size(), b - a - abre.size());
-    std::map<std::string, std::string> campos;
-    for (size_t i = dentro.find('<'); i != std::string::npos; i = dentro.find('<', i + 1)) {
-      if (dentro[i + 1] == '/') continue;
-      const size_t fin = dentro.find('>', i);
-      const std::string tag = dentro.substr(i + 1, fin - i - 1);
-      const size_t cierre = dentro.find("</" + tag + ">", fin);
-      if (cierre != std::string::npos) campos[tag] = dentro.substr(fin + 1, cierre - fin - 1);
-    }
-    out.push_back(std::move(campos));
-  }
-  return out;
 }
 
 // "12.34" in cents, read as decimal text, with no binary double in between.

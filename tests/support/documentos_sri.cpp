@@ -185,4 +185,24 @@ FacturaSri factura_con_lineas(int n) {
   return f;
 }
 
+std::vector<std::map<std::string, std::string>> bloques(const std::string& xml, const std::string& bloque) {
+  std::vector<std::map<std::string, std::string>> out;
+  const std::string abre = "<" + bloque + ">", cierra = "</" + bloque + ">";
+  for (size_t a = xml.find(abre); a != std::string::npos; a = xml.find(abre, a + 1)) {
+    const size_t b = xml.find(cierra, a);
+    if (b == std::string::npos) break;
+    const std::string dentro = xml.substr(a + abre.size(), b - a - abre.size());
+    std::map<std::string, std::string> campos;
+    for (size_t i = dentro.find('<'); i != std::string::npos; i = dentro.find('<', i + 1)) {
+      if (dentro[i + 1] == '/') continue;
+      const size_t fin = dentro.find('>', i);
+      const std::string tag = dentro.substr(i + 1, fin - i - 1);
+      const size_t cierre = dentro.find("</" + tag + ">", fin);
+      if (cierre != std::string::npos) campos[tag] = dentro.substr(fin + 1, cierre - fin - 1);
+    }
+    out.push_back(std::move(campos));
+  }
+  return out;
+}
+
 }  // namespace pos::test

@@ -2,6 +2,7 @@
 // Sample electronic documents shared by the tests and benchmarks of the
 // document writers, the signing and the web services: realistic values with
 // the characters that need escaping.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,9 @@ NotaDebitoSri nota_debito_prueba();
 ComprobanteRetencionSri retencion_prueba();
 GuiaRemisionSri guia_prueba();
 LiquidacionCompraSri liquidacion_prueba();
+
+// The text of each `<tag>` inside `bloque`-elements of `xml`, element by
+// element: what a test reads back of a document or a report it wrote.
+std::vector<std::map<std::string, std::string>> bloques(const std::string& xml, const std::string& bloque);
 
 }  // namespace pos::test
