@@ -247,7 +247,7 @@ export function revisarArchivo(nombre, texto, generados) {
     ) {
       falta(nodo, `'${nodo.name.text}' repite un tipo de comandos.gen.ts; importe el generado`);
     }
-    if (accionPorEstado(nodo, derivadas) && !PANTALLAS_PENDIENTES.has(nombre.replace(/^.*?src\//, 'src/'))) {
+    if (accionPorEstado(nodo, derivadas) && !PANTALLAS_PENDIENTES.has(propio)) {
       falta(nodo, 'botón decidido por el estado del registro; muéstrelo según las acciones que trae la respuesta');
     }
     if (ts.isCallExpression(nodo) && LLAMADAS_DIRECTAS.has(nombreLlamado(nodo.expression) ?? '') && !puedeLlamarAlPuente) {

@@ -5,7 +5,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import type { DetalleMovimientoBancario, MovimientoBancario } from '../../api/comandos.gen';
 import { useCuentasBanco } from '../../api/bancos';
-import { useComando } from '../../api/useComando';
+import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { useDialogos } from '../../components/useDialogos';
 import { useRuta } from '../../store';
@@ -39,10 +39,7 @@ export function useMovimientosBancarios() {
   const { ejecutar, recargar } = lectura;
   // The movements on view stay while another period's are read, and when
   // they cannot be read.
-  const [movs, setMovs] = useState<MovimientoBancario[]>(NINGUNO);
-  useEffect(() => {
-    if (lectura.datos) setMovs(lectura.datos);
-  }, [lectura.datos]);
+  const movs = useUltimaRespuesta(lectura.datos) ?? NINGUNO;
   useRefrescarAlActivar(RUTA, recargar);
 
   useEffect(() => {

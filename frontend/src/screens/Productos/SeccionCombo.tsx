@@ -3,9 +3,9 @@
 // with a product search, and the cost and margin they add up to. Groups and
 // components added here carry temporary negative ids from one counter, so an
 // option can point at a group that is not stored yet.
-import { useEffect, useRef, useState } from 'react';
+import { useRef, useState } from 'react';
 import type { ComboComponente, ComboGrupo, ProductoResumen } from '../../api/comandos.gen';
-import { useComando } from '../../api/useComando';
+import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { dinero } from '../../components/formato';
 import { useDialogos } from '../../components/useDialogos';
 
@@ -40,12 +40,8 @@ export default function SeccionCombo({ tipo, productoId, precioCombo, grupos, se
   // The last results stay on view while the next term's are on their way.
   const t = termino.trim();
   const busqueda = useComando('buscar_productos', { termino: t, listaPrecioId: null }, { omitir: t.length < 2 });
-  const [resultados, setResultados] = useState<ProductoResumen[]>([]);
   const corto = t.length < 2;
-  useEffect(() => {
-    if (corto || busqueda.error !== null) setResultados([]);
-    else if (busqueda.datos !== undefined) setResultados(busqueda.datos);
-  }, [corto, busqueda.datos, busqueda.error]);
+  const resultados = useUltimaRespuesta(busqueda.datos, corto || busqueda.error !== null) ?? [];
 
   const delDestino = (d: Destino) => componentes.filter((c) => (c.grupo_id ?? null) === d);
   const yaEstan = new Set(delDestino(destino).map((c) => c.producto_hijo_id));

@@ -1,9 +1,9 @@
 // The tab "Cajeros": sales and cash-count differences per cashier.
 import { useEffect } from 'react';
-import { useComando } from '../../api/useComando';
+import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { GraficoSerie } from '../../components/Graficos';
 import { dinero } from '../../components/formato';
-import { CifraReporte, ExportarTabla, useLecturasDeTab, useRangoDeTab, useUltimaRespuesta, type ContextoTab } from './comun';
+import { CifraReporte, ExportarTabla, useLecturasDeTab, useRangoDeTab, type ContextoTab } from './comun';
 import { exportDeTabla, fechaCorta } from './reglasReportes';
 
 const MEDALLAS = ['🥇', '🥈', '🥉'];

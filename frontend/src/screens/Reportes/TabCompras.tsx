@@ -1,9 +1,9 @@
 // The tab "Compras": the period's purchases, by supplier or day if asked.
 import { useEffect, useMemo, useState } from 'react';
 import type { Compra } from '../../api/comandos.gen';
-import { useComando } from '../../api/useComando';
+import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { dinero } from '../../components/formato';
-import { ExportarTabla, useLecturasDeTab, useRangoDeTab, useUltimaRespuesta, type ContextoTab } from './comun';
+import { ExportarTabla, useLecturasDeTab, useRangoDeTab, type ContextoTab } from './comun';
 import { comprasPorFecha, comprasPorProveedor, exportCompras, fechaCompra, type GrupoCompras } from './exportaciones';
 
 const AGRUPACIONES = ['detalle', 'proveedor', 'fecha'] as const;

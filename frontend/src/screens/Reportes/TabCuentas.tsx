@@ -2,9 +2,9 @@
 // customer or supplier, with a drill-down to the accounts of one. Both read
 // the same way; only the party, its identification and the document differ.
 import { useEffect, useState } from 'react';
-import { useComando, type Acciones, type Lectura, type Resultado } from '../../api/useComando';
+import { useComando, type Acciones, type Lectura, type Resultado, useUltimaRespuesta } from '../../api/useComando';
 import { dinero } from '../../components/formato';
-import { BotonTrabajo, CifraReporte, ExportarTabla, useExportador, useLecturasDeTab, useUltimaRespuesta, type ContextoTab } from './comun';
+import { BotonTrabajo, CifraReporte, ExportarTabla, useExportador, useLecturasDeTab, type ContextoTab } from './comun';
 import {
   csvCxcDetalle,
   csvCxpDetalle,

@@ -1,9 +1,9 @@
 // The tab "💸 Gastos": the period's expenses by day, category and user.
 import { useEffect } from 'react';
-import { useComando } from '../../api/useComando';
+import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { COLORES_GRAFICO, GraficoAnillo, GraficoSerie } from '../../components/Graficos';
 import { dinero } from '../../components/formato';
-import { CifraReporte, ExportarTabla, useLecturasDeTab, useRangoDeTab, useUltimaRespuesta, type ContextoTab } from './comun';
+import { CifraReporte, ExportarTabla, useLecturasDeTab, useRangoDeTab, type ContextoTab } from './comun';
 import { exportDeTabla } from './reglasReportes';
 
 // A category's share of the total with one decimal; 0 when the total is 0.

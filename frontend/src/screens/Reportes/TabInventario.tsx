@@ -1,9 +1,9 @@
 // The tab "Inventario": valued stock with filters and alerts, a product's
 // kardex, the batch correction of negative stock, and the inventory exports.
 import { useEffect, useMemo, useState } from 'react';
-import { useComando } from '../../api/useComando';
+import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { dinero } from '../../components/formato';
-import { BotonTrabajo, CifraReporte, useExportador, useLecturasDeTab, useUltimaRespuesta, type ContextoTab, type Formato } from './comun';
+import { BotonTrabajo, CifraReporte, useExportador, useLecturasDeTab, type ContextoTab, type Formato } from './comun';
 import CorregirStock from './CorregirStock';
 import {
   argsExportInventario,

@@ -1,9 +1,9 @@
 // The tabs "Estado de Resultados", "Balance" and "Rentabilidad por Producto".
 import { useEffect } from 'react';
-import { useComando } from '../../api/useComando';
+import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { COLORES_GRAFICO, GraficoAnillo, GraficoBarrasH } from '../../components/Graficos';
 import { dinero } from '../../components/formato';
-import { CifraReporte, ExportarTabla, useLecturasDeTab, useRangoDeTab, useUltimaRespuesta, type ContextoTab } from './comun';
+import { CifraReporte, ExportarTabla, useLecturasDeTab, useRangoDeTab, type ContextoTab } from './comun';
 import {
   anchoMargen,
   colorMargen,

@@ -2,9 +2,9 @@
 // guarantees still running. A report that fails shows empty, with its error
 // text (none when the module is unavailable).
 import { useEffect, useState } from 'react';
-import { useComando, type Lectura } from '../../api/useComando';
+import { useComando, type Lectura, useUltimaRespuesta } from '../../api/useComando';
 import { useToast } from '../../components/Toast';
-import { CifraReporte, ExportarTabla, useLecturasDeTab, useRangoDeTab, useUltimaRespuesta, type ContextoTab } from './comun';
+import { CifraReporte, ExportarTabla, useLecturasDeTab, useRangoDeTab, type ContextoTab } from './comun';
 import { exportDeTabla, fechaCorta } from './reglasReportes';
 import { dinero } from '../../components/formato';
 import {

@@ -3,10 +3,10 @@
 // the whole range), one page of the sales at a time, and exports that the
 // back end writes from the whole list.
 import { useEffect, useState } from 'react';
-import { useComando } from '../../api/useComando';
+import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { COLORES_GRAFICO, GraficoAnillo, GraficoSerie } from '../../components/Graficos';
 import { dinero } from '../../components/formato';
-import { BotonTrabajo, CifraReporte, useExportador, useLecturasDeTab, useRangoDeTab, useUltimaRespuesta, type ContextoTab } from './comun';
+import { BotonTrabajo, CifraReporte, useExportador, useLecturasDeTab, useRangoDeTab, type ContextoTab } from './comun';
 import { argsVentas, FILTRO_VENTAS_VACIO, type FiltroVentas, type ReporteVentas } from './exportaciones';
 import { fechaCorta } from './reglasReportes';
 

@@ -263,4 +263,3 @@ export function useLecturasDeTab(ctx: ContextoTab, ...lecturas: LecturaDeTab[]):
 
 // A tab keeps showing the last reply while a new one is read (and when a new
 // one fails).
-export { useUltimaRespuesta } from '../../api/useComando';

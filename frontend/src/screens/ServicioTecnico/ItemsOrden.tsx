@@ -1,9 +1,10 @@
 // An order's items (from the product catalogue or as manual services) with
 // their totals; quantities and prices change in place while the back end's
 // reply says the order's state allows it.
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import type { ItemOrdenServicio, ProductoResumen } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
+import { useTerminoDiferido } from '../../components/useTerminoDiferido';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import type { useDialogos } from '../../components/useDialogos';
@@ -31,15 +32,9 @@ export default function ItemsOrden({ ordenId, datos, cambiable, confirmar }: Pro
   const [busqueda, setBusqueda] = useState('');
   const [manual, setManual] = useState<{ descripcion: string; cantidad: string; precio: string; iva: string } | null>(null);
   // The catalogue search, 200 ms after the last keystroke.
-  const [termino, setTermino] = useState('');
-  useEffect(() => {
-    const q = busqueda.trim();
-    if (q.length < 2) return setTermino('');
-    const t = window.setTimeout(() => setTermino(q), 200);
-    return () => window.clearTimeout(t);
-  }, [busqueda]);
+  const termino = useTerminoDiferido(busqueda, 200);
   const buscados = useComando('buscar_productos', { termino, listaPrecioId: null }, { omitir: termino === '' });
-  const productos = busqueda.trim().length < 2 ? [] : (buscados.datos?.slice(0, 8) ?? []);
+  const productos = termino === '' ? [] : (buscados.datos?.slice(0, 8) ?? []);
 
   const guardarItem = (it: ItemOrdenServicio) =>
     void cambiar((e) =>

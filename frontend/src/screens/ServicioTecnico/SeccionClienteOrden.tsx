@@ -36,8 +36,7 @@ export default function SeccionClienteOrden({ o, cambiar }: Props) {
     const d = soloDigitos(texto);
     setIdentificacion(d);
     if (!identificacionCompleta(d)) return;
-    const r = await buscados.ejecutar('buscar_clientes', { termino: d }, { avisoError: null, releer: false });
-    const c = r.ok ? r.datos.find((x) => x.identificacion === d) : undefined;
+    const c = (await buscados.leer('buscar_clientes', { termino: d }))?.find((x) => x.identificacion === d);
     if (c) {
       vincular(c);
       toast(`Cliente cargado: ${c.nombre}`, 'info');

@@ -4,10 +4,9 @@
 // back and after a sale.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { recargarConfig } from '../../api/config';
-import { useComando } from '../../api/useComando';
+import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { fechaLocalISO } from '../../components/formato';
-import { useUltimaRespuesta } from '../../api/useComando';
 
 const SIN_LISTA: never[] = [];
 
@@ -72,16 +71,16 @@ export function useVentasDia(esAdmin: boolean) {
 
   // The rows as they are now, after an e-mail went out: they are read again
   // on view, and the caller gets them to see whether that sale's mail left.
-  const { ejecutar } = ventasDia;
+  const { leer } = ventasDia;
   const releerFilas = async () => {
-    const r =
+    const filas =
       delDia === 'periodo'
-        ? await ejecutar('listar_ventas_periodo', periodo, { avisoError: null, releer: false })
+        ? await leer('listar_ventas_periodo', periodo)
         : delDia === 'dia'
-          ? await ejecutar('listar_ventas_dia', { fecha: desde }, { avisoError: null, releer: false })
-          : await ejecutar('listar_ventas_sesion_caja', {}, { avisoError: null, releer: false });
+          ? await leer('listar_ventas_dia', { fecha: desde })
+          : await leer('listar_ventas_sesion_caja', {});
     (delDia === 'periodo' ? ventasPeriodo : delDia === 'dia' ? ventasDia : ventasCaja).recargar();
-    return r.ok ? r.datos : [];
+    return filas ?? [];
   };
 
   const cambiarRango = (d: string, h: string) => {
