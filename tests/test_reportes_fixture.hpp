@@ -9,25 +9,11 @@
 #include <string>
 
 #include "test_ventas_fixture.hpp"
-#include "util/reloj.hpp"
 
 namespace pos::test {
 
 class ReportesTest : public VentasTest {
  protected:
-  ~ReportesTest() override { reloj::soltar(); }
-
-  // Runs `paso` with the shop's clock held at `cuando` ("YYYY-MM-DD
-  // HH:MM:SS"), then lets the clock follow the system again.
-  template <class F>
-  decltype(auto) a_las(const std::string& cuando, F&& paso) {
-    EXPECT_TRUE(reloj::fijar_local(cuando)) << cuando;
-    struct Soltar {
-      ~Soltar() { reloj::soltar(); }
-    } soltar;
-    return paso();
-  }
-
   // Signs in as the user `nombre`, made through crear_usuario the first time:
   // an administrator, who may price, discount and close a drawer with a
   // difference as the screens let one.

@@ -132,7 +132,9 @@ TEST_F(RespaldoNubeTest, EjecutarBackupCloudEligeElDestinoPorElTipoExacto) {
     ok("guardar_config", {{"configs", {{"backup_cloud_tipo", c.tipo}}}});
     auto r = invoke("ejecutar_backup_cloud");
     EXPECT_EQ(!r, c.falla) << c.tipo;
-    if (c.falla) EXPECT_EQ(r.error(), "Tipo de backup no configurado") << c.tipo;
+    if (c.falla) {
+      EXPECT_EQ(r.error(), "Tipo de backup no configurado") << c.tipo;
+    }
     EXPECT_EQ(nube.subidas_drive().size(), c.drive) << c.tipo;
     EXPECT_EQ(nube.subidas_admin().size(), c.admin) << c.tipo;
   }

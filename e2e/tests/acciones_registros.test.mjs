@@ -7,8 +7,8 @@
 // the flags withhold, or hide what they grant.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, cambiarRespuesta, entrarConPin, ipc } from '../lib/app.mjs';
-import { irA, panel } from '../lib/gestion.mjs';
+import { abrirNavegador, cambiarRespuesta, ipc } from '../lib/app.mjs';
+import { irA, panel, entrar } from '../lib/gestion.mjs';
 import { PIN_ADMIN, crearProducto, tiendaAbierta } from '../lib/punto_venta.mjs';
 
 const invertir = (acciones) => Object.fromEntries(Object.entries(acciones).map(([k, v]) => [k, !v]));
@@ -84,9 +84,7 @@ describe('los botones de cada registro siguen las acciones de la respuesta', () 
     ids.borrador = (await ipc(app, 'guardar_borrador', { venta: documento() })).venta.numero;
     await ipc(app, 'cerrar_sesion');
     nav = await abrirNavegador();
-    await nav.page.goto(app.url);
-    await entrarConPin(nav.page, PIN_ADMIN);
-    await nav.page.getByTestId('frame').waitFor();
+    await entrar(nav.page, app, PIN_ADMIN);
   });
   after(async () => {
     await nav?.cerrar();

@@ -3,7 +3,8 @@
 // and the count are read again, and the count's alert goes away.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, entrarConPin, ipc } from '../lib/app.mjs';
+import { entrar } from '../lib/gestion.mjs';
+import { abrirNavegador, ipc } from '../lib/app.mjs';
 import { PIN_ADMIN, aviso, tiendaAbierta } from '../lib/punto_venta.mjs';
 
 describe('inicio: transferencias por verificar', () => {
@@ -39,9 +40,7 @@ describe('inicio: transferencias por verificar', () => {
     assert.equal(await ipc(app, 'contar_transferencias_pendientes'), 1);
     await ipc(app, 'cerrar_sesion');
     nav = await abrirNavegador();
-    await nav.page.goto(app.url);
-    await entrarConPin(nav.page, PIN_ADMIN);
-    await nav.page.getByTestId('frame').waitFor();
+    await entrar(nav.page, app, PIN_ADMIN);
   });
 
   after(async () => {

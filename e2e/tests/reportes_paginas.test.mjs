@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, captura, entrarConPin, ipc } from '../lib/app.mjs';
-import { aviso, carpetaTemporal, panel } from '../lib/gestion.mjs';
+import { abrirNavegador, captura, ipc } from '../lib/app.mjs';
+import { aviso, carpetaTemporal, panel, entrar } from '../lib/gestion.mjs';
 import { PIN_ADMIN, tiendaAbierta } from '../lib/punto_venta.mjs';
 
 const venta = (productoId, precio, forma = 'EFECTIVO') => ({
@@ -38,9 +38,7 @@ describe('reporte de ventas por páginas', () => {
     await ipc(app, 'registrar_venta', venta(ids.Cafe, 4, 'TARJETA'));
     await ipc(app, 'cerrar_sesion');
     nav = await abrirNavegador();
-    await nav.page.goto(app.url);
-    await entrarConPin(nav.page, PIN_ADMIN);
-    await nav.page.getByTestId('frame').waitFor();
+    await entrar(nav.page, app, PIN_ADMIN);
   });
   after(async () => {
     await nav?.cerrar();

@@ -6,7 +6,8 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, entrarConPin, ipc, subirArchivo } from '../lib/app.mjs';
+import { entrar } from '../lib/gestion.mjs';
+import { abrirNavegador, ipc, subirArchivo } from '../lib/app.mjs';
 import { PIN_ADMIN, aviso, crearProducto, tiendaAbierta } from '../lib/punto_venta.mjs';
 import { crearFirma, iniciarSriFalso } from '../lib/sri_falso.mjs';
 
@@ -65,9 +66,7 @@ describe('pestaña de notas de crédito: emisión desde su fila', () => {
     assert.equal(nota.estado_sri, 'PENDIENTE');
     await ipc(app, 'cerrar_sesion');
     nav = await abrirNavegador();
-    await nav.page.goto(app.url);
-    await entrarConPin(nav.page, PIN_ADMIN);
-    await nav.page.getByTestId('frame').waitFor();
+    await entrar(nav.page, app, PIN_ADMIN);
   });
   after(async () => {
     await nav?.cerrar();

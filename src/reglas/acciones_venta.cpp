@@ -51,8 +51,7 @@ AccionesGuia acciones_guia(const EstadoVenta& v) {
   return AccionesGuia{.facturar = abierta && (v.estado == "PENDIENTE" || v.estado == "ENTREGADA"),
                       .recibir = abierta && v.estado == "PENDIENTE",
                       .rechazar = abierta && v.estado == "PENDIENTE",
-                      .emitir_sri = v.tipo_estado == "GUIA_REMISION" && !v.anulada && v.estado != "ANULADA" &&
-                                    v.estado_sri != "AUTORIZADA"};
+                      .emitir_sri = abierta && v.estado_sri != "AUTORIZADA"};
 }
 
 AccionesDocumentoReciente acciones_documento_reciente(const EstadoVenta& v) {

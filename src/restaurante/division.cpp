@@ -55,7 +55,7 @@ Result<std::vector<ParteCuenta>> repartir(const std::vector<VentaDetalle>& linea
     resto[i] = base[i];
     const double t = lineas[i].iva_porcentaje > 0 ? lineas[i].iva_porcentaje : 0.0;
     paso[i] = en_centavos ? 1 : paso_de(t);
-    auto it = std::find_if(tasas.begin(), tasas.end(), [&](double x) { return std::fabs(x - t) < 1e-9; });
+    auto it = std::find_if(tasas.begin(), tasas.end(), [&](double x) { return misma_tarifa(x, t); });
     if (it == tasas.end()) it = tasas.insert(tasas.end(), t);
     tarifa[i] = static_cast<size_t>(it - tasas.begin());
   }

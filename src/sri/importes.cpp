@@ -98,9 +98,9 @@ std::vector<int64_t> en_proporcion(int64_t cuanto, const std::vector<int64_t>& p
   return out;
 }
 
-bool misma_tarifa(double a, double b) { return std::fabs(a - b) < 1e-9; }
-
 }  // namespace
+
+bool misma_tarifa(double a, double b) { return std::fabs(a - b) < 1e-9; }
 
 Result<ImportesDocumento> importes_documento(const std::vector<LineaComprobanteSri>& lineas,
                                              double descuento_documento) {
@@ -237,7 +237,7 @@ double descuento_documento_de(const std::vector<LineaComprobanteSri>& lineas, do
 std::vector<BaseTarifa> bases_por_tarifa(const std::vector<std::pair<double, int64_t>>& lineas) {
   std::vector<BaseTarifa> out;
   for (const auto& [tarifa, base] : lineas) {
-    auto it = std::find_if(out.begin(), out.end(), [&](const BaseTarifa& b) { return std::fabs(b.tarifa - tarifa) < 1e-9; });
+    auto it = std::find_if(out.begin(), out.end(), [&](const BaseTarifa& b) { return misma_tarifa(b.tarifa, tarifa); });
     if (it == out.end()) it = out.insert(out.end(), BaseTarifa{tarifa, 0, 0});
     it->base += base;
   }
@@ -248,7 +248,7 @@ std::vector<BaseTarifa> bases_por_tarifa(const std::vector<std::pair<double, int
 
 Result<std::string> codigo_porcentaje_iva(double tarifa) {
   for (const auto& t : kTarifasIva)
-    if (std::fabs(tarifa - t.tarifa) < 1e-9) return std::string(t.codigo);
+    if (misma_tarifa(tarifa, t.tarifa)) return std::string(t.codigo);
   return fail("Tarifa de IVA de " + porcentaje_legible(tarifa) + "% sin codigo del SRI");
 }
 

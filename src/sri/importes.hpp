@@ -24,6 +24,9 @@ inline constexpr double kTarifaIvaGeneral = 15.0;
 // authority does not know would be refused or, worse, mis-taxed.
 Result<std::string> codigo_porcentaje_iva(double tarifa);
 
+// Whether two VAT percentages are one rate (15 and 15.000000001 are).
+bool misma_tarifa(double a, double b);
+
 // The percentage of a VAT rate code: the codes above, plus "6" (not subject)
 // and "7" (exempt) at 0 %; absent for any other code.
 std::optional<double> tarifa_de_codigo_porcentaje_iva(std::string_view codigo);

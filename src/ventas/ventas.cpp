@@ -543,8 +543,8 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   // when the order took them and come from its records, already marked.
   std::optional<std::string> aprobador;
   if (!origen.lineas_marcadas) {
+    // It leaves the lines marked with their VAT included or not.
     if (auto e = resolver_venta(c, s, v, origen.pin_administrador, aprobador)) return fail(std::move(*e));
-    marcar_iva_incluido(c, v.items);
   }
   TotalesVenta t = calcular_totales(v.items, v.descuento);
   if (auto e = validar_importes(v, t.total)) return fail(*e);

@@ -15,11 +15,25 @@
 #include <vector>
 
 #include "support/fixture.hpp"
+#include "util/reloj.hpp"
 
 namespace pos::test {
 
 class TiendaTest : public PosTest {
  protected:
+  ~TiendaTest() override { reloj::soltar(); }
+
+  // Runs `paso` with the shop's clock held at `cuando` ("YYYY-MM-DD
+  // HH:MM:SS"), then lets the clock follow the system again.
+  template <class F>
+  decltype(auto) a_las(const std::string& cuando, F&& paso) {
+    EXPECT_TRUE(reloj::fijar_local(cuando)) << cuando;
+    struct Soltar {
+      ~Soltar() { reloj::soltar(); }
+    } soltar;
+    return paso();
+  }
+
   // ---------------------------------------------------------------- through the commands
 
   // A product (crear_producto) sold at `precio` with `stock` units of cost

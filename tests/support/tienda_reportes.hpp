@@ -28,7 +28,6 @@
 #include <string>
 
 #include "support/tienda.hpp"
-#include "util/reloj.hpp"
 
 namespace pos::test {
 
@@ -68,14 +67,13 @@ class TiendaDeReportes : public TiendaTest {
     ok("crear_gasto", {{"gasto", {{"descripcion", "Agua del local"}, {"monto", 7.0}, {"categoria", "Servicios"}}}});
     ok("registrar_ingreso_caja", {{"monto", 5}, {"motivo", "sencillo del banco"}});
 
-    proveedor_ = ok("crear_proveedor", {{"proveedor", {{"ruc", "1790012345001"}, {"nombre", "Distribuidora Sur"}, {"dias_credito", 0}, {"activo", true}}}})["id"]
-                     .get<int64_t>();
+    proveedor_ = proveedor_nuevo("Distribuidora Sur", "1790012345001");
     // The purchases are made on a day of the month before, on the shop's
     // clock; their returns below are made now.
-    EXPECT_TRUE(reloj::fijar_local(mes_anterior_ + "-15 10:00:00"));
-    compra_parcial_ = comprar(10, 3, 15);
-    compra_total_ = comprar(2, 5, 0);
-    reloj::soltar();
+    a_las(mes_anterior_ + "-15 10:00:00", [&] {
+      compra_parcial_ = comprar(10, 3, 15);
+      compra_total_ = comprar(2, 5, 0);
+    });
     const int64_t linea = sql_int("SELECT id FROM compra_detalles WHERE compra_id = " + std::to_string(compra_parcial_));
     ok("registrar_devolucion_compra",
        {{"input", {{"compra_id", compra_parcial_}, {"items", json::array({{{"compra_detalle_id", linea}, {"cantidad", 4}}})}}}});
