@@ -53,6 +53,10 @@
 // versions).
 #define POS_VENTA_DEL_REPORTE(t) POS_VENTA_VENDIDA(t) " AND " t "tipo_documento NOT IN ('COTIZACION', 'BORRADOR')"
 
+// A sale's discounts: its own and its lines', which the invoice adds up too.
+#define POS_DESCUENTOS_DE_VENTA(t) \
+  t "descuento + (SELECT TOTAL(vd.descuento) FROM venta_detalles vd WHERE vd.venta_id = " t "id)"
+
 // The documents the reports list, voided ones included (marked as voided and
 // left out of every figure): completed, never a quotation or a draft, never
 // a document converted into another one (the one it became is listed).

@@ -80,8 +80,7 @@ constexpr const char* kPorCajero = R"(SELECT COALESCE(usuario, '(sin usuario)') 
     COUNT(*) AS num_ventas,
     COALESCE(SUM(total), 0) AS total,
     COALESCE(SUM(iva), 0) AS iva_total,
-    COALESCE(SUM(descuento + (SELECT TOTAL(vd.descuento) FROM venta_detalles vd WHERE vd.venta_id = ventas.id)), 0)
-      AS descuento_total,
+    COALESCE(SUM()" POS_DESCUENTOS_DE_VENTA("ventas.") R"(), 0) AS descuento_total,
     COALESCE(SUM(CASE WHEN forma_pago = 'EFECTIVO' THEN total ELSE 0 END), 0) AS total_efectivo,
     COALESCE(SUM(CASE WHEN forma_pago IN ('TRANSFERENCIA', 'TRANSFER') THEN total ELSE 0 END), 0) AS total_transfer,
     COALESCE(SUM(CASE WHEN forma_pago IN ('CREDITO', 'FIADO') THEN total ELSE 0 END), 0) AS total_credito,

@@ -167,16 +167,12 @@ struct FiltroVentas {
 // list may hold voided ones too).
 #define POS_CUENTA_EN_CIFRAS "(" POS_VENTA_DEL_REPORTE("v.") ")"
 
-// A sale's discounts: its own and its lines', which the invoice adds up too.
-#define POS_DESCUENTOS_DE_VENTA \
-  "v.descuento + (SELECT TOTAL(vd.descuento) FROM venta_detalles vd WHERE vd.venta_id = v.id)"
-
 // The figures of the range in one pass over its sales (through the same
 // index the list reads), summed in cents: the whole range, whatever page
 // the list shows.
 void sumar_cifras(Conn& c, const FiltroVentas& f, ReporteVentasFiltrable& r) {
   auto st = c.prepare("SELECT " POS_CUENTA_EN_CIFRAS ", v.forma_pago, substr(v.fecha, 1, 10), v.total, v.iva, "
-                      "v.subtotal_sin_iva, v.subtotal_con_iva, " POS_DESCUENTOS_DE_VENTA " FROM ventas v WHERE " +
+                      "v.subtotal_sin_iva, v.subtotal_con_iva, " POS_DESCUENTOS_DE_VENTA("v.") " FROM ventas v WHERE " +
                       f.condiciones());
   f.enlazar(st);
   int64_t total = 0, subtotal = 0, iva = 0, descuento = 0;
@@ -436,7 +432,7 @@ std::string sql_ventas_filtradas(bool incluir_anuladas, bool cajero, bool client
       COALESCE(NULLIF(c.nombre, ''), 'CONSUMIDOR FINAL') AS cliente_nombre,
       COALESCE(NULLIF(c.identificacion, ''), '9999999999999') AS cliente_identificacion,
       COALESCE(v.usuario, '(sin usuario)') AS cajero, v.forma_pago, v.tipo_documento,
-      v.subtotal_sin_iva, v.subtotal_con_iva, )" POS_DESCUENTOS_DE_VENTA R"( AS descuento, v.iva, v.total, v.estado,
+      v.subtotal_sin_iva, v.subtotal_con_iva, )" POS_DESCUENTOS_DE_VENTA("v.") R"( AS descuento, v.iva, v.total, v.estado,
       COALESCE(v.anulada, 0) AS anulada, v.observacion, v.banco_id, COALESCE(b.nombre, '') AS banco_nombre,
       v.referencia_pago
     FROM ventas v
