@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "util/reloj.hpp"
+#include "util/fecha_local.hpp"
 #include "movil/enrutador.hpp"
 #include "util/texto.hpp"
 #include "util/money.hpp"
@@ -21,15 +21,6 @@ int64_t limite(const Llamada& ll, int64_t defecto, int64_t maximo) {
   auto v = ll.query_i64("limite");
   if (!v) return defecto;
   return std::clamp<int64_t>(*v, 1, maximo);
-}
-
-std::string hoy_local() {
-  std::time_t t = reloj::ahora();
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-  return buf;
 }
 
 // ---------------------------------------------------------------- products
@@ -418,7 +409,7 @@ Api<json> registrar_retencion(Estado& e, const Llamada& ll) {
                {"porcentaje", numero("porcentaje")},
                {"valor", valor},
                {"numeroComprobante", texto("numero_comprobante", "S/N")},
-               {"fechaEmision", texto("fecha_emision", hoy_local())}};
+               {"fechaEmision", texto("fecha_emision", dia_local())}};
   auto r = comando(e, *u, "registrar_retencion", args, 400, *clave);
   if (!r) return std::unexpected(r.error());
   char buf[64];

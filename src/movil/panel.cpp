@@ -4,24 +4,13 @@
 #include <ctime>
 #include <string>
 
-#include "util/reloj.hpp"
+#include "util/fecha_local.hpp"
 #include "movil/enrutador.hpp"
 #include "util/money.hpp"
 
 namespace pos::movil {
 
 namespace {
-
-// The shop's day `dias` days ago (0: today), as "%Y-%m-%d".
-std::string dia_local(int dias = 0) {
-  std::time_t t = reloj::ahora() - static_cast<std::time_t>(dias) * 24 * 60 * 60;
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-  return buf;
-}
-std::string hoy_local() { return dia_local(0); }
 
 double numero(const json& j, const char* clave) {
   auto it = j.find(clave);
@@ -35,7 +24,7 @@ double numero(const json& j, const char* clave) {
 Api<json> dashboard(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  const std::string hoy = hoy_local(), ayer = dia_local(1);
+  const std::string hoy = dia_local(), ayer = dia_local(1);
   auto ventas = comando(e, *u, "reporte_ventas_filtrable", json{{"fechaDesde", hoy}, {"fechaHasta", hoy}}, 500);
   if (!ventas) return std::unexpected(ventas.error());
   auto de_ayer = comando(e, *u, "reporte_ventas_filtrable", json{{"fechaDesde", ayer}, {"fechaHasta", ayer}}, 500);
@@ -93,7 +82,7 @@ Api<json> dashboard(Estado& e, const Llamada& ll) {
 Api<json> ventas_dia(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  std::string fecha = ll.query_texto("fecha").value_or(hoy_local());
+  std::string fecha = ll.query_texto("fecha").value_or(dia_local());
   // A busy day is long: the command's reply text goes into the reply as it
   // was written, never read back into a tree and written again.
   Context ctx = contexto_de(e.base(), *u);

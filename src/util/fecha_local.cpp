@@ -10,8 +10,7 @@ namespace pos {
 
 namespace {
 
-std::string formato_local(const char* fmt) {
-  std::time_t t = reloj::ahora();
+std::string con_formato(std::time_t t, const char* fmt) {
   std::tm tm{};
   localtime_r(&t, &tm);
   char buf[32];
@@ -21,6 +20,10 @@ std::string formato_local(const char* fmt) {
 
 }  // namespace
 
+std::string formato_local(const char* fmt) { return con_formato(reloj::ahora(), fmt); }
+std::string dia_local(int dias_atras) {
+  return con_formato(reloj::ahora() - static_cast<std::time_t>(dias_atras) * 24 * 60 * 60, "%Y-%m-%d");
+}
 std::string ahora_local() { return formato_local("%Y-%m-%d %H:%M:%S"); }
 std::string medianoche_hoy() { return formato_local("%Y-%m-%d 00:00:00"); }
 std::string linea_generado() { return "Generado: " + formato_local("%d/%m/%Y %H:%M"); }

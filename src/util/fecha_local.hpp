@@ -7,8 +7,12 @@
 
 namespace pos {
 
+// Now in local time, written by strftime's `fmt`.
+std::string formato_local(const char* fmt);
 // Now, "%Y-%m-%d %H:%M:%S" in local time.
 std::string ahora_local();
+// The shop's day `dias_atras` days ago (0: today), "%Y-%m-%d".
+std::string dia_local(int dias_atras = 0);
 // Today's local midnight, "%Y-%m-%d 00:00:00".
 std::string medianoche_hoy();
 // The line under the title of an exported document: "Generado: " and now,
