@@ -194,7 +194,7 @@ TEST_F(Cobro, LineasSinItemsYRepuestos) {
 
   // Nothing to charge.
   const int64_t vacia = orden();
-  EXPECT_EQ(cobrar(vacia).error(), "La orden no tiene items para cobrar. Agrega productos o servicios primero.");
+  EXPECT_EQ(cobrar(vacia).error(), "La orden no tiene ítems para cobrar. Agregue productos o servicios primero.");
   EXPECT_EQ(cobrar(vacia, {{"itemsRepuestos", {{{"producto_id", 999}, {"cantidad", 1}, {"precio_unitario", 3}}}}})
                 .error(),
             "El repuesto #1 no existe en el catálogo (producto 999).");
@@ -215,6 +215,26 @@ TEST_F(Cobro, LineasSinItemsYRepuestos) {
           ->get<int64_t>();
   EXPECT_EQ(contar("venta_detalles", fmt::format("venta_id = {}", v3)), 2);
   EXPECT_EQ(stock(filtro), 8);
+}
+
+// An order with nothing to charge (no line, no final amount) does not offer
+// the charge; a line or a final amount offers it, and taking the last line
+// away withdraws it again. The list of orders says the same as the order.
+TEST_F(Cobro, SinNadaQueCobrarNoSeOfreceElCobro) {
+  auto cobrable = [&](int64_t id) {
+    const bool en_detalle = leer(id)["acciones"]["cobrar"].get<bool>();
+    for (const auto& o : ok("listar_ordenes_servicio", json::object()))
+      if (o["id"] == id) EXPECT_EQ(o["acciones"]["cobrar"].get<bool>(), en_detalle) << "orden " << id;
+    return en_detalle;
+  };
+  const int64_t vacia = orden();
+  EXPECT_FALSE(cobrable(vacia));
+  const int64_t linea = item(vacia, std::nullopt, "Revisión", 1, 10);
+  EXPECT_TRUE(cobrable(vacia));
+  ok("st_eliminar_item_orden", {{"itemId", linea}});
+  EXPECT_FALSE(cobrable(vacia));
+  monto_final_orden(vacia, 25);
+  EXPECT_TRUE(cobrable(vacia));
 }
 
 // A catalogue product whose price includes VAT costs in an order what it

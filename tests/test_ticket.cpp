@@ -170,9 +170,11 @@ VentaDetalle linea(std::string nombre, double cant, double precio, double iva = 
   return d;
 }
 
+// The ticket as the first print of a sale that took cash prints it (the
+// drawer pulse as the settings say).
 std::vector<uint8_t> ticket(const DatosTicket& d, Configuracion cfg = {}, std::vector<PagoMixto> pagos = {},
                             CombosTicket combos = {}) {
-  return generar_ticket_texto(d, cfg, pagos, combos);
+  return generar_ticket_texto(d, cfg, pagos, combos, true);
 }
 
 // ------------------------------------------------------------ golden
@@ -442,6 +444,51 @@ TEST(TicketTexto, PulsoDeCajonSegunConfiguracion) {
   }
 }
 
+// Only a completed sale that took cash, in whole or in part, opens the drawer.
+TEST(TicketTexto, AbreElCajonSoloUnaVentaQueTomoEfectivo) {
+  struct Caso {
+    const char* nombre;
+    std::string forma;
+    std::string tipo_documento;
+    std::vector<PagoMixto> pagos;
+    bool anulada;
+    bool nota_credito;
+    bool abre;
+  };
+  const PagoMixto efectivo{.forma_pago = "EFECTIVO", .monto = 5};
+  const PagoMixto tarjeta{.forma_pago = "TARJETA", .monto = 9};
+  const PagoMixto cero{.forma_pago = "EFECTIVO", .monto = 0};
+  const Caso casos[] = {
+      {"efectivo", "EFECTIVO", "NOTA_VENTA", {}, false, false, true},
+      {"factura en efectivo", "EFECTIVO", "FACTURA", {}, false, false, true},
+      {"tarjeta", "TARJETA", "NOTA_VENTA", {}, false, false, false},
+      {"transferencia", "TRANSFER", "FACTURA", {}, false, false, false},
+      {"fiado", "CREDITO", "NOTA_VENTA", {}, false, false, false},
+      {"cheque", "CHEQUE", "NOTA_VENTA", {}, false, false, false},
+      {"mixto con efectivo", "MIXTO", "NOTA_VENTA", {tarjeta, efectivo}, false, false, true},
+      {"mixto sin efectivo", "MIXTO", "NOTA_VENTA", {tarjeta}, false, false, false},
+      {"mixto con efectivo en cero", "MIXTO", "NOTA_VENTA", {tarjeta, cero}, false, false, false},
+      {"cotización", "EFECTIVO", "COTIZACION", {}, false, false, false},
+      {"borrador", "EFECTIVO", "BORRADOR", {}, false, false, false},
+      {"guía", "EFECTIVO", "GUIA_REMISION", {}, false, false, false},
+      {"anulada", "EFECTIVO", "NOTA_VENTA", {}, true, false, false},
+      {"nota de crédito", "EFECTIVO", "NOTA_VENTA", {}, false, true, false},
+  };
+  for (const auto& c : casos) {
+    DatosTicket d;
+    d.venta = venta_base();
+    d.venta.forma_pago = c.forma;
+    d.venta.tipo_documento = c.tipo_documento;
+    d.venta.tipo_estado = c.tipo_documento == "NOTA_VENTA" || c.tipo_documento == "FACTURA" ? "COMPLETADA" : c.tipo_documento;
+    if (c.anulada) d.venta.anulada = 1;
+    if (c.nota_credito) d.devolucion = Devolucion{};
+    EXPECT_EQ(ticket_abre_cajon(d, c.pagos), c.abre) << c.nombre;
+    // The pulse is sent only when the caller says this print opens the drawer.
+    const std::vector<uint8_t> pulso{0x1B, 0x70, 0x00, 0x19, 0x78};
+    EXPECT_FALSE(contiene(generar_ticket_texto(d, {}, c.pagos, {}, false), pulso)) << c.nombre;
+  }
+}
+
 // Accented letters and "ñ" reach the printer as single bytes of the code page
 // that the ticket selects right after initialising the printer.
 TEST(TicketTexto, TextoEnPaginaDeCodigosDeLaImpresora) {
@@ -628,7 +675,7 @@ TEST(LogoEscPos, TextosQueNoSonImagen) {
   // A ticket whose logo cannot be read is printed without it.
   DatosTicket d;
   d.venta = venta_base();
-  auto t = generar_ticket_texto(d, {{"logo_negocio", "no-es-base64"}}, {}, {});
+  auto t = generar_ticket_texto(d, {{"logo_negocio", "no-es-base64"}}, {}, {}, true);
   EXPECT_FALSE(contiene(t, {0x1D, 0x76, 0x30}));
 }
 

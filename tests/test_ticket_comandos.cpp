@@ -1,6 +1,7 @@
 // The printing commands at the command boundary: tickets and credit notes to
 // a capturing printer, ticket and report PDFs written and "opened", the
 // closing report printed, and the printer list with its cache.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -119,9 +120,64 @@ TEST_F(ComandosImpresion, TicketDeVentaALaImpresora) {
   ASSERT_EQ(impresora_->trabajos.size(), 1u);
   EXPECT_EQ(impresora_->trabajos[0].impresora, "EPSON TM-T20");
   comparar_golden("ticket_comando_venta.bin", impresora_->trabajos[0].datos);
-  // The same sale printed twice gives the same bytes, drawer pulse included.
+  // A reprint gives the same bytes without the drawer pulse: the drawer
+  // opened once, for the print that took the sale's cash.
   ok("imprimir_ticket", {{"ventaId", 10}});
-  EXPECT_EQ(impresora_->trabajos[1].datos, impresora_->trabajos[0].datos);
+  const auto& primero = impresora_->trabajos[0].datos;
+  const std::vector<uint8_t> pulso{0x1B, 0x70, 0x00, 0x19, 0x78};
+  ASSERT_GT(primero.size(), pulso.size());
+  ASSERT_TRUE(std::equal(pulso.begin(), pulso.end(), primero.end() - pulso.size()));
+  EXPECT_EQ(impresora_->trabajos[1].datos, std::vector<uint8_t>(primero.begin(), primero.end() - pulso.size()));
+}
+
+// The drawer opens for the first ticket of a completed sale that took cash,
+// and for nothing else; a print that could not be sent leaves the opening
+// to the next one.
+TEST_F(ComandosImpresion, ElCajonSeAbreUnaVezPorVentaEnEfectivo) {
+  const std::vector<uint8_t> pulso{0x1B, 0x70, 0x00, 0x19, 0x78};
+  auto abre = [&](int64_t venta) {
+    const size_t antes = impresora_->trabajos.size();
+    auto r = reg_.invoke(ctx_, "imprimir_ticket", json{{"ventaId", venta}});
+    EXPECT_TRUE(r) << (r ? "" : r.error().texto());
+    EXPECT_EQ(impresora_->trabajos.size(), antes + 1);
+    const auto& b = impresora_->trabajos.back().datos;
+    return b.size() >= pulso.size() && std::equal(pulso.begin(), pulso.end(), b.end() - pulso.size());
+  };
+  struct Caso {
+    int64_t id;
+    const char* forma;
+    const char* tipo_documento;
+    const char* tipo_estado;
+    bool abre;
+  };
+  const Caso casos[] = {
+      {20, "TARJETA", "NOTA_VENTA", "COMPLETADA", false},     {21, "TRANSFER", "NOTA_VENTA", "COMPLETADA", false},
+      {22, "CREDITO", "NOTA_VENTA", "COMPLETADA", false},     {23, "CHEQUE", "NOTA_VENTA", "COMPLETADA", false},
+      {24, "EFECTIVO", "COTIZACION", "COTIZACION", false},    {25, "EFECTIVO", "BORRADOR", "BORRADOR", false},
+      {26, "EFECTIVO", "NOTA_VENTA", "COMPLETADA", true},
+  };
+  for (const auto& c : casos) {
+    venta_con_cifras("id, numero, cliente_id, fecha, subtotal_sin_iva, subtotal_con_iva, iva, total, forma_pago, "
+                     "monto_recibido, cambio, tipo_documento, tipo_estado",
+                     fmt::format("{}, 'NV-{:09}', 2, '2025-03-01 10:00:00', 1.00, 0, 0, 1.00, '{}', 1, 0, '{}', '{}'",
+                                 c.id, c.id, c.forma, c.tipo_documento, c.tipo_estado));
+    lineas_con_cifras(c.id, "producto_id, cantidad, precio_unitario, descuento, iva_porcentaje, subtotal",
+                      {"1, 4, 0.25, 0, 0, 1.00"});
+    EXPECT_EQ(abre(c.id), c.abre) << c.forma << " " << c.tipo_documento;
+    EXPECT_FALSE(abre(c.id)) << "una reimpresión no abre el cajón: " << c.forma << " " << c.tipo_documento;
+  }
+  // A sale whose ticket could not be sent opens the drawer at the next print.
+  venta_con_cifras("id, numero, cliente_id, fecha, subtotal_sin_iva, subtotal_con_iva, iva, total, forma_pago, "
+                   "monto_recibido, cambio, tipo_documento, tipo_estado",
+                   "30, 'NV-000000030', 2, '2025-03-01 10:00:00', 1.00, 0, 0, 1.00, 'EFECTIVO', 1, 0, 'NOTA_VENTA', "
+                   "'COMPLETADA'");
+  lineas_con_cifras(30, "producto_id, cantidad, precio_unitario, descuento, iva_porcentaje, subtotal",
+                    {"1, 4, 0.25, 0, 0, 1.00"});
+  impresora_->error_envio = "Impresora apagada";
+  EXPECT_FALSE(reg_.invoke(ctx_, "imprimir_ticket", json{{"ventaId", 30}}));
+  impresora_->error_envio.reset();
+  EXPECT_TRUE(abre(30));
+  EXPECT_FALSE(abre(30));
 }
 
 // The printer is a service of the installation's context: a second context

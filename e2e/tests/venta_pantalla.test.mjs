@@ -137,6 +137,30 @@ describe('pantalla de venta con el teclado y el carrito', () => {
     await page.waitForFunction(() => document.querySelectorAll('[data-testid="linea"]').length === 0);
   });
 
+  it('un escaneo sobre el texto que quedó en el campo se busca solo y no se pierde', async () => {
+    const { page } = nav;
+    // A code that found nothing comes back to the field, selected.
+    await escanear(page, '9999999999999');
+    await aviso(page, 'No hay ningún producto con el código o nombre "9999999999999"');
+    await page.waitForFunction(() => {
+      const c = document.querySelector('[data-action="busqueda"]');
+      return c?.value === '9999999999999' && c.selectionStart === 0 && c.selectionEnd === c.value.length;
+    });
+    await page.keyboard.type('7860000003001', { delay: 5 });
+    await page.keyboard.press('Enter');
+    await lineaDe(page, 'ARROZ').waitFor();
+    // A name typed by hand, its list open, and then a scan: the scan's product.
+    await page.keyboard.type('clip', { delay: 150 });
+    await page.getByRole('listbox', { name: 'Resultados' }).waitFor();
+    await page.keyboard.type('7860000003002', { delay: 5 });
+    await page.keyboard.press('Enter');
+    await lineaDe(page, 'AZUCAR').waitFor();
+    assert.equal(await lineas(page).count(), 2);
+    assert.equal(await lineaDe(page, 'CLIP A').count(), 0);
+    await page.keyboard.press('F10');
+    await page.waitForFunction(() => document.querySelectorAll('[data-testid="linea"]').length === 0);
+  });
+
   it('el mismo código escaneado otra vez mientras el primero tarda en responder suma dos unidades', async () => {
     const { page } = nav;
     // Every look-up of the code is held, as on a slow network, until both

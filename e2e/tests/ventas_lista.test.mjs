@@ -439,4 +439,29 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
       assert.equal(await fila(borrador.numero).getByRole('button', { name: nombre, exact: true }).count(), 0, nombre);
     assert.deepEqual(nav.errores, []);
   });
+
+  // A quotation meant to become an invoice is no invoice: its row says what
+  // it is, shows no payment, and its void says that nothing moves.
+  it('una cotización se lista como cotización y su anulación no describe la de una venta', async () => {
+    const { page } = nav;
+    const cotizacion = (await ipc(app, 'guardar_cotizacion', venta(arroz, 1, { tipo: 'FACTURA' }))).venta;
+    const stock = (await ipc(app, 'obtener_producto', { id: arroz.id })).stock_actual;
+    await page.goto(`${app.base}/ventas`);
+    await page.getByRole('heading', { name: 'Ventas del Día' }).waitFor();
+    await page.getByRole('tab', { name: 'Cotizaciones' }).click();
+    const f = fila(cotizacion.numero);
+    await f.getByText('COTIZACIÓN', { exact: true }).waitFor();
+    assert.equal(await f.getByText('FAC', { exact: true }).count(), 0);
+    assert.equal(await f.getByText('Efectivo', { exact: true }).count(), 0);
+    await f.getByRole('button', { name: '🗑 Anular', exact: true }).click();
+    const dialogo = page.getByRole('dialog', { name: `⚠ Anular Cotización ${cotizacion.numero}` });
+    await dialogo.getByTestId('anular-presupuesto').waitFor();
+    for (const texto of ['Reintegra el stock', 'Descuenta la caja', 'efectivo al cliente'])
+      assert.equal(await dialogo.getByText(texto).count(), 0, texto);
+    await dialogo.getByLabel('Motivo de la anulación').fill('El cliente no volvió');
+    await dialogo.getByRole('button', { name: 'Confirmar anulación' }).click();
+    await aviso(page, `Cotización ${cotizacion.numero} anulada`);
+    assert.equal((await ipc(app, 'obtener_producto', { id: arroz.id })).stock_actual, stock);
+    assert.deepEqual(nav.errores, []);
+  });
 });

@@ -65,12 +65,29 @@ struct ImprimirTicketArgs {
 
 // Printing runs after the database lock is released: a slow or absent
 // printer never holds other terminals back.
+// The drawer opens for the first print of a sale that took cash: the claim
+// is taken under the lock, so two prints at once open it once, and given
+// back when the ticket could not be sent, so the next print opens it.
+bool reclamar_cajon(Conn& c, int64_t venta_id) {
+  return c.run("INSERT OR IGNORE INTO pos_cajon_abierto_venta (venta_id) VALUES (?1)", venta_id) > 0;
+}
+
 Result<std::string> imprimir_ticket(Context& ctx, ImprimirTicketArgs a) {
-  auto leida = leer_con_configuracion(ctx, [&](Conn& c) { return reunir_venta_para_imprimir(c, a.venta_id, true); });
+  bool abre_cajon = false;
+  auto leida = leer_con_configuracion(ctx, [&](Conn& c) -> Result<VentaParaImprimir> {
+    auto v = reunir_venta_para_imprimir(c, a.venta_id, true);
+    if (v && ticket_abre_cajon(v->datos, v->pagos)) abre_cajon = reclamar_cajon(c, a.venta_id);
+    return v;
+  });
   if (!leida) return fail(leida.error());
   const auto& [v, cfg] = *leida;
-  auto bytes = generar_ticket_texto(v.datos, cfg, v.pagos, v.combos);
-  return enviar_ticket(ctx, cfg, bytes, kSinImpresora, "Ticket impreso correctamente");
+  auto bytes = generar_ticket_texto(v.datos, cfg, v.pagos, v.combos, abre_cajon);
+  auto enviado = enviar_ticket(ctx, cfg, bytes, kSinImpresora, "Ticket impreso correctamente");
+  if (!enviado && abre_cajon) {
+    auto db = ctx.db->lock();
+    db->run("DELETE FROM pos_cajon_abierto_venta WHERE venta_id = ?1", a.venta_id);
+  }
+  return enviado;
 }
 
 struct ImprimirTicketNcArgs {
@@ -82,7 +99,7 @@ Result<std::string> imprimir_ticket_nc(Context& ctx, ImprimirTicketNcArgs a) {
   auto leida = leer_con_configuracion(ctx, [&](Conn& c) { return reunir_nota_credito_para_imprimir(c, a.nc_id); });
   if (!leida) return fail(leida.error());
   const auto& [datos, cfg] = *leida;
-  auto bytes = generar_ticket_texto(datos, cfg, {}, {});
+  auto bytes = generar_ticket_texto(datos, cfg, {}, {}, false);
   return enviar_ticket(ctx, cfg, bytes, kSinImpresoraNc, "Nota de crédito impresa correctamente");
 }
 

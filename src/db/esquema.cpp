@@ -1367,6 +1367,17 @@ static void devolucion_al_stock_de_notas(Conn& c) {
   tolerar(c, {"ALTER TABLE nota_credito_detalles ADD COLUMN devuelto_al_stock INTEGER NOT NULL DEFAULT 1"});
 }
 
+// The sales whose ticket has opened the cash drawer: it opens once, for the
+// print that takes the sale's cash, never for a reprint.
+static void cajon_abierto_por_venta(Conn& c) {
+  c.exec(R"(
+CREATE TABLE IF NOT EXISTS pos_cajon_abierto_venta (
+  venta_id INTEGER PRIMARY KEY,
+  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+)");
+}
+
 // Who recorded a supplier and a payment to one, and what a withholding
 // received looked like when it was deleted, by whom and when.
 static void autoria_de_compras(Conn& c) {
@@ -2642,6 +2653,7 @@ void crear_esquema(Conn& c) {
   abonos_y_ordenes_de_servicio(c);
   autoria_de_compras(c);
   devolucion_al_stock_de_notas(c);
+  cajon_abierto_por_venta(c);
 }
 
 }  // namespace pos

@@ -90,8 +90,21 @@ std::string linea_total_ticket(std::string_view etiqueta, double valor, std::siz
 std::string linea_doble_ticket(std::size_t ancho) { return std::string(ancho, '=') + "\n"; }
 std::string linea_simple_ticket(std::size_t ancho) { return std::string(ancho, '-') + "\n"; }
 
+bool ticket_abre_cajon(const DatosTicket& datos, const std::vector<PagoMixto>& pagos) {
+  const Venta& v = datos.venta;
+  const std::string tipo_estado = v.tipo_estado.value_or("");
+  for (const char* t : {"COTIZACION", "BORRADOR", "GUIA_REMISION"})
+    if (v.tipo_documento == t || tipo_estado == t) return false;
+  if (datos.devolucion || venta_anulada(v)) return false;
+  const std::string forma = mayusculas_ascii(v.forma_pago);
+  if (forma == "EFECTIVO") return true;
+  return std::any_of(pagos.begin(), pagos.end(),
+                     [](const PagoMixto& p) { return mayusculas_ascii(p.forma_pago) == "EFECTIVO" && p.monto > 0; });
+}
+
 std::vector<uint8_t> generar_ticket_texto(const DatosTicket& datos, const Configuracion& config,
-                                          const std::vector<PagoMixto>& pagos, const CombosTicket& combos) {
+                                          const std::vector<PagoMixto>& pagos, const CombosTicket& combos,
+                                          bool abrir_cajon) {
   const Venta& v = datos.venta;
   const std::size_t ancho = ancho_ticket(config);
   const std::size_t ancho_nombre = std::max<std::size_t>(ancho >= 22 ? ancho - 22 : 0, 14);
@@ -267,7 +280,7 @@ std::vector<uint8_t> generar_ticket_texto(const DatosTicket& datos, const Config
   t.linea("ZARQUENTOVILA PUNTO DE VENTA");
   t.cmd(escpos::kAvanzar4).cmd(escpos::kCorte);
   const auto* cajon = buscar(config, "abrir_cajon");
-  if (!cajon || *cajon == "1") t.cmd(escpos::kPulsoCajon);
+  if (abrir_cajon && (!cajon || *cajon == "1")) t.cmd(escpos::kPulsoCajon);
   return t.tomar();
 }
 

@@ -30,10 +30,20 @@ std::size_t ancho_ticket(const Configuracion& config);
 // of it is marked "ANULADA" so it is never taken for a valid receipt.
 bool venta_anulada(const Venta& v);
 
+// Whether the ticket of `datos` may open the cash drawer: a completed sale,
+// not voided, that took cash (the whole payment or a cash part of a mixed
+// one). A quotation, a draft, a delivery note, a credit note and a sale paid
+// by card, transfer, cheque or on credit put nothing in the drawer.
+bool ticket_abre_cajon(const DatosTicket& datos, const std::vector<PagoMixto>& pagos);
+
 // The ticket bytes. Pure: reads only its arguments; cannot fail (absent
-// settings take their defaults, an unreadable logo is left out).
+// settings take their defaults, an unreadable logo is left out). The drawer
+// pulse follows the cut only when `abrir_cajon` and the setting
+// `abrir_cajon` (on when absent) both say so: the caller decides that this
+// print is the one that takes the sale's cash.
 std::vector<uint8_t> generar_ticket_texto(const DatosTicket& datos, const Configuracion& config,
-                                          const std::vector<PagoMixto>& pagos, const CombosTicket& combos);
+                                          const std::vector<PagoMixto>& pagos, const CombosTicket& combos,
+                                          bool abrir_cajon);
 
 // `etiqueta`, spaces and "$" + the amount, `ancho` characters in all (no
 // spaces when they do not fit), and a line feed.

@@ -182,7 +182,7 @@ Result<int64_t> cobrar_orden(Conn& c, const SesionActiva& s, const PedidoCobro& 
     if (!rep) return std::unexpected(rep.error());
     for (auto& d : *rep) items.push_back(std::move(d));
   }
-  if (items.empty()) return fail("La orden no tiene items para cobrar. Agrega productos o servicios primero.");
+  if (items.empty()) return fail("La orden no tiene ítems para cobrar. Agregue productos o servicios primero.");
   for (auto& d : items) con_componentes(c, d);
 
   // Amounts, in cents as the sale stores them.

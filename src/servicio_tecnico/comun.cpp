@@ -6,10 +6,10 @@ namespace pos::servicio {
 
 std::optional<EstadoOrden> leer_estado_orden(Conn& c, int64_t orden_id) {
   {
-    auto st = c.prepare("SELECT estado, venta_id FROM ordenes_servicio WHERE id = ?1");
+    auto st = c.prepare("SELECT estado, venta_id, " POS_ORDEN_CON_IMPORTE " FROM ordenes_servicio o WHERE id = ?1");
     st.bind_all(orden_id);
     if (!st.step() || st.is_null(0)) return std::nullopt;
-    return EstadoOrden{st.text(0), st.opt_i64(1)};
+    return EstadoOrden{st.text(0), st.opt_i64(1), st.i64(2) != 0};
   }
 }
 
@@ -23,7 +23,7 @@ AccionesOrden EstadoOrden::acciones() const {
                        .modificar_items = abierta,
                        .recibir_abono = abierta,
                        .cancelar = abierta,
-                       .cobrar = abierta,
+                       .cobrar = abierta && con_importe,
                        // A closed order is a record of what was done and
                        // charged: its warranty and data stay as delivered.
                        .editar = abierta,

@@ -22,10 +22,19 @@ inline constexpr std::string_view kSinPermisoCancelar =
     "No tiene el permiso «Cancelar órdenes de servicio» (cancelar_orden_servicio). "
     "Pida a un administrador que se lo asigne.";
 
+// A column of a read of `ordenes_servicio o`: 1 when the order has a line
+// or a final amount to charge, else 0.
+#define POS_ORDEN_CON_IMPORTE                                                                        \
+  "(COALESCE(o.monto_final, 0) > 0 OR EXISTS (SELECT 1 FROM orden_servicio_items i WHERE i.orden_id = o.id)) " \
+  "AS con_importe_leido"
+
 // What an order is at the moment a command looks at it.
 struct EstadoOrden {
   std::string estado;
   std::optional<int64_t> venta_id;
+  // Whether there is anything to charge: a line, or a final amount. An
+  // order with neither offers no charge (it would only be refused).
+  bool con_importe = true;
 
   // Charged (it carries a sale), delivered or cancelled: an order in this
   // state takes no new lines, advances, charge or cancellation.

@@ -23,7 +23,7 @@ namespace {
   "o.equipo_kilometraje_proximo, o.accesorios, o.problema_reportado, o.diagnostico, o.trabajo_realizado, "    \
   "o.observaciones, o.tecnico_id, o.tecnico_nombre, o.estado, o.fecha_ingreso, o.fecha_promesa, "             \
   "o.fecha_entrega, o.presupuesto, o.monto_final, o.garantia_dias, o.venta_id, o.usuario_creador, "           \
-  "o.tipo_equipo_id, o.marca_id, o.modelo_id"
+  "o.tipo_equipo_id, o.marca_id, o.modelo_id, " POS_ORDEN_CON_IMPORTE
 
 // The two mileage columns added later are read leniently, under names of
 // their own so that the strict reading leaves them alone.
@@ -33,17 +33,18 @@ namespace {
 OrdenServicio leer_fila_orden(const Stmt& st, bool con_km_tardios) {
   OrdenServicio o;
   filas::leer(st, o, filas::Rigor::TipadaEstricta);
-  o.acciones = servicio::EstadoOrden{o.estado, o.venta_id}.acciones();
-  if (con_km_tardios) {
-    const int n = st.columns();
-    for (int col = 0; col < n; ++col) {
-      const std::string nombre = st.column_name(col);
-      if (nombre == "km_intervalo_leido")
-        o.equipo_kilometraje_intervalo = filas::opcional<int64_t>(st, col, filas::Rigor::Tipada);
-      else if (nombre == "km_salida_leido")
-        o.equipo_kilometraje_salida = filas::opcional<int64_t>(st, col, filas::Rigor::Tipada);
-    }
+  bool con_importe = true;
+  const int n = st.columns();
+  for (int col = 0; col < n; ++col) {
+    const std::string nombre = st.column_name(col);
+    if (nombre == "con_importe_leido") con_importe = st.i64(col) != 0;
+    if (!con_km_tardios) continue;
+    if (nombre == "km_intervalo_leido")
+      o.equipo_kilometraje_intervalo = filas::opcional<int64_t>(st, col, filas::Rigor::Tipada);
+    else if (nombre == "km_salida_leido")
+      o.equipo_kilometraje_salida = filas::opcional<int64_t>(st, col, filas::Rigor::Tipada);
   }
+  o.acciones = servicio::EstadoOrden{o.estado, o.venta_id, con_importe}.acciones();
   return o;
 }
 

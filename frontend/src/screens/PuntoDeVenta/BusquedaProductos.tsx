@@ -14,10 +14,15 @@
 // While the list of results of the text in the field is open, the arrow keys
 // move through it and Enter adds the marked result (the first one until an
 // arrow moves the mark).
+//
+// A code scanned into a field that still holds text (a code that found
+// nothing, which stays selected, or a name typed by hand) is looked up on
+// its own: the scanner's burst of keys is the code, not the field's whole text.
 import { forwardRef, useEffect, useImperativeHandle, useRef, useState } from 'react';
 import type { ProductoEscaneado, ProductoResumen } from '../../api/comandos.gen';
 import { dinero } from './carrito';
 import { useComando } from '../../api/useComando';
+import { RafagaEscaner } from './rafagaEscaner';
 
 export interface BusquedaHandle {
   enfocar: (seleccionar?: boolean) => void;
@@ -64,6 +69,7 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
   // still on its way (a slow network), does not cancel it.
   const escaneos = useRef(new Set<AbortController>());
   const ultimoClic = useRef<{ id: number; t: number } | null>(null);
+  const rafaga = useRef(new RafagaEscaner());
 
   const cancelar = () => {
     window.clearTimeout(timer.current);
@@ -126,6 +132,12 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
     if (porEnter) {
       if (campo.current && campo.current.value !== '') return;
       setTexto(t);
+      // A code that found nothing stays selected: what is typed or scanned next replaces it.
+      if (lista.length === 0)
+        window.requestAnimationFrame(() => {
+          const c = campo.current;
+          if (c && c.value === t && document.activeElement === c) c.select();
+        });
     }
     setResultados(lista, t);
   };
@@ -167,7 +179,22 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
         autoComplete="off"
         value={texto}
         onChange={(e) => cambiar(e.target.value)}
+        onPointerDown={() => rafaga.current.cortar()}
         onKeyDown={(e) => {
+          const ahora = performance.now();
+          if (e.key.length === 1 && !e.ctrlKey && !e.altKey && !e.metaKey) {
+            rafaga.current.tecla(e.currentTarget.selectionStart ?? e.currentTarget.value.length, ahora);
+            return;
+          }
+          const escaneado = e.key === 'Enter' ? rafaga.current.codigo(e.currentTarget.value, ahora) : null;
+          if (e.key !== 'Enter') rafaga.current.cortar();
+          if (escaneado !== null) {
+            // A scanner's code typed after other text: that code alone.
+            e.preventDefault();
+            setTexto('');
+            void buscar(escaneado, true);
+            return;
+          }
           const lista = listaDelTexto ? resultados : [];
           if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
             if (!listaAbierta) return;

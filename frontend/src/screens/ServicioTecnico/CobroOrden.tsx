@@ -103,7 +103,7 @@ export default function CobroOrden({ orden, ctx, total, enHolding, cantidadItems
         <div>
           <span>Saldo a cobrar:</span> <strong data-testid="saldo-cobrar">{dinero(saldo)}</strong>
         </div>
-        {cantidadItems === 0 && <p className="st-aviso">⚠ Esta orden no tiene items. Cierra este modal y agrega items antes de cobrar.</p>}
+        {cantidadItems === 0 && <p className="st-aviso">⚠ Esta orden no tiene ítems. Cierre esta ventana y agregue ítems antes de cobrar.</p>}
       </div>
 
       <section className="gs-seccion">

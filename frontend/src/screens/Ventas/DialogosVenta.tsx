@@ -6,7 +6,7 @@ import type { Venta } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import Dialogo from '../../components/Dialogo';
 import { dinero } from '../../components/formato';
-import { nombreDocumento } from './reglasVentas';
+import { esPresupuesto, nombreDocumento } from './reglasVentas';
 
 // --- Void ------------------------------------------------------------------------------
 
@@ -38,6 +38,48 @@ export function DialogoAnular({ venta, onCerrar, onHecho }: { venta: Venta; onCe
     if (r.ok) onHecho();
   };
 
+  const motivoCampo = (
+    <label className="gs-campo">
+      <span>
+        Motivo de la anulación <span className="gs-peligro">*</span>
+      </span>
+      <textarea
+        className="gs-textarea"
+        rows={3}
+        autoFocus
+        aria-label="Motivo de la anulación"
+        placeholder="Ej: Venta duplicada, error del cajero, cliente canceló..."
+        value={motivo}
+        onChange={(e) => setMotivo(e.target.value)}
+      />
+    </label>
+  );
+  const botones = (
+    <div className="modal-botones">
+      <button type="button" className="btn btn-secundario" onClick={onCerrar}>
+        Cancelar
+      </button>
+      <button type="button" className="btn btn-peligro" disabled={!motivo.trim() || ocupada} onClick={() => void anular()}>
+        Confirmar anulación
+      </button>
+    </div>
+  );
+
+  // A quotation or a draft took neither goods nor money: its void only marks it.
+  if (esPresupuesto(venta)) {
+    const nombre = nombreDocumento(venta).toLowerCase();
+    return (
+      <Dialogo clase="vd-modal" botonCerrar titulo={`⚠ Anular ${nombreDocumento(venta)} ${venta.numero}`} ancho={520} onCerrar={onCerrar}>
+        <div className="vd-bloque" data-testid="anular-presupuesto">
+          Al confirmar, {nombre === 'borrador' ? 'el borrador queda anulado' : 'la cotización queda anulada'}. No se mueve el stock ni la caja: {nombre === 'borrador' ? 'un borrador' : 'una cotización'} no
+          tomó productos ni dinero.
+        </div>
+        {motivoCampo}
+        {botones}
+      </Dialogo>
+    );
+  }
+
   return (
     <Dialogo clase="vd-modal" botonCerrar titulo={`⚠ Anular ${nombreDocumento(venta)} ${venta.numero}`} ancho={520} onCerrar={onCerrar}>
       <div className="gs-seccion vd-bloque">
@@ -68,25 +110,12 @@ export function DialogoAnular({ venta, onCerrar, onHecho }: { venta: Venta; onCe
         </ul>
         <em>⚠ No se puede deshacer. Si solo quiere devolver parte de los productos, use "Devolver" en lugar de anular.</em>
       </div>
-      <label className="gs-campo">
-        <span>
-          Motivo de la anulación <span className="gs-peligro">*</span>
-        </span>
-        <textarea
-          className="gs-textarea"
-          rows={3}
-          autoFocus
-          aria-label="Motivo de la anulación"
-          placeholder="Ej: Venta duplicada, error del cajero, cliente canceló..."
-          value={motivo}
-          onChange={(e) => setMotivo(e.target.value)}
-        />
-      </label>
+      {motivoCampo}
       {(forma === 'EFECTIVO' || forma === 'MIXTO') && (
         <div className="gs-aviso advertencia vd-bloque">
           💵 {forma === 'MIXTO' ? 'Esta venta tuvo efectivo (parcial)' : 'Esta venta fue en EFECTIVO'}
           <label className="gs-marca">
-            <input type="checkbox" checked={devuelto} onChange={(e) => setDevuelto(e.target.checked)} /> Ya devolví el efectivo al cliente
+            <input type="checkbox" checked={devuelto} onChange={(e) => setDevuelto(e.target.checked)} /> Ya se devolvió el efectivo al cliente
           </label>
           <div className="gs-nota">✅ Marcado: la caja se ajusta restando el efectivo (caso normal — cliente recibió el dinero).</div>
           <div className="gs-nota">⬜ Desmarcado: el efectivo queda en caja como sobrante (anulación contable, cliente nunca lo recibió).</div>
@@ -96,8 +125,8 @@ export function DialogoAnular({ venta, onCerrar, onHecho }: { venta: Venta; onCe
         <div className="gs-aviso info vd-bloque">
           <strong>🏦 Recordatorio: devolución manual al cliente</strong>
           <div>
-            Al anular, esta entrada desaparece de Movimientos Bancarios automáticamente. Pero el dinero <strong>sigue en tu cuenta bancaria</strong>. Hazle
-            la transferencia inversa al cliente desde tu app del banco para devolverle el dinero. Zarquentovila no puede mover plata en tu cuenta.
+            Al anular, esta entrada desaparece de Movimientos Bancarios automáticamente. Pero el dinero <strong>sigue en su cuenta bancaria</strong>. Hágale
+            la transferencia inversa al cliente desde la aplicación de su banco para devolverle el dinero. Zarquentovila no puede mover dinero en su cuenta.
           </div>
         </div>
       )}
@@ -109,14 +138,7 @@ export function DialogoAnular({ venta, onCerrar, onHecho }: { venta: Venta; onCe
           </div>
         </div>
       )}
-      <div className="modal-botones">
-        <button type="button" className="btn btn-secundario" onClick={onCerrar}>
-          Cancelar
-        </button>
-        <button type="button" className="btn btn-peligro" disabled={!motivo.trim() || ocupada} onClick={() => void anular()}>
-          Confirmar anulación
-        </button>
-      </div>
+      {botones}
     </Dialogo>
   );
 }

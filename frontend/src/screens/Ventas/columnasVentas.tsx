@@ -6,7 +6,7 @@ import type { NotaCredito, Venta, VentaListada } from '../../api/comandos.gen';
 import { dinero, horaDe } from '../../components/formato';
 import type { ColumnaVirtual } from '../../components/TablaVirtual';
 import { diaMes } from './PiezasVentas';
-import { accionesDeVenta, devueltaToda, etiquetaPago } from './reglasVentas';
+import { accionesDeVenta, devueltaToda, esPresupuesto, etiquetaPago, nombreDocumento } from './reglasVentas';
 import type { OperacionesVenta } from './useAccionesVenta';
 
 export interface Devolucion {
@@ -66,7 +66,11 @@ export function columnasVentas({ rango, facturacion, usarPdf, puedeNc, ncsDia, e
       titulo: 'Tipo',
       ancho: '170px',
       celda: (v) =>
-        v.tipo_documento === 'FACTURA' ? (
+        esPresupuesto(v) ? (
+          <span className="gs-insignia" title="No es un documento de venta: no tomó productos ni dinero">
+            {nombreDocumento(v).toUpperCase()}
+          </span>
+        ) : v.tipo_documento === 'FACTURA' ? (
           <span>
             <span className="gs-insignia azul" title="Factura electrónica autorizada por el SRI">
               FAC
@@ -95,7 +99,7 @@ export function columnasVentas({ rango, facturacion, usarPdf, puedeNc, ncsDia, e
           </span>
         ),
     },
-    { clave: 'pago', titulo: 'Pago', ancho: '100px', celda: (v) => etiquetaPago(v.forma_pago) },
+    { clave: 'pago', titulo: 'Pago', ancho: '100px', celda: (v) => (esPresupuesto(v) ? '—' : etiquetaPago(v.forma_pago)) },
     { clave: 'total', titulo: 'Total', ancho: '90px', alinear: 'derecha', celda: (v) => <strong>{dinero(v.total)}</strong> },
     {
       clave: 'acciones',

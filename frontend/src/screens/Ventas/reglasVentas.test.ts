@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { accionesDeNota, accionesDeVenta, acotarCantidad, devueltaToda, etiquetaPago, lineasPorDevolver, mensajesDevolucion, nombreDeNota, nombreSeguro, ventasDePestana } from './reglasVentas';
+import { accionesDeNota, accionesDeVenta, acotarCantidad, devueltaToda, esPresupuesto, etiquetaPago, lineasPorDevolver, mensajesDevolucion, nombreDeNota, nombreSeguro, ventasDePestana } from './reglasVentas';
 
 describe('devoluciones', () => {
   it('la cantidad escrita queda entre 0.01 y lo vendido', () => {
@@ -111,5 +111,18 @@ describe('acciones de una venta', () => {
     const ninguna = { emitir_sri: false, ride: false, pdf_interno: false, xml: false };
     expect(accionesDeNota({})).toEqual(ninguna);
     expect(accionesDeNota({ acciones: null })).toEqual(ninguna);
+  });
+});
+
+describe('cotizaciones y borradores', () => {
+  it('solo una cotización o un borrador son presupuestos', () => {
+    const casos: [string | null, boolean][] = [
+      ['COTIZACION', true],
+      ['BORRADOR', true],
+      ['COMPLETADA', false],
+      ['GUIA_REMISION', false],
+      [null, false],
+    ];
+    for (const [tipo, espera] of casos) expect(esPresupuesto({ tipo_estado: tipo }), String(tipo)).toBe(espera);
   });
 });

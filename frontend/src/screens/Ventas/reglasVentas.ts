@@ -57,6 +57,12 @@ export function nombreDocumento(v: { tipo_estado?: string | null }): string {
   }
 }
 
+// A quotation or a draft: it never took goods nor money, so voiding it only
+// marks it, and it has no payment to show.
+export function esPresupuesto(v: { tipo_estado?: string | null }): boolean {
+  return v.tipo_estado === 'COTIZACION' || v.tipo_estado === 'BORRADOR';
+}
+
 export function plural(n: number, palabra: string): string {
   return `${n} ${palabra}${n === 1 ? '' : 's'}`;
 }
