@@ -1,10 +1,10 @@
 // Sales while a backup runs. A till thread registers sales one after the
 // other through the command boundary while the database (about 200 MB) is
-// copied: with the copy in slices (the lock held for one step of pages at a
-// time, as backups are taken) and, for comparison, in one step that holds the
-// lock for the whole copy. Prints, for each, the time of the copy, the sales
-// made during it and the slowest and 99th-percentile sale; and the sales
-// alone with no copy running.
+// copied: as a backup copies (from a reading connection of its own, its
+// writes synced in small steps) and, for comparison, under the database lock
+// one step at a time (as a restore's safety copy does). Prints, for each, the
+// time of the copy, the sales made during it, the slowest and
+// 99th-percentile sale and that p99 against the sales alone with no copy.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -114,31 +114,45 @@ int main() {
   Tienda t;
   auto destino = t.dir.path() / "copia.db";
 
-  informar("sin copia (2 s de ventas)", medir(t, [] { std::this_thread::sleep_for(std::chrono::seconds(2)); }));
-  for (int paginas : {32, 128, 512}) {
+  const Medida quieta = medir(t, [] { std::this_thread::sleep_for(std::chrono::seconds(2)); });
+  informar("sin copia (2 s de ventas)", quieta);
+  auto frente_a_quieta = [&](const Medida& m) {
+    const double q = percentil(quieta.ventas_ms, 0.99);
+    std::printf("%-34s p99 durante la copia / p99 sin copia = %.2f×\n", "", q > 0 ? percentil(m.ventas_ms, 0.99) / q : 0.0);
+  };
+  // As a backup copies: from a reading connection of its own, syncing as it goes.
+  {
+    const Medida m = medir(t, [&] {
+      auto r = pos::respaldo::copiar_base(*t.ctx.db, destino);
+      if (!r) std::fprintf(stderr, "%s\n", r.error().c_str());
+    });
+    informar("copia desde una lectura (respaldo)", m);
+    frente_a_quieta(m);
+  }
+  // As a restore's safety copy does: under the lock, one step at a time.
+  for (int paginas : {128, 1024}) {
     pos::respaldo::OpcionesCopia op;
     op.paginas_por_paso = paginas;
+    op.retener_lock = true;
     char que[64];
-    std::snprintf(que, sizeof que, "copia en pasos de %d páginas", paginas);
-    informar(que, medir(t, [&] {
-               auto r = pos::respaldo::copiar_base(*t.ctx.db, destino, op);
-               if (!r) std::fprintf(stderr, "%s\n", r.error().c_str());
-             }));
+    std::snprintf(que, sizeof que, "bajo el candado, pasos de %d páginas", paginas);
+    const Medida m = medir(t, [&] {
+      auto r = pos::respaldo::copiar_base(*t.ctx.db, destino, op);
+      if (!r) std::fprintf(stderr, "%s\n", r.error().c_str());
+    });
+    informar(que, m);
+    frente_a_quieta(m);
   }
-  pos::respaldo::OpcionesCopia entera;
-  entera.paginas_por_paso = 0;  // one step: the lock for the whole copy
-  informar("copia de una vez (lock todo el rato)", medir(t, [&] {
-             auto r = pos::respaldo::copiar_base(*t.ctx.db, destino, entera);
-             if (!r) std::fprintf(stderr, "%s\n", r.error().c_str());
-           }));
   // The whole payload: copy, gzip, encryption with the production KDF cost.
   {
     auto c = t.ctx.db->lock();
     pos::guardar_config_valor(*c, "respaldo_codigo", "codigo de prueba de la tienda");
   }
-  informar("payload completo (copia+gzip+cifrado)", medir(t, [&] {
-             auto r = pos::respaldo::generar_respaldo_cifrado(t.ctx, true);
-             if (!r) std::fprintf(stderr, "%s\n", r.error().c_str());
-           }));
+  const Medida m = medir(t, [&] {
+    auto r = pos::respaldo::generar_respaldo_cifrado(t.ctx, true);
+    if (!r) std::fprintf(stderr, "%s\n", r.error().c_str());
+  });
+  informar("payload completo (copia+gzip+cifrado)", m);
+  frente_a_quieta(m);
   return 0;
 }

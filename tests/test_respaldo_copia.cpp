@@ -5,12 +5,15 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <mutex>
 #include <set>
 #include <thread>
 
+#include "platform/archivo_exportado.hpp"
 #include "respaldo/copia.hpp"
 #include "support/tienda.hpp"
 
@@ -214,6 +217,82 @@ TEST_F(RespaldoCopiaTest, LaCopiaNoLeeElArchivoVivoSinoLaBaseConsistente) {
   sqlite3_finalize(st);
   sqlite3_close(db);
   (void)leer_archivo;
+}
+
+// A copy reads from a connection of its own: a till holding the database
+// for as long as the copy lasts does not stop it, and what the till writes
+// meanwhile is neither in the copy nor a reason to start it over.
+TEST_F(RespaldoCopiaTest, LaCopiaNoEsperaElCandadoDeLaBase) {
+  producto_nuevo("Leche", 0.9);
+  auto destino = dir_.path() / "sin-candado.db";
+  std::future<Result<respaldo::CopiaHecha>> copia;
+  {
+    auto candado = ctx_.db->lock();
+    respaldo::OpcionesCopia op;
+    op.paginas_por_paso = 4;
+    copia = std::async(std::launch::async, [&, op] { return respaldo::copiar_base(*ctx_.db, destino, op); });
+    // The copy ends while the lock is still held here.
+    ASSERT_EQ(copia.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    candado->run("INSERT INTO productos (nombre, precio_venta) VALUES ('Después', 1)");
+  }
+  auto r = copia.get();
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_TRUE(respaldo::verificar_base(destino));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(destino.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  auto contar_nombre = [&](const char* nombre) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM productos WHERE nombre = ?1", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, nombre, -1, SQLITE_STATIC);
+    sqlite3_step(st);
+    const int n = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return n;
+  };
+  EXPECT_EQ(contar_nombre("Leche"), 1);
+  EXPECT_EQ(contar_nombre("Después"), 0);
+  sqlite3_close(db);
+}
+
+// What an interrupted backup, restore or export left goes: at start every
+// such file, at the next backup those no copy has touched for an hour.
+// Files of other names stay.
+TEST_F(RespaldoCopiaTest, LosTemporalesDeUnaCopiaInterrumpidaSeBorran) {
+  const auto ruta_db = ctx_.db->path();
+  const auto carpeta = ruta_db.parent_path();
+  const std::string db = ruta_db.filename().string();
+  auto crear = [&](const std::string& nombre, bool viejo) {
+    std::ofstream(carpeta / nombre) << "x";
+    if (viejo)
+      std::filesystem::last_write_time(carpeta / nombre,
+                                       std::filesystem::file_time_type::clock::now() - std::chrono::hours(3));
+  };
+  const std::vector<std::string> temporales = {db + ".respaldo-0123456789abcdef", db + ".restaurando-fedcba9876543210",
+                                               db + ".previa-00112233445566ff-journal", db + ".copia-aabbccddeeff0011"};
+  const std::vector<std::string> ajenos = {db + ".respaldo-xyz", db + "-wal", "otra.db.respaldo-0123456789abcdef",
+                                           db + ".respaldo-0123456789ABCDEF", "respaldo-2026-12-19.db"};
+  for (const auto& n : ajenos)
+    if (!std::filesystem::exists(carpeta / n)) crear(n, true);
+  crear(temporales[0], true);
+  crear(temporales[1], false);
+  EXPECT_EQ(respaldo::borrar_temporales_huerfanos(ruta_db, false), 1);
+  EXPECT_FALSE(std::filesystem::exists(carpeta / temporales[0]));
+  EXPECT_TRUE(std::filesystem::exists(carpeta / temporales[1])) << "una copia en curso conserva su archivo";
+  for (const auto& n : temporales) crear(n, false);
+  EXPECT_EQ(respaldo::borrar_temporales_huerfanos(ruta_db, true), 4);
+  for (const auto& n : temporales) EXPECT_FALSE(std::filesystem::exists(carpeta / n)) << n;
+  for (const auto& n : ajenos) EXPECT_TRUE(std::filesystem::exists(carpeta / n)) << n;
+
+  // An export's temporary file in the folder it writes to.
+  const auto generados = dir_.path() / "exportes";
+  std::filesystem::create_directories(generados);
+  std::ofstream(generados / ".ventas.csv.a1b2c3d4e5") << "x";
+  std::ofstream(generados / "ventas.csv") << "x";
+  std::ofstream(generados / ".oculto") << "x";
+  EXPECT_EQ(borrar_temporales_de_exportacion(generados, false), 0);
+  EXPECT_EQ(borrar_temporales_de_exportacion(generados, true), 1);
+  EXPECT_TRUE(std::filesystem::exists(generados / "ventas.csv"));
+  EXPECT_TRUE(std::filesystem::exists(generados / ".oculto"));
 }
 
 }  // namespace

@@ -16,11 +16,13 @@
 #include "db/abrir_db.hpp"
 #include "platform/abrir.hpp"
 #include "platform/actualizador.hpp"
+#include "platform/archivo_exportado.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/instancia_unica.hpp"
 #include "platform/ui_host.hpp"
 #include "red/servidor_lan.hpp"
 #include "reglas/pin.hpp"
+#include "respaldo/copia.hpp"
 #include "util/registro.hpp"
 
 namespace pos {
@@ -75,6 +77,12 @@ int run(const OpcionesArranque& op, bool* reinicio) {
     log_error("Zarquentovila POS ya está abierto, pero no respondió.");
     return 1;
   }
+
+  // What interrupted backups, restores and exports of an earlier run left
+  // (no copy of this run has begun yet): a killed backup must not leave a
+  // copy of the database beside it for good.
+  respaldo::borrar_temporales_huerfanos(ruta_db(dir), true);
+  borrar_temporales_de_exportacion(carpeta_generados(dir), true);
 
   std::shared_ptr<Database> db;
   try {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <chrono>
 #include <random>
 #include <utility>
 
@@ -265,6 +266,30 @@ Result<void> ArchivoExportado::completar() {
   // The rename itself lasts only once the folder is on the disk.
   if (::fsync(dir_fd_) != 0) return fail(texto_error_so(errno));
   return {};
+}
+
+namespace {
+
+bool es_temporal_de_exportacion(const std::string& n) {
+  constexpr size_t kAzar = 10;
+  if (n.size() < 1 + 1 + 1 + kAzar || n[0] != '.' || n[n.size() - kAzar - 1] != '.') return false;
+  for (size_t i = n.size() - kAzar; i < n.size(); ++i)
+    if (!((n[i] >= 'a' && n[i] <= 'z') || (n[i] >= '0' && n[i] <= '9'))) return false;
+  return true;
+}
+
+}  // namespace
+
+int borrar_temporales_de_exportacion(const std::filesystem::path& carpeta, bool todos) {
+  std::error_code ec;
+  const auto limite = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  int borrados = 0;
+  for (std::filesystem::directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
+    if (!es_temporal_de_exportacion(it->path().filename().string()) || !it->is_regular_file(ec)) continue;
+    if (!todos && it->last_write_time(ec) > limite) continue;
+    if (std::filesystem::remove(it->path(), ec)) ++borrados;
+  }
+  return borrados;
 }
 
 }  // namespace pos

@@ -115,4 +115,10 @@ class ArchivoExportado {
   bool completo_ = false;
 };
 
+// Removes from `carpeta` the temporary files that interrupted exports left
+// (".<name>.<10 letters or digits>", as an export names the file it writes
+// before it is put in place): every one when `todos` (at start, before any
+// export runs), else those untouched for an hour. Returns how many went.
+int borrar_temporales_de_exportacion(const std::filesystem::path& carpeta, bool todos);
+
 }  // namespace pos

@@ -86,22 +86,88 @@ Result<std::filesystem::path> archivo_temporal(const Database& db, std::string_v
 
 void borrar_archivo_y_diarios(const std::filesystem::path& p) { borrar_con_diarios(p); }
 
-Result<CopiaHecha> copiar_base(Database& db, const std::filesystem::path& destino, OpcionesCopia op) {
-  borrar_con_diarios(destino);
-  Sqlite dst;
-  int rc = sqlite3_open_v2(destino.c_str(), &dst.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
-  if (rc != SQLITE_OK) return fail("No se pudo crear la copia: " + error_sqlite(dst.db, rc));
-  // No journal and no sync per step: a step that waited on the disk would
-  // hold up the till. The finished file is synced once at the end.
-  sqlite3_exec(dst.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+namespace {
 
+// Whether `nombre` is "<db>.<para>-<16 hex>", as archivo_temporal() names,
+// or one of the -wal, -shm or -journal files beside such a name.
+bool es_temporal_de(std::string_view nombre, std::string_view db) {
+  if (nombre.size() <= db.size() + 1 || nombre.substr(0, db.size()) != db || nombre[db.size()] != '.') return false;
+  std::string_view resto = nombre.substr(db.size() + 1);
+  for (std::string_view diario : {"-wal", "-shm", "-journal"})
+    if (resto.size() > diario.size() && resto.substr(resto.size() - diario.size()) == diario) {
+      resto.remove_suffix(diario.size());
+      break;
+    }
+  const size_t guion = resto.rfind('-');
+  if (guion == std::string_view::npos || guion == 0 || resto.size() - guion - 1 != 16) return false;
+  for (char c : resto.substr(0, guion))
+    if (!(c >= 'a' && c <= 'z')) return false;
+  for (char c : resto.substr(guion + 1))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+}  // namespace
+
+int borrar_temporales_huerfanos(const std::filesystem::path& ruta_db, bool todos) {
+  std::error_code ec;
+  const std::string db = ruta_db.filename().string();
+  const auto limite = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  int borrados = 0;
+  for (std::filesystem::directory_iterator it(ruta_db.parent_path(), ec), fin; !ec && it != fin; it.increment(ec)) {
+    const std::string nombre = it->path().filename().string();
+    if (!es_temporal_de(nombre, db) || !it->is_regular_file(ec)) continue;
+    if (!todos && it->last_write_time(ec) > limite) continue;
+    if (std::filesystem::remove(it->path(), ec)) ++borrados;
+  }
+  return borrados;
+}
+
+namespace {
+
+// The destination's bytes reach the disk as the copy goes: its own
+// descriptor, opened once and closed only after SQLite has closed the file
+// (closing another descriptor of a file SQLite holds drops its locks).
+class SincronizacionPausada {
+ public:
+  SincronizacionPausada(const std::filesystem::path& archivo, size_t cada)
+      : fd_(::open(archivo.c_str(), O_RDONLY | O_CLOEXEC)), cada_(cada) {}
+  ~SincronizacionPausada() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  // After `paginas` more pages of `tam` bytes were written.
+  void escritas(int64_t paginas, int64_t tam) {
+    pendientes_ += static_cast<size_t>(std::max<int64_t>(0, paginas) * tam);
+    if (fd_ < 0 || pendientes_ < cada_) return;
+    ::fdatasync(fd_);
+    pendientes_ = 0;
+  }
+  Result<void> terminar() {
+    if (fd_ < 0 || ::fsync(fd_) != 0) return fail("No se pudo completar la copia: " + texto_error_so(errno));
+    return {};
+  }
+
+ private:
+  int fd_;
+  size_t cada_;
+  size_t pendientes_ = 0;
+};
+
+bool en_memoria(const std::filesystem::path& p) {
+  const std::string r = p.string();
+  return r.empty() || r == ":memory:" || r.find("mode=memory") != std::string::npos;
+}
+
+// Copies through the database's own connection, one step at a time under
+// its lock: the copy ends as the database stands at its last step (and the
+// caller may keep the lock from there).
+Result<void> copiar_bajo_lock(Database& db, sqlite3* dst, const OpcionesCopia& op, CopiaHecha& hecha,
+                              SincronizacionPausada& sinc) {
   sqlite3_backup* b = nullptr;
-  CopiaHecha hecha;
   {
     auto l = db.lock();
-    b = sqlite3_backup_init(dst.db, "main", l->raw(), "main");
-    if (!b) return fail("No se pudo iniciar la copia: " + error_sqlite(dst.db, SQLITE_ERROR));
+    b = sqlite3_backup_init(dst, "main", l->raw(), "main");
+    if (!b) return fail("No se pudo iniciar la copia: " + error_sqlite(dst, SQLITE_ERROR));
   }
   const int paginas = op.paginas_por_paso > 0 ? op.paginas_por_paso : -1;
   for (bool primero = true;; primero = false) {
@@ -112,19 +178,94 @@ Result<CopiaHecha> copiar_base(Database& db, const std::filesystem::path& destin
     // Writes made through the shared connection between two steps reach the
     // copy too (SQLite updates a running backup from its own connection), so
     // the copy ends as the database stands at its last step.
-    rc = sqlite3_backup_step(b, paginas);
+    const int rc = sqlite3_backup_step(b, paginas);
     if (rc == SQLITE_DONE) {
-      rc = sqlite3_backup_finish(b);
-      if (rc != SQLITE_OK) return fail("No se pudo completar la copia: " + error_sqlite(dst.db, rc));
+      const int fin = sqlite3_backup_finish(b);
+      if (fin != SQLITE_OK) return fail("No se pudo completar la copia: " + error_sqlite(dst, fin));
       if (op.retener_lock) hecha.lock.emplace(std::move(l));
-      break;
+      return {};
     }
     if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED) {
-      std::string m = error_sqlite(dst.db, rc);
+      std::string m = error_sqlite(dst, rc);
       sqlite3_backup_finish(b);
       return fail("No se pudo copiar la base de datos: " + m);
     }
+    sinc.escritas(paginas, 4096);
   }
+}
+
+// Copies from a reading connection of its own, inside one read transaction:
+// in WAL mode the shop keeps writing through its connection meanwhile, and
+// the copy, which sees the database as it stood when the transaction began,
+// is never restarted by those writes. Between steps the copy pauses a
+// little, so its writes leave the disk to the tills' syncs too.
+// Answers false, having copied nothing, when the database is not in WAL
+// mode: there a reader's transaction would hold every writer back.
+Result<bool> copiar_desde_lectura(const std::filesystem::path& origen, sqlite3* dst, const OpcionesCopia& op,
+                                  SincronizacionPausada& sinc) {
+  Sqlite src;
+  int rc = sqlite3_open_v2(origen.c_str(), &src.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) return fail("No se pudo leer la base de datos para copiarla: " + error_sqlite(src.db, rc));
+  sqlite3_busy_timeout(src.db, 5000);
+  {
+    sqlite3_stmt* st = nullptr;
+    std::string modo;
+    if (sqlite3_prepare_v2(src.db, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      if (auto t = sqlite3_column_text(st, 0)) modo = reinterpret_cast<const char*>(t);
+    sqlite3_finalize(st);
+    if (modo != "wal") return false;
+  }
+  rc = sqlite3_exec(src.db, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail("No se pudo leer la base de datos para copiarla: " + error_sqlite(src.db, rc));
+  sqlite3_backup* b = sqlite3_backup_init(dst, "main", src.db, "main");
+  if (!b) return fail("No se pudo iniciar la copia: " + error_sqlite(dst, SQLITE_ERROR));
+  int64_t tam_pagina = 4096;
+  {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(src.db, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      tam_pagina = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  const int paginas = op.paginas_por_paso > 0 ? op.paginas_por_paso : -1;
+  for (;;) {
+    rc = sqlite3_backup_step(b, paginas);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED) {
+      std::string m = error_sqlite(dst, rc);
+      sqlite3_backup_finish(b);
+      return fail("No se pudo copiar la base de datos: " + m);
+    }
+    sinc.escritas(paginas, tam_pagina);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  rc = sqlite3_backup_finish(b);
+  if (rc != SQLITE_OK) return fail("No se pudo completar la copia: " + error_sqlite(dst, rc));
+  sqlite3_exec(src.db, "COMMIT", nullptr, nullptr, nullptr);
+  return true;
+}
+
+}  // namespace
+
+Result<CopiaHecha> copiar_base(Database& db, const std::filesystem::path& destino, OpcionesCopia op) {
+  borrar_con_diarios(destino);
+  Sqlite dst;
+  int rc = sqlite3_open_v2(destino.c_str(), &dst.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  if (rc != SQLITE_OK) return fail("No se pudo crear la copia: " + error_sqlite(dst.db, rc));
+  // No journal and no sync by SQLite: the copy syncs its own file in small
+  // steps as it is written (SincronizacionPausada) and once at the end.
+  sqlite3_exec(dst.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+  SincronizacionPausada sinc(destino, op.bytes_por_sincronizacion);
+
+  CopiaHecha hecha;
+  bool copiada = false;
+  if (!op.retener_lock && !en_memoria(db.path())) {
+    auto r = copiar_desde_lectura(db.path(), dst.db, op, sinc);
+    if (!r) return fail(r.error());
+    copiada = *r;
+  }
+  if (!copiada)
+    if (auto r = copiar_bajo_lock(db, dst.db, op, hecha, sinc); !r) return fail(r.error());
   // The copy is a file of its own: one file, no log beside it, on the disk,
   // bearing the mark that tells it from any other program's database.
   const std::string marca = "PRAGMA application_id=" + std::to_string(kMarcaRespaldo);
@@ -133,13 +274,7 @@ Result<CopiaHecha> copiar_base(Database& db, const std::filesystem::path& destin
   sqlite3_exec(dst.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
   sqlite3_close_v2(dst.db);
   dst.db = nullptr;
-  int fd = ::open(destino.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 || ::fsync(fd) != 0) {
-    int e = errno;
-    if (fd >= 0) ::close(fd);
-    return fail("No se pudo completar la copia: " + texto_error_so(e));
-  }
-  ::close(fd);
+  if (auto r = sinc.terminar(); !r) return fail(r.error());
   return hecha;
 }
 

@@ -24,13 +24,26 @@ Result<std::filesystem::path> archivo_temporal(const Database& db, std::string_v
 // Removes a file and the -wal, -shm and -journal files beside it.
 void borrar_archivo_y_diarios(const std::filesystem::path& p);
 
+// Removes the temporary files of archivo_temporal() that an interrupted
+// backup, restore or copy left beside the database: every one of them when
+// `todos` (at start, before any copy runs), else those untouched for an hour
+// (a copy still under way keeps writing its own). Returns how many went.
+int borrar_temporales_huerfanos(const std::filesystem::path& ruta_db, bool todos);
+
 struct OpcionesCopia {
-  // Pages copied per step; the database lock is held for one step at a time,
-  // so a sale waits at most for one step, never for the whole copy.
-  int paginas_por_paso = 128;
+  // Pages copied per step. A copy reads from a connection of its own inside
+  // one read transaction, so the shop's writes go on while it runs and
+  // never restart it; the copy is the database as it stood when it began.
+  int paginas_por_paso = 1024;
+  // Bytes written to the copy between two syncs of it: the copy's writes
+  // reach the disk in small steps instead of one flush at the end that a
+  // sale's own sync would wait behind.
+  size_t bytes_por_sincronizacion = 8u << 20;
   // Keep the lock once the copy is complete (the caller gets it in
   // CopiaHecha::lock): nothing can be written between the end of the copy
-  // and what the caller does next.
+  // and what the caller does next. Such a copy steps under the database
+  // lock (held for one step at a time) and ends as the database stands at
+  // its last step.
   bool retener_lock = false;
 };
 
@@ -45,7 +58,9 @@ inline constexpr uint32_t kMarcaRespaldo = 0x5A51504F;
 // Copies the live database into `destino` (a new private file; an existing
 // one is replaced) with SQLite's online backup, never reading the live file
 // directly, and marks it with kMarcaRespaldo. Every transaction committed
-// before the copy ends is in it.
+// before the copy began is in it (before it ended, with retener_lock). The
+// database lock is not taken while the copy reads (with retener_lock, one
+// step at a time).
 Result<CopiaHecha> copiar_base(Database& db, const std::filesystem::path& destino, OpcionesCopia op = {});
 
 // "ok" when `archivo` is an SQLite database that passes integrity_check and

@@ -111,6 +111,8 @@ Result<RespaldoCreado> crear_respaldo(Context& ctx, CrearRespaldoArgs a) {
   // any other file that happens to bear the chosen name.
   if (auto r = archivo->exigir_reemplazable(respaldo::es_respaldo_propio, kNoReemplazaNoRespaldo); !r)
     return fail(r.error().con_prefijo("Error al copiar la base de datos: "));
+  // Copies that an interrupted run left behind go before this one is made.
+  respaldo::borrar_temporales_huerfanos(ctx.db->path(), false);
   auto tmp = respaldo::archivo_temporal(*ctx.db, "respaldo");
   if (!tmp) return fail(tmp.error());
   struct Borrar {
