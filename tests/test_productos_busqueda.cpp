@@ -191,6 +191,18 @@ TEST_F(GridTactil, OrdenPorNombreYConTextoPorCoincidencia) {
   EXPECT_EQ(cola.size(), 8u + 7u);
 }
 
+// A catalogue of thousands of products is never answered whole: without a
+// size the reply is the grid's page, and no size asked for goes past the cap.
+TEST_F(GridTactil, SinTamanoEsUnaPaginaYNingunaPasaDelTope) {
+  // Bulk rows: a large catalogue, only its size matters here.
+  sql(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 700)
+         INSERT INTO productos (nombre, precio_venta, stock_actual, activo) SELECT 'Masivo ' || i, 1, 5, 1 FROM n)");
+  EXPECT_EQ(ok("listar_productos_tactil", json::object()).size(), 60u);
+  EXPECT_EQ(ok("listar_productos_tactil", {{"texto", "masivo"}}).size(), 60u);
+  EXPECT_EQ(ok("listar_productos_tactil", {{"limite", 100000}}).size(), 500u);
+  EXPECT_EQ(ok("listar_productos_tactil", {{"limite", 0}}).size(), 1u);
+}
+
 TEST_F(GridTactil, PaginaTrasUnProductoQueYaNoCoincideTermina) {
   auto primera = ok("listar_productos_tactil", {{"texto", "cola"}, {"limite", 2}});
   ASSERT_EQ(primera.size(), 2u);

@@ -639,7 +639,13 @@ std::vector<ProductoTactil> tactil_por_texto(Context& ctx, Conn& c, const Listar
   return out;
 }
 
+// A page of tiles: the grid and the order's picker read 60 at a time; a
+// caller that names no size gets a page too, never the whole catalogue.
+constexpr int64_t kPaginaTactil = 60;
+constexpr int64_t kMaxPaginaTactil = 500;
+
 Result<std::vector<ProductoTactil>> listar_productos_tactil(Context& ctx, ListarProductosTactilArgs args) {
+  args.limite = std::clamp<int64_t>(args.limite.value_or(kPaginaTactil), 1, kMaxPaginaTactil);
   auto db = ctx.db->lock();
   // The grid matches the text as it is written, wildcards included.
   const bool con_texto = args.texto && !args.texto->empty();

@@ -1,24 +1,37 @@
 // The product picker of an order: the touch catalogue by category or by
-// name; a tap adds one, a right click or the note button adds one with a
-// remark for the kitchen ("sin cebolla").
-import { useMemo, useState } from 'react';
-import { useComando } from '../../api';
+// name, a page at a time (a shop's catalogue may hold thousands of
+// products); a tap adds one, a right click or the note button adds one with
+// a remark for the kitchen ("sin cebolla").
+import { useEffect, useMemo, useState } from 'react';
+import { useComando, useUltimaRespuesta } from '../../api';
+import { guardados } from '../../api/comandos';
 import type { ProductoTactil } from '../../api/comandos.gen';
 import Dialogo from '../../components/Dialogo';
 import { dinero } from '../../components/formato';
-import { categoriasDe, filtrarProductos, sinStock } from './reglasRestaurante';
+import { useTerminoDiferido } from '../../components/useTerminoDiferido';
+import { sinStock } from './reglasRestaurante';
+
+// Tiles read at first, and more each time "Ver más" is pressed.
+export const PAGINA_SELECTOR = 60;
 
 export function SelectorProductos({ pedidoId, onAgregado, onCerrar }: { pedidoId: number; onAgregado: () => void; onCerrar: () => void }) {
-  const catalogo = useComando('listar_productos_tactil', {});
   const [texto, setTexto] = useState('');
   const [categoria, setCategoria] = useState<number | null>(null);
+  const [limite, setLimite] = useState(PAGINA_SELECTOR);
+  const termino = useTerminoDiferido(texto, 200);
+  // A new search or category starts again from the first page.
+  useEffect(() => setLimite(PAGINA_SELECTOR), [termino, categoria]);
+  const catalogo = useComando('listar_productos_tactil', { texto: termino === '' ? null : termino, categoriaId: categoria, limite });
+  const categoriasQ = useComando('listar_categorias');
   const [conNota, setConNota] = useState<ProductoTactil | null>(null);
   const [nota, setNota] = useState('');
 
-  // A catalogue that cannot be read offers nothing.
-  const productos = catalogo.error !== null ? [] : (catalogo.datos ?? null);
-  const categorias = useMemo(() => categoriasDe(productos ?? []), [productos]);
-  const vistos = useMemo(() => filtrarProductos(productos ?? [], texto, categoria), [productos, texto, categoria]);
+  // A catalogue that cannot be read offers nothing; while a new page is read
+  // the tiles on view stay.
+  const ultima = useUltimaRespuesta(catalogo.datos);
+  const vistos = catalogo.error !== null ? [] : (ultima ?? null);
+  const hayMas = vistos !== null && vistos.length >= limite;
+  const categorias = useMemo(() => (categoriasQ.error !== null ? [] : guardados(categoriasQ.datos ?? [])), [categoriasQ.datos, categoriasQ.error]);
 
   const agregar = async (p: ProductoTactil, observacion: string | null) => {
     const r = await catalogo.ejecutar(
@@ -46,7 +59,7 @@ export function SelectorProductos({ pedidoId, onAgregado, onCerrar }: { pedidoId
       botones={
         <div className="rs-selector-pie">
           <span>Click = agregar 1 · Click derecho o 📝 = con observación (sin cebolla, etc.)</span>
-          <span data-testid="productos-mostrados">{vistos.length} producto(s)</span>
+          <span data-testid="productos-mostrados">{vistos?.length ?? 0} producto(s)</span>
         </div>
       }
     >
@@ -63,7 +76,7 @@ export function SelectorProductos({ pedidoId, onAgregado, onCerrar }: { pedidoId
           ))}
         </div>
       )}
-      {productos === null ? (
+      {vistos === null ? (
         <div className="gs-vacio">Cargando productos...</div>
       ) : vistos.length === 0 ? (
         <div className="gs-vacio">Sin resultados</div>
@@ -100,6 +113,11 @@ export function SelectorProductos({ pedidoId, onAgregado, onCerrar }: { pedidoId
               </div>
             );
           })}
+          {hayMas && (
+            <button type="button" className="btn btn-secundario rs-toque rs-ver-mas" onClick={() => setLimite((l) => l + PAGINA_SELECTOR)}>
+              Ver más productos
+            </button>
+          )}
         </div>
       )}
       {conNota && (

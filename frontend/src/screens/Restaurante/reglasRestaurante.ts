@@ -240,17 +240,6 @@ export function sinStock(p: ProductoTactil): boolean {
   return !p.es_servicio && !p.no_controla_stock && p.stock_actual <= 0 && p.tipo_producto !== 'COMBO_FLEXIBLE';
 }
 
-export function filtrarProductos(productos: ProductoTactil[], texto: string, categoriaId: number | null): ProductoTactil[] {
-  const t = texto.trim().toLowerCase();
-  return productos.filter((p) => (t === '' || p.nombre.toLowerCase().includes(t)) && (categoriaId === null || p.categoria_id === categoriaId));
-}
-
-export function categoriasDe(productos: ProductoTactil[]): { id: number; nombre: string }[] {
-  const vistas = new Map<number, string>();
-  for (const p of productos) if (p.categoria_id != null && !vistas.has(p.categoria_id)) vistas.set(p.categoria_id, p.categoria_nombre ?? `Categoría ${p.categoria_id}`);
-  return [...vistas].map(([id, nombre]) => ({ id, nombre }));
-}
-
 // ---------------------------------------------------------------- kitchen
 
 export interface EstadoCocina {
