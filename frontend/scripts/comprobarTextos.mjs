@@ -1,0 +1,180 @@
+// Finds, in what a person reads, the slips a shop's cashier would notice: a
+// common word written without its accent ("Metodos de Pago", "sesion"), an
+// English word ("override"), and the familiar "tú" where the system speaks
+// "usted" ("Selecciona", "tus ventas"). It reads the page's texts (JSX text,
+// the labels, titles and placeholders of elements, and string literals that
+// read as a sentence) and the back end's messages (the string literals of
+// src/ that read as a sentence and are no SQL, log line or key). Each finding
+// names the file, the line, the word and what to write instead.
+import { readFileSync, readdirSync, statSync } from 'node:fs';
+import { join, relative, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import ts from 'typescript';
+
+// Words a text writes with an accent, as they are written without it.
+export const SIN_TILDE = new Map(
+  Object.entries({
+    dia: 'día', dias: 'días', metodo: 'método', metodos: 'métodos', numero: 'número', numeros: 'números',
+    credito: 'crédito', creditos: 'créditos', devolucion: 'devolución', sesion: 'sesión', presentacion: 'presentación',
+    creara: 'creará', enviaran: 'enviarán', tendran: 'tendrán', produccion: 'producción', facturacion: 'facturación',
+    electronica: 'electrónica', electronicas: 'electrónicas', electronico: 'electrónico', electronicos: 'electrónicos',
+    vehiculo: 'vehículo', direccion: 'dirección', automaticamente: 'automáticamente', categoria: 'categoría',
+    categorias: 'categorías', observacion: 'observación', declaracion: 'declaración', codigo: 'código',
+    codigos: 'códigos', telefono: 'teléfono', informacion: 'información', operacion: 'operación',
+    anulacion: 'anulación', pagina: 'página', busqueda: 'búsqueda', configuracion: 'configuración',
+    cotizacion: 'cotización', cotizaciones: 'cotizaciones', descripcion: 'descripción', razon: 'razón',
+    unico: 'único', minimo: 'mínimo', maximo: 'máximo', aqui: 'aquí', tambien: 'también', despues: 'después',
+    todavia: 'todavía', articulo: 'artículo', articulos: 'artículos', debito: 'débito', garantia: 'garantía',
+    reparacion: 'reparación', accion: 'acción', ubicacion: 'ubicación', impresion: 'impresión', conexion: 'conexión',
+    emision: 'emisión', autorizacion: 'autorización', retencion: 'retención', opcion: 'opción', seccion: 'sección',
+    contrasena: 'contraseña', cedula: 'cédula', pais: 'país', numeracion: 'numeración', actualizacion: 'actualización',
+    guia: 'guía', guias: 'guías', ultimo: 'último', ultima: 'última', ultimos: 'últimos', ultimas: 'últimas',
+    valido: 'válido', valida: 'válida', invalido: 'inválido', invalida: 'inválida', mas: 'más', sera: 'será',
+    podra: 'podrá', deberia: 'debería', version: 'versión', recepcion: 'recepción', transaccion: 'transacción',
+    situacion: 'situación', condicion: 'condición', funcion: 'función', compania: 'compañía', item: 'ítem',
+    items: 'ítems', periodico: 'periódico', rapido: 'rápido', rapida: 'rápida', basico: 'básico',
+  }),
+);
+
+// English words a screen shows.
+export const INGLES = new Map(
+  Object.entries({
+    override: 'reemplazar', overridear: 'reemplazar', overrideable: 'reemplazable', 'cross-store': 'entre locales',
+    loading: 'cargando', success: 'éxito', warning: 'advertencia', submit: 'enviar', delete: 'eliminar',
+  }),
+);
+
+// The familiar forms, with the "usted" a text uses instead.
+export const TUTEO = new Map(
+  Object.entries({
+    puedes: 'puede', tienes: 'tiene', necesitas: 'necesita', quieres: 'quiere', debes: 'debe', selecciona: 'seleccione',
+    ingresa: 'ingrese', revisa: 'revise', intenta: 'intente', agrega: 'agregue', cierra: 'cierre', adapta: 'adapte',
+    elige: 'elija', escribe: 'escriba', presiona: 'presione', verifica: 'verifique', asegurate: 'asegúrese',
+    asegúrate: 'asegúrese', devuelves: 'devuelve', entregaste: 'entregó', hazle: 'hágale', tus: 'sus', tu: 'su',
+    intentas: 'intenta', reduce: 'reduzca', desmarca: 'desmarque', configura: 'configure', recuerda: 'recuerde',
+    espera: 'espere', vuelve: 'vuelva', usa: 'use', abre: 'abra', guarda: 'guarde', contacta: 'contacte',
+  }),
+);
+
+// Words that need the context of a sentence ("marca" is a brand too, "espera"
+// a waiting, "guarda" a guard): they count only at a sentence's start.
+const SOLO_AL_INICIO = new Set(['espera', 'vuelve', 'usa', 'abre', 'guarda', 'reduce', 'configura', 'recuerda', 'cierra', 'agrega', 'revisa', 'intenta', 'elige', 'escribe', 'ingresa', 'selecciona', 'presiona', 'verifica', 'adapta', 'contacta', 'desmarca']);
+
+const LETRA = /[A-Za-zÁÉÍÓÚÜÑáéíóúüñ]/;
+
+// Whether a string literal reads as words a person sees, not as a key, a
+// code, a path or an identifier.
+export function esTextoLegible(s) {
+  const t = s.trim();
+  if (t.length < 2 || !LETRA.test(t)) return false;
+  if (/^[a-z0-9_.:/#?&=%-]+$/.test(t)) return false; // keys, routes, class names
+  if (/^[A-Z0-9_]+$/.test(t)) return false; // constants such as COBRO_CREDITO
+  if (/\b(SELECT|INSERT|UPDATE|DELETE|CREATE|ALTER|PRAGMA|WHERE|FROM|JOIN)\b/.test(t)) return false;
+  return /\s/.test(t) || /^[A-ZÁÉÍÓÚÑ¿¡]/.test(t);
+}
+
+// The findings of one text: [palabra, en su lugar, motivo].
+export function revisarTexto(texto) {
+  const faltas = [];
+  const palabras = texto.split(/[^A-Za-zÁÉÍÓÚÜÑáéíóúüñ-]+/).filter(Boolean);
+  palabras.forEach((w, i) => {
+    const l = w.toLowerCase();
+    if (SIN_TILDE.has(l)) faltas.push([w, SIN_TILDE.get(l), 'sin tilde']);
+    else if (INGLES.has(l)) faltas.push([w, INGLES.get(l), 'en inglés']);
+    else if (TUTEO.has(l) && (!SOLO_AL_INICIO.has(l) || i === 0)) faltas.push([w, TUTEO.get(l), 'tuteo']);
+  });
+  return faltas;
+}
+
+// Attributes of an element whose value a person reads.
+const ATRIBUTOS_LEGIBLES = new Set(['title', 'placeholder', 'aria-label', 'alt', 'label', 'titulo', 'texto', 'mensaje', 'etiqueta', 'ayuda', 'vacio', 'exito']);
+// Calls whose first argument is a command's or an event's name.
+const LLAMADAS_CON_NOMBRE = new Set(['useComando', 'ejecutar', 'leer', 'comando', 'comandoLocal', 'por', 'addEventListener', 'removeEventListener', 'dispatchEvent']);
+
+function esPosicionDeClave(n) {
+  const p = n.parent;
+  if (!p) return false;
+  if (ts.isImportDeclaration(p) || ts.isExportDeclaration(p) || ts.isLiteralTypeNode(p) || ts.isExternalModuleReference(p)) return true;
+  if ((ts.isPropertyAssignment(p) || ts.isPropertyDeclaration(p) || ts.isPropertySignature(p)) && p.name === n) return true;
+  if (ts.isElementAccessExpression(p) && p.argumentExpression === n) return true;
+  if (ts.isCaseClause(p)) return true;
+  if (ts.isBinaryExpression(p) && [ts.SyntaxKind.EqualsEqualsEqualsToken, ts.SyntaxKind.ExclamationEqualsEqualsToken, ts.SyntaxKind.EqualsEqualsToken, ts.SyntaxKind.ExclamationEqualsToken].includes(p.operatorToken.kind)) return true;
+  if (ts.isCallExpression(p) && p.arguments[0] === n) {
+    const f = p.expression;
+    const nombre = ts.isIdentifier(f) ? f.text : ts.isPropertyAccessExpression(f) ? f.name.text : '';
+    if (LLAMADAS_CON_NOMBRE.has(nombre)) return true;
+  }
+  if (ts.isJsxAttribute(p)) return !ATRIBUTOS_LEGIBLES.has(p.name.getText());
+  return false;
+}
+
+// The texts a person reads in one source file of the page: [línea, texto].
+export function textosDeLaPagina(nombre, fuente) {
+  const sf = ts.createSourceFile(nombre, fuente, ts.ScriptTarget.Latest, true, nombre.endsWith('x') ? ts.ScriptKind.TSX : ts.ScriptKind.TS);
+  const out = [];
+  const linea = (n) => sf.getLineAndCharacterOfPosition(n.getStart(sf)).line + 1;
+  const visitar = (n) => {
+    if (ts.isJsxText(n)) {
+      const t = n.text.trim();
+      if (t && LETRA.test(t)) out.push([linea(n), t]);
+    } else if ((ts.isStringLiteral(n) || ts.isNoSubstitutionTemplateLiteral(n)) && !esPosicionDeClave(n) && esTextoLegible(n.text)) {
+      out.push([linea(n), n.text]);
+    } else if (ts.isTemplateExpression(n) && !esPosicionDeClave(n)) {
+      const partes = [n.head.text, ...n.templateSpans.map((s) => s.literal.text)].join(' … ');
+      if (esTextoLegible(partes)) out.push([linea(n), partes]);
+    }
+    ts.forEachChild(n, visitar);
+  };
+  visitar(sf);
+  return out;
+}
+
+// The messages of one C++ source file: [línea, texto]. String literals that
+// read as a sentence, outside log lines, comments and raw SQL.
+export function textosDelServidor(fuente) {
+  const out = [];
+  const sinRaw = fuente.replace(/R"\(([\s\S]*?)\)"/g, (m) => m.replace(/[^\n]/g, ' '));
+  sinRaw.split('\n').forEach((l, i) => {
+    const codigo = l.replace(/\/\/.*$/, '');
+    if (/\blog_(info|warn|error|debug)\b|fmt::print|std::(cerr|cout)/.test(codigo)) return;
+    for (const m of codigo.matchAll(/"((?:[^"\\]|\\.)*)"/g)) {
+      const t = m[1].replace(/\\n/g, ' ');
+      if (esTextoLegible(t)) out.push([i + 1, t]);
+    }
+  });
+  return out;
+}
+
+function archivos(dir, sirve, out = []) {
+  for (const n of readdirSync(dir)) {
+    const p = join(dir, n);
+    if (statSync(p).isDirectory()) {
+      if (n !== 'node_modules') archivos(p, sirve, out);
+    } else if (sirve(n)) out.push(p);
+  }
+  return out;
+}
+
+// Every finding in the page's sources and the back end's, as lines
+// "archivo:línea: «palabra» → «en su lugar» (motivo) en «texto»".
+export function revisarFuentes(raiz) {
+  const faltas = [];
+  const anotar = (archivo, [n, texto]) => {
+    for (const [w, en, motivo] of revisarTexto(texto))
+      faltas.push(`${relative(raiz, archivo)}:${n}: «${w}» → «${en}» (${motivo}) en «${texto.slice(0, 90)}»`);
+  };
+  const pagina = (n) => /\.(ts|tsx)$/.test(n) && !/\.(test|gen)\.ts$/.test(n) && !n.endsWith('.d.ts');
+  for (const f of archivos(join(raiz, 'frontend/src'), pagina))
+    for (const t of textosDeLaPagina(f, readFileSync(f, 'utf8'))) anotar(f, t);
+  for (const f of archivos(join(raiz, 'src'), (n) => /\.(cpp|hpp|inc)$/.test(n)))
+    for (const t of textosDelServidor(readFileSync(f, 'utf8'))) anotar(f, t);
+  return faltas;
+}
+
+if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  const raiz = resolve(fileURLToPath(import.meta.url), '../../..');
+  const faltas = revisarFuentes(raiz);
+  for (const f of faltas) console.log(f);
+  console.log(`${faltas.length} textos por corregir`);
+  process.exit(faltas.length === 0 ? 0 : 1);
+}

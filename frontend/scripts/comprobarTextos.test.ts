@@ -1,0 +1,51 @@
+import { describe, expect, it } from 'vitest';
+// @ts-expect-error: a plain Node script without type declarations
+import { esTextoLegible, revisarTexto, textosDeLaPagina, textosDelServidor } from './comprobarTextos.mjs';
+
+const palabras = (t: string): string[] => revisarTexto(t).map((f: string[]) => `${f[0]}→${f[1]}`);
+
+describe('textos que lee una persona', () => {
+  it.each([
+    ['Top 10 Productos del Dia', ['Dia→día']],
+    ['Metodos de Pago', ['Metodos→métodos']],
+    ['Ingrese su PIN para iniciar sesion', ['sesion→sesión']],
+    ['Puedes overridear abajo', ['Puedes→puede', 'overridear→reemplazar']],
+    ['Selecciona la forma de pago', ['Selecciona→seleccione']],
+    ['Ya tienes 3 en carrito', ['tienes→tiene']],
+    ['Adapta Zarquentovila a tu negocio', ['Adapta→adapte', 'tu→su']],
+    ['Cierre esta ventana y agregue ítems', []],
+    ['Marca del equipo', []],
+    ['La espera terminó', []],
+    ['Espera un momento', ['Espera→espere']],
+  ])('«%s»', (texto, espera) => {
+    expect(palabras(texto)).toEqual(espera);
+  });
+
+  it('solo lo que se lee como texto, no claves ni códigos', () => {
+    for (const t of ['COBRO_CREDITO', 'numero', '/ventas?dia=1', 'SELECT numero FROM ventas'])
+      expect(esTextoLegible(t), t).toBe(false);
+    for (const t of ['Numero', 'Nota de credito', 'Ventas del dia']) expect(esTextoLegible(t), t).toBe(true);
+  });
+
+  it('en la página: texto de JSX, títulos y frases, no nombres de comandos, clases ni comparaciones', () => {
+    const fuente = `
+      export function X({ v }) {
+        const r = useComando('listar_metodos de pago');
+        if (v.tipo === 'Credito pendiente') return null;
+        return <div className="Numero grande" title="Numero de factura">Metodos de Pago{' '}<span>{'Ventas del dia'}</span></div>;
+      }`;
+    const textos = textosDeLaPagina('X.tsx', fuente).map((t: [number, string]) => t[1]);
+    expect(textos).toEqual(['Numero de factura', 'Metodos de Pago', 'Ventas del dia']);
+  });
+
+  it('en el servidor: mensajes, no SQL, registros ni comentarios', () => {
+    const fuente = [
+      'return fail("Debe iniciar sesion");',
+      'auto st = c.prepare(R"(SELECT numero FROM ventas WHERE credito = 1)");',
+      'log_warn("Producto sin codigo {}", id);',
+      '// "Numero" in a comment',
+      'c.run("UPDATE ventas SET numero = ?1", n);',
+    ].join('\n');
+    expect(textosDelServidor(fuente)).toEqual([[1, 'Debe iniciar sesion']]);
+  });
+});
