@@ -99,7 +99,7 @@ const Lista kIndicesPropios = {
 
 // A table of our own, with the same prefix as our indexes: the running totals
 // of sold products, and the triggers that keep them.
-const Lista kTablasPropias = {"pos_idempotencia", "pos_marcas_reparacion", "pos_retenciones_eliminadas", "pos_sesiones_red",
+const Lista kTablasPropias = {"pos_cajon_abierto_venta", "pos_idempotencia", "pos_marcas_reparacion", "pos_retenciones_eliminadas", "pos_sesiones_red",
                                "pos_sri_numeros_descartados", "pos_vendido_por_producto"};
 
 // The restaurant's tables.

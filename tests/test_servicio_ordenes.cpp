@@ -142,7 +142,8 @@ TEST_F(Ordenes, CreaConLosDatosDelServidorYSuPrimerMovimiento) {
   EXPECT_EQ(o["tipo_equipo"], "GENERAL");
   EXPECT_NE(o["fecha_ingreso"], "2000-01-01");
   EXPECT_EQ(o.size(), 35u);
-  EXPECT_EQ(o["acciones"]["cobrar"], true);
+  // A new order has nothing to charge yet: no line and no final amount.
+  EXPECT_EQ(o["acciones"]["cobrar"], false);
   json h = ok("historial_movimientos_orden", {{"ordenId", id}});
   ASSERT_EQ(h.size(), 1u);
   EXPECT_TRUE(h[0]["estado_anterior"].is_null());

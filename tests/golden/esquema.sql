@@ -628,6 +628,11 @@ CREATE TABLE placa_chofer_asoc (
   UNIQUE (placa, chofer)
 );
 
+CREATE TABLE pos_cajon_abierto_venta (
+  venta_id INTEGER PRIMARY KEY,
+  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+
 CREATE TABLE pos_idempotencia (
   clave TEXT PRIMARY KEY,
   comando TEXT NOT NULL,
