@@ -445,7 +445,7 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
   it('una cotización se lista como cotización y su anulación no describe la de una venta', async () => {
     const { page } = nav;
     const cotizacion = (await ipc(app, 'guardar_cotizacion', venta(arroz, 1, { tipo: 'FACTURA' }))).venta;
-    const stock = (await ipc(app, 'obtener_producto', { id: arroz.id })).stock_actual;
+    const stock = (await ipc(app, 'obtener_producto', { id: arroz })).stock_actual;
     await page.goto(`${app.base}/ventas`);
     await page.getByRole('heading', { name: 'Ventas del Día' }).waitFor();
     await page.getByRole('tab', { name: 'Cotizaciones' }).click();
@@ -461,7 +461,7 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     await dialogo.getByLabel('Motivo de la anulación').fill('El cliente no volvió');
     await dialogo.getByRole('button', { name: 'Confirmar anulación' }).click();
     await aviso(page, `Cotización ${cotizacion.numero} anulada`);
-    assert.equal((await ipc(app, 'obtener_producto', { id: arroz.id })).stock_actual, stock);
+    assert.equal((await ipc(app, 'obtener_producto', { id: arroz })).stock_actual, stock);
     assert.deepEqual(nav.errores, []);
   });
 });
