@@ -22,14 +22,14 @@ export const SIN_TILDE = new Map(
     categorias: 'categorías', observacion: 'observación', declaracion: 'declaración', codigo: 'código',
     codigos: 'códigos', telefono: 'teléfono', informacion: 'información', operacion: 'operación',
     anulacion: 'anulación', pagina: 'página', busqueda: 'búsqueda', configuracion: 'configuración',
-    cotizacion: 'cotización', cotizaciones: 'cotizaciones', descripcion: 'descripción', razon: 'razón',
+    cotizacion: 'cotización', descripcion: 'descripción', razon: 'razón',
     unico: 'único', minimo: 'mínimo', maximo: 'máximo', aqui: 'aquí', tambien: 'también', despues: 'después',
-    todavia: 'todavía', articulo: 'artículo', articulos: 'artículos', debito: 'débito', garantia: 'garantía',
+    todavia: 'todavía', encontro: 'encontró', articulo: 'artículo', articulos: 'artículos', debito: 'débito', garantia: 'garantía',
     reparacion: 'reparación', accion: 'acción', ubicacion: 'ubicación', impresion: 'impresión', conexion: 'conexión',
     emision: 'emisión', autorizacion: 'autorización', retencion: 'retención', opcion: 'opción', seccion: 'sección',
     contrasena: 'contraseña', cedula: 'cédula', pais: 'país', numeracion: 'numeración', actualizacion: 'actualización',
     guia: 'guía', guias: 'guías', ultimo: 'último', ultima: 'última', ultimos: 'últimos', ultimas: 'últimas',
-    valido: 'válido', valida: 'válida', invalido: 'inválido', invalida: 'inválida', mas: 'más', sera: 'será',
+    valido: 'válido', invalido: 'inválido', invalida: 'inválida', mas: 'más', sera: 'será',
     podra: 'podrá', deberia: 'debería', version: 'versión', recepcion: 'recepción', transaccion: 'transacción',
     situacion: 'situación', condicion: 'condición', funcion: 'función', compania: 'compañía', item: 'ítem',
     items: 'ítems', periodico: 'periódico', rapido: 'rápido', rapida: 'rápida', basico: 'básico',
@@ -76,8 +76,12 @@ export function esTextoLegible(s) {
 // The findings of one text: [palabra, en su lugar, motivo].
 export function revisarTexto(texto) {
   const faltas = [];
-  const palabras = texto.split(/[^A-Za-zÁÉÍÓÚÜÑáéíóúüñ-]+/).filter(Boolean);
-  palabras.forEach((w, i) => {
+  // A word joined to others by "_" or "." is a code (DEVOLUCION_COMPRA, a
+  // file name), not a word of the text.
+  const palabras = texto.split(/[^A-Za-zÁÉÍÓÚÜÑáéíóúüñ_.-]+/).filter(Boolean);
+  palabras.forEach((w0, i) => {
+    const w = w0.replace(/^[.-]+|[.-]+$/g, '');
+    if (w === '' || /[_.]/.test(w)) return;
     const l = w.toLowerCase();
     if (SIN_TILDE.has(l)) faltas.push([w, SIN_TILDE.get(l), 'sin tilde']);
     else if (INGLES.has(l)) faltas.push([w, INGLES.get(l), 'en inglés']);
@@ -156,12 +160,17 @@ function archivos(dir, sirve, out = []) {
 }
 
 // Every finding in the page's sources and the back end's, as lines
-// "archivo:línea: «palabra» → «en su lugar» (motivo) en «texto»".
-export function revisarFuentes(raiz) {
+// "archivo:línea: «palabra» → «en su lugar» (motivo) en «texto»"; with
+// `comoDatos`, as records { archivo, linea, palabra, en, motivo, texto }.
+export function revisarFuentes(raiz, comoDatos = false) {
   const faltas = [];
   const anotar = (archivo, [n, texto]) => {
     for (const [w, en, motivo] of revisarTexto(texto))
-      faltas.push(`${relative(raiz, archivo)}:${n}: «${w}» → «${en}» (${motivo}) en «${texto.slice(0, 90)}»`);
+      faltas.push(
+        comoDatos
+          ? { archivo: relative(raiz, archivo), linea: n, palabra: w, en, motivo, texto }
+          : `${relative(raiz, archivo)}:${n}: «${w}» → «${en}» (${motivo}) en «${texto.slice(0, 90)}»`,
+      );
   };
   const pagina = (n) => /\.(ts|tsx)$/.test(n) && !/\.(test|gen)\.ts$/.test(n) && !n.endsWith('.d.ts');
   for (const f of archivos(join(raiz, 'frontend/src'), pagina))
