@@ -135,11 +135,15 @@ class SincronizacionPausada {
   ~SincronizacionPausada() {
     if (fd_ >= 0) ::close(fd_);
   }
-  // After `paginas` more pages of `tam` bytes were written.
+  // After `paginas` more pages of `tam` bytes were written. Each sync is
+  // followed by a pause as long as it took: the copy takes at most about
+  // half of what the disk can write, and a sale's own sync finds it free.
   void escritas(int64_t paginas, int64_t tam) {
     pendientes_ += static_cast<size_t>(std::max<int64_t>(0, paginas) * tam);
     if (fd_ < 0 || pendientes_ < cada_) return;
+    const auto antes = std::chrono::steady_clock::now();
     ::fdatasync(fd_);
+    std::this_thread::sleep_for(std::chrono::steady_clock::now() - antes);
     pendientes_ = 0;
   }
   Result<void> terminar() {
@@ -236,7 +240,6 @@ Result<bool> copiar_desde_lectura(const std::filesystem::path& origen, sqlite3* 
       return fail("No se pudo copiar la base de datos: " + m);
     }
     sinc.escritas(paginas, tam_pagina);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   rc = sqlite3_backup_finish(b);
   if (rc != SQLITE_OK) return fail("No se pudo completar la copia: " + error_sqlite(dst, rc));

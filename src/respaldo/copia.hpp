@@ -34,11 +34,11 @@ struct OpcionesCopia {
   // Pages copied per step. A copy reads from a connection of its own inside
   // one read transaction, so the shop's writes go on while it runs and
   // never restart it; the copy is the database as it stood when it began.
-  int paginas_por_paso = 1024;
+  int paginas_por_paso = 256;
   // Bytes written to the copy between two syncs of it: the copy's writes
   // reach the disk in small steps instead of one flush at the end that a
   // sale's own sync would wait behind.
-  size_t bytes_por_sincronizacion = 8u << 20;
+  size_t bytes_por_sincronizacion = 4u << 20;
   // Keep the lock once the copy is complete (the caller gets it in
   // CopiaHecha::lock): nothing can be written between the end of the copy
   // and what the caller does next. Such a copy steps under the database
