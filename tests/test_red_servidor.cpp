@@ -17,6 +17,7 @@
 #include "red/servidor_lan.hpp"
 #include "support/red_propia.hpp"
 #include "support/socket_crudo.hpp"
+#include "support/planes_consulta.hpp"
 #include "support/tienda.hpp"
 #include "usuarios/usuarios.hpp"
 #include "util/http_client.hpp"
@@ -218,7 +219,7 @@ TEST_F(RedServidorTest, LaSesionDeCadaTerminalSobreviveAlReinicioDelServidor) {
 TEST_F(RedServidorTest, VentaPorRedUnaSolaVezPorClave) {
   int64_t p = producto_nuevo("Arroz", 10, 50);
   sql("UPDATE productos SET iva_porcentaje = 15 WHERE id = " + std::to_string(p));
-  json venta = pedido(json::array({linea(p, 2, 10, 0)}));
+  json venta = pedido(json::array({linea(p, 2, 10, 15)}));
   EXPECT_EQ(llamar("registrar_venta", {{"venta", venta}}, kTerminalA, "clave-venta-0001")["error"],
             "Debe iniciar sesión para registrar ventas");
   ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}}, kTerminalA)["ok"], true);
@@ -379,13 +380,19 @@ TEST_F(RedServidorTest, LasRespuestasGuardadasSeSueltanPasadaSuRetencion) {
       "('clave-vieja-0001', 'terminal:x', 'registrar_venta', '{}', datetime('now', 'localtime', '-8 days')), "
       "('clave-reciente-1', 'terminal:x', 'registrar_venta', '{}', datetime('now', 'localtime', '-6 days'))");
   ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}})["ok"], true);
-  ASSERT_EQ(llamar("abrir_caja", {{"montoInicial", 0}}, kTerminalA, "clave-apertura-1")["ok"], true);
+  auto sentencias = test::sentencias_de(*ctx_.db, [&] {
+    ASSERT_EQ(llamar("abrir_caja", {{"montoInicial", 0}}, kTerminalA, "clave-apertura-1")["ok"], true);
+  });
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pos_idempotencia WHERE clave = 'clave-vieja-0001'"), 0);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pos_idempotencia WHERE clave = 'clave-reciente-1'"), 1);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pos_idempotencia WHERE clave = 'clave-apertura-1'"), 1);
-  EXPECT_NE(sql_text("EXPLAIN QUERY PLAN DELETE FROM pos_idempotencia WHERE created_at < '2026-01-01'")
-                .find("idx_pos_idempotencia_created_at"),
-            std::string::npos);
+  int borrados = 0;
+  for (const auto& s : sentencias)
+    if (s.starts_with("DELETE FROM pos_idempotencia")) {
+      ++borrados;
+      EXPECT_NE(test::plan_de(*ctx_.db, s).find("idx_pos_idempotencia_created_at"), std::string::npos) << s;
+    }
+  EXPECT_EQ(borrados, 1);
 }
 
 TEST_F(RedServidorTest, LaMismaClaveAlMismoTiempoHaceUnaSolaVenta) {

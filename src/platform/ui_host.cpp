@@ -270,20 +270,21 @@ UiHost::UiHost(Context& ctx, const CommandRegistry& reg) : ctx_(ctx), reg_(reg),
           res.status = 404;
           return;
         }
-        Necesidades necesita = *nec;
-        if (necesita.acceso == Acceso::Libre) necesita.acceso = Acceso::Sesion;
-        if (!admitir_necesidades(necesita, ctx_)) {
-          res.status = 403;
-          return;
-        }
         int fd = abrir_archivo_de_usuario(ruta->string(), archivos_de_base(ctx_.db ? ctx_.db->path() : ""));
         struct stat info {};
         char cabecera[16] = {};
         if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-            (::pread(fd, cabecera, sizeof cabecera, 0) == sizeof cabecera &&
+            (::pread(fd, cabecera, sizeof cabecera, 0) == static_cast<ssize_t>(sizeof cabecera) &&
              es_sqlite(std::string_view(cabecera, sizeof cabecera)))) {
           if (fd >= 0) ::close(fd);
           res.status = 404;
+          return;
+        }
+        Necesidades necesita = *nec;
+        if (necesita.acceso == Acceso::Libre) necesita.acceso = Acceso::Sesion;
+        if (!admitir_necesidades(necesita, ctx_)) {
+          ::close(fd);
+          res.status = 403;
           return;
         }
         std::string datos;
