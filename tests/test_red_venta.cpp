@@ -312,7 +312,8 @@ TEST_F(RedVentaTest, UnCambioQueElCajeroNoPuedeHacerPasaConElPinDeUnAdministrado
 }
 
 // The till's figures that the catalogue fixes are the catalogue's: the VAT
-// rate and the factor of the unit sold (and so the stock it takes).
+// rate (another rate is refused as another price is, never put right
+// silently) and the factor of the unit sold (and so the stock it takes).
 TEST_F(RedVentaTest, ElIvaYElFactorDeLaUnidadSonLosDelCatalogo) {
   int64_t p = producto_nuevo_publico("Agua", 0.5, 100, 0.2, {{"iva_porcentaje", 15.0}});
   int64_t u = unidad_nueva(p, "Paquete", 12, 5);
@@ -320,6 +321,11 @@ TEST_F(RedVentaTest, ElIvaYElFactorDeLaUnidadSonLosDelCatalogo) {
   json l = linea(p, 1, 5, 0);
   l["unidad_id"] = u;
   l["factor_unidad"] = 1;
+  auto otro_iva = vender_en_red(pedido(json::array({l})));
+  ASSERT_FALSE(otro_iva);
+  EXPECT_NE(otro_iva.error().find("El precio de 'Agua' ($5.00) no es el de la lista"), std::string::npos)
+      << otro_iva.error();
+  l["iva_porcentaje"] = 15;
   auto r = vender_en_red(pedido(json::array({l})));
   ASSERT_TRUE(r) << r.error();
   const std::string id = std::to_string((*r)["venta"]["id"].get<int64_t>());

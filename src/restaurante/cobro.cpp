@@ -212,12 +212,12 @@ Result<PedidoDetalle> registrar_abono(Context& ctx, int64_t pedido_id, double mo
   auto db = ctx.db->lock();
   Transaction tx(*db);
   // A retry whose reply was lost holds nothing more: the advance is the first one.
-  if (idempotencia::respuesta_previa<int64_t>(*db, ctx.clave_idempotencia, "registrar_abono"))
+  if (idempotencia::respuesta_previa<int64_t>(*db, ctx, "registrar_abono"))
     return cargar_pedido_detalle(*db, pedido_id);
   auto id = registrar_abono_pedido(*db, pedido_id, monto, forma_pago, banco_id, std::move(referencia_pago), usuario_id,
                                    std::move(usuario_nombre), ctx.terminal);
   if (!id) return fail(id.error());
-  idempotencia::anotar_respuesta(*db, ctx.clave_idempotencia, "registrar_abono", *id);
+  idempotencia::anotar_respuesta(*db, ctx, "registrar_abono", *id);
   tx.commit();
   return cargar_pedido_detalle(*db, pedido_id);
 }
