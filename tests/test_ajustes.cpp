@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "app/ajustes.hpp"
 #include "comprobantes/emision_sri.hpp"
 #include "platform/secretos.hpp"
@@ -204,15 +206,32 @@ TEST_F(Ajustes, SecretoQueNoSePuedeProtegerSeOmite) {
 
 // ---------------------------------------------------------------- keys of the page
 
-// Keys the table does not know are the page's own: saved, answered and kept
-// across a restart as they were written.
-TEST_F(Ajustes, UnaClaveDesconocidaSeConserva) {
-  ASSERT_EQ(ajustes::buscar("pantalla_orden_columnas"), nullptr);
+// The page's own settings are declared in the table like any other: each
+// declared key is saved, answered and kept across a restart as it was
+// written. A key the table does not know is refused, and the batch that
+// names it is not saved at all: it would be kept in clear and handed out.
+TEST_F(Ajustes, SoloSeGuardanLasClavesDeclaradas) {
   const std::string valor = "[\"codigo\",\"nombre\"] — ñ";
-  ok("guardar_config", {{"configs", {{"pantalla_orden_columnas", valor}}}});
+  // Keys with a refusal of their own (the kept session, the demo) are not this rule's.
+  for (const auto& d : ajustes::tabla()) {
+    if (d.secreto || d.clave == ajustes::demo_activo.clave || d.clave == ajustes::sesion_activa.clave) continue;
+    SCOPED_TRACE(std::string(d.clave));
+    ok("guardar_config", {{"configs", {{std::string(d.clave), std::string(d.defecto)}}}});
+    EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = '" + std::string(d.clave) + "'"), d.defecto);
+  }
+  ok("guardar_config", {{"configs", {{"email_negocio", valor}, {"pagina_web", valor}}}});
   reiniciar();
-  EXPECT_EQ(ok("obtener_config")["pantalla_orden_columnas"], valor);
-  EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'pantalla_orden_columnas'"), valor);
+  EXPECT_EQ(ok("obtener_config")["email_negocio"], valor);
+
+  for (const char* ajena : {"smtp_password", "pantalla_orden_columnas", "", "EMAIL_NEGOCIO"}) {
+    SCOPED_TRACE(ajena);
+    EXPECT_EQ(err("guardar_config", {{"configs", {{"pagina_web", "otra"}, {ajena, "SECRET-SMTP"}}}}),
+              fmt::format("El ajuste '{}' no existe. No se guardó ningún cambio.", ajena));
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM config WHERE key = '" + std::string(ajena) + "'"), 0);
+    EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'pagina_web'"), valor);
+  }
+  sin_sesion();
+  EXPECT_EQ(ok("obtener_config").dump().find("SECRET-SMTP"), std::string::npos);
 }
 
 // ---------------------------------------------------------------- one reader

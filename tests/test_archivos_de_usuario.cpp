@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "db/abrir_db.hpp"
@@ -215,6 +216,79 @@ TEST_F(ArchivosDeBase, ExportarNuncaReemplazaArchivosDeLaApp) {
     }
   }
   EXPECT_TRUE(std::filesystem::is_empty(carpeta));
+}
+
+// Every command declared to write a generated file writes a new file, or
+// replaces one it wrote itself: never the administrator's backup among the
+// generated files, another program's database copied there, or another
+// export's file. Walked from the declarations, so an export added later
+// without its arguments here fails.
+TEST_F(ArchivosDeBase, CadaExportacionSoloReemplazaLoQueElLaEscribio) {
+  const std::string hoy = sql_text("SELECT date('now', 'localtime')");
+  const json tabla = {{"titulo", "Ventas"}, {"encabezados", {"A", "B"}}, {"filas", {{"1", "2"}}}};
+  const std::map<std::string, json> argumentos = {
+      {"crear_respaldo", json::object()},
+      {"guardar_archivo_texto", {{"contenido", "texto"}}},
+      {"exportar_tabla_xlsx", tabla},
+      {"exportar_tabla_pdf", tabla},
+      {"exportar_ventas_csv", {{"fechaInicio", hoy}, {"fechaFin", hoy}}},
+      {"exportar_gastos_csv", {{"fechaInicio", hoy}, {"fechaFin", hoy}}},
+      {"exportar_reporte_ventas", {{"fechaDesde", hoy}, {"fechaHasta", hoy}, {"formato", "csv"}}},
+      {"exportar_inventario_csv", json::object()},
+      {"exportar_inventario_xlsx", json::object()},
+      {"exportar_inventario_pdf", json::object()},
+  };
+  // The server's side of a till's export names its file itself, a name of
+  // its own that no caller chooses.
+  const std::set<std::string> sin_nombre_elegido = {"obtener_exportacion"};
+  std::set<std::string> declaradas;
+  for (const auto& n : reg_.names())
+    if (reg_.rasgos(n).genera_archivo && !sin_nombre_elegido.contains(n)) declaradas.insert(n);
+  std::set<std::string> en_la_tabla;
+  for (const auto& [n, _] : argumentos) en_la_tabla.insert(n);
+  EXPECT_EQ(declaradas, en_la_tabla);
+
+  const auto generados = carpeta_generados(dir_.path());
+  auto con_nombre = [&](const std::string& comando, const std::string& nombre) {
+    json a = argumentos.at(comando);
+    a[comando == "crear_respaldo" ? "nombre" : "ruta"] = nombre;
+    return invoke(comando, a);
+  };
+  ASSERT_TRUE(con_nombre("crear_respaldo", "respaldo-2026-12-19.db").has_value());
+  const std::string respaldo = contenido_de(generados / "respaldo-2026-12-19.db");
+  std::filesystem::copy_file(db(), generados / "otro-programa.db");
+  const std::string ajeno = contenido_de(generados / "otro-programa.db");
+  std::ofstream(generados / "puesto-a-mano.csv") << "a;b\n";
+
+  for (const auto& comando : declaradas) {
+    SCOPED_TRACE(comando);
+    for (const char* de_otro : {"respaldo-2026-12-19.db", "otro-programa.db", "puesto-a-mano.csv"}) {
+      if (comando == "crear_respaldo" && std::string(de_otro) == "respaldo-2026-12-19.db") continue;
+      auto r = con_nombre(comando, de_otro);
+      ASSERT_FALSE(r.has_value()) << de_otro;
+      EXPECT_NE(r.error().texto().find("No se puede guardar ahí"), std::string::npos) << r.error().texto();
+    }
+    // Its own new file, then the same name again: its own file is replaced.
+    const std::string propio = "propio-" + comando + ".dat";
+    ASSERT_TRUE(con_nombre(comando, propio).has_value()) << con_nombre(comando, propio).error().texto();
+    auto otra_vez = con_nombre(comando, propio);
+    EXPECT_TRUE(otra_vez.has_value()) << otra_vez.error().texto();
+    EXPECT_EQ(autor_de_generado(dir_.path(), propio), comando);
+  }
+  // Nor does an export take the file of another export.
+  for (const auto& comando : declaradas)
+    for (const auto& otro : declaradas) {
+      if (comando == otro) continue;
+      SCOPED_TRACE(comando + " sobre " + otro);
+      EXPECT_FALSE(con_nombre(comando, "propio-" + otro + ".dat").has_value());
+      EXPECT_EQ(autor_de_generado(dir_.path(), "propio-" + otro + ".dat"), otro);
+    }
+  EXPECT_EQ(contenido_de(generados / "respaldo-2026-12-19.db"), respaldo);
+  EXPECT_EQ(contenido_de(generados / "otro-programa.db"), ajeno);
+  EXPECT_EQ(contenido_de(generados / "puesto-a-mano.csv"), "a;b\n");
+  auto copias = ok("listar_respaldos");
+  ASSERT_FALSE(copias.empty());
+  EXPECT_EQ(copias[0]["nombre"], "respaldo-2026-12-19.db");
 }
 
 TEST(ArchivoDeUsuario, AbreLoDemasYRechazaLaBase) {

@@ -71,9 +71,12 @@ class Apertura : public test::PosTest {};
 TEST_F(Apertura, PrimerAdministradorUnaSolaVez) {
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM usuarios"), 1);
   EXPECT_EQ(sql_text("SELECT nombre || '|' || rol || '|' || activo FROM usuarios"), "ADMINISTRADOR|ADMIN|1");
-  auto salt = sql_text("SELECT pin_salt FROM usuarios");
-  EXPECT_EQ(salt.size(), 16u);
-  EXPECT_EQ(sql_text("SELECT pin_hash FROM usuarios"), hash_credencial(salt, "8526"));
+  // Kept with the slow derivation, whose text holds its own salt.
+  EXPECT_EQ(sql_text("SELECT pin_salt FROM usuarios"), "");
+  const auto hash = sql_text("SELECT pin_hash FROM usuarios");
+  EXPECT_TRUE(hash.starts_with("$argon2id$")) << hash;
+  EXPECT_TRUE(coincide_credencial("", "8526", hash));
+  EXPECT_FALSE(coincide_credencial("", "8527", hash));
 
   reiniciar();
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM usuarios"), 1);

@@ -46,12 +46,12 @@ TEST_F(Config, GuardarYLeerAjustes) {
   EXPECT_EQ(ok("obtener_config"), antes);
 
   const std::string raro = "línea 1\n\"comillas\" 'simples' — ñ 漢字";
-  ok("guardar_config", {{"configs", {{"clave_nueva", "a"}, {"vacia", ""}, {"raro", raro}}}});
-  ok("guardar_config", {{"configs", {{"clave_nueva", "b"}}}});
+  ok("guardar_config", {{"configs", {{"email_negocio", "a"}, {"ticket_ancho_columnas", ""}, {"pagina_web", raro}}}});
+  ok("guardar_config", {{"configs", {{"email_negocio", "b"}}}});
   auto despues = ok("obtener_config");
-  EXPECT_EQ(despues["clave_nueva"], "b");
-  EXPECT_EQ(despues["vacia"], "");
-  EXPECT_EQ(despues["raro"], raro);
+  EXPECT_EQ(despues["email_negocio"], "b");
+  EXPECT_EQ(despues["ticket_ancho_columnas"], "");
+  EXPECT_EQ(despues["pagina_web"], raro);
   EXPECT_EQ(despues["modo_login"], "pin");  // keys outside the batch keep their values
   EXPECT_EQ(despues.size(), antes.size() + 3);
 }
@@ -71,13 +71,13 @@ TEST_F(Config, LaFechaDelNegocioEsLaHoraLocalQueEscribeLaBase) {
 TEST_F(Config, GuardarConfigRechazaValoresQueNoSonTexto) {
   for (json malo : {json(1), json(true), json(nullptr), json::object(), json::array()}) {
     SCOPED_TRACE(malo.dump());
-    auto e = err("guardar_config", {{"configs", {{"a_primero", "1"}, {"b_malo", malo}}}});
+    auto e = err("guardar_config", {{"configs", {{"email_negocio", "1"}, {"pagina_web", malo}}}});
     EXPECT_TRUE(e.starts_with("invalid args `configs` for command `guardar_config`: ")) << e;
-    EXPECT_FALSE(ajuste("a_primero"));
+    EXPECT_FALSE(ajuste("email_negocio"));
   }
   EXPECT_TRUE(err("guardar_config", {{"configs", json::array({"x"})}}).starts_with("invalid args `configs`"));
-  ok("guardar_config", {{"configs", {{"a_primero", "1"}, {"b", "true"}}}});
-  EXPECT_EQ(ajuste("b"), "true");
+  ok("guardar_config", {{"configs", {{"email_negocio", "1"}, {"pagina_web", "true"}}}});
+  EXPECT_EQ(ajuste("pagina_web"), "true");
 }
 
 TEST_F(Config, ObtenerConfigConTablaVacia) {

@@ -17,6 +17,7 @@
 #include "red/servidor_lan.hpp"
 #include "support/red_propia.hpp"
 #include "support/socket_crudo.hpp"
+#include "support/planes_consulta.hpp"
 #include "support/tienda.hpp"
 #include "usuarios/usuarios.hpp"
 #include "util/http_client.hpp"
@@ -58,15 +59,21 @@ class RedServidorTest : public test::TiendaTest {
     return http_request(p);
   }
 
-  // A call as a terminal makes it; `clave` is the idempotency key, if any.
-  json llamar(const std::string& comando, const json& args = json::object(), const std::string& terminal = kTerminalA,
-              const std::string& clave = "") {
+  // A call as a terminal makes it, with its HTTP status; `clave` is the
+  // idempotency key, if any.
+  HttpRespuesta llamar_http(const std::string& comando, const json& args, const std::string& terminal,
+                            const std::string& clave) {
     std::vector<std::pair<std::string, std::string>> h{{"Content-Type", "application/json"},
                                                        {"Authorization", std::string("Bearer ") + kToken},
                                                        {"X-Pos-Terminal", terminal}};
     if (!clave.empty()) h.emplace_back("Idempotency-Key", clave);
     auto r = pedir("POST", "/api/v1/invoke", json{{"command", comando}, {"args", args}}.dump(), h);
     EXPECT_TRUE(r.ok) << r.error;
+    return r;
+  }
+  json llamar(const std::string& comando, const json& args = json::object(), const std::string& terminal = kTerminalA,
+              const std::string& clave = "") {
+    auto r = llamar_http(comando, args, terminal, clave);
     EXPECT_EQ(r.estado, 200) << r.cuerpo;
     return json::parse(r.cuerpo);
   }
@@ -212,7 +219,7 @@ TEST_F(RedServidorTest, LaSesionDeCadaTerminalSobreviveAlReinicioDelServidor) {
 TEST_F(RedServidorTest, VentaPorRedUnaSolaVezPorClave) {
   int64_t p = producto_nuevo("Arroz", 10, 50);
   sql("UPDATE productos SET iva_porcentaje = 15 WHERE id = " + std::to_string(p));
-  json venta = pedido(json::array({linea(p, 2, 10, 0)}));
+  json venta = pedido(json::array({linea(p, 2, 10, 15)}));
   EXPECT_EQ(llamar("registrar_venta", {{"venta", venta}}, kTerminalA, "clave-venta-0001")["error"],
             "Debe iniciar sesión para registrar ventas");
   ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}}, kTerminalA)["ok"], true);
@@ -307,6 +314,85 @@ TEST_F(RedServidorTest, CadaTerminalTieneSuPropiaCaja) {
   // not from the till's that closed after it.
   caja_abierta(11);
   EXPECT_DOUBLE_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), 11);
+}
+
+// A key belongs to the till that sent it and to the command it came with:
+// another till, another command or a key a phone used is refused with 422
+// before anything runs, and nothing is recorded; the same till retrying the
+// same operation gets its first reply.
+TEST_F(RedServidorTest, UnaClaveEsDeSuCajaYDeSuComando) {
+  int64_t p = producto_nuevo("Fideo", 1, 100);
+  for (auto t : {kTerminalA, kTerminalB}) {
+    ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}}, t)["ok"], true);
+    ASSERT_EQ(llamar("abrir_caja", {{"montoInicial", 0}}, t)["ok"], true);
+  }
+  const json una = pedido(json::array({linea(p, 1, 1)}));
+  const json siete = pedido(json::array({linea(p, 7, 1)}));
+  auto primera = llamar("registrar_venta", {{"venta", una}}, kTerminalA, "clave-de-la-caja-a");
+  ASSERT_EQ(primera["ok"], true) << primera.dump();
+  // A key a phone used for a purchase.
+  sql("INSERT INTO pos_idempotencia (clave, origen, comando, respuesta) "
+      "VALUES ('clave-del-telefono', 'movil', 'registrar_compra', '{}')");
+  auto contar = [&] {
+    return sql_text("SELECT (SELECT COUNT(*) FROM ventas) || '/' || (SELECT COUNT(*) FROM caja) || '/' || "
+                    "(SELECT COUNT(*) FROM pos_idempotencia) || '/' || (SELECT stock_actual FROM productos WHERE id = " +
+                    std::to_string(p) + ")");
+  };
+  const std::string antes = contar();
+  struct Caso {
+    const char* que;
+    const char* comando;
+    json args;
+    const char* terminal;
+    const char* clave;
+  };
+  const std::vector<Caso> casos = {
+      {"otra caja, otra venta", "registrar_venta", {{"venta", siete}}, kTerminalB, "clave-de-la-caja-a"},
+      {"otra caja, la misma venta", "registrar_venta", {{"venta", una}}, kTerminalB, "clave-de-la-caja-a"},
+      {"otro comando", "abrir_caja", {{"montoInicial", 5}}, kTerminalA, "clave-de-la-caja-a"},
+      {"otro comando sin efecto", "obtener_caja_abierta", json::object(), kTerminalA, "clave-de-la-caja-a"},
+      {"la clave de un teléfono", "registrar_venta", {{"venta", una}}, kTerminalA, "clave-del-telefono"},
+      {"la misma caja, otra venta", "registrar_venta", {{"venta", siete}}, kTerminalA, "clave-de-la-caja-a"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    auto r = llamar_http(c.comando, c.args, c.terminal, c.clave);
+    EXPECT_EQ(r.estado, 422) << r.cuerpo;
+    auto cuerpo = json::parse(r.cuerpo);
+    EXPECT_EQ(cuerpo["ok"], false);
+    EXPECT_EQ(cuerpo["tipo"], "conflicto");
+    EXPECT_EQ(contar(), antes);
+  }
+  EXPECT_EQ(llamar("registrar_venta", {{"venta", una}}, kTerminalA, "clave-de-la-caja-a"), primera);
+  EXPECT_EQ(contar(), antes);
+  // An opening retried by its till answers the first opening.
+  ASSERT_EQ(llamar("cerrar_caja", {{"montoReal", 1}}, kTerminalA)["ok"], true);
+  auto apertura = llamar("abrir_caja", {{"montoInicial", 3}}, kTerminalA, "clave-apertura-a");
+  ASSERT_EQ(apertura["ok"], true) << apertura.dump();
+  EXPECT_EQ(llamar("abrir_caja", {{"montoInicial", 3}}, kTerminalA, "clave-apertura-a"), apertura);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM caja WHERE estado = 'ABIERTA'"), 2);
+}
+
+// Stored replies are kept as long as a till may still retry (a week), then
+// let go as new keys are recorded, by an indexed look at their age.
+TEST_F(RedServidorTest, LasRespuestasGuardadasSeSueltanPasadaSuRetencion) {
+  sql("INSERT INTO pos_idempotencia (clave, origen, comando, respuesta, created_at) VALUES "
+      "('clave-vieja-0001', 'terminal:x', 'registrar_venta', '{}', datetime('now', 'localtime', '-8 days')), "
+      "('clave-reciente-1', 'terminal:x', 'registrar_venta', '{}', datetime('now', 'localtime', '-6 days'))");
+  ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}})["ok"], true);
+  auto sentencias = test::sentencias_de(*ctx_.db, [&] {
+    ASSERT_EQ(llamar("abrir_caja", {{"montoInicial", 0}}, kTerminalA, "clave-apertura-1")["ok"], true);
+  });
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pos_idempotencia WHERE clave = 'clave-vieja-0001'"), 0);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pos_idempotencia WHERE clave = 'clave-reciente-1'"), 1);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pos_idempotencia WHERE clave = 'clave-apertura-1'"), 1);
+  int borrados = 0;
+  for (const auto& s : sentencias)
+    if (s.starts_with("DELETE FROM pos_idempotencia")) {
+      ++borrados;
+      EXPECT_NE(test::plan_de(*ctx_.db, s).find("idx_pos_idempotencia_created_at"), std::string::npos) << s;
+    }
+  EXPECT_EQ(borrados, 1);
 }
 
 TEST_F(RedServidorTest, LaMismaClaveAlMismoTiempoHaceUnaSolaVenta) {

@@ -200,9 +200,9 @@ TEST_F(ExportarReportes, GuardarArchivoTextoTalCual) {
   EXPECT_EQ(e, "Error guardando archivo: " + std::string(kSoloNombreDeArchivo));
 }
 
-// The text save takes the place of a text file only: a program, a database
-// or any other binary file at the chosen name stays as it was, and so does
-// what a link there points to.
+// The text save takes the place of a text it saved itself only: a text put
+// there by hand, a program, a database or any other binary file at the
+// chosen name stays as it was, and so does what a link there points to.
 TEST_F(ExportarReportes, GuardarTextoSoloReemplazaUnArchivoDeTexto) {
   const auto escribir = [](const std::filesystem::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
@@ -212,26 +212,29 @@ TEST_F(ExportarReportes, GuardarTextoSoloReemplazaUnArchivoDeTexto) {
   struct Caso {
     std::string nombre;
     std::optional<std::string> antes;  // what stands at the name, if anything
+    bool guardado_antes;               // written there by the text save itself
     bool reemplaza;
   };
   const std::vector<Caso> casos = {
-      {"nuevo.txt", std::nullopt, true},
-      {"notas.txt", "texto anterior\n", true},
-      {"vacio.txt", "", true},
-      {"programa", programa, false},
-      {"otra.db", base, false},
+      {"nuevo.txt", std::nullopt, false, true},
+      {"notas.txt", "texto anterior\n", true, true},
+      {"vacio.txt", "", true, true},
+      {"a-mano.txt", "texto anterior\n", false, false},
+      {"programa", programa, false, false},
+      {"otra.db", base, false, false},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     const auto p = salida_ / c.nombre;
-    if (c.antes) escribir(p, *c.antes);
+    if (c.antes && c.guardado_antes) ok("guardar_archivo_texto", json{{"ruta", c.nombre}, {"contenido", *c.antes}});
+    else if (c.antes) escribir(p, *c.antes);
     auto r = invoke("guardar_archivo_texto", json{{"ruta", c.nombre}, {"contenido", "nuevo"}});
     if (c.reemplaza) {
       ASSERT_TRUE(r.has_value()) << r.error().texto();
       EXPECT_EQ(leer_archivo(p), "nuevo");
     } else {
       ASSERT_FALSE(r.has_value());
-      EXPECT_EQ(r.error().texto(), "Error guardando archivo: " + std::string(kNoReemplazaNoTexto));
+      EXPECT_EQ(r.error().texto(), "Error guardando archivo: " + std::string(kNoReemplazaAjeno));
       EXPECT_EQ(leer_archivo(p), *c.antes);
     }
   }
@@ -243,13 +246,13 @@ TEST_F(ExportarReportes, GuardarTextoSoloReemplazaUnArchivoDeTexto) {
   for (const char* n : {"enlace.txt", "carpeta.txt"}) {
     SCOPED_TRACE(n);
     EXPECT_EQ(err("guardar_archivo_texto", json{{"ruta", n}, {"contenido", "x"}}),
-              "Error guardando archivo: " + std::string(kNoReemplazaNoTexto));
+              "Error guardando archivo: " + std::string(kNoReemplazaAjeno));
   }
   EXPECT_TRUE(std::filesystem::is_symlink(salida_ / "enlace.txt"));
   EXPECT_EQ(leer_archivo(destino_real), "clave=1\n");
   // No temporary file is left beside the refused ones.
   for (const auto& e : std::filesystem::directory_iterator(salida_))
-    EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
+    if (e.path().filename() != ".autores") EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
 }
 
 // Every command that writes a file takes a plain name and writes it among the

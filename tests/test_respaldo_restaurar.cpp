@@ -68,7 +68,7 @@ class RespaldoRestaurarTest : public TiendaTest {
 TEST_F(RespaldoRestaurarTest, CrearRespaldoEscribeUnaBaseSqliteYLaLista) {
   venta();
   auto creado = ok("crear_respaldo", {{"nombre", "zarquentovila-respaldo-2025-01-31.db"}});
-  EXPECT_EQ(creado, (json{{"nombre", "zarquentovila-respaldo-2025-01-31.db"}, {"descargable", true}}));
+  EXPECT_EQ(creado, (json{{"nombre", "zarquentovila-respaldo-2025-01-31.db"}}));
   const auto ruta = generados() / "zarquentovila-respaldo-2025-01-31.db";
   EXPECT_EQ(contar(ruta, "SELECT count(*) FROM ventas"), 1);
   EXPECT_TRUE(respaldo::verificar_base(ruta));
@@ -127,7 +127,9 @@ TEST_F(RespaldoRestaurarTest, UnRespaldoSoloReemplazaOtroRespaldo) {
   sql("VACUUM INTO '" + (generados() / "a-mano.db").string() + "'");
   const std::string antes_ajena = leer(generados() / "ajena.db");
   const std::string antes_mano = leer(generados() / "a-mano.db");
-  const std::string esperado = "Error al copiar la base de datos: " + std::string(kNoReemplazaNoRespaldo);
+  // Among the generated files, a file the backups did not write is refused
+  // before its content is looked at.
+  const std::string esperado = "Error al copiar la base de datos: " + std::string(kNoReemplazaAjeno);
   for (const char* n : {"passwd", "enlace.db", "ajena.db", "a-mano.db"}) {
     SCOPED_TRACE(n);
     EXPECT_EQ(err("crear_respaldo", {{"nombre", n}}), esperado);
@@ -138,6 +140,7 @@ TEST_F(RespaldoRestaurarTest, UnRespaldoSoloReemplazaOtroRespaldo) {
   EXPECT_EQ(leer(generados() / "a-mano.db"), antes_mano);
   std::size_t archivos = 0;
   for (const auto& e : std::filesystem::directory_iterator(generados())) {
+    if (e.path().filename() == ".autores") continue;  // who wrote each generated file
     EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
     ++archivos;
   }
@@ -151,7 +154,7 @@ TEST_F(RespaldoRestaurarTest, CarpetaDeRespaldosDelAdministrador) {
   venta();
   test::TempDir usb;
   ok("guardar_config", {{"configs", {{"respaldo_carpeta", usb.path().string()}}}});
-  EXPECT_EQ(ok("crear_respaldo", {{"nombre", "semanal.db"}}), (json{{"nombre", "semanal.db"}, {"descargable", false}}));
+  EXPECT_EQ(ok("crear_respaldo", {{"nombre", "semanal.db"}}), (json{{"nombre", "semanal.db"}}));
   EXPECT_EQ(contar(usb.path() / "semanal.db", "SELECT count(*) FROM ventas"), 1);
   EXPECT_FALSE(std::filesystem::exists(generados() / "semanal.db"));
   auto lista = ok("listar_respaldos");

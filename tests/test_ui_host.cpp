@@ -11,11 +11,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/archivo_exportado.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/archivo_subido.hpp"
 #include "platform/ui_host.hpp"
@@ -29,6 +31,12 @@ namespace {
 struct Eco {
   std::string texto;
   POS_RECORD(Eco, POS_ALL, POS_REQ(texto))
+};
+
+struct Generar {
+  std::string ruta;
+  std::string contenido;
+  POS_RECORD(Generar, POS_ALL, POS_REQ(ruta), POS_REQ(contenido))
 };
 
 struct Fila {
@@ -50,6 +58,15 @@ class UiHostTest : public ::testing::Test {
     ctx.data_dir = datos.path();
     reg.add<Eco, std::string>(Declaracion{"eco"}.libre("a command of this test, open to it"), [](Context&, Eco a) -> Result<std::string> { return a.texto; });
     reg.add<Eco, std::string>(Declaracion{"eco_async", Modo::Async}.libre("a command of this test, open to it"), [](Context&, Eco a) -> Result<std::string> { return a.texto; });
+    // An export of this test: writes its text among the generated files.
+    reg.add<Generar, std::nullptr_t>(
+        Declaracion{"generar"}.con_sesion().genera_archivo(), [](Context& c, Generar a) -> Result<std::nullptr_t> {
+          auto archivo = ArchivoExportado::preparar(c.data_dir, "", a.ruta);
+          if (!archivo) return fail(archivo.error());
+          std::fputs(a.contenido.c_str(), archivo->flujo());
+          if (auto r = archivo->completar(); !r) return fail(r.error());
+          return nullptr;
+        });
     reg.add<SinArgs, json>(Declaracion{"falla"}.libre("a command of this test, open to it"), [](Context&, SinArgs) -> Result<json> { return fail("REQUIERE_PIN_SUPERVISOR:cierre"); });
     EXPECT_GT(host.bind(0), 0);
     host.serve_in_background();
@@ -418,7 +435,8 @@ TEST_F(UiHostTest, ArchivoSubidoQuedaEnCopiaPrivada) {
 
 TEST_F(UiHostTest, SoloSeDescarganArchivosGenerados) {
   auto generado = carpeta_generados(datos.path()) / "Cierre \"caja\"; ñandú.pdf";
-  std::ofstream(generado, std::ios::binary) << "%PDF-1.4";
+  ctx.sesion->set(SesionActiva{1, "ADMINISTRADOR", "ADMIN", "{}"});
+  ASSERT_TRUE(reg.invoke(ctx, "generar", {{"ruta", generado.filename().string()}, {"contenido", "%PDF-1.4"}}));
   std::ofstream(datos.path() / "zarquentovila-pos.db", std::ios::binary) << "SQLite format 3";
 
   httplib::Client cli("127.0.0.1", host.port());
@@ -454,6 +472,56 @@ TEST_F(UiHostTest, SoloSeDescarganArchivosGenerados) {
     EXPECT_EQ(r->status, 404);
   }
   EXPECT_EQ(cli.Get(("/archivo?ruta=" + generado.string()).c_str())->status, 403);
+}
+
+// A generated file is downloaded only by a signed-in user whom the needs of
+// the command that wrote it admit; never a backup, wherever it came from,
+// nor a file no command wrote.
+class DescargaDeGenerados : public test::PosTest {
+ protected:
+  DescargaDeGenerados() : host(ctx_, reg_) {
+    EXPECT_GT(host.bind(0), 0);
+    host.serve_in_background();
+  }
+  ~DescargaDeGenerados() override { host.stop(); }
+  int descargar(const std::string& nombre) {
+    httplib::Client cli("127.0.0.1", host.port());
+    auto r = cli.Get(("/archivo?k=" + host.key() + "&ruta=" + httplib::detail::encode_query_param(nombre)).c_str());
+    return r ? r->status : -1;
+  }
+  UiHost host;
+};
+
+TEST_F(DescargaDeGenerados, SoloQuienPuedeLaExportacionYNuncaUnRespaldo) {
+  sesion_admin();
+  ok("exportar_tabla_pdf", {{"ruta", "ventas.pdf"}, {"titulo", "Ventas"}, {"encabezados", {"A"}}, {"filas", {{"1"}}}});
+  ok("exportar_gastos_csv", {{"ruta", "gastos.csv"}, {"fechaInicio", "2026-01-01"}, {"fechaFin", "2026-12-31"}});
+  ok("crear_respaldo", {{"nombre", "respaldo-2026-12-19.db"}});
+  const auto generados = carpeta_generados(dir_.path());
+  std::filesystem::copy_file(generados / "respaldo-2026-12-19.db", generados / "copia.pdf");
+  std::ofstream(generados / "a-mano.csv") << "x";
+
+  struct Caso {
+    const char* quien;
+    std::function<void()> sesion;
+    int pdf, csv;
+  };
+  const std::vector<Caso> casos = {
+      {"administrador", [&] { sesion_admin(); }, 200, 200},
+      {"nadie", [&] { sin_sesion(); }, 403, 403},
+      {"cajero sin permisos", [&] { sesion_como(7, "Caja", "CAJERO", "{}"); }, 403, 403},
+      {"con ver_reportes", [&] { sesion_como(7, "Caja", "CAJERO", R"({"ver_reportes": true})"); }, 200, 403},
+      {"con gestionar_gastos", [&] { sesion_como(7, "Caja", "CAJERO", R"({"gestionar_gastos": true})"); }, 403, 200},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.quien);
+    c.sesion();
+    EXPECT_EQ(descargar("ventas.pdf"), c.pdf);
+    EXPECT_EQ(descargar("gastos.csv"), c.csv);
+    // Never a backup, nor what no command wrote, nor the record of who wrote what.
+    for (const char* nunca : {"respaldo-2026-12-19.db", "copia.pdf", "a-mano.csv", ".autores/ventas.pdf"})
+      EXPECT_EQ(descargar(nunca), 404) << nunca;
+  }
 }
 
 TEST(UiHostNombres, DisposicionDeAdjunto) {

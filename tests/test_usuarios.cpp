@@ -119,6 +119,41 @@ TEST_F(Usuarios, IniciarSesionEnCadaModo) {
 
 // A password typed for the user chosen in the list signs in that user only:
 // another user's password is refused, both ways round.
+// A PIN or password is kept with Argon2id; one kept in the older salted
+// SHA-256 still signs in, and that sign-in replaces it in place, so a copy of
+// the database no longer gives the PIN away in a moment.
+TEST_F(Usuarios, LaClaveGuardadaALaAntiguaSeRenuevaAlEntrar) {
+  auto lenta = [&](const std::string& columna, int64_t id) {
+    return sql_text("SELECT " + columna + " FROM usuarios WHERE id = " + std::to_string(id)).starts_with("$argon2id$");
+  };
+  const int64_t nueva = crear("Nueva", "5566");
+  EXPECT_TRUE(lenta("pin_hash", nueva));
+  EXPECT_EQ(sql_text("SELECT pin_salt FROM usuarios WHERE id = " + std::to_string(nueva)), "");
+
+  const int64_t vieja = insertar("Vieja", "4455", "CAJERO");
+  EXPECT_FALSE(lenta("pin_hash", vieja));
+  sin_sesion();
+  EXPECT_EQ(err("iniciar_sesion", {{"pin", "4456"}}), "PIN incorrecto");
+  EXPECT_FALSE(lenta("pin_hash", vieja));
+  EXPECT_EQ(ok("iniciar_sesion", {{"pin", "4455"}})["nombre"], "Vieja");
+  EXPECT_TRUE(lenta("pin_hash", vieja));
+  EXPECT_EQ(sql_text("SELECT pin_salt FROM usuarios WHERE id = " + std::to_string(vieja)), "");
+  sin_sesion();
+  EXPECT_EQ(ok("iniciar_sesion", {{"pin", "4455"}})["nombre"], "Vieja");
+  EXPECT_EQ(err("iniciar_sesion", {{"pin", "4456"}}), "PIN incorrecto");
+
+  // A password of the older form, the same.
+  const std::string sal = generar_salt();
+  sql("UPDATE usuarios SET password_salt = '" + sal + "', password_hash = '" + hash_credencial(sal, "clave-vieja") +
+      "' WHERE id = " + std::to_string(vieja));
+  modo("password");
+  sin_sesion();
+  EXPECT_EQ(ok("iniciar_sesion", {{"pin", ""}, {"password", "clave-vieja"}, {"usuarioId", vieja}})["nombre"], "Vieja");
+  EXPECT_TRUE(lenta("password_hash", vieja));
+  sin_sesion();
+  EXPECT_EQ(ok("iniciar_sesion", {{"pin", ""}, {"password", "clave-vieja"}, {"usuarioId", vieja}})["nombre"], "Vieja");
+}
+
 TEST_F(Usuarios, ContrasenaDelUsuarioElegido) {
   int64_t cajero = crear("Caja", "1111", "CAJERO");
   password(1, "admin-clave");
@@ -605,9 +640,11 @@ TEST_F(Usuarios, CrearUsuarioValidaCadaCampo) {
 TEST_F(Usuarios, CrearUsuarioGuardaLoRecibido) {
   sesion_admin();
   // Unicode white space around the name goes; a case variant is another name;
-  // a PIN held only by a user out of service is free.
+  // a PIN held by a user out of service is taken.
   insertar("Fuera", "4321", "CAJERO", 0);
-  auto r = ok("crear_usuario", {{"usuario", {{"nombre", "\u00a0existente\u3000"}, {"pin", "4321"}, {"rol", "TECNICO"}}}});
+  EXPECT_EQ(err("crear_usuario", {{"usuario", {{"nombre", "Otro"}, {"pin", "4321"}, {"rol", "TECNICO"}}}}),
+            "Este PIN ya está en uso. Elige otro.");
+  auto r = ok("crear_usuario", {{"usuario", {{"nombre", "\u00a0existente\u3000"}, {"pin", "4322"}, {"rol", "TECNICO"}}}});
   EXPECT_EQ(r.dump(), R"({"id":3,"nombre":"existente","rol":"TECNICO","activo":true,"permisos":"{}"})");
   auto r2 = ok("crear_usuario",
                {{"usuario", {{"nombre", "Existente"}, {"pin", "000123"}, {"rol", "ADMIN"}, {"permisos", " [1, 2] "}}}});
@@ -696,16 +733,28 @@ TEST_F(Usuarios, UltimoAdministradorNoSeQuedaSinReemplazo) {
 
 // Bringing a user back into service must not give two users in service the
 // same PIN: sign-in would always pick the lower id.
+// A PIN kept with the slow derivation cannot be searched for, so a PIN held
+// by a user out of service stays taken: the user comes back with it, and
+// nobody else takes it meanwhile. A user kept in the older, fast form is
+// still checked when brought back.
 TEST_F(Usuarios, VolverAlServicioCompruebaElPin) {
   sesion_admin();
+  for (const char* pin : {"1111", "765432", "42424"}) {
+    SCOPED_TRACE(pin);
+    auto ana = crear(std::string("Ana ") + pin, pin);
+    ok("eliminar_usuario", {{"id", ana}});
+    EXPECT_EQ(err("crear_usuario", {{"usuario", {{"nombre", std::string("Carla ") + pin}, {"pin", pin}, {"rol", "CAJERO"}}}}),
+              "Este PIN ya está en uso. Elige otro.");
+    EXPECT_TRUE(ok("actualizar_usuario", {{"id", ana}, {"activo", true}})["activo"]);
+    ok("eliminar_usuario", {{"id", ana}});
+  }
   struct Caso {
     std::string pin_antiguo, pin_nuevo;
   };
   for (const auto& k : std::vector<Caso>{{"1111", "1111"}, {"765432", "765432"}, {"42424", "42424"}}) {
     SCOPED_TRACE(k.pin_antiguo);
-    auto ana = crear("Ana " + k.pin_antiguo, k.pin_antiguo);
-    ok("eliminar_usuario", {{"id", ana}});
-    auto carla = crear("Carla " + k.pin_antiguo, k.pin_nuevo);  // the PIN was free
+    auto ana = insertar("Ana vieja " + k.pin_antiguo, k.pin_antiguo, "CAJERO", 0);
+    auto carla = insertar("Carla " + k.pin_antiguo, k.pin_nuevo, "CAJERO");
     EXPECT_EQ(err("actualizar_usuario", {{"id", ana}, {"activo", true}}), "Este PIN ya está en uso. Elige otro.");
     EXPECT_EQ(sql_int("SELECT activo FROM usuarios WHERE id = " + std::to_string(ana)), 0);
     // With a new PIN in the same call it comes back.
@@ -714,6 +763,7 @@ TEST_F(Usuarios, VolverAlServicioCompruebaElPin) {
     ok("eliminar_usuario", {{"id", carla}});
   }
   // No clash: back in service with the PIN it had.
+  sql("DELETE FROM usuarios WHERE activo = 0");
   auto beto = crear("Beto", "2222");
   ok("eliminar_usuario", {{"id", beto}});
   EXPECT_TRUE(ok("actualizar_usuario", {{"id", beto}, {"activo", true}})["activo"]);
@@ -728,9 +778,8 @@ TEST_F(Usuarios, CambiarPassword) {
   EXPECT_EQ(err("cambiar_password", {{"usuarioId", 999}, {"password", "123456"}}), "Usuario no encontrado");
   ok("eliminar_usuario", {{"id", ana}});
   EXPECT_TRUE(ok("cambiar_password", {{"usuarioId", ana}, {"password", " clave con espacios "}}).is_null());
-  auto salt = sql_text("SELECT password_salt FROM usuarios WHERE id = 2");
-  EXPECT_EQ(salt.size(), 16u);
-  EXPECT_EQ(sql_text("SELECT password_hash FROM usuarios WHERE id = 2"), hash_credencial(salt, " clave con espacios "));
+  EXPECT_EQ(sql_text("SELECT password_salt FROM usuarios WHERE id = 2"), "");
+  EXPECT_TRUE(coincide_credencial("", " clave con espacios ", sql_text("SELECT password_hash FROM usuarios WHERE id = 2")));
   ok("actualizar_usuario", {{"id", ana}, {"activo", true}});
   modo("password");
   EXPECT_EQ(err("iniciar_sesion", {{"pin", ""}, {"password", "clave con espacios"}}), kPassMal);

@@ -347,6 +347,17 @@ TEST_F(RegistrarVenta, MontoRecibidoYCambio) {
        "campo en 0 o vacio."},
       {"TRANSFERENCIA", 12.00, 12.00, 0, ""},
       {"CREDITO", 0, 0, 0, ""},
+      // No bill leaves a change of $100 or more: the amount was mistyped.
+      {"EFECTIVO", 112.49, 112.49, 99.99, ""},
+      {"EFECTIVO", 112.50, 0, 0,
+       "El monto recibido ($112.50) deja un cambio de $100.00: el cambio no puede ser de $100.00 o más. Revise el "
+       "monto recibido."},
+      {"EFECTIVO", 1e9, 0, 0,
+       "El monto recibido ($1000000000.00) deja un cambio de $999999987.50: el cambio no puede ser de $100.00 o "
+       "más. Revise el monto recibido."},
+      {"TARJETA", 1e9, 0, 0,
+       "El monto recibido ($1000000000.00) deja un cambio de $999999987.50: el cambio no puede ser de $100.00 o "
+       "más. Revise el monto recibido."},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.forma + " " + std::to_string(c.recibido));
@@ -360,6 +371,44 @@ TEST_F(RegistrarVenta, MontoRecibidoYCambio) {
     EXPECT_DOUBLE_EQ(sql_num("SELECT monto_recibido FROM ventas WHERE id = " + id), c.guardado);
     EXPECT_DOUBLE_EQ(sql_num("SELECT cambio FROM ventas WHERE id = " + id), c.cambio);
   }
+}
+
+// A draft or a quotation keeps the document type and the way of payment the
+// sale will be charged with: only those a sale screen sends.
+TEST_F(RegistrarVenta, UnBorradorSoloGuardaDocumentosYFormasDeUnaVenta) {
+  int64_t p = producto("Queso");
+  struct Caso {
+    std::string tipo, forma, error;
+  };
+  const std::vector<Caso> casos = {
+      {"NOTA_VENTA", "EFECTIVO", ""},
+      {"FACTURA", "TRANSFER", ""},
+      {"FACTURA", "mixto", ""},
+      {"NOTA_VENTA", "Tarjeta", ""},
+      {"NOTA_VENTA", "CREDITO", ""},
+      {"NOTA_VENTA", "CHEQUE", ""},
+      {"RECIBO", "EFECTIVO", "El tipo de documento 'RECIBO' no es válido: use NOTA_VENTA o FACTURA."},
+      {"", "EFECTIVO", "El tipo de documento '' no es válido: use NOTA_VENTA o FACTURA."},
+      {"factura", "EFECTIVO", "El tipo de documento 'factura' no es válido: use NOTA_VENTA o FACTURA."},
+      {"NOTA_VENTA", "BITCOIN",
+       "La forma de pago 'BITCOIN' no es válida: elija una de las formas de pago de la venta."},
+      {"NOTA_VENTA", "", "La forma de pago '' no es válida: elija una de las formas de pago de la venta."},
+  };
+  for (const char* comando : {"guardar_borrador", "guardar_cotizacion"})
+    for (const auto& c : casos) {
+      SCOPED_TRACE(std::string(comando) + " " + c.tipo + " " + c.forma);
+      json v = pedido(json::array({linea(p, 1, 12.50)}), c.forma);
+      v["tipo_documento"] = c.tipo;
+      const int64_t antes = contar("ventas");
+      if (c.error.empty()) {
+        auto r = ok(comando, {{"venta", v}});
+        EXPECT_EQ(r["venta"]["tipo_documento"], c.tipo);
+        EXPECT_EQ(contar("ventas"), antes + 1);
+      } else {
+        EXPECT_EQ(err(comando, {{"venta", v}}), c.error);
+        EXPECT_EQ(contar("ventas"), antes);
+      }
+    }
 }
 
 TEST_F(RegistrarVenta, CajaRecibeElTotalYSoloElEfectivoEsperado) {

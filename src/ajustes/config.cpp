@@ -92,6 +92,11 @@ struct GuardarConfigArgs {
 // first save on.
 Result<std::nullptr_t> guardar_config(Context& ctx, GuardarConfigArgs a) {
   auto& configs = a.configs;
+  // Only what the settings table declares is kept: a key nobody reads would
+  // be stored in clear and handed out with the rest.
+  for (const auto& [key, value] : configs)
+    if (!ajustes::buscar(key))
+      return fail(fmt::format("El ajuste '{}' no existe. No se guardó ningún cambio.", key));
   // From another machine: an administrator only, and never the keys that
   // decide who gets in, where documents go or whether this is a demo.
   if (ctx.llamante != Llamante::Ventana) {

@@ -172,7 +172,7 @@ void crear_usuarios(Conn& c) {
       if (!reglas::forma_de_pin(pin)) pin = std::string(u.pin->defecto);
       if (c.scalar_i64("SELECT id FROM usuarios WHERE nombre = ?1", u.nombre)) continue;  // an existing user stays
       pin = pin_libre(c, pin);
-      auto cred = credencial_nueva(pin);
+      auto cred = credencial_de_clave(pin);
       c.run("INSERT OR IGNORE INTO usuarios (nombre, pin_hash, pin_salt, rol, activo) VALUES (?1, ?2, ?3, ?4, 1)",
             u.nombre, cred.hash, cred.salt, u.rol);
     } catch (const DbError& e) {

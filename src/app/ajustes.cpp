@@ -119,8 +119,8 @@ std::string typescript() {
          "export const AJUSTES_DEFECTO: { readonly [K in ClaveAjuste]: string } = {\n" +
          defectos +
          "};\n\n"
-         "// Every setting is text. The known keys are named; keys the page stores of its\n"
-         "// own are kept and answered like any other.\n"
+         "// Every setting is text. Only the keys named here are saved: the page's own\n"
+         "// settings are declared in the table like the rest.\n"
          "export type Ajustes = { [K in ClaveAjuste]?: string } & Record<string, string>;\n";
 }
 

@@ -21,20 +21,27 @@ constexpr const char* kTextoBusquedaLarga = "El texto de búsqueda es demasiado 
 constexpr const char* kColaLlena = "Hay demasiadas tareas en curso; intente de nuevo en un momento";
 
 thread_local const Context* t_contexto_con_pin = nullptr;
+thread_local std::string_view t_comando_que_genera;
 
 // While it lives, the command running on this thread is `ctx`'s, if its
-// declaration says it checks a PIN.
+// declaration says it checks a PIN, and `name`, if it writes a generated file.
 class EnCurso {
  public:
-  EnCurso(const Rasgos& r, const Context& ctx) : previo_(t_contexto_con_pin) {
+  EnCurso(const Rasgos& r, const Context& ctx, const std::string& name)
+      : previo_(t_contexto_con_pin), previo_genera_(t_comando_que_genera) {
     t_contexto_con_pin = r.verifica_pin ? &ctx : nullptr;
+    t_comando_que_genera = r.genera_archivo ? std::string_view(name) : std::string_view();
   }
-  ~EnCurso() { t_contexto_con_pin = previo_; }
+  ~EnCurso() {
+    t_contexto_con_pin = previo_;
+    t_comando_que_genera = previo_genera_;
+  }
   EnCurso(const EnCurso&) = delete;
   EnCurso& operator=(const EnCurso&) = delete;
 
  private:
   const Context* previo_;
+  std::string_view previo_genera_;
 };
 
 template <class Run, class... Out>
@@ -85,6 +92,8 @@ std::string acceso_ts(const Necesidades& n) {
 }  // namespace
 
 const Context* contexto_con_pin() { return t_contexto_con_pin; }
+
+std::string_view comando_que_genera() { return t_comando_que_genera; }
 
 CommandRegistry::CommandRegistry() : tasks_(std::make_unique<TaskRunner>(kTrabajadores, kColaMaxima)) {}
 
@@ -224,7 +233,7 @@ void CommandRegistry::dispatch(Context& ctx, const std::string& name, const json
   }
   if (e.modo == Modo::Sync) {
     Result<json> r = [&] {
-      EnCurso en_curso(e.rasgos, ctx);
+      EnCurso en_curso(e.rasgos, ctx, name);
       return run_guarded(e.run, ctx, name, payload);
     }();
     reply(std::move(r));
@@ -262,7 +271,7 @@ void CommandRegistry::dispatch(Context& ctx, const std::string& name, const json
   }
   bool queued = tasks_->submit([&e, ctx, name, payload, shared_reply]() mutable {
     Result<json> r = [&] {
-      EnCurso en_curso(e.rasgos, ctx);
+      EnCurso en_curso(e.rasgos, ctx, name);
       return run_guarded(e.run, ctx, name, payload);
     }();
     (*shared_reply)(std::move(r));
@@ -289,7 +298,7 @@ Result<std::string> CommandRegistry::invoke_texto(Context& ctx, const std::strin
   }
   if (auto admitido = admitir_llamante(it->second, ctx, name); !admitido) return std::unexpected(std::move(admitido.error()));
   Result<void> r = [&] {
-    EnCurso en_curso(it->second.rasgos, ctx);
+    EnCurso en_curso(it->second.rasgos, ctx, name);
     return run_guarded(it->second.run_texto, ctx, name, payload, inicio);
   }();
   if (!r) return std::unexpected(std::move(r.error()));

@@ -66,6 +66,7 @@ struct Declaracion {
   bool con_pin = false;
   bool en_cola = false;
   bool en_servidor = false;
+  bool genera = false;
 
   // Open to anyone, signed in or not; `motivo` says why (it is a programming
   // error to open a command without one).
@@ -133,6 +134,15 @@ struct Declaracion {
     d.en_servidor = true;
     return d;
   }
+  // Writes a file among the generated files the window downloads (an
+  // export, a backup in the default folder): the file is kept as this
+  // command's, downloaded only by a user its needs admit, and replaced only
+  // by this same command.
+  constexpr Declaracion genera_archivo() const {
+    Declaracion d = *this;
+    d.genera = true;
+    return d;
+  }
 };
 
 // What a transport must know of a command, as its declaration says.
@@ -140,12 +150,18 @@ struct Rasgos {
   bool verifica_pin = false;   // tries a PIN a person typed
   bool encolable = false;      // a client till may queue it while offline
   bool solo_servidor = false;  // a client till must send it to the server
+  bool genera_archivo = false; // writes a generated file the window downloads
 };
 
 // The Context of the command running on this thread when that command is
 // declared to check a PIN; null otherwise. The PIN limits read the caller
 // from it, so a PIN is never tried outside such a command.
 const Context* contexto_con_pin();
+
+// The name of the command running on this thread when that command is
+// declared to write a generated file; empty otherwise. A generated file is
+// kept as the file of the command that wrote it.
+std::string_view comando_que_genera();
 
 // The default refusals of the needs.
 inline constexpr std::string_view kTextoSinSesion = "Debe iniciar sesión";
@@ -333,7 +349,7 @@ class CommandRegistry {
     e.modo = d.modo;
     e.area = static_cast<int>(d.area);
     e.red = d.red;
-    e.rasgos = {d.con_pin, d.en_cola, d.en_servidor};
+    e.rasgos = {d.con_pin, d.en_cola, d.en_servidor, d.genera};
     std::vector<std::string> permisos;
     for (auto p : d.permisos)
       if (!p.empty()) permisos.emplace_back(p);

@@ -241,7 +241,7 @@ Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
   k.usuario_id = u->usuario_id;
   // A terminal replaying an opening whose reply it lost gets this reply back.
   if (!ctx.clave_idempotencia.empty())
-    idempotencia::anotar(*db, ctx.clave_idempotencia, "abrir_caja", rec::write(k).dump());
+    idempotencia::anotar(*db, ctx.clave_idempotencia, idempotencia::origen(ctx), "abrir_caja", rec::write(k).dump());
   tx.commit();
   return k;
 }

@@ -225,7 +225,7 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
   Transaction tx(c);
   // A retry whose reply was lost (a phone's, a till's) answers the purchase it
   // recorded and records nothing again.
-  if (auto previa = idempotencia::respuesta_previa<CompraConDetalles>(c, ctx.clave_idempotencia, "registrar_compra"))
+  if (auto previa = idempotencia::respuesta_previa<CompraConDetalles>(c, ctx, "registrar_compra"))
     return *previa;
 
   std::string tipo = a_mayusculas(recortar_blancos(n.tipo_documento.value_or("")));
@@ -350,7 +350,7 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
   h.fecha_emision = fecha_emision;
   h.total_devuelto = 0;
   h.acciones = reglas::acciones_compra({.estado = h.estado, .total_devuelto = h.total_devuelto});
-  idempotencia::anotar_respuesta(c, ctx.clave_idempotencia, "registrar_compra", out);
+  idempotencia::anotar_respuesta(c, ctx, "registrar_compra", out);
   tx.commit();
   return out;
 }

@@ -70,7 +70,7 @@ Result<int64_t> registrar_retencion(Context& ctx, RegistrarRetencionArgs a) {
   auto c = ctx.db->lock();
   Transaction tx(*c);
   // A retry whose reply was lost answers the withholding it recorded.
-  if (auto previa = idempotencia::respuesta_previa<int64_t>(*c, ctx.clave_idempotencia, "registrar_retencion"))
+  if (auto previa = idempotencia::respuesta_previa<int64_t>(*c, ctx, "registrar_retencion"))
     return *previa;
   VentaRetenida v;
   {
@@ -111,7 +111,7 @@ Result<int64_t> registrar_retencion(Context& ctx, RegistrarRetencionArgs a) {
          usuario, a.observacion);
   const int64_t id = c->last_insert_id();
   recalcular_cuenta_por_cobrar(*c, a.venta_id);
-  idempotencia::anotar_respuesta(*c, ctx.clave_idempotencia, "registrar_retencion", id);
+  idempotencia::anotar_respuesta(*c, ctx, "registrar_retencion", id);
   tx.commit();
   return id;
 }

@@ -60,7 +60,7 @@ void crear_primer_admin(Conn& c, const std::string& pin) {
   } catch (const DbError&) {
   }
   if (n && *n > 0) return;
-  auto cred = credencial_nueva(pin);
+  auto cred = credencial_de_clave(pin);
   try {
     c.run("INSERT INTO usuarios (nombre, pin_hash, pin_salt, rol, activo) VALUES ('ADMINISTRADOR', ?1, ?2, 'ADMIN', 1)",
           cred.hash, cred.salt);

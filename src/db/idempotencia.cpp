@@ -13,46 +13,81 @@ CREATE TABLE IF NOT EXISTS pos_idempotencia (
 ))");
   // Folders made before keys named what they act on.
   c.try_exec("ALTER TABLE pos_idempotencia ADD COLUMN objeto TEXT NOT NULL DEFAULT ''");
+  // Folders made before keys named who sent them.
+  c.try_exec("ALTER TABLE pos_idempotencia ADD COLUMN origen TEXT NOT NULL DEFAULT ''");
+  // Keys past their retention are let go by age.
+  c.try_exec("CREATE INDEX IF NOT EXISTS idx_pos_idempotencia_created_at ON pos_idempotencia(created_at)");
 }
 
-std::optional<std::string> respuesta(Conn& c, std::string_view clave) {
-  return c.scalar_text("SELECT respuesta FROM pos_idempotencia WHERE clave = ?1", clave);
+std::string origen(Llamante llamante, std::string_view terminal) {
+  switch (llamante) {
+    case Llamante::Ventana:
+      return "ventana";
+    case Llamante::Terminal:
+      return "terminal:" + std::string(terminal);
+    case Llamante::Movil:
+      return "movil";
+  }
+  return "";
 }
 
 namespace {
 
 struct ClaveGuardada {
+  std::string origen;
   std::string comando;
   std::string objeto;
   std::string respuesta;
 };
 
 std::optional<ClaveGuardada> guardada(Conn& c, std::string_view clave) {
-  auto st = c.prepare("SELECT comando, objeto, respuesta FROM pos_idempotencia WHERE clave = ?1");
+  auto st = c.prepare("SELECT origen, comando, objeto, respuesta FROM pos_idempotencia WHERE clave = ?1");
   st.bind_all(clave);
   if (!st.step()) return std::nullopt;
   ClaveGuardada g;
-  g.comando = st.text(0);
-  g.objeto = st.text(1);
-  g.respuesta = st.text(2);
+  g.origen = st.text(0);
+  g.comando = st.text(1);
+  g.objeto = st.text(2);
+  g.respuesta = st.text(3);
   return g;
+}
+
+// A key recorded before keys named who sent them belongs to whoever sends it.
+bool del_mismo(const ClaveGuardada& g, std::string_view origen, std::string_view comando) {
+  return (g.origen.empty() || g.origen == origen) && g.comando == comando;
 }
 
 }  // namespace
 
-std::optional<std::string> respuesta_de(Conn& c, std::string_view clave, std::string_view comando,
-                                        std::string_view objeto) {
+std::optional<Error> rechazo_de_clave(Conn& c, std::string_view clave, std::string_view origen,
+                                      std::string_view comando) {
   auto g = guardada(c, clave);
-  if (!g) return std::nullopt;
-  if (g->comando != comando || g->objeto != objeto) throw ClaveAjena();
+  if (!g || del_mismo(*g, origen, comando)) return std::nullopt;
+  return error_clave_ajena();
+}
+
+std::optional<std::string> respuesta(Conn& c, std::string_view clave, std::string_view origen,
+                                     std::string_view comando) {
+  auto g = guardada(c, clave);
+  if (!g || !del_mismo(*g, origen, comando)) return std::nullopt;
   return std::move(g->respuesta);
 }
 
-void anotar(Conn& c, std::string_view clave, std::string_view comando, std::string_view respuesta,
-            std::string_view objeto) {
+std::optional<std::string> respuesta_de(Conn& c, std::string_view clave, std::string_view origen,
+                                        std::string_view comando, std::string_view objeto) {
+  auto g = guardada(c, clave);
+  if (!g) return std::nullopt;
+  if (!del_mismo(*g, origen, comando) || g->objeto != objeto) throw ClaveAjena();
+  return std::move(g->respuesta);
+}
+
+void anotar(Conn& c, std::string_view clave, std::string_view origen, std::string_view comando,
+            std::string_view respuesta, std::string_view objeto) {
   if (guardada(c, clave)) throw ClaveAjena();
-  c.run("INSERT INTO pos_idempotencia (clave, comando, respuesta, objeto) VALUES (?1, ?2, ?3, ?4)", clave, comando,
-        respuesta, objeto);
+  c.run("DELETE FROM pos_idempotencia WHERE created_at < datetime('now', 'localtime', '-' || ?1 || ' days')",
+        kDiasDeRetencion);
+  c.run("INSERT INTO pos_idempotencia (clave, origen, comando, respuesta, objeto) VALUES (?1, ?2, ?3, ?4, ?5)", clave,
+        origen, comando, respuesta, objeto);
 }
 
 bool clave_valida(std::string_view clave) {

@@ -8,6 +8,7 @@
 #include "movil/enrutador.hpp"
 #include "util/texto.hpp"
 #include "util/credencial.hpp"
+#include "reglas/pin.hpp"
 #include "usuarios/limite_intentos.hpp"
 #include "usuarios/usuarios.hpp"
 
@@ -139,6 +140,7 @@ Api<json> login_pin(Estado& e, const Llamada& ll) {
     return api_error(401, "PIN incorrecto");
   }
   limites(e).exito(ll.req.remote_addr, b.usuario_id);
+  reglas::renovar_clave(*l, b.usuario_id, reglas::ClaveDeUsuario::Pin, pin, hash);
   if (!puede_usar_app(u))
     return api_error(403,
                      "Este usuario no tiene permisos para usar la app móvil. Pídele al admin que le asigne al menos "
@@ -179,6 +181,7 @@ Api<json> login_password(Estado& e, const Llamada& ll) {
   }
   const Firmado& u = coinciden.front()->u;
   limites(e).exito(ll.req.remote_addr, u.id);
+  reglas::renovar_clave(*l, u.id, reglas::ClaveDeUsuario::Password, clave, coinciden.front()->hash);
   if (!puede_usar_app(u)) return api_error(403, "Este usuario no tiene permisos para usar la app móvil.");
   return emitir_token(*l, u, b.dispositivo_nombre, b.dispositivo_modelo, b.dispositivo_so);
 }

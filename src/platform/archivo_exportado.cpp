@@ -11,6 +11,7 @@
 #include <random>
 #include <utility>
 
+#include "app/registry.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/secretos.hpp"
 #include "util/archivo_de_usuario.hpp"
@@ -113,15 +114,83 @@ Result<ArchivoExportado> abrir_en(const std::filesystem::path& data_dir, const s
                                   const std::function<void()>& tras_resolver,
                                   ArchivoExportado (*hacer)(int, std::string, std::string, std::filesystem::path, int));
 
+// The hidden folder, among the generated files, that keeps for each file
+// the name of the command that wrote it.
+constexpr const char* kCarpetaAutores = ".autores";
+
+// The author kept for `nombre` in the folder open at `dir_fd`.
+std::optional<std::string> leer_autor(int dir_fd, const std::string& nombre) {
+  int autores = ::openat(dir_fd, kCarpetaAutores, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (autores < 0) return std::nullopt;
+  int fd = ::openat(autores, nombre.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  ::close(autores);
+  if (fd < 0) return std::nullopt;
+  char buf[256];
+  ssize_t n = ::read(fd, buf, sizeof buf);
+  ::close(fd);
+  if (n <= 0) return std::nullopt;
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+// Keeps `autor` as the author of `nombre` in the folder open at `dir_fd`:
+// written beside, synced and put in place as the file itself is.
+Result<void> escribir_autor(int dir_fd, const std::string& nombre, const std::string& autor) {
+  if (::mkdirat(dir_fd, kCarpetaAutores, 0700) != 0 && errno != EEXIST) return fail(texto_error_so(errno));
+  int autores = ::openat(dir_fd, kCarpetaAutores, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (autores < 0) return fail(texto_error_so(errno));
+  const std::string temporal = nombre_temporal(nombre);
+  int fd = ::openat(autores, temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int err = fd < 0 ? errno : 0;
+  if (!err && (::write(fd, autor.data(), autor.size()) != static_cast<ssize_t>(autor.size()) || ::fsync(fd) != 0))
+    err = errno ? errno : EIO;
+  if (fd >= 0) ::close(fd);
+  if (!err && ::renameat(autores, temporal.c_str(), autores, nombre.c_str()) != 0) err = errno;
+  if (err) ::unlinkat(autores, temporal.c_str(), 0);
+  ::close(autores);
+  if (err) return fail(texto_error_so(err));
+  return {};
+}
+
 }  // namespace
+
+std::optional<std::string> autor_de_generado(const std::filesystem::path& data_dir, const std::string& nombre) {
+  if (!es_nombre_simple(nombre)) return std::nullopt;
+  int dir_fd = ::open(carpeta_generados(data_dir).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir_fd < 0) return std::nullopt;
+  auto r = leer_autor(dir_fd, nombre);
+  ::close(dir_fd);
+  return r;
+}
+
+void borrar_generado(const std::filesystem::path& data_dir, const std::string& nombre) {
+  if (!es_nombre_simple(nombre)) return;
+  const auto carpeta = carpeta_generados(data_dir);
+  std::error_code ec;
+  std::filesystem::remove(carpeta / kCarpetaAutores / nombre, ec);
+  std::filesystem::remove(carpeta / nombre, ec);
+}
 
 Result<ArchivoExportado> ArchivoExportado::preparar(const std::filesystem::path& data_dir,
                                                     const std::filesystem::path& db, const std::string& nombre) {
   if (!es_nombre_simple(nombre)) return fail(std::string(kSoloNombreDeArchivo));
+  // Only a command declared to write generated files writes here: each file
+  // is kept as the file of the command that wrote it.
+  const std::string autor(comando_que_genera());
+  if (autor.empty())
+    return fail(TipoError::Interno, "Solo una exportación declarada como tal escribe archivos generados");
   std::error_code ec;
   auto canon = std::filesystem::canonical(carpeta_generados(data_dir), ec);
   if (ec) return fail(texto_error_so(ec.value() ? ec.value() : ENOENT));
-  return abrir_en(data_dir, db, canon, nombre, {}, &ArchivoExportado::hacer);
+  auto r = abrir_en(data_dir, db, canon, nombre, {}, &ArchivoExportado::hacer);
+  if (!r) return r;
+  // A file standing at the name is replaced only by the command that wrote
+  // it: never another export's, a backup, or a file of unknown origin.
+  struct stat existente {};
+  if (::fstatat(r->dir_fd_, nombre.c_str(), &existente, AT_SYMLINK_NOFOLLOW) == 0 &&
+      leer_autor(r->dir_fd_, nombre) != autor)
+    return fail(std::string(kNoReemplazaAjeno));
+  r->autor_ = autor;
+  return r;
 }
 
 Result<ArchivoExportado> ArchivoExportado::preparar_en(const std::filesystem::path& data_dir,
@@ -193,7 +262,8 @@ ArchivoExportado::ArchivoExportado(ArchivoExportado&& o) noexcept
       temporal_(std::move(o.temporal_)),
       fd_(std::exchange(o.fd_, -1)),
       flujo_(std::exchange(o.flujo_, nullptr)),
-      completo_(std::exchange(o.completo_, true)) {}
+      completo_(std::exchange(o.completo_, true)),
+      autor_(std::move(o.autor_)) {}
 
 ArchivoExportado::~ArchivoExportado() {
   if (flujo_) std::fclose(flujo_);
@@ -259,6 +329,9 @@ Result<void> ArchivoExportado::completar() {
     if (fd >= 0) ::close(fd);
   }
   if (err) return fail(texto_error_so(err));
+  if (autor_) {
+    if (auto a = escribir_autor(dir_fd_, nombre_, *autor_); !a) return a;
+  }
   // Both names relative to the folder's handle: a link standing at the final
   // name is replaced, never followed, and a swapped folder is not followed either.
   if (::renameat(dir_fd_, nombre_temporal_.c_str(), dir_fd_, nombre_.c_str()) != 0) return fail(texto_error_so(errno));

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,12 @@ inline constexpr std::string_view kNoReemplazaNoTexto =
     "No se puede guardar ahí: ya existe un archivo con ese nombre que no es de texto. "
     "Elija otro nombre en el diálogo de guardar.";
 
+// Why an export does not replace a generated file another command wrote
+// (another export, a backup) or one of unknown origin.
+inline constexpr std::string_view kNoReemplazaAjeno =
+    "No se puede guardar ahí: ya existe un archivo con ese nombre que no fue generado por esta misma exportación. "
+    "Elija otro nombre en el diálogo de guardar.";
+
 // Why a name with folders, an absolute path or a name that is no file name
 // is refused: commands write only plain names.
 inline constexpr std::string_view kSoloNombreDeArchivo =
@@ -53,13 +60,26 @@ enum class Reemplazo {
   Texto,       // a text file: no NUL byte at its start
 };
 
+// The command that wrote the generated file `nombre` (a plain name in the
+// folder of generated files), as kept beside it when it was put in place;
+// none for a file no command of this program wrote there, or for a name
+// that is not plain.
+std::optional<std::string> autor_de_generado(const std::filesystem::path& data_dir, const std::string& nombre);
+
+// Removes the generated file `nombre` and what is kept of its author.
+void borrar_generado(const std::filesystem::path& data_dir, const std::string& nombre);
+
 class ArchivoExportado {
  public:
   // Prepares the export of the plain file name `nombre` ("inventario.csv")
-  // in the folder of generated files that the window downloads from. A name
+  // in the folder of generated files that the window downloads from, by the
+  // command running on this thread (declared genera_archivo(): the file is
+  // kept as that command's, see autor_de_generado). A name
   // with folders, an absolute path, or a name that is not a file name is
   // refused with kSoloNombreDeArchivo; another name of one of the app's own
-  // files with kNoSobreArchivosPropios. Other failures come with texto_error_so().
+  // files with kNoSobreArchivosPropios; a name that stands for a file another
+  // command wrote, or one of unknown origin, with kNoReemplazaAjeno.
+  // Other failures come with texto_error_so().
   static Result<ArchivoExportado> preparar(const std::filesystem::path& data_dir, const std::filesystem::path& db,
                                            const std::string& nombre);
   // The same in `carpeta`, an absolute path to an existing folder the
@@ -113,6 +133,8 @@ class ArchivoExportado {
   int fd_ = -1;
   std::FILE* flujo_ = nullptr;
   bool completo_ = false;
+  // The command the file is kept as, for a file among the generated ones.
+  std::optional<std::string> autor_;
 };
 
 // Removes from `carpeta` the temporary files that interrupted exports left

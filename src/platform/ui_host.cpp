@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "app/endpoint.hpp"
+#include "platform/archivo_exportado.hpp"
 #include "platform/archivo_subido.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/embedded.hpp"
@@ -254,16 +255,36 @@ UiHost::UiHost(Context& ctx, const CommandRegistry& reg) : ctx_(ctx), reg_(reg),
         responder_json(res, json{{"ok", true}, {"data", *guardado}});
       }},
 
-      // Generated files (PDF, XLSX, CSV) can be downloaded by the page; nothing
-      // else of the data folder can.
+      // Generated files (PDF, XLSX, CSV) can be downloaded by the page, each
+      // only by a signed-in user whom the needs of the command that wrote it
+      // admit; nothing else of the data folder can, and never a copy of a
+      // database (a backup holds every user's PIN).
       {Ruta::Metodo::Get, "/archivo", [this](const httplib::Request& req, httplib::Response& res) {
-        auto ruta = dentro_de(carpeta_generados(ctx_.data_dir), req.get_param_value("ruta"));
-        int fd = ruta ? abrir_archivo_de_usuario(ruta->string(), archivos_de_base(ctx_.db ? ctx_.db->path() : ""))
-                      : -1;
+        const auto carpeta = carpeta_generados(ctx_.data_dir);
+        auto ruta = dentro_de(carpeta, req.get_param_value("ruta"));
+        std::error_code ec;
+        if (ruta && ruta->parent_path() != std::filesystem::canonical(carpeta, ec)) ruta.reset();
+        const auto autor = ruta ? autor_de_generado(ctx_.data_dir, ruta->filename().string()) : std::nullopt;
+        const Necesidades* nec = autor ? reg_.necesidades(*autor) : nullptr;
+        if (!nec) {
+          res.status = 404;
+          return;
+        }
+        int fd = abrir_archivo_de_usuario(ruta->string(), archivos_de_base(ctx_.db ? ctx_.db->path() : ""));
         struct stat info {};
-        if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        char cabecera[16] = {};
+        if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+            (::pread(fd, cabecera, sizeof cabecera, 0) == static_cast<ssize_t>(sizeof cabecera) &&
+             es_sqlite(std::string_view(cabecera, sizeof cabecera)))) {
           if (fd >= 0) ::close(fd);
           res.status = 404;
+          return;
+        }
+        Necesidades necesita = *nec;
+        if (necesita.acceso == Acceso::Libre) necesita.acceso = Acceso::Sesion;
+        if (!admitir_necesidades(necesita, ctx_)) {
+          ::close(fd);
+          res.status = 403;
           return;
         }
         std::string datos;

@@ -66,8 +66,7 @@ Result<std::string> tomar_generado(const Context& ctx, const std::string& nombre
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) return fail(texto_error_so(errno));
   }
-  std::error_code ec;
-  std::filesystem::remove(ruta, ec);
+  borrar_generado(ctx.data_dir, nombre);
   return bytes;
 }
 
@@ -85,8 +84,7 @@ Result<ExportacionHecha> obtener_exportacion(const CommandRegistry& reg, Context
   args["ruta"] = nombre;
   auto respuesta = hacer(ctx, args);
   if (!respuesta) {
-    std::error_code ec;
-    std::filesystem::remove(carpeta_generados(ctx.data_dir) / nombre, ec);
+    borrar_generado(ctx.data_dir, nombre);
     return fail(respuesta.error());
   }
   auto bytes = tomar_generado(ctx, nombre);
@@ -127,7 +125,7 @@ Result<json> exportar_en_el_servidor(Context& ctx, const std::string& nombre, co
 void register_exportacion_en_servidor(CommandRegistry& reg) {
   // Any signed-in till may ask; the export asked for declares the need.
   reg.add<ObtenerExportacionArgs, ExportacionHecha>(
-      Declaracion{"obtener_exportacion", Modo::Sync, Area::Reportes}.con_sesion().desde_red(),
+      Declaracion{"obtener_exportacion", Modo::Sync, Area::Reportes}.con_sesion().desde_red().genera_archivo(),
       [&reg](Context& ctx, ObtenerExportacionArgs a) { return obtener_exportacion(reg, ctx, std::move(a)); });
 }
 

@@ -42,7 +42,7 @@ void add_exportacion(CommandRegistry& reg, Declaracion d, Result<R> (*handler)(C
     if (!r) return fail(r.error());
     return rec::write(*r);
   });
-  reg.add<Args, R>(d, [handler, nombre](Context& c, Args a) -> Result<R> {
+  reg.add<Args, R>(d.genera_archivo(), [handler, nombre](Context& c, Args a) -> Result<R> {
     if (!c.offline) return handler(c, std::move(a));
     // The arguments as the page sends them, keys in camelCase.
     const json escritos = rec::write(a);

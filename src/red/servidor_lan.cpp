@@ -211,16 +211,21 @@ void ServidorLan::invocar(const httplib::Request& req, httplib::Response& res) {
   // A key sent with characters outside its format is refused, never taken for no key.
   const std::string clave_enviada = req.get_header_value(kCabeceraIdempotencia);
   std::string clave = valor_visible(clave_enviada);
+  const std::string remitente = idempotencia::origen(Llamante::Terminal, terminal);
   if (!clave_enviada.empty()) {
     if (!idempotencia::clave_valida(clave))
       return responder(res, 200, respuesta_fallida("La clave de la operación no es válida"));
-    std::optional<std::string> previa;
+    // A key is this till's for this one command: another till's, a phone's
+    // or another command's is refused before anything runs. A retry of the
+    // same operation runs the command, which answers its first reply (or
+    // fails, and the first reply is answered below); never a reply stored
+    // for another operation.
+    std::optional<Error> rechazo;
     {
       auto c = base_.db->lock();
-      previa = idempotencia::respuesta(*c, clave);
+      rechazo = idempotencia::rechazo_de_clave(*c, clave, remitente, nombre);
     }
-    // Done before: the first reply, nothing done again.
-    if (previa) return responder(res, 200, R"({"ok":true,"data":)" + *previa + "}");
+    if (rechazo) return responder(res, 422, cuerpo_error(*rechazo));
     ctx->clave_idempotencia = clave;
   }
 
@@ -229,7 +234,7 @@ void ServidorLan::invocar(const httplib::Request& req, httplib::Response& res) {
   // The status of the failure's kind says whether the command went through;
   // the till itself is always answered 200 with the body.
   llamar_comando(reg_, *ctx, nombre, args.dump(), EstadosHttp::PorTipo,
-                 [this, diferida, ctx, clave, terminal, antes](RespuestaHttp r) {
+                 [this, diferida, ctx, clave, terminal, remitente, nombre, antes](RespuestaHttp r) {
                    const bool ok = r.estado == 200;
                    auto despues = ctx->sesion->get();
                    // A sign-in or sign-out of the terminal outlives a restart of the server.
@@ -240,19 +245,21 @@ void ServidorLan::invocar(const httplib::Request& req, httplib::Response& res) {
                      } catch (const std::exception&) {
                      }
                    }
-                   if (!ok && !clave.empty()) {
-                     // The same key running at the same time: the one that
-                     // committed first answers for both.
+                   // A key refused as another operation's stays refused.
+                   const bool ajena = r.estado == 422;
+                   if (!ok && !ajena && !clave.empty()) {
+                     // Done before, or the same key running at the same
+                     // time: the one that committed first answers for both.
                      std::optional<std::string> previa;
                      try {
                        auto c = base_.db->lock();
-                       previa = idempotencia::respuesta(*c, clave);
+                       previa = idempotencia::respuesta(*c, clave, remitente, nombre);
                      } catch (const std::exception&) {
                      }
                      if (previa) r = {200, R"({"ok":true,"data":)" + *previa + "}"};
                    }
                    httplib::Response respuesta;
-                   responder(respuesta, 200, std::move(r.cuerpo));
+                   responder(respuesta, ajena ? 422 : 200, std::move(r.cuerpo));
                    diferida.responder(std::move(respuesta));
                  });
 }

@@ -42,6 +42,7 @@ bool forma_de_pin(std::string_view pin) {
 }
 
 std::optional<std::string> pin_guardado(const std::string& salt, const std::string& hash) {
+  if (!clave_por_renovar(hash)) return std::nullopt;
   char buf[16];
   for (int largo = 4; largo <= 6; ++largo) {
     int tope = largo == 4 ? 10000 : largo == 5 ? 100000 : 1000000;
@@ -60,8 +61,16 @@ std::optional<std::string> administrador_con_pin(Conn& c, std::string_view pin) 
 }
 
 std::optional<std::string> pin_en_uso(Conn& c, std::string_view pin, std::optional<int64_t> excluir) {
-  return quien_tiene(c, "SELECT id, nombre, pin_hash, pin_salt FROM usuarios WHERE activo = 1 ORDER BY id", pin,
-                     excluir);
+  return quien_tiene(c, "SELECT id, nombre, pin_hash, pin_salt FROM usuarios ORDER BY id", pin, excluir);
+}
+
+void renovar_clave(Conn& c, int64_t usuario_id, ClaveDeUsuario cual, std::string_view clave, std::string_view hash) {
+  if (!clave_por_renovar(hash)) return;
+  const auto cred = credencial_de_clave(clave);
+  if (cual == ClaveDeUsuario::Pin)
+    c.run("UPDATE usuarios SET pin_hash = ?1, pin_salt = ?2 WHERE id = ?3", cred.hash, cred.salt, usuario_id);
+  else
+    c.run("UPDATE usuarios SET password_hash = ?1, password_salt = ?2 WHERE id = ?3", cred.hash, cred.salt, usuario_id);
 }
 
 namespace {

@@ -557,9 +557,9 @@ void register_reportes_exportaciones(CommandRegistry& reg) {
                   exportar_gastos_csv);
   register_exportacion_en_servidor(reg);
   // The screens hand these their own texts and tables: any signed-in user.
-  reg.add(Declaracion{"guardar_archivo_texto", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes"), guardar_archivo_texto);
-  reg.add(Declaracion{"exportar_tabla_xlsx", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes"), exportar_tabla_xlsx);
-  reg.add(Declaracion{"exportar_tabla_pdf", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes"), exportar_tabla_pdf);
+  reg.add(Declaracion{"guardar_archivo_texto", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes").genera_archivo(), guardar_archivo_texto);
+  reg.add(Declaracion{"exportar_tabla_xlsx", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes").genera_archivo(), exportar_tabla_xlsx);
+  reg.add(Declaracion{"exportar_tabla_pdf", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes").genera_archivo(), exportar_tabla_pdf);
 }
 
 }  // namespace pos

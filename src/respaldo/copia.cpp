@@ -22,6 +22,7 @@
 #include "app/ajustes.hpp"
 #include "app/config_store.hpp"
 #include "platform/archivo_exportado.hpp"
+#include "util/archivo_de_usuario.hpp"
 #include "platform/config_secreta.hpp"
 
 namespace pos::respaldo {
@@ -515,7 +516,6 @@ void fijar_iteraciones_kdf(uint32_t n) { g_iteraciones = n ? n : kIteracionesKdf
 
 bool es_cifrado(std::string_view d) { return d.size() >= kCabecera + kNonce + kTag && d.starts_with(kMagiaCifrado); }
 bool es_gzip(std::string_view d) { return d.size() >= 18 && static_cast<unsigned char>(d[0]) == 0x1F && static_cast<unsigned char>(d[1]) == 0x8B; }
-bool es_sqlite(std::string_view d) { return d.size() >= 16 && d.substr(0, 16) == std::string_view("SQLite format 3\0", 16); }
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "app/context.hpp"
 #include "app/json.hpp"
 #include "db/database.hpp"
+#include "util/archivo_de_usuario.hpp"
 
 namespace pos::respaldo {
 
@@ -108,7 +109,7 @@ void fijar_iteraciones_kdf(uint32_t n);
 
 bool es_cifrado(std::string_view datos);
 bool es_gzip(std::string_view datos);
-bool es_sqlite(std::string_view datos);
+using pos::es_sqlite;  // util/archivo_de_usuario.hpp
 
 // Encrypts `claro` under `codigo` (not empty). Fails only when the random
 // source or the cipher fails.

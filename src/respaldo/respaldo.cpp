@@ -31,7 +31,7 @@ constexpr std::string_view kCarpetaEnDatos =
     "Configuración → Respaldo de Datos.";
 
 // Where local copies are written and listed: the folder an administrator
-// set, or the folder of generated files (the window then downloads each copy).
+// set, or the folder of generated files (kept there as crear_respaldo's).
 struct CarpetaRespaldos {
   std::filesystem::path ruta;
   bool elegida = false;
@@ -72,10 +72,11 @@ struct CrearRespaldoArgs {
   POS_RECORD(CrearRespaldoArgs, POS_ALL, POS_REQ(nombre))
 };
 
+// A copy is never downloaded by the window, wherever it lies: it holds every
+// user's PIN. It is taken away from the folder an administrator chose.
 struct RespaldoCreado {
   std::string nombre;
-  bool descargable = false;  // written among the generated files: the window downloads it
-  POS_RECORD(RespaldoCreado, POS_ALL, POS_REQ(nombre), POS_REQ(descargable))
+  POS_RECORD(RespaldoCreado, POS_ALL, POS_REQ(nombre))
 };
 
 // A plain SQLite file, copied with the online backup while the shop keeps
@@ -142,7 +143,7 @@ Result<RespaldoCreado> crear_respaldo(Context& ctx, CrearRespaldoArgs a) {
   }
   ::close(fd);
   if (auto r = archivo->completar(); !r) return fail(r.error().con_prefijo("Error al copiar la base de datos: "));
-  return RespaldoCreado{a.nombre, !carpeta.elegida};
+  return RespaldoCreado{a.nombre};
 }
 
 // ---------------------------------------------------------------- listar_respaldos
@@ -242,7 +243,7 @@ Result<std::string> restaurar_respaldo(Context& ctx, RestaurarRespaldoArgs a) {
   }
   if (respaldo::es_gzip(contenido)) {
     if (auto r = respaldo::descomprimir_gzip_a_archivo(contenido, *tmp); !r) return fail(r.error());
-  } else if (respaldo::es_sqlite(contenido)) {
+  } else if (es_sqlite(contenido)) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(tmp->c_str(), "wb"), &std::fclose);
     if (!f || std::fwrite(contenido.data(), 1, contenido.size(), f.get()) != contenido.size() ||
         std::fflush(f.get()) != 0)
@@ -313,7 +314,7 @@ Result<std::string> obtener_ruta_db(Context& ctx, SinArgs) { return ctx.db->path
 
 void register_respaldo(CommandRegistry& reg) {
   reg.add(Declaracion{"obtener_ruta_db", Modo::Sync, Area::Respaldo}.solo_admin(), obtener_ruta_db);
-  reg.add(Declaracion{"crear_respaldo", Modo::Sync, Area::Respaldo}.con_sesion().solo_admin(kSinPermiso), crear_respaldo);
+  reg.add(Declaracion{"crear_respaldo", Modo::Sync, Area::Respaldo}.con_sesion().solo_admin(kSinPermiso).genera_archivo(), crear_respaldo);
   reg.add(Declaracion{"listar_respaldos", Modo::Sync, Area::Respaldo}.con_sesion().solo_admin(kSinPermiso), listar_respaldos);
   reg.add(Declaracion{"restaurar_respaldo", Modo::Sync, Area::Respaldo}.con_sesion().solo_admin(kSinPermiso), restaurar_respaldo);
   register_respaldo_nube(reg);

@@ -54,15 +54,25 @@ struct CobroPrevio {
 // hold ':'. With it: what was charged (the order, the part) and the answer.
 std::string clave_de_cobro(const std::string& clave) { return "rest_cobro:" + clave; }
 
-std::optional<CobroPrevio> cobro_previo(Conn& c, const std::string& clave) {
-  auto guardada = idempotencia::respuesta(c, clave_de_cobro(clave));
-  if (!guardada) return std::nullopt;
+// Charges of the restaurant's orders carry their key among their arguments,
+// from the window and the phones alike: one sender for the store.
+constexpr std::string_view kOrigenCobro = "restaurante";
+
+constexpr const char* kClaveAjena = "Esa clave de cobro ya se usó para otro cobro. Vuelva a intentarlo desde la mesa.";
+
+// The charge `comando` made under `clave`; refused when the key is another
+// operation's.
+Result<std::optional<CobroPrevio>> cobro_previo(Conn& c, const std::string& clave, std::string_view comando) {
+  if (idempotencia::rechazo_de_clave(c, clave_de_cobro(clave), kOrigenCobro, comando))
+    return fail(TipoError::Conflicto, kClaveAjena);
+  auto guardada = idempotencia::respuesta(c, clave_de_cobro(clave), kOrigenCobro, comando);
+  if (!guardada) return std::optional<CobroPrevio>();
   json r = rec::parse_json(*guardada);
   CobroPrevio p;
   p.pedido_id = r.value("pedido_id", int64_t{0});
   if (r.contains("subcuenta_id") && r["subcuenta_id"].is_number_integer()) p.subcuenta_id = r["subcuenta_id"].get<int64_t>();
   p.resultado = r.value("resultado", json());
-  return p;
+  return std::optional<CobroPrevio>(std::move(p));
 }
 
 void guardar_cobro(Conn& c, const std::optional<std::string>& clave, int64_t pedido_id,
@@ -71,11 +81,9 @@ void guardar_cobro(Conn& c, const std::optional<std::string>& clave, int64_t ped
   json r = {{"pedido_id", pedido_id},
             {"subcuenta_id", subcuenta_id ? json(*subcuenta_id) : json(nullptr)},
             {"resultado", resultado}};
-  idempotencia::anotar(c, clave_de_cobro(*clave), subcuenta_id ? "rest_cobrar_subcuenta" : "rest_cerrar_pedido",
-                       r.dump());
+  idempotencia::anotar(c, clave_de_cobro(*clave), kOrigenCobro,
+                       subcuenta_id ? "rest_cobrar_subcuenta" : "rest_cerrar_pedido", r.dump());
 }
-
-constexpr const char* kClaveAjena = "Esa clave de cobro ya se usó para otro cobro. Vuelva a intentarlo desde la mesa.";
 
 // The sale of `lineas`: the held advances `abonos` as payments of their own
 // form, the rest (`resto` cents) paid as `pago` says.
@@ -204,12 +212,12 @@ Result<PedidoDetalle> registrar_abono(Context& ctx, int64_t pedido_id, double mo
   auto db = ctx.db->lock();
   Transaction tx(*db);
   // A retry whose reply was lost holds nothing more: the advance is the first one.
-  if (idempotencia::respuesta_previa<int64_t>(*db, ctx.clave_idempotencia, "registrar_abono"))
+  if (idempotencia::respuesta_previa<int64_t>(*db, ctx, "registrar_abono"))
     return cargar_pedido_detalle(*db, pedido_id);
   auto id = registrar_abono_pedido(*db, pedido_id, monto, forma_pago, banco_id, std::move(referencia_pago), usuario_id,
                                    std::move(usuario_nombre), ctx.terminal);
   if (!id) return fail(id.error());
-  idempotencia::anotar_respuesta(*db, ctx.clave_idempotencia, "registrar_abono", *id);
+  idempotencia::anotar_respuesta(*db, ctx, "registrar_abono", *id);
   tx.commit();
   return cargar_pedido_detalle(*db, pedido_id);
 }
@@ -223,9 +231,11 @@ Result<ResultadoCobroPedido> cobrar_pedido(Context& ctx, int64_t pedido_id, cons
   Conn& c = *db;
   Transaction tx(c);
   if (pago.clave) {
-    if (auto previo = cobro_previo(c, *pago.clave)) {
-      if (previo->pedido_id != pedido_id || previo->subcuenta_id) return fail(TipoError::Conflicto, kClaveAjena);
-      return rec::read<ResultadoCobroPedido>(previo->resultado);
+    auto previo = cobro_previo(c, *pago.clave, "rest_cerrar_pedido");
+    if (!previo) return fail(previo.error());
+    if (*previo) {
+      if ((*previo)->pedido_id != pedido_id || (*previo)->subcuenta_id) return fail(TipoError::Conflicto, kClaveAjena);
+      return rec::read<ResultadoCobroPedido>((*previo)->resultado);
     }
   }
   auto e = leer_estado_pedido(c, pedido_id);
@@ -331,9 +341,11 @@ Result<ResultadoCobroSubcuenta> cobrar_subcuenta(Context& ctx, int64_t subcuenta
   Conn& c = *db;
   Transaction tx(c);
   if (pago.clave) {
-    if (auto previo = cobro_previo(c, *pago.clave)) {
-      if (previo->subcuenta_id != subcuenta_id) return fail(TipoError::Conflicto, kClaveAjena);
-      return rec::read<ResultadoCobroSubcuenta>(previo->resultado);
+    auto previo = cobro_previo(c, *pago.clave, "rest_cobrar_subcuenta");
+    if (!previo) return fail(previo.error());
+    if (*previo) {
+      if ((*previo)->subcuenta_id != subcuenta_id) return fail(TipoError::Conflicto, kClaveAjena);
+      return rec::read<ResultadoCobroSubcuenta>((*previo)->resultado);
     }
   }
   int64_t pedido_id = 0, numero = 0;

@@ -372,7 +372,7 @@ Result<int64_t> agregar_item(Context& ctx, int64_t pedido_id, int64_t producto_i
   Conn& c = *db;
   Transaction tx(c);
   // A retry whose reply was lost answers the line it added, adding none.
-  if (auto previa = idempotencia::respuesta_previa<int64_t>(c, ctx.clave_idempotencia, "agregar_item")) return *previa;
+  if (auto previa = idempotencia::respuesta_previa<int64_t>(c, ctx, "agregar_item")) return *previa;
   auto e = leer_estado_pedido(c, pedido_id);
   if (!e) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
   if (!acciones_pedido(*e).cambiar_items) {
@@ -408,7 +408,7 @@ Result<int64_t> agregar_item(Context& ctx, int64_t pedido_id, int64_t producto_i
           pedido_id, producto_id, cantidad, *precio, iva.value_or(0), incluye.value_or(0), info_adicional);
   }
   const int64_t id = c.last_insert_id();
-  idempotencia::anotar_respuesta(c, ctx.clave_idempotencia, "agregar_item", id);
+  idempotencia::anotar_respuesta(c, ctx, "agregar_item", id);
   tx.commit();
   return id;
 }

@@ -139,6 +139,10 @@ struct CobroHecho {
 
 }  // namespace
 
+// A repair's charge carries its key among its arguments, from the window and
+// the phones alike: one sender for the store.
+constexpr std::string_view kOrigenCobro = "servicio_tecnico";
+
 Result<int64_t> cobrar_orden(Conn& c, const SesionActiva& s, const PedidoCobro& p) {
   Transaction tx(c);
 
@@ -148,7 +152,8 @@ Result<int64_t> cobrar_orden(Conn& c, const SesionActiva& s, const PedidoCobro& 
       return fail("La clave del cobro no es válida. Vuelva a abrir el cobro.");
     std::optional<std::string> r;
     try {
-      r = idempotencia::respuesta_de(c, *p.clave_idempotencia, "cobrar_orden_servicio", std::to_string(p.orden_id));
+      r = idempotencia::respuesta_de(c, *p.clave_idempotencia, kOrigenCobro, "cobrar_orden_servicio",
+                                     std::to_string(p.orden_id));
     } catch (const idempotencia::ClaveAjena&) {
       return fail(idempotencia::error_clave_ajena("Esta clave de cobro ya se usó con otra orden. Vuelva a abrir el cobro."));
     }
@@ -263,7 +268,7 @@ Result<int64_t> cobrar_orden(Conn& c, const SesionActiva& s, const PedidoCobro& 
                                             : std::string("Cobrado y entregado"),
                     s.nombre);
   if (p.clave_idempotencia)
-    idempotencia::anotar(c, *p.clave_idempotencia, "cobrar_orden_servicio",
+    idempotencia::anotar(c, *p.clave_idempotencia, kOrigenCobro, "cobrar_orden_servicio",
                          rec::write(CobroHecho{p.orden_id, venta_id}).dump(), std::to_string(p.orden_id));
   tx.commit();
   return venta_id;

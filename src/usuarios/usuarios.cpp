@@ -132,6 +132,11 @@ Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
 
   auto c = ctx.db->lock();
   if (auto rechazo = rechazo_pin_de_fabrica(*c, origen_de(ctx))) return fail(TipoError::Prohibido, *rechazo);
+  // A client till's people sign in on the server; the till's own database
+  // keeps the administrator every installation starts with, whose PIN
+  // everyone knows: it opens nothing on the till.
+  if (ctx.offline && ctx.llamante == Llamante::Ventana && reglas::administrador_con_pin(*c, kPinAdminDeFabrica))
+    return fail(TipoError::Prohibido, std::string(kTextoPinDeFabricaEnCaja));
   auto fallido = [&](const char* texto) {
     pin_equivocado(nombrado);
     return fail(texto);
@@ -145,10 +150,12 @@ Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
   }
 
   const Credenciales* elegido = nullptr;
+  bool por_pin = false;
   if ((modo == "pin" || modo == "ambos") && !pin.empty()) {
     for (const auto& u : candidatos) {
       if (coincide_credencial(u.pin_salt, pin, u.pin_hash)) {
         elegido = &u;
+        por_pin = true;
         break;
       }
     }
@@ -171,6 +178,11 @@ Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
       return fallido("Contraseña incorrecta. Verifique que el usuario tiene contraseña configurada en Configuracion.");
   }
   pin_acertado(elegido->id);
+  // A key kept in the older, fast form is kept in the slow one from now on.
+  if (por_pin)
+    reglas::renovar_clave(*c, elegido->id, reglas::ClaveDeUsuario::Pin, pin, elegido->pin_hash);
+  else if (password && elegido->password_hash)
+    reglas::renovar_clave(*c, elegido->id, reglas::ClaveDeUsuario::Password, *password, *elegido->password_hash);
 
   SesionActiva s{elegido->id, elegido->nombre, elegido->rol, elegido->permisos};
   ctx.sesion->set(s);
@@ -332,7 +344,7 @@ Result<Usuario> crear_usuario(Context& ctx, CrearUsuarioArgs a) {
   auto c = ctx.db->lock();
   if (contar_nombre(*c, nombre, std::nullopt) > 0) return fail(nombre_repetido(nombre));
   if (pin_en_uso(*c, u.pin, std::nullopt)) return fail(TipoError::Conflicto, kPinEnUso);
-  auto cred = credencial_nueva(u.pin);
+  auto cred = credencial_de_clave(u.pin);
   c->run("INSERT INTO usuarios (nombre, pin_hash, pin_salt, rol, activo, permisos) VALUES (?1, ?2, ?3, ?4, 1, ?5)",
          nombre, cred.hash, cred.salt, u.rol, permisos);
   return Usuario{c->last_insert_id(), nombre, u.rol, true, permisos};
@@ -395,7 +407,7 @@ Result<Usuario> actualizar_usuario(Context& ctx, ActualizarUsuarioArgs a) {
     if (!forma_de_pin(*pin)) return fail(kPinInvalido);
     if (*pin == kPinAdminDeFabrica) return fail(kPinDeFabricaNoSeElige);
     if (pin_en_uso(*c, *pin, id)) return fail(TipoError::Conflicto, kPinEnUso);
-    auto cred = credencial_nueva(*pin);
+    auto cred = credencial_de_clave(*pin);
     c->run("UPDATE usuarios SET pin_hash = ?1, pin_salt = ?2 WHERE id = ?3", cred.hash, cred.salt, id);
   }
   if (rol) {
@@ -456,7 +468,7 @@ Result<std::nullptr_t> cambiar_password(Context& ctx, CambiarPasswordArgs a) {
   if (contar_caracteres(password) < 6) return fail("La contraseña debe tener al menos 6 caracteres");
   auto c = ctx.db->lock();
   if (!c->scalar_i64("SELECT id FROM usuarios WHERE id = ?1", usuario_id)) return fail(TipoError::NoEncontrado, kUsuarioNoEncontrado);
-  auto cred = credencial_nueva(password);
+  auto cred = credencial_de_clave(password);
   c->run("UPDATE usuarios SET password_hash = ?1, password_salt = ?2 WHERE id = ?3", cred.hash, cred.salt, usuario_id);
   return nullptr;
 }

@@ -3,9 +3,15 @@
 // the open database.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pos {
+
+// Whether `datos` (a file's first bytes) begin as an SQLite database does.
+inline bool es_sqlite(std::string_view datos) {
+  return datos.size() >= 16 && datos.substr(0, 16) == std::string_view("SQLite format 3\0", 16);
+}
 
 // The files SQLite keeps for the database at `db`: itself, -wal, -shm and -journal.
 std::vector<std::filesystem::path> archivos_de_base(const std::filesystem::path& db);

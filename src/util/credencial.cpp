@@ -3,6 +3,9 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <sodium.h>
+
+#include <atomic>
 
 #include <cstdint>
 #include <cstdio>
@@ -47,8 +50,47 @@ bool iguales_en_tiempo_constante(std::string_view a, std::string_view b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
+namespace {
+
+constexpr std::string_view kPrefijoArgon2id = "$argon2id$";
+
+std::atomic<unsigned long long> g_pasadas{kCosteClave.pasadas};
+std::atomic<std::size_t> g_memoria{kCosteClave.memoria};
+
+void iniciar_sodium() {
+  static const bool listo = sodium_init() >= 0;
+  if (!listo) throw std::runtime_error("no se pudo iniciar libsodium");
+}
+
+}  // namespace
+
+CosteClave coste_clave() { return {g_pasadas.load(), g_memoria.load()}; }
+
+void fijar_coste_clave(CosteClave c) {
+  g_pasadas = c.pasadas;
+  g_memoria = c.memoria;
+}
+
+bool clave_por_renovar(std::string_view hash) { return !hash.starts_with(kPrefijoArgon2id); }
+
 bool coincide_credencial(std::string_view salt, std::string_view candidato, std::string_view hash) {
+  if (hash.starts_with(kPrefijoArgon2id)) {
+    iniciar_sodium();
+    // The stored text must end where libsodium expects it to.
+    std::string texto(hash);
+    return crypto_pwhash_str_verify(texto.c_str(), candidato.data(), candidato.size()) == 0;
+  }
   return iguales_en_tiempo_constante(hash_credencial(salt, candidato), hash);
+}
+
+CredencialNueva credencial_de_clave(std::string_view secreto) {
+  iniciar_sodium();
+  const CosteClave c = coste_clave();
+  char texto[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str_alg(texto, secreto.data(), secreto.size(), c.pasadas, c.memoria,
+                            crypto_pwhash_ALG_ARGON2ID13) != 0)
+    throw std::runtime_error("sin memoria para derivar la clave");
+  return CredencialNueva{"", texto};
 }
 
 CredencialNueva credencial_nueva(std::string_view secreto) {

@@ -509,6 +509,9 @@ double a_credito(const NuevaVenta& v, double total) {
   return round_cents(credito);
 }
 
+// The change a sale may give: less than the largest bill in use.
+constexpr double kCambioMaximo = 100.0;
+
 // Where a sale comes from, as far as registering it cares.
 struct Origen {
   Llamante llamante = Llamante::Ventana;
@@ -532,8 +535,9 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   // payments (another order, another cart) is refused, never answered with
   // a sale it did not make.
   const std::string huella = origen.clave_idempotencia.empty() ? "" : sha256_hex(rec::write(v).dump());
+  const std::string remitente = idempotencia::origen(origen.llamante, origen.terminal);
   if (!origen.clave_idempotencia.empty())
-    if (auto previa = idempotencia::respuesta_de(c, origen.clave_idempotencia, "registrar_venta", huella))
+    if (auto previa = idempotencia::respuesta_de(c, origen.clave_idempotencia, remitente, "registrar_venta", huella))
       return rec::read<VentaCompleta>(json::parse(*previa));
   const std::string estado_usuario = estado_transferencia_usuario(s);
 
@@ -590,6 +594,13 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   if (efectivo_o_tarjeta && recibido < 0.01) recibido = t.total;
   recibido = round_cents(recibido);
   double cambio = recibido > t.total ? round_cents(recibido - t.total) : 0.0;
+  // No bill is worth $100 or more: a change that large means the amount
+  // received was mistyped, and it would leave the drawer counted short.
+  if (cambio >= kCambioMaximo)
+    return fail(fmt::format(
+        "El monto recibido (${:.2f}) deja un cambio de ${:.2f}: el cambio no puede ser de ${:.2f} o más. Revise el "
+        "monto recibido.",
+        recibido, cambio, kCambioMaximo));
   if (efectivo_o_tarjeta && t.total > recibido + 0.01) {
     return fail(fmt::format(
         "Monto recibido (${:.2f}) es menor al total (${:.2f}). Diferencia: ${:.2f}. Si el cliente queda debiendo, "
@@ -684,7 +695,7 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   // A terminal replaying a sale whose reply it lost gets this same reply back
   // (the key is kept with the sale, in its transaction).
   if (!origen.clave_idempotencia.empty())
-    idempotencia::anotar(c, origen.clave_idempotencia, "registrar_venta", rec::write(out).dump(), huella);
+    idempotencia::anotar(c, origen.clave_idempotencia, remitente, "registrar_venta", rec::write(out).dump(), huella);
   tx.commit();
   // The sale row keeps no approver: the log says who approved the change.
   if (aprobador)

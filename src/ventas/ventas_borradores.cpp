@@ -15,6 +15,7 @@ namespace {
 Result<VentaCompleta> guardar_documento_sin_efectos(Context& ctx, NuevaVenta v, const std::string& tipo_estado,
                                                     const std::string& prefijo) {
   auto s = ctx.sesion->get();
+  if (auto e = documento_y_pago_invalidos(v)) return fail(*e);
 
   auto db = ctx.db->lock();
   Conn& c = *db;

@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "db/filas.hpp"
 #include "util/money.hpp"
+#include "util/texto.hpp"
 
 namespace pos::ventas {
 
@@ -141,6 +144,18 @@ std::optional<std::string> validar_importes(const NuevaVenta& v, double total) {
   }
   if (total < 0) return std::string("El total no puede ser negativo");
   if (auto e = importe_invalido("El total", total)) return e;
+  return std::nullopt;
+}
+
+std::optional<std::string> documento_y_pago_invalidos(const NuevaVenta& v) {
+  if (v.tipo_documento != "NOTA_VENTA" && v.tipo_documento != "FACTURA")
+    return fmt::format("El tipo de documento '{}' no es válido: use NOTA_VENTA o FACTURA.", v.tipo_documento);
+  static constexpr std::string_view kFormas[] = {"EFECTIVO", "TRANSFER", "TRANSFERENCIA", "TARJETA", "CHEQUE",
+                                                 "CREDITO",  "CRÉDITO",  "FIADO",         "MIXTO"};
+  const std::string forma = a_mayusculas(v.forma_pago);
+  if (std::find(std::begin(kFormas), std::end(kFormas), forma) == std::end(kFormas))
+    return fmt::format("La forma de pago '{}' no es válida: elija una de las formas de pago de la venta.",
+                       v.forma_pago);
   return std::nullopt;
 }
 

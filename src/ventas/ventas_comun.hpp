@@ -56,6 +56,12 @@ inline constexpr double kCantidadMinimaVenta = 0.001;
 // `total` is the document total as the caller computed it.
 std::optional<std::string> validar_importes(const NuevaVenta& v, double total);
 
+// The refusal of a document type or a way of payment a sale screen does not
+// send (a draft keeps both until it is charged), or nothing: the document is
+// NOTA_VENTA or FACTURA, the payment EFECTIVO, TRANSFER(ENCIA), TARJETA,
+// CHEQUE, CREDITO (CRÉDITO, FIADO) or MIXTO, in any case.
+std::optional<std::string> documento_y_pago_invalidos(const NuevaVenta& v);
+
 // A sale's amounts as registering stores them, by the one rule of a
 // document's amounts (importes_documento in sri/importes.hpp): the lines'
 // bases to the cent, the VAT of each rate its base x rate, the total the

@@ -8,8 +8,16 @@
 #include "arranque/areas.hpp"
 #include "db/abrir_db.hpp"
 #include "platform/ui_host.hpp"
+#include "util/credencial.hpp"
 
 namespace pos::test {
+
+namespace {
+// Suites create hundreds of users and sign in over and over: their PINs are
+// derived at the least cost libsodium takes. The program keeps kCosteClave;
+// a hash records its own cost, so checking one is the same code either way.
+[[maybe_unused]] const bool kCosteDePruebas = (fijar_coste_clave({1, 8192}), true);
+}  // namespace
 
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "pos-test-XXXXXX").string();

@@ -88,6 +88,25 @@ export type ClaveAjuste =
   | 'demo_pin_cajero'
   | 'demo_pin_tecnico'
   | 'demo_pin_cajero_2'
+  | 'email_negocio'
+  | 'pagina_web'
+  | 'ticket_ancho_columnas'
+  | 'impresora_cocina'
+  | 'impresora_barra'
+  | 'comanda_modo_separado'
+  | 'tabs_enabled'
+  | 'ocultar_monto_esperado_caja'
+  | 'st_accesorios_comunes'
+  | 'sri_ambiente_confirmado'
+  | 'forma_pago_cheque_activa'
+  | 'forma_pago_tarjeta_activa'
+  | 'descuento_forma_pago_activo'
+  | 'descuento_forma_pago_aplicar_sobre'
+  | 'descuento_forma_pago_minimo'
+  | 'descuento_efectivo_pct'
+  | 'descuento_tarjeta_pct'
+  | 'descuento_transfer_pct'
+  | 'descuento_credito_pct'
   | 'migracion_v2_5_67_placa_chofer'
   | 'migracion_v2_5_63_caja_anulada_aplicada'
   ;
@@ -179,10 +198,29 @@ export const AJUSTES_DEFECTO: { readonly [K in ClaveAjuste]: string } = {
   demo_pin_cajero: '8526', // texto
   demo_pin_tecnico: '7235', // texto
   demo_pin_cajero_2: '8372', // texto
+  email_negocio: '', // texto
+  pagina_web: '', // texto
+  ticket_ancho_columnas: '', // texto
+  impresora_cocina: '', // texto
+  impresora_barra: '', // texto
+  comanda_modo_separado: '', // texto
+  tabs_enabled: '', // texto
+  ocultar_monto_esperado_caja: '', // texto
+  st_accesorios_comunes: '', // texto
+  sri_ambiente_confirmado: '', // texto
+  forma_pago_cheque_activa: '', // texto
+  forma_pago_tarjeta_activa: '', // texto
+  descuento_forma_pago_activo: '', // texto
+  descuento_forma_pago_aplicar_sobre: '', // texto
+  descuento_forma_pago_minimo: '', // texto
+  descuento_efectivo_pct: '', // texto
+  descuento_tarjeta_pct: '', // texto
+  descuento_transfer_pct: '', // texto
+  descuento_credito_pct: '', // texto
   migracion_v2_5_67_placa_chofer: '0', // booleano
   migracion_v2_5_63_caja_anulada_aplicada: '0', // booleano
 };
 
-// Every setting is text. The known keys are named; keys the page stores of its
-// own are kept and answered like any other.
+// Every setting is text. Only the keys named here are saved: the page's own
+// settings are declared in the table like the rest.
 export type Ajustes = { [K in ClaveAjuste]?: string } & Record<string, string>;

@@ -3576,7 +3576,6 @@ export interface ResolverPrecioProductoArgs {
 
 export interface RespaldoCreado {
   nombre: string;
-  descargable: boolean;
 }
 
 export interface RespaldoLocal {

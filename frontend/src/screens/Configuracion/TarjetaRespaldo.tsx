@@ -6,7 +6,7 @@
 import { DatabaseBackup } from 'lucide-react';
 import { useState } from 'react';
 import { useComando } from '../../api/useComando';
-import { descargarRuta, elegirArchivo, subirArchivo } from '../../components/archivos';
+import { elegirArchivo, subirArchivo } from '../../components/archivos';
 import Tarjeta from '../../components/Tarjeta';
 import { useDialogos } from '../../components/useDialogos';
 import { useGuardarComo } from '../../components/useGuardarComo';
@@ -47,8 +47,7 @@ export default function TarjetaRespaldo(props: PropsTarjeta) {
   const crear = async () => {
     const nombre = await guardarComo({ nombre: nombrePropuesto(), filtros: FILTRO });
     if (!nombre) return;
-    const r = await lista.ejecutar('crear_respaldo', { nombre }, { local: true, exito: 'Respaldo creado exitosamente', avisoError: 'Error al crear respaldo: ' });
-    if (r.ok && r.datos.descargable) descargarRuta(r.datos.nombre);
+    await lista.ejecutar('crear_respaldo', { nombre }, { local: true, exito: 'Respaldo creado exitosamente', avisoError: 'Error al crear respaldo: ' });
   };
 
   // `respaldo`: the name of a copy of the list, or null to pick a file of
