@@ -110,7 +110,7 @@ Result<PuntoEmision> crear_punto_emision(Context& ctx, CrearPuntoEmisionArgs a) 
   }
   p.id = c->last_insert_id();
   auto codigo_est = c->scalar_text("SELECT codigo FROM establecimientos WHERE id = ?1", p.establecimiento_id);
-  if (!codigo_est) return fail("Query returned no rows");
+  if (!codigo_est) return fail(Error::no_encontrado("Establecimiento no encontrado"));
   for (const char* tipo : kTiposIniciales) {
     try {
       c->run(

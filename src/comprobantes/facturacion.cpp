@@ -82,7 +82,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     try {
       if (auto motivo = motivo_no_facturable(c, venta_id)) return fail(*motivo);
     } catch (const DbError& err) {
-      return fail(TipoError::NoEncontrado, std::string("Venta no encontrada: ") + err.what());
+      return fail(TipoError::NoEncontrado, texto_de_lectura(err, "Venta no encontrada"));
     }
     auto lineas = leer_lineas_factura(c, venta_id);
     if (!lineas) return fail(lineas.error());

@@ -116,7 +116,7 @@ Result<Gasto> crear_gasto(Context& ctx, CrearGastoArgs a) {
   if (caja) c.run("UPDATE caja SET monto_esperado = ROUND(monto_esperado - ?1, 2) WHERE id = ?2", g.monto, *caja);
   Consulta q(c, std::string(kLecturaGasto) + "WHERE g.id = ?1");
   q.bind_all(id);
-  if (!q.step()) throw DbError(0, "Query returned no rows");
+  if (!q.step()) throw FilaNoEncontrada("Gasto no encontrado");
   Gasto out = leer_gasto(q);
   tx.commit();
   return out;

@@ -75,8 +75,10 @@ Api<json> cerrar_caja(Estado& e, const Llamada& ll) {
 std::vector<DefRuta> rutas_caja() {
   return {
       {"GET", "/api/v1/app/caja/estado", estado_caja, nullptr, Consulta::Ninguna, {"obtener_caja_abierta"}},
-      {"POST", "/api/v1/app/caja/abrir", abrir_caja, validar<AbrirCajaReq>, Consulta::Ninguna, {"abrir_caja"}},
-      {"POST", "/api/v1/app/caja/cerrar", cerrar_caja, validar<CerrarCajaReq>, Consulta::Ninguna, {"cerrar_caja"}},
+      {"POST", "/api/v1/app/caja/abrir", abrir_caja, validar<AbrirCajaReq>, Consulta::Ninguna, {"abrir_caja"},
+       PermisoMovil{{"abre_caja", "cobra_caja"}, "Falta permiso abre_caja o cobra_caja"}},
+      {"POST", "/api/v1/app/caja/cerrar", cerrar_caja, validar<CerrarCajaReq>, Consulta::Ninguna, {"cerrar_caja"},
+       PermisoMovil{{"cierra_caja", "cobra_caja", "abre_caja"}, "Falta permiso cierra_caja o cobra_caja"}},
   };
 }
 

@@ -442,25 +442,31 @@ void cualquier_json(const json&) {}
 
 std::vector<DefRuta> rutas_catalogo() {
   constexpr auto N = Consulta::Ninguna;
+  const PermisoMovil kVendeOCobra{{"vende_piso", "cobra_caja"}, "Falta permiso vende_piso o cobra_caja"};
+  const PermisoMovil kComprasOPiso{{"gestionar_compras", "vende_piso"}, "Falta permiso gestionar_compras o vende_piso"};
   return {
       {"GET", "/api/v1/app/productos", listar_productos, nullptr, Consulta::Busqueda, {"buscar_productos"}},
-      {"POST", "/api/v1/app/ventas", registrar_venta, cualquier_json, N, {"registrar_venta"}},
+      // Selling from a phone is the floor seller's and the phone's till's.
+      {"POST", "/api/v1/app/ventas", registrar_venta, cualquier_json, N, {"registrar_venta"}, kVendeOCobra},
       {"GET", "/api/v1/app/clientes", buscar_clientes, nullptr, Consulta::Busqueda, {"buscar_clientes"}},
-      {"POST", "/api/v1/app/clientes", crear_cliente, validar<CrearClienteReq>, N, {"buscar_clientes", "crear_cliente"}},
+      {"POST", "/api/v1/app/clientes", crear_cliente, validar<CrearClienteReq>, N, {"buscar_clientes", "crear_cliente"},
+       PermisoMovil{{"gestionar_clientes", "vende_piso"}, "Falta permiso gestionar_clientes o vende_piso"}},
       {"GET", "/api/v1/app/clientes/:id", obtener_cliente, nullptr, N, {"obtener_cliente"}},
       {"GET", "/api/v1/app/consultar-identificacion", consultar_identificacion, nullptr, Consulta::Libre,
        {"buscar_clientes"}},
-      {"POST", "/api/v1/app/ventas/:id/emitir-sri", emitir_factura, cualquier_json, N, {"emitir_factura_sri"}},
-      {"POST", "/api/v1/app/ventas/:id/retencion", registrar_retencion, cualquier_json, N, {"registrar_retencion"}},
+      {"POST", "/api/v1/app/ventas/:id/emitir-sri", emitir_factura, cualquier_json, N, {"emitir_factura_sri"}, kVendeOCobra},
+      {"POST", "/api/v1/app/ventas/:id/retencion", registrar_retencion, cualquier_json, N, {"registrar_retencion"},
+       PermisoMovil{{"cobra_caja", "gestionar_cobranzas"}, "Falta permiso cobra_caja o gestionar_cobranzas"}},
       {"GET", "/api/v1/app/ventas/:id/retenciones", listar_retenciones, nullptr, N, {"listar_retenciones_venta"}},
       {"GET", "/api/v1/app/proveedores", buscar_proveedores, nullptr, Consulta::Busqueda, {"buscar_proveedores"}},
       {"POST", "/api/v1/app/proveedores", crear_proveedor, validar<CrearProveedorReq>, N,
-       {"buscar_proveedores", "crear_proveedor"}},
+       {"buscar_proveedores", "crear_proveedor"}, kComprasOPiso},
       {"GET", "/api/v1/app/proveedores/:id", obtener_proveedor, nullptr, N, {"obtener_proveedor"}},
       {"GET", "/api/v1/app/compras", listar_compras, nullptr, Consulta::Compras, {"listar_compras", "obtener_proveedor"}},
       // A purchase from a phone is a purchase of the purchases area: the same
-      // need as its registration at the window.
-      {"POST", "/api/v1/app/compras", crear_compra, cualquier_json, N, {"registrar_compra"}},
+      // need as its registration at the window (a floor seller takes orders,
+      // not purchases).
+      {"POST", "/api/v1/app/compras", crear_compra, cualquier_json, N, {"registrar_compra"}, kComprasOPiso},
       {"GET", "/api/v1/app/compras/:id", obtener_compra, nullptr, N, {"obtener_compra", "obtener_proveedor"}},
   };
 }

@@ -89,6 +89,20 @@ using Validador = void (*)(const json&);
 // need the window's screens have) holds for that user, before the handler
 // runs. Only the routes of the phone's own session (sign-in, profile, push
 // address) name none.
+//
+// A route of the phone's own work (taking orders, the kitchen, charging, the
+// owner's figures) also needs the phone's permission its screen in the app
+// stands for (`movil`): an administrator, or a user holding one of its keys;
+// otherwise 403 with its text. Where that key is the whole of what the route
+// needs (`abre_comandos`), it stands for the declared needs of the route's
+// commands on this route alone: the owner's dashboard reads the reports'
+// figures for whoever holds dueno_dashboard.
+struct PermisoMovil {
+  std::vector<std::string_view> claves = {};  // any one of them will do; none: only the commands' needs
+  std::string texto = {};                     // the refusal
+  bool abre_comandos = false;
+};
+
 struct DefRuta {
   const char* metodo;
   const char* patron;
@@ -96,7 +110,11 @@ struct DefRuta {
   Validador cuerpo = nullptr;  // null: the route reads no body
   Consulta consulta = Consulta::Ninguna;
   std::vector<std::string_view> comandos = {};
+  PermisoMovil movil = {};
 };
+
+// The phone's need of one key, with its refusal "Falta permiso: <key>".
+PermisoMovil permiso_movil(std::string_view clave);
 
 template <class T>
 void validar(const json& j) {

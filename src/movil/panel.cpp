@@ -57,8 +57,9 @@ Api<json> dashboard(Estado& e, const Llamada& ll) {
     la_caja = json{{"id", (*caja)["id"]},
                    {"fecha_apertura", caja->value("fecha_apertura", "")},
                    {"monto_inicial", numero(*caja, "monto_inicial")},
-                   {"monto_ventas", numero(*caja, "monto_ventas")},
-                   {"monto_esperado", numero(*caja, "monto_esperado")},
+                   // Absent for whom the drawer is counted blind.
+                   {"monto_ventas", caja->contains("monto_ventas") ? json(numero(*caja, "monto_ventas")) : json(nullptr)},
+                   {"monto_esperado", caja->contains("monto_esperado") ? json(numero(*caja, "monto_esperado")) : json(nullptr)},
                    {"usuario", caja->contains("usuario") ? (*caja)["usuario"] : json(nullptr)}};
   int64_t cxc_n = 0;
   int64_t cxc_centavos = 0;
@@ -135,13 +136,16 @@ Api<json> cuentas_banco(Estado& e, const Llamada& ll) {
 
 std::vector<DefRuta> rutas_panel() {
   return {
-      {"GET", "/api/v1/app/ventas", ventas_dia, nullptr, Consulta::VentasDia, {"listar_ventas_dia"}},
+      // The day's sales, for the floor seller, the phone's till and the owner.
+      {"GET", "/api/v1/app/ventas", ventas_dia, nullptr, Consulta::VentasDia, {"listar_ventas_dia"},
+       PermisoMovil{{"vende_piso", "cobra_caja", "dueno_dashboard"}, "Falta permiso para ver ventas", true}},
       {"GET", "/api/v1/app/cuentas-banco", cuentas_banco, nullptr, Consulta::Ninguna, {"listar_cuentas_banco"}},
       {"GET", "/api/v1/app/sri/estado", estado_sri, nullptr, Consulta::Ninguna, {"obtener_estado_sri"}},
-      // The day's figures are the home and report screens'.
+      // The day's figures are the home and report screens', for the owner.
       {"GET", "/api/v1/app/dashboard/hoy", dashboard, nullptr, Consulta::Ninguna,
        {"reporte_ventas_filtrable", "productos_mas_vendidos_reporte", "obtener_caja_abierta", "reporte_cxc_por_cliente",
-        "alertas_stock_bajo"}},
+        "alertas_stock_bajo"},
+       PermisoMovil{{"dueno_dashboard"}, "Falta permiso: dueno_dashboard", true}},
   };
 }
 

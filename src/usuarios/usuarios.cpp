@@ -286,7 +286,7 @@ Result<std::string> verificar_pin_admin(Context& ctx, VerificarPinAdminArgs a) {
 Usuario leer_usuario(Conn& c, int64_t id) {
   auto st = c.prepare(std::string("SELECT ") + kColumnasUsuario + " FROM usuarios WHERE id = ?1");
   st.bind_all(id);
-  if (!st.step()) throw DbError(0, "Query returned no rows");
+  if (!st.step()) throw FilaNoEncontrada("Usuario no encontrado");
   return leer_fila_usuario(st);
 }
 

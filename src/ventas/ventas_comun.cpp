@@ -101,6 +101,16 @@ std::optional<std::string> validar_precio_minimo(Conn& c, const std::vector<Vent
   return std::nullopt;
 }
 
+std::optional<std::string> validar_documento_de_venta(const NuevaVenta& v) {
+  // A sale of nothing would take a number and count in the drawer for $0.00.
+  if (v.items.empty()) return std::string("La venta no tiene productos. Agregue al menos uno antes de cobrar.");
+  // Any other type would be stored as asked yet numbered and treated as a
+  // sales note, never emitted.
+  if (v.tipo_documento != "NOTA_VENTA" && v.tipo_documento != "FACTURA")
+    return std::string("El tipo de documento de la venta debe ser nota de venta o factura.");
+  return std::nullopt;
+}
+
 std::optional<std::string> validar_importes(const NuevaVenta& v, double total) {
   for (size_t i = 0; i < v.items.size(); ++i) {
     const auto& d = v.items[i];

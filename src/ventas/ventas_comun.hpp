@@ -56,6 +56,13 @@ inline constexpr double kCantidadMinimaVenta = 0.001;
 // `total` is the document total as the caller computed it.
 std::optional<std::string> validar_importes(const NuevaVenta& v, double total);
 
+// What a sale must be before anything of it is priced: at least one line,
+// and a document the till issues (exactly "NOTA_VENTA" or "FACTURA"; an
+// invoice is numbered as a sales note and takes its own number when it is
+// emitted). The refusal text, or nothing. Every door of a sale (the window,
+// a till, a phone, a table order, a service order) registers through it.
+std::optional<std::string> validar_documento_de_venta(const NuevaVenta& v);
+
 // A sale's amounts as registering stores them, by the one rule of a
 // document's amounts (importes_documento in sri/importes.hpp): the lines'
 // bases to the cent, the VAT of each rate its base x rate, the total the
