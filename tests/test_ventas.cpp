@@ -775,5 +775,48 @@ TEST_F(RegistrarVenta, FalloTardioNoDejaNadaYElReintentoNoDuplica) {
   EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja"), 5);
 }
 
+// A sale of nothing, or of a document the till does not issue, is refused at
+// every door (the window, a till) with its text and touches nothing; before,
+// it completed for $0.00 and took a number, and a lower-case "factura" was
+// stored as asked and handled as a sales note.
+TEST_F(RegistrarVenta, UnaVentaSinProductosOConOtroDocumentoSeRechazaEnCadaPuerta) {
+  const int64_t pan = producto("Pan");
+  Context till = contexto_de_terminal();
+  ASSERT_TRUE(reg_.invoke(till, "abrir_caja", {{"montoInicial", 0}}).has_value());
+  const std::string sin_lineas = "La venta no tiene productos. Agregue al menos uno antes de cobrar.";
+  const std::string otro_documento = "El tipo de documento de la venta debe ser nota de venta o factura.";
+  struct Caso {
+    const char* que;
+    json venta;
+    std::string texto;
+  };
+  auto con = [&](json items, const char* tipo) {
+    json v = pedido(std::move(items));
+    v["tipo_documento"] = tipo;
+    return v;
+  };
+  const std::vector<Caso> casos = {
+      {"nota de venta sin líneas", con(json::array(), "NOTA_VENTA"), sin_lineas},
+      {"factura sin líneas", con(json::array(), "FACTURA"), sin_lineas},
+      {"documento en minúsculas", con(json::array({linea(pan, 1, 1)}), "factura"), otro_documento},
+      {"documento desconocido", con(json::array({linea(pan, 1, 1)}), "TICKET"), otro_documento},
+  };
+  const Huella antes = huella();
+  for (Context* puerta : {&ctx_, &till}) {
+    for (const auto& c : casos) {
+      SCOPED_TRACE(std::string(c.que) + (puerta == &till ? " en un terminal" : " en la ventana"));
+      auto r = reg_.invoke(*puerta, "registrar_venta", {{"venta", c.venta}});
+      ASSERT_FALSE(r.has_value()) << r->dump();
+      EXPECT_EQ(r.error().tipo, TipoError::Invalido);
+      EXPECT_EQ(r.error().texto(), c.texto);
+      EXPECT_TRUE(huella() == antes);
+    }
+  }
+  // A sale of a line is sold, as a sales note and as an invoice.
+  vender(con(json::array({linea(pan, 1, 1)}), "NOTA_VENTA"));
+  vender(con(json::array({linea(pan, 1, 1)}), "FACTURA"));
+  EXPECT_EQ(sql_text("SELECT group_concat(tipo_documento) FROM ventas ORDER BY id"), "NOTA_VENTA,FACTURA");
+}
+
 }  // namespace
 }  // namespace pos::test

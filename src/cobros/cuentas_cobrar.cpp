@@ -8,6 +8,7 @@
 
 #include "app/guards.hpp"
 #include "db/consulta.hpp"
+#include "db/fila_no_encontrada.hpp"
 #include "db/filas.hpp"
 #include "records/clientes.hpp"
 #include "reglas/acciones_cobro.hpp"

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "db/fila_no_encontrada.hpp"
 #include "util/reloj.hpp"
 
 namespace pos {

@@ -39,28 +39,6 @@ class DbError : public std::runtime_error {
   bool revertida_;
 };
 
-// A row a step needs that is not there, named as the person names the record
-// ("Orden de servicio no encontrada"). A DbError of code 0, so what tolerated
-// a missing row still does; the command boundary answers it as no_encontrado
-// with this text, the one way a missing record reaches a person.
-class FilaNoEncontrada : public DbError {
- public:
-  explicit FilaNoEncontrada(const std::string& texto) : DbError(0, texto) {}
-};
-
-// The text of a failed read of a record: a missing row's own text, else
-// `registro` ("Venta no encontrada") and the database's text.
-inline std::string texto_de_lectura(const DbError& e, std::string_view registro) {
-  if (dynamic_cast<const FilaNoEncontrada*>(&e)) return e.what();
-  return std::string(registro) + ": " + e.what();
-}
-
-// Whether `e` is a uniqueness failure (a UNIQUE index or a primary key), and
-// the text a person reads for it, naming the record and the field that
-// already hold the value ("Ya existe un cliente con esa identificación").
-bool es_fallo_de_unicidad(const DbError& e);
-std::string texto_de_unicidad(const DbError& e);
-
 // The text of any database work asked for after the database was closed to
 // be replaced by a restored copy (the application restarts on the new file).
 inline constexpr const char* kBaseCerrada =

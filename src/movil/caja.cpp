@@ -26,7 +26,7 @@ struct CerrarCajaReq {
 Api<json> estado_caja(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  auto caja = comando(e, *u, "obtener_caja_abierta", json::object(), 500);
+  auto caja = comando(e, *u, "obtener_caja_abierta", json::object());
   if (!caja) return std::unexpected(caja.error());
   return json{{"ok", true}, {"caja", *caja}};
 }
@@ -36,7 +36,7 @@ Api<json> abrir_caja(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   // The opener is the phone's user, not whoever is signed in at the desktop.
-  auto r = comando(e, *u, "abrir_caja", json{{"montoInicial", b.monto_inicial}}, 500);
+  auto r = comando(e, *u, "abrir_caja", json{{"montoInicial", b.monto_inicial}});
   if (!r) return std::unexpected(r.error());
   return json{{"ok", true}, {"resultado", *r}};
 }
@@ -53,8 +53,7 @@ Api<json> cerrar_caja(Estado& e, const Llamada& ll) {
                    json{{"montoReal", b.monto_real},
                         {"observacion", b.observacion ? json(*b.observacion) : json(nullptr)},
                         {"motivoDescuadre", b.observacion ? json(*b.observacion) : json(nullptr)},
-                        {"pinSupervisor", b.pin_supervisor ? json(*b.pin_supervisor) : json(nullptr)}},
-                   400);
+                        {"pinSupervisor", b.pin_supervisor ? json(*b.pin_supervisor) : json(nullptr)}});
   if (!r) {
     // The one thing the closing does not find is an open drawer.
     if (r.error().tipo == nombre_tipo_error(TipoError::NoEncontrado)) return error_solicitud("No hay caja abierta para cerrar");

@@ -123,10 +123,10 @@ void validar(const json& j) {
 
 // Runs the area's own command `nombre` for the phone's user `u` (a session of
 // its own, so what the command records carries that user) and gives its reply
-// data; a refusal becomes an ApiError of `estado` (0: the status of the
-// failure's kind), except that a refusal for who the user is (not signed in,
-// not allowed) keeps its own 401 or 403.
-Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, const json& args, int estado = 0,
+// data; a refusal becomes an ApiError whose status is its kind's on the
+// phones' API (estado_http_movil: the one table of statuses), and an
+// operation key of another operation 422. The one way a route calls a command.
+Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, const json& args,
                   const std::string& clave_idempotencia = {});
 
 // The operation key (header Idempotency-Key) a phone sends with a request

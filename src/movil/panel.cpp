@@ -25,18 +25,18 @@ Api<json> dashboard(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   const std::string hoy = dia_local(), ayer = dia_local(1);
-  auto ventas = comando(e, *u, "reporte_ventas_filtrable", json{{"fechaDesde", hoy}, {"fechaHasta", hoy}}, 500);
+  auto ventas = comando(e, *u, "reporte_ventas_filtrable", json{{"fechaDesde", hoy}, {"fechaHasta", hoy}});
   if (!ventas) return std::unexpected(ventas.error());
-  auto de_ayer = comando(e, *u, "reporte_ventas_filtrable", json{{"fechaDesde", ayer}, {"fechaHasta", ayer}}, 500);
+  auto de_ayer = comando(e, *u, "reporte_ventas_filtrable", json{{"fechaDesde", ayer}, {"fechaHasta", ayer}});
   if (!de_ayer) return std::unexpected(de_ayer.error());
   auto mas_vendidos =
-      comando(e, *u, "productos_mas_vendidos_reporte", json{{"fechaInicio", hoy}, {"fechaFin", hoy}, {"limite", 5}}, 500);
+      comando(e, *u, "productos_mas_vendidos_reporte", json{{"fechaInicio", hoy}, {"fechaFin", hoy}, {"limite", 5}});
   if (!mas_vendidos) return std::unexpected(mas_vendidos.error());
-  auto caja = comando(e, *u, "obtener_caja_abierta", json::object(), 500);
+  auto caja = comando(e, *u, "obtener_caja_abierta", json::object());
   if (!caja) return std::unexpected(caja.error());
-  auto cxc = comando(e, *u, "reporte_cxc_por_cliente", json::object(), 500);
+  auto cxc = comando(e, *u, "reporte_cxc_por_cliente", json::object());
   if (!cxc) return std::unexpected(cxc.error());
-  auto stock_bajo = comando(e, *u, "alertas_stock_bajo", json::object(), 500);
+  auto stock_bajo = comando(e, *u, "alertas_stock_bajo", json::object());
   if (!stock_bajo) return std::unexpected(stock_bajo.error());
 
   const int64_t cuenta = ventas->value("num_ventas", int64_t{0});
@@ -104,7 +104,7 @@ Api<json> ventas_dia(Estado& e, const Llamada& ll) {
 Api<json> estado_sri(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  auto r = comando(e, *u, "obtener_estado_sri", json::object(), 500);
+  auto r = comando(e, *u, "obtener_estado_sri", json::object());
   if (!r) return std::unexpected(r.error());
   const bool cargado = r->value("certificado_cargado", false);
   return json{{"ok", true},
@@ -118,7 +118,7 @@ Api<json> estado_sri(Estado& e, const Llamada& ll) {
 Api<json> cuentas_banco(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  auto r = comando(e, *u, "listar_cuentas_banco", json::object(), 500);
+  auto r = comando(e, *u, "listar_cuentas_banco", json::object());
   if (!r) return std::unexpected(r.error());
   json cuentas = json::array();
   for (const auto& c : *r) {

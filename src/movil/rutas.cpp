@@ -237,7 +237,7 @@ class Enrutador {
 
 }  // namespace
 
-Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, const json& args, int estado,
+Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, const json& args,
                   const std::string& clave_idempotencia) {
   Context ctx = contexto_de(e.base(), u);
   ctx.clave_idempotencia = clave_idempotencia;
@@ -246,9 +246,15 @@ Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, con
   if (j.is_object() && j.value("ok", false)) return j.contains("data") ? std::move(j["data"]) : json(nullptr);
   std::string texto = j.is_object() ? j.value("error", "") : r.cuerpo;
   std::string tipo = j.is_object() && j.contains("tipo") && j["tipo"].is_string() ? j["tipo"].get<std::string>() : "";
-  // A key already used by another operation is refused as such, whatever the route's own status for refusals.
-  if (r.estado == 401 || r.estado == 403 || r.estado == 422) return std::unexpected(ApiError{r.estado, texto, tipo});
-  return std::unexpected(ApiError{estado ? estado : (r.estado >= 400 ? r.estado : 500), texto, tipo});
+  // A key already used by another operation is refused as such.
+  if (r.estado == 422) return std::unexpected(ApiError{422, texto, tipo});
+  TipoError kind = TipoError::Interno;
+  for (TipoError t : {TipoError::Invalido, TipoError::SinSesion, TipoError::Prohibido, TipoError::NoEncontrado,
+                      TipoError::Conflicto, TipoError::Interno, TipoError::RequierePinSupervisor,
+                      TipoError::RequierePinDescuadre, TipoError::DescuadreCierre, TipoError::DescuadreApertura,
+                      TipoError::CodigoDuplicado, TipoError::ConStock})
+    if (nombre_tipo_error(t) == tipo) kind = t;
+  return std::unexpected(ApiError{estado_http_movil(kind), texto, tipo});
 }
 
 Api<std::string> clave_de_operacion(const Llamada& ll) {

@@ -112,8 +112,7 @@ class JsonInvalido : public std::runtime_error {
 // record reader can refuse a known field given twice. Throws JsonInvalido.
 json parse_json(std::string_view text);
 
-// parse_json for a request's body: every failure is the text "JSON inválido: <reason>",
-// the reason in the person's words (with the line and column where it was).
+// parse_json for a request's body: every failure is the text "JSON inválido: <reason>".
 Result<json> leer_json(std::string_view text);
 
 // How a value looks in a reason ("string \"5\"", "floating point `5.0`", "null").

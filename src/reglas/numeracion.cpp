@@ -1,5 +1,7 @@
 #include "reglas/numeracion.hpp"
 
+#include "db/fila_no_encontrada.hpp"
+
 #include <fmt/format.h>
 
 namespace pos::numeracion {

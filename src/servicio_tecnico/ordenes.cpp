@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "db/fila_no_encontrada.hpp"
 #include "db/filas.hpp"
 #include "servicio_tecnico/comun.hpp"
 #include "util/imagen.hpp"
