@@ -86,6 +86,22 @@ TEST_F(AccesoComandos, CadaDeclaracionDiceQueNecesitaQuienLlama) {
   EXPECT_EQ(reg_.necesidades("no_existe"), nullptr);
 }
 
+// A refusal tells the person what they may not do in their words, never a
+// permission key (before, creating a service order answered "Falta permiso:
+// gestionar_servicio_tecnico"): walked over every declaration.
+TEST_F(AccesoComandos, NingunRechazoMuestraUnaClaveDePermiso) {
+  const std::set<std::string> claves = claves_de_permiso();
+  for (const auto& n : reg_.names()) {
+    SCOPED_TRACE(n);
+    const Necesidades* nec = reg_.necesidades(n);
+    ASSERT_NE(nec, nullptr);
+    for (const auto& k : claves) {
+      EXPECT_EQ(nec->sin_permiso.find(k), std::string::npos) << nec->sin_permiso;
+      EXPECT_EQ(nec->sin_sesion.find(k), std::string::npos) << nec->sin_sesion;
+    }
+  }
+}
+
 // The needs chosen for the commands whose access the business fixes.
 TEST_F(AccesoComandos, LasNecesidadesDecididasPorElNegocio) {
   struct Caso {

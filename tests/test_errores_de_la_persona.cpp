@@ -89,6 +89,11 @@ std::map<std::string, std::vector<std::string>> comandos_de_ids(const std::strin
       actual.clear();
       continue;
     }
+    // "  name: { args: XArgs; result: ... };" in the Comandos map.
+    if (const auto a = linea.find(": { args: "); linea.starts_with("  ") && a != std::string::npos) {
+      args_de[linea.substr(2, a - 2)] = linea.substr(a + 10, linea.find(';', a) - a - 10);
+      continue;
+    }
     if (!actual.empty() && linea.starts_with("  ")) {
       const auto dos = linea.find(':');
       if (dos == std::string::npos) continue;
@@ -97,13 +102,6 @@ std::map<std::string, std::vector<std::string>> comandos_de_ids(const std::strin
       const bool es_id = (clave == "id" || clave.ends_with("Id")) && linea.find(": number;") != std::string::npos;
       if (es_id) claves.push_back(clave);
       else solo_ids = false;
-      continue;
-    }
-    // "  name: { args: XArgs; result: ... };" in the Comandos map.
-    const auto a = linea.find(": { args: ");
-    if (linea.starts_with("  ") && a != std::string::npos) {
-      const auto fin = linea.find(';', a);
-      args_de[linea.substr(2, a - 2)] = linea.substr(a + 10, fin - a - 10);
     }
   }
   std::map<std::string, std::vector<std::string>> out;

@@ -67,7 +67,7 @@ class MovilServicioTest : public MovilTest {
 TEST_F(MovilServicioTest, CadaRutaSuCaminoYSusRechazos) {
   const int64_t id = orden({{"tecnico_id", tecnico_id}});
   const std::string cajero = telefono("Caja Sin Permisos", R"({"vende_piso":true})");
-  const std::string kFalta = "Falta permiso: gestionar_servicio_tecnico";
+  const std::string kFalta = "No tiene permiso para gestionar las órdenes de servicio técnico.";
   const std::string kSinLectura = "Sin permiso de servicio técnico";
   // The equipment pickers are the service screen's.
   const std::string kSinPermiso = "No tiene permiso para esta operación";
@@ -221,7 +221,7 @@ TEST_F(MovilServicioTest, PermisosDeServicio) {
     auto [e, r] = post(t, ruta_orden(id, "/diagnostico"), {{"observaciones", c.nombre}});
     EXPECT_EQ(e, c.cambia ? 200 : 403) << r.dump();
     if (!c.cambia) {
-      EXPECT_EQ(r["error"], "Falta permiso: gestionar_servicio_tecnico");
+      EXPECT_EQ(r["error"], "No tiene permiso para gestionar las órdenes de servicio técnico.");
     }
   }
 }
