@@ -871,11 +871,15 @@ Result<ResumenDiario> resumen_sesion_caja(Context& ctx, SinArgs) {
 
 }  // namespace
 
+// The setting of a blind count.
+constexpr std::string_view kOcultarEsperado = "ocultar_monto_esperado_caja";
+
 double calcular_efectivo_esperado_caja(Conn& c, int64_t caja_id) { return reglas::efectivo_esperado(c, caja_id); }
 
 bool cierre_a_ciegas(Conn& c, const Context& ctx) {
   auto u = ctx.sesion->get();
-  return ajustes::ocultar_monto_esperado_caja(c) && !(u && u->rol == "ADMIN");
+  // The switch of the settings screen: on only when exactly "1".
+  return leer_config(c, kOcultarEsperado, "0") == "1" && !(u && u->rol == "ADMIN");
 }
 
 void register_caja(CommandRegistry& reg) {
