@@ -120,9 +120,8 @@ TEST_F(MovilServicioTest, CadaRutaSuCaminoYSusRechazos) {
       std::string ruta = c.ruta;
       ruta.replace(ruta.find("/" + s(id)), s(id).size() + 1, "/987654");
       auto nadie = llamar(c, ruta, bearer(tecnico));
-      // The phone app reads 400 for an unknown order, 404 only on the diagnosis.
-      const bool es_diagnostico = c.ruta.ends_with("/diagnostico");
-      EXPECT_EQ(nadie.estado, es_diagnostico ? 404 : 400) << nadie.cuerpo;
+      // An unknown order is not found on every route, by the one table of statuses.
+      EXPECT_EQ(nadie.estado, 404) << nadie.cuerpo;
       EXPECT_EQ(json::parse(nadie.cuerpo), json({{"ok", false}, {"error", "Orden no encontrada"}}));
     }
   }

@@ -160,7 +160,7 @@ TEST_F(Productos, ActualizarNoTocaElStockYLeerDevuelveElRegistro) {
 }
 
 TEST_F(Productos, ErroresDeLosComandosDeProducto) {
-  EXPECT_EQ(err("obtener_producto", {{"id", 999}}), "Query returned no rows");
+  EXPECT_EQ(err("obtener_producto", {{"id", 999}}), "Producto no encontrado");
   EXPECT_EQ(err("actualizar_producto", {{"producto", producto("X")}}), "ID requerido para actualizar");
   ok("actualizar_producto", {{"producto", producto("X", {{"id", 999}})}});
   json sin_nombre = producto("X");
