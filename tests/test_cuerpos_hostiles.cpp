@@ -34,11 +34,14 @@ namespace {
 constexpr const char* kToken = "token-de-la-red-de-prueba";
 constexpr const char* kTerminal = "terminal-aaaaaaaaaaaaaaaa";
 
-// Commands that act on the process or on the outside world rather than on
-// the shop's data (restarting, updating the program): given only bodies
-// that cannot be read as their arguments.
-const std::set<std::string> kDelProceso = {"process_restart", "updater_download_and_install", "updater_check",
-                                           "verificar_update_canal"};
+// Commands that act on the process or on the whole installation rather than
+// on one record (restarting, updating the program, swapping in the demo
+// database, wiping it, a new network token that would lock the tills' route
+// out of the rest of the run): given only bodies that cannot be read as
+// their arguments.
+const std::set<std::string> kDelProceso = {"process_restart",   "updater_download_and_install", "updater_check",
+                                           "verificar_update_canal", "activar_demo", "salir_demo",
+                                           "resetear_base_datos", "generar_token_servidor", "restaurar_respaldo"};
 
 // A field of a command's argument record, as the generated client declares it.
 struct Campo {

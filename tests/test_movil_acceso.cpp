@@ -173,8 +173,7 @@ TEST_F(MovilAccesoTest, LaCocinaNoVendeYElDuenoVeSuPanel) {
   auto [ev, rv] = get(cocina, "/api/v1/app/ventas");
   EXPECT_EQ(ev, 403);
   EXPECT_EQ(rv.value("error", ""), "Falta permiso para ver ventas");
-  auto [ed, rd] = get(cocina, "/api/v1/app/dashboard/hoy");
-  EXPECT_EQ(ed, 403);
+  EXPECT_EQ(get(cocina, "/api/v1/app/dashboard/hoy").first, 403);
 
   const std::string dueno = telefono("Dueño", R"({"dueno_dashboard":true})");
   auto [e1, r1] = get(dueno, "/api/v1/app/dashboard/hoy");
