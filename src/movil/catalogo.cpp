@@ -77,7 +77,7 @@ json cliente_de(const json& c) {
 // The active customer whose identification is exactly `identificacion`, as
 // the sale screen's customer search finds it; null when there is none.
 Api<json> cliente_por_identificacion(Estado& e, const UsuarioApp& u, const std::string& identificacion) {
-  auto r = comando(e, u, "buscar_clientes", json{{"termino", identificacion}}, 500);
+  auto r = comando(e, u, "buscar_clientes", json{{"termino", identificacion}});
   if (!r) return std::unexpected(r.error());
   for (const auto& c : *r)
     if (texto_de(c, "identificacion") == identificacion) return c;
@@ -245,7 +245,7 @@ Api<std::map<int64_t, std::string>> rucs_de(Estado& e, const UsuarioApp& u, cons
   for (const auto& c : compras) {
     const int64_t id = c.value("proveedor_id", int64_t{0});
     if (rucs.count(id)) continue;
-    auto p = comando(e, u, "obtener_proveedor", json{{"id", id}}, 500);
+    auto p = comando(e, u, "obtener_proveedor", json{{"id", id}});
     if (!p && (p.error().status == 401 || p.error().status == 403)) return std::unexpected(p.error());
     rucs[id] = p ? texto_de(*p, "ruc") : std::string();
   }
