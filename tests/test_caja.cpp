@@ -1425,8 +1425,8 @@ TEST_F(Caja, CierreACiegasNoDiceElEsperado) {
   const std::string antes = sql_text("SELECT estado || '|' || COALESCE(monto_real, '') FROM caja");
 
   const json abierta = ok("obtener_caja_abierta");
-  EXPECT_FALSE(abierta.contains("monto_esperado")) << abierta.dump();
-  EXPECT_FALSE(abierta.contains("monto_ventas")) << abierta.dump();
+  EXPECT_TRUE(abierta["monto_esperado"].is_null()) << abierta.dump();
+  EXPECT_TRUE(abierta["monto_ventas"].is_null()) << abierta.dump();
   EXPECT_DOUBLE_EQ(abierta["monto_inicial"].get<double>(), 123.45);
 
   struct Caso {

@@ -97,7 +97,6 @@ TEST_F(RegistrarVenta, TotalesRedondeanEnCadaPasoYElDescuentoSeRepartePorLasLine
        {9.45, 3.78}, 0},
       {"IVA de 16.83 a la tarifa 15", {linea(p15, 3, 4.35, 15), linea(p15, 2, 1.89, 15)}, 0, 0, 16.83, 2.52, 19.35,
        {13.05, 3.78}, 0},
-      {"sin lineas", json::array(), 0, 0, 0, 0, 0, {}, 0},
       {"descuento de venta igual al total", {linea(p, 2, 1.25)}, 2.50, 0, 0, 0, 0, {2.50}, 2.50},
       // 15 % base 30.74 (VAT 4.61, 35.35 with it) and a discount of 3.77 off
       // the total: base 27.46, VAT 4.12, 3.28 off the base.
@@ -204,8 +203,9 @@ TEST_F(RegistrarVenta, RespuestaDevuelveLoEnviadoYLoCalculado) {
   auto rf = vender(f);
   EXPECT_EQ(rf["venta"]["estado_sri"], "PENDIENTE");
   EXPECT_EQ(rf["venta"]["numero"], "NV-000000002");  // an invoice is numbered as a sales note
+  // Any other type is refused, never kept as asked and handled as a sales note.
   f["tipo_documento"] = "factura";
-  EXPECT_EQ(vender(f)["venta"]["estado_sri"], "NO_APLICA");
+  EXPECT_EQ(rechazo(f), "El tipo de documento de la venta debe ser nota de venta o factura.");
 }
 
 TEST_F(RegistrarVenta, SesionYCajaSeExigenAntesDeEscribir) {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "app/guards.hpp"
-#include "db/fila_no_encontrada.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "util/money.hpp"
 #include "db/idempotencia.hpp"
 #include "util/registro.hpp"

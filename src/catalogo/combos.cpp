@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "db/fila_no_encontrada.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "db/filas_productos.hpp"
 #include "records/catalogo.hpp"
 #include "util/money.hpp"

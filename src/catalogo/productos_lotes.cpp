@@ -7,7 +7,7 @@
 
 #include "app/ajustes.hpp"
 #include "catalogo/productos.hpp"
-#include "db/fila_no_encontrada.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "db/filas_productos.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"

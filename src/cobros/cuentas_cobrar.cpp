@@ -8,7 +8,7 @@
 
 #include "app/guards.hpp"
 #include "db/consulta.hpp"
-#include "db/fila_no_encontrada.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "db/filas.hpp"
 #include "records/clientes.hpp"
 #include "reglas/acciones_cobro.hpp"

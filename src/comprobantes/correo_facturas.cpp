@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/fila_no_encontrada.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "platform/config_secreta.hpp"
 #include "app/ajustes.hpp"
 #include "comprobantes/ride.hpp"

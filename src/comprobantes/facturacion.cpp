@@ -11,7 +11,7 @@
 #include "app/registry.hpp"
 #include "comprobantes/certificado.hpp"
 #include "comprobantes/facturacion_datos.hpp"
-#include "db/fila_no_encontrada.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "platform/data_dir.hpp"
 #include "sri/obligado_contabilidad.hpp"
 #include "sri/firma.hpp"

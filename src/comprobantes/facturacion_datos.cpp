@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "db/fila_no_encontrada.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "db/filas.hpp"
 #include "records/clientes.hpp"
 

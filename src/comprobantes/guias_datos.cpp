@@ -3,7 +3,7 @@
 #include <string>
 
 #include "comprobantes/guias.hpp"
-#include "db/fila_no_encontrada.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "ventas/ventas_filas.hpp"
 #include "db/filas_guias.hpp"
 #include "records/guias.hpp"

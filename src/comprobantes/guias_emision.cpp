@@ -7,7 +7,7 @@
 #include "app/ajustes.hpp"
 #include "app/config_store.hpp"
 #include "comprobantes/emision_sri.hpp"
-#include "db/fila_no_encontrada.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "reglas/acciones_venta.hpp"
 #include "sri/datos_guia_remision.hpp"
 #include "sri/soap/bitacora.hpp"

@@ -14,7 +14,7 @@
 
 #include "app/ajustes.hpp"
 #include "comprobantes/emision_sri.hpp"
-#include "db/fila_no_encontrada.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "reglas/acciones_nota_credito.hpp"
 #include "sri/datos_nota_credito.hpp"
 #include "sri/soap/bitacora.hpp"

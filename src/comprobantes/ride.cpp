@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/ajustes.hpp"
-#include "db/fila_no_encontrada.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "printing/guardar_pdf.hpp"
 #include "comprobantes/facturacion_datos.hpp"
 #include "db/filas.hpp"

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "db/fila_no_encontrada.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "util/reloj.hpp"
 
 namespace pos {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "db/fila_no_encontrada.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "reglas/caja.hpp"
 #include "app/guards.hpp"
 #include "caja/caja.hpp"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/ajustes.hpp"
-#include "db/fila_no_encontrada.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "reglas/caja.hpp"
 #include "db/filas.hpp"
 #include "db/filas_caja.hpp"

@@ -1,6 +1,6 @@
 #include "reglas/numeracion.hpp"
 
-#include "db/fila_no_encontrada.hpp"
+#include "db/fallos_de_registro.hpp"
 
 #include <fmt/format.h>
 

@@ -7,7 +7,7 @@
 
 #include "printing/guardar_pdf.hpp"
 #include "app/ajustes.hpp"
-#include "db/fila_no_encontrada.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "db/filas.hpp"
 #include "pdf/salida.hpp"
 #include "printing/orden_servicio_pdf.hpp"

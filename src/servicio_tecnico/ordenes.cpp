@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "db/fila_no_encontrada.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "db/filas.hpp"
 #include "servicio_tecnico/comun.hpp"
 #include "util/imagen.hpp"

@@ -1,6 +1,6 @@
 #include "sri/datos_nota_credito.hpp"
 
-#include "db/fila_no_encontrada.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "db/filas.hpp"
 
 namespace pos {

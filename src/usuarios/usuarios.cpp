@@ -6,7 +6,7 @@
 #include "app/ajustes.hpp"
 #include "app/guards.hpp"
 #include "db/abrir_db.hpp"
-#include "db/fila_no_encontrada.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "db/filas.hpp"
 #include "records/setup.hpp"
 #include "reglas/pin.hpp"

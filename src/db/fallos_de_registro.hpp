@@ -1,5 +1,5 @@
 #pragma once
-// The failures of reading a record that a person meets: a record that is not
+// The failures of a record that a person meets: a record that is not
 // there, named as the person names it, and a value another record already
 // holds. The command boundary answers the first as no_encontrado and the
 // second as conflicto, each with its own text.
