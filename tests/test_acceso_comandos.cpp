@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,22 @@ TEST_F(AccesoComandos, CadaDeclaracionDiceQueNecesitaQuienLlama) {
   EXPECT_EQ(reg_.necesidades("no_existe"), nullptr);
 }
 
+// A refusal tells the person what they may not do in their words, never a
+// permission key (before, creating a service order answered "Falta permiso:
+// gestionar_servicio_tecnico"): walked over every declaration.
+TEST_F(AccesoComandos, NingunRechazoMuestraUnaClaveDePermiso) {
+  const std::set<std::string> claves = claves_de_permiso();
+  for (const auto& n : reg_.names()) {
+    SCOPED_TRACE(n);
+    const Necesidades* nec = reg_.necesidades(n);
+    ASSERT_NE(nec, nullptr);
+    for (const auto& k : claves) {
+      EXPECT_EQ(nec->sin_permiso.find(k), std::string::npos) << nec->sin_permiso;
+      EXPECT_EQ(nec->sin_sesion.find(k), std::string::npos) << nec->sin_sesion;
+    }
+  }
+}
+
 // The needs chosen for the commands whose access the business fixes.
 TEST_F(AccesoComandos, LasNecesidadesDecididasPorElNegocio) {
   struct Caso {
@@ -139,474 +157,68 @@ struct Esperada {
   Acceso acceso;
   std::set<std::string> permisos;  // any one of them will do
 };
-const Esperada kLibre{Acceso::Libre, {}};
-const Esperada kTodos{Acceso::Sesion, {}};
-const Esperada kAdmin{Acceso::Admin, {}};
-Esperada uno_de(std::set<std::string> permisos) { return {Acceso::Permiso, std::move(permisos)}; }
 
-// Command -> need. The screens and who opens them: Inicio, Venta, Caja,
-// Ventas, Cobrar, Mesas and Cocina every signed-in user; Notas de Entrega
-// ver_guias; Productos gestionar_productos; Clientes gestionar_clientes;
-// Inventario, Series and Caducidad gestionar_inventario; Compras, Pagar and
-// Contabilidad gestionar_compras; Bancos ver_movimientos_bancarios; Gastos
-// gestionar_gastos; Servicio gestionar_servicio_tecnico or
-// ver_servicio_tecnico; Reportes ver_reportes; Configuración and Config Mesas
-// the administrator. A command every signed-in user may call is one those
-// screens call, and shows only what they show.
-const std::map<std::string, Esperada>& necesidades_esperadas() {
-  static const std::map<std::string, Esperada> t = {
-    // Anyone, signed in or not: the sign-in screen's and a client till's own machine.
-    {"buscar_productos_offline", kLibre},
-    {"cerrar_sesion", kLibre},
-    {"contar_cola_offline", kLibre},
-    {"descartar_operacion_offline", kLibre},
-    {"encolar_operacion", kLibre},
-    {"es_demo", kLibre},
-    {"estado_secuenciales_offline", kLibre},
-    {"guardar_secuenciales_reservados", kLibre},
-    {"iniciar_sesion", kLibre},
-    {"listar_cola_offline", kLibre},
-    {"listar_usuarios_login", kLibre},
-    {"marcar_operacion_enviada", kLibre},
-    {"marcar_operacion_error", kLibre},
-    {"obtener_config", kLibre},
-    {"obtener_id_terminal", kLibre},
-    {"obtener_secuencial_offline", kLibre},
-    {"obtener_sesion_actual", kLibre},
-    {"process_restart", kLibre},
-    {"reintentar_operacion_offline", kLibre},
-    {"sincronizar_cache_productos", kLibre},
-    {"updater_check", kLibre},
-    {"updater_download_and_install", kLibre},
-    {"verificar_update_canal", kLibre},
-    // Every signed-in user: what the screens everybody opens call (Inicio, Venta, Caja, Ventas, Cobrar, Mesas, Cocina).
-    {"abrir_caja", kTodos},
-    {"actualizar_cliente", kTodos},
-    {"alertas_stock_bajo", kTodos},
-    {"aprender_placa_chofer", kTodos},
-    {"buscar_clientes", kTodos},
-    {"buscar_productos", kTodos},
-    {"cerrar_caja", kTodos},
-    {"consultar_identificacion", kTodos},
-    {"convertir_guia_a_venta", kTodos},
-    {"crear_cliente", kTodos},
-    // The customer a sale names, as a phone reads it back.
-    {"obtener_cliente", kTodos},
-    {"eliminar_borrador", kTodos},
-    {"emitir_factura_sri", kTodos},
-    {"emitir_facturas_lote_sri", kTodos},
-    {"emitir_nota_credito_sri", kTodos},
-    {"enviar_notificacion_sri", kTodos},
-    {"escanear_producto", kTodos},
-    {"fecha_negocio", kTodos},
-    {"generar_cotizacion_pdf", kTodos},
-    {"generar_nota_venta_pdf", kTodos},
-    {"generar_ride_nc_pdf", kTodos},
-    {"generar_ride_pdf", kTodos},
-    {"guardar_borrador", kTodos},
-    {"guardar_chofer", kTodos},
-    {"guardar_cotizacion", kTodos},
-    {"guardar_direccion_cliente", kTodos},
-    {"guardar_guia_remision", kTodos},
-    {"guardar_vehiculo", kTodos},
-    {"historial_descuadres_caja", kTodos},
-    {"imprimir_guia_remision_pdf", kTodos},
-    {"imprimir_reporte_caja", kTodos},
-    // A till's closing report, made on the server from the till's drawer.
-    {"obtener_reporte_caja", kTodos},
-    // A till's export, made on the server under the export's own need.
-    {"obtener_exportacion", kTodos},
-    {"imprimir_reporte_caja_pdf", kTodos},
-    {"imprimir_ride", kTodos},
-    {"imprimir_ticket", kTodos},
-    {"imprimir_ticket_nc", kTodos},
-    {"imprimir_ticket_pdf", kTodos},
-    {"listar_categorias", kTodos},
-    {"listar_categorias_simple", kTodos},
-    {"listar_choferes", kTodos},
-    {"listar_combo_componentes", kTodos},
-    {"listar_combo_grupos", kTodos},
-    {"listar_cuentas_banco", kTodos},
-    {"listar_cuentas_pendientes", kTodos},
-    {"listar_depositos_en_transito", kTodos},
-    {"listar_direcciones_cliente", kTodos},
-    {"listar_documentos_recientes", kTodos},
-    {"listar_eventos_caja", kTodos},
-    {"listar_listas_precios", kTodos},
-    {"listar_lotes_producto", kTodos},
-    {"listar_notas_credito", kTodos},
-    {"listar_notas_credito_dia", kTodos},
-    {"listar_notas_credito_sesion_caja", kTodos},
-    {"listar_pagos_venta", kTodos},
-    {"listar_presentaciones_producto", kTodos},
-    {"listar_productos", kTodos},
-    {"listar_productos_tactil", kTodos},
-    {"listar_retenciones_venta", kTodos},
-    {"listar_retiros_caja", kTodos},
-    {"listar_sesiones_caja", kTodos},
-    {"listar_unidades_producto", kTodos},
-    {"listar_vehiculos", kTodos},
-    {"listar_ventas_dia", kTodos},
-    {"listar_ventas_periodo", kTodos},
-    {"listar_ventas_sesion_caja", kTodos},
-    {"listar_ventas_sin_autorizar", kTodos},
-    {"obtener_caja_abierta", kTodos},
-    {"obtener_comprobante_pago", kTodos},
-    {"obtener_cuenta_detalle", kTodos},
-    {"obtener_emails_pendientes", kTodos},
-    {"obtener_nota_credito", kTodos},
-    {"obtener_precios_producto", kTodos},
-    {"obtener_producto", kTodos},
-    {"obtener_resumen_caja", kTodos},
-    {"obtener_ultimo_cierre", kTodos},
-    {"obtener_venta", kTodos},
-    {"obtener_xml_firmado", kTodos},
-    {"obtener_xml_firmado_nc", kTodos},
-    {"procesar_emails_pendientes", kTodos},
-    {"productos_mas_vendidos_reporte", kTodos},
-    {"registrar_pago_cuenta", kTodos},
-    {"registrar_retiro", kTodos},
-    {"registrar_venta", kTodos},
-    {"reservar_secuenciales", kTodos},
-    {"resolver_precio_producto", kTodos},
-    {"rest_cerrar_pedido", kTodos},
-    {"rest_imprimir_comanda_cocina", kTodos},
-    {"rest_imprimir_pre_cuenta", kTodos},
-    {"rest_listar_abonos_holding_caja", kTodos},
-    {"rest_listar_items_cocina_pendientes", kTodos},
-    {"rest_listar_mesas_con_estado", kTodos},
-    {"rest_listar_mesas_libres_para_unir", kTodos},
-    {"rest_listar_pedidos_abiertos", kTodos},
-    {"rest_listar_subcuentas", kTodos},
-    {"rest_listar_zonas", kTodos},
-    {"rest_marcar_subcuenta_cobrada", kTodos},
-    {"rest_obtener_pedido", kTodos},
-    {"rest_obtener_pedido_mesa", kTodos},
-    {"rest_producto_division_id", kTodos},
-    {"rest_registrar_abono", kTodos},
-    {"resumen_deudores", kTodos},
-    {"resumen_diario", kTodos},
-    {"resumen_diario_ayer", kTodos},
-    {"resumen_fiados_pendientes", kTodos},
-    {"resumen_periodo", kTodos},
-    {"resumen_sesion_caja", kTodos},
-    {"st_abonos_por_venta", kTodos},
-    {"st_listar_holdings_caja", kTodos},
-    {"stock_combo", kTodos},
-    {"sugerir_por_chofer", kTodos},
-    {"sugerir_por_placa", kTodos},
-    {"total_retenciones_venta", kTodos},
-    {"ultimas_ventas_dia", kTodos},
-    {"ventas_por_dia", kTodos},
-    {"verificar_anulacion", kTodos},
-    {"verificar_pin_admin", kTodos},
-    // Administrators: Configuración, Config Mesas and what only the administrator's views show.
-    {"activar_demo", kAdmin},
-    {"actualizar_cuenta_banco", kAdmin},
-    {"actualizar_establecimiento", kAdmin},
-    {"actualizar_punto_emision", kAdmin},
-    {"actualizar_secuencial", kAdmin},
-    {"actualizar_usuario", kAdmin},
-    {"app_eliminar_dispositivo", kAdmin},
-    {"app_generar_qr_emparejamiento", kAdmin},
-    {"app_listar_dispositivos", kAdmin},
-    {"app_revocar_dispositivo", kAdmin},
-    {"app_usuarios_habilitados", kAdmin},
-    {"backup_cloud_gdrive", kAdmin},
-    {"backup_cloud_premium", kAdmin},
-    {"cambiar_ambiente_sri", kAdmin},
-    {"cambiar_password", kAdmin},
-    {"cargar_certificado_sri", kAdmin},
-    {"cargar_logo_negocio", kAdmin},
-    {"conectar_gdrive", kAdmin},
-    {"confirmar_pago_cuenta", kAdmin},
-    {"contabilidad_generar_ats", kAdmin},
-    {"contabilidad_guardar_config", kAdmin},
-    {"contar_pagos_pendientes", kAdmin},
-    {"contar_transferencias_pendientes", kAdmin},
-    {"crear_cuenta_banco", kAdmin},
-    {"crear_establecimiento", kAdmin},
-    {"crear_punto_emision", kAdmin},
-    {"crear_respaldo", kAdmin},
-    {"crear_usuario", kAdmin},
-    {"desactivar_cuenta_banco", kAdmin},
-    {"desconectar_gdrive", kAdmin},
-    {"detalle_transferencias_pendientes", kAdmin},
-    {"ejecutar_backup_cloud", kAdmin},
-    {"eliminar_logo_negocio", kAdmin},
-    {"eliminar_oauth_email_cuenta", kAdmin},
-    {"eliminar_usuario", kAdmin},
-    {"estado_backup_cloud", kAdmin},
-    {"forzar_marcar_transferencia_verificada", kAdmin},
-    {"generar_token_servidor", kAdmin},
-    {"guardar_config", kAdmin},
-    {"guardar_gdrive_tokens", kAdmin},
-    {"guardar_oauth_email_cuenta", kAdmin},
-    {"iniciar_oauth_email_gmail", kAdmin},
-    {"listar_establecimientos", kAdmin},
-    {"listar_impresoras", kAdmin},
-    {"listar_impresoras_cached", kAdmin},
-    {"listar_oauth_email_cuentas", kAdmin},
-    {"listar_pagos_pendientes_confirmacion", kAdmin},
-    {"listar_puntos_emision", kAdmin},
-    {"listar_respaldos", kAdmin},
-    {"listar_transferencias_verificacion", kAdmin},
-    {"listar_usuarios", kAdmin},
-    {"obtener_escucha_red", kAdmin},
-    {"obtener_estado_sri", kAdmin},
-    {"obtener_permisos_disponibles", kAdmin},
-    {"obtener_ruta_db", kAdmin},
-    {"obtener_secuenciales", kAdmin},
-    {"probar_conexion_servidor", kAdmin},
-    {"rechazar_pago_cuenta", kAdmin},
-    {"refrescar_impresoras", kAdmin},
-    {"registrar_ingreso_caja", kAdmin},
-    {"reparar_anulacion_venta", kAdmin},
-    {"resetear_base_datos", kAdmin},
-    {"restaurar_respaldo", kAdmin},
-    {"salir_demo", kAdmin},
-    {"toggle_oauth_email_cuenta", kAdmin},
-    {"verificar_transferencia", kAdmin},
-    // Ventas: voiding a sale.
-    {"anular_venta", uno_de({"anular_ventas", "crear_nota_credito"})},
-    // Whoever holds atiende_mesas.
-    {"rest_abrir_pedido", uno_de({"atiende_mesas"})},
-    {"rest_actualizar_item_cantidad", uno_de({"atiende_mesas"})},
-    {"rest_agregar_item", uno_de({"atiende_mesas"})},
-    {"rest_eliminar_item", uno_de({"atiende_mesas"})},
-    {"rest_enviar_cocina", uno_de({"atiende_mesas"})},
-    {"rest_pedir_cuenta", uno_de({"atiende_mesas"})},
-    // Whoever holds cancela_pedido.
-    {"rest_cancelar_pedido", uno_de({"cancela_pedido"})},
-    // Whoever holds cancelar_orden_servicio.
-    {"st_cancelar_orden", uno_de({"cancelar_orden_servicio"})},
-    // Whoever holds config_mesas.
-    {"rest_actualizar_mesa", uno_de({"config_mesas"})},
-    {"rest_actualizar_zona", uno_de({"config_mesas"})},
-    {"rest_crear_mesa", uno_de({"config_mesas"})},
-    {"rest_crear_zona", uno_de({"config_mesas"})},
-    {"rest_eliminar_mesa", uno_de({"config_mesas"})},
-    {"rest_eliminar_zona", uno_de({"config_mesas"})},
-    // Servicio: kinds, brands and models of equipment.
-    {"st_actualizar_marca", uno_de({"config_servicio_tecnico"})},
-    {"st_actualizar_modelo", uno_de({"config_servicio_tecnico"})},
-    {"st_actualizar_tipo_equipo", uno_de({"config_servicio_tecnico"})},
-    {"st_crear_marca", uno_de({"config_servicio_tecnico"})},
-    {"st_crear_modelo", uno_de({"config_servicio_tecnico"})},
-    {"st_crear_tipo_equipo", uno_de({"config_servicio_tecnico"})},
-    {"st_eliminar_marca", uno_de({"config_servicio_tecnico"})},
-    {"st_eliminar_modelo", uno_de({"config_servicio_tecnico"})},
-    {"st_eliminar_tipo_equipo", uno_de({"config_servicio_tecnico"})},
-    // Caja: deposits to the bank.
-    {"confirmar_deposito", uno_de({"confirmar_depositos"})},
-    {"registrar_deposito_cierre", uno_de({"confirmar_depositos"})},
-    // Ventas: credit notes and internal returns.
-    {"calcular_devolucion", uno_de({"crear_nota_credito"})},
-    {"crear_devolucion_interna", uno_de({"crear_nota_credito"})},
-    {"registrar_nota_credito", uno_de({"crear_nota_credito"})},
-    // Whoever holds divide_cuenta.
-    {"rest_cancelar_division", uno_de({"divide_cuenta"})},
-    {"rest_dividir_cuenta", uno_de({"divide_cuenta"})},
-    // Productos: the delete button.
-    {"eliminar_categoria", uno_de({"eliminar_productos"})},
-    {"eliminar_producto", uno_de({"eliminar_productos"})},
-    // Clientes: gestionar_clientes.
-    {"actualizar_categoria_cliente", uno_de({"gestionar_clientes"})},
-    {"crear_categoria_cliente", uno_de({"gestionar_clientes"})},
-    {"eliminar_categoria_cliente", uno_de({"gestionar_clientes"})},
-    {"eliminar_direccion_cliente", uno_de({"gestionar_clientes"})},
-    {"exportar_clientes_excel", uno_de({"gestionar_clientes"})},
-    {"exportar_plantilla_clientes", uno_de({"gestionar_clientes"})},
-    {"importar_clientes_excel", uno_de({"gestionar_clientes"})},
-    {"listar_categorias_clientes", uno_de({"gestionar_clientes"})},
-    {"listar_clientes", uno_de({"gestionar_clientes"})},
-    // Compras, Pagar and Contabilidad (documents of the SRI): gestionar_compras.
-    {"actualizar_proveedor", uno_de({"gestionar_compras"})},
-    {"alertas_pagos_vencidos", uno_de({"gestionar_compras"})},
-    {"anular_compra", uno_de({"gestionar_compras"})},
-    {"buscar_proveedores", uno_de({"gestionar_compras"})},
-    {"contabilidad_anular_liquidacion_compra", uno_de({"gestionar_compras"})},
-    {"contabilidad_anular_nota_debito", uno_de({"gestionar_compras"})},
-    {"contabilidad_anular_retencion", uno_de({"gestionar_compras"})},
-    {"contabilidad_crear_liquidacion_compra", uno_de({"gestionar_compras"})},
-    {"contabilidad_crear_nota_debito", uno_de({"gestionar_compras"})},
-    // The documents screen prices a draft as its creation will store it.
-    {"contabilidad_calcular_liquidacion_compra", uno_de({"gestionar_compras"})},
-    {"contabilidad_calcular_nota_debito", uno_de({"gestionar_compras"})},
-    {"contabilidad_crear_retencion", uno_de({"gestionar_compras"})},
-    {"contabilidad_emitir_liquidacion_compra_sri", uno_de({"gestionar_compras"})},
-    {"contabilidad_emitir_nota_debito_sri", uno_de({"gestionar_compras"})},
-    {"contabilidad_emitir_retencion_sri", uno_de({"gestionar_compras"})},
-    {"contabilidad_enviar_email_doc", uno_de({"gestionar_compras"})},
-    {"contabilidad_generar_ride_liquidacion_pdf", uno_de({"gestionar_compras"})},
-    {"contabilidad_generar_ride_nota_debito_pdf", uno_de({"gestionar_compras"})},
-    {"contabilidad_generar_ride_pdf", uno_de({"gestionar_compras"})},
-    {"contabilidad_listar_liquidaciones_compra", uno_de({"gestionar_compras"})},
-    {"contabilidad_listar_notas_debito", uno_de({"gestionar_compras"})},
-    {"contabilidad_listar_retenciones", uno_de({"gestionar_compras"})},
-    {"contabilidad_obtener_config", uno_de({"gestionar_compras"})},
-    {"contabilidad_obtener_retencion", uno_de({"gestionar_compras"})},
-    {"contabilidad_procesar_emails_doc", uno_de({"gestionar_compras"})},
-    {"crear_proveedor", uno_de({"gestionar_compras"})},
-    {"eliminar_proveedor", uno_de({"gestionar_compras"})},
-    {"eliminar_retencion", uno_de({"gestionar_compras"})},
-    {"emitir_guia_remision_sri", uno_de({"gestionar_compras"})},
-    {"guia_guardar_datos_sri", uno_de({"gestionar_compras"})},
-    {"guia_obtener_datos_sri", uno_de({"gestionar_compras"})},
-    {"historial_pagos_proveedor", uno_de({"gestionar_compras"})},
-    {"importar_xml_compra", uno_de({"gestionar_compras"})},
-    {"listar_cuentas_pagar", uno_de({"gestionar_compras"})},
-    {"listar_devoluciones_compra", uno_de({"gestionar_compras"})},
-    {"obtener_compra", uno_de({"gestionar_compras"})},
-    {"preview_xml_compra", uno_de({"gestionar_compras"})},
-    {"preview_xml_nc_compra", uno_de({"gestionar_compras"})},
-    {"registrar_compra", uno_de({"gestionar_compras"})},
-    {"registrar_devolucion_compra", uno_de({"gestionar_compras"})},
-    {"registrar_pago_proveedor", uno_de({"gestionar_compras"})},
-    {"registrar_retencion", uno_de({"gestionar_compras"})},
-    {"resumen_acreedores", uno_de({"gestionar_compras"})},
-    {"validar_clave_acceso_sri", uno_de({"gestionar_compras"})},
-    // Notas de Entrega and Contabilidad.
-    {"listar_guias_remision", uno_de({"gestionar_compras", "ver_guias"})},
-    // Compras and the lists of Reportes.
-    {"listar_compras", uno_de({"gestionar_compras", "ver_reportes"})},
-    {"listar_proveedores", uno_de({"gestionar_compras", "ver_reportes"})},
-    {"obtener_proveedor", uno_de({"gestionar_compras", "ver_reportes"})},
-    // Gastos: gestionar_gastos.
-    {"crear_gasto", uno_de({"gestionar_gastos"})},
-    {"eliminar_gasto", uno_de({"gestionar_gastos"})},
-    {"exportar_gastos_csv", uno_de({"gestionar_gastos"})},
-    {"listar_gastos_dia", uno_de({"gestionar_gastos"})},
-    {"listar_gastos_rango", uno_de({"gestionar_gastos"})},
-    // Gastos and Reportes.
-    {"resumen_gastos_rango", uno_de({"gestionar_gastos", "ver_reportes"})},
-    // Inventario, Series and Caducidad: gestionar_inventario.
-    {"actualizar_stock_establecimiento", uno_de({"gestionar_inventario"})},
-    {"ajustar_cantidad_lote", uno_de({"gestionar_inventario"})},
-    {"ajustar_stock_lote", uno_de({"gestionar_inventario"})},
-    {"alertas_caducidad", uno_de({"gestionar_inventario"})},
-    {"buscar_serie", uno_de({"gestionar_inventario"})},
-    {"crear_transferencia", uno_de({"gestionar_inventario"})},
-    {"devolver_serie", uno_de({"gestionar_inventario"})},
-    {"exportar_kardex_csv", uno_de({"gestionar_inventario"})},
-    {"listar_movimientos", uno_de({"gestionar_inventario"})},
-    {"listar_todos_lotes", uno_de({"gestionar_inventario"})},
-    {"listar_transferencias", uno_de({"gestionar_inventario"})},
-    {"marcar_serie_vendida", uno_de({"gestionar_inventario"})},
-    {"recibir_transferencia", uno_de({"gestionar_inventario"})},
-    {"reparar_fechas_caducidad", uno_de({"gestionar_inventario"})},
-    {"resumen_inventario", uno_de({"gestionar_inventario"})},
-    {"series_disponibles", uno_de({"gestionar_inventario"})},
-    {"stock_por_establecimiento", uno_de({"gestionar_inventario"})},
-    // Productos and Inventario, Series, Caducidad.
-    {"eliminar_lote_caducidad", uno_de({"gestionar_inventario", "gestionar_productos"})},
-    {"listar_series_producto", uno_de({"gestionar_inventario", "gestionar_productos"})},
-    {"registrar_lote_caducidad", uno_de({"gestionar_inventario", "gestionar_productos"})},
-    {"registrar_movimiento", uno_de({"gestionar_inventario", "gestionar_productos"})},
-    {"registrar_series", uno_de({"gestionar_inventario", "gestionar_productos"})},
-    // Productos: gestionar_productos.
-    {"actualizar_categoria", uno_de({"gestionar_productos"})},
-    {"actualizar_lista_precio", uno_de({"gestionar_productos"})},
-    {"actualizar_producto", uno_de({"gestionar_productos"})},
-    {"actualizar_tipo_unidad", uno_de({"gestionar_productos"})},
-    {"cargar_imagen_producto", uno_de({"gestionar_productos"})},
-    {"crear_categoria", uno_de({"gestionar_productos"})},
-    {"crear_lista_precio", uno_de({"gestionar_productos"})},
-    {"crear_producto", uno_de({"gestionar_productos"})},
-    {"crear_tipo_unidad", uno_de({"gestionar_productos"})},
-    {"eliminar_imagen_producto", uno_de({"gestionar_productos"})},
-    {"eliminar_tipo_unidad", uno_de({"gestionar_productos"})},
-    {"establecer_lista_default", uno_de({"gestionar_productos"})},
-    {"exportar_inventario_csv", uno_de({"gestionar_productos"})},
-    {"exportar_plantilla_productos", uno_de({"gestionar_productos"})},
-    {"exportar_productos_excel", uno_de({"gestionar_productos"})},
-    {"generar_etiquetas_pdf", uno_de({"gestionar_productos"})},
-    {"guardar_combo_estructura", uno_de({"gestionar_productos"})},
-    {"guardar_imagen_producto_b64", uno_de({"gestionar_productos"})},
-    {"guardar_precios_producto", uno_de({"gestionar_productos"})},
-    {"guardar_presentaciones_producto", uno_de({"gestionar_productos"})},
-    {"guardar_producto_completo", uno_de({"gestionar_productos"})},
-    {"guardar_unidades_producto", uno_de({"gestionar_productos"})},
-    {"importar_productos_excel", uno_de({"gestionar_productos"})},
-    {"info_combo_resumen", uno_de({"gestionar_productos"})},
-    {"leer_imagen_archivo", uno_de({"gestionar_productos"})},
-    {"listar_presentaciones_unicas", uno_de({"gestionar_productos"})},
-    {"listar_productos_catalogo", uno_de({"gestionar_productos"})},
-    {"listar_tipos_unidad", uno_de({"gestionar_productos"})},
-    // Servicio: deleting, taking in, changing an order and its pictures, for
-    // whoever manages the service (seeing it is not enough).
-    {"eliminar_orden_servicio", uno_de({"gestionar_servicio_tecnico"})},
-    {"actualizar_orden_servicio", uno_de({"gestionar_servicio_tecnico"})},
-    {"agregar_imagen_orden", uno_de({"gestionar_servicio_tecnico"})},
-    {"cambiar_estado_orden", uno_de({"gestionar_servicio_tecnico"})},
-    {"crear_orden_servicio", uno_de({"gestionar_servicio_tecnico"})},
-    {"eliminar_imagen_orden", uno_de({"gestionar_servicio_tecnico"})},
-    // Servicio: whoever may open it.
-    {"buscar_ordenes_por_equipo", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
-    {"cobrar_orden_servicio", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
-    {"historial_movimientos_orden", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
-    {"imprimir_orden_servicio_pdf", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
-    {"listar_imagenes_orden", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
-    {"listar_ordenes_servicio", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
-    {"obtener_orden_servicio", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
-    {"st_actualizar_item_orden", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
-    {"st_agregar_item_orden", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
-    {"st_eliminar_item_orden", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
-    {"st_historial_filtrable", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
-    {"st_listar_abonos", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
-    {"st_listar_arbol_completo", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
-    {"st_listar_items_orden", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
-    {"st_listar_marcas", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
-    {"st_listar_modelos", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
-    {"st_listar_tipos_equipo", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
-    {"st_total_abonos_orden", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
-    {"st_total_orden", uno_de({"gestionar_servicio_tecnico", "ver_servicio_tecnico"})},
-    // Whoever holds recibir_abonos_st.
-    {"st_editar_abono", uno_de({"recibir_abonos_st"})},
-    {"st_eliminar_abono", uno_de({"recibir_abonos_st"})},
-    {"st_recibir_abono", uno_de({"recibir_abonos_st"})},
-    // Whoever holds une_mesas.
-    {"rest_desunir_mesa", uno_de({"une_mesas"})},
-    {"rest_unir_mesas", uno_de({"une_mesas"})},
-    // Whoever holds ve_cocina.
-    {"rest_marcar_item_cocina", uno_de({"ve_cocina"})},
-    // Notas de Entrega: ver_guias.
-    {"cambiar_estado_guia", uno_de({"ver_guias"})},
-    {"guia_cambiar_despacho", uno_de({"ver_guias"})},
-    {"resumen_guias_remision", uno_de({"ver_guias"})},
-    // Bancos: ver_movimientos_bancarios.
-    {"listar_movimientos_bancarios", uno_de({"ver_movimientos_bancarios"})},
-    {"obtener_detalle_movimiento_bancario", uno_de({"ver_movimientos_bancarios"})},
-    // Reportes: ver_reportes.
-    {"exportar_inventario_pdf", uno_de({"ver_reportes"})},
-    {"exportar_inventario_xlsx", uno_de({"ver_reportes"})},
-    {"exportar_reporte_ventas", uno_de({"ver_reportes"})},
-    {"exportar_tabla_pdf", uno_de({"ver_reportes"})},
-    {"exportar_tabla_xlsx", uno_de({"ver_reportes"})},
-    {"exportar_ventas_csv", uno_de({"ver_reportes"})},
-    {"guardar_archivo_texto", uno_de({"ver_reportes"})},
-    {"listar_libro_movimientos", uno_de({"ver_reportes"})},
-    {"listar_productos_stock_negativo", uno_de({"ver_reportes"})},
-    {"productos_mas_vendidos", uno_de({"ver_reportes"})},
-    {"reporte_balance", uno_de({"ver_reportes"})},
-    {"reporte_cxc_detalle_cliente", uno_de({"ver_reportes"})},
-    {"reporte_cxc_por_cliente", uno_de({"ver_reportes"})},
-    {"reporte_cxp_detalle_proveedor", uno_de({"ver_reportes"})},
-    {"reporte_cxp_por_proveedor", uno_de({"ver_reportes"})},
-    {"reporte_inventario_valorizado", uno_de({"ver_reportes"})},
-    {"reporte_iva_mensual", uno_de({"ver_reportes"})},
-    {"reporte_kardex_multi", uno_de({"ver_reportes"})},
-    {"reporte_kardex_producto", uno_de({"ver_reportes"})},
-    {"reporte_productos_rentabilidad", uno_de({"ver_reportes"})},
-    {"reporte_utilidad", uno_de({"ver_reportes"})},
-    {"reporte_valuacion_inventario", uno_de({"ver_reportes"})},
-    {"reporte_ventas_filtrable", uno_de({"ver_reportes"})},
-    {"reporte_ventas_filtros_disponibles", uno_de({"ver_reportes"})},
-    {"reporte_ventas_por_cajero", uno_de({"ver_reportes"})},
-    {"st_reporte_cancelaciones", uno_de({"ver_reportes"})},
-    {"st_reporte_garantias_activas", uno_de({"ver_reportes"})},
-  };
+// Command -> need, with its reason, written by hand from the screens that
+// call each command and the permission each screen or action asks for, in
+// tests/golden/acceso_comandos.tsv. The screens and who opens them: Inicio,
+// Venta, Caja, Cobrar, Mesas and Cocina every signed-in user (Ventas shows
+// a cashier the sales of their own session, the whole shop's to whoever may
+// see reports); Notas de Entrega ver_guias; Productos gestionar_productos;
+// Clientes gestionar_clientes; Inventario, Series and Caducidad
+// gestionar_inventario; Compras, Pagar and Contabilidad gestionar_compras;
+// Bancos ver_movimientos_bancarios; Gastos gestionar_gastos; Servicio
+// gestionar_servicio_tecnico or ver_servicio_tecnico; Reportes ver_reportes;
+// Configuración and Config Mesas the administrator.
+struct FilaDeAcceso {
+  Esperada esperada;
+  std::string motivo;
+};
+
+const std::map<std::string, FilaDeAcceso>& tabla_de_acceso() {
+  static const std::map<std::string, FilaDeAcceso> t = [] {
+    std::map<std::string, FilaDeAcceso> out;
+    std::ifstream f(std::string(POS_SOURCE_DIR) + "/tests/golden/acceso_comandos.tsv");
+    std::string linea;
+    while (std::getline(f, linea)) {
+      if (linea.empty() || linea[0] == '#') continue;
+      std::vector<std::string> c;
+      std::stringstream ss(linea);
+      for (std::string campo; std::getline(ss, campo, '\t');) c.push_back(campo);
+      c.resize(4);
+      const Acceso a = c[1] == "libre"   ? Acceso::Libre
+                       : c[1] == "sesion" ? Acceso::Sesion
+                       : c[1] == "admin"  ? Acceso::Admin
+                       : c[1] == "permiso" ? Acceso::Permiso
+                                          : Acceso::SinDeclarar;
+      std::set<std::string> permisos;
+      std::stringstream claves(c[2]);
+      for (std::string k; std::getline(claves, k, ',');)
+        if (!k.empty()) permisos.insert(k);
+      out[c[0]] = {{a, std::move(permisos)}, c[3]};
+    }
+    return out;
+  }();
   return t;
+}
+
+const std::map<std::string, Esperada>& necesidades_esperadas() {
+  static const std::map<std::string, Esperada> t = [] {
+    std::map<std::string, Esperada> out;
+    for (const auto& [n, f] : tabla_de_acceso()) out[n] = f.esperada;
+    return out;
+  }();
+  return t;
+}
+
+// Every row of the table says what the command needs and why.
+TEST_F(AccesoComandos, CadaFilaDeLaTablaTieneSuMotivo) {
+  ASSERT_FALSE(tabla_de_acceso().empty());
+  for (const auto& [n, f] : tabla_de_acceso()) {
+    SCOPED_TRACE(n);
+    EXPECT_NE(f.esperada.acceso, Acceso::SinDeclarar);
+    EXPECT_EQ(f.esperada.permisos.empty(), f.esperada.acceso != Acceso::Permiso);
+    EXPECT_FALSE(f.motivo.empty());
+  }
 }
 
 TEST_F(AccesoComandos, CadaComandoPideLoQuePideSuPantalla) {

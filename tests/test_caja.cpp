@@ -1411,5 +1411,80 @@ TEST(RegistrosCaja, ResumenCierreCajaSeEscribeCompleto) {
   EXPECT_EQ((--j.end()).key(), "cobros_lista");
 }
 
+// Counting blind (ocultar_monto_esperado_caja): whoever is not an
+// administrator reads the open drawer without its expected cash or cash
+// sales, and neither a closing that does not match nor a withdrawal too
+// large tells the figure; the administrator still reads it, and with the
+// setting off the cashier does too. Before, only the page hid it.
+TEST_F(Caja, CierreACiegasNoDiceElEsperado) {
+  sesion_admin();
+  configurar({{"ocultar_monto_esperado_caja", "1"}, {"caja_forzar_cuadre_cajero", "1"}});
+  cajero(R"({"cerrar_caja":true})");
+  ok("abrir_caja", {{"montoInicial", 123.45}});
+  const std::string esperado = "123.45";
+  const std::string antes = sql_text("SELECT estado || '|' || COALESCE(monto_real, '') FROM caja");
+
+  const json abierta = ok("obtener_caja_abierta");
+  EXPECT_TRUE(abierta["monto_esperado"].is_null()) << abierta.dump();
+  EXPECT_TRUE(abierta["monto_ventas"].is_null()) << abierta.dump();
+  EXPECT_DOUBLE_EQ(abierta["monto_inicial"].get<double>(), 123.45);
+
+  struct Caso {
+    const char* que;
+    const char* comando;
+    json args;
+    TipoError tipo;
+  };
+  const std::vector<Caso> casos = {
+      {"cierre que no cuadra", "cerrar_caja", {{"montoReal", 40}}, TipoError::DescuadreCierre},
+      {"retiro mayor que lo que hay", "registrar_retiro", {{"monto", 5000}, {"motivo", "pago"}}, TipoError::Invalido},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    auto r = invoke(c.comando, c.args);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().tipo, c.tipo);
+    EXPECT_EQ(r.error().texto().find(esperado), std::string::npos) << r.error().texto();
+    EXPECT_EQ(r.error().texto().find("83.45"), std::string::npos) << r.error().texto();
+    EXPECT_EQ(r.error().datos.dump().find(esperado), std::string::npos) << r.error().datos.dump();
+  }
+  EXPECT_EQ(sql_text("SELECT estado || '|' || COALESCE(monto_real, '') FROM caja"), antes);
+  // The blind count's reason closes it.
+  ok("cerrar_caja", {{"montoReal", 40}, {"motivoDescuadre", "conté dos veces"}});
+
+  // The administrator reads the figure; with the setting off, so does the cashier.
+  sesion_admin();
+  ok("abrir_caja", {{"montoInicial", 40}});
+  EXPECT_DOUBLE_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), 40);
+  configurar({{"ocultar_monto_esperado_caja", "0"}});
+  cajero();
+  EXPECT_DOUBLE_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), 40);
+}
+
+// The cash advances of service orders still held in the drawer are their
+// customers' until the order is charged or cancelled: a withdrawal that
+// would take them needs retirar_holdings_caja (before, the key was offered
+// and checked nowhere); up to the rest of the cash anyone may withdraw.
+TEST_F(Caja, RetirarAnticiposEnHoldingPideSuPermiso) {
+  abrir(100);
+  const int64_t orden =
+      orden_servicio_nueva({{"equipo_descripcion", "Laptop"}, {"problema_reportado", "No enciende"}, {"presupuesto", 50}});
+  ok("st_recibir_abono", {{"ordenId", orden}, {"monto", 30}, {"formaPago", "EFECTIVO"}});
+  // 130 in the drawer, 30 of them held.
+  const auto retiros = [&] { return sql_int("SELECT COUNT(*) FROM retiros_caja"); };
+  cajero();
+  auto r = invoke("registrar_retiro", {{"monto", 120}, {"motivo", "pago a proveedor"}});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().tipo, TipoError::Prohibido);
+  EXPECT_NE(r.error().texto().find("anticipos en holding"), std::string::npos) << r.error().texto();
+  EXPECT_EQ(r.error().texto().find("retirar_holdings_caja"), std::string::npos);
+  EXPECT_EQ(retiros(), 0);
+  ok("registrar_retiro", {{"monto", 100}, {"motivo", "pago a proveedor"}});
+  EXPECT_EQ(retiros(), 1);
+  cajero(R"({"retirar_holdings_caja":true})");
+  ok("registrar_retiro", {{"monto", 20}, {"motivo", "devolución a cliente"}});
+  EXPECT_EQ(retiros(), 2);
+}
+
 }  // namespace
 }  // namespace pos::test

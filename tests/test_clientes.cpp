@@ -206,9 +206,9 @@ TEST_F(Clientes, IdentificacionConDigitoVerificadorErradoRechazada) {
 TEST_F(Clientes, RechazosDeLaBaseYDelRegistro) {
   crear(cliente("Uno", "0911111110"));
   std::string dup = err("crear_cliente", {{"cliente", cliente("Dos", "0911111110")}});
-  EXPECT_NE(dup.find("UNIQUE constraint failed: clientes.identificacion"), std::string::npos) << dup;
+  EXPECT_EQ(dup, "Ya existe un cliente con esa identificación.");
   crear(cliente("Vacío 1", ""));
-  EXPECT_NE(err("crear_cliente", {{"cliente", cliente("Vacío 2", "")}}).find("UNIQUE"), std::string::npos);
+  EXPECT_EQ(err("crear_cliente", {{"cliente", cliente("Vacío 2", "")}}), "Ya existe un cliente con esa identificación.");
   crear(cliente("Sin número 1"));
   crear(cliente("Sin número 2"));  // any number of customers without identification
 
@@ -260,7 +260,7 @@ TEST_F(Clientes, CategoriasConUnSoloDefault) {
   json g = categoria("Mayoristas", false, 0, 0, 0, true);
   g["id"] = general;
   std::string e = err("actualizar_categoria_cliente", {{"categoria", g}});
-  EXPECT_NE(e.find("UNIQUE constraint failed: categorias_clientes.nombre"), std::string::npos) << e;
+  EXPECT_EQ(e, "Ya existe una categoría de clientes con ese nombre.");
   EXPECT_EQ(defecto(), a);
   EXPECT_EQ(defaults(), 1);
 

@@ -353,7 +353,8 @@ TEST_F(Identidad, SoloUnClienteRetiradoConElNumero) {
   persona("0933333338", R"({"respuesta":1,"nombreCompleto":"Nuevo"})");
   auto r = consultar("0933333338");
   ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error(), "Error guardando cliente: UNIQUE constraint failed: clientes.identificacion");
+  EXPECT_EQ(r.error(), "Ya existe un cliente con esa identificación.");
+  EXPECT_EQ(r.error().tipo, TipoError::Conflicto);
   EXPECT_EQ(pedidos_registro(), 1);
 }
 

@@ -164,8 +164,8 @@ TEST_F(Combos, ResumenDeOtrosTipos) {
   EXPECT_TRUE(ok("stock_combo", {{"productoPadreId", simple}}).is_null());
   EXPECT_EQ(ok("info_combo_resumen", {{"productoId", simple}}),
             json({{"tipo_producto", "SIMPLE"}, {"es_combo", false}, {"stock_calculado", nullptr}, {"total_componentes", 0}}));
-  EXPECT_EQ(err("stock_combo", {{"productoPadreId", 999}}), "Query returned no rows");
-  EXPECT_EQ(err("info_combo_resumen", {{"productoId", 999}}), "Query returned no rows");
+  EXPECT_EQ(err("stock_combo", {{"productoPadreId", 999}}), "Producto no encontrado");
+  EXPECT_EQ(err("info_combo_resumen", {{"productoId", 999}}), "Producto no encontrado");
   // Records are read by the record rules: an integer field refuses 1.0.
   EXPECT_NE(err("guardar_combo_estructura", {{"productoPadreId", flex},
                                              {"grupos", {{{"producto_padre_id", flex}, {"nombre", "G"}, {"minimo", 1.0}, {"maximo", 1}}}},

@@ -244,7 +244,7 @@ TEST_F(CorreoFacturas, SoloSeEnviaUnaFacturaAutorizada) {
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM email_log"), 0);
   // A sale that does not exist is queued like any other failure.
   EXPECT_EQ(err("enviar_notificacion_sri", {{"ventaId", 999}, {"email", "x@y.ec"}}),
-            "ENCOLADO:Venta no encontrada: Query returned no rows");
+            "ENCOLADO:Venta no encontrada");
 }
 
 TEST_F(CorreoFacturas, SinServicioConfigurado) {

@@ -574,11 +574,11 @@ TEST_F(LibroBancos, DetalleDeUnMovimientoQueNoExiste) {
     std::string error;
   };
   const Caso casos[] = {
-      {"VENTA", "Venta no encontrada: Query returned no rows"},
-      {"PAGO_VENTA", "Pago no encontrado: Query returned no rows"},
-      {"RETIRO_CAJA", "Retiro no encontrado: Query returned no rows"},
-      {"COBRO_CREDITO", "Cobro no encontrado: Query returned no rows"},
-      {"PAGO_PROVEEDOR", "Pago a proveedor no encontrado: Query returned no rows"},
+      {"VENTA", "Venta no encontrada: 4242"},
+      {"PAGO_VENTA", "Pago no encontrado: 4242"},
+      {"RETIRO_CAJA", "Retiro no encontrado: 4242"},
+      {"COBRO_CREDITO", "Cobro no encontrado: 4242"},
+      {"PAGO_PROVEEDOR", "Pago a proveedor no encontrado: 4242"},
       {"venta", "Tipo de movimiento no soportado: venta"},
       {"GASTO", "Tipo de movimiento no soportado: GASTO"},
   };

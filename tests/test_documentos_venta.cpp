@@ -67,8 +67,8 @@ class DocumentosVenta : public TiendaTest {
 };
 
 TEST_F(DocumentosVenta, RechazosYNombreDelArchivo) {
-  EXPECT_EQ(err("generar_cotizacion_pdf", {{"ventaId", 999}}), "Cotizacion no encontrada: Query returned no rows");
-  EXPECT_EQ(err("generar_nota_venta_pdf", {{"ventaId", 999}}), "Venta no encontrada: Query returned no rows");
+  EXPECT_EQ(err("generar_cotizacion_pdf", {{"ventaId", 999}}), "Cotización no encontrada");
+  EXPECT_EQ(err("generar_nota_venta_pdf", {{"ventaId", 999}}), "Venta no encontrada");
   int64_t f = venta("001-001-000000009", "FACTURA", "EFECTIVO");
   int64_t minus = venta("NV-2", "nota_venta", "EFECTIVO");
   EXPECT_EQ(err("generar_nota_venta_pdf", {{"ventaId", f}}), "Esta venta es de tipo 'FACTURA', no es una Nota de Venta");

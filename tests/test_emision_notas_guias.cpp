@@ -613,7 +613,7 @@ TEST_F(EmisionNotasGuias, RechazosAntesDeEnviarNoTomanNumero) {
   };
   const Caso casos[] = {
       {"nota inexistente", [] { return json{{"ncId", 777777}}; },
-       "Nota de credito no encontrada: Query returned no rows"},
+       "Nota de crédito no encontrada"},
       {"nota sin certificado",
        [&] {
          int64_t id = nota();
@@ -637,7 +637,7 @@ TEST_F(EmisionNotasGuias, RechazosAntesDeEnviarNoTomanNumero) {
       {"venta que no es guia",
        [&] { return json{{"guiaId", vender_id(pedido(json::array({linea(martillo_, 1, 10)})))}}; },
        "Este documento no es una guía de remisión"},
-      {"guia inexistente", [] { return json{{"guiaId", 888888}}; }, "Guía no encontrada: Query returned no rows"},
+      {"guia inexistente", [] { return json{{"guiaId", 888888}}; }, "Guía no encontrada"},
       {"guia sin transportista",
        [&] {
          int64_t g = guia();

@@ -3,8 +3,12 @@
 // own words.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "app/endpoint.hpp"
 
 #include "support/tienda.hpp"
 
@@ -61,6 +65,113 @@ TEST_F(ErroresDeLaPersona, TablaDeEntradasQueLaPersonaCorrige) {
   // The least quantity sells.
   auto milesima = invoke("registrar_venta", {{"venta", pedido(json::array({linea(p, 0.001, 1000)}))}});
   EXPECT_TRUE(milesima.has_value()) << milesima.error().texto();
+}
+
+// The commands whose arguments are only ids, read from the declarations (the
+// generated client's argument records), so a command added later is walked
+// too: name -> its id keys.
+std::map<std::string, std::vector<std::string>> comandos_de_ids(const std::string& ts) {
+  std::map<std::string, std::vector<std::string>> interfaces;  // interface -> id keys; absent: not only ids
+  std::istringstream in(ts);
+  std::string linea, actual;
+  std::vector<std::string> claves;
+  bool solo_ids = true;
+  std::map<std::string, std::string> args_de;
+  while (std::getline(in, linea)) {
+    if (linea.starts_with("export interface ")) {
+      actual = linea.substr(17, linea.find(' ', 17) - 17);
+      claves.clear();
+      solo_ids = true;
+      continue;
+    }
+    if (!actual.empty() && linea == "}") {
+      if (solo_ids && !claves.empty()) interfaces[actual] = claves;
+      actual.clear();
+      continue;
+    }
+    // "  name: { args: XArgs; result: ... };" in the Comandos map.
+    if (const auto a = linea.find(": { args: "); linea.starts_with("  ") && a != std::string::npos) {
+      args_de[linea.substr(2, a - 2)] = linea.substr(a + 10, linea.find(';', a) - a - 10);
+      continue;
+    }
+    if (!actual.empty() && linea.starts_with("  ")) {
+      const auto dos = linea.find(':');
+      if (dos == std::string::npos) continue;
+      std::string clave = linea.substr(2, dos - 2);
+      if (clave.ends_with('?')) continue;  // optional
+      const bool es_id = (clave == "id" || clave.ends_with("Id")) && linea.find(": number;") != std::string::npos;
+      if (es_id) claves.push_back(clave);
+      else solo_ids = false;
+    }
+  }
+  std::map<std::string, std::vector<std::string>> out;
+  for (const auto& [nombre, args] : args_de)
+    if (auto it = interfaces.find(args); it != interfaces.end()) out[nombre] = it->second;
+  return out;
+}
+
+// Every command that takes only ids, given ids that name nothing, answers
+// not found (or an empty reply) in Spanish naming the record: never the
+// database's own words, never an internal fault. Before, about a dozen of
+// them answered "Query returned no rows".
+TEST_F(ErroresDeLaPersona, UnRegistroQueNoExisteSeNombraEnEspanol) {
+  sesion_admin();
+  const auto comandos = comandos_de_ids(reg_.typescript());
+  ASSERT_GT(comandos.size(), 20u);
+  for (const char* nombre : {"obtener_producto", "obtener_orden_servicio", "info_combo_resumen", "emitir_factura_sri",
+                             "imprimir_ride", "obtener_resumen_caja", "guia_obtener_datos_sri", "generar_ride_nc_pdf",
+                             "emitir_nota_credito_sri", "imprimir_orden_servicio_pdf", "imprimir_reporte_caja_pdf"})
+    EXPECT_TRUE(comandos.contains(nombre)) << nombre;
+  for (const auto& [nombre, claves] : comandos) {
+    SCOPED_TRACE(nombre);
+    json args = json::object();
+    for (const auto& k : claves) args[k] = 987654;
+    auto r = invoke(nombre, args);
+    if (r.has_value()) continue;
+    const std::string& t = r.error().texto();
+    EXPECT_NE(r.error().tipo, TipoError::Interno) << t;
+    for (const char* interno : {"Query returned", "no rows", "constraint", "no such", "SQL", "syntax error",
+                                "database", "FOREIGN KEY", "NOT NULL", "Invalid column"})
+      EXPECT_EQ(t.find(interno), std::string::npos) << t;
+    if (t.find("no encontrad") != std::string::npos) EXPECT_EQ(r.error().tipo, TipoError::NoEncontrado) << t;
+  }
+}
+
+// A value another record already holds is a conflict the person resolves,
+// told in Spanish (before: "UNIQUE constraint failed: clientes.identificacion",
+// an internal fault); a request whose text is not JSON is told in Spanish
+// too, where it fails (before: the parser's own English words).
+TEST_F(ErroresDeLaPersona, UnDatoRepetidoOUnTextoQueNoEsJsonSeExplican) {
+  sesion_admin();
+  const json cliente = {{"cliente",
+                         {{"tipo_identificacion", "CEDULA"}, {"identificacion", "1710034065"}, {"nombre", "ANA"},
+                          {"activo", true}}}};
+  ok("crear_cliente", cliente);
+  auto r = invoke("crear_cliente", cliente);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().tipo, TipoError::Conflicto);
+  EXPECT_EQ(r.error().texto(), "Ya existe un cliente con esa identificación.");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM clientes WHERE identificacion = '1710034065'"), 1);
+
+  struct Caso {
+    std::string cuerpo;
+    std::string texto;
+  };
+  const std::vector<Caso> casos = {
+      {R"({"id":NaN})", "JSON inválido: el texto no se puede leer como JSON (línea 1, columna "},
+      {R"({"id":Infinity})", "JSON inválido: el texto no se puede leer como JSON (línea 1, columna "},
+      {R"({"id":1e400})", "JSON inválido: un número es demasiado grande"},
+      {R"({"id":)", "JSON inválido: el texto no se puede leer como JSON (línea 1, columna "},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.cuerpo);
+    auto res = llamar_comando(reg_, ctx_, "obtener_producto", c.cuerpo, EstadosHttp::PorTipo);
+    EXPECT_EQ(res.estado, 400);
+    const json j = json::parse(res.cuerpo);
+    EXPECT_EQ(j["tipo"], "invalido");
+    EXPECT_EQ(j["error"].get<std::string>().rfind(c.texto, 0), 0u) << j["error"];
+    EXPECT_EQ(j["error"].get<std::string>().find("parse"), std::string::npos) << j["error"];
+  }
 }
 
 }  // namespace

@@ -906,7 +906,7 @@ TEST_F(Facturacion, LoteCuentaYEtiquetaCadaVenta) {
   ASSERT_EQ(d.size(), 5u);
   EXPECT_EQ(d[0]["numero"], sql_text("SELECT numero FROM ventas WHERE id = " + std::to_string(autorizada)));
   EXPECT_EQ(d[2], json::parse(R"({"venta_id":424242,"numero":"#424242","exito":false,)"
-                              R"("mensaje":"Venta no encontrada: Query returned no rows","clave_acceso":null})"));
+                              R"("mensaje":"Venta no encontrada","clave_acceso":null})"));
   EXPECT_EQ(d[4]["mensaje"], "Esta venta ya fue autorizada por el SRI (es Factura)");
   EXPECT_EQ(sri_.peticiones_a(kRecepcion), 3u);
 }
@@ -1108,7 +1108,7 @@ TEST_F(Facturacion, RechazosAntesDeEnviarNoTomanNumero) {
          sql("PRAGMA foreign_keys = OFF; DELETE FROM clientes WHERE nombre = 'Luis'; PRAGMA foreign_keys = ON;");
          return id;
        },
-       "Cliente no encontrado: Query returned no rows"},
+       "Cliente no encontrado"},
       {"sin certificado",
        [&] {
          sql("DELETE FROM sri_certificado");
@@ -1124,7 +1124,7 @@ TEST_F(Facturacion, RechazosAntesDeEnviarNoTomanNumero) {
     EXPECT_EQ(col(id, "numero_factura"), "<null>");
     EXPECT_EQ(contador(), 0);
   }
-  EXPECT_EQ(err("emitir_factura_sri", {{"ventaId", 777777}}), "Venta no encontrada: Query returned no rows");
+  EXPECT_EQ(err("emitir_factura_sri", {{"ventaId", 777777}}), "Venta no encontrada");
   EXPECT_TRUE(sri_.peticiones().empty());
 }
 

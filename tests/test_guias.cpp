@@ -83,7 +83,7 @@ TEST_F(Guias, CicloDeVidaConElStockEnCadaPaso) {
                                                 "direccion_destino", "estado_sri", "numero_sri"}));
   }
   EXPECT_EQ(sql_text("SELECT transportista_ruc || '|' || veces FROM placa_chofer_asoc"), "1790012345001|2");
-  EXPECT_EQ(err("guia_obtener_datos_sri", json{{"guiaId", 999}}), "Guía no encontrada: Query returned no rows");
+  EXPECT_EQ(err("guia_obtener_datos_sri", json{{"guiaId", 999}}), "Guía no encontrada");
   EXPECT_DOUBLE_EQ(stock(a), 100);
 
   // Dispatch never touches the guide's state or stock.

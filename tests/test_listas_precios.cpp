@@ -51,7 +51,7 @@ TEST_F(ListasPrecios, ListarPoneLaDefaultPrimeroYLuegoPorBytes) {
   EXPECT_EQ(nombres(ok("listar_listas_precios")),
             (std::vector<std::string>{"Precio Publico", "Distribuidor", "mayorista"}));
   EXPECT_NE(err("crear_lista_precio", {{"lista", {{"nombre", "Oculta"}, {"es_default", false}, {"activo", true}}}})
-                .find("UNIQUE constraint failed: listas_precios.nombre"),
+                .find("Ya existe una lista de precios con ese nombre."),
             std::string::npos);
 }
 
@@ -96,7 +96,7 @@ TEST_F(ListasPrecios, GuardarPreciosReemplazaTodoONada) {
   auto e = err("guardar_precios_producto", {{"productoId", p},
                                             {"precios", {{{"lista_precio_id", may}, {"producto_id", p}, {"precio", 1}},
                                                          {{"lista_precio_id", may}, {"producto_id", p}, {"precio", 2}}}}});
-  EXPECT_NE(e.find("UNIQUE constraint failed"), std::string::npos) << e;
+  EXPECT_NE(e.find("Ya existe"), std::string::npos) << e;
   e = err("guardar_precios_producto",
           {{"productoId", p}, {"precios", {{{"lista_precio_id", 777}, {"producto_id", p}, {"precio", 1}}}}});
   EXPECT_NE(e.find("FOREIGN KEY"), std::string::npos) << e;

@@ -151,7 +151,10 @@ TEST_F(MovilCatalogoTest, TelefonoYVentanaRechazanConElMismoTexto) {
     ASSERT_FALSE(ventana.empty());
     EXPECT_EQ(sql_text(cuenta), antes);
     auto [e, r] = c.telefono();
-    EXPECT_EQ(e, 400) << r.dump();
+    // A record that does not exist is not found (404), a request refused 400,
+    // by the one table of statuses.
+    const bool no_existe = std::string(c.nombre).ends_with("que no existe");
+    EXPECT_EQ(e, no_existe ? 404 : 400) << r.dump();
     EXPECT_EQ(r.value("error", ""), ventana) << r.dump();
     EXPECT_EQ(sql_text(cuenta), antes);
   }

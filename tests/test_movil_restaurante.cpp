@@ -288,8 +288,8 @@ TEST_F(MovilRestauranteTest, LineasYCocina) {
   auto [ee, re] = post(cocina, "/api/v1/app/cocina/items/" + s(linea) + "/estado", {{"estado", "VOLANDO"}});
   EXPECT_EQ(ee, 400);
   EXPECT_EQ(post(cocina, "/api/v1/app/cocina/items/" + s(linea) + "/estado", {{"estado", "LISTO"}}).first, 200);
-  // The kitchen queue is a screen every signed-in user opens at the window.
-  EXPECT_EQ(get(cajero, "/api/v1/app/cocina/items").first, 200);
+  // The kitchen queue is the kitchen's: a cashier who attends tables does not read it.
+  EXPECT_EQ(get(cajero, "/api/v1/app/cocina/items").first, 403);
   EXPECT_EQ(get(cocina, "/api/v1/app/mesas").first, 200);
   auto [em, rm] = get(cocina, "/api/v1/app/pedidos/mesa/" + s(m1));
   EXPECT_EQ(em, 200);
@@ -317,8 +317,9 @@ TEST_F(MovilRestauranteTest, UnaLecturaFallidaNoEsUnaMesaSinPedido) {
 // The phone opens the drawer as its own user and closes it with the same
 // expected cash as the desktop: withdrawals and expenses count.
 TEST_F(MovilRestauranteTest, CajaConElUsuarioDelTelefonoYLaReglaDelEfectivo) {
+  // A business refusal is the request's own 400, never a fault of ours.
   auto [e0, r0] = post(cajero, "/api/v1/app/caja/abrir", {{"monto_inicial", 10}});
-  EXPECT_EQ(e0, 500);
+  EXPECT_EQ(e0, 400);
   EXPECT_EQ(r0["error"], "Ya existe una caja abierta. Ciérrela primero.");
   vender(pedido(json::array({linea(agua, 5, 1.0)}), "EFECTIVO", 5));
   retirar(2, "cambio");
@@ -327,7 +328,7 @@ TEST_F(MovilRestauranteTest, CajaConElUsuarioDelTelefonoYLaReglaDelEfectivo) {
     auto c = ctx_.db->lock();
     esperado = reglas::efectivo_esperado(*c, caja);
   }
-  std::string sin_permiso = telefono("Mesero", R"({"atiende_mesas":true})");
+  std::string sin_permiso = telefono("Mesero", R"({"cobra_caja":true})");
   // A user who may not close alone is asked for a supervisor's PIN, as at the window.
   auto [ep, rp] = post(sin_permiso, "/api/v1/app/caja/cerrar", {{"monto_real", 1}});
   EXPECT_NE(ep, 200);
@@ -414,10 +415,9 @@ TEST_F(MovilRestauranteTest, ElTableroCuentaSoloLasVentasQueCuentan) {
   EXPECT_EQ(eo, 200);
   EXPECT_EQ(ro["fecha"], "2001-01-01");
   EXPECT_EQ(ro["ventas"], json::array());
-  // The sales of the day are a screen every signed-in user opens; the day's
-  // figures are the reports'.
+  // Neither the sales of the day nor the day's figures are the kitchen's.
   const std::string solo_cocina = telefono("Solo cocina", R"({"ve_cocina":true})");
-  EXPECT_EQ(get(solo_cocina, "/api/v1/app/ventas").first, 200);
+  EXPECT_EQ(get(solo_cocina, "/api/v1/app/ventas").first, 403);
   EXPECT_EQ(get(solo_cocina, "/api/v1/app/dashboard/hoy").first, 403);
 }
 
@@ -458,7 +458,7 @@ TEST_F(MovilRestauranteTest, RetencionesYComprasACredito) {
   auto [ed, rd] = get(comprador, "/api/v1/app/compras/" + s(rc["id"]));
   EXPECT_EQ(ed, 200);
   EXPECT_EQ(rd["compra"]["numero"], rc["numero"]);
-  EXPECT_EQ(get(comprador, "/api/v1/app/compras/9999").first, 400);
+  EXPECT_EQ(get(comprador, "/api/v1/app/compras/9999").first, 404);
 }
 
 }  // namespace

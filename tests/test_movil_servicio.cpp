@@ -67,7 +67,7 @@ class MovilServicioTest : public MovilTest {
 TEST_F(MovilServicioTest, CadaRutaSuCaminoYSusRechazos) {
   const int64_t id = orden({{"tecnico_id", tecnico_id}});
   const std::string cajero = telefono("Caja Sin Permisos", R"({"vende_piso":true})");
-  const std::string kFalta = "Falta permiso: gestionar_servicio_tecnico";
+  const std::string kFalta = "No tiene permiso para gestionar las órdenes de servicio técnico.";
   const std::string kSinLectura = "Sin permiso de servicio técnico";
   // The equipment pickers are the service screen's.
   const std::string kSinPermiso = "No tiene permiso para esta operación";
@@ -120,9 +120,8 @@ TEST_F(MovilServicioTest, CadaRutaSuCaminoYSusRechazos) {
       std::string ruta = c.ruta;
       ruta.replace(ruta.find("/" + s(id)), s(id).size() + 1, "/987654");
       auto nadie = llamar(c, ruta, bearer(tecnico));
-      // The phone app reads 400 for an unknown order, 404 only on the diagnosis.
-      const bool es_diagnostico = c.ruta.ends_with("/diagnostico");
-      EXPECT_EQ(nadie.estado, es_diagnostico ? 404 : 400) << nadie.cuerpo;
+      // An unknown order is not found on every route, by the one table of statuses.
+      EXPECT_EQ(nadie.estado, 404) << nadie.cuerpo;
       EXPECT_EQ(json::parse(nadie.cuerpo), json({{"ok", false}, {"error", "Orden no encontrada"}}));
     }
   }
@@ -221,7 +220,7 @@ TEST_F(MovilServicioTest, PermisosDeServicio) {
     auto [e, r] = post(t, ruta_orden(id, "/diagnostico"), {{"observaciones", c.nombre}});
     EXPECT_EQ(e, c.cambia ? 200 : 403) << r.dump();
     if (!c.cambia) {
-      EXPECT_EQ(r["error"], "Falta permiso: gestionar_servicio_tecnico");
+      EXPECT_EQ(r["error"], "No tiene permiso para gestionar las órdenes de servicio técnico.");
     }
   }
 }

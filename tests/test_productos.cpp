@@ -61,9 +61,11 @@ TEST_F(Productos, CodigoEnBlancoEsAutomaticoYCodigoConEspaciosSeRecortaAlCrear) 
   // Updating stores the code exactly as sent.
   ok("actualizar_producto", {{"producto", producto("B", {{"id", b}, {"codigo", " X-1 "}})}});
   EXPECT_EQ(codigo_de(b), " X-1 ");
-  // A code another product holds is refused by the database.
-  auto e = err("crear_producto", {{"producto", producto("C", {{"codigo", " P0001"}})}});
-  EXPECT_NE(e.find("UNIQUE constraint failed: productos.codigo"), std::string::npos) << e;
+  // A code another product holds is refused, as a conflict told in Spanish.
+  auto r = invoke("crear_producto", {{"producto", producto("C", {{"codigo", " P0001"}})}});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().tipo, TipoError::Conflicto);
+  EXPECT_EQ(r.error().texto(), "Ya existe un producto con ese código.");
 }
 
 TEST_F(Productos, CodigoDeBarrasDeProductoActivoSeRechazaYDeInactivoSeToma) {
@@ -160,7 +162,7 @@ TEST_F(Productos, ActualizarNoTocaElStockYLeerDevuelveElRegistro) {
 }
 
 TEST_F(Productos, ErroresDeLosComandosDeProducto) {
-  EXPECT_EQ(err("obtener_producto", {{"id", 999}}), "Query returned no rows");
+  EXPECT_EQ(err("obtener_producto", {{"id", 999}}), "Producto no encontrado");
   EXPECT_EQ(err("actualizar_producto", {{"producto", producto("X")}}), "ID requerido para actualizar");
   ok("actualizar_producto", {{"producto", producto("X", {{"id", 999}})}});
   json sin_nombre = producto("X");

@@ -164,7 +164,7 @@ TEST_F(Lotes, RegistrarLoteCompruebaCantidadFechasYStock) {
       {{{"cantidad", 4}},
        "No se puede agregar lote: stock actual 10, ya asignados a lotes 7, disponible para asignar 3. Si recibio mas "
        "unidades, registre una COMPRA — esto crea el lote y suma al stock automaticamente."},
-      {{{"productoId", 999}}, "Producto no encontrado: Query returned no rows"},
+      {{{"productoId", 999}}, "Producto no encontrado"},
       {{{"cantidad", 3}, {"fechaElaboracion", "  "}}, ""},  // exactly the free quantity
       {{{"cantidad", 4}, {"compraId", 5}}, ""},             // with a purchase: no stock check
   };

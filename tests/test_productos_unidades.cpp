@@ -29,7 +29,7 @@ TEST_F(Unidades, CatalogoDeTiposDeUnidad) {
   EXPECT_EQ(sql_text("SELECT nombre || '|' || abreviatura || '|' || factor_default || '|' || es_agrupada FROM tipos_unidad "
                      "WHERE id = " + std::to_string(id)),
             "Fardo|FDÑ|1.0|0");
-  EXPECT_NE(err("crear_tipo_unidad", {{"nombre", "Unidad"}, {"abreviatura", "U"}}).find("UNIQUE constraint failed: tipos_unidad.nombre"),
+  EXPECT_NE(err("crear_tipo_unidad", {{"nombre", "Unidad"}, {"abreviatura", "U"}}).find("Ya existe una unidad con ese nombre."),
             std::string::npos);
   ok("crear_tipo_unidad", {{"nombre", "unidad"}, {"abreviatura", "u"}});
   int64_t doce = sql_int("SELECT id FROM tipos_unidad WHERE nombre = 'Doce Pack'");

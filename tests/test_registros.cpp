@@ -109,7 +109,8 @@ TEST(Registros, ClaveRepetidaSeRechazaSoloSiEsConocida) {
   EXPECT_EQ(leer(R"({"items":[],"es_fiado":false,"monto":1,"otro":1,"otro":2})"), "");
 }
 
-// Every way a text fails to be JSON reads as one error with its reason, and
+// Every way a text fails to be JSON reads as one error with its reason in the
+// person's words (the parser's own English stays out of the reply), and
 // nesting beyond the bound is refused while parsing, before anything walks it.
 TEST(Registros, TextoQueNoEsJson) {
   auto anidado = [](size_t niveles) { return std::string(niveles, '[') + std::string(niveles, ']'); };
@@ -122,10 +123,10 @@ TEST(Registros, TextoQueNoEsJson) {
       {"257 niveles", anidado(rec::kProfundidadMaximaJson + 1), "JSON inválido: anidamiento de más de 256 niveles"},
       {"100000 niveles abiertos", std::string(100000, '['), "JSON inválido: anidamiento de más de 256 niveles"},
       {"objetos anidados", std::string(300, '{'), "JSON inválido: "},
-      {"texto suelto", "hola", "JSON inválido: parse error at line 1"},
-      {"UTF-8 inválido", "\"\xc3\x28\"", "JSON inválido: parse error"},
-      {"número desbordado", "[1e400]", "JSON inválido: number overflow parsing '1e400'"},
-      {"basura al final", "{} x", "JSON inválido: parse error"},
+      {"texto suelto", "hola", "JSON inválido: el texto no se puede leer como JSON (línea 1, columna "},
+      {"UTF-8 inválido", "\"\xc3\x28\"", "JSON inválido: el texto no se puede leer como JSON"},
+      {"número desbordado", "[1e400]", "JSON inválido: un número es demasiado grande"},
+      {"basura al final", "{} x", "JSON inválido: el texto no se puede leer como JSON"},
   };
   for (const auto& c : casos) {
     auto r = rec::leer_json(c.texto);

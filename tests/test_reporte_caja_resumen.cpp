@@ -285,7 +285,7 @@ TEST_F(ResumenCaja, SesionSinMovimientosYSesionInexistente) {
   ASSERT_EQ(r["eventos"].size(), 1u);
   EXPECT_EQ(r["eventos"][0]["evento"], "APERTURA");
   EXPECT_EQ(r["caja"]["monto_inicial"], 20.0);
-  EXPECT_EQ(err("obtener_resumen_caja", {{"cajaId", 999}}), "Caja no encontrada: Query returned no rows");
+  EXPECT_EQ(err("obtener_resumen_caja", {{"cajaId", 999}}), "Caja no encontrada");
 }
 
 }  // namespace

@@ -115,5 +115,68 @@ TEST_F(ReportesVentas, ElXmlDeUnaNotaDeCreditoEsElSuyo) {
   EXPECT_EQ(ok("obtener_xml_firmado", json{{"ventaId", f}}), "<factura/>");
 }
 
+// Every user's sales of a day or a range are the reports': a cashier without
+// ver_reportes reads none of them (before, any signed-in user read the whole
+// shop's year). The gross profit comes from costs: whoever may see reports
+// but not costs reads it as 0, as a cost is read, and so does a cashier's
+// own session summary.
+TEST_F(ReportesVentas, LasVentasDeLaTiendaPidenReportesYLaUtilidadVerCostos) {
+  int64_t pan = producto_nuevo("Pan", 2, 100, 0.5);
+  caja_abierta(0);
+  vender(pedido(json::array({linea(pan, 4, 2)})));  // 8 sold, 2 of cost
+  const json rango = {{"fechaInicio", hoy()}, {"fechaFin", hoy()}};
+  const std::vector<std::pair<const char*, json>> de_la_tienda = {
+      {"resumen_diario", {{"fecha", hoy()}}},
+      {"resumen_diario_ayer", json::object()},
+      {"resumen_periodo", rango},
+      {"listar_ventas_periodo", rango},
+      {"ventas_por_dia", rango},
+      {"productos_mas_vendidos_reporte", rango},
+      {"ultimas_ventas_dia", json::object()},
+      {"listar_ventas_dia", {{"fecha", hoy()}}},
+      {"listar_notas_credito_dia", {{"fecha", hoy()}}},
+  };
+  sesion_como(5, "Caja", "CAJERO");
+  for (const auto& [comando, args] : de_la_tienda) {
+    SCOPED_TRACE(comando);
+    auto r = invoke(comando, args);
+    ASSERT_FALSE(r.has_value()) << r->dump();
+    EXPECT_EQ(r.error().tipo, TipoError::Prohibido);
+    EXPECT_EQ(r.error().texto(), "No tiene permiso para ver reportes");
+  }
+  struct Caso {
+    const char* quien;
+    std::string permisos;
+    double utilidad;
+  };
+  for (const Caso& c : {Caso{"reportes sin costos", R"({"ver_reportes":true})", 0},
+                        Caso{"reportes y costos", R"({"ver_reportes":true,"ver_costos":true})", 6}}) {
+    SCOPED_TRACE(c.quien);
+    sesion_como(5, "Caja", "CAJERO", c.permisos);
+    EXPECT_DOUBLE_EQ(resumen(hoy())["utilidad_bruta"].get<double>(), c.utilidad);
+    EXPECT_DOUBLE_EQ(ok("resumen_periodo", rango)["utilidad_bruta"].get<double>(), c.utilidad);
+    EXPECT_DOUBLE_EQ(resumen(hoy())["total_ventas"].get<double>(), 8);
+    for (const auto& [comando, args] : de_la_tienda) ok(comando, args);
+  }
+  // A cashier's own session: its sales figures, its profit only with
+  // ver_costos (every sale here is of bread, 2.00 for a cost of 0.50).
+  struct Cajero {
+    int64_t id;
+    std::string permisos;
+    double parte_de_utilidad;
+  };
+  for (const Cajero& c : {Cajero{5, "{}", 0}, Cajero{6, R"({"ver_costos":true})", 0.75}}) {
+    SCOPED_TRACE(c.permisos);
+    sql("UPDATE caja SET estado = 'CERRADA' WHERE estado = 'ABIERTA'");
+    sesion_como(c.id, "Cajero " + std::to_string(c.id), "CAJERO", c.permisos);
+    ok("abrir_caja", {{"montoInicial", 0}});
+    vender(pedido(json::array({linea(pan, 4, 2)})));
+    const json s = ok("resumen_sesion_caja");
+    const double total = s["total_ventas"].get<double>();
+    EXPECT_GE(total, 8);
+    EXPECT_DOUBLE_EQ(s["utilidad_bruta"].get<double>(), total * c.parte_de_utilidad);
+  }
+}
+
 }  // namespace
 }  // namespace pos::test

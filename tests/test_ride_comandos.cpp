@@ -67,7 +67,7 @@ TEST_F(RideComandos, SoloUnaFacturaAutorizadaTieneRide) {
     EXPECT_EQ(err("imprimir_ride", {{"ventaId", id}}), c.error);
   }
   EXPECT_TRUE(abiertos_.empty());
-  EXPECT_EQ(err("generar_ride_pdf", {{"ventaId", 999}}), "Venta no encontrada: Query returned no rows");
+  EXPECT_EQ(err("generar_ride_pdf", {{"ventaId", 999}}), "Venta no encontrada");
   EXPECT_EQ(err("generar_ride_pdf", json::object()).rfind("invalid args `ventaId` for command `generar_ride_pdf`", 0),
             0u);
 }
@@ -100,7 +100,7 @@ TEST_F(RideComandos, RideDeNotaDeCredito) {
   EXPECT_EQ(err("generar_ride_nc_pdf", {{"ncId", 5}}),
             "La nota de crédito no está autorizada por el SRI (estado: PENDIENTE): su RIDE se genera cuando el SRI la "
             "autorice");
-  EXPECT_EQ(err("generar_ride_nc_pdf", {{"ncId", 6}}), "Nota de credito no encontrada: Query returned no rows");
+  EXPECT_EQ(err("generar_ride_nc_pdf", {{"ncId", 6}}), "Nota de crédito no encontrada");
 
   // An internal return never goes to the authority: it is printed as its own
   // document, with no key nor authorisation.

@@ -233,7 +233,7 @@ TEST_F(Ordenes, ActualizarNoTocaNumeroEstadoNiVenta) {
 }
 
 TEST_F(Ordenes, LecturaDeUnaOrdenYSusColumnas) {
-  EXPECT_EQ(err("obtener_orden_servicio", {{"id", 5}}), "Query returned no rows");
+  EXPECT_EQ(err("obtener_orden_servicio", {{"id", 5}}), "Orden de servicio no encontrada");
   const int64_t id = orden({{"equipo_kilometraje_intervalo", 5000}, {"equipo_kilometraje_salida", 100}});
   // The two mileage columns added later read leniently: another class is no value.
   sql(fmt::format("UPDATE ordenes_servicio SET equipo_kilometraje_intervalo = 12.5, equipo_kilometraje_salida = 'x' "

@@ -173,7 +173,7 @@ TEST_F(OrdenPdf, LaCotizacionSumaComoElCobro) {
 }
 
 TEST_F(OrdenPdf, OrdenQueNoSePuedeLeer) {
-  EXPECT_EQ(err("imprimir_orden_servicio_pdf", {{"ordenId", 9}}), "Orden no encontrada: Query returned no rows");
+  EXPECT_EQ(err("imprimir_orden_servicio_pdf", {{"ordenId", 9}}), "Orden de servicio no encontrada");
   const int64_t id = orden();
   sql(fmt::format("UPDATE ordenes_servicio SET presupuesto = NULL WHERE id = {}", id));
   EXPECT_TRUE(err("imprimir_orden_servicio_pdf", {{"ordenId", id}}).starts_with("Orden no encontrada: "));

@@ -383,11 +383,11 @@ TEST_F(ComandosImpresion, SinImpresoraOVentaInexistente) {
     if (borrada) sql("DELETE FROM config WHERE key = 'impresora'");
     else configurar({{"impresora", ""}});
     EXPECT_EQ(err("imprimir_ticket", {{"ventaId", 10}}), "No hay impresora configurada. Vaya a Configuración.");
-    EXPECT_EQ(err("imprimir_reporte_caja", {{"cajaId", 1}}), "Caja no encontrada: Query returned no rows");
+    EXPECT_EQ(err("imprimir_reporte_caja", {{"cajaId", 1}}), "Caja no encontrada");
   }
   EXPECT_TRUE(impresora_->trabajos.empty());
-  EXPECT_EQ(err("imprimir_ticket", {{"ventaId", 999}}), "Query returned no rows");
-  EXPECT_EQ(err("imprimir_ticket_pdf", {{"ventaId", 999}}), "Query returned no rows");
+  EXPECT_EQ(err("imprimir_ticket", {{"ventaId", 999}}), "Venta no encontrada");
+  EXPECT_EQ(err("imprimir_ticket_pdf", {{"ventaId", 999}}), "Venta no encontrada");
   EXPECT_TRUE(abiertos_.empty());
 }
 
@@ -504,7 +504,7 @@ TEST_F(ComandosImpresion, ReporteDeCajaImpresoYEnPdf) {
                         "José Peñafiel", "Panadería:", "DIFERENCIA: $0.00"})
     EXPECT_NE(txt.find(s), std::string::npos) << s << "\n" << txt;
   std::size_t antes = abiertos_.size();
-  EXPECT_EQ(err("imprimir_reporte_caja_pdf", {{"cajaId", 42}}), "Caja no encontrada: Query returned no rows");
+  EXPECT_EQ(err("imprimir_reporte_caja_pdf", {{"cajaId", 42}}), "Caja no encontrada");
   EXPECT_EQ(abiertos_.size(), antes);
 }
 

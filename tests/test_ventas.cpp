@@ -97,7 +97,6 @@ TEST_F(RegistrarVenta, TotalesRedondeanEnCadaPasoYElDescuentoSeRepartePorLasLine
        {9.45, 3.78}, 0},
       {"IVA de 16.83 a la tarifa 15", {linea(p15, 3, 4.35, 15), linea(p15, 2, 1.89, 15)}, 0, 0, 16.83, 2.52, 19.35,
        {13.05, 3.78}, 0},
-      {"sin lineas", json::array(), 0, 0, 0, 0, 0, {}, 0},
       {"descuento de venta igual al total", {linea(p, 2, 1.25)}, 2.50, 0, 0, 0, 0, {2.50}, 2.50},
       // 15 % base 30.74 (VAT 4.61, 35.35 with it) and a discount of 3.77 off
       // the total: base 27.46, VAT 4.12, 3.28 off the base.
@@ -204,8 +203,9 @@ TEST_F(RegistrarVenta, RespuestaDevuelveLoEnviadoYLoCalculado) {
   auto rf = vender(f);
   EXPECT_EQ(rf["venta"]["estado_sri"], "PENDIENTE");
   EXPECT_EQ(rf["venta"]["numero"], "NV-000000002");  // an invoice is numbered as a sales note
+  // Any other type is refused, never kept as asked and handled as a sales note.
   f["tipo_documento"] = "factura";
-  EXPECT_EQ(vender(f)["venta"]["estado_sri"], "NO_APLICA");
+  EXPECT_EQ(rechazo(f), "El tipo de documento de la venta debe ser nota de venta o factura.");
 }
 
 TEST_F(RegistrarVenta, SesionYCajaSeExigenAntesDeEscribir) {
@@ -387,9 +387,9 @@ TEST_F(RegistrarVenta, UnBorradorSoloGuardaDocumentosYFormasDeUnaVenta) {
       {"NOTA_VENTA", "Tarjeta", ""},
       {"NOTA_VENTA", "CREDITO", ""},
       {"NOTA_VENTA", "CHEQUE", ""},
-      {"RECIBO", "EFECTIVO", "El tipo de documento 'RECIBO' no es válido: use NOTA_VENTA o FACTURA."},
-      {"", "EFECTIVO", "El tipo de documento '' no es válido: use NOTA_VENTA o FACTURA."},
-      {"factura", "EFECTIVO", "El tipo de documento 'factura' no es válido: use NOTA_VENTA o FACTURA."},
+      {"RECIBO", "EFECTIVO", "El tipo de documento de la venta debe ser nota de venta o factura."},
+      {"", "EFECTIVO", "El tipo de documento de la venta debe ser nota de venta o factura."},
+      {"factura", "EFECTIVO", "El tipo de documento de la venta debe ser nota de venta o factura."},
       {"NOTA_VENTA", "BITCOIN",
        "La forma de pago 'BITCOIN' no es válida: elija una de las formas de pago de la venta."},
       {"NOTA_VENTA", "", "La forma de pago '' no es válida: elija una de las formas de pago de la venta."},
@@ -822,6 +822,49 @@ TEST_F(RegistrarVenta, FalloTardioNoDejaNadaYElReintentoNoDuplica) {
   EXPECT_EQ(contar("ventas"), 1);
   EXPECT_DOUBLE_EQ(stock(p), 6);
   EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja"), 5);
+}
+
+// A sale of nothing, or of a document the till does not issue, is refused at
+// every door (the window, a till) with its text and touches nothing; before,
+// it completed for $0.00 and took a number, and a lower-case "factura" was
+// stored as asked and handled as a sales note.
+TEST_F(RegistrarVenta, UnaVentaSinProductosOConOtroDocumentoSeRechazaEnCadaPuerta) {
+  const int64_t pan = producto("Pan");
+  Context till = contexto_de_terminal();
+  ASSERT_TRUE(reg_.invoke(till, "abrir_caja", {{"montoInicial", 0}}).has_value());
+  const std::string sin_lineas = "La venta no tiene productos. Agregue al menos uno antes de cobrar.";
+  const std::string otro_documento = "El tipo de documento de la venta debe ser nota de venta o factura.";
+  struct Caso {
+    const char* que;
+    json venta;
+    std::string texto;
+  };
+  auto con = [&](json items, const char* tipo) {
+    json v = pedido(std::move(items));
+    v["tipo_documento"] = tipo;
+    return v;
+  };
+  const std::vector<Caso> casos = {
+      {"nota de venta sin líneas", con(json::array(), "NOTA_VENTA"), sin_lineas},
+      {"factura sin líneas", con(json::array(), "FACTURA"), sin_lineas},
+      {"documento en minúsculas", con(json::array({linea(pan, 1, 1)}), "factura"), otro_documento},
+      {"documento desconocido", con(json::array({linea(pan, 1, 1)}), "TICKET"), otro_documento},
+  };
+  const Huella antes = huella();
+  for (Context* puerta : {&ctx_, &till}) {
+    for (const auto& c : casos) {
+      SCOPED_TRACE(std::string(c.que) + (puerta == &till ? " en un terminal" : " en la ventana"));
+      auto r = reg_.invoke(*puerta, "registrar_venta", {{"venta", c.venta}});
+      ASSERT_FALSE(r.has_value()) << r->dump();
+      EXPECT_EQ(r.error().tipo, TipoError::Invalido);
+      EXPECT_EQ(r.error().texto(), c.texto);
+      EXPECT_TRUE(huella() == antes);
+    }
+  }
+  // A sale of a line is sold, as a sales note and as an invoice.
+  vender(con(json::array({linea(pan, 1, 1)}), "NOTA_VENTA"));
+  vender(con(json::array({linea(pan, 1, 1)}), "FACTURA"));
+  EXPECT_EQ(sql_text("SELECT group_concat(tipo_documento) FROM ventas ORDER BY id"), "NOTA_VENTA,FACTURA");
 }
 
 }  // namespace

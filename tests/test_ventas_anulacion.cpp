@@ -568,7 +568,9 @@ TEST_F(VerificarAnulacion, ProductoEnDosLineasDevuelveAmbas) {
 
 TEST_F(VerificarAnulacion, VentaSinLineasOSoloServicios) {
   int64_t s = producto("Mano de obra", 0, 0, {{"no_controla_stock", true}});
-  int64_t vacia = vender_id(pedido(json::array()));
+  // A sale without lines, as older versions let one be registered.
+  int64_t vacia = vender_id(pedido(json::array({linea(s, 1, 10)})));
+  sql("DELETE FROM venta_detalles WHERE venta_id = " + std::to_string(vacia));
   int64_t servicios = vender_id(pedido(json::array({linea(s, 2, 10)})));
   ok("anular_venta", anular(vacia));
   ok("anular_venta", anular(servicios));

@@ -71,8 +71,10 @@ TEST_F(ListadosVenta, ObtenerVentaConLineasYCliente) {
   EXPECT_EQ(r["venta"]["cliente_id"], 4242);
   EXPECT_TRUE(r["cliente_nombre"].is_null());
 
-  EXPECT_EQ(err("obtener_venta", json{{"id", 999}}), "Query returned no rows");
-  int64_t vacia = vender_id(pedido(json::array()));
+  EXPECT_EQ(err("obtener_venta", json{{"id", 999}}), "Venta no encontrada");
+  // A sale without lines, as older versions let one be registered.
+  int64_t vacia = vender_id(pedido(json::array({linea(producto("Servicio", 0, 0, {{"no_controla_stock", true}}), 1, 1)})));
+  sql("DELETE FROM venta_detalles WHERE venta_id = " + std::to_string(vacia));
   EXPECT_EQ(ok("obtener_venta", json{{"id", vacia}})["detalles"], json::array());
   // A stored value of the wrong kind fails the whole answer.
   sql("UPDATE ventas SET total = 'mucho' WHERE id = " + std::to_string(vacia));

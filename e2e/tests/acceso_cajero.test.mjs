@@ -1,7 +1,7 @@
 // A cashier without permissions opens every screen that every signed-in user
 // may open (start, sale, cash, sales list, receivables, tables, kitchen), and
-// none of them asks the back end for anything she is refused; the documents
-// screen is not hers.
+// none of them asks the back end for anything she is refused, nor offers her
+// an action it would refuse; the documents screen is not hers.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { esperarIgual, ipc } from '../lib/app.mjs';
@@ -21,7 +21,7 @@ describe('acceso: las pantallas de todo usuario con una cajera sin permisos', ()
     r = await restaurante({
       productos: { Locro: { precio_venta: 4.5, precio_costo: 2, stock_actual: 50 } },
       zonas: { Salón: '#3b82f6' },
-      mesas: [['Mesa 1', 'Salón', 4]],
+      mesas: [['Mesa 1', 'Salón', 4], ['Mesa 2', 'Salón', 2]],
     });
     await ipc(r.app, 'crear_usuario', { usuario: { nombre: 'Ana Cajera', pin: PIN_CAJERA, rol: 'CAJERO', permisos: '{}' } });
     await pedidoEn(r.app, r.ids.mesas['Mesa 1'], [[r.ids.Locro]]);
@@ -71,5 +71,18 @@ describe('acceso: las pantallas de todo usuario con una cajera sin permisos', ()
     await page.goto(`${r.app.base}/contabilidad`);
     await esperarIgual(() => page.evaluate(() => location.pathname), '/');
     assert.equal(await page.getByRole('link', { name: 'Documentos SRI' }).count(), 0);
+  });
+
+  // Opening an order is for whoever attends tables: a free table offers her
+  // no "Abrir pedido" that the back end would refuse.
+  it('no le ofrece abrir un pedido en una mesa libre', async () => {
+    const { page } = nav;
+    await page.goto(`${r.app.base}/mesas`);
+    const libre = page.locator('[data-testid="mesa"][data-mesa="Mesa 2"]');
+    await libre.waitFor();
+    await libre.click();
+    await page.waitForTimeout(300);
+    assert.equal(await page.getByText('Abrir pedido — Mesa 2').count(), 0);
+    assert.deepEqual(rechazados, []);
   });
 });

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/guards.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "util/money.hpp"
 #include "db/idempotencia.hpp"
 #include "util/registro.hpp"
@@ -59,10 +60,15 @@ auto run_guarded(const Run& run, Context& ctx, const std::string& name, const js
   } catch (const ImporteInvalido& e) {
     // An amount a person typed that leads out of a shop's range.
     return fail(e.what());
+  } catch (const FilaNoEncontrada& e) {
+    // The one way a missing record reaches a person: its own text, its kind.
+    return fail(Error::no_encontrado(e.what()));
   } catch (const DbError& e) {
     // A search text longer than the database matches is the person's to shorten.
     if (std::string_view(e.what()).find("LIKE or GLOB pattern too complex") != std::string_view::npos)
       return fail(kTextoBusquedaLarga);
+    // A value another record already holds is the person's to change.
+    if (es_fallo_de_unicidad(e)) return fail(Error::conflicto(texto_de_unicidad(e)));
     return fail(TipoError::Interno, e.what());
   } catch (const std::exception& e) {
     return fail(TipoError::Interno, e.what());

@@ -495,7 +495,7 @@ Result<DetalleMovimientoBancario> obtener_detalle_movimiento_bancario(Context& c
   {
     auto st = c->prepare(d->sql);
     st.bind(1, a.origen_id);
-    if (!st.step()) return fail(std::string(d->no_encontrado) + "Query returned no rows");
+    if (!st.step()) return fail(Error::no_encontrado(std::string(d->no_encontrado) + std::to_string(a.origen_id)));
     out = d->leer(st);
   }
   if (std::string_view(d->tipo) == "VENTA") out.items = lineas_de_venta(*c, a.origen_id);

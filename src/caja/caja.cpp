@@ -246,7 +246,7 @@ Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
   return k;
 }
 
-Result<std::optional<Caja>> obtener_caja_abierta(Context& ctx, SinArgs) {
+Result<std::optional<CajaAbierta>> obtener_caja_abierta(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto id = caja_abierta_id(*db, ctx);
   if (!id) return std::nullopt;
@@ -255,7 +255,7 @@ Result<std::optional<Caja>> obtener_caja_abierta(Context& ctx, SinArgs) {
   if (!st.step()) return std::nullopt;
   Caja k = filas::leer_caja(st, filas::Rigor::Libre);
   k.monto_esperado = calcular_efectivo_esperado_caja(*db, *k.id);
-  return k;
+  return CajaAbierta::de(k, cierre_a_ciegas(*db, ctx));
 }
 
 // ---------------------------------------------------------------- closing
@@ -269,6 +269,13 @@ Result<bool> pin_supervisor_valido(Conn& c, const std::string& pin) {
   return nombre->has_value();
 }
 
+
+// The refusals of a blind count that does not match.
+constexpr const char* kDescuadreACiegas =
+    "El monto contado no coincide con lo registrado. Debe explicar el motivo (mínimo 5 caracteres).";
+constexpr const char* kDescuadreACiegasPin =
+    "El monto contado no coincide con lo registrado y la diferencia supera el umbral. Requiere autorización con PIN "
+    "de supervisor.";
 
 const char* kSinPermisoCierre =
     "Su rol no tiene permiso para cerrar caja. Solicite a un administrador o supervisor su PIN para autorizar el "
@@ -330,10 +337,15 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
     return fail(*e);
 
   bool forzar_cuadre = ajustes::caja_forzar_cuadre_cajero(*db);
+  // Counted blind, a difference is told as there being one, never priced:
+  // its amount would tell the expected cash.
+  const bool a_ciegas = cierre_a_ciegas(*db, ctx);
   std::optional<std::string> motivo_final = motivo;
   std::optional<nlohmann::json> descuadre_grave;
   if (descuadre(diferencia)) {
     if (es_admin || forzar_cuadre) {
+      if (!motivo_suficiente(motivo) && a_ciegas)
+        return rechazo(TipoError::DescuadreCierre, "DESCUADRE_CIERRE", {}, kDescuadreACiegas);
       if (!motivo_suficiente(motivo))
         return rechazo(TipoError::DescuadreCierre, "DESCUADRE_CIERRE",
                        {{"esperado", dos_decimales_sin_cero_negativo(esperado)},
@@ -348,6 +360,8 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
       if (abs_dif > umbral_monto) {
         bool pin_validado = false;
         if (!es_admin && !tiene_permiso(u, "aprobar_descuadre") && requiere_pin) {
+          if (en_blanco(pin) && a_ciegas)
+            return rechazo(TipoError::RequierePinDescuadre, "REQUIERE_PIN_DESCUADRE", {}, kDescuadreACiegasPin);
           if (en_blanco(pin))
             return rechazo(TipoError::RequierePinDescuadre, "REQUIERE_PIN_DESCUADRE",
                            {{"umbral", dos_decimales_sin_cero_negativo(umbral_monto)},
@@ -449,6 +463,8 @@ struct RetiroRegistrado {
 
 constexpr std::string_view kPermisoDepositos = "confirmar_depositos";
 
+constexpr std::string_view kPermisoRetirarHoldings = "retirar_holdings_caja";
+
 Result<RetiroRegistrado> registrar_retiro(Context& ctx, RegistrarRetiroArgs a) {
   auto u = ctx.sesion->get();
   if (auto e = monto_de_movimiento_invalido("El monto del retiro", a.monto)) return fail(*e);
@@ -465,10 +481,28 @@ Result<RetiroRegistrado> registrar_retiro(Context& ctx, RegistrarRetiroArgs a) {
 
   // One cent of tolerance, compared in cents so that 10.01 out of 10.00 passes.
   double disponible = calcular_efectivo_esperado_caja(*db, *caja);
+  // Counted blind, the refusal does not tell what the drawer holds.
+  const bool a_ciegas = cierre_a_ciegas(*db, ctx);
+  if (round_cents(a.monto - disponible) > 0.01 && a_ciegas)
+    return fail("El monto del retiro supera el efectivo disponible en caja.");
   if (round_cents(a.monto - disponible) > 0.01)
     return fail("Solo hay $" + dos_decimales_sin_cero_negativo(disponible) + " disponibles en caja, no se puede retirar $" +
                 dos_decimales_sin_cero_negativo(a.monto) +
                 ". Si necesita registrar un faltante, hagalo al cerrar la caja con motivo del descuadre.");
+  // The cash advances of service orders still held belong to their
+  // customers until the order is charged or cancelled: taking them out is
+  // for whoever may withdraw holdings.
+  const double en_holding = std::max(0.0, reglas::leer_terminos_efectivo(*db, *caja).abonos_servicio());
+  if (en_holding > 0 && round_cents(a.monto - (disponible - en_holding)) > 0.01 &&
+      !tiene_permiso(ctx, kPermisoRetirarHoldings))
+    return fail(TipoError::Prohibido,
+                a_ciegas ? std::string("El retiro tomaría dinero de anticipos en holding de órdenes de servicio; retirar "
+                                       "anticipos en holding requiere un usuario autorizado.")
+                         :
+                "El retiro tomaría dinero de anticipos en holding de órdenes de servicio ($" +
+                    dos_decimales_sin_cero_negativo(en_holding) + "). Puede retirar hasta $" +
+                    dos_decimales_sin_cero_negativo(std::max(0.0, disponible - en_holding)) +
+                    "; retirar anticipos en holding requiere un usuario autorizado.");
 
   std::string estado = !a.banco_id ? "SIN_DEPOSITO" : (u->rol == "ADMIN" ? "DEPOSITADO" : "EN_TRANSITO");
   db->run(R"(INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, usuario_id, estado)
@@ -832,12 +866,21 @@ Result<ResumenDiario> resumen_sesion_caja(Context& ctx, SinArgs) {
   r.total_notas_credito =
       suma_o_cero(*db, "SELECT COALESCE(SUM(total), 0) FROM notas_credito WHERE fecha >= ?1", desde);
   r.num_notas_credito = cuenta_o_cero(*db, "SELECT COUNT(*) FROM notas_credito WHERE fecha >= ?1", desde);
-  return r;
+  return ve_costos(ctx) ? r : r.para_quien_no_ve_costos();
 }
 
 }  // namespace
 
+// The setting of a blind count.
+constexpr std::string_view kOcultarEsperado = "ocultar_monto_esperado_caja";
+
 double calcular_efectivo_esperado_caja(Conn& c, int64_t caja_id) { return reglas::efectivo_esperado(c, caja_id); }
+
+bool cierre_a_ciegas(Conn& c, const Context& ctx) {
+  auto u = ctx.sesion->get();
+  // The switch of the settings screen: on only when exactly "1".
+  return leer_config(c, kOcultarEsperado, "0") == "1" && !(u && u->rol == "ADMIN");
+}
 
 void register_caja(CommandRegistry& reg) {
   reg.add(Declaracion{"abrir_caja", Modo::Sync, Area::Caja}.con_sesion("Debe iniciar sesión para abrir la caja").desde_red().encolable(),

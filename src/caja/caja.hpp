@@ -18,6 +18,12 @@ namespace pos {
 // negative. Caller holds the Database lock.
 double calcular_efectivo_esperado_caja(Conn& c, int64_t caja_id);
 
+// Whether the caller of `ctx` counts the drawer blind: the setting
+// ocultar_monto_esperado_caja is on and the caller is not an administrator.
+// What would tell them the expected cash of an open drawer leaves it out.
+// Caller holds the Database lock (or a reading connection).
+bool cierre_a_ciegas(Conn& c, const Context& ctx);
+
 // Adds the cash-register commands.
 void register_caja(CommandRegistry& reg);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "db/fallos_de_registro.hpp"
 #include "db/filas_productos.hpp"
 #include "records/catalogo.hpp"
 #include "util/money.hpp"
@@ -64,7 +65,7 @@ Result<std::nullptr_t> guardar_combo_estructura(Context& ctx, GuardarComboEstruc
 std::string tipo_de_producto(Conn& c, int64_t id) {
   auto t = c.prepare("SELECT COALESCE(tipo_producto, 'SIMPLE') FROM productos WHERE id = ?1");
   t.bind(1, id);
-  if (!t.step()) throw CommandError("Query returned no rows");
+  if (!t.step()) throw FilaNoEncontrada("Producto no encontrado");
   return t.text(0);
 }
 
@@ -180,6 +181,8 @@ Result<std::optional<double>> calcular_stock_combo(Conn& c, int64_t producto_id)
     return std::optional<double>(menor.value_or(0.0) + 0.0);
   } catch (const CommandError& e) {
     return fail(e.what());
+  } catch (const FilaNoEncontrada& e) {
+    return fail(Error::no_encontrado(e.what()));
   } catch (const DbError& e) {
     return fail(TipoError::Interno, e.what());
   }

@@ -17,7 +17,7 @@ void register_combos(CommandRegistry& reg);
 // rows with a quantity above 0 summed, services and products without stock
 // control left out), floor(stock / quantity per combo); the smallest of them,
 // 0 when none counts. Nothing when the product is not "COMBO_FIJO". Fails with
-// "Query returned no rows" when no product has that id, or a database error's
+// "Producto no encontrado" (no_encontrado) when no product has that id, or a database error's
 // text. Caller holds the Database lock.
 Result<std::optional<double>> calcular_stock_combo(Conn& c, int64_t producto_id);
 

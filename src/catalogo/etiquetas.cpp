@@ -44,7 +44,7 @@ Result<ProductoEtiqueta> leer_producto(Conn& c, int64_t id, std::optional<int64_
   auto st = c.prepare(
       "SELECT nombre, COALESCE(codigo, '') AS codigo, codigo_barras, precio_venta FROM productos WHERE id = ?1");
   st.bind_all(id);
-  if (!st.step()) return fail("Query returned no rows");
+  if (!st.step()) return fail(Error::no_encontrado("Producto no encontrado"));
   auto f = filas::leer<FilaProductoEtiqueta>(st, filas::Rigor::Libre);
   p.nombre = std::move(f.nombre);
   const auto& barras = f.codigo_barras;
@@ -87,6 +87,8 @@ Result<std::string> generar_etiquetas_pdf(Context& ctx, GenerarEtiquetasPdfArgs 
       } catch (const DbError& e) {
         p = fail(TipoError::Interno, e.what());
       }
+      if (!p && p.error().tipo == TipoError::NoEncontrado)
+        return fail(p.error().con_texto("Producto " + std::to_string(id) + " no encontrado"));
       if (!p) return fail(p.error().con_prefijo("Producto " + std::to_string(id) + " no encontrado: "));
       impresion::Etiqueta e;
       e.codigo = p->codigo;

@@ -132,7 +132,7 @@ Result<Producto> obtener_producto(Context& ctx, ObtenerProductoArgs args) {
   auto db = ctx.db->lock();
   auto st = db->prepare(std::string("SELECT ") + filas::kColumnasProducto + " FROM productos WHERE id = ?1");
   st.bind(1, id);
-  if (!st.step()) return fail("Query returned no rows");
+  if (!st.step()) return fail(Error::no_encontrado("Producto no encontrado"));
   Producto p = filas::leer_producto(st);
   ocultar_costo(ctx, p);
   return p;

@@ -7,6 +7,7 @@
 
 #include "app/ajustes.hpp"
 #include "catalogo/productos.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "db/filas_productos.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
@@ -170,10 +171,10 @@ Result<int64_t> insertar_lote_caducidad(Conn& c, int64_t producto, const std::op
       auto st = db->prepare("SELECT COALESCE(stock_actual, 0) FROM productos WHERE id = ?1");
       st.bind(1, producto);
       try {
-        if (!st.step()) return fail(TipoError::NoEncontrado, "Producto no encontrado: Query returned no rows");
+        if (!st.step()) return fail(TipoError::NoEncontrado, "Producto no encontrado");
         stock = st.num(0);
       } catch (const DbError& e) {
-        return fail(TipoError::NoEncontrado, std::string("Producto no encontrado: ") + e.what());
+        return fail(TipoError::NoEncontrado, texto_de_lectura(e, "Producto no encontrado"));
       }
     }
     double en_lotes = 0;

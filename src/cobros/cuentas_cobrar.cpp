@@ -8,6 +8,7 @@
 
 #include "app/guards.hpp"
 #include "db/consulta.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "db/filas.hpp"
 #include "records/clientes.hpp"
 #include "reglas/acciones_cobro.hpp"
@@ -34,17 +35,17 @@ CuentaPorCobrar leer_cuenta(const Stmt& st) {
 }
 
 // The receivable `id` as its row stands, whatever its state. Throws DbError
-// ("Query returned no rows" when there is none).
+// (FilaNoEncontrada "Cuenta por cobrar no encontrada" when there is none).
 CuentaPorCobrar cuenta_por_id(Conn& c, int64_t id) {
   auto st = c.prepare(std::string("SELECT ") + kColumnasCuenta + " FROM cuentas_por_cobrar k WHERE k.id = ?1");
   st.bind_all(id);
-  if (!st.step()) throw DbError(0, "Query returned no rows");
+  if (!st.step()) throw FilaNoEncontrada("Cuenta por cobrar no encontrada");
   return leer_cuenta(st);
 }
 
 // The receivable with its customer's name, its sale's number and every
 // payment, newest first, each with what its state allows. Throws DbError
-// ("Query returned no rows" when the receivable, its customer or its sale is
+// (FilaNoEncontrada when the receivable, its customer or its sale is
 // missing).
 CuentaPorCobrarDetalle detalle_cuenta(Conn& c, int64_t id) {
   CuentaPorCobrarDetalle d;
@@ -54,7 +55,7 @@ CuentaPorCobrarDetalle detalle_cuenta(Conn& c, int64_t id) {
         FROM cuentas_por_cobrar k JOIN clientes cl ON cl.id = k.cliente_id JOIN ventas v ON v.id = k.venta_id
         WHERE k.id = ?1)");
     st.bind_all(id);
-    if (!st.step()) throw DbError(0, "Query returned no rows");
+    if (!st.step()) throw FilaNoEncontrada("Cuenta por cobrar no encontrada");
     d.cuenta = leer_cuenta(st);
     filas::leer(st, d, filas::Rigor::TipadaEstricta);
   }
@@ -410,14 +411,20 @@ void register_cuentas_cobrar(CommandRegistry& reg) {
   reg.add(Declaracion{"obtener_cuenta_detalle", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion(), obtener_cuenta_detalle);
   reg.add(Declaracion{"registrar_pago_cuenta", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion().solo_servidor(),
           registrar_pago_cuenta);
-  reg.add(Declaracion{"confirmar_pago_cuenta", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin(),
+  // Payments to accounts awaiting confirmation: whoever holds the key that
+  // says "Confirmar/rechazar pagos a cuentas" (administrators hold every key).
+  constexpr std::string_view kPagosPendientes = "ver_pagos_pendientes_admin";
+  constexpr std::string_view kSinPagosPendientes = "No tiene permiso para confirmar o rechazar pagos a cuentas.";
+  reg.add(Declaracion{"confirmar_pago_cuenta", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso(kPagosPendientes, kSinPagosPendientes),
           confirmar_pago_cuenta);
-  reg.add(Declaracion{"rechazar_pago_cuenta", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin(),
+  reg.add(Declaracion{"rechazar_pago_cuenta", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso(kPagosPendientes, kSinPagosPendientes),
           rechazar_pago_cuenta);
   reg.add(Declaracion{"resumen_deudores", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion(), resumen_deudores);
   reg.add(Declaracion{"listar_cuentas_pendientes", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion(), listar_cuentas_pendientes);
-  reg.add(Declaracion{"listar_pagos_pendientes_confirmacion", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin(), listar_pagos_pendientes_confirmacion);
-  reg.add(Declaracion{"contar_pagos_pendientes", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin(), contar_pagos_pendientes);
+  reg.add(Declaracion{"listar_pagos_pendientes_confirmacion", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso(kPagosPendientes, kSinPagosPendientes),
+          listar_pagos_pendientes_confirmacion);
+  reg.add(Declaracion{"contar_pagos_pendientes", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso(kPagosPendientes, kSinPagosPendientes),
+          contar_pagos_pendientes);
 }
 
 }  // namespace pos

@@ -143,7 +143,7 @@ Result<CuentaPorPagar> registrar_pago_proveedor(Context& ctx, RegistrarPagoProve
 
   auto st = c->prepare(std::string(kSelectCuenta) + " WHERE cp.id = ?1");
   st.bind(1, a.cuenta_id);
-  if (!st.step()) return fail("Query returned no rows");
+  if (!st.step()) return fail(Error::no_encontrado("Cuenta por pagar no encontrada"));
   CuentaPorPagar cuenta = filas::leer<CuentaPorPagar>(st, Rigor::TipadaEstricta);
   tx.commit();
   return cuenta;

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "db/fallos_de_registro.hpp"
 #include "platform/config_secreta.hpp"
 #include "app/ajustes.hpp"
 #include "comprobantes/ride.hpp"
@@ -236,10 +237,10 @@ std::expected<std::string, FalloCorreo> enviar_factura_email(Context& ctx, int64
     try {
       auto st = db->prepare(std::string("SELECT ") + kColumnasVentaCorreo + " FROM ventas WHERE id = ?1");
       st.bind(1, venta_id);
-      if (!st.step()) return fallo("Venta no encontrada: Query returned no rows");
+      if (!st.step()) return fallo("Venta no encontrada");
       venta = filas::leer<VentaCorreo>(st, filas::Rigor::Libre);
     } catch (const DbError& e) {
-      return fallo(std::string("Venta no encontrada: ") + e.what());
+      return fallo(texto_de_lectura(e, "Venta no encontrada"));
     }
     if (auto no = negativa_ride_factura(venta.tipo_documento, venta.estado_sri)) return fallo(*no, true);
   }

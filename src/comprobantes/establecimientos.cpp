@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/fallos_de_registro.hpp"
 #include "db/filas.hpp"
 #include "records/setup.hpp"
 
@@ -26,7 +27,7 @@ bool codigo_valido(std::string_view codigo) {
 constexpr const char* kColumnasEstablecimiento = "id, codigo, nombre, direccion, telefono, es_propio, activo";
 constexpr const char* kColumnasPuntoEmision = "id, establecimiento_id, codigo, nombre, activo";
 
-bool es_unicidad(const DbError& e) { return std::string_view(e.what()).find("UNIQUE") != std::string_view::npos; }
+bool es_unicidad(const DbError& e) { return es_fallo_de_unicidad(e); }
 
 Result<std::vector<Establecimiento>> listar_establecimientos(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
@@ -110,7 +111,7 @@ Result<PuntoEmision> crear_punto_emision(Context& ctx, CrearPuntoEmisionArgs a) 
   }
   p.id = c->last_insert_id();
   auto codigo_est = c->scalar_text("SELECT codigo FROM establecimientos WHERE id = ?1", p.establecimiento_id);
-  if (!codigo_est) return fail("Query returned no rows");
+  if (!codigo_est) return fail(Error::no_encontrado("Establecimiento no encontrado"));
   for (const char* tipo : kTiposIniciales) {
     try {
       c->run(

@@ -11,6 +11,7 @@
 #include "app/registry.hpp"
 #include "comprobantes/certificado.hpp"
 #include "comprobantes/facturacion_datos.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "platform/data_dir.hpp"
 #include "sri/obligado_contabilidad.hpp"
 #include "sri/firma.hpp"
@@ -82,7 +83,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     try {
       if (auto motivo = motivo_no_facturable(c, venta_id)) return fail(*motivo);
     } catch (const DbError& err) {
-      return fail(TipoError::NoEncontrado, std::string("Venta no encontrada: ") + err.what());
+      return fail(TipoError::NoEncontrado, texto_de_lectura(err, "Venta no encontrada"));
     }
     auto lineas = leer_lineas_factura(c, venta_id);
     if (!lineas) return fail(lineas.error());

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "db/fallos_de_registro.hpp"
 #include "db/filas.hpp"
 #include "records/clientes.hpp"
 
@@ -11,7 +12,6 @@ namespace {
 
 using filas::Rigor;
 
-constexpr const char* kSinFilas = "Query returned no rows";
 
 // The sale as its emission reads it (kSqlVentaEmision), leniently: a stored
 // state or authorisation that is not text reads as none, a NULL customer as
@@ -96,7 +96,7 @@ Result<VentaEmision> leer_venta_emision(Conn& c, int64_t venta_id) {
   try {
     auto st = c.prepare(kSqlVentaEmision);
     st.bind(1, venta_id);
-    if (!st.step()) return fail(TipoError::NoEncontrado, std::string("Venta no encontrada: ") + kSinFilas);
+    if (!st.step()) return fail(TipoError::NoEncontrado, "Venta no encontrada");
     auto v = filas::leer<FilaVentaEmision>(st, Rigor::Tipada);
     auto guardado = filas::leer<ComprobanteGuardado>(st, Rigor::TipadaEstricta);
     VentaEmision out;
@@ -116,7 +116,7 @@ Result<VentaEmision> leer_venta_emision(Conn& c, int64_t venta_id) {
     out.fecha_autorizacion = std::move(v.fecha_autorizacion);
     return out;
   } catch (const DbError& e) {
-    return fail(TipoError::NoEncontrado, std::string("Venta no encontrada: ") + e.what());
+    return fail(TipoError::NoEncontrado, texto_de_lectura(e, "Venta no encontrada"));
   }
 }
 
@@ -143,12 +143,12 @@ Result<CompradorFactura> leer_cliente_factura(Conn& c, int64_t cliente_id) {
   try {
     auto st = c.prepare(std::string("SELECT ") + kColumnasComprador + " FROM clientes WHERE id = ?1");
     st.bind(1, cliente_id);
-    if (!st.step()) return fail(TipoError::NoEncontrado, std::string("Cliente no encontrado: ") + kSinFilas);
+    if (!st.step()) return fail(TipoError::NoEncontrado, "Cliente no encontrado");
     auto k = filas::leer<Cliente>(st, Rigor::TipadaEstricta);
     return CompradorFactura{std::move(k.tipo_identificacion), std::move(k.identificacion), std::move(k.nombre),
                             std::move(k.direccion), std::move(k.email)};
   } catch (const DbError& e) {
-    return fail(TipoError::NoEncontrado, std::string("Cliente no encontrado: ") + e.what());
+    return fail(TipoError::NoEncontrado, texto_de_lectura(e, "Cliente no encontrado"));
   }
 }
 

@@ -222,7 +222,7 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
     Consulta q(c, std::string("SELECT ") + filas::kColumnasVenta + ", COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado " +
                       filas::kDesdeVenta + " WHERE v.id = ?1");
     q.bind_all(venta_id);
-    if (!q.step()) return fail("Query returned no rows");
+    if (!q.step()) return fail(Error::no_encontrado("Venta no encontrada"));
     out.venta = leer_venta_comun(q);
     out.venta.caja_id = caja_id;
   }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "comprobantes/guias.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "ventas/ventas_filas.hpp"
 #include "db/filas_guias.hpp"
 #include "records/guias.hpp"
@@ -152,11 +153,11 @@ Result<GuiaDatosSriGuardados> guia_obtener_datos_sri(Context& ctx, GuiaObtenerDa
     Consulta q(*db, std::string("SELECT ") + filas::kColumnasGuiaDatosSri +
                         " FROM ventas WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION'");
     q.bind_all(a.guia_id);
-    if (!q.step()) return fail(TipoError::NoEncontrado, "Guía no encontrada: Query returned no rows");
+    if (!q.step()) return fail(TipoError::NoEncontrado, "Guía no encontrada");
     return filas::leer_guia_datos_sri(q.stmt(), filas::Rigor::Tipada);
   } catch (const DbError& e) {
     tolerar_fallo(e);
-    return fail(TipoError::NoEncontrado, std::string("Guía no encontrada: ") + e.what());
+    return fail(TipoError::NoEncontrado, texto_de_lectura(e, "Guía no encontrada"));
   }
 }
 

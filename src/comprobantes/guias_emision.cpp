@@ -7,6 +7,7 @@
 #include "app/ajustes.hpp"
 #include "app/config_store.hpp"
 #include "comprobantes/emision_sri.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "reglas/acciones_venta.hpp"
 #include "sri/datos_guia_remision.hpp"
 #include "sri/soap/bitacora.hpp"
@@ -77,7 +78,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     try {
       e.guia = leer_guia_por_emitir(c, guia_id);
     } catch (const DbError& err) {
-      return fail(TipoError::NoEncontrado, std::string("Guía no encontrada: ") + err.what());
+      return fail(TipoError::NoEncontrado, texto_de_lectura(err, "Guía no encontrada"));
     }
     // The rule the guides' list shows as `acciones.emitir_sri`; the refusal
     // only tells which part of it the guide fails.
@@ -99,7 +100,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     try {
       e.destinatario = leer_destinatario_guia(c, e.guia.cliente_id);
     } catch (const DbError& err) {
-      return fail(TipoError::NoEncontrado, std::string("Cliente no encontrado: ") + err.what());
+      return fail(TipoError::NoEncontrado, texto_de_lectura(err, "Cliente no encontrado"));
     }
     auto config = cargar_configuracion_sri(c);
     if (!config) return fail(config.error());

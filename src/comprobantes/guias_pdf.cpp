@@ -23,7 +23,7 @@ Result<Venta> leer_venta_guia(Conn& c, int64_t id) {
                         ", v.tipo_estado, v.guia_placa, v.guia_chofer, v.guia_direccion_destino " +
                         filas::kDesdeVenta + " WHERE v.id = ?1");
     st.bind_all(id);
-    if (!st.step()) return fail("Nota de entrega no encontrada");
+    if (!st.step()) return fail(Error::no_encontrado("Nota de entrega no encontrada"));
     return filas::leer_venta(st, filas::Rigor::Convertida);
   } catch (const std::exception& e) {
     return fail(std::string("No se pudo leer la nota de entrega: ") + e.what());

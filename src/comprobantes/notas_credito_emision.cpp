@@ -14,6 +14,7 @@
 
 #include "app/ajustes.hpp"
 #include "comprobantes/emision_sri.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "reglas/acciones_nota_credito.hpp"
 #include "sri/datos_nota_credito.hpp"
 #include "sri/soap/bitacora.hpp"
@@ -37,7 +38,7 @@ const emision::DocumentoSri kNotaCredito{
     .log_no_autorizada = "NC clave previa no autorizada, reenviando...",
 };
 
-constexpr const char* kNoEncontrada = "Nota de credito no encontrada: ";
+constexpr const char* kNoEncontrada = "Nota de credito no encontrada";
 constexpr const char* kSinRuc = "Configure el RUC del negocio antes de emitir notas de credito";
 
 // What the note's state refuses of an emission, by the rule the credit-note
@@ -71,7 +72,7 @@ Result<ResultadoEmisionSri> emitir_nota_credito_demo(Conn& c, int64_t nc_id) {
   try {
     nota = leer_nota_credito_por_emitir(c, nc_id);
   } catch (const DbError& e) {
-    return fail(TipoError::NoEncontrado, std::string(kNoEncontrada) + e.what());
+    return fail(TipoError::NoEncontrado, texto_de_lectura(e, kNoEncontrada));
   }
   if (auto no = negativa_por_estado(nota, "Esta nota de credito ya fue autorizada")) return fail(*no);
 
@@ -110,18 +111,18 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     try {
       e.nota = leer_nota_credito_por_emitir(c, nc_id);
     } catch (const DbError& err) {
-      return fail(TipoError::NoEncontrado, std::string(kNoEncontrada) + err.what());
+      return fail(TipoError::NoEncontrado, texto_de_lectura(err, kNoEncontrada));
     }
     if (auto no = negativa_por_estado(e.nota, "Esta nota de credito ya fue autorizada por el SRI")) return fail(*no);
     try {
       e.factura = leer_factura_modificada(c, e.nota.venta_id);
     } catch (const DbError& err) {
-      return fail(TipoError::NoEncontrado, std::string("Factura original no encontrada: ") + err.what());
+      return fail(TipoError::NoEncontrado, texto_de_lectura(err, "Factura original no encontrada"));
     }
     try {
       e.comprador = leer_comprador_nota_credito(c, e.nota.cliente_id);
     } catch (const DbError& err) {
-      return fail(TipoError::NoEncontrado, std::string("Cliente no encontrado: ") + err.what());
+      return fail(TipoError::NoEncontrado, texto_de_lectura(err, "Cliente no encontrado"));
     }
     try {
       e.lineas = leer_lineas_nota_credito(c, nc_id);

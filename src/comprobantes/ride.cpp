@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/ajustes.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "printing/guardar_pdf.hpp"
 #include "comprobantes/facturacion_datos.hpp"
 #include "db/filas.hpp"
@@ -25,7 +26,6 @@ namespace pos {
 
 namespace {
 
-constexpr const char* kSinFilas = "Query returned no rows";
 constexpr const char* kNoEsFactura =
     "Esta venta no es una factura electrónica: solo una factura autorizada por el SRI tiene RIDE";
 constexpr const char* kNoEsNotaCreditoAutorizada =
@@ -199,12 +199,12 @@ Result<RideFactura> ride_de_factura(Context& ctx, int64_t venta_id) {
           autorizacion_sri, clave_acceso, observacion, numero_factura, establecimiento, punto_emision,
           fecha_autorizacion, xml_firmado FROM ventas WHERE id = ?1)");
       st.bind(1, venta_id);
-      if (!st.step()) return fail(TipoError::NoEncontrado, std::string("Venta no encontrada: ") + kSinFilas);
+      if (!st.step()) return fail(TipoError::NoEncontrado, "Venta no encontrada");
       venta = filas::leer<Venta>(st, filas::Rigor::Tipada, {{"estado_sri", "NO_APLICA"}});
       fecha_autorizacion = filas::leer<FechaAutorizacion>(st, filas::Rigor::Tipada).fecha_autorizacion;
       xml = filas::leer<XmlFirmado>(st, filas::Rigor::Libre).xml_firmado;
     } catch (const std::exception& e) {
-      return fail(TipoError::NoEncontrado, std::string("Venta no encontrada: ") + e.what());
+      return fail(TipoError::NoEncontrado, texto_de_lectura(e, "Venta no encontrada"));
     }
     if (auto no = negativa_ride_factura(venta.tipo_documento, venta.estado_sri)) return fail(*no);
     try {
@@ -312,7 +312,7 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
           numero_factura_nc AS numero_factura, xml_firmado, fecha_autorizacion
           FROM notas_credito WHERE id = ?1)");
       st.bind(1, a.nc_id);
-      if (!st.step()) return fail(TipoError::NoEncontrado, std::string("Nota de credito no encontrada: ") + kSinFilas);
+      if (!st.step()) return fail(TipoError::NoEncontrado, "Nota de crédito no encontrada");
       nota = filas::leer<Venta>(st, filas::Rigor::Libre);
       nota.id = a.nc_id;
       venta_id = filas::leer<VentaDeNota>(st, filas::Rigor::Libre).venta_id;
@@ -321,7 +321,7 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
       nota.estado = "COMPLETADA";
       nota.tipo_documento = "NOTA_CREDITO";
     } catch (const std::exception& e) {
-      return fail(TipoError::NoEncontrado, std::string("Nota de credito no encontrada: ") + e.what());
+      return fail(TipoError::NoEncontrado, texto_de_lectura(e, "Nota de credito no encontrada"));
     }
     if (const auto permite = reglas::acciones_nota_credito({.estado_sri = nota.estado_sri});
         !permite.ride && !permite.pdf_interno)
@@ -329,14 +329,14 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
     try {
       auto st = db->prepare("SELECT COALESCE(numero_factura, numero) AS numero, fecha FROM ventas WHERE id = ?1");
       st.bind(1, venta_id);
-      if (!st.step()) return fail(TipoError::NoEncontrado, std::string("Factura original no encontrada: ") + kSinFilas);
+      if (!st.step()) return fail(TipoError::NoEncontrado, "Factura original no encontrada");
       auto f = filas::leer<FacturaModificada>(st, filas::Rigor::Libre);
       modificado.cod_doc_modificado = "01";
       modificado.num_doc_modificado = f.numero;
       modificado.fecha_doc_modificado = fecha_ddmmaaaa(f.fecha);
       modificado.motivo = nota.observacion.value_or("");
     } catch (const std::exception& e) {
-      return fail(TipoError::NoEncontrado, std::string("Factura original no encontrada: ") + e.what());
+      return fail(TipoError::NoEncontrado, texto_de_lectura(e, "Factura original no encontrada"));
     }
     try {
       config = leer_configuracion(*db);

@@ -29,7 +29,7 @@ std::optional<std::string> negativa_ride_factura(std::string_view tipo_documento
 // by rate, discount, payments, additional information), with the stored
 // authorisation; from the stored rows only when there is no usable XML. Refuses a sale that is not an invoice or that the SRI has not
 // authorised (the texts say which); a missing sale fails with
-// "Venta no encontrada: Query returned no rows". Caller must not hold the lock.
+// "Venta no encontrada". Caller must not hold the lock.
 Result<RideFactura> ride_de_factura(Context& ctx, int64_t venta_id);
 
 void register_ride(CommandRegistry& reg);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "db/fallos_de_registro.hpp"
 #include "util/reloj.hpp"
 
 namespace pos {
@@ -161,6 +162,50 @@ void Conn::throw_error(int rc) const {
 
 void Conn::exigir_transaccion_viva() const {
   if (transaccion_perdida()) throw DbError(SQLITE_ABORT, kTransaccionRevertida, true, true);
+}
+
+bool es_fallo_de_unicidad(const DbError& e) {
+  return e.code() == SQLITE_CONSTRAINT_UNIQUE || e.code() == SQLITE_CONSTRAINT_PRIMARYKEY ||
+         std::string_view(e.what()).starts_with("UNIQUE constraint failed: ");
+}
+
+std::string texto_de_unicidad(const DbError& e) {
+  // SQLite names the first column as "table.column".
+  std::string_view t = e.what();
+  constexpr std::string_view kPrefijo = "UNIQUE constraint failed: ";
+  std::string_view tabla, columna;
+  if (auto p = t.find(kPrefijo); p != std::string_view::npos) {
+    std::string_view resto = t.substr(p + kPrefijo.size());
+    resto = resto.substr(0, resto.find(','));
+    if (auto punto = resto.find('.'); punto != std::string_view::npos) {
+      tabla = resto.substr(0, punto);
+      columna = resto.substr(punto + 1);
+    }
+  }
+  static const std::pair<std::string_view, std::string_view> kRegistros[] = {
+      {"clientes", "un cliente"},          {"productos", "un producto"},
+      {"proveedores", "un proveedor"},     {"usuarios", "un usuario"},
+      {"categorias", "una categoría"},     {"categorias_clientes", "una categoría de clientes"},
+      {"establecimientos", "un establecimiento"}, {"puntos_emision", "un punto de emisión"},
+      {"listas_precios", "una lista de precios"}, {"tipos_unidad", "una unidad"},
+      {"cuentas_banco", "una cuenta bancaria"},   {"st_marcas", "una marca"},
+      {"st_modelos", "un modelo"},         {"st_tipos_equipo", "un tipo de equipo"},
+      {"rest_zonas", "una zona"},          {"rest_mesas", "una mesa"},
+      {"producto_series", "una serie"},    {"compras", "una compra"},
+  };
+  static const std::pair<std::string_view, std::string_view> kCampos[] = {
+      {"identificacion", "esa identificación"}, {"ruc", "ese RUC"},
+      {"codigo", "ese código"},                 {"codigo_barras", "ese código de barras"},
+      {"nombre", "ese nombre"},                 {"numero", "ese número"},
+      {"serie", "esa serie"},                   {"numero_serie", "esa serie"},
+      {"email", "ese correo"},                  {"numero_cuenta", "ese número de cuenta"},
+  };
+  std::string_view registro = "un registro", campo = "esos datos";
+  for (auto [k, v] : kRegistros)
+    if (k == tabla) registro = v;
+  for (auto [k, v] : kCampos)
+    if (k == columna) campo = v;
+  return "Ya existe " + std::string(registro) + " con " + std::string(campo) + ".";
 }
 
 void tolerar_fallo(const DbError& e) {

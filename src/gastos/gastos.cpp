@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "db/fallos_de_registro.hpp"
 #include "reglas/caja.hpp"
 #include "app/guards.hpp"
 #include "caja/caja.hpp"
@@ -116,7 +117,7 @@ Result<Gasto> crear_gasto(Context& ctx, CrearGastoArgs a) {
   if (caja) c.run("UPDATE caja SET monto_esperado = ROUND(monto_esperado - ?1, 2) WHERE id = ?2", g.monto, *caja);
   Consulta q(c, std::string(kLecturaGasto) + "WHERE g.id = ?1");
   q.bind_all(id);
-  if (!q.step()) throw DbError(0, "Query returned no rows");
+  if (!q.step()) throw FilaNoEncontrada("Gasto no encontrado");
   Gasto out = leer_gasto(q);
   tx.commit();
   return out;

@@ -26,7 +26,7 @@ struct CerrarCajaReq {
 Api<json> estado_caja(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  auto caja = comando(e, *u, "obtener_caja_abierta", json::object(), 500);
+  auto caja = comando(e, *u, "obtener_caja_abierta", json::object());
   if (!caja) return std::unexpected(caja.error());
   return json{{"ok", true}, {"caja", *caja}};
 }
@@ -36,7 +36,7 @@ Api<json> abrir_caja(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   // The opener is the phone's user, not whoever is signed in at the desktop.
-  auto r = comando(e, *u, "abrir_caja", json{{"montoInicial", b.monto_inicial}}, 500);
+  auto r = comando(e, *u, "abrir_caja", json{{"montoInicial", b.monto_inicial}});
   if (!r) return std::unexpected(r.error());
   return json{{"ok", true}, {"resultado", *r}};
 }
@@ -53,8 +53,7 @@ Api<json> cerrar_caja(Estado& e, const Llamada& ll) {
                    json{{"montoReal", b.monto_real},
                         {"observacion", b.observacion ? json(*b.observacion) : json(nullptr)},
                         {"motivoDescuadre", b.observacion ? json(*b.observacion) : json(nullptr)},
-                        {"pinSupervisor", b.pin_supervisor ? json(*b.pin_supervisor) : json(nullptr)}},
-                   400);
+                        {"pinSupervisor", b.pin_supervisor ? json(*b.pin_supervisor) : json(nullptr)}});
   if (!r) {
     // The one thing the closing does not find is an open drawer.
     if (r.error().tipo == nombre_tipo_error(TipoError::NoEncontrado)) return error_solicitud("No hay caja abierta para cerrar");
@@ -75,8 +74,10 @@ Api<json> cerrar_caja(Estado& e, const Llamada& ll) {
 std::vector<DefRuta> rutas_caja() {
   return {
       {"GET", "/api/v1/app/caja/estado", estado_caja, nullptr, Consulta::Ninguna, {"obtener_caja_abierta"}},
-      {"POST", "/api/v1/app/caja/abrir", abrir_caja, validar<AbrirCajaReq>, Consulta::Ninguna, {"abrir_caja"}},
-      {"POST", "/api/v1/app/caja/cerrar", cerrar_caja, validar<CerrarCajaReq>, Consulta::Ninguna, {"cerrar_caja"}},
+      {"POST", "/api/v1/app/caja/abrir", abrir_caja, validar<AbrirCajaReq>, Consulta::Ninguna, {"abrir_caja"},
+       PermisoMovil{{"abre_caja", "cobra_caja"}, "Falta permiso abre_caja o cobra_caja"}},
+      {"POST", "/api/v1/app/caja/cerrar", cerrar_caja, validar<CerrarCajaReq>, Consulta::Ninguna, {"cerrar_caja"},
+       PermisoMovil{{"cierra_caja", "cobra_caja", "abre_caja"}, "Falta permiso cierra_caja o cobra_caja"}},
   };
 }
 

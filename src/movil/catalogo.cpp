@@ -41,7 +41,7 @@ json texto_o_nulo(const json& j, const char* clave) {
 Api<json> listar_productos(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  auto r = comando(e, *u, "buscar_productos", json{{"termino", ll.query_texto("q").value_or("")}}, 500);
+  auto r = comando(e, *u, "buscar_productos", json{{"termino", ll.query_texto("q").value_or("")}});
   if (!r) return std::unexpected(r.error());
   const auto n_max = static_cast<size_t>(limite(ll, 200, 1000));
   json lista = json::array();
@@ -77,7 +77,7 @@ json cliente_de(const json& c) {
 // The active customer whose identification is exactly `identificacion`, as
 // the sale screen's customer search finds it; null when there is none.
 Api<json> cliente_por_identificacion(Estado& e, const UsuarioApp& u, const std::string& identificacion) {
-  auto r = comando(e, u, "buscar_clientes", json{{"termino", identificacion}}, 500);
+  auto r = comando(e, u, "buscar_clientes", json{{"termino", identificacion}});
   if (!r) return std::unexpected(r.error());
   for (const auto& c : *r)
     if (texto_de(c, "identificacion") == identificacion) return c;
@@ -87,7 +87,7 @@ Api<json> cliente_por_identificacion(Estado& e, const UsuarioApp& u, const std::
 Api<json> buscar_clientes(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  auto r = comando(e, *u, "buscar_clientes", json{{"termino", ll.query_texto("q").value_or("")}}, 500);
+  auto r = comando(e, *u, "buscar_clientes", json{{"termino", ll.query_texto("q").value_or("")}});
   if (!r) return std::unexpected(r.error());
   const auto n_max = static_cast<size_t>(limite(ll, 100, 500));
   json lista = json::array();
@@ -133,7 +133,7 @@ Api<json> crear_cliente(Estado& e, const Llamada& ll) {
                   {"telefono", b.telefono ? json(*b.telefono) : json(nullptr)},
                   {"email", b.email ? json(*b.email) : json(nullptr)},
                   {"activo", true}};
-  auto r = comando(e, *u, "crear_cliente", json{{"cliente", cliente}}, 400);
+  auto r = comando(e, *u, "crear_cliente", json{{"cliente", cliente}});
   if (!r) return std::unexpected(r.error());
   return json{{"ok", true}, {"id", *r}, {"existente", false}};
 }
@@ -141,7 +141,7 @@ Api<json> crear_cliente(Estado& e, const Llamada& ll) {
 Api<json> obtener_cliente(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  auto r = comando(e, *u, "obtener_cliente", json{{"id", ll.params.at(0)}}, 400);
+  auto r = comando(e, *u, "obtener_cliente", json{{"id", ll.params.at(0)}});
   if (!r) return std::unexpected(r.error());
   return json{{"ok", true}, {"cliente", cliente_de(*r)}};
 }
@@ -179,7 +179,7 @@ json proveedor_de(const json& p, bool contacto) {
 Api<json> buscar_proveedores(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  auto r = comando(e, *u, "buscar_proveedores", json{{"termino", ll.query_texto("q").value_or("")}}, 500);
+  auto r = comando(e, *u, "buscar_proveedores", json{{"termino", ll.query_texto("q").value_or("")}});
   if (!r) return std::unexpected(r.error());
   const auto n_max = static_cast<size_t>(limite(ll, 100, 500));
   json lista = json::array();
@@ -208,7 +208,7 @@ Api<json> crear_proveedor(Estado& e, const Llamada& ll) {
   std::string nombre = recortar_blancos(b.nombre.value_or(""));
   if (nombre.empty()) return error_solicitud("El nombre es obligatorio");
   if (b.ruc && !b.ruc->empty()) {
-    auto r = comando(e, *u, "buscar_proveedores", json{{"termino", *b.ruc}}, 500);
+    auto r = comando(e, *u, "buscar_proveedores", json{{"termino", *b.ruc}});
     if (!r) return std::unexpected(r.error());
     std::optional<int64_t> id;
     for (const auto& p : *r)
@@ -223,7 +223,7 @@ Api<json> crear_proveedor(Estado& e, const Llamada& ll) {
   json p = {{"ruc", txt(b.ruc)},           {"nombre", nombre},          {"direccion", txt(b.direccion)},
             {"telefono", txt(b.telefono)}, {"email", txt(b.email)},     {"contacto", txt(b.contacto)},
             {"dias_credito", b.dias_credito.value_or(0)}, {"activo", true}};
-  auto r = comando(e, *u, "crear_proveedor", json{{"proveedor", p}}, 400);
+  auto r = comando(e, *u, "crear_proveedor", json{{"proveedor", p}});
   if (!r) return std::unexpected(r.error());
   return json{{"ok", true}, {"id", (*r)["id"]}, {"existente", false}};
 }
@@ -231,7 +231,7 @@ Api<json> crear_proveedor(Estado& e, const Llamada& ll) {
 Api<json> obtener_proveedor(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  auto r = comando(e, *u, "obtener_proveedor", json{{"id", ll.params.at(0)}}, 400);
+  auto r = comando(e, *u, "obtener_proveedor", json{{"id", ll.params.at(0)}});
   if (!r) return std::unexpected(r.error());
   return json{{"ok", true}, {"proveedor", proveedor_de(*r, true)}};
 }
@@ -245,7 +245,7 @@ Api<std::map<int64_t, std::string>> rucs_de(Estado& e, const UsuarioApp& u, cons
   for (const auto& c : compras) {
     const int64_t id = c.value("proveedor_id", int64_t{0});
     if (rucs.count(id)) continue;
-    auto p = comando(e, u, "obtener_proveedor", json{{"id", id}}, 500);
+    auto p = comando(e, u, "obtener_proveedor", json{{"id", id}});
     if (!p && (p.error().status == 401 || p.error().status == 403)) return std::unexpected(p.error());
     rucs[id] = p ? texto_de(*p, "ruc") : std::string();
   }
@@ -283,7 +283,7 @@ Api<json> listar_compras(Estado& e, const Llamada& ll) {
     args["fechaDesde"] = desde.value_or("1970-01-01");
     args["fechaHasta"] = hasta.value_or("2999-12-31");
   }
-  auto r = comando(e, *u, "listar_compras", args, 500);
+  auto r = comando(e, *u, "listar_compras", args);
   if (!r) return std::unexpected(r.error());
   const auto proveedor = ll.query_i64("proveedor_id");
   const auto n_max = static_cast<size_t>(limite(ll, 100, 500));
@@ -330,7 +330,7 @@ Api<json> crear_compra(Estado& e, const Llamada& ll) {
                 {"iva_porcentaje", 0}};
   json compra = {{"proveedor_id", proveedor_id}, {"items", json::array({linea})}, {"forma_pago", forma},
                  {"es_credito", credito},        {"observacion", obs},            {"tipo_documento", "INFORMAL"}};
-  auto r = comando(e, *u, "registrar_compra", json{{"compra", compra}}, 400, *clave);
+  auto r = comando(e, *u, "registrar_compra", json{{"compra", compra}}, *clave);
   if (!r) return std::unexpected(r.error());
   const json& h = (*r)["compra"];
   return json{{"id", h["id"]}, {"numero", h["numero"]}, {"ok", true}, {"total", h["total"]}};
@@ -339,7 +339,7 @@ Api<json> crear_compra(Estado& e, const Llamada& ll) {
 Api<json> obtener_compra(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  auto r = comando(e, *u, "obtener_compra", json{{"id", ll.params.at(0)}}, 400);
+  auto r = comando(e, *u, "obtener_compra", json{{"id", ll.params.at(0)}});
   if (!r) return std::unexpected(r.error());
   const json& h = (*r)["compra"];
   auto rucs = rucs_de(e, *u, json::array({h}));
@@ -366,7 +366,7 @@ Api<json> registrar_venta(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   // A retry with the same key gets the first sale back, never a second one.
-  auto r = comando(e, *u, "registrar_venta", json{{"venta", ll.cuerpo}}, 0,
+  auto r = comando(e, *u, "registrar_venta", json{{"venta", ll.cuerpo}},
                    ll.req.get_header_value(kCabeceraIdempotencia));
   if (!r) return std::unexpected(r.error());
   return json{{"ok", true}, {"resultado", *r}};
@@ -379,7 +379,7 @@ Api<json> emitir_factura(Estado& e, const Llamada& ll) {
                        ll.cuerpo["forma_pago_credito_sri"].is_string()
                    ? ll.cuerpo["forma_pago_credito_sri"]
                    : json(nullptr);
-  auto r = comando(e, *u, "emitir_factura_sri", json{{"ventaId", ll.params.at(0)}, {"formaPagoCreditoSri", forma}}, 500);
+  auto r = comando(e, *u, "emitir_factura_sri", json{{"ventaId", ll.params.at(0)}, {"formaPagoCreditoSri", forma}});
   if (!r) return std::unexpected(r.error());
   return json{{"ok", true}, {"resultado", *r}};
 }
@@ -410,7 +410,7 @@ Api<json> registrar_retencion(Estado& e, const Llamada& ll) {
                {"valor", valor},
                {"numeroComprobante", texto("numero_comprobante", "S/N")},
                {"fechaEmision", texto("fecha_emision", dia_local())}};
-  auto r = comando(e, *u, "registrar_retencion", args, 400, *clave);
+  auto r = comando(e, *u, "registrar_retencion", args, *clave);
   if (!r) return std::unexpected(r.error());
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.2f", valor);
@@ -421,7 +421,7 @@ Api<json> registrar_retencion(Estado& e, const Llamada& ll) {
 Api<json> listar_retenciones(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  auto r = comando(e, *u, "listar_retenciones_venta", json{{"ventaId", ll.params.at(0)}}, 500);
+  auto r = comando(e, *u, "listar_retenciones_venta", json{{"ventaId", ll.params.at(0)}});
   if (!r) return std::unexpected(r.error());
   json lista = json::array();
   for (const auto& x : *r)
@@ -442,25 +442,31 @@ void cualquier_json(const json&) {}
 
 std::vector<DefRuta> rutas_catalogo() {
   constexpr auto N = Consulta::Ninguna;
+  const PermisoMovil kVendeOCobra{{"vende_piso", "cobra_caja"}, "Falta permiso vende_piso o cobra_caja"};
+  const PermisoMovil kComprasOPiso{{"gestionar_compras", "vende_piso"}, "Falta permiso gestionar_compras o vende_piso"};
   return {
       {"GET", "/api/v1/app/productos", listar_productos, nullptr, Consulta::Busqueda, {"buscar_productos"}},
-      {"POST", "/api/v1/app/ventas", registrar_venta, cualquier_json, N, {"registrar_venta"}},
+      // Selling from a phone is the floor seller's and the phone's till's.
+      {"POST", "/api/v1/app/ventas", registrar_venta, cualquier_json, N, {"registrar_venta"}, kVendeOCobra},
       {"GET", "/api/v1/app/clientes", buscar_clientes, nullptr, Consulta::Busqueda, {"buscar_clientes"}},
-      {"POST", "/api/v1/app/clientes", crear_cliente, validar<CrearClienteReq>, N, {"buscar_clientes", "crear_cliente"}},
+      {"POST", "/api/v1/app/clientes", crear_cliente, validar<CrearClienteReq>, N, {"buscar_clientes", "crear_cliente"},
+       PermisoMovil{{"gestionar_clientes", "vende_piso"}, "Falta permiso gestionar_clientes o vende_piso"}},
       {"GET", "/api/v1/app/clientes/:id", obtener_cliente, nullptr, N, {"obtener_cliente"}},
       {"GET", "/api/v1/app/consultar-identificacion", consultar_identificacion, nullptr, Consulta::Libre,
        {"buscar_clientes"}},
-      {"POST", "/api/v1/app/ventas/:id/emitir-sri", emitir_factura, cualquier_json, N, {"emitir_factura_sri"}},
+      {"POST", "/api/v1/app/ventas/:id/emitir-sri", emitir_factura, cualquier_json, N, {"emitir_factura_sri"}, kVendeOCobra},
+      // A withholding received is the purchases and documents screen's, at the window as on a phone.
       {"POST", "/api/v1/app/ventas/:id/retencion", registrar_retencion, cualquier_json, N, {"registrar_retencion"}},
       {"GET", "/api/v1/app/ventas/:id/retenciones", listar_retenciones, nullptr, N, {"listar_retenciones_venta"}},
       {"GET", "/api/v1/app/proveedores", buscar_proveedores, nullptr, Consulta::Busqueda, {"buscar_proveedores"}},
       {"POST", "/api/v1/app/proveedores", crear_proveedor, validar<CrearProveedorReq>, N,
-       {"buscar_proveedores", "crear_proveedor"}},
+       {"buscar_proveedores", "crear_proveedor"}, kComprasOPiso},
       {"GET", "/api/v1/app/proveedores/:id", obtener_proveedor, nullptr, N, {"obtener_proveedor"}},
       {"GET", "/api/v1/app/compras", listar_compras, nullptr, Consulta::Compras, {"listar_compras", "obtener_proveedor"}},
       // A purchase from a phone is a purchase of the purchases area: the same
-      // need as its registration at the window.
-      {"POST", "/api/v1/app/compras", crear_compra, cualquier_json, N, {"registrar_compra"}},
+      // need as its registration at the window (a floor seller takes orders,
+      // not purchases).
+      {"POST", "/api/v1/app/compras", crear_compra, cualquier_json, N, {"registrar_compra"}, kComprasOPiso},
       {"GET", "/api/v1/app/compras/:id", obtener_compra, nullptr, N, {"obtener_compra", "obtener_proveedor"}},
   };
 }

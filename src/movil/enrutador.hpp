@@ -89,6 +89,20 @@ using Validador = void (*)(const json&);
 // need the window's screens have) holds for that user, before the handler
 // runs. Only the routes of the phone's own session (sign-in, profile, push
 // address) name none.
+//
+// A route of the phone's own work (taking orders, the kitchen, charging, the
+// owner's figures) also needs the phone's permission its screen in the app
+// stands for (`movil`): an administrator, or a user holding one of its keys;
+// otherwise 403 with its text. Where that key is the whole of what the route
+// needs (`abre_comandos`), it stands for the declared needs of the route's
+// commands on this route alone: the owner's dashboard reads the reports'
+// figures for whoever holds dueno_dashboard.
+struct PermisoMovil {
+  std::vector<std::string_view> claves = {};  // any one of them will do; none: only the commands' needs
+  std::string texto = {};                     // the refusal
+  bool abre_comandos = false;
+};
+
 struct DefRuta {
   const char* metodo;
   const char* patron;
@@ -96,7 +110,11 @@ struct DefRuta {
   Validador cuerpo = nullptr;  // null: the route reads no body
   Consulta consulta = Consulta::Ninguna;
   std::vector<std::string_view> comandos = {};
+  PermisoMovil movil = {};
 };
+
+// The phone's need of one key, with its refusal "Falta permiso: <key>".
+PermisoMovil permiso_movil(std::string_view clave);
 
 template <class T>
 void validar(const json& j) {
@@ -105,10 +123,10 @@ void validar(const json& j) {
 
 // Runs the area's own command `nombre` for the phone's user `u` (a session of
 // its own, so what the command records carries that user) and gives its reply
-// data; a refusal becomes an ApiError of `estado` (0: the status of the
-// failure's kind), except that a refusal for who the user is (not signed in,
-// not allowed) keeps its own 401 or 403.
-Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, const json& args, int estado = 0,
+// data; a refusal becomes an ApiError whose status is its kind's on the
+// phones' API (estado_http_movil: the one table of statuses), and an
+// operation key of another operation 422. The one way a route calls a command.
+Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, const json& args,
                   const std::string& clave_idempotencia = {});
 
 // The operation key (header Idempotency-Key) a phone sends with a request

@@ -14,10 +14,6 @@ namespace pos::movil {
 
 namespace {
 
-// A refusal of the restaurant area: an order that does not exist is 404, a
-// fault of ours 500, anything else the request's own refusal.
-std::unexpected<ApiError> rechazo_area(const Error& e) { return api_error(e); }
-
 struct AbrirPedidoReq {
   int64_t mesa_id = 0;
   std::optional<int32_t> comensales;
@@ -72,7 +68,7 @@ Api<json> listar_mesas(Estado& e, const Llamada& ll) {
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = consultar_mapa_mesas(ctx);
-  if (!r) return api_error(500, r.error().texto());
+  if (!r) return api_error(r.error());
   return json{{"ok", true}, {"mesas", rec::write(*r)}};
 }
 
@@ -82,7 +78,7 @@ Api<json> abrir(Estado& e, const Llamada& ll) {
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = abrir_pedido(ctx, b.mesa_id, u->id, u->nombre, b.comensales.value_or(1));
-  if (!r) return rechazo_area(r.error());
+  if (!r) return api_error(r.error());
   return json{{"ok", true}, {"pedido_id", *r}};
 }
 
@@ -91,7 +87,7 @@ Api<json> obtener_pedido(Estado& e, const Llamada& ll) {
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = cargar_pedido_detalle(ctx, ll.params.at(0));
-  if (!r) return api_error(404, r.error().texto());
+  if (!r) return api_error(r.error());
   return json{{"ok", true}, {"detalle", serializar_pedido_detalle(*r)}};
 }
 
@@ -100,7 +96,7 @@ Api<json> obtener_pedido(Estado& e, const Llamada& ll) {
 Api<json> pedido_de_mesa(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  auto r = comando(e, *u, "rest_obtener_pedido_mesa", json{{"mesaId", ll.params.at(0)}}, 500);
+  auto r = comando(e, *u, "rest_obtener_pedido_mesa", json{{"mesaId", ll.params.at(0)}});
   if (!r) return std::unexpected(r.error());
   return json{{"ok", true}, {"detalle", std::move(*r)}};
 }
@@ -114,7 +110,7 @@ Api<json> agregar(Estado& e, const Llamada& ll) {
   Context ctx = contexto_de(e.base(), *u);
   ctx.clave_idempotencia = *clave;
   auto r = agregar_item(ctx, ll.params.at(0), b.producto_id, b.cantidad.value_or(1), b.info_adicional);
-  if (!r) return rechazo_area(r.error());
+  if (!r) return api_error(r.error());
   return json{{"ok", true}, {"item_id", *r}};
 }
 
@@ -123,7 +119,7 @@ Api<json> quitar(Estado& e, const Llamada& ll) {
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = eliminar_item(ctx, ll.params.at(0));
-  if (!r) return rechazo_area(r.error());
+  if (!r) return api_error(r.error());
   return json{{"ok", true}};
 }
 
@@ -132,7 +128,7 @@ Api<json> a_cocina(Estado& e, const Llamada& ll) {
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = enviar_cocina(ctx, ll.params.at(0));
-  if (!r) return rechazo_area(r.error());
+  if (!r) return api_error(r.error());
   json items = json::array();
   for (const auto& i : *r)
     items.push_back(json{{"id", i.id.value_or(0)},
@@ -174,7 +170,7 @@ Api<json> cuenta(Estado& e, const Llamada& ll) {
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = pedir_cuenta(ctx, ll.params.at(0));
-  if (!r) return rechazo_area(r.error());
+  if (!r) return api_error(r.error());
   return json{{"ok", true}};
 }
 
@@ -185,7 +181,7 @@ Api<json> cancelar(Estado& e, const Llamada& ll) {
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = cancelar_pedido(ctx, ll.params.at(0));
-  if (!r) return rechazo_area(r.error());
+  if (!r) return api_error(r.error());
   return json{{"ok", true}};
 }
 
@@ -212,7 +208,7 @@ Api<json> cobrar(Estado& e, const Llamada& ll) {
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = cobrar_pedido(ctx, ll.params.at(0), pago_de(b, ll.req));
-  if (!r) return rechazo_area(r.error());
+  if (!r) return api_error(r.error());
   return json{{"ok", true}, {"venta_id", r->venta_id}, {"venta", rec::write(*r)}};
 }
 
@@ -225,7 +221,7 @@ Api<json> abono(Estado& e, const Llamada& ll) {
   Context ctx = contexto_de(e.base(), *u);
   ctx.clave_idempotencia = *clave;
   auto r = registrar_abono(ctx, ll.params.at(0), b.monto, b.forma_pago, b.banco_id, b.referencia_pago);
-  if (!r) return rechazo_area(r.error());
+  if (!r) return api_error(r.error());
   return json{{"ok", true}, {"detalle", serializar_pedido_detalle(*r)}};
 }
 
@@ -236,7 +232,7 @@ Api<json> unir(Estado& e, const Llamada& ll) {
   if (b.mesas_ids.empty()) return error_solicitud("Debe seleccionar al menos una mesa");
   Context ctx = contexto_de(e.base(), *u);
   auto r = unir_mesas(ctx, ll.params.at(0), b.mesas_ids);
-  if (!r) return rechazo_area(r.error());
+  if (!r) return api_error(r.error());
   return json{{"ok", true}};
 }
 
@@ -245,7 +241,7 @@ Api<json> desunir(Estado& e, const Llamada& ll) {
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = desunir_mesa(ctx, ll.params.at(0), ll.params.at(1));
-  if (!r) return rechazo_area(r.error());
+  if (!r) return api_error(r.error());
   return json{{"ok", true}};
 }
 
@@ -254,7 +250,7 @@ Api<json> libres(Estado& e, const Llamada& ll) {
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = listar_mesas_libres_para_unir(ctx, ll.params.at(0));
-  if (!r) return rechazo_area(r.error());
+  if (!r) return api_error(r.error());
   return json{{"ok", true}, {"mesas", rec::write(*r)}};
 }
 
@@ -265,7 +261,7 @@ Api<json> dividir(Estado& e, const Llamada& ll) {
   if (b.n_partes < 2 || b.n_partes > 20) return error_solicitud("n_partes debe ser entre 2 y 20");
   Context ctx = contexto_de(e.base(), *u);
   auto r = dividir_cuenta(ctx, ll.params.at(0), static_cast<int32_t>(b.n_partes));
-  if (!r) return rechazo_area(r.error());
+  if (!r) return api_error(r.error());
   return json{{"ok", true}, {"subcuentas", rec::write(*r)}};
 }
 
@@ -274,7 +270,7 @@ Api<json> subcuentas(Estado& e, const Llamada& ll) {
   if (!u) return std::unexpected(u.error());
   auto l = e.db().lock();
   auto r = listar_subcuentas_pedido(*l, ll.params.at(0));
-  if (!r) return api_error(500, r.error().texto());
+  if (!r) return api_error(r.error());
   return json{{"ok", true}, {"subcuentas", rec::write(*r)}};
 }
 
@@ -283,7 +279,7 @@ Api<json> anular_division(Estado& e, const Llamada& ll) {
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = cancelar_division(ctx, ll.params.at(0));
-  if (!r) return rechazo_area(r.error());
+  if (!r) return api_error(r.error());
   return json{{"ok", true}};
 }
 
@@ -299,7 +295,7 @@ Api<json> cobrar_parte(Estado& e, const Llamada& ll) {
   if (!clave.empty()) p.clave = clave;
   Context ctx = contexto_de(e.base(), *u);
   auto r = cobrar_subcuenta(ctx, ll.params.at(0), p);
-  if (!r) return rechazo_area(r.error());
+  if (!r) return api_error(r.error());
   json j = rec::write(*r);
   j["ok"] = true;
   return j;
@@ -310,7 +306,7 @@ Api<json> cocina(Estado& e, const Llamada& ll) {
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = listar_items_cocina(ctx);
-  if (!r) return api_error(500, r.error().texto());
+  if (!r) return api_error(r.error());
   const auto n = r->size();
   return json{{"ok", true}, {"items", rec::write(*r)}, {"total", n}};
 }
@@ -321,7 +317,7 @@ Api<json> marcar_cocina(Estado& e, const Llamada& ll) {
   if (!u) return std::unexpected(u.error());
   Context ctx = contexto_de(e.base(), *u);
   auto r = marcar_item_cocina(ctx, ll.params.at(0), b.estado);
-  if (!r) return rechazo_area(r.error());
+  if (!r) return api_error(r.error());
   return json{{"ok", true}};
 }
 
@@ -329,26 +325,26 @@ Api<json> marcar_cocina(Estado& e, const Llamada& ll) {
 
 std::vector<DefRuta> rutas_mesas() {
   return {
-      {"GET", "/api/v1/app/mesas", listar_mesas, nullptr, Consulta::Ninguna, {"rest_listar_mesas_con_estado"}},
-      {"POST", "/api/v1/app/pedidos/abrir", abrir, validar<AbrirPedidoReq>, Consulta::Ninguna, {"rest_abrir_pedido"}},
-      {"GET", "/api/v1/app/pedidos/:id", obtener_pedido, nullptr, Consulta::Ninguna, {"rest_obtener_pedido"}},
-      {"GET", "/api/v1/app/pedidos/mesa/:mesa_id", pedido_de_mesa, nullptr, Consulta::Ninguna, {"rest_obtener_pedido_mesa"}},
-      {"POST", "/api/v1/app/pedidos/:id/items", agregar, validar<AgregarItemReq>, Consulta::Ninguna, {"rest_agregar_item"}},
-      {"DELETE", "/api/v1/app/pedidos/items/:item_id", quitar, nullptr, Consulta::Ninguna, {"rest_eliminar_item"}},
-      {"POST", "/api/v1/app/pedidos/:id/enviar-cocina", a_cocina, nullptr, Consulta::Ninguna, {"rest_enviar_cocina"}},
-      {"POST", "/api/v1/app/pedidos/:id/pedir-cuenta", cuenta, nullptr, Consulta::Ninguna, {"rest_pedir_cuenta"}},
-      {"POST", "/api/v1/app/pedidos/:id/cancelar", cancelar, nullptr, Consulta::Ninguna, {"rest_cancelar_pedido"}},
-      {"POST", "/api/v1/app/pedidos/:id/cobrar", cobrar, validar<CobrarPedidoReq>, Consulta::Ninguna, {"rest_cerrar_pedido"}},
-      {"POST", "/api/v1/app/pedidos/:id/abono", abono, validar<AbonoReq>, Consulta::Ninguna, {"rest_registrar_abono"}},
-      {"POST", "/api/v1/app/pedidos/:id/unir-mesas", unir, validar<UnirMesasReq>, Consulta::Ninguna, {"rest_unir_mesas"}},
-      {"DELETE", "/api/v1/app/pedidos/:pedido_id/mesas-extra/:mesa_id", desunir, nullptr, Consulta::Ninguna, {"rest_desunir_mesa"}},
-      {"GET", "/api/v1/app/pedidos/:id/mesas-libres-para-unir", libres, nullptr, Consulta::Ninguna, {"rest_listar_mesas_libres_para_unir"}},
-      {"POST", "/api/v1/app/pedidos/:id/dividir", dividir, validar<DividirReq>, Consulta::Ninguna, {"rest_dividir_cuenta"}},
+      {"GET", "/api/v1/app/mesas", listar_mesas, nullptr, Consulta::Ninguna, {"rest_listar_mesas_con_estado"}, PermisoMovil{{"atiende_mesas", "ve_cocina"}, "Falta permiso atiende_mesas o ve_cocina"}},
+      {"POST", "/api/v1/app/pedidos/abrir", abrir, validar<AbrirPedidoReq>, Consulta::Ninguna, {"rest_abrir_pedido"}, permiso_movil("atiende_mesas")},
+      {"GET", "/api/v1/app/pedidos/:id", obtener_pedido, nullptr, Consulta::Ninguna, {"rest_obtener_pedido"}, PermisoMovil{{"atiende_mesas", "ve_cocina"}, "Falta permiso atiende_mesas o ve_cocina"}},
+      {"GET", "/api/v1/app/pedidos/mesa/:mesa_id", pedido_de_mesa, nullptr, Consulta::Ninguna, {"rest_obtener_pedido_mesa"}, PermisoMovil{{"atiende_mesas", "ve_cocina"}, "Falta permiso atiende_mesas o ve_cocina"}},
+      {"POST", "/api/v1/app/pedidos/:id/items", agregar, validar<AgregarItemReq>, Consulta::Ninguna, {"rest_agregar_item"}, permiso_movil("atiende_mesas")},
+      {"DELETE", "/api/v1/app/pedidos/items/:item_id", quitar, nullptr, Consulta::Ninguna, {"rest_eliminar_item"}, permiso_movil("atiende_mesas")},
+      {"POST", "/api/v1/app/pedidos/:id/enviar-cocina", a_cocina, nullptr, Consulta::Ninguna, {"rest_enviar_cocina"}, permiso_movil("atiende_mesas")},
+      {"POST", "/api/v1/app/pedidos/:id/pedir-cuenta", cuenta, nullptr, Consulta::Ninguna, {"rest_pedir_cuenta"}, permiso_movil("atiende_mesas")},
+      {"POST", "/api/v1/app/pedidos/:id/cancelar", cancelar, nullptr, Consulta::Ninguna, {"rest_cancelar_pedido"}, permiso_movil("cancela_pedido")},
+      {"POST", "/api/v1/app/pedidos/:id/cobrar", cobrar, validar<CobrarPedidoReq>, Consulta::Ninguna, {"rest_cerrar_pedido"}, permiso_movil("cobra_caja")},
+      {"POST", "/api/v1/app/pedidos/:id/abono", abono, validar<AbonoReq>, Consulta::Ninguna, {"rest_registrar_abono"}, permiso_movil("cobra_caja")},
+      {"POST", "/api/v1/app/pedidos/:id/unir-mesas", unir, validar<UnirMesasReq>, Consulta::Ninguna, {"rest_unir_mesas"}, permiso_movil("une_mesas")},
+      {"DELETE", "/api/v1/app/pedidos/:pedido_id/mesas-extra/:mesa_id", desunir, nullptr, Consulta::Ninguna, {"rest_desunir_mesa"}, permiso_movil("une_mesas")},
+      {"GET", "/api/v1/app/pedidos/:id/mesas-libres-para-unir", libres, nullptr, Consulta::Ninguna, {"rest_listar_mesas_libres_para_unir"}, permiso_movil("une_mesas")},
+      {"POST", "/api/v1/app/pedidos/:id/dividir", dividir, validar<DividirReq>, Consulta::Ninguna, {"rest_dividir_cuenta"}, permiso_movil("divide_cuenta")},
       {"GET", "/api/v1/app/pedidos/:id/subcuentas", subcuentas, nullptr, Consulta::Ninguna, {"rest_listar_subcuentas"}},
-      {"POST", "/api/v1/app/pedidos/:id/cancelar-division", anular_division, nullptr, Consulta::Ninguna, {"rest_cancelar_division"}},
-      {"POST", "/api/v1/app/subcuentas/:id/cobrar", cobrar_parte, validar<CobrarSubcuentaReq>, Consulta::Ninguna, {"rest_marcar_subcuenta_cobrada"}},
-      {"GET", "/api/v1/app/cocina/items", cocina, nullptr, Consulta::Ninguna, {"rest_listar_items_cocina_pendientes"}},
-      {"POST", "/api/v1/app/cocina/items/:id/estado", marcar_cocina, validar<CocinaEstadoReq>, Consulta::Ninguna, {"rest_marcar_item_cocina"}},
+      {"POST", "/api/v1/app/pedidos/:id/cancelar-division", anular_division, nullptr, Consulta::Ninguna, {"rest_cancelar_division"}, permiso_movil("divide_cuenta")},
+      {"POST", "/api/v1/app/subcuentas/:id/cobrar", cobrar_parte, validar<CobrarSubcuentaReq>, Consulta::Ninguna, {"rest_marcar_subcuenta_cobrada"}, permiso_movil("cobra_caja")},
+      {"GET", "/api/v1/app/cocina/items", cocina, nullptr, Consulta::Ninguna, {"rest_listar_items_cocina_pendientes"}, permiso_movil("ve_cocina")},
+      {"POST", "/api/v1/app/cocina/items/:id/estado", marcar_cocina, validar<CocinaEstadoReq>, Consulta::Ninguna, {"rest_marcar_item_cocina"}, permiso_movil("ve_cocina")},
   };
 }
 

@@ -25,18 +25,18 @@ Api<json> dashboard(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   const std::string hoy = dia_local(), ayer = dia_local(1);
-  auto ventas = comando(e, *u, "reporte_ventas_filtrable", json{{"fechaDesde", hoy}, {"fechaHasta", hoy}}, 500);
+  auto ventas = comando(e, *u, "reporte_ventas_filtrable", json{{"fechaDesde", hoy}, {"fechaHasta", hoy}});
   if (!ventas) return std::unexpected(ventas.error());
-  auto de_ayer = comando(e, *u, "reporte_ventas_filtrable", json{{"fechaDesde", ayer}, {"fechaHasta", ayer}}, 500);
+  auto de_ayer = comando(e, *u, "reporte_ventas_filtrable", json{{"fechaDesde", ayer}, {"fechaHasta", ayer}});
   if (!de_ayer) return std::unexpected(de_ayer.error());
   auto mas_vendidos =
-      comando(e, *u, "productos_mas_vendidos_reporte", json{{"fechaInicio", hoy}, {"fechaFin", hoy}, {"limite", 5}}, 500);
+      comando(e, *u, "productos_mas_vendidos_reporte", json{{"fechaInicio", hoy}, {"fechaFin", hoy}, {"limite", 5}});
   if (!mas_vendidos) return std::unexpected(mas_vendidos.error());
-  auto caja = comando(e, *u, "obtener_caja_abierta", json::object(), 500);
+  auto caja = comando(e, *u, "obtener_caja_abierta", json::object());
   if (!caja) return std::unexpected(caja.error());
-  auto cxc = comando(e, *u, "reporte_cxc_por_cliente", json::object(), 500);
+  auto cxc = comando(e, *u, "reporte_cxc_por_cliente", json::object());
   if (!cxc) return std::unexpected(cxc.error());
-  auto stock_bajo = comando(e, *u, "alertas_stock_bajo", json::object(), 500);
+  auto stock_bajo = comando(e, *u, "alertas_stock_bajo", json::object());
   if (!stock_bajo) return std::unexpected(stock_bajo.error());
 
   const int64_t cuenta = ventas->value("num_ventas", int64_t{0});
@@ -57,8 +57,9 @@ Api<json> dashboard(Estado& e, const Llamada& ll) {
     la_caja = json{{"id", (*caja)["id"]},
                    {"fecha_apertura", caja->value("fecha_apertura", "")},
                    {"monto_inicial", numero(*caja, "monto_inicial")},
-                   {"monto_ventas", numero(*caja, "monto_ventas")},
-                   {"monto_esperado", numero(*caja, "monto_esperado")},
+                   // Absent for whom the drawer is counted blind.
+                   {"monto_ventas", caja->contains("monto_ventas") ? json(numero(*caja, "monto_ventas")) : json(nullptr)},
+                   {"monto_esperado", caja->contains("monto_esperado") ? json(numero(*caja, "monto_esperado")) : json(nullptr)},
                    {"usuario", caja->contains("usuario") ? (*caja)["usuario"] : json(nullptr)}};
   int64_t cxc_n = 0;
   int64_t cxc_centavos = 0;
@@ -103,7 +104,7 @@ Api<json> ventas_dia(Estado& e, const Llamada& ll) {
 Api<json> estado_sri(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  auto r = comando(e, *u, "obtener_estado_sri", json::object(), 500);
+  auto r = comando(e, *u, "obtener_estado_sri", json::object());
   if (!r) return std::unexpected(r.error());
   const bool cargado = r->value("certificado_cargado", false);
   return json{{"ok", true},
@@ -117,7 +118,7 @@ Api<json> estado_sri(Estado& e, const Llamada& ll) {
 Api<json> cuentas_banco(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  auto r = comando(e, *u, "listar_cuentas_banco", json::object(), 500);
+  auto r = comando(e, *u, "listar_cuentas_banco", json::object());
   if (!r) return std::unexpected(r.error());
   json cuentas = json::array();
   for (const auto& c : *r) {
@@ -135,13 +136,16 @@ Api<json> cuentas_banco(Estado& e, const Llamada& ll) {
 
 std::vector<DefRuta> rutas_panel() {
   return {
-      {"GET", "/api/v1/app/ventas", ventas_dia, nullptr, Consulta::VentasDia, {"listar_ventas_dia"}},
+      // The day's sales, for the floor seller, the phone's till and the owner.
+      {"GET", "/api/v1/app/ventas", ventas_dia, nullptr, Consulta::VentasDia, {"listar_ventas_dia"},
+       PermisoMovil{{"vende_piso", "cobra_caja", "dueno_dashboard"}, "Falta permiso para ver ventas", true}},
       {"GET", "/api/v1/app/cuentas-banco", cuentas_banco, nullptr, Consulta::Ninguna, {"listar_cuentas_banco"}},
       {"GET", "/api/v1/app/sri/estado", estado_sri, nullptr, Consulta::Ninguna, {"obtener_estado_sri"}},
-      // The day's figures are the home and report screens'.
+      // The day's figures are the home and report screens', for the owner.
       {"GET", "/api/v1/app/dashboard/hoy", dashboard, nullptr, Consulta::Ninguna,
        {"reporte_ventas_filtrable", "productos_mas_vendidos_reporte", "obtener_caja_abierta", "reporte_cxc_por_cliente",
-        "alertas_stock_bajo"}},
+        "alertas_stock_bajo"},
+       PermisoMovil{{"dueno_dashboard"}, "Falta permiso: dueno_dashboard", true}},
   };
 }
 

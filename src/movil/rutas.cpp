@@ -197,15 +197,37 @@ class Enrutador {
   Api<UsuarioApp> admitir(const DefRuta& def, const httplib::Request& req) {
     auto u = autenticar_token_app(estado_.db(), req);
     if (!u) return u;
+    const PermisoMovil& pm = def.movil;
+    if (!pm.claves.empty() && !u->es_admin() &&
+        std::none_of(pm.claves.begin(), pm.claves.end(), [&](std::string_view k) { return u->tiene(k); }))
+      return api_error(403, pm.texto);
     const Context ctx = contexto_de(estado_.base(), *u);
     const CommandRegistry& reg = estado_.srv.registro();
+    std::vector<std::string> concedidas;
     for (std::string_view nombre : def.comandos) {
       const Necesidades* n = reg.necesidades(nombre);
       if (!n || !reg.de_red(nombre))
         return api_error(403, "Comando '" + std::string(nombre) + "' no disponible en modo red");
+      // The route's key stands for a command's permission, never for an
+      // administrator's command.
+      if (pm.abre_comandos && !pm.claves.empty() && n->acceso == Acceso::Permiso) {
+        concedidas.push_back(n->permisos.front());
+        continue;
+      }
       if (auto admitido = admitir_necesidades(*n, ctx); !admitido)
         return api_error(admitido.error());
     }
+    if (!concedidas.empty()) *u = con_permisos_de_la_ruta(std::move(*u), concedidas);
+    return u;
+  }
+
+  // `u` holding also `claves` for the commands of the route it was admitted to.
+  static UsuarioApp con_permisos_de_la_ruta(UsuarioApp u, const std::vector<std::string>& claves) {
+    json p = json::parse(u.permisos_texto.empty() ? "{}" : u.permisos_texto, nullptr, false);
+    if (!p.is_object()) p = json::object();
+    for (const auto& k : claves) p[k] = true;
+    u.permisos_texto = p.dump();
+    u.permisos = permisos_concedidos(u.permisos_texto);
     return u;
   }
 
@@ -215,7 +237,7 @@ class Enrutador {
 
 }  // namespace
 
-Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, const json& args, int estado,
+Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, const json& args,
                   const std::string& clave_idempotencia) {
   Context ctx = contexto_de(e.base(), u);
   ctx.clave_idempotencia = clave_idempotencia;
@@ -224,9 +246,15 @@ Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, con
   if (j.is_object() && j.value("ok", false)) return j.contains("data") ? std::move(j["data"]) : json(nullptr);
   std::string texto = j.is_object() ? j.value("error", "") : r.cuerpo;
   std::string tipo = j.is_object() && j.contains("tipo") && j["tipo"].is_string() ? j["tipo"].get<std::string>() : "";
-  // A key already used by another operation is refused as such, whatever the route's own status for refusals.
-  if (r.estado == 401 || r.estado == 403 || r.estado == 422) return std::unexpected(ApiError{r.estado, texto, tipo});
-  return std::unexpected(ApiError{estado ? estado : (r.estado >= 400 ? r.estado : 500), texto, tipo});
+  // A key already used by another operation is refused as such.
+  if (r.estado == 422) return std::unexpected(ApiError{422, texto, tipo});
+  TipoError kind = TipoError::Interno;
+  for (TipoError t : {TipoError::Invalido, TipoError::SinSesion, TipoError::Prohibido, TipoError::NoEncontrado,
+                      TipoError::Conflicto, TipoError::Interno, TipoError::RequierePinSupervisor,
+                      TipoError::RequierePinDescuadre, TipoError::DescuadreCierre, TipoError::DescuadreApertura,
+                      TipoError::CodigoDuplicado, TipoError::ConStock})
+    if (nombre_tipo_error(t) == tipo) kind = t;
+  return std::unexpected(ApiError{estado_http_movil(kind), texto, tipo});
 }
 
 Api<std::string> clave_de_operacion(const Llamada& ll) {
@@ -248,9 +276,13 @@ std::vector<Ruta> crear_rutas_movil(ServidorLan& srv, Opciones op) {
 
 std::vector<RutaDeComandos> comandos_de_rutas_movil() {
   std::vector<RutaDeComandos> out;
-  for (const auto& d : todas()) out.push_back({d.metodo, d.patron, {d.comandos.begin(), d.comandos.end()}});
+  for (const auto& d : todas())
+    out.push_back({d.metodo, d.patron, {d.comandos.begin(), d.comandos.end()},
+                   {d.movil.claves.begin(), d.movil.claves.end()}, d.movil.abre_comandos});
   return out;
 }
+
+PermisoMovil permiso_movil(std::string_view clave) { return PermisoMovil{{clave}, "Falta permiso: " + std::string(clave)}; }
 
 std::vector<std::pair<std::string, std::string>> tabla_rutas_movil() {
   std::vector<std::pair<std::string, std::string>> out;

@@ -47,6 +47,10 @@ std::vector<std::pair<std::string, std::string>> tabla_rutas_movil();
 struct RutaDeComandos {
   std::string metodo, patron;
   std::vector<std::string> comandos;
+  // The phone's permission the route also needs (any one key; none: only
+  // the commands' needs), and whether it stands for the commands' needs.
+  std::vector<std::string> claves_movil;
+  bool abre_comandos = false;
 };
 std::vector<RutaDeComandos> comandos_de_rutas_movil();
 

@@ -26,14 +26,6 @@ std::string usuario_de(const Estado& e, const UsuarioApp& u) {
   return servicio_tecnico::nombre_usuario(contexto_de(e.base(), u));
 }
 
-// A refusal of the service area: an order that does not exist is
-// `no_encontrada` (the phone app reads 400 on most routes, 404 on the
-// diagnosis), a fault of ours 500, anything else the request's own refusal.
-std::unexpected<ApiError> rechazo_area(const Error& e, int no_encontrada = 400) {
-  if (e.tipo == TipoError::NoEncontrado) return api_error(no_encontrada, e.texto());
-  return api_error(e);
-}
-
 // A record as the phone reads it: every object's keys in ascending order.
 json claves_en_orden(json j) {
   if (j.is_array())
@@ -111,7 +103,7 @@ Api<json> obtener_orden(Estado& e, const Llamada& ll) {
   if (!u) return std::unexpected(u.error());
   const int64_t id = ll.params.at(0);
   auto l = e.db().lock();
-  if (!existe_orden(*l, id)) return api_error(400, kOrdenNoEncontrada);
+  if (!existe_orden(*l, id)) return api_error(Error::no_encontrado(kOrdenNoEncontrada));
   return json{{"ok", true}, {"orden", claves_en_orden(rec::write(servicio_tecnico::detalle_app(*l, id)))}};
 }
 
@@ -122,7 +114,7 @@ Api<json> crear_orden(Estado& e, const Llamada& ll) {
   const std::string usuario = usuario_de(e, *u);
   auto l = e.db().lock();
   auto id = servicio_tecnico::crear_orden_app(*l, b, u->id, usuario);
-  if (!id) return rechazo_area(id.error());
+  if (!id) return api_error(id.error());
   // The number the service area gave the order it just made.
   const std::string numero = servicio_tecnico::leer_orden(*l, *id).numero.value_or("");
   return json{{"id", *id}, {"numero", numero}, {"ok", true}};
@@ -141,9 +133,9 @@ Api<json> cambiar_estado(Estado& e, const Llamada& ll) {
   const int64_t id = ll.params.at(0);
   const std::string usuario = usuario_de(e, *u);
   auto l = e.db().lock();
-  if (!existe_orden(*l, id)) return api_error(400, kOrdenNoEncontrada);
+  if (!existe_orden(*l, id)) return api_error(Error::no_encontrado(kOrdenNoEncontrada));
   if (auto r = servicio_tecnico::cambiar_estado(*l, id, b.nuevo_estado, b.observacion, usuario); !r)
-    return rechazo_area(r.error());
+    return api_error(r.error());
   return json{{"ok", true}};
 }
 
@@ -162,7 +154,7 @@ Api<json> guardar_diagnostico(Estado& e, const Llamada& ll) {
   if (auto r = servicio_tecnico::guardar_diagnostico(*l, ll.params.at(0), b.diagnostico, b.trabajo_realizado,
                                                      b.observaciones);
       !r)
-    return rechazo_area(r.error(), 404);
+    return api_error(r.error());
   return json{{"ok", true}};
 }
 
@@ -183,7 +175,7 @@ Api<json> subir_imagen(Estado& e, const Llamada& ll) {
     return error_solicitud("Tipo inválido (use ANTES, DESPUES o GENERAL)");
   auto l = e.db().lock();
   auto id = servicio_tecnico::agregar_imagen(*l, ll.params.at(0), b.tipo, b.imagen_base64, b.descripcion);
-  if (!id) return rechazo_area(id.error());
+  if (!id) return api_error(id.error());
   return json{{"id", *id}, {"ok", true}};
 }
 

@@ -94,7 +94,7 @@ Result<Venta> leer_venta_impresion(Conn& c, int64_t id) {
                         ", v.tipo_estado, COALESCE(v.anulada, 0) <> 0 AS anulada " + filas::kDesdeVenta +
                         " WHERE v.id = ?1");
     st.bind_all(id);
-    if (!st.step()) return fail(kSinFilas);
+    if (!st.step()) return fail(Error::no_encontrado("Venta no encontrada"));
     Venta v = filas::leer_venta(st, filas::Rigor::Convertida);
     return v;
   } catch (const std::exception& e) {

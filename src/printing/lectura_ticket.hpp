@@ -2,8 +2,8 @@
 // Database readers of the ticket commands: the sale or credit note, its
 // lines, payments, combo components, the customer's name and the settings.
 // Each runs on the shared connection; the caller holds the Database lock.
-// Failures carry the database's text ("Query returned no rows" for a
-// missing row).
+// A missing row fails as no_encontrado naming the record ("Venta no
+// encontrada"); other failures carry the database's text.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,8 +15,6 @@
 #include "records/impresion.hpp"
 
 namespace pos::impresion {
-
-inline constexpr const char* kSinFilas = "Query returned no rows";
 
 // The sale `id` (the sale row of db/filas_ventas.hpp, its document state
 // and void mark), read with Rigor::Convertida: a NULL amount, number,

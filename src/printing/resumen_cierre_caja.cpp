@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/ajustes.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "reglas/caja.hpp"
 #include "db/filas.hpp"
 #include "db/filas_caja.hpp"
@@ -158,10 +159,10 @@ Result<ResumenCierreCaja> construir_resumen_cierre_caja(Conn& c, int64_t caja_id
   try {
     auto st = c.prepare(std::string("SELECT ") + filas::kColumnasCaja + " FROM caja WHERE id = ?1");
     st.bind_all(caja_id);
-    if (!st.step()) return fail(TipoError::NoEncontrado, std::string("Caja no encontrada: ") + kSinFilas);
+    if (!st.step()) return fail(TipoError::NoEncontrado, "Caja no encontrada");
     caja = filas::leer_caja(st, filas::Rigor::Convertida);
   } catch (const std::exception& e) {
-    return fail(TipoError::NoEncontrado, std::string("Caja no encontrada: ") + e.what());
+    return fail(TipoError::NoEncontrado, texto_de_lectura(e, "Caja no encontrada"));
   }
   const std::string desde = caja.fecha_apertura.value_or("");
   // A closed session ends at its closing: sales made after it belong to

@@ -33,6 +33,38 @@ struct Caja {
              POS_OPT(usuario), POS_OPT(usuario_id), POS_OPT(observacion))
 };
 
+// The open session as its reader may see it: under a blind closing, whoever
+// is not an administrator gets neither the expected cash nor the cash sales
+// (absent), the two figures that tell what the count should come to.
+struct CajaAbierta {
+  std::optional<int64_t> id;
+  std::optional<std::string> fecha_apertura;
+  std::optional<std::string> fecha_cierre;
+  double monto_inicial = 0;
+  std::optional<double> monto_ventas;
+  std::optional<double> monto_esperado;
+  std::optional<double> monto_real;
+  std::optional<double> diferencia;
+  std::string estado;
+  std::optional<std::string> usuario;
+  std::optional<int64_t> usuario_id;
+  std::optional<std::string> observacion;
+  POS_RECORD(CajaAbierta, POS_ALL, POS_OPT(id), POS_OPT(fecha_apertura), POS_OPT(fecha_cierre), POS_REQ(monto_inicial),
+             POS_OPT(monto_ventas), POS_OPT(monto_esperado), POS_OPT(monto_real), POS_OPT(diferencia), POS_REQ(estado),
+             POS_OPT(usuario), POS_OPT(usuario_id), POS_OPT(observacion))
+
+  // `k` as read by someone told its figures (`a_ciegas` false) or not.
+  static CajaAbierta de(const Caja& k, bool a_ciegas) {
+    CajaAbierta r{k.id,      k.fecha_apertura, k.fecha_cierre, k.monto_inicial, k.monto_ventas, k.monto_esperado,
+                  k.monto_real, k.diferencia,   k.estado,       k.usuario,       k.usuario_id,   k.observacion};
+    if (a_ciegas) {
+      r.monto_ventas.reset();
+      r.monto_esperado.reset();
+    }
+    return r;
+  }
+};
+
 // The answer of a closing: the closed session and its figures.
 struct ResumenCaja {
   Caja caja;
@@ -63,6 +95,14 @@ struct ResumenDiario {
   double total_notas_credito = 0;
   int64_t num_notas_credito = 0;
   POS_RECORD(ResumenDiario, POS_ALL, POS_CAMPOS_RESUMEN_DIARIO)
+
+  // The summary as a reader who may not see costs gets it: the gross profit
+  // comes from the cost of what was sold, so it reads 0 as a cost does.
+  ResumenDiario para_quien_no_ve_costos() const {
+    ResumenDiario r = *this;
+    r.utilidad_bruta = 0;
+    return r;
+  }
 };
 
 // The fields of a row of `retiros_caja` in ascending key order; the state

@@ -109,11 +109,30 @@ json parse_json(std::string_view text) {
   return root;
 }
 
+namespace {
+
+// Why a request's text is not JSON, in the person's words: the parser's own
+// message stays in the log, never in the reply; where it was is kept.
+std::string razon_legible(std::string_view r) {
+  if (r.starts_with("anidamiento")) return std::string(r);
+  if (r.find("number overflow") != std::string_view::npos) return "un número es demasiado grande";
+  std::string out = "el texto no se puede leer como JSON";
+  auto p = r.find("at line ");
+  if (p != std::string_view::npos) {
+    int linea = 0, columna = 0;
+    if (std::sscanf(std::string(r.substr(p)).c_str(), "at line %d, column %d", &linea, &columna) == 2)
+      out += " (línea " + std::to_string(linea) + ", columna " + std::to_string(columna) + ")";
+  }
+  return out;
+}
+
+}  // namespace
+
 Result<json> leer_json(std::string_view text) {
   try {
     return parse_json(text);
   } catch (const std::exception& e) {
-    return fail(std::string("JSON inválido: ") + e.what());
+    return fail(std::string("JSON inválido: ") + razon_legible(e.what()));
   }
 }
 

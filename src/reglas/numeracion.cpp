@@ -1,5 +1,7 @@
 #include "reglas/numeracion.hpp"
 
+#include "db/fallos_de_registro.hpp"
+
 #include <fmt/format.h>
 
 namespace pos::numeracion {
@@ -11,7 +13,7 @@ int64_t leer_secuencial(Conn& c, std::string_view est, std::string_view pto, std
   auto st = c.prepare(R"(SELECT secuencial FROM secuenciales
                          WHERE establecimiento_codigo = ?1 AND punto_emision_codigo = ?2 AND tipo_documento = ?3)");
   st.bind_all(est, pto, tipo);
-  if (!st.step()) throw DbError(0, "Query returned no rows");
+  if (!st.step()) throw FilaNoEncontrada("Secuencial del documento no encontrado");
   return st.i64(0);
 }
 

@@ -114,15 +114,23 @@ struct ResumenDiarioArgs {
   POS_RECORD(ResumenDiarioArgs, POS_ALL, POS_REQ(fecha))
 };
 
+// The summary of a range as the caller may read it: the gross profit only for
+// whoever may see costs.
+ResumenDiario resumen_para(const Context& ctx, Conn& c, const std::string& desde, const std::string& hasta,
+                           reglas::CobradoPorForma* por_forma = nullptr) {
+  ResumenDiario r = resumen_de(c, desde, hasta, por_forma);
+  return ve_costos(ctx) ? r : r.para_quien_no_ve_costos();
+}
+
 Result<ResumenDiario> resumen_diario(Context& ctx, ResumenDiarioArgs a) {
   auto db = ctx.db->lectura();
-  return resumen_de(*db, a.fecha, a.fecha);
+  return resumen_para(ctx, *db, a.fecha, a.fecha);
 }
 
 Result<ResumenDiario> resumen_diario_ayer(Context& ctx, rec::SinArgs) {
   auto db = ctx.db->lectura();
   const std::string ayer = db->scalar_text("SELECT date('now', 'localtime', '-1 day')").value_or("");
-  return resumen_de(*db, ayer, ayer);
+  return resumen_para(ctx, *db, ayer, ayer);
 }
 
 struct RangoArgs {
@@ -135,7 +143,7 @@ Result<ResumenPeriodo> resumen_periodo(Context& ctx, RangoArgs a) {
   auto db = ctx.db->lectura();
   ResumenPeriodo r;
   reglas::CobradoPorForma cobrado;
-  static_cast<ResumenDiario&>(r) = resumen_de(*db, a.fecha_inicio, a.fecha_fin, &cobrado);
+  static_cast<ResumenDiario&>(r) = resumen_para(ctx, *db, a.fecha_inicio, a.fecha_fin, &cobrado);
   r.total_tarjeta = cobrado.tarjeta;
   r.total_cheque = cobrado.cheque;
   r.total_gastos = suma_o_cero(*db, std::string("SELECT COALESCE(SUM(monto), 0) FROM gastos WHERE ") + kEnRango,
@@ -310,17 +318,24 @@ double saldo_por_cobrar(Conn& c) {
 }
 
 void register_reportes_ventas(CommandRegistry& reg) {
-  reg.add(Declaracion{"resumen_diario", Modo::Sync, Area::Reportes}.con_sesion(), resumen_diario);
-  reg.add(Declaracion{"resumen_diario_ayer", Modo::Sync, Area::Reportes}.con_sesion(), resumen_diario_ayer);
-  reg.add(Declaracion{"resumen_periodo", Modo::Sync, Area::Reportes}.con_sesion(), resumen_periodo);
-  reg.add(Declaracion{"listar_ventas_periodo", Modo::Sync, Area::Reportes}.con_sesion(), listar_ventas_periodo);
-  reg.add(Declaracion{"ventas_por_dia", Modo::Sync, Area::Reportes}.con_sesion(), ventas_por_dia);
+  // The whole shop's sales, of any day and any user, are the reports' (the
+  // home screen and the sales screen show them to whoever may see reports).
+  constexpr std::string_view kVerReportes = "ver_reportes";
+  constexpr std::string_view kSinPermiso = "No tiene permiso para ver reportes";
+  auto de_reportes = [&](std::string_view nombre, Area area = Area::Reportes) {
+    return Declaracion{nombre, Modo::Sync, area}.con_permiso(kVerReportes, kSinPermiso);
+  };
+  reg.add(de_reportes("resumen_diario"), resumen_diario);
+  reg.add(de_reportes("resumen_diario_ayer"), resumen_diario_ayer);
+  reg.add(de_reportes("resumen_periodo"), resumen_periodo);
+  reg.add(de_reportes("listar_ventas_periodo"), listar_ventas_periodo);
+  reg.add(de_reportes("ventas_por_dia"), ventas_por_dia);
   // The catalogue's best sellers are registered here, with the rule they share.
-  reg.add(Declaracion{"productos_mas_vendidos", Modo::Sync, Area::Catalogo}.con_permiso("ver_reportes"), productos_mas_vendidos);
+  reg.add(de_reportes("productos_mas_vendidos", Area::Catalogo), productos_mas_vendidos);
   // The home screen's, and the phone's dashboard.
-  reg.add(Declaracion{"productos_mas_vendidos_reporte", Modo::Sync, Area::Reportes}.con_sesion().desde_red(), productos_mas_vendidos_reporte);
+  reg.add(de_reportes("productos_mas_vendidos_reporte").desde_red(), productos_mas_vendidos_reporte);
   reg.add(Declaracion{"alertas_stock_bajo", Modo::Sync, Area::Reportes}.con_sesion().desde_red(), alertas_stock_bajo);
-  reg.add(Declaracion{"ultimas_ventas_dia", Modo::Sync, Area::Reportes}.con_sesion(), ultimas_ventas_dia);
+  reg.add(de_reportes("ultimas_ventas_dia"), ultimas_ventas_dia);
   reg.add(Declaracion{"resumen_fiados_pendientes", Modo::Sync, Area::Reportes}.con_sesion(), resumen_fiados_pendientes);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/guards.hpp"
 #include "catalogo/productos.hpp"
 #include "reglas/caja.hpp"
 #include "restaurante/acciones.hpp"
@@ -354,13 +355,19 @@ Result<int64_t> rest_producto_division_id(Context& ctx, SinArgs) {
 
 Result<std::string> rest_imprimir_pre_cuenta(Context& ctx, PedidoIdArgs a) { return imprimir_pre_cuenta(ctx, a.pedido_id); }
 
+constexpr std::string_view kPermisoReimprimir = "imprime_comandas";
+
 struct ComandaArgs {
   int64_t pedido_id = 0;
   std::optional<std::vector<int64_t>> items_ids;
   POS_RECORD(ComandaArgs, POS_ALL, POS_REQ(pedido_id), POS_OPT(items_ids))
 };
 
+// The lines just sent are printed by whoever sent them; printing the whole
+// order again (no lines named) is a reprint, for whoever may reprint.
 Result<std::string> rest_imprimir_comanda_cocina(Context& ctx, ComandaArgs a) {
+  if (!a.items_ids && !tiene_permiso(ctx, kPermisoReimprimir))
+    return fail(TipoError::Prohibido, "No tiene permiso para reimprimir comandas a cocina");
   return imprimir_comanda_cocina(ctx, a.pedido_id, a.items_ids);
 }
 
@@ -425,7 +432,10 @@ void register_restaurante(CommandRegistry& reg) {
 
   // Printouts.
   reg.add(d("rest_imprimir_pre_cuenta").con_sesion().desde_red(), rest_imprimir_pre_cuenta);
-  reg.add(d("rest_imprimir_comanda_cocina").con_sesion().desde_red(), rest_imprimir_comanda_cocina);
+  reg.add(d("rest_imprimir_comanda_cocina")
+              .con_algun_permiso({"atiende_mesas", kPermisoReimprimir}, "No tiene permiso para imprimir comandas a cocina")
+              .desde_red(),
+          rest_imprimir_comanda_cocina);
 }
 
 }  // namespace pos

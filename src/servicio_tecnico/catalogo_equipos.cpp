@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "db/fallos_de_registro.hpp"
 #include "db/filas.hpp"
 #include "servicio_tecnico/comun.hpp"
 #include "util/texto.hpp"
@@ -60,7 +61,7 @@ int64_t contar_ordenes(Conn& c, const char* sql, int64_t id) {
 }
 
 // The database's text for a duplicate name, or the area's own message.
-bool es_duplicado(const DbError& e) { return std::string_view(e.what()).find("UNIQUE") != std::string_view::npos; }
+bool es_duplicado(const DbError& e) { return es_fallo_de_unicidad(e); }
 
 // A type's name is unique even among hidden types, so a person renaming or
 // adding one learns which name is taken instead of the database's text.

@@ -11,15 +11,16 @@
 
 namespace pos::servicio {
 
-// The refusal of a user without a permission of the service area, naming it.
+// The refusal of a user without a permission of the service area, naming it
+// by its label (never by its key).
 inline constexpr std::string_view kSinPermisoCatalogo =
-    "No tiene el permiso «Configurar tipos de equipo, marcas y modelos» (config_servicio_tecnico). "
+    "No tiene el permiso «Configurar tipos de equipo, marcas y modelos». "
     "Pida a un administrador que se lo asigne.";
 inline constexpr std::string_view kSinPermisoAbonos =
-    "No tiene el permiso «Recibir abonos en órdenes de servicio» (recibir_abonos_st). "
+    "No tiene el permiso «Recibir abonos en órdenes de servicio». "
     "Pida a un administrador que se lo asigne.";
 inline constexpr std::string_view kSinPermisoCancelar =
-    "No tiene el permiso «Cancelar órdenes de servicio» (cancelar_orden_servicio). "
+    "No tiene el permiso «Cancelar órdenes de servicio». "
     "Pida a un administrador que se lo asigne.";
 
 // A column of a read of `ordenes_servicio o`: 1 when the order has a line

@@ -7,6 +7,7 @@
 
 #include "printing/guardar_pdf.hpp"
 #include "app/ajustes.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "db/filas.hpp"
 #include "pdf/salida.hpp"
 #include "printing/orden_servicio_pdf.hpp"
@@ -69,7 +70,7 @@ impresion::OrdenServicioImpresion leer_orden_impresion(Conn& c, int64_t id) {
       COALESCE(garantia_dias, 0) AS garantia_dias, venta_id, fecha_entrega
       FROM ordenes_servicio WHERE id = ?1)");
   st.bind_all(id);
-  if (!st.step()) throw DbError(0, "Query returned no rows");
+  if (!st.step()) throw FilaNoEncontrada("Orden de servicio no encontrada");
   auto f = filas::leer<FilaImpresion>(st, filas::Rigor::TipadaEstricta);
   impresion::OrdenServicioImpresion o{
       f.numero,         f.cliente_nombre,     f.cliente_telefono,  f.tipo_equipo,   f.equipo_descripcion,
@@ -185,7 +186,7 @@ Result<impresion::DatosOrdenServicioPdf> servicio_tecnico::datos_impresion_orden
   try {
     d.orden = leer_orden_impresion(c, orden_id);
   } catch (const DbError& e) {
-    return fail(TipoError::NoEncontrado, std::string("Orden no encontrada: ") + e.what());
+    return fail(TipoError::NoEncontrado, texto_de_lectura(e, "Orden no encontrada"));
   }
   d.negocio.nombre = ajustes::nombre_negocio(c);
   d.negocio.ruc = ajustes::ruc(c);

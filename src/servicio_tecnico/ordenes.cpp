@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "db/fallos_de_registro.hpp"
 #include "db/filas.hpp"
 #include "servicio_tecnico/comun.hpp"
 #include "util/imagen.hpp"
@@ -196,7 +197,7 @@ Result<void> actualizar_orden(Conn& c, const OrdenServicio& dada) {
 OrdenServicio leer_orden(Conn& c, int64_t id) {
   auto st = c.prepare("SELECT " POS_COLUMNAS_ORDEN ", " POS_COLUMNAS_KM_TARDIAS " FROM ordenes_servicio o WHERE o.id = ?1");
   st.bind_all(id);
-  if (!st.step()) throw DbError(0, "Query returned no rows");
+  if (!st.step()) throw FilaNoEncontrada("Orden de servicio no encontrada");
   return leer_fila_orden(st, true);
 }
 
@@ -432,7 +433,7 @@ OrdenAppResumen resumen_app(const OrdenServicio& o) {
 OrdenAppDetalle detalle_app(Conn& c, int64_t orden_id) {
   auto st = c.prepare("SELECT " + columnas_app() + " FROM ordenes_servicio o WHERE o.id = ?1");
   st.bind_all(orden_id);
-  if (!st.step()) throw DbError(0, "Query returned no rows");
+  if (!st.step()) throw FilaNoEncontrada("Orden de servicio no encontrada");
   const OrdenServicio o = leer_fila_orden(st, false);
   OrdenAppDetalle d;
   static_cast<OrdenAppResumen&>(d) = resumen_app(o);

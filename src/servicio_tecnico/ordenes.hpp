@@ -71,7 +71,7 @@ Result<int64_t> crear_orden(Conn& c, const OrdenServicio& o, const std::string& 
 // dates, sale, creator and balance are never touched.
 Result<void> actualizar_orden(Conn& c, const OrdenServicio& o);
 
-// The order with this id. Throws DbError ("Query returned no rows" when there
+// The order with this id. Throws DbError ("Orden de servicio no encontrada", a FilaNoEncontrada, when there
 // is none; a column of the wrong type names it).
 OrdenServicio leer_orden(Conn& c, int64_t id);
 

@@ -138,7 +138,7 @@ Declaracion lectura(std::string_view nombre) {
 Declaracion gestion(std::string_view nombre) {
   return Declaracion{nombre, Modo::Sync, Area::ServicioTecnico}
       .con_sesion(kSinSesion)
-      .con_permiso("gestionar_servicio_tecnico", "Falta permiso: gestionar_servicio_tecnico")
+      .con_permiso("gestionar_servicio_tecnico", "No tiene permiso para gestionar las órdenes de servicio técnico.")
       .desde_red();
 }
 

@@ -1,5 +1,6 @@
 #include "sri/datos_guia_remision.hpp"
 
+#include "db/fallos_de_registro.hpp"
 #include "db/filas.hpp"
 
 namespace pos {
@@ -26,7 +27,7 @@ GuiaPorEmitir leer_guia_por_emitir(Conn& c, int64_t guia_id) {
       COALESCE(guia_direccion_destino,''), COALESCE(tipo_estado,''), numero_factura,
       COALESCE(anulada, 0) <> 0 OR COALESCE(estado, '') = 'ANULADA' FROM ventas WHERE id = ?1)");
   st.bind_all(guia_id);
-  if (!st.step()) throw DbError(0, "Query returned no rows");
+  if (!st.step()) throw FilaNoEncontrada("Guía de remisión no encontrada");
   GuiaPorEmitir g;
   g.cliente_id = filas::opcional<int64_t>(st, 0, Rigor::TipadaEstricta).value_or(1);
   g.fecha = texto(st, 1);
@@ -57,7 +58,7 @@ std::vector<LineaGuiaSri> leer_lineas_guia(Conn& c, int64_t guia_id) {
 DestinatarioGuia leer_destinatario_guia(Conn& c, int64_t cliente_id) {
   auto st = c.prepare("SELECT identificacion, nombre, direccion FROM clientes WHERE id = ?1");
   st.bind_all(cliente_id);
-  if (!st.step()) throw DbError(0, "Query returned no rows");
+  if (!st.step()) throw FilaNoEncontrada("Cliente no encontrado");
   return {filas::opcional<std::string>(st, 0, Rigor::TipadaEstricta).value_or(""), texto(st, 1),
           filas::opcional<std::string>(st, 2, Rigor::TipadaEstricta).value_or("")};
 }

@@ -1,5 +1,6 @@
 #include "sri/datos_nota_credito.hpp"
 
+#include "db/fallos_de_registro.hpp"
 #include "db/filas.hpp"
 
 namespace pos {
@@ -19,7 +20,7 @@ NotaCreditoPorEmitir leer_nota_credito_por_emitir(Conn& c, int64_t nc_id) {
   auto st = c.prepare(R"(SELECT numero, venta_id, motivo, fecha, cliente_id, estado_sri, clave_acceso, xml_firmado,
       numero_factura_nc FROM notas_credito WHERE id = ?1)");
   st.bind_all(nc_id);
-  if (!st.step()) throw DbError(0, "Query returned no rows");
+  if (!st.step()) throw FilaNoEncontrada("Nota de crédito no encontrada");
   NotaCreditoPorEmitir n;
   n.numero = texto(st, 0);
   n.venta_id = filas::requerida<int64_t>(st, 1, Rigor::TipadaEstricta);
@@ -36,14 +37,14 @@ NotaCreditoPorEmitir leer_nota_credito_por_emitir(Conn& c, int64_t nc_id) {
 FacturaModificada leer_factura_modificada(Conn& c, int64_t venta_id) {
   auto st = c.prepare("SELECT COALESCE(numero_factura, numero), fecha FROM ventas WHERE id = ?1");
   st.bind_all(venta_id);
-  if (!st.step()) throw DbError(0, "Query returned no rows");
+  if (!st.step()) throw FilaNoEncontrada("Factura original no encontrada");
   return {texto(st, 0), texto(st, 1)};
 }
 
 CompradorNotaCredito leer_comprador_nota_credito(Conn& c, int64_t cliente_id) {
   auto st = c.prepare("SELECT tipo_identificacion, identificacion, nombre, direccion, email FROM clientes WHERE id = ?1");
   st.bind_all(cliente_id);
-  if (!st.step()) throw DbError(0, "Query returned no rows");
+  if (!st.step()) throw FilaNoEncontrada("Cliente no encontrado");
   return {texto(st, 0), texto_o_nulo(st, 1), texto(st, 2), texto_o_nulo(st, 3), texto_o_nulo(st, 4)};
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/ajustes.hpp"
 #include "clientes/clientes.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "db/filas_clientes.hpp"
 #include "records/clientes.hpp"
 #include "reglas/identificacion.hpp"
@@ -160,6 +161,7 @@ Result<Cliente> consultar_identificacion(Context& ctx, ConsultarIdentificacionAr
            VALUES (?1, ?2, ?3, ?4, 1))",
               c.tipo_identificacion, numero, c.nombre, direccion);
     } catch (const DbError& e) {
+      if (es_fallo_de_unicidad(e)) return fail(Error::conflicto(texto_de_unicidad(e)));
       return fail(TipoError::Interno, std::string("Error guardando cliente: ") + e.what());
     }
     c.id = db->last_insert_id();

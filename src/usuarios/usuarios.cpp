@@ -6,6 +6,7 @@
 #include "app/ajustes.hpp"
 #include "app/guards.hpp"
 #include "db/abrir_db.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "db/filas.hpp"
 #include "records/setup.hpp"
 #include "reglas/pin.hpp"
@@ -298,7 +299,7 @@ Result<std::string> verificar_pin_admin(Context& ctx, VerificarPinAdminArgs a) {
 Usuario leer_usuario(Conn& c, int64_t id) {
   auto st = c.prepare(std::string("SELECT ") + kColumnasUsuario + " FROM usuarios WHERE id = ?1");
   st.bind_all(id);
-  if (!st.step()) throw DbError(0, "Query returned no rows");
+  if (!st.step()) throw FilaNoEncontrada("Usuario no encontrado");
   return leer_fila_usuario(st);
 }
 

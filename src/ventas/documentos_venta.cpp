@@ -93,11 +93,11 @@ struct ClienteDocumento {
 };
 
 // The row of sale `id` selected by `columnas` (of `ventas v` and its bank
-// account `cb`), with the statement left on it. Fails with "Query returned no rows".
+// account `cb`), with the statement left on it. Fails with "Venta no encontrada" (no_encontrado).
 Result<Stmt> fila_de_venta(Conn& c, int64_t id, const char* columnas) {
   auto st = c.prepare(std::string("SELECT ") + columnas + " " + filas::kDesdeVenta + " WHERE v.id = ?1");
   st.bind_all(id);
-  if (!st.step()) return fail(impresion::kSinFilas);
+  if (!st.step()) return fail(Error::no_encontrado("Venta no encontrada"));
   return st;
 }
 
@@ -222,7 +222,7 @@ Result<std::string> generar_cotizacion_pdf(Context& ctx, DocumentoArgs a) {
   {
     auto db = ctx.db->lock();
     auto h = leer_cotizacion(*db, a.venta_id);
-    if (!h) return fail(h.error().con_prefijo("Cotizacion no encontrada: "));
+    if (!h) return fail(h.error().tipo == TipoError::NoEncontrado ? h.error().con_texto("Cotización no encontrada") : h.error());
     q = std::move(*h);
     auto l = leer_lineas_cotizacion(*db, a.venta_id);
     if (!l) return fail(l.error());
@@ -246,7 +246,7 @@ Result<std::string> generar_nota_venta_pdf(Context& ctx, DocumentoArgs a) {
   {
     auto db = ctx.db->lock();
     auto h = leer_nota_venta(*db, a.venta_id);
-    if (!h) return fail(h.error().con_prefijo("Venta no encontrada: "));
+    if (!h) return fail(h.error().tipo == TipoError::NoEncontrado ? h.error() : h.error().con_prefijo("Venta no encontrada: "));
     v = std::move(*h);
     if (v.tipo_documento != "NOTA_VENTA")
       return fail("Esta venta es de tipo '" + v.tipo_documento + "', no es una Nota de Venta");

@@ -539,6 +539,7 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   if (!origen.clave_idempotencia.empty())
     if (auto previa = idempotencia::respuesta_de(c, origen.clave_idempotencia, remitente, "registrar_venta", huella))
       return rec::read<VentaCompleta>(json::parse(*previa));
+  if (auto e = validar_documento_de_venta(v)) return fail(*e);
   const std::string estado_usuario = estado_transferencia_usuario(s);
 
   // This installation's screen, a till and a phone send what their screen

@@ -104,6 +104,18 @@ std::optional<std::string> validar_precio_minimo(Conn& c, const std::vector<Vent
   return std::nullopt;
 }
 
+std::optional<std::string> validar_documento_de_venta(const NuevaVenta& v) {
+  // A sale of nothing would take a number and count in the drawer for $0.00.
+  if (v.items.empty()) return std::string("La venta no tiene productos. Agregue al menos uno antes de cobrar.");
+  return documento_invalido(v);
+}
+
+std::optional<std::string> documento_invalido(const NuevaVenta& v) {
+  if (v.tipo_documento != "NOTA_VENTA" && v.tipo_documento != "FACTURA")
+    return std::string("El tipo de documento de la venta debe ser nota de venta o factura.");
+  return std::nullopt;
+}
+
 std::optional<std::string> validar_importes(const NuevaVenta& v, double total) {
   for (size_t i = 0; i < v.items.size(); ++i) {
     const auto& d = v.items[i];
@@ -148,8 +160,7 @@ std::optional<std::string> validar_importes(const NuevaVenta& v, double total) {
 }
 
 std::optional<std::string> documento_y_pago_invalidos(const NuevaVenta& v) {
-  if (v.tipo_documento != "NOTA_VENTA" && v.tipo_documento != "FACTURA")
-    return fmt::format("El tipo de documento '{}' no es válido: use NOTA_VENTA o FACTURA.", v.tipo_documento);
+  if (auto e = documento_invalido(v)) return e;
   static constexpr std::string_view kFormas[] = {"EFECTIVO", "TRANSFER", "TRANSFERENCIA", "TARJETA", "CHEQUE",
                                                  "CREDITO",  "CRÉDITO",  "FIADO",         "MIXTO"};
   const std::string forma = a_mayusculas(v.forma_pago);

@@ -56,11 +56,23 @@ inline constexpr double kCantidadMinimaVenta = 0.001;
 // `total` is the document total as the caller computed it.
 std::optional<std::string> validar_importes(const NuevaVenta& v, double total);
 
+// The refusal of a document type a sale screen does not send, or nothing:
+// exactly "NOTA_VENTA" or "FACTURA" (an invoice is numbered as a sales note
+// and takes its own number when it is emitted; any other type would be
+// stored as asked yet treated as a sales note, never emitted).
+std::optional<std::string> documento_invalido(const NuevaVenta& v);
+
 // The refusal of a document type or a way of payment a sale screen does not
-// send (a draft keeps both until it is charged), or nothing: the document is
-// NOTA_VENTA or FACTURA, the payment EFECTIVO, TRANSFER(ENCIA), TARJETA,
+// send (a draft keeps both until it is charged), or nothing: the document as
+// documento_invalido says, the payment EFECTIVO, TRANSFER(ENCIA), TARJETA,
 // CHEQUE, CREDITO (CRÉDITO, FIADO) or MIXTO, in any case.
 std::optional<std::string> documento_y_pago_invalidos(const NuevaVenta& v);
+
+// What a sale must be before anything of it is priced: at least one line,
+// and a document the till issues (documento_invalido). The refusal text, or
+// nothing. Every door of a sale (the window, a till, a phone, a table order,
+// a service order) registers through it.
+std::optional<std::string> validar_documento_de_venta(const NuevaVenta& v);
 
 // A sale's amounts as registering stores them, by the one rule of a
 // document's amounts (importes_documento in sri/importes.hpp): the lines'

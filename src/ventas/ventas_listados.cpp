@@ -43,7 +43,7 @@ Result<VentaObtenida> obtener_venta(Context& ctx, ObtenerVentaArgs a) {
         COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, COALESCE(v.anulada, 0) as anulada, v.despacho_estado
         )" + filas::kDesdeVenta + " WHERE v.id = ?1");
     q.bind_all(id);
-    if (!q.step()) return fail("Query returned no rows");
+    if (!q.step()) return fail(Error::no_encontrado("Venta no encontrada"));
     out.venta = leer_venta_comun(q);
   }
   {
@@ -193,7 +193,10 @@ Result<std::vector<DocumentoReciente>> listar_documentos_recientes(Context& ctx,
 
 void agregar_listados(CommandRegistry& reg) {
   reg.add(Declaracion{"obtener_venta", Modo::Sync, Area::Ventas}.con_sesion(), obtener_venta);
-  reg.add(Declaracion{"listar_ventas_dia", Modo::Sync, Area::Ventas}.con_sesion().desde_red(), listar_ventas_dia);
+  // Every user's sales of a day are the reports' (the sales screen shows a
+  // cashier the sales of their own session).
+  reg.add(Declaracion{"listar_ventas_dia", Modo::Sync, Area::Ventas}.con_permiso("ver_reportes", "No tiene permiso para ver reportes").desde_red(),
+          listar_ventas_dia);
   reg.add(Declaracion{"listar_pagos_venta", Modo::Sync, Area::Ventas}.con_sesion(), listar_pagos_venta);
   reg.add(Declaracion{"listar_ventas_sesion_caja", Modo::Sync, Area::Ventas}.con_sesion(),
           listar_ventas_sesion_caja);

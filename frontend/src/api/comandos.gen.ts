@@ -383,6 +383,21 @@ export interface Caja {
   observacion?: string | null;
 }
 
+export interface CajaAbierta {
+  id?: number | null;
+  fecha_apertura?: string | null;
+  fecha_cierre?: string | null;
+  monto_inicial: number;
+  monto_ventas?: number | null;
+  monto_esperado?: number | null;
+  monto_real?: number | null;
+  diferencia?: number | null;
+  estado: string;
+  usuario?: string | null;
+  usuario_id?: number | null;
+  observacion?: string | null;
+}
+
 export interface CalcularDevolucionArgs {
   ventaId: number;
   items: unknown[];
@@ -4718,7 +4733,7 @@ export interface Comandos {
   marcar_operacion_enviada: { args: IdArgs; result: null };
   marcar_operacion_error: { args: ErrorArgs; result: null };
   marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: null };
-  obtener_caja_abierta: { args: SinArgs; result: Caja | null };
+  obtener_caja_abierta: { args: SinArgs; result: CajaAbierta | null };
   obtener_cliente: { args: ObtenerClienteArgs; result: Cliente };
   obtener_compra: { args: ObtenerCompraArgs; result: CompraConDetalles };
   obtener_comprobante_pago: { args: ObtenerComprobantePagoArgs; result: string };
@@ -5084,7 +5099,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   cobrar_orden_servicio: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico', 'ver_servicio_tecnico'] },
   conectar_gdrive: { acceso: 'admin' },
   confirmar_deposito: { acceso: 'permiso', permisos: ['confirmar_depositos'] },
-  confirmar_pago_cuenta: { acceso: 'admin' },
+  confirmar_pago_cuenta: { acceso: 'permiso', permisos: ['ver_pagos_pendientes_admin'] },
   consultar_identificacion: { acceso: 'sesion' },
   contabilidad_anular_liquidacion_compra: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   contabilidad_anular_nota_debito: { acceso: 'permiso', permisos: ['gestionar_compras'] },
@@ -5110,7 +5125,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   contabilidad_obtener_retencion: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   contabilidad_procesar_emails_doc: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   contar_cola_offline: { acceso: 'libre' },
-  contar_pagos_pendientes: { acceso: 'admin' },
+  contar_pagos_pendientes: { acceso: 'permiso', permisos: ['ver_pagos_pendientes_admin'] },
   contar_transferencias_pendientes: { acceso: 'admin' },
   convertir_guia_a_venta: { acceso: 'sesion' },
   crear_categoria: { acceso: 'permiso', permisos: ['gestionar_productos'] },
@@ -5251,11 +5266,11 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   listar_movimientos: { acceso: 'permiso', permisos: ['gestionar_inventario'] },
   listar_movimientos_bancarios: { acceso: 'permiso', permisos: ['ver_movimientos_bancarios'] },
   listar_notas_credito: { acceso: 'sesion' },
-  listar_notas_credito_dia: { acceso: 'sesion' },
+  listar_notas_credito_dia: { acceso: 'permiso', permisos: ['ver_reportes'] },
   listar_notas_credito_sesion_caja: { acceso: 'sesion' },
   listar_oauth_email_cuentas: { acceso: 'admin' },
   listar_ordenes_servicio: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico', 'ver_servicio_tecnico'] },
-  listar_pagos_pendientes_confirmacion: { acceso: 'admin' },
+  listar_pagos_pendientes_confirmacion: { acceso: 'permiso', permisos: ['ver_pagos_pendientes_admin'] },
   listar_pagos_venta: { acceso: 'sesion' },
   listar_presentaciones_producto: { acceso: 'sesion' },
   listar_presentaciones_unicas: { acceso: 'permiso', permisos: ['gestionar_productos'] },
@@ -5278,8 +5293,8 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   listar_usuarios: { acceso: 'admin' },
   listar_usuarios_login: { acceso: 'libre' },
   listar_vehiculos: { acceso: 'sesion' },
-  listar_ventas_dia: { acceso: 'sesion' },
-  listar_ventas_periodo: { acceso: 'sesion' },
+  listar_ventas_dia: { acceso: 'permiso', permisos: ['ver_reportes'] },
+  listar_ventas_periodo: { acceso: 'permiso', permisos: ['ver_reportes'] },
   listar_ventas_sesion_caja: { acceso: 'sesion' },
   listar_ventas_sin_autorizar: { acceso: 'sesion' },
   marcar_operacion_enviada: { acceso: 'libre' },
@@ -5319,8 +5334,8 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   procesar_emails_pendientes: { acceso: 'sesion' },
   process_restart: { acceso: 'libre' },
   productos_mas_vendidos: { acceso: 'permiso', permisos: ['ver_reportes'] },
-  productos_mas_vendidos_reporte: { acceso: 'sesion' },
-  rechazar_pago_cuenta: { acceso: 'admin' },
+  productos_mas_vendidos_reporte: { acceso: 'permiso', permisos: ['ver_reportes'] },
+  rechazar_pago_cuenta: { acceso: 'permiso', permisos: ['ver_pagos_pendientes_admin'] },
   recibir_transferencia: { acceso: 'permiso', permisos: ['gestionar_inventario'] },
   refrescar_impresoras: { acceso: 'admin' },
   registrar_compra: { acceso: 'permiso', permisos: ['gestionar_compras'] },
@@ -5373,7 +5388,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   rest_eliminar_mesa: { acceso: 'permiso', permisos: ['config_mesas'] },
   rest_eliminar_zona: { acceso: 'permiso', permisos: ['config_mesas'] },
   rest_enviar_cocina: { acceso: 'permiso', permisos: ['atiende_mesas'] },
-  rest_imprimir_comanda_cocina: { acceso: 'sesion' },
+  rest_imprimir_comanda_cocina: { acceso: 'permiso', permisos: ['atiende_mesas', 'imprime_comandas'] },
   rest_imprimir_pre_cuenta: { acceso: 'sesion' },
   rest_listar_abonos_holding_caja: { acceso: 'sesion' },
   rest_listar_items_cocina_pendientes: { acceso: 'sesion' },
@@ -5393,13 +5408,13 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   restaurar_respaldo: { acceso: 'admin' },
   resumen_acreedores: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   resumen_deudores: { acceso: 'sesion' },
-  resumen_diario: { acceso: 'sesion' },
-  resumen_diario_ayer: { acceso: 'sesion' },
+  resumen_diario: { acceso: 'permiso', permisos: ['ver_reportes'] },
+  resumen_diario_ayer: { acceso: 'permiso', permisos: ['ver_reportes'] },
   resumen_fiados_pendientes: { acceso: 'sesion' },
   resumen_gastos_rango: { acceso: 'permiso', permisos: ['gestionar_gastos', 'ver_reportes'] },
   resumen_guias_remision: { acceso: 'permiso', permisos: ['ver_guias'] },
   resumen_inventario: { acceso: 'permiso', permisos: ['gestionar_inventario'] },
-  resumen_periodo: { acceso: 'sesion' },
+  resumen_periodo: { acceso: 'permiso', permisos: ['ver_reportes'] },
   resumen_sesion_caja: { acceso: 'sesion' },
   salir_demo: { acceso: 'admin' },
   series_disponibles: { acceso: 'permiso', permisos: ['gestionar_inventario'] },
@@ -5439,11 +5454,11 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   sugerir_por_placa: { acceso: 'sesion' },
   toggle_oauth_email_cuenta: { acceso: 'admin' },
   total_retenciones_venta: { acceso: 'sesion' },
-  ultimas_ventas_dia: { acceso: 'sesion' },
+  ultimas_ventas_dia: { acceso: 'permiso', permisos: ['ver_reportes'] },
   updater_check: { acceso: 'libre' },
   updater_download_and_install: { acceso: 'libre' },
   validar_clave_acceso_sri: { acceso: 'permiso', permisos: ['gestionar_compras'] },
-  ventas_por_dia: { acceso: 'sesion' },
+  ventas_por_dia: { acceso: 'permiso', permisos: ['ver_reportes'] },
   verificar_anulacion: { acceso: 'sesion' },
   verificar_pin_admin: { acceso: 'sesion' },
   verificar_transferencia: { acceso: 'admin' },

@@ -13,22 +13,25 @@ import './DialogoPinAdmin.css';
 const MIN = 4;
 const MAX = 6;
 
-export function usePinAdmin(texto = 'Ingrese el PIN de administrador para editar el precio.'): [() => Promise<string | null>, ReactNode] {
+// The dialog says what the PIN approves: `texto` unless the call names its own action.
+export function usePinAdmin(texto = 'Ingrese el PIN de administrador para editar el precio.'): [(accion?: string) => Promise<string | null>, ReactNode] {
   const [abierto, setAbierto] = useState(false);
+  const [mensaje, setMensaje] = useState(texto);
   const [pin, setPin] = useState('');
   const [error, setError] = useState('');
   const { ejecutar, ocupada: verificando } = useComando();
   const resolver = useRef<((aceptado: string | null) => void) | null>(null);
 
-  const pedir = useCallback(() => {
+  const pedir = useCallback((accion?: string) => {
     resolver.current?.(null);
+    setMensaje(accion ?? texto);
     setPin('');
     setError('');
     setAbierto(true);
     return new Promise<string | null>((r) => {
       resolver.current = r;
     });
-  }, []);
+  }, [texto]);
 
   const terminar = (aceptado: string | null) => {
     setAbierto(false);
@@ -68,7 +71,7 @@ export function usePinAdmin(texto = 'Ingrese el PIN de administrador para editar
         </>
       }
     >
-      <p className="modal-mensaje">{texto}</p>
+      <p className="modal-mensaje">{mensaje}</p>
       <input
         className="dialogo-pin-campo"
         type="password"

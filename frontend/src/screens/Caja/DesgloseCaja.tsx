@@ -4,11 +4,11 @@
 // and the other payment methods, which leave the drawer alone. Every figure, the expected
 // cash included, is the back end's: the page adds nothing up itself.
 import { useState } from 'react';
-import type { Caja, ResumenCierreCaja } from '../../api/comandos.gen';
+import type { CajaAbierta, ResumenCierreCaja } from '../../api/comandos.gen';
 import { dinero, horaDe } from '../../components/formato';
 import { plural } from '../Ventas/reglasVentas';
 
-export default function DesgloseCaja({ caja, resumen }: { caja: Caja; resumen: ResumenCierreCaja | null }) {
+export default function DesgloseCaja({ caja, resumen }: { caja: CajaAbierta; resumen: ResumenCierreCaja | null }) {
   const [detalle, setDetalle] = useState(false);
   const r: Partial<ResumenCierreCaja> = resumen ?? {};
   // The breakdown and the expected amount it adds up to come from the same

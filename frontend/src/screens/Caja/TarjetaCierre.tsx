@@ -2,7 +2,7 @@
 // areas, the counted cash with the explanation of a difference, and the
 // withdrawals, income and movements beside it.
 import type { CuentaBancoGuardada } from '../../api/bancos';
-import type { AbonoHoldingCaja, Caja, HoldingCaja, MovimientoCaja, ResumenCierreCaja } from '../../api/comandos.gen';
+import type { AbonoHoldingCaja, CajaAbierta, HoldingCaja, MovimientoCaja, ResumenCierreCaja } from '../../api/comandos.gen';
 import { dinero, fechaHoraLocal, horaDe } from '../../components/formato';
 import { navegar } from '../../store';
 import DesgloseCaja from './DesgloseCaja';
@@ -11,7 +11,7 @@ import { hayDiferencia, sumaMontos } from './reglasCaja';
 import type { CierreCaja } from './useCierreCaja';
 
 interface Props {
-  caja: Caja;
+  caja: CajaAbierta;
   resumen: ResumenCierreCaja | null;
   holdings: HoldingCaja[];
   abonosMesa: AbonoHoldingCaja[];

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { TipoError } from '../../bridge';
 import {
+  type DatosCierre,
   errorApertura,
   errorRazonCierre,
   leerErrorCierre,
@@ -77,7 +78,7 @@ describe('apertura con diferencia', () => {
 });
 
 describe('cierre con descuadre', () => {
-  const base = { diferencia: -2.5, razonObligatoria: true, ciego: false, observacion: '', motivo: '' };
+  const base: DatosCierre = { diferencia: -2.5, razonObligatoria: true, ciego: false, observacion: '', motivo: '' };
   it.each([
     { nombre: 'cuadrada', cambios: { diferencia: 0.01 }, error: null, razon: null },
     { nombre: 'sin razón obligatoria', cambios: { razonObligatoria: false, motivo: ' x ' }, error: null, razon: 'x' },
@@ -91,6 +92,9 @@ describe('cierre con descuadre', () => {
     },
     // The blind cashier's observation is the explanation sent.
     { nombre: 'cajero a ciegas con observación', cambios: { ciego: true, observacion: ' conté dos veces ' }, error: null, razon: 'conté dos veces' },
+    // The expected cash is not told to a blind cashier: the back end weighs the count.
+    { nombre: 'a ciegas sin cifra, sin observación', cambios: { ciego: true, diferencia: null }, error: null, razon: null },
+    { nombre: 'a ciegas sin cifra, con observación', cambios: { ciego: true, diferencia: null, observacion: ' conté dos veces ' }, error: null, razon: 'conté dos veces' },
   ])('$nombre', ({ cambios, error, razon }) => {
     const d = { ...base, ...cambios };
     expect(errorRazonCierre(d)).toBe(error);

@@ -57,7 +57,8 @@ export function errorApertura(diferencia: number, yaJustificado: boolean, tipoEx
 }
 
 export interface DatosCierre {
-  diferencia: number;
+  // Null when the back end does not tell the expected cash (a blind count).
+  diferencia: number | null;
   // The business asks every cashier (always an administrator) to explain a difference.
   razonObligatoria: boolean;
   // The cashier does not see the expected cash: the observation is the explanation.
@@ -68,16 +69,18 @@ export interface DatosCierre {
 
 // Why a closing with a difference cannot go ahead without an explanation, or null.
 export function errorRazonCierre(d: DatosCierre): string | null {
-  if (!hayDiferencia(d.diferencia) || !d.razonObligatoria) return null;
+  // Counted blind, the back end alone knows whether the count differs.
+  if (d.diferencia === null || !hayDiferencia(d.diferencia) || !d.razonObligatoria) return null;
   if (d.ciego && d.observacion.trim().length < 5)
     return 'El monto contado no coincide con lo registrado. Escribe una observación (mínimo 5 caracteres) en el campo de abajo y vuelve a cerrar caja.';
   if (!d.ciego && d.motivo.trim().length < 5) return `Hay un descuadre de ${dinero(d.diferencia)}. Debe explicar el motivo (mínimo 5 caracteres).`;
   return null;
 }
 
-// The reason sent with a closing: a blind cashier's observation when the count differs.
+// The reason sent with a closing: a blind cashier's observation when the count
+// differs, or when the difference is not told (the back end weighs it).
 export function razonDeCierre(d: DatosCierre): string | null {
-  const razon = d.ciego && hayDiferencia(d.diferencia) ? d.observacion.trim() : d.motivo.trim();
+  const razon = d.ciego && (d.diferencia === null || hayDiferencia(d.diferencia)) ? d.observacion.trim() : d.motivo.trim();
   return razon === '' ? null : razon;
 }
 

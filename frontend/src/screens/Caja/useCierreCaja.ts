@@ -40,10 +40,11 @@ export function useCierreCaja({ sesion, razonObligatoria, ciego, confirmar, toas
   const { ejecutar, hacer, ocupada } = useComando();
   const campoReal = useRef<HTMLInputElement>(null);
 
-  const esperado = sesion.caja?.monto_esperado ?? 0;
+  // Counted blind, the back end does not tell what the drawer should hold.
+  const esperado = sesion.caja?.monto_esperado ?? null;
   const contado = Number(montoReal) || 0;
-  const difCierre = contado - esperado;
-  const datos = { diferencia: difCierre, razonObligatoria, ciego, observacion, motivo: motivoDesc };
+  const difCierre = esperado === null ? 0 : contado - esperado;
+  const datos = { diferencia: esperado === null ? null : difCierre, razonObligatoria, ciego, observacion, motivo: motivoDesc };
 
   const faltaConteo = () => {
     if (montoReal.trim() !== '') return false;
@@ -136,7 +137,7 @@ export function useCierreCaja({ sesion, razonObligatoria, ciego, confirmar, toas
       sesion.releer();
       // The count proposed is zero once the back end says nothing is expected.
       const c = await ejecutar('obtener_caja_abierta', {}, { avisoError: null });
-      if (c.ok && c.datos && Math.abs(c.datos.monto_esperado) < 0.01) setMontoReal('0');
+      if (c.ok && c.datos && c.datos.monto_esperado != null && Math.abs(c.datos.monto_esperado) < 0.01) setMontoReal('0');
     });
 
   // The closing's movements and the cash left, read again after a deposit or a confirmation.

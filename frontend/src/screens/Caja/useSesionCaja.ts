@@ -4,7 +4,7 @@
 // back, after a sale and when the window regains the focus.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useCuentasBanco } from '../../api/bancos';
-import type { Caja, UltimoCierre } from '../../api/comandos.gen';
+import type { CajaAbierta, UltimoCierre } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { EVENTO_COLA_REENVIADA } from '../../offline';
@@ -20,11 +20,11 @@ export function useSesionCaja({ servicioTecnico, alLeerCierreAnterior }: Opcione
   // What this screen just did to the session (opened it from the reply,
   // closed it) holds until the back end's next answer about it comes: the
   // screen changes at once instead of waiting for a second read.
-  const [propia, setPropia] = useState<{ caja: Caja | null; sobre: unknown } | null>(null);
+  const [propia, setPropia] = useState<{ caja: CajaAbierta | null; sobre: unknown } | null>(null);
   const caja = propia !== null && propia.sobre === abierta.datos ? propia.caja : (abierta.datos ?? null);
   const leida = useRef(abierta.datos);
   leida.current = abierta.datos;
-  const setCaja = useCallback((c: Caja | null) => setPropia({ caja: c, sobre: leida.current }), []);
+  const setCaja = useCallback((c: CajaAbierta | null) => setPropia({ caja: c, sobre: leida.current }), []);
   const id = caja?.id ?? 0;
   const sinSesion = id === 0;
 

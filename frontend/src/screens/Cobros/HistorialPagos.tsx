@@ -10,7 +10,7 @@ import { accionesDePago } from './reglasCobros';
 import type { EstadoCuentas } from './useCuentas';
 
 export default function HistorialPagos({ c, detalle }: { c: EstadoCuentas; detalle: CuentaPorCobrarDetalle }) {
-  const { esAdmin, retenciones, montosVenta, volverAlCliente, verComprobante, decidirEnHistorial, trasCambioRetenciones } = c;
+  const { confirmaPagos, retenciones, montosVenta, volverAlCliente, verComprobante, decidirEnHistorial, trasCambioRetenciones } = c;
   const [verRetenciones, setVerRetenciones] = useState(false);
   return (
     <>
@@ -58,12 +58,12 @@ export default function HistorialPagos({ c, detalle }: { c: EstadoCuentas; detal
               <th>Estado</th>
               <th>Banco / Comprobante</th>
               <th>Observacion</th>
-              {esAdmin && <th />}
+              {confirmaPagos && <th />}
             </tr>
           </thead>
           <tbody>
             {detalle.pagos.length === 0 ? (
-              <FilaVacia columnas={esAdmin ? 7 : 6}>Sin pagos registrados</FilaVacia>
+              <FilaVacia columnas={confirmaPagos ? 7 : 6}>Sin pagos registrados</FilaVacia>
             ) : (
               detalle.pagos.map((p) => (
                 <tr key={p.id}>
@@ -89,7 +89,7 @@ export default function HistorialPagos({ c, detalle }: { c: EstadoCuentas; detal
                     )}
                   </td>
                   <td>{p.observacion || '-'}</td>
-                  {esAdmin && (
+                  {confirmaPagos && (
                     <td className="num">
                       <span className="cc-acciones">
                         {accionesDePago(p).confirmar && (

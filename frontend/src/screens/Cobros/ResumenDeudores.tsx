@@ -6,7 +6,7 @@ import { CifrasDeuda } from '../../components/PagoDeCuenta';
 import type { EstadoCuentas } from './useCuentas';
 
 export default function ResumenDeudores({ c }: { c: EstadoCuentas }) {
-  const { esAdmin, deudores, pendientes, setVerBancos, abrirPanel, verCliente } = c;
+  const { esAdmin, confirmaPagos, deudores, pendientes, setVerBancos, abrirPanel, verCliente } = c;
   const totalDeuda = deudores.reduce((s, d) => s + (Number(d.total_deuda) || 0), 0);
 
   return (
@@ -34,7 +34,7 @@ export default function ResumenDeudores({ c }: { c: EstadoCuentas }) {
         personas={deudores.length}
         testId="cifras-cobrar"
       >
-        {esAdmin && pendientes > 0 && (
+        {confirmaPagos && pendientes > 0 && (
           <button type="button" className="gs-cifra ambar cc-cifra-boton" title="Click para revisar y confirmar/rechazar" onClick={abrirPanel}>
             <div className="etiqueta">⚠ Transferencias pendientes</div>
             <div className="valor gs-advertencia">{pendientes}</div>

@@ -33,7 +33,9 @@ function useAlFallarAlAbrir(l: Lectura<unknown>, abierta: boolean, cerrar: () =>
 }
 
 export function useCuentas() {
-  const { esAdmin } = useSesion();
+  const { esAdmin, tienePermiso } = useSesion();
+  // Who confirms or rejects the payments to accounts awaiting it.
+  const confirmaPagos = esAdmin || tienePermiso('ver_pagos_pendientes_admin');
   const { toastError } = useToast();
   const { confirmar, preguntar, dialogo } = useDialogos();
   const [vista, setVista] = useState<Vista>('resumen');
@@ -50,7 +52,7 @@ export function useCuentas() {
 
   const deudoresQ = useComando('resumen_deudores', {}, { avisoError: 'Error: ' });
   // The card simply stays as it was when the count cannot be read.
-  const pendientesQ = useComando('contar_pagos_pendientes', {}, { omitir: !esAdmin });
+  const pendientesQ = useComando('contar_pagos_pendientes', {}, { omitir: !confirmaPagos });
   // Without accounts the transfer form offers none.
   const bancosQ = useComando('listar_cuentas_banco');
   const cuentasQ = useComando('listar_cuentas_pendientes', { clienteId: cliente?.id ?? 0 }, { omitir: cliente === null });
@@ -189,6 +191,7 @@ export function useCuentas() {
 
   return {
     esAdmin,
+    confirmaPagos,
     vista: enVista,
     deudores,
     pendientes: Number(pendientesQ.datos) || 0,

@@ -3,7 +3,7 @@
 // days, best sellers, last sales, low stock and debtors); for other users a
 // welcome that sends them to sell or to open the cash register.
 import { useState } from 'react';
-import type { Caja } from '../../api/comandos.gen';
+import type { CajaAbierta } from '../../api/comandos.gen';
 import { useSesion } from '../../app/sesion';
 import Dialogo from '../../components/Dialogo';
 import { ahoraNegocio } from '../../components/formato';
@@ -17,7 +17,7 @@ import { CifrasHoy, TopProductos, UltimasVentas, VentasSemana } from './Seccione
 import { useDashboard } from './useDashboard';
 import './Dashboard.css';
 
-function Bienvenida({ nombre, caja }: { nombre: string; caja: Caja | null }) {
+function Bienvenida({ nombre, caja }: { nombre: string; caja: CajaAbierta | null }) {
   return (
     <div className="gs-pagina" data-testid="dashboard">
       <h1 className="gs-titulo">Inicio</h1>
@@ -38,7 +38,7 @@ function Bienvenida({ nombre, caja }: { nombre: string; caja: Caja | null }) {
   );
 }
 
-function DialogoCajaVieja({ caja, onCerrar }: { caja: Caja; onCerrar: () => void }) {
+function DialogoCajaVieja({ caja, onCerrar }: { caja: CajaAbierta; onCerrar: () => void }) {
   return (
     <Dialogo
       titulo="⚠️ Caja sin cerrar"

@@ -1,7 +1,7 @@
 // What needs attention on the start screen: overdue supplier payments and
 // products out of or low on stock, the day's alerts with the drawer, the
 // stock levels and what customers owe.
-import type { Caja, PagoVencido, ResumenDeudor, StockBajo } from '../../api/comandos.gen';
+import type { CajaAbierta, PagoVencido, ResumenDeudor, StockBajo } from '../../api/comandos.gen';
 import { dinero } from '../../components/formato';
 import { navegar } from '../../store';
 import type { Alerta } from './reglasDashboard';
@@ -75,7 +75,7 @@ export function TarjetasAlerta({ vencidos, stock, verCompras, verStock }: { venc
   );
 }
 
-export function Atencion({ alertas, caja, onTransferencias }: { alertas: Alerta[]; caja: Caja | null; onTransferencias: () => void }) {
+export function Atencion({ alertas, caja, onTransferencias }: { alertas: Alerta[]; caja: CajaAbierta | null; onTransferencias: () => void }) {
   return (
     <div className="gs-tarjeta">
       <h3>

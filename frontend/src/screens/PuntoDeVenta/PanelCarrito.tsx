@@ -64,6 +64,7 @@ export default function PanelCarrito(props: Props) {
             key={l.clave}
             linea={l}
             precioEditable={permisos.puedeManual || permisos.puedeListas}
+            ivaEditable={permisos.puedeManual}
             puedeDescontar={permisos.puedeDescontar}
             pendientes={c.edicionesPendientes.current}
             onEditor={() => c.abrirEditor(l)}

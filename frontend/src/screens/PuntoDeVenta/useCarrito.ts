@@ -24,8 +24,8 @@ export interface PermisosCarrito {
 interface Opciones {
   politica: string;
   permisos: PermisosCarrito;
-  // The administrator's PIN dialog: the accepted PIN, or null.
-  pedirPin: () => Promise<string | null>;
+  // The administrator's PIN dialog, with the text that names the action: the accepted PIN, or null.
+  pedirPin: (texto?: string) => Promise<string | null>;
   toastError: (m: string) => void;
 }
 
@@ -63,8 +63,8 @@ export function useCarrito({ politica, permisos, pedirPin, toastError }: Opcione
     setCarrito(() => lineasDeDocumento(doc, nuevaClave));
   };
   // Asks an administrator's PIN; true once one was accepted (and kept for the sale).
-  const aprobar = async (): Promise<boolean> => {
-    const pin = await pedirPin();
+  const aprobar = async (texto?: string): Promise<boolean> => {
+    const pin = await pedirPin(texto);
     if (pin === null) return false;
     pinAprobacion.current = pin;
     return true;
@@ -126,7 +126,7 @@ export function useCarrito({ politica, permisos, pedirPin, toastError }: Opcione
 
   const cambiarIva = (clave: number, iva: number) => {
     if (!puedeManual) {
-      toastError('Sin permiso');
+      toastError('No tiene permiso para cambiar el IVA de la línea.');
       return;
     }
     cambiarLinea(clave, (x) => recalcular({ ...x, iva_porcentaje: iva }));
@@ -156,7 +156,7 @@ export function useCarrito({ politica, permisos, pedirPin, toastError }: Opcione
   };
 
   const abrirDescuento = async (l: LineaCarrito) => {
-    if (!puedeDescontar && !(await aprobar())) return;
+    if (!puedeDescontar && !(await aprobar('Ingrese el PIN de administrador para aplicar el descuento.'))) return;
     setDlgDescuento(l.clave);
   };
 

@@ -2,7 +2,7 @@
 // (or its queueing on a client terminal without the server), and what follows
 // it: the ticket, the electronic invoice, the next sale and the low-stock alert.
 import { useRef } from 'react';
-import type { Caja } from '../../api/comandos.gen';
+import type { CajaAbierta } from '../../api/comandos.gen';
 import { esMarcaEncolada } from '../../api/comandos';
 import type { VentaCompleta } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
@@ -19,7 +19,7 @@ interface Opciones {
   fe: FacturacionElectronica;
   cliente: ClienteElegido | null;
   setCliente: (c: ClienteElegido | null) => void;
-  caja: Caja | null;
+  caja: CajaAbierta | null;
   tipoDocumento: string;
   setTipoDocumento: (t: string) => void;
   tipoPorDefecto: string;

@@ -1,6 +1,7 @@
 // The steps of the service offered on an order, as the back end allows them
 // for its state: partial payment, adding dishes, the kitchen, the bill,
 // joining tables, the split bill and its parts, charging and cancelling.
+import { useSesion } from '../../app/sesion';
 import { dinero } from '../../components/formato';
 import { conAbonos } from './ItemsPedido';
 import { accionesPedido, itemsSinEnviar, saldoDe } from './reglasRestaurante';
@@ -8,6 +9,8 @@ import { claveNueva, type EstadoPanel } from './usePanelPedido';
 
 export function AccionesPedido({ panel }: { panel: EstadoPanel }) {
   const { detalle: d, partes, ocupada, setAbierto, setCobro } = panel;
+  // Printing the whole order again is for whoever may reprint comandas.
+  const puedeReimprimir = useSesion().tienePermiso('imprime_comandas');
   if (!d) return null;
   // Which steps are offered is the back end's rule, sent with the order.
   const acciones = accionesPedido(d);
@@ -37,7 +40,7 @@ export function AccionesPedido({ panel }: { panel: EstadoPanel }) {
       >
         🔔 Enviar cocina ({sinEnviar})
       </button>
-      {comandaEnviada && (
+      {comandaEnviada && puedeReimprimir && (
         <button
           type="button"
           className="btn btn-secundario rs-toque"

@@ -128,7 +128,7 @@ function DialogoAbrir({ mesa, onCerrar, onAbierto }: { mesa: MesaEstado; onCerra
 }
 
 export function MapaMesas({ intervaloMs = INTERVALO_MAPA_MS }: { intervaloMs?: number }) {
-  const { esAdmin } = useSesion();
+  const { esAdmin, puede } = useSesion();
   const mesasC = useComando('rest_listar_mesas_con_estado', {}, { avisoError: 'Error cargando mesas: ' });
   const zonasC = useComando('rest_listar_zonas', {}, { avisoError: 'Error cargando mesas: ' });
   const [zonaId, setZonaId] = useState<number | null>(null);
@@ -155,8 +155,9 @@ export function MapaMesas({ intervaloMs = INTERVALO_MAPA_MS }: { intervaloMs?: n
 
   // The back end says whether an order may be opened here; a table in use
   // opens the order it serves.
+  // Opening one is for whoever attends tables.
   const elegir = (m: MesaEstado) => {
-    if (m.acciones?.abrir_pedido) setAbrir(m);
+    if (m.acciones?.abrir_pedido && puede('rest_abrir_pedido')) setAbrir(m);
     else if (m.pedido_id != null) setPedidoId(m.pedido_id);
   };
 

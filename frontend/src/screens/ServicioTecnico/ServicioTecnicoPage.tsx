@@ -4,6 +4,7 @@
 // dialogs.
 import { useState, type DragEvent } from 'react';
 import type { OrdenServicio } from '../../api/comandos.gen';
+import { useSesion } from '../../app/sesion';
 import { dinero } from '../../components/formato';
 import '../../components/gestion.css';
 import ConfiguracionServicio from './ConfiguracionServicio';
@@ -66,6 +67,8 @@ export default function ServicioTecnicoPage() {
   const [configuracion, setConfiguracion] = useState(false);
   const [sobre, setSobre] = useState<string | null>(null);
   const v = vocabulario(ctx.taller);
+  // Taking in a new order is for whoever manages the service; who only sees it does not get the form.
+  const puedeCrear = useSesion().puede('crear_orden_servicio');
 
   const nuevaOrden = () => {
     setFormVuelta((n) => n + 1);
@@ -119,9 +122,11 @@ export default function ServicioTecnicoPage() {
           <button type="button" className="btn btn-secundario" onClick={() => setConfiguracion(true)}>
             ⚙ Configuración
           </button>
-          <button type="button" className="btn btn-primario" data-action="nuevo" onClick={nuevaOrden}>
-            {v.botonNueva}
-          </button>
+          {puedeCrear && (
+            <button type="button" className="btn btn-primario" data-action="nuevo" onClick={nuevaOrden}>
+              {v.botonNueva}
+            </button>
+          )}
         </div>
       </div>
 

@@ -6,6 +6,7 @@ import { useEffect, useState } from 'react';
 import { useCuentasBanco } from '../../api/bancos';
 import type { CuentaBanco, OrdenServicio, Usuario } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
+import { useSesion } from '../../app/sesion';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { useToast } from '../../components/Toast';
 import { useTiposEquipo } from './catalogoEquipos';
@@ -23,7 +24,10 @@ export interface ContextoServicio {
 
 export function useServicioTecnico() {
   const { toastError } = useToast();
-  const usuarios = useComando('listar_usuarios', {});
+  // The technicians to assign come from the users list, which only an
+  // administrator reads; anyone else is not offered the choice.
+  const { puede } = useSesion();
+  const usuarios = useComando('listar_usuarios', {}, { omitir: !puede('listar_usuarios') });
   const config = useComando('obtener_config', {});
   const bancos = useCuentasBanco();
   const cfg = config.datos;

@@ -1,0 +1,263 @@
+// Hostile bodies at every door, for a bounded run with a fixed seed: every
+// declared command through the window's endpoint (as a cashier without
+// permissions and as an administrator), every network command through the
+// tills' route, and every route of the phones' API. Each body is one of:
+// text that is not JSON (empty, truncated, NaN, Infinity, 300 levels of
+// nesting), JSON that is not an object, an empty object (every field
+// missing), and the command's own fields (read from its declaration) given
+// the wrong type, huge or negative numbers, ids of nothing, 70,000-character
+// texts, paths ("../../../etc/passwd", "/proc/self/mem") and texts holding a
+// NUL. After each call: no 5xx; a refused call wrote no row; at the end the
+// server still answers and the database passes its integrity check.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ajustes.hpp"
+#include "app/endpoint.hpp"
+#include "huella_db.hpp"
+#include "movil/rutas.hpp"
+#include "red/servidor_lan.hpp"
+#include "support/tienda.hpp"
+#include "util/http_client.hpp"
+
+namespace pos::test {
+namespace {
+
+constexpr const char* kToken = "token-de-la-red-de-prueba";
+constexpr const char* kTerminal = "terminal-aaaaaaaaaaaaaaaa";
+
+// Commands that act on the process or on the whole installation rather than
+// on one record (restarting, updating the program, swapping in the demo
+// database, wiping it, a new network token that would lock the tills' route
+// out of the rest of the run): given only bodies that cannot be read as
+// their arguments.
+const std::set<std::string> kDelProceso = {"process_restart",   "updater_download_and_install", "updater_check",
+                                           "verificar_update_canal", "activar_demo", "salir_demo",
+                                           "resetear_base_datos", "generar_token_servidor", "restaurar_respaldo"};
+
+// A field of a command's argument record, as the generated client declares it.
+struct Campo {
+  std::string clave, tipo;
+};
+
+// name -> its argument fields, read from the declarations' TypeScript.
+std::map<std::string, std::vector<Campo>> campos_de_comandos(const std::string& ts) {
+  std::map<std::string, std::vector<Campo>> interfaces;
+  std::map<std::string, std::string> args_de;
+  std::istringstream in(ts);
+  std::string linea, actual;
+  while (std::getline(in, linea)) {
+    if (linea.starts_with("export interface ")) {
+      actual = linea.substr(17, linea.find(' ', 17) - 17);
+      interfaces[actual];
+      continue;
+    }
+    if (!actual.empty() && linea == "}") {
+      actual.clear();
+      continue;
+    }
+    // "  name: { args: XArgs; result: ... };" in the Comandos map.
+    if (const auto a = linea.find(": { args: "); linea.starts_with("  ") && a != std::string::npos) {
+      args_de[linea.substr(2, a - 2)] = linea.substr(a + 10, linea.find(';', a) - a - 10);
+      continue;
+    }
+    if (!actual.empty() && linea.starts_with("  ")) {
+      const auto dos = linea.find(": ");
+      if (dos == std::string::npos) continue;
+      std::string clave = linea.substr(2, dos - 2);
+      if (clave.ends_with('?')) clave.pop_back();
+      interfaces[actual].push_back({clave, linea.substr(dos + 2, linea.size() - dos - 3)});
+    }
+  }
+  std::map<std::string, std::vector<Campo>> out;
+  for (const auto& [nombre, args] : args_de) out[nombre] = interfaces[args];
+  return out;
+}
+
+// One hostile value for a field of type `tipo`, by `variante`.
+json valor_hostil(const std::string& tipo, int variante, std::mt19937& azar) {
+  const bool numero = tipo.starts_with("number");
+  const bool texto = tipo.starts_with("string");
+  const std::vector<json> raros = {987654,
+                                   -1,
+                                   0,
+                                   1.7976931348623157e308,
+                                   -1e15,
+                                   9223372036854775807LL,
+                                   std::string(70000, 'A'),
+                                   "../../../etc/passwd",
+                                   "/proc/self/mem",
+                                   std::string("a\0b", 3),
+                                   "",
+                                   json::array({json::object()}),
+                                   json::object({{"x", json::array()}}),
+                                   true};
+  switch (variante) {
+    case 0:  // the wrong type
+      return numero ? json("x") : texto ? json(12345) : json("no");
+    case 1:  // a foreign id or a huge amount
+      return numero ? json(987654) : texto ? json(std::string(70000, 'A')) : json::array();
+    case 2:  // a path, a NUL
+      return numero ? json(-1e15) : texto ? json(std::uniform_int_distribution<int>(0, 1)(azar) ? "/proc/self/mem" : "../../../etc/passwd")
+                                        : json::object();
+    default:
+      return raros[std::uniform_int_distribution<size_t>(0, raros.size() - 1)(azar)];
+  }
+}
+
+// The bodies sent to a command of fields `campos`.
+std::vector<std::string> cuerpos_para(const std::vector<Campo>& campos, std::mt19937& azar, bool solo_ilegibles) {
+  std::vector<std::string> out = {"", "{", R"({"a":NaN})", R"({"a":-Infinity})",
+                                  std::string(300, '[') + std::string(300, ']'), std::string("{\"a\":\"\0\"}", 10)};
+  if (solo_ilegibles) return out;
+  for (const char* c : {"null", "[]", "42", "\"texto\"", "{}"}) out.emplace_back(c);
+  for (int v = 0; v < 4; ++v) {
+    json o = json::object();
+    for (const auto& c : campos) o[c.clave] = valor_hostil(c.tipo, v, azar);
+    out.push_back(o.dump(-1, ' ', false, json::error_handler_t::replace));
+  }
+  return out;
+}
+
+class CuerposHostiles : public TiendaTest {
+ protected:
+  void SetUp() override {
+    // Outside services point at a closed port: nothing leaves this machine.
+    {
+      auto c = ctx_.db->lock();
+      for (const auto& d : ajustes::tabla())
+        if (std::string_view(d.clave).find("url") != std::string_view::npos)
+          c->run("INSERT OR REPLACE INTO config (key, value) VALUES (?1, 'http://127.0.0.1:9')", std::string(d.clave));
+    }
+    // Some data for the ids to name.
+    sesion_admin();
+    const int64_t p = producto_nuevo("Pan", 1, 50, 0.5);
+    caja_abierta(10);
+    vender(pedido(json::array({linea(p, 2, 1)})));
+    cliente_nuevo("Ana", "1710034065");
+
+    servidor_ = std::make_unique<ServidorLan>(ctx_, reg_, TokenRed::de_texto(kToken), ServidorLan::Opciones{});
+    servidor_->montar(movil::crear_rutas_movil(*servidor_));
+    auto pu = servidor_->escuchar("127.0.0.1", 0);
+    ASSERT_TRUE(pu) << pu.error().texto();
+    puerto_ = *pu;
+    hilo_ = std::thread([this] { servidor_->servir(); });
+  }
+  void TearDown() override {
+    servidor_->detener();
+    if (hilo_.joinable()) hilo_.join();
+  }
+
+  HttpRespuesta pedir(const std::string& metodo, const std::string& ruta, const std::string& cuerpo,
+                      std::vector<std::pair<std::string, std::string>> cabeceras) {
+    HttpPeticion p;
+    p.metodo = metodo;
+    p.url = "http://127.0.0.1:" + std::to_string(puerto_) + ruta;
+    p.cuerpo = cuerpo;
+    p.cabeceras = std::move(cabeceras);
+    p.timeout_ms = 20000;
+    return http_request(p);
+  }
+
+  int64_t cambios() { return ctx_.db->lock()->scalar_i64("SELECT total_changes()").value_or(0); }
+
+  // After a call: no fault of ours, and a refused call left every row as it was.
+  void comprobar(const std::string& que, int estado, const std::string& respuesta) {
+    SCOPED_TRACE(que);
+    EXPECT_LT(estado, 500) << respuesta.substr(0, 400);
+    const int64_t ahora = cambios();
+    if (ahora == cambios_) return;
+    cambios_ = ahora;
+    std::string h = huella_db(*ctx_.db);
+    if (estado >= 400) EXPECT_EQ(h, huella_) << "un llamado rechazado escribió: " << respuesta.substr(0, 400);
+    huella_ = std::move(h);
+  }
+
+  std::unique_ptr<ServidorLan> servidor_;
+  std::thread hilo_;
+  int puerto_ = 0;
+  std::string huella_;
+  int64_t cambios_ = 0;
+};
+
+TEST_F(CuerposHostiles, NingunaPuertaFallaNiEscribeAlRechazar) {
+  std::mt19937 azar(20261219);
+  const auto campos = campos_de_comandos(reg_.typescript());
+  huella_ = huella_db(*ctx_.db);
+  cambios_ = cambios();
+
+  // The window, every command, as a cashier without permissions and as an administrator.
+  for (const auto& nombre : reg_.names()) {
+    const auto it = campos.find(nombre);
+    ASSERT_NE(it, campos.end()) << nombre;
+    for (bool admin : {false, true}) {
+      for (const auto& cuerpo : cuerpos_para(it->second, azar, kDelProceso.contains(nombre))) {
+        if (admin) sesion_admin();
+        else sesion_como(5, "Caja", "CAJERO");
+        auto r = llamar_comando(reg_, ctx_, nombre, cuerpo, EstadosHttp::PorTipo);
+        comprobar("ventana " + nombre + (admin ? " (admin) " : " (cajero) ") + cuerpo.substr(0, 80), r.estado, r.cuerpo);
+      }
+    }
+  }
+
+  // The tills' route, every network command.
+  const std::vector<std::pair<std::string, std::string>> de_caja = {{"Content-Type", "application/json"},
+                                                                    {"Authorization", std::string("Bearer ") + kToken},
+                                                                    {"X-Pos-Terminal", kTerminal}};
+  for (const auto& nombre : reg_.names()) {
+    if (!reg_.de_red(nombre)) continue;
+    for (const auto& cuerpo : cuerpos_para(campos.at(nombre), azar, kDelProceso.contains(nombre))) {
+      json args = json::parse(cuerpo, nullptr, false);
+      const std::string envio = args.is_discarded() ? "{\"command\":\"" + nombre + "\",\"args\":" + cuerpo + "}"
+                                                    : json{{"command", nombre}, {"args", args}}.dump();
+      auto r = pedir("POST", "/api/v1/invoke", envio, de_caja);
+      ASSERT_TRUE(r.ok) << r.error;
+      comprobar("terminal " + nombre + " " + cuerpo.substr(0, 80), static_cast<int>(r.estado), r.cuerpo);
+    }
+  }
+
+  // The phones' routes, with a phone user holding every phone permission.
+  sesion_admin();
+  usuario_nuevo("Teléfono", "5151", "CAJERO",
+                R"({"atiende_mesas":true,"ve_cocina":true,"vende_piso":true,"cobra_caja":true,"dueno_dashboard":true,)"
+                R"("gestionar_servicio_tecnico":true,"imprime_comandas":true})");
+  const int64_t telefono = sql_int("SELECT id FROM usuarios WHERE nombre = 'Teléfono'");
+  auto ingreso = pedir("POST", "/api/v1/app/auth/pin", json{{"usuario_id", telefono}, {"pin", "5151"}}.dump(),
+                       {{"Content-Type", "application/json"}});
+  ASSERT_EQ(ingreso.estado, 200) << ingreso.cuerpo;
+  const std::string token = json::parse(ingreso.cuerpo).value("token", "");
+  huella_ = huella_db(*ctx_.db);
+  cambios_ = cambios();
+  const std::vector<std::string> segmentos = {"987654", "-1", "0", "abc", "99999999999999999999999", "%00"};
+  for (const auto& [metodo, patron] : movil::tabla_rutas_movil()) {
+    for (const auto& cuerpo : cuerpos_para({{"id", "number"}, {"nombre", "string"}, {"monto", "number"}}, azar, false)) {
+      std::string camino;
+      std::istringstream partes(patron);
+      std::string s;
+      while (std::getline(partes, s, '/')) {
+        if (s.empty()) continue;
+        camino += "/" + (s.starts_with(':') ? segmentos[std::uniform_int_distribution<size_t>(0, segmentos.size() - 1)(azar)] : s);
+      }
+      auto r = pedir(metodo, camino + "?q=" + std::string(300, 'x') + "%27%22&limite=-5", metodo == "GET" ? "" : cuerpo,
+                     {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + token}});
+      ASSERT_TRUE(r.ok) << r.error;
+      comprobar("teléfono " + metodo + " " + camino + " " + cuerpo.substr(0, 80), static_cast<int>(r.estado), r.cuerpo);
+    }
+  }
+
+  // The server is alive and the database whole.
+  auto ping = pedir("GET", "/api/v1/ping", "", {});
+  EXPECT_EQ(ping.estado, 200);
+  EXPECT_EQ(ctx_.db->lock()->scalar_text("PRAGMA integrity_check").value_or(""), "ok");
+}
+
+}  // namespace
+}  // namespace pos::test
