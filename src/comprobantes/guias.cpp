@@ -216,8 +216,9 @@ Result<VentaCompleta> guardar_guia_remision(Context& ctx, GuardarGuiaRemisionArg
   const double total = round_cents(t.total - v.descuento);
   if (auto e = primer_importe_invalido({{"El descuento", v.descuento}, {"El total", total}})) return fail(*e);
 
-  const std::string est = ajustes::terminal_establecimiento(c);
-  const std::string pto = ajustes::terminal_punto_emision(c);
+  const numeracion::PuntoEmision punto = numeracion::punto_del_llamante(c, ctx);
+  const std::string& est = punto.establecimiento;
+  const std::string& pto = punto.punto_emision;
   const std::string numero = tomar_numero_guia(c);
 
   c.run(R"(INSERT INTO ventas (numero, cliente_id, subtotal_sin_iva, subtotal_con_iva, descuento, iva, total, forma_pago,
