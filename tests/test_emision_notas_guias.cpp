@@ -303,6 +303,29 @@ TEST_F(PorTipo, SecuencialRegistradoTomaElSiguienteNumeroLibre) {
   }
 }
 
+// A document keeps the point it was numbered on: refused at 002 and emitted
+// again from 005, it keeps its number; registered at 002 (a note's number, a
+// guide's point) and first emitted from 005, it is numbered at 002. The
+// counters of 005 stay untouched.
+TEST_F(PorTipo, ElDocumentoConservaElPuntoDondeSeNumero) {
+  for (const Tipo* t : {&kNota, &kGuia}) {
+    SCOPED_TRACE(t->nombre);
+    config("terminal_punto_emision", "002");
+    sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE", "")));
+    const int64_t rechazado = documento(*t);
+    emitir(*t, rechazado);
+    const std::string numero = col(*t, rechazado, t->columna_numero);
+    ASSERT_EQ(numero.substr(0, 8), "001-002-");
+    const int64_t registrado = documento(*t);
+    config("terminal_punto_emision", "005");
+    autorizar_siguiente();
+    EXPECT_EQ(emitir(*t, rechazado)["numero_factura"], numero);
+    autorizar_siguiente();
+    EXPECT_EQ(emitir(*t, registrado)["numero_factura"].get<std::string>().substr(0, 8), "001-002-");
+    EXPECT_EQ(contador(t->contador, "005"), 0);
+  }
+}
+
 TEST_F(PorTipo, PendienteSeReenviaYSeAutorizaConElMismoNumeroYClave) {
   for (const Tipo* t : {&kNota, &kGuia}) {
     SCOPED_TRACE(t->nombre);
@@ -755,7 +778,9 @@ TEST_F(EmisionNotasGuias, RechazosAntesDeEnviarNoTomanNumero) {
     const std::string comando = args.contains("ncId") ? "emitir_nota_credito_sri" : "emitir_guia_remision_sri";
     EXPECT_EQ(err(comando, args), c.error);
   }
-  EXPECT_EQ(contador("NOTA_CREDITO_PRUEBAS"), 0);
+  // The notes took their numbers when they were registered, from the
+  // counter their emission uses; the refused emissions took none more.
+  EXPECT_EQ(contador("NOTA_CREDITO_PRUEBAS"), sql_int("SELECT COUNT(*) FROM notas_credito") + 1);
   EXPECT_EQ(contador("GUIA_REMISION_PRUEBAS"), 0);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM notas_credito WHERE numero_factura_nc IS NOT NULL"), 0);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas WHERE clave_acceso IS NOT NULL"), 0);

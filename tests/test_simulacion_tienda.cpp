@@ -1389,11 +1389,14 @@ class SimulacionTienda : public EmisionSriTest {
                 mayor + 1)
           << paso_ << ": the counter of " << serie << " moved past its last document (a number spent elsewhere)";
     }
-    // The till's sales are numbered on its own point, the window's on its own.
-    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas v JOIN caja k ON k.id = v.caja_id WHERE k.terminal = 't:" + std::string(kTerminal) + "' AND "
-                      "(v.establecimiento <> '" + std::string(kEstablecimientoDeLaCaja) + "' OR v.punto_emision <> '" +
-                      kPuntoDeLaCaja + "')"),
-              0)
+    // The till's sales are numbered on its own point (a delivery guide the
+    // window registered and the till charged keeps the window's).
+    EXPECT_EQ(sql_text("SELECT COALESCE(group_concat(v.numero || ' ' || COALESCE(v.establecimiento, '') || '-' || "
+                       "COALESCE(v.punto_emision, '') || ' ' || COALESCE(v.observacion, ''), ', '), '') FROM ventas v "
+                       "JOIN caja k ON k.id = v.caja_id WHERE k.terminal = 't:" + std::string(kTerminal) + "' AND "
+                       "COALESCE(v.tipo_estado, '') <> 'GUIA_REMISION' AND (v.establecimiento IS NOT '" + std::string(kEstablecimientoDeLaCaja) +
+                       "' OR v.punto_emision IS NOT '" + kPuntoDeLaCaja + "')"),
+              "")
         << paso_ << ": a sale of the till numbered on another point";
     EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas WHERE numero_factura IS NOT NULL AND numero_factura NOT LIKE "
                       "establecimiento || '-' || punto_emision || '-%'"),

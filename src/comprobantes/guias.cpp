@@ -168,7 +168,7 @@ std::string tomar_numero_guia(Conn& c) {
   int64_t n = numeracion::leer_secuencial(c, "001", "001", "GUIA_REMISION_SEQ");
   std::string numero;
   while (true) {
-    numero = fmt::format("NE-{:06}", n);
+    numero = numeracion::numero_de_secuencial("001", "001", "GUIA_REMISION_SEQ", n);
     if (!c.scalar_i64("SELECT 1 FROM ventas WHERE numero = ?1", numero)) break;
     ++n;
   }

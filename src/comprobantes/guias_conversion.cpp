@@ -94,7 +94,7 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
   const std::string& est = punto.establecimiento;
   const std::string& pto = punto.punto_emision;
   const int64_t sec = numeracion::secuencial_nota_venta(c, est, pto);
-  const std::string numero = numeracion::numero_documento("NV", sec, 9);
+  const std::string numero = numeracion::numero_de_secuencial(est, pto, "NOTA_VENTA", sec);
 
   std::map<int64_t, ItemOverride> cambios;
   if (a.items_override)

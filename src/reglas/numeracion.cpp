@@ -223,6 +223,7 @@ std::span<const std::string_view> tipos_de_secuencial() { return kTipos; }
 std::string numero_de_secuencial(std::string_view est, std::string_view pto, std::string_view tipo, int64_t valor) {
   const SerieConocida* serie = serie_conocida(tipo);
   if (!serie) return fmt::format("{}-{}-{:09}", est, pto, valor);
+  if (serie->forma == Forma::Unica) return numero_documento(serie->prefijo, valor, serie->digitos);
   return fmt::format("{}{:0{}}", prefijo_de(*serie, est, pto), valor, serie->digitos);
 }
 

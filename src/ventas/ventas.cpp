@@ -582,7 +582,7 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
     ignorar_fallo([&] { establecimiento_id = c.scalar_i64("SELECT id FROM establecimientos WHERE codigo = ?1", est); });
 
   const int64_t sec = numeracion::secuencial_nota_venta(c, est, pto);
-  const std::string numero = numero_documento("NV", sec, 9);
+  const std::string numero = numeracion::numero_de_secuencial(est, pto, "NOTA_VENTA", sec);
 
   // Amount received: an empty amount on a cash or card sale means exact payment.
   const bool con_partes = v.pagos && !v.pagos->empty();
