@@ -418,27 +418,91 @@ TEST_F(AccesoComandos, ElClienteDeLaVentaNoRecibeCreditoNiDescuento) {
             "1|30|500.0");
 }
 
-// A till reserves sales-note numbers for whoever signs in on it; moving any
-// other counter, or by more than a till's block, is the administrator's.
-TEST_F(AccesoComandos, ReservarNumerosFueraDelBloqueDeCajaEsDelAdministrador) {
-  auto reserva = [](const char* tipo, int64_t cantidad) {
-    return json{{"establecimiento", "001"}, {"puntoEmision", "001"}, {"tipoDocumento", tipo}, {"cantidad", cantidad}};
+// A block of numbers is reserved only by a till of the network, for its own
+// point, of sales notes only and no more than a till's block; asked again
+// before the till has sold as many, it answers the same block and the shop's
+// counter stays where it is. From this installation's window nobody
+// reserves, the administrator neither: moving a counter is done in the
+// sequence settings.
+TEST_F(AccesoComandos, UnaCajaReservaSoloSuPropioBloque) {
+  auto reserva = [](const char* tipo, int64_t cantidad, const char* pto = "002") {
+    return json{{"establecimiento", "001"}, {"puntoEmision", pto}, {"tipoDocumento", tipo}, {"cantidad", cantidad}};
   };
-  sesion_como(5, "Caja", "CAJERO");
-  const json primero = ok("reservar_secuenciales", reserva("NOTA_VENTA", 50));
-  const json segundo = ok("reservar_secuenciales", reserva("NOTA_VENTA", 50));
-  EXPECT_EQ(primero.at("hasta").get<int64_t>() - primero.at("desde").get<int64_t>(), 49);
-  EXPECT_EQ(segundo.at("desde").get<int64_t>(), primero.at("hasta").get<int64_t>() + 1);
-  const std::string antes = sql_text("SELECT group_concat(tipo_documento || ':' || secuencial) FROM secuenciales");
-  for (const auto& args : {reserva("FACTURA", 1), reserva("NOTA_VENTA", 51), reserva("NOTA_CREDITO", 50)}) {
-    SCOPED_TRACE(args.dump());
-    auto r = invoke("reservar_secuenciales", args);
+  auto contadores = [this] {
+    return sql_text("SELECT group_concat(punto_emision_codigo || tipo_documento || ':' || secuencial) FROM secuenciales");
+  };
+  for (bool admin : {false, true}) {
+    SCOPED_TRACE(admin);
+    admin ? sesion_admin() : sesion_como(5, "Caja", "CAJERO");
+    auto r = invoke("reservar_secuenciales", reserva("NOTA_VENTA", 50, "001"));
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().tipo, TipoError::Prohibido);
   }
-  EXPECT_EQ(sql_text("SELECT group_concat(tipo_documento || ':' || secuencial) FROM secuenciales"), antes);
+
+  // A cashier without permissions signed in at a till numbering on 001-002.
+  sesion_como(5, "Caja", "CAJERO");
+  auto caja = [this](const std::string& terminal) {
+    Context c = ctx_;
+    c.llamante = Llamante::Terminal;
+    c.terminal = terminal;
+    c.establecimiento_propio = "001";
+    c.punto_emision_propio = "002";
+    return c;
+  };
+  Context una = caja("t:caja-una");
+  const json bloque = {{"desde", 1}, {"hasta", 50}};
+  for (int i = 0; i < 100; ++i) {
+    auto r = reg_.invoke(una, "reservar_secuenciales", reserva("NOTA_VENTA", 50));
+    ASSERT_TRUE(r.has_value()) << r.error();
+    ASSERT_EQ(*r, bloque) << i;
+  }
+  const std::string antes = contadores();
+  EXPECT_NE(antes.find("002NOTA_VENTA:51"), std::string::npos) << antes;
+  struct Caso {
+    json args;
+    TipoError tipo;
+  };
+  const Caso casos[] = {
+      {reserva("FACTURA", 1), TipoError::Invalido},
+      {reserva("NOTA_CREDITO", 50), TipoError::Invalido},
+      {reserva("NOTA_VENTA", 51), TipoError::Invalido},
+      {reserva("NOTA_VENTA", 50, "001"), TipoError::Prohibido},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.args.dump());
+    auto r = reg_.invoke(una, "reservar_secuenciales", k.args);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().tipo, k.tipo);
+  }
+  EXPECT_EQ(contadores(), antes);
+
+  // Another till gets a block of its own.
+  Context otra = caja("t:caja-otra");
+  EXPECT_EQ(*reg_.invoke(otra, "reservar_secuenciales", reserva("NOTA_VENTA", 50)), (json{{"desde", 51}, {"hasta", 100}}));
+
+  // Once the till has made as many sales as its block held, it may take another.
+  const int64_t p = sql_int(
+      "INSERT INTO productos (codigo, nombre, precio_venta, precio_costo, iva_porcentaje, stock_actual, activo) "
+      "VALUES ('P1', 'Pan', 1.0, 0.5, 0, 1000, 1) RETURNING id");
+  const json venta = {{"venta",
+                       {{"items", json::array({{{"producto_id", p}, {"cantidad", 1}, {"precio_unitario", 1.0},
+                                                {"descuento", 0}, {"iva_porcentaje", 0}}})},
+                        {"forma_pago", "EFECTIVO"},
+                        {"monto_recibido", 1},
+                        {"descuento", 0},
+                        {"tipo_documento", "NOTA_VENTA"},
+                        {"es_fiado", false}}}};
   sesion_admin();
-  ok("reservar_secuenciales", reserva("FACTURA", 1000));
+  ASSERT_TRUE(reg_.invoke(una, "abrir_caja", {{"montoInicial", 0}}).has_value());
+  for (int i = 0; i < 49; ++i) {
+    auto v = reg_.invoke(una, "registrar_venta", venta);
+    ASSERT_TRUE(v.has_value()) << v.error();
+  }
+  EXPECT_EQ(*reg_.invoke(una, "reservar_secuenciales", reserva("NOTA_VENTA", 50)), bloque);
+  ASSERT_TRUE(reg_.invoke(una, "registrar_venta", venta).has_value());
+  auto nuevo = reg_.invoke(una, "reservar_secuenciales", reserva("NOTA_VENTA", 50));
+  ASSERT_TRUE(nuevo.has_value()) << nuevo.error();
+  EXPECT_EQ((*nuevo)["desde"], 151);
 }
 
 // Purchases with nobody signed in were recorded under "ADMIN"; now they need

@@ -1,6 +1,7 @@
 // Settings store, database reset, document sequences, business logo, LAN
 // server token and the server connection test.
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "fakes/fake_server.hpp"
 #include "platform/archivo_subido.hpp"
 #include "platform/secretos.hpp"
+#include "reglas/numeracion.hpp"
 #include "support/tienda.hpp"
 
 namespace pos::test {
@@ -417,6 +419,130 @@ TEST_F(Config, ActualizarSecuencialNoVuelveAUnNumeroEmitido) {
       EXPECT_EQ(guardado, k.secuencial);
     }
   }
+}
+
+// Every counter a document takes its number from (the list numbering keeps)
+// refuses to go back onto a number a document of its own holds, and says
+// which, as the document shows it; one step past it is taken, and what the
+// settings screen shows is what the next document will take. A counter
+// added without a document here fails.
+TEST_F(Config, NingunSecuencialVuelveAUnNumeroYaUsado) {
+  // An access key of the document code `cod` in the environment `ambiente`
+  // for the number `numero`, its digits where the key carries them.
+  auto clave = [](const char* cod, char ambiente, std::string numero) {
+    std::string k = std::string("15122024") + cod + "1790012345001" + ambiente;
+    std::erase(numero, '-');
+    k += numero;
+    k += std::string(49 - k.size(), '7');
+    return k;
+  };
+  struct Documento {
+    std::string numero;  // as the document shows it
+    std::string nombre;  // as the refusal names it
+    std::string insertar;
+  };
+  auto venta = [](const std::string& numero) { return "INSERT INTO ventas (numero) VALUES ('" + numero + "')"; };
+  auto factura = [&](const char* cod, char ambiente) {
+    return "INSERT INTO ventas (numero, numero_factura, clave_acceso) VALUES ('X-" + std::string(cod) + ambiente +
+           "', '001-002-000000200', '" + clave(cod, ambiente, "001-002-000000200") + "')";
+  };
+  auto nota = [](const std::string& numero) {
+    return "INSERT INTO notas_credito (numero, venta_id, cliente_id, motivo) VALUES ('" + numero + "', 1, 1, 'x')";
+  };
+  auto contable = [&](const std::string& tabla, const std::string& columnas, const std::string& valores,
+                      const char* cod, char ambiente) {
+    return "INSERT INTO " + tabla + " (" + columnas + ", numero_factura, clave_acceso) VALUES (" + valores +
+           ", '001-002-000000200', '" + clave(cod, ambiente, "001-002-000000200") + "')";
+  };
+  auto retencion = [&](char ambiente) {
+    return contable("retenciones_emitidas", "numero, compra_id, proveedor_id", "'RET-1', 1, 1", "07", ambiente);
+  };
+  auto debito = [&](char ambiente) {
+    return contable("notas_debito", "cliente_id, num_doc_modificado", "1, '001-001-000000001'", "05", ambiente);
+  };
+  auto liquidacion = [&](char ambiente) { return contable("liquidaciones_compra", "proveedor_id", "1", "03", ambiente); };
+  const std::map<std::string, Documento> documentos = {
+      {"NOTA_VENTA", {"NV-000000200", "una nota de venta", venta("NV-000000200")}},
+      {"DEVOLUCION", {"DEV-001-002-000000200", "una devolución interna", nota("DEV-001-002-000000200")}},
+      {"GUIA_REMISION_SEQ", {"NE-000200", "una guía de remisión", venta("NE-000200")}},
+      {"BORRADOR_SEQ", {"BR-000200", "un borrador", venta("BR-000200")}},
+      {"COTIZACION_SEQ", {"COT-000200", "una cotización", venta("COT-000200")}},
+      {"FACTURA", {"001-002-000000200", "una factura", factura("01", '2')}},
+      {"FACTURA_PRUEBAS", {"001-002-000000200", "una factura", factura("01", '1')}},
+      {"GUIA_REMISION", {"001-002-000000200", "una guía de remisión", factura("06", '2')}},
+      {"GUIA_REMISION_PRUEBAS", {"001-002-000000200", "una guía de remisión", factura("06", '1')}},
+      {"NOTA_CREDITO", {"001-002-000000200", "una nota de crédito", nota("001-002-000000200")}},
+      {"NOTA_CREDITO_PRUEBAS",
+       {"001-002-000000200", "una nota de crédito",
+        "INSERT INTO notas_credito (numero, venta_id, cliente_id, motivo, numero_factura_nc, clave_acceso) VALUES "
+        "('001-002-000000200', 1, 1, 'x', '001-002-000000200', '" +
+            clave("04", '1', "001-002-000000200") + "')"}},
+      {"RETENCION", {"001-002-000000200", "un comprobante de retención", retencion('2')}},
+      {"RETENCION_PRUEBAS", {"001-002-000000200", "un comprobante de retención", retencion('1')}},
+      {"NOTA_DEBITO", {"001-002-000000200", "una nota de débito", debito('2')}},
+      {"NOTA_DEBITO_PRUEBAS", {"001-002-000000200", "una nota de débito", debito('1')}},
+      {"LIQUIDACION", {"001-002-000000200", "una liquidación de compra", liquidacion('2')}},
+      {"LIQUIDACION_PRUEBAS", {"001-002-000000200", "una liquidación de compra", liquidacion('1')}},
+  };
+  sql("PRAGMA foreign_keys = OFF");
+  auto poner = [&](const std::string& tipo, int64_t n) {
+    return invoke("actualizar_secuencial",
+                  {{"establecimiento", "001"}, {"puntoEmision", "002"}, {"tipoDocumento", tipo}, {"secuencial", n}});
+  };
+  for (std::string_view t : numeracion::tipos_de_secuencial()) {
+    const std::string tipo(t);
+    SCOPED_TRACE(tipo);
+    auto it = documentos.find(tipo);
+    ASSERT_NE(it, documentos.end()) << "un secuencial sin documento en esta prueba";
+    const Documento& d = it->second;
+    for (const char* tabla : {"ventas", "notas_credito", "retenciones_emitidas", "notas_debito", "liquidaciones_compra"})
+      sql(std::string("DELETE FROM ") + tabla);
+    ASSERT_TRUE(poner(tipo, 150).has_value()) << "sin documentos, el secuencial se pone como se pide";
+    sql(d.insertar);
+    for (int64_t n : {150, 200}) {
+      auto r = poner(tipo, n);
+      ASSERT_FALSE(r.has_value()) << n;
+      EXPECT_EQ(r.error().tipo, TipoError::Conflicto);
+      EXPECT_EQ(r.error().texto(), fmt::format("No se puede poner el secuencial en {}: el número {} ya se usó en {}. "
+                                               "El secuencial debe ser 201 o mayor.",
+                                               n, d.numero, d.nombre));
+      EXPECT_EQ(ok("obtener_secuenciales")["001_002_" + tipo + "_secuencial"],
+                tipo == "NOTA_VENTA" ? 201 : 150)
+          << "la pantalla muestra el número que tomará el siguiente documento";
+    }
+    ASSERT_TRUE(poner(tipo, 201).has_value());
+    EXPECT_EQ(ok("obtener_secuenciales")["001_002_" + tipo + "_secuencial"], 201);
+  }
+  sql("PRAGMA foreign_keys = ON");
+  // A counter no document takes its number from changes nothing: refused.
+  auto r = poner("NOTA_VENTAS", 5);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().tipo, TipoError::Invalido);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM secuenciales WHERE tipo_documento = 'NOTA_VENTAS'"), 0);
+}
+
+// The sales-note counter set back behind the notes stored is refused, and
+// the next sale takes the number the screen shows.
+TEST_F(Config, LaNotaDeVentaSiguienteEsLaQueMuestraLaPantalla) {
+  sesion_admin();
+  caja_abierta(0);
+  const int64_t p = producto_nuevo("Uno", 1, 100);
+  ok("actualizar_secuencial",
+     {{"establecimiento", "001"}, {"puntoEmision", "001"}, {"tipoDocumento", "NOTA_VENTA"}, {"secuencial", 200}});
+  vender_id(pedido(json::array({linea(p, 1, 1)}), "EFECTIVO", 1));
+  EXPECT_EQ(sql_text("SELECT numero FROM ventas ORDER BY id DESC LIMIT 1"), "NV-000000200");
+  EXPECT_EQ(err("actualizar_secuencial",
+                {{"establecimiento", "001"}, {"puntoEmision", "001"}, {"tipoDocumento", "NOTA_VENTA"}, {"secuencial", 150}}),
+            "No se puede poner el secuencial en 150: el número NV-000000200 ya se usó en una nota de venta. El "
+            "secuencial debe ser 201 o mayor.");
+  // Another point's counter behind the notes stored: its next sale follows
+  // the highest note, and so does what the screen shows for it.
+  sql("INSERT OR REPLACE INTO secuenciales (establecimiento_codigo, punto_emision_codigo, tipo_documento, secuencial) "
+      "VALUES ('001', '002', 'NOTA_VENTA', 3)");
+  EXPECT_EQ(ok("obtener_secuenciales")["001_002_NOTA_VENTA_secuencial"], 201);
+  EXPECT_EQ(ok("obtener_secuenciales")["001_001_NOTA_VENTA_secuencial"], 201);
+  vender_id(pedido(json::array({linea(p, 1, 1)}), "EFECTIVO", 1));
+  EXPECT_EQ(sql_text("SELECT numero FROM ventas ORDER BY id DESC LIMIT 1"), "NV-000000201");
 }
 
 // The look-up of the highest invoice number reads through an index, not the

@@ -241,6 +241,25 @@ TEST_F(EmisionContable, CadaRespuestaQuedaYElNumeroEsDelDocumentoParaSiempre) {
   }
 }
 
+// A document numbered at 002 and refused, emitted again from 005, keeps its
+// point and number; 005's counter stays untouched.
+TEST_F(EmisionContable, ElDocumentoConservaElPuntoDondeSeNumero) {
+  for (const Tipo* t : {&kNotaDebito, &kLiquidacion}) {
+    SCOPED_TRACE(t->nombre);
+    config("terminal_punto_emision", "002");
+    sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE ESTRUCTURA XML", "")));
+    const int64_t id = documento(*t);
+    EXPECT_EQ(emitir(*t, id)["numero_comprobante"], "001-002-000000001");
+    config("terminal_punto_emision", "005");
+    autorizar_siguiente();
+    json r = emitir(*t, id);
+    EXPECT_EQ(r["exito"], true);
+    EXPECT_EQ(r["numero_comprobante"], "001-002-000000001");
+    EXPECT_EQ(col(*t, id, "punto_emision"), "002");
+    EXPECT_EQ(contador(t->contador, "005"), 0);
+  }
+}
+
 TEST_F(EmisionContable, ModoDemoAutorizaComoLasFacturasSinXmlNiSri) {
   modo_demo("1");
   config("sri_ambiente", "produccion");

@@ -273,8 +273,9 @@ TEST_F(PorTipo, EnProcesoRespondeAlInstanteYLaConsultaEnFondoRegistraLaAutorizac
 TEST_F(PorTipo, SecuencialRegistradoTomaElSiguienteNumeroLibre) {
   for (const Tipo* t : {&kNota, &kGuia}) {
     SCOPED_TRACE(t->nombre);
-    const int64_t id = documento(*t);
+    // A note's registration takes its number from the same counter.
     const int64_t base = std::max<int64_t>(contador(t->contador), 1);
+    const int64_t id = documento(*t);
     const std::string primero = fmt::format("001-002-{:09}", base), segundo = fmt::format("001-002-{:09}", base + 1);
     const auto antes = sri_.peticiones().size();
     sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("45", "SECUENCIAL REGISTRADO", "")));
@@ -299,6 +300,29 @@ TEST_F(PorTipo, SecuencialRegistradoTomaElSiguienteNumeroLibre) {
                        "pos_sri_numeros_descartados ORDER BY id DESC LIMIT 1"),
               primero + "|" + t->tabla + "|" + std::to_string(id) + "|" + clave1);
     EXPECT_EQ(contador(t->contador), base + 2);
+  }
+}
+
+// A document keeps the point it was numbered on: refused at 002 and emitted
+// again from 005, it keeps its number; registered at 002 (a note's number, a
+// guide's point) and first emitted from 005, it is numbered at 002. The
+// counters of 005 stay untouched.
+TEST_F(PorTipo, ElDocumentoConservaElPuntoDondeSeNumero) {
+  for (const Tipo* t : {&kNota, &kGuia}) {
+    SCOPED_TRACE(t->nombre);
+    config("terminal_punto_emision", "002");
+    sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE", "")));
+    const int64_t rechazado = documento(*t);
+    emitir(*t, rechazado);
+    const std::string numero = col(*t, rechazado, t->columna_numero);
+    ASSERT_EQ(numero.substr(0, 8), "001-002-");
+    const int64_t registrado = documento(*t);
+    config("terminal_punto_emision", "005");
+    autorizar_siguiente();
+    EXPECT_EQ(emitir(*t, rechazado)["numero_factura"], numero);
+    autorizar_siguiente();
+    EXPECT_EQ(emitir(*t, registrado)["numero_factura"].get<std::string>().substr(0, 8), "001-002-");
+    EXPECT_EQ(contador(t->contador, "005"), 0);
   }
 }
 
@@ -509,7 +533,7 @@ TEST_F(EmisionNotasGuias, DevolucionInternaTieneSuPropiaSerie) {
     const int64_t devolucion = devolver(nv, martillo_, 1);
     EXPECT_EQ(nc(devolucion, "numero"), "DEV-001-" + pto + "-000000001");
     EXPECT_EQ(contador("DEVOLUCION", pto), 2);
-    EXPECT_EQ(contador("NOTA_CREDITO", pto), 2);
+    EXPECT_EQ(contador(ambiente == "pruebas" ? "NOTA_CREDITO_PRUEBAS" : "NOTA_CREDITO", pto), 2);
 
     const int64_t segunda = nota();
     autorizar_siguiente();
@@ -594,15 +618,55 @@ TEST_F(EmisionNotasGuias, NotaEnProduccionUsaSuNumeroDeRegistro) {
   EXPECT_EQ(nc(a, "numero_factura_nc"), "001-002-000000001");
   EXPECT_EQ(contador("NOTA_CREDITO"), 2);
 
-  // Emitted under another emission point, a note takes a number of that
-  // point's serie, and that point's next registration comes after it.
+  // Emitted from another emission point, a note keeps the point and number
+  // it was registered with; that point's own notes start their serie.
   int64_t b = nota();
   EXPECT_EQ(nc(b, "numero"), "001-002-000000002");
   config("terminal_punto_emision", "003");
   autorizar_siguiente();
-  EXPECT_EQ(emitir_nota(b)["numero_factura"], "001-003-000000001");
-  EXPECT_EQ(contador("NOTA_CREDITO", "003"), 2);
-  EXPECT_EQ(nc(nota(), "numero"), "001-003-000000002");
+  EXPECT_EQ(emitir_nota(b)["numero_factura"], "001-002-000000002");
+  EXPECT_EQ(contador("NOTA_CREDITO", "003"), 0);
+  EXPECT_EQ(nc(nota(), "numero"), "001-003-000000001");
+}
+
+// In the test environment a note lists the number it is authorised with,
+// taken from the test counter when it is registered; the production counter
+// is left alone, and no number is on two notes, whatever the counters held
+// (the production one ahead of the test one) or the authority answered.
+TEST_F(EmisionNotasGuias, EnPruebasCadaNotaMuestraElNumeroConQueSeAutorizo) {
+  config("sri_ambiente", "pruebas");
+  auto poner = [&](const char* tipo, int64_t n) {
+    sql(fmt::format("INSERT OR REPLACE INTO secuenciales (establecimiento_codigo, punto_emision_codigo, "
+                    "tipo_documento, secuencial) VALUES ('001', '002', '{}', {})",
+                    tipo, n));
+  };
+  poner("NOTA_CREDITO", 3);
+  poner("NOTA_CREDITO_PRUEBAS", 2);
+  std::vector<int64_t> notas;
+  for (int i = 0; i < 3; ++i) notas.push_back(nota());
+  EXPECT_EQ(nc(notas[0], "numero"), "001-002-000000002");
+  // The authority answers each in turn: authorised, number already
+  // registered under another document, then authorised.
+  autorizar_siguiente();
+  emitir_nota(notas[0]);
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("45", "SECUENCIAL REGISTRADO", "")));
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_clave_desconocida("")));
+  autorizar_siguiente("888");
+  emitir_nota(notas[1]);
+  autorizar_siguiente();
+  emitir_nota(notas[2]);
+  std::set<std::string> vistos;
+  for (int64_t id : notas) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(nc(id, "estado_sri"), "AUTORIZADA");
+    const std::string numero = nc(id, "numero");
+    EXPECT_EQ(numero, nc(id, "numero_factura_nc"));
+    EXPECT_EQ(nc(id, "clave_acceso").substr(24, 15), "001002" + numero.substr(8));
+    EXPECT_TRUE(vistos.insert(numero).second) << numero << " en dos notas";
+  }
+  EXPECT_EQ(nc(notas[1], "numero"), "001-002-000000005");
+  EXPECT_EQ(contador("NOTA_CREDITO"), 3);
+  EXPECT_EQ(contador("NOTA_CREDITO_PRUEBAS"), 6);
 }
 
 TEST_F(EmisionNotasGuias, RechazosAntesDeEnviarNoTomanNumero) {
@@ -714,7 +778,9 @@ TEST_F(EmisionNotasGuias, RechazosAntesDeEnviarNoTomanNumero) {
     const std::string comando = args.contains("ncId") ? "emitir_nota_credito_sri" : "emitir_guia_remision_sri";
     EXPECT_EQ(err(comando, args), c.error);
   }
-  EXPECT_EQ(contador("NOTA_CREDITO_PRUEBAS"), 0);
+  // The notes took their numbers when they were registered, from the
+  // counter their emission uses; the refused emissions took none more.
+  EXPECT_EQ(contador("NOTA_CREDITO_PRUEBAS"), sql_int("SELECT COUNT(*) FROM notas_credito") + 1);
   EXPECT_EQ(contador("GUIA_REMISION_PRUEBAS"), 0);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM notas_credito WHERE numero_factura_nc IS NOT NULL"), 0);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas WHERE clave_acceso IS NOT NULL"), 0);
@@ -761,7 +827,9 @@ TEST_F(EmisionNotasGuias, ModoDemoSimulaLaNotaSinContactarAlSri) {
   }
   EXPECT_EQ(nc(sin_ruc, "numero_factura_nc"), "<null>");
   EXPECT_EQ(nc(sin_ruc, "clave_acceso"), "<null>");
-  EXPECT_EQ(contador("NOTA_CREDITO_PRUEBAS"), 2);
+  // Only its registration's number, the one its emission will keep.
+  EXPECT_EQ(nc(sin_ruc, "numero"), "001-002-000000002");
+  EXPECT_EQ(contador("NOTA_CREDITO_PRUEBAS"), 3);
   config("ruc", "1790012345001");
 
   // Only exactly "1" is demonstration mode.

@@ -68,7 +68,7 @@ const Lista kIndices = {
 // Indexes of our own, beyond the schema's: what the start-up fixes and the
 // commands a person waits for read through on a large database.
 const Lista kIndicesPropios = {
-    "idx_pos_caja_abierta", "idx_pos_compra_detalles_compra", "idx_pos_compra_dev_fecha", "idx_pos_compras_fecha",
+    "idx_pos_caja_abierta", "idx_pos_caja_terminal", "idx_pos_compra_detalles_compra", "idx_pos_compra_dev_fecha", "idx_pos_compras_fecha",
     "idx_pos_compras_fecha_documento",
     "idx_pos_compras_numero", "idx_pos_compras_numero_factura", "idx_pos_cuentas_creada",
     "idx_pos_cuentas_venta", "idx_pos_cxp_compra", "idx_pos_cxp_pendientes", "idx_pos_cxp_vencimiento",
@@ -99,7 +99,7 @@ const Lista kIndicesPropios = {
 
 // A table of our own, with the same prefix as our indexes: the running totals
 // of sold products, and the triggers that keep them.
-const Lista kTablasPropias = {"pos_cajon_abierto_venta", "pos_idempotencia", "pos_marcas_reparacion", "pos_retenciones_eliminadas", "pos_sesiones_red",
+const Lista kTablasPropias = {"pos_bloques_de_caja", "pos_cajon_abierto_venta", "pos_idempotencia", "pos_marcas_reparacion", "pos_retenciones_eliminadas", "pos_sesiones_red",
                                "pos_sri_numeros_descartados", "pos_vendido_por_producto"};
 
 // The restaurant's tables.

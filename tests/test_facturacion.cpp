@@ -620,6 +620,31 @@ TEST_F(Facturacion, RechazadaSeCorrigeConSuMismoNumero) {
   EXPECT_EQ(contador(), 3);
 }
 
+// A sale is invoiced on the point it was made on, whichever point emits it
+// (a till's sale emitted from another till, the points changed meanwhile),
+// and an invoice already numbered keeps its number on every later try.
+TEST_F(Facturacion, LaFacturaQuedaEnElPuntoDeSuVenta) {
+  const int64_t de_002 = venta();
+  config("terminal_punto_emision", "005");
+  autorizar_siguiente();
+  EXPECT_EQ(emitir(de_002)["numero_factura"], "001-002-000000001");
+  EXPECT_EQ(contador("FACTURA_PRUEBAS", "002"), 2);
+
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE", "")));
+  const int64_t de_005 = venta();
+  emitir(de_005);
+  ASSERT_EQ(col(de_005, "estado_sri"), "RECHAZADA");
+  EXPECT_EQ(col(de_005, "numero_factura"), "001-005-000000001");
+  config("terminal_punto_emision", "002");
+  autorizar_siguiente();
+  json r = emitir(de_005);
+  EXPECT_EQ(r["exito"], true);
+  EXPECT_EQ(r["numero_factura"], "001-005-000000001");
+  EXPECT_EQ(r["clave_acceso"].get<std::string>().substr(24, 6), "001005");
+  EXPECT_EQ(contador("FACTURA_PRUEBAS", "002"), 2);
+  EXPECT_EQ(contador("FACTURA_PRUEBAS", "005"), 2);
+}
+
 TEST_F(Facturacion, NumeroPorEstablecimientoPuntoYAmbiente) {
   struct Caso {
     std::string nombre, terminal_est, est, terminal_pto, ambiente, tipo, numero, digito;

@@ -497,7 +497,7 @@ TEST_F(NotasCredito, UnaFallaNoDejaNadaEscritoNiNumeroUsado) {
   EXPECT_EQ(contar("nota_credito_detalles"), 0);
   EXPECT_EQ(contar("movimientos_inventario", "tipo IN ('NOTA_CREDITO', 'DEVOLUCION')"), 0);
   EXPECT_DOUBLE_EQ(stock(p), 7);
-  EXPECT_EQ(sql_int("SELECT COALESCE(MAX(secuencial), 1) FROM secuenciales WHERE tipo_documento = 'NOTA_CREDITO'"), 1);
+  EXPECT_EQ(sql_int("SELECT COALESCE(MAX(secuencial), 1) FROM secuenciales WHERE tipo_documento LIKE 'NOTA_CREDITO%'"), 1);
   // Only the second sale's 10 came in; nothing went out.
   EXPECT_DOUBLE_EQ(caja("monto_esperado"), esperado + 10);
 
@@ -523,10 +523,12 @@ TEST_F(NotasCredito, NotasYDevolucionesNumeranCadaUnaEnSuSerieSinRepetir) {
   EXPECT_EQ(ok("registrar_nota_credito", nota(f, json::array({item(p, 1)})))["numero"], "002-005-000000002");
   EXPECT_EQ(ok("crear_devolucion_interna", devolucion(nv, json::array({item(p, 1)})))["numero"],
             "DEV-002-005-000000002");
-  // A sequence set back by hand never hands out a number a note holds.
-  sql("UPDATE secuenciales SET secuencial = 2 WHERE tipo_documento = 'NOTA_CREDITO' AND establecimiento_codigo = '002'");
+  // A sequence set back by hand never hands out a number a note holds (in
+  // the test environment the notes are numbered from its own counter).
+  sql("UPDATE secuenciales SET secuencial = 2 WHERE tipo_documento = 'NOTA_CREDITO_PRUEBAS' AND "
+      "establecimiento_codigo = '002'");
   EXPECT_EQ(ok("registrar_nota_credito", nota(f, json::array({item(p, 1)})))["numero"], "002-005-000000003");
-  EXPECT_EQ(sql_int("SELECT secuencial FROM secuenciales WHERE tipo_documento = 'NOTA_CREDITO' "
+  EXPECT_EQ(sql_int("SELECT secuencial FROM secuenciales WHERE tipo_documento = 'NOTA_CREDITO_PRUEBAS' "
                     "AND establecimiento_codigo = '002' AND punto_emision_codigo = '005'"),
             4);
   sql("UPDATE secuenciales SET secuencial = 1 WHERE tipo_documento = 'DEVOLUCION' AND establecimiento_codigo = '002'");

@@ -365,27 +365,40 @@ TEST_F(RedOfflineTest, NumerosReservadosNuncaSeRepitenEntreHilos) {
   EXPECT_EQ(*todos.rbegin(), 200);
 }
 
-// The server hands out consecutive blocks and numbers its own sales after them.
+// The server hands out consecutive blocks to its tills, each for its own
+// point, and numbers its own sales after them; a till asking again for the
+// block it holds gets that block back, never another one.
 TEST_F(RedOfflineTest, ElServidorReservaBloquesSinSolaparse) {
+  auto caja = [this](const std::string& terminal) {
+    Context c = ctx_;
+    c.llamante = Llamante::Terminal;
+    c.terminal = terminal;
+    c.establecimiento_propio = "001";
+    c.punto_emision_propio = "002";
+    return c;
+  };
+  Context una = caja("t:caja-una");
   json args = {{"establecimiento", "001"}, {"puntoEmision", "002"}, {"tipoDocumento", "NOTA_VENTA"}, {"cantidad", 50}};
-  EXPECT_EQ(ok("reservar_secuenciales", args), (json{{"desde", 1}, {"hasta", 50}}));
-  EXPECT_EQ(ok("reservar_secuenciales", args), (json{{"desde", 51}, {"hasta", 100}}));
+  EXPECT_EQ(*reg_.invoke(una, "reservar_secuenciales", args), (json{{"desde", 1}, {"hasta", 50}}));
+  EXPECT_EQ(*reg_.invoke(una, "reservar_secuenciales", args), (json{{"desde", 1}, {"hasta", 50}}));
   args["cantidad"] = 0;
-  EXPECT_EQ(ok("reservar_secuenciales", args), (json{{"desde", 101}, {"hasta", 100}}));
+  EXPECT_EQ(*reg_.invoke(una, "reservar_secuenciales", args), (json{{"desde", 1}, {"hasta", 50}}));
   args["cantidad"] = -5;
-  EXPECT_NE(err("reservar_secuenciales", args), "");
+  EXPECT_FALSE(reg_.invoke(una, "reservar_secuenciales", args).has_value());
   args["cantidad"] = 50.0;
-  EXPECT_NE(err("reservar_secuenciales", args).find("cantidad"), std::string::npos);
+  auto mal = reg_.invoke(una, "reservar_secuenciales", args);
+  ASSERT_FALSE(mal.has_value());
+  EXPECT_NE(mal.error().texto().find("cantidad"), std::string::npos);
   EXPECT_EQ(sql_int("SELECT secuencial FROM secuenciales WHERE punto_emision_codigo = '002' AND tipo_documento = "
                     "'NOTA_VENTA'"),
-            101);
+            51);
 
   args["cantidad"] = 10;
   std::vector<json> bloques(8);
   std::vector<std::thread> hilos;
   for (size_t i = 0; i < bloques.size(); ++i)
     hilos.emplace_back([&, i] {
-      Context c = ctx_;
+      Context c = caja("t:caja-" + std::to_string(i));
       bloques[i] = *reg_.invoke(c, "reservar_secuenciales", args);
     });
   for (auto& t : hilos) t.join();
@@ -393,7 +406,7 @@ TEST_F(RedOfflineTest, ElServidorReservaBloquesSinSolaparse) {
   for (const auto& b : bloques)
     for (int64_t n = b["desde"]; n <= b["hasta"].get<int64_t>(); ++n) numeros.insert(n);
   EXPECT_EQ(numeros.size(), 80u);
-  EXPECT_EQ(*numeros.begin(), 101);
+  EXPECT_EQ(*numeros.begin(), 51);
 }
 
 }  // namespace

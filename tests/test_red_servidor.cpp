@@ -393,6 +393,73 @@ TEST_F(RedServidorTest, LasRespuestasGuardadasSeSueltanPasadaSuRetencion) {
       EXPECT_NE(test::plan_de(*ctx_.db, s).find("idx_pos_idempotencia_created_at"), std::string::npos) << s;
     }
   EXPECT_EQ(borrados, 1);
+// Each till numbers on its own establishment and emission point, the one its
+// settings give it and it names with each call, with its own sequence; its
+// invoice too, whoever emits it: a document keeps the point it was numbered
+// on. A till that names no point numbers on the server's, as a phone does.
+TEST_F(RedServidorTest, CadaCajaNumeraEnSuPropioPuntoDeEmision) {
+  for (const auto& [clave, valor] : std::vector<std::pair<std::string, std::string>>{
+           {"terminal_establecimiento", "001"}, {"terminal_punto_emision", "001"}, {"demo_activo", "1"},
+           {"ruc", "1790012345001"}})
+    sql("INSERT OR REPLACE INTO config (key, value) VALUES ('" + clave + "', '" + valor + "')");
+  const int64_t p = producto_nuevo("Sal", 1, 100);
+  // A call of the till at 001-002 (kTerminalA); kTerminalB names no point.
+  auto en_002 = [&](const std::string& comando, const json& args, const std::string& pto = "002") {
+    auto r = pedir("POST", "/api/v1/invoke", json{{"command", comando}, {"args", args}}.dump(),
+                   {{"Content-Type", "application/json"},
+                    {"Authorization", std::string("Bearer ") + kToken},
+                    {"X-Pos-Terminal", kTerminalA},
+                    {"X-Pos-Establecimiento", "001"},
+                    {"X-Pos-Punto-Emision", pto}});
+    EXPECT_EQ(r.estado, 200) << r.cuerpo;
+    return json::parse(r.cuerpo);
+  };
+  ASSERT_EQ(en_002("iniciar_sesion", {{"pin", "8526"}})["ok"], true);
+  ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}}, kTerminalB)["ok"], true);
+  ASSERT_EQ(en_002("abrir_caja", {{"montoInicial", 0}})["ok"], true);
+  ASSERT_EQ(llamar("abrir_caja", {{"montoInicial", 0}}, kTerminalB)["ok"], true);
+  json factura = pedido(json::array({linea(p, 1, 1)}), "EFECTIVO", 1);
+  factura["tipo_documento"] = "FACTURA";
+
+  auto de_a = en_002("registrar_venta", {{"venta", factura}});
+  ASSERT_EQ(de_a["ok"], true) << de_a.dump();
+  auto de_b = llamar("registrar_venta", {{"venta", factura}}, kTerminalB);
+  ASSERT_EQ(de_b["ok"], true) << de_b.dump();
+  const int64_t id_a = de_a["data"]["venta"]["id"], id_b = de_b["data"]["venta"]["id"];
+  auto punto_de = [&](int64_t id) {
+    return sql_text("SELECT establecimiento || '-' || punto_emision FROM ventas WHERE id = " + std::to_string(id));
+  };
+  EXPECT_EQ(punto_de(id_a), "001-002");
+  EXPECT_EQ(punto_de(id_b), "001-001");
+  EXPECT_EQ(sql_int("SELECT secuencial FROM secuenciales WHERE punto_emision_codigo = '002' AND tipo_documento = "
+                    "'NOTA_VENTA'"),
+            sql_int("SELECT CAST(SUBSTR(numero, 4) AS INTEGER) FROM ventas WHERE id = " + std::to_string(id_a)) + 1);
+
+  // Each invoice on the point of its sale, whichever till emits it.
+  auto emitida_b = llamar("emitir_factura_sri", {{"ventaId", id_a}}, kTerminalB);
+  ASSERT_EQ(emitida_b["ok"], true) << emitida_b.dump();
+  EXPECT_EQ(emitida_b["data"]["numero_factura"], "001-002-000000001");
+  auto emitida_a = en_002("emitir_factura_sri", {{"ventaId", id_b}});
+  ASSERT_EQ(emitida_a["ok"], true) << emitida_a.dump();
+  EXPECT_EQ(emitida_a["data"]["numero_factura"], "001-001-000000001");
+  // The till's next invoice follows its own sequence.
+  auto otra = en_002("registrar_venta", {{"venta", factura}});
+  ASSERT_EQ(otra["ok"], true);
+  auto tercera = en_002("emitir_factura_sri", {{"ventaId", otra["data"]["venta"]["id"]}});
+  EXPECT_EQ(tercera["data"]["numero_factura"], "001-002-000000002");
+  EXPECT_EQ(sql_text("SELECT group_concat(punto_emision_codigo || ':' || secuencial, ' ') FROM "
+                     "(SELECT * FROM secuenciales WHERE tipo_documento = 'FACTURA_PRUEBAS' ORDER BY punto_emision_codigo)"),
+            "001:2 002:3");
+
+  // A point that is not two codes of three digits numbers nothing.
+  const int64_t ventas = sql_int("SELECT COUNT(*) FROM ventas");
+  for (const char* malo : {"2", "0002", "A02"}) {
+    SCOPED_TRACE(malo);
+    auto r = en_002("registrar_venta", {{"venta", factura}}, malo);
+    EXPECT_EQ(r["ok"], false);
+    EXPECT_NE(r["error"].get<std::string>().find("tres dígitos"), std::string::npos) << r.dump();
+  }
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), ventas);
 }
 
 TEST_F(RedServidorTest, LaMismaClaveAlMismoTiempoHaceUnaSolaVenta) {

@@ -70,6 +70,10 @@ Centavos centavos_de_texto(const std::string& t) {
 
 constexpr const char* kTokenRed = "simulacion-token-de-red";
 constexpr const char* kTerminal = "terminal-simulacion-aaaaaaaa";
+// The till of the network numbers on its own point (its settings, which it
+// names with each call); this installation's window on 001-002.
+constexpr const char* kEstablecimientoDeLaCaja = "001";
+constexpr const char* kPuntoDeLaCaja = "003";
 constexpr const char* kTelefono = "telefono-simulacion-aaaaaaaa";
 // The authority's VAT rate codes.
 int tarifa_de_codigo(const std::string& codigo) {
@@ -241,7 +245,10 @@ class SimulacionTienda : public EmisionSriTest {
   // A call through the till's door: the LAN server's invoke route.
   Result<json> por_la_caja_de_red(const std::string& comando, const json& args) {
     auto [estado, cuerpo] = http("POST", "/api/v1/invoke", json{{"command", comando}, {"args", args}},
-                                 {{"Authorization", std::string("Bearer ") + kTokenRed}, {"X-Pos-Terminal", kTerminal}});
+                                 {{"Authorization", std::string("Bearer ") + kTokenRed},
+                                  {"X-Pos-Terminal", kTerminal},
+                                  {"X-Pos-Establecimiento", kEstablecimientoDeLaCaja},
+                                  {"X-Pos-Punto-Emision", kPuntoDeLaCaja}});
     if (estado == 0) return fail(TipoError::Interno, cuerpo.get<std::string>());
     if (!cuerpo.is_object()) return fail(TipoError::Interno, "respuesta no JSON");
     if (cuerpo.value("ok", false)) return cuerpo.contains("data") ? cuerpo["data"] : json();
@@ -1327,6 +1334,76 @@ class SimulacionTienda : public EmisionSriTest {
         << paso_ << ": an invoice carries a number given up";
   }
 
+  // One number, one document, across every series: an electronic number
+  // (its document code, environment, establishment and point) is on one
+  // document only, whichever table holds it; a note lists the number it was
+  // authorised with; each electronic series runs from its first number to
+  // the one before its counter with no gap (the numbers given up to the
+  // authority included), so nothing else (an internal return) takes a number
+  // from it; and the till's sales are numbered on its own point.
+  void una_numeracion() {
+    // Every electronic number held, by the document that holds it: invoices
+    // and guides by their key, notes by their key or, not yet emitted, by
+    // the environment they will be emitted in.
+    const std::string ambiente =
+        sql_text("SELECT CASE WHEN value = 'produccion' THEN '2' ELSE '1' END FROM config WHERE key = 'sri_ambiente'");
+    const std::string numeros = R"(
+        SELECT SUBSTR(clave_acceso, 9, 2) AS cod, SUBSTR(clave_acceso, 24, 1) AS amb, numero_factura AS numero,
+               'venta ' || id AS doc
+          FROM ventas WHERE numero_factura IS NOT NULL AND clave_acceso IS NOT NULL
+        UNION ALL
+        SELECT '04', COALESCE(SUBSTR(clave_acceso, 24, 1), ')" + ambiente + R"('), numero, 'nota ' || id
+          FROM notas_credito WHERE numero NOT LIKE 'DEV-%'
+        UNION ALL
+        SELECT '04', SUBSTR(clave_acceso, 24, 1), numero_factura_nc, 'nota ' || id
+          FROM notas_credito WHERE numero_factura_nc IS NOT NULL AND clave_acceso IS NOT NULL)";
+    EXPECT_EQ(sql_text("SELECT COALESCE(group_concat(cod || '/' || amb || ' ' || numero, ', '), '') FROM (SELECT cod, "
+                       "amb, numero FROM (" + numeros + ") GROUP BY cod, amb, numero HAVING COUNT(DISTINCT doc) > 1)"),
+              "")
+        << paso_ << ": one number of a series on two documents";
+    EXPECT_EQ(sql_text("SELECT COALESCE(group_concat(numero || ' / ' || numero_factura_nc, ', '), '') FROM notas_credito "
+                       "WHERE numero_factura_nc IS NOT NULL AND numero <> numero_factura_nc"),
+              "")
+        << paso_ << ": a note lists another number than the one it was numbered with by the authority";
+    // Each series: its numbers (given up ones too) against its counter.
+    const std::string usados = "SELECT cod, amb, SUBSTR(numero, 1, 7) AS punto, CAST(SUBSTR(numero, 9) AS INTEGER) AS n "
+                               "FROM (" + numeros + ") UNION SELECT cod_doc, ambiente, SUBSTR(numero, 1, 7), "
+                               "CAST(SUBSTR(numero, 9) AS INTEGER) FROM pos_sri_numeros_descartados";
+    auto st_series = [&] {
+      std::vector<std::tuple<std::string, std::string, std::string, int64_t, int64_t, int64_t>> out;
+      auto db = ctx_.db->lock();
+      auto st = db->prepare("SELECT cod, amb, punto, MIN(n), MAX(n), COUNT(DISTINCT n) FROM (" + usados +
+                            ") GROUP BY cod, amb, punto");
+      while (st.step()) out.emplace_back(st.text(0), st.text(1), st.text(2), st.i64(3), st.i64(4), st.i64(5));
+      return out;
+    }();
+    const std::map<std::string, std::string> contador = {{"01", "FACTURA"}, {"04", "NOTA_CREDITO"}, {"06", "GUIA_REMISION"}};
+    for (const auto& [cod, amb, punto, menor, mayor, cuantos] : st_series) {
+      const std::string serie = cod + "/" + amb + " " + punto;
+      EXPECT_EQ(cuantos, mayor - menor + 1) << paso_ << ": the series " << serie << " has a gap";
+      auto tipo = contador.find(cod);
+      if (tipo == contador.end()) continue;
+      EXPECT_EQ(sql_int("SELECT COALESCE((SELECT secuencial FROM secuenciales WHERE establecimiento_codigo = '" +
+                        punto.substr(0, 3) + "' AND punto_emision_codigo = '" + punto.substr(4, 3) +
+                        "' AND tipo_documento = '" + tipo->second + (amb == "2" ? "" : "_PRUEBAS") + "'), 0)"),
+                mayor + 1)
+          << paso_ << ": the counter of " << serie << " moved past its last document (a number spent elsewhere)";
+    }
+    // The till's sales are numbered on its own point (a delivery guide the
+    // window registered and the till charged keeps the window's).
+    EXPECT_EQ(sql_text("SELECT COALESCE(group_concat(v.numero || ' ' || COALESCE(v.establecimiento, '') || '-' || "
+                       "COALESCE(v.punto_emision, '') || ' ' || COALESCE(v.observacion, ''), ', '), '') FROM ventas v "
+                       "JOIN caja k ON k.id = v.caja_id WHERE k.terminal = 't:" + std::string(kTerminal) + "' AND "
+                       "COALESCE(v.tipo_estado, '') <> 'GUIA_REMISION' AND (v.establecimiento IS NOT '" + std::string(kEstablecimientoDeLaCaja) +
+                       "' OR v.punto_emision IS NOT '" + kPuntoDeLaCaja + "')"),
+              "")
+        << paso_ << ": a sale of the till numbered on another point";
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas WHERE numero_factura IS NOT NULL AND numero_factura NOT LIKE "
+                      "establecimiento || '-' || punto_emision || '-%'"),
+              0)
+        << paso_ << ": an invoice numbered on another point than its sale's";
+  }
+
   // Every document sent to the authority declares, for each rate, the
   // ledger's base and VAT at that rate: on prices without VAT, the base
   // times the rate, half-up.
@@ -1370,6 +1447,7 @@ class SimulacionTienda : public EmisionSriTest {
     efectivo_esperado();
     saldos();
     documentos();
+    una_numeracion();
     iva_de_los_documentos();
   }
 

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, expectTypeOf, it, vi } from 'vitest';
 import { esMarcaEncolada, type ConMarca, type Config, type MarcaEncolada, type RespuestaRuteada } from './api/comandos';
-import { CommandError, configurarModoRed, esCancelacion, comando, fijarIdTerminal } from './bridge';
+import { CommandError, configurarModoRed, esCancelacion, comando, fijarIdTerminal, fijarPuntoDeEmision } from './bridge';
 import { estaOnline, setOnline } from './offline';
 
 interface Pedido {
@@ -126,6 +126,19 @@ describe('puente en modo cliente', () => {
     fijarIdTerminal('no-es-un-id');
     await comando('obtener_sesion_actual');
     expect(pedidos[0].cabeceras['X-Pos-Terminal']).toBe(deLaCaja);
+  });
+
+  it('cada llamada al servidor lleva el punto de emisión de esta caja; uno sin la forma de tres dígitos no se envía', async () => {
+    configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+    const pedidos = simularRed(() => ({ ok: true, data: null }));
+    fijarPuntoDeEmision({ establecimiento: '001', puntoEmision: '002' });
+    await comando('obtener_sesion_actual');
+    fijarPuntoDeEmision({ establecimiento: '001', puntoEmision: '2' });
+    await comando('obtener_sesion_actual');
+    expect(pedidos[0].cabeceras['X-Pos-Establecimiento']).toBe('001');
+    expect(pedidos[0].cabeceras['X-Pos-Punto-Emision']).toBe('002');
+    expect(pedidos[1].cabeceras['X-Pos-Establecimiento']).toBeUndefined();
+    expect(pedidos[1].cabeceras['X-Pos-Punto-Emision']).toBeUndefined();
   });
 
   it('un rechazo del servidor llega con su texto y no encola nada', async () => {

@@ -212,6 +212,15 @@ export function idTerminalDeEsteNavegador(): string | null {
   }
 }
 
+// The establishment and emission point this till numbers its documents on
+// (its own settings): sent with every call, so that the server numbers what
+// the till sells and emits on the till's point, not on its own.
+let punto: { establecimiento: string; puntoEmision: string } | null = null;
+
+export function fijarPuntoDeEmision(p: { establecimiento: string; puntoEmision: string }): void {
+  punto = /^[0-9]{3}$/.test(p.establecimiento) && /^[0-9]{3}$/.test(p.puntoEmision) ? { ...p } : null;
+}
+
 export function idTerminal(): string {
   if (terminal) return terminal;
   try {
@@ -252,6 +261,10 @@ async function alServidor(command: string, args: Args, clave: string | null, sig
     if (c) throw c;
     const headers: Record<string, string> = { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` };
     headers['X-Pos-Terminal'] = idTerminal();
+    if (punto) {
+      headers['X-Pos-Establecimiento'] = punto.establecimiento;
+      headers['X-Pos-Punto-Emision'] = punto.puntoEmision;
+    }
     if (clave) headers['Idempotency-Key'] = clave;
     const res = await fetch(`${url}/api/v1/invoke`, { method: 'POST', headers, body: JSON.stringify({ command, args }), signal: ctrl.signal });
     const cuerpo = (await res.json()) as Cuerpo | null;

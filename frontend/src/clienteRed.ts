@@ -3,7 +3,7 @@
 // searching while it is away, and a block of sales-note numbers reserved from
 // it. A block with numbers left is kept: a new one is asked for only when it
 // is used up, so no numbers are thrown away at each start.
-import { comandoLocal, llamarServidor, pingServidor, reenviarAlServidor } from './bridge';
+import { comandoLocal, fijarPuntoDeEmision, llamarServidor, pingServidor, reenviarAlServidor } from './bridge';
 import { vigilarServidor } from './offline';
 
 export const BLOQUE_NUMEROS = 50;
@@ -44,6 +44,7 @@ let terminalActual: Terminal | null = null;
 
 export function iniciarModoCliente(t: Terminal): void {
   detener?.();
+  fijarPuntoDeEmision(t);
   detener = vigilarServidor(pingServidor, reenviarAlServidor, pingCadaMs());
   terminalActual = t;
   void prepararSinServidor();

@@ -240,6 +240,9 @@ Result<rec::Diccionario<int64_t>> obtener_secuenciales(Context& ctx, SinArgs) {
   auto st = c->prepare(std::string("SELECT ") + filas::kColumnasSecuencial + " FROM secuenciales ORDER BY id");
   while (st.step()) {
     auto s = filas::leer_secuencial(st, filas::Rigor::Libre);
+    // What the next document will take, which is not always the stored value
+    // (a sales note is numbered past every "NV-" number stored).
+    s.secuencial = numeracion::proximo_secuencial(*c, s.establecimiento_codigo, s.punto_emision_codigo, s.tipo_documento);
     poner(s.establecimiento_codigo + "_" + s.punto_emision_codigo + "_" + s.tipo_documento + "_secuencial",
           s.secuencial);
     // The row read last (highest id) gives the screen's invoice and credit-note numbers.
@@ -260,32 +263,31 @@ struct ActualizarSecuencialArgs {
   POS_RECORD(ActualizarSecuencialArgs, POS_ALL, POS_REQ(establecimiento), POS_REQ(punto_emision), POS_REQ(tipo_documento), POS_REQ(secuencial))
 };
 
-// How the refusal names a document type.
-std::string nombre_documento(std::string_view tipo) {
-  if (tipo.starts_with("FACTURA")) return "una factura";
-  if (tipo.starts_with("NOTA_CREDITO")) return "una nota de crédito";
-  if (tipo.starts_with("RETENCION")) return "un comprobante de retención";
-  if (tipo.starts_with("NOTA_DEBITO")) return "una nota de débito";
-  if (tipo.starts_with("LIQUIDACION")) return "una liquidación de compra";
-  return "un documento";
-}
-
 // Replaces the row of the triple (a new row, the highest id). Numbers start
 // at 1: a 0 or a negative number would be issued as a document number. Nor
 // may the next number go back to one already given to a document of the same
-// sequence: the tax authority would receive two documents with one number.
+// sequence, of any kind: the tax authority would receive two documents with
+// one number, and the internal documents would skip the number shown or
+// fail. A counter no document takes its number from would change nothing.
 Result<std::nullptr_t> actualizar_secuencial(Context& ctx, ActualizarSecuencialArgs a) {
   auto& establecimiento = a.establecimiento;
   auto& punto = a.punto_emision;
   auto& tipo = a.tipo_documento;
   auto& secuencial = a.secuencial;
   if (secuencial < 1) return fail("El secuencial debe ser mayor a 0");
+  const auto tipos = numeracion::tipos_de_secuencial();
+  if (std::find(tipos.begin(), tipos.end(), tipo) == tipos.end())
+    return fail(Error::invalido(fmt::format("No hay documentos que se numeren con el secuencial '{}': revise el tipo "
+                                            "de documento.",
+                                            tipo)));
   auto c = ctx.db->lock();
   if (auto ultimo = numeracion::ultimo_numero_emitido(*c, establecimiento, punto, tipo);
       ultimo && secuencial <= *ultimo) {
-    return fail(TipoError::Conflicto, fmt::format("No se puede poner el secuencial en {}: el número {}-{}-{:09} ya se usó en {}. "
+    return fail(TipoError::Conflicto,
+                fmt::format("No se puede poner el secuencial en {}: el número {} ya se usó en {}. "
                             "El secuencial debe ser {} o mayor.",
-                            secuencial, establecimiento, punto, *ultimo, nombre_documento(tipo), *ultimo + 1));
+                            secuencial, numeracion::numero_de_secuencial(establecimiento, punto, tipo, *ultimo),
+                            numeracion::nombre_de_documento(tipo), *ultimo + 1));
   }
   c->run(
       "INSERT OR REPLACE INTO secuenciales (establecimiento_codigo, punto_emision_codigo, tipo_documento, secuencial) "

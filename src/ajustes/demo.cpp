@@ -271,7 +271,7 @@ void venta_generada(Conn& c, int d, int i) {
     n = numeracion::mayor_nota_venta(c) + 1;
   } catch (const DbError&) {
   }
-  const std::string numero = numeracion::numero_documento("NV", n, 9);
+  const std::string numero = numeracion::numero_de_secuencial("001", "001", "NOTA_VENTA", n);
 
   int64_t p1 = (d + i) % 12 + 1;
   int64_t p2 = (d + i + 3) % 12 + 1;

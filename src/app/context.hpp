@@ -59,6 +59,12 @@ struct Context {
   // names it); empty for this installation's own window. Keys the till's
   // own cash drawer.
   std::string terminal;
+  // The establishment and emission point the calling till numbers its
+  // documents on (its own settings, sent with each of its calls); empty for
+  // this installation's window and for a phone, whose documents take this
+  // installation's (see numeracion::punto_del_llamante).
+  std::string establecimiento_propio;
+  std::string punto_emision_propio;
   // The network address the call came from (a till's, a phone's); empty for
   // this installation's own window. PIN limits and the refusals of another
   // machine go by it, never by a header the caller picks.

@@ -186,16 +186,48 @@ bool documento_vigente(Conn& c, const DocumentoSri& d, int64_t id) {
 
 }  // namespace
 
-Serie serie_de_config(const ConfiguracionSri& cfg, std::string_view tipo, bool por_defecto) {
+std::string contador_de(std::string_view tipo, std::string_view ambiente) {
+  return std::string(tipo) + (ambiente == "2" ? "" : "_PRUEBAS");
+}
+
+std::string ambiente_de_emision(Conn& c) {
+  if (demo_activo(c)) return "1";
+  return ajustes::sri_ambiente(c) == "produccion" ? "2" : "1";
+}
+
+numeracion::PuntoEmision punto_del_documento(Conn& c, const DocumentoSri& d, int64_t id, const EstadoGuardado& g,
+                                             const numeracion::PuntoEmision& llamante) {
+  if (g.numero)
+    if (auto p = numeracion::punto_de_numero(*g.numero)) return *p;
+  // A table that writes the point with the number has none of its own before.
+  const bool registra_punto = d.partes == PartesNumero::Ninguna || d.partes == PartesNumero::Numero;
+  if (registra_punto && c.column_exists(d.tabla, "establecimiento") && c.column_exists(d.tabla, "punto_emision")) {
+    auto st = c.prepare(fmt::format("SELECT establecimiento, punto_emision FROM {} WHERE id = ?1", d.tabla));
+    st.bind(1, id);
+    if (st.step()) {
+      numeracion::PuntoEmision p{st.opt_text(0).value_or(""), st.opt_text(1).value_or("")};
+      if (numeracion::codigo_valido(p.establecimiento) && numeracion::codigo_valido(p.punto_emision)) return p;
+    }
+  }
+  return llamante;
+}
+
+Serie serie_de_config(const ConfiguracionSri& cfg, std::string_view tipo, bool por_defecto,
+                      const std::optional<numeracion::PuntoEmision>& punto) {
   Serie s;
   s.ambiente = ajustes::sri_ambiente.de(cfg) == "produccion" ? "2" : "1";
+  s.tipo = contador_de(tipo, s.ambiente);
+  if (punto) {
+    s.establecimiento = punto->establecimiento;
+    s.punto_emision = punto->punto_emision;
+    return s;
+  }
   s.establecimiento = ajustes::terminal_establecimiento.de(cfg);
   if (s.establecimiento.empty()) s.establecimiento = ajustes::establecimiento.de(cfg);
   if (s.establecimiento.empty() && por_defecto) s.establecimiento = ajustes::establecimiento.defecto;
   s.punto_emision = ajustes::terminal_punto_emision.de(cfg);
   if (s.punto_emision.empty()) s.punto_emision = ajustes::punto_emision.de(cfg);
   if (s.punto_emision.empty() && por_defecto) s.punto_emision = ajustes::punto_emision.defecto;
-  s.tipo = std::string(tipo) + (s.ambiente == "1" ? "_PRUEBAS" : "");
   return s;
 }
 
@@ -233,7 +265,9 @@ NumeroDocumento numerar(Conn& c, const DocumentoSri& d, int64_t id, const Estado
                                          s.establecimiento, s.punto_emision, n.secuencial, "1"});
   c.run(fmt::format("UPDATE {} SET {} = ?1, clave_acceso = ?2 WHERE id = ?3", d.tabla, d.columna_numero), n.numero,
         n.clave_acceso, id);
-  if (d.partes != PartesNumero::Ninguna)
+  if (d.partes == PartesNumero::Numero)
+    c.run(fmt::format("UPDATE {} SET numero = ?1 WHERE id = ?2", d.tabla), n.numero, id);
+  else if (d.partes != PartesNumero::Ninguna)
     c.run(fmt::format("UPDATE {} SET {}establecimiento = ?2, punto_emision = ?3, secuencial = ?4 WHERE id = ?5", d.tabla,
                       d.partes == PartesNumero::SerieYNumero ? "numero = ?1, " : ""),
           n.numero, s.establecimiento, s.punto_emision, n.secuencial, id);
@@ -285,22 +319,18 @@ ResultadoEmisionSri registrar_resultado(Conn& c, const DocumentoSri& d, int64_t 
 }
 
 Result<ResultadoEmisionSri> autorizar_en_demo(Conn& c, Transaction& tx, const DocumentoSri& d, const SimulacionDemo& s,
-                                              int64_t id, const EstadoGuardado& g, std::string_view fecha_iso) {
+                                              int64_t id, const EstadoGuardado& g, std::string_view fecha_iso,
+                                              const std::optional<std::string>& reservado) {
   const std::string ruc = ajustes::ruc(c);
   if (!ruc_para_emitir(ruc)) return fail(std::string(s.sin_ruc));
-  Serie serie;
-  serie.ambiente = "1";
-  serie.tipo = std::string(s.tipo) + "_PRUEBAS";
-  serie.establecimiento = ajustes::terminal_establecimiento(c);
-  if (serie.establecimiento.empty()) serie.establecimiento = ajustes::establecimiento(c);
-  serie.punto_emision = ajustes::terminal_punto_emision(c);
-  if (serie.punto_emision.empty()) serie.punto_emision = ajustes::punto_emision(c);
   auto fecha = fecha_iso_a_sri(fecha_iso);
   if (!fecha) return fail(fecha.error());
 
   NumeroDocumento n;
   try {
-    n = numerar(c, d, id, g, serie, ruc, *fecha);
+    const auto punto = punto_del_documento(c, d, id, g, numeracion::punto_de_esta_instalacion(c));
+    Serie serie{"1", punto.establecimiento, punto.punto_emision, contador_de(s.tipo, "1")};
+    n = numerar(c, d, id, g, serie, ruc, *fecha, reservado);
   } catch (const DbError& e) {
     return fail(TipoError::Interno, std::string("Error obteniendo secuencial: ") + e.what());
   }

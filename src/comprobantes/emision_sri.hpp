@@ -23,6 +23,7 @@
 
 #include "app/context.hpp"
 #include "db/database.hpp"
+#include "reglas/numeracion.hpp"
 #include "comprobantes/certificado.hpp"
 #include "records/sri.hpp"
 #include "sri/datos_comprobante.hpp"
@@ -34,7 +35,9 @@ namespace pos::emision {
 // (sales and credit notes), the serie's establishment, emission point and
 // secuencial (withholding vouchers), or those and the whole number in
 // `numero` too (debit notes, purchase settlements).
-enum class PartesNumero { Ninguna, Serie, SerieYNumero };
+// `Numero`: the whole number in `numero` too, the number the document lists
+// (credit notes: a note lists the number it was authorised with).
+enum class PartesNumero { Ninguna, Serie, SerieYNumero, Numero };
 
 // Where and how one kind of document keeps its electronic state. All texts
 // are constants of the emitters, never input.
@@ -71,7 +74,20 @@ struct Serie {
 // "NOTA_CREDITO", "GUIA_REMISION"): environment "2" only for exactly
 // "produccion". A code whose two settings are both empty stays empty, or
 // with `por_defecto` takes the default of the business's setting ("001").
-Serie serie_de_config(const ConfiguracionSri& cfg, std::string_view tipo, bool por_defecto = false);
+// With `punto`, its establishment and emission point instead of the settings'.
+Serie serie_de_config(const ConfiguracionSri& cfg, std::string_view tipo, bool por_defecto = false,
+                      const std::optional<numeracion::PuntoEmision>& punto = std::nullopt);
+
+// The counter of `tipo` in the environment `ambiente`: "<TIPO>" in
+// production ("2"), "<TIPO>_PRUEBAS" in the test environment.
+std::string contador_de(std::string_view tipo, std::string_view ambiente);
+
+// The environment a document emitted now goes to: "1" (tests) in
+// demonstration mode, whose simulated emission numbers in the test serie,
+// and unless `sri_ambiente` is exactly "produccion"; else "2". A document
+// that takes its number before it is emitted (a credit note) takes it from
+// this environment's counter. Throws DbError.
+std::string ambiente_de_emision(Conn& c);
 
 // The electronic state of a document as stored.
 struct EstadoGuardado {
@@ -80,6 +96,16 @@ struct EstadoGuardado {
   std::optional<std::string> xml_firmado;
   std::optional<std::string> numero;  // the electronic number
 };
+
+// The point a document is numbered on, once and for good: the one of the
+// electronic number it holds ("EEE-PPP-…"), else the one it was registered
+// at (its row's `establecimiento` and `punto_emision`, three digits each,
+// in the tables that keep them from the registration: sales, guides, notes),
+// else `llamante`, the point of whoever emits it (numeracion::
+// punto_del_llamante). A sale made at one till and emitted from another is
+// numbered on the first. Throws DbError.
+numeracion::PuntoEmision punto_del_documento(Conn& c, const DocumentoSri& d, int64_t id, const EstadoGuardado& g,
+                                             const numeracion::PuntoEmision& llamante);
 
 // Whether `ruc` can head an access key: exactly thirteen digits. Every
 // emission, the simulated one of demonstration mode included, refuses to
@@ -146,8 +172,11 @@ struct SimulacionDemo {
   std::string_view error_actualizar;  // prefix of a failed write of the outcome
   std::string_view mensaje = {};      // the success message, when not the default
 };
+// The document keeps its point (punto_del_documento, this installation's
+// when it has none) and `reservado`, as numerar() does.
 Result<ResultadoEmisionSri> autorizar_en_demo(Conn& c, Transaction& tx, const DocumentoSri& d, const SimulacionDemo& s,
-                                              int64_t id, const EstadoGuardado& g, std::string_view fecha_iso);
+                                              int64_t id, const EstadoGuardado& g, std::string_view fecha_iso,
+                                              const std::optional<std::string>& reservado = std::nullopt);
 
 // Emissions of one document run one after another: the second sees what the
 // first recorded (an authorisation, or a pending key to ask about) instead of

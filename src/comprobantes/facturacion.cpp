@@ -36,6 +36,7 @@ struct Entradas {
   ConfigEmision config;
   CertificadoFirma certificado;
   ServiciosSri servicios;
+  numeracion::PuntoEmision punto;  // the one the sale is numbered on
 };
 
 // The simulated invoice of demonstration mode (emision::autorizar_en_demo)
@@ -98,11 +99,17 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     if (!certificado) return fail(kSinCertificado);
     e.certificado = std::move(*certificado);
     e.servicios = emision::servicios(c, ctx.data_dir);
+    try {
+      e.punto = emision::punto_del_documento(c, kFactura, venta_id, estado_guardado(e.venta),
+                                             numeracion::punto_del_llamante(c, ctx));
+    } catch (const DbError& err) {
+      return fail(TipoError::Interno, std::string("Error obteniendo secuencial: ") + err.what());
+    }
   }
 
   const std::string ruc = ajustes::ruc.de(e.config);
   if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
-  const SerieFactura serie = serie_de_config(e.config);
+  const SerieFactura serie = serie_de_config(e.config, e.punto);
 
   if (emision::pendiente_con_documento(e.venta.estado_sri, estado_guardado(e.venta)))
     return emision::reenviar_pendiente(ctx, kFactura, venta_id, estado_guardado(e.venta), serie, e.servicios);

@@ -90,7 +90,9 @@ std::string valor_config_cargada(const ConfigEmision& config, std::string_view c
   return valor_config_sri(config, clave);
 }
 
-SerieFactura serie_de_config(const ConfigEmision& config) { return emision::serie_de_config(config, "FACTURA"); }
+SerieFactura serie_de_config(const ConfigEmision& config, const numeracion::PuntoEmision& punto) {
+  return emision::serie_de_config(config, "FACTURA", false, punto);
+}
 
 Result<VentaEmision> leer_venta_emision(Conn& c, int64_t venta_id) {
   try {

@@ -99,7 +99,7 @@ std::string valor_config_cargada(const ConfigEmision& config, std::string_view c
 
 // The invoice serie the settings name: environment "2" only for exactly
 // "produccion".
-SerieFactura serie_de_config(const ConfigEmision& config);
+SerieFactura serie_de_config(const ConfigEmision& config, const numeracion::PuntoEmision& punto);
 
 // The sale. Fails with "Venta no encontrada: {}".
 Result<VentaEmision> leer_venta_emision(Conn& c, int64_t venta_id);

@@ -168,7 +168,7 @@ std::string tomar_numero_guia(Conn& c) {
   int64_t n = numeracion::leer_secuencial(c, "001", "001", "GUIA_REMISION_SEQ");
   std::string numero;
   while (true) {
-    numero = fmt::format("NE-{:06}", n);
+    numero = numeracion::numero_de_secuencial("001", "001", "GUIA_REMISION_SEQ", n);
     if (!c.scalar_i64("SELECT 1 FROM ventas WHERE numero = ?1", numero)) break;
     ++n;
   }
@@ -216,8 +216,9 @@ Result<VentaCompleta> guardar_guia_remision(Context& ctx, GuardarGuiaRemisionArg
   const double total = round_cents(t.total - v.descuento);
   if (auto e = primer_importe_invalido({{"El descuento", v.descuento}, {"El total", total}})) return fail(*e);
 
-  const std::string est = ajustes::terminal_establecimiento(c);
-  const std::string pto = ajustes::terminal_punto_emision(c);
+  const numeracion::PuntoEmision punto = numeracion::punto_del_llamante(c, ctx);
+  const std::string& est = punto.establecimiento;
+  const std::string& pto = punto.punto_emision;
   const std::string numero = tomar_numero_guia(c);
 
   c.run(R"(INSERT INTO ventas (numero, cliente_id, subtotal_sin_iva, subtotal_con_iva, descuento, iva, total, forma_pago,

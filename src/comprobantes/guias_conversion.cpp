@@ -90,10 +90,11 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
   }
   const bool pendiente = g.estado == "PENDIENTE";
 
-  const std::string est = ajustes::terminal_establecimiento(c);
-  const std::string pto = ajustes::terminal_punto_emision(c);
+  const numeracion::PuntoEmision punto = numeracion::punto_del_llamante(c, ctx);
+  const std::string& est = punto.establecimiento;
+  const std::string& pto = punto.punto_emision;
   const int64_t sec = numeracion::secuencial_nota_venta(c, est, pto);
-  const std::string numero = numeracion::numero_documento("NV", sec, 9);
+  const std::string numero = numeracion::numero_de_secuencial(est, pto, "NOTA_VENTA", sec);
 
   std::map<int64_t, ItemOverride> cambios;
   if (a.items_override)

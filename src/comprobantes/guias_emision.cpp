@@ -72,6 +72,7 @@ namespace guias {
 // then the sending as a Tarea.
 static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t guia_id) {
   Entradas e;
+  numeracion::PuntoEmision punto;  // the one the guide is numbered on
   {
     auto db = ctx.db->lock();
     Conn& c = *db;
@@ -122,6 +123,12 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     e.certificado = std::move(*certificado);
     e.obligado = obligado_contabilidad(c);
     e.servicios = emision::servicios(c, ctx.data_dir);
+    try {
+      punto = emision::punto_del_documento(c, kGuiaRemision, guia_id, estado_de(e.guia),
+                                           numeracion::punto_del_llamante(c, ctx));
+    } catch (const DbError& err) {
+      return fail(TipoError::Interno, std::string("Error obteniendo secuencial: ") + err.what());
+    }
   }
 
   const std::string ruc = ajustes::ruc.de(e.config);
@@ -130,7 +137,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     return fail("Falta el transportista (razón social e identificación) en la guía");
   if (en_blanco(e.guia.dir_partida)) return fail("Falta la dirección de partida en la guía");
   if (en_blanco(e.guia.motivo_traslado)) return fail("Falta el motivo del traslado en la guía");
-  const emision::Serie serie = emision::serie_de_config(e.config, "GUIA_REMISION", true);
+  const emision::Serie serie = emision::serie_de_config(e.config, "GUIA_REMISION", true, punto);
   auto fecha = fecha_iso_a_sri(e.guia.fecha);
   if (!fecha) return fail(fecha.error());
   const FechasTransporte fechas = fechas_transporte(e.guia, *fecha);

@@ -20,6 +20,7 @@
 #include "inventario/inventario_movimientos.hpp"
 #include "ventas/ventas_filas.hpp"
 #include "reglas/numeracion.hpp"
+#include "comprobantes/emision_sri.hpp"
 #include "sri/importes.hpp"
 #include "records/ventas.hpp"
 #include "util/money.hpp"
@@ -310,21 +311,21 @@ void reponer(Conn& c, const LineaNota& l, const Contexto& k, int64_t nota_id, co
 
 // --- Numbering ----------------------------------------------------------------
 
-// The next number of a note of the terminal. An electronic note takes
-// "<est>-<pto>-" and nine digits from the production serie of credit notes;
-// an internal return, never sent to the authority, takes "DEV-<est>-<pto>-"
-// and nine digits from its own serie (DEVOLUCION), so no number of the
-// electronic serie is ever spent on a paper the authority never sees. A
-// number already held by a note, as its registration number or as the
-// electronic number an emission in production gave it (a sequence set back
-// by hand), is passed over, so every note keeps its own. The sequence moves
-// on in the same transaction that stores the note.
+// The next number of a note of the point `est`-`pto`. An electronic note
+// takes "<est>-<pto>-" and nine digits from the counter of the environment
+// it will be emitted in (emision::ambiente_de_emision), the number its
+// emission then keeps; an internal return, never sent to the authority,
+// takes "DEV-<est>-<pto>-" and nine digits from its own serie (DEVOLUCION),
+// so no number of the electronic serie is ever spent on a paper the
+// authority never sees. A number already held by a note (kSqlNumeroDeNotaRegistrada)
+// is passed over, so every note keeps its own. The sequence moves on in the
+// same transaction that stores the note.
 std::string tomar_numero(Conn& c, const std::string& est, const std::string& pto, bool interna) {
-  const char* tipo = interna ? "DEVOLUCION" : "NOTA_CREDITO";
+  const std::string tipo = interna ? "DEVOLUCION" : emision::contador_de("NOTA_CREDITO", emision::ambiente_de_emision(c));
   int64_t sec = numeracion::leer_secuencial(c, est, pto, tipo);
   std::string numero;
   while (true) {
-    numero = fmt::format("{}{}-{}-{:09}", interna ? "DEV-" : "", est, pto, sec);
+    numero = numeracion::numero_de_secuencial(est, pto, tipo, sec);
     if (!c.scalar_i64(kSqlNumeroDeNotaRegistrada, numero)) break;
     ++sec;
   }
@@ -428,7 +429,8 @@ struct NotaRegistrada {
 // Writes the note, its lines, the goods back in stock, the number and the
 // refund, inside the caller's transaction. `tipo_mov` is the movement type
 // ("NOTA_CREDITO", "DEVOLUCION"), `motivo_mov` its text.
-Result<NotaRegistrada> registrar(Conn& c, const SesionActiva& s, const VentaAcreditable& v,
+Result<NotaRegistrada> registrar(Conn& c, const numeracion::PuntoEmision& punto, const SesionActiva& s,
+                                 const VentaAcreditable& v,
                                  std::vector<LineaVendida>& vendidas, const std::vector<Pedido>& pedidos,
                                  const std::string& motivo, const std::string& estado_sri, const std::string& tipo_mov,
                                  const std::function<std::string(const std::string&)>& motivo_mov) {
@@ -438,8 +440,8 @@ Result<NotaRegistrada> registrar(Conn& c, const SesionActiva& s, const VentaAcre
   n.totales = totales_de(*lineas);
   if (auto e = primer_importe_invalido({{"El total de la nota", n.totales.total}})) return fail(*e);
 
-  const std::string est = ajustes::terminal_establecimiento(c);
-  const std::string pto = ajustes::terminal_punto_emision(c);
+  const std::string& est = punto.establecimiento;
+  const std::string& pto = punto.punto_emision;
   Contexto k{s.nombre, s.usuario_id, std::nullopt};
   if (ajustes::multi_almacen_activo(c))
     ignorar_fallo([&] { k.establecimiento_id = c.scalar_i64("SELECT id FROM establecimientos WHERE codigo = ?1", est); });
@@ -521,7 +523,7 @@ Result<NotaCredito> registrar_nota_credito(Context& ctx, RegistrarNotaCreditoArg
 
   std::vector<Pedido> pedidos;
   for (const auto& d : nota.items) pedidos.push_back({d.producto_id, d.cantidad, true});
-  auto n = registrar(c, *s, v, vendidas, pedidos, motivo, "PENDIENTE", "NOTA_CREDITO",
+  auto n = registrar(c, numeracion::punto_del_llamante(c, ctx), *s, v, vendidas, pedidos, motivo, "PENDIENTE", "NOTA_CREDITO",
                      [&](const std::string& numero) { return "NC " + numero + " (motivo: " + motivo + ")"; });
   if (!n) return fail(n.error());
   tx.commit();
@@ -606,7 +608,7 @@ Result<DevolucionInterna> crear_devolucion_interna(Context& ctx, CrearDevolucion
 
   std::vector<Pedido> pedidos;
   for (const auto& e : a.items) pedidos.push_back(leer_item_devolucion(e));
-  auto n = registrar(c, *s, v, vendidas, pedidos, motivo, "NO_APLICA", "DEVOLUCION", [&](const std::string& numero) {
+  auto n = registrar(c, numeracion::punto_del_llamante(c, ctx), *s, v, vendidas, pedidos, motivo, "NO_APLICA", "DEVOLUCION", [&](const std::string& numero) {
     return fmt::format("Devolucion NC {} (motivo: {})", numero, motivo);
   });
   if (!n) return fail(n.error());

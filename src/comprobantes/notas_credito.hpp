@@ -17,23 +17,23 @@
 namespace pos {
 
 // Another note (not ?2) holding the number ?1 in the environment ?3 ("1"
-// tests, "2" production): as its electronic number, or, in production, as the
-// registration number the same counter gave it. An electronic number without
-// a key, or with a key that cannot be read by position, is held in both.
+// tests, "2" production): as its electronic number, or as the number it
+// lists (a note lists one number, whichever counter gave it). An electronic
+// number without a key, or with a key that cannot be read by position, is
+// held in both.
 inline constexpr const char* kSqlNumeroDeOtraNota =
     R"(SELECT 1 FROM notas_credito
        WHERE id <> ?2
          AND ((numero_factura_nc = ?1 AND (clave_acceso IS NULL OR NOT )" POS_SQL_CLAVE_LEGIBLE("clave_acceso", "?1") R"(
                                            OR substr(clave_acceso, 24, 1) = ?3))
-              OR (numero = ?1 AND ?3 = '2'))
+              OR numero = ?1)
        LIMIT 1)";
 
-// A note holding ?1 as its registration number or as its production
-// electronic number: the numbers registration passes over.
+// A note holding ?1 as the number it lists or as its electronic number in
+// either environment: the numbers registration passes over, so no two notes
+// list one number.
 inline constexpr const char* kSqlNumeroDeNotaRegistrada =
-    R"(SELECT 1 FROM notas_credito WHERE numero = ?1
-       OR (numero_factura_nc = ?1 AND (clave_acceso IS NULL OR NOT )" POS_SQL_CLAVE_LEGIBLE("clave_acceso", "?1") R"(
-                                       OR substr(clave_acceso, 24, 1) = '2')))";
+    R"(SELECT 1 FROM notas_credito WHERE numero = ?1 OR numero_factura_nc = ?1 LIMIT 1)";
 
 // Adds the credit-note and return commands, their listings and their
 // electronic emission to the registry.

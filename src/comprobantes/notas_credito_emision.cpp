@@ -2,14 +2,15 @@
 // authority's credit note modifying its invoice, or, in demonstration mode,
 // is marked authorised without contacting anyone.
 //
-// Numbers: a note takes its registration number from the terminal's
-// NOTA_CREDITO counter, the production serie of credit notes. Emitted in
-// production at that same establishment and point, that number is its
+// Numbers: a note takes its registration number from the counter of the
+// environment it is emitted in (NOTA_CREDITO in production,
+// NOTA_CREDITO_PRUEBAS in the test environment and in demonstration mode)
+// at its own establishment and point. Emitted there, that number is its
 // electronic number: the counter gave it to this note only, so nothing more
-// is taken. Emitted in the test environment (NOTA_CREDITO_PRUEBAS), or in
-// production under another establishment or point, the note takes a number
-// of that serie as an invoice does. Either way the number stays with the note
-// on every later try.
+// is taken. When the emission must take another (the environment changed
+// meanwhile, or the authority holds the number under another document), the
+// note lists the number it is authorised with. Either way the number stays
+// with the note on every later try.
 #include "comprobantes/notas_credito.hpp"
 
 #include "app/ajustes.hpp"
@@ -36,6 +37,7 @@ const emision::DocumentoSri kNotaCredito{
     .mensaje_autorizada = "Nota de credito autorizada correctamente",
     .log_reenvio = "=== REENVIO NC: Consultando clave previa: ",
     .log_no_autorizada = "NC clave previa no autorizada, reenviando...",
+    .partes = emision::PartesNumero::Numero,
 };
 
 constexpr const char* kNoEncontrada = "Nota de credito no encontrada";
@@ -56,12 +58,9 @@ emision::EstadoGuardado estado_de(const NotaCreditoPorEmitir& n) {
   return {n.estado_sri, n.clave_acceso, n.xml_firmado, n.numero_factura_nc};
 }
 
-// The number the note already took from a production counter, offered to
-// the emission of that serie.
-std::optional<std::string> numero_reservado(const NotaCreditoPorEmitir& n, const emision::Serie& s) {
-  if (s.ambiente != "2") return std::nullopt;
-  return n.numero;
-}
+// The number the note took when it was registered, offered to its emission
+// (numerar takes it only when it is of the serie and no other note holds it).
+std::optional<std::string> numero_reservado(const NotaCreditoPorEmitir& n) { return n.numero; }
 
 // The simulated emission of demonstration mode (emision::autorizar_en_demo)
 // for a note not yet authorised. Runs whole under the caller's lock, in one
@@ -78,7 +77,7 @@ Result<ResultadoEmisionSri> emitir_nota_credito_demo(Conn& c, int64_t nc_id) {
 
   return emision::autorizar_en_demo(c, tx, kNotaCredito,
                                    {"NOTA_CREDITO", kSinRuc, "Error actualizando nota de credito: "}, nc_id,
-                                   estado_de(nota), nota.fecha);
+                                   estado_de(nota), nota.fecha, numero_reservado(nota));
 }
 
 // What an emission reads in its one lock hold before any exchange.
@@ -91,6 +90,7 @@ struct Entradas {
   CertificadoFirma certificado;
   std::string obligado;
   ServiciosSri servicios;
+  numeracion::PuntoEmision punto;  // the one the note is numbered on
 };
 
 }  // namespace
@@ -137,11 +137,17 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     e.certificado = std::move(*certificado);
     e.obligado = obligado_contabilidad(c);
     e.servicios = emision::servicios(c, ctx.data_dir);
+    try {
+      e.punto = emision::punto_del_documento(c, kNotaCredito, nc_id, estado_de(e.nota),
+                                             numeracion::punto_del_llamante(c, ctx));
+    } catch (const DbError& err) {
+      return fail(TipoError::Interno, std::string("Error obteniendo secuencial: ") + err.what());
+    }
   }
 
   const std::string ruc = ajustes::ruc.de(e.config);
   if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
-  const emision::Serie serie = emision::serie_de_config(e.config, "NOTA_CREDITO");
+  const emision::Serie serie = emision::serie_de_config(e.config, "NOTA_CREDITO", false, e.punto);
   const emision::EstadoGuardado guardado = estado_de(e.nota);
   if (emision::pendiente_con_documento(e.nota.estado_sri, guardado))
     return emision::reenviar_pendiente(ctx, kNotaCredito, nc_id, guardado, serie, e.servicios);
@@ -154,7 +160,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     return fail(doc.error());
   const std::string fecha = *fecha_iso_a_sri(e.nota.fecha);
 
-  auto n = emision::tomar_numero(ctx, kNotaCredito, nc_id, guardado, serie, ruc, fecha, numero_reservado(e.nota, serie));
+  auto n = emision::tomar_numero(ctx, kNotaCredito, nc_id, guardado, serie, ruc, fecha, numero_reservado(e.nota));
   if (!n) return fail(n.error());
 
   auto componer = [e, serie](const emision::NumeroDocumento& m) -> Result<std::string> {

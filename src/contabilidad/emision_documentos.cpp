@@ -117,7 +117,16 @@ using ComponerXml = std::function<std::string(const InfoTributariaSri&, const st
 Tarea<Result<ResultadoEmisionDocumento>> numerar_y_enviar(Context& ctx, const Emision& e, ComponerXml componer) {
   const std::string ruc = valor_config_sri(e.config, "ruc");
   if (!emision::ruc_para_emitir(ruc)) co_return fail(std::string(e.sin_ruc));
-  const emision::Serie serie = emision::serie_de_config(e.config, e.tipo, true);
+  std::optional<numeracion::PuntoEmision> punto;
+  {
+    auto db = ctx.db->lock();
+    try {
+      punto = emision::punto_del_documento(*db, e.documento, e.id, e.guardado, numeracion::punto_del_llamante(*db, ctx));
+    } catch (const DbError& err) {
+      co_return fail(TipoError::Interno, std::string("Error obteniendo secuencial: ") + err.what());
+    }
+  }
+  const emision::Serie serie = emision::serie_de_config(e.config, e.tipo, true, punto);
   if (emision::pendiente_con_documento(e.guardado.estado.value_or("NO_APLICA"), e.guardado))
     co_return co_await como_documento(
         emision::reenviar_pendiente(ctx, e.documento, e.id, e.guardado, serie, e.servicios));

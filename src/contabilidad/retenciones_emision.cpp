@@ -347,6 +347,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
   }
 
   Entradas e;
+  numeracion::PuntoEmision punto;  // the one the voucher is numbered on
   {
     auto db = ctx.db->lock();
     Conn& c = *db;
@@ -367,12 +368,18 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
     if (!certificado) co_return fail(kSinCertificado);
     e.certificado = std::move(*certificado);
     e.servicios = servicios;
+    try {
+      punto = emision::punto_del_documento(c, kRetencion, id, estado_de(e.retencion),
+                                           numeracion::punto_del_llamante(c, ctx));
+    } catch (const DbError& err) {
+      co_return fail(TipoError::Interno, std::string("Error obteniendo secuencial: ") + err.what());
+    }
   }
 
   if (!e.agente.es_agente_retencion) co_return fail(kNoAgente);
   const std::string ruc = valor_config_sri(e.config, "ruc");
   if (!emision::ruc_para_emitir(ruc)) co_return fail(kSinRuc);
-  const emision::Serie serie = emision::serie_de_config(e.config, "RETENCION");
+  const emision::Serie serie = emision::serie_de_config(e.config, "RETENCION", false, punto);
   const emision::EstadoGuardado guardado = estado_de(e.retencion);
   if (emision::pendiente_con_documento(e.retencion.estado_sri, guardado)) {
     auto r = co_await emision::reenviar_pendiente(ctx, kRetencion, id, guardado, serie, e.servicios);

@@ -2574,6 +2574,26 @@ void claves_de_cobros_de_restaurante(Conn& c) {
   }
 }
 
+// The block of sales-note numbers each till of the network holds (one per
+// till and point), with the last sale of the installation when it was given:
+// a till is given another only once it has made as many sales since.
+void bloques_de_numeros_de_caja(Conn& c) {
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS pos_bloques_de_caja (
+  terminal TEXT NOT NULL,
+  tipo_documento TEXT NOT NULL,
+  establecimiento TEXT NOT NULL,
+  punto_emision TEXT NOT NULL,
+  desde INTEGER NOT NULL,
+  hasta INTEGER NOT NULL,
+  ultima_venta_id INTEGER NOT NULL,
+  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  PRIMARY KEY (terminal, tipo_documento, establecimiento, punto_emision)
+);
+CREATE INDEX IF NOT EXISTS idx_pos_caja_terminal ON caja(terminal);
+)");
+}
+
 }  // namespace
 
 // Each step assumes what the steps before it left; the order is the order in
@@ -2654,6 +2674,7 @@ void crear_esquema(Conn& c) {
   autoria_de_compras(c);
   devolucion_al_stock_de_notas(c);
   cajon_abierto_por_venta(c);
+  bloques_de_numeros_de_caja(c);
 }
 
 }  // namespace pos

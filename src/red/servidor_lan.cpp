@@ -12,6 +12,7 @@
 #include "db/idempotencia.hpp"
 #include "db/sesiones_red.hpp"
 #include "records/record.hpp"
+#include "reglas/numeracion.hpp"
 #include "util/credencial.hpp"
 #include "util/servidor_http.hpp"
 #include "usuarios/usuarios.hpp"
@@ -96,7 +97,7 @@ ServidorLan::ServidorLan(const Context& base, const CommandRegistry& reg, TokenR
       {"Access-Control-Allow-Origin", "*"},
       {"Access-Control-Allow-Methods", "*"},
       // Authorization is never covered by "*": it is named.
-      {"Access-Control-Allow-Headers", "Authorization, Content-Type, Idempotency-Key, X-Pos-Terminal, *"},
+      {"Access-Control-Allow-Headers", "Authorization, Content-Type, Idempotency-Key, X-Pos-Terminal, X-Pos-Establecimiento, X-Pos-Punto-Emision, *"},
   };
   svr_ = std::make_unique<ServidorHttp>(so);
   base_.llamante = Llamante::Terminal;
@@ -207,6 +208,18 @@ void ServidorLan::invocar(const httplib::Request& req, httplib::Response& res) {
   // Wrong PINs and passwords count by the address a call comes from, never by
   // the terminal header its caller picks (the commands that check one count them).
   ctx->direccion = req.remote_addr;
+  // The till's own point numbers what it registers and emits; a point that
+  // is not two codes of three digits would number documents nobody set up.
+  const std::string est = valor_visible(req.get_header_value(kCabeceraEstablecimiento));
+  const std::string pto = valor_visible(req.get_header_value(kCabeceraPuntoEmision));
+  if (!est.empty() || !pto.empty()) {
+    if (!numeracion::codigo_valido(est) || !numeracion::codigo_valido(pto))
+      return responder(res, 200,
+                       respuesta_fallida("El establecimiento y el punto de emisión de este terminal deben ser códigos "
+                                         "de tres dígitos. Revíselos en Configuración > Red y Multi-Terminal."));
+    ctx->establecimiento_propio = est;
+    ctx->punto_emision_propio = pto;
+  }
 
   // A key sent with characters outside its format is refused, never taken for no key.
   const std::string clave_enviada = req.get_header_value(kCabeceraIdempotencia);

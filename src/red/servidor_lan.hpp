@@ -114,6 +114,11 @@ EscuchaRed escucha_red();
 // The header that names the calling terminal (a random id it keeps); without
 // it the caller's address names it.
 inline constexpr const char* kCabeceraTerminal = "X-Pos-Terminal";
+// The headers in which a till names the establishment and emission point it
+// numbers its documents on (its own settings: three digits each). Without
+// them the server's settings decide, as for a phone.
+inline constexpr const char* kCabeceraEstablecimiento = "X-Pos-Establecimiento";
+inline constexpr const char* kCabeceraPuntoEmision = "X-Pos-Punto-Emision";
 // The header of an operation's idempotency key (db/idempotencia.hpp).
 inline constexpr const char* kCabeceraIdempotencia = "Idempotency-Key";
 

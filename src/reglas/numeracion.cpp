@@ -4,6 +4,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
+
+#include "app/ajustes.hpp"
+
 namespace pos::numeracion {
 
 int64_t leer_secuencial(Conn& c, std::string_view est, std::string_view pto, std::string_view tipo) {
@@ -67,12 +72,72 @@ namespace pos::numeracion {
 
 namespace {
 
-// Where the numbers of a sequence end up: a text column holding
-// "<est>-<pto>-<number>", and for the electronic documents the environment
-// digit and the document code its access key must carry ("1" tests, "2"
-// production; "01" invoice, "03" purchase settlement, "04" credit note, "05"
-// debit note, "06" delivery guide, "07" withholding voucher). Invoices
-// and delivery guides share the sales' number column.
+// How the documents of a counter write their number: "EEE-PPP-" and nine
+// digits (the electronic documents), "DEV-EEE-PPP-" and nine digits (the
+// internal returns), or a prefix of its own for every point ("NV-" and nine
+// digits, "NE-" and six...).
+enum class Forma { Punto, Devolucion, Unica };
+
+struct SerieConocida {
+  std::string_view tipo;
+  std::string_view nombre;  // how a refusal names one of its documents
+  Forma forma;
+  std::string_view prefijo;  // Forma::Unica
+  int digitos;
+};
+
+constexpr SerieConocida kSeries[] = {
+    {"NOTA_VENTA", "una nota de venta", Forma::Unica, "NV", 9},
+    {"DEVOLUCION", "una devolución interna", Forma::Devolucion, "", 9},
+    {"GUIA_REMISION_SEQ", "una guía de remisión", Forma::Unica, "NE", 6},
+    {"BORRADOR_SEQ", "un borrador", Forma::Unica, "BR", 6},
+    {"COTIZACION_SEQ", "una cotización", Forma::Unica, "COT", 6},
+    {"FACTURA", "una factura", Forma::Punto, "", 9},
+    {"FACTURA_PRUEBAS", "una factura", Forma::Punto, "", 9},
+    {"GUIA_REMISION", "una guía de remisión", Forma::Punto, "", 9},
+    {"GUIA_REMISION_PRUEBAS", "una guía de remisión", Forma::Punto, "", 9},
+    {"NOTA_CREDITO", "una nota de crédito", Forma::Punto, "", 9},
+    {"NOTA_CREDITO_PRUEBAS", "una nota de crédito", Forma::Punto, "", 9},
+    {"RETENCION", "un comprobante de retención", Forma::Punto, "", 9},
+    {"RETENCION_PRUEBAS", "un comprobante de retención", Forma::Punto, "", 9},
+    {"NOTA_DEBITO", "una nota de débito", Forma::Punto, "", 9},
+    {"NOTA_DEBITO_PRUEBAS", "una nota de débito", Forma::Punto, "", 9},
+    {"LIQUIDACION", "una liquidación de compra", Forma::Punto, "", 9},
+    {"LIQUIDACION_PRUEBAS", "una liquidación de compra", Forma::Punto, "", 9},
+};
+
+constexpr auto kTipos = [] {
+  std::array<std::string_view, std::size(kSeries)> t{};
+  for (size_t i = 0; i < t.size(); ++i) t[i] = kSeries[i].tipo;
+  return t;
+}();
+
+const SerieConocida* serie_conocida(std::string_view tipo) {
+  for (const auto& s : kSeries)
+    if (s.tipo == tipo) return &s;
+  return nullptr;
+}
+
+// What the numbers of the sequence (est, pto) of `s` begin with.
+std::string prefijo_de(const SerieConocida& s, std::string_view est, std::string_view pto) {
+  switch (s.forma) {
+    case Forma::Punto:
+      return fmt::format("{}-{}-", est, pto);
+    case Forma::Devolucion:
+      return fmt::format("DEV-{}-{}-", est, pto);
+    case Forma::Unica:
+      break;
+  }
+  return fmt::format("{}-", s.prefijo);
+}
+
+// Where the numbers of a sequence end up: a text column holding the number,
+// and for the electronic documents the environment digit and the document
+// code its access key must carry ("1" tests, "2" production; "01" invoice,
+// "03" purchase settlement, "04" credit note, "05" debit note, "06" delivery
+// guide, "07" withholding voucher). Invoices and delivery guides share the
+// sales' number column, and so do the sales notes, delivery notes, drafts
+// and quotations, each under its own prefix.
 struct Fuente {
   std::string_view tipo;
   std::string_view tabla;
@@ -82,9 +147,15 @@ struct Fuente {
   bool sin_clave_cuenta;  // a number without a key counts (guides always carry theirs)
 };
 
-// A credit note is numbered from the production counter when it is
-// registered, so its own number counts for that counter whatever its key.
+// A note's listed number counts for the production counter whatever its
+// key: a note registered in the test environment passes over the numbers
+// other notes list, so its counter may be set below them.
 constexpr Fuente kFuentes[] = {
+    {"NOTA_VENTA", "ventas", "numero", "", "", true},
+    {"GUIA_REMISION_SEQ", "ventas", "numero", "", "", true},
+    {"BORRADOR_SEQ", "ventas", "numero", "", "", true},
+    {"COTIZACION_SEQ", "ventas", "numero", "", "", true},
+    {"DEVOLUCION", "notas_credito", "numero", "", "", true},
     {"FACTURA", "ventas", "numero_factura", "2", "01", true},
     {"FACTURA_PRUEBAS", "ventas", "numero_factura", "1", "01", true},
     {"GUIA_REMISION", "ventas", "numero_factura", "2", "06", false},
@@ -131,7 +202,15 @@ std::optional<int64_t> ultimo_en(Conn& c, const Fuente& f, const std::string& pr
 
 std::optional<int64_t> ultimo_numero_emitido(Conn& c, std::string_view est, std::string_view pto,
                                              std::string_view tipo) {
-  std::string prefijo = fmt::format("{}-{}-", est, pto);
+  const SerieConocida* serie = serie_conocida(tipo);
+  if (!serie) return std::nullopt;
+  // The sales notes are numbered past the highest "NV-" number stored,
+  // whatever its point (secuencial_nota_venta): that is the number counted.
+  if (tipo == "NOTA_VENTA") {
+    const int64_t n = mayor_nota_venta(c);
+    return n > 0 ? std::optional(n) : std::nullopt;
+  }
+  const std::string prefijo = prefijo_de(*serie, est, pto);
   std::optional<int64_t> maximo;
   for (const auto& f : kFuentes) {
     if (f.tipo != tipo) continue;
@@ -139,6 +218,56 @@ std::optional<int64_t> ultimo_numero_emitido(Conn& c, std::string_view est, std:
     if (n && (!maximo || *n > *maximo)) maximo = n;
   }
   return maximo;
+}
+
+std::span<const std::string_view> tipos_de_secuencial() { return kTipos; }
+
+std::string numero_de_secuencial(std::string_view est, std::string_view pto, std::string_view tipo, int64_t valor) {
+  const SerieConocida* serie = serie_conocida(tipo);
+  if (!serie) return fmt::format("{}-{}-{:09}", est, pto, valor);
+  if (serie->forma == Forma::Unica) return numero_documento(serie->prefijo, valor, serie->digitos);
+  return fmt::format("{}{:0{}}", prefijo_de(*serie, est, pto), valor, serie->digitos);
+}
+
+std::string_view nombre_de_documento(std::string_view tipo) {
+  const SerieConocida* serie = serie_conocida(tipo);
+  return serie ? serie->nombre : "un documento";
+}
+
+int64_t proximo_secuencial(Conn& c, std::string_view est, std::string_view pto, std::string_view tipo) {
+  auto guardado = c.scalar_i64(R"(SELECT secuencial FROM secuenciales
+                                  WHERE establecimiento_codigo = ?1 AND punto_emision_codigo = ?2 AND tipo_documento = ?3)",
+                               est, pto, tipo);
+  int64_t sec = guardado.value_or(1);
+  if (tipo == "NOTA_VENTA") sec = std::max(sec, mayor_nota_venta(c) + 1);
+  return sec;
+}
+
+bool codigo_valido(std::string_view codigo) {
+  return codigo.size() == 3 && std::all_of(codigo.begin(), codigo.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+std::optional<PuntoEmision> punto_de_numero(std::string_view numero) {
+  if (numero.size() < 17 || numero[3] != '-' || numero[7] != '-') return std::nullopt;
+  const std::string_view est = numero.substr(0, 3), pto = numero.substr(4, 3), sec = numero.substr(8);
+  if (!codigo_valido(est) || !codigo_valido(pto) || sec.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  return PuntoEmision{std::string(est), std::string(pto)};
+}
+
+PuntoEmision punto_del_llamante(Conn& c, const Context& ctx) {
+  if (!ctx.establecimiento_propio.empty() && !ctx.punto_emision_propio.empty())
+    return {ctx.establecimiento_propio, ctx.punto_emision_propio};
+  return punto_de_esta_instalacion(c);
+}
+
+PuntoEmision punto_de_esta_instalacion(Conn& c) {
+  PuntoEmision p{ajustes::terminal_establecimiento(c), ajustes::terminal_punto_emision(c)};
+  if (p.establecimiento.empty()) p.establecimiento = ajustes::establecimiento(c);
+  if (p.establecimiento.empty()) p.establecimiento = ajustes::establecimiento.defecto;
+  if (p.punto_emision.empty()) p.punto_emision = ajustes::punto_emision(c);
+  if (p.punto_emision.empty()) p.punto_emision = ajustes::punto_emision.defecto;
+  return p;
 }
 
 }  // namespace pos::numeracion

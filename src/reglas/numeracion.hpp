@@ -7,9 +7,11 @@
 // failed save takes no number.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "app/context.hpp"
 #include "db/database.hpp"
 
 // SQL: whether the access key `clave` of a document numbered `numero`
@@ -45,7 +47,12 @@ int64_t secuencial_nota_venta(Conn& c, std::string_view est, std::string_view pt
 
 // The highest number already given to a document counted by the sequence
 // (est, pto, tipo), read from the documents themselves; nothing when none was
-// issued or the type's documents are not kept in this database. Electronic
+// issued or the type's documents are not kept in this database. Every
+// counter the system numbers from is known here (see tipos_de_secuencial):
+// the sales notes ("NV-", one series for every point, as
+// secuencial_nota_venta numbers them), the internal returns ("DEV-EEE-PPP-"),
+// the delivery notes, drafts and quotations ("NE-", "BR-", "COT-") and the
+// electronic documents ("EEE-PPP-"). Electronic
 // invoices, delivery guides and credit notes are told apart by environment
 // and kind through their access key; an invoice or credit note without a key
 // counts for both environments, and a document whose key cannot be read by
@@ -62,5 +69,44 @@ int64_t reservar_bloque(Conn& c, std::string_view est, std::string_view pto, std
 
 // "<prefijo>-" and the value with leading zeros up to `digitos` digits.
 std::string numero_documento(std::string_view prefijo, int64_t valor, int digitos);
+
+// Every counter type of `secuenciales` a document takes its number from.
+std::span<const std::string_view> tipos_de_secuencial();
+
+// The number the document of the sequence (est, pto, tipo) numbered `valor`
+// carries ("NV-000000200", "DEV-001-002-000000003", "001-002-000000014"...).
+std::string numero_de_secuencial(std::string_view est, std::string_view pto, std::string_view tipo, int64_t valor);
+
+// How a refusal names a document of the counter `tipo` ("una nota de venta").
+std::string_view nombre_de_documento(std::string_view tipo);
+
+// The number the next document of the sequence (est, pto, tipo) takes, as its
+// numbering will give it: the stored value, and for sales notes never at or
+// below the highest "NV-" number stored. Writes nothing. Throws DbError.
+int64_t proximo_secuencial(Conn& c, std::string_view est, std::string_view pto, std::string_view tipo);
+
+// An establishment and emission point: the pair a document is numbered on.
+struct PuntoEmision {
+  std::string establecimiento;
+  std::string punto_emision;
+  bool operator==(const PuntoEmision&) const = default;
+};
+
+// Whether `codigo` can be an establishment or emission-point code: three digits.
+bool codigo_valido(std::string_view codigo);
+
+// The point of an electronic number "EEE-PPP-<nine or more digits>";
+// nothing for any other text (a sales note's "NV-…", a return's "DEV-…").
+std::optional<PuntoEmision> punto_de_numero(std::string_view numero);
+
+// The point the caller numbers its documents on: a till of the shop's
+// network its own (its settings, sent with each of its calls:
+// Context::establecimiento_propio and punto_emision_propio), else this
+// installation's settings terminal_establecimiento and terminal_punto_emision,
+// each the business's `establecimiento` / `punto_emision` when empty, and
+// "001" when that is empty too. Throws DbError.
+PuntoEmision punto_del_llamante(Conn& c, const Context& ctx);
+// The point of this installation's own documents (its settings, as above).
+PuntoEmision punto_de_esta_instalacion(Conn& c);
 
 }  // namespace pos::numeracion

@@ -524,6 +524,9 @@ struct Origen {
   // ones priced with VAT included as its own records say (a table order, a
   // service order); lines from a screen or a till are marked here.
   bool lineas_marcadas = false;
+  // The point the sale is numbered on: the calling till's own; nothing for
+  // another area of this installation, which numbers on this installation's.
+  std::optional<numeracion::PuntoEmision> punto;
 };
 
 // The sale of `v` (its vouchers already checked) on the locked connection.
@@ -576,14 +579,15 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
     if (auto e = verificar_stock(c, v.items)) return fail(*e);
   }
 
-  const std::string est = ajustes::terminal_establecimiento(c);
-  const std::string pto = ajustes::terminal_punto_emision(c);
+  const numeracion::PuntoEmision punto = origen.punto ? *origen.punto : numeracion::punto_de_esta_instalacion(c);
+  const std::string& est = punto.establecimiento;
+  const std::string& pto = punto.punto_emision;
   std::optional<int64_t> establecimiento_id;
   if (ajustes::multi_almacen_activo(c))
     ignorar_fallo([&] { establecimiento_id = c.scalar_i64("SELECT id FROM establecimientos WHERE codigo = ?1", est); });
 
   const int64_t sec = numeracion::secuencial_nota_venta(c, est, pto);
-  const std::string numero = numero_documento("NV", sec, 9);
+  const std::string numero = numeracion::numero_de_secuencial(est, pto, "NOTA_VENTA", sec);
 
   // Amount received: an empty amount on a cash or card sale means exact payment.
   const bool con_partes = v.pagos && !v.pagos->empty();
@@ -710,8 +714,9 @@ Result<VentaCompleta> registrar_con_origen(Context& ctx, const NuevaVenta& recib
   if (!v) return fail(v.error());
   auto sesion = ctx.sesion->get();
   auto db = ctx.db->lock();
-  return registrar_revisada(*db, *sesion, std::move(*v),
-                            Origen{ctx.llamante, ctx.clave_idempotencia, ctx.terminal, std::move(pin_administrador)});
+  Origen origen{ctx.llamante, ctx.clave_idempotencia, ctx.terminal, std::move(pin_administrador)};
+  origen.punto = numeracion::punto_del_llamante(*db, ctx);
+  return registrar_revisada(*db, *sesion, std::move(*v), origen);
 }
 
 // `pin_supervisor`: the PIN an administrator typed in the sale screen's PIN

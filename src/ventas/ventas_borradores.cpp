@@ -9,11 +9,10 @@ namespace pos::ventas {
 
 namespace {
 
-// Stores a draft or quotation ("BORRADOR"/"BR", "COTIZACION"/"COT") in one
-// transaction. Its amounts are computed as the sale computes them, rounded
+// Stores a draft or quotation ("BORRADOR", "COTIZACION"; numbered "BR-…"
+// and "COT-…" by their counters) in one transaction. Its amounts are computed as the sale computes them, rounded
 // to cents, so a quotation shows what the sale made from it will charge.
-Result<VentaCompleta> guardar_documento_sin_efectos(Context& ctx, NuevaVenta v, const std::string& tipo_estado,
-                                                    const std::string& prefijo) {
+Result<VentaCompleta> guardar_documento_sin_efectos(Context& ctx, NuevaVenta v, const std::string& tipo_estado) {
   auto s = ctx.sesion->get();
   if (auto e = documento_y_pago_invalidos(v)) return fail(*e);
 
@@ -34,7 +33,7 @@ Result<VentaCompleta> guardar_documento_sin_efectos(Context& ctx, NuevaVenta v, 
 
   const std::string clave = tipo_estado + "_SEQ";
   int64_t sec = leer_secuencial(c, "001", "001", clave);
-  const std::string numero = numero_documento(prefijo, sec, 6);
+  const std::string numero = numeracion::numero_de_secuencial("001", "001", clave, sec);
   const int64_t cliente_id = v.cliente_id.value_or(1);
 
   c.run(R"(INSERT INTO ventas (numero, cliente_id, subtotal_sin_iva, subtotal_con_iva, descuento, iva, total,
@@ -95,7 +94,7 @@ struct GuardarBorradorArgs {
 };
 
 Result<VentaCompleta> guardar_borrador(Context& ctx, GuardarBorradorArgs a) {
-  return guardar_documento_sin_efectos(ctx, a.venta, "BORRADOR", "BR");
+  return guardar_documento_sin_efectos(ctx, a.venta, "BORRADOR");
 }
 
 struct GuardarCotizacionArgs {
@@ -104,7 +103,7 @@ struct GuardarCotizacionArgs {
 };
 
 Result<VentaCompleta> guardar_cotizacion(Context& ctx, GuardarCotizacionArgs a) {
-  return guardar_documento_sin_efectos(ctx, a.venta, "COTIZACION", "COT");
+  return guardar_documento_sin_efectos(ctx, a.venta, "COTIZACION");
 }
 
 struct EliminarBorradorArgs {

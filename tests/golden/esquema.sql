@@ -631,6 +631,16 @@ CREATE TABLE placa_chofer_asoc (
 CREATE TABLE pos_cajon_abierto_venta (
   venta_id INTEGER PRIMARY KEY,
   fecha TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+CREATE TABLE pos_bloques_de_caja (
+  terminal TEXT NOT NULL,
+  tipo_documento TEXT NOT NULL,
+  establecimiento TEXT NOT NULL,
+  punto_emision TEXT NOT NULL,
+  desde INTEGER NOT NULL,
+  hasta INTEGER NOT NULL,
+  ultima_venta_id INTEGER NOT NULL,
+  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  PRIMARY KEY (terminal, tipo_documento, establecimiento, punto_emision)
 );
 
 CREATE TABLE pos_idempotencia (
@@ -1251,6 +1261,7 @@ CREATE INDEX idx_pagos_venta_venta ON pagos_venta(venta_id);
 CREATE INDEX idx_pca_chofer ON placa_chofer_asoc(chofer);
 CREATE INDEX idx_pca_placa ON placa_chofer_asoc(placa);
 CREATE INDEX idx_pos_caja_abierta ON caja(id) WHERE estado = 'ABIERTA';
+CREATE INDEX idx_pos_caja_terminal ON caja(terminal);
 CREATE INDEX idx_pos_compra_detalles_compra ON compra_detalles(compra_id);
 CREATE INDEX idx_pos_compra_dev_fecha ON compra_devoluciones(fecha);
 CREATE INDEX idx_pos_compras_fecha ON compras(fecha);
