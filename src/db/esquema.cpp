@@ -2490,6 +2490,16 @@ UPDATE ventas SET forma_pago = 'CREDITO'
   }
 }
 
+// A purchase imported from its supplier's XML keeps the document's own bases
+// (0 % and taxed), which may differ by a cent or two from its lines' sum; a
+// purchase typed by hand leaves them NULL and goes by its lines.
+void bases_de_documento_de_compras(Conn& c) {
+  tolerar(c, {
+                 "ALTER TABLE compras ADD COLUMN base_tarifa_0 REAL",
+                 "ALTER TABLE compras ADD COLUMN base_gravada REAL",
+             });
+}
+
 void notas_de_compra_y_gastos_con_clave(Conn& c) {
   tolerar(c, {
                  "ALTER TABLE proveedores ADD COLUMN tipo_identificacion TEXT",
@@ -2642,6 +2652,7 @@ void crear_esquema(Conn& c) {
   abonos_y_ordenes_de_servicio(c);
   autoria_de_compras(c);
   devolucion_al_stock_de_notas(c);
+  bases_de_documento_de_compras(c);
 }
 
 }  // namespace pos

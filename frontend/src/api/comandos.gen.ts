@@ -3599,6 +3599,7 @@ export interface ResultadoAts {
   total_ventas: number;
   total_anulados: number;
   valor_ventas: number;
+  avisos: string[];
 }
 
 export interface ResultadoCancelacion {
