@@ -44,8 +44,7 @@ std::string tipo_identificacion_sri(std::string_view identificacion, std::string
 }
 
 std::string codigo_forma_pago_de_venta(std::string_view forma_pago, const std::optional<std::string>& credito) {
-  return es_credito(forma_pago) || es_mixto(forma_pago) ? forma_pago_credito_o_20(credito)
-                                                        : codigo_forma_pago_sri(forma_pago);
+  return es_credito(forma_pago) ? forma_pago_credito_o_20(credito) : codigo_forma_pago_sri(forma_pago);
 }
 
 PagoSri pago_sri_de_fila(const FilaPagoVenta& fila, const std::optional<std::string>& credito) {
@@ -95,7 +94,8 @@ Result<FacturaSri> componer_factura_sri(const DatosFacturaVenta& d) {
     for (const auto& p : d.pagos) f.pagos.push_back(pago_sri_de_fila(p, d.forma_pago_credito));
   } else {
     // A sale paid one way: one entry for the whole invoice.
-    std::string codigo = codigo_forma_pago_de_venta(d.forma_pago, d.forma_pago_credito);
+    std::string codigo = es_mixto(d.forma_pago) ? forma_pago_credito_o_20(d.forma_pago_credito)
+                                                : codigo_forma_pago_de_venta(d.forma_pago, d.forma_pago_credito);
     f.pagos.push_back({std::move(codigo), f.importeTotal});
   }
 
