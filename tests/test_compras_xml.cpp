@@ -128,6 +128,18 @@ class ComprasXml : public PosTest {
               {"estado_sri_xml", p["estado_sri"]}, {"clave_acceso", p["clave_acceso"]}, {"xml_contenido", xml}}}};
   }
 
+  // Every line of a preview bought as a new product of its own name and rate.
+  static json como_productos_nuevos(const json& p) {
+    json items = json::array();
+    for (const auto& l : p["items"])
+      items.push_back({{"accion", "producto_nuevo"},
+                       {"producto_nuevo", {{"nombre", l["descripcion"]}, {"iva_porcentaje", l["iva_porcentaje"]}}},
+                       {"descripcion", l["descripcion"]}, {"cantidad", l["cantidad"]},
+                       {"precio_unitario", l["precio_unitario"]}, {"iva_porcentaje", l["iva_porcentaje"]},
+                       {"subtotal", l["subtotal"]}});
+    return items;
+  }
+
   static inline TempDir* certificados_ = nullptr;
   static inline std::string factura_, factura_nan_, nota_;
 };
@@ -209,13 +221,7 @@ TEST_F(ComprasXml, SeGuardaConLosImportesDeLaFactura) {
   EXPECT_DOUBLE_EQ(p["iva"].get<double>(), 1.30);
   EXPECT_DOUBLE_EQ(p["total"].get<double>(), 24.36);
 
-  json items = json::array();
-  for (const auto& l : p["items"])
-    items.push_back({{"accion", "producto_nuevo"},
-                     {"producto_nuevo", {{"nombre", l["descripcion"]}, {"iva_porcentaje", l["iva_porcentaje"]}}},
-                     {"descripcion", l["descripcion"]}, {"cantidad", l["cantidad"]},
-                     {"precio_unitario", l["precio_unitario"]}, {"iva_porcentaje", l["iva_porcentaje"]},
-                     {"subtotal", l["subtotal"]}});
+  json items = como_productos_nuevos(p);
   ok("importar_xml_compra", {{"input",
                               {{"proveedor_id", 1}, {"numero_factura", p["numero_factura"]},
                                {"fecha_emision", p["fecha_emision"]}, {"items_mapeados", items},
@@ -288,13 +294,7 @@ TEST_F(ComprasXml, FacturaCuyosTotalesNoSonLaSumaDeSusLineasSeGuardaConSusTotale
                           p["subtotal_15"].get<double>(), p["otros_subtotales"].dump(), p["iva"].get<double>(),
                           p["total"].get<double>()),
               c.subtotales);
-    json items = json::array();
-    for (const auto& l : p["items"])
-      items.push_back({{"accion", "producto_nuevo"},
-                       {"producto_nuevo", {{"nombre", l["descripcion"]}, {"iva_porcentaje", l["iva_porcentaje"]}}},
-                       {"descripcion", l["descripcion"]}, {"cantidad", l["cantidad"]},
-                       {"precio_unitario", l["precio_unitario"]}, {"iva_porcentaje", l["iva_porcentaje"]},
-                       {"subtotal", l["subtotal"]}});
+    const json items = como_productos_nuevos(p);
     const int64_t id = ok("importar_xml_compra", {{"input",
                                                    {{"proveedor_id", 1}, {"numero_factura", p["numero_factura"]},
                                                     {"fecha_emision", p["fecha_emision"]}, {"items_mapeados", items},

@@ -886,6 +886,29 @@ TEST_F(ContabilidadAts, CadaTipoDeDocumentoAutorizadoSeDeclara) {
                            "secuencialFin=9", "autorizacion=" + clave_propia("07122026", "03", "001003", 9)}}));
 }
 
+// Voided documents of one type, point and authorisation whose numbers follow
+// each other are one range; a gap, another point or another authorisation
+// starts a new one, and a single document is a range of one.
+TEST_F(ContabilidadAts, AnuladosConsecutivosSonUnRango) {
+  auto anulada = [&](const std::string& numero, const std::string& autorizacion) {
+    venta({.fecha = "2026-12-05 10:00:00", .sin_iva = 1, .anulada = 1, .numero_factura_sql = "'" + numero + "'",
+           .autorizacion_sql = "'" + autorizacion + "'"});
+  };
+  anulada("001-002-000000010", "1234567890");
+  anulada("001-002-000000011", "1234567890");
+  anulada("001-002-000000012", "1234567890");
+  anulada("001-002-000000014", "1234567890");  // a gap
+  anulada("001-003-000000015", "1234567890");  // another point
+  anulada("001-003-000000016", "9876543210");  // another authorisation
+  std::vector<std::string> rangos;
+  for (auto a : leer(xml(2026, 12)).select_nodes("/iva/anulados/detalleAnulados"))
+    rangos.push_back(fmt::format("{}-{} {}..{} {}", a.node().child_value("establecimiento"),
+                                 a.node().child_value("puntoEmision"), a.node().child_value("secuencialInicio"),
+                                 a.node().child_value("secuencialFin"), a.node().child_value("autorizacion")));
+  EXPECT_EQ(rangos, (std::vector<std::string>{"001-002 10..12 1234567890", "001-002 14..14 1234567890",
+                                               "001-003 15..15 1234567890", "001-003 16..16 9876543210"}));
+}
+
 // A purchase belongs to the month it was registered in, whatever the day its
 // document was issued: a bill of 28 November registered on 19 December is
 // December's.
@@ -1301,7 +1324,10 @@ TEST_F(MesDeMarzo, LeeSoloElMesPorLosIndicesDeFecha) {
       {"FROM ventas v", "v", "idx_ventas_fecha"},
       {"FROM notas_debito nd", "nd", "idx_nd_fecha"},
       {"FROM notas_credito nc", "nc", "idx_pos_notas_credito_fecha"},
-      {"FROM retenciones_emitidas re\n       WHERE re.fecha_emision", "re", "idx_ret_emit_fecha"},
+      // The voided documents of the business's other tables.
+      {"FROM notas_debito x", "x", "idx_nd_fecha"},
+      {"FROM liquidaciones_compra x", "x", "idx_liq_compra_fecha"},
+      {"FROM retenciones_emitidas x", "x", "idx_ret_emit_fecha"},
   };
   auto sentencias = test::sentencias_de(*ctx_.db, [&] { ats(2024, 3); });
   for (const auto& s : sentencias)

@@ -478,32 +478,25 @@ std::vector<AtsAnulado> leer_anulados(Conn& c, const Periodo& p) {
          AND v.anulada = 1 AND v.estado_sri = 'AUTORIZADA'
          AND v.numero_factura IS NOT NULL AND TRIM(v.numero_factura) != ''
        ORDER BY v.fecha, v.id)");
-  auto debitos = c.prepare(R"(
-      SELECT 'NOTA_DEBITO', nd.numero_factura, nd.clave_acceso, nd.autorizacion_sri
-        FROM notas_debito nd
-       WHERE nd.fecha_emision >= ?1 AND nd.fecha_emision < ?3
-         AND date(nd.fecha_emision) >= date(?1) AND date(nd.fecha_emision) <= date(?2)
-         AND nd.anulada = 1 AND nd.estado_sri = 'AUTORIZADA'
-         AND nd.numero_factura IS NOT NULL AND TRIM(nd.numero_factura) != ''
-       ORDER BY nd.fecha_emision, nd.id)");
-  auto liquidaciones = c.prepare(R"(
-      SELECT 'LIQUIDACION_COMPRA', l.numero_factura, l.clave_acceso, l.autorizacion_sri
-        FROM liquidaciones_compra l
-       WHERE l.fecha_emision >= ?1 AND l.fecha_emision < ?3
-         AND date(l.fecha_emision) >= date(?1) AND date(l.fecha_emision) <= date(?2)
-         AND l.anulada = 1 AND l.estado_sri = 'AUTORIZADA'
-         AND l.numero_factura IS NOT NULL AND TRIM(l.numero_factura) != ''
-       ORDER BY l.fecha_emision, l.id)");
-  auto retenciones = c.prepare(R"(
-      SELECT 'RETENCION', re.numero_factura, re.clave_acceso, re.autorizacion_sri
-        FROM retenciones_emitidas re
-       WHERE re.fecha_emision >= ?1 AND re.fecha_emision < ?3
-         AND date(re.fecha_emision) >= date(?1) AND date(re.fecha_emision) <= date(?2)
-         AND re.anulada = 1 AND re.estado_sri = 'AUTORIZADA'
-         AND re.numero_factura IS NOT NULL AND TRIM(re.numero_factura) != ''
-       ORDER BY re.fecha_emision, re.id)");
+  // The business's other documents, each in its table with the same columns.
+  static constexpr std::pair<std::string_view, std::string_view> kOtros[] = {
+      {"NOTA_DEBITO", "notas_debito"}, {"LIQUIDACION_COMPRA", "liquidaciones_compra"},
+      {"RETENCION", "retenciones_emitidas"}};
+  std::vector<Stmt> otros;
+  for (const auto& [tipo, tabla] : kOtros)
+    otros.push_back(c.prepare(fmt::format(R"(
+      SELECT '{}', x.numero_factura, x.clave_acceso, x.autorizacion_sri
+        FROM {} x
+       WHERE x.fecha_emision >= ?1 AND x.fecha_emision < ?3
+         AND date(x.fecha_emision) >= date(?1) AND date(x.fecha_emision) <= date(?2)
+         AND x.anulada = 1 AND x.estado_sri = 'AUTORIZADA'
+         AND x.numero_factura IS NOT NULL AND TRIM(x.numero_factura) != ''
+       ORDER BY x.fecha_emision, x.id)",
+                                          tipo, tabla)));
   std::vector<AtsAnulado> leidos;
-  for (Stmt* filas : {&ventas, &debitos, &liquidaciones, &retenciones}) {
+  std::vector<Stmt*> fuentes = {&ventas};
+  for (auto& o : otros) fuentes.push_back(&o);
+  for (Stmt* filas : fuentes) {
     filas->bind_all(p.desde, p.hasta, p.siguiente);
     while (filas->step()) {
       Stmt& st = *filas;
