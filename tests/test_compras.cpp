@@ -314,6 +314,41 @@ TEST_F(Compras, UsuarioDeLaSesion) {
   EXPECT_EQ(sql_text("SELECT usuario FROM movimientos_inventario WHERE tipo = 'ANULACION_COMPRA'"), "Rosa");
 }
 
+// A supplier document's date is a day of the calendar wherever it is typed:
+// the purchase, the supplier's credit note on a return, the import of its
+// invoice. A day the calendar lacks is refused (it would fall in no month of
+// the ATS); the day/month/year and year-month-day forms of a real day pass.
+TEST_F(Compras, FechaDeDocumentoQueNoExisteSeRechaza) {
+  const int64_t p = producto("Te", 0, 0);
+  const int64_t compra_id = registrar({item(p, 5, 1)})["compra"]["id"].get<int64_t>();
+  const int64_t linea = sql_int("SELECT id FROM compra_detalles WHERE compra_id = " + std::to_string(compra_id));
+  int n = 0;
+  auto intentar = [&](const std::string& comando, const std::string& fecha) {
+    ++n;
+    if (comando == "registrar_compra")
+      return invoke(comando, {{"compra", compra({item(p, 1, 1)}, {{"fecha_emision", fecha}})}});
+    if (comando == "registrar_devolucion_compra")
+      return invoke(comando, {{"input", {{"compra_id", compra_id}, {"items", json::array({dev(linea, 0.1)})},
+                                         {"numero_nc", "001-001-" + std::to_string(n)},
+                                         {"fecha_emision_nc", fecha}}}});
+    return invoke(comando, {{"input", {{"proveedor_id", 1}, {"numero_factura", "001-009-" + std::to_string(n)},
+                                       {"fecha_emision", fecha}, {"items_mapeados", json::array()},
+                                       {"forma_pago", "EFECTIVO"}}}});
+  };
+  for (const std::string comando : {"registrar_compra", "registrar_devolucion_compra", "importar_xml_compra"}) {
+    SCOPED_TRACE(comando);
+    for (const std::string fecha : {"30/02/2026", "2026-02-30", "31/04/2026", "29/02/2025", "2026/02/28", "mañana"}) {
+      auto r = intentar(comando, fecha);
+      ASSERT_FALSE(r) << fecha;
+      EXPECT_EQ(r.error().texto(), "La fecha del documento '" + fecha +
+                                       "' no es una fecha del calendario. Escríbala como día/mes/año (por ejemplo "
+                                       "28/02/2026).");
+    }
+    for (const std::string fecha : {"28/02/2026", "2024-02-29", "29/02/2024"})
+      EXPECT_TRUE(intentar(comando, fecha)) << fecha;
+  }
+}
+
 // A purchase on credit followed step by step: a partial return, a voiding
 // refused while returns exist, the return of the rest.
 // A purchase mixing 0% and 15% goods: each returned line carries its own

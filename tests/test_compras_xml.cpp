@@ -2,6 +2,7 @@
 // our own document writers, signed, bare or inside the authority's
 // authorisation envelope; their preview, the import of an invoice as a
 // purchase, and the credit-note preview of a return.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -127,6 +128,18 @@ class ComprasXml : public PosTest {
               {"estado_sri_xml", p["estado_sri"]}, {"clave_acceso", p["clave_acceso"]}, {"xml_contenido", xml}}}};
   }
 
+  // Every line of a preview bought as a new product of its own name and rate.
+  static json como_productos_nuevos(const json& p) {
+    json items = json::array();
+    for (const auto& l : p["items"])
+      items.push_back({{"accion", "producto_nuevo"},
+                       {"producto_nuevo", {{"nombre", l["descripcion"]}, {"iva_porcentaje", l["iva_porcentaje"]}}},
+                       {"descripcion", l["descripcion"]}, {"cantidad", l["cantidad"]},
+                       {"precio_unitario", l["precio_unitario"]}, {"iva_porcentaje", l["iva_porcentaje"]},
+                       {"subtotal", l["subtotal"]}});
+    return items;
+  }
+
   static inline TempDir* certificados_ = nullptr;
   static inline std::string factura_, factura_nan_, nota_;
 };
@@ -208,13 +221,7 @@ TEST_F(ComprasXml, SeGuardaConLosImportesDeLaFactura) {
   EXPECT_DOUBLE_EQ(p["iva"].get<double>(), 1.30);
   EXPECT_DOUBLE_EQ(p["total"].get<double>(), 24.36);
 
-  json items = json::array();
-  for (const auto& l : p["items"])
-    items.push_back({{"accion", "producto_nuevo"},
-                     {"producto_nuevo", {{"nombre", l["descripcion"]}, {"iva_porcentaje", l["iva_porcentaje"]}}},
-                     {"descripcion", l["descripcion"]}, {"cantidad", l["cantidad"]},
-                     {"precio_unitario", l["precio_unitario"]}, {"iva_porcentaje", l["iva_porcentaje"]},
-                     {"subtotal", l["subtotal"]}});
+  json items = como_productos_nuevos(p);
   ok("importar_xml_compra", {{"input",
                               {{"proveedor_id", 1}, {"numero_factura", p["numero_factura"]},
                                {"fecha_emision", p["fecha_emision"]}, {"items_mapeados", items},
@@ -235,6 +242,85 @@ TEST_F(ComprasXml, SeGuardaConLosImportesDeLaFactura) {
   EXPECT_EQ(sql_text("SELECT printf('%.12g|%.12g|%.12g', subtotal, iva, total) FROM compras"), "22.03|1.15|23.18");
 }
 
+// Invoices authorised in production whose totals are not their lines' sum: a
+// supermarket's of 42 lines at 0 % and 12 % (lines at 12 % adding to 49.64,
+// the invoice's 12 % base 49.62 with VAT 5.96, 175.75 before VAT, 181.71 in
+// all) and one at 15 % (lines of 59.14, the invoice's 59.13 + 8.87 = 68.00).
+// Bought whole, the purchase is the invoice's figures: its bases per rate,
+// VAT, total, payable and ATS line; its lines keep their own; the payable is
+// due from the invoice's date.
+TEST_F(ComprasXml, FacturaCuyosTotalesNoSonLaSumaDeSusLineasSeGuardaConSusTotales) {
+  sql("UPDATE config SET value = '1790012344001' WHERE key = 'ruc'");
+  struct Caso {
+    std::string nombre;
+    std::vector<DetalleSri> lineas;
+    std::vector<ImpuestoSri> totales;
+    double sin_impuestos, importe_total;
+    std::string subtotales;  // preview: 0 %, 15 %, others
+    std::string guardada;    // subtotal|iva|total|base 0|base gravada
+    double suma_lineas;
+    std::string ats;  // baseImponible|baseImpGrav|montoIva
+  };
+  std::vector<DetalleSri> super;
+  for (int i = 0; i < 29; ++i) super.push_back(linea_prueba("C0-" + std::to_string(i), "Arroz", 1, 4.20, 0, 0));
+  super.push_back(linea_prueba("C0-29", "Azúcar", 1, 4.33, 0, 0));
+  for (int i = 0; i < 11; ++i) super.push_back(linea_prueba("C12-" + std::to_string(i), "Atún", 1, 4.14, 0, 12));
+  super.push_back(linea_prueba("C12-11", "Aceite", 1, 4.10, 0, 12));
+  const std::vector<Caso> casos = {
+      {"supermercado", super, {{"2", "0", 126.13, 0}, {"2", "2", 49.62, 5.96}}, 175.75, 181.71,
+       R"(126.13|0|[{"tarifa":12.0,"subtotal":49.62}]|5.96|181.71)", "175.75|5.96|181.71|126.13|49.62", 175.77,
+       "126.13|49.62|5.96"},
+      {"quince por ciento",
+       {linea_prueba("Q-1", "Queso", 1, 20, 0, 15), linea_prueba("Q-2", "Leche", 1, 20, 0, 15),
+        linea_prueba("Q-3", "Yogur", 1, 19.14, 0, 15)},
+       {{"2", "4", 59.13, 8.87}}, 59.13, 68.00, R"(0|59.13|[]|8.87|68)", "59.13|8.87|68|0|59.13", 59.14,
+       "0.00|59.13|8.87"},
+  };
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ++n;
+    FacturaSri f = factura_prueba();
+    f.infoTributaria = info_prueba(std::string(48, static_cast<char>('0' + n)) + "1");
+    f.infoTributaria.secuencial = fmt::format("{:09d}", 900 + n);
+    f.detalles = c.lineas;
+    f.totalSinImpuestos = c.sin_impuestos;
+    f.totalConImpuestos = c.totales;
+    f.importeTotal = c.importe_total;
+    f.pagos = {{"01", c.importe_total}};
+    const std::string xml = generar_xml_factura(f);
+    const json p = preview(xml);
+    EXPECT_EQ(fmt::format("{:.12g}|{:.12g}|{}|{:.12g}|{:.12g}", p["subtotal_0"].get<double>(),
+                          p["subtotal_15"].get<double>(), p["otros_subtotales"].dump(), p["iva"].get<double>(),
+                          p["total"].get<double>()),
+              c.subtotales);
+    const json items = como_productos_nuevos(p);
+    const int64_t id = ok("importar_xml_compra", {{"input",
+                                                   {{"proveedor_id", 1}, {"numero_factura", p["numero_factura"]},
+                                                    {"fecha_emision", p["fecha_emision"]}, {"items_mapeados", items},
+                                                    {"forma_pago", "CREDITO"}, {"dias_credito", 45},
+                                                    {"xml_contenido", xml}}}})["compra_id"]
+                           .get<int64_t>();
+    const std::string de = " FROM compras WHERE id = " + std::to_string(id);
+    EXPECT_EQ(sql_text("SELECT printf('%.12g|%.12g|%.12g|%.12g|%.12g', subtotal, iva, total, base_tarifa_0, "
+                       "base_gravada)" + de),
+              c.guardada);
+    EXPECT_NEAR(sql_num("SELECT TOTAL(subtotal) FROM compra_detalles WHERE compra_id = " + std::to_string(id)),
+                c.suma_lineas, 1e-9);
+    EXPECT_EQ(sql_text("SELECT printf('%.12g', saldo) || '|' || date(fecha_vencimiento) FROM cuentas_por_pagar "
+                       "WHERE compra_id = " + std::to_string(id)),
+              fmt::format("{:.12g}|2027-01-30", c.importe_total));
+    const json ats = ok("contabilidad_generar_ats", {{"anio", 2026}, {"mes", 12}});
+    pugi::xml_document d;
+    d.load_string(ats["xml"].get<std::string>().c_str());
+    auto linea = d.select_node(fmt::format("/iva/compras/detalleCompras[secuencial='{}']", 900 + n).c_str()).node();
+    ASSERT_TRUE(linea) << ats["xml"].get<std::string>();
+    EXPECT_EQ(fmt::format("{}|{}|{}", linea.child_value("baseImponible"), linea.child_value("baseImpGrav"),
+                          linea.child_value("montoIva")),
+              c.ats);
+  }
+}
+
 TEST_F(ComprasXml, ImportaFacturaAutorizadaACredito) {
   const std::string xml = en_sobre(factura_, "AUTORIZADO");
   auto r = ok("importar_xml_compra", entrada(preview(xml), xml));
@@ -245,9 +331,8 @@ TEST_F(ComprasXml, ImportaFacturaAutorizadaACredito) {
             "autorizado|" + kClaveFactura);
   EXPECT_NEAR(sql_num("SELECT total FROM compras"), 33.85, 1e-9);
   EXPECT_NEAR(sql_num("SELECT saldo FROM cuentas_por_pagar WHERE compra_id = 1"), 33.85, 1e-9);
-  EXPECT_EQ(sql_int("SELECT julianday(date(fecha_vencimiento)) - julianday(date('now','localtime')) FROM "
-                    "cuentas_por_pagar"),
-            30);
+  // Due thirty days after the invoice's own date, not after the day of the import.
+  EXPECT_EQ(sql_int("SELECT julianday(date(fecha_vencimiento)) - julianday('2026-12-16') FROM cuentas_por_pagar"), 30);
   // The matched product averages its 2 units at 8 with the 2 bought at 10.
   EXPECT_DOUBLE_EQ(sql_num("SELECT stock_actual FROM productos WHERE id = 10"), 4);
   EXPECT_NEAR(sql_num("SELECT costo_promedio FROM productos WHERE id = 10"), (8.0 * 2 + 10 * 2) / 4, 1e-9);

@@ -6,13 +6,17 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "contabilidad/ats.hpp"
+#include "contabilidad/ats_reglas.hpp"
 #include "contabilidad/ats_xml.hpp"
 #include "contabilidad/fecha_contable.hpp"
+#include "sri/factura_venta.hpp"
 #include "support/fixture.hpp"
 #include "support/planes_consulta.hpp"
 #include "support/proceso.hpp"
@@ -89,17 +93,6 @@ TEST(FechaAts, DiaMesAnioSoloConAnioDeCuatroCifras) {
 }
 
 // ---------------------------------------------------------------- codes
-
-TEST(CodigosAts, FormaDePago) {
-  const std::vector<std::pair<std::string, std::string>> casos = {
-      {"EFECTIVO", "01"},       {"efectivo", "01"},        {"DEBITO", "16"},
-      {"TARJETA_DEBITO", "16"}, {"TARJETA", "19"},         {"tarjeta_credito", "19"},
-      {"CREDITO_TARJETA", "19"}, {"TRANSFER", "20"},       {"Transferencia", "20"},
-      {"CHEQUE", "20"},         {"CREDITO", "21"},         {"", "01"},
-      {"BITCOIN", "01"},
-  };
-  for (const auto& [forma, codigo] : casos) EXPECT_EQ(codigo_forma_pago_ats(forma), codigo) << forma;
-}
 
 TEST(CodigosAts, TipoDeComprobanteSinIgnorarMayusculas) {
   const std::vector<std::pair<std::string, std::string>> casos = {
@@ -353,9 +346,231 @@ TEST(XmlAts, NombreAts) {
   for (const auto& [entrada, esperado] : casos) EXPECT_EQ(nombre_ats(entrada), esperado) << entrada;
 }
 
+// ---------------------------------------------------------------- the authority's rules
+
+// A month that breaks none of the rules: one purchase with its withholdings,
+// an invoice row, its credit note's row and the final consumer's, one
+// establishment and one voided invoice.
+AtsInforme informe_revisable() {
+  AtsInforme r = cabecera();
+  r.IdInformante = "1790012344001";
+  AtsCompra c = compra_minima();
+  c.formaPago.clear();
+  c.autorizacion = std::string(49, '1');
+  c.baseImponible = 50;
+  c.baseImpGrav = 100;
+  c.montoIva = 15;
+  c.valRetBien10 = 1.5;
+  c.valorRetBienes = 4.5;
+  c.air = {{"312", 150, 1.75, 2.63}};
+  c.estabRetencion1 = "001", c.ptoEmiRetencion1 = "001", c.secRetencion1 = "7";
+  c.autRetencion1 = std::string(49, '3'), c.fechaEmiRet1 = "06/03/2024";
+  r.compras = {c};
+  AtsVenta v = venta_minima();
+  v.tipoCliente.reset();
+  v.baseImpGrav = 100;
+  v.montoIva = 15;
+  v.valorRetIva = 4.5;
+  AtsVenta nc = v;
+  nc.tipoComprobante = "04";
+  nc.formasPago.clear();
+  nc.numeroComprobantes = 1;
+  nc.baseImpGrav = 10;
+  nc.montoIva = 1.5;
+  nc.valorRetIva = 0;
+  AtsVenta cf = venta_minima();
+  cf.tpIdCliente = "07";
+  cf.idCliente = "9999999999999";
+  cf.parteRelVtas.reset();
+  cf.tipoCliente.reset();
+  cf.baseImponible = 5;
+  r.ventas = {v, nc, cf};
+  r.ventasEstablecimiento = {{"001", 95, 0}};
+  r.totalVentas = 115;
+  r.anulados = {{"01", "001", "002", "98", "98", std::string(49, '2')}};
+  return r;
+}
+
+TEST(ReglasAts, UnMesSinFaltasNoTieneObservacionesYCumpleElEsquema) {
+  const AtsInforme r = informe_revisable();
+  std::string observaciones;
+  for (const auto& o : revisar_ats(r)) observaciones += o.texto + "\n";
+  EXPECT_EQ(observaciones, "");
+  validar_ats(generar_xml_ats(r));
+}
+
+// Each rule of the authority broken on its own: a fault that makes it refuse
+// the file blocks, a doubtful figure is a warning. The text says what is wrong.
+TEST(ReglasAts, CadaReglaRotaDaSuObservacion) {
+  struct Caso {
+    std::string regla;
+    std::function<void(AtsInforme&)> romper;
+    bool bloquea;
+    std::string texto;
+  };
+  auto compra = [](AtsInforme& r) -> AtsCompra& { return r.compras[0]; };
+  auto venta = [](AtsInforme& r) -> AtsVenta& { return r.ventas[0]; };
+  const std::vector<Caso> casos = {
+      {"RUC con letras", [](AtsInforme& r) { r.IdInformante = "17900ABC45001"; }, true, "13 dígitos"},
+      {"RUC de sociedad con verificador errado", [](AtsInforme& r) { r.IdInformante = "1790012345001"; }, true,
+       "dígito verificador"},
+      {"RUC de entidad pública con verificador errado", [](AtsInforme& r) { r.IdInformante = "1760001560001"; },
+       true, "dígito verificador"},
+      {"RUC que no termina en 001", [](AtsInforme& r) { r.IdInformante = "1790012344002"; }, true, "termina en 001"},
+      {"RUC de consumidor final", [](AtsInforme& r) { r.IdInformante = "9999999999999"; }, true, "consumidor final"},
+      {"razón social corta sin tildes", [](AtsInforme& r) { r.razonSocial = "Ñu"; }, true, "'Nu'"},
+      {"razón social de signos", [](AtsInforme& r) { r.razonSocial = "¡¿ & ?!"; }, true, "al menos 5"},
+      {"año antes de 2000", [](AtsInforme& r) { r.Anio = "1999"; }, true, "período"},
+      {"mes 13", [](AtsInforme& r) { r.Mes = "13"; }, true, "período"},
+      {"número de establecimientos distinto de sus filas", [](AtsInforme& r) { r.numEstabRuc = "002"; }, true,
+       "número de establecimientos"},
+      {"número de establecimientos 000", [](AtsInforme& r) { r.numEstabRuc = "000"; }, true, "mayor que 000"},
+      {"total de ventas neto de notas de crédito", [](AtsInforme& r) { r.totalVentas = 95; }, true,
+       "no es la suma"},
+      {"ventas por establecimiento sobre el total",
+       [](AtsInforme& r) {
+         r.ventasEstablecimiento[0].ventasEstab = 120;
+       },
+       true, "pasan del total"},
+      {"código operativo", [](AtsInforme& r) { r.codigoOperativo = "RENTA"; }, true, "IVA"},
+      {"registro fuera del mes", [&](AtsInforme& r) { compra(r).fechaRegistro = "01/04/2024"; }, true,
+       "no es del mes"},
+      {"emisión después del registro", [&](AtsInforme& r) { compra(r).fechaEmision = "06/03/2024"; }, true,
+       "posterior"},
+      {"emisión más de un año antes", [&](AtsInforme& r) { compra(r).fechaEmision = "04/03/2023"; }, true,
+       "más de un año"},
+      {"emisión justo un año antes", [&](AtsInforme& r) { compra(r).fechaEmision = "05/03/2023"; }, false, ""},
+      {"día que no existe", [&](AtsInforme& r) { compra(r).fechaEmision = "30/02/2024"; }, true,
+       "no es una fecha del calendario"},
+      {"sin autorización", [&](AtsInforme& r) { compra(r).autorizacion.reset(); }, true, "autorización"},
+      {"autorización de relleno", [&](AtsInforme& r) { compra(r).autorizacion = "9999999999"; }, true,
+       "autorización"},
+      {"autorización de dos cifras", [&](AtsInforme& r) { compra(r).autorizacion = "12"; }, true, "autorización"},
+      {"proveedor consumidor final", [&](AtsInforme& r) { compra(r).idProv = "9999999999999"; }, true,
+       "consumidor final"},
+      {"proveedor en ceros",
+       [&](AtsInforme& r) {
+         compra(r).tpIdProv = "03";
+         compra(r).idProv = "0000000";
+       },
+       true, "identificación del proveedor"},
+      {"RUC de proveedor inválido", [&](AtsInforme& r) { compra(r).idProv = "1791234567000"; }, true, "000"},
+      {"cédula de proveedor inválida",
+       [&](AtsInforme& r) {
+         compra(r).tpIdProv = "02";
+         compra(r).idProv = "1712345678";
+       },
+       true, "verificador"},
+      {"establecimiento 000", [&](AtsInforme& r) { compra(r).establecimiento = "000"; }, true, "001 a 999"},
+      {"punto de emisión 000", [&](AtsInforme& r) { compra(r).puntoEmision = "000"; }, true, "001 a 999"},
+      {"más de USD 1.000 sin forma de pago",
+       [&](AtsInforme& r) {
+         compra(r).baseImponible = 886;  // 886 + 100 + 15 = 1001.00
+         compra(r).air[0].baseImpAir = 986;
+         compra(r).air[0].valRetAir = 17.26;
+       },
+       true, "USD 1.000,00"},
+      {"USD 1.000 justos sin forma de pago",
+       [&](AtsInforme& r) {
+         compra(r).baseImponible = 885;
+         compra(r).air[0].baseImpAir = 985;
+         compra(r).air[0].valRetAir = 17.24;
+       },
+       false, ""},
+      {"nota de crédito con forma de pago",
+       [&](AtsInforme& r) {
+         compra(r).tipoComprobante = "04";
+         compra(r).formaPago = "01";
+       },
+       true, "no lleva forma de pago"},
+      {"IVA sobre la base gravada", [&](AtsInforme& r) { compra(r).montoIva = 101; }, true, "pasa de la base gravada"},
+      {"IVA que no es de ninguna tarifa", [&](AtsInforme& r) { compra(r).montoIva = 16; }, false,
+       "en ninguna tarifa"},
+      {"ICE sobre las bases", [&](AtsInforme& r) { compra(r).montoIce = 151; }, true, "ICE"},
+      {"retención que no es su porcentaje del IVA", [&](AtsInforme& r) { compra(r).valRetBien10 = 2; }, false,
+       "no es el 10 %"},
+      {"retenciones de IVA sobre el IVA", [&](AtsInforme& r) { compra(r).valRetServ100 = 15; }, true,
+       "pasan del IVA"},
+      {"base de renta sobre las bases", [&](AtsInforme& r) { compra(r).air[0].baseImpAir = 160; }, true,
+       "pasa de la suma de las bases"},
+      {"base de renta bajo las bases",
+       [&](AtsInforme& r) {
+         compra(r).air[0].baseImpAir = 100;
+         compra(r).air[0].valRetAir = 1.75;
+       },
+       false, "es menor"},
+      {"retención de renta sobre su base", [&](AtsInforme& r) { compra(r).air[0].valRetAir = 151; }, true,
+       "pasa de su base"},
+      {"retención de renta que no es su porcentaje", [&](AtsInforme& r) { compra(r).air[0].valRetAir = 3; }, false,
+       "no es el 1.75 %"},
+      {"comprobante de retención incompleto", [&](AtsInforme& r) { compra(r).autRetencion1.reset(); }, true,
+       "incompleto"},
+      {"valor negativo", [&](AtsInforme& r) { compra(r).baseNoGraIva = -1; }, true, "negativo"},
+      {"fila de ventas repetida", [&](AtsInforme& r) { r.ventas.push_back(r.ventas[0]); }, true, "dos veces"},
+      {"consumidor final con parte relacionada", [](AtsInforme& r) { r.ventas[2].parteRelVtas = "NO"; }, true,
+       "parte relacionada"},
+      {"consumidor final con otro tipo", [](AtsInforme& r) { r.ventas[2].tpIdCliente = "05"; }, true, "07"},
+      {"cédula con tipo de cliente", [&](AtsInforme& r) { venta(r).tipoCliente = "01"; }, true, "pasaporte"},
+      {"cédula con nombre", [&](AtsInforme& r) { venta(r).denoCli = "José"; }, true, "pasaporte"},
+      {"pasaporte sin tipo de cliente", [&](AtsInforme& r) { venta(r).tpIdCliente = "06"; }, true, "persona natural"},
+      {"nota de crédito con forma de pago", [](AtsInforme& r) { r.ventas[1].formasPago = {"01"}; }, true,
+       "no lleva forma de pago"},
+      {"venta negativa",
+       [](AtsInforme& r) {
+         r.ventas[1].baseImpGrav = -10;
+         r.totalVentas = 95;
+       },
+       true, "negativo"},
+      {"IVA de venta que no es de ninguna tarifa", [&](AtsInforme& r) { venta(r).montoIva = 16; }, false,
+       "en ninguna tarifa"},
+      {"retención recibida que no es un porcentaje", [&](AtsInforme& r) { venta(r).valorRetIva = 1; }, false,
+       "ningún porcentaje"},
+      {"factura sin forma de pago", [&](AtsInforme& r) { venta(r).formasPago.clear(); }, true, "falta la forma"},
+      {"forma de pago repetida", [&](AtsInforme& r) { venta(r).formasPago = {"01", "01"}; }, true, "dos veces"},
+      {"forma de pago fuera de la tabla", [&](AtsInforme& r) { venta(r).formasPago = {"99"}; }, true, "no es del SRI"},
+      {"tipo de emisión", [&](AtsInforme& r) { venta(r).tipoEmision = "X"; }, true, "tipo de emisión"},
+      {"establecimiento de ventas 000", [](AtsInforme& r) { r.ventasEstablecimiento[0].codEstab = "000"; }, true,
+       "001 a 999"},
+      {"anulado de tipo 18", [](AtsInforme& r) { r.anulados[0].tipoComprobante = "18"; }, true,
+       "no se declara como anulado"},
+      {"anulado repetido", [](AtsInforme& r) { r.anulados.push_back(r.anulados[0]); }, true, "dos veces"},
+      {"rango de anulados al revés", [](AtsInforme& r) { r.anulados[0].secuencialFin = "97"; }, true, "rango"},
+      {"anulado sin autorización", [](AtsInforme& r) { r.anulados[0].autorizacion.reset(); }, true, "autorización"},
+      {"anulado del establecimiento 000", [](AtsInforme& r) { r.anulados[0].establecimiento = "000"; }, true,
+       "001 a 999"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.regla);
+    AtsInforme r = informe_revisable();
+    c.romper(r);
+    const auto obs = revisar_ats(r);
+    std::string todas;
+    for (const auto& o : obs) todas += (o.bloquea ? "[E] " : "[W] ") + o.texto + "\n";
+    if (c.texto.empty()) {
+      EXPECT_EQ(todas, "");
+      continue;
+    }
+    const bool hay = std::any_of(obs.begin(), obs.end(), [&](const ObservacionAts& o) {
+      return o.bloquea == c.bloquea && o.texto.find(c.texto) != std::string::npos;
+    });
+    EXPECT_TRUE(hay) << todas;
+    // A warning alone never stops the file.
+    if (!c.bloquea)
+      EXPECT_TRUE(std::none_of(obs.begin(), obs.end(), [](const ObservacionAts& o) { return o.bloquea; })) << todas;
+  }
+}
+
+TEST(ReglasAts, DiasDelCalendario) {
+  const std::vector<std::pair<std::string, bool>> casos = {
+      {"29/02/2024", true}, {"29/02/2023", false}, {"31/04/2024", false}, {"00/01/2024", false},
+      {"31/12/2024", true}, {"1/1/2024", false},   {"01-01-2024", false}, {"", false},
+  };
+  for (const auto& [fecha, existe] : casos) EXPECT_EQ(leer_dia_ats(fecha).has_value(), existe) << fecha;
+}
+
 // ---------------------------------------------------------------- command
 
-constexpr const char* kRuc = "1790012345001";
+constexpr const char* kRuc = "1790012344001";
 const std::string kClave1 = "0403202401179123456700110010020000001231234567811";
 const std::string kClave2 = "2003202401171234567800110020100000000001234567812";
 const std::string kClave6 = "3103202401179123456700110010020000002001234567813";
@@ -483,10 +698,25 @@ TEST_F(ContabilidadAts, ElRucDebeTenerTreceCaracteres) {
   sql("DELETE FROM config WHERE key = 'ruc'");
   EXPECT_EQ(err("contabilidad_generar_ats", {{"anio", 2024}, {"mes", 3}}),
             "Configure el RUC (13 dígitos) en Configuración antes de generar ATS");
-  // Letters pass, written unchanged.
-  sql("INSERT INTO config (key, value) VALUES ('ruc', '17900ABC45001')");
-  auto d = leer(xml(2024, 3));
-  EXPECT_STREQ(d.select_node("/iva/IdInformante").node().child_value(), "17900ABC45001");
+  // Thirteen characters that are no RUC the authority issued: the file is
+  // not written, and the text says where to mend it.
+  for (const char* ruc : {"17900ABC45001", "1790012345001"}) {
+    sql(std::string("DELETE FROM config WHERE key = 'ruc'; INSERT INTO config (key, value) VALUES ('ruc', '") + ruc +
+        "')");
+    const std::string e = err("contabilidad_generar_ats", {{"anio", 2024}, {"mes", 3}});
+    EXPECT_NE(e.find("El RUC"), std::string::npos) << e;
+    EXPECT_NE(e.find("Corríjalo en Configuración"), std::string::npos) << e;
+  }
+}
+
+// A business name that leaves fewer than five letters or digits once its
+// accents and signs go ("Ñu" is "Nu") is refused before the file is written.
+TEST_F(ContabilidadAts, RazonSocialCortaSeRechazaAntesDeEscribir) {
+  sql("UPDATE config SET value = 'Ñu' WHERE key = 'nombre_negocio'");
+  const std::string e = err("contabilidad_generar_ats", {{"anio", 2024}, {"mes", 3}});
+  EXPECT_NE(e.find("queda como 'Nu'"), std::string::npos) << e;
+  sql("UPDATE config SET value = 'Ñu Ñu' WHERE key = 'nombre_negocio'");
+  EXPECT_STREQ(leer(xml(2024, 3)).select_node("/iva/razonSocial").node().child_value(), "Nu Nu");
 }
 
 TEST_F(ContabilidadAts, MesVacioDaLaCabeceraYUnEstablecimientoEnCero) {
@@ -514,7 +744,8 @@ TEST_F(ContabilidadAts, MesVacioDaLaCabeceraYUnEstablecimientoEnCero) {
   std::vector<std::string> claves;
   for (auto it = r.begin(); it != r.end(); ++it) claves.push_back(it.key());
   EXPECT_EQ(claves, (std::vector<std::string>{"xml", "anio", "mes", "total_compras", "total_ventas", "total_anulados",
-                                               "valor_ventas"}));
+                                               "valor_ventas", "avisos"}));
+  EXPECT_EQ(r["avisos"], json::array());
 }
 
 TEST_F(ContabilidadAts, ElPeriodoTerminaElUltimoDiaDelMesConFebreroBisiesto) {
@@ -548,6 +779,199 @@ TEST_F(ContabilidadAts, NumeroDeEstablecimientosActivos) {
   EXPECT_EQ(num(), "002");
 }
 
+// An access key of the business's own documents: date, document type, the
+// business's RUC, test environment, series, secuencial, code and emission.
+std::string clave_propia(const std::string& ddmmaaaa, const std::string& tipo, const std::string& serie, int sec) {
+  return fmt::format("{}{}{}2{}{:09d}123456781{}", ddmmaaaa, tipo, kRuc, serie, sec, sec % 10);
+}
+
+// Debit notes, purchase settlements and suppliers' credit notes live in their
+// own tables: the month declares each kind that the authority authorised,
+// and among the voided documents the authorised ones voided since, each with
+// its own code.
+TEST_F(ContabilidadAts, CadaTipoDeDocumentoAutorizadoSeDeclara) {
+  const int64_t cli = cliente("RUC", "1790011223001", "Distribuidora Norte");
+  const int64_t prov = proveedor("'1712345675'", "'CEDULA'");
+  auto nota_debito = [&](int sec, const std::string& estado, int anulada) {
+    const std::string clave = clave_propia("05122026", "05", "001002", sec);
+    sql(fmt::format("INSERT INTO notas_debito (cliente_id, num_doc_modificado, fecha_emision, establecimiento, "
+                    "punto_emision, secuencial, numero_factura, clave_acceso, estado_sri, autorizacion_sri, "
+                    "total_sin_impuestos, iva, valor_total, aplica_iva, anulada) VALUES ({}, '001-002-000000001', "
+                    "'2026-12-05 10:00:00', '001', '002', '{:09d}', '001-002-{:09d}', '{}', '{}', {}, 10, 1.5, 11.5, "
+                    "1, {})",
+                    cli, sec, sec, clave, estado, estado == "AUTORIZADA" ? "'" + clave + "'" : "NULL", anulada));
+  };
+  nota_debito(3, "AUTORIZADA", 0);
+  nota_debito(4, "AUTORIZADA", 1);  // voided after its authorisation
+  nota_debito(5, "PENDIENTE", 0);   // still with the authority
+  nota_debito(6, "DEVUELTA", 1);    // never a document
+  auto liquidacion = [&](int sec, const std::string& estado, int anulada) {
+    const std::string clave = clave_propia("07122026", "03", "001003", sec);
+    sql(fmt::format("INSERT INTO liquidaciones_compra (proveedor_id, fecha_emision, establecimiento, punto_emision, "
+                    "secuencial, numero_factura, clave_acceso, estado_sri, autorizacion_sri, subtotal_sin_impuestos, "
+                    "iva, total, forma_pago, anulada) VALUES ({}, '2026-12-07 09:00:00', '001', '003', '{:09d}', "
+                    "'001-003-{:09d}', '{}', '{}', {}, 30, 1.5, 31.5, 'EFECTIVO', {})",
+                    prov, sec, sec, clave, estado, estado == "AUTORIZADA" ? "'" + clave + "'" : "NULL", anulada));
+    const int64_t id = sql_int("SELECT MAX(id) FROM liquidaciones_compra");
+    sql(fmt::format("INSERT INTO liquidacion_compra_detalles (liquidacion_id, descripcion, cantidad, precio_unitario, "
+                    "iva_porcentaje) VALUES ({0}, 'maíz', 2, 10, 0), ({0}, 'flete', 1, 10, 15)",
+                    id));
+  };
+  liquidacion(8, "AUTORIZADA", 0);
+  liquidacion(9, "AUTORIZADA", 1);
+  liquidacion(10, "PENDIENTE", 0);
+  // A supplier's invoice and the credit note it gave on a return.
+  const int64_t a = proveedor("'1791234567001'", "'RUC'");
+  const std::string clave_factura = std::string(49, '4');
+  const int64_t factura = compra(a, "FACTURA", "'001-002-000000050'", "2026-12-01 10:00:00", "'2026-12-01'",
+                                 "'" + clave_factura + "'", 40, 6, "EFECTIVO");
+  linea_compra(factura, 40, "15");
+  const std::string clave_nc = std::string(49, '5');
+  sql(fmt::format("INSERT INTO compra_devoluciones (compra_id, numero, fecha, subtotal, iva, total, numero_nc, "
+                  "clave_acceso_nc, estado_sri_nc, fecha_emision_nc) VALUES ({}, 'ND-1', '2026-12-10 11:00:00', 10, "
+                  "1.5, 11.5, '001-002-000000007', '{}', 'AUTORIZADO', '2026-12-09 00:00:00')",
+                  factura, clave_nc));
+  sql(fmt::format("INSERT INTO compra_devolucion_detalles (devolucion_id, compra_detalle_id, cantidad, "
+                  "precio_unitario, subtotal) SELECT MAX(dv.id), MAX(d.id), 1, 10, 10 FROM compra_devoluciones dv, "
+                  "compra_detalles d WHERE d.compra_id = {}",
+                  factura));
+  // A return without a supplier's note is no document.
+  sql(fmt::format("INSERT INTO compra_devoluciones (compra_id, numero, fecha, subtotal, iva, total) VALUES ({}, "
+                  "'ND-2', '2026-12-11 11:00:00', 5, 0.75, 5.75)",
+                  factura));
+
+  const std::string x = xml(2026, 12);
+  validar_ats(x);
+  auto d = leer(x);
+  std::vector<std::string> compras;
+  for (auto c : d.select_nodes("/iva/compras/detalleCompras"))
+    compras.push_back(fmt::format("{} {}-{}-{} {}/{}/{} {}", c.node().child_value("tipoComprobante"),
+                                  c.node().child_value("establecimiento"), c.node().child_value("puntoEmision"),
+                                  c.node().child_value("secuencial"), c.node().child_value("baseImponible"),
+                                  c.node().child_value("baseImpGrav"), c.node().child_value("montoIva"),
+                                  c.node().child_value("fechaRegistro")));
+  EXPECT_EQ(compras, (std::vector<std::string>{"01 001-002-50 0.00/40.00/6.00 01/12/2026",
+                                                "03 001-003-8 20.00/10.00/1.50 07/12/2026",
+                                                "04 001-002-7 0.00/10.00/1.50 10/12/2026"}));
+  auto nc = d.select_node("/iva/compras/detalleCompras[tipoComprobante='04']").node();
+  EXPECT_STREQ(nc.child_value("fechaEmision"), "09/12/2026");
+  EXPECT_STREQ(nc.child_value("autorizacion"), clave_nc.c_str());
+  EXPECT_STREQ(nc.child_value("docModificado"), "01");
+  EXPECT_STREQ(nc.child_value("estabModificado"), "001");
+  EXPECT_STREQ(nc.child_value("ptoEmiModificado"), "002");
+  EXPECT_STREQ(nc.child_value("secModificado"), "50");
+  EXPECT_STREQ(nc.child_value("autModificado"), clave_factura.c_str());
+  EXPECT_FALSE(nc.child("formasDePago"));
+  auto liq = d.select_node("/iva/compras/detalleCompras[tipoComprobante='03']").node();
+  EXPECT_STREQ(liq.child_value("tpIdProv"), "02");
+  EXPECT_STREQ(liq.child_value("idProv"), "1712345675");
+  EXPECT_STREQ(liq.child_value("autorizacion"), clave_propia("07122026", "03", "001003", 8).c_str());
+
+  auto ventas = d.select_nodes("/iva/ventas/detalleVentas");
+  ASSERT_EQ(ventas.size(), 1u) << x;
+  EXPECT_EQ(hijos(ventas[0].node()),
+            (std::vector<std::string>{"tpIdCliente=04", "idCliente=1790011223001", "parteRelVtas=NO",
+                                      "tipoComprobante=05", "tipoEmision=E", "numeroComprobantes=1",
+                                      "baseNoGraIva=0.00", "baseImponible=0.00", "baseImpGrav=10.00",
+                                      "montoIva=1.50", "montoIce=0.00", "valorRetIva=0.00", "valorRetRenta=0.00",
+                                      "formasDePago="}));
+  EXPECT_STREQ(d.select_node("/iva/totalVentas").node().child_value(), "10.00");
+
+  std::vector<std::vector<std::string>> anulados;
+  for (auto n : d.select_nodes("/iva/anulados/detalleAnulados")) anulados.push_back(hijos(n.node()));
+  EXPECT_EQ(anulados, (std::vector<std::vector<std::string>>{
+                          {"tipoComprobante=05", "establecimiento=001", "puntoEmision=002", "secuencialInicio=4",
+                           "secuencialFin=4", "autorizacion=" + clave_propia("05122026", "05", "001002", 4)},
+                          {"tipoComprobante=03", "establecimiento=001", "puntoEmision=003", "secuencialInicio=9",
+                           "secuencialFin=9", "autorizacion=" + clave_propia("07122026", "03", "001003", 9)}}));
+}
+
+// Voided documents of one type, point and authorisation whose numbers follow
+// each other are one range; a gap, another point or another authorisation
+// starts a new one, and a single document is a range of one.
+TEST_F(ContabilidadAts, AnuladosConsecutivosSonUnRango) {
+  auto anulada = [&](const std::string& numero, const std::string& autorizacion) {
+    venta({.fecha = "2026-12-05 10:00:00", .sin_iva = 1, .anulada = 1, .numero_factura_sql = "'" + numero + "'",
+           .autorizacion_sql = "'" + autorizacion + "'"});
+  };
+  anulada("001-002-000000010", "1234567890");
+  anulada("001-002-000000011", "1234567890");
+  anulada("001-002-000000012", "1234567890");
+  anulada("001-002-000000014", "1234567890");  // a gap
+  anulada("001-003-000000015", "1234567890");  // another point
+  anulada("001-003-000000016", "9876543210");  // another authorisation
+  std::vector<std::string> rangos;
+  for (auto a : leer(xml(2026, 12)).select_nodes("/iva/anulados/detalleAnulados"))
+    rangos.push_back(fmt::format("{}-{} {}..{} {}", a.node().child_value("establecimiento"),
+                                 a.node().child_value("puntoEmision"), a.node().child_value("secuencialInicio"),
+                                 a.node().child_value("secuencialFin"), a.node().child_value("autorizacion")));
+  EXPECT_EQ(rangos, (std::vector<std::string>{"001-002 10..12 1234567890", "001-002 14..14 1234567890",
+                                               "001-003 15..15 1234567890", "001-003 16..16 9876543210"}));
+}
+
+// A purchase belongs to the month it was registered in, whatever the day its
+// document was issued: a bill of 28 November registered on 19 December is
+// December's.
+TEST_F(ContabilidadAts, CompraDelMesEnQueSeRegistra) {
+  const int64_t a = proveedor("'1791234567001'", "'RUC'");
+  compra(a, "FACTURA", "'001-002-000000070'", "2026-12-19 16:00:00", "'2026-11-28'", "'" + std::string(49, '6') + "'",
+         20, 3, "EFECTIVO");
+  EXPECT_EQ(leer(xml(2026, 11)).select_nodes("/iva/compras/detalleCompras").size(), 0u);
+  auto d = leer(xml(2026, 12));
+  auto c = d.select_node("/iva/compras/detalleCompras").node();
+  EXPECT_STREQ(c.child_value("fechaRegistro"), "19/12/2026");
+  EXPECT_STREQ(c.child_value("fechaEmision"), "28/11/2026");
+}
+
+// Each sale counts for the establishment of its own number, an inactive one
+// too; 000 is never an establishment.
+TEST_F(ContabilidadAts, EstablecimientosDeLosNumerosDeLosDocumentos) {
+  sql("INSERT INTO establecimientos (codigo, nombre, activo) VALUES ('002', 'Cerrado', 0), ('000', 'Matriz', 1)");
+  venta({.fecha = "2026-12-03 10:00:00", .sin_iva = 12, .establecimiento = "001",
+         .numero_factura_sql = "'002-001-000000005'"});
+  venta({.fecha = "2026-12-04 10:00:00", .sin_iva = 3});
+  auto d = leer(xml(2026, 12));
+  std::vector<std::vector<std::string>> est;
+  for (auto e : d.select_nodes("/iva/ventasEstablecimiento/ventaEst")) est.push_back(hijos(e.node()));
+  EXPECT_EQ(est, (std::vector<std::vector<std::string>>{{"codEstab=001", "ventasEstab=3.00", "ivaComp=0.00"},
+                                                        {"codEstab=002", "ventasEstab=12.00", "ivaComp=0.00"}}));
+  EXPECT_STREQ(d.select_node("/iva/numEstabRuc").node().child_value(), "002");
+}
+
+// The payment form of a sale in the ATS is the one its invoice carries, by
+// the one table both use; customer type and name go only with a passport,
+// the related-party mark on every row but the final consumer's.
+TEST_F(ContabilidadAts, FormaDePagoDeLaFacturaYCamposPorTipoDeCliente) {
+  const std::vector<std::string> formas = {"EFECTIVO", "CREDITO",  "DEPOSITO", "PREPAGO", "DINERO_ELECTRONICO",
+                                           "CHEQUE",   "TRANSFER", "TARJETA_DEBITO", "TARJETA_CREDITO", "CANJE",
+                                           "MIXTO"};
+  for (std::size_t i = 0; i < formas.size(); ++i) {
+    const int64_t c = cliente("PASAPORTE", fmt::format("AB{:05d}", i), "Cliente Ñandú " + std::to_string(i));
+    venta({.cliente_sql = std::to_string(c), .fecha = "2026-12-05 10:00:00", .sin_iva = 1, .forma = formas[i]});
+  }
+  venta({.fecha = "2026-12-06 10:00:00", .sin_iva = 1});
+  const std::string x = xml(2026, 12);
+  validar_ats(x);
+  auto d = leer(x);
+  for (std::size_t i = 0; i < formas.size(); ++i) {
+    SCOPED_TRACE(formas[i]);
+    auto fila = d.select_node(fmt::format("/iva/ventas/detalleVentas[idCliente='AB{:05d}']", i).c_str()).node();
+    ASSERT_TRUE(fila);
+    EXPECT_STREQ(fila.child("formasDePago").child_value("formaPago"),
+                 codigo_forma_pago_de_venta(formas[i], std::nullopt).c_str());
+    EXPECT_STREQ(fila.child_value("tpIdCliente"), "06");
+    EXPECT_STREQ(fila.child_value("parteRelVtas"), "NO");
+    EXPECT_STREQ(fila.child_value("tipoCliente"), "01");
+    EXPECT_EQ(std::string(fila.child_value("denoCli")), "Cliente Nandu " + std::to_string(i));
+  }
+  // What a sale on credit carries on its invoice and in the ATS.
+  EXPECT_EQ(codigo_forma_pago_de_venta("CREDITO", std::nullopt), "20");
+  auto cf = d.select_node("/iva/ventas/detalleVentas[tpIdCliente='07']").node();
+  EXPECT_FALSE(cf.child("parteRelVtas"));
+  EXPECT_FALSE(cf.child("tipoCliente"));
+  EXPECT_FALSE(cf.child("denoCli"));
+}
+
 // The month worked out by hand: March 2024.
 class MesDeMarzo : public ContabilidadAts {
  protected:
@@ -558,7 +982,7 @@ class MesDeMarzo : public ContabilidadAts {
     sql("INSERT INTO establecimientos (codigo, nombre, activo) VALUES ('002', 'Norte', 1)");
 
     const int64_t a = proveedor("'1791234567001'", "'RUC'");
-    const int64_t b = proveedor("'1712345678'", "NULL");
+    const int64_t b = proveedor("'1712345675'", "NULL");
     const int64_t sin_ruc = proveedor("NULL", "NULL");
 
     // P1: 50.00 of 0 % goods and 100.00 of 15 % goods.
@@ -566,25 +990,25 @@ class MesDeMarzo : public ContabilidadAts {
                 150, 15, "TRANSFERENCIA");
     linea_compra(p1, 50, "0");
     linea_compra(p1, 100, "15");
-    retencion(p1, {{"RENTA", "312", 150, 1.75, 2.625}, {"IVA", "725", 15, 10, 1.5}, {"IVA", "727", 15, 20, 3}});
+    retencion(p1, {{"RENTA", "312", 50, 1.75, 0.875}, {"IVA", "725", 15, 10, 1.5}, {"IVA", "727", 15, 20, 3}});
     retencion(p1, {{"RENTA", "3440", 100, 2.75, 2.75}, {"IVA", "721", 15, 30, 4.5}});
     retencion(p1, {{"RENTA", "332", 150, 1, 1.5}, {"IVA", "731", 15, 100, 15}}, /*anulada=*/1);
 
     // P2: an older purchase without per-line rates; taxed as a whole.
     p2 = compra(b, "FACTURA", "'002-010-000000000'", "2024-03-20 09:00:00", "NULL", "'" + kClave2 + "'", 80.125,
                 12.019, "EFECTIVO");
-    retencion(p2, {{"IVA", "723", 12, 50, 6}, {"IVA", "729", 12, 70, 8.4}, {"IVA", "731", 12, 100, 12}});
+    retencion(p2, {{"IVA", "723", 12, 50, 1}, {"IVA", "729", 12, 70, 2}, {"IVA", "731", 12, 100, 3}});
 
-    // P6: emitted on the last day of the month, registered the next.
+    // P6: emitted on the last day of the month, registered the next: April's.
     p6 = compra(a, "FACTURA", "'001-002-000000200'", "2024-04-01 08:00:00", "'2024-03-31'", "'" + kClave6 + "'", 10,
                 1.5, "CREDITO");
     linea_compra(p6, 10, "15");
 
-    // Not reported: informal, voided, emitted the month before, emitted the month after.
+    // Not reported: informal, voided, registered the month before, registered the month after.
     compra(a, "INFORMAL", "NULL", "2024-03-10 10:00:00", "NULL", "NULL", 99, 0, "EFECTIVO");
     compra(a, "FACTURA", "'001-002-000000300'", "2024-03-10 10:00:00", "NULL", "NULL", 99, 0, "EFECTIVO", "ANULADA");
-    compra(a, "FACTURA", "'001-002-000000301'", "2024-03-02 10:00:00", "'2024-02-28'", "NULL", 99, 0, "EFECTIVO");
-    compra(sin_ruc, "FACTURA", "'001-002-000000302'", "2024-03-30 10:00:00", "'2024-04-01'", "NULL", 99, 0,
+    compra(a, "FACTURA", "'001-002-000000301'", "2024-02-29 10:00:00", "'2024-02-28'", "NULL", 99, 0, "EFECTIVO");
+    compra(sin_ruc, "FACTURA", "'001-002-000000302'", "2024-05-02 10:00:00", "'2024-04-01'", "NULL", 99, 0,
            "EFECTIVO");
 
     const int64_t c1 = cliente("CEDULA", "1712345678", "José Peña & Cía");
@@ -618,11 +1042,14 @@ TEST_F(MesDeMarzo, TotalesDeLaRespuesta) {
   json r = ats(2024, 3);
   EXPECT_EQ(r["anio"], "2024");
   EXPECT_EQ(r["mes"], "03");
-  EXPECT_EQ(r["total_compras"], 3);
+  EXPECT_EQ(r["total_compras"], 2);
   EXPECT_EQ(r["total_ventas"], 3);
   EXPECT_EQ(r["total_anulados"], 2);
   // 30 + 100 + 40 + 5 + 3
   EXPECT_DOUBLE_EQ(r["valor_ventas"].get<double>(), 178.0);
+  // The withholdings of P1 and P2 are not all the shares of their VAT: the
+  // person is told, and the file is written.
+  EXPECT_FALSE(r["avisos"].empty());
 }
 
 TEST_F(MesDeMarzo, ElDocumentoCumpleElEsquema) { validar_ats(xml(2024, 3)); }
@@ -630,44 +1057,45 @@ TEST_F(MesDeMarzo, ElDocumentoCumpleElEsquema) { validar_ats(xml(2024, 3)); }
 TEST_F(MesDeMarzo, ComprasConSusBasesYRetencionesEnSuCasilla) {
   auto d = leer(xml(2024, 3));
   auto compras = d.select_nodes("/iva/compras/detalleCompras");
-  ASSERT_EQ(compras.size(), 3u);
-  // In the order of their emission dates.
+  ASSERT_EQ(compras.size(), 2u);
+  // In the order they were registered.
   const std::vector<std::string> p1 = {
       "codSustento=01", "tpIdProv=01", "idProv=1791234567001", "tipoComprobante=01", "parteRel=NO",
       "fechaRegistro=05/03/2024", "establecimiento=001", "puntoEmision=002", "secuencial=123",
       "fechaEmision=04/03/2024", "autorizacion=" + kClave1, "baseNoGraIva=0.00",
       "baseImponible=50.00", "baseImpGrav=100.00", "baseImpExe=0.00", "montoIce=0.00", "montoIva=15.00",
       "valRetBien10=1.50", "valRetServ20=3.00", "valorRetBienes=4.50", "valRetServ50=0.00",
-      "valorRetServicios=0.00", "valRetServ100=0.00", "totbasesImpReemb=0.00", "pagoExterior=", "formasDePago=",
+      "valorRetServicios=0.00", "valRetServ100=0.00", "totbasesImpReemb=0.00", "pagoExterior=",
       "air=", "estabRetencion1=001", "ptoEmiRetencion1=001", "secRetencion1=1",
       "autRetencion1=" + autorizacion_retencion(1), "fechaEmiRet1=06/03/2024"};
   EXPECT_EQ(hijos(compras[0].node()), p1);
-  EXPECT_EQ(compras[0].node().child("formasDePago").child("formaPago").child_value(), std::string("20"));
   std::vector<std::vector<std::string>> air;
   for (auto det : compras[0].node().child("air").children("detalleAir")) air.push_back(hijos(det));
   EXPECT_EQ(air, (std::vector<std::vector<std::string>>{
-                     {"codRetAir=312", "baseImpAir=150.00", "porcentajeAir=1.75", "valRetAir=2.63"},
+                     {"codRetAir=312", "baseImpAir=50.00", "porcentajeAir=1.75", "valRetAir=0.88"},
                      {"codRetAir=3440", "baseImpAir=100.00", "porcentajeAir=2.75", "valRetAir=2.75"}}));
 
   const std::vector<std::string> p2 = {
-      "codSustento=01", "tpIdProv=02", "idProv=1712345678", "tipoComprobante=01", "parteRel=NO",
+      "codSustento=01", "tpIdProv=02", "idProv=1712345675", "tipoComprobante=01", "parteRel=NO",
       "fechaRegistro=20/03/2024", "establecimiento=002", "puntoEmision=010", "secuencial=1",
       "fechaEmision=20/03/2024", "autorizacion=" + kClave2, "baseNoGraIva=0.00",
       "baseImponible=0.00", "baseImpGrav=80.13", "baseImpExe=0.00", "montoIce=0.00", "montoIva=12.02",
-      "valRetBien10=0.00", "valRetServ20=0.00", "valorRetBienes=0.00", "valRetServ50=6.00",
-      "valorRetServicios=8.40", "valRetServ100=12.00", "totbasesImpReemb=0.00", "pagoExterior=", "formasDePago=",
+      "valRetBien10=0.00", "valRetServ20=0.00", "valorRetBienes=0.00", "valRetServ50=1.00",
+      "valorRetServicios=2.00", "valRetServ100=3.00", "totbasesImpReemb=0.00", "pagoExterior=",
       "estabRetencion1=001", "ptoEmiRetencion1=001", "secRetencion1=4", "autRetencion1=" + autorizacion_retencion(4),
       "fechaEmiRet1=06/03/2024"};
   EXPECT_EQ(hijos(compras[1].node()), p2);
-  EXPECT_EQ(compras[1].node().child("formasDePago").child("formaPago").child_value(), std::string("01"));
 
-  auto p6 = compras[2].node();
+  // P6 was registered on 1 April: it is April's purchase, not March's.
+  auto abril = leer(xml(2024, 4));
+  ASSERT_EQ(abril.select_nodes("/iva/compras/detalleCompras").size(), 1u);
+  auto p6 = abril.select_nodes("/iva/compras/detalleCompras")[0].node();
   EXPECT_STREQ(p6.child("fechaRegistro").child_value(), "01/04/2024");
   EXPECT_STREQ(p6.child("fechaEmision").child_value(), "31/03/2024");
   EXPECT_STREQ(p6.child("secuencial").child_value(), "200");
   EXPECT_STREQ(p6.child("baseImponible").child_value(), "0.00");
   EXPECT_STREQ(p6.child("baseImpGrav").child_value(), "10.00");
-  EXPECT_STREQ(p6.child("formasDePago").child("formaPago").child_value(), "21");
+  EXPECT_FALSE(p6.child("formasDePago"));  // USD 1,000.00 or less
   EXPECT_FALSE(p6.child("air"));
   EXPECT_FALSE(p6.child("estabRetencion1"));
 }
@@ -705,11 +1133,12 @@ TEST_F(MesDeMarzo, VentasAgrupadasPorClienteYTipoConSusFormasDePago) {
       pagos += (pagos.empty() ? "" : ",") + std::string(f.child_value());
     grupos.back().push_back("pago=" + pagos);
   }
-  auto grupo = [](std::string tp, std::string id, std::string tipo_cliente, std::optional<std::string> nombre,
-                  int n, std::string sin, std::string con, std::string iva, std::string pago) {
-    std::vector<std::string> g = {"tpIdCliente=" + tp, "idCliente=" + id, "parteRelVtas=NO",
-                                  "tipoCliente=" + tipo_cliente};
-    if (nombre) g.push_back("denoCli=" + *nombre);
+  // Related party on every row but the final consumer's; customer type and
+  // name only for a passport.
+  auto grupo = [](std::string tp, std::string id, int n, std::string sin, std::string con, std::string iva,
+                  std::string pago) {
+    std::vector<std::string> g = {"tpIdCliente=" + tp, "idCliente=" + id};
+    if (tp != "07") g.push_back("parteRelVtas=NO");
     for (const std::string& s : std::vector<std::string>{
              "tipoComprobante=01", "tipoEmision=E", "numeroComprobantes=" + std::to_string(n), "baseNoGraIva=0.00",
              "baseImponible=" + sin, "baseImpGrav=" + con, "montoIva=" + iva, "montoIce=0.00", "valorRetIva=0.00",
@@ -718,10 +1147,9 @@ TEST_F(MesDeMarzo, VentasAgrupadasPorClienteYTipoConSusFormasDePago) {
     return g;
   };
   EXPECT_EQ(grupos, (std::vector<std::vector<std::string>>{
-                        grupo("05", "1712345678", "01", "Jose Pena Cia", 3, "15.00", "60.00", "9.00", "01,19"),
-                        grupo("04", "1790011223001", "02", "Distribuidora N Norte", 1, "0.00", "100.00", "15.00",
-                              "20"),
-                        grupo("07", "9999999999999", "02", std::nullopt, 1, "1.00", "2.00", "0.30", "01"),
+                        grupo("05", "1712345678", 3, "15.00", "60.00", "9.00", "01,19"),
+                        grupo("04", "1790011223001", 1, "0.00", "100.00", "15.00", "20"),
+                        grupo("07", "9999999999999", 1, "1.00", "2.00", "0.30", "01"),
                     }));
   EXPECT_STREQ(d.select_node("/iva/totalVentas").node().child_value(), "178.00");
 }
@@ -765,19 +1193,18 @@ TEST_F(MesDeMarzo, NotasDeCreditoYRetencionesRecibidas) {
   for (auto v : d.select_nodes("/iva/ventas/detalleVentas")) grupos.push_back(hijos(v.node()));
   ASSERT_EQ(grupos.size(), 4u) << x;
   EXPECT_EQ(grupos[0], (std::vector<std::string>{
-                           "tpIdCliente=05", "idCliente=1712345678", "parteRelVtas=NO", "tipoCliente=01",
-                           "denoCli=Jose Pena Cia", "tipoComprobante=01", "tipoEmision=E", "numeroComprobantes=3",
+                           "tpIdCliente=05", "idCliente=1712345678", "parteRelVtas=NO", "tipoComprobante=01", "tipoEmision=E", "numeroComprobantes=3",
                            "baseNoGraIva=0.00", "baseImponible=15.00", "baseImpGrav=60.00", "montoIva=9.00",
                            "montoIce=0.00", "valorRetIva=1.80", "valorRetRenta=0.70", "formasDePago="}));
   EXPECT_EQ(grupos[3], (std::vector<std::string>{
-                           "tpIdCliente=05", "idCliente=1712345678", "parteRelVtas=NO", "tipoCliente=01",
-                           "denoCli=Jose Pena Cia", "tipoComprobante=04", "tipoEmision=E", "numeroComprobantes=1",
+                           "tpIdCliente=05", "idCliente=1712345678", "parteRelVtas=NO", "tipoComprobante=04", "tipoEmision=E", "numeroComprobantes=1",
                            "baseNoGraIva=0.00", "baseImponible=1.50", "baseImpGrav=10.00", "montoIva=1.50",
                            "montoIce=0.00", "valorRetIva=0.00", "valorRetRenta=0.00"}));
-  // 178 sold less the 11.50 given back
-  EXPECT_STREQ(d.select_node("/iva/totalVentas").node().child_value(), "166.50");
+  // Every row's bases, the credit note's 11.50 included: 178 + 11.50. The
+  // establishment's sales are net of what it gave back: 170 - 11.50.
+  EXPECT_STREQ(d.select_node("/iva/totalVentas").node().child_value(), "189.50");
   EXPECT_STREQ(d.select_node("/iva/ventasEstablecimiento/ventaEst/ventasEstab").node().child_value(), "158.50");
-  EXPECT_DOUBLE_EQ(ats(2024, 3)["valor_ventas"].get<double>(), 166.5);
+  EXPECT_DOUBLE_EQ(ats(2024, 3)["valor_ventas"].get<double>(), 189.5);
 }
 
 TEST_F(MesDeMarzo, UnaVentaEstPorEstablecimiento) {
@@ -820,19 +1247,27 @@ TEST_F(MesDeMarzo, ElMismoMesDaElMismoTextoYNoCambiaNada) {
   EXPECT_EQ(sql_int("SELECT total_changes()"), antes);
 }
 
+// A purchase is never declared to the final consumer: one from a supplier
+// without RUC or cédula stops the file until the supplier has one. A number
+// missing parts goes with the parts it has.
 TEST_F(MesDeMarzo, ProveedorSinRucYNumeroIncompleto) {
-  sql("UPDATE compras SET fecha_emision = '2024-03-25', numero_factura = '002-010' WHERE numero_factura = "
-      "'001-002-000000302'");
+  sql("UPDATE compras SET fecha = '2024-03-26 09:00:00', fecha_emision = '2024-03-25', numero_factura = '002-010', "
+      "autorizacion = '1122334455' WHERE numero_factura = '001-002-000000302'");
   const int64_t sin_numero = compra(sql_int("SELECT id FROM proveedores WHERE ruc IS NULL"), "NOTA_VENTA", "NULL",
                                     "2024-03-26 10:00:00", "NULL", "NULL", 5, 0, "EFECTIVO");
   // Paper documents: the authorisation printed on them, typed in.
-  sql("UPDATE compras SET autorizacion = '1122334455' WHERE numero_factura = '002-010'");
   sql("UPDATE compras SET autorizacion = ' 5544332211 ' WHERE id = " + std::to_string(sin_numero));
+  const std::string e = err("contabilidad_generar_ats", {{"anio", 2024}, {"mes", 3}});
+  EXPECT_NE(e.find("(FACTURA 002-010 de Proveedor): el proveedor no tiene RUC ni cédula"), std::string::npos) << e;
+  EXPECT_NE(e.find("(NOTA_VENTA sin número de Proveedor): el proveedor no tiene RUC ni cédula"), std::string::npos)
+      << e;
+
+  sql("UPDATE proveedores SET ruc = '1790011224001', tipo_identificacion = 'RUC' WHERE ruc IS NULL");
   auto d = leer(xml(2024, 3));
   auto compras = d.select_nodes("/iva/compras/detalleCompras");
-  ASSERT_EQ(compras.size(), 5u);
+  ASSERT_EQ(compras.size(), 4u);
   auto incompleto = compras[2].node();
-  EXPECT_STREQ(incompleto.child("idProv").child_value(), "9999999999999");
+  EXPECT_STREQ(incompleto.child("idProv").child_value(), "1790011224001");
   EXPECT_STREQ(incompleto.child("tpIdProv").child_value(), "01");
   EXPECT_STREQ(incompleto.child("establecimiento").child_value(), "002");
   EXPECT_STREQ(incompleto.child("puntoEmision").child_value(), "010");
@@ -855,15 +1290,19 @@ TEST_F(MesDeMarzo, CompraSinAutorizacionOCodigoFueraDeTablaNoSeDeclara) {
   const int64_t sin_autorizacion = compra(a, "FACTURA", "'001-002-000000400'", "2024-03-18 10:00:00", "NULL", "NULL",
                                           20, 3, "EFECTIVO");
   compra(a, "FACTURA", "'001-002-000000401'", "2024-03-19 10:00:00", "NULL", "'123'", 20, 3, "EFECTIVO");
-  retencion(p1, {{"RENTA", "<&>", 10, 1, 0.1}});
+  retencion(p1, {{"RENTA", "<&>", 0, 1, 0}});
   const std::string nombre = sql_text("SELECT numero FROM compras WHERE id = " + std::to_string(sin_autorizacion));
   const std::string corta = sql_text("SELECT numero FROM compras WHERE numero_factura = '001-002-000000401'");
   const std::string con_codigo = sql_text("SELECT numero FROM compras WHERE id = " + std::to_string(p1));
   EXPECT_EQ(err("contabilidad_generar_ats", {{"anio", 2024}, {"mes", 3}}),
-            "No se puede generar el ATS: estas compras del mes no se pueden declarar como están:\n- " + con_codigo +
-                ": código de retención '<&>' fuera de la tabla del SRI\n- " + nombre +
-                " (FACTURA 001-002-000000400 de Proveedor): sin número de autorización\n- " + corta +
-                " (FACTURA 001-002-000000401 de Proveedor): sin número de autorización");
+            "No se puede generar el ATS: corrija esto antes de generarlo:\n- " + con_codigo +
+                " (FACTURA 001-002-000000123 de Proveedor): código de retención '<&>' fuera de la tabla del SRI\n- " +
+                nombre +
+                " (FACTURA 001-002-000000400 de Proveedor): sin número de autorización válido. Ingrese la "
+                "autorización impresa en el documento o su clave de acceso.\n- " +
+                corta +
+                " (FACTURA 001-002-000000401 de Proveedor): sin número de autorización válido. Ingrese la "
+                "autorización impresa en el documento o su clave de acceso.");
   // Once each has what it lacks, the month is declared and follows the schema.
   sql("UPDATE compras SET autorizacion = '1234567890' WHERE numero_factura IN ('001-002-000000400', "
       "'001-002-000000401')");
@@ -871,32 +1310,37 @@ TEST_F(MesDeMarzo, CompraSinAutorizacionOCodigoFueraDeTablaNoSeDeclara) {
   validar_ats(xml(2024, 3));
 }
 
+// Every table the month's documents are read from is read through its date
+// index, never whole.
 TEST_F(MesDeMarzo, LeeSoloElMesPorLosIndicesDeFecha) {
+  struct Tabla {
+    std::string desde, alias, indice;
+    int vistas = 0;
+  };
+  std::vector<Tabla> tablas = {
+      {"FROM compras c JOIN", "c", "idx_pos_compras_fecha ("},
+      {"FROM liquidaciones_compra l", "l", "idx_liq_compra_fecha"},
+      {"FROM compra_devoluciones dv", "dv", "idx_pos_compra_dev_fecha"},
+      {"FROM ventas v", "v", "idx_ventas_fecha"},
+      {"FROM notas_debito nd", "nd", "idx_nd_fecha"},
+      {"FROM notas_credito nc", "nc", "idx_pos_notas_credito_fecha"},
+      // The voided documents of the business's other tables.
+      {"FROM notas_debito x", "x", "idx_nd_fecha"},
+      {"FROM liquidaciones_compra x", "x", "idx_liq_compra_fecha"},
+      {"FROM retenciones_emitidas x", "x", "idx_ret_emit_fecha"},
+  };
   auto sentencias = test::sentencias_de(*ctx_.db, [&] { ats(2024, 3); });
-  int vistas = 0;
-  for (const auto& s : sentencias) {
-    // The month's annulled vouchers by their emission date.
-    if (s.find("FROM retenciones_emitidas re") != std::string::npos && s.find("re.anulada = 1") != std::string::npos) {
+  for (const auto& s : sentencias)
+    for (auto& t : tablas) {
+      if (s.find(t.desde) == std::string::npos) continue;
+      ++t.vistas;
       const std::string plan = test::plan_de(*ctx_.db, s);
-      EXPECT_NE(plan.find("idx_ret_emit_fecha"), std::string::npos) << s << "\n" << plan;
-      ++vistas;
-      continue;
+      EXPECT_FALSE(test::recorre_entera(plan, t.alias)) << s << "\n" << plan;
+      // Nor the lines of each document.
+      for (const char* lineas : {"r", "d", "dd", "pv"}) EXPECT_FALSE(test::recorre_entera(plan, lineas)) << s << "\n" << plan;
+      EXPECT_NE(plan.find(t.indice), std::string::npos) << s << "\n" << plan;
     }
-    const bool ventas = s.find("FROM ventas v") != std::string::npos;
-    const bool compras = s.find("FROM compras c") != std::string::npos;
-    const bool notas = s.find("FROM notas_credito nc") != std::string::npos;
-    if (!ventas && !compras && !notas) continue;
-    ++vistas;
-    const std::string plan = test::plan_de(*ctx_.db, s);
-    EXPECT_FALSE(test::recorre_entera(plan, ventas ? "v" : notas ? "nc" : "c")) << s << "\n" << plan;
-    EXPECT_FALSE(test::recorre_entera(plan, "r")) << s << "\n" << plan;
-    EXPECT_NE(plan.find(ventas  ? "idx_ventas_fecha"
-                        : notas ? "idx_pos_notas_credito_fecha"
-                                : "idx_pos_compras_fecha_documento"),
-              std::string::npos)
-        << s << "\n" << plan;
-  }
-  EXPECT_EQ(vistas, 5);
+  for (const auto& t : tablas) EXPECT_GE(t.vistas, 1) << t.desde;
 }
 
 }  // namespace

@@ -486,6 +486,8 @@ TEST_F(EmisionRetenciones, FacturaDelProveedorConLaFechaQueDeclaraElAts) {
   const std::string txt = texto_pdf(ok("contabilidad_generar_ride_pdf", {{"id", id}}));
   EXPECT_NE(txt.find("10/12/2026"), std::string::npos) << txt;
 
+  // The ATS is filed under a RUC whose check digit holds.
+  sql("UPDATE config SET value = '1790012344001' WHERE key = 'ruc'");
   const std::string ats = ok("contabilidad_generar_ats", {{"anio", 2026}, {"mes", 12}})["xml"];
   EXPECT_EQ(elemento(ats, "fechaEmision"), "10/12/2026") << ats;
   EXPECT_EQ(elemento(ats, "fechaRegistro"), "17/12/2026") << ats;

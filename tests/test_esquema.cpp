@@ -464,7 +464,7 @@ TEST_F(Esquema, BaseNuevaTieneLasColumnasEnSuOrden) {
       {"compras",
        {"id", "numero", "proveedor_id", "fecha", "numero_factura", "subtotal", "iva", "total", "estado", "forma_pago",
         "es_credito", "observacion", "created_at", "banco_id", "referencia_pago", "tipo_documento", "estado_sri",
-        "clave_acceso", "fecha_emision", "usuario"}},
+        "clave_acceso", "fecha_emision", "usuario", "base_tarifa_0", "base_gravada"}},
       {"compra_devoluciones",
        {"id", "compra_id", "numero", "fecha", "motivo", "subtotal", "iva", "total", "es_total", "usuario",
         "observacion", "created_at", "numero_nc", "clave_acceso_nc", "estado_sri_nc", "fecha_emision_nc",

@@ -4,6 +4,8 @@
 // cents, who may ask, and that a large shop's period is read through indexes.
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
 #include <set>
 
 #include "support/planes_consulta.hpp"
@@ -381,6 +383,7 @@ TEST_F(ReportesResultados, IvaDelMesPorLaTarifaDeCadaLinea) {
   venta(json::array({linea(p15, 1, 1000, 15)}), "2025-04-01 00:00:00");
   nota_credito(a, "2025-03-20 10:00:00", {{p15, 0.1}, {p, 0.08}});  // 10 + 1.50 at 15 %, 4 at 0 %
   nota_credito(a, "2025-04-02 10:00:00", {{p15, 0.5}});              // another month
+  sql("UPDATE notas_credito SET estado_sri = 'AUTORIZADA'");          // as the authority authorised them
   // A purchase with a taxed and an untaxed line; one of an older version whose
   // lines carry no rate; an annulled one.
   compra("2025-03-05 10:00:00", {{40, 15}, {10, 0}});
@@ -431,6 +434,7 @@ TEST_F(ReportesResultados, IvaDelMesUnaLineaPorTarifa) {
   const double queda = 208.0 / 220.0;
   // A credit note of one 5 % unit of the second sale.
   nota_credito(al_5, "2025-05-20 10:00:00", {{p5, 1}});
+  sql("UPDATE notas_credito SET estado_sri = 'AUTORIZADA'");  // as the authority authorised it
   compra("2025-05-05 10:00:00", {{200, 15}, {100, 5}});
 
   json r = ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 5}});
@@ -453,6 +457,39 @@ TEST_F(ReportesResultados, IvaDelMesUnaLineaPorTarifa) {
   EXPECT_EQ(r["compras_por_tarifa"], json::parse(R"([{"tarifa": 15.0, "base": 200.0, "iva": 30.0},
       {"tarifa": 5.0, "base": 100.0, "iva": 5.0}, {"tarifa": 0, "base": 0.0, "iva": 0}])"));
   EXPECT_DOUBLE_EQ(r["compras_15_base"].get<double>(), 200);
+}
+
+// The month's VAT takes off only the credit notes the authority authorised,
+// the same ones its ATS declares: a note still pending, returned by the
+// authority or kept as an internal return gave nothing back in its books.
+TEST_F(ReportesResultados, IvaDelMesSoloNotasDeCreditoAutorizadasComoElAts) {
+  sql("UPDATE config SET value = '1790012344001' WHERE key = 'ruc'");
+  [[maybe_unused]] int64_t p15 = producto("Caja al 15", 1000, 1, {{"iva_porcentaje", 15.0}});
+  const int64_t a = venta(json::array({linea(p15, 1, 100, 15)}), "2025-06-02 10:00:00");
+  const std::vector<std::string> estados = {"PENDIENTE", "PENDIENTE", "PENDIENTE",  "PENDIENTE", "PENDIENTE",
+                                            "PENDIENTE", "DEVUELTA",  "NO_APLICA",  "AUTORIZADA", "AUTORIZADA",
+                                            "AUTORIZADA", "AUTORIZADA", "AUTORIZADA"};
+  for (const auto& estado : estados) {
+    const int64_t n = nota_credito(a, "2025-06-10 10:00:00", {{p15, 0.05}});  // 5.00 + 0.75
+    sql("UPDATE notas_credito SET estado_sri = '" + estado + "' WHERE id = " + std::to_string(n));
+  }
+  json r = ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 6}});
+  EXPECT_DOUBLE_EQ(r["nc_base"].get<double>(), 25);
+  EXPECT_DOUBLE_EQ(r["nc_iva"].get<double>(), 3.75);
+  EXPECT_EQ(r["nc_por_tarifa"], json::parse(R"([{"tarifa": 15.0, "base": 25.0, "iva": 3.75}, {"tarifa": 0, "base": 0.0, "iva": 0}])"));
+  // The ATS of the month: the same notes, the same figures.
+  pugi::xml_document d;
+  d.load_string(ok("contabilidad_generar_ats", {{"anio", 2025}, {"mes", 6}})["xml"].get<std::string>().c_str());
+  double base = 0, iva = 0;
+  int notas = 0;
+  for (auto f : d.select_nodes("/iva/ventas/detalleVentas[tipoComprobante='04']")) {
+    base += std::stod(f.node().child_value("baseImpGrav"));
+    iva += std::stod(f.node().child_value("montoIva"));
+    notas += std::stoi(f.node().child_value("numeroComprobantes"));
+  }
+  EXPECT_EQ(notas, 5);
+  EXPECT_DOUBLE_EQ(base, r["nc_base"].get<double>());
+  EXPECT_DOUBLE_EQ(iva, r["nc_iva"].get<double>());
 }
 
 TEST_F(ReportesResultados, IvaLimitesDelMes) {

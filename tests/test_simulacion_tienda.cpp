@@ -25,6 +25,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -143,6 +144,16 @@ struct CompraSim {
   bool con_factura = false;  // with the supplier's invoice, declared in the ATS
 };
 
+// A withholding voucher issued on a purchase by XML and authorised, perhaps
+// annulled afterwards: what its ATS line or the voided documents declare.
+struct RetencionSim {
+  std::string dia;
+  std::string secuencial_compra;  // the purchase's, without leading zeros
+  std::string estab, pto, sec;    // the voucher's number, sec without leading zeros
+  std::string autorizacion;
+  bool anulada = false;
+};
+
 // A repair order still open: its parts (products priced without VAT) and
 // the cash advanced on it.
 struct OrdenSim {
@@ -185,6 +196,7 @@ struct Libro {
   std::vector<ClienteSim> clientes;
   std::vector<VentaSim> ventas;
   std::vector<CompraSim> compras;
+  std::vector<RetencionSim> retenciones;
   std::vector<GastoSim> gastos;
   std::vector<OrdenSim> ordenes;
   std::vector<GuiaSim> guias;
@@ -299,6 +311,11 @@ class SimulacionTienda : public EmisionSriTest {
 
   void montar_tienda(std::mt19937_64& azar) {
     ASSERT_TRUE(reloj::fijar_local("2026-03-02 07:30:00"));
+    // The shop files its ATS under a RUC whose check digit holds, and
+    // withholds on its suppliers' invoices.
+    config("ruc", "1790012344001");
+    sql("UPDATE contabilidad_config SET es_agente_retencion = 1, obligado_contabilidad = 1, "
+        "resolucion_designacion = '123'");
     // Prices at every rate, with and without VAT inside, some on half cents
     // once VAT is applied (1.45 at 5 %, 4.35 at 15 %).
     struct Def {
@@ -844,14 +861,19 @@ class SimulacionTienda : public EmisionSriTest {
   }
 
   // A purchase by the supplier's electronic invoice: its XML previewed, its
-  // lines matched to the products by code and imported on credit. The
-  // ledger has the invoice's figures from its own lines.
+  // lines matched to the products by code and imported on credit. One in
+  // three declares totals a cent below its line (as the authority
+  // authorises): the purchase, its payable and the ledger take the
+  // invoice's own figures. Some get a withholding voucher.
   void comprar_por_xml(std::mt19937_64& azar) {
     const size_t i = azar() % libro_.productos.size();
     auto& p = libro_.productos[i];
     const int64_t cantidad = 3 + static_cast<int64_t>(azar() % 12);
     const Centavos costo = p.precio / 2 + 2;
-    const Centavos base = costo * cantidad;
+    const Centavos base_linea = costo * cantidad;
+    const Centavos iva_linea = dividir_mitad_arriba(base_linea * p.iva, 100);
+    const bool descuadrada = azar() % 3 == 0;
+    const Centavos base = descuadrada ? base_linea - 1 : base_linea;
     const Centavos iva = dividir_mitad_arriba(base * p.iva, 100);
     const int n = ++libro_.numero_compra;
     FacturaSri f = factura_prueba();
@@ -867,7 +889,7 @@ class SimulacionTienda : public EmisionSriTest {
     f.infoTributaria.secuencial = secuencial;
     f.fechaEmision = dia_.substr(8, 2) + "/" + dia_.substr(5, 2) + "/" + dia_.substr(0, 4);
     f.detalles = {linea_prueba(p_codigo(i), p.nombre, static_cast<double>(cantidad), a_dolares(costo), 0, p.iva)};
-    f.detalles[0].valor = a_dolares(iva);
+    f.detalles[0].valor = a_dolares(iva_linea);
     f.totalSinImpuestos = a_dolares(base);
     const char* codigo = p.iva == 0 ? "0" : p.iva == 5 ? "5" : "4";
     f.totalConImpuestos = {{"2", codigo, a_dolares(base), a_dolares(iva)}};
@@ -896,7 +918,64 @@ class SimulacionTienda : public EmisionSriTest {
     p.stock += cantidad;
     libro_.deuda_proveedor += base + iva;
     libro_.compras.push_back({dia_, base, iva, true});
-    ++hechos_["compra por XML"];
+    ++hechos_[descuadrada ? "compra por XML con totales propios" : "compra por XML"];
+    const int64_t compra_id = (*r)["compra_id"].get<int64_t>();
+    const std::string de = " FROM compras WHERE id = " + std::to_string(compra_id);
+    EXPECT_EQ(a_centavos(sql_num("SELECT subtotal" + de)), base) << paso_ << ": the invoice's own base";
+    EXPECT_EQ(a_centavos(sql_num("SELECT total" + de)), base + iva) << paso_ << ": the invoice's own total";
+    EXPECT_EQ(a_centavos(sql_num("SELECT saldo FROM cuentas_por_pagar WHERE compra_id = " + std::to_string(compra_id))),
+              base + iva)
+        << paso_ << ": the payable is the invoice's total";
+    if (azar() % 2 == 0) retener(compra_id, base, iva, std::to_string(n), azar);
+  }
+
+  // A withholding voucher on a purchase by XML: 1.75 % of income tax and
+  // 30 % of its VAT, emitted and authorised, and one in three annulled
+  // afterwards. The payable drops by what is withheld and gets it back when
+  // the voucher is annulled.
+  void retener(int64_t compra_id, Centavos base, Centavos iva, const std::string& secuencial_compra,
+               std::mt19937_64& azar) {
+    const Centavos renta = dividir_mitad_arriba(base * 175, 10000);
+    const Centavos ret_iva = dividir_mitad_arriba(iva * 30, 100);
+    json items = json::array({{{"tipo", "RENTA"}, {"codigo_sri", "312"}, {"base_imponible", a_dolares(base)},
+                               {"porcentaje", 1.75}, {"valor", a_dolares(renta)}}});
+    if (iva > 0)
+      items.push_back({{"tipo", "IVA"}, {"codigo_sri", "725"}, {"base_imponible", a_dolares(iva)}, {"porcentaje", 30},
+                       {"valor", a_dolares(ret_iva)}});
+    auto creada = exigir(ventana(), "contabilidad_crear_retencion",
+                         {{"input", {{"compra_id", compra_id}, {"items", items}}}});
+    if (!creada) return;
+    const int64_t id = (*creada)["id"].get<int64_t>();
+    libro_.deuda_proveedor -= renta + (iva > 0 ? ret_iva : 0);
+    const std::string autorizacion = fmt::format("{:049d}", 7000000 + id);
+    // The supplier's invoice, imported without the authority's envelope, is
+    // asked about first: the authority holds it authorised.
+    const std::string compra = " FROM compras WHERE id = " + std::to_string(compra_id);
+    if (sql_text("SELECT COALESCE(estado_sri, '')" + compra) != "AUTORIZADA")
+      sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion(
+          "AUTORIZADO", sql_text("SELECT clave_acceso" + compra), kFechaAutorizacion)));
+    sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
+    sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", autorizacion, kFechaAutorizacion)));
+    auto e = exigir(ventana(), "contabilidad_emitir_retencion_sri", {{"id", id}});
+    if (!e) return;
+    RetencionSim r;
+    r.dia = dia_;
+    r.secuencial_compra = secuencial_compra;
+    const std::string de = " FROM retenciones_emitidas WHERE id = " + std::to_string(id);
+    if (sql_text("SELECT estado_sri" + de) != "AUTORIZADA") {
+      ADD_FAILURE() << paso_ << ": the voucher was not authorised: " << e->dump();
+      return;
+    }
+    r.estab = sql_text("SELECT establecimiento" + de);
+    r.pto = sql_text("SELECT punto_emision" + de);
+    r.sec = std::to_string(sql_int("SELECT CAST(secuencial AS INTEGER)" + de));
+    r.autorizacion = sql_text("SELECT autorizacion_sri" + de);
+    if (azar() % 3 == 0 && exigir(ventana(), "contabilidad_anular_retencion", {{"id", id}, {"motivo", "valores errados"}})) {
+      r.anulada = true;
+      libro_.deuda_proveedor += renta + (iva > 0 ? ret_iva : 0);
+    }
+    ++hechos_[r.anulada ? "retención anulada" : "retención"];
+    libro_.retenciones.push_back(std::move(r));
   }
   // A table's order at the window: its lines, perhaps an advance in cash
   // (held in the drawer, the shop's only once the order is charged), then
@@ -1481,8 +1560,10 @@ class SimulacionTienda : public EmisionSriTest {
         iva += v.iva;
         for (const auto& [tasa, bi] : v.tasas) (tasa == 0 ? base_0 : gravada) += bi.first;
       }
-      if (v.devuelta && v.dia_nota.substr(0, 7) == mes) {
-        dev_base += v.total - v.iva;
+      if (v.devuelta && v.dia_nota.substr(0, 7) == mes) dev_base += v.total - v.iva;
+      // The VAT given back is that of the notes the authority authorised,
+      // the ones the ATS declares.
+      if (v.nota_autorizada && v.dia_nota.substr(0, 7) == mes) {
         dev_iva += v.iva;
         for (const auto& [tasa, bi] : v.tasas)
           if (tasa > 0) dev_gravada += bi.first;
@@ -1586,6 +1667,39 @@ class SimulacionTienda : public EmisionSriTest {
       iva_xml_compras += centavos_de_texto(d.at("montoIva"));
     }
     EXPECT_EQ(static_cast<Centavos>(compras.size()), n_compras) << paso_ << ": purchases in the ATS";
+
+    // A live voucher is declared on its purchase's line; an annulled one
+    // among the voided documents, with its own code, and not on the line.
+    const auto anulados = bloques(xml, "detalleAnulados");
+    size_t anuladas = 0;
+    for (const auto& r : libro_.retenciones) {
+      if (r.dia.substr(0, 7) != mes) continue;
+      const std::map<std::string, std::string>* linea = nullptr;
+      for (const auto& d : compras)
+        if (d.at("establecimiento") == "002" && d.at("secuencial") == r.secuencial_compra) linea = &d;
+      if (!linea) {
+        ADD_FAILURE() << paso_ << ": the purchase " << r.secuencial_compra << " of a voucher is not in the ATS";
+        continue;
+      }
+      if (r.anulada) {
+        ++anuladas;
+        EXPECT_FALSE(linea->contains("estabRetencion1")) << paso_ << ": an annulled voucher on its purchase's line";
+        const bool declarado = std::any_of(anulados.begin(), anulados.end(), [&](const auto& a) {
+          return a.at("tipoComprobante") == "07" && a.at("establecimiento") == r.estab && a.at("puntoEmision") == r.pto &&
+                 a.at("secuencialInicio") == r.sec && a.at("secuencialFin") == r.sec && a.at("autorizacion") == r.autorizacion;
+        });
+        EXPECT_TRUE(declarado) << paso_ << ": the annulled voucher " << r.sec << " among the voided documents";
+      } else {
+        const std::string fecha = r.dia.substr(8, 2) + "/" + r.dia.substr(5, 2) + "/" + r.dia.substr(0, 4);
+        const std::vector<std::string> esperado = {r.estab, r.pto, r.sec, r.autorizacion, fecha};
+        std::vector<std::string> visto;
+        for (const char* campo : {"estabRetencion1", "ptoEmiRetencion1", "secRetencion1", "autRetencion1", "fechaEmiRet1"})
+          visto.push_back(linea->contains(campo) ? linea->at(campo) : "(sin " + std::string(campo) + ")");
+        EXPECT_EQ(visto, esperado) << paso_ << ": the voucher on the line of purchase " << r.secuencial_compra;
+      }
+    }
+    const auto vouchers = std::count_if(anulados.begin(), anulados.end(), [](const auto& a) { return a.at("tipoComprobante") == "07"; });
+    EXPECT_EQ(static_cast<size_t>(vouchers), anuladas) << paso_ << ": annulled vouchers among the voided documents";
     EXPECT_EQ(base_xml_compras, base_compras) << paso_ << ": base of the purchases in the ATS";
     EXPECT_EQ(iva_xml_compras, iva_compras) << paso_ << ": VAT of the purchases in the ATS";
   }

@@ -22,6 +22,7 @@
 #include "reglas/acciones_compra.hpp"
 #include "sri/codigos_retencion.hpp"
 #include "sri/importes.hpp"
+#include "util/fecha_local.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 #include "util/xlsx_reader.hpp"
@@ -257,7 +258,8 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
     return fail(*e);
   if ((n.forma_pago == "TRANSFERENCIA" || n.forma_pago == "DEBITO" || n.forma_pago == "CHEQUE") && !n.banco_id)
     return fail("Debe seleccionar una cuenta bancaria para esta forma de pago");
-  const auto fecha_emision = n.fecha_emision ? normalizar_fecha_documento(*n.fecha_emision) : std::nullopt;
+  const auto fecha_emision = fecha_de_documento(n.fecha_emision.value_or(""));
+  if (!fecha_emision) return fail(fecha_emision.error());
 
   try {
     c.run(R"(INSERT INTO compras (numero, proveedor_id, numero_factura, subtotal, iva, total, forma_pago, es_credito,
@@ -265,7 +267,7 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
              autorizacion)
              VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, NULL, ?13, ?14, ?15, ?16))",
           numero, n.proveedor_id, numero_doc, subtotal, iva, total, n.forma_pago, es_credito ? 1 : 0, n.observacion,
-          n.banco_id, n.referencia_pago, tipo, clave, fecha_emision, usuario, autorizacion);
+          n.banco_id, n.referencia_pago, tipo, clave, *fecha_emision, usuario, autorizacion);
   } catch (const DbError& e) {
     std::string m = e.what();
     if (m.find("UNIQUE") != std::string::npos && m.find("clave_acceso") != std::string::npos)
@@ -347,7 +349,7 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
   h.referencia_pago = n.referencia_pago;
   h.tipo_documento = tipo;
   h.clave_acceso = clave;
-  h.fecha_emision = fecha_emision;
+  h.fecha_emision = *fecha_emision;
   h.total_devuelto = 0;
   h.acciones = reglas::acciones_compra({.estado = h.estado, .total_devuelto = h.total_devuelto});
   idempotencia::anotar_respuesta(c, ctx, "registrar_compra", out);
@@ -715,6 +717,8 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
     }
   }
 
+  const auto fecha_emision_nc = fecha_de_documento(d.fecha_emision_nc.value_or(""));
+  if (!fecha_emision_nc) return fail(fecha_emision_nc.error());
   const std::optional<std::string> clave = no_vacio(d.clave_acceso_nc);
   if (clave && clave->size() == 49) {
     bool existe = false;
@@ -753,7 +757,7 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
              VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15))",
           d.compra_id, numero, d.motivo, subtotal, iva, total, es_total ? 1 : 0, usuario, d.observacion,
           no_vacio(d.numero_nc), clave, d.estado_sri_nc,
-          d.fecha_emision_nc ? normalizar_fecha_documento(*d.fecha_emision_nc) : std::nullopt, d.xml_nc_firmado,
+          *fecha_emision_nc, d.xml_nc_firmado,
           tipo_nc);
   } catch (const DbError& e) {
     std::string m = e.what();
@@ -849,12 +853,16 @@ std::string nombre_usuario_sesion(const Context& ctx) {
   return s ? s->nombre : "ADMIN";
 }
 
-std::optional<std::string> normalizar_fecha_documento(std::string_view texto) {
+Result<std::optional<std::string>> fecha_de_documento(std::string_view texto) {
   std::string t = recortar_blancos(texto);
-  if (t.empty()) return std::nullopt;
+  if (t.empty()) return std::optional<std::string>{};
   if (t.size() == 10 && t[2] == '/' && t[5] == '/' && t.find('/', 6) == std::string::npos)
-    return t.substr(6, 4) + "-" + t.substr(3, 2) + "-" + t.substr(0, 2) + " 00:00:00";
-  return t;
+    t = t.substr(6, 4) + "-" + t.substr(3, 2) + "-" + t.substr(0, 2) + " 00:00:00";
+  if (!dia_iso_existe(t))
+    return fail(fmt::format("La fecha del documento '{}' no es una fecha del calendario. Escríbala como "
+                            "día/mes/año (por ejemplo 28/02/2026).",
+                            recortar_blancos(texto)));
+  return std::optional<std::string>{std::move(t)};
 }
 
 std::string siguiente_numero_compra(Conn& c) {

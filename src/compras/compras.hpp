@@ -45,9 +45,11 @@ void register_compras(CommandRegistry& reg);
 // session lock only while it copies the name.
 std::string nombre_usuario_sesion(const Context& ctx);
 
-// A supplier document's date: day/month/year becomes "yyyy-mm-dd 00:00:00",
-// any other text comes back trimmed, an empty one as nothing.
-std::optional<std::string> normalizar_fecha_documento(std::string_view texto);
+// A supplier document's date as typed: day/month/year becomes "yyyy-mm-dd
+// 00:00:00", "yyyy-mm-dd" (a time may follow) stays as it is, an empty one is
+// nothing. Any other text, or a day the calendar does not have (30/02/2026),
+// is refused: a purchase dated so would fall in no month of its ATS.
+Result<std::optional<std::string>> fecha_de_documento(std::string_view texto);
 
 // The next internal purchase number ("COMP-" and nine digits), one past the
 // greatest stored; keeps `secuencial_compra` one ahead. Never fails. Caller

@@ -5,6 +5,7 @@
 // says so.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <pugixml.hpp>
 #include <vector>
@@ -184,6 +185,26 @@ struct FacturaLeida {
     }
     return out;
   }
+  // The invoice's own bases and VAT per rate, as its totals declare them (0 %,
+  // not subject and exempt together at 0 %), in the order of the rates; nothing
+  // when it declares none or a rate code the authority does not have. A
+  // supplier's invoice is authorised with these figures, which may differ by a
+  // cent or two from its lines' sum: they are the ones the supplier is owed
+  // and the ones it declared.
+  std::optional<std::vector<BaseTarifa>> bases_declaradas() const {
+    if (ivas.empty()) return std::nullopt;
+    std::vector<BaseTarifa> out;
+    for (const auto& d : ivas) {
+      const auto t = tarifa_de_codigo_porcentaje_iva(d.codigo_porcentaje);
+      if (!t || !importe_valido(d.base) || !importe_valido(d.valor)) return std::nullopt;
+      auto it = std::find_if(out.begin(), out.end(), [&](const BaseTarifa& b) { return misma_tarifa(b.tarifa, *t); });
+      if (it == out.end()) it = out.insert(out.end(), BaseTarifa{*t, 0, 0});
+      it->base += a_centavos(d.base);
+      it->iva += *t > 0 ? a_centavos(d.valor) : 0;
+    }
+    std::sort(out.begin(), out.end(), [](const BaseTarifa& a, const BaseTarifa& b) { return a.tarifa < b.tarifa; });
+    return out;
+  }
   std::string numero() const {
     return !estab.empty() && !pto_emi.empty() && !secuencial.empty() ? estab + "-" + pto_emi + "-" + secuencial
                                                                       : secuencial;
@@ -310,7 +331,8 @@ Result<PreviewXmlCompra> preview_xml_compra(Context& ctx, PreviewXmlArgs a) {
   std::vector<std::pair<double, int64_t>> bases;
   for (const auto& l : f->items) bases.emplace_back(l.iva_porcentaje, a_centavos(l.subtotal));
   int64_t base_c = 0, iva_c = 0;
-  for (const auto& b : f->ivas_de(bases)) {
+  const auto declaradas = f->bases_declaradas();
+  for (const auto& b : declaradas ? *declaradas : f->ivas_de(bases)) {
     base_c += b.base;
     iva_c += b.iva;
     if (!(b.tarifa > 0))
@@ -422,7 +444,9 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
   Transaction tx(c);
   std::vector<LineaImportada> lineas;
   int64_t productos_creados = 0, gastos_creados = 0;
-  const auto fecha_doc = normalizar_fecha_documento(in.fecha_emision);
+  const auto fecha_leida = fecha_de_documento(in.fecha_emision);
+  if (!fecha_leida) return fail(fecha_leida.error());
+  const std::optional<std::string>& fecha_doc = *fecha_leida;
   for (const auto& it : in.items_mapeados) {
     if (it.accion == "producto_existente" && it.producto_id) {
       lineas.push_back({*it.producto_id, it.descripcion, it.cantidad, it.precio_unitario, it.iva_porcentaje,
@@ -476,11 +500,25 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
     const std::string numero = siguiente_numero_compra(c);
     std::vector<std::pair<double, int64_t>> bases;
     for (const auto& l : lineas) bases.emplace_back(l.iva_porcentaje, a_centavos(l.subtotal));
-    int64_t subtotal_c = 0, iva_c = 0;
-    for (const auto& b : factura ? factura->ivas_de(bases) : bases_por_tarifa(bases))
+    // The whole invoice bought as it came is stored at its own figures (its
+    // bases per rate, VAT and total); part of it (lines left out or taken as
+    // expenses) at the sum of the lines taken.
+    const auto declaradas = factura && lineas.size() == factura->items.size() && gastos_creados == 0
+                                ? factura->bases_declaradas()
+                                : std::nullopt;
+    int64_t subtotal_c = 0, iva_c = 0, base_0_c = 0, gravada_c = 0;
+    for (const auto& b : declaradas ? *declaradas : factura ? factura->ivas_de(bases) : bases_por_tarifa(bases)) {
       subtotal_c += b.base, iva_c += b.iva;
+      (b.tarifa > 0 ? gravada_c : base_0_c) += b.base;
+    }
+    // Kept apart only at the document's figures: the lines of a typed or
+    // partial purchase give its bases.
+    const std::optional<double> base_0 = declaradas ? std::optional(de_centavos(base_0_c)) : std::nullopt;
+    const std::optional<double> base_gravada = declaradas ? std::optional(de_centavos(gravada_c)) : std::nullopt;
     const double subtotal = de_centavos(subtotal_c), iva = de_centavos(iva_c);
-    const double total = de_centavos(subtotal_c + iva_c);
+    const double total = declaradas && factura->importe_total && *factura->importe_total > 0
+                             ? round_cents(*factura->importe_total)
+                             : de_centavos(subtotal_c + iva_c);
     if (auto e = primer_importe_invalido({{"El subtotal", subtotal}, {"El IVA", iva}, {"El total", total}}))
       return fail(*e);
     // Stored as a purchase entered by hand is: a credit purchase says so, it
@@ -492,12 +530,12 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
     try {
       c.run(R"(INSERT INTO compras (numero, proveedor_id, fecha, numero_factura, subtotal, iva, total, estado, forma_pago,
                es_credito, observacion, banco_id, referencia_pago, tipo_documento, estado_sri, clave_acceso,
-               fecha_emision, usuario)
+               fecha_emision, usuario, base_tarifa_0, base_gravada)
                VALUES (?1, ?2, COALESCE(?3, datetime('now','localtime')), ?4, ?5, ?6, ?7, 'REGISTRADA', ?8, ?9, ?10,
-                       ?11, ?12, ?13, ?14, ?15, ?3, ?16))",
+                       ?11, ?12, ?13, ?14, ?15, ?3, ?16, ?17, ?18))",
             numero, in.proveedor_id, fecha_doc, in.numero_factura, subtotal, iva, total, forma_pago, credito ? 1 : 0,
             autorizada ? "Importado desde XML SRI autorizado" : "Importado desde XML (no autorizado por SRI)",
-            in.banco_id, in.referencia_pago, tipo, estado_sri, clave, usuario);
+            in.banco_id, in.referencia_pago, tipo, estado_sri, clave, usuario, base_0, base_gravada);
     } catch (const DbError& e) {
       std::string m = e.what();
       if (m.find("UNIQUE") != std::string::npos && m.find("clave_acceso") != std::string::npos)
@@ -519,8 +557,9 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
     if (credito)
       c.run(R"(INSERT INTO cuentas_por_pagar (proveedor_id, compra_id, monto_total, monto_pagado, saldo, estado,
                fecha_vencimiento)
-               VALUES (?1, ?2, ?3, 0, ?3, 'PENDIENTE', datetime('now','localtime','+'||?4||' days')))",
-            in.proveedor_id, *compra_id, total, in.dias_credito.value_or(30));
+               VALUES (?1, ?2, ?3, 0, ?3, 'PENDIENTE',
+                       datetime(COALESCE(?5, datetime('now','localtime')), '+'||?4||' days')))",
+            in.proveedor_id, *compra_id, total, in.dias_credito.value_or(30), fecha_doc);
   }
   tx.commit();
 

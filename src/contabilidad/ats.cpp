@@ -13,15 +13,18 @@
 #include <vector>
 
 #include "app/ajustes.hpp"
+#include "contabilidad/ats_reglas.hpp"
 #include "contabilidad/ats_xml.hpp"
+#include "db/ventas_que_cuentan.hpp"
 #include "sri/codigos_retencion.hpp"
+#include "sri/factura_venta.hpp"
+#include "util/fecha_local.hpp"
+#include "util/money.hpp"
 #include "util/texto.hpp"
 
 namespace pos {
 
 namespace {
-
-constexpr const char* kConsumidorFinal = "9999999999999";
 
 struct GenerarAtsArgs {
   int32_t anio{};
@@ -37,8 +40,11 @@ struct ResultadoAts {
   uint32_t total_ventas = 0;
   uint32_t total_anulados = 0;
   double valor_ventas = 0;
+  // What the authority may question without refusing the file, for the
+  // person to review.
+  std::vector<std::string> avisos;
   POS_RECORD(ResultadoAts, POS_ALL, POS_REQ(xml), POS_REQ(anio), POS_REQ(mes), POS_REQ(total_compras),
-             POS_REQ(total_ventas), POS_REQ(total_anulados), POS_REQ(valor_ventas))
+             POS_REQ(total_ventas), POS_REQ(total_anulados), POS_REQ(valor_ventas), POS_REQ(avisos))
 };
 
 std::vector<std::string> partir(std::string_view s, char sep) {
@@ -55,14 +61,6 @@ std::vector<std::string> partir(std::string_view s, char sep) {
 std::string secuencial_sin_ceros(const std::string& s) {
   const auto p = s.find_first_not_of('0');
   return p == std::string::npos ? "1" : s.substr(p);
-}
-
-int ultimo_dia(int anio, int mes) {
-  switch (mes) {
-    case 2: return (anio % 4 == 0 && anio % 100 != 0) || anio % 400 == 0 ? 29 : 28;
-    case 4: case 6: case 9: case 11: return 30;
-    default: return 31;
-  }
 }
 
 std::string dia_texto(int anio, int mes, int dia) {
@@ -147,34 +145,102 @@ struct Periodo {
   std::string siguiente;  // first day of the next month
 };
 
-// The month's purchases. One the schema would refuse (no authorisation, a
-// withholding code outside the authority's table) is named in `invalidas`,
-// with why.
-std::vector<AtsCompra> leer_compras(Conn& c, const Periodo& p, std::vector<std::string>& invalidas) {
-  auto st = c.prepare(R"(
-      SELECT c.id, c.tipo_documento, c.numero_factura, COALESCE(c.fecha_emision, c.fecha), c.fecha, c.clave_acceso,
-             c.subtotal, c.iva, c.forma_pago, p.ruc, p.tipo_identificacion, c.numero, c.autorizacion, p.nombre
-        FROM compras c JOIN proveedores p ON c.proveedor_id = p.id
-       WHERE COALESCE(c.fecha_emision, c.fecha) >= ?1 AND COALESCE(c.fecha_emision, c.fecha) < ?3
-         AND date(COALESCE(c.fecha_emision, c.fecha)) >= date(?1)
-         AND date(COALESCE(c.fecha_emision, c.fecha)) <= date(?2)
-         AND c.estado != 'ANULADA' AND c.tipo_documento != 'INFORMAL'
-       ORDER BY COALESCE(c.fecha_emision, c.fecha), c.id)");
-  st.bind_all(p.desde, p.hasta, p.siguiente);
-  // Only a voucher the authority authorised, and not annulled since,
-  // withheld anything; its lines in the order they were written.
-  constexpr std::string_view kLineasRetencion = R"(
+// A document's number "EEE-PPP-secuencial" in its three parts; nothing when
+// it does not split so.
+struct NumeroDocumento {
+  std::string estab, pto, sec;
+};
+std::optional<NumeroDocumento> partir_numero(const std::optional<std::string>& numero) {
+  if (!numero) return std::nullopt;
+  auto p = partir(recortar_blancos(*numero), '-');
+  if (p.size() != 3) return std::nullopt;
+  return NumeroDocumento{p[0], p[1], p[2]};
+}
+
+// An amount as the report carries it: to the cent, halves up.
+double centavos(double v) { return round_cents(v); }
+
+// The authorisation of a supplier's document: the access key, else the one
+// typed when it was entered.
+std::optional<std::string> autorizacion_de(std::initializer_list<std::optional<std::string>> candidatas) {
+  for (const auto& c : candidatas)
+    if (c && sri::autorizacion_de_comprobante_valida(recortar_blancos(*c))) return recortar_blancos(*c);
+  return std::nullopt;
+}
+
+// Withholdings issued on the purchase `compra_id` by vouchers the authority
+// authorised and that were not annulled since: their VAT shares, income-tax
+// lines and the first voucher's identification. A code outside the
+// authority's table is named in `invalidas`.
+void leer_retenciones(Conn& c, int64_t compra_id, AtsCompra& a, std::vector<std::string>& invalidas) {
+  auto lineas = c.prepare(R"(
       SELECT red.tipo, red.codigo_sri, red.base_imponible, red.porcentaje, red.valor
         FROM retencion_emitida_detalles red JOIN retenciones_emitidas re ON red.retencion_id = re.id
        WHERE re.compra_id = ?1 AND re.anulada = 0 AND re.estado_sri = 'AUTORIZADA'
-       ORDER BY re.id, red.id)";
-  // The first of those vouchers identifies the withholding on the line.
-  constexpr std::string_view kComprobanteRetencion = R"(
+       ORDER BY re.id, red.id)");
+  lineas.bind(1, compra_id);
+  while (lineas.step()) {
+    if (lineas.is_null(0) || lineas.is_null(1) || lineas.is_null(2) || lineas.is_null(3) || lineas.is_null(4))
+      continue;
+    const std::string tipo = a_mayusculas(lineas.text(0));
+    if (tipo == "RENTA") {
+      const std::string codigo = recortar_blancos(lineas.text(1));
+      if (!sri::codigo_retencion_valido(tipo, codigo))
+        invalidas.push_back(fmt::format("{}: código de retención '{}' fuera de la tabla del SRI", a.referencia, codigo));
+      a.air.push_back({codigo, centavos(lineas.num(2)), lineas.num(3), centavos(lineas.num(4))});
+    } else if (tipo == "IVA")
+      sumar_retencion_iva(a, lineas.num(3), centavos(lineas.num(4)));
+  }
+  auto voucher = c.prepare(R"(
       SELECT re.numero_factura, re.establecimiento, re.punto_emision, re.secuencial,
              COALESCE(re.autorizacion_sri, re.clave_acceso), re.fecha_emision
         FROM retenciones_emitidas re
        WHERE re.compra_id = ?1 AND re.anulada = 0 AND re.estado_sri = 'AUTORIZADA'
-       ORDER BY re.id LIMIT 1)";
+       ORDER BY re.id LIMIT 1)");
+  voucher.bind(1, compra_id);
+  if (voucher.step()) identificar_retencion(a, voucher);
+}
+
+// The parts of a purchase row every kind of purchase document shares.
+void identificar_compra(AtsCompra& a, const std::optional<std::string>& numero, const std::optional<std::string>& ruc,
+                        const std::optional<std::string>& tipo_id) {
+  // The parts its number has; a part missing goes as the first of its kind.
+  const std::vector<std::string> n = numero ? partir(recortar_blancos(*numero), '-') : std::vector<std::string>{};
+  a.establecimiento = n.size() > 0 ? n[0] : "001";
+  a.puntoEmision = n.size() > 1 ? n[1] : "001";
+  a.secuencial = n.size() > 2 ? secuencial_sin_ceros(n[2]) : "1";
+  a.idProv = recortar_blancos(ruc.value_or(""));
+  if (a.idProv.empty()) a.idProv = kConsumidorFinal;
+  a.tpIdProv = tipo_id_proveedor(tipo_id, a.idProv);
+  a.codSustento = "01";
+  a.parteRel = "NO";
+  a.pagoLocExt = "01";
+}
+
+// A document above USD 1,000.00 declares how it was paid; a credit note never.
+void forma_de_pago_compra(AtsCompra& a, std::string_view forma_pago) {
+  const int64_t total = a_centavos(a.baseNoGraIva) + a_centavos(a.baseImponible) + a_centavos(a.baseImpGrav) +
+                        a_centavos(a.baseImpExe) + a_centavos(a.montoIva) + a_centavos(a.montoIce);
+  if (a.tipoComprobante != "04" && total > 100000) a.formaPago = codigo_forma_pago_de_venta(forma_pago, std::nullopt);
+}
+
+// The month's purchase documents, by the day they were registered: supplier
+// invoices, sales notes and debit notes (compras), the purchase settlements
+// the business issued and the authority authorised, and the suppliers'
+// credit notes received on returns. A purchase imported from its XML keeps the
+// document's own bases; a typed one goes by its lines' rates. A document the
+// schema would refuse (a withholding code outside the authority's table) is
+// named in `invalidas`.
+std::vector<AtsCompra> leer_compras(Conn& c, const Periodo& p, std::vector<std::string>& invalidas) {
+  auto st = c.prepare(R"(
+      SELECT c.id, c.tipo_documento, c.numero_factura, COALESCE(c.fecha_emision, c.fecha), c.fecha, c.clave_acceso,
+             c.subtotal, c.iva, c.forma_pago, p.ruc, p.tipo_identificacion, c.numero, c.autorizacion, p.nombre,
+             c.base_tarifa_0, c.base_gravada
+        FROM compras c JOIN proveedores p ON c.proveedor_id = p.id
+       WHERE c.fecha >= ?1 AND c.fecha < ?3 AND date(c.fecha) >= date(?1) AND date(c.fecha) <= date(?2)
+         AND c.estado != 'ANULADA' AND c.tipo_documento != 'INFORMAL'
+       ORDER BY c.fecha, c.id)");
+  st.bind_all(p.desde, p.hasta, p.siguiente);
   // The purchase's lines by their own VAT rate, when every line has one.
   constexpr std::string_view kBasesPorTasa = R"(
       SELECT COUNT(*), COUNT(iva_porcentaje),
@@ -187,65 +253,109 @@ std::vector<AtsCompra> leer_compras(Conn& c, const Periodo& p, std::vector<std::
     if (st.is_null(1) || st.is_null(3) || st.is_null(4) || st.is_null(6) || st.is_null(7) || st.is_null(8)) continue;
     const int64_t id = st.i64(0);
     AtsCompra a;
+    a.referencia = fmt::format("{} ({} {} de {})", st.text(11), st.text(1), st.opt_text(2).value_or("sin número"),
+                               st.opt_text(13).value_or("?"));
     const double subtotal = st.num(6), iva = st.num(7);
-
-    auto lineas = c.prepare(kLineasRetencion);
-    lineas.bind(1, id);
-    while (lineas.step()) {
-      if (lineas.is_null(0) || lineas.is_null(1) || lineas.is_null(2) || lineas.is_null(3) || lineas.is_null(4))
-        continue;
-      const std::string tipo = a_mayusculas(lineas.text(0));
-      if (tipo == "RENTA") {
-        const std::string codigo = recortar_blancos(lineas.text(1));
-        if (!sri::codigo_retencion_valido(tipo, codigo))
-          invalidas.push_back(fmt::format("{}: código de retención '{}' fuera de la tabla del SRI", st.text(11), codigo));
-        a.air.push_back({codigo, lineas.num(2), lineas.num(3), lineas.num(4)});
-      }
-      else if (tipo == "IVA")
-        sumar_retencion_iva(a, lineas.num(3), lineas.num(4));
-    }
-
-    auto voucher = c.prepare(kComprobanteRetencion);
-    voucher.bind(1, id);
-    if (voucher.step()) identificar_retencion(a, voucher);
-
-    std::vector<std::string> numero = partir(st.opt_text(2).value_or(""), '-');
-    if (st.is_null(2)) numero.clear();
-    a.establecimiento = numero.size() > 0 ? numero[0] : "001";
-    a.puntoEmision = numero.size() > 1 ? numero[1] : "001";
-    a.secuencial = numero.size() > 2 ? secuencial_sin_ceros(numero[2]) : "1";
-
-    a.idProv = st.opt_text(9).value_or(kConsumidorFinal);
-    a.tpIdProv = tipo_id_proveedor(st.opt_text(10), a.idProv);
+    leer_retenciones(c, id, a, invalidas);
+    identificar_compra(a, st.is_null(2) ? std::nullopt : st.opt_text(2), st.opt_text(9), st.opt_text(10));
     a.tipoComprobante = tipo_comprobante_compra(st.text(1));
-    a.codSustento = "01";
-    a.parteRel = "NO";
-    a.pagoLocExt = "01";
     a.fechaRegistro = formatear_fecha_ats(st.text(4));
     a.fechaEmision = formatear_fecha_ats(st.text(3));
-    // The access key, else the authorisation typed when the purchase was entered.
-    for (const auto& candidata : {st.opt_text(5), st.opt_text(12)})
-      if (!a.autorizacion && candidata && sri::autorizacion_de_comprobante_valida(recortar_blancos(*candidata)))
-        a.autorizacion = recortar_blancos(*candidata);
-    if (!a.autorizacion)
-      invalidas.push_back(fmt::format("{} ({} {} de {}): sin número de autorización", st.text(11), st.text(1),
-                                      st.opt_text(2).value_or("sin número"), st.opt_text(13).value_or("?")));
+    a.autorizacion = autorizacion_de({st.opt_text(5), st.opt_text(12)});
 
-    // A purchase of 0 % and taxed goods reports each base apart; one whose
-    // lines predate the per-line rate goes by the VAT of the whole purchase.
-    auto bases = c.prepare(kBasesPorTasa);
-    bases.bind(1, id);
-    bases.step();
-    const int64_t n_lineas = bases.i64(0), con_tasa = bases.i64(1);
-    if (n_lineas > 0 && con_tasa == n_lineas) {
-      a.baseImponible = bases.num(2);
-      a.baseImpGrav = bases.num(3);
+    if (!st.is_null(14) && !st.is_null(15)) {
+      // Imported from the supplier's document: its own bases.
+      a.baseImponible = centavos(st.num(14));
+      a.baseImpGrav = centavos(st.num(15));
     } else {
-      a.baseImponible = iva == 0 ? subtotal : 0;
-      a.baseImpGrav = iva > 0 ? subtotal : 0;
+      // A purchase of 0 % and taxed goods reports each base apart; one whose
+      // lines predate the per-line rate goes by the VAT of the whole purchase.
+      auto bases = c.prepare(kBasesPorTasa);
+      bases.bind(1, id);
+      bases.step();
+      const int64_t n_lineas = bases.i64(0), con_tasa = bases.i64(1);
+      if (n_lineas > 0 && con_tasa == n_lineas) {
+        a.baseImponible = centavos(bases.num(2));
+        a.baseImpGrav = centavos(bases.num(3));
+      } else {
+        a.baseImponible = iva == 0 ? centavos(subtotal) : 0;
+        a.baseImpGrav = iva > 0 ? centavos(subtotal) : 0;
+      }
+    }
+    a.montoIva = centavos(iva);
+    forma_de_pago_compra(a, st.text(8));
+    compras.push_back(std::move(a));
+  }
+
+  // Purchase settlements: issued by the business, authorised, not voided.
+  auto liq = c.prepare(R"(
+      SELECT l.id, l.numero_factura, l.fecha_emision, COALESCE(l.autorizacion_sri, l.clave_acceso),
+             l.subtotal_sin_impuestos, l.iva, l.forma_pago, p.ruc, p.tipo_identificacion, l.numero, p.nombre,
+             (SELECT TOTAL(CASE WHEN d.iva_porcentaje = 0
+                                THEN ROUND(d.cantidad * d.precio_unitario - d.descuento, 2) END)
+                FROM liquidacion_compra_detalles d WHERE d.liquidacion_id = l.id)
+        FROM liquidaciones_compra l JOIN proveedores p ON l.proveedor_id = p.id
+       WHERE l.fecha_emision >= ?1 AND l.fecha_emision < ?3
+         AND date(l.fecha_emision) >= date(?1) AND date(l.fecha_emision) <= date(?2)
+         AND l.anulada = 0 AND l.estado_sri = 'AUTORIZADA'
+       ORDER BY l.fecha_emision, l.id)");
+  liq.bind_all(p.desde, p.hasta, p.siguiente);
+  while (liq.step()) {
+    AtsCompra a;
+    a.referencia = fmt::format("Liquidación de compra {} de {}", liq.opt_text(1).value_or(liq.opt_text(9).value_or("")),
+                               liq.opt_text(10).value_or("?"));
+    identificar_compra(a, liq.opt_text(1), liq.opt_text(7), liq.opt_text(8));
+    a.tipoComprobante = "03";
+    a.fechaRegistro = a.fechaEmision = formatear_fecha_ats(liq.text(2));
+    a.autorizacion = autorizacion_de({liq.opt_text(3)});
+    const double base = centavos(liq.num(4)), iva = centavos(liq.num(5));
+    a.baseImponible = iva == 0 ? base : std::min(base, centavos(liq.num(11)));
+    a.baseImpGrav = centavos(base - a.baseImponible);
+    a.montoIva = iva;
+    forma_de_pago_compra(a, liq.opt_text(6).value_or("EFECTIVO"));
+    compras.push_back(std::move(a));
+  }
+
+  // The suppliers' credit notes, received with a return: the document they
+  // modify is the purchase's.
+  auto nc = c.prepare(R"(
+      SELECT dv.id, dv.numero_nc, COALESCE(dv.fecha_emision_nc, dv.fecha), dv.fecha, dv.clave_acceso_nc,
+             dv.subtotal, dv.iva, p.ruc, p.tipo_identificacion, dv.numero, p.nombre,
+             co.tipo_documento, co.numero_factura, co.clave_acceso, co.autorizacion,
+             (SELECT COUNT(*) FROM compra_devolucion_detalles dd JOIN compra_detalles d ON d.id = dd.compra_detalle_id
+               WHERE dd.devolucion_id = dv.id AND d.iva_porcentaje IS NULL),
+             (SELECT TOTAL(dd.subtotal) FROM compra_devolucion_detalles dd JOIN compra_detalles d ON d.id = dd.compra_detalle_id
+               WHERE dd.devolucion_id = dv.id AND d.iva_porcentaje = 0)
+        FROM compra_devoluciones dv JOIN compras co ON co.id = dv.compra_id JOIN proveedores p ON co.proveedor_id = p.id
+       WHERE dv.fecha >= ?1 AND dv.fecha < ?3 AND date(dv.fecha) >= date(?1) AND date(dv.fecha) <= date(?2)
+         AND dv.numero_nc IS NOT NULL AND TRIM(dv.numero_nc) != '' AND co.estado != 'ANULADA'
+         AND COALESCE(dv.estado_sri_nc, 'AUTORIZADO') IN ('AUTORIZADO', 'AUTORIZADA')
+       ORDER BY dv.fecha, dv.id)");
+  nc.bind_all(p.desde, p.hasta, p.siguiente);
+  while (nc.step()) {
+    AtsCompra a;
+    a.referencia = fmt::format("{} (nota de crédito {} de {})", nc.text(9), nc.text(1), nc.opt_text(10).value_or("?"));
+    identificar_compra(a, nc.opt_text(1), nc.opt_text(7), nc.opt_text(8));
+    a.tipoComprobante = "04";
+    a.fechaRegistro = formatear_fecha_ats(nc.text(3));
+    a.fechaEmision = formatear_fecha_ats(nc.text(2));
+    a.autorizacion = autorizacion_de({nc.opt_text(4)});
+    const double base = centavos(nc.num(5)), iva = centavos(nc.num(6));
+    if (nc.i64(15) == 0) {
+      a.baseImponible = std::min(base, centavos(nc.num(16)));
+      a.baseImpGrav = centavos(base - a.baseImponible);
+    } else {
+      a.baseImponible = iva == 0 ? base : 0;
+      a.baseImpGrav = iva == 0 ? 0 : base;
     }
     a.montoIva = iva;
-    a.formaPago = codigo_forma_pago_ats(st.text(8));
+    a.docModificado = tipo_comprobante_compra(nc.text(11));
+    if (const auto m = partir_numero(nc.opt_text(12))) {
+      a.estabModificado = m->estab;
+      a.ptoEmiModificado = m->pto;
+      a.secModificado = secuencial_sin_ceros(m->sec);
+    }
+    a.autModificado = autorizacion_de({nc.opt_text(13), nc.opt_text(14)});
     compras.push_back(std::move(a));
   }
   return compras;
@@ -253,90 +363,112 @@ std::vector<AtsCompra> leer_compras(Conn& c, const Periodo& p, std::vector<std::
 
 struct Ventas {
   std::vector<AtsVenta> grupos;  // in the order the groups were first met
-  std::map<std::string, double> por_establecimiento;
-  double total = 0;
+  std::map<std::string, int64_t> por_establecimiento;  // cents, credit notes taking off
+  int64_t total = 0;                                   // cents: every row's bases
 };
 
-// The month's authorised invoices, with what customers withheld on them,
-// and its authorised credit notes, grouped by customer and document type
-// with the payment forms of the group's invoices (credit notes carry none), and summed by establishment: a
-// credit note takes its bases off the sales it gave back.
+// The month's authorised invoices and debit notes, with what customers
+// withheld on them and their payment forms, and its authorised credit notes
+// (no payment form), grouped by customer and document type. Each document
+// counts for the establishment of its own number; a credit note takes its
+// bases off that establishment's sales, while the month's total adds every
+// row as it stands.
 Ventas leer_ventas(Conn& c, const Periodo& p, const std::string& estab_defecto) {
   auto facturas = c.prepare(R"(
       SELECT v.tipo_documento, cl.tipo_identificacion, COALESCE(cl.identificacion, '9999999999999'), cl.nombre,
              v.subtotal_sin_iva, v.subtotal_con_iva, v.iva, v.forma_pago, v.establecimiento,
              (SELECT TOTAL(r.valor) FROM retenciones_recibidas r WHERE r.venta_id = v.id AND UPPER(r.tipo) = 'IVA'),
              (SELECT TOTAL(r.valor) FROM retenciones_recibidas r WHERE r.venta_id = v.id AND UPPER(r.tipo) = 'RENTA'),
-             (SELECT group_concat(pv.forma_pago, ',') FROM pagos_venta pv WHERE pv.venta_id = v.id)
+             (SELECT group_concat(pv.forma_pago, ',') FROM pagos_venta pv WHERE pv.venta_id = v.id),
+             v.numero_factura
         FROM ventas v LEFT JOIN clientes cl ON v.cliente_id = cl.id
        WHERE v.fecha >= ?1 AND v.fecha < ?3 AND date(v.fecha) >= date(?1) AND date(v.fecha) <= date(?2)
          AND v.anulada = 0 AND v.tipo_documento = 'FACTURA' AND v.estado_sri = 'AUTORIZADA'
        ORDER BY v.fecha, v.id)");
+  auto debitos = c.prepare(R"(
+      SELECT 'NOTA_DEBITO', cl.tipo_identificacion, COALESCE(cl.identificacion, '9999999999999'), cl.nombre,
+             CASE WHEN nd.iva = 0 THEN nd.total_sin_impuestos ELSE 0 END,
+             CASE WHEN nd.iva = 0 THEN 0 ELSE nd.total_sin_impuestos END, nd.iva, 'CREDITO', nd.establecimiento,
+             0, 0, NULL, nd.numero_factura
+        FROM notas_debito nd LEFT JOIN clientes cl ON nd.cliente_id = cl.id
+       WHERE nd.fecha_emision >= ?1 AND nd.fecha_emision < ?3
+         AND date(nd.fecha_emision) >= date(?1) AND date(nd.fecha_emision) <= date(?2)
+         AND nd.anulada = 0 AND nd.estado_sri = 'AUTORIZADA'
+       ORDER BY nd.fecha_emision, nd.id)");
   auto notas = c.prepare(R"(
       SELECT 'NOTA_CREDITO', cl.tipo_identificacion, COALESCE(cl.identificacion, '9999999999999'), cl.nombre,
-             nc.subtotal_sin_iva, nc.subtotal_con_iva, nc.iva, NULL, nc.establecimiento, 0, 0, NULL
+             nc.subtotal_sin_iva, nc.subtotal_con_iva, nc.iva, NULL, nc.establecimiento, 0, 0, NULL,
+             nc.numero_factura_nc
         FROM notas_credito nc LEFT JOIN clientes cl ON nc.cliente_id = cl.id
        WHERE nc.fecha >= ?1 AND nc.fecha < ?3 AND date(nc.fecha) >= date(?1) AND date(nc.fecha) <= date(?2)
-         AND nc.estado_sri = 'AUTORIZADA'
+         AND )" POS_NOTA_CREDITO_DECLARADA("nc.") R"(
        ORDER BY nc.fecha, nc.id)");
   facturas.bind_all(p.desde, p.hasta, p.siguiente);
+  debitos.bind_all(p.desde, p.hasta, p.siguiente);
   notas.bind_all(p.desde, p.hasta, p.siguiente);
   Ventas out;
   std::unordered_map<std::string, std::size_t> indice;
-  for (Stmt* filas : {&facturas, &notas}) {
+  for (Stmt* filas : {&facturas, &debitos, &notas}) {
     while (filas->step()) {
       Stmt& st = *filas;
-      const std::string id = st.text(2);
+      const std::string id = recortar_blancos(st.text(2));
       const std::string tp = tipo_id_cliente(st.opt_text(1), id);
       const std::string tipo = codigo_tipo_comprobante_ats(st.text(0));
       const bool nota_credito = tipo == "04";
+      // The row's key is what reaches the file.
       const std::string clave = tp + "-" + id + "-" + tipo;
       auto [it, nuevo] = indice.try_emplace(clave, out.grupos.size());
       if (nuevo) {
         AtsVenta g;
         g.tpIdCliente = tp;
         g.idCliente = id;
-        g.parteRelVtas = "NO";
-        g.tipoCliente = id.size() == 13 && id[2] == '9' ? "02" : "01";
-        if (id != kConsumidorFinal) g.denoCli = st.opt_text(3);
+        if (tp != "07") g.parteRelVtas = "NO";
+        if (tp == "06") {
+          g.tipoCliente = "01";
+          g.denoCli = st.opt_text(3);
+        }
         g.tipoComprobante = tipo;
         g.tipoEmision = "E";
         out.grupos.push_back(std::move(g));
       }
       AtsVenta& g = out.grupos[it->second];
-      // A sale paid in parts declares each form; credit notes carry none.
+      // A sale paid in parts declares each form once; credit notes carry none.
       if (!nota_credito) {
         std::vector<std::string> formas;
         if (!st.is_null(11)) formas = partir(st.text(11), ',');
         if (formas.empty()) formas.push_back(st.text(7));
         for (const auto& f : formas) {
-          const std::string codigo = codigo_forma_pago_ats(f);
+          const std::string codigo = codigo_forma_pago_de_venta(f, std::nullopt);
           if (std::find(g.formasPago.begin(), g.formasPago.end(), codigo) == g.formasPago.end())
             g.formasPago.push_back(codigo);
         }
       }
-      const double sin_iva = st.num(4), con_iva = st.num(5);
+      const int64_t sin_iva = a_centavos(st.num(4)), con_iva = a_centavos(st.num(5));
       g.numeroComprobantes += 1;
-      g.baseImponible += sin_iva;
-      g.baseImpGrav += con_iva;
-      g.montoIva += st.num(6);
-      g.valorRetIva += st.num(9);
-      g.valorRetRenta += st.num(10);
-      const double vendido = nota_credito ? -(sin_iva + con_iva) : sin_iva + con_iva;
-      out.total += vendido;
-      std::string estab = recortar_blancos(st.text(8));
-      out.por_establecimiento[estab.empty() ? estab_defecto : estab] += vendido;
+      g.baseImponible = de_centavos(a_centavos(g.baseImponible) + sin_iva);
+      g.baseImpGrav = de_centavos(a_centavos(g.baseImpGrav) + con_iva);
+      g.montoIva = de_centavos(a_centavos(g.montoIva) + a_centavos(st.num(6)));
+      g.valorRetIva = de_centavos(a_centavos(g.valorRetIva) + a_centavos(st.num(9)));
+      g.valorRetRenta = de_centavos(a_centavos(g.valorRetRenta) + a_centavos(st.num(10)));
+      out.total += sin_iva + con_iva;
+      // The establishment of the document's own number, else of its row.
+      const auto numero = partir_numero(st.opt_text(12));
+      std::string estab = numero ? numero->estab : recortar_blancos(st.opt_text(8).value_or(""));
+      out.por_establecimiento[estab.empty() ? estab_defecto : estab] +=
+          nota_credito ? -(sin_iva + con_iva) : sin_iva + con_iva;
     }
   }
   return out;
 }
 
 // The month's annulled documents: only what the authority authorised and
-// was annulled afterwards (a voided sale whose document was authorised, an
-// annulled withholding voucher that had been authorised); an attempt the
-// authority returned or never settled was never a document. Each goes with
-// its own type: the code its access key carries (an invoice "01", a guide
-// "06", a voucher "07"), else what the row says it is.
+// was annulled afterwards (a voided sale or debit note whose document was
+// authorised, an annulled purchase settlement or withholding voucher that
+// had been authorised); an attempt the authority returned or never settled
+// was never a document. Each goes with its own type: the code its access key
+// carries (an invoice "01", a guide "06", a voucher "07"), else what the row
+// says it is. Consecutive numbers of one type, point and authorisation make
+// one range.
 std::vector<AtsAnulado> leer_anulados(Conn& c, const Periodo& p) {
   auto ventas = c.prepare(R"(
       SELECT CASE WHEN COALESCE(v.tipo_estado, '') = 'GUIA_REMISION' THEN 'GUIA_REMISION' ELSE v.tipo_documento END,
@@ -346,53 +478,80 @@ std::vector<AtsAnulado> leer_anulados(Conn& c, const Periodo& p) {
          AND v.anulada = 1 AND v.estado_sri = 'AUTORIZADA'
          AND v.numero_factura IS NOT NULL AND TRIM(v.numero_factura) != ''
        ORDER BY v.fecha, v.id)");
-  auto retenciones = c.prepare(R"(
-      SELECT 'RETENCION', re.numero_factura, re.clave_acceso, re.autorizacion_sri
-        FROM retenciones_emitidas re
-       WHERE re.fecha_emision >= ?1 AND re.fecha_emision < ?3
-         AND date(re.fecha_emision) >= date(?1) AND date(re.fecha_emision) <= date(?2)
-         AND re.anulada = 1 AND re.estado_sri = 'AUTORIZADA'
-         AND re.numero_factura IS NOT NULL AND TRIM(re.numero_factura) != ''
-       ORDER BY re.fecha_emision, re.id)");
-  ventas.bind_all(p.desde, p.hasta, p.siguiente);
-  retenciones.bind_all(p.desde, p.hasta, p.siguiente);
-  std::vector<AtsAnulado> out;
-  for (Stmt* filas : {&ventas, &retenciones}) {
+  // The business's other documents, each in its table with the same columns.
+  static constexpr std::pair<std::string_view, std::string_view> kOtros[] = {
+      {"NOTA_DEBITO", "notas_debito"}, {"LIQUIDACION_COMPRA", "liquidaciones_compra"},
+      {"RETENCION", "retenciones_emitidas"}};
+  std::vector<Stmt> otros;
+  for (const auto& [tipo, tabla] : kOtros)
+    otros.push_back(c.prepare(fmt::format(R"(
+      SELECT '{}', x.numero_factura, x.clave_acceso, x.autorizacion_sri
+        FROM {} x
+       WHERE x.fecha_emision >= ?1 AND x.fecha_emision < ?3
+         AND date(x.fecha_emision) >= date(?1) AND date(x.fecha_emision) <= date(?2)
+         AND x.anulada = 1 AND x.estado_sri = 'AUTORIZADA'
+         AND x.numero_factura IS NOT NULL AND TRIM(x.numero_factura) != ''
+       ORDER BY x.fecha_emision, x.id)",
+                                          tipo, tabla)));
+  std::vector<AtsAnulado> leidos;
+  std::vector<Stmt*> fuentes = {&ventas};
+  for (auto& o : otros) fuentes.push_back(&o);
+  for (Stmt* filas : fuentes) {
+    filas->bind_all(p.desde, p.hasta, p.siguiente);
     while (filas->step()) {
       Stmt& st = *filas;
       if (st.is_null(0) || st.is_null(1)) continue;
-      const auto numero = partir(st.text(1), '-');
-      if (numero.size() != 3) continue;
+      const auto numero = partir_numero(st.opt_text(1));
+      if (!numero) continue;
       AtsAnulado a;
       const auto clave = st.opt_text(2);
       const bool clave_legible = clave && clave->size() == 49 && clave->find_first_not_of("0123456789") == std::string::npos;
       a.tipoComprobante = clave_legible ? clave->substr(8, 2) : codigo_tipo_comprobante_ats(st.text(0));
-      a.establecimiento = numero[0];
-      a.puntoEmision = numero[1];
-      a.secuencialInicio = a.secuencialFin = secuencial_sin_ceros(numero[2]);
+      a.establecimiento = numero->estab;
+      a.puntoEmision = numero->pto;
+      a.secuencialInicio = a.secuencialFin = secuencial_sin_ceros(numero->sec);
       a.autorizacion = st.opt_text(3);
       if (!a.autorizacion) a.autorizacion = clave;
-      out.push_back(std::move(a));
+      a.referencia = fmt::format("Anulado {} {}", st.text(0), st.text(1));
+      leidos.push_back(std::move(a));
     }
+  }
+  // Ranges: in the order read, a number that follows the last of the range
+  // of its own type, point and authorisation extends it.
+  std::vector<AtsAnulado> out;
+  for (auto& a : leidos) {
+    if (!out.empty()) {
+      AtsAnulado& ultimo = out.back();
+      const bool misma_clave = ultimo.tipoComprobante == a.tipoComprobante &&
+                               ultimo.establecimiento == a.establecimiento && ultimo.puntoEmision == a.puntoEmision &&
+                               ultimo.autorizacion == a.autorizacion;
+      if (misma_clave && std::to_string(std::stoll(ultimo.secuencialFin) + 1) == a.secuencialInicio) {
+        ultimo.secuencialFin = a.secuencialFin;
+        continue;
+      }
+    }
+    out.push_back(std::move(a));
   }
   return out;
 }
 
-// One entry per establishment: each active one of the business, each that
-// sold in the month, and the configured one when there is none of either.
+// One entry per establishment: each the business has configured, active or
+// not, with sales in the month or not, and each the month's documents were
+// numbered at; 000 is never one.
 std::vector<AtsVentaEstablecimiento> ventas_por_establecimiento(Conn& c, const Ventas& v,
                                                                 const std::string& estab_defecto) {
-  std::map<std::string, double> por_codigo = v.por_establecimiento;
+  std::map<std::string, int64_t> por_codigo = v.por_establecimiento;
   ignorar_fallo([&] {
     auto st = c.prepare("SELECT codigo FROM establecimientos WHERE COALESCE(activo, 1) = 1");
     while (st.step()) {
       std::string codigo = recortar_blancos(st.text(0));
-      if (!codigo.empty()) por_codigo.try_emplace(codigo, 0.0);
+      if (!codigo.empty()) por_codigo.try_emplace(codigo, 0);
     }
   });
-  if (por_codigo.empty()) por_codigo.emplace(estab_defecto, 0.0);
+  por_codigo.erase("000");
+  if (por_codigo.empty()) por_codigo.emplace(estab_defecto, 0);
   std::vector<AtsVentaEstablecimiento> out;
-  for (const auto& [codigo, total] : por_codigo) out.push_back({codigo, total, 0.0});
+  for (const auto& [codigo, total] : por_codigo) out.push_back({codigo, de_centavos(total), 0.0});
   return out;
 }
 
@@ -403,7 +562,7 @@ Result<ResultadoAts> contabilidad_generar_ats(Context& ctx, GenerarAtsArgs a) {
   char anio[8], mes[4];
   std::snprintf(anio, sizeof anio, "%04d", a.anio);
   std::snprintf(mes, sizeof mes, "%02d", a.mes);
-  const Periodo periodo{dia_texto(a.anio, a.mes, 1), dia_texto(a.anio, a.mes, ultimo_dia(a.anio, a.mes)),
+  const Periodo periodo{dia_texto(a.anio, a.mes, 1), dia_texto(a.anio, a.mes, dias_del_mes(a.anio, a.mes)),
                         a.mes == 12 ? dia_texto(a.anio + 1, 1, 1) : dia_texto(a.anio, a.mes + 1, 1)};
 
   auto db = ctx.db->lock();
@@ -415,56 +574,44 @@ Result<ResultadoAts> contabilidad_generar_ats(Context& ctx, GenerarAtsArgs a) {
   r.IdInformante = *ruc;
   r.Anio = anio;
   r.Mes = mes;
-
-  int64_t establecimientos = 1;
-  ignorar_fallo([&] {
-    establecimientos =
-        c.scalar_i64("SELECT COUNT(*) FROM establecimientos WHERE COALESCE(activo, 1) = 1").value_or(0);
-    if (establecimientos == 0) establecimientos = 1;
-  });
-  char num_estab[32];
-  std::snprintf(num_estab, sizeof num_estab, "%03lld", static_cast<long long>(establecimientos));
-  r.numEstabRuc = num_estab;
   r.codigoOperativo = "IVA";
 
   const std::string estab_defecto = ajustes::establecimiento.guardado(c).value_or("001");
   std::vector<std::string> invalidas;
   r.compras = leer_compras(c, periodo, invalidas);
-  // The authority refuses a file that does not follow its schema: none is
-  // written until every purchase can be declared.
-  if (!invalidas.empty()) {
-    std::string lista;
-    for (const auto& x : invalidas) lista += "\n- " + x;
-    return fail("No se puede generar el ATS: estas compras del mes no se pueden declarar como están:" + lista);
-  }
   Ventas ventas = leer_ventas(c, periodo, estab_defecto);
   r.ventas = std::move(ventas.grupos);
   r.ventasEstablecimiento = ventas_por_establecimiento(c, ventas, estab_defecto);
+  char num_estab[32];
+  std::snprintf(num_estab, sizeof num_estab, "%03zu", r.ventasEstablecimiento.size());
+  r.numEstabRuc = num_estab;
   r.anulados = leer_anulados(c, periodo);
-  r.totalVentas = ventas.total;
+  r.totalVentas = de_centavos(ventas.total);
 
+  // The authority refuses a file that breaks its rules: none is written
+  // until every fault that would is mended; the doubtful ones travel with it.
   ResultadoAts out;
+  for (auto& o : revisar_ats(r)) {
+    if (o.bloquea) invalidas.push_back(std::move(o.texto));
+    else out.avisos.push_back(std::move(o.texto));
+  }
+  if (!invalidas.empty()) {
+    std::string lista;
+    for (const auto& x : invalidas) lista += "\n- " + x;
+    return fail("No se puede generar el ATS: corrija esto antes de generarlo:" + lista);
+  }
+
   out.xml = generar_xml_ats(r);
   out.anio = r.Anio;
   out.mes = r.Mes;
   out.total_compras = static_cast<uint32_t>(r.compras.size());
   out.total_ventas = static_cast<uint32_t>(r.ventas.size());
   out.total_anulados = static_cast<uint32_t>(r.anulados.size());
-  out.valor_ventas = ventas.total;
+  out.valor_ventas = r.totalVentas;
   return out;
 }
 
 }  // namespace
-
-std::string codigo_forma_pago_ats(std::string_view forma_pago) {
-  const std::string f = a_mayusculas(forma_pago);
-  if (f == "EFECTIVO") return "01";
-  if (f == "DEBITO" || f == "TARJETA_DEBITO") return "16";
-  if (f == "TARJETA" || f == "TARJETA_CREDITO" || f == "CREDITO_TARJETA") return "19";
-  if (f == "TRANSFER" || f == "TRANSFERENCIA" || f == "CHEQUE") return "20";
-  if (f == "CREDITO") return "21";
-  return "01";
-}
 
 std::string codigo_tipo_comprobante_ats(std::string_view tipo) {
   if (tipo == "RETENCION") return "07";

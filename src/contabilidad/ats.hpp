@@ -1,18 +1,15 @@
 #pragma once
-// The monthly transactions report (ATS): gathered from the month's purchases
-// and the withholdings issued on them, its authorised invoices and its voided
-// documents, and returned as XML text. It only reads.
+// The monthly transactions report (ATS): gathered from the month's purchase
+// documents and the withholdings issued on them, its authorised invoices,
+// debit and credit notes and its voided documents, checked by the
+// authority's rules (ats_reglas) and returned as XML text. It only reads.
+// Payment forms are the invoice's (codigo_forma_pago_de_venta).
 #include <string>
 #include <string_view>
 
 #include "app/registry.hpp"
 
 namespace pos {
-
-// The two-digit payment-form code of the report, compared after upper-casing:
-// EFECTIVO 01; DEBITO, TARJETA_DEBITO 16; TARJETA, TARJETA_CREDITO,
-// CREDITO_TARJETA 19; TRANSFER, TRANSFERENCIA, CHEQUE 20; CREDITO 21; else 01.
-std::string codigo_forma_pago_ats(std::string_view forma_pago);
 
 // The two-digit document-type code of the report, by exact comparison:
 // RETENCION 07, NOTA_VENTA 12, NOTA_DEBITO 05, NOTA_CREDITO 04, GUIA_REMISION

@@ -79,9 +79,11 @@ void escribir_compra(DocumentoAts& d, const AtsCompra& c) {
   d.texto(8, "aplicConvDobTrib", "NA");
   d.texto(8, "pagExtSujRetNorLeg", "NA");
   d.cerrar(6, "pagoExterior");
-  d.abrir(6, "formasDePago");
-  d.texto(8, "formaPago", c.formaPago);
-  d.cerrar(6, "formasDePago");
+  if (!c.formaPago.empty()) {
+    d.abrir(6, "formasDePago");
+    d.texto(8, "formaPago", c.formaPago);
+    d.cerrar(6, "formasDePago");
+  }
   if (!c.air.empty()) {
     d.abrir(6, "air");
     for (const auto& a : c.air) {
@@ -101,6 +103,11 @@ void escribir_compra(DocumentoAts& d, const AtsCompra& c) {
     d.texto(6, "autRetencion1", *c.autRetencion1);
     d.texto(6, "fechaEmiRet1", *c.fechaEmiRet1);
   }
+  d.texto_opcional(6, "docModificado", c.docModificado);
+  d.texto_opcional(6, "estabModificado", c.estabModificado);
+  d.texto_opcional(6, "ptoEmiModificado", c.ptoEmiModificado);
+  d.texto_opcional(6, "secModificado", c.secModificado);
+  d.texto_opcional(6, "autModificado", c.autModificado);
   d.cerrar(4, "detalleCompras");
 }
 
@@ -108,8 +115,8 @@ void escribir_venta(DocumentoAts& d, const AtsVenta& v) {
   d.abrir(4, "detalleVentas");
   d.texto(6, "tpIdCliente", v.tpIdCliente);
   d.texto(6, "idCliente", v.idCliente);
-  d.texto(6, "parteRelVtas", v.parteRelVtas);
-  d.texto(6, "tipoCliente", v.tipoCliente);
+  d.texto_opcional(6, "parteRelVtas", v.parteRelVtas);
+  d.texto_opcional(6, "tipoCliente", v.tipoCliente);
   if (v.denoCli) d.texto_opcional(6, "denoCli", nombre_ats(*v.denoCli));
   d.texto(6, "tipoComprobante", v.tipoComprobante);
   d.texto(6, "tipoEmision", v.tipoEmision);

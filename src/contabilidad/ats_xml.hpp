@@ -45,12 +45,20 @@ struct AtsCompra {
   double valRetServ100 = 0;
   double totbasesImpReemb = 0;
   std::string pagoLocExt;
+  // Empty when the document carries no payment form: one of USD 1,000.00 or
+  // less, or a credit note.
   std::string formaPago;
   std::vector<AtsRetencionAir> air;
   // The withholding voucher issued on the purchase, when one was authorised:
   // its establishment, point, secuencial (no leading zeros), authorisation
   // and emission date (dd/mm/yyyy).
   std::optional<std::string> estabRetencion1, ptoEmiRetencion1, secRetencion1, autRetencion1, fechaEmiRet1;
+  // The document a supplier's credit or debit note modifies: its type,
+  // establishment, point, secuencial (no leading zeros) and authorisation.
+  std::optional<std::string> docModificado, estabModificado, ptoEmiModificado, secModificado, autModificado;
+  // How a person knows the document ("FACTURA 001-002-000000123 de Proveedor
+  // (COMP-000000012)"): named in the checks, never written.
+  std::string referencia;
 };
 
 // One group of the month's sales: one customer and document type, with
@@ -58,9 +66,9 @@ struct AtsCompra {
 struct AtsVenta {
   std::string tpIdCliente;
   std::string idCliente;
-  std::string parteRelVtas;
-  std::string tipoCliente;
-  std::optional<std::string> denoCli;
+  std::optional<std::string> parteRelVtas;  // left out for the final consumer
+  std::optional<std::string> tipoCliente;   // only for a passport (06)
+  std::optional<std::string> denoCli;       // only for a passport (06)
   std::string tipoComprobante;
   std::string tipoEmision;
   uint64_t numeroComprobantes = 0;
@@ -89,6 +97,7 @@ struct AtsAnulado {
   std::string secuencialInicio;
   std::string secuencialFin;
   std::optional<std::string> autorizacion;
+  std::string referencia;  // as in AtsCompra: named in the checks, never written
 };
 
 // The whole report of one month.
@@ -117,8 +126,8 @@ std::string nombre_ats(std::string_view nombre);
 // out when its list is empty. One element per line, indented with spaces,
 // every line (the last too) ended by a line feed. Every text value is escaped;
 // the business and customer names are first written in the schema's alphabet
-// (nombre_ats). Amounts have two decimals, rounded from the exact binary value
-// with ties to even. Pure; never fails.
+// (nombre_ats). Amounts have two decimals, halves rounded up on the decimal
+// amount (round_to). Pure; never fails.
 std::string generar_xml_ats(const AtsInforme& informe);
 
 }  // namespace pos

@@ -2501,6 +2501,16 @@ UPDATE ventas SET forma_pago = 'CREDITO'
   }
 }
 
+// A purchase imported from its supplier's XML keeps the document's own bases
+// (0 % and taxed), which may differ by a cent or two from its lines' sum; a
+// purchase typed by hand leaves them NULL and goes by its lines.
+void bases_de_documento_de_compras(Conn& c) {
+  tolerar(c, {
+                 "ALTER TABLE compras ADD COLUMN base_tarifa_0 REAL",
+                 "ALTER TABLE compras ADD COLUMN base_gravada REAL",
+             });
+}
+
 void notas_de_compra_y_gastos_con_clave(Conn& c) {
   tolerar(c, {
                  "ALTER TABLE proveedores ADD COLUMN tipo_identificacion TEXT",
@@ -2675,6 +2685,7 @@ void crear_esquema(Conn& c) {
   devolucion_al_stock_de_notas(c);
   cajon_abierto_por_venta(c);
   bloques_de_numeros_de_caja(c);
+  bases_de_documento_de_compras(c);
 }
 
 }  // namespace pos

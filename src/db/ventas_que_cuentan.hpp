@@ -53,6 +53,12 @@
 // versions).
 #define POS_VENTA_DEL_REPORTE(t) POS_VENTA_VENDIDA(t) " AND " t "tipo_documento NOT IN ('COTIZACION', 'BORRADOR')"
 
+// A credit note to a customer that counts for the tax authority (the VAT of
+// the month and the ATS): one the authority authorised. A note still pending,
+// returned or refused gave nothing back in the books of the authority.
+// `t` is the prefix of `notas_credito`.
+#define POS_NOTA_CREDITO_DECLARADA(t) t "estado_sri = 'AUTORIZADA'"
+
 // A sale's discounts: its own and its lines', which the invoice adds up too.
 #define POS_DESCUENTOS_DE_VENTA(t) \
   t "descuento + (SELECT TOTAL(vd.descuento) FROM venta_detalles vd WHERE vd.venta_id = " t "id)"

@@ -81,6 +81,29 @@ std::optional<std::string> ruc_invalido(std::string_view numero) {
   return revise("El RUC", numero, "su tercer dígito debe ser de 0 a 6, o 9");
 }
 
+std::optional<std::string> ruc_del_negocio_invalido(std::string_view numero) {
+  if (auto r = ruc_invalido(numero)) return r;
+  if (numero == kRucConsumidorFinal)
+    return "El RUC del negocio no puede ser el de consumidor final (9999999999999). Ingrese el RUC del negocio.";
+  if (numero.substr(10) != "001") return revise("El RUC", numero, "el RUC del negocio termina en 001");
+  const int tercero = digito(numero, 2);
+  if (tercero != 6 && tercero != 9) return std::nullopt;
+  // Modulo 11: weights 3,2,7,6,5,4,3,2 over the first eight digits of a
+  // public body (check digit the ninth), 4,3,2,7,6,5,4,3,2 over the first
+  // nine of a company (check digit the tenth).
+  static constexpr int kPublico[] = {3, 2, 7, 6, 5, 4, 3, 2};
+  static constexpr int kSociedad[] = {4, 3, 2, 7, 6, 5, 4, 3, 2};
+  const int* pesos = tercero == 6 ? kPublico : kSociedad;
+  const size_t n = tercero == 6 ? 8 : 9;
+  int suma = 0;
+  for (size_t i = 0; i < n; ++i) suma += digito(numero, i) * pesos[i];
+  const int resto = suma % 11;
+  const int verificador = resto == 0 ? 0 : 11 - resto;
+  if (verificador == 10 || verificador != digito(numero, n))
+    return revise("El RUC", numero, "su dígito verificador no corresponde a los anteriores");
+  return std::nullopt;
+}
+
 std::optional<std::string> identificacion_invalida(std::string_view tipo, std::string_view numero) {
   const std::string n = recortar_blancos(numero);
   const std::string t = a_mayusculas(recortar_blancos(tipo));

@@ -19,6 +19,13 @@ std::optional<std::string> cedula_invalida(std::string_view numero);
 // or nothing when it is. The final consumer's RUC is valid.
 std::optional<std::string> ruc_invalido(std::string_view numero);
 
+// Why `numero` cannot be the RUC of the business that files its monthly
+// report (the ATS) and is named on its documents, or nothing. On top of
+// ruc_invalido: never the final consumer, it ends in 001, and a company's
+// (third digit 9) or a public body's (6) carries its modulo-11 check digit;
+// a person's RUC is its cédula's, already checked.
+std::optional<std::string> ruc_del_negocio_invalido(std::string_view numero);
+
 // Why the identification `numero` of kind `tipo` ("CEDULA", "RUC", any other
 // kind such as "PASAPORTE") cannot be saved, or nothing. A cédula or RUC is
 // checked as above; without a kind, a number of 10 or 13 digits is checked as

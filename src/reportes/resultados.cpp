@@ -11,6 +11,7 @@
 #include "db/filas.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "reglas/ventas.hpp"
+#include "util/fecha_local.hpp"
 #include "reportes/lineas_vendidas.hpp"
 #include "reportes/reportes_ventas.hpp"
 #include "util/fecha_local.hpp"
@@ -292,16 +293,7 @@ struct IvaMensualArgs {
   POS_RECORD(IvaMensualArgs, POS_ALL, POS_REQ(anio), POS_REQ(mes))
 };
 
-int ultimo_dia(int32_t anio, uint32_t mes) {
-  switch (mes) {
-    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
-      return 31;
-    case 2:
-      return (anio % 4 == 0 && anio % 100 != 0) || anio % 400 == 0 ? 29 : 28;
-    default:
-      return 30;
-  }
-}
+int ultimo_dia(int32_t anio, uint32_t mes) { return mes >= 1 && mes <= 12 ? dias_del_mes(anio, static_cast<int>(mes)) : 30; }
 
 // The years that hold a sale the VAT report counts or a purchase it counts,
 // oldest first, with the shop's present year always among them (its first
@@ -415,7 +407,8 @@ double base_a_tarifa(const std::vector<LineaDeTarifa>& lineas, double tarifa) {
 
 // The VAT of a month: the sales notes and invoices that count, each with the
 // bases and VAT it was issued with (every line at its own rate, the sale's
-// discount spread over them), less the credit notes of the month, against
+// discount spread over them), less the month's credit notes the authority
+// authorised (the ones the ATS declares), against
 // the VAT of the registered purchases, whose lines split their bases by
 // their own rates, less the purchase returns of the month (full or partial,
 // each line back at its purchase line's rate). Sales, credit notes and
@@ -437,10 +430,13 @@ Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
                                   " AND " POS_VENTA_DEL_CIERRE("v."));
   const double iva_ventas =
       suma("SELECT COALESCE(SUM(iva), 0) FROM ventas v WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_CIERRE("v."));
-  const double nc_base = suma("SELECT COALESCE(SUM(subtotal_con_iva), 0) FROM notas_credito WHERE " POS_EN_RANGO("fecha"));
-  const double nc_iva = suma("SELECT COALESCE(SUM(iva), 0) FROM notas_credito WHERE " POS_EN_RANGO("fecha"));
-  // A purchase line carries its rate; lines of older versions do not, and
-  // their purchase then goes whole to the base its own VAT says.
+  const double nc_base = suma("SELECT COALESCE(SUM(subtotal_con_iva), 0) FROM notas_credito WHERE " POS_EN_RANGO("fecha")
+                              " AND " POS_NOTA_CREDITO_DECLARADA(""));
+  const double nc_iva = suma("SELECT COALESCE(SUM(iva), 0) FROM notas_credito WHERE " POS_EN_RANGO("fecha")
+                             " AND " POS_NOTA_CREDITO_DECLARADA(""));
+  // A purchase imported from its supplier's XML carries the document's own
+  // bases; a typed one's lines carry their rates; lines of older versions do
+  // not, and their purchase then goes whole to the base its own VAT says.
   constexpr const char* kBasesCompras = R"(
       WITH lineas AS (
         SELECT co.subtotal AS subtotal, co.iva AS iva,
@@ -449,7 +445,8 @@ Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
                (SELECT COALESCE(SUM(d.subtotal), 0) FROM compra_detalles d
                  WHERE d.compra_id = co.id AND d.iva_porcentaje > 0) AS gravada,
                (SELECT COALESCE(SUM(d.subtotal), 0) FROM compra_detalles d
-                 WHERE d.compra_id = co.id AND d.iva_porcentaje = 0) AS tarifa_0
+                 WHERE d.compra_id = co.id AND d.iva_porcentaje = 0) AS tarifa_0,
+               co.base_tarifa_0 AS doc_0, co.base_gravada AS doc_gravada
           FROM compras co WHERE co.estado != 'ANULADA' AND )" POS_EN_RANGO("co.fecha") R"(
         UNION ALL
         SELECT -dv.subtotal, -dv.iva,
@@ -461,11 +458,14 @@ Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
                  WHERE dd.devolucion_id = dv.id AND d.iva_porcentaje > 0),
                -(SELECT COALESCE(SUM(dd.subtotal), 0) FROM compra_devolucion_detalles dd
                   JOIN compra_detalles d ON d.id = dd.compra_detalle_id
-                 WHERE dd.devolucion_id = dv.id AND d.iva_porcentaje = 0)
+                 WHERE dd.devolucion_id = dv.id AND d.iva_porcentaje = 0),
+               NULL, NULL
           FROM compra_devoluciones dv JOIN compras co ON co.id = dv.compra_id
          WHERE co.estado != 'ANULADA' AND )" POS_EN_RANGO("dv.fecha") R"()
-      SELECT COALESCE(SUM(CASE WHEN n > 0 AND sin_tarifa = 0 THEN tarifa_0 WHEN iva = 0 THEN subtotal ELSE 0 END), 0),
-             COALESCE(SUM(CASE WHEN n > 0 AND sin_tarifa = 0 THEN gravada WHEN iva != 0 THEN subtotal ELSE 0 END), 0),
+      SELECT COALESCE(SUM(CASE WHEN doc_0 IS NOT NULL THEN doc_0 WHEN n > 0 AND sin_tarifa = 0 THEN tarifa_0
+                               WHEN iva = 0 THEN subtotal ELSE 0 END), 0),
+             COALESCE(SUM(CASE WHEN doc_gravada IS NOT NULL THEN doc_gravada WHEN n > 0 AND sin_tarifa = 0 THEN gravada
+                               WHEN iva != 0 THEN subtotal ELSE 0 END), 0),
              COALESCE(SUM(iva), 0)
         FROM lineas)";
   double compras_0 = 0, compras_base = 0, iva_compras = 0;
@@ -490,7 +490,7 @@ Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
   const auto nc_tarifas = por_tarifa(c, R"(
       SELECT nc.id AS doc, d.iva_porcentaje AS t, SUM(d.subtotal) AS b, nc.subtotal_con_iva AS base_doc, nc.iva AS iva_doc
         FROM notas_credito nc CROSS JOIN nota_credito_detalles d ON d.nota_credito_id = nc.id
-       WHERE )" POS_EN_RANGO("nc.fecha") R"( AND d.iva_porcentaje > 0
+       WHERE )" POS_EN_RANGO("nc.fecha") " AND " POS_NOTA_CREDITO_DECLARADA("nc.") R"( AND d.iva_porcentaje > 0
        GROUP BY nc.id, d.iva_porcentaje)",
                                      desde, hasta, nc_base, nc_iva);
   // A purchase's taxed base is its lines' own; a return's lines take the

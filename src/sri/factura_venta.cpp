@@ -43,9 +43,13 @@ std::string tipo_identificacion_sri(std::string_view identificacion, std::string
   return "07";
 }
 
+std::string codigo_forma_pago_de_venta(std::string_view forma_pago, const std::optional<std::string>& credito) {
+  return es_credito(forma_pago) ? forma_pago_credito_o_20(credito) : codigo_forma_pago_sri(forma_pago);
+}
+
 PagoSri pago_sri_de_fila(const FilaPagoVenta& fila, const std::optional<std::string>& credito) {
   PagoSri p;
-  p.formaPago = es_credito(fila.forma_pago) ? forma_pago_credito_o_20(credito) : codigo_forma_pago_sri(fila.forma_pago);
+  p.formaPago = codigo_forma_pago_de_venta(fila.forma_pago, credito);
   p.total = round_cents(fila.monto);
   return p;
 }
@@ -90,9 +94,8 @@ Result<FacturaSri> componer_factura_sri(const DatosFacturaVenta& d) {
     for (const auto& p : d.pagos) f.pagos.push_back(pago_sri_de_fila(p, d.forma_pago_credito));
   } else {
     // A sale paid one way: one entry for the whole invoice.
-    std::string codigo = es_credito(d.forma_pago) || es_mixto(d.forma_pago)
-                             ? forma_pago_credito_o_20(d.forma_pago_credito)
-                             : codigo_forma_pago_sri(d.forma_pago);
+    std::string codigo = es_mixto(d.forma_pago) ? forma_pago_credito_o_20(d.forma_pago_credito)
+                                                : codigo_forma_pago_de_venta(d.forma_pago, d.forma_pago_credito);
     f.pagos.push_back({std::move(codigo), f.importeTotal});
   }
 

@@ -63,6 +63,12 @@ std::string identificacion_o_consumidor_final(const std::optional<std::string>& 
 // "06" PASAPORTE, "05" CEDULA, "04" RUC (exactly so), and "07" for anything else.
 std::string tipo_identificacion_sri(std::string_view identificacion, std::string_view tipo);
 
+// The payment-form code of what a sale was paid with, the one its invoice and
+// the ATS both carry: a part on credit, written "credito" in any letter case,
+// takes the credit code (forma_pago_credito_o_20), any other the
+// payment-form table's (codigo_forma_pago_sri).
+std::string codigo_forma_pago_de_venta(std::string_view forma_pago, const std::optional<std::string>& credito);
+
 // One payment entry: a part written "credito" in any letter case takes the
 // credit code, any other the payment-form table's; the amount rounded to
 // cents, halves away from zero.

@@ -37,6 +37,13 @@ int64_t con_iva(int64_t base, double tarifa) { return base + iva_de(base, tarifa
 
 }  // namespace
 
+std::vector<double> tarifas_iva_gravadas() {
+  std::vector<double> out;
+  for (const auto& t : kTarifasIva)
+    if (t.tarifa > 0) out.push_back(t.tarifa);
+  return out;
+}
+
 namespace {
 
 // What a line sold at a shelf price with VAT charges, in cents: quantity x

@@ -31,6 +31,10 @@ bool misma_tarifa(double a, double b);
 // and "7" (exempt) at 0 %; absent for any other code.
 std::optional<double> tarifa_de_codigo_porcentaje_iva(std::string_view codigo);
 
+// The taxed VAT rates the authority has codes for (12, 14, 15, 5, 13), in
+// percent.
+std::vector<double> tarifas_iva_gravadas();
+
 // One stored document line.
 struct LineaComprobanteSri {
   std::string codigo;

@@ -1,5 +1,6 @@
 #include "util/fecha_local.hpp"
 
+#include <charconv>
 #include <vector>
 
 #include <ctime>
@@ -56,6 +57,28 @@ std::string fecha_para_documento(const std::string& texto, bool con_hora) {
   auto corte = texto.find_first_of(" T");
   if (con_hora && corte != std::string::npos && texto.size() >= corte + 9) out += " " + texto.substr(corte + 1, 8);
   return out;
+}
+
+int dias_del_mes(int anio, int mes) {
+  switch (mes) {
+    case 2: return (anio % 4 == 0 && anio % 100 != 0) || anio % 400 == 0 ? 29 : 28;
+    case 4: case 6: case 9: case 11: return 30;
+    default: return 31;
+  }
+}
+
+bool dia_iso_existe(std::string_view f) {
+  if (f.size() < 10 || f[4] != '-' || f[7] != '-' || (f.size() > 10 && f[10] != ' ' && f[10] != 'T')) return false;
+  auto numero = [&](std::size_t desde, std::size_t n) {
+    int v = -1;
+    const char* b = f.data() + desde;
+    for (std::size_t i = 0; i < n; ++i)
+      if (b[i] < '0' || b[i] > '9') return -1;
+    std::from_chars(b, b + n, v);
+    return v;
+  };
+  const int a = numero(0, 4), m = numero(5, 2), d = numero(8, 2);
+  return a >= 0 && m >= 1 && m <= 12 && d >= 1 && d <= dias_del_mes(a, m);
 }
 
 }  // namespace pos

@@ -7,6 +7,14 @@
 
 namespace pos {
 
+// The days of a month of the Gregorian calendar (February 29 in leap years);
+// 31 for a month that is not 1 to 12.
+int dias_del_mes(int anio, int mes);
+
+// Whether "yyyy-mm-dd" (a blank or "T" and a time may follow) names a day of
+// the calendar: 2026-02-30 does not.
+bool dia_iso_existe(std::string_view fecha);
+
 // Now in local time, written by strftime's `fmt`.
 std::string formato_local(const char* fmt);
 // Now, "%Y-%m-%d %H:%M:%S" in local time.

@@ -182,6 +182,8 @@ CREATE TABLE compras (
   clave_acceso TEXT,
   fecha_emision TEXT,
   usuario TEXT,
+  base_tarifa_0 REAL,
+  base_gravada REAL,
   FOREIGN KEY (proveedor_id) REFERENCES proveedores(id)
 );
 

@@ -3613,6 +3613,7 @@ export interface ResultadoAts {
   total_ventas: number;
   total_anulados: number;
   valor_ventas: number;
+  avisos: string[];
 }
 
 export interface ResultadoCancelacion {

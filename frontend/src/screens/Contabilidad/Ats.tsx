@@ -95,6 +95,16 @@ export default function Ats() {
               <b>{`$ ${resultado.valor_ventas.toFixed(2)}`}</b>
             </div>
           </div>
+          {resultado.avisos.length > 0 && (
+            <div className="gs-nota" data-testid="avisos-ats">
+              ⚠ <b>Revise antes de subirlo:</b> el SRI podría observar estos valores, aunque no rechaza el archivo.
+              <ul>
+                {resultado.avisos.map((a) => (
+                  <li key={a}>{a}</li>
+                ))}
+              </ul>
+            </div>
+          )}
           <details>
             <summary>{`Ver XML generado (${resultado.xml.length.toLocaleString('es-EC')} bytes)`}</summary>
             <pre className="texto-preformado">{resultado.xml}</pre>
