@@ -82,7 +82,7 @@ TEST(XmlSri, FacturaEnSuFormaExacta) {
   f.infoAdicional = {{"email", "ana@correo.ec"}};
   const std::string esperado =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<factura id=\"comprobante\" version=\"2.0.0\">\n"
+      "<factura id=\"comprobante\" version=\"2.1.0\">\n"
       "  <infoTributaria>\n"
       "    <ambiente>1</ambiente>\n"
       "    <tipoEmision>1</tipoEmision>\n"
@@ -189,7 +189,7 @@ std::vector<std::pair<std::string, std::string>> seis_documentos() {
 TEST(XmlSri, SeisDocumentosEnSuFormaExacta) {
   const std::vector<std::pair<std::string, std::string>> esperados = {
       {"factura", R"xml(<?xml version="1.0" encoding="UTF-8"?>
-<factura id="comprobante" version="2.0.0">
+<factura id="comprobante" version="2.1.0">
   <infoTributaria>
     <ambiente>1</ambiente>
     <tipoEmision>1</tipoEmision>
@@ -1030,12 +1030,12 @@ TEST(XsdSri, FacturasValidan) {
     f.importeTotal = 999999999999.99;
     agregar("mas_largos", f);
   }
-  validar("factura_V2.0.0.xsd", docs);
+  validar("factura_V2.1.0.xsd", docs);
 
-  // The popular-business legend is only in the later edition of the schema.
+  // Both RIMPE legends are in the edition of the invoice's version.
   auto f = factura_prueba();
   f.infoTributaria.contribuyenteRimpe = "CONTRIBUYENTE NEGOCIO POPULAR - RÉGIMEN RIMPE";
-  validar("factura_V2.0.0.OCA.xsd", {{"rimpe_popular", generar_xml_factura(f)}});
+  validar("factura_V2.1.0.xsd", {{"rimpe_popular", generar_xml_factura(f)}});
 }
 
 TEST(XsdSri, NotasDeCreditoValidan) {

@@ -15,6 +15,7 @@
 #include "app/ajustes.hpp"
 #include "contabilidad/ats_xml.hpp"
 #include "sri/codigos_retencion.hpp"
+#include "util/money.hpp"
 #include "util/texto.hpp"
 
 namespace pos {
@@ -323,9 +324,12 @@ Ventas leer_ventas(Conn& c, const Periodo& p, const std::string& estab_defecto) 
       g.valorRetIva += st.num(9);
       g.valorRetRenta += st.num(10);
       const double vendido = nota_credito ? -(sin_iva + con_iva) : sin_iva + con_iva;
-      out.total += vendido;
+      // Sums of cent amounts stay cent amounts: a month whose notes cancel
+      // its invoices sold 0, not a binary tail of it.
+      out.total = round_cents(out.total + vendido);
       std::string estab = recortar_blancos(st.text(8));
-      out.por_establecimiento[estab.empty() ? estab_defecto : estab] += vendido;
+      double& del_establecimiento = out.por_establecimiento[estab.empty() ? estab_defecto : estab];
+      del_establecimiento = round_cents(del_establecimiento + vendido);
     }
   }
   return out;

@@ -1367,6 +1367,13 @@ static void devolucion_al_stock_de_notas(Conn& c) {
   tolerar(c, {"ALTER TABLE nota_credito_detalles ADD COLUMN devuelto_al_stock INTEGER NOT NULL DEFAULT 1"});
 }
 
+// The VAT a credit note's line gives back, its share of the sale line's: the
+// notes of a sale add up to what it charged. Lines of earlier versions have
+// none and keep the VAT of their base.
+static void iva_de_lineas_de_notas(Conn& c) {
+  tolerar(c, {"ALTER TABLE nota_credito_detalles ADD COLUMN iva REAL"});
+}
+
 // Who recorded a supplier and a payment to one, and what a withholding
 // received looked like when it was deleted, by whom and when.
 static void autoria_de_compras(Conn& c) {
@@ -2642,6 +2649,7 @@ void crear_esquema(Conn& c) {
   abonos_y_ordenes_de_servicio(c);
   autoria_de_compras(c);
   devolucion_al_stock_de_notas(c);
+  iva_de_lineas_de_notas(c);
 }
 
 }  // namespace pos
