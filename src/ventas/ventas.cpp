@@ -479,6 +479,7 @@ TotalesVenta ventas::calcular_totales(const std::vector<VentaDetalle>& items, do
   // bases already carry the rest, and the total is the bases plus VAT.
   t.descuento = descuento_tomado ? round_cents(descuento) : de_centavos(importes->rebaja);
   t.total = de_centavos(importes->total);
+  t.tarifas = importes->tarifas;
   return t;
 }
 
