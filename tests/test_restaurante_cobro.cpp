@@ -482,9 +482,11 @@ TEST_F(Cobro, LineasConIvaEnMedioCentavoSeRepartenPorIgual) {
       // 12.89 at the shelf: 11.21 + 1.68 gives it back.
       {{{10.01, 1}, {2.88, 1}}, true, 2, {6.45, 6.44}, 11.21, 1.68},
       {{{10.01, 1}, {2.88, 1}}, true, 3, {4.30, 4.30, 4.29}, 11.21, 1.68},
-      // 35.00 at the shelf: no base gives it back, 30.43 + 4.56 is 34.99.
-      {{{0.35, 100}}, true, 2, {17.50, 17.49}, 30.43, 4.56},
-      {{{0.35, 100}}, true, 3, {11.67, 11.66, 11.66}, 30.43, 4.56},
+      // 35.00 at the shelf is charged whole: 30.43 + 4.57. Each part's VAT is
+      // its base x rate and together they owe the dish's 4.57, which takes
+      // parts a few cents apart (equal parts would owe 4.56 and sell 34.99).
+      {{{0.35, 100}}, true, 2, {17.53, 17.47}, 30.43, 4.57},
+      {{{0.35, 100}}, true, 3, {11.70, 11.65, 11.65}, 30.43, 4.57},
   };
   int n = 0;
   for (const auto& c : casos) {

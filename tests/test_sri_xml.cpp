@@ -391,7 +391,7 @@ TEST(XmlSri, SeisDocumentosEnSuFormaExacta) {
       <codigoInterno>P-5</codigoInterno>
       <descripcion>Medicina</descripcion>
       <cantidad>1.00</cantidad>
-      <precioUnitario>3.33</precioUnitario>
+      <precioUnitario>3.333</precioUnitario>
       <descuento>0.10</descuento>
       <precioTotalSinImpuesto>3.23</precioTotalSinImpuesto>
       <impuestos>
@@ -459,7 +459,7 @@ TEST(XmlSri, SeisDocumentosEnSuFormaExacta) {
       <codigoInterno>P-15</codigoInterno>
       <descripcion>Pan &lt;integral&gt; &amp; &quot;miel&quot;</descripcion>
       <cantidad>4.00</cantidad>
-      <precioUnitario>0.38</precioUnitario>
+      <precioUnitario>0.375</precioUnitario>
       <descuento>0.01</descuento>
       <precioTotalSinImpuesto>1.49</precioTotalSinImpuesto>
       <impuestos>

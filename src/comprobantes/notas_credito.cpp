@@ -110,6 +110,7 @@ std::vector<LineaVendida> lineas_por_acreditar(Conn& c, int64_t venta_id, double
                           incluido ? f.subtotal : std::nullopt, incluido});
     }
   }
+  importes = lineas_guardadas(std::move(importes));
   auto reparto = repartir_descuento_documento(importes, descuento_documento_de(importes, total_venta));
   if (!reparto) reparto = repartir_descuento_documento(importes, 0);
   std::vector<LineaVendida> out;

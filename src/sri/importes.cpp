@@ -257,6 +257,22 @@ Result<ImportesDocumento> importes_documento(const std::vector<LineaComprobanteS
   return r;
 }
 
+std::vector<LineaComprobanteSri> lineas_guardadas(std::vector<LineaComprobanteSri> lineas) {
+  std::vector<LineaComprobanteSri> de_nuevo = lineas;
+  bool alguna = false;
+  for (auto& l : de_nuevo)
+    if (l.iva_incluido && l.iva_porcentaje > 0 && l.base && !l.iva) {
+      l.base.reset();
+      alguna = true;
+    }
+  if (!alguna) return lineas;
+  auto r = importes_documento(de_nuevo, 0);
+  if (!r) return lineas;
+  for (std::size_t i = 0; i < lineas.size(); ++i)
+    if (!de_nuevo[i].base && lineas[i].base && r->lineas[i].base_original != a_centavos(*lineas[i].base)) return lineas;
+  return de_nuevo;
+}
+
 Result<std::vector<LineaConDescuento>> repartir_descuento_documento(const std::vector<LineaComprobanteSri>& lineas,
                                                                     double descuento_documento) {
   auto r = importes_documento(lineas, descuento_documento);

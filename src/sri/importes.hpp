@@ -135,6 +135,16 @@ struct ImportesDocumento {
 Result<ImportesDocumento> importes_documento(const std::vector<LineaComprobanteSri>& lineas,
                                              double descuento_documento);
 
+// The lines of a stored sale as its documents read them again (its invoice,
+// RIDE and credit notes): the lines stored with their base carry it. A line
+// at a shelf price with VAT whose stored base is the one the rule gives again
+// from its quantity and price (every line of an ordinary sale) is read as a
+// shelf line, so the rate's VAT is what it charged less its base, as the sale
+// stored it; when some such line stored another base (a bill's part carries
+// its share of a line, a sale of an earlier rule), the stored bases stand and
+// their rate's VAT is its base x rate, as that sale was registered.
+std::vector<LineaComprobanteSri> lineas_guardadas(std::vector<LineaComprobanteSri> lineas);
+
 // The lines of importes_documento: how the document discount lands on each
 // (the sale row, its invoice, its credit notes and returns).
 Result<std::vector<LineaConDescuento>> repartir_descuento_documento(const std::vector<LineaComprobanteSri>& lineas,
