@@ -407,6 +407,7 @@ const std::map<std::string, Esperada>& necesidades_esperadas() {
     // Whoever holds divide_cuenta.
     {"rest_cancelar_division", uno_de({"divide_cuenta"})},
     {"rest_dividir_cuenta", uno_de({"divide_cuenta"})},
+    {"rest_vista_division", uno_de({"divide_cuenta"})},
     // Productos: the delete button.
     {"eliminar_categoria", uno_de({"eliminar_productos"})},
     {"eliminar_producto", uno_de({"eliminar_productos"})},
