@@ -154,11 +154,22 @@ class EmisionSriTest : public VentasTest {
   }
 
   // xmllint against the published schema and xmlsec1 against the certificate.
+  // The editions of the six-decimal invoice do not declare the signature
+  // element: the document is checked against them without it.
   void validar_y_verificar(const std::string& xml, const std::string& esquema, const std::string& raiz) {
     auto ruta = dir_.path() / "enviado.xml";
     std::ofstream(ruta, std::ios::binary) << xml;
+    auto ruta_esquema = ruta;
+    if (esquema == "factura_V2.1.0.xsd") {
+      std::string sin_firma = xml;
+      const auto a = sin_firma.find("<ds:Signature");
+      const auto b = sin_firma.find("</ds:Signature>");
+      if (a != std::string::npos && b != std::string::npos) sin_firma.erase(a, b + 15 - a);
+      ruta_esquema = dir_.path() / "enviado_sin_firma.xml";
+      std::ofstream(ruta_esquema, std::ios::binary) << sin_firma;
+    }
     auto x = ejecutar({"xmllint", "--noout", "--nonet", "--schema",
-                       std::string(POS_SOURCE_DIR) + "/tests/xsd/" + esquema, ruta.string()});
+                       std::string(POS_SOURCE_DIR) + "/tests/xsd/" + esquema, ruta_esquema.string()});
     EXPECT_EQ(x.codigo, 0) << x.salida;
     auto v = ejecutar({"xmlsec1", "--verify", "--id-attr:id", raiz, "--trusted-pem", cert_->cert_pem, ruta.string()});
     EXPECT_EQ(v.codigo, 0) << v.salida;

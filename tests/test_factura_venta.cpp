@@ -189,7 +189,7 @@ TEST(FacturaVenta, FechaDeEmision) {
 TEST(FacturaVenta, ComposicionesSiguenElEsquema) {
   test::TempDir dir;
   std::vector<std::string> args = {"xmllint", "--noout", "--nonet", "--schema",
-                                   std::string(POS_SOURCE_DIR) + "/tests/xsd/factura_V2.0.0.xsd"};
+                                   std::string(POS_SOURCE_DIR) + "/tests/xsd/factura_V2.1.0.xsd"};
   auto agregar = [&](const std::string& nombre, DatosFacturaVenta d) {
     auto f = componer_factura_sri(d);
     ASSERT_TRUE(f) << f.error();

@@ -69,7 +69,7 @@ class Facturacion : public test::EmisionSriTest {
     return EmisionSriTest::contador(tipo, pto);
   }
   void validar_y_verificar(const std::string& xml) {
-    EmisionSriTest::validar_y_verificar(xml, "factura_V2.0.0.xsd", "factura");
+    EmisionSriTest::validar_y_verificar(xml, "factura_V2.1.0.xsd", "factura");
   }
 
   int64_t pan_ = 0, leche_ = 0;

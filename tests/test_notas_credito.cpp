@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "sri/importes.hpp"
 #include "test_ventas_fixture.hpp"
 
 namespace pos::test {
@@ -226,15 +227,14 @@ TEST_F(NotasCredito, CadaImporteGuardadoEsEnCentavosYSeDevuelveLoCobrado) {
   EXPECT_NEAR(caja("monto_esperado"), antes, 1e-9);
 }
 
-// The VAT a note credits for part of a line is its base's VAT rounded as a
-// sale rounds it (6.49 at 5 % is 0.32, not half of the line's 0.65), and so
-// is the note that completes the line: each note's VAT is its own base x rate,
-// never what is left of the line's (1.45 at 5 % is 0.07 both times, though
-// the line of two charged 0.15). A line sold at a shelf price with VAT included
-// gives back what it charged: 100 at 0.35 is 35.00 at the shelf, but no base
-// has a VAT of base x rate that gives it back, so the sale charged 34.99
-// (30.43 and 4.56 of VAT), and its halves give back 17.50 and 17.49.
-TEST_F(NotasCredito, IvaDeUnaParteEsElDeSuBase) {
+// The notes of a line give back what it charged, never more: each takes its
+// share of the line's charge and of its base, counted from what the notes
+// before it took, the VAT being the rest (within a cent of its base x rate),
+// and the last takes what remains. 2 x 0.10 at 15 % charged 0.23: its two
+// one-unit notes give back 0.12 and 0.11, not 0.12 twice (each note's VAT its
+// own base x rate gave back 0.24). 100 x 0.35 at the shelf charged 35.00
+// (30.43 + 4.57): its halves give back 17.50 each.
+TEST_F(NotasCredito, LasNotasDeUnaLineaDevuelvenLoQueCobro) {
   struct Nota {
     double base, iva, total;
   };
@@ -246,10 +246,11 @@ TEST_F(NotasCredito, IvaDeUnaParteEsElDeSuBase) {
     Nota primera, segunda;
   };
   const Caso casos[] = {
-      {"precio sin IVA", {{"iva_porcentaje", 5.0}}, 2, 6.49, 5, 1, 0.65, 13.63, {6.49, 0.32, 6.81}, {6.49, 0.32, 6.81}},
-      {"medio centavo al cinco", {{"iva_porcentaje", 5.0}}, 2, 1.45, 5, 1, 0.15, 3.05, {1.45, 0.07, 1.52}, {1.45, 0.07, 1.52}},
-      {"precio con IVA incluido", {{"iva_porcentaje", 15.0}, {"incluye_iva", true}}, 100, 0.304348, 15, 50, 4.56,
-       34.99, {15.22, 2.28, 17.50}, {15.21, 2.28, 17.49}},
+      {"precio sin IVA", {{"iva_porcentaje", 5.0}}, 2, 6.49, 5, 1, 0.65, 13.63, {6.49, 0.33, 6.82}, {6.49, 0.32, 6.81}},
+      {"medio centavo al cinco", {{"iva_porcentaje", 5.0}}, 2, 1.45, 5, 1, 0.15, 3.05, {1.45, 0.08, 1.53}, {1.45, 0.07, 1.52}},
+      {"dos de diez centavos", {{"iva_porcentaje", 15.0}}, 2, 0.10, 15, 1, 0.03, 0.23, {0.10, 0.02, 0.12}, {0.10, 0.01, 0.11}},
+      {"precio con IVA incluido", {{"iva_porcentaje", 15.0}, {"incluye_iva", true}}, 100, 0.304348, 15, 50, 4.57,
+       35.00, {15.22, 2.28, 17.50}, {15.21, 2.29, 17.50}},
   };
   for (const auto& c : casos) {
     const int64_t p = producto(c.nombre, 1000, 0.1, c.producto);
@@ -264,12 +265,21 @@ TEST_F(NotasCredito, IvaDeUnaParteEsElDeSuBase) {
                             : ok("crear_devolucion_interna", devolucion(v, json::array({item(p, c.parte)})));
         return r["id"].get<int64_t>();
       };
+      int64_t iva = 0, total = 0;
       for (const Nota& esperada : {c.primera, c.segunda}) {
         int64_t n = acreditar();
         EXPECT_DOUBLE_EQ(nc(n, "subtotal_con_iva"), esperada.base);
         EXPECT_DOUBLE_EQ(nc(n, "iva"), esperada.iva);
         EXPECT_DOUBLE_EQ(nc(n, "total"), esperada.total);
+        EXPECT_LE(std::llabs(a_centavos(esperada.iva) - iva_de_base(a_centavos(esperada.base), c.tarifa)), 1);
+        // The note's lines carry its VAT, as its document states it.
+        EXPECT_DOUBLE_EQ(sql_num("SELECT SUM(iva) FROM nota_credito_detalles WHERE nota_credito_id = " + std::to_string(n)),
+                         esperada.iva);
+        iva += a_centavos(esperada.iva);
+        total += a_centavos(esperada.total);
       }
+      EXPECT_EQ(iva, a_centavos(c.iva_venta));
+      EXPECT_EQ(total, a_centavos(c.total_venta));
     }
   }
 }

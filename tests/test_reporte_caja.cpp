@@ -92,7 +92,8 @@ TEST(ReporteCajaTexto, SinDetalleSoloPierdeLosItems) {
   auto sin = como_texto(texto_reporte(resumen_completo(), false));
   for (std::string s : {"GASTOS", "Total Gastos (2):", "RETIROS", "Total Retiros (1):",
                         "INGRESOS DE CAJA", "Total Ingresos (1):", "COBROS CXC", "Sub. efectivo:",
-                        "VENTAS POR CATEGORIA", "TRAZABILIDAD", "DEPOSITOS A BANCO", "AUDIT LOG"}) {
+                        // The categories are before VAT, beside a total with it: the heading says so.
+                        "VENTAS POR CATEGORIA (SIN IVA)", "TRAZABILIDAD", "DEPOSITOS A BANCO", "AUDIT LOG"}) {
     EXPECT_NE(sin.find(s), std::string::npos) << s;
     EXPECT_NE(con.find(s), std::string::npos) << s;
   }

@@ -482,9 +482,11 @@ TEST_F(Cobro, LineasConIvaEnMedioCentavoSeRepartenPorIgual) {
       // 12.89 at the shelf: 11.21 + 1.68 gives it back.
       {{{10.01, 1}, {2.88, 1}}, true, 2, {6.45, 6.44}, 11.21, 1.68},
       {{{10.01, 1}, {2.88, 1}}, true, 3, {4.30, 4.30, 4.29}, 11.21, 1.68},
-      // 35.00 at the shelf: no base gives it back, 30.43 + 4.56 is 34.99.
-      {{{0.35, 100}}, true, 2, {17.50, 17.49}, 30.43, 4.56},
-      {{{0.35, 100}}, true, 3, {11.67, 11.66, 11.66}, 30.43, 4.56},
+      // 35.00 at the shelf is charged whole: 30.43 + 4.57. Each part's VAT is
+      // its base x rate and together they owe the dish's 4.57, which takes
+      // parts a few cents apart (equal parts would owe 4.56 and sell 34.99).
+      {{{0.35, 100}}, true, 2, {17.53, 17.47}, 30.43, 4.57},
+      {{{0.35, 100}}, true, 3, {11.70, 11.65, 11.65}, 30.43, 4.57},
   };
   int n = 0;
   for (const auto& c : casos) {
@@ -535,18 +537,39 @@ TEST_F(Cobro, UnaParteSeRechazaSiLaCuentaCambioTrasDividir) {
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), ventas_antes);
 }
 
+// The parts of a dish at a shelf price with VAT sell it at that price: their
+// totals and VAT add up to the order's, also where no cent base gives the
+// shelf price back with base x rate (35.00 at 15 %: 30.43 + 4.57). The split
+// dialog's preview is the split itself.
 TEST_F(Cobro, LasPartesConIvaSumanElIvaDeLaCuentaEntera) {
-  int64_t lomo = plato("Lomo", 11.50, 15, true);
-  int64_t p = abrir(m1);
-  item(p, lomo, 1);
-  auto partes = ok("rest_dividir_cuenta", {{"pedidoId", p}, {"nPartes", 3}});
-  double suma = 0;
-  for (const auto& parte : partes) suma += parte["total"].get<double>();
-  EXPECT_NEAR(suma, 11.50, 1e-9);
-  for (const auto& parte : partes) cobrar_parte(parte["id"].get<int64_t>());
-  EXPECT_NEAR(sql_num("SELECT SUM(iva) FROM ventas"), 1.50, 1e-9);
-  EXPECT_NEAR(sql_num("SELECT SUM(total) FROM ventas"), 11.50, 1e-9);
-  EXPECT_NEAR(stock(lomo), 99, 1e-9);
+  struct Caso {
+    const char* plato;
+    double precio;
+    int partes;
+    double iva;
+  } casos[] = {{"Lomo", 11.50, 3, 1.50}, {"Parrillada", 35.00, 2, 4.57}, {"Parrillada grande", 35.00, 3, 4.57},
+               {"Ceviche", 2.87, 2, 0.37}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.plato);
+    const int64_t desde = sql_int("SELECT COALESCE(MAX(id), 0) FROM ventas");
+    int64_t plato_id = plato(c.plato, c.precio, 15, true);
+    int64_t p = abrir(m1);
+    item(p, plato_id, 1);
+    auto vista = ok("rest_vista_division", {{"pedidoId", p}, {"nPartes", c.partes}});
+    auto partes = ok("rest_dividir_cuenta", {{"pedidoId", p}, {"nPartes", c.partes}});
+    ASSERT_EQ(vista["partes"].size(), partes.size());
+    double suma = 0;
+    for (size_t j = 0; j < partes.size(); ++j) {
+      suma += partes[j]["total"].get<double>();
+      EXPECT_DOUBLE_EQ(vista["partes"][j].get<double>(), partes[j]["total"].get<double>()) << j;
+    }
+    EXPECT_NEAR(suma, c.precio, 1e-9);
+    for (const auto& parte : partes) cobrar_parte(parte["id"].get<int64_t>());
+    const std::string nuevas = " FROM ventas WHERE id > " + s(desde);
+    EXPECT_NEAR(sql_num("SELECT SUM(iva)" + nuevas), c.iva, 1e-9);
+    EXPECT_NEAR(sql_num("SELECT SUM(total)" + nuevas), c.precio, 1e-9);
+    EXPECT_NEAR(stock(plato_id), 99, 1e-9);
+  }
 }
 
 TEST_F(Cobro, UnPedidoDivididoNoCambiaHastaCancelarLaDivision) {

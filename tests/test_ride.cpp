@@ -383,7 +383,8 @@ TEST(RideFactura, DesdeLasFilasCadaTarifaEsLaDeLaFactura) {
     lineas.push_back(r);
     importes.push_back({"C", "Producto", l.cantidad, l.precio, 0, l.tarifa, l.base, l.base.has_value()});
   }
-  auto factura = calcular_importes_sri(importes, 1.00);
+  // The invoice reads the stored lines as the RIDE does (lineas_guardadas).
+  auto factura = calcular_importes_sri(lineas_guardadas(importes), 1.00);
   ASSERT_TRUE(factura) << factura.error();
   Venta v;
   v.numero = "NV-1";

@@ -436,11 +436,11 @@ class SimulacionTienda : public EmisionSriTest {
   }
 
   // The ledger's base and VAT of a set of lines, rate by rate: the base of
-  // the lines priced without VAT is their prices to the cent; lines at a
-  // shelf price with VAT inside add what they charge, and the rate's base is
-  // then the largest whose amount with VAT does not pass the shelf's (the
-  // shelf's own amount whenever a base gives it back). Each rate's VAT is
-  // its base times the rate, half-up.
+  // the lines priced without VAT is their prices to the cent, and a rate of
+  // only those owes its base times the rate, half-up. Lines at a shelf price
+  // with VAT inside charge the shelf price: the rate's amount is what they
+  // charge plus the other lines' base with its VAT, its base that amount
+  // divided by one plus the rate, half-up, and its VAT the rest.
   struct Cifras {
     Centavos total = 0, iva = 0;
     std::map<int, std::pair<Centavos, Centavos>> tasas;  // per rate: base and VAT
@@ -456,14 +456,12 @@ class SimulacionTienda : public EmisionSriTest {
     Cifras f;
     for (auto [tasa, ne] : neta_y_estante) {
       const auto [neta, estante] = ne;
-      Centavos base = neta;
+      Centavos base = neta, iva = iva_de(neta, tasa);
       if (estante > 0) {
-        const Centavos objetivo = neta + iva_de(neta, tasa) + estante;
-        Centavos b = objetivo * 100 / (100 + tasa) + 2;
-        while (b > neta && b + iva_de(b, tasa) > objetivo) --b;
-        base = std::max(neta, b);
+        const Centavos cobrado = neta + iva_de(neta, tasa) + estante;
+        base = std::max(neta, dividir_mitad_arriba(cobrado * 100, 100 + tasa));
+        iva = cobrado - base;
       }
-      const Centavos iva = iva_de(base, tasa);
       f.tasas[tasa] = {base, iva};
       f.total += base + iva;
       f.iva += iva;
@@ -1483,9 +1481,53 @@ class SimulacionTienda : public EmisionSriTest {
         << paso_ << ": an invoice numbered on another point than its sale's";
   }
 
+  // A document's figure of up to six decimals ("2", "10.6964") in millionths.
+  static __int128 millonesimas(const std::string& t) {
+    const size_t punto = t.find('.');
+    const bool negativo = !t.empty() && t[0] == '-';
+    const std::string entero = t.substr(negativo ? 1 : 0, punto == std::string::npos ? std::string::npos : punto - (negativo ? 1 : 0));
+    std::string dec = punto == std::string::npos ? "" : t.substr(punto + 1);
+    while (dec.size() < 6) dec += '0';
+    const __int128 m = static_cast<__int128>(entero.empty() ? 0 : std::stoll(entero)) * 1000000 + std::stoll(dec.substr(0, 6));
+    return negativo ? -m : m;
+  }
+
+  // A document adds up inside, as the authority reads it: every line's
+  // quantity x unit price - discount is its base to the cent; per rate, the
+  // lines' bases and VAT add up to the rate's, whose VAT is within a cent of
+  // its base times the rate; an invoice's total is its bases plus their VAT.
+  void cuadra_por_dentro(const std::string& xml, const std::string& que) {
+    std::map<std::string, std::pair<Centavos, Centavos>> lineas;
+    for (const auto& d : bloques(xml, "detalle")) {
+      const __int128 neto = millonesimas(d.at("cantidad")) * millonesimas(d.at("precioUnitario")) -
+                            millonesimas(d.at("descuento")) * 1000000;
+      // In cents, halves up: the product is in millionths of millionths.
+      const __int128 paso = static_cast<__int128>(10000000000LL);
+      const Centavos base = static_cast<Centavos>(neto >= 0 ? (2 * neto + paso) / (2 * paso) : -((-2 * neto + paso) / (2 * paso)));
+      EXPECT_EQ(base, centavos_de_texto(d.at("precioTotalSinImpuesto")))
+          << paso_ << ": " << que << ", " << d.at("cantidad") << " x " << d.at("precioUnitario") << " - " << d.at("descuento");
+      auto& l = lineas[d.at("codigoPorcentaje")];
+      l.first += centavos_de_texto(d.at("baseImponible"));
+      l.second += centavos_de_texto(d.at("valor"));
+    }
+    std::map<std::string, std::pair<Centavos, Centavos>> tarifas;
+    Centavos suma = 0;
+    for (const auto& t : bloques(xml.substr(0, xml.find("<detalles>")), "totalImpuesto")) {
+      if (!t.contains("baseImponible") || !t.contains("valor")) continue;
+      const Centavos base = centavos_de_texto(t.at("baseImponible")), iva = centavos_de_texto(t.at("valor"));
+      tarifas[t.at("codigoPorcentaje")] = {base, iva};
+      suma += base + iva;
+      const int tarifa = tarifa_de_codigo(t.at("codigoPorcentaje"));
+      if (tarifa >= 0) EXPECT_LE(std::llabs(iva * 100 - base * tarifa), 100) << paso_ << ": " << que << ", VAT " << iva << " on " << base;
+    }
+    EXPECT_EQ(lineas, tarifas) << paso_ << ": " << que << ", the lines against their rates";
+    if (auto i = xml.find("<importeTotal>"); i != std::string::npos)
+      EXPECT_EQ(centavos_de_texto(xml.substr(i + 14, xml.find('<', i + 14) - i - 14)), suma) << paso_ << ": " << que;
+  }
+
   // Every document sent to the authority declares, for each rate, the
-  // ledger's base and VAT at that rate: on prices without VAT, the base
-  // times the rate, half-up.
+  // ledger's base and VAT at that rate, and adds up inside; the notes of a
+  // sale never give back more, per rate, than it charged.
   void iva_de_los_documentos() {
     std::map<int64_t, const VentaSim*> por_id;
     for (const auto& v : libro_.ventas) por_id[v.id] = &v;
@@ -1504,6 +1546,7 @@ class SimulacionTienda : public EmisionSriTest {
         if (!por_id.contains(venta)) continue;
         const VentaSim& v = *por_id[venta];
         const std::string xml = sql_text(std::string("SELECT xml_firmado FROM ") + tabla + " WHERE id = " + std::to_string(id));
+        cuadra_por_dentro(xml, std::string(tabla) + " " + std::to_string(id));
         std::map<int, std::pair<Centavos, Centavos>> declarado;
         for (const auto& t : bloques(xml.substr(0, xml.find("<detalles>")), "totalImpuesto")) {
           if (!t.contains("baseImponible") || !t.contains("valor")) continue;

@@ -126,13 +126,15 @@ struct DocumentoFirmable {
 
 std::vector<DocumentoFirmable> seis_documentos() {
   using namespace test;
-  return {{"factura", generar_xml_factura(factura_con_lineas(5)), "factura_V2.0.0.xsd"},
+  // The invoice's version and the purchase settlement's: their schemas do not
+  // declare the signature element (the unsigned invoice is checked against
+  // its schema in test_sri_xml).
+  return {{"factura", generar_xml_factura(factura_con_lineas(5)), ""},
           {"notaCredito", generar_xml_nota_credito(nota_credito_prueba()), "NotaCredito_V1.1.0.xsd"},
           {"notaDebito", generar_xml_nota_debito(nota_debito_prueba()), "NotaDebito_V1.0.0.xsd"},
           {"comprobanteRetencion", generar_xml_comprobante_retencion(retencion_prueba()),
            "ComprobanteRetencion_V2.0.0.xsd"},
           {"guiaRemision", generar_xml_guia_remision(guia_prueba()), "GuiaRemision_V1.1.0.xsd"},
-          // Its schema does not declare the signature element.
           {"liquidacionCompra", generar_xml_liquidacion_compra(liquidacion_prueba()), ""}};
 }
 

@@ -76,14 +76,15 @@ TEST(ImportesSri, LineasYTotalesPorTarifaReal) {
   EXPECT_EQ(calcular_importes_sri({{"A", "Pan", NAN, 1, 0, 15}}, 0).error(), "Importe invalido en el producto Pan");
 }
 
-// The one rule of a document's amounts, case by case: each rate's VAT is its
-// base x rate to the cent, halves up; lines at a shelf price with VAT make
-// their rate's amount what the shelf says whenever some base gives it back
-// (a cent less otherwise, never more); the document discount comes off the
+// The one rule of a document's amounts, case by case: a rate priced without
+// VAT owes its base x rate to the cent, halves up; a rate with lines at a
+// shelf price with VAT charges what the shelf says, its base that amount /
+// (1 + rate) and its VAT the rest, within a cent of base x rate; the lines'
+// bases and VAT add up to their rate's; the document discount comes off the
 // total after VAT. The cases live in tests/golden/importes_documento.json,
 // which the sale screen's test reads too: the screen's figures are the
 // stored ones only while both languages pass the same table.
-TEST(ImportesDocumento, CadaTarifaLlevaElIvaDeSuBase) {
+TEST(ImportesDocumento, LoCobradoYLasTarifasDeLaTabla) {
   const auto ruta = std::filesystem::path(POS_SOURCE_DIR) / "tests" / "golden" / "importes_documento.json";
   std::ifstream archivo(ruta);
   ASSERT_TRUE(archivo) << ruta;
@@ -113,20 +114,29 @@ TEST(ImportesDocumento, CadaTarifaLlevaElIvaDeSuBase) {
       EXPECT_DOUBLE_EQ(r->tarifas[i].tarifa, tarifa);
       EXPECT_EQ(r->tarifas[i].base, tarifas[i].at("base").get<int64_t>()) << tarifa;
       EXPECT_EQ(r->tarifas[i].iva, tarifas[i].at("iva").get<int64_t>()) << tarifa;
-      EXPECT_EQ(r->tarifas[i].iva, iva_de_base(r->tarifas[i].base, r->tarifas[i].tarifa));
+      const int64_t exacto = iva_de_base(r->tarifas[i].base, r->tarifas[i].tarifa);
+      EXPECT_LE(std::llabs(r->tarifas[i].iva - exacto), 1) << tarifa;
+      bool a_precio_con_iva = false;
+      for (const auto& l : lineas)
+        if (l.iva_incluido && misma_tarifa(l.iva_porcentaje, tarifa)) a_precio_con_iva = true;
+      if (!a_precio_con_iva) EXPECT_EQ(r->tarifas[i].iva, exacto) << tarifa;
       base += r->tarifas[i].base;
       iva += r->tarifas[i].iva;
     }
     const json& bases = c.at("bases");
+    const json& ivas = c.at("ivas");
     ASSERT_EQ(r->lineas.size(), bases.size());
-    int64_t suma_lineas = 0;
+    ASSERT_EQ(r->lineas.size(), ivas.size());
+    int64_t suma_lineas = 0, iva_lineas = 0;
     for (size_t i = 0; i < bases.size(); ++i) {
       EXPECT_EQ(r->lineas[i].base, bases[i].get<int64_t>()) << i;
-      EXPECT_EQ(r->lineas[i].iva, iva_de_base(r->lineas[i].base, lineas[i].iva_porcentaje)) << i;
+      EXPECT_EQ(r->lineas[i].iva, ivas[i].get<int64_t>()) << i;
       EXPECT_EQ(r->lineas[i].base, r->lineas[i].base_original - r->lineas[i].rebaja) << i;
       suma_lineas += r->lineas[i].base;
+      iva_lineas += r->lineas[i].iva;
     }
     EXPECT_EQ(suma_lineas, base);
+    EXPECT_EQ(iva_lineas, iva);
     EXPECT_EQ(r->base, base);
     EXPECT_EQ(r->iva, iva);
     EXPECT_EQ(r->total, c.at("total").get<int64_t>());
@@ -143,31 +153,50 @@ TEST(ImportesDocumento, CadaTarifaLlevaElIvaDeSuBase) {
   }
 }
 
-// The payment-method discount of the table's case of that name: 5 % for cash
-// on the total with VAT.
+// The payment-method discount, case by case from the table the sale
+// screen's test reads too: the percentage of what the customer pays, its
+// minimum, and the methods that earn none.
 TEST(ImportesDocumento, DescuentoPorFormaDePagoDeLaTabla) {
-  reglas::DescuentoPorFormaPago efectivo_5;
-  efectivo_5.activo = true;
-  efectivo_5.sobre_total = true;
-  efectivo_5.efectivo = 5;
-  EXPECT_DOUBLE_EQ(reglas::descuento_forma_pago(efectivo_5, "EFECTIVO", 12.24, 13.78), 0.69);
+  const auto ruta = std::filesystem::path(POS_SOURCE_DIR) / "tests" / "golden" / "descuento_forma_pago.json";
+  std::ifstream archivo(ruta);
+  ASSERT_TRUE(archivo) << ruta;
+  const json casos = json::parse(archivo).at("casos");
+  ASSERT_FALSE(casos.empty());
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.at("nombre").get<std::string>());
+    const json& a = c.at("ajustes");
+    reglas::DescuentoPorFormaPago ajustes;
+    ajustes.activo = a.at("activo").get<bool>();
+    ajustes.efectivo = a.at("efectivo").get<double>();
+    ajustes.tarjeta = a.at("tarjeta").get<double>();
+    ajustes.transferencia = a.at("transferencia").get<double>();
+    ajustes.credito = a.at("credito").get<double>();
+    ajustes.minimo = a.at("minimo").get<double>();
+    EXPECT_DOUBLE_EQ(reglas::descuento_forma_pago(ajustes, c.at("metodo").get<std::string>(), c.at("total").get<double>()),
+                     c.at("descuento").get<double>());
+  }
 }
 
-// The largest base whose amount with VAT does not pass a given amount.
+// The base of an amount with VAT: the amount / (1 + rate), halves up, and
+// the VAT (the rest) within a cent of base x rate.
 TEST(ImportesDocumento, BaseDeUnMontoConIva) {
   struct Caso {
-    int64_t bruto;
+    int64_t importe;
     double tarifa;
     int64_t base;
-  } casos[] = {{1150, 15, 1000}, {3500, 15, 3043}, {3501, 15, 3044}, {287, 15, 249}, {288, 15, 250},
-               {115, 15, 100},   {1, 15, 1},       {0, 15, 0},       {115, 5, 109},   {116, 5, 110},
-               {500, 0, 500},    {112, 12, 100},   {5000, 13, 4425}};
-  for (const auto& c : casos) {
-    EXPECT_EQ(base_de_bruto(c.bruto, c.tarifa), c.base) << c.bruto << " al " << c.tarifa;
-    const int64_t b = base_de_bruto(c.bruto, c.tarifa);
-    EXPECT_LE(b + iva_de_base(b, c.tarifa), c.bruto);
-    EXPECT_GT(b + 1 + iva_de_base(b + 1, c.tarifa), c.bruto);
-  }
+  } casos[] = {{1150, 15, 1000}, {3500, 15, 3043}, {3501, 15, 3044}, {287, 15, 250}, {288, 15, 250},
+               {115, 15, 100},   {1, 15, 1},       {0, 15, 0},       {115, 5, 110},   {73, 5, 70},
+               {500, 0, 500},    {112, 12, 100},   {5000, 13, 4425}, {1198, 12, 1070}, {-3500, 15, -3043},
+               // 23.00 and 0.23 at 15 % are 20.00 and 0.20 exactly.
+               {2300, 15, 2000}, {23, 15, 20}};
+  for (const auto& c : casos) EXPECT_EQ(base_de_importe_con_iva(c.importe, c.tarifa), c.base) << c.importe << " al " << c.tarifa;
+  // Every shelf amount from 0.01 to 100.00 at each rate: the customer pays
+  // it, and its VAT is within a cent of its base x rate.
+  for (double tarifa : {5.0, 12.0, 13.0, 14.0, 15.0})
+    for (int64_t importe = 1; importe <= 10000; ++importe) {
+      const int64_t base = base_de_importe_con_iva(importe, tarifa);
+      ASSERT_LE(std::llabs(importe - base - iva_de_base(base, tarifa)), 1) << importe << " al " << tarifa;
+    }
 }
 
 // Sales registered through the command boundary: the document built from
@@ -240,8 +269,10 @@ TEST_F(ImportesVenta, ImporteTotalEsLoCobradoConDescuentoDeVenta) {
     for (const auto& d : r->detalles) {
       bases += d.baseImponible;
       descuentos += d.descuento;
-      EXPECT_NEAR(d.precioTotalSinImpuesto, d.cantidad * d.precioUnitario - d.descuento, 0.005);
-      EXPECT_EQ(a_centavos(d.valor), iva_de_base(a_centavos(d.baseImponible), d.tarifa));
+      // The line adds up as the tax authority reads it: quantity x unit price
+      // - discount is its base to the cent, its VAT within a cent of base x rate.
+      EXPECT_EQ(a_centavos(d.cantidad * d.precioUnitario - d.descuento), a_centavos(d.precioTotalSinImpuesto));
+      EXPECT_LE(std::llabs(a_centavos(d.valor) - iva_de_base(a_centavos(d.baseImponible), d.tarifa)), 1);
     }
     EXPECT_NEAR(bases, r->totalSinImpuestos, 1e-9);
     EXPECT_NEAR(descuentos, r->totalDescuento, 1e-9);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "sri/comprobantes.hpp"
 #include "sri/importes.hpp"
@@ -82,7 +84,7 @@ TEST(XmlSri, FacturaEnSuFormaExacta) {
   f.infoAdicional = {{"email", "ana@correo.ec"}};
   const std::string esperado =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<factura id=\"comprobante\" version=\"2.0.0\">\n"
+      "<factura id=\"comprobante\" version=\"2.1.0\">\n"
       "  <infoTributaria>\n"
       "    <ambiente>1</ambiente>\n"
       "    <tipoEmision>1</tipoEmision>\n"
@@ -189,7 +191,7 @@ std::vector<std::pair<std::string, std::string>> seis_documentos() {
 TEST(XmlSri, SeisDocumentosEnSuFormaExacta) {
   const std::vector<std::pair<std::string, std::string>> esperados = {
       {"factura", R"xml(<?xml version="1.0" encoding="UTF-8"?>
-<factura id="comprobante" version="2.0.0">
+<factura id="comprobante" version="2.1.0">
   <infoTributaria>
     <ambiente>1</ambiente>
     <tipoEmision>1</tipoEmision>
@@ -389,7 +391,7 @@ TEST(XmlSri, SeisDocumentosEnSuFormaExacta) {
       <codigoInterno>P-5</codigoInterno>
       <descripcion>Medicina</descripcion>
       <cantidad>1.00</cantidad>
-      <precioUnitario>3.33</precioUnitario>
+      <precioUnitario>3.333</precioUnitario>
       <descuento>0.10</descuento>
       <precioTotalSinImpuesto>3.23</precioTotalSinImpuesto>
       <impuestos>
@@ -457,7 +459,7 @@ TEST(XmlSri, SeisDocumentosEnSuFormaExacta) {
       <codigoInterno>P-15</codigoInterno>
       <descripcion>Pan &lt;integral&gt; &amp; &quot;miel&quot;</descripcion>
       <cantidad>4.00</cantidad>
-      <precioUnitario>0.38</precioUnitario>
+      <precioUnitario>0.375</precioUnitario>
       <descuento>0.01</descuento>
       <precioTotalSinImpuesto>1.49</precioTotalSinImpuesto>
       <impuestos>
@@ -1030,12 +1032,85 @@ TEST(XsdSri, FacturasValidan) {
     f.importeTotal = 999999999999.99;
     agregar("mas_largos", f);
   }
-  validar("factura_V2.0.0.xsd", docs);
+  validar("factura_V2.1.0.xsd", docs);
 
-  // The popular-business legend is only in the later edition of the schema.
+  // Both RIMPE legends are in the edition of the invoice's version.
   auto f = factura_prueba();
   f.infoTributaria.contribuyenteRimpe = "CONTRIBUYENTE NEGOCIO POPULAR - RÉGIMEN RIMPE";
-  validar("factura_V2.0.0.OCA.xsd", {{"rimpe_popular", generar_xml_factura(f)}});
+  validar("factura_V2.1.0.xsd", {{"rimpe_popular", generar_xml_factura(f)}});
+}
+
+// Every document with lines (the invoice, the credit note and the purchase
+// settlement, whose lines and totals come from calcular_importes_sri) adds up
+// inside as the authority reads it and validates against its schema: each
+// line's cantidad x precioUnitario - descuento is its precioTotalSinImpuesto
+// to the cent, a shelf price net of VAT carries its six decimals, and each
+// rate's lines add up to its total. 1 x 54.90 at the shelf carried 54.91; 2 x
+// 1.17 carried 2.35; 4.45 and 4.70 carried line VAT 0.67 + 0.71 under 1.37.
+TEST(XsdSri, CadaDocumentoConLineasCuadraPorDentro) {
+  const double f15 = 1.15;
+  auto neto = [&](double v) { return std::round(v / f15 * 1e6) / 1e6; };
+  const std::vector<LineaComprobanteSri> lineas = {
+      {"A", "Vino", 1, neto(54.90), 0, 15, std::nullopt, true},
+      {"B", "Pan", 2, neto(1.17 * f15), 0, 15, std::nullopt, true},
+      {"C", "Queso", 3, neto(4.00), neto(1.00), 15, std::nullopt, true},
+      {"D", "Arroz", 1, 4.45, 0, 15},
+      {"E", "Azucar", 1, 4.70, 0, 15},
+      {"F", "Harina", 0.333, 2.99, 0, 0},
+      {"G", "Leche", 2, 10.555, 0.01, 5}};
+  for (double descuento : {0.0, 1.00}) {
+    SCOPED_TRACE(descuento);
+    auto imp = calcular_importes_sri(lineas, descuento);
+    ASSERT_TRUE(imp) << imp.error();
+    auto f = factura_de(lineas, descuento);
+    auto n = nota_credito_prueba();
+    n.detalles = imp->detalles;
+    n.totalConImpuestos = imp->totalConImpuestos;
+    n.totalSinImpuestos = imp->totalSinImpuestos;
+    n.valorModificacion = imp->importeTotal;
+    auto l = liquidacion_prueba();
+    l.detalles = imp->detalles;
+    l.totalConImpuestos = imp->totalConImpuestos;
+    l.totalSinImpuestos = imp->totalSinImpuestos;
+    l.totalDescuento = imp->totalDescuento;
+    l.importeTotal = imp->importeTotal;
+    l.pagos = {{"01", imp->importeTotal}};
+    struct Tipo {
+      std::string raiz, xml, esquema;
+    } tipos[] = {{"factura", generar_xml_factura(f), "factura_V2.1.0.xsd"},
+                 {"notaCredito", generar_xml_nota_credito(n), "NotaCredito_V1.1.0.xsd"},
+                 {"liquidacionCompra", generar_xml_liquidacion_compra(l), "LiquidacionCompra_V1.1.0.xsd"}};
+    for (const auto& t : tipos) {
+      SCOPED_TRACE(t.raiz);
+      pugi::xml_document doc;
+      ASSERT_TRUE(doc.load_string(t.xml.c_str()));
+      std::map<std::string, std::pair<int64_t, int64_t>> por_lineas, por_tarifa;
+      for (const auto& d : doc.select_nodes("//detalle")) {
+        const auto x = d.node();
+        const double cantidad = x.child("cantidad").text().as_double(), precio = x.child("precioUnitario").text().as_double(),
+                     desc = x.child("descuento").text().as_double();
+        EXPECT_EQ(a_centavos(cantidad * precio - desc), a_centavos(x.child("precioTotalSinImpuesto").text().as_double()))
+            << x.child("descripcion").text().get();
+        const auto i = x.child("impuestos").child("impuesto");
+        auto& s = por_lineas[i.child("codigoPorcentaje").text().get()];
+        s.first += a_centavos(i.child("baseImponible").text().as_double());
+        s.second += a_centavos(i.child("valor").text().as_double());
+      }
+      int64_t total = 0;
+      for (const auto& g : doc.select_nodes("//totalConImpuestos/totalImpuesto")) {
+        const auto x = g.node();
+        auto& s = por_tarifa[x.child("codigoPorcentaje").text().get()];
+        s.first += a_centavos(x.child("baseImponible").text().as_double());
+        s.second += a_centavos(x.child("valor").text().as_double());
+        total += s.first + s.second;
+      }
+      EXPECT_EQ(por_lineas, por_tarifa);
+      EXPECT_EQ(total, a_centavos(imp->importeTotal));
+      // The shelf price 54.90 goes net of VAT as it is, to six decimals.
+      EXPECT_NE(t.xml.find("<precioUnitario>47.73913</precioUnitario>"), std::string::npos);
+      validar(t.esquema, {{t.raiz, t.xml}});
+    }
+  }
 }
 
 TEST(XsdSri, NotasDeCreditoValidan) {

@@ -503,7 +503,7 @@ TEST_F(RegistrarVenta, ConfirmacionDeTransferencias) {
   EXPECT_EQ(sql_text("SELECT pago_estado FROM ventas WHERE id = " + id), "NO_APLICA");
 }
 
-TEST_F(RegistrarVenta, PagoMixtoConToleranciaDeDosCentavos) {
+TEST_F(RegistrarVenta, PagoMixtoSumaElTotalAlCentavo) {
   // At its catalogue price, to a customer allowed credit: the cashier below
   // may not change prices, and a credit part needs such a customer.
   int64_t p = producto_nuevo("Vino", 50);
@@ -517,18 +517,23 @@ TEST_F(RegistrarVenta, PagoMixtoConToleranciaDeDosCentavos) {
   };
   auto pago = [](const char* forma, double monto) { return json{{"forma_pago", forma}, {"monto", monto}}; };
 
-  auto r = vender(mixto({pago("EFECTIVO", 30), pago("TARJETA", 20.01)}));
+  auto r = vender(mixto({pago("EFECTIVO", 30), pago("TARJETA", 20)}));
   auto id = std::to_string(r["venta"]["id"].get<int64_t>());
   EXPECT_EQ(r["venta"]["forma_pago"], "MIXTO");
   EXPECT_EQ(sql_text("SELECT forma_pago FROM ventas WHERE id = " + id), "MIXTO");
   EXPECT_EQ(contar("pagos_venta", "venta_id = " + id), 2);
   EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), 30);
   EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja"), 50);
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto FROM pagos_venta WHERE forma_pago = 'TARJETA'"), 20.01);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto FROM pagos_venta WHERE forma_pago = 'TARJETA'"), 20);
 
-  // Exactly two cents off still adds up; three do not, and nothing is kept.
-  vender(mixto({pago("EFECTIVO", 30), pago("TARJETA", 20.02)}));
+  // The parts add up to the total to the cent: a cent short is not paid (it
+  // would show as "otros" in the drawer), a cent over is not owed, and a
+  // refused sale keeps nothing.
   auto antes = huella();
+  EXPECT_EQ(rechazo(mixto({pago("EFECTIVO", 30), pago("TARJETA", 19.99)})),
+            "La suma de pagos ($49.99) no coincide con el total ($50.00)");
+  EXPECT_EQ(rechazo(mixto({pago("EFECTIVO", 30), pago("TARJETA", 20.01)})),
+            "La suma de pagos ($50.01) no coincide con el total ($50.00)");
   EXPECT_EQ(rechazo(mixto({pago("EFECTIVO", 30), pago("TARJETA", 19.97)})),
             "La suma de pagos ($49.97) no coincide con el total ($50.00)");
   EXPECT_TRUE(huella() == antes);

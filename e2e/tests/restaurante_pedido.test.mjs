@@ -181,9 +181,9 @@ describe('panel del pedido', () => {
     await partes.fill('3');
     // The held $2.50 is already paid: the parts share the $4.25 left.
     await dividir.getByText('Saldo a dividir').waitFor();
-    // $4.25 does not split into equal cents: the preview says so, the first
-    // parts take a cent more, and the notice names what each part pays.
-    assert.equal(await dividir.getByTestId('cuota-parte').textContent(), '$1.41 – $1.42');
+    // $4.25 does not split into equal cents: the preview is the back end's
+    // split, the first parts taking a cent more, and the notice says the same.
+    await dividir.getByTestId('cuota-parte').filter({ hasText: '$1.42 / $1.42 / $1.41' }).waitFor();
     await dividir.getByRole('button', { name: '✂️ Dividir en 3' }).click();
     await aviso(page, 'Cuenta dividida en 3 partes ($1.42 / $1.42 / $1.41)');
     const division = panel.getByTestId('division');

@@ -844,8 +844,8 @@ Result<ResumenDiario> resumen_sesion_caja(Context& ctx, SinArgs) {
   const auto cobrado = reglas::cobrado_por_forma(*db, desde, std::nullopt);
   r.total_efectivo = cobrado.efectivo;
   r.total_transferencia = cobrado.transferencia;
-  r.total_fiado =
-      suma_o_cero(*db, "SELECT COALESCE(SUM(monto_total), 0) FROM cuentas_por_cobrar WHERE created_at >= ?1", desde);
+  r.total_fiado = round_cents(
+      suma_o_cero(*db, "SELECT COALESCE(SUM(monto_total), 0) FROM cuentas_por_cobrar WHERE created_at >= ?1", desde));
   // The one gross profit of the reports (utilidad_bruta), over the session's
   // sales: without VAT and after every discount, less the credit notes, less
   // the cost of the base units sold, plus the cost of what came back.

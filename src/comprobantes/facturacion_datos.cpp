@@ -135,7 +135,7 @@ Result<std::vector<LineaComprobanteSri>> leer_lineas_factura(Conn& c, int64_t ve
       lineas.push_back({std::move(l.codigo), std::move(l.nombre), l.cantidad, l.precio_unitario, l.descuento,
                         l.iva_porcentaje, incluido ? l.subtotal : std::nullopt, incluido});
     }
-    return lineas;
+    return lineas_guardadas(std::move(lineas));
   } catch (const DbError& e) {
     return fail(TipoError::Interno, e.what());
   }

@@ -54,9 +54,6 @@ struct LineaVendida {
   // invoice spread it: its base and VAT, in cents.
   int64_t base = 0;
   int64_t iva = 0;
-  // Sold at a shelf price that includes VAT and untouched by the sale
-  // discount: a part of it gives back its share of the shelf price.
-  bool a_precio_con_iva = false;
 };
 
 // A product line of a sale as stored; amounts that do not read take their
@@ -114,6 +111,7 @@ std::vector<LineaVendida> lineas_por_acreditar(Conn& c, int64_t venta_id, double
                           incluido ? f.subtotal : std::nullopt, incluido});
     }
   }
+  importes = lineas_guardadas(std::move(importes));
   auto reparto = repartir_descuento_documento(importes, descuento_documento_de(importes, total_venta));
   if (!reparto) reparto = repartir_descuento_documento(importes, 0);
   std::vector<LineaVendida> out;
@@ -121,7 +119,6 @@ std::vector<LineaVendida> lineas_por_acreditar(Conn& c, int64_t venta_id, double
     if (reparto) {
       todas[i].base = (*reparto)[i].base;
       todas[i].iva = (*reparto)[i].iva;
-      todas[i].a_precio_con_iva = importes[i].iva_incluido && (*reparto)[i].rebaja == 0;
     }
     if (todas[i].producto_id != 0) out.push_back(todas[i]);
   }
@@ -176,21 +173,6 @@ int64_t parte_de(int64_t total, double parte, double de) {
   return std::llround(static_cast<double>(total) * parte / de);
 }
 
-// The VAT, in cents, of a note's part `parte` of line `l` whose base is
-// `base` cents: the line's own VAT when the note takes all of it, otherwise
-// the VAT of that base as the one rule of a line gives it (base x rate to the
-// cent; for a line sold at a price with VAT, the shelf price of that quantity
-// less the base). Each note stands on its own figures: the tax authority
-// checks every document's VAT against its base, not the sum of a line's notes.
-int64_t iva_de_parte(const LineaVendida& l, double parte, int64_t base) {
-  if (base == l.base && parte >= l.cantidad - kEps) return l.iva;
-  if (!(l.iva_porcentaje > 0)) return 0;
-  const double descuento = l.cantidad > 0 ? l.descuento * parte / l.cantidad : 0;
-  return importe_de_linea({"", "", parte, l.precio_unitario, descuento, l.iva_porcentaje, de_centavos(base),
-                           l.a_precio_con_iva})
-      .iva;
-}
-
 // The note's lines for the request, or the refusal of the first line that
 // names no product of the sale, a quantity that is not positive, or more
 // than the sale still has to credit of that product.
@@ -221,8 +203,15 @@ Result<std::vector<LineaNota>> repartir(std::vector<LineaVendida>& vendidas, con
       l.pendiente = std::max(l.pendiente - q, 0.0);
       falta -= q;
       const double despues = l.cantidad - l.pendiente;
-      const int64_t base = parte_de(l.base, despues, l.cantidad) - parte_de(l.base, antes, l.cantidad);
-      out.push_back({&l, q, base, iva_de_parte(l, q, base), p.devolver_stock, i});
+      // What the line charged and its base alike: what the notes of the
+      // line gave back before and after this one, so that they never give
+      // back more than the line charged and the last takes what remains; the
+      // VAT is the part of the charge above the base (half of 100 x 0.35 at
+      // the shelf gives back 17.50, 15.22 + 2.28), within a cent of base x rate.
+      const auto tramo = [&](int64_t total) { return parte_de(total, despues, l.cantidad) - parte_de(total, antes, l.cantidad); };
+      const int64_t base = tramo(l.base);
+      const int64_t iva = tramo(l.base + l.iva) - base;
+      out.push_back({&l, q, base, iva, p.devolver_stock, i});
     }
   }
   return out;
@@ -399,16 +388,15 @@ struct Totales {
   double sin_iva = 0, con_iva = 0, iva = 0, total = 0;
 };
 
-// The note's VAT is each rate's base x rate, as any document's; each line
-// keeps its own VAT for the detail.
+// The note's VAT is the sum of its lines' shares of the sale lines' VAT, as
+// its document states it (the lines store theirs): the notes of a sale never
+// give back more VAT, per line and per rate, than it charged.
 Totales totales_de(const std::vector<LineaNota>& lineas) {
   int64_t sin = 0, con = 0, iva = 0;
-  std::vector<std::pair<double, int64_t>> bases;
   for (const auto& l : lineas) {
     (l.venta->iva_porcentaje > 0 ? con : sin) += l.base;
-    bases.emplace_back(l.venta->iva_porcentaje > 0 ? l.venta->iva_porcentaje : 0.0, l.base);
+    iva += l.iva;
   }
-  for (const auto& b : bases_por_tarifa(bases)) iva += b.iva;
   Totales t;
   t.sin_iva = de_centavos(sin);
   t.con_iva = de_centavos(con);
@@ -457,9 +445,9 @@ Result<NotaRegistrada> registrar(Conn& c, const numeracion::PuntoEmision& punto,
   const std::string texto_mov = motivo_mov(n.numero);
   for (const auto& l : *lineas) {
     c.run(R"(INSERT INTO nota_credito_detalles (nota_credito_id, producto_id, cantidad, precio_unitario, descuento,
-             iva_porcentaje, subtotal, devuelto_al_stock) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
+             iva_porcentaje, subtotal, devuelto_al_stock, iva) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9))",
           n.id, l.venta->producto_id, l.cantidad, l.venta->precio_unitario, l.descuento(), l.venta->iva_porcentaje,
-          l.subtotal(), l.devolver_stock ? 1 : 0);
+          l.subtotal(), l.devolver_stock ? 1 : 0, de_centavos(l.iva));
     if (l.devolver_stock) reponer(c, l, k, n.id, tipo_mov, texto_mov);
   }
 

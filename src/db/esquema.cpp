@@ -1376,6 +1376,11 @@ CREATE TABLE IF NOT EXISTS pos_cajon_abierto_venta (
   fecha TEXT NOT NULL DEFAULT (datetime('now','localtime'))
 );
 )");
+// The VAT a credit note's line gives back, its share of the sale line's: the
+// notes of a sale add up to what it charged. Lines of earlier versions have
+// none and keep the VAT of their base.
+static void iva_de_lineas_de_notas(Conn& c) {
+  tolerar(c, {"ALTER TABLE nota_credito_detalles ADD COLUMN iva REAL"});
 }
 
 // Who recorded a supplier and a payment to one, and what a withholding
@@ -2686,6 +2691,7 @@ void crear_esquema(Conn& c) {
   cajon_abierto_por_venta(c);
   bloques_de_numeros_de_caja(c);
   bases_de_documento_de_compras(c);
+  iva_de_lineas_de_notas(c);
 }
 
 }  // namespace pos

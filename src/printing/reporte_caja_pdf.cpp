@@ -147,7 +147,7 @@ Result<std::vector<uint8_t>> renderizar_reporte_cierre_caja_pdf(const ReporteCie
     doc.espacio(0.5);
   }
   if (!r.ventas_por_categoria.empty()) {
-    c.titulo("VENTAS POR CATEGORIA");
+    c.titulo(kTituloVentasPorCategoria);
     pdf::Tabla t({3, 2});
     for (const auto& [cat, valor] : r.ventas_por_categoria) c.fila(t, {{cat + ":", kR10}, {monto(valor), kR10d}});
     doc.tabla(t);

@@ -144,7 +144,7 @@ std::vector<uint8_t> generar_reporte_caja_texto(const ReporteCierreCaja& rep, bo
   }
   if (!r.ventas_por_categoria.empty()) {
     regla('=');
-    titulo("VENTAS POR CATEGORIA");
+    titulo(kTituloVentasPorCategoria);
     regla('-');
     for (const auto& [cat, valor] : r.ventas_por_categoria) fila(cat + ":", monto(valor));
   }

@@ -183,13 +183,14 @@ FROM pagos_venta pv
 JOIN ventas v ON v.id = pv.venta_id
 WHERE UPPER(v.forma_pago) IN ('MIXTO', 'ABONO') AND )" VENTA_REAL,
                                caja_id);
-  r.total_efectivo = directo.efectivo + partes.efectivo;
-  r.total_transferencia = directo.transferencia + partes.transferencia;
-  r.total_fiado = directo.credito + partes.credito;
+  // Each form's sales and parts, summed as the cent amounts they are.
+  r.total_efectivo = round_cents(directo.efectivo + partes.efectivo);
+  r.total_transferencia = round_cents(directo.transferencia + partes.transferencia);
+  r.total_fiado = round_cents(directo.credito + partes.credito);
   r.total_credito = r.total_fiado;
-  r.total_tarjeta = directo.tarjeta + partes.tarjeta;
-  r.total_cheque = directo.cheque + partes.cheque;
-  r.total_otros = directo.otros + partes.otros;
+  r.total_tarjeta = round_cents(directo.tarjeta + partes.tarjeta);
+  r.total_cheque = round_cents(directo.cheque + partes.cheque);
+  r.total_otros = round_cents(directo.otros + partes.otros);
   r.num_ventas_credito = cuenta(c, R"(SELECT COUNT(DISTINCT v.id) FROM ventas v
 LEFT JOIN pagos_venta pv ON pv.venta_id = v.id
 WHERE )" VENTA_REAL R"( AND (UPPER(v.forma_pago) IN ('CREDITO', 'FIADO')
@@ -280,7 +281,7 @@ WHERE )" VENTA_REAL R"(
 GROUP BY cat ORDER BY total DESC)",
       caja_id);
   if (!categorias) return fail(categorias.error());
-  for (auto& k : *categorias) r.ventas_por_categoria.emplace_back(std::move(k.cat), k.total);
+  for (auto& k : *categorias) r.ventas_por_categoria.emplace_back(std::move(k.cat), round_cents(k.total));
 
   if (auto e = llenar(r.eventos, c,
                       "SELECT timestamp, evento, usuario, motivo FROM caja_eventos WHERE caja_id = ?1 ORDER BY timestamp ASC",

@@ -86,7 +86,7 @@ std::string forma_pago_guardada(std::string_view forma_pago, bool a_credito) {
 }
 
 
-double descuento_forma_pago(const DescuentoPorFormaPago& a, std::string_view metodo, double subtotal, double bruto) {
+double descuento_forma_pago(const DescuentoPorFormaPago& a, std::string_view metodo, double total) {
   if (!a.activo) return 0;
   const std::string m = a_mayusculas(metodo);
   double pct = 0;
@@ -101,9 +101,8 @@ double descuento_forma_pago(const DescuentoPorFormaPago& a, std::string_view met
   else
     return 0;
   if (!(pct > 0)) return 0;
-  if (a.minimo > 0 && bruto < a.minimo) return 0;
-  const double base = a.sobre_total ? bruto : subtotal;
-  return round_cents(base * pct / 100.0);
+  if (a.minimo > 0 && total < a.minimo) return 0;
+  return round_cents(total * pct / 100.0);
 }
 
 namespace {

@@ -77,18 +77,23 @@ std::string forma_pago_guardada(std::string_view forma_pago, bool a_credito);
 
 
 // The discount a payment method earns on the sale screen, as the settings
-// give it: a percentage per method (cash, card, transfer, credit) off the
-// subtotal before VAT, or off the total with VAT when `sobre_total`; none
-// below `minimo` of that total, none for a split payment or another method.
+// give it: a percentage per method (cash, card, transfer, credit) of what
+// the customer pays (the total with VAT), none below `minimo` of that total,
+// none for a split payment or another method. Whether the settings say it is
+// taken off the subtotal before VAT or off the total with VAT, the VAT falls
+// with the bases it is owed on, so the percentage is of the total either way
+// (5 % of 2 x 6.90 at the shelf is 0.69 of 13.80, not 0.60 of its net 12.00).
+// The cases live in tests/golden/descuento_forma_pago.json, which the sale
+// screen's test reads too.
 struct DescuentoPorFormaPago {
   bool activo = false;
-  bool sobre_total = false;
   double efectivo = 0, tarjeta = 0, transferencia = 0, credito = 0;
   double minimo = 0;
 };
 // The discount in cents' money (0 when the method earns none). `metodo` is
-// "CREDITO" for a sale on credit and "MIXTO" for a split payment.
-double descuento_forma_pago(const DescuentoPorFormaPago& a, std::string_view metodo, double subtotal, double bruto);
+// "CREDITO" for a sale on credit and "MIXTO" for a split payment; `total` is
+// what the sale charges before the discount.
+double descuento_forma_pago(const DescuentoPorFormaPago& a, std::string_view metodo, double total);
 
 // What a customer's record allows to be sold to them on credit. Consumidor
 // Final (customer 1, or a sale without a customer) owes nobody anything: it

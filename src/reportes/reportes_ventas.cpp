@@ -86,10 +86,11 @@ ResumenDiario resumen_de(Conn& c, const std::string& desde, const std::string& h
     if (por_forma) *por_forma = cobrado;
   }
   // Receivables born in the range, of sales that still count.
-  r.total_fiado = suma_o_cero(c,
-                              "SELECT COALESCE(SUM(cc.monto_total), 0) FROM cuentas_por_cobrar cc JOIN ventas v ON v.id = cc.venta_id "
-                              "WHERE cc.created_at >= date(?1) AND cc.created_at < date(?2, '+1 day') AND " POS_VENTA_DEL_REPORTE("v."),
-                              desde, hasta);
+  r.total_fiado = round_cents(suma_o_cero(
+      c,
+      "SELECT COALESCE(SUM(cc.monto_total), 0) FROM cuentas_por_cobrar cc JOIN ventas v ON v.id = cc.venta_id "
+      "WHERE cc.created_at >= date(?1) AND cc.created_at < date(?2, '+1 day') AND " POS_VENTA_DEL_REPORTE("v."),
+      desde, hasta));
   // The one gross profit of the reports: the sales without VAT and after
   // every discount, less the credit notes, less the cost of what was sold,
   // plus the cost of what came back.

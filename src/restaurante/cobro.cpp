@@ -293,8 +293,32 @@ Result<std::vector<Subcuenta>> listar_subcuentas_pedido(Conn& c, int64_t pedido_
   return out;
 }
 
+namespace {
+
+// The parts of an open order split in n, as its lines and held advances are
+// now; caller holds the lock.
+Result<std::vector<ParteCuenta>> partes_del_pedido(Conn& c, int64_t pedido_id, int32_t n_partes) {
+  return repartir_cuenta(lineas_venta(lineas_cobro(c, pedido_id)), abonos_retenidos_centavos(c, pedido_id), n_partes);
+}
+
+constexpr const char* kPartesFueraDeRango = "El número de partes debe ser entre 2 y 20";
+
+}  // namespace
+
+Result<VistaDivision> vista_division(Context& ctx, int64_t pedido_id, int32_t n_partes) {
+  if (n_partes < 2 || n_partes > 20) return fail(kPartesFueraDeRango);
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  if (!leer_estado_pedido(c, pedido_id)) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
+  auto partes = partes_del_pedido(c, pedido_id, n_partes);
+  if (!partes) return fail(partes.error());
+  VistaDivision v;
+  for (const auto& p : *partes) v.partes.push_back(de_centavos(p.a_pagar));
+  return v;
+}
+
 Result<std::vector<Subcuenta>> dividir_cuenta(Context& ctx, int64_t pedido_id, int32_t n_partes) {
-  if (n_partes < 2 || n_partes > 20) return fail("El número de partes debe ser entre 2 y 20");
+  if (n_partes < 2 || n_partes > 20) return fail(kPartesFueraDeRango);
   auto db = ctx.db->lock();
   Conn& c = *db;
   auto e = leer_estado_pedido(c, pedido_id);
@@ -305,8 +329,7 @@ Result<std::vector<Subcuenta>> dividir_cuenta(Context& ctx, int64_t pedido_id, i
       return fail(TipoError::Conflicto, "Este pedido ya está dividido. Cancele la división actual primero.");
     // Nothing owed: the split itself says why (no lines, or the advances cover it).
   }
-  auto partes = repartir_cuenta(lineas_venta(lineas_cobro(c, pedido_id)), abonos_retenidos_centavos(c, pedido_id),
-                                n_partes);
+  auto partes = partes_del_pedido(c, pedido_id, n_partes);
   if (!partes) return fail(partes.error());
   Transaction tx(c);
   for (size_t j = 0; j < partes->size(); ++j)

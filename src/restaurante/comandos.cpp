@@ -313,6 +313,10 @@ Result<std::vector<Subcuenta>> rest_dividir_cuenta(Context& ctx, DividirCuentaAr
   return dividir_cuenta(ctx, a.pedido_id, a.n_partes);
 }
 
+Result<VistaDivision> rest_vista_division(Context& ctx, DividirCuentaArgs a) {
+  return vista_division(ctx, a.pedido_id, a.n_partes);
+}
+
 Result<std::vector<Subcuenta>> rest_listar_subcuentas(Context& ctx, PedidoIdArgs a) {
   auto db = ctx.db->lock();
   return listar_subcuentas_pedido(*db, a.pedido_id);
@@ -423,6 +427,8 @@ void register_restaurante(CommandRegistry& reg) {
   reg.add(d("rest_cerrar_pedido").con_sesion("Debe iniciar sesión para cobrar").desde_red(), rest_cerrar_pedido);
   reg.add(d("rest_dividir_cuenta").con_permiso("divide_cuenta", "No tiene permiso para dividir cuentas").desde_red(),
           rest_dividir_cuenta);
+  reg.add(d("rest_vista_division").con_permiso("divide_cuenta", "No tiene permiso para dividir cuentas").desde_red(),
+          rest_vista_division);
   reg.add(d("rest_listar_subcuentas").con_sesion().desde_red(), rest_listar_subcuentas);
   reg.add(d("rest_cancelar_division").con_permiso("divide_cuenta", "No tiene permiso para dividir cuentas").desde_red(),
           rest_cancelar_division);

@@ -103,14 +103,23 @@ Result<std::vector<ParteCuenta>> repartir(const std::vector<VentaDetalle>& linea
   }
   reparto[0] = resto;
 
-  // Rate by rate, how far the parts' VAT is from the order's.
-  auto desfase = [&](size_t r) {
-    int64_t suma = 0;
-    for (int j = 0; j < n; ++j) suma += iva_tarifa(reparto[j], r);
+  // Rate by rate, how far the parts' VAT is from the order's: the order's
+  // sale owes at each rate what its one rule gives (a rate at a shelf price
+  // owes the shelf amount less its base, which may be a cent from its base x
+  // rate), and the parts together owe that.
+  std::vector<int64_t> iva_orden(m, 0);
+  for (size_t r = 0; r < m; ++r) {
     int64_t orden = 0;
     for (size_t i = 0; i < k; ++i)
       if (tarifa[i] == r) orden += base[i];
-    return suma - iva_de_base(orden, tasas[r]);
+    iva_orden[r] = iva_de_base(orden, tasas[r]);
+    for (const auto& t : totales.tarifas)
+      if (misma_tarifa(t.tarifa > 0 ? t.tarifa : 0.0, tasas[r])) iva_orden[r] = t.iva;
+  }
+  auto desfase = [&](size_t r) {
+    int64_t suma = 0;
+    for (int j = 0; j < n; ++j) suma += iva_tarifa(reparto[j], r);
+    return suma - iva_orden[r];
   };
   auto distancia = [&](int j) {
     const int64_t g = bruto_de(reparto[j]) - objetivo[j];

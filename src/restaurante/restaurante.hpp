@@ -367,6 +367,15 @@ Result<ResultadoCobroPedido> cobrar_pedido(Context& ctx, int64_t pedido_id, cons
 // to 20) that add up to it to the cent; each part is charged as a sale of
 // its share of the lines.
 Result<std::vector<Subcuenta>> dividir_cuenta(Context& ctx, int64_t pedido_id, int32_t n_partes);
+
+// What each of the n parts would pay if the order were split now, as
+// dividir_cuenta would split it, in part order; nothing is written. The split
+// dialog shows these, not its own division of the balance.
+struct VistaDivision {
+  std::vector<double> partes;
+  POS_RECORD(VistaDivision, POS_ALL, POS_REQ(partes))
+};
+Result<VistaDivision> vista_division(Context& ctx, int64_t pedido_id, int32_t n_partes);
 // The parts of an order by number; caller holds the lock.
 Result<std::vector<Subcuenta>> listar_subcuentas_pedido(Conn& c, int64_t pedido_id);
 Result<void> cancelar_division(Context& ctx, int64_t pedido_id);

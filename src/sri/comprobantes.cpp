@@ -31,15 +31,17 @@ void pagos(EscritorXmlSri& w, const std::vector<PagoSri>& lista) {
 }
 
 // The lines of the invoice, credit note and purchase settlement; they differ
-// only in the name of the product code.
+// only in the name of the product code. All three versions carry quantities
+// and unit prices to six decimals, so a shelf price net of VAT is written as
+// it is (10.6964 for 11.98 at 12 %).
 void detalles(EscritorXmlSri& w, const std::vector<DetalleSri>& lineas, std::string_view tag_codigo) {
   w.abrir("detalles");
   for (const auto& d : lineas) {
     w.abrir("detalle");
     w.texto(tag_codigo, d.codigo);
     w.texto("descripcion", d.descripcion);
-    w.numero("cantidad", d.cantidad);
-    w.numero("precioUnitario", d.precioUnitario);
+    w.valor("cantidad", formatear_numero_sri_seis(d.cantidad));
+    w.valor("precioUnitario", formatear_numero_sri_seis(d.precioUnitario));
     w.numero("descuento", d.descuento);
     w.numero("precioTotalSinImpuesto", d.precioTotalSinImpuesto);
     w.abrir("impuestos");
@@ -99,7 +101,7 @@ void datos_nota(EscritorXmlSri& w, const DatosNotaSri& n, bool numero_como_texto
 }  // namespace
 
 std::string generar_xml_factura(const FacturaSri& f) {
-  EscritorXmlSri w("factura", "2.0.0", 8192);
+  EscritorXmlSri w("factura", kVersionFactura, 8192);
   w.info_tributaria(f.infoTributaria, f.codDoc);
   w.abrir("infoFactura");
   w.valor("fechaEmision", f.fechaEmision);

@@ -5,6 +5,7 @@
 // signed unchanged. The writers never fail and have no side effects.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sri/xml_sri.hpp"
@@ -37,7 +38,12 @@ struct FacturaSri : ContenidoVentaSri {
   std::optional<std::string> direccionComprador;
 };
 
-// factura version 2.0.0.
+// The invoice's version: 2.1.0 is 2.0.0 with quantities, unit prices and
+// line discounts to six decimals, so that a line at a shelf price with VAT
+// carries its exact net unit price and adds up to its base.
+inline constexpr std::string_view kVersionFactura = "2.1.0";
+
+// factura version kVersionFactura.
 std::string generar_xml_factura(const FacturaSri& f);
 
 // ---------------------------------------------------------------- credit note, "04"

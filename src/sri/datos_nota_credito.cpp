@@ -56,7 +56,7 @@ std::vector<LineaComprobanteSri> leer_lineas_nota_credito(Conn& c, int64_t nc_id
       d.subtotal, EXISTS (SELECT 1 FROM notas_credito n JOIN ventas v ON v.id = n.venta_id
                           JOIN venta_detalles vd ON vd.venta_id = v.id
                           WHERE n.id = d.nota_credito_id AND vd.producto_id = d.producto_id
-                            AND vd.iva_incluido = 1 AND COALESCE(v.descuento, 0) = 0)
+                            AND vd.iva_incluido = 1 AND COALESCE(v.descuento, 0) = 0), d.iva
       FROM nota_credito_detalles d JOIN productos p ON d.producto_id = p.id WHERE d.nota_credito_id = ?1 ORDER BY d.id)");
   st.bind_all(nc_id);
   std::vector<LineaComprobanteSri> out;
@@ -70,6 +70,8 @@ std::vector<LineaComprobanteSri> leer_lineas_nota_credito(Conn& c, int64_t nc_id
     l.iva_porcentaje = filas::requerida<double>(st, 5, Rigor::TipadaEstricta);
     l.base = filas::opcional<double>(st, 6, Rigor::Tipada);
     l.iva_incluido = st.i64(7) != 0;
+    // Its share of the sale line's VAT, as the note stored it.
+    if (l.base) l.iva = filas::opcional<double>(st, 8, Rigor::Tipada);
     out.push_back(std::move(l));
   }
   return out;
@@ -84,10 +86,9 @@ Result<NotaCreditoSri> construir_nota_credito_sri(const NotaCreditoPorEmitir& no
   if (!fecha) return fail(fecha.error());
   auto fecha_factura = fecha_iso_a_sri(factura.fecha);
   if (!fecha_factura) return fail(fecha_factura.error());
-  // Each line at its own rate, grouped by code in the totals: each rate's VAT
-  // is its base x rate, the one rule the note stored its VAT by, so the
-  // document declares what the note credited. The lines' own VAT (the
-  // details) need not add up to it and are left as they are.
+  // Each line at its own rate, grouped by code in the totals: each line its
+  // stored share of the sale line's VAT and each rate the sum of its lines',
+  // the VAT the note stored, so the document declares what the note credited.
   auto importes = calcular_importes_sri(lineas, 0);
   if (!importes) return fail(importes.error());
 

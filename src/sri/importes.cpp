@@ -61,10 +61,9 @@ bool base_de_precio_con_iva(const LineaComprobanteSri& l) {
   return l.iva_incluido && l.iva_porcentaje > 0 && !l.base;
 }
 
-}  // namespace
-
-int64_t iva_de_base(int64_t base, double tarifa) { return iva_de(base, tarifa); }
-
+// The largest base (cents) whose amount with VAT at `tarifa` (base +
+// iva_de) does not go past `bruto` cents: what a rate priced without VAT
+// keeps when a document discount takes a share of its amount with VAT.
 int64_t base_de_bruto(int64_t bruto, double tarifa) {
   if (!(tarifa > 0)) return bruto;
   if (bruto <= 0) return bruto;
@@ -75,10 +74,28 @@ int64_t base_de_bruto(int64_t bruto, double tarifa) {
   return b;
 }
 
+}  // namespace
+
+int64_t iva_de_base(int64_t base, double tarifa) { return iva_de(base, tarifa); }
+
+int64_t base_de_importe_con_iva(int64_t importe, double tarifa) {
+  if (!(tarifa > 0)) return importe;
+  if (importe < 0) return -base_de_importe_con_iva(-importe, tarifa);
+  // In hundredths of a percent, so that the division is exact: the rates
+  // are whole or hundredth percentages.
+  const __int128 centesimas = 10000 + std::llround(tarifa * 100.0);
+  const __int128 num = static_cast<__int128>(importe) * 10000 * 2 + centesimas;
+  return static_cast<int64_t>(num / (2 * centesimas));
+}
+
 ImporteLinea importe_de_linea(const LineaComprobanteSri& l) {
   const double tarifa = l.iva_porcentaje;
-  const int64_t base = base_de_precio_con_iva(l) ? base_de_bruto(cobrado_de(l), tarifa)
-                                                 : a_centavos(l.base ? *l.base : l.cantidad * l.precio_unitario - l.descuento);
+  if (base_de_precio_con_iva(l)) {
+    const int64_t cobrado = cobrado_de(l);
+    const int64_t base = base_de_importe_con_iva(cobrado, tarifa);
+    return {base, cobrado - base};
+  }
+  const int64_t base = a_centavos(l.base ? *l.base : l.cantidad * l.precio_unitario - l.descuento);
   return {base, iva_de(base, tarifa)};
 }
 
@@ -114,7 +131,7 @@ Result<ImportesDocumento> importes_documento(const std::vector<LineaComprobanteS
   if (!std::isfinite(descuento_documento)) return fail("Descuento del comprobante invalido");
   for (const auto& l : lineas)
     if (!std::isfinite(l.cantidad) || !std::isfinite(l.precio_unitario) || !std::isfinite(l.descuento) ||
-        !std::isfinite(l.iva_porcentaje) || (l.base && !std::isfinite(*l.base)))
+        !std::isfinite(l.iva_porcentaje) || (l.base && !std::isfinite(*l.base)) || (l.iva && !std::isfinite(*l.iva)))
       return fail("Importe invalido en el producto " + l.descripcion);
   const int64_t descuento = a_centavos(descuento_documento);
   if (descuento < 0) return fail("El descuento del comprobante no puede ser negativo");
@@ -137,17 +154,16 @@ Result<ImportesDocumento> importes_documento(const std::vector<LineaComprobanteS
     de_tarifa[it - r.tarifas.begin()].push_back(i);
   }
 
-  // Each rate's base before the document discount. Lines priced without VAT
-  // (or whose base was stored) bring their base. Lines at a shelf price with
-  // VAT bring what they charge: the rate's amount with VAT is meant to be the
-  // other lines' base with its VAT plus those shelf amounts, and the rate's
-  // base is the one whose VAT (base x rate) gives that amount back. When no
-  // base does (35.00 at 15 %: 30.43 + 4.56 is 34.99, 30.44 + 4.57 is 35.01)
-  // the base is the largest one that does not go past it, so the VAT stays
-  // base x rate, as the tax authority checks it, and the customer pays a
-  // cent less than the shelf, never more. That base is shared among the
-  // shelf lines in proportion to what each charges.
+  // Each rate's base and VAT before the document discount. Lines priced
+  // without VAT (or whose base was stored) bring their base, and a rate of
+  // only those owes its base x rate. Lines at a shelf price with VAT bring
+  // what they charge, which the customer pays as it stands: the rate's
+  // amount with VAT is those shelf amounts plus the other lines' base with
+  // its VAT, its base that amount / (1 + rate) to the cent, and its VAT the
+  // amount less the base. The shelf lines share the base above the other
+  // lines' in proportion to what each charges.
   std::vector<int64_t> bruto(r.tarifas.size());
+  std::vector<bool> a_precio_con_iva(r.tarifas.size(), false), iva_guardado(r.tarifas.size(), false);
   for (std::size_t k = 0; k < r.tarifas.size(); ++k) {
     const double tarifa = r.tarifas[k].tarifa;
     int64_t fija = 0, cobrado = 0;
@@ -165,14 +181,22 @@ Result<ImportesDocumento> importes_documento(const std::vector<LineaComprobanteS
       }
     }
     int64_t base = fija;
-    if (!a_precio.empty()) {
-      base = std::max(fija, base_de_bruto(con_iva(fija, tarifa) + cobrado, tarifa));
+    bruto[k] = con_iva(fija, tarifa);
+    const bool guardado = std::all_of(de_tarifa[k].begin(), de_tarifa[k].end(),
+                                      [&](std::size_t i) { return lineas[i].base && lineas[i].iva; });
+    if (guardado) {
+      iva_guardado[k] = true;
+      bruto[k] = fija;
+      for (std::size_t i : de_tarifa[k]) bruto[k] += a_centavos(*lineas[i].iva);
+    } else if (!a_precio.empty()) {
+      a_precio_con_iva[k] = true;
+      bruto[k] += cobrado;
+      base = std::max(fija, base_de_importe_con_iva(bruto[k], tarifa));
       const auto partes = en_proporcion(base - fija, pesos);
       for (std::size_t j = 0; j < a_precio.size(); ++j) r.lineas[a_precio[j]].base_original = partes[j];
     }
     r.tarifas[k].base = base;
-    r.tarifas[k].iva = iva_de(base, tarifa);
-    bruto[k] = base + r.tarifas[k].iva;
+    r.tarifas[k].iva = bruto[k] - base;
     r.iva_sin_descuento += r.tarifas[k].iva;
   }
 
@@ -181,11 +205,12 @@ Result<ImportesDocumento> importes_documento(const std::vector<LineaComprobanteS
   if (descuento > bruto_total) return fail("El descuento del comprobante supera su total");
 
   // The document discount comes off the customer's total after VAT: shares
-  // in proportion to each rate's amount with VAT, each taken off the rate's
-  // base so that base plus VAT drops by it. A rate whose steps of base skip
-  // that exact amount takes the nearest base below, a cent more, and the
-  // next rate takes a cent less; the rates without VAT, taken last, can
-  // always take it exactly.
+  // in proportion to each rate's amount with VAT. A rate with shelf lines
+  // takes its share exactly: its base is what remains / (1 + rate), its VAT
+  // the rest. A rate priced without VAT keeps the largest base whose amount
+  // with VAT (base x rate) does not go past what remains; when its steps of
+  // base skip that amount it takes a cent more and the next rate a cent
+  // less; the rates without VAT, taken last, can always take it exactly.
   std::vector<int64_t> rebaja(r.tarifas.size(), 0);
   if (descuento > 0) {
     std::vector<int64_t> pesos(bruto);
@@ -200,25 +225,36 @@ Result<ImportesDocumento> importes_documento(const std::vector<LineaComprobanteS
       if (bruto[k] <= 0) continue;
       const int64_t objetivo = cuotas[k] + arrastre;
       const int64_t base0 = r.tarifas[k].base;
-      const int64_t base = std::clamp<int64_t>(base_de_bruto(bruto[k] - objetivo, r.tarifas[k].tarifa), 0, base0);
+      const double tarifa = r.tarifas[k].tarifa;
+      const int64_t queda = bruto[k] - objetivo;
+      const bool exacta = a_precio_con_iva[k] || iva_guardado[k];
+      const int64_t base = std::clamp<int64_t>(
+          exacta ? base_de_importe_con_iva(queda, tarifa) : base_de_bruto(queda, tarifa), 0, base0);
       rebaja[k] = base0 - base;
       r.tarifas[k].base = base;
-      r.tarifas[k].iva = iva_de(base, r.tarifas[k].tarifa);
+      r.tarifas[k].iva = exacta ? std::max<int64_t>(0, queda - base) : iva_de(base, tarifa);
       arrastre = objetivo - (bruto[k] - base - r.tarifas[k].iva);
     }
   }
 
-  // Each line's share of its rate's reduction, in proportion to its base;
-  // the line's own VAT (the document's detail) is its base x rate.
+  // Each line's share of its rate's reduction, in proportion to its base,
+  // and of its rate's VAT, in proportion to its base after the reduction:
+  // the lines' bases add up to the rate's base and their VAT to the rate's.
   for (std::size_t k = 0; k < r.tarifas.size(); ++k) {
     std::vector<int64_t> pesos;
     for (std::size_t i : de_tarifa[k]) pesos.push_back(r.lineas[i].base_original);
     const auto partes = en_proporcion(rebaja[k], pesos);
+    std::vector<int64_t> bases;
     for (std::size_t j = 0; j < de_tarifa[k].size(); ++j) {
       auto& l = r.lineas[de_tarifa[k][j]];
       l.rebaja = partes[j];
       l.base = l.base_original - l.rebaja;
-      l.iva = iva_de(l.base, r.tarifas[k].tarifa);
+      bases.push_back(l.base);
+    }
+    const auto ivas = en_proporcion(r.tarifas[k].iva, bases);
+    for (std::size_t j = 0; j < de_tarifa[k].size(); ++j) {
+      const std::size_t i = de_tarifa[k][j];
+      r.lineas[i].iva = iva_guardado[k] && rebaja[k] == 0 ? a_centavos(*lineas[i].iva) : ivas[j];
     }
     r.base += r.tarifas[k].base;
     r.iva += r.tarifas[k].iva;
@@ -226,6 +262,22 @@ Result<ImportesDocumento> importes_documento(const std::vector<LineaComprobanteS
   }
   r.total = r.base + r.iva;
   return r;
+}
+
+std::vector<LineaComprobanteSri> lineas_guardadas(std::vector<LineaComprobanteSri> lineas) {
+  std::vector<LineaComprobanteSri> de_nuevo = lineas;
+  bool alguna = false;
+  for (auto& l : de_nuevo)
+    if (l.iva_incluido && l.iva_porcentaje > 0 && l.base && !l.iva) {
+      l.base.reset();
+      alguna = true;
+    }
+  if (!alguna) return lineas;
+  auto r = importes_documento(de_nuevo, 0);
+  if (!r) return lineas;
+  for (std::size_t i = 0; i < lineas.size(); ++i)
+    if (!de_nuevo[i].base && lineas[i].base && r->lineas[i].base_original != a_centavos(*lineas[i].base)) return lineas;
+  return de_nuevo;
 }
 
 Result<std::vector<LineaConDescuento>> repartir_descuento_documento(const std::vector<LineaComprobanteSri>& lineas,
@@ -289,16 +341,22 @@ Result<ImportesSri> calcular_importes_sri(const std::vector<LineaComprobanteSri>
     DetalleSri d;
     d.codigo = l.codigo;
     d.descripcion = l.descripcion;
-    d.cantidad = l.cantidad;
-    d.precioUnitario = l.precio_unitario;
-    d.descuento = l.descuento + de_centavos(c.rebaja);
+    d.cantidad = round_to(l.cantidad, 6);
+    d.precioUnitario = round_to(l.precio_unitario, 6);
+    d.descuento = round_cents(l.descuento + de_centavos(c.rebaja));
     d.precioTotalSinImpuesto = de_centavos(c.base);
+    // The line adds up as written: quantity x unit price - discount is its
+    // base to the cent. A line whose base is a share of its rate's (lines at
+    // a shelf price with VAT, a discount in cents of a net one) may be a cent
+    // from that; its unit price, to six decimals, is then the one of its base.
+    if (a_centavos(d.cantidad * d.precioUnitario - d.descuento) != c.base && d.cantidad > 0)
+      d.precioUnitario = round_to((de_centavos(c.base) + d.descuento) / d.cantidad, 6);
     d.codigoPorcentaje = codigos[i];
     d.tarifa = l.iva_porcentaje;
     d.baseImponible = d.precioTotalSinImpuesto;
     d.valor = de_centavos(c.iva);
+    suma_descuentos += d.descuento;
     r.detalles.push_back(std::move(d));
-    suma_descuentos += l.descuento;
   }
   // One total per rate code, ascending: each rate's base and that base's VAT.
   std::map<int, ImpuestoSri> por_codigo;
@@ -313,7 +371,7 @@ Result<ImportesSri> calcular_importes_sri(const std::vector<LineaComprobanteSri>
     r.totalConImpuestos.push_back(g);
   }
   r.totalSinImpuestos = de_centavos(importes->base);
-  r.totalDescuento = round_cents(suma_descuentos + de_centavos(importes->rebaja));
+  r.totalDescuento = round_cents(suma_descuentos);
   r.importeTotal = de_centavos(importes->total);
   return r;
 }

@@ -50,6 +50,10 @@ struct LineaComprobanteSri {
   // are stored net of it (ventas::precio_de_linea): without a stored base, its
   // base comes from what it charges at the shelf price (importes_documento).
   bool iva_incluido = false;
+  // The VAT the document stored for the line with its base (a credit note's
+  // line, its share of the sale line's VAT). A rate whose lines all stored
+  // theirs owes their sum, so the notes of a sale add up to what it charged.
+  std::optional<double> iva;
 };
 
 // A line's base and VAT, in cents, before any document discount.
@@ -58,21 +62,32 @@ struct ImporteLinea {
   int64_t iva = 0;
 };
 
-// The VAT of a base, both in cents: base x rate, halves up. Every
-// document's VAT at a rate is this of the rate's base.
+// The VAT of a base, both in cents: base x rate, halves up. What is sold at
+// a price without VAT owes this of its rate's base.
 int64_t iva_de_base(int64_t base, double tarifa);
 
-// The largest base (cents) whose amount with VAT at `tarifa` (base +
-// iva_de_base) does not go past `bruto` cents: the amount itself when there
-// is one such base (1150 at 15 % is 1000), the base a cent below otherwise
-// (3500 at 15 % is 3043: 3043 + 456 is 3499 and 3044 + 457 is 3501).
-int64_t base_de_bruto(int64_t bruto, double tarifa);
+// The base (cents) of an amount that includes VAT at `tarifa`: the amount /
+// (1 + rate), to the cent, halves up (3500 at 15 % is 3043.48, so 3043; 1150
+// is 1000). The VAT of what is sold at a shelf price with VAT is the amount
+// less this base, so the customer pays the shelf price to the cent.
+//
+// That VAT may differ from base x rate by a cent (35.00: 30.43 + 4.57, where
+// 30.43 x 15 % is 4.56), and the tax authority authorises such documents:
+// its checks of a document's arithmetic are loose. An invoice of a large
+// supermarket chain authorised in production carries a 12 % line of base
+// 5.54 with VAT 0.67 (5.54 x 12 % is 0.66; 0.67 is the unrounded base 5.5446
+// x 12 %), and a 12 % total of base 49.62 with VAT 5.96 (49.62 x 12 % is
+// 5.95; 5.96 is what the customer paid, 181.71, less the bases, 175.75). The
+// cent goes in the VAT, never in what the customer pays: the VAT of a rate
+// stays within a cent of its base x rate, since base x (1 + rate) is within
+// half a cent x (1 + rate) of the amount.
+int64_t base_de_importe_con_iva(int64_t importe, double tarifa);
 
 // A line on its own: its base (the stored one, or quantity x price - discount
-// to the cent; for a line at a shelf price with VAT, base_de_bruto of what it
-// charges) and that base's VAT. In a document, the base of lines at a shelf
-// price comes from their rate's total (importes_documento), so it may be a
-// cent from this.
+// to the cent) and that base's VAT; for a line at a shelf price with VAT,
+// the base of what it charges (base_de_importe_con_iva) and the rest of it as
+// VAT. In a document, a line's base and VAT are its shares of its rate's
+// (importes_documento), so they may be a cent from this.
 ImporteLinea importe_de_linea(const LineaComprobanteSri& l);
 
 // How a document-level discount, taken off the customer's total after VAT,
@@ -80,7 +95,7 @@ ImporteLinea importe_de_linea(const LineaComprobanteSri& l);
 struct LineaConDescuento {
   int64_t base_original = 0;  // before the document discount
   int64_t base = 0;           // after it
-  int64_t iva = 0;
+  int64_t iva = 0;     // its share of its rate's VAT
   int64_t rebaja = 0;  // what the document discount took off the base
 };
 
@@ -94,7 +109,7 @@ struct BaseTarifa {
 // A document's amounts, all in cents.
 struct ImportesDocumento {
   // Per line, in order: its base before and after the document discount, and
-  // its own VAT (its base x rate), which the document's detail shows.
+  // its share of its rate's VAT, which the document's detail shows.
   std::vector<LineaConDescuento> lineas;
   // Per rate, ascending: the base after the document discount and its VAT.
   std::vector<BaseTarifa> tarifas;
@@ -107,17 +122,32 @@ struct ImportesDocumento {
 
 // The one rule for a document's amounts, used by every document the shop
 // issues (sales and their invoices, quotations, table orders and their bills,
-// service orders, delivery notes, credit notes, the tax documents): its VAT at
-// each rate is the rate's base x rate to the cent, halves up, the bases being
-// the lines' bases to the cent; never the sum of the lines' rounded VAT.
-// Lines at a shelf price with VAT make their rate's amount with VAT what the
-// shelf says whenever some base gives it back (base_de_bruto otherwise). The
-// document discount, taken off the customer's total after VAT, is shared
-// among the rates in proportion to their amounts with VAT and taken off
-// their bases, then among each rate's lines in proportion to their bases.
+// service orders, delivery notes, credit notes, the tax documents). What the
+// customer pays is exact: a line at a shelf price with VAT charges quantity x
+// shelf price - discount, to the cent, and the document what its lines
+// charge. Per rate: with lines at a shelf price, the base is the rate's
+// amount with VAT / (1 + rate) to the cent and the VAT the rest
+// (base_de_importe_con_iva); with only lines priced without VAT, the VAT is
+// the base x rate, halves up, the bases being the lines' bases to the cent.
+// The document adds up inside: a rate's base is the sum of its lines' bases,
+// its VAT the sum of its lines' VAT (shared out in proportion to their bases
+// by largest remainder), the total the bases plus VAT. The document
+// discount, taken off the customer's total after VAT, is shared among the
+// rates in proportion to their amounts with VAT and taken off their bases,
+// then among each rate's lines in proportion to their bases.
 // Fails for a non-finite amount, a negative discount or one above the total.
 Result<ImportesDocumento> importes_documento(const std::vector<LineaComprobanteSri>& lineas,
                                              double descuento_documento);
+
+// The lines of a stored sale as its documents read them again (its invoice,
+// RIDE and credit notes): the lines stored with their base carry it. A line
+// at a shelf price with VAT whose stored base is the one the rule gives again
+// from its quantity and price (every line of an ordinary sale) is read as a
+// shelf line, so the rate's VAT is what it charged less its base, as the sale
+// stored it; when some such line stored another base (a bill's part carries
+// its share of a line, a sale of an earlier rule), the stored bases stand and
+// their rate's VAT is its base x rate, as that sale was registered.
+std::vector<LineaComprobanteSri> lineas_guardadas(std::vector<LineaComprobanteSri> lineas);
 
 // The lines of importes_documento: how the document discount lands on each
 // (the sale row, its invoice, its credit notes and returns).
@@ -145,10 +175,13 @@ struct ImportesSri {
 };
 
 // Builds the lines and totals from the stored lines and the document-level
-// discount by importes_documento: each detail carries its base and its own
-// VAT, each rate's total its base and that base's VAT, the document discount
-// sits inside each line's discount and base (and in `totalDescuento`), and
-// `importeTotal` is the bases plus the rates' VAT. Fails before anything is
+// discount by importes_documento: each detail carries its base and its share
+// of its rate's VAT, each rate's total its base and VAT (the sums of its
+// lines'), the document discount sits inside each line's discount and base
+// (and in `totalDescuento`), and `importeTotal` is the bases plus the rates'
+// VAT. Quantities and unit prices carry six decimals, discounts cents, and
+// every detail adds up: cantidad x precioUnitario - descuento is its
+// precioTotalSinImpuesto to the cent. Fails before anything is
 // written for a rate without code, a non-finite amount, a negative discount or
 // one above the lines' total.
 Result<ImportesSri> calcular_importes_sri(const std::vector<LineaComprobanteSri>& lineas, double descuento_documento);

@@ -144,6 +144,16 @@ std::string formatear_numero_sri(double v, int decimales) {
   return s;
 }
 
+std::string formatear_numero_sri_seis(double v) {
+  std::string s = formatear_numero_sri(v, 6);
+  const auto punto = s.find('.');
+  if (punto == std::string::npos) return s;
+  std::size_t fin = s.size();
+  while (fin > punto + 3 && s[fin - 1] == '0') --fin;
+  s.resize(fin);
+  return s;
+}
+
 std::string codigo_forma_pago_sri(std::string_view forma_pago) {
   const std::string f = a_mayusculas(forma_pago);
   struct Par {

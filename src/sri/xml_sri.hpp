@@ -80,6 +80,11 @@ void escribir_elemento_xml(std::string& doc, int espacios, std::string_view tag,
 // written without sign.
 std::string formatear_numero_sri(double v, int decimales = 2);
 
+// A quantity or unit price of a document's line, which the invoice, credit
+// note and purchase settlement carry to six decimals: at least two decimals,
+// and up to six as the value needs (2.00, 10.6964, 0.304348).
+std::string formatear_numero_sri_seis(double v);
+
 // The two-character payment-form code of a payment method ("EFECTIVO" "01",
 // "TARJETA_CREDITO" "19" ...), compared after full Unicode upper-casing,
 // without trimming; unknown methods give "01". Never fails.

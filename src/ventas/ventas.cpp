@@ -397,10 +397,12 @@ Confirmacion confirmar(bool transferencia, const std::string& estado_usuario, co
 Result<void> registrar_pagos(Conn& c, const NuevaVenta& v, int64_t venta_id, int64_t cliente_id, double total,
                              const std::string& estado_usuario, const SesionActiva& s, const std::string& ahora) {
   const auto& pagos = *v.pagos;
-  double suma = 0;
-  for (const auto& p : pagos) suma += p.monto;
-  // Up to two cents of difference are rounding of the parts; beyond, the parts are wrong.
-  if (std::fabs(suma - total) > 0.02 + kEps) {
+  int64_t suma_centavos = 0;
+  for (const auto& p : pagos) suma_centavos += a_centavos(p.monto);
+  const double suma = de_centavos(suma_centavos);
+  // The parts are amounts in cents and the total is what the customer pays:
+  // they add up to it exactly, or a cent short would be taken as paid.
+  if (suma_centavos != a_centavos(total)) {
     return fail(fmt::format("La suma de pagos (${:.2f}) no coincide con el total (${:.2f})", suma, total));
   }
   for (const auto& p : pagos) {
@@ -477,6 +479,7 @@ TotalesVenta ventas::calcular_totales(const std::vector<VentaDetalle>& items, do
   // bases already carry the rest, and the total is the bases plus VAT.
   t.descuento = descuento_tomado ? round_cents(descuento) : de_centavos(importes->rebaja);
   t.total = de_centavos(importes->total);
+  t.tarifas = importes->tarifas;
   return t;
 }
 

@@ -15,6 +15,7 @@
 #include "reglas/numeracion.hpp"
 #include "records/catalogo.hpp"
 #include "records/ventas.hpp"
+#include "sri/importes.hpp"
 
 namespace pos::ventas {
 
@@ -87,6 +88,8 @@ struct TotalesVenta {
   std::vector<double> subtotales;  // per line, cent-rounded, before the sale discount
   double sin_iva = 0, con_iva = 0, iva = 0, descuento = 0, total = 0;
   double iva_lineas = 0;  // the VAT before the sale discount (per rate, as `iva`)
+  // Per rate, ascending: its base and VAT (cents) after the sale discount.
+  std::vector<BaseTarifa> tarifas;
 };
 TotalesVenta calcular_totales(const std::vector<VentaDetalle>& items, double descuento);
 

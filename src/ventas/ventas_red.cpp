@@ -57,7 +57,6 @@ double leer_pct(Conn& c, std::string_view clave) {
 reglas::DescuentoPorFormaPago ajustes_descuento(Conn& c) {
   reglas::DescuentoPorFormaPago a;
   a.activo = leer_config(c, "descuento_forma_pago_activo", "0") == "1";
-  a.sobre_total = leer_config(c, "descuento_forma_pago_aplicar_sobre", "") == "TOTAL_CON_IVA";
   a.efectivo = leer_pct(c, "descuento_efectivo_pct");
   a.tarjeta = leer_pct(c, "descuento_tarjeta_pct");
   a.transferencia = leer_pct(c, "descuento_transfer_pct");
@@ -203,8 +202,7 @@ std::optional<Error> resolver_venta(Conn& c, const SesionActiva& s, NuevaVenta& 
   const TotalesVenta base = calcular_totales(v.items, 0);
   const bool mixto = v.pagos && !v.pagos->empty();
   const std::string metodo = v.es_fiado ? "CREDITO" : mixto ? "MIXTO" : v.forma_pago;
-  const double descuento = reglas::descuento_forma_pago(ajustes_descuento(c), metodo,
-                                                        round_cents(base.con_iva + base.sin_iva), base.total);
+  const double descuento = reglas::descuento_forma_pago(ajustes_descuento(c), metodo, base.total);
   if (std::fabs(v.descuento - descuento) < kMedioCentavo) {
     v.descuento = descuento;
   } else if (!descuenta) {

@@ -400,6 +400,7 @@ CREATE TABLE nota_credito_detalles (
   iva_porcentaje REAL NOT NULL DEFAULT 0,
   subtotal REAL NOT NULL,
   devuelto_al_stock INTEGER NOT NULL DEFAULT 1,
+  iva REAL,
   FOREIGN KEY (nota_credito_id) REFERENCES notas_credito(id)
 );
 

@@ -4469,6 +4469,10 @@ export interface VerificarUpdateCanalArgs {
   canal: string;
 }
 
+export interface VistaDivision {
+  partes: number[];
+}
+
 export interface Zona {
   id?: number | null;
   nombre: string;
@@ -4839,6 +4843,7 @@ export interface Comandos {
   rest_producto_division_id: { args: SinArgs; result: number };
   rest_registrar_abono: { args: RegistrarAbonoArgs; result: PedidoDetalle };
   rest_unir_mesas: { args: UnirMesasArgs; result: null };
+  rest_vista_division: { args: DividirCuentaArgs; result: VistaDivision };
   restaurar_respaldo: { args: RestaurarRespaldoArgs; result: string };
   resumen_acreedores: { args: SinArgs; result: ResumenAcreedor[] };
   resumen_deudores: { args: SinArgs; result: ResumenDeudor[] };
@@ -5007,6 +5012,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'rest_pedir_cuenta',
   'rest_registrar_abono',
   'rest_unir_mesas',
+  'rest_vista_division',
   'resumen_inventario',
   'st_listar_marcas',
   'st_listar_modelos',
@@ -5406,6 +5412,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   rest_producto_division_id: { acceso: 'sesion' },
   rest_registrar_abono: { acceso: 'sesion' },
   rest_unir_mesas: { acceso: 'permiso', permisos: ['une_mesas'] },
+  rest_vista_division: { acceso: 'permiso', permisos: ['divide_cuenta'] },
   restaurar_respaldo: { acceso: 'admin' },
   resumen_acreedores: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   resumen_deudores: { acceso: 'sesion' },

@@ -17,6 +17,7 @@ import {
   type LineaCarrito,
 } from './carrito';
 import tablaJson from '../../../../tests/golden/importes_documento.json';
+import tablaDescuentoFPJson from '../../../../tests/golden/descuento_forma_pago.json';
 
 let clave = 0;
 function linea(cambios: Partial<LineaCarrito>): LineaCarrito {
@@ -131,14 +132,16 @@ describe('línea para enviar y totales de la venta', () => {
 });
 
 // A line at a shelf price P with VAT and quantity Q charges P × Q, rounded
-// once: its base is the one whose VAT (base × rate) gives that amount back.
-// When no base does (100 × 0.35 at 15 %: 30.43 + 4.56 = 34.99, 30.44 + 4.57 =
-// 35.01) the VAT stays base × rate and the customer pays a cent less.
+// once, and the customer pays it: its base is that amount / (1 + rate) to the
+// cent and its VAT the rest (100 × 0.35 at 15 %: 30.43 + 4.57, though 30.43 ×
+// 15 % is 4.56).
 describe('precio con IVA incluido por cantidad', () => {
   const casos: [number, number, number, number, number, number][] = [
     // cantidad, precio con IVA, base, IVA, importe de la línea, total
     [100, 2.5, 217.39, 32.61, 250, 250],
-    [100, 0.35, 30.43, 4.56, 35, 34.99],
+    [100, 0.35, 30.43, 4.57, 35, 35],
+    [1, 35, 30.43, 4.57, 35, 35],
+    [1, 2.87, 2.5, 0.37, 2.87, 2.87],
     [10, 0.99, 8.61, 1.29, 9.9, 9.9],
     [3, 2.59, 6.76, 1.01, 7.77, 7.77],
     [7, 0.5, 3.04, 0.46, 3.5, 3.5],
@@ -162,6 +165,8 @@ interface CasoTabla {
   lineas: { cantidad: number; precio: number; descuento?: number; iva: number; iva_incluido?: boolean }[];
   descuento: number;
   tarifas: { tarifa: number; base: number; iva: number }[];
+  bases: number[];
+  ivas: number[];
   total: number;
   rebaja: number;
 }
@@ -170,7 +175,7 @@ const tablaImportes = (tablaJson as { casos: CasoTabla[] }).casos;
 describe('importes del comprobante, de la tabla compartida con el back end', () => {
   it('la tabla tiene casos', () => expect(tablaImportes.length).toBeGreaterThan(0));
 
-  it.each(tablaImportes)('$nombre', ({ lineas, descuento, tarifas, total, rebaja }) => {
+  it.each(tablaImportes)('$nombre', ({ lineas, descuento, tarifas, bases, ivas, total, rebaja }) => {
     // As the screen sends them: a shelf price with VAT net of it to six decimals.
     const envio: ImporteEnvio[] = lineas.map((l) => {
       const incluido = l.iva_incluido === true;
@@ -179,6 +184,7 @@ describe('importes del comprobante, de la tabla compartida con el back end', () 
     });
     const r = importesDocumento(envio, descuento);
     expect(r.tarifas).toEqual(tarifas);
+    expect(r.lineas).toEqual(bases.map((base, i) => ({ base, iva: ivas[i] })));
     expect(r.base).toBe(tarifas.reduce((a, t) => a + t.base, 0));
     expect(r.iva).toBe(tarifas.reduce((a, t) => a + t.iva, 0));
     expect(r.total).toBe(total);
@@ -270,24 +276,38 @@ describe('pago en efectivo', () => {
   ])('el campo deja "%s" como "%s"', (t, r) => expect(limpiarMonto(t)).toBe(r));
 });
 
-describe('descuento por forma de pago', () => {
-  const a = ajustesDescuentoFP({
-    descuento_forma_pago_activo: '1',
-    descuento_efectivo_pct: '5',
-    descuento_transfer_pct: '2.5',
-    descuento_forma_pago_minimo: '20',
+// The one table of cases of the payment-method discount, which the back
+// end's test reads too.
+interface CasoDescuentoFP {
+  nombre: string;
+  ajustes: { activo: boolean; efectivo: number; tarjeta: number; transferencia: number; credito: number; minimo: number };
+  metodo: string;
+  total: number;
+  descuento: number;
+}
+const tablaDescuentoFP = (tablaDescuentoFPJson as { casos: CasoDescuentoFP[] }).casos;
+
+describe('descuento por forma de pago, de la tabla compartida con el back end', () => {
+  it('la tabla tiene casos', () => expect(tablaDescuentoFP.length).toBeGreaterThan(0));
+  it.each(tablaDescuentoFP)('$nombre', ({ ajustes, metodo, total, descuento }) => {
+    const a = { ...ajustes, transfer: ajustes.transferencia };
+    const d = descuentoFormaPago(a, metodo, total);
+    expect(d?.monto ?? 0).toBe(descuento);
+    if (descuento === 0) expect(d).toBeNull();
   });
-  it.each([
-    ['EFECTIVO', 17.38, 19.99, null],
-    ['EFECTIVO', 20, 23, { monto: 1, etiqueta: 'Descuento -5% por pago en EFECTIVO' }],
-    ['TRANSFER', 40, 46, { monto: 1, etiqueta: 'Descuento -2.5% por pago en TRANSFERENCIA' }],
-    ['CHEQUE', 40, 46, null],
-    ['MIXTO', 40, 46, null],
-    ['TARJETA', 40, 46, null],
-  ])('%s con subtotal %s y bruto %s', (metodo, sub, bruto, esperado) =>
-    expect(descuentoFormaPago(a, metodo, sub, bruto)).toEqual(esperado),
-  );
-  it('apagado no descuenta', () => expect(descuentoFormaPago(ajustesDescuentoFP({}), 'EFECTIVO', 100, 115)).toBeNull());
+  it('la etiqueta nombra el porcentaje y la forma de pago', () => {
+    const a = ajustesDescuentoFP({ descuento_forma_pago_activo: '1', descuento_transfer_pct: '2.5' });
+    expect(descuentoFormaPago(a, 'TRANSFER', 46)).toEqual({ monto: 1.15, etiqueta: 'Descuento -2.5% por pago en TRANSFERENCIA' });
+  });
+  it('los ajustes se leen como números', () =>
+    expect(ajustesDescuentoFP({ descuento_forma_pago_activo: '1', descuento_efectivo_pct: '5', descuento_forma_pago_minimo: 'x' })).toEqual({
+      activo: true,
+      efectivo: 5,
+      tarjeta: 0,
+      transfer: 0,
+      credito: 0,
+      minimo: 0,
+    }));
 });
 
 describe('información adicional de una línea', () => {

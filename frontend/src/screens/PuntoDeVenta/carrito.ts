@@ -82,12 +82,22 @@ function ivaDe(base: number, r: number): number {
   return r > 0 ? aCentavos(((r / 100) * base) / 100) : 0;
 }
 
-// The largest base (cents) whose amount with VAT does not pass `bruto` cents.
+// The largest base (cents) whose amount with VAT does not pass `bruto` cents:
+// what a rate priced without VAT keeps of a share of the sale discount.
 function baseDeBruto(bruto: number, r: number): number {
   if (!(r > 0) || bruto <= 0) return bruto;
   let b = Math.round(bruto / (1 + r / 100)) + 2;
   while (b > 0 && b + ivaDe(b, r) > bruto) b -= 1;
   return b;
+}
+
+// The base (cents) of an amount with VAT: amount / (1 + rate) to the cent,
+// halves up, in hundredths of a percent so that the division is exact.
+function baseDeImporteConIva(importe: number, r: number): number {
+  if (!(r > 0)) return importe;
+  if (importe < 0) return -baseDeImporteConIva(-importe, r);
+  const centesimas = 10000 + Math.round(r * 100);
+  return Math.floor((importe * 10000 * 2 + centesimas) / (2 * centesimas));
 }
 
 // What a line at a shelf price with VAT charges, in cents: quantity × shelf
@@ -118,11 +128,16 @@ function enProporcion(cuanto: number, pesos: number[]): number[] {
 }
 
 // A line's base and VAT on its own, as the back end computes them from the
-// figures it is sent with: quantity × price − discount to the cent (for a
-// price with VAT included, the base whose amount with VAT does not pass what
-// the line charges) and that base's VAT.
+// figures it is sent with: quantity × price − discount to the cent and that
+// base's VAT; for a price with VAT included, what the line charges / (1 +
+// rate) to the cent and the rest of it as VAT.
 function baseEIva(cantidad: number, precio: number, descuento: number, r: number, incluido: boolean) {
-  const base = incluido && r > 0 ? baseDeBruto(cobradoDe(cantidad, precio, descuento, r), r) : aCentavos(cantidad * precio - descuento);
+  if (incluido && r > 0) {
+    const cobrado = cobradoDe(cantidad, precio, descuento, r);
+    const base = baseDeImporteConIva(cobrado, r);
+    return { base: base / 100, iva: (cobrado - base) / 100 };
+  }
+  const base = aCentavos(cantidad * precio - descuento);
   return { base: base / 100, iva: ivaDe(base, r) / 100 };
 }
 
@@ -135,14 +150,18 @@ export interface ImporteEnvio {
 }
 
 // A document's amounts in cents as the back end registers them (the one rule
-// of sri/importes): each rate's VAT is its base × rate, halves up; lines at a
-// shelf price with VAT make their rate's amount what the shelf says whenever
-// some base gives it back; the sale discount comes off the total after VAT,
-// shared among the rates in proportion and taken off their bases. Both
-// languages' tests read their cases from tests/golden/importes_documento.json.
+// of sri/importes): the customer pays what the shelf says; a rate with lines
+// at a shelf price with VAT has as base its amount with VAT / (1 + rate), to
+// the cent, and the rest as VAT; a rate priced without VAT owes its base ×
+// rate, halves up; the sale discount comes off the total after VAT, shared
+// among the rates in proportion and taken off their bases; the lines' bases
+// and VAT are shares of their rate's. Both languages' tests read their cases
+// from tests/golden/importes_documento.json.
 export interface ImportesDocumento {
-  // Per rate, ascending: its base after the sale discount and that base's VAT.
+  // Per rate, ascending: its base after the sale discount and its VAT.
   tarifas: { tarifa: number; base: number; iva: number }[];
+  // Per line, in order: its base after the sale discount and its VAT.
+  lineas: { base: number; iva: number }[];
   base: number;
   iva: number;
   total: number;
@@ -151,25 +170,43 @@ export interface ImportesDocumento {
 }
 
 export function importesDocumento(lineas: readonly ImporteEnvio[], descuento: number): ImportesDocumento {
+  const tasaDe = (l: ImporteEnvio) => (l.iva_porcentaje > 0 ? l.iva_porcentaje : 0);
   const tasas: number[] = [];
   for (const l of lineas) {
-    const t = l.iva_porcentaje > 0 ? l.iva_porcentaje : 0;
+    const t = tasaDe(l);
     if (!tasas.some((x) => Math.abs(x - t) < 1e-9)) tasas.push(t);
   }
   tasas.sort((a, b) => a - b);
-  const bases = tasas.map((t) => {
+  const deTasa = tasas.map((t) => [...lineas.keys()].filter((i) => Math.abs(tasaDe(lineas[i]) - t) < 1e-9));
+  const baseOriginal = lineas.map(() => 0);
+  const conPrecio = tasas.map(() => false);
+  const bruto = tasas.map(() => 0);
+  const bases = tasas.map((t, k) => {
     let fija = 0;
     let cobrado = 0;
-    for (const l of lineas) {
-      const r = l.iva_porcentaje > 0 ? l.iva_porcentaje : 0;
-      if (Math.abs(r - t) >= 1e-9) continue;
-      if (l.incluido && r > 0) cobrado += cobradoDe(l.cantidad, l.precio_unitario, l.descuento, r);
-      else fija += aCentavos(l.cantidad * l.precio_unitario - l.descuento);
+    const aPrecio: number[] = [];
+    const pesos: number[] = [];
+    for (const i of deTasa[k]) {
+      const l = lineas[i];
+      if (l.incluido && t > 0) {
+        aPrecio.push(i);
+        pesos.push(cobradoDe(l.cantidad, l.precio_unitario, l.descuento, t));
+        cobrado += pesos[pesos.length - 1];
+      } else {
+        baseOriginal[i] = aCentavos(l.cantidad * l.precio_unitario - l.descuento);
+        fija += baseOriginal[i];
+      }
     }
-    return cobrado > 0 ? Math.max(fija, baseDeBruto(fija + ivaDe(fija, t) + cobrado, t)) : fija;
+    bruto[k] = fija + ivaDe(fija, t);
+    if (aPrecio.length === 0) return fija;
+    conPrecio[k] = true;
+    bruto[k] += cobrado;
+    const base = Math.max(fija, baseDeImporteConIva(bruto[k], t));
+    enProporcion(base - fija, pesos).forEach((p, j) => (baseOriginal[aPrecio[j]] = p));
+    return base;
   });
-  const bruto = bases.map((b, k) => b + ivaDe(b, tasas[k]));
-  const antes = bases.reduce((a, b) => a + b, 0);
+  const ivas = bases.map((b, k) => bruto[k] - b);
+  const antes = bases.slice();
   const d = aCentavos(descuento);
   const brutoTotal = bruto.reduce((a, b) => a + Math.max(0, b), 0);
   if (d > 0 && d <= brutoTotal) {
@@ -179,16 +216,24 @@ export function importesDocumento(lineas: readonly ImporteEnvio[], descuento: nu
     for (const k of orden) {
       if (bruto[k] <= 0) continue;
       const objetivo = cuotas[k] + arrastre;
-      const b = Math.min(Math.max(baseDeBruto(bruto[k] - objetivo, tasas[k]), 0), bases[k]);
+      const queda = bruto[k] - objetivo;
+      const b = Math.min(Math.max(conPrecio[k] ? baseDeImporteConIva(queda, tasas[k]) : baseDeBruto(queda, tasas[k]), 0), antes[k]);
       bases[k] = b;
-      arrastre = objetivo - (bruto[k] - b - ivaDe(b, tasas[k]));
+      ivas[k] = conPrecio[k] ? Math.max(0, queda - b) : ivaDe(b, tasas[k]);
+      arrastre = objetivo - (bruto[k] - b - ivas[k]);
     }
   }
+  const porLinea = lineas.map(() => ({ base: 0, iva: 0 }));
+  tasas.forEach((_, k) => {
+    const rebajas = enProporcion(antes[k] - bases[k], deTasa[k].map((i) => baseOriginal[i]));
+    deTasa[k].forEach((i, j) => (porLinea[i].base = baseOriginal[i] - rebajas[j]));
+    enProporcion(ivas[k], deTasa[k].map((i) => porLinea[i].base)).forEach((v, j) => (porLinea[deTasa[k][j]].iva = v));
+  });
   const base = bases.reduce((a, b) => a + b, 0);
-  const iva = bases.reduce((a, b, k) => a + ivaDe(b, tasas[k]), 0);
+  const iva = ivas.reduce((a, b) => a + b, 0);
   const total = d > brutoTotal ? base + iva - d : base + iva;
-  const tarifas = tasas.map((tarifa, k) => ({ tarifa, base: bases[k], iva: ivaDe(bases[k], tarifa) }));
-  return { tarifas, base, iva, total, rebaja: antes - base };
+  const tarifas = tasas.map((tarifa, k) => ({ tarifa, base: bases[k], iva: ivas[k] }));
+  return { tarifas, lineas: porLinea, base, iva, total, rebaja: antes.reduce((a, b) => a + b, 0) - base };
 }
 
 // A line as it is sent, as the back end stores it: a price (and discount)
@@ -233,9 +278,8 @@ export function centavosLinea(l: LineaCarrito): { base: number; iva: number } {
 }
 
 // What a line adds to the sale, on the basis of its price: with VAT for a
-// price that includes it (quantity × shelf price − discount, to the cent; a
-// rate whose shelf amount no base gives back charges a cent less in total),
-// without otherwise.
+// price that includes it (quantity × shelf price − discount, to the cent,
+// which the customer pays), without otherwise.
 export function importeLinea(l: LineaCarrito): number {
   if (!(l.incluye_iva && l.iva_porcentaje > 0)) return centavosLinea(l).base;
   const e = lineaParaEnvio(l);
@@ -284,7 +328,6 @@ export function leerDecimal(texto: string | undefined | null): number {
 
 export interface AjustesDescuentoFP {
   activo: boolean;
-  sobreTotal: boolean;
   efectivo: number;
   tarjeta: number;
   transfer: number;
@@ -295,7 +338,6 @@ export interface AjustesDescuentoFP {
 export function ajustesDescuentoFP(c: Record<string, string>): AjustesDescuentoFP {
   return {
     activo: c.descuento_forma_pago_activo === '1',
-    sobreTotal: c.descuento_forma_pago_aplicar_sobre === 'TOTAL_CON_IVA',
     efectivo: leerDecimal(c.descuento_efectivo_pct),
     tarjeta: leerDecimal(c.descuento_tarjeta_pct),
     transfer: leerDecimal(c.descuento_transfer_pct),
@@ -309,8 +351,11 @@ export interface DescuentoFP {
   etiqueta: string;
 }
 
-// The discount a payment method earns, or none.
-export function descuentoFormaPago(a: AjustesDescuentoFP, metodo: string, subtotal: number, bruto: number): DescuentoFP | null {
+// The discount a payment method earns, or none: its percentage of what the
+// customer pays (`total`, with VAT), whichever base the settings name, since
+// the VAT falls with the bases; none below the minimum. The back end's rule
+// (reglas/ventas) passes the same table, tests/golden/descuento_forma_pago.json.
+export function descuentoFormaPago(a: AjustesDescuentoFP, metodo: string, total: number): DescuentoFP | null {
   if (!a.activo) return null;
   const m = metodo.toUpperCase();
   let pct = 0;
@@ -321,9 +366,8 @@ export function descuentoFormaPago(a: AjustesDescuentoFP, metodo: string, subtot
   else if (m === 'CREDITO' || m === 'CRÉDITO' || m === 'FIADO') [pct, nombre] = [a.credito, 'CRÉDITO'];
   else return null;
   if (!(pct > 0)) return null;
-  if (a.minimo > 0 && bruto < a.minimo) return null;
-  const base = a.sobreTotal ? bruto : subtotal;
-  return { monto: round2((base * pct) / 100), etiqueta: `Descuento -${pct}% por pago en ${nombre}` };
+  if (a.minimo > 0 && total < a.minimo) return null;
+  return { monto: round2((total * pct) / 100), etiqueta: `Descuento -${pct}% por pago en ${nombre}` };
 }
 
 // ---------------------------------------------------------------- line information

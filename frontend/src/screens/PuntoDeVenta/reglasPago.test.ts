@@ -68,10 +68,11 @@ describe('efectivo recibido y cambio', () => {
 });
 
 describe('pago mixto', () => {
-  it('cuadra con el total hasta dos centavos de diferencia', () => {
-    expect(mixtoCuadra(10.02, 10)).toBe(true);
-    expect(mixtoCuadra(9.98, 10)).toBe(true);
-    expect(mixtoCuadra(10.03, 10)).toBe(false);
+  it('cuadra con el total al centavo', () => {
+    expect(mixtoCuadra(10, 10)).toBe(true);
+    expect(mixtoCuadra(0.1 + 0.2, 0.3)).toBe(true);
+    expect(mixtoCuadra(9.99, 10)).toBe(false);
+    expect(mixtoCuadra(10.01, 10)).toBe(false);
     expect(sumaDePagos([parte('EFECTIVO', 4), parte('TRANSFER', 6.5)])).toBe(10.5);
   });
 

@@ -23,15 +23,14 @@ export const PAGO_NOMBRE: Record<string, string> = { EFECTIVO: 'Efectivo', TRANS
 
 export const dosDec = (x: number) => x.toFixed(2);
 
-// A mixed payment is charged when its parts add up to the total within two cents.
-export const TOLERANCIA_MIXTO = 0.02;
-
 export function sumaDePagos(pagos: readonly PagoParte[]): number {
   return pagos.reduce((s, p) => s + p.monto, 0);
 }
 
+// A mixed payment is charged when its parts add up to the total to the cent,
+// as the back end registers it: a cent short is not paid.
 export function mixtoCuadra(suma: number, total: number): boolean {
-  return Math.abs(suma - total) <= TOLERANCIA_MIXTO;
+  return Math.round(round2(suma) * 100) === Math.round(round2(total) * 100);
 }
 
 // The change of a cash payment; negative while the cash does not cover the total.

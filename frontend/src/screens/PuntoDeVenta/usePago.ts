@@ -25,10 +25,10 @@ export function usePago(carrito: readonly LineaCarrito[], ajustesDesc: AjustesDe
   const pagoMixto = mixto && pagos.length > 0;
   const metodoClase = credito ? 'CREDITO' : pagoMixto ? 'MIXTO' : metodo;
   const base = useMemo(() => totalesDe(carrito, 0), [carrito]);
-  const descFP = useMemo(() => descuentoFormaPago(ajustesDesc, metodoClase, base.subtotal, base.bruto), [ajustesDesc, metodoClase, base]);
+  const descFP = useMemo(() => descuentoFormaPago(ajustesDesc, metodoClase, base.bruto), [ajustesDesc, metodoClase, base]);
   // The discount the single method earns, which a mixed payment loses.
   const descSimple = useMemo(
-    () => (mixto && !credito ? descuentoFormaPago(ajustesDesc, metodo, base.subtotal, base.bruto) : null),
+    () => (mixto && !credito ? descuentoFormaPago(ajustesDesc, metodo, base.bruto) : null),
     [mixto, credito, ajustesDesc, metodo, base],
   );
   // What a mixed payment adds up to: the total without the method's discount.

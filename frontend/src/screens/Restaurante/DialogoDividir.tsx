@@ -3,6 +3,7 @@
 // the balance.
 import { useState } from 'react';
 import { useComando } from '../../api';
+import { useUltimaRespuesta } from '../../api/useComando';
 import type { PedidoDetalle } from '../../api/restaurante';
 import Dialogo from '../../components/Dialogo';
 import { dinero } from '../../components/formato';
@@ -16,6 +17,10 @@ export function DialogoDividir({ detalle, onDividida, onCerrar }: { detalle: Ped
   const [texto, setTexto] = useState(String(partes));
   const abonado = detalle.total_abonado > 0.001;
   const base = saldoDe(detalle);
+  // What each part will pay is the back end's split of the order, not a
+  // division of the balance here: the parts' sales may differ by a cent or two.
+  const vistaQ = useComando('rest_vista_division', { pedidoId: detalle.pedido.id ?? 0, nPartes: partes });
+  const vista = useUltimaRespuesta(vistaQ.datos);
   const poner = (n: number) => {
     const v = limitarPartes(n);
     setPartes(v);
@@ -87,7 +92,7 @@ export function DialogoDividir({ detalle, onDividida, onCerrar }: { detalle: Ped
       </div>
       <div className="gs-linea total">
         <span>Cada parte paga</span>
-        <b data-testid="cuota-parte">{cuotaParte(base, partes)}</b>
+        <b data-testid="cuota-parte">{vistaQ.error ?? cuotaParte(vista?.partes ?? [])}</b>
       </div>
       <p className="gs-aviso advertencia">
         ⚠️ <b>Nota:</b> Cada sub-cuenta genera una nota de venta independiente. La división puede cancelarse mientras NINGUNA sub-cuenta esté cobrada.

@@ -167,11 +167,11 @@ describe('división de la cuenta', () => {
     expect(partesIniciales(1)).toBe(2);
     expect(partesIniciales(null)).toBe(2);
     expect(partesIniciales(30)).toBe(20);
-    expect(cuotaParte(10, 3)).toBe('$3.33 – $3.34');
-    expect(cuotaParte(25, 2)).toBe('$12.50');
-    expect(cuotaParte(10, 99)).toBe('$0.50');
-    expect(cuotaParte(3.9, 2)).toBe('$1.95');
-    expect(cuotaParte(12.89, 3)).toBe('$4.29 – $4.30');
+    // The parts as the back end splits them: 8.50 in two may be 4.26 and 4.24.
+    expect(cuotaParte([4.26, 4.24])).toBe('$4.26 / $4.24');
+    expect(cuotaParte([12.5, 12.5])).toBe('$12.50');
+    expect(cuotaParte([1.42, 1.42, 1.41])).toBe('$1.42 / $1.42 / $1.41');
+    expect(cuotaParte([])).toBe('…');
   });
 
   // The notice after a split names what the parts really pay.

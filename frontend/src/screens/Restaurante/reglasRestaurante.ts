@@ -175,14 +175,13 @@ export function limitarPartes(n: number): number {
 // The split dialog starts at the diners, within bounds.
 export const partesIniciales = (comensales: number | null | undefined) => limitarPartes(comensales ?? MIN_PARTES);
 
-// What each part will pay, before the split: the balance in equal cents,
-// the parts that take the cents left over paying one more ("$3.33 – $3.34").
-export function cuotaParte(total: number, partes: number): string {
-  const n = limitarPartes(partes);
-  const centavos = Math.round(redondearCentavos(total) * 100);
-  const menor = Math.floor(centavos / n);
-  const cuota = dinero(menor / 100);
-  return centavos % n === 0 ? cuota : `${cuota} – ${dinero((menor + 1) / 100)}`;
+// What each part will pay, before the split, as the back end's preview of
+// it gives the parts (rest_vista_division): one amount when they are all the
+// same, else each part's in order ("$4.26 / $4.24"); nothing while none came.
+export function cuotaParte(partes: readonly number[]): string {
+  if (partes.length === 0) return '…';
+  const montos = partes.map(dinero);
+  return montos.every((m) => m === montos[0]) ? montos[0] : montos.join(' / ');
 }
 
 // The notice of a split bill, with what each part really pays: one amount

@@ -7,7 +7,7 @@ import Dialogo from '../../components/Dialogo';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import Totales from '../../components/Totales';
-import { acotarCantidad, lineasPorDevolver, mensajesDevolucion, type LineaDevolucion } from './reglasVentas';
+import { acotarCantidad, lineasADevolver, lineasPorDevolver, mensajesDevolucion, type LineaDevolucion } from './reglasVentas';
 import { useUltimaRespuesta } from '../../api/useComando';
 
 export default function DialogoNotaCredito({
@@ -51,7 +51,7 @@ export default function DialogoNotaCredito({
   }, [venta, pendientes]);
 
   const cambiar = (i: number, cambio: Partial<LineaDevolucion>) => setLineas((ls) => ls && ls.map((l, j) => (j === i ? { ...l, ...cambio } : l)));
-  const incluidas = (lineas ?? []).filter((l) => l.incluido);
+  const incluidas = lineasADevolver(lineas ?? []);
   // The amounts as the note or return will store them, computed by the
   // back end with the sale's discount and its rounding: the totals, and each
   // line's amount before VAT and what came off it, by product. While the
@@ -191,7 +191,7 @@ export default function DialogoNotaCredito({
                         type="number"
                         className="gs-input vd-cantidad"
                         aria-label={`Cantidad ${l.nombre_producto}`}
-                        min={0.01}
+                        min={0}
                         max={l.cantidad_original}
                         step={1}
                         disabled={!l.incluido}

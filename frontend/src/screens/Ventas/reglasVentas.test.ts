@@ -1,12 +1,19 @@
 import { describe, expect, it } from 'vitest';
-import { accionesDeNota, accionesDeVenta, acotarCantidad, devueltaToda, esPresupuesto, etiquetaPago, lineasPorDevolver, mensajesDevolucion, nombreDeNota, nombreSeguro, ventasDePestana } from './reglasVentas';
+import { accionesDeNota, accionesDeVenta, acotarCantidad, devueltaToda, esPresupuesto, lineasADevolver, etiquetaPago, lineasPorDevolver, mensajesDevolucion, nombreDeNota, nombreSeguro, ventasDePestana } from './reglasVentas';
 
 describe('devoluciones', () => {
-  it('la cantidad escrita queda entre 0.01 y lo vendido', () => {
+  it('la cantidad escrita queda entre 0 y lo vendido, y una línea en 0 no se envía', () => {
     expect(acotarCantidad('5', 3)).toBe(3);
-    expect(acotarCantidad('0', 3)).toBe(0.01);
-    expect(acotarCantidad('abc', 3)).toBe(0.01);
+    expect(acotarCantidad('0', 3)).toBe(0);
+    expect(acotarCantidad('abc', 3)).toBe(0);
+    expect(acotarCantidad('-2', 3)).toBe(0);
     expect(acotarCantidad('1.5', 3)).toBe(1.5);
+    const lineas = [
+      { producto_id: 1, incluido: true, cantidad: 0 },
+      { producto_id: 2, incluido: true, cantidad: 2 },
+      { producto_id: 3, incluido: false, cantidad: 1 },
+    ];
+    expect(lineasADevolver(lineas).map((l) => l.producto_id)).toEqual([2]);
   });
 
   it('ofrece una línea por producto con lo que queda por devolver, y ninguna del que ya se devolvió todo', () => {

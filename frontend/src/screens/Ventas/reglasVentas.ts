@@ -142,11 +142,18 @@ export function lineasPorDevolver(
   return lineas;
 }
 
-// Clamps a typed quantity to 0.01..original; what is not a number counts 0.
+// Clamps a typed quantity to 0..original; what is not a number counts 0. A
+// quantity of 0 gives nothing back (the line is not sent): it never becomes
+// a hundredth of a unit the customer did not return.
 export function acotarCantidad(texto: string, original: number): number {
   const n = Number(texto);
   const v = Number.isFinite(n) ? n : 0;
-  return Math.min(Math.max(v, 0.01), original);
+  return Math.min(Math.max(v, 0), original);
+}
+
+// The lines a note or return sends: those included with something to give back.
+export function lineasADevolver<L extends { incluido: boolean; cantidad: number }>(lineas: readonly L[]): L[] {
+  return lineas.filter((l) => l.incluido && l.cantidad > 0);
 }
 
 // "/", "\" and ":" of a document number become "-" in a file name.
