@@ -1376,6 +1376,8 @@ CREATE TABLE IF NOT EXISTS pos_cajon_abierto_venta (
   fecha TEXT NOT NULL DEFAULT (datetime('now','localtime'))
 );
 )");
+}
+
 // The VAT a credit note's line gives back, its share of the sale line's: the
 // notes of a sale add up to what it charged. Lines of earlier versions have
 // none and keep the VAT of their base.
