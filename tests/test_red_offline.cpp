@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "red/offline_db.hpp"
+#include "ventas/ventas.hpp"
 #include "red/servidor_lan.hpp"
 #include "platform/secretos.hpp"
 #include "support/tienda.hpp"
@@ -85,7 +86,8 @@ TEST_F(RedOfflineTest, LaColaGuardaLaClaveYMuestraLosRechazos) {
   servidor();
   entrar("8526");
   EXPECT_EQ(ok("contar_cola_offline"), 0);
-  int64_t a = ok("encolar_operacion", {{"comando", "registrar_venta"}, {"paramsJson", R"({"venta":{}})"},
+  int64_t a = ok("encolar_operacion", {{"comando", "registrar_venta"},
+                                       {"paramsJson", json{{"venta", pedido(json::array())}}.dump()},
                                        {"clave", "clave-primer-intento"}});
   int64_t b = ok("encolar_operacion", {{"comando", "abrir_caja"}, {"paramsJson", R"({"montoInicial":5})"}});
   EXPECT_LT(a, b);
@@ -126,7 +128,7 @@ TEST_F(RedOfflineTest, LaColaGuardaLaClaveYMuestraLosRechazos) {
 // that PIN encrypted on the till's disk; the queue hands it back in clear for
 // the replay, and leaves it out when it can no longer be read.
 TEST_F(RedOfflineTest, ElPinQueAproboUnaVentaEnColaNoQuedaEnClaro) {
-  const std::string params = json{{"venta", {{"items", json::array()}}}, {"pinSupervisor", "8526"}}.dump();
+  const std::string params = json{{"venta", pedido(json::array())}, {"pinSupervisor", "8526"}}.dump();
   ok("encolar_operacion", {{"comando", "registrar_venta"}, {"paramsJson", params}});
   const std::string guardado =
       ctx_.offline->lock()->scalar_text("SELECT params_json FROM cola_operaciones").value_or("");
@@ -257,6 +259,48 @@ TEST_F(RedOfflineTest, LoQueElServidorNoRepiteNoSeEncola) {
   }
   EXPECT_NE(err("encolar_operacion", {{"comando", "registrar_venta"}, {"paramsJson", "[1]"}}), "");
   EXPECT_EQ(ok("contar_cola_offline"), 0);
+}
+
+// A till without its server keeps for later only what its server cannot
+// refuse when the queue reaches it: a sale on credit, whole or in part,
+// waits for the server (the customer's record and what they owe are there),
+// and the cashier is told at once; so is a sale whose arguments the server
+// could not read. Every other sale waits in the queue.
+TEST_F(RedOfflineTest, UnaVentaACreditoNoSeEncola) {
+  const json lineas = json::array({linea(1, 21, 2.50, 15)});
+  auto fiada = [&](json v) {
+    v["es_fiado"] = true;
+    v["cliente_id"] = 2;
+    return v;
+  };
+  struct Caso {
+    const char* nombre;
+    json args;
+    std::string texto;  // empty: queued
+  };
+  const Caso casos[] = {
+      {"a crédito", {{"venta", fiada(pedido(lineas, "CREDITO"))}}, kVentaACreditoSinServidor},
+      {"a crédito con la forma elegida en pantalla", {{"venta", fiada(pedido(lineas, "EFECTIVO"))}}, kVentaACreditoSinServidor},
+      {"parte a crédito", {{"venta", pedido_mixto(lineas, {{"EFECTIVO", 20}, {"credito", 40.38}})}}, kVentaACreditoSinServidor},
+      {"ilegible", {{"venta", {{"items", lineas}}}}, "?"},
+      {"en efectivo", {{"venta", pedido(lineas, "EFECTIVO", 70)}}, ""},
+      {"mixta sin crédito", {{"venta", pedido_mixto(lineas, {{"EFECTIVO", 20}, {"TARJETA", 40.38}})}}, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const int64_t antes = ok("contar_cola_offline");
+    auto r = reg_.invoke(ctx_, "encolar_operacion", {{"comando", "registrar_venta"}, {"paramsJson", c.args.dump()}});
+    if (c.texto.empty()) {
+      ASSERT_TRUE(r) << r.error().texto();
+      EXPECT_EQ(ok("contar_cola_offline"), antes + 1);
+      continue;
+    }
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().tipo, TipoError::Conflicto);
+    if (c.texto != "?") EXPECT_EQ(r.error().texto(), c.texto);
+    else EXPECT_NE(r.error().texto().find("items"), std::string::npos) << r.error().texto();
+    EXPECT_EQ(ok("contar_cola_offline"), antes);
+  }
 }
 
 TEST_F(RedOfflineTest, LaCacheSeReemplazaEnteraYCuentaLoEscrito) {

@@ -152,12 +152,16 @@ std::string params_para_enviar(const std::string& guardado, const std::filesyste
 Result<int64_t> encolar_operacion(const CommandRegistry& reg, Context& ctx, EncolarArgs a) {
   auto o = offline_de(ctx);
   if (!o) return fail(o.error());
-  if (!reg.rasgos(a.comando).encolable)
+  const Rasgos rasgos = reg.rasgos(a.comando);
+  if (!rasgos.encolable)
     return fail(fmt::format("Esta operación ({}) necesita conexión con el servidor y no se puede guardar para después. "
                             "Revise la red y vuelva a intentar cuando el servidor responda.",
                             a.comando));
   auto params = rec::leer_json(a.params_json);
   if (!params || !params->is_object()) return fail("Los datos de la operación no son un objeto JSON");
+  // What the server could still refuse waits for the server, not in the queue.
+  if (rasgos.no_espera)
+    if (auto negativa = rasgos.no_espera(*params)) return fail(TipoError::Conflicto, std::move(*negativa));
   std::string clave = a.clave.value_or("");
   if (clave.empty()) clave = clave_nueva();
   if (!idempotencia::clave_valida(clave)) return fail("La clave de la operación no es válida");
@@ -307,16 +311,15 @@ std::optional<json> pedir_al_servidor(const Context& ctx, const std::string& ter
 }
 
 // Who the server says is signed in at `terminal` (an object, or null for
-// nobody); an error when the server cannot be asked or does not answer.
-Result<json> sesion_en_el_servidor(const Context& ctx, const std::string& terminal) {
+// nobody); `sin_servidor` when the server cannot be asked or does not answer.
+Result<json> sesion_en_el_servidor(const Context& ctx, const std::string& terminal, std::string_view sin_servidor) {
   {
     auto c = ctx.db->lock();
     if (ajustes::servidor_url(*c).empty())
       return fail("Esta caja no tiene servidor configurado; revise Configuración > Red y Multi-Terminal.");
   }
   auto cuerpo = pedir_al_servidor(ctx, terminal, "obtener_sesion_actual", json::object(), 5000);
-  if (!cuerpo || cuerpo->value("ok", false) != true)
-    return fail("Para reintentar o descartar una operación rechazada se necesita el servidor. Intente cuando haya conexión.");
+  if (!cuerpo || cuerpo->value("ok", false) != true) return fail(std::string(sin_servidor));
   return cuerpo->contains("data") && (*cuerpo)["data"].is_object() ? (*cuerpo)["data"] : json();
 }
 
@@ -339,7 +342,8 @@ std::optional<std::string> terminal_propio(OfflineDb& offline) {
 
 Result<void> exigir_supervisor(Context& ctx, OfflineDb& offline, std::string terminal) {
   if (auto propio = terminal_propio(offline)) terminal = *propio;
-  auto s = sesion_en_el_servidor(ctx, terminal);
+  auto s = sesion_en_el_servidor(
+      ctx, terminal, "Para reintentar o descartar una operación rechazada se necesita el servidor. Intente cuando haya conexión.");
   if (!s) return fail(s.error());
   if (!s->is_object())
     return fail("Inicie sesión como supervisor para reintentar o descartar una operación rechazada.");
@@ -353,18 +357,21 @@ Result<void> exigir_supervisor(Context& ctx, OfflineDb& offline, std::string ter
 
 // The user signed in on the server at this till (under the id the till
 // keeps), for the commands the till runs itself; nothing on an installation
-// that is no client till, or when the server cannot say.
-std::optional<SesionActiva> sesion_de_esta_caja(const Context& ctx) {
-  if (!ctx.offline) return std::nullopt;
+// that is no client till or a till that never named itself to its server.
+// Without its server the till cannot tell who is signed in, and says so
+// rather than asking a signed-in cashier to sign in.
+Result<std::optional<SesionActiva>> sesion_de_esta_caja(const Context& ctx) {
+  if (!ctx.offline) return std::optional<SesionActiva>();
   try {
     auto propio = terminal_propio(*ctx.offline);
-    if (!propio) return std::nullopt;
-    auto s = sesion_en_el_servidor(ctx, *propio);
-    if (!s || !s->is_object()) return std::nullopt;
-    return sesion_de(*s);
+    if (!propio) return std::optional<SesionActiva>();
+    auto s = sesion_en_el_servidor(ctx, *propio, kSinServidorParaLaSesion);
+    if (!s) return fail(s.error());
+    if (!s->is_object()) return std::optional<SesionActiva>();
+    return std::optional<SesionActiva>(sesion_de(*s));
   } catch (const DbError& e) {
     tolerar_fallo(e);
-    return std::nullopt;
+    return std::optional<SesionActiva>();
   }
 }
 
