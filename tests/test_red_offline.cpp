@@ -143,14 +143,14 @@ TEST_F(RedOfflineTest, ElPinQueAproboUnaVentaEnColaNoQuedaEnClaro) {
   // The installation's key is gone: the sale goes without the PIN.
   std::filesystem::remove(SecretProtector(ctx_.data_dir).archivo_clave());
   EXPECT_EQ(json::parse(ok("listar_cola_offline")[0]["params_json"].get<std::string>()),
-            (json{{"venta", {{"items", json::array()}}}}));
+            (json{{"venta", pedido(json::array())}}));
 }
 
 // Retrying or discarding a refused operation is decided where the command
 // runs: the till's back end asks the server who is signed in at the till, and
 // only a supervisor decides; without the server nothing is decided.
 TEST_F(RedOfflineTest, SoloUnSupervisorReintentaODescartaUnRechazo) {
-  int64_t a = ok("encolar_operacion", {{"comando", "registrar_venta"}, {"paramsJson", R"({"venta":{}})"}});
+  int64_t a = ok("encolar_operacion", {{"comando", "registrar_venta"}, {"paramsJson", json{{"venta", pedido(json::array())}}.dump()}});
   ok("marcar_operacion_error", {{"id", a}, {"error", "Debe abrir la caja antes de realizar ventas"}});
   auto sigue_rechazada = [&] { EXPECT_EQ(ok("listar_cola_offline")[0]["estado"], "ERROR"); };
 
@@ -192,7 +192,7 @@ TEST_F(RedOfflineTest, ElRechazoLoDecideLaSesionDeEstaCajaEnElServidor) {
   servidor();
   const std::string propio = "abcdef0123456789abcdef0123456789";
   ASSERT_EQ(ok("obtener_id_terminal", {{"propuesto", propio}}), propio);
-  int64_t a = ok("encolar_operacion", {{"comando", "registrar_venta"}, {"paramsJson", R"({"venta":{}})"}});
+  int64_t a = ok("encolar_operacion", {{"comando", "registrar_venta"}, {"paramsJson", json{{"venta", pedido(json::array())}}.dump()}});
   ok("marcar_operacion_error", {{"id", a}, {"error", "Debe abrir la caja antes de realizar ventas"}});
   // An administrator signed in under the id the page names, not this till's.
   entrar("8526");
@@ -233,6 +233,7 @@ TEST_F(RedOfflineTest, LaVentanaDeLaCajaObraComoQuienEntroEnElServidor) {
 
 // A command the till runs itself reads the user it was admitted as: the one
 // the server names at this till, while the till's own session stays empty.
+// The till's drawer is its server's: a withdrawal is never made here.
 TEST_F(RedOfflineTest, ElComandoDeLaCajaLeeElUsuarioConElQueFueAdmitido) {
   servidor();
   const std::string propio = "abcdef0123456789abcdef0123456789";
@@ -242,12 +243,13 @@ TEST_F(RedOfflineTest, ElComandoDeLaCajaLeeElUsuarioConElQueFueAdmitido) {
   entrar("8526", propio);
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    auto r = invoke("registrar_retiro", {{"monto", 2.5}, {"motivo", "Fundas " + std::to_string(i)}});
+    auto r = invoke("guardar_borrador", {{"venta", pedido(json::array())}});
     ASSERT_TRUE(r) << r.error();
-    const int64_t id = (*r)["id"].get<int64_t>();
-    EXPECT_EQ(sql_text("SELECT usuario FROM retiros_caja WHERE id = " + std::to_string(id)), "ADMINISTRADOR");
-    EXPECT_EQ(sql_int("SELECT usuario_id FROM retiros_caja WHERE id = " + std::to_string(id)), 1);
+    const int64_t id = (*r)["venta"]["id"].get<int64_t>();
+    EXPECT_EQ(sql_int("SELECT usuario_id FROM ventas WHERE id = " + std::to_string(id)), 1);
   }
+  EXPECT_EQ(err("registrar_retiro", {{"monto", 2.5}, {"motivo", "Fundas"}}), kTextoSoloServidor);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retiros_caja"), 0);
   EXPECT_FALSE(ctx_.sesion->get().has_value());
 }
 
@@ -298,7 +300,7 @@ TEST_F(RedOfflineTest, UnaVentaACreditoNoSeEncola) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().tipo, TipoError::Conflicto);
     if (c.texto != "?") EXPECT_EQ(r.error().texto(), c.texto);
-    else EXPECT_NE(r.error().texto().find("items"), std::string::npos) << r.error().texto();
+    else EXPECT_NE(r.error().texto(), kVentaACreditoSinServidor);
     EXPECT_EQ(ok("contar_cola_offline"), antes);
   }
 }

@@ -169,12 +169,14 @@ TEST_F(RedReporteCajaTest, SinServidorCadaComandoDiceQueNoLoAlcanza) {
 // A till opens, moves and closes its own drawer on its server, as itself:
 // never the window's drawer, never on the till's own database. Every command
 // of the cash area, walked from the declarations, is one the server takes
-// from a till and the till never runs on its own data.
+// from a till, and the till never runs it on its own data (an opening, which
+// may wait in the till's queue, is replayed there too).
 TEST_F(RedReporteCajaTest, LaCajaCierraYMueveSuCajonEnElServidor) {
   for (const auto& nombre : reg_.names()) {
     if (reg_.area(nombre) != static_cast<int>(Area::Caja)) continue;
     SCOPED_TRACE(nombre);
     EXPECT_TRUE(reg_.de_red(nombre));
+    if (reg_.rasgos(nombre).encolable) continue;
     EXPECT_TRUE(reg_.rasgos(nombre).solo_servidor);
     auto aqui = en_la_caja(nombre, json::object());
     ASSERT_FALSE(aqui.has_value());

@@ -66,9 +66,6 @@ struct Declaracion {
   bool con_pin = false;
   bool en_cola = false;
   bool en_servidor = false;
-  // For a command that may be queued: the refusal, for arguments the server
-  // could still refuse when the queue reaches it (nothing when they may wait).
-  std::optional<std::string> (*no_espera)(const json& args) = nullptr;
 
   // Open to anyone, signed in or not; `motivo` says why (it is a programming
   // error to open a command without one).
@@ -129,19 +126,8 @@ struct Declaracion {
     d.en_cola = true;
     return d;
   }
-  // The same, for the calls `no_espera` does not refuse: a till queues only
-  // what its server cannot refuse later, and tells the person at once of the
-  // rest (its refusal text).
-  constexpr Declaracion encolable(std::optional<std::string> (*no_espera_)(const json& args)) const {
-    Declaracion d = encolable();
-    d.no_espera = no_espera_;
-    return d;
-  }
-  // Only the server of the shop's network does it, on the server's data: a
-  // client till never runs it on its own database. A till sends it to its
-  // server when another machine may call it (desde_red), and the server does
-  // it for that till; otherwise the till refuses it. It waits in a till's
-  // queue only when it is also encolable.
+  // Only the server of the shop's network does it: a client till neither runs
+  // it on its own data nor keeps it for later.
   constexpr Declaracion solo_servidor() const {
     Declaracion d = *this;
     d.en_servidor = true;
@@ -153,10 +139,7 @@ struct Declaracion {
 struct Rasgos {
   bool verifica_pin = false;   // tries a PIN a person typed
   bool encolable = false;      // a client till may queue it while offline
-  bool solo_servidor = false;  // never run on a client till's own data
-  // The refusal to queue arguments the server could refuse later (see
-  // Declaracion::encolable); null when any call may wait.
-  std::optional<std::string> (*no_espera)(const json& args) = nullptr;
+  bool solo_servidor = false;  // a client till must send it to the server
 };
 
 // The Context of the command running on this thread when that command is
@@ -350,7 +333,7 @@ class CommandRegistry {
     e.modo = d.modo;
     e.area = static_cast<int>(d.area);
     e.red = d.red;
-    e.rasgos = {d.con_pin, d.en_cola, d.en_servidor, d.no_espera};
+    e.rasgos = {d.con_pin, d.en_cola, d.en_servidor};
     std::vector<std::string> permisos;
     for (auto p : d.permisos)
       if (!p.empty()) permisos.emplace_back(p);

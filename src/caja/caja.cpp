@@ -805,13 +805,13 @@ Result<ResumenDiario> resumen_sesion_caja(Context& ctx, SinArgs) {
 void register_caja(CommandRegistry& reg) {
   // Every drawer is kept by this installation: a till of the shop's network
   // opens, reads, moves, closes and reviews its own drawer here, through the
-  // network, and never on its own database (which keeps none). A closing is
-  // never queued offline: it needs the drawer's figures, which only the
-  // server has.
+  // network, and never on its own database (which keeps none). Only an
+  // opening may wait in a till's queue; a closing or a movement needs the
+  // drawer's figures, which only the server has.
   constexpr auto caja = [](const char* nombre) {
     return Declaracion{nombre, Modo::Sync, Area::Caja};
   };
-  reg.add(caja("abrir_caja").con_sesion("Debe iniciar sesión para abrir la caja").desde_red().solo_servidor().encolable(),
+  reg.add(caja("abrir_caja").con_sesion("Debe iniciar sesión para abrir la caja").desde_red().encolable(),
           abrir_caja);
   reg.add(caja("obtener_caja_abierta").con_sesion().desde_red().solo_servidor(), obtener_caja_abierta);
   reg.add(caja("cerrar_caja").con_sesion("Debe iniciar sesión para cerrar la caja").desde_red().verifica_pin().solo_servidor(),

@@ -3,6 +3,8 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -123,6 +125,23 @@ struct EncolarArgs {
   POS_RECORD(EncolarArgs, POS_ALL, POS_REQ(comando), POS_REQ(params_json), POS_OPT(clave))
 };
 
+// The refusals the areas registered, by command.
+std::mutex g_esperas_mutex;
+std::map<std::string, NegativaDeEspera, std::less<>>& esperas() {
+  static std::map<std::string, NegativaDeEspera, std::less<>> m;
+  return m;
+}
+
+std::optional<std::string> negativa_de_espera(const std::string& comando, const json& args) {
+  NegativaDeEspera f = nullptr;
+  {
+    std::lock_guard lock(g_esperas_mutex);
+    auto it = esperas().find(comando);
+    if (it != esperas().end()) f = it->second;
+  }
+  return f ? f(args) : std::nullopt;
+}
+
 // The field of a sale's arguments that holds an administrator's PIN.
 constexpr const char* kCampoPin = "pinSupervisor";
 
@@ -152,16 +171,14 @@ std::string params_para_enviar(const std::string& guardado, const std::filesyste
 Result<int64_t> encolar_operacion(const CommandRegistry& reg, Context& ctx, EncolarArgs a) {
   auto o = offline_de(ctx);
   if (!o) return fail(o.error());
-  const Rasgos rasgos = reg.rasgos(a.comando);
-  if (!rasgos.encolable)
+  if (!reg.rasgos(a.comando).encolable)
     return fail(fmt::format("Esta operación ({}) necesita conexión con el servidor y no se puede guardar para después. "
                             "Revise la red y vuelva a intentar cuando el servidor responda.",
                             a.comando));
   auto params = rec::leer_json(a.params_json);
   if (!params || !params->is_object()) return fail("Los datos de la operación no son un objeto JSON");
   // What the server could still refuse waits for the server, not in the queue.
-  if (rasgos.no_espera)
-    if (auto negativa = rasgos.no_espera(*params)) return fail(TipoError::Conflicto, std::move(*negativa));
+  if (auto negativa = negativa_de_espera(a.comando, *params)) return fail(TipoError::Conflicto, std::move(*negativa));
   std::string clave = a.clave.value_or("");
   if (clave.empty()) clave = clave_nueva();
   if (!idempotencia::clave_valida(clave)) return fail("La clave de la operación no es válida");
@@ -564,6 +581,11 @@ Result<int64_t> sincronizar(Context& ctx, const SincronizarArgs& a) {
 Tarea<Result<int64_t>> sincronizar_cache_productos(Context& ctx, SincronizarArgs a) { co_return sincronizar(ctx, a); }
 
 }  // namespace
+
+void impedir_espera_en_cola(const std::string& comando, NegativaDeEspera negativa) {
+  std::lock_guard lock(g_esperas_mutex);
+  esperas()[comando] = negativa;
+}
 
 Result<json> invocar_en_el_servidor(const Context& ctx, const std::string& comando, const json& args,
                                     const std::string& sin_conexion, long timeout_ms) {

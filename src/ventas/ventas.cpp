@@ -17,6 +17,7 @@
 #include "ventas/ventas_comun.hpp"
 #include "db/filas.hpp"
 #include "reglas/caja.hpp"
+#include "red/offline_db.hpp"
 #include "reglas/ventas.hpp"
 #include "sri/importes.hpp"
 #include "util/fecha_local.hpp"
@@ -743,8 +744,9 @@ Result<VentaCompleta> registrar_venta_en(Conn& c, const SesionActiva& s, const N
 }
 
 void register_ventas(CommandRegistry& reg) {
-  reg.add(Declaracion{"registrar_venta", Modo::Sync, Area::Ventas}.con_sesion("Debe iniciar sesión para registrar ventas").desde_red().verifica_pin().encolable(venta_que_no_espera),
+  reg.add(Declaracion{"registrar_venta", Modo::Sync, Area::Ventas}.con_sesion("Debe iniciar sesión para registrar ventas").desde_red().verifica_pin().encolable(),
           cmd_registrar_venta);
+  impedir_espera_en_cola("registrar_venta", venta_que_no_espera);
   agregar_anulacion(reg);
   agregar_borradores(reg);
   agregar_listados(reg);
