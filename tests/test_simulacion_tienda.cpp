@@ -1280,8 +1280,8 @@ class SimulacionTienda : public EmisionSriTest {
       ASSERT_TRUE(r->is_object()) << paso_ << ": " << c.nombre << " sees no open drawer";
       EXPECT_EQ(a_centavos(r->value("monto_esperado", -1.0)), k.esperado)
           << paso_ << ": expected cash of " << c.nombre;
-      // The history shows the open drawer with the same one figure.
-      auto sesiones = exigir(c, "listar_sesiones_caja", json::object());
+      // The history, read at the window, shows the open drawer with the same one figure.
+      auto sesiones = exigir(ventana(), "listar_sesiones_caja", json::object());
       if (!sesiones) continue;
       bool vista = false;
       for (const auto& s : *sesiones) {

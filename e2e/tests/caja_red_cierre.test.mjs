@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { chmodSync, existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, entrarConPin, iniciarApp, ipc, puertoLibre } from '../lib/app.mjs';
+import { abrirNavegador, entrarEnLaCajaDeRed, iniciarApp, ipc, puertoLibre } from '../lib/app.mjs';
 import { carpetaTemporal, escribirArchivo, panel } from '../lib/gestion.mjs';
 import { PIN_ADMIN, aviso, crearProducto, escanear, lineaDe, ventasDelDia } from '../lib/punto_venta.mjs';
 
@@ -60,14 +60,7 @@ describe('la caja de la red cierra su propio cajón en su servidor', () => {
 
   it('la caja abre su cajón y retira efectivo de él en el servidor', async () => {
     const { page } = nav;
-    await page.goto(cliente.url);
-    await page.evaluate(() => {
-      localStorage.setItem('pos.pingMs', '300');
-      localStorage.setItem('pos.timeoutRemotoMs', '1500');
-    });
-    await page.reload();
-    await entrarConPin(page, PIN_ADMIN);
-    await page.getByTestId('frame').waitFor();
+    await entrarEnLaCajaDeRed(page, cliente, PIN_ADMIN);
     await page.goto(`${cliente.base}/caja`);
     await K().getByLabel('Monto inicial en caja').fill('50');
     await K().getByRole('button', { name: 'Abrir Caja', exact: true }).click();
