@@ -224,7 +224,8 @@ export async function entrarEnLaCajaDeRed(page, cliente, pin) {
     localStorage.setItem('pos.pingMs', '300');
     localStorage.setItem('pos.timeoutRemotoMs', '1500');
   });
-  // A reload, so that the page starts again with those waits.
+  // A reload, so that the page starts again with those waits (going to the
+  // same address again would only move to its fragment).
   await page.reload();
   await entrarConPin(page, pin);
   await page.getByTestId('frame').waitFor();
