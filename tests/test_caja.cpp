@@ -675,7 +675,7 @@ TEST_F(Caja, RetiroEstadoSegunBancoYRol) {
     EXPECT_EQ(r["motivo"], "");
     EXPECT_FALSE(r["fecha"].get<std::string>().empty());
     guardado -= 10;
-    EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), guardado);
+    EXPECT_DOUBLE_EQ(esperado(), guardado);
   }
   int64_t caja = sql_int("SELECT id FROM caja");
   auto lista = ok("listar_retiros_caja", {{"cajaId", caja}});
@@ -766,7 +766,7 @@ TEST_F(Caja, IngresoManualSoloAdministradorYConMotivo) {
   EXPECT_EQ(r["motivo"], "abcde");
   EXPECT_EQ(r["tipo"], "INGRESO");
   EXPECT_EQ(sql_text("SELECT motivo || '|' || estado || '|' || tipo FROM retiros_caja"), "abcde|CONFIRMADO|INGRESO");
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), 15.0);
+  EXPECT_DOUBLE_EQ(ok("listar_sesiones_caja")[0]["monto_esperado"].get<double>(), 15.0);
   EXPECT_DOUBLE_EQ(esperado(), 15.0);
   ok("registrar_ingreso_caja", {{"monto", 500}, {"motivo", "ñandú"}});
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM caja_eventos"), 1);  // only the opening: income writes no event
@@ -806,8 +806,8 @@ TEST_F(Caja, DepositoDeCierre) {
     auto r = ok("registrar_deposito_cierre", args);
     EXPECT_EQ(r.dump(), fmt::format("{{\"estado\":\"{}\",\"id\":{}}}", c.estado, r["id"].get<int64_t>()));
   }
-  // The stored running figure stays; the recomputed one counts the deposits.
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), 200.0);
+  // The drawer and the history show the one figure, which counts the deposits.
+  EXPECT_DOUBLE_EQ(ok("listar_sesiones_caja")[0]["monto_esperado"].get<double>(), 200.0 - 150.0);
   EXPECT_DOUBLE_EQ(esperado(), 200.0 - 150.0);
   EXPECT_EQ(sql_text("SELECT DISTINCT motivo FROM retiros_caja"),
             fmt::format("Depósito a banco (cierre caja #{})", caja));

@@ -287,14 +287,15 @@ TEST_F(CuentasCobrar, UnAdministradorRegistraLaTransferenciaYaConfirmadaSinTocar
   ASSERT_TRUE(pagar(id, 30, "TRANSFERENCIA"));
   EXPECT_EQ(sql_text("SELECT estado FROM pagos_cuenta"), "CONFIRMADO");
   EXPECT_DOUBLE_EQ(saldo(id), 50);
-  EXPECT_EQ(sql_num("SELECT monto_esperado FROM caja WHERE id = " + std::to_string(caja)), 0);
+  EXPECT_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), 0);
+  EXPECT_EQ(ok("obtener_caja_abierta")["id"].get<int64_t>(), caja);
   // An empty payment form is cash; "efectivo" in lower case is not.
   cajero();
   ASSERT_TRUE(pagar(id, 5, ""));
   ASSERT_TRUE(pagar(id, 5, "efectivo"));
   EXPECT_EQ(sql_text("SELECT group_concat(forma_pago || ' ' || estado, '; ') FROM pagos_cuenta"),
             "TRANSFERENCIA CONFIRMADO; EFECTIVO CONFIRMADO; efectivo PENDIENTE");
-  EXPECT_EQ(sql_num("SELECT monto_esperado FROM caja WHERE id = " + std::to_string(caja)), 5);
+  EXPECT_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), 5);
 }
 
 TEST_F(CuentasCobrar, LosPagosYLasDecisionesPidenSesionYLasDecisionesUnAdministrador) {
@@ -519,7 +520,7 @@ TEST_F(CuentasCobrar, ElCobroEnEfectivoYElGastoCuentanUnaVezEnLaCaja) {
   ASSERT_TRUE(pagar(id, 10, "TRANSFERENCIA"));  // confirmed, but no cash
   ASSERT_TRUE(invoke("crear_gasto", {{"gasto", {{"descripcion", "Fundas"}, {"monto", 12.5}}}}));
   EXPECT_DOUBLE_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), 117.5);
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja WHERE estado = 'ABIERTA'"), 117.5);
+  EXPECT_DOUBLE_EQ(ok("listar_sesiones_caja")[0]["monto_esperado"].get<double>(), 117.5);
   // Confirming the pending transfer moves no cash.
   ok("confirmar_pago_cuenta", {{"pagoId", sql_int("SELECT id FROM pagos_cuenta WHERE estado = 'PENDIENTE'")}});
   auto r = ok("cerrar_caja", {{"montoReal", 117.5}});
@@ -530,8 +531,8 @@ TEST_F(CuentasCobrar, ElCobroEnEfectivoYElGastoCuentanUnaVezEnLaCaja) {
   EXPECT_DOUBLE_EQ(r["total_gastos"].get<double>(), 12.5);
 }
 
-// A payment is stored in cents, and the session's stored and recomputed
-// expected cash take the same amount.
+// A payment is stored in cents, and the drawer and the history show the same
+// expected cash.
 TEST_F(CuentasCobrar, UnPagoConFraccionDeCentavoSeGuardaEnCentavos) {
   ASSERT_TRUE(invoke("abrir_caja", {{"montoInicial", 0}}));
   const int64_t id = cuenta(40);
@@ -539,7 +540,7 @@ TEST_F(CuentasCobrar, UnPagoConFraccionDeCentavoSeGuardaEnCentavos) {
   ASSERT_TRUE(r);
   EXPECT_EQ(sql_text("SELECT monto FROM pagos_cuenta"), "10.13");
   EXPECT_EQ((*r)["saldo"].dump(), "29.87");
-  EXPECT_EQ(sql_text("SELECT monto_esperado FROM caja WHERE estado = 'ABIERTA'"), "10.13");
+  EXPECT_EQ(ok("listar_sesiones_caja")[0]["monto_esperado"].dump(), "10.13");
   EXPECT_EQ(ok("obtener_caja_abierta")["monto_esperado"].dump(), "10.13");
   EXPECT_EQ(err("registrar_pago_cuenta", {{"pago", pago(id, 0.004)}}), "El monto debe ser mayor a 0");
 }
@@ -635,7 +636,7 @@ TEST_F(CuentasCobrar, UnFalloAMitadDeComandoNoDejaNadaEscrito) {
     json args;
   };
   const Caso casos[] = {
-      {"cobro en efectivo, al subir la caja", "BEFORE UPDATE ON caja", "registrar_pago_cuenta",
+      {"cobro en efectivo, al recalcular el saldo", "BEFORE UPDATE ON cuentas_por_cobrar", "registrar_pago_cuenta",
        {{"pago", pago(id, 10)}}},
       {"cobro confirmado, al recalcular el saldo", "BEFORE UPDATE ON cuentas_por_cobrar", "registrar_pago_cuenta",
        {{"pago", pago(id, 10, "TRANSFERENCIA")}}},

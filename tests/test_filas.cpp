@@ -99,25 +99,5 @@ TEST_F(LectorFilas, CadaRigorDecideQueAceptaUnaColumna) {
   }
 }
 
-TEST(ParteEnEfectivo, SoloLoQueEntroEnEfectivo) {
-  using reglas::ParteDePago;
-  struct Caso {
-    std::vector<ParteDePago> partes;
-    const char* forma;
-    bool a_credito;
-    double esperado;
-  };
-  const Caso casos[] = {
-      {{}, "EFECTIVO", false, 10},
-      {{}, "EFECTIVO", true, 0},  // sold on credit: no cash came in
-      {{}, "TARJETA", false, 0},
-      {{}, "efectivo", false, 0},  // the stored form is compared as written
-      {{{"EFECTIVO", 4}, {"TARJETA", 6}}, "MIXTO", false, 4},
-      {{{"EFECTIVO", 4}, {"EFECTIVO", 1.5}}, "EFECTIVO", true, 5.5},  // the parts decide
-      {{{"efectivo", 4}}, "MIXTO", false, 0},
-  };
-  for (const auto& k : casos) EXPECT_EQ(reglas::parte_en_efectivo(k.partes, k.forma, k.a_credito, 10), k.esperado);
-}
-
 }  // namespace
 }  // namespace pos::test

@@ -59,7 +59,7 @@ TEST_F(Gastos, ConCajaAbiertaElEfectivoDisponibleDebeCubrirlo) {
   auto r = crear(gasto("Fundas", 50.01));
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ((*r)["caja_estado"], "ABIERTA");
-  EXPECT_EQ(sql_num("SELECT monto_esperado FROM caja"), -0.01);
+  EXPECT_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), -0.01);
   EXPECT_EQ(crear(gasto("Otro", 1)).error(),
             "No hay efectivo suficiente en caja. Disponible: $-0.01. No puede registrar un gasto de $1.00.");
 }
@@ -126,7 +126,7 @@ TEST_F(Gastos, ElMontoSeGuardaEnCentavosYLaCajaTambien) {
   EXPECT_EQ(crear(gasto("Ajuste", 0.004)).error(), "El monto del gasto debe ser mayor a 0");
   // 0.1 + 0.2 + 0.1 + 12.35 - 12.35 - 0.11 - 0.1: the cent amount itself, not
   // a neighbour of it that a running sum drifts to.
-  EXPECT_EQ(sql_int("SELECT monto_esperado = 0.19 FROM caja"), 1) << sql_text("SELECT printf('%.17g', monto_esperado) FROM caja");
+  EXPECT_EQ(ok("obtener_caja_abierta")["monto_esperado"].dump(), "0.19");
   EXPECT_EQ(sql_int("SELECT monto_ventas = 12.65 FROM caja"), 1) << sql_text("SELECT printf('%.17g', monto_ventas) FROM caja");
 }
 
@@ -137,7 +137,7 @@ TEST_F(Gastos, BorrarDevuelveElMontoSoloMientrasLaCajaSigueAbierta) {
   const int64_t id = ok("crear_gasto", {{"gasto", gasto("Fundas", 30)}})["id"];
   EXPECT_DOUBLE_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), 70);
   EXPECT_TRUE(ok("eliminar_gasto", {{"id", id}}).is_null());
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), 100);
+  EXPECT_DOUBLE_EQ(ok("listar_sesiones_caja")[0]["monto_esperado"].get<double>(), 100);
   EXPECT_DOUBLE_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), 100);
   EXPECT_EQ(err("eliminar_gasto", {{"id", id}}), "Gasto no encontrado");
 
@@ -153,13 +153,14 @@ TEST_F(Gastos, BorrarDevuelveElMontoSoloMientrasLaCajaSigueAbierta) {
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM gastos"), 1);
   // An imported invoice's expense belongs to no session and goes without touching one.
   ok("eliminar_gasto", {{"id", gasto_de_factura_importada("Factura", 8, "123")}});
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja WHERE estado = 'ABIERTA'"), 95);
+  EXPECT_DOUBLE_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), 95);
 }
 
 TEST_F(Gastos, UnFalloAMitadDeComandoNoDejaNadaEscrito) {
   ASSERT_TRUE(invoke("abrir_caja", {{"montoInicial", 100}}));
   const int64_t id = ok("crear_gasto", {{"gasto", gasto("Fundas", 30)}})["id"];
-  sql("CREATE TRIGGER falla_a_mitad BEFORE UPDATE ON caja BEGIN SELECT RAISE(ABORT, 'fallo provocado'); END");
+  sql("CREATE TRIGGER falla_al_crear BEFORE INSERT ON gastos BEGIN SELECT RAISE(ABORT, 'fallo provocado'); END");
+  sql("CREATE TRIGGER falla_al_borrar BEFORE DELETE ON gastos BEGIN SELECT RAISE(ABORT, 'fallo provocado'); END");
   auto antes = huella_db(*ctx_.db);
   EXPECT_EQ(crear(gasto("Taxi", 5)).error(), "fallo provocado");
   EXPECT_EQ(err("eliminar_gasto", {{"id", id}}), "fallo provocado");

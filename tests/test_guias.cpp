@@ -129,7 +129,7 @@ TEST_F(Guias, CicloDeVidaConElStockEnCadaPaso) {
   EXPECT_DOUBLE_EQ(stock(b), 46);
   EXPECT_EQ(col(g, "estado"), "FACTURADA");
   EXPECT_EQ(col(venta, "guia_origen_id"), std::to_string(g));
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), 34);
+  EXPECT_DOUBLE_EQ(ok("listar_sesiones_caja")[0]["monto_esperado"].get<double>(), 34);
   EXPECT_EQ(err("convertir_guia_a_venta", convertir(g)), "Guía no encontrada, ya fue facturada, o fue rechazada");
   EXPECT_EQ(err("cambiar_estado_guia", json{{"guiaId", g}, {"nuevoEstado", "RECHAZADA"}}),
             "No se puede cambiar el estado de una guía cerrada/convertida");
@@ -190,7 +190,7 @@ TEST_F(Guias, ConversionDeUnaGuiaPendienteTomaElStockUnaVez) {
                            " AND producto_id = " + std::to_string(a)),
                    7);
   EXPECT_DOUBLE_EQ(sql_num("SELECT saldo FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(venta)), 33);
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), 1.5);
+  EXPECT_DOUBLE_EQ(ok("listar_sesiones_caja")[0]["monto_esperado"].get<double>(), 1.5);
   EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja"), 34.5);
   EXPECT_EQ(sql_int("SELECT secuencial FROM secuenciales WHERE tipo_documento = 'NOTA_VENTA'"), 3);
   // The stock left once: with the sale's own movements under the guide.
@@ -271,7 +271,7 @@ TEST_F(Guias, ConversionACreditoSeGuardaComoCreditoYNoEntraAlEfectivo) {
 
   const double esperado = 71.69;
   EXPECT_DOUBLE_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), esperado);
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), esperado);
+  EXPECT_DOUBLE_EQ(ok("listar_sesiones_caja")[0]["monto_esperado"].get<double>(), esperado);
   auto r = ok("obtener_resumen_caja", {{"cajaId", caja}});
   EXPECT_DOUBLE_EQ(r["total_efectivo"].get<double>(), 21.69);
   EXPECT_DOUBLE_EQ(r["total_credito"].get<double>(), 16.95);

@@ -186,7 +186,7 @@ TEST_F(ImportesFueraDeRango, VentaRechazadaAntesDeEscribirNada) {
   auto r = vender(pedido(json::array({linea(p, 1, 1e12)})));
   EXPECT_EQ(r["venta"]["total"], 1e12);
   EXPECT_EQ(sql_num("SELECT monto_ventas FROM caja WHERE id = " + std::to_string(caja_)), 1e12);
-  EXPECT_EQ(sql_num("SELECT monto_esperado FROM caja WHERE id = " + std::to_string(caja_)), 1e12);
+  EXPECT_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), 1e12);
 }
 
 TEST_F(ImportesFueraDeRango, BorradorCotizacionYAnulacion) {

@@ -31,7 +31,15 @@ class NotasCredito : public VentasTest {
   static json devolucion(int64_t venta_id, json items, const std::string& motivo = "devuelve") {
     return json{{"ventaId", venta_id}, {"motivo", motivo}, {"items", std::move(items)}};
   }
+  // A column of the test's drawer; its expected cash as the drawer's history
+  // shows it (one figure for every reply, the rule's while it is open).
   double caja(const char* col) {
+    if (std::string_view(col) == "monto_esperado") {
+      for (const auto& s : ok("listar_sesiones_caja"))
+        if (s["id"].get<int64_t>() == caja_id_) return s["monto_esperado"].get<double>();
+      ADD_FAILURE() << "the history does not list drawer " << caja_id_;
+      return -1;
+    }
     return sql_num(std::string("SELECT ") + col + " FROM caja WHERE id = " + std::to_string(caja_id_));
   }
   double nc(int64_t id, const std::string& col) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "red/offline_db.hpp"
+#include "ventas/ventas.hpp"
 #include "red/servidor_lan.hpp"
 #include "platform/secretos.hpp"
 #include "support/tienda.hpp"
@@ -85,7 +86,8 @@ TEST_F(RedOfflineTest, LaColaGuardaLaClaveYMuestraLosRechazos) {
   servidor();
   entrar("8526");
   EXPECT_EQ(ok("contar_cola_offline"), 0);
-  int64_t a = ok("encolar_operacion", {{"comando", "registrar_venta"}, {"paramsJson", R"({"venta":{}})"},
+  int64_t a = ok("encolar_operacion", {{"comando", "registrar_venta"},
+                                       {"paramsJson", json{{"venta", pedido(json::array())}}.dump()},
                                        {"clave", "clave-primer-intento"}});
   int64_t b = ok("encolar_operacion", {{"comando", "abrir_caja"}, {"paramsJson", R"({"montoInicial":5})"}});
   EXPECT_LT(a, b);
@@ -126,7 +128,7 @@ TEST_F(RedOfflineTest, LaColaGuardaLaClaveYMuestraLosRechazos) {
 // that PIN encrypted on the till's disk; the queue hands it back in clear for
 // the replay, and leaves it out when it can no longer be read.
 TEST_F(RedOfflineTest, ElPinQueAproboUnaVentaEnColaNoQuedaEnClaro) {
-  const std::string params = json{{"venta", {{"items", json::array()}}}, {"pinSupervisor", "8526"}}.dump();
+  const std::string params = json{{"venta", pedido(json::array())}, {"pinSupervisor", "8526"}}.dump();
   ok("encolar_operacion", {{"comando", "registrar_venta"}, {"paramsJson", params}});
   const std::string guardado =
       ctx_.offline->lock()->scalar_text("SELECT params_json FROM cola_operaciones").value_or("");
@@ -141,14 +143,14 @@ TEST_F(RedOfflineTest, ElPinQueAproboUnaVentaEnColaNoQuedaEnClaro) {
   // The installation's key is gone: the sale goes without the PIN.
   std::filesystem::remove(SecretProtector(ctx_.data_dir).archivo_clave());
   EXPECT_EQ(json::parse(ok("listar_cola_offline")[0]["params_json"].get<std::string>()),
-            (json{{"venta", {{"items", json::array()}}}}));
+            (json{{"venta", pedido(json::array())}}));
 }
 
 // Retrying or discarding a refused operation is decided where the command
 // runs: the till's back end asks the server who is signed in at the till, and
 // only a supervisor decides; without the server nothing is decided.
 TEST_F(RedOfflineTest, SoloUnSupervisorReintentaODescartaUnRechazo) {
-  int64_t a = ok("encolar_operacion", {{"comando", "registrar_venta"}, {"paramsJson", R"({"venta":{}})"}});
+  int64_t a = ok("encolar_operacion", {{"comando", "registrar_venta"}, {"paramsJson", json{{"venta", pedido(json::array())}}.dump()}});
   ok("marcar_operacion_error", {{"id", a}, {"error", "Debe abrir la caja antes de realizar ventas"}});
   auto sigue_rechazada = [&] { EXPECT_EQ(ok("listar_cola_offline")[0]["estado"], "ERROR"); };
 
@@ -190,7 +192,7 @@ TEST_F(RedOfflineTest, ElRechazoLoDecideLaSesionDeEstaCajaEnElServidor) {
   servidor();
   const std::string propio = "abcdef0123456789abcdef0123456789";
   ASSERT_EQ(ok("obtener_id_terminal", {{"propuesto", propio}}), propio);
-  int64_t a = ok("encolar_operacion", {{"comando", "registrar_venta"}, {"paramsJson", R"({"venta":{}})"}});
+  int64_t a = ok("encolar_operacion", {{"comando", "registrar_venta"}, {"paramsJson", json{{"venta", pedido(json::array())}}.dump()}});
   ok("marcar_operacion_error", {{"id", a}, {"error", "Debe abrir la caja antes de realizar ventas"}});
   // An administrator signed in under the id the page names, not this till's.
   entrar("8526");
@@ -231,6 +233,7 @@ TEST_F(RedOfflineTest, LaVentanaDeLaCajaObraComoQuienEntroEnElServidor) {
 
 // A command the till runs itself reads the user it was admitted as: the one
 // the server names at this till, while the till's own session stays empty.
+// The till's drawer is its server's: a withdrawal is never made here.
 TEST_F(RedOfflineTest, ElComandoDeLaCajaLeeElUsuarioConElQueFueAdmitido) {
   servidor();
   const std::string propio = "abcdef0123456789abcdef0123456789";
@@ -240,12 +243,13 @@ TEST_F(RedOfflineTest, ElComandoDeLaCajaLeeElUsuarioConElQueFueAdmitido) {
   entrar("8526", propio);
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    auto r = invoke("registrar_retiro", {{"monto", 2.5}, {"motivo", "Fundas " + std::to_string(i)}});
+    auto r = invoke("guardar_borrador", {{"venta", pedido(json::array())}});
     ASSERT_TRUE(r) << r.error();
-    const int64_t id = (*r)["id"].get<int64_t>();
-    EXPECT_EQ(sql_text("SELECT usuario FROM retiros_caja WHERE id = " + std::to_string(id)), "ADMINISTRADOR");
-    EXPECT_EQ(sql_int("SELECT usuario_id FROM retiros_caja WHERE id = " + std::to_string(id)), 1);
+    const int64_t id = (*r)["venta"]["id"].get<int64_t>();
+    EXPECT_EQ(sql_int("SELECT usuario_id FROM ventas WHERE id = " + std::to_string(id)), 1);
   }
+  EXPECT_EQ(err("registrar_retiro", {{"monto", 2.5}, {"motivo", "Fundas"}}), kTextoSoloServidor);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retiros_caja"), 0);
   EXPECT_FALSE(ctx_.sesion->get().has_value());
 }
 
@@ -257,6 +261,48 @@ TEST_F(RedOfflineTest, LoQueElServidorNoRepiteNoSeEncola) {
   }
   EXPECT_NE(err("encolar_operacion", {{"comando", "registrar_venta"}, {"paramsJson", "[1]"}}), "");
   EXPECT_EQ(ok("contar_cola_offline"), 0);
+}
+
+// A till without its server keeps for later only what its server cannot
+// refuse when the queue reaches it: a sale on credit, whole or in part,
+// waits for the server (the customer's record and what they owe are there),
+// and the cashier is told at once; so is a sale whose arguments the server
+// could not read. Every other sale waits in the queue.
+TEST_F(RedOfflineTest, UnaVentaACreditoNoSeEncola) {
+  const json lineas = json::array({linea(1, 21, 2.50, 15)});
+  auto fiada = [&](json v) {
+    v["es_fiado"] = true;
+    v["cliente_id"] = 2;
+    return v;
+  };
+  struct Caso {
+    const char* nombre;
+    json args;
+    std::string texto;  // empty: queued
+  };
+  const Caso casos[] = {
+      {"a crédito", {{"venta", fiada(pedido(lineas, "CREDITO"))}}, kVentaACreditoSinServidor},
+      {"a crédito con la forma elegida en pantalla", {{"venta", fiada(pedido(lineas, "EFECTIVO"))}}, kVentaACreditoSinServidor},
+      {"parte a crédito", {{"venta", pedido_mixto(lineas, {{"EFECTIVO", 20}, {"credito", 40.38}})}}, kVentaACreditoSinServidor},
+      {"ilegible", {{"venta", {{"items", lineas}}}}, "?"},
+      {"en efectivo", {{"venta", pedido(lineas, "EFECTIVO", 70)}}, ""},
+      {"mixta sin crédito", {{"venta", pedido_mixto(lineas, {{"EFECTIVO", 20}, {"TARJETA", 40.38}})}}, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const int64_t antes = ok("contar_cola_offline");
+    auto r = reg_.invoke(ctx_, "encolar_operacion", {{"comando", "registrar_venta"}, {"paramsJson", c.args.dump()}});
+    if (c.texto.empty()) {
+      ASSERT_TRUE(r) << r.error().texto();
+      EXPECT_EQ(ok("contar_cola_offline"), antes + 1);
+      continue;
+    }
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().tipo, TipoError::Conflicto);
+    if (c.texto != "?") EXPECT_EQ(r.error().texto(), c.texto);
+    else EXPECT_NE(r.error().texto(), kVentaACreditoSinServidor);
+    EXPECT_EQ(ok("contar_cola_offline"), antes);
+  }
 }
 
 TEST_F(RedOfflineTest, LaCacheSeReemplazaEnteraYCuentaLoEscrito) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/area.hpp"
 #include "pdf/salida.hpp"
 #include "printing/impresora.hpp"
 #include "support/servidor_y_caja.hpp"
@@ -131,9 +132,97 @@ TEST_F(RedReporteCajaTest, SoloSuCajonYSoloConElServidor) {
   EXPECT_EQ(r.error().texto(), err("imprimir_reporte_caja_pdf", {{"cajaId", abierta}}));
 
   apagar_servidor();
-  auto sin = en_la_caja("imprimir_reporte_caja_pdf", {{"cajaId", propia}});
-  ASSERT_FALSE(sin.has_value());
+  // The cashier is signed in: without the server the till says the server
+  // cannot be reached, never that someone must sign in.
+  for (const char* comando : {"imprimir_reporte_caja_pdf", "imprimir_reporte_caja"}) {
+    SCOPED_TRACE(comando);
+    auto sin = en_la_caja(comando, {{"cajaId", propia}});
+    ASSERT_FALSE(sin.has_value());
+    EXPECT_EQ(sin.error().texto(), kSinServidorParaLaSesion);
+    EXPECT_NE(sin.error().tipo, TipoError::SinSesion);
+  }
   EXPECT_TRUE(abiertos_.empty());
+}
+
+// Every command a till runs itself under the user signed in at it on its
+// server, walked from the declarations: without its server the till says the
+// server cannot be reached, never "Debe iniciar sesión" (nor a refusal kind
+// that sends the page back to its sign-in screen).
+TEST_F(RedReporteCajaTest, SinServidorCadaComandoDiceQueNoLoAlcanza) {
+  ASSERT_EQ(en_el_servidor("iniciar_sesion", {{"pin", "8526"}})["ok"], true);
+  apagar_servidor();
+  int vistos = 0;
+  for (const auto& nombre : reg_.names()) {
+    const Necesidades* n = reg_.necesidades(nombre);
+    ASSERT_NE(n, nullptr) << nombre;
+    if (n->acceso == Acceso::Libre) continue;
+    SCOPED_TRACE(nombre);
+    auto r = admitir_necesidades(*n, caja_);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().texto(), kSinServidorParaLaSesion);
+    EXPECT_NE(r.error().tipo, TipoError::SinSesion);
+    ++vistos;
+  }
+  EXPECT_GT(vistos, 0);
+}
+
+// A till opens, moves and closes its own drawer on its server, as itself:
+// never the window's drawer, never on the till's own database. Every command
+// of the cash area, walked from the declarations, is one the server takes
+// from a till, and the till never runs it on its own data (an opening, which
+// may wait in the till's queue, is replayed there too).
+TEST_F(RedReporteCajaTest, LaCajaCierraYMueveSuCajonEnElServidor) {
+  for (const auto& nombre : reg_.names()) {
+    if (reg_.area(nombre) != static_cast<int>(Area::Caja)) continue;
+    SCOPED_TRACE(nombre);
+    EXPECT_TRUE(reg_.de_red(nombre));
+    if (reg_.rasgos(nombre).encolable) continue;
+    EXPECT_TRUE(reg_.rasgos(nombre).solo_servidor);
+    auto aqui = en_la_caja(nombre, json::object());
+    ASSERT_FALSE(aqui.has_value());
+    EXPECT_EQ(aqui.error().texto(), kTextoSoloServidor);
+  }
+
+  // The window's drawer, open on the server beside the till's.
+  const int64_t ventana = ok("abrir_caja", {{"montoInicial", 100}})["id"].get<int64_t>();
+  ASSERT_EQ(en_el_servidor("iniciar_sesion", {{"pin", "8526"}})["ok"], true);
+  auto abierta = en_el_servidor("abrir_caja", {{"montoInicial", 50}});
+  ASSERT_EQ(abierta["ok"], true) << abierta.dump();
+  const int64_t propia = abierta["data"]["id"].get<int64_t>();
+  ASSERT_NE(propia, ventana);
+
+  struct Paso {
+    const char* comando;
+    json args;
+  };
+  const Paso pasos[] = {
+      {"registrar_ingreso_caja", {{"monto", 10}, {"motivo", "Cambio en monedas"}}},
+      {"registrar_retiro", {{"monto", 5.25}, {"motivo", "Pago de hielo"}, {"bancoId", nullptr}, {"referencia", nullptr}}},
+  };
+  for (const auto& p : pasos) {
+    SCOPED_TRACE(p.comando);
+    auto r = en_el_servidor(p.comando, p.args);
+    EXPECT_EQ(r["ok"], true) << r.dump();
+  }
+  auto movimientos = en_el_servidor("listar_retiros_caja", {{"cajaId", propia}});
+  ASSERT_EQ(movimientos["ok"], true) << movimientos.dump();
+  EXPECT_EQ(movimientos["data"].size(), 2u);
+  EXPECT_EQ(en_el_servidor("obtener_caja_abierta", json::object())["data"]["monto_esperado"], 54.75);
+  EXPECT_EQ(ok("obtener_caja_abierta")["monto_esperado"], 100);
+
+  auto cierre = en_el_servidor("cerrar_caja", {{"montoReal", 54.75}});
+  ASSERT_EQ(cierre["ok"], true) << cierre.dump();
+  EXPECT_EQ(cierre["data"]["caja"]["id"], propia);
+  EXPECT_EQ(cierre["data"]["caja"]["monto_esperado"], 54.75);
+  EXPECT_EQ(sql_text("SELECT estado FROM caja WHERE id = " + std::to_string(propia)), "CERRADA");
+  EXPECT_EQ(sql_text("SELECT estado FROM caja WHERE id = " + std::to_string(ventana)), "ABIERTA");
+  EXPECT_TRUE(en_el_servidor("obtener_caja_abierta", json::object())["data"].is_null());
+  // Nothing of it is kept at the till, and its closing report is its drawer's.
+  EXPECT_EQ(caja_.db->lock()->scalar_i64("SELECT COUNT(*) FROM caja").value_or(-1), 0);
+  EXPECT_EQ(caja_.db->lock()->scalar_i64("SELECT COUNT(*) FROM retiros_caja").value_or(-1), 0);
+  auto r = en_la_caja("imprimir_reporte_caja", {{"cajaId", propia}});
+  ASSERT_TRUE(r.has_value()) << r.error().texto();
+  ASSERT_EQ(impresora_->trabajos.size(), 1u);
 }
 
 // The cash history and the inventory page of a client till read the

@@ -236,13 +236,13 @@ TEST_F(RedServidorTest, VentaPorRedUnaSolaVezPorClave) {
   EXPECT_EQ(sql_int("SELECT usuario_id FROM ventas"), 1);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM movimientos_inventario WHERE referencia_id = (SELECT MAX(id) FROM ventas)"), 1);
   // Only the cash part counts in the drawer: a sale on credit adds nothing.
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja WHERE estado = 'ABIERTA'"), 43);
+  EXPECT_DOUBLE_EQ(ok("listar_sesiones_caja")[0]["monto_esperado"].get<double>(), 43);
   json fiada = venta;
   fiada["es_fiado"] = true;
   fiada["forma_pago"] = "CREDITO";
   fiada["cliente_id"] = cliente_con_credito("Cliente fiado");
   ASSERT_EQ(llamar("registrar_venta", {{"venta", fiada}}, kTerminalA, "clave-venta-fiada")["ok"], true);
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja WHERE estado = 'ABIERTA'"), 43);
+  EXPECT_DOUBLE_EQ(ok("listar_sesiones_caja")[0]["monto_esperado"].get<double>(), 43);
 
   // A refused sale stores no key: once mended, the same key goes through.
   json negativa = pedido(json::array({linea(p, -1, 10, 15)}));

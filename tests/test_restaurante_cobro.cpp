@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "printing/resumen_cierre_caja.hpp"
 #include "reglas/caja.hpp"
 #include "restaurante/division.hpp"
 #include "support/restaurante.hpp"
@@ -262,6 +263,60 @@ TEST_F(Cobro, ElAbonoEnEfectivoCuentaEnLaCajaQueLoTomaYSaleDeLaQueLoDevuelve) {
   EXPECT_EQ(err("rest_cancelar_pedido", {{"id", u}}),
             "El pedido tiene abonos en efectivo por devolver: abra la caja antes de cancelarlo.");
   EXPECT_EQ(estado(u), "ABIERTO");
+}
+
+// An open drawer has one expected cash: a table's cash advance, held and
+// then charged with the rest by card or split between cash and card, gives
+// the same figure in every reply that shows it (the drawer, the history, the
+// closing summary and its printed count, whose rows add up to it without an
+// adjustment), and the closing counts against it and keeps it.
+TEST_F(Cobro, UnAbonoDeMesaDaUnSoloEfectivoEsperadoEnCadaRespuesta) {
+  ok("registrar_ingreso_caja", {{"monto", 100}, {"motivo", "Fondo de cambio"}});
+  int64_t sopa = plato("Sopa", 25);
+  auto figuras = [&] {
+    std::vector<std::pair<std::string, double>> f;
+    f.emplace_back("obtener_caja_abierta", ok("obtener_caja_abierta")["monto_esperado"].get<double>());
+    f.emplace_back("listar_sesiones_caja", ok("listar_sesiones_caja")[0]["monto_esperado"].get<double>());
+    f.emplace_back("obtener_resumen_caja",
+                   ok("obtener_resumen_caja", {{"cajaId", caja}})["caja"]["monto_esperado"].get<double>());
+    auto c = ctx_.db->lock();
+    auto rep = impresion::construir_reporte_cierre_caja(*c, caja);
+    EXPECT_TRUE(rep.has_value());
+    if (!rep) return f;
+    f.emplace_back("cuadre impreso", rep->cuadre.monto_esperado);
+    for (const auto& l : impresion::lineas_cuadre(rep->cuadre)) EXPECT_NE(l.etiqueta, "(+/-) Otros ajustes:");
+    f.emplace_back("regla", reglas::efectivo_esperado(*c, caja));
+    return f;
+  };
+  auto todas = [&](double esperado) {
+    for (const auto& [donde, monto] : figuras()) EXPECT_DOUBLE_EQ(monto, esperado) << donde;
+  };
+
+  int64_t tarjeta = abrir(m1);
+  item(tarjeta, sopa, 4);  // 100.00
+  abonar(tarjeta, 20);
+  todas(120);
+  ok("rest_cerrar_pedido", {{"pedidoId", tarjeta}, {"formaPago", "TARJETA"}, {"montoRecibido", 80}});
+  todas(120);
+
+  int64_t mixto = abrir(m2);
+  item(mixto, sopa, 2);  // 50.00
+  abonar(mixto, 20);
+  todas(140);
+  ok("rest_cerrar_pedido", {{"pedidoId", mixto},
+                                     {"formaPago", "MIXTO"},
+                                     {"pagos", json::array({{{"forma_pago", "EFECTIVO"}, {"monto", 12}},
+                                                            {{"forma_pago", "TARJETA"}, {"monto", 18}}})}});
+  todas(152);
+
+  EXPECT_DOUBLE_EQ(ok("cerrar_caja", {{"montoReal", 152}})["caja"]["monto_esperado"].get<double>(), 152);
+  EXPECT_DOUBLE_EQ(ok("listar_sesiones_caja")[0]["monto_esperado"].get<double>(), 152);
+  EXPECT_DOUBLE_EQ(ok("obtener_resumen_caja", {{"cajaId", caja}})["caja"]["monto_esperado"].get<double>(), 152);
+  auto c = ctx_.db->lock();
+  auto rep = impresion::construir_reporte_cierre_caja(*c, caja);
+  ASSERT_TRUE(rep.has_value()) << rep.error().texto();
+  EXPECT_DOUBLE_EQ(rep->cuadre.monto_esperado, 152);
+  for (const auto& l : impresion::lineas_cuadre(rep->cuadre)) EXPECT_NE(l.etiqueta, "(+/-) Otros ajustes:");
 }
 
 // Cash taken as an advance is held in the drawer of whoever takes it: a till's

@@ -36,7 +36,14 @@ class Cobro : public ServicioTest {
     args["ordenId"] = id;
     return invoke("cobrar_orden_servicio", args);
   }
-  double esperado() { return sql_num(fmt::format("SELECT monto_esperado FROM caja WHERE id = {}", caja_)); }
+  // The drawer's expected cash as its history shows it (one figure for every
+  // reply, the rule's while it is open).
+  double esperado() {
+    for (const auto& s : ok("listar_sesiones_caja"))
+      if (s["id"].get<int64_t>() == caja_) return s["monto_esperado"].get<double>();
+    ADD_FAILURE() << "the history does not list drawer " << caja_;
+    return -1;
+  }
   std::vector<std::pair<std::string, double>> pagos_venta(int64_t venta) {
     std::vector<std::pair<std::string, double>> out;
     const int64_t n = contar("pagos_venta", fmt::format("venta_id = {}", venta));
@@ -178,7 +185,8 @@ TEST_F(Cobro, RechazosNoEscribenNada) {
     EXPECT_EQ(contar("st_abonos", "estado = 'HOLDING'"), contar("st_abonos"));
   }
   EXPECT_EQ(contar("ventas"), 0);
-  EXPECT_EQ(esperado(), 0);
+  // Only the cash advances taken are in the drawer.
+  EXPECT_DOUBLE_EQ(esperado(), 0.5 * static_cast<double>(std::size(casos)));
 }
 
 TEST_F(Cobro, LineasSinItemsYRepuestos) {
@@ -353,7 +361,7 @@ TEST_F(Cobro, UnFalloDentroDelCobroNoDejaNada) {
   EXPECT_EQ(contar("st_abonos", "estado = 'HOLDING'"), 1);
   EXPECT_EQ(contar("ordenes_servicio_movimientos", fmt::format("orden_id = {}", id)), 1);
   EXPECT_EQ(sql_int(fmt::format("SELECT garantia_dias FROM ordenes_servicio WHERE id = {}", id)), 0);
-  EXPECT_EQ(esperado(), 0);
+  EXPECT_EQ(esperado(), 10);  // only the advance held, in the drawer since it was taken
 
   // Once the fault is gone the same charge goes through with the first number.
   sql("DROP TRIGGER falla_entrega");

@@ -1038,10 +1038,19 @@ class SimulacionTienda : public EmisionSriTest {
       v.partes = partes;
       ++hechos_["cuenta dividida"];
     } else {
+      // Some orders with a cash advance pay the rest by card (every other
+      // order, so the run's random choices stay as they were): only the
+      // advance is cash in the drawer.
+      const bool con_tarjeta = abono > 0 && pedido % 2 == 0;
       if (!exigir(ventana(), "rest_cerrar_pedido",
-                  {{"pedidoId", pedido}, {"formaPago", "EFECTIVO"}, {"montoRecibido", a_dolares(f.total - abono)}}))
+                  {{"pedidoId", pedido}, {"formaPago", con_tarjeta ? "TARJETA" : "EFECTIVO"},
+                   {"montoRecibido", a_dolares(f.total - abono)}}))
         return;
-      ++hechos_["pedido de mesa"];
+      if (con_tarjeta) {
+        v.efectivo = abono;
+        v.tarjeta = true;
+      }
+      ++hechos_[con_tarjeta ? "pedido de mesa con abono y el resto con tarjeta" : "pedido de mesa"];
     }
     EXPECT_EQ(a_centavos(sql_num("SELECT COALESCE(SUM(total), 0) FROM ventas WHERE id > " + antes)), f.total)
         << paso_ << ": the sales of table order " << pedido;
@@ -1050,7 +1059,7 @@ class SimulacionTienda : public EmisionSriTest {
     EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas WHERE id > " + antes), v.partes) << paso_ << ": sales of table order";
     v.id = sql_int("SELECT COALESCE(MIN(id), 0) FROM ventas WHERE id > " + antes);
     for (const auto& l : lineas) libro_.productos[l.producto].stock -= l.cantidad;
-    ventana().esperado += f.total - abono;
+    ventana().esperado += v.efectivo - abono;
     asentar(std::move(v), 0);
   }
 
@@ -1355,6 +1364,17 @@ class SimulacionTienda : public EmisionSriTest {
       ASSERT_TRUE(r->is_object()) << paso_ << ": " << c.nombre << " sees no open drawer";
       EXPECT_EQ(a_centavos(r->value("monto_esperado", -1.0)), k.esperado)
           << paso_ << ": expected cash of " << c.nombre;
+      // The history, read at the window, shows the open drawer with the same one figure.
+      auto sesiones = exigir(ventana(), "listar_sesiones_caja", json::object());
+      if (!sesiones) continue;
+      bool vista = false;
+      for (const auto& s : *sesiones) {
+        if (s.value("id", int64_t{0}) != (*r)["id"].get<int64_t>()) continue;
+        vista = true;
+        EXPECT_EQ(a_centavos(s.value("monto_esperado", -1.0)), k.esperado)
+            << paso_ << ": expected cash of " << c.nombre << " in the history";
+      }
+      EXPECT_TRUE(vista) << paso_ << ": the history lists no open drawer of " << c.nombre;
     }
   }
 

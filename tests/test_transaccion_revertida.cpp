@@ -291,9 +291,6 @@ TEST_F(FallosEnComandos, CajaEscribeSusDosPasosJuntos) {
   // Each command writes its row and then a second step whose failure it would ignore.
   const Caso casos[] = {
       {"apertura y su evento", "BEFORE INSERT ON caja_eventos", "abrir_caja", {{"montoInicial", 0}}},
-      {"retiro y la caja", "BEFORE UPDATE ON caja", "registrar_retiro", {{"monto", 5}, {"motivo", "pago proveedor"}}},
-      {"ingreso y la caja", "BEFORE UPDATE ON caja", "registrar_ingreso_caja",
-       {{"monto", 5}, {"motivo", "cambio del banco"}}},
       {"deposito y su evento", "BEFORE INSERT ON caja_eventos", "registrar_deposito_cierre",
        {{"cajaId", caja_}, {"monto", 5}, {"bancoId", 1}}},
       {"cierre y su evento", "BEFORE INSERT ON caja_eventos", "cerrar_caja",

@@ -422,17 +422,19 @@ TEST_F(RegistrarVenta, CajaRecibeElTotalYSoloElEfectivoEsperado) {
       {"TARJETA", false, 25, 0},
       {"TRANSFERENCIA", false, 25, 0},
       {"EFECTIVO", true, 25, 0},  // on credit: no cash came in
-      {"efectivo", false, 25, 0},
+      {"efectivo", false, 25, 25},  // the drawer's rule reads the form whatever its letter case
   };
+  auto esperado = [&] { return ok("obtener_caja_abierta")["monto_esperado"].get<double>(); };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.forma);
-    sql("UPDATE caja SET monto_ventas = 0, monto_esperado = 0");
+    sql("UPDATE caja SET monto_ventas = 0");
+    const double antes = esperado();
     auto v = pedido(json::array({linea(p, 1, 25)}), c.forma);
     v["es_fiado"] = c.fiado;
     if (c.fiado) v["cliente_id"] = cliente_con_credito("Cliente de " + c.forma);
     vender(v);
     EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja"), c.ventas);
-    EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), c.esperado);
+    EXPECT_DOUBLE_EQ(esperado() - antes, c.esperado);
   }
 }
 
@@ -517,12 +519,14 @@ TEST_F(RegistrarVenta, PagoMixtoSumaElTotalAlCentavo) {
   };
   auto pago = [](const char* forma, double monto) { return json{{"forma_pago", forma}, {"monto", monto}}; };
 
+  auto esperado = [&] { return ok("obtener_caja_abierta")["monto_esperado"].get<double>(); };
+  double antes_de_vender = esperado();
   auto r = vender(mixto({pago("EFECTIVO", 30), pago("TARJETA", 20)}));
   auto id = std::to_string(r["venta"]["id"].get<int64_t>());
   EXPECT_EQ(r["venta"]["forma_pago"], "MIXTO");
   EXPECT_EQ(sql_text("SELECT forma_pago FROM ventas WHERE id = " + id), "MIXTO");
   EXPECT_EQ(contar("pagos_venta", "venta_id = " + id), 2);
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), 30);
+  EXPECT_DOUBLE_EQ(esperado() - antes_de_vender, 30);
   EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja"), 50);
   EXPECT_DOUBLE_EQ(sql_num("SELECT monto FROM pagos_venta WHERE forma_pago = 'TARJETA'"), 20);
 
@@ -538,13 +542,13 @@ TEST_F(RegistrarVenta, PagoMixtoSumaElTotalAlCentavo) {
             "La suma de pagos ($49.97) no coincide con el total ($50.00)");
   EXPECT_TRUE(huella() == antes);
 
-  // One distinct form: the sale takes it in upper case; the cash part counts
-  // only parts written exactly "EFECTIVO".
-  sql("UPDATE caja SET monto_esperado = 0");
+  // One distinct form: the sale takes it in upper case, and the drawer counts
+  // it as the cash sale it is stored as.
+  antes_de_vender = esperado();
   r = vender(mixto({pago("efectivo", 25), pago("efectivo", 25)}));
   EXPECT_EQ(sql_text("SELECT forma_pago FROM ventas WHERE id = " + std::to_string(r["venta"]["id"].get<int64_t>())),
             "EFECTIVO");
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), 0);
+  EXPECT_DOUBLE_EQ(esperado() - antes_de_vender, 50);
 
   // The credit part becomes a receivable; on a credit sale the whole total already is one.
   r = vender(mixto({pago("EFECTIVO", 40), pago("Credito", 10)}));
@@ -566,12 +570,12 @@ TEST_F(RegistrarVenta, PagoMixtoSumaElTotalAlCentavo) {
             "NO_APLICA");
 
   // An empty list is a sale without parts.
-  sql("UPDATE caja SET monto_esperado = 0");
+  antes_de_vender = esperado();
   auto sin_partes = pedido(json::array({linea(p, 1, 50)}));
   sin_partes["pagos"] = json::array();
   r = vender(sin_partes);
   EXPECT_EQ(contar("pagos_venta", "venta_id = " + std::to_string(r["venta"]["id"].get<int64_t>())), 0);
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), 50);
+  EXPECT_DOUBLE_EQ(esperado() - antes_de_vender, 50);
 
   // A negative part would count cash that never came in.
   EXPECT_EQ(rechazo(mixto({pago("EFECTIVO", 60), pago("TARJETA", -10)})), "El monto de un pago no puede ser negativo");

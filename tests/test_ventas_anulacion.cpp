@@ -15,7 +15,18 @@ class AnularVenta : public VentasTest {
     if (!efectivo.is_null()) a["efectivoDevuelto"] = efectivo;
     return a;
   }
-  double caja(const char* col) { return sql_num(std::string("SELECT ") + col + " FROM caja WHERE estado = 'ABIERTA'"); }
+  // A column of the open drawer; its expected cash as the drawer's history
+  // shows it (one figure for every reply, the rule's while it is open).
+  double caja(const char* col) {
+    if (std::string_view(col) == "monto_esperado") {
+      const int64_t id = sql_int("SELECT id FROM caja WHERE estado = 'ABIERTA'");
+      for (const auto& s : ok("listar_sesiones_caja"))
+        if (s["id"].get<int64_t>() == id) return s["monto_esperado"].get<double>();
+      ADD_FAILURE() << "the history does not list the open drawer";
+      return -1;
+    }
+    return sql_num(std::string("SELECT ") + col + " FROM caja WHERE estado = 'ABIERTA'");
+  }
   std::string venta_col(int64_t id, const std::string& col) {
     return sql_text("SELECT " + col + " FROM ventas WHERE id = " + std::to_string(id));
   }
@@ -236,24 +247,25 @@ TEST_F(AnularVenta, CajaAbiertaPierdeElTotalYElEfectivoQueEntro) {
   } casos[] = {
       {"efectivo", efectivo, nullptr, 25, 25},
       {"efectivo devuelto true", efectivo, true, 25, 25},
-      {"efectivo que queda en caja", efectivo, false, 25, 0},
+      // The drawer's one expected cash no longer counts a voided sale.
+      {"efectivo que queda en caja", efectivo, false, 25, 25},
       {"mixto", mixto, nullptr, 40, 15},
       {"a credito", fiado, nullptr, 30, 0},
-      {"partes que no entraron como efectivo", minusculas, nullptr, 20, 0},
+      // The drawer's rule reads a part's form whatever its letter case.
+      {"parte en efectivo escrita en minúsculas", minusculas, nullptr, 20, 20},
       {"tarjeta", pedido(json::array({linea(p, 1, 9)}), "TARJETA"), nullptr, 9, 0},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
-    sql("UPDATE caja SET monto_ventas = 100, monto_esperado = 100");
+    sql("UPDATE caja SET monto_ventas = 100");
+    const double antes = caja("monto_esperado");
     int64_t id = vender_id(c.venta);
     double ventas = caja("monto_ventas"), esperado = caja("monto_esperado");
     ok("anular_venta", anular(id, "x", c.devuelto));
     EXPECT_DOUBLE_EQ(ventas - caja("monto_ventas"), c.baja_ventas);
     EXPECT_DOUBLE_EQ(esperado - caja("monto_esperado"), c.baja_esperado);
-    // What the sale put in, the voiding took out (unless the cash stays in the drawer).
-    if (!c.devuelto.is_boolean()) {
-      EXPECT_DOUBLE_EQ(caja("monto_esperado"), 100);
-    }
+    // What the sale put in, the voiding took out.
+    EXPECT_DOUBLE_EQ(caja("monto_esperado"), antes);
     EXPECT_EQ(contar("pagos_venta", "venta_id = " + std::to_string(id)), 0);
     EXPECT_EQ(contar("cuentas_por_cobrar", "venta_id = " + std::to_string(id)), 0);
   }
@@ -340,7 +352,8 @@ TEST_F(AnularVenta, UnaVentaACreditoConAbonosNoSeAnula) {
 
 TEST_F(AnularVenta, BorradoresCotizacionesYGuiasSinEntregarNoTocanStockNiCaja) {
   int64_t p = producto("Cemento", 50);
-  sql("UPDATE caja SET monto_ventas = 100, monto_esperado = 100");
+  sql("UPDATE caja SET monto_ventas = 100");
+  const double esperado = caja("monto_esperado");
   auto borrador = ok("guardar_borrador", json{{"venta", pedido(json::array({linea(p, 5, 8)}))}});
   auto cotizacion = ok("guardar_cotizacion", json{{"venta", pedido(json::array({linea(p, 5, 8)}))}});
   int64_t guia = documento("GUIA_REMISION", "PENDIENTE", p, 4);
@@ -351,7 +364,7 @@ TEST_F(AnularVenta, BorradoresCotizacionesYGuiasSinEntregarNoTocanStockNiCaja) {
   EXPECT_DOUBLE_EQ(stock(p), 50);
   EXPECT_EQ(movimientos(), 0);
   EXPECT_DOUBLE_EQ(caja("monto_ventas"), 100);
-  EXPECT_DOUBLE_EQ(caja("monto_esperado"), 100);
+  EXPECT_DOUBLE_EQ(caja("monto_esperado"), esperado);
   // Nothing left stock, so the verification has nothing to put back.
   auto v = ok("verificar_anulacion", json{{"ventaId", borrador["venta"]["id"]}});
   EXPECT_TRUE(v["items"].empty());

@@ -215,6 +215,22 @@ export async function entrarConPin(page, pin) {
   await page.getByRole('button', { name: 'OK', exact: true }).click();
 }
 
+// Opens a client till's page with short waits for its server (its link
+// checked every 300 ms, a call given up after 1.5 s, so a stopped server is
+// noticed at once) and signs in there with `pin`, on the server, as the till.
+export async function entrarEnLaCajaDeRed(page, cliente, pin) {
+  await page.goto(cliente.url);
+  await page.evaluate(() => {
+    localStorage.setItem('pos.pingMs', '300');
+    localStorage.setItem('pos.timeoutRemotoMs', '1500');
+  });
+  // A reload, so that the page starts again with those waits (going to the
+  // same address again would only move to its fragment).
+  await page.reload();
+  await entrarConPin(page, pin);
+  await page.getByTestId('frame').waitFor();
+}
+
 // Asserts that `leer()` comes to answer `esperado` (deep equality): a screen
 // updates after the event that changed it, not with it, and a loaded machine
 // (tests run side by side) may take a while. Reads again as soon as a reading

@@ -4,7 +4,7 @@
 // page being loaded again.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, entrarConPin, iniciarApp, ipc, puertoLibre } from '../lib/app.mjs';
+import { abrirNavegador, entrarEnLaCajaDeRed, iniciarApp, ipc, puertoLibre } from '../lib/app.mjs';
 import { panel } from '../lib/gestion.mjs';
 import { PIN_ADMIN, aviso, crearProducto } from '../lib/punto_venta.mjs';
 
@@ -38,14 +38,7 @@ describe('caja abierta sin servidor', () => {
 
   it('tras reenviar la cola, la caja y la venta muestran la caja abierta sin recargar la página', async () => {
     const { page } = nav;
-    await page.goto(cliente.url);
-    await page.evaluate(() => {
-      localStorage.setItem('pos.pingMs', '300');
-      localStorage.setItem('pos.timeoutRemotoMs', '1500');
-    });
-    await page.reload();
-    await entrarConPin(page, PIN_CAJERA);
-    await page.getByTestId('frame').waitFor();
+    await entrarEnLaCajaDeRed(page, cliente, PIN_CAJERA);
     await page.goto(`${cliente.base}/pos`);
     const cerrada = page.getByTestId('caja-cerrada');
     await cerrada.waitFor();

@@ -8,7 +8,7 @@
 import assert from 'node:assert/strict';
 import { createServer } from 'node:net';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, entrarConPin, esperarIgual, iniciarApp, ipc } from '../lib/app.mjs';
+import { abrirNavegador, entrarConPin, entrarEnLaCajaDeRed, esperarIgual, iniciarApp, ipc } from '../lib/app.mjs';
 import { PIN_ADMIN, aviso, campoBusqueda, crearProducto, escanear, lineaDe, ventasDelDia } from '../lib/punto_venta.mjs';
 
 const TOKEN = 'token-de-prueba-0123456789';
@@ -73,16 +73,7 @@ describe('dos cajas en red: servidor y cliente', () => {
 
   it('la cajera entra y abre la caja desde la pantalla del cliente, y la venta queda con su terminal, usuario y caja', async () => {
     const { page } = nav;
-    await page.goto(cliente.url);
-    await page.evaluate(() => {
-      localStorage.setItem('pos.pingMs', '300');
-      localStorage.setItem('pos.timeoutRemotoMs', '1500');
-    });
-    // A reload, so that the page starts again with those waits (going to the
-    // same address again would only move to its fragment).
-    await page.reload();
-    await entrarConPin(page, PIN_CAJERA);
-    await page.getByTestId('frame').waitFor();
+    await entrarEnLaCajaDeRed(page, cliente, PIN_CAJERA);
     // The sign-in reached the server as this till's session, and only its.
     const sesion = await comoLaCaja('obtener_sesion_actual', {});
     assert.equal(sesion.data?.nombre, 'CAJERA ANA', JSON.stringify(sesion));

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, expectTypeOf, it, vi } from 'vitest';
 import { esMarcaEncolada, type ConMarca, type Config, type MarcaEncolada, type RespuestaRuteada } from './api/comandos';
+import { COMANDOS_DE_RED, COMANDOS_ENCOLABLES, COMANDOS_SOLO_SERVIDOR } from './api/comandos.gen';
 import { CommandError, configurarModoRed, esCancelacion, comando, fijarIdTerminal, fijarPuntoDeEmision } from './bridge';
 import { estaOnline, setOnline } from './offline';
 
@@ -96,14 +97,41 @@ describe('puente en modo cliente', () => {
     });
   });
 
-  it('una operación que el servidor no puede repetir no se encola: se pide el servidor', async () => {
+  // Every command only the server does, as the declarations list it: the
+  // server takes those another machine may call (a till's drawer is kept
+  // there), for this till and under its key-less call, and they are never
+  // queued nor run here; the rest are refused before anything is sent.
+  it('lo que solo hace el servidor va al servidor si la red lo admite; lo demás se rechaza sin enviarse', async () => {
     configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
-    for (const nombre of ['crear_gasto', 'registrar_pago_cuenta', 'cerrar_caja']) {
-      const pedidos = simularRed(() => 'caido');
-      const e = await (comando as (c: string, a: unknown) => Promise<unknown>)(nombre, {}).catch((x: unknown) => x);
-      expect(e).toBeInstanceOf(CommandError);
-      expect(String(e)).toMatch(/necesita el equipo servidor/);
-      expect(pedidos).toEqual([]);
+    const llamar = comando as (c: string, a: unknown) => Promise<unknown>;
+    expect(COMANDOS_SOLO_SERVIDOR.has('cerrar_caja')).toBe(true);
+    expect(COMANDOS_SOLO_SERVIDOR.has('registrar_retiro')).toBe(true);
+    for (const nombre of COMANDOS_SOLO_SERVIDOR) {
+      const pedidos = simularRed((url, cuerpo) => (url.startsWith('/ipc/') ? { ok: true, data: null } : { ok: true, data: (cuerpo as { command: string }).command }));
+      if (COMANDOS_DE_RED.has(nombre)) {
+        expect(await llamar(nombre, {}), nombre).toBe(nombre);
+        const remotos = pedidos.filter((p) => p.url === 'http://servidor.test:8847/api/v1/invoke');
+        expect(remotos.map((p) => (p.cuerpo as { command: string }).command), nombre).toEqual([nombre]);
+        expect(pedidos.filter((p) => p.url.startsWith('/ipc/')), nombre).toEqual([]);
+      } else {
+        const e = await llamar(nombre, {}).catch((x: unknown) => x);
+        expect(e, nombre).toBeInstanceOf(CommandError);
+        expect(String(e)).toMatch(/necesita el equipo servidor/);
+        expect(pedidos, nombre).toEqual([]);
+      }
+    }
+  });
+
+  it('sin servidor lo que solo hace el servidor no se encola ni se hace aquí, salvo lo encolable', async () => {
+    configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+    const llamar = comando as (c: string, a: unknown) => Promise<unknown>;
+    for (const nombre of COMANDOS_SOLO_SERVIDOR) {
+      if (!COMANDOS_DE_RED.has(nombre) || (COMANDOS_ENCOLABLES as readonly string[]).includes(nombre)) continue;
+      const pedidos = simularRed((url) => (url.startsWith('/ipc/') ? { ok: true, data: null } : 'caido'));
+      const e = await llamar(nombre, {}).catch((x: unknown) => x);
+      expect(e, nombre).toBeInstanceOf(CommandError);
+      expect(String(e), nombre).toMatch(/^Sin conexion al servidor\./);
+      expect(pedidos.filter((p) => p.url.startsWith('/ipc/')), nombre).toEqual([]);
     }
   });
 

@@ -286,7 +286,10 @@ async function llamarRuteado(command: string, args: Args, signal?: AbortSignal):
   // server (and what the offline queue replays there); the rest runs here.
   const ruteado = COMANDOS_DE_RED.has(command) || esComandoEncolable(command);
   const cliente = modo === 'cliente' && url !== '';
-  if (cliente && COMANDOS_SOLO_SERVIDOR.has(command)) {
+  // What only the server does on its data goes there when the server takes
+  // it from another machine (a till's drawer is kept there), and is refused
+  // here otherwise: it never runs on this till's own database.
+  if (cliente && COMANDOS_SOLO_SERVIDOR.has(command) && !COMANDOS_DE_RED.has(command)) {
     throw new CommandError('Esta operación necesita el equipo servidor: hágala en el equipo servidor. Desde este terminal no se puede registrar ni guardar para después.', 'prohibido');
   }
   if (!(cliente && ruteado)) return llamarLocal(command, args, signal);

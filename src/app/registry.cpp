@@ -174,7 +174,9 @@ Result<std::optional<SesionActiva>> sesion_admitida(const Necesidades& n, const 
   auto s = ctx.sesion ? ctx.sesion->get() : std::nullopt;
   // A client till's window: its user signed in on the server.
   if (!s && ctx.llamante == Llamante::Ventana) {
-    s = sesion_de_la_caja(ctx);
+    auto en_el_servidor = sesion_de_la_caja(ctx);
+    if (!en_el_servidor) return std::unexpected(std::move(en_el_servidor.error()));
+    s = std::move(*en_el_servidor);
     de_la_caja = s.has_value();
   }
   if (!s) return fail(TipoError::SinSesion, n.sin_sesion);
@@ -344,8 +346,9 @@ std::string CommandRegistry::typescript() const {
          "// be reached; the bridge then answers the queued marker in place of the result.\n"
          "export const COMANDOS_ENCOLABLES = [\n" + cola + "] as const satisfies readonly (keyof Comandos)[];\n"
          "export type ComandoEncolable = (typeof COMANDOS_ENCOLABLES)[number];\n\n" +
-         "// The commands only the server does: a client terminal neither runs them\n"
-         "// on its own data nor keeps them for later.\n"
+         "// The commands only the server does, on its data: a client terminal never\n"
+         "// runs them on its own. It sends those of COMANDOS_DE_RED to the server and\n"
+         "// refuses the rest.\n"
          "export const COMANDOS_SOLO_SERVIDOR: ReadonlySet<string> = new Set<keyof Comandos>([\n" + servidor + "]);\n\n" +
          "// What each command needs of its caller; `permisos` are alternatives.\n"
          "export type AccesoComando =\n"

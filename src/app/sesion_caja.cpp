@@ -10,9 +10,10 @@ std::atomic<SesionDeLaCaja> g_sesion_de_la_caja{nullptr};
 
 void fijar_sesion_de_la_caja(SesionDeLaCaja f) { g_sesion_de_la_caja.store(f); }
 
-std::optional<SesionActiva> sesion_de_la_caja(const Context& ctx) {
+Result<std::optional<SesionActiva>> sesion_de_la_caja(const Context& ctx) {
   auto f = g_sesion_de_la_caja.load();
-  return f ? f(ctx) : std::nullopt;
+  if (!f) return std::optional<SesionActiva>();
+  return f(ctx);
 }
 
 }  // namespace pos

@@ -10,13 +10,16 @@
 namespace pos {
 
 // Answers the user signed in on the server at the till of `ctx` (nothing
-// when `ctx` is no client till's, or the server cannot say).
-using SesionDeLaCaja = std::optional<SesionActiva> (*)(const Context& ctx);
+// when `ctx` is no client till's, or nobody is signed in there), or the
+// refusal that says the server cannot be reached: a till without its server
+// does not know who is signed in, which is not the same as nobody.
+using SesionDeLaCaja = Result<std::optional<SesionActiva>> (*)(const Context& ctx);
 
 // Sets the answer; the network area sets it when it registers its commands.
 void fijar_sesion_de_la_caja(SesionDeLaCaja f);
 
-// The user the server names for this till's window, or nothing.
-std::optional<SesionActiva> sesion_de_la_caja(const Context& ctx);
+// The user the server names for this till's window, nothing, or the refusal
+// that the server cannot be reached.
+Result<std::optional<SesionActiva>> sesion_de_la_caja(const Context& ctx);
 
 }  // namespace pos

@@ -89,30 +89,6 @@ std::optional<int64_t> caja_abierta_id(Conn& c, const Context& ctx) {
   }
 }
 
-// What was taken out of a closed session after its closing (deposits
-// registered after the count): every row of that session dated later, and
-// those of the closing's own second that came after it. Dates hold whole
-// seconds, so within that second the order is the rows' ids: a closed session
-// takes rows only through a deposit, which writes its DEPOSITO event with it,
-// so the session's DEPOSITO events after its CIERRE event, less the rows dated
-// later, are how many of the newest same-second rows came after the closing.
-// Without a closing event (older closings) the second counts as before.
-double depositos_post_cierre(Conn& c, int64_t caja_id, const std::optional<std::string>& cerrada) {
-  if (!cerrada || cerrada->empty()) return 0.0;
-  return suma_o_cero(c, R"(SELECT COALESCE(SUM(monto), 0) FROM retiros_caja
-                     WHERE caja_id = ?1
-                       AND (fecha > ?2
-                            OR id IN (SELECT id FROM retiros_caja WHERE caja_id = ?1 AND fecha = ?2
-                                       ORDER BY id DESC
-                                       LIMIT MAX(0, (SELECT COUNT(*) FROM caja_eventos e
-                                                      WHERE e.caja_id = ?1 AND e.evento = 'DEPOSITO'
-                                                        AND e.id > (SELECT MAX(id) FROM caja_eventos
-                                                                     WHERE caja_id = ?1 AND evento = 'CIERRE'))
-                                                  - (SELECT COUNT(*) FROM retiros_caja
-                                                      WHERE caja_id = ?1 AND fecha > ?2)))))",
-                     caja_id, *cerrada);
-}
-
 // The newest closing with a count: the reference of the next opening.
 // Libre: the cash register reads its own rows as SQLite converts them.
 struct CierreAnterior : UltimoCierre {
@@ -134,7 +110,7 @@ std::optional<CierreAnterior> ultimo_cierre(Conn& c, const std::string& terminal
   st.bind_all(terminal);
   if (!st.step()) return std::nullopt;
   auto u = filas::leer<CierreAnterior>(st, filas::Rigor::Libre);
-  u.depositos_post_cierre = depositos_post_cierre(c, u.caja_id, u.cerrada_at);
+  u.depositos_post_cierre = reglas::depositos_post_cierre(c, u.caja_id, u.cerrada_at);
   u.monto_disponible = round_cents(std::max(u.monto_real - u.depositos_post_cierre, 0.0));
   return u;
 }
@@ -144,15 +120,6 @@ std::optional<CierreAnterior> ultimo_cierre(Conn& c, const std::string& terminal
 std::optional<std::string> monto_de_movimiento_invalido(std::string_view que, double monto) {
   if (!(monto > 0)) return std::string(que) + " debe ser mayor a 0";
   return importe_invalido(que, monto);
-}
-
-// A withdrawal or a cash-in moves the session's expected cash by `delta`.
-void mover_esperado(Conn& c, int64_t caja_id, double delta) {
-  try {
-    c.run("UPDATE caja SET monto_esperado = ROUND(monto_esperado + ?1, 2) WHERE id = ?2", delta, caja_id);
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-  }
 }
 
 // ---------------------------------------------------------------- opening
@@ -254,7 +221,7 @@ Result<std::optional<CajaAbierta>> obtener_caja_abierta(Context& ctx, SinArgs) {
   st.bind_all(*id);
   if (!st.step()) return std::nullopt;
   Caja k = filas::leer_caja(st, filas::Rigor::Libre);
-  k.monto_esperado = calcular_efectivo_esperado_caja(*db, *k.id);
+  k.monto_esperado = reglas::efectivo_esperado(*db, *k.id);
   return CajaAbierta::de(k, cierre_a_ciegas(*db, ctx));
 }
 
@@ -474,13 +441,13 @@ Result<RetiroRegistrado> registrar_retiro(Context& ctx, RegistrarRetiroArgs a) {
     return fail(TipoError::Prohibido, "No tiene permiso para registrar depósitos.");
 
   auto db = ctx.db->lock();
-  // The withdrawal and the lower expected cash are one change.
+  // The check of the cash available and the withdrawal are one change.
   Transaction tx(*db);
   auto caja = caja_abierta_id(*db, ctx);
   if (!caja) return fail("No hay caja abierta para registrar el retiro");
 
   // One cent of tolerance, compared in cents so that 10.01 out of 10.00 passes.
-  double disponible = calcular_efectivo_esperado_caja(*db, *caja);
+  double disponible = reglas::efectivo_esperado(*db, *caja);
   // Counted blind, the refusal does not tell what the drawer holds.
   const bool a_ciegas = cierre_a_ciegas(*db, ctx);
   if (round_cents(a.monto - disponible) > 0.01 && a_ciegas)
@@ -509,7 +476,6 @@ Result<RetiroRegistrado> registrar_retiro(Context& ctx, RegistrarRetiroArgs a) {
          VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
           *caja, a.monto, a.motivo, a.banco_id, a.referencia, u->nombre, u->usuario_id, estado);
   int64_t id = db->last_insert_id();
-  mover_esperado(*db, *caja, -a.monto);
   tx.commit();
   return RetiroRegistrado{estado, fecha_de_movimiento(*db, id), id, a.monto, a.motivo, u->nombre};
 }
@@ -542,7 +508,6 @@ Result<IngresoRegistrado> registrar_ingreso_caja(Context& ctx, RegistrarIngresoC
   if (contar_caracteres(razon) < 5) return fail("Debe explicar el motivo del ingreso (minimo 5 caracteres)");
 
   auto db = ctx.db->lock();
-  // The cash-in and the higher expected cash are one change.
   Transaction tx(*db);
   auto caja = caja_abierta_id(*db, ctx);
   if (!caja) return fail("No hay caja abierta para registrar el ingreso");
@@ -550,7 +515,6 @@ Result<IngresoRegistrado> registrar_ingreso_caja(Context& ctx, RegistrarIngresoC
          VALUES (?1, ?2, ?3, NULL, NULL, ?4, ?5, 'CONFIRMADO', 'INGRESO'))",
           *caja, monto, razon, u->nombre, u->usuario_id);
   int64_t id = db->last_insert_id();
-  mover_esperado(*db, *caja, monto);
   tx.commit();
   return IngresoRegistrado{fecha_de_movimiento(*db, id), id, monto, razon, "INGRESO", u->nombre};
 }
@@ -615,9 +579,9 @@ std::optional<double> efectivo_para_depositar(Conn& c, int64_t caja_id) {
     auto st = c.prepare(R"(SELECT estado, monto_real, COALESCE(cerrada_at, fecha_cierre) FROM caja WHERE id = ?1)");
     st.bind_all(caja_id);
     if (!st.step()) return std::nullopt;
-    if (st.opt_text(0).value_or("") == "ABIERTA") return calcular_efectivo_esperado_caja(c, caja_id);
+    if (st.opt_text(0).value_or("") == "ABIERTA") return reglas::efectivo_esperado(c, caja_id);
     const double contado = st.is_null(1) ? 0.0 : st.num(1);
-    return std::max(round_cents(contado - depositos_post_cierre(c, caja_id, st.opt_text(2))), 0.0);
+    return std::max(round_cents(contado - reglas::depositos_post_cierre(c, caja_id, st.opt_text(2))), 0.0);
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return std::nullopt;
@@ -738,6 +702,7 @@ Result<std::vector<SesionCajaHistorial>> listar_sesiones_caja(Context& ctx, List
   std::vector<SesionCajaHistorial> lista;
   while (st.step()) {
     auto sesion = filas::leer<SesionCajaHistorial>(st, filas::Rigor::Libre);
+    sesion.monto_esperado = reglas::esperado_de_la_sesion(*db, sesion.id, sesion.estado, sesion.monto_esperado);
     sesion.acciones = reglas::acciones_sesion_caja(sesion.estado);
     lista.push_back(std::move(sesion));
   }
@@ -874,8 +839,6 @@ Result<ResumenDiario> resumen_sesion_caja(Context& ctx, SinArgs) {
 // The setting of a blind count.
 constexpr std::string_view kOcultarEsperado = "ocultar_monto_esperado_caja";
 
-double calcular_efectivo_esperado_caja(Conn& c, int64_t caja_id) { return reglas::efectivo_esperado(c, caja_id); }
-
 bool cierre_a_ciegas(Conn& c, const Context& ctx) {
   auto u = ctx.sesion->get();
   // The switch of the settings screen: on only when exactly "1".
@@ -883,30 +846,35 @@ bool cierre_a_ciegas(Conn& c, const Context& ctx) {
 }
 
 void register_caja(CommandRegistry& reg) {
-  reg.add(Declaracion{"abrir_caja", Modo::Sync, Area::Caja}.con_sesion("Debe iniciar sesión para abrir la caja").desde_red().encolable(),
+  // Every drawer is kept by this installation: a till of the shop's network
+  // opens, reads, moves, closes and reviews its own drawer here, through the
+  // network, and never on its own database (which keeps none). Only an
+  // opening may wait in a till's queue; a closing or a movement needs the
+  // drawer's figures, which only the server has.
+  constexpr auto caja = [](const char* nombre) {
+    return Declaracion{nombre, Modo::Sync, Area::Caja};
+  };
+  reg.add(caja("abrir_caja").con_sesion("Debe iniciar sesión para abrir la caja").desde_red().encolable(),
           abrir_caja);
-  reg.add(Declaracion{"obtener_caja_abierta", Modo::Sync, Area::Caja}.con_sesion().desde_red(), obtener_caja_abierta);
-  // A till closes its own drawer (a closing is never queued offline: it
-  // needs the drawer's figures, which only the server has).
-  reg.add(Declaracion{"cerrar_caja", Modo::Sync, Area::Caja}.con_sesion("Debe iniciar sesión para cerrar la caja").desde_red().verifica_pin().solo_servidor(),
+  reg.add(caja("obtener_caja_abierta").con_sesion().desde_red().solo_servidor(), obtener_caja_abierta);
+  reg.add(caja("cerrar_caja").con_sesion("Debe iniciar sesión para cerrar la caja").desde_red().verifica_pin().solo_servidor(),
           cerrar_caja);
-  reg.add(Declaracion{"registrar_retiro", Modo::Sync, Area::Caja}.con_sesion("Debe iniciar sesión para registrar un retiro"),
+  reg.add(caja("registrar_retiro").con_sesion("Debe iniciar sesión para registrar un retiro").desde_red().solo_servidor(),
           registrar_retiro);
-  reg.add(Declaracion{"registrar_ingreso_caja", Modo::Sync, Area::Caja}.solo_admin("Solo administradores pueden registrar ingresos manuales a caja"),
+  reg.add(caja("registrar_ingreso_caja").solo_admin("Solo administradores pueden registrar ingresos manuales a caja").desde_red().solo_servidor(),
           registrar_ingreso_caja);
-  reg.add(Declaracion{"listar_retiros_caja", Modo::Sync, Area::Caja}.con_sesion(), listar_retiros_caja);
+  reg.add(caja("listar_retiros_caja").con_sesion().desde_red().solo_servidor(), listar_retiros_caja);
   // Taking the drawer's cash to the bank is the same trust as confirming it got there.
-  reg.add(Declaracion{"registrar_deposito_cierre", Modo::Sync, Area::Caja}.con_sesion().con_permiso(kPermisoDepositos, "No tiene permiso para registrar depósitos."),
+  reg.add(caja("registrar_deposito_cierre").con_sesion().con_permiso(kPermisoDepositos, "No tiene permiso para registrar depósitos.").desde_red().solo_servidor(),
           registrar_deposito_cierre);
-  reg.add(Declaracion{"listar_depositos_en_transito", Modo::Sync, Area::Caja}.con_sesion(), listar_depositos_en_transito);
-  reg.add(Declaracion{"confirmar_deposito", Modo::Sync, Area::Caja}.con_sesion("Debe iniciar sesión para confirmar depósitos").con_permiso(kPermisoDepositos, "No tiene permiso para confirmar depósitos."),
+  reg.add(caja("listar_depositos_en_transito").con_sesion().desde_red().solo_servidor(), listar_depositos_en_transito);
+  reg.add(caja("confirmar_deposito").con_sesion("Debe iniciar sesión para confirmar depósitos").con_permiso(kPermisoDepositos, "No tiene permiso para confirmar depósitos.").desde_red().solo_servidor(),
           confirmar_deposito);
-  reg.add(Declaracion{"listar_sesiones_caja", Modo::Sync, Area::Caja}.con_sesion().desde_red(), listar_sesiones_caja);
-  reg.add(Declaracion{"historial_descuadres_caja", Modo::Sync, Area::Caja}.con_sesion(), historial_descuadres_caja);
-  reg.add(Declaracion{"listar_eventos_caja", Modo::Sync, Area::Caja}.con_sesion(), listar_eventos_caja);
-  reg.add(Declaracion{"obtener_ultimo_cierre", Modo::Sync, Area::Caja}.con_sesion(), obtener_ultimo_cierre);
-  reg.add(Declaracion{"resumen_sesion_caja", Modo::Sync, Area::Caja}.con_sesion(),
-          resumen_sesion_caja);
+  reg.add(caja("listar_sesiones_caja").con_sesion().desde_red().solo_servidor(), listar_sesiones_caja);
+  reg.add(caja("historial_descuadres_caja").con_sesion().desde_red().solo_servidor(), historial_descuadres_caja);
+  reg.add(caja("listar_eventos_caja").con_sesion().desde_red().solo_servidor(), listar_eventos_caja);
+  reg.add(caja("obtener_ultimo_cierre").con_sesion().desde_red().solo_servidor(), obtener_ultimo_cierre);
+  reg.add(caja("resumen_sesion_caja").con_sesion().desde_red().solo_servidor(), resumen_sesion_caja);
 }
 
 }  // namespace pos

@@ -156,11 +156,6 @@ Result<CuentaPorCobrar> registrar_pago_cuenta(Context& ctx, RegistrarPagoCuentaA
         confirmado ? "CONFIRMADO" : "PENDIENTE");
   if (confirmado) {
     recalcular_cuenta_por_cobrar(c, venta_id);
-    // The open session's running figure; its expected cash is recomputed
-    // from the payments themselves, where this one counts once.
-    if (efectivo)
-      c.run("UPDATE caja SET monto_esperado = ROUND(monto_esperado + ?1, 2) WHERE estado = 'ABIERTA' AND terminal IS NULL",
-            p.monto);
   }
   CuentaPorCobrar out = cuenta_por_id(c, p.cuenta_id);
   tx.commit();

@@ -212,10 +212,7 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
   c.run(R"(UPDATE secuenciales SET secuencial = ?1
            WHERE establecimiento_codigo = ?2 AND punto_emision_codigo = ?3 AND tipo_documento = 'NOTA_VENTA')",
         sec + 1, est, pto);
-  // The cash rule reads the form as stored, as the expected cash recomputes it.
-  const double efectivo = reglas::parte_en_efectivo({}, forma_pago, es_fiado, total);
-  c.run(R"(UPDATE caja SET monto_ventas = ROUND(monto_ventas + ?1, 2), monto_esperado = ROUND(monto_esperado + ?2, 2) WHERE id = ?3)", total,
-        efectivo, *caja_id);
+  c.run(R"(UPDATE caja SET monto_ventas = ROUND(monto_ventas + ?1, 2) WHERE id = ?2)", total, *caja_id);
   if (es_fiado) crear_cuenta_por_cobrar(c, g.cliente_id, venta_id, total);
 
   VentaCompleta out;

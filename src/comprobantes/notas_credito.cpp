@@ -876,7 +876,6 @@ ReembolsoVenta aplicar_reembolso_venta(Conn& c, int64_t venta_id, int64_t nota_i
                VALUES (?1, ?2, ?3, NULL, NULL, ?4, ?5, 'SIN_DEPOSITO'))",
             *caja, r.monto_efectivo, "Devolución NC " + numero + " — efectivo a cliente", usuario, usuario_id);
       r.retiro_caja_id = c.last_insert_id();
-      c.run("UPDATE caja SET monto_esperado = ROUND(monto_esperado - ?1, 2) WHERE id = ?2", r.monto_efectivo, *caja);
     }
   } else {
     bool t = r.monto_transfer > 0.01, k = r.monto_credito > 0.01;

@@ -7,7 +7,6 @@
 #include "db/fallos_de_registro.hpp"
 #include "reglas/caja.hpp"
 #include "app/guards.hpp"
-#include "caja/caja.hpp"
 #include "db/consulta.hpp"
 #include "db/filas.hpp"
 #include "records/caja.hpp"
@@ -105,7 +104,7 @@ Result<Gasto> crear_gasto(Context& ctx, CrearGastoArgs a) {
   Transaction tx(c);
   auto caja = caja_abierta(c);
   if (caja) {
-    const double disponible = calcular_efectivo_esperado_caja(c, *caja);
+    const double disponible = reglas::efectivo_esperado(c, *caja);
     if (g.monto > disponible + 0.01 + 1e-9)
       return fail("No hay efectivo suficiente en caja. Disponible: $" + dos_decimales(round_cents(disponible)) +
                   ". No puede registrar un gasto de $" + dos_decimales(round_cents(g.monto)) + ".");
@@ -114,7 +113,6 @@ Result<Gasto> crear_gasto(Context& ctx, CrearGastoArgs a) {
            usuario_nombre) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
         g.descripcion, g.monto, g.categoria, caja, g.observacion, g.es_recurrente ? 1 : 0, s->usuario_id, s->nombre);
   const int64_t id = c.last_insert_id();
-  if (caja) c.run("UPDATE caja SET monto_esperado = ROUND(monto_esperado - ?1, 2) WHERE id = ?2", g.monto, *caja);
   Consulta q(c, std::string(kLecturaGasto) + "WHERE g.id = ?1");
   q.bind_all(id);
   if (!q.step()) throw FilaNoEncontrada("Gasto no encontrado");
@@ -158,7 +156,6 @@ Result<std::nullptr_t> eliminar_gasto(Context& ctx, EliminarGastoArgs a) {
                   "gasto/ingreso de compensacion en la caja actual.");
   }
   c.run("DELETE FROM gastos WHERE id = ?1", a.id);
-  if (g.caja_id) c.run("UPDATE caja SET monto_esperado = ROUND(monto_esperado + ?1, 2) WHERE id = ?2", g.monto, *g.caja_id);
   tx.commit();
   return nullptr;
 }

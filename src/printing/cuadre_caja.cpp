@@ -7,6 +7,11 @@
 
 namespace pos::impresion {
 
+CuadreCaja cuadre_de(const reglas::TerminosEfectivo& t, double monto_esperado) {
+  return {t.inicial,  t.total_efectivo(), t.cobros_efectivo,   t.ingresos,    t.gastos,
+          t.retiros,  monto_esperado,     t.abonos_servicio(), t.abonos_mesa()};
+}
+
 std::vector<LineaCuadre> lineas_cuadre(const CuadreCaja& c) {
   std::vector<LineaCuadre> l;
   l.push_back({"Monto Inicial:", c.monto_inicial});

@@ -1,9 +1,12 @@
 #pragma once
 // The cash count of a closing report ("CUADRE DE CAJA"), shared by the
-// printer text and the PDF: the terms of the expected cash as the closing
-// counted them, printed so that the rows add up to the expected amount.
+// printer text and the PDF: the terms of the expected cash as the rule
+// (reglas/caja) reads them, printed so that the rows add up to the expected
+// amount. The printer adds nothing to the rule: it lays its figures out.
 #include <string>
 #include <vector>
+
+#include "reglas/caja.hpp"
 
 namespace pos::impresion {
 
@@ -21,6 +24,11 @@ struct CuadreCaja {
   // Advances of table orders, the same way.
   double abonos_mesa = 0;
 };
+
+// The count of a session from the rule's terms (`t`, leer_terminos_efectivo)
+// against the expected cash every reply shows (`monto_esperado`,
+// esperado_de_la_sesion).
+CuadreCaja cuadre_de(const reglas::TerminosEfectivo& t, double monto_esperado);
 
 // One row: its label carries the sign ("(+) ...", "(-) ..."), the amount is
 // printed with a plain "$".

@@ -227,14 +227,14 @@ WHERE )" VENTA_REAL R"( AND (UPPER(v.forma_pago) = 'EFECTIVO'
                                  " AND UPPER(forma_pago) IN ('TRANSFERENCIA', 'TRANSFER') AND estado = 'CONFIRMADO' AND "
                                  DE_LA_VENTANILLA,
                               desde, hasta, caja_id);
-  // An open session's cash terms and expected cash are the live ones of the
-  // one expected-cash rule, so that the screen's breakdown always adds up to
-  // what the closing will expect; a closed one keeps what its closing stored.
+  // An open session's cash terms are the live ones of the one expected-cash
+  // rule, so that the screen's breakdown always adds up to what the closing
+  // will expect; its expected cash is the one every reply shows.
   const reglas::TerminosEfectivo t = reglas::leer_terminos_efectivo(c, caja_id);
   r.total_abonos_servicio = t.abonos_servicio();
   r.total_abonos_mesa = t.abonos_mesa();
+  caja.monto_esperado = reglas::esperado_de_la_sesion(c, caja_id, caja.estado, caja.monto_esperado);
   if (caja.estado == "ABIERTA") {
-    caja.monto_esperado = t.esperado();
     r.total_efectivo = t.total_efectivo();
     r.total_cobros_efectivo = t.cobros_efectivo;
     r.total_ingresos = t.ingresos;
@@ -396,20 +396,12 @@ Result<ReporteCierreCaja> construir_reporte_cierre_caja(Conn& c, int64_t caja_id
     while (st.step()) ingresos.insert(st.i64(0));
   } catch (const std::exception&) {
   }
-  const std::optional<std::string> cierre = resumen->caja.fecha_cierre;
+  const double esperado = resumen->caja.monto_esperado;
   auto rep = reporte_de_resumen(std::move(*resumen), std::move(ingresos));
-  rep.cuadre.abonos_servicio = rep.resumen.total_abonos_servicio;
-  rep.cuadre.abonos_mesa = rep.resumen.total_abonos_mesa;
-  if (!cierre) return rep;
-  // Movements of the count: those made up to the closing. A bank deposit
-  // stamped with the closing's own second was registered after the count.
-  rep.cuadre.retiros = suma(c, R"(SELECT COALESCE(SUM(monto), 0) FROM retiros_caja
-WHERE caja_id = ?1 AND COALESCE(tipo, 'RETIRO') = 'RETIRO'
-  AND (fecha < ?2 OR (fecha = ?2 AND banco_id IS NULL)))",
-                            caja_id, *cierre);
-  rep.cuadre.ingresos = suma(c, R"(SELECT COALESCE(SUM(monto), 0) FROM retiros_caja
-WHERE caja_id = ?1 AND tipo = 'INGRESO' AND fecha <= ?2)",
-                             caja_id, *cierre);
+  // The count is the rule's: its terms as the closing counted them (a bank
+  // deposit registered after the count is not one of them) against the
+  // expected cash every reply shows.
+  rep.cuadre = cuadre_de(reglas::leer_terminos_efectivo(c, caja_id), esperado);
   return rep;
 }
 

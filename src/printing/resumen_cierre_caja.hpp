@@ -45,10 +45,10 @@ struct ReporteCierreCaja {
 ReporteCierreCaja reporte_de_resumen(ResumenCierreCaja r, std::set<int64_t> ingresos = {});
 
 // The summary of session `caja_id` (as construir_resumen_cierre_caja, with
-// its failures) and what its reports add. The cash count of a closed session
-// is the one made at its closing: movements dated after the closing time
-// (the closing's bank deposit) are listed but not counted, and the expected
-// amount is the stored one. An open session is counted now, against its live
+// its failures) and what its reports add. The cash count is the rule's
+// (reglas/caja): a closed session's terms as its closing counted them (a bank
+// deposit registered after the count is listed but not counted) against the
+// figure its closing stored; an open session's now, against its live
 // expected cash. Caller holds the Database lock.
 Result<ReporteCierreCaja> construir_reporte_cierre_caja(Conn& c, int64_t caja_id);
 

@@ -3,6 +3,8 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -123,6 +125,23 @@ struct EncolarArgs {
   POS_RECORD(EncolarArgs, POS_ALL, POS_REQ(comando), POS_REQ(params_json), POS_OPT(clave))
 };
 
+// The refusals the areas registered, by command.
+std::mutex g_esperas_mutex;
+std::map<std::string, NegativaDeEspera, std::less<>>& esperas() {
+  static std::map<std::string, NegativaDeEspera, std::less<>> m;
+  return m;
+}
+
+std::optional<std::string> negativa_de_espera(const std::string& comando, const json& args) {
+  NegativaDeEspera f = nullptr;
+  {
+    std::lock_guard lock(g_esperas_mutex);
+    auto it = esperas().find(comando);
+    if (it != esperas().end()) f = it->second;
+  }
+  return f ? f(args) : std::nullopt;
+}
+
 // The field of a sale's arguments that holds an administrator's PIN.
 constexpr const char* kCampoPin = "pinSupervisor";
 
@@ -158,6 +177,8 @@ Result<int64_t> encolar_operacion(const CommandRegistry& reg, Context& ctx, Enco
                             a.comando));
   auto params = rec::leer_json(a.params_json);
   if (!params || !params->is_object()) return fail("Los datos de la operación no son un objeto JSON");
+  // What the server could still refuse waits for the server, not in the queue.
+  if (auto negativa = negativa_de_espera(a.comando, *params)) return fail(TipoError::Conflicto, std::move(*negativa));
   std::string clave = a.clave.value_or("");
   if (clave.empty()) clave = clave_nueva();
   if (!idempotencia::clave_valida(clave)) return fail("La clave de la operación no es válida");
@@ -307,16 +328,15 @@ std::optional<json> pedir_al_servidor(const Context& ctx, const std::string& ter
 }
 
 // Who the server says is signed in at `terminal` (an object, or null for
-// nobody); an error when the server cannot be asked or does not answer.
-Result<json> sesion_en_el_servidor(const Context& ctx, const std::string& terminal) {
+// nobody); `sin_servidor` when the server cannot be asked or does not answer.
+Result<json> sesion_en_el_servidor(const Context& ctx, const std::string& terminal, std::string_view sin_servidor) {
   {
     auto c = ctx.db->lock();
     if (ajustes::servidor_url(*c).empty())
       return fail("Esta caja no tiene servidor configurado; revise Configuración > Red y Multi-Terminal.");
   }
   auto cuerpo = pedir_al_servidor(ctx, terminal, "obtener_sesion_actual", json::object(), 5000);
-  if (!cuerpo || cuerpo->value("ok", false) != true)
-    return fail("Para reintentar o descartar una operación rechazada se necesita el servidor. Intente cuando haya conexión.");
+  if (!cuerpo || cuerpo->value("ok", false) != true) return fail(std::string(sin_servidor));
   return cuerpo->contains("data") && (*cuerpo)["data"].is_object() ? (*cuerpo)["data"] : json();
 }
 
@@ -339,7 +359,8 @@ std::optional<std::string> terminal_propio(OfflineDb& offline) {
 
 Result<void> exigir_supervisor(Context& ctx, OfflineDb& offline, std::string terminal) {
   if (auto propio = terminal_propio(offline)) terminal = *propio;
-  auto s = sesion_en_el_servidor(ctx, terminal);
+  auto s = sesion_en_el_servidor(
+      ctx, terminal, "Para reintentar o descartar una operación rechazada se necesita el servidor. Intente cuando haya conexión.");
   if (!s) return fail(s.error());
   if (!s->is_object())
     return fail("Inicie sesión como supervisor para reintentar o descartar una operación rechazada.");
@@ -353,18 +374,21 @@ Result<void> exigir_supervisor(Context& ctx, OfflineDb& offline, std::string ter
 
 // The user signed in on the server at this till (under the id the till
 // keeps), for the commands the till runs itself; nothing on an installation
-// that is no client till, or when the server cannot say.
-std::optional<SesionActiva> sesion_de_esta_caja(const Context& ctx) {
-  if (!ctx.offline) return std::nullopt;
+// that is no client till or a till that never named itself to its server.
+// Without its server the till cannot tell who is signed in, and says so
+// rather than asking a signed-in cashier to sign in.
+Result<std::optional<SesionActiva>> sesion_de_esta_caja(const Context& ctx) {
+  if (!ctx.offline) return std::optional<SesionActiva>();
   try {
     auto propio = terminal_propio(*ctx.offline);
-    if (!propio) return std::nullopt;
-    auto s = sesion_en_el_servidor(ctx, *propio);
-    if (!s || !s->is_object()) return std::nullopt;
-    return sesion_de(*s);
+    if (!propio) return std::optional<SesionActiva>();
+    auto s = sesion_en_el_servidor(ctx, *propio, kSinServidorParaLaSesion);
+    if (!s) return fail(s.error());
+    if (!s->is_object()) return std::optional<SesionActiva>();
+    return std::optional<SesionActiva>(sesion_de(*s));
   } catch (const DbError& e) {
     tolerar_fallo(e);
-    return std::nullopt;
+    return std::optional<SesionActiva>();
   }
 }
 
@@ -557,6 +581,11 @@ Result<int64_t> sincronizar(Context& ctx, const SincronizarArgs& a) {
 Tarea<Result<int64_t>> sincronizar_cache_productos(Context& ctx, SincronizarArgs a) { co_return sincronizar(ctx, a); }
 
 }  // namespace
+
+void impedir_espera_en_cola(const std::string& comando, NegativaDeEspera negativa) {
+  std::lock_guard lock(g_esperas_mutex);
+  esperas()[comando] = negativa;
+}
 
 Result<json> invocar_en_el_servidor(const Context& ctx, const std::string& comando, const json& args,
                                     const std::string& sin_conexion, long timeout_ms) {

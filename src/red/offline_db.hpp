@@ -28,6 +28,20 @@ class OfflineDb {
 // Opens (creating when missing) the file at `ruta` with its tables. Throws DbError.
 std::shared_ptr<OfflineDb> abrir_offline_db_en(const std::filesystem::path& ruta);
 
+// What a client till answers, for the commands it runs itself under the user
+// signed in at it on its server, while that server cannot be reached.
+inline constexpr const char* kSinServidorParaLaSesion =
+    "Sin conexión con el servidor: esta caja no puede confirmar quién inició sesión en ella. Revise la red y que el "
+    "equipo servidor esté encendido, y vuelva a intentar.";
+
+// The refusal to keep a call for later although its command may be queued
+// (declared encolable): nothing when the call may wait. The area that owns
+// such a command registers it for the calls its server could still refuse
+// when the queue reaches it, so a till queues only what its server will do
+// and tells the person at once of the rest.
+using NegativaDeEspera = std::optional<std::string> (*)(const json& args);
+void impedir_espera_en_cola(const std::string& comando, NegativaDeEspera negativa);
+
 // The commands a client terminal's page calls on its offline database.
 void register_offline(CommandRegistry& reg);
 

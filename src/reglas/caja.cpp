@@ -105,6 +105,28 @@ double cobros_confirmados(Conn& c, int64_t id, std::string_view forma) {
                      id, forma);
 }
 
+// Dates hold whole seconds, so within the closing's own second the order is
+// the rows' ids: a closed session takes rows only through a deposit, which
+// writes its DEPOSITO event with it, so the session's DEPOSITO events after
+// its CIERRE event, less the rows dated later, are how many of the newest
+// same-second rows came after the closing. Without a closing event (older
+// closings) the second counts as before.
+double depositos_post_cierre(Conn& c, int64_t caja_id, const std::optional<std::string>& cerrada) {
+  if (!cerrada || cerrada->empty()) return 0.0;
+  return suma_o_cero(c, R"(SELECT COALESCE(SUM(monto), 0) FROM retiros_caja
+                     WHERE caja_id = ?1
+                       AND (fecha > ?2
+                            OR id IN (SELECT id FROM retiros_caja WHERE caja_id = ?1 AND fecha = ?2
+                                       ORDER BY id DESC
+                                       LIMIT MAX(0, (SELECT COUNT(*) FROM caja_eventos e
+                                                      WHERE e.caja_id = ?1 AND e.evento = 'DEPOSITO'
+                                                        AND e.id > (SELECT MAX(id) FROM caja_eventos
+                                                                     WHERE caja_id = ?1 AND evento = 'CIERRE'))
+                                                  - (SELECT COUNT(*) FROM retiros_caja
+                                                      WHERE caja_id = ?1 AND fecha > ?2)))))",
+                     caja_id, *cerrada);
+}
+
 TerminosEfectivo leer_terminos_efectivo(Conn& c, int64_t id) {
   TerminosEfectivo t;
   t.ventas_efectivo = ventas_efectivo(c, id);
@@ -114,6 +136,14 @@ TerminosEfectivo leer_terminos_efectivo(Conn& c, int64_t id) {
   t.ingresos = ingresos_manuales(c, id);
   t.gastos = gastos_caja(c, id);
   t.retiros = retiros_caja(c, id);
+  std::optional<std::string> cerrada;
+  try {
+    cerrada = c.scalar_text(
+        "SELECT COALESCE(cerrada_at, fecha_cierre) FROM caja WHERE id = ?1 AND estado <> 'ABIERTA'", id);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+  if (cerrada) t.retiros = round_cents(t.retiros - depositos_post_cierre(c, id, cerrada));
   t.abonos_recibidos = abonos_recibidos(c, id);
   t.abonos_devueltos = abonos_devueltos(c, id);
   t.abonos_aplicados = abonos_aplicados(c, id);
@@ -130,6 +160,10 @@ std::optional<int64_t> caja_abierta_de(Conn& c, std::string_view terminal) {
 }
 
 double efectivo_esperado(Conn& c, int64_t caja_id) { return leer_terminos_efectivo(c, caja_id).esperado(); }
+
+double esperado_de_la_sesion(Conn& c, int64_t caja_id, std::string_view estado, double al_cierre) {
+  return estado == "ABIERTA" ? efectivo_esperado(c, caja_id) : round_cents(al_cierre);
+}
 
 std::string inicio_caja_del_usuario(Conn& c, int64_t usuario_id) {
   try {

@@ -65,10 +65,26 @@ struct TerminosEfectivo {
   }
 };
 
-// The terms of session `caja_id`, recomputed from the movement tables, never
-// taken from the running column. A term whose statement fails counts 0 (a
-// failure that ends the transaction is thrown). Caller holds the Database lock.
+// The terms of session `caja_id`, recomputed from the movement tables (the
+// session's row keeps no running figure). An open session's are those of
+// now; a closed one's are those its closing counted: a bank deposit
+// registered after the count (depositos_post_cierre) is not one of its
+// withdrawals. A term whose statement fails counts 0 (a failure that ends
+// the transaction is thrown). Caller holds the Database lock.
 TerminosEfectivo leer_terminos_efectivo(Conn& c, int64_t caja_id);
+
+// What was taken out of closed session `caja_id` after its closing at
+// `cerrada` (the deposits registered after the count); 0 for a session not
+// closed (`cerrada` empty). Caller holds the Database lock.
+double depositos_post_cierre(Conn& c, int64_t caja_id, const std::optional<std::string>& cerrada);
+
+// The expected cash of session `caja_id` as every reply and report shows it:
+// an open session's is the rule's, now (efectivo_esperado); a closed one's is
+// the figure its closing counted against, which the closing stored from this
+// same rule (`al_cierre`, the row's `monto_esperado`; a sale voided after the
+// closing does not move it). `estado` is the row's. Caller holds the
+// Database lock.
+double esperado_de_la_sesion(Conn& c, int64_t caja_id, std::string_view estado, double al_cierre);
 
 // The collections of accounts receivable confirmed in session `caja_id`
 // with payment form `forma` (exactly as stored). 0 when the statement fails.
@@ -76,10 +92,12 @@ TerminosEfectivo leer_terminos_efectivo(Conn& c, int64_t caja_id);
 double cobros_confirmados(Conn& c, int64_t caja_id, std::string_view forma);
 
 // Initial amount + cash sales + cash parts of mixed sales + confirmed cash
-// collections + manual income − expenses − withdrawals (closing deposits
-// included) + cash advances on service orders received − those handed back −
-// advances applied to cash sales + cash advances on table orders received −
-// those handed back − those the session's sales count again. May be negative. Caller holds the Database lock.
+// collections + manual income − expenses − withdrawals (of a closed session,
+// those up to its count) + cash advances on service orders received − those
+// handed back − advances applied to cash sales + cash advances on table
+// orders received − those handed back − those the session's sales count
+// again: TerminosEfectivo::esperado() of leer_terminos_efectivo. May be
+// negative. Caller holds the Database lock.
 double efectivo_esperado(Conn& c, int64_t caja_id);
 
 // The open cash session of a till of the shop's network (`terminal`, its id)

@@ -15,20 +15,6 @@
 
 namespace pos::reglas {
 
-// One part of a split payment, as much as the cash rule needs of it.
-struct ParteDePago {
-  std::string_view forma_pago;
-  double monto = 0;
-};
-
-// The cash part of a sale: what it put into the open session's expected
-// cash. A split payment brings in its parts written "EFECTIVO" (exactly so:
-// the parts are stored as given); otherwise a cash sale brings in its whole
-// total unless it was sold on credit. Registration applies it to the sale
-// being written, voiding to the stored sale to take the same amount back.
-double parte_en_efectivo(const std::vector<ParteDePago>& partes, std::string_view forma_pago, bool a_credito,
-                         double total);
-
 // What the sales that count took in cash and by transfer: the whole total of
 // a sale stored with that form and the parts of that form of a split (MIXTO)
 // sale, whatever the letter case; a transfer is stored as "TRANSFER" by the

@@ -17,6 +17,7 @@
 #include "ventas/ventas_comun.hpp"
 #include "db/filas.hpp"
 #include "reglas/caja.hpp"
+#include "red/offline_db.hpp"
 #include "reglas/ventas.hpp"
 #include "sri/importes.hpp"
 #include "util/fecha_local.hpp"
@@ -503,8 +504,7 @@ Result<NuevaVenta> con_comprobantes_revisados(const NuevaVenta& recibida) {
 // What a sale leaves the customer owing: its whole total on credit, else
 // the parts of a split payment paid "CREDITO" (registrar_pagos opens one
 // receivable for each of those).
-double a_credito(const NuevaVenta& v, double total) {
-  if (v.es_fiado) return total;
+double credito_de_las_partes(const NuevaVenta& v) {
   double credito = 0;
   if (v.pagos)
     for (const auto& p : *v.pagos)
@@ -514,6 +514,10 @@ double a_credito(const NuevaVenta& v, double total) {
 
 // The change a sale may give: less than the largest bill in use.
 constexpr double kCambioMaximo = 100.0;
+double a_credito(const NuevaVenta& v, double total) { return v.es_fiado ? total : credito_de_las_partes(v); }
+
+// Whether a sale leaves its customer owing anything, whatever its total.
+bool deja_deuda(const NuevaVenta& v) { return v.es_fiado || credito_de_las_partes(v) > 0; }
 
 // Where a sale comes from, as far as registering it cares.
 struct Origen {
@@ -661,15 +665,11 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
 
   avanzar_secuencial(c, est, pto, "NOTA_VENTA");
 
-  // Cash session: the total always; into expected cash only what came in cash.
-  std::vector<reglas::ParteDePago> partes;
-  if (con_partes)
-    for (const auto& p : *v.pagos) partes.push_back({p.forma_pago, p.monto});
-  const double efectivo = reglas::parte_en_efectivo(partes, forma_pago, v.es_fiado, t.total);
+  // Cash session: its sales' total (its expected cash is the rule's, read
+  // from the sale itself).
   ignorar_fallo([&] {
-    c.run(R"(UPDATE caja SET monto_ventas = ROUND(monto_ventas + ?1, 2), monto_esperado = ROUND(monto_esperado + ?2, 2)
-             WHERE id = ?3 AND estado = 'ABIERTA')",
-          t.total, efectivo, *caja_id);
+    c.run("UPDATE caja SET monto_ventas = ROUND(monto_ventas + ?1, 2) WHERE id = ?2 AND estado = 'ABIERTA'", t.total,
+          *caja_id);
   });
   if (v.es_fiado) crear_cuenta_por_cobrar(c, cliente_id, venta_id, t.total);
 
@@ -735,6 +735,19 @@ Result<VentaCompleta> cmd_registrar_venta(Context& ctx, RegistrarVentaArgs a) {
   return registrar_con_origen(ctx, a.venta, std::move(a.pin_supervisor));
 }
 
+// A sale a till may keep for later while its server is away: only one the
+// server cannot refuse for the customer's credit (their record and what they
+// owe are the server's), so no sale on credit, whole or in part. Arguments
+// that cannot be read as a sale are refused here as the server would.
+std::optional<std::string> venta_que_no_espera(const json& args) {
+  try {
+    if (!deja_deuda(rec::read_args<RegistrarVentaArgs>(args, "registrar_venta").venta)) return std::nullopt;
+  } catch (const rec::ArgsError& e) {
+    return std::string(e.what());
+  }
+  return std::string(kVentaACreditoSinServidor);
+}
+
 }  // namespace
 
 Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) {
@@ -752,6 +765,7 @@ Result<VentaCompleta> registrar_venta_en(Conn& c, const SesionActiva& s, const N
 void register_ventas(CommandRegistry& reg) {
   reg.add(Declaracion{"registrar_venta", Modo::Sync, Area::Ventas}.con_sesion("Debe iniciar sesión para registrar ventas").desde_red().verifica_pin().encolable(),
           cmd_registrar_venta);
+  impedir_espera_en_cola("registrar_venta", venta_que_no_espera);
   agregar_anulacion(reg);
   agregar_borradores(reg);
   agregar_listados(reg);

@@ -17,6 +17,12 @@ namespace pos {
 // Adds the sale commands to the registry.
 void register_ventas(CommandRegistry& reg);
 
+// What a client till answers, at once, to a sale on credit made while its
+// server cannot be reached: such a sale is not kept for later.
+inline constexpr const char* kVentaACreditoSinServidor =
+    "Sin conexión con el servidor: una venta a crédito no se puede guardar para enviarla después, porque el "
+    "servidor debe revisar el crédito del cliente. Cóbrela con otra forma de pago o espere a que vuelva la conexión.";
+
 // Registers a finished sale for the signed-in user in one transaction: checks
 // (minimum prices, open cash session, stock when negative stock is forbidden,
 // amount received), numbers it from the terminal's sales-note sequence, writes

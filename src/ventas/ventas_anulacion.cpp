@@ -177,41 +177,6 @@ struct VentaAnulable {
              POS_REQ(forma_pago), POS_REQ(anulada), POS_REQ(total), POS_REQ(documento_en_sri))
 };
 
-// A payment part of a sale as stored; NULL reads as no form and no amount.
-struct PagoGuardado {
-  std::string forma_pago;
-  double monto = 0;
-  POS_RECORD(PagoGuardado, POS_ALL, POS_REQ(forma_pago), POS_REQ(monto))
-};
-
-// The cash the sale put into the open session's expected cash
-// (reglas::parte_en_efectivo), read back from the stored sale: its payment
-// parts, and whether it was sold on credit (left pending or owed on account).
-double parte_en_efectivo(Conn& c, int64_t venta_id, const VentaAnulable& v) {
-  try {
-    std::vector<std::string> formas;
-    std::vector<reglas::ParteDePago> partes;
-    {
-      auto st = c.prepare("SELECT forma_pago, monto FROM pagos_venta WHERE venta_id = ?1 ORDER BY id");
-      st.bind_all(venta_id);
-      std::vector<double> montos;
-      while (st.step()) {
-        auto p = filas::leer<PagoGuardado>(st, filas::Rigor::Libre);
-        formas.push_back(std::move(p.forma_pago));
-        montos.push_back(p.monto);
-      }
-      for (size_t i = 0; i < formas.size(); ++i) partes.push_back({formas[i], montos[i]});
-    }
-    bool a_credito = v.estado == "PENDIENTE";
-    if (partes.empty() && !a_credito && v.forma_pago == "EFECTIVO")
-      a_credito = c.scalar_i64("SELECT COUNT(*) FROM cuentas_por_cobrar WHERE venta_id = ?1", venta_id).value_or(0) > 0;
-    return reglas::parte_en_efectivo(partes, v.forma_pago, a_credito, v.total);
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-    return 0.0;
-  }
-}
-
 // The payments on a sale's receivables that count or may still count:
 // confirmed, or waiting for an administrator. Rejected ones never brought
 // money. Throws DbError.
@@ -235,6 +200,8 @@ AbonosDeVenta abonos_de_venta(Conn& c, int64_t venta_id) {
 struct AnularVentaArgs {
   int64_t venta_id{};
   std::string motivo{};
+  // Read for the callers that still send it: a voided sale leaves the
+  // expected cash by the one rule, which no longer counts it.
   std::optional<bool> efectivo_devuelto{};
   POS_RECORD(AnularVentaArgs, POS_ALL, POS_REQ(venta_id), POS_REQ(motivo), POS_OPT(efectivo_devuelto))
 };
@@ -242,7 +209,6 @@ struct AnularVentaArgs {
 Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
   auto& venta_id = a.venta_id;
   auto& motivo_arg = a.motivo;
-  auto efectivo_devuelto = a.efectivo_devuelto.value_or(true);
 
   auto s = ctx.sesion->get();
   const std::string motivo = recortar_blancos(motivo_arg);
@@ -350,8 +316,6 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
 
   // Only registered sales counted money in a cash session.
   const bool es_venta = v.tipo_estado == "COMPLETADA";
-  double efectivo = es_venta && efectivo_devuelto ? parte_en_efectivo(c, venta_id, v) : 0.0;
-  if (auto e = importe_invalido("El efectivo de la venta", efectivo)) return fail(*e);
 
   eliminar_cuentas_de_venta(c, venta_id);
   try {
@@ -367,9 +331,9 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
   if (es_venta) {
     try {
       // The drawer the sale was recorded in, while it is open.
-      c.run(R"(UPDATE caja SET monto_ventas = ROUND(monto_ventas - ?1, 2), monto_esperado = ROUND(monto_esperado - ?2, 2)
-               WHERE estado = 'ABIERTA' AND id = (SELECT caja_id FROM ventas WHERE id = ?3))",
-            v.total, efectivo, venta_id);
+      c.run(R"(UPDATE caja SET monto_ventas = ROUND(monto_ventas - ?1, 2)
+               WHERE estado = 'ABIERTA' AND id = (SELECT caja_id FROM ventas WHERE id = ?2))",
+            v.total, venta_id);
     } catch (const DbError& e) {
       return fail(TipoError::Interno, fmt::format(
           "Error actualizando caja al anular: {}. La anulación NO se aplicó. Stock ya fue revertido si llegó hasta "

@@ -4919,6 +4919,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'cerrar_caja',
   'cerrar_sesion',
   'cobrar_orden_servicio',
+  'confirmar_deposito',
   'crear_cliente',
   'crear_orden_servicio',
   'crear_proveedor',
@@ -4933,6 +4934,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'exportar_productos_excel',
   'fecha_negocio',
   'guardar_config',
+  'historial_descuadres_caja',
   'historial_movimientos_orden',
   'iniciar_sesion',
   'listar_categorias',
@@ -4941,7 +4943,9 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'listar_combo_grupos',
   'listar_compras',
   'listar_cuentas_banco',
+  'listar_depositos_en_transito',
   'listar_establecimientos',
+  'listar_eventos_caja',
   'listar_imagenes_orden',
   'listar_listas_precios',
   'listar_lotes_producto',
@@ -4952,6 +4956,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'listar_productos_tactil',
   'listar_puntos_emision',
   'listar_retenciones_venta',
+  'listar_retiros_caja',
   'listar_sesiones_caja',
   'listar_unidades_producto',
   'listar_usuarios_login',
@@ -4969,9 +4974,13 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'obtener_reporte_caja',
   'obtener_resumen_caja',
   'obtener_sesion_actual',
+  'obtener_ultimo_cierre',
   'productos_mas_vendidos_reporte',
   'registrar_compra',
+  'registrar_deposito_cierre',
+  'registrar_ingreso_caja',
   'registrar_retencion',
+  'registrar_retiro',
   'registrar_venta',
   'reporte_cxc_detalle_cliente',
   'reporte_cxc_por_cliente',
@@ -5014,6 +5023,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'rest_unir_mesas',
   'rest_vista_division',
   'resumen_inventario',
+  'resumen_sesion_caja',
   'st_listar_marcas',
   'st_listar_modelos',
   'st_listar_tipos_equipo',
@@ -5039,12 +5049,25 @@ export const COMANDOS_ENCOLABLES = [
 ] as const satisfies readonly (keyof Comandos)[];
 export type ComandoEncolable = (typeof COMANDOS_ENCOLABLES)[number];
 
-// The commands only the server does: a client terminal neither runs them
-// on its own data nor keeps them for later.
+// The commands only the server does, on its data: a client terminal never
+// runs them on its own. It sends those of COMANDOS_DE_RED to the server and
+// refuses the rest.
 export const COMANDOS_SOLO_SERVIDOR: ReadonlySet<string> = new Set<keyof Comandos>([
   'cerrar_caja',
+  'confirmar_deposito',
   'crear_gasto',
+  'historial_descuadres_caja',
+  'listar_depositos_en_transito',
+  'listar_eventos_caja',
+  'listar_retiros_caja',
+  'listar_sesiones_caja',
+  'obtener_caja_abierta',
+  'obtener_ultimo_cierre',
+  'registrar_deposito_cierre',
+  'registrar_ingreso_caja',
   'registrar_pago_cuenta',
+  'registrar_retiro',
+  'resumen_sesion_caja',
 ]);
 
 // What each command needs of its caller; `permisos` are alternatives.
