@@ -393,6 +393,8 @@ TEST_F(RedServidorTest, LasRespuestasGuardadasSeSueltanPasadaSuRetencion) {
       EXPECT_NE(test::plan_de(*ctx_.db, s).find("idx_pos_idempotencia_created_at"), std::string::npos) << s;
     }
   EXPECT_EQ(borrados, 1);
+}
+
 // Each till numbers on its own establishment and emission point, the one its
 // settings give it and it names with each call, with its own sequence; its
 // invoice too, whoever emits it: a document keeps the point it was numbered
