@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/caja_de_red.hpp"
 #include "support/fixture.hpp"
 
 namespace pos::test {
@@ -441,14 +442,7 @@ TEST_F(AccesoComandos, UnaCajaReservaSoloSuPropioBloque) {
 
   // A cashier without permissions signed in at a till numbering on 001-002.
   sesion_como(5, "Caja", "CAJERO");
-  auto caja = [this](const std::string& terminal) {
-    Context c = ctx_;
-    c.llamante = Llamante::Terminal;
-    c.terminal = terminal;
-    c.establecimiento_propio = "001";
-    c.punto_emision_propio = "002";
-    return c;
-  };
+  auto caja = [this](const std::string& terminal) { return test::como_caja_de_red(ctx_, terminal); };
   Context una = caja("t:caja-una");
   const json bloque = {{"desde", 1}, {"hasta", 50}};
   for (int i = 0; i < 100; ++i) {

@@ -190,6 +190,21 @@ TEST_F(EmisionRetenciones, RechazadaConservaSuNumeroConClaveNueva) {
   EXPECT_EQ(contador("RETENCION_PRUEBAS"), 3);
 }
 
+// A voucher numbered at 002 and refused, emitted again from 005, keeps its
+// point and number; 005's counter stays untouched.
+TEST_F(EmisionRetenciones, LaRetencionConservaElPuntoDondeSeNumero) {
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE", "")));
+  const int64_t rechazada = retencion(compra_);
+  EXPECT_EQ(emitir(rechazada)["numero_comprobante"], "001-002-000000001");
+  config("terminal_punto_emision", "005");
+  autorizar_siguiente();
+  json r = emitir(rechazada);
+  EXPECT_EQ(r["exito"], true);
+  EXPECT_EQ(r["numero_comprobante"], "001-002-000000001");
+  EXPECT_EQ(ret(rechazada, "punto_emision"), "002");
+  EXPECT_EQ(contador("RETENCION_PRUEBAS", "005"), 0);
+}
+
 // The counter cannot be set back onto a number a voucher holds.
 TEST_F(EmisionRetenciones, ContadorNoVuelveAUnNumeroYaEmitido) {
   autorizar_siguiente();

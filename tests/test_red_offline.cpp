@@ -12,6 +12,7 @@
 #include "ventas/ventas.hpp"
 #include "red/servidor_lan.hpp"
 #include "platform/secretos.hpp"
+#include "support/caja_de_red.hpp"
 #include "support/tienda.hpp"
 #include "util/http_client.hpp"
 
@@ -415,14 +416,7 @@ TEST_F(RedOfflineTest, NumerosReservadosNuncaSeRepitenEntreHilos) {
 // point, and numbers its own sales after them; a till asking again for the
 // block it holds gets that block back, never another one.
 TEST_F(RedOfflineTest, ElServidorReservaBloquesSinSolaparse) {
-  auto caja = [this](const std::string& terminal) {
-    Context c = ctx_;
-    c.llamante = Llamante::Terminal;
-    c.terminal = terminal;
-    c.establecimiento_propio = "001";
-    c.punto_emision_propio = "002";
-    return c;
-  };
+  auto caja = [this](const std::string& terminal) { return test::como_caja_de_red(ctx_, terminal); };
   Context una = caja("t:caja-una");
   json args = {{"establecimiento", "001"}, {"puntoEmision", "002"}, {"tipoDocumento", "NOTA_VENTA"}, {"cantidad", 50}};
   EXPECT_EQ(*reg_.invoke(una, "reservar_secuenciales", args), (json{{"desde", 1}, {"hasta", 50}}));
