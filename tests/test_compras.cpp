@@ -349,6 +349,36 @@ TEST_F(Compras, FechaDeDocumentoQueNoExisteSeRechaza) {
   }
 }
 
+// A supplier's document numbered at establishment or point 000 is no document
+// the authority issued: refused where it is typed, the purchase, the
+// supplier's credit note of a return and the import of its invoice.
+TEST_F(Compras, NumeroDeProveedorConEstablecimientoCeroSeRechaza) {
+  const int64_t p = producto("Te", 0, 0);
+  const int64_t compra_id = registrar({item(p, 5, 1)})["compra"]["id"].get<int64_t>();
+  const int64_t linea = sql_int("SELECT id FROM compra_detalles WHERE compra_id = " + std::to_string(compra_id));
+  auto intentar = [&](const std::string& comando, const std::string& numero) {
+    if (comando == "registrar_compra")
+      return invoke(comando, {{"compra", compra({item(p, 1, 1)}, {{"tipo_documento", "FACTURA"},
+                                                                 {"numero_factura", numero},
+                                                                 {"autorizacion", "1234567890"}})}});
+    if (comando == "registrar_devolucion_compra")
+      return invoke(comando, {{"input", {{"compra_id", compra_id}, {"items", json::array({dev(linea, 0.1)})},
+                                         {"numero_nc", numero}}}});
+    return invoke(comando, {{"input", {{"proveedor_id", 1}, {"numero_factura", numero}, {"fecha_emision", "01/03/2026"},
+                                       {"items_mapeados", json::array()}, {"forma_pago", "EFECTIVO"}}}});
+  };
+  int n = 0;
+  for (const std::string comando : {"registrar_compra", "registrar_devolucion_compra", "importar_xml_compra"}) {
+    SCOPED_TRACE(comando);
+    for (const std::string numero : {"000-001-000000001", "001-000-000000002", " 000-000-3 "}) {
+      auto r = intentar(comando, numero);
+      ASSERT_FALSE(r) << numero;
+      EXPECT_NE(r.error().texto().find("van de 001 a 999"), std::string::npos) << r.error().texto();
+    }
+    EXPECT_TRUE(intentar(comando, "001-001-00000010" + std::to_string(++n))) << comando;
+  }
+}
+
 // A purchase on credit followed step by step: a partial return, a voiding
 // refused while returns exist, the return of the rest.
 // A purchase mixing 0% and 15% goods: each returned line carries its own

@@ -34,7 +34,7 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     ({ app, visor } = await tiendaAbierta({
       caja: false,
       config: {
-        ruc: '1790012345001',
+        ruc: '1791234561001',
         nombre_negocio: 'Ferretería El Cóndor',
         direccion: 'Av. Colón 123',
         sri_ambiente: 'pruebas',
@@ -287,7 +287,7 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     // The business address comes with the settings, after the dialog opens.
     await esperarValor(transporte.getByLabel('Dirección de partida'), 'Av. Colón 123');
     await transporte.getByRole('button', { name: 'Soy yo' }).click();
-    assert.equal(await transporte.getByLabel('RUC / Cedula *').inputValue(), '1790012345001');
+    assert.equal(await transporte.getByLabel('RUC / Cedula *').inputValue(), '1791234561001');
     await transporte.getByLabel('Placa').fill('pbc1234');
     assert.equal(await transporte.getByLabel('Placa').inputValue(), 'PBC1234');
     await transporte.getByLabel('Motivo del traslado *').fill('Venta');
@@ -304,7 +304,8 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     await page.getByRole('combobox', { name: 'Año', exact: true }).selectOption(String(ahora.getFullYear()));
     await page.getByRole('combobox', { name: 'Mes', exact: true }).selectOption(String(ahora.getMonth() + 1));
     await page.getByRole('button', { name: '🛠 Generar XML' }).click();
-    await aviso(page, `ATS ${ahora.getMonth() + 1}/${ahora.getFullYear()} generado: 1 compras`);
+    // The purchase and the authorised purchase settlement.
+    await aviso(page, `ATS ${ahora.getMonth() + 1}/${ahora.getFullYear()} generado: 2 compras`);
     const xml = await descargar(page.getByRole('button', { name: '⬇ Descargar XML' }));
     assert.equal(xml.nombre, `ATS_${ahora.getFullYear()}_${ahora.getMonth() + 1}.xml`);
     const texto = xml.contenido.toString('utf8');
@@ -312,6 +313,9 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     // The purchase with the withholding issued on it (1.75 % of 200 in the AIR block).
     assert.match(texto, /<idProv>1790012344001<\/idProv>/);
     assert.match(texto, /<valRetAir>3\.50<\/valRetAir>/);
+    // The settlement among the purchases and the debit note among the sales, each with its own code.
+    assert.match(texto, /<detalleCompras>\s*<codSustento>01<\/codSustento>[\s\S]*?<tipoComprobante>03<\/tipoComprobante>/);
+    assert.match(texto, /<detalleVentas>[\s\S]*?<tipoComprobante>05<\/tipoComprobante>/);
     await page.getByText(`Ver XML generado (${texto.length.toLocaleString('es-EC')} bytes)`).waitFor();
     assert.deepEqual(nav.errores, []);
   });

@@ -240,6 +240,7 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
   const std::optional<std::string> autorizacion = tipo == "INFORMAL" || clave ? std::nullopt : no_vacio(n.autorizacion);
   if (tipo != "INFORMAL" && !clave && !sri::autorizacion_de_comprobante_valida(autorizacion.value_or("")))
     return fail(kSinAutorizacion);
+  if (auto e = numero_de_proveedor_invalido(numero_doc)) return fail(*e);
   if (auto e = verificar_compra_duplicada(c, n.proveedor_id, numero_doc, tipo, clave)) return fail(*e);
 
   const std::string numero = siguiente_numero_compra(c);
@@ -719,6 +720,7 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
 
   const auto fecha_emision_nc = fecha_de_documento(d.fecha_emision_nc.value_or(""));
   if (!fecha_emision_nc) return fail(fecha_emision_nc.error());
+  if (auto e = numero_de_proveedor_invalido(no_vacio(d.numero_nc))) return fail(*e);
   const std::optional<std::string> clave = no_vacio(d.clave_acceso_nc);
   if (clave && clave->size() == 49) {
     bool existe = false;
@@ -863,6 +865,18 @@ Result<std::optional<std::string>> fecha_de_documento(std::string_view texto) {
                             "día/mes/año (por ejemplo 28/02/2026).",
                             recortar_blancos(texto)));
   return std::optional<std::string>{std::move(t)};
+}
+
+std::optional<std::string> numero_de_proveedor_invalido(const std::optional<std::string>& numero) {
+  if (!numero) return std::nullopt;
+  const std::string n = recortar_blancos(*numero);
+  const auto a = n.find('-'), b = a == std::string::npos ? a : n.find('-', a + 1);
+  if (b == std::string::npos) return std::nullopt;
+  if (n.substr(0, a) == "000" || n.substr(a + 1, b - a - 1) == "000")
+    return fmt::format("El número del documento del proveedor '{}' no es válido: el establecimiento y el punto de "
+                       "emisión van de 001 a 999. Revise el número impreso en el documento.",
+                       n);
+  return std::nullopt;
 }
 
 std::string siguiente_numero_compra(Conn& c) {

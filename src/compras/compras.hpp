@@ -51,6 +51,11 @@ std::string nombre_usuario_sesion(const Context& ctx);
 // is refused: a purchase dated so would fall in no month of its ATS.
 Result<std::optional<std::string>> fecha_de_documento(std::string_view texto);
 
+// Why a supplier's document number "EEE-PPP-secuencial" cannot be declared
+// (an establishment or point 000, which the authority never issues), or
+// nothing; a number of another shape, or none, is not judged here.
+std::optional<std::string> numero_de_proveedor_invalido(const std::optional<std::string>& numero);
+
 // The next internal purchase number ("COMP-" and nine digits), one past the
 // greatest stored; keeps `secuencial_compra` one ahead. Never fails. Caller
 // holds the lock.

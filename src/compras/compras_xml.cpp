@@ -439,6 +439,7 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
   if (std::string e = a_mayusculas(recortar_blancos(estado_xml.value_or(""))); !e.empty())
     estado_sri = e == "AUTORIZADO" ? "AUTORIZADA" : e;
   const std::string numero_factura = recortar_blancos(in.numero_factura);
+  if (auto e = numero_de_proveedor_invalido(numero_factura)) return fail(*e);
   if (auto e = verificar_compra_duplicada(c, in.proveedor_id, numero_factura, tipo, clave)) return fail(*e);
 
   Transaction tx(c);
