@@ -770,6 +770,18 @@ TEST_F(ContabilidadAts, ElPeriodoTerminaElUltimoDiaDelMesConFebreroBisiesto) {
     EXPECT_EQ(ats(c.anio, c.mes)["valor_ventas"].get<double>(), c.total) << c.anio << "-" << c.mes;
 }
 
+// The month's sales in the reply are a cent amount, never a binary tail of
+// one: 0.10 + 0.20 is 0.30, not 0.30000000000000004.
+TEST_F(ContabilidadAts, ElValorDeVentasEsEnCentavos) {
+  for (double monto : {0.10, 0.20}) {
+    Venta v;
+    v.fecha = "2024-06-10 10:00:00";
+    v.sin_iva = monto;
+    venta(v);
+  }
+  EXPECT_EQ(ats(2024, 6)["valor_ventas"].get<double>(), 0.30);
+}
+
 TEST_F(ContabilidadAts, NumeroDeEstablecimientosActivos) {
   sql("UPDATE establecimientos SET activo = 0");
   auto num = [&] { return std::string(leer(xml(2024, 3)).select_node("//numEstabRuc").node().child_value()); };

@@ -191,6 +191,14 @@ TEST_F(RedVentaTest, UnaVentaLegitimaSeGuardaIgualDesdeLaTerminalQueDesdeLaPanta
          v["observacion"] = "Descuento -5% por pago en EFECTIVO";
          return v;
        }},
+      // 2 x 6.90 at the shelf charges 13.80: 5 % for cash is 0.69 of what the
+      // customer pays, with the setting's default base (the subtotal), not
+      // 0.60 of its net 12.00.
+      {"5 % por pago en efectivo de lo que se paga a precio con IVA", "{}",
+       [](RedVentaTest& t) {
+         int64_t p = t.producto_nuevo_publico("Galletas", 6.90, 100, 1, {{"iva_porcentaje", 15.0}, {"incluye_iva", true}});
+         return pedido(json::array({linea(p, 2, 6.0, 15)}), "EFECTIVO", 0, 0.69);
+       }},
       // Ten lines of 100 at 0.35 with VAT included charge 350.00, and 10 %
       // of that is 35.00: the till's sale is totalled as the window's.
       {"descuento por pago en efectivo sobre precios con IVA incluido", "{}",

@@ -40,6 +40,22 @@ class ResumenCaja : public TiendaTest {
   int64_t producto_ = 0;
 };
 
+// Each form's figure is a cent amount, never a binary tail of one: sales
+// of 0.10 and 0.20 on credit are 0.30 owed, not 0.30000000000000004.
+TEST_F(ResumenCaja, CadaFormaSumaEnCentavos) {
+  const int64_t caja = caja_abierta(0);
+  const int64_t ana = cliente_con_credito("Ana Centavos", "1710034065");
+  for (double total : {0.10, 0.20}) {
+    json p = pedido(de(total), "FIADO");
+    p["cliente_id"] = ana;
+    vender(p);
+    vender(pedido(de(total), "EFECTIVO", total));
+  }
+  auto r = resumen(caja);
+  EXPECT_EQ(r["total_fiado"].get<double>(), 0.30);
+  EXPECT_EQ(r["total_efectivo"].get<double>(), 0.30);
+}
+
 TEST_F(ResumenCaja, FigurasPorFormaDePagoSoloDeVentasReales) {
   const int64_t caja = caja_abierta(100);
   const int64_t ana = cliente_con_credito("Ana Cliente", "1710034065");

@@ -695,9 +695,30 @@ class SimulacionTienda : public EmisionSriTest {
     const Centavos pagado = v.fiado ? v.total - v.saldo - v.retenido : 0;
     const Centavos en_efectivo = v.fiado ? pagado : v.efectivo;
     if (!ventana().abierta || ventana().esperado < en_efectivo) return;
-    auto r = exigir(ventana(), comando, args);
-    if (!r) return;
-    EXPECT_EQ(a_centavos((*r).value("total", -1.0)), v.total) << paso_ << ": total of the note of sale " << v.id;
+    // A sale paid in cash whose every product came two or more is given
+    // back, one sale in two, in two returns (half, then the rest): together
+    // they give back what it charged, never more.
+    bool en_dos = !nota && !v.fiado && !v.tarjeta && v.efectivo == v.total && v.id % 2 == 0;
+    for (auto [p, n] : cantidades) en_dos = en_dos && n >= 2;
+    std::optional<json> r;
+    if (en_dos) {
+      json mitad = json::array(), resto = json::array();
+      for (auto [p, n] : cantidades) {
+        mitad.push_back({{"producto_id", libro_.productos[p].id}, {"cantidad", n / 2}, {"precio_unitario", 1}});
+        resto.push_back({{"producto_id", libro_.productos[p].id}, {"cantidad", n - n / 2}, {"precio_unitario", 1}});
+      }
+      auto primera = exigir(ventana(), comando, {{"ventaId", v.id}, {"motivo", "devuelve la mitad"}, {"items", mitad}});
+      if (!primera) return;
+      r = exigir(ventana(), comando, {{"ventaId", v.id}, {"motivo", "devuelve el resto"}, {"items", resto}});
+      if (!r) return;
+      EXPECT_EQ(a_centavos((*primera).value("total", -1.0)) + a_centavos((*r).value("total", -1.0)), v.total)
+          << paso_ << ": the two returns of sale " << v.id << " against what it charged";
+      ++hechos_["devolución en dos"];
+    } else {
+      r = exigir(ventana(), comando, args);
+      if (!r) return;
+      EXPECT_EQ(a_centavos((*r).value("total", -1.0)), v.total) << paso_ << ": total of the note of sale " << v.id;
+    }
     v.devuelta = true;
     v.dia_nota = dia_;
     ++hechos_[nota ? "nota de crédito" : "devolución"];

@@ -44,7 +44,7 @@ describe('pago mixto y venta a crédito', () => {
     tienda?.visor.borrar();
   });
 
-  it('efectivo más transferencia: una diferencia de más de dos centavos no se cobra, una de un centavo sí', async () => {
+  it('efectivo más transferencia: las partes suman el total al centavo, un centavo de más no se cobra', async () => {
     const { page } = nav;
     await escanear(page, '7860000000051');
     await lineaDe(page, 'ARROZ 5KG').waitFor();
@@ -53,16 +53,16 @@ describe('pago mixto y venta a crédito', () => {
     await page.getByText('Sin pagos. Agregue al menos uno.').waitFor();
 
     await agregarPago(page, '+ Efectivo', '10');
-    await agregarPago(page, '+ Transferencia', '5.05');
+    await agregarPago(page, '+ Transferencia', '5.01');
     await page.getByText('Excede por:').waitFor();
     const cobrar = page.locator('[data-action="cobrar"]');
     assert.equal(await cobrar.isDisabled(), true);
     await page.keyboard.press('F9');
-    await aviso(page, 'La suma de pagos ($15.05) no coincide con el total ($15.00)');
+    await aviso(page, 'La suma de pagos ($15.01) no coincide con el total ($15.00)');
     assert.equal((await ventasDelDia(tienda.app)).length, 0);
 
     await page.getByTitle('Quitar pago').last().click();
-    await agregarPago(page, '+ Transferencia', '5.01');
+    await agregarPago(page, '+ Transferencia', '5');
     await page.getByText('✓ Pago completo').waitFor();
     await capturaLimpia(page, 'venta-pago-mixto');
     await cobrar.click();
@@ -76,7 +76,7 @@ describe('pago mixto y venta a crédito', () => {
       pagos.map((p) => [p.forma_pago, p.monto, p.banco_id ?? null]),
       [
         ['EFECTIVO', 10, null],
-        ['TRANSFER', 5.01, 1],
+        ['TRANSFER', 5, 1],
       ],
     );
     await page.keyboard.press('F10');

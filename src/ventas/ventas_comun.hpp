@@ -24,10 +24,11 @@ bool igual_sin_caso(std::string_view a, std::string_view b);
 
 // The unit price and discount a sale line is stored with. A price (and a
 // line discount) that includes VAT at `tarifa` % goes net of it to six
-// decimals, so that quantity x price - discount, rounded once to the cent, is
-// the base of what the customer is charged (quantity x shelf price - discount,
-// rounded once): the base plus its VAT gives that amount back to the cent
-// whenever some base does. Any other price and discount go to the cent.
+// decimals, so that the shelf price and discount read back from them are the
+// ones given, and the customer pays quantity x shelf price - discount, rounded
+// once, as it stands; the line's base is its share of its rate's (that amount
+// / (1 + rate)), which quantity x price - discount gives to within a cent.
+// Any other price and discount go to the cent.
 struct PrecioLinea {
   double precio_unitario = 0;
   double descuento = 0;
@@ -77,7 +78,8 @@ std::optional<std::string> validar_documento_de_venta(const NuevaVenta& v);
 
 // A sale's amounts as registering stores them, by the one rule of a
 // document's amounts (importes_documento in sri/importes.hpp): the lines'
-// bases to the cent, the VAT of each rate its base x rate, the total the
+// bases to the cent, the VAT of each rate its base x rate (for lines at a
+// shelf price with VAT, what they charge less their base), the total the
 // bases plus that VAT. The sale discount (`descuento`, taken off the
 // customer's total after VAT) comes off the bases as the invoice takes it, so
 // the subtotals per rate, the VAT and `descuento` (the part of it taken off

@@ -209,7 +209,7 @@ function PagosMixtos({ pago: p }: { pago: Pago }) {
           {dinero(sumaPagos)} de {dinero(totalMixto)}
         </span>
       </div>
-      {Math.abs(restanteMixto) > 0.01 ? (
+      {restanteMixto !== 0 ? (
         <div className={`pv-fila ${restanteMixto > 0 ? 'aviso' : 'peligro'}`} data-testid="mixto-falta">
           <span>{restanteMixto > 0 ? 'Falta:' : 'Excede por:'}</span>
           <span>{dinero(Math.abs(restanteMixto))}</span>
