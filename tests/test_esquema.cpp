@@ -98,9 +98,10 @@ const Lista kIndicesPropios = {
 };
 
 // A table of our own, with the same prefix as our indexes: the running totals
-// of sold products, and the triggers that keep them.
+// of sold products and the per-day totals of the sales, and the triggers
+// that keep them.
 const Lista kTablasPropias = {"pos_idempotencia", "pos_marcas_reparacion", "pos_retenciones_eliminadas", "pos_sesiones_red",
-                               "pos_sri_numeros_descartados", "pos_vendido_por_producto"};
+                               "pos_sri_numeros_descartados", "pos_vendido_por_producto", "pos_ventas_dia"};
 
 // The restaurant's tables.
 const Lista kTablasRestaurante = {
@@ -113,6 +114,7 @@ const Lista kIndicesAppMovil = {"idx_app_tokens_usuario"};
 const Lista kTriggersPropios = {
     "trg_pos_vendido_linea_alta", "trg_pos_vendido_linea_baja", "trg_pos_vendido_linea_cambio",
     "trg_pos_vendido_venta_baja", "trg_pos_vendido_venta_cambio",
+    "trg_pos_ventas_dia_alta", "trg_pos_ventas_dia_baja", "trg_pos_ventas_dia_cambio",
 };
 
 // Every table a database has after the pass, in name order.

@@ -1216,7 +1216,9 @@ void indices_de_reportes(Conn& c) {
 // ---------------------------------------------------------------- sold per product
 
 // The running totals of what each product sold (the best sellers): one row per
-// product with the quantity of its lines in sales that count, and how many
+// product with the quantity of its lines in sales that count by the reports'
+// rule (POS_VENTA_DEL_REPORTE), in base units (a six-pack sold is six
+// bottles) and whole millionths, and how many
 // such lines there are (a product whose every sale was voided has none and is
 // not a best seller, and loses its row). Triggers keep them in step with every write, whatever
 // command makes it: a line added, changed or removed, a sale that starts or
@@ -1229,43 +1231,44 @@ void indices_de_reportes(Conn& c) {
 constexpr const char* kTriggersVendido = R"(
 CREATE TRIGGER trg_pos_vendido_linea_alta AFTER INSERT ON venta_detalles
 WHEN NEW.producto_id IS NOT NULL
- AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = NEW.venta_id AND )" POS_VENTA_VENDIDA("v.") R"()
+ AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = NEW.venta_id AND )" POS_VENTA_DEL_REPORTE("v.") R"()
 BEGIN
   INSERT INTO pos_vendido_por_producto (producto_id, vendido, lineas)
-  VALUES (NEW.producto_id, )" POS_CANTIDAD_EN_MILLONESIMAS("NEW.cantidad") R"(, 1)
+  VALUES (NEW.producto_id, )" POS_CANTIDAD_EN_MILLONESIMAS("NEW.cantidad * COALESCE(NEW.factor_unidad, 1)") R"(, 1)
   ON CONFLICT (producto_id) DO UPDATE SET vendido = vendido + excluded.vendido, lineas = lineas + 1;
 END;
 CREATE TRIGGER trg_pos_vendido_linea_baja AFTER DELETE ON venta_detalles
 WHEN OLD.producto_id IS NOT NULL
- AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = OLD.venta_id AND )" POS_VENTA_VENDIDA("v.") R"()
+ AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = OLD.venta_id AND )" POS_VENTA_DEL_REPORTE("v.") R"()
 BEGIN
   UPDATE pos_vendido_por_producto
-     SET vendido = vendido - )" POS_CANTIDAD_EN_MILLONESIMAS("OLD.cantidad") R"(, lineas = lineas - 1
+     SET vendido = vendido - )" POS_CANTIDAD_EN_MILLONESIMAS("OLD.cantidad * COALESCE(OLD.factor_unidad, 1)") R"(, lineas = lineas - 1
    WHERE producto_id = OLD.producto_id;
   DELETE FROM pos_vendido_por_producto WHERE producto_id = OLD.producto_id AND lineas = 0;
 END;
-CREATE TRIGGER trg_pos_vendido_linea_cambio AFTER UPDATE OF venta_id, producto_id, cantidad ON venta_detalles
+CREATE TRIGGER trg_pos_vendido_linea_cambio AFTER UPDATE OF venta_id, producto_id, cantidad, factor_unidad ON venta_detalles
 WHEN OLD.venta_id IS NOT NEW.venta_id OR OLD.producto_id IS NOT NEW.producto_id OR OLD.cantidad IS NOT NEW.cantidad
+  OR OLD.factor_unidad IS NOT NEW.factor_unidad
 BEGIN
   UPDATE pos_vendido_por_producto
-     SET vendido = vendido - )" POS_CANTIDAD_EN_MILLONESIMAS("OLD.cantidad") R"(, lineas = lineas - 1
+     SET vendido = vendido - )" POS_CANTIDAD_EN_MILLONESIMAS("OLD.cantidad * COALESCE(OLD.factor_unidad, 1)") R"(, lineas = lineas - 1
    WHERE producto_id = OLD.producto_id
-     AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = OLD.venta_id AND )" POS_VENTA_VENDIDA("v.") R"();
+     AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = OLD.venta_id AND )" POS_VENTA_DEL_REPORTE("v.") R"();
   DELETE FROM pos_vendido_por_producto WHERE producto_id = OLD.producto_id AND lineas = 0;
   INSERT INTO pos_vendido_por_producto (producto_id, vendido, lineas)
-  SELECT NEW.producto_id, )" POS_CANTIDAD_EN_MILLONESIMAS("NEW.cantidad") R"(, 1
+  SELECT NEW.producto_id, )" POS_CANTIDAD_EN_MILLONESIMAS("NEW.cantidad * COALESCE(NEW.factor_unidad, 1)") R"(, 1
    WHERE NEW.producto_id IS NOT NULL
-     AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = NEW.venta_id AND )" POS_VENTA_VENDIDA("v.") R"()
+     AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = NEW.venta_id AND )" POS_VENTA_DEL_REPORTE("v.") R"()
   ON CONFLICT (producto_id) DO UPDATE SET vendido = vendido + excluded.vendido, lineas = lineas + 1;
 END;
-CREATE TRIGGER trg_pos_vendido_venta_cambio AFTER UPDATE OF anulada, estado, tipo_estado ON ventas
-WHEN ()" POS_VENTA_VENDIDA("OLD.") R"() IS NOT ()" POS_VENTA_VENDIDA("NEW.") R"()
+CREATE TRIGGER trg_pos_vendido_venta_cambio AFTER UPDATE OF anulada, estado, tipo_estado, tipo_documento ON ventas
+WHEN ()" POS_VENTA_DEL_REPORTE("OLD.") R"() IS NOT ()" POS_VENTA_DEL_REPORTE("NEW.") R"()
 BEGIN
   INSERT INTO pos_vendido_por_producto (producto_id, vendido, lineas)
   SELECT vd.producto_id,
-         CASE WHEN )" POS_VENTA_VENDIDA("NEW.") R"( THEN 1 ELSE -1 END
-           * SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"(),
-         CASE WHEN )" POS_VENTA_VENDIDA("NEW.") R"( THEN 1 ELSE -1 END * COUNT(*)
+         CASE WHEN )" POS_VENTA_DEL_REPORTE("NEW.") R"( THEN 1 ELSE -1 END
+           * SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad * COALESCE(vd.factor_unidad, 1)") R"(),
+         CASE WHEN )" POS_VENTA_DEL_REPORTE("NEW.") R"( THEN 1 ELSE -1 END * COUNT(*)
     FROM venta_detalles vd
    WHERE vd.venta_id = NEW.id AND vd.producto_id IS NOT NULL
    GROUP BY vd.producto_id
@@ -1274,10 +1277,10 @@ BEGIN
    WHERE lineas = 0 AND producto_id IN (SELECT producto_id FROM venta_detalles WHERE venta_id = NEW.id);
 END;
 CREATE TRIGGER trg_pos_vendido_venta_baja BEFORE DELETE ON ventas
-WHEN )" POS_VENTA_VENDIDA("OLD.") R"(
+WHEN )" POS_VENTA_DEL_REPORTE("OLD.") R"(
 BEGIN
   INSERT INTO pos_vendido_por_producto (producto_id, vendido, lineas)
-  SELECT vd.producto_id, -SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"(), -COUNT(*)
+  SELECT vd.producto_id, -SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad * COALESCE(vd.factor_unidad, 1)") R"(), -COUNT(*)
     FROM venta_detalles vd
    WHERE vd.venta_id = OLD.id AND vd.producto_id IS NOT NULL
    GROUP BY vd.producto_id
@@ -1309,15 +1312,64 @@ CREATE INDEX IF NOT EXISTS idx_pos_vendido_por_producto_orden
 )");
     c.exec(R"(
 INSERT INTO pos_vendido_por_producto (producto_id, vendido, lineas)
-SELECT vd.producto_id, SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"(), COUNT(*)
+SELECT vd.producto_id, SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad * COALESCE(vd.factor_unidad, 1)") R"(), COUNT(*)
   FROM venta_detalles vd JOIN ventas v ON v.id = vd.venta_id
- WHERE vd.producto_id IS NOT NULL AND )" POS_VENTA_VENDIDA("v.") R"(
+ WHERE vd.producto_id IS NOT NULL AND )" POS_VENTA_DEL_REPORTE("v.") R"(
  GROUP BY vd.producto_id;
 )");
     c.exec(kTriggersVendido);
     tx.commit();
   } catch (const DbError& e) {
     log_error("No se pudieron preparar los totales de productos vendidos: {}", e.what());
+  }
+}
+
+// ---------------------------------------------------------------- sales per day
+
+// The per-day totals of the reports: one row per local day and payment form
+// (as the sale stores it, upper case) with how many sales that count
+// (POS_VENTA_DEL_DIA) it has, their total and their total without VAT, in
+// cents. A period report reads the days it covers instead of every sale.
+// Triggers keep them in the transaction of every write to a sale, whatever
+// command makes it: a sale registered, voided, converted, re-dated or
+// deleted. A row left with no sale goes.
+#define POS_VENTAS_DIA_QUITAR(o)                                                                        \
+  "UPDATE pos_ventas_dia SET ventas = ventas - 1, total = total - " POS_EN_CENTAVOS(o "total")          \
+  ", sin_iva = sin_iva - " POS_EN_CENTAVOS(o "total - " o "iva") " WHERE dia = date(" o "fecha) AND forma = " \
+  "UPPER(" o "forma_pago) AND " POS_VENTA_DEL_DIA(o) "; "                                                 \
+  "DELETE FROM pos_ventas_dia WHERE dia = date(" o "fecha) AND forma = UPPER(" o "forma_pago) AND ventas = 0; "
+#define POS_VENTAS_DIA_PONER(n)                                                                            \
+  "INSERT INTO pos_ventas_dia (dia, forma, ventas, total, sin_iva) SELECT date(" n "fecha), UPPER(" n      \
+  "forma_pago), 1, " POS_EN_CENTAVOS(n "total") ", " POS_EN_CENTAVOS(n "total - " n "iva") " WHERE "      \
+  POS_VENTA_DEL_DIA(n) " ON CONFLICT (dia, forma) DO UPDATE SET ventas = ventas + 1, "                   \
+  "total = total + excluded.total, sin_iva = sin_iva + excluded.sin_iva; "
+
+constexpr const char* kTriggersVentasDia =
+    "CREATE TRIGGER trg_pos_ventas_dia_alta AFTER INSERT ON ventas WHEN " POS_VENTA_DEL_DIA("NEW.")
+    " BEGIN " POS_VENTAS_DIA_PONER("NEW.") "END; "
+    "CREATE TRIGGER trg_pos_ventas_dia_cambio AFTER UPDATE ON ventas WHEN " POS_VENTA_DEL_DIA("OLD.")
+    " IS NOT " POS_VENTA_DEL_DIA("NEW.") " OR (" POS_VENTA_DEL_DIA("NEW.")
+    " AND (OLD.fecha IS NOT NEW.fecha OR OLD.forma_pago IS NOT NEW.forma_pago OR OLD.total IS NOT NEW.total"
+    " OR OLD.iva IS NOT NEW.iva)) BEGIN " POS_VENTAS_DIA_QUITAR("OLD.") POS_VENTAS_DIA_PONER("NEW.") "END; "
+    "CREATE TRIGGER trg_pos_ventas_dia_baja BEFORE DELETE ON ventas WHEN " POS_VENTA_DEL_DIA("OLD.")
+    " BEGIN " POS_VENTAS_DIA_QUITAR("OLD.") "END;";
+
+constexpr const char* kQuitarTriggersVentasDia = R"(
+DROP TRIGGER IF EXISTS trg_pos_ventas_dia_alta;
+DROP TRIGGER IF EXISTS trg_pos_ventas_dia_cambio;
+DROP TRIGGER IF EXISTS trg_pos_ventas_dia_baja;
+)";
+
+// Fills the per-day totals from the sales when they may have missed writes
+// (their triggers are not all there: a new or older database), in one
+// transaction with the triggers, so that the triggers' presence says the
+// totals are whole: one pass over the sales, once.
+void ventas_por_dia(Conn& c) {
+  if (ventas_por_dia_al_dia(c)) return;
+  try {
+    reconstruir_ventas_por_dia(c);
+  } catch (const DbError& e) {
+    log_error("No se pudieron preparar los totales de ventas por día: {}", e.what());
   }
 }
 
@@ -1334,10 +1386,37 @@ void abonos_y_ordenes_de_servicio(Conn& c) {
 }  // namespace
 
 bool vendido_por_producto_al_dia(Conn& c) {
+  // Triggers of before the totals counted base units count the lines' own
+  // quantities: the totals they kept are not the best sellers'.
   return contar(c, R"(SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (
                         'trg_pos_vendido_linea_alta', 'trg_pos_vendido_linea_baja', 'trg_pos_vendido_linea_cambio',
-                        'trg_pos_vendido_venta_cambio', 'trg_pos_vendido_venta_baja'))")
+                        'trg_pos_vendido_venta_cambio', 'trg_pos_vendido_venta_baja') AND sql LIKE '%factor_unidad%')")
              .value_or(0) == 5;
+}
+
+bool ventas_por_dia_al_dia(Conn& c) {
+  return contar(c, R"(SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (
+                        'trg_pos_ventas_dia_alta', 'trg_pos_ventas_dia_cambio', 'trg_pos_ventas_dia_baja'))")
+             .value_or(0) == 3;
+}
+
+void reconstruir_ventas_por_dia(Conn& c) {
+  Transaction tx(c);
+  c.exec(kQuitarTriggersVentasDia);
+  c.exec(R"(
+CREATE TABLE IF NOT EXISTS pos_ventas_dia (
+  dia TEXT NOT NULL,
+  forma TEXT NOT NULL,
+  ventas INTEGER NOT NULL DEFAULT 0,
+  total INTEGER NOT NULL DEFAULT 0,
+  sin_iva INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (dia, forma)
+);
+DELETE FROM pos_ventas_dia;
+)");
+  c.exec("INSERT INTO pos_ventas_dia (dia, forma, ventas, total, sin_iva) " POS_VENTAS_DIA_DE_LAS_FILAS);
+  c.exec(kTriggersVentasDia);
+  tx.commit();
 }
 
 // The phones' device tokens: the digest of each token issued at a phone's
@@ -2563,6 +2642,14 @@ void claves_de_cobros_de_restaurante(Conn& c) {
   }
 }
 
+// What a receivable was when it was born, the credit its sale gave, kept
+// beside what it is now: a credit note lowers `monto_total` on the day it is
+// made, and the credit given on the day of the sale must stay what it was.
+// Rows from before the column read as their present total (POS_CREDITO_OTORGADO).
+void credito_otorgado_de_cuentas(Conn& c) {
+  tolerar(c, {"ALTER TABLE cuentas_por_cobrar ADD COLUMN monto_otorgado REAL"});
+}
+
 }  // namespace
 
 // Each step assumes what the steps before it left; the order is the order in
@@ -2642,6 +2729,8 @@ void crear_esquema(Conn& c) {
   abonos_y_ordenes_de_servicio(c);
   autoria_de_compras(c);
   devolucion_al_stock_de_notas(c);
+  credito_otorgado_de_cuentas(c);
+  ventas_por_dia(c);
 }
 
 }  // namespace pos

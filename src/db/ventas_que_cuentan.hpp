@@ -64,6 +64,30 @@
   "COALESCE(" t "tipo_estado, 'COMPLETADA') = 'COMPLETADA' AND " t "tipo_documento NOT IN ('COTIZACION', 'BORRADOR')"
 
 
+// A sale that counts in the per-day totals of the reports (pos_ventas_dia),
+// as 1 or 0: POS_VENTA_DEL_REPORTE, dated on a day (date(fecha) is the day
+// the sale is reported on, whatever it changes into later).
+#define POS_VENTA_DEL_DIA(t) "COALESCE((date(" t "fecha) IS NOT NULL AND " POS_VENTA_DEL_REPORTE(t) "), 0)"
+
+// An amount of a row (kept to the cent) in whole cents, so that per-day
+// totals add and take off sales exactly.
+#define POS_EN_CENTAVOS(x) "CAST(ROUND((" x ") * 100) AS INTEGER)"
+
+// The per-day totals of the sales that count, computed from the rows: one row
+// per day and payment form as the sale stores it (upper case), with how many
+// sales, their total and their total without VAT in cents. The repair pass
+// fills pos_ventas_dia with it, and its triggers keep that table equal to it.
+#define POS_VENTAS_DIA_DE_LAS_FILAS                                                                           \
+  "SELECT date(fecha) AS dia, UPPER(forma_pago) AS forma, COUNT(*) AS ventas, SUM(" POS_EN_CENTAVOS("total") \
+  ") AS total, SUM(" POS_EN_CENTAVOS("total - iva") ") AS sin_iva FROM ventas WHERE " POS_VENTA_DEL_DIA("") \
+  " GROUP BY 1, 2"
+
+// The credit a receivable (`cc` its prefix) gave when it was born: what its
+// sale left owing then, whatever credit notes took off it since, which they
+// report on their own day. Receivables from before that was kept read as
+// their present total.
+#define POS_CREDITO_OTORGADO(cc) "COALESCE(" cc "monto_otorgado, " cc "monto_total)"
+
 // What a sold line cost: the unit cost recorded on the line when it has one
 // (above 0), else the product's present cost (0 when the product is gone),
 // times the quantity. `vd` and `p` are the prefixes of the line and of its

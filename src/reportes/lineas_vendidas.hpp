@@ -107,6 +107,24 @@ void por_linea_vendida_desde(Conn& c, ProductosDeLasLineas& productos, const std
   leer_lineas_vendidas(st, productos, f);
 }
 
+// The sales that count in the reports of the days from `desde` to `hasta`
+// (both included), from the totals kept per day (pos_ventas_dia): how many,
+// what they took and what without VAT, in cents. Nothing when no day is
+// read. Throws DbError.
+struct VentasDelPeriodo {
+  int64_t ventas = 0;
+  int64_t total = 0;
+  int64_t sin_iva = 0;
+};
+inline VentasDelPeriodo ventas_del_periodo(Conn& c, const std::string& desde, const std::string& hasta) {
+  VentasDelPeriodo r;
+  auto st = c.prepare("SELECT COALESCE(SUM(ventas), 0), COALESCE(SUM(total), 0), COALESCE(SUM(sin_iva), 0) "
+                      "FROM pos_ventas_dia WHERE dia >= date(?1) AND dia < date(?2, '+1 day')");
+  st.bind_all(desde, hasta);
+  if (st.step()) r = {st.opt_i64(0).value_or(0), st.opt_i64(1).value_or(0), st.opt_i64(2).value_or(0)};
+  return r;
+}
+
 // The first and the last day a period may name: a period of the whole history.
 inline constexpr const char* kPrimerDia = "0000-01-01";
 inline constexpr const char* kUltimoDia = "9999-12-30";

@@ -9,6 +9,7 @@
 
 #include "app/guards.hpp"
 #include "db/consulta.hpp"
+#include "db/esquema.hpp"
 #include "db/filas.hpp"
 #include "db/filas_ventas.hpp"
 #include "db/ventas_que_cuentan.hpp"
@@ -28,17 +29,14 @@ namespace {
 // Every query below bounds `fecha` by ?1 and ?2 so that idx_ventas_fecha (or
 // the table's own date index) reads only the range.
 constexpr const char* kEnRango = "fecha >= date(?1) AND fecha < date(?2, '+1 day')";
+// The same range of the per-day totals (pos_ventas_dia), by their primary key.
+#define POS_DIAS_EN_RANGO "dia >= date(?1) AND dia < date(?2, '+1 day')"
 
 // A period's sales totals with its expenses and the average sale.
-// Card and cheque takings, whole sales and the parts of split ones, have
-// their own lines beside cash and transfers.
 struct ResumenPeriodo : ResumenDiario {
   double total_gastos = 0;
   double promedio_por_venta = 0;
-  double total_tarjeta = 0;
-  double total_cheque = 0;
-  POS_RECORD(ResumenPeriodo, POS_ALL, POS_CAMPOS_RESUMEN_DIARIO, POS_REQ(total_gastos), POS_REQ(promedio_por_venta),
-             POS_REQ(total_tarjeta), POS_REQ(total_cheque))
+  POS_RECORD(ResumenPeriodo, POS_ALL, POS_CAMPOS_RESUMEN_DIARIO, POS_REQ(total_gastos), POS_REQ(promedio_por_venta))
 };
 
 int64_t contar_o_cero(Conn& c, std::string_view sql, const std::string& desde, const std::string& hasta) {
@@ -50,28 +48,23 @@ int64_t contar_o_cero(Conn& c, std::string_view sql, const std::string& desde, c
   }
 }
 
-// The summary of the sales of the days from `desde` to `hasta`. Cash and
-// transfer take a mixed sale's parts of that form (reglas::cobrado_por_forma).
-ResumenDiario resumen_de(Conn& c, const std::string& desde, const std::string& hasta,
-                         reglas::CobradoPorForma* por_forma = nullptr) {
+// The summary of the sales of the days from `desde` to `hasta`. Each payment
+// form takes a mixed sale's parts of that form (reglas::cobrado_por_forma).
+ResumenDiario resumen_de(Conn& c, const std::string& desde, const std::string& hasta) {
   const std::string rango = kEnRango;
   ResumenDiario r;
-  // The range's sales in one pass: what they took, without VAT too, and how
-  // many they are.
+  // The range's sales from the totals of its days: what they took, without
+  // VAT too, and how many they are.
   double sin_iva = 0;
   try {
-    auto st = c.prepare("SELECT COALESCE(SUM(total), 0), COUNT(*), COALESCE(SUM(total - iva), 0) FROM ventas WHERE " + rango +
-                        " AND " POS_VENTA_DEL_REPORTE(""));
-    st.bind_all(desde, hasta);
-    if (st.step()) {
-      r.total_ventas = st.opt_num(0).value_or(0);
-      r.num_ventas = st.opt_i64(1).value_or(0);
-      sin_iva = st.opt_num(2).value_or(0);
-    }
+    const auto v = ventas_del_periodo(c, desde, hasta);
+    r.total_ventas = de_centavos(v.total);
+    r.num_ventas = v.ventas;
+    sin_iva = de_centavos(v.sin_iva);
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }
-  // Cash and transfers by the one rule the session summary applies too.
+  // Every payment form by the one rule the session summary applies too.
   std::optional<std::string> inicio, fin;
   try {
     inicio = c.scalar_text("SELECT date(?1)", desde);
@@ -80,14 +73,12 @@ ResumenDiario resumen_de(Conn& c, const std::string& desde, const std::string& h
     tolerar_fallo(e);
   }
   if (inicio && fin) {
-    const auto cobrado = reglas::cobrado_por_forma(c, *inicio, fin, reglas::VentasCobradas::DelReporte);
-    r.total_efectivo = cobrado.efectivo;
-    r.total_transferencia = cobrado.transferencia;
-    if (por_forma) *por_forma = cobrado;
+    reglas::poner_cobrado(r, reglas::cobrado_por_forma(c, *inicio, fin, reglas::VentasCobradas::DelReporte));
   }
-  // Receivables born in the range, of sales that still count.
+  // The credit given by receivables born in the range, of sales that still
+  // count: a later return on one of them is that later day's credit note.
   r.total_fiado = suma_o_cero(c,
-                              "SELECT COALESCE(SUM(cc.monto_total), 0) FROM cuentas_por_cobrar cc JOIN ventas v ON v.id = cc.venta_id "
+                              "SELECT COALESCE(SUM(" POS_CREDITO_OTORGADO("cc.") "), 0) FROM cuentas_por_cobrar cc JOIN ventas v ON v.id = cc.venta_id "
                               "WHERE cc.created_at >= date(?1) AND cc.created_at < date(?2, '+1 day') AND " POS_VENTA_DEL_REPORTE("v."),
                               desde, hasta);
   // The one gross profit of the reports: the sales without VAT and after
@@ -134,10 +125,7 @@ struct RangoArgs {
 Result<ResumenPeriodo> resumen_periodo(Context& ctx, RangoArgs a) {
   auto db = ctx.db->lectura();
   ResumenPeriodo r;
-  reglas::CobradoPorForma cobrado;
-  static_cast<ResumenDiario&>(r) = resumen_de(*db, a.fecha_inicio, a.fecha_fin, &cobrado);
-  r.total_tarjeta = cobrado.tarjeta;
-  r.total_cheque = cobrado.cheque;
+  static_cast<ResumenDiario&>(r) = resumen_de(*db, a.fecha_inicio, a.fecha_fin);
   r.total_gastos = suma_o_cero(*db, std::string("SELECT COALESCE(SUM(monto), 0) FROM gastos WHERE ") + kEnRango,
                                a.fecha_inicio, a.fecha_fin);
   r.promedio_por_venta = r.num_ventas > 0 ? r.total_ventas / static_cast<double>(r.num_ventas) : 0;
@@ -171,9 +159,8 @@ struct VentasDelDia {
 
 Result<std::vector<VentasDelDia>> ventas_por_dia(Context& ctx, RangoArgs a) {
   auto db = ctx.db->lectura();
-  auto st = db->prepare(std::string("SELECT date(fecha) AS fecha, COALESCE(SUM(total), 0) AS total, COUNT(*) AS num_ventas "
-                                    "FROM ventas WHERE ") +
-                        kEnRango + " AND " POS_VENTA_DEL_REPORTE("") " GROUP BY 1 ORDER BY 1");
+  auto st = db->prepare("SELECT dia AS fecha, SUM(total) / 100.0 AS total, SUM(ventas) AS num_ventas "
+                        "FROM pos_ventas_dia WHERE " POS_DIAS_EN_RANGO " GROUP BY 1 ORDER BY 1");
   st.bind_all(a.fecha_inicio, a.fecha_fin);
   std::vector<VentasDelDia> out;
   while (st.step()) out.push_back(filas::leer<VentasDelDia>(st, filas::Rigor::Libre));
@@ -215,8 +202,28 @@ struct ProductosMasVendidosArgs {
   POS_RECORD(ProductosMasVendidosArgs, POS_ALL, POS_REQ(limite))
 };
 
+// The columns of a product of the catalogue's best sellers, `p` the
+// product and `c` its category.
+#define POS_COLUMNAS_MAS_VENDIDO                                                                              \
+  "p.id AS id, p.codigo AS codigo, p.nombre AS nombre, p.precio_venta AS precio_venta, "                     \
+  "p.iva_porcentaje AS iva_porcentaje, p.incluye_iva AS incluye_iva, p.stock_actual AS stock_actual, "       \
+  "p.stock_minimo AS stock_minimo, c.nombre AS categoria_nombre "
+
 Result<std::vector<ProductoResumen>> productos_mas_vendidos(Context& ctx, ProductosMasVendidosArgs args) {
   auto db = ctx.db->lectura();
+  // The running totals of sold products (pos_vendido_por_producto) hold the
+  // same sums, kept with every sale: the ranking is read in their index's
+  // order, as far as the limit, without a pass over the history.
+  if (vendido_por_producto_al_dia(*db)) {
+    auto st = db->prepare("SELECT " POS_COLUMNAS_MAS_VENDIDO
+                          "FROM pos_vendido_por_producto s "
+                          "JOIN productos p ON p.id = s.producto_id LEFT JOIN categorias c ON p.categoria_id = c.id "
+                          "WHERE s.lineas > 0 AND p.activo = 1 ORDER BY s.vendido DESC, s.producto_id LIMIT ?1");
+    st.bind(1, args.limite);
+    std::vector<ProductoResumen> out;
+    while (st.step()) out.push_back(filas::leer<ProductoResumen>(st, filas::Rigor::Libre));
+    return out;
+  }
   // The catalogue's best sellers: the whole history summed by the reports'
   // one rule of what was sold, in base units (a six-pack sold is six
   // bottles), so the catalogue and the best-sellers report never disagree.
@@ -232,11 +239,8 @@ Result<std::vector<ProductoResumen>> productos_mas_vendidos(Context& ctx, Produc
   std::vector<ProductoResumen> out;
   for (const auto& x : orden) {
     if (args.limite >= 0 && out.size() >= static_cast<size_t>(args.limite)) break;
-    auto st = db->prepare(R"(SELECT p.id AS id, p.codigo AS codigo, p.nombre AS nombre,
-      p.precio_venta AS precio_venta, p.iva_porcentaje AS iva_porcentaje, p.incluye_iva AS incluye_iva,
-      p.stock_actual AS stock_actual, p.stock_minimo AS stock_minimo, c.nombre AS categoria_nombre
-      FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
-      WHERE p.id = ?1 AND p.activo = 1)");
+    auto st = db->prepare("SELECT " POS_COLUMNAS_MAS_VENDIDO
+                          "FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id WHERE p.id = ?1 AND p.activo = 1");
     st.bind(1, x.id);
     // The columns not selected keep their defaults (no barcode, no list price).
     if (st.step()) out.push_back(filas::leer<ProductoResumen>(st, filas::Rigor::Libre));

@@ -3740,6 +3740,8 @@ export interface ResumenDiario {
   num_ventas: number;
   total_efectivo: number;
   total_transferencia: number;
+  total_tarjeta: number;
+  total_cheque: number;
   total_fiado: number;
   utilidad_bruta: number;
   total_notas_credito: number;
@@ -3789,14 +3791,14 @@ export interface ResumenPeriodo {
   num_ventas: number;
   total_efectivo: number;
   total_transferencia: number;
+  total_tarjeta: number;
+  total_cheque: number;
   total_fiado: number;
   utilidad_bruta: number;
   total_notas_credito: number;
   num_notas_credito: number;
   total_gastos: number;
   promedio_por_venta: number;
-  total_tarjeta: number;
-  total_cheque: number;
 }
 
 export interface RetencionCreada {
