@@ -71,7 +71,7 @@ describe('inicio: las cifras del día', () => {
     await page.getByTestId('cifra-Total Ventas').getByText('$23.00').waitFor();
     assert.equal(await page.getByTestId('cifra-Num. Ventas').locator('.vd-valor').textContent(), '4');
     for (const [forma, valor] of [['Efectivo', '$16.00'], ['Transferencia', '$5.00'], ['Tarjeta', '$2.00'], ['Cheque', '$0.00']])
-      assert.equal(await page.getByTestId(`cifra-${forma}`).locator('.vd-valor').textContent(), valor, forma);
+      assert.equal(await page.getByTestId('resumen-ventas').getByTestId(`cifra-${forma}`).locator('.vd-valor').textContent(), valor, forma);
     await page.goto(`${app.base}/`);
     await tablero.getByTestId('total-hoy').waitFor();
     await capturaLimpia(page, 'dashboard-hoy');
