@@ -116,10 +116,12 @@ struct VentasDelPeriodo {
   int64_t total = 0;
   int64_t sin_iva = 0;
 };
+// The days ?1 to ?2 (both included) of the per-day totals, by their key.
+#define POS_DIAS_DEL_PERIODO "dia >= date(?1) AND dia < date(?2, '+1 day')"
 inline VentasDelPeriodo ventas_del_periodo(Conn& c, const std::string& desde, const std::string& hasta) {
   VentasDelPeriodo r;
   auto st = c.prepare("SELECT COALESCE(SUM(ventas), 0), COALESCE(SUM(total), 0), COALESCE(SUM(sin_iva), 0) "
-                      "FROM pos_ventas_dia WHERE dia >= date(?1) AND dia < date(?2, '+1 day')");
+                      "FROM pos_ventas_dia WHERE " POS_DIAS_DEL_PERIODO);
   st.bind_all(desde, hasta);
   if (st.step()) r = {st.opt_i64(0).value_or(0), st.opt_i64(1).value_or(0), st.opt_i64(2).value_or(0)};
   return r;

@@ -29,8 +29,6 @@ namespace {
 // Every query below bounds `fecha` by ?1 and ?2 so that idx_ventas_fecha (or
 // the table's own date index) reads only the range.
 constexpr const char* kEnRango = "fecha >= date(?1) AND fecha < date(?2, '+1 day')";
-// The same range of the per-day totals (pos_ventas_dia), by their primary key.
-#define POS_DIAS_EN_RANGO "dia >= date(?1) AND dia < date(?2, '+1 day')"
 
 // A period's sales totals with its expenses and the average sale.
 struct ResumenPeriodo : ResumenDiario {
@@ -160,7 +158,7 @@ struct VentasDelDia {
 Result<std::vector<VentasDelDia>> ventas_por_dia(Context& ctx, RangoArgs a) {
   auto db = ctx.db->lectura();
   auto st = db->prepare("SELECT dia AS fecha, SUM(total) / 100.0 AS total, SUM(ventas) AS num_ventas "
-                        "FROM pos_ventas_dia WHERE " POS_DIAS_EN_RANGO " GROUP BY 1 ORDER BY 1");
+                        "FROM pos_ventas_dia WHERE " POS_DIAS_DEL_PERIODO " GROUP BY 1 ORDER BY 1");
   st.bind_all(a.fecha_inicio, a.fecha_fin);
   std::vector<VentasDelDia> out;
   while (st.step()) out.push_back(filas::leer<VentasDelDia>(st, filas::Rigor::Libre));
