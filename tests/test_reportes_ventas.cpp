@@ -10,6 +10,7 @@
 #include "db/esquema.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "reglas/ventas.hpp"
+#include "support/planes_consulta.hpp"
 #include "test_reportes_fixture.hpp"
 
 namespace pos::test {
@@ -287,6 +288,26 @@ TEST_F(ReportesVentas, ArranqueReconstruyeLosTotalesPorDiaQueFaltan) {
     EXPECT_TRUE(ventas_por_dia_al_dia(*c)) << caso;
     const auto [guardados, filas] = totales_por_dia(*c);
     EXPECT_EQ(guardados, filas) << caso;
+  }
+}
+
+// The payment forms of a period read the parts of its split sales only,
+// through their own index, never every sale of the period.
+TEST_F(ReportesVentas, LasPartesDeLasVentasMixtasSeLeenPorSuIndice) {
+  abrir_caja();
+  const int64_t q = producto("Azucar", 1000, 0.5);
+  vender_id(pedido(json::array({linea(q, 2, 1)})));
+  vender_id(pedido_mixto(json::array({linea(q, 10, 1)}), {{"EFECTIVO", 4}, {"TARJETA", 6}}));
+  const json rango = {{"fechaInicio", hoy()}, {"fechaFin", hoy()}};
+  for (const auto& [comando, args] : std::vector<std::pair<std::string, json>>{
+           {"resumen_periodo", rango}, {"resumen_diario", {{"fecha", hoy()}}}, {"resumen_sesion_caja", json::object()}}) {
+    int partes = 0;
+    for (const auto& sql : sentencias_de(*ctx_.db, [&] { ok(comando, args); })) {
+      if (sql.find("pagos_venta pv") == std::string::npos) continue;
+      ++partes;
+      EXPECT_NE(plan_de(*ctx_.db, sql).find("USING INDEX idx_pos_ventas_partidas"), std::string::npos) << comando << ": " << sql;
+    }
+    EXPECT_EQ(partes, 1) << comando;
   }
 }
 

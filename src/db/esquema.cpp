@@ -2650,6 +2650,15 @@ void credito_otorgado_de_cuentas(Conn& c) {
   tolerar(c, {"ALTER TABLE cuentas_por_cobrar ADD COLUMN monto_otorgado REAL"});
 }
 
+// The split sales (paid in parts, or with a service order's advances) by
+// date: the payment forms of a period read their parts from these alone,
+// not from every sale of the period. The condition is the one those queries
+// write (reglas::cobrado_por_forma), so that the planner takes it.
+void indice_de_ventas_partidas(Conn& c) {
+  tolerar(c, {"CREATE INDEX IF NOT EXISTS idx_pos_ventas_partidas ON ventas(fecha) "
+              "WHERE UPPER(forma_pago) IN ('MIXTO', 'ABONO')"});
+}
+
 }  // namespace
 
 // Each step assumes what the steps before it left; the order is the order in
@@ -2731,6 +2740,7 @@ void crear_esquema(Conn& c) {
   devolucion_al_stock_de_notas(c);
   credito_otorgado_de_cuentas(c);
   ventas_por_dia(c);
+  indice_de_ventas_partidas(c);
 }
 
 }  // namespace pos
