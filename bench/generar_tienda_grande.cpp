@@ -114,7 +114,10 @@ int main(int argc, char** argv) {
   c.exec(R"(DROP TRIGGER IF EXISTS trg_pos_vendido_linea_alta; DROP TRIGGER IF EXISTS trg_pos_vendido_linea_baja;
             DROP TRIGGER IF EXISTS trg_pos_vendido_linea_cambio; DROP TRIGGER IF EXISTS trg_pos_vendido_venta_cambio;
             DROP TRIGGER IF EXISTS trg_pos_vendido_venta_baja; DROP TRIGGER IF EXISTS trg_pos_ventas_dia_alta;
-            DROP TRIGGER IF EXISTS trg_pos_ventas_dia_cambio; DROP TRIGGER IF EXISTS trg_pos_ventas_dia_baja;)");
+            DROP TRIGGER IF EXISTS trg_pos_ventas_dia_cambio; DROP TRIGGER IF EXISTS trg_pos_ventas_dia_baja;
+            DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_alta; DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_baja;
+            DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_cambio; DROP TRIGGER IF EXISTS trg_pos_ventas_dia_venta_cambio;
+            DROP TRIGGER IF EXISTS trg_pos_ventas_dia_venta_baja;)");
 
   Generador g{c};
   std::printf("%s: %lld ventas, %lld cajas cerradas\n", archivo.c_str(), static_cast<long long>(ventas),

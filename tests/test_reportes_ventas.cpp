@@ -192,8 +192,21 @@ std::pair<std::string, std::string> totales_por_dia(Conn& c) {
              std::to_string(st.i64(4)) + " ";
     return out;
   };
-  return {lista("SELECT dia, forma, ventas, total, sin_iva FROM pos_ventas_dia ORDER BY dia, forma"),
-          lista(std::string(POS_VENTAS_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2")};
+  auto lineas = [&](const std::string& q) {
+    std::string out;
+    auto st = c.prepare(q);
+    while (st.step()) {
+      out += st.text(0) + "|" + std::to_string(st.i64(1)) + ":";
+      for (int i = 2; i < 7; ++i) out += std::to_string(st.i64(i)) + "/";
+      out += " ";
+    }
+    return out;
+  };
+  return {lista("SELECT dia, forma, ventas, total, sin_iva FROM pos_ventas_dia ORDER BY dia, forma") +
+              lineas("SELECT dia, producto_id, lineas, cantidad, ingreso, costo, sin_costo FROM pos_ventas_dia_producto "
+                     "ORDER BY dia, producto_id"),
+          lista(std::string(POS_VENTAS_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") +
+              lineas(std::string(POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS) + " ORDER BY 1, 2")};
 }
 
 // After every kind of write that moves a sale in or out of the reports, or
@@ -234,6 +247,23 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
       {"anulada en efectivo", [&] { anular(efectivo); }},
       {"anulada a credito", [&] { anular(fiada); }},
       {"devolucion de una venta", [&] { devolver(mixta, q, 2); }},
+      {"paquete de seis sin costo propio",
+       [&] {
+         auto seis = linea(q, 2, 3);
+         seis["factor_unidad"] = 6;
+         const int64_t v = vender_id(pedido(json::array({seis, linea(p, 1, 2)})));
+         sql("UPDATE venta_detalles SET precio_costo = 0 WHERE venta_id = " + std::to_string(v) + " AND producto_id = " +
+             std::to_string(q));
+       }},
+      {"lineas corregidas y pasadas a otra venta",
+       [&] {
+         sql("UPDATE venta_detalles SET cantidad = cantidad + 1, subtotal = subtotal + 1 WHERE venta_id = " +
+             std::to_string(mixta));
+         sql("UPDATE venta_detalles SET venta_id = " + std::to_string(tarjeta) + " WHERE venta_id = " +
+             std::to_string(mixta) + " AND producto_id = " + std::to_string(q));
+       }},
+      {"linea sin producto", [&] { sql("UPDATE venta_detalles SET producto_id = NULL WHERE venta_id = " + std::to_string(tarjeta)); }},
+      {"linea borrada", [&] { sql("DELETE FROM venta_detalles WHERE id = (SELECT MAX(id) FROM venta_detalles)"); }},
       {"borrador eliminado", [&] { ok("eliminar_borrador", json{{"id", borrador}}); }},
       {"cotizacion convertida en venta",
        [&] { sql("UPDATE ventas SET tipo_estado = 'COMPLETADA', estado = 'COMPLETADA' WHERE id = " + std::to_string(cotizacion)); }},
@@ -275,8 +305,12 @@ TEST_F(ReportesVentas, ArranqueReconstruyeLosTotalesPorDiaQueFaltan) {
   const char* casos[] = {
       "DROP TRIGGER trg_pos_ventas_dia_alta",
       "DROP TRIGGER trg_pos_ventas_dia_cambio; DELETE FROM pos_ventas_dia",
+      "DROP TRIGGER trg_pos_ventas_dia_linea_alta; DELETE FROM pos_ventas_dia_producto",
       "DROP TRIGGER trg_pos_ventas_dia_alta; DROP TRIGGER trg_pos_ventas_dia_cambio; "
-      "DROP TRIGGER trg_pos_ventas_dia_baja; DROP TABLE pos_ventas_dia",
+      "DROP TRIGGER trg_pos_ventas_dia_baja; DROP TRIGGER trg_pos_ventas_dia_linea_alta; "
+      "DROP TRIGGER trg_pos_ventas_dia_linea_baja; DROP TRIGGER trg_pos_ventas_dia_linea_cambio; "
+      "DROP TRIGGER trg_pos_ventas_dia_venta_cambio; DROP TRIGGER trg_pos_ventas_dia_venta_baja; "
+      "DROP TABLE pos_ventas_dia; DROP TABLE pos_ventas_dia_producto",
   };
   for (const char* caso : casos) {
     sql(caso);

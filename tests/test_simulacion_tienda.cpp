@@ -1373,6 +1373,12 @@ class SimulacionTienda : public EmisionSriTest {
     const std::string guardados = sql_text(q + "SELECT dia, forma, ventas, total, sin_iva FROM pos_ventas_dia) ORDER BY x)");
     const std::string filas = sql_text(q + POS_VENTAS_DIA_DE_LAS_FILAS ") ORDER BY x)");
     EXPECT_EQ(guardados, filas) << paso_ << ": per-day totals of the sales";
+    const std::string l =
+        "SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT dia || '|' || producto_id || ':' || lineas || '/' || "
+        "cantidad || '/' || ingreso || '/' || costo || '/' || sin_costo AS x FROM (";
+    EXPECT_EQ(sql_text(l + "SELECT * FROM pos_ventas_dia_producto) ORDER BY x)"),
+              sql_text(l + POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS ") ORDER BY x)"))
+        << paso_ << ": per-day totals of the sold lines";
   }
 
   void comprobar_todo() {

@@ -62,16 +62,23 @@ std::optional<int64_t> contar(Conn& c, const char* sql) {
 }
 
 // Drops the triggers that keep the totals of sold products
-// (pos_vendido_por_producto). A step that rebuilds `venta_detalles` runs this
-// first, in its own transaction: SQLite refuses to rename a table into place
-// while a trigger names the one dropped, and the totals step at the end of the
-// pass fills the totals again once their triggers are gone.
+// (pos_vendido_por_producto) and those of the sold lines per day
+// (pos_ventas_dia_producto), which name `venta_detalles`. A step that rebuilds
+// `venta_detalles` runs this first, in its own transaction: SQLite refuses to
+// rename a table into place while a trigger names the one dropped, and the
+// totals steps at the end of the pass fill the totals again once their
+// triggers are gone.
 constexpr const char* kQuitarTriggersVendido = R"(
 DROP TRIGGER IF EXISTS trg_pos_vendido_linea_alta;
 DROP TRIGGER IF EXISTS trg_pos_vendido_linea_baja;
 DROP TRIGGER IF EXISTS trg_pos_vendido_linea_cambio;
 DROP TRIGGER IF EXISTS trg_pos_vendido_venta_cambio;
 DROP TRIGGER IF EXISTS trg_pos_vendido_venta_baja;
+DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_alta;
+DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_baja;
+DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_cambio;
+DROP TRIGGER IF EXISTS trg_pos_ventas_dia_venta_cambio;
+DROP TRIGGER IF EXISTS trg_pos_ventas_dia_venta_baja;
 )";
 
 // ---------------------------------------------------------------- crear_tablas_base
@@ -1354,10 +1361,59 @@ constexpr const char* kTriggersVentasDia =
     "CREATE TRIGGER trg_pos_ventas_dia_baja BEFORE DELETE ON ventas WHEN " POS_VENTA_DEL_DIA("OLD.")
     " BEGIN " POS_VENTAS_DIA_QUITAR("OLD.") "END;";
 
+// The per-day totals of the sold lines (POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS)
+// are kept the same way: a line added, changed or removed in a sale that
+// counts, and a sale that starts or stops counting, changes its day or is
+// deleted (before its lines go, as the sold products' totals do).
+#define POS_VDP_COLUMNAS "(dia, producto_id, lineas, cantidad, ingreso, costo, sin_costo)"
+#define POS_VDP_SUMAR                                                                                        \
+  " ON CONFLICT (dia, producto_id) DO UPDATE SET lineas = lineas + excluded.lineas, "                        \
+  "cantidad = cantidad + excluded.cantidad, ingreso = ingreso + excluded.ingreso, costo = costo + excluded.costo, " \
+  "sin_costo = sin_costo + excluded.sin_costo; "
+// The figures of one line `l` ("NEW." or "OLD."), with the sign `s` ("" or "-").
+#define POS_VDP_DE_LINEA(l, s)                                                                                    \
+  s "1, " s POS_EN_MILLONESIMAS(POS_CANTIDAD_BASE(l)) ", " s POS_EN_CENTAVOS(l "subtotal") ", " s "(CASE WHEN "     \
+  POS_LINEA_CON_COSTO(l) " THEN " POS_EN_MILLONESIMAS(l "precio_costo * " POS_CANTIDAD_BASE(l)) " ELSE 0 END), " s \
+  "(CASE WHEN " POS_LINEA_CON_COSTO(l) " THEN 0 ELSE " POS_EN_MILLONESIMAS(POS_CANTIDAD_BASE(l)) " END)"
+// One line `l` added (s "") to or taken off (s "-") the day of its sale, when the sale counts.
+#define POS_VDP_LINEA(l, s)                                                                                   \
+  "INSERT INTO pos_ventas_dia_producto " POS_VDP_COLUMNAS " SELECT date(v.fecha), COALESCE(" l "producto_id, 0), " \
+  POS_VDP_DE_LINEA(l, s) " FROM ventas v WHERE v.id = " l "venta_id AND " POS_VENTA_DEL_DIA("v.") POS_VDP_SUMAR \
+  "DELETE FROM pos_ventas_dia_producto WHERE lineas = 0 AND producto_id = COALESCE(" l "producto_id, 0) "       \
+  "AND dia = (SELECT date(v.fecha) FROM ventas v WHERE v.id = " l "venta_id); "
+// Every line of sale `o` ("NEW." or "OLD.") added to or taken off its day, when `o` counts.
+#define POS_VDP_VENTA(o, s)                                                                                         \
+  "INSERT INTO pos_ventas_dia_producto " POS_VDP_COLUMNAS " SELECT date(" o "fecha), COALESCE(vd.producto_id, 0), " \
+  s "COUNT(*), " s "SUM(" POS_EN_MILLONESIMAS(POS_CANTIDAD_BASE("vd.")) "), " s "SUM(" POS_EN_CENTAVOS(             \
+      "vd.subtotal") "), " s "SUM(CASE WHEN " POS_LINEA_CON_COSTO("vd.") " THEN " POS_EN_MILLONESIMAS(               \
+      "vd.precio_costo * " POS_CANTIDAD_BASE("vd.")) " ELSE 0 END), " s "SUM(CASE WHEN " POS_LINEA_CON_COSTO(       \
+      "vd.") " THEN 0 ELSE " POS_EN_MILLONESIMAS(POS_CANTIDAD_BASE("vd.")) " END) FROM venta_detalles vd "          \
+  "WHERE vd.venta_id = " o "id AND " POS_VENTA_DEL_DIA(o) " GROUP BY 2" POS_VDP_SUMAR                               \
+  "DELETE FROM pos_ventas_dia_producto WHERE lineas = 0 AND dia = date(" o "fecha) AND producto_id IN "            \
+  "(SELECT COALESCE(producto_id, 0) FROM venta_detalles WHERE venta_id = " o "id); "
+
+constexpr const char* kTriggersVentasDiaProducto =
+    "CREATE TRIGGER trg_pos_ventas_dia_linea_alta AFTER INSERT ON venta_detalles BEGIN " POS_VDP_LINEA("NEW.", "")
+    "END; "
+    "CREATE TRIGGER trg_pos_ventas_dia_linea_baja AFTER DELETE ON venta_detalles BEGIN " POS_VDP_LINEA("OLD.", "-")
+    "END; "
+    "CREATE TRIGGER trg_pos_ventas_dia_linea_cambio AFTER UPDATE OF venta_id, producto_id, cantidad, factor_unidad, "
+    "subtotal, precio_costo ON venta_detalles BEGIN " POS_VDP_LINEA("OLD.", "-") POS_VDP_LINEA("NEW.", "") "END; "
+    "CREATE TRIGGER trg_pos_ventas_dia_venta_cambio AFTER UPDATE ON ventas WHEN " POS_VENTA_DEL_DIA("OLD.")
+    " IS NOT " POS_VENTA_DEL_DIA("NEW.") " OR (" POS_VENTA_DEL_DIA("NEW.") " AND OLD.fecha IS NOT NEW.fecha) BEGIN "
+    POS_VDP_VENTA("OLD.", "-") POS_VDP_VENTA("NEW.", "") "END; "
+    "CREATE TRIGGER trg_pos_ventas_dia_venta_baja BEFORE DELETE ON ventas WHEN " POS_VENTA_DEL_DIA("OLD.")
+    " BEGIN " POS_VDP_VENTA("OLD.", "-") "END;";
+
 constexpr const char* kQuitarTriggersVentasDia = R"(
 DROP TRIGGER IF EXISTS trg_pos_ventas_dia_alta;
 DROP TRIGGER IF EXISTS trg_pos_ventas_dia_cambio;
 DROP TRIGGER IF EXISTS trg_pos_ventas_dia_baja;
+DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_alta;
+DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_baja;
+DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_cambio;
+DROP TRIGGER IF EXISTS trg_pos_ventas_dia_venta_cambio;
+DROP TRIGGER IF EXISTS trg_pos_ventas_dia_venta_baja;
 )";
 
 // Fills the per-day totals from the sales when they may have missed writes
@@ -1396,8 +1452,11 @@ bool vendido_por_producto_al_dia(Conn& c) {
 
 bool ventas_por_dia_al_dia(Conn& c) {
   return contar(c, R"(SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (
-                        'trg_pos_ventas_dia_alta', 'trg_pos_ventas_dia_cambio', 'trg_pos_ventas_dia_baja'))")
-             .value_or(0) == 3;
+                        'trg_pos_ventas_dia_alta', 'trg_pos_ventas_dia_cambio', 'trg_pos_ventas_dia_baja',
+                        'trg_pos_ventas_dia_linea_alta', 'trg_pos_ventas_dia_linea_baja',
+                        'trg_pos_ventas_dia_linea_cambio', 'trg_pos_ventas_dia_venta_cambio',
+                        'trg_pos_ventas_dia_venta_baja'))")
+             .value_or(0) == 8;
 }
 
 void reconstruir_ventas_por_dia(Conn& c) {
@@ -1413,9 +1472,22 @@ CREATE TABLE IF NOT EXISTS pos_ventas_dia (
   PRIMARY KEY (dia, forma)
 );
 DELETE FROM pos_ventas_dia;
+CREATE TABLE IF NOT EXISTS pos_ventas_dia_producto (
+  dia TEXT NOT NULL,
+  producto_id INTEGER NOT NULL,
+  lineas INTEGER NOT NULL DEFAULT 0,
+  cantidad INTEGER NOT NULL DEFAULT 0,
+  ingreso INTEGER NOT NULL DEFAULT 0,
+  costo INTEGER NOT NULL DEFAULT 0,
+  sin_costo INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (dia, producto_id)
+);
+DELETE FROM pos_ventas_dia_producto;
 )");
   c.exec("INSERT INTO pos_ventas_dia (dia, forma, ventas, total, sin_iva) " POS_VENTAS_DIA_DE_LAS_FILAS);
+  c.exec("INSERT INTO pos_ventas_dia_producto " POS_VDP_COLUMNAS " " POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS);
   c.exec(kTriggersVentasDia);
+  c.exec(kTriggersVentasDiaProducto);
   tx.commit();
 }
 

@@ -82,6 +82,24 @@
   ") AS total, SUM(" POS_EN_CENTAVOS("total - iva") ") AS sin_iva FROM ventas WHERE " POS_VENTA_DEL_DIA("") \
   " GROUP BY 1, 2"
 
+// The per-day totals of the sold lines, computed from the rows: one row per
+// day of the sale and product (0 for a line without one) of the lines of the
+// sales that count (POS_VENTA_DEL_DIA), with how many lines, their quantity
+// in base units in millionths, what they sold for in cents, what the lines
+// that record their own unit cost cost, in millionths of a dollar, and the
+// quantity of the lines that do not (in millionths), which cost what their
+// product costs at the time the report is asked.
+#define POS_LINEA_CON_COSTO(vd) "COALESCE(" vd "precio_costo, 0) > 0"
+#define POS_CANTIDAD_BASE(vd) vd "cantidad * COALESCE(" vd "factor_unidad, 1)"
+#define POS_EN_MILLONESIMAS(x) "CAST(ROUND((" x ") * 1000000) AS INTEGER)"
+#define POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS                                                                     \
+  "SELECT date(v.fecha) AS dia, COALESCE(vd.producto_id, 0) AS producto_id, COUNT(*) AS lineas, "              \
+  "SUM(" POS_EN_MILLONESIMAS(POS_CANTIDAD_BASE("vd.")) ") AS cantidad, SUM(" POS_EN_CENTAVOS("vd.subtotal")     \
+  ") AS ingreso, SUM(CASE WHEN " POS_LINEA_CON_COSTO("vd.") " THEN " POS_EN_MILLONESIMAS(                        \
+      "vd.precio_costo * " POS_CANTIDAD_BASE("vd.")) " ELSE 0 END) AS costo, SUM(CASE WHEN " POS_LINEA_CON_COSTO( \
+      "vd.") " THEN 0 ELSE " POS_EN_MILLONESIMAS(POS_CANTIDAD_BASE("vd.")) " END) AS sin_costo "                 \
+  "FROM ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id WHERE " POS_VENTA_DEL_DIA("v.") " GROUP BY 1, 2"
+
 // The credit a receivable (`cc` its prefix) gave when it was born: what its
 // sale left owing then, whatever credit notes took off it since, which they
 // report on their own day. Receivables from before that was kept read as

@@ -127,6 +127,19 @@ inline VentasDelPeriodo ventas_del_periodo(Conn& c, const std::string& desde, co
   return r;
 }
 
+// What the goods the sales that count of the days from `desde` to `hasta`
+// sold had cost (POS_COSTO_DE_LINEA: a line's own unit cost when above 0,
+// else its product's present one), from the per-day totals of the sold
+// lines: no pass over the lines. Throws DbError.
+inline double costo_del_periodo(Conn& c, const std::string& desde, const std::string& hasta) {
+  auto st = c.prepare("SELECT TOTAL(t.costo), TOTAL(t.sin_costo * COALESCE(p.precio_costo, 0)) "
+                      "FROM pos_ventas_dia_producto t LEFT JOIN productos p ON p.id = t.producto_id "
+                      "WHERE t." POS_DIAS_DEL_PERIODO);
+  st.bind_all(desde, hasta);
+  if (!st.step()) return 0;
+  return (st.num(0) + st.num(1)) / 1e6;
+}
+
 // The first and the last day a period may name: a period of the whole history.
 inline constexpr const char* kPrimerDia = "0000-01-01";
 inline constexpr const char* kUltimoDia = "9999-12-30";

@@ -83,12 +83,7 @@ ResumenDiario resumen_de(Conn& c, const std::string& desde, const std::string& h
   // every discount, less the credit notes, less the cost of what was sold,
   // plus the cost of what came back.
   try {
-    ProductosDeLasLineas productos(c);
-    double costo = 0;
-    por_linea_vendida(c, productos, desde, hasta,
-                      [&](std::optional<int64_t>, const ProductoDeLaLinea&, double, double, double costo_linea) {
-                        costo += costo_linea;
-                      });
+    const double costo = costo_del_periodo(c, desde, hasta);
     r.utilidad_bruta = utilidad_bruta(round_cents(sin_iva), round_cents(costo), devuelto_del_periodo(c, desde, hasta));
   } catch (const DbError& e) {
     tolerar_fallo(e);
@@ -181,17 +176,17 @@ struct ProductoVendido {
 
 Result<std::vector<ProductoVendido>> productos_mas_vendidos_reporte(Context& ctx, MasVendidosArgs a) {
   auto db = ctx.db->lectura();
-  // The range's products, the most units first, by name between equals.
-  ProductosDeLasLineas productos(*db);
-  const auto orden = vendido_por_producto(*db, productos, a.fecha_inicio, a.fecha_fin, [](const auto& x, const auto& y) {
-    return x.v.cantidad != y.v.cantidad ? x.v.cantidad > y.v.cantidad : x.producto->nombre < y.producto->nombre;
-  });
-  // A negative limit lists them all.
-  const int64_t limite = a.limite.value_or(10);
-  const size_t n = limite < 0 ? orden.size() : std::min(orden.size(), static_cast<size_t>(limite));
+  // The range's products, the most units first, by name between equals,
+  // from the per-day totals of the sold lines: a product no longer in the
+  // catalogue, or a line without one, is no product's. A negative limit
+  // lists them all.
+  auto st = db->prepare("SELECT p.nombre, SUM(t.cantidad) / 1e6, SUM(t.ingreso) / 100.0 "
+                        "FROM pos_ventas_dia_producto t JOIN productos p ON p.id = t.producto_id "
+                        "WHERE t." POS_DIAS_DEL_PERIODO " GROUP BY t.producto_id "
+                        "ORDER BY SUM(t.cantidad) DESC, p.nombre LIMIT ?3");
+  st.bind_all(a.fecha_inicio, a.fecha_fin, a.limite.value_or(10));
   std::vector<ProductoVendido> out;
-  out.reserve(n);
-  for (size_t i = 0; i < n; ++i) out.push_back({orden[i].producto->nombre, orden[i].v.cantidad, orden[i].v.ingreso});
+  while (st.step()) out.push_back({st.text(0), st.num(1), st.num(2)});
   return out;
 }
 
