@@ -88,7 +88,7 @@ const Lista kIndicesPropios = {
     "idx_pos_ventas_anuladas", "idx_pos_ventas_banco", "idx_pos_ventas_cajero_fecha", "idx_pos_ventas_creada", "idx_pos_ventas_guias",
     "idx_pos_ventas_forma_pago_fecha", "idx_pos_ventas_nota_venta", "idx_pos_ventas_numero_factura", "idx_pos_ventas_pago_por_verificar",
     "idx_pos_ventas_pago_registrado", "idx_pos_ventas_partidas", "idx_pos_ventas_sin_caja", "idx_pos_ventas_transferencia", "idx_pos_ventas_caja",
-    "idx_pos_ventas_transferencias",
+    "idx_pos_ventas_transferencias", "idx_pos_ventas_dia_producto_sin_costo",
     "idx_pos_venta_detalles_vendido",
     "idx_pos_vendido_por_producto_orden",
     "idx_pos_rest_mesas_zona", "idx_pos_rest_pedidos_mesa_estado", "idx_pos_rest_pedidos_estado",
@@ -102,7 +102,7 @@ const Lista kIndicesPropios = {
 // that keep them.
 const Lista kTablasPropias = {"pos_idempotencia", "pos_marcas_reparacion", "pos_retenciones_eliminadas", "pos_sesiones_red",
                                "pos_sri_numeros_descartados", "pos_vendido_por_producto", "pos_ventas_dia",
-                               "pos_ventas_dia_producto"};
+                               "pos_ventas_dia_costo", "pos_ventas_dia_producto"};
 
 // The restaurant's tables.
 const Lista kTablasRestaurante = {

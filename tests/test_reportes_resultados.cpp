@@ -674,7 +674,7 @@ TEST_F(ReportesResultados, UnPeriodoSeLeePorLosIndicesDeFecha) {
       if (s.find("pos_ventas_dia_producto t") == std::string::npos) continue;
       visto = true;
       const std::string plan = plan_de(*ctx_.db, s);
-      EXPECT_NE(plan.find("SEARCH t USING INDEX sqlite_autoindex_pos_ventas_dia_producto_1"), std::string::npos)
+      EXPECT_NE(plan.find("SEARCH t USING INDEX "), std::string::npos)
           << comando << ": " << s << "\n" << plan;
     }
     EXPECT_TRUE(visto) << comando;

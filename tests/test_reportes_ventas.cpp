@@ -202,11 +202,19 @@ std::pair<std::string, std::string> totales_por_dia(Conn& c) {
     }
     return out;
   };
+  auto costos = [&](const std::string& q) {
+    std::string out;
+    auto st = c.prepare(q);
+    while (st.step()) out += st.text(0) + ":" + std::to_string(st.i64(1)) + "/" + std::to_string(st.i64(2)) + " ";
+    return out;
+  };
   return {lista("SELECT dia, forma, ventas, total, sin_iva FROM pos_ventas_dia ORDER BY dia, forma") +
               lineas("SELECT dia, producto_id, lineas, cantidad, ingreso, costo, sin_costo FROM pos_ventas_dia_producto "
-                     "ORDER BY dia, producto_id"),
+                     "ORDER BY dia, producto_id") +
+              costos("SELECT dia, lineas, costo FROM pos_ventas_dia_costo ORDER BY dia"),
           lista(std::string(POS_VENTAS_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") +
-              lineas(std::string(POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS) + " ORDER BY 1, 2")};
+              lineas(std::string(POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS) + " ORDER BY 1, 2") +
+              costos(std::string(POS_VENTAS_DIA_COSTO_DE_LAS_FILAS) + " ORDER BY 1")};
 }
 
 // After every kind of write that moves a sale in or out of the reports, or
@@ -310,7 +318,7 @@ TEST_F(ReportesVentas, ArranqueReconstruyeLosTotalesPorDiaQueFaltan) {
       "DROP TRIGGER trg_pos_ventas_dia_baja; DROP TRIGGER trg_pos_ventas_dia_linea_alta; "
       "DROP TRIGGER trg_pos_ventas_dia_linea_baja; DROP TRIGGER trg_pos_ventas_dia_linea_cambio; "
       "DROP TRIGGER trg_pos_ventas_dia_venta_cambio; DROP TRIGGER trg_pos_ventas_dia_venta_baja; "
-      "DROP TABLE pos_ventas_dia; DROP TABLE pos_ventas_dia_producto",
+      "DROP TABLE pos_ventas_dia; DROP TABLE pos_ventas_dia_producto; DROP TABLE pos_ventas_dia_costo",
   };
   for (const char* caso : casos) {
     sql(caso);

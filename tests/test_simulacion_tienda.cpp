@@ -1379,6 +1379,10 @@ class SimulacionTienda : public EmisionSriTest {
     EXPECT_EQ(sql_text(l + "SELECT * FROM pos_ventas_dia_producto) ORDER BY x)"),
               sql_text(l + POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS ") ORDER BY x)"))
         << paso_ << ": per-day totals of the sold lines";
+    const std::string k = "SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT dia || ':' || lineas || '/' || costo AS x FROM (";
+    EXPECT_EQ(sql_text(k + "SELECT dia, lineas, costo FROM pos_ventas_dia_costo) ORDER BY x)"),
+              sql_text(k + POS_VENTAS_DIA_COSTO_DE_LAS_FILAS ") ORDER BY x)"))
+        << paso_ << ": per-day cost of the sold lines";
   }
 
   void comprobar_todo() {

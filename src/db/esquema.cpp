@@ -1361,8 +1361,9 @@ constexpr const char* kTriggersVentasDia =
     "CREATE TRIGGER trg_pos_ventas_dia_baja BEFORE DELETE ON ventas WHEN " POS_VENTA_DEL_DIA("OLD.")
     " BEGIN " POS_VENTAS_DIA_QUITAR("OLD.") "END;";
 
-// The per-day totals of the sold lines (POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS)
-// are kept the same way: a line added, changed or removed in a sale that
+// The per-day totals of the sold lines (POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS,
+// and their own cost per day alone, POS_VENTAS_DIA_COSTO_DE_LAS_FILAS) are
+// kept the same way: a line added, changed or removed in a sale that
 // counts, and a sale that starts or stops counting, changes its day or is
 // deleted (before its lines go, as the sold products' totals do).
 #define POS_VDP_COLUMNAS "(dia, producto_id, lineas, cantidad, ingreso, costo, sin_costo)"
@@ -1370,6 +1371,8 @@ constexpr const char* kTriggersVentasDia =
   " ON CONFLICT (dia, producto_id) DO UPDATE SET lineas = lineas + excluded.lineas, "                        \
   "cantidad = cantidad + excluded.cantidad, ingreso = ingreso + excluded.ingreso, costo = costo + excluded.costo, " \
   "sin_costo = sin_costo + excluded.sin_costo; "
+#define POS_VDC_SUMAR \
+  " ON CONFLICT (dia) DO UPDATE SET lineas = lineas + excluded.lineas, costo = costo + excluded.costo; "
 // The figures of one line `l` ("NEW." or "OLD."), with the sign `s` ("" or "-").
 #define POS_VDP_DE_LINEA(l, s)                                                                                    \
   s "1, " s POS_EN_MILLONESIMAS(POS_CANTIDAD_BASE(l)) ", " s POS_EN_CENTAVOS(l "subtotal") ", " s "(CASE WHEN "     \
@@ -1380,7 +1383,12 @@ constexpr const char* kTriggersVentasDia =
   "INSERT INTO pos_ventas_dia_producto " POS_VDP_COLUMNAS " SELECT date(v.fecha), COALESCE(" l "producto_id, 0), " \
   POS_VDP_DE_LINEA(l, s) " FROM ventas v WHERE v.id = " l "venta_id AND " POS_VENTA_DEL_DIA("v.") POS_VDP_SUMAR \
   "DELETE FROM pos_ventas_dia_producto WHERE lineas = 0 AND producto_id = COALESCE(" l "producto_id, 0) "       \
-  "AND dia = (SELECT date(v.fecha) FROM ventas v WHERE v.id = " l "venta_id); "
+  "AND dia = (SELECT date(v.fecha) FROM ventas v WHERE v.id = " l "venta_id); "                                 \
+  "INSERT INTO pos_ventas_dia_costo (dia, lineas, costo) SELECT date(v.fecha), " s "1, " s "(CASE WHEN "         \
+  POS_LINEA_CON_COSTO(l) " THEN " POS_EN_MILLONESIMAS(l "precio_costo * " POS_CANTIDAD_BASE(l)) " ELSE 0 END) " \
+  "FROM ventas v WHERE v.id = " l "venta_id AND " POS_VENTA_DEL_DIA("v.") POS_VDC_SUMAR                         \
+  "DELETE FROM pos_ventas_dia_costo WHERE lineas = 0 AND dia = (SELECT date(v.fecha) FROM ventas v WHERE v.id = " \
+  l "venta_id); "
 // Every line of sale `o` ("NEW." or "OLD.") added to or taken off its day, when `o` counts.
 #define POS_VDP_VENTA(o, s)                                                                                         \
   "INSERT INTO pos_ventas_dia_producto " POS_VDP_COLUMNAS " SELECT date(" o "fecha), COALESCE(vd.producto_id, 0), " \
@@ -1390,7 +1398,11 @@ constexpr const char* kTriggersVentasDia =
       "vd.") " THEN 0 ELSE " POS_EN_MILLONESIMAS(POS_CANTIDAD_BASE("vd.")) " END) FROM venta_detalles vd "          \
   "WHERE vd.venta_id = " o "id AND " POS_VENTA_DEL_DIA(o) " GROUP BY 2" POS_VDP_SUMAR                               \
   "DELETE FROM pos_ventas_dia_producto WHERE lineas = 0 AND dia = date(" o "fecha) AND producto_id IN "            \
-  "(SELECT COALESCE(producto_id, 0) FROM venta_detalles WHERE venta_id = " o "id); "
+  "(SELECT COALESCE(producto_id, 0) FROM venta_detalles WHERE venta_id = " o "id); "                              \
+  "INSERT INTO pos_ventas_dia_costo (dia, lineas, costo) SELECT date(" o "fecha), " s "COUNT(*), " s "SUM(CASE WHEN " \
+  POS_LINEA_CON_COSTO("vd.") " THEN " POS_EN_MILLONESIMAS("vd.precio_costo * " POS_CANTIDAD_BASE("vd.")) " ELSE 0 END) " \
+  "FROM venta_detalles vd WHERE vd.venta_id = " o "id AND " POS_VENTA_DEL_DIA(o) " HAVING COUNT(*) > 0" POS_VDC_SUMAR \
+  "DELETE FROM pos_ventas_dia_costo WHERE lineas = 0 AND dia = date(" o "fecha); "
 
 constexpr const char* kTriggersVentasDiaProducto =
     "CREATE TRIGGER trg_pos_ventas_dia_linea_alta AFTER INSERT ON venta_detalles BEGIN " POS_VDP_LINEA("NEW.", "")
@@ -1483,9 +1495,17 @@ CREATE TABLE IF NOT EXISTS pos_ventas_dia_producto (
   PRIMARY KEY (dia, producto_id)
 );
 DELETE FROM pos_ventas_dia_producto;
+CREATE INDEX IF NOT EXISTS idx_pos_ventas_dia_producto_sin_costo ON pos_ventas_dia_producto(dia) WHERE sin_costo != 0;
+CREATE TABLE IF NOT EXISTS pos_ventas_dia_costo (
+  dia TEXT PRIMARY KEY,
+  lineas INTEGER NOT NULL DEFAULT 0,
+  costo INTEGER NOT NULL DEFAULT 0
+);
+DELETE FROM pos_ventas_dia_costo;
 )");
   c.exec("INSERT INTO pos_ventas_dia (dia, forma, ventas, total, sin_iva) " POS_VENTAS_DIA_DE_LAS_FILAS);
   c.exec("INSERT INTO pos_ventas_dia_producto " POS_VDP_COLUMNAS " " POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS);
+  c.exec("INSERT INTO pos_ventas_dia_costo (dia, lineas, costo) " POS_VENTAS_DIA_COSTO_DE_LAS_FILAS);
   c.exec(kTriggersVentasDia);
   c.exec(kTriggersVentasDiaProducto);
   tx.commit();

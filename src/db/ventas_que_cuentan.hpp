@@ -100,6 +100,14 @@
       "vd.") " THEN 0 ELSE " POS_EN_MILLONESIMAS(POS_CANTIDAD_BASE("vd.")) " END) AS sin_costo "                 \
   "FROM ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id WHERE " POS_VENTA_DEL_DIA("v.") " GROUP BY 1, 2"
 
+// The same lines' own cost per day alone, from the rows: one row per day with
+// how many lines and what the lines that record their own unit cost cost, in
+// millionths of a dollar, so that a period's cost of goods reads its days.
+#define POS_VENTAS_DIA_COSTO_DE_LAS_FILAS                                                                   \
+  "SELECT date(v.fecha) AS dia, COUNT(*) AS lineas, SUM(CASE WHEN " POS_LINEA_CON_COSTO("vd.") " THEN "    \
+  POS_EN_MILLONESIMAS("vd.precio_costo * " POS_CANTIDAD_BASE("vd.")) " ELSE 0 END) AS costo "              \
+  "FROM ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id WHERE " POS_VENTA_DEL_DIA("v.") " GROUP BY 1"
+
 // The credit a receivable (`cc` its prefix) gave when it was born: what its
 // sale left owing then, whatever credit notes took off it since, which they
 // report on their own day. Receivables from before that was kept read as

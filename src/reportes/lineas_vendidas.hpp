@@ -131,10 +131,13 @@ inline VentasDelPeriodo ventas_del_periodo(Conn& c, const std::string& desde, co
 // sold had cost (POS_COSTO_DE_LINEA: a line's own unit cost when above 0,
 // else its product's present one), from the per-day totals of the sold
 // lines: no pass over the lines. Throws DbError.
+// The lines' own cost is read per day; only the products of lines without
+// one are read, through their own index.
 inline double costo_del_periodo(Conn& c, const std::string& desde, const std::string& hasta) {
-  auto st = c.prepare("SELECT TOTAL(t.costo), TOTAL(t.sin_costo * COALESCE(p.precio_costo, 0)) "
-                      "FROM pos_ventas_dia_producto t LEFT JOIN productos p ON p.id = t.producto_id "
-                      "WHERE t." POS_DIAS_DEL_PERIODO);
+  auto st = c.prepare("SELECT (SELECT TOTAL(costo) FROM pos_ventas_dia_costo WHERE " POS_DIAS_DEL_PERIODO "), "
+                      "(SELECT TOTAL(t.sin_costo * COALESCE(p.precio_costo, 0)) FROM pos_ventas_dia_producto t "
+                      "LEFT JOIN productos p ON p.id = t.producto_id WHERE t." POS_DIAS_DEL_PERIODO
+                      " AND t.sin_costo != 0)");
   st.bind_all(desde, hasta);
   if (!st.step()) return 0;
   return (st.num(0) + st.num(1)) / 1e6;
