@@ -68,18 +68,19 @@ std::optional<int64_t> contar(Conn& c, const char* sql) {
 // rename a table into place while a trigger names the one dropped, and the
 // totals steps at the end of the pass fill the totals again once their
 // triggers are gone.
+// The triggers of the sold lines per day, which name `venta_detalles`.
+#define POS_QUITAR_TRIGGERS_LINEAS_DIA                                                                \
+  "DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_alta; DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_baja; " \
+  "DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_cambio; DROP TRIGGER IF EXISTS trg_pos_ventas_dia_venta_cambio; " \
+  "DROP TRIGGER IF EXISTS trg_pos_ventas_dia_venta_baja; "
+
 constexpr const char* kQuitarTriggersVendido = R"(
 DROP TRIGGER IF EXISTS trg_pos_vendido_linea_alta;
 DROP TRIGGER IF EXISTS trg_pos_vendido_linea_baja;
 DROP TRIGGER IF EXISTS trg_pos_vendido_linea_cambio;
 DROP TRIGGER IF EXISTS trg_pos_vendido_venta_cambio;
 DROP TRIGGER IF EXISTS trg_pos_vendido_venta_baja;
-DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_alta;
-DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_baja;
-DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_cambio;
-DROP TRIGGER IF EXISTS trg_pos_ventas_dia_venta_cambio;
-DROP TRIGGER IF EXISTS trg_pos_ventas_dia_venta_baja;
-)";
+)" POS_QUITAR_TRIGGERS_LINEAS_DIA;
 
 // ---------------------------------------------------------------- crear_tablas_base
 
@@ -1421,12 +1422,7 @@ constexpr const char* kQuitarTriggersVentasDia = R"(
 DROP TRIGGER IF EXISTS trg_pos_ventas_dia_alta;
 DROP TRIGGER IF EXISTS trg_pos_ventas_dia_cambio;
 DROP TRIGGER IF EXISTS trg_pos_ventas_dia_baja;
-DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_alta;
-DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_baja;
-DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_cambio;
-DROP TRIGGER IF EXISTS trg_pos_ventas_dia_venta_cambio;
-DROP TRIGGER IF EXISTS trg_pos_ventas_dia_venta_baja;
-)";
+)" POS_QUITAR_TRIGGERS_LINEAS_DIA;
 
 // Fills the per-day totals from the sales when they may have missed writes
 // (their triggers are not all there: a new or older database), in one
