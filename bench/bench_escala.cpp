@@ -18,11 +18,12 @@
 // `--caja-durante-reporte S` registers sales for S seconds alone, then S
 // seconds while another caller runs the year's reports over and over, and
 // prints the sales' p50 and p99 both ways: a report must not stop the till.
-// `--reportes N` runs every report of a month and of the year N times each,
-// as the page's endpoint answers them (arguments read from their text, the
+// `--reportes N` runs every report of a month at a million sales a year, of
+// the busiest month and of the year N times each (the catalogue's best
+// sellers over the whole history), as the page's endpoint answers them (arguments read from their text, the
 // reply written as text into a buffer the size of the last one), and
-// prints the best, the median and the worst: on a machine other builds share,
-// the best is the report's own time and the spread how much the rest weighed.
+// prints how many sales the range holds, the best, the median and the worst:
+// on a machine other builds share, the best is the report's own time and the spread how much the rest weighed.
 // `--perfil` lists the slowest statements of the start-up pass. `--pasada`
 // times the start-up pass on databases with 1,000 and 10,000 voided sales
 // already reversed, and prints the ratio: a pass that reads each line once
@@ -578,9 +579,36 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
   Banco b(datos, sin_pasada);
   auto d = leer_datos(b);
   b.ctx.sesion->set(pos::SesionActiva{d.usuario_id, d.usuario, "ADMIN", "{}"});
-  const std::string mes = d.fechas[0].substr(0, 7);
-  const std::string desde_mes = mes + "-01", hasta_mes = mes + "-28";
   const std::string desde_anio = fmt::format("{}{}", std::stoi(d.hoy.substr(0, 4)) - 1, d.hoy.substr(4));
+  // The ranges: a month of a shop of a million sales a year (the first
+  // days from the start of the history that hold 82,000 sales), the
+  // busiest calendar month, and the twelve months up to today.
+  std::string desde_mes, hasta_mes, desde_concurrido, hasta_concurrido;
+  {
+    auto c = b.ctx.db->lock();
+    auto st = c->prepare("SELECT date(fecha), COUNT(*) FROM ventas GROUP BY 1 ORDER BY 1");
+    int64_t n = 0;
+    std::map<std::string, int64_t> por_mes;
+    while (st.step()) {
+      const std::string dia = st.text(0);
+      por_mes[dia.substr(0, 7)] += st.i64(1);
+      if (desde_mes.empty()) desde_mes = dia;
+      if (n < 82000) hasta_mes = dia;
+      n += st.i64(1);
+    }
+    int64_t mayor = -1;
+    for (const auto& [mes, k] : por_mes)
+      if (k > mayor) {
+        mayor = k;
+        desde_concurrido = mes + "-01";
+      }
+    hasta_concurrido = c->scalar_text("SELECT date(?1, '+1 month', '-1 day')", desde_concurrido).value_or(desde_concurrido);
+  }
+  const auto ventas_entre = [&](const std::string& desde, const std::string& hasta) {
+    auto c = b.ctx.db->lock();
+    return c->scalar_i64("SELECT COUNT(*) FROM ventas WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day')", desde, hasta)
+        .value_or(0);
+  };
   struct Reporte {
     std::string comando;
     const char* desde;
@@ -590,6 +618,7 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
   };
   const std::vector<Reporte> reportes = {
       {"resumen_periodo", "fechaInicio", "fechaFin", json::object()},
+      {"productos_mas_vendidos", nullptr, nullptr, json{{"limite", 20}}},
       {"ventas_por_dia", "fechaInicio", "fechaFin", json::object()},
       {"productos_mas_vendidos_reporte", "fechaInicio", "fechaFin", json{{"limite", 20}}},
       {"reporte_utilidad", "fechaInicio", "fechaHasta", json::object()},
@@ -605,18 +634,24 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
       {"exportar_reporte_ventas", "fechaDesde", "fechaHasta", json{{"ruta", "bench-ventas.xlsx"}, {"formato", "xlsx"}}},
       {"exportar_reporte_ventas", "fechaDesde", "fechaHasta", json{{"ruta", "bench-ventas.pdf"}, {"formato", "pdf"}}, true},
   };
-  std::printf("%-36s %-5s %9s %9s %9s %10s\n", "reporte", "rango", "mejor ms", "mediana", "peor", "bytes");
+  std::printf("%-36s %-10s %8s %9s %9s %9s %10s\n", "reporte", "rango", "ventas", "mejor ms", "mediana", "peor", "bytes");
   for (const auto& r : reportes) {
     if (!solo.empty() && r.comando != solo) continue;
     // The lists a screen pages through are asked for the whole history too.
     const bool paginado = r.comando == "reporte_ventas_filtrable" || r.comando == "listar_libro_movimientos";
     const std::string nombre = r.extra.contains("formato") ? r.comando + " " + r.extra["formato"].get<std::string>() : r.comando;
-    for (int rango = 0; rango < (paginado ? 3 : r.solo_mes ? 1 : 2); ++rango) {
-      const bool anio = rango == 1, todo = rango == 2;
-      const char* nombre_rango = todo ? "todo" : anio ? "anio" : "mes";
+    const bool sin_rango = r.desde == nullptr;
+    for (int rango = 0; rango < (sin_rango ? 1 : paginado ? 4 : r.solo_mes ? 1 : 3); ++rango) {
+      const bool concurrido = rango == 1, anio = rango == 2, todo = rango == 3 || sin_rango;
+      const char* nombre_rango = todo ? "todo" : anio ? "anio" : concurrido ? "concurrido" : "mes";
       json a = r.extra;
-      a[r.desde] = todo ? "2000-01-01" : anio ? desde_anio : desde_mes;
-      a[r.hasta] = anio || todo ? d.hoy : hasta_mes;
+      const std::string desde = todo ? "2000-01-01" : anio ? desde_anio : concurrido ? desde_concurrido : desde_mes;
+      const std::string hasta = anio || todo ? d.hoy : concurrido ? hasta_concurrido : hasta_mes;
+      if (!sin_rango) {
+        a[r.desde] = desde;
+        a[r.hasta] = hasta;
+      }
+      const int64_t ventas = ventas_entre(desde, hasta);
       std::vector<double> t;
       size_t bytes = 0;
       std::string error;
@@ -635,7 +670,7 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
       }
       std::sort(t.begin(), t.end());
       if (!error.empty())
-        std::printf("%-36s %-5s error: %s\n", nombre.c_str(), nombre_rango, error.c_str());
+        std::printf("%-36s %-10s error: %s\n", nombre.c_str(), nombre_rango, error.c_str());
       else
       {
         // An export's reply is its notice; its size is the file's.
@@ -644,8 +679,8 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
           const auto n = fs::file_size(pos::carpeta_generados(b.ctx.data_dir) / r.extra["ruta"].get<std::string>(), ec);
           if (!ec) bytes = static_cast<size_t>(n);
         }
-        std::printf("%-36s %-5s %9.1f %9.1f %9.1f %10zu\n", nombre.c_str(), nombre_rango, t.front(),
-                    t[t.size() / 2], t.back(), bytes);
+        std::printf("%-36s %-10s %8lld %9.1f %9.1f %9.1f %10zu\n", nombre.c_str(), nombre_rango,
+                    static_cast<long long>(ventas), t.front(), t[t.size() / 2], t.back(), bytes);
       }
       std::fflush(stdout);
     }

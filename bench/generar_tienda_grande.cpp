@@ -1,9 +1,10 @@
-// Writes the data of a busy shop after five years into a new database made by
+// Writes the data of a busy shop over four months into a new database made by
 // the application's own opening: 20,000 products (categories, lots, combos,
 // sale units and presentations), 5,000 customers, a million sales with three
 // million lines, their payments and inventory movements, 1 % of them voided
 // with their reversal movements, 3,000 closed cash sessions and the one open
-// now, and receivables for 5 % of the sales.
+// now, and receivables for 5 % of the sales. The third month is the busiest:
+// it holds 28 % of the sales (280,000 of a million), each of the others 24 %.
 //
 // The rows have the shape the commands write (numbers, states, dates as
 // local 'YYYY-MM-DD HH:MM:SS' texts, stock chained movement by movement); the
@@ -67,7 +68,7 @@ constexpr const char* kIndicesEnOrden =
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Base de datos de una tienda grande (cinco años de ventas)"};
+  CLI::App app{"Base de datos de una tienda grande (cuatro meses de ventas, uno de ellos el más concurrido)"};
   std::string archivo;
   int64_t ventas = 1000000;
   app.add_option("archivo", archivo, "Archivo de base de datos a crear (no debe existir)")->required();
@@ -107,23 +108,36 @@ int main(int argc, char** argv) {
     for (const auto& n : nombres) c.exec("DROP INDEX \"" + n + "\"");
   }
 
-  // The running totals of sold products are filled at the end by the opening
-  // pass, in one go, rather than line by line by their triggers.
+  // The running totals of sold products and the per-day totals of the sales
+  // are filled at the end by the opening pass, in one go, rather than row by
+  // row by their triggers.
   c.exec(R"(DROP TRIGGER IF EXISTS trg_pos_vendido_linea_alta; DROP TRIGGER IF EXISTS trg_pos_vendido_linea_baja;
             DROP TRIGGER IF EXISTS trg_pos_vendido_linea_cambio; DROP TRIGGER IF EXISTS trg_pos_vendido_venta_cambio;
-            DROP TRIGGER IF EXISTS trg_pos_vendido_venta_baja;)");
+            DROP TRIGGER IF EXISTS trg_pos_vendido_venta_baja; DROP TRIGGER IF EXISTS trg_pos_ventas_dia_alta;
+            DROP TRIGGER IF EXISTS trg_pos_ventas_dia_cambio; DROP TRIGGER IF EXISTS trg_pos_ventas_dia_baja;
+            DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_alta; DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_baja;
+            DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_cambio; DROP TRIGGER IF EXISTS trg_pos_ventas_dia_venta_cambio;
+            DROP TRIGGER IF EXISTS trg_pos_ventas_dia_venta_baja;)");
 
   Generador g{c};
   std::printf("%s: %lld ventas, %lld cajas cerradas\n", archivo.c_str(), static_cast<long long>(ventas),
               static_cast<long long>(cajas));
   c.exec("BEGIN");
 
-  // Time line: the first session opens five years ago, each lasts twelve
-  // hours, and the one still open began six hours ago.
+  // Time line: the first session opens 122 days ago; the sessions follow
+  // one another (each lasts 45 minutes, 35 to 60 minutes apart), closer in
+  // the third month, and the one still open began six hours ago.
   g.paso("parametros", fmt::format(R"(
 CREATE TEMP TABLE p AS SELECT {0} AS n_ventas, {1} AS n_productos, {2} AS n_clientes, {3} AS n_cajas,
   {4} AS n_cerradas, {5} AS n_abierta, julianday('now', 'localtime') AS ahora,
-  julianday('now', 'localtime') - 1826 AS inicio, 1825.0 / {3} AS paso;
+  julianday('now', 'localtime') - 122.5 AS inicio;
+CREATE TEMP TABLE ap (k INTEGER PRIMARY KEY, a REAL);
+INSERT INTO ap
+WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n, p WHERE k < p.n_cajas),
+u AS (SELECT k, (k - 1) * 1.0 / p.n_cajas AS u FROM n, p)
+SELECT k, p.inicio + CASE WHEN u < 0.24 THEN u / 0.24 * 30.5 WHEN u < 0.48 THEN 30.5 + (u - 0.24) / 0.24 * 30.5
+                          WHEN u < 0.76 THEN 61 + (u - 0.48) / 0.28 * 30.5 ELSE 91.5 + (u - 0.76) / 0.24 * 30.5 END
+  FROM u, p;
 )",
                                    ventas, productos, clientes, cajas, en_cajas_cerradas, en_caja_abierta));
 
@@ -250,7 +264,7 @@ b AS (SELECT i,
       FROM n, p)
 SELECT i, k,
        CASE WHEN i <= p.n_cerradas
-            THEN p.inicio + (k - 1) * p.paso + 0.02 + (((i - 1) * p.n_cajas * 1.0 / p.n_cerradas) - (k - 1)) * 0.46
+            THEN (SELECT a FROM ap WHERE ap.k = b.k) + 0.001 + (((i - 1) * p.n_cajas * 1.0 / p.n_cerradas) - (k - 1)) * 0.029
             ELSE p.ahora - 0.25 + (i - p.n_cerradas - 0.5) * 0.2499 / p.n_abierta END AS jd,
        CASE WHEN fp < 70 THEN 'EFECTIVO' WHEN fp < 82 THEN 'TRANSFER' WHEN fp < 90 THEN 'TARJETA'
             WHEN fp < 95 THEN 'MIXTO' ELSE 'CREDITO' END AS forma,
@@ -449,8 +463,8 @@ INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, observacion, forma_pago, banc
   g.paso("sesiones de caja", R"(
 CREATE TEMP TABLE cj AS
 WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n, p WHERE k <= p.n_cajas)
-SELECT k, CASE WHEN k <= p.n_cajas THEN p.inicio + (k - 1) * p.paso ELSE p.ahora - 0.25 END AS a,
-       CASE WHEN k <= p.n_cajas THEN p.inicio + (k - 1) * p.paso + 0.5 END AS z,
+SELECT k, CASE WHEN k <= p.n_cajas THEN (SELECT a FROM ap WHERE ap.k = n.k) ELSE p.ahora - 0.25 END AS a,
+       CASE WHEN k <= p.n_cajas THEN (SELECT a FROM ap WHERE ap.k = n.k) + 0.031 END AS z,
        2 + k % 2 AS usuario_id
   FROM n, p;
 INSERT INTO gastos (descripcion, monto, categoria, fecha, caja_id, usuario_id, usuario_nombre)

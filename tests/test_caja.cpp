@@ -1106,7 +1106,7 @@ TEST_F(Caja, ResumenSesionSoloVentasReales) {
   sesion_admin();
   EXPECT_EQ(ok("resumen_sesion_caja").dump(),
             "{\"total_ventas\":0.0,\"num_ventas\":0,\"total_efectivo\":0.0,\"total_transferencia\":0.0,"
-            "\"total_fiado\":0.0,\"utilidad_bruta\":0.0,\"total_notas_credito\":0.0,\"num_notas_credito\":0}");
+            "\"total_tarjeta\":0.0,\"total_cheque\":0.0,\"total_fiado\":0.0,\"utilidad_bruta\":0.0,\"total_notas_credito\":0.0,\"num_notas_credito\":0}");
 
   abrir(0);
   sql("UPDATE caja SET fecha_apertura = '2024-05-01 08:00:00'");
@@ -1150,7 +1150,7 @@ TEST_F(Caja, ResumenSesionSoloVentasReales) {
   // returned units had cost.
   EXPECT_EQ(r.dump(),
             "{\"total_ventas\":42.0,\"num_ventas\":4,\"total_efectivo\":10.0,\"total_transferencia\":25.0,"
-            "\"total_fiado\":12.0,\"utilidad_bruta\":37.5,\"total_notas_credito\":3.0,\"num_notas_credito\":1}");
+            "\"total_tarjeta\":0.0,\"total_cheque\":0.0,\"total_fiado\":12.0,\"utilidad_bruta\":37.5,\"total_notas_credito\":3.0,\"num_notas_credito\":1}");
 }
 
 // The running summary of the session and the day's summary take cash and

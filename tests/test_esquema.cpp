@@ -87,8 +87,8 @@ const Lista kIndicesPropios = {
     "idx_pos_transferencias_pendientes",
     "idx_pos_ventas_anuladas", "idx_pos_ventas_banco", "idx_pos_ventas_cajero_fecha", "idx_pos_ventas_creada", "idx_pos_ventas_guias",
     "idx_pos_ventas_forma_pago_fecha", "idx_pos_ventas_nota_venta", "idx_pos_ventas_numero_factura", "idx_pos_ventas_pago_por_verificar",
-    "idx_pos_ventas_pago_registrado", "idx_pos_ventas_sin_caja", "idx_pos_ventas_transferencia", "idx_pos_ventas_caja",
-    "idx_pos_ventas_transferencias",
+    "idx_pos_ventas_pago_registrado", "idx_pos_ventas_partidas", "idx_pos_ventas_sin_caja", "idx_pos_ventas_transferencia", "idx_pos_ventas_caja",
+    "idx_pos_ventas_transferencias", "idx_pos_ventas_dia_producto_sin_costo",
     "idx_pos_venta_detalles_vendido",
     "idx_pos_vendido_por_producto_orden",
     "idx_pos_rest_mesas_zona", "idx_pos_rest_pedidos_mesa_estado", "idx_pos_rest_pedidos_estado",
@@ -98,9 +98,12 @@ const Lista kIndicesPropios = {
 };
 
 // A table of our own, with the same prefix as our indexes: the running totals
-// of sold products, and the triggers that keep them.
-const Lista kTablasPropias = {"pos_bloques_de_caja", "pos_cajon_abierto_venta", "pos_idempotencia", "pos_marcas_reparacion", "pos_retenciones_eliminadas", "pos_sesiones_red",
-                               "pos_sri_numeros_descartados", "pos_vendido_por_producto"};
+// of sold products and the per-day totals of the sales, and the triggers
+// that keep them.
+const Lista kTablasPropias = {"pos_bloques_de_caja", "pos_cajon_abierto_venta", "pos_idempotencia", "pos_marcas_reparacion",
+                               "pos_retenciones_eliminadas", "pos_sesiones_red", "pos_sri_numeros_descartados",
+                               "pos_vendido_por_producto", "pos_ventas_dia", "pos_ventas_dia_costo",
+                               "pos_ventas_dia_producto"};
 
 // The restaurant's tables.
 const Lista kTablasRestaurante = {
@@ -113,6 +116,9 @@ const Lista kIndicesAppMovil = {"idx_app_tokens_usuario"};
 const Lista kTriggersPropios = {
     "trg_pos_vendido_linea_alta", "trg_pos_vendido_linea_baja", "trg_pos_vendido_linea_cambio",
     "trg_pos_vendido_venta_baja", "trg_pos_vendido_venta_cambio",
+    "trg_pos_ventas_dia_alta", "trg_pos_ventas_dia_baja", "trg_pos_ventas_dia_cambio",
+    "trg_pos_ventas_dia_linea_alta", "trg_pos_ventas_dia_linea_baja", "trg_pos_ventas_dia_linea_cambio",
+    "trg_pos_ventas_dia_venta_baja", "trg_pos_ventas_dia_venta_cambio",
 };
 
 // Every table a database has after the pass, in name order.
@@ -908,12 +914,13 @@ TEST_F(Esquema, ReconstruccionDeDetallesQueFallaDejaTodoComoEstaba) {
   EXPECT_EQ(c.scalar_i64("PRAGMA foreign_keys"), 1);
   c.exec("DROP VIEW v_danada");
   // Old table, its rows and the combo row as they were; no leftover. The
-  // totals of sold products, whose triggers went with the old table, are
-  // filled again by their own step of the pass; the repairs of old rows mark
-  // how far they went.
+  // totals of sold products and of the sold lines per day, whose triggers
+  // went with the old table, are filled again by their own steps of the
+  // pass; the repairs of old rows mark how far they went.
   Lista cambios;
   for (auto& l : diferencias(antes, volcar(c)))
-    if (l.find("pos_vendido") == std::string::npos && l.find("pos_marcas_reparacion") == std::string::npos)
+    if (l.find("pos_vendido") == std::string::npos && l.find("pos_ventas_dia") == std::string::npos &&
+        l.find("pos_marcas_reparacion") == std::string::npos)
       cambios.push_back(l);
   EXPECT_EQ(cambios, Lista{});
 

@@ -72,8 +72,8 @@ TEST_F(FormasCaja, CadaRespuestaDeLaCajaConservaSusClavesYTipos) {
       {"listar_retiros_caja", {{"cajaId", caja}}, kMovimientos},
       {"obtener_resumen_caja", {{"cajaId", caja}}, resumen_abierta.c_str()},
       {"resumen_sesion_caja", json::object(),
-       "{total_ventas:f,num_ventas:i,total_efectivo:f,total_transferencia:f,total_fiado:f,utilidad_bruta:f,"
-       "total_notas_credito:f,num_notas_credito:i}"},
+       "{total_ventas:f,num_ventas:i,total_efectivo:f,total_transferencia:f,total_tarjeta:f,total_cheque:f,"
+       "total_fiado:f,utilidad_bruta:f,total_notas_credito:f,num_notas_credito:i}"},
   });
 
   double esperado = ok("obtener_caja_abierta")["monto_esperado"].get<double>();
@@ -99,14 +99,14 @@ TEST_F(FormasCaja, CadaReporteDeVentasConservaSusClavesYTipos) {
   const std::string hoy = sql_text("SELECT date('now','localtime')");
   const json rango = {{"fechaInicio", hoy}, {"fechaFin", hoy}};
   const char* resumen_diario =
-      "{total_ventas:f,num_ventas:i,total_efectivo:f,total_transferencia:f,total_fiado:f,utilidad_bruta:f,"
-      "total_notas_credito:f,num_notas_credito:i}";
+      "{total_ventas:f,num_ventas:i,total_efectivo:f,total_transferencia:f,total_tarjeta:f,total_cheque:f,"
+      "total_fiado:f,utilidad_bruta:f,total_notas_credito:f,num_notas_credito:i}";
   comprobar({
       {"resumen_diario", {{"fecha", hoy}}, resumen_diario},
       {"resumen_diario_ayer", json::object(), resumen_diario},
       {"resumen_periodo", rango,
-       "{total_ventas:f,num_ventas:i,total_efectivo:f,total_transferencia:f,total_fiado:f,utilidad_bruta:f,"
-       "total_notas_credito:f,num_notas_credito:i,total_gastos:f,promedio_por_venta:f,total_tarjeta:f,total_cheque:f}"},
+       "{total_ventas:f,num_ventas:i,total_efectivo:f,total_transferencia:f,total_tarjeta:f,total_cheque:f,"
+       "total_fiado:f,utilidad_bruta:f,total_notas_credito:f,num_notas_credito:i,total_gastos:f,promedio_por_venta:f}"},
       {"ventas_por_dia", rango, "[{fecha:s,total:f,num_ventas:i}]"},
       {"productos_mas_vendidos_reporte", rango, "[{nombre:s,cantidad_total:f,total_vendido:f}]"},
       {"alertas_stock_bajo", json::object(), "[{id:i,codigo:s,nombre:s,stock_actual:f,stock_minimo:f}]"},

@@ -77,6 +77,35 @@ TEST(RedondeoCentavos, MediosCentavosHaciaArribaSobreElDecimal) {
   EXPECT_EQ(round_cents(999999999999.995), 1000000000000.0);
 }
 
+// Every amount of thousandths up to a hundred thousand dollars, and some
+// beyond, rounds to the cent its decimal form says, halves away from zero:
+// the quick path that most amounts take must agree with the written-out
+// decimal on each side of every half cent.
+TEST(RedondeoCentavos, CadaMilesimaHastaCienMilDolares) {
+  const auto esperado = [](int64_t milesimas) { return (milesimas + 5) / 10; };
+  int64_t fallos = 0;
+  for (int64_t n = 0; n <= 100'000'000; n += n < 2'000'000 ? 1 : 997) {
+    const double v = static_cast<double>(n) / 1000.0;
+    if (a_centavos(v) != esperado(n) || a_centavos(-v) != -esperado(n)) {
+      if (++fallos <= 5) ADD_FAILURE() << n << " milésimas: " << a_centavos(v);
+    }
+  }
+  EXPECT_EQ(fallos, 0);
+  struct Caso {
+    double v;
+    int64_t centavos;
+  };
+  const Caso casos[] = {
+      {123456789.125, 12345678913}, {98765432.105, 9876543211}, {1e9 + 0.005, 100000000001},
+      {0.1 * 3, 30},               {1.1 * 1.1, 121},           {4.35 * 100 / 100, 435},
+      {1.0049999999, 100},         {1.00499999999999, 100},    {1.004999999999999, 101},
+      {0.004999999999999999, 1},   {-0.004999999999999999, -1},
+  };
+  for (const auto& c : casos) EXPECT_EQ(a_centavos(c.v), c.centavos) << c.v;
+  EXPECT_EQ(round_to(2.0000499999, 4), 2.0);
+  EXPECT_EQ(round_to(7.1234565, 6), 7.123457);
+}
+
 const std::string kNegativo = " no puede ser un valor negativo; ingrese 0 o un valor mayor";
 
 TEST(ImporteValido, NoNegativo) {

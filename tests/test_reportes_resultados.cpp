@@ -688,7 +688,6 @@ TEST_F(ReportesResultados, UnPeriodoSeLeePorLosIndicesDeFecha) {
       {"reporte_utilidad", rango("2025-03-01", "2025-03-31")},
       {"reporte_productos_rentabilidad", json{{"fechaInicio", "2025-03-01"}, {"fechaHasta", "2025-03-31"}, {"limite", 5}}},
       {"resumen_periodo", json{{"fechaInicio", "2025-03-01"}, {"fechaFin", "2025-03-31"}}},
-      {"productos_mas_vendidos_reporte", json{{"fechaInicio", "2025-03-01"}, {"fechaFin", "2025-03-31"}, {"limite", 5}}},
   };
   for (const auto& [comando, args] : por_lineas) {
     bool visto = false;
@@ -699,6 +698,21 @@ TEST_F(ReportesResultados, UnPeriodoSeLeePorLosIndicesDeFecha) {
       EXPECT_NE(plan.find("SEARCH vd USING COVERING INDEX idx_pos_venta_detalles_vendido"), std::string::npos)
           << comando << ": " << s << "\n" << plan;
       EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << comando << ": " << s << "\n" << plan;
+    }
+    EXPECT_TRUE(visto) << comando;
+  }
+  // The best sellers of a period and the summary's cost read the per-day
+  // totals of the sold lines by the days' key, never the lines.
+  for (const auto& [comando, args] : std::vector<std::pair<std::string, json>>{
+           {"productos_mas_vendidos_reporte", json{{"fechaInicio", "2025-03-01"}, {"fechaFin", "2025-03-31"}, {"limite", 5}}},
+           {"resumen_periodo", json{{"fechaInicio", "2025-03-01"}, {"fechaFin", "2025-03-31"}}}}) {
+    bool visto = false;
+    for (const auto& s : sentencias_de(*ctx_.db, [&] { ok(comando, args); })) {
+      if (s.find("pos_ventas_dia_producto t") == std::string::npos) continue;
+      visto = true;
+      const std::string plan = plan_de(*ctx_.db, s);
+      EXPECT_NE(plan.find("SEARCH t USING INDEX "), std::string::npos)
+          << comando << ": " << s << "\n" << plan;
     }
     EXPECT_TRUE(visto) << comando;
   }

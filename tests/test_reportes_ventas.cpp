@@ -2,6 +2,15 @@
 // count, which documents never count, and a credit note's own signed XML.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "db/esquema.hpp"
+#include "db/ventas_que_cuentan.hpp"
+#include "reglas/ventas.hpp"
+#include "support/planes_consulta.hpp"
 #include "test_reportes_fixture.hpp"
 
 namespace pos::test {
@@ -95,6 +104,253 @@ TEST_F(ReportesVentas, FiadosYStockBajo) {
   EXPECT_EQ(bajo[0]["nombre"], "Saco");  // 2 of 5: the furthest below
   EXPECT_DOUBLE_EQ(bajo[0]["stock_actual"].get<double>(), 2);
   EXPECT_EQ(bajo[1]["nombre"], "Clavo");
+}
+
+// Every payment form a sale is taken in has its figure in every summary of
+// sales: the list of forms is walked from its source, so a form added to it
+// without its figure fails here.
+TEST_F(ReportesVentas, CadaResumenListaCadaFormaDePago) {
+  abrir_caja();
+  int64_t p = producto("Caja de te", 1000, 1);
+  std::map<std::string, double> vendido;
+  double total = 0, monto = 10;
+  for (const auto& f : reglas::kFormasDeCobro) {
+    monto += 19.97;
+    json venta = pedido(json::array({linea(p, 1, monto)}), std::string(f.forma));
+    venta["referencia_pago"] = "REF-" + std::string(f.forma);
+    vender(venta);
+    vendido[std::string(f.campo)] = monto;
+    total += monto;
+  }
+  const json rango = {{"fechaInicio", hoy()}, {"fechaFin", hoy()}};
+  for (const auto& [comando, args] : std::vector<std::pair<std::string, json>>{
+           {"resumen_diario", {{"fecha", hoy()}}}, {"resumen_periodo", rango}, {"resumen_sesion_caja", json::object()}}) {
+    const json r = ok(comando, args);
+    double suma = r["total_fiado"].get<double>();
+    for (const auto& f : reglas::kFormasDeCobro) {
+      const std::string campo(f.campo);
+      ASSERT_TRUE(r.contains(campo)) << comando << " no lista " << campo;
+      EXPECT_DOUBLE_EQ(r[campo].get<double>(), vendido[campo]) << comando << " " << campo;
+      suma += r[campo].get<double>();
+    }
+    EXPECT_NEAR(suma, r["total_ventas"].get<double>(), 1e-9) << comando;
+    EXPECT_NEAR(r["total_ventas"].get<double>(), total, 1e-9) << comando;
+  }
+}
+
+// A month that is over gives the same figures every time it is asked: a
+// return made the next month on one of its credit sales is that month's
+// credit note, and lowers neither the credit the sale gave nor its payment
+// forms, which still add up to its sales.
+TEST_F(ReportesVentas, UnMesCerradoNoCambiaConUnaDevolucionDelMesSiguiente) {
+  const int64_t ana = cliente_con_credito("Ana");
+  const int64_t saco = producto("Saco", 10, 1), clavo = producto("Clavo", 10, 0.5);
+  json fiado = pedido(json::array({linea(saco, 1, 148.65), linea(clavo, 1, 2.70)}), "CREDITO");
+  fiado["es_fiado"] = true;
+  fiado["cliente_id"] = ana;
+  const int64_t venta = venta_el("2026-11-10 10:00:00", fiado);
+  venta_de("2026-11-10 11:00:00", 317.42);
+  venta_de("2026-11-12 11:00:00", 66.75, "ana", "TRANSFER");
+  venta_el("2026-11-20 11:00:00", [&] {
+    json v = pedido(por(434.13), "TARJETA");
+    v["referencia_pago"] = "VOUCHER-7";
+    return v;
+  }());
+  const json noviembre = {{"fechaInicio", "2026-11-01"}, {"fechaFin", "2026-11-30"}};
+  const json antes = ok("resumen_periodo", noviembre);
+  const json dia_antes = ok("resumen_diario", json{{"fecha", "2026-11-10"}});
+  EXPECT_DOUBLE_EQ(antes["total_fiado"].get<double>(), 151.35);
+
+  a_las("2026-12-03 09:00:00", [&] {
+    if (ok("obtener_caja_abierta").is_null()) caja_abierta(0);
+    return devolver(venta, clavo, 1);
+  });
+  const json despues = ok("resumen_periodo", noviembre);
+  EXPECT_EQ(despues.dump(), antes.dump());
+  EXPECT_EQ(ok("resumen_diario", json{{"fecha", "2026-11-10"}}).dump(), dia_antes.dump());
+  double formas = despues["total_fiado"].get<double>();
+  for (const auto& f : reglas::kFormasDeCobro) formas += despues[std::string(f.campo)].get<double>();
+  EXPECT_NEAR(formas, despues["total_ventas"].get<double>(), 1e-9);
+  EXPECT_DOUBLE_EQ(despues["total_ventas"].get<double>(), 969.65);
+  // December reports the return, and no credit given.
+  const json diciembre = ok("resumen_periodo", json{{"fechaInicio", "2026-12-01"}, {"fechaFin", "2026-12-31"}});
+  EXPECT_DOUBLE_EQ(diciembre["total_notas_credito"].get<double>(), 2.70);
+  EXPECT_EQ(diciembre["num_notas_credito"], 1);
+  EXPECT_DOUBLE_EQ(diciembre["total_fiado"].get<double>(), 0);
+  // What the customer owes did go down.
+  EXPECT_DOUBLE_EQ(ok("resumen_fiados_pendientes", json::object()).get<double>(), 148.65);
+}
+
+// The per-day totals the period reports read, row by row, beside the same
+// totals worked out from the sales.
+std::pair<std::string, std::string> totales_por_dia(Conn& c) {
+  auto lista = [&](const std::string& q) {
+    std::string out;
+    auto st = c.prepare(q);
+    while (st.step())
+      out += st.text(0) + "|" + st.text(1) + ":" + std::to_string(st.i64(2)) + "/" + std::to_string(st.i64(3)) + "/" +
+             std::to_string(st.i64(4)) + " ";
+    return out;
+  };
+  auto lineas = [&](const std::string& q) {
+    std::string out;
+    auto st = c.prepare(q);
+    while (st.step()) {
+      out += st.text(0) + "|" + std::to_string(st.i64(1)) + ":";
+      for (int i = 2; i < 7; ++i) out += std::to_string(st.i64(i)) + "/";
+      out += " ";
+    }
+    return out;
+  };
+  auto costos = [&](const std::string& q) {
+    std::string out;
+    auto st = c.prepare(q);
+    while (st.step()) out += st.text(0) + ":" + std::to_string(st.i64(1)) + "/" + std::to_string(st.i64(2)) + " ";
+    return out;
+  };
+  return {lista("SELECT dia, forma, ventas, total, sin_iva FROM pos_ventas_dia ORDER BY dia, forma") +
+              lineas("SELECT dia, producto_id, lineas, cantidad, ingreso, costo, sin_costo FROM pos_ventas_dia_producto "
+                     "ORDER BY dia, producto_id") +
+              costos("SELECT dia, lineas, costo FROM pos_ventas_dia_costo ORDER BY dia"),
+          lista(std::string(POS_VENTAS_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") +
+              lineas(std::string(POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS) + " ORDER BY 1, 2") +
+              costos(std::string(POS_VENTAS_DIA_COSTO_DE_LAS_FILAS) + " ORDER BY 1")};
+}
+
+// After every kind of write that moves a sale in or out of the reports, or
+// changes its day, form or amounts, the per-day totals equal the sales' own
+// rows added up, and building them again from the rows changes nothing.
+TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
+  abrir_caja();
+  const int64_t ana = cliente_con_credito("Ana");
+  const int64_t p = producto("Cafe", 1000, 1), q = producto("Azucar", 1000, 0.5);
+  int64_t efectivo = 0, fiada = 0, mixta = 0, borrador = 0, cotizacion = 0, tarjeta = 0;
+  struct Paso {
+    std::string nombre;
+    std::function<void()> hacer;
+  };
+  const std::vector<Paso> pasos = {
+      {"venta en efectivo", [&] { efectivo = vender_id(pedido(json::array({linea(p, 3, 1.15), linea(q, 1, 0.1)}))); }},
+      {"venta con IVA y descuento",
+       [&] { vender_id(pedido(json::array({linea(p, 2, 4.35, 15, 0.5)}), "TRANSFER", 0, 0.25)); }},
+      {"venta a credito",
+       [&] {
+         json v = pedido(json::array({linea(p, 1, 30)}), "CREDITO");
+         v["es_fiado"] = true;
+         v["cliente_id"] = ana;
+         fiada = vender_id(v);
+       }},
+      {"venta mixta", [&] { mixta = vender_id(pedido_mixto(json::array({linea(q, 10, 1)}), {{"EFECTIVO", 4}, {"TARJETA", 6}})); }},
+      {"venta con tarjeta",
+       [&] {
+         json v = pedido(json::array({linea(p, 1, 9.99)}), "TARJETA");
+         v["referencia_pago"] = "V-1";
+         tarjeta = vender_id(v);
+       }},
+      {"borrador y cotizacion",
+       [&] {
+         borrador = borrador_id(pedido(json::array({linea(p, 40, 1)})));
+         cotizacion = cotizacion_id(pedido(json::array({linea(q, 30, 1)})));
+       }},
+      {"anulada en efectivo", [&] { anular(efectivo); }},
+      {"anulada a credito", [&] { anular(fiada); }},
+      {"devolucion de una venta", [&] { devolver(mixta, q, 2); }},
+      {"paquete de seis sin costo propio",
+       [&] {
+         auto seis = linea(q, 2, 3);
+         seis["factor_unidad"] = 6;
+         const int64_t v = vender_id(pedido(json::array({seis, linea(p, 1, 2)})));
+         sql("UPDATE venta_detalles SET precio_costo = 0 WHERE venta_id = " + std::to_string(v) + " AND producto_id = " +
+             std::to_string(q));
+       }},
+      {"lineas corregidas y pasadas a otra venta",
+       [&] {
+         sql("UPDATE venta_detalles SET cantidad = cantidad + 1, subtotal = subtotal + 1 WHERE venta_id = " +
+             std::to_string(mixta));
+         sql("UPDATE venta_detalles SET venta_id = " + std::to_string(tarjeta) + " WHERE venta_id = " +
+             std::to_string(mixta) + " AND producto_id = " + std::to_string(q));
+       }},
+      {"linea sin producto", [&] { sql("UPDATE venta_detalles SET producto_id = NULL WHERE venta_id = " + std::to_string(tarjeta)); }},
+      {"linea borrada", [&] { sql("DELETE FROM venta_detalles WHERE id = (SELECT MAX(id) FROM venta_detalles)"); }},
+      {"borrador eliminado", [&] { ok("eliminar_borrador", json{{"id", borrador}}); }},
+      {"cotizacion convertida en venta",
+       [&] { sql("UPDATE ventas SET tipo_estado = 'COMPLETADA', estado = 'COMPLETADA' WHERE id = " + std::to_string(cotizacion)); }},
+      {"venta convertida en otra", [&] { sql("UPDATE ventas SET tipo_estado = 'CONVERTIDA' WHERE id = " + std::to_string(tarjeta)); }},
+      {"convertida que vuelve a contar", [&] { sql("UPDATE ventas SET tipo_estado = 'COMPLETADA' WHERE id = " + std::to_string(tarjeta)); }},
+      {"venta de otro dia, otra forma y otro total",
+       [&] {
+         sql("UPDATE ventas SET fecha = datetime(fecha, '-40 days'), forma_pago = 'cheque', total = total + 0.05 WHERE id = " +
+             std::to_string(tarjeta));
+       }},
+      {"anulacion deshecha a mano", [&] { sql("UPDATE ventas SET anulada = 0, estado = 'COMPLETADA' WHERE id = " + std::to_string(fiada)); }},
+      {"anulada solo por su estado", [&] { sql("UPDATE ventas SET estado = 'ANULADA' WHERE id = " + std::to_string(fiada)); }},
+      {"venta borrada", [&] { sql("DELETE FROM ventas WHERE id = " + std::to_string(cotizacion)); }},
+      {"reinicio", [&] {
+         reiniciar();
+         sesion_admin();
+       }},
+  };
+  for (const auto& paso : pasos) {
+    paso.hacer();
+    auto c = ctx_.db->lock();
+    const auto [guardados, filas] = totales_por_dia(*c);
+    EXPECT_EQ(guardados, filas) << paso.nombre;
+  }
+  auto c = ctx_.db->lock();
+  const auto antes = totales_por_dia(*c).first;
+  EXPECT_NE(antes, "");
+  reconstruir_ventas_por_dia(*c);
+  EXPECT_TRUE(ventas_por_dia_al_dia(*c));
+  EXPECT_EQ(totales_por_dia(*c).first, antes);
+}
+
+// Totals that may have missed writes (a trigger gone, the table emptied or
+// missing) are built again from the sales at the next start.
+TEST_F(ReportesVentas, ArranqueReconstruyeLosTotalesPorDiaQueFaltan) {
+  abrir_caja();
+  int64_t p = producto("Cafe", 1000, 1);
+  vender_id(pedido(json::array({linea(p, 2, 1.5)})));
+  const char* casos[] = {
+      "DROP TRIGGER trg_pos_ventas_dia_alta",
+      "DROP TRIGGER trg_pos_ventas_dia_cambio; DELETE FROM pos_ventas_dia",
+      "DROP TRIGGER trg_pos_ventas_dia_linea_alta; DELETE FROM pos_ventas_dia_producto",
+      "DROP TRIGGER trg_pos_ventas_dia_alta; DROP TRIGGER trg_pos_ventas_dia_cambio; "
+      "DROP TRIGGER trg_pos_ventas_dia_baja; DROP TRIGGER trg_pos_ventas_dia_linea_alta; "
+      "DROP TRIGGER trg_pos_ventas_dia_linea_baja; DROP TRIGGER trg_pos_ventas_dia_linea_cambio; "
+      "DROP TRIGGER trg_pos_ventas_dia_venta_cambio; DROP TRIGGER trg_pos_ventas_dia_venta_baja; "
+      "DROP TABLE pos_ventas_dia; DROP TABLE pos_ventas_dia_producto; DROP TABLE pos_ventas_dia_costo",
+  };
+  for (const char* caso : casos) {
+    sql(caso);
+    // Sold while the totals were not kept.
+    vender_id(pedido(json::array({linea(p, 1, 2.25)})));
+    reiniciar();
+    sesion_admin();
+    auto c = ctx_.db->lock();
+    EXPECT_TRUE(ventas_por_dia_al_dia(*c)) << caso;
+    const auto [guardados, filas] = totales_por_dia(*c);
+    EXPECT_EQ(guardados, filas) << caso;
+  }
+}
+
+// The payment forms of a period read the parts of its split sales only,
+// through their own index, never every sale of the period.
+TEST_F(ReportesVentas, LasPartesDeLasVentasMixtasSeLeenPorSuIndice) {
+  abrir_caja();
+  const int64_t q = producto("Azucar", 1000, 0.5);
+  vender_id(pedido(json::array({linea(q, 2, 1)})));
+  vender_id(pedido_mixto(json::array({linea(q, 10, 1)}), {{"EFECTIVO", 4}, {"TARJETA", 6}}));
+  const json rango = {{"fechaInicio", hoy()}, {"fechaFin", hoy()}};
+  for (const auto& [comando, args] : std::vector<std::pair<std::string, json>>{
+           {"resumen_periodo", rango}, {"resumen_diario", {{"fecha", hoy()}}}, {"resumen_sesion_caja", json::object()}}) {
+    int partes = 0;
+    for (const auto& sql : sentencias_de(*ctx_.db, [&] { ok(comando, args); })) {
+      if (sql.find("pagos_venta pv") == std::string::npos) continue;
+      ++partes;
+      EXPECT_NE(plan_de(*ctx_.db, sql).find("USING INDEX idx_pos_ventas_partidas"), std::string::npos) << comando << ": " << sql;
+    }
+    EXPECT_EQ(partes, 1) << comando;
+  }
 }
 
 TEST_F(ReportesVentas, ElXmlDeUnaNotaDeCreditoEsElSuyo) {

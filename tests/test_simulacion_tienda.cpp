@@ -38,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "db/ventas_que_cuentan.hpp"
 #include "movil/rutas.hpp"
 #include "platform/actualizador.hpp"
 #include "red/servidor_lan.hpp"
@@ -1604,7 +1605,28 @@ class SimulacionTienda : public EmisionSriTest {
     }
   }
 
+  // The per-day totals the period reports read equal the sales' rows added up.
+  void totales_por_dia() {
+    const std::string q =
+        "SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT dia || '|' || forma || ':' || ventas || '/' || total || "
+        "'/' || sin_iva AS x FROM (";
+    const std::string guardados = sql_text(q + "SELECT dia, forma, ventas, total, sin_iva FROM pos_ventas_dia) ORDER BY x)");
+    const std::string filas = sql_text(q + POS_VENTAS_DIA_DE_LAS_FILAS ") ORDER BY x)");
+    EXPECT_EQ(guardados, filas) << paso_ << ": per-day totals of the sales";
+    const std::string l =
+        "SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT dia || '|' || producto_id || ':' || lineas || '/' || "
+        "cantidad || '/' || ingreso || '/' || costo || '/' || sin_costo AS x FROM (";
+    EXPECT_EQ(sql_text(l + "SELECT * FROM pos_ventas_dia_producto) ORDER BY x)"),
+              sql_text(l + POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS ") ORDER BY x)"))
+        << paso_ << ": per-day totals of the sold lines";
+    const std::string k = "SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT dia || ':' || lineas || '/' || costo AS x FROM (";
+    EXPECT_EQ(sql_text(k + "SELECT dia, lineas, costo FROM pos_ventas_dia_costo) ORDER BY x)"),
+              sql_text(k + POS_VENTAS_DIA_COSTO_DE_LAS_FILAS ") ORDER BY x)"))
+        << paso_ << ": per-day cost of the sold lines";
+  }
+
   void comprobar_todo() {
+    totales_por_dia();
     montos_en_centavos();
     stock_y_kardex();
     efectivo_esperado();

@@ -613,10 +613,12 @@ class MasVendidos : public VentasTest {
       return out;
     };
     return {lista("SELECT producto_id, vendido, lineas FROM pos_vendido_por_producto ORDER BY producto_id"),
-            lista(R"(SELECT vd.producto_id, SUM(CAST(ROUND(vd.cantidad * 1000000) AS INTEGER)), COUNT(*)
+            lista(R"(SELECT vd.producto_id, SUM(CAST(ROUND(vd.cantidad * COALESCE(vd.factor_unidad, 1) * 1000000) AS INTEGER)),
+                            COUNT(*)
                        FROM venta_detalles vd JOIN ventas v ON v.id = vd.venta_id
                       WHERE vd.producto_id IS NOT NULL AND COALESCE(v.tipo_estado, 'COMPLETADA') = 'COMPLETADA'
                         AND COALESCE(v.anulada, 0) = 0 AND COALESCE(v.estado, '') != 'ANULADA'
+                        AND v.tipo_documento NOT IN ('COTIZACION', 'BORRADOR')
                       GROUP BY vd.producto_id ORDER BY vd.producto_id)")};
   }
 
@@ -669,6 +671,18 @@ TEST_F(MasVendidos, TotalesAlDiaDanLaMismaRespuestaQueLasLineas) {
          vender_id(pedido(json::array({linea(empate, 0.1, 1), linea(decimal, 0.1, 1)})));
          anular(vender_id(pedido(json::array({linea(decimal, 0.2, 1)}))));
        }},
+      {"paquetes de seis",
+       [&] {
+         auto seis = linea(leche, 3, 6);
+         seis["factor_unidad"] = 6;
+         vender_id(pedido(json::array({seis, linea(arroz, 10, 1)})));
+       }},
+      {"factor de unidad corregido",
+       [&] { sql("UPDATE venta_detalles SET factor_unidad = 12 WHERE factor_unidad = 6"); }},
+      {"venta guardada como cotizacion por una version anterior",
+       [&] { sql("UPDATE ventas SET tipo_documento = 'COTIZACION' WHERE id = " + std::to_string(otra)); }},
+      {"y vuelta a nota de venta",
+       [&] { sql("UPDATE ventas SET tipo_documento = 'NOTA_VENTA' WHERE id = " + std::to_string(otra)); }},
       {"anulada en efectivo", [&] { anular(efectivo); }},
       {"anulada a credito", [&] { anular(credito); }},
       {"borrador completado", [&] { sql("UPDATE ventas SET tipo_estado = 'COMPLETADA' WHERE id = " + std::to_string(borrador)); }},
@@ -710,9 +724,10 @@ TEST_F(MasVendidos, TotalesAlDiaDanLaMismaRespuestaQueLasLineas) {
   EXPECT_EQ(pos_de(empate) + 1, pos_de(decimal));
 }
 
-// Totals that may have missed writes (a trigger gone, the table missing or
-// wrong) are filled again in one pass at the next start; the command adds
-// up the lines and never leans on them.
+// Totals that may have missed writes (a trigger gone or of an older
+// version, the table missing or wrong) are filled again in one pass at the
+// next start; until then the command adds up the lines and never leans on
+// them, and after it reads them.
 TEST_F(MasVendidos, ArranqueRellenaTotalesQueFaltan) {
   int64_t a = producto("A"), b = producto("B"), c = producto("C");
   vender_id(pedido(json::array({linea(a, 2, 1), linea(b, 5, 1)})));
@@ -724,6 +739,10 @@ TEST_F(MasVendidos, ArranqueRellenaTotalesQueFaltan) {
   const char* casos[] = {
       "DROP TRIGGER trg_pos_vendido_linea_alta",
       "DROP TRIGGER trg_pos_vendido_venta_cambio; UPDATE pos_vendido_por_producto SET vendido = 0",
+      // A trigger of before the totals counted base units.
+      "DROP TRIGGER trg_pos_vendido_linea_alta; CREATE TRIGGER trg_pos_vendido_linea_alta AFTER INSERT ON "
+      "venta_detalles BEGIN UPDATE pos_vendido_por_producto SET vendido = vendido + NEW.cantidad "
+      "WHERE producto_id = NEW.producto_id; END",
       "DROP TRIGGER trg_pos_vendido_linea_alta; DROP TRIGGER trg_pos_vendido_linea_baja; "
       "DROP TRIGGER trg_pos_vendido_linea_cambio; DROP TRIGGER trg_pos_vendido_venta_cambio; "
       "DROP TRIGGER trg_pos_vendido_venta_baja; DROP TABLE pos_vendido_por_producto",

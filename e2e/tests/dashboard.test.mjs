@@ -1,5 +1,5 @@
-// The start screen's figures are today's real sales: cash and transfer sales
-// made in the test, with a quotation, a draft, a delivery note and a voided
+// The start screen's figures are today's real sales: cash, transfer and card
+// sales made in the test, with a quotation, a draft, a delivery note and a voided
 // sale beside them that must not count.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
@@ -31,6 +31,7 @@ describe('inicio: las cifras del día', () => {
     await ipc(app, 'registrar_venta', venta(cafe, 3, 4)); // $12 cash
     await ipc(app, 'registrar_venta', venta(pan, 10, 0.5, 'TRANSFER', { referencia_pago: 'REF-1' })); // $5 transfer
     await ipc(app, 'registrar_venta', venta(cafe, 1, 4)); // $4 cash
+    await ipc(app, 'registrar_venta', venta(pan, 4, 0.5, 'TARJETA', { referencia_pago: 'VOUCHER-1' })); // $2 card
     const anulada = (await ipc(app, 'registrar_venta', venta(cafe, 5, 4))).venta;
     await ipc(app, 'anular_venta', { ventaId: anulada.id, motivo: 'error', efectivoDevuelto: true });
     await ipc(app, 'guardar_cotizacion', venta(cafe, 50, 4));
@@ -47,25 +48,30 @@ describe('inicio: las cifras del día', () => {
     visor?.borrar();
   });
 
-  it('muestra el total, las transacciones, el efectivo y la transferencia de hoy', async () => {
+  it('muestra el total, las transacciones y cada forma de pago de hoy', async () => {
     const { page } = nav;
     const tablero = page.getByTestId('dashboard');
     await tablero.getByTestId('ventas-hoy').waitFor();
-    assert.equal((await tablero.getByTestId('total-hoy').textContent()).trim(), '$21.00');
-    assert.match(await tablero.getByTestId('transacciones-hoy').textContent(), /^3 transacc\. · ticket promedio \$7\.00 · utilidad \$/);
-    assert.match(await tablero.getByTestId('cifra-Efectivo').textContent(), /\$16\.00↑ 100% vs ayer/);
-    assert.match(await tablero.getByTestId('cifra-Transferencia').textContent(), /\$5\.00↑ 100% vs ayer/);
+    assert.equal((await tablero.getByTestId('total-hoy').textContent()).trim(), '$23.00');
+    assert.match(await tablero.getByTestId('transacciones-hoy').textContent(), /^4 transacc\. · ticket promedio \$5\.75 · utilidad \$/);
+    // Yesterday sold nothing: no percentage against it.
+    assert.match(await tablero.getByTestId('cifra-Efectivo').textContent(), /\$16\.00Ayer sin ventas$/);
+    assert.match(await tablero.getByTestId('cifra-Transferencia').textContent(), /\$5\.00Ayer sin ventas$/);
+    assert.match(await tablero.getByTestId('cifra-Tarjeta').textContent(), /\$2\.00Ayer sin ventas$/);
+    assert.match(await tablero.getByTestId('cifra-Cheque').textContent(), /\$0\.00= 0% vs ayer$/);
     // Best sellers and the last sales: only the real ones.
     const top = tablero.getByTestId('top-productos');
     await top.getByText('Cafe').waitFor();
     assert.match(await top.textContent(), /Cafe\$16\.00.*4 uds/);
-    assert.match(await top.textContent(), /Pan\$5\.00.*10 uds/);
-    assert.equal(await tablero.getByTestId('ultimas-ventas').locator('tbody tr').count(), 3);
+    assert.match(await top.textContent(), /Pan\$7\.00.*14 uds/);
+    assert.equal(await tablero.getByTestId('ultimas-ventas').locator('tbody tr').count(), 4);
 
     // The same figures as the sales list of the day.
     await page.goto(`${app.base}/ventas`);
-    await page.getByTestId('cifra-Total Ventas').getByText('$21.00').waitFor();
-    assert.equal(await page.getByTestId('cifra-Num. Ventas').locator('.vd-valor').textContent(), '3');
+    await page.getByTestId('cifra-Total Ventas').getByText('$23.00').waitFor();
+    assert.equal(await page.getByTestId('cifra-Num. Ventas').locator('.vd-valor').textContent(), '4');
+    for (const [forma, valor] of [['Efectivo', '$16.00'], ['Transferencia', '$5.00'], ['Tarjeta', '$2.00'], ['Cheque', '$0.00']])
+      assert.equal(await page.getByTestId('resumen-ventas').getByTestId(`cifra-${forma}`).locator('.vd-valor').textContent(), valor, forma);
     await page.goto(`${app.base}/`);
     await tablero.getByTestId('total-hoy').waitFor();
     await capturaLimpia(page, 'dashboard-hoy');

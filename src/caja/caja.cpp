@@ -805,12 +805,10 @@ Result<ResumenDiario> resumen_sesion_caja(Context& ctx, SinArgs) {
                                desde);
   r.num_ventas = cuenta_o_cero(*db, R"(SELECT COUNT(*) FROM ventas WHERE fecha >= ?1 AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO(""),
                                desde);
-  // Cash and transfers with the parts of split payments, as the daily summary takes them.
-  const auto cobrado = reglas::cobrado_por_forma(*db, desde, std::nullopt);
-  r.total_efectivo = cobrado.efectivo;
-  r.total_transferencia = cobrado.transferencia;
+  // Every payment form with the parts of split payments, as the daily summary takes them.
+  reglas::poner_cobrado(r, reglas::cobrado_por_forma(*db, desde, std::nullopt));
   r.total_fiado = round_cents(
-      suma_o_cero(*db, "SELECT COALESCE(SUM(monto_total), 0) FROM cuentas_por_cobrar WHERE created_at >= ?1", desde));
+      suma_o_cero(*db, "SELECT COALESCE(SUM(" POS_CREDITO_OTORGADO("") "), 0) FROM cuentas_por_cobrar WHERE created_at >= ?1", desde));
   // The one gross profit of the reports (utilidad_bruta), over the session's
   // sales: without VAT and after every discount, less the credit notes, less
   // the cost of the base units sold, plus the cost of what came back.

@@ -350,8 +350,8 @@ Result<int64_t> contar_pagos_pendientes(Context& ctx, SinArgs) {
 }  // namespace
 
 int64_t crear_cuenta_por_cobrar(Conn& c, int64_t cliente_id, int64_t venta_id, double monto) {
-  c.run(R"(INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, saldo, estado)
-           VALUES (?1, ?2, ?3, ?3, 'PENDIENTE'))",
+  c.run(R"(INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, monto_otorgado, saldo, estado)
+           VALUES (?1, ?2, ?3, ?3, ?3, 'PENDIENTE'))",
         cliente_id, venta_id, exigir_importe("El monto por cobrar", monto));
   return c.last_insert_id();
 }

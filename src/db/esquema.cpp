@@ -62,17 +62,25 @@ std::optional<int64_t> contar(Conn& c, const char* sql) {
 }
 
 // Drops the triggers that keep the totals of sold products
-// (pos_vendido_por_producto). A step that rebuilds `venta_detalles` runs this
-// first, in its own transaction: SQLite refuses to rename a table into place
-// while a trigger names the one dropped, and the totals step at the end of the
-// pass fills the totals again once their triggers are gone.
+// (pos_vendido_por_producto) and those of the sold lines per day
+// (pos_ventas_dia_producto), which name `venta_detalles`. A step that rebuilds
+// `venta_detalles` runs this first, in its own transaction: SQLite refuses to
+// rename a table into place while a trigger names the one dropped, and the
+// totals steps at the end of the pass fill the totals again once their
+// triggers are gone.
+// The triggers of the sold lines per day, which name `venta_detalles`.
+#define POS_QUITAR_TRIGGERS_LINEAS_DIA                                                                \
+  "DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_alta; DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_baja; " \
+  "DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_cambio; DROP TRIGGER IF EXISTS trg_pos_ventas_dia_venta_cambio; " \
+  "DROP TRIGGER IF EXISTS trg_pos_ventas_dia_venta_baja; "
+
 constexpr const char* kQuitarTriggersVendido = R"(
 DROP TRIGGER IF EXISTS trg_pos_vendido_linea_alta;
 DROP TRIGGER IF EXISTS trg_pos_vendido_linea_baja;
 DROP TRIGGER IF EXISTS trg_pos_vendido_linea_cambio;
 DROP TRIGGER IF EXISTS trg_pos_vendido_venta_cambio;
 DROP TRIGGER IF EXISTS trg_pos_vendido_venta_baja;
-)";
+)" POS_QUITAR_TRIGGERS_LINEAS_DIA;
 
 // ---------------------------------------------------------------- crear_tablas_base
 
@@ -1216,7 +1224,9 @@ void indices_de_reportes(Conn& c) {
 // ---------------------------------------------------------------- sold per product
 
 // The running totals of what each product sold (the best sellers): one row per
-// product with the quantity of its lines in sales that count, and how many
+// product with the quantity of its lines in sales that count by the reports'
+// rule (POS_VENTA_DEL_REPORTE), in base units (a six-pack sold is six
+// bottles) and whole millionths, and how many
 // such lines there are (a product whose every sale was voided has none and is
 // not a best seller, and loses its row). Triggers keep them in step with every write, whatever
 // command makes it: a line added, changed or removed, a sale that starts or
@@ -1229,43 +1239,44 @@ void indices_de_reportes(Conn& c) {
 constexpr const char* kTriggersVendido = R"(
 CREATE TRIGGER trg_pos_vendido_linea_alta AFTER INSERT ON venta_detalles
 WHEN NEW.producto_id IS NOT NULL
- AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = NEW.venta_id AND )" POS_VENTA_VENDIDA("v.") R"()
+ AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = NEW.venta_id AND )" POS_VENTA_DEL_REPORTE("v.") R"()
 BEGIN
   INSERT INTO pos_vendido_por_producto (producto_id, vendido, lineas)
-  VALUES (NEW.producto_id, )" POS_CANTIDAD_EN_MILLONESIMAS("NEW.cantidad") R"(, 1)
+  VALUES (NEW.producto_id, )" POS_CANTIDAD_EN_MILLONESIMAS("NEW.cantidad * COALESCE(NEW.factor_unidad, 1)") R"(, 1)
   ON CONFLICT (producto_id) DO UPDATE SET vendido = vendido + excluded.vendido, lineas = lineas + 1;
 END;
 CREATE TRIGGER trg_pos_vendido_linea_baja AFTER DELETE ON venta_detalles
 WHEN OLD.producto_id IS NOT NULL
- AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = OLD.venta_id AND )" POS_VENTA_VENDIDA("v.") R"()
+ AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = OLD.venta_id AND )" POS_VENTA_DEL_REPORTE("v.") R"()
 BEGIN
   UPDATE pos_vendido_por_producto
-     SET vendido = vendido - )" POS_CANTIDAD_EN_MILLONESIMAS("OLD.cantidad") R"(, lineas = lineas - 1
+     SET vendido = vendido - )" POS_CANTIDAD_EN_MILLONESIMAS("OLD.cantidad * COALESCE(OLD.factor_unidad, 1)") R"(, lineas = lineas - 1
    WHERE producto_id = OLD.producto_id;
   DELETE FROM pos_vendido_por_producto WHERE producto_id = OLD.producto_id AND lineas = 0;
 END;
-CREATE TRIGGER trg_pos_vendido_linea_cambio AFTER UPDATE OF venta_id, producto_id, cantidad ON venta_detalles
+CREATE TRIGGER trg_pos_vendido_linea_cambio AFTER UPDATE OF venta_id, producto_id, cantidad, factor_unidad ON venta_detalles
 WHEN OLD.venta_id IS NOT NEW.venta_id OR OLD.producto_id IS NOT NEW.producto_id OR OLD.cantidad IS NOT NEW.cantidad
+  OR OLD.factor_unidad IS NOT NEW.factor_unidad
 BEGIN
   UPDATE pos_vendido_por_producto
-     SET vendido = vendido - )" POS_CANTIDAD_EN_MILLONESIMAS("OLD.cantidad") R"(, lineas = lineas - 1
+     SET vendido = vendido - )" POS_CANTIDAD_EN_MILLONESIMAS("OLD.cantidad * COALESCE(OLD.factor_unidad, 1)") R"(, lineas = lineas - 1
    WHERE producto_id = OLD.producto_id
-     AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = OLD.venta_id AND )" POS_VENTA_VENDIDA("v.") R"();
+     AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = OLD.venta_id AND )" POS_VENTA_DEL_REPORTE("v.") R"();
   DELETE FROM pos_vendido_por_producto WHERE producto_id = OLD.producto_id AND lineas = 0;
   INSERT INTO pos_vendido_por_producto (producto_id, vendido, lineas)
-  SELECT NEW.producto_id, )" POS_CANTIDAD_EN_MILLONESIMAS("NEW.cantidad") R"(, 1
+  SELECT NEW.producto_id, )" POS_CANTIDAD_EN_MILLONESIMAS("NEW.cantidad * COALESCE(NEW.factor_unidad, 1)") R"(, 1
    WHERE NEW.producto_id IS NOT NULL
-     AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = NEW.venta_id AND )" POS_VENTA_VENDIDA("v.") R"()
+     AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = NEW.venta_id AND )" POS_VENTA_DEL_REPORTE("v.") R"()
   ON CONFLICT (producto_id) DO UPDATE SET vendido = vendido + excluded.vendido, lineas = lineas + 1;
 END;
-CREATE TRIGGER trg_pos_vendido_venta_cambio AFTER UPDATE OF anulada, estado, tipo_estado ON ventas
-WHEN ()" POS_VENTA_VENDIDA("OLD.") R"() IS NOT ()" POS_VENTA_VENDIDA("NEW.") R"()
+CREATE TRIGGER trg_pos_vendido_venta_cambio AFTER UPDATE OF anulada, estado, tipo_estado, tipo_documento ON ventas
+WHEN ()" POS_VENTA_DEL_REPORTE("OLD.") R"() IS NOT ()" POS_VENTA_DEL_REPORTE("NEW.") R"()
 BEGIN
   INSERT INTO pos_vendido_por_producto (producto_id, vendido, lineas)
   SELECT vd.producto_id,
-         CASE WHEN )" POS_VENTA_VENDIDA("NEW.") R"( THEN 1 ELSE -1 END
-           * SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"(),
-         CASE WHEN )" POS_VENTA_VENDIDA("NEW.") R"( THEN 1 ELSE -1 END * COUNT(*)
+         CASE WHEN )" POS_VENTA_DEL_REPORTE("NEW.") R"( THEN 1 ELSE -1 END
+           * SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad * COALESCE(vd.factor_unidad, 1)") R"(),
+         CASE WHEN )" POS_VENTA_DEL_REPORTE("NEW.") R"( THEN 1 ELSE -1 END * COUNT(*)
     FROM venta_detalles vd
    WHERE vd.venta_id = NEW.id AND vd.producto_id IS NOT NULL
    GROUP BY vd.producto_id
@@ -1274,10 +1285,10 @@ BEGIN
    WHERE lineas = 0 AND producto_id IN (SELECT producto_id FROM venta_detalles WHERE venta_id = NEW.id);
 END;
 CREATE TRIGGER trg_pos_vendido_venta_baja BEFORE DELETE ON ventas
-WHEN )" POS_VENTA_VENDIDA("OLD.") R"(
+WHEN )" POS_VENTA_DEL_REPORTE("OLD.") R"(
 BEGIN
   INSERT INTO pos_vendido_por_producto (producto_id, vendido, lineas)
-  SELECT vd.producto_id, -SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"(), -COUNT(*)
+  SELECT vd.producto_id, -SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad * COALESCE(vd.factor_unidad, 1)") R"(), -COUNT(*)
     FROM venta_detalles vd
    WHERE vd.venta_id = OLD.id AND vd.producto_id IS NOT NULL
    GROUP BY vd.producto_id
@@ -1309,15 +1320,120 @@ CREATE INDEX IF NOT EXISTS idx_pos_vendido_por_producto_orden
 )");
     c.exec(R"(
 INSERT INTO pos_vendido_por_producto (producto_id, vendido, lineas)
-SELECT vd.producto_id, SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"(), COUNT(*)
+SELECT vd.producto_id, SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad * COALESCE(vd.factor_unidad, 1)") R"(), COUNT(*)
   FROM venta_detalles vd JOIN ventas v ON v.id = vd.venta_id
- WHERE vd.producto_id IS NOT NULL AND )" POS_VENTA_VENDIDA("v.") R"(
+ WHERE vd.producto_id IS NOT NULL AND )" POS_VENTA_DEL_REPORTE("v.") R"(
  GROUP BY vd.producto_id;
 )");
     c.exec(kTriggersVendido);
     tx.commit();
   } catch (const DbError& e) {
     log_error("No se pudieron preparar los totales de productos vendidos: {}", e.what());
+  }
+}
+
+// ---------------------------------------------------------------- sales per day
+
+// The per-day totals of the reports: one row per local day and payment form
+// (as the sale stores it, upper case) with how many sales that count
+// (POS_VENTA_DEL_DIA) it has, their total and their total without VAT, in
+// cents. A period report reads the days it covers instead of every sale.
+// Triggers keep them in the transaction of every write to a sale, whatever
+// command makes it: a sale registered, voided, converted, re-dated or
+// deleted. A row left with no sale goes.
+#define POS_VENTAS_DIA_QUITAR(o)                                                                        \
+  "UPDATE pos_ventas_dia SET ventas = ventas - 1, total = total - " POS_EN_CENTAVOS(o "total")          \
+  ", sin_iva = sin_iva - " POS_EN_CENTAVOS(o "total - " o "iva") " WHERE dia = date(" o "fecha) AND forma = " \
+  "UPPER(" o "forma_pago) AND " POS_VENTA_DEL_DIA(o) "; "                                                 \
+  "DELETE FROM pos_ventas_dia WHERE dia = date(" o "fecha) AND forma = UPPER(" o "forma_pago) AND ventas = 0; "
+#define POS_VENTAS_DIA_PONER(n)                                                                            \
+  "INSERT INTO pos_ventas_dia (dia, forma, ventas, total, sin_iva) SELECT date(" n "fecha), UPPER(" n      \
+  "forma_pago), 1, " POS_EN_CENTAVOS(n "total") ", " POS_EN_CENTAVOS(n "total - " n "iva") " WHERE "      \
+  POS_VENTA_DEL_DIA(n) " ON CONFLICT (dia, forma) DO UPDATE SET ventas = ventas + 1, "                   \
+  "total = total + excluded.total, sin_iva = sin_iva + excluded.sin_iva; "
+
+constexpr const char* kTriggersVentasDia =
+    "CREATE TRIGGER trg_pos_ventas_dia_alta AFTER INSERT ON ventas WHEN " POS_VENTA_DEL_DIA("NEW.")
+    " BEGIN " POS_VENTAS_DIA_PONER("NEW.") "END; "
+    "CREATE TRIGGER trg_pos_ventas_dia_cambio AFTER UPDATE ON ventas WHEN " POS_VENTA_DEL_DIA("OLD.")
+    " IS NOT " POS_VENTA_DEL_DIA("NEW.") " OR (" POS_VENTA_DEL_DIA("NEW.")
+    " AND (OLD.fecha IS NOT NEW.fecha OR OLD.forma_pago IS NOT NEW.forma_pago OR OLD.total IS NOT NEW.total"
+    " OR OLD.iva IS NOT NEW.iva)) BEGIN " POS_VENTAS_DIA_QUITAR("OLD.") POS_VENTAS_DIA_PONER("NEW.") "END; "
+    "CREATE TRIGGER trg_pos_ventas_dia_baja BEFORE DELETE ON ventas WHEN " POS_VENTA_DEL_DIA("OLD.")
+    " BEGIN " POS_VENTAS_DIA_QUITAR("OLD.") "END;";
+
+// The per-day totals of the sold lines (POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS,
+// and their own cost per day alone, POS_VENTAS_DIA_COSTO_DE_LAS_FILAS) are
+// kept the same way: a line added, changed or removed in a sale that
+// counts, and a sale that starts or stops counting, changes its day or is
+// deleted (before its lines go, as the sold products' totals do).
+#define POS_VDP_COLUMNAS "(dia, producto_id, lineas, cantidad, ingreso, costo, sin_costo)"
+#define POS_VDP_SUMAR                                                                                        \
+  " ON CONFLICT (dia, producto_id) DO UPDATE SET lineas = lineas + excluded.lineas, "                        \
+  "cantidad = cantidad + excluded.cantidad, ingreso = ingreso + excluded.ingreso, costo = costo + excluded.costo, " \
+  "sin_costo = sin_costo + excluded.sin_costo; "
+#define POS_VDC_SUMAR \
+  " ON CONFLICT (dia) DO UPDATE SET lineas = lineas + excluded.lineas, costo = costo + excluded.costo; "
+// The figures of one line `l` ("NEW." or "OLD."), with the sign `s` ("" or "-").
+#define POS_VDP_DE_LINEA(l, s)                                                                                    \
+  s "1, " s POS_EN_MILLONESIMAS(POS_CANTIDAD_BASE(l)) ", " s POS_EN_CENTAVOS(l "subtotal") ", " s "(CASE WHEN "     \
+  POS_LINEA_CON_COSTO(l) " THEN " POS_EN_MILLONESIMAS(l "precio_costo * " POS_CANTIDAD_BASE(l)) " ELSE 0 END), " s \
+  "(CASE WHEN " POS_LINEA_CON_COSTO(l) " THEN 0 ELSE " POS_EN_MILLONESIMAS(POS_CANTIDAD_BASE(l)) " END)"
+// One line `l` added (s "") to or taken off (s "-") the day of its sale, when the sale counts.
+#define POS_VDP_LINEA(l, s)                                                                                   \
+  "INSERT INTO pos_ventas_dia_producto " POS_VDP_COLUMNAS " SELECT date(v.fecha), COALESCE(" l "producto_id, 0), " \
+  POS_VDP_DE_LINEA(l, s) " FROM ventas v WHERE v.id = " l "venta_id AND " POS_VENTA_DEL_DIA("v.") POS_VDP_SUMAR \
+  "DELETE FROM pos_ventas_dia_producto WHERE lineas = 0 AND producto_id = COALESCE(" l "producto_id, 0) "       \
+  "AND dia = (SELECT date(v.fecha) FROM ventas v WHERE v.id = " l "venta_id); "                                 \
+  "INSERT INTO pos_ventas_dia_costo (dia, lineas, costo) SELECT date(v.fecha), " s "1, " s "(CASE WHEN "         \
+  POS_LINEA_CON_COSTO(l) " THEN " POS_EN_MILLONESIMAS(l "precio_costo * " POS_CANTIDAD_BASE(l)) " ELSE 0 END) " \
+  "FROM ventas v WHERE v.id = " l "venta_id AND " POS_VENTA_DEL_DIA("v.") POS_VDC_SUMAR                         \
+  "DELETE FROM pos_ventas_dia_costo WHERE lineas = 0 AND dia = (SELECT date(v.fecha) FROM ventas v WHERE v.id = " \
+  l "venta_id); "
+// Every line of sale `o` ("NEW." or "OLD.") added to or taken off its day, when `o` counts.
+#define POS_VDP_VENTA(o, s)                                                                                         \
+  "INSERT INTO pos_ventas_dia_producto " POS_VDP_COLUMNAS " SELECT date(" o "fecha), COALESCE(vd.producto_id, 0), " \
+  s "COUNT(*), " s "SUM(" POS_EN_MILLONESIMAS(POS_CANTIDAD_BASE("vd.")) "), " s "SUM(" POS_EN_CENTAVOS(             \
+      "vd.subtotal") "), " s "SUM(CASE WHEN " POS_LINEA_CON_COSTO("vd.") " THEN " POS_EN_MILLONESIMAS(               \
+      "vd.precio_costo * " POS_CANTIDAD_BASE("vd.")) " ELSE 0 END), " s "SUM(CASE WHEN " POS_LINEA_CON_COSTO(       \
+      "vd.") " THEN 0 ELSE " POS_EN_MILLONESIMAS(POS_CANTIDAD_BASE("vd.")) " END) FROM venta_detalles vd "          \
+  "WHERE vd.venta_id = " o "id AND " POS_VENTA_DEL_DIA(o) " GROUP BY 2" POS_VDP_SUMAR                               \
+  "DELETE FROM pos_ventas_dia_producto WHERE lineas = 0 AND dia = date(" o "fecha) AND producto_id IN "            \
+  "(SELECT COALESCE(producto_id, 0) FROM venta_detalles WHERE venta_id = " o "id); "                              \
+  "INSERT INTO pos_ventas_dia_costo (dia, lineas, costo) SELECT date(" o "fecha), " s "COUNT(*), " s "SUM(CASE WHEN " \
+  POS_LINEA_CON_COSTO("vd.") " THEN " POS_EN_MILLONESIMAS("vd.precio_costo * " POS_CANTIDAD_BASE("vd.")) " ELSE 0 END) " \
+  "FROM venta_detalles vd WHERE vd.venta_id = " o "id AND " POS_VENTA_DEL_DIA(o) " HAVING COUNT(*) > 0" POS_VDC_SUMAR \
+  "DELETE FROM pos_ventas_dia_costo WHERE lineas = 0 AND dia = date(" o "fecha); "
+
+constexpr const char* kTriggersVentasDiaProducto =
+    "CREATE TRIGGER trg_pos_ventas_dia_linea_alta AFTER INSERT ON venta_detalles BEGIN " POS_VDP_LINEA("NEW.", "")
+    "END; "
+    "CREATE TRIGGER trg_pos_ventas_dia_linea_baja AFTER DELETE ON venta_detalles BEGIN " POS_VDP_LINEA("OLD.", "-")
+    "END; "
+    "CREATE TRIGGER trg_pos_ventas_dia_linea_cambio AFTER UPDATE OF venta_id, producto_id, cantidad, factor_unidad, "
+    "subtotal, precio_costo ON venta_detalles BEGIN " POS_VDP_LINEA("OLD.", "-") POS_VDP_LINEA("NEW.", "") "END; "
+    "CREATE TRIGGER trg_pos_ventas_dia_venta_cambio AFTER UPDATE ON ventas WHEN " POS_VENTA_DEL_DIA("OLD.")
+    " IS NOT " POS_VENTA_DEL_DIA("NEW.") " OR (" POS_VENTA_DEL_DIA("NEW.") " AND OLD.fecha IS NOT NEW.fecha) BEGIN "
+    POS_VDP_VENTA("OLD.", "-") POS_VDP_VENTA("NEW.", "") "END; "
+    "CREATE TRIGGER trg_pos_ventas_dia_venta_baja BEFORE DELETE ON ventas WHEN " POS_VENTA_DEL_DIA("OLD.")
+    " BEGIN " POS_VDP_VENTA("OLD.", "-") "END;";
+
+constexpr const char* kQuitarTriggersVentasDia = R"(
+DROP TRIGGER IF EXISTS trg_pos_ventas_dia_alta;
+DROP TRIGGER IF EXISTS trg_pos_ventas_dia_cambio;
+DROP TRIGGER IF EXISTS trg_pos_ventas_dia_baja;
+)" POS_QUITAR_TRIGGERS_LINEAS_DIA;
+
+// Fills the per-day totals from the sales when they may have missed writes
+// (their triggers are not all there: a new or older database), in one
+// transaction with the triggers, so that the triggers' presence says the
+// totals are whole: one pass over the sales, once.
+void ventas_por_dia(Conn& c) {
+  if (ventas_por_dia_al_dia(c)) return;
+  try {
+    reconstruir_ventas_por_dia(c);
+  } catch (const DbError& e) {
+    log_error("No se pudieron preparar los totales de ventas por día: {}", e.what());
   }
 }
 
@@ -1334,10 +1450,61 @@ void abonos_y_ordenes_de_servicio(Conn& c) {
 }  // namespace
 
 bool vendido_por_producto_al_dia(Conn& c) {
+  // Triggers of before the totals counted base units count the lines' own
+  // quantities: the totals they kept are not the best sellers'.
   return contar(c, R"(SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (
                         'trg_pos_vendido_linea_alta', 'trg_pos_vendido_linea_baja', 'trg_pos_vendido_linea_cambio',
-                        'trg_pos_vendido_venta_cambio', 'trg_pos_vendido_venta_baja'))")
+                        'trg_pos_vendido_venta_cambio', 'trg_pos_vendido_venta_baja') AND sql LIKE '%factor_unidad%')")
              .value_or(0) == 5;
+}
+
+bool ventas_por_dia_al_dia(Conn& c) {
+  return contar(c, R"(SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (
+                        'trg_pos_ventas_dia_alta', 'trg_pos_ventas_dia_cambio', 'trg_pos_ventas_dia_baja',
+                        'trg_pos_ventas_dia_linea_alta', 'trg_pos_ventas_dia_linea_baja',
+                        'trg_pos_ventas_dia_linea_cambio', 'trg_pos_ventas_dia_venta_cambio',
+                        'trg_pos_ventas_dia_venta_baja'))")
+             .value_or(0) == 8;
+}
+
+void reconstruir_ventas_por_dia(Conn& c) {
+  Transaction tx(c);
+  c.exec(kQuitarTriggersVentasDia);
+  c.exec(R"(
+CREATE TABLE IF NOT EXISTS pos_ventas_dia (
+  dia TEXT NOT NULL,
+  forma TEXT NOT NULL,
+  ventas INTEGER NOT NULL DEFAULT 0,
+  total INTEGER NOT NULL DEFAULT 0,
+  sin_iva INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (dia, forma)
+);
+DELETE FROM pos_ventas_dia;
+CREATE TABLE IF NOT EXISTS pos_ventas_dia_producto (
+  dia TEXT NOT NULL,
+  producto_id INTEGER NOT NULL,
+  lineas INTEGER NOT NULL DEFAULT 0,
+  cantidad INTEGER NOT NULL DEFAULT 0,
+  ingreso INTEGER NOT NULL DEFAULT 0,
+  costo INTEGER NOT NULL DEFAULT 0,
+  sin_costo INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (dia, producto_id)
+);
+DELETE FROM pos_ventas_dia_producto;
+CREATE INDEX IF NOT EXISTS idx_pos_ventas_dia_producto_sin_costo ON pos_ventas_dia_producto(dia) WHERE sin_costo != 0;
+CREATE TABLE IF NOT EXISTS pos_ventas_dia_costo (
+  dia TEXT PRIMARY KEY,
+  lineas INTEGER NOT NULL DEFAULT 0,
+  costo INTEGER NOT NULL DEFAULT 0
+);
+DELETE FROM pos_ventas_dia_costo;
+)");
+  c.exec("INSERT INTO pos_ventas_dia (dia, forma, ventas, total, sin_iva) " POS_VENTAS_DIA_DE_LAS_FILAS);
+  c.exec("INSERT INTO pos_ventas_dia_producto " POS_VDP_COLUMNAS " " POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS);
+  c.exec("INSERT INTO pos_ventas_dia_costo (dia, lineas, costo) " POS_VENTAS_DIA_COSTO_DE_LAS_FILAS);
+  c.exec(kTriggersVentasDia);
+  c.exec(kTriggersVentasDiaProducto);
+  tx.commit();
 }
 
 // The phones' device tokens: the digest of each token issued at a phone's
@@ -2611,6 +2778,23 @@ CREATE INDEX IF NOT EXISTS idx_pos_caja_terminal ON caja(terminal);
 )");
 }
 
+// What a receivable was when it was born, the credit its sale gave, kept
+// beside what it is now: a credit note lowers `monto_total` on the day it is
+// made, and the credit given on the day of the sale must stay what it was.
+// Rows from before the column read as their present total (POS_CREDITO_OTORGADO).
+void credito_otorgado_de_cuentas(Conn& c) {
+  tolerar(c, {"ALTER TABLE cuentas_por_cobrar ADD COLUMN monto_otorgado REAL"});
+}
+
+// The split sales (paid in parts, or with a service order's advances) by
+// date: the payment forms of a period read their parts from these alone,
+// not from every sale of the period. The condition is the one those queries
+// write (reglas::cobrado_por_forma), so that the planner takes it.
+void indice_de_ventas_partidas(Conn& c) {
+  tolerar(c, {"CREATE INDEX IF NOT EXISTS idx_pos_ventas_partidas ON ventas(fecha) "
+              "WHERE UPPER(forma_pago) IN ('MIXTO', 'ABONO')"});
+}
+
 }  // namespace
 
 // Each step assumes what the steps before it left; the order is the order in
@@ -2694,6 +2878,9 @@ void crear_esquema(Conn& c) {
   bloques_de_numeros_de_caja(c);
   bases_de_documento_de_compras(c);
   iva_de_lineas_de_notas(c);
+  credito_otorgado_de_cuentas(c);
+  ventas_por_dia(c);
+  indice_de_ventas_partidas(c);
 }
 
 }  // namespace pos

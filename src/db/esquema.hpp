@@ -13,4 +13,14 @@ void crear_esquema(Conn& c);
 // added up from the sale lines. Caller holds the Database lock.
 bool vendido_por_producto_al_dia(Conn& c);
 
+// True when the per-day totals of the sales (pos_ventas_dia) are whole:
+// their triggers are in place. Caller holds the Database lock.
+bool ventas_por_dia_al_dia(Conn& c);
+
+// Builds the per-day totals again from the sales' rows
+// (POS_VENTAS_DIA_DE_LAS_FILAS), with their triggers, in one transaction.
+// The schema pass runs it once, when they are not whole. Throws DbError.
+// Caller holds the Database lock.
+void reconstruir_ventas_por_dia(Conn& c);
+
 }  // namespace pos

@@ -70,6 +70,56 @@
   "COALESCE(" t "tipo_estado, 'COMPLETADA') = 'COMPLETADA' AND " t "tipo_documento NOT IN ('COTIZACION', 'BORRADOR')"
 
 
+// A sale that counts in the per-day totals of the reports (pos_ventas_dia),
+// as 1 or 0: POS_VENTA_DEL_REPORTE, dated on a day (date(fecha) is the day
+// the sale is reported on, whatever it changes into later).
+#define POS_VENTA_DEL_DIA(t) "COALESCE((date(" t "fecha) IS NOT NULL AND " POS_VENTA_DEL_REPORTE(t) "), 0)"
+
+// An amount of a row (kept to the cent) in whole cents, so that per-day
+// totals add and take off sales exactly.
+#define POS_EN_CENTAVOS(x) "CAST(ROUND((" x ") * 100) AS INTEGER)"
+
+// The per-day totals of the sales that count, computed from the rows: one row
+// per day and payment form as the sale stores it (upper case), with how many
+// sales, their total and their total without VAT in cents. The repair pass
+// fills pos_ventas_dia with it, and its triggers keep that table equal to it.
+#define POS_VENTAS_DIA_DE_LAS_FILAS                                                                           \
+  "SELECT date(fecha) AS dia, UPPER(forma_pago) AS forma, COUNT(*) AS ventas, SUM(" POS_EN_CENTAVOS("total") \
+  ") AS total, SUM(" POS_EN_CENTAVOS("total - iva") ") AS sin_iva FROM ventas WHERE " POS_VENTA_DEL_DIA("") \
+  " GROUP BY 1, 2"
+
+// The per-day totals of the sold lines, computed from the rows: one row per
+// day of the sale and product (0 for a line without one) of the lines of the
+// sales that count (POS_VENTA_DEL_DIA), with how many lines, their quantity
+// in base units in millionths, what they sold for in cents, what the lines
+// that record their own unit cost cost, in millionths of a dollar, and the
+// quantity of the lines that do not (in millionths), which cost what their
+// product costs at the time the report is asked.
+#define POS_LINEA_CON_COSTO(vd) "COALESCE(" vd "precio_costo, 0) > 0"
+#define POS_CANTIDAD_BASE(vd) vd "cantidad * COALESCE(" vd "factor_unidad, 1)"
+#define POS_EN_MILLONESIMAS(x) "CAST(ROUND((" x ") * 1000000) AS INTEGER)"
+#define POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS                                                                     \
+  "SELECT date(v.fecha) AS dia, COALESCE(vd.producto_id, 0) AS producto_id, COUNT(*) AS lineas, "              \
+  "SUM(" POS_EN_MILLONESIMAS(POS_CANTIDAD_BASE("vd.")) ") AS cantidad, SUM(" POS_EN_CENTAVOS("vd.subtotal")     \
+  ") AS ingreso, SUM(CASE WHEN " POS_LINEA_CON_COSTO("vd.") " THEN " POS_EN_MILLONESIMAS(                        \
+      "vd.precio_costo * " POS_CANTIDAD_BASE("vd.")) " ELSE 0 END) AS costo, SUM(CASE WHEN " POS_LINEA_CON_COSTO( \
+      "vd.") " THEN 0 ELSE " POS_EN_MILLONESIMAS(POS_CANTIDAD_BASE("vd.")) " END) AS sin_costo "                 \
+  "FROM ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id WHERE " POS_VENTA_DEL_DIA("v.") " GROUP BY 1, 2"
+
+// The same lines' own cost per day alone, from the rows: one row per day with
+// how many lines and what the lines that record their own unit cost cost, in
+// millionths of a dollar, so that a period's cost of goods reads its days.
+#define POS_VENTAS_DIA_COSTO_DE_LAS_FILAS                                                                   \
+  "SELECT date(v.fecha) AS dia, COUNT(*) AS lineas, SUM(CASE WHEN " POS_LINEA_CON_COSTO("vd.") " THEN "    \
+  POS_EN_MILLONESIMAS("vd.precio_costo * " POS_CANTIDAD_BASE("vd.")) " ELSE 0 END) AS costo "              \
+  "FROM ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id WHERE " POS_VENTA_DEL_DIA("v.") " GROUP BY 1"
+
+// The credit a receivable (`cc` its prefix) gave when it was born: what its
+// sale left owing then, whatever credit notes took off it since, which they
+// report on their own day. Receivables from before that was kept read as
+// their present total.
+#define POS_CREDITO_OTORGADO(cc) "COALESCE(" cc "monto_otorgado, " cc "monto_total)"
+
 // What a sold line cost: the unit cost recorded on the line when it has one
 // (above 0), else the product's present cost (0 when the product is gone),
 // times the quantity. `vd` and `p` are the prefixes of the line and of its

@@ -81,15 +81,18 @@ struct ResumenCaja {
 
 // The fields of a period's sales totals, shared by the records that extend it.
 #define POS_CAMPOS_RESUMEN_DIARIO POS_REQ(total_ventas), POS_REQ(num_ventas), POS_REQ(total_efectivo), \
-    POS_REQ(total_transferencia), POS_REQ(total_fiado), POS_REQ(utilidad_bruta), POS_REQ(total_notas_credito), \
+    POS_REQ(total_transferencia), POS_REQ(total_tarjeta), POS_REQ(total_cheque), POS_REQ(total_fiado), POS_REQ(utilidad_bruta), POS_REQ(total_notas_credito), \
     POS_REQ(num_notas_credito)
 
-// Sales totals of a period (the cashier's working period, or a day).
+// Sales totals of a period (the cashier's working period, or a day). Every
+// payment form a sale is taken in has its figure (reglas::kFormasDeCobro).
 struct ResumenDiario {
   double total_ventas = 0;
   int64_t num_ventas = 0;
   double total_efectivo = 0;
   double total_transferencia = 0;
+  double total_tarjeta = 0;
+  double total_cheque = 0;
   double total_fiado = 0;
   double utilidad_bruta = 0;
   double total_notas_credito = 0;

@@ -51,13 +51,19 @@ CobradoPorForma sumas_o_cero(Conn& c, std::string_view sql, const std::string& d
 CobradoPorForma cobrado_por_forma(Conn& c, const std::string& desde, const std::optional<std::string>& hasta,
                                   VentasCobradas cuales) {
   const bool caja = cuales == VentasCobradas::DeLaCaja;
-  const CobradoPorForma enteras = sumas_o_cero(
-      c,
-      caja ? "SELECT " POS_POR_FORMA("forma_pago", "total") " FROM ventas WHERE " POS_EN_PERIODO("fecha") " AND "
-                 POS_VENTA_QUE_CUENTA_SIN_ESTADO("")
-           : "SELECT " POS_POR_FORMA("forma_pago", "total") " FROM ventas WHERE " POS_EN_PERIODO("fecha") " AND "
-                 POS_VENTA_DEL_REPORTE(""),
-      desde, hasta);
+  // The business reports read whole sales from the days' totals, in cents.
+  CobradoPorForma enteras;
+  if (caja) {
+    enteras = sumas_o_cero(c,
+                           "SELECT " POS_POR_FORMA("forma_pago", "total") " FROM ventas WHERE " POS_EN_PERIODO(
+                               "fecha") " AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO(""),
+                           desde, hasta);
+  } else {
+    const CobradoPorForma centavos = sumas_o_cero(
+        c, "SELECT " POS_POR_FORMA("forma", "total") " FROM pos_ventas_dia WHERE " POS_EN_PERIODO("dia"), desde, hasta);
+    for (const auto& f : kFormasDeCobro)
+      enteras.*f.cobrado = de_centavos(static_cast<int64_t>(centavos.*f.cobrado));
+  }
   // From the period's split sales to their parts (CROSS JOIN keeps that order).
   const CobradoPorForma partes = sumas_o_cero(
       c,

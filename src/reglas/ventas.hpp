@@ -12,6 +12,7 @@
 
 #include "db/database.hpp"
 #include "db/ventas_que_cuentan.hpp"
+#include "records/caja.hpp"
 
 namespace pos::reglas {
 
@@ -26,6 +27,28 @@ struct CobradoPorForma {
   double tarjeta = 0;
   double cheque = 0;
 };
+
+// Each payment form a sale is taken in, as the summaries list it: the form
+// as a sale stores it, its sum in a CobradoPorForma and its figure in the
+// summaries' reply (ResumenDiario). A summary fills its forms from this
+// list (poner_cobrado), so that a form added here is listed by all of them.
+struct FormaDeCobro {
+  std::string_view forma;
+  double CobradoPorForma::*cobrado;
+  double ResumenDiario::*resumen;
+  std::string_view campo;
+};
+inline constexpr FormaDeCobro kFormasDeCobro[] = {
+    {"EFECTIVO", &CobradoPorForma::efectivo, &ResumenDiario::total_efectivo, "total_efectivo"},
+    {"TRANSFER", &CobradoPorForma::transferencia, &ResumenDiario::total_transferencia, "total_transferencia"},
+    {"TARJETA", &CobradoPorForma::tarjeta, &ResumenDiario::total_tarjeta, "total_tarjeta"},
+    {"CHEQUE", &CobradoPorForma::cheque, &ResumenDiario::total_cheque, "total_cheque"},
+};
+
+// Copies every form's sum of `cobrado` into its figure of `r`.
+inline void poner_cobrado(ResumenDiario& r, const CobradoPorForma& cobrado) {
+  for (const auto& f : kFormasDeCobro) r.*f.resumen = cobrado.*f.cobrado;
+}
 
 // What of a split sale's payment part `pv` (the prefix of a `pagos_venta`
 // row) was paid in one of `formas` (an SQL list of upper-case forms): a part
@@ -49,6 +72,8 @@ enum class VentasCobradas {
 
 // CobradoPorForma of the sales dated (`fecha`) from `desde` up to, not
 // including, `hasta` (no end when there is none), that count by `cuales`.
+// The business reports' (DelReporte) bounds are days ("YYYY-MM-DD"): their
+// whole sales are read from the per-day totals (pos_ventas_dia).
 // A sum whose statement fails counts 0. Caller holds the Database lock (or
 // reads on the reading connection).
 CobradoPorForma cobrado_por_forma(Conn& c, const std::string& desde, const std::optional<std::string>& hasta,

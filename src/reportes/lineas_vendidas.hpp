@@ -107,6 +107,42 @@ void por_linea_vendida_desde(Conn& c, ProductosDeLasLineas& productos, const std
   leer_lineas_vendidas(st, productos, f);
 }
 
+// The sales that count in the reports of the days from `desde` to `hasta`
+// (both included), from the totals kept per day (pos_ventas_dia): how many,
+// what they took and what without VAT, in cents. Nothing when no day is
+// read. Throws DbError.
+struct VentasDelPeriodo {
+  int64_t ventas = 0;
+  int64_t total = 0;
+  int64_t sin_iva = 0;
+};
+// The days ?1 to ?2 (both included) of the per-day totals, by their key.
+#define POS_DIAS_DEL_PERIODO "dia >= date(?1) AND dia < date(?2, '+1 day')"
+inline VentasDelPeriodo ventas_del_periodo(Conn& c, const std::string& desde, const std::string& hasta) {
+  VentasDelPeriodo r;
+  auto st = c.prepare("SELECT COALESCE(SUM(ventas), 0), COALESCE(SUM(total), 0), COALESCE(SUM(sin_iva), 0) "
+                      "FROM pos_ventas_dia WHERE " POS_DIAS_DEL_PERIODO);
+  st.bind_all(desde, hasta);
+  if (st.step()) r = {st.opt_i64(0).value_or(0), st.opt_i64(1).value_or(0), st.opt_i64(2).value_or(0)};
+  return r;
+}
+
+// What the goods the sales that count of the days from `desde` to `hasta`
+// sold had cost (POS_COSTO_DE_LINEA: a line's own unit cost when above 0,
+// else its product's present one), from the per-day totals of the sold
+// lines: no pass over the lines. Throws DbError.
+// The lines' own cost is read per day; only the products of lines without
+// one are read, through their own index.
+inline double costo_del_periodo(Conn& c, const std::string& desde, const std::string& hasta) {
+  auto st = c.prepare("SELECT (SELECT TOTAL(costo) FROM pos_ventas_dia_costo WHERE " POS_DIAS_DEL_PERIODO "), "
+                      "(SELECT TOTAL(t.sin_costo * COALESCE(p.precio_costo, 0)) FROM pos_ventas_dia_producto t "
+                      "LEFT JOIN productos p ON p.id = t.producto_id WHERE t." POS_DIAS_DEL_PERIODO
+                      " AND t.sin_costo != 0)");
+  st.bind_all(desde, hasta);
+  if (!st.step()) return 0;
+  return (st.num(0) + st.num(1)) / 1e6;
+}
+
 // The first and the last day a period may name: a period of the whole history.
 inline constexpr const char* kPrimerDia = "0000-01-01";
 inline constexpr const char* kUltimoDia = "9999-12-30";

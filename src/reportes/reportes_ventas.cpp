@@ -9,6 +9,7 @@
 
 #include "app/guards.hpp"
 #include "db/consulta.hpp"
+#include "db/esquema.hpp"
 #include "db/filas.hpp"
 #include "db/filas_ventas.hpp"
 #include "db/ventas_que_cuentan.hpp"
@@ -30,15 +31,10 @@ namespace {
 constexpr const char* kEnRango = "fecha >= date(?1) AND fecha < date(?2, '+1 day')";
 
 // A period's sales totals with its expenses and the average sale.
-// Card and cheque takings, whole sales and the parts of split ones, have
-// their own lines beside cash and transfers.
 struct ResumenPeriodo : ResumenDiario {
   double total_gastos = 0;
   double promedio_por_venta = 0;
-  double total_tarjeta = 0;
-  double total_cheque = 0;
-  POS_RECORD(ResumenPeriodo, POS_ALL, POS_CAMPOS_RESUMEN_DIARIO, POS_REQ(total_gastos), POS_REQ(promedio_por_venta),
-             POS_REQ(total_tarjeta), POS_REQ(total_cheque))
+  POS_RECORD(ResumenPeriodo, POS_ALL, POS_CAMPOS_RESUMEN_DIARIO, POS_REQ(total_gastos), POS_REQ(promedio_por_venta))
 };
 
 int64_t contar_o_cero(Conn& c, std::string_view sql, const std::string& desde, const std::string& hasta) {
@@ -50,28 +46,23 @@ int64_t contar_o_cero(Conn& c, std::string_view sql, const std::string& desde, c
   }
 }
 
-// The summary of the sales of the days from `desde` to `hasta`. Cash and
-// transfer take a mixed sale's parts of that form (reglas::cobrado_por_forma).
-ResumenDiario resumen_de(Conn& c, const std::string& desde, const std::string& hasta,
-                         reglas::CobradoPorForma* por_forma = nullptr) {
+// The summary of the sales of the days from `desde` to `hasta`. Each payment
+// form takes a mixed sale's parts of that form (reglas::cobrado_por_forma).
+ResumenDiario resumen_de(Conn& c, const std::string& desde, const std::string& hasta) {
   const std::string rango = kEnRango;
   ResumenDiario r;
-  // The range's sales in one pass: what they took, without VAT too, and how
-  // many they are.
+  // The range's sales from the totals of its days: what they took, without
+  // VAT too, and how many they are.
   double sin_iva = 0;
   try {
-    auto st = c.prepare("SELECT COALESCE(SUM(total), 0), COUNT(*), COALESCE(SUM(total - iva), 0) FROM ventas WHERE " + rango +
-                        " AND " POS_VENTA_DEL_REPORTE(""));
-    st.bind_all(desde, hasta);
-    if (st.step()) {
-      r.total_ventas = st.opt_num(0).value_or(0);
-      r.num_ventas = st.opt_i64(1).value_or(0);
-      sin_iva = st.opt_num(2).value_or(0);
-    }
+    const auto v = ventas_del_periodo(c, desde, hasta);
+    r.total_ventas = de_centavos(v.total);
+    r.num_ventas = v.ventas;
+    sin_iva = de_centavos(v.sin_iva);
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }
-  // Cash and transfers by the one rule the session summary applies too.
+  // Every payment form by the one rule the session summary applies too.
   std::optional<std::string> inicio, fin;
   try {
     inicio = c.scalar_text("SELECT date(?1)", desde);
@@ -80,27 +71,19 @@ ResumenDiario resumen_de(Conn& c, const std::string& desde, const std::string& h
     tolerar_fallo(e);
   }
   if (inicio && fin) {
-    const auto cobrado = reglas::cobrado_por_forma(c, *inicio, fin, reglas::VentasCobradas::DelReporte);
-    r.total_efectivo = cobrado.efectivo;
-    r.total_transferencia = cobrado.transferencia;
-    if (por_forma) *por_forma = cobrado;
+    reglas::poner_cobrado(r, reglas::cobrado_por_forma(c, *inicio, fin, reglas::VentasCobradas::DelReporte));
   }
-  // Receivables born in the range, of sales that still count.
-  r.total_fiado = round_cents(suma_o_cero(
-      c,
-      "SELECT COALESCE(SUM(cc.monto_total), 0) FROM cuentas_por_cobrar cc JOIN ventas v ON v.id = cc.venta_id "
-      "WHERE cc.created_at >= date(?1) AND cc.created_at < date(?2, '+1 day') AND " POS_VENTA_DEL_REPORTE("v."),
-      desde, hasta));
+  // The credit given by receivables born in the range, of sales that still
+  // count: a later return on one of them is that later day's credit note.
+  r.total_fiado = round_cents(suma_o_cero(c,
+                              "SELECT COALESCE(SUM(" POS_CREDITO_OTORGADO("cc.") "), 0) FROM cuentas_por_cobrar cc JOIN ventas v ON v.id = cc.venta_id "
+                              "WHERE cc.created_at >= date(?1) AND cc.created_at < date(?2, '+1 day') AND " POS_VENTA_DEL_REPORTE("v."),
+                              desde, hasta));
   // The one gross profit of the reports: the sales without VAT and after
   // every discount, less the credit notes, less the cost of what was sold,
   // plus the cost of what came back.
   try {
-    ProductosDeLasLineas productos(c);
-    double costo = 0;
-    por_linea_vendida(c, productos, desde, hasta,
-                      [&](std::optional<int64_t>, const ProductoDeLaLinea&, double, double, double costo_linea) {
-                        costo += costo_linea;
-                      });
+    const double costo = costo_del_periodo(c, desde, hasta);
     r.utilidad_bruta = utilidad_bruta(round_cents(sin_iva), round_cents(costo), devuelto_del_periodo(c, desde, hasta));
   } catch (const DbError& e) {
     tolerar_fallo(e);
@@ -117,9 +100,8 @@ struct ResumenDiarioArgs {
 
 // The summary of a range as the caller may read it: the gross profit only for
 // whoever may see costs.
-ResumenDiario resumen_para(const Context& ctx, Conn& c, const std::string& desde, const std::string& hasta,
-                           reglas::CobradoPorForma* por_forma = nullptr) {
-  ResumenDiario r = resumen_de(c, desde, hasta, por_forma);
+ResumenDiario resumen_para(const Context& ctx, Conn& c, const std::string& desde, const std::string& hasta) {
+  ResumenDiario r = resumen_de(c, desde, hasta);
   return ve_costos(ctx) ? r : r.para_quien_no_ve_costos();
 }
 
@@ -143,10 +125,7 @@ struct RangoArgs {
 Result<ResumenPeriodo> resumen_periodo(Context& ctx, RangoArgs a) {
   auto db = ctx.db->lectura();
   ResumenPeriodo r;
-  reglas::CobradoPorForma cobrado;
-  static_cast<ResumenDiario&>(r) = resumen_para(ctx, *db, a.fecha_inicio, a.fecha_fin, &cobrado);
-  r.total_tarjeta = cobrado.tarjeta;
-  r.total_cheque = cobrado.cheque;
+  static_cast<ResumenDiario&>(r) = resumen_para(ctx, *db, a.fecha_inicio, a.fecha_fin);
   r.total_gastos = suma_o_cero(*db, std::string("SELECT COALESCE(SUM(monto), 0) FROM gastos WHERE ") + kEnRango,
                                a.fecha_inicio, a.fecha_fin);
   r.promedio_por_venta = r.num_ventas > 0 ? r.total_ventas / static_cast<double>(r.num_ventas) : 0;
@@ -180,9 +159,8 @@ struct VentasDelDia {
 
 Result<std::vector<VentasDelDia>> ventas_por_dia(Context& ctx, RangoArgs a) {
   auto db = ctx.db->lectura();
-  auto st = db->prepare(std::string("SELECT date(fecha) AS fecha, COALESCE(SUM(total), 0) AS total, COUNT(*) AS num_ventas "
-                                    "FROM ventas WHERE ") +
-                        kEnRango + " AND " POS_VENTA_DEL_REPORTE("") " GROUP BY 1 ORDER BY 1");
+  auto st = db->prepare("SELECT dia AS fecha, SUM(total) / 100.0 AS total, SUM(ventas) AS num_ventas "
+                        "FROM pos_ventas_dia WHERE " POS_DIAS_DEL_PERIODO " GROUP BY 1 ORDER BY 1");
   st.bind_all(a.fecha_inicio, a.fecha_fin);
   std::vector<VentasDelDia> out;
   while (st.step()) out.push_back(filas::leer<VentasDelDia>(st, filas::Rigor::Libre));
@@ -205,17 +183,17 @@ struct ProductoVendido {
 
 Result<std::vector<ProductoVendido>> productos_mas_vendidos_reporte(Context& ctx, MasVendidosArgs a) {
   auto db = ctx.db->lectura();
-  // The range's products, the most units first, by name between equals.
-  ProductosDeLasLineas productos(*db);
-  const auto orden = vendido_por_producto(*db, productos, a.fecha_inicio, a.fecha_fin, [](const auto& x, const auto& y) {
-    return x.v.cantidad != y.v.cantidad ? x.v.cantidad > y.v.cantidad : x.producto->nombre < y.producto->nombre;
-  });
-  // A negative limit lists them all.
-  const int64_t limite = a.limite.value_or(10);
-  const size_t n = limite < 0 ? orden.size() : std::min(orden.size(), static_cast<size_t>(limite));
+  // The range's products, the most units first, by name between equals,
+  // from the per-day totals of the sold lines: a product no longer in the
+  // catalogue, or a line without one, is no product's. A negative limit
+  // lists them all.
+  auto st = db->prepare("SELECT p.nombre, SUM(t.cantidad) / 1e6, SUM(t.ingreso) / 100.0 "
+                        "FROM pos_ventas_dia_producto t JOIN productos p ON p.id = t.producto_id "
+                        "WHERE t." POS_DIAS_DEL_PERIODO " GROUP BY t.producto_id "
+                        "ORDER BY SUM(t.cantidad) DESC, p.nombre LIMIT ?3");
+  st.bind_all(a.fecha_inicio, a.fecha_fin, a.limite.value_or(10));
   std::vector<ProductoVendido> out;
-  out.reserve(n);
-  for (size_t i = 0; i < n; ++i) out.push_back({orden[i].producto->nombre, orden[i].v.cantidad, orden[i].v.ingreso});
+  while (st.step()) out.push_back({st.text(0), st.num(1), st.num(2)});
   return out;
 }
 
@@ -224,8 +202,28 @@ struct ProductosMasVendidosArgs {
   POS_RECORD(ProductosMasVendidosArgs, POS_ALL, POS_REQ(limite))
 };
 
+// The columns of a product of the catalogue's best sellers, `p` the
+// product and `c` its category.
+#define POS_COLUMNAS_MAS_VENDIDO                                                                              \
+  "p.id AS id, p.codigo AS codigo, p.nombre AS nombre, p.precio_venta AS precio_venta, "                     \
+  "p.iva_porcentaje AS iva_porcentaje, p.incluye_iva AS incluye_iva, p.stock_actual AS stock_actual, "       \
+  "p.stock_minimo AS stock_minimo, c.nombre AS categoria_nombre "
+
 Result<std::vector<ProductoResumen>> productos_mas_vendidos(Context& ctx, ProductosMasVendidosArgs args) {
   auto db = ctx.db->lectura();
+  // The running totals of sold products (pos_vendido_por_producto) hold the
+  // same sums, kept with every sale: the ranking is read in their index's
+  // order, as far as the limit, without a pass over the history.
+  if (vendido_por_producto_al_dia(*db)) {
+    auto st = db->prepare("SELECT " POS_COLUMNAS_MAS_VENDIDO
+                          "FROM pos_vendido_por_producto s "
+                          "JOIN productos p ON p.id = s.producto_id LEFT JOIN categorias c ON p.categoria_id = c.id "
+                          "WHERE s.lineas > 0 AND p.activo = 1 ORDER BY s.vendido DESC, s.producto_id LIMIT ?1");
+    st.bind(1, args.limite);
+    std::vector<ProductoResumen> out;
+    while (st.step()) out.push_back(filas::leer<ProductoResumen>(st, filas::Rigor::Libre));
+    return out;
+  }
   // The catalogue's best sellers: the whole history summed by the reports'
   // one rule of what was sold, in base units (a six-pack sold is six
   // bottles), so the catalogue and the best-sellers report never disagree.
@@ -241,11 +239,8 @@ Result<std::vector<ProductoResumen>> productos_mas_vendidos(Context& ctx, Produc
   std::vector<ProductoResumen> out;
   for (const auto& x : orden) {
     if (args.limite >= 0 && out.size() >= static_cast<size_t>(args.limite)) break;
-    auto st = db->prepare(R"(SELECT p.id AS id, p.codigo AS codigo, p.nombre AS nombre,
-      p.precio_venta AS precio_venta, p.iva_porcentaje AS iva_porcentaje, p.incluye_iva AS incluye_iva,
-      p.stock_actual AS stock_actual, p.stock_minimo AS stock_minimo, c.nombre AS categoria_nombre
-      FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
-      WHERE p.id = ?1 AND p.activo = 1)");
+    auto st = db->prepare("SELECT " POS_COLUMNAS_MAS_VENDIDO
+                          "FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id WHERE p.id = ?1 AND p.activo = 1");
     st.bind(1, x.id);
     // The columns not selected keep their defaults (no barcode, no list price).
     if (st.step()) out.push_back(filas::leer<ProductoResumen>(st, filas::Rigor::Libre));

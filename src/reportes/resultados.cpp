@@ -107,15 +107,12 @@ Result<ReporteUtilidad> reporte_utilidad(Context& ctx, RangoResultadosArgs a) {
   Conn& c = *db;
   const auto& [desde, hasta] = std::tie(a.fecha_inicio, a.fecha_hasta);
   ReporteUtilidad r;
-  // The period's sales in one pass: their count and what they sold without VAT.
+  // The period's sales from the totals of its days: their count and what
+  // they sold without VAT.
   try {
-    auto st = c.prepare("SELECT COUNT(*), COALESCE(SUM(total - iva), 0) FROM ventas v WHERE " POS_EN_RANGO("v.fecha")
-                        " AND " POS_VENTA_DEL_REPORTE("v."));
-    st.bind_all(desde, hasta);
-    if (st.step()) {
-      r.num_ventas = st.opt_i64(0).value_or(0);
-      r.ventas_brutas = round_cents(st.opt_num(1).value_or(0));
-    }
+    const auto v = ventas_del_periodo(c, desde, hasta);
+    r.num_ventas = v.ventas;
+    r.ventas_brutas = de_centavos(v.sin_iva);
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }

@@ -7,12 +7,31 @@ namespace pos {
 
 namespace {
 
+double potencia_de_diez(int n) {
+  double f = 1;
+  for (int i = 0; i < n; ++i) f *= 10;
+  return f;
+}
+
 // |v| in units of 10^-decimals, rounded half up on its 15-significant-digit
 // decimal form; nothing when the value is too large for that to be exact.
 std::optional<int64_t> unidades_decimales(double v, int decimals) {
   const double a = std::fabs(v);
   if (!(a < 1e15)) return std::nullopt;
   if (a == 0) return 0;
+  // Most amounts are nowhere near a half unit: their 15-digit decimal lies
+  // within a*10^-14 of the double, and the product below within a far
+  // smaller error of its exact value, so when the fraction stands further
+  // than that from one half, the decimal rounds to the same whole number as
+  // the product does and no digits need writing out. Sums of every sale of
+  // a period go this way.
+  const double x = a * potencia_de_diez(decimals);
+  if (x < 1e13) {
+    const double entero = std::floor(x);
+    const double fraccion = x - entero;
+    if (std::fabs(fraccion - 0.5) > x * 1e-13 + 1e-12)
+      return static_cast<int64_t>(entero) + (fraccion > 0.5 ? 1 : 0);
+  }
   // "d.dddddddddddddde±x": 15 significant digits and the exponent.
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.14e", a);
@@ -34,12 +53,6 @@ std::optional<int64_t> unidades_decimales(double v, int decimals) {
   for (int i = 0; i < -escala; ++i) divisor *= 10;
   const int64_t cociente = digitos / divisor, resto = digitos % divisor;
   return cociente + (2 * resto >= divisor ? 1 : 0);
-}
-
-double potencia_de_diez(int n) {
-  double f = 1;
-  for (int i = 0; i < n; ++i) f *= 10;
-  return f;
 }
 
 }  // namespace

@@ -3755,6 +3755,8 @@ export interface ResumenDiario {
   num_ventas: number;
   total_efectivo: number;
   total_transferencia: number;
+  total_tarjeta: number;
+  total_cheque: number;
   total_fiado: number;
   utilidad_bruta: number;
   total_notas_credito: number;
@@ -3804,14 +3806,14 @@ export interface ResumenPeriodo {
   num_ventas: number;
   total_efectivo: number;
   total_transferencia: number;
+  total_tarjeta: number;
+  total_cheque: number;
   total_fiado: number;
   utilidad_bruta: number;
   total_notas_credito: number;
   num_notas_credito: number;
   total_gastos: number;
   promedio_por_venta: number;
-  total_tarjeta: number;
-  total_cheque: number;
 }
 
 export interface RetencionCreada {

@@ -3,12 +3,13 @@
 import type { ProductoVendido, ResumenDiario, VentaReciente, VentasDelDia } from '../../api/comandos.gen';
 import { dinero, redondearCentavos } from '../../components/formato';
 import { GraficoSerie } from '../../components/Graficos';
-import { cambioPorcentual } from './reglasDashboard';
+import { FORMAS_DE_COBRO } from '../../components/formasDeCobro';
+import { cambioPorcentual, textoSinAyer } from './reglasDashboard';
 
 export function CifrasHoy({ hoy, ayer, porCobrar }: { hoy: ResumenDiario | null; ayer: ResumenDiario | null; porCobrar: number }) {
   const total = hoy?.total_ventas ?? 0;
   const num = hoy?.num_ventas ?? 0;
-  const cambioHero = ayer && ayer.total_ventas > 0 ? ((total - ayer.total_ventas) / ayer.total_ventas) * 100 : null;
+  const cambioHero = ayer && ayer.total_ventas > 0 ? cambioPorcentual(total, ayer.total_ventas).porcentaje : null;
   return (
     <div className="db-fila">
       <div className="gs-tarjeta db-hero" data-testid="ventas-hoy">
@@ -27,8 +28,9 @@ export function CifrasHoy({ hoy, ayer, porCobrar }: { hoy: ResumenDiario | null;
           {(hoy?.utilidad_bruta ?? 0) > 0 && ` · utilidad ${dinero(hoy?.utilidad_bruta)}`}
         </div>
       </div>
-      <CifraComparada etiqueta="Efectivo" hoy={hoy?.total_efectivo ?? 0} ayer={ayer?.total_efectivo ?? 0} />
-      <CifraComparada etiqueta="Transferencia" hoy={hoy?.total_transferencia ?? 0} ayer={ayer?.total_transferencia ?? 0} />
+      {FORMAS_DE_COBRO.map((f) => (
+        <CifraComparada key={f.campo} etiqueta={f.etiqueta} hoy={hoy?.[f.campo] ?? 0} ayer={ayer?.[f.campo] ?? 0} />
+      ))}
       <div className="gs-tarjeta" data-testid="cifra-Por cobrar">
         <div className="gs-nota">Por cobrar</div>
         <div className={`vd-valor ${porCobrar > 0 ? 'gs-advertencia' : ''}`}>{dinero(porCobrar)}</div>
@@ -44,7 +46,7 @@ function CifraComparada({ etiqueta, hoy, ayer }: { etiqueta: string; hoy: number
       <div className="gs-nota">{etiqueta}</div>
       <div className="vd-valor">{dinero(hoy)}</div>
       <div className={cambio > 0 ? 'gs-exito' : cambio < 0 ? 'gs-peligro' : 'gs-secundario'}>
-        {cambio > 0 ? '↑' : cambio < 0 ? '↓' : '='} {Math.round(Math.abs(porcentaje))}% vs ayer
+        {porcentaje === null ? textoSinAyer : `${cambio > 0 ? '↑' : cambio < 0 ? '↓' : '='} ${Math.round(Math.abs(porcentaje))}% vs ayer`}
       </div>
     </div>
   );

@@ -6,11 +6,14 @@ describe('dashboard', () => {
     expect([0, 11, 12, 18, 19, 23].map(saludo)).toEqual(['Buenos días', 'Buenos días', 'Buenas tardes', 'Buenas tardes', 'Buenas noches', 'Buenas noches']);
   });
   it('cambio contra ayer', () => {
-    const casos: [number, number, number, number][] = [
+    // Nothing yesterday: no percentage (never "100%").
+    const casos: [number, number, number, number | null][] = [
       [150, 100, 50, 50],
       [50, 100, -50, -50],
-      [20, 0, 20, 100],
+      [20, 0, 20, null],
+      [0.01, 0, 0.01, null],
       [0, 0, 0, 0],
+      [0, 30, -30, -100],
     ];
     for (const [hoy, ayer, cambio, pct] of casos) expect(cambioPorcentual(hoy, ayer)).toEqual({ cambio, porcentaje: pct });
   });

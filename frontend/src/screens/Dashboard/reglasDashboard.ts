@@ -21,13 +21,16 @@ export function horaDoce(fecha: string): string {
   return `${h % 12 === 0 ? 12 : h % 12}:${m} ${h < 12 ? 'a.m.' : 'p.m.'}`;
 }
 
-// Today against yesterday: the change and its percentage (100 when
-// yesterday had nothing and today has something).
-export function cambioPorcentual(hoy: number, ayer: number): { cambio: number; porcentaje: number } {
+// Today against yesterday: the change and its percentage. A day after one
+// with nothing has no percentage to show (null): any figure would be made
+// up, so the screen says yesterday had nothing (textoSinAyer) instead.
+export function cambioPorcentual(hoy: number, ayer: number): { cambio: number; porcentaje: number | null } {
   const cambio = hoy - ayer;
-  const porcentaje = ayer > 0 ? (cambio / ayer) * 100 : hoy > 0 ? 100 : 0;
+  const porcentaje = ayer > 0 ? (cambio / ayer) * 100 : hoy > 0 ? null : 0;
   return { cambio, porcentaje };
 }
+
+export const textoSinAyer = 'Ayer sin ventas';
 
 // A line of the "Atención" card: what needs doing, and where it is done
 // (null: the list of transfers to verify, opened over the screen).

@@ -1,6 +1,7 @@
 // The summary of the sales on view: the figure cards and, for an
 // administrator, the charts of sales per day, best sellers and payment methods.
 import type { ProductoVendido, ResumenDiario, ResumenPeriodo, VentasDelDia } from '../../api/comandos.gen';
+import { FORMAS_DE_COBRO, cobradoPorForma } from '../../components/formasDeCobro';
 import { dinero } from '../../components/formato';
 import { GraficoAnillo, GraficoBarrasH, GraficoSerie } from '../../components/Graficos';
 import { Cifra } from './PiezasVentas';
@@ -21,10 +22,9 @@ export default function ResumenVentas({ esAdmin, resumen, periodo, porDia, masVe
         <div className="vd-tarjetas" data-testid="resumen-ventas">
           <Cifra etiqueta="Total Ventas" valor={dinero(r.total_ventas)} clase="gs-exito" />
           <Cifra etiqueta="Num. Ventas" valor={String(r.num_ventas)} />
-          <Cifra etiqueta="Efectivo" valor={dinero(r.total_efectivo)} />
-          <Cifra etiqueta="Transferencia" valor={dinero(r.total_transferencia)} />
-          {periodo && periodo.total_tarjeta > 0 && <Cifra etiqueta="Tarjeta" valor={dinero(periodo.total_tarjeta)} />}
-          {periodo && periodo.total_cheque > 0 && <Cifra etiqueta="Cheque" valor={dinero(periodo.total_cheque)} />}
+          {FORMAS_DE_COBRO.map((f) => (
+            <Cifra key={f.campo} etiqueta={f.etiqueta} valor={dinero(r[f.campo])} />
+          ))}
           {esAdmin && <Cifra etiqueta="Fiado" valor={dinero(r.total_fiado)} clase={r.total_fiado > 0 ? 'gs-advertencia' : ''} />}
           {esAdmin && <Cifra etiqueta="Utilidad Bruta" valor={dinero(r.utilidad_bruta)} clase="gs-exito" />}
           {r.total_notas_credito > 0 && <Cifra etiqueta={`Devoluciones (${r.num_notas_credito})`} valor={`-${dinero(r.total_notas_credito)}`} clase="gs-peligro" />}
@@ -58,15 +58,7 @@ export default function ResumenVentas({ esAdmin, resumen, periodo, porDia, masVe
               <h3>Metodos de Pago</h3>
               <GraficoAnillo
                 etiqueta="Metodos de Pago"
-                puntos={(
-                  [
-                    ['Efectivo', r.total_efectivo],
-                    ['Transferencia', r.total_transferencia],
-                    ['Tarjeta', periodo?.total_tarjeta ?? 0],
-                    ['Cheque', periodo?.total_cheque ?? 0],
-                    ['Fiado', r.total_fiado],
-                  ] as [string, number][]
-                )
+                puntos={cobradoPorForma(r)
                   .filter(([, v]) => v > 0)
                   .map(([n, v], _i, todas) => {
                     const suma = todas.reduce((a, [, x]) => a + x, 0);
