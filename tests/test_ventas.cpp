@@ -347,16 +347,16 @@ TEST_F(RegistrarVenta, MontoRecibidoYCambio) {
        "campo en 0 o vacio."},
       {"TRANSFERENCIA", 12.00, 12.00, 0, ""},
       {"CREDITO", 0, 0, 0, ""},
-      // No bill leaves a change of $100 or more: the amount was mistyped.
-      {"EFECTIVO", 112.49, 112.49, 99.99, ""},
-      {"EFECTIVO", 112.50, 0, 0,
-       "El monto recibido ($112.50) deja un cambio de $100.00: el cambio no puede ser de $100.00 o más. Revise el "
-       "monto recibido."},
+      // No till hands out $1,000 or more of change: the amount was mistyped.
+      {"EFECTIVO", 1012.49, 1012.49, 999.99, ""},
+      {"EFECTIVO", 1012.50, 0, 0,
+       "El monto recibido ($1012.50) deja un cambio de $1000.00: el cambio no puede ser de $1000.00 o más. Revise "
+       "el monto recibido."},
       {"EFECTIVO", 1e9, 0, 0,
-       "El monto recibido ($1000000000.00) deja un cambio de $999999987.50: el cambio no puede ser de $100.00 o "
+       "El monto recibido ($1000000000.00) deja un cambio de $999999987.50: el cambio no puede ser de $1000.00 o "
        "más. Revise el monto recibido."},
       {"TARJETA", 1e9, 0, 0,
-       "El monto recibido ($1000000000.00) deja un cambio de $999999987.50: el cambio no puede ser de $100.00 o "
+       "El monto recibido ($1000000000.00) deja un cambio de $999999987.50: el cambio no puede ser de $1000.00 o "
        "más. Revise el monto recibido."},
   };
   for (const auto& c : casos) {

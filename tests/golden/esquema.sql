@@ -633,7 +633,8 @@ CREATE TABLE pos_idempotencia (
   comando TEXT NOT NULL,
   respuesta TEXT NOT NULL,
   created_at TEXT NOT NULL DEFAULT (datetime('now','localtime')),
-  objeto TEXT NOT NULL DEFAULT ''
+  objeto TEXT NOT NULL DEFAULT '',
+  origen TEXT NOT NULL DEFAULT ''
 );
 
 CREATE TABLE pos_marcas_reparacion (
@@ -1259,6 +1260,7 @@ CREATE INDEX idx_pos_cxp_pendientes ON cuentas_por_pagar(proveedor_id, created_a
 CREATE INDEX idx_pos_cxp_vencimiento ON cuentas_por_pagar(fecha_vencimiento) WHERE estado = 'PENDIENTE';
 CREATE INDEX idx_pos_gastos_caja ON gastos(caja_id);
 CREATE INDEX idx_pos_gastos_fecha ON gastos(fecha);
+CREATE INDEX idx_pos_idempotencia_created_at ON pos_idempotencia(created_at);
 CREATE INDEX idx_pos_liquidaciones_numero_factura ON liquidaciones_compra(numero_factura) WHERE numero_factura IS NOT NULL;
 CREATE INDEX idx_pos_lotes_compra ON lotes_caducidad(compra_id, producto_id);
 CREATE INDEX idx_pos_mov_inv_producto_fecha ON movimientos_inventario(producto_id, created_at);
