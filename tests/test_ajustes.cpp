@@ -222,6 +222,7 @@ TEST_F(Ajustes, SoloSeGuardanLasClavesDeclaradas) {
   ok("guardar_config", {{"configs", {{"email_negocio", valor}, {"pagina_web", valor}}}});
   reiniciar();
   EXPECT_EQ(ok("obtener_config")["email_negocio"], valor);
+  sesion_admin();
 
   for (const char* ajena : {"smtp_password", "pantalla_orden_columnas", "", "EMAIL_NEGOCIO"}) {
     SCOPED_TRACE(ajena);

@@ -225,7 +225,9 @@ TEST_F(ArchivosDeBase, ExportarNuncaReemplazaArchivosDeLaApp) {
 // without its arguments here fails.
 TEST_F(ArchivosDeBase, CadaExportacionSoloReemplazaLoQueElLaEscribio) {
   const std::string hoy = sql_text("SELECT date('now', 'localtime')");
-  const json tabla = {{"titulo", "Ventas"}, {"encabezados", {"A", "B"}}, {"filas", {{"1", "2"}}}};
+  const json tabla = {{"titulo", "Ventas"},
+                      {"encabezados", json::array({"A", "B"})},
+                      {"filas", json::array({json::array({"1", "2"})})}};
   const std::map<std::string, json> argumentos = {
       {"crear_respaldo", json::object()},
       {"guardar_archivo_texto", {{"contenido", "texto"}}},

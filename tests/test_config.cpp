@@ -135,10 +135,9 @@ class Reset : public Config {
                                                                              {"GUIA_REMISION_SEQ", 3}})
       ok("actualizar_secuencial",
          {{"establecimiento", "001"}, {"puntoEmision", "001"}, {"tipoDocumento", tipo}, {"secuencial", n}});
-    configurar({{"secuencial_nota_venta", "40"},
-                {"secuencial_factura", "100"},
-                {"secuencial_compra", "25"},
-                {"secuencial_cotizacion", "12"}});
+    configurar({{"secuencial_nota_venta", "40"}, {"secuencial_factura", "100"}, {"secuencial_compra", "25"}});
+    // A starting number no setting declares, as an older version kept it.
+    sql("INSERT OR REPLACE INTO config (key, value) VALUES ('secuencial_cotizacion', '12')");
     stock_ = sql_num("SELECT SUM(stock_actual) FROM productos");
   }
   int64_t filas(const std::string& tabla) { return sql_int("SELECT COUNT(*) FROM " + tabla); }

@@ -367,9 +367,9 @@ TEST_F(RedServidorTest, UnaClaveEsDeSuCajaYDeSuComando) {
   EXPECT_EQ(contar(), antes);
   // An opening retried by its till answers the first opening.
   ASSERT_EQ(llamar("cerrar_caja", {{"montoReal", 1}}, kTerminalA)["ok"], true);
-  auto apertura = llamar("abrir_caja", {{"montoInicial", 3}}, kTerminalA, "clave-apertura-a");
+  auto apertura = llamar("abrir_caja", {{"montoInicial", 1}}, kTerminalA, "clave-apertura-a");
   ASSERT_EQ(apertura["ok"], true) << apertura.dump();
-  EXPECT_EQ(llamar("abrir_caja", {{"montoInicial", 3}}, kTerminalA, "clave-apertura-a"), apertura);
+  EXPECT_EQ(llamar("abrir_caja", {{"montoInicial", 1}}, kTerminalA, "clave-apertura-a"), apertura);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM caja WHERE estado = 'ABIERTA'"), 2);
 }
 

@@ -494,7 +494,10 @@ class DescargaDeGenerados : public test::PosTest {
 
 TEST_F(DescargaDeGenerados, SoloQuienPuedeLaExportacionYNuncaUnRespaldo) {
   sesion_admin();
-  ok("exportar_tabla_pdf", {{"ruta", "ventas.pdf"}, {"titulo", "Ventas"}, {"encabezados", {"A"}}, {"filas", {{"1"}}}});
+  ok("exportar_tabla_pdf", {{"ruta", "ventas.pdf"},
+                            {"titulo", "Ventas"},
+                            {"encabezados", json::array({"A"})},
+                            {"filas", json::array({json::array({"1"})})}});
   ok("exportar_gastos_csv", {{"ruta", "gastos.csv"}, {"fechaInicio", "2026-01-01"}, {"fechaFin", "2026-12-31"}});
   ok("crear_respaldo", {{"nombre", "respaldo-2026-12-19.db"}});
   const auto generados = carpeta_generados(dir_.path());

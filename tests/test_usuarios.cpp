@@ -681,10 +681,10 @@ TEST_F(Usuarios, ActualizarUsuarioCampoPorCampo) {
   EXPECT_EQ(err("actualizar_usuario", {{"id", ana}, {"nombre", " Ana María "}, {"rol", "JEFE"}}),
             "El rol debe ser ADMIN, CAJERO o TECNICO");
   EXPECT_EQ(sql_text("SELECT nombre FROM usuarios WHERE id = 2"), "Ana María");
-  // The user's own PIN again is accepted (with a fresh salt).
-  auto salt = sql_text("SELECT pin_salt FROM usuarios WHERE id = 2");
+  // The user's own PIN again is accepted (with a fresh salt, kept in the hash's text).
+  auto hash = sql_text("SELECT pin_hash FROM usuarios WHERE id = 2");
   ok("actualizar_usuario", {{"id", ana}, {"pin", "1111"}});
-  EXPECT_NE(sql_text("SELECT pin_salt FROM usuarios WHERE id = 2"), salt);
+  EXPECT_NE(sql_text("SELECT pin_hash FROM usuarios WHERE id = 2"), hash);
   auto r = ok("actualizar_usuario", {{"id", ana}, {"rol", "TECNICO"}, {"permisos", R"({"ver_reportes":true})"},
                                      {"activo", false}, {"nombre", nullptr}});
   EXPECT_EQ(r.dump(),

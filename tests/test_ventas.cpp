@@ -347,17 +347,17 @@ TEST_F(RegistrarVenta, MontoRecibidoYCambio) {
        "campo en 0 o vacio."},
       {"TRANSFERENCIA", 12.00, 12.00, 0, ""},
       {"CREDITO", 0, 0, 0, ""},
-      // No bill leaves a change of $100 or more: the amount was mistyped.
-      {"EFECTIVO", 112.49, 112.49, 99.99, ""},
-      {"EFECTIVO", 112.50, 0, 0,
-       "El monto recibido ($112.50) deja un cambio de $100.00: el cambio no puede ser de $100.00 o más. Revise el "
+      // No till hands out more than $1,000 of change: the amount was mistyped.
+      {"EFECTIVO", 1012.50, 1012.50, 1000.00, ""},
+      {"EFECTIVO", 1012.51, 0, 0,
+       "El monto recibido ($1012.51) deja un cambio de $1000.01: el cambio no puede pasar de $1000.00. Revise el "
        "monto recibido."},
       {"EFECTIVO", 1e9, 0, 0,
-       "El monto recibido ($1000000000.00) deja un cambio de $999999987.50: el cambio no puede ser de $100.00 o "
-       "más. Revise el monto recibido."},
+       "El monto recibido ($1000000000.00) deja un cambio de $999999987.50: el cambio no puede pasar de $1000.00. "
+       "Revise el monto recibido."},
       {"TARJETA", 1e9, 0, 0,
-       "El monto recibido ($1000000000.00) deja un cambio de $999999987.50: el cambio no puede ser de $100.00 o "
-       "más. Revise el monto recibido."},
+       "El monto recibido ($1000000000.00) deja un cambio de $999999987.50: el cambio no puede pasar de $1000.00. "
+       "Revise el monto recibido."},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.forma + " " + std::to_string(c.recibido));

@@ -46,7 +46,7 @@ struct CosteClave {
   unsigned long long pasadas;
   std::size_t memoria;
 };
-inline constexpr CosteClave kCosteClave{2, std::size_t{8} << 20};
+inline constexpr CosteClave kCosteClave{2, std::size_t{4} << 20};
 // The cost new hashes use: kCosteClave unless a test suite lowered it (its
 // fixture does, so suites that create hundreds of users stay fast; the
 // program itself never calls this). A stored hash keeps its own cost.

@@ -512,8 +512,10 @@ double credito_de_las_partes(const NuevaVenta& v) {
   return round_cents(credito);
 }
 
-// The change a sale may give: less than the largest bill in use.
-constexpr double kCambioMaximo = 100.0;
+// The most change a sale may give. A till hands out change of a few bills;
+// more than a thousand dollars back is an amount received typed with a zero
+// too many, which would leave the drawer counted short.
+constexpr double kCambioMaximo = 1000.0;
 double a_credito(const NuevaVenta& v, double total) { return v.es_fiado ? total : credito_de_las_partes(v); }
 
 // Whether a sale leaves its customer owing anything, whatever its total.
@@ -606,11 +608,9 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   if (efectivo_o_tarjeta && recibido < 0.01) recibido = t.total;
   recibido = round_cents(recibido);
   double cambio = recibido > t.total ? round_cents(recibido - t.total) : 0.0;
-  // No bill is worth $100 or more: a change that large means the amount
-  // received was mistyped, and it would leave the drawer counted short.
-  if (cambio >= kCambioMaximo)
+  if (cambio > kCambioMaximo)
     return fail(fmt::format(
-        "El monto recibido (${:.2f}) deja un cambio de ${:.2f}: el cambio no puede ser de ${:.2f} o más. Revise el "
+        "El monto recibido (${:.2f}) deja un cambio de ${:.2f}: el cambio no puede pasar de ${:.2f}. Revise el "
         "monto recibido.",
         recibido, cambio, kCambioMaximo));
   if (efectivo_o_tarjeta && t.total > recibido + 0.01) {
