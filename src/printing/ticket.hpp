@@ -30,6 +30,11 @@ std::size_t ancho_ticket(const Configuracion& config);
 // of it is marked "ANULADA" so it is never taken for a valid receipt.
 bool venta_anulada(const Venta& v);
 
+// The number printed under a sale's title: an invoice shows its invoice
+// number (establishment-point-sequence) once it has one, anything else its
+// internal number.
+std::string numero_impreso(const Venta& v);
+
 // The ticket bytes. Pure: reads only its arguments; cannot fail (absent
 // settings take their defaults, an unreadable logo is left out).
 std::vector<uint8_t> generar_ticket_texto(const DatosTicket& datos, const Configuracion& config,
