@@ -242,7 +242,10 @@ TEST_F(Retenciones, LasAccionesDeLaListaSonLasQueAceptaLaAnulacion) {
       {"sin emitir", "", true, true, false},
       {"pendiente", "estado_sri = 'PENDIENTE'", true, true, false},
       {"rechazada", "estado_sri = 'RECHAZADA'", true, true, false},
-      {"autorizada", "estado_sri = 'AUTORIZADA'", false, false, true},
+      // Annulled at the authority's portal, its annulment is recorded here.
+      {"autorizada", "estado_sri = 'AUTORIZADA'", false, true, true},
+      // Sent and not answered: the void waits for the authority's answer.
+      {"en el sri", "estado_sri = 'PENDIENTE', xml_firmado = '<comprobanteRetencion/>'", true, false, false},
       {"anulada", "anulada = 1", false, false, false},
   };
   for (const auto& c : casos) {
@@ -253,10 +256,10 @@ TEST_F(Retenciones, LasAccionesDeLaListaSonLasQueAceptaLaAnulacion) {
     for (const auto& f : ok("contabilidad_listar_retenciones", {{"fechaDesde", nullptr}, {"fechaHasta", nullptr}}))
       if (f["id"] == id) en_lista = f["acciones"];
     EXPECT_EQ(en_lista, json({{"emitir_sri", c.emitir_sri}, {"anular", c.anular}, {"ride", c.ride}}));
-    // The void itself takes any voucher not yet voided, an authorised one
-    // too (annulled at the authority's portal first); the list offers it
-    // only before authorisation.
-    EXPECT_EQ(invoke("contabilidad_anular_retencion", {{"id", id}}).has_value(), c.nombre != "anulada");
+    // The void takes what the list offers: an authorised voucher too
+    // (annulled at the authority's portal first), never one the authority
+    // is still deciding on.
+    EXPECT_EQ(invoke("contabilidad_anular_retencion", {{"id", id}}).has_value(), c.anular);
   }
 }
 

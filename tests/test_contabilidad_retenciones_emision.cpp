@@ -539,5 +539,57 @@ TEST_F(EmisionRetenciones, RideDeLaRetencionAutorizada) {
   EXPECT_EQ(err("contabilidad_generar_ride_pdf", {{"id", 999}}), "Retención no encontrada");
 }
 
+// A purchase whose voucher the authority authorised stands until the
+// voucher's annulment is recorded: voided before, the voucher would be
+// declared nowhere. The annulment keeps the voucher authorised, and voided.
+TEST_F(EmisionRetenciones, CompraConRetencionAutorizadaSeAnulaTrasAnularLaRetencion) {
+  const int64_t id = retencion(compra_);
+  autorizar_siguiente();
+  ASSERT_EQ(emitir(id)["exito"], true);
+  auto acciones = [&] { return ok("obtener_compra", {{"id", compra_}})["compra"]["acciones"]["anular"]; };
+  EXPECT_EQ(acciones(), false);
+  EXPECT_EQ(err("anular_compra", {{"id", compra_}, {"motivo", "error"}}),
+            "La retención de esta compra está autorizada por el SRI: anúlela primero en el portal del SRI y registre "
+            "aquí su anulación; después anule la compra.");
+  EXPECT_EQ(sql_text("SELECT estado FROM compras WHERE id = " + std::to_string(compra_)), "REGISTRADA");
+
+  EXPECT_TRUE(ok("contabilidad_anular_retencion", {{"id", id}, {"motivo", "anulada en el portal"}}).is_null());
+  EXPECT_EQ(ret(id, "estado_sri"), "AUTORIZADA");
+  EXPECT_EQ(ret(id, "anulada"), "1");
+  EXPECT_EQ(acciones(), true);
+  ok("anular_compra", {{"id", compra_}, {"motivo", "error"}});
+  EXPECT_EQ(sql_text("SELECT estado FROM compras WHERE id = " + std::to_string(compra_)), "ANULADA");
+}
+
+// A voucher withholds on the supplier's invoice: without its number (typed
+// on the voucher or stored with the purchase) it is refused, never sent
+// under the purchase's internal number.
+TEST_F(EmisionRetenciones, SinElNumeroDeLaFacturaDelProveedorSeRechaza) {
+  const std::string sin_numero =
+      "Ingrese el número de la factura del proveedor (por ejemplo 001-001-000000123) sobre la que se retiene: la "
+      "compra no lo tiene registrado y la retención no puede declararse sin él.";
+  const int64_t k = compra(prov_);
+  sql("UPDATE compras SET numero_factura = NULL WHERE id = " + std::to_string(k));
+  json pedido = pedido_retencion(k);
+  pedido.erase("numero_documento_referencia");
+  EXPECT_EQ(err("contabilidad_crear_retencion", {{"input", pedido}}), sin_numero);
+  pedido["numero_documento_referencia"] = "  ";
+  EXPECT_EQ(err("contabilidad_crear_retencion", {{"input", pedido}}), sin_numero);
+
+  // One stored before without it is not emitted, and takes no number.
+  const int64_t id = retencion(k);
+  sql("UPDATE retenciones_emitidas SET numero_documento_referencia = NULL WHERE id = " + std::to_string(id));
+  const auto antes = sri_.peticiones().size();
+  EXPECT_EQ(rechazo(id), sin_numero);
+  EXPECT_EQ(sri_.peticiones().size(), antes);
+  EXPECT_EQ(ret(id, "numero_factura"), "<null>");
+
+  // With the supplier's number on the purchase, it goes under that number.
+  sql("UPDATE compras SET numero_factura = '001-003-000000077' WHERE id = " + std::to_string(k));
+  autorizar_siguiente();
+  ASSERT_EQ(emitir(id)["exito"], true);
+  EXPECT_EQ(elemento(documento_enviado(sri_.peticiones()[antes]), "numDocSustento"), "001003000000077");
+}
+
 }  // namespace
 }  // namespace pos::test

@@ -157,7 +157,10 @@ TEST_F(RideCorreoContable, LasAccionesDeLaListaSonLasQueLosComandosAceptan) {
   };
   const std::vector<Caso> casos = {
       {"sin emitir", "estado_sri = 'NO_APLICA'", true, true, false},
-      {"pendiente", "estado_sri = 'PENDIENTE'", true, true, false},
+      // Pending with its signed XML it was sent: the void waits for the
+      // authority's answer; without it, it never left.
+      {"pendiente", "estado_sri = 'PENDIENTE'", true, false, false},
+      {"pendiente sin enviar", "estado_sri = 'PENDIENTE', xml_firmado = NULL", true, true, false},
       {"rechazada", "estado_sri = 'RECHAZADA'", true, true, false},
       {"autorizada", "", false, false, true},
       {"anulada sin emitir", "estado_sri = 'NO_APLICA', anulada = 1", false, false, false},

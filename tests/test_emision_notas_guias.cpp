@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <map>
@@ -15,7 +16,10 @@
 #include "comprobantes/guias.hpp"
 #include "comprobantes/notas_credito.hpp"
 #include "reglas/acciones_venta.hpp"
+#include "pdf/salida.hpp"
+#include "reglas/ciclo_documento.hpp"
 #include "sri/clave_acceso.hpp"
+#include "test_contabilidad_fixture.hpp"
 #include "test_emision_fixture.hpp"
 
 namespace pos::test {
@@ -862,6 +866,389 @@ TEST_F(EmisionNotasGuias, ComprobacionesDeNumeroUsanIndices) {
     EXPECT_EQ(plan.find("SCAN notas_credito"), std::string::npos) << plan;
     EXPECT_EQ(plan.find("SCAN ventas"), std::string::npos) << plan;
   }
+}
+
+
+// ---------------------------------------------------------------- the life of every kind of document
+
+// Every kind of document the business issues, driven through its own
+// commands: created ready to go, sent to the fake authority under each
+// answer it can give, and then asked each event the kind has a command for.
+// What every command allows, and every `acciones` reply offers, is what the
+// one table of a document's life says for the state the answer left.
+class CicloDocumentos : public ConRetenciones<EmisionNotasGuias> {
+ protected:
+  using Evento = reglas::Evento;
+  using Estado = reglas::EstadoCiclo;
+
+  // What a document of a kind is known by: its row, and for a voucher its purchase.
+  struct Doc {
+    int64_t id = 0;
+    int64_t compra = 0;
+  };
+  struct Comando {
+    std::function<Result<json>(const Doc&)> invocar;
+    bool texto_de_la_tabla = false;  // a refusal says the table's text
+  };
+  struct Conductor {
+    std::string tabla;
+    std::function<Doc()> crear;
+    std::function<Result<json>(const Doc&)> emitir;  // empty: the kind never goes to the authority
+    std::map<Evento, Comando> comandos;
+    // The actions its listing offers, each the event it stands for.
+    std::function<json(const Doc&)> acciones;
+    std::map<std::string, Evento> acciones_son;
+  };
+
+  CicloDocumentos() {
+    sql("UPDATE contabilidad_config SET es_agente_retencion = 1");
+    prov_ = proveedor("Agrícola del Sur");
+    // A printed RIDE is saved, not shown.
+    pdf::fijar_abridor_documentos(ctx_, [](const std::string&) { return true; });
+  }
+  ~CicloDocumentos() override { pdf::fijar_abridor_documentos(ctx_, nullptr); }
+
+  json fila_de(const json& lista, int64_t id) {
+    for (const auto& f : lista)
+      if (f["id"] == id) return f;
+    return json();
+  }
+
+  // A sale charged in cash: an invoice to the customer, or a sales note.
+  int64_t venta(const std::string& tipo = "FACTURA") {
+    json v = pedido(json::array({linea(martillo_, 2, 10, 15)}));
+    v["tipo_documento"] = tipo;
+    v["cliente_id"] = cliente_;
+    return vender_id(v);
+  }
+  json acciones_de_venta(int64_t id) {
+    const json v = fila_de(
+        ok("listar_ventas_dia",
+           {{"fecha", sql_text("SELECT date(fecha) FROM ventas WHERE id = " + std::to_string(id))}}),
+        id);
+    return v.is_null() ? v : v["acciones"];
+  }
+  Result<json> anular_venta(const Doc& d) { return invoke("anular_venta", {{"ventaId", d.id}, {"motivo", "error"}}); }
+
+  std::map<reglas::TipoDocumento, Conductor> conductores() {
+    using T = reglas::TipoDocumento;
+    std::map<T, Conductor> m;
+    const json un_martillo = json::array({{{"producto_id", martillo_}, {"cantidad", 1}}});
+    m[T::Factura] = {
+        "ventas",
+        [&] { return Doc{venta()}; },
+        [&](const Doc& d) { return invoke("emitir_factura_sri", {{"ventaId", d.id}}); },
+        {{Evento::Anular, {[&](const Doc& d) { return anular_venta(d); }}},
+         {Evento::Devolver,
+          {[&, un_martillo](const Doc& d) {
+            return invoke("crear_devolucion_interna", {{"ventaId", d.id}, {"motivo", "devuelve"}, {"items", un_martillo}});
+          }}},
+         {Evento::NotaCredito,
+          {[&, un_martillo](const Doc& d) {
+            return invoke("registrar_nota_credito",
+                          {{"nota", {{"venta_id", d.id}, {"motivo", "devuelve"}, {"items", un_martillo}}}});
+          }}},
+         {Evento::ImprimirRide, {[&](const Doc& d) { return invoke("generar_ride_pdf", {{"ventaId", d.id}}); }}}},
+        [&](const Doc& d) { return acciones_de_venta(d.id); },
+        {{"anular", Evento::Anular},
+         {"devolver", Evento::Devolver},
+         {"nota_credito", Evento::NotaCredito},
+         {"emitir_sri", Evento::EmitirOtraVez},
+         {"documentos_sri", Evento::ImprimirRide}}};
+    m[T::NotaCredito] = {
+        "notas_credito",
+        [&] { return Doc{nota()}; },
+        [&](const Doc& d) { return invoke("emitir_nota_credito_sri", {{"ncId", d.id}}); },
+        {{Evento::ImprimirRide, {[&](const Doc& d) { return invoke("generar_ride_nc_pdf", {{"ncId", d.id}}); }}}},
+        nullptr,
+        {}};
+    m[T::NotaDebito] = {
+        "notas_debito",
+        [&] {
+          json n = {{"cliente_id", cliente_},
+                    {"num_doc_modificado", "001-002-000000045"},
+                    {"fecha_doc_modificado", "2026-11-30"},
+                    {"aplica_iva", true},
+                    {"motivos", json::array({{{"razon", "Intereses por mora"}, {"valor", 10}}})}};
+          return Doc{ok("contabilidad_crear_nota_debito", {{"input", n}}).get<int64_t>()};
+        },
+        [&](const Doc& d) { return invoke("contabilidad_emitir_nota_debito_sri", {{"id", d.id}}); },
+        {{Evento::Anular,
+          {[&](const Doc& d) { return invoke("contabilidad_anular_nota_debito", {{"id", d.id}}); }, true}},
+         {Evento::ImprimirRide,
+          {[&](const Doc& d) { return invoke("contabilidad_generar_ride_nota_debito_pdf", {{"id", d.id}}); }}}},
+        [&](const Doc& d) {
+          return fila_de(ok("contabilidad_listar_notas_debito", {{"fechaDesde", "2000-01-01"}, {"fechaHasta", "2999-12-31"}}),
+                         d.id)["acciones"];
+        },
+        {{"anular", Evento::Anular}, {"emitir_sri", Evento::EmitirOtraVez}, {"ride", Evento::ImprimirRide}}};
+    m[T::GuiaRemision] = {
+        "ventas",
+        [&] { return Doc{guia()}; },
+        [&](const Doc& d) { return invoke("emitir_guia_remision_sri", {{"guiaId", d.id}}); },
+        {{Evento::Anular, {[&](const Doc& d) { return anular_venta(d); }}},
+         {Evento::Editar,
+          {[&](const Doc& d) {
+             return invoke("guia_guardar_datos_sri",
+                           {{"guiaId", d.id}, {"datos", {{"placa", "XYZ-9999"}, {"direccion_destino", "Otra ciudad"}}}});
+           },
+           true}}},
+        [&](const Doc& d) {
+          json a = fila_de(ok("listar_guias_remision"), d.id)["acciones"];
+          a["editar"] = ok("guia_obtener_datos_sri", {{"guiaId", d.id}})["editar"];
+          return a;
+        },
+        {{"emitir_sri", Evento::EmitirOtraVez}, {"editar", Evento::Editar}}};
+    m[T::LiquidacionCompra] = {
+        "liquidaciones_compra",
+        [&] {
+          json l = {{"proveedor_id", prov_},
+                    {"forma_pago", "EFECTIVO"},
+                    {"items", json::array({{{"codigo", "MZ"}, {"descripcion", "Maíz"}, {"cantidad", 2},
+                                            {"precio_unitario", 10}, {"iva_porcentaje", 15}}})}};
+          return Doc{ok("contabilidad_crear_liquidacion_compra", {{"input", l}}).get<int64_t>()};
+        },
+        [&](const Doc& d) { return invoke("contabilidad_emitir_liquidacion_compra_sri", {{"id", d.id}}); },
+        {{Evento::Anular,
+          {[&](const Doc& d) { return invoke("contabilidad_anular_liquidacion_compra", {{"id", d.id}}); }, true}},
+         {Evento::ImprimirRide,
+          {[&](const Doc& d) { return invoke("contabilidad_generar_ride_liquidacion_pdf", {{"id", d.id}}); }}}},
+        [&](const Doc& d) {
+          return fila_de(ok("contabilidad_listar_liquidaciones_compra",
+                            {{"fechaDesde", "2000-01-01"}, {"fechaHasta", "2999-12-31"}}),
+                         d.id)["acciones"];
+        },
+        {{"anular", Evento::Anular}, {"emitir_sri", Evento::EmitirOtraVez}, {"ride", Evento::ImprimirRide}}};
+    m[T::ComprobanteRetencion] = {
+        "retenciones_emitidas",
+        [&] {
+          const int64_t k = compra(prov_);
+          return Doc{retencion(k), k};
+        },
+        [&](const Doc& d) { return invoke("contabilidad_emitir_retencion_sri", {{"id", d.id}}); },
+        {{Evento::Anular,
+          {[&](const Doc& d) { return invoke("contabilidad_anular_retencion", {{"id", d.id}}); }, true}},
+         {Evento::ImprimirRide, {[&](const Doc& d) { return invoke("contabilidad_generar_ride_pdf", {{"id", d.id}}); }}},
+         {Evento::AnularSustento,
+          {[&](const Doc& d) { return invoke("anular_compra", {{"id", d.compra}, {"motivo", "error"}}); }, true}}},
+        [&](const Doc& d) {
+          json a = fila_de(ok("contabilidad_listar_retenciones", {{"fechaDesde", nullptr}, {"fechaHasta", nullptr}}),
+                           d.id)["acciones"];
+          a["anular_compra"] = ok("obtener_compra", {{"id", d.compra}})["compra"]["acciones"]["anular"];
+          return a;
+        },
+        {{"anular", Evento::Anular},
+         {"emitir_sri", Evento::EmitirOtraVez},
+         {"ride", Evento::ImprimirRide},
+         {"anular_compra", Evento::AnularSustento}}};
+    m[T::DevolucionInterna] = {
+        "notas_credito",
+        [&] { return Doc{devolver(venta("NOTA_VENTA"), martillo_, 1)}; },
+        nullptr,
+        {{Evento::EmitirOtraVez,
+          {[&](const Doc& d) { return invoke("emitir_nota_credito_sri", {{"ncId", d.id}}); }}}},
+        nullptr,
+        {}};
+    return m;
+  }
+
+  Estado estado(const Conductor& k, const Doc& d) {
+    const std::string fila = "FROM " + k.tabla + " WHERE id = " + std::to_string(d.id);
+    return reglas::estado_ciclo(sql_text("SELECT COALESCE(estado_sri, 'NO_APLICA') " + fila),
+                                sql_int("SELECT xml_firmado IS NOT NULL " + fila) != 0);
+  }
+  bool anulada(const Conductor& k, const Doc& d) {
+    if (k.tabla == "notas_credito") return false;  // a note is never voided
+    return sql_int("SELECT COALESCE(anulada, 0) FROM " + k.tabla + " WHERE id = " + std::to_string(d.id)) != 0;
+  }
+
+  // Asks `ev` of the document in state `e`: the command does exactly what the table allows.
+  void pedir(reglas::TipoDocumento t, const Conductor& k, const Doc& d, Estado e, Evento ev) {
+    SCOPED_TRACE("evento " + std::to_string(static_cast<int>(ev)));
+    const bool permitido = reglas::permite(t, e, ev);
+    if (ev == Evento::EmitirOtraVez) {
+      // Allowed, it reaches the authority (asking about a pending key first).
+      sri_.olvidar_guion();
+      autorizar_siguiente();
+      sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "5", kFechaAutorizacion)));
+      const auto antes = sri_.peticiones().size();
+      auto r = k.emitir ? k.emitir(d) : k.comandos.at(ev).invocar(d);
+      EXPECT_EQ(sri_.peticiones().size() > antes, permitido) << (r ? r->dump() : r.error().texto());
+      consultas_en_fondo();
+      return;
+    }
+    const auto& c = k.comandos.at(ev);
+    auto r = c.invocar(d);
+    EXPECT_EQ(r.has_value(), permitido) << (r ? r->dump() : r.error().texto());
+    if (!r && c.texto_de_la_tabla) EXPECT_EQ(r.error().texto(), reglas::negativa(t, e, ev).value_or(""));
+  }
+
+  // What the listing offers is what the table allows.
+  void ofrece(reglas::TipoDocumento t, const Conductor& k, const Doc& d, Estado e) {
+    if (!k.acciones) return;
+    const json a = k.acciones(d);
+    ASSERT_TRUE(a.is_object()) << "sin acciones en su listado: " << a;
+    for (const auto& [clave, ev] : k.acciones_son)
+      EXPECT_EQ(a.value(clave, json()), json(reglas::permite(t, e, ev))) << clave << " " << a;
+  }
+
+  int64_t prov_ = 0;
+};
+
+// Each answer the authority can give, and the state it leaves a document in.
+struct RespuestaSri {
+  std::string nombre;
+  std::function<void(FakeSri&)> guion;
+  reglas::EstadoCiclo queda;
+  bool lenta = false;  // the reception is held while the event comes
+};
+
+std::vector<RespuestaSri> respuestas_sri() {
+  using E = reglas::EstadoCiclo;
+  const auto recibida = [] { return AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")); };
+  const auto autorizado = [] {
+    return AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "123", kFechaAutorizacion));
+  };
+  const std::string rechazo = "<ns2:mensaje><ns2:identificador>56</ns2:identificador><ns2:mensaje>ERROR EN "
+                              "DIFERENCIAS</ns2:mensaje><ns2:tipo>ERROR</ns2:tipo></ns2:mensaje>";
+  return {
+      {"autorizada", [=](FakeSri& s) { s.recepcion(recibida()); s.autorizacion(autorizado()); }, E::Autorizada},
+      {"en proceso",
+       [=](FakeSri& s) {
+         s.recepcion(recibida());
+         s.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")));
+       },
+       E::EnSri},
+      {"devuelta",
+       [](FakeSri& s) {
+         s.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE ESTRUCTURA XML", "")));
+       },
+       E::Rechazada},
+      {"no autorizada",
+       [=](FakeSri& s) {
+         s.recepcion(recibida());
+         s.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("NO AUTORIZADO", "", "", rechazo)));
+       },
+       E::Rechazada},
+      {"sin respuesta", [=](FakeSri& s) { s.recepcion(recibida()); s.autorizacion(AccionSri::cortar()); }, E::EnSri},
+      {"error 45",
+       [=](FakeSri& s) {
+         s.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("45", "SECUENCIAL REGISTRADO", "")));
+         s.autorizacion(AccionSri::responder(FakeSri::respuesta_clave_desconocida("")));
+         s.recepcion(recibida());
+         s.autorizacion(autorizado());
+       },
+       E::Autorizada},
+      {"lenta",
+       [=](FakeSri& s) {
+         s.recepcion(AccionSri::retener(FakeSri::respuesta_recepcion("RECIBIDA")));
+         s.autorizacion(autorizado());
+       },
+       E::EnSri, true},
+  };
+}
+
+// Every kind × every answer of the authority × every event: the commands and
+// the listings follow the one table, and no document the authority
+// authorised stands void in the books unless its kind's annulment is one the
+// books record (a voucher annulled at the authority's portal). A kind added
+// to the list without its driver here fails.
+TEST_F(CicloDocumentos, CadaTipoCadaRespuestaCadaEventoSiguenLaTabla) {
+  auto todos = conductores();
+  for (const auto t : reglas::kTiposDocumento) {
+    const auto& fila = reglas::fila_ciclo(t);
+    SCOPED_TRACE(std::string(fila.nombre));
+    ASSERT_EQ(fila.tipo, t);
+    ASSERT_TRUE(todos.contains(t)) << "la " << fila.nombre << " no tiene con qué probar su ciclo";
+    const Conductor& k = todos.at(t);
+    if (!k.emitir) {
+      // It never goes to the authority: nothing of it is sent.
+      EXPECT_TRUE(fila.cod_doc.empty());
+      const Doc d = k.crear();
+      for (const auto& [ev, c] : k.comandos) pedir(t, k, d, estado(k, d), ev);
+      continue;
+    }
+    EXPECT_FALSE(fila.cod_doc.empty());
+    for (const auto& resp : respuestas_sri()) {
+      SCOPED_TRACE(resp.nombre);
+      // A document serves the next event until an event changes it: the
+      // events the table refuses in the answer's state go first.
+      const auto cambia = [&](Evento ev) {
+        return reglas::permite(t, resp.queda, ev) && ev != Evento::ImprimirRide && ev != Evento::Editar;
+      };
+      std::vector<Evento> eventos{Evento::EmitirOtraVez};
+      for (const auto& [ev, c] : k.comandos) eventos.push_back(ev);
+      std::stable_partition(eventos.begin(), eventos.end(), [&](Evento ev) { return !cambia(ev); });
+      if (resp.lenta) {
+        // Every event comes while the reception is held; a second emission
+        // would wait its turn for this one's answer.
+        sri_.olvidar_guion();
+        const Doc d = k.crear();
+        sri_.retener_otra_vez();
+        resp.guion(sri_);
+        const auto recibidas = sri_.peticiones_a(kRutaRecepcion);
+        auto emision = std::async(std::launch::async, [&] { return k.emitir(d); });
+        ASSERT_TRUE(sri_.esperar_peticiones(kRutaRecepcion, recibidas + 1));
+        // Sent, its answer not come: the document is with the authority.
+        EXPECT_EQ(estado(k, d), Estado::EnSri);
+        for (const Evento ev : eventos)
+          if (ev != Evento::EmitirOtraVez) pedir(t, k, d, Estado::EnSri, ev);
+        sri_.soltar();
+        emision.get();
+        consultas_en_fondo();
+        EXPECT_EQ(estado(k, d), Estado::Autorizada);
+        EXPECT_FALSE(anulada(k, d));
+        continue;
+      }
+      std::optional<Doc> d;
+      for (const Evento ev : eventos) {
+        if (!d) {
+          sri_.olvidar_guion();
+          consultas_en_fondo();
+          d = k.crear();
+          resp.guion(sri_);
+          k.emitir(*d);
+          consultas_en_fondo();
+          EXPECT_EQ(estado(k, *d), resp.queda);
+          ofrece(t, k, *d, estado(k, *d));
+        }
+        pedir(t, k, *d, estado(k, *d), ev);
+        consultas_en_fondo();
+        if (estado(k, *d) == Estado::Autorizada && anulada(k, *d))
+          EXPECT_TRUE(reglas::permite(t, Estado::Autorizada, Evento::Anular)) << "autorizada y anulada";
+        if (cambia(ev)) d.reset();
+      }
+    }
+  }
+}
+
+// The table itself: every kind has its row, in the order of the list, and
+// nothing but the void of what it rests on is allowed of a voided document.
+TEST(CicloDocumento, CadaTipoTieneSuFilaYUnaAnuladaNoPermiteNada) {
+  for (const auto t : reglas::kTiposDocumento) {
+    const auto& f = reglas::fila_ciclo(t);
+    EXPECT_EQ(f.tipo, t);
+    EXPECT_FALSE(f.nombre.empty());
+    for (const auto e : reglas::kEstadosCiclo)
+      for (const auto ev : reglas::kEventos) {
+        EXPECT_EQ(reglas::permite(t, e, ev, true), ev == reglas::Evento::AnularSustento);
+        // A refusal always says why; an allowed event has none.
+        EXPECT_EQ(reglas::negativa(t, e, ev).has_value(), !reglas::permite(t, e, ev));
+        // Nothing that went to the authority changes what it says.
+        if (e == reglas::EstadoCiclo::EnSri || e == reglas::EstadoCiclo::Autorizada) {
+          EXPECT_FALSE(reglas::permite(t, e, reglas::Evento::Editar));
+        }
+        // While the authority decides, the books wait for its answer.
+        if (e == reglas::EstadoCiclo::EnSri && ev != reglas::Evento::EmitirOtraVez) {
+          EXPECT_FALSE(reglas::permite(t, e, ev)) << f.nombre << " " << static_cast<int>(ev);
+        }
+      }
+  }
+  EXPECT_EQ(reglas::estado_ciclo("PENDIENTE", true), reglas::EstadoCiclo::EnSri);
+  EXPECT_EQ(reglas::estado_ciclo("PENDIENTE", false), reglas::EstadoCiclo::SinEnviar);
+  EXPECT_EQ(reglas::estado_ciclo("RECHAZADA", false), reglas::EstadoCiclo::Rechazada);
+  EXPECT_EQ(reglas::estado_ciclo("AUTORIZADA", true), reglas::EstadoCiclo::Autorizada);
+  EXPECT_EQ(reglas::estado_ciclo("NO_APLICA", false), reglas::EstadoCiclo::SinEnviar);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(Guias, CicloDeVidaConElStockEnCadaPaso) {
                                                 "dir_partida", "fecha_inicio_transporte", "fecha_fin_transporte",
                                                 "motivo_traslado", "ruta", "cod_doc_sustento", "num_doc_sustento",
                                                 "num_aut_sustento", "fecha_emision_sustento", "placa", "chofer",
-                                                "direccion_destino", "estado_sri", "numero_sri"}));
+                                                "direccion_destino", "estado_sri", "numero_sri", "editar"}));
   }
   EXPECT_EQ(sql_text("SELECT transportista_ruc || '|' || veces FROM placa_chofer_asoc"), "1790012345001|2");
   EXPECT_EQ(err("guia_obtener_datos_sri", json{{"guiaId", 999}}), "Guía no encontrada");
@@ -593,12 +593,19 @@ TEST_F(GuiaPdf, SeLeeConPdftotext) {
   EXPECT_EQ(t.find("DOCUMENTO AUTORIZADO"), std::string::npos);
 
   // Authorised by the tax authority: the other title and the authorisation block.
+  // It prints as the authority knows it: its electronic number, its dates
+  // as the RIDE writes them, and when it was authorised.
   sql("UPDATE ventas SET estado_sri = 'AUTORIZADA', estado = 'COMPLETADA', clave_acceso = '" +
-      std::string(23, '1') + "2" + std::string(25, '3') + "' WHERE id = " + std::to_string(g));
+      std::string(23, '1') + "2" + std::string(25, '3') + "', numero_factura = '001-001-000000001', "
+      "fecha = '2026-12-19 10:43:26', fecha_autorizacion = '2026-12-19T10:45:02-05:00' WHERE id = " +
+      std::to_string(g));
   t = imprimir(g);
   for (const char* esperado : {"GUÍA DE REMISIÓN", "DOCUMENTO AUTORIZADO POR EL SRI", "No. Autorización:",
-                               "Ambiente: PRODUCCIÓN", "Emisión: NORMAL", "ENTREGADA", "Clave de Acceso: 1111"})
+                               "Ambiente: PRODUCCIÓN", "Emisión: NORMAL", "ENTREGADA", "Clave de Acceso: 1111",
+                               "Nro: 001-001-000000001", "Fecha: 19/12/2026 10:43:26",
+                               "Fecha de autorización: 19/12/2026 10:45:02"})
     EXPECT_NE(t.find(esperado), std::string::npos) << esperado << "\n" << t;
+  EXPECT_EQ(t.find("NE-000001"), std::string::npos) << t;
   // Every label reads in Spanish as written, none without its accent.
   for (const char* sin_tilde : {"GUIA", "REMISION", "Autorizacion", "PRODUCCION", "Emision", "Identificacion",
                                 "Direccion", "Telefono", "Codigo", "Descripcion", "RECIBI ", "Cedula"})

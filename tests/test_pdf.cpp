@@ -430,6 +430,9 @@ TEST(TicketPdf, FacturaAutorizadaConCodigoDeBarrasYPagoMixto) {
   auto d = venta_pdf();
   d.venta.tipo_documento = "FACTURA";
   d.venta.estado_sri = "AUTORIZADA";
+  // Its internal number is not the invoice's: the invoice shows its own.
+  d.venta.numero = "NV-000000013";
+  d.venta.numero_factura = "001-001-000000777";
   d.venta.forma_pago = "mixto";
   d.venta.monto_recibido = 30;
   d.venta.cambio = 4.5;
@@ -446,10 +449,11 @@ TEST(TicketPdf, FacturaAutorizadaConCodigoDeBarrasYPagoMixto) {
   auto txt = texto_pdf(p);
   for (std::string s : {"MI NEGOCIO", "FACTURA", "Pago: MIXTO", "• EFECTIVO: $20.00", "• TRANSFER: $10.00 (Banco Guayaquil)",
                         "Ref: REF-77", "Cambio: $4.50", "FACTURA ELECTRONICA AUTORIZADA",
-                        "Factura No: 001-001-000000777", "Ambiente: PRODUCCION", "IVA 5%:", "Subtotal 5%:",
+                        "Factura No: 001-001-000000777", "No: 001-001-000000777", "Ambiente: PRODUCCION", "IVA 5%:", "Subtotal 5%:",
                         "ESTE TICKET NO ES UN", "DOCUMENTO TRIBUTARIO OFICIAL", "enviados a su email registrado"})
     EXPECT_NE(txt.find(s), std::string::npos) << "falta: " << s << "\n" << txt;
   EXPECT_EQ(txt.find("15%"), std::string::npos) << "la tasa es la de la venta";
+  EXPECT_EQ(txt.find("NV-000000013"), std::string::npos) << txt;
   // The access key is printed under the bars, and the bars scan.
   EXPECT_NE(txt.find(clave), std::string::npos);
   // At the resolution of a thermal printer (8 dots per mm) as at 600 dpi:

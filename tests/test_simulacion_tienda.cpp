@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -42,6 +43,7 @@
 #include "movil/rutas.hpp"
 #include "platform/actualizador.hpp"
 #include "red/servidor_lan.hpp"
+#include "reglas/ciclo_documento.hpp"
 #include "sri/comprobantes.hpp"
 #include "support/documentos_sri.hpp"
 #include "support/proceso.hpp"
@@ -1302,6 +1304,7 @@ class SimulacionTienda : public EmisionSriTest {
       respaldo_.sesion.push_back(c.sesion);
       respaldo_.abierta.push_back(c.abierta);
     }
+    ciclo_respaldo_ = ciclo_;
     hay_respaldo_ = true;
   }
 
@@ -1314,6 +1317,7 @@ class SimulacionTienda : public EmisionSriTest {
     sesion_admin();
     arrancar_servidor();
     libro_ = respaldo_;
+    ciclo_ = ciclo_respaldo_;
     for (size_t i = 0; i < cajeros_.size(); ++i) {
       cajeros_[i].esperado = libro_.esperado[i];
       cajeros_[i].sesion = libro_.sesion[i];
@@ -1439,16 +1443,21 @@ class SimulacionTienda : public EmisionSriTest {
                       "v.estado_sri = 'AUTORIZADA' AND NOT EXISTS (SELECT 1 FROM notas_credito n WHERE n.venta_id = v.id)"),
               0)
         << paso_ << ": a sale voided or given back stands authorised without a note of credit";
-    for (const auto& [tabla, col] : {std::pair{"ventas", "numero_factura"}, std::pair{"notas_credito", "numero"},
-                                     std::pair{"notas_credito", "numero_factura_nc"}}) {
-      const std::string t = tabla, c = col;
+    // A sale row holds an invoice's number or a guide's, each of its own serie.
+    struct Numeros {
+      const char *tabla, *col, *serie;
+    };
+    for (const auto& [tabla, col, serie] :
+         {Numeros{"ventas", "numero_factura", "tipo_estado = 'GUIA_REMISION'"}, Numeros{"notas_credito", "numero", "''"},
+          Numeros{"notas_credito", "numero_factura_nc", "''"}}) {
+      const std::string t = tabla, c = col, k = serie;
       EXPECT_EQ(sql_text("SELECT COALESCE(group_concat(" + c + "), '') FROM (SELECT " + c + " FROM " + t + " WHERE " + c +
-                         " IS NOT NULL AND " + c + " <> '' GROUP BY " + c + " HAVING COUNT(*) > 1)"),
+                         " IS NOT NULL AND " + c + " <> '' GROUP BY " + c + ", " + k + " HAVING COUNT(*) > 1)"),
                 "")
           << paso_ << ": numbers of " << t << "." << c << " on two documents";
     }
     EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pos_sri_numeros_descartados d JOIN ventas v ON v.numero_factura = d.numero "
-                      "AND d.cod_doc = '01'"),
+                      "AND d.cod_doc = CASE WHEN v.tipo_estado = 'GUIA_REMISION' THEN '06' ELSE '01' END"),
               0)
         << paso_ << ": an invoice carries a number given up";
   }
@@ -1634,6 +1643,7 @@ class SimulacionTienda : public EmisionSriTest {
     documentos();
     una_numeracion();
     iva_de_los_documentos();
+    ciclo_de_los_documentos();
   }
 
   // The day's report gives the ledger's totals.
@@ -1810,11 +1820,249 @@ class SimulacionTienda : public EmisionSriTest {
     EXPECT_EQ(iva_xml_compras, iva_compras) << paso_ << ": VAT of the purchases in the ATS";
   }
 
+
+  // ------------------------------------------------------------ the other documents sent to the authority
+
+  // Once a day a debit note, a purchase settlement, a withholding voucher or
+  // an open delivery guide goes to the authority under one of its answers,
+  // and a void or an edit races it: during a slow reception or after the
+  // answer. What the books then hold is what the one table of a document's
+  // life allows. Drawn from their own sequence, so the rest of a seed's run
+  // is the same with them or without.
+  struct DocSriSim {
+    reglas::TipoDocumento tipo;
+    int64_t id = 0;
+    int64_t compra = 0;  // a voucher's purchase
+    bool anulada = false;
+  };
+
+  static const char* tabla_de(reglas::TipoDocumento t) {
+    switch (t) {
+      case reglas::TipoDocumento::NotaDebito: return "notas_debito";
+      case reglas::TipoDocumento::LiquidacionCompra: return "liquidaciones_compra";
+      case reglas::TipoDocumento::ComprobanteRetencion: return "retenciones_emitidas";
+      default: return "ventas";
+    }
+  }
+  reglas::EstadoCiclo estado_sri_de(const DocSriSim& d) {
+    const std::string fila = std::string(" FROM ") + tabla_de(d.tipo) + " WHERE id = " + std::to_string(d.id);
+    return reglas::estado_ciclo(sql_text("SELECT COALESCE(estado_sri, 'NO_APLICA')" + fila),
+                                sql_int("SELECT xml_firmado IS NOT NULL" + fila) != 0);
+  }
+
+  // A new document of kind `t`, ready to go; nothing when there is none to send.
+  std::optional<DocSriSim> documento_por_enviar(reglas::TipoDocumento t) {
+    using T = reglas::TipoDocumento;
+    DocSriSim d{t};
+    const auto& cliente = libro_.clientes[azar_ciclo_() % libro_.clientes.size()];
+    if (t == T::NotaDebito) {
+      auto r = exigir(ventana(), "contabilidad_crear_nota_debito",
+                      {{"input", {{"cliente_id", cliente.id},
+                                  {"num_doc_modificado", "001-001-000000001"},
+                                  {"aplica_iva", azar_ciclo_() % 2 == 0},
+                                  {"motivos", json::array({{{"razon", "Intereses por mora"},
+                                                            {"valor", 1 + static_cast<double>(azar_ciclo_() % 500) / 100}}})}}}});
+      if (!r) return std::nullopt;
+      d.id = r->get<int64_t>();
+    } else if (t == T::LiquidacionCompra) {
+      auto r = exigir(ventana(), "contabilidad_crear_liquidacion_compra",
+                      {{"input", {{"proveedor_id", proveedor_},
+                                  {"forma_pago", "EFECTIVO"},
+                                  {"items", json::array({{{"descripcion", "Maíz"}, {"cantidad", 2},
+                                                          {"precio_unitario", 3.35}, {"iva_porcentaje", 0}}})}}}});
+      if (!r) return std::nullopt;
+      d.id = r->get<int64_t>();
+    } else if (t == T::ComprobanteRetencion) {
+      // A purchase of the books paid at once with the supplier's invoice (a
+      // voucher on a credit purchase would lower what the books owe).
+      const int64_t antes = sql_int("SELECT COALESCE(MAX(id), 0) FROM compras");
+      comprar(azar_ciclo_);
+      d.compra = sql_int("SELECT COALESCE(MAX(id), 0) FROM compras");
+      if (d.compra == antes ||
+          sql_int("SELECT es_credito = 0 AND tipo_documento = 'FACTURA' FROM compras WHERE id = " +
+                  std::to_string(d.compra)) == 0)
+        return std::nullopt;
+      const double base = sql_num("SELECT subtotal FROM compras WHERE id = " + std::to_string(d.compra));
+      auto r = exigir(ventana(), "contabilidad_crear_retencion",
+                      {{"input", {{"compra_id", d.compra},
+                                  {"items", json::array({{{"tipo", "RENTA"}, {"codigo_sri", "312"}, {"base_imponible", base},
+                                                          {"porcentaje", 1},
+                                                          {"valor", a_dolares(dividir_mitad_arriba(a_centavos(base), 100))}}})}}}});
+      if (!r) return std::nullopt;
+      d.id = (*r)["id"].get<int64_t>();
+    } else {
+      std::vector<int64_t> abiertas;
+      for (const auto& g : libro_.guias)
+        if (sql_int("SELECT xml_firmado IS NULL AND COALESCE(estado_sri, 'NO_APLICA') <> 'AUTORIZADA' FROM ventas "
+                    "WHERE id = " + std::to_string(g.id)) != 0)
+          abiertas.push_back(g.id);
+      if (abiertas.empty()) return std::nullopt;
+      d.id = abiertas[azar_ciclo_() % abiertas.size()];
+      if (!exigir(ventana(), "guia_guardar_datos_sri",
+                  {{"guiaId", d.id},
+                   {"datos", {{"transportista", "Transportes Andinos"}, {"ruc_transportista", "0912345678"},
+                              {"dir_partida", "Bodega central"}, {"motivo_traslado", "Venta"},
+                              {"placa", "PBC-0123"}, {"direccion_destino", "Calle 9"}}}}))
+        return std::nullopt;
+    }
+    return d;
+  }
+
+  Result<json> emitir_sim(const DocSriSim& d) {
+    using T = reglas::TipoDocumento;
+    switch (d.tipo) {
+      case T::NotaDebito: return ventana().llamar("contabilidad_emitir_nota_debito_sri", {{"id", d.id}});
+      case T::LiquidacionCompra: return ventana().llamar("contabilidad_emitir_liquidacion_compra_sri", {{"id", d.id}});
+      case T::ComprobanteRetencion: return ventana().llamar("contabilidad_emitir_retencion_sri", {{"id", d.id}});
+      default: return ventana().llamar("emitir_guia_remision_sri", {{"guiaId", d.id}});
+    }
+  }
+
+  // The void (or for a guide, sometimes the edit) raced against the document:
+  // refused exactly when the table refuses it in state `e`.
+  void carrera(DocSriSim& d, reglas::EstadoCiclo e, const std::string& cuando) {
+    using T = reglas::TipoDocumento;
+    reglas::Evento ev = reglas::Evento::Anular;
+    std::string comando;
+    json args = {{"id", d.id}};
+    if (d.tipo == T::NotaDebito) comando = "contabilidad_anular_nota_debito";
+    if (d.tipo == T::LiquidacionCompra) comando = "contabilidad_anular_liquidacion_compra";
+    if (d.tipo == T::ComprobanteRetencion) {
+      if (azar_ciclo_() % 2 == 0) {
+        comando = "contabilidad_anular_retencion";
+      } else {
+        ev = reglas::Evento::AnularSustento;
+        comando = "anular_compra";
+        args = {{"id", d.compra}, {"motivo", "error"}};
+      }
+    }
+    if (d.tipo == T::GuiaRemision) {
+      ev = reglas::Evento::Editar;
+      comando = "guia_guardar_datos_sri";
+      args = {{"guiaId", d.id}, {"datos", {{"placa", "XYZ-9999"}, {"direccion_destino", "Otra ciudad"}}}};
+      // Voiding a guide the sale's books hold is raced only where it is refused.
+      if (!reglas::permite(T::GuiaRemision, e, reglas::Evento::Anular) && azar_ciclo_() % 2 == 0) {
+        ev = reglas::Evento::Anular;
+        comando = "anular_venta";
+        args = {{"ventaId", d.id}, {"motivo", "no sale el camión"}};
+      }
+    }
+    const bool permitido = reglas::permite(d.tipo, e, ev);
+    // A purchase of the books is voided here only where the void is refused.
+    if (ev == reglas::Evento::AnularSustento && permitido) return;
+    auto r = ventana().llamar(comando, args);
+    EXPECT_EQ(r.has_value(), permitido) << paso_ << ": " << comando << " " << cuando << " "
+                                        << (r ? r->dump() : r.error().texto());
+    if (r && ev == reglas::Evento::Anular) d.anulada = true;
+    ++hechos_[std::string(reglas::fila_ciclo(d.tipo).nombre) + (permitido ? " cambiada " : " negada ") + cuando];
+  }
+
+  void ciclo_del_dia() {
+    using T = reglas::TipoDocumento;
+    static constexpr T kTipos[] = {T::NotaDebito, T::LiquidacionCompra, T::ComprobanteRetencion, T::GuiaRemision};
+    const T t = kTipos[azar_ciclo_() % std::size(kTipos)];
+    paso_ = "semilla " + std::to_string(semilla_) + ", " + dia_ + " " + std::string(reglas::fila_ciclo(t).nombre) +
+            " al SRI";
+    auto doc = documento_por_enviar(t);
+    if (!doc) return;
+    DocSriSim& d = *doc;
+    const std::string aut = "3" + std::to_string(1000000 + d.id);
+    const auto recibida = AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA"));
+    const auto autorizado = AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", aut, kFechaAutorizacion));
+    const int respuesta = static_cast<int>(azar_ciclo_() % 7);
+    sri_.olvidar_guion();
+    if (t == T::ComprobanteRetencion) sql("UPDATE contabilidad_config SET es_agente_retencion = 1");
+    if (respuesta == 6) {
+      // A slow reception: the race comes while the authority holds the document.
+      sri_.retener_otra_vez();
+      sri_.recepcion(AccionSri::retener(FakeSri::respuesta_recepcion("RECIBIDA")));
+      sri_.autorizacion(autorizado);
+      const auto recibidas = sri_.peticiones_a(kRutaRecepcion);
+      auto emision = std::async(std::launch::async, [&] { return emitir_sim(d); });
+      if (sri_.esperar_peticiones(kRutaRecepcion, recibidas + 1)) {
+        EXPECT_EQ(estado_sri_de(d), reglas::EstadoCiclo::EnSri) << paso_;
+        carrera(d, reglas::EstadoCiclo::EnSri, "durante una recepción lenta");
+      } else {
+        ADD_FAILURE() << paso_ << ": the document never reached the authority";
+      }
+      sri_.soltar();
+      auto r = emision.get();
+      EXPECT_TRUE(r.has_value()) << paso_ << ": " << (r ? "" : r.error().texto());
+    } else {
+      const std::string rechazo = "<ns2:mensaje><ns2:identificador>56</ns2:identificador><ns2:mensaje>ERROR EN "
+                                  "DIFERENCIAS</ns2:mensaje><ns2:tipo>ERROR</ns2:tipo></ns2:mensaje>";
+      switch (respuesta) {
+        case 0: sri_.recepcion(recibida); sri_.autorizacion(autorizado); break;
+        case 1:
+          sri_.recepcion(recibida);
+          sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")));
+          break;
+        case 2:
+          sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE ESTRUCTURA XML", "")));
+          break;
+        case 3:
+          sri_.recepcion(recibida);
+          sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("NO AUTORIZADO", "", "", rechazo)));
+          break;
+        case 4: sri_.recepcion(recibida); sri_.autorizacion(AccionSri::cortar()); break;
+        default:
+          sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("45", "SECUENCIAL REGISTRADO", "")));
+          sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_clave_desconocida("")));
+          sri_.recepcion(recibida);
+          sri_.autorizacion(autorizado);
+      }
+      auto r = emitir_sim(d);
+      EXPECT_TRUE(r.has_value()) << paso_ << ": " << (r ? "" : r.error().texto());
+      carrera(d, estado_sri_de(d), "tras la respuesta");
+    }
+    consultas_en_fondo();
+    // Left with the authority, it is asked about again, and authorised.
+    if (!d.anulada && estado_sri_de(d) == reglas::EstadoCiclo::EnSri) {
+      sri_.olvidar_guion();
+      sri_.autorizacion(autorizado);
+      auto r = emitir_sim(d);
+      EXPECT_TRUE(r.has_value()) << paso_ << ": " << (r ? "" : r.error().texto());
+      EXPECT_EQ(estado_sri_de(d), reglas::EstadoCiclo::Autorizada) << paso_;
+      consultas_en_fondo();
+    }
+    sri_.olvidar_guion();
+    if (t == T::ComprobanteRetencion) sql("UPDATE contabilidad_config SET es_agente_retencion = 0");
+    ciclo_.push_back(d);
+    ++hechos_[std::string(reglas::fila_ciclo(t).nombre) + " enviada al SRI"];
+  }
+
+  // No document the authority authorised stands void in the books unless its
+  // kind's annulment is recorded here (a voucher, annulled at the portal); a
+  // purchase is never voided under an authorised voucher; nothing sent
+  // changed what it says; each document is as the run left it.
+  void ciclo_de_los_documentos() {
+    for (const char* t : {"notas_debito", "liquidaciones_compra"})
+      EXPECT_EQ(sql_int(std::string("SELECT COUNT(*) FROM ") + t + " WHERE estado_sri = 'AUTORIZADA' AND anulada = 1"), 0)
+          << paso_ << ": " << t << " authorised by the authority and void in the books";
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM compras c JOIN retenciones_emitidas re ON re.compra_id = c.id "
+                      "WHERE c.estado = 'ANULADA' AND re.estado_sri = 'AUTORIZADA' AND re.anulada = 0"),
+              0)
+        << paso_ << ": a purchase voided under its authorised withholding voucher";
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas WHERE tipo_estado = 'GUIA_REMISION' AND xml_firmado IS NOT NULL "
+                      "AND guia_placa IS NOT NULL AND instr(xml_firmado, '<placa>' || guia_placa || '</placa>') = 0"),
+              0)
+        << paso_ << ": a guide sent to the authority says another plate than the books";
+    for (const auto& d : ciclo_)
+      EXPECT_EQ(sql_int(std::string("SELECT COALESCE(anulada, 0) FROM ") + tabla_de(d.tipo) + " WHERE id = " +
+                        std::to_string(d.id)) != 0,
+                d.anulada)
+          << paso_ << ": void mark of " << reglas::fila_ciclo(d.tipo).nombre << " " << d.id;
+  }
+
+  std::vector<DocSriSim> ciclo_, ciclo_respaldo_;
+  std::mt19937_64 azar_ciclo_;
+
   // ------------------------------------------------------------ the run
 
   void correr(uint64_t semilla, int dias) {
     semilla_ = semilla;
     std::mt19937_64 azar(semilla);
+    azar_ciclo_.seed(semilla ^ 0xC1C10D0Cu);
     montar_tienda(azar);
     if (HasFatalFailure()) return;
     // The day of the backup, and of its restore.
@@ -1893,6 +2141,9 @@ class SimulacionTienda : public EmisionSriTest {
         comprobar_todo();
         if (HasFailure()) return;  // the first difference is the one worth reading
       }
+      ciclo_del_dia();
+      comprobar_todo();
+      if (HasFailure()) return;
       reloj::fijar(manana + 10 * 3600);
       paso_ = "semilla " + std::to_string(semilla) + ", cierre del " + dia_;
       cerrar_cajas();
@@ -1956,7 +2207,11 @@ class SimulacionTienda : public EmisionSriTest {
 //   the window's drawer, which never took it (seed 3, 2026-03-03: 1.14);
 // - the note of credit of a whole invoice, sent to the authority, declaring
 //   1.71 of VAT on its base of 11.30 at 15 %, whose VAT is the 1.70 the note
-//   stores (seed 4 over 40 days, 2026-03-05).
+//   stores (seed 4 over 40 days, 2026-03-05);
+// - a withholding voucher voided while the authority held it in a slow
+//   reception, then authorised by it and void in the books (seed 5 over 4
+//   days, which also races a guide and a purchase settlement; a debit note
+//   voided so in seed 20261218 above).
 struct CasoFijo {
   const char* nombre;
   uint64_t semilla;
@@ -1983,7 +2238,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoFijo{"AbonoDeMesaFueraDelEfectivoEsperado", 1, 3, false, false, false},
                       CasoFijo{"StockConRestosDeLasCuentasDivididas", 34, 15, true, false, false},
                       CasoFijo{"DevolucionPagadaConTarjetaSaleEnEfectivoDeLaCaja", 3, 4, false, false, true},
-                      CasoFijo{"NotaDeCreditoDeclaraOtroIvaQueSuBasePorLaTarifa", 4, 40, true, true, false}),
+                      CasoFijo{"NotaDeCreditoDeclaraOtroIvaQueSuBasePorLaTarifa", 4, 40, true, true, false},
+                      CasoFijo{"RetencionYGuiaCambiadasMientrasElSriDecide", 5, 4, true, true, true}),
     [](const auto& i) { return std::string(i.param.nombre); });
 
 // The longer run, with the seed and days given by the environment, draws

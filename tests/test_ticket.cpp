@@ -404,6 +404,32 @@ TEST(TicketTexto, VentaAnuladaSeMarca) {
   }
 }
 
+// An invoice shows its invoice number under its title once it has one; a
+// sales note, or an invoice not yet numbered, its internal number.
+TEST(TicketTexto, UnaFacturaMuestraSuNumeroDeFactura) {
+  struct Caso {
+    const char* tipo;
+    std::optional<std::string> numero_factura;
+    const char* esperado;
+  } casos[] = {
+      {"FACTURA", "001-001-000000001", "No. 001-001-000000001"},
+      {"FACTURA", std::nullopt, "No. NV-000000304"},
+      {"NOTA_VENTA", "001-001-000000001", "No. NV-000000304"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.tipo) + " " + c.numero_factura.value_or("-"));
+    DatosTicket d;
+    d.venta = venta_base();
+    d.venta.numero = "NV-000000304";
+    d.venta.tipo_documento = c.tipo;
+    d.venta.numero_factura = c.numero_factura;
+    if (c.numero_factura) d.venta.estado_sri = "AUTORIZADA";
+    const auto t = ticket(d);
+    EXPECT_TRUE(tiene_linea(t, c.esperado)) << texto(t);
+    EXPECT_EQ(impresion::numero_impreso(d.venta), std::string(c.esperado).substr(4));
+  }
+}
+
 TEST(TicketTexto, BloqueElectronicoSoloAutorizada) {
   DatosTicket d;
   d.venta = venta_base();

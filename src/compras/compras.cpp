@@ -366,8 +366,12 @@ struct ListarComprasArgs {
   POS_RECORD(ListarComprasArgs, POS_ALL, POS_OPT(fecha_desde), POS_OPT(fecha_hasta))
 };
 
-Compra con_acciones(Compra c) {
-  c.acciones = reglas::acciones_compra({.estado = c.estado, .total_devuelto = c.total_devuelto});
+// The purchase of row `st` (kSelectCompra) with what its state allows.
+Compra con_acciones(const Stmt& st) {
+  Compra c = filas::leer_compra(st);
+  const auto vivas = filas::leer_retenciones_vivas(st).retenciones_vivas.value_or("");
+  c.acciones = reglas::acciones_compra(
+      {.estado = c.estado, .total_devuelto = c.total_devuelto, .retenciones_vivas = vivas});
   return c;
 }
 
@@ -380,10 +384,10 @@ Result<std::vector<Compra>> listar_compras(Context& ctx, ListarComprasArgs a) {
     // rows; date() on both sides keeps whole days whatever the stored form.
     auto st = c.prepare(kSelectCompra + compras_sql::kEntreFechas);
     st.bind_all(*a.fecha_desde, *a.fecha_hasta);
-    while (st.step()) out.push_back(con_acciones(filas::leer_compra(st)));
+    while (st.step()) out.push_back(con_acciones(st));
   } else {
     auto st = c.prepare(kSelectCompra + compras_sql::kUltimas);
-    while (st.step()) out.push_back(con_acciones(filas::leer_compra(st)));
+    while (st.step()) out.push_back(con_acciones(st));
   }
   return out;
 }
@@ -401,7 +405,7 @@ Result<CompraConDetalles> obtener_compra(Context& ctx, ObtenerCompraArgs a) {
     auto st = c.prepare(kSelectCompra + " WHERE c.id = ?1");
     st.bind_all(a.id);
     if (!st.step()) return fail(TipoError::NoEncontrado, "Compra no encontrada");
-    out.compra = con_acciones(filas::leer_compra(st));
+    out.compra = con_acciones(st);
   } catch (const std::exception&) {
     return fail(TipoError::NoEncontrado, "Compra no encontrada");
   }
@@ -424,10 +428,12 @@ struct CompraAnulable {
   std::string estado;
   std::string numero;
   double devuelto = 0;
-  POS_RECORD(CompraAnulable, POS_ALL, POS_REQ(estado), POS_REQ(numero), POS_REQ(devuelto))
+  std::optional<std::string> retenciones_vivas;
+  POS_RECORD(CompraAnulable, POS_ALL, POS_REQ(estado), POS_REQ(numero), POS_REQ(devuelto), POS_OPT(retenciones_vivas))
 };
 constexpr const char* kCompraAnulable = R"(SELECT estado, numero,
-    COALESCE((SELECT SUM(total) FROM compra_devoluciones WHERE compra_id = c.id), 0) AS devuelto
+    COALESCE((SELECT SUM(total) FROM compra_devoluciones WHERE compra_id = c.id), 0) AS devuelto,
+    )" POS_SQL_RETENCIONES_VIVAS R"( AS retenciones_vivas
     FROM compras c WHERE id = ?1)";
 
 // A line of a product, with what was already returned of it; a product no
@@ -516,7 +522,10 @@ Result<CompraAnulada> anular_compra(Context& ctx, AnularCompraArgs a) {
   }
   const std::string& numero = compra.numero;
   const double devuelto = compra.devuelto;
-  if (auto no = reglas::negativa_anular_compra({.estado = compra.estado, .total_devuelto = devuelto})) return fail(TipoError::Conflicto, *no);
+  if (auto no = reglas::negativa_anular_compra({.estado = compra.estado,
+                                                .total_devuelto = devuelto,
+                                                .retenciones_vivas = compra.retenciones_vivas.value_or("")}))
+    return fail(TipoError::Conflicto, *no);
 
   std::vector<LineaAnulable> lineas;
   {

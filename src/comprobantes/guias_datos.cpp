@@ -9,6 +9,7 @@
 #include "records/guias.hpp"
 #include "records/ventas.hpp"
 #include "reglas/acciones_venta.hpp"
+#include "reglas/ciclo_documento.hpp"
 #include "util/texto.hpp"
 
 namespace pos::guias {
@@ -89,6 +90,19 @@ Result<ResumenGuias> resumen_guias_remision(Context& ctx, ResumenGuiasRemisionAr
 
 // --- Transport data -------------------------------------------------------------
 
+// Why the transport data of guide `id` may no longer change, or nothing when
+// they may (or there is no such guide). What a guide says is what went to the
+// authority: once sent, its data stay as they were signed. Lock held.
+std::optional<std::string> negativa_editar_guia(Conn& c, int64_t id) {
+  auto st = c.prepare(R"(SELECT COALESCE(estado_sri, 'NO_APLICA'), xml_firmado IS NOT NULL, COALESCE(anulada, 0)
+                           FROM ventas WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION')");
+  st.bind_all(id);
+  if (!st.step()) return std::nullopt;
+  return reglas::negativa(reglas::TipoDocumento::GuiaRemision,
+                          reglas::estado_ciclo(st.text(0), st.opt_i64(1).value_or(0) != 0), reglas::Evento::Editar,
+                          st.opt_i64(2).value_or(0) != 0);
+}
+
 struct GuiaGuardarDatosSriArgs {
   int64_t guia_id{};
   GuiaDatosSri datos{};
@@ -127,6 +141,7 @@ Result<std::nullptr_t> guia_guardar_datos_sri(Context& ctx, GuiaGuardarDatosSriA
   auto db = ctx.db->lock();
   Conn& c = *db;
   Transaction tx(c);
+  if (auto no = negativa_editar_guia(c, a.guia_id)) return fail(TipoError::Conflicto, *no);
   for (const auto& [sql, valor] : campos)
     if (*valor) c.run(sql, **valor, a.guia_id);
   if (d.placa) {
@@ -154,7 +169,9 @@ Result<GuiaDatosSriGuardados> guia_obtener_datos_sri(Context& ctx, GuiaObtenerDa
                         " FROM ventas WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION'");
     q.bind_all(a.guia_id);
     if (!q.step()) return fail(TipoError::NoEncontrado, "Guía no encontrada");
-    return filas::leer_guia_datos_sri(q.stmt(), filas::Rigor::Tipada);
+    auto datos = filas::leer_guia_datos_sri(q.stmt(), filas::Rigor::Tipada);
+    datos.editar = !negativa_editar_guia(*db, a.guia_id).has_value();
+    return datos;
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return fail(TipoError::NoEncontrado, texto_de_lectura(e, "Guía no encontrada"));

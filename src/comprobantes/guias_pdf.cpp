@@ -61,6 +61,7 @@ Result<std::string> imprimir_guia_remision_pdf(Context& ctx, ImprimirGuiaRemisio
   std::vector<std::pair<VentaDetalle, std::string>> lineas;
   impresion::Configuracion cfg;
   ClienteGuiaPdf cliente;
+  std::optional<std::string> fecha_autorizacion;
   {
     auto db = ctx.db->lock();
     Conn& c = *db;
@@ -75,11 +76,16 @@ Result<std::string> imprimir_guia_remision_pdf(Context& ctx, ImprimirGuiaRemisio
       lineas.emplace_back(std::move(d), std::move(codigo));
     }
     if (guia.cliente_id) cliente = leer_cliente_guia(c, *guia.cliente_id);
+    try {
+      fecha_autorizacion = c.scalar_text("SELECT fecha_autorizacion FROM ventas WHERE id = ?1", a.venta_id);
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
+    }
     auto k = impresion::leer_configuracion_impresion(c);
     if (!k) return fail(k.error());
     cfg = std::move(*k);
   }
-  auto bytes = impresion::renderizar_guia_remision_pdf(guia, lineas, cfg, cliente);
+  auto bytes = impresion::renderizar_guia_remision_pdf(guia, lineas, cfg, cliente, fecha_autorizacion);
   if (!bytes) return fail(bytes.error());
   return guardar_y_abrir_pdf(ctx, "GuiaRemision-" + pdf::nombre_archivo_seguro(guia.numero), *bytes,
                              "Error guardando PDF: ", AbrirPdf::Obligatorio);

@@ -19,14 +19,14 @@ struct TipoCorreo {
   std::string_view tabla;
   std::string_view en_cuerpo;
   std::string_view en_asunto;
-  std::string_view documento;  // as the refusals name it
+  reglas::TipoDocumento documento;  // its row in the table of a document's life
 };
 
 std::optional<TipoCorreo> tipo_correo(std::string_view tipo) {
   if (tipo == "LIQUIDACION")
-    return TipoCorreo{"liquidaciones_compra", "liquidación de compra", "Liquidación de Compra", "La liquidación"};
+    return TipoCorreo{"liquidaciones_compra", "liquidación de compra", "Liquidación de Compra", reglas::TipoDocumento::LiquidacionCompra};
   if (tipo == "NOTA_DEBITO")
-    return TipoCorreo{"notas_debito", "nota de débito", "Nota de Débito", "La nota de débito"};
+    return TipoCorreo{"notas_debito", "nota de débito", "Nota de Débito", reglas::TipoDocumento::NotaDebito};
   return std::nullopt;
 }
 
@@ -73,7 +73,7 @@ std::expected<void, FalloCorreo> enviar_documento_email(Context& ctx, const std:
     } catch (const DbError&) {
       return fallo("Documento no encontrado");
     }
-    if (auto no = negativa_documento_electronico(t->documento, anulada, estado)) return fallo(*no, true);
+    if (auto no = negativa_documento_electronico({t->documento, anulada, estado, xml.has_value()})) return fallo(*no, true);
   }
   auto ride = ride_documento(ctx, tipo, id);
   if (!ride) return fallo(ride.error());

@@ -2,6 +2,8 @@
 
 #include "util/fecha_local.hpp"
 
+#include <fmt/format.h>
+
 #include <optional>
 #include <vector>
 
@@ -44,26 +46,40 @@ std::string fecha_para_imprimir(std::string_view fecha) {
 
 std::string fecha_ride(const std::string& texto, bool con_hora) { return fecha_para_documento(texto, con_hora); }
 
-AccionesDocumentoContable acciones_documento_contable(bool anulada, std::string_view estado_sri) {
-  const bool autorizada = estado_sri == "AUTORIZADA";
-  return AccionesDocumentoContable{.emitir_sri = !anulada && !autorizada, .anular = !anulada && !autorizada,
-                                   .ride = !anulada && autorizada};
+AccionesDocumentoContable acciones_documento_contable(const EstadoDocumentoContable& d) {
+  const auto e = d.ciclo();
+  return AccionesDocumentoContable{.emitir_sri = reglas::permite(d.tipo, e, reglas::Evento::EmitirOtraVez, d.anulada),
+                                   .anular = reglas::permite(d.tipo, e, reglas::Evento::Anular, d.anulada),
+                                   .ride = reglas::permite(d.tipo, e, reglas::Evento::ImprimirRide, d.anulada)};
 }
 
-std::optional<std::string> negativa_anular_documento(std::string_view nombre, bool anulada, std::string_view estado_sri) {
-  if (acciones_documento_contable(anulada, estado_sri).anular) return std::nullopt;
-  if (anulada) return "La " + std::string(nombre) + " ya está anulada";
-  return "No se puede anular una " + std::string(nombre) + " AUTORIZADA por el SRI";
+std::optional<std::string> negativa_anular_documento(const EstadoDocumentoContable& d) {
+  return reglas::negativa(d.tipo, d.ciclo(), reglas::Evento::Anular, d.anulada);
 }
 
-std::optional<std::string> negativa_documento_electronico(std::string_view documento, bool anulada,
-                                                          std::string_view estado_sri) {
-  if (acciones_documento_contable(anulada, estado_sri).ride) return std::nullopt;
-  if (anulada) return std::string(documento) + " está anulada: no tiene documento electrónico que imprimir ni enviar.";
-  {
-    return std::string(documento) + " no está autorizada por el SRI (estado " + std::string(estado_sri) +
-           "): emítala y espere su autorización antes de imprimir o enviar su RIDE.";
-  }
+Result<std::nullptr_t> anular_documento_contable(Context& ctx, reglas::TipoDocumento tipo, std::string_view tabla,
+                                                 std::string_view no_encontrado, int64_t id) {
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  auto st = c.prepare(fmt::format(
+      "SELECT COALESCE(estado_sri, 'NO_APLICA'), COALESCE(anulada, 0), xml_firmado IS NOT NULL FROM {} WHERE id = ?1",
+      tabla));
+  st.bind_all(id);
+  if (!st.step()) return fail(TipoError::NoEncontrado, std::string(no_encontrado));
+  const std::string estado = st.text(0);
+  const EstadoDocumentoContable d{tipo, st.opt_i64(1).value_or(0) != 0, estado, st.opt_i64(2).value_or(0) != 0};
+  if (auto no = negativa_anular_documento(d))
+    return fail(d.ciclo() == reglas::EstadoCiclo::EnSri ? TipoError::Conflicto : TipoError::Invalido, *no);
+  c.run(fmt::format("UPDATE {} SET anulada = 1 WHERE id = ?1", tabla), id);
+  return nullptr;
+}
+
+std::optional<std::string> negativa_documento_electronico(const EstadoDocumentoContable& d) {
+  if (acciones_documento_contable(d).ride) return std::nullopt;
+  const std::string documento = "La " + std::string(reglas::fila_ciclo(d.tipo).nombre);
+  if (d.anulada) return documento + " está anulada: no tiene documento electrónico que imprimir ni enviar.";
+  return documento + " no está autorizada por el SRI (estado " + std::string(d.estado_sri) +
+         "): emítala y espere su autorización antes de imprimir o enviar su RIDE.";
 }
 
 }  // namespace pos::contabilidad

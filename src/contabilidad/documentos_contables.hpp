@@ -14,6 +14,7 @@
 #include "app/registry.hpp"
 #include "records/record.hpp"
 #include "records/sri.hpp"
+#include "reglas/ciclo_documento.hpp"
 #include "reglas/numeracion.hpp"
 
 namespace pos::contabilidad {
@@ -58,10 +59,11 @@ std::string fecha_para_imprimir(std::string_view fecha);
 // other text as it is.
 std::string fecha_ride(const std::string& texto, bool con_hora = false);
 
-// What a debit note's or purchase settlement's state lets a person do with
-// it: send it (again) to the authority, void it, or print and e-mail its RIDE.
-// The emission, void, RIDE and e-mail commands refuse what this refuses, and
-// both lists offer only what it grants.
+// What an issued debit note's, purchase settlement's or withholding voucher's
+// state lets a person do with it: send it (again) to the authority, void it,
+// or print and e-mail its RIDE, as the one table of a document's life
+// (reglas/ciclo_documento) has it. The emission, void, RIDE and e-mail
+// commands refuse what this refuses, and the lists offer only what it grants.
 struct AccionesDocumentoContable {
   bool emitir_sri = false;
   bool anular = false;
@@ -69,19 +71,30 @@ struct AccionesDocumentoContable {
   POS_RECORD(AccionesDocumentoContable, POS_ALL, POS_REQ(emitir_sri), POS_REQ(anular), POS_REQ(ride))
 };
 
-// A voided document allows nothing; an authorised one only its RIDE; any
-// other (never sent, in process, rejected) goes to the authority or is voided.
-AccionesDocumentoContable acciones_documento_contable(bool anulada, std::string_view estado_sri);
+// The columns of such a document that decide what it allows.
+struct EstadoDocumentoContable {
+  reglas::TipoDocumento tipo;
+  bool anulada = false;
+  std::string_view estado_sri = "NO_APLICA";
+  bool con_xml = false;  // its signed XML is kept: a pending one is with the authority
+  reglas::EstadoCiclo ciclo() const { return reglas::estado_ciclo(estado_sri, con_xml); }
+};
 
-// The refusal of voiding a document of this state, or nothing when it may be
-// voided. `nombre`: "nota de débito", "liquidación".
-std::optional<std::string> negativa_anular_documento(std::string_view nombre, bool anulada, std::string_view estado_sri);
+AccionesDocumentoContable acciones_documento_contable(const EstadoDocumentoContable& d);
 
-// Why a document of this state has no electronic RIDE nor e-mail, or nothing
-// when it has: a paper titled as an electronic document stands only for one
-// the authority authorised. `documento`: "La nota de débito", "La liquidación".
-std::optional<std::string> negativa_documento_electronico(std::string_view documento, bool anulada,
-                                                          std::string_view estado_sri);
+// The refusal of voiding the document, or nothing when it may be voided.
+std::optional<std::string> negativa_anular_documento(const EstadoDocumentoContable& d);
+
+// Why the document has no electronic RIDE nor e-mail, or nothing when it
+// has: a paper titled as an electronic document stands only for one the
+// authority authorised.
+std::optional<std::string> negativa_documento_electronico(const EstadoDocumentoContable& d);
+
+// Voids the debit note or purchase settlement `id` of `tabla` (a constant of
+// the caller: "notas_debito", "liquidaciones_compra") of kind `tipo`, unless
+// its state refuses it (one with the authority: conflict). Takes the lock.
+Result<std::nullptr_t> anular_documento_contable(Context& ctx, reglas::TipoDocumento tipo, std::string_view tabla,
+                                                 std::string_view no_encontrado, int64_t id);
 
 // The RIDE of a debit note ("NOTA_DEBITO") or a purchase settlement
 // ("LIQUIDACION"), refused for a voided or not authorised one. Takes the

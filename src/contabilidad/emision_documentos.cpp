@@ -42,6 +42,8 @@ const emision::DocumentoSri kNotaDebito{
     .log_reenvio = "=== REENVIO NOTA DEBITO: clave previa ",
     .log_no_autorizada = "",
     .partes = emision::PartesNumero::SerieYNumero,
+    .sql_vigente = "COALESCE(anulada, 0) = 0",
+    .ya_no_vigente = "La nota de débito fue anulada antes de enviarla: no se envió al SRI.",
 };
 
 const emision::DocumentoSri kLiquidacion{
@@ -57,6 +59,8 @@ const emision::DocumentoSri kLiquidacion{
     .log_reenvio = "=== REENVIO LIQUIDACION: clave previa ",
     .log_no_autorizada = "",
     .partes = emision::PartesNumero::SerieYNumero,
+    .sql_vigente = "COALESCE(anulada, 0) = 0",
+    .ya_no_vigente = "La liquidación fue anulada antes de enviarla: no se envió al SRI.",
 };
 
 // The document's date for its XML and key: the stored creation date as
@@ -208,7 +212,10 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_nota_en_turno(Context& ctx, int6
     auto nota = leer_nota(c, id);
     if (!nota) co_return fail(TipoError::NoEncontrado, "Nota de débito no encontrada");
     e.nota = std::move(*nota);
-    if (!acciones_documento_contable(e.nota.anulada, e.nota.guardado.estado.value_or("NO_APLICA")).emitir_sri)
+    if (!acciones_documento_contable({reglas::TipoDocumento::NotaDebito, e.nota.anulada,
+                                      e.nota.guardado.estado.value_or("NO_APLICA"),
+                                      e.nota.guardado.xml_firmado.has_value()})
+             .emitir_sri)
       co_return fail(e.nota.anulada ? TipoError::Invalido : TipoError::Conflicto,
                       e.nota.anulada ? "La nota de débito está anulada" : "Esta nota de débito ya fue autorizada");
     try {
@@ -314,7 +321,10 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_liquidacion_en_turno(Context& ct
     auto liq = leer_liquidacion(c, id);
     if (!liq) co_return fail(TipoError::NoEncontrado, "Liquidación no encontrada");
     e.liq = std::move(*liq);
-    if (!acciones_documento_contable(e.liq.anulada, e.liq.guardado.estado.value_or("NO_APLICA")).emitir_sri)
+    if (!acciones_documento_contable({reglas::TipoDocumento::LiquidacionCompra, e.liq.anulada,
+                                      e.liq.guardado.estado.value_or("NO_APLICA"),
+                                      e.liq.guardado.xml_firmado.has_value()})
+             .emitir_sri)
       co_return fail(e.liq.anulada ? TipoError::Invalido : TipoError::Conflicto,
                       e.liq.anulada ? "La liquidación está anulada" : "Esta liquidación ya fue autorizada por el SRI");
     try {

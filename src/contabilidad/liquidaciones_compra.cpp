@@ -167,7 +167,7 @@ Result<int64_t> crear_liquidacion_compra(Context& ctx, CrearLiquidacionArgs a) {
 Result<std::vector<LiquidacionCompraResumen>> listar_liquidaciones_compra(Context& ctx, ListarLiquidacionesCompraArgs a) {
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT l.id, l.numero, l.fecha_emision, p.nombre, p.ruc, l.total, l.estado_sri,
-             l.numero_factura, l.anulada
+             l.numero_factura, l.anulada, l.xml_firmado IS NOT NULL
       FROM liquidaciones_compra l JOIN proveedores p ON p.id = l.proveedor_id
       WHERE l.fecha_emision >= date(?1) AND l.fecha_emision < date(?2, '+1 day')
       ORDER BY l.fecha_emision DESC, l.id DESC)");
@@ -184,21 +184,16 @@ Result<std::vector<LiquidacionCompraResumen>> listar_liquidaciones_compra(Contex
     r.estado_sri = st.is_null(6) ? "NO_APLICA" : st.text(6);
     r.numero_factura = st.opt_text(7);
     r.anulada = st.opt_i64(8).value_or(0) != 0;
-    r.acciones = acciones_documento_contable(r.anulada, r.estado_sri);
+    r.acciones = acciones_documento_contable(
+        {reglas::TipoDocumento::LiquidacionCompra, r.anulada, r.estado_sri, st.opt_i64(9).value_or(0) != 0});
     out.push_back(std::move(r));
   }
   return out;
 }
 
 Result<std::nullptr_t> anular_liquidacion_compra(Context& ctx, LiquidacionCompraIdArgs a) {
-  auto db = ctx.db->lock();
-  Conn& c = *db;
-  auto st = c.prepare("SELECT COALESCE(estado_sri, 'NO_APLICA'), COALESCE(anulada, 0) FROM liquidaciones_compra WHERE id = ?1");
-  st.bind_all(a.id);
-  if (!st.step()) return fail(TipoError::NoEncontrado, "Liquidación no encontrada");
-  if (auto no = negativa_anular_documento("liquidación", st.opt_i64(1).value_or(0) != 0, st.text(0))) return fail(*no);
-  c.run("UPDATE liquidaciones_compra SET anulada = 1 WHERE id = ?1", a.id);
-  return nullptr;
+  return anular_documento_contable(ctx, reglas::TipoDocumento::LiquidacionCompra, "liquidaciones_compra",
+                                   "Liquidación no encontrada", a.id);
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ Result<int64_t> crear_nota_debito(Context& ctx, CrearNotaDebitoArgs a) {
 Result<std::vector<NotaDebitoResumen>> listar_notas_debito(Context& ctx, ListarNotasDebitoArgs a) {
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT n.id, n.numero, n.fecha_emision, c.nombre, n.num_doc_modificado, n.valor_total,
-             n.estado_sri, n.numero_factura, n.anulada
+             n.estado_sri, n.numero_factura, n.anulada, n.xml_firmado IS NOT NULL
       FROM notas_debito n JOIN clientes c ON c.id = n.cliente_id
       WHERE n.fecha_emision >= date(?1) AND n.fecha_emision < date(?2, '+1 day')
       ORDER BY n.fecha_emision DESC, n.id DESC)");
@@ -184,21 +184,16 @@ Result<std::vector<NotaDebitoResumen>> listar_notas_debito(Context& ctx, ListarN
     r.estado_sri = st.is_null(6) ? "NO_APLICA" : st.text(6);
     r.numero_factura = st.opt_text(7);
     r.anulada = st.opt_i64(8).value_or(0) != 0;
-    r.acciones = acciones_documento_contable(r.anulada, r.estado_sri);
+    r.acciones = acciones_documento_contable(
+        {reglas::TipoDocumento::NotaDebito, r.anulada, r.estado_sri, st.opt_i64(9).value_or(0) != 0});
     out.push_back(std::move(r));
   }
   return out;
 }
 
 Result<std::nullptr_t> anular_nota_debito(Context& ctx, NotaDebitoIdArgs a) {
-  auto db = ctx.db->lock();
-  Conn& c = *db;
-  auto st = c.prepare("SELECT COALESCE(estado_sri, 'NO_APLICA'), COALESCE(anulada, 0) FROM notas_debito WHERE id = ?1");
-  st.bind_all(a.id);
-  if (!st.step()) return fail(TipoError::NoEncontrado, "Nota de débito no encontrada");
-  if (auto no = negativa_anular_documento("nota de débito", st.opt_i64(1).value_or(0) != 0, st.text(0))) return fail(*no);
-  c.run("UPDATE notas_debito SET anulada = 1 WHERE id = ?1", a.id);
-  return nullptr;
+  return anular_documento_contable(ctx, reglas::TipoDocumento::NotaDebito, "notas_debito",
+                                   "Nota de débito no encontrada", a.id);
 }
 
 }  // namespace

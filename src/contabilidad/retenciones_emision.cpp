@@ -58,6 +58,8 @@ const emision::DocumentoSri kRetencion{
     .log_reenvio = "=== REENVIO RETENCION: clave previa ",
     .log_no_autorizada = "Clave previa no autorizada, reenviando XML firmado de retención...",
     .partes = emision::PartesNumero::Serie,
+    .sql_vigente = "COALESCE(anulada, 0) = 0",
+    .ya_no_vigente = "La retención fue anulada antes de enviarla: no se envió al SRI.",
 };
 
 constexpr const char* kNoEncontrada = "Retención no encontrada";
@@ -218,7 +220,7 @@ Result<Documento> preparar_documento(Conn& c, const RetencionPorEmitir& r, const
   DocSustentoSri& s = d.sustento;
   s.codSustento = "01";
   s.codDocSustento = "01";
-  s.numDocSustento = normalizar_num_doc_sustento(r.numero_documento_referencia.value_or(r.compra_numero));
+  s.numDocSustento = normalizar_num_doc_sustento(r.numero_documento_referencia.value_or(""));
   auto fecha_sustento = convertir_fecha_ddmmaaaa(r.fecha_documento_referencia.value_or(r.fecha_compra));
   s.fechaEmisionDocSustento = fecha_sustento ? *fecha_sustento : d.fecha_emision;
   if (clave_de_49_digitos(r.compra_clave_acceso)) s.numAutDocSustento = r.compra_clave_acceso;
@@ -260,9 +262,12 @@ ResultadoEmisionDocumento a_resultado(const ResultadoEmisionSri& r) {
 // What every emission checks of the voucher and the business before it
 // numbers anything.
 std::optional<std::string> negativa(const RetencionPorEmitir& r, const std::vector<ItemRetencionEmitida>& lineas) {
-  if (!contabilidad::acciones_documento_contable(r.anulada != 0, r.estado_sri).emitir_sri)
+  if (!contabilidad::acciones_documento_contable(
+           {reglas::TipoDocumento::ComprobanteRetencion, r.anulada != 0, r.estado_sri, r.xml_firmado.has_value()})
+           .emitir_sri)
     return r.anulada != 0 ? "La retención está anulada" : "Esta retención ya fue autorizada por el SRI";
   if (lineas.empty()) return "La retención no tiene líneas";
+  if (!r.numero_documento_referencia) return std::string(kSinDocumentoSustento);
   return std::nullopt;
 }
 

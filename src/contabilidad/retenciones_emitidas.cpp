@@ -28,7 +28,9 @@ struct CompraRetenida {
   std::string estado;
   int64_t proveedor_id = 0;
   std::string fecha;  // the supplier invoice's date, else the registration's
-  POS_RECORD(CompraRetenida, POS_ALL, POS_REQ(numero), POS_REQ(estado), POS_REQ(proveedor_id), POS_REQ(fecha))
+  std::optional<std::string> numero_factura;  // the supplier's own number
+  POS_RECORD(CompraRetenida, POS_ALL, POS_REQ(numero), POS_REQ(estado), POS_REQ(proveedor_id), POS_REQ(fecha),
+             POS_OPT(numero_factura))
 };
 
 // The first live payable of a purchase, the one a voucher lowers.
@@ -71,7 +73,8 @@ Result<RetencionCreada> contabilidad_crear_retencion(Context& ctx, CrearRetencio
 
   CompraRetenida compra;
   try {
-    auto st = c->prepare("SELECT numero, estado, proveedor_id, COALESCE(fecha_emision, fecha, '') AS fecha FROM compras WHERE id = ?1");
+    auto st = c->prepare("SELECT numero, estado, proveedor_id, COALESCE(fecha_emision, fecha, '') AS fecha, numero_factura "
+                         "FROM compras WHERE id = ?1");
     st.bind(1, n.compra_id);
     if (!st.step()) return fail(TipoError::NoEncontrado, "Compra no encontrada");
     compra = filas::leer<CompraRetenida>(st, filas::Rigor::Tipada);
@@ -79,6 +82,9 @@ Result<RetencionCreada> contabilidad_crear_retencion(Context& ctx, CrearRetencio
     return fail(TipoError::NoEncontrado, "Compra no encontrada");
   }
   if (compra.estado == "ANULADA") return fail("No se puede emitir retención sobre una compra anulada");
+  if (recortar_blancos(n.numero_documento_referencia.value_or("")).empty() &&
+      recortar_blancos(compra.numero_factura.value_or("")).empty())
+    return fail(std::string(kSinDocumentoSustento));
 
   // Amounts are kept in cents: a voucher withholds whole cents.
   int64_t renta = 0, iva = 0;
@@ -152,8 +158,10 @@ struct RetencionPorAnular {
   int64_t anulada = 0;
   std::optional<int64_t> cxp_id;
   std::optional<double> cxp_descontado;
+  std::string estado_sri;
+  int64_t con_xml = 0;
   POS_RECORD(RetencionPorAnular, POS_ALL, POS_REQ(compra_id), POS_REQ(total), POS_REQ(anulada), POS_OPT(cxp_id),
-             POS_OPT(cxp_descontado))
+             POS_OPT(cxp_descontado), POS_REQ(estado_sri), POS_REQ(con_xml))
 };
 
 // Gives back to payable `cuenta_id` the amount a voucher took from it. A
@@ -176,17 +184,21 @@ Result<std::nullptr_t> contabilidad_anular_retencion(Context& ctx, AnularRetenci
   RetencionPorAnular r;
   try {
     auto st = c->prepare(
-        "SELECT compra_id, total, anulada, cxp_id, cxp_descontado FROM retenciones_emitidas WHERE id = ?1");
+        R"(SELECT compra_id, total, anulada, cxp_id, cxp_descontado, COALESCE(estado_sri, 'NO_APLICA') AS estado_sri,
+                  xml_firmado IS NOT NULL AS con_xml
+             FROM retenciones_emitidas WHERE id = ?1)");
     st.bind(1, a.id);
     if (!st.step()) return fail(TipoError::NoEncontrado, kNoEncontrada);
     r = filas::leer<RetencionPorAnular>(st, filas::Rigor::Tipada);
   } catch (const std::exception&) {
     return fail(TipoError::NoEncontrado, kNoEncontrada);
   }
-  // A voucher the authority authorised is voided here all the same (the
-  // owner annuls it at the authority's portal); the list offers the void
-  // only before it was authorised.
-  if (r.anulada != 0) return fail(TipoError::Conflicto, "La retención ya está anulada");
+  // A voucher the authority authorised is annulled at the authority's portal
+  // and that annulment recorded here, to be declared; one the authority is
+  // still deciding on waits for its answer.
+  const contabilidad::EstadoDocumentoContable estado{reglas::TipoDocumento::ComprobanteRetencion, r.anulada != 0,
+                                                     r.estado_sri, r.con_xml != 0};
+  if (auto no = contabilidad::negativa_anular_documento(estado)) return fail(TipoError::Conflicto, *no);
   const std::string motivo = a.motivo.value_or("Sin motivo");
 
   Transaction tx(*c);
@@ -293,9 +305,10 @@ struct FilaResumen {
   double total = 0;
   std::string estado_sri;
   int64_t anulada = 0;
+  int64_t con_xml = 0;
   POS_RECORD(FilaResumen, POS_ALL, POS_REQ(id), POS_REQ(numero), POS_REQ(fecha_emision), POS_REQ(proveedor_nombre),
              POS_OPT(proveedor_ruc), POS_OPT(numero_documento_referencia), POS_REQ(total), POS_REQ(estado_sri),
-             POS_REQ(anulada))
+             POS_REQ(anulada), POS_REQ(con_xml))
 };
 
 struct ListarRetencionesArgs {
@@ -311,6 +324,7 @@ Result<std::vector<RetencionEmitidaResumen>> contabilidad_listar_retenciones(Con
   auto c = ctx.db->lock();
   auto st = c->prepare(R"(SELECT re.id, re.numero, re.fecha_emision, p.nombre AS proveedor_nombre,
       p.ruc AS proveedor_ruc, re.numero_documento_referencia, re.total, re.estado_sri, re.anulada
+      , re.xml_firmado IS NOT NULL AS con_xml
       FROM retenciones_emitidas re JOIN proveedores p ON re.proveedor_id = p.id
       WHERE re.fecha_emision >= date(?1) AND re.fecha_emision < date(?2, '+1 day')
       ORDER BY re.fecha_emision DESC, re.id DESC)");
@@ -319,7 +333,8 @@ Result<std::vector<RetencionEmitidaResumen>> contabilidad_listar_retenciones(Con
   while (st.step()) {
     try {
       auto f = filas::leer<FilaResumen>(st, filas::Rigor::Tipada);
-      const auto acciones = contabilidad::acciones_documento_contable(f.anulada != 0, f.estado_sri);
+      const auto acciones = contabilidad::acciones_documento_contable(
+          {reglas::TipoDocumento::ComprobanteRetencion, f.anulada != 0, f.estado_sri, f.con_xml != 0});
       out.push_back({f.id, std::move(f.numero), std::move(f.fecha_emision), std::move(f.proveedor_nombre),
                      std::move(f.proveedor_ruc), std::move(f.numero_documento_referencia), f.total,
                      std::move(f.estado_sri), f.anulada != 0, acciones});

@@ -102,10 +102,17 @@ std::string normalizar_num_doc_sustento(std::string_view numero);
 
 // SQL on `retenciones_emitidas re` joined with its purchase `compras c`: the
 // number of the supplier's document the voucher withholds on. The number
-// typed on the voucher, else the supplier's own number the purchase stores,
-// else (a purchase without one) the purchase's internal number.
+// typed on the voucher, else the supplier's own number the purchase stores;
+// NULL when neither is there (the purchase's internal number is no document
+// of the supplier's: such a voucher is refused, kSinDocumentoSustento).
 #define POS_SQL_DOCUMENTO_SUSTENTO \
-  "COALESCE(NULLIF(TRIM(re.numero_documento_referencia), ''), NULLIF(TRIM(c.numero_factura), ''), c.numero)"
+  "COALESCE(NULLIF(TRIM(re.numero_documento_referencia), ''), NULLIF(TRIM(c.numero_factura), ''))"
+
+// The refusal of a voucher without the number of the supplier's invoice it
+// withholds on.
+inline constexpr std::string_view kSinDocumentoSustento =
+    "Ingrese el número de la factura del proveedor (por ejemplo 001-001-000000123) sobre la que se retiene: la "
+    "compra no lo tiene registrado y la retención no puede declararse sin él.";
 
 // Every command of the withholding vouchers: creation, voiding, retrieval,
 // listing, emission and RIDE.

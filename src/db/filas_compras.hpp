@@ -14,13 +14,30 @@ namespace pos::filas {
 
 // ---------------------------------------------------------------- header
 
+// SQL on `compras c`: the withholding vouchers issued on the purchase and not
+// voided, each as its SRI state, "/", and 1 when its signed XML is kept, else
+// 0, joined by ","; NULL without any (reglas::EstadoCompra reads it).
+// Through the index on the voucher's purchase.
+#define POS_SQL_RETENCIONES_VIVAS                                                                        \
+  "(SELECT group_concat(COALESCE(re.estado_sri, 'NO_APLICA') || '/' || (re.xml_firmado IS NOT NULL), ',') " \
+  "FROM retenciones_emitidas re WHERE re.compra_id = c.id AND COALESCE(re.anulada, 0) = 0)"
+
 // A purchase header, `compras c` with its supplier `p` and bank account `b`
-// as kDesdeCompra joins them, and the total of its returns.
+// as kDesdeCompra joins them, the total of its returns and its live
+// withholding vouchers (POS_SQL_RETENCIONES_VIVAS, read by lector_retenciones_vivas).
 inline constexpr const char* kColumnasCompra = R"(c.id, c.numero, c.proveedor_id, c.fecha, c.numero_factura,
     c.subtotal, c.iva, c.total, c.estado, c.forma_pago, c.es_credito,
     c.observacion, p.nombre AS proveedor_nombre, c.banco_id, c.referencia_pago, b.nombre AS banco_nombre,
     COALESCE(c.tipo_documento, 'INFORMAL') AS tipo_documento, c.estado_sri, c.clave_acceso, c.fecha_emision,
-    COALESCE((SELECT SUM(total) FROM compra_devoluciones WHERE compra_id = c.id), 0) AS total_devuelto)";
+    COALESCE((SELECT SUM(total) FROM compra_devoluciones WHERE compra_id = c.id), 0) AS total_devuelto,
+    )" POS_SQL_RETENCIONES_VIVAS R"( AS retenciones_vivas)";
+
+// The column retenciones_vivas of a purchase row.
+struct RetencionesVivas {
+  std::optional<std::string> retenciones_vivas;
+  POS_RECORD(RetencionesVivas, POS_ALL, POS_OPT(retenciones_vivas))
+};
+inline RetencionesVivas leer_retenciones_vivas(const Stmt& st) { return leer<RetencionesVivas>(st, Rigor::Libre); }
 inline constexpr const char* kDesdeCompra = R"(FROM compras c
     JOIN proveedores p ON c.proveedor_id = p.id
     LEFT JOIN cuentas_banco b ON c.banco_id = b.id)";

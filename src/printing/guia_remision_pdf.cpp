@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "app/ajustes.hpp"
+#include "util/fecha_local.hpp"
 #include "pdf/code128.hpp"
 #include "pdf/documento.hpp"
 #include "printing/formato.hpp"
@@ -44,12 +45,16 @@ std::string etiqueta_estado(const std::string& estado) {
 Result<std::vector<uint8_t>> renderizar_guia_remision_pdf(const Venta& g,
                                                          const std::vector<std::pair<VentaDetalle, std::string>>& lineas,
                                                          const Configuracion& cfg, const ClienteGuiaPdf& cliente,
+                                                         const std::optional<std::string>& fecha_autorizacion,
                                                          const std::filesystem::path& fuentes) {
   auto familia = pdf::Familia::cargar(fuentes);
   if (!familia) return fail(familia.error().con_prefijo("Error cargando fuentes: "));
   pdf::Documento doc(pdf::kA4, pdf::Margenes::iguales(15), *familia, "Guía de Remisión");
   Maqueta m(doc, **familia);
   const bool autorizada = g.estado_sri == "AUTORIZADA";
+  // Authorised, it is the electronic guide: its number and dates as the RIDE's.
+  const std::string numero = autorizada && g.numero_factura && !g.numero_factura->empty() ? *g.numero_factura : g.numero;
+  const std::string fecha = autorizada && g.fecha ? fecha_para_documento(*g.fecha, true) : o_guion(g.fecha);
 
   // A. Header.
   {
@@ -67,9 +72,9 @@ Result<std::vector<uint8_t>> renderizar_guia_remision_pdf(const Venta& g,
     Pila der{Espacio{2},
              texto(autorizada ? "GUÍA DE REMISIÓN" : "NOTA DE ENTREGA", estilo(16, true, Alinear::Centro), r),
              Espacio{1},
-             texto("Nro: " + g.numero, estilo(11, false, Alinear::Centro), r),
+             texto("Nro: " + numero, estilo(11, false, Alinear::Centro), r),
              Espacio{0.5},
-             texto("Fecha: " + o_guion(g.fecha), estilo(9, false, Alinear::Centro), r),
+             texto("Fecha: " + fecha, estilo(9, false, Alinear::Centro), r),
              Espacio{1},
              texto(etiqueta_estado(g.estado), estilo(9, true, Alinear::Centro), {1, 3, 2, 3})};
     auto c = cuadro({1, 1}, true);
@@ -85,6 +90,10 @@ Result<std::vector<uint8_t>> renderizar_guia_remision_pdf(const Venta& g,
     std::string autorizacion = g.autorizacion_sri && !g.autorizacion_sri->empty() ? *g.autorizacion_sri : clave;
     m.pila({texto("DOCUMENTO AUTORIZADO POR EL SRI", estilo(8, true, Alinear::Centro)),
             texto("No. Autorización: " + autorizacion, estilo(8, false, Alinear::Centro)),
+            texto("Fecha de autorización: " +
+                      (fecha_autorizacion && !fecha_autorizacion->empty() ? fecha_para_documento(*fecha_autorizacion, true)
+                                                                          : std::string("-")),
+                  estilo(8, false, Alinear::Centro)),
             texto(std::string("Ambiente: ") + (produccion ? "PRODUCCIÓN" : "PRUEBAS") + "    Emisión: NORMAL",
                   estilo(8, false, Alinear::Centro)),
             Espacio{0.4}});

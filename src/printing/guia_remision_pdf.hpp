@@ -30,9 +30,12 @@ struct ClienteGuiaPdf {
 // `config` and its customer. Takes no lock and reads nothing but its
 // arguments and the fonts. Fails with "Error cargando fuentes: " or
 // "Error generando PDF: " followed by the cause; a logo or an access-key
-// barcode that cannot be drawn is left out.
+// barcode that cannot be drawn is left out. A guide the authority authorised
+// prints as the authority knows it: its electronic number, its dates as
+// dd/mm/yyyy hh:mm:ss and `fecha_autorizacion` (as the authority sent it).
 Result<std::vector<uint8_t>> renderizar_guia_remision_pdf(
     const Venta& guia, const std::vector<std::pair<VentaDetalle, std::string>>& lineas, const Configuracion& config,
-    const ClienteGuiaPdf& cliente, const std::filesystem::path& fuentes = pdf::resolver_directorio_fuentes());
+    const ClienteGuiaPdf& cliente, const std::optional<std::string>& fecha_autorizacion = std::nullopt,
+    const std::filesystem::path& fuentes = pdf::resolver_directorio_fuentes());
 
 }  // namespace pos::impresion

@@ -65,6 +65,11 @@ std::string valor_configuracion(const Configuracion& config, const std::string& 
 
 bool venta_anulada(const Venta& v) { return v.anulada.value_or(0) != 0 || v.estado == "ANULADA"; }
 
+std::string numero_impreso(const Venta& v) {
+  if (v.tipo_documento == "FACTURA" && v.numero_factura && !v.numero_factura->empty()) return *v.numero_factura;
+  return v.numero;
+}
+
 std::size_t ancho_ticket(const Configuracion& config) {
   const auto* v = buscar(config, "ticket_ancho_columnas");
   if (!v) return kAnchoPredeterminado;
@@ -147,7 +152,7 @@ std::vector<uint8_t> generar_ticket_texto(const DatosTicket& datos, const Config
                        : v.tipo_documento == "FACTURA" ? "FACTURA"
                                                        : "NOTA DE VENTA";
   t.cmd(escpos::kCentro).cmd(escpos::kNegritaSi).cmd(escpos::kAlto).linea(titulo).cmd(escpos::kNormal);
-  t.linea("No. " + v.numero);
+  t.linea("No. " + (es_nota_credito ? v.numero : numero_impreso(v)));
   if (venta_anulada(v)) t.cmd(escpos::kGrande).linea("ANULADA").cmd(escpos::kNormal);
   t.cmd(escpos::kNegritaNo).cmd(escpos::kIzquierda);
 

@@ -35,6 +35,10 @@ bool venta_anulada(const Venta& v);
 // one). A quotation, a draft, a delivery note, a credit note and a sale paid
 // by card, transfer, cheque or on credit put nothing in the drawer.
 bool ticket_abre_cajon(const DatosTicket& datos, const std::vector<PagoMixto>& pagos);
+// The number printed under a sale's title: an invoice shows its invoice
+// number (establishment-point-sequence) once it has one, anything else its
+// internal number.
+std::string numero_impreso(const Venta& v);
 
 // The ticket bytes. Pure: reads only its arguments; cannot fail (absent
 // settings take their defaults, an unreadable logo is left out). The drawer

@@ -66,7 +66,7 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
   doc.parrafo(titulo, negrita(11, Alinear::Centro));
   if (venta_anulada(v)) doc.parrafo("ANULADA", negrita(14, Alinear::Centro));
   doc.espacio(0.3);
-  doc.parrafo("No: " + v.numero, negrita(8));
+  doc.parrafo("No: " + numero_impreso(v), negrita(8));
   if (v.fecha) doc.parrafo("Fecha: " + *v.fecha, regular(8));
   if (datos.nombre_cliente) doc.parrafo("Cliente: " + *datos.nombre_cliente, regular(8));
   doc.separador(regular(7));

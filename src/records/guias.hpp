@@ -52,11 +52,13 @@ struct GuiaDatosSriGuardados {
   std::string direccion_destino;
   std::string estado_sri;
   std::string numero_sri;
+  // Whether these data may still change: not once the guide went to the SRI.
+  bool editar = true;
   POS_RECORD(GuiaDatosSriGuardados, POS_ALL, POS_REQ(transportista), POS_REQ(ruc_transportista),
              POS_REQ(tipo_id_transportista), POS_REQ(dir_partida), POS_REQ(fecha_inicio_transporte),
              POS_REQ(fecha_fin_transporte), POS_REQ(motivo_traslado), POS_REQ(ruta), POS_REQ(cod_doc_sustento),
              POS_REQ(num_doc_sustento), POS_REQ(num_aut_sustento), POS_REQ(fecha_emision_sustento), POS_REQ(placa),
-             POS_REQ(chofer), POS_REQ(direccion_destino), POS_REQ(estado_sri), POS_REQ(numero_sri))
+             POS_REQ(chofer), POS_REQ(direccion_destino), POS_REQ(estado_sri), POS_REQ(numero_sri), POS_DEF(editar))
 };
 
 // A known vehicle.

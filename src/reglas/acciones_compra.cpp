@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "reglas/ciclo_documento.hpp"
 #include "util/money.hpp"
 
 namespace pos::reglas {
@@ -9,6 +10,22 @@ namespace pos::reglas {
 namespace {
 // Returns below a tenth of a cent are rounding left over, not a return.
 constexpr double kTolDevuelto = 0.001;
+
+// The first refusal one of the purchase's live vouchers ("ESTADO/1,...") puts
+// in the way of voiding it.
+std::optional<std::string> negativa_de_retenciones(std::string_view vivas) {
+  while (!vivas.empty()) {
+    const auto fin = vivas.find(',');
+    const std::string_view una = vivas.substr(0, fin);
+    vivas = fin == std::string_view::npos ? std::string_view{} : vivas.substr(fin + 1);
+    const auto barra = una.rfind('/');
+    const std::string_view estado = una.substr(0, barra);
+    const bool con_xml = barra != std::string_view::npos && una.substr(barra + 1) == "1";
+    if (auto no = negativa(TipoDocumento::ComprobanteRetencion, estado_ciclo(estado, con_xml), Evento::AnularSustento))
+      return no;
+  }
+  return std::nullopt;
+}
 }  // namespace
 
 AccionesCompra acciones_compra(const EstadoCompra& c) {
@@ -29,7 +46,7 @@ std::optional<std::string> negativa_anular_compra(const EstadoCompra& c) {
         "No se puede anular: esta compra ya tiene devoluciones aplicadas por ${}. Revierta las devoluciones primero o "
         "use Devolver Total en su lugar.",
         dos_decimales(c.total_devuelto));
-  return std::nullopt;
+  return negativa_de_retenciones(c.retenciones_vivas);
 }
 
 AccionesSerie acciones_serie(std::string_view estado) { return AccionesSerie{.devolver = estado == "VENDIDO"}; }

@@ -16,6 +16,10 @@ namespace pos::reglas {
 struct EstadoCompra {
   std::string_view estado = "REGISTRADA";  // "ANULADA", "DEVUELTA" or any other
   double total_devuelto = 0;               // what its returns to the supplier took back
+  // Its withholding vouchers not voided, as POS_SQL_RETENCIONES_VIVAS gives
+  // them: a purchase is voided only once none of them is with the SRI or
+  // authorised (reglas/ciclo_documento).
+  std::string_view retenciones_vivas;
 };
 
 AccionesCompra acciones_compra(const EstadoCompra& c);

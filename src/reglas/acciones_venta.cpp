@@ -1,5 +1,7 @@
 #include "reglas/acciones_venta.hpp"
 
+#include "reglas/ciclo_documento.hpp"
+
 namespace pos::reglas {
 
 namespace {
@@ -8,6 +10,18 @@ namespace {
 bool cobrada(std::string_view tipo_estado) {
   return tipo_estado != "BORRADOR" && tipo_estado != "COTIZACION" && tipo_estado != "GUIA_REMISION";
 }
+
+// A sale row holds one electronic document: the guide of a delivery note,
+// else the invoice the sale is or may become.
+TipoDocumento documento_de(const EstadoVenta& v) {
+  return v.tipo_estado == "GUIA_REMISION" ? TipoDocumento::GuiaRemision : TipoDocumento::Factura;
+}
+
+EstadoCiclo ciclo_de(const EstadoVenta& v) {
+  return v.documento_en_sri ? EstadoCiclo::EnSri : estado_ciclo(v.estado_sri, false);
+}
+
+bool permite_venta(const EstadoVenta& v, Evento ev) { return permite(documento_de(v), ciclo_de(v), ev, v.anulada); }
 
 }  // namespace
 
@@ -28,14 +42,14 @@ AccionesVenta acciones_venta(const EstadoVenta& v) {
   AccionesVenta a;
   // Only a finished sale that still stands is declared; an authorised one
   // has nothing left to send.
-  a.emitir_sri = (v.tipo_documento == "NOTA_VENTA" || v.tipo_documento == "FACTURA") && v.estado_sri != "AUTORIZADA" &&
-                 !v.anulada && v.tipo_estado == "COMPLETADA" && v.estado == "COMPLETADA";
+  a.emitir_sri = (v.tipo_documento == "NOTA_VENTA" || v.tipo_documento == "FACTURA") &&
+                 permite_venta(v, Evento::EmitirOtraVez) && v.tipo_estado == "COMPLETADA" && v.estado == "COMPLETADA";
   // Whatever the tax authority authorised stays: a credit note undoes it.
   // While the authority decides, the sale stays as it was sent.
-  a.anular = !v.anulada && v.estado_sri != "AUTORIZADA" && !v.documento_en_sri && !guia_convertida(v);
-  a.devolver = !v.anulada && cobrada(v.tipo_estado) && !autorizada && !v.documento_en_sri;
-  a.nota_credito = !v.anulada && autorizada;
-  a.documentos_sri = autorizada;
+  a.anular = permite_venta(v, Evento::Anular) && !guia_convertida(v);
+  a.devolver = permite_venta(v, Evento::Devolver) && cobrada(v.tipo_estado) && !autorizada;
+  a.nota_credito = permite_venta(v, Evento::NotaCredito) && autorizada;
+  a.documentos_sri = autorizada && permite_venta(v, Evento::ImprimirRide);
   return a;
 }
 
@@ -51,7 +65,7 @@ AccionesGuia acciones_guia(const EstadoVenta& v) {
   return AccionesGuia{.facturar = abierta && (v.estado == "PENDIENTE" || v.estado == "ENTREGADA"),
                       .recibir = abierta && v.estado == "PENDIENTE",
                       .rechazar = abierta && v.estado == "PENDIENTE",
-                      .emitir_sri = abierta && v.estado_sri != "AUTORIZADA"};
+                      .emitir_sri = abierta && permite_venta(v, Evento::EmitirOtraVez)};
 }
 
 AccionesDocumentoReciente acciones_documento_reciente(const EstadoVenta& v) {

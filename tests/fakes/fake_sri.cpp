@@ -192,6 +192,17 @@ void FakeSri::autorizacion(AccionSri a, int veces) {
   for (int i = 0; i < veces; ++i) autorizacion(a);
 }
 
+void FakeSri::retener_otra_vez() {
+  std::lock_guard l(mu_);
+  soltado_ = false;
+}
+
+void FakeSri::olvidar_guion() {
+  std::lock_guard l(mu_);
+  recepcion_.clear();
+  autorizacion_.clear();
+}
+
 void FakeSri::soltar() {
   {
     std::lock_guard l(mu_);

@@ -78,6 +78,10 @@ class FakeSri {
 
   // Lets every held answer (AccionSri::retener) go, now and from then on.
   void soltar();
+  // Held answers wait again for the next soltar().
+  void retener_otra_vez();
+  // Drops the answers scripted and not yet given.
+  void olvidar_guion();
 
   std::vector<PeticionSri> peticiones() const;
   std::size_t peticiones_a(const std::string& ruta) const;

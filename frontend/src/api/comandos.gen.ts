@@ -1675,6 +1675,7 @@ export interface GuiaDatosSriGuardados {
   direccion_destino: string;
   estado_sri: string;
   numero_sri: string;
+  editar?: boolean;
 }
 
 export interface GuiaGuardarDatosSriArgs {

@@ -161,7 +161,7 @@ function DatosTransporte({ guiaId, numero, onCerrar, onEmitida }: { guiaId: numb
   // The form starts from what the guide has stored, once it comes.
   useEffect(() => {
     if (!guardada) return;
-    const { estado_sri, numero_sri, chofer: _chofer, ...resto } = guardada;
+    const { estado_sri, numero_sri, chofer: _chofer, editar: _editar, ...resto } = guardada;
     setD((p) => ({
       ...p,
       ...resto,
@@ -199,7 +199,8 @@ function DatosTransporte({ guiaId, numero, onCerrar, onEmitida }: { guiaId: numb
     if (!d.motivo_traslado.trim()) return toastError('Ingrese el motivo del traslado');
     const fallo = { avisoError: 'Error al emitir: ', releer: false } as const;
     await hacer(async () => {
-      if (!(await ejecutar('guia_guardar_datos_sri', { guiaId, datos: d }, fallo)).ok) return;
+      // A guide already with the SRI keeps what it said: it is only asked about again.
+      if (guardada?.editar !== false && !(await ejecutar('guia_guardar_datos_sri', { guiaId, datos: d }, fallo)).ok) return;
       const e = await ejecutar('emitir_guia_remision_sri', { guiaId }, fallo);
       if (!e.ok) return;
       const r = e.datos;
