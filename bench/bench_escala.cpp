@@ -115,6 +115,9 @@ double un_arranque(const std::string& bin, const fs::path& datos, const fs::path
   std::string d = datos.string();
   std::vector<char*> argv = {const_cast<char*>(bin.c_str()), const_cast<char*>("--no-window"),
                              const_cast<char*>("--ui-port"), const_cast<char*>("0"),
+                             // Any free port for the tills' server too: a shop's own server on
+                             // this machine keeps 8847, and the timing does not fail on it.
+                             const_cast<char*>("--lan-port"), const_cast<char*>("0"),
                              const_cast<char*>("--data-dir"), d.data(), nullptr};
   pid_t pid = 0;
   auto t = Reloj::now();
@@ -169,9 +172,7 @@ struct Banco {
     ctx.data_dir = datos;
     if (sin_pasada) {
       ctx.db = pos::Database::open(pos::ruta_db(datos));
-      ctx.db->lock()->exec(
-          "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -8000; "
-          "PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 5000;");
+      ctx.db->lock()->exec(pos::kAjustesDeConexion);
     } else {
       ctx.db = pos::abrir_db(pos::ruta_db(datos));
     }
@@ -531,9 +532,7 @@ int al_perfilar(unsigned, void* ctx, void* p, void* x) {
 void perfilar_pasada(const fs::path& datos) {
   auto db = pos::Database::open(pos::ruta_db(datos));
   auto c = db->lock();
-  c->exec(
-      "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -8000; "
-      "PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 5000;");
+  c->exec(pos::kAjustesDeConexion);
   Perfil perfil;
   sqlite3_trace_v2(c->raw(), SQLITE_TRACE_PROFILE, al_perfilar, &perfil);
   auto t = Reloj::now();

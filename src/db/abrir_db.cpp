@@ -99,11 +99,7 @@ std::shared_ptr<Database> abrir_db(const std::filesystem::path& file, const Opci
 
   auto db = Database::open(file);
   auto c = db->lock();
-  // FULL: a sale the cashier was told is saved survives a power cut, which
-  // NORMAL in WAL mode does not promise (the last commits may roll back).
-  c->exec(
-      "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -8000; "
-      "PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 5000;");
+  c->exec(kAjustesDeConexion);
   crear_esquema(*c);
 
   for (const char* sql : kColumnasApertura) c->try_exec(sql);

@@ -17,6 +17,13 @@ std::filesystem::path ruta_db(const std::filesystem::path& data_dir);
 // read the manual knows it.
 inline constexpr const char* kPinAdminDeFabrica = "8526";
 
+// The connection's settings every open of the shop's database runs first:
+// WAL, FULL sync (a sale the cashier was told is saved survives a power cut,
+// which NORMAL in WAL mode does not promise), foreign keys, a busy wait.
+inline constexpr const char* kAjustesDeConexion =
+    "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -8000; "
+    "PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 5000;";
+
 struct OpcionesApertura {
   // PIN of the administrator created when the user table is empty.
   std::string pin_admin_inicial = kPinAdminDeFabrica;
