@@ -215,7 +215,7 @@ TEST_F(Clientes, RechazosDeLaBaseYDelRegistro) {
   int64_t dos = crear(cliente("Dos", "0922222229"));
   json u = cliente("Dos", "0911111110");
   u["id"] = dos;
-  EXPECT_NE(err("actualizar_cliente", {{"cliente", u}}).find("UNIQUE"), std::string::npos);
+  EXPECT_EQ(err("actualizar_cliente", {{"cliente", u}}), "Ya existe un cliente con esa identificación.");
 
   int64_t antes = sql_int("SELECT COUNT(*) FROM clientes");
   for (const char* campo : {"categoria_id", "lista_precio_id"}) {

@@ -303,7 +303,7 @@ TEST_F(CuentasCobrar, LosPagosYLasDecisionesPidenSesionYLasDecisionesUnAdministr
   ASSERT_TRUE(pagar(id, 10, "TRANSFERENCIA"));
   const int64_t p = ultimo_pago();
   for (const char* comando : {"confirmar_pago_cuenta", "rechazar_pago_cuenta"})
-    EXPECT_EQ(err(comando, {{"pagoId", p}}), "Se requiere permisos de administrador") << comando;
+    EXPECT_EQ(err(comando, {{"pagoId", p}}), "No tiene permiso para confirmar o rechazar pagos a cuentas.") << comando;
   sin_sesion();
   EXPECT_EQ(pagar(id, 10).error(), "Debe iniciar sesión");
   for (const char* comando : {"confirmar_pago_cuenta", "rechazar_pago_cuenta"})

@@ -271,7 +271,8 @@ TEST_F(Abonos, RecibirEditarYEliminarPidenElMismoPermiso) {
            {"st_editar_abono", editar(a, 2)},
            {"st_eliminar_abono", {{"abonoId", a}}}}) {
     auto e = err(comando, args);
-    EXPECT_NE(e.find("recibir_abonos_st"), std::string::npos) << comando << ": " << e;
+    EXPECT_NE(e.find("«Recibir abonos en órdenes de servicio»"), std::string::npos) << comando << ": " << e;
+    EXPECT_EQ(e.find("recibir_abonos_st"), std::string::npos) << comando << ": " << e;
   }
   EXPECT_EQ(sql_num("SELECT SUM(monto) FROM st_abonos"), 10.0);
   EXPECT_EQ(abonos_de(o).size(), 1u);
