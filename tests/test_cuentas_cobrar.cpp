@@ -413,7 +413,7 @@ TEST_F(CuentasCobrar, UnBancoQueNoExisteNoGuardaNada) {
   auto args = pago(id, 10, "TRANSFERENCIA");
   args["banco_id"] = 99;
   auto e = err("registrar_pago_cuenta", {{"pago", args}});
-  EXPECT_NE(e.find("FOREIGN KEY"), std::string::npos) << e;
+  EXPECT_NE(e.find("Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso."), std::string::npos) << e;
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pagos_cuenta"), 0);
   EXPECT_DOUBLE_EQ(saldo(id), 50);
 }

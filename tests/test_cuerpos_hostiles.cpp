@@ -118,10 +118,11 @@ json valor_hostil(const std::string& tipo, int variante, std::mt19937& azar) {
 
 // The bodies sent to a command of fields `campos`.
 std::vector<std::string> cuerpos_para(const std::vector<Campo>& campos, std::mt19937& azar, bool solo_ilegibles) {
-  std::vector<std::string> out = {"", "{", R"({"a":NaN})", R"({"a":-Infinity})",
+  std::vector<std::string> out = {"{", R"({"a":NaN})", R"({"a":-Infinity})",
                                   std::string(300, '[') + std::string(300, ']'), std::string("{\"a\":\"\0\"}", 10)};
   if (solo_ilegibles) return out;
-  for (const char* c : {"null", "[]", "42", "\"texto\"", "{}"}) out.emplace_back(c);
+  // An empty text is no arguments at all.
+  for (const char* c : {"", "null", "[]", "42", "\"texto\"", "{}"}) out.emplace_back(c);
   for (int v = 0; v < 4; ++v) {
     json o = json::object();
     for (const auto& c : campos) o[c.clave] = valor_hostil(c.tipo, v, azar);

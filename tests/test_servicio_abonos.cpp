@@ -111,7 +111,7 @@ TEST_F(Abonos, SeGuardaConLaCajaAbiertaYQuienLoRecibio) {
   EXPECT_EQ(held(999), 0.0);
   // A bank account that does not exist is refused by the foreign key.
   auto e = err("st_recibir_abono", {{"ordenId", o}, {"monto", 1}, {"formaPago", "TRANSFER"}, {"bancoId", 999}});
-  EXPECT_NE(e.find("FOREIGN KEY"), std::string::npos) << e;
+  EXPECT_NE(e.find("Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso."), std::string::npos) << e;
 }
 
 TEST_F(Abonos, MontosQueNoSonUnAbonoSeRechazan) {
@@ -406,7 +406,8 @@ TEST_F(Abonos, CancelarRechazaLoCobradoYLoCancelado) {
   const int64_t otra = orden();
   cajero_con(R"({"recibir_abonos_st": true})");
   auto e = err("st_cancelar_orden", {{"ordenId", otra}});
-  EXPECT_NE(e.find("cancelar_orden_servicio"), std::string::npos) << e;
+  EXPECT_NE(e.find("«Cancelar órdenes de servicio»"), std::string::npos) << e;
+  EXPECT_EQ(e.find("cancelar_orden_servicio"), std::string::npos) << e;
 }
 
 TEST_F(Abonos, UnaCancelacionQueFallaNoDejaNada) {

@@ -103,7 +103,7 @@ TEST_F(Catalogo, MarcasRecortadasYDuplicadasConElNombreComoSeEnvio) {
   EXPECT_EQ(e, "Ya existe una marca con esos datos.");
   // A brand of a type that does not exist is refused by the foreign key, told in Spanish.
   e = err("st_crear_marca", {{"marca", {{"tipo_equipo_id", 9999}, {"nombre", "X"}}}});
-  EXPECT_EQ(e, "Uno de los registros que se nombran no existe.");
+  EXPECT_EQ(e, "Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso.");
 }
 
 TEST_F(Catalogo, ModelosConAniosComoLlegan) {
