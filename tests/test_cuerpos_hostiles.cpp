@@ -25,6 +25,7 @@
 #include "huella_db.hpp"
 #include "movil/rutas.hpp"
 #include "red/servidor_lan.hpp"
+#include "support/argumentos_declarados.hpp"
 #include "support/tienda.hpp"
 #include "util/http_client.hpp"
 
@@ -46,44 +47,7 @@ const std::set<std::string> kDelProceso = {"process_restart",   "updater_downloa
                                            "conectar_gdrive", "iniciar_oauth_email_gmail", "backup_cloud_gdrive",
                                            "backup_cloud_premium", "ejecutar_backup_cloud"};
 
-// A field of a command's argument record, as the generated client declares it.
-struct Campo {
-  std::string clave, tipo;
-};
-
-// name -> its argument fields, read from the declarations' TypeScript.
-std::map<std::string, std::vector<Campo>> campos_de_comandos(const std::string& ts) {
-  std::map<std::string, std::vector<Campo>> interfaces;
-  std::map<std::string, std::string> args_de;
-  std::istringstream in(ts);
-  std::string linea, actual;
-  while (std::getline(in, linea)) {
-    if (linea.starts_with("export interface ")) {
-      actual = linea.substr(17, linea.find(' ', 17) - 17);
-      interfaces[actual];
-      continue;
-    }
-    if (!actual.empty() && linea == "}") {
-      actual.clear();
-      continue;
-    }
-    // "  name: { args: XArgs; result: ... };" in the Comandos map.
-    if (const auto a = linea.find(": { args: "); linea.starts_with("  ") && a != std::string::npos) {
-      args_de[linea.substr(2, a - 2)] = linea.substr(a + 10, linea.find(';', a) - a - 10);
-      continue;
-    }
-    if (!actual.empty() && linea.starts_with("  ")) {
-      const auto dos = linea.find(": ");
-      if (dos == std::string::npos) continue;
-      std::string clave = linea.substr(2, dos - 2);
-      if (clave.ends_with('?')) clave.pop_back();
-      interfaces[actual].push_back({clave, linea.substr(dos + 2, linea.size() - dos - 3)});
-    }
-  }
-  std::map<std::string, std::vector<Campo>> out;
-  for (const auto& [nombre, args] : args_de) out[nombre] = interfaces[args];
-  return out;
-}
+using Campo = CampoDeclarado;
 
 // One hostile value for a field of type `tipo`, by `variante`.
 json valor_hostil(const std::string& tipo, int variante, std::mt19937& azar) {
