@@ -215,13 +215,13 @@ TEST_F(Clientes, RechazosDeLaBaseYDelRegistro) {
   int64_t dos = crear(cliente("Dos", "0922222229"));
   json u = cliente("Dos", "0911111110");
   u["id"] = dos;
-  EXPECT_NE(err("actualizar_cliente", {{"cliente", u}}).find("UNIQUE"), std::string::npos);
+  EXPECT_EQ(err("actualizar_cliente", {{"cliente", u}}), "Ya existe un cliente con esa identificación.");
 
   int64_t antes = sql_int("SELECT COUNT(*) FROM clientes");
   for (const char* campo : {"categoria_id", "lista_precio_id"}) {
     json c = cliente(std::string("FK ") + campo);
     c[campo] = 424242;
-    EXPECT_EQ(err("crear_cliente", {{"cliente", c}}), "FOREIGN KEY constraint failed") << campo;
+    EXPECT_EQ(err("crear_cliente", {{"cliente", c}}), "Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso.") << campo;
   }
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM clientes"), antes);
 
@@ -303,7 +303,7 @@ TEST_F(Clientes, CategoriaNuevaSiempreActivaYNombresDistintosPorMayusculas) {
             "invalid args `categoria` for command `crear_categoria_cliente`: missing field `requiere_ruc`");
   json fk = categoria("Con lista", false, 0, 0, 0);
   fk["lista_precio_id"] = 9191;
-  EXPECT_EQ(err("crear_categoria_cliente", {{"categoria", fk}}), "FOREIGN KEY constraint failed");
+  EXPECT_EQ(err("crear_categoria_cliente", {{"categoria", fk}}), "Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso.");
 }
 
 TEST_F(Clientes, RetirarCategoria) {
@@ -369,7 +369,7 @@ TEST_F(Clientes, DireccionesDeEntrega) {
   EXPECT_NE(d3, d1);
 
   EXPECT_EQ(err("guardar_direccion_cliente", {{"clienteId", 777777}, {"direccion", "X"}}),
-            "FOREIGN KEY constraint failed");
+            "Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso.");
 
   auto l = ok("listar_direcciones_cliente", {{"clienteId", a}});
   ASSERT_EQ(l.size(), 2u);

@@ -99,7 +99,7 @@ TEST_F(Combos, GruposNuevosYSusComponentes) {
   // A component naming a group sent without id fails on the reference; the former structure stays.
   auto r = guardar(combo, {grupo(combo, "Sin id", std::nullopt)}, {comp(combo, sopa, 1, {{"grupo_id", -1}})});
   ASSERT_FALSE(r);
-  EXPECT_NE(r.error().find("FOREIGN KEY"), std::string::npos) << r.error();
+  EXPECT_NE(r.error().find("Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso."), std::string::npos) << r.error();
   EXPECT_EQ(ok("listar_combo_componentes", {{"productoPadreId", combo}}).size(), 4u);
 
   ASSERT_TRUE(guardar(combo, json::array(), json::array()));

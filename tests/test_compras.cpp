@@ -289,7 +289,7 @@ TEST_F(Compras, UnFalloDejaLaCompraSinEscribir) {
   const std::string antes = huella_db(*ctx_.db);
   // The second line names a product that does not exist: nothing of the first may stay.
   std::string e = err("registrar_compra", {{"compra", compra({item(p, 5, 2), item(999, 1, 1)}, {{"es_credito", true}})}});
-  EXPECT_NE(e.find("FOREIGN KEY"), std::string::npos) << e;
+  EXPECT_NE(e.find("Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso."), std::string::npos) << e;
   EXPECT_EQ(huella_db(*ctx_.db), antes);
   EXPECT_DOUBLE_EQ(stock(p), 4);
   EXPECT_DOUBLE_EQ(promedio(p), 3);

@@ -304,7 +304,7 @@ TEST_F(CuentasCobrar, LosPagosYLasDecisionesPidenSesionYLasDecisionesUnAdministr
   ASSERT_TRUE(pagar(id, 10, "TRANSFERENCIA"));
   const int64_t p = ultimo_pago();
   for (const char* comando : {"confirmar_pago_cuenta", "rechazar_pago_cuenta"})
-    EXPECT_EQ(err(comando, {{"pagoId", p}}), "Se requiere permisos de administrador") << comando;
+    EXPECT_EQ(err(comando, {{"pagoId", p}}), "No tiene permiso para confirmar o rechazar pagos a cuentas.") << comando;
   sin_sesion();
   EXPECT_EQ(pagar(id, 10).error(), "Debe iniciar sesión");
   for (const char* comando : {"confirmar_pago_cuenta", "rechazar_pago_cuenta"})
@@ -414,7 +414,7 @@ TEST_F(CuentasCobrar, UnBancoQueNoExisteNoGuardaNada) {
   auto args = pago(id, 10, "TRANSFERENCIA");
   args["banco_id"] = 99;
   auto e = err("registrar_pago_cuenta", {{"pago", args}});
-  EXPECT_NE(e.find("FOREIGN KEY"), std::string::npos) << e;
+  EXPECT_NE(e.find("Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso."), std::string::npos) << e;
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pagos_cuenta"), 0);
   EXPECT_DOUBLE_EQ(saldo(id), 50);
 }

@@ -25,6 +25,7 @@
 #include "huella_db.hpp"
 #include "movil/rutas.hpp"
 #include "red/servidor_lan.hpp"
+#include "support/argumentos_declarados.hpp"
 #include "support/tienda.hpp"
 #include "util/http_client.hpp"
 
@@ -37,50 +38,16 @@ constexpr const char* kTerminal = "terminal-aaaaaaaaaaaaaaaa";
 // Commands that act on the process or on the whole installation rather than
 // on one record (restarting, updating the program, swapping in the demo
 // database, wiping it, a new network token that would lock the tills' route
-// out of the rest of the run): given only bodies that cannot be read as
-// their arguments.
+// out of the rest of the run, a browser opened for a cloud account, another
+// service called): given only bodies that cannot be read as their arguments.
 const std::set<std::string> kDelProceso = {"process_restart",   "updater_download_and_install", "updater_check",
                                            "verificar_update_canal", "activar_demo", "salir_demo",
-                                           "resetear_base_datos", "generar_token_servidor", "restaurar_respaldo"};
+                                           "resetear_base_datos", "generar_token_servidor", "restaurar_respaldo",
+                                           // the cloud and the mail accounts: a browser opened, another service
+                                           "conectar_gdrive", "iniciar_oauth_email_gmail", "backup_cloud_gdrive",
+                                           "backup_cloud_premium", "ejecutar_backup_cloud"};
 
-// A field of a command's argument record, as the generated client declares it.
-struct Campo {
-  std::string clave, tipo;
-};
-
-// name -> its argument fields, read from the declarations' TypeScript.
-std::map<std::string, std::vector<Campo>> campos_de_comandos(const std::string& ts) {
-  std::map<std::string, std::vector<Campo>> interfaces;
-  std::map<std::string, std::string> args_de;
-  std::istringstream in(ts);
-  std::string linea, actual;
-  while (std::getline(in, linea)) {
-    if (linea.starts_with("export interface ")) {
-      actual = linea.substr(17, linea.find(' ', 17) - 17);
-      interfaces[actual];
-      continue;
-    }
-    if (!actual.empty() && linea == "}") {
-      actual.clear();
-      continue;
-    }
-    // "  name: { args: XArgs; result: ... };" in the Comandos map.
-    if (const auto a = linea.find(": { args: "); linea.starts_with("  ") && a != std::string::npos) {
-      args_de[linea.substr(2, a - 2)] = linea.substr(a + 10, linea.find(';', a) - a - 10);
-      continue;
-    }
-    if (!actual.empty() && linea.starts_with("  ")) {
-      const auto dos = linea.find(": ");
-      if (dos == std::string::npos) continue;
-      std::string clave = linea.substr(2, dos - 2);
-      if (clave.ends_with('?')) clave.pop_back();
-      interfaces[actual].push_back({clave, linea.substr(dos + 2, linea.size() - dos - 3)});
-    }
-  }
-  std::map<std::string, std::vector<Campo>> out;
-  for (const auto& [nombre, args] : args_de) out[nombre] = interfaces[args];
-  return out;
-}
+using Campo = CampoDeclarado;
 
 // One hostile value for a field of type `tipo`, by `variante`.
 json valor_hostil(const std::string& tipo, int variante, std::mt19937& azar) {
@@ -115,10 +82,11 @@ json valor_hostil(const std::string& tipo, int variante, std::mt19937& azar) {
 
 // The bodies sent to a command of fields `campos`.
 std::vector<std::string> cuerpos_para(const std::vector<Campo>& campos, std::mt19937& azar, bool solo_ilegibles) {
-  std::vector<std::string> out = {"", "{", R"({"a":NaN})", R"({"a":-Infinity})",
+  std::vector<std::string> out = {"{", R"({"a":NaN})", R"({"a":-Infinity})",
                                   std::string(300, '[') + std::string(300, ']'), std::string("{\"a\":\"\0\"}", 10)};
   if (solo_ilegibles) return out;
-  for (const char* c : {"null", "[]", "42", "\"texto\"", "{}"}) out.emplace_back(c);
+  // An empty text is no arguments at all.
+  for (const char* c : {"", "null", "[]", "42", "\"texto\"", "{}"}) out.emplace_back(c);
   for (int v = 0; v < 4; ++v) {
     json o = json::object();
     for (const auto& c : campos) o[c.clave] = valor_hostil(c.tipo, v, azar);

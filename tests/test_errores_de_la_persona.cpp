@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/endpoint.hpp"
 
+#include "support/argumentos_declarados.hpp"
 #include "support/tienda.hpp"
 
 namespace pos::test {
@@ -67,46 +67,20 @@ TEST_F(ErroresDeLaPersona, TablaDeEntradasQueLaPersonaCorrige) {
   EXPECT_TRUE(milesima.has_value()) << milesima.error().texto();
 }
 
-// The commands whose arguments are only ids, read from the declarations (the
-// generated client's argument records), so a command added later is walked
-// too: name -> its id keys.
+// The commands whose required arguments are only ids, read from the
+// declarations, so a command added later is walked too: name -> its id keys.
 std::map<std::string, std::vector<std::string>> comandos_de_ids(const std::string& ts) {
-  std::map<std::string, std::vector<std::string>> interfaces;  // interface -> id keys; absent: not only ids
-  std::istringstream in(ts);
-  std::string linea, actual;
-  std::vector<std::string> claves;
-  bool solo_ids = true;
-  std::map<std::string, std::string> args_de;
-  while (std::getline(in, linea)) {
-    if (linea.starts_with("export interface ")) {
-      actual = linea.substr(17, linea.find(' ', 17) - 17);
-      claves.clear();
-      solo_ids = true;
-      continue;
-    }
-    if (!actual.empty() && linea == "}") {
-      if (solo_ids && !claves.empty()) interfaces[actual] = claves;
-      actual.clear();
-      continue;
-    }
-    // "  name: { args: XArgs; result: ... };" in the Comandos map.
-    if (const auto a = linea.find(": { args: "); linea.starts_with("  ") && a != std::string::npos) {
-      args_de[linea.substr(2, a - 2)] = linea.substr(a + 10, linea.find(';', a) - a - 10);
-      continue;
-    }
-    if (!actual.empty() && linea.starts_with("  ")) {
-      const auto dos = linea.find(':');
-      if (dos == std::string::npos) continue;
-      std::string clave = linea.substr(2, dos - 2);
-      if (clave.ends_with('?')) continue;  // optional
-      const bool es_id = (clave == "id" || clave.ends_with("Id")) && linea.find(": number;") != std::string::npos;
-      if (es_id) claves.push_back(clave);
+  std::map<std::string, std::vector<std::string>> out;
+  for (const auto& [nombre, campos] : campos_de_comandos(ts)) {
+    std::vector<std::string> ids;
+    bool solo_ids = true;
+    for (const auto& c : campos) {
+      if (c.opcional) continue;
+      if ((c.clave == "id" || c.clave.ends_with("Id")) && c.tipo == "number") ids.push_back(c.clave);
       else solo_ids = false;
     }
+    if (solo_ids && !ids.empty()) out[nombre] = ids;
   }
-  std::map<std::string, std::vector<std::string>> out;
-  for (const auto& [nombre, args] : args_de)
-    if (auto it = interfaces.find(args); it != interfaces.end()) out[nombre] = it->second;
   return out;
 }
 

@@ -113,7 +113,7 @@ TEST_F(Establecimientos, PuntoDeEmisionAbreSusSecuencias) {
 
   // A point of an establishment that does not exist is refused by the database.
   auto e = err("crear_punto_emision", {{"punto", punto(999, "003")}});
-  EXPECT_NE(e.find("FOREIGN KEY"), std::string::npos) << e;
+  EXPECT_NE(e.find("Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso."), std::string::npos) << e;
   EXPECT_TRUE(secuencias("", "003").empty());
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM secuenciales WHERE punto_emision_codigo = '003'"), 0);
 

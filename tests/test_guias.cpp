@@ -385,7 +385,7 @@ TEST_F(Guias, RegistroClientePrecioMinimoYUnaSolaTransaccion) {
             "El precio minimo de 'Baldosa' es 3.0000 y se intento vender a 2.0000");
   // A line of an unknown product fails the whole guide: nothing stays, no number is used.
   EXPECT_EQ(err("guardar_guia_remision", json{{"venta", guia(json::array({linea(a, 1, 5), linea(9999, 1, 5)}))}}),
-            "FOREIGN KEY constraint failed");
+            "Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso.");
   EXPECT_EQ(contar("ventas"), 0);
   EXPECT_EQ(contar("venta_detalles"), 0);
 

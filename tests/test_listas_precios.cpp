@@ -99,7 +99,7 @@ TEST_F(ListasPrecios, GuardarPreciosReemplazaTodoONada) {
   EXPECT_NE(e.find("Ya existe"), std::string::npos) << e;
   e = err("guardar_precios_producto",
           {{"productoId", p}, {"precios", {{{"lista_precio_id", 777}, {"producto_id", p}, {"precio", 1}}}}});
-  EXPECT_NE(e.find("FOREIGN KEY"), std::string::npos) << e;
+  EXPECT_NE(e.find("Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso."), std::string::npos) << e;
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM precios_producto WHERE producto_id = " + std::to_string(p)), antes);
   EXPECT_EQ(sql_num("SELECT precio FROM precios_producto WHERE lista_precio_id = " + std::to_string(inactiva)), 3.5);
 

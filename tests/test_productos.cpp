@@ -170,7 +170,7 @@ TEST_F(Productos, ErroresDeLosComandosDeProducto) {
   EXPECT_NE(err("crear_producto", {{"producto", sin_nombre}}).find("missing field `nombre`"), std::string::npos);
   EXPECT_NE(err("crear_producto", {{"producto", producto("X", {{"tipo_producto", nullptr}})}}).find("invalid type"),
             std::string::npos);
-  EXPECT_NE(err("crear_producto", {{"producto", producto("X", {{"categoria_id", 777}})}}).find("FOREIGN KEY"),
+  EXPECT_NE(err("crear_producto", {{"producto", producto("X", {{"categoria_id", 777}})}}).find("Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso."),
             std::string::npos);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM productos"), 0);
 }
@@ -339,7 +339,7 @@ TEST_F(Categorias, MoverSinDestinoUsaOCreaGeneral) {
   // Moving onto a category that does not exist fails and changes nothing.
   int64_t c = categoria("C");
   int64_t pc = en_categoria(c);
-  EXPECT_NE(err("eliminar_categoria", {{"id", c}, {"accion", "mover"}, {"moverA", 777}}).find("FOREIGN KEY"),
+  EXPECT_NE(err("eliminar_categoria", {{"id", c}, {"accion", "mover"}, {"moverA", 777}}).find("Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso."),
             std::string::npos);
   EXPECT_EQ(sql_int("SELECT categoria_id FROM productos WHERE id = " + std::to_string(pc)), c);
 }

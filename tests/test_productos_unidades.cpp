@@ -42,7 +42,7 @@ TEST_F(Unidades, CatalogoDeTiposDeUnidad) {
   // A type that a product unit names cannot be deleted.
   int64_t p = producto();
   ok("guardar_unidades_producto", {{"productoId", p}, {"unidades", {{{"nombre", "Caja"}, {"tipo_unidad_id", id}}}}});
-  EXPECT_NE(err("eliminar_tipo_unidad", {{"id", id}}).find("FOREIGN KEY"), std::string::npos);
+  EXPECT_NE(err("eliminar_tipo_unidad", {{"id", id}}).find("Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso."), std::string::npos);
   ok("eliminar_tipo_unidad", {{"id", doce}});
   ok("eliminar_tipo_unidad", {{"id", 9999}});
 }
@@ -77,7 +77,7 @@ TEST_F(Unidades, GuardarYListarUnidadesDeUnProducto) {
   EXPECT_TRUE(u[2]["tipo_unidad_id"].is_null());
   // A type id of 0 names no unit type: the database refuses it and the save changes nothing.
   EXPECT_NE(err("guardar_unidades_producto", {{"productoId", p}, {"unidades", {{{"nombre", "X"}, {"tipo_unidad_id", 0}}}}})
-                .find("FOREIGN KEY"),
+                .find("Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso."),
             std::string::npos);
   EXPECT_EQ(ok("listar_unidades_producto", {{"productoId", p}}).size(), 3u);
   // One written with 0 by other means is listed without a type.

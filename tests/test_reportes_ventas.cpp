@@ -389,7 +389,6 @@ TEST_F(ReportesVentas, LasVentasDeLaTiendaPidenReportesYLaUtilidadVerCostos) {
       {"ventas_por_dia", rango},
       {"productos_mas_vendidos_reporte", rango},
       {"ultimas_ventas_dia", json::object()},
-      {"listar_ventas_dia", {{"fecha", hoy()}}},
       {"listar_notas_credito_dia", {{"fecha", hoy()}}},
   };
   sesion_como(5, "Caja", "CAJERO");

@@ -111,7 +111,7 @@ TEST_F(Abonos, SeGuardaConLaCajaAbiertaYQuienLoRecibio) {
   EXPECT_EQ(held(999), 0.0);
   // A bank account that does not exist is refused by the foreign key.
   auto e = err("st_recibir_abono", {{"ordenId", o}, {"monto", 1}, {"formaPago", "TRANSFER"}, {"bancoId", 999}});
-  EXPECT_NE(e.find("FOREIGN KEY"), std::string::npos) << e;
+  EXPECT_NE(e.find("Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso."), std::string::npos) << e;
 }
 
 TEST_F(Abonos, MontosQueNoSonUnAbonoSeRechazan) {
@@ -271,7 +271,8 @@ TEST_F(Abonos, RecibirEditarYEliminarPidenElMismoPermiso) {
            {"st_editar_abono", editar(a, 2)},
            {"st_eliminar_abono", {{"abonoId", a}}}}) {
     auto e = err(comando, args);
-    EXPECT_NE(e.find("recibir_abonos_st"), std::string::npos) << comando << ": " << e;
+    EXPECT_NE(e.find("«Recibir abonos en órdenes de servicio»"), std::string::npos) << comando << ": " << e;
+    EXPECT_EQ(e.find("recibir_abonos_st"), std::string::npos) << comando << ": " << e;
   }
   EXPECT_EQ(sql_num("SELECT SUM(monto) FROM st_abonos"), 10.0);
   EXPECT_EQ(abonos_de(o).size(), 1u);
@@ -405,7 +406,8 @@ TEST_F(Abonos, CancelarRechazaLoCobradoYLoCancelado) {
   const int64_t otra = orden();
   cajero_con(R"({"recibir_abonos_st": true})");
   auto e = err("st_cancelar_orden", {{"ordenId", otra}});
-  EXPECT_NE(e.find("cancelar_orden_servicio"), std::string::npos) << e;
+  EXPECT_NE(e.find("«Cancelar órdenes de servicio»"), std::string::npos) << e;
+  EXPECT_EQ(e.find("cancelar_orden_servicio"), std::string::npos) << e;
 }
 
 TEST_F(Abonos, UnaCancelacionQueFallaNoDejaNada) {

@@ -97,13 +97,13 @@ TEST_F(Catalogo, MarcasRecortadasYDuplicadasConElNombreComoSeEnvio) {
   EXPECT_EQ(marcas(g), (V{"Samsung", "samsung"}));
   EXPECT_EQ(err("st_crear_marca", {{"marca", {{"tipo_equipo_id", g}, {"nombre", "LG"}}}}),
             "Ya existe una marca 'LG' para este tipo de equipo");
-  // An update to a taken name is the database's refusal, not the message.
+  // An update to a taken name is the conflict the database finds, told in Spanish.
   const int64_t sony = marca(g, "Sony");
   auto e = err("st_actualizar_marca", {{"marca", {{"id", sony}, {"tipo_equipo_id", g}, {"nombre", "Samsung"}}}});
-  EXPECT_NE(e.find("UNIQUE"), std::string::npos) << e;
-  // A brand of a type that does not exist is refused by the foreign key.
+  EXPECT_EQ(e, "Ya existe una marca con esos datos.");
+  // A brand of a type that does not exist is refused by the foreign key, told in Spanish.
   e = err("st_crear_marca", {{"marca", {{"tipo_equipo_id", 9999}, {"nombre", "X"}}}});
-  EXPECT_NE(e.find("FOREIGN KEY"), std::string::npos) << e;
+  EXPECT_EQ(e, "Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso.");
 }
 
 TEST_F(Catalogo, ModelosConAniosComoLlegan) {
@@ -200,7 +200,8 @@ TEST_F(Catalogo, CambiarElCatalogoPideElPermisoYLeerPideLaPantallaDeServicio) {
            {"st_eliminar_modelo", {{"id", 1}}},
        }) {
     auto e = err(comando, args);
-    EXPECT_NE(e.find("config_servicio_tecnico"), std::string::npos) << comando << ": " << e;
+    EXPECT_NE(e.find("«Configurar tipos de equipo, marcas y modelos»"), std::string::npos) << comando << ": " << e;
+    EXPECT_EQ(e.find("config_servicio_tecnico"), std::string::npos) << comando << ": " << e;
   }
   EXPECT_EQ(tipos().size(), 6u);
   cajero_con(R"({"config_servicio_tecnico": true})");

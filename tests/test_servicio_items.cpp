@@ -70,7 +70,7 @@ TEST_F(Items, UnaLineaDeProductoTomaSuIvaYNoEsServicio) {
   EXPECT_EQ(l[3]["es_servicio"], 0);
   // A product that does not exist is refused by the foreign key.
   auto e = err("st_agregar_item_orden", agregar(o, {{"productoId", 9999}}));
-  EXPECT_NE(e.find("FOREIGN KEY"), std::string::npos) << e;
+  EXPECT_NE(e.find("Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso."), std::string::npos) << e;
 }
 
 TEST_F(Items, ElPrecioMinimoDelProducto) {

@@ -368,7 +368,7 @@ TEST_F(ListadosVenta, BorradoresYCotizacionesSinEfectos) {
             "El precio minimo de 'Tela' es 1.0000 y se intento vender a 0.5000");
   int64_t docs = contar("ventas");
   EXPECT_EQ(err("guardar_borrador", json{{"venta", pedido(json::array({linea(p, 1, 2), linea(999, 1, 1)}))}}),
-            "FOREIGN KEY constraint failed");
+            "Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso.");
   EXPECT_EQ(contar("ventas"), docs);
   EXPECT_EQ(ok("guardar_borrador", json{{"venta", pedido(json::array({linea(p, 1, 2)}))}})["venta"]["numero"],
             "BR-000004");

@@ -19,6 +19,7 @@ namespace {
 constexpr std::size_t kTrabajadores = 4;
 constexpr std::size_t kColaMaxima = 64;
 constexpr const char* kTextoBusquedaLarga = "El texto de búsqueda es demasiado largo. Escriba uno más corto.";
+constexpr const char* kTextoReferencia = "Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso.";
 constexpr const char* kColaLlena = "Hay demasiadas tareas en curso; intente de nuevo en un momento";
 
 thread_local const Context* t_contexto_con_pin = nullptr;
@@ -69,6 +70,10 @@ auto run_guarded(const Run& run, Context& ctx, const std::string& name, const js
       return fail(kTextoBusquedaLarga);
     // A value another record already holds is the person's to change.
     if (es_fallo_de_unicidad(e)) return fail(Error::conflicto(texto_de_unicidad(e)));
+    // A record named by id that is not there, or one still named by others
+    // that would be taken away: the database does not say which.
+    if (std::string_view(e.what()).starts_with("FOREIGN KEY constraint failed"))
+      return fail(Error::conflicto(kTextoReferencia));
     return fail(TipoError::Interno, e.what());
   } catch (const std::exception& e) {
     return fail(TipoError::Interno, e.what());

@@ -27,7 +27,7 @@ GuiaPorEmitir leer_guia_por_emitir(Conn& c, int64_t guia_id) {
       COALESCE(guia_direccion_destino,''), COALESCE(tipo_estado,''), numero_factura,
       COALESCE(anulada, 0) <> 0 OR COALESCE(estado, '') = 'ANULADA' FROM ventas WHERE id = ?1)");
   st.bind_all(guia_id);
-  if (!st.step()) throw FilaNoEncontrada("Guía de remisión no encontrada");
+  if (!st.step()) throw FilaNoEncontrada("Guía no encontrada");
   GuiaPorEmitir g;
   g.cliente_id = filas::opcional<int64_t>(st, 0, Rigor::TipadaEstricta).value_or(1);
   g.fecha = texto(st, 1);

@@ -222,7 +222,9 @@ Result<std::string> generar_cotizacion_pdf(Context& ctx, DocumentoArgs a) {
   {
     auto db = ctx.db->lock();
     auto h = leer_cotizacion(*db, a.venta_id);
-    if (!h) return fail(h.error().tipo == TipoError::NoEncontrado ? h.error().con_texto("Cotización no encontrada") : h.error());
+    if (!h)
+      return fail(h.error().tipo == TipoError::NoEncontrado ? h.error().con_texto("Cotización no encontrada")
+                                                             : h.error().con_prefijo("Cotizacion no encontrada: "));
     q = std::move(*h);
     auto l = leer_lineas_cotizacion(*db, a.venta_id);
     if (!l) return fail(l.error());

@@ -5326,7 +5326,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   listar_usuarios: { acceso: 'admin' },
   listar_usuarios_login: { acceso: 'libre' },
   listar_vehiculos: { acceso: 'sesion' },
-  listar_ventas_dia: { acceso: 'permiso', permisos: ['ver_reportes'] },
+  listar_ventas_dia: { acceso: 'sesion' },
   listar_ventas_periodo: { acceso: 'permiso', permisos: ['ver_reportes'] },
   listar_ventas_sesion_caja: { acceso: 'sesion' },
   listar_ventas_sin_autorizar: { acceso: 'sesion' },
