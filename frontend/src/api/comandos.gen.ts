@@ -1278,6 +1278,7 @@ export interface ExportarKardexCsvArgs {
   fechaDesde: string;
   fechaHasta: string;
   productoId?: number | null;
+  ruta: string;
 }
 
 export interface ExportarPeriodoArgs {
@@ -2911,6 +2912,14 @@ export interface OrdenServicio {
   marca_id?: number | null;
   modelo_id?: number | null;
   acciones?: AccionesOrden | null;
+}
+
+export interface PaginaVentasPeriodoArgs {
+  fechaInicio: string;
+  fechaFin: string;
+  despuesFecha?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface PagoCuenta {
@@ -4713,7 +4722,7 @@ export interface Comandos {
   listar_usuarios_login: { args: SinArgs; result: [number, string][] };
   listar_vehiculos: { args: SinArgs; result: ([number, string, string | null])[] };
   listar_ventas_dia: { args: ListarVentasDiaArgs; result: VentaListada[] };
-  listar_ventas_periodo: { args: RangoArgs; result: VentaListada[] };
+  listar_ventas_periodo: { args: PaginaVentasPeriodoArgs; result: VentaListada[] };
   listar_ventas_sesion_caja: { args: SinArgs; result: VentaListada[] };
   listar_ventas_sin_autorizar: { args: VentasSinAutorizarArgs; result: VentaSinAutorizar[] };
   marcar_operacion_enviada: { args: IdArgs; result: null };
@@ -4907,7 +4916,6 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'emitir_factura_sri',
   'escanear_producto',
   'exportar_clientes_excel',
-  'exportar_kardex_csv',
   'exportar_plantilla_clientes',
   'exportar_plantilla_productos',
   'exportar_productos_excel',
