@@ -9,8 +9,8 @@
 #include "app/guards.hpp"
 #include "db/filas.hpp"
 #include "inventario/inventario_movimientos.hpp"
-#include "platform/archivo_exportado.hpp"
 #include "red/exportacion_en_servidor.hpp"
+#include "reportes/exportaciones.hpp"
 #include "records/inventario.hpp"
 #include "records/ventas.hpp"
 #include "util/csv.hpp"
@@ -183,26 +183,20 @@ Result<std::string> exportar_kardex_csv(Context& ctx, ExportarKardexCsvArgs a) {
   auto st = db->prepare(sql);
   st.bind(1, a.fecha_desde).bind(2, a.fecha_hasta);
   if (a.producto_id) st.bind(3, *a.producto_id);
-  auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.ruta);
-  if (!archivo) return fail(archivo.error());
-  std::FILE* out = archivo->flujo();
-  if (!out) return fail(texto_error_so(errno));
-  std::fputs("\xEF\xBB\xBF" "Fecha,Codigo,Producto,Tipo,Cantidad,Stock Anterior,Stock Nuevo,Costo Unitario,Referencia ID,Usuario\n", out);
   // The unit cost stays empty for whoever may not see costs.
   const bool con_costo = ve_costos(ctx);
-  int64_t n = 0;
-  std::string linea;
-  while (st.step()) {
-    auto f = filas::leer<FilaKardexCsv>(st, filas::Rigor::Libre);
-    linea = fmt::format("{},{},{},{},{},{},{},{},{},{}\n", f.created_at, campo_csv_kardex(f.codigo),
-                        campo_csv_kardex(f.nombre), f.tipo, decimal_corto(f.cantidad), decimal_corto(f.stock_anterior),
-                        decimal_corto(f.stock_nuevo), con_costo ? fmt::format("{:.2f}", f.costo_unitario) : "",
-                        f.referencia_id, campo_csv_kardex(f.usuario));
-    if (std::fwrite(linea.data(), 1, linea.size(), out) != linea.size()) return fail(texto_error_so(errno));
-    ++n;
-  }
-  if (auto r = archivo->completar(); !r) return fail(r.error());
-  return std::to_string(n) + " movimientos exportados";
+  auto n = escribir_csv(ctx, a.ruta,
+                        "Fecha,Codigo,Producto,Tipo,Cantidad,Stock Anterior,Stock Nuevo,Costo Unitario,Referencia ID,Usuario", st,
+                        [con_costo](const Stmt& st) {
+                          auto f = filas::leer<FilaKardexCsv>(st, filas::Rigor::Libre);
+                          return fmt::format("{},{},{},{},{},{},{},{},{},{}\n", f.created_at, campo_csv_kardex(f.codigo),
+                                             campo_csv_kardex(f.nombre), f.tipo, decimal_corto(f.cantidad),
+                                             decimal_corto(f.stock_anterior), decimal_corto(f.stock_nuevo),
+                                             con_costo ? fmt::format("{:.2f}", f.costo_unitario) : "", f.referencia_id,
+                                             campo_csv_kardex(f.usuario));
+                        });
+  if (!n) return fail(n.error());
+  return std::to_string(*n) + " movimientos exportados";
 }
 
 Result<std::vector<ProductoStockNegativo>> listar_productos_stock_negativo(Context& ctx, SinArgs) {
