@@ -4,7 +4,8 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, entrarConPin, ipc } from '../lib/app.mjs';
+import { abrirNavegador, ipc } from '../lib/app.mjs';
+import { entrar } from '../lib/gestion.mjs';
 import { PIN_ADMIN, tiendaAbierta } from '../lib/punto_venta.mjs';
 
 const VENTAS = 150;
@@ -15,32 +16,11 @@ describe('ventas de un periodo, por páginas', () => {
   let nav;
 
   before(async () => {
-    ({ app, visor } = await tiendaAbierta());
-    const arroz = await ipc(app, 'crear_producto', {
-      producto: {
-        nombre: 'Arroz',
-        precio_costo: 5,
-        precio_venta: 10,
-        precio_minimo: 0,
-        iva_porcentaje: 0,
-        incluye_iva: false,
-        stock_actual: 100,
-        stock_minimo: 0,
-        unidad_medida: 'UND',
-        es_servicio: false,
-        activo: true,
-      },
-    });
+    let ids;
+    ({ app, visor, ids } = await tiendaAbierta({ productos: { Arroz: { precio_venta: 10 } } }));
+    const item = { producto_id: ids.Arroz, cantidad: 1, precio_unitario: 10, descuento: 0, iva_porcentaje: 0, subtotal: 10 };
     await ipc(app, 'registrar_venta', {
-      venta: {
-        cliente_id: 1,
-        items: [{ producto_id: arroz, cantidad: 1, precio_unitario: 10, descuento: 0, iva_porcentaje: 0, subtotal: 10 }],
-        forma_pago: 'EFECTIVO',
-        monto_recibido: 10,
-        descuento: 0,
-        tipo_documento: 'NOTA_VENTA',
-        es_fiado: false,
-      },
+      venta: { cliente_id: 1, items: [item], forma_pago: 'EFECTIVO', monto_recibido: 10, descuento: 0, tipo_documento: 'NOTA_VENTA', es_fiado: false },
     });
     // The rest of the period: copies of that sale, a minute apart, yesterday.
     const db = await ipc(app, 'obtener_ruta_db');
@@ -52,9 +32,7 @@ describe('ventas de un periodo, por páginas', () => {
     sqlite(`UPDATE ventas SET fecha = datetime('now', 'localtime', '-1 day') WHERE numero NOT LIKE 'COPIA-%'`);
     await ipc(app, 'cerrar_sesion');
     nav = await abrirNavegador();
-    await nav.page.goto(app.url);
-    await entrarConPin(nav.page, PIN_ADMIN);
-    await nav.page.getByTestId('frame').waitFor();
+    await entrar(nav.page, app, PIN_ADMIN);
   });
   after(async () => {
     await nav?.cerrar();
