@@ -162,18 +162,22 @@ constexpr int64_t kVentasPorPagina = 100;
 constexpr int64_t kVentasPorPaginaMaximo = 500;
 
 // The non-voided sales of the range, newest first (by date, then id), a page
-// at a time through idx_ventas_fecha (the page's end bounds the index's range
-// and the id cuts the ties of one instant). Drafts, quotations and delivery notes
-// stay in the list (the screen files them under their own tabs); only the
-// figures leave them out.
+// at a time through idx_ventas_fecha (the id cuts the ties of one instant).
+// Drafts, quotations and delivery notes stay in the list (the screen files
+// them under their own tabs); only the figures leave them out.
 Result<std::vector<VentaListada>> listar_ventas_periodo(Context& ctx, PaginaVentasPeriodoArgs a) {
   auto db = ctx.db->lectura();
   const bool despues = a.despues_fecha && a.despues_id;
   Consulta q(*db, std::string("SELECT ") + filas::kColumnasVenta + R"(,
       COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, COALESCE(v.anulada, 0) as anulada, v.caja_id, )" +
                       filas::kColumnasListadoVenta + " " + filas::kDesdeVentaConCliente + R"(
-      WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND COALESCE(v.anulada, 0) = 0)" +
-                      (despues ? " AND v.fecha <= ?4 AND (v.fecha < ?4 OR v.id < ?5)" : "") + R"(
+      WHERE v.fecha >= date(?1) AND )" +
+                      // After a page, its last sale bounds the index's range, so a page deep in
+                      // a long period starts where the last one ended; the period's end is then
+                      // only checked ("+" keeps the index from taking it instead).
+                      (despues ? "+v.fecha < date(?2, '+1 day') AND v.fecha <= ?4 AND (v.fecha < ?4 OR v.id < ?5)"
+                               : "v.fecha < date(?2, '+1 day')") +
+                      R"( AND COALESCE(v.anulada, 0) = 0
       ORDER BY v.fecha DESC, v.id DESC LIMIT ?3)");
   q.bind_all(a.fecha_inicio, a.fecha_fin, std::clamp<int64_t>(a.limite.value_or(kVentasPorPagina), 1, kVentasPorPaginaMaximo));
   if (despues) {
