@@ -2,12 +2,14 @@
 // row shapes of the credit-note, delivery-guide and transport listings.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <array>
 #include <map>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <functional>
 
@@ -209,6 +211,34 @@ TEST_F(ListadosVenta, VentasDelPeriodoPorPaginas) {
     EXPECT_NE(plan.find("idx_ventas_fecha"), std::string::npos) << plan;
     EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
   }
+
+  // A page deep in the period starts where the previous one ended: it does
+  // about the work of the first page, not that of every page before it.
+  // The steps the listing's own statement takes, its values bound as the command binds them.
+  const auto pasos = [&](const json& args) {
+    struct Cuenta {
+      int pasos = -1;
+    } cuenta;
+    auto al_terminar = [](unsigned evento, void* ctx, void* p, void*) -> int {
+      auto* st = static_cast<sqlite3_stmt*>(p);
+      const char* sql = sqlite3_sql(st);
+      if (!sql || !std::strstr(sql, "ORDER BY v.fecha DESC")) return 0;
+      if (evento == SQLITE_TRACE_STMT) sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
+      else static_cast<Cuenta*>(ctx)->pasos = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
+      return 0;
+    };
+    sqlite3* lectura = ctx_.db->lectura()->raw();
+    sqlite3_trace_v2(lectura, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, al_terminar, &cuenta);
+    ok("listar_ventas_periodo", args);
+    sqlite3_trace_v2(ctx_.db->lectura()->raw(), 0, nullptr, nullptr);
+    return cuenta.pasos;
+  };
+  json honda = periodo;
+  honda["despuesFecha"] = sql_text("SELECT fecha FROM ventas WHERE id = " + std::to_string(esperado[esperado.size() - 50]));
+  honda["despuesId"] = esperado[esperado.size() - 50];
+  const int primera = pasos(periodo), ultima = pasos(honda);
+  ASSERT_GT(primera, 0);
+  EXPECT_LT(ultima, 2 * primera) << "primera página " << primera << " pasos, última " << ultima;
 }
 
 // The day's list (the phones ask for it often, and a busy day is long) reads
