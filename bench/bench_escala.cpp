@@ -632,12 +632,17 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
       {"exportar_reporte_ventas", "fechaDesde", "fechaHasta", json{{"ruta", "bench-ventas.csv"}, {"formato", "csv"}}},
       {"exportar_reporte_ventas", "fechaDesde", "fechaHasta", json{{"ruta", "bench-ventas.xlsx"}, {"formato", "xlsx"}}},
       {"exportar_reporte_ventas", "fechaDesde", "fechaHasta", json{{"ruta", "bench-ventas.pdf"}, {"formato", "pdf"}}, true},
+      // The Ventas screen's period (its first page) and its export, and the kardex file.
+      {"listar_ventas_periodo", "fechaInicio", "fechaFin", json::object()},
+      {"exportar_ventas_csv", "fechaInicio", "fechaFin", json{{"ruta", "bench-ventas-dia.csv"}}},
+      {"exportar_kardex_csv", "fechaDesde", "fechaHasta", json{{"ruta", "bench-kardex.csv"}}},
   };
   std::printf("%-36s %-10s %8s %9s %9s %9s %10s\n", "reporte", "rango", "ventas", "mejor ms", "mediana", "peor", "bytes");
   for (const auto& r : reportes) {
     if (!solo.empty() && r.comando != solo) continue;
     // The lists a screen pages through are asked for the whole history too.
-    const bool paginado = r.comando == "reporte_ventas_filtrable" || r.comando == "listar_libro_movimientos";
+    const bool paginado = r.comando == "reporte_ventas_filtrable" || r.comando == "listar_libro_movimientos" ||
+                          r.comando == "listar_ventas_periodo";
     const std::string nombre = r.extra.contains("formato") ? r.comando + " " + r.extra["formato"].get<std::string>() : r.comando;
     const bool sin_rango = r.desde == nullptr;
     for (int rango = 0; rango < (sin_rango ? 1 : paginado ? 4 : r.solo_mes ? 1 : 3); ++rango) {

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "inventario/inventario_kardex.hpp"
+#include "platform/archivo_exportado.hpp"
+#include "platform/data_dir.hpp"
 #include "test_ventas_fixture.hpp"
 
 namespace pos::test {
@@ -387,19 +392,35 @@ TEST_F(Inventario, KardexCsv) {
       "(" + std::to_string(q) + ", 'ENTRADA', 3, 3, 6, 0.125, NULL, 'x', '2026-03-07 00:00:00')");
   const std::string cabecera =
       "Fecha,Codigo,Producto,Tipo,Cantidad,Stock Anterior,Stock Nuevo,Costo Unitario,Referencia ID,Usuario\n";
-  EXPECT_EQ(ok("exportar_kardex_csv", {{"fechaDesde", "2026-03-05"}, {"fechaHasta", "2026-03-06"}}),
+  // The kardex is written among the generated files under the page's plain
+  // name, with the byte-order mark, and the reply counts its movements.
+  const auto kardex = [&](json args) {
+    args["ruta"] = "kardex.csv";
+    const std::string respuesta = ok("exportar_kardex_csv", args).get<std::string>();
+    std::ifstream f(carpeta_generados(dir_.path()) / "kardex.csv", std::ios::binary);
+    std::string texto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(texto.starts_with("\xEF\xBB\xBF")) << texto;
+    if (texto.starts_with("\xEF\xBB\xBF")) texto.erase(0, 3);
+    const auto lineas = std::count(texto.begin(), texto.end(), '\n') - 1;
+    EXPECT_EQ(respuesta, std::to_string(lineas) + " movimientos exportados");
+    return texto;
+  };
+  EXPECT_EQ(kardex({{"fechaDesde", "2026-03-05"}, {"fechaHasta", "2026-03-06"}}),
             cabecera +
                 "2026-03-06 23:59:00,'=1+1,\"Arroz, grano largo\",SALIDA,-1,2.5,1.5,0.00,0,\n"
                 "2026-03-06 08:00:00,P0001,Pan,ENTRADA,3,0,3,0.12,0,'@bob\n"
                 "2026-03-05 10:00:00,'=1+1,\"Arroz, grano largo\",ENTRADA,2.5,0,2.5,1.00,7,ana\n");
-  EXPECT_EQ(ok("exportar_kardex_csv", {{"fechaDesde", "2026-03-05"}, {"fechaHasta", "2026-03-07"}, {"productoId", q}}),
+  EXPECT_EQ(kardex({{"fechaDesde", "2026-03-05"}, {"fechaHasta", "2026-03-07"}, {"productoId", q}}),
             cabecera +
                 "2026-03-07 00:00:00,P0001,Pan,ENTRADA,3,3,6,0.12,0,x\n"
                 "2026-03-06 08:00:00,P0001,Pan,ENTRADA,3,0,3,0.12,0,'@bob\n");
-  EXPECT_EQ(ok("exportar_kardex_csv", {{"fechaDesde", "2027-01-01"}, {"fechaHasta", "2027-01-31"}}), cabecera);
+  EXPECT_EQ(kardex({{"fechaDesde", "2027-01-01"}, {"fechaHasta", "2027-01-31"}}), cabecera);
+  // A name with folders is refused and writes nothing.
+  EXPECT_EQ(err("exportar_kardex_csv", {{"fechaDesde", "2026-03-05"}, {"fechaHasta", "2026-03-06"}, {"ruta", "../kardex.csv"}}),
+            kSoloNombreDeArchivo);
   // Whoever keeps the stock without seeing costs gets the unit cost empty.
   sesion_como(5, "Bodega", "CAJERO", R"({"gestionar_inventario":true})");
-  EXPECT_EQ(ok("exportar_kardex_csv", {{"fechaDesde", "2026-03-05"}, {"fechaHasta", "2026-03-07"}, {"productoId", q}}),
+  EXPECT_EQ(kardex({{"fechaDesde", "2026-03-05"}, {"fechaHasta", "2026-03-07"}, {"productoId", q}}),
             cabecera +
                 "2026-03-07 00:00:00,P0001,Pan,ENTRADA,3,3,6,,0,x\n"
                 "2026-03-06 08:00:00,P0001,Pan,ENTRADA,3,0,3,,0,'@bob\n");

@@ -75,6 +75,7 @@ TEST_F(RedExportacionesTest, LaCajaExportaLosDatosDelServidor) {
       {"exportar_ventas_csv", {{"fechaInicio", hoy_}, {"fechaFin", hoy_}}, "3.75", ""},
       {"exportar_gastos_csv", {{"fechaInicio", hoy_}, {"fechaFin", hoy_}}, "Limpieza del local", ""},
       {"exportar_inventario_csv", json::object(), "Agua Sin Gas", ""},
+      {"exportar_kardex_csv", {{"fechaDesde", hoy_}, {"fechaHasta", hoy_}}, "Agua Sin Gas", ""},
       {"exportar_inventario_xlsx", json::object(), "", "PK"},
       {"exportar_inventario_pdf", json::object(), "", "%PDF"},
   };
@@ -144,7 +145,6 @@ TEST_F(RedExportacionesTest, LaNecesidadEsLaDeLaExportacion) {
 TEST_F(RedExportacionesTest, LasExportacionesQueRespondenElArchivoSeLePidenAlServidor) {
   entrar_en_la_caja("8526");
   const std::vector<std::pair<std::string, json>> casos = {
-      {"exportar_kardex_csv", {{"fechaDesde", hoy_}, {"fechaHasta", hoy_}}},
       {"exportar_productos_excel", json::object()},
       {"exportar_plantilla_productos", json::object()},
       {"exportar_clientes_excel", json::object()},
@@ -156,8 +156,6 @@ TEST_F(RedExportacionesTest, LasExportacionesQueRespondenElArchivoSeLePidenAlSer
     auto r = en_el_servidor(comando, args);
     EXPECT_EQ(r["ok"], true) << r.dump();
   }
-  auto kardex = en_el_servidor("exportar_kardex_csv", {{"fechaDesde", hoy_}, {"fechaHasta", hoy_}});
-  EXPECT_NE(kardex["data"].get<std::string>().find("Agua Sin Gas"), std::string::npos) << kardex.dump();
 }
 
 // A client till's people sign in on the server: the administrator its own

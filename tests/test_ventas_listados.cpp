@@ -2,17 +2,20 @@
 // row shapes of the credit-note, delivery-guide and transport listings.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <array>
 #include <map>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <functional>
 
 #include "ventas/ventas_filas.hpp"
 #include "db/filas_guias.hpp"
+#include "support/planes_consulta.hpp"
 #include "test_ventas_fixture.hpp"
 
 namespace pos::test {
@@ -147,6 +150,97 @@ TEST_F(ListadosVenta, VentasDelDiaConAnuladasAlFinal) {
   EXPECT_TRUE(dia[0]["comprobante_imagen"].is_null());
   EXPECT_TRUE(dia[0]["caja_id"].is_number_integer());
   EXPECT_EQ(ok("listar_ventas_dia", json{{"fecha", "ayer"}}), json::array());
+}
+
+// A period's list comes a page at a time, newest first: walking the pages
+// gives every non-voided sale of the period once, in order, whatever the page
+// size asked (many sales share one instant, the id cuts the tie); a caller
+// that names no size gets a page, never the whole period; and each page reads
+// through the date index.
+TEST_F(ListadosVenta, VentasDelPeriodoPorPaginas) {
+  sql(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1300)
+         INSERT INTO ventas (numero, fecha, total, anulada)
+         SELECT 'P-' || i, CASE WHEN i % 50 = 0 THEN '2030-06-01 00:00:00'
+                                ELSE '2030-05-' || printf('%02d', 1 + i % 31) || ' ' || printf('%02d', i % 3 + 8) || ':00:00' END,
+                i, CASE WHEN i % 97 = 0 THEN 1 ELSE 0 END FROM n)");
+  std::vector<int64_t> esperado;
+  {
+    auto c = ctx_.db->lock();
+    auto st = c->prepare(R"(SELECT id FROM ventas WHERE fecha >= '2030-05-01' AND fecha < '2030-06-01' AND anulada = 0
+                            ORDER BY fecha DESC, id DESC)");
+    while (st.step()) esperado.push_back(st.i64(0));
+  }
+  ASSERT_GT(esperado.size(), 1000u);
+  const json periodo = {{"fechaInicio", "2030-05-01"}, {"fechaFin", "2030-05-31"}};
+
+  struct Caso {
+    std::optional<int64_t> limite;
+    size_t por_pagina;  // the size each full page has
+  };
+  for (const auto& c : {Caso{std::nullopt, 100}, Caso{7, 7}, Caso{500, 500}, Caso{100000, 500}, Caso{0, 1}}) {
+    SCOPED_TRACE(c.limite ? std::to_string(*c.limite) : "sin límite");
+    std::vector<int64_t> leidos;
+    json args = periodo;
+    if (c.limite) args["limite"] = *c.limite;
+    for (int vuelta = 0; vuelta < 2000; ++vuelta) {
+      const json pagina = ok("listar_ventas_periodo", args);
+      ASSERT_LE(pagina.size(), c.por_pagina);
+      for (const auto& v : pagina) leidos.push_back(v["id"].get<int64_t>());
+      if (pagina.size() < c.por_pagina) break;
+      args["despuesFecha"] = pagina.back()["fecha"];
+      args["despuesId"] = pagina.back()["id"];
+      if (c.limite == 0 && leidos.size() >= 5) break;  // a page of one each time: the start is enough
+    }
+    if (c.limite == 0)
+      EXPECT_EQ(leidos, std::vector<int64_t>(esperado.begin(), esperado.begin() + 5));
+    else
+      EXPECT_EQ(leidos, esperado);
+  }
+
+  // The first page and a later one read a range of the date index, in its
+  // order, without sorting the period.
+  const json pagina = ok("listar_ventas_periodo", periodo);
+  json despues = periodo;
+  despues["despuesFecha"] = pagina.back()["fecha"];
+  despues["despuesId"] = pagina.back()["id"];
+  for (const auto& args : {periodo, despues}) {
+    const auto sentencias = sentencias_de(*ctx_.db, [&] { ok("listar_ventas_periodo", args); });
+    const auto it = std::find_if(sentencias.begin(), sentencias.end(),
+                                 [](const std::string& s) { return s.find("ORDER BY v.fecha DESC") != std::string::npos; });
+    ASSERT_NE(it, sentencias.end());
+    const std::string plan = plan_de(*ctx_.db, *it);
+    EXPECT_FALSE(recorre_entera(plan, "v")) << plan;
+    EXPECT_NE(plan.find("idx_ventas_fecha"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+  }
+
+  // A page deep in the period starts where the previous one ended: it does
+  // about the work of the first page, not that of every page before it.
+  // The steps the listing's own statement takes, its values bound as the command binds them.
+  const auto pasos = [&](const json& args) {
+    struct Cuenta {
+      int pasos = -1;
+    } cuenta;
+    auto al_terminar = [](unsigned evento, void* ctx, void* p, void*) -> int {
+      auto* st = static_cast<sqlite3_stmt*>(p);
+      const char* sql = sqlite3_sql(st);
+      if (!sql || !std::strstr(sql, "ORDER BY v.fecha DESC")) return 0;
+      if (evento == SQLITE_TRACE_STMT) sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
+      else static_cast<Cuenta*>(ctx)->pasos = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
+      return 0;
+    };
+    sqlite3* lectura = ctx_.db->lectura()->raw();
+    sqlite3_trace_v2(lectura, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, al_terminar, &cuenta);
+    ok("listar_ventas_periodo", args);
+    sqlite3_trace_v2(ctx_.db->lectura()->raw(), 0, nullptr, nullptr);
+    return cuenta.pasos;
+  };
+  json honda = periodo;
+  honda["despuesFecha"] = sql_text("SELECT fecha FROM ventas WHERE id = " + std::to_string(esperado[esperado.size() - 50]));
+  honda["despuesId"] = esperado[esperado.size() - 50];
+  const int primera = pasos(periodo), ultima = pasos(honda);
+  ASSERT_GT(primera, 0);
+  EXPECT_LT(ultima, 2 * primera) << "primera página " << primera << " pasos, última " << ultima;
 }
 
 // The day's list (the phones ask for it often, and a busy day is long) reads

@@ -116,11 +116,16 @@ describe('inventario y kardex', () => {
     await esperarIgual(() => I().getByRole('row').filter({ hasText: 'Arroz Flor 2kg' }).count(), 0);
     await captura(page, 'kardex-filtrado');
 
-    const [descarga] = await Promise.all([page.waitForEvent('download'), I().getByRole('button', { name: 'Exportar Kardex CSV' }).click()]);
+    // The back end writes the file under the name of the save dialog; the browser downloads it.
+    await I().getByRole('button', { name: 'Exportar Kardex CSV' }).click();
+    const guardar = page.getByRole('dialog', { name: 'Guardar archivo' });
+    assert.match(await guardar.getByRole('textbox').inputValue(), /^kardex_\d{4}-\d{2}-\d{2}_\d{4}-\d{2}-\d{2}\.csv$/);
+    const [descarga] = await Promise.all([page.waitForEvent('download'), guardar.getByRole('button', { name: 'Guardar' }).click()]);
     assert.match(descarga.suggestedFilename(), /^kardex_\d{4}-\d{2}-\d{2}_\d{4}-\d{2}-\d{2}\.csv$/);
     const ruta = join(dir, 'kardex.csv');
     await descarga.saveAs(ruta);
-    await aviso(page, 'Kardex exportado');
+    await aviso(page, 'movimientos exportados');
+    assert.ok(readFileSync(ruta, 'utf8').startsWith('\ufeff'));
     const lineas = readFileSync(ruta, 'utf8').replace(/^\ufeff/, '').trimEnd().split('\n');
     assert.equal(lineas[0], 'Fecha,Codigo,Producto,Tipo,Cantidad,Stock Anterior,Stock Nuevo,Costo Unitario,Referencia ID,Usuario');
     assert.ok(lineas.slice(1).every((l) => l.includes('Gaseosa 500ml')), lineas.join('\n'));

@@ -9,6 +9,8 @@
 #include "app/guards.hpp"
 #include "db/filas.hpp"
 #include "inventario/inventario_movimientos.hpp"
+#include "red/exportacion_en_servidor.hpp"
+#include "reportes/exportaciones.hpp"
 #include "records/inventario.hpp"
 #include "records/ventas.hpp"
 #include "util/csv.hpp"
@@ -144,7 +146,8 @@ struct ExportarKardexCsvArgs {
   std::string fecha_desde;
   std::string fecha_hasta;
   std::optional<int64_t> producto_id;
-  POS_RECORD(ExportarKardexCsvArgs, POS_ALL, POS_REQ(fecha_desde), POS_REQ(fecha_hasta), POS_OPT(producto_id))
+  std::string ruta;
+  POS_RECORD(ExportarKardexCsvArgs, POS_ALL, POS_REQ(fecha_desde), POS_REQ(fecha_hasta), POS_OPT(producto_id), POS_REQ(ruta))
 };
 
 // A movement as the kardex file writes it.
@@ -164,6 +167,9 @@ struct FilaKardexCsv {
              POS_REQ(referencia_id), POS_REQ(usuario))
 };
 
+// The movements of the range, newest first, written to the generated file
+// `ruta` (a plain file name) as they are read: a year of a busy shop's
+// kardex never sits whole in memory.
 Result<std::string> exportar_kardex_csv(Context& ctx, ExportarKardexCsvArgs a) {
   std::string sql = R"(SELECT m.created_at, COALESCE(p.codigo, '') AS codigo, p.nombre, m.tipo, m.cantidad,
        m.stock_anterior, m.stock_nuevo, COALESCE(m.costo_unitario, 0) AS costo_unitario,
@@ -177,17 +183,20 @@ Result<std::string> exportar_kardex_csv(Context& ctx, ExportarKardexCsvArgs a) {
   auto st = db->prepare(sql);
   st.bind(1, a.fecha_desde).bind(2, a.fecha_hasta);
   if (a.producto_id) st.bind(3, *a.producto_id);
-  std::string out = "Fecha,Codigo,Producto,Tipo,Cantidad,Stock Anterior,Stock Nuevo,Costo Unitario,Referencia ID,Usuario\n";
   // The unit cost stays empty for whoever may not see costs.
   const bool con_costo = ve_costos(ctx);
-  while (st.step()) {
-    auto f = filas::leer<FilaKardexCsv>(st, filas::Rigor::Libre);
-    out += fmt::format("{},{},{},{},{},{},{},{},{},{}\n", f.created_at, campo_csv_kardex(f.codigo),
-                       campo_csv_kardex(f.nombre), f.tipo, decimal_corto(f.cantidad), decimal_corto(f.stock_anterior),
-                       decimal_corto(f.stock_nuevo), con_costo ? fmt::format("{:.2f}", f.costo_unitario) : "",
-                       f.referencia_id, campo_csv_kardex(f.usuario));
-  }
-  return out;
+  auto n = escribir_csv(ctx, a.ruta,
+                        "Fecha,Codigo,Producto,Tipo,Cantidad,Stock Anterior,Stock Nuevo,Costo Unitario,Referencia ID,Usuario", st,
+                        [con_costo](const Stmt& st) {
+                          auto f = filas::leer<FilaKardexCsv>(st, filas::Rigor::Libre);
+                          return fmt::format("{},{},{},{},{},{},{},{},{},{}\n", f.created_at, campo_csv_kardex(f.codigo),
+                                             campo_csv_kardex(f.nombre), f.tipo, decimal_corto(f.cantidad),
+                                             decimal_corto(f.stock_anterior), decimal_corto(f.stock_nuevo),
+                                             con_costo ? fmt::format("{:.2f}", f.costo_unitario) : "", f.referencia_id,
+                                             campo_csv_kardex(f.usuario));
+                        });
+  if (!n) return fail(n.error());
+  return std::to_string(*n) + " movimientos exportados";
 }
 
 Result<std::vector<ProductoStockNegativo>> listar_productos_stock_negativo(Context& ctx, SinArgs) {
@@ -208,8 +217,8 @@ Result<std::vector<ProductoStockNegativo>> listar_productos_stock_negativo(Conte
 void register_inventario_kardex(CommandRegistry& reg) {
   reg.add(Declaracion{"listar_movimientos", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario").desde_red(), listar_movimientos);
   reg.add(Declaracion{"resumen_inventario", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario").desde_red(), resumen_inventario);
-  reg.add(Declaracion{"exportar_kardex_csv", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario").desde_red(),
-          exportar_kardex_csv);
+  add_exportacion(reg, Declaracion{"exportar_kardex_csv", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario"),
+                  exportar_kardex_csv);
   reg.add(Declaracion{"listar_productos_stock_negativo", Modo::Sync, Area::Inventario}.con_permiso("ver_reportes"), listar_productos_stock_negativo);
 }
 

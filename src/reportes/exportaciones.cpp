@@ -118,25 +118,6 @@ namespace {
 
 // ------------------------------------------------------------ CSV
 
-// A CSV file of the reports: the byte-order mark, the heading, one line per
-// row of cells already quoted, every line ended by a line feed. The rows are
-// read before the file is made, so a failed query leaves no file behind.
-Result<void> escribir_csv(Context& ctx, const std::string& ruta, std::string_view cabecera,
-                          const std::vector<std::string>& lineas) {
-  auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), ruta);
-  if (!archivo) return fail(archivo.error());
-  std::FILE* out = archivo->flujo();
-  if (!out) return fail(texto_error_so(errno));
-  std::string texto = "\xEF\xBB\xBF";
-  texto += cabecera;
-  texto += '\n';
-  if (std::fwrite(texto.data(), 1, texto.size(), out) != texto.size()) return fail(texto_error_so(errno));
-  for (const auto& l : lineas)
-    if (std::fwrite(l.data(), 1, l.size(), out) != l.size()) return fail(texto_error_so(errno));
-  if (auto r = archivo->completar(); !r) return fail(r.error());
-  return {};
-}
-
 // One line of cells: texts quoted by the one CSV rule, amounts with two
 // decimals (never "-0.00"), which need no quoting.
 class LineaCsv {
@@ -166,7 +147,8 @@ struct ExportarPeriodoArgs {
 };
 
 // The period's sales, newest first: only sales that count, so that what a
-// spreadsheet adds up is what the reports say was sold.
+// spreadsheet adds up is what the reports say was sold. Each line is written
+// as its sale is read.
 Result<std::string> exportar_ventas_csv(Context& ctx, ExportarPeriodoArgs a) {
   auto db = ctx.db->lectura();
   auto st = db->prepare(R"(SELECT v.numero, v.fecha, c.nombre, v.tipo_documento, v.forma_pago, v.subtotal_sin_iva,
@@ -175,22 +157,20 @@ Result<std::string> exportar_ventas_csv(Context& ctx, ExportarPeriodoArgs a) {
    WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_DEL_REPORTE("v.") R"(
    ORDER BY v.fecha DESC, v.id DESC)");
   st.bind_all(a.fecha_inicio, a.fecha_fin);
-  std::vector<std::string> lineas;
-  while (st.step()) {
-    const auto texto = [&](int col) { return filas::opcional<std::string>(st, col, filas::Rigor::Tipada); };
-    const auto numero = [&](int col) { return filas::opcional<double>(st, col, filas::Rigor::Tipada); };
-    LineaCsv l;
-    l.texto(texto(0)).texto(texto(1)).texto(texto(2), "CONSUMIDOR FINAL").texto(texto(3)).texto(texto(4));
-    for (int col = 5; col <= 11; ++col) l.importe(numero(col));
-    l.texto(texto(12), "NO_APLICA");
-    lineas.push_back(l.terminar());
-  }
   auto r = escribir_csv(ctx, a.ruta,
                         "Numero;Fecha;Cliente;Tipo Doc;Forma Pago;Subtotal 0%;Subtotal IVA;IVA;Descuento;Total;Recibido;"
                         "Cambio;Estado SRI",
-                        lineas);
+                        st, [](const Stmt& st) {
+                          const auto texto = [&](int col) { return filas::opcional<std::string>(st, col, filas::Rigor::Tipada); };
+                          const auto numero = [&](int col) { return filas::opcional<double>(st, col, filas::Rigor::Tipada); };
+                          LineaCsv l;
+                          l.texto(texto(0)).texto(texto(1)).texto(texto(2), "CONSUMIDOR FINAL").texto(texto(3)).texto(texto(4));
+                          for (int col = 5; col <= 11; ++col) l.importe(numero(col));
+                          l.texto(texto(12), "NO_APLICA");
+                          return l.terminar();
+                        });
   if (!r) return fail(r.error());
-  return std::to_string(lineas.size()) + " ventas exportadas";
+  return std::to_string(*r) + " ventas exportadas";
 }
 
 // The period's expenses, newest first.
@@ -199,16 +179,14 @@ Result<std::string> exportar_gastos_csv(Context& ctx, ExportarPeriodoArgs a) {
   auto st = db->prepare(R"(SELECT descripcion, monto, categoria, fecha, observacion FROM gastos
    WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') ORDER BY fecha DESC, id DESC)");
   st.bind_all(a.fecha_inicio, a.fecha_fin);
-  std::vector<std::string> lineas;
-  while (st.step()) {
+  auto r = escribir_csv(ctx, a.ruta, "Descripcion;Monto;Categoria;Fecha;Observacion", st, [](const Stmt& st) {
     const auto texto = [&](int col) { return filas::opcional<std::string>(st, col, filas::Rigor::Tipada); };
     LineaCsv l;
     l.texto(texto(0)).importe(filas::opcional<double>(st, 1, filas::Rigor::Tipada)).texto(texto(2)).texto(texto(3)).texto(texto(4));
-    lineas.push_back(l.terminar());
-  }
-  auto r = escribir_csv(ctx, a.ruta, "Descripcion;Monto;Categoria;Fecha;Observacion", lineas);
+    return l.terminar();
+  });
   if (!r) return fail(r.error());
-  return std::to_string(lineas.size()) + " gastos exportados";
+  return std::to_string(*r) + " gastos exportados";
 }
 
 // ------------------------------------------------------------ text file
@@ -513,6 +491,26 @@ class TablaCsvEnArchivo final : public TablaEnArchivo {
 };
 
 }  // namespace
+
+Result<int64_t> escribir_csv(Context& ctx, const std::string& ruta, std::string_view cabecera, Stmt& st,
+                             const std::function<std::string(const Stmt&)>& linea) {
+  auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), ruta);
+  if (!archivo) return fail(archivo.error());
+  std::FILE* out = archivo->flujo();
+  if (!out) return fail(texto_error_so(errno));
+  std::string texto = "\xEF\xBB\xBF";
+  texto += cabecera;
+  texto += '\n';
+  if (std::fwrite(texto.data(), 1, texto.size(), out) != texto.size()) return fail(texto_error_so(errno));
+  int64_t n = 0;
+  while (st.step()) {
+    const std::string l = linea(st);
+    if (std::fwrite(l.data(), 1, l.size(), out) != l.size()) return fail(texto_error_so(errno));
+    ++n;
+  }
+  if (auto r = archivo->completar(); !r) return fail(r.error());
+  return n;
+}
 
 std::optional<FormatoTabla> formato_tabla(std::string_view texto) {
   if (texto == "xlsx") return FormatoTabla::Xlsx;

@@ -3,6 +3,8 @@
 // a period as CSV, any text the screens hold, and a report table as a
 // spreadsheet or a PDF.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "app/registry.hpp"
+#include "db/database.hpp"
 
 namespace pos {
 
@@ -35,6 +38,14 @@ struct NumeroDeCelda {
 // lone "," otherwise is the decimal mark ("12,5"). Nothing when the text is
 // not a number ("N/A", "", "12 unidades").
 std::optional<NumeroDeCelda> numero_de_celda_reporte(std::string_view texto);
+
+// A CSV file among the generated files, under the plain name `ruta`, written
+// as the rows of `st` are read, so a period of any length never sits whole
+// in memory: the byte-order mark, `cabecera` and a line feed, then the line
+// `linea` makes of each row (ended by its own line feed). A failure on the
+// way leaves no file and the former one as it was. Answers the rows written.
+Result<int64_t> escribir_csv(Context& ctx, const std::string& ruta, std::string_view cabecera, Stmt& st,
+                             const std::function<std::string(const Stmt&)>& linea);
 
 // A report table written to a file row by row as its rows are read, so that
 // a table of any length never sits whole in memory (the PDF engine keeps

@@ -132,17 +132,46 @@ Result<ResumenPeriodo> resumen_periodo(Context& ctx, RangoArgs a) {
   return r;
 }
 
-// The non-voided sales of the range, newest first. Drafts, quotations and
-// delivery notes stay in the list (the screen files them under their own
-// tabs); only the figures leave them out.
-Result<std::vector<VentaListada>> listar_ventas_periodo(Context& ctx, RangoArgs a) {
+// A page of the range's sales: at most `limite` (100 when none is named, never
+// more than 500) after the sale (`despuesFecha`, `despuesId`) the previous
+// page ended on. A busy month holds hundreds of thousands of sales, so the
+// screen reads them a page at a time and takes its figures from the summary.
+struct PaginaVentasPeriodoArgs {
+  std::string fecha_inicio;
+  std::string fecha_fin;
+  std::optional<std::string> despues_fecha;
+  std::optional<int64_t> despues_id;
+  std::optional<int64_t> limite;
+  POS_RECORD(PaginaVentasPeriodoArgs, POS_ALL, POS_REQ(fecha_inicio), POS_REQ(fecha_fin), POS_OPT(despues_fecha),
+             POS_OPT(despues_id), POS_OPT(limite))
+};
+
+constexpr int64_t kVentasPorPagina = 100;
+constexpr int64_t kVentasPorPaginaMaximo = 500;
+
+// The non-voided sales of the range, newest first (by date, then id), a page
+// at a time through idx_ventas_fecha (the id cuts the ties of one instant).
+// Drafts, quotations and delivery notes stay in the list (the screen files
+// them under their own tabs); only the figures leave them out.
+Result<std::vector<VentaListada>> listar_ventas_periodo(Context& ctx, PaginaVentasPeriodoArgs a) {
   auto db = ctx.db->lectura();
+  const bool despues = a.despues_fecha && a.despues_id;
   Consulta q(*db, std::string("SELECT ") + filas::kColumnasVenta + R"(,
       COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, COALESCE(v.anulada, 0) as anulada, v.caja_id, )" +
                       filas::kColumnasListadoVenta + " " + filas::kDesdeVentaConCliente + R"(
-      WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND COALESCE(v.anulada, 0) = 0
-      ORDER BY v.fecha DESC, v.id DESC)");
-  q.bind_all(a.fecha_inicio, a.fecha_fin);
+      WHERE v.fecha >= date(?1) AND )" +
+                      // After a page, its last sale bounds the index's range, so a page deep in
+                      // a long period starts where the last one ended; the period's end is then
+                      // only checked ("+" keeps the index from taking it instead).
+                      (despues ? "+v.fecha < date(?2, '+1 day') AND v.fecha <= ?4 AND (v.fecha < ?4 OR v.id < ?5)"
+                               : "v.fecha < date(?2, '+1 day')") +
+                      R"( AND COALESCE(v.anulada, 0) = 0
+      ORDER BY v.fecha DESC, v.id DESC LIMIT ?3)");
+  q.bind_all(a.fecha_inicio, a.fecha_fin, std::clamp<int64_t>(a.limite.value_or(kVentasPorPagina), 1, kVentasPorPaginaMaximo));
+  if (despues) {
+    q.bind(4, *a.despues_fecha);
+    q.bind(5, *a.despues_id);
+  }
   std::vector<VentaListada> out;
   const auto lector = filas::lector_venta_listada(q.stmt(), filas::Rigor::Tipada);
   const auto en_sri = filas::lector_documento_en_sri(q.stmt());

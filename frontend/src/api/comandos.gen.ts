@@ -1293,6 +1293,7 @@ export interface ExportarKardexCsvArgs {
   fechaDesde: string;
   fechaHasta: string;
   productoId?: number | null;
+  ruta: string;
 }
 
 export interface ExportarPeriodoArgs {
@@ -2927,6 +2928,14 @@ export interface OrdenServicio {
   marca_id?: number | null;
   modelo_id?: number | null;
   acciones?: AccionesOrden | null;
+}
+
+export interface PaginaVentasPeriodoArgs {
+  fechaInicio: string;
+  fechaFin: string;
+  despuesFecha?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface PagoCuenta {
@@ -4735,7 +4744,7 @@ export interface Comandos {
   listar_usuarios_login: { args: SinArgs; result: [number, string][] };
   listar_vehiculos: { args: SinArgs; result: ([number, string, string | null])[] };
   listar_ventas_dia: { args: ListarVentasDiaArgs; result: VentaListada[] };
-  listar_ventas_periodo: { args: RangoArgs; result: VentaListada[] };
+  listar_ventas_periodo: { args: PaginaVentasPeriodoArgs; result: VentaListada[] };
   listar_ventas_sesion_caja: { args: SinArgs; result: VentaListada[] };
   listar_ventas_sin_autorizar: { args: VentasSinAutorizarArgs; result: VentaSinAutorizar[] };
   marcar_operacion_enviada: { args: IdArgs; result: null };
@@ -4931,7 +4940,6 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'emitir_factura_sri',
   'escanear_producto',
   'exportar_clientes_excel',
-  'exportar_kardex_csv',
   'exportar_plantilla_clientes',
   'exportar_plantilla_productos',
   'exportar_productos_excel',

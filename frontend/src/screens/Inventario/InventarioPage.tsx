@@ -3,10 +3,11 @@
 // or counted by hand, in the base unit or in one of the product's units.
 import { useEffect, useMemo, useState } from 'react';
 import { useComando } from '../../api/useComando';
-import { descargarArchivo } from '../../components/archivos';
+import { descargarRuta } from '../../components/archivos';
 import { dinero, fechaLocalISO, haceDias } from '../../components/formato';
 import '../../components/gestion.css';
 import { useToast } from '../../components/Toast';
+import { useGuardarComo } from '../../components/useGuardarComo';
 import DialogoMovimiento, { type Clase } from './DialogoMovimiento';
 import { COLOR_TIPO, etiquetaTipo, fechaCorta, filtrarMovimientos } from './kardex';
 
@@ -49,16 +50,20 @@ export default function InventarioPage() {
   const visibles = useMemo(() => filtrarMovimientos(filas, texto), [filas, texto]);
   const filtrando = texto.trim() !== '';
 
-  const exportar = () =>
-    movimientos.hacer(
-      async () => {
-        const r = await movimientos.ejecutar('exportar_kardex_csv', { fechaDesde: desde, fechaHasta: hasta, productoId: producto?.id ?? null }, { avisoError: 'Error al exportar: ', releer: false });
-        if (!r.ok) return;
-        descargarArchivo(`kardex_${desde}_${hasta}.csv`, `\ufeff${r.datos}`, 'text/csv;charset=utf-8');
-        toastExito('Kardex exportado');
-      },
-      { avisoError: 'Error al exportar: ' },
+  // The back end writes the range's kardex under the chosen name; the browser then saves it.
+  const { guardarComo, dialogoGuardar } = useGuardarComo();
+  const exportar = async () => {
+    const nombre = await guardarComo({ nombre: `kardex_${desde}_${hasta}.csv`, filtros: [{ nombre: 'CSV', extensiones: ['csv'] }] });
+    if (!nombre) return;
+    const r = await movimientos.ejecutar(
+      'exportar_kardex_csv',
+      { fechaDesde: desde, fechaHasta: hasta, productoId: producto?.id ?? null, ruta: nombre },
+      { local: true, avisoError: 'Error al exportar: ', releer: false },
     );
+    if (!r.ok) return;
+    descargarRuta(nombre);
+    toastExito(r.datos);
+  };
 
   return (
     <div className="gs-pagina">
@@ -203,6 +208,7 @@ export default function InventarioPage() {
           onError={(e) => toastError(`Error: ${e}`)}
         />
       )}
+      {dialogoGuardar}
     </div>
   );
 }

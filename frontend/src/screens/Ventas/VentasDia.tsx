@@ -132,7 +132,7 @@ export default function VentasDia() {
                 {soloSesion ? '✓ ' : ''}Solo sesión #{cajaId}
               </button>
             )}
-            {conteo !== null && <span className="gs-secundario vd-conteo">{plural(conteo, 'registro')}</span>}
+            {conteo !== null && <span className="gs-secundario vd-conteo">{`${plural(conteo, 'registro')}${d.hayMas ? (conteo === 1 ? ' cargado' : ' cargados') : ''}`}</span>}
           </div>
           {pestana === 'nc' ? (
             <PestanaNotasCredito
@@ -162,6 +162,13 @@ export default function VentasDia() {
                   vacio={`No hay ventas para ${rango ? 'este periodo' : 'esta fecha'}`}
                 />
               </div>
+              {d.hayMas && (
+                <div className="gs-barra vd-mas">
+                  <button type="button" className="btn btn-secundario gs-chico" disabled={d.leyendoMas} onClick={() => void d.verMas()}>
+                    {d.leyendoMas ? 'Cargando…' : 'Ver más'}
+                  </button>
+                </div>
+              )}
               {expandidaVenta && <InfoRapida venta={expandidaVenta} onDetalle={setDetalle} />}
             </>
           )}

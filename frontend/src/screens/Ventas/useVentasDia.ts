@@ -2,13 +2,17 @@
 // session, with their summary, best sellers, low stock, credit notes and
 // sales per day; read again when the range changes, when the screen comes
 // back and after a sale.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import type { VentaListada } from '../../api/comandos.gen';
 import { recargarConfig } from '../../api/config';
 import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { fechaLocalISO } from '../../components/formato';
 
 const SIN_LISTA: never[] = [];
+// A range's sales come a page at a time ("Ver más"): a busy month holds far
+// more than a screen can draw, and its figures come from the period's summary.
+export const VENTAS_POR_PAGINA = 100;
 
 export function useVentasDia(esAdmin: boolean) {
   const hoy = fechaLocalISO();
@@ -28,7 +32,7 @@ export function useVentasDia(esAdmin: boolean) {
   // An administrator, the sales of a day or of a range.
   const ventasDia = useComando('listar_ventas_dia', { fecha: desde }, { omitir: delDia !== 'dia' });
   const resumenDia = useComando('resumen_diario', { fecha: desde }, { omitir: delDia !== 'dia' });
-  const ventasPeriodo = useComando('listar_ventas_periodo', periodo, { omitir: delDia !== 'periodo' });
+  const ventasPeriodo = useComando('listar_ventas_periodo', { ...periodo, limite: VENTAS_POR_PAGINA }, { omitir: delDia !== 'periodo' });
   const resumenPeriodo = useComando('resumen_periodo', periodo, { omitir: delDia !== 'periodo' });
   const porDiaQ = useComando('ventas_por_dia', periodo, { omitir: delDia !== 'periodo' });
   const masVendidosQ = useComando('productos_mas_vendidos_reporte', { fechaInicio: desde, fechaFin: rango ? hasta : desde, limite: 10 }, { omitir: !esAdmin });
@@ -37,7 +41,14 @@ export function useVentasDia(esAdmin: boolean) {
 
   const cajaFallo = ventasCaja.error !== null || resumenCaja.error !== null;
   const filasCaja = cajaFallo ? SIN_LISTA : ventasCaja.datos;
-  const filasAdmin = useUltimaRespuesta(rango ? ventasPeriodo.datos : ventasDia.datos) ?? SIN_LISTA;
+  // The pages read after the first, until the first is read again.
+  const [masPeriodo, setMasPeriodo] = useState<{ filas: VentaListada[]; hayMas: boolean } | null>(null);
+  useEffect(() => setMasPeriodo(null), [ventasPeriodo.datos]);
+  const primeraPeriodo = useUltimaRespuesta(ventasPeriodo.datos);
+  const filasPeriodo = useMemo(() => (primeraPeriodo && masPeriodo ? [...primeraPeriodo, ...masPeriodo.filas] : primeraPeriodo), [primeraPeriodo, masPeriodo]);
+  const hayMas = delDia === 'periodo' && (masPeriodo ? masPeriodo.hayMas : (primeraPeriodo?.length ?? 0) >= VENTAS_POR_PAGINA);
+  const filasDia = useUltimaRespuesta(ventasDia.datos);
+  const filasAdmin = (rango ? filasPeriodo : filasDia) ?? SIN_LISTA;
   const filas = delDia === 'caja' ? (filasCaja ?? SIN_LISTA) : filasAdmin;
   const resumenAdmin = useUltimaRespuesta(resumenDia.datos) ?? null;
   const resumen = delDia === 'caja' ? (cajaFallo ? null : (resumenCaja.datos ?? null)) : delDia === 'dia' ? resumenAdmin : null;
@@ -75,7 +86,7 @@ export function useVentasDia(esAdmin: boolean) {
   const releerFilas = async () => {
     const filas =
       delDia === 'periodo'
-        ? await leer('listar_ventas_periodo', periodo)
+        ? await leer('listar_ventas_periodo', { ...periodo, limite: Math.max(VENTAS_POR_PAGINA, filasPeriodo?.length ?? 0) })
         : delDia === 'dia'
           ? await leer('listar_ventas_dia', { fecha: desde })
           : await leer('listar_ventas_sesion_caja', {});
@@ -83,10 +94,22 @@ export function useVentasDia(esAdmin: boolean) {
     return filas ?? [];
   };
 
+  // The next page of the range, after the last sale shown.
+  const [leyendoMas, setLeyendoMas] = useState(false);
+  const verMas = async () => {
+    const ultima = filasPeriodo?.[filasPeriodo.length - 1];
+    if (!ultima || ultima.id == null || leyendoMas) return;
+    setLeyendoMas(true);
+    const pagina = await leer('listar_ventas_periodo', { ...periodo, limite: VENTAS_POR_PAGINA, despuesFecha: ultima.fecha, despuesId: ultima.id });
+    setLeyendoMas(false);
+    if (pagina === undefined) return;
+    setMasPeriodo((m) => ({ filas: [...(m?.filas ?? []), ...pagina], hayMas: pagina.length >= VENTAS_POR_PAGINA }));
+  };
+
   const cambiarRango = (d: string, h: string) => {
     setDesde(d);
     setHasta(h);
   };
 
-  return { desde, hasta, rango, cambiarRango, filas, resumen, periodo: resumenDelPeriodo, masVendidos, stockBajo, ncsDia, porDia, cajaId, cargar, releerFilas };
+  return { desde, hasta, rango, cambiarRango, filas, hayMas, verMas, leyendoMas, resumen, periodo: resumenDelPeriodo, masVendidos, stockBajo, ncsDia, porDia, cajaId, cargar, releerFilas };
 }
