@@ -10,7 +10,7 @@
 #include "db/filas.hpp"
 #include "inventario/inventario_movimientos.hpp"
 #include "red/exportacion_en_servidor.hpp"
-#include "reportes/exportaciones.hpp"
+#include "platform/csv_exportado.hpp"
 #include "records/inventario.hpp"
 #include "records/ventas.hpp"
 #include "util/csv.hpp"

@@ -13,6 +13,7 @@
 
 #include "app/registry.hpp"
 #include "db/database.hpp"
+#include "platform/csv_exportado.hpp"
 
 namespace pos {
 
@@ -39,13 +40,6 @@ struct NumeroDeCelda {
 // not a number ("N/A", "", "12 unidades").
 std::optional<NumeroDeCelda> numero_de_celda_reporte(std::string_view texto);
 
-// A CSV file among the generated files, under the plain name `ruta`, written
-// as the rows of `st` are read, so a period of any length never sits whole
-// in memory: the byte-order mark, `cabecera` and a line feed, then the line
-// `linea` makes of each row (ended by its own line feed). A failure on the
-// way leaves no file and the former one as it was. Answers the rows written.
-Result<int64_t> escribir_csv(Context& ctx, const std::string& ruta, std::string_view cabecera, Stmt& st,
-                             const std::function<std::string(const Stmt&)>& linea);
 
 // A report table written to a file row by row as its rows are read, so that
 // a table of any length never sits whole in memory (the PDF engine keeps
