@@ -127,7 +127,8 @@ class ExportarInventario : public PosTest {
   // Every file of the folder, by name: an export leaves nothing else behind.
   std::vector<std::string> contenido(const std::filesystem::path& d) {
     std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(d)) out.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(d))
+      if (e.path().filename() != ".autores") out.push_back(e.path().filename().string());  // who wrote each file
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -220,6 +221,8 @@ TEST_F(ExportarInventario, ElInventarioValorizadoPideVerCostos) {
 
 TEST_F(ExportarInventario, CsvSinProductosTieneSoloLaCabeceraYReemplazaElArchivoAnterior) {
   auto ruta = salida_ / "inventario.csv";
+  // A file this export wrote before, longer than the new one.
+  ok("exportar_inventario_csv", {{"ruta", ruta.filename().string()}});
   std::ofstream(ruta) << "contenido anterior mucho más largo que la cabecera del archivo nuevo\n"
                          "otra línea más\notra más\n";
   EXPECT_EQ(ok("exportar_inventario_csv", {{"ruta", ruta.filename().string()}}), "0 productos exportados");

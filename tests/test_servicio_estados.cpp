@@ -107,6 +107,8 @@ TEST_F(Estados, LasAccionesDeLaRespuestaSonLasQueLosComandosAceptan) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.estado);
     const int64_t id = orden_en(c.estado);
+    // An open order with something to charge (an order with nothing offers no charge).
+    if (!servicio_tecnico::estado_cerrado(c.estado)) item(id, std::nullopt, "Revisión", 1, 10, 0, true);
     const json esperado = {{"cambiar_estado", c.cambiar_estado}, {"modificar_items", c.modificar_items},
                            {"recibir_abono", c.recibir_abono},   {"cancelar", c.cancelar},
                            {"cobrar", c.cobrar},                 {"editar", c.editar},

@@ -63,6 +63,7 @@ export type ClaveAjuste =
   | 'backup_cloud_ultimo_error'
   | 'servicio_admin_url'
   | 'impresora'
+  | 'abrir_cajon'
   | 'impresoras_cache'
   | 'ticket_usar_pdf'
   | 'auto_imprimir'
@@ -173,6 +174,7 @@ export const AJUSTES_DEFECTO: { readonly [K in ClaveAjuste]: string } = {
   backup_cloud_ultimo_error: '', // texto
   servicio_admin_url: '', // texto
   impresora: '', // texto
+  abrir_cajon: '1', // booleano
   impresoras_cache: '', // texto
   ticket_usar_pdf: '0', // booleano
   auto_imprimir: '1', // booleano
