@@ -1508,9 +1508,12 @@ class SimulacionTienda : public EmisionSriTest {
     const std::map<std::string, std::string> contador = {{"01", "FACTURA"}, {"04", "NOTA_CREDITO"}, {"06", "GUIA_REMISION"}};
     for (const auto& [cod, amb, punto, menor, mayor, cuantos] : st_series) {
       const std::string serie = cod + "/" + amb + " " + punto;
-      EXPECT_EQ(cuantos, mayor - menor + 1) << paso_ << ": the series " << serie << " has a gap";
+      // The series whose documents the list above holds (the other types'
+      // documents live in tables of their own, and only their given-up
+      // numbers are in it).
       auto tipo = contador.find(cod);
       if (tipo == contador.end()) continue;
+      EXPECT_EQ(cuantos, mayor - menor + 1) << paso_ << ": the series " << serie << " has a gap";
       EXPECT_EQ(sql_int("SELECT COALESCE((SELECT secuencial FROM secuenciales WHERE establecimiento_codigo = '" +
                         punto.substr(0, 3) + "' AND punto_emision_codigo = '" + punto.substr(4, 3) +
                         "' AND tipo_documento = '" + tipo->second + (amb == "2" ? "" : "_PRUEBAS") + "'), 0)"),
@@ -1748,7 +1751,7 @@ class SimulacionTienda : public EmisionSriTest {
         iva_nc += v.iva;
       }
     }
-    Centavos base_xml_fact = 0, iva_xml_fact = 0, base_xml_nc = 0, iva_xml_nc = 0, comprobantes = 0;
+    Centavos base_xml_fact = 0, iva_xml_fact = 0, base_xml_nc = 0, iva_xml_nc = 0, comprobantes = 0, debitos = 0;
     for (const auto& d : bloques(xml, "detalleVentas")) {
       const Centavos base = centavos_de_texto(d.at("baseNoGraIva")) + centavos_de_texto(d.at("baseImponible")) +
                             centavos_de_texto(d.at("baseImpGrav"));
@@ -1756,6 +1759,9 @@ class SimulacionTienda : public EmisionSriTest {
       if (d.at("tipoComprobante") == "04") {
         base_xml_nc += base;
         iva_xml_nc += iva;
+      } else if (d.at("tipoComprobante") == "05") {
+        // Debit notes: the run's documents sent to the authority, checked with them.
+        debitos += std::stoll(d.at("numeroComprobantes"));
       } else {
         base_xml_fact += base;
         iva_xml_fact += iva;
@@ -1763,6 +1769,9 @@ class SimulacionTienda : public EmisionSriTest {
       }
     }
     EXPECT_EQ(comprobantes, facturas) << paso_ << ": invoices in the ATS";
+    EXPECT_EQ(debitos, sql_int("SELECT COUNT(*) FROM notas_debito WHERE estado_sri = 'AUTORIZADA' AND anulada = 0 AND "
+                               "substr(fecha_emision, 1, 7) = '" + mes + "'"))
+        << paso_ << ": authorised debit notes in the ATS";
     EXPECT_EQ(base_xml_fact, base_fact) << paso_ << ": base of the invoices in the ATS";
     EXPECT_EQ(iva_xml_fact, iva_fact) << paso_ << ": VAT of the invoices in the ATS";
     EXPECT_EQ(base_xml_nc, base_nc) << paso_ << ": base of the notes of credit in the ATS";
@@ -1775,8 +1784,13 @@ class SimulacionTienda : public EmisionSriTest {
       base_compras += c.base;
       iva_compras += c.iva;
     }
-    Centavos base_xml_compras = 0, iva_xml_compras = 0;
-    const auto compras = bloques(xml, "detalleCompras");
+    Centavos base_xml_compras = 0, iva_xml_compras = 0, liquidaciones = 0;
+    auto compras = bloques(xml, "detalleCompras");
+    // Purchase settlements: the run's documents sent to the authority, checked with them.
+    std::erase_if(compras, [&](const auto& d) { return d.at("tipoComprobante") == "03" && ++liquidaciones; });
+    EXPECT_EQ(liquidaciones, sql_int("SELECT COUNT(*) FROM liquidaciones_compra WHERE estado_sri = 'AUTORIZADA' AND "
+                                     "anulada = 0 AND substr(fecha_emision, 1, 7) = '" + mes + "'"))
+        << paso_ << ": authorised purchase settlements in the ATS";
     for (const auto& d : compras) {
       base_xml_compras += centavos_de_texto(d.at("baseNoGraIva")) + centavos_de_texto(d.at("baseImponible")) +
                           centavos_de_texto(d.at("baseImpGrav")) + centavos_de_texto(d.at("baseImpExe"));
@@ -1814,6 +1828,12 @@ class SimulacionTienda : public EmisionSriTest {
         EXPECT_EQ(visto, esperado) << paso_ << ": the voucher on the line of purchase " << r.secuencial_compra;
       }
     }
+    // The vouchers the run sent to the authority on their own and annulled once authorised.
+    for (const auto& d : ciclo_)
+      if (d.tipo == reglas::TipoDocumento::ComprobanteRetencion && d.anulada)
+        anuladas += static_cast<size_t>(sql_int("SELECT COUNT(*) FROM retenciones_emitidas WHERE id = " +
+                                                std::to_string(d.id) + " AND anulada = 1 AND estado_sri = 'AUTORIZADA' "
+                                                "AND substr(fecha_emision, 1, 7) = '" + mes + "'"));
     const auto vouchers = std::count_if(anulados.begin(), anulados.end(), [](const auto& a) { return a.at("tipoComprobante") == "07"; });
     EXPECT_EQ(static_cast<size_t>(vouchers), anuladas) << paso_ << ": annulled vouchers among the voided documents";
     EXPECT_EQ(base_xml_compras, base_compras) << paso_ << ": base of the purchases in the ATS";
@@ -1966,11 +1986,14 @@ class SimulacionTienda : public EmisionSriTest {
     auto doc = documento_por_enviar(t);
     if (!doc) return;
     DocSriSim& d = *doc;
-    const std::string aut = "3" + std::to_string(1000000 + d.id);
+    // An authorisation number of the authority's form (ten digits).
+    const std::string aut = std::to_string(3000000000LL + d.id);
     const auto recibida = AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA"));
     const auto autorizado = AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", aut, kFechaAutorizacion));
     const int respuesta = static_cast<int>(azar_ciclo_() % 7);
     sri_.olvidar_guion();
+    // The business may already withhold (the shop is set up as an agent): its setting comes back as it was.
+    const int64_t era_agente = sql_int("SELECT COALESCE(MAX(es_agente_retencion), 0) FROM contabilidad_config");
     if (t == T::ComprobanteRetencion) sql("UPDATE contabilidad_config SET es_agente_retencion = 1");
     if (respuesta == 6) {
       // A slow reception: the race comes while the authority holds the document.
@@ -2026,7 +2049,8 @@ class SimulacionTienda : public EmisionSriTest {
       consultas_en_fondo();
     }
     sri_.olvidar_guion();
-    if (t == T::ComprobanteRetencion) sql("UPDATE contabilidad_config SET es_agente_retencion = 0");
+    if (t == T::ComprobanteRetencion)
+      sql("UPDATE contabilidad_config SET es_agente_retencion = " + std::to_string(era_agente));
     ciclo_.push_back(d);
     ++hechos_[std::string(reglas::fila_ciclo(t).nombre) + " enviada al SRI"];
   }

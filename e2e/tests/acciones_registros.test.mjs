@@ -25,6 +25,7 @@ describe('los botones de cada registro siguen las acciones de la respuesta', () 
     ({ app, visor } = await tiendaAbierta({ config: { modulo_servicio_tecnico: '1' } }));
     const producto = await crearProducto(app, { nombre: 'Celular Z', codigo: 'CZ-1', precio_costo: 80, stock_actual: 0, iva_porcentaje: 15 });
     const proveedor = (await ipc(app, 'crear_proveedor', { proveedor: { ruc: '1790012344001', nombre: 'Distribuidora Sur', dias_credito: 0, activo: true } })).id;
+    let facturas = 0;
     const compra = (observacion) =>
       ipc(app, 'registrar_compra', {
         compra: {
@@ -33,6 +34,8 @@ describe('los botones de cada registro siguen las acciones de la respuesta', () 
           forma_pago: 'EFECTIVO',
           es_credito: false,
           observacion,
+          tipo_documento: 'FACTURA',
+          numero_factura: `001-001-${String(++facturas).padStart(9, '0')}`,
           autorizacion: '1234567890',
         },
       });

@@ -297,10 +297,14 @@ ResultadoEmisionSri registrar_resultado(Conn& c, const DocumentoSri& d, int64_t 
                        {} = ?5{} WHERE id = ?6)",
                   d.tabla, r.autorizado ? d.al_autorizar : "", d.columna_numero,
                   d.guarda_fecha_autorizacion ? ", fecha_autorizacion = ?7" : "");
+  // In the offline scheme the authorisation number is the access key: a
+  // reply that leaves it out still authorised the document under its key.
+  std::optional<std::string> autorizacion = r.numero_autorizacion;
+  if (r.autorizado && (!autorizacion || autorizacion->empty())) autorizacion = clave;
   if (d.guarda_fecha_autorizacion)
-    c.run(sql, estado, clave, r.numero_autorizacion, xml, numero, id, fecha);
+    c.run(sql, estado, clave, autorizacion, xml, numero, id, fecha);
   else
-    c.run(sql, estado, clave, r.numero_autorizacion, xml, numero, id);
+    c.run(sql, estado, clave, autorizacion, xml, numero, id);
 
   ResultadoEmisionSri out;
   out.exito = r.autorizado;

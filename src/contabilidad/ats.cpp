@@ -193,7 +193,7 @@ void leer_retenciones(Conn& c, int64_t compra_id, AtsCompra& a, std::vector<std:
   }
   auto voucher = c.prepare(R"(
       SELECT re.numero_factura, re.establecimiento, re.punto_emision, re.secuencial,
-             COALESCE(re.autorizacion_sri, re.clave_acceso), re.fecha_emision
+             COALESCE(NULLIF(re.autorizacion_sri, ''), re.clave_acceso), re.fecha_emision
         FROM retenciones_emitidas re
        WHERE re.compra_id = ?1 AND re.anulada = 0 AND re.estado_sri = 'AUTORIZADA'
        ORDER BY re.id LIMIT 1)");
@@ -289,7 +289,7 @@ std::vector<AtsCompra> leer_compras(Conn& c, const Periodo& p, std::vector<std::
 
   // Purchase settlements: issued by the business, authorised, not voided.
   auto liq = c.prepare(R"(
-      SELECT l.id, l.numero_factura, l.fecha_emision, COALESCE(l.autorizacion_sri, l.clave_acceso),
+      SELECT l.id, l.numero_factura, l.fecha_emision, COALESCE(NULLIF(l.autorizacion_sri, ''), l.clave_acceso),
              l.subtotal_sin_impuestos, l.iva, l.forma_pago, p.ruc, p.tipo_identificacion, l.numero, p.nombre,
              (SELECT TOTAL(CASE WHEN d.iva_porcentaje = 0
                                 THEN ROUND(d.cantidad * d.precio_unitario - d.descuento, 2) END)
