@@ -158,22 +158,5 @@ TEST_F(RedExportacionesTest, LasExportacionesQueRespondenElArchivoSeLePidenAlSer
   }
 }
 
-// A client till's people sign in on the server: the administrator its own
-// database starts with, whose PIN everyone knows, opens nothing at the till,
-// and a local command that needs an administrator stays refused.
-TEST_F(RedExportacionesTest, ElAdministradorDeFabricaDeLaCajaNoAbreNadaEnElla) {
-  auto r = en_la_caja("iniciar_sesion", {{"pin", "8526"}});
-  ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error().texto(), kTextoPinDeFabricaEnCaja);
-  EXPECT_EQ(r.error().tipo, TipoError::Prohibido);
-  EXPECT_FALSE(caja_.sesion->get().has_value());
-  EXPECT_FALSE(en_la_caja("guardar_config", {{"configs", {{"servidor_url", "http://127.0.0.1:9"}}}}).has_value());
-  EXPECT_EQ(caja_.db->lock()->scalar_text("SELECT value FROM config WHERE key = 'servidor_url'"), url_);
-  // Its own administrator with a PIN of the shop's own is another matter.
-  const auto cred = credencial_de_clave("2468");
-  caja_.db->lock()->run("UPDATE usuarios SET pin_hash = ?1, pin_salt = ?2 WHERE id = 1", cred.hash, cred.salt);
-  EXPECT_TRUE(en_la_caja("iniciar_sesion", {{"pin", "2468"}}).has_value());
-}
-
 }  // namespace
 }  // namespace pos

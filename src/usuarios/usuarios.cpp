@@ -133,11 +133,6 @@ Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
 
   auto c = ctx.db->lock();
   if (auto rechazo = rechazo_pin_de_fabrica(*c, origen_de(ctx))) return fail(TipoError::Prohibido, *rechazo);
-  // A client till's people sign in on the server; the till's own database
-  // keeps the administrator every installation starts with, whose PIN
-  // everyone knows: it opens nothing on the till.
-  if (ctx.offline && ctx.llamante == Llamante::Ventana && reglas::administrador_con_pin(*c, kPinAdminDeFabrica))
-    return fail(TipoError::Prohibido, std::string(kTextoPinDeFabricaEnCaja));
   auto fallido = [&](const char* texto) {
     pin_equivocado(nombrado);
     return fail(texto);

@@ -13,10 +13,6 @@ namespace pos {
 
 // The refusal of a sign-in from another machine while the first
 // administrator's PIN is still the one every installation starts with.
-// A client till's own sign-in while its own administrator keeps the factory PIN.
-inline constexpr const char* kTextoPinDeFabricaEnCaja =
-    "Este terminal trabaja con el equipo servidor: inicie sesión con su usuario del servidor cuando haya conexión. "
-    "El administrador propio de este terminal tiene el PIN de fábrica y no abre nada aquí.";
 inline constexpr const char* kTextoPinDeFabrica =
     "El PIN del administrador sigue siendo el de fábrica. Cámbielo en este equipo (Configuración > Usuarios) para "
     "poder iniciar sesión desde otros equipos.";
