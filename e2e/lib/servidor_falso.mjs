@@ -8,7 +8,7 @@ export async function iniciarServidorFalso(responder) {
   const srv = createServer((req, res) => {
     // The page comes from another port of this machine: allow it, as the LAN server does.
     res.setHeader('Access-Control-Allow-Origin', req.headers.origin ?? '*');
-    res.setHeader('Access-Control-Allow-Headers', 'Content-Type, Authorization, X-Pos-Terminal, Idempotency-Key');
+    res.setHeader('Access-Control-Allow-Headers', 'Content-Type, Authorization, X-Pos-Terminal, Idempotency-Key, X-Pos-Establecimiento, X-Pos-Punto-Emision');
     res.setHeader('Access-Control-Allow-Methods', 'GET, POST, OPTIONS');
     if (req.method === 'OPTIONS') {
       res.writeHead(204).end();

@@ -160,7 +160,8 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     await page.getByRole('dialog').getByRole('button', { name: 'Aceptar' }).click();
     await aviso(page, '✓ ');
     await fila(r.numero).getByText('AUTORIZADA').waitFor();
-    assert.equal(await fila(r.numero).getByRole('button', { name: 'Anular' }).count(), 0);
+    // An authorised voucher is annulled at the SRI's portal and recorded here; it is never sent again.
+    assert.equal(await fila(r.numero).getByRole('button', { name: 'Anular' }).count(), 1);
     assert.equal(await fila(r.numero).getByRole('button', { name: '📤 Enviar SRI' }).count(), 0);
     assert.match(sri.recibidos.at(-1), /<comprobanteRetencion/);
 
