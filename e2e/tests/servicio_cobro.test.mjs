@@ -127,14 +127,10 @@ describe('servicio técnico: de la recepción a la entrega', () => {
     const o = await ingresar('Tablet Samsung', 'No carga');
     await columna('RECIBIDO').getByTestId('tarjeta-orden').filter({ hasText: 'Tablet Samsung' }).click();
     const d = detalle(o);
-    await d.getByRole('button', { name: '💰 Cobrar' }).click();
+    // With nothing to charge, no charge is offered.
+    await d.getByTestId('botones-estado').waitFor();
+    assert.equal(await d.getByRole('button', { name: '💰 Cobrar' }).count(), 0);
     const c = nav.page.getByRole('dialog', { name: `Cobrar orden ${o.numero}` });
-    await c.getByText('⚠ Esta orden no tiene items.').waitFor();
-    await c.getByLabel('Monto').fill('5');
-    await c.getByRole('button', { name: 'Confirmar Cobro' }).click();
-    await aviso(nav.page, 'La orden no tiene items para cobrar');
-    assert.equal(await c.getByLabel('Monto').inputValue(), '5');
-    await c.getByRole('button', { name: 'Cancelar' }).click();
 
     await d.getByRole('button', { name: '+ Servicio manual' }).click();
     await d.getByTestId('servicio-manual').getByLabel('Descripción *').fill('Cambio de puerto');

@@ -18,7 +18,7 @@
 // A code scanned into a field that still holds text (a code that found
 // nothing, which stays selected, or a name typed by hand) is looked up on
 // its own: the scanner's burst of keys is the code, not the field's whole text.
-import { forwardRef, useEffect, useImperativeHandle, useRef, useState } from 'react';
+import { forwardRef, useEffect, useImperativeHandle, useLayoutEffect, useRef, useState } from 'react';
 import type { ProductoEscaneado, ProductoResumen } from '../../api/comandos.gen';
 import { dinero } from './carrito';
 import { useComando } from '../../api/useComando';
@@ -70,6 +70,14 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
   const escaneos = useRef(new Set<AbortController>());
   const ultimoClic = useRef<{ id: number; t: number } | null>(null);
   const rafaga = useRef(new RafagaEscaner());
+  // A text that found nothing, selected once the field shows it.
+  const porSeleccionar = useRef<string | null>(null);
+  useLayoutEffect(() => {
+    const c = campo.current;
+    if (porSeleccionar.current === null || !c || c.value !== porSeleccionar.current) return;
+    porSeleccionar.current = null;
+    if (document.activeElement === c) c.select();
+  });
 
   const cancelar = () => {
     window.clearTimeout(timer.current);
@@ -104,7 +112,9 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
     [],
   );
 
-  const buscar = async (t: string, porEnter: boolean) => {
+  // `soloEscaneado`: the scanner's burst at the end of `t`, tried when the
+  // whole text is no code (a burst the machine slowed down is still whole).
+  const buscar = async (t: string, porEnter: boolean, soloEscaneado?: string) => {
     cancelar();
     const ctrl = new AbortController();
     if (porEnter) escaneos.current.add(ctrl);
@@ -113,6 +123,10 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
     escaneos.current.delete(ctrl);
     if (ctrl.signal.aborted || r === undefined) return;
     const { resultados: lista, exacto } = r;
+    if (!exacto && soloEscaneado !== undefined && soloEscaneado !== t) {
+      void buscar(soloEscaneado, true);
+      return;
+    }
     if (enCurso.current === ctrl) enCurso.current = null;
     // The one product whose code or barcode the text is.
     if (exacto) {
@@ -131,18 +145,15 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
     if (porEnter && lista.length === 0) onNoEncontrado(t);
     if (porEnter) {
       if (campo.current && campo.current.value !== '') return;
-      setTexto(t);
       // A code that found nothing stays selected: what is typed or scanned next replaces it.
-      if (lista.length === 0)
-        window.requestAnimationFrame(() => {
-          const c = campo.current;
-          if (c && c.value === t && document.activeElement === c) c.select();
-        });
+      if (lista.length === 0) porSeleccionar.current = t;
+      setTexto(t);
     }
     setResultados(lista, t);
   };
 
   const cambiar = (t: string) => {
+    porSeleccionar.current = null;
     setTexto(t);
     cancelar();
     if (t === '') {
@@ -191,8 +202,9 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
           if (escaneado !== null) {
             // A scanner's code typed after other text: that code alone.
             e.preventDefault();
+            const todo = e.currentTarget.value;
             setTexto('');
-            void buscar(escaneado, true);
+            void buscar(todo, true, escaneado);
             return;
           }
           const lista = listaDelTexto ? resultados : [];

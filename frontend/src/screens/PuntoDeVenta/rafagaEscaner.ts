@@ -1,8 +1,10 @@
 // A scanner types its code a few milliseconds a key and ends it with Enter;
 // a person types slower and pauses before Enter. When a code comes in that
 // way into a field that already holds text (a code that found nothing, a
-// name typed by hand), the code is what the scanner typed, not the field's
-// text with the code glued on: every scan lands, or is refused, on its own.
+// name typed by hand), and the field's whole text is no code, the code is
+// what the scanner typed, not the field's text with the code glued on: every
+// scan lands, or is refused, on its own. The whole text is tried first, since
+// a busy machine can deliver one scan's keys with a pause among them.
 
 // Keys closer than this belong to one burst.
 export const PAUSA_RAFAGA_MS = 50;

@@ -2,7 +2,7 @@
 // state buttons, the technician, diagnosis and work done, items and advances,
 // photographs, the history, printing, cancelling, deleting and the charge.
 // A field whose save fails keeps what was typed.
-import { useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
 import { useSesion } from '../../app/sesion';
 import { useDialogos } from '../../components/useDialogos';
 import { TecnicoSelector } from './CamposOrden';
@@ -29,6 +29,17 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
   const { orden, borrador, setBorrador, movimientos, observacion, setObservacion, formato, setFormato, guardar, guardarCampo, cambiarEstado, imprimir } = d;
   const [resumen, setResumen] = useState<ResumenOrden>({ total: 0, enHolding: 0, cantidadItems: 0 });
   const [cobrando, setCobrando] = useState(false);
+  // The order's actions follow its items: read them again when the count changes.
+  const { releerAcciones } = d;
+  const itemsVistos = useRef<number | null>(null);
+  const alResumen = useCallback(
+    (r: ResumenOrden) => {
+      setResumen(r);
+      if (itemsVistos.current !== null && itemsVistos.current !== r.cantidadItems) void releerAcciones();
+      itemsVistos.current = r.cantidadItems;
+    },
+    [releerAcciones],
+  );
   const [completado, setCompletado] = useState<VentaCobrada | null>(null);
 
   if (!orden || !borrador) {
@@ -175,7 +186,7 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
               </label>
               </fieldset>
 
-              <ItemsAbonos orden={orden} ctx={ctx} onResumen={setResumen} />
+              <ItemsAbonos orden={orden} ctx={ctx} onResumen={alResumen} />
 
               <ImagenesOrden ordenId={id} />
 

@@ -3,7 +3,7 @@
 // history of states, and the changes of state, printing, deleting and
 // cancelling. A saved field changes the order here without reading it again,
 // so what is being typed in another field is not lost.
-import { useEffect, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import type { OrdenServicio } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { dinero } from '../../components/formato';
@@ -33,6 +33,16 @@ export function useDetalleOrden({ id, dialogos, onCerrar, onCambio }: Opciones) 
   const [observacion, setObservacion] = useState('');
   const [formato, setFormato] = useState<'A4' | 'TICKET_80'>('A4');
   const { ejecutar } = leida;
+
+  // What the order allows follows its items (no charge without them): when
+  // they change, only its actions are read again, so what is being typed stays.
+  const releerAcciones = useCallback(async () => {
+    const r = await ejecutar('obtener_orden_servicio', { id }, { avisoError: '', releer: false });
+    if (r.ok && r.datos) {
+      const { acciones } = r.datos;
+      setOrden((o) => (o ? { ...o, acciones } : o));
+    }
+  }, [ejecutar, id]);
 
   // Saves the whole order with a change; on failure the typed text stays.
   const guardar = async (cambio: Partial<OrdenServicio>, aviso: string) => {
@@ -108,6 +118,7 @@ export function useDetalleOrden({ id, dialogos, onCerrar, onCambio }: Opciones) 
     cambiarEstado,
     imprimir,
     eliminar,
+    releerAcciones,
     cancelar,
   };
 }
