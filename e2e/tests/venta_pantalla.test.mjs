@@ -161,6 +161,20 @@ describe('pantalla de venta con el teclado y el carrito', () => {
     await page.waitForFunction(() => document.querySelectorAll('[data-testid="linea"]').length === 0);
   });
 
+  it('un escaneo que la máquina entrega con una pausa entre sus teclas encuentra su producto', async () => {
+    const { page } = nav;
+    // A busy till can hold a scan's keys back for a moment: the code is still one.
+    await campoBusqueda(page).focus();
+    await page.keyboard.type('786000', { delay: 5 });
+    await page.waitForTimeout(150);
+    await page.keyboard.type('0003001', { delay: 5 });
+    await page.keyboard.press('Enter');
+    await lineaDe(page, 'ARROZ').waitFor();
+    assert.equal(await campoBusqueda(page).inputValue(), '');
+    await page.keyboard.press('F10');
+    await page.waitForFunction(() => document.querySelectorAll('[data-testid="linea"]').length === 0);
+  });
+
   it('el mismo código escaneado otra vez mientras el primero tarda en responder suma dos unidades', async () => {
     const { page } = nav;
     // Every look-up of the code is held, as on a slow network, until both

@@ -113,20 +113,27 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
   );
 
   // `soloEscaneado`: the scanner's burst at the end of `t`, tried when the
-  // whole text is no code (a burst the machine slowed down is still whole).
+  // whole text is no code (a burst the machine slowed down is still whole);
+  // when neither is, the whole text is what is told as not found.
   const buscar = async (t: string, porEnter: boolean, soloEscaneado?: string) => {
     cancelar();
     const ctrl = new AbortController();
     if (porEnter) escaneos.current.add(ctrl);
     else enCurso.current = ctrl;
     const r = await leer('escanear_producto', { termino: t, listaPrecioId });
-    escaneos.current.delete(ctrl);
-    if (ctrl.signal.aborted || r === undefined) return;
-    const { resultados: lista, exacto } = r;
-    if (!exacto && soloEscaneado !== undefined && soloEscaneado !== t) {
-      void buscar(soloEscaneado, true);
+    if (ctrl.signal.aborted || r === undefined) {
+      escaneos.current.delete(ctrl);
       return;
     }
+    const { resultados: lista } = r;
+    let { exacto } = r;
+    if (!exacto && soloEscaneado !== undefined && soloEscaneado !== t) {
+      const solo = await leer('escanear_producto', { termino: soloEscaneado, listaPrecioId });
+      // Neither is a code: what the field held is what found nothing.
+      if (solo?.exacto) exacto = solo.exacto;
+    }
+    escaneos.current.delete(ctrl);
+    if (ctrl.signal.aborted) return;
     if (enCurso.current === ctrl) enCurso.current = null;
     // The one product whose code or barcode the text is.
     if (exacto) {
