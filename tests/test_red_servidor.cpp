@@ -464,6 +464,61 @@ TEST_F(RedServidorTest, CadaCajaNumeraEnSuPropioPuntoDeEmision) {
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), ventas);
 }
 
+// A table order or a service order charged at a till is the till's sale, as
+// one rung up at its sale screen is: numbered on the till's point, its cash in
+// the till's drawer, not in the server's.
+TEST_F(RedServidorTest, UnCobroDeMesaODeOrdenEnUnaCajaEsDeSuPuntoYSuCajon) {
+  for (const auto& [clave, valor] : std::vector<std::pair<std::string, std::string>>{
+           {"terminal_establecimiento", "001"}, {"terminal_punto_emision", "001"}, {"modulo_servicio_tecnico", "1"}})
+    sql("INSERT OR REPLACE INTO config (key, value) VALUES ('" + clave + "', '" + valor + "')");
+  auto en_002 = [&](const std::string& comando, const json& args) {
+    auto r = pedir("POST", "/api/v1/invoke", json{{"command", comando}, {"args", args}}.dump(),
+                   {{"Content-Type", "application/json"},
+                    {"Authorization", std::string("Bearer ") + kToken},
+                    {"X-Pos-Terminal", kTerminalA},
+                    {"X-Pos-Establecimiento", "001"},
+                    {"X-Pos-Punto-Emision", "002"}});
+    EXPECT_EQ(r.estado, 200) << r.cuerpo;
+    return json::parse(r.cuerpo);
+  };
+  sesion_admin();
+  const int64_t caja_servidor = ok("abrir_caja", {{"montoInicial", 0}})["id"].get<int64_t>();
+  ASSERT_EQ(en_002("iniciar_sesion", {{"pin", "8526"}})["ok"], true);
+  auto apertura = en_002("abrir_caja", {{"montoInicial", 0}});
+  ASSERT_EQ(apertura["ok"], true) << apertura.dump();
+  const int64_t caja_de_la_caja = apertura["data"]["id"].get<int64_t>();
+  ASSERT_NE(caja_de_la_caja, caja_servidor);
+
+  const int64_t sopa = producto_nuevo("Sopa", 4, 100);
+  const int64_t mesa = ok("rest_crear_mesa", {{"mesa", {{"nombre", "Mesa 1"}, {"capacidad", 4}, {"orden", 0}}}}).get<int64_t>();
+  const int64_t pedido =
+      ok("rest_abrir_pedido", {{"mesaId", mesa}, {"meseroNombre", "Ana"}, {"comensales", 2}}).get<int64_t>();
+  ok("rest_agregar_item", {{"pedidoId", pedido}, {"productoId", sopa}, {"cantidad", 1}});
+  const int64_t orden = ok("crear_orden_servicio",
+                           {{"orden", {{"equipo_descripcion", "Laptop Dell"}, {"problema_reportado", "No enciende"}}}})
+                            .get<int64_t>();
+  ok("st_agregar_item_orden", {{"ordenId", orden}, {"descripcion", "Mano de obra"}, {"cantidad", 1},
+                               {"precioUnitario", 10}, {"ivaPorcentaje", 0}, {"esServicio", true}});
+  ok("cambiar_estado_orden", {{"ordenId", orden}, {"nuevoEstado", "LISTO"}});
+
+  struct Cobro {
+    const char* que;
+    std::string comando;
+    json args;
+  };
+  for (const Cobro& c : std::vector<Cobro>{
+           {"mesa", "rest_cerrar_pedido", {{"pedidoId", pedido}, {"formaPago", "EFECTIVO"}}},
+           {"orden", "cobrar_orden_servicio", {{"ordenId", orden}, {"formaPago", "EFECTIVO"}, {"monto", 10}}}}) {
+    SCOPED_TRACE(c.que);
+    const int64_t antes = sql_int("SELECT COALESCE(MAX(id), 0) FROM ventas");
+    auto r = en_002(c.comando, c.args);
+    ASSERT_EQ(r["ok"], true) << r.dump();
+    const std::string venta = "(SELECT MAX(id) FROM ventas WHERE id > " + std::to_string(antes) + ")";
+    EXPECT_EQ(sql_text("SELECT establecimiento || '-' || punto_emision FROM ventas WHERE id = " + venta), "001-002");
+    EXPECT_EQ(sql_int("SELECT caja_id FROM ventas WHERE id = " + venta), caja_de_la_caja);
+  }
+}
+
 TEST_F(RedServidorTest, LaMismaClaveAlMismoTiempoHaceUnaSolaVenta) {
   int64_t p = producto_nuevo("Azucar", 2, 500);
   ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}}, kTerminalA)["ok"], true);

@@ -253,7 +253,7 @@ Result<ResultadoCobroPedido> cobrar_pedido(Context& ctx, int64_t pedido_id, cons
   const auto abonos = abonos_retenidos(c, pedido_id);
   const int64_t resto = std::max<int64_t>(0, total - abonado);
 
-  auto venta = registrar_venta_en(c, *sesion, venta_de(std::move(lineas), abonos, resto, pago, observacion_de(c, pedido_id)));
+  auto venta = registrar_venta_en(ctx, c, *sesion, venta_de(std::move(lineas), abonos, resto, pago, observacion_de(c, pedido_id)));
   if (!venta) return fail(venta.error());
   const int64_t venta_id = *venta->venta.id;
   if (c.run(R"(UPDATE rest_pedidos_abiertos SET estado = 'COBRADO', venta_id = ?1,
@@ -424,7 +424,7 @@ Result<ResultadoCobroSubcuenta> cobrar_subcuenta(Context& ctx, int64_t subcuenta
   if (parte.total_venta > 0) {
     std::vector<AbonoRetenido> suyos = parte.abono > 0 ? abonos : std::vector<AbonoRetenido>{};
     auto venta = registrar_venta_en(
-        c, *sesion,
+        ctx, c, *sesion,
         venta_de(std::move(parte.lineas), suyos, parte.a_pagar, pago,
                  observacion_de(c, pedido_id, static_cast<int32_t>(numero))));
     if (!venta) return fail(venta.error());

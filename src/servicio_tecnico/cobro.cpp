@@ -143,7 +143,7 @@ struct CobroHecho {
 // the phones alike: one sender for the store.
 constexpr std::string_view kOrigenCobro = "servicio_tecnico";
 
-Result<int64_t> cobrar_orden(Conn& c, const SesionActiva& s, const PedidoCobro& p) {
+Result<int64_t> cobrar_orden(const Context& ctx, Conn& c, const SesionActiva& s, const PedidoCobro& p) {
   Transaction tx(c);
 
   // A retry of a charge whose reply was lost answers the sale it made.
@@ -249,7 +249,7 @@ Result<int64_t> cobrar_orden(Conn& c, const SesionActiva& s, const PedidoCobro& 
                                : fmt::format("Servicio Tecnico {} - {}", o.numero, o.equipo_descripcion);
   if (!partes.empty()) v.pagos = partes;
 
-  auto venta = registrar_venta_en(c, s, v);
+  auto venta = registrar_venta_en(ctx, c, s, v);
   if (!venta) return std::unexpected(venta.error());
   const int64_t venta_id = *venta->venta.id;
 
@@ -306,7 +306,7 @@ Result<int64_t> cobrar_orden_servicio(Context& ctx, CobrarArgs a) {
   p.permitir_saldo_pendiente = a.permitir_saldo_pendiente.value_or(false);
   p.clave_idempotencia = a.clave_idempotencia;
   auto db = ctx.db->lock();
-  return servicio_tecnico::cobrar_orden(*db, *s, p);
+  return servicio_tecnico::cobrar_orden(ctx, *db, *s, p);
 }
 
 }  // namespace

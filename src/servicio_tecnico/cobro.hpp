@@ -51,7 +51,7 @@ struct PedidoCobro {
 // person allowed a balance to remain, which becomes a receivable), and one
 // history row. An order already charged, delivered or cancelled is refused.
 // Returns the sale's id. A refusal or failure writes nothing.
-Result<int64_t> cobrar_orden(Conn& c, const SesionActiva& s, const PedidoCobro& p);
+Result<int64_t> cobrar_orden(const Context& ctx, Conn& c, const SesionActiva& s, const PedidoCobro& p);
 
 }  // namespace servicio_tecnico
 }  // namespace pos

@@ -533,8 +533,8 @@ struct Origen {
   // ones priced with VAT included as its own records say (a table order, a
   // service order); lines from a screen or a till are marked here.
   bool lineas_marcadas = false;
-  // The point the sale is numbered on: the calling till's own; nothing for
-  // another area of this installation, which numbers on this installation's.
+  // The point the sale is numbered on: the calling till's own; nothing:
+  // this installation's.
   std::optional<numeracion::PuntoEmision> punto;
 };
 
@@ -754,11 +754,13 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) 
   return registrar_con_origen(ctx, recibida, std::nullopt);
 }
 
-Result<VentaCompleta> registrar_venta_en(Conn& c, const SesionActiva& s, const NuevaVenta& venta) {
+Result<VentaCompleta> registrar_venta_en(const Context& ctx, Conn& c, const SesionActiva& s, const NuevaVenta& venta) {
   auto v = con_comprobantes_revisados(venta);
   if (!v) return fail(v.error());
   Origen origen;
   origen.lineas_marcadas = true;
+  origen.terminal = ctx.terminal;
+  origen.punto = numeracion::punto_del_llamante(c, ctx);
   return registrar_revisada(c, s, std::move(*v), origen);
 }
 

@@ -34,8 +34,9 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& venta);
 // The same registration for a caller that already holds the Database lock
 // and may have a transaction open (the sale then commits or rolls back with
 // the caller's work), in the name of `sesion`. The caller's lines come with
-// their VentaDetalle::iva_incluido already set.
-Result<VentaCompleta> registrar_venta_en(Conn& c, const SesionActiva& sesion, const NuevaVenta& venta);
+// their VentaDetalle::iva_incluido already set. The sale is the calling
+// till's, as `ctx` names it: numbered on its point, its cash in its drawer.
+Result<VentaCompleta> registrar_venta_en(const Context& ctx, Conn& c, const SesionActiva& sesion, const NuevaVenta& venta);
 
 // One payment entry of a free-form payment list.
 struct PagoCobro {
