@@ -175,7 +175,7 @@ TEST_F(ArchivosDeBase, ExportarNuncaReemplazaArchivosDeLaApp) {
   };
   auto intactos = [&] {
     for (const auto& n : propios)
-      if (n != "zarquentovila-pos.db" && n != "zarquentovila-pos.db-wal") EXPECT_EQ(contenido_de(datos / n), antes[n]) << n;
+      if (n != "zarquentovila-pos.db" && n != "zarquentovila-pos.db-wal") { EXPECT_EQ(contenido_de(datos / n), antes[n]) << n; }
     EXPECT_EQ(contenido_de(datos / "zarquentovila-pos.db").substr(0, 16), cabecera_db);
     EXPECT_EQ(sql_int("SELECT COUNT(*) FROM config WHERE key = 'antes'"), 1);
   };

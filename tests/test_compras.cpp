@@ -225,7 +225,7 @@ TEST_F(Compras, PagoACreditoCreaLaCuentaPorPagar) {
     EXPECT_EQ(r["compra"]["es_credito"].get<bool>(), k.cuenta);
     EXPECT_EQ(ok("obtener_compra", {{"id", id}})["compra"]["es_credito"].get<bool>(), k.cuenta);
     EXPECT_EQ(sql_int("SELECT COUNT(*) FROM cuentas_por_pagar WHERE compra_id = " + std::to_string(id)), k.cuenta ? 1 : 0);
-    if (k.cuenta) EXPECT_NEAR(saldo(id), 10, 1e-9);
+    if (k.cuenta) { EXPECT_NEAR(saldo(id), 10, 1e-9); }
   }
 }
 

@@ -555,8 +555,9 @@ TEST(ReglasAts, CadaReglaRotaDaSuObservacion) {
     });
     EXPECT_TRUE(hay) << todas;
     // A warning alone never stops the file.
-    if (!c.bloquea)
+    if (!c.bloquea) {
       EXPECT_TRUE(std::none_of(obs.begin(), obs.end(), [](const ObservacionAts& o) { return o.bloquea; })) << todas;
+    }
   }
 }
 

@@ -12,9 +12,9 @@
 namespace pos::test {
 namespace {
 
-class Retenciones : public ConRetenciones<PosTest> {
+class RetencionesContables : public ConRetenciones<PosTest> {
  protected:
-  Retenciones() {
+  RetencionesContables() {
     sesion_como(7, "Contadora Ana", "CAJERO", R"({"gestionar_compras": true})");
     prov_ = proveedor("Distribuidora Ñandú & Cía");
     compra_ = compra(prov_);
@@ -22,7 +22,7 @@ class Retenciones : public ConRetenciones<PosTest> {
   int64_t prov_ = 0, compra_ = 0;
 };
 
-TEST_F(Retenciones, CreaConSuNumeroTotalesYLineasNormalizadas) {
+TEST_F(RetencionesContables, CreaConSuNumeroTotalesYLineasNormalizadas) {
   json in = pedido_retencion(compra_, json::array({item("renta", "  312 ", 100, 1, 1), item("Iva", "725", 15, 30, 4.5),
                                                    item("RENTA", "3440", 50, 2.75, 1.375)}));
   in.erase("numero_documento_referencia");
@@ -59,7 +59,7 @@ TEST_F(Retenciones, CreaConSuNumeroTotalesYLineasNormalizadas) {
   EXPECT_EQ(crear_retencion(pedido_retencion(compra_))["numero"], "RET-000002");
 }
 
-TEST_F(Retenciones, CadaRechazoDeCreacionNoEscribeNada) {
+TEST_F(RetencionesContables, CadaRechazoDeCreacionNoEscribeNada) {
   const int64_t anulada = compra(prov_);
   sql("UPDATE compras SET estado = 'ANULADA' WHERE id = " + std::to_string(anulada));
   struct Caso {
@@ -103,7 +103,7 @@ TEST_F(Retenciones, CadaRechazoDeCreacionNoEscribeNada) {
   EXPECT_EQ(crear_retencion(pedido_retencion(compra_, json::array({item("IVA", "725", 0, 0, 0)})))["total"], 0.0);
 }
 
-TEST_F(Retenciones, SoloQuienGestionaComprasCreaYAnula) {
+TEST_F(RetencionesContables, SoloQuienGestionaComprasCreaYAnula) {
   const int64_t id = retencion(compra_);
   struct Caso {
     std::string nombre;
@@ -132,7 +132,7 @@ TEST_F(Retenciones, SoloQuienGestionaComprasCreaYAnula) {
   EXPECT_EQ(ret(retencion(compra_), "usuario"), "ADMINISTRADOR");
 }
 
-TEST_F(Retenciones, NumerosAnuladosNoSeReutilizan) {
+TEST_F(RetencionesContables, NumerosAnuladosNoSeReutilizan) {
   const int64_t id = retencion(compra_);
   sql("UPDATE retenciones_emitidas SET numero = 'RET-000123' WHERE id = " + std::to_string(id));
   ok("contabilidad_anular_retencion", {{"id", id}});
@@ -143,7 +143,7 @@ TEST_F(Retenciones, NumerosAnuladosNoSeReutilizan) {
 
 // The payable drops by what is withheld, never below zero, and voiding gives
 // back exactly what the voucher took: no more than it owed before.
-TEST_F(Retenciones, CuentaPorPagarBajaYAnularDevuelveLoQueSeTomo) {
+TEST_F(RetencionesContables, CuentaPorPagarBajaYAnularDevuelveLoQueSeTomo) {
   struct Caso {
     std::string nombre;
     double saldo;
@@ -171,7 +171,7 @@ TEST_F(Retenciones, CuentaPorPagarBajaYAnularDevuelveLoQueSeTomo) {
   }
 }
 
-TEST_F(Retenciones, CompraDeContadoNoCreaCuentaYUnaCuentaAnuladaNoRecibeNada) {
+TEST_F(RetencionesContables, CompraDeContadoNoCreaCuentaYUnaCuentaAnuladaNoRecibeNada) {
   retencion(compra_);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM cuentas_por_pagar"), 0);
 
@@ -188,7 +188,7 @@ TEST_F(Retenciones, CompraDeContadoNoCreaCuentaYUnaCuentaAnuladaNoRecibeNada) {
   EXPECT_EQ(estado_cuenta(viva), "ANULADA");
 }
 
-TEST_F(Retenciones, SiLaCuentaNoSePuedeBajarNoQuedaLaRetencion) {
+TEST_F(RetencionesContables, SiLaCuentaNoSePuedeBajarNoQuedaLaRetencion) {
   const int64_t cuenta = cuenta_por_pagar(compra_, 50);
   sql("CREATE TRIGGER bloquear_cxp BEFORE UPDATE ON cuentas_por_pagar BEGIN SELECT RAISE(ABORT, 'cuenta bloqueada'); "
       "END");
@@ -207,7 +207,7 @@ TEST_F(Retenciones, SiLaCuentaNoSePuedeBajarNoQuedaLaRetencion) {
   EXPECT_DOUBLE_EQ(saldo(cuenta), 44.5);
 }
 
-TEST_F(Retenciones, AnularAnotaElMotivoUnaSolaVez) {
+TEST_F(RetencionesContables, AnularAnotaElMotivoUnaSolaVez) {
   json in = pedido_retencion(compra_);
   in["observacion"] = "pago parcial";
   const int64_t con_nota = crear_retencion(in)["id"];
@@ -233,7 +233,7 @@ TEST_F(Retenciones, AnularAnotaElMotivoUnaSolaVez) {
 // accepts; the emission's and the RIDE's refusals by state are
 // the same rule (contabilidad::acciones_documento_contable), tested with
 // the debit notes and settlements.
-TEST_F(Retenciones, LasAccionesDeLaListaSonLasQueAceptaLaAnulacion) {
+TEST_F(RetencionesContables, LasAccionesDeLaListaSonLasQueAceptaLaAnulacion) {
   struct Caso {
     std::string nombre, ajuste;
     bool emitir_sri, anular, ride;
@@ -263,7 +263,7 @@ TEST_F(Retenciones, LasAccionesDeLaListaSonLasQueAceptaLaAnulacion) {
   }
 }
 
-TEST_F(Retenciones, ObtenerSinFilaRelacionadaNoLaEncuentra) {
+TEST_F(RetencionesContables, ObtenerSinFilaRelacionadaNoLaEncuentra) {
   const int64_t id = retencion(compra_);
   sql("UPDATE proveedores SET ruc = NULL WHERE id = " + std::to_string(prov_));
   EXPECT_TRUE(ok("contabilidad_obtener_retencion", {{"id", id}})["proveedor_ruc"].is_null());
@@ -273,7 +273,7 @@ TEST_F(Retenciones, ObtenerSinFilaRelacionadaNoLaEncuentra) {
   EXPECT_EQ(err("contabilidad_obtener_retencion", {{"id", id}}), "Retención no encontrada");
 }
 
-TEST_F(Retenciones, ListaPorDiasIncluidosLaMasNuevaPrimero) {
+TEST_F(RetencionesContables, ListaPorDiasIncluidosLaMasNuevaPrimero) {
   const int64_t a = retencion(compra_), b = retencion(compra_), c = retencion(compra_);
   sql("UPDATE retenciones_emitidas SET fecha_emision = '2024-04-30 23:59:59' WHERE id = " + std::to_string(a));
   sql("UPDATE retenciones_emitidas SET fecha_emision = '2024-05-31 23:59:59' WHERE id = " + std::to_string(b));

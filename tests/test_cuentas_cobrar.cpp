@@ -337,7 +337,7 @@ TEST_F(CuentasCobrar, LasAccionesDeUnaCuentaSonLasQueRegistrarUnPagoAcepta) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     const int64_t id = cuenta(50);
-    if (std::string(c.ajuste) == "pagada") ASSERT_TRUE(pagar(id, 50));
+    if (std::string(c.ajuste) == "pagada") { ASSERT_TRUE(pagar(id, 50)); }
     if (std::string(c.ajuste) == "anulada") ajustar("cuentas_por_cobrar", id, "estado = 'ANULADA'");
     const json esperado = {{"registrar_pago", c.registrar_pago}};
     EXPECT_EQ(ok("obtener_cuenta_detalle", {{"id", id}})["cuenta"]["acciones"], esperado);
@@ -351,7 +351,7 @@ TEST_F(CuentasCobrar, LasAccionesDeUnaCuentaSonLasQueRegistrarUnPagoAcepta) {
     EXPECT_EQ(listada, c.registrar_pago);
     auto r = pagar(id, 1);
     EXPECT_EQ(r.has_value(), c.registrar_pago);
-    if (r) EXPECT_EQ((*r)["acciones"], json({{"registrar_pago", true}}));
+    if (r) { EXPECT_EQ((*r)["acciones"], json({{"registrar_pago", true}})); }
   }
 }
 
@@ -376,8 +376,8 @@ TEST_F(CuentasCobrar, LasAccionesDeUnPagoSonLasQueConfirmarYRechazarAceptan) {
     EXPECT_TRUE(pagar(id, 30, "TRANSFERENCIA"));
     const int64_t pago_id = ultimo_pago();
     const std::string despues = c.despues;
-    if (despues == "efectivo 50") EXPECT_TRUE(pagar(id, 50));
-    if (despues == "efectivo 40") EXPECT_TRUE(pagar(id, 40));
+    if (despues == "efectivo 50") { EXPECT_TRUE(pagar(id, 50)); }
+    if (despues == "efectivo 40") { EXPECT_TRUE(pagar(id, 40)); }
     sesion_admin();
     if (despues == "confirmar") ok("confirmar_pago_cuenta", {{"pagoId", pago_id}});
     if (despues == "rechazar") ok("rechazar_pago_cuenta", {{"pagoId", pago_id}});
@@ -397,7 +397,7 @@ TEST_F(CuentasCobrar, LasAccionesDeUnPagoSonLasQueConfirmarYRechazarAceptan) {
     EXPECT_TRUE(visto);
     // The queue of waiting payments gives each the same actions.
     for (const auto& p : ok("listar_pagos_pendientes_confirmacion"))
-      if (p["pago_id"] == pago_id) EXPECT_EQ(p["acciones"], esperado);
+      if (p["pago_id"] == pago_id) { EXPECT_EQ(p["acciones"], esperado); }
 
     // Each decision on a payment of its own.
     for (const std::string accion : {"confirmar", "rechazar"}) {

@@ -145,7 +145,7 @@ class CuerposHostiles : public TiendaTest {
     if (ahora == cambios_) return;
     cambios_ = ahora;
     std::string h = huella_db(*ctx_.db);
-    if (estado >= 400) EXPECT_EQ(h, huella_) << "un llamado rechazado escribió: " << respuesta.substr(0, 400);
+    if (estado >= 400) { EXPECT_EQ(h, huella_) << "un llamado rechazado escribió: " << respuesta.substr(0, 400); }
     huella_ = std::move(h);
   }
 

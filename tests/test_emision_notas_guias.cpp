@@ -244,8 +244,9 @@ TEST_F(PorTipo, CadaRespuestaDelSriQuedaEnElDocumento) {
       EXPECT_EQ(r["exito"], c.exito);
       EXPECT_EQ(r["estado_sri"], c.estado_resultado);
       EXPECT_TRUE(r["numero_autorizacion"].is_null());
-      if (!c.mensaje.empty())
+      if (!c.mensaje.empty()) {
         EXPECT_NE(r["mensaje"].get<std::string>().find(c.mensaje), std::string::npos) << r["mensaje"];
+      }
       EXPECT_FALSE(r["mensaje"].get<std::string>().empty());
       const std::string numero = fmt::format("001-002-{:09}", esperado);
       EXPECT_EQ(r["numero_factura"], numero);
@@ -1080,7 +1081,7 @@ class CicloDocumentos : public ConRetenciones<EmisionNotasGuias> {
     const auto& c = k.comandos.at(ev);
     auto r = c.invocar(d);
     EXPECT_EQ(r.has_value(), permitido) << (r ? r->dump() : r.error().texto());
-    if (!r && c.texto_de_la_tabla) EXPECT_EQ(r.error().texto(), reglas::negativa(t, e, ev).value_or(""));
+    if (!r && c.texto_de_la_tabla) { EXPECT_EQ(r.error().texto(), reglas::negativa(t, e, ev).value_or("")); }
   }
 
   // What the listing offers is what the table allows.
@@ -1214,8 +1215,9 @@ TEST_F(CicloDocumentos, CadaTipoCadaRespuestaCadaEventoSiguenLaTabla) {
         }
         pedir(t, k, *d, estado(k, *d), ev);
         consultas_en_fondo();
-        if (estado(k, *d) == Estado::Autorizada && anulada(k, *d))
+        if (estado(k, *d) == Estado::Autorizada && anulada(k, *d)) {
           EXPECT_TRUE(reglas::permite(t, Estado::Autorizada, Evento::Anular)) << "autorizada y anulada";
+        }
         if (cambia(ev)) d.reset();
       }
     }

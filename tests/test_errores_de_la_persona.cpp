@@ -107,7 +107,7 @@ TEST_F(ErroresDeLaPersona, UnRegistroQueNoExisteSeNombraEnEspanol) {
     for (const char* interno : {"Query returned", "no rows", "constraint", "no such", "SQL", "syntax error",
                                 "database", "FOREIGN KEY", "NOT NULL", "Invalid column"})
       EXPECT_EQ(t.find(interno), std::string::npos) << t;
-    if (t.find("no encontrad") != std::string::npos) EXPECT_EQ(r.error().tipo, TipoError::NoEncontrado) << t;
+    if (t.find("no encontrad") != std::string::npos) { EXPECT_EQ(r.error().tipo, TipoError::NoEncontrado) << t; }
   }
 }
 

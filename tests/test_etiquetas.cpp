@@ -199,7 +199,7 @@ TEST_F(EtiquetasPdf, CadaCodigoSeLeeDeVuelta) {
     EXPECT_EQ(distintos, (std::set<std::string>{"5901234123457", "7861234500017", "123456", "ABC-1", "12345"}));
     // The reader reports a symbol once per image: one label per page shows
     // that every copy carries its bars.
-    if (std::string(preset) == "zebra_50x25") EXPECT_EQ(leidos.size(), 10u);
+    if (std::string(preset) == "zebra_50x25") { EXPECT_EQ(leidos.size(), 10u); }
     auto texto = test_impresion::texto_pdf(ruta);
     EXPECT_NE(texto.find("$1000.50"), std::string::npos);
     EXPECT_NE(texto.find("$3.00"), std::string::npos);

@@ -814,7 +814,7 @@ TEST_F(Facturacion, UnSriLentoSoloDemoraSusDocumentos) {
     EXPECT_EQ((*v)["exito"], true);
     EXPECT_EQ(col(quinta, "estado_sri"), "AUTORIZADA");
   }
-  if (otro_listo) EXPECT_TRUE(otro.get());
+  if (otro_listo) { EXPECT_TRUE(otro.get()); }
   for (int64_t id : retenidas) EXPECT_EQ(col(id, "estado_sri"), "PENDIENTE");
 
   sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "1", kFechaAut)), kRetenidas);

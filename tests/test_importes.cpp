@@ -172,10 +172,6 @@ TEST_F(ImportesFueraDeRango, VentaRechazadaAntesDeEscribirNada) {
   sql("UPDATE productos SET iva_porcentaje = 1500 WHERE id = " + std::to_string(tarifa_rara));
   int64_t combo = producto("Combo", 0, 1, {{"tipo_producto", "COMBO_FIJO"}});
   componente(combo, p, 1e9);
-  auto con = [](json l, const char* k, json v) {
-    l[k] = std::move(v);
-    return l;
-  };
   auto con_pagos = [](json v, json pagos) {
     v["pagos"] = std::move(pagos);
     return v;

@@ -440,13 +440,13 @@ TEST_F(Inventario, ListadoUsaIndices) {
     SCOPED_TRACE(plan);
     EXPECT_EQ(plan.find("SCAN m\n"), std::string::npos) << mask;
     EXPECT_EQ(plan.find("SCAN movimientos_inventario\n"), std::string::npos) << mask;
-    if (mask == 0 || mask == 1 || mask == 8) EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << mask;
+    if (mask == 0 || mask == 1 || mask == 8) { EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << mask; }
   }
 }
 
-class Transferencias : public Inventario {
+class TransferenciasDelKardex : public Inventario {
  protected:
-  Transferencias() {
+  TransferenciasDelKardex() {
     matriz = establecimiento("101", "Matriz");
     bodega = establecimiento("102", "Bodega");
     p = producto("Cemento", 20);
@@ -463,7 +463,7 @@ class Transferencias : public Inventario {
   int64_t matriz = 0, bodega = 0, p = 0;
 };
 
-TEST_F(Transferencias, Rechazos) {
+TEST_F(TransferenciasDelKardex, Rechazos) {
   struct Caso {
     json args;
     std::string error;
@@ -484,7 +484,7 @@ TEST_F(Transferencias, Rechazos) {
   EXPECT_DOUBLE_EQ(stock_de(p, matriz), 12);
 }
 
-TEST_F(Transferencias, EnviarYRecibirUnaVez) {
+TEST_F(TransferenciasDelKardex, EnviarYRecibirUnaVez) {
   auto t = ok("crear_transferencia", transferir(5, matriz, bodega));
   EXPECT_EQ(t["estado"], "PENDIENTE");
   EXPECT_EQ(t["usuario"], "ADMINISTRADOR");
@@ -531,7 +531,7 @@ TEST_F(Transferencias, EnviarYRecibirUnaVez) {
 
 // The origin is never lowered without its transfer row, nor the transfer
 // received without the destination raised.
-TEST_F(Transferencias, UnaSolaTransaccion) {
+TEST_F(TransferenciasDelKardex, UnaSolaTransaccion) {
   sql("CREATE TRIGGER falla BEFORE INSERT ON movimientos_inventario BEGIN SELECT RAISE(ABORT, 'sin espacio'); END");
   EXPECT_EQ(err("crear_transferencia", transferir(5, matriz, bodega)), "sin espacio");
   EXPECT_DOUBLE_EQ(stock_de(p, matriz), 12);
@@ -544,7 +544,7 @@ TEST_F(Transferencias, UnaSolaTransaccion) {
   EXPECT_EQ(sql_text("SELECT estado FROM transferencias_stock"), "PENDIENTE");
 }
 
-TEST_F(Transferencias, StockPorEstablecimientoYSuAjuste) {
+TEST_F(TransferenciasDelKardex, StockPorEstablecimientoYSuAjuste) {
   establecimiento("100", "Cerrado", false);
   // Every active establishment by code (the first one of the installation,
   // 001, among them), with 0 where the product has no row.
@@ -593,7 +593,7 @@ TEST_F(Transferencias, StockPorEstablecimientoYSuAjuste) {
 
 // The total is the sum of the establishments' figures (inactive ones too)
 // plus the goods in transit: splitting 100 units as 70 and 30 keeps 100.
-TEST_F(Transferencias, ElTotalEsLaSumaDeLosEstablecimientos) {
+TEST_F(TransferenciasDelKardex, ElTotalEsLaSumaDeLosEstablecimientos) {
   const int64_t cemento = producto("Cal", 100);
   const int64_t cerrado = establecimiento("103", "Cerrado", false);
   auto fijar = [&](int64_t prod, int64_t est, double stock) {
@@ -633,7 +633,7 @@ TEST_F(Transferencias, ElTotalEsLaSumaDeLosEstablecimientos) {
 
 // Goods sent to an inactive establishment would vanish from the stock per
 // establishment: neither sent nor received there.
-TEST_F(Transferencias, DestinoInactivoRechazado) {
+TEST_F(TransferenciasDelKardex, DestinoInactivoRechazado) {
   const int64_t cerrado = establecimiento("103", "Cerrado", false);
   EXPECT_EQ(err("crear_transferencia", transferir(5, matriz, cerrado)),
             "El establecimiento destino 103 Cerrado está inactivo; actívelo en Configuración o elija otro destino");

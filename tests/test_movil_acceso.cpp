@@ -246,7 +246,7 @@ TEST_F(MovilAccesoTest, LosRechazosDelTelefonoSiguenLaTablaDeEstados) {
     auto r = std::string(c.metodo) == "GET" ? pedir("GET", c.camino, "", bearer(c.token))
                                             : post_json(c.camino, c.cuerpo, bearer(c.token));
     EXPECT_EQ(r.estado, c.estado) << r.cuerpo;
-    if (!c.texto.empty()) EXPECT_EQ(error_de(r), c.texto);
+    if (!c.texto.empty()) { EXPECT_EQ(error_de(r), c.texto); }
     EXPECT_EQ(error_de(r).find("Query returned"), std::string::npos) << r.cuerpo;
   }
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 0);

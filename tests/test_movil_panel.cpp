@@ -49,7 +49,7 @@ TEST_F(MovilPanelTest, ElTableroEsElDeLosReportesDeLaVentana) {
   double suma = 0;
   for (size_t i = 0; i < r["formas_pago"].size(); ++i) {
     const json& f = r["formas_pago"][i];
-    if (i > 0) EXPECT_GE(r["formas_pago"][i - 1]["total"].get<double>(), f["total"].get<double>());
+    if (i > 0) { EXPECT_GE(r["formas_pago"][i - 1]["total"].get<double>(), f["total"].get<double>()); }
     suma += f["total"].get<double>();
     bool esta = false;
     for (const auto& x : reporte["por_forma_pago"])

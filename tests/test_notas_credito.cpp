@@ -385,7 +385,7 @@ TEST_F(NotasCredito, ElEfectivoDevueltoEsSoloElQueEntroALaCaja) {
     EXPECT_EQ(nc_texto(n["id"], "metodo_reembolso"), caso.metodo);
     EXPECT_DOUBLE_EQ(sql_num("SELECT COALESCE(SUM(monto), 0) FROM retiros_caja") - retirado, caso.efectivo);
     EXPECT_DOUBLE_EQ(caja("monto_esperado"), esperado - caso.efectivo);
-    if (a_credito) EXPECT_DOUBLE_EQ(sql_num("SELECT saldo FROM cuentas_por_cobrar" + de_f), 0);
+    if (a_credito) { EXPECT_DOUBLE_EQ(sql_num("SELECT saldo FROM cuentas_por_cobrar" + de_f), 0); }
   }
 }
 

@@ -264,7 +264,7 @@ TEST(PdfMotor, PalabrasEnterasEnColumnasAngostas) {
     std::string sin_blancos;
     for (char ch : txt)
       if (ch == 'W') sin_blancos += ch;
-    if (!c.entera) EXPECT_EQ(sin_blancos, c.palabra);
+    if (!c.entera) { EXPECT_EQ(sin_blancos, c.palabra); }
   }
 }
 

@@ -76,7 +76,7 @@ TEST_F(GuardadoProducto, FalloDespuesDeLaFilaNoDejaProductoYUnSegundoIntentoNoDu
                    json::object({{"producto", combo}, {"precios", json::array({precio_enorme})}}), ""});
   for (const auto& c : casos) {
     std::string e = err("guardar_producto_completo", c.args);
-    if (!c.error.empty()) EXPECT_EQ(e, c.error) << c.que;
+    if (!c.error.empty()) { EXPECT_EQ(e, c.error) << c.que; }
     EXPECT_EQ(contar("productos"), antes) << c.que;
     EXPECT_EQ(contar("movimientos_inventario", "producto_id NOT IN (SELECT id FROM productos)"), 0) << c.que;
   }

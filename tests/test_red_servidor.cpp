@@ -849,7 +849,7 @@ TEST_F(RedServidorTest, LaConfiguracionPorRedPideSesionYNoLlevaSecretos) {
   ASSERT_EQ(leida["ok"], true) << leida.dump();
   EXPECT_TRUE(leida["data"].contains("nombre_negocio")) << leida.dump();
   for (const auto& d : ajustes::tabla())
-    if (d.secreto) EXPECT_FALSE(leida["data"].contains(std::string(d.clave))) << d.clave;
+    if (d.secreto) { EXPECT_FALSE(leida["data"].contains(std::string(d.clave))) << d.clave; }
   // Nor does this machine's window, in any form.
   auto propia = ok("obtener_config");
   EXPECT_FALSE(propia.contains("email_service_api_key"));

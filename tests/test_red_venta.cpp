@@ -245,6 +245,16 @@ TEST_F(RedVentaTest, LoQueElUsuarioDeLaTerminalNoPuedeCambiarSeRechaza) {
        "precio minimo"},
       {"descuento de linea sin permiso", "{}", pedido(json::array({linea(p, 2, 2.5, 0, 1)})),
        "no tiene permiso para aplicar descuentos"},
+      // Any discount needs the permission, however small: a cent is one.
+      {"descuento de linea de un centavo sin permiso", "{}", pedido(json::array({linea(p, 2, 2.5, 0, 0.01)})),
+       "no tiene permiso para aplicar descuentos"},
+      {"descuento de linea bajo un dolar sin permiso", "{}", pedido(json::array({linea(p, 2, 2.5, 0, 0.99)})),
+       "no tiene permiso para aplicar descuentos"},
+      // Choosing the list lets the cashier charge a list's price, no other.
+      {"precio ajeno con solo el permiso de elegir la lista", R"({"cambiar_lista_precio":true})",
+       pedido(json::array({linea(p, 1, 0.01)})), "no tiene permiso para cambiar precios"},
+      {"un centavo sobre el de la lista con solo el permiso de elegirla", R"({"cambiar_lista_precio":true})",
+       pedido(json::array({linea(p, 1, 2.31)})), "no tiene permiso para cambiar precios"},
       {"descuento de venta que no da la forma de pago", "{}", pedido(json::array({linea(p, 2, 2.5)}), "EFECTIVO", 0, 1),
        "no es el que da la forma de pago"},
       {"linea sin producto sin permiso", "{}",

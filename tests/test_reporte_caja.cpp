@@ -225,7 +225,7 @@ TEST(CuadreCaja, FilasSumanElMontoEsperado) {
     }
     EXPECT_EQ(etiquetas, c.etiquetas) << c.nombre;
     EXPECT_EQ(suma, centavos(c.cuadre.monto_esperado)) << c.nombre;
-    if (c.ajuste != 0) EXPECT_EQ(centavos(filas.back().monto), centavos(c.ajuste)) << c.nombre;
+    if (c.ajuste != 0) { EXPECT_EQ(centavos(filas.back().monto), centavos(c.ajuste)) << c.nombre; }
   }
 }
 

@@ -252,7 +252,7 @@ TEST_F(ExportarReportes, GuardarTextoSoloReemplazaUnArchivoDeTexto) {
   EXPECT_EQ(leer_archivo(destino_real), "clave=1\n");
   // No temporary file is left beside the refused ones.
   for (const auto& e : std::filesystem::directory_iterator(salida_))
-    if (e.path().filename() != ".autores") EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
+    if (e.path().filename() != ".autores") { EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path(); }
 }
 
 // Every command that writes a file takes a plain name and writes it among the
@@ -338,8 +338,8 @@ TEST_F(ExportarReportes, TablaXlsxConTituloEncabezadosEImportes) {
                                          {7, 2, CeldaHoja::Tipo::Vacia, "", 0}}) {
     const auto& celda = filas[c.fila][c.col];
     EXPECT_EQ(celda.tipo, c.tipo) << c.fila << "," << c.col;
-    if (c.tipo == CeldaHoja::Tipo::Numero) EXPECT_DOUBLE_EQ(celda.numero, c.numero) << c.fila << "," << c.col;
-    if (c.tipo == CeldaHoja::Tipo::Texto) EXPECT_EQ(celda.texto, c.texto) << c.fila << "," << c.col;
+    if (c.tipo == CeldaHoja::Tipo::Numero) { EXPECT_DOUBLE_EQ(celda.numero, c.numero) << c.fila << "," << c.col; }
+    if (c.tipo == CeldaHoja::Tipo::Texto) { EXPECT_EQ(celda.texto, c.texto) << c.fila << "," << c.col; }
   }
 
   // Without a subtitle the "Generado" line moves up a row; with no rows the

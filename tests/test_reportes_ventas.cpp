@@ -89,7 +89,7 @@ TEST_F(ReportesVentas, FiadosYStockBajo) {
   abrir_caja();
   int64_t c = cliente_con_credito("Ana");
   int64_t p = producto("Saco", 3, 1, {{"stock_minimo", 5}});
-  int64_t q = producto("Clavo", 10, 1, {{"stock_minimo", 10}});
+  producto("Clavo", 10, 1, {{"stock_minimo", 10}});
   producto("Sin minimo", 0);
   producto("Servicio", 0, 1, {{"es_servicio", true}, {"stock_minimo", 5}});
   json venta = pedido(json::array({linea(p, 1, 30)}), "CREDITO");

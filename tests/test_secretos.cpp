@@ -18,7 +18,7 @@ TEST(Secretos, ProtegeYRevelaSinDejarElTextoClaroEnElValor) {
     auto p = s.proteger(claro);
     ASSERT_TRUE(p) << p.error();
     EXPECT_TRUE(SecretProtector::es_protegido(*p));
-    if (!claro.empty()) EXPECT_EQ(p->find(claro.substr(0, 8)), std::string::npos);
+    if (!claro.empty()) { EXPECT_EQ(p->find(claro.substr(0, 8)), std::string::npos); }
     auto r = s.revelar(*p);
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(*r, claro);

@@ -252,8 +252,9 @@ TEST_F(Abonos, LasAccionesDeUnAbonoSonLasQueAceptanEditarYEliminar) {
     };
     EXPECT_EQ(en(abonos_de(o)), esperado);
     if (const auto venta = sql_text(fmt::format("SELECT COALESCE(venta_id_aplicado, '') FROM st_abonos WHERE id = {}", a));
-        !venta.empty())
+        !venta.empty()) {
       EXPECT_EQ(en(ok("st_abonos_por_venta", {{"ventaId", std::stoll(venta)}})), esperado);
+    }
     EXPECT_EQ(invoke("st_editar_abono", editar(a, 4)).has_value(), c.cambiable);
     EXPECT_EQ(invoke("st_eliminar_abono", {{"abonoId", en_estado(c).second}}).has_value(), c.cambiable);
   }

@@ -12,7 +12,7 @@
 namespace pos::test {
 namespace {
 
-class Catalogo : public TallerTest {
+class ServicioCatalogo : public TallerTest {
  protected:
   int64_t tipo(const json& t) { return ok("st_crear_tipo_equipo", {{"tipo", t}}).get<int64_t>(); }
   int64_t marca(int64_t tipo_id, const std::string& nombre) {
@@ -36,7 +36,7 @@ class Catalogo : public TallerTest {
 
 using V = std::vector<std::string>;
 
-TEST_F(Catalogo, UnaBaseNuevaTraeLosSeisTiposEnSuOrden) {
+TEST_F(ServicioCatalogo, UnaBaseNuevaTraeLosSeisTiposEnSuOrden) {
   EXPECT_EQ(tipos(), (V{"Vehículo", "Motocicleta", "Computadora", "Celular", "Electrodoméstico", "General"}));
   auto t = ok("st_listar_tipos_equipo")[0];
   EXPECT_EQ(t.dump(), json({{"id", t["id"]},
@@ -50,7 +50,7 @@ TEST_F(Catalogo, UnaBaseNuevaTraeLosSeisTiposEnSuOrden) {
                           .dump());
 }
 
-TEST_F(Catalogo, UnTipoSinIconoNiBanderasTomaLosValoresPorOmisionYOrdenCeroVaPrimero) {
+TEST_F(ServicioCatalogo, UnTipoSinIconoNiBanderasTomaLosValoresPorOmisionYOrdenCeroVaPrimero) {
   const int64_t id = tipo({{"nombre", "  Drones  "}});
   auto lista = ok("st_listar_tipos_equipo");
   EXPECT_EQ(lista[0]["id"], id);
@@ -64,7 +64,7 @@ TEST_F(Catalogo, UnTipoSinIconoNiBanderasTomaLosValoresPorOmisionYOrdenCeroVaPri
   EXPECT_EQ(tipos()[6], "Bicicleta");
 }
 
-TEST_F(Catalogo, ElNombreRepetidoDeUnTipoSeDiceEnEspanolAlCrearYAlRenombrar) {
+TEST_F(ServicioCatalogo, ElNombreRepetidoDeUnTipoSeDiceEnEspanolAlCrearYAlRenombrar) {
   EXPECT_EQ(err("st_crear_tipo_equipo", {{"tipo", {{"nombre", "Celular"}}}}), "Ya existe un tipo de equipo 'Celular'");
   const int64_t drones = tipo({{"nombre", "Drones"}});
   EXPECT_EQ(err("st_actualizar_tipo_equipo", {{"tipo", {{"id", drones}, {"nombre", " Celular "}}}}),
@@ -80,7 +80,7 @@ TEST_F(Catalogo, ElNombreRepetidoDeUnTipoSeDiceEnEspanolAlCrearYAlRenombrar) {
   ok("st_actualizar_tipo_equipo", {{"tipo", {{"id", osmosis}, {"nombre", "ÓSMOSIS"}}}});
 }
 
-TEST_F(Catalogo, MarcasRecortadasYDuplicadasConElNombreComoSeEnvio) {
+TEST_F(ServicioCatalogo, MarcasRecortadasYDuplicadasConElNombreComoSeEnvio) {
   const int64_t g = tipo_general();
   const int64_t cel = sql_int("SELECT id FROM st_tipos_equipo WHERE nombre = 'Celular'");
   marca(g, "  Samsung ");
@@ -106,7 +106,7 @@ TEST_F(Catalogo, MarcasRecortadasYDuplicadasConElNombreComoSeEnvio) {
   EXPECT_EQ(e, "Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso.");
 }
 
-TEST_F(Catalogo, ModelosConAniosComoLlegan) {
+TEST_F(ServicioCatalogo, ModelosConAniosComoLlegan) {
   const int64_t m = marca(tipo_general(), "Toyota");
   modelo(m, "Yaris", {{"anio_desde", 2020}, {"anio_hasta", 2010}});
   modelo(m, "Hilux");
@@ -124,7 +124,7 @@ TEST_F(Catalogo, ModelosConAniosComoLlegan) {
   EXPECT_EQ(ok("st_listar_marcas", {{"tipoEquipoId", 4242}}), json::array());
 }
 
-TEST_F(Catalogo, ActualizarMueveRestauraYSinIdSeRechaza) {
+TEST_F(ServicioCatalogo, ActualizarMueveRestauraYSinIdSeRechaza) {
   const int64_t g = tipo_general();
   const int64_t cel = sql_int("SELECT id FROM st_tipos_equipo WHERE nombre = 'Celular'");
   const int64_t m = marca(g, "Apple");
@@ -157,7 +157,7 @@ TEST_F(Catalogo, ActualizarMueveRestauraYSinIdSeRechaza) {
   EXPECT_EQ(modelos(m), (V{"iPhone 12"}));
 }
 
-TEST_F(Catalogo, ElLectorDeRegistrosRechazaTiposEquivocadosAntesDeCorrer) {
+TEST_F(ServicioCatalogo, ElLectorDeRegistrosRechazaTiposEquivocadosAntesDeCorrer) {
   for (const json& t : {json{{"nombre", "A"}, {"requiere_placa", 1}}, json{{"nombre", nullptr}},
                         json{{"nombre", "A"}, {"icono", nullptr}}, json{{"icono", "x"}},
                         json{{"nombre", "A"}, {"orden", 3000000000LL}}, json{{"nombre", "A"}, {"orden", 1.5}}}) {
@@ -180,7 +180,7 @@ TEST_F(Catalogo, ElLectorDeRegistrosRechazaTiposEquivocadosAntesDeCorrer) {
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM st_tipos_equipo"), 7);
 }
 
-TEST_F(Catalogo, CambiarElCatalogoPideElPermisoYLeerPideLaPantallaDeServicio) {
+TEST_F(ServicioCatalogo, CambiarElCatalogoPideElPermisoYLeerPideLaPantallaDeServicio) {
   const int64_t g = tipo_general();
   // The pickers are the service screen's: a cashier who cannot open it does
   // not read them.
@@ -213,7 +213,7 @@ TEST_F(Catalogo, CambiarElCatalogoPideElPermisoYLeerPideLaPantallaDeServicio) {
 
 // ---------------------------------------------------------------- tree
 
-TEST_F(Catalogo, ElArbolCuentaLasOrdenesDeCadaNodoYSoloMuestraLoActivo) {
+TEST_F(ServicioCatalogo, ElArbolCuentaLasOrdenesDeCadaNodoYSoloMuestraLoActivo) {
   const int64_t g = tipo_general();
   const int64_t samsung = marca(g, "Samsung");
   const int64_t lg = marca(g, "LG");

@@ -16,9 +16,9 @@
 namespace pos::test {
 namespace {
 
-class Cobro : public ServicioTest {
+class ServicioCobro : public ServicioTest {
  protected:
-  Cobro() { caja_ = caja_abierta(0); }
+  ServicioCobro() { caja_ = caja_abierta(0); }
 
   // The order of the usual example: 2 × 10.00 with VAT 15 % and 1 × 5.00 without: total 28.00.
   int64_t orden_de_28() {
@@ -58,7 +58,7 @@ class Cobro : public ServicioTest {
   int64_t caja_ = 0;
 };
 
-TEST_F(Cobro, AritmeticaDelCobro) {
+TEST_F(ServicioCobro, AritmeticaDelCobro) {
   using Pagos = std::vector<std::pair<std::string, double>>;
   struct Caso {
     const char* que;
@@ -150,7 +150,7 @@ TEST_F(Cobro, AritmeticaDelCobro) {
   }
 }
 
-TEST_F(Cobro, RechazosNoEscribenNada) {
+TEST_F(ServicioCobro, RechazosNoEscribenNada) {
   struct Caso {
     const char* que;
     json args;
@@ -189,7 +189,7 @@ TEST_F(Cobro, RechazosNoEscribenNada) {
   EXPECT_DOUBLE_EQ(esperado(), 0.5 * static_cast<double>(std::size(casos)));
 }
 
-TEST_F(Cobro, LineasSinItemsYRepuestos) {
+TEST_F(ServicioCobro, LineasSinItemsYRepuestos) {
   const int64_t filtro = producto("Filtro", 10, 2, {{"iva_porcentaje", 15}});
   // The final amount alone: one line of no product that names the order.
   const int64_t solo = orden({{"equipo_descripcion", "Laptop"}});
@@ -228,11 +228,11 @@ TEST_F(Cobro, LineasSinItemsYRepuestos) {
 // An order with nothing to charge (no line, no final amount) does not offer
 // the charge; a line or a final amount offers it, and taking the last line
 // away withdraws it again. The list of orders says the same as the order.
-TEST_F(Cobro, SinNadaQueCobrarNoSeOfreceElCobro) {
+TEST_F(ServicioCobro, SinNadaQueCobrarNoSeOfreceElCobro) {
   auto cobrable = [&](int64_t id) {
     const bool en_detalle = leer(id)["acciones"]["cobrar"].get<bool>();
     for (const auto& o : ok("listar_ordenes_servicio", json::object()))
-      if (o["id"] == id) EXPECT_EQ(o["acciones"]["cobrar"].get<bool>(), en_detalle) << "orden " << id;
+      if (o["id"] == id) { EXPECT_EQ(o["acciones"]["cobrar"].get<bool>(), en_detalle) << "orden " << id; }
     return en_detalle;
   };
   const int64_t vacia = orden();
@@ -249,7 +249,7 @@ TEST_F(Cobro, SinNadaQueCobrarNoSeOfreceElCobro) {
 // costs at the till: its VAT comes out of the price, not on top of it; work
 // typed by hand at 0 % is charged as typed. The order's own total says the
 // same as the sale.
-TEST_F(Cobro, PrecioConIvaIncluidoCuestaLoMismoQueEnCaja) {
+TEST_F(ServicioCobro, PrecioConIvaIncluidoCuestaLoMismoQueEnCaja) {
   const int64_t pantalla =
       producto("Pantalla", 10, 20, {{"precio_venta", 46.0}, {"iva_porcentaje", 15}, {"incluye_iva", true}});
   const int64_t id = orden();
@@ -270,7 +270,7 @@ TEST_F(Cobro, PrecioConIvaIncluidoCuestaLoMismoQueEnCaja) {
   EXPECT_EQ(sql_num("SELECT iva " + donde), 6);
 }
 
-TEST_F(Cobro, StockDeProductosYCombos) {
+TEST_F(ServicioCobro, StockDeProductosYCombos) {
   const int64_t simple = producto("Batería", 5, 7);
   const int64_t a = producto("Tornillo", 20, 0.1);
   const int64_t b = producto("Tapa", 10, 1);
@@ -306,7 +306,7 @@ TEST_F(Cobro, StockDeProductosYCombos) {
   EXPECT_EQ(contar("movimientos_inventario", fmt::format("producto_id IN ({}, {})", combo, servicio)), 0);
 }
 
-TEST_F(Cobro, UnaOrdenSeCobraUnaSolaVez) {
+TEST_F(ServicioCobro, UnaOrdenSeCobraUnaSolaVez) {
   const int64_t id = orden_de_28();
   const int64_t venta = cobrar(id)->get<int64_t>();
   EXPECT_EQ(cobrar(id).error(),
@@ -321,7 +321,7 @@ TEST_F(Cobro, UnaOrdenSeCobraUnaSolaVez) {
   EXPECT_EQ(contar("ventas"), 1);
 }
 
-TEST_F(Cobro, ReintentoConLaMismaClaveDevuelveLaMismaVenta) {
+TEST_F(ServicioCobro, ReintentoConLaMismaClaveDevuelveLaMismaVenta) {
   const int64_t id = orden_de_28();
   const json args = {{"montoRecibido", 30}, {"claveIdempotencia", "cobro-abc"}};
   const int64_t primera = cobrar(id, args)->get<int64_t>();
@@ -333,7 +333,7 @@ TEST_F(Cobro, ReintentoConLaMismaClaveDevuelveLaMismaVenta) {
   EXPECT_EQ(cobrar(otra, {{"claveIdempotencia", "x"}}).error(), "La clave del cobro no es válida. Vuelva a abrir el cobro.");
 }
 
-TEST_F(Cobro, NumeraConLaSecuenciaDeLasNotasDeVenta) {
+TEST_F(ServicioCobro, NumeraConLaSecuenciaDeLasNotasDeVenta) {
   const int64_t p = producto("Cable", 50, 1);
   const int64_t antes = vender_id(pedido(json::array({linea(p, 1, 3)})));
   sql("UPDATE ventas SET numero = 'NV-000000120' WHERE id = " + std::to_string(antes));
@@ -344,7 +344,7 @@ TEST_F(Cobro, NumeraConLaSecuenciaDeLasNotasDeVenta) {
   EXPECT_EQ(sql_text(fmt::format("SELECT numero FROM ventas WHERE id = {}", despues)), "NV-000000122");
 }
 
-TEST_F(Cobro, UnFalloDentroDelCobroNoDejaNada) {
+TEST_F(ServicioCobro, UnFalloDentroDelCobroNoDejaNada) {
   const int64_t bateria = producto("Batería", 5, 7);
   const int64_t id = orden();
   item(id, bateria, "Batería", 2, 14);
@@ -370,7 +370,7 @@ TEST_F(Cobro, UnFalloDentroDelCobroNoDejaNada) {
   EXPECT_EQ(sql_int(fmt::format("SELECT garantia_dias FROM ordenes_servicio WHERE id = {}", id)), 30);
 }
 
-TEST_F(Cobro, SinCajaAbiertaNiSesionNoHayCobro) {
+TEST_F(ServicioCobro, SinCajaAbiertaNiSesionNoHayCobro) {
   const int64_t id = orden_de_28();
   cerrar(0);
   EXPECT_EQ(cobrar(id).error(), "Debe abrir la caja antes de realizar ventas");
@@ -379,7 +379,7 @@ TEST_F(Cobro, SinCajaAbiertaNiSesionNoHayCobro) {
   EXPECT_EQ(contar("ventas"), 0);
 }
 
-TEST_F(Cobro, CobrosSimultaneosDeLaMismaOrdenHacenUnaVenta) {
+TEST_F(ServicioCobro, CobrosSimultaneosDeLaMismaOrdenHacenUnaVenta) {
   const int64_t id = orden_de_28();
   std::atomic<int> exitos{0};
   std::vector<std::thread> hilos;

@@ -116,9 +116,9 @@ TEST_F(Estados, LasAccionesDeLaRespuestaSonLasQueLosComandosAceptan) {
     EXPECT_EQ(leer(id)["acciones"], esperado);
     // The listing and the search answer the same as the single read.
     for (const auto& o : ok("listar_ordenes_servicio", json::object()))
-      if (o["id"] == id) EXPECT_EQ(o["acciones"], esperado);
+      if (o["id"] == id) { EXPECT_EQ(o["acciones"], esperado); }
     for (const auto& o : ok("buscar_ordenes_por_equipo", {{"query", "Laptop"}}))
-      if (o["id"] == id) EXPECT_EQ(o["acciones"], esperado);
+      if (o["id"] == id) { EXPECT_EQ(o["acciones"], esperado); }
 
     for (const auto& accion : acciones) {
       SCOPED_TRACE(accion);

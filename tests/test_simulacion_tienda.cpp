@@ -1572,11 +1572,12 @@ class SimulacionTienda : public EmisionSriTest {
       tarifas[t.at("codigoPorcentaje")] = {base, iva};
       suma += base + iva;
       const int tarifa = tarifa_de_codigo(t.at("codigoPorcentaje"));
-      if (tarifa >= 0) EXPECT_LE(std::llabs(iva * 100 - base * tarifa), 100) << paso_ << ": " << que << ", VAT " << iva << " on " << base;
+      if (tarifa >= 0) { EXPECT_LE(std::llabs(iva * 100 - base * tarifa), 100) << paso_ << ": " << que << ", VAT " << iva << " on " << base; }
     }
     EXPECT_EQ(lineas, tarifas) << paso_ << ": " << que << ", the lines against their rates";
-    if (auto i = xml.find("<importeTotal>"); i != std::string::npos)
+    if (auto i = xml.find("<importeTotal>"); i != std::string::npos) {
       EXPECT_EQ(centavos_de_texto(xml.substr(i + 14, xml.find('<', i + 14) - i - 14)), suma) << paso_ << ": " << que;
+    }
   }
 
   // Every document sent to the authority declares, for each rate, the

@@ -119,7 +119,7 @@ TEST(ImportesDocumento, LoCobradoYLasTarifasDeLaTabla) {
       bool a_precio_con_iva = false;
       for (const auto& l : lineas)
         if (l.iva_incluido && misma_tarifa(l.iva_porcentaje, tarifa)) a_precio_con_iva = true;
-      if (!a_precio_con_iva) EXPECT_EQ(r->tarifas[i].iva, exacto) << tarifa;
+      if (!a_precio_con_iva) { EXPECT_EQ(r->tarifas[i].iva, exacto) << tarifa; }
       base += r->tarifas[i].base;
       iva += r->tarifas[i].iva;
     }

@@ -608,6 +608,29 @@ TEST_F(ComandosImpresion, CuadreDelReporteSumaElMontoEsperado) {
   EXPECT_NE(cerrada.find("DEPOSITOS A BANCO"), std::string::npos);
 }
 
+// A closed session's printed count takes the collections of its own span:
+// one made later, in the next session, is the next one's.
+TEST_F(ComandosImpresion, UnCobroDespuesDelCierreNoEntraEnElCuadreDeLaSesion) {
+  sql("DELETE FROM ventas; DELETE FROM venta_detalles; DELETE FROM caja;");
+  const int64_t ana = cliente_con_credito("Ana Cliente", "1710034065");
+  const int64_t primera = TiendaTest::caja_abierta(100);
+  const int64_t fiada = venta_fiada(json::array({linea(2, 10, 2)}), ana);
+  ok("cerrar_caja", {{"montoReal", 100}});
+  TiendaTest::caja_abierta(100);
+  cobrar(cuenta_por_cobrar_de(fiada), 7);
+  // An hour after the closing, not in its very second.
+  sql("UPDATE pagos_cuenta SET fecha = datetime('now', 'localtime', '+1 hour')");
+
+  impresora_->trabajos.clear();
+  ok("imprimir_reporte_caja", {{"cajaId", primera}, {"detallado", true}});
+  const auto t = texto(impresora_->trabajos.at(0).datos);
+  const auto c = cuadre_impreso(t);
+  EXPECT_EQ(c.esperado, 10000) << t;
+  EXPECT_EQ(c.suma, c.esperado) << t;
+  EXPECT_EQ(t.find("Cobros efectivo"), std::string::npos) << t;
+  EXPECT_EQ(t.find("Otros ajustes"), std::string::npos) << t;
+}
+
 // Through the CUPS client library to a print server on 127.0.0.1: the ticket
 // goes as one raw job to the queue of the destination, and the printer list
 // is the server's.

@@ -330,7 +330,7 @@ TEST_F(UiHostTest, RutasDesconocidasSirvenLaPagina) {
   ASSERT_TRUE(raiz && ruta);
   EXPECT_EQ(raiz->status, ruta->status);
   EXPECT_EQ(raiz->body, ruta->body);
-  if (raiz->status == 200) EXPECT_NE(raiz->body.find("<div id=\"root\">"), std::string::npos);
+  if (raiz->status == 200) { EXPECT_NE(raiz->body.find("<div id=\"root\">"), std::string::npos); }
 }
 
 // The page's files are stored compressed: a browser that offers every

@@ -58,7 +58,7 @@ TEST_F(AccionesVenta, LasAccionesDeLaListaSonLasQueLosComandosAceptan) {
     // The period's list and the session's leave voided sales out; those they
     // show carry the same actions.
     for (const auto& v : ok("listar_ventas_periodo", {{"fechaInicio", "2026-12-16"}, {"fechaFin", "2026-12-16"}}))
-      if (v["id"] == id) EXPECT_EQ(v["acciones"], esperado);
+      if (v["id"] == id) { EXPECT_EQ(v["acciones"], esperado); }
 
     for (const auto& accion : acciones) {
       SCOPED_TRACE(accion);

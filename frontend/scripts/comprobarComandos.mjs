@@ -1,8 +1,10 @@
 // Refuses the ways of going around the generated command client and the one
 // hook screens call it through, and an amount formatted by hand (see
 // `montoAMano` below):
-//  - a call of the bridge (`comando`, `comandoLocal`, `comandoSinTipo`)
-//    outside the few modules below that are not screens:
+//  - a call of the bridge (`comando`, `comandoLocal`, `comandoSinTipo`),
+//    an import of one (under any name), the bridge imported whole, and its
+//    route `/ipc` written by hand (a raw `fetch`), outside the few modules
+//    below that are not screens:
 //    a screen calls a command through `useComando` (api/useComando.ts), which
 //    holds the loading, the failure notice and the re-read in one place;
 //  - a type assertion (`x as T`, `<T>x`) on what a command call answers: the
@@ -13,7 +15,7 @@
 // The one assertion allowed is `as const`. Runs before the type check in
 // `npm run build` and `npm run typecheck`; it only parses, so it is quick.
 import { readFileSync, readdirSync, statSync } from 'node:fs';
-import { join, relative, resolve } from 'node:path';
+import { join, posix, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import ts from 'typescript';
 
@@ -22,6 +24,15 @@ export const LLAMADAS_DE_COMANDO = new Set(['comando', 'comandoLocal', 'useComan
 
 // The bridge's calls.
 export const LLAMADAS_DIRECTAS = new Set(['comando', 'comandoLocal', 'comandoSinTipo']);
+
+// Everything of the bridge that reaches a command, its own server's calls
+// too: a file outside the modules below may not even import one, under its
+// name or another, from the bridge or from a module that passes it on.
+export const LLAMADAS_DEL_PUENTE = new Set([...LLAMADAS_DIRECTAS, 'llamarServidor', 'reenviarAlServidor']);
+
+// The bridge's own route to the back end: a text that starts with it is a
+// command sent by hand, past the bridge.
+const RUTA_DEL_PUENTE = /^(\w+:\/\/[^/]*)?\/ipc(\/|$)/;
 
 // The modules that are not screens and may call the bridge themselves: the
 // bridge, the hook, the offline queue and the till's link to its server, the
@@ -250,6 +261,7 @@ export function revisarArchivo(nombre, texto, generados) {
     if (accionPorEstado(nodo, derivadas) && !PANTALLAS_PENDIENTES.has(propio)) {
       falta(nodo, 'botón decidido por el estado del registro; muéstrelo según las acciones que trae la respuesta');
     }
+    if (!puedeLlamarAlPuente) for (const [n, msg] of rodeosDelPuente(nodo, propio)) falta(n, msg);
     if (ts.isCallExpression(nodo) && LLAMADAS_DIRECTAS.has(nombreLlamado(nodo.expression) ?? '') && !puedeLlamarAlPuente) {
       falta(nodo, `llamada directa a ${nombreLlamado(nodo.expression)}; una pantalla llama a los comandos con useComando (api/useComando.ts)`);
     }
@@ -259,6 +271,60 @@ export function revisarArchivo(nombre, texto, generados) {
     ts.forEachChild(nodo, visitar);
   };
   visitar(sf);
+  return faltas;
+}
+
+// Whether `especificador`, imported from the file `propio` (as
+// "src/…"), names the bridge module.
+function esElPuente(propio, especificador) {
+  if (!especificador.startsWith('.')) return false;
+  const ruta = posix.normalize(posix.join(posix.dirname(propio), especificador)).replace(/\.tsx?$/, '');
+  return ruta === 'src/bridge';
+}
+
+// Whether a text or template holds the bridge's route, at its start or
+// after an address (`${origen}/ipc/…`).
+function nombraLaRutaDelPuente(nodo) {
+  if (ts.isStringLiteral(nodo) || ts.isNoSubstitutionTemplateLiteral(nodo)) return RUTA_DEL_PUENTE.test(nodo.text);
+  if (ts.isTemplateExpression(nodo)) {
+    const partes = [nodo.head, ...nodo.templateSpans.map((s) => s.literal)];
+    return partes.some((p, i) => RUTA_DEL_PUENTE.test(p.text) || (i < partes.length - 1 && RUTA_DEL_PUENTE.test(p.text + '/')));
+  }
+  return false;
+}
+
+// The ways of reaching the bridge other than calling it by its name: an
+// import of one of its calls (any alias, from the bridge or passed on by
+// another module), the whole bridge imported as one name or loaded later,
+// and its route written by hand (a `fetch('/ipc/…')`).
+function rodeosDelPuente(nodo, propio) {
+  const faltas = [];
+  const especificador = (n) => (n && ts.isStringLiteral(n) ? n.text : '');
+  if ((ts.isImportDeclaration(nodo) || ts.isExportDeclaration(nodo)) && !(nodo.importClause ?? nodo)?.isTypeOnly) {
+    const desde = especificador(nodo.moduleSpecifier);
+    const nombres = ts.isImportDeclaration(nodo) ? nodo.importClause?.namedBindings : nodo.exportClause;
+    if (nombres && (ts.isNamedImports(nombres) || ts.isNamedExports(nombres))) {
+      for (const e of nombres.elements) {
+        const importado = (e.propertyName ?? e.name).text;
+        if (!e.isTypeOnly && LLAMADAS_DEL_PUENTE.has(importado)) {
+          faltas.push([e, `importa ${importado} del puente; una pantalla llama a los comandos con useComando (api/useComando.ts)`]);
+        }
+      }
+    } else if (nombres && ts.isNamespaceImport(nombres) && esElPuente(propio, desde)) {
+      faltas.push([nombres, 'importa el puente entero; una pantalla llama a los comandos con useComando (api/useComando.ts)']);
+    } else if (ts.isExportDeclaration(nodo) && !nombres && esElPuente(propio, desde)) {
+      faltas.push([nodo, 'reexporta el puente entero; una pantalla llama a los comandos con useComando (api/useComando.ts)']);
+    }
+  }
+  if (ts.isCallExpression(nodo) && nodo.expression.kind === ts.SyntaxKind.ImportKeyword) {
+    const arg = nodo.arguments[0];
+    if (arg && (ts.isStringLiteral(arg) || ts.isNoSubstitutionTemplateLiteral(arg)) && esElPuente(propio, arg.text)) {
+      faltas.push([nodo, 'carga el puente con import(); una pantalla llama a los comandos con useComando (api/useComando.ts)']);
+    }
+  }
+  if (nombraLaRutaDelPuente(nodo)) {
+    faltas.push([nodo, 'escribe la ruta /ipc del puente; una pantalla llama a los comandos con useComando (api/useComando.ts)']);
+  }
   return faltas;
 }
 

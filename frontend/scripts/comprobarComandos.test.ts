@@ -71,6 +71,43 @@ describe('comprobación del cliente de comandos', () => {
     expect(revisar(`async function f() {\n  ${codigo}\n}\n`, archivo)).toEqual([]);
   });
 
+  const rodeo = (faltas: string[]): string[] => faltas.map((f) => f.replace(/; una pantalla .*$/, ''));
+  it.each([
+    ['una llamada importada con otro nombre', "import { comando as llamar } from '../../bridge';\nvoid llamar('listar_clientes');", ['importa comando del puente']],
+    ['la llamada local con otro nombre', "import { comandoLocal as local } from '../../bridge.ts';\nvoid local('x');", ['importa comandoLocal del puente']],
+    ['una llamada guardada en otra variable', "import { comando } from '../../bridge';\nconst f = comando;\nvoid f('x');", ['importa comando del puente']],
+    ['una llamada pasada por otro módulo', "import { comandoSinTipo as s } from '../../api/config';\nvoid s('x', {});", ['importa comandoSinTipo del puente']],
+    ['la llamada al servidor', "import { llamarServidor } from '../../bridge';\nvoid llamarServidor('x', {});", ['importa llamarServidor del puente']],
+    ['el puente entero', "import * as puente from '../../bridge';\nconst f = puente.comando;\nvoid f('x');", ['importa el puente entero']],
+    ['el puente cargado después', "void import('../../bridge').then((m) => m.comando('x'));", ['carga el puente con import()', 'llamada directa a comando']],
+    ['una llamada reexportada', "export { comando as llamar } from '../../bridge';", ['importa comando del puente']],
+    ['el puente reexportado entero', "export * from '../../bridge';", ['reexporta el puente entero']],
+    ['un fetch a la ruta del puente', "void fetch('/ipc/listar_clientes', { method: 'POST' });", ['escribe la ruta /ipc del puente']],
+    ['un fetch a la ruta armada', 'void fetch(`/ipc/${nombre}`, { method: "POST" });', ['escribe la ruta /ipc del puente']],
+    ['un fetch con la dirección delante', 'void fetch(`${location.origin}/ipc/${nombre}`);', ['escribe la ruta /ipc del puente']],
+    ['un fetch guardado en otra variable', "const g = fetch;\nvoid g('http://127.0.0.1:8080/ipc/x');", ['escribe la ruta /ipc del puente']],
+  ])('rechaza %s fuera de los módulos del puente', (_caso, codigo, esperado) => {
+    expect(rodeo(revisar(`${codigo}\n`)).map((f) => f.replace(/^src\/screens\/X\/X\.tsx:\d+: /, ''))).toEqual(esperado);
+  });
+
+  it.each([
+    ['lo demás del puente', "import { mensajeError, esCancelacion, type TipoError } from '../../bridge';"],
+    ['un tipo del puente', "import type { Opciones } from '../../bridge';"],
+    ['otra ruta', "void fetch(`/subir?nombre=${n}`); const t = 'ver /ipc en la ayuda'; const u = '/api/ipc/x';"],
+    ['un módulo de otro nombre', "import * as b from './bridgeDeLaPagina'; void b;"],
+  ])('acepta %s en una pantalla', (_caso, codigo) => {
+    expect(revisar(`${codigo}\n`)).toEqual([]);
+  });
+
+  it.each([
+    ['el puente', "const r = await fetch(`/ipc/${command}`);", 'src/bridge.ts'],
+    ['el hook', "import { comandoLocal, comandoSinTipo } from '../bridge';", 'src/api/useComando.ts'],
+    ['el enlace con el servidor', "import { llamarServidor, reenviarAlServidor } from './bridge';", 'src/clienteRed.ts'],
+    ['una prueba', "import * as puente from '../../bridge'; void fetch('/ipc/x');", 'src/screens/X/x.test.ts'],
+  ])('deja a %s llegar al puente', (_caso, codigo, archivo) => {
+    expect(revisar(`async function f() {}\n${codigo}\n`, archivo)).toEqual([]);
+  });
+
   it('ningún archivo del front end llama al puente por su cuenta, salvo los que se declaran', () => {
     expect([...LLAMADAS_PENDIENTES]).toEqual([]);
   });

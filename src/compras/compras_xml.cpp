@@ -514,8 +514,8 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
     }
     // Kept apart only at the document's figures: the lines of a typed or
     // partial purchase give its bases.
-    const std::optional<double> base_0 = declaradas ? std::optional(de_centavos(base_0_c)) : std::nullopt;
-    const std::optional<double> base_gravada = declaradas ? std::optional(de_centavos(gravada_c)) : std::nullopt;
+    std::optional<double> base_0, base_gravada;
+    if (declaradas) base_0 = de_centavos(base_0_c), base_gravada = de_centavos(gravada_c);
     const double subtotal = de_centavos(subtotal_c), iva = de_centavos(iva_c);
     const double total = declaradas && factura->importe_total && *factura->importe_total > 0
                              ? round_cents(*factura->importe_total)

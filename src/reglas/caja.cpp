@@ -99,8 +99,12 @@ double abonos_mesa_aplicados(Conn& c, int64_t id) {
 // Receivables are collected at this installation's window only: they count
 // in its drawers, never in a till's.
 double cobros_confirmados(Conn& c, int64_t id, std::string_view forma) {
+  // A closed session's collections end at its closing: those of later are
+  // the next session's (x'' sorts after every date, so an open one has no end).
   return suma_o_cero(c, R"(SELECT COALESCE(SUM(p.monto), 0) FROM pagos_cuenta p
              WHERE p.fecha >= (SELECT fecha_apertura FROM caja WHERE id = ?1 AND terminal IS NULL)
+             AND p.fecha <= COALESCE((SELECT COALESCE(cerrada_at, fecha_cierre) FROM caja
+                                       WHERE id = ?1 AND estado <> 'ABIERTA'), x'')
              AND p.forma_pago = ?2 AND p.estado = 'CONFIRMADO')",
                      id, forma);
 }

@@ -106,13 +106,9 @@ NuevaVenta venta_de(std::vector<VentaDetalle> lineas, const std::vector<AbonoRet
   std::vector<PagoMixto> partes;
   double abonado = 0;
   for (const auto& a : abonos) {
-    PagoMixto p;
-    p.forma_pago = a.forma_pago;
-    p.monto = a.monto;
-    p.banco_id = a.banco_id;
-    p.referencia = a.referencia_pago;
     abonado += a.monto;
-    partes.push_back(std::move(p));
+    partes.push_back(PagoMixto{.forma_pago = a.forma_pago, .monto = a.monto, .banco_id = a.banco_id,
+                               .referencia = a.referencia_pago});
   }
   if (pago.pagos) {
     for (const auto& p : *pago.pagos) partes.push_back(p);
