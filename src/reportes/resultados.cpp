@@ -402,7 +402,8 @@ double base_a_tarifa(const std::vector<LineaDeTarifa>& lineas, double tarifa) {
   return 0;
 }
 
-// The VAT of a month: the sales notes and invoices that count, each with the
+// The VAT of a month: the sales notes and the authorised invoices that count
+// (POS_VENTA_DEL_IVA, the invoices the ATS declares), each with the
 // bases and VAT it was issued with (every line at its own rate, the sale's
 // discount spread over them), less the month's credit notes the authority
 // authorised (the ones the ATS declares), against
@@ -422,11 +423,11 @@ Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
   Conn& c = *db;
   const auto suma = [&](std::string_view sql) { return cero_si_falla(c, sql, desde, hasta); };
   const double ventas_0 = suma("SELECT COALESCE(SUM(subtotal_sin_iva), 0) FROM ventas v WHERE " POS_EN_RANGO("v.fecha")
-                               " AND " POS_VENTA_DEL_CIERRE("v."));
+                               " AND " POS_VENTA_DEL_IVA("v."));
   const double ventas_base = suma("SELECT COALESCE(SUM(subtotal_con_iva), 0) FROM ventas v WHERE " POS_EN_RANGO("v.fecha")
-                                  " AND " POS_VENTA_DEL_CIERRE("v."));
+                                  " AND " POS_VENTA_DEL_IVA("v."));
   const double iva_ventas =
-      suma("SELECT COALESCE(SUM(iva), 0) FROM ventas v WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_CIERRE("v."));
+      suma("SELECT COALESCE(SUM(iva), 0) FROM ventas v WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_IVA("v."));
   const double nc_base = suma("SELECT COALESCE(SUM(subtotal_con_iva), 0) FROM notas_credito WHERE " POS_EN_RANGO("fecha")
                               " AND " POS_NOTA_CREDITO_DECLARADA(""));
   const double nc_iva = suma("SELECT COALESCE(SUM(iva), 0) FROM notas_credito WHERE " POS_EN_RANGO("fecha")
@@ -481,7 +482,7 @@ Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
   const auto ventas_tarifas = por_tarifa(c, R"(
       SELECT v.id AS doc, d.iva_porcentaje AS t, SUM(d.subtotal) AS b, v.subtotal_con_iva AS base_doc, v.iva AS iva_doc
         FROM ventas v CROSS JOIN venta_detalles d ON d.venta_id = v.id
-       WHERE )" POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_CIERRE("v.") R"( AND d.iva_porcentaje > 0
+       WHERE )" POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_IVA("v.") R"( AND d.iva_porcentaje > 0
        GROUP BY v.id, d.iva_porcentaje)",
                                          desde, hasta, ventas_base, iva_ventas);
   const auto nc_tarifas = por_tarifa(c, R"(
