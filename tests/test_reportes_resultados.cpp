@@ -8,6 +8,8 @@
 #include <pugixml.hpp>
 
 #include <set>
+#include <tuple>
+#include <vector>
 
 #include "support/planes_consulta.hpp"
 #include "util/fecha_local.hpp"
@@ -21,7 +23,7 @@ class ReportesResultados : public ReportesTest {
   // The sales rows of the month's ATS that `filtro` (an XPath condition on
   // a row) picks: their taxed base, their VAT and how many documents.
   struct FilasAts {
-    double base = 0, iva = 0;
+    double base = 0, iva = 0, base_0 = 0;
     int documentos = 0;
   };
   FilasAts ventas_del_ats(int anio, int mes, const std::string& filtro) {
@@ -31,6 +33,7 @@ class ReportesResultados : public ReportesTest {
     for (auto f : d.select_nodes(("/iva/ventas/detalleVentas[" + filtro + "]").c_str())) {
       out.base += std::stod(f.node().child_value("baseImpGrav"));
       out.iva += std::stod(f.node().child_value("montoIva"));
+      out.base_0 += std::stod(f.node().child_value("baseImponible"));
       out.documentos += std::stoi(f.node().child_value("numeroComprobantes"));
     }
     return out;
@@ -504,10 +507,10 @@ TEST_F(ReportesResultados, IvaDelMesSoloNotasDeCreditoAutorizadasComoElAts) {
   EXPECT_DOUBLE_EQ(ats.iva, r["nc_iva"].get<double>());
 }
 
-// The month's sales count only the invoices the authority authorised, the
-// same ones its ATS declares; a sales note counts as it was sold, and a
-// voided authorised invoice counts in neither.
-TEST_F(ReportesResultados, IvaDelMesSoloFacturasAutorizadasComoElAts) {
+// The month's sales count only the invoices and debit notes the authority
+// authorised, the same ones its ATS declares; a sales note counts as it was
+// sold, and a voided authorised document counts in neither.
+TEST_F(ReportesResultados, IvaDelMesSoloFacturasYNotasDeDebitoAutorizadasComoElAts) {
   sql("UPDATE config SET value = '1790012344001' WHERE key = 'ruc'");
   [[maybe_unused]] int64_t p15 = producto("Caja al 15", 1000, 1, {{"iva_porcentaje", 15.0}});
   const json factura = {{"tipo_documento", "FACTURA"}};
@@ -528,17 +531,36 @@ TEST_F(ReportesResultados, IvaDelMesSoloFacturasAutorizadasComoElAts) {
                     caso.estado, caso.anulada ? 1 : 0, v));
   }
   venta(json::array({linea(p15, 1, 100, 15)}), "2025-07-03 10:00:00");  // a sales note: 100 + 15.00
+  // Debit notes of interest: 20.00 + 3.00 and 5.00 without VAT authorised,
+  // one waiting for the authority and one authorised and voided.
+  const int64_t cliente = cliente_nuevo("María Pérez", "1710034065");
+  for (const auto& [estado, anulada, base, iva] :
+       std::vector<std::tuple<std::string, int, double, double>>{
+           {"AUTORIZADA", 0, 20, 3}, {"AUTORIZADA", 0, 5, 0}, {"PENDIENTE", 0, 7, 1.05}, {"AUTORIZADA", 1, 9, 1.35}})
+    sql(fmt::format("INSERT INTO notas_debito (cliente_id, num_doc_modificado, fecha_emision, establecimiento, "
+                    "punto_emision, numero_factura, autorizacion_sri, estado_sri, total_sin_impuestos, iva, valor_total, "
+                    "aplica_iva, anulada) VALUES ({}, '001-001-000000001', '2025-07-04 10:00:00', '001', '001', "
+                    "'001-001-00000000' || (SELECT COUNT(*) + 1 FROM notas_debito), "
+                    "printf('%049d', (SELECT COUNT(*) + 1 FROM notas_debito)), '{}', {}, {}, {}, {}, {})",
+                    cliente, estado, base, iva, base + iva, iva > 0 ? 1 : 0, anulada));
   json r = ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 7}});
   ASSERT_EQ(cuentan, 2);
-  EXPECT_DOUBLE_EQ(r["ventas_15_base"].get<double>(), 120) << r.dump();
-  EXPECT_DOUBLE_EQ(r["iva_ventas"].get<double>(), 18);
+  EXPECT_DOUBLE_EQ(r["ventas_15_base"].get<double>(), 140) << r.dump();
+  EXPECT_DOUBLE_EQ(r["iva_ventas"].get<double>(), 21);
+  EXPECT_DOUBLE_EQ(r["ventas_0"].get<double>(), 5);
+  EXPECT_DOUBLE_EQ(r["total_ventas"].get<double>(), 145);
   EXPECT_EQ(r["ventas_por_tarifa"],
-            json::parse(R"([{"tarifa": 15.0, "base": 120.0, "iva": 18.0}, {"tarifa": 0, "base": 0.0, "iva": 0}])"));
-  // The ATS of the month: the same invoices, the same figures.
-  const auto ats = ventas_del_ats(2025, 7, "tipoComprobante!='04'");
-  EXPECT_EQ(ats.documentos, cuentan);
-  EXPECT_DOUBLE_EQ(ats.base, 10.0 * cuentan);
-  EXPECT_DOUBLE_EQ(ats.iva, 1.5 * cuentan);
+            json::parse(R"([{"tarifa": 15.0, "base": 140.0, "iva": 21.0}, {"tarifa": 0, "base": 5.0, "iva": 0}])"));
+  // The ATS of the month: the same invoices and notes, the same figures.
+  const auto facturas = ventas_del_ats(2025, 7, "tipoComprobante!='04' and tipoComprobante!='05'");
+  EXPECT_EQ(facturas.documentos, cuentan);
+  EXPECT_DOUBLE_EQ(facturas.base, 10.0 * cuentan);
+  EXPECT_DOUBLE_EQ(facturas.iva, 1.5 * cuentan);
+  const auto debitos = ventas_del_ats(2025, 7, "tipoComprobante='05'");
+  EXPECT_EQ(debitos.documentos, 2);
+  EXPECT_DOUBLE_EQ(debitos.base, 20);
+  EXPECT_DOUBLE_EQ(debitos.base_0, 5);
+  EXPECT_DOUBLE_EQ(debitos.iva, 3);
 }
 
 TEST_F(ReportesResultados, IvaLimitesDelMes) {

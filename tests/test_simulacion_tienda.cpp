@@ -1732,6 +1732,16 @@ class SimulacionTienda : public EmisionSriTest {
         iva += v.iva;
         for (const auto& [tasa, bi] : v.tasas) (tasa == 0 ? base_0 : gravada) += bi.first;
       }
+    }
+    // And the debit notes the authority authorised, as the ATS declares them.
+    for (const auto& d : ciclo_) {
+      if (d.tipo != reglas::TipoDocumento::NotaDebito || d.anulada || d.dia.substr(0, 7) != mes ||
+          estado_sri_de(d) != reglas::EstadoCiclo::Autorizada)
+        continue;
+      iva += d.iva;
+      (d.iva == 0 ? base_0 : gravada) += d.base;
+    }
+    for (const auto& v : libro_.ventas) {
       if (v.devuelta && v.dia_nota.substr(0, 7) == mes) dev_base += v.total - v.iva;
       // The VAT given back is that of the notes the authority authorised,
       // the ones the ATS declares.
@@ -1907,6 +1917,8 @@ class SimulacionTienda : public EmisionSriTest {
     int64_t id = 0;
     int64_t compra = 0;  // a voucher's purchase
     bool anulada = false;
+    std::string dia;              // a debit note's day, base and VAT (at 15 %, or none)
+    Centavos base = 0, iva = 0;
   };
 
   static const char* tabla_de(reglas::TipoDocumento t) {
@@ -1929,12 +1941,15 @@ class SimulacionTienda : public EmisionSriTest {
     DocSriSim d{t};
     const auto& cliente = libro_.clientes[azar_ciclo_() % libro_.clientes.size()];
     if (t == T::NotaDebito) {
+      const bool con_iva = azar_ciclo_() % 2 == 0;
+      d.base = 100 + static_cast<Centavos>(azar_ciclo_() % 500);
+      d.iva = con_iva ? (d.base * 15 + 50) / 100 : 0;
+      d.dia = dia_;
       auto r = exigir(ventana(), "contabilidad_crear_nota_debito",
                       {{"input", {{"cliente_id", cliente.id},
                                   {"num_doc_modificado", "001-001-000000001"},
-                                  {"aplica_iva", azar_ciclo_() % 2 == 0},
-                                  {"motivos", json::array({{{"razon", "Intereses por mora"},
-                                                            {"valor", 1 + static_cast<double>(azar_ciclo_() % 500) / 100}}})}}}});
+                                  {"aplica_iva", con_iva},
+                                  {"motivos", json::array({{{"razon", "Intereses por mora"}, {"valor", a_dolares(d.base)}}})}}}});
       if (!r) return std::nullopt;
       d.id = r->get<int64_t>();
     } else if (t == T::LiquidacionCompra) {

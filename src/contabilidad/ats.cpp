@@ -393,7 +393,7 @@ Ventas leer_ventas(Conn& c, const Periodo& p, const std::string& estab_defecto) 
         FROM notas_debito nd LEFT JOIN clientes cl ON nd.cliente_id = cl.id
        WHERE nd.fecha_emision >= ?1 AND nd.fecha_emision < ?3
          AND date(nd.fecha_emision) >= date(?1) AND date(nd.fecha_emision) <= date(?2)
-         AND nd.anulada = 0 AND nd.estado_sri = 'AUTORIZADA'
+         AND )" POS_NOTA_DEBITO_DECLARADA("nd.") R"(
        ORDER BY nd.fecha_emision, nd.id)");
   auto notas = c.prepare(R"(
       SELECT 'NOTA_CREDITO', cl.tipo_identificacion, COALESCE(cl.identificacion, '9999999999999'), cl.nombre,

@@ -65,6 +65,11 @@
 // to say (the ATS lists a voided authorised invoice among the annulled ones).
 #define POS_FACTURA_DECLARADA(t) t "tipo_documento = 'FACTURA' AND " t "estado_sri = 'AUTORIZADA'"
 
+// A debit note to a customer that counts for the tax authority (the VAT of
+// the month and the ATS, among the sales): authorised and not voided. `t` is
+// the prefix of `notas_debito`.
+#define POS_NOTA_DEBITO_DECLARADA(t) t "anulada = 0 AND " t "estado_sri = 'AUTORIZADA'"
+
 // A sale that counts for the VAT of its month: one of the closing
 // (POS_VENTA_DEL_CIERRE), and when it is an invoice, one the authority
 // authorised, as the ATS declares it; a sales note counts as it was sold.
