@@ -18,7 +18,7 @@ struct Documento {
   std::vector<sri::LineaRide> lineas;
   sri::CompradorRide comprador{"Distribuidora Andina Cía. Ltda.", "1790099999001", "Av. 6 de Diciembre N24-55, Quito",
                                "compras@andina.ec", "02-2555555", "Pedido semanal"};
-  sri::Configuracion config{{"nombre_negocio", "Ferretería El Cóndor"}, {"ruc", "1790012345001"},
+  sri::Configuracion config{{"nombre_negocio", "Ferretería El Cóndor"}, {"ruc", "1790012344001"},
                             {"direccion", "Av. Colón 123 y Amazonas, Quito"}, {"telefono", "02-2222222"},
                             {"regimen", "GENERAL"}, {"sri_ambiente", "produccion"}};
 };
@@ -29,7 +29,7 @@ Documento documento(int n) {
   d.venta.numero_factura = "001-002-000000123";
   d.venta.fecha = "2026-12-16 10:15:00";
   d.venta.clave_acceso =
-      generar_clave_acceso({"16/12/2026", "01", "1790012345001", "2", "001", "002", "000000123", "1"}, 12345678);
+      generar_clave_acceso({"16/12/2026", "01", "1790012344001", "2", "001", "002", "000000123", "1"}, 12345678);
   d.venta.autorizacion_sri = d.venta.clave_acceso;
   d.venta.forma_pago = "TRANSFERENCIA";
   double total = 0;

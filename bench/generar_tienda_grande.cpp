@@ -154,7 +154,7 @@ SELECT k, p.inicio + CASE WHEN u < 0.24 THEN u / 0.24 * 30.5 WHEN u < 0.48 THEN 
 
   g.paso("configuracion, categorias, bancos", R"(
 UPDATE config SET value = 'Comercial La Escala' WHERE key = 'nombre_negocio';
-UPDATE config SET value = '1790012345001' WHERE key = 'ruc';
+UPDATE config SET value = '1790012344001' WHERE key = 'ruc';
 UPDATE config SET value = '1' WHERE key = 'modulo_caducidad';
 INSERT INTO cuentas_banco (nombre, tipo_cuenta, numero_cuenta, titular) VALUES
   ('Banco Pichincha', 'CORRIENTE', '2100123456', 'Comercial La Escala'),
@@ -338,9 +338,9 @@ SELECT c.id, 'NV-' || printf('%09d', c.id), c.cliente, datetime(c.jd),
                        - round(t.iva + t.con_iva + t.sin_iva, 2), 2) ELSE 0 END,
        CASE WHEN c.anulada = 1 THEN 'ANULADA' ELSE 'COMPLETADA' END,
        c.tipo_doc,
-       CASE WHEN f.nf IS NOT NULL THEN strftime('%d%m%Y', c.jd) || '01' || '1790012345001' || '1' || '001001'
+       CASE WHEN f.nf IS NOT NULL THEN strftime('%d%m%Y', c.jd) || '01' || '1790012344001' || '1' || '001001'
                                       || printf('%09d', f.nf) || '12345678' || '1' || (f.nf % 10) END,
-       CASE WHEN f.nf IS NOT NULL THEN strftime('%d%m%Y', c.jd) || '01' || '1790012345001' || '1' || '001001'
+       CASE WHEN f.nf IS NOT NULL THEN strftime('%d%m%Y', c.jd) || '01' || '1790012344001' || '1' || '001001'
                                       || printf('%09d', f.nf) || '12345678' || '1' || (f.nf % 10) END,
        u.nombre,
        CASE WHEN c.anulada = 1 THEN 'ANULADA por ' || u.nombre || ': Error en el cobro' END,

@@ -505,7 +505,7 @@ TEST_F(AccesoComandos, LasComprasPidenElPermisoYQuedanANombreDelUsuario) {
   const int64_t p = sql_int(
       "INSERT INTO productos (codigo, nombre, precio_venta, precio_costo, iva_porcentaje, stock_actual, activo) "
       "VALUES ('P1', 'Pan', 1.0, 0.5, 0, 10, 1) RETURNING id");
-  sql("INSERT INTO proveedores (id, ruc, nombre) VALUES (1, '1790012345001', 'Molinos')");
+  sql("INSERT INTO proveedores (id, ruc, nombre) VALUES (1, '1790012344001', 'Molinos')");
   const json compra = {{"compra",
                         {{"proveedor_id", 1},
                          {"items", {{{"producto_id", p}, {"cantidad", 2}, {"precio_unitario", 0.5}, {"iva_porcentaje", 0}}}},

@@ -19,7 +19,7 @@ class Compras : public PosTest {
  protected:
   Compras() {
     sesion_admin();
-    sql("INSERT INTO proveedores (id, ruc, nombre) VALUES (1, '1790012345001', 'Distribuidora Sur')");
+    sql("INSERT INTO proveedores (id, ruc, nombre) VALUES (1, '1790012344001', 'Distribuidora Sur')");
   }
 
   // A product with its stock and costs as a catalogue might hold them.

@@ -99,7 +99,7 @@ class ComprasXml : public PosTest {
 
   ComprasXml() {
     sesion_admin();
-    sql("INSERT INTO proveedores (id, ruc, nombre) VALUES (1, '1790012345001', 'Comercial Ñandú')");
+    sql("INSERT INTO proveedores (id, ruc, nombre) VALUES (1, '1790012344001', 'Comercial Ñandú')");
     sql("INSERT INTO productos (id, codigo, nombre, precio_costo, costo_promedio, precio_venta, stock_actual) "
         "VALUES (10, 'A&B-1', 'Pan integral', 8, 8, 12, 2)");
   }
@@ -147,7 +147,7 @@ class ComprasXml : public PosTest {
 TEST_F(ComprasXml, VistaPreviaDeFacturaAutorizada) {
   const std::string cdata = en_sobre(factura_, "AUTORIZADO");
   auto p = preview(cdata);
-  EXPECT_EQ(p["proveedor_ruc"], "1790012345001");
+  EXPECT_EQ(p["proveedor_ruc"], "1790012344001");
   EXPECT_EQ(p["proveedor_nombre"], "Comercial Ñandú & Cía.");
   EXPECT_EQ(p["proveedor_existe"], true);
   EXPECT_EQ(p["proveedor_id"], 1);
@@ -478,7 +478,7 @@ TEST_F(ComprasXml, ArchivoDemasiadoProfundoSeRechaza) {
   }
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM compras"), 0);
   // A real file still reads, its envelope and all.
-  EXPECT_EQ(valida["proveedor_ruc"], "1790012345001");
+  EXPECT_EQ(valida["proveedor_ruc"], "1790012344001");
 }
 
 TEST_F(ComprasXml, VistaPreviaDeNotaDeCredito) {
@@ -493,7 +493,7 @@ TEST_F(ComprasXml, VistaPreviaDeNotaDeCredito) {
   EXPECT_EQ(p["razon_modificacion"], "Devolución & cambio <talla>");
   EXPECT_TRUE(p["clave_factura_referenciada"].is_null());
   EXPECT_EQ(p["autorizada"], true);
-  EXPECT_EQ(p["proveedor_ruc"], "1790012345001");
+  EXPECT_EQ(p["proveedor_ruc"], "1790012344001");
   EXPECT_EQ(p["compra_id_sugerida"], 4);
   EXPECT_EQ(p["compra_numero_sugerida"], "COMP-000000004");
   EXPECT_EQ(p["xml_firmado"], xml);

@@ -82,6 +82,52 @@ TEST_F(Config, GuardarConfigRechazaValoresQueNoSonTexto) {
   EXPECT_EQ(ajuste("pagina_web"), "true");
 }
 
+// The business's RUC is checked where it is typed, by the rule the monthly
+// report applies before writing: its length and digits, its province, the
+// check digit of a person's cédula, of a public body and of a company, its
+// 001 ending. A refused batch saves nothing; blanks around it are dropped.
+TEST_F(Config, GuardarConfigRechazaUnRucDelNegocioQueElSriNoAceptaria) {
+  struct Caso {
+    const char* ruc;
+    const char* guardado;  // nullptr: refused
+    const char* motivo;
+  };
+  const Caso casos[] = {
+      {"1790012344001", "1790012344001", ""},                 // company
+      {"1760000070001", "1760000070001", ""},                 // public body
+      {"1710034065001", "1710034065001", ""},                 // person
+      {" 1790012344001 ", "1790012344001", ""},
+      {"", "", ""},                                           // not invoicing yet
+      {"1790012345001", nullptr, "dígito verificador"},       // company, wrong check digit
+      {"1760000080001", nullptr, "dígito verificador"},       // public body, wrong check digit
+      {"1710034064001", nullptr, "cédula válida"},            // person, wrong check digit
+      {"179001234400", nullptr, "13 dígitos"},
+      {"17900123440011", nullptr, "13 dígitos"},
+      {"17900ABC45001", nullptr, "13 dígitos"},
+      {"9999999999999", nullptr, "consumidor final"},
+      {"1790012344002", nullptr, "termina en 001"},
+      {"5090012344001", nullptr, "provincia"},
+      {"1780012344001", nullptr, "tercer dígito"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.ruc);
+    sql("DELETE FROM config WHERE key IN ('ruc', 'email_negocio')");
+    auto r = invoke("guardar_config", {{"configs", {{"ruc", caso.ruc}, {"email_negocio", "x@tienda.ec"}}}});
+    if (caso.guardado) {
+      ASSERT_TRUE(r) << r.error().texto();
+      EXPECT_EQ(ajuste("ruc"), caso.guardado);
+      EXPECT_EQ(ajuste("email_negocio"), "x@tienda.ec");
+      continue;
+    }
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().tipo, TipoError::Invalido);
+    EXPECT_NE(r.error().texto().find(caso.motivo), std::string::npos) << r.error().texto();
+    EXPECT_TRUE(r.error().texto().ends_with("No se guardó ningún cambio.")) << r.error().texto();
+    EXPECT_FALSE(ajuste("ruc"));
+    EXPECT_FALSE(ajuste("email_negocio"));
+  }
+}
+
 TEST_F(Config, ObtenerConfigConTablaVacia) {
   sql("DELETE FROM config");
   EXPECT_EQ(ok("obtener_config"), json::object());
@@ -314,7 +360,7 @@ TEST_F(Config, ActualizarSecuencialRechazaNumerosMenoresAUno) {
 // environment digit (the 24th character) is `ambiente`: the number's digits
 // follow it, as in every key the system makes.
 std::string clave_de_ambiente(char ambiente, std::string numero) {
-  std::string k = "1512202401" "1790012345001";
+  std::string k = "1512202401" "1790012344001";
   k += ambiente;
   std::erase(numero, '-');
   k += numero;
@@ -429,7 +475,7 @@ TEST_F(Config, NingunSecuencialVuelveAUnNumeroYaUsado) {
   // An access key of the document code `cod` in the environment `ambiente`
   // for the number `numero`, its digits where the key carries them.
   auto clave = [](const char* cod, char ambiente, std::string numero) {
-    std::string k = std::string("15122024") + cod + "1790012345001" + ambiente;
+    std::string k = std::string("15122024") + cod + "1790012344001" + ambiente;
     std::erase(numero, '-');
     k += numero;
     k += std::string(49 - k.size(), '7');

@@ -107,7 +107,7 @@ TEST(CodigosAts, TipoDeComprobanteSinIgnorarMayusculas) {
 AtsInforme cabecera() {
   AtsInforme r;
   r.razonSocial = "Comercial Andes";
-  r.IdInformante = "1790012345001";
+  r.IdInformante = "1790012344001";
   r.Anio = "2024";
   r.Mes = "03";
   r.numEstabRuc = "001";
@@ -120,7 +120,7 @@ TEST(XmlAts, InformeVacioEsLaCabeceraSola) {
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<iva>\n"
             "  <TipoIDInformante>R</TipoIDInformante>\n"
-            "  <IdInformante>1790012345001</IdInformante>\n"
+            "  <IdInformante>1790012344001</IdInformante>\n"
             "  <razonSocial>Comercial Andes</razonSocial>\n"
             "  <Anio>2024</Anio>\n"
             "  <Mes>03</Mes>\n"
@@ -618,7 +618,7 @@ class ContabilidadAts : public PosTest {
   // authorised under autorizacion_retencion(n) on 6 March 2024 unless
   // `estado_sri` says otherwise.
   static std::string autorizacion_retencion(int64_t n) {
-    return fmt::format("0603202407{:013d}2001001{:09d}123456781{}", 1790012345001LL, n, n % 10);
+    return fmt::format("0603202407{:013d}2001001{:09d}123456781{}", 1790012344001LL, n, n % 10);
   }
   void retencion(int64_t compra_id, const std::vector<LineaRet>& lineas, int anulada = 0,
                  const std::string& estado_sri = "AUTORIZADA") {

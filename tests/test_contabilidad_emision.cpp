@@ -322,7 +322,7 @@ TEST_F(EmisionContable, LoQueDetieneAlDocumentoNoTomaNumero) {
     // What the case broke is mended for the next one.
     sql("UPDATE clientes SET tipo_identificacion = 'ruc' WHERE id = " + std::to_string(cliente_));
     sql("UPDATE proveedores SET tipo_identificacion = 'Cedula', ruc = '1712345678'");
-    config("ruc", "1790012345001");
+    config("ruc", "1790012344001");
     if (c.preparar == cert)
       ok("cargar_certificado_sri", {{"archivo", subir_archivo(cert_->p12)}, {"password", kPasswordCertificado}});
   }

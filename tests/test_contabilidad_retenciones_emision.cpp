@@ -352,7 +352,7 @@ TEST_F(EmisionRetenciones, RechazosAntesDeNumerarNoTomanNumeroNiLlamanAlSri) {
     EXPECT_EQ(sql_int("SELECT COUNT(*) FROM secuenciales WHERE tipo_documento LIKE 'RETENCION%'"), 0);
     EXPECT_TRUE(sri_.peticiones().empty());
     // Back to a voucher that can be emitted.
-    sql("UPDATE contabilidad_config SET es_agente_retencion = 1; UPDATE config SET value = '1790012345001' WHERE "
+    sql("UPDATE contabilidad_config SET es_agente_retencion = 1; UPDATE config SET value = '1790012344001' WHERE "
         "key = 'ruc'; UPDATE proveedores SET ruc = '1790011111001', tipo_identificacion = 'ruc'; UPDATE "
         "compra_detalles SET iva_porcentaje = 15 WHERE iva_porcentaje = 7");
     if (c.nombre.starts_with("sin certificado"))

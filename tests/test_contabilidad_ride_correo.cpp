@@ -19,7 +19,7 @@ class RideCorreoContable : public PosTest {
   RideCorreoContable() {
     sesion_como(7, "Lucía Contable", "CAJERO", R"({"gestionar_compras": true})");
     sql("INSERT OR REPLACE INTO config (key, value) VALUES ('nombre_negocio', 'Comercial Ñandú'), "
-        "('ruc', '1790012345001')");
+        "('ruc', '1790012344001')");
     sql("INSERT INTO clientes (nombre, identificacion, tipo_identificacion, direccion, email) VALUES "
         "('Ferretería Sur', '1790011111001', 'RUC', 'Calle Sur', 'compras@sur.ec')");
     cliente_ = sql_int("SELECT MAX(id) FROM clientes");

@@ -23,7 +23,7 @@ class DocumentosVenta : public TiendaTest {
       return true;
     });
     configurar({{"nombre_negocio", "Ferretería El Cóndor"},
-                {"ruc", "1790012345001"},
+                {"ruc", "1790012344001"},
                 {"direccion", "Av. Colón 123"},
                 {"telefono", "02-2222222"},
                 {"regimen", "RIMPE_EMPRENDEDOR"}});
@@ -99,7 +99,7 @@ TEST_F(DocumentosVenta, CotizacionImpresa) {
   auto ruta = generar("generar_cotizacion_pdf", id);
   auto t = texto_pdf(ruta);
   for (const char* s : {"COTIZACION", "No. COT-000017", "Fecha: 2026-03-05 10:30:00", "Validez: 30 dias",
-                        "Ferretería El Cóndor", "RUC: 1790012345001", "Direccion: Av. Colón 123",
+                        "Ferretería El Cóndor", "RUC: 1790012344001", "Direccion: Av. Colón 123",
                         "Telefono: 02-2222222", "DATOS DEL CLIENTE", "Cliente: Pedro Cañar Ordóñez",
                         "Cedula: 1712345678", "Direccion: Calle Larga 5-20", "Telefono: 0987654321",
                         "Email: pedro@correo.ec", "mango de fibra", "SUBTOTAL 0%", "SUBTOTAL IVA", "DESCUENTO",

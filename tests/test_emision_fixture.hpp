@@ -73,7 +73,7 @@ class EmisionSriTest : public VentasTest {
     config("sri_url_pruebas", sri_.url());
     config("sri_url_produccion", sri_.url());
     config("sri_ca_archivo", sri_.archivo_ca());
-    config("ruc", "1790012345001");
+    config("ruc", "1790012344001");
     config("nombre_negocio", "Comercial Ñandú & Cía.");
     config("direccion", "Av. Amazonas N34-45");
     // The schema copy that checks signatures predates the popular-business legend.

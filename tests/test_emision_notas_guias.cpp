@@ -692,7 +692,7 @@ TEST_F(EmisionNotasGuias, RechazosAntesDeEnviarNoTomanNumero) {
        "No hay certificado digital cargado."},
       {"nota con ruc corto",
        [&] {
-         config("ruc", "179001234500");
+         ruc_de_antes("179001234500");
          return json{{"ncId", nota()}};
        },
        "Configure el RUC del negocio antes de emitir notas de credito"},
@@ -730,7 +730,7 @@ TEST_F(EmisionNotasGuias, RechazosAntesDeEnviarNoTomanNumero) {
        "Falta el motivo del traslado en la guía"},
       {"guia con ruc de 14",
        [&] {
-         config("ruc", "1790012345001 ");
+         ruc_de_antes("1790012344001 ");
          return json{{"guiaId", guia()}};
        },
        "Configure el RUC del negocio (13 dígitos) antes de emitir guías"},
@@ -775,7 +775,7 @@ TEST_F(EmisionNotasGuias, RechazosAntesDeEnviarNoTomanNumero) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
-    config("ruc", "1790012345001");
+    config("ruc", "1790012344001");
     modo_demo("0");
     sql("UPDATE clientes SET direccion = 'Calle Sur' WHERE id = " + std::to_string(cliente_));
     ok("cargar_certificado_sri", {{"archivo", subir_archivo(cert_->p12)}, {"password", kPasswordCertificado}});
@@ -825,7 +825,7 @@ TEST_F(EmisionNotasGuias, ModoDemoSimulaLaNotaSinContactarAlSri) {
   // takes no number.
   const int64_t sin_ruc = nota();
   for (const char* ruc : {"", "179001234500", "17900123450A1"}) {
-    config("ruc", ruc);
+    ruc_de_antes(ruc);
     EXPECT_EQ(err("emitir_nota_credito_sri", {{"ncId", sin_ruc}}),
               "Configure el RUC del negocio antes de emitir notas de credito")
         << ruc;
@@ -835,7 +835,7 @@ TEST_F(EmisionNotasGuias, ModoDemoSimulaLaNotaSinContactarAlSri) {
   // Only its registration's number, the one its emission will keep.
   EXPECT_EQ(nc(sin_ruc, "numero"), "001-002-000000002");
   EXPECT_EQ(contador("NOTA_CREDITO_PRUEBAS"), 3);
-  config("ruc", "1790012345001");
+  config("ruc", "1790012344001");
 
   // Only exactly "1" is demonstration mode.
   for (const char* valor : {"true", " 1", "0"}) {

@@ -19,7 +19,7 @@ DatosFacturaVenta datos_base() {
   d.nombre_negocio = "Comercial Ñandú";
   d.direccion_negocio = "Av. Amazonas";
   d.ambiente = "1";
-  d.ruc = "1790012345001";
+  d.ruc = "1790012344001";
   d.clave_acceso = std::string(49, '1');
   d.establecimiento = "001";
   d.punto_emision = "002";
@@ -35,7 +35,7 @@ TEST(FacturaVenta, TipoDeIdentificacionDelComprador) {
   };
   const Caso casos[] = {
       {std::nullopt, "CEDULA", "07"},   {"9999999999999", "RUC", "07"}, {"0102030405", "CEDULA", "05"},
-      {"0102030405", "cedula", "07"},   {"1790012345001", "RUC", "04"}, {"1790012345001", "RUC ", "07"},
+      {"0102030405", "cedula", "07"},   {"1790012344001", "RUC", "04"}, {"1790012344001", "RUC ", "07"},
       {"AB123", "PASAPORTE", "06"},     {"", "CEDULA", "05"},           {"x", "", "07"},
   };
   for (const auto& c : casos) {

@@ -89,7 +89,7 @@ TEST_F(Facturacion, VentaRegistradaQuedaAutorizadaConNumeroYFecha) {
   ASSERT_EQ(clave.size(), 49u);
   EXPECT_EQ(clave.substr(23, 1), "1");                      // test environment
   EXPECT_EQ(clave.substr(24, 15), "001002000000001");        // serie and number
-  EXPECT_EQ(clave.substr(10, 13), "1790012345001");
+  EXPECT_EQ(clave.substr(10, 13), "1790012344001");
 
   EXPECT_EQ(col(id, "estado_sri"), "AUTORIZADA");
   EXPECT_EQ(col(id, "tipo_documento"), "FACTURA");
@@ -549,7 +549,7 @@ TEST_F(Facturacion, EnProduccionRechazadaOSinRespuestaConservaSuNumero) {
 TEST_F(Facturacion, NumeroConClaveIlegibleNoSeRepite) {
   const std::string corta = generar_clave_acceso({"16122026", "01", "", "1", "001", "002", "000000001", "1"});
   ASSERT_EQ(corta.size(), 36u);
-  std::string con_letras = generar_clave_acceso({"16122026", "01", "1790012345001", "1", "001", "002", "000000001", "1"});
+  std::string con_letras = generar_clave_acceso({"16122026", "01", "1790012344001", "1", "001", "002", "000000001", "1"});
   con_letras.replace(30, 3, "ABC");
   struct Caso {
     std::string nombre, clave, ambiente, contador;
@@ -1095,13 +1095,13 @@ TEST_F(Facturacion, RechazosAntesDeEnviarNoTomanNumero) {
        "Tipo de documento 'COTIZACION' no soporta emisión SRI"},
       {"ruc corto",
        [&] {
-         config("ruc", "179001234500");
+         ruc_de_antes("179001234500");
          return venta();
        },
        "Configure el RUC del negocio (13 digitos) antes de emitir facturas"},
       {"ruc con letras",
        [&] {
-         config("ruc", "17900123450A1");
+         ruc_de_antes("17900123450A1");
          return venta();
        },
        "Configure el RUC del negocio (13 digitos) antes de emitir facturas"},
@@ -1143,7 +1143,7 @@ TEST_F(Facturacion, RechazosAntesDeEnviarNoTomanNumero) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
-    config("ruc", "1790012345001");
+    config("ruc", "1790012344001");
     int64_t id = c.preparar();
     EXPECT_EQ(err("emitir_factura_sri", {{"ventaId", id}}), c.error);
     EXPECT_EQ(col(id, "numero_factura"), "<null>");
@@ -1327,7 +1327,7 @@ TEST_F(Facturacion, ModoDemoSinRucValidoNoEmite) {
   modo_demo("1");
   for (const char* ruc : {"", "179001234500", "17900123450011", "17900123450A1"}) {
     SCOPED_TRACE(std::string("ruc '") + ruc + "'");
-    config("ruc", ruc);
+    ruc_de_antes(ruc);
     int64_t id = venta();
     const std::string estado = col(id, "estado_sri");
     EXPECT_EQ(err("emitir_factura_sri", {{"ventaId", id}}),
@@ -1338,7 +1338,7 @@ TEST_F(Facturacion, ModoDemoSinRucValidoNoEmite) {
   }
   EXPECT_EQ(contador(), 0);
   // With the RUC in place, one sale after another takes its own number.
-  config("ruc", "1790012345001");
+  config("ruc", "1790012344001");
   json a = emitir(venta()), b = emitir(venta());
   EXPECT_EQ(a["numero_factura"], "001-002-000000001");
   EXPECT_EQ(b["numero_factura"], "001-002-000000002");

@@ -22,7 +22,7 @@ class FacturasTest : public TiendaTest {
       return true;
     });
     configurar({{"nombre_negocio", "Ferretería El Cóndor"},
-                {"ruc", "1790012345001"},
+                {"ruc", "1790012344001"},
                 {"direccion", "Av. Colón 123"},
                 {"telefono", "02-2222222"},
                 {"regimen", "GENERAL"},
@@ -45,7 +45,7 @@ class FacturasTest : public TiendaTest {
   static std::string clave(int secuencial) {
     char s[16];
     std::snprintf(s, sizeof s, "%09d", secuencial);
-    return generar_clave_acceso({"16/12/2026", "01", "1790012345001", "2", "001", "002", s, "1"}, 12345678);
+    return generar_clave_acceso({"16/12/2026", "01", "1790012344001", "2", "001", "002", s, "1"}, 12345678);
   }
 
   // A sale with two lines (a hammer with its unit box and nails) made by

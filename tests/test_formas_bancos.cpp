@@ -87,7 +87,7 @@ class FormasBancos : public TiendaTest {
     sesion_admin();
 
     // A supplier's invoice bought on credit and paid in part by transfer.
-    const int64_t prov = proveedor_nuevo("Molinos", "1790012345001", {{"telefono", "02"}});
+    const int64_t prov = proveedor_nuevo("Molinos", "1790012344001", {{"telefono", "02"}});
     const int64_t compra = compra_nueva(
         prov, harina, 1, 1000, {{"es_credito", true}, {"tipo_documento", "FACTURA"}, {"numero_factura", "001-001-000000123"}});
     ajustar("compras", compra, "fecha = '2026-03-01 09:00:00'");

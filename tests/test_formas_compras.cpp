@@ -16,7 +16,7 @@ class FormasCompras : public PosTest {
  protected:
   FormasCompras() {
     sesion_admin();
-    sql("INSERT INTO proveedores (id, ruc, nombre) VALUES (1, '1790012345001', 'Distribuidora Sur')");
+    sql("INSERT INTO proveedores (id, ruc, nombre) VALUES (1, '1790012344001', 'Distribuidora Sur')");
     sql("INSERT INTO productos (id, codigo, nombre, precio_costo, precio_venta, stock_actual) "
         "VALUES (10, 'P10', 'Harina', 1, 2, 0)");
   }

@@ -65,7 +65,7 @@ TEST_F(Guias, CicloDeVidaConElStockEnCadaPaso) {
 
   // Transport data.
   ok("guia_guardar_datos_sri", json{{"guiaId", g},
-                                    {"datos", {{"ruta", "Norte"}, {"ruc_transportista", " 1790012345001 "},
+                                    {"datos", {{"ruta", "Norte"}, {"ruc_transportista", " 1790012344001 "},
                                                {"transportista", "Trans"}, {"placa", "abc-123"}}}});
   auto d = ok("guia_obtener_datos_sri", json{{"guiaId", g}});
   EXPECT_EQ(d["ruta"], "Norte");
@@ -82,7 +82,7 @@ TEST_F(Guias, CicloDeVidaConElStockEnCadaPaso) {
                                                 "num_aut_sustento", "fecha_emision_sustento", "placa", "chofer",
                                                 "direccion_destino", "estado_sri", "numero_sri", "editar"}));
   }
-  EXPECT_EQ(sql_text("SELECT transportista_ruc || '|' || veces FROM placa_chofer_asoc"), "1790012345001|2");
+  EXPECT_EQ(sql_text("SELECT transportista_ruc || '|' || veces FROM placa_chofer_asoc"), "1790012344001|2");
   EXPECT_EQ(err("guia_obtener_datos_sri", json{{"guiaId", 999}}), "Guía no encontrada");
   EXPECT_DOUBLE_EQ(stock(a), 100);
 
@@ -559,7 +559,7 @@ class GuiaPdf : public Guias {
       abiertos_.push_back(r);
       return true;
     });
-    configurar({{"nombre_negocio", "Ferreteria Ñandú"}, {"ruc", "1790012345001"}, {"direccion", "Av. Amazonas"},
+    configurar({{"nombre_negocio", "Ferreteria Ñandú"}, {"ruc", "1790012344001"}, {"direccion", "Av. Amazonas"},
                 {"telefono", "022345678"}});
   }
   ~GuiaPdf() override { pdf::fijar_abridor_documentos(ctx_, nullptr); }
@@ -583,7 +583,7 @@ TEST_F(GuiaPdf, SeLeeConPdftotext) {
   int64_t g = registrar_id(v);
   auto t = imprimir(g);
   for (const char* esperado :
-       {"Ferreteria Ñandú", "RUC: 1790012345001", "Dir: Av. Amazonas", "Tel: 022345678", "NOTA DE ENTREGA",
+       {"Ferreteria Ñandú", "RUC: 1790012344001", "Dir: Av. Amazonas", "Tel: 022345678", "NOTA DE ENTREGA",
         "Nro: NE-000001", "PENDIENTE DE ENTREGA", "Placa:", "PBC-0123", "Chofer:", "Luis", "Dir. Destino:",
         "Cliente:", "Ferreteria", "Identificación:", "0912345675", "Dirección:", "Calle 5", "Teléfono:", "0999", "Código",
         "Descripción", "CEM-50", "Cemento gris", "$8.00", "$24.00", "2.50", ">> sacos rotos", "Subtotal:", "$26.50",

@@ -405,7 +405,7 @@ DatosTicket venta_pdf() {
 
 TEST(TicketPdf, ContenidoDeUnaVentaEnEfectivo) {
   Carpeta dir;
-  auto b = impresion::renderizar_ticket_pdf(venta_pdf(), {{"nombre_negocio", "Tienda Doña Rosa"}, {"ruc", "1790012345001"}}, {});
+  auto b = impresion::renderizar_ticket_pdf(venta_pdf(), {{"nombre_negocio", "Tienda Doña Rosa"}, {"ruc", "1790012344001"}}, {});
   ASSERT_TRUE(b) << b.error();
   auto p = guardar(dir, "t.pdf", *b);
   auto info = info_pdf(p);
@@ -414,7 +414,7 @@ TEST(TicketPdf, ContenidoDeUnaVentaEnEfectivo) {
   EXPECT_NEAR(h, 708.66, 0.02);
   EXPECT_TRUE(std::regex_search(info, std::regex("Title:\\s+Ticket de Venta\n"))) << info;
   auto txt = texto_pdf(p);
-  for (std::string s : {"Tienda Doña Rosa", "RUC: 1790012345001", "NOTA DE VENTA", "No: 001-001-000000777",
+  for (std::string s : {"Tienda Doña Rosa", "RUC: 1790012344001", "NOTA DE VENTA", "No: 001-001-000000777",
                         "Fecha: 2025-03-01 10:15:00", "Cliente: María Gómez", "Agua (Caja x12)", "Café", "7.00", "Molido fino",
                         "?", "2.50", "13.50", "Subtotal 0%:", "Subtotal 15%:", "20.00", "IVA 15%:", "3.00", "TOTAL:",
                         "$25.50", "Pago: EFECTIVO", "Recibido: $30.00", "Gracias por su compra!"})

@@ -402,7 +402,7 @@ TEST_F(RedServidorTest, LasRespuestasGuardadasSeSueltanPasadaSuRetencion) {
 TEST_F(RedServidorTest, CadaCajaNumeraEnSuPropioPuntoDeEmision) {
   for (const auto& [clave, valor] : std::vector<std::pair<std::string, std::string>>{
            {"terminal_establecimiento", "001"}, {"terminal_punto_emision", "001"}, {"demo_activo", "1"},
-           {"ruc", "1790012345001"}})
+           {"ruc", "1790012344001"}})
     sql("INSERT OR REPLACE INTO config (key, value) VALUES ('" + clave + "', '" + valor + "')");
   const int64_t p = producto_nuevo("Sal", 1, 100);
   // A call of the till at 001-002 (kTerminalA); kTerminalB names no point.

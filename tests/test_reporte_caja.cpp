@@ -24,7 +24,7 @@ ResumenCierreCaja resumen_completo() {
   r.caja = {7, "2025-03-01 08:00:00", "2025-03-01 18:30:00", 116.50, 96.50, 160.75, 155.25, -5.50, "CERRADA", "ana",
             2, "Cierre con faltante de monedas"};
   r.nombre_negocio = "Panadería Ñandú";
-  r.ruc = "1790012345001";
+  r.ruc = "1790012344001";
   r.direccion = "Av. Amazonas y Colón";
   r.total_ventas = 96.50;
   r.num_ventas = 4;
@@ -251,7 +251,7 @@ TEST(ReporteCajaPdf, SesionCompleta) {
   EXPECT_TRUE(hay(info, "Page size:\\s+595.27\\d* x 841.8\\d* pts \\(A4\\)"));
   EXPECT_NE(info.find("LiberationSans-Bold"), std::string::npos);
   const std::vector<std::string> patrones = {
-      "Panadería Ñandú", "RUC: 1790012345001", "Av\\. Amazonas y Colón", "REPORTE DE CIERRE DE CAJA",
+      "Panadería Ñandú", "RUC: 1790012344001", "Av\\. Amazonas y Colón", "REPORTE DE CIERRE DE CAJA",
       "Cajero:\\s+ana", "Apertura:\\s+2025-03-01 08:00:00", "Cierre:\\s+2025-03-01 18:30:00",
       "Numero de Ventas:\\s+4", "Total Ventas:\\s+\\$96\\.50", "Efectivo:\\s+\\$52\\.00",
       "Transferencia \\(1 ventas\\):\\s+\\$20\\.00", "Fiado \\(1 ventas\\):\\s+\\$14\\.50", "Tarjeta:\\s+\\$10\\.00",

@@ -54,7 +54,7 @@ TEST_F(ReportesInventario, ValuacionPorPromedioOUltimoCosto) {
   int64_t vacia = categoria_nueva("Vacia");
   // 5 bought at 1.00 and 5 at 2.00: an average of 1.50, a last cost of 2.00.
   const int64_t agua_id = articulo("Agua", 0, 0, 3, {{"categoria_id", bebidas}});
-  const int64_t sur = proveedor_nuevo("Distribuidora Sur", "1790012345001");
+  const int64_t sur = proveedor_nuevo("Distribuidora Sur", "1790012344001");
   for (double costo : {1.0, 2.0}) compra_nueva(sur, agua_id, 5, costo);
   articulo("Botella", 3, 0.1, 0.35);  // no average kept yet: the last cost stands in
   articulo("Chicle", 4, 0, 0.25);     // no cost: no markup to divide by
@@ -130,7 +130,7 @@ TEST_F(ReportesInventario, ValuacionPorPromedioOUltimoCosto) {
 // The average the valuation uses is the one the purchases keep: 10 bought at
 // 1.00 and 10 at 3.00 average 2.00, whatever the last price.
 TEST_F(ReportesInventario, ElPromedioEsElDeLasCompras) {
-  const int64_t sur = proveedor_nuevo("Distribuidora Sur", "1790012345001");
+  const int64_t sur = proveedor_nuevo("Distribuidora Sur", "1790012344001");
   int64_t p = articulo("Harina", 0, 0, 4);
   for (double precio : {1.0, 3.0})
     ok("registrar_compra", {{"compra", {{"proveedor_id", sur},

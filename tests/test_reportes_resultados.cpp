@@ -4,9 +4,12 @@
 // cents, who may ask, and that a large shop's period is read through indexes.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <pugixml.hpp>
 
 #include <set>
+#include <tuple>
+#include <vector>
 
 #include "support/planes_consulta.hpp"
 #include "util/fecha_local.hpp"
@@ -17,6 +20,24 @@ namespace {
 
 class ReportesResultados : public ReportesTest {
  protected:
+  // The sales rows of the month's ATS that `filtro` (an XPath condition on
+  // a row) picks: their taxed base, their VAT and how many documents.
+  struct FilasAts {
+    double base = 0, iva = 0, base_0 = 0;
+    int documentos = 0;
+  };
+  FilasAts ventas_del_ats(int anio, int mes, const std::string& filtro) {
+    pugi::xml_document d;
+    d.load_string(ok("contabilidad_generar_ats", {{"anio", anio}, {"mes", mes}})["xml"].get<std::string>().c_str());
+    FilasAts out;
+    for (auto f : d.select_nodes(("/iva/ventas/detalleVentas[" + filtro + "]").c_str())) {
+      out.base += std::stod(f.node().child_value("baseImpGrav"));
+      out.iva += std::stod(f.node().child_value("montoIva"));
+      out.base_0 += std::stod(f.node().child_value("baseImponible"));
+      out.documentos += std::stoi(f.node().child_value("numeroComprobantes"));
+    }
+    return out;
+  }
   // A sale of `pedido` made by the signed-in administrator at `fecha`, in
   // the window's drawer; the first one opens it then, with a float that
   // covers the period's expenses and withdrawals.
@@ -377,7 +398,9 @@ TEST_F(ReportesResultados, IvaDelMesPorLaTarifaDeCadaLinea) {
   [[maybe_unused]] int64_t p5 = producto("Caja al 5", 1000, 1, {{"iva_porcentaje", 5.0}});
   // 100 at 15 % and 50 at 0 %; 20 at 5 %; an invoice of 100 at 15 % with 11.50 off its total.
   int64_t a = venta(json::array({linea(p15, 1, 100, 15), linea(p, 1, 50, 0)}), "2025-03-01 00:00:00");
-  venta(json::array({linea(p5, 1, 20, 5)}), "2025-03-31 23:59:00", "EFECTIVO", 0, {{"tipo_documento", "FACTURA"}});
+  const int64_t factura = venta(json::array({linea(p5, 1, 20, 5)}), "2025-03-31 23:59:00", "EFECTIVO", 0,
+                                {{"tipo_documento", "FACTURA"}});
+  sql("UPDATE ventas SET estado_sri = 'AUTORIZADA' WHERE id = " + std::to_string(factura));  // as the authority authorised it
   venta(json::array({linea(p15, 1, 100, 15)}), "2025-03-15 10:00:00", "EFECTIVO", 11.5);
   no_ventas(p, 1000, "2025-03-20 10:00:00");
   venta(json::array({linea(p15, 1, 1000, 15)}), "2025-04-01 00:00:00");
@@ -478,18 +501,66 @@ TEST_F(ReportesResultados, IvaDelMesSoloNotasDeCreditoAutorizadasComoElAts) {
   EXPECT_DOUBLE_EQ(r["nc_iva"].get<double>(), 3.75);
   EXPECT_EQ(r["nc_por_tarifa"], json::parse(R"([{"tarifa": 15.0, "base": 25.0, "iva": 3.75}, {"tarifa": 0, "base": 0.0, "iva": 0}])"));
   // The ATS of the month: the same notes, the same figures.
-  pugi::xml_document d;
-  d.load_string(ok("contabilidad_generar_ats", {{"anio", 2025}, {"mes", 6}})["xml"].get<std::string>().c_str());
-  double base = 0, iva = 0;
-  int notas = 0;
-  for (auto f : d.select_nodes("/iva/ventas/detalleVentas[tipoComprobante='04']")) {
-    base += std::stod(f.node().child_value("baseImpGrav"));
-    iva += std::stod(f.node().child_value("montoIva"));
-    notas += std::stoi(f.node().child_value("numeroComprobantes"));
+  const auto ats = ventas_del_ats(2025, 6, "tipoComprobante='04'");
+  EXPECT_EQ(ats.documentos, 5);
+  EXPECT_DOUBLE_EQ(ats.base, r["nc_base"].get<double>());
+  EXPECT_DOUBLE_EQ(ats.iva, r["nc_iva"].get<double>());
+}
+
+// The month's sales count only the invoices and debit notes the authority
+// authorised, the same ones its ATS declares; a sales note counts as it was
+// sold, and a voided authorised document counts in neither.
+TEST_F(ReportesResultados, IvaDelMesSoloFacturasYNotasDeDebitoAutorizadasComoElAts) {
+  sql("UPDATE config SET value = '1790012344001' WHERE key = 'ruc'");
+  [[maybe_unused]] int64_t p15 = producto("Caja al 15", 1000, 1, {{"iva_porcentaje", 15.0}});
+  const json factura = {{"tipo_documento", "FACTURA"}};
+  struct Caso {
+    const char* estado;
+    bool anulada;
+    bool cuenta;
+  };
+  const Caso casos[] = {{"NO_APLICA", false, false},  {"PENDIENTE", false, false}, {"EN_PROCESO", false, false},
+                        {"RECIBIDA", false, false},   {"DEVUELTA", false, false},  {"NO_AUTORIZADO", false, false},
+                        {"RECHAZADA", false, false},  {"AUTORIZADA", true, false}, {"AUTORIZADA", false, true},
+                        {"AUTORIZADA", false, true}};
+  int cuentan = 0;
+  for (const auto& caso : casos) {
+    cuentan += caso.cuenta ? 1 : 0;
+    const int64_t v = venta(json::array({linea(p15, 1, 10, 15)}), "2025-07-02 10:00:00", "EFECTIVO", 0, factura);
+    sql(fmt::format("UPDATE ventas SET estado_sri = '{}', anulada = {} WHERE id = {}",
+                    caso.estado, caso.anulada ? 1 : 0, v));
   }
-  EXPECT_EQ(notas, 5);
-  EXPECT_DOUBLE_EQ(base, r["nc_base"].get<double>());
-  EXPECT_DOUBLE_EQ(iva, r["nc_iva"].get<double>());
+  venta(json::array({linea(p15, 1, 100, 15)}), "2025-07-03 10:00:00");  // a sales note: 100 + 15.00
+  // Debit notes of interest: 20.00 + 3.00 and 5.00 without VAT authorised,
+  // one waiting for the authority and one authorised and voided.
+  const int64_t cliente = cliente_nuevo("María Pérez", "1710034065");
+  for (const auto& [estado, anulada, base, iva] :
+       std::vector<std::tuple<std::string, int, double, double>>{
+           {"AUTORIZADA", 0, 20, 3}, {"AUTORIZADA", 0, 5, 0}, {"PENDIENTE", 0, 7, 1.05}, {"AUTORIZADA", 1, 9, 1.35}})
+    sql(fmt::format("INSERT INTO notas_debito (cliente_id, num_doc_modificado, fecha_emision, establecimiento, "
+                    "punto_emision, numero_factura, autorizacion_sri, estado_sri, total_sin_impuestos, iva, valor_total, "
+                    "aplica_iva, anulada) VALUES ({}, '001-001-000000001', '2025-07-04 10:00:00', '001', '001', "
+                    "'001-001-00000000' || (SELECT COUNT(*) + 1 FROM notas_debito), "
+                    "printf('%049d', (SELECT COUNT(*) + 1 FROM notas_debito)), '{}', {}, {}, {}, {}, {})",
+                    cliente, estado, base, iva, base + iva, iva > 0 ? 1 : 0, anulada));
+  json r = ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 7}});
+  ASSERT_EQ(cuentan, 2);
+  EXPECT_DOUBLE_EQ(r["ventas_15_base"].get<double>(), 140) << r.dump();
+  EXPECT_DOUBLE_EQ(r["iva_ventas"].get<double>(), 21);
+  EXPECT_DOUBLE_EQ(r["ventas_0"].get<double>(), 5);
+  EXPECT_DOUBLE_EQ(r["total_ventas"].get<double>(), 145);
+  EXPECT_EQ(r["ventas_por_tarifa"],
+            json::parse(R"([{"tarifa": 15.0, "base": 140.0, "iva": 21.0}, {"tarifa": 0, "base": 5.0, "iva": 0}])"));
+  // The ATS of the month: the same invoices and notes, the same figures.
+  const auto facturas = ventas_del_ats(2025, 7, "tipoComprobante!='04' and tipoComprobante!='05'");
+  EXPECT_EQ(facturas.documentos, cuentan);
+  EXPECT_DOUBLE_EQ(facturas.base, 10.0 * cuentan);
+  EXPECT_DOUBLE_EQ(facturas.iva, 1.5 * cuentan);
+  const auto debitos = ventas_del_ats(2025, 7, "tipoComprobante='05'");
+  EXPECT_EQ(debitos.documentos, 2);
+  EXPECT_DOUBLE_EQ(debitos.base, 20);
+  EXPECT_DOUBLE_EQ(debitos.base_0, 5);
+  EXPECT_DOUBLE_EQ(debitos.iva, 3);
 }
 
 TEST_F(ReportesResultados, IvaLimitesDelMes) {

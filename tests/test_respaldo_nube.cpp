@@ -44,7 +44,7 @@ class RespaldoNubeTest : public TiendaTest {
                             {"gdrive_api_url", nube.url()},
                             {"gdrive_auth_url", nube.url() + "/o/oauth2/v2/auth"},
                             {"gdrive_client_id", "cliente-de-prueba.apps"},
-                            {"ruc", "1790012345001"},
+                            {"ruc", "1790012344001"},
                             {"respaldo_codigo", kCodigoRespaldo}}}});
   }
   ~RespaldoNubeTest() override { respaldo::fijar_iteraciones_kdf(0); }
@@ -97,7 +97,7 @@ TEST_F(RespaldoNubeTest, SubidaPremiumLlevaLaCuentaYUnaCopiaCifradaPeroNuncaElCo
   const auto& s = subidas[0];
   EXPECT_EQ(s.cabeceras.at("authorization"), "Bearer " + nube.codigo_cuenta);
   EXPECT_EQ(s.cabeceras.at("apikey"), nube.api_key);
-  EXPECT_EQ(s.cabeceras.at("x-ruc"), "1790012345001");
+  EXPECT_EQ(s.cabeceras.at("x-ruc"), "1790012344001");
   EXPECT_EQ(s.cabeceras.at("content-type"), "application/octet-stream");
   ASSERT_TRUE(respaldo::es_cifrado(s.cuerpo));
   auto claro = respaldo::descifrar(s.cuerpo, kCodigoRespaldo);

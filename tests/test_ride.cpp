@@ -29,12 +29,12 @@ using test_impresion::Carpeta;
 using test_impresion::ejecutar;
 
 std::string clave(const std::string& cod_doc, const std::string& secuencial, const std::string& ambiente = "2") {
-  return generar_clave_acceso({"16/12/2026", cod_doc, "1790012345001", ambiente, "001", "002", secuencial, "1"},
+  return generar_clave_acceso({"16/12/2026", cod_doc, "1790012344001", ambiente, "001", "002", secuencial, "1"},
                               12345678);
 }
 
 Configuracion config_negocio() {
-  return {{"nombre_negocio", "Panadería Ñandú"}, {"ruc", "1790012345001"},
+  return {{"nombre_negocio", "Panadería Ñandú"}, {"ruc", "1790012344001"},
           {"direccion", "Av. Amazonas N34-12 y Pérez Guerrero"}, {"telefono", "02-2456789"},
           {"regimen", "GENERAL"}, {"sri_ambiente", "produccion"}};
 }
@@ -168,7 +168,7 @@ TEST(RideFactura, MuestraCadaCampoYMontoYLaClaveSeEscanea) {
   ASSERT_TRUE(pdf) << pdf.error();
   auto l = leer_pdf(dir, "factura", *pdf);
   const std::string& c = *f.venta.clave_acceso;
-  esperar_textos(l.texto, {"Panadería Ñandú", "R.U.C.: 1790012345001", "FACTURA", "No. 001-002-000000123",
+  esperar_textos(l.texto, {"Panadería Ñandú", "R.U.C.: 1790012344001", "FACTURA", "No. 001-002-000000123",
                            "Direccion Matriz: Av. Amazonas N34-12 y Pérez Guerrero",
                            "Direccion Sucursal: Av. Amazonas N34-12 y Pérez Guerrero", "Tel: 02-2456789",
                            "OBLIGADO A LLEVAR CONTABILIDAD: SI", "REGIMEN GENERAL", "NUMERO DE AUTORIZACION",
@@ -325,7 +325,7 @@ std::string xml_factura_firmada(FacturaSri* f) {
   d.regimen = "RIMPE_EMPRENDEDOR";
   d.obligado_contabilidad = "SI";
   d.ambiente = "2";
-  d.ruc = "1790012345001";
+  d.ruc = "1790012344001";
   d.clave_acceso = clave("01", "000000321");
   d.establecimiento = "001";
   d.punto_emision = "002";
@@ -459,7 +459,7 @@ TEST(RideDesdeXml, FacturaFirmadaTalComoSeAutorizo) {
 TEST(RideDesdeXml, NotaDeCreditoFirmada) {
   Carpeta dir;
   NotaCreditoSri n;
-  n.infoTributaria = info_tributaria_sri({"Comercial Ñandú & Cía.", "1790012345001", "Av. Amazonas N34-45", ""},
+  n.infoTributaria = info_tributaria_sri({"Comercial Ñandú & Cía.", "1790012344001", "Av. Amazonas N34-45", ""},
                                          {"1", clave("04", "000000007", "1"), "001", "002", "000000007"});
   n.fechaEmision = "17/12/2026";
   n.dirEstablecimiento = "Av. Amazonas N34-45";

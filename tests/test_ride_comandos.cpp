@@ -74,7 +74,7 @@ TEST_F(RideComandos, SoloUnaFacturaAutorizadaTieneRide) {
 
 TEST_F(RideComandos, RideDeNotaDeCredito) {
   int64_t fac = venta(90, "FACTURA", "AUTORIZADA");
-  std::string c = generar_clave_acceso({"17/12/2026", "04", "1790012345001", "2", "001", "002", "000000005", "1"}, 7);
+  std::string c = generar_clave_acceso({"17/12/2026", "04", "1790012344001", "2", "001", "002", "000000005", "1"}, 7);
   sql("INSERT INTO notas_credito (id, numero, venta_id, cliente_id, fecha, motivo, subtotal_sin_iva, subtotal_con_iva, "
       "iva, total, estado_sri, autorizacion_sri, clave_acceso, numero_factura_nc, fecha_autorizacion) VALUES (5, "
       "'NC-5', " + std::to_string(fac) + ", 2, '2026-12-17 09:00:00', 'Producto defectuoso', 0, 8.5, 1.28, 9.78, "

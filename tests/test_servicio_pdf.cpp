@@ -26,7 +26,7 @@ class OrdenPdf : public ServicioTest {
       return true;
     });
     config("nombre_negocio", "Taller El Cóndor");
-    config("ruc", "1790012345001");
+    config("ruc", "1790012344001");
     config("telefono", "02-2222222");
   }
   ~OrdenPdf() override { pdf::fijar_abridor_documentos(ctx_, nullptr); }
@@ -68,7 +68,7 @@ TEST_F(OrdenPdf, HojaDeLaOrdenConAbonosYSaldo) {
   abono(id, 30, "TRANSFERENCIA", "TRX-77");
   config("leyenda_orden_servicio", "Primera condición\r\n\nSegunda condición   ");
   const std::string t = imprimir(id);
-  for (const char* linea : {"Taller El Cóndor", "RUC: 1790012345001", "Tel: 02-2222222", "ORDEN DE SERVICIO TÉCNICO",
+  for (const char* linea : {"Taller El Cóndor", "RUC: 1790012344001", "Tel: 02-2222222", "ORDEN DE SERVICIO TÉCNICO",
                             "No: OT-000001", "Estado: RECIBIDO", "Nombre: Pedro Cañar", "Tipo: GENERAL",
                             "Descripción: Laptop Dell", "Modelo:", "Próximo mantenimiento: 15000 km (cada 5000 km)",
                             "Accesorios: Cargador", "PROBLEMA REPORTADO", "No enciende", "Presupuesto: $80.00",

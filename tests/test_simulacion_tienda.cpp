@@ -33,7 +33,9 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -349,7 +351,7 @@ class SimulacionTienda : public EmisionSriTest {
                             {"direccion", "Calle " + std::to_string(i + 1)}, {"email", "cliente" + std::to_string(i + 1) + "@correo.ec"}});
       libro_.clientes.push_back(c);
     }
-    proveedor_ = proveedor_nuevo("Distribuidora Andina", "1790012345001");
+    proveedor_ = proveedor_nuevo("Distribuidora Andina", "1790012344001");
     for (int i = 0; i < 3; ++i)
       mesas_.push_back(ok("rest_crear_mesa", {{"mesa", {{"nombre", "Mesa " + std::to_string(i + 1)}, {"capacidad", 4},
                                                         {"orden", i}}}})
@@ -903,7 +905,7 @@ class SimulacionTienda : public EmisionSriTest {
     std::snprintf(clave, sizeof clave, "%049d", n);
     f.infoTributaria = info_prueba(std::string(clave).replace(0, 8, "99999999"));
     f.infoTributaria.razonSocial = "Distribuidora Andina";
-    f.infoTributaria.ruc = "1790012345001";
+    f.infoTributaria.ruc = "1790012344001";
     f.infoTributaria.estab = "002";
     f.infoTributaria.ptoEmi = "001";
     char secuencial[16];
@@ -1469,22 +1471,70 @@ class SimulacionTienda : public EmisionSriTest {
   // the one before its counter with no gap (the numbers given up to the
   // authority included), so nothing else (an internal return) takes a number
   // from it; and the till's sales are numbered on its own point.
-  void una_numeracion() {
-    // Every electronic number held, by the document that holds it: invoices
-    // and guides by their key, notes by their key or, not yet emitted, by
-    // the environment they will be emitted in.
-    const std::string ambiente =
-        sql_text("SELECT CASE WHEN value = 'produccion' THEN '2' ELSE '1' END FROM config WHERE key = 'sri_ambiente'");
-    const std::string numeros = R"(
+  // Where the run finds the electronic numbers of a kind of document, and the
+  // counter they are drawn from (its test-environment twin ends in _PRUEBAS):
+  // one part of a query of (cod, amb, numero, doc). Invoices and guides share
+  // the sales' table and are told apart by their key. A kind added to the
+  // table of a document's life without its place here fails the run.
+  struct SerieSim {
+    std::string numeros;
+    std::string contador;
+  };
+  static std::optional<SerieSim> serie_de(reglas::TipoDocumento t, const std::string& ambiente) {
+    using T = reglas::TipoDocumento;
+    const std::string ventas = R"(
         SELECT SUBSTR(clave_acceso, 9, 2) AS cod, SUBSTR(clave_acceso, 24, 1) AS amb, numero_factura AS numero,
                'venta ' || id AS doc
-          FROM ventas WHERE numero_factura IS NOT NULL AND clave_acceso IS NOT NULL
-        UNION ALL
-        SELECT '04', COALESCE(SUBSTR(clave_acceso, 24, 1), ')" + ambiente + R"('), numero, 'nota ' || id
+          FROM ventas WHERE numero_factura IS NOT NULL AND clave_acceso IS NOT NULL)";
+    // A document of its own table, numbered when it is signed.
+    const auto propia = [](std::string_view cod, const char* tabla) {
+      return fmt::format("SELECT '{0}' AS cod, SUBSTR(clave_acceso, 24, 1) AS amb, numero_factura AS numero, "
+                         "'{1} ' || id AS doc FROM {1} "
+                         "WHERE numero_factura IS NOT NULL AND clave_acceso IS NOT NULL",
+                         cod, tabla);
+    };
+    switch (t) {
+      case T::Factura: return SerieSim{ventas, "FACTURA"};
+      case T::GuiaRemision: return SerieSim{ventas, "GUIA_REMISION"};
+      // Notes by their key or, not yet emitted, by the environment they will
+      // be emitted in.
+      case T::NotaCredito:
+        return SerieSim{R"(
+        SELECT '04' AS cod, COALESCE(SUBSTR(clave_acceso, 24, 1), ')" + ambiente + R"(') AS amb, numero AS numero,
+               'nota ' || id AS doc
           FROM notas_credito WHERE numero NOT LIKE 'DEV-%'
         UNION ALL
         SELECT '04', SUBSTR(clave_acceso, 24, 1), numero_factura_nc, 'nota ' || id
-          FROM notas_credito WHERE numero_factura_nc IS NOT NULL AND clave_acceso IS NOT NULL)";
+          FROM notas_credito WHERE numero_factura_nc IS NOT NULL AND clave_acceso IS NOT NULL)",
+                        "NOTA_CREDITO"};
+      case T::NotaDebito: return SerieSim{propia("05", "notas_debito"), "NOTA_DEBITO"};
+      case T::LiquidacionCompra: return SerieSim{propia("03", "liquidaciones_compra"), "LIQUIDACION"};
+      case T::ComprobanteRetencion: return SerieSim{propia("07", "retenciones_emitidas"), "RETENCION"};
+      case T::DevolucionInterna: return std::nullopt;  // no electronic series: its numbers are DEV-…
+    }
+    return std::nullopt;
+  }
+
+  void una_numeracion() {
+    // Every electronic number held, by the document that holds it, for every
+    // kind of document the business sends to the authority.
+    const std::string ambiente =
+        sql_text("SELECT CASE WHEN value = 'produccion' THEN '2' ELSE '1' END FROM config WHERE key = 'sri_ambiente'");
+    std::map<std::string, std::string> contador;  // the authority's code: its counter
+    std::set<std::string> partes;
+    for (const auto t : reglas::kTiposDocumento) {
+      const auto& fila = reglas::fila_ciclo(t);
+      auto serie = serie_de(t, ambiente);
+      if (fila.cod_doc.empty()) continue;
+      if (!serie) {
+        ADD_FAILURE() << "the run does not know where the numbers of a " << fila.nombre << " are";
+        continue;
+      }
+      contador[std::string(fila.cod_doc)] = serie->contador;
+      partes.insert(serie->numeros);
+    }
+    std::string numeros;
+    for (const auto& p : partes) numeros += (numeros.empty() ? "" : "\n        UNION ALL\n") + p;
     EXPECT_EQ(sql_text("SELECT COALESCE(group_concat(cod || '/' || amb || ' ' || numero, ', '), '') FROM (SELECT cod, "
                        "amb, numero FROM (" + numeros + ") GROUP BY cod, amb, numero HAVING COUNT(DISTINCT doc) > 1)"),
               "")
@@ -1505,14 +1555,13 @@ class SimulacionTienda : public EmisionSriTest {
       while (st.step()) out.emplace_back(st.text(0), st.text(1), st.text(2), st.i64(3), st.i64(4), st.i64(5));
       return out;
     }();
-    const std::map<std::string, std::string> contador = {{"01", "FACTURA"}, {"04", "NOTA_CREDITO"}, {"06", "GUIA_REMISION"}};
     for (const auto& [cod, amb, punto, menor, mayor, cuantos] : st_series) {
       const std::string serie = cod + "/" + amb + " " + punto;
-      // The series whose documents the list above holds (the other types'
-      // documents live in tables of their own, and only their given-up
-      // numbers are in it).
       auto tipo = contador.find(cod);
-      if (tipo == contador.end()) continue;
+      if (tipo == contador.end()) {
+        ADD_FAILURE() << paso_ << ": a number of the series " << serie << " of no kind of document";
+        continue;
+      }
       EXPECT_EQ(cuantos, mayor - menor + 1) << paso_ << ": the series " << serie << " has a gap";
       EXPECT_EQ(sql_int("SELECT COALESCE((SELECT secuencial FROM secuenciales WHERE establecimiento_codigo = '" +
                         punto.substr(0, 3) + "' AND punto_emision_codigo = '" + punto.substr(4, 3) +
@@ -1677,9 +1726,23 @@ class SimulacionTienda : public EmisionSriTest {
         n += v.partes;
         total += v.total;
         base += v.total - v.iva;
+      }
+      // The month's VAT counts an invoice once the authority authorised it,
+      // as the ATS declares it; a sales note as it was sold.
+      if (v.dia.substr(0, 7) == mes && !v.anulada && (!v.factura || v.sri == Sri::Autorizada)) {
         iva += v.iva;
         for (const auto& [tasa, bi] : v.tasas) (tasa == 0 ? base_0 : gravada) += bi.first;
       }
+    }
+    // And the debit notes the authority authorised, as the ATS declares them.
+    for (const auto& d : ciclo_) {
+      if (d.tipo != reglas::TipoDocumento::NotaDebito || d.anulada || d.dia.substr(0, 7) != mes ||
+          estado_sri_de(d) != reglas::EstadoCiclo::Autorizada)
+        continue;
+      iva += d.iva;
+      (d.iva == 0 ? base_0 : gravada) += d.base;
+    }
+    for (const auto& v : libro_.ventas) {
       if (v.devuelta && v.dia_nota.substr(0, 7) == mes) dev_base += v.total - v.iva;
       // The VAT given back is that of the notes the authority authorised,
       // the ones the ATS declares.
@@ -1855,6 +1918,8 @@ class SimulacionTienda : public EmisionSriTest {
     int64_t id = 0;
     int64_t compra = 0;  // a voucher's purchase
     bool anulada = false;
+    std::string dia;              // a debit note's day, base and VAT (at 15 %, or none)
+    Centavos base = 0, iva = 0;
   };
 
   static const char* tabla_de(reglas::TipoDocumento t) {
@@ -1877,12 +1942,15 @@ class SimulacionTienda : public EmisionSriTest {
     DocSriSim d{t};
     const auto& cliente = libro_.clientes[azar_ciclo_() % libro_.clientes.size()];
     if (t == T::NotaDebito) {
+      const bool con_iva = azar_ciclo_() % 2 == 0;
+      d.base = 100 + static_cast<Centavos>(azar_ciclo_() % 500);
+      d.iva = con_iva ? (d.base * 15 + 50) / 100 : 0;
+      d.dia = dia_;
       auto r = exigir(ventana(), "contabilidad_crear_nota_debito",
                       {{"input", {{"cliente_id", cliente.id},
                                   {"num_doc_modificado", "001-001-000000001"},
-                                  {"aplica_iva", azar_ciclo_() % 2 == 0},
-                                  {"motivos", json::array({{{"razon", "Intereses por mora"},
-                                                            {"valor", 1 + static_cast<double>(azar_ciclo_() % 500) / 100}}})}}}});
+                                  {"aplica_iva", con_iva},
+                                  {"motivos", json::array({{{"razon", "Intereses por mora"}, {"valor", a_dolares(d.base)}}})}}}});
       if (!r) return std::nullopt;
       d.id = r->get<int64_t>();
     } else if (t == T::LiquidacionCompra) {

@@ -33,7 +33,7 @@ class DocumentosSri : public VentasTest {
  protected:
   DocumentosSri() {
     abrir_caja();
-    configurar({{"nombre_negocio", "Ferretería Ñandú & Cía"}, {"ruc", "1790012345001"},
+    configurar({{"nombre_negocio", "Ferretería Ñandú & Cía"}, {"ruc", "1790012344001"},
                 {"direccion", "Av. Amazonas N34"}, {"regimen", "RIMPE_EMPRENDEDOR"}});
   }
   ConfiguracionSri configuracion() {

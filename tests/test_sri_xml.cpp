@@ -89,7 +89,7 @@ TEST(XmlSri, FacturaEnSuFormaExacta) {
       "    <ambiente>1</ambiente>\n"
       "    <tipoEmision>1</tipoEmision>\n"
       "    <razonSocial>Comercial Ñandú &amp; Cía.</razonSocial>\n"
-      "    <ruc>1790012345001</ruc>\n"
+      "    <ruc>1790012344001</ruc>\n"
       "    <claveAcceso>1111111111111111111111111111111111111111111111111</claveAcceso>\n"
       "    <codDoc>01</codDoc>\n"
       "    <estab>001</estab>\n"
@@ -196,7 +196,7 @@ TEST(XmlSri, SeisDocumentosEnSuFormaExacta) {
     <ambiente>1</ambiente>
     <tipoEmision>1</tipoEmision>
     <razonSocial>Comercial Ñandú &amp; Cía.</razonSocial>
-    <ruc>1790012345001</ruc>
+    <ruc>1790012344001</ruc>
     <claveAcceso>1111111111111111111111111111111111111111111111111</claveAcceso>
     <codDoc>01</codDoc>
     <estab>001</estab>
@@ -308,7 +308,7 @@ TEST(XmlSri, SeisDocumentosEnSuFormaExacta) {
     <ambiente>1</ambiente>
     <tipoEmision>1</tipoEmision>
     <razonSocial>Comercial Ñandú &amp; Cía.</razonSocial>
-    <ruc>1790012345001</ruc>
+    <ruc>1790012344001</ruc>
     <claveAcceso>1111111111111111111111111111111111111111111111111</claveAcceso>
     <codDoc>04</codDoc>
     <estab>001</estab>
@@ -484,7 +484,7 @@ TEST(XmlSri, SeisDocumentosEnSuFormaExacta) {
     <ambiente>1</ambiente>
     <tipoEmision>1</tipoEmision>
     <razonSocial>Comercial Ñandú &amp; Cía.</razonSocial>
-    <ruc>1790012345001</ruc>
+    <ruc>1790012344001</ruc>
     <claveAcceso>1111111111111111111111111111111111111111111111111</claveAcceso>
     <codDoc>05</codDoc>
     <estab>001</estab>
@@ -497,7 +497,7 @@ TEST(XmlSri, SeisDocumentosEnSuFormaExacta) {
     <dirEstablecimiento>Centro</dirEstablecimiento>
     <tipoIdentificacionComprador>04</tipoIdentificacionComprador>
     <razonSocialComprador>Distribuidora &quot;El Sol&quot;</razonSocialComprador>
-    <identificacionComprador>1790012345001</identificacionComprador>
+    <identificacionComprador>1790012344001</identificacionComprador>
     <obligadoContabilidad>NO</obligadoContabilidad>
     <codDocModificado>01</codDocModificado>
     <numDocModificado>001-002-000000045</numDocModificado>
@@ -535,7 +535,7 @@ TEST(XmlSri, SeisDocumentosEnSuFormaExacta) {
     <ambiente>1</ambiente>
     <tipoEmision>1</tipoEmision>
     <razonSocial>Comercial Ñandú &amp; Cía.</razonSocial>
-    <ruc>1790012345001</ruc>
+    <ruc>1790012344001</ruc>
     <claveAcceso>1111111111111111111111111111111111111111111111111</claveAcceso>
     <codDoc>07</codDoc>
     <estab>001</estab>
@@ -553,7 +553,7 @@ TEST(XmlSri, SeisDocumentosEnSuFormaExacta) {
     <tipoSujetoRetenido>02</tipoSujetoRetenido>
     <parteRel>NO</parteRel>
     <razonSocialSujetoRetenido>Materiales &amp; Cía.</razonSocialSujetoRetenido>
-    <identificacionSujetoRetenido>1790012345001</identificacionSujetoRetenido>
+    <identificacionSujetoRetenido>1790012344001</identificacionSujetoRetenido>
     <periodoFiscal>12/2026</periodoFiscal>
   </infoCompRetencion>
   <docsSustento>
@@ -653,7 +653,7 @@ TEST(XmlSri, SeisDocumentosEnSuFormaExacta) {
     <ambiente>1</ambiente>
     <tipoEmision>1</tipoEmision>
     <razonSocial>Comercial Ñandú &amp; Cía.</razonSocial>
-    <ruc>1790012345001</ruc>
+    <ruc>1790012344001</ruc>
     <claveAcceso>1111111111111111111111111111111111111111111111111</claveAcceso>
     <codDoc>06</codDoc>
     <estab>001</estab>
@@ -735,7 +735,7 @@ TEST(XmlSri, SeisDocumentosEnSuFormaExacta) {
     <ambiente>1</ambiente>
     <tipoEmision>1</tipoEmision>
     <razonSocial>Comercial Ñandú &amp; Cía.</razonSocial>
-    <ruc>1790012345001</ruc>
+    <ruc>1790012344001</ruc>
     <claveAcceso>1111111111111111111111111111111111111111111111111</claveAcceso>
     <codDoc>03</codDoc>
     <estab>001</estab>
@@ -1008,7 +1008,7 @@ TEST(XsdSri, FacturasValidan) {
   struct Comprador {
     std::string tipo, id;
   };
-  for (const auto& c : {Comprador{"04", "1790012345001"}, Comprador{"05", "0102030405"}, Comprador{"06", "AB1234567"},
+  for (const auto& c : {Comprador{"04", "1790012344001"}, Comprador{"05", "0102030405"}, Comprador{"06", "AB1234567"},
                         Comprador{"07", "9999999999999"}, Comprador{"08", "EXT-99887766"}}) {
     auto f = factura_prueba();
     f.tipoIdentificacionComprador = c.tipo;
@@ -1115,7 +1115,7 @@ TEST(XsdSri, CadaDocumentoConLineasCuadraPorDentro) {
 
 TEST(XsdSri, NotasDeCreditoValidan) {
   std::vector<Documento> docs = {{"base", generar_xml_nota_credito(nota_credito_prueba())}};
-  for (const auto& [tipo, id] : {std::pair{"04", "1790012345001"}, std::pair{"06", "AB1234567"},
+  for (const auto& [tipo, id] : {std::pair{"04", "1790012344001"}, std::pair{"06", "AB1234567"},
                                  std::pair{"07", "9999999999999"}}) {
     auto n = nota_credito_prueba();
     n.tipoIdentificacionComprador = tipo;
@@ -1171,7 +1171,7 @@ TEST(XsdSri, GuiasValidan) {
   std::vector<Documento> docs = {{"base", generar_xml_guia_remision(guia_prueba())}};
   auto dos = guia_prueba();
   dos.destinatarios.push_back(dos.destinatarios[0]);
-  dos.destinatarios[1].identificacionDestinatario = "1790012345001";
+  dos.destinatarios[1].identificacionDestinatario = "1790012344001";
   dos.infoAdicional = {{"chofer", "Luis"}};
   docs.push_back({"dos_destinatarios", generar_xml_guia_remision(dos)});
   auto largo = guia_prueba();

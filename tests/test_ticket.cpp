@@ -201,7 +201,7 @@ TEST(TicketTexto, GoldenVentaEfectivoConLogoComboYDescuento) {
   agua.info_adicional = "Sin gas";
   d.detalles = {cafe, combo, agua};
   Configuracion cfg{{"nombre_negocio", "Panadería Ñandú"},
-                    {"ruc", "1790012345001"},
+                    {"ruc", "1790012344001"},
                     {"regimen", "RIMPE_EMPRENDEDOR"},
                     {"direccion", "Av. Amazonas y Colón"},
                     {"telefono", "022345678"},

@@ -64,7 +64,7 @@ class ComandosImpresion : public TiendaTest {
     });
     sesion_admin();
     configurar({{"nombre_negocio", "Panadería Ñandú"},
-                {"ruc", "1790012345001"},
+                {"ruc", "1790012344001"},
                 {"direccion", "Av. Amazonas"},
                 {"regimen", "RIMPE_POPULAR"},
                 {"impresora", "EPSON TM-T20"},

@@ -77,6 +77,11 @@ class VentasTest : public TiendaTest {
 
   // A setting (guardar_config).
   void config(const std::string& clave, const std::string& valor) { configurar({{clave, valor}}); }
+  // A business RUC kept by an older version, which did not check it where it
+  // was typed (guardar_config refuses it now): the emissions refuse it too.
+  void ruc_de_antes(const std::string& ruc) {
+    sql("INSERT OR REPLACE INTO config (key, value) VALUES ('ruc', '" + ruc + "')");
+  }
   // Demonstration mode is switched only by its own commands, which load or
   // empty the sample shop; a test that needs the switch alone (or a stored
   // text that is not a switch) writes the stored text itself.

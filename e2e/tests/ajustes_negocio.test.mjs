@@ -14,7 +14,7 @@ import { crearFirma } from '../lib/sri_falso.mjs';
 
 const DATOS = {
   'Nombre del negocio': 'FERRETERÍA EL TORNILLO',
-  'RUC / RIMPE': '1790012345001',
+  'RUC / RIMPE': '1790012344001',
   Dirección: 'Av. Amazonas N34-120 y Av. Colón, Quito',
   Teléfono: '02 245 6789',
   'Email (opcional, se muestra en recibos)': 'ventas@eltornillo.ec',
@@ -58,7 +58,7 @@ describe('configuración: datos del negocio, secuenciales y módulos', () => {
 
     const config = await ipc(app, 'obtener_config');
     assert.equal(config.nombre_negocio, DATOS['Nombre del negocio']);
-    assert.equal(config.ruc, '1790012345001');
+    assert.equal(config.ruc, '1790012344001');
     assert.equal(config.establecimiento, '002');
     assert.equal(config.punto_emision, '003');
     assert.ok(config.logo_negocio.startsWith('iVBOR'));

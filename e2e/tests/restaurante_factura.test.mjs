@@ -27,7 +27,7 @@ describe('mesa cobrada con facturación electrónica', () => {
       zonas: { Salón: '#3b82f6' },
       mesas: [['Mesa 1', 'Salón', 4]],
       config: {
-        ruc: '1790012345001',
+        ruc: '1790012344001',
         nombre_negocio: 'Picantería La Esquina',
         direccion: 'Av. Colón 123',
         sri_ambiente: 'pruebas',

@@ -215,7 +215,7 @@ describe('servicio técnico: la factura de una orden cobrada va al correo del cl
     app = await iniciarApp({
       config: {
         modulo_servicio_tecnico: '1',
-        ruc: '1790012345001',
+        ruc: '1790012344001',
         nombre_negocio: 'Taller El Cóndor',
         direccion: 'Av. Amazonas 100',
         sri_ambiente: 'pruebas',

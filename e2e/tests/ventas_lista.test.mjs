@@ -49,7 +49,7 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     carpeta = mkdtempSync(join(tmpdir(), 'pos-e2e-firma-'));
     ({ app, visor } = await tiendaAbierta({
       config: {
-        ruc: '1790012345001',
+        ruc: '1790012344001',
         nombre_negocio: 'Ferretería El Cóndor',
         direccion: 'Av. Colón 123',
         sri_ambiente: 'pruebas',

@@ -26,7 +26,7 @@ describe('pestaña de notas de crédito: emisión desde su fila', () => {
     carpeta = mkdtempSync(join(tmpdir(), 'pos-e2e-firma-'));
     ({ app, visor } = await tiendaAbierta({
       config: {
-        ruc: '1790012345001',
+        ruc: '1790012344001',
         nombre_negocio: 'Ferretería El Cóndor',
         direccion: 'Av. Colón 123',
         sri_ambiente: 'pruebas',

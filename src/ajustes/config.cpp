@@ -23,6 +23,7 @@
 #include "app/config_store.hpp"
 #include "db/filas_config.hpp"
 #include "platform/config_secreta.hpp"
+#include "reglas/identificacion.hpp"
 #include "reglas/numeracion.hpp"
 #include "platform/archivo_subido.hpp"
 #include "util/archivo_de_usuario.hpp"
@@ -30,6 +31,7 @@
 #include "util/fecha_local.hpp"
 #include "util/http_client.hpp"
 #include "util/imagen.hpp"
+#include "util/texto.hpp"
 
 namespace pos {
 
@@ -115,6 +117,17 @@ Result<std::nullptr_t> guardar_config(Context& ctx, GuardarConfigArgs a) {
     auto guardable = config_secreta_para_guardar(protector, value);
     if (!guardable) return fail(guardable.error());
     value = std::move(*guardable);
+  }
+  // The business's RUC names it on every document and on its monthly report:
+  // one the authority would refuse (a wrong check digit, letters, the wrong
+  // length) is refused here, where it is typed, rather than at the first
+  // invoice or report. An empty one leaves the shop without electronic
+  // documents until it is entered.
+  if (auto it = configs.find(std::string(ajustes::ruc.clave)); it != configs.end()) {
+    it->second = recortar_blancos(it->second);
+    if (!it->second.empty())
+      if (auto e = ruc_del_negocio_invalido(it->second))
+        return fail(*e + (e->ends_with('.') ? "" : ".") + " No se guardó ningún cambio.");
   }
   if (configs.contains(std::string(ajustes::demo_activo.clave)))
     return fail("El modo demo se activa y se desactiva solo con sus propios botones, no como un ajuste. No se guardó "

@@ -383,7 +383,7 @@ Ventas leer_ventas(Conn& c, const Periodo& p, const std::string& estab_defecto) 
              v.numero_factura
         FROM ventas v LEFT JOIN clientes cl ON v.cliente_id = cl.id
        WHERE v.fecha >= ?1 AND v.fecha < ?3 AND date(v.fecha) >= date(?1) AND date(v.fecha) <= date(?2)
-         AND v.anulada = 0 AND v.tipo_documento = 'FACTURA' AND v.estado_sri = 'AUTORIZADA'
+         AND v.anulada = 0 AND )" POS_FACTURA_DECLARADA("v.") R"(
        ORDER BY v.fecha, v.id)");
   auto debitos = c.prepare(R"(
       SELECT 'NOTA_DEBITO', cl.tipo_identificacion, COALESCE(cl.identificacion, '9999999999999'), cl.nombre,
@@ -393,7 +393,7 @@ Ventas leer_ventas(Conn& c, const Periodo& p, const std::string& estab_defecto) 
         FROM notas_debito nd LEFT JOIN clientes cl ON nd.cliente_id = cl.id
        WHERE nd.fecha_emision >= ?1 AND nd.fecha_emision < ?3
          AND date(nd.fecha_emision) >= date(?1) AND date(nd.fecha_emision) <= date(?2)
-         AND nd.anulada = 0 AND nd.estado_sri = 'AUTORIZADA'
+         AND )" POS_NOTA_DEBITO_DECLARADA("nd.") R"(
        ORDER BY nd.fecha_emision, nd.id)");
   auto notas = c.prepare(R"(
       SELECT 'NOTA_CREDITO', cl.tipo_identificacion, COALESCE(cl.identificacion, '9999999999999'), cl.nombre,

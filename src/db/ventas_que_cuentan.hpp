@@ -59,6 +59,23 @@
 // `t` is the prefix of `notas_credito`.
 #define POS_NOTA_CREDITO_DECLARADA(t) t "estado_sri = 'AUTORIZADA'"
 
+// An invoice that counts for the tax authority (the VAT of the month and the
+// ATS): one the authority authorised. An invoice still pending, returned or
+// refused is not a sale the authority knows; voided or not is the caller's
+// to say (the ATS lists a voided authorised invoice among the annulled ones).
+#define POS_FACTURA_DECLARADA(t) t "tipo_documento = 'FACTURA' AND " t "estado_sri = 'AUTORIZADA'"
+
+// A debit note to a customer that counts for the tax authority (the VAT of
+// the month and the ATS, among the sales): authorised and not voided. `t` is
+// the prefix of `notas_debito`.
+#define POS_NOTA_DEBITO_DECLARADA(t) t "anulada = 0 AND " t "estado_sri = 'AUTORIZADA'"
+
+// A sale that counts for the VAT of its month: one of the closing
+// (POS_VENTA_DEL_CIERRE), and when it is an invoice, one the authority
+// authorised, as the ATS declares it; a sales note counts as it was sold.
+#define POS_VENTA_DEL_IVA(t) \
+  POS_VENTA_DEL_CIERRE(t) " AND (" t "tipo_documento != 'FACTURA' OR (" POS_FACTURA_DECLARADA(t) "))"
+
 // A sale's discounts: its own and its lines', which the invoice adds up too.
 #define POS_DESCUENTOS_DE_VENTA(t) \
   t "descuento + (SELECT TOTAL(vd.descuento) FROM venta_detalles vd WHERE vd.venta_id = " t "id)"

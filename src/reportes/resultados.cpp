@@ -402,7 +402,9 @@ double base_a_tarifa(const std::vector<LineaDeTarifa>& lineas, double tarifa) {
   return 0;
 }
 
-// The VAT of a month: the sales notes and invoices that count, each with the
+// The VAT of a month: the sales notes and the authorised invoices that count
+// (POS_VENTA_DEL_IVA, the invoices the ATS declares) and the authorised debit
+// notes (POS_NOTA_DEBITO_DECLARADA, declared among the sales), each with the
 // bases and VAT it was issued with (every line at its own rate, the sale's
 // discount spread over them), less the month's credit notes the authority
 // authorised (the ones the ATS declares), against
@@ -421,12 +423,18 @@ Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
   auto db = ctx.db->lectura();
   Conn& c = *db;
   const auto suma = [&](std::string_view sql) { return cero_si_falla(c, sql, desde, hasta); };
-  const double ventas_0 = suma("SELECT COALESCE(SUM(subtotal_sin_iva), 0) FROM ventas v WHERE " POS_EN_RANGO("v.fecha")
-                               " AND " POS_VENTA_DEL_CIERRE("v."));
-  const double ventas_base = suma("SELECT COALESCE(SUM(subtotal_con_iva), 0) FROM ventas v WHERE " POS_EN_RANGO("v.fecha")
-                                  " AND " POS_VENTA_DEL_CIERRE("v."));
-  const double iva_ventas =
-      suma("SELECT COALESCE(SUM(iva), 0) FROM ventas v WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_CIERRE("v."));
+  // The sales, and the debit notes the authority authorised, which the ATS
+  // declares among them: a note without VAT at 0 %, one with VAT taxed.
+#define POS_VENTAS_Y_DEBITOS(venta, debito)                                                                  \
+  "SELECT COALESCE(SUM(x), 0) FROM (SELECT " venta " AS x FROM ventas v WHERE " POS_EN_RANGO("v.fecha") " AND " \
+  POS_VENTA_DEL_IVA("v.") " UNION ALL SELECT " debito " FROM notas_debito nd WHERE " POS_EN_RANGO(             \
+      "nd.fecha_emision") " AND " POS_NOTA_DEBITO_DECLARADA("nd.") ")"
+  const double ventas_0 =
+      suma(POS_VENTAS_Y_DEBITOS("v.subtotal_sin_iva", "CASE WHEN nd.iva = 0 THEN nd.total_sin_impuestos ELSE 0 END"));
+  const double ventas_base =
+      suma(POS_VENTAS_Y_DEBITOS("v.subtotal_con_iva", "CASE WHEN nd.iva = 0 THEN 0 ELSE nd.total_sin_impuestos END"));
+  const double iva_ventas = suma(POS_VENTAS_Y_DEBITOS("v.iva", "nd.iva"));
+#undef POS_VENTAS_Y_DEBITOS
   const double nc_base = suma("SELECT COALESCE(SUM(subtotal_con_iva), 0) FROM notas_credito WHERE " POS_EN_RANGO("fecha")
                               " AND " POS_NOTA_CREDITO_DECLARADA(""));
   const double nc_iva = suma("SELECT COALESCE(SUM(iva), 0) FROM notas_credito WHERE " POS_EN_RANGO("fecha")
@@ -481,8 +489,14 @@ Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
   const auto ventas_tarifas = por_tarifa(c, R"(
       SELECT v.id AS doc, d.iva_porcentaje AS t, SUM(d.subtotal) AS b, v.subtotal_con_iva AS base_doc, v.iva AS iva_doc
         FROM ventas v CROSS JOIN venta_detalles d ON d.venta_id = v.id
-       WHERE )" POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_CIERRE("v.") R"( AND d.iva_porcentaje > 0
-       GROUP BY v.id, d.iva_porcentaje)",
+       WHERE )" POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_IVA("v.") R"( AND d.iva_porcentaje > 0
+       GROUP BY v.id, d.iva_porcentaje
+      UNION ALL
+      SELECT -nd.id, ROUND(nd.iva * 100.0 / nd.total_sin_impuestos), nd.total_sin_impuestos, nd.total_sin_impuestos,
+             nd.iva
+        FROM notas_debito nd
+       WHERE )" POS_EN_RANGO("nd.fecha_emision") " AND " POS_NOTA_DEBITO_DECLARADA("nd.") R"(
+         AND nd.iva != 0 AND nd.total_sin_impuestos != 0)",
                                          desde, hasta, ventas_base, iva_ventas);
   const auto nc_tarifas = por_tarifa(c, R"(
       SELECT nc.id AS doc, d.iva_porcentaje AS t, SUM(d.subtotal) AS b, nc.subtotal_con_iva AS base_doc, nc.iva AS iva_doc

@@ -8,7 +8,7 @@ InfoTributariaSri info_prueba(std::string clave) {
   i.tipoEmision = "1";
   i.razonSocial = "Comercial Ñandú & Cía.";
   i.nombreComercial = "";
-  i.ruc = "1790012345001";
+  i.ruc = "1790012344001";
   i.claveAcceso = std::move(clave);
   i.estab = "001";
   i.ptoEmi = "002";
@@ -85,7 +85,7 @@ NotaDebitoSri nota_debito_prueba() {
   n.dirEstablecimiento = "Centro";
   n.tipoIdentificacionComprador = "04";
   n.razonSocialComprador = "Distribuidora \"El Sol\"";
-  n.identificacionComprador = "1790012345001";
+  n.identificacionComprador = "1790012344001";
   n.obligadoContabilidad = "NO";
   n.codDocModificado = "01";
   n.numDocModificado = "001-002-000000045";
@@ -106,7 +106,7 @@ ComprobanteRetencionSri retencion_prueba() {
   c.tipoIdentificacionSujetoRetenido = "04";
   c.tipoSujetoRetenido = "02";
   c.razonSocialSujetoRetenido = "Materiales & Cía.";
-  c.identificacionSujetoRetenido = "1790012345001";
+  c.identificacionSujetoRetenido = "1790012344001";
   c.periodoFiscal = "12/2026";
   DocSustentoSri d;
   d.codSustento = "01";

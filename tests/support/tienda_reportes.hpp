@@ -67,7 +67,7 @@ class TiendaDeReportes : public TiendaTest {
     ok("crear_gasto", {{"gasto", {{"descripcion", "Agua del local"}, {"monto", 7.0}, {"categoria", "Servicios"}}}});
     ok("registrar_ingreso_caja", {{"monto", 5}, {"motivo", "sencillo del banco"}});
 
-    proveedor_ = proveedor_nuevo("Distribuidora Sur", "1790012345001");
+    proveedor_ = proveedor_nuevo("Distribuidora Sur", "1790012344001");
     // The purchases are made on a day of the month before, on the shop's
     // clock; their returns below are made now.
     a_las(mes_anterior_ + "-15 10:00:00", [&] {

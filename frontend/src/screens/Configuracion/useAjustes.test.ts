@@ -14,7 +14,7 @@ describe('cambios pendientes de la configuración', () => {
   });
 
   it('tras guardar quedan solo las claves escritas de nuevo mientras se guardaba', () => {
-    const enviados = { nombre_negocio: 'A', ruc: '1790012345001' };
+    const enviados = { nombre_negocio: 'A', ruc: '1790012344001' };
     expect(sinGuardados({ nombre_negocio: 'A', ruc: '1790012345002', telefono: '09' }, enviados)).toEqual({
       ruc: '1790012345002',
       telefono: '09',
