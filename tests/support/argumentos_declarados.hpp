@@ -3,7 +3,10 @@
 // front end (the generated TypeScript of the registry): the suites that walk
 // every command with arguments of their own making read them here, so a
 // command added later is walked too.
+#include <cctype>
+#include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +54,69 @@ inline std::map<std::string, std::vector<CampoDeclarado>> campos_de_comandos(con
   }
   std::map<std::string, std::vector<CampoDeclarado>> out;
   for (const auto& [nombre, args] : args_de) out[nombre] = interfaces[args];
+  return out;
+}
+
+// The commands whose reply, at any depth, carries a field named one of
+// `claves`, read from `ts` (CommandRegistry::typescript()): a suite that holds
+// a rule over a kind of figure walks every reply that can carry it.
+inline std::set<std::string> comandos_cuya_respuesta_lleva(const std::string& ts, const std::set<std::string>& claves) {
+  std::map<std::string, std::vector<CampoDeclarado>> interfaces;
+  std::map<std::string, std::string> respuesta_de;
+  std::istringstream in(ts);
+  std::string linea, actual;
+  while (std::getline(in, linea)) {
+    if (linea.starts_with("export interface ")) {
+      actual = linea.substr(17, linea.find(' ', 17) - 17);
+      interfaces[actual];
+      continue;
+    }
+    if (!actual.empty() && linea == "}") {
+      actual.clear();
+      continue;
+    }
+    // "  name: { args: XArgs; result: R };" in the Comandos map.
+    if (const auto a = linea.find("; result: "); linea.starts_with("  ") && a != std::string::npos) {
+      respuesta_de[linea.substr(2, linea.find(": { args: ") - 2)] = linea.substr(a + 10, linea.rfind(" }") - a - 10);
+      continue;
+    }
+    if (!actual.empty() && linea.starts_with("  ")) {
+      const auto dos = linea.find(": ");
+      if (dos == std::string::npos) continue;
+      CampoDeclarado c{linea.substr(2, dos - 2), linea.substr(dos + 2)};
+      if (c.clave.ends_with('?')) c.clave.pop_back();
+      interfaces[actual].push_back(std::move(c));
+    }
+  }
+  // The names of the interfaces a type text mentions.
+  const auto nombres = [&](const std::string& tipo) {
+    std::vector<std::string> v;
+    std::string palabra;
+    for (char ch : tipo + " ") {
+      if (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_') {
+        palabra += ch;
+      } else {
+        if (interfaces.contains(palabra)) v.push_back(palabra);
+        palabra.clear();
+      }
+    }
+    return v;
+  };
+  std::map<std::string, bool> lleva;
+  std::function<bool(const std::string&)> la_lleva = [&](const std::string& i) {
+    if (auto it = lleva.find(i); it != lleva.end()) return it->second;
+    lleva[i] = false;  // a record that holds itself adds nothing
+    bool si = false;
+    for (const auto& c : interfaces[i]) {
+      if (claves.contains(c.clave)) si = true;
+      for (const auto& n : nombres(c.tipo)) si = si || la_lleva(n);
+    }
+    return lleva[i] = si;
+  };
+  std::set<std::string> out;
+  for (const auto& [comando, tipo] : respuesta_de)
+    for (const auto& n : nombres(tipo))
+      if (la_lleva(n)) out.insert(comando);
   return out;
 }
 
