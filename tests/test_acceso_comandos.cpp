@@ -10,13 +10,20 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "movil/rutas.hpp"
+#include "platform/retorno_oauth.hpp"
+#include "platform/ui_host.hpp"
+#include "red/servidor_lan.hpp"
 #include "support/caja_de_red.hpp"
 #include "support/fixture.hpp"
+#include "util/http_client.hpp"
 
 namespace pos::test {
 namespace {
@@ -556,6 +563,154 @@ TEST_F(AccesoComandos, ElPermisoQueFaltaEsProhibido) {
     auto con_permiso = invoke(c.comando, c.args);
     if (!con_permiso) {
       EXPECT_NE(con_permiso.error().tipo, TipoError::Prohibido) << con_permiso.error().texto();
+    }
+  }
+}
+
+
+// ---------------------------------------------------------------- routes
+
+// Who knocks at a route: nobody (no key, no token), the holder of the route's
+// credential with nobody signed in (the window's key; the network's token
+// and a till's id), and the same with an administrator signed in.
+enum class Llama { Nadie, ConCredencial, Administrador };
+
+// A route and what each caller gets, written by hand from what the route is
+// for: its status (kPasa: the door lets it through, whatever the handler
+// then answers; kNoSeLlama: not called, with the reason).
+constexpr int kPasa = 0;
+constexpr int kNoSeLlama = -1;
+struct RutaEsperada {
+  const char* servidor;  // "ventana" (this machine's page) or "red" (the shop's network)
+  const char* metodo;
+  std::string patron;
+  std::string camino;
+  std::string cuerpo;
+  std::map<Llama, int> estados;
+  const char* motivo;
+};
+
+class AccesoRutas : public PosTest {
+ protected:
+  static constexpr const char* kToken = "token-de-la-red-de-acceso";
+  static constexpr const char* kTerminal = "terminal-de-acceso-0000000";
+
+  AccesoRutas() : ventana_(ctx_, reg_) {
+    EXPECT_GT(ventana_.bind(0), 0);
+    ventana_.serve_in_background();
+    red_ = std::make_unique<ServidorLan>(ctx_, reg_, TokenRed::de_texto(kToken), ServidorLan::Opciones{});
+    red_->montar(movil::crear_rutas_movil(*red_));
+    auto pu = red_->escuchar("127.0.0.1", 0);
+    EXPECT_TRUE(pu);
+    puerto_red_ = pu.value_or(0);
+    hilo_ = std::thread([this] { red_->servir(); });
+  }
+  ~AccesoRutas() override {
+    red_->detener();
+    if (hilo_.joinable()) hilo_.join();
+    ventana_.stop();
+  }
+
+  int pedir(const RutaEsperada& r, Llama quien) {
+    const bool ventana = std::string_view(r.servidor) == "ventana";
+    const bool con = quien != Llama::Nadie;
+    HttpPeticion p;
+    p.metodo = std::string_view(r.metodo) == "*" ? "GET" : r.metodo;
+    std::string camino = r.camino;
+    if (ventana && con) camino += std::string(camino.find('?') == std::string::npos ? "?" : "&") + "k=" + ventana_.key();
+    p.url = "http://127.0.0.1:" + std::to_string(ventana ? ventana_.port() : puerto_red_) + camino;
+    p.cuerpo = r.cuerpo;
+    p.cabeceras = {{"Content-Type", "application/json"}};
+    if (ventana && con) {
+      p.cabeceras.emplace_back("X-Pos-Key", ventana_.key());
+      p.cabeceras.emplace_back("Origin", "http://127.0.0.1:" + std::to_string(ventana_.port()));
+    }
+    if (!ventana && con) {
+      p.cabeceras.emplace_back("Authorization", std::string("Bearer ") + kToken);
+      p.cabeceras.emplace_back("X-Pos-Terminal", kTerminal);
+    }
+    p.timeout_ms = 20000;
+    auto res = http_request(p);
+    EXPECT_TRUE(res.ok) << res.error;
+    return static_cast<int>(res.estado);
+  }
+
+  UiHost ventana_;
+  std::unique_ptr<ServidorLan> red_;
+  std::thread hilo_;
+  int puerto_red_ = 0;
+};
+
+// Every route of the window and of the shop's network (the phones' and the
+// tills' included) has its callers written here, and each caller gets what
+// the table says: a route mounted later without its row fails. The phones'
+// routes, one by one and by permission, are test_movil_acceso's table; here
+// their door (a phone's sign-in) is tried.
+TEST_F(AccesoRutas, CadaRutaDeCadaServidorPorQuienLlama) {
+  // A network command anyone may call: what gets past the tills' door.
+  std::string libre_de_red;
+  for (const auto& n : reg_.names())
+    if (reg_.de_red(n) && reg_.necesidades(n)->acceso == Acceso::Libre) {
+      libre_de_red = n;
+      break;
+    }
+  ASSERT_FALSE(libre_de_red.empty());
+  sesion_admin();
+  ok("exportar_gastos_csv", {{"ruta", "gastos.csv"}, {"fechaInicio", "2026-01-01"}, {"fechaFin", "2026-12-31"}});
+  sin_sesion();
+
+  using enum Llama;
+  const std::vector<RutaEsperada> rutas = {
+      {"ventana", "POST", R"(/ipc/([A-Za-z0-9_]+))", "/ipc/obtener_config", "{}",
+       {{Nadie, 403}, {ConCredencial, 200}},
+       "los comandos de la página: la clave de la ventana, y luego lo que pide cada comando (acceso_comandos.tsv)"},
+      {"ventana", "POST", "/subir", "/subir?nombre=lista.csv", "a;b",
+       {{Nadie, 403}, {ConCredencial, 200}},
+       "un archivo que la persona eligió en la página: solo con la clave de la ventana"},
+      {"ventana", "GET", "/archivo", "/archivo?ruta=gastos.csv", "",
+       {{Nadie, 403}, {ConCredencial, 403}, {Administrador, 200}},
+       "un archivo generado: la clave de la ventana y un usuario a quien admite el comando que lo escribió"},
+      {"ventana", "GET", "/events", "/events", "",
+       {{Nadie, 403}, {ConCredencial, kNoSeLlama}},
+       "los avisos de la página: solo con la clave (con ella el flujo queda abierto)"},
+      {"ventana", "GET", std::string(RetornosOAuth::kRuta), std::string(RetornosOAuth::kRuta) + "?state=ajeno", "",
+       {{Nadie, 400}},
+       "el regreso del navegador desde una página de consentimiento: solo con el estado de una conexión iniciada aquí"},
+      {"ventana", "GET", ".*", "/ventas", "",
+       {{Nadie, kPasa}},
+       "la página misma: abierta, no lleva datos de la tienda"},
+      {"red", "GET", "/api/v1/ping", "/api/v1/ping", "",
+       {{Nadie, 200}},
+       "la caja que busca a su servidor: abierta, no dice nada de la tienda"},
+      {"red", "POST", "/api/v1/invoke", "/api/v1/invoke", json{{"command", libre_de_red}, {"args", json::object()}}.dump(),
+       {{Nadie, 401}, {ConCredencial, 200}},
+       "las cajas de la red: el token de la red y el id de la caja, y luego lo que pide cada comando de red"},
+      {"red", "*", "/api/v1/app/.*", "/api/v1/app/productos", "",
+       {{Nadie, 401}},
+       "los teléfonos: la sesión de un teléfono emparejado, y luego lo que pide cada ruta (test_movil_acceso)"},
+  };
+
+  std::set<std::pair<std::string, std::string>> escritas;
+  for (const auto& r : rutas) escritas.insert({r.metodo, r.patron});
+  for (const auto& [metodo, patron] : ventana_.rutas())
+    EXPECT_TRUE(escritas.contains({metodo, patron})) << "ruta de la ventana sin fila: " << metodo << " " << patron;
+  for (const auto& [metodo, patron] : red_->rutas())
+    EXPECT_TRUE(escritas.contains({metodo, patron})) << "ruta de la red sin fila: " << metodo << " " << patron;
+
+  for (const auto& r : rutas) {
+    for (const auto& [quien, estado] : r.estados) {
+      SCOPED_TRACE(std::string(r.servidor) + " " + r.metodo + " " + r.camino + " (" + r.motivo + ")");
+      if (estado == kNoSeLlama) continue;
+      if (quien == Administrador) sesion_admin();
+      else sin_sesion();
+      const int obtenido = pedir(r, quien);
+      if (estado == kPasa) {
+        EXPECT_LT(obtenido, 500);
+        EXPECT_NE(obtenido, 401);
+        EXPECT_NE(obtenido, 403);
+      } else {
+        EXPECT_EQ(obtenido, estado) << static_cast<int>(quien);
+      }
     }
   }
 }

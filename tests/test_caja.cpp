@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "records/caja.hpp"
+#include "support/argumentos_declarados.hpp"
 #include "support/planes_consulta.hpp"
 #include "support/tienda.hpp"
 #include "util/credencial.hpp"
@@ -1459,6 +1460,84 @@ TEST_F(Caja, CierreACiegasNoDiceElEsperado) {
   configurar({{"ocultar_monto_esperado_caja", "0"}});
   cajero();
   EXPECT_DOUBLE_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), 40);
+}
+
+// Counting blind, no reply tells what the count should come to: every
+// command whose reply can carry the expected cash or a count's difference
+// (walked from the declarations' reply types, so one added later is walked
+// too), the audit log's texts and the closing report leave them out for the
+// cashier; the administrator reads them all. Before, the sessions' history,
+// the session summary, the audit log and the closing report told them.
+TEST_F(Caja, CierreACiegasNingunaRespuestaDiceElEsperado) {
+  sesion_admin();
+  configurar({{"ocultar_monto_esperado_caja", "1"}});
+  caja_cerrada(90, -10, "faltó el vuelto");
+  int64_t id = 0;
+  const auto de_la_caja = [&] { return json{{"cajaId", id}}; };
+  const auto nada = [] { return json::object(); };
+  struct Paso {
+    std::string comando;
+    std::function<json()> args;
+    bool lleva_cifra;  // whether its reply to the administrator carries the figure
+  };
+  // The day of a drawer, in order: opened, read, closed, read again.
+  const std::vector<Paso> pasos = {
+      // The drawer opens with what the last count left, so no reason is asked.
+      {"abrir_caja", [&] { return json{{"montoInicial", sql_num("SELECT monto_real FROM caja ORDER BY id DESC LIMIT 1")}}; }, true},
+      {"obtener_caja_abierta", nada, true},
+      {"listar_sesiones_caja", nada, true},
+      {"obtener_resumen_caja", de_la_caja, true},
+      {"obtener_ultimo_cierre", nada, true},
+      {"historial_descuadres_caja", nada, true},
+      {"cerrar_caja", [&] { return json{{"montoReal", sql_num("SELECT monto_inicial FROM caja WHERE id = " + std::to_string(id)) + 5}, {"motivoDescuadre", "una moneda de más"}}; }, true},
+      {"listar_eventos_caja", de_la_caja, true},
+  };
+  const std::set<std::string> claves = {"monto_esperado", "diferencia", "diferencia_cierre"};
+  std::set<std::string> recorridos;
+  for (const auto& p : pasos) recorridos.insert(p.comando);
+  for (const auto& c : comandos_cuya_respuesta_lleva(reg_.typescript(), claves))
+    EXPECT_TRUE(recorridos.contains(c)) << c << " answers an expected figure this test does not read blind";
+
+  // A figure of `claves` (or the audit log's) with a value, at any depth,
+  // JSON texts included.
+  const std::set<std::string> de_los_eventos = {"monto_esperado", "diferencia", "umbral_monto", "pct_real"};
+  std::function<bool(const json&)> dice_la_cifra = [&](const json& j) {
+    if (j.is_string()) {
+      auto dentro = json::parse(j.get<std::string>(), nullptr, false);
+      return dentro.is_structured() && dice_la_cifra(dentro);
+    }
+    if (j.is_array())
+      return std::any_of(j.begin(), j.end(), [&](const json& x) { return dice_la_cifra(x); });
+    if (!j.is_object()) return false;
+    for (const auto& [k, v] : j.items())
+      if (((claves.contains(k) || de_los_eventos.contains(k)) && !v.is_null()) || dice_la_cifra(v)) return true;
+    return false;
+  };
+  const auto reporte = [&] {
+    auto r = ok("obtener_reporte_caja", {{"cajaId", id}, {"formato", "TICKET"}});
+    return decodificar_base64(r.get<std::string>()).value_or("");
+  };
+
+  for (const bool ciego : {true, false}) {
+    SCOPED_TRACE(ciego ? "cajero a ciegas" : "administrador");
+    sesion_admin();
+    if (ciego) cajero(R"({"cerrar_caja":true})");
+    for (const auto& p : pasos) {
+      SCOPED_TRACE(p.comando);
+      auto r = invoke(p.comando, p.args());
+      if (ciego && !r) {
+        EXPECT_EQ(r.error().tipo, TipoError::Prohibido) << r.error();
+        continue;
+      }
+      ASSERT_TRUE(r.has_value()) << r.error();
+      if (p.comando == "abrir_caja") id = (*r)["id"].get<int64_t>();
+      EXPECT_EQ(dice_la_cifra(*r), ciego ? false : p.lleva_cifra) << r->dump();
+    }
+    const std::string ticket = reporte();
+    EXPECT_NE(ticket.find("Monto Real"), std::string::npos);
+    for (const char* linea : {"Monto Esperado", "DIFERENCIA", "CUADRE DE CAJA"})
+      EXPECT_EQ(ticket.find(linea) == std::string::npos, ciego) << linea;
+  }
 }
 
 // The cash advances of service orders still held in the drawer are their

@@ -38,14 +38,15 @@ constexpr const char* kTerminal = "terminal-aaaaaaaaaaaaaaaa";
 // Commands that act on the process or on the whole installation rather than
 // on one record (restarting, updating the program, swapping in the demo
 // database, wiping it, a new network token that would lock the tills' route
-// out of the rest of the run, a browser opened for a cloud account, another
-// service called): given only bodies that cannot be read as their arguments.
+// out of the rest of the run, a browser opened for a cloud account): given
+// only bodies that cannot be read as their arguments. The cloud backups are
+// not among them: with no account connected they refuse, and a refusal
+// writes nothing.
 const std::set<std::string> kDelProceso = {"process_restart",   "updater_download_and_install", "updater_check",
                                            "verificar_update_canal", "activar_demo", "salir_demo",
                                            "resetear_base_datos", "generar_token_servidor", "restaurar_respaldo",
-                                           // the cloud and the mail accounts: a browser opened, another service
-                                           "conectar_gdrive", "iniciar_oauth_email_gmail", "backup_cloud_gdrive",
-                                           "backup_cloud_premium", "ejecutar_backup_cloud"};
+                                           // the cloud and the mail accounts: a browser opened
+                                           "conectar_gdrive", "iniciar_oauth_email_gmail"};
 
 using Campo = CampoDeclarado;
 

@@ -32,7 +32,7 @@ class EmisionDemo : public ConRetenciones<EmisionSriTest> {
   }
 
   int64_t factura() {
-    json v = pedido(json::array({linea(martillo_, 2, 10, 15)}));
+    json v = pedido(json::array({linea(martillo_, 2, 10)}));
     v["tipo_documento"] = "FACTURA";
     v["cliente_id"] = cliente_;
     return vender_id(v);
@@ -48,7 +48,7 @@ class EmisionDemo : public ConRetenciones<EmisionSriTest> {
         .get<int64_t>();
   }
   int64_t guia() {
-    json v = pedido(json::array({linea(martillo_, 3, 10, 15)}));
+    json v = pedido(json::array({linea(martillo_, 3, 10)}));
     v["cliente_id"] = cliente_;
     v["guia_placa"] = "PBC-0123";
     const int64_t g = ok("guardar_guia_remision", json{{"venta", v}})["venta"]["id"];

@@ -42,7 +42,7 @@ class FormasBancos : public TiendaTest {
 
     // A cashier's invoice paid by transfer, with its voucher: waiting for its check.
     cajera();
-    json factura = pedido(json::array({linea(harina, 5, 2, 15)}), "TRANSFER");
+    json factura = pedido(json::array({linea(harina, 5, 2)}), "TRANSFER");
     factura["tipo_documento"] = "FACTURA";
     factura["cliente_id"] = ana_;
     factura["banco_id"] = banco_;

@@ -330,7 +330,9 @@ TEST_F(RedVentaTest, UnCambioQueElCajeroNoPuedeHacerPasaConElPinDeUnAdministrado
 }
 
 // The till's figures that the catalogue fixes are the catalogue's: the VAT
-// rate and the factor of the unit sold (and so the stock it takes).
+// rate (a line that names none takes it; another rate is refused as another
+// price is, never put right silently) and the factor of the unit sold (and so
+// the stock it takes).
 TEST_F(RedVentaTest, ElIvaYElFactorDeLaUnidadSonLosDelCatalogo) {
   int64_t p = producto_nuevo_publico("Agua", 0.5, 100, 0.2, {{"iva_porcentaje", 15.0}});
   int64_t u = unidad_nueva(p, "Paquete", 12, 5);
@@ -338,6 +340,12 @@ TEST_F(RedVentaTest, ElIvaYElFactorDeLaUnidadSonLosDelCatalogo) {
   json l = linea(p, 1, 5, 0);
   l["unidad_id"] = u;
   l["factor_unidad"] = 1;
+  l["iva_porcentaje"] = 12;
+  auto otro_iva = vender_en_red(pedido(json::array({l})));
+  ASSERT_FALSE(otro_iva);
+  EXPECT_NE(otro_iva.error().find("El precio de 'Agua' ($5.00) no es el de la lista"), std::string::npos)
+      << otro_iva.error();
+  l["iva_porcentaje"] = 0;
   auto r = vender_en_red(pedido(json::array({l})));
   ASSERT_TRUE(r) << r.error();
   const std::string id = std::to_string((*r)["venta"]["id"].get<int64_t>());
@@ -369,6 +377,8 @@ TEST_F(RedVentaTest, LaVentanaUnaCajaYUnTelefonoValidanIgual) {
   // A price under a cent: a sale of $0.00.
   const json casi_gratis = pedido(json::array({linea(p, 1, 0.0001)}));
   const json todo = pedido(json::array({linea(p, 1, 9.99, 0, 1)}), "EFECTIVO", 0, 2);
+  // The catalogue's price with a VAT rate the catalogue does not give it.
+  const json iva_ajeno = pedido(json::array({linea(p, 1, 11.5, 15)}));
   struct Caso {
     const char* nombre;
     std::string permisos;
@@ -384,6 +394,12 @@ TEST_F(RedVentaTest, LaVentanaUnaCajaYUnTelefonoValidanIgual) {
       {"descuento de la venta sin permiso", "{}", con_descuento_de_venta, std::nullopt,
        "El descuento de la venta ($10.00) no es el que da la forma de pago ($0.00) y su usuario no tiene permiso"},
       {"precio de 0.0001", "{}", casi_gratis, std::nullopt, "El precio de 'Cuaderno' ($0.00) no es el de la lista"},
+      // A tax rate is no price a user or an administrator may change.
+      {"IVA ajeno", "{}", iva_ajeno, std::nullopt, "El precio de 'Cuaderno' ($11.50) no es el de la lista"},
+      {"IVA ajeno con los permisos", R"({"editar_precio":true,"aplicar_descuentos":true})", iva_ajeno, std::nullopt,
+       "El precio de 'Cuaderno' ($11.50) no es el de la lista"},
+      {"IVA ajeno con el PIN del administrador", "{}", iva_ajeno, "8526",
+       "El precio de 'Cuaderno' ($11.50) no es el de la lista"},
       {"con los permisos", R"({"editar_precio":true,"aplicar_descuentos":true})", todo, std::nullopt, "", 6.99},
       {"descuento de la venta con permiso", R"({"aplicar_descuentos":true})", con_descuento_de_venta, std::nullopt, "",
        1.5},

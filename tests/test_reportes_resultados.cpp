@@ -145,7 +145,7 @@ class ReportesResultados : public ReportesTest {
 
 TEST_F(ReportesResultados, EstadoDeResultadosCuentaSoloVentasRealesSinIva) {
   int64_t panaderia = categoria("Panadería");
-  int64_t pan = producto("Pan", 100, 0.5, {{"categoria_id", panaderia}});
+  int64_t pan = producto("Pan", 100, 0.5, {{"categoria_id", panaderia}, {"iva_porcentaje", 15.0}});
   int64_t leche = producto("Leche", 100, 3);
   gasto("Luz", 3, "Servicios", "2025-03-05 08:00:00");
   gasto("Cinta", 2, "", "2025-03-06 08:00:00");
@@ -726,7 +726,7 @@ TEST_F(ReportesResultados, SoloQuienPuedeVerReportes) {
 
 TEST_F(ReportesResultados, UnPeriodoSeLeePorLosIndicesDeFecha) {
   int64_t p = producto("Saco", 100, 1);
-  venta(json::array({linea(p, 1, 10, 15)}), "2025-03-10 10:00:00");
+  venta(json::array({linea(p, 1, 10)}), "2025-03-10 10:00:00");
   // Enough rows that the planner prefers the date indexes, as on a shop's database.
   sql(R"(WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 3000)
          INSERT INTO ventas (numero, fecha, total) SELECT 'X-' || i, date('2020-01-01', '+' || (i % 900) || ' days'), 1 FROM k)");

@@ -232,7 +232,7 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
   const std::vector<Paso> pasos = {
       {"venta en efectivo", [&] { efectivo = vender_id(pedido(json::array({linea(p, 3, 1.15), linea(q, 1, 0.1)}))); }},
       {"venta con IVA y descuento",
-       [&] { vender_id(pedido(json::array({linea(p, 2, 4.35, 15, 0.5)}), "TRANSFER", 0, 0.25)); }},
+       [&] { vender_id(pedido(json::array({linea(p, 2, 4.35, 0, 0.5)}), "TRANSFER", 0, 0.25)); }},
       {"venta a credito",
        [&] {
          json v = pedido(json::array({linea(p, 1, 30)}), "CREDITO");

@@ -194,6 +194,35 @@ TEST_F(RespaldoNubeTest, UnaSubidaFallidaNoTocaLaUltimaExitosaYQuedaAnotada) {
   EXPECT_FALSE(estado["ultimo_intento"].get<std::string>().empty());
 }
 
+// A backup asked for and refused before the cloud is asked (no backup code,
+// no Drive account) writes nothing: the settings card's
+// last attempt stays as it was. Before, every refusal was noted as an attempt.
+TEST_F(RespaldoNubeTest, UnRespaldoRechazadoAntesDeSubirNoEscribeNada) {
+  struct Caso {
+    const char* que;
+    const char* comando;
+    json ajustes;
+  };
+  const std::vector<Caso> casos = {
+      {"sin código de respaldo", "backup_cloud_gdrive", {{"respaldo_codigo", ""}}},
+      {"sin cuenta de Drive", "backup_cloud_gdrive", json::object()},
+      {"sin código, al servicio", "backup_cloud_premium", {{"respaldo_codigo", ""}}},
+      {"el tipo elegido, sin cuenta de Drive", "ejecutar_backup_cloud", {{"backup_cloud_tipo", "gdrive"}}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    if (!c.ajustes.empty()) ok("guardar_config", {{"configs", c.ajustes}});
+    const std::string antes = sql_text("SELECT group_concat(key || '=' || value, '|') FROM (SELECT * FROM config ORDER BY key)");
+    const int64_t cambios = sql_int("SELECT total_changes()");
+    EXPECT_FALSE(err(c.comando).empty());
+    EXPECT_EQ(sql_int("SELECT total_changes()"), cambios);
+    EXPECT_EQ(sql_text("SELECT group_concat(key || '=' || value, '|') FROM (SELECT * FROM config ORDER BY key)"), antes);
+    EXPECT_TRUE(nube.subidas_admin().empty());
+    EXPECT_TRUE(nube.subidas_drive().empty());
+    ok("guardar_config", {{"configs", {{"respaldo_codigo", kCodigoRespaldo}}}});
+  }
+}
+
 // ---------------------------------------------------------------- scheduler
 
 TEST(HorasFrecuencia, TextosDelAjuste) {

@@ -28,7 +28,7 @@ class RespaldoEnOtraCarpeta : public test::EmisionSriTest {
   ~RespaldoEnOtraCarpeta() override { respaldo::fijar_iteraciones_kdf(0); }
 
   int64_t venta() {
-    json p = pedido(json::array({linea(pan_, 1, 1.15, 15, 1)}), "EFECTIVO", 0);
+    json p = pedido(json::array({linea(pan_, 1, 1.15, 0, 1)}), "EFECTIVO", 0);
     p["tipo_documento"] = "FACTURA";
     return vender_id(p);
   }

@@ -70,7 +70,7 @@ TEST_F(DocumentosSri, NotaDeCreditoDeFacturaConDescuentoDeVentaNoSuperaLaFactura
     std::vector<int64_t> productos;
     json items = json::array();
     for (const auto& l : caso.lineas) {
-      productos.push_back(producto("Art"));
+      productos.push_back(producto("Art", 100, 1, {{"iva_porcentaje", l.iva}}));
       items.push_back(linea(productos.back(), l.cantidad, l.precio, l.iva, l.descuento));
     }
     auto facturar = [&] {

@@ -4,7 +4,7 @@
 import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { abrirNavegador, entrarConPin, esperarEnCarpeta, iniciarApp, ipc } from './app.mjs';
+import { abrirNavegador, entrarConPin, esperarEnCarpeta, iniciarApp, ipc, ipcRaw } from './app.mjs';
 
 export const PIN_ADMIN = '8526';
 
@@ -98,8 +98,12 @@ export async function aviso(page, texto) {
   await page.getByTestId('toast').filter({ hasText: texto }).first().waitFor();
 }
 
+// The sales of today as the signed-in user may read them: the whole shop's
+// for whoever may see reports, a cashier's own session's otherwise.
 export async function ventasDelDia(app) {
   const hoy = new Date().toLocaleDateString('en-CA', { timeZone: 'America/Guayaquil' });
+  const { body } = await ipcRaw(app, 'listar_ventas_dia', { fecha: hoy });
+  if (body?.ok === false && body.tipo === 'prohibido') return ipc(app, 'listar_ventas_sesion_caja', {});
   return ipc(app, 'listar_ventas_dia', { fecha: hoy });
 }
 

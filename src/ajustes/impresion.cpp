@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/ajustes.hpp"
+#include "caja/caja.hpp"
 #include "printing/guardar_pdf.hpp"
 #include "printing/impresora.hpp"
 #include "printing/lectura_ticket.hpp"
@@ -136,7 +137,7 @@ Result<ResumenCierreCaja> obtener_resumen_caja(Context& ctx, ObtenerResumenCajaA
   if (caja_de_otro_terminal(ctx, *db, caja_id)) return fail(TipoError::NoEncontrado, "Caja no encontrada");
   auto r = construir_resumen_cierre_caja(*db, caja_id);
   if (!r) return fail(r.error());
-  return std::move(*r);
+  return segun_quien_cuenta(*db, ctx, std::move(*r));
 }
 
 struct ImprimirReporteCajaArgs {
@@ -156,6 +157,8 @@ Result<ReporteCierreCaja> leer_reporte(Context& ctx, int64_t caja_id, std::strin
     if (auto negativa = reglas::negativa_reporte_cierre(*estado)) return fail(*negativa);
   auto r = construir_reporte_cierre_caja(*db, caja_id);
   if (!r) return fail(r.error());
+  r->resumen = segun_quien_cuenta(*db, ctx, std::move(r->resumen));
+  r->a_ciegas = cierre_a_ciegas(*db, ctx);
   if (impresora) *impresora = ajustes::impresora(*db);
   return r;
 }

@@ -210,7 +210,7 @@ Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
   if (!ctx.clave_idempotencia.empty())
     idempotencia::anotar(*db, ctx.clave_idempotencia, idempotencia::origen(ctx), "abrir_caja", rec::write(k).dump());
   tx.commit();
-  return k;
+  return segun_quien_cuenta(*db, ctx, std::move(k));
 }
 
 Result<std::optional<CajaAbierta>> obtener_caja_abierta(Context& ctx, SinArgs) {
@@ -222,7 +222,7 @@ Result<std::optional<CajaAbierta>> obtener_caja_abierta(Context& ctx, SinArgs) {
   if (!st.step()) return std::nullopt;
   Caja k = filas::leer_caja(st, filas::Rigor::Libre);
   k.monto_esperado = reglas::efectivo_esperado(*db, *k.id);
-  return CajaAbierta::de(k, cierre_a_ciegas(*db, ctx));
+  return segun_quien_cuenta(*db, ctx, CajaAbierta::de(k));
 }
 
 // ---------------------------------------------------------------- closing
@@ -395,7 +395,7 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
   r.total_cobros_efectivo = t.cobros_efectivo;
   r.total_cobros_banco = cobros_banco;
   r.total_retiros = t.retiros;
-  return r;
+  return segun_quien_cuenta(*db, ctx, std::move(r));
 }
 
 // ---------------------------------------------------------------- withdrawals and income
@@ -702,12 +702,16 @@ Result<std::vector<SesionCajaHistorial>> listar_sesiones_caja(Context& ctx, List
   std::vector<SesionCajaHistorial> lista;
   while (st.step()) {
     auto sesion = filas::leer<SesionCajaHistorial>(st, filas::Rigor::Libre);
-    sesion.monto_esperado = reglas::esperado_de_la_sesion(*db, sesion.id, sesion.estado, sesion.monto_esperado);
+    sesion.monto_esperado =
+        reglas::esperado_de_la_sesion(*db, sesion.id, sesion.estado, sesion.monto_esperado.value_or(0));
     sesion.acciones = reglas::acciones_sesion_caja(sesion.estado);
     lista.push_back(std::move(sesion));
   }
-  return lista;
+  return segun_quien_cuenta(*db, ctx, std::move(lista));
 }
+
+constexpr const char* kHistorialDescuadresACiegas =
+    "Con el cierre a ciegas, el historial de descuadres es solo para administradores.";
 
 struct HistorialDescuadresCajaArgs {
   std::optional<std::string> fecha_desde{};
@@ -720,6 +724,9 @@ Result<HistorialDescuadres> historial_descuadres_caja(Context& ctx, HistorialDes
   auto& hasta = a.fecha_hasta;
 
   auto db = ctx.db->lock();
+  // Every row of the history is an expected figure against a count: whoever
+  // counts blind is told none of them.
+  if (cierre_a_ciegas(*db, ctx)) return fail(TipoError::Prohibido, kHistorialDescuadresACiegas);
   auto st = db->prepare(R"(SELECT c.id AS caja_id, COALESCE(c.cerrada_at, c.fecha_cierre) as fecha_cierre,
                 c.fecha_apertura, c.monto_inicial, c.monto_esperado, c.monto_real, c.diferencia,
                 COALESCE(c.usuario_cierre, c.usuario) as usuario, c.motivo_descuadre, c.motivo_diferencia_apertura,
@@ -780,14 +787,14 @@ Result<std::vector<EventoCaja>> listar_eventos_caja(Context& ctx, ListarEventosC
   while (st.step()) {
     lista.push_back(filas::leer<EventoCaja>(st, filas::Rigor::Libre));
   }
-  return lista;
+  return segun_quien_cuenta(*db, ctx, std::move(lista));
 }
 
 Result<std::optional<UltimoCierre>> obtener_ultimo_cierre(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto u = ultimo_cierre(*db, ctx.terminal);
   if (!u) return std::nullopt;
-  return std::optional<UltimoCierre>(std::move(*u));
+  return segun_quien_cuenta(*db, ctx, std::optional<UltimoCierre>(std::move(*u)));
 }
 
 // ---------------------------------------------------------------- session summary

@@ -7,6 +7,7 @@
 
 #include "db/database.hpp"
 #include "app/registry.hpp"
+#include "records/caja.hpp"
 
 namespace pos {
 
@@ -15,6 +16,16 @@ namespace pos {
 // What would tell them the expected cash of an open drawer leaves it out.
 // Caller holds the Database lock (or a reading connection).
 bool cierre_a_ciegas(Conn& c, const Context& ctx);
+
+// `r` as the caller of `ctx` may read it: every reply that carries the
+// expected cash of a drawer goes through here, so a blind counter is told it
+// by none (records/caja.hpp, ocultar_esperado, says what is left out).
+// Caller holds the Database lock (or a reading connection).
+template <class R>
+R segun_quien_cuenta(Conn& c, const Context& ctx, R r) {
+  if (cierre_a_ciegas(c, ctx)) ocultar_esperado(r);
+  return r;
+}
 
 // Adds the cash-register commands.
 void register_caja(CommandRegistry& reg);

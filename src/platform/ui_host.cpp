@@ -342,6 +342,8 @@ UiHost::UiHost(Context& ctx, const CommandRegistry& reg) : ctx_(ctx), reg_(reg),
   });
 }
 
+std::vector<std::pair<std::string, std::string>> UiHost::rutas() const { return svr_->rutas(); }
+
 UiHost::~UiHost() { stop(); }
 
 bool UiHost::allowed_origin(const httplib::Request& req) const {

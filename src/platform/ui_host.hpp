@@ -42,6 +42,8 @@ class UiHost {
 
   int port() const { return port_; }
   const std::string& key() const { return key_; }
+  // The window's routes, as ServidorHttp::rutas() gives them.
+  std::vector<std::pair<std::string, std::string>> rutas() const;
   // The address of the page with the key in its fragment. It goes to standard
   // output and to the launcher page, never on a command line.
   std::string url() const;

@@ -155,16 +155,22 @@ Result<std::vector<uint8_t>> renderizar_reporte_cierre_caja_pdf(const ReporteCie
   }
 
   // Cash count: the terms of the expected cash, adding up to it.
-  c.titulo("CUADRE DE CAJA");
   pdf::Tabla cuadre({3, 2});
-  for (const auto& l : lineas_cuadre(rep.cuadre)) c.fila(cuadre, {{l.etiqueta, kR10}, {monto(l.monto), kR10d}});
-  c.fila(cuadre, {{"Monto Esperado:", kB10}, {monto(rep.cuadre.monto_esperado), kB10d}});
-  c.fila(cuadre, {{"Monto Real:", kR10}, {monto(caja.monto_real.value_or(0)), kR10d}});
-  doc.tabla(cuadre);
-  doc.espacio(0.5);
-  double d = caja.diferencia.value_or(0);
-  doc.parrafo(d >= 0 ? "DIFERENCIA: $" + dos_decimales(d) : "DIFERENCIA: -$" + dos_decimales(std::fabs(d)),
-              negrita(14, Alinear::Centro));
+  if (rep.a_ciegas) {
+    c.fila(cuadre, {{"Monto Real:", kR10}, {monto(caja.monto_real.value_or(0)), kR10d}});
+    doc.tabla(cuadre);
+    doc.espacio(0.5);
+  } else {
+    c.titulo("CUADRE DE CAJA");
+    for (const auto& l : lineas_cuadre(rep.cuadre)) c.fila(cuadre, {{l.etiqueta, kR10}, {monto(l.monto), kR10d}});
+    c.fila(cuadre, {{"Monto Esperado:", kB10}, {monto(rep.cuadre.monto_esperado), kB10d}});
+    c.fila(cuadre, {{"Monto Real:", kR10}, {monto(caja.monto_real.value_or(0)), kR10d}});
+    doc.tabla(cuadre);
+    doc.espacio(0.5);
+    double d = caja.diferencia.value_or(0);
+    doc.parrafo(d >= 0 ? "DIFERENCIA: $" + dos_decimales(d) : "DIFERENCIA: -$" + dos_decimales(std::fabs(d)),
+                negrita(14, Alinear::Centro));
+  }
 
   // Traceability.
   if (r.caja_anterior_id || presente(r.motivo_diferencia_apertura) || presente(r.motivo_descuadre) || r.usuario_cierre) {

@@ -151,18 +151,22 @@ std::vector<uint8_t> generar_reporte_caja_texto(const ReporteCierreCaja& rep, bo
 
   // Cash count and difference.
   regla('=');
-  titulo("CUADRE DE CAJA");
-  for (const auto& l : lineas_cuadre(rep.cuadre)) fila(l.etiqueta, monto(l.monto));
-  regla('-');
-  t.cmd(escpos::kNegritaSi);
-  fila("Monto Esperado:", monto(rep.cuadre.monto_esperado));
-  t.cmd(escpos::kNegritaNo);
-  fila("Monto Real:", monto(caja.monto_real.value_or(0)));
-  regla('-');
-  double d = caja.diferencia.value_or(0);
-  t.cmd(escpos::kNegritaSi).cmd(escpos::kGrande).cmd(escpos::kCentro);
-  t.linea(d >= 0 ? "DIFERENCIA: $" + dos_decimales(d) : "DIFERENCIA: -$" + dos_decimales(std::fabs(d)));
-  t.cmd(escpos::kNormal).cmd(escpos::kNegritaNo).cmd(escpos::kIzquierda);
+  if (rep.a_ciegas) {
+    fila("Monto Real:", monto(caja.monto_real.value_or(0)));
+  } else {
+    titulo("CUADRE DE CAJA");
+    for (const auto& l : lineas_cuadre(rep.cuadre)) fila(l.etiqueta, monto(l.monto));
+    regla('-');
+    t.cmd(escpos::kNegritaSi);
+    fila("Monto Esperado:", monto(rep.cuadre.monto_esperado));
+    t.cmd(escpos::kNegritaNo);
+    fila("Monto Real:", monto(caja.monto_real.value_or(0)));
+    regla('-');
+    double d = caja.diferencia.value_or(0);
+    t.cmd(escpos::kNegritaSi).cmd(escpos::kGrande).cmd(escpos::kCentro);
+    t.linea(d >= 0 ? "DIFERENCIA: $" + dos_decimales(d) : "DIFERENCIA: -$" + dos_decimales(std::fabs(d)));
+    t.cmd(escpos::kNormal).cmd(escpos::kNegritaNo).cmd(escpos::kIzquierda);
+  }
 
   // Traceability.
   if (r.caja_anterior_id) {

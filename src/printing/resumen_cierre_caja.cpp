@@ -233,7 +233,7 @@ WHERE )" VENTA_REAL R"( AND (UPPER(v.forma_pago) = 'EFECTIVO'
   const reglas::TerminosEfectivo t = reglas::leer_terminos_efectivo(c, caja_id);
   r.total_abonos_servicio = t.abonos_servicio();
   r.total_abonos_mesa = t.abonos_mesa();
-  caja.monto_esperado = reglas::esperado_de_la_sesion(c, caja_id, caja.estado, caja.monto_esperado);
+  caja.monto_esperado = reglas::esperado_de_la_sesion(c, caja_id, caja.estado, caja.monto_esperado.value_or(0));
   if (caja.estado == "ABIERTA") {
     r.total_efectivo = t.total_efectivo();
     r.total_cobros_efectivo = t.cobros_efectivo;
@@ -380,7 +380,7 @@ ORDER BY pc.fecha ASC)",
 ReporteCierreCaja reporte_de_resumen(ResumenCierreCaja r, std::set<int64_t> ingresos) {
   ReporteCierreCaja rep;
   rep.cuadre = {r.caja.monto_inicial, r.total_efectivo, r.total_cobros_efectivo, r.total_ingresos,
-                r.total_gastos,       r.total_retiros,  r.caja.monto_esperado};
+                r.total_gastos,       r.total_retiros,  r.caja.monto_esperado.value_or(0)};
   rep.resumen = std::move(r);
   rep.ingresos = std::move(ingresos);
   return rep;
@@ -396,7 +396,7 @@ Result<ReporteCierreCaja> construir_reporte_cierre_caja(Conn& c, int64_t caja_id
     while (st.step()) ingresos.insert(st.i64(0));
   } catch (const std::exception&) {
   }
-  const double esperado = resumen->caja.monto_esperado;
+  const double esperado = resumen->caja.monto_esperado.value_or(0);
   auto rep = reporte_de_resumen(std::move(*resumen), std::move(ingresos));
   // The count is the rule's: its terms as the closing counted them (a bank
   // deposit registered after the count is not one of them) against the

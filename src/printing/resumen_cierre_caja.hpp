@@ -37,6 +37,9 @@ struct ReporteCierreCaja {
   ResumenCierreCaja resumen;
   std::set<int64_t> ingresos;  // ids of the `resumen.retiros` items that are cash-ins
   CuadreCaja cuadre;
+  // Read by whoever counts the drawer blind: the cash count (its terms add up
+  // to the expected cash) and the difference are left out, the count stays.
+  bool a_ciegas = false;
 };
 
 // A report from a summary alone: the items of `ingresos` are cash-ins, and

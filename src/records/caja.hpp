@@ -20,8 +20,9 @@ struct Caja {
   std::optional<std::string> fecha_apertura;
   std::optional<std::string> fecha_cierre;
   double monto_inicial = 0;
-  double monto_ventas = 0;
-  double monto_esperado = 0;
+  // Absent for whoever counts the drawer blind (ocultar_esperado).
+  std::optional<double> monto_ventas = 0;
+  std::optional<double> monto_esperado = 0;
   std::optional<double> monto_real;
   std::optional<double> diferencia;
   std::string estado;
@@ -29,13 +30,12 @@ struct Caja {
   std::optional<int64_t> usuario_id;
   std::optional<std::string> observacion;
   POS_RECORD(Caja, POS_ALL, POS_OPT(id), POS_OPT(fecha_apertura), POS_OPT(fecha_cierre), POS_REQ(monto_inicial),
-             POS_REQ(monto_ventas), POS_REQ(monto_esperado), POS_OPT(monto_real), POS_OPT(diferencia), POS_REQ(estado),
+             POS_OPT(monto_ventas), POS_OPT(monto_esperado), POS_OPT(monto_real), POS_OPT(diferencia), POS_REQ(estado),
              POS_OPT(usuario), POS_OPT(usuario_id), POS_OPT(observacion))
 };
 
-// The open session as its reader may see it: under a blind closing, whoever
-// is not an administrator gets neither the expected cash nor the cash sales
-// (absent), the two figures that tell what the count should come to.
+// The open session as its reader sees it (ocultar_esperado leaves out what a
+// blind counter is not told).
 struct CajaAbierta {
   std::optional<int64_t> id;
   std::optional<std::string> fecha_apertura;
@@ -53,15 +53,9 @@ struct CajaAbierta {
              POS_OPT(monto_ventas), POS_OPT(monto_esperado), POS_OPT(monto_real), POS_OPT(diferencia), POS_REQ(estado),
              POS_OPT(usuario), POS_OPT(usuario_id), POS_OPT(observacion))
 
-  // `k` as read by someone told its figures (`a_ciegas` false) or not.
-  static CajaAbierta de(const Caja& k, bool a_ciegas) {
-    CajaAbierta r{k.id,      k.fecha_apertura, k.fecha_cierre, k.monto_inicial, k.monto_ventas, k.monto_esperado,
-                  k.monto_real, k.diferencia,   k.estado,       k.usuario,       k.usuario_id,   k.observacion};
-    if (a_ciegas) {
-      r.monto_ventas.reset();
-      r.monto_esperado.reset();
-    }
-    return r;
+  static CajaAbierta de(const Caja& k) {
+    return CajaAbierta{k.id,         k.fecha_apertura, k.fecha_cierre, k.monto_inicial, k.monto_ventas, k.monto_esperado,
+                       k.monto_real, k.diferencia,     k.estado,       k.usuario,       k.usuario_id,   k.observacion};
   }
 };
 
@@ -165,8 +159,9 @@ struct SesionCajaHistorial {
   std::optional<std::string> fecha_apertura;
   std::optional<std::string> fecha_cierre;
   double monto_inicial = 0;
-  double monto_ventas = 0;
-  double monto_esperado = 0;
+  // Absent for whoever counts the drawer blind (ocultar_esperado).
+  std::optional<double> monto_ventas = 0;
+  std::optional<double> monto_esperado = 0;
   std::optional<double> monto_real;
   std::optional<double> diferencia;
   std::string estado;
@@ -179,7 +174,7 @@ struct SesionCajaHistorial {
   std::optional<int64_t> caja_anterior_id;
   std::optional<AccionesSesionCaja> acciones;
   POS_RECORD(SesionCajaHistorial, POS_ALL, POS_REQ(id), POS_OPT(fecha_apertura), POS_OPT(fecha_cierre),
-             POS_REQ(monto_inicial), POS_REQ(monto_ventas), POS_REQ(monto_esperado), POS_OPT(monto_real),
+             POS_REQ(monto_inicial), POS_OPT(monto_ventas), POS_OPT(monto_esperado), POS_OPT(monto_real),
              POS_OPT(diferencia), POS_REQ(estado), POS_OPT(usuario_apertura), POS_OPT(usuario_id),
              POS_OPT(usuario_cierre), POS_OPT(observacion), POS_OPT(motivo_descuadre),
              POS_OPT(motivo_diferencia_apertura), POS_OPT(caja_anterior_id), POS_OPT(acciones))
@@ -446,5 +441,47 @@ struct ResumenCierreCaja {
              POS_REQ(total_abonos_servicio), POS_REQ(total_abonos_mesa), POS_REQ(retiros), POS_REQ(ventas_lista),
              POS_REQ(gastos_lista), POS_REQ(cobros_lista))
 };
+
+// What a reply leaves out for whoever counts the drawer blind: the figures
+// that tell what the count should come to (the expected cash, the sales it
+// adds up and a count's difference, which with the count tells it). Every
+// record a reply carries such a figure in has its overload here.
+inline void ocultar_esperado(Caja& k) {
+  k.monto_ventas.reset();
+  k.monto_esperado.reset();
+  k.diferencia.reset();
+}
+inline void ocultar_esperado(CajaAbierta& k) {
+  k.monto_ventas.reset();
+  k.monto_esperado.reset();
+  k.diferencia.reset();
+}
+inline void ocultar_esperado(SesionCajaHistorial& s) {
+  s.monto_ventas.reset();
+  s.monto_esperado.reset();
+  s.diferencia.reset();
+}
+inline void ocultar_esperado(ResumenCaja& r) { ocultar_esperado(r.caja); }
+// An audit event keeps the figures of its moment as JSON text: the closing's
+// expected cash and difference, a grave difference's threshold and share.
+inline void ocultar_esperado(EventoCaja& e) {
+  for (auto* texto : {&e.valor_anterior, &e.valor_nuevo, &e.metadatos}) {
+    if (!*texto) continue;
+    auto j = nlohmann::json::parse(**texto, nullptr, false);
+    if (!j.is_object()) continue;
+    for (const char* clave : {"monto_esperado", "monto_ventas", "diferencia", "umbral_monto", "pct_real"}) j.erase(clave);
+    **texto = j.dump();
+  }
+}
+inline void ocultar_esperado(ResumenCierreCaja& r) { ocultar_esperado(r.caja); }
+inline void ocultar_esperado(UltimoCierre& u) { u.diferencia_cierre.reset(); }
+template <class T>
+void ocultar_esperado(std::optional<T>& o) {
+  if (o) ocultar_esperado(*o);
+}
+template <class T>
+void ocultar_esperado(std::vector<T>& v) {
+  for (auto& x : v) ocultar_esperado(x);
+}
 
 }  // namespace pos

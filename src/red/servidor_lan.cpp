@@ -134,6 +134,7 @@ ServidorLan::ServidorLan(const Context& base, const CommandRegistry& reg, TokenR
 ServidorLan::~ServidorLan() { detener(); }
 
 void ServidorLan::montar(const std::vector<Ruta>& rutas) { montar_rutas(*svr_, rutas); }
+std::vector<std::pair<std::string, std::string>> ServidorLan::rutas() const { return svr_->rutas(); }
 
 Result<int> ServidorLan::escuchar(const std::string& host, int puerto) { return svr_->escuchar(host, puerto); }
 void ServidorLan::servir() { svr_->servir(); }

@@ -71,6 +71,9 @@ class ServidorLan {
   // More routes on the same listener (the phones' API mounts its own here).
   // Call before servir(). Their paths must not be ping's or invoke's.
   void montar(const std::vector<Ruta>& rutas);
+  // Every route of this listener, mounted ones included, as
+  // ServidorHttp::rutas() gives them.
+  std::vector<std::pair<std::string, std::string>> rutas() const;
 
   // Binds `host`:`puerto` (0: any free port); the bound port or the error.
   Result<int> escuchar(const std::string& host, int puerto);

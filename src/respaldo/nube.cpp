@@ -119,6 +119,8 @@ int64_t segundos_epoch() { return static_cast<int64_t>(std::time(nullptr)); }
 
 // ---------------------------------------------------------------- tokens
 
+constexpr const char* kSinRefresco = "No hay refresh_token. Reconecte Google Drive.";
+
 Result<TokensGdrive> leer_tokens_gdrive(const Context& ctx) {
   const SecretProtector p(ctx.data_dir);
   auto c = ctx.db->lock();
@@ -173,7 +175,7 @@ bool token_por_vencer(const TokensGdrive& t, int64_t ahora) {
 Tarea<Result<std::string>> refrescar_token_gdrive(const Context& ctx, int64_t ahora) {
   auto tokens = leer_tokens_gdrive(ctx);
   if (!tokens) co_return fail(tokens.error());
-  if (tokens->refresh.empty()) co_return fail("No hay refresh_token. Reconecte Google Drive.");
+  if (tokens->refresh.empty()) co_return fail(kSinRefresco);
   auto admin = leer_servicio_admin(ctx);
   if (!admin) co_return fail(admin.error());
   auto p = peticion_admin(*admin, "/gdrive-auth", nlohmann::json{{"refresh_token", tokens->refresh}}.dump());
@@ -231,11 +233,14 @@ HttpPeticion peticion_drive(const std::string& url, const std::string& token) {
 
 }  // namespace
 
-Tarea<Result<std::string>> subir_backup_gdrive(const Context& ctx, int64_t ahora) {
+Tarea<Result<std::string>> subir_backup_gdrive(const Context& ctx, int64_t ahora, bool* intentado) {
   auto payload = generar_respaldo_cifrado(ctx, true);
   if (!payload) co_return fail(payload.error());
   auto tokens = leer_tokens_gdrive(ctx);
   if (!tokens) co_return fail(tokens.error());
+  // An access that must be renewed cannot be without a refresh token: nothing is asked of the cloud.
+  if (token_por_vencer(*tokens, ahora) && tokens->refresh.empty()) co_return fail(kSinRefresco);
+  if (intentado) *intentado = true;
   std::string access = tokens->access;
   if (token_por_vencer(*tokens, ahora)) {
     auto nuevo = co_await refrescar_token_gdrive(ctx, ahora);
@@ -291,11 +296,12 @@ Tarea<Result<std::string>> subir_backup_gdrive(const Context& ctx, int64_t ahora
   }
 }
 
-Tarea<Result<std::string>> subir_backup_premium(const Context& ctx) {
+Tarea<Result<std::string>> subir_backup_premium(const Context& ctx, bool* intentado) {
   auto payload = generar_respaldo_cifrado(ctx, true);
   if (!payload) co_return fail(payload.error());
   auto admin = leer_servicio_admin(ctx);
   if (!admin) co_return fail(admin.error());
+  if (intentado) *intentado = true;
   HttpPeticion p;
   p.metodo = "POST";
   p.url = admin->url + "/backup-upload";
@@ -317,9 +323,10 @@ Tarea<Result<std::string>> subir_backup_premium(const Context& ctx) {
   co_return "Backup subido exitosamente (" + hora + ")";
 }
 
-Tarea<Result<std::string>> subir_backup_segun_tipo(const Context& ctx, std::string tipo, int64_t ahora) {
-  if (tipo == "gdrive") co_return co_await subir_backup_gdrive(ctx, ahora);
-  if (tipo == "premium") co_return co_await subir_backup_premium(ctx);
+Tarea<Result<std::string>> subir_backup_segun_tipo(const Context& ctx, std::string tipo, int64_t ahora,
+                                                   bool* intentado) {
+  if (tipo == "gdrive") co_return co_await subir_backup_gdrive(ctx, ahora, intentado);
+  if (tipo == "premium") co_return co_await subir_backup_premium(ctx, intentado);
   co_return fail("Tipo de backup no configurado");
 }
 
@@ -381,9 +388,13 @@ Result<std::nullptr_t> desconectar_gdrive(Context& ctx, SinArgs) {
   return nullptr;
 }
 
-Tarea<Result<std::string>> con_registro(const Context& ctx, Tarea<Result<std::string>> t) {
+// A backup asked for by a person is kept as the last one tried once the cloud
+// was asked, whatever it answered; refused before that (no backup code, no
+// account connected), it leaves every row as it was: a refused call writes
+// nothing.
+Tarea<Result<std::string>> con_registro(const Context& ctx, const bool& intentado, Tarea<Result<std::string>> t) {
   auto r = co_await std::move(t);
-  registrar_resultado(ctx, r);
+  if (intentado) registrar_resultado(ctx, r);
   co_return r;
 }
 
@@ -394,15 +405,18 @@ Tarea<Result<std::string>> ejecutar_backup_cloud(Context& ctx, SinArgs) {
     tipo = ajustes::backup_cloud_tipo(*c);
   }
   if (tipo != "gdrive" && tipo != "premium") co_return fail("Tipo de backup no configurado");
-  co_return co_await con_registro(ctx, subir_backup_segun_tipo(ctx, tipo, segundos_epoch()));
+  bool intentado = false;
+  co_return co_await con_registro(ctx, intentado, subir_backup_segun_tipo(ctx, tipo, segundos_epoch(), &intentado));
 }
 
 Tarea<Result<std::string>> backup_cloud_gdrive(Context& ctx, SinArgs) {
-  co_return co_await con_registro(ctx, subir_backup_gdrive(ctx, segundos_epoch()));
+  bool intentado = false;
+  co_return co_await con_registro(ctx, intentado, subir_backup_gdrive(ctx, segundos_epoch(), &intentado));
 }
 
 Tarea<Result<std::string>> backup_cloud_premium(Context& ctx, SinArgs) {
-  co_return co_await con_registro(ctx, subir_backup_premium(ctx));
+  bool intentado = false;
+  co_return co_await con_registro(ctx, intentado, subir_backup_premium(ctx, &intentado));
 }
 
 // ---------------------------------------------------------------- Drive connection

@@ -42,12 +42,16 @@ Tarea<Result<std::string>> refrescar_token_gdrive(const Context& ctx, int64_t ah
 bool token_por_vencer(const TokensGdrive& t, int64_t ahora);
 
 // One encrypted copy uploaded to the person's Drive folder (created when
-// missing); the confirmation text or the error.
-Tarea<Result<std::string>> subir_backup_gdrive(const Context& ctx, int64_t ahora);
-// One encrypted copy uploaded to the administration service.
-Tarea<Result<std::string>> subir_backup_premium(const Context& ctx);
+// missing); the confirmation text or the error. `intentado`, when given, is
+// set once the copy is made and the cloud is about to be asked: a failure
+// before it is a refusal (nothing configured to upload with), one after it a
+// failed attempt.
+Tarea<Result<std::string>> subir_backup_gdrive(const Context& ctx, int64_t ahora, bool* intentado = nullptr);
+// One encrypted copy uploaded to the administration service (`intentado` as above).
+Tarea<Result<std::string>> subir_backup_premium(const Context& ctx, bool* intentado = nullptr);
 // The destination named by `tipo` ("gdrive" or "premium").
-Tarea<Result<std::string>> subir_backup_segun_tipo(const Context& ctx, std::string tipo, int64_t ahora);
+Tarea<Result<std::string>> subir_backup_segun_tipo(const Context& ctx, std::string tipo, int64_t ahora,
+                                                   bool* intentado = nullptr);
 
 // Records the outcome of one attempt where the settings card shows it: the
 // attempt's time, its error (empty on success), and on success the time of

@@ -373,18 +373,24 @@ ServidorHttp::~ServidorHttp() {
 }
 
 ServidorHttp& ServidorHttp::Get(const std::string& patron, Manejador manejar) {
-  rutas_.push_back({"GET", std::regex(patron), std::move(manejar)});
+  rutas_.push_back({"GET", std::regex(patron), std::move(manejar), patron});
   return *this;
 }
 
 ServidorHttp& ServidorHttp::Post(const std::string& patron, Manejador manejar) {
-  rutas_.push_back({"POST", std::regex(patron), std::move(manejar)});
+  rutas_.push_back({"POST", std::regex(patron), std::move(manejar), patron});
   return *this;
 }
 
 ServidorHttp& ServidorHttp::Todos(const std::string& patron, Manejador manejar) {
-  rutas_.push_back({"*", std::regex(patron), std::move(manejar)});
+  rutas_.push_back({"*", std::regex(patron), std::move(manejar), patron});
   return *this;
+}
+
+std::vector<std::pair<std::string, std::string>> ServidorHttp::rutas() const {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& r : rutas_) out.emplace_back(r.metodo, r.texto);
+  return out;
 }
 
 Result<int> ServidorHttp::escuchar(const std::string& host, int puerto) {

@@ -106,6 +106,9 @@ class ServidorHttp {
   // A route that takes every method on its paths; its handler answers the
   // methods it does not serve itself (405 with Allow, say).
   ServidorHttp& Todos(const std::string& patron, Manejador manejar);
+  // Every route mounted, in the order they are tried: its method ("GET",
+  // "POST", "*" for every method) and its pattern as it was given.
+  std::vector<std::pair<std::string, std::string>> rutas() const;
 
   // Decides, before any body is read, whether each request goes on. A refused
   // request is answered and its connection closed, its body never read.
@@ -142,6 +145,7 @@ class ServidorHttp {
     std::string metodo;
     std::regex patron;
     Manejador manejar;
+    std::string texto;  // the pattern as given
   };
   // What a reply still owed by a deferred handler needs to reach its connection.
   struct Vida {

@@ -193,7 +193,13 @@ Result<std::vector<DocumentoReciente>> listar_documentos_recientes(Context& ctx,
 
 void agregar_listados(CommandRegistry& reg) {
   reg.add(Declaracion{"obtener_venta", Modo::Sync, Area::Ventas}.con_sesion(), obtener_venta);
-  reg.add(Declaracion{"listar_ventas_dia", Modo::Sync, Area::Ventas}.con_sesion().desde_red(), listar_ventas_dia);
+  // Every user's sales of a day are the reports' (the sales screen shows them
+  // only to whoever may see reports; a cashier reads the sales of their own
+  // session), as the other listings of the whole shop's sales.
+  reg.add(Declaracion{"listar_ventas_dia", Modo::Sync, Area::Ventas}
+              .con_permiso("ver_reportes", "No tiene permiso para ver reportes")
+              .desde_red(),
+          listar_ventas_dia);
   reg.add(Declaracion{"listar_pagos_venta", Modo::Sync, Area::Ventas}.con_sesion(), listar_pagos_venta);
   reg.add(Declaracion{"listar_ventas_sesion_caja", Modo::Sync, Area::Ventas}.con_sesion(),
           listar_ventas_sesion_caja);

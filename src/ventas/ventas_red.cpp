@@ -108,6 +108,18 @@ Result<UnidadProducto> unidad_de_venta(Conn& c, int64_t producto_id, int64_t uni
       fmt::format("La unidad de venta elegida para '{}' ya no existe; quite la línea y agréguela de nuevo", nombre)));
 }
 
+namespace {
+
+// A line's price or VAT rate that is not the catalogue's.
+std::string texto_precio_ajeno(const std::string& producto, double precio) {
+  return fmt::format(
+      "El precio de '{}' (${:.2f}) no es el de la lista de productos y su usuario no tiene permiso para cambiar "
+      "precios. Actualice la lista de productos o pida a un administrador que autorice el cambio con su PIN.",
+      producto, precio);
+}
+
+}  // namespace
+
 std::optional<Error> resolver_venta(Conn& c, const SesionActiva& s, NuevaVenta& v,
                                     const std::optional<std::string>& pin_administrador,
                                     std::optional<std::string>& aprobador) {
@@ -134,6 +146,13 @@ std::optional<Error> resolver_venta(Conn& c, const SesionActiva& s, NuevaVenta& 
     if (!p)
       return Error::no_encontrado(fmt::format("Item #{}: el producto {} no existe; actualice la lista de productos",
                                i + 1, pid));
+    // The line's VAT rate is the product's. A line that names none (0, as
+    // the screens of orders, repairs and bills send theirs) takes it; one that
+    // names another rate is refused as a price the catalogue does not give
+    // is, by the same text (a till or a screen with an old list), and no
+    // permission or PIN changes a tax.
+    if (d.iva_porcentaje != 0 && !(std::fabs(d.iva_porcentaje - p->iva_porcentaje) < kMedioCentavo))
+      return Error(texto_precio_ajeno(p->nombre, d.precio_unitario));
     d.iva_porcentaje = p->iva_porcentaje;
 
     // The unit the line is sold in, and its factor, are the catalogue's.
@@ -168,13 +187,7 @@ std::optional<Error> resolver_venta(Conn& c, const SesionActiva& s, NuevaVenta& 
       }
     }
     if (!del_catalogo && !precio_libre)
-      if (auto e = aprobacion.exigir(
-              fmt::format("El precio de '{}' (${:.2f}) no es el de la lista de productos y su usuario no tiene permiso "
-                          "para cambiar precios. Actualice la lista de productos o pida a un administrador que "
-                          "autorice el cambio con su PIN.",
-                          p->nombre, d.precio_unitario),
-              p->nombre))
-        return e;
+      if (auto e = aprobacion.exigir(texto_precio_ajeno(p->nombre, d.precio_unitario), p->nombre)) return e;
     if (d.descuento >= kMedioCentavo && !descuenta)
       if (auto e = aprobacion.exigir(
               fmt::format("'{}' lleva un descuento y su usuario no tiene permiso para aplicar descuentos. Quite el "

@@ -373,8 +373,8 @@ export interface Caja {
   fecha_apertura?: string | null;
   fecha_cierre?: string | null;
   monto_inicial: number;
-  monto_ventas: number;
-  monto_esperado: number;
+  monto_ventas?: number | null;
+  monto_esperado?: number | null;
   monto_real?: number | null;
   diferencia?: number | null;
   estado: string;
@@ -3981,8 +3981,8 @@ export interface SesionCajaHistorial {
   fecha_apertura?: string | null;
   fecha_cierre?: string | null;
   monto_inicial: number;
-  monto_ventas: number;
-  monto_esperado: number;
+  monto_ventas?: number | null;
+  monto_esperado?: number | null;
   monto_real?: number | null;
   diferencia?: number | null;
   estado: string;
@@ -5334,7 +5334,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   listar_usuarios: { acceso: 'admin' },
   listar_usuarios_login: { acceso: 'libre' },
   listar_vehiculos: { acceso: 'sesion' },
-  listar_ventas_dia: { acceso: 'sesion' },
+  listar_ventas_dia: { acceso: 'permiso', permisos: ['ver_reportes'] },
   listar_ventas_periodo: { acceso: 'permiso', permisos: ['ver_reportes'] },
   listar_ventas_sesion_caja: { acceso: 'sesion' },
   listar_ventas_sin_autorizar: { acceso: 'sesion' },
