@@ -83,7 +83,7 @@ describe('configuración: certificado de firma y ambiente', () => {
     const casos = [
       {
         a: 'produccion',
-        texto: '¿Cambiar a PRODUCCION? Las facturas se enviarán al SRI real y tendrán validez tributaria.',
+        texto: '¿Cambiar a PRODUCCIÓN? Las facturas se enviarán al SRI real y tendrán validez tributaria.',
         boton: 'Sí, cambiar a PRODUCCION',
         aviso: 'Ambiente cambiado a PRODUCCION',
       },

@@ -73,9 +73,9 @@ describe('configuración: respaldo en la nube y multi-almacén', () => {
     const tarjeta = page.locator('#cfg-almacen');
     assert.equal(await tarjeta.getByText('Permitir vender stock de otros locales').count(), 0);
     await tarjeta.getByText('Activar stock por establecimiento').click();
-    await aviso(page, 'Multi-almacen activado');
+    await aviso(page, 'Multialmacén activado');
     await tarjeta.getByText('Permitir vender stock de otros locales').click();
-    await aviso(page, 'Venta cross-store activada');
+    await aviso(page, 'Venta entre locales activada');
     const c = await ipc(app, 'obtener_config');
     assert.equal(c.multi_almacen_activo, '1');
     assert.equal(c.venta_cross_store, '1');

@@ -163,7 +163,7 @@ describe('caja: apertura, movimientos, cierre con PIN, depósito e historial', (
     assert.equal(await movs.locator('tbody > tr').filter({ hasText: 'En tránsito' }).getByRole('button', { name: 'Confirmar', exact: true }).count(), 1);
     await captura(page, 'caja-resumen-cierre');
     await resumen.getByRole('button', { name: '🔓 Cerrar sesión' }).click();
-    await page.getByText('Ingrese su PIN para iniciar sesion').waitFor();
+    await page.getByText('Ingrese su PIN para iniciar sesión').waitFor();
   });
 
   it('el administrador confirma el depósito en tránsito y ve la sesión en el historial', async () => {

@@ -84,7 +84,7 @@ describe('reportes', () => {
     assert.equal(await cifra('Costo de Ventas').textContent(), '$5.00');
     assert.equal(await cifra('Transacciones').textContent(), '2');
     assert.equal(await cifra('Gastos').textContent(), '$2.50');
-    await R().getByRole('img', { name: 'Gastos por Categoria' }).waitFor();
+    await R().getByRole('img', { name: 'Gastos por Categoría' }).waitFor();
 
     await pestana('Balance').click();
     const balance = R().locator('[data-tab="balance"]');
@@ -337,7 +337,7 @@ describe('reportes: ventas detalladas con IVA', () => {
     assert.equal(await linea('IVA 15% en ventas'), '$3.00');
     assert.equal(await linea('Ventas tarifa 5% (base imponible)'), '$10.00');
     assert.equal(await linea('IVA 5% en ventas'), '$0.50');
-    assert.equal(await linea('IVA cobrado en ventas (debito fiscal)'), '$3.50');
+    assert.equal(await linea('IVA cobrado en ventas (débito fiscal)'), '$3.50');
     await captura(page, 'reportes-iva-por-tarifa');
   });
 });

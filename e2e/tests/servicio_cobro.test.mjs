@@ -71,7 +71,7 @@ describe('servicio técnico: de la recepción a la entrega', () => {
     // A part from the catalogue and a manual service.
     await d.getByLabel('Buscar producto').fill('Pantalla');
     await d.getByRole('option', { name: /Pantalla 15\.6/ }).click();
-    await aviso(nav.page, 'Item agregado');
+    await aviso(nav.page, 'Ítem agregado');
     await d.getByRole('button', { name: '+ Servicio manual' }).click();
     const manual = d.getByTestId('servicio-manual');
     await manual.getByLabel('Descripción *').fill('Mano de obra');

@@ -432,7 +432,7 @@ describe('cajera ante un ambiente de facturación sin confirmar', () => {
     const dialogo = page.getByRole('dialog', { name: 'Confirmar Ambiente SRI' });
     await dialogo.getByText('PRUEBAS', { exact: true }).waitFor();
     assert.equal(await dialogo.getByText('Cambiar a:').count(), 0);
-    assert.equal(await dialogo.getByRole('button', { name: 'Produccion' }).count(), 0);
+    assert.equal(await dialogo.getByRole('button', { name: 'Producción' }).count(), 0);
     await dialogo.getByRole('button', { name: 'Confirmar y continuar' }).click();
     await aviso(page, 'Ambiente confirmado: PRUEBAS');
     await dialogo.waitFor({ state: 'hidden' });

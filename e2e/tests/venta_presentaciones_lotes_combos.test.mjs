@@ -75,7 +75,7 @@ describe('presentaciones, lotes por caducidad y combos', () => {
     // double tap; the test's clock says when the second touch comes.
     await page.clock.install();
     await page.getByRole('button', { name: 'GASEOSA', exact: true }).click();
-    const picker = page.getByRole('dialog', { name: 'Seleccionar presentacion - GASEOSA' });
+    const picker = page.getByRole('dialog', { name: 'Seleccionar presentación - GASEOSA' });
     await picker.getByText('Este producto tiene varias presentaciones. Elija la que va a vender:').waitFor();
     await capturaLimpia(page, 'venta-presentacion');
     await picker.getByRole('button', { name: /Caja \(CJ\)/ }).click();

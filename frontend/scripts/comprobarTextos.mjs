@@ -33,6 +33,10 @@ export const SIN_TILDE = new Map(
     podra: 'podrá', deberia: 'debería', version: 'versión', recepcion: 'recepción', transaccion: 'transacción',
     situacion: 'situación', condicion: 'condición', funcion: 'función', compania: 'compañía', item: 'ítem',
     items: 'ítems', periodico: 'periódico', rapido: 'rápido', rapida: 'rápida', basico: 'básico',
+    linea: 'línea', lineas: 'líneas', segun: 'según', envia: 'envía', vacio: 'vacío', remision: 'remisión',
+    identificacion: 'identificación', recibio: 'recibió', fisicamente: 'físicamente', proxima: 'próxima',
+    proximo: 'próximo', generico: 'genérico', aparecera: 'aparecerá', reintentara: 'reintentará', cobrara: 'cobrará',
+    elaboracion: 'elaboración', menu: 'menú', sincronizacion: 'sincronización', exito: 'éxito',
   }),
 );
 
@@ -53,6 +57,7 @@ export const TUTEO = new Map(
     asegúrate: 'asegúrese', devuelves: 'devuelve', entregaste: 'entregó', hazle: 'hágale', tus: 'sus', tu: 'su',
     intentas: 'intenta', reduce: 'reduzca', desmarca: 'desmarque', configura: 'configure', recuerda: 'recuerde',
     espera: 'espere', vuelve: 'vuelva', usa: 'use', abre: 'abra', guarda: 'guarde', contacta: 'contacte',
+    agregas: 'agrega', quieras: 'quiera', puedas: 'pueda', tengas: 'tenga', necesites: 'necesite', podrás: 'podrá', deberás: 'deberá',
   }),
 );
 
@@ -70,6 +75,10 @@ export function esTextoLegible(s) {
   if (/^[a-z0-9_.:/#?&=%-]+$/.test(t)) return false; // keys, routes, class names
   if (/^[A-Z0-9_]+$/.test(t)) return false; // constants such as COBRO_CREDITO
   if (/\b(SELECT|INSERT|UPDATE|DELETE|CREATE|ALTER|PRAGMA|WHERE|FROM|JOIN)\b/.test(t)) return false;
+  // A file's header row ("Producto,Codigo,Lote") or a file's name keeps the
+  // form other programs read.
+  if ((t.match(/[,;](?=[A-Za-z])/g) ?? []).length >= 2) return false;
+  if (/\.(pdf|csv|xlsx|xml|txt|json|zip)$/i.test(t)) return false;
   return /\s/.test(t) || /^[A-ZÁÉÍÓÚÑ¿¡]/.test(t);
 }
 
@@ -78,15 +87,20 @@ export function revisarTexto(texto) {
   const faltas = [];
   // A word joined to others by "_" or "." is a code (DEVOLUCION_COMPRA, a
   // file name), not a word of the text.
-  const palabras = texto.split(/[^A-Za-zÁÉÍÓÚÜÑáéíóúüñ_.-]+/).filter(Boolean);
-  palabras.forEach((w0, i) => {
+  // A word starts a sentence when it is the text's first or follows a
+  // sentence's end ("Guardado. Verifica…", "Nota: revisa…").
+  let inicio = true;
+  for (const [, w0, sep] of texto.matchAll(/([A-Za-zÁÉÍÓÚÜÑáéíóúüñ_.-]*)([^A-Za-zÁÉÍÓÚÜÑáéíóúüñ_.-]*)/g)) {
+    if (w0 === '' && sep === '') break;
     const w = w0.replace(/^[.-]+|[.-]+$/g, '');
-    if (w === '' || /[_.]/.test(w)) return;
+    const alInicio = inicio;
+    inicio = /[.!?:¡¿•💡]\s*$/u.test(w0.slice(-1) + sep) || (w === '' && inicio);
+    if (w === '' || /[_.]/.test(w)) continue;
     const l = w.toLowerCase();
     if (SIN_TILDE.has(l)) faltas.push([w, SIN_TILDE.get(l), 'sin tilde']);
     else if (INGLES.has(l)) faltas.push([w, INGLES.get(l), 'en inglés']);
-    else if (TUTEO.has(l) && (!SOLO_AL_INICIO.has(l) || i === 0)) faltas.push([w, TUTEO.get(l), 'tuteo']);
-  });
+    else if (TUTEO.has(l) && (!SOLO_AL_INICIO.has(l) || alInicio)) faltas.push([w, TUTEO.get(l), 'tuteo']);
+  }
   return faltas;
 }
 
@@ -94,6 +108,11 @@ export function revisarTexto(texto) {
 const ATRIBUTOS_LEGIBLES = new Set(['title', 'placeholder', 'aria-label', 'alt', 'label', 'titulo', 'texto', 'mensaje', 'etiqueta', 'ayuda', 'vacio', 'exito']);
 // Calls whose first argument is a command's or an event's name.
 const LLAMADAS_CON_NOMBRE = new Set(['useComando', 'ejecutar', 'leer', 'comando', 'comandoLocal', 'por', 'addEventListener', 'removeEventListener', 'dispatchEvent']);
+
+// Attributes whose value a program reads (a class, a key, a route, a value
+// sent with a form), where a text of a component's own prop is read.
+const ATRIBUTOS_DE_CLAVE = /^(className|class|clase\w*|variante|key|id|to|href|src|name|value|defaultValue|type|role|style|htmlFor|form|accept|autoComplete|inputMode|pattern|lang|method|target|rel|data-.*|aria-(controls|describedby|labelledby))$/;
+const esAtributoDeClave = (nombre) => !ATRIBUTOS_LEGIBLES.has(nombre) && ATRIBUTOS_DE_CLAVE.test(nombre);
 
 function esPosicionDeClave(n) {
   const p = n.parent;
@@ -108,7 +127,9 @@ function esPosicionDeClave(n) {
     const nombre = ts.isIdentifier(f) ? f.text : ts.isPropertyAccessExpression(f) ? f.name.text : '';
     if (LLAMADAS_CON_NOMBRE.has(nombre)) return true;
   }
-  if (ts.isJsxAttribute(p)) return !ATRIBUTOS_LEGIBLES.has(p.name.getText());
+  if (ts.isJsxAttribute(p)) return esAtributoDeClave(p.name.getText());
+  // A value in braces, such as className={`pv-metodo ${x}`}.
+  if (ts.isJsxExpression(p) && p.parent && ts.isJsxAttribute(p.parent)) return esAtributoDeClave(p.parent.name.getText());
   return false;
 }
 

@@ -17,12 +17,16 @@ describe('textos que lee una persona', () => {
     ['Marca del equipo', []],
     ['La espera terminó', []],
     ['Espera un momento', ['Espera→espere']],
+    ['Guardado. Verifica la impresora', ['Verifica→verifique']],
+    ['Cuenta marcada: revisa la impresora', ['revisa→revise']],
+    ['La marca revisa el equipo', []],
+    ['Seleccione las que quieras enviar', ['quieras→quiera']],
   ])('«%s»', (texto, espera) => {
     expect(palabras(texto)).toEqual(espera);
   });
 
   it('solo lo que se lee como texto, no claves ni códigos', () => {
-    for (const t of ['COBRO_CREDITO', 'numero', '/ventas?dia=1', 'SELECT numero FROM ventas'])
+    for (const t of ['COBRO_CREDITO', 'numero', '/ventas?dia=1', 'SELECT numero FROM ventas', 'Producto,Codigo,Lote,Dias restantes', 'Descripcion;Monto;Categoria', 'Retencion-001.pdf'])
       expect(esTextoLegible(t), t).toBe(false);
     for (const t of ['Numero', 'Nota de credito', 'Ventas del dia']) expect(esTextoLegible(t), t).toBe(true);
   });
@@ -36,6 +40,15 @@ describe('textos que lee una persona', () => {
       }`;
     const textos = textosDeLaPagina('X.tsx', fuente).map((t: [number, string]) => t[1]);
     expect(textos).toEqual(['Numero de factura', 'Metodos de Pago', 'Ventas del dia']);
+  });
+
+  it('en la página: el texto de una propiedad propia del componente, no la clase armada entre llaves', () => {
+    const fuente = `
+      export function Y({ t }) {
+        return <Fila concepto="IVA cobrado (debito fiscal)" clase={\`pv-metodo credito \${t}\`} etiqueta={\`Notas de credito \${t}\`} />;
+      }`;
+    const textos = textosDeLaPagina('Y.tsx', fuente).map((t: [number, string]) => t[1]);
+    expect(textos).toEqual(['IVA cobrado (debito fiscal)', 'Notas de credito  … ']);
   });
 
   it('en el servidor: mensajes, no SQL, registros ni comentarios', () => {

@@ -69,7 +69,7 @@ export const TIPOS: Record<string, { etiqueta: string; clase: string }> = {
   PAGO_VENTA: { etiqueta: 'Venta (mixto)', clase: 'verde' },
   RETIRO_CAJA: { etiqueta: 'Retiro Caja', clase: 'naranja' },
   PAGO_PROVEEDOR: { etiqueta: 'Pago Proveedor', clase: 'roja' },
-  COBRO_CREDITO: { etiqueta: 'Cobro Credito', clase: 'azul' },
+  COBRO_CREDITO: { etiqueta: 'Cobro Crédito', clase: 'azul' },
 };
 
 export const ESTADOS: Record<string, { etiqueta: string; clase: string; filtro: string }> = {

@@ -68,7 +68,7 @@ export default function SesionesCaja({ sesiones, abierta, onExpandir, onReimprim
                         <button
                           type="button"
                           className="btn btn-secundario gs-chico"
-                          title="Reimprimir reporte de cierre en impresora térmica (te preguntará si quieres resumido o detallado)"
+                          title="Reimprimir reporte de cierre en impresora térmica (se le preguntará si lo quiere resumido o detallado)"
                           onClick={() => onReimprimir(s.id)}
                         >
                           🖨 Reimprimir ticket

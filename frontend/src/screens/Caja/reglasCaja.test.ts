@@ -87,7 +87,7 @@ describe('cierre con descuadre', () => {
     {
       nombre: 'cajero a ciegas sin observación',
       cambios: { ciego: true, motivo: 'ignorado' },
-      error: 'El monto contado no coincide con lo registrado. Escribe una observación (mínimo 5 caracteres) en el campo de abajo y vuelve a cerrar caja.',
+      error: 'El monto contado no coincide con lo registrado. Escriba una observación (mínimo 5 caracteres) en el campo de abajo y vuelva a cerrar la caja.',
       razon: null,
     },
     // The blind cashier's observation is the explanation sent.

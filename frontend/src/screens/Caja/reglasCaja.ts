@@ -72,7 +72,7 @@ export function errorRazonCierre(d: DatosCierre): string | null {
   // Counted blind, the back end alone knows whether the count differs.
   if (d.diferencia === null || !hayDiferencia(d.diferencia) || !d.razonObligatoria) return null;
   if (d.ciego && d.observacion.trim().length < 5)
-    return 'El monto contado no coincide con lo registrado. Escribe una observación (mínimo 5 caracteres) en el campo de abajo y vuelve a cerrar caja.';
+    return 'El monto contado no coincide con lo registrado. Escriba una observación (mínimo 5 caracteres) en el campo de abajo y vuelva a cerrar la caja.';
   if (!d.ciego && d.motivo.trim().length < 5) return `Hay un descuadre de ${dinero(d.diferencia)}. Debe explicar el motivo (mínimo 5 caracteres).`;
   return null;
 }

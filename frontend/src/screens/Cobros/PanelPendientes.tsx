@@ -16,7 +16,7 @@ export default function PanelPendientes({ c, panel }: { c: EstadoCuentas; panel:
             ×
           </button>
         </header>
-        <p className="gs-secundario">Pagos registrados por cajeros que requieren tu aprobación. Verifica el comprobante y confirma o rechaza.</p>
+        <p className="gs-secundario">Pagos registrados por cajeros que requieren su aprobación. Verifique el comprobante y confírmelo o rechácelo.</p>
         <div className="cc-panel-cuerpo">
           {panel.length === 0 ? (
             <div className="gs-vacio gs-exito">✓ No hay pagos pendientes de confirmar</div>

@@ -79,7 +79,7 @@ export default function TarjetaAppMovil(props: PropsTarjeta) {
       </div>
       <Interruptor
         etiqueta="Permitir la app móvil en la red del local"
-        descripcion="Abre este equipo a los teléfonos (y a las cajas) de la red. Se aplica al reiniciar la aplicación."
+        descripcion="Abra este equipo a los teléfonos (y a las cajas) de la red. Se aplica al reiniciar la aplicación."
         activo={encendido(aj.valor('app_movil_activo'))}
         onCambio={(v) =>
           void guardarYa(

@@ -99,7 +99,7 @@ export default function TarjetaFacturacion(props: PropsFacturacion) {
     <Tarjeta
       id="cfg-sri"
       icono={<FileBadge2 size={18} />}
-      titulo="Facturacion Electronica"
+      titulo="Facturación Electrónica"
       intro="Certificado de firma, ambiente del SRI y emisión de comprobantes."
     >
       {!aj.tiene('regimen') || regimen === '' ? (
@@ -160,7 +160,7 @@ export default function TarjetaFacturacion(props: PropsFacturacion) {
               }}
             >
               <option value="pruebas">Pruebas</option>
-              <option value="produccion">Produccion</option>
+              <option value="produccion">Producción</option>
             </select>
           </dd>
           <dt>Emisión automática:</dt>
@@ -205,7 +205,7 @@ export default function TarjetaFacturacion(props: PropsFacturacion) {
         tipo={pedido === 'produccion' ? 'peligro' : 'normal'}
         mensaje={
           pedido === 'produccion'
-            ? '¿Cambiar a PRODUCCION? Las facturas se enviarán al SRI real y tendrán validez tributaria. Asegúrese de que su certificado P12 sea de producción.'
+            ? '¿Cambiar a PRODUCCIÓN? Las facturas se enviarán al SRI real y tendrán validez tributaria. Asegúrese de que su certificado P12 sea de producción.'
             : '¿Cambiar a PRUEBAS? Las facturas se enviarán al entorno de pruebas del SRI y NO tendrán validez tributaria.'
         }
         textoConfirmar={`Sí, cambiar a ${(pedido ?? '').toUpperCase()}`}

@@ -95,7 +95,7 @@ export default function TarjetaGmail({ avisos }: PropsTarjeta) {
   const conectar = async () => {
     setEsperando(true);
     const r = await ejecutar('iniciar_oauth_email_gmail', {}, { local: true, releer: false });
-    if (r.ok) avisos.toast('Se abrió el navegador. Autoriza tu Gmail y volverás automáticamente.');
+    if (r.ok) avisos.toast('Se abrió el navegador. Autorice su Gmail y volverá automáticamente.');
     else setEsperando(false);
   };
 

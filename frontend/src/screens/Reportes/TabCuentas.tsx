@@ -167,7 +167,7 @@ function TabSaldos<F, D>({ ctx, lado, lectura }: { ctx: ContextoTab; lado: Lado<
         <table className="gs-tabla rp-clic" data-testid="lista-saldos">
           <thead>
             <tr>
-              {[t.columnaNombre, t.columnaId, 'Telefono', 'Cuentas', 'Saldo', 'Vencido', 'Proximo Venc.', 'Ultimo Pago', ''].map((h) => (
+              {[t.columnaNombre, t.columnaId, 'Teléfono', 'Cuentas', 'Saldo', 'Vencido', 'Próximo Venc.', 'Último Pago', ''].map((h) => (
                 <th key={h}>{h}</th>
               ))}
             </tr>
@@ -210,7 +210,7 @@ const CXC: Lado<FilaCxc, FilaCxcDetalle> = {
     buscar: '🔍 Buscar cliente...',
     conSaldo: 'Clientes con saldo',
     columnaNombre: 'Cliente',
-    columnaId: 'Identificacion',
+    columnaId: 'Identificación',
     columnasDocumento: ['Venta'],
     subtituloDetalle: (s) => `${s.identificacion ?? ''} · ${s.telefono ?? ''}`,
   },

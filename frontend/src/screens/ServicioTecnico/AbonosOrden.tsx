@@ -43,7 +43,7 @@ function CamposAbono({ f, ctx, onCambio }: { f: FormAbono; ctx: ContextoServicio
       {f.forma === 'TRANSFER' && (
         <>
           <select aria-label="Cuenta bancaria" value={f.bancoId ?? ''} onChange={(e) => onCambio({ ...f, bancoId: e.target.value === '' ? null : Number(e.target.value) })}>
-            <option value="">Selecciona...</option>
+            <option value="">Seleccione...</option>
             {ctx.bancos.map((b) => (
               <option key={b.id ?? b.nombre} value={b.id ?? ''}>
                 {b.nombre}

@@ -112,7 +112,7 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
                   {estado === 'CANCELADA' || estado === 'CANCELADO'
                     ? 'Los abonos en holding (si había) se devolvieron al cliente.'
                     : `La venta vinculada (#${orden.venta_id ?? '?'}) está registrada y los abonos pasaron a APLICADOS.`}{' '}
-                  No se puede cambiar de estado para evitar inconsistencias contables. Si necesitas reabrirla, anula la venta primero desde Ventas del Día.
+                  No se puede cambiar de estado para evitar inconsistencias contables. Si necesita reabrirla, anule primero la venta desde Ventas del Día.
                 </p>
               ) : (
                 <section className="gs-seccion">
@@ -226,7 +226,7 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
                 <button
                   type="button"
                   className="btn btn-secundario"
-                  title="Generar PDF de cotización con los items presupuestados (no afecta stock ni genera venta)"
+                  title="Generar PDF de cotización con los ítems presupuestados (no afecta stock ni genera venta)"
                   onClick={() => void imprimir('COTIZACION')}
                 >
                   📋 Cotizar

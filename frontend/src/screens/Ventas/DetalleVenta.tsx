@@ -53,10 +53,10 @@ export default function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: (
           </div>
         )}
         {v.caja_id != null && <div>Sesión de caja: #{v.caja_id}</div>}
-        {v.observacion && <div>Observacion: {v.observacion}</div>}
+        {v.observacion && <div>Observación: {v.observacion}</div>}
       </div>
       <div className="gs-seccion vd-bloque">
-        <h4>Informacion de Pago</h4>
+        <h4>Información de Pago</h4>
         <div>Forma: {etiquetaPago(v.forma_pago)}</div>
         <div>Recibido al cobro: {dinero(v.monto_recibido)}</div>
         {v.cambio > 0 && <div>Cambio: {dinero(v.cambio)}</div>}
