@@ -99,10 +99,10 @@ describe('caja: apertura, movimientos, cierre con PIN, depósito e historial', (
     await entrar(page, app, '4321');
     await irA(page, app, '/caja');
     await K().getByLabel('Monto real contado en caja').fill('80');
-    await K().getByTestId('descuadre').getByText('⚠ Descuadre: $-25.00 (faltante)').waitFor();
+    await K().getByTestId('descuadre').getByText('⚠ Descuadre: -$25.00 (faltante)').waitFor();
     await K().getByRole('button', { name: 'Cerrar Caja' }).click();
     await page.getByRole('dialog', { name: 'Cerrar Caja' }).getByRole('button', { name: 'Sí, cerrar caja' }).click();
-    await aviso(page, 'Hay un descuadre de $-25.00. Debe explicar el motivo (mínimo 5 caracteres).');
+    await aviso(page, 'Hay un descuadre de -$25.00. Debe explicar el motivo (mínimo 5 caracteres).');
     await K().getByLabel('Motivo del descuadre *').fill('Faltó dinero del vuelto');
     await K().getByRole('button', { name: 'Cerrar Caja' }).click();
     await page.getByRole('dialog', { name: 'Cerrar Caja' }).getByRole('button', { name: 'Sí, cerrar caja' }).click();
@@ -195,7 +195,7 @@ describe('caja: apertura, movimientos, cierre con PIN, depósito e historial', (
     await filas.first().waitFor();
     assert.equal(await filas.count(), 2);
     const conDescuadre = filas.filter({ hasText: 'CERRADA ⚠' });
-    assert.match(await conDescuadre.textContent(), /Ana Cajera.*\$120\.00.*\$105\.00.*\$80\.00.*\$-25\.00/);
+    assert.match(await conDescuadre.textContent(), /Ana Cajera.*\$120\.00.*\$105\.00.*\$80\.00.*-\$25\.00/);
     await conDescuadre.click();
     await h.getByText('⚠ Motivo descuadre: Faltó dinero del vuelto').waitFor();
     for (const e of ['APERTURA', 'DESCUADRE_GRAVE', 'CIERRE', 'DEPOSITO']) await h.getByRole('cell', { name: e, exact: true }).waitFor();

@@ -112,7 +112,7 @@ describe('compras: a mano, XML del proveedor, devolución y pago', () => {
     await capturaLimpia(page, 'compras-nueva');
 
     await form.getByRole('button', { name: 'Registrar Compra' }).click();
-    await aviso(page, /Compra COMP-\d+ exitosamente/);
+    await aviso(page, /Compra COMP-\d+ registrada con éxito/);
     await form.waitFor({ state: 'detached' });
     const [c] = await compras();
     await page.getByTestId(`compra-${c.numero}`).waitFor();

@@ -199,7 +199,7 @@ describe('gastos y movimientos bancarios', () => {
     const valor = (etiqueta) => cifras.locator('.gs-cifra').filter({ hasText: etiqueta }).locator('.valor').textContent();
     assert.equal(await valor('Ingresos'), '$0.00');
     assert.equal(await valor('Egresos'), '$25.00');
-    assert.equal(await valor('Saldo neto'), '$-25.00');
+    assert.equal(await valor('Saldo neto'), '-$25.00');
     await captura(page, 'bancos-por-verificar');
     await B().getByRole('button', { name: '✕ Quitar filtro' }).click();
     await filas.nth(1).waitFor();
@@ -208,7 +208,7 @@ describe('gastos y movimientos bancarios', () => {
     assert.equal(await filas.filter({ hasText: 'Hielo' }).count(), 0);
 
     const proveedor = filas.filter({ hasText: 'Pago Proveedor' });
-    await proveedor.getByText('$-25.00').waitFor();
+    await proveedor.getByText('-$25.00').waitFor();
     assert.match(await proveedor.locator('td.num').getAttribute('class'), /gs-peligro/);
     await B().getByRole('button', { name: 'Pagos proveedor' }).click();
     await filas.filter({ hasText: 'Venta' }).waitFor({ state: 'detached' });

@@ -74,7 +74,7 @@ describe('inventario y kardex', () => {
     await a.getByText('Diferencia: -3.0 unidades base').waitFor();
     await a.getByRole('button', { name: 'Aplicar Ajuste' }).click();
     await aviso(page, 'Ajuste registrado');
-    await I().getByRole('row').filter({ hasText: 'Arroz Flor 2kg' }).filter({ hasText: 'AJUSTE' }).waitFor();
+    await I().getByRole('row').filter({ hasText: 'Arroz Flor 2kg' }).filter({ hasText: 'Ajuste' }).waitFor();
     await I().getByTestId('cifra-ajustes').filter({ hasText: '1' }).waitFor();
     assert.equal(await I().getByTestId('cifra-entradas').textContent(), '36');
     const stock = (await ipc(app, 'listar_movimientos', { productoId: ids['Arroz Flor 2kg'] }))[0];

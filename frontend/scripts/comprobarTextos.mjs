@@ -6,7 +6,7 @@
 // read as a sentence) and the back end's messages (the string literals of
 // src/ that read as a sentence and are no SQL, log line or key). Each finding
 // names the file, the line, the word and what to write instead.
-import { readFileSync, readdirSync, statSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import ts from 'typescript';
@@ -201,10 +201,44 @@ export function revisarFuentes(raiz, comoDatos = false) {
   return faltas;
 }
 
+// A finding as a line of the list of texts still to be written right:
+// "archivo | palabra | texto", without the line, so that lines moving in a
+// file do not change it.
+export const clavePendiente = (f) => `${f.archivo} | ${f.palabra} | ${f.texto.replace(/\s+/g, ' ').trim()}`;
+
+// The findings that are not in the list of pending texts (`pendientes`, its
+// lines), and the list's lines no finding matches any more.
+export function contrastar(faltas, pendientes) {
+  const lista = new Set(pendientes.map((l) => l.trim()).filter((l) => l !== '' && !l.startsWith('#')));
+  const vistas = new Set();
+  const nuevas = [];
+  for (const f of faltas) {
+    const k = clavePendiente(f);
+    if (lista.has(k)) vistas.add(k);
+    else nuevas.push(f);
+  }
+  return { nuevas, corregidas: [...lista].filter((k) => !vistas.has(k)) };
+}
+
+// With `--pendientes archivo`, it fails only on a wrong text that is not in
+// that list (a text added or rewritten wrong), and names the list's lines that
+// are already right so they can be taken out; `--escribir-pendientes` writes
+// the list anew from what is found.
 if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
   const raiz = resolve(fileURLToPath(import.meta.url), '../../..');
-  const faltas = revisarFuentes(raiz);
-  for (const f of faltas) console.log(f);
-  console.log(`${faltas.length} textos por corregir`);
-  process.exit(faltas.length === 0 ? 0 : 1);
+  const faltas = revisarFuentes(raiz, true);
+  const i = process.argv.indexOf('--pendientes');
+  const archivoLista = i > 0 ? resolve(process.argv[i + 1]) : null;
+  if (archivoLista && process.argv.includes('--escribir-pendientes')) {
+    const cabecera = '# Texts still to be written right, as `node frontend/scripts/comprobarTextos.mjs` finds them.\n# A line is taken out when its text is mended; none is added: a new text is written right.\n';
+    writeFileSync(archivoLista, cabecera + [...new Set(faltas.map(clavePendiente))].sort().join('\n') + '\n');
+    process.exit(0);
+  }
+  const pendientes = archivoLista && existsSync(archivoLista) ? readFileSync(archivoLista, 'utf8').split('\n') : [];
+  const { nuevas, corregidas } = contrastar(faltas, pendientes);
+  const linea = (f) => `${f.archivo}:${f.linea}: «${f.palabra}» → «${f.en}» (${f.motivo}) en «${f.texto.slice(0, 90)}»`;
+  for (const f of nuevas) console.log(linea(f));
+  for (const k of corregidas) console.log(`ya está bien, quítelo de la lista: ${k}`);
+  console.log(`${nuevas.length} textos por corregir` + (archivoLista ? ` fuera de la lista (${faltas.length - nuevas.length} en ella)` : ''));
+  process.exit(nuevas.length === 0 ? 0 : 1);
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 // @ts-expect-error: a plain Node script without type declarations
-import { esTextoLegible, revisarTexto, textosDeLaPagina, textosDelServidor } from './comprobarTextos.mjs';
+import { clavePendiente, contrastar, esTextoLegible, revisarTexto, textosDeLaPagina, textosDelServidor } from './comprobarTextos.mjs';
 
 const palabras = (t: string): string[] => revisarTexto(t).map((f: string[]) => `${f[0]}→${f[1]}`);
 
@@ -60,5 +60,14 @@ describe('textos que lee una persona', () => {
       'c.run("UPDATE ventas SET numero = ?1", n);',
     ].join('\n');
     expect(textosDelServidor(fuente)).toEqual([[1, 'Debe iniciar sesion']]);
+  });
+
+  it('la lista de pendientes deja pasar lo que nombra y nada más', () => {
+    const falta = (archivo: string, palabra: string, texto: string, linea = 1) => ({ archivo, linea, palabra, en: '', motivo: 'sin tilde', texto });
+    const vieja = falta('src/a.cpp', 'sesion', 'No hay sesion  activa', 40);
+    const lista = ['# cabecera', clavePendiente(falta('src/a.cpp', 'sesion', 'No hay sesion activa', 12)), 'src/b.cpp | codigo | Sin codigo', ''];
+    const { nuevas, corregidas } = contrastar([vieja, falta('src/a.cpp', 'numero', 'Falta el numero')], lista);
+    expect(nuevas.map((f: { palabra: string }) => f.palabra)).toEqual(['numero']);
+    expect(corregidas).toEqual(['src/b.cpp | codigo | Sin codigo']);
   });
 });

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, expectTypeOf, it, vi } from 'vitest';
 import { esMarcaEncolada, type ConMarca, type Config, type MarcaEncolada, type RespuestaRuteada } from './api/comandos';
 import { COMANDOS_DE_RED, COMANDOS_ENCOLABLES, COMANDOS_SOLO_SERVIDOR } from './api/comandos.gen';
-import { CommandError, configurarModoRed, esCancelacion, comando, fijarIdTerminal, fijarPuntoDeEmision } from './bridge';
+import { avisoDeError, CommandError, configurarModoRed, esCancelacion, comando, fijarIdTerminal, fijarPuntoDeEmision } from './bridge';
 import { estaOnline, setOnline } from './offline';
 
 interface Pedido {
@@ -270,5 +270,18 @@ describe('tipos del puente', () => {
       void comando('es_demo');
     };
     expect(typeof comprobar).toBe('function');
+  });
+});
+
+describe('el aviso de un fallo', () => {
+  it.each([
+    ['Error: ', 'Error abriendo PDF: no se pudo iniciar el visor', 'Error abriendo PDF: no se pudo iniciar el visor'],
+    ['Error: ', 'error de red', 'error de red'],
+    ['Error: ', 'No hay caja abierta', 'Error: No hay caja abierta'],
+    ['Error al cargar guías: ', 'Sin conexión al servidor.', 'Error al cargar guías: Sin conexión al servidor.'],
+    ['', 'Sin conexión al servidor.', 'Sin conexión al servidor.'],
+    ['Error: ', 'Errores en el archivo', 'Error: Errores en el archivo'],
+  ])('%s + «%s»', (prefijo, texto, aviso) => {
+    expect(avisoDeError(prefijo, texto)).toBe(aviso);
   });
 });

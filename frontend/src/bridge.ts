@@ -87,6 +87,14 @@ export function mensajeError(e: unknown): string {
   return String(e);
 }
 
+// A failure's message after the screen's lead-in ("Error: "): a message that
+// already says it is an error ("Error abriendo PDF: …") is not told twice.
+export function avisoDeError(prefijo: string, texto: string): string {
+  const lema = prefijo.trim().replace(/:$/, '').toLowerCase();
+  const dicho = lema !== '' && texto.toLowerCase().startsWith(lema) && !/^[a-záéíóúñ]/i.test(texto.slice(lema.length));
+  return dicho ? texto : `${prefijo}${texto}`;
+}
+
 // Whether a rejection is the caller's own cancellation (see `Opciones`).
 export function esCancelacion(e: unknown): boolean {
   return e instanceof DOMException && e.name === 'AbortError';

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
 
@@ -163,6 +164,16 @@ std::string texto_instante(const std::tm& t) {
   return buf;
 }
 
+// The last day of a certificate as a person reads it, dd/mm/aaaa (the
+// authority's clock, UTC).
+std::string dia_de_expiracion(std::time_t t) {
+  std::tm u{};
+  gmtime_r(&t, &u);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%d/%m/%Y", &u);
+  return buf;
+}
+
 std::string error_lectura(int err) {
   std::string motivo;
   switch (err) {
@@ -277,7 +288,7 @@ Result<std::string> cargar_certificado_sri(Context& ctx, CargarCertificadoSriArg
     return fail(TipoError::Interno, "Error actualizando config: el certificado quedó guardado pero no se pudo marcar como cargado. "
                 "Vuelva a cargar el certificado.");
   }
-  return "Certificado cargado: " + cert->sujeto + " (expira: " + cert->no_despues + ")";
+  return "Certificado cargado: " + cert->sujeto + " (expira el " + dia_de_expiracion(cert->expira) + ")";
 }
 
 struct CambiarAmbienteSriArgs {

@@ -2,10 +2,10 @@
 // at its opening and closing, the reprints its state allows, and its audit log.
 import type { SesionCajaHistorial } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
-import { dinero } from '../../components/formato';
+import { dinero, fechaHora } from '../../components/formato';
 import { hayDiferencia } from './reglasCaja';
 
-export const corto = (t?: string | null) => (t ? t.slice(0, 16).replace('T', ' ') : '-');
+export const corto = (t?: string | null) => fechaHora(t);
 
 interface Props {
   sesiones: SesionCajaHistorial[];

@@ -82,7 +82,7 @@ describe('cierre con descuadre', () => {
   it.each([
     { nombre: 'cuadrada', cambios: { diferencia: 0.01 }, error: null, razon: null },
     { nombre: 'sin razón obligatoria', cambios: { razonObligatoria: false, motivo: ' x ' }, error: null, razon: 'x' },
-    { nombre: 'falta el motivo', cambios: {}, error: 'Hay un descuadre de $-2.50. Debe explicar el motivo (mínimo 5 caracteres).', razon: null },
+    { nombre: 'falta el motivo', cambios: {}, error: 'Hay un descuadre de -$2.50. Debe explicar el motivo (mínimo 5 caracteres).', razon: null },
     { nombre: 'con motivo', cambios: { motivo: ' faltó vuelto ', observacion: 'nota' }, error: null, razon: 'faltó vuelto' },
     {
       nombre: 'cajero a ciegas sin observación',

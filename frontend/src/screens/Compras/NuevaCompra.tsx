@@ -105,7 +105,7 @@ export default function NuevaCompra({
         toastError(error);
         return;
       }
-      const r = await ejecutar('registrar_compra', { compra: compraParaEnvio(f, lineas) }, { exito: (c) => `Compra ${c?.compra?.numero ?? 'registrada'} exitosamente` });
+      const r = await ejecutar('registrar_compra', { compra: compraParaEnvio(f, lineas) }, { exito: (c) => (c?.compra?.numero ? `Compra ${c.compra.numero} registrada con éxito` : 'Compra registrada con éxito') });
       if (!r.ok) return;
       window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'crear' } }));
       onGuardada();

@@ -4,6 +4,7 @@ import { FileBadge2 } from 'lucide-react';
 import { useState } from 'react';
 import type { EstadoSri } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
+import { fechaDia } from '../../components/formato';
 import { elegirArchivo, subirArchivo } from '../../components/archivos';
 import Interruptor from '../../components/Interruptor';
 import { Confirmacion } from '../../components/Dialogo';
@@ -134,7 +135,7 @@ export default function TarjetaFacturacion(props: PropsFacturacion) {
             <>
               <dt>Vence:</dt>
               <dd className={tono ? `cfg-vence-${tono}` : undefined}>
-                {estado.firma_vencimiento}{' '}
+                {fechaDia(estado.firma_vencimiento)}{' '}
                 {estado.firma_dias_restantes != null &&
                   (estado.firma_dias_restantes < 0
                     ? `(¡VENCIDA hace ${Math.abs(estado.firma_dias_restantes)} días!)`

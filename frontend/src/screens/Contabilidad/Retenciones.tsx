@@ -4,7 +4,7 @@ import { useMemo, useState } from 'react';
 import { guardados, useComando, type ResultadoDe } from '../../api';
 import { descargarArchivo } from '../../components/archivos';
 import Dialogo from '../../components/Dialogo';
-import { dinero, fechaLocalISO, inicioDeMes } from '../../components/formato';
+import { dinero, fechaDia, fechaLocalISO, inicioDeMes } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import type { ConfigContable } from './ContabilidadPage';
@@ -268,7 +268,7 @@ export default function Retenciones({ config }: { config: ConfigContable | null 
                   <td>
                     {r.numero} {r.anulada && <span className="gs-insignia roja">ANULADA</span>}
                   </td>
-                  <td>{r.fecha_emision.slice(0, 10)}</td>
+                  <td>{fechaDia(r.fecha_emision)}</td>
                   <td>{r.proveedor_nombre}</td>
                   <td>{r.proveedor_ruc || '—'}</td>
                   <td>{r.numero_documento_referencia || '—'}</td>

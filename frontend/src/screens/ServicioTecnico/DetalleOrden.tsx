@@ -13,6 +13,7 @@ import ItemsAbonos, { type ResumenOrden } from './ItemsAbonos';
 import { accionesDe, colorEstado, diasGarantia, ESTADOS_BOTONES, estadoDe, textoEstado } from './reglasServicio';
 import { useDetalleOrden } from './useDetalleOrden';
 import type { ContextoServicio } from './useServicioTecnico';
+import { fechaHora } from '../../components/formato';
 
 interface Props {
   id: number;
@@ -185,7 +186,7 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
                   <ul className="st-historial" data-testid="historial-orden">
                     {movimientos.map((m) => (
                       <li key={m.id}>
-                        {m.fecha.slice(0, 16)} · {m.estado_anterior ? `${m.estado_anterior} → ` : ''}
+                        {fechaHora(m.fecha)} · {m.estado_anterior ? `${m.estado_anterior} → ` : ''}
                         <strong>{m.estado_nuevo}</strong> {m.observacion ?? ''} {m.usuario ? `👤 ${m.usuario}` : ''}
                       </li>
                     ))}

@@ -6,7 +6,7 @@ import type { TotalesRetenciones } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { abonosDe } from '../../api/ventas';
 import Dialogo from '../../components/Dialogo';
-import { dinero, fechaHoraLocal } from '../../components/formato';
+import { dinero, fechaDia, fechaHoraLocal } from '../../components/formato';
 import TablaProductosVenta from '../../components/TablaProductosVenta';
 import { TotalesVenta } from '../../components/Totales';
 import { baseImponibleVenta } from '../../components/totalesVenta';
@@ -69,7 +69,7 @@ export default function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: (
           {abonos.map((a, i) => (
             <div key={i} className="gs-linea">
               <span>
-                {(a.fecha ?? '').slice(0, 10)} · {a.forma_pago}
+                {fechaDia(a.fecha)} · {a.forma_pago}
                 {a.banco_nombre ? ` (${a.banco_nombre})` : ''}
               </span>
               <span>{dinero(a.monto)}</span>

@@ -5,7 +5,7 @@ import { useEffect, useState } from 'react';
 import type { ResultadoLoteSri } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import Dialogo from '../../components/Dialogo';
-import { dinero } from '../../components/formato';
+import { dinero, fechaHora } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import { Cifra } from './PiezasVentas';
@@ -110,7 +110,7 @@ export default function LoteSri({ desde, hasta, onTerminado }: { desde: string; 
                         />
                       </td>
                       <td className="gs-negrita">{v.numero}</td>
-                      <td>{(v.fecha ?? '').slice(0, 16).replace('T', ' ')}</td>
+                      <td>{fechaHora(v.fecha)}</td>
                       <td>{v.cliente_nombre || '—'}</td>
                       <td>
                         <span className={`gs-insignia ${v.estado_sri === 'RECHAZADA' ? 'roja' : v.estado_sri === 'PENDIENTE' ? 'ambar' : ''}`}>
