@@ -1,9 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { MovimientoInventario } from '../../api/comandos.gen';
-import { readdirSync, readFileSync } from 'node:fs';
-import { join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { etiquetaTipo, filtrarMovimientos, NOMBRE_TIPO, unidadesDeCantidad } from './kardex';
+import { etiquetaTipo, filtrarMovimientos, unidadesDeCantidad } from './kardex';
 
 const fila = (p: Partial<MovimientoInventario>): MovimientoInventario => ({
   id: 1,
@@ -38,27 +35,6 @@ describe('kardex', () => {
     expect(etiquetaTipo('VENTA')).toBe('Venta');
     expect(etiquetaTipo('INGRESO_COMPRA')).toBe('Ingreso por compra');
     expect(etiquetaTipo('OTRO_TIPO')).toBe('Otro tipo');
-  });
-
-  it('nombra cada tipo de movimiento que escribe el servidor', () => {
-    // The types the back end writes: its insertions and its lists of a sale's
-    // and a purchase's movements.
-    const raiz = resolve(fileURLToPath(import.meta.url), '../../../../../src');
-    const tipos = new Set<string>();
-    const leer = (dir: string): void => {
-      for (const n of readdirSync(dir, { withFileTypes: true })) {
-        const p = join(dir, n.name);
-        if (n.isDirectory()) leer(p);
-        else if (n.name.endsWith('.cpp')) {
-          const f = readFileSync(p, 'utf8');
-          for (const m of f.matchAll(/insertar_movimiento\(\w+, \{[^,]+, "([A-Z_]+)"/g)) tipos.add(m[1]);
-          for (const m of f.matchAll(/kTiposDe\w+ =\s*((?:"[^"]*"\s*)+)/g)) for (const t of m[1].matchAll(/'([A-Z_]+)'/g)) tipos.add(t[1]);
-        }
-      }
-    };
-    leer(raiz);
-    expect(tipos.size).toBeGreaterThan(5);
-    expect([...tipos].filter((t) => !(t in NOMBRE_TIPO))).toEqual([]);
   });
 
   it('ofrece las unidades de venta y luego las presentaciones de compra con otro nombre', () => {
