@@ -65,7 +65,7 @@ describe('inicio de sesión con los datos de demostración', () => {
     await page.getByLabel('Usuario').selectOption(String(cajero));
     await page.getByPlaceholder('Ingrese su contraseña').fill('clave-admin');
     await page.getByRole('button', { name: 'Iniciar Sesión' }).click();
-    await page.getByText('Contraseña incorrecta. Verifique que el usuario tiene contraseña configurada en Configuracion.').waitFor();
+    await page.getByText('Contraseña incorrecta. Verifique que el usuario tiene contraseña configurada en Configuración.').waitFor();
     assert.equal(await ipc(app, 'obtener_sesion_actual'), null);
 
     await page.getByPlaceholder('Ingrese su contraseña').fill('clave-cajero');

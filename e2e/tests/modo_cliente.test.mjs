@@ -89,7 +89,7 @@ describe('puente en modo cliente contra un servidor falso', () => {
     await page.getByPlaceholder('Ingrese su contraseña').fill('secreto1');
     await page.getByRole('button', { name: 'Iniciar Sesión' }).click();
     const mensaje = page.getByTestId('login-mensaje');
-    await mensaje.getByText(/^Sin conexion al servidor\. Tiempo de espera agotado/).waitFor();
+    await mensaje.getByText(/^Sin conexión al servidor\. Tiempo de espera agotado/).waitFor();
     assert.equal(await page.getByTestId('frame').count(), 0);
 
     // A reply that is not JSON counts as unreachable too.

@@ -212,7 +212,7 @@ describe('reportes', () => {
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
     assert.deepEqual(llamadas, []);
     await R().getByRole('button', { name: 'Calcular' }).click();
-    await R().getByText(/^Declaracion de IVA - /).waitFor();
+    await R().getByText(/^Declaración de IVA - /).waitFor();
     page.off('request', oir);
     assert.deepEqual(llamadas, ['reporte_iva_mensual']);
     const mes = await R().getByLabel('Mes').inputValue();
@@ -220,7 +220,7 @@ describe('reportes', () => {
     const csv = await guardar(R().getByRole('button', { name: 'Exportar CSV' }), `declaracion-iva-${anio}-${mes.padStart(2, '0')}.csv`);
     await aviso(page, 'CSV exportado');
     const l = readFileSync(csv, 'utf8').split('\n');
-    assert.match(l[0], /^Declaracion IVA - \S+ \d{4}$/);
+    assert.match(l[0], /^Declaración IVA - \S+ \d{4}$/);
     assert.equal(l[3], 'Concepto,Monto USD');
     assert.equal(l[4], 'Ventas tarifa 0%,17.00');
   });
@@ -329,7 +329,7 @@ describe('reportes: ventas detalladas con IVA', () => {
     const R = panel(page, '/reportes');
     await R.getByRole('tab', { name: 'Declaración IVA', exact: true }).click();
     await R.getByRole('button', { name: 'Calcular' }).click();
-    await R.getByText(/^Declaracion de IVA - /).waitFor();
+    await R.getByText(/^Declaración de IVA - /).waitFor();
     const linea = async (concepto) =>
       (await R.locator('.rp-linea', { has: page.getByText(concepto, { exact: true }) }).locator('.rp-mono').textContent()).trim();
     assert.equal(await linea('Ventas tarifa 0% (gravadas 0%)'), '$1.50');

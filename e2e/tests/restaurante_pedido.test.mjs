@@ -88,7 +88,7 @@ describe('panel del pedido', () => {
 
     // Lines for direct dispatch are already sent: two go to the kitchen.
     await panel.getByRole('button', { name: '🔔 Enviar cocina (2)' }).click();
-    await aviso(page, /2 item\(s\) enviado\(s\)/);
+    await aviso(page, /2 ítem\(s\) enviado\(s\)/);
     const enviar = panel.getByRole('button', { name: /🔔 Enviar cocina/ });
     await esperarIgual(() => enviar.getAttribute('title'), 'No hay ítems nuevos');
     assert.equal(await enviar.isDisabled(), true);

@@ -267,7 +267,7 @@ describe('servicio técnico: la factura de una orden cobrada va al correo del cl
     assert.deepEqual(correos().map((x) => x.cuerpo.destinatario), ['ana@correo.ec']);
     const [p] = correos();
     assert.equal(p.autorizacion, 'Bearer clave-del-relay');
-    assert.match(p.cuerpo.asunto, new RegExp(`^Factura Electronica ${v.numero_factura}`));
+    assert.match(p.cuerpo.asunto, new RegExp(`^Factura Electrónica ${v.numero_factura}`));
     await cerrar(hecho);
     await esperarIgual(async () => (await ipc(app, 'listar_ventas_dia', { fecha: v.fecha.slice(0, 10) })).find((x) => x.id === venta)?.email_enviado, 1);
 

@@ -514,7 +514,7 @@ describe('pantalla de venta con facturación a 1366×768', () => {
   it('tras la cotización, el borrador y un diálogo cerrado, el siguiente escaneo entra en la búsqueda', async () => {
     const { page } = nav;
     await page.getByRole('button', { name: '📄 Cotización' }).click();
-    await aviso(page, /Cotizacion COT-\d+ creada/);
+    await aviso(page, /Cotización COT-\d+ creada/);
     await esperarFoco(page);
     await escanearSinClic(page, 'B2');
     await lineaDe(page, 'PRODUCTO B2').waitFor();

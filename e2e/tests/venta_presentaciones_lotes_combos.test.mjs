@@ -107,7 +107,7 @@ describe('presentaciones, lotes por caducidad y combos', () => {
     await picker.getByLabel('Cantidad a vender').fill('1');
     await capturaLimpia(page, 'venta-lotes');
     await primero.click();
-    await aviso(page, /🕐 Lote A vence en \d dia\(s\)/);
+    await aviso(page, /🕐 Lote A vence en \d día\(s\)/);
     const linea = lineaDe(page, 'YOGURT');
     await linea.getByText(/🕐 Lote A · Vence en \dd/).waitFor();
   });

@@ -54,7 +54,7 @@ export const TUTEO = new Map(
     puedes: 'puede', tienes: 'tiene', necesitas: 'necesita', quieres: 'quiere', debes: 'debe', selecciona: 'seleccione',
     ingresa: 'ingrese', revisa: 'revise', intenta: 'intente', agrega: 'agregue', cierra: 'cierre', adapta: 'adapte',
     elige: 'elija', escribe: 'escriba', presiona: 'presione', verifica: 'verifique', asegurate: 'asegúrese',
-    asegúrate: 'asegúrese', devuelves: 'devuelve', entregaste: 'entregó', hazle: 'hágale', tus: 'sus', tu: 'su',
+    asegúrate: 'asegúrese', devuelves: 'devuelve', entregaste: 'entregó', pides: 'pide', vendiste: 'vendió', recibiste: 'recibió', hazle: 'hágale', tus: 'sus', tu: 'su',
     intentas: 'intenta', reduce: 'reduzca', desmarca: 'desmarque', configura: 'configure', recuerda: 'recuerde',
     espera: 'espere', vuelve: 'vuelva', usa: 'use', abre: 'abra', guarda: 'guarde', contacta: 'contacte',
     agregas: 'agrega', quieras: 'quiera', puedas: 'pueda', tengas: 'tenga', necesites: 'necesite', podrás: 'podrá', deberás: 'deberá',
@@ -74,11 +74,16 @@ export function esTextoLegible(s) {
   if (t.length < 2 || !LETRA.test(t)) return false;
   if (/^[a-z0-9_.:/#?&=%-]+$/.test(t)) return false; // keys, routes, class names
   if (/^[A-Z0-9_]+$/.test(t)) return false; // constants such as COBRO_CREDITO
-  if (/\b(SELECT|INSERT|UPDATE|DELETE|CREATE|ALTER|PRAGMA|WHERE|FROM|JOIN)\b/.test(t)) return false;
+  if (/\b(SELECT|INSERT|UPDATE|DELETE|CREATE|ALTER|PRAGMA|WHERE|FROM|JOIN|GROUP BY|ORDER BY|LIMIT|COALESCE)\b|^AND\b|\?\d/.test(t)) return false;
+  // A list of columns ("id, ruc, nombre, direccion") or a fragment of code.
+  if (/^[a-z_0-9]+(\s*,\s*[a-z_0-9]+(\s+AS\s+[a-z_0-9]+)?)+,?$/.test(t.replace(/\b\w+\.(?=\w)/g, '').replace(/\s+AS\s+\w+/g, ''))) return false;
+  if (/^\{.*\}$|\breadonly\b/.test(t)) return false;
   // A file's header row ("Producto,Codigo,Lote") or a file's name keeps the
   // form other programs read.
   if ((t.match(/[,;](?=[A-Za-z])/g) ?? []).length >= 2) return false;
-  if (/\.(pdf|csv|xlsx|xml|txt|json|zip)$/i.test(t)) return false;
+  if (/\.(pdf|csv|xlsx|xml|txt|json|zip)$/i.test(t) || /^[A-Za-z]+-$/.test(t)) return false;
+  // Codes in quotes, as SQL compares them ("'CREDITO', 'FIADO'").
+  if (/^('[A-Z0-9_]+'\s*,?\s*)+$/.test(t)) return false;
   return /\s/.test(t) || /^[A-ZÁÉÍÓÚÑ¿¡]/.test(t);
 }
 
@@ -120,6 +125,8 @@ function esPosicionDeClave(n) {
   if (ts.isImportDeclaration(p) || ts.isExportDeclaration(p) || ts.isLiteralTypeNode(p) || ts.isExternalModuleReference(p)) return true;
   if ((ts.isPropertyAssignment(p) || ts.isPropertyDeclaration(p) || ts.isPropertySignature(p)) && p.name === n) return true;
   if (ts.isElementAccessExpression(p) && p.argumentExpression === n) return true;
+  // The column names of an exported file keep the form other programs read.
+  if (ts.isArrayLiteralExpression(p) && p.parent && ts.isPropertyAssignment(p.parent) && /^encabezados$/.test(p.parent.name.getText())) return true;
   if (ts.isCaseClause(p)) return true;
   if (ts.isBinaryExpression(p) && [ts.SyntaxKind.EqualsEqualsEqualsToken, ts.SyntaxKind.ExclamationEqualsEqualsToken, ts.SyntaxKind.EqualsEqualsToken, ts.SyntaxKind.ExclamationEqualsToken].includes(p.operatorToken.kind)) return true;
   if (ts.isCallExpression(p) && p.arguments[0] === n) {
@@ -161,7 +168,7 @@ export function textosDelServidor(fuente) {
   const sinRaw = fuente.replace(/R"\(([\s\S]*?)\)"/g, (m) => m.replace(/[^\n]/g, ' '));
   sinRaw.split('\n').forEach((l, i) => {
     const codigo = l.replace(/\/\/.*$/, '');
-    if (/\blog_(info|warn|error|debug)\b|fmt::print|std::(cerr|cout)/.test(codigo)) return;
+    if (/\blog_(info|warn|error|debug)\b|escribir_log\w*|\.log_\w+ =|fmt::print|std::(cerr|cout)/.test(codigo)) return;
     for (const m of codigo.matchAll(/"((?:[^"\\]|\\.)*)"/g)) {
       const t = m[1].replace(/\\n/g, ' ');
       if (esTextoLegible(t)) out.push([i + 1, t]);

@@ -58,6 +58,10 @@ describe('textos que lee una persona', () => {
       'log_warn("Producto sin codigo {}", id);',
       '// "Numero" in a comment',
       'c.run("UPDATE ventas SET numero = ?1", n);',
+      'const char* kColumnas = "id, ruc, nombre, direccion, telefono";',
+      'sql += " GROUP BY dia ORDER BY dia";',
+      'escribir_log_sri(dir, fmt::format("Emision de factura {}", n));',
+      'return "{ acceso: \'sesion\' }";',
     ].join('\n');
     expect(textosDelServidor(fuente)).toEqual([[1, 'Debe iniciar sesion']]);
   });

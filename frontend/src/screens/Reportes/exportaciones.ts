@@ -105,7 +105,7 @@ export function exportCxcLista(filas: readonly FilaCxc[], q: string, hoy: string
     titulo: 'Cuentas por Cobrar - Por Cliente',
     subtitulo: 'Resumen de saldos pendientes',
     base: `cxc-por-cliente-${hoy}`,
-    encabezados: ['Cliente', 'Identificación', 'Teléfono', 'Cuentas', 'Facturado', 'Pagado', 'Saldo', 'Vencido'],
+    encabezados: ['Cliente', 'Identificacion', 'Telefono', 'Cuentas', 'Facturado', 'Pagado', 'Saldo', 'Vencido'],
     filas: filtrarCxc(filas, q, true).map((f) => [f.cliente_nombre, f.identificacion ?? '', f.telefono ?? '', String(f.num_cuentas), d2(f.total_facturado), d2(f.total_pagado), d2(f.saldo_pendiente), d2(f.monto_vencido)]),
     numericas: [4, 5, 6, 7],
   };
@@ -116,7 +116,7 @@ export function exportCxpLista(filas: readonly FilaCxp[], q: string, hoy: string
     titulo: 'Cuentas por Pagar - Por Proveedor',
     subtitulo: 'Resumen de saldos pendientes',
     base: `cxp-por-proveedor-${hoy}`,
-    encabezados: ['Proveedor', 'RUC', 'Teléfono', 'Cuentas', 'Facturado', 'Pagado', 'Saldo', 'Vencido'],
+    encabezados: ['Proveedor', 'RUC', 'Telefono', 'Cuentas', 'Facturado', 'Pagado', 'Saldo', 'Vencido'],
     filas: filtrarCxp(filas, q, true).map((f) => [f.proveedor_nombre, f.ruc ?? '', f.telefono ?? '', String(f.num_cuentas), d2(f.total_facturado), d2(f.total_pagado), d2(f.saldo_pendiente), d2(f.monto_vencido)]),
     numericas: [4, 5, 6, 7],
   };
@@ -149,7 +149,7 @@ export function exportCxpDetalle(p: FilaCxp, filas: readonly FilaCxpDetalle[]): 
 export function csvCxcDetalle(c: FilaCxc, filas: readonly FilaCxcDetalle[]): { nombre: string; encabezados: string[]; filas: Celda[][] } {
   return {
     nombre: `cxc-${sanear(c.cliente_nombre)}.csv`,
-    encabezados: ['Venta', 'Fecha', 'Total', 'Pagado', 'Saldo', 'Estado', 'Vencimiento', 'Días atraso'],
+    encabezados: ['Venta', 'Fecha', 'Total', 'Pagado', 'Saldo', 'Estado', 'Vencimiento', 'Dias atraso'],
     filas: filas.map((f) => [f.venta_numero, (f.venta_fecha ?? '').slice(0, 10), d2(f.monto_total), d2(f.monto_pagado), d2(f.saldo), f.estado, f.fecha_vencimiento, f.dias_atraso]),
   };
 }
@@ -157,7 +157,7 @@ export function csvCxcDetalle(c: FilaCxc, filas: readonly FilaCxcDetalle[]): { n
 export function csvCxpDetalle(p: FilaCxp, filas: readonly FilaCxpDetalle[]): { nombre: string; encabezados: string[]; filas: Celda[][] } {
   return {
     nombre: `cxp-${sanear(p.proveedor_nombre)}.csv`,
-    encabezados: ['Compra', 'Fac. Proveedor', 'Fecha', 'Total', 'Pagado', 'Saldo', 'Estado', 'Vencimiento', 'Días atraso'],
+    encabezados: ['Compra', 'Fac. Proveedor', 'Fecha', 'Total', 'Pagado', 'Saldo', 'Estado', 'Vencimiento', 'Dias atraso'],
     filas: filas.map((f) => [f.compra_numero, f.numero_factura, (f.compra_fecha ?? '').slice(0, 10), d2(f.monto_total), d2(f.monto_pagado), d2(f.saldo), f.estado, f.fecha_vencimiento, f.dias_atraso]),
   };
 }
@@ -204,7 +204,7 @@ export function csvInventario(filas: readonly FilaInventario[], f: FiltroInventa
   const sufijo = [f.categoria !== 'TODAS' ? sanear(f.categoria) : '', f.estado !== 'TODOS' ? f.estado : ''].filter((s) => s !== '').join('-');
   return {
     nombre: `inventario-valorizado-${sufijo ? `${sufijo}-` : ''}${hoy}.csv`,
-    encabezados: ['Código', 'Producto', 'Categoría', 'Stock Actual', 'Stock Mínimo', 'Precio Costo', 'Precio Venta', 'Valor Costo', 'Valor Venta', 'Utilidad Potencial', 'Estado Stock'],
+    encabezados: ['Codigo', 'Producto', 'Categoria', 'Stock Actual', 'Stock Minimo', 'Precio Costo', 'Precio Venta', 'Valor Costo', 'Valor Venta', 'Utilidad Potencial', 'Estado Stock'],
     filas: filas.map((p) => [
       p.codigo,
       p.nombre,
@@ -256,7 +256,7 @@ export function exportKardexMulti(k: KardexMulti, desde: string, hasta: string):
     titulo: 'Kardex Multi-producto',
     subtitulo: `${desde} a ${hasta}`,
     base: `kardex-${desde}-${hasta}`,
-    encabezados: ['Fecha', 'Producto', 'Categoría', 'Tipo', 'Cantidad', 'Stock Ant.', 'Stock Nuevo', 'Costo Un.', 'Motivo'],
+    encabezados: ['Fecha', 'Producto', 'Categoria', 'Tipo', 'Cantidad', 'Stock Ant.', 'Stock Nuevo', 'Costo Un.', 'Motivo'],
     filas: k.movimientos.map((m) => [fechaCorta(m.fecha, 19), m.nombre, m.categoria ?? '', m.tipo, String(m.cantidad), String(m.stock_anterior), String(m.stock_nuevo), costo(m.costo_unitario), m.motivo ?? '']),
     numericas: [4, 5, 6, 7],
   };
