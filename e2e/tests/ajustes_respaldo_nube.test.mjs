@@ -55,7 +55,7 @@ describe('configuración: respaldo en la nube y multi-almacén', () => {
     await tarjeta.getByText('🔒 Código de respaldo (configurado)').waitFor();
     await ahora.click();
     await aviso(page, 'Backup subido exitosamente');
-    await tarjeta.getByText(/^Último respaldo: \d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$/).waitFor();
+    await tarjeta.getByText(/^Último respaldo: \d{2}\/\d{2}\/\d{4} \d{2}:\d{2}$/).waitFor();
     assert.equal(subidas.length, 1);
     assert.equal(subidas[0].ruta, '/backup-upload');
     assert.equal(subidas[0].cuerpo.subarray(0, 4).toString('latin1'), 'ZRS1');

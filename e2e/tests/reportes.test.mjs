@@ -248,7 +248,7 @@ describe('reportes', () => {
     await lista.selectOption('2022');
     await R().getByLabel('Mes').selectOption('7');
     await R().getByRole('button', { name: 'Calcular' }).click();
-    await R().getByText('Declaracion de IVA - Julio 2022').waitFor();
+    await R().getByText('Declaración de IVA - Julio 2022').waitFor();
     await R().getByText('Periodo: 2022-07-01 al 2022-07-31').waitFor();
     assert.deepEqual(nav.errores, []);
   });

@@ -6,6 +6,7 @@ import { useState } from 'react';
 import { useComando } from '../../api/useComando';
 import Interruptor from '../../components/Interruptor';
 import Tarjeta from '../../components/Tarjeta';
+import { fechaHora } from '../../components/formato';
 import CampoAlSalir from './CampoAlSalir';
 import { useGuardarYa, type PropsTarjeta } from './comun';
 
@@ -158,7 +159,7 @@ export default function TarjetaRespaldoNube({ aj, avisos }: PropsTarjeta) {
           </button>
         </div>
       )}
-      {estado?.ultima && <p className="cfg-nota">Último respaldo: {estado.ultima}</p>}
+      {estado?.ultima && <p className="cfg-nota">Último respaldo: {fechaHora(estado.ultima)}</p>}
       <button type="button" className="btn btn-secundario btn-chico" onClick={() => setConexion((c) => !c)}>
         {conexion ? '▾' : '▸'} Datos de conexión (los entrega el soporte)
       </button>
