@@ -56,7 +56,7 @@ describe('caja: apertura, movimientos, cierre con PIN, depósito e historial', (
     await monto.fill('120');
     await K().getByTestId('diferencia-apertura').getByText('💰 Diferencia: $20.00 (esperado: $100.00 → apertura: $120.00)').waitFor();
     await K().getByRole('button', { name: 'Abrir Caja' }).click();
-    await aviso(page, 'Indica si el excedente es un Ingreso de caja o un Sobrante.');
+    await aviso(page, 'Indique si el excedente es un Ingreso de caja o un Sobrante.');
     await K().getByRole('button', { name: /Sobrante/ }).click();
     await captura(page, 'caja-apertura');
     await K().getByRole('button', { name: 'Abrir Caja' }).click();

@@ -76,7 +76,7 @@ describe('servicio técnico: de la recepción a la entrega', () => {
     const manual = d.getByTestId('servicio-manual');
     await manual.getByLabel('Descripción *').fill('Mano de obra');
     await manual.getByRole('button', { name: 'Agregar' }).click();
-    await aviso(nav.page, 'Indica un precio mayor a 0');
+    await aviso(nav.page, 'Indique un precio mayor a 0');
     await manual.getByLabel('Precio unitario *').fill('15');
     await manual.getByRole('button', { name: 'Agregar' }).click();
     await aviso(nav.page, 'Servicio agregado');

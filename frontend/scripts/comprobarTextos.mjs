@@ -57,13 +57,13 @@ export const TUTEO = new Map(
     asegúrate: 'asegúrese', devuelves: 'devuelve', entregaste: 'entregó', pides: 'pide', vendiste: 'vendió', recibiste: 'recibió', hazle: 'hágale', tus: 'sus', tu: 'su',
     intentas: 'intenta', reduce: 'reduzca', desmarca: 'desmarque', configura: 'configure', recuerda: 'recuerde',
     espera: 'espere', vuelve: 'vuelva', usa: 'use', abre: 'abra', guarda: 'guarde', contacta: 'contacte',
-    agregas: 'agrega', quieras: 'quiera', puedas: 'pueda', tengas: 'tenga', necesites: 'necesite', podrás: 'podrá', deberás: 'deberá',
+    indica: 'indique', activa: 'active', cambia: 'cambie', agregas: 'agrega', quieras: 'quiera', puedas: 'pueda', tengas: 'tenga', necesites: 'necesite', podrás: 'podrá', deberás: 'deberá',
   }),
 );
 
 // Words that need the context of a sentence ("marca" is a brand too, "espera"
 // a waiting, "guarda" a guard): they count only at a sentence's start.
-const SOLO_AL_INICIO = new Set(['espera', 'vuelve', 'usa', 'abre', 'guarda', 'reduce', 'configura', 'recuerda', 'cierra', 'agrega', 'revisa', 'intenta', 'elige', 'escribe', 'ingresa', 'selecciona', 'presiona', 'verifica', 'adapta', 'contacta', 'desmarca']);
+const SOLO_AL_INICIO = new Set(['indica', 'activa', 'cambia', 'espera', 'vuelve', 'usa', 'abre', 'guarda', 'reduce', 'configura', 'recuerda', 'cierra', 'agrega', 'revisa', 'intenta', 'elige', 'escribe', 'ingresa', 'selecciona', 'presiona', 'verifica', 'adapta', 'contacta', 'desmarca']);
 
 const LETRA = /[A-Za-zÁÉÍÓÚÜÑáéíóúüñ]/;
 

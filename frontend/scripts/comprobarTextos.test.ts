@@ -21,6 +21,8 @@ describe('textos que lee una persona', () => {
     ['Cuenta marcada: revisa la impresora', ['revisa→revise']],
     ['La marca revisa el equipo', []],
     ['Seleccione las que quieras enviar', ['quieras→quiera']],
+    ['Indica un precio mayor a 0', ['Indica→indique']],
+    ['El SRI indica que el comprobante es válido', []],
   ])('«%s»', (texto, espera) => {
     expect(palabras(texto)).toEqual(espera);
   });

@@ -59,7 +59,7 @@ describe('apertura con diferencia', () => {
   it.each([
     { nombre: 'sin diferencia', dif: 0, just: false, tipo: null, motivo: '', error: null },
     { nombre: 'un centavo no cuenta', dif: -0.01, just: false, tipo: null, motivo: '', error: null },
-    { nombre: 'excedente sin decir qué es', dif: 5, just: false, tipo: null, motivo: '', error: 'Indica si el excedente es un Ingreso de caja o un Sobrante.' },
+    { nombre: 'excedente sin decir qué es', dif: 5, just: false, tipo: null, motivo: '', error: 'Indique si el excedente es un Ingreso de caja o un Sobrante.' },
     { nombre: 'excedente como sobrante', dif: 5, just: false, tipo: 'SOBRANTE' as const, motivo: '', error: null },
     {
       nombre: 'faltante sin motivo suficiente',

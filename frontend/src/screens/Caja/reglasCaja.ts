@@ -50,7 +50,7 @@ export function motivoApertura(diferencia: number, tipoExcedente: 'INGRESO' | 'S
 // whether it is income or an uncounted leftover; a shortage says why.
 export function errorApertura(diferencia: number, yaJustificado: boolean, tipoExcedente: 'INGRESO' | 'SOBRANTE' | null, motivo: string, disponible: number): string | null {
   if (yaJustificado) return null;
-  if (diferencia > 0.01 && !tipoExcedente) return 'Indica si el excedente es un Ingreso de caja o un Sobrante.';
+  if (diferencia > 0.01 && !tipoExcedente) return 'Indique si el excedente es un Ingreso de caja o un Sobrante.';
   if (diferencia < -0.01 && motivo.trim().length < 5)
     return `El monto inicial es menor al disponible (${dinero(disponible)}). Debe explicar el motivo (mínimo 5 caracteres).`;
   return null;

@@ -139,7 +139,7 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
   return (
     <Dialogo clase="cp-modal" botonCerrar titulo={`Devolver compra ${compra.numero} — ${compra.proveedor_nombre ?? ''}`} onCerrar={cerrar}>
       <p className="gs-nota" style={{ marginTop: 0 }}>
-        <b>Nota de débito al proveedor.</b> Indica cuánto devolver de cada ítem. Se revertirá el stock y se generará un movimiento <code>DEVOLUCION_COMPRA</code> en el kardex. Si devuelve <b>todo</b>, la
+        <b>Nota de débito al proveedor.</b> Indique cuánto devolver de cada ítem. Se revertirá el stock y se generará un movimiento <code>DEVOLUCION_COMPRA</code> en el kardex. Si devuelve <b>todo</b>, la
         compra queda en estado <code>DEVUELTA</code>.
       </p>
       <div className="gs-seccion" style={{ margin: '10px 0' }}>

@@ -62,7 +62,7 @@ export default function ItemsOrden({ ordenId, datos, cambiable, confirmar }: Pro
     const precio = numeroO(manual.precio, 0);
     const iva = numeroO(manual.iva, 0);
     if (manual.descripcion.trim() === '') return toastError('Describe el servicio');
-    if (precio <= 0) return toastError('Indica un precio mayor a 0');
+    if (precio <= 0) return toastError('Indique un precio mayor a 0');
     if (cantidad <= 0) return toastError('La cantidad debe ser mayor a 0');
     const ok = await cambiar((e) =>
       e(
