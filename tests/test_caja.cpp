@@ -753,7 +753,7 @@ TEST_F(Caja, IngresoManualSoloAdministradorYConMotivo) {
   sesion_admin();
   EXPECT_EQ(err("registrar_ingreso_caja", {{"monto", 0}, {"motivo", "motivo largo"}}),
             "El monto del ingreso debe ser mayor a 0");
-  const std::string corto = "Debe explicar el motivo del ingreso (minimo 5 caracteres)";
+  const std::string corto = "Debe explicar el motivo del ingreso (mínimo 5 caracteres)";
   for (std::string m : {"  abc  ", "ñáéí", "\u00a0abcd\u2003", ""})
     EXPECT_EQ(err("registrar_ingreso_caja", {{"monto", 5}, {"motivo", m}}), corto) << m;
   EXPECT_EQ(err("registrar_ingreso_caja", {{"monto", 5}, {"motivo", "abcde"}}),

@@ -5,6 +5,8 @@
 // password kept only in protected form; and the summary of the loaded file.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -72,16 +74,19 @@ TEST_F(Certificado, CargaUnP12ValidoConSuPasswordProtegida) {
   auto r = cargar(valido_.p12, kPassword);
   ASSERT_TRUE(r) << r.error();
   const std::string texto = *r;
-  EXPECT_TRUE(texto.starts_with("Certificado cargado: CN=TITULAR DE PRUEBA, O=Zarquentovila, C=EC (expira: "))
+  EXPECT_TRUE(texto.starts_with("Certificado cargado: CN=TITULAR DE PRUEBA, O=Zarquentovila, C=EC (expira el "))
       << texto;
-  // "Mar  5 14:30:00 2026 +00:00": month, day padded to two, time, year, offset.
-  std::string expira = texto.substr(texto.find("(expira: ") + 9);
+  // The person reads the last day as dd/mm/aaaa.
+  std::string expira = texto.substr(texto.find("(expira el ") + 11);
   expira.pop_back();
-  EXPECT_EQ(expira.size(), std::string("Mar  5 14:30:00 2026 +00:00").size()) << expira;
-  EXPECT_TRUE(expira.ends_with(" +00:00"));
+  EXPECT_TRUE(std::regex_match(expira, std::regex(R"(\d{2}/\d{2}/\d{4})"))) << expira;
 
   EXPECT_EQ(sql_text("SELECT nombre FROM sri_certificado WHERE id = 1"), "valido.p12");
-  EXPECT_EQ(sql_text("SELECT fecha_expiracion FROM sri_certificado WHERE id = 1"), expira);
+  // The stored expiry keeps its own form: "Mar  5 14:30:00 2026 +00:00",
+  // month, day padded to two, time, year, offset; its year is the one shown.
+  const std::string guardada_exp = sql_text("SELECT fecha_expiracion FROM sri_certificado WHERE id = 1");
+  EXPECT_EQ(guardada_exp.size(), std::string("Mar  5 14:30:00 2026 +00:00").size()) << guardada_exp;
+  EXPECT_TRUE(guardada_exp.ends_with(expira.substr(6) + " +00:00")) << guardada_exp;
   EXPECT_EQ(sql_int("SELECT length(p12_data) FROM sri_certificado WHERE id = 1"),
             static_cast<int64_t>(leer(valido_.p12).size()));
   EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'sri_certificado_cargado'"), "1");
@@ -118,16 +123,16 @@ TEST_F(Certificado, ArchivosQueNoSirvenDejanElAnterior) {
   };
   const Caso casos[] = {
       {"contraseña equivocada", valido_.p12, "otra",
-       "Password incorrecta o P12 invalido: la contraseña no corresponde a este certificado. Escriba la contraseña "
+       "Password incorrecta o P12 inválido: la contraseña no corresponde a este certificado. Escriba la contraseña "
        "que recibió con su firma electrónica (distingue mayúsculas y minúsculas) e intente de nuevo."},
       {"sin llave privada", sin_llave_.p12, kPassword,
        "El P12 no contiene llave privada y certificado. Seleccione el archivo .p12 de su firma electrónica (el que "
        "incluye la llave privada) que le entregó su entidad certificadora."},
       {"un PEM en lugar del P12", valido_.cert_pem, kPassword,
-       "Password incorrecta o P12 invalido: el archivo no es un certificado de firma electrónica (.p12 o .pfx) o "
+       "Password incorrecta o P12 inválido: el archivo no es un certificado de firma electrónica (.p12 o .pfx) o "
        "está dañado. Seleccione el archivo .p12 que le entregó su entidad certificadora."},
       {"bytes dañados", basura, kPassword,
-       "Password incorrecta o P12 invalido: el archivo no es un certificado de firma electrónica (.p12 o .pfx) o "
+       "Password incorrecta o P12 inválido: el archivo no es un certificado de firma electrónica (.p12 o .pfx) o "
        "está dañado. Seleccione el archivo .p12 que le entregó su entidad certificadora."},
       {"vencido", expirado_.p12, kPassword, "El certificado venció el "},
       {"un nombre que no se envió", "no_existe.p12", kPassword,
@@ -259,7 +264,7 @@ TEST_F(Certificado, CambiarAmbiente) {
       EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'sri_ambiente'"), c.ambiente);
     } else {
       ASSERT_FALSE(r);
-      EXPECT_EQ(r.error(), "Ambiente invalido. Use 'pruebas' o 'produccion'");
+      EXPECT_EQ(r.error(), "Ambiente inválido. Use 'pruebas' o 'producción'");
       EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'sri_ambiente'"), "x");
     }
   }

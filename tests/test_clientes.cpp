@@ -347,7 +347,7 @@ TEST_F(Clientes, RetirarCategoria) {
 TEST_F(Clientes, DireccionesDeEntrega) {
   int64_t a = crear(cliente("Ana"));
   int64_t b = crear(cliente("Beto"));
-  EXPECT_EQ(err("guardar_direccion_cliente", {{"clienteId", a}, {"direccion", " \t "}}), "Direccion vacia");
+  EXPECT_EQ(err("guardar_direccion_cliente", {{"clienteId", a}, {"direccion", " \t "}}), "Dirección vacía");
 
   int64_t d1 = ok("guardar_direccion_cliente", {{"clienteId", a}, {"direccion", "  Calle 1 y Av. 2 "}}).get<int64_t>();
   EXPECT_EQ(ok("guardar_direccion_cliente", {{"clienteId", a}, {"direccion", "Calle 1 y Av. 2"}, {"etiqueta", nullptr}})

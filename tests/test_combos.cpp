@@ -37,10 +37,10 @@ TEST_F(Combos, ElPrimerComponenteMaloDecideElMensaje) {
     std::string error;
   };
   const Caso casos[] = {
-      {{comp(combo, a, 0), comp(combo, combo, 1)}, "Componente con cantidad invalida: 0"},
+      {{comp(combo, a, 0), comp(combo, combo, 1)}, "Componente con cantidad inválida: 0"},
       {{comp(combo, combo, 0)}, "Un combo no puede contener a si mismo como componente"},
-      {{comp(combo, a, 1), comp(combo, a, -2)}, "Componente con cantidad invalida: -2"},
-      {{comp(combo, a, -0.25)}, "Componente con cantidad invalida: -0.25"},
+      {{comp(combo, a, 1), comp(combo, a, -2)}, "Componente con cantidad inválida: -2"},
+      {{comp(combo, a, -0.25)}, "Componente con cantidad inválida: -0.25"},
   };
   ASSERT_TRUE(guardar(combo, json::array(), {comp(combo, a, 3)}));
   for (const auto& c : casos) {

@@ -245,7 +245,7 @@ TEST_F(Compras, DocumentoYFormaDePago) {
   };
   const Caso casos[] = {
       {{{"tipo_documento", "boleta"}},
-       "tipo_documento invalido 'BOLETA' (esperado: FACTURA, NOTA_VENTA o INFORMAL)"},
+       "tipo_documento inválido 'BOLETA' (esperado: FACTURA, NOTA_VENTA o INFORMAL)"},
       {{{"tipo_documento", "FACTURA"}, {"numero_factura", "001-001-9"}},
        "Ya existe una compra de este proveedor con número de factura '001-001-9' (compra interna COMP-000000001). Si "
        "fue anulada puede registrar otra; de lo contrario verifique el número."},
@@ -436,7 +436,7 @@ TEST_F(Compras, CompraDevolucionParcialYAnulacion) {
   EXPECT_NEAR(saldo(id), 20.7, 1e-9);
   EXPECT_EQ(estado_cuenta(id), "PENDIENTE");
   EXPECT_EQ(sql_text("SELECT cantidad || '|' || motivo FROM movimientos_inventario WHERE tipo = 'DEVOLUCION_COMPRA'"),
-            "-4.0|Devolucion compra ND-COMP-000000001-1 - Aceite (motivo: Envase roto)");
+            "-4.0|Devolución compra ND-COMP-000000001-1 - Aceite (motivo: Envase roto)");
 
   EXPECT_EQ(err("anular_compra", {{"id", id}}),
             "No se puede anular: esta compra ya tiene devoluciones aplicadas por $13.80. Revierta las devoluciones "
@@ -479,8 +479,8 @@ TEST_F(Compras, AnulacionForzadaDevuelveStockLotesYCuenta) {
 
   std::string e = err("anular_compra", {{"id", id}});
   EXPECT_EQ(e.substr(0, e.find("\n\n")),
-            "TRAZABILIDAD: No se puede anular completa porque algunos items YA SE VENDIERON:\n"
-            "  - Harina: vendiste 4 unidad(es), solo puedes devolver 6");
+            "TRAZABILIDAD: No se puede anular completa porque algunos ítems YA SE VENDIERON:\n"
+            "  - Harina: se vendieron 4 unidad(es), solo puede devolver 6");
   EXPECT_DOUBLE_EQ(stock(p), 6);
 
   // A cashier's force counts for nothing.
@@ -489,7 +489,7 @@ TEST_F(Compras, AnulacionForzadaDevuelveStockLotesYCuenta) {
   sesion_admin();
   auto a = ok("anular_compra", {{"id", id}, {"motivo", "error de digitación"}, {"forzarStockNegativo", true}});
   EXPECT_EQ(a, json({{"advertencia", "Anulación forzada: 1 producto(s) quedó/quedaron con stock negativo porque ya se "
-                                     "habían vendido. Revisa el kardex."},
+                                     "habían vendido. Revise el kardex."},
                      {"anulada", true},
                      {"items_con_stock_negativo", 1}}));
   EXPECT_DOUBLE_EQ(stock(p), -4);
@@ -499,7 +499,7 @@ TEST_F(Compras, AnulacionForzadaDevuelveStockLotesYCuenta) {
   EXPECT_EQ(sql_text("SELECT estado || '|' || observacion FROM compras"),
             "ANULADA|pago parcial · ANULADA: error de digitación");
   EXPECT_EQ(sql_text("SELECT motivo FROM movimientos_inventario WHERE tipo = 'ANULACION_COMPRA'"),
-            "Anulacion compra COMP-000000001 - error de digitación ⚠ STOCK NEGATIVO (items vendidos)");
+            "Anulación compra COMP-000000001 - error de digitación ⚠ STOCK NEGATIVO (ítems vendidos)");
   EXPECT_EQ(err("anular_compra", {{"id", id}}), "La compra ya está anulada");
   EXPECT_EQ(err("anular_compra", {{"id", 999}}), "Compra no encontrada");
   // A voided purchase no longer blocks its document number.
@@ -514,14 +514,14 @@ TEST_F(Compras, GuardaDeStockSumaLasLineasDeUnProducto) {
   sql("UPDATE productos SET stock_actual = 7 WHERE id = " + std::to_string(p));  // 3 sold
 
   std::string e = err("anular_compra", {{"id", id}});
-  EXPECT_NE(e.find("  - Leche: vendiste 3 unidad(es), solo puedes devolver 7"), std::string::npos) << e;
+  EXPECT_NE(e.find("  - Leche: se vendieron 3 unidad(es), solo puede devolver 7"), std::string::npos) << e;
 
   json items = json::array();
   for (const auto& d : r["detalles"]) items.push_back({{"compra_detalle_id", d["id"]}, {"cantidad", 5}});
   e = err("registrar_devolucion_compra", {{"input", {{"compra_id", id}, {"items", items}}}});
   EXPECT_EQ(e.substr(0, e.find("\n\n")),
             "TRAZABILIDAD: Las cantidades exceden el stock disponible:\n"
-            "  - Leche: pides devolver 10, pero solo hay 7 en stock (ya vendiste algunas)");
+            "  - Leche: pide devolver 10, pero solo hay 7 en stock (ya se vendieron algunas)");
   EXPECT_DOUBLE_EQ(stock(p), 7);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM compra_devoluciones"), 0);
 
@@ -546,8 +546,8 @@ TEST_F(Compras, CantidadesDeUnaDevolucion) {
     std::string error;
   };
   const Caso casos[] = {
-      {json::array({dev(999, 0)}), "Item de devolucion invalido (detalle 999)"},
-      {json::array({dev(linea, 0)}), "No hay items para devolver"},
+      {json::array({dev(999, 0)}), "Ítem de devolución inválido (detalle 999)"},
+      {json::array({dev(linea, 0)}), "No hay ítems para devolver"},
       {json::array({dev(linea, 2.5002)}),
        "Cantidad a devolver (2.5002) excede lo pendiente (2.5) en 'Jabon'"},
       // Two items of one line add up.
@@ -608,12 +608,12 @@ TEST_F(Compras, CantidadesYPreciosNegativosRechazados) {
     std::string error;
   };
   const Caso casos[] = {
-      {{item(p, -5, 1)}, "Item #1: la cantidad" + kNegativo},
-      {{item(p, 5, -5)}, "Item #1: el precio unitario" + kNegativo},
-      {{item(p, 5, 1, -15)}, "Item #1: el porcentaje de IVA" + kNegativo},
+      {{item(p, -5, 1)}, "Ítem #1: la cantidad" + kNegativo},
+      {{item(p, 5, -5)}, "Ítem #1: el precio unitario" + kNegativo},
+      {{item(p, 5, 1, -15)}, "Ítem #1: el porcentaje de IVA" + kNegativo},
       {{item(p, 1, 1), con(con(item(p, 1, 24), "presentacion_id", 1), "cantidad_presentacion", -2)},
-       "Item #2: la cantidad de presentaciones" + kNegativo},
-      {{item(p, 1, 1), item(p, -0.5, 1)}, "Item #2: la cantidad" + kNegativo},
+       "Ítem #2: la cantidad de presentaciones" + kNegativo},
+      {{item(p, 1, 1), item(p, -0.5, 1)}, "Ítem #2: la cantidad" + kNegativo},
   };
   const auto antes = huella_db(*ctx_.db);
   for (const auto& c : casos) {
@@ -629,7 +629,7 @@ TEST_F(Compras, CantidadesYPreciosNegativosRechazados) {
   const auto tras_compra = huella_db(*ctx_.db);
   EXPECT_EQ(err("registrar_devolucion_compra",
                 {{"input", {{"compra_id", id}, {"items", json::array({dev(linea, 1), dev(linea, -3)})}}}}),
-            "Item #2: la cantidad a devolver" + kNegativo);
+            "Ítem #2: la cantidad a devolver" + kNegativo);
   EXPECT_EQ(huella_db(*ctx_.db), tras_compra);
   EXPECT_DOUBLE_EQ(stock(p), 15);
 }
@@ -650,11 +650,11 @@ TEST_F(Compras, FechasDeLoteSeRevisanAntesDeEscribir) {
     std::string error;
   };
   const Caso casos[] = {
-      {{con_lote("31/12/2026")}, "Item #1: Fecha de caducidad invalida: '31/12/2026'. Formato esperado: YYYY-MM-DD"},
+      {{con_lote("31/12/2026")}, "Ítem #1: Fecha de caducidad inválida: '31/12/2026'. Formato esperado: YYYY-MM-DD"},
       {{item(p, 1, 1), con_lote("2026-02-30")},
-       "Item #2: Fecha de caducidad invalida: '2026-02-30'. Formato esperado: YYYY-MM-DD"},
+       "Ítem #2: Fecha de caducidad inválida: '2026-02-30'. Formato esperado: YYYY-MM-DD"},
       {{con_lote("2026-12-31", "01/06/2026")},
-       "Item #1: Fecha de elaboracion invalida: '01/06/2026'. Formato esperado: YYYY-MM-DD"},
+       "Ítem #1: Fecha de elaboración inválida: '01/06/2026'. Formato esperado: YYYY-MM-DD"},
   };
   const auto antes = huella_db(*ctx_.db);
   for (const auto& c : casos) {

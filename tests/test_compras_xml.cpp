@@ -427,10 +427,10 @@ TEST_F(ComprasXml, ArchivoConNanNoDaNumeros) {
     std::string error;
   };
   const Caso casos[] = {
-      {0, "cantidad", "Item #1: la cantidad" + kNegativo},
-      {0, "precio_unitario", "Item #1: el precio unitario" + kNegativo},
-      {1, "iva_porcentaje", "Item #2: el porcentaje de IVA" + kNegativo},
-      {1, "subtotal", "Item #2: el subtotal" + kNegativo},
+      {0, "cantidad", "Ítem #1: la cantidad" + kNegativo},
+      {0, "precio_unitario", "Ítem #1: el precio unitario" + kNegativo},
+      {1, "iva_porcentaje", "Ítem #2: el porcentaje de IVA" + kNegativo},
+      {1, "subtotal", "Ítem #2: el subtotal" + kNegativo},
   };
   const auto compras = sql_int("SELECT COUNT(*) FROM compras");
   const auto stock = sql_num("SELECT stock_actual FROM productos WHERE id = 10");

@@ -212,7 +212,7 @@ TEST_F(Reset, RechazosSinTocarNada) {
     std::string error;
   };
   const std::vector<Caso> casos = {
-      {std::nullopt, "RESETEAR", "No hay sesion activa"},
+      {std::nullopt, "RESETEAR", "No hay sesión activa"},
       {"CAJERO", "RESETEAR", "Solo el administrador puede resetear la base de datos"},
       {"admin", "RESETEAR", "Solo el administrador puede resetear la base de datos"},
       {"ADMIN", "resetear", "Debe escribir RESETEAR para confirmar"},

@@ -69,7 +69,7 @@ TEST_F(RetencionesContables, CadaRechazoDeCreacionNoEscribeNada) {
   };
   const Caso casos[] = {
       {"sin líneas", pedido_retencion(compra_, json::array()),
-       "Debes agregar al menos una línea de retención (RENTA o IVA)"},
+       "Debe agregar al menos una línea de retención (RENTA o IVA)"},
       {"tipo con blanco", pedido_retencion(compra_, json::array({item(" IVA", "725", 15, 30, 4.5)})),
        "Tipo inválido: ' IVA'. Solo RENTA o IVA."},
       {"tipo inválido antes que valor negativo",

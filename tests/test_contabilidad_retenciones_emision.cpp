@@ -438,7 +438,7 @@ TEST_F(EmisionRetenciones, FacturaDelProveedorDesconocidaMuestraLaRespuestaDelSr
 
   sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_clave_desconocida(clave_compra)));
   std::string e = rechazo(id);
-  EXPECT_EQ(e.find("Verifica tu conexión a internet"), std::string::npos) << e;
+  EXPECT_EQ(e.find("Verifique su conexión a internet"), std::string::npos) << e;
   EXPECT_NE(e.find("El SRI no tiene registrado ningún comprobante con la clave de acceso " + clave_compra),
             std::string::npos)
       << e;
@@ -447,7 +447,7 @@ TEST_F(EmisionRetenciones, FacturaDelProveedorDesconocidaMuestraLaRespuestaDelSr
 
   sri_.autorizacion(AccionSri::cortar());
   e = rechazo(id);
-  EXPECT_NE(e.find("Verifica tu conexión a internet"), std::string::npos) << e;
+  EXPECT_NE(e.find("Verifique su conexión a internet"), std::string::npos) << e;
 }
 
 TEST_F(EmisionRetenciones, SoloQuienGestionaComprasEmite) {

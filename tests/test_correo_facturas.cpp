@@ -55,7 +55,7 @@ TEST_F(CorreoFacturas, EnviaElRideYElXmlFirmadoAlRelay) {
   auto b = p.json();
   EXPECT_EQ(b.size(), 4u);
   EXPECT_EQ(b["destinatario"], "pedro@correo.ec");
-  EXPECT_EQ(b["asunto"], "Factura Electronica 001-002-000000077 - Ferretería El Cóndor");
+  EXPECT_EQ(b["asunto"], "Factura Electrónica 001-002-000000077 - Ferretería El Cóndor");
   std::string html = b["cuerpo_html"];
   EXPECT_EQ(html.rfind("<div style=\"font-family:Arial,sans-serif;max-width:600px;margin:0 auto\">\n        "
                        "<h2 style=\"color:#1e40af\">Ferretería El Cóndor</h2>\n",
@@ -97,7 +97,7 @@ TEST_F(CorreoFacturas, EnviaElRideYElXmlFirmadoAlRelay) {
   EXPECT_EQ(relay_.peticiones().at(1).cabecera("authorization"), std::string("Bearer ") + kClaveRelay);
   ASSERT_EQ(b2["adjuntos"].size(), 1u);
   EXPECT_EQ(b2["adjuntos"][0]["nombre"], "RIDE-NV-77.pdf");
-  EXPECT_EQ(b2["asunto"], "Factura Electronica NV-77 - Ferretería El Cóndor");
+  EXPECT_EQ(b2["asunto"], "Factura Electrónica NV-77 - Ferretería El Cóndor");
 }
 
 TEST_F(CorreoFacturas, ConCuentaRemitenteConectada) {
@@ -205,7 +205,7 @@ TEST_F(CorreoFacturas, NombreDelNegocioEscapadoEnElCuerpo) {
       << html;
   EXPECT_EQ(html.find("<img"), std::string::npos);
   // The subject is plain text and keeps the name as written.
-  EXPECT_EQ(b["asunto"], "Factura Electronica 001-002-000000090 - Tienda <img src=x onerror=alert(1)> \"A&B\" O'Neil");
+  EXPECT_EQ(b["asunto"], "Factura Electrónica 001-002-000000090 - Tienda <img src=x onerror=alert(1)> \"A&B\" O'Neil");
 }
 
 // The relay's key is encrypted when it is saved: the clear text never

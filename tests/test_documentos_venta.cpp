@@ -252,7 +252,7 @@ TEST_F(DocumentosVenta, ValoresDeOtraClase) {
       {"generar_nota_venta_pdf", "total = 'mucho'", "", "Venta no encontrada: Invalid column type Text"},
       {"generar_nota_venta_pdf", "", "cantidad = 'dos'", "Invalid column type Text"},
       {"generar_cotizacion_pdf", "establecimiento = x'01', forma_pago = x'01'", "", nullptr},
-      {"generar_cotizacion_pdf", "observacion = x'01'", "", "Cotizacion no encontrada: Invalid column type Blob"},
+      {"generar_cotizacion_pdf", "observacion = x'01'", "", "Cotización no encontrada: Invalid column type Blob"},
       {"generar_cotizacion_pdf", "", "info_adicional = x'01'", "Invalid column type Blob"},
   };
   int n = 0;

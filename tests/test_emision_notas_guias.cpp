@@ -90,7 +90,7 @@ const Tipo kNota{"nota de credito",      "emitir_nota_credito_sri",
                  "ncId",                 "notas_credito",
                  "numero_factura_nc",    "NOTA_CREDITO_PRUEBAS",
                  "NotaCredito_V1.1.0.xsd", "notaCredito",
-                 "Nota de credito autorizada correctamente"};
+                 "Nota de crédito autorizada correctamente"};
 const Tipo kGuia{"guia de remision",        "emitir_guia_remision_sri",
                  "guiaId",                  "ventas",
                  "numero_factura",          "GUIA_REMISION_PRUEBAS",
@@ -695,7 +695,7 @@ TEST_F(EmisionNotasGuias, RechazosAntesDeEnviarNoTomanNumero) {
          ruc_de_antes("179001234500");
          return json{{"ncId", nota()}};
        },
-       "Configure el RUC del negocio antes de emitir notas de credito"},
+       "Configure el RUC del negocio antes de emitir notas de crédito"},
       {"nota con tarifa sin codigo",
        [&] {
          int64_t id = nota();
@@ -805,7 +805,7 @@ TEST_F(EmisionNotasGuias, ModoDemoSimulaLaNotaSinContactarAlSri) {
   json r = emitir_nota(id);
   EXPECT_EQ(r["exito"], true);
   EXPECT_EQ(r["estado_sri"], "AUTORIZADO");
-  EXPECT_EQ(r["mensaje"], "Nota de credito autorizada correctamente (demo)");
+  EXPECT_EQ(r["mensaje"], "Nota de crédito autorizada correctamente (demo)");
   EXPECT_EQ(r["numero_factura"], "001-002-000000001");
   EXPECT_EQ(r["numero_autorizacion"], r["clave_acceso"]);
   EXPECT_FALSE(r["fecha_autorizacion"].is_null());
@@ -817,7 +817,7 @@ TEST_F(EmisionNotasGuias, ModoDemoSimulaLaNotaSinContactarAlSri) {
   EXPECT_EQ(nc(id, "numero_factura_nc"), "001-002-000000001");
   EXPECT_EQ(nc(id, "xml_firmado"), "<null>");
   EXPECT_EQ(contador("NOTA_CREDITO_PRUEBAS"), 2);
-  EXPECT_EQ(err("emitir_nota_credito_sri", {{"ncId", id}}), "Esta nota de credito ya fue autorizada");
+  EXPECT_EQ(err("emitir_nota_credito_sri", {{"ncId", id}}), "Esta nota de crédito ya fue autorizada");
   EXPECT_EQ(contador("NOTA_CREDITO_PRUEBAS"), 2);
   EXPECT_TRUE(sri_.peticiones().empty());
 
@@ -827,7 +827,7 @@ TEST_F(EmisionNotasGuias, ModoDemoSimulaLaNotaSinContactarAlSri) {
   for (const char* ruc : {"", "179001234500", "17900123450A1"}) {
     ruc_de_antes(ruc);
     EXPECT_EQ(err("emitir_nota_credito_sri", {{"ncId", sin_ruc}}),
-              "Configure el RUC del negocio antes de emitir notas de credito")
+              "Configure el RUC del negocio antes de emitir notas de crédito")
         << ruc;
   }
   EXPECT_EQ(nc(sin_ruc, "numero_factura_nc"), "<null>");

@@ -45,7 +45,7 @@ TEST_F(ErroresDeLaPersona, TablaDeEntradasQueLaPersonaCorrige) {
       {"precio de un producto que no existe", "resolver_precio_producto", {{"productoId", 4242}},
        TipoError::NoEncontrado, "Producto no encontrado"},
       {"venta de una milmillonésima", "registrar_venta", {{"venta", pedido(json::array({linea(p, 1e-9, 1.25)}))}},
-       TipoError::Invalido, "Item #1: la cantidad mínima que se vende es 0.001 de la unidad"},
+       TipoError::Invalido, "Ítem #1: la cantidad mínima que se vende es 0.001 de la unidad"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);

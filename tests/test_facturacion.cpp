@@ -1312,7 +1312,7 @@ TEST_F(Facturacion, ModoDemoNoFirmaNiEnvia) {
   EXPECT_EQ(otra["clave_acceso"], r["clave_acceso"]);
   EXPECT_EQ(contador("FACTURA_PRUEBAS"), 2);
   EXPECT_EQ(err("emitir_factura_sri", {{"ventaId", venta("NOTA_VENTA")}}),
-            "Solo se pueden emitir facturas electronicas");
+            "Solo se pueden emitir facturas electrónicas");
   for (const char* valor : {"true", " 1", "11"}) {
     modo_demo(valor);
     sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "X", "")));

@@ -382,7 +382,7 @@ TEST_F(Guias, RegistroClientePrecioMinimoYUnaSolaTransaccion) {
             "La nota de entrega no puede ser a nombre de Consumidor Final. Seleccione un cliente.");
   // A box of 12 at 24 is 2 per unit, below the minimum of 3 per unit.
   EXPECT_EQ(err("guardar_guia_remision", json{{"venta", guia(json::array({en_caja(24)}))}}),
-            "El precio minimo de 'Baldosa' es 3.0000 y se intento vender a 2.0000");
+            "El precio mínimo de 'Baldosa' es 3.0000 y se intentó vender a 2.0000");
   // A line of an unknown product fails the whole guide: nothing stays, no number is used.
   EXPECT_EQ(err("guardar_guia_remision", json{{"venta", guia(json::array({linea(a, 1, 5), linea(9999, 1, 5)}))}}),
             "Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso.");

@@ -116,8 +116,8 @@ TEST_F(Inventario, ElStockYElKardexGuardanMilesimasDeLaUnidad) {
 TEST_F(Inventario, MovimientoManualRechazado) {
   int64_t p = producto("Arroz", 10);
   int64_t antes = contar("movimientos_inventario");
-  EXPECT_EQ(err("registrar_movimiento", mover(p, "venta", 1)), "Tipo de movimiento no valido: venta");
-  EXPECT_EQ(err("registrar_movimiento", mover(p, "TRASLADO", 1)), "Tipo de movimiento no valido: TRASLADO");
+  EXPECT_EQ(err("registrar_movimiento", mover(p, "venta", 1)), "Tipo de movimiento no válido: venta");
+  EXPECT_EQ(err("registrar_movimiento", mover(p, "TRASLADO", 1)), "Tipo de movimiento no válido: TRASLADO");
   // The product is checked before the type.
   EXPECT_EQ(err("registrar_movimiento", mover(9999, "venta", 1)), "Producto no encontrado");
   sin_sesion();

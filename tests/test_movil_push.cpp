@@ -51,13 +51,13 @@ TEST_F(MovilPushTest, Destinatarios) {
 }
 
 TEST(MovilPush, UnaPeticionConTodosLosMensajes) {
-  json cuerpo = json::parse(movil::cuerpo_push({"A", "B", "C"}, "🍳 Nueva comanda", "Mesa 1 · 2 items nuevos",
+  json cuerpo = json::parse(movil::cuerpo_push({"A", "B", "C"}, "🍳 Nueva comanda", "Mesa 1 · 2 ítems nuevos",
                                                json{{"tipo", "cocina_nueva"}}));
   ASSERT_EQ(cuerpo.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(cuerpo[i]["to"], std::string(1, static_cast<char>('A' + i)));
     EXPECT_EQ(cuerpo[i].dump(),
-              json({{"to", cuerpo[i]["to"]}, {"title", "🍳 Nueva comanda"}, {"body", "Mesa 1 · 2 items nuevos"},
+              json({{"to", cuerpo[i]["to"]}, {"title", "🍳 Nueva comanda"}, {"body", "Mesa 1 · 2 ítems nuevos"},
                     {"sound", "default"}, {"priority", "high"}, {"data", {{"tipo", "cocina_nueva"}}},
                     {"channelId", "cocina"}})
                   .dump());

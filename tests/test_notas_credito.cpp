@@ -59,15 +59,15 @@ TEST_F(NotasCredito, SoloSeAcreditaLoVendidoMenosLoYaAcreditado) {
     json items;
     std::string error;
   } rechazos[] = {
-      {json::array({item(pan, 6)}), "Item #1: la cantidad (6.00) supera lo vendido pendiente de devolver (5.00)"},
-      {json::array({item(leche, 1), item(ajeno, 1)}), "El item #2 no corresponde a ningún producto de la venta"},
-      {json::array({json{{"cantidad", 1}}}), "El item #1 no corresponde a ningún producto de la venta"},
-      {json::array({item(pan, 0)}), "Item #1: la cantidad debe ser mayor a 0"},
-      {json::array({item(pan, -2)}), "Item #1: la cantidad debe ser mayor a 0"},
+      {json::array({item(pan, 6)}), "Ítem #1: la cantidad (6.00) supera lo vendido pendiente de devolver (5.00)"},
+      {json::array({item(leche, 1), item(ajeno, 1)}), "El ítem #2 no corresponde a ningún producto de la venta"},
+      {json::array({json{{"cantidad", 1}}}), "El ítem #1 no corresponde a ningún producto de la venta"},
+      {json::array({item(pan, 0)}), "Ítem #1: la cantidad debe ser mayor a 0"},
+      {json::array({item(pan, -2)}), "Ítem #1: la cantidad debe ser mayor a 0"},
       // The same product twice adds up against what was sold.
       {json::array({item(pan, 3), item(pan, 3)}),
-       "Item #2: la cantidad (3.00) supera lo vendido pendiente de devolver (2.00)"},
-      {json::array(), "Debe seleccionar al menos un item para la nota de crédito"},
+       "Ítem #2: la cantidad (3.00) supera lo vendido pendiente de devolver (2.00)"},
+      {json::array(), "Debe seleccionar al menos un ítem para la nota de crédito"},
   };
   for (const auto& c : rechazos) EXPECT_EQ(err("registrar_nota_credito", nota(f, c.items)), c.error) << c.items;
   EXPECT_EQ(contar("notas_credito"), 0);
@@ -78,7 +78,7 @@ TEST_F(NotasCredito, SoloSeAcreditaLoVendidoMenosLoYaAcreditado) {
   EXPECT_EQ(n1["numero"], "001-001-000000001");
   EXPECT_DOUBLE_EQ(n1["total"].get<double>(), 4);
   EXPECT_EQ(err("registrar_nota_credito", nota(f, json::array({item(pan, 4)}))),
-            "Item #1: la cantidad (4.00) supera lo vendido pendiente de devolver (3.00)");
+            "Ítem #1: la cantidad (4.00) supera lo vendido pendiente de devolver (3.00)");
   auto n2 = ok("registrar_nota_credito", nota(f, json::array({item(pan, 3), item(leche, 2)})));
   EXPECT_EQ(n2["numero"], "001-001-000000002");
   EXPECT_DOUBLE_EQ(n2["total"].get<double>(), 12);
@@ -86,9 +86,9 @@ TEST_F(NotasCredito, SoloSeAcreditaLoVendidoMenosLoYaAcreditado) {
   EXPECT_DOUBLE_EQ(stock(leche), 100);
   // Everything credited: no further note.
   EXPECT_EQ(err("registrar_nota_credito", nota(f, json::array({item(pan, 1)}))),
-            "Ya existe una nota de credito para esta factura");
+            "Ya existe una nota de crédito para esta factura");
   EXPECT_EQ(err("crear_devolucion_interna", devolucion(f, json::array({item(pan, 1)}))),
-            "Esta factura ya fue autorizada por el SRI. Debe crear una Nota de Credito electronica.");
+            "Esta factura ya fue autorizada por el SRI. Debe crear una Nota de Crédito electrónica.");
   // The lines are the sale's, at its prices, whatever the request said.
   EXPECT_DOUBLE_EQ(sql_num("SELECT SUM(subtotal) FROM nota_credito_detalles"), 16);
 }
@@ -568,7 +568,7 @@ TEST_F(NotasCredito, DevolucionesInternasDeQueVentas) {
             "Venta no encontrada o anulada");
   EXPECT_EQ(err("crear_devolucion_interna", devolucion(9999, json::array({item(p, 1)}))), "Venta no encontrada o anulada");
   EXPECT_EQ(err("crear_devolucion_interna", devolucion(nv, json::array())),
-            "Debe seleccionar al menos un item para la devolución");
+            "Debe seleccionar al menos un ítem para la devolución");
   EXPECT_EQ(err("crear_devolucion_interna", devolucion(nv, json::array({item(p, 1)}), "  ")),
             "Debe ingresar un motivo para la devolución");
   auto r = ok("crear_devolucion_interna", devolucion(pendiente, json::array({item(p, 2)})));
@@ -578,7 +578,7 @@ TEST_F(NotasCredito, DevolucionesInternasDeQueVentas) {
   EXPECT_EQ(err("crear_devolucion_interna", devolucion(pendiente, json::array({item(p, 1)}))),
             "Ya existe una devolución para esta venta");
   // A returned sale can no longer be voided: the return already reversed it.
-  EXPECT_NE(err("anular_venta", json{{"ventaId", pendiente}, {"motivo", "x"}}).find("ya tiene 1 nota(s) de credito"),
+  EXPECT_NE(err("anular_venta", json{{"ventaId", pendiente}, {"motivo", "x"}}).find("ya tiene 1 nota(s) de crédito"),
             std::string::npos);
   ok("anular_venta", json{{"ventaId", nv}, {"motivo", "x"}});
   EXPECT_EQ(err("crear_devolucion_interna", devolucion(nv, json::array({item(p, 1)}))), "Venta no encontrada o anulada");

@@ -478,8 +478,8 @@ TEST_F(ProductosExcel, FechasDeCaducidadYLotes) {
   EXPECT_EQ(r["errores"], 2);
   EXPECT_EQ(r["lotes_creados"], 4);
   EXPECT_EQ(r["warnings_caducidad"], json({"Sin fecha"}));
-  EXPECT_EQ(r["mensajes"], json({"Fila 8: Fecha de caducidad invalida: '31/12/2026'. Formato esperado: YYYY-MM-DD",
-                                 "Fila 9: Fecha de caducidad invalida: '2026'. Formato esperado: YYYY-MM-DD"}));
+  EXPECT_EQ(r["mensajes"], json({"Fila 8: Fecha de caducidad inválida: '31/12/2026'. Formato esperado: YYYY-MM-DD",
+                                 "Fila 9: Fecha de caducidad inválida: '2026'. Formato esperado: YYYY-MM-DD"}));
   auto lote = [&](const std::string& cod) {
     return sql_text("SELECT COALESCE(lote, 'NULL') || '@' || fecha_caducidad || '=' || cantidad || '/' || cantidad_inicial "
                     "FROM lotes_caducidad l JOIN productos p ON p.id = l.producto_id WHERE p.codigo = '" + cod + "'");

@@ -71,7 +71,7 @@ TEST_F(GuardadoProducto, FalloDespuesDeLaFilaNoDejaProductoYUnSegundoIntentoNoDu
                    json::object({{"producto", combo},
                                  {"combo", json::object({{"grupos", json::array()},
                                                          {"componentes", json::array({componente_cero})}})}}),
-                   "Error guardando combo: Componente con cantidad invalida: 0"});
+                   "Error guardando combo: Componente con cantidad inválida: 0"});
   casos.push_back({"precio de lista fuera de rango",
                    json::object({{"producto", combo}, {"precios", json::array({precio_enorme})}}), ""});
   for (const auto& c : casos) {

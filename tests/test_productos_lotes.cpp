@@ -157,13 +157,13 @@ TEST_F(Lotes, RegistrarLoteCompruebaCantidadFechasYStock) {
   const Caso casos[] = {
       {{{"cantidad", 0}, {"fechaCaducidad", "nada"}}, "La cantidad debe ser mayor a 0"},
       {{{"cantidad", -1}}, "La cantidad debe ser mayor a 0"},
-      {{{"fechaCaducidad", "2025-02-30"}}, "Fecha de caducidad invalida: '2025-02-30'. Formato esperado: YYYY-MM-DD"},
-      {{{"fechaCaducidad", " 31/12/2026 "}}, "Fecha de caducidad invalida: '31/12/2026'. Formato esperado: YYYY-MM-DD"},
-      {{{"fechaCaducidad", ""}}, "Fecha de caducidad invalida: ''. Formato esperado: YYYY-MM-DD"},
-      {{{"fechaElaboracion", "ayer"}}, "Fecha de elaboracion invalida: 'ayer'. Formato esperado: YYYY-MM-DD"},
+      {{{"fechaCaducidad", "2025-02-30"}}, "Fecha de caducidad inválida: '2025-02-30'. Formato esperado: YYYY-MM-DD"},
+      {{{"fechaCaducidad", " 31/12/2026 "}}, "Fecha de caducidad inválida: '31/12/2026'. Formato esperado: YYYY-MM-DD"},
+      {{{"fechaCaducidad", ""}}, "Fecha de caducidad inválida: ''. Formato esperado: YYYY-MM-DD"},
+      {{{"fechaElaboracion", "ayer"}}, "Fecha de elaboración inválida: 'ayer'. Formato esperado: YYYY-MM-DD"},
       {{{"cantidad", 4}},
-       "No se puede agregar lote: stock actual 10, ya asignados a lotes 7, disponible para asignar 3. Si recibio mas "
-       "unidades, registre una COMPRA — esto crea el lote y suma al stock automaticamente."},
+       "No se puede agregar lote: stock actual 10, ya asignados a lotes 7, disponible para asignar 3. Si recibió más "
+       "unidades, registre una COMPRA — esto crea el lote y suma al stock automáticamente."},
       {{{"productoId", 999}}, "Producto no encontrado"},
       {{{"cantidad", 3}, {"fechaElaboracion", "  "}}, ""},  // exactly the free quantity
       {{{"cantidad", 4}, {"compraId", 5}}, ""},             // with a purchase: no stock check

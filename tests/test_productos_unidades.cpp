@@ -92,7 +92,7 @@ TEST_F(Unidades, GuardarYListarUnidadesDeUnProducto) {
   // A bad factor stops the save and leaves the former units (one transaction).
   EXPECT_EQ(err("guardar_unidades_producto",
                 {{"productoId", p}, {"unidades", {{{"nombre", "Ok"}, {"factor", 2}}, {{"nombre", " Mala "}, {"factor", 0}}}}}),
-            "Factor invalido para  Mala ");
+            "Factor inválido para  Mala ");
   EXPECT_EQ(ok("listar_unidades_producto", {{"productoId", p}}).size(), 3u);
   // Saving back the listed units gives them new ids.
   int64_t viejo = u[0]["id"].get<int64_t>();
@@ -137,8 +137,8 @@ TEST_F(Unidades, PresentacionesSeReemplazanEnUnaTransaccion) {
     std::string error;
   };
   const Caso casos[] = {
-      {{pres("Mala", 0), pres("  ", 2)}, "Presentacion 'Mala': el factor debe ser mayor a 0"},
-      {{pres("Buena", 1), pres("  ", 2)}, "Presentacion #2: el nombre es obligatorio"},
+      {{pres("Mala", 0), pres("  ", 2)}, "Presentación 'Mala': el factor debe ser mayor a 0"},
+      {{pres("Buena", 1), pres("  ", 2)}, "Presentación #2: el nombre es obligatorio"},
   };
   for (const auto& c : casos) {
     EXPECT_EQ(err("guardar_presentaciones_producto", {{"productoId", p}, {"presentaciones", c.lista}}), c.error);

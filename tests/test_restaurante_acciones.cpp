@@ -118,9 +118,9 @@ TEST_F(AccionesRestaurante, LoQueElEstadoNoPermiteSeRechazaDiciendoPorQue) {
     std::string error;
   };
   const std::vector<Caso> casos = {
-      {"cobrado", "rest_enviar_cocina", json::object(), "No se pueden enviar a cocina items de un pedido COBRADO"},
-      {"cancelado", "rest_enviar_cocina", json::object(), "No se pueden enviar a cocina items de un pedido CANCELADO"},
-      {"vacío", "rest_pedir_cuenta", json::object(), "El pedido no tiene items: no hay cuenta que pedir"},
+      {"cobrado", "rest_enviar_cocina", json::object(), "No se pueden enviar a cocina ítems de un pedido COBRADO"},
+      {"cancelado", "rest_enviar_cocina", json::object(), "No se pueden enviar a cocina ítems de un pedido CANCELADO"},
+      {"vacío", "rest_pedir_cuenta", json::object(), "El pedido no tiene ítems: no hay cuenta que pedir"},
       {"abonado", "rest_registrar_abono", {{"monto", 0.01}, {"formaPago", "EFECTIVO"}},
        "El pedido no tiene saldo pendiente: no hay nada que abonar."},
       {"abierto", "rest_cancelar_division", json::object(), "La cuenta de este pedido no está dividida"},

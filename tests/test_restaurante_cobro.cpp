@@ -632,10 +632,10 @@ TEST_F(Cobro, UnPedidoDivididoNoCambiaHastaCancelarLaDivision) {
   int64_t p = abrir(m1);
   int64_t linea = item(p, sopa, 1);
   auto partes = dividir(p, 2);
-  const std::string dividida = "La cuenta de este pedido está dividida. Cancele la división para agregar items.";
+  const std::string dividida = "La cuenta de este pedido está dividida. Cancele la división para agregar ítems.";
   EXPECT_EQ(err("rest_agregar_item", {{"pedidoId", p}, {"productoId", sopa}, {"cantidad", 1}}), dividida);
   EXPECT_EQ(err("rest_actualizar_item_cantidad", {{"itemId", linea}, {"cantidad", 3}}),
-            "La cuenta de este pedido está dividida. Cancele la división para cambiar sus items.");
+            "La cuenta de este pedido está dividida. Cancele la división para cambiar sus ítems.");
   EXPECT_EQ(err("rest_registrar_abono", {{"pedidoId", p}, {"monto", 1}, {"formaPago", "EFECTIVO"}}),
             "La cuenta de este pedido está dividida: cobre cada sub-cuenta en lugar de abonar.");
   EXPECT_EQ(err("rest_cerrar_pedido", {{"pedidoId", p}}), "La cuenta de este pedido está dividida: cobre cada sub-cuenta.");

@@ -60,8 +60,8 @@ TEST_F(Restaurante, CadaTransicionDelPedidoSeComprueba) {
       {"CANCELADO", "cancelar", "CANCELADO", "El pedido ya estaba cancelado"},
       {"ABIERTO", "agregar", "ABIERTO", ""},
       {"CUENTA_PEDIDA", "agregar", "CUENTA_PEDIDA", ""},
-      {"COBRADO", "agregar", "COBRADO", "No se pueden agregar items a un pedido COBRADO"},
-      {"CANCELADO", "agregar", "CANCELADO", "No se pueden agregar items a un pedido CANCELADO"},
+      {"COBRADO", "agregar", "COBRADO", "No se pueden agregar ítems a un pedido COBRADO"},
+      {"CANCELADO", "agregar", "CANCELADO", "No se pueden agregar ítems a un pedido CANCELADO"},
       {"COBRADO", "abonar", "COBRADO", "El pedido ya no está abierto"},
       {"CANCELADO", "unir", "CANCELADO", "No se pueden unir mesas a un pedido CANCELADO"},
   };
@@ -137,9 +137,9 @@ TEST_F(Restaurante, LasLineasSoloCambianMientrasElPedidoEstaAbierto) {
   int64_t b = item(p, sopa, 1);
   cobrar(p);
   EXPECT_EQ(err("rest_actualizar_item_cantidad", {{"itemId", a}, {"cantidad", 3}}),
-            "No se pueden modificar items de un pedido COBRADO");
-  EXPECT_EQ(err("rest_eliminar_item", {{"itemId", b}}), "No se pueden eliminar items de un pedido COBRADO");
-  EXPECT_EQ(err("rest_eliminar_item", {{"itemId", 9999}}), "Item no encontrado");
+            "No se pueden modificar ítems de un pedido COBRADO");
+  EXPECT_EQ(err("rest_eliminar_item", {{"itemId", b}}), "No se pueden eliminar ítems de un pedido COBRADO");
+  EXPECT_EQ(err("rest_eliminar_item", {{"itemId", 9999}}), "Ítem no encontrado");
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM rest_pedido_items WHERE pedido_id = " + std::to_string(p)), 2);
 }
 
@@ -167,14 +167,14 @@ TEST_F(Restaurante, EnviarACocinaYLaColaDeCocina) {
   EXPECT_EQ(enviados[1]["destino_preparacion"], "BARRA");
   EXPECT_FALSE(enviados[0]["enviado_cocina"].get<bool>());
   EXPECT_TRUE(enviados[0]["fecha_envio_cocina"].is_null());
-  EXPECT_EQ(err("rest_enviar_cocina", {{"pedidoId", p}}), "No hay items nuevos para enviar a cocina");
+  EXPECT_EQ(err("rest_enviar_cocina", {{"pedidoId", p}}), "No hay ítems nuevos para enviar a cocina");
 
   auto q = ok("rest_listar_items_cocina_pendientes");
   ASSERT_EQ(q.size(), 2u);
   EXPECT_EQ(q[0]["mesa_nombre"], "Mesa 1");
   EXPECT_EQ(q[0]["minutos_en_cocina"], 0);
 
-  EXPECT_EQ(err("rest_eliminar_item", {{"itemId", a}}), "No se puede eliminar un item ya enviado a cocina. Use anulación.");
+  EXPECT_EQ(err("rest_eliminar_item", {{"itemId", a}}), "No se puede eliminar un ítem ya enviado a cocina. Use anulación.");
   ok("rest_eliminar_item", {{"itemId", c}});  // served from the counter
   EXPECT_EQ(err("rest_marcar_item_cocina", {{"itemId", a}, {"estado", "listo"}}), "Estado de cocina inválido: listo");
   ok("rest_marcar_item_cocina", {{"itemId", a}, {"estado", "ENTREGADO"}});

@@ -55,7 +55,7 @@ TEST_F(Abonos, ElLimiteEsElTotalDeLaOrdenOSuPresupuesto) {
   item(o, 1, 100);
   abono(o, 60);
   EXPECT_EQ(err("st_recibir_abono", {{"ordenId", o}, {"monto", 40.01}, {"formaPago", "EFECTIVO"}}),
-            "El abono excede el total de la orden ($100.00). Ya hay $60.00 en holding. Maximo a recibir: $40.00");
+            "El abono excede el total de la orden ($100.00). Ya hay $60.00 en holding. Máximo a recibir: $40.00");
   abono(o, 40.0009);
   EXPECT_EQ(held(o), 100.0);
   // Lines removed below what is held: nothing more fits.
@@ -65,7 +65,7 @@ TEST_F(Abonos, ElLimiteEsElTotalDeLaOrdenOSuPresupuesto) {
   ok("st_eliminar_item_orden", {{"itemId", linea_id}});
   item(o2, 1, 100);
   EXPECT_EQ(recibir(o2, 1).error(),
-            "El abono excede el total de la orden ($100.00). Ya hay $120.00 en holding. Maximo a recibir: $0.00");
+            "El abono excede el total de la orden ($100.00). Ya hay $120.00 en holding. Máximo a recibir: $0.00");
   // Without lines the budget limits; lines at price 0 fall back to it; with
   // neither there is no limit.
   const int64_t o3 = orden("RECIBIDO", {{"presupuesto", 50}});
@@ -150,7 +150,7 @@ TEST_F(Abonos, SoloUnaOrdenAbiertaRecibeAbonos) {
   }
   EXPECT_EQ(recibir(999, 5).error(), "Orden no encontrada");
   cerrar_caja_actual();
-  EXPECT_EQ(recibir(orden(), 5).error(), "Debes abrir la caja antes de recibir abonos");
+  EXPECT_EQ(recibir(orden(), 5).error(), "Debe abrir la caja antes de recibir abonos");
 }
 
 // The limit check and the write are one step under the database lock: eight
@@ -177,7 +177,7 @@ TEST_F(Abonos, EditarRespetaElLimiteSinContarseYDejaRastro) {
   const int64_t a = abono(o, 30);
   abono(o, 40);
   EXPECT_EQ(err("st_editar_abono", editar(a, 70)),
-            "El monto excede el total de la orden ($100.00). Suma de otros abonos: $40.00. Maximo permitido: $60.00");
+            "El monto excede el total de la orden ($100.00). Suma de otros abonos: $40.00. Máximo permitido: $60.00");
   const int64_t antes = movimientos_de(o);
   ok("st_editar_abono", editar(a, 60, {{"observacion", "  corrige  "}, {"formaPago", nullptr}}));
   auto x = sql_text(fmt::format("SELECT observacion FROM st_abonos WHERE id = {}", a));

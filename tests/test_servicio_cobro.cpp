@@ -158,8 +158,8 @@ TEST_F(ServicioCobro, RechazosNoEscribenNada) {
   };
   const Caso casos[] = {
       {"pago corto", {{"montoRecibido", 10}, {"garantiaDias", 30}},
-       "El monto pagado ($10.00) no cubre el saldo ($27.50) despues de abonos ($0.50). Marca 'Permitir saldo "
-       "pendiente' si quieres entregar con saldo."},
+       "El monto pagado ($10.00) no cubre el saldo ($27.50) después de abonos ($0.50). Marque 'Permitir saldo "
+       "pendiente' si quiere entregar con saldo."},
       {"pagos en cero", {{"pagos", {{{"forma_pago", "EFECTIVO"}, {"monto", 0}}}}, {"permitirSaldoPendiente", true}},
        "El pago #1 debe tener un monto mayor a 0."},
       {"pago negativo", {{"pagos", {{{"forma_pago", "EFECTIVO"}, {"monto", 30}}, {{"monto", -2}}}}},

@@ -53,7 +53,7 @@ TEST_F(Estados, CadaTransicionManualPermitidaORechazada) {
         ASSERT_FALSE(r.has_value());
         EXPECT_EQ(r.error().texto(),
                   "La orden está en estado " + de +
-                      " y no se puede cambiar. Si necesitas reabrirla, anula la venta vinculada desde Ventas del Día.");
+                      " y no se puede cambiar. Si necesita reabrirla, anule la venta vinculada desde Ventas del Día.");
       } else if (a_cerrado) {
         ASSERT_FALSE(r.has_value());
         EXPECT_EQ(r.error().texto(), "Para llegar al estado " + a +

@@ -29,7 +29,7 @@ TEST_F(Items, LasComprobacionesVanEnSuOrden) {
   for (const Caso& c : {Caso{{{"cantidad", 0}, {"descripcion", ""}}, "La cantidad debe ser mayor a 0"},
                         Caso{{{"cantidad", -1}}, "La cantidad debe ser mayor a 0"},
                         Caso{{{"precioUnitario", -0.01}, {"descripcion", " "}}, "El precio no puede ser negativo"},
-                        Caso{{{"descripcion", " \t "}}, "La descripcion es obligatoria"},
+                        Caso{{{"descripcion", " \t "}}, "La descripción es obligatoria"},
                         Caso{{{"ordenId", 999}}, "Orden no encontrada"}}) {
     EXPECT_EQ(err("st_agregar_item_orden", agregar(o, c.extra)), c.texto) << c.extra.dump();
     EXPECT_EQ(err("st_actualizar_item_orden", {{"itemId", 1},
@@ -37,7 +37,7 @@ TEST_F(Items, LasComprobacionesVanEnSuOrden) {
                                                {"cantidad", c.extra.value("cantidad", 1)},
                                                {"precioUnitario", c.extra.value("precioUnitario", 1.0)},
                                                {"ivaPorcentaje", 0}}),
-              c.texto == "Orden no encontrada" ? "Item no encontrado" : c.texto);
+              c.texto == "Orden no encontrada" ? "Ítem no encontrado" : c.texto);
   }
   EXPECT_EQ(lineas(o), json::array());
   // A price of 0 is fine, and the text is stored without its blanks.
@@ -78,11 +78,11 @@ TEST_F(Items, ElPrecioMinimoDelProducto) {
   const int64_t p = producto_nuevo("Placa", 15, 10, 5, {{"precio_minimo", 12.5}});
   const int64_t libre = producto_nuevo("Tornillo", 1, 10, 0.1);
   EXPECT_EQ(err("st_agregar_item_orden", agregar(o, {{"productoId", p}, {"precioUnitario", 9.99}})),
-            "El precio minimo de 'Placa' es 12.5000 y se intento agregar a 9.9900");
+            "El precio mínimo de 'Placa' es 12.5000 y se intentó agregar a 9.9900");
   const int64_t id = ok("st_agregar_item_orden", agregar(o, {{"productoId", p}, {"precioUnitario", 12.5}})).get<int64_t>();
   EXPECT_EQ(err("st_actualizar_item_orden",
                 {{"itemId", id}, {"descripcion", "Placa"}, {"cantidad", 1}, {"precioUnitario", 3}, {"ivaPorcentaje", 0}}),
-            "El precio minimo de 'Placa' es 12.5000 y se intento actualizar a 3.0000");
+            "El precio mínimo de 'Placa' es 12.5000 y se intentó actualizar a 3.0000");
   ok("st_agregar_item_orden", agregar(o, {{"productoId", libre}, {"precioUnitario", 0.01}}));
 }
 
@@ -100,7 +100,7 @@ TEST_F(Items, CambiarUnaLineaNoTocaSuProductoNiSuMarcaDeServicio) {
   EXPECT_EQ(l["subtotal"], 7.5);
   ok("st_eliminar_item_orden", {{"itemId", id}});
   EXPECT_EQ(lineas(o), json::array());
-  EXPECT_EQ(err("st_eliminar_item_orden", {{"itemId", id}}), "Item no encontrado");
+  EXPECT_EQ(err("st_eliminar_item_orden", {{"itemId", id}}), "Ítem no encontrado");
 }
 
 // Lines may change while the order is open; a charged, delivered or
@@ -114,8 +114,8 @@ TEST_F(Items, LosEstadosCerradosCongelanLasLineas) {
     std::string antigua;
     std::string agregar;
   };
-  const std::string entregada = "La orden ya fue entregada/cobrada. No se pueden modificar los items.";
-  const std::string cancelada = "La orden esta cancelada. No se pueden modificar los items.";
+  const std::string entregada = "La orden ya fue entregada/cobrada. No se pueden modificar los ítems.";
+  const std::string cancelada = "La orden esta cancelada. No se pueden modificar los ítems.";
   for (const Caso& c : {Caso{"RECIBIDO", "", ""}, Caso{"DIAGNOSTICANDO", "", ""}, Caso{"LISTO", "", ""},
                         Caso{"GARANTIA", "", ""}, Caso{"ENTREGADO", "", entregada},
                         Caso{"ENTREGADO_PARCIAL", "", entregada}, Caso{"CANCELADA", "", cancelada},
@@ -136,8 +136,8 @@ TEST_F(Items, LosEstadosCerradosCongelanLasLineas) {
       EXPECT_TRUE(r && u && d) << c.estado;
     } else {
       EXPECT_EQ(r ? "" : r.error(), c.agregar) << c.estado;
-      EXPECT_EQ(u ? "" : u.error(), "La orden ya esta cerrada. No se pueden modificar los items.") << c.estado;
-      EXPECT_EQ(d ? "" : d.error(), "La orden ya esta cerrada. No se pueden eliminar items.") << c.estado;
+      EXPECT_EQ(u ? "" : u.error(), "La orden ya esta cerrada. No se pueden modificar los ítems.") << c.estado;
+      EXPECT_EQ(d ? "" : d.error(), "La orden ya esta cerrada. No se pueden eliminar ítems.") << c.estado;
       EXPECT_EQ(lineas(o).size(), 1u) << c.estado;
       EXPECT_EQ(lineas(o)[0]["cantidad"], 1.0) << c.estado;
     }

@@ -385,7 +385,7 @@ TEST_F(Ordenes, EliminarRehusaConAbonosOItemsYCancelaLaVendida) {
   const int64_t con_items = orden();
   for (int i = 0; i < 3; ++i) item(con_items, std::nullopt, "Pieza", 1, 5);
   EXPECT_EQ(err("eliminar_orden_servicio", {{"id", con_items}}),
-            "No se puede eliminar esta orden porque tiene 3 item(s) en el detalle. Elimine los items primero o use "
+            "No se puede eliminar esta orden porque tiene 3 ítem(s) en el detalle. Elimine los ítems primero o use "
             "'Cancelar orden' para anularla preservando la traza.");
   EXPECT_EQ(contar("ordenes_servicio"), 4);
 

@@ -159,9 +159,9 @@ TEST_F(Transferencias, LosRechazosNoEscribenNada) {
   };
   const Caso casos[] = {
       {"verificar_transferencia", {{"origen", "venta"}, {"origenId", v}, {"aprobar", true}}, "ADMIN",
-       "Origen invalido (debe ser 'VENTA' o 'PAGO_MIXTO')"},
+       "Origen inválido (debe ser 'VENTA' o 'PAGO_MIXTO')"},
       {"forzar_marcar_transferencia_verificada", {{"origen", "venta"}, {"id", v}, {"motivo", "x"}}, "ADMIN",
-       "Origen invalido"},
+       "Origen inválido"},
       {"verificar_transferencia", {{"origen", "VENTA"}, {"origenId", 999}, {"aprobar", true}}, "ADMIN",
        "Transferencia no encontrada"},
       {"forzar_marcar_transferencia_verificada", {{"origen", "PAGO_MIXTO"}, {"id", 999}, {"motivo", "x"}}, "ADMIN",
@@ -171,7 +171,7 @@ TEST_F(Transferencias, LosRechazosNoEscribenNada) {
       {"forzar_marcar_transferencia_verificada", {{"origen", "VENTA"}, {"id", v}, {"motivo", "x"}}, "CAJERO",
        "Solo administradores pueden forzar verificación"},
       {"verificar_transferencia", {{"origen", "VENTA"}, {"origenId", v}, {"aprobar", true}}, "",
-       "Debe iniciar sesion"},
+       "Debe iniciar sesión"},
       {"forzar_marcar_transferencia_verificada", {{"origen", "VENTA"}, {"id", v}, {"motivo", "x"}}, "",
        "Debe iniciar sesión"},
   };

@@ -54,7 +54,7 @@ class Usuarios : public PosTest {
   }
 };
 
-constexpr const char* kPassMal = "Contraseña incorrecta. Verifique que el usuario tiene contraseña configurada en Configuracion.";
+constexpr const char* kPassMal = "Contraseña incorrecta. Verifique que el usuario tiene contraseña configurada en Configuración.";
 
 // ---------------------------------------------------------------- sign-in
 
@@ -622,7 +622,7 @@ TEST_F(Usuarios, CrearUsuarioValidaCadaCampo) {
       {"N", "1234", "CAJERO", "{", "El campo permisos debe ser un JSON válido"},
       {" Existente ", "1234", "CAJERO", std::nullopt, "Ya existe un usuario con el nombre 'Existente'"},
       {"Inactiva", "1234", "CAJERO", std::nullopt, "Ya existe un usuario con el nombre 'Inactiva'"},
-      {"N", "7777", "CAJERO", std::nullopt, "Este PIN ya está en uso. Elige otro."},
+      {"N", "7777", "CAJERO", std::nullopt, "Este PIN ya está en uso. Elija otro."},
       {"N", "8526", "ADMIN", std::nullopt, "El PIN 8526 es el de fábrica y cualquiera lo conoce. Elija otro PIN."},
       {"N", "8526", "CAJERO", std::nullopt, "El PIN 8526 es el de fábrica y cualquiera lo conoce. Elija otro PIN."},
   };
@@ -643,7 +643,7 @@ TEST_F(Usuarios, CrearUsuarioGuardaLoRecibido) {
   // a PIN held by a user out of service is taken.
   insertar("Fuera", "4321", "CAJERO", 0);
   EXPECT_EQ(err("crear_usuario", {{"usuario", {{"nombre", "Otro"}, {"pin", "4321"}, {"rol", "TECNICO"}}}}),
-            "Este PIN ya está en uso. Elige otro.");
+            "Este PIN ya está en uso. Elija otro.");
   auto r = ok("crear_usuario", {{"usuario", {{"nombre", "\u00a0existente\u3000"}, {"pin", "4322"}, {"rol", "TECNICO"}}}});
   EXPECT_EQ(r.dump(), R"({"id":3,"nombre":"existente","rol":"TECNICO","activo":true,"permisos":"{}"})");
   auto r2 = ok("crear_usuario",
@@ -669,7 +669,7 @@ TEST_F(Usuarios, ActualizarUsuarioCampoPorCampo) {
   EXPECT_EQ(err("actualizar_usuario", {{"id", ana}, {"nombre", ""}}), "El nombre no puede estar vacío");
   EXPECT_EQ(err("actualizar_usuario", {{"id", ana}, {"nombre", "Beto"}}), "Ya existe un usuario con el nombre 'Beto'");
   EXPECT_EQ(err("actualizar_usuario", {{"id", ana}, {"pin", ""}}), "El PIN debe tener 4 a 6 dígitos numéricos");
-  EXPECT_EQ(err("actualizar_usuario", {{"id", ana}, {"pin", "2222"}}), "Este PIN ya está en uso. Elige otro.");
+  EXPECT_EQ(err("actualizar_usuario", {{"id", ana}, {"pin", "2222"}}), "Este PIN ya está en uso. Elija otro.");
   // The factory PIN is never chosen again, not even by the administrator who
   // left it: a till that kept its session would approve with it.
   ok("actualizar_usuario", {{"id", 1}, {"pin", "1357"}});
@@ -744,7 +744,7 @@ TEST_F(Usuarios, VolverAlServicioCompruebaElPin) {
     auto ana = crear(std::string("Ana ") + pin, pin);
     ok("eliminar_usuario", {{"id", ana}});
     EXPECT_EQ(err("crear_usuario", {{"usuario", {{"nombre", std::string("Carla ") + pin}, {"pin", pin}, {"rol", "CAJERO"}}}}),
-              "Este PIN ya está en uso. Elige otro.");
+              "Este PIN ya está en uso. Elija otro.");
     EXPECT_TRUE(ok("actualizar_usuario", {{"id", ana}, {"activo", true}})["activo"]);
     ok("eliminar_usuario", {{"id", ana}});
   }
@@ -755,7 +755,7 @@ TEST_F(Usuarios, VolverAlServicioCompruebaElPin) {
     SCOPED_TRACE(k.pin_antiguo);
     auto ana = insertar("Ana vieja " + k.pin_antiguo, k.pin_antiguo, "CAJERO", 0);
     auto carla = insertar("Carla " + k.pin_antiguo, k.pin_nuevo, "CAJERO");
-    EXPECT_EQ(err("actualizar_usuario", {{"id", ana}, {"activo", true}}), "Este PIN ya está en uso. Elige otro.");
+    EXPECT_EQ(err("actualizar_usuario", {{"id", ana}, {"activo", true}}), "Este PIN ya está en uso. Elija otro.");
     EXPECT_EQ(sql_int("SELECT activo FROM usuarios WHERE id = " + std::to_string(ana)), 0);
     // With a new PIN in the same call it comes back.
     EXPECT_TRUE(ok("actualizar_usuario", {{"id", ana}, {"activo", true}, {"pin", "9" + k.pin_antiguo.substr(1)}})["activo"]);

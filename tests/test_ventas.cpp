@@ -143,13 +143,13 @@ TEST_F(RegistrarVenta, CantidadesPositivasEImportesNoNegativos) {
     json venta;
     std::string error;
   } casos[] = {
-      {con(linea(p, -3, 1)), "Item #2: cantidad debe ser mayor a 0"},
-      {con(linea(p, 0, 1)), "Item #2: cantidad debe ser mayor a 0"},
+      {con(linea(p, -3, 1)), "Ítem #2: cantidad debe ser mayor a 0"},
+      {con(linea(p, 0, 1)), "Ítem #2: cantidad debe ser mayor a 0"},
       // The factor is the unit's, whatever the caller sends: a unit that is not the product's is refused.
       {con(factor_negativo), "La unidad de venta elegida para 'Leche' ya no existe; quite la línea y agréguela de nuevo"},
-      {con(linea(p, 1, -5)), "Item #2: el precio no puede ser negativo"},
-      {con(linea(p, 1, 5, 0, -1)), "Item #2: el descuento no puede ser negativo"},
-      {con(linea(p, 1, 5, 0, 6)), "Item #2: el descuento no puede superar el valor de la linea"},
+      {con(linea(p, 1, -5)), "Ítem #2: el precio no puede ser negativo"},
+      {con(linea(p, 1, 5, 0, -1)), "Ítem #2: el descuento no puede ser negativo"},
+      {con(linea(p, 1, 5, 0, 6)), "Ítem #2: el descuento no puede superar el valor de la línea"},
       {pedido(json::array({linea(p, 1, 5)}), "EFECTIVO", 0, -1), "El descuento no puede ser negativo"},
       {pedido(json::array({linea(p, 1, 5)}), "EFECTIVO", 0, 6), "El total no puede ser negativo"},
   };
@@ -218,7 +218,7 @@ TEST_F(RegistrarVenta, SesionYCajaSeExigenAntesDeEscribir) {
   EXPECT_EQ(rechazo(v), "Debe abrir la caja antes de realizar ventas");
   // The minimum price is checked before the cash session.
   EXPECT_EQ(rechazo(pedido(json::array({linea(p, 1, 1)}))),
-            "El precio minimo de 'Sal' es 2.0000 y se intento vender a 1.0000");
+            "El precio mínimo de 'Sal' es 2.0000 y se intentó vender a 1.0000");
   EXPECT_EQ(contar("ventas"), 0);
   EXPECT_EQ(sql_int("SELECT COALESCE(MAX(secuencial), 1) FROM secuenciales WHERE tipo_documento = 'NOTA_VENTA'"), 1);
   // A request that does not read is refused before the session is looked at.
@@ -334,17 +334,17 @@ TEST_F(RegistrarVenta, MontoRecibidoYCambio) {
       {"EFECTIVO", 12.496, 12.50, 0, ""},
       {"TARJETA", 0, 12.50, 0, ""},
       {"EFECTIVO", 12.00, 0, 0,
-       "Monto recibido ($12.00) es menor al total ($12.50). Diferencia: $0.50. Si el cliente queda debiendo, marca "
-       "la venta como CREDITO. Si paga con varios metodos, usa Pago Mixto. Si recibiste el monto exacto, deja el "
-       "campo en 0 o vacio."},
+       "Monto recibido ($12.00) es menor al total ($12.50). Diferencia: $0.50. Si el cliente queda debiendo, marque "
+       "la venta como CRÉDITO. Si paga con varios métodos, use Pago Mixto. Si recibió el monto exacto, deje el "
+       "campo en 0 o vacío."},
       {"efectivo", 12.00, 0, 0,
-       "Monto recibido ($12.00) es menor al total ($12.50). Diferencia: $0.50. Si el cliente queda debiendo, marca "
-       "la venta como CREDITO. Si paga con varios metodos, usa Pago Mixto. Si recibiste el monto exacto, deja el "
-       "campo en 0 o vacio."},
+       "Monto recibido ($12.00) es menor al total ($12.50). Diferencia: $0.50. Si el cliente queda debiendo, marque "
+       "la venta como CRÉDITO. Si paga con varios métodos, use Pago Mixto. Si recibió el monto exacto, deje el "
+       "campo en 0 o vacío."},
       {"EFECTIVO", 0.01, 0, 0,
-       "Monto recibido ($0.01) es menor al total ($12.50). Diferencia: $12.49. Si el cliente queda debiendo, marca "
-       "la venta como CREDITO. Si paga con varios metodos, usa Pago Mixto. Si recibiste el monto exacto, deja el "
-       "campo en 0 o vacio."},
+       "Monto recibido ($0.01) es menor al total ($12.50). Diferencia: $12.49. Si el cliente queda debiendo, marque "
+       "la venta como CRÉDITO. Si paga con varios métodos, use Pago Mixto. Si recibió el monto exacto, deje el "
+       "campo en 0 o vacío."},
       {"TRANSFERENCIA", 12.00, 12.00, 0, ""},
       {"CREDITO", 0, 0, 0, ""},
       // No till hands out more than $1,000 of change: the amount was mistyped.
@@ -605,11 +605,11 @@ TEST_F(RegistrarVenta, StockBloqueadoSumaLineasYRechazaSinEscribir) {
   auto antes = huella();
   EXPECT_EQ(rechazo(pedido(json::array({linea(p, 3, 1), linea(p, 3, 1)}))),
             "Stock insuficiente para 'Harina': requiere 6.00, disponible 5.00. Active 'Permitir stock negativo' en "
-            "Configuracion o registre una compra.");
+            "Configuración o registre una compra.");
   EXPECT_TRUE(huella() == antes);
   // A product id that does not exist is refused before any stock is read.
   EXPECT_EQ(rechazo(pedido(json::array({linea(999, 1, 1)}))),
-            "Item #1: el producto 999 no existe; actualice la lista de productos");
+            "Ítem #1: el producto 999 no existe; actualice la lista de productos");
 
   vender(pedido(json::array({linea(p, 5, 1), linea(serv, 2, 1), linea(libre, 1, 1)})));
   EXPECT_DOUBLE_EQ(stock(p), 0);
@@ -649,7 +649,7 @@ TEST_F(RegistrarVenta, CombosDescuentanSusComponentesConElFactorDeLaLinea) {
   auto doble = linea_en(combo, unidad(combo, "Doble", 2, 10), 4, 10);
   EXPECT_EQ(rechazo(pedido(json::array({doble}))),
             "Stock insuficiente para 'Hamburguesa': requiere 16.00, disponible 14.00. Active 'Permitir stock "
-            "negativo' en Configuracion o registre una compra.");
+            "negativo' en Configuración o registre una compra.");
   doble["cantidad"] = 3;
   vender(pedido(json::array({doble})));
   EXPECT_DOUBLE_EQ(stock(a), 14 - 12);
@@ -719,7 +719,7 @@ TEST_F(RegistrarVenta, LotesPorVencimientoONombrados) {
   nombrado["lote_id"] = pronto;
   EXPECT_EQ(rechazo(pedido(json::array({nombrado}))),
             "El lote #" + std::to_string(pronto) +
-                " de 'Yogur' solo tiene 1.00 unidades. Intentas vender 5.00. Reduce la cantidad o agrega otro "
+                " de 'Yogur' solo tiene 1.00 unidades y se intenta vender 5.00. Reduzca la cantidad o agregue otro "
                 "lote/sin lote.");
   nombrado["cantidad"] = 1;
   EXPECT_EQ(lote_de(vender(pedido(json::array({nombrado})))), pronto);
@@ -766,13 +766,13 @@ TEST_F(RegistrarVenta, PrecioMinimoSegunLaUnidadVendida) {
     json linea;
     std::string error;
   } casos[] = {
-      {linea(p, 1, 2.40), "El precio minimo de 'Atun' es 2.5000 y se intento vender a 2.4000"},
+      {linea(p, 1, 2.40), "El precio mínimo de 'Atun' es 2.5000 y se intentó vender a 2.4000"},
       {linea(p, 1, 2.50), ""},
       {linea(p, 1, 2.50, 0, 1.00), ""},  // a line discount is not compared
       {linea(sin_minimo, 1, 0.01), ""},
-      {linea_en(p, caja, 1, 25), "El precio minimo de 'Atun' es 30.0000 y se intento vender a 25.0000"},
+      {linea_en(p, caja, 1, 25), "El precio mínimo de 'Atun' es 30.0000 y se intentó vender a 25.0000"},
       {linea_en(p, caja, 1, 30), ""},
-      {en(linea_en(p, pres, 1, 12), "factor_unidad", 1), "El precio minimo de 'Atun' es 15.0000 y se intento vender a 12.0000"},
+      {en(linea_en(p, pres, 1, 12), "factor_unidad", 1), "El precio mínimo de 'Atun' es 15.0000 y se intentó vender a 12.0000"},
       {linea_en(p, pres, 1, 15), ""},
       {json{{"cantidad", 1}, {"precio_unitario", 0.01}}, ""},  // a line without product
   };
@@ -797,7 +797,7 @@ TEST_F(RegistrarVenta, PrecioMinimoSegunLaUnidadVendida) {
   } casos_iva[] = {
       {3.0, ""},         // 3.45 on the shelf
       {2.782609, ""},    // 3.20, the minimum itself
-      {2.695652, "El precio minimo de 'Queso' es 3.2000 y se intento vender a 3.1000"},
+      {2.695652, "El precio mínimo de 'Queso' es 3.2000 y se intentó vender a 3.1000"},
   };
   for (const auto& c : casos_iva) {
     auto v = pedido(json::array({linea(con_iva, 2, c.neto, 15)}));
@@ -811,7 +811,7 @@ TEST_F(RegistrarVenta, PrecioMinimoSegunLaUnidadVendida) {
   // Two lines below their minimums: the first is named.
   int64_t q = producto("Pollo", 100, 1, {{"precio_minimo", 3}});
   EXPECT_EQ(rechazo(pedido(json::array({linea(q, 1, 1), linea(p, 1, 1)}))),
-            "El precio minimo de 'Pollo' es 3.0000 y se intento vender a 1.0000");
+            "El precio mínimo de 'Pollo' es 3.0000 y se intentó vender a 1.0000");
 }
 
 TEST_F(RegistrarVenta, FalloTardioNoDejaNadaYElReintentoNoDuplica) {

@@ -49,7 +49,7 @@ TEST_F(AnularVenta, PermisoMotivoYEstadoDeLaVenta) {
     std::string motivo;
     std::string error;
   } casos[] = {
-      {[&] { sin_sesion(); }, "x", "Debe iniciar sesion"},
+      {[&] { sin_sesion(); }, "x", "Debe iniciar sesión"},
       {[&] { sesion_como(5, "Caja", "CAJERO"); }, "x", "No tiene permisos para anular ventas"},
       {[&] { sesion_como(5, "Caja", "CAJERO", R"({"crear_nota_credito":false,"anular_ventas":false})"); }, "x",
        "No tiene permisos para anular ventas"},
@@ -59,12 +59,12 @@ TEST_F(AnularVenta, PermisoMotivoYEstadoDeLaVenta) {
        "No tiene permisos para anular ventas"},
       // Either key grants voiding: the motive check is reached.
       {[&] { sesion_como(5, "Caja", "CAJERO", R"({"crear_nota_credito":true})"); }, "",
-       "Debe ingresar un motivo para la anulacion"},
+       "Debe ingresar un motivo para la anulación"},
       {[&] { sesion_como(5, "Caja", "CAJERO", R"({"crear_nota_credito":false,"anular_ventas":true})"); }, "",
-       "Debe ingresar un motivo para la anulacion"},
+       "Debe ingresar un motivo para la anulación"},
       {[&] { sesion_como(5, "Caja", "CAJERO", "{roto"); }, "x", "No tiene permisos para anular ventas"},
       {[&] { sesion_como(5, "Caja", "CAJERO", R"({"anular_ventas":true})"); }, " \t ",
-       "Debe ingresar un motivo para la anulacion"},
+       "Debe ingresar un motivo para la anulación"},
   };
   for (const auto& c : casos) {
     c.sesion();
@@ -79,7 +79,7 @@ TEST_F(AnularVenta, PermisoMotivoYEstadoDeLaVenta) {
   EXPECT_EQ(venta_col(id, "estado || ' ' || anulada"), "ANULADA 1");
   EXPECT_EQ(venta_col(id, "observacion"), "ANULADA por Caja: cliente desistio");
   EXPECT_EQ(sql_text("SELECT motivo || ' / ' || usuario FROM movimientos_inventario WHERE tipo = 'ANULACION_VENTA'"),
-            "Anulacion venta NV-000000001 - cliente desistio / Caja");
+            "Anulación venta NV-000000001 - cliente desistio / Caja");
   auto antes = stock(p);
   EXPECT_EQ(err("anular_venta", anular(id)), "La venta ya esta anulada");
   EXPECT_DOUBLE_EQ(stock(p), antes);
@@ -88,13 +88,13 @@ TEST_F(AnularVenta, PermisoMotivoYEstadoDeLaVenta) {
   int64_t fac = vender_id(pedido(json::array({linea(p, 1, 2)})));
   sql("UPDATE ventas SET estado_sri = 'AUTORIZADA' WHERE id = " + std::to_string(fac));
   EXPECT_EQ(err("anular_venta", anular(fac)),
-            "No se puede anular una factura AUTORIZADA por el SRI. Debe crear una Nota de Credito.");
+            "No se puede anular una factura AUTORIZADA por el SRI. Debe crear una Nota de Crédito.");
   sql("UPDATE ventas SET estado_sri = 'RECHAZADA' WHERE id = " + std::to_string(fac));
   sql("INSERT INTO notas_credito (numero, venta_id, cliente_id, motivo) VALUES ('NC-1', " + std::to_string(fac) +
       ", 1, 'x'), ('NC-2', " + std::to_string(fac) + ", 1, 'y')");
   EXPECT_EQ(err("anular_venta", anular(fac)),
-            "No se puede anular esta venta — ya tiene 2 nota(s) de credito (devolucion). La devolucion ya revirtio el "
-            "stock y el dinero. Si necesitas hacer mas ajustes, registra otra devolucion (NC) en lugar de anular.");
+            "No se puede anular esta venta — ya tiene 2 nota(s) de crédito (devolución). La devolución ya revirtió el "
+            "stock y el dinero. Si necesita hacer más ajustes, registre otra devolución (NC) en lugar de anular.");
   EXPECT_EQ(venta_col(fac, "anulada"), "0");
 }
 
@@ -468,7 +468,7 @@ TEST_F(VerificarAnulacion, VentaVivaYVentaInexistenteSeRechazan) {
   EXPECT_EQ(err("verificar_anulacion", json{{"ventaId", id}}),
             "Esta venta NO está anulada. Solo se puede verificar anulaciones.");
   sin_sesion();
-  EXPECT_EQ(err("reparar_anulacion_venta", json{{"ventaId", id}}), "Debe iniciar sesion");
+  EXPECT_EQ(err("reparar_anulacion_venta", json{{"ventaId", id}}), "Debe iniciar sesión");
   EXPECT_EQ(invoke("verificar_anulacion", json{{"ventaId", id}}).error().tipo, TipoError::SinSesion);
 }
 
@@ -521,7 +521,7 @@ TEST_F(VerificarAnulacion, ReparaLoQueFaltaUnaSolaVez) {
   EXPECT_DOUBLE_EQ(sql_num("SELECT cantidad FROM lotes_caducidad WHERE id = " + std::to_string(l)), 20);
   EXPECT_EQ(sql_text("SELECT motivo || ' / ' || usuario || ' / ' || IFNULL(establecimiento_id, 'N') FROM "
                      "movimientos_inventario WHERE tipo = 'ANULACION_VENTA' AND producto_id = " + std::to_string(y)),
-            "REPARACION manual anulacion NV-000000001 / ADMINISTRADOR / N");
+            "REPARACIÓN manual anulación NV-000000001 / ADMINISTRADOR / N");
   EXPECT_TRUE(ok("verificar_anulacion", json{{"ventaId", id}})["todo_correcto"].get<bool>());
 
   // Run again: nothing is left to repair.

@@ -459,7 +459,7 @@ TEST_F(ListadosVenta, BorradoresYCotizacionesSinEfectos) {
 
   // Refusals and failures take no number and leave no partial document.
   EXPECT_EQ(err("guardar_borrador", json{{"venta", pedido(json::array({linea(p, 1, 0.5)}))}}),
-            "El precio minimo de 'Tela' es 1.0000 y se intento vender a 0.5000");
+            "El precio mínimo de 'Tela' es 1.0000 y se intentó vender a 0.5000");
   int64_t docs = contar("ventas");
   EXPECT_EQ(err("guardar_borrador", json{{"venta", pedido(json::array({linea(p, 1, 2), linea(999, 1, 1)}))}}),
             "Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso.");
@@ -467,7 +467,7 @@ TEST_F(ListadosVenta, BorradoresYCotizacionesSinEfectos) {
   EXPECT_EQ(ok("guardar_borrador", json{{"venta", pedido(json::array({linea(p, 1, 2)}))}})["venta"]["numero"],
             "BR-000004");
   sin_sesion();
-  EXPECT_EQ(err("guardar_cotizacion", json{{"venta", v}}), "Debe iniciar sesion");
+  EXPECT_EQ(err("guardar_cotizacion", json{{"venta", v}}), "Debe iniciar sesión");
 }
 
 TEST_F(ListadosVenta, EliminarSoloBorradoresYCotizaciones) {

@@ -58,7 +58,7 @@ print(json.dumps([[c for c in r] for r in ws.iter_rows(values_only=True)], defau
 
 export async function entrar(page, app, pin = '8526') {
   await page.goto(app.url);
-  await page.getByText('Ingrese su PIN para iniciar sesion').waitFor();
+  await page.getByText('Ingrese su PIN para iniciar sesión').waitFor();
   await entrarConPin(page, pin);
   await page.getByTestId('frame').waitFor();
 }

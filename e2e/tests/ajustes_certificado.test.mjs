@@ -56,7 +56,7 @@ describe('configuración: certificado de firma y ambiente', () => {
     const eleccion = page.waitForEvent('filechooser');
     await page.getByRole('button', { name: 'Seleccionar archivo .p12' }).click();
     await (await eleccion).setFiles({ name: 'firma.p12', mimeType: 'application/x-pkcs12', buffer: p12 });
-    await aviso(page, `Certificado cargado: CN=${TITULAR}, O=Zarquentovila, C=EC (expira: `);
+    await aviso(page, `Certificado cargado: CN=${TITULAR}, O=Zarquentovila, C=EC (expira el `);
 
     // The holder is the certificate's own name, not the file's.
     const sri = page.getByTestId('estado-sri');
@@ -64,7 +64,9 @@ describe('configuración: certificado de firma y ambiente', () => {
     assert.equal(await sri.getByText('firma.p12').count(), 0);
     // The full term within its first second, a day less after.
     const venceTexto = await sri.locator('dt:has-text("Vence:") + dd').textContent();
-    assert.ok([`${vence} (${DIAS - 1} días)`, `${vence} (${DIAS} días)`].includes(venceTexto), venceTexto);
+    // The day reads dd/mm/aaaa.
+    const venceLeido = vence.split('-').reverse().join('/');
+    assert.ok([`${venceLeido} (${DIAS - 1} días)`, `${venceLeido} (${DIAS} días)`].includes(venceTexto), venceTexto);
     assert.equal(await sri.locator('.cfg-vence-pronto, .cfg-vence-vencida').count(), 0);
     await sri.getByText('Cargada', { exact: true }).waitFor();
 
@@ -83,7 +85,7 @@ describe('configuración: certificado de firma y ambiente', () => {
     const casos = [
       {
         a: 'produccion',
-        texto: '¿Cambiar a PRODUCCION? Las facturas se enviarán al SRI real y tendrán validez tributaria.',
+        texto: '¿Cambiar a PRODUCCIÓN? Las facturas se enviarán al SRI real y tendrán validez tributaria.',
         boton: 'Sí, cambiar a PRODUCCION',
         aviso: 'Ambiente cambiado a PRODUCCION',
       },

@@ -51,7 +51,7 @@ describe('configuración: Gmail para enviar facturas', () => {
     const tarjeta = page.locator('#cfg-gmail');
     await tarjeta.getByText('No hay cuenta Gmail conectada.').waitFor();
     await tarjeta.getByRole('button', { name: '🔐 Conectar mi Gmail' }).click();
-    await aviso(page, 'Se abrió el navegador. Autoriza tu Gmail y volverás automáticamente.');
+    await aviso(page, 'Se abrió el navegador. Autorice su Gmail y volverá automáticamente.');
     await tarjeta.getByText('⏳ Esperando autorización en el navegador').waitFor();
     await esperarIgual(() => abiertas().length, 1);
     const url = new URL(abiertas()[0]);

@@ -55,7 +55,7 @@ describe('configuración: respaldo en la nube y multi-almacén', () => {
     await tarjeta.getByText('🔒 Código de respaldo (configurado)').waitFor();
     await ahora.click();
     await aviso(page, 'Backup subido exitosamente');
-    await tarjeta.getByText(/^Ultimo respaldo: \d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$/).waitFor();
+    await tarjeta.getByText(/^Último respaldo: \d{2}\/\d{2}\/\d{4} \d{2}:\d{2}$/).waitFor();
     assert.equal(subidas.length, 1);
     assert.equal(subidas[0].ruta, '/backup-upload');
     assert.equal(subidas[0].cuerpo.subarray(0, 4).toString('latin1'), 'ZRS1');
@@ -73,9 +73,9 @@ describe('configuración: respaldo en la nube y multi-almacén', () => {
     const tarjeta = page.locator('#cfg-almacen');
     assert.equal(await tarjeta.getByText('Permitir vender stock de otros locales').count(), 0);
     await tarjeta.getByText('Activar stock por establecimiento').click();
-    await aviso(page, 'Multi-almacen activado');
+    await aviso(page, 'Multialmacén activado');
     await tarjeta.getByText('Permitir vender stock de otros locales').click();
-    await aviso(page, 'Venta cross-store activada');
+    await aviso(page, 'Venta entre locales activada');
     const c = await ipc(app, 'obtener_config');
     assert.equal(c.multi_almacen_activo, '1');
     assert.equal(c.venta_cross_store, '1');

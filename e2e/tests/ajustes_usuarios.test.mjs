@@ -81,11 +81,11 @@ describe('configuración: cajeros, permisos y modo de inicio de sesión', () => 
     const { page } = nav;
     const fila = page.getByTestId(`usuario-${NOMBRE}`);
     await fila.getByRole('button', { name: 'Contraseña' }).click();
-    await fila.getByLabel('Nueva contrasena').fill('cajera2026');
+    await fila.getByLabel('Nueva contraseña').fill('cajera2026');
     await fila.getByRole('button', { name: 'Guardar', exact: true }).click();
     await aviso(page, 'Contraseña actualizada');
 
-    await page.getByLabel('Modo de inicio de sesion').selectOption('password');
+    await page.getByLabel('Modo de inicio de sesión').selectOption('password');
     await aviso(page, 'Modo de login actualizado');
     assert.equal((await ipc(app, 'obtener_config')).modo_login, 'password');
     await mostrarTarjeta(page, 'cfg-usuarios');
@@ -94,7 +94,7 @@ describe('configuración: cajeros, permisos y modo de inicio de sesión', () => 
     await page.getByTitle('Cerrar Sesión').click();
     await page.getByLabel('Usuario').selectOption({ label: NOMBRE });
     await page.getByLabel('Contraseña').fill('cajera2026');
-    await page.getByRole('button', { name: 'Iniciar Sesion' }).click();
+    await page.getByRole('button', { name: 'Iniciar Sesión' }).click();
     await page.getByTestId('frame').waitFor();
     assert.equal(await page.getByTestId('usuario-nombre').textContent(), NOMBRE);
     // The permissions given show in the side bar; the one taken away does not.

@@ -20,7 +20,7 @@ describe('página servida por el ejecutable', () => {
     const { page } = nav;
     await page.goto(app.url);
     assert.equal(await page.title(), 'Zarquentovila Punto de Venta');
-    await page.getByText('Ingrese su PIN para iniciar sesion').waitFor();
+    await page.getByText('Ingrese su PIN para iniciar sesión').waitFor();
     // The user list of the password form is the answer of listar_usuarios_login.
     await page.getByRole('button', { name: 'Iniciar con usuario y contraseña' }).click();
     const opciones = await page.locator('select option').allTextContents();

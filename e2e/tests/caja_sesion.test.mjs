@@ -56,7 +56,7 @@ describe('caja: apertura, movimientos, cierre con PIN, depósito e historial', (
     await monto.fill('120');
     await K().getByTestId('diferencia-apertura').getByText('💰 Diferencia: $20.00 (esperado: $100.00 → apertura: $120.00)').waitFor();
     await K().getByRole('button', { name: 'Abrir Caja' }).click();
-    await aviso(page, 'Indica si el excedente es un Ingreso de caja o un Sobrante.');
+    await aviso(page, 'Indique si el excedente es un Ingreso de caja o un Sobrante.');
     await K().getByRole('button', { name: /Sobrante/ }).click();
     await captura(page, 'caja-apertura');
     await K().getByRole('button', { name: 'Abrir Caja' }).click();
@@ -99,10 +99,10 @@ describe('caja: apertura, movimientos, cierre con PIN, depósito e historial', (
     await entrar(page, app, '4321');
     await irA(page, app, '/caja');
     await K().getByLabel('Monto real contado en caja').fill('80');
-    await K().getByTestId('descuadre').getByText('⚠ Descuadre: $-25.00 (faltante)').waitFor();
+    await K().getByTestId('descuadre').getByText('⚠ Descuadre: -$25.00 (faltante)').waitFor();
     await K().getByRole('button', { name: 'Cerrar Caja' }).click();
     await page.getByRole('dialog', { name: 'Cerrar Caja' }).getByRole('button', { name: 'Sí, cerrar caja' }).click();
-    await aviso(page, 'Hay un descuadre de $-25.00. Debe explicar el motivo (mínimo 5 caracteres).');
+    await aviso(page, 'Hay un descuadre de -$25.00. Debe explicar el motivo (mínimo 5 caracteres).');
     await K().getByLabel('Motivo del descuadre *').fill('Faltó dinero del vuelto');
     await K().getByRole('button', { name: 'Cerrar Caja' }).click();
     await page.getByRole('dialog', { name: 'Cerrar Caja' }).getByRole('button', { name: 'Sí, cerrar caja' }).click();
@@ -163,7 +163,7 @@ describe('caja: apertura, movimientos, cierre con PIN, depósito e historial', (
     assert.equal(await movs.locator('tbody > tr').filter({ hasText: 'En tránsito' }).getByRole('button', { name: 'Confirmar', exact: true }).count(), 1);
     await captura(page, 'caja-resumen-cierre');
     await resumen.getByRole('button', { name: '🔓 Cerrar sesión' }).click();
-    await page.getByText('Ingrese su PIN para iniciar sesion').waitFor();
+    await page.getByText('Ingrese su PIN para iniciar sesión').waitFor();
   });
 
   it('el administrador confirma el depósito en tránsito y ve la sesión en el historial', async () => {
@@ -195,7 +195,7 @@ describe('caja: apertura, movimientos, cierre con PIN, depósito e historial', (
     await filas.first().waitFor();
     assert.equal(await filas.count(), 2);
     const conDescuadre = filas.filter({ hasText: 'CERRADA ⚠' });
-    assert.match(await conDescuadre.textContent(), /Ana Cajera.*\$120\.00.*\$105\.00.*\$80\.00.*\$-25\.00/);
+    assert.match(await conDescuadre.textContent(), /Ana Cajera.*\$120\.00.*\$105\.00.*\$80\.00.*-\$25\.00/);
     await conDescuadre.click();
     await h.getByText('⚠ Motivo descuadre: Faltó dinero del vuelto').waitFor();
     for (const e of ['APERTURA', 'DESCUADRE_GRAVE', 'CIERRE', 'DEPOSITO']) await h.getByRole('cell', { name: e, exact: true }).waitFor();

@@ -119,7 +119,7 @@ describe('combos, series y lotes de caducidad', () => {
     await P().getByRole('row').filter({ hasText: 'Celular X1' }).getByRole('button', { name: 'Editar' }).click();
     const s = P().getByTestId('seccion-series');
     await s.getByRole('button', { name: '+ Registrar series' }).click();
-    await s.getByPlaceholder('Ingrese numeros de serie, uno por linea...').fill('SN-001\nSN-002\n\nSN-001');
+    await s.getByPlaceholder('Ingrese números de serie, uno por línea...').fill('SN-001\nSN-002\n\nSN-001');
     await s.getByText('3 serie(s) a registrar').waitFor();
     await s.getByRole('button', { name: 'Registrar', exact: true }).click();
     await aviso(page, '2 registrados, 1 duplicados');

@@ -48,7 +48,7 @@ describe('etiquetas de precio', () => {
   it('genera una hoja cuyas barras se leen de vuelta', async () => {
     const { page } = nav;
     await P().getByRole('button', { name: 'Etiquetas' }).click();
-    const d = page.getByRole('dialog', { name: 'Generar Etiquetas con Codigo de Barras' });
+    const d = page.getByRole('dialog', { name: 'Generar Etiquetas con Código de Barras' });
     await d.getByLabel('Tipo de papel').selectOption('zebra_50x25');
     assert.equal(await d.getByLabel('Columnas').inputValue(), '1');
     assert.equal(await d.getByLabel('Columnas').isDisabled(), true);

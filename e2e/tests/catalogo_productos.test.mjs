@@ -69,7 +69,7 @@ describe('catálogo de productos', () => {
     await f.getByLabel('IVA %').selectOption('15');
     await f.getByText('Desglose: Base $1.30').waitFor();
     await f.getByLabel('Precio Mayorista').fill('1.30');
-    await f.getByLabel('Agregar presentacion').selectOption({ label: 'Paca (PC24) × 24' });
+    await f.getByLabel('Agregar presentación').selectOption({ label: 'Paca (PC24) × 24' });
     await f.getByLabel('Precio Paca').fill('30');
 
     const png = escribirArchivo(dir, 'cerveza.png', PNG_2X2);
@@ -105,7 +105,7 @@ describe('catálogo de productos', () => {
     const f = P().locator('form.pf');
     await f.getByLabel('Nombre *').fill('Agua 500ml');
     await llenarDecimal(f.getByLabel('Precio venta *'), '1.15');
-    await f.getByLabel('Agregar presentacion').selectOption({ label: 'Paca (PC24) × 24' });
+    await f.getByLabel('Agregar presentación').selectOption({ label: 'Paca (PC24) × 24' });
     // 1.15 × 24 in binary is 27.599999999999998.
     await esperarValor(f.getByLabel('Precio Paca'), '27.6');
     await f.getByRole('button', { name: 'Cancelar' }).first().click();

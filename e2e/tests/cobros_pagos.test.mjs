@@ -112,7 +112,7 @@ describe('cobros: pago en efectivo y por transferencia, confirmación y saldo', 
     await cuenta.getByRole('button', { name: 'Registrar Pago' }).click();
     const form = cuenta.getByTestId('form-pago');
     await form.getByRole('button', { name: 'Registrar Pago' }).click();
-    await aviso(page, 'Ingrese un monto valido');
+    await aviso(page, 'Ingrese un monto válido');
     await form.getByLabel('Monto').fill('30');
     await form.getByRole('button', { name: 'Registrar Pago' }).click();
     await aviso(page, 'Pago registrado');
@@ -240,7 +240,7 @@ describe('cobros: pago en efectivo y por transferencia, confirmación y saldo', 
     const filas = B.getByTestId('tabla-movimientos').locator('tbody > tr.mb-fila');
     await filas.nth(1).waitFor();
     const maria = filas.filter({ hasText: 'María Pérez' });
-    await maria.getByText('Cobro Credito').waitFor();
+    await maria.getByText('Cobro Crédito').waitFor();
     await maria.getByText('+$40.00').waitFor();
     await maria.click();
     const detalle = B.locator('tr.mb-detalle');

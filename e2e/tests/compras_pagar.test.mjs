@@ -76,7 +76,7 @@ describe('compras: a mano, XML del proveedor, devolución y pago', () => {
   const compras = () => ipc(app, 'listar_compras', { fechaDesde: HOY, fechaHasta: HOY });
 
   async function elegirProducto(linea, texto, nombre) {
-    await linea.getByPlaceholder('Buscar producto o escribir descripcion...').fill(texto);
+    await linea.getByPlaceholder('Buscar producto o escribir descripción...').fill(texto);
     await linea.getByRole('option').filter({ hasText: nombre }).click();
   }
 
@@ -89,7 +89,7 @@ describe('compras: a mano, XML del proveedor, devolución y pago', () => {
     await form.getByRole('combobox', { name: 'Proveedor' }).selectOption({ label: 'Distribuidora Sur (1790012344001)' });
     await form.getByRole('combobox', { name: 'Forma de pago' }).selectOption('CREDITO');
     // Paying on credit ticks the box and asks for the days.
-    assert.equal(await form.getByLabel('Compra a credito').isChecked(), true);
+    assert.equal(await form.getByLabel('Compra a crédito').isChecked(), true);
     await form.getByText('Código SRI').filter({ hasText: 'Otros con utilización del sistema financiero' }).waitFor();
 
     const l0 = form.getByTestId('linea-compra-0');
@@ -99,10 +99,10 @@ describe('compras: a mano, XML del proveedor, devolución y pago', () => {
     await l0.getByLabel('Cantidad').fill('10');
     await l0.getByLabel('Precio Unit.').fill('1.5');
 
-    await form.getByRole('button', { name: '+ Agregar item' }).click();
+    await form.getByRole('button', { name: '+ Agregar ítem' }).click();
     const l1 = form.getByTestId('linea-compra-1');
     await elegirProducto(l1, 'Agua', 'Agua 500ml');
-    await l1.getByRole('combobox', { name: 'Presentacion' }).selectOption({ label: 'Paca x12 (x12)' });
+    await l1.getByRole('combobox', { name: 'Presentación' }).selectOption({ label: 'Paca x12 (x12)' });
     // A pack chosen on a priced line keeps the price; this one had the product's cost.
     await l1.getByLabel('Cantidad').fill('2');
     await l1.getByLabel('Precio Unit.').fill('9');
@@ -112,7 +112,7 @@ describe('compras: a mano, XML del proveedor, devolución y pago', () => {
     await capturaLimpia(page, 'compras-nueva');
 
     await form.getByRole('button', { name: 'Registrar Compra' }).click();
-    await aviso(page, /Compra COMP-\d+ exitosamente/);
+    await aviso(page, /Compra COMP-\d+ registrada con éxito/);
     await form.waitFor({ state: 'detached' });
     const [c] = await compras();
     await page.getByTestId(`compra-${c.numero}`).waitFor();
@@ -146,12 +146,12 @@ describe('compras: a mano, XML del proveedor, devolución y pago', () => {
     assert.match(await proveedor.locator('option:checked').textContent(), /Lácteos Andinos/);
     // The rice line matched the catalogue by its code; the cheese is new; the freight is left out.
     const l0 = dialogo.getByTestId('linea-xml-0');
-    assert.equal(await l0.getByRole('combobox', { name: 'Accion' }).inputValue(), 'producto_existente');
+    assert.equal(await l0.getByRole('combobox', { name: 'Acción' }).inputValue(), 'producto_existente');
     await l0.getByText('Arroz', { exact: true }).waitFor();
     const l1 = dialogo.getByTestId('linea-xml-1');
-    assert.equal(await l1.getByRole('combobox', { name: 'Accion' }).inputValue(), 'producto_nuevo');
+    assert.equal(await l1.getByRole('combobox', { name: 'Acción' }).inputValue(), 'producto_nuevo');
     await l1.getByLabel('Nombre producto').fill('Queso fresco');
-    await dialogo.getByTestId('linea-xml-2').getByRole('combobox', { name: 'Accion' }).selectOption('ignorar');
+    await dialogo.getByTestId('linea-xml-2').getByRole('combobox', { name: 'Acción' }).selectOption('ignorar');
     await dialogo.getByText('Total XML:').waitFor();
     await capturaLimpia(page, 'compras-importar-xml');
 

@@ -288,12 +288,12 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     // The business address comes with the settings, after the dialog opens.
     await esperarValor(transporte.getByLabel('Dirección de partida'), 'Av. Colón 123');
     await transporte.getByRole('button', { name: 'Soy yo' }).click();
-    assert.equal(await transporte.getByLabel('RUC / Cedula *').inputValue(), '1791234561001');
+    assert.equal(await transporte.getByLabel('RUC / Cédula *').inputValue(), '1791234561001');
     await transporte.getByLabel('Placa').fill('pbc1234');
     assert.equal(await transporte.getByLabel('Placa').inputValue(), 'PBC1234');
     await transporte.getByLabel('Motivo del traslado *').fill('Venta');
     await transporte.getByRole('button', { name: 'Emitir Guía al SRI' }).click();
-    await aviso(page, 'Guia de Remision autorizada por el SRI');
+    await aviso(page, 'Guía de Remisión autorizada por el SRI');
     assert.match(sri.recibidos.at(-1), /<guiaRemision/);
     await fila('María Pérez').getByText('✓ Autorizada').waitFor();
   });

@@ -88,8 +88,8 @@ describe('gastos y movimientos bancarios', () => {
     const f = G().getByTestId('form-gasto');
     await f.waitFor();
     await f.getByRole('button', { name: 'Registrar Gasto' }).click();
-    await aviso(page, 'Descripcion y monto son requeridos');
-    await f.getByLabel('Descripcion *').fill('Hielo para la vitrina');
+    await aviso(page, 'Descripción y monto son requeridos');
+    await f.getByLabel('Descripción *').fill('Hielo para la vitrina');
     for (const monto of ['-5', '0']) {
       await f.getByLabel('Monto *').fill(monto);
       await f.getByRole('button', { name: 'Registrar Gasto' }).click();
@@ -105,8 +105,8 @@ describe('gastos y movimientos bancarios', () => {
     await f.getByTitle('Agregar nueva categoría').click();
     await f.getByPlaceholder('Nueva categoría...').fill('  Limpieza ');
     await f.getByRole('button', { name: 'OK' }).click();
-    assert.equal(await f.getByLabel('Categoria').inputValue(), 'Limpieza');
-    await f.getByLabel('Observacion').fill('Dos fundas');
+    assert.equal(await f.getByLabel('Categoría').inputValue(), 'Limpieza');
+    await f.getByLabel('Observación').fill('Dos fundas');
     await f.getByLabel('Es un gasto recurrente (mensual, trimestral, etc.)').check();
     await captura(page, 'gastos-formulario');
     await f.getByRole('button', { name: 'Registrar Gasto' }).click();
@@ -125,7 +125,7 @@ describe('gastos y movimientos bancarios', () => {
     await cifras.getByText('1 gasto', { exact: true }).waitFor();
 
     await G().getByRole('button', { name: '+ Nuevo Gasto' }).click();
-    await f.getByLabel('Descripcion *').fill('Bolsas');
+    await f.getByLabel('Descripción *').fill('Bolsas');
     await f.getByLabel('Monto *').fill('3');
     await f.getByLabel('Monto *').press('Enter');
     await aviso(page, 'Gasto registrado');
@@ -136,7 +136,7 @@ describe('gastos y movimientos bancarios', () => {
 
     // More than the drawer holds ($100 - $15.50) is refused.
     await G().getByRole('button', { name: '+ Nuevo Gasto' }).click();
-    await f.getByLabel('Descripcion *').fill('Vitrina nueva');
+    await f.getByLabel('Descripción *').fill('Vitrina nueva');
     await f.getByLabel('Monto *').fill('500');
     await f.getByRole('button', { name: 'Registrar Gasto' }).click();
     await aviso(page, 'Error: No hay efectivo suficiente en caja. Disponible: $84.50. No puede registrar un gasto de $500.00.');
@@ -199,7 +199,7 @@ describe('gastos y movimientos bancarios', () => {
     const valor = (etiqueta) => cifras.locator('.gs-cifra').filter({ hasText: etiqueta }).locator('.valor').textContent();
     assert.equal(await valor('Ingresos'), '$0.00');
     assert.equal(await valor('Egresos'), '$25.00');
-    assert.equal(await valor('Saldo neto'), '$-25.00');
+    assert.equal(await valor('Saldo neto'), '-$25.00');
     await captura(page, 'bancos-por-verificar');
     await B().getByRole('button', { name: '✕ Quitar filtro' }).click();
     await filas.nth(1).waitFor();
@@ -208,7 +208,7 @@ describe('gastos y movimientos bancarios', () => {
     assert.equal(await filas.filter({ hasText: 'Hielo' }).count(), 0);
 
     const proveedor = filas.filter({ hasText: 'Pago Proveedor' });
-    await proveedor.getByText('$-25.00').waitFor();
+    await proveedor.getByText('-$25.00').waitFor();
     assert.match(await proveedor.locator('td.num').getAttribute('class'), /gs-peligro/);
     await B().getByRole('button', { name: 'Pagos proveedor' }).click();
     await filas.filter({ hasText: 'Venta' }).waitFor({ state: 'detached' });

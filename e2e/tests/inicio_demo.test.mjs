@@ -63,13 +63,13 @@ describe('inicio de sesión con los datos de demostración', () => {
     const { page } = nav;
     await page.getByRole('tab', { name: 'Contraseña' }).click();
     await page.getByLabel('Usuario').selectOption(String(cajero));
-    await page.getByPlaceholder('Ingrese su contrasena').fill('clave-admin');
-    await page.getByRole('button', { name: 'Iniciar Sesion' }).click();
-    await page.getByText('Contraseña incorrecta. Verifique que el usuario tiene contraseña configurada en Configuracion.').waitFor();
+    await page.getByPlaceholder('Ingrese su contraseña').fill('clave-admin');
+    await page.getByRole('button', { name: 'Iniciar Sesión' }).click();
+    await page.getByText('Contraseña incorrecta. Verifique que el usuario tiene contraseña configurada en Configuración.').waitFor();
     assert.equal(await ipc(app, 'obtener_sesion_actual'), null);
 
-    await page.getByPlaceholder('Ingrese su contrasena').fill('clave-cajero');
-    await page.getByRole('button', { name: 'Iniciar Sesion' }).click();
+    await page.getByPlaceholder('Ingrese su contraseña').fill('clave-cajero');
+    await page.getByRole('button', { name: 'Iniciar Sesión' }).click();
     await page.getByTestId('frame').waitFor();
     assert.equal(await page.getByTestId('usuario-nombre').textContent(), 'Cajero');
     assert.deepEqual(nav.errores, []);

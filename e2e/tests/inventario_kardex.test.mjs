@@ -49,14 +49,14 @@ describe('inventario y kardex', () => {
     await I().getByRole('heading', { name: 'Inventario / Kardex' }).waitFor();
     await I().getByRole('button', { name: '+ Entrada' }).click();
     const d = page.getByRole('dialog', { name: 'Entrada de Mercaderia' });
-    await d.getByPlaceholder('Buscar por nombre o codigo...').fill('gaseosa');
+    await d.getByPlaceholder('Buscar por nombre o código...').fill('gaseosa');
     await d.getByRole('button', { name: /Gaseosa 500ml/ }).click();
     await d.getByText('(Stock: 40)').waitFor();
     await d.getByLabel('Expresar en').selectOption({ label: 'Paca (×12)' });
     await d.getByLabel('Cantidad a ingresar (en Paca)').fill('3');
     await d.getByText('= 36.00 unidades base (12 por cada Paca)').waitFor();
     await d.getByLabel('Costo unitario (opcional)').fill('0.35');
-    await d.getByLabel('Motivo / Observacion').fill('Pedido semanal');
+    await d.getByLabel('Motivo / Observación').fill('Pedido semanal');
     await captura(page, 'kardex-entrada');
     await d.getByRole('button', { name: 'Registrar Entrada' }).click();
     await aviso(page, 'Entrada registrada');
@@ -67,14 +67,14 @@ describe('inventario y kardex', () => {
 
     await I().getByRole('button', { name: 'Ajuste' }).click();
     const a = page.getByRole('dialog', { name: 'Ajuste de Inventario' });
-    await a.getByPlaceholder('Buscar por nombre o codigo...').fill('ARR');
+    await a.getByPlaceholder('Buscar por nombre o código...').fill('ARR');
     await a.getByRole('button', { name: /Arroz Flor 2kg/ }).click();
     assert.equal(await a.getByLabel('Stock real (conteo fisico)').inputValue(), '10');
     await a.getByLabel('Stock real (conteo fisico)').fill('7');
     await a.getByText('Diferencia: -3.0 unidades base').waitFor();
     await a.getByRole('button', { name: 'Aplicar Ajuste' }).click();
     await aviso(page, 'Ajuste registrado');
-    await I().getByRole('row').filter({ hasText: 'Arroz Flor 2kg' }).filter({ hasText: 'AJUSTE' }).waitFor();
+    await I().getByRole('row').filter({ hasText: 'Arroz Flor 2kg' }).filter({ hasText: 'Ajuste' }).waitFor();
     await I().getByTestId('cifra-ajustes').filter({ hasText: '1' }).waitFor();
     assert.equal(await I().getByTestId('cifra-entradas').textContent(), '36');
     const stock = (await ipc(app, 'listar_movimientos', { productoId: ids['Arroz Flor 2kg'] }))[0];
@@ -88,11 +88,11 @@ describe('inventario y kardex', () => {
     const d = page.getByRole('dialog', { name: 'Entrada de Mercaderia' });
     await d.getByRole('button', { name: 'Registrar Entrada' }).click();
     await aviso(page, 'Seleccione un producto');
-    await d.getByPlaceholder('Buscar por nombre o codigo...').fill('arroz');
+    await d.getByPlaceholder('Buscar por nombre o código...').fill('arroz');
     await d.getByRole('button', { name: /Arroz Flor 2kg/ }).click();
     await d.getByLabel('Cantidad a ingresar').fill('0');
     await d.getByRole('button', { name: 'Registrar Entrada' }).click();
-    await aviso(page, 'Cantidad invalida');
+    await aviso(page, 'Cantidad inválida');
     await d.getByRole('button', { name: 'Cancelar' }).click();
     await d.waitFor({ state: 'detached' });
   });

@@ -70,15 +70,15 @@ describe('puente en modo cliente contra un servidor falso', () => {
     const { page } = nav;
     await page.getByRole('button', { name: 'Salir' }).click();
     await page.getByRole('tab', { name: 'Contraseña' }).click();
-    await page.getByPlaceholder('Ingrese su contrasena').fill('secreto1');
-    await page.getByRole('button', { name: 'Iniciar Sesion' }).click();
+    await page.getByPlaceholder('Ingrese su contraseña').fill('secreto1');
+    await page.getByRole('button', { name: 'Iniciar Sesión' }).click();
     await page.getByTestId('login-mensaje').getByText('Token inválido', { exact: true }).waitFor();
     const pedido = servidor.pedidos.findLast((p) => p.cuerpo?.command === 'iniciar_sesion');
     assert.deepEqual(pedido.cuerpo.args, { pin: '', password: 'secreto1', usuarioId: 7 });
 
     respuestaPassword = { body: { ok: false, error: '' } };
-    await page.getByPlaceholder('Ingrese su contrasena').fill('secreto1');
-    await page.getByRole('button', { name: 'Iniciar Sesion' }).click();
+    await page.getByPlaceholder('Ingrese su contraseña').fill('secreto1');
+    await page.getByRole('button', { name: 'Iniciar Sesión' }).click();
     await page.getByTestId('login-mensaje').getByText('Error en servidor remoto', { exact: true }).waitFor();
   });
 
@@ -86,19 +86,19 @@ describe('puente en modo cliente contra un servidor falso', () => {
     const { page } = nav;
     await page.evaluate(() => localStorage.setItem('pos.timeoutRemotoMs', '300'));
     respuestaPassword = { sinRespuesta: true };
-    await page.getByPlaceholder('Ingrese su contrasena').fill('secreto1');
-    await page.getByRole('button', { name: 'Iniciar Sesion' }).click();
+    await page.getByPlaceholder('Ingrese su contraseña').fill('secreto1');
+    await page.getByRole('button', { name: 'Iniciar Sesión' }).click();
     const mensaje = page.getByTestId('login-mensaje');
-    await mensaje.getByText(/^Sin conexion al servidor\. Tiempo de espera agotado/).waitFor();
+    await mensaje.getByText(/^Sin conexión al servidor\. Tiempo de espera agotado/).waitFor();
     assert.equal(await page.getByTestId('frame').count(), 0);
 
     // A reply that is not JSON counts as unreachable too.
     respuestaPassword = { texto: 'esto no es json' };
-    await page.getByPlaceholder('Ingrese su contrasena').fill('secreto1');
-    await page.getByRole('button', { name: 'Iniciar Sesion' }).click();
+    await page.getByPlaceholder('Ingrese su contraseña').fill('secreto1');
+    await page.getByRole('button', { name: 'Iniciar Sesión' }).click();
     await page.waitForFunction(() => {
       const t = document.querySelector('[data-testid="login-mensaje"]')?.textContent ?? '';
-      return t.startsWith('Sin conexion al servidor. ') && !t.includes('Tiempo de espera');
+      return t.startsWith('Sin conexión al servidor. ') && !t.includes('Tiempo de espera');
     });
   });
 });

@@ -84,7 +84,7 @@ describe('reportes', () => {
     assert.equal(await cifra('Costo de Ventas').textContent(), '$5.00');
     assert.equal(await cifra('Transacciones').textContent(), '2');
     assert.equal(await cifra('Gastos').textContent(), '$2.50');
-    await R().getByRole('img', { name: 'Gastos por Categoria' }).waitFor();
+    await R().getByRole('img', { name: 'Gastos por Categoría' }).waitFor();
 
     await pestana('Balance').click();
     const balance = R().locator('[data-tab="balance"]');
@@ -212,7 +212,7 @@ describe('reportes', () => {
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
     assert.deepEqual(llamadas, []);
     await R().getByRole('button', { name: 'Calcular' }).click();
-    await R().getByText(/^Declaracion de IVA - /).waitFor();
+    await R().getByText(/^Declaración de IVA - /).waitFor();
     page.off('request', oir);
     assert.deepEqual(llamadas, ['reporte_iva_mensual']);
     const mes = await R().getByLabel('Mes').inputValue();
@@ -220,7 +220,7 @@ describe('reportes', () => {
     const csv = await guardar(R().getByRole('button', { name: 'Exportar CSV' }), `declaracion-iva-${anio}-${mes.padStart(2, '0')}.csv`);
     await aviso(page, 'CSV exportado');
     const l = readFileSync(csv, 'utf8').split('\n');
-    assert.match(l[0], /^Declaracion IVA - \S+ \d{4}$/);
+    assert.match(l[0], /^Declaración IVA - \S+ \d{4}$/);
     assert.equal(l[3], 'Concepto,Monto USD');
     assert.equal(l[4], 'Ventas tarifa 0%,17.00');
   });
@@ -248,7 +248,7 @@ describe('reportes', () => {
     await lista.selectOption('2022');
     await R().getByLabel('Mes').selectOption('7');
     await R().getByRole('button', { name: 'Calcular' }).click();
-    await R().getByText('Declaracion de IVA - Julio 2022').waitFor();
+    await R().getByText('Declaración de IVA - Julio 2022').waitFor();
     await R().getByText('Periodo: 2022-07-01 al 2022-07-31').waitFor();
     assert.deepEqual(nav.errores, []);
   });
@@ -329,7 +329,7 @@ describe('reportes: ventas detalladas con IVA', () => {
     const R = panel(page, '/reportes');
     await R.getByRole('tab', { name: 'Declaración IVA', exact: true }).click();
     await R.getByRole('button', { name: 'Calcular' }).click();
-    await R.getByText(/^Declaracion de IVA - /).waitFor();
+    await R.getByText(/^Declaración de IVA - /).waitFor();
     const linea = async (concepto) =>
       (await R.locator('.rp-linea', { has: page.getByText(concepto, { exact: true }) }).locator('.rp-mono').textContent()).trim();
     assert.equal(await linea('Ventas tarifa 0% (gravadas 0%)'), '$1.50');
@@ -337,7 +337,7 @@ describe('reportes: ventas detalladas con IVA', () => {
     assert.equal(await linea('IVA 15% en ventas'), '$3.00');
     assert.equal(await linea('Ventas tarifa 5% (base imponible)'), '$10.00');
     assert.equal(await linea('IVA 5% en ventas'), '$0.50');
-    assert.equal(await linea('IVA cobrado en ventas (debito fiscal)'), '$3.50');
+    assert.equal(await linea('IVA cobrado en ventas (débito fiscal)'), '$3.50');
     await captura(page, 'reportes-iva-por-tarifa');
   });
 });

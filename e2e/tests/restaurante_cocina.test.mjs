@@ -68,11 +68,11 @@ describe('cola de cocina', () => {
 
     // Only ready dishes in the chip's view; the counts still cover everything.
     await chip(page, /Listos/).click();
-    await page.getByText('Sin items en este filtro').waitFor();
+    await page.getByText('Sin ítems en este filtro').waitFor();
     await chip(page, 'Pendientes (2)').waitFor();
     await chip(page, /En cocina/).click();
     await plato.click();
-    await page.getByText('Sin items en este filtro').waitFor();
+    await page.getByText('Sin ítems en este filtro').waitFor();
     await chip(page, 'Listos (1)').click();
     assert.match(await plato.textContent(), /LISTO.*📦 Entregar/);
     await plato.click();

@@ -55,7 +55,7 @@ describe('mapa de mesas', () => {
     assert.match(await m1.textContent(), /👤 Carlos/);
     assert.equal(await m1.locator('.rs-mesa-total').textContent(), '$5.75');
     await esperarIgual(() => m1.getByTestId('minutos').textContent(), '⏱ 1h 15m');
-    assert.equal(await m1.getByTitle('Items pendientes en cocina').textContent(), '🔔 2');
+    assert.equal(await m1.getByTitle('Ítems pendientes en cocina').textContent(), '🔔 2');
     assert.equal(await tarjetaMesa(page, 'Mesa 2').locator('.rs-insignia').textContent(), 'CUENTA');
     assert.equal(await page.getByTestId('total-abierto').textContent(), '$7.00');
 
@@ -96,7 +96,7 @@ describe('mapa de mesas', () => {
     await campo.press('Enter');
     await aviso(page, 'Pedido abierto en Mesa 3');
     const panel = panelPedido(page);
-    await panel.getByText('Sin items aún. Click "+ Agregar productos".').waitFor();
+    await panel.getByText('Sin ítems aún. Click "+ Agregar productos".').waitFor();
     assert.match(await panel.locator('.gs-subtitulo').first().textContent(), /Terraza · 5 comensales \(cap\. 6\) · ADMINISTRADOR/);
     const pedido = (await ipc(r.app, 'rest_listar_mesas_con_estado')).find((m) => m.nombre === 'Mesa 3');
     assert.equal(pedido.estado, 'OCUPADA');

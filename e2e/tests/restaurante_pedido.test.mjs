@@ -50,7 +50,7 @@ describe('panel del pedido', () => {
     await tarjetaMesa(page, 'Mesa 1').click();
     await dialogo(page, 'Abrir pedido — Mesa 1').getByRole('button', { name: 'Abrir pedido' }).click();
     const panel = panelPedido(page);
-    await panel.getByText('Sin items aún.', { exact: false }).waitFor();
+    await panel.getByText('Sin ítems aún.', { exact: false }).waitFor();
 
     await panel.getByRole('button', { name: '+ Agregar productos' }).click();
     const selector = dialogo(page, 'Agregar productos');
@@ -88,9 +88,9 @@ describe('panel del pedido', () => {
 
     // Lines for direct dispatch are already sent: two go to the kitchen.
     await panel.getByRole('button', { name: '🔔 Enviar cocina (2)' }).click();
-    await aviso(page, /2 item\(s\) enviado\(s\)/);
+    await aviso(page, /2 ítem\(s\) enviado\(s\)/);
     const enviar = panel.getByRole('button', { name: /🔔 Enviar cocina/ });
-    await esperarIgual(() => enviar.getAttribute('title'), 'No hay items nuevos');
+    await esperarIgual(() => enviar.getAttribute('title'), 'No hay ítems nuevos');
     assert.equal(await enviar.isDisabled(), true);
     await panel.getByRole('button', { name: '🖨 Reimprimir comanda' }).waitFor();
     assert.deepEqual(await insignias(grupo(page, 'Locro')), []);
@@ -132,7 +132,7 @@ describe('panel del pedido', () => {
     await aviso(page, '1 mesa(s) unida(s) al pedido');
     await panel.getByRole('button', { name: '🔗 Unir mesas (ya unidas: 1)' }).waitFor();
     await panel.getByRole('button', { name: 'Desunir Mesa 3' }).click();
-    await dialogo(page, 'Desunir mesa').getByText('¿Liberar la Mesa 3 del grupo? Sus items quedan en la mesa principal.').waitFor();
+    await dialogo(page, 'Desunir mesa').getByText('¿Liberar la Mesa 3 del grupo? Sus ítems quedan en la mesa principal.').waitFor();
     await dialogo(page, 'Desunir mesa').getByRole('button', { name: 'Aceptar' }).click();
     await aviso(page, 'Mesa 3 liberada del grupo');
     await panel.getByRole('button', { name: '🔗 Unir mesas', exact: true }).waitFor();
@@ -147,7 +147,7 @@ describe('panel del pedido', () => {
     await panel.getByText('CUENTA PEDIDA').waitFor();
     await panel.getByRole('button', { name: '🖨 Reimprimir cuenta' }).waitFor();
     await panel.getByRole('button', { name: '+ Agregar productos (mesa pidió cuenta)' }).click();
-    await page.getByText('Si agregas más productos, deberás reimprimir la pre-cuenta.', { exact: false }).waitFor();
+    await page.getByText('Si agrega más productos, deberá reimprimir la pre-cuenta.', { exact: false }).waitFor();
     await page.getByRole('button', { name: 'Cancelar', exact: true }).last().click();
 
     // A partial payment above the balance is refused and the amount stays typed.
@@ -276,7 +276,7 @@ describe('panel del pedido', () => {
     const { page } = nav;
     const pedido = await pedidoEn(r.app, r.ids.mesas['Mesa 5']);
     const panel = await abrirPanel(page, 'Mesa 5');
-    await panel.getByText('Sin items aún.', { exact: false }).waitFor();
+    await panel.getByText('Sin ítems aún.', { exact: false }).waitFor();
     const cobrar = panel.getByRole('button', { name: /💰 Cobrar/ });
     assert.equal((await ipc(r.app, 'rest_obtener_pedido', { id: pedido })).acciones.cobrar, false);
     assert.equal(await cobrar.isDisabled(), true);

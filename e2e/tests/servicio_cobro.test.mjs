@@ -71,12 +71,12 @@ describe('servicio técnico: de la recepción a la entrega', () => {
     // A part from the catalogue and a manual service.
     await d.getByLabel('Buscar producto').fill('Pantalla');
     await d.getByRole('option', { name: /Pantalla 15\.6/ }).click();
-    await aviso(nav.page, 'Item agregado');
+    await aviso(nav.page, 'Ítem agregado');
     await d.getByRole('button', { name: '+ Servicio manual' }).click();
     const manual = d.getByTestId('servicio-manual');
     await manual.getByLabel('Descripción *').fill('Mano de obra');
     await manual.getByRole('button', { name: 'Agregar' }).click();
-    await aviso(nav.page, 'Indica un precio mayor a 0');
+    await aviso(nav.page, 'Indique un precio mayor a 0');
     await manual.getByLabel('Precio unitario *').fill('15');
     await manual.getByRole('button', { name: 'Agregar' }).click();
     await aviso(nav.page, 'Servicio agregado');
@@ -263,7 +263,7 @@ describe('servicio técnico: la factura de una orden cobrada va al correo del cl
     assert.deepEqual(correos().map((x) => x.cuerpo.destinatario), ['ana@correo.ec']);
     const [p] = correos();
     assert.equal(p.autorizacion, 'Bearer clave-del-relay');
-    assert.match(p.cuerpo.asunto, new RegExp(`^Factura Electronica ${v.numero_factura}`));
+    assert.match(p.cuerpo.asunto, new RegExp(`^Factura Electrónica ${v.numero_factura}`));
     await cerrar(hecho);
     await esperarIgual(async () => (await ipc(app, 'listar_ventas_dia', { fecha: v.fecha.slice(0, 10) })).find((x) => x.id === venta)?.email_enviado, 1);
 

@@ -113,9 +113,9 @@ describe('servicio técnico: tablero e ingreso', () => {
     const d = nav.page.getByRole('dialog', { name: `Orden ${o.numero}` });
     await d.getByTestId('estado-orden').filter({ hasText: 'ESPERANDO REPUESTOS' }).waitFor();
     await d.getByLabel('Observación del cambio').fill('Llegó la pantalla');
-    await d.getByTestId('botones-estado').getByRole('button', { name: 'EN REPARACION' }).click();
+    await d.getByTestId('botones-estado').getByRole('button', { name: 'EN REPARACIÓN' }).click();
     await aviso(nav.page, 'Estado actualizado');
-    await d.getByTestId('estado-orden').filter({ hasText: 'EN REPARACION' }).waitFor();
+    await d.getByTestId('estado-orden').filter({ hasText: 'EN REPARACIÓN' }).waitFor();
     await d.getByTestId('historial-orden').getByText('Llegó la pantalla').waitFor();
     assert.equal(await d.getByLabel('Observación del cambio').inputValue(), '');
     // The diagnosis is saved on leaving the field.
@@ -174,7 +174,7 @@ describe('servicio técnico: tablero e ingreso', () => {
     await P().getByRole('tab', { name: '📃 Lista' }).click();
     const fila = P().getByTestId('lista-ordenes').locator('tr', { hasText: 'Licuadora Oster' });
     await fila.waitFor();
-    assert.match(await fila.textContent(), /GARANTIA/);
+    assert.match(await fila.textContent(), /GARANTÍA/);
     await P().getByLabel('Estado').selectOption('GARANTIA');
     await esperarIgual(async () => P().getByTestId('lista-ordenes').locator('tbody tr').count(), 1);
     await P().getByRole('tab', { name: '📋 Kanban' }).click();

@@ -26,7 +26,7 @@ describe('inicio de sesión con PIN y marco de la aplicación', () => {
   it('avisa de un PIN corto o incorrecto y no entra', async () => {
     const { page } = nav;
     await page.goto(app.url);
-    await page.getByText('Ingrese su PIN para iniciar sesion').waitFor();
+    await page.getByText('Ingrese su PIN para iniciar sesión').waitFor();
     await captura(page, 'inicio-sesion');
 
     for (const d of '123') await page.keyboard.press(d);
@@ -144,7 +144,7 @@ describe('inicio de sesión con PIN y marco de la aplicación', () => {
   it('cierra la sesión con Salir', async () => {
     const { page } = nav;
     await page.getByRole('button', { name: 'Salir' }).click();
-    await page.getByText('Ingrese su PIN para iniciar sesion').waitFor();
+    await page.getByText('Ingrese su PIN para iniciar sesión').waitFor();
     assert.equal(await ipc(app, 'obtener_sesion_actual'), null);
   });
 });

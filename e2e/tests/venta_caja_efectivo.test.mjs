@@ -97,7 +97,7 @@ describe('venta en efectivo de principio a fin', () => {
     await page.getByText('No encontrado. Use').waitFor();
     await page.getByRole('button', { name: 'Crear cliente nuevo' }).click();
     assert.equal(await page.getByLabel('Nombre completo *').inputValue(), 'juan perez');
-    await page.getByLabel('Telefono').fill('0991234567');
+    await page.getByLabel('Teléfono').fill('0991234567');
     await page.getByRole('button', { name: 'Crear', exact: true }).click();
     await aviso(page, 'Cliente JUAN PEREZ creado');
     await page.getByTestId('cliente-elegido').filter({ hasText: 'JUAN PEREZ' }).waitFor();

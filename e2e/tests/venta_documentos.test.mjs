@@ -61,7 +61,7 @@ describe('borradores, cotizaciones y documentos recientes', () => {
     await escanear(page, '7860000001002');
     await lineaDe(page, 'LAPIZ').waitFor();
     await page.getByRole('button', { name: '📄 Cotización' }).click();
-    await aviso(page, /Cotizacion COT-\d+ creada/);
+    await aviso(page, /Cotización COT-\d+ creada/);
     assert.equal(await lineas(page).count(), 0);
   });
 

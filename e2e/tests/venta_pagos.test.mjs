@@ -89,7 +89,7 @@ describe('pago mixto y venta a crédito', () => {
     await page.getByRole('button', { name: 'Fiado', exact: true }).click();
     await page.getByText('Consumidor Final no puede comprar a crédito. Seleccione arriba un cliente con crédito habilitado.').waitFor();
     const cobrar = page.locator('[data-action="cobrar"]');
-    assert.match(await cobrar.textContent(), /Credito\$15\.00/);
+    assert.match(await cobrar.textContent(), /Crédito\$15\.00/);
     assert.equal(await cobrar.isDisabled(), true);
 
     await page.getByRole('button', { name: '👤 Consumidor Final' }).click();
@@ -186,7 +186,7 @@ describe('rechazos del back end', () => {
 
     const antes = (await ventasDelDia(tienda.app)).length;
     await page.keyboard.press('F9');
-    await aviso(page, "Error al registrar venta: El precio minimo de 'ACEITE' es 2.5000 y se intento vender a 2.0000");
+    await aviso(page, "Error al registrar venta: El precio mínimo de 'ACEITE' es 2.5000 y se intentó vender a 2.0000");
     assert.equal((await ventasDelDia(tienda.app)).length, antes);
     assert.equal(await stockDe(tienda.app, tienda.ids.ACEITE), 10);
     assert.deepEqual(nav.errores, []);

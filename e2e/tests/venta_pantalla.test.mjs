@@ -446,7 +446,7 @@ describe('cajera ante un ambiente de facturación sin confirmar', () => {
     const dialogo = page.getByRole('dialog', { name: 'Confirmar Ambiente SRI' });
     await dialogo.getByText('PRUEBAS', { exact: true }).waitFor();
     assert.equal(await dialogo.getByText('Cambiar a:').count(), 0);
-    assert.equal(await dialogo.getByRole('button', { name: 'Produccion' }).count(), 0);
+    assert.equal(await dialogo.getByRole('button', { name: 'Producción' }).count(), 0);
     await dialogo.getByRole('button', { name: 'Confirmar y continuar' }).click();
     await aviso(page, 'Ambiente confirmado: PRUEBAS');
     await dialogo.waitFor({ state: 'hidden' });
@@ -528,7 +528,7 @@ describe('pantalla de venta con facturación a 1366×768', () => {
   it('tras la cotización, el borrador y un diálogo cerrado, el siguiente escaneo entra en la búsqueda', async () => {
     const { page } = nav;
     await page.getByRole('button', { name: '📄 Cotización' }).click();
-    await aviso(page, /Cotizacion COT-\d+ creada/);
+    await aviso(page, /Cotización COT-\d+ creada/);
     await esperarFoco(page);
     await escanearSinClic(page, 'B2');
     await lineaDe(page, 'PRODUCTO B2').waitFor();

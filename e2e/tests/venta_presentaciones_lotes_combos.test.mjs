@@ -75,7 +75,7 @@ describe('presentaciones, lotes por caducidad y combos', () => {
     // double tap; the test's clock says when the second touch comes.
     await page.clock.install();
     await page.getByRole('button', { name: 'GASEOSA', exact: true }).click();
-    const picker = page.getByRole('dialog', { name: 'Seleccionar presentacion - GASEOSA' });
+    const picker = page.getByRole('dialog', { name: 'Seleccionar presentación - GASEOSA' });
     await picker.getByText('Este producto tiene varias presentaciones. Elija la que va a vender:').waitFor();
     await capturaLimpia(page, 'venta-presentacion');
     await picker.getByRole('button', { name: /Caja \(CJ\)/ }).click();
@@ -107,7 +107,7 @@ describe('presentaciones, lotes por caducidad y combos', () => {
     await picker.getByLabel('Cantidad a vender').fill('1');
     await capturaLimpia(page, 'venta-lotes');
     await primero.click();
-    await aviso(page, /🕐 Lote A vence en \d dia\(s\)/);
+    await aviso(page, /🕐 Lote A vence en \d día\(s\)/);
     const linea = lineaDe(page, 'YOGURT');
     await linea.getByText(/🕐 Lote A · Vence en \dd/).waitFor();
   });

@@ -63,7 +63,7 @@ describe('ventana de la aplicación', () => {
     const { page } = nav;
     await page.goto(lanzador);
     await page.waitForURL((u) => u.href.startsWith(app.base));
-    await page.getByText('Ingrese su PIN para iniciar sesion').waitFor();
+    await page.getByText('Ingrese su PIN para iniciar sesión').waitFor();
     assert.equal(new URL(page.url()).hash, '');
     await entrarConPin(page, '8526');
     await page.getByTestId('frame').waitFor();

@@ -370,7 +370,7 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     await dialogo.getByLabel('Motivo').fill('Error en facturacion');
     await capturaLimpia(page, 'ventas-nota-credito');
     await dialogo.getByRole('button', { name: 'Crear Nota de Crédito' }).click();
-    await aviso(page, /Nota de credito .* creada/);
+    await aviso(page, /Nota de crédito .* creada/);
     const notas = await ipc(app, 'listar_notas_credito', { fechaDesde: '2000-01-01', fechaHasta: '2100-01-01', estado: null });
     const nc = notas.find((n) => n.venta_id === v.factura.id);
     assert.equal(nc.total, 9);

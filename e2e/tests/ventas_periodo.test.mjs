@@ -44,7 +44,7 @@ describe('ventas de un periodo, por páginas', () => {
     const { page } = nav;
     await page.goto(`${app.base}/ventas`);
     await page.getByRole('heading', { name: 'Ventas del Día' }).waitFor();
-    await page.getByRole('button', { name: '7 dias' }).click();
+    await page.getByRole('button', { name: '7 días' }).click();
     await page.getByRole('heading', { name: 'Reporte de Ventas' }).waitFor();
     const conteo = page.locator('.vd-conteo');
     await conteo.filter({ hasText: /^100 registros cargados$/ }).waitFor();

@@ -61,6 +61,7 @@ describe('un PDF que ningún programa puede abrir lo dice', () => {
     const detalle = page.getByRole('dialog', { name: `Orden ${numeroOrden}` });
     await detalle.getByRole('button', { name: '📄 Imprimir' }).click();
     const t = await aviso(page, 'Error abriendo PDF: no se pudo iniciar el visor de documentos.');
+    assert.match(await t.textContent(), /^✗?\s*Error abriendo PDF: /, 'el error se dice una vez');
     const ruta = rutaDelAviso(await t.textContent());
     assert.ok(ruta && existsSync(ruta), ruta);
     assert.equal(await page.getByTestId('toast').filter({ hasText: 'Orden abierta para imprimir' }).count(), 0);

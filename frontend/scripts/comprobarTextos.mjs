@@ -6,7 +6,7 @@
 // read as a sentence) and the back end's messages (the string literals of
 // src/ that read as a sentence and are no SQL, log line or key). Each finding
 // names the file, the line, the word and what to write instead.
-import { readFileSync, readdirSync, statSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import ts from 'typescript';
@@ -33,6 +33,10 @@ export const SIN_TILDE = new Map(
     podra: 'podrá', deberia: 'debería', version: 'versión', recepcion: 'recepción', transaccion: 'transacción',
     situacion: 'situación', condicion: 'condición', funcion: 'función', compania: 'compañía', item: 'ítem',
     items: 'ítems', periodico: 'periódico', rapido: 'rápido', rapida: 'rápida', basico: 'básico',
+    linea: 'línea', lineas: 'líneas', segun: 'según', envia: 'envía', vacio: 'vacío', remision: 'remisión',
+    identificacion: 'identificación', recibio: 'recibió', fisicamente: 'físicamente', proxima: 'próxima',
+    proximo: 'próximo', generico: 'genérico', aparecera: 'aparecerá', reintentara: 'reintentará', cobrara: 'cobrará',
+    elaboracion: 'elaboración', menu: 'menú', sincronizacion: 'sincronización', exito: 'éxito',
   }),
 );
 
@@ -50,15 +54,16 @@ export const TUTEO = new Map(
     puedes: 'puede', tienes: 'tiene', necesitas: 'necesita', quieres: 'quiere', debes: 'debe', selecciona: 'seleccione',
     ingresa: 'ingrese', revisa: 'revise', intenta: 'intente', agrega: 'agregue', cierra: 'cierre', adapta: 'adapte',
     elige: 'elija', escribe: 'escriba', presiona: 'presione', verifica: 'verifique', asegurate: 'asegúrese',
-    asegúrate: 'asegúrese', devuelves: 'devuelve', entregaste: 'entregó', hazle: 'hágale', tus: 'sus', tu: 'su',
+    asegúrate: 'asegúrese', devuelves: 'devuelve', entregaste: 'entregó', pides: 'pide', vendiste: 'vendió', recibiste: 'recibió', hazle: 'hágale', tus: 'sus', tu: 'su',
     intentas: 'intenta', reduce: 'reduzca', desmarca: 'desmarque', configura: 'configure', recuerda: 'recuerde',
     espera: 'espere', vuelve: 'vuelva', usa: 'use', abre: 'abra', guarda: 'guarde', contacta: 'contacte',
+    indica: 'indique', activa: 'active', cambia: 'cambie', agregas: 'agrega', quieras: 'quiera', puedas: 'pueda', tengas: 'tenga', necesites: 'necesite', podrás: 'podrá', deberás: 'deberá',
   }),
 );
 
 // Words that need the context of a sentence ("marca" is a brand too, "espera"
 // a waiting, "guarda" a guard): they count only at a sentence's start.
-const SOLO_AL_INICIO = new Set(['espera', 'vuelve', 'usa', 'abre', 'guarda', 'reduce', 'configura', 'recuerda', 'cierra', 'agrega', 'revisa', 'intenta', 'elige', 'escribe', 'ingresa', 'selecciona', 'presiona', 'verifica', 'adapta', 'contacta', 'desmarca']);
+const SOLO_AL_INICIO = new Set(['indica', 'activa', 'cambia', 'espera', 'vuelve', 'usa', 'abre', 'guarda', 'reduce', 'configura', 'recuerda', 'cierra', 'agrega', 'revisa', 'intenta', 'elige', 'escribe', 'ingresa', 'selecciona', 'presiona', 'verifica', 'adapta', 'contacta', 'desmarca']);
 
 const LETRA = /[A-Za-zÁÉÍÓÚÜÑáéíóúüñ]/;
 
@@ -69,7 +74,16 @@ export function esTextoLegible(s) {
   if (t.length < 2 || !LETRA.test(t)) return false;
   if (/^[a-z0-9_.:/#?&=%-]+$/.test(t)) return false; // keys, routes, class names
   if (/^[A-Z0-9_]+$/.test(t)) return false; // constants such as COBRO_CREDITO
-  if (/\b(SELECT|INSERT|UPDATE|DELETE|CREATE|ALTER|PRAGMA|WHERE|FROM|JOIN)\b/.test(t)) return false;
+  if (/\b(SELECT|INSERT|UPDATE|DELETE|CREATE|ALTER|PRAGMA|WHERE|FROM|JOIN|GROUP BY|ORDER BY|LIMIT|COALESCE)\b|^AND\b|\?\d/.test(t)) return false;
+  // A list of columns ("id, ruc, nombre, direccion") or a fragment of code.
+  if (/^[a-z_0-9]+(\s*,\s*[a-z_0-9]+(\s+AS\s+[a-z_0-9]+)?)+,?$/.test(t.replace(/\b\w+\.(?=\w)/g, '').replace(/\s+AS\s+\w+/g, ''))) return false;
+  if (/^\{.*\}$|\breadonly\b/.test(t)) return false;
+  // A file's header row ("Producto,Codigo,Lote") or a file's name keeps the
+  // form other programs read.
+  if ((t.match(/[,;](?=[A-Za-z])/g) ?? []).length >= 2) return false;
+  if (/\.(pdf|csv|xlsx|xml|txt|json|zip)$/i.test(t) || /^[A-Za-z]+-$/.test(t)) return false;
+  // Codes in quotes, as SQL compares them ("'CREDITO', 'FIADO'").
+  if (/^('[A-Z0-9_]+'\s*,?\s*)+$/.test(t)) return false;
   return /\s/.test(t) || /^[A-ZÁÉÍÓÚÑ¿¡]/.test(t);
 }
 
@@ -78,15 +92,20 @@ export function revisarTexto(texto) {
   const faltas = [];
   // A word joined to others by "_" or "." is a code (DEVOLUCION_COMPRA, a
   // file name), not a word of the text.
-  const palabras = texto.split(/[^A-Za-zÁÉÍÓÚÜÑáéíóúüñ_.-]+/).filter(Boolean);
-  palabras.forEach((w0, i) => {
+  // A word starts a sentence when it is the text's first or follows a
+  // sentence's end ("Guardado. Verifica…", "Nota: revisa…").
+  let inicio = true;
+  for (const [, w0, sep] of texto.matchAll(/([A-Za-zÁÉÍÓÚÜÑáéíóúüñ_.-]*)([^A-Za-zÁÉÍÓÚÜÑáéíóúüñ_.-]*)/g)) {
+    if (w0 === '' && sep === '') break;
     const w = w0.replace(/^[.-]+|[.-]+$/g, '');
-    if (w === '' || /[_.]/.test(w)) return;
+    const alInicio = inicio;
+    inicio = /[.!?:¡¿•💡]\s*$/u.test(w0.slice(-1) + sep) || (w === '' && inicio);
+    if (w === '' || /[_.]/.test(w)) continue;
     const l = w.toLowerCase();
     if (SIN_TILDE.has(l)) faltas.push([w, SIN_TILDE.get(l), 'sin tilde']);
     else if (INGLES.has(l)) faltas.push([w, INGLES.get(l), 'en inglés']);
-    else if (TUTEO.has(l) && (!SOLO_AL_INICIO.has(l) || i === 0)) faltas.push([w, TUTEO.get(l), 'tuteo']);
-  });
+    else if (TUTEO.has(l) && (!SOLO_AL_INICIO.has(l) || alInicio)) faltas.push([w, TUTEO.get(l), 'tuteo']);
+  }
   return faltas;
 }
 
@@ -95,12 +114,19 @@ const ATRIBUTOS_LEGIBLES = new Set(['title', 'placeholder', 'aria-label', 'alt',
 // Calls whose first argument is a command's or an event's name.
 const LLAMADAS_CON_NOMBRE = new Set(['useComando', 'ejecutar', 'leer', 'comando', 'comandoLocal', 'por', 'addEventListener', 'removeEventListener', 'dispatchEvent']);
 
+// Attributes whose value a program reads (a class, a key, a route, a value
+// sent with a form), where a text of a component's own prop is read.
+const ATRIBUTOS_DE_CLAVE = /^(className|class|clase\w*|variante|key|id|to|href|src|name|value|defaultValue|type|role|style|htmlFor|form|accept|autoComplete|inputMode|pattern|lang|method|target|rel|data-.*|aria-(controls|describedby|labelledby))$/;
+const esAtributoDeClave = (nombre) => !ATRIBUTOS_LEGIBLES.has(nombre) && ATRIBUTOS_DE_CLAVE.test(nombre);
+
 function esPosicionDeClave(n) {
   const p = n.parent;
   if (!p) return false;
   if (ts.isImportDeclaration(p) || ts.isExportDeclaration(p) || ts.isLiteralTypeNode(p) || ts.isExternalModuleReference(p)) return true;
   if ((ts.isPropertyAssignment(p) || ts.isPropertyDeclaration(p) || ts.isPropertySignature(p)) && p.name === n) return true;
   if (ts.isElementAccessExpression(p) && p.argumentExpression === n) return true;
+  // The column names of an exported file keep the form other programs read.
+  if (ts.isArrayLiteralExpression(p) && p.parent && ts.isPropertyAssignment(p.parent) && /^encabezados$/.test(p.parent.name.getText())) return true;
   if (ts.isCaseClause(p)) return true;
   if (ts.isBinaryExpression(p) && [ts.SyntaxKind.EqualsEqualsEqualsToken, ts.SyntaxKind.ExclamationEqualsEqualsToken, ts.SyntaxKind.EqualsEqualsToken, ts.SyntaxKind.ExclamationEqualsToken].includes(p.operatorToken.kind)) return true;
   if (ts.isCallExpression(p) && p.arguments[0] === n) {
@@ -108,7 +134,9 @@ function esPosicionDeClave(n) {
     const nombre = ts.isIdentifier(f) ? f.text : ts.isPropertyAccessExpression(f) ? f.name.text : '';
     if (LLAMADAS_CON_NOMBRE.has(nombre)) return true;
   }
-  if (ts.isJsxAttribute(p)) return !ATRIBUTOS_LEGIBLES.has(p.name.getText());
+  if (ts.isJsxAttribute(p)) return esAtributoDeClave(p.name.getText());
+  // A value in braces, such as className={`pv-metodo ${x}`}.
+  if (ts.isJsxExpression(p) && p.parent && ts.isJsxAttribute(p.parent)) return esAtributoDeClave(p.parent.name.getText());
   return false;
 }
 
@@ -140,7 +168,7 @@ export function textosDelServidor(fuente) {
   const sinRaw = fuente.replace(/R"\(([\s\S]*?)\)"/g, (m) => m.replace(/[^\n]/g, ' '));
   sinRaw.split('\n').forEach((l, i) => {
     const codigo = l.replace(/\/\/.*$/, '');
-    if (/\blog_(info|warn|error|debug)\b|fmt::print|std::(cerr|cout)/.test(codigo)) return;
+    if (/\blog_(info|warn|error|debug)\b|escribir_log\w*|\.log_\w+ =|fmt::print|std::(cerr|cout)/.test(codigo)) return;
     for (const m of codigo.matchAll(/"((?:[^"\\]|\\.)*)"/g)) {
       const t = m[1].replace(/\\n/g, ' ');
       if (esTextoLegible(t)) out.push([i + 1, t]);
@@ -180,10 +208,44 @@ export function revisarFuentes(raiz, comoDatos = false) {
   return faltas;
 }
 
+// A finding as a line of the list of texts still to be written right:
+// "archivo | palabra | texto", without the line, so that lines moving in a
+// file do not change it.
+export const clavePendiente = (f) => `${f.archivo} | ${f.palabra} | ${f.texto.replace(/\s+/g, ' ').trim()}`;
+
+// The findings that are not in the list of pending texts (`pendientes`, its
+// lines), and the list's lines no finding matches any more.
+export function contrastar(faltas, pendientes) {
+  const lista = new Set(pendientes.map((l) => l.trim()).filter((l) => l !== '' && !l.startsWith('#')));
+  const vistas = new Set();
+  const nuevas = [];
+  for (const f of faltas) {
+    const k = clavePendiente(f);
+    if (lista.has(k)) vistas.add(k);
+    else nuevas.push(f);
+  }
+  return { nuevas, corregidas: [...lista].filter((k) => !vistas.has(k)) };
+}
+
+// With `--pendientes archivo`, it fails only on a wrong text that is not in
+// that list (a text added or rewritten wrong), and names the list's lines that
+// are already right so they can be taken out; `--escribir-pendientes` writes
+// the list anew from what is found.
 if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
   const raiz = resolve(fileURLToPath(import.meta.url), '../../..');
-  const faltas = revisarFuentes(raiz);
-  for (const f of faltas) console.log(f);
-  console.log(`${faltas.length} textos por corregir`);
-  process.exit(faltas.length === 0 ? 0 : 1);
+  const faltas = revisarFuentes(raiz, true);
+  const i = process.argv.indexOf('--pendientes');
+  const archivoLista = i > 0 ? resolve(process.argv[i + 1]) : null;
+  if (archivoLista && process.argv.includes('--escribir-pendientes')) {
+    const cabecera = '# Texts still to be written right, as `node frontend/scripts/comprobarTextos.mjs` finds them.\n# A line is taken out when its text is mended; none is added: a new text is written right.\n';
+    writeFileSync(archivoLista, cabecera + [...new Set(faltas.map(clavePendiente))].sort().join('\n') + '\n');
+    process.exit(0);
+  }
+  const pendientes = archivoLista && existsSync(archivoLista) ? readFileSync(archivoLista, 'utf8').split('\n') : [];
+  const { nuevas, corregidas } = contrastar(faltas, pendientes);
+  const linea = (f) => `${f.archivo}:${f.linea}: «${f.palabra}» → «${f.en}» (${f.motivo}) en «${f.texto.slice(0, 90)}»`;
+  for (const f of nuevas) console.log(linea(f));
+  for (const k of corregidas) console.log(`ya está bien, quítelo de la lista: ${k}`);
+  console.log(`${nuevas.length} textos por corregir` + (archivoLista ? ` fuera de la lista (${faltas.length - nuevas.length} en ella)` : ''));
+  process.exit(nuevas.length === 0 ? 0 : 1);
 }

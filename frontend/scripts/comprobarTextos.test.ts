@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 // @ts-expect-error: a plain Node script without type declarations
-import { esTextoLegible, revisarTexto, textosDeLaPagina, textosDelServidor } from './comprobarTextos.mjs';
+import { clavePendiente, contrastar, esTextoLegible, revisarTexto, textosDeLaPagina, textosDelServidor } from './comprobarTextos.mjs';
 
 const palabras = (t: string): string[] => revisarTexto(t).map((f: string[]) => `${f[0]}→${f[1]}`);
 
@@ -17,12 +17,18 @@ describe('textos que lee una persona', () => {
     ['Marca del equipo', []],
     ['La espera terminó', []],
     ['Espera un momento', ['Espera→espere']],
+    ['Guardado. Verifica la impresora', ['Verifica→verifique']],
+    ['Cuenta marcada: revisa la impresora', ['revisa→revise']],
+    ['La marca revisa el equipo', []],
+    ['Seleccione las que quieras enviar', ['quieras→quiera']],
+    ['Indica un precio mayor a 0', ['Indica→indique']],
+    ['El SRI indica que el comprobante es válido', []],
   ])('«%s»', (texto, espera) => {
     expect(palabras(texto)).toEqual(espera);
   });
 
   it('solo lo que se lee como texto, no claves ni códigos', () => {
-    for (const t of ['COBRO_CREDITO', 'numero', '/ventas?dia=1', 'SELECT numero FROM ventas'])
+    for (const t of ['COBRO_CREDITO', 'numero', '/ventas?dia=1', 'SELECT numero FROM ventas', 'Producto,Codigo,Lote,Dias restantes', 'Descripcion;Monto;Categoria', 'Retencion-001.pdf'])
       expect(esTextoLegible(t), t).toBe(false);
     for (const t of ['Numero', 'Nota de credito', 'Ventas del dia']) expect(esTextoLegible(t), t).toBe(true);
   });
@@ -38,6 +44,15 @@ describe('textos que lee una persona', () => {
     expect(textos).toEqual(['Numero de factura', 'Metodos de Pago', 'Ventas del dia']);
   });
 
+  it('en la página: el texto de una propiedad propia del componente, no la clase armada entre llaves', () => {
+    const fuente = `
+      export function Y({ t }) {
+        return <Fila concepto="IVA cobrado (debito fiscal)" clase={\`pv-metodo credito \${t}\`} etiqueta={\`Notas de credito \${t}\`} />;
+      }`;
+    const textos = textosDeLaPagina('Y.tsx', fuente).map((t: [number, string]) => t[1]);
+    expect(textos).toEqual(['IVA cobrado (debito fiscal)', 'Notas de credito  … ']);
+  });
+
   it('en el servidor: mensajes, no SQL, registros ni comentarios', () => {
     const fuente = [
       'return fail("Debe iniciar sesion");',
@@ -45,7 +60,20 @@ describe('textos que lee una persona', () => {
       'log_warn("Producto sin codigo {}", id);',
       '// "Numero" in a comment',
       'c.run("UPDATE ventas SET numero = ?1", n);',
+      'const char* kColumnas = "id, ruc, nombre, direccion, telefono";',
+      'sql += " GROUP BY dia ORDER BY dia";',
+      'escribir_log_sri(dir, fmt::format("Emision de factura {}", n));',
+      'return "{ acceso: \'sesion\' }";',
     ].join('\n');
     expect(textosDelServidor(fuente)).toEqual([[1, 'Debe iniciar sesion']]);
+  });
+
+  it('la lista de pendientes deja pasar lo que nombra y nada más', () => {
+    const falta = (archivo: string, palabra: string, texto: string, linea = 1) => ({ archivo, linea, palabra, en: '', motivo: 'sin tilde', texto });
+    const vieja = falta('src/a.cpp', 'sesion', 'No hay sesion  activa', 40);
+    const lista = ['# cabecera', clavePendiente(falta('src/a.cpp', 'sesion', 'No hay sesion activa', 12)), 'src/b.cpp | codigo | Sin codigo', ''];
+    const { nuevas, corregidas } = contrastar([vieja, falta('src/a.cpp', 'numero', 'Falta el numero')], lista);
+    expect(nuevas.map((f: { palabra: string }) => f.palabra)).toEqual(['numero']);
+    expect(corregidas).toEqual(['src/b.cpp | codigo | Sin codigo']);
   });
 });

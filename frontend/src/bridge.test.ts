@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, expectTypeOf, it, vi } from 'vitest';
 import { esMarcaEncolada, type ConMarca, type Config, type MarcaEncolada, type RespuestaRuteada } from './api/comandos';
 import { COMANDOS_DE_RED, COMANDOS_ENCOLABLES, COMANDOS_SOLO_SERVIDOR } from './api/comandos.gen';
-import { CommandError, configurarModoRed, esCancelacion, comando, fijarIdTerminal, fijarPuntoDeEmision } from './bridge';
+import { avisoDeError, CommandError, configurarModoRed, esCancelacion, comando, fijarIdTerminal, fijarPuntoDeEmision } from './bridge';
 import { estaOnline, setOnline } from './offline';
 
 interface Pedido {
@@ -130,7 +130,7 @@ describe('puente en modo cliente', () => {
       const pedidos = simularRed((url) => (url.startsWith('/ipc/') ? { ok: true, data: null } : 'caido'));
       const e = await llamar(nombre, {}).catch((x: unknown) => x);
       expect(e, nombre).toBeInstanceOf(CommandError);
-      expect(String(e), nombre).toMatch(/^Sin conexion al servidor\./);
+      expect(String(e), nombre).toMatch(/^Sin conexión al servidor\./);
       expect(pedidos.filter((p) => p.url.startsWith('/ipc/')), nombre).toEqual([]);
     }
   });
@@ -224,7 +224,7 @@ describe('tiempo de espera del servidor', () => {
     await vi.advanceTimersByTimeAsync(1);
     await llamada;
     expect(error).toBeInstanceOf(CommandError);
-    expect((error as Error).message).toMatch(/^Sin conexion al servidor\. Tiempo de espera agotado: el servidor no respondió en 10 segundos\. /);
+    expect((error as Error).message).toMatch(/^Sin conexión al servidor\. Tiempo de espera agotado: el servidor no respondió en 10 segundos\. /);
   });
 });
 
@@ -233,7 +233,7 @@ describe('textos de fallo del puente', () => {
   // cashier reads Spanish and what to do.
   it.each([
     ['local sin la aplicación', 'local', (): 'caido' => 'caido', /^No se pudo contactar la aplicación\. Revise que Zarquentovila siga abierto/],
-    ['cliente sin servidor', 'cliente', (): 'caido' => 'caido', /^Sin conexion al servidor\. Revise la red y que el equipo servidor esté encendido\.$/],
+    ['cliente sin servidor', 'cliente', (): 'caido' => 'caido', /^Sin conexión al servidor\. Revise la red y que el equipo servidor esté encendido\.$/],
   ] as const)('%s', async (_n, modo, responder, texto) => {
     if (modo === 'cliente') configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
     simularRed(responder);
@@ -270,5 +270,18 @@ describe('tipos del puente', () => {
       void comando('es_demo');
     };
     expect(typeof comprobar).toBe('function');
+  });
+});
+
+describe('el aviso de un fallo', () => {
+  it.each([
+    ['Error: ', 'Error abriendo PDF: no se pudo iniciar el visor', 'Error abriendo PDF: no se pudo iniciar el visor'],
+    ['Error: ', 'error de red', 'error de red'],
+    ['Error: ', 'No hay caja abierta', 'Error: No hay caja abierta'],
+    ['Error al cargar guías: ', 'Sin conexión al servidor.', 'Error al cargar guías: Sin conexión al servidor.'],
+    ['', 'Sin conexión al servidor.', 'Sin conexión al servidor.'],
+    ['Error: ', 'Errores en el archivo', 'Error: Errores en el archivo'],
+  ])('%s + «%s»', (prefijo, texto, aviso) => {
+    expect(avisoDeError(prefijo, texto)).toBe(aviso);
   });
 });

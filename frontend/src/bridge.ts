@@ -87,6 +87,14 @@ export function mensajeError(e: unknown): string {
   return String(e);
 }
 
+// A failure's message after the screen's lead-in ("Error: "): a message that
+// already says it is an error ("Error abriendo PDF: …") is not told twice.
+export function avisoDeError(prefijo: string, texto: string): string {
+  const lema = prefijo.trim().replace(/:$/, '').toLowerCase();
+  const dicho = lema !== '' && texto.toLowerCase().startsWith(lema) && !/^[a-záéíóúñ]/i.test(texto.slice(lema.length));
+  return dicho ? texto : `${prefijo}${texto}`;
+}
+
 // Whether a rejection is the caller's own cancellation (see `Opciones`).
 export function esCancelacion(e: unknown): boolean {
   return e instanceof DOMException && e.name === 'AbortError';
@@ -326,7 +334,7 @@ async function sinServidor(command: string, args: Args, e: unknown, clave: strin
   // The browser's texts (a failed fetch, a reply that is not JSON) are
   // English and technical: only the time-out is told, then what to do.
   const agotado = e instanceof Error && e.message === AGOTADO;
-  throw new CommandError(`Sin conexion al servidor. ${agotado ? `${AGOTADO} ` : ''}Revise la red y que el equipo servidor esté encendido.`);
+  throw new CommandError(`Sin conexión al servidor. ${agotado ? `${AGOTADO} ` : ''}Revise la red y que el equipo servidor esté encendido.`);
 }
 
 // A scan answered from the product cache: the products found, and the one
@@ -384,7 +392,7 @@ export async function pingServidor(): Promise<boolean> {
 // cache and the reserved numbers); a network failure rejects.
 export async function llamarServidor(command: string, args: Args): Promise<unknown> {
   const r = await alServidor(command, args, null);
-  if (r.tipo === 'nada') throw new CommandError('Sin conexion al servidor.');
+  if (r.tipo === 'nada') throw new CommandError('Sin conexión al servidor.');
   if (r.cuerpo.ok === true) return r.cuerpo.data;
   throw errorDeCuerpo(r.cuerpo, 'Error en servidor remoto');
 }

@@ -433,7 +433,7 @@ void fijar_timeout_prueba_conexion(std::chrono::milliseconds t) { g_timeout_prue
 void register_config(CommandRegistry& reg) {
   reg.add(Declaracion{"obtener_config", Modo::Sync, Area::UsuariosYAjustes}.libre("the window reads its link to the server and the look of the sign-in screen before anyone signs in").desde_red(), obtener_config);
   reg.add(Declaracion{"guardar_config", Modo::Sync, Area::UsuariosYAjustes}.solo_admin().desde_red(), guardar_config);
-  reg.add(Declaracion{"resetear_base_datos", Modo::Sync, Area::UsuariosYAjustes}.con_sesion("No hay sesion activa").solo_admin("Solo el administrador puede resetear la base de datos"),
+  reg.add(Declaracion{"resetear_base_datos", Modo::Sync, Area::UsuariosYAjustes}.con_sesion("No hay sesión activa").solo_admin("Solo el administrador puede resetear la base de datos"),
           resetear_base_datos);
   reg.add(Declaracion{"obtener_secuenciales", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(), obtener_secuenciales);
   reg.add(Declaracion{"actualizar_secuencial", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(), actualizar_secuencial);

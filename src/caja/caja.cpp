@@ -505,7 +505,7 @@ Result<IngresoRegistrado> registrar_ingreso_caja(Context& ctx, RegistrarIngresoC
   auto u = ctx.sesion->get();
   if (auto e = monto_de_movimiento_invalido("El monto del ingreso", monto)) return fail(*e);
   std::string razon = recortar_blancos(motivo);
-  if (contar_caracteres(razon) < 5) return fail("Debe explicar el motivo del ingreso (minimo 5 caracteres)");
+  if (contar_caracteres(razon) < 5) return fail("Debe explicar el motivo del ingreso (mínimo 5 caracteres)");
 
   auto db = ctx.db->lock();
   Transaction tx(*db);

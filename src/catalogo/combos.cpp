@@ -108,7 +108,7 @@ Result<void> reemplazar_estructura_combo(Conn& c, int64_t padre, const std::vect
   Conn* db = &c;
   for (const auto& k : componentes) {
     if (k.producto_hijo_id == padre) return fail("Un combo no puede contener a si mismo como componente");
-    if (k.cantidad <= 0) return fail("Componente con cantidad invalida: " + decimal_corto(k.cantidad));
+    if (k.cantidad <= 0) return fail("Componente con cantidad inválida: " + decimal_corto(k.cantidad));
     if (auto e = primer_importe_invalido(
             {{"La cantidad del componente", k.cantidad}, {"El precio extra del componente", k.precio_extra}}))
       return fail(*e);

@@ -109,7 +109,7 @@ Result<std::string> generar_etiquetas_pdf(Context& ctx, GenerarEtiquetasPdfArgs 
   for (auto& e : etiquetas) e.nombre = impresion::nombre_corto(e.nombre, limite);
 
   auto fuentes = pdf::resolver_directorio_fuentes();
-  if (auto fam = pdf::Familia::cargar(fuentes); !fam) return fail(fam.error().con_prefijo("No se encontro fuente para etiquetas: "));
+  if (auto fam = pdf::Familia::cargar(fuentes); !fam) return fail(fam.error().con_prefijo("No se encontró fuente para etiquetas: "));
   auto bytes = impresion::renderizar_etiquetas_pdf(pagina, etiquetas, fuentes);
   if (!bytes) return fail(bytes.error().con_prefijo("Error generando PDF: "));
   return guardar_y_abrir_pdf(ctx, nombre_de_hoja(), *bytes, "Error generando PDF: ",

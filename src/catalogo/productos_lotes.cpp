@@ -153,14 +153,14 @@ Result<int64_t> insertar_lote_caducidad(Conn& c, int64_t producto, const std::op
   if (auto e = importe_invalido("La cantidad del lote", cantidad)) return fail(*e);
   std::string fecha_limpia = recortar_blancos(fecha);
   if (!es_fecha_iso(fecha_limpia))
-    return fail("Fecha de caducidad invalida: '" + fecha_limpia + "'. Formato esperado: YYYY-MM-DD");
+    return fail("Fecha de caducidad inválida: '" + fecha_limpia + "'. Formato esperado: YYYY-MM-DD");
   // Dates are stored as typed less the blanks around them: every listing and
   // alert compares them as calendar days.
   std::optional<std::string> elaboracion_limpia;
   if (elaboracion) {
     std::string e = recortar_blancos(*elaboracion);
     if (!e.empty() && !es_fecha_iso(e))
-      return fail("Fecha de elaboracion invalida: '" + e + "'. Formato esperado: YYYY-MM-DD");
+      return fail("Fecha de elaboración inválida: '" + e + "'. Formato esperado: YYYY-MM-DD");
     if (!e.empty()) elaboracion_limpia = e;
   }
   Conn* db = &c;
@@ -189,7 +189,7 @@ Result<int64_t> insertar_lote_caducidad(Conn& c, int64_t producto, const std::op
     if (cantidad > disponible)
       return fail("No se puede agregar lote: stock actual " + sin_decimales(stock) + ", ya asignados a lotes " +
                   sin_decimales(en_lotes) + ", disponible para asignar " + sin_decimales(std::max(0.0, disponible)) +
-                  ". Si recibio mas unidades, registre una COMPRA — esto crea el lote y suma al stock automaticamente.");
+                  ". Si recibió más unidades, registre una COMPRA — esto crea el lote y suma al stock automáticamente.");
   }
   db->run(R"(INSERT INTO lotes_caducidad
              (producto_id, lote, fecha_caducidad, cantidad, cantidad_inicial, compra_id, observacion, fecha_elaboracion)

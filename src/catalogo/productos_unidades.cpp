@@ -170,7 +170,7 @@ Result<void> reemplazar_unidades_producto(Conn& c, int64_t producto, const std::
     bool es_base = v && v->is_boolean() && v->get<bool>();
     v = campo("tipo_unidad_id");
     std::optional<int64_t> tipo = v ? entero_json(*v) : std::nullopt;
-    if (factor <= 0) return fail("Factor invalido para " + nombre);
+    if (factor <= 0) return fail("Factor inválido para " + nombre);
     if (auto e = primer_importe_no_negativo_invalido({{"El factor de la unidad", factor}, {"El precio de la unidad", precio}}))
       return fail(*e);
 
@@ -246,11 +246,11 @@ Result<void> reemplazar_presentaciones_producto(Conn& c, int64_t producto,
   for (const auto& p : lista) {
     ++posicion;
     if (recortar_blancos(p.nombre).empty())
-      return fail("Presentacion #" + std::to_string(posicion) + ": el nombre es obligatorio");
-    if (p.factor <= 0) return fail("Presentacion '" + p.nombre + "': el factor debe ser mayor a 0");
+      return fail("Presentación #" + std::to_string(posicion) + ": el nombre es obligatorio");
+    if (p.factor <= 0) return fail("Presentación '" + p.nombre + "': el factor debe ser mayor a 0");
     if (auto e = primer_importe_no_negativo_invalido(
             {{"el factor", p.factor}, {"el precio de costo", p.precio_costo.value_or(0)}}))
-      return fail("Presentacion '" + p.nombre + "': " + *e);
+      return fail("Presentación '" + p.nombre + "': " + *e);
   }
   Transaction tx(*db);
   // Presentations not sent back are deleted; those sent back keep their ids.

@@ -295,7 +295,7 @@ Result<int64_t> guardar_direccion_cliente(Context& ctx, GuardarDireccionClienteA
   auto& etiqueta = a.etiqueta;
 
   std::string dir = recortar_blancos(direccion);
-  if (dir.empty()) return fail("Direccion vacia");
+  if (dir.empty()) return fail("Dirección vacía");
   std::optional<std::string> etq;
   if (etiqueta) etq = recortar_blancos(*etiqueta);
 

@@ -49,7 +49,7 @@ Result<std::nullptr_t> verificar_transferencia(Context& ctx, VerificarTransferen
   const std::string estado = a.aprobar ? "VERIFICADO" : "RECHAZADO";
   const std::string ahora = ahora_local();
   auto tabla = tabla_de(a.origen);
-  if (!tabla) return fail("Origen invalido (debe ser 'VENTA' o 'PAGO_MIXTO')");
+  if (!tabla) return fail("Origen inválido (debe ser 'VENTA' o 'PAGO_MIXTO')");
 
   Transaction tx(c);
   auto actual = c.scalar_text("SELECT COALESCE(pago_estado, '') FROM " + *tabla + " WHERE id = ?1", a.origen_id);
@@ -87,7 +87,7 @@ Result<std::nullptr_t> forzar_marcar_transferencia_verificada(Context& ctx, Forz
   auto s = ctx.sesion->get();
   auto db = ctx.db->lock();
   auto tabla = tabla_de(a.origen);
-  if (!tabla) return fail("Origen invalido");
+  if (!tabla) return fail("Origen inválido");
   if (db->run("UPDATE " + *tabla + R"( SET pago_estado = 'VERIFICADO', verificado_por = ?1, fecha_verificacion = ?2,
                motivo_verificacion = ?3 WHERE id = ?4)",
               s->usuario_id, ahora_local(), "[FORZADO] " + a.motivo, a.id) == 0)
@@ -297,7 +297,7 @@ Result<std::vector<TransferenciaPendiente>> detalle_transferencias_pendientes(Co
 }  // namespace
 
 void register_transferencias(CommandRegistry& reg) {
-  reg.add(Declaracion{"verificar_transferencia", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion("Debe iniciar sesion").solo_admin("Solo administradores pueden verificar transferencias"),
+  reg.add(Declaracion{"verificar_transferencia", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion("Debe iniciar sesión").solo_admin("Solo administradores pueden verificar transferencias"),
           verificar_transferencia);
   reg.add(Declaracion{"forzar_marcar_transferencia_verificada", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin("Solo administradores pueden forzar verificación"),
           forzar_marcar_transferencia_verificada);

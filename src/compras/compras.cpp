@@ -191,7 +191,7 @@ std::optional<std::string> importes_invalidos(const NuevaCompra& n) {
                                                   {"el precio unitario", it.precio_unitario},
                                                   {"el porcentaje de IVA", it.iva_porcentaje},
                                                   {"la cantidad de presentaciones", it.cantidad_presentacion.value_or(0)}});
-    if (e) return fmt::format("Item #{}: {}", i + 1, *e);
+    if (e) return fmt::format("Ítem #{}: {}", i + 1, *e);
   }
   return std::nullopt;
 }
@@ -202,9 +202,9 @@ std::optional<std::string> fechas_de_lote_invalidas(const NuevaCompra& n) {
   for (size_t i = 0; i < n.items.size(); ++i) {
     const auto& it = n.items[i];
     if (auto f = no_vacio(it.lote_fecha_caducidad); f && !es_fecha_iso(*f))
-      return fmt::format("Item #{}: Fecha de caducidad invalida: '{}'. Formato esperado: YYYY-MM-DD", i + 1, *f);
+      return fmt::format("Ítem #{}: Fecha de caducidad inválida: '{}'. Formato esperado: YYYY-MM-DD", i + 1, *f);
     if (auto f = no_vacio(it.lote_fecha_elaboracion); f && !es_fecha_iso(*f))
-      return fmt::format("Item #{}: Fecha de elaboracion invalida: '{}'. Formato esperado: YYYY-MM-DD", i + 1, *f);
+      return fmt::format("Ítem #{}: Fecha de elaboración inválida: '{}'. Formato esperado: YYYY-MM-DD", i + 1, *f);
   }
   return std::nullopt;
 }
@@ -232,7 +232,7 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
   std::string tipo = a_mayusculas(recortar_blancos(n.tipo_documento.value_or("")));
   if (tipo.empty()) tipo = "INFORMAL";
   if (tipo != "FACTURA" && tipo != "NOTA_VENTA" && tipo != "INFORMAL")
-    return fail(fmt::format("tipo_documento invalido '{}' (esperado: FACTURA, NOTA_VENTA o INFORMAL)", tipo));
+    return fail(fmt::format("tipo_documento inválido '{}' (esperado: FACTURA, NOTA_VENTA o INFORMAL)", tipo));
   const std::optional<std::string> numero_doc = tipo == "INFORMAL" ? std::nullopt : no_vacio(n.numero_factura);
   const std::optional<std::string> clave = no_vacio(n.clave_acceso);
   // A supplier's invoice or sales note is declared in the ATS with its
@@ -274,7 +274,7 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
     if (m.find("UNIQUE") != std::string::npos && m.find("clave_acceso") != std::string::npos)
       return fail(TipoError::Conflicto, "Esta factura ya fue registrada (clave de acceso SRI duplicada)");
     if (m.find("UNIQUE") != std::string::npos && m.find("numero_factura") != std::string::npos)
-      return fail(TipoError::Conflicto, "Ya existe una compra de este proveedor con ese numero de factura");
+      return fail(TipoError::Conflicto, "Ya existe una compra de este proveedor con ese número de factura");
     throw;
   }
   const int64_t compra_id = c.last_insert_id();
@@ -549,11 +549,11 @@ Result<CompraAnulada> anular_compra(Context& ctx, AnularCompraArgs a) {
     double disponible = std::min(pend, std::max(stock_de(c, p), 0.0));
     double vendido = std::max(pend - disponible, 0.0);
     if (vendido > kTolAnulacion)
-      vendidos.push_back(fmt::format("  - {}: vendiste {} unidad(es), solo puedes devolver {}", nombre,
+      vendidos.push_back(fmt::format("  - {}: se vendieron {} unidad(es), solo puede devolver {}", nombre,
                                      decimal_corto(vendido), decimal_corto(disponible)));
   }
   if (!vendidos.empty() && !forzar && !permite_stock_negativo(c)) {
-    std::string m = "TRAZABILIDAD: No se puede anular completa porque algunos items YA SE VENDIERON:\n";
+    std::string m = "TRAZABILIDAD: No se puede anular completa porque algunos ítems YA SE VENDIERON:\n";
     for (size_t i = 0; i < vendidos.size(); ++i) m += (i ? "\n" : "") + vendidos[i];
     m += "\n\nOpciones:\n  1) Usa 'Devolver' para regresar SOLO las cantidades disponibles\n  2) Activa 'Permitir "
          "anulación con stock negativo' en Configuración (admin)\n  3) Reenvía con la opción 'Forzar' marcada (admin)";
@@ -569,10 +569,10 @@ Result<CompraAnulada> anular_compra(Context& ctx, AnularCompraArgs a) {
     double antes = stock_de(c, l.producto_id);
     sumar_stock_producto(c, l.producto_id, -l.cantidad);
     double despues = antes - l.cantidad;
-    std::string texto = "Anulacion compra " + numero + " - " + motivo;
+    std::string texto = "Anulación compra " + numero + " - " + motivo;
     if (despues < 0) {
       ++negativos;
-      texto += " ⚠ STOCK NEGATIVO (items vendidos)";
+      texto += " ⚠ STOCK NEGATIVO (ítems vendidos)";
     }
     insertar_movimiento(c, {l.producto_id, "ANULACION_COMPRA", -l.cantidad, antes, despues, 0.0, a.id, usuario,
                             std::nullopt, texto});
@@ -587,7 +587,7 @@ Result<CompraAnulada> anular_compra(Context& ctx, AnularCompraArgs a) {
   CompraAnulada out;
   if (negativos > 0)
     out.advertencia = fmt::format("Anulación forzada: {} producto(s) quedó/quedaron con stock negativo porque ya se "
-                                  "habían vendido. Revisa el kardex.",
+                                  "habían vendido. Revise el kardex.",
                                   negativos);
   out.items_con_stock_negativo = negativos;
   return out;
@@ -638,7 +638,7 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
   const NuevaDevolucionCompra& d = a.input;
   for (size_t i = 0; i < d.items.size(); ++i)
     if (auto e = importe_no_negativo_invalido("la cantidad a devolver", d.items[i].cantidad))
-      return fail(fmt::format("Item #{}: {}", i + 1, *e));
+      return fail(fmt::format("Ítem #{}: {}", i + 1, *e));
 
   auto db = ctx.db->lock();
   Conn& c = *db;
@@ -679,7 +679,7 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
   } else {
     for (const auto& it : d.items) {
       auto l = std::find_if(lineas.begin(), lineas.end(), [&](const auto& x) { return x.id == it.compra_detalle_id; });
-      if (l == lineas.end()) return fail(fmt::format("Item de devolucion invalido (detalle {})", it.compra_detalle_id));
+      if (l == lineas.end()) return fail(fmt::format("Ítem de devolución inválido (detalle {})", it.compra_detalle_id));
       if (it.cantidad <= 0) continue;
       auto ya = std::find_if(devolver.begin(), devolver.end(), [&](const auto& x) { return x.linea == &*l; });
       double pedido = it.cantidad + (ya != devolver.end() ? ya->cantidad : 0.0);
@@ -692,7 +692,7 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
         devolver.push_back({&*l, it.cantidad});
     }
   }
-  if (devolver.empty()) return fail("No hay items para devolver");
+  if (devolver.empty()) return fail("No hay ítems para devolver");
 
   const std::string tipo_nc = a_mayusculas(d.tipo_nc.value_or("MERCANCIA"));
   const bool ajuste = tipo_nc == "AJUSTE_PRECIO";
@@ -714,15 +714,15 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
       const auto& [cant, nombre] = pedido[p];
       double stock = stock_de(c, p);
       if (cant > stock + kTolCantidad)
-        faltan.push_back(fmt::format("  - {}: pides devolver {}, pero solo hay {} en stock (ya vendiste algunas)",
+        faltan.push_back(fmt::format("  - {}: pide devolver {}, pero solo hay {} en stock (ya se vendieron algunas)",
                                      nombre, decimal_corto(cant), decimal_corto(std::max(stock, 0.0))));
     }
     if (!faltan.empty()) {
       std::string m = "TRAZABILIDAD: Las cantidades exceden el stock disponible:\n";
       for (size_t i = 0; i < faltan.size(); ++i) m += (i ? "\n" : "") + faltan[i];
-      m += "\n\nOpciones:\n  1) Devuelve solo la cantidad disponible (ajusta los items)\n  2) Si el proveedor te "
-           "emitió NC por AJUSTE DE PRECIO (no devuelves mercancía), cambia el tipo de NC a 'AJUSTE_PRECIO'\n  3) "
-           "Activa 'Permitir anulación con stock negativo' en Configuración (admin)";
+      m += "\n\nOpciones:\n  1) Devuelva solo la cantidad disponible (ajuste los ítems)\n  2) Si el proveedor le "
+           "emitió NC por AJUSTE DE PRECIO (no devuelve mercancía), cambie el tipo de NC a 'AJUSTE_PRECIO'\n  3) "
+           "Active 'Permitir anulación con stock negativo' en Configuración (administrador)";
       return fail(m);
     }
   }
@@ -815,9 +815,9 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
       double antes = stock_de(c, p);
       sumar_stock_producto(c, p, -l.cantidad);
       double despues = antes - l.cantidad;
-      std::string texto = despues < 0 ? fmt::format("Devolucion compra {} - {} ⚠ STOCK NEGATIVO (items ya vendidos)",
+      std::string texto = despues < 0 ? fmt::format("Devolución compra {} - {} ⚠ STOCK NEGATIVO (ítems ya vendidos)",
                                                     numero, ld.descripcion.value_or(""))
-                                      : fmt::format("Devolucion compra {} - {} (motivo: {})", numero,
+                                      : fmt::format("Devolución compra {} - {} (motivo: {})", numero,
                                                     ld.descripcion.value_or(""), motivo);
       insertar_movimiento(c, {p, "DEVOLUCION_COMPRA", -l.cantidad, antes, despues, ld.precio_unitario, d.compra_id,
                               usuario, std::nullopt, texto});
@@ -916,8 +916,8 @@ std::optional<std::string> verificar_compra_duplicada(Conn& c, int64_t proveedor
       });
       if (gasto)
         return fmt::format(
-            "Esta factura ya fue importada anteriormente como GASTO (clave SRI: {}…). Si necesitas re-importarla "
-            "como compra, primero elimina el gasto.",
+            "Esta factura ya fue importada anteriormente como GASTO (clave SRI: {}…). Si necesita importarla de nuevo "
+            "como compra, primero elimine el gasto.",
             primeros(k, 20));
     }
   }

@@ -397,7 +397,7 @@ std::optional<std::string> importes_invalidos(const ImportarXmlInput& in) {
                                                   {"el subtotal", it.subtotal}});
     if (!e && it.producto_nuevo)
       e = importe_no_negativo_invalido("el porcentaje de IVA", it.producto_nuevo->iva_porcentaje);
-    if (e) return fmt::format("Item #{}: {}", i + 1, *e);
+    if (e) return fmt::format("Ítem #{}: {}", i + 1, *e);
   }
   return std::nullopt;
 }
@@ -542,7 +542,7 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
       if (m.find("UNIQUE") != std::string::npos && m.find("clave_acceso") != std::string::npos)
         return fail(TipoError::Conflicto, "Esta factura ya fue importada (clave de acceso SRI duplicada)");
       if (m.find("UNIQUE") != std::string::npos)
-        return fail(TipoError::Conflicto, "Ya existe una compra de este proveedor con ese numero de factura: " + in.numero_factura);
+        return fail(TipoError::Conflicto, "Ya existe una compra de este proveedor con ese número de factura: " + in.numero_factura);
       throw;
     }
     compra_id = c.last_insert_id();

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
 
@@ -163,6 +164,16 @@ std::string texto_instante(const std::tm& t) {
   return buf;
 }
 
+// The last day of a certificate as a person reads it, dd/mm/aaaa (the
+// authority's clock, UTC).
+std::string dia_de_expiracion(std::time_t t) {
+  std::tm u{};
+  gmtime_r(&t, &u);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%d/%m/%Y", &u);
+  return buf;
+}
+
 std::string error_lectura(int err) {
   std::string motivo;
   switch (err) {
@@ -277,7 +288,7 @@ Result<std::string> cargar_certificado_sri(Context& ctx, CargarCertificadoSriArg
     return fail(TipoError::Interno, "Error actualizando config: el certificado quedó guardado pero no se pudo marcar como cargado. "
                 "Vuelva a cargar el certificado.");
   }
-  return "Certificado cargado: " + cert->sujeto + " (expira: " + cert->no_despues + ")";
+  return "Certificado cargado: " + cert->sujeto + " (expira el " + dia_de_expiracion(cert->expira) + ")";
 }
 
 struct CambiarAmbienteSriArgs {
@@ -287,7 +298,7 @@ struct CambiarAmbienteSriArgs {
 
 Result<std::nullptr_t> cambiar_ambiente_sri(Context& ctx, CambiarAmbienteSriArgs a) {
   if (a.ambiente != "pruebas" && a.ambiente != "produccion")
-    return fail("Ambiente invalido. Use 'pruebas' o 'produccion'");
+    return fail("Ambiente inválido. Use 'pruebas' o 'producción'");
   auto c = ctx.db->lock();
   try {
     ajustes::sri_ambiente.cambiar(*c, a.ambiente);
@@ -304,13 +315,13 @@ Result<CertificadoAbierto> abrir_p12(std::string_view p12, std::string_view pass
   ERR_clear_error();
   const auto* p = reinterpret_cast<const unsigned char*>(p12.data());
   P12Ptr archivo(d2i_PKCS12(nullptr, &p, static_cast<long>(p12.size())), &PKCS12_free);
-  if (!archivo) return fail("Password incorrecta o P12 invalido: " + explicar_fallo(FalloP12::NoEsP12));
+  if (!archivo) return fail("Password incorrecta o P12 inválido: " + explicar_fallo(FalloP12::NoEsP12));
   const std::string clave(password);
   EVP_PKEY* pkey = nullptr;
   X509* x = nullptr;
   STACK_OF(X509)* cadena = nullptr;
   if (PKCS12_parse(archivo.get(), clave.c_str(), &pkey, &x, &cadena) != 1)
-    return fail("Password incorrecta o P12 invalido: " + explicar_fallo(FalloP12::NoEsP12));
+    return fail("Password incorrecta o P12 inválido: " + explicar_fallo(FalloP12::NoEsP12));
   ClavePtr llave(pkey, &EVP_PKEY_free);
   X509Ptr cert(x, &X509_free);
   sk_X509_pop_free(cadena, X509_free);

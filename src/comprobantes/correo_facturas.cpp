@@ -87,10 +87,10 @@ std::string cuerpo_html(const std::string& negocio_texto, const std::string& num
   const std::string s8(8, ' '), s12(12, ' ');
   return "<div style=\"font-family:Arial,sans-serif;max-width:600px;margin:0 auto\">\n" + s8 +
          "<h2 style=\"color:#1e40af\">" + negocio + "</h2>\n" + s8 + "<p>Estimado cliente,</p>\n" + s8 +
-         "<p>Adjunto encontrara su factura electronica <strong>" + numero + "</strong>.</p>\n" + s8 +
+         "<p>Adjunto encontrará su factura electrónica <strong>" + numero + "</strong>.</p>\n" + s8 +
          "<p>Se incluyen los siguientes archivos:</p>\n" + s8 + "<ul>\n" + s12 +
-         "<li>RIDE (PDF) - Representacion Impresa del Documento Electronico</li>\n" + s12 +
-         "<li>XML - Archivo electronico firmado</li>\n" + s8 + "</ul>\n" + s8 +
+         "<li>RIDE (PDF) - Representación Impresa del Documento Electrónico</li>\n" + s12 +
+         "<li>XML - Archivo electrónico firmado</li>\n" + s8 + "</ul>\n" + s8 +
          "<p style=\"color:#64748b;font-size:12px\">Este es un mensaje automatico generado por Zarquentovila "
          "POS.</p>\n" +
          s8 + "</div>";
@@ -255,7 +255,7 @@ std::expected<std::string, FalloCorreo> enviar_factura_email(Context& ctx, int64
                       std::string(reinterpret_cast<const char*>(ride->pdf.data()), ride->pdf.size()),
                       "application/pdf"});
   if (venta.xml_firmado) adjuntos.push_back({"factura-" + en_archivo + ".xml", *venta.xml_firmado, "application/xml"});
-  auto enviado = enviar_por_relay(relay, email, "Factura Electronica " + mostrado + " - " + relay.negocio,
+  auto enviado = enviar_por_relay(relay, email, "Factura Electrónica " + mostrado + " - " + relay.negocio,
                                   cuerpo_html(relay.negocio, mostrado), adjuntos);
   if (!enviado) return std::unexpected(enviado.error());
   {

@@ -49,7 +49,7 @@ Result<ResultadoEmisionSri> emitir_factura_demo(Conn& c, int64_t venta_id) {
   if (v->estado_sri_guardado.value_or("NO_APLICA") == "AUTORIZADA")
     return resultado_ya_autorizada(*v, "Esta factura ya fue autorizada");
   if (auto motivo = motivo_no_facturable(c, venta_id)) return fail(*motivo);
-  if (v->tipo_documento != "FACTURA") return fail("Solo se pueden emitir facturas electronicas");
+  if (v->tipo_documento != "FACTURA") return fail("Solo se pueden emitir facturas electrónicas");
 
   return emision::autorizar_en_demo(c, tx, kFactura, {"FACTURA", kSinRuc, "Error actualizando venta: "}, venta_id,
                                    estado_guardado(*v), v->fecha);

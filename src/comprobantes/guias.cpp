@@ -391,7 +391,7 @@ Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a
         auto it = recibido.find(*l.producto_id);
         if (it != recibido.end()) r = it->second;
       }
-      if (!importe_valido(r)) return fail("Cantidad recibida invalida");
+      if (!importe_valido(r)) return fail("Cantidad recibida inválida");
       const double q = std::min(l.cantidad, std::max(r, 0.0));
       if (l.producto_id && q > 0) sacar_stock(c, *l.producto_id, q, a.guia_id, s->nombre, establecimiento);
       if (a.items_recibidos && std::fabs(q - l.cantidad) > 0.0001) {
@@ -453,7 +453,7 @@ Result<std::nullptr_t> guia_cambiar_despacho(Context& ctx, GuiaCambiarDespachoAr
 }  // namespace guias
 
 void register_guias(CommandRegistry& reg) {
-  reg.add(Declaracion{"guardar_guia_remision", Modo::Sync, Area::NotasYGuias}.con_sesion("Debe iniciar sesion"),
+  reg.add(Declaracion{"guardar_guia_remision", Modo::Sync, Area::NotasYGuias}.con_sesion("Debe iniciar sesión"),
           guias::guardar_guia_remision);
   reg.add(Declaracion{"cambiar_estado_guia", Modo::Sync, Area::NotasYGuias}.con_permiso("ver_guias"),
           guias::cambiar_estado_guia);

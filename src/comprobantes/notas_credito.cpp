@@ -188,11 +188,11 @@ Result<std::vector<LineaNota>> repartir(std::vector<LineaVendida>& vendidas, con
         vendido = true;
         disponible += l.pendiente;
       }
-    if (!vendido) return fail(fmt::format("El item #{} no corresponde a ningún producto de la venta", item));
+    if (!vendido) return fail(fmt::format("El ítem #{} no corresponde a ningún producto de la venta", item));
     if (!(p.cantidad > 0) || !importe_valido(p.cantidad))
-      return fail(fmt::format("Item #{}: la cantidad debe ser mayor a 0", item));
+      return fail(fmt::format("Ítem #{}: la cantidad debe ser mayor a 0", item));
     if (p.cantidad > disponible + kEps)
-      return fail(fmt::format("Item #{}: la cantidad ({}) supera lo vendido pendiente de devolver ({})", item,
+      return fail(fmt::format("Ítem #{}: la cantidad ({}) supera lo vendido pendiente de devolver ({})", item,
                               dos_decimales(p.cantidad), dos_decimales(disponible)));
     double falta = p.cantidad;
     for (auto& l : vendidas) {
@@ -504,8 +504,8 @@ Result<NotaCredito> registrar_nota_credito(Context& ctx, RegistrarNotaCreditoArg
     return fail(TipoError::NoEncontrado, "La venta no existe, no es factura o no está autorizada por el SRI");
   }
   auto vendidas = lineas_por_acreditar(c, v.id, v.total);
-  if (todo_acreditado(vendidas)) return fail(TipoError::Conflicto, "Ya existe una nota de credito para esta factura");
-  if (nota.items.empty()) return fail("Debe seleccionar al menos un item para la nota de crédito");
+  if (todo_acreditado(vendidas)) return fail(TipoError::Conflicto, "Ya existe una nota de crédito para esta factura");
+  if (nota.items.empty()) return fail("Debe seleccionar al menos un ítem para la nota de crédito");
   const std::string motivo = recortar_blancos(nota.motivo);
   if (motivo.empty()) return fail("Debe ingresar un motivo para la nota de crédito");
 
@@ -552,7 +552,7 @@ Pedido leer_item_devolucion(const json& e) {
 
 Result<DevolucionInterna> crear_devolucion_interna(Context& ctx, CrearDevolucionInternaArgs a) {
   auto s = ctx.sesion->get();
-  if (a.items.empty()) return fail("Debe seleccionar al menos un item para la devolución");
+  if (a.items.empty()) return fail("Debe seleccionar al menos un ítem para la devolución");
   const std::string motivo = recortar_blancos(a.motivo);
   if (motivo.empty()) return fail("Debe ingresar un motivo para la devolución");
 
@@ -588,7 +588,7 @@ Result<DevolucionInterna> crear_devolucion_interna(Context& ctx, CrearDevolucion
       !reglas::acciones_venta(estado).devolver) {
     if (documento_en_sri) return fail(TipoError::Conflicto, reglas::kDocumentoEnSri);
     if (reglas::factura_autorizada(estado))
-      return fail(TipoError::Conflicto, "Esta factura ya fue autorizada por el SRI. Debe crear una Nota de Credito electronica.");
+      return fail(TipoError::Conflicto, "Esta factura ya fue autorizada por el SRI. Debe crear una Nota de Crédito electrónica.");
     return fail(TipoError::NoEncontrado, "Venta no encontrada o anulada");
   }
   auto vendidas = lineas_por_acreditar(c, v.id, v.total);
@@ -597,7 +597,7 @@ Result<DevolucionInterna> crear_devolucion_interna(Context& ctx, CrearDevolucion
   std::vector<Pedido> pedidos;
   for (const auto& e : a.items) pedidos.push_back(leer_item_devolucion(e));
   auto n = registrar(c, numeracion::punto_del_llamante(c, ctx), *s, v, vendidas, pedidos, motivo, "NO_APLICA", "DEVOLUCION", [&](const std::string& numero) {
-    return fmt::format("Devolucion NC {} (motivo: {})", numero, motivo);
+    return fmt::format("Devolución NC {} (motivo: {})", numero, motivo);
   });
   if (!n) return fail(n.error());
   tx.commit();

@@ -34,14 +34,14 @@ const emision::DocumentoSri kNotaCredito{
     .al_autorizar = "",
     .sql_numero_de_otro = kSqlNumeroDeOtraNota,
     .error_actualizar = "Error actualizando NC: ",
-    .mensaje_autorizada = "Nota de credito autorizada correctamente",
+    .mensaje_autorizada = "Nota de crédito autorizada correctamente",
     .log_reenvio = "=== REENVIO NC: Consultando clave previa: ",
     .log_no_autorizada = "NC clave previa no autorizada, reenviando...",
     .partes = emision::PartesNumero::Numero,
 };
 
-constexpr const char* kNoEncontrada = "Nota de credito no encontrada";
-constexpr const char* kSinRuc = "Configure el RUC del negocio antes de emitir notas de credito";
+constexpr const char* kNoEncontrada = "Nota de crédito no encontrada";
+constexpr const char* kSinRuc = "Configure el RUC del negocio antes de emitir notas de crédito";
 
 // What the note's state refuses of an emission, by the rule the credit-note
 // lists show: an internal return never goes, an authorised note is not sent
@@ -73,10 +73,10 @@ Result<ResultadoEmisionSri> emitir_nota_credito_demo(Conn& c, int64_t nc_id) {
   } catch (const DbError& e) {
     return fail(TipoError::NoEncontrado, texto_de_lectura(e, kNoEncontrada));
   }
-  if (auto no = negativa_por_estado(nota, "Esta nota de credito ya fue autorizada")) return fail(*no);
+  if (auto no = negativa_por_estado(nota, "Esta nota de crédito ya fue autorizada")) return fail(*no);
 
   return emision::autorizar_en_demo(c, tx, kNotaCredito,
-                                   {"NOTA_CREDITO", kSinRuc, "Error actualizando nota de credito: "}, nc_id,
+                                   {"NOTA_CREDITO", kSinRuc, "Error actualizando nota de crédito: "}, nc_id,
                                    estado_de(nota), nota.fecha, numero_reservado(nota));
 }
 
@@ -113,7 +113,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     } catch (const DbError& err) {
       return fail(TipoError::NoEncontrado, texto_de_lectura(err, kNoEncontrada));
     }
-    if (auto no = negativa_por_estado(e.nota, "Esta nota de credito ya fue autorizada por el SRI")) return fail(*no);
+    if (auto no = negativa_por_estado(e.nota, "Esta nota de crédito ya fue autorizada por el SRI")) return fail(*no);
     try {
       e.factura = leer_factura_modificada(c, e.nota.venta_id);
     } catch (const DbError& err) {

@@ -336,7 +336,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
                      ". No se emitió la retención: revise la clave de acceso de la compra con su proveedor."));
     if (!consulta)
       co_return fail(consulta.error().con_texto("No se pudo verificar el estado SRI de la factura del proveedor: " + consulta.error().texto() +
-                     ". Verifica tu conexión a internet e intenta de nuevo. (No se emitió la retención para evitar "
+                     ". Verifique su conexión a internet e intente de nuevo. (No se emitió la retención para evitar "
                      "inconsistencias fiscales.)"));
     if (!consulta->autorizado)
       co_return fail("La factura del proveedor (documento sustento) NO está autorizada por el SRI (estado actual: " +

@@ -43,7 +43,7 @@ struct CuentaPorPagar {
 // The refusal of the first line that cannot be withheld, in the order given;
 // each line's checks run before the next line's.
 std::optional<std::string> linea_invalida(const std::vector<ItemRetencionEmitida>& items) {
-  if (items.empty()) return "Debes agregar al menos una línea de retención (RENTA o IVA)";
+  if (items.empty()) return "Debe agregar al menos una línea de retención (RENTA o IVA)";
   for (const auto& it : items) {
     const std::string tipo = a_mayusculas(it.tipo);
     if (tipo != "RENTA" && tipo != "IVA") return "Tipo inválido: '" + it.tipo + "'. Solo RENTA o IVA.";

@@ -100,7 +100,7 @@ Result<MovimientoInventario> registrar_movimiento(Context& ctx, RegistrarMovimie
     cantidad = a.cantidad - *stock;
     nuevo = a.cantidad;
   } else {
-    return fail("Tipo de movimiento no valido: " + a.tipo);
+    return fail("Tipo de movimiento no válido: " + a.tipo);
   }
   // The reply says what is stored: thousandths.
   nuevo = cantidad_de_stock(nuevo);

@@ -157,7 +157,7 @@ Api<json> a_cocina(Estado& e, const Llamada& ll) {
       std::snprintf(cant, sizeof cant, "%.0f", items[0]["cantidad"].get<double>());
       cuerpo = etiqueta + " · " + items[0]["producto_nombre"].get<std::string>() + " (x" + cant + ")";
     } else {
-      cuerpo = etiqueta + " · " + std::to_string(n) + " items nuevos";
+      cuerpo = etiqueta + " · " + std::to_string(n) + " ítems nuevos";
     }
     notificar_push(base, std::move(tokens), "🍳 Nueva comanda", cuerpo,
                    json{{"tipo", "cocina_nueva"}, {"pedido_id", ll.params.at(0)}, {"mesa", etiqueta}}, e.op.fin_push);

@@ -241,9 +241,9 @@ Result<ResultadoCobroPedido> cobrar_pedido(Context& ctx, int64_t pedido_id, cons
   if (!acciones_pedido(*e).cobrar) {
     if (!abierto(e->estado)) return fail(no_abierto_para_cobrar(e->estado));
     if (e->partes > 0) return fail(TipoError::Conflicto, "La cuenta de este pedido está dividida: cobre cada sub-cuenta.");
-    if (e->items == 0) return fail("El pedido no tiene items para cobrar");
+    if (e->items == 0) return fail("El pedido no tiene ítems para cobrar");
     return fail("Los abonos ($" + dos_decimales(de_centavos(abonado)) + ") superan el total del pedido ($" +
-                dos_decimales(de_centavos(total)) + "). Agregue los items que faltan antes de cobrar.");
+                dos_decimales(de_centavos(total)) + "). Agregue los ítems que faltan antes de cobrar.");
   }
   auto lineas = lineas_venta(lineas_cobro(c, pedido_id));
   const auto abonos = abonos_retenidos(c, pedido_id);

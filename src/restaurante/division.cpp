@@ -35,7 +35,7 @@ Result<std::vector<ParteCuenta>> repartir(const std::vector<VentaDetalle>& linea
   const auto totales = ventas::calcular_totales(lineas, 0);
   const int64_t total = a_centavos(totales.total);
   const int64_t debe = total - abonos;
-  if (total <= 0) return fail("El pedido no tiene total para dividir (sin items)");
+  if (total <= 0) return fail("El pedido no tiene total para dividir (sin ítems)");
   if (debe <= 0) return fail("Los abonos ya cubren el total del pedido: cóbrelo completo, sin dividir.");
 
   // Equal cents; the cents that do not divide evenly go one each to the

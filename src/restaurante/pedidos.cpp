@@ -86,8 +86,8 @@ double total_lineas(Conn& c, int64_t pedido_id) { return totales_de(lineas_venta
 std::optional<Error> cambio_de_lineas_rechazado(const std::optional<EstadoPedido>& e, std::string_view que) {
   if (!e) return Error::no_encontrado("Pedido no encontrado");
   if (acciones_pedido(*e).cambiar_items) return std::nullopt;
-  if (!abierto(e->estado)) return Error::conflicto(con_estado(std::string("No se pueden ") + std::string(que) + " items de un pedido", e->estado));
-  return Error::conflicto("La cuenta de este pedido está dividida. Cancele la división para cambiar sus items.");
+  if (!abierto(e->estado)) return Error::conflicto(con_estado(std::string("No se pueden ") + std::string(que) + " ítems de un pedido", e->estado));
+  return Error::conflicto("La cuenta de este pedido está dividida. Cancele la división para cambiar sus ítems.");
 }
 
 // After a change of lines (inside the caller's transaction): the held
@@ -298,7 +298,7 @@ Result<void> pedir_cuenta(Context& ctx, int64_t pedido_id) {
     if (e->estado == "COBRADO") return fail(TipoError::Conflicto, "El pedido ya fue cobrado");
     if (e->estado == "CANCELADO") return fail(TipoError::Conflicto, "El pedido está cancelado");
     if (!abierto(e->estado)) return fail(TipoError::Conflicto, con_estado("No se puede pedir la cuenta de un pedido", e->estado));
-    return fail(TipoError::Conflicto, "El pedido no tiene items: no hay cuenta que pedir");
+    return fail(TipoError::Conflicto, "El pedido no tiene ítems: no hay cuenta que pedir");
   }
   c.run(R"(UPDATE rest_pedidos_abiertos SET estado = 'CUENTA_PEDIDA', fecha_cuenta = datetime('now', 'localtime')
            WHERE id = ?1 AND estado = 'ABIERTO')",
@@ -377,8 +377,8 @@ Result<int64_t> agregar_item(Context& ctx, int64_t pedido_id, int64_t producto_i
   if (!e) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
   if (!acciones_pedido(*e).cambiar_items) {
     if (!abierto(e->estado))
-      return fail(TipoError::Conflicto, con_estado("No se pueden agregar items a un pedido", e->estado));
-    return fail(TipoError::Conflicto, "La cuenta de este pedido está dividida. Cancele la división para agregar items.");
+      return fail(TipoError::Conflicto, con_estado("No se pueden agregar ítems a un pedido", e->estado));
+    return fail(TipoError::Conflicto, "La cuenta de este pedido está dividida. Cancele la división para agregar ítems.");
   }
   std::optional<double> precio, iva;
   std::optional<int64_t> incluye;
@@ -418,7 +418,7 @@ Result<void> actualizar_item_cantidad(Context& ctx, int64_t item_id, double cant
   auto db = ctx.db->lock();
   Conn& c = *db;
   auto pedido = c.scalar_i64("SELECT pedido_id FROM rest_pedido_items WHERE id = ?1", item_id);
-  if (!pedido) return fail(TipoError::NoEncontrado, "Item no encontrado");
+  if (!pedido) return fail(TipoError::NoEncontrado, "Ítem no encontrado");
   if (auto e = cambio_de_lineas_rechazado(leer_estado_pedido(c, *pedido), "modificar")) return fail(*e);
   Transaction tx(c);
   c.run("UPDATE rest_pedido_items SET cantidad = ?1 WHERE id = ?2", cantidad, item_id);
@@ -444,11 +444,11 @@ Result<void> eliminar_item(Context& ctx, int64_t item_id) {
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }
-  if (!pedido) return fail(TipoError::NoEncontrado, "Item no encontrado");
+  if (!pedido) return fail(TipoError::NoEncontrado, "Ítem no encontrado");
   const auto estado = leer_estado_pedido(c, *pedido);
   if (auto e = cambio_de_lineas_rechazado(estado, "eliminar")) return fail(*e);
   if (!acciones_item(acciones_pedido(*estado), *enviado != 0, destino).quitar)
-    return fail(TipoError::Conflicto, "No se puede eliminar un item ya enviado a cocina. Use anulación.");
+    return fail(TipoError::Conflicto, "No se puede eliminar un ítem ya enviado a cocina. Use anulación.");
   Transaction tx(c);
   c.run("DELETE FROM rest_pedido_items WHERE id = ?1", item_id);
   if (auto e = abonos_exceden(c, *pedido)) return fail(TipoError::Conflicto, *e);
@@ -464,8 +464,8 @@ Result<std::vector<PedidoItem>> enviar_cocina(Context& ctx, int64_t pedido_id) {
   if (!acciones_pedido(*e).enviar_cocina) {
     // A closed order's lines were charged or given up: the kitchen makes none of them.
     if (!abierto(e->estado))
-      return fail(TipoError::Conflicto, con_estado("No se pueden enviar a cocina items de un pedido", e->estado));
-    return fail("No hay items nuevos para enviar a cocina");
+      return fail(TipoError::Conflicto, con_estado("No se pueden enviar a cocina ítems de un pedido", e->estado));
+    return fail("No hay ítems nuevos para enviar a cocina");
   }
   std::vector<PedidoItem> out;
   {
@@ -480,7 +480,7 @@ Result<std::vector<PedidoItem>> enviar_cocina(Context& ctx, int64_t pedido_id) {
       out.push_back(std::move(it));
     }
   }
-  if (out.empty()) return fail("No hay items nuevos para enviar a cocina");
+  if (out.empty()) return fail("No hay ítems nuevos para enviar a cocina");
   c.run(R"(UPDATE rest_pedido_items SET enviado_cocina = 1, fecha_envio_cocina = datetime('now', 'localtime')
            WHERE pedido_id = ?1 AND enviado_cocina = 0)",
         pedido_id);

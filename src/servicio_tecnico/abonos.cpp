@@ -157,7 +157,7 @@ Result<std::nullptr_t> st_editar_abono(Context& ctx, EditarAbonoArgs a) {
         ab->orden_id, a.abono_id);
     if (monto + otros > limite + 0.001)
       return fail("El monto excede el total de la orden ($" + dos_decimales(limite) + "). Suma de otros abonos: $" +
-                  dos_decimales(otros) + ". Maximo permitido: $" + dos_decimales(std::max(limite - otros, 0.0)));
+                  dos_decimales(otros) + ". Máximo permitido: $" + dos_decimales(std::max(limite - otros, 0.0)));
   }
   const std::string nota = "[editado por " + u.nombre + ": $" + dos_decimales(ab->monto) + " → $" +
                            dos_decimales(monto) + "]";
@@ -287,13 +287,13 @@ Result<int64_t> recibir_abono(Conn& c, const NuevoAbono& a, const Usuario& u, st
   if (!orden->acciones().recibir_abono)
     return fail(TipoError::Conflicto, orden->cancelada() ? "La orden está cancelada. No se pueden recibir abonos."
                                    : "La orden ya fue entregada y cobrada. No se pueden recibir más abonos.");
-  if (!caja) return fail("Debes abrir la caja antes de recibir abonos");
+  if (!caja) return fail("Debe abrir la caja antes de recibir abonos");
   const double limite = limite_orden(c, a.orden_id);
   if (limite > 0) {
     const double held = total_abonos_orden(c, a.orden_id);
     if (monto + held > limite + 0.001)
       return fail("El abono excede el total de la orden ($" + dos_decimales(limite) + "). Ya hay $" +
-                  dos_decimales(held) + " en holding. Maximo a recibir: $" +
+                  dos_decimales(held) + " en holding. Máximo a recibir: $" +
                   dos_decimales(std::max(limite - held, 0.0)));
   }
   c.run(R"(INSERT INTO st_abonos (orden_id, monto, forma_pago, banco_id, referencia_pago, caja_id, estado, usuario_id,

@@ -216,8 +216,8 @@ Result<int64_t> cobrar_orden(const Context& ctx, Conn& c, const SesionActiva& s,
                             "los montos.",
                             round_cents(pagado - efectivo), saldo));
   if (saldo > kTolerancia && saldo > pagado + kTolerancia && !p.permitir_saldo_pendiente)
-    return fail(fmt::format("El monto pagado (${:.2f}) no cubre el saldo (${:.2f}) despues de abonos (${:.2f}). Marca "
-                            "'Permitir saldo pendiente' si quieres entregar con saldo.",
+    return fail(fmt::format("El monto pagado (${:.2f}) no cubre el saldo (${:.2f}) después de abonos (${:.2f}). Marque "
+                            "'Permitir saldo pendiente' si quiere entregar con saldo.",
                             pagado, saldo, retenido));
   if (p.garantia_dias && *p.garantia_dias < 0) return fail("Los días de garantía no pueden ser negativos.");
 

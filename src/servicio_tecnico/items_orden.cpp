@@ -17,7 +17,7 @@ std::optional<std::string> linea_invalida(double cantidad, double precio, const 
   if (!(cantidad > 0)) return "La cantidad debe ser mayor a 0";
   if (precio < 0) return "El precio no puede ser negativo";
   if (auto e = primer_importe_invalido({{"La cantidad", cantidad}, {"El precio unitario", precio}})) return e;
-  if (recortar_blancos(descripcion).empty()) return "La descripcion es obligatoria";
+  if (recortar_blancos(descripcion).empty()) return "La descripción es obligatoria";
   return std::nullopt;
 }
 
@@ -43,7 +43,7 @@ std::optional<std::string> bajo_precio_minimo(Conn& c, int64_t producto_id, doub
     return std::nullopt;
   }
   if (minimo > 0 && minimo > precio)
-    return "El precio minimo de '" + nombre + "' es " + cuatro_decimales(minimo) + " y se intento " + accion + " a " +
+    return "El precio mínimo de '" + nombre + "' es " + cuatro_decimales(minimo) + " y se intentó " + accion + " a " +
            cuatro_decimales(precio);
   return std::nullopt;
 }
@@ -111,8 +111,8 @@ Result<std::nullptr_t> st_actualizar_item_orden(Context& ctx, ActualizarItemArgs
   auto db = ctx.db->lock();
   Conn& c = *db;
   auto item = leer_item(c, a.item_id);
-  if (!item) return fail(TipoError::NoEncontrado, "Item no encontrado");
-  if (!item->orden.acciones().modificar_items) return fail(TipoError::Conflicto, "La orden ya esta cerrada. No se pueden modificar los items.");
+  if (!item) return fail(TipoError::NoEncontrado, "Ítem no encontrado");
+  if (!item->orden.acciones().modificar_items) return fail(TipoError::Conflicto, "La orden ya esta cerrada. No se pueden modificar los ítems.");
   if (item->producto_id)
     if (auto e = bajo_precio_minimo(c, *item->producto_id, a.precio_unitario, "actualizar")) return fail(*e);
   c.run(R"(UPDATE orden_servicio_items SET descripcion = ?1, cantidad = ?2, precio_unitario = ?3, iva_porcentaje = ?4,
@@ -131,8 +131,8 @@ Result<std::nullptr_t> st_eliminar_item_orden(Context& ctx, ItemIdArgs a) {
   auto db = ctx.db->lock();
   Conn& c = *db;
   auto item = leer_item(c, a.item_id);
-  if (!item) return fail(TipoError::NoEncontrado, "Item no encontrado");
-  if (!item->orden.acciones().modificar_items) return fail(TipoError::Conflicto, "La orden ya esta cerrada. No se pueden eliminar items.");
+  if (!item) return fail(TipoError::NoEncontrado, "Ítem no encontrado");
+  if (!item->orden.acciones().modificar_items) return fail(TipoError::Conflicto, "La orden ya esta cerrada. No se pueden eliminar ítems.");
   c.run("DELETE FROM orden_servicio_items WHERE id = ?1", a.item_id);
   return nullptr;
 }
@@ -150,8 +150,8 @@ Result<int64_t> agregar_item_orden(Conn& c, const NuevoItem& it) {
     if (auto e = importe_invalido("El IVA", *it.iva_porcentaje)) return fail(*e);
   auto orden = leer_estado_orden(c, it.orden_id);
   if (!orden) return fail(TipoError::NoEncontrado, "Orden no encontrada");
-  if (orden->cancelada()) return fail("La orden esta cancelada. No se pueden modificar los items.");
-  if (!orden->acciones().modificar_items) return fail(TipoError::Conflicto, "La orden ya fue entregada/cobrada. No se pueden modificar los items.");
+  if (orden->cancelada()) return fail("La orden esta cancelada. No se pueden modificar los ítems.");
+  if (!orden->acciones().modificar_items) return fail(TipoError::Conflicto, "La orden ya fue entregada/cobrada. No se pueden modificar los ítems.");
 
   double iva = 0;
   if (it.iva_porcentaje) {

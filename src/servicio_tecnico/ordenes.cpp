@@ -248,7 +248,7 @@ Result<void> eliminar_orden(Conn& c, int64_t id) {
   const int64_t items = contar(c, "SELECT COUNT(*) FROM orden_servicio_items WHERE orden_id = ?1", id);
   if (items > 0)
     return fail(fmt::format(
-        "No se puede eliminar esta orden porque tiene {} item(s) en el detalle. Elimine los items primero o use "
+        "No se puede eliminar esta orden porque tiene {} ítem(s) en el detalle. Elimine los ítems primero o use "
         "'Cancelar orden' para anularla preservando la traza.",
         items));
   c.run("DELETE FROM ordenes_servicio WHERE id = ?1", id);
@@ -269,7 +269,7 @@ Result<void> cambiar_estado(Conn& c, int64_t orden_id, const std::string& nuevo,
   auto actual = c.scalar_text("SELECT estado FROM ordenes_servicio WHERE id = ?1", orden_id);
   if (!actual) return {};  // no such order: nothing to change
   if (!servicio::EstadoOrden{*actual, std::nullopt}.acciones().cambiar_estado && *actual != nuevo)
-    return fail(fmt::format("La orden está en estado {} y no se puede cambiar. Si necesitas reabrirla, anula la venta "
+    return fail(fmt::format("La orden está en estado {} y no se puede cambiar. Si necesita reabrirla, anule la venta "
                             "vinculada desde Ventas del Día.",
                             *actual));
   if (estado_cerrado(nuevo))

@@ -21,7 +21,7 @@ constexpr const char* kPinInvalido = "El PIN debe tener 4 a 6 dígitos numérico
 constexpr const char* kRolInvalido = "El rol debe ser ADMIN, CAJERO o TECNICO";
 constexpr const char* kNombreVacio = "El nombre no puede estar vacío";
 constexpr const char* kPermisosInvalidos = "El campo permisos debe ser un JSON válido";
-constexpr const char* kPinEnUso = "Este PIN ya está en uso. Elige otro.";
+constexpr const char* kPinEnUso = "Este PIN ya está en uso. Elija otro.";
 constexpr const char* kUsuarioNoEncontrado = "Usuario no encontrado";
 // Every installation starts with the same PIN, so it opens nothing once changed.
 constexpr const char* kPinDeFabricaNoSeElige =
@@ -171,7 +171,7 @@ Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
       }
     }
     if (!elegido)
-      return fallido("Contraseña incorrecta. Verifique que el usuario tiene contraseña configurada en Configuracion.");
+      return fallido("Contraseña incorrecta. Verifique que el usuario tiene contraseña configurada en Configuración.");
   }
   pin_acertado(elegido->id);
   // A key kept in the older, fast form is kept in the slow one from now on.
@@ -228,7 +228,7 @@ struct PermisoDisponible {
 // consult it.
 constexpr PermisoDisponible kPermisos[] = {
     {"editar_precio", "Editar precio en punto de venta", "CORE"},
-    {"editar_iva", "Editar IVA por item", "CORE"},
+    {"editar_iva", "Editar IVA por ítem", "CORE"},
     {"aplicar_descuentos", "Aplicar descuentos", "CORE"},
     {"anular_ventas", "Anular ventas", "CORE"},
     {"ver_reportes", "Ver reportes", "CORE"},
@@ -237,7 +237,7 @@ constexpr PermisoDisponible kPermisos[] = {
     {"gestionar_productos", "Gestionar productos", "CORE"},
     {"eliminar_productos", "Eliminar productos y categorías (botón borrar)", "CORE"},
     {"gestionar_inventario", "Gestionar inventario", "CORE"},
-    {"ver_guias", "Ver guias de remision", "CORE"},
+    {"ver_guias", "Ver guías de remisión", "CORE"},
     {"ver_movimientos_bancarios", "Ver movimientos bancarios", "CORE"},
     {"confirmar_depositos", "Confirmar depósitos en tránsito (retiros a banco)", "CORE"},
     {"crear_nota_credito", "Crear notas de crédito", "CORE"},
@@ -249,7 +249,7 @@ constexpr PermisoDisponible kPermisos[] = {
     {"ver_pagos_pendientes_admin", "Confirmar/rechazar pagos a cuentas (transferencias)", "CORE"},
     {"autoconfirmar_transferencias", "Auto-confirmar sus transferencias al vender (cajero de confianza)", "CORE"},
     {"atiende_mesas", "Atiende mesas (abre/edita pedidos)", "RESTAURANTE"},
-    {"ve_cocina", "Ver pantalla de cocina y marcar items listos", "RESTAURANTE"},
+    {"ve_cocina", "Ver pantalla de cocina y marcar ítems listos", "RESTAURANTE"},
     {"imprime_comandas", "Reimprimir comandas a cocina", "RESTAURANTE"},
     {"divide_cuenta", "Dividir cuenta (sub-cuentas)", "RESTAURANTE"},
     {"une_mesas", "Unir mesas (grupos grandes)", "RESTAURANTE"},

@@ -224,7 +224,7 @@ Result<std::string> generar_cotizacion_pdf(Context& ctx, DocumentoArgs a) {
     auto h = leer_cotizacion(*db, a.venta_id);
     if (!h)
       return fail(h.error().tipo == TipoError::NoEncontrado ? h.error().con_texto("Cotización no encontrada")
-                                                             : h.error().con_prefijo("Cotizacion no encontrada: "));
+                                                             : h.error().con_prefijo("Cotización no encontrada: "));
     q = std::move(*h);
     auto l = leer_lineas_cotizacion(*db, a.venta_id);
     if (!l) return fail(l.error());

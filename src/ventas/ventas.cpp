@@ -175,7 +175,7 @@ std::optional<std::string> verificar_stock(Conn& c, const std::vector<VentaDetal
     if (req > disponible + kEps) {
       return fmt::format(
           "Stock insuficiente para '{}': requiere {:.2f}, disponible {:.2f}. Active 'Permitir stock negativo' en "
-          "Configuracion o registre una compra.",
+          "Configuración o registre una compra.",
           nombre_o_id(c, id), req, disponible);
     }
   }
@@ -258,7 +258,7 @@ Result<LineaRegistrada> registrar_linea(Conn& c, const VentaDetalle& d, double s
     if (q > disponible + kEps) {
       std::string nombre = p.nombre ? *p.nombre : "ID " + std::to_string(d.producto_id.value_or(0));
       return fail(fmt::format(
-          "El lote #{} de '{}' solo tiene {:.2f} unidades. Intentas vender {:.2f}. Reduce la cantidad o agrega otro "
+          "El lote #{} de '{}' solo tiene {:.2f} unidades y se intenta vender {:.2f}. Reduzca la cantidad o agregue otro "
           "lote/sin lote.",
           *d.lote_id, nombre, disponible, q));
     }
@@ -421,7 +421,7 @@ Result<void> registrar_pagos(Conn& c, const NuevaVenta& v, int64_t venta_id, int
                  VALUES (?1, ?2, ?3, ?4, ?5, ?6))",
               venta_id, p.forma_pago, p.monto, p.banco_id, p.referencia, p.comprobante_imagen);
       } catch (const DbError& e2) {
-        return fail(TipoError::Interno, std::string("Error guardando pago (intento fallback tambien fallo): ") + e2.what());
+        return fail(TipoError::Interno, std::string("Error guardando pago (el segundo intento también falló): ") + e2.what());
       }
     }
   }
@@ -616,8 +616,8 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   if (efectivo_o_tarjeta && t.total > recibido + 0.01) {
     return fail(fmt::format(
         "Monto recibido (${:.2f}) es menor al total (${:.2f}). Diferencia: ${:.2f}. Si el cliente queda debiendo, "
-        "marca la venta como CREDITO. Si paga con varios metodos, usa Pago Mixto. Si recibiste el monto exacto, deja "
-        "el campo en 0 o vacio.",
+        "marque la venta como CRÉDITO. Si paga con varios métodos, use Pago Mixto. Si recibió el monto exacto, deje "
+        "el campo en 0 o vacío.",
         recibido, t.total, t.total - recibido));
   }
 

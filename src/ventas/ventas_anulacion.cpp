@@ -212,7 +212,7 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
 
   auto s = ctx.sesion->get();
   const std::string motivo = recortar_blancos(motivo_arg);
-  if (motivo.empty()) return fail("Debe ingresar un motivo para la anulacion");
+  if (motivo.empty()) return fail("Debe ingresar un motivo para la anulación");
 
   auto db = ctx.db->lock();
   Conn& c = *db;
@@ -240,7 +240,7 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
     if (v.documento_en_sri != 0) return fail(TipoError::Conflicto, reglas::kDocumentoEnSri);
     if (reglas::guia_convertida(estado))
       return fail(TipoError::Conflicto, "Esta nota de entrega ya se convirtió en venta: anule o devuelva esa venta, no la nota.");
-    return fail("No se puede anular una factura AUTORIZADA por el SRI. Debe crear una Nota de Credito.");
+    return fail("No se puede anular una factura AUTORIZADA por el SRI. Debe crear una Nota de Crédito.");
   }
   if (auto e = importe_invalido("El total de la venta", v.total)) return fail(*e);
   int64_t notas = 0;
@@ -251,8 +251,8 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
   }
   if (notas > 0)
     return fail(TipoError::Conflicto, fmt::format(
-        "No se puede anular esta venta — ya tiene {} nota(s) de credito (devolucion). La devolucion ya revirtio el "
-        "stock y el dinero. Si necesitas hacer mas ajustes, registra otra devolucion (NC) en lugar de anular.",
+        "No se puede anular esta venta — ya tiene {} nota(s) de crédito (devolución). La devolución ya revirtió el "
+        "stock y el dinero. Si necesita hacer más ajustes, registre otra devolución (NC) en lugar de anular.",
         notas));
 
   // What the customer paid on the sale's receivable is money received: the
@@ -282,7 +282,7 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
   std::vector<LineaVendida> lineas;
   bool guia_sin_entregar = v.tipo_estado == "GUIA_REMISION" && v.estado != "ENTREGADA" && v.estado != "COMPLETADA";
   if (!es_presupuesto(v.tipo_estado) && !guia_sin_entregar) lineas = lineas_de_venta(c, venta_id);
-  const std::string texto_mov = fmt::format("Anulacion venta {} - {}", v.numero, motivo);
+  const std::string texto_mov = fmt::format("Anulación venta {} - {}", v.numero, motivo);
   for (const auto& l : lineas) {
     for (const auto& r : reintegros_de(c, venta_id, l)) {
       if (r.sin_stock) continue;
@@ -490,7 +490,7 @@ Result<ReparacionAnulacion> reparar_anulacion_venta(Context& ctx, RepararAnulaci
     if (l.lote_id) sumar_lote(c, *l.lote_id, q);
     try {
       insertar_movimiento(c, {l.producto_id, "ANULACION_VENTA", q, antes, antes + q, std::nullopt, venta_id, s->nombre,
-                              std::nullopt, fmt::format("REPARACION manual anulacion {}", v->numero)});
+                              std::nullopt, fmt::format("REPARACIÓN manual anulación {}", v->numero)});
     } catch (const DbError& e) {
       tolerar_fallo(e);
     }
@@ -506,11 +506,11 @@ void agregar_anulacion(CommandRegistry& reg) {
   // Voiding reverses a sale like a credit note does, so that key grants it;
   // permission sets stored with the catalogue's own voiding key keep working.
   reg.add(Declaracion{"anular_venta", Modo::Sync, Area::Ventas}
-              .con_sesion("Debe iniciar sesion")
+              .con_sesion("Debe iniciar sesión")
               .con_algun_permiso({"crear_nota_credito", "anular_ventas"}, "No tiene permisos para anular ventas"),
           anular_venta);
   reg.add(Declaracion{"verificar_anulacion", Modo::Sync, Area::Ventas}.con_sesion(), verificar_anulacion);
-  reg.add(Declaracion{"reparar_anulacion_venta", Modo::Sync, Area::Ventas}.con_sesion("Debe iniciar sesion").solo_admin("Solo el administrador puede reparar anulaciones"),
+  reg.add(Declaracion{"reparar_anulacion_venta", Modo::Sync, Area::Ventas}.con_sesion("Debe iniciar sesión").solo_admin("Solo el administrador puede reparar anulaciones"),
           reparar_anulacion_venta);
 }
 

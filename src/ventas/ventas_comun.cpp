@@ -97,7 +97,7 @@ std::optional<std::string> validar_precio_minimo(Conn& c, const std::vector<Vent
     if (minimo_neto > d.precio_unitario + 1e-9) {
       const double vendido = con_iva ? round_to(d.precio_unitario * (1 + d.iva_porcentaje / 100.0), 4)
                                      : d.precio_unitario;
-      return fmt::format("El precio minimo de '{}' es {:.4f} y se intento vender a {:.4f}", nombre, minimo_linea,
+      return fmt::format("El precio mínimo de '{}' es {:.4f} y se intentó vender a {:.4f}", nombre, minimo_linea,
                          vendido);
     }
   }
@@ -119,7 +119,7 @@ std::optional<std::string> documento_invalido(const NuevaVenta& v) {
 std::optional<std::string> validar_importes(const NuevaVenta& v, double total) {
   for (size_t i = 0; i < v.items.size(); ++i) {
     const auto& d = v.items[i];
-    auto item = fmt::format("Item #{}: ", i + 1);
+    auto item = fmt::format("Ítem #{}: ", i + 1);
     if (!(d.cantidad > 0) || !std::isfinite(d.cantidad)) return item + "cantidad debe ser mayor a 0";
     // Nothing sells in less than a thousandth of its unit (a gram of a kilo, a
     // millilitre of a litre): a smaller quantity is a typing slip that would
@@ -130,7 +130,7 @@ std::optional<std::string> validar_importes(const NuevaVenta& v, double total) {
     if (d.precio_unitario < 0) return item + "el precio no puede ser negativo";
     if (d.descuento < 0) return item + "el descuento no puede ser negativo";
     if (round_cents(d.cantidad * d.precio_unitario - d.descuento) < 0)
-      return item + "el descuento no puede superar el valor de la linea";
+      return item + "el descuento no puede superar el valor de la línea";
     if (auto e = primer_importe_invalido({
             {"la cantidad", d.cantidad},
             {"el precio unitario", d.precio_unitario},
@@ -138,7 +138,7 @@ std::optional<std::string> validar_importes(const NuevaVenta& v, double total) {
             {"el porcentaje de IVA", d.iva_porcentaje},
             {"el factor de unidad", d.factor_unidad.value_or(1.0)},
             {"la cantidad en unidades base", d.cantidad * d.factor_unidad.value_or(1.0)},
-            {"el valor de la linea", d.cantidad * d.precio_unitario - d.descuento},
+            {"el valor de la línea", d.cantidad * d.precio_unitario - d.descuento},
         }))
       return item + *e;
   }

@@ -136,15 +136,15 @@ std::optional<Error> resolver_venta(Conn& c, const SesionActiva& s, NuevaVenta& 
       // the user sets.
       if (!precio_libre)
         if (auto e = aprobacion.exigir(
-                fmt::format("Item #{}: una línea sin producto necesita el permiso de editar precios", i + 1),
-                d.nombre_producto.value_or(fmt::format("Item #{}", i + 1))))
+                fmt::format("Ítem #{}: una línea sin producto necesita el permiso de editar precios", i + 1),
+                d.nombre_producto.value_or(fmt::format("Ítem #{}", i + 1))))
           return e;
       continue;
     }
     const int64_t pid = *d.producto_id;
     auto p = leer_producto_precio(c, pid);
     if (!p)
-      return Error::no_encontrado(fmt::format("Item #{}: el producto {} no existe; actualice la lista de productos",
+      return Error::no_encontrado(fmt::format("Ítem #{}: el producto {} no existe; actualice la lista de productos",
                                i + 1, pid));
     // The line's VAT rate is the product's. A line that names none (0, as
     // the screens of orders, repairs and bills send theirs) takes it; one that

@@ -16,7 +16,7 @@
 // screen never needs a try/catch around a command. Screens never import the
 // bridge's calls: the front end's checker refuses it.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { comandoLocal, comandoSinTipo, esCancelacion, mensajeError, tipoError, type TipoError } from '../bridge';
+import { comandoLocal, comandoSinTipo, avisoDeError, esCancelacion, mensajeError, tipoError, type TipoError } from '../bridge';
 import { useToastOpcional } from '../components/Toast';
 import type { NombreComando, ParametrosDe, RespuestaRuteada } from './comandos';
 
@@ -121,7 +121,7 @@ function useAcciones(releer: () => void): Acciones {
     } catch (e) {
       const texto = mensajeError(e);
       const prefijo = opciones?.avisoError === undefined ? 'Error: ' : opciones.avisoError;
-      if (prefijo !== null) ultima.current.avisos?.toastError(`${prefijo}${texto}`);
+      if (prefijo !== null) ultima.current.avisos?.toastError(avisoDeError(prefijo, texto));
       const datos = e !== null && typeof e === 'object' && 'datos' in e ? (e.datos as Record<string, string>) : {};
       return { ok: false, error: texto, repetida: false, tipo: tipoError(e), datos };
     } finally {
@@ -138,7 +138,7 @@ function useAcciones(releer: () => void): Acciones {
       await pasos();
       return true;
     } catch (e) {
-      ultima.current.avisos?.toastError(`${opciones.avisoError ?? 'Error: '}${mensajeError(e)}`);
+      ultima.current.avisos?.toastError(avisoDeError(opciones.avisoError ?? 'Error: ', mensajeError(e)));
       return false;
     } finally {
       tarea.current = false;
@@ -196,7 +196,7 @@ export function useComando(nombre?: string, ...params: unknown[]): Acciones | Le
         const texto = mensajeError(e);
         setR((prev) => ({ id, vuelta, datos: prev?.id === id ? prev.datos : undefined, error: texto }));
         const { texto: prefijo, avisos: a } = aviso.current;
-        if (prefijo !== undefined) a?.toastError(`${prefijo}${texto}`);
+        if (prefijo !== undefined) a?.toastError(avisoDeError(prefijo, texto));
       },
     );
     return () => ctrl.abort();

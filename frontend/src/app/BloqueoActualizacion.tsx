@@ -46,7 +46,7 @@ export default function BloqueoActualizacion({ mensaje, onCerrar, onReintentar }
       <p>Windows no pudo reemplazar el archivo de Zarquentovila. Casi siempre es por una de estas 3 razones:</p>
       <ol className="upd-razones">
         <li>
-          <strong>Antivirus bloqueando el .exe.</strong> Si tienes 360 Total Security, Norton, McAfee, AVG o similar:
+          <strong>Antivirus bloqueando el .exe.</strong> Si tiene 360 Total Security, Norton, McAfee, AVG o similar:
           <ul>
             <li>Click derecho en el ícono del antivirus en la bandeja del sistema</li>
             <li>Buscar "Pausar protección" o "Desactivar temporalmente" → 10 minutos</li>
@@ -54,12 +54,12 @@ export default function BloqueoActualizacion({ mensaje, onCerrar, onReintentar }
           </ul>
         </li>
         <li>
-          <strong>Otra ventana de Zarquentovila abierta.</strong> Abre el <strong>Administrador de tareas</strong>{' '}
+          <strong>Otra ventana de Zarquentovila abierta.</strong> Abra el <strong>Administrador de tareas</strong>{' '}
           (<kbd>Ctrl+Shift+Esc</kbd>) y termina todos los procesos <code>zarquentovila-pos.exe</code> antes de
           reintentar.
         </li>
         <li>
-          <strong>Permisos insuficientes.</strong> Cierra Zarquentovila, descarga el instalador manualmente desde{' '}
+          <strong>Permisos insuficientes.</strong> Cierre Zarquentovila, descargue el instalador manualmente desde{' '}
           <a href={paginaDescarga} target="_blank" rel="noreferrer">
             {paginaDescarga}
           </a>

@@ -5,7 +5,7 @@ import Dialogo from '../components/Dialogo';
 const CASILLAS: [string, string][] = [
   [
     'Esta es la única ventana de Zarquentovila abierta',
-    'Si tienes Zarquentovila abierto en otra PC de la red o en otra ventana de Windows, ciérralas todas antes de actualizar.',
+    'Si tiene Zarquentovila abierto en otra PC de la red o en otra ventana de Windows, ciérrelas todas antes de actualizar.',
   ],
   [
     'Pausé temporalmente mi antivirus (10 minutos)',
@@ -13,7 +13,7 @@ const CASILLAS: [string, string][] = [
   ],
   [
     'No tengo ventas a medio cobrar ni formularios abiertos',
-    'La app se reiniciará automáticamente. Cualquier dato no guardado se pierde. Verifica antes de continuar.',
+    'La app se reiniciará automáticamente. Cualquier dato no guardado se pierde. Verifique antes de continuar.',
   ],
 ];
 

@@ -7,7 +7,7 @@ import type { DepositoEnTransito } from '../api/comandos.gen';
 import { useSesion } from '../app/sesion';
 import { useComando } from '../api/useComando';
 import { elegirArchivo } from './archivos';
-import { dinero } from './formato';
+import { dinero, fechaHora } from './formato';
 import './gestion.css';
 import { reducirComprobante } from './reducirComprobante';
 import { useToast } from './Toast';
@@ -112,7 +112,7 @@ function FilaDeposito({ f, abierta, guardando, onAbrir, onCambiar, onCancelar, o
   return (
     <>
       <tr>
-        <td>{f.fecha.slice(0, 16).replace('T', ' ')}</td>
+        <td>{fechaHora(f.fecha)}</td>
         <td className="num gs-peligro">{dinero(f.monto)}</td>
         <td>{f.banco_nombre || '-'}</td>
         <td>{f.motivo || '-'}</td>

@@ -116,7 +116,7 @@ export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: 
       elegir(r.datos);
       toastExito(`Cliente registrado: ${r.datos.nombre}`);
     } else {
-      toastError(r.error || 'No se encontro informacion');
+      toastError(r.error || 'No se encontró información');
     }
   };
 
@@ -132,7 +132,7 @@ export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: 
     if (c) {
       elegir(c, false);
       toastWarning(`Cliente ya existe: ${c.nombre}`);
-    } else toastError('Cliente ya existe con esa identificacion');
+    } else toastError('Cliente ya existe con esa identificación');
   };
 
   const crear = async () => {
@@ -174,7 +174,7 @@ export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: 
       <div className="selcli-busqueda">
         <input
           autoFocus
-          placeholder="Buscar por nombre o cedula..."
+          placeholder="Buscar por nombre o cédula..."
           aria-label="Buscar cliente"
           value={texto}
           onChange={(e) => cambiarTexto(e.target.value)}
@@ -205,7 +205,7 @@ export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: 
               <button type="button" className="btn btn-primario pv-btn-chico" disabled={consultando} onClick={() => void consultarSri()}>
                 {consultando ? 'Consultando...' : 'Consultar en SRI'}
               </button>
-              <small>Buscar datos por cedula/RUC en el SRI</small>
+              <small>Buscar datos por cédula/RUC en el SRI</small>
             </>
           ) : (
             <span>
@@ -217,11 +217,11 @@ export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: 
       {form && (
         <div className="selcli-form">
           <div className="selcli-form-titulo">Nuevo cliente</div>
-          {campo('identificacion', 'Cedula / RUC', { autoFocus: true })}
+          {campo('identificacion', 'Cédula / RUC', { autoFocus: true })}
           {campo('nombre', 'Nombre completo *')}
-          {campo('telefono', 'Telefono', { inputMode: 'tel' })}
+          {campo('telefono', 'Teléfono', { inputMode: 'tel' })}
           {campo('email', 'Email', { inputMode: 'email' })}
-          {campo('direccion', 'Direccion', {
+          {campo('direccion', 'Dirección', {
             onKeyDown: (e) => {
               if (e.key === 'Enter') void crear();
             },

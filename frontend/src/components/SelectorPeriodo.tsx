@@ -10,7 +10,7 @@ export default function SelectorPeriodo({ desde, hasta, onCambio }: { desde: str
         Hoy
       </button>
       <button type="button" className="btn btn-secundario btn-pequeno" onClick={() => onCambio(haceDias(6), hoy)}>
-        7 dias
+        7 días
       </button>
       <button type="button" className="btn btn-secundario btn-pequeno" onClick={() => onCambio(inicioDeMes(), hoy)}>
         Este mes

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { dinero, leerMonto, redondearA, redondearCentavos } from './formato';
+import { dinero, fechaDia, fechaHora, leerMonto, redondearA, redondearCentavos } from './formato';
 
 describe('formato', () => {
   it('monto que se puede pagar', () => {
@@ -49,5 +49,31 @@ describe('formato', () => {
     expect(redondearA(2.00005, 4)).toBe(2.0001);
     expect(dinero(1.005)).toBe('$1.01');
     expect(dinero(8.5 * 0.15)).toBe('$1.28');
+  });
+
+  it.each([
+    [-0.19, '-$0.19'],
+    [-250, '-$250.00'],
+    [-0.001, '$0.00'],
+    [0, '$0.00'],
+    [12.5, '$12.50'],
+    [null, '$0.00'],
+  ])('el monto %s se lee «%s»', (n, texto) => {
+    expect(dinero(n)).toBe(texto);
+  });
+
+  it.each([
+    ['2026-12-19 10:58:07', '19/12/2026 10:58'],
+    ['2026-12-19T10:58:07', '19/12/2026 10:58'],
+    ['2026-12-19', '19/12/2026'],
+    ['', '-'],
+    [null, '-'],
+    ['Dec 19 16:02:49 2027 +00:00', 'Dec 19 16:02:49 2027 +00:00'],
+  ])('la fecha %s se lee «%s»', (t, texto) => {
+    expect(fechaHora(t)).toBe(texto);
+  });
+
+  it('el día de una fecha con hora', () => {
+    expect([fechaDia('2026-12-19 10:58:07'), fechaDia('2027-12-19'), fechaDia(null)]).toEqual(['19/12/2026', '19/12/2027', '-']);
   });
 });

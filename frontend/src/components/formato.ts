@@ -1,8 +1,11 @@
 // How amounts and dates read on the screens: "$" and two decimals, dates in
 // the es-EC locale, calendar dates as year-month-day.
 
+// A negative amount carries its sign before the "$" ("-$0.19"); an amount
+// that rounds to zero cents has none.
 export function dinero(n: number | null | undefined): string {
-  return `$${redondearCentavos(Number(n) || 0).toFixed(2)}`;
+  const c = redondearCentavos(Number(n) || 0);
+  return c < 0 ? `-$${(-c).toFixed(2)}` : `$${(c + 0).toFixed(2)}`;
 }
 
 // A unit cost, which is kept to four decimals (a pack's cost over its units).
@@ -41,6 +44,21 @@ export function redondearA(n: number, decimales: number): number {
 // An amount to the cent: the one rounding of money on the page.
 export function redondearCentavos(n: number): number {
   return redondearA(n, 2);
+}
+
+// A stored local date-time ("YYYY-MM-DD HH:MM:SS", or with "T") as a person
+// reads it, dd/mm/aaaa HH:MM; a date alone as dd/mm/aaaa; "-" for none. The
+// text is read as it stands: it is the shop's own clock, whatever the
+// browser's time zone.
+export function fechaHora(texto: string | null | undefined): string {
+  const m = /^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2}))?/.exec(texto ?? '');
+  if (!m) return texto || '-';
+  return m[4] === undefined ? `${m[3]}/${m[2]}/${m[1]}` : `${m[3]}/${m[2]}/${m[1]} ${m[4]}:${m[5]}`;
+}
+
+// The calendar date of a stored date or date-time, dd/mm/aaaa.
+export function fechaDia(texto: string | null | undefined): string {
+  return fechaHora((texto ?? '').slice(0, 10));
 }
 
 export function fechaHoraLocal(texto: string | null | undefined): string {

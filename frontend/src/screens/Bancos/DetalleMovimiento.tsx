@@ -150,7 +150,7 @@ function DetalleVenta({ d }: { d: Detalle }) {
         </Bloque>
       </div>
       {items.length > 0 && (
-        <Bloque titulo={`ITEMS (${items.length})`}>
+        <Bloque titulo={`ÍTEMS (${items.length})`}>
           <table className="gs-tabla mb-items">
             <thead>
               <tr>

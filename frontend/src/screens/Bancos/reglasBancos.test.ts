@@ -24,7 +24,7 @@ describe('movimientos bancarios', () => {
   it('los pagos a proveedores cuentan como egresos', () => {
     const l = [mov('VENTA', 100), mov('COBRO_CREDITO', 40), mov('PAGO_PROVEEDOR', -250), mov('RETIRO_CAJA', 0)];
     expect(cifrasMovimientos(l)).toEqual({ ingresos: 140, egresos: 250, neto: -110, pendientes: 0, cuenta: 4 });
-    expect(['+$100.00', '$-250.00', '+$0.00']).toEqual([100, -250, 0].map(montoConSigno));
+    expect(['+$100.00', '-$250.00', '+$0.00']).toEqual([100, -250, 0].map(montoConSigno));
   });
   it('una transferencia rechazada se lista pero no suma; una por verificar va aparte', () => {
     const l = [mov('VENTA', 100, 'RECHAZADO'), mov('PAGO_VENTA', 30, 'REGISTRADO'), mov('COBRO_CREDITO', 20, 'RECHAZADO'), mov('COBRO_CREDITO', 21)];

@@ -1,7 +1,7 @@
 // The bank movements screen's own rules: the periods, the starting filters
 // read from the address, the type and state filters, and the figures.
 import type { MovimientoBancario } from '../../api/comandos.gen';
-import { ahoraNegocio, dinero, fechaLocalISO } from '../../components/formato';
+import { ahoraNegocio, dinero, fechaHora, fechaLocalISO } from '../../components/formato';
 
 export type PeriodoBanco = 'hoy' | '7dias' | 'mes' | 'custom';
 export type FiltroTipo = '' | 'ventas' | 'RETIRO_CAJA' | 'PAGO_PROVEEDOR' | 'COBRO_CREDITO';
@@ -69,7 +69,7 @@ export const TIPOS: Record<string, { etiqueta: string; clase: string }> = {
   PAGO_VENTA: { etiqueta: 'Venta (mixto)', clase: 'verde' },
   RETIRO_CAJA: { etiqueta: 'Retiro Caja', clase: 'naranja' },
   PAGO_PROVEEDOR: { etiqueta: 'Pago Proveedor', clase: 'roja' },
-  COBRO_CREDITO: { etiqueta: 'Cobro Credito', clase: 'azul' },
+  COBRO_CREDITO: { etiqueta: 'Cobro Crédito', clase: 'azul' },
 };
 
 export const ESTADOS: Record<string, { etiqueta: string; clase: string; filtro: string }> = {
@@ -79,7 +79,7 @@ export const ESTADOS: Record<string, { etiqueta: string; clase: string; filtro: 
   EN_TRANSITO: { etiqueta: '⏱ En tránsito', clase: 'ambar', filtro: '⏱ Depósitos en tránsito' },
 };
 
-// "+$12.00" for money in, "$-12.00" for money out.
+// "+$12.00" for money in, "-$12.00" for money out.
 export function montoConSigno(v: number): string {
   const n = Number(v) || 0;
   return `${n >= 0 ? '+' : ''}${dinero(n)}`;
@@ -87,6 +87,5 @@ export function montoConSigno(v: number): string {
 
 // day/month/year hours:minutes of a stored local date-time.
 export function fechaCorta(f: string | null | undefined): string {
-  const m = /^(\d{4})-(\d{2})-(\d{2})[ T](\d{2}):(\d{2})/.exec(f ?? '');
-  return m ? `${m[3]}/${m[2]}/${m[1]} ${m[4]}:${m[5]}` : f || '-';
+  return fechaHora(f);
 }

@@ -92,7 +92,7 @@ export default function DescuadresCaja({ descuadres, onReimprimir, onPdf }: Prop
                     <button
                       type="button"
                       className="btn btn-secundario gs-chico"
-                      title="Reimprimir reporte de cierre en impresora térmica (te preguntará si quieres resumido o detallado)"
+                      title="Reimprimir reporte de cierre en impresora térmica (se le preguntará si lo quiere resumido o detallado)"
                       onClick={() => onReimprimir(c.caja_id)}
                     >
                       🖨

@@ -93,8 +93,8 @@ export function FormIngreso({ onCancelar, onHecho }: { onCancelar: () => void; o
     <div className="gs-tarjeta" data-testid="form-ingreso">
       <h3>+ Ingreso Manual a Caja (solo admin)</h3>
       <p className="gs-aviso info">
-        💡 Usa esta opción para casos especiales: compensar gastos erróneos de cajas cerradas, aportes del dueño, devolver dinero a caja, etc. Quedará registrado
-        en el historial con tu nombre y motivo.
+        💡 Use esta opción para casos especiales: compensar gastos erróneos de cajas cerradas, aportes del dueño, devolver dinero a caja, etc. Quedará registrado
+        en el historial con su nombre y motivo.
       </p>
       <div className="gs-rejilla" style={{ marginTop: 10 }}>
         <label className="gs-campo">

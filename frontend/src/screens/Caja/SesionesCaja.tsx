@@ -2,10 +2,10 @@
 // at its opening and closing, the reprints its state allows, and its audit log.
 import type { SesionCajaHistorial } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
-import { dinero } from '../../components/formato';
+import { dinero, fechaHora } from '../../components/formato';
 import { hayDiferencia } from './reglasCaja';
 
-export const corto = (t?: string | null) => (t ? t.slice(0, 16).replace('T', ' ') : '-');
+export const corto = (t?: string | null) => fechaHora(t);
 
 interface Props {
   sesiones: SesionCajaHistorial[];
@@ -68,7 +68,7 @@ export default function SesionesCaja({ sesiones, abierta, onExpandir, onReimprim
                         <button
                           type="button"
                           className="btn btn-secundario gs-chico"
-                          title="Reimprimir reporte de cierre en impresora térmica (te preguntará si quieres resumido o detallado)"
+                          title="Reimprimir reporte de cierre en impresora térmica (se le preguntará si lo quiere resumido o detallado)"
                           onClick={() => onReimprimir(s.id)}
                         >
                           🖨 Reimprimir ticket

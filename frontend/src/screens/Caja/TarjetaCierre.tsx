@@ -119,14 +119,14 @@ export default function TarjetaCierre(props: Props) {
               <textarea
                 className="gs-textarea"
                 rows={2}
-                placeholder="Ej: cliente pago de mas en efectivo / falta vuelto entregado / etc."
+                placeholder="Ej: cliente pago de más en efectivo / falta vuelto entregado / etc."
                 value={c.motivoDesc}
                 onChange={(e) => c.setMotivoDesc(e.target.value)}
               />
             </label>
             {esAdmin && difCierre < 0 && (
               <div className="gs-aviso info" style={{ marginTop: 8 }}>
-                💡 <b>Solo admin</b>: si no puedes encontrar el origen del descuadre, puedes ajustar el monto esperado a $0 registrando un retiro tipo [AJUSTE] con
+                💡 <b>Solo admin</b>: si no puede encontrar el origen del descuadre, puede ajustar el monto esperado a $0 registrando un retiro tipo [AJUSTE] con
                 el motivo que describas arriba. Queda en el historial.
                 <div style={{ marginTop: 6 }}>
                   <button type="button" className="btn btn-secundario gs-chico" disabled={c.ocupada} onClick={() => void c.ajustarACero()}>

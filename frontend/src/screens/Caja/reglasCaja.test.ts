@@ -59,7 +59,7 @@ describe('apertura con diferencia', () => {
   it.each([
     { nombre: 'sin diferencia', dif: 0, just: false, tipo: null, motivo: '', error: null },
     { nombre: 'un centavo no cuenta', dif: -0.01, just: false, tipo: null, motivo: '', error: null },
-    { nombre: 'excedente sin decir qué es', dif: 5, just: false, tipo: null, motivo: '', error: 'Indica si el excedente es un Ingreso de caja o un Sobrante.' },
+    { nombre: 'excedente sin decir qué es', dif: 5, just: false, tipo: null, motivo: '', error: 'Indique si el excedente es un Ingreso de caja o un Sobrante.' },
     { nombre: 'excedente como sobrante', dif: 5, just: false, tipo: 'SOBRANTE' as const, motivo: '', error: null },
     {
       nombre: 'faltante sin motivo suficiente',
@@ -82,12 +82,12 @@ describe('cierre con descuadre', () => {
   it.each([
     { nombre: 'cuadrada', cambios: { diferencia: 0.01 }, error: null, razon: null },
     { nombre: 'sin razón obligatoria', cambios: { razonObligatoria: false, motivo: ' x ' }, error: null, razon: 'x' },
-    { nombre: 'falta el motivo', cambios: {}, error: 'Hay un descuadre de $-2.50. Debe explicar el motivo (mínimo 5 caracteres).', razon: null },
+    { nombre: 'falta el motivo', cambios: {}, error: 'Hay un descuadre de -$2.50. Debe explicar el motivo (mínimo 5 caracteres).', razon: null },
     { nombre: 'con motivo', cambios: { motivo: ' faltó vuelto ', observacion: 'nota' }, error: null, razon: 'faltó vuelto' },
     {
       nombre: 'cajero a ciegas sin observación',
       cambios: { ciego: true, motivo: 'ignorado' },
-      error: 'El monto contado no coincide con lo registrado. Escribe una observación (mínimo 5 caracteres) en el campo de abajo y vuelve a cerrar caja.',
+      error: 'El monto contado no coincide con lo registrado. Escriba una observación (mínimo 5 caracteres) en el campo de abajo y vuelva a cerrar la caja.',
       razon: null,
     },
     // The blind cashier's observation is the explanation sent.

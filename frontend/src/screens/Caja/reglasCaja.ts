@@ -50,7 +50,7 @@ export function motivoApertura(diferencia: number, tipoExcedente: 'INGRESO' | 'S
 // whether it is income or an uncounted leftover; a shortage says why.
 export function errorApertura(diferencia: number, yaJustificado: boolean, tipoExcedente: 'INGRESO' | 'SOBRANTE' | null, motivo: string, disponible: number): string | null {
   if (yaJustificado) return null;
-  if (diferencia > 0.01 && !tipoExcedente) return 'Indica si el excedente es un Ingreso de caja o un Sobrante.';
+  if (diferencia > 0.01 && !tipoExcedente) return 'Indique si el excedente es un Ingreso de caja o un Sobrante.';
   if (diferencia < -0.01 && motivo.trim().length < 5)
     return `El monto inicial es menor al disponible (${dinero(disponible)}). Debe explicar el motivo (mínimo 5 caracteres).`;
   return null;
@@ -72,7 +72,7 @@ export function errorRazonCierre(d: DatosCierre): string | null {
   // Counted blind, the back end alone knows whether the count differs.
   if (d.diferencia === null || !hayDiferencia(d.diferencia) || !d.razonObligatoria) return null;
   if (d.ciego && d.observacion.trim().length < 5)
-    return 'El monto contado no coincide con lo registrado. Escribe una observación (mínimo 5 caracteres) en el campo de abajo y vuelve a cerrar caja.';
+    return 'El monto contado no coincide con lo registrado. Escriba una observación (mínimo 5 caracteres) en el campo de abajo y vuelva a cerrar la caja.';
   if (!d.ciego && d.motivo.trim().length < 5) return `Hay un descuadre de ${dinero(d.diferencia)}. Debe explicar el motivo (mínimo 5 caracteres).`;
   return null;
 }

@@ -84,10 +84,10 @@ export default function FormularioCliente({ form, setForm, listas, categorias, b
               </option>
             ))}
           </select>
-          <span className="gs-nota">Al elegir categoría, se auto-llenan crédito, días, descuento. Puedes overridear abajo.</span>
+          <span className="gs-nota">Al elegir categoría, se auto-llenan crédito, días, descuento. Puede cambiarlos abajo.</span>
         </label>
         <div className="gs-seccion gs-ancho">
-          <h4>Configuración de crédito (heredada de categoría — overrideable)</h4>
+          <h4>Configuración de crédito (heredada de la categoría, se puede cambiar)</h4>
           <div className="gs-rejilla">
             <label className="gs-marca">
               <input type="checkbox" checked={!!form.permite_credito} onChange={(e) => setForm({ ...form, permite_credito: e.target.checked })} />

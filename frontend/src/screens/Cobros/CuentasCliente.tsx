@@ -20,7 +20,7 @@ function FormularioPago({ c, cuenta }: { c: EstadoCuentas; cuenta: CuentaPorCobr
           valor={form.forma}
           onForma={(forma) => cambiar(forma === 'EFECTIVO' ? { forma, bancoId: null, comprobante: '', imagen: null } : { forma })}
         />
-        <CampoOpcional etiqueta="Observacion" valor={form.observacion} onValor={(observacion) => cambiar({ observacion })} />
+        <CampoOpcional etiqueta="Observación" valor={form.observacion} onValor={(observacion) => cambiar({ observacion })} />
       </div>
       {form.forma === 'TRANSFERENCIA' && (
         <div className="cc-form-fila">

@@ -57,7 +57,7 @@ export default function HistorialPagos({ c, detalle }: { c: EstadoCuentas; detal
               <th>Forma de pago</th>
               <th>Estado</th>
               <th>Banco / Comprobante</th>
-              <th>Observacion</th>
+              <th>Observación</th>
               {confirmaPagos && <th />}
             </tr>
           </thead>

@@ -1,7 +1,7 @@
 // The transfers cashiers registered that wait for the administrator, each
 // with its voucher, to confirm or reject.
 import type { PagoPorConfirmar } from '../../api/comandos.gen';
-import { dinero } from '../../components/formato';
+import { dinero, fechaDia, fechaHora } from '../../components/formato';
 import { accionesDePago, recortarObservacion } from './reglasCobros';
 import type { EstadoCuentas } from './useCuentas';
 
@@ -16,7 +16,7 @@ export default function PanelPendientes({ c, panel }: { c: EstadoCuentas; panel:
             ×
           </button>
         </header>
-        <p className="gs-secundario">Pagos registrados por cajeros que requieren tu aprobación. Verifica el comprobante y confirma o rechaza.</p>
+        <p className="gs-secundario">Pagos registrados por cajeros que requieren su aprobación. Verifique el comprobante y confírmelo o rechácelo.</p>
         <div className="cc-panel-cuerpo">
           {panel.length === 0 ? (
             <div className="gs-vacio gs-exito">✓ No hay pagos pendientes de confirmar</div>
@@ -36,14 +36,14 @@ export default function PanelPendientes({ c, panel }: { c: EstadoCuentas; panel:
               <tbody>
                 {panel.map((p) => (
                   <tr key={p.pago_id}>
-                    <td className="cc-nowrap">{(p.fecha ?? '').slice(0, 16).replace('T', ' ')}</td>
+                    <td className="cc-nowrap">{fechaHora(p.fecha)}</td>
                     <td>
                       <div className="gs-negrita">{p.cliente_nombre}</div>
                       <div className="gs-secundario cc-chico">{p.cliente_identificacion ?? ''}</div>
                     </td>
                     <td>
                       <div className="cc-nowrap">{p.venta_numero ?? `Cuenta #${p.cuenta_id}`}</div>
-                      <div className="gs-secundario cc-chico">{(p.venta_fecha ?? '').slice(0, 10)}</div>
+                      <div className="gs-secundario cc-chico">{fechaDia(p.venta_fecha)}</div>
                     </td>
                     <td className="num gs-negrita cc-primario">{dinero(p.monto)}</td>
                     <td className="cc-chico">

@@ -34,7 +34,7 @@ describe('cobros', () => {
   it('el pago que envía el formulario, o lo que falta', () => {
     const transferencia = { ...FORM_VACIO, forma: 'TRANSFERENCIA' as const, monto: '40', bancoId: 3 };
     const casos: [string, typeof FORM_VACIO, ReturnType<typeof pagoDeFormulario>][] = [
-      ['sin monto', FORM_VACIO, { falta: 'Ingrese un monto valido' }],
+      ['sin monto', FORM_VACIO, { falta: 'Ingrese un monto válido' }],
       ['transferencia sin banco', { ...transferencia, bancoId: null }, { falta: 'Seleccione un banco para pagos por transferencia' }],
       ['efectivo con observación', { ...FORM_VACIO, monto: '30', observacion: ' abono ' }, { pago: { cuenta_id: 7, monto: 30, forma_pago: 'EFECTIVO', observacion: 'abono' } }],
       [

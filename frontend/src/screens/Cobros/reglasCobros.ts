@@ -62,7 +62,7 @@ export function accionesDePago(p: { acciones?: AccionesPago | null }): AccionesP
 // given; cash carries neither.
 export function pagoDeFormulario(cuentaId: number, f: FormPago): { pago: PagoCuenta } | { falta: string } {
   const monto = montoDePago(f.monto);
-  if (monto === null) return { falta: 'Ingrese un monto valido' };
+  if (monto === null) return { falta: 'Ingrese un monto válido' };
   const transferencia = f.forma === 'TRANSFERENCIA';
   if (transferencia && f.bancoId === null) return { falta: 'Seleccione un banco para pagos por transferencia' };
   const obs = f.observacion.trim();

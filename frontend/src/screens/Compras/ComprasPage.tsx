@@ -156,10 +156,10 @@ export default function ComprasPage() {
               Hoy
             </button>
             <button type="button" className="btn btn-secundario gs-chico" onClick={() => rango(7)}>
-              7 dias
+              7 días
             </button>
             <button type="button" className="btn btn-secundario gs-chico" onClick={() => rango(30)}>
-              30 dias
+              30 días
             </button>
             <input className="gs-input" type="date" aria-label="Desde" value={desde} onChange={(e) => setDesde(e.target.value)} />
             <span>a</span>
@@ -169,7 +169,7 @@ export default function ComprasPage() {
             <table className="gs-tabla" data-testid="lista-compras">
               <thead>
                 <tr>
-                  <th>Numero</th>
+                  <th>Número</th>
                   <th>Fecha</th>
                   <th>Proveedor</th>
                   <th>Tipo</th>
@@ -300,8 +300,8 @@ function DetalleCompra({ datos, onCerrar }: { datos: CompraConDetalles; onCerrar
         {dato('Factura #:', c.numero_factura || '-')}
         {dato('Forma pago:', formaPago(c.forma_pago).codigo === c.forma_pago ? formaPago(c.forma_pago).etiqueta : c.forma_pago)}
         {dato('Estado:', <span className={c.estado === 'ANULADA' ? 'gs-peligro' : 'gs-exito'}>{c.estado}</span>)}
-        {dato('Credito:', c.es_credito ? 'Si' : 'No')}
-        {c.observacion && <div className="gs-ancho" style={{ gridColumn: '1 / -1' }}>{dato('Observacion:', c.observacion)}</div>}
+        {dato('Crédito:', c.es_credito ? 'Si' : 'No')}
+        {c.observacion && <div className="gs-ancho" style={{ gridColumn: '1 / -1' }}>{dato('Observación:', c.observacion)}</div>}
       </div>
       <div className="gs-marco-tabla">
         <table className="gs-tabla">

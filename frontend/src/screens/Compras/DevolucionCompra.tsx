@@ -96,7 +96,7 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
         });
         if (!seguir) return;
       } else if (p.compra_id_sugerida == null) {
-        toastWarning('La factura referenciada en el XML no se encontró en compras registradas. Revisa que coincida.');
+        toastWarning('La factura referenciada en el XML no se encontró en compras registradas. Revise que coincida.');
       }
       setNc({ numero: p.numero, clave: p.clave_acceso, fecha: p.fecha_emision, estado: p.autorizada ? 'AUTORIZADA' : null, xml: p.xml_firmado });
       setCajaAbierta(true);
@@ -109,7 +109,7 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
   const devolver = async (todo: boolean) => {
     const items = detalles.filter((l) => (cantidades[l.id ?? 0] ?? 0) > 0).map((l) => ({ compra_detalle_id: l.id ?? 0, cantidad: cantidades[l.id ?? 0] }));
     if (!todo && items.length === 0) {
-      toastError("Indique cuanto devolver de al menos un item, o use 'Devolver todo'");
+      toastError("Indique cuanto devolver de al menos un ítem, o use 'Devolver todo'");
       return;
     }
     const o = (t: string) => (t.trim() === '' ? null : t.trim());
@@ -139,7 +139,7 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
   return (
     <Dialogo clase="cp-modal" botonCerrar titulo={`Devolver compra ${compra.numero} — ${compra.proveedor_nombre ?? ''}`} onCerrar={cerrar}>
       <p className="gs-nota" style={{ marginTop: 0 }}>
-        <b>Nota de débito al proveedor.</b> Indica cuánto devolver de cada item. Se revertirá el stock y se generará un movimiento <code>DEVOLUCION_COMPRA</code> en el kardex. Si devuelves <b>todo</b>, la
+        <b>Nota de débito al proveedor.</b> Indique cuánto devolver de cada ítem. Se revertirá el stock y se generará un movimiento <code>DEVOLUCION_COMPRA</code> en el kardex. Si devuelve <b>todo</b>, la
         compra queda en estado <code>DEVUELTA</code>.
       </p>
       <div className="gs-seccion" style={{ margin: '10px 0' }}>
@@ -191,7 +191,7 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
                       {!l.producto_id || s === undefined ? (
                         '—'
                       ) : s < pendiente ? (
-                        <span className="gs-peligro" title={`Tienes ${s} en stock — ya vendiste ${(pendiente - s).toFixed(2)} unidad(es)`}>
+                        <span className="gs-peligro" title={`Tiene ${s} en stock — ya vendió ${(pendiente - s).toFixed(2)} unidad(es)`}>
                           {s}
                           <div style={{ fontSize: 11 }}>⚠ vendidos</div>
                         </span>
@@ -303,7 +303,7 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
         <button type="button" className="btn btn-secundario" disabled={procesando} onClick={cerrar}>
           Cancelar
         </button>
-        <button type="button" className="btn btn-borde-peligro" disabled={procesando} title="Devuelve TODO lo pendiente de cada item — la compra queda DEVUELTA" onClick={() => void devolver(true)}>
+        <button type="button" className="btn btn-borde-peligro" disabled={procesando} title="Devuelve TODO lo pendiente de cada ítem — la compra queda DEVUELTA" onClick={() => void devolver(true)}>
           Devolver todo
         </button>
         <button type="button" className="btn btn-primario" disabled={procesando} onClick={() => void devolver(false)}>

@@ -213,27 +213,27 @@ export default function ImportarXml({
           </span>
         </label>
         <div className="gs-campo">
-          Numero factura<span style={{ color: 'var(--text)' }}>{preview.numero_factura || '-'}</span>
+          Número factura<span style={{ color: 'var(--text)' }}>{preview.numero_factura || '-'}</span>
         </div>
         <div className="gs-campo">
-          Fecha emision<span style={{ color: 'var(--text)' }}>{preview.fecha_emision || '-'}</span>
+          Fecha emisión<span style={{ color: 'var(--text)' }}>{preview.fecha_emision || '-'}</span>
         </div>
         <div className="gs-campo gs-ancho">
           Clave de acceso<span className="cp-mono" style={{ color: 'var(--text)', wordBreak: 'break-all' }}>{preview.clave_acceso || '-'}</span>
         </div>
       </div>
 
-      <h4 style={{ margin: '16px 0 8px' }}>Items ({lineas.length})</h4>
+      <h4 style={{ margin: '16px 0 8px' }}>Ítems ({lineas.length})</h4>
       <div className="gs-marco-tabla" style={{ overflow: 'visible' }}>
         <table className="gs-tabla cp-lineas">
           <thead>
             <tr>
-              <th>Descripcion XML</th>
+              <th>Descripción XML</th>
               <th className="num">Cant.</th>
               <th className="num">P. Unit.</th>
               <th className="num">IVA %</th>
               <th className="num">Subtotal</th>
-              <th style={{ width: 190 }}>Accion</th>
+              <th style={{ width: 190 }}>Acción</th>
               <th style={{ width: 260 }}>Destino</th>
             </tr>
           </thead>
@@ -249,7 +249,7 @@ export default function ImportarXml({
                 <td className="num">{l.item.iva_porcentaje}%</td>
                 <td className="num">{dinero(l.item.subtotal)}</td>
                 <td>
-                  <select className="gs-select" aria-label="Accion" value={l.accion} onChange={(e) => cambiar(i, { accion: e.target.value as Accion })}>
+                  <select className="gs-select" aria-label="Acción" value={l.accion} onChange={(e) => cambiar(i, { accion: e.target.value as Accion })}>
                     <option value="producto_nuevo">Producto nuevo</option>
                     <option value="producto_existente">Producto existente</option>
                     <option value="gasto">Gasto</option>
@@ -260,9 +260,9 @@ export default function ImportarXml({
                   {l.accion === 'producto_nuevo' && (
                     <div style={{ display: 'grid', gap: 4 }}>
                       <input className="gs-input" aria-label="Nombre producto" placeholder="Nombre producto" value={l.producto_nuevo_nombre} onChange={(e) => cambiar(i, { producto_nuevo_nombre: e.target.value })} />
-                      <input className="gs-input" aria-label="Codigo (auto)" placeholder="Codigo (auto)" value={l.producto_nuevo_codigo} onChange={(e) => cambiar(i, { producto_nuevo_codigo: e.target.value })} />
-                      <select className="gs-select" aria-label="Categoria" value={l.producto_nuevo_categoria ?? ''} onChange={(e) => cambiar(i, { producto_nuevo_categoria: e.target.value ? Number(e.target.value) : null })}>
-                        <option value="">(Sin categoria)</option>
+                      <input className="gs-input" aria-label="Código (auto)" placeholder="Código (auto)" value={l.producto_nuevo_codigo} onChange={(e) => cambiar(i, { producto_nuevo_codigo: e.target.value })} />
+                      <select className="gs-select" aria-label="Categoría" value={l.producto_nuevo_categoria ?? ''} onChange={(e) => cambiar(i, { producto_nuevo_categoria: e.target.value ? Number(e.target.value) : null })}>
+                        <option value="">(Sin categoría)</option>
                         {categorias.map((c) => (
                           <option key={c.id ?? c.nombre} value={c.id ?? ''}>
                             {c.nombre}
@@ -288,7 +288,7 @@ export default function ImportarXml({
                         onElegir={(p) => cambiar(i, { producto_id: p.id, producto_nombre: p.nombre, busqueda: '' })}
                       />
                     ))}
-                  {l.accion === 'gasto' && <input className="gs-input" aria-label="Categoria gasto" placeholder="Categoria gasto" value={l.gasto_categoria} onChange={(e) => cambiar(i, { gasto_categoria: e.target.value })} />}
+                  {l.accion === 'gasto' && <input className="gs-input" aria-label="Categoría gasto" placeholder="Categoría gasto" value={l.gasto_categoria} onChange={(e) => cambiar(i, { gasto_categoria: e.target.value })} />}
                   {l.accion === 'ignorar' && <span className="gs-secundario">No se importa</span>}
                 </td>
               </tr>
@@ -313,7 +313,7 @@ export default function ImportarXml({
         />
         {forma === 'CREDITO' ? (
           <label className="gs-campo">
-            Dias credito
+            Días crédito
             <input className="gs-input" type="number" min="1" value={dias} onChange={(e) => setDias(e.target.value)} />
           </label>
         ) : (

@@ -105,7 +105,7 @@ export default function NuevaCompra({
         toastError(error);
         return;
       }
-      const r = await ejecutar('registrar_compra', { compra: compraParaEnvio(f, lineas) }, { exito: (c) => `Compra ${c?.compra?.numero ?? 'registrada'} exitosamente` });
+      const r = await ejecutar('registrar_compra', { compra: compraParaEnvio(f, lineas) }, { exito: (c) => (c?.compra?.numero ? `Compra ${c.compra.numero} registrada con éxito` : 'Compra registrada con éxito') });
       if (!r.ok) return;
       window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'crear' } }));
       onGuardada();
@@ -178,33 +178,33 @@ export default function NuevaCompra({
         <div className="gs-campo">
           <label className="gs-marca">
             <input type="checkbox" checked={f.es_credito} onChange={(e) => setF({ ...f, es_credito: e.target.checked })} />
-            Compra a credito
+            Compra a crédito
           </label>
           {f.es_credito && (
             <label className="gs-campo">
-              Dias credito
+              Días crédito
               <input className="gs-input" type="number" min="1" value={f.dias_credito} onChange={(e) => setF({ ...f, dias_credito: e.target.value })} />
             </label>
           )}
         </div>
         <label className="gs-campo">
-          Observacion
+          Observación
           <input className="gs-input" placeholder="Opcional" value={f.observacion} onChange={(e) => setF({ ...f, observacion: e.target.value })} />
         </label>
       </div>
 
       <div className="gs-cabecera" style={{ marginTop: 18, marginBottom: 8 }}>
-        <h4 style={{ margin: 0 }}>Items de compra</h4>
+        <h4 style={{ margin: 0 }}>Ítems de compra</h4>
         <button type="button" className="btn btn-secundario gs-chico" onClick={() => setLineas((l) => [...l, lineaNueva()])}>
-          + Agregar item
+          + Agregar ítem
         </button>
       </div>
       <div className="gs-marco-tabla" style={{ overflow: 'visible' }}>
         <table className="gs-tabla cp-lineas">
           <thead>
             <tr>
-              <th style={{ width: '32%' }}>Producto / Descripcion</th>
-              <th title="Presentacion de compra (jaba, six-pack, etc.). Configurable en cada producto.">Presentacion</th>
+              <th style={{ width: '32%' }}>Producto / Descripción</th>
+              <th title="Presentación de compra (jaba, six-pack, etc.). Configurable en cada producto.">Presentación</th>
               <th style={{ width: 110 }}>Cantidad</th>
               <th style={{ width: 120 }}>Precio Unit.</th>
               <th style={{ width: 112 }}>IVA %</th>
@@ -218,7 +218,7 @@ export default function NuevaCompra({
             {lineas.length === 0 && (
               <tr>
                 <td colSpan={7} className="gs-vacio">
-                  Agregue items a la compra
+                  Agregue ítems a la compra
                 </td>
               </tr>
             )}
@@ -230,7 +230,7 @@ export default function NuevaCompra({
                   <td>
                     <BuscadorProducto
                       valor={l.nombre}
-                      placeholder="Buscar producto o escribir descripcion..."
+                      placeholder="Buscar producto o escribir descripción..."
                       onTexto={(t) => cambiarLinea(l.clave, (x) => ({ ...x, descripcion: t, nombre: t, producto_id: null, presentacion: null, cantidad_presentacion: null, requiere_caducidad: false }))}
                       onElegir={(p) => void elegirProducto(l.clave, p)}
                     />
@@ -245,7 +245,7 @@ export default function NuevaCompra({
                     ) : (
                       <select
                         className="gs-select"
-                        aria-label="Presentacion"
+                        aria-label="Presentación"
                         value={l.presentacion ? `${l.presentacion.origen}-${l.presentacion.id}` : ''}
                         onChange={(e) => cambiarLinea(l.clave, (x) => conPresentacion(x, pres.find((p) => `${p.origen}-${p.id}` === e.target.value) ?? null))}
                       >
@@ -278,7 +278,7 @@ export default function NuevaCompra({
                       min="0"
                       step="0.01"
                       aria-label="Precio Unit."
-                      title={l.presentacion ? 'Precio POR presentacion (jaba). El backend lo divide entre el factor.' : 'Precio por unidad'}
+                      title={l.presentacion ? 'Precio POR presentación (jaba). El backend lo divide entre el factor.' : 'Precio por unidad'}
                       value={l.precio_unitario}
                       onChange={(e) => cambiarLinea(l.clave, (x) => ({ ...x, precio_unitario: numeroO0(e.target.value) }))}
                     />
@@ -291,7 +291,7 @@ export default function NuevaCompra({
                   </td>
                   <td className="num gs-negrita">{dinero(subtotalLinea(l))}</td>
                   <td>
-                    <button type="button" className="btn-x" aria-label="Quitar item" onClick={() => setLineas((ls) => ls.filter((x) => x.clave !== l.clave))}>
+                    <button type="button" className="btn-x" aria-label="Quitar ítem" onClick={() => setLineas((ls) => ls.filter((x) => x.clave !== l.clave))}>
                       ×
                     </button>
                   </td>
@@ -302,11 +302,11 @@ export default function NuevaCompra({
                       <div className="gs-barra">
                         <b>🕐 Caducidad:</b>
                         <label className="gs-campo">
-                          Nro. Lote (auto si vacio)
+                          Nro. Lote (auto si vacío)
                           <input className="gs-input" placeholder="LOT-001" value={l.lote_numero} onChange={(e) => cambiarLinea(l.clave, (x) => ({ ...x, lote_numero: e.target.value }))} />
                         </label>
                         <label className="gs-campo">
-                          Fecha elaboracion
+                          Fecha elaboración
                           <input className="gs-input" type="date" value={l.lote_fecha_elaboracion} onChange={(e) => cambiarLinea(l.clave, (x) => ({ ...x, lote_fecha_elaboracion: e.target.value }))} />
                         </label>
                         <label className="gs-campo">

@@ -127,7 +127,7 @@ export default function Proveedores({ nuevo, onCambio }: { nuevo: number; onCamb
           onGuardar={() => void guardar()}
         >
           <label className="gs-campo">
-            RUC / Identificacion
+            RUC / Identificación
             <span className="gs-barra">
               <input
                 className="gs-input"
@@ -146,10 +146,10 @@ export default function Proveedores({ nuevo, onCambio }: { nuevo: number; onCamb
           </label>
           {campo('nombre', 'Nombre *', 'Nombre del proveedor', { autoFocus: true })}
           {campo('contacto', 'Contacto', 'Persona de contacto')}
-          {campo('direccion', 'Direccion', 'Direccion')}
-          {campo('telefono', 'Telefono', '0991234567')}
+          {campo('direccion', 'Dirección', 'Dirección')}
+          {campo('telefono', 'Teléfono', '0991234567')}
           {campo('email', 'Email', 'proveedor@correo.com')}
-          {campo('dias_credito', 'Dias credito', '30', { type: 'number', min: 0 })}
+          {campo('dias_credito', 'Días crédito', '30', { type: 'number', min: 0 })}
         </FormularioEnTarjeta>
       )}
       <div className="gs-tarjeta">
@@ -167,9 +167,9 @@ export default function Proveedores({ nuevo, onCambio }: { nuevo: number; onCamb
                 <th>RUC</th>
                 <th>Nombre</th>
                 <th>Contacto</th>
-                <th>Telefono</th>
+                <th>Teléfono</th>
                 <th>Email</th>
-                <th style={{ textAlign: 'center' }}>Dias Credito</th>
+                <th style={{ textAlign: 'center' }}>Días Crédito</th>
                 <th />
               </tr>
             </thead>

@@ -59,9 +59,9 @@ describe('registro de la compra', () => {
     const f = { ...FORMULARIO_VACIO, proveedor_id: 1 };
     const casos: [Parameters<typeof errorCompra>[0], LineaCompra[], string | null][] = [
       [FORMULARIO_VACIO, [linea({ precio_unitario: 1 })], 'Seleccione un proveedor'],
-      [f, [], 'Agregue al menos un item'],
-      [f, [linea({ precio_unitario: 0 })], 'Todos los items deben tener cantidad y precio mayor a 0'],
-      [f, [linea({ producto_id: null, descripcion: ' ', precio_unitario: 1 })], 'Cada item debe tener un producto o descripcion'],
+      [f, [], 'Agregue al menos un ítem'],
+      [f, [linea({ precio_unitario: 0 })], 'Todos los ítems deben tener cantidad y precio mayor a 0'],
+      [f, [linea({ producto_id: null, descripcion: ' ', precio_unitario: 1 })], 'Cada ítem debe tener un producto o descripción'],
       [{ ...f, forma_pago: 'TRANSFERENCIA' }, [linea({ precio_unitario: 1 })], 'Seleccione una cuenta bancaria para esta forma de pago'],
       [{ ...f, forma_pago: 'TARJETA' }, [linea({ precio_unitario: 1 })], null],
       [{ ...f, tipo_documento: 'FACTURA' }, [linea({ precio_unitario: 1 })], 'Ingrese el número de factura del proveedor'],

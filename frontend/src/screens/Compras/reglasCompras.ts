@@ -168,9 +168,9 @@ export const FORMULARIO_VACIO: FormularioCompra = {
 // The first reason the purchase cannot be sent, or null.
 export function errorCompra(f: FormularioCompra, lineas: readonly LineaCompra[]): string | null {
   if (!f.proveedor_id) return 'Seleccione un proveedor';
-  if (lineas.length === 0) return 'Agregue al menos un item';
-  if (lineas.some((l) => l.cantidad <= 0 || l.precio_unitario <= 0)) return 'Todos los items deben tener cantidad y precio mayor a 0';
-  if (lineas.some((l) => !l.producto_id && l.descripcion.trim() === '')) return 'Cada item debe tener un producto o descripcion';
+  if (lineas.length === 0) return 'Agregue al menos un ítem';
+  if (lineas.some((l) => l.cantidad <= 0 || l.precio_unitario <= 0)) return 'Todos los ítems deben tener cantidad y precio mayor a 0';
+  if (lineas.some((l) => !l.producto_id && l.descripcion.trim() === '')) return 'Cada ítem debe tener un producto o descripción';
   if (requiereBanco(f.forma_pago) && !f.banco_id) return 'Seleccione una cuenta bancaria para esta forma de pago';
   if (f.tipo_documento !== 'INFORMAL' && f.numero_factura.trim() === '')
     return f.tipo_documento === 'FACTURA' ? 'Ingrese el número de factura del proveedor' : 'Ingrese el número de nota de venta del proveedor';

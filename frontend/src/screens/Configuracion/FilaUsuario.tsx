@@ -146,8 +146,8 @@ export default function FilaUsuario({ u, us }: { u: Usuario; us: Usuarios }) {
             className="cfg-input"
             type="password"
             autoComplete="new-password"
-            aria-label="Nueva contrasena"
-            placeholder="Nueva contrasena (min 6 caracteres)"
+            aria-label="Nueva contraseña"
+            placeholder="Nueva contraseña (min 6 caracteres)"
             autoFocus
             value={texto}
             onChange={(e) => setTexto(e.target.value)}

@@ -10,6 +10,7 @@ import Interruptor from '../../components/Interruptor';
 import Tarjeta from '../../components/Tarjeta';
 import { useDialogos } from '../../components/useDialogos';
 import { encendido, useGuardarYa, type PropsTarjeta } from './comun';
+import { fechaHora } from '../../components/formato';
 
 // "ahora", "hace 5 min", "hace 1 h", "hace 2 d".
 export function haceCuanto(minutos: number): string {
@@ -79,7 +80,7 @@ export default function TarjetaAppMovil(props: PropsTarjeta) {
       </div>
       <Interruptor
         etiqueta="Permitir la app móvil en la red del local"
-        descripcion="Abre este equipo a los teléfonos (y a las cajas) de la red. Se aplica al reiniciar la aplicación."
+        descripcion="Abra este equipo a los teléfonos (y a las cajas) de la red. Se aplica al reiniciar la aplicación."
         activo={encendido(aj.valor('app_movil_activo'))}
         onCambio={(v) =>
           void guardarYa(
@@ -130,7 +131,7 @@ export default function TarjetaAppMovil(props: PropsTarjeta) {
                   {' · '}
                   {d.revoked ? 'REVOCADO' : `último uso ${haceCuanto(d.minutos_inactivo)}`}
                   {' · creado '}
-                  {d.created_at ? d.created_at.slice(0, 16).replace('T', ' ') : '—'}
+                  {d.created_at ? fechaHora(d.created_at) : '—'}
                 </small>
               </div>
               {d.revoked ? (

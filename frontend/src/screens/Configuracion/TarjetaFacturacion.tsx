@@ -4,6 +4,7 @@ import { FileBadge2 } from 'lucide-react';
 import { useState } from 'react';
 import type { EstadoSri } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
+import { fechaDia } from '../../components/formato';
 import { elegirArchivo, subirArchivo } from '../../components/archivos';
 import Interruptor from '../../components/Interruptor';
 import { Confirmacion } from '../../components/Dialogo';
@@ -99,7 +100,7 @@ export default function TarjetaFacturacion(props: PropsFacturacion) {
     <Tarjeta
       id="cfg-sri"
       icono={<FileBadge2 size={18} />}
-      titulo="Facturacion Electronica"
+      titulo="Facturación Electrónica"
       intro="Certificado de firma, ambiente del SRI y emisión de comprobantes."
     >
       {!aj.tiene('regimen') || regimen === '' ? (
@@ -134,7 +135,7 @@ export default function TarjetaFacturacion(props: PropsFacturacion) {
             <>
               <dt>Vence:</dt>
               <dd className={tono ? `cfg-vence-${tono}` : undefined}>
-                {estado.firma_vencimiento}{' '}
+                {fechaDia(estado.firma_vencimiento)}{' '}
                 {estado.firma_dias_restantes != null &&
                   (estado.firma_dias_restantes < 0
                     ? `(¡VENCIDA hace ${Math.abs(estado.firma_dias_restantes)} días!)`
@@ -160,7 +161,7 @@ export default function TarjetaFacturacion(props: PropsFacturacion) {
               }}
             >
               <option value="pruebas">Pruebas</option>
-              <option value="produccion">Produccion</option>
+              <option value="produccion">Producción</option>
             </select>
           </dd>
           <dt>Emisión automática:</dt>
@@ -205,7 +206,7 @@ export default function TarjetaFacturacion(props: PropsFacturacion) {
         tipo={pedido === 'produccion' ? 'peligro' : 'normal'}
         mensaje={
           pedido === 'produccion'
-            ? '¿Cambiar a PRODUCCION? Las facturas se enviarán al SRI real y tendrán validez tributaria. Asegúrese de que su certificado P12 sea de producción.'
+            ? '¿Cambiar a PRODUCCIÓN? Las facturas se enviarán al SRI real y tendrán validez tributaria. Asegúrese de que su certificado P12 sea de producción.'
             : '¿Cambiar a PRUEBAS? Las facturas se enviarán al entorno de pruebas del SRI y NO tendrán validez tributaria.'
         }
         textoConfirmar={`Sí, cambiar a ${(pedido ?? '').toUpperCase()}`}

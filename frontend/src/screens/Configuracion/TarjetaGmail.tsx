@@ -10,6 +10,7 @@ import { escucharEvento, mensajeError } from '../../bridge';
 import Tarjeta from '../../components/Tarjeta';
 import { useDialogos } from '../../components/useDialogos';
 import type { PropsTarjeta } from './comun';
+import { fechaDia } from '../../components/formato';
 
 const PREFIJO = 'zarquentovila://oauth-email-callback';
 
@@ -95,7 +96,7 @@ export default function TarjetaGmail({ avisos }: PropsTarjeta) {
   const conectar = async () => {
     setEsperando(true);
     const r = await ejecutar('iniciar_oauth_email_gmail', {}, { local: true, releer: false });
-    if (r.ok) avisos.toast('Se abrió el navegador. Autoriza tu Gmail y volverás automáticamente.');
+    if (r.ok) avisos.toast('Se abrió el navegador. Autorice su Gmail y volverá automáticamente.');
     else setEsperando(false);
   };
 
@@ -179,7 +180,7 @@ export default function TarjetaGmail({ avisos }: PropsTarjeta) {
                     {c.activa ? '✅' : '⏸'} {c.email}
                   </strong>
                   <span className="cfg-item-detalle">
-                    {c.from_name ? `Remitente: ${c.from_name} · ` : ''}Conectada: {c.created_at.slice(0, 10)}
+                    {c.from_name ? `Remitente: ${c.from_name} · ` : ''}Conectada: {fechaDia(c.created_at)}
                   </span>
                 </div>
                 <button

@@ -99,7 +99,7 @@ export function TarjetaImpresora(props: PropsImpresora) {
       </div>
 
       <div className="cfg-caja">
-        <strong className="cfg-caja-titulo">Cuando imprimir automaticamente:</strong>
+        <strong className="cfg-caja-titulo">Cuando imprimir automáticamente:</strong>
         <Interruptor
           etiqueta="Imprimir al registrar la venta"
           descripcion="Imprime apenas se cobra, antes e independientemente del SRI: notas de venta, borradores y facturas."

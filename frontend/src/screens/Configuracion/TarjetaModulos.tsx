@@ -63,7 +63,7 @@ export default function TarjetaModulos(props: PropsTarjeta) {
               <option value="AUTOMOTRIZ">🚗 Automotriz / Mecánica</option>
               <option value="ELECTRODOMESTICO">🔌 Electrodomésticos</option>
             </select>
-            <small className="cfg-ayuda">Adapta los títulos y campos del módulo a tu negocio.</small>
+            <small className="cfg-ayuda">Adapte los títulos y campos del módulo a su negocio.</small>
           </div>
           <CampoAlSalir
             etiqueta="📅 Validez de cotización (días):"

@@ -9,17 +9,17 @@ export default function TarjetaMultiAlmacen(props: PropsTarjeta) {
   const guardarYa = useGuardarYa(props);
   const activo = encendido(aj.valor('multi_almacen_activo'));
   return (
-    <Tarjeta id="cfg-almacen" icono={<Warehouse size={18} />} titulo="Multi-Almacen" intro="Gestione stock por establecimiento y permita ventas cross-store.">
+    <Tarjeta id="cfg-almacen" icono={<Warehouse size={18} />} titulo="Multialmacén" intro="Gestione el stock por establecimiento y permita vender el stock de otros locales.">
       <Interruptor
         etiqueta="Activar stock por establecimiento"
         activo={activo}
-        onCambio={(v) => void guardarYa('multi_almacen_activo', v ? '1' : '0', v ? 'Multi-almacen activado' : 'Multi-almacen desactivado')}
+        onCambio={(v) => void guardarYa('multi_almacen_activo', v ? '1' : '0', v ? 'Multialmacén activado' : 'Multialmacén desactivado')}
       />
       {activo && (
         <Interruptor
           etiqueta="Permitir vender stock de otros locales"
           activo={encendido(aj.valor('venta_cross_store'))}
-          onCambio={(v) => void guardarYa('venta_cross_store', v ? '1' : '0', v ? 'Venta cross-store activada' : 'Venta cross-store desactivada')}
+          onCambio={(v) => void guardarYa('venta_cross_store', v ? '1' : '0', v ? 'Venta entre locales activada' : 'Venta entre locales desactivada')}
         />
       )}
     </Tarjeta>

@@ -103,7 +103,7 @@ export default function TarjetaNegocio(props: PropsNegocio) {
         </div>
         <div className="cfg-logo-textos">
           <strong>Logo del negocio (RIDE)</strong>
-          <small className="cfg-ayuda">PNG o JPG, max 500KB. Aparece en la factura electronica (RIDE).</small>
+          <small className="cfg-ayuda">PNG o JPG, max 500KB. Aparece en la factura electrónica (RIDE).</small>
           <div className="cfg-botones">
             <button type="button" className="btn btn-secundario btn-chico" onClick={() => void cargarLogo()}>
               {logo ? 'Cambiar' : 'Cargar logo'}
@@ -179,7 +179,7 @@ export default function TarjetaNegocio(props: PropsNegocio) {
             value={aj.valor('timeout_inactividad', '15')}
             onChange={(e) => aj.editar('timeout_inactividad', e.target.value)}
           />
-          <small className="cfg-ayuda">0 = desactivado. Cierra sesión tras inactividad.</small>
+          <small className="cfg-ayuda">0 = desactivado. Cierre sesión tras inactividad.</small>
         </div>
       </div>
 

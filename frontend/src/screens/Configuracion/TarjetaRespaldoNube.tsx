@@ -6,6 +6,7 @@ import { useState } from 'react';
 import { useComando } from '../../api/useComando';
 import Interruptor from '../../components/Interruptor';
 import Tarjeta from '../../components/Tarjeta';
+import { fechaHora } from '../../components/formato';
 import CampoAlSalir from './CampoAlSalir';
 import { useGuardarYa, type PropsTarjeta } from './comun';
 
@@ -82,7 +83,7 @@ export default function TarjetaRespaldoNube({ aj, avisos }: PropsTarjeta) {
   const tipo = aj.valor('backup_cloud_tipo');
   const frecuencia = aj.valor('backup_cloud_frecuencia', '6') || '6';
   return (
-    <Tarjeta id="cfg-nube" icono={<CloudUpload size={18} />} titulo="Respaldo en la Nube" intro="Respalde automaticamente su base de datos en la nube.">
+    <Tarjeta id="cfg-nube" icono={<CloudUpload size={18} />} titulo="Respaldo en la Nube" intro="Respalde automáticamente su base de datos en la nube.">
       <Interruptor etiqueta="Activar backup automatico" activo={activo} onCambio={(v) => void escribir('backup_cloud_activo', v ? '1' : '0')} />
       <div className="cfg-caja">
         <strong className="cfg-caja-titulo">🔒 Código de respaldo {estado?.codigo_configurado ? '(configurado)' : '(sin configurar)'}</strong>
@@ -146,7 +147,7 @@ export default function TarjetaRespaldoNube({ aj, avisos }: PropsTarjeta) {
               <button type="button" className="btn btn-primario" disabled={conectando} onClick={() => void conectar()}>
                 {conectando ? 'Esperando autorización...' : '🔗 Conectar Google Drive'}
               </button>
-              <p className="cfg-ayuda">Se abrirá el navegador para autorizar acceso a tu Google Drive personal.</p>
+              <p className="cfg-ayuda">Se abrirá el navegador para autorizar acceso a su Google Drive personal.</p>
             </>
           )}
         </div>
@@ -158,7 +159,7 @@ export default function TarjetaRespaldoNube({ aj, avisos }: PropsTarjeta) {
           </button>
         </div>
       )}
-      {estado?.ultima && <p className="cfg-nota">Ultimo respaldo: {estado.ultima}</p>}
+      {estado?.ultima && <p className="cfg-nota">Último respaldo: {fechaHora(estado.ultima)}</p>}
       <button type="button" className="btn btn-secundario btn-chico" onClick={() => setConexion((c) => !c)}>
         {conexion ? '▾' : '▸'} Datos de conexión (los entrega el soporte)
       </button>

@@ -28,15 +28,15 @@ export default function TarjetaUsuarios(props: PropsTarjeta) {
     >
       <div className="interruptor cfg-fila-selector">
         <span className="interruptor-textos">
-          <span className="interruptor-etiqueta">Modo de inicio de sesion</span>
+          <span className="interruptor-etiqueta">Modo de inicio de sesión</span>
         </span>
         <select
           className="cfg-select"
-          aria-label="Modo de inicio de sesion"
+          aria-label="Modo de inicio de sesión"
           value={aj.valor('modo_login', 'pin')}
           onChange={(e) => void guardarYa('modo_login', e.target.value, 'Modo de login actualizado')}
         >
-          <option value="pin">Solo PIN (rapido)</option>
+          <option value="pin">Solo PIN (rápido)</option>
           <option value="password">Solo Contraseña (seguro)</option>
           <option value="ambos">PIN o Contraseña (flexible)</option>
         </select>

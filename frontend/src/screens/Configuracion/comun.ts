@@ -1,7 +1,7 @@
 // What every card of the settings screen shares: the settings, the
 // notifications and whether the installation is the demonstration shop.
 import { useCallback } from 'react';
-import { mensajeError } from '../../bridge';
+import { avisoDeError, mensajeError } from '../../bridge';
 import type { ToastValor } from '../../components/Toast';
 import type { Ajustes } from './useAjustes';
 
@@ -12,7 +12,7 @@ export interface PropsTarjeta {
 }
 
 // "Error: " and the back end's text, as every screen reports a failure.
-export const textoError = (e: unknown) => `Error: ${mensajeError(e)}`;
+export const textoError = (e: unknown) => avisoDeError('Error: ', mensajeError(e));
 
 // A switch's on state: "1" is on; with `salvoCero` anything but "0" is on
 // (an absent key too).

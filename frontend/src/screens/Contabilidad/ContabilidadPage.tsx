@@ -52,7 +52,7 @@ function Configuracion({ inicial }: { inicial: ConfigContable }) {
         <input type="checkbox" checked={c.es_agente_retencion} onChange={(e) => poner({ es_agente_retencion: e.target.checked })} />
         Soy agente de retención designado por el SRI
       </label>
-      <p className="gs-nota">Si está marcado, podrás registrar retenciones a tus proveedores y generar ATS.</p>
+      <p className="gs-nota">Si está marcado, podrá registrar retenciones a sus proveedores y generar ATS.</p>
       {c.es_agente_retencion && (
         <>
           <div className="gs-rejilla">
@@ -82,7 +82,7 @@ function Configuracion({ inicial }: { inicial: ConfigContable }) {
           </label>
           <div className="gs-seccion">
             <h3>Códigos SRI por defecto</h3>
-            <p className="gs-nota">Estos códigos se sugieren al registrar una retención (puedes cambiarlos por cada caso).</p>
+            <p className="gs-nota">Estos códigos se sugieren al registrar una retención (puede cambiarlos por cada caso).</p>
             <div className="gs-rejilla">
               <label className="gs-campo">
                 Código RENTA default (Tabla 304)

@@ -194,8 +194,8 @@ function DatosTransporte({ guiaId, numero, onCerrar, onEmitida }: { guiaId: numb
   }, [sugerencias]);
 
   const emitir = async () => {
-    if (!d.transportista.trim() || !d.ruc_transportista.trim()) return toastError('Ingrese el transportista (razon social e identificacion)');
-    if (!d.dir_partida.trim()) return toastError('Ingrese la direccion de partida');
+    if (!d.transportista.trim() || !d.ruc_transportista.trim()) return toastError('Ingrese el transportista (razón social e identificación)');
+    if (!d.dir_partida.trim()) return toastError('Ingrese la dirección de partida');
     if (!d.motivo_traslado.trim()) return toastError('Ingrese el motivo del traslado');
     const fallo = { avisoError: 'Error al emitir: ', releer: false } as const;
     await hacer(async () => {
@@ -205,7 +205,7 @@ function DatosTransporte({ guiaId, numero, onCerrar, onEmitida }: { guiaId: numb
       if (!e.ok) return;
       const r = e.datos;
       if (r.exito) {
-        toastExito(`Guia de Remision autorizada por el SRI (${r.numero_factura || r.clave_acceso || ''})`);
+        toastExito(`Guía de Remisión autorizada por el SRI (${r.numero_factura || r.clave_acceso || ''})`);
         onEmitida();
       } else {
         toastError(`SRI: ${r.mensaje || r.estado_sri}`);
@@ -223,7 +223,7 @@ function DatosTransporte({ guiaId, numero, onCerrar, onEmitida }: { guiaId: numb
         </p>
       ) : (
         estado &&
-        estado !== 'NO_APLICA' && <p className="gs-advertencia">Estado SRI actual: {estado} — puede reintentar la emision.</p>
+        estado !== 'NO_APLICA' && <p className="gs-advertencia">Estado SRI actual: {estado} — puede reintentar la emisión.</p>
       )}
       <div className="gs-seccion">
         <div className="gs-barra">
@@ -241,11 +241,11 @@ function DatosTransporte({ guiaId, numero, onCerrar, onEmitida }: { guiaId: numb
         </div>
         <div className="gs-rejilla">
           <label className="gs-campo">
-            Razon social *
+            Razón social *
             <input {...campo('transportista')} />
           </label>
           <label className="gs-campo">
-            RUC / Cedula *
+            RUC / Cédula *
             <input {...campo('ruc_transportista')} />
           </label>
           <label className="gs-campo">
@@ -263,9 +263,9 @@ function DatosTransporte({ guiaId, numero, onCerrar, onEmitida }: { guiaId: numb
         <div className="gs-rejilla">
           <label className="gs-campo">
             <span>
-              Origen — Dirección de partida * <small>(de dónde sale la mercadería, normalmente tu bodega)</small>
+              Origen — Dirección de partida * <small>(de dónde sale la mercadería, normalmente su bodega)</small>
             </span>
-            <input aria-label="Dirección de partida" placeholder="Dirección de tu negocio/bodega" {...campo('dir_partida')} />
+            <input aria-label="Dirección de partida" placeholder="Dirección de su negocio/bodega" {...campo('dir_partida')} />
           </label>
           <label className="gs-campo">
             <span>
@@ -295,19 +295,19 @@ function DatosTransporte({ guiaId, numero, onCerrar, onEmitida }: { guiaId: numb
             <select {...campo('cod_doc_sustento')}>
               <option value="01">Factura (01)</option>
               <option value="03">Liquidacion compra (03)</option>
-              <option value="04">Nota de credito (04)</option>
+              <option value="04">Nota de crédito (04)</option>
             </select>
           </label>
           <label className="gs-campo">
-            Numero (001-001-000000001)
+            Número (001-001-000000001)
             <input {...campo('num_doc_sustento')} />
           </label>
           <label className="gs-campo">
-            Autorizacion (clave 49)
+            Autorización (clave 49)
             <input {...campo('num_aut_sustento')} />
           </label>
           <label className="gs-campo">
-            Fecha emision sustento
+            Fecha emisión sustento
             <input type="date" {...campo('fecha_emision_sustento')} />
           </label>
         </div>
@@ -317,7 +317,7 @@ function DatosTransporte({ guiaId, numero, onCerrar, onEmitida }: { guiaId: numb
           {enviando ? 'Enviando al SRI...' : autorizada ? 'Reemitir al SRI' : 'Emitir Guía al SRI'}
         </button>
       </div>
-      <p className="gs-nota">Se firma con tu certificado digital y se envia al SRI (ambiente segun configuracion).</p>
+      <p className="gs-nota">Se firma con su certificado digital y se envía al SRI (ambiente según configuración).</p>
     </Dialogo>
   );
 }

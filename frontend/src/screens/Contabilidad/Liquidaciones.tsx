@@ -135,7 +135,7 @@ function NuevaLiquidacion({ onCerrar, onCreada }: { onCerrar: () => void; onCrea
           </table>
         )}
       </div>
-      <p className="gs-nota">ℹ Al continuar se crea la liquidación y se emite al SRI (firma con tu certificado).</p>
+      <p className="gs-nota">ℹ Al continuar se crea la liquidación y se emite al SRI (firma con su certificado).</p>
       <p className="gs-negrita" data-testid="total-liquidacion">Total: {totales.datos ? dinero(totales.datos.total) : '—'}</p>
       <div className="modal-botones">
         <button type="button" className="btn btn-primario" disabled={procesando} onClick={() => void crear()}>

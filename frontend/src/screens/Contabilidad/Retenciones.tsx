@@ -4,7 +4,7 @@ import { useMemo, useState } from 'react';
 import { guardados, useComando, type ResultadoDe } from '../../api';
 import { descargarArchivo } from '../../components/archivos';
 import Dialogo from '../../components/Dialogo';
-import { dinero, fechaLocalISO, inicioDeMes } from '../../components/formato';
+import { dinero, fechaDia, fechaLocalISO, inicioDeMes } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import type { ConfigContable } from './ContabilidadPage';
@@ -66,8 +66,8 @@ function NuevaRetencion({ config, onCerrar, onCreada }: { config: ConfigContable
   const numero = (t: string) => (t === '' ? 0 : Number(t) || 0);
 
   const crear = async () => {
-    if (!compra) return toastError('Selecciona una compra');
-    if (lineas.length === 0) return toastError('Agrega al menos una línea de retención');
+    if (!compra) return toastError('Seleccione una compra');
+    if (lineas.length === 0) return toastError('Agregue al menos una línea de retención');
     if (lineas.some((l) => l.codigo_sri.trim() === '')) return toastError('Cada línea requiere código SRI');
     if (lineas.some((l) => l.valor <= 0)) return toastError('Cada línea debe tener valor > 0');
     const r = await ejecutar(
@@ -97,7 +97,7 @@ function NuevaRetencion({ config, onCerrar, onCreada }: { config: ConfigContable
         <input placeholder="🔍 Buscar por número compra, factura o proveedor..." value={busqueda} onChange={(e) => setBusqueda(e.target.value)} />
       </label>
       <select aria-label="Compra" value={compraId ?? ''} onChange={(e) => elegirCompra(e.target.value === '' ? null : Number(e.target.value))}>
-        <option value="">— Selecciona compra —</option>
+        <option value="">— Seleccione compra —</option>
         {visibles.map((c) => (
           <option key={c.id} value={c.id}>
             {c.numero}
@@ -136,7 +136,7 @@ function NuevaRetencion({ config, onCerrar, onCreada }: { config: ConfigContable
           ))}
         </div>
         {lineas.length === 0 ? (
-          <p className="gs-vacio">Sin líneas. Selecciona una compra (las líneas se sugieren automáticamente con los códigos default) o agrégalas manualmente.</p>
+          <p className="gs-vacio">Sin líneas. Seleccione una compra (las líneas se sugieren automáticamente con los códigos default) o agréguelas manualmente.</p>
         ) : (
           lineas.map((l, i) => (
             <div key={i} className="gs-barra" data-testid="linea-retencion">
@@ -268,7 +268,7 @@ export default function Retenciones({ config }: { config: ConfigContable | null 
                   <td>
                     {r.numero} {r.anulada && <span className="gs-insignia roja">ANULADA</span>}
                   </td>
-                  <td>{r.fecha_emision.slice(0, 10)}</td>
+                  <td>{fechaDia(r.fecha_emision)}</td>
                   <td>{r.proveedor_nombre}</td>
                   <td>{r.proveedor_ruc || '—'}</td>
                   <td>{r.numero_documento_referencia || '—'}</td>

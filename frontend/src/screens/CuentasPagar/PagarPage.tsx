@@ -73,7 +73,7 @@ export default function PagarPage() {
     pagos.hacer(async () => {
       const monto = leerMonto(pago.monto);
       if (monto === null) {
-        toastError('Ingrese un monto valido');
+        toastError('Ingrese un monto válido');
         return;
       }
       const r = await pagos.ejecutar(
@@ -126,7 +126,7 @@ export default function PagarPage() {
                   <th>Forma de pago</th>
                   <th>Banco</th>
                   <th>Comprobante</th>
-                  <th>Observacion</th>
+                  <th>Observación</th>
                 </tr>
               </thead>
               <tbody>
@@ -227,7 +227,7 @@ export default function PagarPage() {
                   <span />
                 )}
                 <CampoOpcional etiqueta="N. comprobante" valor={pago.comprobante} onValor={(comprobante) => cambiar({ comprobante })} />
-                <CampoOpcional etiqueta="Observacion" valor={pago.observacion} onValor={(observacion) => cambiar({ observacion })} style={{ gridColumn: 'span 2' }} />
+                <CampoOpcional etiqueta="Observación" valor={pago.observacion} onValor={(observacion) => cambiar({ observacion })} style={{ gridColumn: 'span 2' }} />
                 <BotonesPago enviando={pagos.ocupada} claseRegistrar="btn-exito" onCancelar={cerrarPago} onRegistrar={() => void registrar(c)} style={{ gridColumn: '1 / -1' }}>
                   <BotonPagarTodo saldo={c.saldo} clase="btn-secundario" onClick={() => cambiar({ monto: c.saldo.toFixed(2) })} />
                 </BotonesPago>

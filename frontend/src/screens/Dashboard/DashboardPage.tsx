@@ -6,7 +6,7 @@ import { useState } from 'react';
 import type { CajaAbierta } from '../../api/comandos.gen';
 import { useSesion } from '../../app/sesion';
 import Dialogo from '../../components/Dialogo';
-import { ahoraNegocio } from '../../components/formato';
+import { ahoraNegocio, fechaDia } from '../../components/formato';
 import '../../components/gestion.css';
 import { navegar } from '../../store';
 import '../Ventas/Ventas.css';
@@ -64,7 +64,7 @@ function DialogoCajaVieja({ caja, onCerrar }: { caja: CajaAbierta; onCerrar: () 
       }
     >
       <p>
-        Hay una caja abierta del día <strong>{(caja.fecha_apertura ?? '').slice(0, 10)}</strong> que no fue cerrada.
+        Hay una caja abierta del día <strong>{fechaDia(caja.fecha_apertura)}</strong> que no fue cerrada.
       </p>
       <p>Es importante cerrar la caja del día anterior antes de continuar vendiendo para mantener un cuadre correcto.</p>
     </Dialogo>

@@ -5,7 +5,7 @@ import { useState } from 'react';
 import { useComando } from '../../api';
 import type { TransferenciaPendiente } from '../../api/comandos.gen';
 import Dialogo from '../../components/Dialogo';
-import { dinero } from '../../components/formato';
+import { dinero, fechaHora } from '../../components/formato';
 import { useDialogos } from '../../components/useDialogos';
 import { navegar } from '../../store';
 
@@ -69,7 +69,7 @@ export function DialogoTransferencias({ onCerrar, onForzada, esAdmin }: { onCerr
                   <tr key={`${t.origen}-${t.id}`}>
                     <td>{i + 1}</td>
                     <td>{t.numero}</td>
-                    <td>{t.fecha ? t.fecha.slice(0, 16) : '—'}</td>
+                    <td>{t.fecha ? fechaHora(t.fecha) : '—'}</td>
                     <td>{t.cliente}</td>
                     <td className="num">{dinero(t.monto)}</td>
                     <td>

@@ -26,7 +26,7 @@ function TarjetaStock({ titulo, ayuda, filtro, productos, cifra }: { titulo: str
       ))}
       {productos.length > 3 && (
         <button type="button" className="btn btn-fantasma btn-pequeno" onClick={() => irStock(filtro)}>
-          y {productos.length - 3} mas...
+          y {productos.length - 3} más...
         </button>
       )}
     </div>
@@ -46,11 +46,11 @@ export function TarjetasAlerta({ vencidos, stock, verCompras, verStock }: { venc
             <div key={p.id} className="gs-linea">
               <span>{p.proveedor_nombre}</span>
               <span>
-                {dinero(p.saldo)} — {Math.floor(p.dias_vencido)} dias
+                {dinero(p.saldo)} — {Math.floor(p.dias_vencido)} días
               </span>
             </div>
           ))}
-          {vencidos.length > 3 && <div className="gs-nota">y {vencidos.length - 3} mas...</div>}
+          {vencidos.length > 3 && <div className="gs-nota">y {vencidos.length - 3} más...</div>}
         </div>
       )}
       {verStock && sinStock.length > 0 && (
@@ -79,7 +79,7 @@ export function Atencion({ alertas, caja, onTransferencias }: { alertas: Alerta[
   return (
     <div className="gs-tarjeta">
       <h3>
-        🔔 Atención {alertas.length > 0 && <span className="gs-insignia roja">{`${alertas.length} item${alertas.length > 1 ? 's' : ''}`}</span>}
+        🔔 Atención {alertas.length > 0 && <span className="gs-insignia roja">{`${alertas.length} ítem${alertas.length > 1 ? 's' : ''}`}</span>}
       </h3>
       {alertas.length === 0 ? (
         <p className="gs-vacio">

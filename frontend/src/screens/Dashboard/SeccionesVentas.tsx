@@ -72,7 +72,7 @@ export function VentasSemana({ dias }: { dias: VentasDelDia[] }) {
 export function TopProductos({ top }: { top: ProductoVendido[] }) {
   return (
     <div className="gs-tarjeta" data-testid="top-productos">
-      <h3>Top 10 Productos del Dia</h3>
+      <h3>Top 10 Productos del Día</h3>
       {top.length === 0 ? (
         <p className="gs-vacio">Sin ventas hoy</p>
       ) : (

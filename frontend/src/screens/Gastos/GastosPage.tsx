@@ -121,8 +121,8 @@ export default function GastosPage() {
 
   const columnas: ColumnaVirtual<Gasto>[] = [
     { clave: 'hora', titulo: 'Hora', ancho: '70px', celda: (g) => horaDe(g.fecha) || '-' },
-    { clave: 'desc', titulo: 'Descripcion', ancho: 'minmax(150px, 2fr)', celda: (g) => <span className="gs-negrita">{g.descripcion}</span> },
-    { clave: 'cat', titulo: 'Categoria', ancho: 'minmax(100px, 1fr)', celda: (g) => g.categoria || '-' },
+    { clave: 'desc', titulo: 'Descripción', ancho: 'minmax(150px, 2fr)', celda: (g) => <span className="gs-negrita">{g.descripcion}</span> },
+    { clave: 'cat', titulo: 'Categoría', ancho: 'minmax(100px, 1fr)', celda: (g) => g.categoria || '-' },
     {
       clave: 'sesion',
       titulo: 'Sesión',
@@ -141,7 +141,7 @@ export default function GastosPage() {
         ),
     },
     { clave: 'usuario', titulo: 'Usuario', ancho: 'minmax(120px, 1fr)', celda: (g) => g.usuario_nombre || '—' },
-    { clave: 'obs', titulo: 'Observacion', ancho: 'minmax(100px, 1.2fr)', celda: (g) => <span title={g.observacion ?? undefined}>{g.observacion || '-'}</span> },
+    { clave: 'obs', titulo: 'Observación', ancho: 'minmax(100px, 1.2fr)', celda: (g) => <span title={g.observacion ?? undefined}>{g.observacion || '-'}</span> },
     { clave: 'rec', titulo: 'Recurrente', ancho: '124px', celda: (g) => (g.es_recurrente ? <span className="gs-insignia azul">Recurrente</span> : '-') },
     { clave: 'monto', titulo: 'Monto', ancho: '100px', alinear: 'derecha', celda: (g) => <span className="gs-peligro gs-negrita">{dinero(g.monto)}</span> },
     {
@@ -156,7 +156,7 @@ export default function GastosPage() {
             type="button"
             className="btn btn-borde-peligro gs-chico gt-borrar"
             disabled={cerrada}
-            title={cerrada ? 'No se puede eliminar — pertenece a caja cerrada. Usa + Ingreso a Caja para compensar.' : 'Eliminar gasto'}
+            title={cerrada ? 'No se puede eliminar — pertenece a caja cerrada. Use + Ingreso a Caja para compensar.' : 'Eliminar gasto'}
             aria-label={`Eliminar ${g.descripcion}`}
             onClick={(e) => {
               e.stopPropagation();
@@ -292,7 +292,7 @@ export default function GastosPage() {
           <h3>Registrar Gasto</h3>
           <div className="gt-form">
             <label className="gs-campo gt-ancho">
-              Descripcion *
+              Descripción *
               <input className="gs-input" autoFocus placeholder="Ej: Compra de arroz" value={form.descripcion} onChange={(e) => setForm({ ...form, descripcion: e.target.value })} />
             </label>
             <label className="gs-campo">
@@ -311,7 +311,7 @@ export default function GastosPage() {
               />
             </label>
             <div className="gs-campo">
-              <label htmlFor="gasto-categoria">Categoria</label>
+              <label htmlFor="gasto-categoria">Categoría</label>
               <div className="gt-categoria">
                 <select id="gasto-categoria" className="gs-select" value={form.categoria} onChange={(e) => setForm({ ...form, categoria: e.target.value })}>
                   {categorias.map((c) => (
@@ -346,7 +346,7 @@ export default function GastosPage() {
               )}
             </div>
             <label className="gs-campo gt-ancho">
-              Observacion
+              Observación
               <input className="gs-input" placeholder="Opcional" value={form.observacion} onChange={(e) => setForm({ ...form, observacion: e.target.value })} />
             </label>
           </div>

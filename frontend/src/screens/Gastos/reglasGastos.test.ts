@@ -20,8 +20,8 @@ describe('gastos', () => {
 
   it('un gasto necesita descripción y un monto mayor a cero', () => {
     const casos: [string, string, unknown][] = [
-      ['', '5', { error: 'Descripcion y monto son requeridos' }],
-      ['Luz', '', { error: 'Descripcion y monto son requeridos' }],
+      ['', '5', { error: 'Descripción y monto son requeridos' }],
+      ['Luz', '', { error: 'Descripción y monto son requeridos' }],
       ['Luz', '0', { error: 'El monto del gasto debe ser mayor a 0' }],
       ['Luz', '-3', { error: 'El monto del gasto debe ser mayor a 0' }],
       ['Luz', 'abc', { error: 'El monto del gasto debe ser mayor a 0' }],

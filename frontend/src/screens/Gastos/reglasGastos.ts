@@ -70,7 +70,7 @@ export function categoriasOfrecidas(propias: readonly string[], gastos: readonly
 // The amount typed for a new expense, or the text that refuses it. An
 // expense takes money out of the drawer: zero or less is never one.
 export function montoDeGasto(descripcion: string, montoTexto: string): { monto: number } | { error: string } {
-  if (descripcion.trim() === '' || montoTexto.trim() === '') return { error: 'Descripcion y monto son requeridos' };
+  if (descripcion.trim() === '' || montoTexto.trim() === '') return { error: 'Descripción y monto son requeridos' };
   const n = leerNumero(montoTexto);
   if (!Number.isFinite(n) || n <= 0) return { error: 'El monto del gasto debe ser mayor a 0' };
   return { monto: redondearCentavos(n) };

@@ -9,7 +9,7 @@ import { dinero } from '../../components/formato';
 import { TablaProductos, useGuia } from './comunesGuias';
 
 export default function DialogoConvertir({ guia, bancos, onCerrar, onHecho }: { guia: Venta; bancos: readonly CuentaBancoGuardada[]; onCerrar: () => void; onHecho: () => void }) {
-  const datos = useGuia(guia.id!, 'Error al cargar guia: ', onCerrar);
+  const datos = useGuia(guia.id!, 'Error al cargar guía: ', onCerrar);
   const { ejecutar, ocupada } = useComando();
   const [forma, setForma] = useState<'EFECTIVO' | 'TRANSFERENCIA'>('EFECTIVO');
   const [credito, setCredito] = useState(false);
@@ -30,7 +30,7 @@ export default function DialogoConvertir({ guia, bancos, onCerrar, onHecho }: { 
         ...(forma === 'TRANSFERENCIA' && banco ? { bancoId: Number(banco) } : {}),
         ...(forma === 'TRANSFERENCIA' && referencia ? { referenciaPago: referencia } : {}),
       },
-      { exito: (v) => `Venta ${v.venta.numero} creada desde guia`, avisoError: 'Error al convertir: ' },
+      { exito: (v) => `Venta ${v.venta.numero} creada desde guía`, avisoError: 'Error al convertir: ' },
     );
     if (r.ok) onHecho();
   };
@@ -51,7 +51,7 @@ export default function DialogoConvertir({ guia, bancos, onCerrar, onHecho }: { 
           Transfer.
         </button>
         <button type="button" className={`btn btn-pequeno ${credito ? 'btn-primario' : 'btn-secundario'}`} onClick={() => (setForma('EFECTIVO'), setCredito(true))}>
-          Credito
+          Crédito
         </button>
       </div>
       {forma === 'EFECTIVO' && !credito && (

@@ -69,7 +69,7 @@ export default function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => vo
           ))}
         </datalist>
       </div>
-      <h4 className="vd-subtitulo">Items</h4>
+      <h4 className="vd-subtitulo">Ítems</h4>
       <input
         className="gs-input"
         placeholder="Buscar producto por código, nombre, barcode..."

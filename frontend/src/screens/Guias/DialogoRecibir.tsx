@@ -7,7 +7,7 @@ import Dialogo from '../../components/Dialogo';
 import { useGuia } from './comunesGuias';
 
 export default function DialogoRecibir({ guia, onCerrar, onHecho }: { guia: Venta; onCerrar: () => void; onHecho: () => void }) {
-  const datos = useGuia(guia.id!, 'Error al cargar items: ', () => {});
+  const datos = useGuia(guia.id!, 'Error al cargar ítems: ', () => {});
   const { ejecutar, hacer, ocupada } = useComando();
   const [recibido, setRecibido] = useState<Record<number, string>>({});
   const lineas = (datos?.detalles ?? []).filter((d) => d.producto_id != null);

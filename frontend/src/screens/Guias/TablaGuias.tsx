@@ -26,7 +26,7 @@ export default function TablaGuias({ filas, acciones }: { filas: readonly GuiaLi
         <table className="gs-tabla">
           <thead>
             <tr>
-              <th>Numero</th>
+              <th>Número</th>
               <th>Fecha</th>
               <th>Cliente</th>
               <th className="num">Total</th>
@@ -84,7 +84,7 @@ export default function TablaGuias({ filas, acciones }: { filas: readonly GuiaLi
                       PDF
                     </button>
                     {(g.estado_sri ?? '').toUpperCase() === 'AUTORIZADA' && (
-                      <span className="gs-exito" title="Esta nota tiene una Guia de Remision autorizada por el SRI (ver en Contabilidad)">
+                      <span className="gs-exito" title="Esta nota tiene una Guía de Remisión autorizada por el SRI (ver en Contabilidad)">
                         ✓ Guía SRI
                       </span>
                     )}

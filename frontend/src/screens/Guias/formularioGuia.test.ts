@@ -54,11 +54,11 @@ describe('formulario de una nota de entrega nueva', () => {
 
   it.each<[string, CambioGuia[], string | null]>([
     ['sin cliente', [{ tipo: 'agregar', clave: 1, producto: producto(3, 2) }], 'Seleccione un cliente'],
-    ['sin líneas', [{ tipo: 'cliente', cliente }], 'Agregue al menos un item'],
+    ['sin líneas', [{ tipo: 'cliente', cliente }], 'Agregue al menos un ítem'],
     [
       'una línea en cero',
       [{ tipo: 'cliente', cliente }, { tipo: 'agregar', clave: 1, producto: producto(3, 2) }, { tipo: 'agregar', clave: 2, producto: producto(4, 2) }, { tipo: 'cambiar', clave: 2, cambio: { cantidad: 0 } }],
-      'Item #2: cantidad debe ser mayor a 0',
+      'Ítem #2: cantidad debe ser mayor a 0',
     ],
     ['completa', [{ tipo: 'cliente', cliente }, { tipo: 'agregar', clave: 1, producto: producto(3, 2) }], null],
   ])('%s: %j', (_, cambios, error) => {

@@ -103,9 +103,9 @@ export function nombresDeFilas(filas: readonly (readonly [number, string, string
 // What stops the note from being sent, in the words told to the person.
 export function errorGuia(f: FormularioGuia): string | null {
   if (!f.cliente) return 'Seleccione un cliente';
-  if (f.lineas.length === 0) return 'Agregue al menos un item';
+  if (f.lineas.length === 0) return 'Agregue al menos un ítem';
   const mala = f.lineas.findIndex((l) => !(l.cantidad > 0));
-  if (mala >= 0) return `Item #${mala + 1}: cantidad debe ser mayor a 0`;
+  if (mala >= 0) return `Ítem #${mala + 1}: cantidad debe ser mayor a 0`;
   return null;
 }
 

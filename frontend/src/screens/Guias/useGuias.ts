@@ -15,8 +15,8 @@ export function useGuias() {
   const [hasta, setHasta] = useState(hoy);
   const [filtro, setFiltro] = useState<string | null>(null);
   const periodo = { fechaDesde: desde, fechaHasta: hasta };
-  const lista = useComando('listar_guias_remision', filtro ? { ...periodo, estado: filtro } : periodo, { avisoError: 'Error al cargar guias: ' });
-  const resumen = useComando('resumen_guias_remision', periodo, { avisoError: 'Error al cargar guias: ' });
+  const lista = useComando('listar_guias_remision', filtro ? { ...periodo, estado: filtro } : periodo, { avisoError: 'Error al cargar guías: ' });
+  const resumen = useComando('resumen_guias_remision', periodo, { avisoError: 'Error al cargar guías: ' });
   const bancos = useCuentasBanco();
   const filas = useUltimaRespuesta(lista.datos);
   const ultimoResumen = useUltimaRespuesta(resumen.datos);

@@ -53,7 +53,7 @@ export default function DialogoMovimiento({
 
   const registrar = async () => {
     if (!elegido) return onError('Seleccione un producto');
-    if (!Number.isFinite(n) || n <= 0) return onError('Cantidad invalida');
+    if (!Number.isFinite(n) || n <= 0) return onError('Cantidad inválida');
     const escrito = motivo.trim();
     const m = unidad ? `${escrito} [${cantidad} × ${unidad.nombre}]`.trim() : escrito || null;
     const c = leerNumero(costo);
@@ -95,7 +95,7 @@ export default function DialogoMovimiento({
             </button>
           </span>
         ) : (
-          <input className="gs-input" autoFocus placeholder="Buscar por nombre o codigo..." value={busqueda} onChange={(e) => setBusqueda(e.target.value)} />
+          <input className="gs-input" autoFocus placeholder="Buscar por nombre o código..." value={busqueda} onChange={(e) => setBusqueda(e.target.value)} />
         )}
       </label>
       {!elegido && resultados.length > 0 && (
@@ -159,7 +159,7 @@ export default function DialogoMovimiento({
         </label>
       )}
       <label className="gs-campo">
-        Motivo / Observacion
+        Motivo / Observación
         <input
           className="gs-input"
           placeholder={entrada ? 'Ej: Compra a proveedor' : 'Ej: Toma fisica mensual'}

@@ -32,7 +32,9 @@ describe('kardex', () => {
   it('nombra los tipos de las notas de entrega', () => {
     expect(etiquetaTipo('GUIA_REMISION')).toBe('Nota de Entrega');
     expect(etiquetaTipo('AJUSTE_GUIA')).toBe('Ajuste N. Entrega');
-    expect(etiquetaTipo('VENTA')).toBe('VENTA');
+    expect(etiquetaTipo('VENTA')).toBe('Venta');
+    expect(etiquetaTipo('INGRESO_COMPRA')).toBe('Ingreso por compra');
+    expect(etiquetaTipo('OTRO_TIPO')).toBe('Otro tipo');
   });
 
   it('ofrece las unidades de venta y luego las presentaciones de compra con otro nombre', () => {

@@ -10,10 +10,28 @@ export const COLOR_TIPO: Record<string, string> = {
   DEVOLUCION: 'violeta',
 };
 
+// A movement's type by its name, never its code ("INGRESO_COMPRA").
+export const NOMBRE_TIPO: Record<string, string> = {
+  ENTRADA: 'Entrada',
+  SALIDA: 'Salida',
+  AJUSTE: 'Ajuste',
+  AJUSTE_PRECIO: 'Ajuste de precio',
+  VENTA: 'Venta',
+  VENTA_COMBO: 'Venta de combo',
+  VENTA_COMBO_VACIO: 'Venta de combo sin componentes',
+  ANULACION_VENTA: 'Anulación de venta',
+  NOTA_CREDITO: 'Nota de crédito',
+  DEVOLUCION: 'Devolución',
+  GUIA_REMISION: 'Nota de Entrega',
+  AJUSTE_GUIA: 'Ajuste N. Entrega',
+  INGRESO_COMPRA: 'Ingreso por compra',
+  ANULACION_COMPRA: 'Anulación de compra',
+  DEVOLUCION_COMPRA: 'Devolución a proveedor',
+  AJUSTE_PRECIO_NC: 'Ajuste de costo por nota de crédito',
+};
+
 export function etiquetaTipo(tipo: string): string {
-  if (tipo === 'GUIA_REMISION') return 'Nota de Entrega';
-  if (tipo === 'AJUSTE_GUIA') return 'Ajuste N. Entrega';
-  return tipo;
+  return NOMBRE_TIPO[tipo] ?? tipo.charAt(0) + tipo.slice(1).toLowerCase().replaceAll('_', ' ');
 }
 
 // A row passes when its product name, reason, user or type holds the text.

@@ -193,7 +193,7 @@ export default function Login() {
                 {cargando ? '...' : 'OK'}
               </button>
             </div>
-            <p className="login-pista">Ingrese su PIN para iniciar sesion</p>
+            <p className="login-pista">Ingrese su PIN para iniciar sesión</p>
             {modo === 'pin' && (
               <button type="button" className="login-enlace" onClick={aPassword}>
                 Iniciar con usuario y contraseña
@@ -223,13 +223,13 @@ export default function Login() {
               <input
                 type="password"
                 value={password}
-                placeholder="Ingrese su contrasena"
+                placeholder="Ingrese su contraseña"
                 autoFocus
                 onChange={(e) => setPassword(e.target.value)}
               />
             </label>
             <button type="submit" className="btn btn-primario btn-bloque" disabled={password === '' || cargando}>
-              {cargando ? '...' : 'Iniciar Sesion'}
+              {cargando ? '...' : 'Iniciar Sesión'}
             </button>
             {modo === 'pin' && (
               <button type="button" className="login-enlace" onClick={aPin}>

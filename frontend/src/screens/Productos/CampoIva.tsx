@@ -44,7 +44,7 @@ export default function CampoIva({ p, cambiar }: { p: Producto; cambiar: (c: Par
         <div className="pf-ayuda" onClick={() => setAyudaIva(false)}>
           <b>Como funciona "Precio incluye IVA"?</b>
           <p>
-            <b>Marcado (recomendado):</b> El "Precio venta" que ingresas YA incluye el IVA. El sistema lo desglosa automaticamente en la venta.
+            <b>Marcado (recomendado):</b> El "Precio venta" que ingresa YA incluye el IVA. El sistema lo desglosa automáticamente en la venta.
             <br />
             Ejemplo con IVA 15%: Precio venta: $11.50 → Base: $10.00 + IVA: $1.50 = $11.50
           </p>

@@ -38,7 +38,7 @@ export default function DialogoAjusteStock({ producto, onCerrar, onAjustado }: {
 
   const registrar = async () => {
     if (!motivo.trim()) {
-      toastError('Indica el motivo del ajuste.');
+      toastError('Indique el motivo del ajuste.');
       return;
     }
     const m = unidad ? `${motivo} [${cantidad} × ${unidad.nombre}]` : motivo.trim();

@@ -74,12 +74,12 @@ export default function DialogoEtiquetas({
   const nada = seleccion.size === 0 || ocupada;
   return (
     <Dialogo
-      titulo="Generar Etiquetas con Codigo de Barras"
+      titulo="Generar Etiquetas con Código de Barras"
       onCerrar={onCerrar}
       clase="pr-etiquetas"
       cabecera={
         <div className="gs-acciones">
-          <h2 className="modal-titulo">Generar Etiquetas con Codigo de Barras</h2>
+          <h2 className="modal-titulo">Generar Etiquetas con Código de Barras</h2>
           <button type="button" className="btn btn-fantasma gs-chico" aria-label="Cerrar" onClick={onCerrar}>
             x
           </button>
@@ -180,7 +180,7 @@ export default function DialogoEtiquetas({
         </label>
         <label className="gs-campo">
           <span>
-            <input type="checkbox" checked={codigo} onChange={(e) => setCodigo(e.target.checked)} /> Mostrar codigo
+            <input type="checkbox" checked={codigo} onChange={(e) => setCodigo(e.target.checked)} /> Mostrar código
           </span>
         </label>
       </div>

@@ -28,7 +28,7 @@ export default function ImagenProducto({ productoId, imagen, onImagen }: Props) 
   const ponerImagenDeArchivo = (f: File, origen: 'archivo' | 'arrastre') => {
     const ext = (f.name.split('.').pop() ?? '').toLowerCase();
     if (!EXTENSIONES.includes(ext)) {
-      toastError(`Formato no soportado: .${ext}. Usa: ${EXTENSIONES.join(', ')}`);
+      toastError(`Formato no soportado: .${ext}. Use: ${EXTENSIONES.join(', ')}`);
       return;
     }
     const avisoError = origen === 'arrastre' ? 'No se pudo cargar la imagen arrastrada: ' : 'Error: ';

@@ -26,8 +26,8 @@ export default function PresentacionesCompraModal({ productoId, nombre, unidad, 
   const guardar = async () => {
     const l = filas ?? [];
     for (let i = 0; i < l.length; i++) {
-      if (!l[i].nombre.trim()) return toastError(`Presentacion #${i + 1}: el nombre es obligatorio`);
-      if (!(l[i].factor > 0)) return toastError(`Presentacion '${l[i].nombre}': el factor debe ser mayor a 0`);
+      if (!l[i].nombre.trim()) return toastError(`Presentación #${i + 1}: el nombre es obligatorio`);
+      if (!(l[i].factor > 0)) return toastError(`Presentación '${l[i].nombre}': el factor debe ser mayor a 0`);
     }
     // The reply is the stored list: it replaces the edited rows as they are.
     const r = await lectura.ejecutar(
@@ -54,7 +54,7 @@ export default function PresentacionesCompraModal({ productoId, nombre, unidad, 
               setFilas([...(filas ?? []), { producto_id: productoId, nombre: '', factor: 0, precio_costo: null, codigo_barras: null, activo: true, orden: filas?.length ?? 0 }])
             }
           >
-            + Agregar presentacion
+            + Agregar presentación
           </button>
           <span style={{ flex: 1 }} />
           <button type="button" className="btn btn-secundario" onClick={onCerrar}>
@@ -70,7 +70,7 @@ export default function PresentacionesCompraModal({ productoId, nombre, unidad, 
         Producto: <b>{nombre}</b> · Unidad base: {unidad}
       </p>
       <p className="gs-nota">
-        Si compras este producto en bultos (jaba, six-pack, caja...), defini aqui los factores de conversion. Al cargar una compra podras tipear "2
+        Si compra este producto en bultos (jaba, six-pack, caja...), defina aquí los factores de conversión. Al cargar una compra podrá escribir "2
         jabas" y el sistema entiende 24 {u}. Las ventas siempre se hacen en {u}, no se ven afectadas.
       </p>
       {filas === null ? (
@@ -135,7 +135,7 @@ export default function PresentacionesCompraModal({ productoId, nombre, unidad, 
       )}
       {filas && filas.length > 0 && (
         <p className="gs-nota">
-          Ejemplo de uso: si cargas una compra con la presentacion {filas[0].nombre || 'Jaba x12'} y tipeas cantidad 2, el sistema entiende{' '}
+          Ejemplo de uso: si carga una compra con la presentación {filas[0].nombre || 'Jaba x12'} y escribe cantidad 2, el sistema entiende{' '}
           {2 * (filas[0].factor || 12)} {u} al stock.
         </p>
       )}

@@ -104,7 +104,7 @@ export default function SeccionCombo({ tipo, productoId, precioCombo, grupos, se
                 {delDestino(null).length === 0 && (
                   <tr>
                     <td colSpan={4} className="gs-vacio">
-                      Sin componentes. Agrega al menos uno usando el buscador de abajo.
+                      Sin componentes. Agregue al menos uno usando el buscador de abajo.
                     </td>
                   </tr>
                 )}

@@ -27,8 +27,8 @@ export default function SeccionLotes({ productoId, stock, pendientes, setPendien
   const agregar = async () => {
     if (!campos.caducidad || !campos.cantidad) return toastError('Fecha y cantidad son requeridas');
     const q = Number(campos.cantidad);
-    if (!Number.isFinite(q) || q <= 0) return toastError('Cantidad invalida');
-    if (q > disponible) return toastError(`Cantidad excede lo disponible (${disponible}). Si recibio mas unidades, registre una compra.`);
+    if (!Number.isFinite(q) || q <= 0) return toastError('Cantidad inválida');
+    if (q > disponible) return toastError(`Cantidad excede lo disponible (${disponible}). Si recibió más unidades, registre una compra.`);
     const l: LotePendiente = { lote: campos.lote.trim() || null, fecha_elaboracion: campos.elaboracion || null, fecha_caducidad: campos.caducidad, cantidad: q };
     if (!productoId) setPendientes([...pendientes, l]);
     else {
@@ -56,7 +56,7 @@ export default function SeccionLotes({ productoId, stock, pendientes, setPendien
       </div>
       {L > stock && (
         <p className="gs-aviso peligro">
-          ⚠ Los lotes suman {L} pero el stock actual es {stock}. Hay {L - stock} unidades de mas en lotes — elimine o ajuste el stock para que coincida.
+          ⚠ Los lotes suman {L} pero el stock actual es {stock}. Hay {L - stock} unidades de más en lotes — elimine o ajuste el stock para que coincida.
         </p>
       )}
       <div className="gs-marco-tabla" style={{ margin: '10px 0' }}>
@@ -64,7 +64,7 @@ export default function SeccionLotes({ productoId, stock, pendientes, setPendien
           <thead>
             <tr>
               <th>Lote</th>
-              <th>Elaboracion</th>
+              <th>Elaboración</th>
               <th>Fecha caducidad</th>
               <th className="num">Cantidad</th>
               <th />
@@ -122,7 +122,7 @@ export default function SeccionLotes({ productoId, stock, pendientes, setPendien
           <input className="gs-input" placeholder="LOT-001" value={campos.lote} onChange={(e) => setCampos({ ...campos, lote: e.target.value })} />
         </label>
         <label className="gs-campo">
-          Fecha elaboracion
+          Fecha elaboración
           <input className="gs-input" type="date" value={campos.elaboracion} onChange={(e) => setCampos({ ...campos, elaboracion: e.target.value })} />
         </label>
         <label className="gs-campo">

@@ -28,7 +28,7 @@ export default function SeccionPresentaciones({ filas, setFilas, tipos, listas, 
       </h3>
       <select
         className="gs-select"
-        aria-label="Agregar presentacion"
+        aria-label="Agregar presentación"
         value=""
         onChange={(e) => {
           const t = tipos.find((x) => x.id === Number(e.target.value));
@@ -39,17 +39,17 @@ export default function SeccionPresentaciones({ filas, setFilas, tipos, listas, 
           ]);
         }}
       >
-        <option value="">+ Agregar presentacion...</option>
+        <option value="">+ Agregar presentación...</option>
         {agrupadas.map((t) => (
           <option key={t.id} value={t.id}>
             {t.nombre} ({t.abreviatura}) × {t.factor_default}
           </option>
         ))}
         <option disabled>──────────</option>
-        <option disabled>(Crea mas en pestaña Unidades)</option>
+        <option disabled>(Crea más en pestaña Unidades)</option>
       </select>
       {filas.length === 0 ? (
-        <p className="gs-nota">Sin presentaciones. Use el menu desplegable para agregar (opcional).</p>
+        <p className="gs-nota">Sin presentaciones. Use el menú desplegable para agregar (opcional).</p>
       ) : (
         <div style={{ display: 'flex', flexDirection: 'column', gap: 8, marginTop: 10 }}>
           {filas.map((f, i) => (
@@ -81,13 +81,13 @@ export default function SeccionPresentaciones({ filas, setFilas, tipos, listas, 
                 >
                   {f.abierta ? '−' : '≡'}
                 </button>
-                <button type="button" className="btn btn-borde-peligro gs-chico" title="Quitar presentacion" onClick={() => setFilas(filas.filter((_, k) => k !== i))}>
+                <button type="button" className="btn btn-borde-peligro gs-chico" title="Quitar presentación" onClick={() => setFilas(filas.filter((_, k) => k !== i))}>
                   ×
                 </button>
               </div>
               {f.abierta && listas.length > 0 && (
                 <div style={{ marginTop: 8 }}>
-                  <p className="gs-nota">Precios por lista para esta presentacion. Deje vacio para usar el precio default ({dinero(f.precio)}).</p>
+                  <p className="gs-nota">Precios por lista para esta presentación. Deje vacío para usar el precio default ({dinero(f.precio)}).</p>
                   <div className="gs-rejilla-3">
                     {listas.map((l) => (
                       <label key={l.id ?? l.nombre} className="gs-campo">

@@ -41,7 +41,7 @@ export default function SeccionSeries({ productoId }: { productoId: number }) {
             className="gs-textarea"
             rows={4}
             style={{ fontFamily: 'monospace' }}
-            placeholder="Ingrese numeros de serie, uno por linea..."
+            placeholder="Ingrese números de serie, uno por línea..."
             value={texto}
             onChange={(e) => setTexto(e.target.value)}
           />

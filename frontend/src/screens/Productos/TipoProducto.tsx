@@ -38,7 +38,7 @@ export default function TipoProducto({ p, cambiar }: { p: Producto; cambiar: (c:
             <h4>Control individual</h4>
             <label className="gs-marca">
               <input type="checkbox" checked={!!p.requiere_serie} onChange={(e) => cambiar({ requiere_serie: e.target.checked })} />
-              Requiere numero de serie
+              Requiere número de serie
             </label>
             {p.requiere_serie && <span className="gs-nota">Si activa, cada unidad necesita un número de serie único al vender.</span>}
             <label className="gs-marca">

@@ -61,7 +61,7 @@ export default function VistaAgrupada(p: PropsAgrupada) {
                       <input type="checkbox" aria-label={`Seleccionar ${g.nombre}`} checked={ids.every((i) => p.seleccion.has(i))} onChange={(e) => p.alternarVarios(ids, e.target.checked)} />
                     </th>
                     <th />
-                    <th>CODIGO</th>
+                    <th>CÓDIGO</th>
                     <th>NOMBRE</th>
                     {p.verCostos && <th className="num">COSTO</th>}
                     {p.verCostos && <th className="num">MARGEN</th>}

@@ -146,7 +146,7 @@ describe('avisos de una importación', () => {
       'con productos de caducidad sin lote',
       { ...base, warnings_caducidad: ['a', 'b', 'c', 'd', 'e', 'f', 'g'] },
       'Importación: 2 creados, 1 actualizados, 0 errores',
-      ['7 producto(s) con caducidad sin fecha (stock = 0): a, b, c, d, e y 2 mas. Agregue lotes manualmente.'],
+      ['7 producto(s) con caducidad sin fecha (stock = 0): a, b, c, d, e y 2 más. Agregue lotes manualmente.'],
     ],
   ])('%s', (_caso, r, exito, errores) => {
     expect(textoImportacion(r)).toEqual({ exito, errores });

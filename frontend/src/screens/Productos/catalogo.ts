@@ -230,7 +230,7 @@ export function textoImportacion(r: ResultadoDe<'importar_productos_excel'>): { 
   const w = r.warnings_caducidad ?? [];
   if (w.length > 0) {
     let t = `${w.length} producto(s) con caducidad sin fecha (stock = 0): ${w.slice(0, 5).join(', ')}`;
-    if (w.length > 5) t += ` y ${w.length - 5} mas`;
+    if (w.length > 5) t += ` y ${w.length - 5} más`;
     errores.push(`${t}. Agregue lotes manualmente.`);
   }
   return { exito, errores };

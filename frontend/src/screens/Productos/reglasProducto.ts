@@ -89,7 +89,7 @@ export function faltaParaGuardar(p: Producto, grupos: readonly ComboGrupo[], com
   if (esCombo(p.tipo_producto)) {
     if (componentes.length === 0)
       return '⚠ Este combo no tiene componentes definidos. Agrégalos antes de guardar — sin componentes el combo NO descontará stock al vender.';
-    if (p.tipo_producto === 'COMBO_FLEXIBLE' && grupos.length === 0) return '⚠ Un combo flexible requiere al menos 1 grupo de opciones. Agrega un grupo antes de guardar.';
+    if (p.tipo_producto === 'COMBO_FLEXIBLE' && grupos.length === 0) return '⚠ Un combo flexible requiere al menos 1 grupo de opciones. Agregue un grupo antes de guardar.';
   }
   return null;
 }

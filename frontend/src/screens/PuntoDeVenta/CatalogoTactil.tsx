@@ -213,7 +213,7 @@ export default function CatalogoTactil({ categorias, texto, politica, esAdmin, a
       </div>
       {cargado && lista.length === 0 ? (
         <div className="pv-grid-vacio">
-          {sinStock ? '🎉 No hay productos sin stock' : `No hay productos ${categoria !== null ? 'en esta categoria' : ''}`}
+          {sinStock ? '🎉 No hay productos sin stock' : `No hay productos ${categoria !== null ? 'en esta categoría' : ''}`}
         </div>
       ) : (
         <div className="pv-grid" aria-label="Productos" ref={grid} data-tiles={lista.length}>

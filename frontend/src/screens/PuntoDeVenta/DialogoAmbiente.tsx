@@ -30,23 +30,23 @@ export default function DialogoAmbiente({ ambiente, cambiando, onConfirmar, onCa
         </>
       }
     >
-      <p>Las facturas se enviaran al ambiente:</p>
+      <p>Las facturas se enviarán al ambiente:</p>
       {ambiente === 'produccion' ? (
         <div className="pv-caja-peligro">
-          <b>PRODUCCION</b>
-          <div>Las facturas tendran validez tributaria real</div>
+          <b>PRODUCCIÓN</b>
+          <div>Las facturas tendrán validez tributaria real</div>
         </div>
       ) : (
         <div className="pv-caja-info">
           <b>PRUEBAS</b>
-          <div>Las facturas NO tendran validez tributaria</div>
+          <div>Las facturas NO tendrán validez tributaria</div>
         </div>
       )}
       {onCambiar && (
         <p>
           Cambiar a:{' '}
           <button type="button" className="btn btn-secundario pv-btn-chico" disabled={cambiando} onClick={onCambiar}>
-            {cambiando ? 'Cambiando...' : ambiente === 'produccion' ? 'Pruebas' : 'Produccion'}
+            {cambiando ? 'Cambiando...' : ambiente === 'produccion' ? 'Pruebas' : 'Producción'}
           </button>
         </p>
       )}

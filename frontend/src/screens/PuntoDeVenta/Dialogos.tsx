@@ -31,7 +31,7 @@ export function SelectorPresentacion({
   onCerrar: () => void;
 }) {
   return (
-    <Dialogo clase="pv-dialogo" botonCerrar claseCuerpo="pv-dialogo-cuerpo" titulo={`Seleccionar presentacion - ${nombre}`} onCerrar={onCerrar} botones={<button type="button" className="btn btn-secundario" onClick={onCerrar}>Cancelar</button>}>
+    <Dialogo clase="pv-dialogo" botonCerrar claseCuerpo="pv-dialogo-cuerpo" titulo={`Seleccionar presentación - ${nombre}`} onCerrar={onCerrar} botones={<button type="button" className="btn btn-secundario" onClick={onCerrar}>Cancelar</button>}>
       <p className="pv-texto-ayuda">Este producto tiene varias presentaciones. Elija la que va a vender:</p>
       <div className="pv-opciones">
         <button
@@ -115,7 +115,7 @@ export function SelectorLote({
         </>
       }
     >
-      <p className="pv-texto-ayuda">El sistema sugiere el lote con fecha mas proxima a vencer (FEFO). Click para seleccionar otro si es necesario.</p>
+      <p className="pv-texto-ayuda">El sistema sugiere el lote con fecha más próxima a vencer (FEFO). Click para seleccionar otro si es necesario.</p>
       <div className="pv-lote-cifras">
         <span>Stock total: {stockTotal}</span>
         <span>En lotes: {enLotes}</span>
@@ -141,7 +141,7 @@ export function SelectorLote({
               type="button"
               className={`pv-opcion pv-lote ${clase}`}
               disabled={!cubre && !parcial}
-              title={parcial ? `Solo cubre ${c} de ${q}. Faltarian ${faltan} (puedes complementar con stock libre o otro lote despues).` : undefined}
+              title={parcial ? `Solo cubre ${c} de ${q}. Faltarían ${faltan} (puede complementar con stock libre o otro lote después).` : undefined}
               onClick={() => onElegir(l, cubre ? q : c)}
             >
               <span>
@@ -242,7 +242,7 @@ export function SelectorCombo({
             <div className="pv-combo-grupo-cab">
               <b>{g.nombre}</b>
               <span>
-                {g.minimo === g.maximo ? `Selecciona exactamente ${g.minimo} (tienes ${n})` : `Selecciona entre ${g.minimo} y ${g.maximo} (tienes ${n})`}
+                {g.minimo === g.maximo ? `Seleccione exactamente ${g.minimo} (tiene ${n})` : `Seleccione entre ${g.minimo} y ${g.maximo} (tiene ${n})`}
               </span>
             </div>
             {ops.length === 0 && <div className="pv-texto-ayuda">Sin opciones configuradas en este grupo.</div>}

@@ -166,7 +166,7 @@ export function DialogoAgregarPago({
           ) : !cliente.permite_credito ? (
             <div>⚠ El cliente {cliente.nombre} no tiene crédito habilitado en su ficha</div>
           ) : (
-            <>Se creara cuenta por cobrar a {cliente.nombre} por este monto.</>
+            <>Se creará cuenta por cobrar a {cliente.nombre} por este monto.</>
           )}
         </div>
       )}

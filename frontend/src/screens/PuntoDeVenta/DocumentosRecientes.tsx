@@ -18,7 +18,7 @@ const FILTROS: [Filtro, string][] = [
   ['TODOS', 'Todos'],
   ['COMPLETADA', 'Ventas'],
   ['BORRADOR', 'Borrador'],
-  ['COTIZACION', 'Cotizacion'],
+  ['COTIZACION', 'Cotización'],
   ['GUIA_REMISION', 'Notas Entrega'],
 ];
 
@@ -62,11 +62,11 @@ export default function DocumentosRecientes({ modoPdf, onCargar, onCerrar }: Pro
     const r = await carga.ejecutar('obtener_venta', { id: d.id }, { avisoError: 'Error al cargar: ' });
     if (!r.ok) return;
     onCargar(r.datos, borrador);
-    toastExito(borrador ? 'Borrador cargado en carrito' : 'Cotizacion cargado en carrito');
+    toastExito(borrador ? 'Borrador cargado en carrito' : 'Cotización cargado en carrito');
   };
 
   const abrirFacturar = async (d: DocumentoReciente) => {
-    const r = await carga.ejecutar('obtener_venta', { id: d.id }, { avisoError: 'Error al cargar guia: ' });
+    const r = await carga.ejecutar('obtener_venta', { id: d.id }, { avisoError: 'Error al cargar guía: ' });
     if (r.ok) setFacturar(r.datos);
   };
 

@@ -142,7 +142,7 @@ export function DialogoPrecio({
           </button>
         </div>
       ) : (
-        <p className="pv-texto-ayuda">No tienes permiso para precio manual. Selecciona una lista arriba.</p>
+        <p className="pv-texto-ayuda">No tiene permiso para precio manual. Seleccione una lista arriba.</p>
       )}
     </Dialogo>
   );
@@ -224,7 +224,7 @@ export function DialogoDescuento({
           <span>-{dinero(descuento)}</span>
         </div>
         <div className="fuerte">
-          <span>Subtotal del item</span>
+          <span>Subtotal del ítem</span>
           <span>{dinero(base - descuento)}</span>
         </div>
       </div>
@@ -272,7 +272,7 @@ export function EditorLinea({
       clase="pv-dialogo"
       botonCerrar
       claseCuerpo="pv-dialogo-cuerpo"
-      titulo="Editar item del carrito"
+      titulo="Editar ítem del carrito"
       onCerrar={onCerrar}
       botones={
         <>

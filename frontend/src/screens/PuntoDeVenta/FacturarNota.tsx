@@ -120,8 +120,8 @@ export default function FacturarNota({
       <p>Cliente: {nota.cliente_nombre || 'Consumidor Final'}</p>
       <div className={pendiente ? 'pv-caja-aviso' : 'pv-caja-exito'}>
         {pendiente
-          ? '🟡 Nota PENDIENTE — puedes editar cantidad, precio y descuento. El stock se ajustará.'
-          : '🟢 Nota ya ENTREGADA — solo puedes editar precio y descuento (cantidad fija porque ya fue entregada al cliente).'}
+          ? '🟡 Nota PENDIENTE — puede editar cantidad, precio y descuento. El stock se ajustará.'
+          : '🟢 Nota ya ENTREGADA — solo puede editar precio y descuento (cantidad fija porque ya fue entregada al cliente).'}
       </div>
       <div className="pv-etiqueta">Productos (click en valores para editar)</div>
       <table className="pv-tabla">

@@ -30,13 +30,13 @@ export default function LineaCarritoFila({ linea: l, precioEditable, ivaEditable
         <button
           type="button"
           className="pv-linea-nombre"
-          title={`${l.nombre}${l.unidad_nombre ? ` — ${l.unidad_nombre} (×${l.factor_unidad})` : ''}\nClick para agregar informacion adicional`}
+          title={`${l.nombre}${l.unidad_nombre ? ` — ${l.unidad_nombre} (×${l.factor_unidad})` : ''}\nClick para agregar información adicional`}
           onClick={onEditor}
         >
           {l.nombre}
         </button>
         {l.factor_unidad !== null && (
-          <span className="pv-tag gris" title={`Presentacion: ${l.unidad_nombre} = ${l.factor_unidad} unidades base`}>
+          <span className="pv-tag gris" title={`Presentación: ${l.unidad_nombre} = ${l.factor_unidad} unidades base`}>
             ×{l.factor_unidad}
           </span>
         )}

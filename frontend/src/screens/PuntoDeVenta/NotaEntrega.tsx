@@ -105,7 +105,7 @@ export default function NotaEntrega({ inicial, clienteId, clienteNombre, cliente
       </p>
       <label className="campo">
         <span>
-          Placa del vehiculo
+          Placa del vehículo
           {vehiculos.length > 0 ? ` (${vehiculos.length} guardadas, escribe nueva o elige existente)` : ''}
         </span>
         <input autoFocus list="pv-vehiculos" placeholder="ABC-1234" value={placa} onChange={(e) => cambiarPlaca(e.target.value)} />
@@ -137,10 +137,10 @@ export default function NotaEntrega({ inicial, clienteId, clienteNombre, cliente
       </label>
       <label className="campo">
         <span>Transportista (empresa / servicio)</span>
-        <input placeholder="Tu negocio o servicio externo de transporte" value={transportista} onChange={(e) => setTransportista(e.target.value)} />
+        <input placeholder="Su negocio o servicio externo de transporte" value={transportista} onChange={(e) => setTransportista(e.target.value)} />
       </label>
       <label className="campo">
-        <span>Direccion de destino</span>
+        <span>Dirección de destino</span>
         {direcciones.length > 0 && (
           <select value="" onChange={(e) => e.target.value && setDestino(e.target.value)}>
             <option value="">— Direcciones guardadas del cliente —</option>
@@ -152,7 +152,7 @@ export default function NotaEntrega({ inicial, clienteId, clienteNombre, cliente
             ))}
           </select>
         )}
-        <input placeholder="Direccion de entrega (puedes escribir nueva)" value={destino} onChange={(e) => setDestino(e.target.value)} />
+        <input placeholder="Dirección de entrega (puede escribir una nueva)" value={destino} onChange={(e) => setDestino(e.target.value)} />
       </label>
       {nueva && <p className="pv-texto-ayuda">💾 Esta dirección se guardará en el cliente para usarla después</p>}
       <p className="pv-resumen-nota">

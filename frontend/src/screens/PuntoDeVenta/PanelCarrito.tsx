@@ -55,7 +55,7 @@ export default function PanelCarrito(props: Props) {
           </button>
         )}
         <span className="pv-items" data-testid="items">
-          Items: {Number(items.toFixed(3))}
+          Ítems: {Number(items.toFixed(3))}
         </span>
       </div>
       <div className="pv-lineas" ref={lista} data-testid="lineas">
@@ -120,7 +120,7 @@ export default function PanelCarrito(props: Props) {
       />
       <div className="pv-carrito-pie">
         <button type="button" className="pv-cobrar" data-action="cobrar" disabled={!props.puedeCobrar} onClick={props.onCobrar}>
-          <span>{p.mixto ? 'Cobrar mixto' : p.credito ? 'Credito' : 'Cobrar'}</span>
+          <span>{p.mixto ? 'Cobrar mixto' : p.credito ? 'Crédito' : 'Cobrar'}</span>
           <span className="pv-cobrar-total">{dinero(total)}</span>
           <kbd>F9</kbd>
         </button>

@@ -61,7 +61,7 @@ export default function PanelPago({ pago: p, ajustes: a, cliente, carritoVacio, 
         <button
           type="button"
           className="pv-link"
-          title={mixto ? 'Volver a un solo metodo de pago' : 'Combinar varios metodos (ej: efectivo + transferencia + credito)'}
+          title={mixto ? 'Volver a un solo método de pago' : 'Combinar varios métodos (ej: efectivo + transferencia + crédito)'}
           onClick={p.alternarMixto}
         >
           {mixto ? '← Pago simple' : '+ Pago mixto'}

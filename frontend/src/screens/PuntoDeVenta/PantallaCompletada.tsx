@@ -31,7 +31,7 @@ export default function PantallaCompletada({ completada, fe, modoPdf, facturacio
       <Modal
         abierto={fe.confirmarEmision}
         titulo="Emitir Factura SRI"
-        mensaje="¿Convertir esta nota de venta en factura electronica y enviarla al SRI? La venta cambiara de tipo Nota de Venta a Factura."
+        mensaje="¿Convertir esta nota de venta en factura electrónica y enviarla al SRI? La venta cambiara de tipo Nota de Venta a Factura."
         onCancelar={() => fe.setConfirmarEmision(false)}
         onConfirmar={fe.confirmarYEmitir}
       />

@@ -82,7 +82,7 @@ export default function VentaCompletada({
             <button
               type="button"
               className="btn btn-secundario"
-              title={v.tipo_documento === 'NOTA_VENTA' ? 'Convertir esta nota de venta en factura electronica autorizada por el SRI' : 'Enviar la factura al SRI para autorizacion'}
+              title={v.tipo_documento === 'NOTA_VENTA' ? 'Convertir esta nota de venta en factura electrónica autorizada por el SRI' : 'Enviar la factura al SRI para autorización'}
               onClick={onEmitir}
             >
               {v.tipo_documento === 'NOTA_VENTA' ? 'Emitir Factura SRI' : 'Autorizar SRI'}
@@ -126,7 +126,7 @@ export function DialogoEmailFactura({
   const enviar = () => {
     const t = email.trim();
     if (!t) return setError('Ingrese un email');
-    if (!/^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(t)) return setError('Email invalido');
+    if (!/^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(t)) return setError('Email inválido');
     onEnviar(t);
   };
   return (

@@ -78,7 +78,7 @@ describe('pago mixto', () => {
 
   it.each([
     { nombre: 'suma distinta del total', pagos: [parte('EFECTIVO', 5)], identificado: true, error: 'La suma de pagos ($5.00) no coincide con el total ($10.00)' },
-    { nombre: 'fiado sin cliente identificado', pagos: [parte('EFECTIVO', 4), parte('CREDITO', 6)], identificado: false, error: 'Para pago mixto con CREDITO seleccione un cliente identificado' },
+    { nombre: 'fiado sin cliente identificado', pagos: [parte('EFECTIVO', 4), parte('CREDITO', 6)], identificado: false, error: 'Para pago mixto con CRÉDITO seleccione un cliente identificado' },
     { nombre: 'fiado con cliente identificado', pagos: [parte('EFECTIVO', 4), parte('CREDITO', 6)], identificado: true, error: null },
   ])('$nombre', ({ pagos, identificado, error }) => {
     expect(errorMixto(pagos, 10, identificado)).toBe(error);
@@ -110,7 +110,7 @@ describe('transferencia de un solo método', () => {
     { cambios: { cuenta: null }, error: 'Seleccione una cuenta bancaria para la transferencia' },
     // With no account registered the transfer goes without one.
     { cambios: { cuenta: null, hayCuentas: false }, error: null },
-    { cambios: { referencia: '  ' }, error: 'El numero de referencia es obligatorio para transferencias' },
+    { cambios: { referencia: '  ' }, error: 'El número de referencia es obligatorio para transferencias' },
     { cambios: { referencia: '', requiereReferencia: false }, error: null },
     { cambios: { comprobante: null }, error: 'El comprobante de transferencia es obligatorio' },
   ])('%o', ({ cambios, error }) => {

@@ -59,7 +59,7 @@ export interface DatosTransferencia {
 // What a single-method transfer lacks before it can be charged, or null.
 export function errorTransferencia(t: DatosTransferencia): string | null {
   if (t.cuenta === null && t.hayCuentas) return 'Seleccione una cuenta bancaria para la transferencia';
-  if (t.requiereReferencia && !t.referencia.trim()) return 'El numero de referencia es obligatorio para transferencias';
+  if (t.requiereReferencia && !t.referencia.trim()) return 'El número de referencia es obligatorio para transferencias';
   if (t.requiereComprobante && !t.comprobante) return 'El comprobante de transferencia es obligatorio';
   return null;
 }
@@ -86,7 +86,7 @@ export function parteMixta(a: PagoEnEdicion, requiereReferencia: boolean, requie
 export function errorMixto(pagos: readonly PagoParte[], total: number, clienteIdentificado: boolean): string | null {
   const suma = sumaDePagos(pagos);
   if (!mixtoCuadra(suma, total)) return `La suma de pagos (${dinero(suma)}) no coincide con el total (${dinero(total)})`;
-  if (pagos.some((p) => p.forma_pago === 'CREDITO') && !clienteIdentificado) return 'Para pago mixto con CREDITO seleccione un cliente identificado';
+  if (pagos.some((p) => p.forma_pago === 'CREDITO') && !clienteIdentificado) return 'Para pago mixto con CRÉDITO seleccione un cliente identificado';
   return null;
 }
 

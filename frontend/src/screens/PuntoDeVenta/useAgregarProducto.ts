@@ -211,7 +211,7 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
       const disp = existente.lote_cantidad_disponible;
       if (existente.lote_id !== null && disp !== null && disp > 0 && (existente.cantidad + cantidad) * factorDe(existente) > disp + EPS) {
         const nombreLote = existente.lote_numero || `#${existente.lote_id}`;
-        toastError(`El lote ${nombreLote} solo tiene ${disp} unidades disponibles. Ya tienes ${existente.cantidad * factorDe(existente)} en carrito.`);
+        toastError(`El lote ${nombreLote} solo tiene ${disp} unidades disponibles. Ya tiene ${existente.cantidad * factorDe(existente)} en carrito.`);
         listo();
         return;
       }
@@ -252,8 +252,8 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
     }
     listo();
     if (l && dias !== null) {
-      if (dias < 0) toastWarning(`⚠ Lote ${l.lote ?? ''} esta VENCIDO (hace ${-dias} dias)`);
-      else if (dias <= 7) toastWarning(`🕐 Lote ${l.lote ?? ''} vence en ${dias} dia(s)`);
+      if (dias < 0) toastWarning(`⚠ Lote ${l.lote ?? ''} esta VENCIDO (hace ${-dias} días)`);
+      else if (dias <= 7) toastWarning(`🕐 Lote ${l.lote ?? ''} vence en ${dias} día(s)`);
     }
   };
 

@@ -88,7 +88,7 @@ export function useCobro(o: Opciones) {
       if (!r.ok || r.datos.length === 0) return;
       const l = r.datos;
       const tres = l.slice(0, 3).map((x) => `${x.nombre} (${x.stock_actual})`).join(', ');
-      toastWarning(`Stock bajo: ${tres}${l.length > 3 ? ` y ${l.length - 3} mas...` : ''}`);
+      toastWarning(`Stock bajo: ${tres}${l.length > 3 ? ` y ${l.length - 3} más...` : ''}`);
     });
   };
 

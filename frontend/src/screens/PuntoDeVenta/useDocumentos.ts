@@ -41,7 +41,7 @@ export function useDocumentos({ carrito, pago, cliente, setCliente, tipoPorDefec
     const r =
       tipo === 'borrador'
         ? await ejecutar('guardar_borrador', { venta: ventaDocumento() }, { exito: 'Borrador guardado' })
-        : await ejecutar('guardar_cotizacion', { venta: ventaDocumento() }, { exito: (c) => `Cotizacion ${c.venta.numero} creada` });
+        : await ejecutar('guardar_cotizacion', { venta: ventaDocumento() }, { exito: (c) => `Cotización ${c.venta.numero} creada` });
     if (r.ok) {
       carrito.vaciar();
       pago.setRecibido('');

@@ -105,7 +105,7 @@ export function useFacturacionElectronica({ ambiente, puedeGuardarConfirmacion, 
     const autorizada = await emitir(id);
     if (autorizada) {
       const email = correoDelCliente(cliente);
-      if (email) void enviarEmail(id, email, { encolado: 'Email pendiente, se reintentara automaticamente', fallo: (e) => `No se pudo enviar email: ${e}` });
+      if (email) void enviarEmail(id, email, { encolado: 'Email pendiente, se reintentará automáticamente', fallo: (e) => `No se pudo enviar email: ${e}` });
       else if (cliente && cliente.id !== 1) setDialogoEmail(true);
     }
     return autorizada;
@@ -128,7 +128,7 @@ export function useFacturacionElectronica({ ambiente, puedeGuardarConfirmacion, 
     const id = idDeVenta(completada.venta);
     if (await emitir(id)) {
       const email = correoDelCliente(c);
-      if (email) void enviarEmail(id, email, { encolado: 'Email pendiente, se reintentara', fallo: () => 'Email pendiente, se reintentara' });
+      if (email) void enviarEmail(id, email, { encolado: 'Email pendiente, se reintentará', fallo: () => 'Email pendiente, se reintentará' });
     }
   };
 
@@ -146,7 +146,7 @@ export function useFacturacionElectronica({ ambiente, puedeGuardarConfirmacion, 
       setDialogoEmail(true);
       return;
     }
-    void enviarEmail(idDeVenta(completada.venta), email, { encolado: 'Email pendiente, se reintentara', fallo: (e) => `Error: ${e}` });
+    void enviarEmail(idDeVenta(completada.venta), email, { encolado: 'Email pendiente, se reintentará', fallo: (e) => `Error: ${e}` });
   };
 
   // The address typed in the dialog is kept on the customer; a document not

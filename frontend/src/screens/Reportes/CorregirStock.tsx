@@ -36,12 +36,12 @@ export default function CorregirStock({ onCerrar, onCorregido }: { onCerrar: () 
 
   const aplicar = async () => {
     if (incluidos.length === 0) {
-      toastError('Selecciona al menos un producto');
+      toastError('Seleccione al menos un producto');
       return;
     }
     const m = motivo.trim();
     if (m === '') {
-      toastError('Escribe una explicación del ajuste');
+      toastError('Escriba una explicación del ajuste');
       return;
     }
     const r = await negativos.ejecutar(
@@ -55,8 +55,8 @@ export default function CorregirStock({ onCerrar, onCorregido }: { onCerrar: () 
   return (
     <Dialogo titulo="⚠ Corregir stock negativo" ancho={720} onCerrar={onCerrar}>
       <p>
-        Estos productos tienen <strong>stock negativo</strong> (se vendieron más unidades de las que había registradas). Cuenta las unidades que <strong>realmente tienes</strong> en bodega y escríbelas en{' '}
-        <strong>&quot;Stock real&quot;</strong>. Si no tienes ninguna, deja <strong>0</strong>. Se registrará un ajuste auditable en el kardex.
+        Estos productos tienen <strong>stock negativo</strong> (se vendieron más unidades de las que había registradas). Cuenta las unidades que <strong>realmente tiene</strong> en bodega y escríbelas en{' '}
+        <strong>&quot;Stock real&quot;</strong>. Si no tiene ninguna, deje <strong>0</strong>. Se registrará un ajuste auditable en el kardex.
       </p>
       {filas === null ? (
         <p className="gs-vacio">Cargando...</p>

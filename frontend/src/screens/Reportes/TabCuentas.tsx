@@ -3,7 +3,7 @@
 // the same way; only the party, its identification and the document differ.
 import { useEffect, useState } from 'react';
 import { useComando, type Acciones, type Lectura, type Resultado, useUltimaRespuesta } from '../../api/useComando';
-import { dinero } from '../../components/formato';
+import { dinero, fechaDia } from '../../components/formato';
 import { BotonTrabajo, CifraReporte, ExportarTabla, useExportador, useLecturasDeTab, type ContextoTab } from './comun';
 import {
   csvCxcDetalle,
@@ -128,7 +128,7 @@ function TabSaldos<F, D>({ ctx, lado, lectura }: { ctx: ContextoTab; lado: Lado<
                 {c.documento.map((d, i) => (
                   <td key={i}>{d || '-'}</td>
                 ))}
-                <td>{(c.fecha ?? '').slice(0, 10)}</td>
+                <td>{fechaDia(c.fecha)}</td>
                 <td>{dinero(c.monto_total)}</td>
                 <td>{dinero(c.monto_pagado)}</td>
                 <td>
@@ -167,7 +167,7 @@ function TabSaldos<F, D>({ ctx, lado, lectura }: { ctx: ContextoTab; lado: Lado<
         <table className="gs-tabla rp-clic" data-testid="lista-saldos">
           <thead>
             <tr>
-              {[t.columnaNombre, t.columnaId, 'Telefono', 'Cuentas', 'Saldo', 'Vencido', 'Proximo Venc.', 'Ultimo Pago', ''].map((h) => (
+              {[t.columnaNombre, t.columnaId, 'Teléfono', 'Cuentas', 'Saldo', 'Vencido', 'Próximo Venc.', 'Último Pago', ''].map((h) => (
                 <th key={h}>{h}</th>
               ))}
             </tr>
@@ -188,7 +188,7 @@ function TabSaldos<F, D>({ ctx, lado, lectura }: { ctx: ContextoTab; lado: Lado<
                   </td>
                   <td>{s.monto_vencido > 0 ? <span className="gs-peligro">{dinero(s.monto_vencido)}</span> : '—'}</td>
                   <td>{s.proximo_vencimiento || '—'}</td>
-                  <td>{s.ultimo_pago_fecha ? s.ultimo_pago_fecha.slice(0, 10) : 'Sin pagos'}</td>
+                  <td>{s.ultimo_pago_fecha ? fechaDia(s.ultimo_pago_fecha) : 'Sin pagos'}</td>
                   <td>
                     <button type="button" className="btn btn-secundario gs-chico">
                       Ver detalle
@@ -210,7 +210,7 @@ const CXC: Lado<FilaCxc, FilaCxcDetalle> = {
     buscar: '🔍 Buscar cliente...',
     conSaldo: 'Clientes con saldo',
     columnaNombre: 'Cliente',
-    columnaId: 'Identificacion',
+    columnaId: 'Identificación',
     columnasDocumento: ['Venta'],
     subtituloDetalle: (s) => `${s.identificacion ?? ''} · ${s.telefono ?? ''}`,
   },

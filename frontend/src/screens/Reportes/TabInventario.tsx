@@ -101,9 +101,9 @@ export default function TabInventario({ ctx }: { ctx: ContextoTab }) {
         </div>
       )}
       <div className="gs-barra">
-        <input className="gs-input" placeholder="Buscar producto o codigo..." value={f.busqueda} onChange={(e) => setF({ ...f, busqueda: e.target.value })} />
+        <input className="gs-input" placeholder="Buscar producto o código..." value={f.busqueda} onChange={(e) => setF({ ...f, busqueda: e.target.value })} />
         <select className="gs-input" aria-label="Categoría" value={f.categoria} onChange={(e) => setF({ ...f, categoria: e.target.value })}>
-          <option value="TODAS">Todas las categorias</option>
+          <option value="TODAS">Todas las categorías</option>
           {categorias.map((c) => (
             <option key={c}>{c}</option>
           ))}
@@ -125,7 +125,7 @@ export default function TabInventario({ ctx }: { ctx: ContextoTab }) {
       <table className="gs-tabla" data-testid="tabla-inventario">
         <thead>
           <tr>
-            {['Codigo', 'Producto', 'Categoria', 'Stock', 'Costo Un.', 'Valor Costo', 'Valor Venta', 'Utilidad', 'Estado', ''].map((h) => (
+            {['Código', 'Producto', 'Categoría', 'Stock', 'Costo Un.', 'Valor Costo', 'Valor Venta', 'Utilidad', 'Estado', ''].map((h) => (
               <th key={h}>{h}</th>
             ))}
           </tr>

@@ -92,7 +92,7 @@ export default function TabIva({ ctx }: { ctx: ContextoTab }) {
       ) : (
         <div className="gs-tarjeta rp-iva-tarjeta">
           <div className="rp-iva-cabecera">
-            <h3>{`Declaracion de IVA - ${nombreMes(r.mes)} ${r.anio}`}</h3>
+            <h3>{`Declaración de IVA - ${nombreMes(r.mes)} ${r.anio}`}</h3>
             <span className="gs-secundario">{`Periodo: ${r.fecha_desde} al ${r.fecha_hasta}`}</span>
           </div>
           <h4>VENTAS</h4>
@@ -103,12 +103,12 @@ export default function TabIva({ ctx }: { ctx: ContextoTab }) {
               <Fila concepto={`IVA ${l.tarifa}% en ventas`} monto={l.iva} clase="rp-sangria" />
             </Fragment>
           ))}
-          <Fila concepto="IVA cobrado en ventas (debito fiscal)" monto={r.iva_ventas} clase="rp-negrita" />
-          <Fila concepto="(-) Notas de credito base" monto={r.nc_base} clase="rp-sangria rp-ambar" />
+          <Fila concepto="IVA cobrado en ventas (débito fiscal)" monto={r.iva_ventas} clase="rp-negrita" />
+          <Fila concepto="(-) Notas de crédito base" monto={r.nc_base} clase="rp-sangria rp-ambar" />
           {r.nc_tarifas.map((l) => (
-            <Fila key={`n${l.tarifa}`} concepto={`(-) Notas de credito IVA ${l.tarifa}%`} monto={l.iva} clase="rp-sangria rp-ambar" />
+            <Fila key={`n${l.tarifa}`} concepto={`(-) Notas de crédito IVA ${l.tarifa}%`} monto={l.iva} clase="rp-sangria rp-ambar" />
           ))}
-          <Fila concepto="(-) Notas de credito IVA" monto={r.nc_iva} clase="rp-sangria rp-ambar" />
+          <Fila concepto="(-) Notas de crédito IVA" monto={r.nc_iva} clase="rp-sangria rp-ambar" />
           <Fila concepto="IVA ventas neto" monto={r.iva_ventas_neto} clase="rp-negrita gs-exito" />
           <h4>COMPRAS</h4>
           <Fila concepto="Compras tarifa 0%" monto={r.compras_0} />
@@ -118,17 +118,17 @@ export default function TabIva({ ctx }: { ctx: ContextoTab }) {
               <Fila concepto={`IVA ${l.tarifa}% en compras`} monto={l.iva} clase="rp-sangria" />
             </Fragment>
           ))}
-          <Fila concepto="IVA pagado en compras (credito tributario)" monto={r.iva_compras} clase="rp-negrita rp-azul" />
+          <Fila concepto="IVA pagado en compras (crédito tributario)" monto={r.iva_compras} clase="rp-negrita rp-azul" />
           <h4>RESUMEN</h4>
           <Fila concepto="Total ventas" monto={r.total_ventas} />
           <Fila concepto="Total compras" monto={r.total_compras} />
           <div className={`rp-iva-final ${r.iva_a_pagar > 0 ? 'gs-peligro' : 'gs-exito'}`} data-testid="iva-final">
-            <strong>{r.iva_a_pagar > 0 ? 'IVA A PAGAR AL SRI' : 'CREDITO FISCAL A FAVOR'}</strong>
+            <strong>{r.iva_a_pagar > 0 ? 'IVA A PAGAR AL SRI' : 'CRÉDITO FISCAL A FAVOR'}</strong>
             <small>(IVA ventas neto - IVA compras)</small>
             <span className="rp-mono rp-grande">{dinero(Math.abs(r.iva_a_pagar))}</span>
           </div>
           <p className="gs-secundario">
-            <strong>Nota:</strong> Este reporte es una ayuda para preparar su declaracion mensual (Formulario 104 del SRI). Consulte con su contador antes de presentar al SRI.
+            <strong>Nota:</strong> Este reporte es una ayuda para preparar su declaración mensual (Formulario 104 del SRI). Consulte con su contador antes de presentar al SRI.
           </p>
         </div>
       )}

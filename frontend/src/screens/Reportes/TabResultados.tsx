@@ -41,9 +41,9 @@ export function TabUtilidad({ ctx }: { ctx: ContextoTab }) {
       <div className="rp-graficos">
         {r.por_categoria.length > 0 && (
           <div className="gs-tarjeta">
-            <h3>Utilidad por Categoria</h3>
+            <h3>Utilidad por Categoría</h3>
             <GraficoBarrasH
-              etiqueta="Utilidad por Categoria"
+              etiqueta="Utilidad por Categoría"
               colores={COLORES_GRAFICO.slice(0, 6)}
               nombreSerie="Utilidad"
               alto={Math.max(160, r.por_categoria.length * 34)}
@@ -52,10 +52,10 @@ export function TabUtilidad({ ctx }: { ctx: ContextoTab }) {
             <ExportarTabla
               descripcion={() =>
                 exportDeTabla(
-                  'Utilidad por Categoria',
+                  'Utilidad por Categoría',
                   `${desde} a ${hasta}`,
                   `utilidad-categorias-${desde}-${hasta}`,
-                  ['Categoria', 'Ventas', 'Costo', 'Utilidad'],
+                  ['Categoría', 'Ventas', 'Costo', 'Utilidad'],
                   r.por_categoria.map((c) => [c.categoria, c.ventas.toFixed(2), c.costo.toFixed(2), c.utilidad.toFixed(2)]),
                   [1, 2, 3],
                 )
@@ -65,11 +65,11 @@ export function TabUtilidad({ ctx }: { ctx: ContextoTab }) {
         )}
         {r.gastos_por_categoria.length > 0 && (
           <div className="gs-tarjeta">
-            <h3>Gastos por Categoria</h3>
+            <h3>Gastos por Categoría</h3>
             <GraficoAnillo
               pastel
               rotulos
-              etiqueta="Gastos por Categoria"
+              etiqueta="Gastos por Categoría"
               colores={COLORES_GRAFICO}
               alto={240}
               puntos={r.gastos_por_categoria.map((g) => ({
@@ -108,7 +108,7 @@ export function TabBalance({ ctx }: { ctx: ContextoTab }) {
         <h3>INGRESOS</h3>
         <Linea concepto="Efectivo" monto={r.ingresos_efectivo} />
         <Linea concepto="Transferencias" monto={r.ingresos_transferencia} />
-        <Linea concepto="Creditos cobrados" monto={r.ingresos_credito_cobrado} />
+        <Linea concepto="Créditos cobrados" monto={r.ingresos_credito_cobrado} />
         {r.ingresos_tarjeta > 0 && <Linea concepto="Tarjeta" monto={r.ingresos_tarjeta} />}
         {r.ingresos_cheque > 0 && <Linea concepto="Cheque" monto={r.ingresos_cheque} />}
         {r.ingresos_caja > 0 && <Linea concepto="Ingresos de caja" monto={r.ingresos_caja} />}
@@ -168,7 +168,7 @@ export function TabProductos({ ctx }: { ctx: ContextoTab }) {
             <thead>
               <tr>
                 <th>Producto</th>
-                <th>Categoria</th>
+                <th>Categoría</th>
                 <th>Cant.</th>
                 <th>Ingreso</th>
                 <th>Costo</th>

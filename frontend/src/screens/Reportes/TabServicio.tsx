@@ -6,7 +6,7 @@ import { useComando, type Lectura, useUltimaRespuesta } from '../../api/useComan
 import { useToast } from '../../components/Toast';
 import { CifraReporte, ExportarTabla, useLecturasDeTab, useRangoDeTab, type ContextoTab } from './comun';
 import { exportDeTabla, fechaCorta } from './reglasReportes';
-import { dinero } from '../../components/formato';
+import { dinero, fechaDia } from '../../components/formato';
 import {
   avisoDeFalla,
   buscarCancelaciones,
@@ -217,7 +217,7 @@ export function TabGarantiasSt({ ctx }: { ctx: ContextoTab }) {
                     {o.equipo_descripcion}
                     <div className="gs-secundario">{[o.equipo_marca, o.equipo_modelo, o.equipo_serie ? `S/N: ${o.equipo_serie}` : null].filter(Boolean).join(' · ')}</div>
                   </td>
-                  <td>{o.fecha_entrega ? o.fecha_entrega.slice(0, 10) : '—'}</td>
+                  <td>{o.fecha_entrega ? fechaDia(o.fecha_entrega) : '—'}</td>
                   <td>{o.garantia_dias}</td>
                   <td>{o.fecha_vence}</td>
                   <td>

@@ -49,11 +49,11 @@ export function TabValuacion({ ctx }: { ctx: ContextoTab }) {
         <BotonGenerar ocupado={ocupado} texto="Generar reporte" textoOcupado="Calculando..." onClick={() => void generar()} />
       </div>
       <p className="gs-secundario">
-        💡 <strong>PMP (Promedio Ponderado Móvil)</strong>: el costo se recalcula con cada compra, suavizando variaciones de precios. Recomendado por SRI para PyMEs. · <strong>Último precio</strong>: usa el precio
+        💡 <strong>PMP (Promedio Ponderado Móvil)</strong>: el costo se recalcula con cada compra, suavizando variaciones de precios. Recomendado por SRI para PyMEs. · <strong>Último precio</strong>: use el precio
         de la última compra registrada (modo &quot;reposición&quot;).
       </p>
       {!r ? (
-        <p className="gs-vacio">Seleccione un método y click &quot;Generar reporte&quot; para ver la valuación de tu inventario.</p>
+        <p className="gs-vacio">Seleccione un método y click &quot;Generar reporte&quot; para ver la valuación de su inventario.</p>
       ) : (
         <>
           <div className="gs-cifras">
@@ -173,7 +173,7 @@ export function TabKardex({ ctx, categorias }: { ctx: ContextoTab; categorias: {
       </div>
       {!r ? (
         <p className="gs-vacio">
-          Selecciona filtros y presiona <strong>Generar Kardex</strong>
+          Seleccione filtros y presione <strong>Generar Kardex</strong>
         </p>
       ) : (
         <>
@@ -190,7 +190,7 @@ export function TabKardex({ ctx, categorias }: { ctx: ContextoTab; categorias: {
           <table className="gs-tabla">
             <thead>
               <tr>
-                {['Fecha', 'Producto', 'Categoria', 'Tipo', 'Cant.', 'Stock Ant.', 'Stock Nuevo', 'Costo Un.', 'Motivo', 'Usuario'].map((h) => (
+                {['Fecha', 'Producto', 'Categoría', 'Tipo', 'Cant.', 'Stock Ant.', 'Stock Nuevo', 'Costo Un.', 'Motivo', 'Usuario'].map((h) => (
                   <th key={h}>{h}</th>
                 ))}
               </tr>

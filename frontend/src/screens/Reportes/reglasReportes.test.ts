@@ -234,7 +234,7 @@ describe('descripciones de exportación', () => {
     expect(c.nombre).toBe('declaracion-iva-2026-03.csv');
     const l = c.texto.split('\n');
     expect(l.slice(0, 9)).toEqual([
-      'Declaracion IVA - Marzo 2026',
+      'Declaración IVA - Marzo 2026',
       'Periodo:,2026-03-01 a 2026-03-31',
       '',
       'Concepto,Monto USD',
@@ -247,7 +247,7 @@ describe('descripciones de exportación', () => {
     expect(l).toContain('Compras tarifa 15% (base),40.00');
     expect(l.at(-1)).toBe('IVA A PAGAR AL SRI,10.00');
     expect(l).toHaveLength(22);
-    expect(csvIva({ ...r, mes: 13 }).texto.split('\n')[0]).toBe('Declaracion IVA - 13 2026');
+    expect(csvIva({ ...r, mes: 13 }).texto.split('\n')[0]).toBe('Declaración IVA - 13 2026');
     // The reply is read field by field: what is missing counts as 0, numbers in text are read.
     expect(leerIva({ ...respuesta, iva_a_pagar: '9.5', nc_base: undefined })).toEqual({ ...r, iva_a_pagar: 9.5, nc_base: 0 });
     expect(leerIva(null)).toMatchObject({ anio: 0, mes: 0, fecha_desde: '', iva_a_pagar: 0, ventas_tarifas: [] });

@@ -35,7 +35,7 @@ export function AccionesPedido({ panel }: { panel: EstadoPanel }) {
         type="button"
         className="btn btn-secundario rs-toque"
         disabled={ocupada || !acciones.enviar_cocina}
-        title={sinEnviar === 0 ? 'No hay items nuevos' : undefined}
+        title={sinEnviar === 0 ? 'No hay ítems nuevos' : undefined}
         onClick={() => void panel.enviarCocina()}
       >
         🔔 Enviar cocina ({sinEnviar})
@@ -45,7 +45,7 @@ export function AccionesPedido({ panel }: { panel: EstadoPanel }) {
           type="button"
           className="btn btn-secundario rs-toque"
           disabled={ocupada}
-          title="Re-imprimir comanda completa (todos los items del pedido)"
+          title="Re-imprimir comanda completa (todos los ítems del pedido)"
           onClick={() => void panel.reimprimirComanda()}
         >
           🖨 Reimprimir comanda

@@ -73,12 +73,12 @@ export function ColaCocina({ intervaloMs = INTERVALO_COCINA_MS }: { intervaloMs?
         error !== null ? (
           <div className="gs-aviso peligro">Error: {error}</div>
         ) : (
-          <div className="gs-vacio rs-cocina-vacio">Cargando items de cocina...</div>
+          <div className="gs-vacio rs-cocina-vacio">Cargando ítems de cocina...</div>
         )
       ) : todos.length === 0 ? (
         <div className="gs-vacio rs-cocina-vacio">🌟 Sin pedidos pendientes — ¡cocina al día!</div>
       ) : grupos.length === 0 ? (
-        <div className="gs-vacio rs-cocina-vacio">Sin items en este filtro</div>
+        <div className="gs-vacio rs-cocina-vacio">Sin ítems en este filtro</div>
       ) : (
         <div className="rs-cocina-grupos">
           {grupos.map((g) => (

@@ -175,7 +175,7 @@ export default function ConfigMesasPage() {
       <div className="gs-cabecera">
         <div>
           <h1 className="gs-titulo">Configuración Restaurante</h1>
-          <div className="gs-subtitulo">Define las zonas y mesas de tu negocio.</div>
+          <div className="gs-subtitulo">Defina las zonas y mesas de su negocio.</div>
         </div>
       </div>
 

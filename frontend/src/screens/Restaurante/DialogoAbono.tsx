@@ -48,7 +48,7 @@ export function DialogoAbono({
         return;
       }
       if (!caja.datos) {
-        toastError('Debes abrir una caja antes de recibir abonos');
+        toastError('Debe abrir una caja antes de recibir abonos');
         return;
       }
       const ref = referencia.trim();
@@ -98,7 +98,7 @@ export function DialogoAbono({
         <label className="gs-campo">
           Cuenta bancaria
           <select className="gs-select rs-toque" value={bancoId ?? ''} onChange={(e) => setBancoId(e.target.value === '' ? null : Number(e.target.value))}>
-            <option value="">Selecciona cuenta…</option>
+            <option value="">Seleccione cuenta…</option>
             {cuentas.map((c) => (
               <option key={c.id} value={c.id}>
                 {c.nombre}

@@ -29,7 +29,7 @@ export function DialogoCobro({
 
   const confirmarTransfer = () => {
     if (activas.length > 0 && bancoId === null) {
-      toastError('Selecciona la cuenta bancaria');
+      toastError('Seleccione la cuenta bancaria');
       return;
     }
     const ref = referencia.trim();
@@ -74,7 +74,7 @@ export function DialogoCobro({
           </label>
         ) : (
           <p className="gs-aviso advertencia">
-            ⚠ No hay cuentas bancarias configuradas. Igual puedes registrar la transferencia ingresando solo la referencia. Para mejor control, ve a
+            ⚠ No hay cuentas bancarias configuradas. Igual puede registrar la transferencia ingresando solo la referencia. Para mejor control, ve a
             Configuración → Cuentas Bancarias.
           </p>
         )}
@@ -107,7 +107,7 @@ export function DialogoCobro({
         </button>
       }
     >
-      <p className="gs-nota">Selecciona la forma de pago. Se generará una nota de venta y la mesa quedará libre.</p>
+      <p className="gs-nota">Seleccione la forma de pago. Se generará una nota de venta y la mesa quedará libre.</p>
       <div className="rs-formas">
         <button type="button" className="rs-forma" onClick={() => onElegir({ forma: 'EFECTIVO', bancoId: null, referencia: null })}>
           💵 Efectivo

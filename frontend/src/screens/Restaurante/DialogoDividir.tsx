@@ -28,7 +28,7 @@ export function DialogoDividir({ detalle, onDividida, onCerrar }: { detalle: Ped
   };
   const dividir = async () => {
     if (detalle.items.length === 0) {
-      toastWarning('El pedido no tiene items para dividir');
+      toastWarning('El pedido no tiene ítems para dividir');
       return;
     }
     if (ocupada) return;

@@ -40,7 +40,7 @@ export function DialogoUnir({ detalle, onUnidas, onCerrar }: { detalle: PedidoDe
       ancho={560}
       botones={
         <>
-          <span className="rs-pie-texto">{elegidas.length > 0 ? `${elegidas.length} mesa(s) · +${capacidad} comensales` : 'Selecciona una o más mesas'}</span>
+          <span className="rs-pie-texto">{elegidas.length > 0 ? `${elegidas.length} mesa(s) · +${capacidad} comensales` : 'Seleccione una o más mesas'}</span>
           <button type="button" className="btn btn-secundario rs-toque" onClick={onCerrar}>
             Cancelar
           </button>

@@ -66,7 +66,7 @@ function TarjetaMesa({ m, onClick }: { m: MesaEstado; onClick: () => void }) {
               )}
             </div>
             {m.items_pendientes_cocina > 0 && (
-              <span className="rs-pendientes" title="Items pendientes en cocina">
+              <span className="rs-pendientes" title="Ítems pendientes en cocina">
                 🔔 {m.items_pendientes_cocina}
               </span>
             )}

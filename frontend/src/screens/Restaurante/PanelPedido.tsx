@@ -111,7 +111,7 @@ export default function PanelPedido({ pedidoId, onCerrar }: PropsPanel) {
             }
           >
             <p className="modal-mensaje">
-              Esta acción libera la mesa <b>SIN registrar venta</b>. Los items consumidos quedan sin cobrar. ¿Continuar?
+              Esta acción libera la mesa <b>SIN registrar venta</b>. Los ítems consumidos quedan sin cobrar. ¿Continuar?
             </p>
           </Dialogo>
         )}

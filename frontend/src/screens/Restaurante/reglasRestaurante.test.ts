@@ -190,8 +190,8 @@ describe('pago parcial', () => {
   });
 
   it('un monto vacío o no positivo se advierte, y una transferencia pide su cuenta', () => {
-    for (const t of ['', '0', '-1', 'abc']) expect(validarAbono(t, 10, 0, 'EFECTIVO', null)).toEqual({ ok: false, mensaje: 'Ingresa un monto válido', advertencia: true });
-    expect(validarAbono('2', 10, 0, 'TRANSFER', null)).toEqual({ ok: false, mensaje: 'Selecciona la cuenta bancaria' });
+    for (const t of ['', '0', '-1', 'abc']) expect(validarAbono(t, 10, 0, 'EFECTIVO', null)).toEqual({ ok: false, mensaje: 'Ingrese un monto válido', advertencia: true });
+    expect(validarAbono('2', 10, 0, 'TRANSFER', null)).toEqual({ ok: false, mensaje: 'Seleccione la cuenta bancaria' });
     expect(validarAbono('2', 10, 0, 'TRANSFER', 3)).toEqual({ ok: true, monto: 2 });
   });
 });

@@ -201,10 +201,10 @@ export type ResultadoAbono = { ok: true; monto: number } | { ok: false; mensaje:
 export function validarAbono(texto: string, total: number, abonado: number, formaPago: string, bancoId: number | null): ResultadoAbono {
   const n = Number(texto.trim().replace(',', '.'));
   const monto = Number.isFinite(n) ? n : 0;
-  if (monto <= 0) return { ok: false, mensaje: 'Ingresa un monto válido', advertencia: true };
+  if (monto <= 0) return { ok: false, mensaje: 'Ingrese un monto válido', advertencia: true };
   const saldo = redondearCentavos(total - abonado);
   if (monto > saldo + 0.01 + 1e-9) return { ok: false, mensaje: `El abono no puede superar el saldo (${dinero(saldo)})` };
-  if (formaPago === 'TRANSFER' && bancoId === null) return { ok: false, mensaje: 'Selecciona la cuenta bancaria' };
+  if (formaPago === 'TRANSFER' && bancoId === null) return { ok: false, mensaje: 'Seleccione la cuenta bancaria' };
   return { ok: true, monto: redondearCentavos(monto) };
 }
 

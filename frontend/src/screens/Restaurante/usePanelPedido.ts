@@ -74,8 +74,8 @@ export function usePanelPedido(pedidoId: number, onCerrar: (recargarMapa: boolea
       const n = e.datos.length;
       const ids = e.datos.flatMap((i) => (typeof i.id === 'number' ? [i.id] : []));
       const t = await ejecutar('rest_imprimir_comanda_cocina', { pedidoId, itemsIds: ids }, { avisoError: null });
-      if (t.ok) toastExito(`${n} item(s) enviado(s) a cocina · ${t.datos}`);
-      else toastWarning(`${n} item(s) enviado(s), pero la comanda no se imprimió: ${t.error}. Verifica impresora en Configuración → Cocina.`);
+      if (t.ok) toastExito(`${n} ítem(s) enviado(s) a cocina · ${t.datos}`);
+      else toastWarning(`${n} ítem(s) enviado(s), pero la comanda no se imprimió: ${t.error}. Revise la impresora en Configuración → Cocina.`);
       cargar();
     });
 
@@ -90,7 +90,7 @@ export function usePanelPedido(pedidoId: number, onCerrar: (recargarMapa: boolea
       if (!r.ok) return;
       const t = await ejecutar('rest_imprimir_pre_cuenta', { pedidoId }, { avisoError: null });
       if (t.ok) toastExito('Cuenta solicitada · Pre-cuenta impresa 🖨');
-      else toastWarning(`Cuenta marcada, pero no se pudo imprimir: ${t.error}. Verifica impresora en Configuración.`);
+      else toastWarning(`Cuenta marcada, pero no se pudo imprimir: ${t.error}. Verifique impresora en Configuración.`);
       cargar();
     });
 
@@ -100,7 +100,7 @@ export function usePanelPedido(pedidoId: number, onCerrar: (recargarMapa: boolea
     if (detalle?.pedido.estado === 'CUENTA_PEDIDA') {
       const si = await confirmar({
         titulo: 'Agregar productos',
-        mensaje: preformado('Esta mesa ya pidió la cuenta y la pre-cuenta fue impresa.\nSi agregas más productos, deberás reimprimir la pre-cuenta.\n¿Continuar?'),
+        mensaje: preformado('Esta mesa ya pidió la cuenta y la pre-cuenta fue impresa.\nSi agrega más productos, deberá reimprimir la pre-cuenta.\n¿Continuar?'),
       });
       if (!si) return;
     }
@@ -108,7 +108,7 @@ export function usePanelPedido(pedidoId: number, onCerrar: (recargarMapa: boolea
   };
 
   const desunir = async (mesaId: number, nombre: string) => {
-    const si = await confirmar({ titulo: 'Desunir mesa', mensaje: `¿Liberar la ${nombre} del grupo? Sus items quedan en la mesa principal.` });
+    const si = await confirmar({ titulo: 'Desunir mesa', mensaje: `¿Liberar la ${nombre} del grupo? Sus ítems quedan en la mesa principal.` });
     if (!si) return;
     await paso(async () => {
       const r = await ejecutar('rest_desunir_mesa', { pedidoId, mesaId }, { avisoError: 'No se pudo desunir: ', exito: `${nombre} liberada del grupo` });
@@ -142,7 +142,7 @@ export function usePanelPedido(pedidoId: number, onCerrar: (recargarMapa: boolea
       return false;
     }
     if (!caja.datos) {
-      toastError('Debes abrir una caja antes de cobrar');
+      toastError('Debe abrir una caja antes de cobrar');
       return false;
     }
     return true;

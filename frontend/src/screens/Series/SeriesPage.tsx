@@ -3,6 +3,7 @@ import { useState } from 'react';
 import { useComando } from '../../api/useComando';
 import '../../components/gestion.css';
 import { useDialogos } from '../../components/useDialogos';
+import { fechaDia } from '../../components/formato';
 
 const COLOR: Record<string, string> = { DISPONIBLE: 'verde', VENDIDO: 'azul', DEVUELTO: 'ambar' };
 
@@ -96,8 +97,8 @@ export default function SeriesPage() {
                   <span className={`gs-insignia ${COLOR[s.estado] ?? ''}`}>{s.estado}</span>
                 </td>
                 <td>{s.cliente_nombre || '-'}</td>
-                <td>{s.fecha_ingreso?.slice(0, 10) || '-'}</td>
-                <td>{s.fecha_venta?.slice(0, 10) || '-'}</td>
+                <td>{fechaDia(s.fecha_ingreso)}</td>
+                <td>{fechaDia(s.fecha_venta)}</td>
                 <td className="num">
                   {s.acciones?.devolver && (
                     <button type="button" className="btn btn-secundario gs-chico" onClick={() => void devolver(s)}>

@@ -2,7 +2,7 @@
 // charged: receiving one, and changing or deleting one as its own actions allow.
 import { useState } from 'react';
 import type { AbonoServicio } from '../../api/comandos.gen';
-import { dinero, leerNumero } from '../../components/formato';
+import { dinero, fechaHora, leerNumero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import type { useDialogos } from '../../components/useDialogos';
 import { numeroO } from './reglasServicio';
@@ -43,7 +43,7 @@ function CamposAbono({ f, ctx, onCambio }: { f: FormAbono; ctx: ContextoServicio
       {f.forma === 'TRANSFER' && (
         <>
           <select aria-label="Cuenta bancaria" value={f.bancoId ?? ''} onChange={(e) => onCambio({ ...f, bancoId: e.target.value === '' ? null : Number(e.target.value) })}>
-            <option value="">Selecciona...</option>
+            <option value="">Seleccione...</option>
             {ctx.bancos.map((b) => (
               <option key={b.id ?? b.nombre} value={b.id ?? ''}>
                 {b.nombre}
@@ -155,7 +155,7 @@ export default function AbonosOrden({ ordenId, ctx, datos, recibeAbonos, confirm
               {` · ${a.forma_pago}`}
               {a.banco_nombre ? ` · ${a.banco_nombre}` : ''}
               {a.referencia_pago ? ` · ref: ${a.referencia_pago}` : ''} {a.observacion ?? ''} <span className="st-chip">{a.estado}</span>{' '}
-              <span className="st-tenue">{(a.fecha ?? '').slice(0, 16)}</span>
+              <span className="st-tenue">{fechaHora(a.fecha)}</span>
               {a.acciones?.editar && (
                 <button
                   type="button"

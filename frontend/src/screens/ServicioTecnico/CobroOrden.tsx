@@ -93,7 +93,7 @@ export default function CobroOrden({ orden, ctx, total, enHolding, cantidadItems
     <Dialogo titulo={`Cobrar orden ${orden.numero ?? ''}`} onCerrar={onCerrar} ancho={560} clase="st-cobro">
       <div className="st-resumen" data-testid="resumen-cobro">
         <div>
-          <span>Total de items:</span> <strong>{dinero(total)}</strong>
+          <span>Total de ítems:</span> <strong>{dinero(total)}</strong>
         </div>
         {enHolding > 0 && (
           <div>

@@ -13,6 +13,7 @@ import ItemsAbonos, { type ResumenOrden } from './ItemsAbonos';
 import { accionesDe, colorEstado, diasGarantia, ESTADOS_BOTONES, estadoDe, textoEstado } from './reglasServicio';
 import { useDetalleOrden } from './useDetalleOrden';
 import type { ContextoServicio } from './useServicioTecnico';
+import { fechaHora } from '../../components/formato';
 
 interface Props {
   id: number;
@@ -123,7 +124,7 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
                   {estado === 'CANCELADA' || estado === 'CANCELADO'
                     ? 'Los abonos en holding (si había) se devolvieron al cliente.'
                     : `La venta vinculada (#${orden.venta_id ?? '?'}) está registrada y los abonos pasaron a APLICADOS.`}{' '}
-                  No se puede cambiar de estado para evitar inconsistencias contables. Si necesitas reabrirla, anula la venta primero desde Ventas del Día.
+                  No se puede cambiar de estado para evitar inconsistencias contables. Si necesita reabrirla, anule primero la venta desde Ventas del Día.
                 </p>
               ) : (
                 <section className="gs-seccion">
@@ -196,7 +197,7 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
                   <ul className="st-historial" data-testid="historial-orden">
                     {movimientos.map((m) => (
                       <li key={m.id}>
-                        {m.fecha.slice(0, 16)} · {m.estado_anterior ? `${m.estado_anterior} → ` : ''}
+                        {fechaHora(m.fecha)} · {m.estado_anterior ? `${m.estado_anterior} → ` : ''}
                         <strong>{m.estado_nuevo}</strong> {m.observacion ?? ''} {m.usuario ? `👤 ${m.usuario}` : ''}
                       </li>
                     ))}
@@ -237,7 +238,7 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
                 <button
                   type="button"
                   className="btn btn-secundario"
-                  title="Generar PDF de cotización con los items presupuestados (no afecta stock ni genera venta)"
+                  title="Generar PDF de cotización con los ítems presupuestados (no afecta stock ni genera venta)"
                   onClick={() => void imprimir('COTIZACION')}
                 >
                   📋 Cotizar

@@ -5,9 +5,9 @@ import { Fragment, useState } from 'react';
 import type { FiltrosHistorial, HistorialServicio } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import Dialogo from '../../components/Dialogo';
-import { dinero } from '../../components/formato';
+import { dinero, fechaDia, fechaHora } from '../../components/formato';
 import { useMarcas, useModelos, useTiposEquipo } from './catalogoEquipos';
-import { colorEstadoHistorial, ESTADOS_HISTORIAL, identificadorHistorial } from './reglasServicio';
+import { colorEstadoHistorial, ESTADOS_HISTORIAL, identificadorHistorial, textoEstado } from './reglasServicio';
 
 export const FILTROS_INICIALES: FiltrosHistorial = {
   busqueda_cliente: '',
@@ -54,7 +54,7 @@ function Detalle({ id, onAbrir }: { id: number; onAbrir: () => void }) {
           {o.equipo_kilometraje_intervalo != null && `(cada ${o.equipo_kilometraje_intervalo} km)`}
         </p>
       )}
-      {o.fecha_entrega && <p>Entregado: {o.fecha_entrega.slice(0, 16).replace('T', ' ')}</p>}
+      {o.fecha_entrega && <p>Entregado: {fechaHora(o.fecha_entrega)}</p>}
       <div className="gs-barra">
         <button type="button" className="btn btn-secundario" onClick={onAbrir}>
           📋 Abrir orden completa
@@ -164,7 +164,7 @@ export default function HistorialOrdenes({ onCerrar, onAbrir }: { onCerrar: () =
             <option value="">— Todos —</option>
             {ESTADOS_HISTORIAL.map((e) => (
               <option key={e} value={e}>
-                {e}
+                {textoEstado(e)}
               </option>
             ))}
           </select>
@@ -252,7 +252,7 @@ export default function HistorialOrdenes({ onCerrar, onAbrir }: { onCerrar: () =
                     <td>
                       <strong>{o.numero}</strong>
                     </td>
-                    <td>{o.fecha_ingreso.slice(0, 10)}</td>
+                    <td>{fechaDia(o.fecha_ingreso)}</td>
                     <td>
                       {o.cliente_nombre || '—'}
                       {o.cliente_identificacion && <div className="st-tenue">{o.cliente_identificacion}</div>}
@@ -267,7 +267,7 @@ export default function HistorialOrdenes({ onCerrar, onAbrir }: { onCerrar: () =
                     </td>
                     <td>
                       <span className="st-chip st-chip-claro" style={{ background: colorEstadoHistorial(o.estado) }}>
-                        {o.estado}
+                        {textoEstado(o.estado)}
                       </span>
                     </td>
                     <td>{o.venta_id != null ? <span title={`Venta vinculada #${o.venta_id}`}>📄 #{o.venta_id}</span> : '—'}</td>

@@ -50,7 +50,7 @@ export default function ItemsOrden({ ordenId, datos, cambiable, confirmar }: Pro
       e(
         'st_agregar_item_orden',
         { ordenId, productoId: p.id, descripcion: p.nombre, cantidad: 1, precioUnitario: p.precio_venta, ivaPorcentaje: p.iva_porcentaje ?? 0, esServicio: false },
-        { exito: 'Item agregado', avisoError: '' },
+        { exito: 'Ítem agregado', avisoError: '' },
       ),
     );
     if (ok) setBusqueda('');
@@ -62,7 +62,7 @@ export default function ItemsOrden({ ordenId, datos, cambiable, confirmar }: Pro
     const precio = numeroO(manual.precio, 0);
     const iva = numeroO(manual.iva, 0);
     if (manual.descripcion.trim() === '') return toastError('Describe el servicio');
-    if (precio <= 0) return toastError('Indica un precio mayor a 0');
+    if (precio <= 0) return toastError('Indique un precio mayor a 0');
     if (cantidad <= 0) return toastError('La cantidad debe ser mayor a 0');
     const ok = await cambiar((e) =>
       e(
@@ -75,15 +75,15 @@ export default function ItemsOrden({ ordenId, datos, cambiable, confirmar }: Pro
   };
 
   const eliminarItem = async (it: ItemOrdenServicio) => {
-    if (!(await confirmar({ titulo: 'Eliminar item', mensaje: '¿Eliminar este item?', peligro: true }))) return;
+    if (!(await confirmar({ titulo: 'Eliminar ítem', mensaje: '¿Eliminar este ítem?', peligro: true }))) return;
     await cambiar((e) => e('st_eliminar_item_orden', { itemId: it.id }, { avisoError: '' }));
   };
 
   return (
     <>
-      <h4>🧾 Items de la orden ({items.length})</h4>
+      <h4>🧾 Ítems de la orden ({items.length})</h4>
       {items.length === 0 ? (
-        <p className="gs-vacio">Aún no hay items en esta orden.</p>
+        <p className="gs-vacio">Aún no hay ítems en esta orden.</p>
       ) : (
         <table className="gs-tabla" data-testid="items-orden">
           <thead>
@@ -138,7 +138,7 @@ export default function ItemsOrden({ ordenId, datos, cambiable, confirmar }: Pro
                 <td className="num">{dinero(it.cantidad * it.precio_unitario)}</td>
                 {cambiable && (
                   <td>
-                    <button type="button" className="btn-x" aria-label="Eliminar item" onClick={() => void eliminarItem(it)}>
+                    <button type="button" className="btn-x" aria-label="Eliminar ítem" onClick={() => void eliminarItem(it)}>
                       ×
                     </button>
                   </td>

@@ -45,7 +45,7 @@ export default function SeccionClienteOrden({ o, cambiar }: Props) {
 
   const consultarSri = () =>
     sri.hacer(async () => {
-      if (identificacion.length < 8) return toastError('Ingresa una cédula (10 dígitos) o RUC (13 dígitos) válida');
+      if (identificacion.length < 8) return toastError('Ingrese una cédula (10 dígitos) o RUC (13 dígitos) válida');
       const r = await sri.ejecutar('consultar_identificacion', { identificacion }, { avisoError: null });
       if (!r.ok) return toastError(r.error || 'No se encontró información en el SRI');
       cambiar({ cliente_id: r.datos.id ?? null, cliente_nombre: r.datos.nombre, cliente_telefono: r.datos.telefono ?? '' });

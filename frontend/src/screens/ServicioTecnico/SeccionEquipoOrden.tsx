@@ -71,7 +71,7 @@ export default function SeccionEquipoOrden({ o, setO, v }: Props) {
             opciones={tipos.map((t) => ({ id: t.id, nombre: t.nombre, texto: `${t.icono ?? ''} ${t.nombre}`.trim() }))}
             valorId={o.tipo_equipo_id ?? null}
             texto={tipoTexto}
-            placeholder="Elige un tipo o escribe uno nuevo (Vehículo, Computadora...)"
+            placeholder="Elija un tipo o escriba uno nuevo (Vehículo, Computadora...)"
             onEscribir={(t) => {
               setTipoTexto(t);
               cambiar({ tipo_equipo_id: null, tipo_equipo: nombreTipoEscrito(t), marca_id: null, modelo_id: null });
@@ -100,7 +100,7 @@ export default function SeccionEquipoOrden({ o, setO, v }: Props) {
             valorId={o.marca_id ?? null}
             texto={marcaTexto}
             deshabilitado={o.tipo_equipo_id == null}
-            placeholder={o.tipo_equipo_id == null ? 'Elige primero un tipo de equipo' : marcas.length > 0 ? 'Elige una marca o escribe una nueva' : 'Escribe una marca y agrégala'}
+            placeholder={o.tipo_equipo_id == null ? 'Elija primero un tipo de equipo' : marcas.length > 0 ? 'Elija una marca o escriba una nueva' : 'Escriba una marca y agréguela'}
             onEscribir={(t) => {
               setMarcaTexto(t);
               cambiar({ marca_id: null, equipo_marca: t, modelo_id: null });
@@ -119,7 +119,7 @@ export default function SeccionEquipoOrden({ o, setO, v }: Props) {
             valorId={o.modelo_id ?? null}
             texto={modeloTexto}
             deshabilitado={o.marca_id == null}
-            placeholder={o.marca_id == null ? 'Elige primero una marca' : modelos.length > 0 ? 'Elige un modelo o escribe uno nuevo' : 'Escribe un modelo y agrégalo'}
+            placeholder={o.marca_id == null ? 'Elija primero una marca' : modelos.length > 0 ? 'Elija un modelo o escriba uno nuevo' : 'Escriba un modelo y agréguelo'}
             onEscribir={(t) => {
               setModeloTexto(t);
               cambiar({ modelo_id: null, equipo_modelo: nombreModelo(t) });
@@ -159,7 +159,7 @@ export default function SeccionEquipoOrden({ o, setO, v }: Props) {
                     onChange={(e) => cambiarKm({ equipo_kilometraje_intervalo: enteroONulo(e.target.value) })}
                   />
                 </label>
-                <label className="gs-campo" title="Calculado automáticamente. Editable si necesitas un valor distinto.">
+                <label className="gs-campo" title="Calculado automáticamente. Editable si necesita un valor distinto.">
                   Próximo (auto)
                   <input inputMode="numeric" value={o.equipo_kilometraje_proximo ?? ''} onChange={(e) => cambiar({ equipo_kilometraje_proximo: enteroONulo(e.target.value) })} />
                 </label>

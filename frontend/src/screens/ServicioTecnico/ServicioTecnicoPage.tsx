@@ -5,7 +5,7 @@
 import { useState, type DragEvent } from 'react';
 import type { OrdenServicio } from '../../api/comandos.gen';
 import { useSesion } from '../../app/sesion';
-import { dinero } from '../../components/formato';
+import { dinero, fechaHora } from '../../components/formato';
 import '../../components/gestion.css';
 import ConfiguracionServicio from './ConfiguracionServicio';
 import DetalleOrden from './DetalleOrden';
@@ -39,7 +39,7 @@ function TarjetaOrden({ o, tipos, onAbrir, onAvanzar }: { o: OrdenServicio; tipo
       <div>{o.equipo_descripcion}</div>
       <div className="st-tenue">{o.cliente_nombre || '-'}</div>
       {o.tecnico_nombre && <div className="st-tenue">👤 {o.tecnico_nombre}</div>}
-      {o.fecha_promesa && <div className="st-tenue">⏰ {o.fecha_promesa.replace('T', ' ').slice(0, 16)}</div>}
+      {o.fecha_promesa && <div className="st-tenue">⏰ {fechaHora(o.fecha_promesa)}</div>}
       {onAvanzar && (
         <button
           type="button"
@@ -205,11 +205,11 @@ export default function ServicioTecnicoPage() {
                     <td>{o.equipo_descripcion}</td>
                     <td>
                       <span className="st-chip" style={{ background: colorEstado(o.estado) }}>
-                        {estadoDe(o.estado)}
+                        {textoEstado(o.estado)}
                       </span>
                     </td>
                     <td>{o.tecnico_nombre || '-'}</td>
-                    <td>{o.fecha_ingreso ? o.fecha_ingreso.slice(0, 16) : '-'}</td>
+                    <td>{fechaHora(o.fecha_ingreso)}</td>
                     <td className="num">{dinero(o.monto_final ?? 0)}</td>
                     <td>
                       <button type="button" className="btn btn-secundario">

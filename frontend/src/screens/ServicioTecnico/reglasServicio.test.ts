@@ -1,5 +1,9 @@
 import { describe, expect, it } from 'vitest';
+// @ts-expect-error: a plain Node script without type declarations
+import { revisarTexto } from '../../../scripts/comprobarTextos.mjs';
 import {
+  ESTADOS_FILTRO,
+  ESTADOS_HISTORIAL,
   accionesDe,
   alternarAccesorio,
   avisoCobro,
@@ -58,6 +62,8 @@ describe('estados', () => {
     expect(textoEstado(null)).toBe('RECIBIDO');
     expect(colorEstado('')).toBe('#94a3b8');
     expect(textoEstado('ESPERANDO_REPUESTOS')).toBe('ESPERANDO REPUESTOS');
+    expect([...ESTADOS_FILTRO, ...ESTADOS_HISTORIAL].map(textoEstado).filter((t) => revisarTexto(t).length > 0)).toEqual([]);
+    expect([textoEstado('EN_REPARACION'), textoEstado('GARANTIA')]).toEqual(['EN REPARACIÓN', 'GARANTÍA']);
   });
 
   it('las acciones son las que trae la orden; sin ellas no hay ninguna', () => {

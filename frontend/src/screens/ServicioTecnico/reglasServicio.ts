@@ -120,9 +120,12 @@ export function colorEstado(estado: string | null | undefined): string {
   return COLOR_ESTADO[estadoDe(estado)] ?? COLOR_ESTADO.RECIBIDO;
 }
 
-// "EN_REPARACION" reads "EN REPARACION".
+// An order's state as the screens write it: "EN_REPARACION" reads
+// "EN REPARACIÓN", with the words' accents.
+const NOMBRE_ESTADO: Record<string, string> = { EN_REPARACION: 'EN REPARACIÓN', GARANTIA: 'GARANTÍA' };
 export function textoEstado(estado: string | null | undefined): string {
-  return estadoDe(estado).replaceAll('_', ' ');
+  const e = estadoDe(estado);
+  return NOMBRE_ESTADO[e] ?? e.replaceAll('_', ' ');
 }
 
 // What the order's state allows, as the back end's reply says; the screen

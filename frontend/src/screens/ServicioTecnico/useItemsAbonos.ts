@@ -13,7 +13,7 @@ export interface ResumenOrden {
   cantidadItems: number;
 }
 
-const AVISO_CARGA = 'Error cargando items: ';
+const AVISO_CARGA = 'Error cargando ítems: ';
 
 export function useItemsAbonos(orden: OrdenServicio, onResumen: (r: ResumenOrden) => void) {
   const ordenId = orden.id ?? 0;

@@ -6,7 +6,7 @@ import type { TotalesRetenciones } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { abonosDe } from '../../api/ventas';
 import Dialogo from '../../components/Dialogo';
-import { dinero, fechaHoraLocal } from '../../components/formato';
+import { dinero, fechaDia, fechaHoraLocal } from '../../components/formato';
 import TablaProductosVenta from '../../components/TablaProductosVenta';
 import { TotalesVenta } from '../../components/Totales';
 import { baseImponibleVenta } from '../../components/totalesVenta';
@@ -53,10 +53,10 @@ export default function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: (
           </div>
         )}
         {v.caja_id != null && <div>Sesión de caja: #{v.caja_id}</div>}
-        {v.observacion && <div>Observacion: {v.observacion}</div>}
+        {v.observacion && <div>Observación: {v.observacion}</div>}
       </div>
       <div className="gs-seccion vd-bloque">
-        <h4>Informacion de Pago</h4>
+        <h4>Información de Pago</h4>
         <div>Forma: {etiquetaPago(v.forma_pago)}</div>
         <div>Recibido al cobro: {dinero(v.monto_recibido)}</div>
         {v.cambio > 0 && <div>Cambio: {dinero(v.cambio)}</div>}
@@ -69,7 +69,7 @@ export default function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: (
           {abonos.map((a, i) => (
             <div key={i} className="gs-linea">
               <span>
-                {(a.fecha ?? '').slice(0, 10)} · {a.forma_pago}
+                {fechaDia(a.fecha)} · {a.forma_pago}
                 {a.banco_nombre ? ` (${a.banco_nombre})` : ''}
               </span>
               <span>{dinero(a.monto)}</span>

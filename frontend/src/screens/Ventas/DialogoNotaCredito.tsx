@@ -72,7 +72,7 @@ export default function DialogoNotaCredito({
       return;
     }
     if (incluidas.length === 0) {
-      setError('Seleccione al menos un item');
+      setError('Seleccione al menos un ítem');
       return;
     }
     const items = incluidas.map((l) => ({
@@ -105,7 +105,7 @@ export default function DialogoNotaCredito({
           const nc = await ejecutar(
             'registrar_nota_credito',
             { nota: { venta_id: ventaId, motivo: motivo.trim(), items: lineasNota } },
-            { avisoError, exito: (n) => `Nota de credito ${n.numero} creada` },
+            { avisoError, exito: (n) => `Nota de crédito ${n.numero} creada` },
           );
           if (!nc.ok) return;
           const r = await ejecutar('emitir_nota_credito_sri', { ncId: nc.datos.id }, { avisoError: null });
@@ -160,10 +160,10 @@ export default function DialogoNotaCredito({
               }}
             />
           </label>
-          <h4 className="vd-subtitulo">Items a {dev ? 'devolver' : 'incluir en la NC'}</h4>
+          <h4 className="vd-subtitulo">Ítems a {dev ? 'devolver' : 'incluir en la NC'}</h4>
           {dev && (
             <p className="gs-nota">
-              💡 Marca <strong>"Stock"</strong> si el cliente trae el producto fisicamente. Desmarca si solo le devuelves dinero (ej: producto dañado, descuento,
+              💡 Marque <strong>"Stock"</strong> si el cliente trae el producto físicamente. Desmárquelo si solo le devuelve dinero (ej: producto dañado, descuento,
               compensacion).
             </p>
           )}
@@ -175,7 +175,7 @@ export default function DialogoNotaCredito({
                   <th>Producto</th>
                   <th>Cantidad</th>
                   <th className="num">P. Unit</th>
-                  {dev && <th title="Marcar si el cliente devuelve el producto fisicamente al inventario">Stock</th>}
+                  {dev && <th title="Marcar si el cliente devuelve el producto físicamente al inventario">Stock</th>}
                   <th className="num">Subtotal</th>
                 </tr>
               </thead>
@@ -206,7 +206,7 @@ export default function DialogoNotaCredito({
                         <input
                           type="checkbox"
                           checked={l.devolver_stock}
-                          title={l.devolver_stock ? 'Cliente devuelve el producto fisicamente (subira al stock)' : 'Solo devolver dinero — cliente conserva el producto'}
+                          title={l.devolver_stock ? 'Cliente devuelve el producto físicamente (subira al stock)' : 'Solo devolver dinero — cliente conserva el producto'}
                           onChange={(e) => cambiar(i, { devolver_stock: e.target.checked })}
                         />
                         {!l.devolver_stock && l.incluido && <div className="gs-nota">solo $$</div>}
@@ -231,7 +231,7 @@ export default function DialogoNotaCredito({
             testIdTotal="total-devolucion"
           />
           {dev && <p className="gs-nota">
-            <em>Esta devolucion es interna (no se envia al SRI).</em>
+            <em>Esta devolución es interna (no se envía al SRI).</em>
           </p>}
           {error && <p className="gs-peligro">{error}</p>}
           <div className="modal-botones">

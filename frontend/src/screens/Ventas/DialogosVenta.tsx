@@ -148,9 +148,9 @@ export function DialogoAnular({ venta, onCerrar, onHecho }: { venta: Venta; onCe
 export const CODIGOS_FORMA_PAGO_SRI: [string, string][] = [
   ['20', '20 - Otros con sistema financiero (transferencia, cheque)'],
   ['01', '01 - Sin sistema financiero (efectivo)'],
-  ['19', '19 - Tarjeta de credito'],
-  ['16', '16 - Tarjeta de debito'],
-  ['17', '17 - Dinero electronico'],
+  ['19', '19 - Tarjeta de crédito'],
+  ['16', '16 - Tarjeta de débito'],
+  ['17', '17 - Dinero electrónico'],
   ['18', '18 - Tarjeta prepago'],
   ['21', '21 - Endoso de titulos'],
 ];
@@ -171,7 +171,7 @@ export function DialogoFormaPagoSri({
   return (
     <Dialogo clase="vd-modal" botonCerrar titulo={`Forma de pago para el SRI - ${numero}`} ancho={480} onCerrar={onCancelar}>
       <p>
-        Esta venta tiene un monto a <strong>credito</strong>. El SRI requiere indicar con que metodo se cobrara ese monto. Aparecera en el RIDE de la factura.
+        Esta venta tiene un monto a <strong>crédito</strong>. El SRI requiere indicar con que método se cobrará ese monto. Aparecerá en el RIDE de la factura.
       </p>
       <label className="gs-campo">
         <span>Forma de pago a registrar:</span>
@@ -183,7 +183,7 @@ export function DialogoFormaPagoSri({
           ))}
         </select>
       </label>
-      <p className="gs-nota">💡 Si no esta seguro, deje "20 - Otros con sistema financiero". Es el codigo mas generico y aceptado por el SRI para cobros a credito.</p>
+      <p className="gs-nota">💡 Si no esta seguro, deje "20 - Otros con sistema financiero". Es el código más genérico y aceptado por el SRI para cobros a crédito.</p>
       <div className="modal-botones">
         <button type="button" className="btn btn-secundario" onClick={onCancelar}>
           Cancelar

@@ -38,7 +38,7 @@ export default function InfoRapida({ venta: v, onDetalle }: { venta: VentaListad
         </div>
       )}
       <button type="button" className="btn btn-fantasma btn-pequeno" onClick={() => onDetalle(v.id ?? null)}>
-        Ver items y totales completos →
+        Ver ítems y totales completos →
       </button>
     </div>
   );

@@ -18,7 +18,7 @@ export default function LateralVentas({ esAdmin, rango, ncsDia, masVendidos, sto
     <aside className="vd-lateral">
       {ncsDia.length > 0 && (
         <div className="gs-tarjeta" data-testid="notas-credito-dia">
-          <h3>Notas de Credito ({ncsDia.length})</h3>
+          <h3>Notas de Crédito ({ncsDia.length})</h3>
           {ncsDia.map((n) => (
             <NotaLateral key={n.id} n={n} onCambio={onCambio} />
           ))}
@@ -26,7 +26,7 @@ export default function LateralVentas({ esAdmin, rango, ncsDia, masVendidos, sto
       )}
       {esAdmin && masVendidos.length > 0 && (
         <div className="gs-tarjeta">
-          <h3>Mas Vendidos{rango ? '' : ' Hoy'}</h3>
+          <h3>Más Vendidos{rango ? '' : ' Hoy'}</h3>
           {masVendidos.map((p) => (
             <div key={p.nombre} className="gs-linea">
               <span>{p.nombre}</span>

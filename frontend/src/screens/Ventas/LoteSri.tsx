@@ -5,7 +5,7 @@ import { useEffect, useState } from 'react';
 import type { ResultadoLoteSri } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import Dialogo from '../../components/Dialogo';
-import { dinero } from '../../components/formato';
+import { dinero, fechaHora } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import { Cifra } from './PiezasVentas';
@@ -30,11 +30,11 @@ export default function LoteSri({ desde, hasta, onTerminado }: { desde: string; 
   const totalSel = sumaTotales((lista ?? []).filter((v) => sel.includes(v.id)));
 
   const enviar = async () => {
-    if (sel.length === 0) return toastError('Selecciona al menos una venta');
+    if (sel.length === 0) return toastError('Seleccione al menos una venta');
     if (sel.length > 50) return toastError('Máximo 50 ventas por lote — desmarca algunas');
     const si = await confirmar({
       titulo: 'Enviar al SRI',
-      mensaje: `¿Enviar ${sel.length} venta(s) al SRI para autorización?\n\nLas que el SRI autorice pasarán a ser Facturas electrónicas.\nLas que rechace seguirán como Notas de Venta y podrás reintentar.\n\nEl proceso es secuencial y puede tardar varios segundos por venta.`,
+      mensaje: `¿Enviar ${sel.length} venta(s) al SRI para autorización?\n\nLas que el SRI autorice pasarán a ser Facturas electrónicas.\nLas que rechace seguirán como Notas de Venta y podrá reintentar.\n\nEl proceso es secuencial y puede tardar varios segundos por venta.`,
     });
     if (!si) return;
     // The list is read again once the batch is done.
@@ -56,7 +56,7 @@ export default function LoteSri({ desde, hasta, onTerminado }: { desde: string; 
         <div>
           <strong>🟡 Ventas sin autorizar por el SRI</strong>
           <div>
-            Notas de Venta del periodo {desde} a {hasta} que aún no son Facturas autorizadas. Selecciona las que quieras enviar al SRI por lote.
+            Notas de Venta del periodo {desde} a {hasta} que aún no son Facturas autorizadas. Seleccione las que quiera enviar al SRI por lote.
           </div>
         </div>
         <label className="gs-marca" style={{ marginLeft: 'auto' }}>
@@ -110,7 +110,7 @@ export default function LoteSri({ desde, hasta, onTerminado }: { desde: string; 
                         />
                       </td>
                       <td className="gs-negrita">{v.numero}</td>
-                      <td>{(v.fecha ?? '').slice(0, 16).replace('T', ' ')}</td>
+                      <td>{fechaHora(v.fecha)}</td>
                       <td>{v.cliente_nombre || '—'}</td>
                       <td>
                         <span className={`gs-insignia ${v.estado_sri === 'RECHAZADA' ? 'roja' : v.estado_sri === 'PENDIENTE' ? 'ambar' : ''}`}>

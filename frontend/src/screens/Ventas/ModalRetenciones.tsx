@@ -90,12 +90,12 @@ export default function ModalRetenciones(props: {
   const registrar = async () => {
     const b = Number(base) || 0;
     const p = Number(porcentaje) || 0;
-    if (!codigo) return toastError('Selecciona el código SRI');
+    if (!codigo) return toastError('Seleccione el código SRI');
     if (b <= 0) return toastError('La base imponible debe ser mayor a 0');
     if (p <= 0) return toastError('El porcentaje debe ser mayor a 0');
     if (valor <= 0) return toastError('El valor debe ser mayor a 0');
-    if (!comprobante.trim()) return toastError('Ingresa el número del comprobante de retención');
-    if (!fecha) return toastError('Ingresa la fecha de emisión');
+    if (!comprobante.trim()) return toastError('Ingrese el número del comprobante de retención');
+    if (!fecha) return toastError('Ingrese la fecha de emisión');
     const r = await carga.ejecutar(
       'registrar_retencion',
       {
@@ -217,7 +217,7 @@ export default function ModalRetenciones(props: {
             <label className="gs-campo">
               <span>Código SRI *</span>
               <select className="gs-select" value={codigo} onChange={(e) => elegirCodigo(e.target.value)}>
-                <option value="">— Selecciona código —</option>
+                <option value="">— Seleccione código —</option>
                 {CODIGOS[tipo].map(([c, d, p]) => (
                   <option key={c} value={c}>
                     {c} · {d} {p > 0 ? `(${p}%)` : '(% variable)'}

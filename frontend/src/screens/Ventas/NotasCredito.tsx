@@ -119,13 +119,13 @@ export function PestanaNotasCredito({
         </div>
       )}
       {lista.length === 0 ? (
-        <p className="gs-vacio">No hay notas de credito para {rango ? 'este periodo' : 'esta fecha'}</p>
+        <p className="gs-vacio">No hay notas de crédito para {rango ? 'este periodo' : 'esta fecha'}</p>
       ) : (
         <div className="gs-marco-tabla" style={{ maxHeight: 400, overflow: 'auto' }}>
           <table className="gs-tabla">
             <thead>
               <tr>
-                <th>Numero</th>
+                <th>Número</th>
                 <th>Fecha</th>
                 <th>Venta Original</th>
                 <th>Cliente</th>
@@ -157,7 +157,7 @@ export function PestanaNotasCredito({
                     <td className="num">-{dinero(n.total)}</td>
                     <td>{insigniaEstado(e)}</td>
                     <td className="vd-acciones">
-                      <button type="button" className="btn btn-fantasma btn-pequeno" title="Ver detalle: items, motivo, reembolso" onClick={() => onVer(n.id)}>
+                      <button type="button" className="btn btn-fantasma btn-pequeno" title="Ver detalle: ítems, motivo, reembolso" onClick={() => onVer(n.id)}>
                         👁
                       </button>
                       {permite.emitir_sri && (

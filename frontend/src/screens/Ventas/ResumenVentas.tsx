@@ -36,8 +36,8 @@ export default function ResumenVentas({ esAdmin, resumen, periodo, porDia, masVe
         <div className="vd-graficos">
           {porDia.length > 1 && (
             <div className="gs-tarjeta">
-              <h3>Ventas por Dia</h3>
-              <GraficoSerie etiqueta="Ventas por Dia" puntos={porDia.map((d) => ({ etiqueta: d.fecha.slice(5), valor: d.total, ayuda: `Fecha: ${d.fecha}\nTotal: ${dinero(d.total)}` }))} />
+              <h3>Ventas por Día</h3>
+              <GraficoSerie etiqueta="Ventas por Día" puntos={porDia.map((d) => ({ etiqueta: d.fecha.slice(5), valor: d.total, ayuda: `Fecha: ${d.fecha}\nTotal: ${dinero(d.total)}` }))} />
             </div>
           )}
           {masVendidos.length > 0 && (
@@ -55,9 +55,9 @@ export default function ResumenVentas({ esAdmin, resumen, periodo, porDia, masVe
           )}
           {r && r.total_ventas > 0 && (
             <div className="gs-tarjeta">
-              <h3>Metodos de Pago</h3>
+              <h3>Métodos de Pago</h3>
               <GraficoAnillo
-                etiqueta="Metodos de Pago"
+                etiqueta="Métodos de Pago"
                 puntos={cobradoPorForma(r)
                   .filter(([, v]) => v > 0)
                   .map(([n, v], _i, todas) => {

@@ -86,7 +86,7 @@ export default function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onC
           </div>
         )}
       </div>
-      <h4 className="vd-subtitulo">📦 Items devueltos ({lineas.length})</h4>
+      <h4 className="vd-subtitulo">📦 Ítems devueltos ({lineas.length})</h4>
       <table className="gs-tabla">
         <thead>
           <tr>

@@ -51,7 +51,7 @@ export function columnasVentas({ rango, facturacion, usarPdf, puedeNc, ncsDia, e
     },
     {
       clave: 'numero',
-      titulo: 'Numero',
+      titulo: 'Número',
       ancho: 'minmax(140px, 1fr)',
       celda: (v) => (
         <div>
@@ -152,14 +152,14 @@ export function columnasVentas({ rango, facturacion, usarPdf, puedeNc, ncsDia, e
                 {puedeNc &&
                   permite.nota_credito &&
                   (devueltaToda(ncsDia, v) ? (
-                    <span className="gs-insignia roja" title="Ya tiene nota de credito por el total">
+                    <span className="gs-insignia roja" title="Ya tiene nota de crédito por el total">
                       NC
                     </span>
                   ) : (
                     <button
                       type="button"
                       className="btn btn-borde-peligro btn-pequeno"
-                      title="Crear Nota de Credito"
+                      title="Crear Nota de Crédito"
                       onClick={parar(() => onDevolver({ modo: 'nc', id: v.id ?? 0, numero: v.numero_factura || v.numero }))}
                     >
                       NC

@@ -177,11 +177,11 @@ export function mensajesDevolucion(r: {
   if (ef > 0.01)
     out.push(
       r.retiro_caja_creado_id
-        ? `💵 Se descontó ${dinero(ef)} de la caja automáticamente (entregaste el efectivo al cliente).`
+        ? `💵 Se descontó ${dinero(ef)} de la caja automáticamente (usted entregó el efectivo al cliente).`
         : `⚠ ${dinero(ef)} en efectivo a devolver — pero no hay caja abierta para descontarlo.`,
     );
   if (tr > 0.01)
-    out.push(`🏦 ${dinero(tr)} fue por transferencia — debes hacer la devolución al cliente desde la app del banco. La caja no se modifica.`);
+    out.push(`🏦 ${dinero(tr)} fue por transferencia — debe hacer la devolución al cliente desde la app del banco. La caja no se modifica.`);
   if (cr > 0.01) out.push(`📋 ${dinero(cr)} era a crédito — el saldo del cliente se reduce solo, no se devuelve dinero.`);
   return out;
 }

@@ -48,7 +48,7 @@ export function useAccionesVenta({ usarPdf, cargar, releerFilas, confirmar, preg
     if (v.tipo_documento === 'NOTA_VENTA' && sinEstado) {
       const si = await confirmar({
         titulo: 'Emitir factura electrónica',
-        mensaje: `¿Emitir factura electrónica para la nota de venta ${v.numero}?\n\nSi el SRI autoriza, la venta pasará a ser Factura. Si rechaza, seguirá como Nota de Venta y podrás reintentar.`,
+        mensaje: `¿Emitir factura electrónica para la nota de venta ${v.numero}?\n\nSi el SRI autoriza, la venta pasará a ser Factura. Si rechaza, seguirá como Nota de Venta y podrá reintentar.`,
       });
       if (!si) return;
     }
@@ -78,7 +78,7 @@ export function useAccionesVenta({ usarPdf, cargar, releerFilas, confirmar, preg
     const correo = await preguntar('Enviar factura por email', `Factura ${v.numero_factura || v.numero}: correo del cliente`);
     if (!correo) return;
     const enviadoAhora = await enviarFactura(idDe(v), correo.trim(), (m) => {
-      if (m.startsWith('ENCOLADO:')) toastWarning('Email pendiente, se reintentara automaticamente');
+      if (m.startsWith('ENCOLADO:')) toastWarning('Email pendiente, se reintentará automáticamente');
       else toastError(`Error enviando email: ${m}`);
     });
     if (enviadoAhora) void cargar();
