@@ -982,8 +982,15 @@ TEST_F(RespuestasQueCrecen, CadaListaQueCreceEsUnaPaginaConTope) {
     const std::string texto = r->dump();
     EXPECT_LT(texto.size(), kMaxBytes) << args.dump();
     const size_t filas = lista_mas_larga(*r);
-    if (tope > 0) EXPECT_LE(filas, static_cast<size_t>(tope)) << args.dump();
-    else if (lista_entera_por_paginar(nombre))
+    if (tope > 0) {
+      EXPECT_LE(filas, static_cast<size_t>(tope)) << args.dump();
+      // A size below 0, which some screens sent for "every row", is a page too.
+      json todas = args;
+      todas["limite"] = -1;
+      auto r_todas = invoke(nombre, todas);
+      ASSERT_TRUE(r_todas.has_value()) << r_todas.error().texto();
+      EXPECT_LE(lista_mas_larga(*r_todas), static_cast<size_t>(tope));
+    } else if (lista_entera_por_paginar(nombre))
       EXPECT_GT(filas, kMaxFilasSinPagina) << "ya responde una lista acotada: quítelo de kListasEnterasPorPaginar";
     else EXPECT_LE(filas, kMaxFilasSinPagina) << "una lista que crece con los datos se declara paginada: " << args.dump();
   }
