@@ -753,11 +753,9 @@ TEST_F(ReportesResultados, UnPeriodoSeLeePorLosIndicesDeFecha) {
       for (const auto& t : grandes) EXPECT_FALSE(recorre_entera(plan, t)) << comando << ": " << s << "\n" << plan;
     }
   }
-  // The reports that sum the period's lines read them from the index that
-  // holds what they sum, never from the lines' rows, and sort nothing.
+  // The summary reads the lines its credit notes took back from the index
+  // that holds what it sums, never from the lines' rows, and sorts nothing.
   const std::vector<std::pair<std::string, json>> por_lineas = {
-      {"reporte_utilidad", rango("2025-03-01", "2025-03-31")},
-      {"reporte_productos_rentabilidad", json{{"fechaInicio", "2025-03-01"}, {"fechaHasta", "2025-03-31"}, {"limite", 5}}},
       {"resumen_periodo", json{{"fechaInicio", "2025-03-01"}, {"fechaFin", "2025-03-31"}}},
   };
   for (const auto& [comando, args] : por_lineas) {
@@ -772,13 +770,17 @@ TEST_F(ReportesResultados, UnPeriodoSeLeePorLosIndicesDeFecha) {
     }
     EXPECT_TRUE(visto) << comando;
   }
-  // The best sellers of a period and the summary's cost read the per-day
-  // totals of the sold lines by the days' key, never the lines.
+  // The best sellers of a period, the profit by category, the profitability
+  // by product and the summary's cost read the per-day totals of the sold
+  // lines by the days' key, never a pass over the period's lines.
   for (const auto& [comando, args] : std::vector<std::pair<std::string, json>>{
            {"productos_mas_vendidos_reporte", json{{"fechaInicio", "2025-03-01"}, {"fechaFin", "2025-03-31"}, {"limite", 5}}},
+           {"reporte_utilidad", rango("2025-03-01", "2025-03-31")},
+           {"reporte_productos_rentabilidad", json{{"fechaInicio", "2025-03-01"}, {"fechaHasta", "2025-03-31"}, {"limite", 5}}},
            {"resumen_periodo", json{{"fechaInicio", "2025-03-01"}, {"fechaFin", "2025-03-31"}}}}) {
     bool visto = false;
     for (const auto& s : sentencias_de(*ctx_.db, [&] { ok(comando, args); })) {
+      EXPECT_EQ(s.find("CROSS JOIN venta_detalles"), std::string::npos) << comando << ": " << s;
       if (s.find("pos_ventas_dia_producto t") == std::string::npos) continue;
       visto = true;
       const std::string plan = plan_de(*ctx_.db, s);

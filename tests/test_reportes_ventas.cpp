@@ -334,7 +334,8 @@ TEST_F(ReportesVentas, ArranqueReconstruyeLosTotalesPorDiaQueFaltan) {
 }
 
 // The payment forms of a period read the parts of its split sales only,
-// through their own index, never every sale of the period.
+// through their own index, never every sale of the period; and neither the
+// split sales' rows nor their parts' rows: both indexes hold what is summed.
 TEST_F(ReportesVentas, LasPartesDeLasVentasMixtasSeLeenPorSuIndice) {
   abrir_caja();
   const int64_t q = producto("Azucar", 1000, 0.5);
@@ -347,7 +348,9 @@ TEST_F(ReportesVentas, LasPartesDeLasVentasMixtasSeLeenPorSuIndice) {
     for (const auto& sql : sentencias_de(*ctx_.db, [&] { ok(comando, args); })) {
       if (sql.find("pagos_venta pv") == std::string::npos) continue;
       ++partes;
-      EXPECT_NE(plan_de(*ctx_.db, sql).find("USING INDEX idx_pos_ventas_partidas"), std::string::npos) << comando << ": " << sql;
+      const std::string plan = plan_de(*ctx_.db, sql);
+      EXPECT_NE(plan.find("USING COVERING INDEX idx_pos_ventas_partidas"), std::string::npos) << comando << ": " << plan;
+      EXPECT_NE(plan.find("USING COVERING INDEX idx_pagos_venta_venta"), std::string::npos) << comando << ": " << plan;
     }
     EXPECT_EQ(partes, 1) << comando;
   }

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <map>
+#include <set>
+#include <ctime>
 
 #include <algorithm>
 #include <chrono>
@@ -13,8 +15,10 @@
 #include <future>
 #include <functional>
 
+#include "app/paginas.hpp"
 #include "ventas/ventas_filas.hpp"
 #include "db/filas_guias.hpp"
+#include "support/argumentos_declarados.hpp"
 #include "support/planes_consulta.hpp"
 #include "test_ventas_fixture.hpp"
 
@@ -853,6 +857,152 @@ TEST_F(MasVendidos, ArranqueRellenaTotalesQueFaltan) {
     comparar(caso);
   }
   EXPECT_EQ(rapida(10), (std::vector<int64_t>{a, b, c}));
+}
+
+
+// A shop with more rows in each of its growing tables than any page holds:
+// products, customers, suppliers, today's sales with their lines and their
+// credit, expenses, stock movements, purchases and what is owed on them, and
+// closed cash sessions.
+class RespuestasQueCrecen : public VentasTest {
+ protected:
+  static constexpr int kFilas = 1200;
+  RespuestasQueCrecen() {
+    abrir_caja();
+    const int64_t caja = sql_int("SELECT MAX(id) FROM caja");
+    const int64_t cliente_base = sql_int("SELECT COALESCE(MAX(id), 0) FROM clientes");
+    sql(fmt::format(R"(BEGIN;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
+INSERT INTO productos (codigo, codigo_barras, nombre, descripcion, precio_costo, precio_venta, iva_porcentaje,
+                       stock_actual, stock_minimo)
+SELECT 'G' || i, '799' || printf('%010d', i), 'Producto de la tienda grande numero ' || i,
+       'Descripcion larga del producto ' || i, 1, 2, 15, CASE WHEN i % 2 = 0 THEN -1 ELSE 0 END, 5 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
+INSERT INTO clientes (tipo_identificacion, identificacion, nombre, direccion, telefono, email, permite_credito,
+                      limite_credito)
+SELECT 'PASAPORTE', 'PAS' || printf('%08d', i), 'Cliente de la tienda grande ' || i, 'Calle ' || i, '099' || i,
+       'c' || i || '@correo.ec', 1, 100000 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
+INSERT INTO proveedores (ruc, nombre, direccion, telefono, email)
+SELECT printf('17%08d001', i), 'Proveedor grande ' || i, 'Av. ' || i, '02' || i, 'p' || i || '@correo.ec' FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
+INSERT INTO ventas (numero, cliente_id, fecha, subtotal_sin_iva, iva, total, forma_pago, monto_recibido, estado,
+                    tipo_documento, usuario, caja_id)
+SELECT 'G-' || printf('%09d', i), {2} + i, datetime('now', 'localtime', '-' || (i % 600) || ' minutes'), 2, 0.3, 2.3,
+       CASE WHEN i % 3 = 0 THEN 'CREDITO' ELSE 'EFECTIVO' END, 2.3, 'COMPLETADA',
+       CASE WHEN i % 2 = 0 THEN 'FACTURA' ELSE 'NOTA_VENTA' END, 'ADMINISTRADOR', {1} FROM n;
+INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, iva_porcentaje, subtotal, precio_costo)
+SELECT v.id, p.id, 1, 2, 15, 2, 1 FROM ventas v JOIN productos p ON p.codigo = 'G' || substr(v.numero, 3) + 0
+ WHERE v.numero LIKE 'G-%';
+INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, monto_pagado, saldo, estado, fecha_vencimiento)
+SELECT cliente_id, id, total, 0, total, 'PENDIENTE', date('now', '-1 day') FROM ventas
+ WHERE numero LIKE 'G-%' AND forma_pago = 'CREDITO';
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
+INSERT INTO gastos (descripcion, monto, categoria, caja_id) SELECT 'Gasto del dia ' || i, 1, 'Varios', {1} FROM n;
+INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, costo_unitario, motivo)
+SELECT id, 'ENTRADA', 1, 0, 1, 1, 'Carga de la tienda grande' FROM productos WHERE codigo LIKE 'G%';
+INSERT INTO compras (numero, proveedor_id, subtotal, total, es_credito, estado)
+SELECT 'C-' || id, id, 10, 10, 1, 'REGISTRADA' FROM proveedores WHERE nombre LIKE 'Proveedor grande %';
+INSERT INTO cuentas_por_pagar (proveedor_id, compra_id, monto_total, monto_pagado, saldo, estado, fecha_vencimiento)
+SELECT proveedor_id, id, total, 0, total, 'PENDIENTE', date('now', '-1 day') FROM compras WHERE numero LIKE 'C-%';
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
+INSERT INTO caja (fecha_apertura, fecha_cierre, monto_inicial, monto_esperado, monto_real, diferencia, estado, usuario)
+SELECT datetime('now', 'localtime', '-' || i || ' days'), datetime('now', 'localtime', '-' || i || ' days', '+8 hours'),
+       0, 0, 0, 0, 'CERRADA', 'ADMINISTRADOR' FROM n;
+COMMIT;)",
+                    kFilas, caja, cliente_base));
+  }
+
+  // Arguments for one command from its declared fields: the widest period,
+  // today where a single day is asked, the most rows a caller may name, the
+  // first row where an id is asked, and nothing for what may be left out.
+  static json argumentos(const std::vector<CampoDeclarado>& campos) {
+    json a = json::object();
+    const std::string hoy = hoy_local();
+    for (const auto& c : campos) {
+      std::string k = c.clave;
+      std::transform(k.begin(), k.end(), k.begin(), [](unsigned char ch) { return std::tolower(ch); });
+      const bool numero = c.tipo.starts_with("number");
+      if (k == "limite") a[c.clave] = 1000000;
+      else if (c.tipo.starts_with("string") && (k.find("inicio") != std::string::npos || k.find("desde") != std::string::npos))
+        a[c.clave] = "2000-01-01";
+      else if (c.tipo.starts_with("string") && (k.find("fin") != std::string::npos || k.find("hasta") != std::string::npos))
+        a[c.clave] = "2100-12-31";
+      else if (c.tipo.starts_with("string") && k.find("fecha") != std::string::npos) a[c.clave] = hoy;
+      else if (c.opcional) continue;
+      else if (numero) a[c.clave] = 1;
+      else if (c.tipo.starts_with("boolean")) a[c.clave] = false;
+      else if (c.tipo.starts_with("string")) a[c.clave] = "";
+    }
+    return a;
+  }
+
+  static std::string hoy_local() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char b[16];
+    std::strftime(b, sizeof b, "%Y-%m-%d", &tm);
+    return b;
+  }
+};
+
+// The longest list found anywhere in a reply.
+size_t lista_mas_larga(const json& j) {
+  size_t n = j.is_array() ? j.size() : 0;
+  if (j.is_array() || j.is_object())
+    for (const auto& v : j) n = std::max(n, lista_mas_larga(v));
+  return n;
+}
+
+// Every command whose reply holds a list, called on a shop with more rows
+// than a page holds, with the widest period and the most rows a caller may
+// ask for: a command declared a page answers no list longer than its
+// declared size, any other answers no list longer than a page could be (its
+// list does not grow with the shop's data), and no reply reaches 1 MB. A
+// command added later that lists a growing table whole fails here.
+TEST_F(RespuestasQueCrecen, CadaListaQueCreceEsUnaPaginaConTope) {
+  constexpr size_t kMaxBytes = 1 << 20;
+  constexpr size_t kMaxFilasSinPagina = 500;
+  const std::string ts = reg_.typescript();
+  const auto campos = campos_de_comandos(ts);
+  // Commands that wait on outside services, print or reach this machine's
+  // devices stand outside the walk: none lists the shop's rows.
+  const std::set<std::string> fuera = {"emitir_facturas_lote_sri", "refrescar_impresoras", "listar_impresoras"};
+  size_t llamados = 0;
+  for (const auto& nombre : comandos_con_lista(ts)) {
+    if (fuera.contains(nombre)) continue;
+    SCOPED_TRACE(nombre);
+    const int64_t tope = tope_de_pagina(nombre);
+    sesion_admin();
+    const json args = argumentos(campos.at(nombre));
+    auto r = invoke(nombre, args);
+    if (!r) continue;  // arguments of a shape this walk does not make
+    ++llamados;
+    const std::string texto = r->dump();
+    EXPECT_LT(texto.size(), kMaxBytes) << args.dump();
+    const size_t filas = lista_mas_larga(*r);
+    if (tope > 0) {
+      EXPECT_LE(filas, static_cast<size_t>(tope)) << args.dump();
+      // A size below 0, which some screens sent for "every row", is a page too.
+      json todas = args;
+      todas["limite"] = -1;
+      auto r_todas = invoke(nombre, todas);
+      ASSERT_TRUE(r_todas.has_value()) << r_todas.error().texto();
+      EXPECT_LE(lista_mas_larga(*r_todas), static_cast<size_t>(tope));
+    } else if (lista_entera_por_paginar(nombre))
+      EXPECT_GT(filas, kMaxFilasSinPagina) << "ya responde una lista acotada: quítelo de kListasEnterasPorPaginar";
+    else EXPECT_LE(filas, kMaxFilasSinPagina) << "una lista que crece con los datos se declara paginada: " << args.dump();
+  }
+  EXPECT_GT(llamados, 0u);
+  // Each paged command is one of the registry's, and its lists are lists.
+  const auto con_lista = comandos_con_lista(ts);
+  for (const auto& p : kComandosPaginados) {
+    EXPECT_TRUE(reg_.has(std::string(p.comando))) << p.comando;
+    EXPECT_TRUE(std::find(con_lista.begin(), con_lista.end(), p.comando) != con_lista.end()) << p.comando;
+    EXPECT_FALSE(lista_entera_por_paginar(p.comando)) << p.comando;
+  }
+  for (const auto c : kListasEnterasPorPaginar) EXPECT_TRUE(reg_.has(std::string(c))) << c;
 }
 
 }  // namespace

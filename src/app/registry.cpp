@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/guards.hpp"
+#include "app/paginas.hpp"
 #include "db/fallos_de_registro.hpp"
 #include "util/money.hpp"
 #include "db/idempotencia.hpp"
@@ -23,6 +24,21 @@ constexpr const char* kTextoReferencia = "Un registro que se nombra no existe, o
 constexpr const char* kColaLlena = "Hay demasiadas tareas en curso; intente de nuevo en un momento";
 
 thread_local const Context* t_contexto_con_pin = nullptr;
+
+// The arguments a paged command runs with (app/paginas.hpp): its page is
+// never larger than its declared size, whatever `limite` the caller names.
+// `payload` itself when it asks for no more; else `copia`, with the size.
+const json& con_pagina_acotada(const std::string& name, const json& payload, json& copia) {
+  const int64_t tope = tope_de_pagina(name);
+  if (tope <= 0 || !payload.is_object()) return payload;
+  const auto it = payload.find("limite");
+  if (it == payload.end() || !it->is_number()) return payload;
+  const double pedido = it->get<double>();
+  if (pedido >= 0 && pedido <= static_cast<double>(tope)) return payload;
+  copia = payload;
+  copia["limite"] = tope;
+  return copia;
+}
 thread_local std::string_view t_comando_que_genera;
 
 // While it lives, the command running on this thread is `ctx`'s, if its
@@ -227,8 +243,10 @@ Result<void> CommandRegistry::admitir_llamante(const Entry& e, const Context& ct
   return {};
 }
 
-void CommandRegistry::dispatch(Context& ctx, const std::string& name, const json& payload,
+void CommandRegistry::dispatch(Context& ctx, const std::string& name, const json& pedido,
                                std::function<void(Result<json>)> reply) const {
+  json acotado;
+  const json& payload = con_pagina_acotada(name, pedido, acotado);
   auto it = map_.find(name);
   if (it == map_.end()) {
     // Another machine is told the same of a name that does not exist as of
@@ -299,8 +317,10 @@ Result<json> CommandRegistry::invoke(Context& ctx, const std::string& name, cons
   return fut.get();
 }
 
-Result<std::string> CommandRegistry::invoke_texto(Context& ctx, const std::string& name, const json& payload,
+Result<std::string> CommandRegistry::invoke_texto(Context& ctx, const std::string& name, const json& pedido,
                                                   std::string inicio) const {
+  json acotado;
+  const json& payload = con_pagina_acotada(name, pedido, acotado);
   auto it = map_.find(name);
   if (it == map_.end() || it->second.modo != Modo::Sync) {
     // Unknown names and asynchronous commands take the usual way.

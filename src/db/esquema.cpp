@@ -2795,6 +2795,34 @@ void indice_de_ventas_partidas(Conn& c) {
               "WHERE UPPER(forma_pago) IN ('MIXTO', 'ABONO')"});
 }
 
+// The split sales' parts of a period are read from two indexes alone, never
+// from the rows: the split sales by date with what decides whether they count,
+// and each sale's parts with their form and amount. A year of a busy shop
+// holds tens of thousands of split sales spread over its whole sales table, so
+// reading their rows cost most of a year's summary. Each index takes its new
+// columns once (an index of the old shape is built again).
+void partes_de_ventas_partidas_desde_sus_indices(Conn& c) {
+  struct Indice {
+    const char* nombre;
+    const char* columna_nueva;  // present only in the new shape
+    const char* crear;
+  };
+  const Indice indices[] = {
+      {"idx_pos_ventas_partidas", "tipo_documento",
+       "CREATE INDEX idx_pos_ventas_partidas ON ventas(fecha, forma_pago, tipo_estado, anulada, estado, "
+       "tipo_documento) WHERE UPPER(forma_pago) IN ('MIXTO', 'ABONO')"},
+      {"idx_pagos_venta_venta", "monto", "CREATE INDEX idx_pagos_venta_venta ON pagos_venta(venta_id, forma_pago, monto)"},
+  };
+  for (const auto& ix : indices) {
+    const std::string actual =
+        c.scalar_text("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?1", std::string(ix.nombre))
+            .value_or("");
+    if (actual.find(ix.columna_nueva) != std::string::npos) continue;
+    c.exec(std::string("DROP INDEX IF EXISTS ") + ix.nombre);
+    c.exec(ix.crear);
+  }
+}
+
 }  // namespace
 
 // Each step assumes what the steps before it left; the order is the order in
@@ -2881,6 +2909,7 @@ void crear_esquema(Conn& c) {
   credito_otorgado_de_cuentas(c);
   ventas_por_dia(c);
   indice_de_ventas_partidas(c);
+  partes_de_ventas_partidas_desde_sus_indices(c);
 }
 
 }  // namespace pos

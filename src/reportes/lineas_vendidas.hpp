@@ -59,16 +59,35 @@ struct Vendido {
   double costo = 0;
 };
 
+// The days ?1 to ?2 (both included) of the per-day totals, by their key.
+#define POS_DIAS_DEL_PERIODO "dia >= date(?1) AND dia < date(?2, '+1 day')"
+
 // Calls `f(producto_id, producto, cantidad, subtotal, costo)` (the product as
-// `productos` read it, kept there) for each line of the period's sales that
-// count, in the order the sales' date index reads them and each sale's lines
-// in order. The quantity is in the product's base units (a six-pack sold is
-// six bottles) and the cost is per base unit. The lines come from their covering
-// index and each product is read once: a year of a busy shop is a pass over
-// its lines with no sort and no look-up per line. Adding each group's figures
-// line by line in this order gives the sums a GROUP BY over the same lines
-// gives, to the last bit.
-// The loop of por_linea_vendida over a statement that selects the product,
+// `productos` read it, kept there) once per product sold in the period's
+// sales that count (no id for the lines without a product), with what its
+// lines sold: the quantity in the product's base units (a six-pack sold is
+// six bottles), what they sold for, and what they cost (POS_COSTO_DE_LINEA:
+// each line's own unit cost when above 0, else the product's present one).
+// The figures come from the per-day totals of the sold lines
+// (pos_ventas_dia_producto, kept in whole cents and millionths with every
+// sale), so a period costs what its days and products cost, never a pass
+// over its lines. Throws DbError.
+template <class F>
+void por_linea_vendida(Conn& c, ProductosDeLasLineas& productos, const std::string& desde, const std::string& hasta,
+                       F&& f) {
+  auto st = c.prepare("SELECT producto_id, SUM(cantidad), SUM(ingreso), SUM(costo), SUM(sin_costo) "
+                      "FROM pos_ventas_dia_producto t WHERE t." POS_DIAS_DEL_PERIODO " GROUP BY producto_id");
+  st.bind_all(desde, hasta);
+  while (st.step()) {
+    const int64_t id = st.i64(0);
+    const std::optional<int64_t> producto = id != 0 ? std::optional<int64_t>(id) : std::nullopt;
+    const ProductoDeLaLinea& p = productos.de(producto);
+    const double costo = (static_cast<double>(st.i64(3)) + static_cast<double>(st.i64(4)) * p.precio_costo) / 1e6;
+    f(producto, p, static_cast<double>(st.i64(1)) / 1e6, de_centavos(st.i64(2)), costo);
+  }
+}
+
+// The loop of por_linea_vendida_desde over a statement that selects the product,
 // the quantity in base units, the line's subtotal and its own unit cost.
 template <class F>
 void leer_lineas_vendidas(Stmt& st, ProductosDeLasLineas& productos, F&& f) {
@@ -83,17 +102,6 @@ void leer_lineas_vendidas(Stmt& st, ProductosDeLasLineas& productos, F&& f) {
 
 #define POS_LINEA_VENDIDA_COLUMNAS \
   "SELECT vd.producto_id, vd.cantidad * COALESCE(vd.factor_unidad, 1), vd.subtotal, vd.precio_costo "
-
-template <class F>
-void por_linea_vendida(Conn& c, ProductosDeLasLineas& productos, const std::string& desde, const std::string& hasta,
-                       F&& f) {
-  auto st = c.prepare(POS_LINEA_VENDIDA_COLUMNAS
-                      "FROM ventas v "
-                      "CROSS JOIN venta_detalles vd ON vd.venta_id = v.id "
-                      "WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND " POS_VENTA_DEL_REPORTE("v."));
-  st.bind_all(desde, hasta);
-  leer_lineas_vendidas(st, productos, f);
-}
 
 // The same of the lines of the sales that count in a cash session
 // (POS_VENTA_QUE_CUENTA_SIN_ESTADO) dated from the moment `desde` on.
@@ -116,8 +124,6 @@ struct VentasDelPeriodo {
   int64_t total = 0;
   int64_t sin_iva = 0;
 };
-// The days ?1 to ?2 (both included) of the per-day totals, by their key.
-#define POS_DIAS_DEL_PERIODO "dia >= date(?1) AND dia < date(?2, '+1 day')"
 inline VentasDelPeriodo ventas_del_periodo(Conn& c, const std::string& desde, const std::string& hasta) {
   VentasDelPeriodo r;
   auto st = c.prepare("SELECT COALESCE(SUM(ventas), 0), COALESCE(SUM(total), 0), COALESCE(SUM(sin_iva), 0) "

@@ -1290,7 +1290,7 @@ CREATE INDEX idx_ordenes_modelo ON ordenes_servicio(modelo_id);
 CREATE INDEX idx_ordenes_placa ON ordenes_servicio(equipo_placa);
 CREATE INDEX idx_ordenes_serie ON ordenes_servicio(equipo_serie);
 CREATE INDEX idx_ordenes_tipo ON ordenes_servicio(tipo_equipo_id);
-CREATE INDEX idx_pagos_venta_venta ON pagos_venta(venta_id);
+CREATE INDEX idx_pagos_venta_venta ON pagos_venta(venta_id, forma_pago, monto);
 CREATE INDEX idx_pca_chofer ON placa_chofer_asoc(chofer);
 CREATE INDEX idx_pca_placa ON placa_chofer_asoc(placa);
 CREATE INDEX idx_pos_caja_abierta ON caja(id) WHERE estado = 'ABIERTA';
@@ -1369,7 +1369,7 @@ CREATE INDEX idx_pos_ventas_nota_venta ON ventas(CAST(SUBSTR(numero, 4) AS INTEG
 CREATE INDEX idx_pos_ventas_numero_factura ON ventas(numero_factura) WHERE numero_factura IS NOT NULL;
 CREATE INDEX idx_pos_ventas_pago_por_verificar ON ventas(id) WHERE pago_estado IS NULL OR pago_estado = '' OR (UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') AND pago_estado = 'NO_APLICA');
 CREATE INDEX idx_pos_ventas_pago_registrado ON ventas(fecha) WHERE pago_estado = 'REGISTRADO';
-CREATE INDEX idx_pos_ventas_partidas ON ventas(fecha) WHERE UPPER(forma_pago) IN ('MIXTO', 'ABONO');
+CREATE INDEX idx_pos_ventas_partidas ON ventas(fecha, forma_pago, tipo_estado, anulada, estado, tipo_documento) WHERE UPPER(forma_pago) IN ('MIXTO', 'ABONO');
 CREATE INDEX idx_pos_ventas_sin_caja ON ventas(id) WHERE caja_id IS NULL;
 CREATE INDEX idx_pos_ventas_transferencia ON ventas(id) WHERE forma_pago = 'TRANSFER';
 CREATE INDEX idx_pos_ventas_transferencias ON ventas(fecha) WHERE UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA');

@@ -110,3 +110,53 @@ inline std::set<std::string> comandos_cuya_respuesta_lleva(const std::string& ts
 }
 
 }  // namespace pos::test
+
+namespace pos::test {
+
+// The commands whose reply holds a list anywhere (an array, or a record with
+// one among its fields, however deep), read from `ts`
+// (CommandRegistry::typescript()): the replies that may grow with the data.
+inline std::vector<std::string> comandos_con_lista(const std::string& ts) {
+  std::map<std::string, std::string> cuerpos;
+  std::vector<std::pair<std::string, std::string>> resultados;
+  std::istringstream in(ts);
+  std::string linea, actual;
+  while (std::getline(in, linea)) {
+    if (linea.starts_with("export interface ")) {
+      actual = linea.substr(17, linea.find(' ', 17) - 17);
+      continue;
+    }
+    if (!actual.empty() && linea == "}") {
+      actual.clear();
+      continue;
+    }
+    if (const auto r = linea.find("; result: "); linea.starts_with("  ") && r != std::string::npos) {
+      resultados.emplace_back(linea.substr(2, linea.find(':') - 2), linea.substr(r + 10));
+      continue;
+    }
+    if (!actual.empty()) cuerpos[actual] += linea + "\n";
+  }
+  std::map<std::string, bool> con_lista;
+  auto tiene = [&](auto&& self, const std::string& tipo, int hondo) -> bool {
+    if (tipo.find("[]") != std::string::npos || tipo.find("Array<") != std::string::npos) return true;
+    if (hondo > 20) return false;
+    for (size_t i = 0; i < tipo.size();) {
+      if (!std::isupper(static_cast<unsigned char>(tipo[i])) || (i > 0 && std::isalnum(static_cast<unsigned char>(tipo[i - 1])))) {
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      while (j < tipo.size() && (std::isalnum(static_cast<unsigned char>(tipo[j])) || tipo[j] == '_')) ++j;
+      const std::string nombre = tipo.substr(i, j - i);
+      i = j;
+      if (const auto it = cuerpos.find(nombre); it != cuerpos.end() && self(self, it->second, hondo + 1)) return true;
+    }
+    return false;
+  };
+  std::vector<std::string> out;
+  for (const auto& [nombre, tipo] : resultados)
+    if (tiene(tiene, tipo, 0)) out.push_back(nombre);
+  return out;
+}
+
+}  // namespace pos::test

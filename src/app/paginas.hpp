@@ -1,0 +1,61 @@
+#pragma once
+// The commands whose reply grows with the shop's data (sales, products,
+// movements) and is therefore answered a page at a time: each with the most
+// rows a page of it may hold. A caller names the size of its page with
+// `limite`; the registry holds every call of these commands to their
+// declared size (a larger size, or one below 0 that asks for every row, is
+// the declared size), so no handler can forget it. Any other command's lists
+// stay bounded on a busy shop's data: a suite walks every command whose
+// reply holds a list, on a shop with more rows than a page, and fails for a
+// list that grows without being one of these.
+#include <cstdint>
+#include <string_view>
+
+namespace pos {
+
+struct ComandoPaginado {
+  std::string_view comando;
+  int64_t tope;  // the most rows in any list of one reply
+};
+
+inline constexpr ComandoPaginado kComandosPaginados[] = {
+    {"listar_ventas_periodo", 500},
+    {"listar_productos_tactil", 500},
+    {"listar_movimientos", 500},
+    {"listar_documentos_recientes", 100},
+    {"ultimas_ventas_dia", 100},
+    {"productos_mas_vendidos", 500},
+    {"productos_mas_vendidos_reporte", 500},
+    {"reporte_productos_rentabilidad", 500},
+};
+
+// The commands whose reply still holds a growing table whole: the screens
+// that read them filter, total and export the rows on their own, and the
+// exports among them answer their file's bytes. Each is owed a page (or a
+// file written as it is read). The suite that walks every list holds this
+// list to what it says: a command on it that comes to answer a bounded list
+// fails there until it leaves the list, and a command that grows and is on
+// neither list fails too.
+inline constexpr std::string_view kListasEnterasPorPaginar[] = {
+    "alertas_pagos_vencidos", "alertas_stock_bajo", "exportar_clientes_excel", "exportar_plantilla_clientes",
+    "exportar_plantilla_productos", "exportar_productos_excel", "listar_clientes", "listar_compras",
+    "listar_cuentas_pagar", "listar_gastos_dia", "listar_gastos_rango", "listar_productos", "listar_productos_catalogo",
+    "listar_productos_stock_negativo", "listar_proveedores", "listar_ventas_dia", "listar_ventas_sesion_caja",
+    "listar_ventas_sin_autorizar", "obtener_resumen_caja", "reporte_cxp_por_proveedor", "reporte_inventario_valorizado",
+    "reporte_kardex_multi", "resumen_acreedores",
+};
+
+constexpr bool lista_entera_por_paginar(std::string_view comando) {
+  for (const auto c : kListasEnterasPorPaginar)
+    if (c == comando) return true;
+  return false;
+}
+
+// The most rows of a page of `comando`; 0 for a command that is not paged.
+constexpr int64_t tope_de_pagina(std::string_view comando) {
+  for (const auto& p : kComandosPaginados)
+    if (p.comando == comando) return p.tope;
+  return 0;
+}
+
+}  // namespace pos
