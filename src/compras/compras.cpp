@@ -14,6 +14,7 @@
 #include "app/ajustes.hpp"
 #include "app/guards.hpp"
 #include "catalogo/productos.hpp"
+#include "catalogo/series.hpp"
 #include "inventario/inventario_movimientos.hpp"
 #include "db/filas.hpp"
 #include "db/filas_compras.hpp"
@@ -290,6 +291,9 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
       });
       ingresar_compra_producto(c, *it.producto_id, l.cantidad, l.costo, compra_id, usuario,
                                "Compra " + numero + " - " + nombre);
+      // The units of a product told by serial enter stock with their serials.
+      if (auto r = series::ingresar_de_compra(c, *it.producto_id, nombre, l.cantidad, it.series, compra_id); !r)
+        return fail(r.error());
       descripcion = nombre;
     }
     c.run(R"(INSERT INTO compra_detalles (compra_id, producto_id, descripcion, cantidad, precio_unitario, subtotal,
