@@ -150,9 +150,7 @@ Result<std::nullptr_t> devolver_serie(Context& ctx, DevolverSerieArgs args) {
   const auto estado = db->scalar_text("SELECT estado FROM numeros_serie WHERE id = ?1", serie);
   if (!estado) return fail(TipoError::NoEncontrado, "Serie no encontrada");
   if (auto no = reglas::negativa_devolver_serie(*estado)) return fail(*no);
-  db->run(R"(UPDATE numeros_serie SET estado = 'DISPONIBLE', venta_id = NULL, venta_detalle_id = NULL,
-             cliente_id = NULL, cliente_nombre = NULL, fecha_venta = NULL WHERE id = ?1 AND estado = 'VENDIDO')",
-          serie);
+  series::volver_a_disponible(*db, serie);
   return nullptr;
 }
 

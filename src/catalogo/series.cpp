@@ -74,12 +74,21 @@ Result<void> vender(Conn& c, const UnidadesVendidas& l) {
   return {};
 }
 
-void devolver_de_venta(Conn& c, int64_t venta_id) {
+void volver_a_disponible(Conn& c, int64_t serie_id) {
   c.run(R"(UPDATE numeros_serie SET estado = 'DISPONIBLE', venta_id = NULL, venta_detalle_id = NULL, cliente_id = NULL,
-             cliente_nombre = NULL, fecha_venta = NULL
-           WHERE venta_id = ?1 AND estado = 'VENDIDO'
-             AND producto_id IN (SELECT id FROM productos WHERE requiere_serie = 1))",
-        venta_id);
+             cliente_nombre = NULL, fecha_venta = NULL WHERE id = ?1 AND estado = 'VENDIDO')",
+        serie_id);
+}
+
+void devolver_de_venta(Conn& c, int64_t venta_id) {
+  std::vector<int64_t> ids;
+  {
+    auto st = c.prepare(R"(SELECT ns.id FROM numeros_serie ns JOIN productos p ON p.id = ns.producto_id
+                           WHERE ns.venta_id = ?1 AND ns.estado = 'VENDIDO' AND p.requiere_serie = 1)");
+    st.bind_all(venta_id);
+    while (st.step()) ids.push_back(st.i64(0));
+  }
+  for (int64_t id : ids) volver_a_disponible(c, id);
 }
 
 Result<void> devolver_de_lineas(Conn& c, const std::vector<UnidadesDevueltas>& partes,
@@ -113,10 +122,7 @@ Result<void> devolver_de_lineas(Conn& c, const std::vector<UnidadesDevueltas>& p
     return fail(fmt::format("La serie {} no fue vendida en esta venta o ya fue devuelta.", *pedidas.begin()));
   if (!nombradas->empty() && static_cast<int64_t>(nombradas->size()) != total)
     return fail(fmt::format("Indique {} de las unidades devueltas; indicó {}.", en_plural(total), nombradas->size()));
-  for (int64_t id : ids)
-    c.run(R"(UPDATE numeros_serie SET estado = 'DISPONIBLE', venta_id = NULL, venta_detalle_id = NULL, cliente_id = NULL,
-               cliente_nombre = NULL, fecha_venta = NULL WHERE id = ?1)",
-          id);
+  for (int64_t id : ids) volver_a_disponible(c, id);
   return {};
 }
 

@@ -42,6 +42,10 @@ struct UnidadesVendidas {
 // units, a serial repeated, unknown for the product, or not available.
 Result<void> vender(Conn& c, const UnidadesVendidas& l);
 
+// A sold serial comes back DISPONIBLE and loses its sale, line, customer and
+// sale date; a serial in any other state is left as it is.
+void volver_a_disponible(Conn& c, int64_t serie_id);
+
 // The serials a voided sale had sold come back DISPONIBLE.
 void devolver_de_venta(Conn& c, int64_t venta_id);
 
