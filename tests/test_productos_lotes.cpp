@@ -254,7 +254,8 @@ TEST_F(SeriesVendidas, LaAnulacionYLaDevolucionDevuelvenSusSeries) {
 }
 
 // A purchase of a product told by serial registers one serial per unit it
-// brings in; before, it added stock with no serial.
+// brings in, and its void takes them out again; before, it added stock with
+// no serial.
 TEST_F(SeriesVendidas, UnaCompraRegistraLasSeriesDeSusUnidades) {
   const int64_t p = celular({"YA-1"});
   const int64_t prov = proveedor_nuevo("Distribuidora");
@@ -295,6 +296,11 @@ TEST_F(SeriesVendidas, UnaCompraRegistraLasSeriesDeSusUnidades) {
                     " AND estado = 'DISPONIBLE' AND serial IN ('C-1', 'C-2')"),
             2);
   concuerdan(p, 3);
+  // Voided, the purchase takes its units and their serials back to the supplier.
+  ok("anular_compra", {{"id", compra_id}, {"motivo", "error de digitación"}});
+  EXPECT_EQ(estado("C-1"), "DEVUELTO:-");
+  EXPECT_EQ(estado("C-2"), "DEVUELTO:-");
+  concuerdan(p, 1);
 }
 
 // Serials registered by hand are units on the shelf: the units stock did not

@@ -145,6 +145,16 @@ Result<void> ingresar_de_compra(Conn& c, int64_t producto_id, const std::string&
   return {};
 }
 
+void retirar_de_compra(Conn& c, int64_t compra_id, int64_t producto_id, double unidades) {
+  if (!requiere_serie(c, producto_id)) return;
+  const auto n = static_cast<int64_t>(std::floor(unidades + 1e-6));
+  if (n <= 0) return;
+  c.run(R"(UPDATE numeros_serie SET estado = 'DEVUELTO' WHERE id IN (
+             SELECT id FROM numeros_serie WHERE compra_id = ?1 AND producto_id = ?2 AND estado = 'DISPONIBLE'
+             ORDER BY serial LIMIT ?3))",
+        compra_id, producto_id, n);
+}
+
 void cubrir_stock_con_series(Conn& c, int64_t producto_id, const std::string& usuario) {
   if (!requiere_serie(c, producto_id)) return;
   if (c.scalar_i64("SELECT COALESCE(es_servicio, 0) + COALESCE(no_controla_stock, 0) FROM productos WHERE id = ?1",

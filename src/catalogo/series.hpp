@@ -71,6 +71,12 @@ Result<void> devolver_de_lineas(Conn& c, const std::vector<UnidadesDevueltas>& p
 Result<void> ingresar_de_compra(Conn& c, int64_t producto_id, const std::string& producto_nombre, double unidades,
                                 const std::optional<std::vector<std::string>>& seriales, int64_t compra_id);
 
+// Units of a purchase of a product told by serial go back to the supplier
+// (the purchase voided, or goods of it returned): as many of the serials the
+// purchase registered and still available as the units, in the order of
+// their text, become DEVUELTO. Sold ones stay sold.
+void retirar_de_compra(Conn& c, int64_t compra_id, int64_t producto_id, double unidades);
+
 // After serials of a product that requires them were registered by hand:
 // units with a serial beyond what stock counts enter stock (a kardex entry
 // by `usuario`), so stock is never below the serials available. Products

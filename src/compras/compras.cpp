@@ -581,6 +581,7 @@ Result<CompraAnulada> anular_compra(Context& ctx, AnularCompraArgs a) {
     insertar_movimiento(c, {l.producto_id, "ANULACION_COMPRA", -l.cantidad, antes, despues, 0.0, a.id, usuario,
                             std::nullopt, texto});
     bajar_lotes_compra(c, a.id, l.producto_id, l.cantidad);
+    series::retirar_de_compra(c, a.id, l.producto_id, l.cantidad);
   }
   c.run(R"(UPDATE compras SET estado = 'ANULADA', observacion = COALESCE(observacion || ' · ', '') || 'ANULADA: ' || ?2
            WHERE id = ?1)",
@@ -826,6 +827,7 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
       insertar_movimiento(c, {p, "DEVOLUCION_COMPRA", -l.cantidad, antes, despues, ld.precio_unitario, d.compra_id,
                               usuario, std::nullopt, texto});
       bajar_lotes_compra(c, d.compra_id, p, l.cantidad);
+      series::retirar_de_compra(c, d.compra_id, p, l.cantidad);
     }
   }
   // Goods sent back and prices credited alike are no longer owed.
