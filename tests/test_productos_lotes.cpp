@@ -2,6 +2,7 @@
 // the spreadsheet day-number dates.
 #include "catalogo/productos.hpp"
 #include "support/fixture.hpp"
+#include "support/tienda.hpp"
 
 namespace pos::test {
 namespace {
@@ -119,6 +120,205 @@ TEST_F(Lotes, BuscarSerieEnTodosLosProductos) {
   for (const auto& s : r) encontrados.insert(s["serial"].get<std::string>() + "/" + s["producto_nombre"].get<std::string>());
   EXPECT_EQ(encontrados, (std::set<std::string>{"XAB9/Laptop", "AB-1/Moto"}));
   EXPECT_EQ(ok("buscar_serie", {{"serial", "  "}}).size(), 3u);
+}
+
+// ---------------------------------------------------------------- serials that are sold
+
+// A product told by serial (requiere_serie) with its units registered one by
+// one; each step checks that stock and the serials available agree.
+class SeriesVendidas : public TiendaTest {
+ protected:
+  SeriesVendidas() { caja_abierta(); }
+  int64_t celular(const std::vector<std::string>& seriales) {
+    const int64_t p = producto_nuevo("Celular A1", 100, 0, 60, {{"requiere_serie", true}});
+    if (!seriales.empty()) ok("registrar_series", {{"productoId", p}, {"seriales", seriales}});
+    return p;
+  }
+  static json linea_con(int64_t p, double cantidad, const json& seriales) {
+    json l = linea(p, cantidad, 100);
+    if (!seriales.is_null()) l["series"] = seriales;
+    return l;
+  }
+  std::string estado(const std::string& serial) {
+    return sql_text("SELECT estado || ':' || COALESCE(venta_id, '-') FROM numeros_serie WHERE serial = '" + serial + "'");
+  }
+  int64_t disponibles(int64_t p) {
+    return sql_int("SELECT COUNT(*) FROM numeros_serie WHERE estado = 'DISPONIBLE' AND producto_id = " + std::to_string(p));
+  }
+  double stock(int64_t p) { return sql_num("SELECT stock_actual FROM productos WHERE id = " + std::to_string(p)); }
+  void concuerdan(int64_t p, int64_t esperado) {
+    EXPECT_EQ(disponibles(p), esperado);
+    EXPECT_DOUBLE_EQ(stock(p), static_cast<double>(esperado));
+  }
+};
+
+// A sale of a product told by serial takes one available serial per unit,
+// the same at the window and at a till; before, it sold without any and the
+// serials stayed available while stock went down.
+TEST_F(SeriesVendidas, SeVendePorSusSeriesEnCadaPuerta) {
+  const int64_t p = celular({"IMEI-1", "IMEI-2", "IMEI-3"});
+  const int64_t otro = celular({"OTRO-1"});
+  concuerdan(p, 3);
+  Context till = contexto_de_terminal();
+  ASSERT_TRUE(reg_.invoke(till, "abrir_caja", {{"montoInicial", 0}}).has_value());
+  struct Caso {
+    const char* que;
+    json items;
+    std::string texto;
+  };
+  const std::vector<Caso> casos = {
+      {"sin serie", json::array({linea_con(p, 1, nullptr)}),
+       "'Celular A1' se vende por número de serie: escoja o escanee 1 serie (una por unidad); indicó 0."},
+      {"menos series que unidades", json::array({linea_con(p, 2, {"IMEI-1"})}),
+       "'Celular A1' se vende por número de serie: escoja o escanee 2 series (una por unidad); indicó 1."},
+      {"más series que unidades", json::array({linea_con(p, 1, {"IMEI-1", "IMEI-2"})}),
+       "'Celular A1' se vende por número de serie: escoja o escanee 1 serie (una por unidad); indicó 2."},
+      {"serie repetida", json::array({linea_con(p, 2, {"IMEI-1", " imei-1 "})}), "La serie IMEI-1 está repetida en la venta."},
+      {"serie de otro producto", json::array({linea_con(p, 1, {"OTRO-1"})}),
+       "La serie OTRO-1 no está registrada para 'Celular A1'."},
+      {"cantidad no entera", json::array({linea_con(p, 0.5, {"IMEI-1"})}),
+       "'Celular A1' se vende por unidades enteras: cada unidad lleva su número de serie."},
+  };
+  for (Context* puerta : {&ctx_, &till})
+    for (const auto& c : casos) {
+      SCOPED_TRACE(std::string(c.que) + (puerta == &till ? " en un terminal" : " en la ventana"));
+      auto r = reg_.invoke(*puerta, "registrar_venta", {{"venta", pedido(c.items)}});
+      ASSERT_FALSE(r.has_value()) << r->dump();
+      EXPECT_EQ(r.error().tipo, TipoError::Invalido);
+      EXPECT_EQ(r.error().texto(), c.texto);
+      EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 0);
+      concuerdan(p, 3);
+    }
+
+  // Picked in the window, scanned in lower case at a till: each is sold with its sale and line.
+  const int64_t v1 = vender_id(pedido(json::array({linea_con(p, 1, {"IMEI-2"})})));
+  EXPECT_EQ(estado("IMEI-2"), "VENDIDO:" + std::to_string(v1));
+  EXPECT_EQ(sql_int("SELECT venta_detalle_id FROM numeros_serie WHERE serial = 'IMEI-2'"),
+            sql_int("SELECT id FROM venta_detalles WHERE venta_id = " + std::to_string(v1)));
+  concuerdan(p, 2);
+  auto r = reg_.invoke(till, "registrar_venta", {{"venta", pedido(json::array({linea_con(p, 1, {" imei-3"})}))}});
+  ASSERT_TRUE(r.has_value()) << r.error().texto();
+  EXPECT_EQ(estado("IMEI-3"), "VENDIDO:" + std::to_string((*r)["venta"]["id"].get<int64_t>()));
+  concuerdan(p, 1);
+
+  // A serial already sold is refused at both doors, and nothing else moves.
+  for (Context* puerta : {&ctx_, &till}) {
+    auto otra = reg_.invoke(*puerta, "registrar_venta", {{"venta", pedido(json::array({linea_con(p, 1, {"IMEI-2"})}))}});
+    ASSERT_FALSE(otra.has_value());
+    EXPECT_EQ(otra.error().texto(), "La serie IMEI-2 de 'Celular A1' ya fue vendida.");
+  }
+  EXPECT_EQ(estado("IMEI-2"), "VENDIDO:" + std::to_string(v1));
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 2);
+  concuerdan(p, 1);
+  // A product without serials sells as before.
+  vender(pedido(json::array({linea(producto_nuevo("Funda"), 2, 5)})));
+}
+
+// Voiding a sale puts its units and their serials back; a return gives back
+// the serials it names, or those the line sold first, and refuses one the
+// sale did not sell; before, every serial stayed sold.
+TEST_F(SeriesVendidas, LaAnulacionYLaDevolucionDevuelvenSusSeries) {
+  const int64_t p = celular({"S-1", "S-2", "S-3", "S-4"});
+  const int64_t anulada = vender_id(pedido(json::array({linea_con(p, 2, {"S-1", "S-2"})})));
+  concuerdan(p, 2);
+  anular(anulada);
+  EXPECT_EQ(estado("S-1"), "DISPONIBLE:-");
+  EXPECT_EQ(estado("S-2"), "DISPONIBLE:-");
+  concuerdan(p, 4);
+
+  const int64_t v = vender_id(pedido(json::array({linea_con(p, 3, {"S-3", "S-1", "S-4"})})));
+  concuerdan(p, 1);
+  auto devolucion = [&](double cantidad, const json& seriales) {
+    json item = {{"producto_id", p}, {"cantidad", cantidad}, {"precio_unitario", 100}};
+    if (!seriales.is_null()) item["series"] = seriales;
+    return invoke("crear_devolucion_interna", {{"ventaId", v}, {"motivo", "no enciende"}, {"items", json::array({item})}});
+  };
+  auto no_vendida = devolucion(1, {"S-2"});
+  ASSERT_FALSE(no_vendida.has_value());
+  EXPECT_EQ(no_vendida.error().texto(), "La serie S-2 no fue vendida en esta venta o ya fue devuelta.");
+  auto de_mas = devolucion(1, {"S-4", "S-1"});
+  ASSERT_FALSE(de_mas.has_value());
+  EXPECT_EQ(de_mas.error().texto(), "Indique 1 serie de las unidades devueltas; indicó 2.");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM notas_credito"), 0);
+  concuerdan(p, 1);
+
+  ASSERT_TRUE(devolucion(1, {"s-4"}).has_value());
+  EXPECT_EQ(estado("S-4"), "DISPONIBLE:-");
+  EXPECT_EQ(estado("S-3"), "VENDIDO:" + std::to_string(v));
+  concuerdan(p, 2);
+  // Without names the line's serials come back in the order of their text.
+  ASSERT_TRUE(devolucion(1, nullptr).has_value());
+  EXPECT_EQ(estado("S-1"), "DISPONIBLE:-");
+  EXPECT_EQ(estado("S-3"), "VENDIDO:" + std::to_string(v));
+  concuerdan(p, 3);
+}
+
+// A purchase of a product told by serial registers one serial per unit it
+// brings in, and its void takes them out again; before, it added stock with
+// no serial.
+TEST_F(SeriesVendidas, UnaCompraRegistraLasSeriesDeSusUnidades) {
+  const int64_t p = celular({"YA-1"});
+  const int64_t prov = proveedor_nuevo("Distribuidora");
+  auto compra = [&](double cantidad, const json& seriales) {
+    json item = {{"producto_id", p}, {"cantidad", cantidad}, {"precio_unitario", 60}, {"iva_porcentaje", 0.0}};
+    if (!seriales.is_null()) item["series"] = seriales;
+    return invoke("registrar_compra", {{"compra",
+                                        {{"proveedor_id", prov},
+                                         {"items", json::array({item})},
+                                         {"forma_pago", "EFECTIVO"},
+                                         {"es_credito", false},
+                                         {"autorizacion", "1234567890"}}}});
+  };
+  struct Caso {
+    const char* que;
+    double cantidad;
+    json seriales;
+    std::string texto;
+  };
+  const std::vector<Caso> casos = {
+      {"sin series", 2, nullptr, "'Celular A1' se registra por número de serie: indique 2 series (una por unidad comprada); indicó 0."},
+      {"una de menos", 2, {"C-1"}, "'Celular A1' se registra por número de serie: indique 2 series (una por unidad comprada); indicó 1."},
+      {"ya registrada", 2, {"C-1", "ya-1"}, "La serie YA-1 de 'Celular A1' ya está registrada."},
+      {"repetida", 2, {"C-1", "C-1"}, "La serie C-1 está repetida en la compra."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    auto r = compra(c.cantidad, c.seriales);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().texto(), c.texto);
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM compras"), 0);
+    concuerdan(p, 1);
+  }
+  auto r = compra(2, {"C-1", "c-2"});
+  ASSERT_TRUE(r.has_value()) << r.error().texto();
+  const int64_t compra_id = (*r)["compra"]["id"].get<int64_t>();
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM numeros_serie WHERE compra_id = " + std::to_string(compra_id) +
+                    " AND estado = 'DISPONIBLE' AND serial IN ('C-1', 'C-2')"),
+            2);
+  concuerdan(p, 3);
+  // Voided, the purchase takes its units and their serials back to the supplier.
+  ok("anular_compra", {{"id", compra_id}, {"motivo", "error de digitación"}});
+  EXPECT_EQ(estado("C-1"), "DEVUELTO:-");
+  EXPECT_EQ(estado("C-2"), "DEVUELTO:-");
+  concuerdan(p, 1);
+}
+
+// Serials registered by hand are units on the shelf: the units stock did not
+// count yet enter it; units already counted (bought before their serials
+// were kept) are not counted twice. Before, registering added no stock.
+TEST_F(SeriesVendidas, RegistrarSeriesPoneEnStockLasUnidadesQueNoContaba) {
+  const int64_t p = producto_nuevo("Laptop", 500, 2, 300, {{"requiere_serie", true}});
+  ok("registrar_series", {{"productoId", p}, {"seriales", {"L-1", "L-2"}}});
+  concuerdan(p, 2);
+  ok("registrar_series", {{"productoId", p}, {"seriales", {"L-3", "L-2"}}});
+  concuerdan(p, 3);
+  EXPECT_EQ(sql_text("SELECT tipo || ' ' || cantidad FROM movimientos_inventario WHERE producto_id = " +
+                     std::to_string(p) + " ORDER BY id DESC LIMIT 1"),
+            "ENTRADA 1.0");
+  // A product not told by serial keeps its stock as it is.
+  const int64_t q = producto_nuevo("Cable", 5, 0);
+  ok("registrar_series", {{"productoId", q}, {"seriales", {"K-1"}}});
+  EXPECT_DOUBLE_EQ(stock(q), 0);
 }
 
 // ---------------------------------------------------------------- lots of a product

@@ -267,10 +267,13 @@ TEST_F(RedOfflineTest, LoQueElServidorNoRepiteNoSeEncola) {
 // A till without its server keeps for later only what its server cannot
 // refuse when the queue reaches it: a sale on credit, whole or in part,
 // waits for the server (the customer's record and what they owe are there),
-// and the cashier is told at once; so is a sale whose arguments the server
-// could not read. Every other sale waits in the queue.
+// and the cashier is told at once; so does a sale of units told by serial
+// (another till may sell the same serial meanwhile), and a sale whose
+// arguments the server could not read. Every other sale waits in the queue.
 TEST_F(RedOfflineTest, UnaVentaACreditoNoSeEncola) {
   const json lineas = json::array({linea(1, 21, 2.50, 15)});
+  json con_series = linea(2, 1, 5, 0);
+  con_series["series"] = {"IMEI-1"};
   auto fiada = [&](json v) {
     v["es_fiado"] = true;
     v["cliente_id"] = 2;
@@ -285,6 +288,8 @@ TEST_F(RedOfflineTest, UnaVentaACreditoNoSeEncola) {
       {"a crédito", {{"venta", fiada(pedido(lineas, "CREDITO"))}}, kVentaACreditoSinServidor},
       {"a crédito con la forma elegida en pantalla", {{"venta", fiada(pedido(lineas, "EFECTIVO"))}}, kVentaACreditoSinServidor},
       {"parte a crédito", {{"venta", pedido_mixto(lineas, {{"EFECTIVO", 20}, {"credito", 40.38}})}}, kVentaACreditoSinServidor},
+      {"con números de serie", {{"venta", pedido(json::array({linea(1, 1, 2.50, 15), con_series}), "EFECTIVO", 10)}},
+       kVentaConSeriesSinServidor},
       {"ilegible", {{"venta", {{"items", lineas}}}}, "?"},
       {"en efectivo", {{"venta", pedido(lineas, "EFECTIVO", 70)}}, ""},
       {"mixta sin crédito", {{"venta", pedido_mixto(lineas, {{"EFECTIVO", 20}, {"TARJETA", 40.38}})}}, ""},

@@ -130,7 +130,7 @@ TEST(RegistrosVenta, FormaEscrita) {
             R"("precio_unitario":2.5,"descuento":0.0,"iva_porcentaje":0.0,"subtotal":0.0,"info_adicional":null,)"
             R"("unidad_id":null,"unidad_nombre":null,"factor_unidad":null,"lote_id":null,)"
             R"("combo_seleccion":[{"producto_hijo_id":7,"cantidad":1.0,"grupo_id":null}],"presentacion_id":null,)"
-            R"("cantidad_presentacion":null})");
+            R"("cantidad_presentacion":null,"series":null})");
   // What is written reads back the same.
   EXPECT_EQ(rec::write(rec::read<VentaDetalle>(rec::write(d))).dump(), rec::write(d).dump());
 

@@ -5,6 +5,7 @@
 // cents rounding up, and each road stores the same amounts.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -85,6 +86,61 @@ TEST_F(VentaCanalesTest, ElMismoCarritoGuardaLosMismosImportesEnVentanaTerminalY
   EXPECT_EQ(guardada["venta"], json({0.0, 264.94, 0.0, 39.74, 304.68}));
   EXPECT_EQ(importes(de_terminal), guardada);
   EXPECT_EQ(importes(de_telefono), guardada);
+}
+
+
+// A product told by serial is refused without its serial, with the same
+// text, at the window, a till and a phone, and each road sells the serial it
+// names; before, every road sold it without one.
+TEST_F(VentaCanalesTest, UnProductoConSerieSeVendePorSuSerieEnCadaCamino) {
+  sesion_admin();
+  caja_abierta(0);
+  const int64_t celular = producto_nuevo("Celular", 100, 0, 60, {{"requiere_serie", true}});
+  ok("registrar_series", {{"productoId", celular}, {"seriales", {"IMEI-1", "IMEI-2", "IMEI-3"}}});
+  const auto venta = [&](const json& series) {
+    json l = linea(celular, 1, 100);
+    if (!series.is_null()) l["series"] = series;
+    return pedido(json::array({l}));
+  };
+  const std::string sin_serie = "'Celular' se vende por número de serie: escoja o escanee 1 serie (una por unidad); indicó 0.";
+
+  Context terminal = ctx_;
+  terminal.sesion = std::make_shared<SesionState>();
+  terminal.sesion->set(ctx_.sesion->get());
+  terminal.llamante = Llamante::Terminal;
+  const std::string token = telefono("Vendedora", R"({"vende_piso":true,"cobra_caja":true})");
+  struct Camino {
+    const char* nombre;
+    std::function<std::pair<std::string, int64_t>(const json&)> vender;  // refusal text, or the sale's id
+  };
+  const auto por_registro = [&](Context& c) {
+    return [&](const json& v) -> std::pair<std::string, int64_t> {
+      auto r = reg_.invoke(c, "registrar_venta", {{"venta", v}});
+      if (!r) return {r.error().texto(), 0};
+      return {"", (*r)["venta"]["id"].get<int64_t>()};
+    };
+  };
+  const std::vector<Camino> caminos = {
+      {"ventana", por_registro(ctx_)},
+      {"terminal", por_registro(terminal)},
+      {"teléfono",
+       [&](const json& v) -> std::pair<std::string, int64_t> {
+         auto [estado, cuerpo] = post(token, "/api/v1/app/ventas", v);
+         if (estado != 200) return {cuerpo.value("error", cuerpo.dump()), 0};
+         return {"", cuerpo["resultado"]["venta"]["id"].get<int64_t>()};
+       }},
+  };
+  int n = 0;
+  for (const auto& c : caminos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(c.vender(venta(nullptr)).first, sin_serie);
+    const std::string serial = "IMEI-" + std::to_string(++n);
+    auto [error, id] = c.vender(venta(json::array({serial})));
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(sql_int("SELECT venta_id FROM numeros_serie WHERE serial = '" + serial + "' AND estado = 'VENDIDO'"), id);
+    EXPECT_EQ(c.vender(venta(json::array({serial}))).first, "La serie " + serial + " de 'Celular' ya fue vendida.");
+  }
+  EXPECT_DOUBLE_EQ(sql_num("SELECT stock_actual FROM productos WHERE id = " + std::to_string(celular)), 0);
 }
 
 }  // namespace

@@ -192,7 +192,8 @@ TEST_F(RegistrarVenta, RespuestaDevuelveLoEnviadoYLoCalculado) {
   EXPECT_EQ(d["info_adicional"], "tostado");
   EXPECT_EQ(d["subtotal"], 6.0);
   EXPECT_TRUE(d["factor_unidad"].is_null());
-  EXPECT_EQ(d.size(), 17u);
+  EXPECT_TRUE(d["series"].is_null());
+  EXPECT_EQ(d.size(), 18u);
   // The amounts of the stored row: the amount received as settled.
   EXPECT_DOUBLE_EQ(sql_num("SELECT monto_recibido FROM ventas"), 10.0);
   EXPECT_EQ(sql_text("SELECT usuario FROM ventas"), "ADMINISTRADOR");

@@ -361,7 +361,7 @@ async function escaneoSinServidor(termino: string): Promise<ResultadoEscaneo> {
   }));
   const t = termino.trim();
   const uno = resultados.filter((p) => t !== '' && (p.codigo === t || p.codigo_barras === t));
-  const exacto = uno.length === 1 ? { producto: uno[0], tipo_producto: 'SIMPLE', requiere_caducidad: false, unidades: [], precios: [] } : null;
+  const exacto = uno.length === 1 ? { producto: uno[0], tipo_producto: 'SIMPLE', requiere_caducidad: false, requiere_serie: false, unidades: [], precios: [] } : null;
   return { resultados, exacto };
 }
 

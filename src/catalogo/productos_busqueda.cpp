@@ -356,16 +356,17 @@ Result<std::vector<ProductoResumen>> buscar_productos(Context& ctx, BuscarProduc
 // ---------------------------------------------------------------- scan
 
 // What a sale line needs of the one product whose code or barcode a scan is:
-// its search row, its kind, whether it is sold by expiry batch, its sale
-// units and its prices per list.
+// its search row, its kind, whether it is sold by expiry batch or by serial
+// number, its sale units and its prices per list.
 struct ProductoEscaneado {
   ProductoResumen producto;
   std::string tipo_producto = "SIMPLE";
   bool requiere_caducidad = false;
   std::vector<UnidadProducto> unidades;
   std::vector<PrecioListaProducto> precios;
+  bool requiere_serie = false;
   POS_RECORD(ProductoEscaneado, POS_ALL, POS_REQ(producto), POS_REQ(tipo_producto), POS_REQ(requiere_caducidad),
-             POS_REQ(unidades), POS_REQ(precios))
+             POS_REQ(unidades), POS_REQ(precios), POS_REQ(requiere_serie))
 };
 
 struct ResultadoEscaneo {
@@ -378,7 +379,8 @@ struct FilaExacta {
   int64_t id = 0;
   std::string tipo_producto;
   bool requiere_caducidad = false;
-  POS_RECORD(FilaExacta, POS_ALL, POS_REQ(id), POS_REQ(tipo_producto), POS_REQ(requiere_caducidad))
+  bool requiere_serie = false;
+  POS_RECORD(FilaExacta, POS_ALL, POS_REQ(id), POS_REQ(tipo_producto), POS_REQ(requiere_caducidad), POS_REQ(requiere_serie))
 };
 
 // The search of a text and, when exactly one product in service has it as its
@@ -393,7 +395,8 @@ Result<ResultadoEscaneo> escanear_producto(Context& ctx, BuscarProductosArgs arg
   std::vector<FilaExacta> exactos;
   {
     auto st = db->prepare(R"(SELECT id, COALESCE(tipo_producto, 'SIMPLE') AS tipo_producto,
-                                    COALESCE(requiere_caducidad, 0) AS requiere_caducidad
+                                    COALESCE(requiere_caducidad, 0) AS requiere_caducidad,
+                                    COALESCE(requiere_serie, 0) AS requiere_serie
                              FROM productos WHERE activo = 1 AND id IN (
                                SELECT id FROM productos WHERE codigo = ?1
                                UNION SELECT id FROM productos WHERE codigo_barras = ?1) LIMIT 2)");
@@ -408,6 +411,7 @@ Result<ResultadoEscaneo> escanear_producto(Context& ctx, BuscarProductosArgs arg
   if (!tiene_permiso(ctx, "ver_costos")) e.producto.precio_costo = 0;
   e.tipo_producto = exactos[0].tipo_producto;
   e.requiere_caducidad = exactos[0].requiere_caducidad;
+  e.requiere_serie = exactos[0].requiere_serie;
   e.unidades = unidades_venta_producto(*db, e.producto.id);
   e.precios = precios_lista_producto(*db, e.producto.id);
   r.exacto = std::move(e);

@@ -1,5 +1,6 @@
 // Serial numbers of products whose units are told apart one by one.
 #include "catalogo/productos.hpp"
+#include "catalogo/series.hpp"
 #include "db/filas_productos.hpp"
 #include "reglas/acciones_compra.hpp"
 #include "util/texto.hpp"
@@ -7,9 +8,6 @@
 namespace pos {
 
 namespace {
-
-// Serials are compared trimmed and in upper case (full Unicode mapping).
-std::string serial_normalizado(std::string_view s) { return a_mayusculas(recortar_blancos(s)); }
 
 struct RegistrarSeriesArgs {
   int64_t producto_id{};
@@ -34,7 +32,7 @@ Result<SeriesRegistradas> registrar_series(Context& ctx, RegistrarSeriesArgs arg
   Transaction tx(*db);
   int64_t insertados = 0, duplicados = 0;
   for (const auto& s : seriales) {
-    std::string serial = serial_normalizado(s);
+    std::string serial = series::normalizada(s);
     if (serial.empty()) continue;
     try {
       db->run("INSERT INTO numeros_serie (producto_id, serial, compra_id) VALUES (?1, ?2, ?3)", producto, serial, compra);
@@ -44,6 +42,12 @@ Result<SeriesRegistradas> registrar_series(Context& ctx, RegistrarSeriesArgs arg
       // Refused (already registered, unknown product): counted, and the batch goes on.
       ++duplicados;
     }
+  }
+  // Serials registered by hand are units on the shelf: stock counts them.
+  if (insertados > 0) {
+    std::string usuario;
+    if (auto s = ctx.sesion->get()) usuario = s->nombre;
+    series::cubrir_stock_con_series(*db, producto, usuario);
   }
   tx.commit();
   return SeriesRegistradas{insertados, duplicados};
@@ -123,7 +127,7 @@ Result<std::vector<SerieEncontrada>> buscar_serie(Context& ctx, BuscarSerieArgs 
   auto st = db->prepare(std::string("SELECT ") + filas::kColumnasSerieConProducto + R"(
                            FROM numeros_serie ns JOIN productos p ON p.id = ns.producto_id
                            WHERE ns.serial LIKE ?1 ORDER BY ns.fecha_ingreso DESC, ns.id DESC LIMIT 50)");
-  st.bind(1, "%" + serial_normalizado(serial) + "%");
+  st.bind(1, "%" + series::normalizada(serial) + "%");
   std::vector<SerieEncontrada> out;
   while (st.step()) {
     auto s = filas::leer_serie_encontrada(st);
@@ -146,9 +150,7 @@ Result<std::nullptr_t> devolver_serie(Context& ctx, DevolverSerieArgs args) {
   const auto estado = db->scalar_text("SELECT estado FROM numeros_serie WHERE id = ?1", serie);
   if (!estado) return fail(TipoError::NoEncontrado, "Serie no encontrada");
   if (auto no = reglas::negativa_devolver_serie(*estado)) return fail(*no);
-  db->run(R"(UPDATE numeros_serie SET estado = 'DISPONIBLE', venta_id = NULL, venta_detalle_id = NULL,
-             cliente_id = NULL, cliente_nombre = NULL, fecha_venta = NULL WHERE id = ?1 AND estado = 'VENDIDO')",
-          serie);
+  series::volver_a_disponible(*db, serie);
   return nullptr;
 }
 
@@ -158,7 +160,9 @@ namespace detalle {
 void register_series(CommandRegistry& reg) {
   reg.add(Declaracion{"registrar_series", Modo::Sync, Area::Catalogo}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), registrar_series);
   reg.add(Declaracion{"listar_series_producto", Modo::Sync, Area::Catalogo}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), listar_series_producto);
-  reg.add(Declaracion{"series_disponibles", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario"), series_disponibles);
+  // The sale screen every cashier opens picks the serial of a unit it sells, at this
+  // installation or at a till of its network.
+  reg.add(Declaracion{"series_disponibles", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), series_disponibles);
   reg.add(Declaracion{"marcar_serie_vendida", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario"), marcar_serie_vendida);
   reg.add(Declaracion{"buscar_serie", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario"), buscar_serie);
   reg.add(Declaracion{"devolver_serie", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario"), devolver_serie);

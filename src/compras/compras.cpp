@@ -14,6 +14,7 @@
 #include "app/ajustes.hpp"
 #include "app/guards.hpp"
 #include "catalogo/productos.hpp"
+#include "catalogo/series.hpp"
 #include "inventario/inventario_movimientos.hpp"
 #include "db/filas.hpp"
 #include "db/filas_compras.hpp"
@@ -290,6 +291,9 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
       });
       ingresar_compra_producto(c, *it.producto_id, l.cantidad, l.costo, compra_id, usuario,
                                "Compra " + numero + " - " + nombre);
+      // The units of a product told by serial enter stock with their serials.
+      if (auto r = series::ingresar_de_compra(c, *it.producto_id, nombre, l.cantidad, it.series, compra_id); !r)
+        return fail(r.error());
       descripcion = nombre;
     }
     c.run(R"(INSERT INTO compra_detalles (compra_id, producto_id, descripcion, cantidad, precio_unitario, subtotal,
@@ -577,6 +581,7 @@ Result<CompraAnulada> anular_compra(Context& ctx, AnularCompraArgs a) {
     insertar_movimiento(c, {l.producto_id, "ANULACION_COMPRA", -l.cantidad, antes, despues, 0.0, a.id, usuario,
                             std::nullopt, texto});
     bajar_lotes_compra(c, a.id, l.producto_id, l.cantidad);
+    series::retirar_de_compra(c, a.id, l.producto_id, l.cantidad);
   }
   c.run(R"(UPDATE compras SET estado = 'ANULADA', observacion = COALESCE(observacion || ' · ', '') || 'ANULADA: ' || ?2
            WHERE id = ?1)",
@@ -822,6 +827,7 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
       insertar_movimiento(c, {p, "DEVOLUCION_COMPRA", -l.cantidad, antes, despues, ld.precio_unitario, d.compra_id,
                               usuario, std::nullopt, texto});
       bajar_lotes_compra(c, d.compra_id, p, l.cantidad);
+      series::retirar_de_compra(c, d.compra_id, p, l.cantidad);
     }
   }
   // Goods sent back and prices credited alike are no longer owed.

@@ -16,6 +16,7 @@
 #include "reglas/caja.hpp"
 #include "app/ajustes.hpp"
 #include "app/guards.hpp"
+#include "catalogo/series.hpp"
 #include "db/filas_ventas.hpp"
 #include "inventario/inventario_movimientos.hpp"
 #include "ventas/ventas_filas.hpp"
@@ -145,6 +146,7 @@ struct Pedido {
   std::optional<int64_t> producto_id;
   double cantidad = 0;
   bool devolver_stock = true;
+  std::optional<std::vector<std::string>> series;  // the units told by serial that come back
 };
 
 // One line of the note: a part of one sale line, at the sale's own price and
@@ -450,6 +452,13 @@ Result<NotaRegistrada> registrar(Conn& c, const numeracion::PuntoEmision& punto,
           l.subtotal(), l.devolver_stock ? 1 : 0, de_centavos(l.iva));
     if (l.devolver_stock) reponer(c, l, k, n.id, tipo_mov, texto_mov);
   }
+  // What comes back to stock of a product told by serial comes back with its serials.
+  for (std::size_t i = 0; i < pedidos.size(); ++i) {
+    std::vector<series::UnidadesDevueltas> partes;
+    for (const auto& l : *lineas)
+      if (l.pedido == i && l.devolver_stock) partes.push_back({l.venta->id, l.cantidad * l.venta->factor});
+    if (auto r = series::devolver_de_lineas(c, partes, pedidos[i].series); !r) return fail(r.error());
+  }
 
   n.reembolso = aplicar_reembolso_venta(c, v.id, n.id, v.forma_pago, v.total, n.totales.total, n.numero, s.nombre,
                                         s.usuario_id);
@@ -510,7 +519,7 @@ Result<NotaCredito> registrar_nota_credito(Context& ctx, RegistrarNotaCreditoArg
   if (motivo.empty()) return fail("Debe ingresar un motivo para la nota de crédito");
 
   std::vector<Pedido> pedidos;
-  for (const auto& d : nota.items) pedidos.push_back({d.producto_id, d.cantidad, true});
+  for (const auto& d : nota.items) pedidos.push_back({d.producto_id, d.cantidad, true, d.series});
   auto n = registrar(c, numeracion::punto_del_llamante(c, ctx), *s, v, vendidas, pedidos, motivo, "PENDIENTE", "NOTA_CREDITO",
                      [&](const std::string& numero) { return "NC " + numero + " (motivo: " + motivo + ")"; });
   if (!n) return fail(n.error());
@@ -547,6 +556,11 @@ Pedido leer_item_devolucion(const json& e) {
   }
   if (auto it = e.find("cantidad"); it != e.end() && it->is_number()) p.cantidad = it->get<double>();
   if (auto it = e.find("devolver_stock"); it != e.end() && it->is_boolean()) p.devolver_stock = it->get<bool>();
+  if (auto it = e.find("series"); it != e.end() && it->is_array()) {
+    p.series.emplace();
+    for (const auto& x : *it)
+      if (x.is_string()) p.series->push_back(x.get<std::string>());
+  }
   return p;
 }
 

@@ -27,9 +27,12 @@ struct ItemCompra {
   std::optional<std::string> lote_fecha_elaboracion;
   std::optional<int64_t> presentacion_id;
   std::optional<double> cantidad_presentacion;
+  // The serial numbers of the units bought of a product told by serial: one
+  // per base unit.
+  std::optional<std::vector<std::string>> series;
   POS_RECORD(ItemCompra, 5, POS_OPT(producto_id), POS_OPT(descripcion), POS_REQ(cantidad),
              POS_REQ(precio_unitario), POS_REQ(iva_porcentaje), POS_OPT(lote_numero), POS_OPT(lote_fecha_caducidad),
-             POS_OPT(lote_fecha_elaboracion), POS_OPT(presentacion_id), POS_OPT(cantidad_presentacion))
+             POS_OPT(lote_fecha_elaboracion), POS_OPT(presentacion_id), POS_OPT(cantidad_presentacion), POS_OPT(series))
 };
 
 struct NuevaCompra {

@@ -39,6 +39,9 @@ struct VentaDetalle {
   std::optional<std::vector<ComboSeleccion>> combo_seleccion;
   std::optional<int64_t> presentacion_id;
   std::optional<double> cantidad_presentacion;
+  // The serial numbers of the units sold (or returned) when the product is
+  // told by serial: one per base unit of the line.
+  std::optional<std::vector<std::string>> series;
   // Not part of the record: the line charges quantity x its price with VAT,
   // rounded once, and its VAT is that less its base
   // (LineaComprobanteSri::iva_incluido): a line sold at a shelf price that
@@ -55,7 +58,7 @@ struct VentaDetalle {
              POS_DEF(cantidad), POS_DEF(precio_unitario), POS_DEF(descuento), POS_DEF(iva_porcentaje),
              POS_DEF(subtotal), POS_OPT(info_adicional), POS_OPT(unidad_id), POS_OPT(unidad_nombre),
              POS_OPT(factor_unidad), POS_OPT(lote_id), POS_OPT(combo_seleccion), POS_OPT(presentacion_id),
-             POS_OPT(cantidad_presentacion))
+             POS_OPT(cantidad_presentacion), POS_OPT(series))
 };
 
 // One part of a payment split over several forms.

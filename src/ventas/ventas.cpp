@@ -12,6 +12,7 @@
 
 #include "app/ajustes.hpp"
 #include "app/guards.hpp"
+#include "catalogo/series.hpp"
 #include "cobros/cuentas_cobrar.hpp"
 #include "inventario/inventario_movimientos.hpp"
 #include "ventas/ventas_comun.hpp"
@@ -189,6 +190,7 @@ struct DatosVenta {
   std::string numero;
   std::string usuario;
   std::optional<int64_t> establecimiento_id;
+  int64_t cliente_id = 1;
 };
 
 struct EstadoProducto {
@@ -299,6 +301,11 @@ Result<LineaRegistrada> registrar_linea(Conn& c, const VentaDetalle& d, double s
   }
 
   if (tipo == TipoLinea::Simple) {
+    // The units of a product told by serial leave with their serials.
+    auto vendidas = series::vender(c, {.producto_id = producto_id, .producto_nombre = nombre, .unidades = q,
+                                       .seriales = &d.series, .venta_id = v.id, .venta_detalle_id = linea_id,
+                                       .cliente_id = v.cliente_id});
+    if (!vendidas) return fail(vendidas.error());
     if (p.controla) {
       sumar_stock_producto(c, producto_id, -q);
       bajar_stock_establecimiento(c, v, producto_id, q);
@@ -642,7 +649,7 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   ins.run();
   const int64_t venta_id = c.last_insert_id();
 
-  DatosVenta datos{venta_id, numero, s.nombre, establecimiento_id};
+  DatosVenta datos{venta_id, numero, s.nombre, establecimiento_id, cliente_id};
   std::vector<VentaDetalle> detalles;
   detalles.reserve(v.items.size());
   for (size_t i = 0; i < v.items.size(); ++i) {
@@ -737,15 +744,20 @@ Result<VentaCompleta> cmd_registrar_venta(Context& ctx, RegistrarVentaArgs a) {
 
 // A sale a till may keep for later while its server is away: only one the
 // server cannot refuse for the customer's credit (their record and what they
-// owe are the server's), so no sale on credit, whole or in part. Arguments
+// owe are the server's), so no sale on credit, whole or in part, nor for a
+// serial another till sold meanwhile, so no sale of units told by serial. Arguments
 // that cannot be read as a sale are refused here as the server would.
 std::optional<std::string> venta_que_no_espera(const json& args) {
   try {
-    if (!deja_deuda(rec::read_args<RegistrarVentaArgs>(args, "registrar_venta").venta)) return std::nullopt;
+    const auto v = rec::read_args<RegistrarVentaArgs>(args, "registrar_venta").venta;
+    if (deja_deuda(v)) return std::string(kVentaACreditoSinServidor);
+    // Another till may sell the same serial meanwhile: only the server knows.
+    for (const auto& d : v.items)
+      if (d.series && !d.series->empty()) return std::string(kVentaConSeriesSinServidor);
   } catch (const rec::ArgsError& e) {
     return std::string(e.what());
   }
-  return std::string(kVentaACreditoSinServidor);
+  return std::nullopt;
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ void register_ventas(CommandRegistry& reg);
 inline constexpr const char* kVentaACreditoSinServidor =
     "Sin conexión con el servidor: una venta a crédito no se puede guardar para enviarla después, porque el "
     "servidor debe revisar el crédito del cliente. Cóbrela con otra forma de pago o espere a que vuelva la conexión.";
+inline constexpr const char* kVentaConSeriesSinServidor =
+    "Sin conexión con el servidor: una venta con números de serie no se puede guardar para enviarla después, "
+    "porque el servidor debe confirmar que cada serie sigue disponible. Espere a que vuelva la conexión.";
 
 // Registers a finished sale for the signed-in user in one transaction: checks
 // (minimum prices, open cash session, stock when negative stock is forbidden,

@@ -8,6 +8,7 @@
 
 #include "app/ajustes.hpp"
 #include "app/guards.hpp"
+#include "catalogo/series.hpp"
 #include "cobros/cuentas_cobrar.hpp"
 #include "db/filas_ventas.hpp"
 #include "inventario/inventario_movimientos.hpp"
@@ -314,6 +315,9 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
     }
   }
 
+  // The units told by serial are back on the shelf with their serials.
+  series::devolver_de_venta(c, venta_id);
+
   // Only registered sales counted money in a cash session.
   const bool es_venta = v.tipo_estado == "COMPLETADA";
 
@@ -496,6 +500,7 @@ Result<ReparacionAnulacion> reparar_anulacion_venta(Context& ctx, RepararAnulaci
     }
     out.items_reparados.push_back({l.producto_id, l.nombre, q, antes, antes + q});
   }
+  series::devolver_de_venta(c, venta_id);
   tx.commit();
   return out;
 }

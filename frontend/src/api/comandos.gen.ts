@@ -1927,6 +1927,7 @@ export interface ItemCompra {
   lote_fecha_elaboracion?: string | null;
   presentacion_id?: number | null;
   cantidad_presentacion?: number | null;
+  series?: string[] | null;
 }
 
 export interface ItemDevolucion {
@@ -3173,6 +3174,7 @@ export interface ProductoEscaneado {
   requiere_caducidad: boolean;
   unidades: UnidadProducto[];
   precios: PrecioListaProducto[];
+  requiere_serie: boolean;
 }
 
 export interface ProductoGuardado {
@@ -4342,6 +4344,7 @@ export interface VentaDetalle {
   combo_seleccion?: ComboSeleccion[] | null;
   presentacion_id?: number | null;
   cantidad_presentacion?: number | null;
+  series?: string[] | null;
 }
 
 export interface VentaIdArgs {
@@ -5035,6 +5038,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'rest_vista_division',
   'resumen_inventario',
   'resumen_sesion_caja',
+  'series_disponibles',
   'st_listar_marcas',
   'st_listar_modelos',
   'st_listar_tipos_equipo',
@@ -5459,7 +5463,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   resumen_periodo: { acceso: 'permiso', permisos: ['ver_reportes'] },
   resumen_sesion_caja: { acceso: 'sesion' },
   salir_demo: { acceso: 'admin' },
-  series_disponibles: { acceso: 'permiso', permisos: ['gestionar_inventario'] },
+  series_disponibles: { acceso: 'sesion' },
   sincronizar_cache_productos: { acceso: 'libre' },
   st_abonos_por_venta: { acceso: 'sesion' },
   st_actualizar_item_orden: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico', 'ver_servicio_tecnico'] },

@@ -15,6 +15,7 @@ import {
   FORMULARIO_VACIO,
   lineaNueva,
   numeroO0,
+  seriesDeTexto,
   subtotalLinea,
   totalesCompra,
   type FormularioCompra,
@@ -83,6 +84,7 @@ export default function NuevaCompra({
     // Two lines of one product chosen at once share the one read.
     const r = await lecturas.leer('obtener_producto', { id: p.id });
     const caduca = !!r?.requiere_caducidad;
+    const porSerie = !!r?.requiere_serie;
     const iva = r ? r.iva_porcentaje : 15;
     cambiarLinea(clave, (l) => ({
       ...l,
@@ -92,6 +94,8 @@ export default function NuevaCompra({
       precio_unitario: p.precio_costo || 0,
       iva_porcentaje: iva,
       requiere_caducidad: caduca,
+      requiere_serie: porSerie,
+      series: '',
       presentacion: null,
       cantidad_presentacion: null,
     }));
@@ -231,7 +235,7 @@ export default function NuevaCompra({
                     <BuscadorProducto
                       valor={l.nombre}
                       placeholder="Buscar producto o escribir descripción..."
-                      onTexto={(t) => cambiarLinea(l.clave, (x) => ({ ...x, descripcion: t, nombre: t, producto_id: null, presentacion: null, cantidad_presentacion: null, requiere_caducidad: false }))}
+                      onTexto={(t) => cambiarLinea(l.clave, (x) => ({ ...x, descripcion: t, nombre: t, producto_id: null, presentacion: null, cantidad_presentacion: null, requiere_caducidad: false, requiere_serie: false, series: '' }))}
                       onElegir={(p) => void elegirProducto(l.clave, p)}
                     />
                   </td>
@@ -314,6 +318,22 @@ export default function NuevaCompra({
                           <input className="gs-input" type="date" value={l.lote_fecha_caducidad} onChange={(e) => cambiarLinea(l.clave, (x) => ({ ...x, lote_fecha_caducidad: e.target.value }))} />
                         </label>
                       </div>
+                    </td>
+                  </tr>
+                ),
+                l.requiere_serie && (
+                  <tr key={`${l.clave}-series`} className="cp-caducidad">
+                    <td colSpan={7}>
+                      <label className="gs-campo">
+                        🔢 Números de serie: uno por fila, uno por unidad ({seriesDeTexto(l.series).length} de {l.cantidad})
+                        <textarea
+                          className="gs-input"
+                          rows={Math.min(Math.max(Math.ceil(l.cantidad), 2), 8)}
+                          placeholder="Escanee o escriba la serie de cada unidad"
+                          value={l.series}
+                          onChange={(e) => cambiarLinea(l.clave, (x) => ({ ...x, series: e.target.value }))}
+                        />
+                      </label>
                     </td>
                   </tr>
                 ),

@@ -10,6 +10,7 @@ import {
   limiteDevolucion,
   lineaNueva,
   mensajeImportacion,
+  seriesDeTexto,
   subtotalLinea,
   totalesCompra,
   type LineaCompra,
@@ -36,6 +37,13 @@ describe('líneas de compra', () => {
     expect(item.cantidad_presentacion).toBeUndefined();
     // What the back end books is what the line shows.
     expect(item.cantidad * item.precio_unitario).toBeCloseTo(subtotalLinea(l));
+  });
+
+  it('un producto con número de serie envía una serie por fila; los demás, ninguna', () => {
+    expect(seriesDeTexto(' IMEI-1 \r\n\n  \nimei-2\n')).toEqual(['IMEI-1', 'imei-2']);
+    expect(itemParaEnvio(linea({ cantidad: 2, requiere_serie: true, series: 'IMEI-1\n\nimei-2' })).series).toEqual(['IMEI-1', 'imei-2']);
+    expect(itemParaEnvio(linea({ requiere_serie: true, series: '' })).series).toEqual([]);
+    expect(itemParaEnvio(linea({ series: 'IMEI-1' }))).not.toHaveProperty('series');
   });
 
   it('elegir una paca con precio 0 toma su costo de referencia; con precio lo conserva', () => {

@@ -53,6 +53,10 @@ export interface LineaCompra {
   precio_unitario: number;
   iva_porcentaje: number;
   requiere_caducidad: boolean;
+  // A product told by serial number: each unit bought brings its serial,
+  // typed or scanned one per row of `series`.
+  requiere_serie: boolean;
+  series: string;
   presentacion: PresentacionLinea | null;
   cantidad_presentacion: number | null;
   lote_numero: string;
@@ -71,6 +75,8 @@ export function lineaNueva(): LineaCompra {
     precio_unitario: 0,
     iva_porcentaje: 15,
     requiere_caducidad: false,
+    requiere_serie: false,
+    series: '',
     presentacion: null,
     cantidad_presentacion: null,
     lote_numero: '',
@@ -116,6 +122,14 @@ export function totalesCompra(lineas: readonly LineaCompra[]): { subtotal: numbe
 
 const textoO = (t: string) => (t.trim() === '' ? null : t.trim());
 
+// The serials typed or scanned for a line, one per row, blank rows left out.
+export function seriesDeTexto(t: string): string[] {
+  return t
+    .split(/\r?\n/)
+    .map((x) => x.trim())
+    .filter((x) => x !== '');
+}
+
 // What is sent for a line. A purchase pack goes with its id and count and
 // the price of one pack: the back end spreads it over the pack's units. A
 // sale unit is not a purchase pack, so it goes as base units at the unit's
@@ -131,6 +145,7 @@ export function itemParaEnvio(l: LineaCompra): ItemCompra {
     lote_numero: textoO(l.lote_numero),
     lote_fecha_caducidad: l.lote_fecha_caducidad || null,
     lote_fecha_elaboracion: l.lote_fecha_elaboracion || null,
+    ...(l.requiere_serie ? { series: seriesDeTexto(l.series) } : {}),
   };
   const p = l.presentacion;
   if (!p) return base;

@@ -1,9 +1,9 @@
 // The pickers of a product being added to the sale: presentation, expiry
-// batch and flexible combo, in the page's one dialog frame. The editors of a
+// batch, serial number and flexible combo, in the page's one dialog frame. The editors of a
 // line already in the cart are in EditoresLinea.tsx.
 import { useState } from 'react';
 import type { Guardado } from '../../api/comandos';
-import type { ComboComponente, ComboGrupo, LoteProducto, UnidadProducto } from '../../api/comandos.gen';
+import type { ComboComponente, ComboGrupo, LoteProducto, SerieDisponible, UnidadProducto } from '../../api/comandos.gen';
 import Dialogo from '../../components/Dialogo';
 import { diasHasta, dinero, type SeleccionCombo } from './carrito';
 
@@ -162,6 +162,88 @@ export function SelectorLote({
             </button>
           );
         })}
+      </div>
+    </Dialogo>
+  );
+}
+
+// ---------------------------------------------------------------- serial number
+
+// A serial as the back end keeps it: trimmed, in upper case.
+export const serialNormalizada = (t: string) => t.trim().toUpperCase();
+
+// The serials of the units being sold: picked from those available, or
+// scanned (a code that ends in Enter picks the serial it names). With all
+// of them chosen the line is added.
+export function SelectorSerie({
+  nombre,
+  unidades,
+  series,
+  onElegir,
+  onCerrar,
+}: {
+  nombre: string;
+  unidades: number;
+  series: SerieDisponible[];
+  onElegir: (seriales: string[]) => void;
+  onCerrar: () => void;
+}) {
+  const [elegidas, setElegidas] = useState<string[]>([]);
+  const [texto, setTexto] = useState('');
+  const [aviso, setAviso] = useState('');
+  const alternar = (serial: string) => {
+    setAviso('');
+    const siguientes = elegidas.includes(serial) ? elegidas.filter((x) => x !== serial) : [...elegidas, serial];
+    if (siguientes.length >= unidades) onElegir(siguientes.slice(0, unidades));
+    else setElegidas(siguientes);
+  };
+  const escanear = () => {
+    const serial = serialNormalizada(texto);
+    setTexto('');
+    if (!serial) return;
+    if (!series.some((x) => x.serial === serial)) {
+      setAviso(`La serie ${serial} no está disponible para ${nombre}.`);
+      return;
+    }
+    alternar(serial);
+  };
+  return (
+    <Dialogo
+      clase="pv-dialogo pv-dialogo-ancho"
+      botonCerrar
+      claseCuerpo="pv-dialogo-cuerpo"
+      titulo={`🔢 Número de serie - ${nombre}`}
+      onCerrar={onCerrar}
+      botones={<button type="button" className="btn btn-secundario" onClick={onCerrar}>Cancelar</button>}
+    >
+      <p className="pv-texto-ayuda">
+        {unidades === 1 ? 'Escoja o escanee la serie de la unidad que vende:' : `Escoja o escanee las ${unidades} series de las unidades que vende (${elegidas.length} de ${unidades}):`}
+      </p>
+      <input
+        className="input"
+        autoFocus
+        value={texto}
+        placeholder="Escanee o escriba la serie y pulse Enter"
+        aria-label="Número de serie"
+        onChange={(e) => setTexto(e.target.value)}
+        onKeyDown={(e) => {
+          if (e.key === 'Enter') {
+            e.preventDefault();
+            escanear();
+          }
+        }}
+      />
+      {aviso && (
+        <p className="pv-texto-ayuda aviso" role="alert">
+          {aviso}
+        </p>
+      )}
+      <div className="pv-opciones">
+        {series.map((x) => (
+          <button key={x.id} type="button" className={`pv-opcion${elegidas.includes(x.serial) ? ' elegida' : ''}`} aria-pressed={elegidas.includes(x.serial)} onClick={() => alternar(x.serial)}>
+            <span>{x.serial}</span>
+          </button>
+        ))}
       </div>
     </Dialogo>
   );

@@ -1,8 +1,8 @@
-// The dialogs of the cart, as its hooks open them: the presentation, batch
-// and combo pickers of a product being added, and the price, discount,
+// The dialogs of the cart, as its hooks open them: the presentation, batch,
+// serial number and combo pickers of a product being added, and the price, discount,
 // information and batch editors of a line.
 import type { ListaPrecio } from '../../api/comandos.gen';
-import { SelectorCombo, SelectorLote, SelectorPresentacion } from './Dialogos';
+import { SelectorCombo, SelectorLote, SelectorPresentacion, SelectorSerie } from './Dialogos';
 import { CambiarLote, DialogoDescuento, DialogoPrecio, EditorLinea } from './EditoresLinea';
 import type { AgregarProducto } from './useAgregarProducto';
 import type { Carrito, PermisosCarrito } from './useCarrito';
@@ -16,7 +16,7 @@ interface Props {
 }
 
 export default function DialogosCarrito({ carrito: c, agregar: a, listas, permisos, toastError }: Props) {
-  const { pickPresentacion, pickLote, pickCombo } = a;
+  const { pickPresentacion, pickLote, pickCombo, pickSerie } = a;
   const { dlgPrecio, dlgDescuento, dlgEditor, dlgCambiarLote } = c;
   const lineaPrecio = c.lineaDe(dlgPrecio?.clave);
   const lineaDescuento = c.lineaDe(dlgDescuento);
@@ -42,6 +42,15 @@ export default function DialogosCarrito({ carrito: c, agregar: a, listas, permis
           onCerrar={() => a.setPickLote(null)}
           onElegir={(l, q) => a.elegirLote(l, q)}
           onSinLote={(q) => a.elegirLote(null, q)}
+        />
+      )}
+      {pickSerie && (
+        <SelectorSerie
+          nombre={pickSerie.rec.nombre}
+          unidades={pickSerie.unidades}
+          series={pickSerie.series}
+          onCerrar={() => a.setPickSerie(null)}
+          onElegir={a.elegirSeries}
         />
       )}
       {pickCombo && (

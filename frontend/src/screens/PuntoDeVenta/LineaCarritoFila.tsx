@@ -47,6 +47,7 @@ export default function LineaCarritoFila({ linea: l, precioEditable, ivaEditable
           {l.lote_dias_restantes !== null && (l.lote_dias_restantes < 0 ? `Vencido (${-l.lote_dias_restantes}d)` : `Vence en ${l.lote_dias_restantes}d`)} <u>cambiar</u>
         </button>
       )}
+      {l.series?.length ? <div className="pv-linea-info" data-testid="series-linea">N.º de serie: {l.series.join(', ')}</div> : null}
       {l.info_adicional && <div className="pv-linea-info">{l.info_adicional}</div>}
       {l.combo_seleccion?.map((s, i) => (
         <div key={i} className="pv-linea-combo">

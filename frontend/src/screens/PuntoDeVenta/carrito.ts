@@ -44,6 +44,8 @@ export interface LineaCarrito {
   combo_componentes_fijos: ComboComponente[] | null;
   info_adicional: string | null;
   exento_stock: boolean;
+  // The serial numbers of the units of a product sold by serial, one per base unit.
+  series?: string[] | null;
 }
 
 // Cents the way the back end rounds them: half away from zero, on the decimal amount.

@@ -147,6 +147,12 @@ describe('venta que se registra', () => {
     expect(v.observacion).toBeUndefined();
   });
 
+  it('una unidad vendida por número de serie lleva su serie; las demás líneas, ninguna', () => {
+    const v = ventaParaRegistrar({ ...base, carrito: [linea({ series: ['IMEI-1'] }), linea({ series: [] })] });
+    expect(v.items[0].series).toEqual(['IMEI-1']);
+    expect(v.items[1]).not.toHaveProperty('series');
+  });
+
   it.each([
     { metodo: 'TRANSFER' as const, banco: 3, ref: 'ref', img: 'data:img' },
     { metodo: 'TARJETA' as const, banco: null, ref: 'ref', img: null },

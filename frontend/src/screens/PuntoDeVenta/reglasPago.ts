@@ -129,7 +129,7 @@ export function ventaParaRegistrar(e: EstadoCobro): NuevaVenta {
   const conReferencia = !e.pagoMixto && !e.credito && (e.metodo === 'TRANSFER' || e.metodo === 'TARJETA' || e.metodo === 'CHEQUE');
   const venta: NuevaVenta = {
     cliente_id: e.clienteId ?? 1,
-    items: e.carrito.map((l) => ({ ...lineaEnSuUnidad(l), lote_id: l.lote_id, combo_seleccion: l.combo_seleccion })),
+    items: e.carrito.map((l) => ({ ...lineaEnSuUnidad(l), lote_id: l.lote_id, combo_seleccion: l.combo_seleccion, ...(l.series?.length ? { series: l.series } : {}) })),
     forma_pago: e.pagoMixto ? 'MIXTO' : e.credito ? 'CREDITO' : e.metodo,
     monto_recibido: e.pagoMixto ? e.total : e.credito ? 0 : round2(leerDecimal(e.recibido)),
     descuento: e.descuento?.monto ?? 0,

@@ -1,10 +1,10 @@
 // Adding a product to the cart, from the search, a scan or a tile: the stock
 // check, then the presentation, combo and batch pickers the product calls
-// for, then its price (the customer's list when there is one), merged into
+// for (a serial number for each unit of a product sold by serial), then its price (the customer's list when there is one), merged into
 // the line it already has or as a new line.
 import { useCallback, useRef, useState, type RefObject } from 'react';
 import { guardados, type Guardado } from '../../api/comandos';
-import type { ComboComponente, ComboGrupo, LoteProducto, PrecioListaProducto, Producto, ProductoEscaneado, ProductoResumen, ProductoTactil, UnidadProducto } from '../../api/comandos.gen';
+import type { ComboComponente, ComboGrupo, LoteProducto, PrecioListaProducto, Producto, ProductoEscaneado, ProductoResumen, ProductoTactil, SerieDisponible, UnidadProducto } from '../../api/comandos.gen';
 import type { ClienteElegido } from '../../components/SelectorCliente';
 import type { BusquedaHandle } from './BusquedaProductos';
 import { diasHasta, factorDe, recalcular, type LineaCarrito, type SeleccionCombo } from './carrito';
@@ -49,10 +49,20 @@ export interface EleccionCombo {
   componentes: ComboComponente[];
 }
 
+export interface EleccionSerie {
+  rec: RegistroProducto;
+  pres: PresentacionElegida | null;
+  lote: LoteElegido | undefined;
+  combo: SeleccionCombo[] | null;
+  // The serials to choose: one per base unit of the line.
+  unidades: number;
+  series: SerieDisponible[];
+}
+
 export const esComboTipo = (t?: string | null) => t === 'COMBO_FIJO' || t === 'COMBO_FLEXIBLE';
 
 // What adding a line reads of the product itself.
-type DatosDeLinea = Pick<Producto, 'es_servicio' | 'no_controla_stock' | 'tipo_producto' | 'stock_actual' | 'requiere_caducidad'>;
+type DatosDeLinea = Pick<Producto, 'es_servicio' | 'no_controla_stock' | 'tipo_producto' | 'stock_actual' | 'requiere_caducidad' | 'requiere_serie'>;
 
 interface Opciones {
   carrito: Carrito;
@@ -74,6 +84,7 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
   const [pickPresentacion, setPickPresentacion] = useState<EleccionPresentacion | null>(null);
   const [pickLote, setPickLote] = useState<EleccionLote | null>(null);
   const [pickCombo, setPickCombo] = useState<EleccionCombo | null>(null);
+  const [pickSerie, setPickSerie] = useState<EleccionSerie | null>(null);
 
   const precioAlAgregar = async (rec: RegistroProducto, pres: PresentacionElegida | null): Promise<number> => {
     const f = pres && pres.factor > 0 ? pres.factor : 1;
@@ -96,6 +107,7 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
     escaneo = false,
     datos?: ProductoEscaneado,
     desdeLaBusqueda = false,
+    series?: string[],
   ) => {
     // The search field is cleared for the next product. One from the search
     // itself left it empty when it was entered, and what is in it now is the
@@ -107,7 +119,7 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
       soltarBusqueda();
       busqueda.current?.enfocar();
     };
-    const primera = pres === undefined && lote === undefined && combo === undefined;
+    const primera = pres === undefined && lote === undefined && combo === undefined && series === undefined;
     if (primera && !escaneo) {
       const u = ultimoAgregado.current;
       if (u && u.id === rec.id && Date.now() - u.t < 500) {
@@ -128,6 +140,7 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
         tipo_producto: datos.tipo_producto,
         stock_actual: datos.producto.stock_actual ?? 0,
         requiere_caducidad: datos.requiere_caducidad,
+        requiere_serie: datos.requiere_serie,
       };
       // A code names one unit, the one whose code it is: the product's own
       // code or barcode is its single unit, never a pack to choose.
@@ -198,6 +211,29 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
       }
     }
 
+    // A unit sold by serial leaves with its serial: one per base unit, from
+    // those still available and not already in the cart.
+    const porSerie = !!prod?.requiere_serie;
+    if (porSerie && series === undefined) {
+      const leidas = await leer('series_disponibles', { productoId: rec.id });
+      if (leidas === undefined) {
+        toastError(`No se pudieron leer los números de serie disponibles de ${rec.nombre}. Intente de nuevo.`);
+        listo();
+        return;
+      }
+      const enCarrito = new Set(carritoRef.current.flatMap((x) => (x.producto_id === rec.id ? (x.series ?? []) : [])));
+      const libres = leidas.filter((x) => !enCarrito.has(x.serial));
+      if (libres.length === 0) {
+        toastError(`${rec.nombre}: no hay números de serie disponibles. Regístrelos en Productos o con una compra.`);
+        listo();
+        return;
+      }
+      const porUnidad = presentacion && presentacion.factor > 0 ? presentacion.factor : 1;
+      setPickSerie({ rec, pres: presentacion, lote: elegido, combo: combo ?? null, unidades: (elegido?.cantidad ?? 1) * porUnidad, series: libres });
+      soltarBusqueda();
+      return;
+    }
+
     let precio = await precioAlAgregar(rec, presentacion);
     if (extra > 0) precio += extra;
     const cantidad = elegido?.cantidad ?? 1;
@@ -206,7 +242,8 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
     const unidadId = presentacion?.id ?? null;
     const dias = l ? diasHasta(l.fecha_caducidad) : null;
 
-    const existente = carritoRef.current.find((x) => x.producto_id === rec.id && (x.unidad_id ?? null) === unidadId && (x.lote_id ?? null) === loteId);
+    // Each unit sold by serial keeps a line of its own, with its serial.
+    const existente = porSerie ? undefined : carritoRef.current.find((x) => x.producto_id === rec.id && (x.unidad_id ?? null) === unidadId && (x.lote_id ?? null) === loteId);
     if (existente) {
       const disp = existente.lote_cantidad_disponible;
       if (existente.lote_id !== null && disp !== null && disp > 0 && (existente.cantidad + cantidad) * factorDe(existente) > disp + EPS) {
@@ -246,6 +283,7 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
         combo_componentes_fijos: fijos,
         info_adicional: null,
         exento_stock: exento,
+        series: series ?? null,
       });
       setCarrito((cs) => [...cs, nueva]);
       senalar(nueva.clave);
@@ -293,6 +331,13 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
     void agregarAlCarrito(p.rec, p.pres, undefined, sel, extras);
   };
 
+  const elegirSeries = (elegidas: string[]) => {
+    const p = pickSerie;
+    if (!p) return;
+    setPickSerie(null);
+    void agregarAlCarrito(p.rec, p.pres, p.lote, p.combo, 0, false, undefined, false, elegidas);
+  };
+
   return {
     desdeBusqueda,
     desdeTile,
@@ -307,6 +352,9 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
     pickCombo,
     setPickCombo,
     elegirCombo,
+    pickSerie,
+    setPickSerie,
+    elegirSeries,
   };
 }
 

@@ -79,6 +79,10 @@ export function useCarrito({ politica, permisos, pedirPin, toastError }: Opcione
       return true;
     }
     const f = factorDe(l);
+    if (l.series?.length && nueva !== l.cantidad) {
+      toastError(`${l.nombre} se vende por número de serie: cada unidad va en su propia línea. Agregue el producto otra vez para escoger otra serie.`);
+      return false;
+    }
     const disp = l.lote_cantidad_disponible;
     if (l.lote_id !== null && disp !== null && disp > 0 && nueva * f > disp + EPS) {
       toastError(

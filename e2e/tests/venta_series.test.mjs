@@ -1,0 +1,81 @@
+// A product sold by serial number: a cashier with no permissions picks the
+// serial of one unit from those available and scans the serial of another;
+// the sale marks both sold and stock and the available serials agree.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { ipc } from '../lib/app.mjs';
+import { PIN_ADMIN, abrirPuntoDeVenta, escanear, lineaDe, lineas, stockDe, tiendaAbierta, totalEnPantalla, ventasDelDia } from '../lib/punto_venta.mjs';
+
+describe('un producto que se vende por número de serie', () => {
+  let tienda;
+  let nav;
+  let celular;
+  before(async () => {
+    tienda = await tiendaAbierta({
+      productos: {
+        CELULAR: { codigo_barras: '7861234500017', precio_venta: 150, stock_actual: 0, requiere_serie: true },
+      },
+    });
+    celular = tienda.ids.CELULAR;
+    // Registered by hand, the units with a serial enter stock.
+    await ipc(tienda.app, 'registrar_series', { productoId: celular, seriales: ['IMEI-111', 'IMEI-222', 'IMEI-333'], compraId: null });
+    assert.equal(await stockDe(tienda.app, celular), 3);
+    await ipc(tienda.app, 'crear_usuario', { usuario: { nombre: 'CAJERA ANA', pin: '1357', rol: 'CAJERO', permisos: null } });
+    nav = await abrirPuntoDeVenta(tienda.app, '1357');
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await tienda?.app.detener();
+    tienda?.visor.borrar();
+  });
+
+  it('la venta pide la serie de cada unidad: se escoge de las disponibles o se escanea', async () => {
+    const { page } = nav;
+    await page.clock.install();
+    await page.getByRole('button', { name: 'CELULAR', exact: true }).click();
+    const picker = page.getByRole('dialog', { name: '🔢 Número de serie - CELULAR' });
+    await picker.getByText('Escoja o escanee la serie de la unidad que vende:').waitFor();
+    assert.deepEqual(await picker.locator('.pv-opcion').allTextContents(), ['IMEI-111', 'IMEI-222', 'IMEI-333']);
+    await picker.getByRole('button', { name: 'IMEI-222' }).click();
+    await picker.waitFor({ state: 'detached' });
+    await lineaDe(page, 'CELULAR').getByTestId('series-linea').filter({ hasText: 'N.º de serie: IMEI-222' }).waitFor();
+
+    // The product's barcode opens the picker again; the serial in the cart is no longer offered.
+    await page.clock.fastForward(550);
+    await escanear(page, '7861234500017');
+    await picker.waitFor();
+    assert.deepEqual(await picker.locator('.pv-opcion').allTextContents(), ['IMEI-111', 'IMEI-333']);
+    const campo = picker.getByLabel('Número de serie');
+    await campo.fill('imei-999');
+    await campo.press('Enter');
+    await picker.getByRole('alert').filter({ hasText: 'La serie IMEI-999 no está disponible para CELULAR.' }).waitFor();
+    await campo.fill(' imei-333 ');
+    await campo.press('Enter');
+    await picker.waitFor({ state: 'detached' });
+    assert.equal(await lineas(page).count(), 2);
+    await page.getByTestId('series-linea').filter({ hasText: 'N.º de serie: IMEI-333' }).waitFor();
+    assert.equal(await totalEnPantalla(page), '$300.00');
+  });
+
+  it('la venta marca vendidas sus series y el stock queda igual a las disponibles', async () => {
+    const { page } = nav;
+    await page.keyboard.press('F9');
+    await page.getByTestId('venta-completada').waitFor();
+    const [v] = await ventasDelDia(tienda.app);
+    assert.equal(v.total, 300);
+    const app = tienda.app;
+    assert.deepEqual(nav.errores, []);
+    // The serials' list is the administrator's.
+    await ipc(app, 'iniciar_sesion', { pin: PIN_ADMIN, password: null, usuarioId: null });
+    const series = await ipc(app, 'listar_series_producto', { productoId: celular, estado: null });
+    assert.deepEqual(
+      series.map((s) => [s.serial, s.estado, s.venta_id]).sort(),
+      [
+        ['IMEI-111', 'DISPONIBLE', null],
+        ['IMEI-222', 'VENDIDO', v.id],
+        ['IMEI-333', 'VENDIDO', v.id],
+      ],
+    );
+    assert.equal(await stockDe(app, celular), 1);
+  });
+});

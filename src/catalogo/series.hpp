@@ -1,0 +1,86 @@
+#pragma once
+// The units of a product that requires serial numbers (`requiere_serie`) are
+// told apart one by one: each unit in stock is one serial DISPONIBLE, each unit
+// sold one serial VENDIDO with its sale. Wherever such a product's stock
+// moves (a sale, its void or return, a purchase, a registration of serials),
+// its serials move with it through these functions, so stock and available
+// serials agree. Every function needs the lock held and runs inside the
+// caller's transaction; a refusal leaves the caller to roll back.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/json.hpp"
+#include "db/database.hpp"
+
+namespace pos::series {
+
+// A serial as it is stored and compared: trimmed, in upper case.
+std::string normalizada(std::string_view s);
+
+// Whether the product's units are told by serial number. False for a product
+// that does not exist.
+bool requiere_serie(Conn& c, int64_t producto_id);
+
+// One line of a sale of a product, with the serials the person picked or
+// scanned for it.
+struct UnidadesVendidas {
+  int64_t producto_id = 0;
+  std::string producto_nombre;
+  double unidades = 0;  // base units: quantity x the unit's factor
+  const std::optional<std::vector<std::string>>* seriales = nullptr;
+  int64_t venta_id = 0;
+  int64_t venta_detalle_id = 0;
+  int64_t cliente_id = 1;
+};
+
+// Marks VENDIDO with the sale one available serial per unit of the line when
+// the product requires serials; does nothing for any other product. Refuses
+// (invalid) a quantity that is not whole, a count of serials other than the
+// units, a serial repeated, unknown for the product, or not available.
+Result<void> vender(Conn& c, const UnidadesVendidas& l);
+
+// A sold serial comes back DISPONIBLE and loses its sale, line, customer and
+// sale date; a serial in any other state is left as it is.
+void volver_a_disponible(Conn& c, int64_t serie_id);
+
+// The serials a voided sale had sold come back DISPONIBLE.
+void devolver_de_venta(Conn& c, int64_t venta_id);
+
+// A part of a sale line given back to stock: the line and its base units.
+struct UnidadesDevueltas {
+  int64_t venta_detalle_id = 0;
+  double unidades = 0;
+};
+
+// The serials of the units one request line of a return gives back to stock
+// (from one or more sale lines of its product) come back DISPONIBLE: the
+// named ones when the request names them, each one sold on those lines; else
+// each line's sold serials in the order of their text. Does nothing for a
+// product without serials. Refuses (invalid) a serial those lines did not
+// sell, a quantity that is not whole, or a count other than the units.
+Result<void> devolver_de_lineas(Conn& c, const std::vector<UnidadesDevueltas>& partes,
+                                const std::optional<std::vector<std::string>>& seriales);
+
+// Registers, with the purchase, one serial per unit bought of a product that
+// requires serials; does nothing for any other product. Refuses (invalid) a
+// quantity that is not whole, a count of serials other than the units, or a
+// serial repeated or already registered for the product.
+Result<void> ingresar_de_compra(Conn& c, int64_t producto_id, const std::string& producto_nombre, double unidades,
+                                const std::optional<std::vector<std::string>>& seriales, int64_t compra_id);
+
+// Units of a purchase of a product told by serial go back to the supplier
+// (the purchase voided, or goods of it returned): as many of the serials the
+// purchase registered and still available as the units, in the order of
+// their text, become DEVUELTO. Sold ones stay sold.
+void retirar_de_compra(Conn& c, int64_t compra_id, int64_t producto_id, double unidades);
+
+// After serials of a product that requires them were registered by hand:
+// units with a serial beyond what stock counts enter stock (a kardex entry
+// by `usuario`), so stock is never below the serials available. Products
+// that keep no stock are left as they are.
+void cubrir_stock_con_series(Conn& c, int64_t producto_id, const std::string& usuario);
+
+}  // namespace pos::series
