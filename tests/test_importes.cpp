@@ -15,6 +15,7 @@
 
 #include "huella_db.hpp"
 #include "reglas/cantidades.hpp"
+#include "support/argumentos_declarados.hpp"
 #include "test_ventas_fixture.hpp"
 #include "util/money.hpp"
 #include "ventas/ventas_comun.hpp"
@@ -447,33 +448,21 @@ TEST_F(ImportesFueraDeRango, PreciosYLimitesNegativos) {
 // The commands whose arguments carry a quantity (a field `cantidad`, at any
 // depth), read from the declarations, so a command added later is walked too.
 std::set<std::string> comandos_con_cantidad(const std::string& ts) {
-  std::map<std::string, std::string> cuerpos;  // interface -> its body
-  std::map<std::string, std::string> args_de;
-  std::istringstream in(ts);
-  std::string linea, actual;
-  while (std::getline(in, linea)) {
-    if (linea.starts_with("export interface ")) {
-      actual = linea.substr(17, linea.find(' ', 17) - 17);
-      continue;
-    }
-    if (linea == "}") actual.clear();
-    else if (!actual.empty()) cuerpos[actual] += linea + "\n";
-    if (const auto a = linea.find(": { args: "); linea.starts_with("  ") && a != std::string::npos)
-      args_de[linea.substr(2, a - 2)] = linea.substr(a + 10, linea.find(';', a) - a - 10);
-  }
+  const DeclaracionesTs d = leer_declaraciones_ts(ts);
   const std::regex nombre_tipo("[A-Z][A-Za-z0-9_]*");
   std::function<bool(const std::string&, std::set<std::string>&)> alcanza = [&](const std::string& tipo,
                                                                                 std::set<std::string>& vistos) {
-    if (!vistos.insert(tipo).second || !cuerpos.contains(tipo)) return false;
-    const std::string& cuerpo = cuerpos[tipo];
-    if (cuerpo.find("  cantidad: ") != std::string::npos || cuerpo.find("  cantidad?: ") != std::string::npos)
-      return true;
-    for (std::sregex_iterator m(cuerpo.begin(), cuerpo.end(), nombre_tipo), fin; m != fin; ++m)
-      if (alcanza(m->str(), vistos)) return true;
+    auto it = d.interfaces.find(tipo);
+    if (!vistos.insert(tipo).second || it == d.interfaces.end()) return false;
+    for (const auto& campo : it->second) {
+      if (campo.starts_with("  cantidad: ") || campo.starts_with("  cantidad?: ")) return true;
+      for (std::sregex_iterator m(campo.begin(), campo.end(), nombre_tipo), fin; m != fin; ++m)
+        if (alcanza(m->str(), vistos)) return true;
+    }
     return false;
   };
   std::set<std::string> out;
-  for (const auto& [nombre, args] : args_de) {
+  for (const auto& [nombre, args] : d.args_de) {
     std::set<std::string> vistos;
     if (alcanza(args, vistos)) out.insert(nombre);
   }

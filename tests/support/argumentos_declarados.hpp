@@ -17,16 +17,21 @@ struct CampoDeclarado {
   bool opcional = false;
 };
 
-// Command name -> its argument fields, read from `ts` (CommandRegistry::typescript()).
-inline std::map<std::string, std::vector<CampoDeclarado>> campos_de_comandos(const std::string& ts) {
-  std::map<std::string, std::vector<CampoDeclarado>> interfaces;
+// The generated TypeScript read into its parts: each interface's field lines
+// as written ("  clave?: tipo;"), and each command's argument interface.
+struct DeclaracionesTs {
+  std::map<std::string, std::vector<std::string>> interfaces;
   std::map<std::string, std::string> args_de;
+};
+
+inline DeclaracionesTs leer_declaraciones_ts(const std::string& ts) {
+  DeclaracionesTs d;
   std::istringstream in(ts);
   std::string linea, actual;
   while (std::getline(in, linea)) {
     if (linea.starts_with("export interface ")) {
       actual = linea.substr(17, linea.find(' ', 17) - 17);
-      interfaces[actual];
+      d.interfaces[actual];
       continue;
     }
     if (!actual.empty() && linea == "}") {
@@ -35,10 +40,23 @@ inline std::map<std::string, std::vector<CampoDeclarado>> campos_de_comandos(con
     }
     // "  name: { args: XArgs; result: ... };" in the Comandos map.
     if (const auto a = linea.find(": { args: "); linea.starts_with("  ") && a != std::string::npos) {
-      args_de[linea.substr(2, a - 2)] = linea.substr(a + 10, linea.find(';', a) - a - 10);
+      d.args_de[linea.substr(2, a - 2)] = linea.substr(a + 10, linea.find(';', a) - a - 10);
       continue;
     }
-    if (!actual.empty() && linea.starts_with("  ")) {
+    if (!actual.empty() && linea.starts_with("  ")) d.interfaces[actual].push_back(linea);
+  }
+  return d;
+}
+
+// Command name -> its argument fields, read from `ts` (CommandRegistry::typescript()).
+inline std::map<std::string, std::vector<CampoDeclarado>> campos_de_comandos(const std::string& ts) {
+  const DeclaracionesTs d = leer_declaraciones_ts(ts);
+  std::map<std::string, std::vector<CampoDeclarado>> out;
+  for (const auto& [nombre, args] : d.args_de) {
+    auto& campos = out[nombre];
+    auto it = d.interfaces.find(args);
+    if (it == d.interfaces.end()) continue;
+    for (const auto& linea : it->second) {
       const auto dos = linea.find(": ");
       if (dos == std::string::npos) continue;
       CampoDeclarado c{linea.substr(2, dos - 2), linea.substr(dos + 2, linea.size() - dos - 3)};
@@ -46,11 +64,9 @@ inline std::map<std::string, std::vector<CampoDeclarado>> campos_de_comandos(con
         c.clave.pop_back();
         c.opcional = true;
       }
-      interfaces[actual].push_back(std::move(c));
+      campos.push_back(std::move(c));
     }
   }
-  std::map<std::string, std::vector<CampoDeclarado>> out;
-  for (const auto& [nombre, args] : args_de) out[nombre] = interfaces[args];
   return out;
 }
 
