@@ -22,11 +22,13 @@ class Compras : public PosTest {
     sql("INSERT INTO proveedores (id, ruc, nombre) VALUES (1, '1790012344001', 'Distribuidora Sur')");
   }
 
-  // A product with its stock and costs as a catalogue might hold them.
-  int64_t producto(const std::string& nombre, double stock, double precio_costo, double costo_promedio = 0) {
-    sql("INSERT INTO productos (codigo, nombre, precio_costo, costo_promedio, precio_venta, stock_actual) VALUES ('" +
-        nombre + "', '" + nombre + "', " + std::to_string(precio_costo) + ", " + std::to_string(costo_promedio) +
-        ", 10, " + std::to_string(stock) + ")");
+  // A product with its stock and costs as a catalogue might hold them,
+  // counted in `unidad` ("KG" for one bought in fractions).
+  int64_t producto(const std::string& nombre, double stock, double precio_costo, double costo_promedio = 0,
+                   const std::string& unidad = "UND") {
+    sql("INSERT INTO productos (codigo, nombre, precio_costo, costo_promedio, precio_venta, stock_actual, unidad_medida) "
+        "VALUES ('" + nombre + "', '" + nombre + "', " + std::to_string(precio_costo) + ", " +
+        std::to_string(costo_promedio) + ", 10, " + std::to_string(stock) + ", '" + unidad + "')");
     return sql_int("SELECT MAX(id) FROM productos");
   }
 
@@ -233,7 +235,7 @@ const std::string kSinAutorizacion =
     "Ingrese el número de autorización del comprobante del proveedor: 10 dígitos si es impreso, 49 si es electrónico";
 
 TEST_F(Compras, DocumentoYFormaDePago) {
-  const int64_t p = producto("Te", 0, 0);
+  const int64_t p = producto("Te", 0, 0, 0, "KG");
   auto r = registrar({item(p, 1, 1)}, {{"tipo_documento", " factura "}, {"numero_factura", " 001-001-9 "},
                                        {"fecha_emision", "07/02/2025"}});
   EXPECT_EQ(r["compra"]["tipo_documento"], "FACTURA");
@@ -319,7 +321,7 @@ TEST_F(Compras, UsuarioDeLaSesion) {
 // invoice. A day the calendar lacks is refused (it would fall in no month of
 // the ATS); the day/month/year and year-month-day forms of a real day pass.
 TEST_F(Compras, FechaDeDocumentoQueNoExisteSeRechaza) {
-  const int64_t p = producto("Te", 0, 0);
+  const int64_t p = producto("Te", 0, 0, 0, "KG");
   const int64_t compra_id = registrar({item(p, 5, 1)})["compra"]["id"].get<int64_t>();
   const int64_t linea = sql_int("SELECT id FROM compra_detalles WHERE compra_id = " + std::to_string(compra_id));
   int n = 0;
@@ -353,7 +355,7 @@ TEST_F(Compras, FechaDeDocumentoQueNoExisteSeRechaza) {
 // the authority issued: refused where it is typed, the purchase, the
 // supplier's credit note of a return and the import of its invoice.
 TEST_F(Compras, NumeroDeProveedorConEstablecimientoCeroSeRechaza) {
-  const int64_t p = producto("Te", 0, 0);
+  const int64_t p = producto("Te", 0, 0, 0, "KG");
   const int64_t compra_id = registrar({item(p, 5, 1)})["compra"]["id"].get<int64_t>();
   const int64_t linea = sql_int("SELECT id FROM compra_detalles WHERE compra_id = " + std::to_string(compra_id));
   auto intentar = [&](const std::string& comando, const std::string& numero) {
@@ -385,7 +387,7 @@ TEST_F(Compras, NumeroDeProveedorConEstablecimientoCeroSeRechaza) {
 // VAT; a line stored without a rate (older versions) the purchase's average.
 TEST_F(Compras, DevolucionConElIvaDeCadaLinea) {
   const int64_t pan = producto("Pan", 0, 0);
-  const int64_t jabon = producto("Jabon", 0, 0);
+  const int64_t jabon = producto("Jabon", 0, 0, 0, "KG");
   auto r = registrar({item(pan, 10, 1, 0), item(jabon, 10, 1, 15)});
   const int64_t id = r["compra"]["id"].get<int64_t>();
   const int64_t l_pan = r["detalles"][0]["id"].get<int64_t>();
@@ -532,7 +534,7 @@ TEST_F(Compras, GuardaDeStockSumaLasLineasDeUnProducto) {
 }
 
 TEST_F(Compras, CantidadesDeUnaDevolucion) {
-  const int64_t p = producto("Jabon", 0, 0);
+  const int64_t p = producto("Jabon", 0, 0, 0, "KG");
   auto r = registrar({item(p, 5, 2)});
   const int64_t id = r["compra"]["id"].get<int64_t>();
   const int64_t linea = r["detalles"][0]["id"].get<int64_t>();

@@ -32,7 +32,7 @@ class EmisionNotasGuias : public EmisionSriTest {
     // The credit-note schema that checks signatures predates the RIMPE legends.
     config("regimen", "GENERAL");
     martillo_ = producto("Martillo <uña>", 100, 3, {{"codigo", "MAR-1"}, {"iva_porcentaje", 15.0}});
-    clavos_ = producto("Clavos", 100, 0.01);
+    clavos_ = producto("Clavos", 100, 0.01, {{"unidad_medida", "KG"}});
     producto_actualizado(clavos_, {{"codigo", nullptr}});  // its code cleared on the product's form
     cliente_ = cliente("Constructora Pérez");
     sql("UPDATE clientes SET tipo_identificacion = 'RUC', identificacion = '1790011111001', direccion = 'Calle Sur', "

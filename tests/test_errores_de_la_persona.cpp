@@ -19,7 +19,7 @@ class ErroresDeLaPersona : public TiendaTest {};
 
 TEST_F(ErroresDeLaPersona, TablaDeEntradasQueLaPersonaCorrige) {
   sesion_admin();
-  int64_t p = producto_nuevo("Arroz", 1.25, 998);
+  int64_t p = producto_nuevo("Arroz", 1.25, 998, 1, {{"unidad_medida", "KG"}});
   caja_abierta(0);
   // A supplier to search among: an empty table never reads the pattern.
   sql("INSERT INTO proveedores (nombre) VALUES ('Molinos del Sur')");

@@ -148,7 +148,7 @@ TEST_F(Guias, CicloDeVidaConElStockEnCadaPaso) {
 // its 0.1695 of VAT is stored as 0.17 and 1.30, on registration and when a
 // delivery with fewer units received recomputes it.
 TEST_F(Guias, ImportesGuardadosAlCentavo) {
-  int64_t a = producto("Clavo", 100), b = producto("Alambre", 100);
+  int64_t a = producto("Clavo", 100), b = producto("Alambre", 100, 1, {{"unidad_medida", "KG"}});
   int64_t g = registrar_id(guia(json::array({linea(a, 1, 1.13, 15)})));
   EXPECT_EQ(num_col(g, "iva"), 0.17);
   EXPECT_EQ(num_col(g, "total"), 1.30);
@@ -284,7 +284,7 @@ TEST_F(Guias, ConversionACreditoSeGuardaComoCreditoYNoEntraAlEfectivo) {
 // Invoiced on credit, the guide's customer owes its total: only within what
 // the customer's record allows, as any sale on credit.
 TEST_F(Guias, ConversionACreditoSoloParaQuienTieneCredito) {
-  int64_t a = producto("Alambre", 100);
+  int64_t a = producto("Alambre", 100, 1, {{"unidad_medida", "KG"}});
   abrir_caja();
   const int64_t sin_credito = cliente("Sin Credito");
   const int64_t con_limite = cliente_con_credito("Con Limite", "", {{"limite_credito", 10}});
@@ -574,7 +574,7 @@ class GuiaPdf : public Guias {
 };
 
 TEST_F(GuiaPdf, SeLeeConPdftotext) {
-  int64_t a = producto("Cemento gris", 100, 1, {{"codigo", "CEM-50"}});
+  int64_t a = producto("Cemento gris", 100, 1, {{"codigo", "CEM-50"}, {"unidad_medida", "KG"}});
   auto v = guia(json::array({linea(a, 3, 8, 15), linea(a, 2.5, 1)}), 1.25);
   v["items"][1]["info_adicional"] = "sacos rotos";
   v["guia_placa"] = "PBC-0123";

@@ -3,10 +3,19 @@
 // with a clear text and writes nothing.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 
 #include "huella_db.hpp"
+#include "reglas/cantidades.hpp"
+#include "support/argumentos_declarados.hpp"
 #include "test_ventas_fixture.hpp"
 #include "util/money.hpp"
 #include "ventas/ventas_comun.hpp"
@@ -428,6 +437,233 @@ TEST_F(ImportesFueraDeRango, PreciosYLimitesNegativos) {
   }
   // Stock on hand may be below zero (sold before it was entered); 0 is a valid price.
   ok("crear_producto", {{"producto", con(con(con(base, "nombre", "Vendido antes"), "stock_actual", -3), "precio_venta", 0)}});
+}
+
+// ------------------------------------------------------------ whole pieces
+
+// The commands whose arguments carry a quantity (a field `cantidad`, at any
+// depth), read from the declarations, so a command added later is walked too.
+std::set<std::string> comandos_con_cantidad(const std::string& ts) {
+  const ClienteDeclarado d = leer_cliente_declarado(ts);
+  const std::regex nombre_tipo("[A-Z][A-Za-z0-9_]*");
+  std::function<bool(const std::string&, std::set<std::string>&)> alcanza = [&](const std::string& tipo,
+                                                                                std::set<std::string>& vistos) {
+    auto it = d.interfaces.find(tipo);
+    if (!vistos.insert(tipo).second || it == d.interfaces.end()) return false;
+    for (const auto& campo : it->second) {
+      if (campo.clave == "cantidad") return true;
+      for (std::sregex_iterator m(campo.tipo.begin(), campo.tipo.end(), nombre_tipo), fin; m != fin; ++m)
+        if (alcanza(m->str(), vistos)) return true;
+    }
+    return false;
+  };
+  std::set<std::string> out;
+  for (const auto& [nombre, args] : d.args_de) {
+    std::set<std::string> vistos;
+    if (alcanza(args, vistos)) out.insert(nombre);
+  }
+  return out;
+}
+
+class PiezasEnteras : public VentasTest {
+ protected:
+  PiezasEnteras() { abrir_caja(); }
+  int64_t proveedor() { return proveedor_ ? proveedor_ : (proveedor_ = proveedor_nuevo("Distribuidora")); }
+  int64_t cliente_guia() { return cliente_ ? cliente_ : (cliente_ = cliente("ANA")); }
+  int64_t guia(int64_t p) {
+    json v = pedido(json::array({linea(p, 3, 1)}));
+    v["cliente_id"] = cliente_guia();
+    return ok("guardar_guia_remision", json{{"venta", v}})["venta"]["id"].get<int64_t>();
+  }
+  int64_t factura(int64_t p) {
+    json v = pedido(json::array({linea(p, 3, 1)}));
+    v["tipo_documento"] = "FACTURA";
+    const int64_t id = vender_id(v);
+    sql("UPDATE ventas SET estado_sri = 'AUTORIZADA' WHERE id = " + std::to_string(id));
+    return id;
+  }
+  int64_t orden() {
+    return orden_servicio_nueva({{"equipo_descripcion", "Equipo " + std::to_string(++ordenes_)},
+                                 {"problema_reportado", "No enciende"}});
+  }
+  std::string numero() { return fmt::format("001-001-{:09d}", ++documentos_); }
+  int64_t proveedor_ = 0, cliente_ = 0;
+  int ordenes_ = 0, documentos_ = 0;
+};
+
+// A product counted in pieces moves in whole pieces wherever a quantity of
+// it is typed: sales, drafts, quotations, delivery notes, returns and credit
+// notes, purchases, their returns and XML imports, stock movements and
+// adjustments, transfers, lots and service orders. A product weighed or
+// measured takes the fraction, and so does a service. Before, a return of
+// 0.01 of a bottle was stored (stock 65.01). The table is walked against the
+// declarations: a command that takes a quantity and is neither here nor
+// among the exempt fails.
+TEST_F(PiezasEnteras, UnProductoPorUnidadesNoSeFracciona) {
+  using Paso = std::function<Result<json>(int64_t producto, double cantidad)>;
+  auto venta = [&](int64_t p, double q) { return json{{"venta", pedido(json::array({linea(p, q, 1)}))}}; };
+  const std::map<std::string, Paso> casos = {
+      {"registrar_venta", [&](int64_t p, double q) { return invoke("registrar_venta", venta(p, q)); }},
+      {"guardar_borrador", [&](int64_t p, double q) { return invoke("guardar_borrador", venta(p, q)); }},
+      {"guardar_cotizacion", [&](int64_t p, double q) { return invoke("guardar_cotizacion", venta(p, q)); }},
+      {"guardar_guia_remision",
+       [&](int64_t p, double q) {
+         json v = venta(p, q);
+         v["venta"]["cliente_id"] = cliente_guia();
+         return invoke("guardar_guia_remision", v);
+       }},
+      {"cambiar_estado_guia",
+       [&](int64_t p, double q) {
+         return invoke("cambiar_estado_guia", {{"guiaId", guia(p)}, {"nuevoEstado", "ENTREGADA"},
+                                               {"itemsRecibidos", json::array({{{"producto_id", p}, {"cantidad", q}}})}});
+       }},
+      {"convertir_guia_a_venta",
+       [&](int64_t p, double q) {
+         return invoke("convertir_guia_a_venta",
+                       {{"guiaId", guia(p)}, {"formaPago", "EFECTIVO"}, {"montoRecibido", 10},
+                        {"itemsOverride",
+                         json::array({{{"producto_id", p}, {"precio_unitario", 1}, {"descuento", 0}, {"cantidad", q}}})}});
+       }},
+      {"registrar_nota_credito",
+       [&](int64_t p, double q) {
+         return invoke("registrar_nota_credito",
+                       {{"nota", {{"venta_id", factura(p)}, {"motivo", "devuelve"},
+                                  {"items", json::array({{{"producto_id", p}, {"cantidad", q}, {"precio_unitario", 1}}})}}}});
+       }},
+      // Its items are read loosely (unknown[] to the declarations), so the
+      // walk cannot see their quantity: listed by hand, as is its preview.
+      {"crear_devolucion_interna",
+       [&](int64_t p, double q) {
+         const int64_t v = vender_id(pedido(json::array({linea(p, 3, 1)})));
+         return invoke("crear_devolucion_interna", {{"ventaId", v}, {"motivo", "devuelve"},
+                                                    {"items", json::array({{{"producto_id", p}, {"cantidad", q}}})}});
+       }},
+      {"calcular_devolucion",
+       [&](int64_t p, double q) {
+         const int64_t v = vender_id(pedido(json::array({linea(p, 3, 1)})));
+         return invoke("calcular_devolucion",
+                       {{"ventaId", v}, {"items", json::array({{{"producto_id", p}, {"cantidad", q}}})}});
+       }},
+      {"registrar_compra",
+       [&](int64_t p, double q) {
+         return invoke("registrar_compra",
+                       {{"compra", {{"proveedor_id", proveedor()}, {"forma_pago", "EFECTIVO"}, {"es_credito", false},
+                                    {"autorizacion", "1234567890"}, {"numero_factura", numero()},
+                                    {"items", json::array({{{"producto_id", p}, {"cantidad", q}, {"precio_unitario", 1},
+                                                            {"iva_porcentaje", 0}}})}}}});
+       }},
+      {"registrar_devolucion_compra",
+       [&](int64_t p, double q) {
+         const int64_t c = compra_nueva(proveedor(), p, 3, 1);
+         const int64_t l = sql_int("SELECT id FROM compra_detalles WHERE compra_id = " + std::to_string(c));
+         return invoke("registrar_devolucion_compra",
+                       {{"input", {{"compra_id", c}, {"numero_nc", numero()},
+                                   {"items", json::array({{{"compra_detalle_id", l}, {"cantidad", q}}})}}}});
+       }},
+      {"importar_xml_compra",
+       [&](int64_t p, double q) {
+         return invoke("importar_xml_compra",
+                       {{"input", {{"proveedor_id", proveedor()}, {"numero_factura", numero()},
+                                   {"fecha_emision", "30/11/2026"}, {"forma_pago", "EFECTIVO"},
+                                   {"items_mapeados", json::array({{{"accion", "producto_existente"}, {"producto_id", p},
+                                                                    {"descripcion", "linea"}, {"cantidad", q},
+                                                                    {"precio_unitario", 1}, {"iva_porcentaje", 0},
+                                                                    {"subtotal", round_cents(q)}}})}}}});
+       }},
+      {"registrar_movimiento",
+       [&](int64_t p, double q) {
+         return invoke("registrar_movimiento", {{"productoId", p}, {"tipo", "AJUSTE"}, {"cantidad", q}});
+       }},
+      {"crear_transferencia",
+       [&](int64_t p, double q) {
+         const int64_t a = establecimiento_nuevo(fmt::format("{:03d}", 100 + ++documentos_), "Origen");
+         const int64_t b = establecimiento_nuevo(fmt::format("{:03d}", 100 + ++documentos_), "Destino");
+         stock_en_establecimiento(p, a, 10, 0);
+         return invoke("crear_transferencia", {{"productoId", p}, {"origenEstablecimientoId", a},
+                                               {"destinoEstablecimientoId", b}, {"cantidad", q}});
+       }},
+      {"registrar_lote_caducidad",
+       [&](int64_t p, double q) {
+         return invoke("registrar_lote_caducidad", {{"productoId", p}, {"fechaCaducidad", "2027-01-31"}, {"cantidad", q}});
+       }},
+      {"ajustar_cantidad_lote",
+       [&](int64_t p, double q) {
+         return invoke("ajustar_cantidad_lote", {{"loteId", lote(p, "2027-01-31", 3)}, {"cantidad", q}});
+       }},
+      {"st_agregar_item_orden",
+       [&](int64_t p, double q) {
+         return invoke("st_agregar_item_orden", {{"ordenId", orden()}, {"productoId", p}, {"descripcion", "Repuesto"},
+                                                 {"cantidad", q}, {"precioUnitario", 1}});
+       }},
+      {"st_actualizar_item_orden",
+       [&](int64_t p, double q) {
+         const int64_t o = orden();
+         ok("st_agregar_item_orden",
+            {{"ordenId", o}, {"productoId", p}, {"descripcion", "Repuesto"}, {"cantidad", 1}, {"precioUnitario", 1}});
+         const int64_t i = sql_int("SELECT MAX(id) FROM orden_servicio_items");
+         return invoke("st_actualizar_item_orden", {{"itemId", i}, {"descripcion", "Repuesto"}, {"cantidad", q},
+                                                    {"precioUnitario", 1}, {"ivaPorcentaje", 0}});
+       }},
+  };
+  // Quantities that are not pieces handed over.
+  const std::set<std::string> exentos = {
+      "contabilidad_calcular_liquidacion_compra",  // lines typed by hand, no product, no stock
+      "contabilidad_crear_liquidacion_compra",
+      "reservar_secuenciales",  // a count of document numbers
+      // What one combo uses of a component: a menu for two may pour half a
+      // bottle; the combo itself is sold in whole pieces.
+      "guardar_combo_estructura",
+      "guardar_producto_completo",  // its lots are registrar_lote_caducidad's, its combo guardar_combo_estructura's
+      // A table may order half a dish, and a bill's part sells a share of one.
+      "rest_agregar_item",
+      "rest_actualizar_item_cantidad",
+  };
+  const auto con_cantidad = comandos_con_cantidad(reg_.typescript());
+  for (const char* nombre : {"registrar_venta", "registrar_nota_credito", "registrar_compra", "registrar_movimiento"})
+    EXPECT_TRUE(con_cantidad.contains(nombre)) << nombre;
+  for (const auto& nombre : con_cantidad)
+    EXPECT_TRUE(casos.contains(nombre) || exentos.contains(nombre)) << nombre << " takes a quantity and is not walked";
+
+  const int64_t botella = producto("Botella", 100);
+  const int64_t sixpack = producto("Cerveza", 100, 1, {{"unidad_medida", "6pk"}});
+  const int64_t queso = producto("Queso", 100, 1, {{"unidad_medida", "KG"}});
+  const int64_t mano_de_obra = producto("Mano de obra", 0, 0, {{"es_servicio", true}});
+  for (const auto& [nombre, paso] : casos) {
+    SCOPED_TRACE(nombre);
+    for (int64_t pieza : {botella, sixpack}) {
+      auto r = paso(pieza, 0.5);
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error().tipo, TipoError::Invalido);
+      EXPECT_EQ(r.error().texto(), fmt::format("El producto '{}' se vende por unidades enteras: ingrese una cantidad "
+                                               "sin decimales (se indicó 0.5).",
+                                               pieza == botella ? "Botella" : "Cerveza"));
+    }
+    // What is weighed takes a fraction; a whole number of pieces passes.
+    for (int64_t p : {queso, botella}) {
+      auto r = paso(p, p == queso ? 0.25 : 2);
+      EXPECT_TRUE(r.has_value()) << r.error().texto();
+    }
+    if (nombre == "registrar_venta" || nombre == "st_agregar_item_orden") {
+      auto r = paso(mano_de_obra, 1.5);
+      EXPECT_TRUE(r.has_value()) << r.error().texto();
+    }
+  }
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM movimientos_inventario WHERE producto_id IN (" + std::to_string(botella) +
+                    "," + std::to_string(sixpack) + ") AND ABS(cantidad - ROUND(cantidad)) > 0.000001"),
+            0);
+}
+
+// The rule on its own: piece units whatever their case and blanks; measures
+// and units it does not know take fractions; a whole quantity never refuses.
+TEST(PiezasEnterasRegla, UnidadesYCantidades) {
+  for (const char* u : {"UND", "und", " Unidad ", "", "CJ", "caja", "Docena", "PAQ"})
+    EXPECT_TRUE(reglas::se_cuenta_por_piezas(u)) << u;
+  for (const char* u : {"KG", "kg", "LB", "LT", "MT", "GR", "ML", "Galón", "m2"})
+    EXPECT_FALSE(reglas::se_cuenta_por_piezas(u)) << u;
+  EXPECT_FALSE(reglas::cantidad_no_entera("Botella", 3));
+  EXPECT_FALSE(reglas::cantidad_no_entera("Botella", 0.1 + 0.2 + 2.7));  // 3, as a double adds it
+  EXPECT_EQ(reglas::cantidad_no_entera("Botella", 0.01).value_or(""),
+            "El producto 'Botella' se vende por unidades enteras: ingrese una cantidad sin decimales (se indicó 0.01).");
 }
 
 }  // namespace

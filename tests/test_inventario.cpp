@@ -93,7 +93,7 @@ TEST_F(Inventario, ElStockYElKardexGuardanMilesimasDeLaUnidad) {
       {"SALIDA", 0.3, -0.3, 0},         {"ENTRADA", 1.0 / 3, 0.333, 0.333}, {"ENTRADA", 2.0 / 3, 0.667, 1},
       {"SALIDA", 0.0004, 0, 1},         {"AJUSTE", 204.00000000000003, 203, 204},
   };
-  const int64_t p = producto("Harina", 0);
+  const int64_t p = producto("Harina", 0, 1, {{"unidad_medida", "KG"}});
   for (const auto& paso : pasos) {
     SCOPED_TRACE(std::string(paso.tipo) + " " + num(paso.cantidad));
     auto m = ok("registrar_movimiento", mover(p, paso.tipo, paso.cantidad));
@@ -449,7 +449,7 @@ class TransferenciasDelKardex : public Inventario {
   TransferenciasDelKardex() {
     matriz = establecimiento("101", "Matriz");
     bodega = establecimiento("102", "Bodega");
-    p = producto("Cemento", 20);
+    p = producto("Cemento", 20, 1, {{"unidad_medida", "KG"}});
     // 12 of its 20 units in the head office, the rest never split, as an
     // older version left a shop that turned multi-store.
     stock_en_establecimiento_antiguo(p, matriz, 12, 4);

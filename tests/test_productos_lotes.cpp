@@ -9,9 +9,10 @@ namespace {
 
 class Lotes : public PosTest {
  protected:
-  int64_t producto(double stock = 0, const std::string& nombre = "Prod", const std::string& codigo = "") {
+  int64_t producto(double stock = 0, const std::string& nombre = "Prod", const std::string& codigo = "",
+                   const std::string& unidad = "UND") {
     json p = {{"nombre", nombre},     {"precio_costo", 1.0}, {"precio_venta", 2.0},  {"iva_porcentaje", 0.0},
-              {"incluye_iva", false}, {"stock_actual", stock}, {"stock_minimo", 0.0}, {"unidad_medida", "UND"},
+              {"incluye_iva", false}, {"stock_actual", stock}, {"stock_minimo", 0.0}, {"unidad_medida", unidad},
               {"es_servicio", false}, {"activo", true}};
     if (!codigo.empty()) p["codigo"] = codigo;
     return ok("crear_producto", {{"producto", p}}).get<int64_t>();
@@ -324,7 +325,7 @@ TEST_F(SeriesVendidas, RegistrarSeriesPoneEnStockLasUnidadesQueNoContaba) {
 // ---------------------------------------------------------------- lots of a product
 
 TEST_F(Lotes, LotesDeUnProductoAjusteYBorrado) {
-  int64_t p = producto(30);
+  int64_t p = producto(30, "Prod", "", "KG");  // weighed: a lot may hold 12.5
   int64_t tarde = lote_directo(p, "2025-01-31", 5);
   int64_t pronto = lote_directo(p, "2024-12-01", 3);
   auto l = ok("listar_lotes_producto", {{"productoId", p}});

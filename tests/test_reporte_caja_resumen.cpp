@@ -18,7 +18,7 @@ class ResumenCaja : public TiendaTest {
   ResumenCaja() {
     sesion_admin();
     configurar({{"nombre_negocio", "Bazar Ñandú"}});
-    producto_ = producto_nuevo("Cola", 1, 10000);
+    producto_ = producto_nuevo("Cola", 1, 10000, 1, {{"unidad_medida", "LT"}});
   }
 
   // The lines of a sale of `total` units of one dollar each.
@@ -194,7 +194,7 @@ TEST_F(ResumenCaja, MovimientosListasYFormaDelRegistro) {
   const int64_t pichincha = cuenta_banco_nueva("Banco Pichincha",
                                                {{"tipo_cuenta", "AHORROS"}, {"numero_cuenta", "123"}, {"titular", "Yo"}});
   const int64_t otro_banco = cuenta_banco_nueva("Banco Cerrado");
-  const int64_t cola = producto_nuevo("Cola", 2.5, 100, 1, {{"categoria_id", categoria_nueva("Bebidas")}});
+  const int64_t cola = producto_nuevo("Cola", 2.5, 100, 1, {{"categoria_id", categoria_nueva("Bebidas")}, {"unidad_medida", "LT"}});
   const int64_t pan = producto_nuevo("Pan", 1, 100);
   // An expense of no session.
   const int64_t otro_gasto = gasto_nuevo("Otra sesión", 50, {{"categoria", "X"}});

@@ -206,7 +206,7 @@ TEST_F(ReportesInventario, KardexDeVariosProductos) {
   int64_t bebidas = categoria_nueva("Bebidas");
   int64_t aseo = categoria_nueva("Aseo");
   int64_t cola = articulo("Cola", 0, 2.5, 2, {{"categoria_id", bebidas}});
-  int64_t jabon = articulo("Jabon", 0, 0.3, 2, {{"categoria_id", aseo}});
+  int64_t jabon = articulo("Jabon", 0, 0.3, 2, {{"categoria_id", aseo}, {"unidad_medida", "KG"}});
   // A fixed combo whose components were never saved: its sale moves no stock
   // and leaves a movement of its own saying so.
   int64_t suelto = articulo("Suelto", 0, 1, 2, {{"tipo_producto", "COMBO_FIJO"}});

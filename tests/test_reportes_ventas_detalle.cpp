@@ -315,7 +315,8 @@ class ReportesPorCajero : public ReportesVentasDetalle {
 
 TEST_F(ReportesPorCajero, CifrasDeCadaCajero) {
   // Cola without VAT, bread at 15 %, tea without VAT.
-  int64_t cola = producto("Cola"), pan = producto("Pan", 100, 1, {{"iva_porcentaje", 15.0}}), te = producto("Te");
+  int64_t cola = producto("Cola", 100, 1, {{"unidad_medida", "LT"}}),
+          pan = producto("Pan", 100, 1, {{"iva_porcentaje", 15.0}, {"unidad_medida", "KG"}}), te = producto("Te", 100, 1, {{"unidad_medida", "KG"}});
   const int64_t cliente = cliente_con_credito("Cliente Fiel");
   // The month's cash sessions, each closed by who counted it with the
   // difference the count left: closed by the user in the range (by name, or

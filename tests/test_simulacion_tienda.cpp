@@ -2152,6 +2152,63 @@ class SimulacionTienda : public EmisionSriTest {
 
   // ------------------------------------------------------------ the run
 
+  // ------------------------------------------------------------ closed months and credit limits
+
+  // What the month's reports say, as a person reads them: sales, returns,
+  // expenses and VAT of the period.
+  json cifras_del_mes(const std::string& mes, const std::string& ultimo_dia) {
+    const std::string desde = mes + "-01";
+    const int anio = std::stoi(mes.substr(0, 4)), m = std::stoi(mes.substr(5, 2));
+    json c = json::object();
+    if (auto r = exigir(ventana(), "resumen_periodo", {{"fechaInicio", desde}, {"fechaFin", ultimo_dia}}))
+      for (const char* k : {"total_ventas", "num_ventas", "total_gastos"}) c[std::string("resumen.") + k] = (*r)[k];
+    if (auto r = exigir(ventana(), "reporte_utilidad", {{"fechaInicio", desde}, {"fechaHasta", ultimo_dia}}))
+      for (const char* k : {"ventas_brutas", "num_ventas", "total_gastos", "total_devoluciones"})
+        c[std::string("utilidad.") + k] = (*r)[k];
+    if (auto r = exigir(ventana(), "reporte_iva_mensual", {{"anio", anio}, {"mes", m}}))
+      for (const char* k : {"ventas_0", "iva_ventas", "nc_base", "nc_iva", "iva_compras", "ventas_por_tarifa"})
+        c[std::string("iva.") + k] = (*r)[k];
+    return c;
+  }
+
+  // A closed month asked again after the later months' sales, returns,
+  // payments and purchases gives the figures it gave at its close, and
+  // those the ledger keeps for it (events counted in the month they
+  // happened).
+  void meses_cerrados_otra_vez() {
+    for (const auto& [mes, ultimo_dia, al_cerrar] : meses_cerrados_) {
+      paso_ = "semilla " + std::to_string(semilla_) + ", el mes " + mes + " pedido otra vez";
+      const json ahora = cifras_del_mes(mes, ultimo_dia);
+      for (const auto& [k, v] : al_cerrar.items())
+        EXPECT_EQ(ahora.value(k, json()), v) << paso_ << ": " << k << " changed after the month closed";
+      reportes_del_mes(mes, ultimo_dia);
+      ++hechos_["mes cerrado pedido otra vez"];
+    }
+  }
+
+  // A customer who may owe 5.00 and no more is refused a credit sale of
+  // 10.00, and the refusal records nothing the ledger does not hold.
+  void credito_sobre_el_limite() {
+    paso_ = "semilla " + std::to_string(semilla_) + ", crédito sobre el límite, " + dia_;
+    const int64_t cliente = cliente_nuevo("Cliente con tope", cedula_valida(60), {{"permite_credito", true},
+                                                                                   {"limite_credito", 5.0}});
+    const auto& p = libro_.productos[4];  // Gaseosa, 1.00 with VAT inside
+    json items = json::array({linea(p.id, 10, std::round(a_dolares(p.precio) / (1 + p.iva / 100.0) * 1e6) / 1e6, p.iva)});
+    json venta = pedido(items, "CREDITO");
+    venta["es_fiado"] = true;
+    venta["cliente_id"] = cliente;
+    rechazado(ventana(), "registrar_venta", {{"venta", venta}},
+              "La venta a crédito de $10.00 supera el crédito disponible de 'Cliente con tope': su límite es $5.00, "
+              "ya debe $0.00 y le quedan $5.00.");
+    ++hechos_["venta a crédito sobre el límite rechazada"];
+  }
+
+  struct MesCerrado {
+    std::string mes, ultimo_dia;
+    json cifras;
+  };
+  std::vector<MesCerrado> meses_cerrados_;
+
   void correr(uint64_t semilla, int dias) {
     semilla_ = semilla;
     std::mt19937_64 azar(semilla);
@@ -2173,6 +2230,7 @@ class SimulacionTienda : public EmisionSriTest {
       if (!mes_actual.empty() && dia_.substr(0, 7) != mes_actual) {
         cierre_del_mes(mes_actual, ayer);
         if (HasFailure()) return;
+        meses_cerrados_.push_back({mes_actual, ayer, cifras_del_mes(mes_actual, ayer)});
       }
       mes_actual = dia_.substr(0, 7);
       // The first morning each drawer starts with its change; later ones
@@ -2237,6 +2295,7 @@ class SimulacionTienda : public EmisionSriTest {
       ciclo_del_dia();
       comprobar_todo();
       if (HasFailure()) return;
+      if (d == 0) credito_sobre_el_limite();
       reloj::fijar(manana + 10 * 3600);
       paso_ = "semilla " + std::to_string(semilla) + ", cierre del " + dia_;
       cerrar_cajas();
@@ -2245,6 +2304,7 @@ class SimulacionTienda : public EmisionSriTest {
       if (HasFailure()) return;
     }
     if (!mes_actual.empty()) cierre_del_mes(mes_actual, dia_);
+    meses_cerrados_otra_vez();
     std::string resumen;
     for (const auto& [que, n] : hechos_) resumen += "  " + que + ": " + std::to_string(n) + "\n";
     std::cout << "Semilla " << semilla << ", " << dias << " días:\n" << resumen;

@@ -228,7 +228,7 @@ TEST_F(ImportesVenta, ImporteTotalEsLoCobradoConDescuentoDeVenta) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     json items = json::array();
-    for (const auto& l : c.lineas) items.push_back(linea(producto("p", 100, 1, {{"iva_porcentaje", l.iva}}), l.cantidad, l.precio, l.iva, l.descuento));
+    for (const auto& l : c.lineas) items.push_back(linea(producto("p", 100, 1, {{"iva_porcentaje", l.iva}, {"unidad_medida", "KG"}}), l.cantidad, l.precio, l.iva, l.descuento));
     int64_t id = vender_id(pedido(items, "EFECTIVO", 1000, c.descuento));
     const std::string venta = std::to_string(id);
 

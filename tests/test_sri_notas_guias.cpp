@@ -70,7 +70,7 @@ TEST_F(DocumentosSri, NotaDeCreditoDeFacturaConDescuentoDeVentaNoSuperaLaFactura
     std::vector<int64_t> productos;
     json items = json::array();
     for (const auto& l : caso.lineas) {
-      productos.push_back(producto("Art", 100, 1, {{"iva_porcentaje", l.iva}}));
+      productos.push_back(producto("Art", 100, 1, {{"iva_porcentaje", l.iva}, {"unidad_medida", "KG"}}));
       items.push_back(linea(productos.back(), l.cantidad, l.precio, l.iva, l.descuento));
     }
     auto facturar = [&] {
@@ -228,7 +228,7 @@ TEST_F(DocumentosSri, NotaDeCreditoCadaLineaASuTarifaYValidaContraElEsquema) {
 }
 
 TEST_F(DocumentosSri, GuiaDeRemisionDatosYEsquema) {
-  int64_t a = producto("Cemento", 100, 1, {{"codigo", "CEM"}}), b = producto("Arena");
+  int64_t a = producto("Cemento", 100, 1, {{"codigo", "CEM"}}), b = producto("Arena", 100, 1, {{"unidad_medida", "KG"}});
   producto_actualizado(b, {{"codigo", nullptr}});  // its code cleared on the product's form
   int64_t cli = cliente("Constructora", "  ", {{"direccion", "Calle Sur"}});
   json v = pedido(json::array({linea(a, 10, 8), linea(b, 2.5, 1)}));

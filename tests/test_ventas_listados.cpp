@@ -733,9 +733,11 @@ class MasVendidos : public VentasTest {
 // every line answers, and the kept running totals stay in step with the lines.
 TEST_F(MasVendidos, TotalesAlDiaDanLaMismaRespuestaQueLasLineas) {
   // Created first so that a tie at 0.1 puts it ahead of `decimal`.
-  int64_t empate = producto("Empate");
-  int64_t decimal = producto("Decimal");
-  int64_t pan = producto("Pan"), leche = producto("Leche"), queso = producto("Queso"), arroz = producto("Arroz");
+  // Sold by weight: the ranking counts fractions of their unit.
+  const json kGranel = {{"unidad_medida", "KG"}};
+  int64_t empate = producto("Empate", 100, 1, kGranel);
+  int64_t decimal = producto("Decimal", 100, 1, kGranel);
+  int64_t pan = producto("Pan", 100, 1, kGranel), leche = producto("Leche", 100, 1, kGranel), queso = producto("Queso", 100, 1, kGranel), arroz = producto("Arroz", 100, 1, kGranel);
   int64_t inactivo = producto("Inactivo"), servicio = producto("Servicio", 0, 0, {{"es_servicio", true}});
   int64_t combo = producto("Combo", 0, 0, {{"tipo_producto", "COMBO_FIJO"}});
   componente(combo, pan, 2);

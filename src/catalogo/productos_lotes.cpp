@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/ajustes.hpp"
+#include "reglas/cantidades.hpp"
 #include "catalogo/productos.hpp"
 #include "db/fallos_de_registro.hpp"
 #include "db/filas_productos.hpp"
@@ -114,6 +115,8 @@ Result<std::nullptr_t> ajustar_cantidad_lote(Context& ctx, AjustarCantidadLoteAr
   auto& cantidad = args.cantidad;
   if (auto e = importe_invalido("La cantidad del lote", cantidad)) return fail(*e);
   auto db = ctx.db->lock();
+  if (auto producto = db->scalar_i64("SELECT producto_id FROM lotes_caducidad WHERE id = ?1", lote))
+    if (auto e = reglas::cantidad_de_producto_invalida(*db, *producto, cantidad)) return fail(std::move(*e));
   db->run("UPDATE lotes_caducidad SET cantidad = ?1 WHERE id = ?2", cantidad < 0 ? 0.0 : cantidad, lote);
   return nullptr;
 }
@@ -151,6 +154,7 @@ Result<int64_t> insertar_lote_caducidad(Conn& c, int64_t producto, const std::op
 
   if (!(cantidad > 0)) return fail("La cantidad debe ser mayor a 0");
   if (auto e = importe_invalido("La cantidad del lote", cantidad)) return fail(*e);
+  if (auto e = reglas::cantidad_de_producto_invalida(c, producto, cantidad)) return fail(std::move(*e));
   std::string fecha_limpia = recortar_blancos(fecha);
   if (!es_fecha_iso(fecha_limpia))
     return fail("Fecha de caducidad inválida: '" + fecha_limpia + "'. Formato esperado: YYYY-MM-DD");

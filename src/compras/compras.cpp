@@ -21,6 +21,7 @@
 #include "db/idempotencia.hpp"
 #include "records/compras.hpp"
 #include "reglas/acciones_compra.hpp"
+#include "reglas/cantidades.hpp"
 #include "sri/codigos_retencion.hpp"
 #include "sri/importes.hpp"
 #include "util/fecha_local.hpp"
@@ -253,6 +254,9 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
     lineas.push_back(en_unidades_base(c, it));
     bases.emplace_back(it.iva_porcentaje, a_centavos(lineas.back().subtotal()));
   }
+  for (const auto& l : lineas)
+    if (l.item->producto_id)
+      if (auto e = reglas::cantidad_de_producto_invalida(c, *l.item->producto_id, l.cantidad)) return fail(std::move(*e));
   int64_t subtotal_c = 0, iva_c = 0;
   for (const auto& b : bases_por_tarifa(bases)) subtotal_c += b.base, iva_c += b.iva;
   const double subtotal = de_centavos(subtotal_c), iva = de_centavos(iva_c), total = de_centavos(subtotal_c + iva_c);
@@ -698,6 +702,9 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
     }
   }
   if (devolver.empty()) return fail("No hay ítems para devolver");
+  for (const auto& dv : devolver)
+    if (dv.linea->producto_id)
+      if (auto e = reglas::cantidad_de_producto_invalida(c, *dv.linea->producto_id, dv.cantidad)) return fail(std::move(*e));
 
   const std::string tipo_nc = a_mayusculas(d.tipo_nc.value_or("MERCANCIA"));
   const bool ajuste = tipo_nc == "AJUSTE_PRECIO";

@@ -12,6 +12,7 @@
 
 #include "compras/compras.hpp"
 #include "db/filas.hpp"
+#include "reglas/cantidades.hpp"
 #include "records/compras.hpp"
 #include "sri/importes.hpp"
 #include "util/money.hpp"
@@ -450,6 +451,7 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
   const std::optional<std::string>& fecha_doc = *fecha_leida;
   for (const auto& it : in.items_mapeados) {
     if (it.accion == "producto_existente" && it.producto_id) {
+      if (auto e = reglas::cantidad_de_producto_invalida(c, *it.producto_id, it.cantidad)) return fail(std::move(*e));
       lineas.push_back({*it.producto_id, it.descripcion, it.cantidad, it.precio_unitario, it.iva_porcentaje,
                         it.subtotal});
     } else if (it.accion == "producto_nuevo" && it.producto_nuevo) {

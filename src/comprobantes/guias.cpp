@@ -1,5 +1,6 @@
 // Registration of a delivery guide, its delivery or refusal, and its dispatch track.
 #include "comprobantes/guias.hpp"
+#include "reglas/cantidades.hpp"
 
 #include <fmt/format.h>
 
@@ -200,6 +201,8 @@ Result<VentaCompleta> guardar_guia_remision(Context& ctx, GuardarGuiaRemisionArg
   for (const auto& d : v.items) {
     auto l = convertir(c, d);
     if (!l) return fail(l.error());
+    if (l->d.producto_id)
+      if (auto e = reglas::cantidad_de_producto_invalida(c, *l->d.producto_id, l->d.cantidad)) return fail(std::move(*e));
     lineas.push_back(std::move(*l));
     convertidas.push_back(lineas.back().d);
     convertidas.back().presentacion_id.reset();
@@ -370,7 +373,10 @@ Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a
     const auto establecimiento = establecimiento_de_stock(c);
     std::map<int64_t, double> recibido;
     if (a.items_recibidos)
-      for (const auto& i : *a.items_recibidos) recibido[i.producto_id] = i.cantidad;
+      for (const auto& i : *a.items_recibidos) {
+        if (auto e = reglas::cantidad_de_producto_invalida(c, i.producto_id, i.cantidad)) return fail(std::move(*e));
+        recibido[i.producto_id] = i.cantidad;
+      }
 
     std::vector<LineaEntrega> lineas;
     {

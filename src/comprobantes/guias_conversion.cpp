@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "reglas/caja.hpp"
+#include "reglas/cantidades.hpp"
 #include "app/ajustes.hpp"
 #include "cobros/cuentas_cobrar.hpp"
 #include "comprobantes/guias.hpp"
@@ -128,6 +129,7 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
         cambiada = std::fabs(precio - l.precio_unitario) >= 0.005 || std::fabs(descuento - l.descuento) >= 0.005;
       }
       if (!(cantidad > 0)) continue;
+      if (auto e = reglas::cantidad_de_producto_invalida(c, l.producto_id, cantidad)) return fail(std::move(*e));
       if (pendiente && std::fabs(cantidad - l.cantidad) > 0.0001) cambia_cantidades = true;
       VentaDetalle d;
       d.producto_id = l.producto_id;

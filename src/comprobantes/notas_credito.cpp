@@ -14,6 +14,7 @@
 #include "reglas/acciones_nota_credito.hpp"
 #include "reglas/acciones_venta.hpp"
 #include "reglas/caja.hpp"
+#include "reglas/cantidades.hpp"
 #include "app/ajustes.hpp"
 #include "app/guards.hpp"
 #include "catalogo/series.hpp"
@@ -217,6 +218,16 @@ Result<std::vector<LineaNota>> repartir(std::vector<LineaVendida>& vendidas, con
     }
   }
   return out;
+}
+
+// The refusal of the first note line that gives back a fraction of a
+// product counted in pieces, its quantity in base units. A sale line that
+// sold a fraction (a bill's part of a dish) gives it back as it sold it.
+std::optional<std::string> cantidad_invalida(Conn& c, const std::vector<LineaNota>& lineas) {
+  for (const auto& l : lineas)
+    if (!reglas::cantidad_no_entera("", l.venta->cantidad * l.venta->factor))
+      if (auto e = reglas::cantidad_de_producto_invalida(c, l.venta->producto_id, l.cantidad * l.venta->factor)) return e;
+  return std::nullopt;
 }
 
 // --- Stock --------------------------------------------------------------------
@@ -426,6 +437,7 @@ Result<NotaRegistrada> registrar(Conn& c, const numeracion::PuntoEmision& punto,
                                  const std::function<std::string(const std::string&)>& motivo_mov) {
   auto lineas = repartir(vendidas, pedidos);
   if (!lineas) return fail(lineas.error());
+  if (auto e = cantidad_invalida(c, *lineas)) return fail(std::move(*e));
   NotaRegistrada n;
   n.totales = totales_de(*lineas);
   if (auto e = primer_importe_invalido({{"El total de la nota", n.totales.total}})) return fail(*e);
@@ -702,6 +714,7 @@ Result<CalculoDevolucion> calcular_devolucion(Context& ctx, CalcularDevolucionAr
   for (const auto& e : a.items) pedidos.push_back(leer_item_devolucion(e));
   auto lineas = repartir(vendidas, pedidos);
   if (!lineas) return fail(lineas.error());
+  if (auto e = cantidad_invalida(c, *lineas)) return fail(std::move(*e));
   // A request line may take from several sale lines of its product.
   for (std::size_t i = 0; i < pedidos.size(); ++i) {
     int64_t base = 0, iva = 0;

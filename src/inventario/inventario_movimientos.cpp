@@ -7,6 +7,7 @@
 
 #include "records/catalogo.hpp"
 #include "records/inventario.hpp"
+#include "reglas/cantidades.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 
@@ -86,6 +87,8 @@ Result<MovimientoInventario> registrar_movimiento(Context& ctx, RegistrarMovimie
   Transaction tx(c);
   auto stock = leer_stock_producto(c, a.producto_id);
   if (!stock) return fail(TipoError::NoEncontrado, "Producto no encontrado");
+  // An adjustment's quantity is the counted stock: pieces count whole too.
+  if (auto e = reglas::cantidad_de_producto_invalida(c, a.producto_id, a.cantidad)) return fail(std::move(*e));
 
   const double q = std::fabs(a.cantidad);
   double cantidad = 0, nuevo = 0;

@@ -1,4 +1,5 @@
 #include "inventario/transferencias_inventario.hpp"
+#include "reglas/cantidades.hpp"
 
 #include <fmt/format.h>
 
@@ -64,6 +65,7 @@ Result<TransferenciaInventario> crear_transferencia(Context& ctx, CrearTransfere
   Conn& c = *db;
   Transaction tx(c);
   if (auto e = destino_no_disponible(c, a.destino_establecimiento_id)) return fail(*e);
+  if (auto e = reglas::cantidad_de_producto_invalida(c, a.producto_id, a.cantidad)) return fail(std::move(*e));
   double disponible = 0;
   {
     auto st = c.prepare("SELECT stock_actual FROM stock_establecimiento WHERE producto_id = ?1 AND establecimiento_id = ?2");

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "db/filas.hpp"
+#include "reglas/cantidades.hpp"
 #include "servicio_tecnico/comun.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
@@ -115,6 +116,8 @@ Result<std::nullptr_t> st_actualizar_item_orden(Context& ctx, ActualizarItemArgs
   if (!item->orden.acciones().modificar_items) return fail(TipoError::Conflicto, "La orden ya esta cerrada. No se pueden modificar los ítems.");
   if (item->producto_id)
     if (auto e = bajo_precio_minimo(c, *item->producto_id, a.precio_unitario, "actualizar")) return fail(*e);
+  if (item->producto_id)
+    if (auto e = reglas::cantidad_de_producto_invalida(c, *item->producto_id, a.cantidad)) return fail(std::move(*e));
   c.run(R"(UPDATE orden_servicio_items SET descripcion = ?1, cantidad = ?2, precio_unitario = ?3, iva_porcentaje = ?4,
            subtotal = ?5 WHERE id = ?6)",
         recortar_blancos(a.descripcion), a.cantidad, a.precio_unitario, a.iva_porcentaje,
@@ -165,6 +168,8 @@ Result<int64_t> agregar_item_orden(Conn& c, const NuevoItem& it) {
   }
   if (it.producto_id)
     if (auto e = bajo_precio_minimo(c, *it.producto_id, it.precio_unitario, "agregar")) return fail(*e);
+  if (it.producto_id)
+    if (auto e = reglas::cantidad_de_producto_invalida(c, *it.producto_id, it.cantidad)) return fail(std::move(*e));
   const bool servicio = it.es_servicio.value_or(!it.producto_id.has_value());
   c.run(R"(INSERT INTO orden_servicio_items (orden_id, producto_id, descripcion, cantidad, precio_unitario,
            iva_porcentaje, subtotal, es_servicio) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",

@@ -569,6 +569,9 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   if (!origen.lineas_marcadas) {
     // It leaves the lines marked with their VAT included or not.
     if (auto e = resolver_venta(c, s, v, origen.pin_administrador, aprobador)) return fail(std::move(*e));
+    // An order's own lines were counted when the order took them; a bill's
+    // part may sell half a dish.
+    if (auto e = validar_cantidades(c, v.items)) return fail(std::move(*e));
   }
   TotalesVenta t = calcular_totales(v.items, v.descuento);
   if (auto e = validar_importes(v, t.total)) return fail(*e);

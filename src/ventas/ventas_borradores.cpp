@@ -30,6 +30,7 @@ Result<VentaCompleta> guardar_documento_sin_efectos(Context& ctx, NuevaVenta v, 
   // no number taken.
   Transaction tx(c);
   if (auto e = validar_precio_minimo(c, v.items)) return fail(*e);
+  if (auto e = validar_cantidades(c, v.items)) return fail(*e);
 
   const std::string clave = tipo_estado + "_SEQ";
   int64_t sec = leer_secuencial(c, "001", "001", clave);

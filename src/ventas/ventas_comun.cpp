@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "db/filas.hpp"
+#include "reglas/cantidades.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 
@@ -65,6 +66,13 @@ struct PrecioMinimo {
 };
 
 }  // namespace
+
+std::optional<std::string> validar_cantidades(Conn& c, const std::vector<VentaDetalle>& items) {
+  for (const auto& d : items)
+    if (d.producto_id)
+      if (auto e = reglas::cantidad_de_producto_invalida(c, *d.producto_id, d.cantidad * factor_de_linea(c, d))) return e;
+  return std::nullopt;
+}
 
 std::optional<std::string> validar_precio_minimo(Conn& c, const std::vector<VentaDetalle>& items) {
   for (const auto& d : items) {

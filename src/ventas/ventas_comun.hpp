@@ -49,6 +49,12 @@ void marcar_iva_incluido(Conn& c, std::vector<VentaDetalle>& items);
 // checked. Returns the refusal text of the first failing line. Only reads.
 std::optional<std::string> validar_precio_minimo(Conn& c, const std::vector<VentaDetalle>& items);
 
+// Refuses the first line that sells a fraction of a product counted in
+// pieces (reglas::cantidad_de_producto_invalida), its quantity taken in base
+// units (a box of 12 sold as 0.5 is 6 pieces). Lines without product are not
+// checked. Only reads.
+std::optional<std::string> validar_cantidades(Conn& c, const std::vector<VentaDetalle>& items);
+
 // The least quantity of its unit a line sells: a thousandth.
 inline constexpr double kCantidadMinimaVenta = 0.001;
 
