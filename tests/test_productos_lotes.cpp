@@ -158,7 +158,7 @@ class SeriesVendidas : public TiendaTest {
 // serials stayed available while stock went down.
 TEST_F(SeriesVendidas, SeVendePorSusSeriesEnCadaPuerta) {
   const int64_t p = celular({"IMEI-1", "IMEI-2", "IMEI-3"});
-  const int64_t otro = celular({"OTRO-1"});
+  celular({"OTRO-1"});  // another product's serial
   concuerdan(p, 3);
   Context till = contexto_de_terminal();
   ASSERT_TRUE(reg_.invoke(till, "abrir_caja", {{"montoInicial", 0}}).has_value());
