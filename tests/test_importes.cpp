@@ -163,11 +163,11 @@ TEST(ImportesDeLineas, TarifaYFactorFueraDeRango) {
     std::string error;
   };
   const Caso casos[] = {
-      {"iva 1e300 %", lin(1, 1, 1e300), "Item #1: el porcentaje de IVA" + kFueraDeRango},
-      {"factor 1e13", con(uno, "factor_unidad", 1e13), "Item #1: el factor de unidad" + kFueraDeRango},
+      {"iva 1e300 %", lin(1, 1, 1e300), "Ítem #1: el porcentaje de IVA" + kFueraDeRango},
+      {"factor 1e13", con(uno, "factor_unidad", 1e13), "Ítem #1: el factor de unidad" + kFueraDeRango},
       {"unidades base 1e13", con(lin(1e6, 0.01), "factor_unidad", 1e7),
-       "Item #1: la cantidad en unidades base" + kFueraDeRango},
-      {"factor negativo", con(uno, "factor_unidad", -12), "Item #1: el factor de unidad debe ser mayor a 0"},
+       "Ítem #1: la cantidad en unidades base" + kFueraDeRango},
+      {"factor negativo", con(uno, "factor_unidad", -12), "Ítem #1: el factor de unidad debe ser mayor a 0"},
       {"linea valida", uno, ""},
   };
   for (const auto& c : casos)
@@ -192,11 +192,11 @@ TEST_F(ImportesFueraDeRango, VentaRechazadaAntesDeEscribirNada) {
     std::string error;
   };
   const Caso casos[] = {
-      {"precio 1e308", pedido(json::array({linea(p, 1, 1e308)})), "Item #1: el precio unitario" + kFueraDeRango},
-      {"1e200 por 1e200", pedido(json::array({linea(p, 1e200, 1e200)})), "Item #1: la cantidad" + kFueraDeRango},
-      {"linea de 1e13", pedido(json::array({linea(p, 1e7, 1e6)})), "Item #1: el valor de la línea" + kFueraDeRango},
+      {"precio 1e308", pedido(json::array({linea(p, 1, 1e308)})), "Ítem #1: el precio unitario" + kFueraDeRango},
+      {"1e200 por 1e200", pedido(json::array({linea(p, 1e200, 1e200)})), "Ítem #1: la cantidad" + kFueraDeRango},
+      {"linea de 1e13", pedido(json::array({linea(p, 1e7, 1e6)})), "Ítem #1: el valor de la línea" + kFueraDeRango},
       {"segunda linea", pedido(json::array({linea(p, 1, 1), linea(p, 1, 2e12)})),
-       "Item #2: el precio unitario" + kFueraDeRango},
+       "Ítem #2: el precio unitario" + kFueraDeRango},
       {"suma de lineas", pedido(json::array({linea(p, 1, 6e11), linea(p, 1, 6e11)})), "El total" + kFueraDeRango},
       {"iva sobre el tope con total valido", pedido(json::array({linea(tarifa_rara, 1, 1e11, 1500)}), "EFECTIVO", 0, 9e11),
        "El IVA" + kFueraDeRango},
@@ -228,7 +228,7 @@ TEST_F(ImportesFueraDeRango, BorradorCotizacionYAnulacion) {
   for (const char* comando : {"guardar_borrador", "guardar_cotizacion"}) {
     auto antes = huella();
     EXPECT_EQ(err(comando, {{"venta", pedido(json::array({linea(p, 1, 1e308)}))}}),
-              "Item #1: el precio unitario" + kFueraDeRango)
+              "Ítem #1: el precio unitario" + kFueraDeRango)
         << comando;
     EXPECT_EQ(huella(), antes) << comando;
   }

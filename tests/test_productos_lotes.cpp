@@ -177,8 +177,9 @@ TEST_F(SeriesVendidas, SeVendePorSusSeriesEnCadaPuerta) {
       {"serie repetida", json::array({linea_con(p, 2, {"IMEI-1", " imei-1 "})}), "La serie IMEI-1 está repetida en la venta."},
       {"serie de otro producto", json::array({linea_con(p, 1, {"OTRO-1"})}),
        "La serie OTRO-1 no está registrada para 'Celular A1'."},
+      // A phone counted in pieces meets the rule of whole pieces first.
       {"cantidad no entera", json::array({linea_con(p, 0.5, {"IMEI-1"})}),
-       "'Celular A1' se vende por unidades enteras: cada unidad lleva su número de serie."},
+       "El producto 'Celular A1' se vende por unidades enteras: ingrese una cantidad sin decimales (se indicó 0.5)."},
   };
   for (Context* puerta : {&ctx_, &till})
     for (const auto& c : casos) {

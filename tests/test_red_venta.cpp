@@ -242,7 +242,7 @@ TEST_F(RedVentaTest, LoQueElUsuarioDeLaTerminalNoPuedeCambiarSeRechaza) {
       {"precio de una lista sin permiso de elegir la lista", "{}", pedido(json::array({linea(p, 1, 2.3)})),
        "no tiene permiso para cambiar precios"},
       {"bajo el minimo aun con permiso", R"({"editar_precio":true})", pedido(json::array({linea(p, 1, 1.5)})),
-       "precio minimo"},
+       "precio mínimo"},
       {"descuento de linea sin permiso", "{}", pedido(json::array({linea(p, 2, 2.5, 0, 1)})),
        "no tiene permiso para aplicar descuentos"},
       // Any discount needs the permission, however small: a cent is one.
@@ -305,7 +305,7 @@ TEST_F(RedVentaTest, UnCambioQueElCajeroNoPuedeHacerPasaConElPinDeUnAdministrado
        TipoError::RequierePinSupervisor},
       {"PIN de un administrador fuera de servicio", descontada, "6666", "no es el de un administrador activo",
        TipoError::RequierePinSupervisor},
-      {"bajo el minimo aun con el PIN", pedido(json::array({linea(p, 1, 1.5)})), "8526", "precio minimo"},
+      {"bajo el minimo aun con el PIN", pedido(json::array({linea(p, 1, 1.5)})), "8526", "precio mínimo"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);

@@ -296,9 +296,9 @@ TEST_F(ReportesResultados, RentabilidadPorProducto) {
 // ------------------------------------------------------------------ balance
 
 TEST_F(ReportesResultados, BalanceDelDineroQueEntroYSalio) {
-  int64_t p = producto("Saco", 4, 10);  // 4 x 10 in stock
+  int64_t p = producto("Saco", 4, 10, {{"unidad_medida", "KG"}});  // 4 x 10 in stock
   // The taxed sack, worth nothing in stock, so the stock's value is the sacks'.
-  int64_t p15 = producto("Saco con IVA", 1, 0, {{"iva_porcentaje", 15.0}});
+  int64_t p15 = producto("Saco con IVA", 1, 0, {{"iva_porcentaje", 15.0}, {"unidad_medida", "KG"}});
   producto("Servicio", 3, 7, {{"es_servicio", true}});
   producto("Viejo", 3, 7, {{"activo", false}});
   gasto("Luz", 3, "Servicios", "2025-03-05 08:00:00");
@@ -345,7 +345,7 @@ TEST_F(ReportesResultados, BalanceDelDineroQueEntroYSalio) {
 // report, and a repair's advance taken in cash is cash wherever the sale
 // that applied it is reported (never "otros").
 TEST_F(ReportesResultados, LasPartesDeUnPagoMixtoYElAbonoCuentanPorSuForma) {
-  int64_t p = producto("Saco", 100, 1);
+  int64_t p = producto("Saco", 100, 1, {{"unidad_medida", "KG"}});
   const std::string dia = "2025-03-10";
   // A repair of 45 whose customer left an advance of 20 in cash the day before.
   const int64_t orden = orden_servicio_nueva(
@@ -392,10 +392,10 @@ TEST_F(ReportesResultados, LasPartesDeUnPagoMixtoYElAbonoCuentanPorSuForma) {
 // ------------------------------------------------------------------ monthly VAT
 
 TEST_F(ReportesResultados, IvaDelMesPorLaTarifaDeCadaLinea) {
-  [[maybe_unused]] int64_t p = producto("Caja", 1000, 1);
+  [[maybe_unused]] int64_t p = producto("Caja", 1000, 1, {{"unidad_medida", "KG"}});
   // Each line's rate is its product's.
-  [[maybe_unused]] int64_t p15 = producto("Caja al 15", 1000, 1, {{"iva_porcentaje", 15.0}});
-  [[maybe_unused]] int64_t p5 = producto("Caja al 5", 1000, 1, {{"iva_porcentaje", 5.0}});
+  [[maybe_unused]] int64_t p15 = producto("Caja al 15", 1000, 1, {{"iva_porcentaje", 15.0}, {"unidad_medida", "KG"}});
+  [[maybe_unused]] int64_t p5 = producto("Caja al 5", 1000, 1, {{"iva_porcentaje", 5.0}, {"unidad_medida", "KG"}});
   // 100 at 15 % and 50 at 0 %; 20 at 5 %; an invoice of 100 at 15 % with 11.50 off its total.
   int64_t a = venta(json::array({linea(p15, 1, 100, 15), linea(p, 1, 50, 0)}), "2025-03-01 00:00:00");
   const int64_t factura = venta(json::array({linea(p5, 1, 20, 5)}), "2025-03-31 23:59:00", "EFECTIVO", 0,
@@ -443,10 +443,10 @@ TEST_F(ReportesResultados, IvaDelMesPorLaTarifaDeCadaLinea) {
 // sale with both rates and a discount: each rate has its own line, whose
 // base and VAT are those of its own documents.
 TEST_F(ReportesResultados, IvaDelMesUnaLineaPorTarifa) {
-  [[maybe_unused]] int64_t p = producto("Caja", 1000, 1);
+  [[maybe_unused]] int64_t p = producto("Caja", 1000, 1, {{"unidad_medida", "KG"}});
   // Each line's rate is its product's.
-  [[maybe_unused]] int64_t p15 = producto("Caja al 15", 1000, 1, {{"iva_porcentaje", 15.0}});
-  [[maybe_unused]] int64_t p5 = producto("Caja al 5", 1000, 1, {{"iva_porcentaje", 5.0}});
+  [[maybe_unused]] int64_t p15 = producto("Caja al 15", 1000, 1, {{"iva_porcentaje", 15.0}, {"unidad_medida", "KG"}});
+  [[maybe_unused]] int64_t p5 = producto("Caja al 5", 1000, 1, {{"iva_porcentaje", 5.0}, {"unidad_medida", "KG"}});
   venta(json::array({linea(p15, 2, 100, 15)}), "2025-05-02 10:00:00");  // 200 + 30.00
   const int64_t al_5 = venta(json::array({linea(p5, 1, 202.5, 5)}), "2025-05-03 10:00:00");  // 202.50 + 10.13
   // 100 at 15 % and 100 at 5 % with 12 off the total of 220 (115 + 105):
@@ -487,7 +487,7 @@ TEST_F(ReportesResultados, IvaDelMesUnaLineaPorTarifa) {
 // authority or kept as an internal return gave nothing back in its books.
 TEST_F(ReportesResultados, IvaDelMesSoloNotasDeCreditoAutorizadasComoElAts) {
   sql("UPDATE config SET value = '1790012344001' WHERE key = 'ruc'");
-  [[maybe_unused]] int64_t p15 = producto("Caja al 15", 1000, 1, {{"iva_porcentaje", 15.0}});
+  [[maybe_unused]] int64_t p15 = producto("Caja al 15", 1000, 1, {{"iva_porcentaje", 15.0}, {"unidad_medida", "KG"}});
   const int64_t a = venta(json::array({linea(p15, 1, 100, 15)}), "2025-06-02 10:00:00");
   const std::vector<std::string> estados = {"PENDIENTE", "PENDIENTE", "PENDIENTE",  "PENDIENTE", "PENDIENTE",
                                             "PENDIENTE", "DEVUELTA",  "NO_APLICA",  "AUTORIZADA", "AUTORIZADA",
@@ -512,7 +512,7 @@ TEST_F(ReportesResultados, IvaDelMesSoloNotasDeCreditoAutorizadasComoElAts) {
 // sold, and a voided authorised document counts in neither.
 TEST_F(ReportesResultados, IvaDelMesSoloFacturasYNotasDeDebitoAutorizadasComoElAts) {
   sql("UPDATE config SET value = '1790012344001' WHERE key = 'ruc'");
-  [[maybe_unused]] int64_t p15 = producto("Caja al 15", 1000, 1, {{"iva_porcentaje", 15.0}});
+  [[maybe_unused]] int64_t p15 = producto("Caja al 15", 1000, 1, {{"iva_porcentaje", 15.0}, {"unidad_medida", "KG"}});
   const json factura = {{"tipo_documento", "FACTURA"}};
   struct Caso {
     const char* estado;
@@ -583,10 +583,10 @@ TEST_F(ReportesResultados, IvaLimitesDelMes) {
     EXPECT_DOUBLE_EQ(r["iva_a_pagar"].get<double>(), 0);
   }
   // A month that is no month matches nothing, even with sales on record.
-  [[maybe_unused]] int64_t p = producto("Caja", 1000, 1);
+  [[maybe_unused]] int64_t p = producto("Caja", 1000, 1, {{"unidad_medida", "KG"}});
   // Each line's rate is its product's.
-  [[maybe_unused]] int64_t p15 = producto("Caja al 15", 1000, 1, {{"iva_porcentaje", 15.0}});
-  [[maybe_unused]] int64_t p5 = producto("Caja al 5", 1000, 1, {{"iva_porcentaje", 5.0}});
+  [[maybe_unused]] int64_t p15 = producto("Caja al 15", 1000, 1, {{"iva_porcentaje", 15.0}, {"unidad_medida", "KG"}});
+  [[maybe_unused]] int64_t p5 = producto("Caja al 5", 1000, 1, {{"iva_porcentaje", 5.0}, {"unidad_medida", "KG"}});
   venta(json::array({linea(p15, 1, 100, 15)}), "2025-12-30 10:00:00");
   EXPECT_DOUBLE_EQ(ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 13}})["iva_ventas"].get<double>(), 0);
   EXPECT_DOUBLE_EQ(ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 12}})["iva_ventas"].get<double>(), 15);
@@ -599,7 +599,7 @@ TEST_F(ReportesResultados, IvaLimitesDelMes) {
 // ------------------------------------------------------------------ book of movements
 
 TEST_F(ReportesResultados, LibroDeMovimientosCuentaCadaDineroUnaVez) {
-  int64_t p = producto("Saco", 100, 1);
+  int64_t p = producto("Saco", 100, 1, {{"unidad_medida", "KG"}});
   int64_t ana = cliente_con_credito("Ana");
   const int64_t contado = venta(json::array({linea(p, 1, 23)}), "2025-03-10 10:00:00");
   json fiada = pedido(json::array({linea(p, 1, 30)}), "CREDITO");
@@ -670,10 +670,10 @@ TEST_F(ReportesResultados, IvaListaLosAniosConVentasOCompras) {
   };
   EXPECT_EQ(anios(), std::vector<int32_t>{este});
 
-  [[maybe_unused]] int64_t p = producto("Caja", 1000, 1);
+  [[maybe_unused]] int64_t p = producto("Caja", 1000, 1, {{"unidad_medida", "KG"}});
   // Each line's rate is its product's.
-  [[maybe_unused]] int64_t p15 = producto("Caja al 15", 1000, 1, {{"iva_porcentaje", 15.0}});
-  [[maybe_unused]] int64_t p5 = producto("Caja al 5", 1000, 1, {{"iva_porcentaje", 5.0}});
+  [[maybe_unused]] int64_t p15 = producto("Caja al 15", 1000, 1, {{"iva_porcentaje", 15.0}, {"unidad_medida", "KG"}});
+  [[maybe_unused]] int64_t p5 = producto("Caja al 5", 1000, 1, {{"iva_porcentaje", 5.0}, {"unidad_medida", "KG"}});
   venta(json::array({linea(p15, 1, 10, 15)}), "2019-06-01 10:00:00");
   // Years whose only rows count in no VAT: a voided sale, a quotation, a draft, a delivery note.
   no_ventas(p, 5, "2017-03-01 10:00:00", false);
@@ -725,7 +725,7 @@ TEST_F(ReportesResultados, SoloQuienPuedeVerReportes) {
 // ------------------------------------------------------------------ indexes
 
 TEST_F(ReportesResultados, UnPeriodoSeLeePorLosIndicesDeFecha) {
-  int64_t p = producto("Saco", 100, 1);
+  int64_t p = producto("Saco", 100, 1, {{"unidad_medida", "KG"}});
   venta(json::array({linea(p, 1, 10)}), "2025-03-10 10:00:00");
   // Enough rows that the planner prefers the date indexes, as on a shop's database.
   sql(R"(WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 3000)

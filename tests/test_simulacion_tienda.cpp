@@ -657,7 +657,7 @@ class SimulacionTienda : public EmisionSriTest {
     auto& v = libro_.ventas[candidatas[azar() % candidatas.size()]];
     const json args = {{"ventaId", v.id}, {"motivo", "cliente desiste"}};
     if (v.sri == Sri::Pendiente) return rechazado(c, "anular_venta", args, "está en proceso en el SRI");
-    if (v.sri == Sri::Autorizada) return rechazado(c, "anular_venta", args, "Debe crear una Nota de Credito");
+    if (v.sri == Sri::Autorizada) return rechazado(c, "anular_venta", args, "Debe crear una Nota de Crédito");
     if (c.esperado < v.efectivo) return;  // the drawer could not hand it back
     if (!exigir(c, "anular_venta", args)) return;
     v.anulada = true;

@@ -141,7 +141,8 @@ describe('configuración: datos del negocio, secuenciales y módulos', () => {
     const estado = await ipc(app, 'obtener_estado_sri');
     assert.equal(estado.certificado_cargado, true);
     await sri.getByText('Firma de Prueba').waitFor();
-    await sri.getByText(`${estado.firma_vencimiento} (${estado.firma_dias_restantes} días)`).waitFor();
+    const [anio, mes, dia] = estado.firma_vencimiento.slice(0, 10).split('-');
+    await sri.getByText(`${dia}/${mes}/${anio} (${estado.firma_dias_restantes} días)`).waitFor();
     assert.equal(await sri.locator('.cfg-vence-pronto').count(), 1);
     assert.equal(await sri.locator('dt:has-text("Última factura autorizada:") + dd').textContent(), '40');
     assert.equal(await page.getByLabel('Ambiente').inputValue(), 'pruebas');

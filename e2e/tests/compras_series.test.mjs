@@ -36,7 +36,7 @@ describe('compra de un producto que se vende por número de serie', () => {
     await form.getByRole('combobox', { name: 'Proveedor' }).selectOption({ label: 'Distribuidora Sur (1790012344001)' });
     await form.getByRole('combobox', { name: 'Forma de pago' }).selectOption('CREDITO');
     const l0 = form.getByTestId('linea-compra-0');
-    await l0.getByPlaceholder('Buscar producto o escribir descripcion...').fill('CELU');
+    await l0.getByPlaceholder('Buscar producto o escribir descripción...').fill('CELU');
     await l0.getByRole('option').filter({ hasText: 'CELULAR' }).click();
     await l0.getByLabel('Cantidad').fill('2');
     const series = form.getByLabel(/Números de serie: uno por fila, uno por unidad/);

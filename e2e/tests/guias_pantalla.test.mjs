@@ -42,9 +42,10 @@ describe('notas de entrega: estados, resumen y PDF', () => {
     const producto = await ipc(app, 'crear_producto', {
       producto: { nombre: 'Cemento', precio_costo: 5, precio_venta: 8, precio_minimo: 0, iva_porcentaje: 0, incluye_iva: false, stock_actual: 100, stock_minimo: 0, unidad_medida: 'UND', es_servicio: false, activo: true },
     });
-    for (const [nombre, precio] of [['Azúcar', 1.89], ['Arroz', 2.25]])
+    // Rice is weighed: half a kilo is a quantity of it.
+    for (const [nombre, precio, unidad] of [['Azúcar', 1.89, 'UND'], ['Arroz', 2.25, 'KG']])
       await ipc(app, 'crear_producto', {
-        producto: { nombre, precio_costo: 1, precio_venta: precio, precio_minimo: 0, iva_porcentaje: 15, incluye_iva: false, stock_actual: 100, stock_minimo: 0, unidad_medida: 'UND', es_servicio: false, activo: true },
+        producto: { nombre, precio_costo: 1, precio_venta: precio, precio_minimo: 0, iva_porcentaje: 15, incluye_iva: false, stock_actual: 100, stock_minimo: 0, unidad_medida: unidad, es_servicio: false, activo: true },
       });
     // Shelf prices with VAT included, one also sold in six-packs.
     const conIva = {};

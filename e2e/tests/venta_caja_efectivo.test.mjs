@@ -74,7 +74,7 @@ describe('venta en efectivo de principio a fin', () => {
     await cantidad.focus();
     await page.keyboard.type('10');
     await page.keyboard.press('Enter');
-    await page.getByTestId('items').filter({ hasText: 'Items: 10' }).waitFor();
+    await page.getByTestId('items').filter({ hasText: 'Ítems: 10' }).waitFor();
     // Ten at 0.99 with VAT included charge 9.90: 8.61 + 1.29 of VAT.
     assert.equal(await page.getByTestId('subtotal').textContent(), '$8.61');
     assert.equal(await page.getByTestId('iva').textContent(), '$1.29');

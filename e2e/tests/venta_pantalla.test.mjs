@@ -407,7 +407,7 @@ describe('pantalla de venta abierta mientras se cambia el ambiente de facturaciÃ
     const antes = (await ventasDelDia(tienda.app)).length;
     await page.keyboard.press('F9');
     const dialogo = page.getByRole('dialog', { name: 'Confirmar Ambiente SRI' });
-    await dialogo.getByText('PRODUCCION', { exact: true }).waitFor();
+    await dialogo.getByText('PRODUCCIÃ“N', { exact: true }).waitFor();
     assert.equal((await ventasDelDia(tienda.app)).length, antes);
     assert.deepEqual(nav.errores, []);
   });

@@ -489,7 +489,7 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
           if (presente("stock_actual")) stock = 0;
           res.aviso = true;
         } else if (!es_fecha_iso(fecha)) {
-          throw CommandError("Fecha de caducidad invalida: '" + fecha + "'. Formato esperado: YYYY-MM-DD");
+          throw CommandError("Fecha de caducidad inválida: '" + fecha + "'. Formato esperado: YYYY-MM-DD");
         }
       }
 

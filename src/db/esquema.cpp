@@ -2797,7 +2797,7 @@ void indice_de_ventas_partidas(Conn& c) {
 
 // The split sales' parts of a period are read from two indexes alone, never
 // from the rows: the split sales by date with what decides whether they count,
-// and each sale's parts with their form and amount. A year of a busy shop
+// and each sale's parts in their order, with their form and amount. A year of a busy shop
 // holds tens of thousands of split sales spread over its whole sales table, so
 // reading their rows cost most of a year's summary. Each index takes its new
 // columns once (an index of the old shape is built again).
@@ -2811,7 +2811,7 @@ void partes_de_ventas_partidas_desde_sus_indices(Conn& c) {
       {"idx_pos_ventas_partidas", "tipo_documento",
        "CREATE INDEX idx_pos_ventas_partidas ON ventas(fecha, forma_pago, tipo_estado, anulada, estado, "
        "tipo_documento) WHERE UPPER(forma_pago) IN ('MIXTO', 'ABONO')"},
-      {"idx_pagos_venta_venta", "monto", "CREATE INDEX idx_pagos_venta_venta ON pagos_venta(venta_id, forma_pago, monto)"},
+      {"idx_pagos_venta_venta", "monto", "CREATE INDEX idx_pagos_venta_venta ON pagos_venta(venta_id, id, forma_pago, monto)"},
   };
   for (const auto& ix : indices) {
     const std::string actual =

@@ -1290,7 +1290,7 @@ CREATE INDEX idx_ordenes_modelo ON ordenes_servicio(modelo_id);
 CREATE INDEX idx_ordenes_placa ON ordenes_servicio(equipo_placa);
 CREATE INDEX idx_ordenes_serie ON ordenes_servicio(equipo_serie);
 CREATE INDEX idx_ordenes_tipo ON ordenes_servicio(tipo_equipo_id);
-CREATE INDEX idx_pagos_venta_venta ON pagos_venta(venta_id, forma_pago, monto);
+CREATE INDEX idx_pagos_venta_venta ON pagos_venta(venta_id, id, forma_pago, monto);
 CREATE INDEX idx_pca_chofer ON placa_chofer_asoc(chofer);
 CREATE INDEX idx_pca_placa ON placa_chofer_asoc(placa);
 CREATE INDEX idx_pos_caja_abierta ON caja(id) WHERE estado = 'ABIERTA';
