@@ -489,8 +489,11 @@ Tarea<Result<std::string>> conectar_gdrive(Context& ctx, SinArgs) {
     const std::string url = dp->url;
     esp->seguir = std::move(seguir);
     servicios->obtener<RetornosOAuth>().esperar(esp->state, [esp](RetornoOAuth r) { esp->terminar(std::move(r)); });
+    // The state is forgotten before the wait ends: once it has ended, a late
+    // return is refused, whoever looks first.
     al_cabo_de(std::chrono::milliseconds(ms), [esp, servicios] {
-      if (esp->terminar(std::nullopt)) servicios->obtener<RetornosOAuth>().olvidar(esp->state);
+      servicios->obtener<RetornosOAuth>().olvidar(esp->state);
+      esp->terminar(std::nullopt);
     });
     // The browser opens once the wait is in place, so no return is missed.
     if (!servicios->obtener<RetornosOAuth>().abrir(url)) {
