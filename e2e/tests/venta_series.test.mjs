@@ -52,8 +52,9 @@ describe('un producto que se vende por número de serie', () => {
     await campo.fill(' imei-333 ');
     await campo.press('Enter');
     await picker.waitFor({ state: 'detached' });
-    assert.equal(await lineas(page).count(), 2);
+    // The line goes in once the cart has checked the product, just after the picker closes.
     await page.getByTestId('series-linea').filter({ hasText: 'N.º de serie: IMEI-333' }).waitFor();
+    assert.equal(await lineas(page).count(), 2);
     assert.equal(await totalEnPantalla(page), '$300.00');
   });
 
