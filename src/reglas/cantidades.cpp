@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "util/money.hpp"
+#include "util/texto.hpp"
 
 namespace pos::reglas {
 
@@ -18,17 +19,10 @@ constexpr std::array<std::string_view, 22> kPiezas = {
     "PIEZAS", "CJ",      "CAJA",  "CAJAS",  "PAQ",   "PAQUETE", "DOC",    "DOCENA",   "BLI",  "JAB",  "SIXPACK",
 };
 
-std::string en_mayusculas(std::string_view s) {
-  std::string r;
-  for (char ch : s)
-    if (ch != ' ' && ch != '\t') r.push_back(static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch));
-  return r;
-}
-
 }  // namespace
 
 bool se_cuenta_por_piezas(std::string_view unidad_medida) {
-  const std::string u = en_mayusculas(unidad_medida);
+  const std::string u = a_mayusculas(recortar_blancos(unidad_medida));
   for (auto p : kPiezas)
     if (u == p) return true;
   return false;
