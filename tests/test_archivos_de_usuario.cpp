@@ -289,9 +289,12 @@ TEST_F(ArchivosDeBase, CadaExportacionSoloReemplazaLoQueElLaEscribio) {
   EXPECT_EQ(contenido_de(generados / "respaldo-2026-12-19.db"), respaldo);
   EXPECT_EQ(contenido_de(generados / "otro-programa.db"), ajeno);
   EXPECT_EQ(contenido_de(generados / "puesto-a-mano.csv"), "a;b\n");
+  // The backup is still listed; the exports written after it may come first
+  // (the list is newest first, and a slow run crosses a second).
   auto copias = ok("listar_respaldos");
-  ASSERT_FALSE(copias.empty());
-  EXPECT_EQ(copias[0]["nombre"], "respaldo-2026-12-19.db");
+  bool listado = false;
+  for (const auto& c : copias) listado = listado || c["nombre"] == "respaldo-2026-12-19.db";
+  EXPECT_TRUE(listado) << copias.dump();
 }
 
 TEST(ArchivoDeUsuario, AbreLoDemasYRechazaLaBase) {
