@@ -199,7 +199,8 @@ describe('pantalla de venta con el teclado y el carrito', () => {
     const { page } = nav;
     await esperarFoco(page);
     await page.keyboard.type('clip');
-    const lista = page.getByRole('listbox', { name: 'Resultados' });
+    // On a busy machine the list of 'cl' can show before that of 'clip'.
+    const lista = page.locator('[role="listbox"][aria-label="Resultados"][data-de="clip"]');
     await lista.waitFor();
     assert.equal(await lista.getByRole('option').count(), 2);
     await page.keyboard.press('Enter');

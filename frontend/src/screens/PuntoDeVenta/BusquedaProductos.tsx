@@ -239,7 +239,9 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
         }}
       />
       {listaAbierta && (
-        <ul className="pv-resultados" role="listbox" aria-label="Resultados">
+        // data-de: the text these results are of, which may still be an
+        // earlier one while the last keys are being looked up.
+        <ul className="pv-resultados" role="listbox" aria-label="Resultados" data-de={textoResultados}>
           {resultados.map((p, i) => (
             <li
               key={p.id}
