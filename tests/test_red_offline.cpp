@@ -44,8 +44,19 @@ class RedOfflineTest : public test::TiendaTest {
     if (hilo_.joinable()) hilo_.join();
     servidor_.reset();
   }
-  // Signs the till's user in on the server, as the till's screen does.
+  // Signs the till's user in on the server, as the till's screen does: the
+  // page through this till's back end, which keeps the session's secret. A
+  // `terminal` this till does not name itself by is another till's sign-in,
+  // whose secret stays with that till.
   void entrar(const std::string& pin, const std::string& terminal = kTerminal) {
+    const std::string esta_caja =
+        ctx_.offline->lock()->scalar_text("SELECT value FROM cache_config WHERE key = 'terminal_id'").value_or(kTerminal);
+    if (terminal == esta_caja) {
+      auto r = ok("enviar_al_servidor", {{"comando", "iniciar_sesion"}, {"args", {{"pin", pin}}}, {"terminal", terminal}});
+      ASSERT_EQ(r["recibido"], true) << r.dump();
+      ASSERT_EQ(r["cuerpo"]["ok"], true) << r.dump();
+      return;
+    }
     HttpPeticion p;
     p.metodo = "POST";
     p.url = url_ + "/api/v1/invoke";

@@ -56,8 +56,26 @@ class RedServidorTest : public test::TiendaTest {
     p.cuerpo = cuerpo;
     p.cabeceras = std::move(cabeceras);
     p.timeout_ms = 10000;
-    return http_request(p);
+    return pedir_como_caja(p);
   }
+
+  // A request as a till's back end makes it: a call naming a terminal
+  // carries the secret that terminal's sign-in was handed (unless the test
+  // gives one), and a new one handed is kept.
+  HttpRespuesta pedir_como_caja(HttpPeticion p) {
+    std::string terminal;
+    bool con_secreto = false;
+    for (const auto& [k, v] : p.cabeceras) {
+      if (k == kCabeceraTerminal) terminal = v;
+      if (k == kCabeceraSesion) con_secreto = true;
+    }
+    if (!terminal.empty() && !con_secreto)
+      if (auto s = secretos_.find(terminal); s != secretos_.end()) p.cabeceras.emplace_back(kCabeceraSesion, s->second);
+    auto r = http_request(p);
+    if (auto s = r.cabeceras.find("x-pos-sesion"); s != r.cabeceras.end() && !terminal.empty()) secretos_[terminal] = s->second;
+    return r;
+  }
+  std::map<std::string, std::string> secretos_;  // by terminal
 
   // A call as a terminal makes it, with its HTTP status; `clave` is the
   // idempotency key, if any.
@@ -881,7 +899,7 @@ TEST_F(RedServidorTest, DISABLED_ElPinDeFabricaNoAbreDesdeOtroEquipoEnRedPropia)
                    {"Authorization", std::string("Bearer ") + kToken},
                    {"X-Pos-Terminal", kTerminalA}};
     q.timeout_ms = 10000;
-    auto r = http_request(q);
+    auto r = pedir_como_caja(q);
     EXPECT_EQ(r.estado, 200) << r.cuerpo;
     return json::parse(r.cuerpo, nullptr, false);
   };
