@@ -119,6 +119,15 @@ bool pin_de_usuario_inactivo(Conn& c, const std::string& pin) {
 }  // namespace
 
 Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
+  // At a client till the user signs in on its server (its page sends the
+  // sign-in there) and the server's session decides what the till's own
+  // commands may do. The till's own database keeps users nobody manages, its
+  // factory administrator among them: a sign-in against it would run the
+  // till's commands as one of them.
+  if (ctx.llamante == Llamante::Ventana && ctx.offline)
+    return fail(TipoError::Prohibido,
+                "Esta caja trabaja con los datos del servidor: inicie sesión en la pantalla de la caja, que lo hace en "
+                "el servidor.");
   auto& pin = a.pin;
   auto& password = a.password;
   // The user chosen in the sign-in list: a password then signs in that user
