@@ -334,6 +334,11 @@ TEST_F(RedOfflineTest, LaCajaEnviaLasLlamadasDeSuPaginaConElTokenYSuSecreto) {
   p.cabeceras.emplace_back(kCabeceraSesion, *secreto);
   EXPECT_EQ(json::parse(http_request(p).cuerpo)["data"]["usuario_id"], 1);
 
+  // What the page sends becomes a header only in its own form.
+  EXPECT_EQ(err("enviar_al_servidor", {{"comando", "registrar_venta"}, {"args", json::object()},
+                                       {"clave", "clave-buena-0000\r\nX-Pos-Sesion: otra"}}),
+            "La clave de la operación no es válida");
+
   apagar_servidor();
   EXPECT_EQ(enviar("obtener_sesion_actual", json::object()), json({{"recibido", false}, {"cuerpo", nullptr}}));
 }
@@ -359,6 +364,11 @@ TEST_F(RedOfflineTest, LaCajaNoIniciaSesionConSusPropiosUsuarios) {
     ASSERT_FALSE(ruta.has_value());
     EXPECT_EQ(ruta.error().tipo, TipoError::SinSesion);
   }
+  // Nor is a session kept from when the till worked alone restored.
+  sql(R"(INSERT OR REPLACE INTO config (key, value) VALUES ('sesion_persistente', '1'),
+         ('sesion_activa', '{"usuario_id":1,"nombre":"ADMINISTRADOR","rol":"ADMIN","permisos":"{}"}'))");
+  EXPECT_TRUE(ok("obtener_sesion_actual").is_null());
+  EXPECT_EQ(invoke("obtener_ruta_db").error().tipo, TipoError::SinSesion);
   // Signed in on the server as this till, its administrator's commands run.
   entrar("8526", propio);
   EXPECT_TRUE(invoke("obtener_ruta_db").has_value());

@@ -19,6 +19,7 @@
 #include "platform/secretos.hpp"
 #include "records/record.hpp"
 #include "red/servidor_lan.hpp"
+#include "reglas/numeracion.hpp"
 #include "util/http_client.hpp"
 
 namespace pos {
@@ -715,7 +716,19 @@ Tarea<Result<EnvioAlServidor>> enviar_al_servidor(Context& ctx, EnviarAlServidor
   if (!terminal && a.terminal && id_de_ventana(*a.terminal)) terminal = a.terminal;
   if (!terminal) co_return EnvioAlServidor{};
   const long espera = static_cast<long>(std::clamp(a.espera_ms.value_or(kEsperaPorDefectoMs), kEsperaMinimaMs, kEsperaMaximaMs));
-  Extras extras{a.clave.value_or(""), a.establecimiento.value_or(""), a.punto_emision.value_or("")};
+  // Only values of their own form become headers: a key of the key's format,
+  // a point of two codes of three digits (the server refuses a malformed one
+  // itself); nothing else the page sends reaches the request.
+  Extras extras;
+  if (a.clave && !a.clave->empty()) {
+    if (!idempotencia::clave_valida(*a.clave)) co_return fail(Error::invalido("La clave de la operación no es válida"));
+    extras.clave = *a.clave;
+  }
+  if (a.establecimiento && a.punto_emision && numeracion::codigo_valido(*a.establecimiento) &&
+      numeracion::codigo_valido(*a.punto_emision)) {
+    extras.establecimiento = *a.establecimiento;
+    extras.punto_emision = *a.punto_emision;
+  }
   auto p = peticion_al_servidor(ctx, *terminal, a.comando, a.args && !a.args->is_null() ? *a.args : json::object(),
                                 espera, extras);
   if (!p) co_return EnvioAlServidor{};
