@@ -64,7 +64,7 @@ const std::set<std::string> kAbiertos = {
     "buscar_productos_offline", "guardar_secuenciales_reservados", "obtener_secuencial_offline",
     "sincronizar_cache_productos", "estado_secuenciales_offline", "reintentar_operacion_offline",
     "descartar_operacion_offline", "verificar_update_canal", "updater_check",
-    "updater_download_and_install", "process_restart",
+    "updater_download_and_install", "process_restart",         "enviar_al_servidor",
 };
 
 TEST_F(AccesoComandos, CadaDeclaracionDiceQueNecesitaQuienLlama) {

@@ -169,7 +169,7 @@ TEST_F(Ajustes, NingunSecretoSaleConLaConfiguracion) {
     SCOPED_TRACE(quien);
     for (const auto& k : secretos) EXPECT_FALSE(config.contains(k)) << k;
     const std::string texto = config.dump();
-    for (const char* nada : {"enc:v1:", "token-de-drive", "clave-admin", "codigo de respaldo"})
+    for (const char* nada : {"enc:v1:", "token-de-drive", "clave-admin", "codigo de respaldo", "abc123"})
       EXPECT_EQ(texto.find(nada), std::string::npos) << nada;
     EXPECT_EQ(texto.find(claro), std::string::npos);
   };
@@ -177,7 +177,9 @@ TEST_F(Ajustes, NingunSecretoSaleConLaConfiguracion) {
   sin_sesion();
   auto sin = ok("obtener_config");
   revisar(sin, "nadie en la ventana");
-  EXPECT_EQ(sin["servidor_token"], "abc123");  // what is no secret is answered
+  // Nor the network token, which stays in the back end that sends the calls on.
+  EXPECT_FALSE(sin.contains("servidor_token"));
+  EXPECT_EQ(sin["modo_red"].is_string(), true);  // what is no secret is answered
   sesion_admin();
   ctx_.llamante = Llamante::Terminal;
   revisar(ok("obtener_config"), "administrador desde otro equipo");

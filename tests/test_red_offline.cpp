@@ -44,8 +44,19 @@ class RedOfflineTest : public test::TiendaTest {
     if (hilo_.joinable()) hilo_.join();
     servidor_.reset();
   }
-  // Signs the till's user in on the server, as the till's screen does.
+  // Signs the till's user in on the server, as the till's screen does: the
+  // page through this till's back end, which keeps the session's secret. A
+  // `terminal` this till does not name itself by is another till's sign-in,
+  // whose secret stays with that till.
   void entrar(const std::string& pin, const std::string& terminal = kTerminal) {
+    const std::string esta_caja =
+        ctx_.offline->lock()->scalar_text("SELECT value FROM cache_config WHERE key = 'terminal_id'").value_or(kTerminal);
+    if (terminal == esta_caja) {
+      auto r = ok("enviar_al_servidor", {{"comando", "iniciar_sesion"}, {"args", {{"pin", pin}}}, {"terminal", terminal}});
+      ASSERT_EQ(r["recibido"], true) << r.dump();
+      ASSERT_EQ(r["cuerpo"]["ok"], true) << r.dump();
+      return;
+    }
     HttpPeticion p;
     p.metodo = "POST";
     p.url = url_ + "/api/v1/invoke";
@@ -252,6 +263,115 @@ TEST_F(RedOfflineTest, ElComandoDeLaCajaLeeElUsuarioConElQueFueAdmitido) {
   EXPECT_EQ(err("registrar_retiro", {{"monto", 2.5}, {"motivo", "Fundas"}}), kTextoSoloServidor);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retiros_caja"), 0);
   EXPECT_FALSE(ctx_.sesion->get().has_value());
+}
+
+// The network token never leaves the machine that holds it: the settings as
+// the window reads them, signed out or as the administrator, carry neither
+// the token a client till keeps nor the hash a server keeps, under any key;
+// the settings screen is told only whether each is set, and saving the
+// network's settings with the token's field left empty keeps the token.
+// Before, a signed-out caller of a till's window read the token in clear.
+TEST_F(RedOfflineTest, LaConfiguracionNoEntregaElTokenDeRed) {
+  servidor();
+  const TokenRed propio = TokenRed::de_texto("token-del-servidor-propio");
+  sql("INSERT OR REPLACE INTO config (key, value) VALUES ('servidor_token_hash', '" + propio.guardado() + "')");
+  for (const bool admin : {false, true}) {
+    SCOPED_TRACE(admin ? "administrador" : "sin sesión");
+    if (admin) sesion_admin();
+    else sin_sesion();
+    auto r = invoke("obtener_config");
+    ASSERT_TRUE(r.has_value()) << r.error();
+    const std::string texto = r->dump();
+    for (const std::string& secreto : {std::string(kToken), propio.hash, propio.salt})
+      EXPECT_EQ(texto.find(secreto), std::string::npos) << texto;
+  }
+  sesion_admin();
+  EXPECT_EQ(ok("estado_tokens_red"), json({{"token_de_cliente", true}, {"token_de_servidor", true}}));
+  ok("guardar_config", {{"configs", {{"modo_red", "cliente"}, {"servidor_token", ""}}}});
+  EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'servidor_token'"), kToken);
+  ok("guardar_config", {{"configs", {{"servidor_token", "otro-token"}}}});
+  EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'servidor_token'"), "otro-token");
+}
+
+// The page of a client till reaches its server only through the till's own
+// back end, which sends each call on with the network token and the secret
+// the server handed this till at its sign-in: the page reads the server's
+// answer and never the secret, which the till keeps protected, not in
+// clear. Another machine with the token and this till's id is nobody there.
+// Without its server the back end says nothing came.
+TEST_F(RedOfflineTest, LaCajaEnviaLasLlamadasDeSuPaginaConElTokenYSuSecreto) {
+  servidor();
+  const std::string propio = "abcdef0123456789abcdef0123456789";
+  ASSERT_EQ(ok("obtener_id_terminal", {{"propuesto", propio}}), propio);
+  sin_sesion();
+  auto enviar = [&](const std::string& comando, const json& args) {
+    return ok("enviar_al_servidor", {{"comando", comando}, {"args", args}, {"terminal", kTerminal}});
+  };
+  const json entrada = enviar("iniciar_sesion", {{"pin", "8526"}});
+  ASSERT_EQ(entrada["recibido"], true) << entrada.dump();
+  ASSERT_EQ(entrada["cuerpo"]["ok"], true) << entrada.dump();
+  EXPECT_EQ(enviar("obtener_sesion_actual", json::object())["cuerpo"]["data"]["usuario_id"], 1);
+
+  const std::string guardado = ctx_.offline->lock()
+                                   ->scalar_text("SELECT value FROM cache_config WHERE key = 'sesion_servidor'")
+                                   .value_or("");
+  ASSERT_TRUE(SecretProtector::es_protegido(guardado)) << guardado;
+  auto secreto = SecretProtector(ctx_.data_dir).revelar(guardado);
+  ASSERT_TRUE(secreto.has_value());
+  EXPECT_EQ(secreto->size(), 64u);
+  EXPECT_EQ(entrada.dump().find(*secreto), std::string::npos);
+
+  // The same id and token from another machine, without the secret.
+  HttpPeticion p;
+  p.metodo = "POST";
+  p.url = url_ + "/api/v1/invoke";
+  p.cabeceras = {{"Content-Type", "application/json"},
+                 {"Authorization", std::string("Bearer ") + kToken},
+                 {kCabeceraTerminal, propio}};
+  p.cuerpo = json{{"command", "obtener_sesion_actual"}, {"args", json::object()}}.dump();
+  EXPECT_TRUE(json::parse(http_request(p).cuerpo)["data"].is_null());
+  // With it, that machine would be the till: it is what the till keeps to itself.
+  p.cabeceras.emplace_back(kCabeceraSesion, *secreto);
+  EXPECT_EQ(json::parse(http_request(p).cuerpo)["data"]["usuario_id"], 1);
+
+  // What the page sends becomes a header only in its own form.
+  EXPECT_EQ(err("enviar_al_servidor", {{"comando", "registrar_venta"}, {"args", json::object()},
+                                       {"clave", "clave-buena-0000\r\nX-Pos-Sesion: otra"}}),
+            "La clave de la operación no es válida");
+
+  apagar_servidor();
+  EXPECT_EQ(enviar("obtener_sesion_actual", json::object()), json({{"recibido", false}, {"cuerpo", nullptr}}));
+}
+
+// A client till's own back end signs nobody in: its user signs in on the
+// server, whose session decides what the till's own commands may do. A
+// sign-in at the till's window with its own factory administrator's PIN is
+// refused and leaves nobody signed in there, so an administrator's command
+// of the till stays refused. Before, it signed in the till's built-in
+// administrator.
+TEST_F(RedOfflineTest, LaCajaNoIniciaSesionConSusPropiosUsuarios) {
+  servidor();
+  const std::string propio = "abcdef0123456789abcdef0123456789";
+  ASSERT_EQ(ok("obtener_id_terminal", {{"propuesto", propio}}), propio);
+  sin_sesion();
+  for (const json& args : {json{{"pin", "8526"}}, json{{"pin", ""}, {"password", "admin"}, {"usuarioId", 1}}}) {
+    SCOPED_TRACE(args.dump());
+    auto r = invoke("iniciar_sesion", args);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().tipo, TipoError::Prohibido);
+    EXPECT_FALSE(ctx_.sesion->get().has_value());
+    auto ruta = invoke("obtener_ruta_db");
+    ASSERT_FALSE(ruta.has_value());
+    EXPECT_EQ(ruta.error().tipo, TipoError::SinSesion);
+  }
+  // Nor is a session kept from when the till worked alone restored.
+  sql(R"(INSERT OR REPLACE INTO config (key, value) VALUES ('sesion_persistente', '1'),
+         ('sesion_activa', '{"usuario_id":1,"nombre":"ADMINISTRADOR","rol":"ADMIN","permisos":"{}"}'))");
+  EXPECT_TRUE(ok("obtener_sesion_actual").is_null());
+  EXPECT_EQ(invoke("obtener_ruta_db").error().tipo, TipoError::SinSesion);
+  // Signed in on the server as this till, its administrator's commands run.
+  entrar("8526", propio);
+  EXPECT_TRUE(invoke("obtener_ruta_db").has_value());
 }
 
 // What the server cannot replay is never queued.

@@ -20,6 +20,7 @@
 #include "support/planes_consulta.hpp"
 #include "support/tienda.hpp"
 #include "usuarios/usuarios.hpp"
+#include "util/credencial.hpp"
 #include "util/http_client.hpp"
 
 namespace pos {
@@ -56,8 +57,26 @@ class RedServidorTest : public test::TiendaTest {
     p.cuerpo = cuerpo;
     p.cabeceras = std::move(cabeceras);
     p.timeout_ms = 10000;
-    return http_request(p);
+    return pedir_como_caja(p);
   }
+
+  // A request as a till's back end makes it: a call naming a terminal
+  // carries the secret that terminal's sign-in was handed (unless the test
+  // gives one), and a new one handed is kept.
+  HttpRespuesta pedir_como_caja(HttpPeticion p) {
+    std::string terminal;
+    bool con_secreto = false;
+    for (const auto& [k, v] : p.cabeceras) {
+      if (k == kCabeceraTerminal) terminal = v;
+      if (k == kCabeceraSesion) con_secreto = true;
+    }
+    if (!terminal.empty() && !con_secreto)
+      if (auto s = secretos_.find(terminal); s != secretos_.end()) p.cabeceras.emplace_back(kCabeceraSesion, s->second);
+    auto r = http_request(p);
+    if (auto s = r.cabeceras.find("x-pos-sesion"); s != r.cabeceras.end() && !terminal.empty()) secretos_[terminal] = s->second;
+    return r;
+  }
+  std::map<std::string, std::string> secretos_;  // by terminal
 
   // A call as a terminal makes it, with its HTTP status; `clave` is the
   // idempotency key, if any.
@@ -210,6 +229,90 @@ TEST_F(RedServidorTest, LaSesionDeCadaTerminalSobreviveAlReinicioDelServidor) {
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pos_sesiones_red WHERE terminal LIKE '%aaaa%'"), 0);
   ASSERT_EQ(llamar("cerrar_sesion", json::object(), kTerminalA)["ok"], true);
   reiniciar_servidor();
+  EXPECT_TRUE(llamar("obtener_sesion_actual", json::object(), kTerminalA)["data"].is_null());
+}
+
+// A till is who its secret says, not its header: after till A signs in,
+// another machine with the network's token and A's terminal header (or a
+// caller named by its address alone) is nobody signed in, whatever secret it
+// makes up or borrows: it reads no user, changes no setting, opens no drawer
+// and signs nobody out, also after a restart of the server. The server keeps
+// only the secret's hash. A PIN typed elsewhere signs in anew: the old secret
+// then opens nothing. Before, the header alone was A's administrator.
+TEST_F(RedServidorTest, UnaCajaEsQuienDiceSuSecretoNoSuCabecera) {
+  ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}}, kTerminalA)["ok"], true);
+  ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}}, kTerminalB)["ok"], true);
+  const std::string de_a = secretos_.at(kTerminalA);
+  ASSERT_EQ(de_a.size(), 64u);
+  EXPECT_NE(secretos_.at(kTerminalB), de_a);
+
+  // A call of another machine: the token, a terminal header (or none) and
+  // the secret it has, if any; never the one this fixture keeps.
+  auto intruso = [&](const std::string& comando, const json& args, const std::optional<std::string>& terminal,
+                     const std::optional<std::string>& secreto) {
+    HttpPeticion p;
+    p.metodo = "POST";
+    p.url = url("/api/v1/invoke");
+    p.cuerpo = json{{"command", comando}, {"args", args}}.dump();
+    p.cabeceras = {{"Content-Type", "application/json"}, {"Authorization", std::string("Bearer ") + kToken}};
+    if (terminal) p.cabeceras.emplace_back(kCabeceraTerminal, *terminal);
+    if (secreto) p.cabeceras.emplace_back(kCabeceraSesion, *secreto);
+    p.timeout_ms = 10000;
+    auto r = http_request(p);
+    EXPECT_EQ(r.estado, 200) << r.cuerpo;
+    if (comando != "iniciar_sesion") {
+      EXPECT_EQ(r.cabeceras.count("x-pos-sesion"), 0u) << comando;
+    }
+    return json::parse(r.cuerpo, nullptr, false);
+  };
+  struct Caso {
+    const char* que;
+    std::optional<std::string> secreto;
+  };
+  const std::vector<Caso> casos = {
+      {"sin secreto", std::nullopt},
+      {"secreto vacío", ""},
+      {"secreto inventado", std::string(64, '0')},
+      {"el de otra caja", secretos_.at(kTerminalB)},
+      {"el de la caja con un carácter de más", de_a + "0"},
+      {"el de la caja sin su último carácter", de_a.substr(0, 63)},
+  };
+  auto probar = [&](const std::optional<std::string>& terminal) {
+    for (const auto& c : casos) {
+      SCOPED_TRACE(c.que);
+      EXPECT_TRUE(intruso("obtener_sesion_actual", json::object(), terminal, c.secreto)["data"].is_null());
+      for (const auto& [comando, args] : std::vector<std::pair<std::string, json>>{
+               {"guardar_config", {{"configs", {{"nombre_negocio", "Intruso"}}}}},
+               {"abrir_caja", {{"montoInicial", 1}}},
+               {"reservar_secuenciales",
+                {{"establecimiento", "001"}, {"puntoEmision", "001"}, {"tipoDocumento", "NOTA_VENTA"}, {"cantidad", 5}}},
+           }) {
+        auto r = intruso(comando, args, terminal, c.secreto);
+        EXPECT_EQ(r["ok"], false) << comando << r.dump();
+        EXPECT_EQ(r["tipo"], "sin_sesion") << comando << r.dump();
+      }
+      EXPECT_EQ(intruso("cerrar_sesion", json::object(), terminal, c.secreto)["ok"], true);
+      EXPECT_EQ(llamar("obtener_sesion_actual", json::object(), kTerminalA)["data"]["usuario_id"], 1);
+    }
+  };
+  probar(std::string(kTerminalA));
+  // Named by its address alone: the callers behind one address share no session either.
+  ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}}, "corto")["ok"], true);
+  probar(std::nullopt);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM caja"), 0);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pos_bloques_de_caja"), 0);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM config WHERE value = 'Intruso'"), 0);
+  // Kept as its hash, never in clear.
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pos_sesiones_red WHERE huella_secreto = '" + sha256_hex(de_a) + "'"), 1);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pos_sesiones_red WHERE instr(huella_secreto || terminal, '" + de_a + "') > 0"), 0);
+
+  TearDown();
+  SetUp();
+  EXPECT_TRUE(intruso("obtener_sesion_actual", json::object(), std::string(kTerminalA), std::nullopt)["data"].is_null());
+  EXPECT_EQ(llamar("obtener_sesion_actual", json::object(), kTerminalA)["data"]["usuario_id"], 1);
+
+  // A PIN typed at another machine is a sign-in: the till's old secret opens nothing after it.
+  EXPECT_EQ(intruso("iniciar_sesion", {{"pin", "8526"}}, std::string(kTerminalA), std::nullopt)["ok"], true);
   EXPECT_TRUE(llamar("obtener_sesion_actual", json::object(), kTerminalA)["data"].is_null());
 }
 
@@ -881,7 +984,7 @@ TEST_F(RedServidorTest, DISABLED_ElPinDeFabricaNoAbreDesdeOtroEquipoEnRedPropia)
                    {"Authorization", std::string("Bearer ") + kToken},
                    {"X-Pos-Terminal", kTerminalA}};
     q.timeout_ms = 10000;
-    auto r = http_request(q);
+    auto r = pedir_como_caja(q);
     EXPECT_EQ(r.estado, 200) << r.cuerpo;
     return json::parse(r.cuerpo, nullptr, false);
   };

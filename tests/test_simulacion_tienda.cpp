@@ -256,6 +256,8 @@ class SimulacionTienda : public EmisionSriTest {
     p.timeout_ms = 20000;
     auto r = http_request(p);
     if (!r.ok) return {0, json("sin respuesta de la red: " + r.error)};
+    // The till keeps the secret its sign-in was handed, as its back end does.
+    if (auto s = r.cabeceras.find("x-pos-sesion"); s != r.cabeceras.end()) secreto_caja_ = s->second;
     return {r.estado, json::parse(r.cuerpo, nullptr, false)};
   }
 
@@ -264,6 +266,7 @@ class SimulacionTienda : public EmisionSriTest {
     auto [estado, cuerpo] = http("POST", "/api/v1/invoke", json{{"command", comando}, {"args", args}},
                                  {{"Authorization", std::string("Bearer ") + kTokenRed},
                                   {"X-Pos-Terminal", kTerminal},
+                                  {kCabeceraSesion, secreto_caja_},
                                   {"X-Pos-Establecimiento", kEstablecimientoDeLaCaja},
                                   {"X-Pos-Punto-Emision", kPuntoDeLaCaja}});
     if (estado == 0) return fail(TipoError::Interno, cuerpo.get<std::string>());
@@ -2330,6 +2333,7 @@ class SimulacionTienda : public EmisionSriTest {
   std::map<int64_t, std::vector<Tarea<std::string>>> fondo_;  // background polls per sale
   int64_t proveedor_ = 0, banco_ = 0, telefono_id_ = 0;
   std::string token_telefono_;
+  std::string secreto_caja_;  // the till's session secret
   int operaciones_telefono_ = 0;
   bool repetir_en_el_telefono_ = false;
   std::map<std::string, int> hechos_;  // what the run did, by kind, for its summary

@@ -31,6 +31,15 @@ const SIN_RED = 'http://127.0.0.1:9';
 // starts it again on the folder of an earlier start (stopped with
 // `detener({ conservarDatos: true })`).
 export async function iniciarApp({ args = [], config = {}, bin = POS_BIN, ventana = false, env = {}, dataDir: previa } = {}) {
+  const cliente = args.includes('--client-of');
+  // A client till signs nobody in on its own machine (its user signs in on
+  // the server): its own settings are written first, by its administrator,
+  // while it still works alone, as when the till is set up.
+  if (cliente && !previa) {
+    const sola = await iniciarApp({ config, bin, env });
+    await sola.detener({ conservarDatos: true });
+    return iniciarApp({ args, bin, ventana, env, dataDir: sola.dataDir });
+  }
   const dataDir = previa ?? mkdtempSync(join(tmpdir(), 'pos-e2e-'));
   const proc = spawn(bin, [...(ventana ? [] : ['--no-window']), '--ui-port', '0', '--data-dir', dataDir, ...args], {
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -80,9 +89,11 @@ export async function iniciarApp({ args = [], config = {}, bin = POS_BIN, ventan
       if (!conservarDatos) rmSync(dataDir, { recursive: true, force: true });
     },
   };
-  await ipc(app, 'guardar_config', {
-    configs: { email_service_url: SIN_RED, update_feed_url: SIN_RED, ...config },
-  });
+  if (!cliente) {
+    await ipc(app, 'guardar_config', {
+      configs: { email_service_url: SIN_RED, update_feed_url: SIN_RED, ...config },
+    });
+  }
   return app;
 }
 

@@ -62,8 +62,10 @@ describe('configuración: datos del negocio, secuenciales y módulos', () => {
     assert.equal(config.establecimiento, '002');
     assert.equal(config.punto_emision, '003');
     assert.ok(config.logo_negocio.startsWith('iVBOR'));
-    // What others wrote meanwhile is still there.
-    assert.equal(config.servidor_token, 'token-de-otra-pantalla');
+    // What others wrote meanwhile is still there (the token, which nobody
+    // reads back, as set).
+    assert.equal(config.servidor_token, undefined);
+    assert.equal((await ipc(app, 'estado_tokens_red')).token_de_cliente, true);
     assert.equal(config.pagina_web, 'www.eltornillo.ec');
   });
 

@@ -48,6 +48,11 @@ describe('puente en modo cliente contra un servidor falso', () => {
 
   it('envía los comandos al servidor con el token y usa su respuesta', async () => {
     const { page } = nav;
+    // The page calls only its own back end, which holds the token and sends
+    // the calls on: no request of the page names the server's commands route
+    // or carries a token.
+    const delaPagina = [];
+    page.on('request', (r) => delaPagina.push({ url: r.url(), autorizacion: r.headers().authorization }));
     await page.goto(app.url);
     // Settings come from the server: its login mode shows the PIN | password switch.
     await page.getByRole('tab', { name: 'Contraseña' }).waitFor();
@@ -64,6 +69,17 @@ describe('puente en modo cliente contra un servidor falso', () => {
     assert.deepEqual(login.cuerpo, { command: 'iniciar_sesion', args: { pin: '2468', password: null, usuarioId: null } });
     const sinArgs = servidor.pedidos.find((p) => p.cuerpo?.command === 'obtener_sesion_actual');
     assert.deepEqual(sinArgs.cuerpo.args, {});
+    assert.ok(delaPagina.length > 0);
+    assert.deepEqual(delaPagina.filter((r) => r.autorizacion !== undefined || r.url.includes('/api/v1/invoke')), []);
+    // And the settings it reads carry no token.
+    const config = await page.evaluate(async () => {
+      const k = sessionStorage.getItem('pos-ui-key') ?? '';
+      const r = await fetch('/ipc/obtener_config', { method: 'POST', headers: { 'Content-Type': 'application/json', 'X-Pos-Key': k }, body: '{}' });
+      return (await r.json()).data;
+    });
+    assert.equal(config.servidor_token, undefined);
+    assert.equal(config.servidor_token_hash, undefined);
+    assert.equal(config.modo_red, 'cliente');
   });
 
   it('un rechazo del servidor llega a la pantalla con su texto', async () => {

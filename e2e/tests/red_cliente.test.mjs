@@ -59,17 +59,10 @@ describe('dos cajas en red: servidor y cliente', () => {
     await page.keyboard.press('F8');
   }
 
-  // What the server answers the till (the id the till keeps) for a command.
-  const comoLaCaja = async (command, args) =>
-    fetch(`http://127.0.0.1:${puerto}/api/v1/invoke`, {
-      method: 'POST',
-      headers: {
-        'Content-Type': 'application/json',
-        Authorization: `Bearer ${TOKEN}`,
-        'X-Pos-Terminal': await ipc(cliente, 'obtener_id_terminal', { propuesto: null }),
-      },
-      body: JSON.stringify({ command, args }),
-    }).then((r) => r.json());
+  // What the server answers the till for a command, sent as the till's page
+  // sends it: through the till's own back end, which holds the token and the
+  // secret of its session.
+  const comoLaCaja = async (command, args) => (await ipc(cliente, 'enviar_al_servidor', { comando: command, args })).cuerpo;
 
   it('la cajera entra y abre la caja desde la pantalla del cliente, y la venta queda con su terminal, usuario y caja', async () => {
     const { page } = nav;
@@ -243,9 +236,14 @@ describe('dos cajas en red: servidor y cliente', () => {
     await esperarIgual(() => page.getByLabel('Dirección del servidor:').inputValue(), `http://127.0.0.1:${puerto}`);
     await page.getByRole('button', { name: 'Probar conexión' }).click();
     await page.getByTestId('prueba-red').filter({ hasText: 'Conexión exitosa' }).waitFor();
-    await page.getByLabel('Token del servidor:').fill('');
+    // The token is never shown back: the field starts empty, says a token is
+    // saved, and saving it empty keeps that token.
+    assert.equal(await page.getByLabel('Token del servidor:').inputValue(), '');
+    await esperarIgual(() => page.getByLabel('Token del servidor:').getAttribute('placeholder'), 'Token guardado (déjelo vacío para conservarlo)');
     await page.getByRole('button', { name: 'Guardar red' }).click();
-    await page.getByTestId('toast').filter({ hasText: 'Escriba el token que muestra el equipo servidor' }).first().waitFor();
+    await page.getByTestId('toast').filter({ hasText: 'Configuración de red guardada' }).first().waitFor();
+    assert.equal((await ipc(cliente, 'estado_tokens_red')).token_de_cliente, true);
+    assert.equal((await comoLaCaja('obtener_sesion_actual', {})).data?.rol, 'ADMIN');
   });
 
   it('el inventario del cliente es el del servidor', async () => {

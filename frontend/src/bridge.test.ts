@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, expectTypeOf, it, vi } from 'vitest';
 import { esMarcaEncolada, type ConMarca, type Config, type MarcaEncolada, type RespuestaRuteada } from './api/comandos';
 import { COMANDOS_DE_RED, COMANDOS_ENCOLABLES, COMANDOS_SOLO_SERVIDOR } from './api/comandos.gen';
-import { avisoDeError, CommandError, configurarModoRed, esCancelacion, comando, fijarIdTerminal, fijarPuntoDeEmision } from './bridge';
+import { avisoDeError, CommandError, configurarModoRed, esCancelacion, comando, fijarIdTerminal, fijarPuntoDeEmision, reenviarAlServidor } from './bridge';
 import { estaOnline, setOnline } from './offline';
 
 interface Pedido {
@@ -12,11 +12,27 @@ interface Pedido {
 
 // Answers every request with `responder`; a request to the server may be
 // left hanging until its signal aborts. The till's offline queue holds
-// `cola` (empty unless a test fills it); its reading is not recorded.
+// `cola` (empty unless a test fills it); its reading is not recorded. The
+// page reaches the server only through its own back end
+// (/ipc/enviar_al_servidor), which is played here as it sends the call on:
+// the request recorded is the one the back end makes, with its headers.
 function simularRed(responder: (url: string, cuerpo: unknown) => unknown | 'sin-respuesta' | 'caido', cola: unknown[] = []): Pedido[] {
   const pedidos: Pedido[] = [];
   vi.stubGlobal('fetch', (url: string, init: RequestInit) => {
     if (url === '/ipc/listar_cola_offline') return Promise.resolve(new Response(JSON.stringify({ ok: true, data: cola })));
+    if (url === '/ipc/enviar_al_servidor') {
+      const e = JSON.parse(String(init.body)) as ReenvioPedido;
+      const pedido = comoLoEnviaLaCaja(e);
+      pedidos.push(pedido);
+      const r = responder(pedido.url, pedido.cuerpo);
+      if (r === 'caido') return Promise.resolve(new Response(JSON.stringify({ ok: true, data: { recibido: false } })));
+      if (r === 'sin-respuesta') {
+        return new Promise((_, rechazar) => {
+          init.signal?.addEventListener('abort', () => rechazar(init.signal!.reason));
+        });
+      }
+      return Promise.resolve(new Response(JSON.stringify({ ok: true, data: { recibido: true, cuerpo: r } })));
+    }
     const cuerpo = JSON.parse(String(init.body));
     pedidos.push({ url, cuerpo, cabeceras: (init.headers ?? {}) as Record<string, string> });
     const r = responder(url, cuerpo);
@@ -31,6 +47,28 @@ function simularRed(responder: (url: string, cuerpo: unknown) => unknown | 'sin-
   return pedidos;
 }
 
+// What the page asks its back end to send on.
+interface ReenvioPedido {
+  comando: string;
+  args: unknown;
+  clave?: string;
+  terminal?: string;
+  establecimiento?: string;
+  puntoEmision?: string;
+}
+
+// The request the till's back end makes for it (red/offline_db.cpp): to the
+// server set for this till, with the headers that name the till, its point
+// and the operation's key (and the token and secret, which the page never sees).
+function comoLoEnviaLaCaja(e: ReenvioPedido): Pedido {
+  const cabeceras: Record<string, string> = { 'Content-Type': 'application/json' };
+  if (e.terminal) cabeceras['X-Pos-Terminal'] = e.terminal;
+  if (e.establecimiento) cabeceras['X-Pos-Establecimiento'] = e.establecimiento;
+  if (e.puntoEmision) cabeceras['X-Pos-Punto-Emision'] = e.puntoEmision;
+  if (e.clave) cabeceras['Idempotency-Key'] = e.clave;
+  return { url: 'http://servidor.test:8847/api/v1/invoke', cuerpo: { command: e.comando, args: e.args }, cabeceras };
+}
+
 afterEach(() => {
   configurarModoRed('local');
   setOnline(true);
@@ -39,7 +77,7 @@ afterEach(() => {
 
 describe('puente en modo cliente', () => {
   it('una operación encolable sin servidor responde la marca y se guarda localmente', async () => {
-    configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+    configurarModoRed('cliente', 'http://servidor.test:8847');
     const pedidos = simularRed((url) => (url.startsWith('/ipc/') ? { ok: true, data: 1 } : 'caido'));
     const args = { montoInicial: 20 } as never;
     const r: unknown = await (comando as (c: string, a: unknown) => Promise<unknown>)('abrir_caja', args);
@@ -64,7 +102,7 @@ describe('puente en modo cliente', () => {
     const vender = () => (comando as (c: string, a: unknown) => Promise<unknown>)('registrar_venta', { venta: { total: 5 } });
 
     it('la caja la reenvía antes de enviar nada en línea', async () => {
-      configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+      configurarModoRed('cliente', 'http://servidor.test:8847');
       const cola = apertura();
       const pedidos = simularRed((url, cuerpo) => {
         if (url === '/ipc/marcar_operacion_enviada') cola[0].estado = 'ENVIADA';
@@ -83,7 +121,7 @@ describe('puente en modo cliente', () => {
     });
 
     it('sin servidor la venta espera en cola detrás de la apertura', async () => {
-      configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+      configurarModoRed('cliente', 'http://servidor.test:8847');
       const cola = apertura();
       const pedidos = simularRed((url) => (url.startsWith('/ipc/') ? { ok: true, data: 2 } : 'caido'), cola);
       expect(await vender()).toEqual({ offline: true, encolado: true });
@@ -102,7 +140,7 @@ describe('puente en modo cliente', () => {
   // there), for this till and under its key-less call, and they are never
   // queued nor run here; the rest are refused before anything is sent.
   it('lo que solo hace el servidor va al servidor si la red lo admite; lo demás se rechaza sin enviarse', async () => {
-    configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+    configurarModoRed('cliente', 'http://servidor.test:8847');
     const llamar = comando as (c: string, a: unknown) => Promise<unknown>;
     expect(COMANDOS_SOLO_SERVIDOR.has('cerrar_caja')).toBe(true);
     expect(COMANDOS_SOLO_SERVIDOR.has('registrar_retiro')).toBe(true);
@@ -123,7 +161,7 @@ describe('puente en modo cliente', () => {
   });
 
   it('sin servidor lo que solo hace el servidor no se encola ni se hace aquí, salvo lo encolable', async () => {
-    configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+    configurarModoRed('cliente', 'http://servidor.test:8847');
     const llamar = comando as (c: string, a: unknown) => Promise<unknown>;
     for (const nombre of COMANDOS_SOLO_SERVIDOR) {
       if (!COMANDOS_DE_RED.has(nombre) || (COMANDOS_ENCOLABLES as readonly string[]).includes(nombre)) continue;
@@ -135,8 +173,28 @@ describe('puente en modo cliente', () => {
     }
   });
 
+  // Every command the page sends to the server, and a replay: the page
+  // itself only ever calls its own back end, and never with a token.
+  it('la página nunca llama al servidor ella misma ni lleva un token', async () => {
+    configurarModoRed('cliente', 'http://servidor.test:8847');
+    const crudos: { url: string; cabeceras: Record<string, string> }[] = [];
+    vi.stubGlobal('fetch', (url: string, init: RequestInit) => {
+      crudos.push({ url, cabeceras: (init.headers ?? {}) as Record<string, string> });
+      const data = url === '/ipc/enviar_al_servidor' ? { recibido: true, cuerpo: { ok: true, data: null } } : url === '/ipc/listar_cola_offline' ? [] : null;
+      return Promise.resolve(new Response(JSON.stringify({ ok: true, data })));
+    });
+    const llamar = comando as (c: string, a: unknown) => Promise<unknown>;
+    for (const nombre of [...COMANDOS_DE_RED, ...COMANDOS_ENCOLABLES]) await llamar(nombre, {}).catch(() => null);
+    await reenviarAlServidor('registrar_venta', {}, 'clave-fija-123456');
+    expect(crudos.filter((p) => p.url === '/ipc/enviar_al_servidor').length).toBeGreaterThan(COMANDOS_DE_RED.size);
+    for (const p of crudos) {
+      expect(p.url.startsWith('/ipc/'), p.url).toBe(true);
+      expect(Object.keys(p.cabeceras).map((k) => k.toLowerCase()), p.url).not.toContain('authorization');
+    }
+  });
+
   it('cada llamada al servidor nombra a este terminal y una lectura no lleva clave', async () => {
-    configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+    configurarModoRed('cliente', 'http://servidor.test:8847');
     const pedidos = simularRed(() => ({ ok: true, data: null }));
     await comando('obtener_sesion_actual');
     await comando('obtener_sesion_actual');
@@ -147,7 +205,7 @@ describe('puente en modo cliente', () => {
   });
 
   it('el id que la caja guarda en su back end es el que ve el servidor; uno sin la forma no cuenta', async () => {
-    configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+    configurarModoRed('cliente', 'http://servidor.test:8847');
     const pedidos = simularRed(() => ({ ok: true, data: null }));
     const deLaCaja = 'abcdef0123456789abcdef0123456789';
     fijarIdTerminal(deLaCaja);
@@ -157,7 +215,7 @@ describe('puente en modo cliente', () => {
   });
 
   it('cada llamada al servidor lleva el punto de emisión de esta caja; uno sin la forma de tres dígitos no se envía', async () => {
-    configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+    configurarModoRed('cliente', 'http://servidor.test:8847');
     const pedidos = simularRed(() => ({ ok: true, data: null }));
     fijarPuntoDeEmision({ establecimiento: '001', puntoEmision: '002' });
     await comando('obtener_sesion_actual');
@@ -170,7 +228,7 @@ describe('puente en modo cliente', () => {
   });
 
   it('un rechazo del servidor llega con su texto y no encola nada', async () => {
-    configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+    configurarModoRed('cliente', 'http://servidor.test:8847');
     const pedidos = simularRed(() => ({ ok: false, error: 'Token inválido' }));
     await expect(comando('obtener_config')).rejects.toEqual(new CommandError('Token inválido'));
     expect(pedidos.map((p) => p.url)).toEqual(['http://servidor.test:8847/api/v1/invoke']);
@@ -178,7 +236,7 @@ describe('puente en modo cliente', () => {
   });
 
   it('una llamada que su dueño abandona no cuenta como servidor caído', async () => {
-    configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+    configurarModoRed('cliente', 'http://servidor.test:8847');
     const ctrl = new AbortController();
     // Abandoned while the server has the request.
     const pedidos = simularRed(() => {
@@ -215,7 +273,7 @@ describe('tiempo de espera del servidor', () => {
   ] as const)('%s', async (_n, guardado, plazo) => {
     vi.useFakeTimers();
     vi.stubGlobal('localStorage', { getItem: (k: string) => (k === 'pos.timeoutRemotoMs' ? guardado : null) });
-    configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+    configurarModoRed('cliente', 'http://servidor.test:8847');
     simularRed(() => 'sin-respuesta');
     let error: unknown = null;
     const llamada = comando('obtener_config').catch((x: unknown) => (error = x));
@@ -235,7 +293,7 @@ describe('textos de fallo del puente', () => {
     ['local sin la aplicación', 'local', (): 'caido' => 'caido', /^No se pudo contactar la aplicación\. Revise que Zarquentovila siga abierto/],
     ['cliente sin servidor', 'cliente', (): 'caido' => 'caido', /^Sin conexión al servidor\. Revise la red y que el equipo servidor esté encendido\.$/],
   ] as const)('%s', async (_n, modo, responder, texto) => {
-    if (modo === 'cliente') configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+    if (modo === 'cliente') configurarModoRed('cliente', 'http://servidor.test:8847');
     simularRed(responder);
     const e = await comando('obtener_config').catch((x: unknown) => x);
     expect(e).toBeInstanceOf(CommandError);

@@ -149,13 +149,15 @@ export function comandoLocal<K extends NombreComando>(command: K, ...params: [..
 
 // ---------------------------------------------------------------- client mode
 
+// The page knows only where its server is: the network token and the
+// session secret stay in this till's back end, which sends each call on
+// (see `alServidor`).
 interface Enlace {
   modo: string;
   url: string;
-  token: string;
 }
 
-let enlace: Enlace = { modo: 'local', url: '', token: '' };
+let enlace: Enlace = { modo: 'local', url: '' };
 
 const TIMEOUT_REMOTO_MS = 10_000;
 const AGOTADO = 'Tiempo de espera agotado: el servidor no respondió en 10 segundos.';
@@ -173,8 +175,8 @@ function timeoutRemotoMs(): number {
 }
 
 // Sets the link to the LAN server. Only "cliente" with a URL routes commands.
-export function configurarModoRed(modo: string, url?: string | null, token?: string | null): void {
-  enlace = { modo, url: url ?? '', token: token ?? '' };
+export function configurarModoRed(modo: string, url?: string | null): void {
+  enlace = { modo, url: url ?? '' };
 }
 
 export function enModoCliente(): boolean {
@@ -258,29 +260,39 @@ interface Cuerpo {
 }
 type Recibido = { tipo: 'cuerpo'; cuerpo: Cuerpo } | { tipo: 'nada'; error: unknown };
 
+// What this till's back end answers for a call it sent on to the server.
+interface Reenvio {
+  recibido: boolean;
+  cuerpo?: Cuerpo | null;
+}
+
+// One call to the server, through this till's own back end, which adds the
+// network token and the session secret the server gave this till: the page
+// holds neither.
 async function alServidor(command: string, args: Args, clave: string | null, signal?: AbortSignal): Promise<Recibido> {
-  const { url, token } = enlace;
   const ctrl = new AbortController();
-  const timer = setTimeout(() => ctrl.abort(new Error(AGOTADO)), timeoutRemotoMs());
+  const espera = timeoutRemotoMs();
+  const timer = setTimeout(() => ctrl.abort(new Error(AGOTADO)), espera);
   const soltar = () => ctrl.abort(cancelada(signal));
   signal?.addEventListener('abort', soltar, { once: true });
   try {
     const c = cancelada(signal);
     if (c) throw c;
-    const headers: Record<string, string> = { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` };
-    headers['X-Pos-Terminal'] = idTerminal();
+    const envio: Args = { comando: command, args, terminal: idTerminal(), esperaMs: espera };
     if (punto) {
-      headers['X-Pos-Establecimiento'] = punto.establecimiento;
-      headers['X-Pos-Punto-Emision'] = punto.puntoEmision;
+      envio.establecimiento = punto.establecimiento;
+      envio.puntoEmision = punto.puntoEmision;
     }
-    if (clave) headers['Idempotency-Key'] = clave;
-    const res = await fetch(`${url}/api/v1/invoke`, { method: 'POST', headers, body: JSON.stringify({ command, args }), signal: ctrl.signal });
-    const cuerpo = (await res.json()) as Cuerpo | null;
-    return { tipo: 'cuerpo', cuerpo: cuerpo ?? {} };
+    if (clave) envio.clave = clave;
+    const r = (await llamarLocal('enviar_al_servidor', envio, ctrl.signal)) as Reenvio;
+    if (!r.recibido) return { tipo: 'nada', error: new Error('Sin respuesta del servidor') };
+    return { tipo: 'cuerpo', cuerpo: r.cuerpo ?? {} };
   } catch (e) {
     // The caller gave up: the server is not to blame.
     const c = cancelada(signal);
     if (c) throw c;
+    // The wait ran out here: the text says so.
+    if (ctrl.signal.aborted && ctrl.signal.reason instanceof Error) return { tipo: 'nada', error: ctrl.signal.reason };
     return { tipo: 'nada', error: e };
   } finally {
     clearTimeout(timer);

@@ -96,13 +96,16 @@ describe('reenvío de la cola', () => {
 describe('envío de una operación guardada', () => {
   function servidor(responder: () => unknown): Record<string, string>[] {
     const pedidos: Record<string, string>[] = [];
-    vi.stubGlobal('fetch', (_url: string, init: RequestInit) => {
-      pedidos.push(init.headers as Record<string, string>);
+    // The page sends it through its back end, which answers what the server did.
+    vi.stubGlobal('fetch', (url: string, init: RequestInit) => {
+      expect(url).toBe('/ipc/enviar_al_servidor');
+      const envio = JSON.parse(String(init.body)) as { clave?: string };
+      pedidos.push(envio.clave ? { 'Idempotency-Key': envio.clave } : {});
       const r: unknown = responder();
-      if (r === 'caido') return Promise.reject(new TypeError('Failed to fetch'));
+      if (r === 'caido') return Promise.resolve(new Response(JSON.stringify({ ok: true, data: { recibido: false } })));
       if (r === 'sin-respuesta')
         return new Promise((_, rechazar) => init.signal?.addEventListener('abort', () => rechazar(init.signal!.reason)));
-      return Promise.resolve(new Response(JSON.stringify(r)));
+      return Promise.resolve(new Response(JSON.stringify({ ok: true, data: { recibido: true, cuerpo: r } })));
     });
     return pedidos;
   }
@@ -115,7 +118,7 @@ describe('envío de una operación guardada', () => {
     ['red caída', 'caido', { tipo: 'sin_servidor' }],
   ];
   it.each(casos)('%s', async (_n, respuesta, esperado) => {
-    configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+    configurarModoRed('cliente', 'http://servidor.test:8847');
     const pedidos = servidor(() => respuesta);
     expect(await reenviarAlServidor('registrar_venta', { venta: {} }, 'clave-fija-123456')).toEqual(esperado);
     expect(pedidos[0]['Idempotency-Key']).toBe('clave-fija-123456');
@@ -124,7 +127,7 @@ describe('envío de una operación guardada', () => {
   it('un servidor que no contesta a tiempo cuenta como caído', async () => {
     vi.useFakeTimers();
     vi.stubGlobal('localStorage', { getItem: (k: string) => (k === 'pos.timeoutRemotoMs' ? '500' : null), setItem: () => {} });
-    configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+    configurarModoRed('cliente', 'http://servidor.test:8847');
     servidor(() => 'sin-respuesta');
     const envio = reenviarAlServidor('registrar_venta', {}, 'clave-fija-123456');
     await vi.advanceTimersByTimeAsync(500);

@@ -53,6 +53,10 @@ bool es_clave_de_red_protegida(std::string_view key) {
   return std::find(std::begin(kProtegidas), std::end(kProtegidas), key) != std::end(kProtegidas);
 }
 
+bool es_token_de_red(std::string_view key) {
+  return key == ajustes::servidor_token.clave || key == ajustes::servidor_token_hash.clave;
+}
+
 // Every row as stored, but no secret in any form, to anyone: the screens that
 // need to know whether one is set ask the command of their area (a yes or no).
 // Another machine reads the settings only with a user signed in, and not the
@@ -73,8 +77,11 @@ Result<AjustesGuardados> obtener_config(Context& ctx, SinArgs) {
       config_secreta_para_mostrar(*c, protector ? &*protector : nullptr, key, value);
       continue;
     }
-    // Another machine never reads what gets into this one.
+    // Another machine never reads what gets into this one; the network
+    // token, in clear or hashed, is read by nobody (the settings screen asks
+    // estado_tokens_red whether one is set).
     if (de_fuera && es_clave_de_red_protegida(key)) continue;
+    if (es_token_de_red(key)) continue;
     out.valores.entradas.emplace_back(std::move(key), std::move(value));
   }
   return out;
@@ -135,6 +142,8 @@ Result<std::nullptr_t> guardar_config(Context& ctx, GuardarConfigArgs a) {
   auto c = ctx.db->lock();
   for (const auto& [key, value] : configs) {
     if (key == ajustes::sesion_activa.clave) continue;
+    // The screen never shows the stored token: a field left empty keeps it.
+    if (key == ajustes::servidor_token.clave && value.empty()) continue;
     guardar_config_valor(*c, key, value);
   }
   return nullptr;

@@ -3,6 +3,7 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -17,6 +18,8 @@
 #include "db/idempotencia.hpp"
 #include "platform/secretos.hpp"
 #include "records/record.hpp"
+#include "red/servidor_lan.hpp"
+#include "reglas/numeracion.hpp"
 #include "util/http_client.hpp"
 
 namespace pos {
@@ -302,10 +305,81 @@ struct DecisionArgs {
   POS_RECORD(DecisionArgs, POS_ALL, POS_REQ(id), POS_REQ(terminal))
 };
 
-// The reply of `comando` on the server, called as `terminal`: the whole
-// body when the server answered one, or nothing when it could not be asked.
-std::optional<json> pedir_al_servidor(const Context& ctx, const std::string& terminal, const std::string& comando,
-                                      const json& args, long timeout_ms) {
+// The secret of the session the server handed this till when its user signed
+// in (servidor_lan.hpp): held here, in the till's own back end, and never
+// handed to its page. Kept in memory, and protected with the installation's
+// secret protector in the offline database, so a restart of the till keeps
+// its user signed in.
+constexpr const char* kClaveSecretoSesion = "sesion_servidor";
+std::mutex g_secretos_mu;
+std::map<std::string, std::string>& secretos_en_memoria() {
+  static std::map<std::string, std::string> m;
+  return m;
+}
+std::string clave_de_secreto(const Context& ctx, const std::string& terminal) {
+  return ctx.data_dir.string() + "|" + terminal;
+}
+std::optional<std::string> terminal_propio(OfflineDb& offline);
+
+std::string secreto_de_sesion(const Context& ctx, const std::string& terminal) {
+  {
+    std::lock_guard l(g_secretos_mu);
+    auto& m = secretos_en_memoria();
+    if (auto it = m.find(clave_de_secreto(ctx, terminal)); it != m.end()) return it->second;
+  }
+  if (!ctx.offline) return {};
+  try {
+    if (terminal_propio(*ctx.offline) != terminal) return {};
+    auto guardado =
+        ctx.offline->lock()->scalar_text("SELECT value FROM cache_config WHERE key = ?1", kClaveSecretoSesion);
+    if (!guardado) return {};
+    auto claro = SecretProtector(ctx.data_dir).revelar(*guardado);
+    if (!claro) return {};
+    std::lock_guard l(g_secretos_mu);
+    secretos_en_memoria()[clave_de_secreto(ctx, terminal)] = *claro;
+    return *claro;
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return {};
+  }
+}
+
+// Takes the new secret a reply of the server hands this till, if any.
+void tomar_secreto_de_sesion(const Context& ctx, const std::string& terminal, const HttpRespuesta& r) {
+  auto it = r.cabeceras.find("x-pos-sesion");
+  if (it == r.cabeceras.end() || it->second.size() != 64 ||
+      !std::all_of(it->second.begin(), it->second.end(), [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); }))
+    return;
+  {
+    std::lock_guard l(g_secretos_mu);
+    secretos_en_memoria()[clave_de_secreto(ctx, terminal)] = it->second;
+  }
+  if (!ctx.offline) return;
+  try {
+    if (terminal_propio(*ctx.offline) != terminal) return;
+    auto protegido = SecretProtector(ctx.data_dir).proteger(it->second);
+    if (!protegido) return;  // kept in memory only: after a restart the user signs in again
+    ctx.offline->lock()->run("INSERT OR REPLACE INTO cache_config (key, value) VALUES (?1, ?2)", kClaveSecretoSesion,
+                             *protegido);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+}
+
+// What a call to the server carries besides the command: the operation's key
+// and the till's own point of emission, when given.
+struct Extras {
+  std::string clave;
+  std::string establecimiento;
+  std::string punto_emision;
+};
+
+// The request of `comando` to the server, as `terminal`, with the network
+// token and the session secret this till holds; nothing when the till has
+// no server set.
+std::optional<HttpPeticion> peticion_al_servidor(const Context& ctx, const std::string& terminal,
+                                                 const std::string& comando, const json& args, long timeout_ms,
+                                                 const Extras& extras = {}) {
   std::string url, token;
   {
     auto c = ctx.db->lock();
@@ -317,14 +391,37 @@ std::optional<json> pedir_al_servidor(const Context& ctx, const std::string& ter
   HttpPeticion p;
   p.metodo = "POST";
   p.url = url + "/api/v1/invoke";
-  p.cabeceras = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + token}, {"X-Pos-Terminal", terminal}};
+  p.cabeceras = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + token}, {kCabeceraTerminal, terminal}};
+  if (auto secreto = secreto_de_sesion(ctx, terminal); !secreto.empty()) p.cabeceras.emplace_back(kCabeceraSesion, secreto);
+  if (!extras.clave.empty()) p.cabeceras.emplace_back(kCabeceraIdempotencia, extras.clave);
+  if (!extras.establecimiento.empty()) p.cabeceras.emplace_back(kCabeceraEstablecimiento, extras.establecimiento);
+  if (!extras.punto_emision.empty()) p.cabeceras.emplace_back(kCabeceraPuntoEmision, extras.punto_emision);
   p.cuerpo = json{{"command", comando}, {"args", args}}.dump();
   p.timeout_ms = timeout_ms;
-  p.timeout_conexion_ms = 3000;
-  auto r = http_request(p);
-  json cuerpo = r.ok && r.estado == 200 ? json::parse(r.cuerpo, nullptr, false) : json();
+  p.timeout_conexion_ms = std::min<long>(3000, timeout_ms);
+  return p;
+}
+
+// The body the server answered (an object with `ok`), whatever its status
+// (a refused key answers 422, a wrong token 401), having taken the secret it
+// hands; nothing when nothing came.
+std::optional<json> cuerpo_del_servidor(const Context& ctx, const std::string& terminal, const HttpRespuesta& r) {
+  if (!r.ok) return std::nullopt;
+  tomar_secreto_de_sesion(ctx, terminal, r);
+  json cuerpo = json::parse(r.cuerpo, nullptr, false);
   if (!cuerpo.is_object() || !cuerpo.contains("ok")) return std::nullopt;
   return cuerpo;
+}
+
+// The reply of `comando` on the server, called as `terminal`: the whole
+// body when the server answered one, or nothing when it could not be asked.
+std::optional<json> pedir_al_servidor(const Context& ctx, const std::string& terminal, const std::string& comando,
+                                      const json& args, long timeout_ms) {
+  auto p = peticion_al_servidor(ctx, terminal, comando, args, timeout_ms);
+  if (!p) return std::nullopt;
+  auto r = http_request(*p);
+  if (r.estado != 200) return std::nullopt;
+  return cuerpo_del_servidor(ctx, terminal, r);
 }
 
 // Who the server says is signed in at `terminal` (an object, or null for
@@ -580,6 +677,67 @@ Result<int64_t> sincronizar(Context& ctx, const SincronizarArgs& a) {
 
 Tarea<Result<int64_t>> sincronizar_cache_productos(Context& ctx, SincronizarArgs a) { co_return sincronizar(ctx, a); }
 
+// A call of the page of a client till to its server. The page never holds
+// the network token nor the session secret: it calls here, and this back end
+// sends the call on with both, as this till, and answers what the server
+// answered (`recibido` false when nothing came: no server set, unreachable,
+// or silent within the wait).
+struct EnviarAlServidorArgs {
+  std::string comando;
+  std::optional<json> args;
+  std::optional<std::string> clave;     // the operation's idempotency key
+  std::optional<std::string> terminal;  // the page's own id, used only while the till keeps none
+  std::optional<std::string> establecimiento;
+  std::optional<std::string> punto_emision;
+  std::optional<int64_t> espera_ms;
+  POS_RECORD(EnviarAlServidorArgs, POS_ALL, POS_REQ(comando), POS_OPT(args), POS_OPT(clave), POS_OPT(terminal),
+             POS_OPT(establecimiento), POS_OPT(punto_emision), POS_OPT(espera_ms))
+};
+
+struct EnvioAlServidor {
+  bool recibido = false;
+  std::optional<json> cuerpo;  // the server's reply body: {"ok":…, "data"|"error"…}
+  POS_RECORD(EnvioAlServidor, POS_ALL, POS_REQ(recibido), POS_OPT(cuerpo))
+};
+
+constexpr int64_t kEsperaMinimaMs = 500;
+constexpr int64_t kEsperaMaximaMs = 120000;
+constexpr int64_t kEsperaPorDefectoMs = 15000;
+
+Tarea<Result<EnvioAlServidor>> enviar_al_servidor(Context& ctx, EnviarAlServidorArgs a) {
+  std::optional<std::string> terminal;
+  if (ctx.offline) {
+    try {
+      terminal = terminal_propio(*ctx.offline);
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
+    }
+  }
+  if (!terminal && a.terminal && id_de_ventana(*a.terminal)) terminal = a.terminal;
+  if (!terminal) co_return EnvioAlServidor{};
+  const long espera = static_cast<long>(std::clamp(a.espera_ms.value_or(kEsperaPorDefectoMs), kEsperaMinimaMs, kEsperaMaximaMs));
+  // Only values of their own form become headers: a key of the key's format,
+  // a point of two codes of three digits (the server refuses a malformed one
+  // itself); nothing else the page sends reaches the request.
+  Extras extras;
+  if (a.clave && !a.clave->empty()) {
+    if (!idempotencia::clave_valida(*a.clave)) co_return fail(Error::invalido("La clave de la operación no es válida"));
+    extras.clave = *a.clave;
+  }
+  if (a.establecimiento && a.punto_emision && numeracion::codigo_valido(*a.establecimiento) &&
+      numeracion::codigo_valido(*a.punto_emision)) {
+    extras.establecimiento = *a.establecimiento;
+    extras.punto_emision = *a.punto_emision;
+  }
+  auto p = peticion_al_servidor(ctx, *terminal, a.comando, a.args && !a.args->is_null() ? *a.args : json::object(),
+                                espera, extras);
+  if (!p) co_return EnvioAlServidor{};
+  HttpRespuesta r = co_await http_request_tarea(std::move(*p));
+  auto cuerpo = cuerpo_del_servidor(ctx, *terminal, r);
+  if (!cuerpo) co_return EnvioAlServidor{};
+  co_return EnvioAlServidor{true, std::move(*cuerpo)};
+}
+
 }  // namespace
 
 void impedir_espera_en_cola(const std::string& comando, NegativaDeEspera negativa) {
@@ -648,6 +806,10 @@ void register_offline(CommandRegistry& reg) {
   reg.add(Declaracion{"estado_secuenciales_offline", Modo::Sync, Area::Red}.libre(kColaPropia), estado_secuenciales_offline);
   reg.add(Declaracion{"reintentar_operacion_offline", Modo::Sync, Area::Red}.libre(kColaPropia), reintentar_operacion_offline);
   reg.add(Declaracion{"descartar_operacion_offline", Modo::Sync, Area::Red}.libre(kColaPropia), descartar_operacion_offline);
+  reg.add(Declaracion{"enviar_al_servidor", Modo::Async, Area::Red}.libre(
+              "a client till's page reaches its server through its own back end, which adds the network token and "
+              "the session secret; the server decides what each call may do"),
+          enviar_al_servidor);
   reg.add(Declaracion{"obtener_id_terminal", Modo::Sync, Area::Red}.libre("a client till names itself to its server before anyone signs in"), obtener_id_terminal);
 }
 

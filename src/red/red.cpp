@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/ajustes.hpp"
 #include "app/guards.hpp"
 #include "app/context.hpp"
 #include "red/offline_db.hpp"
@@ -97,9 +98,24 @@ Result<BloqueReservado> reservar_secuenciales(Context& ctx, ReservarSecuenciales
 // The address and port the settings screen shows as open.
 Result<EscuchaRed> obtener_escucha_red(Context&, SinArgs) { return escucha_red(); }
 
+// Whether a network token is set, the only thing the settings screen is told
+// of it: as a client till's token for its server, and as this server's own
+// (its hash). Neither is ever read back.
+struct EstadoTokensRed {
+  bool token_de_cliente = false;
+  bool token_de_servidor = false;
+  POS_RECORD(EstadoTokensRed, POS_ALL, POS_REQ(token_de_cliente), POS_REQ(token_de_servidor))
+};
+
+Result<EstadoTokensRed> estado_tokens_red(Context& ctx, SinArgs) {
+  auto c = ctx.db->lock();
+  return EstadoTokensRed{!ajustes::servidor_token(*c).empty(), !ajustes::servidor_token_hash(*c).empty()};
+}
+
 }  // namespace
 
 void register_red(CommandRegistry& reg) {
+  reg.add(Declaracion{"estado_tokens_red", Modo::Sync, Area::Red}.solo_admin(), estado_tokens_red);
   reg.add(Declaracion{"reservar_secuenciales", Modo::Sync, Area::Red}.con_sesion().desde_red(), reservar_secuenciales);
   reg.add(Declaracion{"obtener_escucha_red", Modo::Sync, Area::Red}.solo_admin(), obtener_escucha_red);
   register_offline(reg);

@@ -142,27 +142,45 @@ void ServidorLan::detener() {
   if (svr_) svr_->detener();
 }
 
-std::shared_ptr<SesionState> ServidorLan::sesion_de(const std::string& terminal) {
-  {
-    std::lock_guard l(mu_);
-    if (auto it = sesiones_.find(terminal); it != sesiones_.end()) return it->second;
-  }
+ServidorLan::Terminal& ServidorLan::terminal_cargado(const std::string& terminal) {
+  if (auto it = sesiones_.find(terminal); it != sesiones_.end()) return it->second;
   // First call since the server started: the session kept for it, if any.
-  std::optional<SesionActiva> guardada;
+  std::optional<sesiones_red::SesionGuardada> guardada;
   try {
     auto c = base_.db->lock();
     guardada = sesiones_red::leer(*c, terminal);
   } catch (const std::exception&) {
   }
-  std::lock_guard l(mu_);
   // Terminals are few; ids nobody signs in with are let go beyond that.
-  if (sesiones_.size() > 4096) std::erase_if(sesiones_, [](const auto& par) { return !par.second->get(); });
-  auto& s = sesiones_[terminal];
-  if (!s) {
-    s = std::make_shared<SesionState>();
-    s->set(guardada);
+  if (sesiones_.size() > 4096) std::erase_if(sesiones_, [](const auto& par) { return !par.second.sesion->get(); });
+  auto& t = sesiones_[terminal];
+  t.sesion = std::make_shared<SesionState>();
+  if (guardada) {
+    t.sesion->set(guardada->sesion);
+    t.huella = guardada->huella_secreto;
   }
-  return s;
+  return t;
+}
+
+std::shared_ptr<SesionState> ServidorLan::sesion_de(const std::string& terminal) {
+  std::lock_guard l(mu_);
+  return terminal_cargado(terminal).sesion;
+}
+
+std::shared_ptr<SesionState> ServidorLan::sesion_para(const std::string& terminal, std::string_view secreto,
+                                                      bool& propia) {
+  const std::string huella = secreto.empty() ? std::string() : sha256_hex(secreto);
+  std::lock_guard l(mu_);
+  auto& t = terminal_cargado(terminal);
+  propia = t.sesion->get() && !t.huella.empty() && !huella.empty() && iguales_en_tiempo_constante(huella, t.huella);
+  return propia ? t.sesion : std::make_shared<SesionState>();
+}
+
+void ServidorLan::fijar_sesion(const std::string& terminal, std::shared_ptr<SesionState> sesion, std::string huella) {
+  std::lock_guard l(mu_);
+  auto& t = terminal_cargado(terminal);
+  t.sesion = std::move(sesion);
+  t.huella = std::move(huella);
 }
 
 std::string ServidorLan::terminal_de(const httplib::Request& req) const {
@@ -204,7 +222,9 @@ void ServidorLan::invocar(const httplib::Request& req, httplib::Response& res) {
   const std::string terminal = terminal_de(req);
 
   auto ctx = std::make_shared<Context>(base_);
-  ctx->sesion = sesion_de(terminal);
+  // The terminal's header names it; only its secret makes the call its signed-in user's.
+  bool propia = false;
+  ctx->sesion = sesion_para(terminal, valor_visible(req.get_header_value(kCabeceraSesion)), propia);
   ctx->terminal = terminal;
   // Wrong PINs and passwords count by the address a call comes from, never by
   // the terminal header its caller picks (the commands that check one count them).
@@ -248,14 +268,24 @@ void ServidorLan::invocar(const httplib::Request& req, httplib::Response& res) {
   // The status of the failure's kind says whether the command went through;
   // the till itself is always answered 200 with the body.
   llamar_comando(reg_, *ctx, nombre, args.dump(), EstadosHttp::PorTipo,
-                 [this, diferida, ctx, clave, terminal, remitente, nombre, antes](RespuestaHttp r) {
+                 [this, diferida, ctx, clave, terminal, remitente, nombre, antes, propia](RespuestaHttp r) {
                    const bool ok = r.estado == 200;
                    auto despues = ctx->sesion->get();
-                   // A sign-in or sign-out of the terminal outlives a restart of the server.
-                   if ((antes ? antes->usuario_id : -1) != (despues ? despues->usuario_id : -1)) {
+                   // A sign-in hands the till a new secret; a sign-out in the
+                   // terminal's own session forgets it. A call without the
+                   // secret changes the terminal's session only by signing in.
+                   const bool cambio = propia
+                                           ? (antes ? antes->usuario_id : -1) != (despues ? despues->usuario_id : -1)
+                                           : despues.has_value();
+                   std::string secreto;
+                   if (cambio) {
+                     if (despues) secreto = secreto_aleatorio();
+                     const std::string huella = despues ? sha256_hex(secreto) : std::string();
+                     fijar_sesion(terminal, ctx->sesion, huella);
+                     // It outlives a restart of the server.
                      try {
                        auto c = base_.db->lock();
-                       sesiones_red::guardar(*c, terminal, despues);
+                       sesiones_red::guardar(*c, terminal, despues, huella);
                      } catch (const std::exception&) {
                      }
                    }
@@ -274,6 +304,7 @@ void ServidorLan::invocar(const httplib::Request& req, httplib::Response& res) {
                    }
                    httplib::Response respuesta;
                    responder(respuesta, ajena ? 422 : 200, std::move(r.cuerpo));
+                   if (!secreto.empty()) respuesta.set_header(kCabeceraSesion, secreto);
                    diferida.responder(std::move(respuesta));
                  });
 }

@@ -17,6 +17,13 @@
 // and the token (401). A refused body is read and dropped, not left unread,
 // so the caller gets the refusal rather than a reset connection.
 //
+// A till's session is bound to a secret the server hands that till when it
+// signs in (in the X-Pos-Sesion header of that reply, random, never its id):
+// a later call of the same terminal runs as the signed-in user only with that
+// secret; without it, or with another, it runs as nobody signed in, and a
+// sign-in made so replaces the session and hands out a new secret. The
+// till's own back end holds the secret, as it holds the token.
+//
 // Each call runs with the caller's network address in its Context: the
 // commands that check a PIN count wrong attempts by it (never by the terminal
 // header), as they do for the window and the phones.
@@ -80,7 +87,8 @@ class ServidorLan {
   void servir();
   void detener();
 
-  // The session a terminal's calls run under (made on its first call).
+  // The session a terminal's calls run under when they carry its secret
+  // (made on its first call).
   std::shared_ptr<SesionState> sesion_de(const std::string& terminal);
   const Context& base() const { return base_; }
   const CommandRegistry& registro() const { return reg_; }
@@ -88,6 +96,18 @@ class ServidorLan {
  private:
   void invocar(const httplib::Request& req, httplib::Response& res);
   std::string terminal_de(const httplib::Request& req) const;
+  // A terminal's session and the hash of its secret.
+  struct Terminal {
+    std::shared_ptr<SesionState> sesion;
+    std::string huella;
+  };
+  Terminal& terminal_cargado(const std::string& terminal);  // holds mu_
+  // The session a call of `terminal` that carries `secreto` runs under: the
+  // terminal's when someone is signed in there and the secret is theirs
+  // (`propia` true), otherwise one of this call alone, nobody in it.
+  std::shared_ptr<SesionState> sesion_para(const std::string& terminal, std::string_view secreto, bool& propia);
+  // Keeps `sesion` as the terminal's, under the secret whose hash is `huella`.
+  void fijar_sesion(const std::string& terminal, std::shared_ptr<SesionState> sesion, std::string huella);
 
   Context base_;
   const CommandRegistry& reg_;
@@ -95,7 +115,7 @@ class ServidorLan {
   Opciones op_;
   std::unique_ptr<ServidorHttp> svr_;
   std::mutex mu_;
-  std::unordered_map<std::string, std::shared_ptr<SesionState>> sesiones_;
+  std::unordered_map<std::string, Terminal> sesiones_;
 };
 
 // Routes that another area (the phones' API) mounts on the LAN server at
@@ -122,6 +142,9 @@ inline constexpr const char* kCabeceraTerminal = "X-Pos-Terminal";
 // them the server's settings decide, as for a phone.
 inline constexpr const char* kCabeceraEstablecimiento = "X-Pos-Establecimiento";
 inline constexpr const char* kCabeceraPuntoEmision = "X-Pos-Punto-Emision";
+// The header of a till's session secret: in the reply to the call that signed
+// it in, and in every later call of that session.
+inline constexpr const char* kCabeceraSesion = "X-Pos-Sesion";
 // The header of an operation's idempotency key (db/idempotencia.hpp).
 inline constexpr const char* kCabeceraIdempotencia = "Idempotency-Key";
 

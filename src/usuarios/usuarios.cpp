@@ -118,7 +118,21 @@ bool pin_de_usuario_inactivo(Conn& c, const std::string& pin) {
 
 }  // namespace
 
+// At a client till the user signs in on its server (its page sends the
+// sign-in there) and the server's session decides what the till's own
+// commands may do: its window holds no session of its own. The till's own
+// database keeps users nobody manages, its factory administrator among them,
+// and maybe a session kept from when it worked alone: signing in against
+// them, or restoring it, would run the till's commands as one of them.
+namespace {
+bool ventana_de_caja_cliente(const Context& ctx) { return ctx.llamante == Llamante::Ventana && ctx.offline; }
+}  // namespace
+
 Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
+  if (ventana_de_caja_cliente(ctx))
+    return fail(TipoError::Prohibido,
+                "Esta caja trabaja con los datos del servidor: inicie sesión en la pantalla de la caja, que lo hace en "
+                "el servidor.");
   auto& pin = a.pin;
   auto& password = a.password;
   // The user chosen in the sign-in list: a password then signs in that user
@@ -202,7 +216,7 @@ Result<std::vector<std::pair<int64_t, std::string>>> listar_usuarios_login(Conte
 Result<std::optional<SesionConPermisos>> obtener_sesion_actual(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   if (auto s = ctx.sesion->get()) return sesion_con_permisos(*s);
-  if (ctx.llamante != Llamante::Ventana) return std::nullopt;
+  if (ctx.llamante != Llamante::Ventana || ventana_de_caja_cliente(ctx)) return std::nullopt;
   auto s = restaurar(*c, *ctx.sesion);
   if (!s) return std::nullopt;
   return sesion_con_permisos(*s);

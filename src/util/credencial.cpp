@@ -32,6 +32,12 @@ std::string generar_salt() {
   return buf;
 }
 
+std::string secreto_aleatorio() {
+  unsigned char b[32];
+  if (RAND_bytes(b, sizeof b) != 1) throw std::runtime_error("sin fuente aleatoria");
+  return to_hex(b, sizeof b);
+}
+
 std::string sha256_hex(std::string_view data) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int len = 0;

@@ -8,6 +8,9 @@ namespace pos {
 
 // 16 lower-case hexadecimal digits of a random 64-bit number.
 std::string generar_salt();
+// 64 lower-case hexadecimal digits of 32 random bytes from the system's
+// source: a secret handed to one caller (a till's session), never guessed.
+std::string secreto_aleatorio();
 // Lower-case hexadecimal SHA-256 of the salt immediately followed by the secret.
 std::string hash_credencial(std::string_view salt, std::string_view secreto);
 // Lower-case hexadecimal SHA-256 of arbitrary bytes.

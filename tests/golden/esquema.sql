@@ -685,7 +685,8 @@ CREATE TABLE pos_retenciones_eliminadas (
 CREATE TABLE pos_sesiones_red (
   terminal TEXT PRIMARY KEY,
   usuario_id INTEGER NOT NULL,
-  updated_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+  updated_at TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  huella_secreto TEXT NOT NULL DEFAULT ''
 );
 
 CREATE TABLE pos_sri_numeros_descartados (

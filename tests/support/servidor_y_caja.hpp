@@ -60,18 +60,30 @@ class ServidorYCajaTest : public TiendaTest {
     servidor_.reset();
   }
 
-  // A command on the server as the till `terminal` (this till's unless
-  // given) sends it; the whole reply.
+  // A command on the server as the till `terminal` sends it; the whole reply.
+  // This till's (no `terminal` given) goes as its page sends it, through the
+  // till's own back end, which adds the token and the session's secret;
+  // another terminal's goes straight, with the token and the secret its own
+  // sign-in was handed.
   json en_el_servidor(const std::string& comando, const json& args, const std::string& terminal = "") {
+    if (terminal.empty() || terminal == terminal_) {
+      auto r = reg_.invoke(caja_, "enviar_al_servidor", {{"comando", comando}, {"args", args}});
+      EXPECT_TRUE(r.has_value()) << r.error();
+      if (!r) return json();
+      EXPECT_EQ((*r)["recibido"], true) << r->dump();
+      return (*r)["cuerpo"];
+    }
     HttpPeticion p;
     p.metodo = "POST";
     p.url = url_ + "/api/v1/invoke";
     p.cabeceras = {{"Content-Type", "application/json"},
                    {"Authorization", "Bearer " + token_},
-                   {"X-Pos-Terminal", terminal.empty() ? terminal_ : terminal}};
+                   {"X-Pos-Terminal", terminal}};
+    if (auto s = secretos_.find(terminal); s != secretos_.end()) p.cabeceras.emplace_back(kCabeceraSesion, s->second);
     p.cuerpo = json{{"command", comando}, {"args", args}}.dump();
     auto r = http_request(p);
     EXPECT_TRUE(r.ok) << r.error;
+    if (auto s = r.cabeceras.find("x-pos-sesion"); s != r.cabeceras.end()) secretos_[terminal] = s->second;
     return json::parse(r.cuerpo, nullptr, false);
   }
   // A command at the till's own back end, as its page calls it.
@@ -84,6 +96,7 @@ class ServidorYCajaTest : public TiendaTest {
   std::unique_ptr<ServidorLan> servidor_;
   std::thread hilo_;
   std::string url_;
+  std::map<std::string, std::string> secretos_;  // other terminals', by terminal
 };
 
 }  // namespace pos::test

@@ -1172,10 +1172,25 @@ export interface EncolarArgs {
   clave?: string | null;
 }
 
+export interface EnviarAlServidorArgs {
+  comando: string;
+  args?: unknown | null;
+  clave?: string | null;
+  terminal?: string | null;
+  establecimiento?: string | null;
+  puntoEmision?: string | null;
+  esperaMs?: number | null;
+}
+
 export interface EnviarEmailDocArgs {
   tipoDoc: string;
   docId: number;
   email: string;
+}
+
+export interface EnvioAlServidor {
+  recibido: boolean;
+  cuerpo?: unknown | null;
 }
 
 export interface ErrorArgs {
@@ -1233,6 +1248,11 @@ export interface EstadoSri {
   firma_dias_restantes?: number | null;
   ultimo_secuencial_factura?: number | null;
   ultimo_secuencial_nc?: number | null;
+}
+
+export interface EstadoTokensRed {
+  token_de_cliente: boolean;
+  token_de_servidor: boolean;
 }
 
 export interface EstructuraCombo {
@@ -4624,12 +4644,14 @@ export interface Comandos {
   emitir_guia_remision_sri: { args: EmitirGuiaRemisionSriArgs; result: ResultadoEmisionSri };
   emitir_nota_credito_sri: { args: EmitirNotaCreditoSriArgs; result: ResultadoEmisionSri };
   encolar_operacion: { args: EncolarArgs; result: number };
+  enviar_al_servidor: { args: EnviarAlServidorArgs; result: EnvioAlServidor };
   enviar_notificacion_sri: { args: NotificacionArgs; result: string };
   es_demo: { args: SinArgs; result: boolean };
   escanear_producto: { args: BuscarProductosArgs; result: ResultadoEscaneo };
   establecer_lista_default: { args: EstablecerListaDefaultArgs; result: null };
   estado_backup_cloud: { args: SinArgs; result: EstadoBackupCloud };
   estado_secuenciales_offline: { args: TipoDocumentoOfflineArgs; result: EstadoSecuenciales | null };
+  estado_tokens_red: { args: SinArgs; result: EstadoTokensRed };
   exportar_clientes_excel: { args: SinArgs; result: number[] };
   exportar_gastos_csv: { args: ExportarPeriodoArgs; result: string };
   exportar_inventario_csv: { args: ExportarInventarioCsvArgs; result: string };
@@ -5216,12 +5238,14 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   emitir_guia_remision_sri: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   emitir_nota_credito_sri: { acceso: 'sesion' },
   encolar_operacion: { acceso: 'libre' },
+  enviar_al_servidor: { acceso: 'libre' },
   enviar_notificacion_sri: { acceso: 'sesion' },
   es_demo: { acceso: 'libre' },
   escanear_producto: { acceso: 'sesion' },
   establecer_lista_default: { acceso: 'permiso', permisos: ['gestionar_productos'] },
   estado_backup_cloud: { acceso: 'admin' },
   estado_secuenciales_offline: { acceso: 'libre' },
+  estado_tokens_red: { acceso: 'admin' },
   exportar_clientes_excel: { acceso: 'permiso', permisos: ['gestionar_clientes'] },
   exportar_gastos_csv: { acceso: 'permiso', permisos: ['gestionar_gastos'] },
   exportar_inventario_csv: { acceso: 'permiso', permisos: ['gestionar_productos'] },

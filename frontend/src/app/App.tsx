@@ -24,13 +24,13 @@ async function arrancar(ejecutar: Acciones['ejecutar']): Promise<Arranque> {
   // (the server's on a client terminal).
   try {
     const propia = await obtenerConfig();
-    if (propia?.modo_red === 'cliente' && propia.servidor_url && propia.servidor_token) {
+    if (propia?.modo_red === 'cliente' && propia.servidor_url) {
       // The till's id for its server, the same for every window of the till
       // (an id this browser already used is kept, with its session and drawer).
       // Without an offline database the id is the one this browser keeps.
       const id = await ejecutar('obtener_id_terminal', { propuesto: idTerminalDeEsteNavegador() }, { local: true, avisoError: null });
       if (id.ok) fijarIdTerminal(id.datos);
-      configurarModoRed('cliente', propia.servidor_url, propia.servidor_token);
+      configurarModoRed('cliente', propia.servidor_url);
       iniciarModoCliente({
         establecimiento: propia.terminal_establecimiento || '001',
         puntoEmision: propia.terminal_punto_emision || '001',

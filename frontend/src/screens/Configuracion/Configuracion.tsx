@@ -114,9 +114,7 @@ export default function Configuracion() {
       (c) => {
         if (!vivo) return;
         setConfigLeida(true);
-        if (c.modo_red === 'cliente' && c.servidor_url && c.servidor_token) {
-          configurarModoRed('cliente', c.servidor_url, c.servidor_token);
-        }
+        if (c.modo_red === 'cliente' && c.servidor_url) configurarModoRed('cliente', c.servidor_url);
       },
       (e: unknown) => vivo && setFallo(textoError(e)),
     );

@@ -31,6 +31,8 @@ export default function TarjetaRed({ avisos }: Pick<PropsTarjeta, 'avisos'>) {
   // All of it is this machine's own, read and written on its own back end.
   const escucha = useComando('obtener_escucha_red', {}, { local: true }).datos ?? null;
   const propia = useComando('obtener_config', {}, { local: true }).datos;
+  // Whether tokens are set: the tokens themselves are never read back.
+  const tokensGuardados = useComando('estado_tokens_red', {}, { local: true }).datos;
   // Saving and testing the connection share the busy buttons; a new token does not.
   const { ejecutar, ocupada: ocupado } = useComando();
   const tokens = useComando();
@@ -41,10 +43,13 @@ export default function TarjetaRed({ avisos }: Pick<PropsTarjeta, 'avisos'>) {
     const m = propia.modo_red === 'servidor' || propia.modo_red === 'cliente' ? propia.modo_red : 'local';
     setModo(m);
     setUrl(propia.servidor_url ?? '');
-    setToken(m === 'cliente' ? (propia.servidor_token ?? '') : '');
+    setToken('');
     setPuerto(propia.servidor_puerto || '8847');
-    setTieneToken(Boolean(propia.servidor_token_hash));
   }, [propia]);
+  useEffect(() => {
+    if (tokensGuardados) setTieneToken(tokensGuardados.token_de_servidor);
+  }, [tokensGuardados]);
+  const tokenDeCliente = tokensGuardados?.token_de_cliente ?? false;
 
   const guardar = async () => {
     const datos: Record<string, string> = { modo_red: modo, servidor_puerto: puerto.trim() || '8847' };
@@ -53,12 +58,13 @@ export default function TarjetaRed({ avisos }: Pick<PropsTarjeta, 'avisos'>) {
         avisos.toastError('Escriba la dirección del servidor, por ejemplo http://192.168.1.10:8847');
         return;
       }
-      if (!token.trim()) {
+      if (!token.trim() && !tokenDeCliente) {
         avisos.toastError('Escriba el token que muestra el equipo servidor');
         return;
       }
       datos.servidor_url = url.trim().replace(/\/+$/, '');
-      datos.servidor_token = token.trim();
+      // An empty field keeps the token already saved.
+      if (token.trim()) datos.servidor_token = token.trim();
     }
     await ejecutar('guardar_config', { configs: datos }, { local: true, exito: 'Configuración de red guardada. Reinicie la aplicación para aplicarla.' });
   };
@@ -122,7 +128,14 @@ export default function TarjetaRed({ avisos }: Pick<PropsTarjeta, 'avisos'>) {
           </div>
           <div className="cfg-campo">
             <label htmlFor="cfg-red-token">Token del servidor:</label>
-            <input id="cfg-red-token" type="password" autoComplete="off" value={token} onChange={(e) => setToken(e.target.value)} />
+            <input
+              id="cfg-red-token"
+              type="password"
+              autoComplete="off"
+              placeholder={tokenDeCliente ? 'Token guardado (déjelo vacío para conservarlo)' : ''}
+              value={token}
+              onChange={(e) => setToken(e.target.value)}
+            />
           </div>
           <button type="button" className="btn" disabled={ocupado} onClick={() => void probar()}>
             Probar conexión
