@@ -658,6 +658,10 @@ TEST_F(Cobro, LaVentaDeCadaParteSeLeeComoSeCobro) {
     for (int64_t parte : dividir(p, c.partes)) cobrar_parte(parte);
     const auto ventas_partes = sql_int("SELECT COUNT(*) FROM ventas WHERE id > " + s(desde));
     ASSERT_EQ(ventas_partes, c.partes);
+    // Every line of the parts' sales keeps the base and VAT it charged.
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM venta_detalles WHERE iva IS NULL AND venta_id > " + s(desde)), 0);
+    EXPECT_NEAR(sql_num("SELECT SUM(subtotal + iva) FROM venta_detalles WHERE venta_id > " + s(desde)),
+                sql_num("SELECT SUM(total) FROM ventas WHERE id > " + s(desde)), 1e-9);
     for (int64_t v = desde + 1; v <= desde + ventas_partes; ++v) {
       SCOPED_TRACE("venta " + s(v));
       const double total = sql_num("SELECT total FROM ventas WHERE id = " + s(v));
