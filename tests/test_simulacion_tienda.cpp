@@ -2454,7 +2454,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoFijo{"StockConRestosDeLasCuentasDivididas", 34, 15, true, false, false},
                       CasoFijo{"DevolucionPagadaConTarjetaSaleEnEfectivoDeLaCaja", 3, 4, false, false, true},
                       CasoFijo{"NotaDeCreditoDeclaraOtroIvaQueSuBasePorLaTarifa", 4, 40, true, true, false},
-                      CasoFijo{"RetencionYGuiaCambiadasMientrasElSriDecide", 5, 4, true, true, true}),
+                      CasoFijo{"RetencionYGuiaCambiadasMientrasElSriDecide", 5, 4, true, true, true},
+                      // Line, sale and cash payment-method discounts on the window's sales.
+                      CasoFijo{"DescuentosDeLineaDeVentaYPorFormaDePago", 4242, 3, true, true, true, true}),
     [](const auto& i) { return std::string(i.param.nombre); });
 
 // The longer run, with the seed and days given by the environment, draws
