@@ -515,15 +515,16 @@ class SimulacionTienda : public EmisionSriTest {
       bool tasa_ya = false;
       for (const auto& o : v.lineas) tasa_ya = tasa_ya || libro_.productos[o.producto].iva == p.iva;
       if (tasa_ya && !opciones_.varias_lineas_por_tarifa) continue;
-      if (descuento != Descuento::Ninguno) {
-        // A discounted sale is of one rate, its taxed products priced with VAT inside.
+      if (descuento == Descuento::DeVenta || descuento == Descuento::DeFormaDePago) {
+        // A sale discounted as a whole is of one rate, its taxed products
+        // priced with VAT inside.
         if (p.iva > 0 && !p.incluye_iva) continue;
         if (tasa_descuento >= 0 && p.iva != tasa_descuento) continue;
         tasa_descuento = p.iva;
-        const Centavos importe = p.precio * l.cantidad;
-        if (descuento == Descuento::DeLinea && importe >= 2 && azar_descuento_() % 2 == 0)
-          l.descuento = 1 + static_cast<Centavos>(azar_descuento_() % static_cast<uint64_t>(std::min<Centavos>(50, importe - 1)));
       }
+      const Centavos importe = p.precio * l.cantidad;
+      if (descuento == Descuento::DeLinea && importe >= 2 && azar_descuento_() % 2 == 0)
+        l.descuento = 1 + static_cast<Centavos>(azar_descuento_() % static_cast<uint64_t>(std::min<Centavos>(50, importe - 1)));
       if (p.incluye_iva && p.iva > 0) {
         // The line goes as the sale screen sends it: net of VAT, to six decimals.
         const double factor = 1 + p.iva / 100.0;
