@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/abrir_db.hpp"
 #include "db/database.hpp"
 #include "app/servicios.hpp"
 #include "db/esquema.hpp"
@@ -829,6 +830,27 @@ TEST_F(Esquema, BaseLegadaSegundaPasadaSoloRenuevaLasCuentasConRetenciones) {
   EXPECT_EQ(pasada(c), "");
   EXPECT_EQ(diferencias(antes, volcar(c)), Lista{});
   EXPECT_NE(c.scalar_text("SELECT updated_at FROM cuentas_por_cobrar"), "2000-01-01 00:00:00");
+}
+
+// A database opened before the sale lines kept their VAT gains the column at
+// its next opening, its lines left without it (NULL), which their readers
+// work out again as the sale did then.
+TEST_F(Esquema, LaAperturaAgregaElIvaDeLasLineasDeVenta) {
+  const auto ruta = dir_.path() / "anterior.db";
+  {
+    auto db = abrir_db(ruta);
+    auto c = db->lock();
+    c->exec("INSERT INTO ventas (numero, total) VALUES ('001-001-000000001', 35)");
+    c->exec(R"(INSERT INTO venta_detalles (venta_id, cantidad, precio_unitario, iva_porcentaje, subtotal, iva_incluido)
+               VALUES (1, 1, 30.434783, 15, 30.43, 1))");
+    c->exec("ALTER TABLE venta_detalles DROP COLUMN iva");
+  }
+  for (int vez = 0; vez < 2; ++vez) {
+    auto db = abrir_db(ruta);
+    auto c = db->lock();
+    EXPECT_EQ(c->scalar_i64("SELECT COUNT(*) FROM pragma_table_info('venta_detalles') WHERE name = 'iva'"), 1);
+    EXPECT_EQ(c->scalar_i64("SELECT COUNT(*) FROM venta_detalles WHERE iva IS NULL"), 1);
+  }
 }
 
 // ---------------------------------------------------------------- the kept schema

@@ -9,9 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "comprobantes/facturacion_datos.hpp"
 #include "printing/resumen_cierre_caja.hpp"
 #include "reglas/caja.hpp"
 #include "restaurante/division.hpp"
+#include "sri/importes.hpp"
 #include "support/restaurante.hpp"
 #include "util/money.hpp"
 #include "ventas/ventas_comun.hpp"
@@ -453,6 +455,8 @@ TEST(RepartoDeCuenta, LasPartesSumanLaCuentaEnteraAlCentavo) {
         mayor = std::max(mayor, p.a_pagar);
         const auto t = ventas::calcular_totales(p.lineas, 0);
         EXPECT_EQ(a_centavos(t.total), p.total_venta);
+        // Each rate's VAT within a cent of its base x rate.
+        for (const auto& r : t.tarifas) EXPECT_LE(std::llabs(r.iva - iva_de_base(r.base, r.tarifa)), 1) << r.tarifa;
         pagado += p.a_pagar;
         vendido += p.total_venta;
         iva += a_centavos(t.iva);
@@ -460,11 +464,9 @@ TEST(RepartoDeCuenta, LasPartesSumanLaCuentaEnteraAlCentavo) {
         for (const auto& l : p.lineas) cantidades[static_cast<size_t>(*l.producto_id)] += l.cantidad;
       }
       EXPECT_EQ(pagado, a_centavos(entera.total) - c.abonos);
-      // Each part's amount is a base plus its VAT, some cents are no such
-      // amount (2.87 at 15 %), and the parts' VAT must add up to the order's
-      // (10.00 at 15 % in four: 2.89, 2.89, 2.86, 2.86 at best), so parts can
-      // be a few cents apart.
-      EXPECT_LE(mayor - menor, 6) << menor << " " << mayor;
+      // Each part takes its share of what each line charged, its VAT the
+      // rest of its share of the base: equal parts, a cent apart at most.
+      EXPECT_LE(mayor - menor, 1) << menor << " " << mayor;
       EXPECT_EQ(vendido, a_centavos(entera.total));
       EXPECT_EQ(iva, a_centavos(entera.iva));
       EXPECT_EQ(base, a_centavos(entera.sin_iva) + a_centavos(entera.con_iva));
@@ -537,11 +539,13 @@ TEST_F(Cobro, LineasConIvaEnMedioCentavoSeRepartenPorIgual) {
       // 12.89 at the shelf: 11.21 + 1.68 gives it back.
       {{{10.01, 1}, {2.88, 1}}, true, 2, {6.45, 6.44}, 11.21, 1.68},
       {{{10.01, 1}, {2.88, 1}}, true, 3, {4.30, 4.30, 4.29}, 11.21, 1.68},
-      // 35.00 at the shelf is charged whole: 30.43 + 4.57. Each part's VAT is
-      // its base x rate and together they owe the dish's 4.57, which takes
-      // parts a few cents apart (equal parts would owe 4.56 and sell 34.99).
-      {{{0.35, 100}}, true, 2, {17.53, 17.47}, 30.43, 4.57},
-      {{{0.35, 100}}, true, 3, {11.70, 11.65, 11.65}, 30.43, 4.57},
+      // 35.00 at the shelf is charged whole: 30.43 + 4.57. Each part takes
+      // its share of what the dish charged and of its base, its VAT the rest
+      // (15.22 + 2.28 and 15.21 + 2.29), so equal parts add up to the dish.
+      {{{0.35, 100}}, true, 2, {17.50, 17.50}, 30.43, 4.57},
+      {{{0.35, 100}}, true, 3, {11.67, 11.67, 11.66}, 30.43, 4.57},
+      {{{35.00, 1}}, true, 3, {11.67, 11.67, 11.66}, 30.43, 4.57},
+      {{{2.87, 1}}, true, 2, {1.44, 1.43}, 2.50, 0.37},
   };
   int n = 0;
   for (const auto& c : casos) {
@@ -624,6 +628,69 @@ TEST_F(Cobro, LasPartesConIvaSumanElIvaDeLaCuentaEntera) {
     EXPECT_NEAR(sql_num("SELECT SUM(iva)" + nuevas), c.iva, 1e-9);
     EXPECT_NEAR(sql_num("SELECT SUM(total)" + nuevas), c.precio, 1e-9);
     EXPECT_NEAR(stock(plato_id), 99, 1e-9);
+  }
+}
+
+// The sale of each part is read again as it was charged: its invoice adds up
+// to what the guest paid, and a note that gives back all of it gives back that
+// and no more, whatever its quantities in thousandths charge at the price.
+TEST_F(Cobro, LaVentaDeCadaParteSeLeeComoSeCobro) {
+  struct Caso {
+    const char* nombre;
+    std::vector<std::pair<double, bool>> platos;  // price, VAT included (15 %)
+    int partes;
+  } casos[] = {
+      {"Parrillada leída", {{35.00, true}}, 3},
+      {"Ceviche leído", {{2.87, true}}, 2},
+      {"Mixto leído", {{35.00, true}, {8.70, false}, {2.88, true}}, 3},
+      {"Sin IVA incluido leído", {{8.70, false}, {2.50, false}}, 3},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const int64_t desde = sql_int("SELECT COALESCE(MAX(id), 0) FROM ventas");
+    const int64_t p = abrir(mesa(c.nombre));
+    std::vector<int64_t> productos;
+    for (size_t i = 0; i < c.platos.size(); ++i) {
+      productos.push_back(plato(std::string(c.nombre) + " " + std::to_string(i), c.platos[i].first, 15,
+                                c.platos[i].second));
+      item(p, productos.back(), 1);
+    }
+    for (int64_t parte : dividir(p, c.partes)) cobrar_parte(parte);
+    const auto ventas_partes = sql_int("SELECT COUNT(*) FROM ventas WHERE id > " + s(desde));
+    ASSERT_EQ(ventas_partes, c.partes);
+    // Every line of the parts' sales keeps the base and VAT it charged.
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM venta_detalles WHERE iva IS NULL AND venta_id > " + s(desde)), 0);
+    EXPECT_NEAR(sql_num("SELECT SUM(subtotal + iva) FROM venta_detalles WHERE venta_id > " + s(desde)),
+                sql_num("SELECT SUM(total) FROM ventas WHERE id > " + s(desde)), 1e-9);
+    for (int64_t v = desde + 1; v <= desde + ventas_partes; ++v) {
+      SCOPED_TRACE("venta " + s(v));
+      const double total = sql_num("SELECT total FROM ventas WHERE id = " + s(v));
+      const double iva = sql_num("SELECT iva FROM ventas WHERE id = " + s(v));
+      {
+        auto conn = ctx_.db->lock();
+        auto lineas = facturacion::leer_lineas_factura(*conn, v);
+        ASSERT_TRUE(lineas) << lineas.error();
+        auto importes = calcular_importes_sri(*lineas, 0);
+        ASSERT_TRUE(importes) << importes.error();
+        EXPECT_NEAR(importes->importeTotal, total, 1e-9);
+        double suma_iva = 0;
+        for (const auto& t : importes->totalConImpuestos) suma_iva += t.valor;
+        EXPECT_NEAR(suma_iva, iva, 1e-9);
+      }
+      sql("UPDATE ventas SET tipo_documento = 'FACTURA', estado_sri = 'AUTORIZADA', numero_factura = '001-002-" +
+          std::string(9 - s(v).size(), '0') + s(v) + "' WHERE id = " + s(v));
+      json items = json::array();
+      for (int64_t prod : productos) {
+        const double q = sql_num("SELECT COALESCE(SUM(cantidad), 0) FROM venta_detalles WHERE venta_id = " + s(v) +
+                                 " AND producto_id = " + s(prod));
+        if (q > 0) items.push_back({{"producto_id", prod}, {"cantidad", q}});
+      }
+      auto nota = ok("registrar_nota_credito",
+                     json{{"nota", {{"venta_id", v}, {"motivo", "Devolución de la parte"}, {"items", items}}}});
+      const int64_t nc = nota["id"].get<int64_t>();
+      EXPECT_NEAR(sql_num("SELECT total FROM notas_credito WHERE id = " + s(nc)), total, 1e-9);
+      EXPECT_NEAR(sql_num("SELECT iva FROM notas_credito WHERE id = " + s(nc)), iva, 1e-9);
+    }
   }
 }
 

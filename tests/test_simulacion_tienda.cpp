@@ -104,6 +104,9 @@ struct ProductoSim {
 struct LineaSim {
   size_t producto = 0;
   int64_t cantidad = 0;
+  // The line's own discount, in cents off what it charges: off the shelf
+  // amount for a product priced with VAT inside, off the base otherwise.
+  Centavos descuento = 0;
 };
 
 // What the tax authority holds of a sale's invoice.
@@ -458,8 +461,8 @@ class SimulacionTienda : public EmisionSriTest {
     std::map<int, std::pair<Centavos, Centavos>> neta_y_estante;  // per rate: net base, shelf amount
     for (const auto& l : lineas) {
       const auto& p = libro_.productos[l.producto];
-      if (p.incluye_iva && p.iva > 0) neta_y_estante[p.iva].second += p.precio * l.cantidad;
-      else neta_y_estante[p.iva].first += p.precio * l.cantidad;
+      if (p.incluye_iva && p.iva > 0) neta_y_estante[p.iva].second += p.precio * l.cantidad - l.descuento;
+      else neta_y_estante[p.iva].first += p.precio * l.cantidad - l.descuento;
     }
     Cifras f;
     for (auto [tasa, ne] : neta_y_estante) {
@@ -477,10 +480,32 @@ class SimulacionTienda : public EmisionSriTest {
     return f;
   }
 
+  // The discounts a sale at the window may carry, drawn apart from the rest
+  // of the run so a seed walks the same days with or without them.
+  enum class Descuento { Ninguno, DeLinea, DeVenta, DeFormaDePago };
+  static constexpr int kDescuentoEfectivoPct = 5;
+
+  // What a sale of one rate (lines at a shelf price with VAT inside, or
+  // without VAT) owes when a discount comes off its total: the customer pays
+  // the lines less the discount, the base is that / (1 + rate), half-up, and
+  // the VAT the rest.
+  static Cifras con_descuento(const Cifras& sin, int tasa, Centavos descuento) {
+    Cifras f;
+    f.total = sin.total - descuento;
+    const Centavos base = tasa > 0 ? dividir_mitad_arriba(f.total * 100, 100 + tasa) : f.total;
+    f.iva = f.total - base;
+    f.tasas[tasa] = {base, f.iva};
+    return f;
+  }
+
   void vender(Cajero& c, std::mt19937_64& azar) {
     VentaSim v;
     v.caja = c.nombre;
     v.dia = dia_;
+    Descuento descuento = Descuento::Ninguno;
+    if (opciones_.descuentos && c.es_admin && azar_descuento_() % 3 == 0)
+      descuento = static_cast<Descuento>(1 + azar_descuento_() % 3);
+    int tasa_descuento = -1;  // the one rate of a discounted sale
     const int n = 1 + static_cast<int>(azar() % 4);
     json items = json::array();
     for (int i = 0; i < n; ++i) {
@@ -493,23 +518,50 @@ class SimulacionTienda : public EmisionSriTest {
       bool tasa_ya = false;
       for (const auto& o : v.lineas) tasa_ya = tasa_ya || libro_.productos[o.producto].iva == p.iva;
       if (tasa_ya && !opciones_.varias_lineas_por_tarifa) continue;
+      if (descuento == Descuento::DeVenta || descuento == Descuento::DeFormaDePago) {
+        // A sale discounted as a whole is of one rate, its taxed products
+        // priced with VAT inside.
+        if (p.iva > 0 && !p.incluye_iva) continue;
+        if (tasa_descuento >= 0 && p.iva != tasa_descuento) continue;
+        tasa_descuento = p.iva;
+      }
+      const Centavos importe = p.precio * l.cantidad;
+      if (descuento == Descuento::DeLinea && importe >= 2 && azar_descuento_() % 2 == 0)
+        l.descuento = 1 + static_cast<Centavos>(azar_descuento_() % static_cast<uint64_t>(std::min<Centavos>(50, importe - 1)));
       if (p.incluye_iva && p.iva > 0) {
         // The line goes as the sale screen sends it: net of VAT, to six decimals.
-        const double neto = std::round(a_dolares(p.precio) / (1 + p.iva / 100.0) * 1e6) / 1e6;
-        items.push_back(linea(p.id, static_cast<double>(l.cantidad), neto, p.iva));
+        const double factor = 1 + p.iva / 100.0;
+        const double neto = std::round(a_dolares(p.precio) / factor * 1e6) / 1e6;
+        const double descuento_neto = std::round(a_dolares(l.descuento) / factor * 1e6) / 1e6;
+        items.push_back(linea(p.id, static_cast<double>(l.cantidad), neto, p.iva, descuento_neto));
       } else {
-        items.push_back(linea(p.id, static_cast<double>(l.cantidad), a_dolares(p.precio), p.iva));
+        items.push_back(linea(p.id, static_cast<double>(l.cantidad), a_dolares(p.precio), p.iva, a_dolares(l.descuento)));
       }
       v.lineas.push_back(l);
     }
     if (v.lineas.empty()) return;
-    const Cifras f = cifras_de(v.lineas);
+    Cifras f = cifras_de(v.lineas);
+    const int forma_sorteada = static_cast<int>(azar() % 10);
+    // The payment-method discount is a percentage of what the customer pays
+    // in cash; the sale's own discount, some cents of its total.
+    const int forma = descuento == Descuento::DeFormaDePago ? 0 : forma_sorteada;
+    Centavos de_la_venta = 0;
+    if (descuento == Descuento::DeFormaDePago) {
+      de_la_venta = dividir_mitad_arriba(f.total * kDescuentoEfectivoPct, 100);
+      config("descuento_forma_pago_activo", "1");
+      config("descuento_efectivo_pct", std::to_string(kDescuentoEfectivoPct));
+    } else if (descuento == Descuento::DeVenta && f.total >= 2) {
+      de_la_venta = 1 + static_cast<Centavos>(azar_descuento_() % static_cast<uint64_t>(std::max<Centavos>(1, f.total / 10)));
+    }
+    if (de_la_venta > 0) f = con_descuento(f, tasa_descuento, de_la_venta);
     v.total = f.total;
     v.iva = f.iva;
     v.tasas = f.tasas;
+    if (descuento != Descuento::Ninguno) ++hechos_[descuento == Descuento::DeLinea ? "descuento de línea"
+                                                   : descuento == Descuento::DeVenta ? "descuento de la venta"
+                                                                                    : "descuento por forma de pago"];
 
     json pedido_json;
-    const int forma = static_cast<int>(azar() % 10);
     if (forma < 5) {
       // Cash, received in whole dollars.
       pedido_json = pedido(items, "EFECTIVO", a_dolares((v.total + 99) / 100 * 100));
@@ -537,15 +589,20 @@ class SimulacionTienda : public EmisionSriTest {
       pedido_json["tipo_documento"] = "FACTURA";
       pedido_json["cliente_id"] = libro_.clientes[v.cliente].id;
     }
+    if (de_la_venta > 0) pedido_json["descuento"] = a_dolares(de_la_venta);
     repetir_en_el_telefono_ = c.comparte && azar() % 5 == 0;
     auto r = exigir(c, "registrar_venta", {{"venta", pedido_json}});
     repetir_en_el_telefono_ = false;
+    if (descuento == Descuento::DeFormaDePago) config("descuento_forma_pago_activo", "0");
     if (!r) return;
     const json& venta = (*r)["venta"];
     v.id = venta["id"].get<int64_t>();
     EXPECT_EQ(a_centavos(venta["total"].get<double>()), v.total) << paso_ << ": total of sale " << v.id << " "
                                                                    << pedido_json.dump();
     EXPECT_EQ(a_centavos(venta["iva"].get<double>()), v.iva) << paso_ << ": VAT of sale " << v.id;
+    for (const auto& [tasa, bi] : v.tasas)
+      EXPECT_LE(std::llabs(bi.second - iva_de(bi.first, tasa)), 1)
+          << paso_ << ": VAT of sale " << v.id << " at " << tasa << " % against its base x rate";
     for (const auto& l : v.lineas) libro_.productos[l.producto].stock -= l.cantidad;
     cajeros_[c.cajon].esperado += v.efectivo;
     if (v.fiado) {
@@ -2152,6 +2209,7 @@ class SimulacionTienda : public EmisionSriTest {
 
   std::vector<DocSriSim> ciclo_, ciclo_respaldo_;
   std::mt19937_64 azar_ciclo_;
+  std::mt19937_64 azar_descuento_;
 
   // ------------------------------------------------------------ the run
 
@@ -2216,6 +2274,7 @@ class SimulacionTienda : public EmisionSriTest {
     semilla_ = semilla;
     std::mt19937_64 azar(semilla);
     azar_ciclo_.seed(semilla ^ 0xC1C10D0Cu);
+    azar_descuento_.seed(semilla ^ 0xDE5C0E7Au);
     montar_tienda(azar);
     if (HasFatalFailure()) return;
     // The day of the backup, and of its restore.
@@ -2321,6 +2380,8 @@ class SimulacionTienda : public EmisionSriTest {
     bool devolver_retenidas = true;
     // Sales paid wholly by card given back (those paid partly by card are).
     bool devolver_pagadas_con_tarjeta = true;
+    // Line, sale and payment-method discounts on some of the window's sales.
+    bool descuentos = true;
   } opciones_;
 
   std::unique_ptr<ServidorLan> servidor_;
@@ -2376,6 +2437,7 @@ struct CasoFijo {
   bool varias_lineas_por_tarifa;
   bool devolver_retenidas;
   bool devolver_pagadas_con_tarjeta;
+  bool descuentos = false;
 };
 class SimulacionFija : public SimulacionTienda, public ::testing::WithParamInterface<CasoFijo> {};
 
@@ -2383,6 +2445,7 @@ TEST_P(SimulacionFija, LosLibrosCuadranConElRegistroPropio) {
   opciones_.varias_lineas_por_tarifa = GetParam().varias_lineas_por_tarifa;
   opciones_.devolver_retenidas = GetParam().devolver_retenidas;
   opciones_.devolver_pagadas_con_tarjeta = GetParam().devolver_pagadas_con_tarjeta;
+  opciones_.descuentos = GetParam().descuentos;
   correr(GetParam().semilla, GetParam().dias);
 }
 
@@ -2396,7 +2459,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoFijo{"StockConRestosDeLasCuentasDivididas", 34, 15, true, false, false},
                       CasoFijo{"DevolucionPagadaConTarjetaSaleEnEfectivoDeLaCaja", 3, 4, false, false, true},
                       CasoFijo{"NotaDeCreditoDeclaraOtroIvaQueSuBasePorLaTarifa", 4, 40, true, true, false},
-                      CasoFijo{"RetencionYGuiaCambiadasMientrasElSriDecide", 5, 4, true, true, true}),
+                      CasoFijo{"RetencionYGuiaCambiadasMientrasElSriDecide", 5, 4, true, true, true},
+                      // Line, sale and cash payment-method discounts on the window's sales.
+                      CasoFijo{"DescuentosDeLineaDeVentaYPorFormaDePago", 4242, 3, true, true, true, true}),
     [](const auto& i) { return std::string(i.param.nombre); });
 
 // The longer run, with the seed and days given by the environment, draws

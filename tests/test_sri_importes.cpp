@@ -204,6 +204,49 @@ TEST(ImportesDocumento, BaseDeUnMontoConIva) {
 // row stores the document's bases per rate, VAT and discount.
 class ImportesVenta : public test::VentasTest {};
 
+// A stored sale's lines are read at the base and VAT they stored: a rate
+// whose lines all stored theirs owes their sum, what the sale charged, even
+// where the quantity (a third of a dish, in thousandths) charges otherwise at
+// its price; in a rate where a line did not store its VAT (stored before it
+// was kept), the rate is worked out from the lines as the sale did then.
+TEST(ImportesDocumento, LineasGuardadasConSuIva) {
+  // 0.35 at the shelf, 15 %, net to six decimals.
+  const double neto = 0.304348;
+  struct Caso {
+    const char* nombre;
+    std::vector<LineaComprobanteSri> lineas;
+    int64_t total, iva;
+  } casos[] = {
+      {"un tercio de 100 x 0.35 cobrado 11.66",
+       {linea_vendida("", "", 33.334, neto, 0, 15, 10.14, true, 1.52)}, 1166, 152},
+      {"la parte de un plato sin IVA incluido",
+       {linea_vendida("", "", 0.333, 8.70, 0, 15, 2.90, false, 0.43)}, 333, 43},
+      {"dos líneas de la tarifa, ambas con su IVA",
+       {linea_vendida("", "", 1, 30.434783, 0, 15, 30.43, true, 4.57),
+        linea_vendida("", "", 1, 2.495652, 0, 15, 2.50, true, 0.37)},
+       3787, 494},
+      {"una línea de la tarifa sin su IVA: la tarifa como antes",
+       {linea_vendida("", "", 1, 30.434783, 0, 15, 30.44, true, 4.57),
+        linea_vendida("", "", 1, 2.50, 0, 15, 2.50, false, std::nullopt)},
+       3788, 494},
+      {"sin IVA guardado: lo cobrado al precio", {linea_vendida("", "", 100, neto, 0, 15, 30.43, true, std::nullopt)},
+       3500, 457},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    auto r = importes_documento(lineas_guardadas(c.lineas), 0);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->total, c.total);
+    EXPECT_EQ(r->iva, c.iva);
+    int64_t base = 0;
+    for (const auto& t : r->tarifas) {
+      EXPECT_LE(std::llabs(t.iva - iva_de_base(t.base, t.tarifa)), 1);
+      base += t.base;
+    }
+    EXPECT_EQ(base + r->iva, r->total);
+  }
+}
+
 TEST_F(ImportesVenta, ImporteTotalEsLoCobradoConDescuentoDeVenta) {
   abrir_caja();
   struct Linea {

@@ -52,8 +52,9 @@ struct FilaLineaFactura {
   double iva_porcentaje = 0;
   std::optional<double> subtotal;
   int64_t iva_incluido = 0;
+  std::optional<double> iva;
   POS_RECORD(FilaLineaFactura, POS_ALL, POS_REQ(codigo), POS_REQ(nombre), POS_REQ(cantidad), POS_REQ(precio_unitario),
-             POS_REQ(descuento), POS_REQ(iva_porcentaje), POS_OPT(subtotal), POS_REQ(iva_incluido))
+             POS_REQ(descuento), POS_REQ(iva_porcentaje), POS_OPT(subtotal), POS_REQ(iva_incluido), POS_OPT(iva))
 };
 
 // The buyer's columns of `clientes`, read into a Cliente.
@@ -129,11 +130,8 @@ Result<std::vector<LineaComprobanteSri>> leer_lineas_factura(Conn& c, int64_t ve
     std::vector<LineaComprobanteSri> lineas;
     while (st.step()) {
       auto l = filas::leer<FilaLineaFactura>(st, Rigor::Tipada);
-      // A line whose VAT is what it charged less its base states the base it
-      // stored (a bill's part carries its share of the line's).
-      const bool incluido = l.iva_incluido != 0;
-      lineas.push_back({std::move(l.codigo), std::move(l.nombre), l.cantidad, l.precio_unitario, l.descuento,
-                        l.iva_porcentaje, incluido ? l.subtotal : std::nullopt, incluido});
+      lineas.push_back(linea_vendida(std::move(l.codigo), std::move(l.nombre), l.cantidad, l.precio_unitario,
+                                     l.descuento, l.iva_porcentaje, l.subtotal, l.iva_incluido != 0, l.iva));
     }
     return lineas_guardadas(std::move(lineas));
   } catch (const DbError& e) {

@@ -35,7 +35,8 @@ inline constexpr const char* kSqlVentaEmision =
 inline constexpr const char* kSqlLineasFactura =
     R"(SELECT COALESCE(NULLIF(TRIM(COALESCE(d.codigo_producto, p.codigo)), ''), 'SIN-COD') AS codigo,
               COALESCE(NULLIF(TRIM(COALESCE(d.nombre_producto, p.nombre)), ''), 'Producto sin registro') AS nombre,
-              d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, d.subtotal, d.iva_incluido
+              d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, d.subtotal, d.iva_incluido,
+              d.iva
        FROM venta_detalles d
        LEFT JOIN productos p ON d.producto_id = p.id
        WHERE d.venta_id = ?1

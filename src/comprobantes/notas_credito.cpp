@@ -71,9 +71,10 @@ struct FilaLineaVendida {
   std::optional<int64_t> lote_id;
   std::optional<int64_t> iva_incluido;
   std::optional<double> subtotal;
+  std::optional<double> iva;
   POS_RECORD(FilaLineaVendida, POS_ALL, POS_REQ(id), POS_REQ(producto_id), POS_REQ(cantidad), POS_REQ(precio_unitario),
              POS_OPT(descuento), POS_OPT(iva_porcentaje), POS_OPT(factor), POS_OPT(lote_id), POS_OPT(iva_incluido),
-             POS_OPT(subtotal))
+             POS_OPT(subtotal), POS_OPT(iva))
 };
 
 // What earlier notes credited of a product of a sale.
@@ -92,7 +93,7 @@ std::vector<LineaVendida> lineas_por_acreditar(Conn& c, int64_t venta_id, double
   {
     // Every line, those without product too: the sale discount was spread over all of them.
     Consulta q(c, R"(SELECT id, COALESCE(producto_id, 0) AS producto_id, cantidad, precio_unitario, descuento,
-                     iva_porcentaje, COALESCE(factor_unidad, 1) AS factor, lote_id, iva_incluido, subtotal
+                     iva_porcentaje, COALESCE(factor_unidad, 1) AS factor, lote_id, iva_incluido, subtotal, iva
                      FROM venta_detalles WHERE venta_id = ?1 ORDER BY id)");
     q.bind_all(venta_id);
     while (q.step()) {
@@ -108,9 +109,8 @@ std::vector<LineaVendida> lineas_por_acreditar(Conn& c, int64_t venta_id, double
       l.lote_id = f.lote_id;
       l.pendiente = std::max(l.cantidad, 0.0);
       todas.push_back(l);
-      const bool incluido = f.iva_incluido.value_or(0) != 0;
-      importes.push_back({"", "", l.cantidad, l.precio_unitario, l.descuento, l.iva_porcentaje,
-                          incluido ? f.subtotal : std::nullopt, incluido});
+      importes.push_back(linea_vendida("", "", l.cantidad, l.precio_unitario, l.descuento, l.iva_porcentaje,
+                                       f.subtotal, f.iva_incluido.value_or(0) != 0, f.iva));
     }
   }
   importes = lineas_guardadas(std::move(importes));

@@ -216,8 +216,8 @@ Result<RideFactura> ride_de_factura(Context& ctx, int64_t venta_id) {
         auto st = db->prepare(R"(SELECT d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje,
             COALESCE(d.codigo_producto, p.codigo, CAST(d.producto_id AS TEXT)) AS codigo,
             COALESCE(d.nombre_producto, p.nombre) AS nombre, d.unidad_nombre,
-            COALESCE(d.factor_unidad, 1) AS factor_unidad, d.subtotal, COALESCE(d.iva_incluido, 0) AS iva_incluido
-            FROM venta_detalles d JOIN productos p ON d.producto_id = p.id WHERE d.venta_id = ?1 ORDER BY d.id)");
+            COALESCE(d.factor_unidad, 1) AS factor_unidad, d.subtotal, COALESCE(d.iva_incluido, 0) AS iva_incluido,
+            d.iva FROM venta_detalles d JOIN productos p ON d.producto_id = p.id WHERE d.venta_id = ?1 ORDER BY d.id)");
         st.bind(1, venta_id);
         while (st.step()) {
           auto f = filas::leer<FilaLineaRide>(st, filas::Rigor::Libre);
@@ -235,6 +235,7 @@ Result<RideFactura> ride_de_factura(Context& ctx, int64_t venta_id) {
           l.subtotal = l.cantidad * l.precio_unitario - l.descuento;
           l.base = filas::opcional<double>(st, 8, filas::Rigor::Libre);
           l.iva_incluido = filas::opcional<int64_t>(st, 9, filas::Rigor::Libre).value_or(0) != 0;
+          l.iva = filas::opcional<double>(st, 10, filas::Rigor::Libre);
           lineas.push_back(std::move(l));
         }
         comprador = leer_comprador(*db, venta.cliente_id);

@@ -40,6 +40,12 @@ constexpr const char* kColumnasApertura[] = {
     "ALTER TABLE venta_detalles ADD COLUMN iva_incluido INTEGER NOT NULL DEFAULT 0",
 };
 
+// The VAT a sale line charged, stored with its base by the lines whose own
+// figures do not give it back as base x rate: a line at a shelf price with
+// VAT, and a bill's part of a line. NULL on the lines stored before, whose
+// readers work it out again from the line as the sale did then.
+constexpr const char* kColumnaIvaDeLinea = "ALTER TABLE venta_detalles ADD COLUMN iva REAL";
+
 constexpr const char* kColumnasPresentacion[] = {
     "ALTER TABLE compra_detalles ADD COLUMN presentacion_id INTEGER",
     "ALTER TABLE compra_detalles ADD COLUMN presentacion_nombre TEXT",
@@ -110,6 +116,7 @@ std::shared_ptr<Database> abrir_db(const std::filesystem::path& file, const Opci
   } catch (const DbError&) {
   }
   for (const char* sql : kColumnasPresentacion) c->try_exec(sql);
+  c->try_exec(kColumnaIvaDeLinea);
   crear_primer_admin(*c, op.pin_admin_inicial);
   corregir_demo(*c);
   return db;

@@ -48,12 +48,13 @@ struct VentaDetalle {
   // includes VAT, or a bill's part of a taxed line. The back end sets it from
   // the product (ventas::marcar_iva_incluido) or from the stored line.
   bool iva_incluido = false;
-  // Not part of the record either: the base, in cents, that a bill's part
-  // carries of a line (restaurante::repartir_cuenta), so that the parts'
-  // bases add up to the line's whatever the rounding of their quantities;
-  // for a line at a shelf price with VAT, its VAT is the rest of what the
-  // part charges.
+  // Not part of the record either: the base and VAT, in cents, that a bill's
+  // part carries of a line (restaurante::repartir_cuenta), its shares of the
+  // line's, so that the parts charge together what the line charged whatever
+  // the rounding of their quantities. The sale stores them as the line's base
+  // and VAT.
   std::optional<int64_t> base_parte;
+  std::optional<int64_t> iva_parte;
   POS_RECORD(VentaDetalle, 0, POS_OPT(id), POS_OPT(venta_id), POS_OPT(producto_id), POS_OPT(nombre_producto),
              POS_DEF(cantidad), POS_DEF(precio_unitario), POS_DEF(descuento), POS_DEF(iva_porcentaje),
              POS_DEF(subtotal), POS_OPT(info_adicional), POS_OPT(unidad_id), POS_OPT(unidad_nombre),

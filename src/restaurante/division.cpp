@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <numeric>
 
 #include "sri/importes.hpp"
 #include "util/money.hpp"
@@ -13,27 +12,23 @@ namespace pos::restaurante {
 
 namespace {
 
-// The smallest step of base (cents) whose VAT at `tasa` is a whole number of
-// cents: 20 at 15 %, 25 at 12 %, 1 without VAT.
-int64_t paso_de(double tasa) {
-  const int64_t r = std::llround(tasa * 100);
-  if (r <= 0 || std::fabs(tasa * 100 - static_cast<double>(r)) > 1e-6) return 1;
-  return 10000 / std::gcd<int64_t>(10000, r);
+std::string no_se_divide(int n) {
+  return "La cuenta no se puede dividir en " + std::to_string(n) + " partes: divida en menos partes.";
 }
 
-int64_t total_centavos(const std::vector<VentaDetalle>& lineas) {
-  return a_centavos(ventas::calcular_totales(lineas, 0).total);
-}
+}  // namespace
 
-// The split, sharing each line's base in whole steps whose VAT at its rate is
-// a whole number of cents, or, `en_centavos`, in cents. Each part is a sale
-// of its own: its VAT at a rate is its base at that rate x rate, so the parts'
-// VAT adds up to the order's only while, rate by rate, the parts' rounded VAT
-// adds up to the order's rounded VAT; every move of base keeps that so.
-Result<std::vector<ParteCuenta>> repartir(const std::vector<VentaDetalle>& lineas, int64_t abonos, int n,
-                                          bool en_centavos) {
-  const auto totales = ventas::calcular_totales(lineas, 0);
-  const int64_t total = a_centavos(totales.total);
+Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>& lineas, int64_t abonos, int n) {
+  // What the order's own sale charges for each line: its base and VAT by the
+  // one rule of a document's amounts (a dish at a shelf price charges that
+  // price, its VAT the rest of it).
+  std::vector<LineaComprobanteSri> sri;
+  sri.reserve(lineas.size());
+  for (const auto& d : lineas)
+    sri.push_back({"", "", d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, std::nullopt, d.iva_incluido});
+  auto orden = importes_documento(sri, 0);
+  if (!orden) return fail(orden.error());
+  const int64_t total = orden->total;
   const int64_t debe = total - abonos;
   if (total <= 0) return fail("El pedido no tiene total para dividir (sin ítems)");
   if (debe <= 0) return fail("Los abonos ya cubren el total del pedido: cóbrelo completo, sin dividir.");
@@ -44,130 +39,90 @@ Result<std::vector<ParteCuenta>> repartir(const std::vector<VentaDetalle>& linea
   for (int64_t j = 0; j < debe % n; ++j) ++objetivo[j];
   objetivo[0] += abonos;
 
-  // Each line's base (as the order's sale has it: a line priced with VAT
-  // included takes its share of its rate's base) is what is shared.
+  // Each line's amount shared among the parts in proportion to what each
+  // pays, by largest remainder: the shares of a line add up to what it
+  // charged. A part left a cent over or under its amount by those roundings
+  // takes or gives a cent of a line with one that is under or over.
   const size_t k = lineas.size();
-  std::vector<int64_t> base(k), resto(k), paso(k);
-  std::vector<double> tasas;  // the order's rates
-  std::vector<size_t> tarifa(k);
+  std::vector<int64_t> importe(k);
+  std::vector<std::vector<int64_t>> parte(n, std::vector<int64_t>(k, 0));
   for (size_t i = 0; i < k; ++i) {
-    base[i] = a_centavos(totales.subtotales[i]);
-    resto[i] = base[i];
-    const double t = lineas[i].iva_porcentaje > 0 ? lineas[i].iva_porcentaje : 0.0;
-    paso[i] = en_centavos ? 1 : paso_de(t);
-    auto it = std::find_if(tasas.begin(), tasas.end(), [&](double x) { return misma_tarifa(x, t); });
-    if (it == tasas.end()) it = tasas.insert(tasas.end(), t);
-    tarifa[i] = static_cast<size_t>(it - tasas.begin());
+    importe[i] = orden->lineas[i].base_original + orden->lineas[i].iva;
+    const auto cuotas = en_proporcion(importe[i], objetivo);
+    for (int j = 0; j < n; ++j) parte[j][i] = cuotas[j];
   }
-  const size_t m = tasas.size();
-  auto iva_tarifa = [&](const std::vector<int64_t>& b, size_t r) {
+  auto desvio = [&](int j) {
     int64_t suma = 0;
-    for (size_t i = 0; i < k; ++i)
-      if (tarifa[i] == r) suma += b[i];
-    return iva_de_base(suma, tasas[r]);
+    for (size_t i = 0; i < k; ++i) suma += parte[j][i];
+    return suma - objetivo[j];
   };
-  // A part's amount as its sale will charge it.
-  auto bruto_de = [&](const std::vector<int64_t>& b) {
-    int64_t g = 0;
-    for (size_t i = 0; i < k; ++i) g += b[i];
-    for (size_t r = 0; r < m; ++r) g += iva_tarifa(b, r);
-    return g;
-  };
-
-  // The bill's parts 2 to n take their share; part 1 takes what is left of every line.
-  std::vector<std::vector<int64_t>> reparto(n, std::vector<int64_t>(k, 0));
-  for (int j = n - 1; j >= 1; --j) {
-    auto& b = reparto[j];
-    for (size_t i = 0; i < k; ++i) {
-      if (base[i] <= 0) continue;
-      const double ideal = static_cast<double>(base[i]) * static_cast<double>(objetivo[j]) / static_cast<double>(total);
-      b[i] = std::clamp<int64_t>(std::llround(ideal / static_cast<double>(paso[i])) * paso[i], 0, resto[i]);
-    }
-    // Nearer the part's amount, a step at a time, while a step brings it nearer.
-    for (bool mejoro = true; mejoro;) {
-      mejoro = false;
-      for (size_t i = 0; i < k; ++i) {
-        const int64_t d = objetivo[j] - bruto_de(b);
-        if (d == 0) break;
-        const int64_t s = d > 0 ? paso[i] : -paso[i];
-        if (b[i] + s < 0 || b[i] + s > resto[i]) continue;
-        b[i] += s;
-        if (std::llabs(objetivo[j] - bruto_de(b)) < std::llabs(d)) {
-          mejoro = true;
-        } else {
-          b[i] -= s;
+  for (int sobra = 0; sobra < n; ++sobra)
+    for (int falta = 0; falta < n && desvio(sobra) > 0; ++falta)
+      for (size_t i = 0; i < k && desvio(sobra) > 0 && desvio(falta) < 0; ++i)
+        while (parte[sobra][i] > 0 && desvio(sobra) > 0 && desvio(falta) < 0) {
+          --parte[sobra][i];
+          ++parte[falta][i];
         }
+
+  // Each part's base at a rate: what it pays at that rate / (1 + rate), to
+  // the cent below or above, so that the parts' bases add up to the rate's
+  // (the cents above go to the largest remainders); its VAT the rest of what
+  // it pays, which keeps it within a cent of its base x rate as the order's
+  // is. The part's base at the rate is shared among its lines there in
+  // proportion to what each charges.
+  std::vector<std::vector<int64_t>> base(n, std::vector<int64_t>(k, 0));
+  std::vector<bool> hecha(k, false);
+  for (size_t i0 = 0; i0 < k; ++i0) {
+    if (hecha[i0]) continue;
+    std::vector<size_t> de_tarifa;
+    int64_t base_tarifa = 0;
+    for (size_t i = i0; i < k; ++i)
+      if (!hecha[i] && misma_tarifa(lineas[i].iva_porcentaje, lineas[i0].iva_porcentaje)) {
+        hecha[i] = true;
+        de_tarifa.push_back(i);
+        base_tarifa += orden->lineas[i].base_original;
       }
+    const double tarifa = lineas[i0].iva_porcentaje > 0 ? lineas[i0].iva_porcentaje : 0.0;
+    const __int128 divisor = 10000 + std::llround(tarifa * 100.0);
+    std::vector<int64_t> suya(n, 0), restos(n, 0);
+    int64_t dada = 0;
+    for (int j = 0; j < n; ++j) {
+      int64_t paga = 0;
+      for (size_t i : de_tarifa) paga += parte[j][i];
+      const __int128 num = static_cast<__int128>(paga) * 10000;
+      suya[j] = static_cast<int64_t>(num / divisor);
+      restos[j] = static_cast<int64_t>(num % divisor);
+      dada += suya[j];
     }
-    for (size_t i = 0; i < k; ++i) resto[i] -= b[i];
-  }
-  reparto[0] = resto;
-
-  // Rate by rate, how far the parts' VAT is from the order's: the order's
-  // sale owes at each rate what its one rule gives (a rate at a shelf price
-  // owes the shelf amount less its base, which may be a cent from its base x
-  // rate), and the parts together owe that.
-  std::vector<int64_t> iva_orden(m, 0);
-  for (size_t r = 0; r < m; ++r) {
-    int64_t orden = 0;
-    for (size_t i = 0; i < k; ++i)
-      if (tarifa[i] == r) orden += base[i];
-    iva_orden[r] = iva_de_base(orden, tasas[r]);
-    for (const auto& t : totales.tarifas)
-      if (misma_tarifa(t.tarifa > 0 ? t.tarifa : 0.0, tasas[r])) iva_orden[r] = t.iva;
-  }
-  auto desfase = [&](size_t r) {
-    int64_t suma = 0;
-    for (int j = 0; j < n; ++j) suma += iva_tarifa(reparto[j], r);
-    return suma - iva_orden[r];
-  };
-  auto distancia = [&](int j) {
-    const int64_t g = bruto_de(reparto[j]) - objetivo[j];
-    return g * g;
-  };
-  // Cents of a line move between two parts when that brings the
-  // rates' VAT nearer the order's, then while the two parts come nearer their
-  // amounts and the VAT still adds up (the sum of their squared distances
-  // drops, so the search ends). Whole steps can leave a part some cents from
-  // its amount (one $5.18 dish in two); cents can leave the VAT a cent off.
-  for (bool mejoro = true; mejoro;) {
-    mejoro = false;
-    for (int j = 1; j < n; ++j)
-      for (int h = 0; h < j; ++h)
-        for (size_t i = 0; i < k; ++i) {
-          const int64_t alcance = std::max<int64_t>(paso[i], 2);
-          for (int64_t d = -alcance; d <= alcance; ++d) {
-            int64_t& bj = reparto[j][i];
-            int64_t& bh = reparto[h][i];
-            if (d == 0 || bj + d < 0 || bh - d < 0) continue;
-            const int64_t antes = distancia(h) + distancia(j);
-            const int64_t fuera_antes = std::llabs(desfase(tarifa[i]));
-            bj += d;
-            bh -= d;
-            const int64_t fuera = std::llabs(desfase(tarifa[i]));
-            if (fuera < fuera_antes || (fuera == fuera_antes && distancia(h) + distancia(j) < antes)) {
-              mejoro = true;
-            } else {
-              bj -= d;
-              bh += d;
-            }
-          }
-        }
+    std::vector<int> orden_restos(n);
+    for (int j = 0; j < n; ++j) orden_restos[j] = j;
+    std::stable_sort(orden_restos.begin(), orden_restos.end(), [&](int a, int b) { return restos[a] > restos[b]; });
+    for (int t = 0; dada < base_tarifa && t < n; ++t, ++dada) ++suya[orden_restos[t]];
+    for (int t = n - 1; dada > base_tarifa && t >= 0; --t)
+      if (suya[orden_restos[t]] > 0) --suya[orden_restos[t]], --dada;
+    if (dada != base_tarifa) return fail(no_se_divide(n));
+    for (int j = 0; j < n; ++j) {
+      std::vector<int64_t> pesos;
+      for (size_t i : de_tarifa) pesos.push_back(parte[j][i]);
+      const auto bases = en_proporcion(suya[j], pesos);
+      for (size_t t = 0; t < de_tarifa.size(); ++t) base[j][de_tarifa[t]] = bases[t];
+    }
   }
 
   // Each part's share of a line's quantity, in the thousandths the stock is
-  // kept in: the parts in proportion to their base, the part with the most
-  // of it the rest, so that the shares add up to the line's quantity exactly.
+  // kept in: in proportion to what it pays of the line, the part with the
+  // most of it taking the rest, so that the shares add up to the line's
+  // quantity exactly.
   std::vector<std::vector<double>> cantidad(n, std::vector<double>(k, 0));
   for (size_t i = 0; i < k; ++i) {
     int mayor = -1;
     for (int j = 0; j < n; ++j)
-      if (reparto[j][i] > 0 && (mayor < 0 || reparto[j][i] > reparto[mayor][i])) mayor = j;
+      if (parte[j][i] > 0 && (mayor < 0 || parte[j][i] > parte[mayor][i])) mayor = j;
     if (mayor < 0) continue;
     double resto_cantidad = lineas[i].cantidad;
     for (int j = 0; j < n; ++j) {
-      if (j == mayor || reparto[j][i] <= 0) continue;
-      const double ideal = lineas[i].cantidad * static_cast<double>(reparto[j][i]) / static_cast<double>(base[i]);
+      if (j == mayor || parte[j][i] <= 0) continue;
+      const double ideal = lineas[i].cantidad * static_cast<double>(parte[j][i]) / static_cast<double>(importe[i]);
       cantidad[j][i] = std::max(round_to(ideal, 3), ventas::kCantidadMinimaVenta);
       resto_cantidad -= cantidad[j][i];
     }
@@ -175,60 +130,31 @@ Result<std::vector<ParteCuenta>> repartir(const std::vector<VentaDetalle>& linea
   }
 
   std::vector<ParteCuenta> partes(n);
-  int64_t suma = 0;
   for (int j = 0; j < n; ++j) {
     auto& p = partes[j];
     for (size_t i = 0; i < k; ++i) {
-      const int64_t b = reparto[j][i];
-      const bool linea_entera = b == base[i] && (base[i] > 0 || j == 0);
-      if (b <= 0 && !linea_entera) continue;
+      // A line that charges nothing goes whole with the first part.
+      const bool sin_importe = importe[i] <= 0;
+      if (parte[j][i] <= 0 && !(sin_importe && j == 0)) continue;
       VentaDetalle d = lineas[i];
-      if (!linea_entera) {
-        if (!(cantidad[j][i] >= ventas::kCantidadMinimaVenta))
-          return fail("La cuenta no se puede dividir en " + std::to_string(n) + " partes: divida en menos partes.");
-        d.cantidad = cantidad[j][i];
-        // A share of a line carries its share of the base (its quantity is
-        // rounded to the thousandth, its amount is not); its VAT is that of
-        // the part's rate.
-        d.base_parte = b;
-      } else if (lineas[i].iva_incluido && lineas[i].iva_porcentaje > 0) {
-        // Alone in its part, the line keeps the base the order gave it.
-        d.base_parte = b;
+      if (!sin_importe) {
+        if (parte[j][i] < importe[i]) {
+          if (!(cantidad[j][i] >= ventas::kCantidadMinimaVenta)) return fail(no_se_divide(n));
+          d.cantidad = cantidad[j][i];
+        }
+        d.base_parte = base[j][i];
+        d.iva_parte = parte[j][i] - base[j][i];
+        if (*d.iva_parte < 0) return fail(no_se_divide(n));
       }
-      d.subtotal = de_centavos(b);
+      d.subtotal = de_centavos(base[j][i]);
       p.lineas.push_back(std::move(d));
     }
-    p.total_venta = p.lineas.empty() ? 0 : total_centavos(p.lineas);
+    p.total_venta = p.lineas.empty() ? 0 : a_centavos(ventas::calcular_totales(p.lineas, 0).total);
     p.abono = j == 0 ? abonos : 0;
     p.a_pagar = p.total_venta - p.abono;
-    if (p.a_pagar < 0)
-      return fail("La cuenta no se puede dividir en " + std::to_string(n) + " partes: divida en menos partes.");
-    suma += p.total_venta;
+    if (p.a_pagar < 0 || p.total_venta != objetivo[j]) return fail(no_se_divide(n));
   }
-  if (suma != total)
-    return fail("La cuenta no se puede dividir en " + std::to_string(n) + " partes: divida en menos partes.");
   return partes;
-}
-
-}  // namespace
-
-Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>& lineas, int64_t abonos, int n) {
-  // Whole steps keep each part's VAT exact; when they leave the parts more
-  // than a cent apart, the bases are shared in cents, whichever split leaves
-  // the parts nearer each other. Each part's amount is a base plus its VAT,
-  // and some cents are no such amount (2.87 at 15 %: 2.49 + 0.37 is 2.86, 2.50
-  // + 0.38 is 2.88), so parts may be two cents apart.
-  auto diferencia = [](const std::vector<ParteCuenta>& partes) {
-    auto [menor, mayor] = std::minmax_element(partes.begin(), partes.end(),
-                                              [](const auto& a, const auto& b) { return a.a_pagar < b.a_pagar; });
-    return mayor->a_pagar - menor->a_pagar;
-  };
-  auto partes = repartir(lineas, abonos, n, false);
-  if (partes && diferencia(*partes) <= 1) return partes;
-  auto en_centavos = repartir(lineas, abonos, n, true);
-  if (!en_centavos) return partes ? partes : en_centavos;
-  if (partes && diferencia(*partes) <= diferencia(*en_centavos)) return partes;
-  return en_centavos;
 }
 
 }  // namespace pos::restaurante

@@ -19,15 +19,14 @@ struct ParteCuenta {
 // Splits what the order owes after `abonos` (cents held in advance) into `n`
 // parts: equal cents, the first parts taking one each of the cents that do
 // not divide evenly. Part 1 also carries the held advances. The sales of the
-// parts carry every line at its own price and VAT rate, each a share of its
-// base and quantity, so that together they sell the whole order once: their
-// bases, VAT and quantities add up to those of the order's own sale. Each
-// part's VAT is its base x rate per rate, as any sale's: the bases are shared
-// in whole steps whose VAT is a whole number of cents, or in cents while the
-// parts' VAT still adds up to the order's. A cent amount that no base plus
-// its VAT gives is out of reach, so a guest pays the nearest amount that adds
-// up (parts may be two cents apart), and part 1 takes the difference. Fails
-// when there is nothing left to split.
+// parts carry every line at its own price and VAT rate, each a share of what
+// the line charged in the order's own sale (a dish at a shelf price, that
+// price), of its base and of its quantity, so that together they sell the
+// whole order once: their totals, bases, VAT and quantities add up to the
+// order's. Each part's base at a rate is what it pays there / (1 + rate) to
+// the cent, and its VAT the rest, within a cent of its base x rate; its lines
+// carry their base and VAT (VentaDetalle::base_parte, iva_parte), which the
+// part's sale stores. Fails when there is nothing left to split.
 Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>& lineas, int64_t abonos, int n);
 
 }  // namespace pos::restaurante

@@ -99,10 +99,6 @@ ImporteLinea importe_de_linea(const LineaComprobanteSri& l) {
   return {base, iva_de(base, tarifa)};
 }
 
-namespace {
-
-// Spreads `cuanto` cents over `pesos` in proportion (largest remainder, ties
-// to the earlier one): the shares add up to `cuanto` exactly.
 std::vector<int64_t> en_proporcion(int64_t cuanto, const std::vector<int64_t>& pesos) {
   std::vector<int64_t> out(pesos.size(), 0);
   int64_t total = 0;
@@ -121,8 +117,6 @@ std::vector<int64_t> en_proporcion(int64_t cuanto, const std::vector<int64_t>& p
   for (std::size_t k = 0; dado < cuanto && k < restos.size(); ++k, ++dado) ++out[restos[k].second];
   return out;
 }
-
-}  // namespace
 
 bool misma_tarifa(double a, double b) { return std::fabs(a - b) < 1e-9; }
 
@@ -264,7 +258,30 @@ Result<ImportesDocumento> importes_documento(const std::vector<LineaComprobanteS
   return r;
 }
 
+LineaComprobanteSri linea_vendida(std::string codigo, std::string descripcion, double cantidad, double precio_unitario,
+                                  double descuento, double iva_porcentaje, std::optional<double> subtotal,
+                                  bool iva_incluido, std::optional<double> iva) {
+  LineaComprobanteSri l{std::move(codigo), std::move(descripcion), cantidad, precio_unitario, descuento,
+                        iva_porcentaje, std::nullopt, iva_incluido};
+  if (subtotal && (iva_incluido || iva)) l.base = subtotal;
+  if (subtotal && iva) l.iva = iva;
+  return l;
+}
+
 std::vector<LineaComprobanteSri> lineas_guardadas(std::vector<LineaComprobanteSri> lineas) {
+  // A rate with a line that did not store its VAT reads none of its lines' VAT.
+  for (auto& l : lineas) {
+    if (!l.iva) continue;
+    const bool toda = std::all_of(lineas.begin(), lineas.end(), [&](const LineaComprobanteSri& o) {
+      return !misma_tarifa(o.iva_porcentaje, l.iva_porcentaje) || (o.base && o.iva);
+    });
+    if (toda) continue;
+    for (auto& o : lineas)
+      if (misma_tarifa(o.iva_porcentaje, l.iva_porcentaje)) {
+        if (o.iva && !o.iva_incluido) o.base.reset();
+        o.iva.reset();
+      }
+  }
   std::vector<LineaComprobanteSri> de_nuevo = lineas;
   bool alguna = false;
   for (auto& l : de_nuevo)

@@ -90,6 +90,12 @@ int64_t base_de_importe_con_iva(int64_t importe, double tarifa);
 // (importes_documento), so they may be a cent from this.
 ImporteLinea importe_de_linea(const LineaComprobanteSri& l);
 
+// Spreads `cuanto` cents over `pesos` in proportion, by largest remainder
+// (ties to the earlier one; weights not above 0 take nothing): the shares add
+// up to `cuanto` exactly. How a rate's VAT lands on its lines, and how the
+// parts of a split bill share each line's base and VAT.
+std::vector<int64_t> en_proporcion(int64_t cuanto, const std::vector<int64_t>& pesos);
+
 // How a document-level discount, taken off the customer's total after VAT,
 // lands on one line: all in cents.
 struct LineaConDescuento {
@@ -147,7 +153,21 @@ Result<ImportesDocumento> importes_documento(const std::vector<LineaComprobanteS
 // stored it; when some such line stored another base (a bill's part carries
 // its share of a line, a sale of an earlier rule), the stored bases stand and
 // their rate's VAT is its base x rate, as that sale was registered.
+//
+// A line that stored its VAT with its base (a line at a shelf price with
+// VAT, a bill's part of a line) is read at them: a rate whose lines all
+// stored theirs owes their sum, what the sale charged, even where its
+// quantity, rounded to the thousandth, charges otherwise at its price. In a
+// rate where some line did not store its VAT (a line stored before it was
+// kept), the stored VAT is set aside and the rate is worked out as above.
 std::vector<LineaComprobanteSri> lineas_guardadas(std::vector<LineaComprobanteSri> lineas);
+
+// A stored sale line as lineas_guardadas reads it: its stored base
+// (`subtotal`) when it sold at a shelf price with VAT or stored its VAT, and
+// its stored VAT (`iva`, NULL on lines stored before it was kept).
+LineaComprobanteSri linea_vendida(std::string codigo, std::string descripcion, double cantidad, double precio_unitario,
+                                  double descuento, double iva_porcentaje, std::optional<double> subtotal,
+                                  bool iva_incluido, std::optional<double> iva);
 
 // The lines of importes_documento: how the document discount lands on each
 // (the sale row, its invoice, its credit notes and returns).

@@ -34,6 +34,8 @@ struct LineaRide {
   // it, which its rate's total gave it.
   bool iva_incluido = false;
   std::optional<double> base;
+  // The VAT the sale stored for the line with its base, when it stored one.
+  std::optional<double> iva;
 };
 
 struct CompradorRide {

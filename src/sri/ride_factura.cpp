@@ -105,9 +105,11 @@ DocumentoRide documento_ride_de_filas(const Venta& venta, const std::vector<Line
   // the stored lines and total give the same figures as the signed XML.
   std::vector<LineaComprobanteSri> importes;
   for (const auto& l : lineas)
-    importes.push_back({"", "", l.cantidad, l.precio_unitario, l.descuento,
-                        std::isfinite(l.iva_porcentaje) && l.iva_porcentaje > 0 ? round_cents(l.iva_porcentaje) : 0,
-                        l.iva_incluido ? l.base : std::nullopt, l.iva_incluido});
+    importes.push_back(linea_vendida("", "", l.cantidad, l.precio_unitario, l.descuento,
+                                     std::isfinite(l.iva_porcentaje) && l.iva_porcentaje > 0
+                                         ? round_cents(l.iva_porcentaje)
+                                         : 0,
+                                     l.base, l.iva_incluido, l.iva));
   importes = lineas_guardadas(std::move(importes));
   auto del_documento = importes_documento(importes, descuento_documento_de(importes, venta.total));
   if (del_documento) {

@@ -244,7 +244,10 @@ struct LineaRegistrada {
 // Stores one line and takes its goods out of stock: the product's own stock
 // for a plain product, its components' for a combo, from the named or
 // first-expiring lot when the product keeps lots.
-Result<LineaRegistrada> registrar_linea(Conn& c, const VentaDetalle& d, double subtotal, const DatosVenta& v) {
+// `iva` is the line's VAT before the sale discount, stored where the line's
+// own figures do not give it back as base x rate (guardada_con_iva).
+Result<LineaRegistrada> registrar_linea(Conn& c, const VentaDetalle& d, double subtotal, std::optional<double> iva,
+                                        const DatosVenta& v) {
   EstadoProducto p;
   if (d.producto_id) p = leer_producto(c, *d.producto_id);
   double q = factor_de(d) * d.cantidad;
@@ -278,11 +281,11 @@ Result<LineaRegistrada> registrar_linea(Conn& c, const VentaDetalle& d, double s
   // the customer bought even after the product is renamed.
   auto ins = c.prepare(R"(INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, descuento,
       iva_porcentaje, subtotal, info_adicional, precio_costo, unidad_id, unidad_nombre, factor_unidad, lote_id,
-      nombre_producto, codigo_producto, iva_incluido)
-      VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16))");
+      nombre_producto, codigo_producto, iva_incluido, iva)
+      VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17))");
   ins.bind_all(v.id, d.producto_id, d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, subtotal,
                d.info_adicional, p.costo, d.unidad_id, d.unidad_nombre, factor_de(d), lote, p.nombre, p.codigo,
-               d.iva_incluido);
+               d.iva_incluido, iva);
   ins.run();
   int64_t linea_id = c.last_insert_id();
 
@@ -459,10 +462,12 @@ TotalesVenta ventas::calcular_totales(const std::vector<VentaDetalle>& items, do
   std::vector<LineaComprobanteSri> lineas;
   lineas.reserve(items.size());
   for (const auto& d : items) {
-    // A bill's part of a line carries its share of the line's base.
-    std::optional<double> base_parte;
-    if (d.base_parte) base_parte = de_centavos(*d.base_parte);
-    lineas.push_back({"", "", d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, base_parte, d.iva_incluido});
+    // A bill's part of a line carries its shares of the line's base and VAT.
+    LineaComprobanteSri l{"", "", d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, std::nullopt,
+                          d.iva_incluido};
+    if (d.base_parte) l.base = de_centavos(*d.base_parte);
+    if (d.base_parte && d.iva_parte) l.iva = de_centavos(*d.iva_parte);
+    lineas.push_back(std::move(l));
   }
   auto importes = importes_documento(lineas, descuento);
   const bool descuento_tomado = importes.has_value();
@@ -473,10 +478,16 @@ TotalesVenta ventas::calcular_totales(const std::vector<VentaDetalle>& items, do
     importes->total -= a_centavos(descuento);
     importes->rebaja = a_centavos(descuento);
   }
+  // Each line's VAT before the sale discount, as the lines' bases are: with
+  // no sale discount, its share of its rate's VAT.
+  std::optional<ImportesDocumento> sin_descuento;
+  if (importes->rebaja != 0) sin_descuento = importes_documento(lineas, 0).value_or(ImportesDocumento{});
   int64_t sin = 0, con = 0;
   for (size_t i = 0; i < items.size(); ++i) {
     const auto& r = importes->lineas[i];
     t.subtotales.push_back(de_centavos(r.base_original));
+    const auto& antes = sin_descuento ? sin_descuento->lineas : importes->lineas;
+    t.ivas.push_back(i < antes.size() ? de_centavos(antes[i].iva) : 0.0);
     (items[i].iva_porcentaje > 0 ? con : sin) += r.base;
   }
   t.sin_iva = de_centavos(sin);
@@ -657,7 +668,11 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   detalles.reserve(v.items.size());
   for (size_t i = 0; i < v.items.size(); ++i) {
     const auto& d = v.items[i];
-    auto l = registrar_linea(c, d, t.subtotales[i], datos);
+    // A line at a shelf price with VAT, or a bill's part of a line, stores
+    // its VAT: the readers of the sale share out what it charged as stored.
+    const bool guardar_iva = d.iva_incluido || d.iva_parte.has_value();
+    auto l = registrar_linea(c, d, t.subtotales[i], guardar_iva ? std::optional<double>(t.ivas[i]) : std::nullopt,
+                             datos);
     if (!l) return fail(l.error());
     VentaDetalle r;
     r.id = l->id;

@@ -94,6 +94,7 @@ std::optional<std::string> validar_documento_de_venta(const NuevaVenta& v);
 // table order's bill or a service order's total stores these.
 struct TotalesVenta {
   std::vector<double> subtotales;  // per line, cent-rounded, before the sale discount
+  std::vector<double> ivas;        // per line, its VAT before the sale discount
   double sin_iva = 0, con_iva = 0, iva = 0, descuento = 0, total = 0;
   double iva_lineas = 0;  // the VAT before the sale discount (per rate, as `iva`)
   // Per rate, ascending: its base and VAT (cents) after the sale discount.
