@@ -464,8 +464,9 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
 
       Transaction fila_tx(db);
       ResultadoFila res;
-      // The product this row updates, with what the sheet may leave out.
-      std::optional<int64_t> existente;
+      // The product this row updates (0: a new one), with what the sheet may
+      // leave out.
+      int64_t existente = 0;
       double stock_anterior = 0;
       if (!codigo.empty()) {
         try {
@@ -479,7 +480,7 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
           }
         } catch (const DbError& e) {
           tolerar_fallo(e);
-          existente = std::nullopt;
+          existente = 0;
         }
       }
       bool escribe_stock = !existente || presente("stock_actual");
@@ -524,9 +525,9 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
         auto st = db.prepare(sql);
         st.bind(1, nombre);
         for (auto& b : binds) b(st);
-        st.bind(idx, *existente);
+        st.bind(idx, existente);
         st.run();
-        producto_id = *existente;
+        producto_id = existente;
       } else {
         if (codigo.empty()) codigo = codigo_p(siguiente_codigo_importacion(db));
         db.run(R"(INSERT INTO productos (codigo, codigo_barras, nombre, descripcion, categoria_id, precio_costo,
