@@ -169,12 +169,9 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     if (!factura) return fail(factura.error());
     return generar_xml_factura(*factura);
   };
-  auto xml = componer(n);
-  if (!xml) return fail(xml.error());
-  escribir_xml_log_sri(ctx.data_dir, e.servicios.log_detallado, "factura", n.clave_acceso, *xml);
-
-  return emision::firmar_y_enviar(ctx, kFactura, venta_id, estado_guardado(e.venta), serie, e.servicios, *xml, n,
-                                 e.certificado, componer);
+  const emision::EstadoGuardado guardado = estado_guardado(e.venta);
+  return emision::componer_y_enviar(ctx, {kFactura, venta_id, guardado, serie, e.servicios, e.certificado, "factura"}, n,
+                                   componer);
 }
 
 Tarea<Result<ResultadoEmisionSri>> emitir_factura_sri(Context& ctx, int64_t venta_id,

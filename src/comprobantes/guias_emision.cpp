@@ -150,19 +150,14 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
   // without them the authority refuses it, so no number is taken.
   if (auto falta = falta_en_guia(e)) return fail(*falta);
 
-  auto n = emision::tomar_numero(ctx, kGuiaRemision, guia_id, guardado, serie, ruc, *fecha);
-  if (!n) return fail(n.error());
-
   auto componer = [e, serie, fechas](const emision::NumeroDocumento& m) -> Result<std::string> {
     return generar_xml_guia_remision(construir_guia_remision_sri(
         e.guia, e.lineas, e.destinatario, e.config,
         {serie.ambiente, m.clave_acceso, serie.establecimiento, serie.punto_emision, m.secuencial}, fechas,
         e.obligado));
   };
-  const std::string xml = *componer(*n);
-  escribir_xml_log_sri(ctx.data_dir, e.servicios.log_detallado, "guía", n->clave_acceso, xml);
-  return emision::firmar_y_enviar(ctx, kGuiaRemision, guia_id, guardado, serie, e.servicios, xml, *n, e.certificado,
-                                 componer);
+  return emision::numerar_y_enviar(ctx, {kGuiaRemision, guia_id, guardado, serie, e.servicios, e.certificado, "guía"},
+                                  ruc, *fecha, componer);
 }
 
 Tarea<Result<ResultadoEmisionSri>> emitir_guia_remision_sri(Context& ctx, int64_t guia_id) {

@@ -136,8 +136,6 @@ Tarea<Result<ResultadoEmisionDocumento>> numerar_y_enviar(Context& ctx, const Em
         emision::reenviar_pendiente(ctx, e.documento, e.id, e.guardado, serie, e.servicios));
 
   const std::string fecha = fecha_documento(e.fecha_emision);
-  auto n = emision::tomar_numero(ctx, e.documento, e.id, e.guardado, serie, ruc, fecha);
-  if (!n) co_return fail(n.error());
   auto con_numero = [componer, emisor = emisor_de_config(e.config), serie,
                      fecha](const emision::NumeroDocumento& m) -> Result<std::string> {
     return componer(
@@ -145,10 +143,8 @@ Tarea<Result<ResultadoEmisionDocumento>> numerar_y_enviar(Context& ctx, const Em
                             {serie.ambiente, m.clave_acceso, serie.establecimiento, serie.punto_emision, m.secuencial}),
         fecha);
   };
-  const std::string xml = *con_numero(*n);
-  escribir_xml_log_sri(ctx.data_dir, e.servicios.log_detallado, e.bitacora, n->clave_acceso, xml);
-  co_return co_await como_documento(emision::firmar_y_enviar(ctx, e.documento, e.id, e.guardado, serie, e.servicios,
-                                                            xml, *n, e.certificado, con_numero));
+  co_return co_await como_documento(emision::numerar_y_enviar(
+      ctx, {e.documento, e.id, e.guardado, serie, e.servicios, e.certificado, e.bitacora}, ruc, fecha, con_numero));
 }
 
 // ---------------------------------------------------------------- debit note
