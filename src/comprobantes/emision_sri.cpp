@@ -274,6 +274,15 @@ NumeroDocumento numerar(Conn& c, const DocumentoSri& d, int64_t id, const Estado
   return n;
 }
 
+Result<numeracion::PuntoEmision> punto_para_emitir(Conn& c, Context& ctx, const DocumentoSri& d, int64_t id,
+                                                   const EstadoGuardado& g) {
+  try {
+    return punto_del_documento(c, d, id, g, numeracion::punto_del_llamante(c, ctx));
+  } catch (const DbError& err) {
+    return fail(TipoError::Interno, std::string("Error obteniendo secuencial: ") + err.what());
+  }
+}
+
 Result<NumeroDocumento> tomar_numero(Context& ctx, const DocumentoSri& d, int64_t id, const EstadoGuardado& g,
                                      const Serie& s, std::string_view ruc, std::string_view fecha_sri,
                                      const std::optional<std::string>& reservado, std::string_view error) {

@@ -107,6 +107,13 @@ struct EstadoGuardado {
 numeracion::PuntoEmision punto_del_documento(Conn& c, const DocumentoSri& d, int64_t id, const EstadoGuardado& g,
                                              const numeracion::PuntoEmision& llamante);
 
+// punto_del_documento with the point of whoever emits it (the session's
+// till), as every emission reads it before it takes a number. Fails with
+// "Error obteniendo secuencial: " followed by the database's text. Caller
+// holds the lock.
+Result<numeracion::PuntoEmision> punto_para_emitir(Conn& c, Context& ctx, const DocumentoSri& d, int64_t id,
+                                                   const EstadoGuardado& g);
+
 // Whether `ruc` can head an access key: exactly thirteen digits. Every
 // emission, the simulated one of demonstration mode included, refuses to
 // take a number without it.

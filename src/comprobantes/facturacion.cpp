@@ -99,12 +99,9 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     if (!certificado) return fail(kSinCertificado);
     e.certificado = std::move(*certificado);
     e.servicios = emision::servicios(c, ctx.data_dir);
-    try {
-      e.punto = emision::punto_del_documento(c, kFactura, venta_id, estado_guardado(e.venta),
-                                             numeracion::punto_del_llamante(c, ctx));
-    } catch (const DbError& err) {
-      return fail(TipoError::Interno, std::string("Error obteniendo secuencial: ") + err.what());
-    }
+    auto punto = emision::punto_para_emitir(c, ctx, kFactura, venta_id, estado_guardado(e.venta));
+    if (!punto) return fail(punto.error());
+    e.punto = *punto;
   }
 
   const std::string ruc = ajustes::ruc.de(e.config);

@@ -123,12 +123,9 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     e.certificado = std::move(*certificado);
     e.obligado = obligado_contabilidad(c);
     e.servicios = emision::servicios(c, ctx.data_dir);
-    try {
-      punto = emision::punto_del_documento(c, kGuiaRemision, guia_id, estado_de(e.guia),
-                                           numeracion::punto_del_llamante(c, ctx));
-    } catch (const DbError& err) {
-      return fail(TipoError::Interno, std::string("Error obteniendo secuencial: ") + err.what());
-    }
+    auto del_documento = emision::punto_para_emitir(c, ctx, kGuiaRemision, guia_id, estado_de(e.guia));
+    if (!del_documento) return fail(del_documento.error());
+    punto = *del_documento;
   }
 
   const std::string ruc = ajustes::ruc.de(e.config);

@@ -137,12 +137,9 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     e.certificado = std::move(*certificado);
     e.obligado = obligado_contabilidad(c);
     e.servicios = emision::servicios(c, ctx.data_dir);
-    try {
-      e.punto = emision::punto_del_documento(c, kNotaCredito, nc_id, estado_de(e.nota),
-                                             numeracion::punto_del_llamante(c, ctx));
-    } catch (const DbError& err) {
-      return fail(TipoError::Interno, std::string("Error obteniendo secuencial: ") + err.what());
-    }
+    auto punto = emision::punto_para_emitir(c, ctx, kNotaCredito, nc_id, estado_de(e.nota));
+    if (!punto) return fail(punto.error());
+    e.punto = *punto;
   }
 
   const std::string ruc = ajustes::ruc.de(e.config);

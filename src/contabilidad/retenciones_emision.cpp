@@ -373,12 +373,9 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
     if (!certificado) co_return fail(kSinCertificado);
     e.certificado = std::move(*certificado);
     e.servicios = servicios;
-    try {
-      punto = emision::punto_del_documento(c, kRetencion, id, estado_de(e.retencion),
-                                           numeracion::punto_del_llamante(c, ctx));
-    } catch (const DbError& err) {
-      co_return fail(TipoError::Interno, std::string("Error obteniendo secuencial: ") + err.what());
-    }
+    auto del_documento = emision::punto_para_emitir(c, ctx, kRetencion, id, estado_de(e.retencion));
+    if (!del_documento) co_return fail(del_documento.error());
+    punto = *del_documento;
   }
 
   if (!e.agente.es_agente_retencion) co_return fail(kNoAgente);
