@@ -635,10 +635,9 @@ TEST_F(ReportesResultados, IvaDelMesComprasComoElAts) {
   // 10 at 0 % and 60 + 9.00 at 15 % from the invoice, 5 at 0 % and 30 + 4.50
   // from the settlement, less the note's 40 + 6.00.
   json r = ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 8}});
-  EXPECT_DOUBLE_EQ(r["compras_0"].get<double>(), 15) << r.dump();
-  EXPECT_DOUBLE_EQ(r["compras_15_base"].get<double>(), 50);
-  EXPECT_DOUBLE_EQ(r["iva_compras"].get<double>(), 7.5);
-  EXPECT_DOUBLE_EQ(r["total_compras"].get<double>(), 65);
+  for (const auto& [campo, valor] : std::vector<std::pair<const char*, double>>{
+           {"compras_0", 15}, {"compras_15_base", 50}, {"iva_compras", 7.5}, {"total_compras", 65}})
+    EXPECT_DOUBLE_EQ(r[campo].get<double>(), valor) << campo << ": " << r.dump();
   EXPECT_EQ(r["compras_por_tarifa"],
             json::parse(R"([{"tarifa": 15.0, "base": 50.0, "iva": 7.5}, {"tarifa": 0, "base": 15.0, "iva": 0}])"));
   // The ATS of the month: the same documents, the same figures.
