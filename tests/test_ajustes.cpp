@@ -226,13 +226,24 @@ TEST_F(Ajustes, SoloSeGuardanLasClavesDeclaradas) {
   EXPECT_EQ(ok("obtener_config")["email_negocio"], valor);
   sesion_admin();
 
-  for (const char* ajena : {"smtp_password", "pantalla_orden_columnas", "", "EMAIL_NEGOCIO"}) {
+  // The payment-method discount is a share of what the customer pays, so
+  // the choice of what it was taken on is no setting any more.
+  for (const char* ajena :
+       {"smtp_password", "pantalla_orden_columnas", "", "EMAIL_NEGOCIO", "descuento_forma_pago_aplicar_sobre"}) {
     SCOPED_TRACE(ajena);
     EXPECT_EQ(err("guardar_config", {{"configs", {{"pagina_web", "otra"}, {ajena, "SECRET-SMTP"}}}}),
               fmt::format("El ajuste '{}' no existe. No se guardó ningún cambio.", ajena));
     EXPECT_EQ(sql_int("SELECT COUNT(*) FROM config WHERE key = '" + std::string(ajena) + "'"), 0);
     EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'pagina_web'"), valor);
   }
+  // A shop whose database still holds that withdrawn setting opens and
+  // works as before.
+  sql("INSERT INTO config (key, value) VALUES ('descuento_forma_pago_aplicar_sobre', 'TOTAL_CON_IVA')");
+  reiniciar();
+  sesion_admin();
+  ok("guardar_config", {{"configs", {{"pagina_web", "tienda.ec"}}}});
+  EXPECT_EQ(ok("obtener_config")["pagina_web"], "tienda.ec");
+  sql("DELETE FROM config WHERE key = 'descuento_forma_pago_aplicar_sobre'");
   sin_sesion();
   EXPECT_EQ(ok("obtener_config").dump().find("SECRET-SMTP"), std::string::npos);
 }

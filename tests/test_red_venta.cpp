@@ -203,9 +203,7 @@ TEST_F(RedVentaTest, UnaVentaLegitimaSeGuardaIgualDesdeLaTerminalQueDesdeLaPanta
       // of that is 35.00: the till's sale is totalled as the window's.
       {"descuento por pago en efectivo sobre precios con IVA incluido", "{}",
        [](RedVentaTest& t) {
-         t.configurar_publico({{"descuento_forma_pago_activo", "1"},
-                               {"descuento_efectivo_pct", "10"},
-                               {"descuento_forma_pago_aplicar_sobre", "TOTAL_CON_IVA"}});
+         t.configurar_publico({{"descuento_forma_pago_activo", "1"}, {"descuento_efectivo_pct", "10"}});
          json lineas = json::array();
          for (int i = 0; i < 10; ++i) {
            int64_t p = t.producto_nuevo_publico("Caramelo " + std::to_string(i), 0.35, 1000, 0.1,

@@ -38,6 +38,21 @@ class ReportesResultados : public ReportesTest {
     }
     return out;
   }
+  // The purchase rows of the month's ATS, a supplier's credit note (04)
+  // taking off: their untaxed and taxed bases and their VAT.
+  FilasAts compras_del_ats(int anio, int mes) {
+    pugi::xml_document d;
+    d.load_string(ok("contabilidad_generar_ats", {{"anio", anio}, {"mes", mes}})["xml"].get<std::string>().c_str());
+    FilasAts out;
+    for (auto f : d.select_nodes("/iva/compras/detalleCompras")) {
+      const double signo = std::string(f.node().child_value("tipoComprobante")) == "04" ? -1 : 1;
+      out.base_0 += signo * std::stod(f.node().child_value("baseImponible"));
+      out.base += signo * std::stod(f.node().child_value("baseImpGrav"));
+      out.iva += signo * std::stod(f.node().child_value("montoIva"));
+      ++out.documentos;
+    }
+    return out;
+  }
   // A sale of `pedido` made by the signed-in administrator at `fecha`, in
   // the window's drawer; the first one opens it then, with a float that
   // covers the period's expenses and withdrawals.
@@ -117,19 +132,28 @@ class ReportesResultados : public ReportesTest {
   }
   int64_t cajera_ = 0;
   // A purchase from "Mayorista" (registrar_compra) made at `fecha`, paid in
-  // cash: one line of `lineas` per {precio, iva} pair, of one unit each. Its id.
-  int64_t compra(const std::string& fecha, const std::vector<std::pair<double, double>>& lineas) {
-    if (!mayorista_) mayorista_ = proveedor_nuevo("Mayorista");
+  // cash: one line of `lineas` per {precio, iva} pair, of one unit each, with
+  // the supplier's invoice, or informal (no document) when not `con_factura`.
+  // Its id.
+  int64_t compra(const std::string& fecha, const std::vector<std::pair<double, double>>& lineas,
+                 bool con_factura = true) {
+    if (!mayorista_) mayorista_ = proveedor_nuevo("Mayorista", "1790011111001");
     if (!insumo_) insumo_ = producto("Insumo", 0, 1);
     json items = json::array();
     for (const auto& [precio, iva] : lineas)
       items.push_back({{"producto_id", insumo_}, {"cantidad", 1}, {"precio_unitario", precio}, {"iva_porcentaje", iva}});
-    return a_las(fecha, [&] { return compra_nueva(mayorista_, insumo_, 1, 0, {{"items", items}}); });
+    json extra = {{"items", items}};
+    if (con_factura) {
+      extra["tipo_documento"] = "FACTURA";
+      extra["numero_factura"] = fmt::format("001-002-{:09}", ++facturas_);
+      extra["autorizacion"] = "1234567890";
+    }
+    return a_las(fecha, [&] { return compra_nueva(mayorista_, insumo_, 1, 0, extra); });
   }
   void anular_compra(int64_t compra_id, const std::string& fecha) {
     a_las(fecha, [&] { ok("anular_compra", {{"id", compra_id}, {"motivo", "factura equivocada"}}); });
   }
-  int64_t mayorista_ = 0, insumo_ = 0;
+  int64_t mayorista_ = 0, insumo_ = 0, facturas_ = 0;
   // The customer a delivery note goes to.
   int64_t destinatario() {
     if (!destinatario_) destinatario_ = cliente("Destinatario");
@@ -561,6 +585,67 @@ TEST_F(ReportesResultados, IvaDelMesSoloFacturasYNotasDeDebitoAutorizadasComoElA
   EXPECT_DOUBLE_EQ(debitos.base, 20);
   EXPECT_DOUBLE_EQ(debitos.base_0, 5);
   EXPECT_DOUBLE_EQ(debitos.iva, 3);
+}
+
+// The month's purchases are the documents its ATS declares, with the same
+// bases: a purchase with its supplier's invoice and an authorised purchase
+// settlement count, less the supplier's authorised credit note; an informal
+// purchase (no document), a voided one, a settlement pending or voided, a
+// return without the supplier's note and a note still pending do not.
+TEST_F(ReportesResultados, IvaDelMesComprasComoElAts) {
+  sql("UPDATE config SET value = '1790012344001' WHERE key = 'ruc'");
+  compra("2025-08-02 10:00:00", {{100, 15}}, false);  // informal
+  const int64_t factura = compra("2025-08-03 10:00:00", {{40, 15}, {10, 0}, {20, 15}});
+  anular_compra(compra("2025-08-04 10:00:00", {{80, 15}}), "2025-08-05 10:00:00");
+  // Settlements of 30 at 15 % and 5 at 0 %: authorised, voided once
+  // authorised, and still with the authority.
+  for (const auto& [sec, estado, anulada] : std::vector<std::tuple<int, std::string, int>>{
+           {1, "AUTORIZADA", 0}, {2, "AUTORIZADA", 1}, {3, "PENDIENTE", 0}}) {
+    const std::string clave = fmt::format("0608202503{}2001003{:09d}123456781{}", "1790012344001", sec, sec % 10);
+    sql(fmt::format("INSERT INTO liquidaciones_compra (proveedor_id, fecha_emision, establecimiento, punto_emision, "
+                    "secuencial, numero_factura, clave_acceso, estado_sri, autorizacion_sri, subtotal_sin_impuestos, "
+                    "iva, total, forma_pago, anulada) VALUES ({}, '2025-08-06 09:00:00', '001', '003', '{:09d}', "
+                    "'001-003-{:09d}', '{}', '{}', '{}', 35, 4.5, 39.5, 'EFECTIVO', {})",
+                    mayorista_, sec, sec, clave, estado, clave, anulada));
+    sql(fmt::format("INSERT INTO liquidacion_compra_detalles (liquidacion_id, descripcion, cantidad, precio_unitario, "
+                    "iva_porcentaje) VALUES ({0}, 'maíz', 1, 5, 0), ({0}, 'flete', 3, 10, 15)",
+                    sql_int("SELECT MAX(id) FROM liquidaciones_compra")));
+  }
+  // The invoice's three lines go back in three returns: the first with the
+  // supplier's authorised note, the second without a note, the third with
+  // a note still pending.
+  const auto clave_nc = [](int sec) {
+    return fmt::format("2008202504{}2001002{:09d}123456781{}", "1790011111001", sec, sec % 10);
+  };
+  const auto linea_de = [&](int n) {
+    return sql_int(fmt::format("SELECT id FROM compra_detalles WHERE compra_id = {} ORDER BY id LIMIT 1 OFFSET {}",
+                               factura, n));
+  };
+  const std::vector<std::pair<int, json>> devoluciones = {
+      {0, {{"numero_nc", "001-002-000000101"}, {"clave_acceso_nc", clave_nc(101)}}},
+      {1, json::object()},
+      {2, {{"numero_nc", "001-002-000000102"}, {"clave_acceso_nc", clave_nc(102)}, {"estado_sri_nc", "PENDIENTE"}}}};
+  for (const auto& [n, nota] : devoluciones) {
+    json input = {{"compra_id", factura}, {"items", json::array({{{"compra_detalle_id", linea_de(n)}, {"cantidad", 1}}})}};
+    for (const auto& [k, v] : nota.items()) input[k] = v;
+    a_las("2025-08-20 10:00:00", [&] { ok("registrar_devolucion_compra", {{"input", input}}); });
+  }
+  sql("UPDATE compra_devoluciones SET fecha = '2025-08-20 10:00:00'");  // on the day they were made
+
+  // 10 at 0 % and 60 + 9.00 at 15 % from the invoice, 5 at 0 % and 30 + 4.50
+  // from the settlement, less the note's 40 + 6.00.
+  json r = ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 8}});
+  for (const auto& [campo, valor] : std::vector<std::pair<const char*, double>>{
+           {"compras_0", 15}, {"compras_15_base", 50}, {"iva_compras", 7.5}, {"total_compras", 65}})
+    EXPECT_DOUBLE_EQ(r[campo].get<double>(), valor) << campo << ": " << r.dump();
+  EXPECT_EQ(r["compras_por_tarifa"],
+            json::parse(R"([{"tarifa": 15.0, "base": 50.0, "iva": 7.5}, {"tarifa": 0, "base": 15.0, "iva": 0}])"));
+  // The ATS of the month: the same documents, the same figures.
+  const auto ats = compras_del_ats(2025, 8);
+  EXPECT_EQ(ats.documentos, 3);
+  EXPECT_NEAR(ats.base_0, r["compras_0"].get<double>(), 1e-9);
+  EXPECT_NEAR(ats.base, r["compras_15_base"].get<double>(), 1e-9);
+  EXPECT_NEAR(ats.iva, r["iva_compras"].get<double>(), 1e-9);
 }
 
 TEST_F(ReportesResultados, IvaLimitesDelMes) {

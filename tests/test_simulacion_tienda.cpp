@@ -1815,8 +1815,13 @@ class SimulacionTienda : public EmisionSriTest {
     Centavos gastos = 0, iva_compras = 0;
     for (const auto& g : libro_.gastos)
       if (g.dia.substr(0, 7) == mes) gastos += g.monto;
+    // The purchases the ATS declares: those with the supplier's invoice (an
+    // informal one gives no VAT credit) and the authorised settlements.
     for (const auto& c : libro_.compras)
-      if (c.dia.substr(0, 7) == mes) iva_compras += c.iva;
+      if (c.dia.substr(0, 7) == mes && c.con_factura) iva_compras += c.iva;
+    iva_compras += sql_int("SELECT COALESCE(SUM(CAST(ROUND(iva * 100) AS INTEGER)), 0) FROM liquidaciones_compra "
+                           "WHERE estado_sri = 'AUTORIZADA' AND anulada = 0 AND substr(fecha_emision, 1, 7) = '" +
+                           mes + "'");
 
     if (auto r = exigir(ventana(), "resumen_periodo", {{"fechaInicio", desde}, {"fechaFin", ultimo_dia}})) {
       EXPECT_EQ(a_centavos((*r)["total_ventas"].get<double>()), total) << paso_ << ": sales of the period";
@@ -1962,6 +1967,23 @@ class SimulacionTienda : public EmisionSriTest {
     EXPECT_EQ(static_cast<size_t>(vouchers), anuladas) << paso_ << ": annulled vouchers among the voided documents";
     EXPECT_EQ(base_xml_compras, base_compras) << paso_ << ": base of the purchases in the ATS";
     EXPECT_EQ(iva_xml_compras, iva_compras) << paso_ << ": VAT of the purchases in the ATS";
+
+    // The month's VAT report reads the same purchase documents as the ATS,
+    // settlements included, with the same bases.
+    Centavos base_0_ats = 0, gravada_ats = 0, iva_ats = 0;
+    for (const auto& d : bloques(xml, "detalleCompras")) {
+      const Centavos signo = d.at("tipoComprobante") == "04" ? -1 : 1;
+      base_0_ats += signo * centavos_de_texto(d.at("baseImponible"));
+      gravada_ats += signo * centavos_de_texto(d.at("baseImpGrav"));
+      iva_ats += signo * centavos_de_texto(d.at("montoIva"));
+    }
+    if (auto iva = exigir(ventana(), "reporte_iva_mensual", {{"anio", anio}, {"mes", m}})) {
+      EXPECT_EQ(a_centavos((*iva)["compras_0"].get<double>()), base_0_ats) << paso_ << ": purchases at 0 %, VAT report and ATS";
+      EXPECT_EQ(a_centavos((*iva)["total_compras"].get<double>()) - a_centavos((*iva)["compras_0"].get<double>()),
+                gravada_ats)
+          << paso_ << ": taxed purchases, VAT report and ATS";
+      EXPECT_EQ(a_centavos((*iva)["iva_compras"].get<double>()), iva_ats) << paso_ << ": VAT of the purchases, VAT report and ATS";
+    }
   }
 
 

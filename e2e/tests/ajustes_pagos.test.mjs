@@ -29,14 +29,13 @@ describe('configuración: descuentos por forma de pago y listas de precios', () 
     await efectivo.blur();
     await page.getByLabel('🏦 Transferencia').fill('2.5');
     await page.getByLabel('🏦 Transferencia').blur();
-    await page.getByLabel('Total con IVA').check();
     await capturaLimpia(page, 'ajustes-descuentos');
     // Each field is written when it is left; the writes reach the back end a moment later.
     const guardados = async () => {
       const c = await ipc(app, 'obtener_config');
-      return [c.descuento_forma_pago_activo, c.descuento_efectivo_pct, c.descuento_transfer_pct, c.descuento_forma_pago_aplicar_sobre];
+      return [c.descuento_forma_pago_activo, c.descuento_efectivo_pct, c.descuento_transfer_pct];
     };
-    await esperarIgual(guardados, ['1', '5', '2.5', 'TOTAL_CON_IVA']);
+    await esperarIgual(guardados, ['1', '5', '2.5']);
 
     await efectivo.fill('');
     await efectivo.blur();

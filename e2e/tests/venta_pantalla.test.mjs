@@ -266,7 +266,7 @@ describe('pantalla de venta a 1366×768', () => {
   };
   before(async () => {
     tienda = await tiendaAbierta({
-      config: { descuento_forma_pago_activo: '1', descuento_efectivo_pct: '5', descuento_forma_pago_aplicar_sobre: 'TOTAL_CON_IVA' },
+      config: { descuento_forma_pago_activo: '1', descuento_efectivo_pct: '5' },
       productos,
     });
     nav = await abrirPuntoDeVenta(tienda.app);

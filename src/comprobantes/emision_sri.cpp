@@ -274,11 +274,37 @@ NumeroDocumento numerar(Conn& c, const DocumentoSri& d, int64_t id, const Estado
   return n;
 }
 
+Result<numeracion::PuntoEmision> punto_para_emitir(Conn& c, Context& ctx, const DocumentoSri& d, int64_t id,
+                                                   const EstadoGuardado& g) {
+  try {
+    return punto_del_documento(c, d, id, g, numeracion::punto_del_llamante(c, ctx));
+  } catch (const DbError& err) {
+    return fail(TipoError::Interno, std::string("Error obteniendo secuencial: ") + err.what());
+  }
+}
+
 Result<NumeroDocumento> tomar_numero(Context& ctx, const DocumentoSri& d, int64_t id, const EstadoGuardado& g,
                                      const Serie& s, std::string_view ruc, std::string_view fecha_sri,
-                                     const std::optional<std::string>& reservado) {
-  return en_transaccion(ctx, "Error obteniendo secuencial: ",
-                        [&](Conn& c) { return numerar(c, d, id, g, s, ruc, fecha_sri, reservado); });
+                                     const std::optional<std::string>& reservado, std::string_view error) {
+  return en_transaccion(ctx, error, [&](Conn& c) { return numerar(c, d, id, g, s, ruc, fecha_sri, reservado); });
+}
+
+Tarea<Result<ResultadoEmisionSri>> componer_y_enviar(Context& ctx, const PorEmitir& p, const NumeroDocumento& n,
+                                                     ComponerConNumero componer) {
+  auto xml = componer(n);
+  if (!xml) return fail(xml.error());
+  escribir_xml_log_sri(ctx.data_dir, p.servicios.log_detallado, p.bitacora, n.clave_acceso, *xml);
+  return firmar_y_enviar(ctx, p.documento, p.id, p.guardado, p.serie, p.servicios, *xml, n, p.certificado,
+                         std::move(componer));
+}
+
+Tarea<Result<ResultadoEmisionSri>> numerar_y_enviar(Context& ctx, const PorEmitir& p, std::string_view ruc,
+                                                    std::string_view fecha_sri, ComponerConNumero componer,
+                                                    const std::optional<std::string>& reservado,
+                                                    std::string_view error_numero) {
+  auto n = tomar_numero(ctx, p.documento, p.id, p.guardado, p.serie, ruc, fecha_sri, reservado, error_numero);
+  if (!n) return fail(n.error());
+  return componer_y_enviar(ctx, p, *n, std::move(componer));
 }
 
 ResultadoEmisionSri registrar_resultado(Conn& c, const DocumentoSri& d, int64_t id, const RespuestaSri& r,

@@ -107,6 +107,13 @@ struct EstadoGuardado {
 numeracion::PuntoEmision punto_del_documento(Conn& c, const DocumentoSri& d, int64_t id, const EstadoGuardado& g,
                                              const numeracion::PuntoEmision& llamante);
 
+// punto_del_documento with the point of whoever emits it (the session's
+// till), as every emission reads it before it takes a number. Fails with
+// "Error obteniendo secuencial: " followed by the database's text. Caller
+// holds the lock.
+Result<numeracion::PuntoEmision> punto_para_emitir(Conn& c, Context& ctx, const DocumentoSri& d, int64_t id,
+                                                   const EstadoGuardado& g);
+
 // Whether `ruc` can head an access key: exactly thirteen digits. Every
 // emission, the simulated one of demonstration mode included, refuses to
 // take a number without it.
@@ -136,11 +143,12 @@ NumeroDocumento numerar(Conn& c, const DocumentoSri& d, int64_t id, const Estado
                         const std::optional<std::string>& reservado = std::nullopt);
 
 // numerar() in a transaction of its own under the database lock, committed
-// before anything is signed or sent. Fails with "Error obteniendo secuencial: "
-// followed by the database's text.
+// before anything is signed or sent. Fails with `error` (by default "Error
+// obteniendo secuencial: ") followed by the database's text.
 Result<NumeroDocumento> tomar_numero(Context& ctx, const DocumentoSri& d, int64_t id, const EstadoGuardado& g,
                                      const Serie& s, std::string_view ruc, std::string_view fecha_sri,
-                                     const std::optional<std::string>& reservado = std::nullopt);
+                                     const std::optional<std::string>& reservado = std::nullopt,
+                                     std::string_view error = "Error obteniendo secuencial: ");
 
 // Writes the outcome of an exchange on the document (state "AUTORIZADA",
 // "PENDIENTE" for "EN_PROCESO", else "RECHAZADA" with the XML cleared; key,
@@ -251,6 +259,34 @@ Tarea<Result<ResultadoEmisionSri>> firmar_y_enviar(Context& ctx, const Documento
                                                    Serie s, ServiciosSri servicios, std::string xml,
                                                    NumeroDocumento n, CertificadoFirma certificado,
                                                    ComponerConNumero recomponer);
+
+// A document read and checked, ready to be numbered and sent: what the one
+// emitter below needs beside the document's own XML writer. Each emitter
+// reads its document, refuses what stops it for good, resends it when it is
+// pending (reenviar_pendiente), and hands the rest here.
+struct PorEmitir {
+  const DocumentoSri& documento;
+  int64_t id;
+  const EstadoGuardado& guardado;
+  const Serie& serie;
+  const ServiciosSri& servicios;
+  const CertificadoFirma& certificado;
+  std::string_view bitacora;  // the log's name of the unsigned XML: "factura", "NC", "guía", ...
+};
+
+// The numbered document's XML composed with `componer`, logged unsigned
+// under the emitter's name, then signed and sent (firmar_y_enviar, which
+// composes it again with `componer` should the number have to be given up).
+Tarea<Result<ResultadoEmisionSri>> componer_y_enviar(Context& ctx, const PorEmitir& p, const NumeroDocumento& n,
+                                                     ComponerConNumero componer);
+
+// The emission of a document that takes its number on its own: the number
+// taken and kept for good in one transaction (tomar_numero, failing with
+// `error_numero` before the database's text), then componer_y_enviar.
+Tarea<Result<ResultadoEmisionSri>> numerar_y_enviar(Context& ctx, const PorEmitir& p, std::string_view ruc,
+                                                    std::string_view fecha_sri, ComponerConNumero componer,
+                                                    const std::optional<std::string>& reservado = std::nullopt,
+                                                    std::string_view error_numero = "Error obteniendo secuencial: ");
 
 }  // namespace pos::emision
 

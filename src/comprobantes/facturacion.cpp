@@ -99,12 +99,9 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     if (!certificado) return fail(kSinCertificado);
     e.certificado = std::move(*certificado);
     e.servicios = emision::servicios(c, ctx.data_dir);
-    try {
-      e.punto = emision::punto_del_documento(c, kFactura, venta_id, estado_guardado(e.venta),
-                                             numeracion::punto_del_llamante(c, ctx));
-    } catch (const DbError& err) {
-      return fail(TipoError::Interno, std::string("Error obteniendo secuencial: ") + err.what());
-    }
+    auto punto = emision::punto_para_emitir(c, ctx, kFactura, venta_id, estado_guardado(e.venta));
+    if (!punto) return fail(punto.error());
+    e.punto = *punto;
   }
 
   const std::string ruc = ajustes::ruc.de(e.config);
@@ -169,12 +166,9 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     if (!factura) return fail(factura.error());
     return generar_xml_factura(*factura);
   };
-  auto xml = componer(n);
-  if (!xml) return fail(xml.error());
-  escribir_xml_log_sri(ctx.data_dir, e.servicios.log_detallado, "factura", n.clave_acceso, *xml);
-
-  return emision::firmar_y_enviar(ctx, kFactura, venta_id, estado_guardado(e.venta), serie, e.servicios, *xml, n,
-                                 e.certificado, componer);
+  const emision::EstadoGuardado guardado = estado_guardado(e.venta);
+  return emision::componer_y_enviar(ctx, {kFactura, venta_id, guardado, serie, e.servicios, e.certificado, "factura"}, n,
+                                   componer);
 }
 
 Tarea<Result<ResultadoEmisionSri>> emitir_factura_sri(Context& ctx, int64_t venta_id,

@@ -123,12 +123,9 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     e.certificado = std::move(*certificado);
     e.obligado = obligado_contabilidad(c);
     e.servicios = emision::servicios(c, ctx.data_dir);
-    try {
-      punto = emision::punto_del_documento(c, kGuiaRemision, guia_id, estado_de(e.guia),
-                                           numeracion::punto_del_llamante(c, ctx));
-    } catch (const DbError& err) {
-      return fail(TipoError::Interno, std::string("Error obteniendo secuencial: ") + err.what());
-    }
+    auto del_documento = emision::punto_para_emitir(c, ctx, kGuiaRemision, guia_id, estado_de(e.guia));
+    if (!del_documento) return fail(del_documento.error());
+    punto = *del_documento;
   }
 
   const std::string ruc = ajustes::ruc.de(e.config);
@@ -150,19 +147,14 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
   // without them the authority refuses it, so no number is taken.
   if (auto falta = falta_en_guia(e)) return fail(*falta);
 
-  auto n = emision::tomar_numero(ctx, kGuiaRemision, guia_id, guardado, serie, ruc, *fecha);
-  if (!n) return fail(n.error());
-
   auto componer = [e, serie, fechas](const emision::NumeroDocumento& m) -> Result<std::string> {
     return generar_xml_guia_remision(construir_guia_remision_sri(
         e.guia, e.lineas, e.destinatario, e.config,
         {serie.ambiente, m.clave_acceso, serie.establecimiento, serie.punto_emision, m.secuencial}, fechas,
         e.obligado));
   };
-  const std::string xml = *componer(*n);
-  escribir_xml_log_sri(ctx.data_dir, e.servicios.log_detallado, "guía", n->clave_acceso, xml);
-  return emision::firmar_y_enviar(ctx, kGuiaRemision, guia_id, guardado, serie, e.servicios, xml, *n, e.certificado,
-                                 componer);
+  return emision::numerar_y_enviar(ctx, {kGuiaRemision, guia_id, guardado, serie, e.servicios, e.certificado, "guía"},
+                                  ruc, *fecha, componer);
 }
 
 Tarea<Result<ResultadoEmisionSri>> emitir_guia_remision_sri(Context& ctx, int64_t guia_id) {

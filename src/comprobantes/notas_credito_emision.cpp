@@ -137,12 +137,9 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     e.certificado = std::move(*certificado);
     e.obligado = obligado_contabilidad(c);
     e.servicios = emision::servicios(c, ctx.data_dir);
-    try {
-      e.punto = emision::punto_del_documento(c, kNotaCredito, nc_id, estado_de(e.nota),
-                                             numeracion::punto_del_llamante(c, ctx));
-    } catch (const DbError& err) {
-      return fail(TipoError::Interno, std::string("Error obteniendo secuencial: ") + err.what());
-    }
+    auto punto = emision::punto_para_emitir(c, ctx, kNotaCredito, nc_id, estado_de(e.nota));
+    if (!punto) return fail(punto.error());
+    e.punto = *punto;
   }
 
   const std::string ruc = ajustes::ruc.de(e.config);
@@ -160,9 +157,6 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     return fail(doc.error());
   const std::string fecha = *fecha_iso_a_sri(e.nota.fecha);
 
-  auto n = emision::tomar_numero(ctx, kNotaCredito, nc_id, guardado, serie, ruc, fecha, numero_reservado(e.nota));
-  if (!n) return fail(n.error());
-
   auto componer = [e, serie](const emision::NumeroDocumento& m) -> Result<std::string> {
     auto doc = construir_nota_credito_sri(
         e.nota, e.factura, e.comprador, e.lineas, e.config,
@@ -170,11 +164,8 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     if (!doc) return fail(doc.error());
     return generar_xml_nota_credito(*doc);
   };
-  auto xml = componer(*n);
-  if (!xml) return fail(xml.error());
-  escribir_xml_log_sri(ctx.data_dir, e.servicios.log_detallado, "NC", n->clave_acceso, *xml);
-  return emision::firmar_y_enviar(ctx, kNotaCredito, nc_id, guardado, serie, e.servicios, *xml, *n, e.certificado,
-                                 componer);
+  return emision::numerar_y_enviar(ctx, {kNotaCredito, nc_id, guardado, serie, e.servicios, e.certificado, "NC"}, ruc,
+                                  fecha, componer, numero_reservado(e.nota));
 }
 
 Tarea<Result<ResultadoEmisionSri>> emitir_nota_credito_sri(Context& ctx, int64_t nc_id) {

@@ -15,6 +15,7 @@
 #include "app/ajustes.hpp"
 #include "contabilidad/ats_reglas.hpp"
 #include "contabilidad/ats_xml.hpp"
+#include "db/compras_declaradas.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "sri/codigos_retencion.hpp"
 #include "sri/factura_venta.hpp"
@@ -227,27 +228,20 @@ void forma_de_pago_compra(AtsCompra& a, std::string_view forma_pago) {
 // The month's purchase documents, by the day they were registered: supplier
 // invoices, sales notes and debit notes (compras), the purchase settlements
 // the business issued and the authority authorised, and the suppliers'
-// credit notes received on returns. A purchase imported from its XML keeps the
-// document's own bases; a typed one goes by its lines' rates. A document the
+// credit notes received on returns: the documents and bases of
+// db/compras_declaradas.hpp, which the monthly VAT report reads too. A document the
 // schema would refuse (a withholding code outside the authority's table) is
 // named in `invalidas`.
 std::vector<AtsCompra> leer_compras(Conn& c, const Periodo& p, std::vector<std::string>& invalidas) {
   auto st = c.prepare(R"(
       SELECT c.id, c.tipo_documento, c.numero_factura, COALESCE(c.fecha_emision, c.fecha), c.fecha, c.clave_acceso,
              c.subtotal, c.iva, c.forma_pago, p.ruc, p.tipo_identificacion, c.numero, c.autorizacion, p.nombre,
-             c.base_tarifa_0, c.base_gravada
+             )" POS_COMPRA_BASE_0("c.") ", " POS_COMPRA_BASE_GRAVADA("c.") R"(
         FROM compras c JOIN proveedores p ON c.proveedor_id = p.id
        WHERE c.fecha >= ?1 AND c.fecha < ?3 AND date(c.fecha) >= date(?1) AND date(c.fecha) <= date(?2)
-         AND c.estado != 'ANULADA' AND c.tipo_documento != 'INFORMAL'
+         AND )" POS_COMPRA_DECLARADA("c.") R"(
        ORDER BY c.fecha, c.id)");
   st.bind_all(p.desde, p.hasta, p.siguiente);
-  // The purchase's lines by their own VAT rate, when every line has one.
-  constexpr std::string_view kBasesPorTasa = R"(
-      SELECT COUNT(*), COUNT(iva_porcentaje),
-             TOTAL(CASE WHEN iva_porcentaje = 0 THEN subtotal END),
-             TOTAL(CASE WHEN iva_porcentaje > 0 THEN subtotal END)
-        FROM compra_detalles WHERE compra_id = ?1)";
-
   std::vector<AtsCompra> compras;
   while (st.step()) {
     if (st.is_null(1) || st.is_null(3) || st.is_null(4) || st.is_null(6) || st.is_null(7) || st.is_null(8)) continue;
@@ -255,7 +249,7 @@ std::vector<AtsCompra> leer_compras(Conn& c, const Periodo& p, std::vector<std::
     AtsCompra a;
     a.referencia = fmt::format("{} ({} {} de {})", st.text(11), st.text(1), st.opt_text(2).value_or("sin número"),
                                st.opt_text(13).value_or("?"));
-    const double subtotal = st.num(6), iva = st.num(7);
+    const double iva = st.num(7);
     leer_retenciones(c, id, a, invalidas);
     identificar_compra(a, st.is_null(2) ? std::nullopt : st.opt_text(2), st.opt_text(9), st.opt_text(10));
     a.tipoComprobante = tipo_comprobante_compra(st.text(1));
@@ -263,25 +257,9 @@ std::vector<AtsCompra> leer_compras(Conn& c, const Periodo& p, std::vector<std::
     a.fechaEmision = formatear_fecha_ats(st.text(3));
     a.autorizacion = autorizacion_de({st.opt_text(5), st.opt_text(12)});
 
-    if (!st.is_null(14) && !st.is_null(15)) {
-      // Imported from the supplier's document: its own bases.
-      a.baseImponible = centavos(st.num(14));
-      a.baseImpGrav = centavos(st.num(15));
-    } else {
-      // A purchase of 0 % and taxed goods reports each base apart; one whose
-      // lines predate the per-line rate goes by the VAT of the whole purchase.
-      auto bases = c.prepare(kBasesPorTasa);
-      bases.bind(1, id);
-      bases.step();
-      const int64_t n_lineas = bases.i64(0), con_tasa = bases.i64(1);
-      if (n_lineas > 0 && con_tasa == n_lineas) {
-        a.baseImponible = centavos(bases.num(2));
-        a.baseImpGrav = centavos(bases.num(3));
-      } else {
-        a.baseImponible = iva == 0 ? centavos(subtotal) : 0;
-        a.baseImpGrav = iva > 0 ? centavos(subtotal) : 0;
-      }
-    }
+    // A purchase of 0 % and taxed goods reports each base apart.
+    a.baseImponible = centavos(st.num(14));
+    a.baseImpGrav = centavos(st.num(15));
     a.montoIva = centavos(iva);
     forma_de_pago_compra(a, st.text(8));
     compras.push_back(std::move(a));
@@ -291,13 +269,11 @@ std::vector<AtsCompra> leer_compras(Conn& c, const Periodo& p, std::vector<std::
   auto liq = c.prepare(R"(
       SELECT l.id, l.numero_factura, l.fecha_emision, COALESCE(NULLIF(l.autorizacion_sri, ''), l.clave_acceso),
              l.subtotal_sin_impuestos, l.iva, l.forma_pago, p.ruc, p.tipo_identificacion, l.numero, p.nombre,
-             (SELECT TOTAL(CASE WHEN d.iva_porcentaje = 0
-                                THEN ROUND(d.cantidad * d.precio_unitario - d.descuento, 2) END)
-                FROM liquidacion_compra_detalles d WHERE d.liquidacion_id = l.id)
+             )" POS_LIQUIDACION_BASE_0("l.") R"(
         FROM liquidaciones_compra l JOIN proveedores p ON l.proveedor_id = p.id
        WHERE l.fecha_emision >= ?1 AND l.fecha_emision < ?3
          AND date(l.fecha_emision) >= date(?1) AND date(l.fecha_emision) <= date(?2)
-         AND l.anulada = 0 AND l.estado_sri = 'AUTORIZADA'
+         AND )" POS_LIQUIDACION_DECLARADA("l.") R"(
        ORDER BY l.fecha_emision, l.id)");
   liq.bind_all(p.desde, p.hasta, p.siguiente);
   while (liq.step()) {
@@ -309,7 +285,7 @@ std::vector<AtsCompra> leer_compras(Conn& c, const Periodo& p, std::vector<std::
     a.fechaRegistro = a.fechaEmision = formatear_fecha_ats(liq.text(2));
     a.autorizacion = autorizacion_de({liq.opt_text(3)});
     const double base = centavos(liq.num(4)), iva = centavos(liq.num(5));
-    a.baseImponible = iva == 0 ? base : std::min(base, centavos(liq.num(11)));
+    a.baseImponible = centavos(liq.num(11));
     a.baseImpGrav = centavos(base - a.baseImponible);
     a.montoIva = iva;
     forma_de_pago_compra(a, liq.opt_text(6).value_or("EFECTIVO"));
@@ -321,15 +297,10 @@ std::vector<AtsCompra> leer_compras(Conn& c, const Periodo& p, std::vector<std::
   auto nc = c.prepare(R"(
       SELECT dv.id, dv.numero_nc, COALESCE(dv.fecha_emision_nc, dv.fecha), dv.fecha, dv.clave_acceso_nc,
              dv.subtotal, dv.iva, p.ruc, p.tipo_identificacion, dv.numero, p.nombre,
-             co.tipo_documento, co.numero_factura, co.clave_acceso, co.autorizacion,
-             (SELECT COUNT(*) FROM compra_devolucion_detalles dd JOIN compra_detalles d ON d.id = dd.compra_detalle_id
-               WHERE dd.devolucion_id = dv.id AND d.iva_porcentaje IS NULL),
-             (SELECT TOTAL(dd.subtotal) FROM compra_devolucion_detalles dd JOIN compra_detalles d ON d.id = dd.compra_detalle_id
-               WHERE dd.devolucion_id = dv.id AND d.iva_porcentaje = 0)
+             co.tipo_documento, co.numero_factura, co.clave_acceso, co.autorizacion, )" POS_NC_PROVEEDOR_BASE_0("dv.") R"(
         FROM compra_devoluciones dv JOIN compras co ON co.id = dv.compra_id JOIN proveedores p ON co.proveedor_id = p.id
        WHERE dv.fecha >= ?1 AND dv.fecha < ?3 AND date(dv.fecha) >= date(?1) AND date(dv.fecha) <= date(?2)
-         AND dv.numero_nc IS NOT NULL AND TRIM(dv.numero_nc) != '' AND co.estado != 'ANULADA'
-         AND COALESCE(dv.estado_sri_nc, 'AUTORIZADO') IN ('AUTORIZADO', 'AUTORIZADA')
+         AND )" POS_NC_PROVEEDOR_DECLARADA("dv.", "co.") R"(
        ORDER BY dv.fecha, dv.id)");
   nc.bind_all(p.desde, p.hasta, p.siguiente);
   while (nc.step()) {
@@ -341,13 +312,8 @@ std::vector<AtsCompra> leer_compras(Conn& c, const Periodo& p, std::vector<std::
     a.fechaEmision = formatear_fecha_ats(nc.text(2));
     a.autorizacion = autorizacion_de({nc.opt_text(4)});
     const double base = centavos(nc.num(5)), iva = centavos(nc.num(6));
-    if (nc.i64(15) == 0) {
-      a.baseImponible = std::min(base, centavos(nc.num(16)));
-      a.baseImpGrav = centavos(base - a.baseImponible);
-    } else {
-      a.baseImponible = iva == 0 ? base : 0;
-      a.baseImpGrav = iva == 0 ? 0 : base;
-    }
+    a.baseImponible = centavos(nc.num(15));
+    a.baseImpGrav = centavos(base - a.baseImponible);
     a.montoIva = iva;
     a.docModificado = tipo_comprobante_compra(nc.text(11));
     if (const auto m = partir_numero(nc.opt_text(12))) {

@@ -118,17 +118,15 @@ using ComponerXml = std::function<std::string(const InfoTributariaSri&, const st
 // A pending document is asked about and resent under its key; any other
 // takes its number (kept for good) in one transaction, then its XML is
 // composed, signed and sent.
-Tarea<Result<ResultadoEmisionDocumento>> numerar_y_enviar(Context& ctx, const Emision& e, ComponerXml componer) {
+Tarea<Result<ResultadoEmisionDocumento>> emitir_documento(Context& ctx, const Emision& e, ComponerXml componer) {
   const std::string ruc = valor_config_sri(e.config, "ruc");
   if (!emision::ruc_para_emitir(ruc)) co_return fail(std::string(e.sin_ruc));
   std::optional<numeracion::PuntoEmision> punto;
   {
     auto db = ctx.db->lock();
-    try {
-      punto = emision::punto_del_documento(*db, e.documento, e.id, e.guardado, numeracion::punto_del_llamante(*db, ctx));
-    } catch (const DbError& err) {
-      co_return fail(TipoError::Interno, std::string("Error obteniendo secuencial: ") + err.what());
-    }
+    auto del_documento = emision::punto_para_emitir(*db, ctx, e.documento, e.id, e.guardado);
+    if (!del_documento) co_return fail(del_documento.error());
+    punto = *del_documento;
   }
   const emision::Serie serie = emision::serie_de_config(e.config, e.tipo, true, punto);
   if (emision::pendiente_con_documento(e.guardado.estado.value_or("NO_APLICA"), e.guardado))
@@ -136,8 +134,6 @@ Tarea<Result<ResultadoEmisionDocumento>> numerar_y_enviar(Context& ctx, const Em
         emision::reenviar_pendiente(ctx, e.documento, e.id, e.guardado, serie, e.servicios));
 
   const std::string fecha = fecha_documento(e.fecha_emision);
-  auto n = emision::tomar_numero(ctx, e.documento, e.id, e.guardado, serie, ruc, fecha);
-  if (!n) co_return fail(n.error());
   auto con_numero = [componer, emisor = emisor_de_config(e.config), serie,
                      fecha](const emision::NumeroDocumento& m) -> Result<std::string> {
     return componer(
@@ -145,10 +141,8 @@ Tarea<Result<ResultadoEmisionDocumento>> numerar_y_enviar(Context& ctx, const Em
                             {serie.ambiente, m.clave_acceso, serie.establecimiento, serie.punto_emision, m.secuencial}),
         fecha);
   };
-  const std::string xml = *con_numero(*n);
-  escribir_xml_log_sri(ctx.data_dir, e.servicios.log_detallado, e.bitacora, n->clave_acceso, xml);
-  co_return co_await como_documento(emision::firmar_y_enviar(ctx, e.documento, e.id, e.guardado, serie, e.servicios,
-                                                            xml, *n, e.certificado, con_numero));
+  co_return co_await como_documento(emision::numerar_y_enviar(
+      ctx, {e.documento, e.id, e.guardado, serie, e.servicios, e.certificado, e.bitacora}, ruc, fecha, con_numero));
 }
 
 // ---------------------------------------------------------------- debit note
@@ -243,7 +237,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_nota_en_turno(Context& ctx, int6
   // Whatever stops the note for good was found above, before it takes a number.
   const Emision em{kNotaDebito, "NOTA_DEBITO", "Configure el RUC del negocio (13 dígitos).", "nota débito", id,
                    e.nota.guardado, e.config, e.servicios, e.certificado, e.nota.fecha_emision};
-  co_return co_await numerar_y_enviar(ctx, em, [&e](const InfoTributariaSri& info, const std::string& fecha) {
+  co_return co_await emitir_documento(ctx, em, [&e](const InfoTributariaSri& info, const std::string& fecha) {
     std::string identificacion = recortar_blancos(e.nota.identificacion.value_or(""));
     if (identificacion.empty()) identificacion = kRucConsumidorFinal;
     NotaDebitoSri x;
@@ -365,7 +359,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_liquidacion_en_turno(Context& ct
 
   const Emision em{kLiquidacion, "LIQUIDACION", "Configure el RUC del negocio (13 dígitos) antes de emitir.",
                    "liquidación", id, e.liq.guardado, e.config, e.servicios, e.certificado, e.liq.fecha_emision};
-  co_return co_await numerar_y_enviar(ctx, em, [&e](const InfoTributariaSri& info, const std::string& fecha) {
+  co_return co_await emitir_documento(ctx, em, [&e](const InfoTributariaSri& info, const std::string& fecha) {
     auto importes = calcular_importes_sri(e.lineas, 0);
     LiquidacionCompraSri x;
     x.infoTributaria = info;

@@ -373,12 +373,9 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
     if (!certificado) co_return fail(kSinCertificado);
     e.certificado = std::move(*certificado);
     e.servicios = servicios;
-    try {
-      punto = emision::punto_del_documento(c, kRetencion, id, estado_de(e.retencion),
-                                           numeracion::punto_del_llamante(c, ctx));
-    } catch (const DbError& err) {
-      co_return fail(TipoError::Interno, std::string("Error obteniendo secuencial: ") + err.what());
-    }
+    auto del_documento = emision::punto_para_emitir(c, ctx, kRetencion, id, estado_de(e.retencion));
+    if (!del_documento) co_return fail(del_documento.error());
+    punto = *del_documento;
   }
 
   if (!e.agente.es_agente_retencion) co_return fail(kNoAgente);
@@ -404,18 +401,6 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
   }
   if (!doc) co_return fail(doc.error());
 
-  emision::NumeroDocumento n;
-  {
-    auto db = ctx.db->lock();
-    try {
-      Transaction tx(*db);
-      n = emision::numerar(*db, kRetencion, id, guardado, serie, ruc, doc->fecha_emision);
-      tx.commit();
-    } catch (const DbError& err) {
-      co_return fail(TipoError::Interno, std::string("Error creando secuencial retención: ") + err.what());
-    }
-  }
-
   ComprobanteRetencionSri x;
   x.fechaEmision = doc->fecha_emision;
   x.dirEstablecimiento = valor_config_sri(e.config, "direccion");
@@ -434,11 +419,9 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
         emisor, {serie.ambiente, m.clave_acceso, serie.establecimiento, serie.punto_emision, m.secuencial});
     return generar_xml_comprobante_retencion(x);
   };
-  const std::string xml = *componer(n);
-  escribir_xml_log_sri(ctx.data_dir, e.servicios.log_detallado, "retención", n.clave_acceso, xml);
-
-  auto r = co_await emision::firmar_y_enviar(ctx, kRetencion, id, guardado, serie, e.servicios, xml, n,
-                                            e.certificado, componer);
+  auto r = co_await emision::numerar_y_enviar(ctx, {kRetencion, id, guardado, serie, e.servicios, e.certificado, "retención"},
+                                             ruc, doc->fecha_emision, componer, std::nullopt,
+                                             "Error creando secuencial retención: ");
   if (!r) co_return fail(r.error());
   co_return a_resultado(*r);
 }

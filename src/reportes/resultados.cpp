@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/filas.hpp"
+#include "db/compras_declaradas.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "reglas/ventas.hpp"
 #include "util/fecha_local.hpp"
@@ -408,9 +409,12 @@ double base_a_tarifa(const std::vector<LineaDeTarifa>& lineas, double tarifa) {
 // bases and VAT it was issued with (every line at its own rate, the sale's
 // discount spread over them), less the month's credit notes the authority
 // authorised (the ones the ATS declares), against
-// the VAT of the registered purchases, whose lines split their bases by
-// their own rates, less the purchase returns of the month (full or partial,
-// each line back at its purchase line's rate). Sales, credit notes and
+// the VAT of the purchase documents the ATS declares (db/compras_declaradas.hpp:
+// the purchases that carry their supplier's document, whose lines split
+// their bases by their own rates, and the authorised purchase settlements),
+// less the suppliers' authorised credit notes of the month (each line back
+// at its purchase line's rate). An informal purchase, and a return without
+// the supplier's note, are no document of the authority and count in neither. Sales, credit notes and
 // purchases each come with one line per rate (ventas_por_tarifa, ...), the
 // 0 % last; ventas_15_base and compras_15_base are the 15 % lines' bases. A purchase stays in its own
 // month when it is returned later: a full return marks it DEVUELTA, not
@@ -439,40 +443,25 @@ Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
                               " AND " POS_NOTA_CREDITO_DECLARADA(""));
   const double nc_iva = suma("SELECT COALESCE(SUM(iva), 0) FROM notas_credito WHERE " POS_EN_RANGO("fecha")
                              " AND " POS_NOTA_CREDITO_DECLARADA(""));
-  // A purchase imported from its supplier's XML carries the document's own
-  // bases; a typed one's lines carry their rates; lines of older versions do
-  // not, and their purchase then goes whole to the base its own VAT says.
+  // The purchase documents the ATS declares for the month, with the bases it
+  // declares them with (db/compras_declaradas.hpp): the purchases that carry
+  // their supplier's document and the authorised purchase settlements, less
+  // the suppliers' authorised credit notes of the month.
   constexpr const char* kBasesCompras = R"(
-      WITH lineas AS (
-        SELECT co.subtotal AS subtotal, co.iva AS iva,
-               (SELECT COUNT(*) FROM compra_detalles d WHERE d.compra_id = co.id) AS n,
-               (SELECT COUNT(*) FROM compra_detalles d WHERE d.compra_id = co.id AND d.iva_porcentaje IS NULL) AS sin_tarifa,
-               (SELECT COALESCE(SUM(d.subtotal), 0) FROM compra_detalles d
-                 WHERE d.compra_id = co.id AND d.iva_porcentaje > 0) AS gravada,
-               (SELECT COALESCE(SUM(d.subtotal), 0) FROM compra_detalles d
-                 WHERE d.compra_id = co.id AND d.iva_porcentaje = 0) AS tarifa_0,
-               co.base_tarifa_0 AS doc_0, co.base_gravada AS doc_gravada
-          FROM compras co WHERE co.estado != 'ANULADA' AND )" POS_EN_RANGO("co.fecha") R"(
+      WITH docs AS (
+        SELECT )" POS_COMPRA_BASE_0("co.") R"( AS b0, )" POS_COMPRA_BASE_GRAVADA("co.") R"( AS bg, co.iva AS iva
+          FROM compras co WHERE )" POS_COMPRA_DECLARADA("co.") " AND " POS_EN_RANGO("co.fecha") R"(
         UNION ALL
-        SELECT -dv.subtotal, -dv.iva,
-               (SELECT COUNT(*) FROM compra_devolucion_detalles dd WHERE dd.devolucion_id = dv.id),
-               (SELECT COUNT(*) FROM compra_devolucion_detalles dd JOIN compra_detalles d ON d.id = dd.compra_detalle_id
-                 WHERE dd.devolucion_id = dv.id AND d.iva_porcentaje IS NULL),
-               -(SELECT COALESCE(SUM(dd.subtotal), 0) FROM compra_devolucion_detalles dd
-                  JOIN compra_detalles d ON d.id = dd.compra_detalle_id
-                 WHERE dd.devolucion_id = dv.id AND d.iva_porcentaje > 0),
-               -(SELECT COALESCE(SUM(dd.subtotal), 0) FROM compra_devolucion_detalles dd
-                  JOIN compra_detalles d ON d.id = dd.compra_detalle_id
-                 WHERE dd.devolucion_id = dv.id AND d.iva_porcentaje = 0),
-               NULL, NULL
-          FROM compra_devoluciones dv JOIN compras co ON co.id = dv.compra_id
-         WHERE co.estado != 'ANULADA' AND )" POS_EN_RANGO("dv.fecha") R"()
-      SELECT COALESCE(SUM(CASE WHEN doc_0 IS NOT NULL THEN doc_0 WHEN n > 0 AND sin_tarifa = 0 THEN tarifa_0
-                               WHEN iva = 0 THEN subtotal ELSE 0 END), 0),
-             COALESCE(SUM(CASE WHEN doc_gravada IS NOT NULL THEN doc_gravada WHEN n > 0 AND sin_tarifa = 0 THEN gravada
-                               WHEN iva != 0 THEN subtotal ELSE 0 END), 0),
-             COALESCE(SUM(iva), 0)
-        FROM lineas)";
+        SELECT b0, subtotal - b0, iva
+          FROM (SELECT )" POS_LIQUIDACION_BASE_0("l.") R"( AS b0, l.subtotal_sin_impuestos AS subtotal, l.iva AS iva
+                  FROM liquidaciones_compra l
+                 WHERE )" POS_LIQUIDACION_DECLARADA("l.") " AND " POS_EN_RANGO("l.fecha_emision") R"()
+        UNION ALL
+        SELECT -b0, -(subtotal - b0), -iva
+          FROM (SELECT )" POS_NC_PROVEEDOR_BASE_0("dv.") R"( AS b0, dv.subtotal AS subtotal, dv.iva AS iva
+                  FROM compra_devoluciones dv JOIN compras co ON co.id = dv.compra_id
+                 WHERE )" POS_NC_PROVEEDOR_DECLARADA("dv.", "co.") " AND " POS_EN_RANGO("dv.fecha") R"())
+      SELECT TOTAL(b0), TOTAL(bg), TOTAL(iva) FROM docs)";
   double compras_0 = 0, compras_base = 0, iva_compras = 0;
   try {
     auto st = c.prepare(kBasesCompras);
@@ -504,13 +493,14 @@ Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
        WHERE )" POS_EN_RANGO("nc.fecha") " AND " POS_NOTA_CREDITO_DECLARADA("nc.") R"( AND d.iva_porcentaje > 0
        GROUP BY nc.id, d.iva_porcentaje)",
                                      desde, hasta, nc_base, nc_iva);
-  // A purchase's taxed base is its lines' own; a return's lines take the
-  // rate of the purchase line they give back. A purchase of an older version,
-  // whose lines carry no rate, goes whole to the rate its VAT gives.
+  // The same documents per rate. A purchase's taxed base is its lines' own,
+  // a settlement's too; a credit note's lines take the rate of the purchase
+  // line they give back. A purchase of an older version, whose lines carry
+  // no rate, goes whole to the rate its VAT gives.
   const auto compras_tarifas = por_tarifa(c, R"(
       SELECT co.id AS doc, d.iva_porcentaje AS t, SUM(d.subtotal) AS b, NULL AS base_doc, co.iva AS iva_doc
         FROM compras co CROSS JOIN compra_detalles d ON d.compra_id = co.id
-       WHERE co.estado != 'ANULADA' AND )" POS_EN_RANGO("co.fecha") R"( AND d.iva_porcentaje > 0
+       WHERE )" POS_COMPRA_DECLARADA("co.") " AND " POS_EN_RANGO("co.fecha") R"( AND d.iva_porcentaje > 0
          AND NOT EXISTS (SELECT 1 FROM compra_detalles x WHERE x.compra_id = co.id AND x.iva_porcentaje IS NULL)
        GROUP BY co.id, d.iva_porcentaje
       UNION ALL
@@ -518,12 +508,17 @@ Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
         FROM compra_devoluciones dv JOIN compras co ON co.id = dv.compra_id
         JOIN compra_devolucion_detalles dd ON dd.devolucion_id = dv.id
         JOIN compra_detalles d ON d.id = dd.compra_detalle_id
-       WHERE co.estado != 'ANULADA' AND )" POS_EN_RANGO("dv.fecha") R"( AND d.iva_porcentaje > 0
+       WHERE )" POS_NC_PROVEEDOR_DECLARADA("dv.", "co.") " AND " POS_EN_RANGO("dv.fecha") R"( AND d.iva_porcentaje > 0
        GROUP BY dv.id, d.iva_porcentaje
+      UNION ALL
+      SELECT 'L' || l.id, d.iva_porcentaje, SUM(ROUND(d.cantidad * d.precio_unitario - d.descuento, 2)), NULL, l.iva
+        FROM liquidaciones_compra l CROSS JOIN liquidacion_compra_detalles d ON d.liquidacion_id = l.id
+       WHERE )" POS_LIQUIDACION_DECLARADA("l.") " AND " POS_EN_RANGO("l.fecha_emision") R"( AND d.iva_porcentaje > 0
+       GROUP BY l.id, d.iva_porcentaje
       UNION ALL
       SELECT co.id, ROUND(co.iva * 100.0 / co.subtotal), co.subtotal, co.subtotal, co.iva
         FROM compras co
-       WHERE co.estado != 'ANULADA' AND )" POS_EN_RANGO("co.fecha") R"( AND co.iva != 0 AND co.subtotal != 0
+       WHERE )" POS_COMPRA_DECLARADA("co.") " AND " POS_EN_RANGO("co.fecha") R"( AND co.iva != 0 AND co.subtotal != 0
          AND (NOT EXISTS (SELECT 1 FROM compra_detalles x WHERE x.compra_id = co.id)
               OR EXISTS (SELECT 1 FROM compra_detalles x WHERE x.compra_id = co.id AND x.iva_porcentaje IS NULL)))",
                                           desde, hasta, compras_base, iva_compras);

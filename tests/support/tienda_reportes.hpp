@@ -22,9 +22,12 @@
 // Also: the credit sale's payment of 11.50 (cash, confirmed), an expense of
 // 7.00, 5.00 put into the till. Purchases ("Azucar", dated the month before):
 // 10 x 3 at 15 % (30 + 4.50) with 4 units returned today (12 + 1.80), and
-// 2 x 5 at 0 % (10) returned whole today. Everything is made through the
+// 2 x 5 at 0 % (10) returned whole today, each purchase with its supplier's
+// invoice and each return with the supplier's credit note. Everything is made through the
 // commands, the purchases with the shop's clock held on their day; only the
 // converted quotation of an older version is written as that version left it.
+#include <fmt/format.h>
+
 #include <string>
 
 #include "support/tienda.hpp"
@@ -69,16 +72,18 @@ class TiendaDeReportes : public TiendaTest {
 
     proveedor_ = proveedor_nuevo("Distribuidora Sur", "1790012344001");
     // The purchases are made on a day of the month before, on the shop's
-    // clock; their returns below are made now.
+    // clock, each with its supplier's invoice; their returns below are made
+    // now, each with the supplier's credit note.
     a_las(mes_anterior_ + "-15 10:00:00", [&] {
       compra_parcial_ = comprar(10, 3, 15);
       compra_total_ = comprar(2, 5, 0);
     });
     const int64_t linea = sql_int("SELECT id FROM compra_detalles WHERE compra_id = " + std::to_string(compra_parcial_));
     ok("registrar_devolucion_compra",
-       {{"input", {{"compra_id", compra_parcial_}, {"items", json::array({{{"compra_detalle_id", linea}, {"cantidad", 4}}})}}}});
-    ok("registrar_devolucion_compra",
-       {{"input", {{"compra_id", compra_total_}, {"items", json::array()}, {"devolver_todo", true}}}});
+       {{"input", {{"compra_id", compra_parcial_}, {"items", json::array({{{"compra_detalle_id", linea}, {"cantidad", 4}}})},
+                   {"numero_nc", "001-001-000000201"}}}});
+    ok("registrar_devolucion_compra", {{"input", {{"compra_id", compra_total_}, {"items", json::array()},
+                                                  {"devolver_todo", true}, {"numero_nc", "001-001-000000202"}}}});
   }
 
   json cafe(double unidades) const { return json::array({linea(cafe_, unidades, 10, 15)}); }
@@ -88,7 +93,10 @@ class TiendaDeReportes : public TiendaTest {
               {"items", json::array({{{"producto_id", azucar_}, {"cantidad", cantidad}, {"precio_unitario", precio},
                                       {"iva_porcentaje", iva}}})},
               {"forma_pago", "EFECTIVO"},
-              {"es_credito", false}};
+              {"es_credito", false},
+              {"tipo_documento", "FACTURA"},
+              {"numero_factura", fmt::format("001-001-{:09}", ++facturas_)},
+              {"autorizacion", "1234567890"}};
     return ok("registrar_compra", {{"compra", c}})["compra"]["id"].get<int64_t>();
   }
 
@@ -99,7 +107,7 @@ class TiendaDeReportes : public TiendaTest {
   int64_t cafe_ = 0, azucar_ = 0, cliente_ = 0, proveedor_ = 0;
   int64_t efectivo_ = 0, tarjeta_ = 0, mixta_ = 0, credito_ = 0, guia_ = 0, de_guia_ = 0;
   int64_t anulada_ = 0, borrador_ = 0, cotizacion_ = 0, convertida_ = 0;
-  int64_t compra_parcial_ = 0, compra_total_ = 0;
+  int64_t compra_parcial_ = 0, compra_total_ = 0, facturas_ = 0;
 };
 
 }  // namespace pos::test

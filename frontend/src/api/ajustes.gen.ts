@@ -102,7 +102,6 @@ export type ClaveAjuste =
   | 'forma_pago_cheque_activa'
   | 'forma_pago_tarjeta_activa'
   | 'descuento_forma_pago_activo'
-  | 'descuento_forma_pago_aplicar_sobre'
   | 'descuento_forma_pago_minimo'
   | 'descuento_efectivo_pct'
   | 'descuento_tarjeta_pct'
@@ -213,7 +212,6 @@ export const AJUSTES_DEFECTO: { readonly [K in ClaveAjuste]: string } = {
   forma_pago_cheque_activa: '', // texto
   forma_pago_tarjeta_activa: '', // texto
   descuento_forma_pago_activo: '', // texto
-  descuento_forma_pago_aplicar_sobre: '', // texto
   descuento_forma_pago_minimo: '', // texto
   descuento_efectivo_pct: '', // texto
   descuento_tarjeta_pct: '', // texto

@@ -176,7 +176,6 @@ export function TarjetaDescuentos(props: PropsTarjeta) {
       <span className="cfg-pct-sufijo">% descuento</span>
     </div>
   );
-  const sobre = aj.valor('descuento_forma_pago_aplicar_sobre', 'SUBTOTAL_SIN_IVA');
   return (
     <Tarjeta id="cfg-descuentos" icono={<Percent size={18} />} titulo="💵 Descuentos por forma de pago">
       <Interruptor
@@ -195,35 +194,6 @@ export function TarjetaDescuentos(props: PropsTarjeta) {
             {pct('descuento_credito_pct', '📋 Crédito/Fiado')}
           </div>
           <p className="cfg-ayuda">Un pago MIXTO no recibe descuento.</p>
-          <div className="cfg-caja">
-            <strong className="cfg-caja-titulo">Aplicar descuento sobre:</strong>
-            <label className="cfg-radio">
-              <input
-                type="radio"
-                name="descuento_aplicar_sobre"
-                checked={sobre !== 'TOTAL_CON_IVA'}
-                onChange={() => void guardarYa('descuento_forma_pago_aplicar_sobre', 'SUBTOTAL_SIN_IVA')}
-              />
-              <span>
-                <span>
-                  Subtotal sin IVA <em>(recomendado)</em>
-                </span>
-                <small>El IVA a pagar no cambia.</small>
-              </span>
-            </label>
-            <label className="cfg-radio">
-              <input
-                type="radio"
-                name="descuento_aplicar_sobre"
-                checked={sobre === 'TOTAL_CON_IVA'}
-                onChange={() => void guardarYa('descuento_forma_pago_aplicar_sobre', 'TOTAL_CON_IVA')}
-              />
-              <span>
-                Total con IVA
-                <small>El IVA baja en la misma proporción.</small>
-              </span>
-            </label>
-          </div>
           <div className="cfg-rejilla">
             <CampoAlSalir
               etiqueta="Monto mínimo de compra para aplicar descuento ($)"

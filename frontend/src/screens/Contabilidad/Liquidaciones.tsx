@@ -3,16 +3,14 @@
 // voided, printed as RIDE and e-mailed once authorised.
 import { useState } from 'react';
 import { guardados, useComando, type ResultadoDe } from '../../api';
-import { descargarArchivo } from '../../components/archivos';
 import Dialogo from '../../components/Dialogo';
 import { dinero, fechaLocalISO } from '../../components/formato';
 import { useToast } from '../../components/Toast';
-import { useDialogos } from '../../components/useDialogos';
 import { Buscador, CONSULTA, InsigniaSri } from './Comunes';
 import './Contabilidad.css';
-import { diasAtras, etiquetaEmitir, fechaCorta } from './reglasContabilidad';
+import { type DocumentoContable, useDocumentoContable } from './DocumentoContable';
+import { diasAtras, fechaCorta } from './reglasContabilidad';
 
-type Fila = ResultadoDe<'contabilidad_listar_liquidaciones_compra'>[number];
 type ProveedorElegido = ResultadoDe<'buscar_proveedores'>[number];
 
 interface Linea {
@@ -146,10 +144,20 @@ function NuevaLiquidacion({ onCerrar, onCreada }: { onCerrar: () => void; onCrea
   );
 }
 
+const LIQUIDACION: DocumentoContable = {
+  emitir: 'contabilidad_emitir_liquidacion_compra_sri',
+  anular: 'contabilidad_anular_liquidacion_compra',
+  ride: 'contabilidad_generar_ride_liquidacion_pdf',
+  tipoDoc: 'LIQUIDACION',
+  archivo: 'Liquidacion',
+  autorizada: 'Liquidación autorizada por el SRI',
+  confirmarAnular: { titulo: 'Anular liquidación', mensaje: '¿Anular esta liquidación de compra?' },
+  anulada: 'Liquidación anulada',
+  pedirEmail: 'Email del proveedor para enviar la liquidación:',
+};
+
 export default function Liquidaciones() {
-  const { toastExito, toastError } = useToast();
-  const { confirmar, preguntar, dialogo } = useDialogos();
-  const [enviando, setEnviando] = useState<number | null>(null);
+  const { toastExito } = useToast();
   const [nueva, setNueva] = useState(false);
 
   // The period is fixed when the tab opens: the last 60 days up to today.
@@ -158,35 +166,7 @@ export default function Liquidaciones() {
   const filas = guardados(lista.datos ?? []);
   const cargar = lista.recargar;
 
-  // Read again whatever the outcome: a refused emission leaves its state too.
-  const emitir = async (id: number) => {
-    setEnviando(id);
-    const e = await lista.ejecutar('contabilidad_emitir_liquidacion_compra_sri', { id }, { avisoError: 'Error al emitir: ', releer: false });
-    setEnviando(null);
-    cargar();
-    if (!e.ok) return;
-    const r = e.datos;
-    if (r.exito) toastExito(`Liquidación autorizada por el SRI (${r.numero_comprobante || r.clave_acceso || ''})`);
-    else toastError(`SRI: ${r.mensaje || r.estado_sri}`);
-  };
-
-  const anular = async (f: Fila) => {
-    if (!(await confirmar({ titulo: 'Anular liquidación', mensaje: '¿Anular esta liquidación de compra?', peligro: true }))) return;
-    await lista.ejecutar('contabilidad_anular_liquidacion_compra', { id: f.id }, { exito: 'Liquidación anulada' });
-  };
-
-  const pdf = async (f: Fila) => {
-    const r = await lista.ejecutar('contabilidad_generar_ride_liquidacion_pdf', { id: f.id }, { avisoError: 'Error generando PDF: ', releer: false, local: true });
-    if (!r.ok) return;
-    descargarArchivo(`Liquidacion-${f.numero || f.numero_factura || f.id}.pdf`, r.datos, 'application/pdf');
-    toastExito('PDF generado');
-  };
-
-  const email = async (f: Fila) => {
-    const dir = await preguntar('Enviar por email', 'Email del proveedor para enviar la liquidación:');
-    if (dir === null || dir.trim() === '') return;
-    await lista.ejecutar('contabilidad_enviar_email_doc', { tipoDoc: 'LIQUIDACION', docId: f.id, email: dir.trim() }, { avisoError: '', exito: (texto) => texto, releer: false });
-  };
+  const { emitir, botones, dialogo } = useDocumentoContable(LIQUIDACION, lista);
 
   return (
     <div className="gs-tarjeta">
@@ -215,42 +195,18 @@ export default function Liquidaciones() {
             </tr>
           </thead>
           <tbody>
-            {filas.map((f) => {
-              const a = f.acciones;
-              return (
-                <tr key={f.id}>
-                  <td>{numeroMostrado(f)}</td>
-                  <td>{fechaCorta(f.fecha_emision)}</td>
-                  <td>{f.proveedor_ruc ? `${f.proveedor_nombre} — ${f.proveedor_ruc}` : f.proveedor_nombre}</td>
-                  <td className="gs-negrita">{dinero(f.total)}</td>
-                  <td>
-                    <InsigniaSri estado={f.estado_sri} anulada={f.anulada} />
-                  </td>
-                  <td>
-                    {a.emitir_sri && (
-                      <button type="button" className="btn btn-primario" disabled={enviando === f.id} onClick={() => void emitir(f.id)}>
-                        {enviando === f.id ? 'Enviando...' : etiquetaEmitir(f.estado_sri)}
-                      </button>
-                    )}
-                    {a.anular && (
-                      <button type="button" className="btn btn-peligro" onClick={() => void anular(f)}>
-                        Anular
-                      </button>
-                    )}
-                    {a.ride && (
-                      <>
-                        <button type="button" className="btn btn-secundario" onClick={() => void pdf(f)}>
-                          PDF
-                        </button>
-                        <button type="button" className="btn btn-secundario" onClick={() => void email(f)}>
-                          ✉ Email
-                        </button>
-                      </>
-                    )}
-                  </td>
-                </tr>
-              );
-            })}
+            {filas.map((f) => (
+              <tr key={f.id}>
+                <td>{numeroMostrado(f)}</td>
+                <td>{fechaCorta(f.fecha_emision)}</td>
+                <td>{f.proveedor_ruc ? `${f.proveedor_nombre} — ${f.proveedor_ruc}` : f.proveedor_nombre}</td>
+                <td className="gs-negrita">{dinero(f.total)}</td>
+                <td>
+                  <InsigniaSri estado={f.estado_sri} anulada={f.anulada} />
+                </td>
+                <td>{botones(f)}</td>
+              </tr>
+            ))}
           </tbody>
         </table>
       )}

@@ -3,17 +3,15 @@
 // voided, printed as RIDE and e-mailed once authorised.
 import { useState } from 'react';
 import { guardados, useComando, type ResultadoDe } from '../../api';
-import { descargarArchivo } from '../../components/archivos';
 import Dialogo from '../../components/Dialogo';
 import { dinero, fechaLocalISO } from '../../components/formato';
 import { useToast } from '../../components/Toast';
-import { useDialogos } from '../../components/useDialogos';
 import { Buscador, CONSULTA, InsigniaSri } from './Comunes';
 import './Contabilidad.css';
+import { type DocumentoContable, useDocumentoContable } from './DocumentoContable';
 import { numeroMostrado } from './Liquidaciones';
-import { diasAtras, etiquetaEmitir, fechaCorta } from './reglasContabilidad';
+import { diasAtras, fechaCorta } from './reglasContabilidad';
 
-type Fila = ResultadoDe<'contabilidad_listar_notas_debito'>[number];
 type ClienteElegido = ResultadoDe<'buscar_clientes'>[number];
 
 const conId = (c: ClienteElegido) => (c.identificacion ? `${c.nombre} — ${c.identificacion}` : c.nombre);
@@ -133,10 +131,20 @@ function NuevaNotaDebito({ onCerrar, onCreada }: { onCerrar: () => void; onCread
   );
 }
 
+const NOTA_DEBITO: DocumentoContable = {
+  emitir: 'contabilidad_emitir_nota_debito_sri',
+  anular: 'contabilidad_anular_nota_debito',
+  ride: 'contabilidad_generar_ride_nota_debito_pdf',
+  tipoDoc: 'NOTA_DEBITO',
+  archivo: 'NotaDebito',
+  autorizada: 'Nota de débito autorizada',
+  confirmarAnular: { titulo: 'Anular nota de débito', mensaje: '¿Anular esta nota de débito?' },
+  anulada: 'Nota de débito anulada',
+  pedirEmail: 'Email del cliente para enviar la nota de débito:',
+};
+
 export default function NotasDebito() {
-  const { toastExito, toastError } = useToast();
-  const { confirmar, preguntar, dialogo } = useDialogos();
-  const [enviando, setEnviando] = useState<number | null>(null);
+  const { toastExito } = useToast();
   const [nueva, setNueva] = useState(false);
 
   // The period is fixed when the tab opens: the last 60 days up to today.
@@ -145,35 +153,7 @@ export default function NotasDebito() {
   const filas = guardados(lista.datos ?? []);
   const cargar = lista.recargar;
 
-  // Read again whatever the outcome: a refused emission leaves its state too.
-  const emitir = async (id: number) => {
-    setEnviando(id);
-    const e = await lista.ejecutar('contabilidad_emitir_nota_debito_sri', { id }, { avisoError: 'Error al emitir: ', releer: false });
-    setEnviando(null);
-    cargar();
-    if (!e.ok) return;
-    const r = e.datos;
-    if (r.exito) toastExito(`Nota de débito autorizada (${r.numero_comprobante || r.clave_acceso || ''})`);
-    else toastError(`SRI: ${r.mensaje || r.estado_sri}`);
-  };
-
-  const anular = async (f: Fila) => {
-    if (!(await confirmar({ titulo: 'Anular nota de débito', mensaje: '¿Anular esta nota de débito?', peligro: true }))) return;
-    await lista.ejecutar('contabilidad_anular_nota_debito', { id: f.id }, { exito: 'Nota de débito anulada' });
-  };
-
-  const pdf = async (f: Fila) => {
-    const r = await lista.ejecutar('contabilidad_generar_ride_nota_debito_pdf', { id: f.id }, { avisoError: 'Error generando PDF: ', releer: false, local: true });
-    if (!r.ok) return;
-    descargarArchivo(`NotaDebito-${f.numero || f.numero_factura || f.id}.pdf`, r.datos, 'application/pdf');
-    toastExito('PDF generado');
-  };
-
-  const email = async (f: Fila) => {
-    const dir = await preguntar('Enviar por email', 'Email del cliente para enviar la nota de débito:');
-    if (dir === null || dir.trim() === '') return;
-    await lista.ejecutar('contabilidad_enviar_email_doc', { tipoDoc: 'NOTA_DEBITO', docId: f.id, email: dir.trim() }, { avisoError: '', exito: (texto) => texto, releer: false });
-  };
+  const { emitir, botones, dialogo } = useDocumentoContable(NOTA_DEBITO, lista);
 
   return (
     <div className="gs-tarjeta">
@@ -203,43 +183,19 @@ export default function NotasDebito() {
             </tr>
           </thead>
           <tbody>
-            {filas.map((f) => {
-              const a = f.acciones;
-              return (
-                <tr key={f.id}>
-                  <td>{numeroMostrado(f)}</td>
-                  <td>{fechaCorta(f.fecha_emision)}</td>
-                  <td>{f.cliente_nombre}</td>
-                  <td>{f.num_doc_modificado}</td>
-                  <td className="gs-negrita">{dinero(f.valor_total)}</td>
-                  <td>
-                    <InsigniaSri estado={f.estado_sri} anulada={f.anulada} />
-                  </td>
-                  <td>
-                    {a.emitir_sri && (
-                      <button type="button" className="btn btn-primario" disabled={enviando === f.id} onClick={() => void emitir(f.id)}>
-                        {enviando === f.id ? 'Enviando...' : etiquetaEmitir(f.estado_sri)}
-                      </button>
-                    )}
-                    {a.anular && (
-                      <button type="button" className="btn btn-peligro" onClick={() => void anular(f)}>
-                        Anular
-                      </button>
-                    )}
-                    {a.ride && (
-                      <>
-                        <button type="button" className="btn btn-secundario" onClick={() => void pdf(f)}>
-                          PDF
-                        </button>
-                        <button type="button" className="btn btn-secundario" onClick={() => void email(f)}>
-                          ✉ Email
-                        </button>
-                      </>
-                    )}
-                  </td>
-                </tr>
-              );
-            })}
+            {filas.map((f) => (
+              <tr key={f.id}>
+                <td>{numeroMostrado(f)}</td>
+                <td>{fechaCorta(f.fecha_emision)}</td>
+                <td>{f.cliente_nombre}</td>
+                <td>{f.num_doc_modificado}</td>
+                <td className="gs-negrita">{dinero(f.valor_total)}</td>
+                <td>
+                  <InsigniaSri estado={f.estado_sri} anulada={f.anulada} />
+                </td>
+                <td>{botones(f)}</td>
+              </tr>
+            ))}
           </tbody>
         </table>
       )}
