@@ -101,7 +101,7 @@ const Lista kIndicesPropios = {
 // A table of our own, with the same prefix as our indexes: the running totals
 // of sold products and the per-day totals of the sales, and the triggers
 // that keep them.
-const Lista kTablasPropias = {"pos_bloques_de_caja", "pos_cajon_abierto_venta", "pos_idempotencia", "pos_marcas_reparacion",
+const Lista kTablasPropias = {"pos_bloques_de_caja", "pos_cajon_abierto_venta", "pos_fiado_dia", "pos_idempotencia", "pos_marcas_reparacion",
                                "pos_retenciones_eliminadas", "pos_sesiones_red", "pos_sri_numeros_descartados",
                                "pos_vendido_por_producto", "pos_ventas_dia", "pos_ventas_dia_costo",
                                "pos_ventas_dia_producto"};
@@ -115,6 +115,8 @@ const Lista kTablasRestaurante = {
 const Lista kTablasAppMovil = {"app_tokens"};
 const Lista kIndicesAppMovil = {"idx_app_tokens_usuario"};
 const Lista kTriggersPropios = {
+    "trg_pos_fiado_dia_alta", "trg_pos_fiado_dia_baja", "trg_pos_fiado_dia_cambio",
+    "trg_pos_fiado_dia_venta_alta", "trg_pos_fiado_dia_venta_baja", "trg_pos_fiado_dia_venta_cambio",
     "trg_pos_vendido_linea_alta", "trg_pos_vendido_linea_baja", "trg_pos_vendido_linea_cambio",
     "trg_pos_vendido_venta_baja", "trg_pos_vendido_venta_cambio",
     "trg_pos_ventas_dia_alta", "trg_pos_ventas_dia_baja", "trg_pos_ventas_dia_cambio",

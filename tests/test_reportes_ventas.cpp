@@ -211,10 +211,12 @@ std::pair<std::string, std::string> totales_por_dia(Conn& c) {
   return {lista("SELECT dia, forma, ventas, total, sin_iva FROM pos_ventas_dia ORDER BY dia, forma") +
               lineas("SELECT dia, producto_id, lineas, cantidad, ingreso, costo, sin_costo FROM pos_ventas_dia_producto "
                      "ORDER BY dia, producto_id") +
-              costos("SELECT dia, lineas, costo FROM pos_ventas_dia_costo ORDER BY dia"),
+              costos("SELECT dia, lineas, costo FROM pos_ventas_dia_costo ORDER BY dia") + "fiado " +
+              costos("SELECT dia, cuentas, credito FROM pos_fiado_dia ORDER BY dia"),
           lista(std::string(POS_VENTAS_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") +
               lineas(std::string(POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS) + " ORDER BY 1, 2") +
-              costos(std::string(POS_VENTAS_DIA_COSTO_DE_LAS_FILAS) + " ORDER BY 1")};
+              costos(std::string(POS_VENTAS_DIA_COSTO_DE_LAS_FILAS) + " ORDER BY 1") + "fiado " +
+              costos(std::string(POS_FIADO_DIA_DE_LAS_FILAS) + " ORDER BY 1")};
 }
 
 // After every kind of write that moves a sale in or out of the reports, or
@@ -252,6 +254,23 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
          borrador = borrador_id(pedido(json::array({linea(p, 40, 1)})));
          cotizacion = cotizacion_id(pedido(json::array({linea(q, 30, 1)})));
        }},
+      {"segunda venta a credito, abonada y devuelta en parte",
+       [&] {
+         json v = pedido(json::array({linea(p, 2, 20), linea(q, 4, 1)}), "CREDITO");
+         v["es_fiado"] = true;
+         v["cliente_id"] = ana;
+         const int64_t venta = vender_id(v);
+         const int64_t cuenta = sql_int("SELECT id FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(venta));
+         ok("registrar_pago_cuenta", {{"pago", {{"cuenta_id", cuenta}, {"monto", 5}, {"forma_pago", "EFECTIVO"}}}});
+         devolver(venta, q, 1);
+       }},
+      {"cuenta de otro dia y con otro credito",
+       [&] {
+         sql("UPDATE cuentas_por_cobrar SET created_at = datetime(created_at, '-3 days'), monto_otorgado = monto_otorgado + 1 "
+             "WHERE id = (SELECT MAX(id) FROM cuentas_por_cobrar)");
+       }},
+      {"cuenta de antes del credito otorgado",
+       [&] { sql("UPDATE cuentas_por_cobrar SET monto_otorgado = NULL WHERE id = (SELECT MAX(id) FROM cuentas_por_cobrar)"); }},
       {"anulada en efectivo", [&] { anular(efectivo); }},
       {"anulada a credito", [&] { anular(fiada); }},
       {"devolucion de una venta", [&] { devolver(mixta, q, 2); }},
@@ -285,12 +304,25 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
       {"anulacion deshecha a mano", [&] { sql("UPDATE ventas SET anulada = 0, estado = 'COMPLETADA' WHERE id = " + std::to_string(fiada)); }},
       {"anulada solo por su estado", [&] { sql("UPDATE ventas SET estado = 'ANULADA' WHERE id = " + std::to_string(fiada)); }},
       {"venta borrada", [&] { sql("DELETE FROM ventas WHERE id = " + std::to_string(cotizacion)); }},
+      {"cuenta borrada",
+       [&] {
+         sql("DELETE FROM pagos_cuenta WHERE cuenta_id = (SELECT MAX(id) FROM cuentas_por_cobrar); "
+             "DELETE FROM cuentas_por_cobrar WHERE id = (SELECT MAX(id) FROM cuentas_por_cobrar)");
+       }},
+      {"venta a credito que queda",
+       [&] {
+         json v = pedido(json::array({linea(q, 3, 1.25)}), "CREDITO");
+         v["es_fiado"] = true;
+         v["cliente_id"] = ana;
+         vender_id(v);
+       }},
       {"reinicio", [&] {
          reiniciar();
          sesion_admin();
        }},
   };
   for (const auto& paso : pasos) {
+    SCOPED_TRACE(paso.nombre);
     paso.hacer();
     auto c = ctx_.db->lock();
     const auto [guardados, filas] = totales_por_dia(*c);
@@ -299,8 +331,11 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
   auto c = ctx_.db->lock();
   const auto antes = totales_por_dia(*c).first;
   EXPECT_NE(antes, "");
+  EXPECT_NE(antes.substr(antes.find("fiado ")), "fiado ");
   reconstruir_ventas_por_dia(*c);
+  reconstruir_fiado_por_dia(*c);
   EXPECT_TRUE(ventas_por_dia_al_dia(*c));
+  EXPECT_TRUE(fiado_por_dia_al_dia(*c));
   EXPECT_EQ(totales_por_dia(*c).first, antes);
 }
 
@@ -309,7 +344,11 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
 TEST_F(ReportesVentas, ArranqueReconstruyeLosTotalesPorDiaQueFaltan) {
   abrir_caja();
   int64_t p = producto("Cafe", 1000, 1);
+  const int64_t ana = cliente_con_credito("Ana");
   vender_id(pedido(json::array({linea(p, 2, 1.5)})));
+  json fiada = pedido(json::array({linea(p, 1, 3.5)}), "CREDITO");
+  fiada["es_fiado"] = true;
+  fiada["cliente_id"] = ana;
   const char* casos[] = {
       "DROP TRIGGER trg_pos_ventas_dia_alta",
       "DROP TRIGGER trg_pos_ventas_dia_cambio; DELETE FROM pos_ventas_dia",
@@ -319,15 +358,21 @@ TEST_F(ReportesVentas, ArranqueReconstruyeLosTotalesPorDiaQueFaltan) {
       "DROP TRIGGER trg_pos_ventas_dia_linea_baja; DROP TRIGGER trg_pos_ventas_dia_linea_cambio; "
       "DROP TRIGGER trg_pos_ventas_dia_venta_cambio; DROP TRIGGER trg_pos_ventas_dia_venta_baja; "
       "DROP TABLE pos_ventas_dia; DROP TABLE pos_ventas_dia_producto; DROP TABLE pos_ventas_dia_costo",
+      "DROP TRIGGER trg_pos_fiado_dia_alta; DELETE FROM pos_fiado_dia",
+      "DROP TRIGGER trg_pos_fiado_dia_alta; DROP TRIGGER trg_pos_fiado_dia_cambio; DROP TRIGGER trg_pos_fiado_dia_baja; "
+      "DROP TRIGGER trg_pos_fiado_dia_venta_alta; DROP TRIGGER trg_pos_fiado_dia_venta_cambio; "
+      "DROP TRIGGER trg_pos_fiado_dia_venta_baja; DROP TABLE pos_fiado_dia",
   };
   for (const char* caso : casos) {
     sql(caso);
-    // Sold while the totals were not kept.
+    // Sold while the totals were not kept, paid and on credit.
     vender_id(pedido(json::array({linea(p, 1, 2.25)})));
+    vender_id(fiada);
     reiniciar();
     sesion_admin();
     auto c = ctx_.db->lock();
     EXPECT_TRUE(ventas_por_dia_al_dia(*c)) << caso;
+    EXPECT_TRUE(fiado_por_dia_al_dia(*c)) << caso;
     const auto [guardados, filas] = totales_por_dia(*c);
     EXPECT_EQ(guardados, filas) << caso;
   }

@@ -1437,6 +1437,67 @@ void ventas_por_dia(Conn& c) {
   }
 }
 
+// The credit given per day (POS_FIADO_DIA_DE_LAS_FILAS) is kept the same
+// way: a receivable born, re-dated, moved to another sale or with another
+// credit given, or deleted; and a sale whose receivables start or stop
+// counting (voided, converted, re-numbered) or is deleted (before its
+// receivables go). A credit payment changes what is owed, never the credit
+// given, and leaves the day as it is.
+#define POS_CUENTA_DEL_DIA(v) "COALESCE((" POS_VENTA_DEL_REPORTE(v) "), 0)"
+#define POS_FIADO_SUMAR \
+  " ON CONFLICT (dia) DO UPDATE SET cuentas = cuentas + excluded.cuentas, credito = credito + excluded.credito; "
+// One receivable `k` ("NEW." or "OLD.") added (s "") to or taken off (s "-") its day, when its sale counts.
+#define POS_FIADO_CUENTA(k, s)                                                                                 \
+  "INSERT INTO pos_fiado_dia (dia, cuentas, credito) SELECT date(" k "created_at), " s "1, " s                 \
+  POS_EN_CENTAVOS(POS_CREDITO_OTORGADO(k)) " FROM ventas v WHERE v.id = " k "venta_id AND date(" k             \
+  "created_at) IS NOT NULL AND " POS_VENTA_DEL_REPORTE("v.") POS_FIADO_SUMAR                                    \
+  "DELETE FROM pos_fiado_dia WHERE dia = date(" k "created_at) AND cuentas = 0; "
+// Every receivable of sale `o` ("NEW." or "OLD.") added to or taken off its day, when `o` counts.
+#define POS_FIADO_VENTA(o, s)                                                                                   \
+  "INSERT INTO pos_fiado_dia (dia, cuentas, credito) SELECT date(cc.created_at), " s "COUNT(*), " s "SUM("      \
+  POS_EN_CENTAVOS(POS_CREDITO_OTORGADO("cc.")) ") FROM cuentas_por_cobrar cc WHERE cc.venta_id = " o "id AND "  \
+  "date(cc.created_at) IS NOT NULL AND " POS_VENTA_DEL_REPORTE(o) " GROUP BY 1" POS_FIADO_SUMAR                \
+  "DELETE FROM pos_fiado_dia WHERE cuentas = 0 AND dia IN "                                                     \
+  "(SELECT date(created_at) FROM cuentas_por_cobrar WHERE venta_id = " o "id); "
+
+constexpr const char* kTriggersFiadoDia =
+    "CREATE TRIGGER trg_pos_fiado_dia_alta AFTER INSERT ON cuentas_por_cobrar BEGIN " POS_FIADO_CUENTA("NEW.", "")
+    "END; "
+    "CREATE TRIGGER trg_pos_fiado_dia_cambio AFTER UPDATE OF venta_id, created_at, monto_otorgado, monto_total ON "
+    "cuentas_por_cobrar WHEN OLD.venta_id IS NOT NEW.venta_id OR OLD.created_at IS NOT NEW.created_at OR "
+    POS_CREDITO_OTORGADO("OLD.") " IS NOT " POS_CREDITO_OTORGADO("NEW.") " BEGIN " POS_FIADO_CUENTA("OLD.", "-")
+    POS_FIADO_CUENTA("NEW.", "") "END; "
+    "CREATE TRIGGER trg_pos_fiado_dia_baja AFTER DELETE ON cuentas_por_cobrar BEGIN " POS_FIADO_CUENTA("OLD.", "-")
+    "END; "
+    "CREATE TRIGGER trg_pos_fiado_dia_venta_alta AFTER INSERT ON ventas WHEN " POS_CUENTA_DEL_DIA("NEW.")
+    " BEGIN " POS_FIADO_VENTA("NEW.", "") "END; "
+    "CREATE TRIGGER trg_pos_fiado_dia_venta_cambio AFTER UPDATE ON ventas WHEN " POS_CUENTA_DEL_DIA("OLD.")
+    " IS NOT " POS_CUENTA_DEL_DIA("NEW.") " OR (" POS_CUENTA_DEL_DIA("NEW.") " AND OLD.id IS NOT NEW.id) BEGIN "
+    POS_FIADO_VENTA("OLD.", "-") POS_FIADO_VENTA("NEW.", "") "END; "
+    "CREATE TRIGGER trg_pos_fiado_dia_venta_baja BEFORE DELETE ON ventas WHEN " POS_CUENTA_DEL_DIA("OLD.")
+    " BEGIN " POS_FIADO_VENTA("OLD.", "-") "END;";
+
+constexpr const char* kQuitarTriggersFiadoDia = R"(
+DROP TRIGGER IF EXISTS trg_pos_fiado_dia_alta;
+DROP TRIGGER IF EXISTS trg_pos_fiado_dia_cambio;
+DROP TRIGGER IF EXISTS trg_pos_fiado_dia_baja;
+DROP TRIGGER IF EXISTS trg_pos_fiado_dia_venta_alta;
+DROP TRIGGER IF EXISTS trg_pos_fiado_dia_venta_cambio;
+DROP TRIGGER IF EXISTS trg_pos_fiado_dia_venta_baja;
+)";
+
+// Fills the credit given per day from the receivables when it may have
+// missed writes (its triggers are not all there), on its own: a shop that
+// upgrades reads its receivables once, never its sales.
+void fiado_por_dia(Conn& c) {
+  if (fiado_por_dia_al_dia(c)) return;
+  try {
+    reconstruir_fiado_por_dia(c);
+  } catch (const DbError& e) {
+    log_error("No se pudieron preparar los totales de crédito por día: {}", e.what());
+  }
+}
+
 // Advance payments of service orders: the session whose drawer handed a
 // payment back, and the indexes the expected-cash rule reads them by.
 void abonos_y_ordenes_de_servicio(Conn& c) {
@@ -1504,6 +1565,30 @@ DELETE FROM pos_ventas_dia_costo;
   c.exec("INSERT INTO pos_ventas_dia_costo (dia, lineas, costo) " POS_VENTAS_DIA_COSTO_DE_LAS_FILAS);
   c.exec(kTriggersVentasDia);
   c.exec(kTriggersVentasDiaProducto);
+  tx.commit();
+}
+
+bool fiado_por_dia_al_dia(Conn& c) {
+  return contar(c, R"(SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (
+                        'trg_pos_fiado_dia_alta', 'trg_pos_fiado_dia_cambio', 'trg_pos_fiado_dia_baja',
+                        'trg_pos_fiado_dia_venta_alta', 'trg_pos_fiado_dia_venta_cambio',
+                        'trg_pos_fiado_dia_venta_baja'))")
+             .value_or(0) == 6;
+}
+
+void reconstruir_fiado_por_dia(Conn& c) {
+  Transaction tx(c);
+  c.exec(kQuitarTriggersFiadoDia);
+  c.exec(R"(
+CREATE TABLE IF NOT EXISTS pos_fiado_dia (
+  dia TEXT PRIMARY KEY,
+  cuentas INTEGER NOT NULL DEFAULT 0,
+  credito INTEGER NOT NULL DEFAULT 0
+);
+DELETE FROM pos_fiado_dia;
+)");
+  c.exec("INSERT INTO pos_fiado_dia (dia, cuentas, credito) " POS_FIADO_DIA_DE_LAS_FILAS);
+  c.exec(kTriggersFiadoDia);
   tx.commit();
 }
 
@@ -2910,6 +2995,7 @@ void crear_esquema(Conn& c) {
   ventas_por_dia(c);
   indice_de_ventas_partidas(c);
   partes_de_ventas_partidas_desde_sus_indices(c);
+  fiado_por_dia(c);
 }
 
 }  // namespace pos

@@ -137,6 +137,16 @@
 // their present total.
 #define POS_CREDITO_OTORGADO(cc) "COALESCE(" cc "monto_otorgado, " cc "monto_total)"
 
+// The credit given per day, computed from the rows: one row per local day a
+// receivable was born on (date(created_at)), of the receivables whose sale
+// counts in the reports (POS_VENTA_DEL_REPORTE), with how many they are and
+// the credit they gave (POS_CREDITO_OTORGADO) in cents. The repair pass fills
+// pos_fiado_dia with it, and its triggers keep that table equal to it.
+#define POS_FIADO_DIA_DE_LAS_FILAS                                                                              \
+  "SELECT date(cc.created_at) AS dia, COUNT(*) AS cuentas, SUM(" POS_EN_CENTAVOS(POS_CREDITO_OTORGADO("cc."))  \
+  ") AS credito FROM cuentas_por_cobrar cc JOIN ventas v ON v.id = cc.venta_id WHERE date(cc.created_at) IS NOT " \
+  "NULL AND " POS_VENTA_DEL_REPORTE("v.") " GROUP BY 1"
+
 // What a sold line cost: the unit cost recorded on the line when it has one
 // (above 0), else the product's present cost (0 when the product is gone),
 // times the quantity. `vd` and `p` are the prefixes of the line and of its
