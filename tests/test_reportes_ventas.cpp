@@ -208,15 +208,23 @@ std::pair<std::string, std::string> totales_por_dia(Conn& c) {
     while (st.step()) out += st.text(0) + ":" + std::to_string(st.i64(1)) + "/" + std::to_string(st.i64(2)) + " ";
     return out;
   };
+  auto partes = [&](const std::string& q) {
+    std::string out;
+    auto st = c.prepare(q);
+    while (st.step()) out += st.text(0) + "|" + st.text(1) + ":" + std::to_string(st.i64(2)) + "/" + std::to_string(st.i64(3)) + " ";
+    return out;
+  };
   return {lista("SELECT dia, forma, ventas, total, sin_iva FROM pos_ventas_dia ORDER BY dia, forma") +
               lineas("SELECT dia, producto_id, lineas, cantidad, ingreso, costo, sin_costo FROM pos_ventas_dia_producto "
                      "ORDER BY dia, producto_id") +
               costos("SELECT dia, lineas, costo FROM pos_ventas_dia_costo ORDER BY dia") + "fiado " +
-              costos("SELECT dia, cuentas, credito FROM pos_fiado_dia ORDER BY dia"),
+              costos("SELECT dia, cuentas, credito FROM pos_fiado_dia ORDER BY dia") + "partes " +
+              partes("SELECT dia, forma, partes, monto FROM pos_ventas_dia_partes ORDER BY dia, forma"),
           lista(std::string(POS_VENTAS_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") +
               lineas(std::string(POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS) + " ORDER BY 1, 2") +
               costos(std::string(POS_VENTAS_DIA_COSTO_DE_LAS_FILAS) + " ORDER BY 1") + "fiado " +
-              costos(std::string(POS_FIADO_DIA_DE_LAS_FILAS) + " ORDER BY 1")};
+              costos(std::string(POS_FIADO_DIA_DE_LAS_FILAS) + " ORDER BY 1") + "partes " +
+              partes(std::string(POS_PARTES_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2")};
 }
 
 // After every kind of write that moves a sale in or out of the reports, or
@@ -274,6 +282,25 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
       {"anulada en efectivo", [&] { anular(efectivo); }},
       {"anulada a credito", [&] { anular(fiada); }},
       {"devolucion de una venta", [&] { devolver(mixta, q, 2); }},
+      {"partes de una venta mixta cambiadas, una cubierta por abonos",
+       [&] {
+         const std::string v = std::to_string(mixta);
+         sql("UPDATE pagos_venta SET forma_pago = 'transfer', monto = monto + 0.5 WHERE venta_id = " + v +
+             " AND forma_pago = 'TARJETA'");
+         sql("INSERT INTO pagos_venta (venta_id, forma_pago, monto) VALUES (" + v + ", 'ABONO', 1.25), (" + v +
+             ", 'CHEQUE', 2)");
+       }},
+      {"venta mixta de otro dia", [&] { sql("UPDATE ventas SET fecha = datetime(fecha, '-2 days') WHERE id = " + std::to_string(mixta)); }},
+      {"venta mixta pasada a una sola forma y de vuelta",
+       [&] {
+         sql("UPDATE ventas SET forma_pago = 'EFECTIVO' WHERE id = " + std::to_string(mixta));
+         sql("UPDATE ventas SET forma_pago = 'mixto' WHERE id = " + std::to_string(mixta));
+       }},
+      {"parte borrada y otra venta mixta anulada",
+       [&] {
+         sql("DELETE FROM pagos_venta WHERE id = (SELECT MIN(id) FROM pagos_venta WHERE venta_id = " + std::to_string(mixta) + ")");
+         anular(vender_id(pedido_mixto(json::array({linea(q, 2, 1)}), {{"EFECTIVO", 1}, {"TRANSFER", 1}})));
+       }},
       {"paquete de seis sin costo propio",
        [&] {
          auto seis = linea(q, 2, 3);
@@ -331,11 +358,12 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
   auto c = ctx_.db->lock();
   const auto antes = totales_por_dia(*c).first;
   EXPECT_NE(antes, "");
-  EXPECT_NE(antes.substr(antes.find("fiado ")), "fiado ");
+  EXPECT_EQ(antes.find("fiado partes"), std::string::npos) << antes;
+  EXPECT_NE(antes.substr(antes.find("partes ")), "partes ") << antes;
   reconstruir_ventas_por_dia(*c);
-  reconstruir_fiado_por_dia(*c);
+  reconstruir_cobros_por_dia(*c);
   EXPECT_TRUE(ventas_por_dia_al_dia(*c));
-  EXPECT_TRUE(fiado_por_dia_al_dia(*c));
+  EXPECT_TRUE(cobros_por_dia_al_dia(*c));
   EXPECT_EQ(totales_por_dia(*c).first, antes);
 }
 
@@ -372,32 +400,45 @@ TEST_F(ReportesVentas, ArranqueReconstruyeLosTotalesPorDiaQueFaltan) {
     sesion_admin();
     auto c = ctx_.db->lock();
     EXPECT_TRUE(ventas_por_dia_al_dia(*c)) << caso;
-    EXPECT_TRUE(fiado_por_dia_al_dia(*c)) << caso;
+    EXPECT_TRUE(cobros_por_dia_al_dia(*c)) << caso;
     const auto [guardados, filas] = totales_por_dia(*c);
     EXPECT_EQ(guardados, filas) << caso;
   }
 }
 
 // The payment forms of a period read the parts of its split sales only,
-// through their own index, never every sale of the period; and neither the
-// split sales' rows nor their parts' rows: both indexes hold what is summed.
+// never every sale of the period. The session's summary reads them through
+// two indexes alone, never from the rows: both hold what is summed. The
+// reports read the parts of a named form from the days' totals, and only the
+// parts advances cover from the rows, through their own index.
 TEST_F(ReportesVentas, LasPartesDeLasVentasMixtasSeLeenPorSuIndice) {
   abrir_caja();
   const int64_t q = producto("Azucar", 1000, 0.5);
   vender_id(pedido(json::array({linea(q, 2, 1)})));
   vender_id(pedido_mixto(json::array({linea(q, 10, 1)}), {{"EFECTIVO", 4}, {"TARJETA", 6}}));
   const json rango = {{"fechaInicio", hoy()}, {"fechaFin", hoy()}};
-  for (const auto& [comando, args] : std::vector<std::pair<std::string, json>>{
-           {"resumen_periodo", rango}, {"resumen_diario", {{"fecha", hoy()}}}, {"resumen_sesion_caja", json::object()}}) {
-    int partes = 0;
+  struct Caso {
+    std::string comando;
+    json args;
+    std::vector<std::string> indices;
+  };
+  const std::vector<std::string> de_la_sesion = {"USING COVERING INDEX idx_pos_ventas_partidas",
+                                                 "USING COVERING INDEX idx_pagos_venta_venta"};
+  const std::vector<std::string> del_reporte = {"USING COVERING INDEX idx_pos_pagos_venta_abono",
+                                                "SEARCH v USING INTEGER PRIMARY KEY"};
+  for (const auto& [comando, args, indices] : std::vector<Caso>{{"resumen_periodo", rango, del_reporte},
+                                                                {"resumen_diario", {{"fecha", hoy()}}, del_reporte},
+                                                                {"resumen_sesion_caja", json::object(), de_la_sesion}}) {
+    int partes = 0, de_los_dias = 0;
     for (const auto& sql : sentencias_de(*ctx_.db, [&] { ok(comando, args); })) {
+      if (sql.find("pos_ventas_dia_partes") != std::string::npos) ++de_los_dias;
       if (sql.find("pagos_venta pv") == std::string::npos) continue;
       ++partes;
       const std::string plan = plan_de(*ctx_.db, sql);
-      EXPECT_NE(plan.find("USING COVERING INDEX idx_pos_ventas_partidas"), std::string::npos) << comando << ": " << plan;
-      EXPECT_NE(plan.find("USING COVERING INDEX idx_pagos_venta_venta"), std::string::npos) << comando << ": " << plan;
+      for (const auto& indice : indices) EXPECT_NE(plan.find(indice), std::string::npos) << comando << ": " << plan;
     }
     EXPECT_EQ(partes, 1) << comando;
+    EXPECT_EQ(de_los_dias, indices == del_reporte ? 1 : 0) << comando;
   }
 }
 

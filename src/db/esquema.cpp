@@ -1477,7 +1477,46 @@ constexpr const char* kTriggersFiadoDia =
     "CREATE TRIGGER trg_pos_fiado_dia_venta_baja BEFORE DELETE ON ventas WHEN " POS_CUENTA_DEL_DIA("OLD.")
     " BEGIN " POS_FIADO_VENTA("OLD.", "-") "END;";
 
-constexpr const char* kQuitarTriggersFiadoDia = R"(
+// The parts of the split sales per day (POS_PARTES_DIA_DE_LAS_FILAS) are
+// kept the same way: a part added, changed or removed in a split sale that
+// counts, and a sale that starts or stops being one, changes its day or is
+// deleted (before its parts go).
+#define POS_PARTES_SUMAR \
+  " ON CONFLICT (dia, forma) DO UPDATE SET partes = partes + excluded.partes, monto = monto + excluded.monto; "
+// One part `p` ("NEW." or "OLD.") added (s "") to or taken off (s "-") the day of its sale.
+#define POS_PARTES_PARTE(p, s)                                                                                 \
+  "INSERT INTO pos_ventas_dia_partes (dia, forma, partes, monto) SELECT date(v.fecha), UPPER(" p "forma_pago), " \
+  s "1, " s POS_EN_CENTAVOS(p "monto") " FROM ventas v WHERE v.id = " p "venta_id AND UPPER(" p "forma_pago) "   \
+  "!= 'ABONO' AND " POS_PARTIDA_DEL_DIA("v.") POS_PARTES_SUMAR                                                  \
+  "DELETE FROM pos_ventas_dia_partes WHERE partes = 0 AND forma = UPPER(" p "forma_pago) AND dia = "             \
+  "(SELECT date(v.fecha) FROM ventas v WHERE v.id = " p "venta_id); "
+// Every part of sale `o` ("NEW." or "OLD.") added to or taken off its day, when `o` counts.
+#define POS_PARTES_VENTA(o, s)                                                                                  \
+  "INSERT INTO pos_ventas_dia_partes (dia, forma, partes, monto) SELECT date(" o "fecha), UPPER(pv.forma_pago), " \
+  s "COUNT(*), " s "SUM(" POS_EN_CENTAVOS("pv.monto") ") FROM pagos_venta pv WHERE pv.venta_id = " o "id AND "   \
+  "UPPER(pv.forma_pago) != 'ABONO' AND " POS_PARTIDA_DEL_DIA(o) " GROUP BY 2" POS_PARTES_SUMAR                  \
+  "DELETE FROM pos_ventas_dia_partes WHERE partes = 0 AND dia = date(" o "fecha); "
+
+constexpr const char* kTriggersPartesDia =
+    "CREATE TRIGGER trg_pos_partes_dia_alta AFTER INSERT ON pagos_venta BEGIN " POS_PARTES_PARTE("NEW.", "") "END; "
+    "CREATE TRIGGER trg_pos_partes_dia_cambio AFTER UPDATE OF venta_id, forma_pago, monto ON pagos_venta BEGIN "
+    POS_PARTES_PARTE("OLD.", "-") POS_PARTES_PARTE("NEW.", "") "END; "
+    "CREATE TRIGGER trg_pos_partes_dia_baja AFTER DELETE ON pagos_venta BEGIN " POS_PARTES_PARTE("OLD.", "-") "END; "
+    "CREATE TRIGGER trg_pos_partes_dia_venta_alta AFTER INSERT ON ventas WHEN " POS_PARTIDA_DEL_DIA("NEW.")
+    " BEGIN " POS_PARTES_VENTA("NEW.", "") "END; "
+    "CREATE TRIGGER trg_pos_partes_dia_venta_cambio AFTER UPDATE ON ventas WHEN " POS_PARTIDA_DEL_DIA("OLD.")
+    " IS NOT " POS_PARTIDA_DEL_DIA("NEW.") " OR (" POS_PARTIDA_DEL_DIA("NEW.") " AND (OLD.fecha IS NOT NEW.fecha "
+    "OR OLD.id IS NOT NEW.id)) BEGIN " POS_PARTES_VENTA("OLD.", "-") POS_PARTES_VENTA("NEW.", "") "END; "
+    "CREATE TRIGGER trg_pos_partes_dia_venta_baja BEFORE DELETE ON ventas WHEN " POS_PARTIDA_DEL_DIA("OLD.")
+    " BEGIN " POS_PARTES_VENTA("OLD.", "-") "END;";
+
+constexpr const char* kQuitarTriggersCobrosDia = R"(
+DROP TRIGGER IF EXISTS trg_pos_partes_dia_alta;
+DROP TRIGGER IF EXISTS trg_pos_partes_dia_cambio;
+DROP TRIGGER IF EXISTS trg_pos_partes_dia_baja;
+DROP TRIGGER IF EXISTS trg_pos_partes_dia_venta_alta;
+DROP TRIGGER IF EXISTS trg_pos_partes_dia_venta_cambio;
+DROP TRIGGER IF EXISTS trg_pos_partes_dia_venta_baja;
 DROP TRIGGER IF EXISTS trg_pos_fiado_dia_alta;
 DROP TRIGGER IF EXISTS trg_pos_fiado_dia_cambio;
 DROP TRIGGER IF EXISTS trg_pos_fiado_dia_baja;
@@ -1486,15 +1525,19 @@ DROP TRIGGER IF EXISTS trg_pos_fiado_dia_venta_cambio;
 DROP TRIGGER IF EXISTS trg_pos_fiado_dia_venta_baja;
 )";
 
-// Fills the credit given per day from the receivables when it may have
-// missed writes (its triggers are not all there), on its own: a shop that
-// upgrades reads its receivables once, never its sales.
-void fiado_por_dia(Conn& c) {
-  if (fiado_por_dia_al_dia(c)) return;
+// Fills the credit given and the split sales' parts per day from the
+// receivables and the parts when they may have missed writes (their
+// triggers are not all there), on their own: a shop that upgrades reads its
+// receivables and split sales once, never every sale. The parts covered by
+// advances are read from the rows, through their own index.
+void cobros_por_dia(Conn& c) {
+  tolerar(c, {"CREATE INDEX IF NOT EXISTS idx_pos_pagos_venta_abono ON pagos_venta(venta_id, forma_pago, monto) "
+              "WHERE UPPER(forma_pago) = 'ABONO'"});
+  if (cobros_por_dia_al_dia(c)) return;
   try {
-    reconstruir_fiado_por_dia(c);
+    reconstruir_cobros_por_dia(c);
   } catch (const DbError& e) {
-    log_error("No se pudieron preparar los totales de crédito por día: {}", e.what());
+    log_error("No se pudieron preparar los totales de crédito y pagos partidos por día: {}", e.what());
   }
 }
 
@@ -1568,17 +1611,19 @@ DELETE FROM pos_ventas_dia_costo;
   tx.commit();
 }
 
-bool fiado_por_dia_al_dia(Conn& c) {
+bool cobros_por_dia_al_dia(Conn& c) {
   return contar(c, R"(SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (
                         'trg_pos_fiado_dia_alta', 'trg_pos_fiado_dia_cambio', 'trg_pos_fiado_dia_baja',
                         'trg_pos_fiado_dia_venta_alta', 'trg_pos_fiado_dia_venta_cambio',
-                        'trg_pos_fiado_dia_venta_baja'))")
-             .value_or(0) == 6;
+                        'trg_pos_fiado_dia_venta_baja', 'trg_pos_partes_dia_alta', 'trg_pos_partes_dia_cambio',
+                        'trg_pos_partes_dia_baja', 'trg_pos_partes_dia_venta_alta', 'trg_pos_partes_dia_venta_cambio',
+                        'trg_pos_partes_dia_venta_baja'))")
+             .value_or(0) == 12;
 }
 
-void reconstruir_fiado_por_dia(Conn& c) {
+void reconstruir_cobros_por_dia(Conn& c) {
   Transaction tx(c);
-  c.exec(kQuitarTriggersFiadoDia);
+  c.exec(kQuitarTriggersCobrosDia);
   c.exec(R"(
 CREATE TABLE IF NOT EXISTS pos_fiado_dia (
   dia TEXT PRIMARY KEY,
@@ -1586,9 +1631,19 @@ CREATE TABLE IF NOT EXISTS pos_fiado_dia (
   credito INTEGER NOT NULL DEFAULT 0
 );
 DELETE FROM pos_fiado_dia;
+CREATE TABLE IF NOT EXISTS pos_ventas_dia_partes (
+  dia TEXT NOT NULL,
+  forma TEXT NOT NULL,
+  partes INTEGER NOT NULL DEFAULT 0,
+  monto INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (dia, forma)
+);
+DELETE FROM pos_ventas_dia_partes;
 )");
   c.exec("INSERT INTO pos_fiado_dia (dia, cuentas, credito) " POS_FIADO_DIA_DE_LAS_FILAS);
+  c.exec("INSERT INTO pos_ventas_dia_partes (dia, forma, partes, monto) " POS_PARTES_DIA_DE_LAS_FILAS);
   c.exec(kTriggersFiadoDia);
+  c.exec(kTriggersPartesDia);
   tx.commit();
 }
 
@@ -2995,7 +3050,7 @@ void crear_esquema(Conn& c) {
   ventas_por_dia(c);
   indice_de_ventas_partidas(c);
   partes_de_ventas_partidas_desde_sus_indices(c);
-  fiado_por_dia(c);
+  cobros_por_dia(c);
 }
 
 }  // namespace pos

@@ -137,6 +137,21 @@
 // their present total.
 #define POS_CREDITO_OTORGADO(cc) "COALESCE(" cc "monto_otorgado, " cc "monto_total)"
 
+// A split sale (paid in parts, or with a service order's advances) that
+// counts in the per-day totals (POS_VENTA_DEL_DIA), as 1 or 0.
+#define POS_PARTIDA_DEL_DIA(t) "COALESCE((UPPER(" t "forma_pago) IN ('MIXTO', 'ABONO') AND " POS_VENTA_DEL_DIA(t) "), 0)"
+
+// The parts of the split sales per day, computed from the rows: one row per
+// day of the sale and payment form of the part (upper case) with how many
+// parts and their amount in cents, of the split sales that count
+// (POS_PARTIDA_DEL_DIA). A part a service order's advances cover ("ABONO")
+// is not kept: it counts in the forms those advances were paid in, which
+// change with them. The repair pass fills pos_ventas_dia_partes with it.
+#define POS_PARTES_DIA_DE_LAS_FILAS                                                                            \
+  "SELECT date(v.fecha) AS dia, UPPER(pv.forma_pago) AS forma, COUNT(*) AS partes, SUM(" POS_EN_CENTAVOS(      \
+      "pv.monto") ") AS monto FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id WHERE "           \
+  POS_PARTIDA_DEL_DIA("v.") " AND UPPER(pv.forma_pago) != 'ABONO' GROUP BY 1, 2"
+
 // The credit given per day, computed from the rows: one row per local day a
 // receivable was born on (date(created_at)), of the receivables whose sale
 // counts in the reports (POS_VENTA_DEL_REPORTE), with how many they are and
