@@ -227,6 +227,40 @@ std::pair<std::string, std::string> totales_por_dia(Conn& c) {
               partes(std::string(POS_PARTES_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2")};
 }
 
+// What a period summary gave when it read the sales' rows: the credit given
+// by the receivables born in it whose sale counts, and each payment form's
+// whole sales and split sales' parts (an advance's part by its advances'
+// forms), beside what the summary now answers from the days.
+std::string cobrado_de_las_filas(const std::function<double(const std::string&)>& sql_num, const std::string& desde,
+                                 const std::string& hasta) {
+  const std::string rango = "'" + desde + "' AND '" + hasta + "'";
+  std::string out = "fiado " + std::to_string(sql_num(
+                                   "SELECT ROUND(TOTAL(" POS_CREDITO_OTORGADO("cc.") "), 2) FROM cuentas_por_cobrar cc JOIN ventas v "
+                                   "ON v.id = cc.venta_id WHERE date(cc.created_at) BETWEEN " + rango + " AND " POS_VENTA_DEL_REPORTE("v.")));
+  const std::vector<std::pair<std::string, std::string>> formas = {{"total_efectivo", "'EFECTIVO'"},
+                                                                   {"total_transferencia", "'TRANSFER', 'TRANSFERENCIA'"},
+                                                                   {"total_tarjeta", "'TARJETA'"},
+                                                                   {"total_cheque", "'CHEQUE'"}};
+  for (const auto& [campo, lista] : formas) {
+    const std::string parte = POS_PARTE_EN_FORMAS("pv.", "@");
+    std::string sql = std::string("SELECT ROUND((SELECT TOTAL(total) FROM ventas WHERE date(fecha) BETWEEN ") + rango +
+                      " AND UPPER(forma_pago) IN (" + lista + ") AND " POS_VENTA_DEL_REPORTE("") ") + (SELECT TOTAL(" +
+                      parte + ") FROM ventas v JOIN pagos_venta pv ON pv.venta_id = v.id WHERE date(v.fecha) BETWEEN " +
+                      rango + " AND UPPER(v.forma_pago) IN ('MIXTO', 'ABONO') AND " POS_VENTA_DEL_REPORTE("v.") "), 2)";
+    // The macro names the list twice: once for the advances, once for the part.
+    for (size_t i; (i = sql.find("@")) != std::string::npos;) sql.replace(i, 1, lista);
+    out += " " + campo + " " + std::to_string(sql_num(sql));
+  }
+  return out;
+}
+
+std::string cobrado_del_resumen(const json& r) {
+  std::string out = "fiado " + std::to_string(r["total_fiado"].get<double>());
+  for (const char* campo : {"total_efectivo", "total_transferencia", "total_tarjeta", "total_cheque"})
+    out += std::string(" ") + campo + " " + std::to_string(r[campo].get<double>());
+  return out;
+}
+
 // After every kind of write that moves a sale in or out of the reports, or
 // changes its day, form or amounts, the per-day totals equal the sales' own
 // rows added up, and building them again from the rows changes nothing.
@@ -351,6 +385,8 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
   for (const auto& paso : pasos) {
     SCOPED_TRACE(paso.nombre);
     paso.hacer();
+    EXPECT_EQ(cobrado_del_resumen(ok("resumen_periodo", {{"fechaInicio", "2000-01-01"}, {"fechaFin", "2999-12-31"}})),
+              cobrado_de_las_filas([&](const std::string& q) { return sql_num(q); }, "2000-01-01", "2999-12-31"));
     auto c = ctx_.db->lock();
     const auto [guardados, filas] = totales_por_dia(*c);
     EXPECT_EQ(guardados, filas) << paso.nombre;
