@@ -214,17 +214,31 @@ std::pair<std::string, std::string> totales_por_dia(Conn& c) {
     while (st.step()) out += st.text(0) + "|" + st.text(1) + ":" + std::to_string(st.i64(2)) + "/" + std::to_string(st.i64(3)) + " ";
     return out;
   };
+  // Every column of a row, as text, in the order of the statement.
+  auto filas = [&](const std::string& q) {
+    std::string out;
+    auto st = c.prepare(q);
+    while (st.step()) {
+      for (int i = 0; !st.column_name(i).empty(); ++i) out += (st.is_null(i) ? std::string("NULL") : st.text(i)) + "/";
+      out += " ";
+    }
+    return out;
+  };
   return {lista("SELECT dia, forma, ventas, total, sin_iva FROM pos_ventas_dia ORDER BY dia, forma") +
               lineas("SELECT dia, producto_id, lineas, cantidad, ingreso, costo, sin_costo FROM pos_ventas_dia_producto "
                      "ORDER BY dia, producto_id") +
               costos("SELECT dia, lineas, costo FROM pos_ventas_dia_costo ORDER BY dia") + "fiado " +
               costos("SELECT dia, cuentas, credito FROM pos_fiado_dia ORDER BY dia") + "partes " +
-              partes("SELECT dia, forma, partes, monto FROM pos_ventas_dia_partes ORDER BY dia, forma"),
+              partes("SELECT dia, forma, partes, monto FROM pos_ventas_dia_partes ORDER BY dia, forma") + "filtro " +
+              filas("SELECT * FROM pos_ventas_dia_filtro ORDER BY 1, 2, 3, 4") + "filtro partes " +
+              filas("SELECT * FROM pos_ventas_dia_filtro_partes ORDER BY 1, 2, 3, 4, 5"),
           lista(std::string(POS_VENTAS_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") +
               lineas(std::string(POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS) + " ORDER BY 1, 2") +
               costos(std::string(POS_VENTAS_DIA_COSTO_DE_LAS_FILAS) + " ORDER BY 1") + "fiado " +
               costos(std::string(POS_FIADO_DIA_DE_LAS_FILAS) + " ORDER BY 1") + "partes " +
-              partes(std::string(POS_PARTES_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2")};
+              partes(std::string(POS_PARTES_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") + "filtro " +
+              filas(std::string(POS_FILTRO_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2, 3, 4") + "filtro partes " +
+              filas(std::string(POS_FILTRO_PARTES_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2, 3, 4, 5")};
 }
 
 // What a period summary gave when it read the sales' rows: the credit given
@@ -398,7 +412,9 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
   EXPECT_NE(antes.substr(antes.find("partes ")), "partes ") << antes;
   reconstruir_ventas_por_dia(*c);
   reconstruir_cobros_por_dia(*c);
+  reconstruir_filtro_por_dia(*c);
   EXPECT_TRUE(ventas_por_dia_al_dia(*c));
+  EXPECT_TRUE(filtro_por_dia_al_dia(*c));
   EXPECT_TRUE(cobros_por_dia_al_dia(*c));
   EXPECT_EQ(totales_por_dia(*c).first, antes);
 }
@@ -460,8 +476,8 @@ TEST_F(ReportesVentas, LasPartesDeLasVentasMixtasSeLeenPorSuIndice) {
   };
   const std::vector<std::string> de_la_sesion = {"USING COVERING INDEX idx_pos_ventas_partidas",
                                                  "USING COVERING INDEX idx_pagos_venta_venta"};
-  const std::vector<std::string> del_reporte = {"USING COVERING INDEX idx_pos_pagos_venta_abono",
-                                                "SEARCH v USING INTEGER PRIMARY KEY"};
+  const std::vector<std::string> del_reporte = {"USING COVERING INDEX idx_pos_ventas_partidas",
+                                                "USING COVERING INDEX idx_pos_pagos_venta_abono (venta_id=?)"};
   for (const auto& [comando, args, indices] : std::vector<Caso>{{"resumen_periodo", rango, del_reporte},
                                                                 {"resumen_diario", {{"fecha", hoy()}}, del_reporte},
                                                                 {"resumen_sesion_caja", json::object(), de_la_sesion}}) {
