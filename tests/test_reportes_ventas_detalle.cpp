@@ -340,9 +340,10 @@ TEST_F(ReportesVentasDetalle, LosFiltrosLeenPorIndice) {
       std::string plan = plan_de(*ctx_.db, s);
       EXPECT_FALSE(recorre_entera(plan, "v")) << args.dump() << "\n" << plan;
       // The parts of split sales may be read through the payment form's
-      // index, which holds only those sales.
+      // index or the split sales' own, which hold only those sales.
       const bool de_partes = s.find("pagos_venta") != std::string::npos &&
-                             plan.find("idx_pos_ventas_forma_pago_fecha") != std::string::npos;
+                             (plan.find("idx_pos_ventas_forma_pago_fecha") != std::string::npos ||
+                              plan.find("idx_pos_ventas_partidas") != std::string::npos);
       EXPECT_TRUE(de_partes || plan.find(c.indice) != std::string::npos) << args.dump() << "\n" << plan;
     }
     EXPECT_TRUE(visto) << args.dump();

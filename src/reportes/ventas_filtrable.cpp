@@ -184,9 +184,9 @@ using Grupos = std::map<std::string, Grupo, std::less<>>;
 
 // A split sale counts in the group of each form it was paid in, with what
 // its parts in it add up to; `cuales` narrows the split sales read.
-void sumar_partes(Conn& c, const FiltroVentas& f, std::string_view cuales, Grupos& grupos) {
-  auto partes = c.prepare("SELECT " POS_FORMA_DE_PARTE " AS forma, TOTAL(pv.monto) FROM ventas v CROSS JOIN pagos_venta "
-                          "pv ON pv.venta_id = v.id WHERE " + f.condiciones() +
+void sumar_partes(Conn& c, const FiltroVentas& f, std::string_view ventas, std::string_view cuales, Grupos& grupos) {
+  auto partes = c.prepare("SELECT " POS_FORMA_DE_PARTE " AS forma, TOTAL(pv.monto) FROM " + std::string(ventas) +
+                          " CROSS JOIN pagos_venta pv ON pv.venta_id = v.id WHERE " + f.condiciones() +
                           " AND v.forma_pago IN ('MIXTO', 'ABONO') AND " POS_CUENTA_EN_CIFRAS + std::string(cuales) +
                           " GROUP BY v.id, forma");
   f.enlazar(partes);
@@ -241,7 +241,7 @@ void sumar_cifras_de_las_filas(Conn& c, const FiltroVentas& f, ReporteVentasFilt
       g.num += 1;
     }
   }
-  sumar_partes(c, f, "", grupos);
+  sumar_partes(c, f, "ventas v", "", grupos);
   poner_cifras(r, total, subtotal, iva, descuento, grupos, dias);
 }
 
@@ -289,9 +289,10 @@ void sumar_cifras_de_los_dias(Conn& c, const FiltroVentas& f, ReporteVentasFiltr
     g.num += partes.i64(1);
     g.total += partes.i64(2);
   }
-  // The period's split sales from their own index, each looked up in the
-  // index of the parts advances cover.
-  sumar_partes(c, f,
+  // The period's split sales from their own index, which holds what
+  // decides whether they count, each looked up in the index of the parts
+  // advances cover.
+  sumar_partes(c, f, "ventas v INDEXED BY idx_pos_ventas_partidas",
                " AND UPPER(v.forma_pago) IN ('MIXTO', 'ABONO') AND EXISTS (SELECT 1 FROM pagos_venta x INDEXED BY "
                "idx_pos_pagos_venta_abono WHERE x.venta_id = v.id AND UPPER(x.forma_pago) = 'ABONO')",
                grupos);
