@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
-#include <iterator>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -1520,20 +1519,12 @@ constexpr const char* kTriggersPartesDia =
     "CREATE TRIGGER trg_pos_partes_dia_venta_baja BEFORE DELETE ON ventas WHEN " POS_PARTIDA_DEL_DIA("OLD.")
     " BEGIN " POS_PARTES_VENTA("OLD.", "-") "END;";
 
-constexpr const char* kQuitarTriggersCobrosDia = R"(
-DROP TRIGGER IF EXISTS trg_pos_partes_dia_alta;
-DROP TRIGGER IF EXISTS trg_pos_partes_dia_cambio;
-DROP TRIGGER IF EXISTS trg_pos_partes_dia_baja;
-DROP TRIGGER IF EXISTS trg_pos_partes_dia_venta_alta;
-DROP TRIGGER IF EXISTS trg_pos_partes_dia_venta_cambio;
-DROP TRIGGER IF EXISTS trg_pos_partes_dia_venta_baja;
-DROP TRIGGER IF EXISTS trg_pos_fiado_dia_alta;
-DROP TRIGGER IF EXISTS trg_pos_fiado_dia_cambio;
-DROP TRIGGER IF EXISTS trg_pos_fiado_dia_baja;
-DROP TRIGGER IF EXISTS trg_pos_fiado_dia_venta_alta;
-DROP TRIGGER IF EXISTS trg_pos_fiado_dia_venta_cambio;
-DROP TRIGGER IF EXISTS trg_pos_fiado_dia_venta_baja;
-)";
+constexpr const char* kNombresTriggersCobrosDia[] = {
+    "trg_pos_fiado_dia_alta",         "trg_pos_fiado_dia_cambio",        "trg_pos_fiado_dia_baja",
+    "trg_pos_fiado_dia_venta_alta",   "trg_pos_fiado_dia_venta_cambio",  "trg_pos_fiado_dia_venta_baja",
+    "trg_pos_partes_dia_alta",        "trg_pos_partes_dia_cambio",       "trg_pos_partes_dia_baja",
+    "trg_pos_partes_dia_venta_alta",  "trg_pos_partes_dia_venta_cambio", "trg_pos_partes_dia_venta_baja",
+};
 
 // Fills the credit given and the split sales' parts per day from the
 // receivables and the parts when they may have missed writes (their
@@ -1729,20 +1720,39 @@ DELETE FROM pos_ventas_dia_costo;
   tx.commit();
 }
 
-bool cobros_por_dia_al_dia(Conn& c) {
-  return contar(c, R"(SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (
-                        'trg_pos_fiado_dia_alta', 'trg_pos_fiado_dia_cambio', 'trg_pos_fiado_dia_baja',
-                        'trg_pos_fiado_dia_venta_alta', 'trg_pos_fiado_dia_venta_cambio',
-                        'trg_pos_fiado_dia_venta_baja', 'trg_pos_partes_dia_alta', 'trg_pos_partes_dia_cambio',
-                        'trg_pos_partes_dia_baja', 'trg_pos_partes_dia_venta_alta', 'trg_pos_partes_dia_venta_cambio',
-                        'trg_pos_partes_dia_venta_baja'))")
-             .value_or(0) == 12;
+// True when every trigger named is in the database.
+template <size_t N>
+bool triggers_presentes(Conn& c, const char* const (&nombres)[N]) {
+  std::string lista;
+  for (const char* nombre : nombres) lista += fmt::format("{}'{}'", lista.empty() ? "" : ", ", nombre);
+  const std::string sql = "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (" + lista + ")";
+  return contar(c, sql.c_str()).value_or(0) == static_cast<int64_t>(N);
+}
+
+// Drops every trigger named.
+template <size_t N>
+void quitar_triggers(Conn& c, const char* const (&nombres)[N]) {
+  for (const char* nombre : nombres) c.exec(fmt::format("DROP TRIGGER IF EXISTS {}", nombre));
+}
+
+bool cobros_por_dia_al_dia(Conn& c) { return triggers_presentes(c, kNombresTriggersCobrosDia); }
+
+// Builds totals kept by triggers again, in one transaction: their triggers
+// `nombres` dropped, their tables (`tablas`, each emptied) filled by
+// `llenar`, and the triggers made again by `triggers`.
+template <size_t N>
+void reconstruir_totales(Conn& c, const char* const (&nombres)[N], const char* tablas,
+                         std::initializer_list<const char*> llenar, std::initializer_list<const char*> triggers) {
+  Transaction tx(c);
+  quitar_triggers(c, nombres);
+  c.exec(tablas);
+  for (const char* sql : llenar) c.exec(sql);
+  for (const char* sql : triggers) c.exec(sql);
+  tx.commit();
 }
 
 void reconstruir_cobros_por_dia(Conn& c) {
-  Transaction tx(c);
-  c.exec(kQuitarTriggersCobrosDia);
-  c.exec(R"(
+  reconstruir_totales(c, kNombresTriggersCobrosDia, R"(
 CREATE TABLE IF NOT EXISTS pos_fiado_dia (
   dia TEXT PRIMARY KEY,
   cuentas INTEGER NOT NULL DEFAULT 0,
@@ -1757,25 +1767,16 @@ CREATE TABLE IF NOT EXISTS pos_ventas_dia_partes (
   PRIMARY KEY (dia, forma)
 );
 DELETE FROM pos_ventas_dia_partes;
-)");
-  c.exec("INSERT INTO pos_fiado_dia (dia, cuentas, credito) " POS_FIADO_DIA_DE_LAS_FILAS);
-  c.exec("INSERT INTO pos_ventas_dia_partes (dia, forma, partes, monto) " POS_PARTES_DIA_DE_LAS_FILAS);
-  c.exec(kTriggersFiadoDia);
-  c.exec(kTriggersPartesDia);
-  tx.commit();
+)",
+                      {"INSERT INTO pos_fiado_dia (dia, cuentas, credito) " POS_FIADO_DIA_DE_LAS_FILAS,
+                       "INSERT INTO pos_ventas_dia_partes (dia, forma, partes, monto) " POS_PARTES_DIA_DE_LAS_FILAS},
+                      {kTriggersFiadoDia, kTriggersPartesDia});
 }
 
-bool filtro_por_dia_al_dia(Conn& c) {
-  std::string nombres;
-  for (const char* nombre : kNombresTriggersFiltroDia) nombres += fmt::format("{}'{}'", nombres.empty() ? "" : ", ", nombre);
-  const std::string sql = "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (" + nombres + ")";
-  return contar(c, sql.c_str()).value_or(0) == static_cast<int64_t>(std::size(kNombresTriggersFiltroDia));
-}
+bool filtro_por_dia_al_dia(Conn& c) { return triggers_presentes(c, kNombresTriggersFiltroDia); }
 
 void reconstruir_filtro_por_dia(Conn& c) {
-  Transaction tx(c);
-  for (const char* nombre : kNombresTriggersFiltroDia) c.exec(fmt::format("DROP TRIGGER IF EXISTS {}", nombre));
-  c.exec(R"(
+  reconstruir_totales(c, kNombresTriggersFiltroDia, R"(
 CREATE TABLE IF NOT EXISTS pos_ventas_dia_filtro (
   dia TEXT NOT NULL,
   cajero TEXT NOT NULL,
@@ -1801,13 +1802,12 @@ CREATE TABLE IF NOT EXISTS pos_ventas_dia_filtro_partes (
   PRIMARY KEY (dia, cajero, forma, tipo, forma_parte)
 );
 DELETE FROM pos_ventas_dia_filtro_partes;
-)");
-  c.exec("INSERT INTO pos_ventas_dia_filtro (dia, cajero, forma, tipo, documentos, ventas, total, iva, subtotal, "
-         "descuento) " POS_FILTRO_DIA_DE_LAS_FILAS);
-  c.exec("INSERT INTO pos_ventas_dia_filtro_partes (dia, cajero, forma, tipo, forma_parte, ventas, monto) "
-         POS_FILTRO_PARTES_DIA_DE_LAS_FILAS);
-  c.exec(kTriggersFiltroDia);
-  tx.commit();
+)",
+                      {"INSERT INTO pos_ventas_dia_filtro (dia, cajero, forma, tipo, documentos, ventas, total, iva, "
+                       "subtotal, descuento) " POS_FILTRO_DIA_DE_LAS_FILAS,
+                       "INSERT INTO pos_ventas_dia_filtro_partes (dia, cajero, forma, tipo, forma_parte, ventas, monto) "
+                       POS_FILTRO_PARTES_DIA_DE_LAS_FILAS},
+                      {kTriggersFiltroDia});
 }
 
 // The phones' device tokens: the digest of each token issued at a phone's
