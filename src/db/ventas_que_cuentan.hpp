@@ -150,15 +150,17 @@
 #define POS_PARTES_DIA_DE_LAS_FILAS                                                                            \
   "SELECT date(v.fecha) AS dia, UPPER(pv.forma_pago) AS forma, COUNT(*) AS partes, SUM(" POS_EN_CENTAVOS(      \
       "pv.monto") ") AS monto FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id WHERE "           \
-  POS_PARTIDA_DEL_DIA("v.") " AND UPPER(pv.forma_pago) != 'ABONO' GROUP BY 1, 2"
+  "UPPER(v.forma_pago) IN ('MIXTO', 'ABONO') AND " POS_PARTIDA_DEL_DIA("v.") " AND UPPER(pv.forma_pago) != "   \
+  "'ABONO' GROUP BY 1, 2"
 
 // The sales report's figures per day, computed from the rows: one row per
 // local day, cashier (as the report names a sale without one), payment form
 // as stored ('' for none) and kind of document of the documents the report
 // lists (POS_DOCUMENTO_DEL_REPORTE), with how many they are and, of those
 // that count (POS_VENTA_DEL_REPORTE), how many, and their total, VAT,
-// subtotal (taxed and untaxed bases) and discounts (POS_DESCUENTOS_DE_VENTA),
-// each sale's figure in cents. The repair pass fills pos_ventas_dia_filtro.
+// subtotal (taxed and untaxed bases) and discounts (POS_DESCUENTOS_DE_VENTA,
+// its lines' read in one pass over them), each sale's figure in cents. The
+// repair pass fills pos_ventas_dia_filtro.
 // A sale's amount in whole cents as the report rounds it: to its decimal
 // written out, half up (a_centavos), so that 1.005 is 1.01 though binary
 // holds it a hair below.
@@ -171,8 +173,9 @@
   POS_FILTRO_CUENTA("v.") " THEN " POS_EN_CENTAVOS_DECIMALES("v.total") " ELSE 0 END), SUM(CASE WHEN " POS_FILTRO_CUENTA(  \
       "v.") " THEN " POS_EN_CENTAVOS_DECIMALES("v.iva") " ELSE 0 END), SUM(CASE WHEN " POS_FILTRO_CUENTA("v.") " THEN "      \
   POS_EN_CENTAVOS_DECIMALES("v.subtotal_sin_iva") " + " POS_EN_CENTAVOS_DECIMALES("v.subtotal_con_iva") " ELSE 0 END), SUM(CASE WHEN " \
-  POS_FILTRO_CUENTA("v.") " THEN " POS_EN_CENTAVOS_DECIMALES(POS_DESCUENTOS_DE_VENTA("v.")) " ELSE 0 END) FROM ventas v "   \
-  "WHERE date(v.fecha) IS NOT NULL AND " POS_DOCUMENTO_DEL_REPORTE("v.") " GROUP BY 1, 2, 3, 4"
+  POS_FILTRO_CUENTA("v.") " THEN " POS_EN_CENTAVOS_DECIMALES("v.descuento + COALESCE(ld.descuento, 0)") " ELSE 0 END) FROM ventas v "   \
+  "LEFT JOIN (SELECT venta_id, TOTAL(descuento) AS descuento FROM venta_detalles WHERE descuento != 0 GROUP BY "  \
+  "venta_id) ld ON ld.venta_id = v.id WHERE date(v.fecha) IS NOT NULL AND " POS_DOCUMENTO_DEL_REPORTE("v.") " GROUP BY 1, 2, 3, 4"
 
 // The parts of the report's split sales per day, from the rows: the split
 // sales (stored as 'MIXTO' or 'ABONO') that count and have no part covered
@@ -188,7 +191,8 @@
   "SELECT dia, cajero, forma, tipo, forma_parte, COUNT(*), SUM(monto) FROM (SELECT date(v.fecha) AS dia, "     \
   "COALESCE(v.usuario, '(sin usuario)') AS cajero, v.forma_pago AS forma, "   \
   "v.tipo_documento AS tipo, pv.forma_pago AS forma_parte, " POS_EN_CENTAVOS_DECIMALES("TOTAL(pv.monto)") " AS monto "    \
-  "FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id WHERE " POS_FILTRO_PARTIDA("v.")              \
+  "FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id WHERE UPPER(v.forma_pago) IN ('MIXTO', "    \
+  "'ABONO') AND " POS_FILTRO_PARTIDA("v.")                                                                     \
   " GROUP BY v.id, pv.forma_pago) GROUP BY 1, 2, 3, 4, 5"
 
 // The credit given per day, computed from the rows: one row per local day a
