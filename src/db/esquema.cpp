@@ -1547,7 +1547,8 @@ void cobros_por_dia(Conn& c) {
 // way. A sale's own figures move with every write to it; its discount adds
 // its lines' (a line's may hold fractions of a cent), and a sale's parts are
 // summed per form, so a write to a line or a part takes the sale's figure
-// off before it and puts it back after it.
+// off before it and puts it back after it. A line without a discount added
+// or removed changes no sale's discount, and skips that.
 #define POS_FILTRO_SUMAR                                                                                   \
   " ON CONFLICT (dia, cajero, forma, tipo) DO UPDATE SET documentos = documentos + excluded.documentos, "  \
   "ventas = ventas + excluded.ventas, total = total + excluded.total, iva = iva + excluded.iva, "           \
@@ -1600,9 +1601,9 @@ constexpr const char* kTriggersFiltroDia =
     POS_FILTRO_PARTES_VENTA("NEW.", "") "END; "
     "CREATE TRIGGER trg_pos_filtro_dia_baja BEFORE DELETE ON ventas BEGIN " POS_FILTRO_VENTA("OLD.", "-")
     POS_FILTRO_PARTES_VENTA("OLD.", "-") "END; "
-    "CREATE TRIGGER trg_pos_filtro_dia_linea_antes_alta BEFORE INSERT ON venta_detalles BEGIN "
+    "CREATE TRIGGER trg_pos_filtro_dia_linea_antes_alta BEFORE INSERT ON venta_detalles WHEN NEW.descuento != 0 BEGIN "
     POS_FILTRO_DESCUENTO("NEW.venta_id", "-") "END; "
-    "CREATE TRIGGER trg_pos_filtro_dia_linea_alta AFTER INSERT ON venta_detalles BEGIN "
+    "CREATE TRIGGER trg_pos_filtro_dia_linea_alta AFTER INSERT ON venta_detalles WHEN NEW.descuento != 0 BEGIN "
     POS_FILTRO_DESCUENTO("NEW.venta_id", "+") "END; "
     "CREATE TRIGGER trg_pos_filtro_dia_linea_antes_cambio BEFORE UPDATE OF venta_id, descuento ON venta_detalles BEGIN "
     POS_FILTRO_DESCUENTO("OLD.venta_id", "-") POS_FILTRO_DESCUENTO("(CASE WHEN NEW.venta_id IS NOT OLD.venta_id THEN "
@@ -1610,9 +1611,9 @@ constexpr const char* kTriggersFiltroDia =
     "CREATE TRIGGER trg_pos_filtro_dia_linea_cambio AFTER UPDATE OF venta_id, descuento ON venta_detalles BEGIN "
     POS_FILTRO_DESCUENTO("OLD.venta_id", "+") POS_FILTRO_DESCUENTO("(CASE WHEN NEW.venta_id IS NOT OLD.venta_id THEN "
                                                                    "NEW.venta_id END)", "+") "END; "
-    "CREATE TRIGGER trg_pos_filtro_dia_linea_antes_baja BEFORE DELETE ON venta_detalles BEGIN "
+    "CREATE TRIGGER trg_pos_filtro_dia_linea_antes_baja BEFORE DELETE ON venta_detalles WHEN OLD.descuento != 0 BEGIN "
     POS_FILTRO_DESCUENTO("OLD.venta_id", "-") "END; "
-    "CREATE TRIGGER trg_pos_filtro_dia_linea_baja AFTER DELETE ON venta_detalles BEGIN "
+    "CREATE TRIGGER trg_pos_filtro_dia_linea_baja AFTER DELETE ON venta_detalles WHEN OLD.descuento != 0 BEGIN "
     POS_FILTRO_DESCUENTO("OLD.venta_id", "+") "END; "
     "CREATE TRIGGER trg_pos_filtro_dia_parte_antes_alta BEFORE INSERT ON pagos_venta BEGIN "
     POS_FILTRO_PARTES_DE("NEW.venta_id", "-") "END; "
