@@ -79,7 +79,8 @@ const Lista kIndicesPropios = {
     "idx_pos_ordenes_tecnico", "idx_pos_st_abonos_devolucion", "idx_pos_st_abonos_venta",
     "idx_pos_notas_credito_fecha", "idx_pos_notas_credito_numero_nc", "idx_pos_notas_credito_venta",
     "idx_pos_pagos_cuenta_cuenta", "idx_pos_pagos_cuenta_estado", "idx_pos_pagos_cuenta_fecha",
-    "idx_pos_pagos_proveedor_banco", "idx_pos_pagos_proveedor_cuenta", "idx_pos_pagos_proveedor_fecha", "idx_pos_pagos_venta_por_verificar",
+    "idx_pos_pagos_proveedor_banco", "idx_pos_pagos_proveedor_cuenta", "idx_pos_pagos_proveedor_fecha", "idx_pos_pagos_venta_abono",
+    "idx_pos_pagos_venta_por_verificar",
     "idx_pos_pagos_venta_registrados", "idx_pos_pagos_venta_transferencias", "idx_pos_productos_categoria_nombre", "idx_pos_productos_codigo_p",
     "idx_pos_productos_sin_costo_promedio", "idx_pos_proveedores_activos", "idx_pos_ret_emit_numero",
     "idx_pos_retenciones_eliminadas_venta",
@@ -102,9 +103,10 @@ const Lista kIndicesPropios = {
 // A table of our own, with the same prefix as our indexes: the running totals
 // of sold products and the per-day totals of the sales, and the triggers
 // that keep them.
-const Lista kTablasPropias = {"pos_bloques_de_caja", "pos_cajon_abierto_venta", "pos_idempotencia", "pos_marcas_reparacion",
+const Lista kTablasPropias = {"pos_bloques_de_caja", "pos_cajon_abierto_venta", "pos_fiado_dia", "pos_idempotencia", "pos_marcas_reparacion",
                                "pos_retenciones_eliminadas", "pos_sesiones_red", "pos_sri_numeros_descartados",
                                "pos_vendido_por_producto", "pos_ventas_dia", "pos_ventas_dia_costo",
+                               "pos_ventas_dia_filtro", "pos_ventas_dia_filtro_partes", "pos_ventas_dia_partes",
                                "pos_ventas_dia_producto"};
 
 // The restaurant's tables.
@@ -116,6 +118,15 @@ const Lista kTablasRestaurante = {
 const Lista kTablasAppMovil = {"app_tokens"};
 const Lista kIndicesAppMovil = {"idx_app_tokens_usuario"};
 const Lista kTriggersPropios = {
+    "trg_pos_fiado_dia_alta", "trg_pos_fiado_dia_baja", "trg_pos_fiado_dia_cambio",
+    "trg_pos_fiado_dia_venta_alta", "trg_pos_fiado_dia_venta_baja", "trg_pos_fiado_dia_venta_cambio",
+    "trg_pos_filtro_dia_alta", "trg_pos_filtro_dia_baja", "trg_pos_filtro_dia_cambio",
+    "trg_pos_filtro_dia_linea_alta", "trg_pos_filtro_dia_linea_antes_alta", "trg_pos_filtro_dia_linea_antes_baja",
+    "trg_pos_filtro_dia_linea_antes_cambio", "trg_pos_filtro_dia_linea_baja", "trg_pos_filtro_dia_linea_cambio",
+    "trg_pos_filtro_dia_parte_alta", "trg_pos_filtro_dia_parte_antes_alta", "trg_pos_filtro_dia_parte_antes_baja",
+    "trg_pos_filtro_dia_parte_antes_cambio", "trg_pos_filtro_dia_parte_baja", "trg_pos_filtro_dia_parte_cambio",
+    "trg_pos_partes_dia_alta", "trg_pos_partes_dia_baja", "trg_pos_partes_dia_cambio",
+    "trg_pos_partes_dia_venta_alta", "trg_pos_partes_dia_venta_baja", "trg_pos_partes_dia_venta_cambio",
     "trg_pos_vendido_linea_alta", "trg_pos_vendido_linea_baja", "trg_pos_vendido_linea_cambio",
     "trg_pos_vendido_venta_baja", "trg_pos_vendido_venta_cambio",
     "trg_pos_ventas_dia_alta", "trg_pos_ventas_dia_baja", "trg_pos_ventas_dia_cambio",

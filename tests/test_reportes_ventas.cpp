@@ -208,13 +208,71 @@ std::pair<std::string, std::string> totales_por_dia(Conn& c) {
     while (st.step()) out += st.text(0) + ":" + std::to_string(st.i64(1)) + "/" + std::to_string(st.i64(2)) + " ";
     return out;
   };
+  auto partes = [&](const std::string& q) {
+    std::string out;
+    auto st = c.prepare(q);
+    while (st.step()) out += st.text(0) + "|" + st.text(1) + ":" + std::to_string(st.i64(2)) + "/" + std::to_string(st.i64(3)) + " ";
+    return out;
+  };
+  // Every column of a row, as text, in the order of the statement.
+  auto filas = [&](const std::string& q) {
+    std::string out;
+    auto st = c.prepare(q);
+    while (st.step()) {
+      for (int i = 0; !st.column_name(i).empty(); ++i) out += (st.is_null(i) ? std::string("NULL") : st.text(i)) + "/";
+      out += " ";
+    }
+    return out;
+  };
   return {lista("SELECT dia, forma, ventas, total, sin_iva FROM pos_ventas_dia ORDER BY dia, forma") +
               lineas("SELECT dia, producto_id, lineas, cantidad, ingreso, costo, sin_costo FROM pos_ventas_dia_producto "
                      "ORDER BY dia, producto_id") +
-              costos("SELECT dia, lineas, costo FROM pos_ventas_dia_costo ORDER BY dia"),
+              costos("SELECT dia, lineas, costo FROM pos_ventas_dia_costo ORDER BY dia") + "fiado " +
+              costos("SELECT dia, cuentas, credito FROM pos_fiado_dia ORDER BY dia") + "partes " +
+              partes("SELECT dia, forma, partes, monto FROM pos_ventas_dia_partes ORDER BY dia, forma") + "filtro " +
+              filas("SELECT * FROM pos_ventas_dia_filtro ORDER BY 1, 2, 3, 4") + "filtro partes " +
+              filas("SELECT * FROM pos_ventas_dia_filtro_partes ORDER BY 1, 2, 3, 4, 5"),
           lista(std::string(POS_VENTAS_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") +
               lineas(std::string(POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS) + " ORDER BY 1, 2") +
-              costos(std::string(POS_VENTAS_DIA_COSTO_DE_LAS_FILAS) + " ORDER BY 1")};
+              costos(std::string(POS_VENTAS_DIA_COSTO_DE_LAS_FILAS) + " ORDER BY 1") + "fiado " +
+              costos(std::string(POS_FIADO_DIA_DE_LAS_FILAS) + " ORDER BY 1") + "partes " +
+              partes(std::string(POS_PARTES_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") + "filtro " +
+              filas(std::string(POS_FILTRO_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2, 3, 4") + "filtro partes " +
+              filas(std::string(POS_FILTRO_PARTES_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2, 3, 4, 5")};
+}
+
+// What a period summary gave when it read the sales' rows: the credit given
+// by the receivables born in it whose sale counts, and each payment form's
+// whole sales and split sales' parts (an advance's part by its advances'
+// forms), beside what the summary now answers from the days.
+std::string cobrado_de_las_filas(const std::function<double(const std::string&)>& sql_num, const std::string& desde,
+                                 const std::string& hasta) {
+  const std::string rango = "'" + desde + "' AND '" + hasta + "'";
+  std::string out = "fiado " + std::to_string(sql_num(
+                                   "SELECT ROUND(TOTAL(" POS_CREDITO_OTORGADO("cc.") "), 2) FROM cuentas_por_cobrar cc JOIN ventas v "
+                                   "ON v.id = cc.venta_id WHERE date(cc.created_at) BETWEEN " + rango + " AND " POS_VENTA_DEL_REPORTE("v.")));
+  const std::vector<std::pair<std::string, std::string>> formas = {{"total_efectivo", "'EFECTIVO'"},
+                                                                   {"total_transferencia", "'TRANSFER', 'TRANSFERENCIA'"},
+                                                                   {"total_tarjeta", "'TARJETA'"},
+                                                                   {"total_cheque", "'CHEQUE'"}};
+  for (const auto& [campo, lista] : formas) {
+    const std::string parte = POS_PARTE_EN_FORMAS("pv.", "@");
+    std::string sql = std::string("SELECT ROUND((SELECT TOTAL(total) FROM ventas WHERE date(fecha) BETWEEN ") + rango +
+                      " AND UPPER(forma_pago) IN (" + lista + ") AND " POS_VENTA_DEL_REPORTE("") ") + (SELECT TOTAL(" +
+                      parte + ") FROM ventas v JOIN pagos_venta pv ON pv.venta_id = v.id WHERE date(v.fecha) BETWEEN " +
+                      rango + " AND UPPER(v.forma_pago) IN ('MIXTO', 'ABONO') AND " POS_VENTA_DEL_REPORTE("v.") "), 2)";
+    // The macro names the list twice: once for the advances, once for the part.
+    for (size_t i; (i = sql.find("@")) != std::string::npos;) sql.replace(i, 1, lista);
+    out += " " + campo + " " + std::to_string(sql_num(sql));
+  }
+  return out;
+}
+
+std::string cobrado_del_resumen(const json& r) {
+  std::string out = "fiado " + std::to_string(r["total_fiado"].get<double>());
+  for (const char* campo : {"total_efectivo", "total_transferencia", "total_tarjeta", "total_cheque"})
+    out += std::string(" ") + campo + " " + std::to_string(r[campo].get<double>());
+  return out;
 }
 
 // After every kind of write that moves a sale in or out of the reports, or
@@ -252,9 +310,45 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
          borrador = borrador_id(pedido(json::array({linea(p, 40, 1)})));
          cotizacion = cotizacion_id(pedido(json::array({linea(q, 30, 1)})));
        }},
+      {"segunda venta a credito, abonada y devuelta en parte",
+       [&] {
+         json v = pedido(json::array({linea(p, 2, 20), linea(q, 4, 1)}), "CREDITO");
+         v["es_fiado"] = true;
+         v["cliente_id"] = ana;
+         const int64_t venta = vender_id(v);
+         const int64_t cuenta = sql_int("SELECT id FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(venta));
+         ok("registrar_pago_cuenta", {{"pago", {{"cuenta_id", cuenta}, {"monto", 5}, {"forma_pago", "EFECTIVO"}}}});
+         devolver(venta, q, 1);
+       }},
+      {"cuenta de otro dia y con otro credito",
+       [&] {
+         sql("UPDATE cuentas_por_cobrar SET created_at = datetime(created_at, '-3 days'), monto_otorgado = monto_otorgado + 1 "
+             "WHERE id = (SELECT MAX(id) FROM cuentas_por_cobrar)");
+       }},
+      {"cuenta de antes del credito otorgado",
+       [&] { sql("UPDATE cuentas_por_cobrar SET monto_otorgado = NULL WHERE id = (SELECT MAX(id) FROM cuentas_por_cobrar)"); }},
       {"anulada en efectivo", [&] { anular(efectivo); }},
       {"anulada a credito", [&] { anular(fiada); }},
       {"devolucion de una venta", [&] { devolver(mixta, q, 2); }},
+      {"partes de una venta mixta cambiadas, una cubierta por abonos",
+       [&] {
+         const std::string v = std::to_string(mixta);
+         sql("UPDATE pagos_venta SET forma_pago = 'transfer', monto = monto + 0.5 WHERE venta_id = " + v +
+             " AND forma_pago = 'TARJETA'");
+         sql("INSERT INTO pagos_venta (venta_id, forma_pago, monto) VALUES (" + v + ", 'ABONO', 1.25), (" + v +
+             ", 'CHEQUE', 2)");
+       }},
+      {"venta mixta de otro dia", [&] { sql("UPDATE ventas SET fecha = datetime(fecha, '-2 days') WHERE id = " + std::to_string(mixta)); }},
+      {"venta mixta pasada a una sola forma y de vuelta",
+       [&] {
+         sql("UPDATE ventas SET forma_pago = 'EFECTIVO' WHERE id = " + std::to_string(mixta));
+         sql("UPDATE ventas SET forma_pago = 'mixto' WHERE id = " + std::to_string(mixta));
+       }},
+      {"parte borrada y otra venta mixta anulada",
+       [&] {
+         sql("DELETE FROM pagos_venta WHERE id = (SELECT MIN(id) FROM pagos_venta WHERE venta_id = " + std::to_string(mixta) + ")");
+         anular(vender_id(pedido_mixto(json::array({linea(q, 2, 1)}), {{"EFECTIVO", 1}, {"TRANSFER", 1}})));
+       }},
       {"paquete de seis sin costo propio",
        [&] {
          auto seis = linea(q, 2, 3);
@@ -285,13 +379,28 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
       {"anulacion deshecha a mano", [&] { sql("UPDATE ventas SET anulada = 0, estado = 'COMPLETADA' WHERE id = " + std::to_string(fiada)); }},
       {"anulada solo por su estado", [&] { sql("UPDATE ventas SET estado = 'ANULADA' WHERE id = " + std::to_string(fiada)); }},
       {"venta borrada", [&] { sql("DELETE FROM ventas WHERE id = " + std::to_string(cotizacion)); }},
+      {"cuenta borrada",
+       [&] {
+         sql("DELETE FROM pagos_cuenta WHERE cuenta_id = (SELECT MAX(id) FROM cuentas_por_cobrar); "
+             "DELETE FROM cuentas_por_cobrar WHERE id = (SELECT MAX(id) FROM cuentas_por_cobrar)");
+       }},
+      {"venta a credito que queda",
+       [&] {
+         json v = pedido(json::array({linea(q, 3, 1.25)}), "CREDITO");
+         v["es_fiado"] = true;
+         v["cliente_id"] = ana;
+         vender_id(v);
+       }},
       {"reinicio", [&] {
          reiniciar();
          sesion_admin();
        }},
   };
   for (const auto& paso : pasos) {
+    SCOPED_TRACE(paso.nombre);
     paso.hacer();
+    EXPECT_EQ(cobrado_del_resumen(ok("resumen_periodo", {{"fechaInicio", "2000-01-01"}, {"fechaFin", "2999-12-31"}})),
+              cobrado_de_las_filas([&](const std::string& q) { return sql_num(q); }, "2000-01-01", "2999-12-31"));
     auto c = ctx_.db->lock();
     const auto [guardados, filas] = totales_por_dia(*c);
     EXPECT_EQ(guardados, filas) << paso.nombre;
@@ -299,8 +408,14 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
   auto c = ctx_.db->lock();
   const auto antes = totales_por_dia(*c).first;
   EXPECT_NE(antes, "");
+  EXPECT_EQ(antes.find("fiado partes"), std::string::npos) << antes;
+  EXPECT_NE(antes.substr(antes.find("partes ")), "partes ") << antes;
   reconstruir_ventas_por_dia(*c);
+  reconstruir_cobros_por_dia(*c);
+  reconstruir_filtro_por_dia(*c);
   EXPECT_TRUE(ventas_por_dia_al_dia(*c));
+  EXPECT_TRUE(filtro_por_dia_al_dia(*c));
+  EXPECT_TRUE(cobros_por_dia_al_dia(*c));
   EXPECT_EQ(totales_por_dia(*c).first, antes);
 }
 
@@ -309,7 +424,11 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
 TEST_F(ReportesVentas, ArranqueReconstruyeLosTotalesPorDiaQueFaltan) {
   abrir_caja();
   int64_t p = producto("Cafe", 1000, 1);
+  const int64_t ana = cliente_con_credito("Ana");
   vender_id(pedido(json::array({linea(p, 2, 1.5)})));
+  json fiada = pedido(json::array({linea(p, 1, 3.5)}), "CREDITO");
+  fiada["es_fiado"] = true;
+  fiada["cliente_id"] = ana;
   const char* casos[] = {
       "DROP TRIGGER trg_pos_ventas_dia_alta",
       "DROP TRIGGER trg_pos_ventas_dia_cambio; DELETE FROM pos_ventas_dia",
@@ -319,40 +438,59 @@ TEST_F(ReportesVentas, ArranqueReconstruyeLosTotalesPorDiaQueFaltan) {
       "DROP TRIGGER trg_pos_ventas_dia_linea_baja; DROP TRIGGER trg_pos_ventas_dia_linea_cambio; "
       "DROP TRIGGER trg_pos_ventas_dia_venta_cambio; DROP TRIGGER trg_pos_ventas_dia_venta_baja; "
       "DROP TABLE pos_ventas_dia; DROP TABLE pos_ventas_dia_producto; DROP TABLE pos_ventas_dia_costo",
+      "DROP TRIGGER trg_pos_fiado_dia_alta; DELETE FROM pos_fiado_dia",
+      "DROP TRIGGER trg_pos_fiado_dia_alta; DROP TRIGGER trg_pos_fiado_dia_cambio; DROP TRIGGER trg_pos_fiado_dia_baja; "
+      "DROP TRIGGER trg_pos_fiado_dia_venta_alta; DROP TRIGGER trg_pos_fiado_dia_venta_cambio; "
+      "DROP TRIGGER trg_pos_fiado_dia_venta_baja; DROP TABLE pos_fiado_dia",
   };
   for (const char* caso : casos) {
     sql(caso);
-    // Sold while the totals were not kept.
+    // Sold while the totals were not kept, paid and on credit.
     vender_id(pedido(json::array({linea(p, 1, 2.25)})));
+    vender_id(fiada);
     reiniciar();
     sesion_admin();
     auto c = ctx_.db->lock();
     EXPECT_TRUE(ventas_por_dia_al_dia(*c)) << caso;
+    EXPECT_TRUE(cobros_por_dia_al_dia(*c)) << caso;
     const auto [guardados, filas] = totales_por_dia(*c);
     EXPECT_EQ(guardados, filas) << caso;
   }
 }
 
 // The payment forms of a period read the parts of its split sales only,
-// through their own index, never every sale of the period; and neither the
-// split sales' rows nor their parts' rows: both indexes hold what is summed.
+// never every sale of the period. The session's summary reads them through
+// two indexes alone, never from the rows: both hold what is summed. The
+// reports read the parts of a named form from the days' totals, and only the
+// parts advances cover from the rows, through their own index.
 TEST_F(ReportesVentas, LasPartesDeLasVentasMixtasSeLeenPorSuIndice) {
   abrir_caja();
   const int64_t q = producto("Azucar", 1000, 0.5);
   vender_id(pedido(json::array({linea(q, 2, 1)})));
   vender_id(pedido_mixto(json::array({linea(q, 10, 1)}), {{"EFECTIVO", 4}, {"TARJETA", 6}}));
   const json rango = {{"fechaInicio", hoy()}, {"fechaFin", hoy()}};
-  for (const auto& [comando, args] : std::vector<std::pair<std::string, json>>{
-           {"resumen_periodo", rango}, {"resumen_diario", {{"fecha", hoy()}}}, {"resumen_sesion_caja", json::object()}}) {
-    int partes = 0;
+  struct Caso {
+    std::string comando;
+    json args;
+    std::vector<std::string> indices;
+  };
+  const std::vector<std::string> de_la_sesion = {"USING COVERING INDEX idx_pos_ventas_partidas",
+                                                 "USING COVERING INDEX idx_pagos_venta_venta"};
+  const std::vector<std::string> del_reporte = {"USING COVERING INDEX idx_pos_ventas_partidas",
+                                                "USING COVERING INDEX idx_pos_pagos_venta_abono (venta_id=?)"};
+  for (const auto& [comando, args, indices] : std::vector<Caso>{{"resumen_periodo", rango, del_reporte},
+                                                                {"resumen_diario", {{"fecha", hoy()}}, del_reporte},
+                                                                {"resumen_sesion_caja", json::object(), de_la_sesion}}) {
+    int partes = 0, de_los_dias = 0;
     for (const auto& sql : sentencias_de(*ctx_.db, [&] { ok(comando, args); })) {
+      if (sql.find("pos_ventas_dia_partes") != std::string::npos) ++de_los_dias;
       if (sql.find("pagos_venta pv") == std::string::npos) continue;
       ++partes;
       const std::string plan = plan_de(*ctx_.db, sql);
-      EXPECT_NE(plan.find("USING COVERING INDEX idx_pos_ventas_partidas"), std::string::npos) << comando << ": " << plan;
-      EXPECT_NE(plan.find("USING COVERING INDEX idx_pagos_venta_venta"), std::string::npos) << comando << ": " << plan;
+      for (const auto& indice : indices) EXPECT_NE(plan.find(indice), std::string::npos) << comando << ": " << plan;
     }
     EXPECT_EQ(partes, 1) << comando;
+    EXPECT_EQ(de_los_dias, indices == del_reporte ? 1 : 0) << comando;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "support/planes_consulta.hpp"
@@ -105,6 +106,89 @@ TEST_F(ReportesVentasDetalle, FiltrableSumaSoloLasVentasQueCuentan) {
   EXPECT_EQ(con_anuladas["num_ventas"], 3);
   EXPECT_EQ(con_anuladas["total_global"].get<double>(), 60.6);
   EXPECT_EQ(filtrable({{"incluirAnuladas", false}})["ventas"].size(), 3u);
+}
+
+// The figures without a customer or category filter come from the totals
+// kept per day; with a category that every sold product is in, from the
+// rows: the two replies are the same for every filter the days answer,
+// after each kind of write.
+TEST_F(ReportesVentasDetalle, LasCifrasDeLosDiasSonLasDeLasFilas) {
+  const int64_t gravado = producto("Gravado", 100, 1, {{"iva_porcentaje", 15.0}});
+  const int64_t varios = producto("Suelto", 100, 0);
+  sql("INSERT INTO categorias (nombre) VALUES ('Todo')");
+  const int64_t todo = sql_int("SELECT MAX(id) FROM categorias");
+  sql("UPDATE productos SET categoria_id = " + std::to_string(todo));
+  const int64_t ana = cliente_con_credito("Ana");
+  int64_t mixta = 0, tarjeta = 0, dos_lineas = 0;
+  struct Paso {
+    std::string nombre;
+    std::function<void()> hacer;
+  };
+  const std::vector<Paso> pasos = {
+      {"ventas de dos cajeros y formas",
+       [&] {
+         dos_lineas = venta_el("2026-03-02 09:00:00",
+                               pedido(json::array({linea(gravado, 1, 8), linea(varios, 1, 1.4, 0, 0.5)})), "ana");
+         venta_el("2026-03-02 10:00:00", pedido(json::array({linea(varios, 3, 2.35)}), "TRANSFER"), "beto");
+         json t = pedido(json::array({linea(gravado, 2, 4.35, 15, 0.37)}), "TARJETA");
+         t["referencia_pago"] = "V-1";
+         t["tipo_documento"] = "FACTURA";
+         tarjeta = venta_el("2026-03-03 11:00:00", t, "ana");
+       }},
+      {"venta mixta con dos partes de una forma",
+       [&] {
+         mixta = venta_el("2026-03-04 12:00:00",
+                          pedido_mixto(json::array({linea(varios, 10, 1)}), {{"EFECTIVO", 4}, {"TARJETA", 6}}), "beto");
+         sql("INSERT INTO pagos_venta (venta_id, forma_pago, monto) VALUES (" + std::to_string(mixta) + ", 'EFECTIVO', 0.005)");
+       }},
+      {"venta a credito y una anulada",
+       [&] {
+         json f = pedido(json::array({linea(varios, 1, 30)}), "CREDITO");
+         f["es_fiado"] = true;
+         f["cliente_id"] = ana;
+         venta_el("2026-03-05 09:00:00", f, "ana");
+         const int64_t v = venta_de("2026-03-05 10:00:00", 12.5, "beto");
+         a_las("2026-03-05 10:30:00", [&] { anular(v); });
+       }},
+      {"parte cubierta por abonos",
+       [&] {
+         sql("INSERT INTO pagos_venta (venta_id, forma_pago, monto) VALUES (" + std::to_string(mixta) + ", 'abono', 2)");
+       }},
+      {"descuento de linea de fracciones y factura autorizada",
+       [&] {
+         sql("UPDATE venta_detalles SET descuento = descuento + 0.434783 WHERE venta_id = " + std::to_string(tarjeta));
+         sql("UPDATE ventas SET estado_sri = 'AUTORIZADA', descuento = 0.005 WHERE id = " + std::to_string(tarjeta));
+       }},
+      {"venta de otro dia y de otro cajero",
+       [&] { sql("UPDATE ventas SET fecha = datetime(fecha, '+2 days'), usuario = 'beto' WHERE id = " + std::to_string(tarjeta)); }},
+      {"parte quitada y linea borrada",
+       [&] {
+         sql("DELETE FROM pagos_venta WHERE venta_id = " + std::to_string(mixta) + " AND forma_pago = 'abono'");
+         sql("DELETE FROM venta_detalles WHERE id = (SELECT MAX(id) FROM venta_detalles WHERE venta_id = " +
+             std::to_string(dos_lineas) + ")");
+       }},
+      {"venta borrada", [&] { sql("DELETE FROM ventas WHERE id = " + std::to_string(mixta)); }},
+  };
+  const std::vector<json> filtros = {json::object(),
+                                     {{"incluirAnuladas", true}},
+                                     {{"cajero", "beto"}},
+                                     {{"formaPago", "MIXTO"}},
+                                     {{"formaPago", "EFECTIVO"}, {"incluirAnuladas", true}},
+                                     {{"tipoDocumento", "FACTURA"}},
+                                     {{"cajero", "ana"}, {"tipoDocumento", "NOTA_VENTA"}}};
+  for (const auto& paso : pasos) {
+    SCOPED_TRACE(paso.nombre);
+    paso.hacer();
+    // Every product the sales hold, the ones made for a case too.
+    sql("UPDATE productos SET categoria_id = " + std::to_string(todo));
+    for (const json& filtro : filtros) {
+      json por_categoria = filtro;
+      por_categoria["categoriaId"] = todo;
+      const json dias = filtrable(filtro), filas = filtrable(por_categoria);
+      for (auto it = filas.begin(); it != filas.end(); ++it)
+        EXPECT_EQ(dias[it.key()].dump(), it.value().dump()) << filtro.dump() << " " << it.key();
+    }
+  }
 }
 
 TEST_F(ReportesVentasDetalle, ElSubtotalDeCadaVentaJuntaSusLineasConYSinIva) {
@@ -256,9 +340,10 @@ TEST_F(ReportesVentasDetalle, LosFiltrosLeenPorIndice) {
       std::string plan = plan_de(*ctx_.db, s);
       EXPECT_FALSE(recorre_entera(plan, "v")) << args.dump() << "\n" << plan;
       // The parts of split sales may be read through the payment form's
-      // index, which holds only those sales.
+      // index or the split sales' own, which hold only those sales.
       const bool de_partes = s.find("pagos_venta") != std::string::npos &&
-                             plan.find("idx_pos_ventas_forma_pago_fecha") != std::string::npos;
+                             (plan.find("idx_pos_ventas_forma_pago_fecha") != std::string::npos ||
+                              plan.find("idx_pos_ventas_partidas") != std::string::npos);
       EXPECT_TRUE(de_partes || plan.find(c.indice) != std::string::npos) << args.dump() << "\n" << plan;
     }
     EXPECT_TRUE(visto) << args.dump();

@@ -1745,6 +1745,15 @@ class SimulacionTienda : public EmisionSriTest {
     EXPECT_EQ(sql_text(k + "SELECT dia, lineas, costo FROM pos_ventas_dia_costo) ORDER BY x)"),
               sql_text(k + POS_VENTAS_DIA_COSTO_DE_LAS_FILAS ") ORDER BY x)"))
         << paso_ << ": per-day cost of the sold lines";
+    const std::string f = "SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT dia || ':' || cuentas || '/' || credito AS x FROM (";
+    EXPECT_EQ(sql_text(f + "SELECT dia, cuentas, credito FROM pos_fiado_dia) ORDER BY x)"),
+              sql_text(f + POS_FIADO_DIA_DE_LAS_FILAS ") ORDER BY x)"))
+        << paso_ << ": per-day credit given";
+    const std::string p =
+        "SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT dia || '|' || forma || ':' || partes || '/' || monto AS x FROM (";
+    EXPECT_EQ(sql_text(p + "SELECT dia, forma, partes, monto FROM pos_ventas_dia_partes) ORDER BY x)"),
+              sql_text(p + POS_PARTES_DIA_DE_LAS_FILAS ") ORDER BY x)"))
+        << paso_ << ": per-day parts of the split sales";
   }
 
   void comprobar_todo() {

@@ -74,13 +74,22 @@ std::optional<int64_t> contar(Conn& c, const char* sql) {
   "DROP TRIGGER IF EXISTS trg_pos_ventas_dia_linea_cambio; DROP TRIGGER IF EXISTS trg_pos_ventas_dia_venta_cambio; " \
   "DROP TRIGGER IF EXISTS trg_pos_ventas_dia_venta_baja; "
 
+// The triggers of the sales report's figures per day, which name
+// `venta_detalles` (a sale's discount adds its lines').
+#define POS_QUITAR_TRIGGERS_FILTRO_DIA                                                                          \
+  "DROP TRIGGER IF EXISTS trg_pos_filtro_dia_alta; DROP TRIGGER IF EXISTS trg_pos_filtro_dia_cambio; "          \
+  "DROP TRIGGER IF EXISTS trg_pos_filtro_dia_baja; DROP TRIGGER IF EXISTS trg_pos_filtro_dia_linea_antes_alta; " \
+  "DROP TRIGGER IF EXISTS trg_pos_filtro_dia_linea_alta; DROP TRIGGER IF EXISTS trg_pos_filtro_dia_linea_antes_cambio; " \
+  "DROP TRIGGER IF EXISTS trg_pos_filtro_dia_linea_cambio; DROP TRIGGER IF EXISTS trg_pos_filtro_dia_linea_antes_baja; " \
+  "DROP TRIGGER IF EXISTS trg_pos_filtro_dia_linea_baja; "
+
 constexpr const char* kQuitarTriggersVendido = R"(
 DROP TRIGGER IF EXISTS trg_pos_vendido_linea_alta;
 DROP TRIGGER IF EXISTS trg_pos_vendido_linea_baja;
 DROP TRIGGER IF EXISTS trg_pos_vendido_linea_cambio;
 DROP TRIGGER IF EXISTS trg_pos_vendido_venta_cambio;
 DROP TRIGGER IF EXISTS trg_pos_vendido_venta_baja;
-)" POS_QUITAR_TRIGGERS_LINEAS_DIA;
+)" POS_QUITAR_TRIGGERS_LINEAS_DIA POS_QUITAR_TRIGGERS_FILTRO_DIA;
 
 // ---------------------------------------------------------------- crear_tablas_base
 
@@ -1437,6 +1446,211 @@ void ventas_por_dia(Conn& c) {
   }
 }
 
+// The credit given per day (POS_FIADO_DIA_DE_LAS_FILAS) is kept the same
+// way: a receivable born, re-dated, moved to another sale or with another
+// credit given, or deleted; and a sale whose receivables start or stop
+// counting (voided, converted, re-numbered) or is deleted (before its
+// receivables go). A credit payment changes what is owed, never the credit
+// given, and leaves the day as it is.
+#define POS_CUENTA_DEL_DIA(v) "COALESCE((" POS_VENTA_DEL_REPORTE(v) "), 0)"
+#define POS_FIADO_SUMAR \
+  " ON CONFLICT (dia) DO UPDATE SET cuentas = cuentas + excluded.cuentas, credito = credito + excluded.credito; "
+// One receivable `k` ("NEW." or "OLD.") added (s "") to or taken off (s "-") its day, when its sale counts.
+#define POS_FIADO_CUENTA(k, s)                                                                                 \
+  "INSERT INTO pos_fiado_dia (dia, cuentas, credito) SELECT date(" k "created_at), " s "1, " s                 \
+  POS_EN_CENTAVOS(POS_CREDITO_OTORGADO(k)) " FROM ventas v WHERE v.id = " k "venta_id AND date(" k             \
+  "created_at) IS NOT NULL AND " POS_VENTA_DEL_REPORTE("v.") POS_FIADO_SUMAR                                    \
+  "DELETE FROM pos_fiado_dia WHERE dia = date(" k "created_at) AND cuentas = 0; "
+// Every receivable of sale `o` ("NEW." or "OLD.") added to or taken off its day, when `o` counts.
+#define POS_FIADO_VENTA(o, s)                                                                                   \
+  "INSERT INTO pos_fiado_dia (dia, cuentas, credito) SELECT date(cc.created_at), " s "COUNT(*), " s "SUM("      \
+  POS_EN_CENTAVOS(POS_CREDITO_OTORGADO("cc.")) ") FROM cuentas_por_cobrar cc WHERE cc.venta_id = " o "id AND "  \
+  "date(cc.created_at) IS NOT NULL AND " POS_VENTA_DEL_REPORTE(o) " GROUP BY 1" POS_FIADO_SUMAR                \
+  "DELETE FROM pos_fiado_dia WHERE cuentas = 0 AND dia IN "                                                     \
+  "(SELECT date(created_at) FROM cuentas_por_cobrar WHERE venta_id = " o "id); "
+
+constexpr const char* kTriggersFiadoDia =
+    "CREATE TRIGGER trg_pos_fiado_dia_alta AFTER INSERT ON cuentas_por_cobrar BEGIN " POS_FIADO_CUENTA("NEW.", "")
+    "END; "
+    "CREATE TRIGGER trg_pos_fiado_dia_cambio AFTER UPDATE OF venta_id, created_at, monto_otorgado, monto_total ON "
+    "cuentas_por_cobrar WHEN OLD.venta_id IS NOT NEW.venta_id OR OLD.created_at IS NOT NEW.created_at OR "
+    POS_CREDITO_OTORGADO("OLD.") " IS NOT " POS_CREDITO_OTORGADO("NEW.") " BEGIN " POS_FIADO_CUENTA("OLD.", "-")
+    POS_FIADO_CUENTA("NEW.", "") "END; "
+    "CREATE TRIGGER trg_pos_fiado_dia_baja AFTER DELETE ON cuentas_por_cobrar BEGIN " POS_FIADO_CUENTA("OLD.", "-")
+    "END; "
+    "CREATE TRIGGER trg_pos_fiado_dia_venta_alta AFTER INSERT ON ventas WHEN " POS_CUENTA_DEL_DIA("NEW.")
+    " BEGIN " POS_FIADO_VENTA("NEW.", "") "END; "
+    "CREATE TRIGGER trg_pos_fiado_dia_venta_cambio AFTER UPDATE ON ventas WHEN " POS_CUENTA_DEL_DIA("OLD.")
+    " IS NOT " POS_CUENTA_DEL_DIA("NEW.") " OR (" POS_CUENTA_DEL_DIA("NEW.") " AND OLD.id IS NOT NEW.id) BEGIN "
+    POS_FIADO_VENTA("OLD.", "-") POS_FIADO_VENTA("NEW.", "") "END; "
+    "CREATE TRIGGER trg_pos_fiado_dia_venta_baja BEFORE DELETE ON ventas WHEN " POS_CUENTA_DEL_DIA("OLD.")
+    " BEGIN " POS_FIADO_VENTA("OLD.", "-") "END;";
+
+// The parts of the split sales per day (POS_PARTES_DIA_DE_LAS_FILAS) are
+// kept the same way: a part added, changed or removed in a split sale that
+// counts, and a sale that starts or stops being one, changes its day or is
+// deleted (before its parts go).
+#define POS_PARTES_SUMAR \
+  " ON CONFLICT (dia, forma) DO UPDATE SET partes = partes + excluded.partes, monto = monto + excluded.monto; "
+// One part `p` ("NEW." or "OLD.") added (s "") to or taken off (s "-") the day of its sale.
+#define POS_PARTES_PARTE(p, s)                                                                                 \
+  "INSERT INTO pos_ventas_dia_partes (dia, forma, partes, monto) SELECT date(v.fecha), UPPER(" p "forma_pago), " \
+  s "1, " s POS_EN_CENTAVOS(p "monto") " FROM ventas v WHERE v.id = " p "venta_id AND UPPER(" p "forma_pago) "   \
+  "!= 'ABONO' AND " POS_PARTIDA_DEL_DIA("v.") POS_PARTES_SUMAR                                                  \
+  "DELETE FROM pos_ventas_dia_partes WHERE partes = 0 AND forma = UPPER(" p "forma_pago) AND dia = "             \
+  "(SELECT date(v.fecha) FROM ventas v WHERE v.id = " p "venta_id); "
+// Every part of sale `o` ("NEW." or "OLD.") added to or taken off its day, when `o` counts.
+#define POS_PARTES_VENTA(o, s)                                                                                  \
+  "INSERT INTO pos_ventas_dia_partes (dia, forma, partes, monto) SELECT date(" o "fecha), UPPER(pv.forma_pago), " \
+  s "COUNT(*), " s "SUM(" POS_EN_CENTAVOS("pv.monto") ") FROM pagos_venta pv WHERE pv.venta_id = " o "id AND "   \
+  "UPPER(pv.forma_pago) != 'ABONO' AND " POS_PARTIDA_DEL_DIA(o) " GROUP BY 2" POS_PARTES_SUMAR                  \
+  "DELETE FROM pos_ventas_dia_partes WHERE partes = 0 AND dia = date(" o "fecha); "
+
+constexpr const char* kTriggersPartesDia =
+    "CREATE TRIGGER trg_pos_partes_dia_alta AFTER INSERT ON pagos_venta BEGIN " POS_PARTES_PARTE("NEW.", "") "END; "
+    "CREATE TRIGGER trg_pos_partes_dia_cambio AFTER UPDATE OF venta_id, forma_pago, monto ON pagos_venta BEGIN "
+    POS_PARTES_PARTE("OLD.", "-") POS_PARTES_PARTE("NEW.", "") "END; "
+    "CREATE TRIGGER trg_pos_partes_dia_baja AFTER DELETE ON pagos_venta BEGIN " POS_PARTES_PARTE("OLD.", "-") "END; "
+    "CREATE TRIGGER trg_pos_partes_dia_venta_alta AFTER INSERT ON ventas WHEN " POS_PARTIDA_DEL_DIA("NEW.")
+    " BEGIN " POS_PARTES_VENTA("NEW.", "") "END; "
+    "CREATE TRIGGER trg_pos_partes_dia_venta_cambio AFTER UPDATE ON ventas WHEN " POS_PARTIDA_DEL_DIA("OLD.")
+    " IS NOT " POS_PARTIDA_DEL_DIA("NEW.") " OR (" POS_PARTIDA_DEL_DIA("NEW.") " AND (OLD.fecha IS NOT NEW.fecha "
+    "OR OLD.id IS NOT NEW.id)) BEGIN " POS_PARTES_VENTA("OLD.", "-") POS_PARTES_VENTA("NEW.", "") "END; "
+    "CREATE TRIGGER trg_pos_partes_dia_venta_baja BEFORE DELETE ON ventas WHEN " POS_PARTIDA_DEL_DIA("OLD.")
+    " BEGIN " POS_PARTES_VENTA("OLD.", "-") "END;";
+
+constexpr const char* kNombresTriggersCobrosDia[] = {
+    "trg_pos_fiado_dia_alta",         "trg_pos_fiado_dia_cambio",        "trg_pos_fiado_dia_baja",
+    "trg_pos_fiado_dia_venta_alta",   "trg_pos_fiado_dia_venta_cambio",  "trg_pos_fiado_dia_venta_baja",
+    "trg_pos_partes_dia_alta",        "trg_pos_partes_dia_cambio",       "trg_pos_partes_dia_baja",
+    "trg_pos_partes_dia_venta_alta",  "trg_pos_partes_dia_venta_cambio", "trg_pos_partes_dia_venta_baja",
+};
+
+// Fills the credit given and the split sales' parts per day from the
+// receivables and the parts when they may have missed writes (their
+// triggers are not all there), on their own: a shop that upgrades reads its
+// receivables and split sales once, never every sale. The parts covered by
+// advances are read from the rows, through their own index.
+void cobros_por_dia(Conn& c) {
+  tolerar(c, {"CREATE INDEX IF NOT EXISTS idx_pos_pagos_venta_abono ON pagos_venta(venta_id, forma_pago, monto) "
+              "WHERE UPPER(forma_pago) = 'ABONO'"});
+  if (cobros_por_dia_al_dia(c)) return;
+  try {
+    reconstruir_cobros_por_dia(c);
+  } catch (const DbError& e) {
+    log_error("No se pudieron preparar los totales de crédito y pagos partidos por día: {}", e.what());
+  }
+}
+
+// The sales report's figures per day (POS_FILTRO_DIA_DE_LAS_FILAS) and its
+// split sales' parts (POS_FILTRO_PARTES_DIA_DE_LAS_FILAS) are kept the same
+// way. A sale's own figures move with every write to it; its discount adds
+// its lines' (a line's may hold fractions of a cent), and a sale's parts are
+// summed per form, so a write to a line or a part takes the sale's figure
+// off before it and puts it back after it. A line without a discount added
+// or removed changes no sale's discount, and skips that.
+#define POS_FILTRO_SUMAR                                                                                   \
+  " ON CONFLICT (dia, cajero, forma, tipo) DO UPDATE SET documentos = documentos + excluded.documentos, "  \
+  "ventas = ventas + excluded.ventas, total = total + excluded.total, iva = iva + excluded.iva, "           \
+  "subtotal = subtotal + excluded.subtotal, descuento = descuento + excluded.descuento; "
+#define POS_FILTRO_SI_CUENTA(t, x) "(CASE WHEN " POS_FILTRO_CUENTA(t) " THEN " x " ELSE 0 END)"
+// Sale `o` ("NEW." or "OLD.") added (s "") to or taken off (s "-") its day, when the report lists it.
+#define POS_FILTRO_VENTA(o, s)                                                                                   \
+  "INSERT INTO pos_ventas_dia_filtro (dia, cajero, forma, tipo, documentos, ventas, total, iva, subtotal, "      \
+  "descuento) SELECT " POS_FILTRO_DIA_CLAVE(o) ", " s "1, " s POS_FILTRO_CUENTA(o) ", " s POS_FILTRO_SI_CUENTA(   \
+      o, POS_EN_CENTAVOS_DECIMALES(o "total")) ", " s POS_FILTRO_SI_CUENTA(o, POS_EN_CENTAVOS_DECIMALES(o "iva")) ", " s             \
+  POS_FILTRO_SI_CUENTA(o, POS_EN_CENTAVOS_DECIMALES(o "subtotal_sin_iva") " + " POS_EN_CENTAVOS_DECIMALES(o "subtotal_con_iva")) ", " \
+  s POS_FILTRO_SI_CUENTA(o, POS_EN_CENTAVOS_DECIMALES(POS_DESCUENTOS_DE_VENTA(o))) " WHERE date(" o "fecha) IS NOT NULL "  \
+  "AND " POS_DOCUMENTO_DEL_REPORTE(o) POS_FILTRO_SUMAR                                                           \
+  "DELETE FROM pos_ventas_dia_filtro WHERE documentos = 0 AND dia = date(" o "fecha) AND cajero = COALESCE(" o   \
+  "usuario, '(sin usuario)') AND forma = COALESCE(" o "forma_pago, '') AND tipo = " o "tipo_documento; "
+// The discount of sale `id` (with its lines') taken off (s "-") or put back (s "+"), when it counts.
+#define POS_FILTRO_DESCUENTO(id, s)                                                                              \
+  "UPDATE pos_ventas_dia_filtro SET descuento = descuento " s " (SELECT " POS_EN_CENTAVOS_DECIMALES(                       \
+      POS_DESCUENTOS_DE_VENTA("v.")) " FROM ventas v WHERE v.id = " id ") WHERE (dia, cajero, forma, tipo) = "   \
+  "(SELECT " POS_FILTRO_DIA_CLAVE("v.") " FROM ventas v WHERE v.id = " id " AND date(v.fecha) IS NOT NULL AND "  \
+  POS_FILTRO_CUENTA("v.") "); "
+#define POS_FILTRO_PARTES_SUMAR \
+  " ON CONFLICT (dia, cajero, forma, tipo, forma_parte) DO UPDATE SET ventas = ventas + excluded.ventas, " \
+  "monto = monto + excluded.monto; "
+// The parts of sale `o` ("NEW." or "OLD.") added to or taken off its day, when it is a split sale that counts.
+#define POS_FILTRO_PARTES_VENTA(o, s)                                                                            \
+  "INSERT INTO pos_ventas_dia_filtro_partes (dia, cajero, forma, tipo, forma_parte, ventas, monto) SELECT "     \
+  "date(" o "fecha), COALESCE(" o "usuario, '(sin usuario)'), " o "forma_pago, " o "tipo_documento, "           \
+  "pv.forma_pago, " s "1, " s POS_EN_CENTAVOS_DECIMALES("TOTAL(pv.monto)") " FROM pagos_venta pv WHERE pv.venta_id = " o  \
+  "id AND " POS_FILTRO_PARTIDA(o) " GROUP BY pv.forma_pago" POS_FILTRO_PARTES_SUMAR                           \
+  "DELETE FROM pos_ventas_dia_filtro_partes WHERE ventas = 0 AND dia = date(" o "fecha); "
+// The same of the sale `id` a part names, read from its row.
+#define POS_FILTRO_PARTES_DE(id, s)                                                                              \
+  "INSERT INTO pos_ventas_dia_filtro_partes (dia, cajero, forma, tipo, forma_parte, ventas, monto) SELECT "     \
+  "date(v.fecha), COALESCE(v.usuario, '(sin usuario)'), v.forma_pago, v.tipo_documento, pv.forma_pago, " s "1, " \
+  s POS_EN_CENTAVOS_DECIMALES("TOTAL(pv.monto)") " FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id WHERE "   \
+  "v.id = " id " AND " POS_FILTRO_PARTIDA("v.") " GROUP BY pv.forma_pago" POS_FILTRO_PARTES_SUMAR              \
+  "DELETE FROM pos_ventas_dia_filtro_partes WHERE ventas = 0 AND dia IN (SELECT date(fecha) FROM ventas WHERE " \
+  "id = " id "); "
+
+constexpr const char* kTriggersFiltroDia =
+    "CREATE TRIGGER trg_pos_filtro_dia_alta AFTER INSERT ON ventas BEGIN " POS_FILTRO_VENTA("NEW.", "")
+    POS_FILTRO_PARTES_VENTA("NEW.", "") "END; "
+    "CREATE TRIGGER trg_pos_filtro_dia_cambio AFTER UPDATE ON ventas WHEN OLD.id IS NOT NEW.id OR OLD.fecha IS NOT "
+    "NEW.fecha OR OLD.usuario IS NOT NEW.usuario OR OLD.forma_pago IS NOT NEW.forma_pago OR OLD.tipo_documento IS "
+    "NOT NEW.tipo_documento OR OLD.total IS NOT NEW.total OR OLD.iva IS NOT NEW.iva OR OLD.subtotal_sin_iva IS NOT "
+    "NEW.subtotal_sin_iva OR OLD.subtotal_con_iva IS NOT NEW.subtotal_con_iva OR OLD.descuento IS NOT NEW.descuento "
+    "OR OLD.anulada IS NOT NEW.anulada OR OLD.estado IS NOT NEW.estado OR OLD.tipo_estado IS NOT NEW.tipo_estado "
+    "BEGIN " POS_FILTRO_VENTA("OLD.", "-") POS_FILTRO_VENTA("NEW.", "") POS_FILTRO_PARTES_VENTA("OLD.", "-")
+    POS_FILTRO_PARTES_VENTA("NEW.", "") "END; "
+    "CREATE TRIGGER trg_pos_filtro_dia_baja BEFORE DELETE ON ventas BEGIN " POS_FILTRO_VENTA("OLD.", "-")
+    POS_FILTRO_PARTES_VENTA("OLD.", "-") "END; "
+    "CREATE TRIGGER trg_pos_filtro_dia_linea_antes_alta BEFORE INSERT ON venta_detalles WHEN NEW.descuento != 0 BEGIN "
+    POS_FILTRO_DESCUENTO("NEW.venta_id", "-") "END; "
+    "CREATE TRIGGER trg_pos_filtro_dia_linea_alta AFTER INSERT ON venta_detalles WHEN NEW.descuento != 0 BEGIN "
+    POS_FILTRO_DESCUENTO("NEW.venta_id", "+") "END; "
+    "CREATE TRIGGER trg_pos_filtro_dia_linea_antes_cambio BEFORE UPDATE OF venta_id, descuento ON venta_detalles BEGIN "
+    POS_FILTRO_DESCUENTO("OLD.venta_id", "-") POS_FILTRO_DESCUENTO("(CASE WHEN NEW.venta_id IS NOT OLD.venta_id THEN "
+                                                                   "NEW.venta_id END)", "-") "END; "
+    "CREATE TRIGGER trg_pos_filtro_dia_linea_cambio AFTER UPDATE OF venta_id, descuento ON venta_detalles BEGIN "
+    POS_FILTRO_DESCUENTO("OLD.venta_id", "+") POS_FILTRO_DESCUENTO("(CASE WHEN NEW.venta_id IS NOT OLD.venta_id THEN "
+                                                                   "NEW.venta_id END)", "+") "END; "
+    "CREATE TRIGGER trg_pos_filtro_dia_linea_antes_baja BEFORE DELETE ON venta_detalles WHEN OLD.descuento != 0 BEGIN "
+    POS_FILTRO_DESCUENTO("OLD.venta_id", "-") "END; "
+    "CREATE TRIGGER trg_pos_filtro_dia_linea_baja AFTER DELETE ON venta_detalles WHEN OLD.descuento != 0 BEGIN "
+    POS_FILTRO_DESCUENTO("OLD.venta_id", "+") "END; "
+    "CREATE TRIGGER trg_pos_filtro_dia_parte_antes_alta BEFORE INSERT ON pagos_venta BEGIN "
+    POS_FILTRO_PARTES_DE("NEW.venta_id", "-") "END; "
+    "CREATE TRIGGER trg_pos_filtro_dia_parte_alta AFTER INSERT ON pagos_venta BEGIN "
+    POS_FILTRO_PARTES_DE("NEW.venta_id", "") "END; "
+    "CREATE TRIGGER trg_pos_filtro_dia_parte_antes_cambio BEFORE UPDATE OF venta_id, forma_pago, monto ON pagos_venta "
+    "BEGIN " POS_FILTRO_PARTES_DE("OLD.venta_id", "-") POS_FILTRO_PARTES_DE("(CASE WHEN NEW.venta_id IS NOT "
+                                                                             "OLD.venta_id THEN NEW.venta_id END)", "-")
+    "END; "
+    "CREATE TRIGGER trg_pos_filtro_dia_parte_cambio AFTER UPDATE OF venta_id, forma_pago, monto ON pagos_venta BEGIN "
+    POS_FILTRO_PARTES_DE("OLD.venta_id", "") POS_FILTRO_PARTES_DE("(CASE WHEN NEW.venta_id IS NOT OLD.venta_id THEN "
+                                                                  "NEW.venta_id END)", "") "END; "
+    "CREATE TRIGGER trg_pos_filtro_dia_parte_antes_baja BEFORE DELETE ON pagos_venta BEGIN "
+    POS_FILTRO_PARTES_DE("OLD.venta_id", "-") "END; "
+    "CREATE TRIGGER trg_pos_filtro_dia_parte_baja AFTER DELETE ON pagos_venta BEGIN "
+    POS_FILTRO_PARTES_DE("OLD.venta_id", "") "END;";
+
+constexpr const char* kNombresTriggersFiltroDia[] = {
+    "trg_pos_filtro_dia_alta",          "trg_pos_filtro_dia_cambio",           "trg_pos_filtro_dia_baja",
+    "trg_pos_filtro_dia_linea_antes_alta", "trg_pos_filtro_dia_linea_alta",    "trg_pos_filtro_dia_linea_antes_cambio",
+    "trg_pos_filtro_dia_linea_cambio",  "trg_pos_filtro_dia_linea_antes_baja", "trg_pos_filtro_dia_linea_baja",
+    "trg_pos_filtro_dia_parte_antes_alta", "trg_pos_filtro_dia_parte_alta",    "trg_pos_filtro_dia_parte_antes_cambio",
+    "trg_pos_filtro_dia_parte_cambio",  "trg_pos_filtro_dia_parte_antes_baja", "trg_pos_filtro_dia_parte_baja",
+};
+
+// Fills the sales report's figures per day from the sales when they may
+// have missed writes (their triggers are not all there): one pass over the
+// sales, once.
+void filtro_por_dia(Conn& c) {
+  if (filtro_por_dia_al_dia(c)) return;
+  try {
+    reconstruir_filtro_por_dia(c);
+  } catch (const DbError& e) {
+    log_error("No se pudieron preparar las cifras del reporte de ventas por día: {}", e.what());
+  }
+}
+
 // Advance payments of service orders: the session whose drawer handed a
 // payment back, and the indexes the expected-cash rule reads them by.
 void abonos_y_ordenes_de_servicio(Conn& c) {
@@ -1505,6 +1719,96 @@ DELETE FROM pos_ventas_dia_costo;
   c.exec(kTriggersVentasDia);
   c.exec(kTriggersVentasDiaProducto);
   tx.commit();
+}
+
+// True when every trigger named is in the database.
+template <size_t N>
+bool triggers_presentes(Conn& c, const char* const (&nombres)[N]) {
+  std::string lista;
+  for (const char* nombre : nombres) lista += fmt::format("{}'{}'", lista.empty() ? "" : ", ", nombre);
+  const std::string sql = "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (" + lista + ")";
+  return contar(c, sql.c_str()).value_or(0) == static_cast<int64_t>(N);
+}
+
+// Drops every trigger named.
+template <size_t N>
+void quitar_triggers(Conn& c, const char* const (&nombres)[N]) {
+  for (const char* nombre : nombres) c.exec(fmt::format("DROP TRIGGER IF EXISTS {}", nombre));
+}
+
+bool cobros_por_dia_al_dia(Conn& c) { return triggers_presentes(c, kNombresTriggersCobrosDia); }
+
+// Builds totals kept by triggers again, in one transaction: their triggers
+// `nombres` dropped, their tables (`tablas`, each emptied) filled by
+// `llenar`, and the triggers made again by `triggers`.
+template <size_t N>
+void reconstruir_totales(Conn& c, const char* const (&nombres)[N], const char* tablas,
+                         std::initializer_list<const char*> llenar, std::initializer_list<const char*> triggers) {
+  Transaction tx(c);
+  quitar_triggers(c, nombres);
+  c.exec(tablas);
+  for (const char* sql : llenar) c.exec(sql);
+  for (const char* sql : triggers) c.exec(sql);
+  tx.commit();
+}
+
+void reconstruir_cobros_por_dia(Conn& c) {
+  reconstruir_totales(c, kNombresTriggersCobrosDia, R"(
+CREATE TABLE IF NOT EXISTS pos_fiado_dia (
+  dia TEXT PRIMARY KEY,
+  cuentas INTEGER NOT NULL DEFAULT 0,
+  credito INTEGER NOT NULL DEFAULT 0
+);
+DELETE FROM pos_fiado_dia;
+CREATE TABLE IF NOT EXISTS pos_ventas_dia_partes (
+  dia TEXT NOT NULL,
+  forma TEXT NOT NULL,
+  partes INTEGER NOT NULL DEFAULT 0,
+  monto INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (dia, forma)
+);
+DELETE FROM pos_ventas_dia_partes;
+)",
+                      {"INSERT INTO pos_fiado_dia (dia, cuentas, credito) " POS_FIADO_DIA_DE_LAS_FILAS,
+                       "INSERT INTO pos_ventas_dia_partes (dia, forma, partes, monto) " POS_PARTES_DIA_DE_LAS_FILAS},
+                      {kTriggersFiadoDia, kTriggersPartesDia});
+}
+
+bool filtro_por_dia_al_dia(Conn& c) { return triggers_presentes(c, kNombresTriggersFiltroDia); }
+
+void reconstruir_filtro_por_dia(Conn& c) {
+  reconstruir_totales(c, kNombresTriggersFiltroDia, R"(
+CREATE TABLE IF NOT EXISTS pos_ventas_dia_filtro (
+  dia TEXT NOT NULL,
+  cajero TEXT NOT NULL,
+  forma TEXT NOT NULL,
+  tipo TEXT NOT NULL,
+  documentos INTEGER NOT NULL DEFAULT 0,
+  ventas INTEGER NOT NULL DEFAULT 0,
+  total INTEGER NOT NULL DEFAULT 0,
+  iva INTEGER NOT NULL DEFAULT 0,
+  subtotal INTEGER NOT NULL DEFAULT 0,
+  descuento INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (dia, cajero, forma, tipo)
+);
+DELETE FROM pos_ventas_dia_filtro;
+CREATE TABLE IF NOT EXISTS pos_ventas_dia_filtro_partes (
+  dia TEXT NOT NULL,
+  cajero TEXT NOT NULL,
+  forma TEXT NOT NULL,
+  tipo TEXT NOT NULL,
+  forma_parte TEXT NOT NULL,
+  ventas INTEGER NOT NULL DEFAULT 0,
+  monto INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (dia, cajero, forma, tipo, forma_parte)
+);
+DELETE FROM pos_ventas_dia_filtro_partes;
+)",
+                      {"INSERT INTO pos_ventas_dia_filtro (dia, cajero, forma, tipo, documentos, ventas, total, iva, "
+                       "subtotal, descuento) " POS_FILTRO_DIA_DE_LAS_FILAS,
+                       "INSERT INTO pos_ventas_dia_filtro_partes (dia, cajero, forma, tipo, forma_parte, ventas, monto) "
+                       POS_FILTRO_PARTES_DIA_DE_LAS_FILAS},
+                      {kTriggersFiltroDia});
 }
 
 // The phones' device tokens: the digest of each token issued at a phone's
@@ -2910,6 +3214,8 @@ void crear_esquema(Conn& c) {
   ventas_por_dia(c);
   indice_de_ventas_partidas(c);
   partes_de_ventas_partidas_desde_sus_indices(c);
+  cobros_por_dia(c);
+  filtro_por_dia(c);
 }
 
 }  // namespace pos

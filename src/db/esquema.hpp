@@ -23,4 +23,26 @@ bool ventas_por_dia_al_dia(Conn& c);
 // Caller holds the Database lock.
 void reconstruir_ventas_por_dia(Conn& c);
 
+// True when the credit given per day (pos_fiado_dia) and the split sales'
+// parts per day (pos_ventas_dia_partes) are whole: their triggers are in
+// place. Caller holds the Database lock.
+bool cobros_por_dia_al_dia(Conn& c);
+
+// Builds the credit given and the split sales' parts per day again from the
+// rows (POS_FIADO_DIA_DE_LAS_FILAS, POS_PARTES_DIA_DE_LAS_FILAS), with their
+// triggers, in one transaction. The schema pass runs it once, when they are
+// not whole. Throws DbError. Caller holds the Database lock.
+void reconstruir_cobros_por_dia(Conn& c);
+
+// True when the sales report's figures per day (pos_ventas_dia_filtro,
+// pos_ventas_dia_filtro_partes) are whole: their triggers are in place.
+// Caller holds the Database lock.
+bool filtro_por_dia_al_dia(Conn& c);
+
+// Builds the sales report's figures per day again from the rows
+// (POS_FILTRO_DIA_DE_LAS_FILAS, POS_FILTRO_PARTES_DIA_DE_LAS_FILAS), with
+// their triggers, in one transaction. The schema pass runs it once, when
+// they are not whole. Throws DbError. Caller holds the Database lock.
+void reconstruir_filtro_por_dia(Conn& c);
+
 }  // namespace pos

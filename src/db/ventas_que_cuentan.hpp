@@ -137,6 +137,74 @@
 // their present total.
 #define POS_CREDITO_OTORGADO(cc) "COALESCE(" cc "monto_otorgado, " cc "monto_total)"
 
+// A split sale (paid in parts, or with a service order's advances) that
+// counts in the per-day totals (POS_VENTA_DEL_DIA), as 1 or 0.
+#define POS_PARTIDA_DEL_DIA(t) "COALESCE((UPPER(" t "forma_pago) IN ('MIXTO', 'ABONO') AND " POS_VENTA_DEL_DIA(t) "), 0)"
+
+// The parts of the split sales per day, computed from the rows: one row per
+// day of the sale and payment form of the part (upper case) with how many
+// parts and their amount in cents, of the split sales that count
+// (POS_PARTIDA_DEL_DIA). A part a service order's advances cover ("ABONO")
+// is not kept: it counts in the forms those advances were paid in, which
+// change with them. The repair pass fills pos_ventas_dia_partes with it.
+#define POS_PARTES_DIA_DE_LAS_FILAS                                                                            \
+  "SELECT date(v.fecha) AS dia, UPPER(pv.forma_pago) AS forma, COUNT(*) AS partes, SUM(" POS_EN_CENTAVOS(      \
+      "pv.monto") ") AS monto FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id WHERE "           \
+  "UPPER(v.forma_pago) IN ('MIXTO', 'ABONO') AND " POS_PARTIDA_DEL_DIA("v.") " AND UPPER(pv.forma_pago) != "   \
+  "'ABONO' GROUP BY 1, 2"
+
+// The sales report's figures per day, computed from the rows: one row per
+// local day, cashier (as the report names a sale without one), payment form
+// as stored ('' for none) and kind of document of the documents the report
+// lists (POS_DOCUMENTO_DEL_REPORTE), with how many they are and, of those
+// that count (POS_VENTA_DEL_REPORTE), how many, and their total, VAT,
+// subtotal (taxed and untaxed bases) and discounts (POS_DESCUENTOS_DE_VENTA,
+// its lines' read in one pass over them), each sale's figure in cents. The
+// repair pass fills pos_ventas_dia_filtro.
+// A sale's amount in whole cents as the report rounds it: to its decimal
+// written out, half up (a_centavos), so that 1.005 is 1.01 though binary
+// holds it a hair below.
+#define POS_EN_CENTAVOS_DECIMALES(x) "CAST(ROUND(ROUND((" x ") * 100, 6)) AS INTEGER)"
+#define POS_FILTRO_DIA_CLAVE(t) \
+  "date(" t "fecha), COALESCE(" t "usuario, '(sin usuario)'), COALESCE(" t "forma_pago, ''), " t "tipo_documento"
+#define POS_FILTRO_CUENTA(t) "COALESCE((" POS_VENTA_DEL_REPORTE(t) "), 0)"
+#define POS_FILTRO_DIA_DE_LAS_FILAS                                                                              \
+  "SELECT " POS_FILTRO_DIA_CLAVE("v.") ", COUNT(*), SUM(" POS_FILTRO_CUENTA("v.") "), SUM(CASE WHEN "           \
+  POS_FILTRO_CUENTA("v.") " THEN " POS_EN_CENTAVOS_DECIMALES("v.total") " ELSE 0 END), SUM(CASE WHEN " POS_FILTRO_CUENTA(  \
+      "v.") " THEN " POS_EN_CENTAVOS_DECIMALES("v.iva") " ELSE 0 END), SUM(CASE WHEN " POS_FILTRO_CUENTA("v.") " THEN "      \
+  POS_EN_CENTAVOS_DECIMALES("v.subtotal_sin_iva") " + " POS_EN_CENTAVOS_DECIMALES("v.subtotal_con_iva") " ELSE 0 END), SUM(CASE WHEN " \
+  POS_FILTRO_CUENTA("v.") " THEN " POS_EN_CENTAVOS_DECIMALES("v.descuento + COALESCE(ld.descuento, 0)") " ELSE 0 END) FROM ventas v "   \
+  "LEFT JOIN (SELECT venta_id, TOTAL(descuento) AS descuento FROM venta_detalles WHERE descuento != 0 GROUP BY "  \
+  "venta_id) ld ON ld.venta_id = v.id WHERE date(v.fecha) IS NOT NULL AND " POS_DOCUMENTO_DEL_REPORTE("v.") " GROUP BY 1, 2, 3, 4"
+
+// The parts of the report's split sales per day, from the rows: the split
+// sales (stored as 'MIXTO' or 'ABONO') that count and have no part covered
+// by advances, one row per day, cashier, form and kind of the sale and form
+// of the part as stored, with how many sales paid in it and, per sale, what
+// its parts in it add up to, in cents. The sales with a part advances cover
+// are read from their rows. The repair pass fills pos_ventas_dia_filtro_partes.
+#define POS_FILTRO_PARTIDA(t)                                                                               \
+  "COALESCE((" t "forma_pago IN ('MIXTO', 'ABONO') AND date(" t "fecha) IS NOT NULL AND " POS_VENTA_DEL_REPORTE( \
+      t) " AND NOT EXISTS (SELECT 1 FROM pagos_venta x WHERE x.venta_id = " t "id AND UPPER(x.forma_pago) = "     \
+  "'ABONO')), 0)"
+#define POS_FILTRO_PARTES_DIA_DE_LAS_FILAS                                                                     \
+  "SELECT dia, cajero, forma, tipo, forma_parte, COUNT(*), SUM(monto) FROM (SELECT date(v.fecha) AS dia, "     \
+  "COALESCE(v.usuario, '(sin usuario)') AS cajero, v.forma_pago AS forma, "   \
+  "v.tipo_documento AS tipo, pv.forma_pago AS forma_parte, " POS_EN_CENTAVOS_DECIMALES("TOTAL(pv.monto)") " AS monto "    \
+  "FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id WHERE UPPER(v.forma_pago) IN ('MIXTO', "    \
+  "'ABONO') AND " POS_FILTRO_PARTIDA("v.")                                                                     \
+  " GROUP BY v.id, pv.forma_pago) GROUP BY 1, 2, 3, 4, 5"
+
+// The credit given per day, computed from the rows: one row per local day a
+// receivable was born on (date(created_at)), of the receivables whose sale
+// counts in the reports (POS_VENTA_DEL_REPORTE), with how many they are and
+// the credit they gave (POS_CREDITO_OTORGADO) in cents. The repair pass fills
+// pos_fiado_dia with it, and its triggers keep that table equal to it.
+#define POS_FIADO_DIA_DE_LAS_FILAS                                                                              \
+  "SELECT date(cc.created_at) AS dia, COUNT(*) AS cuentas, SUM(" POS_EN_CENTAVOS(POS_CREDITO_OTORGADO("cc."))  \
+  ") AS credito FROM cuentas_por_cobrar cc JOIN ventas v ON v.id = cc.venta_id WHERE date(cc.created_at) IS NOT " \
+  "NULL AND " POS_VENTA_DEL_REPORTE("v.") " GROUP BY 1"
+
 // What a sold line cost: the unit cost recorded on the line when it has one
 // (above 0), else the product's present cost (0 when the product is gone),
 // times the quantity. `vd` and `p` are the prefixes of the line and of its

@@ -65,13 +65,30 @@ CobradoPorForma cobrado_por_forma(Conn& c, const std::string& desde, const std::
       enteras.*f.cobrado = de_centavos(static_cast<int64_t>(centavos.*f.cobrado));
   }
   // From the period's split sales to their parts (CROSS JOIN keeps that order).
-  const CobradoPorForma partes = sumas_o_cero(
-      c,
-      caja ? "SELECT " POS_PARTES_POR_FORMA("pv.") " FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id "
-             "WHERE " POS_EN_PERIODO("v.fecha") " AND UPPER(v.forma_pago) IN ('MIXTO', 'ABONO') AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO("v.")
-           : "SELECT " POS_PARTES_POR_FORMA("pv.") " FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id "
-             "WHERE " POS_EN_PERIODO("v.fecha") " AND UPPER(v.forma_pago) IN ('MIXTO', 'ABONO') AND " POS_VENTA_DEL_REPORTE("v."),
-      desde, hasta);
+  CobradoPorForma partes;
+  if (caja) {
+    partes = sumas_o_cero(c,
+                          "SELECT " POS_PARTES_POR_FORMA("pv.") " FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id "
+                          "WHERE " POS_EN_PERIODO("v.fecha") " AND UPPER(v.forma_pago) IN ('MIXTO', 'ABONO') AND "
+                          POS_VENTA_QUE_CUENTA_SIN_ESTADO("v."),
+                          desde, hasta);
+  } else {
+    // The parts of a named form from the days' totals, in cents; the parts
+    // advances cover from their rows: the period's split sales from their
+    // own index, each looked up in the index of those parts.
+    const CobradoPorForma centavos = sumas_o_cero(
+        c, "SELECT " POS_POR_FORMA("forma", "monto") " FROM pos_ventas_dia_partes WHERE " POS_EN_PERIODO("dia"), desde,
+        hasta);
+    const CobradoPorForma abonos = sumas_o_cero(
+        c,
+        "SELECT " POS_PARTES_POR_FORMA("pv.") " FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id "
+        "WHERE " POS_EN_PERIODO("v.fecha") " AND UPPER(v.forma_pago) IN ('MIXTO', 'ABONO') AND "
+        POS_VENTA_DEL_REPORTE("v.") " AND EXISTS (SELECT 1 FROM pagos_venta x INDEXED BY idx_pos_pagos_venta_abono "
+        "WHERE x.venta_id = v.id AND UPPER(x.forma_pago) = 'ABONO') AND UPPER(pv.forma_pago) = 'ABONO'",
+        desde, hasta);
+    for (const auto& f : kFormasDeCobro)
+      partes.*f.cobrado = de_centavos(static_cast<int64_t>(centavos.*f.cobrado)) + abonos.*f.cobrado;
+  }
   return {round_cents(enteras.efectivo + partes.efectivo), round_cents(enteras.transferencia + partes.transferencia),
           round_cents(enteras.tarjeta + partes.tarjeta), round_cents(enteras.cheque + partes.cheque)};
 }

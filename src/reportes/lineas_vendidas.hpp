@@ -133,6 +133,15 @@ inline VentasDelPeriodo ventas_del_periodo(Conn& c, const std::string& desde, co
   return r;
 }
 
+// The credit given by the receivables born on the days from `desde` to
+// `hasta` (both included) of sales that still count, in cents, from the
+// totals kept per day (pos_fiado_dia): a later return on one of them is that
+// later day's credit note. Throws DbError.
+inline int64_t fiado_del_periodo(Conn& c, const std::string& desde, const std::string& hasta) {
+  return c.scalar_i64("SELECT COALESCE(SUM(credito), 0) FROM pos_fiado_dia WHERE " POS_DIAS_DEL_PERIODO, desde, hasta)
+      .value_or(0);
+}
+
 // What the goods the sales that count of the days from `desde` to `hasta`
 // sold had cost (POS_COSTO_DE_LINEA: a line's own unit cost when above 0,
 // else its product's present one), from the per-day totals of the sold

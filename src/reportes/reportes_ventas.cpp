@@ -74,11 +74,12 @@ ResumenDiario resumen_de(Conn& c, const std::string& desde, const std::string& h
     reglas::poner_cobrado(r, reglas::cobrado_por_forma(c, *inicio, fin, reglas::VentasCobradas::DelReporte));
   }
   // The credit given by receivables born in the range, of sales that still
-  // count: a later return on one of them is that later day's credit note.
-  r.total_fiado = round_cents(suma_o_cero(c,
-                              "SELECT COALESCE(SUM(" POS_CREDITO_OTORGADO("cc.") "), 0) FROM cuentas_por_cobrar cc JOIN ventas v ON v.id = cc.venta_id "
-                              "WHERE cc.created_at >= date(?1) AND cc.created_at < date(?2, '+1 day') AND " POS_VENTA_DEL_REPORTE("v."),
-                              desde, hasta));
+  // count, from the totals of its days.
+  try {
+    r.total_fiado = de_centavos(fiado_del_periodo(c, desde, hasta));
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
   // The one gross profit of the reports: the sales without VAT and after
   // every discount, less the credit notes, less the cost of what was sold,
   // plus the cost of what came back.

@@ -167,21 +167,61 @@ struct FiltroVentas {
 // list may hold voided ones too).
 #define POS_CUENTA_EN_CIFRAS "(" POS_VENTA_DEL_REPORTE("v.") ")"
 
+// The figures of one payment form, or of one day.
+struct Grupo {
+  int64_t total = 0;
+  int64_t num = 0;
+};
+using Grupos = std::map<std::string, Grupo, std::less<>>;
+
+// The form of a split sale's part, grouped per sale: a part of a named form
+// in it; the part a service order's advances cover, in the form they were
+// paid in (the one that paid most of them).
+#define POS_FORMA_DE_PARTE                                                                                   \
+  "CASE WHEN UPPER(pv.forma_pago) = 'ABONO' THEN COALESCE((SELECT a.forma_pago FROM st_abonos a WHERE "     \
+  "a.venta_id_aplicado = pv.venta_id GROUP BY a.forma_pago ORDER BY SUM(a.monto) DESC, a.forma_pago LIMIT 1), " \
+  "pv.forma_pago) ELSE pv.forma_pago END"
+
+// A split sale counts in the group of each form it was paid in, with what
+// its parts in it add up to; `cuales` narrows the split sales read.
+void sumar_partes(Conn& c, const FiltroVentas& f, std::string_view ventas, std::string_view cuales, Grupos& grupos) {
+  auto partes = c.prepare("SELECT " POS_FORMA_DE_PARTE " AS forma, TOTAL(pv.monto) FROM " + std::string(ventas) +
+                          " CROSS JOIN pagos_venta pv ON pv.venta_id = v.id WHERE " + f.condiciones() +
+                          " AND v.forma_pago IN ('MIXTO', 'ABONO') AND " POS_CUENTA_EN_CIFRAS + std::string(cuales) +
+                          " GROUP BY v.id, forma");
+  f.enlazar(partes);
+  while (partes.step()) {
+    auto& g = grupos[partes.opt_text(0).value_or("")];
+    g.total += a_centavos(partes.num(1));
+    g.num += 1;
+  }
+}
+
+// The figures, the forms and the days of the range and its filters.
+void poner_cifras(ReporteVentasFiltrable& r, int64_t total, int64_t subtotal, int64_t iva, int64_t descuento,
+                  const Grupos& grupos, const Grupos& dias) {
+  r.total_global = de_centavos(total);
+  r.subtotal_global = de_centavos(subtotal);
+  r.iva_global = de_centavos(iva);
+  r.descuento_global = de_centavos(descuento);
+  r.ticket_promedio = r.num_ventas > 0 ? round_cents(r.total_global / static_cast<double>(r.num_ventas)) : 0.0;
+  for (const auto& [forma, g] : grupos) r.por_forma_pago.push_back({forma, g.num, de_centavos(g.total)});
+  // The largest payment form first.
+  std::stable_sort(r.por_forma_pago.begin(), r.por_forma_pago.end(),
+                   [](const FilaFormaPago& x, const FilaFormaPago& y) { return x.total > y.total; });
+  for (const auto& [dia, g] : dias) r.por_dia.push_back({dia, g.num, de_centavos(g.total)});
+}
+
 // The figures of the range in one pass over its sales (through the same
 // index the list reads), summed in cents: the whole range, whatever page
-// the list shows.
-void sumar_cifras(Conn& c, const FiltroVentas& f, ReporteVentasFiltrable& r) {
+// the list shows. A customer or a category is known only to the rows.
+void sumar_cifras_de_las_filas(Conn& c, const FiltroVentas& f, ReporteVentasFiltrable& r) {
   auto st = c.prepare("SELECT " POS_CUENTA_EN_CIFRAS ", v.forma_pago, substr(v.fecha, 1, 10), v.total, v.iva, "
                       "v.subtotal_sin_iva, v.subtotal_con_iva, " POS_DESCUENTOS_DE_VENTA("v.") " FROM ventas v WHERE " +
                       f.condiciones());
   f.enlazar(st);
   int64_t total = 0, subtotal = 0, iva = 0, descuento = 0;
-  struct Grupo {
-    int64_t total = 0;
-    int64_t num = 0;
-  };
-  std::map<std::string, Grupo> grupos;
-  std::map<std::string, Grupo, std::less<>> dias;
+  Grupos grupos, dias;
   while (st.step()) {
     ++r.total_filas;
     if (st.i64(0) == 0) continue;
@@ -201,32 +241,69 @@ void sumar_cifras(Conn& c, const FiltroVentas& f, ReporteVentasFiltrable& r) {
       g.num += 1;
     }
   }
-  // A split sale counts in the group of each form it was paid in, with the
-  // part paid so; the part a service order's advances cover, in the form
-  // they were paid in (the one that paid most of them).
-  auto partes = c.prepare(R"(SELECT CASE WHEN UPPER(pv.forma_pago) = 'ABONO' THEN COALESCE(
-          (SELECT a.forma_pago FROM st_abonos a WHERE a.venta_id_aplicado = pv.venta_id
-            GROUP BY a.forma_pago ORDER BY SUM(a.monto) DESC, a.forma_pago LIMIT 1), pv.forma_pago)
-          ELSE pv.forma_pago END AS forma, TOTAL(pv.monto)
-        FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id
-       WHERE )" + f.condiciones() +
-                          " AND v.forma_pago IN ('MIXTO', 'ABONO') AND " POS_CUENTA_EN_CIFRAS " GROUP BY v.id, forma");
+  sumar_partes(c, f, "ventas v", "", grupos);
+  poner_cifras(r, total, subtotal, iva, descuento, grupos, dias);
+}
+
+// The same figures from the report's totals kept per day, cashier, form and
+// kind of document (pos_ventas_dia_filtro), and the parts of its split sales
+// (pos_ventas_dia_filtro_partes); only the split sales a service order's
+// advances paid in part are read from their rows, from their parts' index.
+void sumar_cifras_de_los_dias(Conn& c, const FiltroVentas& f, ReporteVentasFiltrable& r) {
+  std::string donde = "dia >= date(?1) AND dia < date(?2, '+1 day')";
+  int n = 2;
+  if (f.cajero) donde += " AND cajero = ?" + std::to_string(++n);
+  if (f.forma_pago) donde += " AND forma = ?" + std::to_string(++n);
+  if (f.tipo_documento) donde += " AND tipo = ?" + std::to_string(++n);
+  auto st = c.prepare("SELECT dia, forma, SUM(documentos), SUM(ventas), SUM(total), SUM(iva), SUM(subtotal), "
+                      "SUM(descuento) FROM pos_ventas_dia_filtro WHERE " + donde + " GROUP BY dia, forma");
+  f.enlazar(st);
+  int64_t total = 0, subtotal = 0, iva = 0, descuento = 0;
+  Grupos grupos, dias;
+  while (st.step()) {
+    const int64_t ventas = st.i64(3);
+    r.total_filas += f.incluir_anuladas ? st.i64(2) : ventas;
+    if (ventas == 0) continue;
+    const std::string forma = st.text(1);
+    const int64_t t = st.i64(4);
+    total += t;
+    iva += st.i64(5);
+    subtotal += st.i64(6);
+    descuento += st.i64(7);
+    r.num_ventas += ventas;
+    auto& d = dias[st.text(0)];
+    d.total += t;
+    d.num += ventas;
+    if (forma != "MIXTO" && forma != "ABONO") {
+      auto& g = grupos[forma];
+      g.total += t;
+      g.num += ventas;
+    }
+  }
+  auto partes = c.prepare("SELECT forma_parte, SUM(ventas), SUM(monto) FROM pos_ventas_dia_filtro_partes WHERE " +
+                          donde + " GROUP BY forma_parte");
   f.enlazar(partes);
   while (partes.step()) {
-    auto& g = grupos[partes.opt_text(0).value_or("")];
-    g.total += a_centavos(partes.num(1));
-    g.num += 1;
+    if (partes.i64(1) == 0) continue;
+    auto& g = grupos[partes.text(0)];
+    g.num += partes.i64(1);
+    g.total += partes.i64(2);
   }
-  r.total_global = de_centavos(total);
-  r.subtotal_global = de_centavos(subtotal);
-  r.iva_global = de_centavos(iva);
-  r.descuento_global = de_centavos(descuento);
-  r.ticket_promedio = r.num_ventas > 0 ? round_cents(r.total_global / static_cast<double>(r.num_ventas)) : 0.0;
-  for (const auto& [forma, g] : grupos) r.por_forma_pago.push_back({forma, g.num, de_centavos(g.total)});
-  // The largest payment form first.
-  std::stable_sort(r.por_forma_pago.begin(), r.por_forma_pago.end(),
-                   [](const FilaFormaPago& x, const FilaFormaPago& y) { return x.total > y.total; });
-  for (const auto& [dia, g] : dias) r.por_dia.push_back({dia, g.num, de_centavos(g.total)});
+  // The period's split sales from their own index, which holds what
+  // decides whether they count, each looked up in the index of the parts
+  // advances cover.
+  sumar_partes(c, f, "ventas v INDEXED BY idx_pos_ventas_partidas",
+               " AND UPPER(v.forma_pago) IN ('MIXTO', 'ABONO') AND EXISTS (SELECT 1 FROM pagos_venta x INDEXED BY "
+               "idx_pos_pagos_venta_abono WHERE x.venta_id = v.id AND UPPER(x.forma_pago) = 'ABONO')",
+               grupos);
+  poner_cifras(r, total, subtotal, iva, descuento, grupos, dias);
+}
+
+void sumar_cifras(Conn& c, const FiltroVentas& f, ReporteVentasFiltrable& r) {
+  if (f.cliente_id || f.categoria_id)
+    sumar_cifras_de_las_filas(c, f, r);
+  else
+    sumar_cifras_de_los_dias(c, f, r);
 }
 
 // One listed sale as its statement gives it, with its subtotal.
