@@ -3,10 +3,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
 #include "inventario/inventario_movimientos.hpp"
+#include "reglas/acciones_compra.hpp"
 #include "util/texto.hpp"
 
 namespace pos::series {
@@ -70,6 +72,41 @@ Result<void> vender(Conn& c, const UnidadesVendidas& l) {
           l.venta_id, l.venta_detalle_id, l.cliente_id, l.producto_id, s);
     if (c.changes() != 1)
       return fail(fmt::format("La serie {} de '{}' no está disponible: está {}.", s, l.producto_nombre, *estado));
+  }
+  return {};
+}
+
+Result<void> vender_combo(Conn& c, const ComboVendido& l) {
+  // The components told by serial, in the order of the line, each once.
+  std::vector<ComboVendido::Componente> por_serie;
+  for (const auto& k : l.componentes) {
+    if (!requiere_serie(c, k.producto_id)) continue;
+    auto it = std::find_if(por_serie.begin(), por_serie.end(), [&](const auto& e) { return e.producto_id == k.producto_id; });
+    if (it == por_serie.end()) por_serie.push_back(k);
+    else it->unidades += k.unidades;
+  }
+  if (por_serie.empty()) return {};
+  auto lista = sin_repetir(l.seriales ? *l.seriales : std::nullopt, "la venta");
+  if (!lista) return fail(lista.error());
+  std::vector<std::optional<std::vector<std::string>>> de_cada(por_serie.size(), std::vector<std::string>{});
+  for (const auto& s : *lista) {
+    bool puesta = false;
+    for (std::size_t i = 0; i < por_serie.size() && !puesta; ++i)
+      if (c.scalar_i64("SELECT id FROM numeros_serie WHERE producto_id = ?1 AND serial = ?2", por_serie[i].producto_id, s)) {
+        de_cada[i]->push_back(s);
+        puesta = true;
+      }
+    if (!puesta)
+      return fail(Error::invalido(fmt::format("La serie {} no está registrada para ningún componente de '{}'.", s,
+                                              l.combo_nombre)));
+  }
+  for (std::size_t i = 0; i < por_serie.size(); ++i) {
+    const std::string nombre =
+        c.scalar_text("SELECT nombre FROM productos WHERE id = ?1", por_serie[i].producto_id).value_or("");
+    auto r = vender(c, {.producto_id = por_serie[i].producto_id, .producto_nombre = nombre,
+                        .unidades = por_serie[i].unidades, .seriales = &de_cada[i], .venta_id = l.venta_id,
+                        .venta_detalle_id = l.venta_detalle_id, .cliente_id = l.cliente_id});
+    if (!r) return r;
   }
   return {};
 }
@@ -153,6 +190,59 @@ void retirar_de_compra(Conn& c, int64_t compra_id, int64_t producto_id, double u
              SELECT id FROM numeros_serie WHERE compra_id = ?1 AND producto_id = ?2 AND estado = 'DISPONIBLE'
              ORDER BY serial LIMIT ?3))",
         compra_id, producto_id, n);
+}
+
+bool registrar_a_mano(Conn& c, int64_t producto_id, const std::string& serial, std::optional<int64_t> compra_id) {
+  try {
+    c.run("INSERT INTO numeros_serie (producto_id, serial, compra_id) VALUES (?1, ?2, ?3)", producto_id, serial, compra_id);
+    return true;
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return false;
+  }
+}
+
+namespace {
+
+struct SerieGuardada {
+  std::string serial;
+  std::string estado;
+  std::string producto;
+  bool requiere_serie = false;
+};
+
+std::optional<SerieGuardada> leer_serie(Conn& c, int64_t serie_id) {
+  auto st = c.prepare(R"(SELECT ns.serial, ns.estado, p.nombre, COALESCE(p.requiere_serie, 0)
+                         FROM numeros_serie ns JOIN productos p ON p.id = ns.producto_id WHERE ns.id = ?1)");
+  st.bind_all(serie_id);
+  if (!st.step()) return std::nullopt;
+  return SerieGuardada{st.text(0), st.text(1), st.text(2), st.i64(3) != 0};
+}
+
+}  // namespace
+
+Result<void> marcar_vendida_a_mano(Conn& c, const VendidaAMano& v) {
+  const auto s = leer_serie(c, v.serie_id);
+  if (!s) return fail(Error::no_encontrado("Serie no encontrada"));
+  if (s->requiere_serie)
+    return fail(Error::invalido(fmt::format(
+        "La serie {} de '{}' se vende con su venta: escójala en la línea de la venta al cobrar, que también descuenta "
+        "la unidad del stock.",
+        s->serial, s->producto)));
+  // Only an available serial is sold; a second sale finds it sold and changes nothing.
+  c.run(R"(UPDATE numeros_serie SET estado = 'VENDIDO', venta_id = ?1, venta_detalle_id = ?2, cliente_id = ?3,
+             cliente_nombre = ?4, fecha_venta = datetime('now','localtime')
+           WHERE id = ?5 AND estado = 'DISPONIBLE')",
+        v.venta_id, v.venta_detalle_id, v.cliente_id, v.cliente_nombre, v.serie_id);
+  return {};
+}
+
+Result<void> devolver_a_mano(Conn& c, int64_t serie_id) {
+  const auto s = leer_serie(c, serie_id);
+  if (!s) return fail(Error::no_encontrado("Serie no encontrada"));
+  if (auto no = reglas::negativa_devolver_serie(s->estado, s->requiere_serie)) return fail(Error::invalido(*no));
+  volver_a_disponible(c, serie_id);
+  return {};
 }
 
 void cubrir_stock_con_series(Conn& c, int64_t producto_id, const std::string& usuario) {

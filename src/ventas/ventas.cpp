@@ -336,6 +336,13 @@ Result<LineaRegistrada> registrar_linea(Conn& c, const VentaDetalle& d, double s
     comps = componentes_elegidos(d);
     if (comps.empty()) return fail(fmt::format("Combo flexible '{}' sin seleccion de componentes", nombre));
   }
+  // A component told by serial leaves with its serials, as it would on a line of its own.
+  {
+    series::ComboVendido combo{.combo_nombre = nombre, .seriales = &d.series, .venta_id = v.id,
+                               .venta_detalle_id = linea_id, .cliente_id = v.cliente_id};
+    for (const auto& k : comps) combo.componentes.push_back({k.producto_id, k.cantidad * q});
+    if (auto vendidas = series::vender_combo(c, combo); !vendidas) return fail(vendidas.error());
+  }
   for (const auto& k : comps) {
     double qc = exigir_importe("La cantidad de un componente del combo", k.cantidad * q);
     double s0 = 0, costo = 0;
