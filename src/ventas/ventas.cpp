@@ -757,13 +757,17 @@ Result<VentaCompleta> cmd_registrar_venta(Context& ctx, RegistrarVentaArgs a) {
 // owe are the server's), so no sale on credit, whole or in part, nor for a
 // serial another till sold meanwhile, so no sale of units told by serial. Arguments
 // that cannot be read as a sale are refused here as the server would.
-std::optional<std::string> venta_que_no_espera(const json& args) {
+std::optional<std::string> venta_que_no_espera(const json& args, const CopiaDeProductos& copia) {
   try {
     const auto v = rec::read_args<RegistrarVentaArgs>(args, "registrar_venta").venta;
     if (deja_deuda(v)) return std::string(kVentaACreditoSinServidor);
     // Another till may sell the same serial meanwhile: only the server knows.
-    for (const auto& d : v.items)
+    for (const auto& d : v.items) {
       if (d.series && !d.series->empty()) return std::string(kVentaConSeriesSinServidor);
+      if (!d.producto_id) continue;
+      if (auto p = copia(*d.producto_id); p && p->requiere_serie)
+        return fmt::format(fmt::runtime(kVentaPorSerieSinServidor), p->nombre);
+    }
   } catch (const rec::ArgsError& e) {
     return std::string(e.what());
   }

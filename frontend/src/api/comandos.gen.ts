@@ -3202,6 +3202,7 @@ export interface ProductoOffline {
   stock_minimo: number;
   categoria_nombre?: string | null;
   incluye_iva: boolean;
+  requiere_serie?: boolean;
 }
 
 export interface ProductoPresentacion {
