@@ -76,6 +76,25 @@ Result<void> vender(Conn& c, const UnidadesVendidas& l) {
   return {};
 }
 
+void repartir(std::vector<VentaDetalle>& lineas, const std::vector<SeriesDeProducto>& series) {
+  for (const auto& sp : series) {
+    std::vector<VentaDetalle*> suyas;
+    for (auto& d : lineas)
+      if (d.producto_id == sp.producto_id) suyas.push_back(&d);
+    std::size_t siguiente = 0;
+    for (std::size_t i = 0; i < suyas.size(); ++i) {
+      auto& d = *suyas[i];
+      const double unidades = d.cantidad * d.factor_unidad.value_or(1.0);
+      const std::size_t n = i + 1 == suyas.size()
+                                ? sp.seriales.size() - std::min(siguiente, sp.seriales.size())
+                                : static_cast<std::size_t>(std::max(0.0, std::round(unidades)));
+      std::vector<std::string> propias;
+      for (std::size_t k = 0; k < n && siguiente < sp.seriales.size(); ++k) propias.push_back(sp.seriales[siguiente++]);
+      d.series = std::move(propias);
+    }
+  }
+}
+
 Result<void> vender_combo(Conn& c, const ComboVendido& l) {
   // The components told by serial, in the order of the line, each once.
   std::vector<ComboVendido::Componente> por_serie;

@@ -14,6 +14,8 @@
 
 #include "app/json.hpp"
 #include "db/database.hpp"
+#include "records/record.hpp"
+#include "records/ventas.hpp"
 
 namespace pos::series {
 
@@ -41,6 +43,20 @@ struct UnidadesVendidas {
 // (invalid) a quantity that is not whole, a count of serials other than the
 // units, a serial repeated, unknown for the product, or not available.
 Result<void> vender(Conn& c, const UnidadesVendidas& l);
+
+// The serials a person gave for the units of one product, for a sale made of
+// lines written before it (a table's order): see repartir.
+struct SeriesDeProducto {
+  int64_t producto_id = 0;
+  std::vector<std::string> seriales;
+  POS_RECORD(SeriesDeProducto, POS_ALL, POS_REQ(producto_id), POS_REQ(seriales))
+};
+
+// Gives each line of a product named in `series` its serials, in order, one
+// per unit of the line; the product's last line takes what remains, so a
+// count that does not match is refused by the sale as the sale screen's
+// would be. Lines of other products are left as they are.
+void repartir(std::vector<VentaDetalle>& lineas, const std::vector<SeriesDeProducto>& series);
 
 // One line of a sale of a combo: the units each component leaves stock with
 // (several entries of one component add up), and the serials the person

@@ -520,6 +520,7 @@ export interface CerrarPedidoArgs {
   clienteId?: number | null;
   tipoDocumento?: string;
   clave?: string | null;
+  series?: SeriesDeProducto[] | null;
 }
 
 export interface CierreDescuadrado {
@@ -580,6 +581,7 @@ export interface CobrarSubcuentaArgs {
   clienteId?: number | null;
   tipoDocumento?: string;
   clave?: string | null;
+  series?: SeriesDeProducto[] | null;
 }
 
 export interface CobroResumenCaja {
@@ -3069,6 +3071,7 @@ export interface PedidoItem {
   fecha_envio_cocina?: string | null;
   destino_preparacion: string;
   acciones?: AccionesItem | null;
+  requiere_serie?: boolean;
 }
 
 export interface PendienteDevolucion {
@@ -3968,6 +3971,11 @@ export interface SerieProducto {
   fecha_venta?: string | null;
   observacion?: string | null;
   acciones?: AccionesSerie | null;
+}
+
+export interface SeriesDeProducto {
+  producto_id: number;
+  seriales: string[];
 }
 
 export interface SeriesDisponiblesArgs {
