@@ -6,7 +6,7 @@ import Dialogo from '../../components/Dialogo';
 import { AccionesPedido } from './AccionesPedido';
 import { DialogoAbono, DialogoCobro, DialogoDividir, DialogoMesaCobrada, DialogoUnir, SelectorProductos } from './DialogosPedido';
 import { ItemsPedido, TotalesPedido } from './ItemsPedido';
-import { accionesPedido, saldoDe } from './reglasRestaurante';
+import { accionesPedido, saldoDe, unidadesPorSerie } from './reglasRestaurante';
 import { usePanelPedido } from './usePanelPedido';
 
 export interface PropsPanel {
@@ -91,6 +91,7 @@ export default function PanelPedido({ pedidoId, onCerrar }: PropsPanel) {
             monto={cobro.tipo === 'parte' ? cobro.parte.total : saldoDe(d)}
             cuentas={panel.cuentas}
             requiereReferencia={panel.requiereReferencia}
+            porSerie={cobro.tipo === 'parte' ? [] : unidadesPorSerie(d.items)}
             onCerrar={() => panel.setCobro(null)}
             onElegir={panel.elegirPago}
           />

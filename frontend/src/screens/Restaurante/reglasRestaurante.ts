@@ -4,6 +4,7 @@
 // screen.
 import type { AccionesPedido, ProductoTactil } from '../../api/comandos.gen';
 import type { ItemCocina, MesaEstado, PagoMesa, PedidoDetalle, PedidoItem } from '../../api/restaurante';
+import type { SeriesDeProducto } from '../../api/comandos.gen';
 import { dinero, redondearCentavos } from '../../components/formato';
 
 // ---------------------------------------------------------------- time
@@ -214,6 +215,29 @@ export interface EleccionPago {
   forma: 'EFECTIVO' | 'TARJETA' | 'TRANSFER' | 'CREDITO';
   bancoId: number | null;
   referencia: string | null;
+  // The serials of the units of products sold by serial, per product.
+  series?: SeriesDeProducto[];
+}
+
+// A product of the order sold by serial and how many of its units it holds:
+// the charge asks for one serial per unit.
+export interface UnidadesPorSerie {
+  productoId: number;
+  nombre: string;
+  unidades: number;
+}
+
+// The products of an order sold by serial, each once, with its units added
+// up over its lines, in the order they were first asked for.
+export function unidadesPorSerie(items: PedidoItem[]): UnidadesPorSerie[] {
+  const out: UnidadesPorSerie[] = [];
+  for (const it of items) {
+    if (!it.requiere_serie) continue;
+    const ya = out.find((u) => u.productoId === it.producto_id);
+    if (ya) ya.unidades += it.cantidad;
+    else out.push({ productoId: it.producto_id, nombre: it.producto_nombre ?? `Producto ${it.producto_id}`, unidades: it.cantidad });
+  }
+  return out;
 }
 
 // What a charge sends: the chosen form for what the held partial payments do
@@ -228,6 +252,7 @@ export function pagoDe(e: EleccionPago, clave: string): PagoMesa {
     referenciaPago: e.referencia,
     tipoDocumento: 'NOTA_VENTA',
     clave,
+    ...(e.series && e.series.length > 0 ? { series: e.series } : {}),
   };
 }
 
