@@ -569,6 +569,7 @@ export interface CobrarArgs {
   garantiaDias?: number | null;
   permitirSaldoPendiente?: boolean | null;
   claveIdempotencia?: string | null;
+  series?: SeriesDeProducto[] | null;
 }
 
 export interface CobrarSubcuentaArgs {
@@ -1972,6 +1973,7 @@ export interface ItemOrdenServicio {
   iva_porcentaje: number;
   subtotal: number;
   es_servicio: number;
+  requiere_serie?: boolean;
 }
 
 export interface ItemOverride {

@@ -3,13 +3,11 @@
 // here; the panel charges it.
 import { useState } from 'react';
 import type { CuentaBancoGuardada } from '../../api/bancos';
-import type { SerieDisponible } from '../../api/comandos.gen';
-import { useComando } from '../../api/useComando';
 import Dialogo from '../../components/Dialogo';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
-import { SelectorSerie } from '../PuntoDeVenta/Dialogos';
-import type { EleccionPago, UnidadesPorSerie } from './reglasRestaurante';
+import { avisoSinSeries, SeriesDelCobro, seriesAEnviar, type SeriesElegidas, type UnidadesPorSerie } from '../PuntoDeVenta/Dialogos';
+import type { EleccionPago } from './reglasRestaurante';
 
 export function DialogoCobro({
   monto,
@@ -28,50 +26,15 @@ export function DialogoCobro({
   onCerrar: () => void;
 }) {
   const { toastError } = useToast();
-  const { leer } = useComando();
-  const [elegidas, setElegidas] = useState<Record<number, string[]>>({});
-  const [escogiendo, setEscogiendo] = useState<{ u: UnidadesPorSerie; disponibles: SerieDisponible[] } | null>(null);
-  const faltan = porSerie.filter((u) => (elegidas[u.productoId]?.length ?? 0) !== u.unidades);
-  const escoger = async (u: UnidadesPorSerie) => {
-    const disponibles = await leer('series_disponibles', { productoId: u.productoId });
-    if (disponibles) setEscogiendo({ u, disponibles });
-  };
+  const [elegidas, setElegidas] = useState<SeriesElegidas>({});
   const onElegir = (e: EleccionPago) => {
-    if (faltan.length > 0) {
-      toastError(`Escoja antes las series de: ${faltan.map((u) => u.nombre).join(', ')}.`);
+    const falta = avisoSinSeries(porSerie, elegidas);
+    if (falta) {
+      toastError(falta);
       return;
     }
-    elegirForma(porSerie.length > 0 ? { ...e, series: porSerie.map((u) => ({ producto_id: u.productoId, seriales: elegidas[u.productoId] ?? [] })) } : e);
+    elegirForma(porSerie.length > 0 ? { ...e, series: seriesAEnviar(porSerie, elegidas) } : e);
   };
-  const seccionSeries = porSerie.length > 0 && (
-    <div className="gs-campo">
-      {porSerie.map((u) => {
-        const suyas = elegidas[u.productoId] ?? [];
-        return (
-          <div key={u.productoId} className="gs-barra">
-            <span>
-              {u.nombre}: {suyas.length > 0 ? suyas.join(', ') : 'sin series'}
-            </span>
-            <button type="button" className="btn btn-secundario gs-chico" onClick={() => void escoger(u)}>
-              🔢 Número de serie ({suyas.length} de {u.unidades})
-            </button>
-          </div>
-        );
-      })}
-      {escogiendo && (
-        <SelectorSerie
-          nombre={escogiendo.u.nombre}
-          unidades={escogiendo.u.unidades}
-          series={escogiendo.disponibles}
-          onCerrar={() => setEscogiendo(null)}
-          onElegir={(seriales) => {
-            setElegidas((x) => ({ ...x, [escogiendo.u.productoId]: seriales }));
-            setEscogiendo(null);
-          }}
-        />
-      )}
-    </div>
-  );
   const activas = cuentas.filter((c) => c.activa);
   const [transfer, setTransfer] = useState(false);
   const [bancoId, setBancoId] = useState<number | null>(activas[0]?.id ?? null);
@@ -157,7 +120,7 @@ export function DialogoCobro({
         </button>
       }
     >
-      {seccionSeries}
+      <SeriesDelCobro porSerie={porSerie} elegidas={elegidas} onCambio={setElegidas} />
       <p className="gs-nota">Seleccione la forma de pago. Se generará una nota de venta y la mesa quedará libre.</p>
       <div className="rs-formas">
         <button type="button" className="rs-forma" onClick={() => onElegir({ forma: 'EFECTIVO', bancoId: null, referencia: null })}>

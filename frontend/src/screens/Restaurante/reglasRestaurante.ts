@@ -219,27 +219,6 @@ export interface EleccionPago {
   series?: SeriesDeProducto[];
 }
 
-// A product of the order sold by serial and how many of its units it holds:
-// the charge asks for one serial per unit.
-export interface UnidadesPorSerie {
-  productoId: number;
-  nombre: string;
-  unidades: number;
-}
-
-// The products of an order sold by serial, each once, with its units added
-// up over its lines, in the order they were first asked for.
-export function unidadesPorSerie(items: PedidoItem[]): UnidadesPorSerie[] {
-  const out: UnidadesPorSerie[] = [];
-  for (const it of items) {
-    if (!it.requiere_serie) continue;
-    const ya = out.find((u) => u.productoId === it.producto_id);
-    if (ya) ya.unidades += it.cantidad;
-    else out.push({ productoId: it.producto_id, nombre: it.producto_nombre ?? `Producto ${it.producto_id}`, unidades: it.cantidad });
-  }
-  return out;
-}
-
 // What a charge sends: the chosen form for what the held partial payments do
 // not cover (the back end adds those and registers one sales note), the
 // exact amount received, and the key that makes a retry of the same charge
