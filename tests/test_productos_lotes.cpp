@@ -448,6 +448,23 @@ TEST_F(SeriesVendidas, UnComboVendeConSusSeriesLosComponentesQueLasLlevan) {
   EXPECT_EQ(estado("CH-2"), "DISPONIBLE:-");
   concuerdan(p, 1);
   concuerdan(chip, 2);
+  // A combo given back brings its components' serials back with their units:
+  // the one named, or the line's first in the order of their text.
+  const auto devolver = [&](const json& seriales) {
+    json item = {{"producto_id", flexible}, {"cantidad", 1}, {"precio_unitario", 110}};
+    if (!seriales.is_null()) item["series"] = seriales;
+    return invoke("crear_devolucion_interna", {{"ventaId", v2}, {"motivo", "cambio"}, {"items", json::array({item})}});
+  };
+  auto ajena = devolver({"K-2"});
+  ASSERT_FALSE(ajena.has_value());
+  EXPECT_EQ(ajena.error().texto(), "La serie K-2 no fue vendida en esta venta o ya fue devuelta.");
+  ASSERT_TRUE(devolver({"k-3"}).has_value());
+  EXPECT_EQ(estado("K-3"), "DISPONIBLE:-");
+  concuerdan(p, 2);
+  ASSERT_TRUE(devolver(nullptr).has_value());
+  EXPECT_EQ(estado("K-1"), "DISPONIBLE:-");
+  concuerdan(p, 3);
+  EXPECT_DOUBLE_EQ(stock(funda), 10);
 }
 
 // Every statement that writes a serial's row lives in the rule of serials

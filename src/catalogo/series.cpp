@@ -147,23 +147,61 @@ void devolver_de_venta(Conn& c, int64_t venta_id) {
   for (int64_t id : ids) volver_a_disponible(c, id);
 }
 
+namespace {
+
+// The units of one product told by serial that a return gives back from one
+// sale line: the line's own product, or one component of a combo line.
+struct Tramo {
+  int64_t venta_detalle_id = 0;
+  int64_t producto_id = 0;
+  double unidades = 0;
+};
+
+// The tramos of the parts given back: a line of a product told by serial as
+// it is; a combo line, each of its components told by serial in proportion
+// to the combo units given back (as its stock comes back).
+std::vector<Tramo> tramos_de(Conn& c, const std::vector<UnidadesDevueltas>& partes) {
+  std::vector<Tramo> out;
+  for (const auto& p : partes) {
+    const auto producto = c.scalar_i64("SELECT producto_id FROM venta_detalles WHERE id = ?1", p.venta_detalle_id);
+    if (!producto) continue;
+    if (requiere_serie(c, *producto)) {
+      out.push_back({p.venta_detalle_id, *producto, p.unidades});
+      continue;
+    }
+    const double vendidas =
+        c.scalar_num("SELECT cantidad * COALESCE(factor_unidad, 1) FROM venta_detalles WHERE id = ?1", p.venta_detalle_id)
+            .value_or(0);
+    if (vendidas <= kEps) continue;
+    auto st = c.prepare(R"(SELECT producto_hijo_id, SUM(cantidad) FROM venta_detalle_combo WHERE venta_detalle_id = ?1
+                           GROUP BY producto_hijo_id ORDER BY MIN(id))");
+    st.bind_all(p.venta_detalle_id);
+    std::vector<std::pair<int64_t, double>> hijos;
+    while (st.step()) hijos.emplace_back(st.i64(0), st.num(1));
+    for (const auto& [hijo, cantidad] : hijos)
+      if (requiere_serie(c, hijo)) out.push_back({p.venta_detalle_id, hijo, cantidad * p.unidades / vendidas});
+  }
+  return out;
+}
+
+}  // namespace
+
 Result<void> devolver_de_lineas(Conn& c, const std::vector<UnidadesDevueltas>& partes,
                                 const std::optional<std::vector<std::string>>& seriales) {
-  if (partes.empty()) return {};
-  auto producto = c.scalar_i64("SELECT producto_id FROM venta_detalles WHERE id = ?1", partes.front().venta_detalle_id);
-  if (!producto || !requiere_serie(c, *producto)) return {};
+  const auto tramos = tramos_de(c, partes);
+  if (tramos.empty()) return {};
   auto nombradas = sin_repetir(seriales, "la devolución");
   if (!nombradas) return fail(nombradas.error());
   std::set<std::string> pedidas(nombradas->begin(), nombradas->end());
   int64_t total = 0;
   std::vector<int64_t> ids;
-  for (const auto& p : partes) {
-    const auto n = unidades_enteras(p.unidades);
+  for (const auto& t : tramos) {
+    const auto n = unidades_enteras(t.unidades);
     if (!n) return fail("Un producto con número de serie se devuelve por unidades enteras.");
     total += *n;
-    auto st = c.prepare(R"(SELECT id, serial FROM numeros_serie WHERE venta_detalle_id = ?1 AND estado = 'VENDIDO'
-                           ORDER BY serial)");
-    st.bind_all(p.venta_detalle_id);
+    auto st = c.prepare(R"(SELECT id, serial FROM numeros_serie
+                           WHERE venta_detalle_id = ?1 AND producto_id = ?2 AND estado = 'VENDIDO' ORDER BY serial)");
+    st.bind_all(t.venta_detalle_id, t.producto_id);
     int64_t tomadas = 0;
     while (st.step()) {
       if (nombradas->empty()) {

@@ -97,8 +97,10 @@ struct UnidadesDevueltas {
 // The serials of the units one request line of a return gives back to stock
 // (from one or more sale lines of its product) come back DISPONIBLE: the
 // named ones when the request names them, each one sold on those lines; else
-// each line's sold serials in the order of their text. Does nothing for a
-// product without serials. Refuses (invalid) a serial those lines did not
+// each line's sold serials in the order of their text. A combo line gives
+// back its components told by serial in proportion to the combo units
+// returned, as their stock comes back. Does nothing for a product without
+// serials. Refuses (invalid) a serial those lines did not
 // sell, a quantity that is not whole, or a count other than the units.
 Result<void> devolver_de_lineas(Conn& c, const std::vector<UnidadesDevueltas>& partes,
                                 const std::optional<std::vector<std::string>>& seriales);
