@@ -1961,6 +1961,7 @@ export interface ItemMapeado {
   precio_unitario: number;
   iva_porcentaje: number;
   subtotal: number;
+  series?: string[] | null;
 }
 
 export interface ItemOrdenServicio {
