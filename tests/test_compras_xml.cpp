@@ -321,6 +321,45 @@ TEST_F(ComprasXml, FacturaCuyosTotalesNoSonLaSumaDeSusLineasSeGuardaConSusTotale
   }
 }
 
+// An invoice's line matched to a product sold by serial brings its units in
+// with their serials, as a purchase typed by hand does; without them the
+// import is refused and nothing is stored. Before, the units entered stock
+// with no serial.
+TEST_F(ComprasXml, UnaLineaDeUnProductoPorSerieEntraConSusSeries) {
+  sql("UPDATE productos SET requiere_serie = 1 WHERE id = 10");
+  ok("registrar_series", {{"productoId", 10}, {"seriales", {"PI-0", "PI-00"}}});
+  const std::string xml = en_sobre(factura_, "AUTORIZADO");
+  const json p = preview(xml);
+  auto con = [&](const json& seriales) {
+    json e = entrada(p, xml);
+    if (!seriales.is_null()) e["input"]["items_mapeados"][0]["series"] = seriales;
+    return invoke("importar_xml_compra", e);
+  };
+  struct Caso {
+    const char* que;
+    json seriales;
+    std::string texto;
+  };
+  const std::vector<Caso> casos = {
+      {"sin series", nullptr,
+       "'Pan integral' se registra por número de serie: indique 2 series (una por unidad comprada); indicó 0."},
+      {"una ya registrada", {"PI-1", "pi-0"}, "La serie PI-0 de 'Pan integral' ya está registrada."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    auto r = con(c.seriales);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().texto(), c.texto);
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM compras"), 0);
+    EXPECT_DOUBLE_EQ(sql_num("SELECT stock_actual FROM productos WHERE id = 10"), 2);
+  }
+  ASSERT_TRUE(con({"PI-1", "pi-2"}).has_value());
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM numeros_serie WHERE producto_id = 10 AND estado = 'DISPONIBLE' AND compra_id = "
+                    "(SELECT id FROM compras)"),
+            2);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT stock_actual FROM productos WHERE id = 10"), 4);
+}
+
 TEST_F(ComprasXml, ImportaFacturaAutorizadaACredito) {
   const std::string xml = en_sobre(factura_, "AUTORIZADO");
   auto r = ok("importar_xml_compra", entrada(preview(xml), xml));

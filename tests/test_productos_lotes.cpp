@@ -1,5 +1,10 @@
 // Serial numbers, expiry lots with their registration, repair and alerts, and
 // the spreadsheet day-number dates.
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
 #include "catalogo/productos.hpp"
 #include "support/fixture.hpp"
 #include "support/tienda.hpp"
@@ -321,6 +326,171 @@ TEST_F(SeriesVendidas, RegistrarSeriesPoneEnStockLasUnidadesQueNoContaba) {
   const int64_t q = producto_nuevo("Cable", 5, 0);
   ok("registrar_series", {{"productoId", q}, {"seriales", {"K-1"}}});
   EXPECT_DOUBLE_EQ(stock(q), 0);
+}
+
+// The commands that change a serial by hand, outside a sale or a return, on a
+// product told by serial: marking one sold would leave its unit in stock,
+// bringing a sold one back would put a serial on the shelf that stock does
+// not count. Each is refused with what to do instead, nothing moves, and
+// neither list of serials offers the return. Before, both changed the serial
+// and left stock as it was. A product not told by serial keeps its serials as
+// a note, marked and returned by hand as before.
+TEST_F(SeriesVendidas, LosCambiosAManoNoSeparanLasSeriesDelStock) {
+  const int64_t p = celular({"M-1", "M-2", "M-3"});
+  const int64_t v = vender_id(pedido(json::array({linea_con(p, 1, {"M-1"})})));
+  concuerdan(p, 2);
+  const auto id_de = [&](const std::string& serial) {
+    return sql_int("SELECT id FROM numeros_serie WHERE serial = '" + serial + "'");
+  };
+  struct Caso {
+    const char* comando;
+    json args;
+    std::string texto;
+  };
+  const std::vector<Caso> casos = {
+      {"marcar_serie_vendida", {{"serieId", id_de("M-2")}, {"ventaId", v}, {"clienteNombre", "Ana"}},
+       "La serie M-2 de 'Celular A1' se vende con su venta: escójala en la línea de la venta al cobrar, que también "
+       "descuenta la unidad del stock."},
+      {"devolver_serie", {{"serieId", id_de("M-1")}},
+       "Esta serie vuelve a estar disponible con la devolución o la anulación de su venta, que devuelve también la "
+       "unidad al stock."},
+      {"marcar_serie_vendida", {{"serieId", 99999}, {"ventaId", v}}, "Serie no encontrada"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.comando);
+    auto r = invoke(c.comando, c.args);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().texto(), c.texto);
+    EXPECT_EQ(estado("M-1"), "VENDIDO:" + std::to_string(v));
+    EXPECT_EQ(estado("M-2"), "DISPONIBLE:-");
+    concuerdan(p, 2);
+  }
+  for (const auto& lista : {ok("listar_series_producto", {{"productoId", p}}), ok("buscar_serie", {{"serial", "M-"}})})
+    for (const auto& s : lista) EXPECT_EQ(s["acciones"], json({{"devolver", false}})) << s.dump();
+  // The sale's return is the way back, and it puts the unit in stock too.
+  ASSERT_TRUE(invoke("crear_devolucion_interna",
+                     {{"ventaId", v},
+                      {"motivo", "cambio"},
+                      {"items", json::array({{{"producto_id", p}, {"cantidad", 1}, {"precio_unitario", 100}, {"series", {"M-1"}}}})}})
+                  .has_value());
+  concuerdan(p, 3);
+
+  const int64_t nota = producto_nuevo("Parlante", 20, 5);
+  ok("registrar_series", {{"productoId", nota}, {"seriales", {"N-1"}}});
+  ok("marcar_serie_vendida", {{"serieId", id_de("N-1")}, {"ventaId", v}, {"clienteNombre", "Ana"}});
+  EXPECT_EQ(estado("N-1"), "VENDIDO:" + std::to_string(v));
+  ok("devolver_serie", {{"serieId", id_de("N-1")}});
+  EXPECT_EQ(estado("N-1"), "DISPONIBLE:-");
+  EXPECT_DOUBLE_EQ(stock(nota), 5);
+}
+
+// A combo whose components include one told by serial sells that unit by its
+// serial, fixed or chosen by the customer: the line's serials go each to the
+// component they are registered for. Before, the combo sold without any and
+// the component's serials stayed available while its stock went down.
+TEST_F(SeriesVendidas, UnComboVendeConSusSeriesLosComponentesQueLasLlevan) {
+  const int64_t p = celular({"K-1", "K-2", "K-3"});
+  const int64_t chip = producto_nuevo("Chip", 5, 0, 1, {{"requiere_serie", true}});
+  ok("registrar_series", {{"productoId", chip}, {"seriales", {"CH-1", "CH-2"}}});
+  const int64_t funda = producto_nuevo("Funda", 5, 10);
+  const int64_t fijo = producto_nuevo("Kit celular", 120, 0, 0, {{"tipo_producto", "COMBO_FIJO"}});
+  componente_nuevo(fijo, p, 1);
+  componente_nuevo(fijo, chip, 1);
+  componente_nuevo(fijo, funda, 1);
+  const int64_t flexible = producto_nuevo("Arme su kit", 110, 0, 0, {{"tipo_producto", "COMBO_FLEXIBLE"}});
+  const auto de_flexible = [&](double cantidad, const json& seriales) {
+    json l = linea_con(flexible, cantidad, seriales);
+    l["combo_seleccion"] = json::array({json{{"producto_hijo_id", p}, {"cantidad", 1}}, json{{"producto_hijo_id", funda}, {"cantidad", 1}}});
+    return l;
+  };
+  concuerdan(p, 3);
+  struct Caso {
+    const char* que;
+    json linea;
+    std::string texto;
+  };
+  const std::vector<Caso> casos = {
+      {"fijo sin series", linea_con(fijo, 1, nullptr),
+       "'Celular A1' se vende por número de serie: escoja o escanee 1 serie (una por unidad); indicó 0."},
+      {"fijo sin la del chip", linea_con(fijo, 1, {"K-1"}),
+       "'Chip' se vende por número de serie: escoja o escanee 1 serie (una por unidad); indicó 0."},
+      {"fijo con una ajena", linea_con(fijo, 1, {"K-1", "CH-1", "OTRA"}),
+       "La serie OTRA no está registrada para ningún componente de 'Kit celular'."},
+      {"fijo con una repetida", linea_con(fijo, 1, {"K-1", "k-1"}), "La serie K-1 está repetida en la venta."},
+      {"flexible sin series", de_flexible(2, nullptr),
+       "'Celular A1' se vende por número de serie: escoja o escanee 2 series (una por unidad); indicó 0."},
+      {"flexible con la del chip, que no eligió", de_flexible(1, {"K-1", "CH-1"}),
+       "La serie CH-1 no está registrada para ningún componente de 'Arme su kit'."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    auto r = invoke("registrar_venta", {{"venta", pedido(json::array({c.linea}))}});
+    ASSERT_FALSE(r.has_value()) << r->dump();
+    EXPECT_EQ(r.error().tipo, TipoError::Invalido);
+    EXPECT_EQ(r.error().texto(), c.texto);
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 0);
+    concuerdan(p, 3);
+    concuerdan(chip, 2);
+  }
+  const int64_t v1 = vender_id(pedido(json::array({linea_con(fijo, 1, {"ch-2", "K-2"})})));
+  EXPECT_EQ(estado("K-2"), "VENDIDO:" + std::to_string(v1));
+  EXPECT_EQ(estado("CH-2"), "VENDIDO:" + std::to_string(v1));
+  concuerdan(p, 2);
+  concuerdan(chip, 1);
+  const int64_t v2 = vender_id(pedido(json::array({de_flexible(2, {"K-3", "K-1"})})));
+  EXPECT_EQ(estado("K-1"), "VENDIDO:" + std::to_string(v2));
+  EXPECT_EQ(estado("K-3"), "VENDIDO:" + std::to_string(v2));
+  concuerdan(p, 0);
+  EXPECT_DOUBLE_EQ(stock(funda), 7);
+  // Voided, the combo's sale brings its components' serials back with their units.
+  anular(v1);
+  EXPECT_EQ(estado("K-2"), "DISPONIBLE:-");
+  EXPECT_EQ(estado("CH-2"), "DISPONIBLE:-");
+  concuerdan(p, 1);
+  concuerdan(chip, 2);
+  // A combo given back brings its components' serials back with their units:
+  // the one named, or the line's first in the order of their text.
+  const auto devolver = [&](const json& seriales) {
+    json item = {{"producto_id", flexible}, {"cantidad", 1}, {"precio_unitario", 110}};
+    if (!seriales.is_null()) item["series"] = seriales;
+    return invoke("crear_devolucion_interna", {{"ventaId", v2}, {"motivo", "cambio"}, {"items", json::array({item})}});
+  };
+  auto ajena = devolver({"K-2"});
+  ASSERT_FALSE(ajena.has_value());
+  EXPECT_EQ(ajena.error().texto(), "La serie K-2 no fue vendida en esta venta o ya fue devuelta.");
+  ASSERT_TRUE(devolver({"k-3"}).has_value());
+  EXPECT_EQ(estado("K-3"), "DISPONIBLE:-");
+  concuerdan(p, 2);
+  ASSERT_TRUE(devolver(nullptr).has_value());
+  EXPECT_EQ(estado("K-1"), "DISPONIBLE:-");
+  concuerdan(p, 3);
+  EXPECT_DOUBLE_EQ(stock(funda), 10);
+}
+
+// Every statement that writes a serial's row lives in the rule of serials
+// (catalogo/series), which moves a product's stock with its serials: a
+// command writing the table on its own could change a serial while stock
+// stays. The demo reset empties the table with everything else.
+TEST(EscritoresDeSeries, SoloLaReglaDeSeriesEscribeSusFilas) {
+  const std::filesystem::path src = std::filesystem::path(POS_SOURCE_DIR) / "src";
+  const std::regex escritura(R"((INSERT\s+(OR\s+\w+\s+)?INTO|REPLACE\s+INTO|UPDATE(\s+OR\s+\w+)?|DELETE\s+FROM)\s+numeros_serie\b)",
+                             std::regex::icase);
+  const std::set<std::string> permitidos = {"catalogo/series.cpp", "ajustes/demo.cpp"};
+  std::set<std::string> escritores;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(src)) {
+    if (!e.is_regular_file()) continue;
+    const auto ext = e.path().extension();
+    if (ext != ".cpp" && ext != ".hpp" && ext != ".inc") continue;
+    std::ifstream f(e.path());
+    std::stringstream ss;
+    ss << f.rdbuf();
+    const std::string texto = ss.str();
+    if (texto.find("numeros_serie") != std::string::npos && std::regex_search(texto, escritura))
+      escritores.insert(std::filesystem::relative(e.path(), src).generic_string());
+  }
+  // The scan finds the rule itself, so it reads the sources it should.
+  EXPECT_TRUE(escritores.contains("catalogo/series.cpp"));
+  for (const auto& f : escritores) EXPECT_TRUE(permitidos.contains(f)) << f << " escribe numeros_serie fuera de catalogo/series";
 }
 
 // ---------------------------------------------------------------- lots of a product

@@ -388,12 +388,20 @@ TEST_F(RedOfflineTest, LoQueElServidorNoRepiteNoSeEncola) {
 // refuse when the queue reaches it: a sale on credit, whole or in part,
 // waits for the server (the customer's record and what they owe are there),
 // and the cashier is told at once; so does a sale of units told by serial
-// (another till may sell the same serial meanwhile), and a sale whose
-// arguments the server could not read. Every other sale waits in the queue.
+// (another till may sell the same serial meanwhile), with its serials or
+// without (the till's copy of the products tells it is sold by serial), and a
+// sale whose arguments the server could not read. Every other sale waits in
+// the queue.
 TEST_F(RedOfflineTest, UnaVentaACreditoNoSeEncola) {
   const json lineas = json::array({linea(1, 21, 2.50, 15)});
   json con_series = linea(2, 1, 5, 0);
   con_series["series"] = {"IMEI-1"};
+  ok("sincronizar_cache_productos",
+     {{"productosJson", json::array({{{"id", 1}, {"nombre", "Arroz"}, {"precio_venta", 2.5}, {"requiere_serie", false}},
+                                     {{"id", 3}, {"nombre", "Celular A1"}, {"precio_venta", 100}, {"requiere_serie", true}}})
+                            .dump()}});
+  EXPECT_EQ(ok("buscar_productos_offline", {{"termino", "Celular"}})[0]["requiere_serie"], true);
+  EXPECT_EQ(ok("buscar_productos_offline", {{"termino", "Arroz"}})[0]["requiere_serie"], false);
   auto fiada = [&](json v) {
     v["es_fiado"] = true;
     v["cliente_id"] = 2;
@@ -410,6 +418,10 @@ TEST_F(RedOfflineTest, UnaVentaACreditoNoSeEncola) {
       {"parte a crédito", {{"venta", pedido_mixto(lineas, {{"EFECTIVO", 20}, {"credito", 40.38}})}}, kVentaACreditoSinServidor},
       {"con números de serie", {{"venta", pedido(json::array({linea(1, 1, 2.50, 15), con_series}), "EFECTIVO", 10)}},
        kVentaConSeriesSinServidor},
+      {"de un producto que se vende por serie, sin sus series",
+       {{"venta", pedido(json::array({linea(1, 1, 2.50, 15), linea(3, 1, 100, 0)}), "EFECTIVO", 110)}},
+       "Sin conexión con el servidor: 'Celular A1' se vende por número de serie y solo el servidor sabe qué series "
+       "siguen disponibles. Quítelo de esta venta o espere a que vuelva la conexión."},
       {"ilegible", {{"venta", {{"items", lineas}}}}, "?"},
       {"en efectivo", {{"venta", pedido(lineas, "EFECTIVO", 70)}}, ""},
       {"mixta sin crédito", {{"venta", pedido_mixto(lineas, {{"EFECTIVO", 20}, {"TARJETA", 40.38}})}}, ""},

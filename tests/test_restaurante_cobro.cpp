@@ -103,6 +103,58 @@ TEST_F(Cobro, UnComboVendidoEnLaMesaBajaSusIngredientes) {
   EXPECT_DOUBLE_EQ(stock(cebolla), 9);
 }
 
+// A product sold by serial (a speaker sold at the bar) is charged with the
+// serials of its units, given per product: each line of it takes one per
+// unit, in order. The order tells which lines need them; a charge without
+// them, or with one of another product, is refused and the order stays open.
+TEST_F(Cobro, ElCobroDeLaMesaVendePorSusSeriesLoQueSeVendePorSerie) {
+  const int64_t parlante = producto_nuevo("Parlante", 30, 0, 10, {{"requiere_serie", true}});
+  ok("registrar_series", {{"productoId", parlante}, {"seriales", {"P-1", "P-2", "P-3"}}});
+  const int64_t agua = plato("Agua", 1.00);
+  const int64_t p = abrir(m1);
+  item(p, parlante, 1);
+  item(p, agua, 2);
+  item(p, parlante, 1);
+  std::vector<bool> piden;
+  const json d = detalle(p);
+  for (const auto& it : d["items"]) piden.push_back(it["requiere_serie"].get<bool>());
+  EXPECT_EQ(piden, (std::vector<bool>{true, false, true}));
+  const auto con = [&](const json& series) {
+    json a = {{"pedidoId", p}, {"formaPago", "EFECTIVO"}};
+    if (!series.is_null()) a["series"] = series;
+    return invoke("rest_cerrar_pedido", a);
+  };
+  struct Caso {
+    const char* que;
+    json series;
+    std::string texto;
+  };
+  const std::vector<Caso> casos = {
+      {"sin series", nullptr, "'Parlante' se vende por número de serie: escoja o escanee 1 serie (una por unidad); indicó 0."},
+      {"una de dos", json::array({{{"producto_id", parlante}, {"seriales", {"P-1"}}}}),
+       "'Parlante' se vende por número de serie: escoja o escanee 1 serie (una por unidad); indicó 0."},
+      {"una de más", json::array({{{"producto_id", parlante}, {"seriales", {"P-1", "P-2", "P-3"}}}}),
+       "'Parlante' se vende por número de serie: escoja o escanee 1 serie (una por unidad); indicó 2."},
+      {"una que no es suya", json::array({{{"producto_id", parlante}, {"seriales", {"P-1", "X-9"}}}}),
+       "La serie X-9 no está registrada para 'Parlante'."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    auto r = con(c.series);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().texto(), c.texto);
+    EXPECT_EQ(estado(p), "ABIERTO");
+    EXPECT_EQ(ventas(), 0);
+  }
+  auto r = con(json::array({{{"producto_id", parlante}, {"seriales", {"p-3", "P-1"}}}}));
+  ASSERT_TRUE(r.has_value()) << r.error().texto();
+  EXPECT_EQ(estado(p), "COBRADO");
+  EXPECT_EQ(sql_text("SELECT group_concat(serial || ':' || estado, ' ') FROM (SELECT serial, estado FROM numeros_serie "
+                     "ORDER BY serial)"),
+            "P-1:VENDIDO P-2:DISPONIBLE P-3:VENDIDO");
+  EXPECT_DOUBLE_EQ(stock(parlante), 1);
+}
+
 TEST_F(Cobro, SinCajaAbiertaNoSeCobraYElPedidoSigueAbierto) {
   int64_t sopa = plato("Sopa", 3);
   int64_t p = abrir(m1);

@@ -306,6 +306,32 @@ TEST_F(ServicioCobro, StockDeProductosYCombos) {
   EXPECT_EQ(contar("movimientos_inventario", fmt::format("producto_id IN ({}, {})", combo, servicio)), 0);
 }
 
+// A part sold by serial (a charger with its serial) is charged with the
+// serials of its units, given per product; the order's lines tell which need
+// them. A charge without them is refused, the order not delivered.
+TEST_F(ServicioCobro, UnRepuestoQueSeVendePorSerieSeCobraConSusSeries) {
+  const int64_t cargador = producto_nuevo("Cargador", 20, 0, 8, {{"requiere_serie", true}});
+  ok("registrar_series", {{"productoId", cargador}, {"seriales", {"CG-1", "CG-2"}}});
+  const int64_t id = orden();
+  item(id, cargador, "Cargador", 1, 20);
+  item(id, std::nullopt, "Mano de obra", 1, 5, 0, true);
+  a_estado(id, "LISTO");
+  std::vector<bool> piden;
+  for (const auto& it : ok("st_listar_items_orden", {{"ordenId", id}})) piden.push_back(it["requiere_serie"].get<bool>());
+  EXPECT_EQ(piden, (std::vector<bool>{true, false}));
+
+  auto sin = cobrar(id, {{"montoRecibido", 25}});
+  ASSERT_FALSE(sin.has_value());
+  EXPECT_EQ(sin.error().texto(), "'Cargador' se vende por número de serie: escoja o escanee 1 serie (una por unidad); indicó 0.");
+  EXPECT_EQ(contar("ventas"), 0);
+  auto con = cobrar(id, {{"montoRecibido", 25}, {"series", json::array({{{"producto_id", cargador}, {"seriales", {"cg-2"}}}})}});
+  ASSERT_TRUE(con.has_value()) << con.error().texto();
+  EXPECT_EQ(sql_text("SELECT estado || ':' || venta_id FROM numeros_serie WHERE serial = 'CG-2'"),
+            "VENDIDO:" + std::to_string(con->get<int64_t>()));
+  EXPECT_EQ(sql_text("SELECT estado FROM numeros_serie WHERE serial = 'CG-1'"), "DISPONIBLE");
+  EXPECT_EQ(stock(cargador), 1);
+}
+
 TEST_F(ServicioCobro, UnaOrdenSeCobraUnaSolaVez) {
   const int64_t id = orden_de_28();
   const int64_t venta = cobrar(id)->get<int64_t>();

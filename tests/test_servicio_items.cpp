@@ -62,7 +62,8 @@ TEST_F(Items, UnaLineaDeProductoTomaSuIvaYNoEsServicio) {
                                {"precio_unitario", 20.0},
                                {"iva_porcentaje", 15.0},
                                {"subtotal", 40.0},
-                               {"es_servicio", 0}})
+                               {"es_servicio", 0},
+                               {"requiere_serie", false}})
                              .dump());
   EXPECT_EQ(l[1]["iva_porcentaje"], 0.0);
   EXPECT_EQ(l[2]["es_servicio"], 1);

@@ -373,7 +373,9 @@ async function escaneoSinServidor(termino: string): Promise<ResultadoEscaneo> {
   }));
   const t = termino.trim();
   const uno = resultados.filter((p) => t !== '' && (p.codigo === t || p.codigo_barras === t));
-  const exacto = uno.length === 1 ? { producto: uno[0], tipo_producto: 'SIMPLE', requiere_caducidad: false, requiere_serie: false, unidades: [], precios: [] } : null;
+  // A product sold by serial is told as such: its sale asks for serials, which only the server can give.
+  const porSerie = new Set(cache.filter((p) => p.requiere_serie).map((p) => p.id));
+  const exacto = uno.length === 1 ? { producto: uno[0], tipo_producto: 'SIMPLE', requiere_caducidad: false, requiere_serie: porSerie.has(uno[0].id), unidades: [], precios: [] } : null;
   return { resultados, exacto };
 }
 

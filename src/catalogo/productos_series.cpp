@@ -34,14 +34,9 @@ Result<SeriesRegistradas> registrar_series(Context& ctx, RegistrarSeriesArgs arg
   for (const auto& s : seriales) {
     std::string serial = series::normalizada(s);
     if (serial.empty()) continue;
-    try {
-      db->run("INSERT INTO numeros_serie (producto_id, serial, compra_id) VALUES (?1, ?2, ?3)", producto, serial, compra);
-      ++insertados;
-    } catch (const DbError& e) {
-      tolerar_fallo(e);
-      // Refused (already registered, unknown product): counted, and the batch goes on.
-      ++duplicados;
-    }
+    // Refused (already registered, unknown product): counted, and the batch goes on.
+    if (series::registrar_a_mano(*db, producto, serial, compra)) ++insertados;
+    else ++duplicados;
   }
   // Serials registered by hand are units on the shelf: stock counts them.
   if (insertados > 0) {
@@ -63,6 +58,7 @@ Result<std::vector<SerieProducto>> listar_series_producto(Context& ctx, ListarSe
   auto& producto = args.producto_id;
   auto& estado = args.estado;
   auto db = ctx.db->lock();
+  const bool por_serie = series::requiere_serie(*db, producto);
   auto st = db->prepare(std::string("SELECT ") + filas::kColumnasSerie + R"( FROM numeros_serie
                            WHERE producto_id = ?1 AND (?2 IS NULL OR estado = ?2)
                            ORDER BY fecha_ingreso DESC, id DESC)");
@@ -70,7 +66,7 @@ Result<std::vector<SerieProducto>> listar_series_producto(Context& ctx, ListarSe
   std::vector<SerieProducto> out;
   while (st.step()) {
     auto s = filas::leer_serie(st);
-    s.acciones = reglas::acciones_serie(s.estado);
+    s.acciones = reglas::acciones_serie(s.estado, por_serie);
     out.push_back(std::move(s));
   }
   return out;
@@ -102,17 +98,12 @@ struct MarcarSerieVendidaArgs {
 };
 
 Result<std::nullptr_t> marcar_serie_vendida(Context& ctx, MarcarSerieVendidaArgs args) {
-  auto& serie = args.serie_id;
-  auto& venta = args.venta_id;
-  auto& detalle = args.venta_detalle_id;
-  auto& cliente = args.cliente_id;
-  auto& cliente_nombre = args.cliente_nombre;
   auto db = ctx.db->lock();
-  // Only an available serial is sold; a second sale finds it sold and changes nothing.
-  db->run(R"(UPDATE numeros_serie SET estado = 'VENDIDO', venta_id = ?1, venta_detalle_id = ?2, cliente_id = ?3,
-             cliente_nombre = ?4, fecha_venta = datetime('now','localtime')
-             WHERE id = ?5 AND estado = 'DISPONIBLE')",
-          venta, detalle, cliente, cliente_nombre, serie);
+  if (auto r = series::marcar_vendida_a_mano(*db, {.serie_id = args.serie_id, .venta_id = args.venta_id,
+                                                  .venta_detalle_id = args.venta_detalle_id,
+                                                  .cliente_id = args.cliente_id, .cliente_nombre = args.cliente_nombre});
+      !r)
+    return fail(r.error());
   return nullptr;
 }
 
@@ -124,14 +115,15 @@ struct BuscarSerieArgs {
 Result<std::vector<SerieEncontrada>> buscar_serie(Context& ctx, BuscarSerieArgs args) {
   auto& serial = args.serial;
   auto db = ctx.db->lock();
-  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasSerieConProducto + R"(
+  // The last column, past the row's own, tells whether the product is told by serial.
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasSerieConProducto + R"(, COALESCE(p.requiere_serie, 0)
                            FROM numeros_serie ns JOIN productos p ON p.id = ns.producto_id
                            WHERE ns.serial LIKE ?1 ORDER BY ns.fecha_ingreso DESC, ns.id DESC LIMIT 50)");
   st.bind(1, "%" + series::normalizada(serial) + "%");
   std::vector<SerieEncontrada> out;
   while (st.step()) {
     auto s = filas::leer_serie_encontrada(st);
-    s.acciones = reglas::acciones_serie(s.estado);
+    s.acciones = reglas::acciones_serie(s.estado, st.i64(9) != 0);
     out.push_back(std::move(s));
   }
   return out;
@@ -145,12 +137,8 @@ struct DevolverSerieArgs {
 // Only a sold serial comes back; the update checks the state again, so two
 // tills returning it at once change it once.
 Result<std::nullptr_t> devolver_serie(Context& ctx, DevolverSerieArgs args) {
-  auto& serie = args.serie_id;
   auto db = ctx.db->lock();
-  const auto estado = db->scalar_text("SELECT estado FROM numeros_serie WHERE id = ?1", serie);
-  if (!estado) return fail(TipoError::NoEncontrado, "Serie no encontrada");
-  if (auto no = reglas::negativa_devolver_serie(*estado)) return fail(*no);
-  series::volver_a_disponible(*db, serie);
+  if (auto r = series::devolver_a_mano(*db, args.serie_id); !r) return fail(r.error());
   return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "catalogo/series.hpp"
 #include "compras/compras.hpp"
 #include "db/filas.hpp"
 #include "reglas/cantidades.hpp"
@@ -385,6 +386,7 @@ struct LineaImportada {
   int64_t producto_id = 0;
   std::string descripcion;
   double cantidad = 0, precio_unitario = 0, iva_porcentaje = 0, subtotal = 0;
+  std::optional<std::vector<std::string>> series;
 };
 
 // As a purchase entered by hand: no line brings goods in at a negative
@@ -453,7 +455,7 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
     if (it.accion == "producto_existente" && it.producto_id) {
       if (auto e = reglas::cantidad_de_producto_invalida(c, *it.producto_id, it.cantidad)) return fail(std::move(*e));
       lineas.push_back({*it.producto_id, it.descripcion, it.cantidad, it.precio_unitario, it.iva_porcentaje,
-                        it.subtotal});
+                        it.subtotal, it.series});
     } else if (it.accion == "producto_nuevo" && it.producto_nuevo) {
       const NuevoProductoSimple& np = *it.producto_nuevo;
       std::string codigo = recortar_blancos(np.codigo.value_or(""));
@@ -556,6 +558,10 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
             l.iva_porcentaje);
       ingresar_compra_producto(c, l.producto_id, l.cantidad, l.precio_unitario, *compra_id, usuario,
                                "Compra " + numero + " - " + l.descripcion + fin);
+      // The units of a product told by serial enter stock with their serials, as in a purchase typed by hand.
+      const std::string nombre = c.scalar_text("SELECT nombre FROM productos WHERE id = ?1", l.producto_id).value_or(l.descripcion);
+      if (auto r = series::ingresar_de_compra(c, l.producto_id, nombre, l.cantidad, l.series, *compra_id); !r)
+        return fail(r.error());
     }
     if (credito)
       c.run(R"(INSERT INTO cuentas_por_pagar (proveedor_id, compra_id, monto_total, monto_pagado, saldo, estado,

@@ -257,9 +257,11 @@ struct ItemMapeado {
   double precio_unitario = 0;
   double iva_porcentaje = 0;
   double subtotal = 0;
+  // One serial per unit, for an existing product sold by serial.
+  std::optional<std::vector<std::string>> series;
   POS_RECORD(ItemMapeado, POS_ALL, POS_REQ(accion), POS_OPT(producto_id), POS_OPT(producto_nuevo),
              POS_OPT(gasto_categoria), POS_REQ(descripcion), POS_REQ(cantidad), POS_REQ(precio_unitario),
-             POS_REQ(iva_porcentaje), POS_REQ(subtotal))
+             POS_REQ(iva_porcentaje), POS_REQ(subtotal), POS_OPT(series))
 };
 
 // The import of a previewed invoice. Whether the invoice is authorised is

@@ -116,9 +116,10 @@ struct ProductoOffline {
   double stock_minimo = 0;
   std::optional<std::string> categoria_nombre;
   bool incluye_iva = false;  // the price as the catalogue gives it, tax included or not
+  bool requiere_serie = false;  // sold by serial: only with the server
   POS_RECORD(ProductoOffline, POS_ALL, POS_REQ(id), POS_OPT(codigo), POS_OPT(codigo_barras), POS_REQ(nombre),
              POS_REQ(precio_venta), POS_REQ(iva_porcentaje), POS_REQ(stock_actual), POS_REQ(stock_minimo),
-             POS_OPT(categoria_nombre), POS_REQ(incluye_iva))
+             POS_OPT(categoria_nombre), POS_REQ(incluye_iva), POS_DEF(requiere_serie))
 };
 
 struct EncolarArgs {
@@ -135,14 +136,22 @@ std::map<std::string, NegativaDeEspera, std::less<>>& esperas() {
   return m;
 }
 
-std::optional<std::string> negativa_de_espera(const std::string& comando, const json& args) {
+std::optional<std::string> negativa_de_espera(OfflineDb& o, const std::string& comando, const json& args) {
   NegativaDeEspera f = nullptr;
   {
     std::lock_guard lock(g_esperas_mutex);
     auto it = esperas().find(comando);
     if (it != esperas().end()) f = it->second;
   }
-  return f ? f(args) : std::nullopt;
+  if (!f) return std::nullopt;
+  const CopiaDeProductos copia = [&o](int64_t id) -> std::optional<ProductoEnCopia> {
+    auto c = o.lock();
+    auto st = c->prepare("SELECT nombre, COALESCE(requiere_serie, 0) FROM cache_productos WHERE id = ?1");
+    st.bind_all(id);
+    if (!st.step()) return std::nullopt;
+    return ProductoEnCopia{st.text(0), st.i64(1) != 0};
+  };
+  return f(args, copia);
 }
 
 // The field of a sale's arguments that holds an administrator's PIN.
@@ -181,7 +190,7 @@ Result<int64_t> encolar_operacion(const CommandRegistry& reg, Context& ctx, Enco
   auto params = rec::leer_json(a.params_json);
   if (!params || !params->is_object()) return fail("Los datos de la operación no son un objeto JSON");
   // What the server could still refuse waits for the server, not in the queue.
-  if (auto negativa = negativa_de_espera(a.comando, *params)) return fail(TipoError::Conflicto, std::move(*negativa));
+  if (auto negativa = negativa_de_espera(**o, a.comando, *params)) return fail(TipoError::Conflicto, std::move(*negativa));
   std::string clave = a.clave.value_or("");
   if (clave.empty()) clave = clave_nueva();
   if (!idempotencia::clave_valida(clave)) return fail("La clave de la operación no es válida");
@@ -523,7 +532,7 @@ Result<std::vector<ProductoOffline>> buscar_productos_offline(Context& ctx, Term
   auto c = (*o)->lock();
   const std::string patron = "%" + a.termino + "%";
   auto st = c->prepare(R"(SELECT id, codigo, nombre, precio_venta, iva_porcentaje, stock_actual, stock_minimo,
-                          categoria_nombre, codigo_barras, COALESCE(incluye_iva, 0) FROM cache_productos
+                          categoria_nombre, codigo_barras, COALESCE(incluye_iva, 0), COALESCE(requiere_serie, 0) FROM cache_productos
                           WHERE nombre LIKE ?1 OR codigo LIKE ?1 OR codigo_barras LIKE ?1 LIMIT 50)");
   st.bind_all(patron);
   std::vector<ProductoOffline> out;
@@ -539,6 +548,7 @@ Result<std::vector<ProductoOffline>> buscar_productos_offline(Context& ctx, Term
     p.categoria_nombre = st.opt_text(7);
     p.codigo_barras = st.opt_text(8);
     p.incluye_iva = st.i64(9) != 0;
+    p.requiere_serie = st.i64(10) != 0;
     out.push_back(std::move(p));
   }
   return out;
@@ -648,8 +658,8 @@ Result<int64_t> sincronizar(Context& ctx, const SincronizarArgs& a) {
   c->run("DELETE FROM cache_productos");
   int64_t escritos = 0;
   constexpr const char* kInsertar = R"(INSERT OR IGNORE INTO cache_productos (id, codigo, codigo_barras, nombre, precio_venta,
-      iva_porcentaje, stock_actual, stock_minimo, categoria_nombre, es_servicio, incluye_iva)
-      VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11))";
+      iva_porcentaje, stock_actual, stock_minimo, categoria_nombre, es_servicio, incluye_iva, requiere_serie)
+      VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12))";
   for (const auto& p : lista) {
     if (!p.is_object()) continue;
     auto ins = c->prepare(kInsertar);
@@ -668,6 +678,8 @@ Result<int64_t> sincronizar(Context& ctx, const SincronizarArgs& a) {
     ins.bind(10, es != p.end() && es->is_boolean() && es->get<bool>());
     auto ii = p.find("incluye_iva");
     ins.bind(11, ii != p.end() && ii->is_boolean() && ii->get<bool>());
+    auto rs = p.find("requiere_serie");
+    ins.bind(12, rs != p.end() && rs->is_boolean() && rs->get<bool>());
     ins.step();
     escritos += c->changes();
   }
@@ -775,6 +787,8 @@ std::shared_ptr<OfflineDb> abrir_offline_db_en(const std::filesystem::path& ruta
     c->try_exec("ALTER TABLE cola_operaciones ADD COLUMN clave TEXT");
     // Whether a cached price includes the tax, so an offline line is priced as online.
     c->try_exec("ALTER TABLE cache_productos ADD COLUMN incluye_iva INTEGER NOT NULL DEFAULT 0");
+    // Whether a cached product is sold by serial, which only the server can sell.
+    c->try_exec("ALTER TABLE cache_productos ADD COLUMN requiere_serie INTEGER NOT NULL DEFAULT 0");
     c->try_exec("CREATE INDEX IF NOT EXISTS idx_cola_estado ON cola_operaciones(estado, id)");
   }
   return std::make_shared<OfflineDb>(std::move(db));

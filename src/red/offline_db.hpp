@@ -7,6 +7,7 @@
 // reserved from the server, kept until used.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,7 +40,14 @@ inline constexpr const char* kSinServidorParaLaSesion =
 // such a command registers it for the calls its server could still refuse
 // when the queue reaches it, so a till queues only what its server will do
 // and tells the person at once of the rest.
-using NegativaDeEspera = std::optional<std::string> (*)(const json& args);
+// `copia` reads the till's copy of a product (nothing for one it does not
+// hold), for a refusal that depends on what is sold.
+struct ProductoEnCopia {
+  std::string nombre;
+  bool requiere_serie = false;
+};
+using CopiaDeProductos = std::function<std::optional<ProductoEnCopia>(int64_t producto_id)>;
+using NegativaDeEspera = std::optional<std::string> (*)(const json& args, const CopiaDeProductos& copia);
 void impedir_espera_en_cola(const std::string& comando, NegativaDeEspera negativa);
 
 // The commands a client terminal's page calls on its offline database.

@@ -49,11 +49,16 @@ std::optional<std::string> negativa_anular_compra(const EstadoCompra& c) {
   return negativa_de_retenciones(c.retenciones_vivas);
 }
 
-AccionesSerie acciones_serie(std::string_view estado) { return AccionesSerie{.devolver = estado == "VENDIDO"}; }
+AccionesSerie acciones_serie(std::string_view estado, bool requiere_serie) {
+  return AccionesSerie{.devolver = estado == "VENDIDO" && !requiere_serie};
+}
 
-std::optional<std::string> negativa_devolver_serie(std::string_view estado) {
-  if (acciones_serie(estado).devolver) return std::nullopt;
-  return "Solo se devuelve una serie vendida: esta serie está " + std::string(estado) + ".";
+std::optional<std::string> negativa_devolver_serie(std::string_view estado, bool requiere_serie) {
+  if (acciones_serie(estado, requiere_serie).devolver) return std::nullopt;
+  if (estado != "VENDIDO") return "Solo se devuelve una serie vendida: esta serie está " + std::string(estado) + ".";
+  return std::string(
+      "Esta serie vuelve a estar disponible con la devolución o la anulación de su venta, que devuelve también la "
+      "unidad al stock.");
 }
 
 }  // namespace pos::reglas

@@ -31,10 +31,13 @@ std::optional<std::string> negativa_devolver_compra(const EstadoCompra& c);
 // The refusal of voiding the purchase, or nothing when its state allows it.
 std::optional<std::string> negativa_anular_compra(const EstadoCompra& c);
 
-// A serial in state `estado` ("DISPONIBLE", "VENDIDO", "DEVUELTO"): only a
-// sold one goes back to stock.
-AccionesSerie acciones_serie(std::string_view estado);
+// A serial in state `estado` ("DISPONIBLE", "VENDIDO", "DEVUELTO") of a
+// product told by serial (`requiere_serie`) or not: only a sold one comes
+// back by hand, and only when its product is not told by serial; the unit of
+// one that is comes back with the return or the void of its sale, which puts
+// it back in stock too.
+AccionesSerie acciones_serie(std::string_view estado, bool requiere_serie);
 
-std::optional<std::string> negativa_devolver_serie(std::string_view estado);
+std::optional<std::string> negativa_devolver_serie(std::string_view estado, bool requiere_serie);
 
 }  // namespace pos::reglas

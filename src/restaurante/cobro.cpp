@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogo/series.hpp"
 #include "db/idempotencia.hpp"
 #include "reglas/caja.hpp"
 #include "restaurante/acciones.hpp"
@@ -91,6 +92,7 @@ NuevaVenta venta_de(std::vector<VentaDetalle> lineas, const std::vector<AbonoRet
                     const PagoCobroMesa& pago, const std::string& observacion) {
   NuevaVenta v;
   v.items = std::move(lineas);
+  if (pago.series) series::repartir(v.items, *pago.series);
   v.cliente_id = pago.cliente_id;
   v.tipo_documento = pago.tipo_documento;
   v.observacion = observacion;

@@ -174,17 +174,19 @@ struct CobroArgs {
   std::optional<int64_t> cliente_id;
   std::string tipo_documento = "NOTA_VENTA";
   std::optional<std::string> clave;
+  std::optional<std::vector<series::SeriesDeProducto>> series;
 };
 
 PagoCobroMesa pago_de(const CobroArgs& a) {
-  return {a.forma_pago, a.monto_recibido, a.banco_id, a.referencia_pago, a.pagos, a.cliente_id, a.tipo_documento, a.clave};
+  return {a.forma_pago, a.monto_recibido, a.banco_id, a.referencia_pago, a.pagos, a.cliente_id, a.tipo_documento, a.clave,
+          a.series};
 }
 
 struct CerrarPedidoArgs : CobroArgs {
   int64_t pedido_id = 0;
   POS_RECORD(CerrarPedidoArgs, POS_ALL, POS_REQ(pedido_id), POS_DEF(forma_pago), POS_DEF(monto_recibido),
              POS_OPT(banco_id), POS_OPT(referencia_pago), POS_OPT(pagos), POS_OPT(cliente_id), POS_DEF(tipo_documento),
-             POS_OPT(clave))
+             POS_OPT(clave), POS_OPT(series))
 };
 
 Result<ResultadoCobroPedido> rest_cerrar_pedido(Context& ctx, CerrarPedidoArgs a) {
@@ -330,7 +332,7 @@ struct CobrarSubcuentaArgs : CobroArgs {
   int64_t subcuenta_id = 0;
   POS_RECORD(CobrarSubcuentaArgs, POS_ALL, POS_REQ(subcuenta_id), POS_DEF(forma_pago), POS_DEF(monto_recibido),
              POS_OPT(banco_id), POS_OPT(referencia_pago), POS_OPT(pagos), POS_OPT(cliente_id), POS_DEF(tipo_documento),
-             POS_OPT(clave))
+             POS_OPT(clave), POS_OPT(series))
 };
 
 Result<ResultadoCobroSubcuenta> rest_marcar_subcuenta_cobrada(Context& ctx, CobrarSubcuentaArgs a) {

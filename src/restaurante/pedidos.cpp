@@ -200,12 +200,13 @@ Result<PedidoDetalle> cargar_pedido_detalle(Conn& c, int64_t pedido_id) {
   {
     auto st = c.prepare(R"(SELECT i.id, i.pedido_id, i.producto_id, p.nombre, i.cantidad, i.precio_unit,
         i.info_adicional, i.enviado_cocina, i.estado_cocina, i.fecha_creacion, i.fecha_envio_cocina,
-        COALESCE(p.destino_preparacion, 'COCINA'), i.iva_porcentaje, i.incluye_iva
+        COALESCE(p.destino_preparacion, 'COCINA'), i.iva_porcentaje, i.incluye_iva, COALESCE(p.requiere_serie, 0)
         FROM rest_pedido_items i JOIN productos p ON p.id = i.producto_id
         WHERE i.pedido_id = ?1 ORDER BY i.id)");
     st.bind_all(pedido_id);
     while (st.step()) {
       PedidoItem it = leer_item(st);
+      it.requiere_serie = st.i64(14) != 0;
       cobro.push_back({it.producto_id, it.cantidad, it.precio_unit, st.num(12), st.i64(13) != 0, it.info_adicional});
       d.items.push_back(std::move(it));
     }

@@ -16,6 +16,7 @@
 #include "app/context.hpp"
 #include "app/json.hpp"
 #include "app/registry.hpp"
+#include "catalogo/series.hpp"
 #include "records/record.hpp"
 #include "records/ventas.hpp"
 
@@ -121,10 +122,11 @@ struct PedidoItem {
   std::optional<std::string> fecha_envio_cocina;
   std::string destino_preparacion = "COCINA";
   std::optional<AccionesItem> acciones;
+  bool requiere_serie = false;  // sold by serial: its charge asks for one serial per unit
   POS_RECORD(PedidoItem, POS_ALL, POS_OPT(id), POS_REQ(pedido_id), POS_REQ(producto_id), POS_OPT(producto_nombre),
              POS_REQ(cantidad), POS_REQ(precio_unit), POS_OPT(info_adicional), POS_REQ(enviado_cocina),
              POS_REQ(estado_cocina), POS_OPT(fecha_creacion), POS_OPT(fecha_envio_cocina), POS_REQ(destino_preparacion),
-             POS_OPT(acciones))
+             POS_OPT(acciones), POS_DEF(requiere_serie))
 };
 
 // A table joined to an order, or a free table offered for joining.
@@ -291,6 +293,8 @@ struct PagoCobroMesa {
   std::optional<int64_t> cliente_id;
   std::string tipo_documento = "NOTA_VENTA";
   std::optional<std::string> clave;
+  // The serials of the units of products sold by serial, per product.
+  std::optional<std::vector<series::SeriesDeProducto>> series;
 };
 
 // ---------------------------------------------------------------- operations

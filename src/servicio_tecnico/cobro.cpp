@@ -189,6 +189,7 @@ Result<int64_t> cobrar_orden(const Context& ctx, Conn& c, const SesionActiva& s,
   }
   if (items.empty()) return fail("La orden no tiene ítems para cobrar. Agregue productos o servicios primero.");
   for (auto& d : items) con_componentes(c, d);
+  if (p.series) series::repartir(items, *p.series);
 
   // Amounts, in cents as the sale stores them.
   const double total = ventas::calcular_totales(items, 0).total;
@@ -289,9 +290,10 @@ struct CobrarArgs {
   std::optional<int64_t> garantia_dias{};
   std::optional<bool> permitir_saldo_pendiente{};
   std::optional<std::string> clave_idempotencia{};
+  std::optional<std::vector<series::SeriesDeProducto>> series{};
   POS_RECORD(CobrarArgs, POS_ALL, POS_REQ(orden_id), POS_OPT(forma_pago), POS_OPT(monto_recibido),
              POS_OPT(items_repuestos), POS_OPT(pagos), POS_OPT(garantia_dias), POS_OPT(permitir_saldo_pendiente),
-             POS_OPT(clave_idempotencia))
+             POS_OPT(clave_idempotencia), POS_OPT(series))
 };
 
 Result<int64_t> cobrar_orden_servicio(Context& ctx, CobrarArgs a) {
@@ -305,6 +307,7 @@ Result<int64_t> cobrar_orden_servicio(Context& ctx, CobrarArgs a) {
   p.garantia_dias = a.garantia_dias;
   p.permitir_saldo_pendiente = a.permitir_saldo_pendiente.value_or(false);
   p.clave_idempotencia = a.clave_idempotencia;
+  p.series = std::move(a.series);
   auto db = ctx.db->lock();
   return servicio_tecnico::cobrar_orden(ctx, *db, *s, p);
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/json.hpp"
+#include "catalogo/series.hpp"
 #include "app/registry.hpp"
 #include "app/sesion.hpp"
 #include "db/database.hpp"
@@ -43,6 +44,8 @@ struct PedidoCobro {
   // Sent again with a retry of the same charge: the retry answers the sale
   // made the first time instead of making another.
   std::optional<std::string> clave_idempotencia;
+  // The serials of the units of products sold by serial, per product.
+  std::optional<std::vector<series::SeriesDeProducto>> series;
 };
 
 // Charges the order for the user `s` on the locked connection, in one

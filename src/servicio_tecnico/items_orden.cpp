@@ -179,8 +179,10 @@ Result<int64_t> agregar_item_orden(Conn& c, const NuevoItem& it) {
 }
 
 std::vector<ItemOrdenServicio> listar_items_orden(Conn& c, int64_t orden_id) {
-  auto st = c.prepare(R"(SELECT id, orden_id, producto_id, descripcion, cantidad, precio_unitario, iva_porcentaje,
-                         subtotal, es_servicio FROM orden_servicio_items WHERE orden_id = ?1 ORDER BY id)");
+  auto st = c.prepare(R"(SELECT i.id, i.orden_id, i.producto_id, i.descripcion, i.cantidad, i.precio_unitario,
+                         i.iva_porcentaje, i.subtotal, i.es_servicio, COALESCE(p.requiere_serie, 0) AS requiere_serie
+                         FROM orden_servicio_items i LEFT JOIN productos p ON p.id = i.producto_id
+                         WHERE i.orden_id = ?1 ORDER BY i.id)");
   st.bind_all(orden_id);
   std::vector<ItemOrdenServicio> out;
   while (st.step()) out.push_back(filas::leer<ItemOrdenServicio>(st, filas::Rigor::Tipada));

@@ -23,9 +23,10 @@ struct ItemOrdenServicio {
   double iva_porcentaje = 0;
   double subtotal = 0;
   int64_t es_servicio = 0;
+  bool requiere_serie = false;  // its product is sold by serial: the charge asks for one serial per unit
   POS_RECORD(ItemOrdenServicio, POS_ALL, POS_REQ(id), POS_REQ(orden_id), POS_OPT(producto_id), POS_REQ(descripcion),
              POS_REQ(cantidad), POS_REQ(precio_unitario), POS_REQ(iva_porcentaje), POS_REQ(subtotal),
-             POS_REQ(es_servicio))
+             POS_REQ(es_servicio), POS_DEF(requiere_serie))
 };
 
 struct TotalesOrden {

@@ -339,6 +339,13 @@ Result<LineaRegistrada> registrar_linea(Conn& c, const VentaDetalle& d, double s
     comps = componentes_elegidos(d);
     if (comps.empty()) return fail(fmt::format("Combo flexible '{}' sin seleccion de componentes", nombre));
   }
+  // A component told by serial leaves with its serials, as it would on a line of its own.
+  {
+    series::ComboVendido combo{.combo_nombre = nombre, .seriales = &d.series, .venta_id = v.id,
+                               .venta_detalle_id = linea_id, .cliente_id = v.cliente_id};
+    for (const auto& k : comps) combo.componentes.push_back({k.producto_id, k.cantidad * q});
+    if (auto vendidas = series::vender_combo(c, combo); !vendidas) return fail(vendidas.error());
+  }
   for (const auto& k : comps) {
     double qc = exigir_importe("La cantidad de un componente del combo", k.cantidad * q);
     double s0 = 0, costo = 0;
@@ -765,13 +772,17 @@ Result<VentaCompleta> cmd_registrar_venta(Context& ctx, RegistrarVentaArgs a) {
 // owe are the server's), so no sale on credit, whole or in part, nor for a
 // serial another till sold meanwhile, so no sale of units told by serial. Arguments
 // that cannot be read as a sale are refused here as the server would.
-std::optional<std::string> venta_que_no_espera(const json& args) {
+std::optional<std::string> venta_que_no_espera(const json& args, const CopiaDeProductos& copia) {
   try {
     const auto v = rec::read_args<RegistrarVentaArgs>(args, "registrar_venta").venta;
     if (deja_deuda(v)) return std::string(kVentaACreditoSinServidor);
     // Another till may sell the same serial meanwhile: only the server knows.
-    for (const auto& d : v.items)
+    for (const auto& d : v.items) {
       if (d.series && !d.series->empty()) return std::string(kVentaConSeriesSinServidor);
+      if (!d.producto_id) continue;
+      if (auto p = copia(*d.producto_id); p && p->requiere_serie)
+        return fmt::format(fmt::runtime(kVentaPorSerieSinServidor), p->nombre);
+    }
   } catch (const rec::ArgsError& e) {
     return std::string(e.what());
   }

@@ -25,6 +25,11 @@ inline constexpr const char* kVentaACreditoSinServidor =
 inline constexpr const char* kVentaConSeriesSinServidor =
     "Sin conexión con el servidor: una venta con números de serie no se puede guardar para enviarla después, "
     "porque el servidor debe confirmar que cada serie sigue disponible. Espere a que vuelva la conexión.";
+// The same, for a product sold by serial (its name in {}) whose serials were
+// not given yet.
+inline constexpr const char* kVentaPorSerieSinServidor =
+    "Sin conexión con el servidor: '{}' se vende por número de serie y solo el servidor sabe qué series siguen "
+    "disponibles. Quítelo de esta venta o espere a que vuelva la conexión.";
 
 // Registers a finished sale for the signed-in user in one transaction: checks
 // (minimum prices, open cash session, stock when negative stock is forbidden,

@@ -520,6 +520,7 @@ export interface CerrarPedidoArgs {
   clienteId?: number | null;
   tipoDocumento?: string;
   clave?: string | null;
+  series?: SeriesDeProducto[] | null;
 }
 
 export interface CierreDescuadrado {
@@ -568,6 +569,7 @@ export interface CobrarArgs {
   garantiaDias?: number | null;
   permitirSaldoPendiente?: boolean | null;
   claveIdempotencia?: string | null;
+  series?: SeriesDeProducto[] | null;
 }
 
 export interface CobrarSubcuentaArgs {
@@ -580,6 +582,7 @@ export interface CobrarSubcuentaArgs {
   clienteId?: number | null;
   tipoDocumento?: string;
   clave?: string | null;
+  series?: SeriesDeProducto[] | null;
 }
 
 export interface CobroResumenCaja {
@@ -1978,6 +1981,7 @@ export interface ItemMapeado {
   precio_unitario: number;
   iva_porcentaje: number;
   subtotal: number;
+  series?: string[] | null;
 }
 
 export interface ItemOrdenServicio {
@@ -1990,6 +1994,7 @@ export interface ItemOrdenServicio {
   iva_porcentaje: number;
   subtotal: number;
   es_servicio: number;
+  requiere_serie?: boolean;
 }
 
 export interface ItemOverride {
@@ -3089,6 +3094,7 @@ export interface PedidoItem {
   fecha_envio_cocina?: string | null;
   destino_preparacion: string;
   acciones?: AccionesItem | null;
+  requiere_serie?: boolean;
 }
 
 export interface PendienteDevolucion {
@@ -3222,6 +3228,7 @@ export interface ProductoOffline {
   stock_minimo: number;
   categoria_nombre?: string | null;
   incluye_iva: boolean;
+  requiere_serie?: boolean;
 }
 
 export interface ProductoPresentacion {
@@ -3987,6 +3994,11 @@ export interface SerieProducto {
   fecha_venta?: string | null;
   observacion?: string | null;
   acciones?: AccionesSerie | null;
+}
+
+export interface SeriesDeProducto {
+  producto_id: number;
+  seriales: string[];
 }
 
 export interface SeriesDisponiblesArgs {

@@ -4,7 +4,7 @@ import { useEffect, useState } from 'react';
 import type { CuentaBanco, ProductoResumen } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { dinero } from '../../components/formato';
-import { FORMAS_PAGO_COMPRA, formaPago, muestraBanco } from './reglasCompras';
+import { FORMAS_PAGO_COMPRA, formaPago, muestraBanco, seriesDeTexto } from './reglasCompras';
 import { useTerminoDiferido } from '../../components/useTerminoDiferido';
 import { useUltimaRespuesta } from '../../api/useComando';
 
@@ -134,5 +134,22 @@ export function BuscadorProducto({
         </div>
       )}
     </div>
+  );
+}
+
+// The serials of the units of a line of a product sold by serial, one per
+// row, with how many of the units have theirs.
+export function CampoSeries({ texto, unidades, onTexto }: { texto: string; unidades: number; onTexto: (t: string) => void }) {
+  return (
+    <label className="gs-campo">
+      🔢 Números de serie: uno por fila, uno por unidad ({seriesDeTexto(texto).length} de {unidades})
+      <textarea
+        className="gs-input"
+        rows={Math.min(Math.max(Math.ceil(unidades), 2), 8)}
+        placeholder="Escanee o escriba la serie de cada unidad"
+        value={texto}
+        onChange={(e) => onTexto(e.target.value)}
+      />
+    </label>
   );
 }

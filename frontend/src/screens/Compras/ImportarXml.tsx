@@ -1,15 +1,15 @@
 // Importing a supplier's electronic invoice XML: each invoice line becomes an
 // existing product, a new product, an expense or nothing; then the supplier
 // and the payment, and the purchase is registered from the file.
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import type { Categoria, CuentaBanco, ItemMapeado, ItemPreviewXml, PreviewXmlCompra, Proveedor } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { dinero } from '../../components/formato';
 import Totales from '../../components/Totales';
 import { useToast } from '../../components/Toast';
 import Dialogo from '../../components/Dialogo';
-import { BuscadorProducto, FormaPagoCompra } from './Comunes';
-import { mensajeImportacion, requiereBanco } from './reglasCompras';
+import { BuscadorProducto, CampoSeries, FormaPagoCompra } from './Comunes';
+import { mensajeImportacion, requiereBanco, seriesDeTexto } from './reglasCompras';
 
 type Accion = 'producto_existente' | 'producto_nuevo' | 'gasto' | 'ignorar';
 
@@ -22,6 +22,9 @@ interface LineaMapeada {
   producto_nuevo_nombre: string;
   producto_nuevo_categoria: number | null;
   gasto_categoria: string;
+  // The chosen product is sold by serial: its units come in with their serials.
+  requiere_serie: boolean;
+  series: string;
   item: ItemPreviewXml;
 }
 
@@ -35,6 +38,8 @@ export function mapearItem(item: ItemPreviewXml): LineaMapeada {
     producto_nuevo_nombre: item.descripcion,
     producto_nuevo_categoria: null,
     gasto_categoria: 'Compra proveedor',
+    requiere_serie: false,
+    series: '',
     item,
   };
 }
@@ -54,6 +59,7 @@ function paraEnvio(l: LineaMapeada): ItemMapeado {
     precio_unitario: it.precio_unitario,
     iva_porcentaje: it.iva_porcentaje,
     subtotal: it.subtotal,
+    ...(l.accion === 'producto_existente' && l.requiere_serie ? { series: seriesDeTexto(l.series) } : {}),
   };
 }
 
@@ -98,6 +104,20 @@ export default function ImportarXml({
   const pendiente = preview.autorizada && ['PENDIENTE', 'EN_PROCESO', 'RECIBIDA'].includes(estado);
   const duplicada = preview.compra_duplicada_id != null;
   const cambiar = (i: number, c: Partial<LineaMapeada>) => setLineas((ls) => ls.map((l, j) => (j === i ? { ...l, ...c } : l)));
+  // Whether each chosen product is sold by serial, read when it is chosen
+  // (and for the products the preview matched).
+  const { leer } = useComando();
+  const elegirProducto = async (i: number, id: number, nombre: string) => {
+    cambiar(i, { producto_id: id, producto_nombre: nombre, busqueda: '', requiere_serie: false });
+    const p = await leer('obtener_producto', { id });
+    if (p?.requiere_serie) setLineas((ls) => ls.map((l, j) => (j === i && l.producto_id === id ? { ...l, requiere_serie: true } : l)));
+  };
+  useEffect(() => {
+    inicio.preview.items.forEach((it, i) => {
+      if (it.producto_existente_id) void elegirProducto(i, it.producto_existente_id, it.producto_existente_nombre ?? '');
+    });
+    // Once, for the lines as the preview matched them.
+  }, []);
 
   const crear = async () => {
     const avisoError = 'Error creando proveedor: ';
@@ -285,9 +305,12 @@ export default function ImportarXml({
                         placeholder="Buscar producto..."
                         conPrecio={false}
                         onTexto={(t) => cambiar(i, { busqueda: t })}
-                        onElegir={(p) => cambiar(i, { producto_id: p.id, producto_nombre: p.nombre, busqueda: '' })}
+                        onElegir={(p) => void elegirProducto(i, p.id, p.nombre)}
                       />
                     ))}
+                  {l.accion === 'producto_existente' && l.producto_id && l.requiere_serie && (
+                    <CampoSeries texto={l.series} unidades={l.item.cantidad} onTexto={(t) => cambiar(i, { series: t })} />
+                  )}
                   {l.accion === 'gasto' && <input className="gs-input" aria-label="Categoría gasto" placeholder="Categoría gasto" value={l.gasto_categoria} onChange={(e) => cambiar(i, { gasto_categoria: e.target.value })} />}
                   {l.accion === 'ignorar' && <span className="gs-secundario">No se importa</span>}
                 </td>

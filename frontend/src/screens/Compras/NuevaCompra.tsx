@@ -6,7 +6,7 @@ import { useComando, type Acciones } from '../../api/useComando';
 import { dinero } from '../../components/formato';
 import Totales from '../../components/Totales';
 import { useToast } from '../../components/Toast';
-import { BuscadorProducto, FormaPagoCompra } from './Comunes';
+import { BuscadorProducto, CampoSeries, FormaPagoCompra } from './Comunes';
 import {
   compraParaEnvio,
   conCantidad,
@@ -15,7 +15,6 @@ import {
   FORMULARIO_VACIO,
   lineaNueva,
   numeroO0,
-  seriesDeTexto,
   subtotalLinea,
   totalesCompra,
   type FormularioCompra,
@@ -324,16 +323,7 @@ export default function NuevaCompra({
                 l.requiere_serie && (
                   <tr key={`${l.clave}-series`} className="cp-caducidad">
                     <td colSpan={7}>
-                      <label className="gs-campo">
-                        🔢 Números de serie: uno por fila, uno por unidad ({seriesDeTexto(l.series).length} de {l.cantidad})
-                        <textarea
-                          className="gs-input"
-                          rows={Math.min(Math.max(Math.ceil(l.cantidad), 2), 8)}
-                          placeholder="Escanee o escriba la serie de cada unidad"
-                          value={l.series}
-                          onChange={(e) => cambiarLinea(l.clave, (x) => ({ ...x, series: e.target.value }))}
-                        />
-                      </label>
+                      <CampoSeries texto={l.series} unidades={l.cantidad} onTexto={(t) => cambiarLinea(l.clave, (x) => ({ ...x, series: t }))} />
                     </td>
                   </tr>
                 ),

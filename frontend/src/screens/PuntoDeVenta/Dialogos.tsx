@@ -4,6 +4,7 @@
 import { useState } from 'react';
 import type { Guardado } from '../../api/comandos';
 import type { ComboComponente, ComboGrupo, LoteProducto, SerieDisponible, UnidadProducto } from '../../api/comandos.gen';
+import { useComando } from '../../api/useComando';
 import Dialogo from '../../components/Dialogo';
 import { diasHasta, dinero, type SeleccionCombo } from './carrito';
 
@@ -246,6 +247,86 @@ export function SelectorSerie({
         ))}
       </div>
     </Dialogo>
+  );
+}
+
+// A product sold by serial in lines written before the charge (a table's
+// order, a service order) and how many of its units they hold: the charge
+// asks for one serial per unit.
+export interface UnidadesPorSerie {
+  productoId: number;
+  nombre: string;
+  unidades: number;
+}
+
+// The products sold by serial among `lineas`, each once, its units added up
+// over its lines, in the order they first come.
+export function unidadesPorSerie(lineas: { producto_id?: number | null; nombre: string; cantidad: number; requiere_serie?: boolean }[]): UnidadesPorSerie[] {
+  const out: UnidadesPorSerie[] = [];
+  for (const l of lineas) {
+    if (!l.requiere_serie || l.producto_id == null) continue;
+    const ya = out.find((u) => u.productoId === l.producto_id);
+    if (ya) ya.unidades += l.cantidad;
+    else out.push({ productoId: l.producto_id, nombre: l.nombre, unidades: l.cantidad });
+  }
+  return out;
+}
+
+// The serials chosen so far, per product; the products still missing theirs.
+export type SeriesElegidas = Record<number, string[]>;
+export function avisoSinSeries(porSerie: UnidadesPorSerie[], elegidas: SeriesElegidas): string | null {
+  const faltan = porSerie.filter((u) => (elegidas[u.productoId]?.length ?? 0) !== u.unidades);
+  return faltan.length > 0 ? `Escoja antes las series de: ${faltan.map((u) => u.nombre).join(', ')}.` : null;
+}
+export const seriesAEnviar = (porSerie: UnidadesPorSerie[], elegidas: SeriesElegidas) =>
+  porSerie.map((u) => ({ producto_id: u.productoId, seriales: elegidas[u.productoId] ?? [] }));
+
+// Each product sold by serial of a charge with the serials chosen for it and
+// the "🔢 Número de serie" button that opens the picker.
+export function SeriesDelCobro({
+  porSerie,
+  elegidas,
+  onCambio,
+}: {
+  porSerie: UnidadesPorSerie[];
+  elegidas: SeriesElegidas;
+  onCambio: (e: SeriesElegidas) => void;
+}) {
+  const { leer } = useComando();
+  const [escogiendo, setEscogiendo] = useState<{ u: UnidadesPorSerie; disponibles: SerieDisponible[] } | null>(null);
+  if (porSerie.length === 0) return null;
+  const escoger = async (u: UnidadesPorSerie) => {
+    const disponibles = await leer('series_disponibles', { productoId: u.productoId });
+    if (disponibles) setEscogiendo({ u, disponibles });
+  };
+  return (
+    <div className="gs-campo" data-testid="series-del-cobro">
+      {porSerie.map((u) => {
+        const suyas = elegidas[u.productoId] ?? [];
+        return (
+          <div key={u.productoId} className="gs-barra">
+            <span>
+              {u.nombre}: {suyas.length > 0 ? suyas.join(', ') : 'sin series'}
+            </span>
+            <button type="button" className="btn btn-secundario gs-chico" onClick={() => void escoger(u)}>
+              🔢 Número de serie ({suyas.length} de {u.unidades})
+            </button>
+          </div>
+        );
+      })}
+      {escogiendo && (
+        <SelectorSerie
+          nombre={escogiendo.u.nombre}
+          unidades={escogiendo.u.unidades}
+          series={escogiendo.disponibles}
+          onCerrar={() => setEscogiendo(null)}
+          onElegir={(seriales) => {
+            onCambio({ ...elegidas, [escogiendo.u.productoId]: seriales });
+            setEscogiendo(null);
+          }}
+        />
+      )}
+    </div>
   );
 }
 

@@ -6,22 +6,35 @@ import type { CuentaBancoGuardada } from '../../api/bancos';
 import Dialogo from '../../components/Dialogo';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
+import { avisoSinSeries, SeriesDelCobro, seriesAEnviar, type SeriesElegidas, type UnidadesPorSerie } from '../PuntoDeVenta/Dialogos';
 import type { EleccionPago } from './reglasRestaurante';
 
 export function DialogoCobro({
   monto,
   cuentas,
   requiereReferencia,
-  onElegir,
+  porSerie = [],
+  onElegir: elegirForma,
   onCerrar,
 }: {
   monto: number;
   cuentas: CuentaBancoGuardada[];
   requiereReferencia: boolean;
+  // The products sold by serial in what is charged: their serials are asked for first.
+  porSerie?: UnidadesPorSerie[];
   onElegir: (e: EleccionPago) => void;
   onCerrar: () => void;
 }) {
   const { toastError } = useToast();
+  const [elegidas, setElegidas] = useState<SeriesElegidas>({});
+  const onElegir = (e: EleccionPago) => {
+    const falta = avisoSinSeries(porSerie, elegidas);
+    if (falta) {
+      toastError(falta);
+      return;
+    }
+    elegirForma(porSerie.length > 0 ? { ...e, series: seriesAEnviar(porSerie, elegidas) } : e);
+  };
   const activas = cuentas.filter((c) => c.activa);
   const [transfer, setTransfer] = useState(false);
   const [bancoId, setBancoId] = useState<number | null>(activas[0]?.id ?? null);
@@ -107,6 +120,7 @@ export function DialogoCobro({
         </button>
       }
     >
+      <SeriesDelCobro porSerie={porSerie} elegidas={elegidas} onCambio={setElegidas} />
       <p className="gs-nota">Seleccione la forma de pago. Se generará una nota de venta y la mesa quedará libre.</p>
       <div className="rs-formas">
         <button type="button" className="rs-forma" onClick={() => onElegir({ forma: 'EFECTIVO', bancoId: null, referencia: null })}>

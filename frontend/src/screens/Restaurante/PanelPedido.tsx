@@ -7,6 +7,7 @@ import { AccionesPedido } from './AccionesPedido';
 import { DialogoAbono, DialogoCobro, DialogoDividir, DialogoMesaCobrada, DialogoUnir, SelectorProductos } from './DialogosPedido';
 import { ItemsPedido, TotalesPedido } from './ItemsPedido';
 import { accionesPedido, saldoDe } from './reglasRestaurante';
+import { unidadesPorSerie } from '../PuntoDeVenta/Dialogos';
 import { usePanelPedido } from './usePanelPedido';
 
 export interface PropsPanel {
@@ -91,6 +92,7 @@ export default function PanelPedido({ pedidoId, onCerrar }: PropsPanel) {
             monto={cobro.tipo === 'parte' ? cobro.parte.total : saldoDe(d)}
             cuentas={panel.cuentas}
             requiereReferencia={panel.requiereReferencia}
+            porSerie={cobro.tipo === 'parte' ? [] : unidadesPorSerie(d.items.map((it) => ({ ...it, nombre: it.producto_nombre ?? '' })))}
             onCerrar={() => panel.setCobro(null)}
             onElegir={panel.elegirPago}
           />

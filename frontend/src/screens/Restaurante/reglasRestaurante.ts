@@ -4,6 +4,7 @@
 // screen.
 import type { AccionesPedido, ProductoTactil } from '../../api/comandos.gen';
 import type { ItemCocina, MesaEstado, PagoMesa, PedidoDetalle, PedidoItem } from '../../api/restaurante';
+import type { SeriesDeProducto } from '../../api/comandos.gen';
 import { dinero, redondearCentavos } from '../../components/formato';
 
 // ---------------------------------------------------------------- time
@@ -214,6 +215,8 @@ export interface EleccionPago {
   forma: 'EFECTIVO' | 'TARJETA' | 'TRANSFER' | 'CREDITO';
   bancoId: number | null;
   referencia: string | null;
+  // The serials of the units of products sold by serial, per product.
+  series?: SeriesDeProducto[];
 }
 
 // What a charge sends: the chosen form for what the held partial payments do
@@ -228,6 +231,7 @@ export function pagoDe(e: EleccionPago, clave: string): PagoMesa {
     referenciaPago: e.referencia,
     tipoDocumento: 'NOTA_VENTA',
     clave,
+    ...(e.series && e.series.length > 0 ? { series: e.series } : {}),
   };
 }
 

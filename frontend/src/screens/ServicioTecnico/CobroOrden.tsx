@@ -8,6 +8,7 @@ import { useComando } from '../../api/useComando';
 import Dialogo from '../../components/Dialogo';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
+import { avisoSinSeries, SeriesDelCobro, seriesAEnviar, unidadesPorSerie, type SeriesElegidas } from '../PuntoDeVenta/Dialogos';
 import { GarantiaRapida } from './CamposOrden';
 import type { ContextoServicio } from './useServicioTecnico';
 import {
@@ -44,8 +45,12 @@ interface Props {
 }
 
 export default function CobroOrden({ orden, ctx, total, enHolding, cantidadItems, onCerrar, onCobrada }: Props) {
-  const { toastExito } = useToast();
+  const { toastExito, toastError } = useToast();
   const { ejecutar, hacer, ocupada: cobrando } = useComando();
+  // The parts sold by serial among the order's items: their serials are asked for here.
+  const items = useComando('st_listar_items_orden', { ordenId: orden.id ?? 0 }, { omitir: orden.id == null, avisoError: 'Error: ' });
+  const porSerie = unidadesPorSerie((items.datos ?? []).map((it) => ({ ...it, nombre: it.descripcion })));
+  const [elegidas, setElegidas] = useState<SeriesElegidas>({});
   const saldo = saldoACobrar(total, enHolding);
   const [lineas, setLineas] = useState<LineaPago[]>([lineaPago(saldo)]);
   const [garantia, setGarantia] = useState(orden.garantia_dias ?? 0);
@@ -62,13 +67,24 @@ export default function CobroOrden({ orden, ctx, total, enHolding, cantidadItems
   const confirmar = () =>
     hacer(async () => {
       if (orden.id == null) return;
+      const falta = avisoSinSeries(porSerie, elegidas);
+      if (falta) {
+        toastError(falta);
+        return;
+      }
       const pagos = pagosAEnviar(lineas);
       const pendiente = saldoPendiente(total, enHolding, lineas);
       if (salida !== null && salida !== 0) {
         const km = await ejecutar('actualizar_orden_servicio', { orden: { ...orden, equipo_kilometraje_salida: salida } });
         if (!km.ok) return;
       }
-      const base = { ordenId: orden.id, garantiaDias: garantia, permitirSaldoPendiente: permitir, claveIdempotencia: clave.current };
+      const base = {
+        ordenId: orden.id,
+        garantiaDias: garantia,
+        permitirSaldoPendiente: permitir,
+        claveIdempotencia: clave.current,
+        ...(porSerie.length > 0 ? { series: seriesAEnviar(porSerie, elegidas) } : {}),
+      };
       const cobro =
         pagos.length > 0
           ? await ejecutar('cobrar_orden_servicio', { ...base, pagos })
@@ -105,6 +121,7 @@ export default function CobroOrden({ orden, ctx, total, enHolding, cantidadItems
         </div>
         {cantidadItems === 0 && <p className="st-aviso">⚠ Esta orden no tiene ítems. Cierre esta ventana y agregue ítems antes de cobrar.</p>}
       </div>
+      <SeriesDelCobro porSerie={porSerie} elegidas={elegidas} onCambio={setElegidas} />
 
       <section className="gs-seccion">
         <div className="gs-barra">

@@ -1,0 +1,64 @@
+// A product sold by serial number charged at a table: the charge dialog asks
+// for the serial of each of its units with the sale screen's picker before a
+// form of payment, and the sale marks those serials sold.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { ipc } from '../lib/app.mjs';
+import { PIN_ADMIN, aviso, stockDe } from '../lib/punto_venta.mjs';
+import { abrirPanel, dialogo, entrarRestaurante, pedidoEn, restaurante, tarjetaMesa } from '../lib/restaurante.mjs';
+
+describe('el cobro de una mesa con un producto que se vende por número de serie', () => {
+  let r;
+  let nav;
+  before(async () => {
+    r = await restaurante({
+      productos: {
+        Parlante: { precio_venta: 30, stock_actual: 0, requiere_serie: true },
+        Agua: { precio_venta: 1, stock_actual: 50, destino_preparacion: 'DIRECTO' },
+      },
+      zonas: { Salón: '#3b82f6' },
+      mesas: [['Mesa 1', 'Salón', 4]],
+    });
+    await ipc(r.app, 'registrar_series', { productoId: r.ids.Parlante, seriales: ['PA-1', 'PA-2', 'PA-3'], compraId: null });
+    await pedidoEn(r.app, r.ids.mesas['Mesa 1'], [[r.ids.Parlante], [r.ids.Agua], [r.ids.Parlante]]);
+    nav = await entrarRestaurante(r.app, '/mesas');
+    await tarjetaMesa(nav.page, 'Mesa 1').waitFor();
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await r?.app.detener();
+    r?.visor.borrar();
+  });
+
+  it('pide las series de sus unidades antes de la forma de pago y la venta las marca vendidas', async () => {
+    const { page } = nav;
+    const panel = await abrirPanel(page, 'Mesa 1');
+    await panel.getByRole('button', { name: '💰 Cobrar $61.00' }).click();
+    const cobro = dialogo(page, 'Cobrar $61.00');
+    // Without its serials the charge is not sent.
+    await cobro.getByRole('button', { name: '💵 Efectivo' }).click();
+    await aviso(page, 'Escoja antes las series de: Parlante.');
+    await cobro.getByRole('button', { name: '🔢 Número de serie (0 de 2)' }).click();
+    const picker = page.getByRole('dialog', { name: '🔢 Número de serie - Parlante' });
+    await picker.getByText('Escoja o escanee las 2 series de las unidades que vende (0 de 2):').waitFor();
+    assert.deepEqual(await picker.locator('.pv-opcion').allTextContents(), ['PA-1', 'PA-2', 'PA-3']);
+    await picker.getByRole('button', { name: 'PA-3' }).click();
+    const campo = picker.getByLabel('Número de serie');
+    await campo.fill(' pa-1 ');
+    await campo.press('Enter');
+    await picker.waitFor({ state: 'detached' });
+    await cobro.getByText('Parlante: PA-3, PA-1').waitFor();
+    await cobro.getByRole('button', { name: '💵 Efectivo' }).click();
+    await aviso(page, /Venta .* registrada/);
+
+    await ipc(r.app, 'iniciar_sesion', { pin: PIN_ADMIN, password: null, usuarioId: null });
+    const series = await ipc(r.app, 'listar_series_producto', { productoId: r.ids.Parlante, estado: null });
+    assert.deepEqual(series.map((s) => [s.serial, s.estado]).sort(), [
+      ['PA-1', 'VENDIDO'],
+      ['PA-2', 'DISPONIBLE'],
+      ['PA-3', 'VENDIDO'],
+    ]);
+    assert.equal(await stockDe(r.app, r.ids.Parlante), 1);
+    assert.deepEqual(nav.errores, []);
+  });
+});
