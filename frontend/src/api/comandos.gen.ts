@@ -2133,6 +2133,13 @@ export interface ListarArgs {
   tecnicoId?: number | null;
 }
 
+export interface ListarClientesArgs {
+  texto?: string | null;
+  despuesNombre?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
+}
+
 export interface ListarComboComponentesArgs {
   productoPadreId: number;
 }
@@ -2148,6 +2155,10 @@ export interface ListarComprasArgs {
 
 export interface ListarCuentasPagarArgs {
   proveedorId?: number | null;
+  despuesProveedor?: string | null;
+  despuesFecha?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface ListarCuentasPendientesArgs {
@@ -4455,6 +4466,9 @@ export interface VentasSinAutorizarArgs {
   fechaDesde: string;
   fechaHasta: string;
   incluirRechazadas: boolean;
+  despuesFecha?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface VerificacionAnulacion {
@@ -4693,7 +4707,7 @@ export interface Comandos {
   listar_categorias_clientes: { args: SinArgs; result: CategoriaCliente[] };
   listar_categorias_simple: { args: SinArgs; result: CategoriaSimple[] };
   listar_choferes: { args: SinArgs; result: ([number, string, string | null])[] };
-  listar_clientes: { args: SinArgs; result: Cliente[] };
+  listar_clientes: { args: ListarClientesArgs; result: Cliente[] };
   listar_cola_offline: { args: SinArgs; result: ColaOperacion[] };
   listar_combo_componentes: { args: ListarComboComponentesArgs; result: ComboComponente[] };
   listar_combo_grupos: { args: ListarComboGruposArgs; result: ComboGrupo[] };
