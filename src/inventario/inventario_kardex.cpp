@@ -171,16 +171,20 @@ struct FilaKardexCsv {
 // `ruta` (a plain file name) as they are read: a year of a busy shop's
 // kardex never sits whole in memory.
 Result<std::string> exportar_kardex_csv(Context& ctx, ExportarKardexCsvArgs a) {
-  std::string sql = R"(SELECT m.created_at, COALESCE(p.codigo, '') AS codigo, p.nombre, m.tipo, m.cantidad,
-       m.stock_anterior, m.stock_nuevo, COALESCE(m.costo_unitario, 0) AS costo_unitario,
-       COALESCE(m.referencia_id, 0) AS referencia_id, COALESCE(m.usuario, '') AS usuario
-  FROM movimientos_inventario m
+  std::string desde_donde = R"(FROM movimientos_inventario m
   JOIN productos p ON m.producto_id = p.id
  WHERE m.created_at >= date(?1) AND m.created_at < date(?2, '+1 day'))";
-  if (a.producto_id) sql += " AND m.producto_id = ?3";
-  sql += " ORDER BY m.created_at DESC, m.id DESC";
+  if (a.producto_id) desde_donde += " AND m.producto_id = ?3";
   auto db = ctx.db->lock();
-  auto st = db->prepare(sql);
+  // Counted first, so the page can tell how far the writing has gone.
+  auto cuenta = db->prepare("SELECT COUNT(*) " + desde_donde);
+  cuenta.bind(1, a.fecha_desde).bind(2, a.fecha_hasta);
+  if (a.producto_id) cuenta.bind(3, *a.producto_id);
+  const int64_t total = cuenta.step() ? cuenta.i64(0) : 0;
+  auto st = db->prepare(R"(SELECT m.created_at, COALESCE(p.codigo, '') AS codigo, p.nombre, m.tipo, m.cantidad,
+       m.stock_anterior, m.stock_nuevo, COALESCE(m.costo_unitario, 0) AS costo_unitario,
+       COALESCE(m.referencia_id, 0) AS referencia_id, COALESCE(m.usuario, '') AS usuario )" +
+                        desde_donde + " ORDER BY m.created_at DESC, m.id DESC");
   st.bind(1, a.fecha_desde).bind(2, a.fecha_hasta);
   if (a.producto_id) st.bind(3, *a.producto_id);
   // The unit cost stays empty for whoever may not see costs.
@@ -194,7 +198,8 @@ Result<std::string> exportar_kardex_csv(Context& ctx, ExportarKardexCsvArgs a) {
                                              decimal_corto(f.stock_anterior), decimal_corto(f.stock_nuevo),
                                              con_costo ? fmt::format("{:.2f}", f.costo_unitario) : "", f.referencia_id,
                                              campo_csv_kardex(f.usuario));
-                        });
+                        },
+                        total);
   if (!n) return fail(n.error());
   return std::to_string(*n) + " movimientos exportados";
 }

@@ -447,6 +447,10 @@ export interface CancelacionesArgs {
   fechaHasta?: string | null;
 }
 
+export interface CancelarExportacionArgs {
+  ruta: string;
+}
+
 export interface CancelarOrdenArgs {
   ordenId: number;
   observacion?: string | null;
@@ -4558,6 +4562,7 @@ export interface Comandos {
   cambiar_estado_guia: { args: CambiarEstadoGuiaArgs; result: null };
   cambiar_estado_orden: { args: CambiarEstadoArgs; result: null };
   cambiar_password: { args: CambiarPasswordArgs; result: null };
+  cancelar_exportacion: { args: CancelarExportacionArgs; result: null };
   cargar_certificado_sri: { args: CargarCertificadoSriArgs; result: string };
   cargar_imagen_producto: { args: CargarImagenProductoArgs; result: string };
   cargar_logo_negocio: { args: CargarLogoNegocioArgs; result: string };
@@ -5150,6 +5155,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   cambiar_estado_guia: { acceso: 'permiso', permisos: ['ver_guias'] },
   cambiar_estado_orden: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico'] },
   cambiar_password: { acceso: 'admin' },
+  cancelar_exportacion: { acceso: 'sesion' },
   cargar_certificado_sri: { acceso: 'admin' },
   cargar_imagen_producto: { acceso: 'permiso', permisos: ['gestionar_productos'] },
   cargar_logo_negocio: { acceso: 'admin' },
