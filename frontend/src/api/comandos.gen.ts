@@ -2291,6 +2291,12 @@ export interface ListarSesionesCajaArgs {
   soloDescuadradas?: boolean | null;
 }
 
+export interface ListarStockNegativoArgs {
+  despuesStock?: number | null;
+  despuesId?: number | null;
+  limite?: number | null;
+}
+
 export interface ListarTodosLotesArgs {
   filtroEstado?: string | null;
   busquedaProducto?: string | null;
@@ -4748,7 +4754,7 @@ export interface Comandos {
   listar_presentaciones_unicas: { args: SinArgs; result: PresentacionUnica[] };
   listar_productos: { args: ListarProductosArgs; result: ProductoResumen[] };
   listar_productos_catalogo: { args: SinArgs; result: ProductosCatalogoColumnas };
-  listar_productos_stock_negativo: { args: SinArgs; result: ProductoStockNegativo[] };
+  listar_productos_stock_negativo: { args: ListarStockNegativoArgs; result: ProductoStockNegativo[] };
   listar_productos_tactil: { args: ListarProductosTactilArgs; result: ProductoTactil[] };
   listar_proveedores: { args: SinArgs; result: Proveedor[] };
   listar_puntos_emision: { args: ListarPuntosEmisionArgs; result: PuntoEmision[] };
