@@ -94,7 +94,7 @@ TEST_F(CuentasPagar, SinCuentasAbiertasLasTresListasEstanVacias) {
   anulada(p, 5, "fecha_vencimiento = '2020-01-01'");
   EXPECT_EQ(ok("resumen_acreedores"), json::array());
   EXPECT_EQ(ok("listar_cuentas_pagar"), json::array());
-  EXPECT_EQ(ok("alertas_pagos_vencidos"), json::array());
+  EXPECT_EQ(ok("alertas_pagos_vencidos"), json({{"pagos", json::array()}, {"total", 0}}));
 }
 
 TEST_F(CuentasPagar, ResumenDeAcreedoresSoloCuentaLasPendientes) {
@@ -234,7 +234,9 @@ TEST_F(CuentasPagar, AlertasDeLasVencidasDesdeElDiaSiguiente) {
   cuenta(p, 60);                                                     // no due date: never
   pagada(p, 70, "fecha_vencimiento = '" + dia(-3) + "'");
 
-  json r = ok("alertas_pagos_vencidos");
+  const json alerta = ok("alertas_pagos_vencidos");
+  EXPECT_EQ(alerta["total"], 3);
+  const json r = alerta["pagos"];
   ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[0]["id"], hace_diez);
   EXPECT_EQ(r[1]["id"], ayer);
@@ -253,6 +255,22 @@ TEST_F(CuentasPagar, AlertasDeLasVencidasDesdeElDiaSiguiente) {
                                {"total", 12.5}})
                              .dump());
   EXPECT_TRUE(r[1]["numero_compra"].is_null());
+}
+
+// A shop months behind on its bills: the alert counts every overdue payable
+// and names only the most overdue few.
+TEST_F(CuentasPagar, AlertaDeVencidosCuentaTodosYNombraLosMasAtrasados) {
+  const int64_t p = proveedor("Atrasado");
+  cuenta(p, 1);
+  sql(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900)
+INSERT INTO cuentas_por_pagar (proveedor_id, compra_id, monto_total, monto_pagado, saldo, estado, fecha_vencimiento)
+SELECT )" + s(p) + R"(, NULL, 1, 0, 1, 'PENDIENTE', date('now', 'localtime', '-' || (i + 1) || ' days') FROM n)");
+  const json alerta = ok("alertas_pagos_vencidos");
+  EXPECT_EQ(alerta["total"], 900);
+  ASSERT_EQ(alerta["pagos"].size(), 10u);
+  EXPECT_DOUBLE_EQ(alerta["pagos"][0]["dias_vencido"].get<double>(), 901.0);
+  for (size_t i = 1; i < 10; ++i)
+    EXPECT_GT(alerta["pagos"][i - 1]["dias_vencido"].get<double>(), alerta["pagos"][i]["dias_vencido"].get<double>());
 }
 
 TEST_F(CuentasPagar, PagosParcialExactoYSobreElSaldo) {

@@ -41,7 +41,7 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
 // fails there until it leaves the list, and a command that grows and is on
 // neither list fails too.
 inline constexpr std::string_view kListasEnterasPorPaginar[] = {
-    "alertas_pagos_vencidos", "alertas_stock_bajo", "exportar_clientes_excel", "exportar_plantilla_clientes",
+    "alertas_stock_bajo", "exportar_clientes_excel", "exportar_plantilla_clientes",
     "exportar_plantilla_productos", "exportar_productos_excel", "listar_compras",
     "listar_gastos_dia", "listar_gastos_rango", "listar_productos", "listar_productos_catalogo",
     "listar_proveedores", "listar_ventas_dia", "listar_ventas_sesion_caja",

@@ -121,19 +121,37 @@ struct PagoVencido {
              POS_OPT(numero_compra), POS_REQ(pagado), POS_REQ(proveedor_nombre), POS_REQ(saldo), POS_REQ(total))
 };
 
-Result<std::vector<PagoVencido>> alertas_pagos_vencidos(Context& ctx, SinArgs) {
+// The overdue payables as the home screen's alert shows them: how many there
+// are and the most overdue of them (a shop behind on its bills for months
+// has thousands; the alert names a few and sends the person to Pagar).
+struct AlertaPagosVencidos {
+  std::vector<PagoVencido> pagos;
+  int64_t total = 0;
+  POS_RECORD(AlertaPagosVencidos, POS_ALL, POS_REQ(pagos), POS_REQ(total))
+};
+
+constexpr int64_t kVencidosEnLaAlerta = 10;
+
+// One read through idx_pos_cxp_vencimiento: the count of the whole set rides
+// on each row of the few the alert shows.
+Result<AlertaPagosVencidos> alertas_pagos_vencidos(Context& ctx, SinArgs) {
   const std::string hoy = ahora_local().substr(0, 10);
   auto c = ctx.db->lock();
   auto st = c->prepare(R"(SELECT cp.id, c.numero AS numero_compra, p.nombre AS proveedor_nombre,
-         cp.monto_total AS total, cp.monto_pagado AS pagado, cp.saldo, cp.fecha_vencimiento, julianday(?1) - julianday(cp.fecha_vencimiento) AS dias_vencido
+         cp.monto_total AS total, cp.monto_pagado AS pagado, cp.saldo, cp.fecha_vencimiento, julianday(?1) - julianday(cp.fecha_vencimiento) AS dias_vencido,
+         COUNT(*) OVER () AS cuantos
     FROM cuentas_por_pagar cp
     JOIN proveedores p ON cp.proveedor_id = p.id
     LEFT JOIN compras c ON cp.compra_id = c.id
    WHERE cp.estado = 'PENDIENTE' AND cp.fecha_vencimiento < ?1
-   ORDER BY cp.fecha_vencimiento ASC, cp.id ASC)");
+   ORDER BY cp.fecha_vencimiento ASC, cp.id ASC LIMIT ?2)");
   st.bind(1, hoy);
-  std::vector<PagoVencido> out;
-  while (st.step()) out.push_back(filas::leer<PagoVencido>(st, Rigor::TipadaEstricta));
+  st.bind(2, kVencidosEnLaAlerta);
+  AlertaPagosVencidos out;
+  while (st.step()) {
+    out.pagos.push_back(filas::leer<PagoVencido>(st, Rigor::TipadaEstricta));
+    out.total = st.i64(8);
+  }
   return out;
 }
 

@@ -311,6 +311,11 @@ export interface AlertaLote {
   fecha_elaboracion?: string | null;
 }
 
+export interface AlertaPagosVencidos {
+  pagos: PagoVencido[];
+  total: number;
+}
+
 export interface AlertasCaducidad {
   lotes: AlertaLote[];
   vencidos: number;
@@ -4545,7 +4550,7 @@ export interface Comandos {
   ajustar_cantidad_lote: { args: AjustarCantidadLoteArgs; result: null };
   ajustar_stock_lote: { args: AjustarStockLoteArgs; result: number };
   alertas_caducidad: { args: SinArgs; result: AlertasCaducidad };
-  alertas_pagos_vencidos: { args: SinArgs; result: PagoVencido[] };
+  alertas_pagos_vencidos: { args: SinArgs; result: AlertaPagosVencidos };
   alertas_stock_bajo: { args: SinArgs; result: StockBajo[] };
   anular_compra: { args: AnularCompraArgs; result: CompraAnulada };
   anular_venta: { args: AnularVentaArgs; result: null };
