@@ -4,6 +4,7 @@
 import { useRef, useState } from 'react';
 import type { Cliente } from '../../api/comandos.gen';
 import '../../components/gestion.css';
+import BotonVerMas from '../../components/BotonVerMas';
 import TablaVirtual, { type ColumnaVirtual } from '../../components/TablaVirtual';
 import CategoriasClientes from './CategoriasClientes';
 import './Clientes.css';
@@ -121,13 +122,7 @@ export default function Clientes() {
               vacio={!cargado ? 'Cargando...' : diferido !== '' ? 'Ningún cliente coincide con la búsqueda' : 'No hay clientes registrados'}
             />
           </div>
-          {estado.hayMas && (
-            <div className="gs-barra">
-              <button type="button" className="btn btn-secundario gs-chico" disabled={estado.leyendoMas} onClick={() => void estado.verMas()}>
-                {estado.leyendoMas ? 'Cargando…' : 'Ver más'}
-              </button>
-            </div>
-          )}
+          {estado.hayMas && <BotonVerMas leyendo={estado.leyendoMas} onVerMas={() => void estado.verMas()} />}
         </>
       )}
 

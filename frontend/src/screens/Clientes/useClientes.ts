@@ -9,6 +9,7 @@ import { useLecturaAlVer } from '../../app/tabs';
 import { bytesDeArchivo, descargarArchivo } from '../../components/archivos';
 import { fechaLocalISO, MIME_XLSX } from '../../components/formato';
 import { useToast } from '../../components/Toast';
+import { useTerminoDiferido } from '../../components/useTerminoDiferido';
 import { useDialogos } from '../../components/useDialogos';
 import { CATEGORIA_NUEVA, conCategoria, limpiar } from './reglasClientes';
 
@@ -31,16 +32,7 @@ export function useClientes() {
     lCategorias.recargar();
   });
   // The search sent: the text once typing pauses (at once when emptied).
-  const [diferido, setDiferido] = useState('');
-  useEffect(() => {
-    const t = texto.trim();
-    if (t === '') {
-      setDiferido('');
-      return;
-    }
-    const h = window.setTimeout(() => setDiferido(t), ESPERA_BUSQUEDA_MS);
-    return () => window.clearTimeout(h);
-  }, [texto]);
+  const diferido = useTerminoDiferido(texto, ESPERA_BUSQUEDA_MS);
   const lClientes = usePaginas('listar_clientes', { texto: diferido === '' ? null : diferido }, (c) => ({ despuesNombre: c.nombre, despuesId: c.id ?? null }), CLIENTES_POR_PAGINA, {
     omitir: !visto,
   });

@@ -5,6 +5,7 @@ import { useCuentasBanco } from '../../api/bancos';
 import type { CuentaPorPagar, PagoProveedor } from '../../api/comandos.gen';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { useComando } from '../../api/useComando';
+import BotonVerMas from '../../components/BotonVerMas';
 import FilaVacia from '../../components/FilaVacia';
 import { dinero, leerMonto } from '../../components/formato';
 import '../../components/gestion.css';
@@ -256,13 +257,7 @@ export default function PagarPage() {
             )}
           </div>
         ))}
-        {hayMas && (
-          <div className="gs-barra">
-            <button type="button" className="btn btn-secundario gs-chico" disabled={pagos.ocupada} onClick={() => void verMas()}>
-              Ver más
-            </button>
-          </div>
-        )}
+        {hayMas && <BotonVerMas leyendo={pagos.ocupada} onVerMas={() => void verMas()} />}
       </div>
     );
   }

@@ -3,6 +3,7 @@
 import { useEffect, useState } from 'react';
 import type { ProductoStockNegativo } from '../../api/comandos.gen';
 import { usePaginas } from '../../api/usePaginas';
+import BotonVerMas from '../../components/BotonVerMas';
 import Dialogo from '../../components/Dialogo';
 import { useToast } from '../../components/Toast';
 
@@ -110,13 +111,7 @@ export default function CorregirStock({ onCerrar, onCorregido }: { onCerrar: () 
           </tbody>
         </table>
       )}
-      {negativos.hayMas && (
-        <div className="gs-barra">
-          <button type="button" className="btn btn-secundario gs-chico" disabled={negativos.leyendoMas} onClick={() => void negativos.verMas()}>
-            {negativos.leyendoMas ? 'Cargando…' : 'Ver más'}
-          </button>
-        </div>
-      )}
+      {negativos.hayMas && <BotonVerMas leyendo={negativos.leyendoMas} onVerMas={() => void negativos.verMas()} />}
       <label className="campo">
         Explicación del ajuste (queda en el historial)
         <textarea value={motivo} onChange={(e) => setMotivo(e.target.value)} rows={2} />

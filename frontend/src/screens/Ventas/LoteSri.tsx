@@ -5,6 +5,7 @@
 import { useEffect, useState } from 'react';
 import type { ResultadoLoteSri } from '../../api/comandos.gen';
 import { usePaginas } from '../../api/usePaginas';
+import BotonVerMas from '../../components/BotonVerMas';
 import Dialogo from '../../components/Dialogo';
 import { dinero, fechaHora } from '../../components/formato';
 import { useToast } from '../../components/Toast';
@@ -134,13 +135,7 @@ export default function LoteSri({ desde, hasta, onTerminado }: { desde: string; 
               </tbody>
             </table>
           </div>
-          {carga.hayMas && (
-            <div className="gs-barra vd-mas">
-              <button type="button" className="btn btn-secundario gs-chico" disabled={carga.leyendoMas} onClick={() => void carga.verMas()}>
-                {carga.leyendoMas ? 'Cargando…' : 'Ver más'}
-              </button>
-            </div>
-          )}
+          {carga.hayMas && <BotonVerMas clase="vd-mas" leyendo={carga.leyendoMas} onVerMas={() => void carga.verMas()} />}
         </>
       )}
       {resultado && (

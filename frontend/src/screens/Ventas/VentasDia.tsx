@@ -13,6 +13,7 @@ import { useComando } from '../../api/useComando';
 import { useSesion } from '../../app/sesion';
 import { descargarRuta } from '../../components/archivos';
 import BarraAvanceExportacion from '../../components/AvanceExportacion';
+import BotonVerMas from '../../components/BotonVerMas';
 import '../../components/gestion.css';
 import SelectorPeriodo from '../../components/SelectorPeriodo';
 import TablaVirtual from '../../components/TablaVirtual';
@@ -168,13 +169,7 @@ export default function VentasDia() {
                   vacio={`No hay ventas para ${rango ? 'este periodo' : 'esta fecha'}`}
                 />
               </div>
-              {d.hayMas && (
-                <div className="gs-barra vd-mas">
-                  <button type="button" className="btn btn-secundario gs-chico" disabled={d.leyendoMas} onClick={() => void d.verMas()}>
-                    {d.leyendoMas ? 'Cargando…' : 'Ver más'}
-                  </button>
-                </div>
-              )}
+              {d.hayMas && <BotonVerMas clase="vd-mas" leyendo={d.leyendoMas} onVerMas={() => void d.verMas()} />}
               {expandidaVenta && <InfoRapida venta={expandidaVenta} onDetalle={setDetalle} />}
             </>
           )}
