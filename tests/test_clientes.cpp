@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,66 @@ TEST_F(Clientes, BusquedaYListaSoloActivosEnOrdenDeNombre) {
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM clientes WHERE activo = 0"), 1);
   // "_" is a one-character wildcard.
   EXPECT_EQ(ok("buscar_clientes", {{"termino", "Cliente _1"}}).size(), 4u);
+}
+
+// The list is read a page at a time in name order, each page after the last
+// customer of the one before, and the search runs over the whole list: by
+// name, identification, e-mail or phone, its "%" and "_" taken as written.
+TEST_F(Clientes, ListaPorPaginasConBusquedaEnTodaLaLista) {
+  for (int i = 0; i < 250; ++i) {
+    json c = cliente(fmt::format("Socio {:03}", i), fmt::format("17{:08}", i));
+    c["tipo_identificacion"] = "PASAPORTE";
+    c["telefono"] = fmt::format("09{:08}", i);
+    c["email"] = fmt::format("socio{}@tienda.ec", i);
+    crear(c);
+  }
+  crear(cliente("Socio 100"));  // the same name: the id keeps both in order
+  crear(cliente("Tienda 50%_off"));
+  json retirado = cliente("Socio retirado");
+  retirado["activo"] = false;
+  crear(retirado);
+
+  // Without a size a page holds 100; page after page, every active customer once, in order.
+  EXPECT_EQ(ok("listar_clientes").size(), 100u);
+  std::vector<std::pair<std::string, int64_t>> vistos;
+  json args = {{"limite", 70}};
+  for (;;) {
+    auto pagina = ok("listar_clientes", args);
+    ASSERT_LE(pagina.size(), 70u);
+    for (const auto& c : pagina) vistos.emplace_back(c["nombre"], c["id"]);
+    if (pagina.size() < 70u) break;
+    args["despuesNombre"] = pagina.back()["nombre"];
+    args["despuesId"] = pagina.back()["id"];
+  }
+  EXPECT_EQ(static_cast<int64_t>(vistos.size()), sql_int("SELECT COUNT(*) FROM clientes WHERE activo = 1"));
+  EXPECT_TRUE(std::is_sorted(vistos.begin(), vistos.end()));
+  EXPECT_EQ(std::adjacent_find(vistos.begin(), vistos.end()), vistos.end());
+  // A size beyond the page's most is that most.
+  EXPECT_EQ(ok("listar_clientes", {{"limite", 100000}}).size(), vistos.size());
+
+  struct Caso {
+    std::string texto;
+    size_t filas;
+  };
+  for (const auto& [texto, filas] : std::vector<Caso>{{"socio 24", 10},            // name, any case
+                                                      {"1700000123", 1},           // identification
+                                                      {"0900000007", 1},           // phone
+                                                      {"SOCIO249@TIENDA", 1},      // e-mail
+                                                      {"  socio 249  ", 1},        // the blanks around it
+                                                      {"50%_", 1},                 // wildcards match themselves
+                                                      {"%", 1},
+                                                      {"retirado", 0},             // inactive customers stay out
+                                                      {"", 100}}) {
+    auto r = ok("listar_clientes", {{"texto", texto}});
+    EXPECT_EQ(r.size(), filas) << texto;
+  }
+  // A search reads its pages the same way.
+  auto primera = ok("listar_clientes", {{"texto", "socio 1"}, {"limite", 60}});
+  ASSERT_EQ(primera.size(), 60u);
+  auto resto = ok("listar_clientes", {{"texto", "socio 1"}, {"limite", 500}, {"despuesNombre", primera.back()["nombre"]},
+                                     {"despuesId", primera.back()["id"]}});
+  EXPECT_EQ(primera.size() + resto.size(), 101u);
+  EXPECT_EQ(resto[0]["nombre"], "Socio 159");
 }
 
 TEST_F(Clientes, CreditoQueHeredaDeSuCategoria) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <tuple>
 
 #include "support/planes_consulta.hpp"
 #include "support/tienda.hpp"
@@ -92,7 +94,7 @@ TEST_F(CuentasPagar, SinCuentasAbiertasLasTresListasEstanVacias) {
   anulada(p, 5, "fecha_vencimiento = '2020-01-01'");
   EXPECT_EQ(ok("resumen_acreedores"), json::array());
   EXPECT_EQ(ok("listar_cuentas_pagar"), json::array());
-  EXPECT_EQ(ok("alertas_pagos_vencidos"), json::array());
+  EXPECT_EQ(ok("alertas_pagos_vencidos"), json({{"pagos", json::array()}, {"total", 0}}));
 }
 
 TEST_F(CuentasPagar, ResumenDeAcreedoresSoloCuentaLasPendientes) {
@@ -113,6 +115,67 @@ TEST_F(CuentasPagar, ResumenDeAcreedoresSoloCuentaLasPendientes) {
                                    {{"proveedor_id", a}, {"proveedor_nombre", "Alfa"}, {"total_deuda", 15.75},
                                     {"num_cuentas", 2}}})
                           .dump());
+}
+
+// A supplier with years of open bills is read a page at a time: page after
+// page, each after the last payable of the one before, every open payable
+// once, newest first within each supplier and the suppliers by name (two of
+// one name kept apart by their id), for one supplier and for all.
+TEST_F(CuentasPagar, CuentasAbiertasPorPaginas) {
+  const int64_t beta = proveedor("Beta");
+  const int64_t alfa = proveedor("Alfa");
+  const int64_t alfa_2 = proveedor_nuevo("Alfa", "0990012344001", {{"dias_credito", 30}});
+  cuenta(alfa, 1);
+  cuenta(alfa_2, 2);
+  cuenta(beta, 3);
+  // Bills copied from one, several to a day so the id orders those of one instant.
+  sql(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 330)
+INSERT INTO cuentas_por_pagar (proveedor_id, compra_id, monto_total, monto_pagado, saldo, estado, fecha_vencimiento,
+                               created_at)
+SELECT CASE i % 3 WHEN 0 THEN )" + s(alfa) + " WHEN 1 THEN " + s(alfa_2) + " ELSE " + s(beta) + R"( END, NULL, 1, 0, 1,
+       'PENDIENTE', date('now', '+30 days'), datetime('2026-01-01 08:00:00', '+' || (i / 4) || ' days') FROM n)");
+  pagada(alfa, 9);
+
+  // The order of the whole list, as the query gives it without pages.
+  auto clave = [&](const json& c) {
+    return std::make_tuple(c["proveedor_nombre"].get<std::string>(), c["proveedor_id"].get<int64_t>(),
+                           c["created_at"].get<std::string>(), c["id"].get<int64_t>());
+  };
+  auto en_orden = [&](const std::vector<json>& l) {
+    for (size_t i = 1; i < l.size(); ++i) {
+      auto [n0, p0, f0, i0] = clave(l[i - 1]);
+      auto [n1, p1, f1, i1] = clave(l[i]);
+      if (std::tie(n0, p0) != std::tie(n1, p1)) {
+        if (std::tie(n0, p0) > std::tie(n1, p1)) return false;
+      } else if (std::tie(f0, i0) <= std::tie(f1, i1)) return false;
+    }
+    return true;
+  };
+  for (const std::optional<int64_t> de : {std::optional<int64_t>{}, std::optional<int64_t>{alfa_2}}) {
+    SCOPED_TRACE(de ? "un proveedor" : "todos");
+    json args = {{"limite", 40}};
+    if (de) args["proveedorId"] = *de;
+    std::vector<json> vistas;
+    for (int vueltas = 0; vueltas < 50; ++vueltas) {
+      auto pagina = ok("listar_cuentas_pagar", args);
+      ASSERT_LE(pagina.size(), 40u);
+      for (const auto& c : pagina) vistas.push_back(c);
+      if (pagina.size() < 40u) break;
+      args["despuesProveedor"] = pagina.back()["proveedor_nombre"];
+      args["despuesFecha"] = pagina.back()["created_at"];
+      args["despuesId"] = pagina.back()["id"];
+    }
+    const std::string donde = de ? " AND proveedor_id = " + s(*de) : "";
+    EXPECT_EQ(static_cast<int64_t>(vistas.size()),
+              sql_int("SELECT COUNT(*) FROM cuentas_por_pagar WHERE estado = 'PENDIENTE'" + donde));
+    EXPECT_TRUE(en_orden(vistas));
+    std::set<int64_t> ids;
+    for (const auto& c : vistas) ids.insert(c["id"].get<int64_t>());
+    EXPECT_EQ(ids.size(), vistas.size());
+  }
+  // Without a size a page holds 200; a size beyond the most is the most.
+  EXPECT_EQ(ok("listar_cuentas_pagar").size(), 200u);
+  EXPECT_EQ(ok("listar_cuentas_pagar", {{"limite", 100000}}).size(), 333u);
 }
 
 TEST_F(CuentasPagar, CuentasAbiertasPorProveedorYFecha) {
@@ -171,7 +234,9 @@ TEST_F(CuentasPagar, AlertasDeLasVencidasDesdeElDiaSiguiente) {
   cuenta(p, 60);                                                     // no due date: never
   pagada(p, 70, "fecha_vencimiento = '" + dia(-3) + "'");
 
-  json r = ok("alertas_pagos_vencidos");
+  const json alerta = ok("alertas_pagos_vencidos");
+  EXPECT_EQ(alerta["total"], 3);
+  const json r = alerta["pagos"];
   ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[0]["id"], hace_diez);
   EXPECT_EQ(r[1]["id"], ayer);
@@ -190,6 +255,22 @@ TEST_F(CuentasPagar, AlertasDeLasVencidasDesdeElDiaSiguiente) {
                                {"total", 12.5}})
                              .dump());
   EXPECT_TRUE(r[1]["numero_compra"].is_null());
+}
+
+// A shop months behind on its bills: the alert counts every overdue payable
+// and names only the most overdue few.
+TEST_F(CuentasPagar, AlertaDeVencidosCuentaTodosYNombraLosMasAtrasados) {
+  const int64_t p = proveedor("Atrasado");
+  cuenta(p, 1);
+  sql(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900)
+INSERT INTO cuentas_por_pagar (proveedor_id, compra_id, monto_total, monto_pagado, saldo, estado, fecha_vencimiento)
+SELECT )" + s(p) + R"(, NULL, 1, 0, 1, 'PENDIENTE', date('now', 'localtime', '-' || (i + 1) || ' days') FROM n)");
+  const json alerta = ok("alertas_pagos_vencidos");
+  EXPECT_EQ(alerta["total"], 900);
+  ASSERT_EQ(alerta["pagos"].size(), 10u);
+  EXPECT_DOUBLE_EQ(alerta["pagos"][0]["dias_vencido"].get<double>(), 901.0);
+  for (size_t i = 1; i < 10; ++i)
+    EXPECT_GT(alerta["pagos"][i - 1]["dias_vencido"].get<double>(), alerta["pagos"][i]["dias_vencido"].get<double>());
 }
 
 TEST_F(CuentasPagar, PagosParcialExactoYSobreElSaldo) {
@@ -609,6 +690,10 @@ TEST_F(LibroBancos, LasListasSeLeenPorIndices) {
        {"v", "pv", "r", "pp", "pc"},
        "idx_pos_pagos_proveedor_banco"},
       {"listar_cuentas_pagar", {{"proveedorId", p}}, {"cp"}, "idx_pos_cxp_pendientes"},
+      {"listar_cuentas_pagar",
+       {{"proveedorId", p}, {"despuesFecha", "2026-03-01 08:00:00"}, {"despuesId", id}},
+       {"cp"},
+       "idx_pos_cxp_pendientes"},
       {"alertas_pagos_vencidos", json::object(), {"cp"}, "idx_pos_cxp_vencimiento"},
       {"historial_pagos_proveedor", {{"cuentaId", id}}, {"pp"}, "idx_pos_pagos_proveedor_cuenta"},
       {"listar_cuentas_pagar", json::object(), {}, "idx_pos_cxp_"},

@@ -11,6 +11,7 @@
 #include "inventario/inventario_kardex.hpp"
 #include "platform/archivo_exportado.hpp"
 #include "platform/data_dir.hpp"
+#include "support/planes_consulta.hpp"
 #include "test_ventas_fixture.hpp"
 
 namespace pos::test {
@@ -359,6 +360,40 @@ TEST_F(Inventario, ProductosConStockNegativo) {
   EXPECT_EQ(l[0]["codigo"], "M5");
   EXPECT_EQ(l[1]["codigo"], "P0004");  // the automatic code crear_producto gave it
   EXPECT_DOUBLE_EQ(l[1]["precio_costo"].get<double>(), 0);
+}
+
+// A shop that sold without counting its stock has thousands of products
+// below zero: they are read a page at a time, lowest stock first, each page
+// after the last product of the one before, every one of them once, through
+// the index that holds only them.
+TEST_F(Inventario, ProductosConStockNegativoPorPaginas) {
+  producto("Base", 1);
+  sql(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 650)
+INSERT INTO productos (codigo, nombre, precio_costo, precio_venta, iva_porcentaje, stock_actual, stock_minimo)
+SELECT 'NEG' || i, 'Negativo ' || i, 1, 2, 15, -(i % 7) - 0.5, 0 FROM n)");
+  EXPECT_EQ(ok("listar_productos_stock_negativo").size(), 200u);  // a page when none is named
+  std::vector<std::pair<double, int64_t>> vistos;
+  json args = {{"limite", 120}};
+  for (int vueltas = 0; vueltas < 20; ++vueltas) {
+    auto pagina = ok("listar_productos_stock_negativo", args);
+    ASSERT_LE(pagina.size(), 120u);
+    for (const auto& p : pagina) vistos.emplace_back(p["stock_actual"], p["id"]);
+    if (pagina.size() < 120u) break;
+    args["despuesStock"] = pagina.back()["stock_actual"];
+    args["despuesId"] = pagina.back()["id"];
+  }
+  EXPECT_EQ(vistos.size(), 650u);
+  EXPECT_TRUE(std::is_sorted(vistos.begin(), vistos.end()));
+  EXPECT_EQ(std::adjacent_find(vistos.begin(), vistos.end()), vistos.end());
+  EXPECT_EQ(ok("listar_productos_stock_negativo", {{"limite", 100000}}).size(), 500u);
+
+  for (const json& a : {json::object(), json{{"despuesStock", -3.5}, {"despuesId", vistos[100].second}}}) {
+    auto sentencias = test::sentencias_de(*ctx_.db, [&] { ok("listar_productos_stock_negativo", a); });
+    ASSERT_EQ(sentencias.size(), 1u);
+    const std::string plan = test::plan_de(*ctx_.db, sentencias[0]);
+    EXPECT_NE(plan.find("idx_pos_productos_stock_negativo"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+  }
 }
 
 TEST(KardexCsv, CampoEscapadoYNeutralizado) {

@@ -3,6 +3,10 @@
 // spreadsheet (our own XLSX reader) and the PDF (poppler's tools).
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -161,6 +165,84 @@ TEST_F(ExportarReportes, GastosCsvConSusCeldas) {
                                    "Descripcion;Monto;Categoria;Fecha;Observacion\n"
                                    "Luz;12.35;Servicios;2025-03-06 08:00:00;\"Pago de\nmarzo\"\n"
                                    "\"Cinta \"\"doble\"\"\";25.00;;2025-03-05 08:00:00;\n");
+}
+
+// A long export tells the page the rows written of the rows to write as it
+// goes, from 0 to all of them; the person may stop it, and a stopped export
+// leaves no file (nor its temporary one) and stops no later export of that
+// name. Every export written as its rows are read is walked.
+TEST_F(ExportarReportes, ExportacionLargaConSuAvanceYQueSePuedeCancelar) {
+  constexpr int kFilas = 4500;
+  if (ok("obtener_caja_abierta").is_null()) caja_abierta(0);
+  const int64_t caja = ok("obtener_caja_abierta")["id"].get<int64_t>();
+  const int64_t producto = producto_nuevo("Arroz", 1, 2, 0);
+  sql(fmt::format(R"(BEGIN;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
+INSERT INTO ventas (numero, fecha, subtotal_sin_iva, iva, total, forma_pago, monto_recibido, estado, tipo_documento,
+                    usuario, caja_id)
+SELECT 'L-' || i, datetime('2025-06-01 08:00:00', '+' || (i % 600) || ' minutes'), 2, 0, 2, 'EFECTIVO', 2,
+       'COMPLETADA', 'NOTA_VENTA', 'ADMINISTRADOR', {1} FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
+INSERT INTO gastos (descripcion, monto, categoria, fecha, caja_id)
+SELECT 'Gasto ' || i, 1, 'Varios', datetime('2025-06-01 08:00:00', '+' || (i % 600) || ' minutes'), {1} FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
+INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, costo_unitario, motivo,
+                                    created_at)
+SELECT {2}, 'ENTRADA', 1, 0, 1, 1, 'Carga', datetime('2025-06-01 08:00:00', '+' || (i % 600) || ' minutes') FROM n;
+COMMIT;)",
+                  kFilas, caja, producto));
+  struct Caso {
+    const char* comando;
+    json args;
+  };
+  const Caso casos[] = {
+      {"exportar_ventas_csv", {{"fechaInicio", "2025-06-01"}, {"fechaFin", "2025-06-30"}}},
+      {"exportar_gastos_csv", {{"fechaInicio", "2025-06-01"}, {"fechaFin", "2025-06-30"}}},
+      {"exportar_kardex_csv", {{"fechaDesde", "2025-06-01"}, {"fechaHasta", "2025-06-30"}}},
+  };
+  auto en_la_carpeta = [&] {
+    std::vector<std::string> v;
+    for (const auto& e : std::filesystem::directory_iterator(salida_)) v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.comando);
+    json args = c.args;
+    args["ruta"] = std::string(c.comando) + ".csv";
+    std::vector<json> avisos;
+    ctx_.emit = [&](const std::string& ev, const json& p) {
+      if (ev == kEventoProgresoExportacion && p["ruta"] == args["ruta"]) avisos.push_back(p);
+    };
+    ok(c.comando, args);
+    ASSERT_GE(avisos.size(), 3u);
+    EXPECT_EQ(avisos.front()["escritas"], 0);
+    for (size_t i = 1; i < avisos.size(); ++i) EXPECT_GT(avisos[i]["escritas"], avisos[i - 1]["escritas"]);
+    for (const auto& a : avisos) EXPECT_EQ(a["total"], kFilas) << a.dump();
+    EXPECT_EQ(avisos.back()["escritas"], kFilas);
+
+    // Stopped while it writes: no file, no temporary file beside it.
+    std::filesystem::remove(salida_ / args["ruta"].get<std::string>());
+    const auto antes = en_la_carpeta();
+    avisos.clear();
+    ctx_.emit = [&](const std::string& ev, const json& p) {
+      if (ev != kEventoProgresoExportacion) return;
+      avisos.push_back(p);
+      if (p["escritas"].get<int64_t>() > 0 && avisos.size() == 2) ok("cancelar_exportacion", {{"ruta", args["ruta"]}});
+    };
+    EXPECT_EQ(err(c.comando, args), kExportacionCancelada);
+    EXPECT_LT(avisos.back()["escritas"].get<int64_t>(), kFilas);
+    EXPECT_EQ(en_la_carpeta(), antes);
+    // The stop was that export's: the next one of the name writes its file.
+    ctx_.emit = nullptr;
+    ok(c.comando, args);
+    EXPECT_TRUE(std::filesystem::exists(salida_ / args["ruta"].get<std::string>()));
+  }
+  // A stop asked when no export runs changes nothing, not even the next export.
+  ok("cancelar_exportacion", {{"ruta", "exportar_ventas_csv.csv"}});
+  json args = casos[0].args;
+  args["ruta"] = "exportar_ventas_csv.csv";
+  EXPECT_EQ(ok("exportar_ventas_csv", args), fmt::format("{} ventas exportadas", kFilas));
 }
 
 TEST_F(ExportarReportes, UnaExportacionQueNoPuedeEscribirNoDejaArchivo) {

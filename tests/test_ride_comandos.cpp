@@ -2,6 +2,8 @@
 // list of sales still to be authorised, called as the front end calls them.
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "test_facturas_fixture.hpp"
 #include "test_pdf_herramientas.hpp"
 
@@ -163,6 +165,43 @@ TEST_F(RideComandos, VentasSinAutorizarDelRango) {
   EXPECT_EQ(err("listar_ventas_sin_autorizar", {{"fechaDesde", "2026-12-15"}, {"fechaHasta", "2026-12-16"}})
                 .rfind("invalid args `incluirRechazadas`", 0),
             0u);
+}
+
+// A busy month's notes of sale are read a page at a time, oldest first: page
+// after page, each after the last sale of the one before, every sale of the
+// range once, sales of one instant kept in order by their id.
+TEST_F(RideComandos, VentasSinAutorizarPorPaginas) {
+  sql("DELETE FROM ventas");
+  venta(1, "NOTA_VENTA", "NO_APLICA", "2026-12-15 08:00:00");
+  sql(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 700)
+INSERT INTO ventas (numero, cliente_id, fecha, subtotal_sin_iva, iva, total, forma_pago, monto_recibido, estado,
+                    tipo_documento, estado_sri, usuario, caja_id)
+SELECT 'NV-P' || i, cliente_id, datetime('2026-12-15 08:00:00', '+' || (i / 3) || ' minutes'), 20.05, 0, 20.05,
+       'EFECTIVO', 20.05, 'COMPLETADA', 'NOTA_VENTA', 'NO_APLICA', usuario, caja_id FROM n, ventas WHERE numero = 'NV-1')");
+  sql(R"(INSERT INTO ventas (numero, cliente_id, fecha, subtotal_sin_iva, iva, total, forma_pago, monto_recibido, estado,
+                    tipo_documento, estado_sri, usuario, caja_id)
+SELECT 'NV-FUERA', cliente_id, '2026-12-17 00:00:00', 20.05, 0, 20.05, 'EFECTIVO', 20.05, 'COMPLETADA', 'NOTA_VENTA',
+       'NO_APLICA', usuario, caja_id FROM ventas WHERE numero = 'NV-1')");
+  const json rango = {{"fechaDesde", "2026-12-15"}, {"fechaHasta", "2026-12-16"}, {"incluirRechazadas", false}};
+  EXPECT_EQ(ok("listar_ventas_sin_autorizar", rango).size(), 200u);  // a page when none is named
+  std::vector<std::pair<std::string, int64_t>> vistas;
+  json args = rango;
+  args["limite"] = 150;
+  for (int vueltas = 0; vueltas < 20; ++vueltas) {
+    auto pagina = ok("listar_ventas_sin_autorizar", args);
+    ASSERT_LE(pagina.size(), 150u);
+    for (const auto& v : pagina) vistas.emplace_back(v["fecha"], v["id"]);
+    if (pagina.size() < 150u) break;
+    args["despuesFecha"] = pagina.back()["fecha"];
+    args["despuesId"] = pagina.back()["id"];
+  }
+  EXPECT_EQ(vistas.size(), 701u);
+  EXPECT_TRUE(std::is_sorted(vistas.begin(), vistas.end()));
+  EXPECT_EQ(std::adjacent_find(vistas.begin(), vistas.end()), vistas.end());
+  // A size beyond a page's most is that most.
+  json todas = rango;
+  todas["limite"] = 100000;
+  EXPECT_EQ(ok("listar_ventas_sin_autorizar", todas).size(), 500u);
 }
 
 TEST_F(RideComandos, VentasSinAutorizarUsaElIndiceDeFechas) {

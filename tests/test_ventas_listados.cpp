@@ -897,7 +897,7 @@ INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, iv
 SELECT v.id, p.id, 1, 2, 15, 2, 1 FROM ventas v JOIN productos p ON p.codigo = 'G' || substr(v.numero, 3) + 0
  WHERE v.numero LIKE 'G-%';
 INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, monto_pagado, saldo, estado, fecha_vencimiento)
-SELECT cliente_id, id, total, 0, total, 'PENDIENTE', date('now', 'localtime', '-1 day') FROM ventas
+SELECT cliente_id, id, total, 0, total, 'PENDIENTE', date('now', 'localtime', '-2 days') FROM ventas
  WHERE numero LIKE 'G-%' AND forma_pago = 'CREDITO';
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
 INSERT INTO gastos (descripcion, monto, categoria, caja_id) SELECT 'Gasto del dia ' || i, 1, 'Varios', {1} FROM n;
@@ -906,7 +906,7 @@ SELECT id, 'ENTRADA', 1, 0, 1, 1, 'Carga de la tienda grande' FROM productos WHE
 INSERT INTO compras (numero, proveedor_id, subtotal, total, es_credito, estado)
 SELECT 'C-' || id, id, 10, 10, 1, 'REGISTRADA' FROM proveedores WHERE nombre LIKE 'Proveedor grande %';
 INSERT INTO cuentas_por_pagar (proveedor_id, compra_id, monto_total, monto_pagado, saldo, estado, fecha_vencimiento)
-SELECT proveedor_id, id, total, 0, total, 'PENDIENTE', date('now', 'localtime', '-1 day') FROM compras WHERE numero LIKE 'C-%';
+SELECT proveedor_id, id, total, 0, total, 'PENDIENTE', date('now', 'localtime', '-2 days') FROM compras WHERE numero LIKE 'C-%';
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
 INSERT INTO caja (fecha_apertura, fecha_cierre, monto_inicial, monto_esperado, monto_real, diferencia, estado, usuario)
 SELECT datetime('now', 'localtime', '-' || i || ' days'), datetime('now', 'localtime', '-' || i || ' days', '+8 hours'),

@@ -121,4 +121,22 @@ describe('pantalla de clientes', () => {
     for (const n of ['Comercial Andrade Hnos.', 'María Quispe', 'Distribuidora Norte S.A.']) assert.ok(nombres.includes(n), n);
     assert.deepEqual(nav.errores, []);
   });
+
+  it('lee la lista por páginas y busca entre todos los clientes', async () => {
+    for (let i = 0; i < 130; i++)
+      await ipc(app, 'crear_cliente', { cliente: { tipo_identificacion: 'PASAPORTE', identificacion: `PAG${String(i).padStart(5, '0')}`, nombre: `Socio Paginado ${String(i).padStart(3, '0')}`, activo: true } });
+    const buscar = C().getByPlaceholder('Buscar por cédula, RUC o nombre... (Ctrl+B)');
+    await buscar.fill('');
+    await irA(nav.page, app, '/clientes');
+    const cuenta = C().getByTestId('cuenta-clientes');
+    await C().getByText('100 clientes cargados').waitFor();
+    await C().getByRole('button', { name: 'Ver más' }).click();
+    await C().getByText(/^13\d clientes$/).waitFor();
+    assert.equal(await C().getByRole('button', { name: 'Ver más' }).count(), 0);
+    // The search runs over every customer, those of pages not read too.
+    await buscar.fill('paginado 129');
+    await C().getByRole('row').filter({ hasText: 'Socio Paginado 129' }).waitFor();
+    assert.equal(await cuenta.textContent(), '1 cliente');
+    assert.deepEqual(nav.errores, []);
+  });
 });

@@ -27,6 +27,10 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
     {"productos_mas_vendidos", 500},
     {"productos_mas_vendidos_reporte", 500},
     {"reporte_productos_rentabilidad", 500},
+    {"listar_clientes", 500},
+    {"listar_ventas_sin_autorizar", 500},
+    {"listar_cuentas_pagar", 500},
+    {"listar_productos_stock_negativo", 500},
 };
 
 // The commands whose reply still holds a growing table whole: the screens
@@ -37,11 +41,11 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
 // fails there until it leaves the list, and a command that grows and is on
 // neither list fails too.
 inline constexpr std::string_view kListasEnterasPorPaginar[] = {
-    "alertas_pagos_vencidos", "alertas_stock_bajo", "exportar_clientes_excel", "exportar_plantilla_clientes",
-    "exportar_plantilla_productos", "exportar_productos_excel", "listar_clientes", "listar_compras",
-    "listar_cuentas_pagar", "listar_gastos_dia", "listar_gastos_rango", "listar_productos", "listar_productos_catalogo",
-    "listar_productos_stock_negativo", "listar_proveedores", "listar_ventas_dia", "listar_ventas_sesion_caja",
-    "listar_ventas_sin_autorizar", "obtener_resumen_caja", "reporte_cxp_por_proveedor", "reporte_inventario_valorizado",
+    "alertas_stock_bajo", "exportar_clientes_excel", "exportar_plantilla_clientes",
+    "exportar_plantilla_productos", "exportar_productos_excel", "listar_compras",
+    "listar_gastos_dia", "listar_gastos_rango", "listar_productos", "listar_productos_catalogo",
+    "listar_proveedores", "listar_ventas_dia", "listar_ventas_sesion_caja",
+    "obtener_resumen_caja", "reporte_cxp_por_proveedor", "reporte_inventario_valorizado",
     "reporte_kardex_multi", "resumen_acreedores",
 };
 

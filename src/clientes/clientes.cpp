@@ -1,9 +1,11 @@
 #include "clientes/clientes.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "app/guards.hpp"
+#include "app/paginas.hpp"
 #include "db/filas.hpp"
 #include "db/filas_clientes.hpp"
 #include "records/clientes.hpp"
@@ -175,10 +177,39 @@ Result<std::vector<Cliente>> buscar_clientes(Context& ctx, BuscarClientesArgs a)
   return lista;
 }
 
-Result<std::vector<Cliente>> listar_clientes(Context& ctx, SinArgs) {
+// A page of the active customers in name order: at most `limite` (100 when
+// none is named) after the customer (`despuesNombre`, `despuesId`) the
+// previous page ended on, only those whose name, identification, e-mail or
+// phone hold `texto` when one is given. A shop with tens of thousands of
+// customers reads its list a page at a time and searches here.
+struct ListarClientesArgs {
+  std::optional<std::string> texto;
+  std::optional<std::string> despues_nombre;
+  std::optional<int64_t> despues_id;
+  std::optional<int64_t> limite;
+  POS_RECORD(ListarClientesArgs, POS_ALL, POS_OPT(texto), POS_OPT(despues_nombre), POS_OPT(despues_id), POS_OPT(limite))
+};
+
+constexpr int64_t kClientesPorPagina = 100;
+
+// The name index gives the order (name, then id, the rowid it holds), so a
+// page deep in the list starts where the last one ended.
+Result<std::vector<Cliente>> listar_clientes(Context& ctx, ListarClientesArgs a) {
+  const std::string texto = recortar_blancos(a.texto.value_or(""));
+  std::string sql = std::string("SELECT ") + filas::kColumnasCliente + " " + filas::kDesdeCliente + " WHERE c.activo = 1";
+  if (!texto.empty())
+    sql += R"( AND (c.nombre LIKE ?1 ESCAPE '\' OR c.identificacion LIKE ?1 ESCAPE '\' OR c.email LIKE ?1 ESCAPE '\'
+               OR c.telefono LIKE ?1 ESCAPE '\'))";
+  if (a.despues_id) sql += " AND (c.nombre, c.id) > (?2, ?3)";
+  sql += " ORDER BY c.nombre, c.id LIMIT ?4";
   auto db = ctx.db->lock();
-  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasCliente + " " + filas::kDesdeCliente +
-                        " WHERE c.activo = 1 ORDER BY c.nombre");
+  auto st = db->prepare(sql);
+  if (!texto.empty()) st.bind(1, patron_contiene(texto));
+  if (a.despues_id) {
+    st.bind(2, a.despues_nombre.value_or(""));
+    st.bind(3, *a.despues_id);
+  }
+  st.bind(4, std::clamp<int64_t>(a.limite.value_or(kClientesPorPagina), 1, tope_de_pagina("listar_clientes")));
   std::vector<Cliente> lista;
   while (st.step()) lista.push_back(filas::leer_cliente(st));
   return lista;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/paginas.hpp"
 #include "db/filas.hpp"
 #include "records/proveedores.hpp"
 #include "records/record.hpp"
@@ -52,21 +53,55 @@ Result<std::vector<ResumenAcreedor>> resumen_acreedores(Context& ctx, SinArgs) {
   return out;
 }
 
+// A page of the open payables, newest first within each supplier, the
+// suppliers by name: at most `limite` (200 when none is named) after the
+// payable the previous page ended on (`despuesId`, with its supplier's name
+// `despuesProveedor` and its date `despuesFecha`). A supplier delivering
+// every day for years has thousands of open bills.
 struct ListarCuentasPagarArgs {
   std::optional<int64_t> proveedor_id;
-  POS_RECORD(ListarCuentasPagarArgs, POS_ALL, POS_OPT(proveedor_id))
+  std::optional<std::string> despues_proveedor;
+  std::optional<std::string> despues_fecha;
+  std::optional<int64_t> despues_id;
+  std::optional<int64_t> limite;
+  POS_RECORD(ListarCuentasPagarArgs, POS_ALL, POS_OPT(proveedor_id), POS_OPT(despues_proveedor), POS_OPT(despues_fecha),
+             POS_OPT(despues_id), POS_OPT(limite))
 };
 
+constexpr int64_t kCuentasPorPagina = 200;
+
+// One supplier's payables come in order from the pending index (supplier,
+// date); the payable after which a page starts is found through the id,
+// which orders the payables of one instant.
 Result<std::vector<CuentaPorPagar>> listar_cuentas_pagar(Context& ctx, ListarCuentasPagarArgs a) {
+  const int64_t limite = std::clamp<int64_t>(a.limite.value_or(kCuentasPorPagina), 1, tope_de_pagina("listar_cuentas_pagar"));
+  const bool despues = a.despues_id && a.despues_fecha;
+  // After (fecha, id) in the newest-first order of one supplier.
+  constexpr const char* kTrasCuenta = "(cp.created_at < ?3 OR (cp.created_at = ?3 AND cp.id < ?4))";
   auto c = ctx.db->lock();
-  if (!a.proveedor_id) {
-    auto st = c->prepare(std::string(kSelectCuenta) +
-                         " WHERE cp.estado = 'PENDIENTE' ORDER BY p.nombre, cp.created_at DESC, cp.id DESC");
-    return leer_cuentas(st);
+  std::string sql = std::string(kSelectCuenta) + " WHERE cp.estado = 'PENDIENTE'";
+  if (a.proveedor_id) {
+    sql += " AND cp.proveedor_id = ?1";
+    if (despues) sql += std::string(" AND ") + kTrasCuenta;
+    sql += " ORDER BY cp.created_at DESC, cp.id DESC LIMIT ?5";
+  } else {
+    if (despues)
+      sql += std::string(" AND (p.nombre > ?2 OR (p.nombre = ?2 AND (cp.proveedor_id > ?1 OR (cp.proveedor_id = ?1 AND ")
+             + kTrasCuenta + "))))";
+    sql += " ORDER BY p.nombre, cp.proveedor_id, cp.created_at DESC, cp.id DESC LIMIT ?5";
   }
-  auto st = c->prepare(std::string(kSelectCuenta) +
-                       " WHERE cp.estado = 'PENDIENTE' AND cp.proveedor_id = ?1 ORDER BY cp.created_at DESC, cp.id DESC");
-  st.bind(1, *a.proveedor_id);
+  auto st = c->prepare(sql);
+  if (a.proveedor_id) st.bind(1, *a.proveedor_id);
+  if (despues) {
+    if (!a.proveedor_id) {
+      // The supplier of the payable the last page ended on.
+      st.bind(1, c->scalar_i64("SELECT proveedor_id FROM cuentas_por_pagar WHERE id = ?1", *a.despues_id).value_or(0));
+      st.bind(2, a.despues_proveedor.value_or(""));
+    }
+    st.bind(3, *a.despues_fecha);
+    st.bind(4, *a.despues_id);
+  }
+  st.bind(5, limite);
   return leer_cuentas(st);
 }
 
@@ -86,19 +121,37 @@ struct PagoVencido {
              POS_OPT(numero_compra), POS_REQ(pagado), POS_REQ(proveedor_nombre), POS_REQ(saldo), POS_REQ(total))
 };
 
-Result<std::vector<PagoVencido>> alertas_pagos_vencidos(Context& ctx, SinArgs) {
+// The overdue payables as the home screen's alert shows them: how many there
+// are and the most overdue of them (a shop behind on its bills for months
+// has thousands; the alert names a few and sends the person to Pagar).
+struct AlertaPagosVencidos {
+  std::vector<PagoVencido> pagos;
+  int64_t total = 0;
+  POS_RECORD(AlertaPagosVencidos, POS_ALL, POS_REQ(pagos), POS_REQ(total))
+};
+
+constexpr int64_t kVencidosEnLaAlerta = 10;
+
+// One read through idx_pos_cxp_vencimiento: the count of the whole set rides
+// on each row of the few the alert shows.
+Result<AlertaPagosVencidos> alertas_pagos_vencidos(Context& ctx, SinArgs) {
   const std::string hoy = ahora_local().substr(0, 10);
   auto c = ctx.db->lock();
   auto st = c->prepare(R"(SELECT cp.id, c.numero AS numero_compra, p.nombre AS proveedor_nombre,
-         cp.monto_total AS total, cp.monto_pagado AS pagado, cp.saldo, cp.fecha_vencimiento, julianday(?1) - julianday(cp.fecha_vencimiento) AS dias_vencido
+         cp.monto_total AS total, cp.monto_pagado AS pagado, cp.saldo, cp.fecha_vencimiento, julianday(?1) - julianday(cp.fecha_vencimiento) AS dias_vencido,
+         COUNT(*) OVER () AS cuantos
     FROM cuentas_por_pagar cp
     JOIN proveedores p ON cp.proveedor_id = p.id
     LEFT JOIN compras c ON cp.compra_id = c.id
    WHERE cp.estado = 'PENDIENTE' AND cp.fecha_vencimiento < ?1
-   ORDER BY cp.fecha_vencimiento ASC, cp.id ASC)");
+   ORDER BY cp.fecha_vencimiento ASC, cp.id ASC LIMIT ?2)");
   st.bind(1, hoy);
-  std::vector<PagoVencido> out;
-  while (st.step()) out.push_back(filas::leer<PagoVencido>(st, Rigor::TipadaEstricta));
+  st.bind(2, kVencidosEnLaAlerta);
+  AlertaPagosVencidos out;
+  while (st.step()) {
+    out.pagos.push_back(filas::leer<PagoVencido>(st, Rigor::TipadaEstricta));
+    out.total = st.i64(8);
+  }
   return out;
 }
 

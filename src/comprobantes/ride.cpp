@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "app/ajustes.hpp"
+#include "app/paginas.hpp"
 #include "db/fallos_de_registro.hpp"
 #include "printing/guardar_pdf.hpp"
 #include "comprobantes/facturacion_datos.hpp"
@@ -415,39 +417,54 @@ struct VentaSinAutorizar {
              POS_REQ(numero), POS_REQ(tipo_documento), POS_REQ(total))
 };
 
+// A page of the range's sales not yet authorized, oldest first: at most
+// `limite` (200 when none is named) after the sale (`despuesFecha`,
+// `despuesId`) the previous page ended on. A month of a busy shop's notes of
+// sale is tens of thousands of rows: the batch screen reads them a page at a
+// time.
 struct VentasSinAutorizarArgs {
   std::string fecha_desde;
   std::string fecha_hasta;
   bool incluir_rechazadas = false;
-  POS_RECORD(VentasSinAutorizarArgs, POS_ALL, POS_REQ(fecha_desde), POS_REQ(fecha_hasta), POS_REQ(incluir_rechazadas))
+  std::optional<std::string> despues_fecha;
+  std::optional<int64_t> despues_id;
+  std::optional<int64_t> limite;
+  POS_RECORD(VentasSinAutorizarArgs, POS_ALL, POS_REQ(fecha_desde), POS_REQ(fecha_hasta), POS_REQ(incluir_rechazadas),
+             POS_OPT(despues_fecha), POS_OPT(despues_id), POS_OPT(limite))
 };
+
+constexpr int64_t kSinAutorizarPorPagina = 200;
 
 // The day range is compared on the stored text from the start of the first
 // day to the start of the day after the last, so the date index serves it
-// (and the state, true of nearly every sale, is kept off the index choice).
+// (and the state, true of nearly every sale, is kept off the index choice);
+// the index holds the id after the date, so it gives the order too. After a
+// page, its last sale bounds the index's range instead of the first day
+// ("+" keeps the index from taking the day), so a page deep in the range
+// starts where the last one ended.
 Result<std::vector<VentaSinAutorizar>> listar_ventas_sin_autorizar(Context& ctx, VentasSinAutorizarArgs a) {
-  static constexpr const char* kConRechazadas = R"(SELECT v.id, v.numero, v.fecha, v.total,
+  const bool despues = a.despues_fecha && a.despues_id;
+  std::string sql = R"(SELECT v.id, v.numero, v.fecha, v.total,
       COALESCE(v.tipo_documento, 'NOTA_VENTA') AS tipo_documento, COALESCE(v.estado_sri, 'NO_APLICA') AS estado_sri,
       COALESCE(c.nombre, '') AS cliente_nombre
       FROM ventas v LEFT JOIN clientes c ON v.cliente_id = c.id
-      WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day')
+      WHERE )";
+  sql += despues ? "+v.fecha >= date(?1) AND v.fecha >= ?4 AND (v.fecha > ?4 OR v.id > ?5)" : "v.fecha >= date(?1)";
+  sql += R"( AND v.fecha < date(?2, '+1 day')
         AND )" POS_VENTA_FACTURABLE("v.") R"(
-        AND NOT (v.tipo_documento = 'FACTURA' AND v.estado_sri = 'AUTORIZADA')
-      ORDER BY v.fecha ASC)";
-  static constexpr const char* kSinRechazadas = R"(SELECT v.id, v.numero, v.fecha, v.total,
-      COALESCE(v.tipo_documento, 'NOTA_VENTA') AS tipo_documento, COALESCE(v.estado_sri, 'NO_APLICA') AS estado_sri,
-      COALESCE(c.nombre, '') AS cliente_nombre
-      FROM ventas v LEFT JOIN clientes c ON v.cliente_id = c.id
-      WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day')
-        AND )" POS_VENTA_FACTURABLE("v.") R"(
-        AND NOT (v.tipo_documento = 'FACTURA' AND v.estado_sri = 'AUTORIZADA')
-        AND COALESCE(v.estado_sri, 'NO_APLICA') != 'RECHAZADA'
-      ORDER BY v.fecha ASC)";
+        AND NOT (v.tipo_documento = 'FACTURA' AND v.estado_sri = 'AUTORIZADA'))";
+  if (!a.incluir_rechazadas) sql += " AND COALESCE(v.estado_sri, 'NO_APLICA') != 'RECHAZADA'";
+  sql += " ORDER BY v.fecha ASC, v.id ASC LIMIT ?3";
   auto db = ctx.db->lock();
   std::vector<VentaSinAutorizar> lista;
-  auto st = db->prepare(a.incluir_rechazadas ? kConRechazadas : kSinRechazadas);
+  auto st = db->prepare(sql);
   st.bind(1, a.fecha_desde);
   st.bind(2, a.fecha_hasta);
+  st.bind(3, std::clamp<int64_t>(a.limite.value_or(kSinAutorizarPorPagina), 1, tope_de_pagina("listar_ventas_sin_autorizar")));
+  if (despues) {
+    st.bind(4, *a.despues_fecha);
+    st.bind(5, *a.despues_id);
+  }
   try {
     while (st.step()) {
       try {

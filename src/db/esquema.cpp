@@ -1117,6 +1117,10 @@ void indices_de_consultas(Conn& c) {
                       ON productos(CAST(REPLACE(codigo, 'P', '') AS INTEGER)) WHERE codigo LIKE 'P%')",
                  // The touch grid of one category, a page at a time in name order.
                  "CREATE INDEX IF NOT EXISTS idx_pos_productos_categoria_nombre ON productos(categoria_id, nombre)",
+                 // The products sold below zero, a page at a time from the lowest stock;
+                 // a shop keeps few of them, so the index stays small.
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_productos_stock_negativo ON productos(stock_actual)
+                      WHERE stock_actual < 0)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_ventas_creada ON ventas(created_at)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_caja_abierta ON caja(id) WHERE estado = 'ABIERTA'",
                  // The sales of one cash session (its expected cash).

@@ -4,12 +4,15 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "app/guards.hpp"
 #include "db/filas.hpp"
 #include "inventario/inventario_movimientos.hpp"
 #include "red/exportacion_en_servidor.hpp"
+#include "app/paginas.hpp"
 #include "platform/csv_exportado.hpp"
 #include "records/inventario.hpp"
 #include "records/ventas.hpp"
@@ -171,16 +174,20 @@ struct FilaKardexCsv {
 // `ruta` (a plain file name) as they are read: a year of a busy shop's
 // kardex never sits whole in memory.
 Result<std::string> exportar_kardex_csv(Context& ctx, ExportarKardexCsvArgs a) {
-  std::string sql = R"(SELECT m.created_at, COALESCE(p.codigo, '') AS codigo, p.nombre, m.tipo, m.cantidad,
-       m.stock_anterior, m.stock_nuevo, COALESCE(m.costo_unitario, 0) AS costo_unitario,
-       COALESCE(m.referencia_id, 0) AS referencia_id, COALESCE(m.usuario, '') AS usuario
-  FROM movimientos_inventario m
+  std::string desde_donde = R"(FROM movimientos_inventario m
   JOIN productos p ON m.producto_id = p.id
  WHERE m.created_at >= date(?1) AND m.created_at < date(?2, '+1 day'))";
-  if (a.producto_id) sql += " AND m.producto_id = ?3";
-  sql += " ORDER BY m.created_at DESC, m.id DESC";
+  if (a.producto_id) desde_donde += " AND m.producto_id = ?3";
   auto db = ctx.db->lock();
-  auto st = db->prepare(sql);
+  // Counted first, so the page can tell how far the writing has gone.
+  auto cuenta = db->prepare("SELECT COUNT(*) " + desde_donde);
+  cuenta.bind(1, a.fecha_desde).bind(2, a.fecha_hasta);
+  if (a.producto_id) cuenta.bind(3, *a.producto_id);
+  const int64_t total = cuenta.step() ? cuenta.i64(0) : 0;
+  auto st = db->prepare(R"(SELECT m.created_at, COALESCE(p.codigo, '') AS codigo, p.nombre, m.tipo, m.cantidad,
+       m.stock_anterior, m.stock_nuevo, COALESCE(m.costo_unitario, 0) AS costo_unitario,
+       COALESCE(m.referencia_id, 0) AS referencia_id, COALESCE(m.usuario, '') AS usuario )" +
+                        desde_donde + " ORDER BY m.created_at DESC, m.id DESC");
   st.bind(1, a.fecha_desde).bind(2, a.fecha_hasta);
   if (a.producto_id) st.bind(3, *a.producto_id);
   // The unit cost stays empty for whoever may not see costs.
@@ -194,19 +201,40 @@ Result<std::string> exportar_kardex_csv(Context& ctx, ExportarKardexCsvArgs a) {
                                              decimal_corto(f.stock_anterior), decimal_corto(f.stock_nuevo),
                                              con_costo ? fmt::format("{:.2f}", f.costo_unitario) : "", f.referencia_id,
                                              campo_csv_kardex(f.usuario));
-                        });
+                        },
+                        total);
   if (!n) return fail(n.error());
   return std::to_string(*n) + " movimientos exportados";
 }
 
-Result<std::vector<ProductoStockNegativo>> listar_productos_stock_negativo(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+// A page of the products sold below zero, lowest stock first: at most
+// `limite` (200 when none is named) after the product (`despuesStock`,
+// `despuesId`) the previous page ended on.
+struct ListarStockNegativoArgs {
+  std::optional<double> despues_stock;
+  std::optional<int64_t> despues_id;
+  std::optional<int64_t> limite;
+  POS_RECORD(ListarStockNegativoArgs, POS_ALL, POS_OPT(despues_stock), POS_OPT(despues_id), POS_OPT(limite))
+};
+
+constexpr int64_t kStockNegativoPorPagina = 200;
+
+// Through idx_pos_productos_stock_negativo, which holds only these products,
+// in the list's order (the id, its rowid, after the stock).
+Result<std::vector<ProductoStockNegativo>> listar_productos_stock_negativo(Context& ctx, ListarStockNegativoArgs a) {
+  const bool despues = a.despues_stock && a.despues_id;
   // A code that is not a text reads as none.
-  auto st = db->prepare(R"(SELECT id, CASE WHEN typeof(codigo) = 'text' THEN codigo END AS codigo, nombre,
+  std::string sql = R"(SELECT id, CASE WHEN typeof(codigo) = 'text' THEN codigo END AS codigo, nombre,
        stock_actual, COALESCE(precio_costo, 0) AS precio_costo
   FROM productos
- WHERE stock_actual < 0 AND COALESCE(es_servicio, 0) = 0
- ORDER BY stock_actual ASC)");
+ WHERE stock_actual < 0 AND COALESCE(es_servicio, 0) = 0)";
+  if (despues) sql += " AND (stock_actual > ?1 OR (stock_actual = ?1 AND id > ?2))";
+  sql += " ORDER BY stock_actual ASC, id ASC LIMIT ?3";
+  auto db = ctx.db->lock();
+  auto st = db->prepare(sql);
+  if (despues) st.bind(1, *a.despues_stock).bind(2, *a.despues_id);
+  st.bind(3, std::clamp<int64_t>(a.limite.value_or(kStockNegativoPorPagina), 1,
+                                 tope_de_pagina("listar_productos_stock_negativo")));
   std::vector<ProductoStockNegativo> out;
   while (st.step()) out.push_back(filas::leer<ProductoStockNegativo>(st, filas::Rigor::Libre));
   return out;

@@ -2,6 +2,9 @@
 // A CSV file among the generated files, written as its rows are read.
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -11,12 +14,43 @@
 
 namespace pos {
 
+// The event that tells the page how far an export under way has gone:
+// {ruta, escritas, total} (total 0 when the rows to write are not known).
+inline constexpr const char* kEventoProgresoExportacion = "exportacion://progreso";
+
+// Why an export the person stopped ends without a file.
+inline constexpr std::string_view kExportacionCancelada = "Exportación cancelada: no se guardó ningún archivo.";
+
+// The exports under way that the person asked to stop, by the file name they
+// write. Shared by the callers of one installation: the cancel comes on
+// another call than the export's own.
+class ExportacionesCanceladas {
+ public:
+  void cancelar(const std::string& ruta) {
+    std::lock_guard l(mu_);
+    rutas_.insert(ruta);
+  }
+  // Whether `ruta`'s export was asked to stop; the request is then spent.
+  bool tomar(const std::string& ruta) {
+    std::lock_guard l(mu_);
+    return rutas_.erase(ruta) > 0;
+  }
+
+ private:
+  std::mutex mu_;
+  std::set<std::string> rutas_;
+};
+
 // A CSV file among the generated files, under the plain name `ruta`, written
 // as the rows of `st` are read, so a period of any length never sits whole
 // in memory: the byte-order mark, `cabecera` and a line feed, then the line
-// `linea` makes of each row (ended by its own line feed). A failure on the
-// way leaves no file and the former one as it was. Answers the rows written.
+// `linea` makes of each row (ended by its own line feed). On the way the
+// page is told the rows written of `total` (kEventoProgresoExportacion), and
+// an export the person stops (ExportacionesCanceladas) ends with
+// kExportacionCancelada. A failure or a stop on the way leaves no file and
+// the former one as it was. Answers the rows written.
 Result<int64_t> escribir_csv(Context& ctx, const std::string& ruta, std::string_view cabecera, Stmt& st,
-                             const std::function<std::string(const Stmt&)>& linea);
+                             const std::function<std::string(const Stmt&)>& linea,
+                             std::optional<int64_t> total = std::nullopt);
 
 }  // namespace pos

@@ -149,13 +149,20 @@ struct ExportarPeriodoArgs {
 // The period's sales, newest first: only sales that count, so that what a
 // spreadsheet adds up is what the reports say was sold. Each line is written
 // as its sale is read.
+// The rows of a period's export: counted first, so the page can tell how
+// far the writing has gone.
+int64_t filas_a_exportar(Conn& c, const std::string& desde_donde, const ExportarPeriodoArgs& a) {
+  return c.scalar_i64("SELECT COUNT(*) " + desde_donde, a.fecha_inicio, a.fecha_fin).value_or(0);
+}
+
 Result<std::string> exportar_ventas_csv(Context& ctx, ExportarPeriodoArgs a) {
+  static const std::string kDesdeDonde = R"(FROM ventas v LEFT JOIN clientes c ON c.id = v.cliente_id
+   WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_DEL_REPORTE("v.");
   auto db = ctx.db->lectura();
+  const int64_t total = filas_a_exportar(*db, kDesdeDonde, a);
   auto st = db->prepare(R"(SELECT v.numero, v.fecha, c.nombre, v.tipo_documento, v.forma_pago, v.subtotal_sin_iva,
-         v.subtotal_con_iva, v.iva, v.descuento, v.total, v.monto_recibido, v.cambio, v.estado_sri
-    FROM ventas v LEFT JOIN clientes c ON c.id = v.cliente_id
-   WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_DEL_REPORTE("v.") R"(
-   ORDER BY v.fecha DESC, v.id DESC)");
+         v.subtotal_con_iva, v.iva, v.descuento, v.total, v.monto_recibido, v.cambio, v.estado_sri )" +
+                        kDesdeDonde + " ORDER BY v.fecha DESC, v.id DESC");
   st.bind_all(a.fecha_inicio, a.fecha_fin);
   auto r = escribir_csv(ctx, a.ruta,
                         "Numero;Fecha;Cliente;Tipo Doc;Forma Pago;Subtotal 0%;Subtotal IVA;IVA;Descuento;Total;Recibido;"
@@ -168,23 +175,26 @@ Result<std::string> exportar_ventas_csv(Context& ctx, ExportarPeriodoArgs a) {
                           for (int col = 5; col <= 11; ++col) l.importe(numero(col));
                           l.texto(texto(12), "NO_APLICA");
                           return l.terminar();
-                        });
+                        },
+                        total);
   if (!r) return fail(r.error());
   return std::to_string(*r) + " ventas exportadas";
 }
 
 // The period's expenses, newest first.
 Result<std::string> exportar_gastos_csv(Context& ctx, ExportarPeriodoArgs a) {
+  static const std::string kDesdeDonde = "FROM gastos WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day')";
   auto db = ctx.db->lectura();
-  auto st = db->prepare(R"(SELECT descripcion, monto, categoria, fecha, observacion FROM gastos
-   WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') ORDER BY fecha DESC, id DESC)");
+  const int64_t total = filas_a_exportar(*db, kDesdeDonde, a);
+  auto st = db->prepare("SELECT descripcion, monto, categoria, fecha, observacion " + kDesdeDonde +
+                        " ORDER BY fecha DESC, id DESC");
   st.bind_all(a.fecha_inicio, a.fecha_fin);
   auto r = escribir_csv(ctx, a.ruta, "Descripcion;Monto;Categoria;Fecha;Observacion", st, [](const Stmt& st) {
     const auto texto = [&](int col) { return filas::opcional<std::string>(st, col, filas::Rigor::Tipada); };
     LineaCsv l;
     l.texto(texto(0)).importe(filas::opcional<double>(st, 1, filas::Rigor::Tipada)).texto(texto(2)).texto(texto(3)).texto(texto(4));
     return l.terminar();
-  });
+  }, total);
   if (!r) return fail(r.error());
   return std::to_string(*r) + " gastos exportados";
 }
@@ -524,7 +534,20 @@ Result<std::unique_ptr<TablaEnArchivo>> TablaEnArchivo::abrir(Context& ctx, cons
   return fail("Formato de exportación desconocido");
 }
 
+struct CancelarExportacionArgs {
+  std::string ruta;
+  POS_RECORD(CancelarExportacionArgs, POS_ALL, POS_REQ(ruta))
+};
+
+// Stops the export under way that writes `ruta`: it ends without a file.
+// Asked when none is under way, it changes nothing.
+Result<std::nullptr_t> cancelar_exportacion(Context& ctx, CancelarExportacionArgs a) {
+  ctx.servicio<ExportacionesCanceladas>().cancelar(a.ruta);
+  return nullptr;
+}
+
 void register_reportes_exportaciones(CommandRegistry& reg) {
+  reg.add(Declaracion{"cancelar_exportacion", Modo::Sync, Area::Reportes}.con_sesion(), cancelar_exportacion);
   add_exportacion(reg,
                   Declaracion{"exportar_ventas_csv", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes",
                                                                                  "No tiene permiso para exportar las ventas"),

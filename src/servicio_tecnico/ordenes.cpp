@@ -73,17 +73,6 @@ bool positivo(const std::optional<int64_t>& v) { return v && *v > 0; }
 
 int64_t contar(Conn& c, std::string_view sql, int64_t id) { return c.scalar_i64(sql, id).value_or(0); }
 
-// "%" and "_" of a person's search text match themselves.
-std::string patron_contiene(std::string_view texto) {
-  std::string p = "%";
-  for (char ch : texto) {
-    if (ch == '%' || ch == '_' || ch == '\\') p += '\\';
-    p += ch;
-  }
-  p += '%';
-  return p;
-}
-
 }  // namespace
 
 bool estado_cerrado(std::string_view e) {

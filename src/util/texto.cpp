@@ -84,4 +84,14 @@ std::size_t contar_caracteres(std::string_view s) {
   return n;
 }
 
+std::string patron_contiene(std::string_view texto) {
+  std::string p = "%";
+  for (char ch : texto) {
+    if (ch == '%' || ch == '_' || ch == '\\') p += '\\';
+    p += ch;
+  }
+  p += '%';
+  return p;
+}
+
 }  // namespace pos

@@ -32,10 +32,7 @@ int64_t TiendaTest::cliente_con_credito(const std::string& nombre, const std::st
 void TiendaTest::credito_abierto(int64_t cliente_id, double limite) {
   auto quien = ctx_.sesion->get();
   sesion_admin();
-  json cliente;
-  for (const auto& c : ok("listar_clientes"))
-    if (c["id"] == cliente_id) cliente = c;
-  EXPECT_FALSE(cliente.is_null()) << "cliente " << cliente_id;
+  json cliente = ok("obtener_cliente", {{"id", cliente_id}});
   cliente["permite_credito"] = true;
   cliente["limite_credito"] = limite;
   ok("actualizar_cliente", {{"cliente", cliente}});

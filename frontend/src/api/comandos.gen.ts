@@ -311,6 +311,11 @@ export interface AlertaLote {
   fecha_elaboracion?: string | null;
 }
 
+export interface AlertaPagosVencidos {
+  pagos: PagoVencido[];
+  total: number;
+}
+
 export interface AlertasCaducidad {
   lotes: AlertaLote[];
   vencidos: number;
@@ -445,6 +450,10 @@ export interface CambiarPasswordArgs {
 export interface CancelacionesArgs {
   fechaDesde?: string | null;
   fechaHasta?: string | null;
+}
+
+export interface CancelarExportacionArgs {
+  ruta: string;
 }
 
 export interface CancelarOrdenArgs {
@@ -2158,6 +2167,13 @@ export interface ListarArgs {
   tecnicoId?: number | null;
 }
 
+export interface ListarClientesArgs {
+  texto?: string | null;
+  despuesNombre?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
+}
+
 export interface ListarComboComponentesArgs {
   productoPadreId: number;
 }
@@ -2173,6 +2189,10 @@ export interface ListarComprasArgs {
 
 export interface ListarCuentasPagarArgs {
   proveedorId?: number | null;
+  despuesProveedor?: string | null;
+  despuesFecha?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface ListarCuentasPendientesArgs {
@@ -2299,6 +2319,12 @@ export interface ListarSesionesCajaArgs {
   fechaHasta?: string | null;
   usuario?: string | null;
   soloDescuadradas?: boolean | null;
+}
+
+export interface ListarStockNegativoArgs {
+  despuesStock?: number | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface ListarTodosLotesArgs {
@@ -4487,6 +4513,9 @@ export interface VentasSinAutorizarArgs {
   fechaDesde: string;
   fechaHasta: string;
   incluirRechazadas: boolean;
+  despuesFecha?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface VerificacionAnulacion {
@@ -4553,7 +4582,7 @@ export interface Comandos {
   ajustar_cantidad_lote: { args: AjustarCantidadLoteArgs; result: null };
   ajustar_stock_lote: { args: AjustarStockLoteArgs; result: number };
   alertas_caducidad: { args: SinArgs; result: AlertasCaducidad };
-  alertas_pagos_vencidos: { args: SinArgs; result: PagoVencido[] };
+  alertas_pagos_vencidos: { args: SinArgs; result: AlertaPagosVencidos };
   alertas_stock_bajo: { args: SinArgs; result: StockBajo[] };
   anular_compra: { args: AnularCompraArgs; result: CompraAnulada };
   anular_venta: { args: AnularVentaArgs; result: null };
@@ -4576,6 +4605,7 @@ export interface Comandos {
   cambiar_estado_guia: { args: CambiarEstadoGuiaArgs; result: null };
   cambiar_estado_orden: { args: CambiarEstadoArgs; result: null };
   cambiar_password: { args: CambiarPasswordArgs; result: null };
+  cancelar_exportacion: { args: CancelarExportacionArgs; result: null };
   cargar_certificado_sri: { args: CargarCertificadoSriArgs; result: string };
   cargar_imagen_producto: { args: CargarImagenProductoArgs; result: string };
   cargar_logo_negocio: { args: CargarLogoNegocioArgs; result: string };
@@ -4727,7 +4757,7 @@ export interface Comandos {
   listar_categorias_clientes: { args: SinArgs; result: CategoriaCliente[] };
   listar_categorias_simple: { args: SinArgs; result: CategoriaSimple[] };
   listar_choferes: { args: SinArgs; result: ([number, string, string | null])[] };
-  listar_clientes: { args: SinArgs; result: Cliente[] };
+  listar_clientes: { args: ListarClientesArgs; result: Cliente[] };
   listar_cola_offline: { args: SinArgs; result: ColaOperacion[] };
   listar_combo_componentes: { args: ListarComboComponentesArgs; result: ComboComponente[] };
   listar_combo_grupos: { args: ListarComboGruposArgs; result: ComboGrupo[] };
@@ -4763,7 +4793,7 @@ export interface Comandos {
   listar_presentaciones_unicas: { args: SinArgs; result: PresentacionUnica[] };
   listar_productos: { args: ListarProductosArgs; result: ProductoResumen[] };
   listar_productos_catalogo: { args: SinArgs; result: ProductosCatalogoColumnas };
-  listar_productos_stock_negativo: { args: SinArgs; result: ProductoStockNegativo[] };
+  listar_productos_stock_negativo: { args: ListarStockNegativoArgs; result: ProductoStockNegativo[] };
   listar_productos_tactil: { args: ListarProductosTactilArgs; result: ProductoTactil[] };
   listar_proveedores: { args: SinArgs; result: Proveedor[] };
   listar_puntos_emision: { args: ListarPuntosEmisionArgs; result: PuntoEmision[] };
@@ -5170,6 +5200,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   cambiar_estado_guia: { acceso: 'permiso', permisos: ['ver_guias'] },
   cambiar_estado_orden: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico'] },
   cambiar_password: { acceso: 'admin' },
+  cancelar_exportacion: { acceso: 'sesion' },
   cargar_certificado_sri: { acceso: 'admin' },
   cargar_imagen_producto: { acceso: 'permiso', permisos: ['gestionar_productos'] },
   cargar_logo_negocio: { acceso: 'admin' },

@@ -4,6 +4,7 @@
 import { useRef, useState } from 'react';
 import type { Cliente } from '../../api/comandos.gen';
 import '../../components/gestion.css';
+import BotonVerMas from '../../components/BotonVerMas';
 import TablaVirtual, { type ColumnaVirtual } from '../../components/TablaVirtual';
 import CategoriasClientes from './CategoriasClientes';
 import './Clientes.css';
@@ -13,7 +14,7 @@ import { useClientes } from './useClientes';
 
 export default function Clientes() {
   const estado = useClientes();
-  const { clientes, categorias, listas, form, setForm, texto, setTexto, diferido, filtrados, buscador, cargado, setCat } = estado;
+  const { clientes, categorias, listas, form, setForm, texto, setTexto, diferido, buscador, cargado, setCat } = estado;
   const [pestana, setPestana] = useState<'clientes' | 'categorias'>('clientes');
   const archivo = useRef<HTMLInputElement>(null);
 
@@ -47,7 +48,7 @@ export default function Clientes() {
     <div className={`gs-pagina${pestana === 'clientes' && !form ? ' llena' : ''}`}>
       <div className="gs-cabecera">
         <div className="gs-acciones">
-          <h1 className="gs-titulo">{pestana === 'clientes' ? `Clientes (${clientes.length})` : 'Categorías de Clientes'}</h1>
+          <h1 className="gs-titulo">{pestana === 'clientes' ? 'Clientes' : 'Categorías de Clientes'}</h1>
           <div className="gs-pestanas" role="tablist">
             <button type="button" role="tab" aria-selected={pestana === 'clientes'} className={`gs-pestana${pestana === 'clientes' ? ' activa' : ''}`} onClick={() => setPestana('clientes')}>
               Clientes
@@ -108,19 +109,20 @@ export default function Clientes() {
               onChange={(e) => setTexto(e.target.value)}
             />
             <span className="gs-secundario" data-testid="cuenta-clientes" data-filtro={diferido}>
-              {filtrados.length} de {clientes.length}
+              {`${clientes.length} ${clientes.length === 1 ? 'cliente' : 'clientes'}${estado.hayMas ? (clientes.length === 1 ? ' cargado' : ' cargados') : ''}`}
             </span>
           </div>
           <div className="cl-lista">
             <TablaVirtual
               etiqueta="Clientes"
-              filas={filtrados}
+              filas={clientes}
               columnas={columnas}
               claveFila={(c) => c.id ?? c.nombre}
               altoFila={46}
-              vacio={!cargado ? 'Cargando...' : clientes.length === 0 ? 'No hay clientes registrados' : ''}
+              vacio={!cargado ? 'Cargando...' : diferido !== '' ? 'Ningún cliente coincide con la búsqueda' : 'No hay clientes registrados'}
             />
           </div>
+          {estado.hayMas && <BotonVerMas leyendo={estado.leyendoMas} onVerMas={() => void estado.verMas()} />}
         </>
       )}
 

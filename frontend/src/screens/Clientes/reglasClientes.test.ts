@@ -1,24 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import type { CategoriaCliente, Cliente } from '../../api/comandos.gen';
-import { CATEGORIA_NUEVA, CLIENTE_NUEVO, conCategoria, filtrarClientes, limpiar, puedeConsultarSri } from './reglasClientes';
+import { CATEGORIA_NUEVA, CLIENTE_NUEVO, conCategoria, limpiar, puedeConsultarSri } from './reglasClientes';
 
 const cliente = (extra: Partial<Cliente>): Cliente => ({ ...CLIENTE_NUEVO, ...extra });
 
 describe('reglas de la pantalla de clientes', () => {
-  it('busca por nombre, identificación, correo o teléfono sin distinguir mayúsculas', () => {
-    const l = [
-      cliente({ id: 1, nombre: 'Ana Pérez', identificacion: '0102030405', email: 'ana@correo.ec' }),
-      cliente({ id: 2, nombre: 'Bodega Sur', telefono: '0991234567' }),
-    ];
-    const ids = (t: string) => filtrarClientes(l, t).map((c) => c.id);
-    expect(ids('')).toEqual([1, 2]);
-    expect(ids('  ANA ')).toEqual([1]);
-    expect(ids('0102')).toEqual([1]);
-    expect(ids('CORREO.EC')).toEqual([1]);
-    expect(ids('099123')).toEqual([2]);
-    expect(ids('nadie')).toEqual([]);
-  });
-
   it('guarda los textos opcionales vacíos como ausentes', () => {
     const c = limpiar(cliente({ nombre: 'X', identificacion: '  ', direccion: '', telefono: '022', email: null }));
     expect([c.identificacion, c.direccion, c.telefono, c.email]).toEqual([null, null, '022', null]);

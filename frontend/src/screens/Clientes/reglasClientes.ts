@@ -1,5 +1,5 @@
 // The customer screen's own rules: the blank records, the optional texts,
-// the search over a large list and the defaults a category brings.
+// and the defaults a category brings.
 import type { CategoriaCliente, Cliente } from '../../api/comandos.gen';
 
 export const CLIENTE_NUEVO: Cliente = { tipo_identificacion: 'CEDULA', nombre: '', activo: true };
@@ -19,20 +19,6 @@ export const CATEGORIA_NUEVA: CategoriaCliente = {
 export function limpiar(c: Cliente): Cliente {
   const o = (v?: string | null) => (v && v.trim() !== '' ? v : null);
   return { ...c, identificacion: o(c.identificacion), direccion: o(c.direccion), telefono: o(c.telefono), email: o(c.email) };
-}
-
-// The lower-cased text a search is matched against, built once per load: a
-// keystroke then walks 50,000 customers without lower-casing any of them.
-export function textoBusquedaCliente(c: Cliente): string {
-  return [c.nombre, c.identificacion ?? '', c.email ?? '', c.telefono ?? ''].join('\u0001').toLowerCase();
-}
-
-export function filtrarClientes(clientes: readonly Cliente[], texto: string, textos: readonly string[] = clientes.map(textoBusquedaCliente)): Cliente[] {
-  const t = texto.trim().toLowerCase();
-  if (!t) return clientes as Cliente[];
-  const out: Cliente[] = [];
-  for (let i = 0; i < clientes.length; i++) if (textos[i].includes(t)) out.push(clientes[i]);
-  return out;
 }
 
 // The customer with the credit, discount and price list of its category; a

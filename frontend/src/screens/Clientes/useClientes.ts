@@ -1,15 +1,22 @@
 // The customer screen's readings and actions: the list, the price lists and
 // the categories, read when the screen comes into view; the customer and
 // category saves, the identity look-up and the spreadsheets.
-import { useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import type { CategoriaCliente, Cliente } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
+import { usePaginas } from '../../api/usePaginas';
 import { useLecturaAlVer } from '../../app/tabs';
 import { bytesDeArchivo, descargarArchivo } from '../../components/archivos';
 import { fechaLocalISO, MIME_XLSX } from '../../components/formato';
 import { useToast } from '../../components/Toast';
+import { useTerminoDiferido } from '../../components/useTerminoDiferido';
 import { useDialogos } from '../../components/useDialogos';
-import { CATEGORIA_NUEVA, conCategoria, filtrarClientes, limpiar, textoBusquedaCliente } from './reglasClientes';
+import { CATEGORIA_NUEVA, conCategoria, limpiar } from './reglasClientes';
+
+// Customers per page of the list; the search runs in the back end over all of them.
+export const CLIENTES_POR_PAGINA = 100;
+// The pause after a keystroke before the search is sent.
+const ESPERA_BUSQUEDA_MS = 250;
 
 export function useClientes() {
   const { toastExito, toastError, toast } = useToast();
@@ -24,7 +31,11 @@ export function useClientes() {
     lListas.recargar();
     lCategorias.recargar();
   });
-  const lClientes = useComando('listar_clientes', {}, { omitir: !visto });
+  // The search sent: the text once typing pauses (at once when emptied).
+  const diferido = useTerminoDiferido(texto, ESPERA_BUSQUEDA_MS);
+  const lClientes = usePaginas('listar_clientes', { texto: diferido === '' ? null : diferido }, (c) => ({ despuesNombre: c.nombre, despuesId: c.id ?? null }), CLIENTES_POR_PAGINA, {
+    omitir: !visto,
+  });
   const lListas = useComando('listar_listas_precios', {}, { omitir: !visto });
   const lCategorias = useComando('listar_categorias_clientes', {}, { omitir: !visto });
   const sri = useComando();
@@ -33,14 +44,10 @@ export function useClientes() {
     if (visible) buscador.current?.focus();
   }, [visible]);
 
-  const clientes = useMemo(() => lClientes.datos ?? [], [lClientes.datos]);
+  const clientes = useMemo(() => lClientes.filas ?? [], [lClientes.filas]);
   const listas = lListas.error !== null ? [] : (lListas.datos ?? []);
   const categorias = lCategorias.error !== null ? [] : (lCategorias.datos ?? []);
-  const cargado = lClientes.datos !== undefined || lClientes.error !== null;
-
-  const diferido = useDeferredValue(texto);
-  const textos = useMemo(() => clientes.map(textoBusquedaCliente), [clientes]);
-  const filtrados = useMemo(() => filtrarClientes(clientes, diferido, textos), [clientes, diferido, textos]);
+  const cargado = lClientes.filas !== undefined || lClientes.error !== null;
 
   const guardar = async () => {
     if (!form) return;
@@ -126,7 +133,9 @@ export function useClientes() {
     texto,
     setTexto,
     diferido,
-    filtrados,
+    hayMas: lClientes.hayMas,
+    verMas: lClientes.verMas,
+    leyendoMas: lClientes.leyendoMas,
     buscador,
     form,
     setForm,

@@ -5,6 +5,7 @@ import { useCuentasBanco } from '../../api/bancos';
 import type { CuentaPorPagar, PagoProveedor } from '../../api/comandos.gen';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { useComando } from '../../api/useComando';
+import BotonVerMas from '../../components/BotonVerMas';
 import FilaVacia from '../../components/FilaVacia';
 import { dinero, leerMonto } from '../../components/formato';
 import '../../components/gestion.css';
@@ -37,6 +38,8 @@ const fechaHora = (t: string | null | undefined) => {
   const d = new Date(t.replace(' ', 'T'));
   return Number.isNaN(d.getTime()) ? t : d.toLocaleString('es-EC', { day: '2-digit', month: '2-digit', year: 'numeric', hour: '2-digit', minute: '2-digit' });
 };
+// Open payables per page of one supplier's list.
+const CUENTAS_POR_PAGINA = 100;
 const vencida = (t: string) => new Date(t.length <= 10 ? `${t}T00:00:00` : t.replace(' ', 'T')).getTime() < Date.now();
 
 export default function PagarPage() {
@@ -46,6 +49,8 @@ export default function PagarPage() {
   const acreedores = resumen.datos ?? [];
   const [proveedor, setProveedor] = useState<{ id: number; nombre: string } | null>(null);
   const [cuentas, setCuentas] = useState<CuentaPorPagar[]>([]);
+  // The last page read was full: the supplier may have more open payables.
+  const [hayMas, setHayMas] = useState(false);
   const { cuentaId: pagando, form: pago, abrir: abrirPago, cerrar: cerrarPago, cambiar } = useFormPago(PAGO_VACIO);
   const [historial, setHistorial] = useState<{ cuenta: CuentaPorPagar; pagos: PagoProveedor[] } | null>(null);
   const bancos = useCuentasBanco();
@@ -55,11 +60,26 @@ export default function PagarPage() {
 
   // A view opens once what it shows has been read.
   const verCuentas = async (id: number, nombre: string) => {
-    const r = await resumen.ejecutar('listar_cuentas_pagar', { proveedorId: id }, { releer: false });
+    const r = await resumen.ejecutar('listar_cuentas_pagar', { proveedorId: id, limite: CUENTAS_POR_PAGINA }, { releer: false });
     if (!r.ok) return;
     setCuentas(r.datos);
+    setHayMas(r.datos.length >= CUENTAS_POR_PAGINA);
     setProveedor({ id, nombre });
     setVista('detalle');
+  };
+
+  // The next page of the supplier's payables, after the last one on view.
+  const verMas = async () => {
+    const ultima = cuentas[cuentas.length - 1];
+    if (!proveedor || !ultima || ultima.id == null) return;
+    const r = await pagos.ejecutar(
+      'listar_cuentas_pagar',
+      { proveedorId: proveedor.id, limite: CUENTAS_POR_PAGINA, despuesFecha: ultima.created_at ?? null, despuesId: ultima.id },
+      { releer: false },
+    );
+    if (!r.ok) return;
+    setCuentas((l) => [...l, ...r.datos]);
+    setHayMas(r.datos.length >= CUENTAS_POR_PAGINA);
   };
 
   const verPagos = async (c: CuentaPorPagar) => {
@@ -92,9 +112,10 @@ export default function PagarPage() {
       cerrarPago();
       if (proveedor) {
         // Should they not be read, the list on view stays.
-        const l = await pagos.ejecutar('listar_cuentas_pagar', { proveedorId: proveedor.id }, { avisoError: null });
+        const l = await pagos.ejecutar('listar_cuentas_pagar', { proveedorId: proveedor.id, limite: CUENTAS_POR_PAGINA }, { avisoError: null });
         const restantes = l.ok ? l.datos : cuentas;
         setCuentas(restantes);
+        if (l.ok) setHayMas(l.datos.length >= CUENTAS_POR_PAGINA);
         if (restantes.length === 0) setVista('resumen');
       }
       resumen.recargar();
@@ -152,7 +173,8 @@ export default function PagarPage() {
   }
 
   if (vista === 'detalle' && proveedor) {
-    const deuda = cuentas.reduce((s, c) => s + c.saldo, 0);
+    // The supplier's whole debt, its payables not on view too.
+    const deuda = acreedores.find((a) => a.proveedor_id === proveedor.id)?.total_deuda ?? cuentas.reduce((s, c) => s + c.saldo, 0);
     return (
       <div className="gs-pagina">
         <div className="gs-cabecera">
@@ -235,6 +257,7 @@ export default function PagarPage() {
             )}
           </div>
         ))}
+        {hayMas && <BotonVerMas leyendo={pagos.ocupada} onVerMas={() => void verMas()} />}
       </div>
     );
   }

@@ -89,7 +89,7 @@ export default function DashboardPage() {
 
   const alertas = alertasDelDia({
     transferencias: t.transferencias,
-    pagosVencidos: t.vencidos.length,
+    pagosVencidos: t.vencidos.total,
     porCobrar: t.porCobrar,
     lotesVencidos: t.caducidad.vencidos,
     lotesPorVencer: t.caducidad.por_vencer,

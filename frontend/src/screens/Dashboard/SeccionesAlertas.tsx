@@ -1,7 +1,7 @@
 // What needs attention on the start screen: overdue supplier payments and
 // products out of or low on stock, the day's alerts with the drawer, the
 // stock levels and what customers owe.
-import type { CajaAbierta, PagoVencido, ResumenDeudor, StockBajo } from '../../api/comandos.gen';
+import type { AlertaPagosVencidos, CajaAbierta, ResumenDeudor, StockBajo } from '../../api/comandos.gen';
 import { dinero } from '../../components/formato';
 import { navegar } from '../../store';
 import type { Alerta } from './reglasDashboard';
@@ -33,16 +33,16 @@ function TarjetaStock({ titulo, ayuda, filtro, productos, cifra }: { titulo: str
   );
 }
 
-export function TarjetasAlerta({ vencidos, stock, verCompras, verStock }: { vencidos: PagoVencido[]; stock: StockBajo[]; verCompras: boolean; verStock: boolean }) {
+export function TarjetasAlerta({ vencidos, stock, verCompras, verStock }: { vencidos: AlertaPagosVencidos; stock: StockBajo[]; verCompras: boolean; verStock: boolean }) {
   const sinStock = stock.filter((p) => p.stock_actual <= 0);
   const bajos = stock.filter((p) => p.stock_actual > 0);
-  if (!((verCompras && vencidos.length > 0) || (verStock && stock.length > 0))) return null;
+  if (!((verCompras && vencidos.total > 0) || (verStock && stock.length > 0))) return null;
   return (
     <div className="db-fila">
-      {verCompras && vencidos.length > 0 && (
+      {verCompras && vencidos.total > 0 && (
         <div className="gs-tarjeta db-alerta">
-          <h3 className="gs-peligro">Pagos Vencidos ({vencidos.length})</h3>
-          {vencidos.slice(0, 3).map((p) => (
+          <h3 className="gs-peligro">Pagos Vencidos ({vencidos.total})</h3>
+          {vencidos.pagos.slice(0, 3).map((p) => (
             <div key={p.id} className="gs-linea">
               <span>{p.proveedor_nombre}</span>
               <span>
@@ -50,7 +50,7 @@ export function TarjetasAlerta({ vencidos, stock, verCompras, verStock }: { venc
               </span>
             </div>
           ))}
-          {vencidos.length > 3 && <div className="gs-nota">y {vencidos.length - 3} más...</div>}
+          {vencidos.total > 3 && <div className="gs-nota">y {vencidos.total - 3} más...</div>}
         </div>
       )}
       {verStock && sinStock.length > 0 && (

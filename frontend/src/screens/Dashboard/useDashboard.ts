@@ -11,6 +11,9 @@ import { fechaLocalISO } from '../../components/formato';
 import { haceDias } from '../Ventas/reglasVentas';
 
 // The reply, or `porDefecto` while it cannot be read or says nothing.
+// No overdue payable (or none that could be read).
+const SIN_VENCIDOS = { pagos: [], total: 0 };
+
 function valor<T, D>(l: Lectura<T>, porDefecto: D): NonNullable<T> | D {
   if (l.error !== null) return porDefecto;
   return l.datos ?? porDefecto;
@@ -83,7 +86,7 @@ export function useDashboard() {
     top: valor(topC, []),
     ultimas: valor(ultimasC, []),
     deudores: valor(deudoresC, []),
-    vencidos: valor(vencidosC, []),
+    vencidos: valor(vencidosC, SIN_VENCIDOS),
     caducidad: { vencidos: Number(caducidad?.vencidos) || 0, por_vencer: Number(caducidad?.por_vencer) || 0 },
     transferencias: Number(transferenciasC.datos) || 0,
     contarTransferencias: transferenciasC.recargar,

@@ -2,8 +2,10 @@
 // filtered by type, product and free text, the kardex CSV, and goods received
 // or counted by hand, in the base unit or in one of the product's units.
 import { useEffect, useMemo, useState } from 'react';
+import { useExportacionConAvance } from '../../api/exportacion';
 import { useComando } from '../../api/useComando';
 import { descargarRuta } from '../../components/archivos';
+import BarraAvanceExportacion from '../../components/AvanceExportacion';
 import { dinero, fechaLocalISO, haceDias } from '../../components/formato';
 import '../../components/gestion.css';
 import { useToast } from '../../components/Toast';
@@ -52,13 +54,16 @@ export default function InventarioPage() {
 
   // The back end writes the range's kardex under the chosen name; the browser then saves it.
   const { guardarComo, dialogoGuardar } = useGuardarComo();
+  const exportacion = useExportacionConAvance();
   const exportar = async () => {
     const nombre = await guardarComo({ nombre: `kardex_${desde}_${hasta}.csv`, filtros: [{ nombre: 'CSV', extensiones: ['csv'] }] });
     if (!nombre) return;
-    const r = await movimientos.ejecutar(
-      'exportar_kardex_csv',
-      { fechaDesde: desde, fechaHasta: hasta, productoId: producto?.id ?? null, ruta: nombre },
-      { local: true, avisoError: 'Error al exportar: ', releer: false },
+    const r = await exportacion.seguir(nombre, () =>
+      movimientos.ejecutar(
+        'exportar_kardex_csv',
+        { fechaDesde: desde, fechaHasta: hasta, productoId: producto?.id ?? null, ruta: nombre },
+        { local: true, avisoError: 'Error al exportar: ', releer: false },
+      ),
     );
     if (!r.ok) return;
     descargarRuta(nombre);
@@ -130,10 +135,11 @@ export default function InventarioPage() {
         ) : (
           <span className="gs-nota">Click en un producto para filtrar</span>
         )}
-        <button type="button" className="btn btn-secundario gs-chico" onClick={() => void exportar()}>
+        <button type="button" className="btn btn-secundario gs-chico" disabled={exportacion.avance !== null} onClick={() => void exportar()}>
           Exportar Kardex CSV
         </button>
       </div>
+      <BarraAvanceExportacion avance={exportacion.avance} onCancelar={() => void exportacion.cancelar()} />
       <div className="gs-seccion">
         <h2 className="gs-subtitulo">
           Movimientos de Inventario{' '}

@@ -2,7 +2,8 @@
 // adjust every chosen product at once, with an explanation kept in the kardex.
 import { useEffect, useState } from 'react';
 import type { ProductoStockNegativo } from '../../api/comandos.gen';
-import { useComando } from '../../api/useComando';
+import { usePaginas } from '../../api/usePaginas';
+import BotonVerMas from '../../components/BotonVerMas';
 import Dialogo from '../../components/Dialogo';
 import { useToast } from '../../components/Toast';
 
@@ -12,6 +13,9 @@ interface Fila {
   real: number;
 }
 
+// Products per page of the list, lowest stock first.
+const POR_PAGINA = 200;
+
 export function textoCorregidos(n: number): string {
   return `${n} ${n === 1 ? 'producto corregido' : 'productos corregidos'}`;
 }
@@ -20,13 +24,21 @@ export default function CorregirStock({ onCerrar, onCorregido }: { onCerrar: () 
   const { toastError } = useToast();
   const [filas, setFilas] = useState<Fila[] | null>(null);
   const [motivo, setMotivo] = useState('Corrección de stock negativo (ventas sin stock registrado)');
-  const negativos = useComando('listar_productos_stock_negativo', {}, { avisoError: 'Error cargando productos: ' });
+  const negativos = usePaginas('listar_productos_stock_negativo', {}, (p) => ({ despuesStock: p.stock_actual, despuesId: p.id }), POR_PAGINA, {
+    avisoError: 'Error cargando productos: ',
+  });
   const aplicando = negativos.ocupada;
 
-  // Every product is counted from 0 and included until the person says otherwise.
+  // Every product is counted from 0 and included until the person says
+  // otherwise; a further page keeps what was written on the rows before it.
   useEffect(() => {
-    if (negativos.datos) setFilas(negativos.datos.map((p) => ({ p, incluido: true, real: 0 })));
-  }, [negativos.datos]);
+    const leidos = negativos.filas;
+    if (!leidos) return;
+    setFilas((antes) => {
+      const previas = new Map((antes ?? []).map((f) => [f.p.id, f]));
+      return leidos.map((p) => previas.get(p.id) ?? { p, incluido: true, real: 0 });
+    });
+  }, [negativos.filas]);
   useEffect(() => {
     if (negativos.error !== null) setFilas([]);
   }, [negativos.error]);
@@ -99,6 +111,7 @@ export default function CorregirStock({ onCerrar, onCorregido }: { onCerrar: () 
           </tbody>
         </table>
       )}
+      {negativos.hayMas && <BotonVerMas leyendo={negativos.leyendoMas} onVerMas={() => void negativos.verMas()} />}
       <label className="campo">
         Explicación del ajuste (queda en el historial)
         <textarea value={motivo} onChange={(e) => setMotivo(e.target.value)} rows={2} />

@@ -1,15 +1,20 @@
 // The batch of sales not yet authorised by the tax authority: the sales
 // notes of the period (and, on demand, the rejected ones), chosen and sent in
-// one batch of at most 50, with the result of each.
+// one batch of at most 50, with the result of each. A busy month holds tens of
+// thousands of them: they are read a page at a time, oldest first.
 import { useEffect, useState } from 'react';
 import type { ResultadoLoteSri } from '../../api/comandos.gen';
-import { useComando } from '../../api/useComando';
+import { usePaginas } from '../../api/usePaginas';
+import BotonVerMas from '../../components/BotonVerMas';
 import Dialogo from '../../components/Dialogo';
 import { dinero, fechaHora } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import { Cifra } from './PiezasVentas';
 import { sumaTotales } from './reglasVentas';
+
+// Sales per page of the list.
+const VENTAS_POR_PAGINA = 200;
 
 export default function LoteSri({ desde, hasta, onTerminado }: { desde: string; hasta: string; onTerminado: () => void }) {
   const { toastExito, toastError } = useToast();
@@ -18,10 +23,16 @@ export default function LoteSri({ desde, hasta, onTerminado }: { desde: string; 
   const [sel, setSel] = useState<number[]>([]);
   const [resultado, setResultado] = useState<ResultadoLoteSri | null>(null);
 
-  const carga = useComando('listar_ventas_sin_autorizar', { fechaDesde: desde, fechaHasta: hasta, incluirRechazadas: rechazadas }, { avisoError: 'Error: ' });
+  const carga = usePaginas(
+    'listar_ventas_sin_autorizar',
+    { fechaDesde: desde, fechaHasta: hasta, incluirRechazadas: rechazadas },
+    (v) => ({ despuesFecha: v.fecha, despuesId: v.id }),
+    VENTAS_POR_PAGINA,
+    { avisoError: 'Error: ' },
+  );
   const enviando = carga.ocupada;
   // While a read is under way the list shows as loading; a failed read shows none.
-  const lista = carga.cargando ? null : carga.error !== null ? [] : (carga.datos ?? []);
+  const lista = carga.cargando ? null : carga.error !== null ? [] : (carga.filas ?? []);
   // A new period or filter starts with nothing chosen.
   useEffect(() => setSel([]), [desde, hasta, rechazadas]);
 
@@ -124,6 +135,7 @@ export default function LoteSri({ desde, hasta, onTerminado }: { desde: string; 
               </tbody>
             </table>
           </div>
+          {carga.hayMas && <BotonVerMas clase="vd-mas" leyendo={carga.leyendoMas} onVerMas={() => void carga.verMas()} />}
         </>
       )}
       {resultado && (

@@ -8,9 +8,12 @@
 // them together.
 import { useMemo, useState } from 'react';
 import type { Venta } from '../../api/comandos.gen';
+import { useExportacionConAvance } from '../../api/exportacion';
 import { useComando } from '../../api/useComando';
 import { useSesion } from '../../app/sesion';
 import { descargarRuta } from '../../components/archivos';
+import BarraAvanceExportacion from '../../components/AvanceExportacion';
+import BotonVerMas from '../../components/BotonVerMas';
 import '../../components/gestion.css';
 import SelectorPeriodo from '../../components/SelectorPeriodo';
 import TablaVirtual from '../../components/TablaVirtual';
@@ -63,6 +66,7 @@ export default function VentasDia() {
   const puedeNc = esAdmin || tienePermiso('crear_nota_credito');
   const { guardarComo, dialogoGuardar } = useGuardarComo();
   const { ejecutar } = useComando();
+  const exportacion = useExportacionConAvance();
   // The back end writes the period's sales under the chosen name; the browser then saves it.
   const exportarCsv = async () => {
     const nombre = await guardarComo({
@@ -70,7 +74,9 @@ export default function VentasDia() {
       filtros: [{ nombre: 'CSV', extensiones: ['csv'] }],
     });
     if (!nombre) return;
-    const r = await ejecutar('exportar_ventas_csv', { fechaInicio: desde, fechaFin: hasta, ruta: nombre }, { local: true, exito: (msg) => msg, avisoError: 'Error al exportar: ' });
+    const r = await exportacion.seguir(nombre, () =>
+      ejecutar('exportar_ventas_csv', { fechaInicio: desde, fechaFin: hasta, ruta: nombre }, { local: true, exito: (msg) => msg, avisoError: 'Error al exportar: ' }),
+    );
     if (r.ok) descargarRuta(nombre);
   };
   const acciones = useAccionesVenta({ usarPdf, cargar, releerFilas: d.releerFilas, confirmar, preguntar, toastExito, toastError, toastWarning });
@@ -99,12 +105,13 @@ export default function VentasDia() {
         {esAdmin && (
           <div className="gs-acciones">
             <SelectorPeriodo desde={desde} hasta={hasta} onCambio={d.cambiarRango} />
-            <button type="button" className="btn btn-secundario" onClick={() => void exportarCsv()}>
+            <button type="button" className="btn btn-secundario" disabled={exportacion.avance !== null} onClick={() => void exportarCsv()}>
               CSV
             </button>
           </div>
         )}
       </div>
+      <BarraAvanceExportacion avance={exportacion.avance} onCancelar={() => void exportacion.cancelar()} />
       {!rango && (
         <p className="gs-aviso info vd-aviso">
           ℹ Esta pantalla muestra <strong>todas las ventas del día</strong> sin importar las sesiones de caja. El cierre de caja solo cuenta desde su apertura, así que
@@ -162,13 +169,7 @@ export default function VentasDia() {
                   vacio={`No hay ventas para ${rango ? 'este periodo' : 'esta fecha'}`}
                 />
               </div>
-              {d.hayMas && (
-                <div className="gs-barra vd-mas">
-                  <button type="button" className="btn btn-secundario gs-chico" disabled={d.leyendoMas} onClick={() => void d.verMas()}>
-                    {d.leyendoMas ? 'Cargando…' : 'Ver más'}
-                  </button>
-                </div>
-              )}
+              {d.hayMas && <BotonVerMas clase="vd-mas" leyendo={d.leyendoMas} onVerMas={() => void d.verMas()} />}
               {expandidaVenta && <InfoRapida venta={expandidaVenta} onDetalle={setDetalle} />}
             </>
           )}

@@ -1,0 +1,61 @@
+// A long export on the inventory screen: it shows the rows written of the
+// rows to write as the back end writes them, and "Cancelar" stops it without
+// leaving a file.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { abrirNavegador, ipc } from '../lib/app.mjs';
+import { aviso, entrar, irA, panel } from '../lib/gestion.mjs';
+import { PIN_ADMIN, tiendaAbierta } from '../lib/punto_venta.mjs';
+
+// Enough movements that writing them takes a while on any machine.
+const MOVIMIENTOS = 600_000;
+
+describe('exportación larga con su avance', () => {
+  let app;
+  let visor;
+  let nav;
+
+  before(async () => {
+    let ids;
+    ({ app, visor, ids } = await tiendaAbierta({ productos: { Arroz: { precio_venta: 10 } } }));
+    const db = await ipc(app, 'obtener_ruta_db');
+    execFileSync('sqlite3', [
+      db,
+      `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${MOVIMIENTOS})
+       INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, costo_unitario, motivo, usuario, created_at)
+       SELECT ${ids.Arroz}, 'ENTRADA', 1, 0, 1, 1, 'Carga de la bodega', 'ADMINISTRADOR', datetime('now', 'localtime', '-1 day', '-' || (i % 1000) || ' seconds') FROM n`,
+    ]);
+    await ipc(app, 'cerrar_sesion');
+    nav = await abrirNavegador();
+    await entrar(nav.page, app, PIN_ADMIN);
+    await irA(nav.page, app, '/inventario');
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await app?.detener();
+    visor?.borrar();
+  });
+
+  it('muestra las filas escritas de las que hay y la cancela sin dejar archivo', async () => {
+    const { page } = nav;
+    const I = panel(page, '/inventario');
+    await I.getByRole('button', { name: 'Exportar Kardex CSV' }).click();
+    const guardar = page.getByRole('dialog', { name: 'Guardar archivo' });
+    await guardar.getByRole('textbox').fill('kardex-largo.csv');
+    await guardar.getByRole('button', { name: 'Guardar' }).click();
+    const avance = I.getByTestId('avance-exportacion');
+    // Some rows written, of all of them (the product came with one movement of its own).
+    await avance.filter({ hasText: /Exportando… [1-9][\d.,]* de 600[.,]001 filas/ }).waitFor();
+    assert.equal(await I.getByRole('button', { name: 'Exportar Kardex CSV' }).isDisabled(), true);
+    await avance.getByRole('button', { name: 'Cancelar' }).click();
+    await aviso(page, 'Exportación cancelada');
+    await avance.waitFor({ state: 'detached' });
+    const generados = join(app.dataDir, 'generados');
+    assert.ok(!existsSync(join(generados, 'kardex-largo.csv')));
+    assert.deepEqual(existsSync(generados) ? readdirSync(generados).filter((f) => f.includes('kardex-largo')) : [], []);
+    assert.deepEqual(nav.errores, []);
+  });
+});
