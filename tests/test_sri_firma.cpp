@@ -246,7 +246,7 @@ TEST_F(FirmaSri, FallasDelScriptLleganComoTexto) {
       {"vacio", "fs.readFileSync(0); process.stderr.write('nada');", 
        "La firma digital no genero resultado. Verifique el certificado P12.", "ERROR: XML firmado vacio. stderr: nada\n"},
       {"utf8_invalido", "fs.readFileSync(0); process.stdout.write(Buffer.from([0x3c, 0x61, 0xff, 0x3e]));",
-       "Error decodificando XML firmado: secuencia UTF-8 invalida en el byte 2", ""},
+       "Error al leer el XML firmado: secuencia UTF-8 inválida en el byte 2", ""},
       {"error_no_utf8", "process.stderr.write(Buffer.from([0x61, 0xff, 0x62])); process.exit(2);",
        "Error en firma digital: a\uFFFDb", "(exit exit code: 2): a\uFFFDb\n"},
       {"muerto_por_senal", "process.kill(process.pid, 'SIGKILL');", "Error en firma digital: ",
@@ -358,7 +358,7 @@ TEST_F(FirmaSri, ScriptSoloJuntoAlEjecutableOPorLaVariable) {
   auto op = opciones();
   op.carpeta_ejecutable = exe;
   auto r = firmar_xml_sri("<a/>", p12_, kClave, "factura", op);
-  EXPECT_EQ(r.error(), "No se encontro el script de firma (firma/firmar-xml.cjs). Reinstale la aplicacion.");
+  EXPECT_EQ(r.error(), "No se encontró el programa de firma (firma/firmar-xml.cjs). Reinstale la aplicación.");
   EXPECT_FALSE(fs::exists(dir_.path() / "privado" / "_temp_cert.p12"));
   EXPECT_TRUE(restos().empty());
 

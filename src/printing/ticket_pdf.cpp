@@ -60,7 +60,7 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
   // Title and document data.
   std::string titulo = cotizacion ? "COTIZACION"
                        : borrador ? "BORRADOR"
-                       : guia     ? "GUIA DE REMISION"
+                       : guia     ? "GUÍA DE REMISIÓN"
                        : v.tipo_documento == "FACTURA" ? "FACTURA"
                                                        : "NOTA DE VENTA";
   doc.parrafo(titulo, negrita(11, Alinear::Centro));
@@ -145,7 +145,7 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
   // Authorised electronic invoice.
   if (v.estado_sri == "AUTORIZADA") {
     doc.espacio(0.5);
-    doc.parrafo("FACTURA ELECTRONICA AUTORIZADA", negrita(8, Alinear::Centro));
+    doc.parrafo("FACTURA ELECTRÓNICA AUTORIZADA", negrita(8, Alinear::Centro));
     doc.parrafo("Factura No: " + v.numero_factura.value_or(v.numero), regular(8));
     if (v.autorizacion_sri) doc.parrafo("No. Aut: " + *v.autorizacion_sri, regular(7));
     doc.parrafo(std::string("Ambiente: ") +
@@ -180,8 +180,8 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
                                   : doc.alto_linea(negrita(8));
   doc.espacio_antes_del_cierre(1.0, alto_cierre);
   if (cotizacion) {
-    doc.parrafo("Validez: 30 dias", negrita(8, Alinear::Centro));
-    doc.parrafo("Esta cotizacion no es un", regular(7, Alinear::Centro));
+    doc.parrafo("Validez: 30 días", negrita(8, Alinear::Centro));
+    doc.parrafo("Esta cotización no es un", regular(7, Alinear::Centro));
     doc.parrafo("documento de venta", regular(7, Alinear::Centro));
   } else if (borrador) {
     doc.parrafo("DOCUMENTO NO FINALIZADO", negrita(8, Alinear::Centro));

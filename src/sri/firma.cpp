@@ -295,7 +295,7 @@ Result<std::string> firmar_xml_sri(std::string_view xml, std::string_view p12, s
 
   const fs::path exe = op.carpeta_ejecutable ? *op.carpeta_ejecutable : carpeta_del_ejecutable();
   auto script = buscar_script_firma(exe);
-  if (!script) return fail(TipoError::Interno, "No se encontro el script de firma (firma/firmar-xml.cjs). Reinstale la aplicacion.");
+  if (!script) return fail(TipoError::Interno, "No se encontró el programa de firma (firma/firmar-xml.cjs). Reinstale la aplicación.");
 
   CertificadoTemporal cert;
   const fs::path privada = op.carpeta_privada.empty() ? carpeta_temporal(carpeta_datos()) : op.carpeta_privada;
@@ -370,7 +370,7 @@ Result<std::string> firmar_xml_sri(std::string_view xml, std::string_view p12, s
   if (s.error_escritura) return fail("Error enviando XML a firma: " + *s.error_escritura);
   std::size_t malo = 0;
   if (!es_utf8(s.out, &malo))
-    return fail("Error decodificando XML firmado: secuencia UTF-8 invalida en el byte " + std::to_string(malo));
+    return fail("Error al leer el XML firmado: secuencia UTF-8 inválida en el byte " + std::to_string(malo));
   if (s.out.empty()) {
     log("ERROR: XML firmado vacio. stderr: " + err_texto);
     return fail("La firma digital no genero resultado. Verifique el certificado P12.");
