@@ -449,7 +449,7 @@ TEST(TicketPdf, FacturaAutorizadaConCodigoDeBarrasYPagoMixto) {
   auto txt = texto_pdf(p);
   for (std::string s : {"MI NEGOCIO", "FACTURA", "Pago: MIXTO", "• EFECTIVO: $20.00", "• TRANSFER: $10.00 (Banco Guayaquil)",
                         "Ref: REF-77", "Cambio: $4.50", "FACTURA ELECTRÓNICA AUTORIZADA",
-                        "Factura No: 001-001-000000777", "No: 001-001-000000777", "Ambiente: PRODUCCION", "IVA 5%:", "Subtotal 5%:",
+                        "Factura No: 001-001-000000777", "No: 001-001-000000777", "Ambiente: PRODUCCIÓN", "IVA 5%:", "Subtotal 5%:",
                         "ESTE TICKET NO ES UN", "DOCUMENTO TRIBUTARIO OFICIAL", "enviados a su email registrado"})
     EXPECT_NE(txt.find(s), std::string::npos) << "falta: " << s << "\n" << txt;
   EXPECT_EQ(txt.find("15%"), std::string::npos) << "la tasa es la de la venta";

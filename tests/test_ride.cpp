@@ -172,7 +172,7 @@ TEST(RideFactura, MuestraCadaCampoYMontoYLaClaveSeEscanea) {
                            "Dirección Matriz: Av. Amazonas N34-12 y Pérez Guerrero",
                            "Dirección Sucursal: Av. Amazonas N34-12 y Pérez Guerrero", "Tel: 02-2456789",
                            "OBLIGADO A LLEVAR CONTABILIDAD: SI", "REGIMEN GENERAL", "NÚMERO DE AUTORIZACIÓN",
-                           "FECHA Y HORA DE AUTORIZACIÓN", "16/12/2026 10:21:33", "AMBIENTE: PRODUCCION",
+                           "FECHA Y HORA DE AUTORIZACIÓN", "16/12/2026 10:21:33", "AMBIENTE: PRODUCCIÓN",
                            "EMISIÓN: NORMAL", "CLAVE DE ACCESO:", c,
                            "Razón Social / Nombres Apellidos: José Peñafiel Muñoz", "Cédula: 1712345678",
                            "Fecha de emisión: 2026-12-16 10:15:00", "Dirección: Calle Sucre 4-56, Cuenca",
@@ -447,7 +447,7 @@ TEST(RideDesdeXml, FacturaFirmadaTalComoSeAutorizo) {
                            "OBLIGADO A LLEVAR CONTABILIDAD: SI", "No. 001-002-000000321",
                            "Razón Social / Nombres Apellidos: José Peñafiel Muñoz", "Cédula: 1712345678",
                            "Fecha de emisión: 16/12/2026", "Email: jose@correo.ec",
-                           "Dirección: Calle Sucre 4-56, Cuenca", "16/12/2026 10:21:33", "AMBIENTE: PRODUCCION",
+                           "Dirección: Calle Sucre 4-56, Cuenca", "16/12/2026 10:21:33", "AMBIENTE: PRODUCCIÓN",
                            "TAL-1", dos(f.detalles[0].descuento), dos(f.detalles[0].precioTotalSinImpuesto)});
   for (std::string hoy : {"Nuevo Nombre", "Calle Nueva", "REGIMEN GENERAL"})
     EXPECT_EQ(l.texto.find(hoy), std::string::npos) << hoy << " no estaba en el documento autorizado";
@@ -628,7 +628,7 @@ TEST(RideGenerico, LiquidacionDeCompraYNotaDeDebito) {
                            "Dirección: Comunidad San Juan, Cayambe", "Descripción", "Quintal de papa chola", "2.50",
                            "20.00", "50.00", "Cebolla en rama", "3.75", "11.25", "IMPORTE TOTAL", "$61.25",
                            "Este documento es una Representación Impresa de un Comprobante Electrónico (RIDE)",
-                           "Generado por Zarquentovila POS — Ambiente: PRODUCCION"});
+                           "Generado por Zarquentovila POS — Ambiente: PRODUCCIÓN"});
   EXPECT_EQ(l.texto.find("Sucursal"), std::string::npos);
   EXPECT_EQ(l.texto.find("INFORMACIÓN ADICIONAL"), std::string::npos);
   fuentes_incrustadas(l.fuentes);
@@ -707,7 +707,7 @@ TEST(RideRetencion, ComprobanteConSusImpuestosRetenidos) {
                            "Comprobante", "Número", "Base Imp.", "Valor Ret.", "Factura", "001-002-000000456",
                            "Documento", "12345678901234", "725", "30%", "2.75%", "12.50%", "4.50", "100.00", "5.50",
                            "VALOR TOTAL RETENIDO", "$12.75", "INFORMACIÓN ADICIONAL",
-                           "Email: contabilidad@andina.ec", "Ambiente: PRODUCCION"});
+                           "Email: contabilidad@andina.ec", "Ambiente: PRODUCCIÓN"});
   fuentes_incrustadas(l.fuentes);
   EXPECT_EQ(l.barras, d.clave_acceso + "\n");
   EXPECT_EQ(l.paginas, 1);

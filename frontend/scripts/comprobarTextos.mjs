@@ -37,7 +37,7 @@ export const SIN_TILDE = new Map(
     linea: 'línea', lineas: 'líneas', segun: 'según', envia: 'envía', vacio: 'vacío', remision: 'remisión',
     identificacion: 'identificación', recibio: 'recibió', fisicamente: 'físicamente', proxima: 'próxima',
     proximo: 'próximo', generico: 'genérico', aparecera: 'aparecerá', reintentara: 'reintentará', cobrara: 'cobrará',
-    elaboracion: 'elaboración', menu: 'menú', sincronizacion: 'sincronización', exito: 'éxito',
+    elaboracion: 'elaboración', menu: 'menú', sincronizacion: 'sincronización', exito: 'éxito', seran: 'serán',
   }),
 );
 

@@ -264,11 +264,11 @@ std::vector<uint8_t> generar_ticket_texto(const DatosTicket& datos, const Config
       }
     }
     t.linea(std::string("Ambiente: ") +
-            (valor_configuracion(config, "sri_ambiente", "") == "produccion" ? "PRODUCCION" : "PRUEBAS"));
+            (valor_configuracion(config, "sri_ambiente", "") == "produccion" ? "PRODUCCIÓN" : "PRUEBAS"));
     fila(linea_simple_ticket(ancho));
     t.cmd(escpos::kCentro);
     t.linea("ESTE TICKET NO ES UN").linea("DOCUMENTO TRIBUTARIO OFICIAL");
-    t.linea("Los comprobantes RIDE y XML seran").linea("enviados a su email registrado");
+    t.linea("Los comprobantes RIDE y XML serán").linea("enviados a su email registrado");
     t.cmd(escpos::kIzquierda);
   }
 

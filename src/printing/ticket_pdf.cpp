@@ -149,7 +149,7 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
     doc.parrafo("Factura No: " + v.numero_factura.value_or(v.numero), regular(8));
     if (v.autorizacion_sri) doc.parrafo("No. Aut: " + *v.autorizacion_sri, regular(7));
     doc.parrafo(std::string("Ambiente: ") +
-                    (valor_configuracion(config, "sri_ambiente") == "produccion" ? "PRODUCCION" : "PRUEBAS"),
+                    (valor_configuracion(config, "sri_ambiente") == "produccion" ? "PRODUCCIÓN" : "PRUEBAS"),
                 regular(8));
     if (presente(v.clave_acceso)) {
       // The shortest symbol, its modules whole dots of a 203 dpi thermal
@@ -171,7 +171,7 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
     doc.espacio(0.3);
     doc.parrafo("ESTE TICKET NO ES UN", negrita(8, Alinear::Centro));
     doc.parrafo("DOCUMENTO TRIBUTARIO OFICIAL", negrita(8, Alinear::Centro));
-    doc.parrafo("Los comprobantes RIDE y XML seran", regular(7, Alinear::Centro));
+    doc.parrafo("Los comprobantes RIDE y XML serán", regular(7, Alinear::Centro));
     doc.parrafo("enviados a su email registrado", regular(7, Alinear::Centro));
   }
 

@@ -95,7 +95,7 @@ std::string ambiente_de(std::string_view clave, std::string_view digito) {
   // The key carries the environment the authority received the document in;
   // the setting may have changed since.
   std::string_view d = clave_valida ? clave.substr(23, 1) : digito;
-  return d == "2" ? "PRODUCCION" : "PRUEBAS";
+  return d == "2" ? "PRODUCCIÓN" : "PRUEBAS";
 }
 
 Result<std::shared_ptr<const pdf::Familia>> familia_ride() {

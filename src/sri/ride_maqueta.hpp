@@ -108,7 +108,7 @@ struct Cabecera {
   std::string numero;
   std::string numero_autorizacion;
   std::string fecha_autorizacion;
-  std::string ambiente;  // "PRODUCCION" or "PRUEBAS"
+  std::string ambiente;  // "PRODUCCIÓN" or "PRUEBAS", as printed
   std::string clave_acceso;
   double puntos_titulo = 13;
   double puntos_numero = 11;
