@@ -150,6 +150,23 @@ function esPosicionDeClave(n) {
   return false;
 }
 
+// A literal the page shows as it is: a child of an element, directly or as a
+// branch of a condition ({dev ? 'DEVOLUCIÓN' : 'NC'}), whatever its form.
+function esHijoDeJsx(n) {
+  let h = n;
+  let p = n.parent;
+  while (
+    p &&
+    (ts.isParenthesizedExpression(p) ||
+      (ts.isConditionalExpression(p) && p.condition !== h) ||
+      (ts.isBinaryExpression(p) && p.right === h && [ts.SyntaxKind.AmpersandAmpersandToken, ts.SyntaxKind.BarBarToken, ts.SyntaxKind.QuestionQuestionToken].includes(p.operatorToken.kind)))
+  ) {
+    h = p;
+    p = p.parent;
+  }
+  return !!p && ts.isJsxExpression(p) && !!p.parent && (ts.isJsxElement(p.parent) || ts.isJsxFragment(p.parent));
+}
+
 // The texts a person reads in one source file of the page: [línea, texto].
 export function textosDeLaPagina(nombre, fuente) {
   const sf = ts.createSourceFile(nombre, fuente, ts.ScriptTarget.Latest, true, nombre.endsWith('x') ? ts.ScriptKind.TSX : ts.ScriptKind.TS);
@@ -159,7 +176,7 @@ export function textosDeLaPagina(nombre, fuente) {
     if (ts.isJsxText(n)) {
       const t = n.text.trim();
       if (t && LETRA.test(t)) out.push([linea(n), t]);
-    } else if ((ts.isStringLiteral(n) || ts.isNoSubstitutionTemplateLiteral(n)) && !esPosicionDeClave(n) && esTextoLegible(n.text)) {
+    } else if ((ts.isStringLiteral(n) || ts.isNoSubstitutionTemplateLiteral(n)) && !esPosicionDeClave(n) && (esTextoLegible(n.text) || (esHijoDeJsx(n) && LETRA.test(n.text)))) {
       out.push([linea(n), n.text]);
     } else if (ts.isTemplateExpression(n) && !esPosicionDeClave(n)) {
       const partes = [n.head.text, ...n.templateSpans.map((s) => s.literal.text)].join(' … ');

@@ -44,6 +44,15 @@ describe('textos que lee una persona', () => {
     expect(textos).toEqual(['Numero de factura', 'Metodos de Pago', 'Ventas del dia']);
   });
 
+  it('en la página: una palabra en mayúsculas que un elemento muestra, también dentro de una condición', () => {
+    const fuente = `
+      export function Z({ dev, e }) {
+        return <b className={dev ? 'ACTIVO' : 'X'}>TOTAL {dev ? 'DEVOLUCION' : 'NC'}: {e && 'GARANTIA'} {e === 'LISTO' ? 1 : 2}</b>;
+      }`;
+    const textos = textosDeLaPagina('Z.tsx', fuente).map((t: [number, string]) => t[1]);
+    expect(textos).toEqual(['TOTAL', 'DEVOLUCION', 'NC', 'GARANTIA']);
+  });
+
   it('en la página: el texto de una propiedad propia del componente, no la clase armada entre llaves', () => {
     const fuente = `
       export function Y({ t }) {
