@@ -98,7 +98,7 @@ TEST_F(DocumentosVenta, CotizacionImpresa) {
   int64_t id = venta("COT-000017", "NOTA_VENTA", "EFECTIVO", "2", "observacion = 'Entrega en obra'");
   auto ruta = generar("generar_cotizacion_pdf", id);
   auto t = texto_pdf(ruta);
-  for (const char* s : {"COTIZACION", "No. COT-000017", "Fecha: 2026-03-05 10:30:00", "Validez: 30 días",
+  for (const char* s : {"COTIZACIÓN", "No. COT-000017", "Fecha: 2026-03-05 10:30:00", "Validez: 30 días",
                         "Ferretería El Cóndor", "RUC: 1790012344001", "Dirección: Av. Colón 123",
                         "Teléfono: 02-2222222", "DATOS DEL CLIENTE", "Cliente: Pedro Cañar Ordóñez",
                         "Cédula: 1712345678", "Dirección: Calle Larga 5-20", "Teléfono: 0987654321",
@@ -162,7 +162,7 @@ TEST_F(DocumentosVenta, NotaDeVentaImpresa) {
   EXPECT_NE(fila("Subtotal IVA 15%").find("19.00"), std::string::npos) << fila("Subtotal IVA 15%");
   EXPECT_NE(fila("TOTAL").find("20.51"), std::string::npos);
   EXPECT_NE(t.find(" ? "), std::string::npos);  // the deleted product's line
-  EXPECT_EQ(t.find("COTIZACION"), std::string::npos);
+  EXPECT_EQ(t.find("COTIZACIÓN"), std::string::npos);
 }
 
 // Quotations, drafts and delivery notes share the sales table but are no sale

@@ -524,7 +524,7 @@ TEST(TicketPdf, TipoDeDocumento) {
     bool pago;
   };
   const Caso casos[] = {
-      {"NOTA_VENTA", "COTIZACION", "COTIZACION", "Esta cotización no es un", false},
+      {"NOTA_VENTA", "COTIZACION", "COTIZACIÓN", "Esta cotización no es un", false},
       {"BORRADOR", "BORRADOR", "BORRADOR", "DOCUMENTO NO FINALIZADO", false},
       {"NOTA_VENTA", "GUIA_REMISION", "GUÍA DE REMISIÓN", "Gracias por su compra!", true},
   };

@@ -362,7 +362,7 @@ TEST(TicketTexto, TipoDeDocumentoTituloYCierre) {
   const Caso casos[] = {
       {"NOTA_VENTA", "COMPLETADA", "NOTA DE VENTA", "Gracias por su compra!", true},
       {"FACTURA", "COMPLETADA", "FACTURA", "Gracias por su compra!", true},
-      {"NOTA_VENTA", "COTIZACION", "COTIZACION", "Validez: 30 días", false},
+      {"NOTA_VENTA", "COTIZACION", "COTIZACIÓN", "Validez: 30 días", false},
       {"BORRADOR", "COMPLETADA", "BORRADOR", "DOCUMENTO NO FINALIZADO", false},
       {"NOTA_VENTA", "GUIA_REMISION", "GUÍA DE REMISIÓN", "Gracias por su compra!", true},
   };

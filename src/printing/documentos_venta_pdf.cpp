@@ -131,7 +131,7 @@ Result<std::vector<uint8_t>> renderizar_cotizacion_pdf(const CotizacionPdf& c,
     if (!telefono.empty()) a.push_back(izq("Teléfono: " + telefono, estilo(9)));
     a.push_back(Espacio{0.5});
     Pila b{Espacio{2},
-           texto("COTIZACION", estilo(18, true, Alinear::Centro), Relleno{1, 1, 1, 1}),
+           texto("COTIZACIÓN", estilo(18, true, Alinear::Centro), Relleno{1, 1, 1, 1}),
            Espacio{1},
            izq("No. " + c.numero, estilo(11)),
            Espacio{0.5},

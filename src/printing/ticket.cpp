@@ -23,7 +23,7 @@ const std::string* buscar(const Configuracion& c, const std::string& clave) {
 std::string etiqueta_parte_mixta(const std::string& forma) {
   std::string f = mayusculas_ascii(forma);
   if (f == "FIADO" || f == "CREDITO") return "Fiado";
-  if (f == "DEBITO" || f == "TARJETA_DEBITO") return "T.Debito";
+  if (f == "DEBITO" || f == "TARJETA_DEBITO") return "T.Débito";
   if (f == "TARJETA" || f == "TARJETA_CREDITO") return "Tarjeta";
   if (f == "CHEQUE") return "Cheque";
   if (f == "EFECTIVO") return "Efectivo";
@@ -145,7 +145,7 @@ std::vector<uint8_t> generar_ticket_texto(const DatosTicket& datos, const Config
   fila(linea_doble_ticket(ancho));
 
   // Title.
-  std::string titulo = es_cotizacion          ? "COTIZACION"
+  std::string titulo = es_cotizacion          ? "COTIZACIÓN"
                        : es_borrador          ? "BORRADOR"
                        : es_guia              ? "GUÍA DE REMISIÓN"
                        : es_nota_credito      ? "NOTA DE CRÉDITO"

@@ -58,7 +58,7 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
   doc.espacio(0.2);
 
   // Title and document data.
-  std::string titulo = cotizacion ? "COTIZACION"
+  std::string titulo = cotizacion ? "COTIZACIÓN"
                        : borrador ? "BORRADOR"
                        : guia     ? "GUÍA DE REMISIÓN"
                        : v.tipo_documento == "FACTURA" ? "FACTURA"
