@@ -278,8 +278,8 @@ TEST_F(FirmaSri, ScriptQueNoTerminaSeDetiene) {
   auto r = firmar_xml_sri("<factura/>", p12_, kClave, "factura", op);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(),
-            "La firma digital no termino en 2.5 segundos y se detuvo. Intente de nuevo; si se repite, reinstale la "
-            "aplicacion.");
+            "La firma digital no terminó en 2.5 segundos y se detuvo. Intente de nuevo; si se repite, reinstale la "
+            "aplicación.");
   EXPECT_NE(log().find("ERROR firma Node.js: sin respuesta en 2.5 s, proceso detenido\n"), std::string::npos);
   EXPECT_TRUE(restos().empty());
   auto pid = leer(pid_archivo);

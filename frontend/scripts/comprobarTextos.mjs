@@ -38,6 +38,9 @@ export const SIN_TILDE = new Map(
     identificacion: 'identificación', recibio: 'recibió', fisicamente: 'físicamente', proxima: 'próxima',
     proximo: 'próximo', generico: 'genérico', aparecera: 'aparecerá', reintentara: 'reintentará', cobrara: 'cobrará',
     elaboracion: 'elaboración', menu: 'menú', sincronizacion: 'sincronización', exito: 'éxito', seran: 'serán',
+    aplicacion: 'aplicación', ademas: 'además', demas: 'demás', fisico: 'físico', fisica: 'física', especifico: 'específico',
+    especifica: 'específica', facil: 'fácil', ningun: 'ningún', automatico: 'automático', automatica: 'automática',
+    cancelacion: 'cancelación', telefonos: 'teléfonos',
   }),
 );
 
