@@ -130,7 +130,7 @@ TEST_F(Caja, AperturaContraElUltimoCierre) {
        "intentada: $60.00, diferencia: $10.00" + pie},
       {40.0, "   ",
        "DESCUADRE_APERTURA:50.00:40.00:El monto inicial difiere del cierre anterior. Cierre anterior: $50.00, apertura "
-       "intentada: $40.00, diferencia: $-10.00" + pie},
+       "intentada: $40.00, diferencia: -$10.00" + pie},
       {60.0, "  abcd  ",
        "DESCUADRE_APERTURA:50.00:60.00:El monto inicial difiere del cierre anterior. Cierre anterior: $50.00, apertura "
        "intentada: $60.00, diferencia: $10.00" + pie},
@@ -448,10 +448,10 @@ TEST_F(Caja, CierreConUmbralYPinDeDescuadre) {
   };
   std::vector<Caso> casos = {
       {std::nullopt, std::nullopt,
-       "DESCUADRE_CIERRE:200.00:150.00:Hay un descuadre de $-50.00 (esperado $200.00, contado $150.00). Debe explicar "
+       "DESCUADRE_CIERRE:200.00:150.00:Hay un descuadre de -$50.00 (esperado $200.00, contado $150.00). Debe explicar "
        "el motivo (mínimo 5 caracteres)."},
       {" abcd ", "4321",
-       "DESCUADRE_CIERRE:200.00:150.00:Hay un descuadre de $-50.00 (esperado $200.00, contado $150.00). Debe explicar "
+       "DESCUADRE_CIERRE:200.00:150.00:Hay un descuadre de -$50.00 (esperado $200.00, contado $150.00). Debe explicar "
        "el motivo (mínimo 5 caracteres)."},
       {"faltante de caja", std::nullopt, pide_pin},
       {"faltante de caja", "  ", pide_pin},
@@ -627,12 +627,12 @@ TEST_F(Caja, RetiroValidacionesEnOrden) {
 TEST_F(Caja, RetiroNoSuperaElEfectivo) {
   abrir(10);
   EXPECT_EQ(err("registrar_retiro", {{"monto", 10.02}, {"motivo", "x"}}),
-            "Solo hay $10.00 disponibles en caja, no se puede retirar $10.02. Si necesita registrar un faltante, hagalo "
+            "Solo hay $10.00 disponibles en caja, no se puede retirar $10.02. Si necesita registrar un faltante, hágalo "
             "al cerrar la caja con motivo del descuadre.");
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retiros_caja"), 0);
   ok("registrar_retiro", {{"monto", 10.01}, {"motivo", "x"}});
   EXPECT_EQ(err("registrar_retiro", {{"monto", 0.01}, {"motivo", "x"}}),
-            "Solo hay $-0.01 disponibles en caja, no se puede retirar $0.01. Si necesita registrar un faltante, hagalo "
+            "Solo hay -$0.01 disponibles en caja, no se puede retirar $0.01. Si necesita registrar un faltante, hágalo "
             "al cerrar la caja con motivo del descuadre.");
 }
 

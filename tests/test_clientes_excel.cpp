@@ -149,8 +149,8 @@ TEST_F(ClientesExcel, ExportacionConEstilosTiposYAnchos) {
   ASSERT_EQ(filas.size(), 4u);  // header, Ana, Bob, CONSUMIDOR FINAL (name order, retired left out)
   std::vector<std::string> enc;
   for (const auto& c : filas[0]) enc.push_back(c["v"].get<std::string>());
-  EXPECT_EQ(enc, (std::vector<std::string>{"tipo_identificacion", "identificacion", "nombre", "categoria", "direccion",
-                                            "telefono", "email", "permite_credito", "dias_credito", "limite_credito",
+  EXPECT_EQ(enc, (std::vector<std::string>{"tipo_identificación", "identificación", "nombre", "categoría", "dirección",
+                                            "teléfono", "email", "permite_crédito", "días_crédito", "límite_crédito",
                                             "descuento_pct"}));
   EXPECT_EQ(h["a1"]["bold"], true);
   EXPECT_EQ(h["a1"]["color"], "FFFFFFFF");
@@ -204,12 +204,12 @@ TEST_F(ClientesExcel, PlantillaConCategoriasDelSistema) {
   std::vector<std::string> lineas;
   for (const auto& f : ins["filas"]) lineas.push_back(f[0]["v"].is_null() ? "" : f[0]["v"].get<std::string>());
   ASSERT_EQ(lineas.size(), 11u);
-  EXPECT_EQ(lineas[0], "Como llenar esta plantilla");
+  EXPECT_EQ(lineas[0], "Cómo llenar esta plantilla");
   EXPECT_EQ(ins["a1"]["bold"], true);
   EXPECT_EQ(ins["a1"]["fill"], nullptr);
   EXPECT_EQ(lineas[2], "COLUMNAS OBLIGATORIAS: nombre");
-  EXPECT_EQ(lineas[6].rfind("          Al asignar categoria, el cliente HEREDA", 0), 0u);
-  EXPECT_EQ(lineas[8], "CATEGORIAS DISPONIBLES EN TU SISTEMA:");
+  EXPECT_EQ(lineas[6].rfind("          Al asignar una categoría, el cliente HEREDA", 0), 0u);
+  EXPECT_EQ(lineas[8], "CATEGORÍAS DISPONIBLES EN SU SISTEMA:");
   EXPECT_EQ(lineas[9], "  - General");
   EXPECT_EQ(lineas[10], "  - Zeta");
   EXPECT_EQ(ins["anchos"]["A"], 90.71);
@@ -253,6 +253,26 @@ TEST_F(ClientesExcel, IdaYVuelta) {
   EXPECT_EQ(fila("0912345675"), antes);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM clientes WHERE nombre = 'Bob'"), 2);
   EXPECT_EQ(fila("9999999999999"), fmt::format("CEDULA|CONSUMIDOR FINAL||||{}|0|0|0.0|0.0", general()));
+}
+
+// The sheet is written with accented headers; a sheet written with them, one
+// written before them and one typed in capitals all fill the same fields.
+TEST_F(ClientesExcel, CabecerasConYSinTilde) {
+  int64_t vip = categoria("VIP", false, 0, 0, 0);
+  const std::vector<std::vector<std::string>> cabeceras = {
+      {"tipo_identificación", "identificación", "categoría", "dirección", "teléfono"},
+      {"tipo_identificacion", "identificacion", "categoria", "direccion", "telefono"},
+      {"TIPO_IDENTIFICACIÓN", "IDENTIFICACIÓN", "CATEGORÍA", "DIRECCIÓN", "TELÉFONO"},
+  };
+  const char* ids[] = {"0900000001", "0900000027", "0900000035"};
+  for (size_t k = 0; k < cabeceras.size(); ++k) {
+    Filas f = {{S("nombre")}, {"Cliente " + std::to_string(k)}};
+    for (const auto& h : cabeceras[k]) f[0].push_back(h);
+    for (const char* v : {"CEDULA", ids[k], "VIP", "Av. Loja", "072222222"}) f[1].push_back(S(v));
+    auto r = importar(libro(f));
+    EXPECT_EQ(r["creados"], 1) << r.dump();
+    EXPECT_EQ(fila(ids[k]), fmt::format("CEDULA|Cliente {}|Av. Loja|072222222||{}|0|0|0.0|0.0", k, vip)) << k;
+  }
 }
 
 TEST_F(ClientesExcel, ErroresDeArchivoCompleto) {
@@ -304,7 +324,7 @@ TEST_F(ClientesExcel, FilasCategoriasYCredito) {
   auto r = importar(libro(f));
   EXPECT_EQ(r["creados"].get<int64_t>(), 5);
   EXPECT_EQ(r["errores"].get<int64_t>(), 2);
-  EXPECT_EQ(r["mensajes"], json::array({"Fila 5: categoria 'Clientes  VIP' no existe",
+  EXPECT_EQ(r["mensajes"], json::array({"Fila 5: categoría 'Clientes  VIP' no existe",
                                         "Fila 7: limite_credito no puede ser un valor negativo; ingrese 0 o un valor "
                                         "mayor"}));
   // A present credit column decides even when its cell is empty; absent columns keep the category's values.

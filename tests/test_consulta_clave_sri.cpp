@@ -118,7 +118,7 @@ TEST_F(ConsultaClaveSri, NoEncontradaFalloSoapYErrorHttpSonErrores) {
       {"fallo_soap", AccionSri::responder(FakeSri::respuesta_fallo_soap("soap:Server", "Servicio no disponible"), 500),
        "El SRI rechazó la consulta: Servicio no disponible"},
       {"http_500", AccionSri::responder("<html><body>Internal Server Error</body></html>", 500, "text/html"),
-       "Error consultando autorizacion SRI: HTTP 500 Internal Server Error"},
+       "Error al consultar la autorización en el SRI: HTTP 500 Internal Server Error"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -132,7 +132,7 @@ TEST_F(ConsultaClaveSri, NoEncontradaFalloSoapYErrorHttpSonErrores) {
   config("sri_url_pruebas", "https://127.0.0.1:1");
   auto r = consultar(k);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().rfind("Error consultando autorizacion SRI: ", 0), 0u) << r.error();
+  EXPECT_EQ(r.error().rfind("Error al consultar la autorización en el SRI: ", 0), 0u) << r.error();
   EXPECT_NE(log().find("] ERROR consultando autorizacion: "), std::string::npos);
 }
 

@@ -169,7 +169,7 @@ TEST_F(DocumentosContables, CreacionRechazaLoQueNoPuedeSerYNoDejaNada) {
       {"contabilidad_crear_liquidacion_compra", liquidacion(json::array({item(2, 5, 0, -15)})),
        "El IVA del producto 1"},
       {"contabilidad_crear_liquidacion_compra", liquidacion(json::array({item(2, 5, 0, 7)})),
-       "Tarifa de IVA de 7% sin codigo del SRI"},
+       "Tarifa de IVA de 7% sin código del SRI"},
       {"contabilidad_crear_liquidacion_compra", sin_proveedor, "Error creando liquidación: "},
   };
   for (const auto& c : casos) {

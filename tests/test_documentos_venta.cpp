@@ -98,12 +98,12 @@ TEST_F(DocumentosVenta, CotizacionImpresa) {
   int64_t id = venta("COT-000017", "NOTA_VENTA", "EFECTIVO", "2", "observacion = 'Entrega en obra'");
   auto ruta = generar("generar_cotizacion_pdf", id);
   auto t = texto_pdf(ruta);
-  for (const char* s : {"COTIZACION", "No. COT-000017", "Fecha: 2026-03-05 10:30:00", "Validez: 30 dias",
-                        "Ferretería El Cóndor", "RUC: 1790012344001", "Direccion: Av. Colón 123",
-                        "Telefono: 02-2222222", "DATOS DEL CLIENTE", "Cliente: Pedro Cañar Ordóñez",
-                        "Cedula: 1712345678", "Direccion: Calle Larga 5-20", "Telefono: 0987654321",
+  for (const char* s : {"COTIZACIÓN", "No. COT-000017", "Fecha: 2026-03-05 10:30:00", "Validez: 30 días",
+                        "Ferretería El Cóndor", "RUC: 1790012344001", "Dirección: Av. Colón 123",
+                        "Teléfono: 02-2222222", "DATOS DEL CLIENTE", "Cliente: Pedro Cañar Ordóñez",
+                        "Cédula: 1712345678", "Dirección: Calle Larga 5-20", "Teléfono: 0987654321",
                         "Email: pedro@correo.ec", "mango de fibra", "SUBTOTAL 0%", "SUBTOTAL IVA", "DESCUENTO",
-                        "IVA 15%", "$20.51", "NOTAS", "Observacion: Entrega en obra",
+                        "IVA 15%", "$20.51", "NOTAS", "Observación: Entrega en obra",
                         "Ferretería El Cóndor | Tel: 02-2222222", "Generado por Zarquentovila POS"})
     EXPECT_NE(t.find(s), std::string::npos) << s << "\n" << t;
   // Each line's amount is quantity x price - discount; a product without code shows its id.
@@ -129,15 +129,15 @@ TEST_F(DocumentosVenta, CotizacionSinClienteNiDescuentoNiAjustes) {
   EXPECT_NE(t.find("Cliente: CONSUMIDOR FINAL"), std::string::npos) << t;
   EXPECT_NE(t.find("Consumidor Final: 9999999999999"), std::string::npos);
   EXPECT_EQ(t.find("DESCUENTO"), std::string::npos);
-  EXPECT_EQ(t.find("Observacion:"), std::string::npos);
+  EXPECT_EQ(t.find("Observación:"), std::string::npos);
   EXPECT_EQ(t.find("Email:"), std::string::npos);
   EXPECT_EQ(t.find("Tel"), std::string::npos);
   EXPECT_NE(t.find("MI NEGOCIO"), std::string::npos);
   // A customer without identification: an empty one after its label.
   int64_t id3 = venta("COT-2", "NOTA_VENTA", "EFECTIVO", "3");
   auto t3 = texto_pdf(generar("generar_cotizacion_pdf", id3));
-  EXPECT_NE(t3.find("Identificacion:"), std::string::npos) << t3;
-  EXPECT_EQ(t3.find("Direccion: Calle"), std::string::npos);
+  EXPECT_NE(t3.find("Identificación:"), std::string::npos) << t3;
+  EXPECT_EQ(t3.find("Dirección: Calle"), std::string::npos);
 }
 
 TEST_F(DocumentosVenta, NotaDeVentaImpresa) {
@@ -149,7 +149,7 @@ TEST_F(DocumentosVenta, NotaDeVentaImpresa) {
   auto t = texto_pdf(ruta);
   for (const char* s : {"NOTA DE VENTA", "No. NV-000042", "Fecha: 2026-03-05 10:30:00", "Forma de Pago: Efectivo",
                         "Banco: Banco Pichincha", "Ref: DEP-77", "CONTRIBUYENTE REGIMEN RIMPE", "Tel: 02-2222222",
-                        "Cliente: Pedro Cañar Ordóñez", "Cedula: 1712345678", "Desc.", "mango de fibra",
+                        "Cliente: Pedro Cañar Ordóñez", "Cédula: 1712345678", "Desc.", "mango de fibra",
                         "Subtotal IVA 0%", "Subtotal IVA 15%", "Monto Recibido: $30.00", "Cambio: $9.49",
                         "Gracias por su compra", "Generado por Zarquentovila POS"})
     EXPECT_NE(t.find(s), std::string::npos) << s << "\n" << t;
@@ -162,7 +162,7 @@ TEST_F(DocumentosVenta, NotaDeVentaImpresa) {
   EXPECT_NE(fila("Subtotal IVA 15%").find("19.00"), std::string::npos) << fila("Subtotal IVA 15%");
   EXPECT_NE(fila("TOTAL").find("20.51"), std::string::npos);
   EXPECT_NE(t.find(" ? "), std::string::npos);  // the deleted product's line
-  EXPECT_EQ(t.find("COTIZACION"), std::string::npos);
+  EXPECT_EQ(t.find("COTIZACIÓN"), std::string::npos);
 }
 
 // Quotations, drafts and delivery notes share the sales table but are no sale

@@ -391,7 +391,7 @@ TEST_P(ConservaSuNumero, RechazadoOSinRespuestaConservaSuNumeroConClaveNueva) {
     // Nobody listens: the document goes back to its state, keeping its number.
     config(ajuste_url, "https://127.0.0.1:1");
     std::string e = err(t->comando, {{t->argumento, rechazado}});
-    EXPECT_TRUE(e.starts_with("Error enviando al SRI (recepcion): ")) << e;
+    EXPECT_TRUE(e.starts_with("Error al enviar al SRI (recepción): ")) << e;
     EXPECT_EQ(col(*t, rechazado, "estado_sri"), "RECHAZADA");
     EXPECT_EQ(col(*t, rechazado, "xml_firmado"), "<null>");
     EXPECT_EQ(col(*t, rechazado, t->columna_numero), "001-002-000000001");
@@ -702,7 +702,7 @@ TEST_F(EmisionNotasGuias, RechazosAntesDeEnviarNoTomanNumero) {
          sql("UPDATE nota_credito_detalles SET iva_porcentaje = 7 WHERE nota_credito_id = " + std::to_string(id));
          return json{{"ncId", id}};
        },
-       "Tarifa de IVA de 7% sin codigo del SRI (producto Martillo <uña>)"},
+       "Tarifa de IVA de 7% sin código del SRI (producto Martillo <uña>)"},
       {"venta que no es guia",
        [&] { return json{{"guiaId", vender_id(pedido(json::array({linea(martillo_, 1, 10)})))}}; },
        "Este documento no es una guía de remisión"},

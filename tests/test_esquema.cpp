@@ -826,8 +826,8 @@ TEST_F(Esquema, BaseLegadaConservaSusDatosYLosRepara) {
   EXPECT_EQ(textos(c, R"(SELECT producto_id || '|' || tipo || '|' || cantidad || '|' || stock_anterior || '|'
                                 || stock_nuevo || '|' || motivo || '|' || usuario || '|' || referencia_id
                            FROM movimientos_inventario)"),
-            Lista{"1|ANULACION_VENTA|3.0|10.0|13.0|AUTO-REPARACION migracion v2.5.62 (anulacion 001-001-000000003 no "
-                  "habia revertido stock)|sistema|3"});
+            Lista{"1|ANULACION_VENTA|3.0|10.0|13.0|Reparación automática de la migración v2.5.62 (la anulación 001-001-000000003 no "
+                  "había devuelto el stock)|sistema|3"});
   // The voided cash sale is taken off the open period.
   EXPECT_EQ(textos(c, "SELECT id || '|' || monto_ventas || '|' || monto_esperado FROM caja ORDER BY id"),
             (Lista{"1|15.0|35.0", "2|7.5|57.5"}));

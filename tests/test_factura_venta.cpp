@@ -139,7 +139,7 @@ TEST(FacturaVenta, GruposDeIvaYTotales) {
   d.lineas = {{"X", "Raro", 1, 10, 0, 7}};
   auto f = componer_factura_sri(d);
   ASSERT_FALSE(f);
-  EXPECT_EQ(f.error(), "Tarifa de IVA de 7% sin codigo del SRI (producto Raro)");
+  EXPECT_EQ(f.error(), "Tarifa de IVA de 7% sin código del SRI (producto Raro)");
 }
 
 TEST(FacturaVenta, CompradorYDatosDelNegocio) {
@@ -182,7 +182,7 @@ TEST(FacturaVenta, FechaDeEmision) {
     if (c.salida)
       EXPECT_EQ(r.value_or("<error>"), *c.salida) << c.entrada;
     else
-      EXPECT_EQ(r ? std::string("<ok>") : r.error().texto(), "Formato de fecha invalido: " + c.entrada);
+      EXPECT_EQ(r ? std::string("<ok>") : r.error().texto(), "Formato de fecha inválido: " + c.entrada);
   }
 }
 

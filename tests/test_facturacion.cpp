@@ -527,7 +527,7 @@ TEST_F(Facturacion, EnProduccionRechazadaOSinRespuestaConservaSuNumero) {
   // Nobody listens: the sale goes back to its state, keeping its number.
   config("sri_url_produccion", "https://127.0.0.1:1");
   std::string e = err("emitir_factura_sri", {{"ventaId", rechazada}});
-  EXPECT_TRUE(e.starts_with("Error enviando al SRI (recepcion): ")) << e;
+  EXPECT_TRUE(e.starts_with("Error al enviar al SRI (recepción): ")) << e;
   EXPECT_EQ(col(rechazada, "estado_sri"), "RECHAZADA");
   EXPECT_EQ(col(rechazada, "numero_factura"), "001-002-000000001");
   config("sri_url_produccion", sri_.url());
@@ -585,7 +585,7 @@ TEST_F(Facturacion, SinRespuestaDelSriLaVentaVuelveASuEstadoYConservaSuNumero) {
   config("sri_url_pruebas", "https://127.0.0.1:1");
   int64_t id = venta("NOTA_VENTA");
   std::string e = err("emitir_factura_sri", {{"ventaId", id}});
-  EXPECT_TRUE(e.starts_with("Error enviando al SRI (recepcion): ")) << e;
+  EXPECT_TRUE(e.starts_with("Error al enviar al SRI (recepción): ")) << e;
   EXPECT_EQ(col(id, "estado_sri"), "NO_APLICA");
   EXPECT_EQ(col(id, "xml_firmado"), "<null>");
   EXPECT_EQ(col(id, "numero_factura"), "001-002-000000001");
@@ -1111,7 +1111,7 @@ TEST_F(Facturacion, RechazosAntesDeEnviarNoTomanNumero) {
          sql("UPDATE ventas SET fecha = '16/12/2026 10:00:00' WHERE id = " + std::to_string(id));
          return id;
        },
-       "Formato de fecha invalido: 16/12/2026 10:00:00"},
+       "Formato de fecha inválido: 16/12/2026 10:00:00"},
       {"tarifa sin codigo",
        [&] {
          // A rate the SRI has no code for, as another program stored it on the product.
@@ -1124,7 +1124,7 @@ TEST_F(Facturacion, RechazosAntesDeEnviarNoTomanNumero) {
          sql("UPDATE productos SET iva_porcentaje = " + std::to_string(antes) + " WHERE id = " + pan);
          return id;
        },
-       "Tarifa de IVA de 7% sin codigo del SRI (producto Pan <integral>)"},
+       "Tarifa de IVA de 7% sin código del SRI (producto Pan <integral>)"},
       {"cliente borrado",
        [&] {
          json p = pedido(json::array({linea(pan_, 1, 10)}));

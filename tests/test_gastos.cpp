@@ -61,7 +61,7 @@ TEST_F(Gastos, ConCajaAbiertaElEfectivoDisponibleDebeCubrirlo) {
   EXPECT_EQ((*r)["caja_estado"], "ABIERTA");
   EXPECT_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), -0.01);
   EXPECT_EQ(crear(gasto("Otro", 1)).error(),
-            "No hay efectivo suficiente en caja. Disponible: $-0.01. No puede registrar un gasto de $1.00.");
+            "No hay efectivo suficiente en caja. Disponible: -$0.01. No puede registrar un gasto de $1.00.");
 }
 
 TEST_F(Gastos, LoQueLlegaEnLaPeticionNoDecideUsuarioCajaNiFecha) {

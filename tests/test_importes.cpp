@@ -117,6 +117,18 @@ TEST(RedondeoCentavos, CadaMilesimaHastaCienMilDolares) {
 
 const std::string kNegativo = " no puede ser un valor negativo; ingrese 0 o un valor mayor";
 
+// The one way an amount reads for a person: the minus before the "$", two
+// decimals rounded half away from zero, and no sign on what rounds to zero.
+TEST(DineroLegible, SignoAntesDelSimbolo) {
+  const std::vector<std::pair<double, std::string>> casos = {
+      {0, "$0.00"},         {-0.0, "$0.00"},        {0.19, "$0.19"},     {-0.19, "-$0.19"},
+      {1234.5, "$1234.50"}, {-1234.56, "-$1234.56"}, {-0.001, "$0.00"},   {-0.004, "$0.00"},
+      {-0.005, "-$0.01"},   {1.005, "$1.01"},        {-1.005, "-$1.01"},  {0.1 + 0.2, "$0.30"},
+      {-12.5, "-$12.50"},   {1e9, "$1000000000.00"},
+  };
+  for (const auto& [v, esperado] : casos) EXPECT_EQ(dinero(v), esperado) << v;
+}
+
 TEST(ImporteValido, NoNegativo) {
   const double inf = std::numeric_limits<double>::infinity();
   struct Caso {

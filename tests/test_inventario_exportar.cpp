@@ -154,8 +154,8 @@ TEST_F(ExportarInventario, CsvEscribeCadaProductoActivoConSusCeldas) {
   EXPECT_EQ(ok("exportar_inventario_csv", {{"ruta", ruta.filename().string()}}), "8 productos exportados");
   auto filas = csv(ruta);
   ASSERT_EQ(filas.size(), 9u);
-  EXPECT_EQ(filas[0], (std::vector<std::string>{"Codigo", "Nombre", "Categoria", "P. Costo", "P. Venta", "IVA %",
-                                                "Stock Actual", "Stock Minimo", "Unidad", "Es Servicio"}));
+  EXPECT_EQ(filas[0], (std::vector<std::string>{"Código", "Nombre", "Categoría", "P. Costo", "P. Venta", "IVA %",
+                                                "Stock Actual", "Stock Mínimo", "Unidad", "Es Servicio"}));
   std::map<std::string, std::vector<std::string>> por_codigo;
   std::vector<std::string> orden;
   for (size_t i = 1; i < filas.size(); ++i) {
@@ -228,7 +228,7 @@ TEST_F(ExportarInventario, CsvSinProductosTieneSoloLaCabeceraYReemplazaElArchivo
   EXPECT_EQ(ok("exportar_inventario_csv", {{"ruta", ruta.filename().string()}}), "0 productos exportados");
   EXPECT_EQ(leer_archivo(ruta),
             "\xEF\xBB\xBF"
-            "Codigo;Nombre;Categoria;P. Costo;P. Venta;IVA %;Stock Actual;Stock Minimo;Unidad;Es Servicio\n");
+            "Código;Nombre;Categoría;P. Costo;P. Venta;IVA %;Stock Actual;Stock Mínimo;Unidad;Es Servicio\n");
   EXPECT_EQ(contenido(salida_), std::vector<std::string>{"inventario.csv"});
 }
 
@@ -384,8 +384,8 @@ TEST_F(InventarioValorizado_, HojaSinFiltros) {
   EXPECT_TRUE(c["A2"]["valor"].get<std::string>().starts_with("Generado: "));
   EXPECT_EQ(c["A2"]["valor"].get<std::string>().size(), std::string("Generado: 05/03/2025 14:07").size());
   EXPECT_FALSE(c.contains("A3")) << "row 2 stays empty";
-  const std::vector<std::string> cab = {"Codigo",       "Producto",    "Categoria",   "Stock Actual",
-                                        "Stock Minimo", "Precio Costo", "Precio Venta", "Valor Costo",
+  const std::vector<std::string> cab = {"Código",       "Producto",    "Categoría",   "Stock Actual",
+                                        "Stock Mínimo", "Precio Costo", "Precio Venta", "Valor Costo",
                                         "Valor Venta",  "Utilidad Pot.", "Estado"};
   for (size_t i = 0; i < cab.size(); ++i) {
     std::string celda = std::string(1, static_cast<char>('A' + i)) + "4";
@@ -428,17 +428,17 @@ TEST_F(InventarioValorizado_, HojaConFiltrosNombraCategoriaYEstadoPeroNoLaBusque
   struct Caso {
     json args;
     std::vector<std::pair<std::string, std::string>> celdas;  // expected texts
-    std::string cabecera;                                     // cell of "Codigo"
+    std::string cabecera;                                     // cell of "Código"
     std::string total;                                        // cell of "TOTAL:"
   };
   const std::vector<Caso> casos = {
       {{{"categoriaNombre", "Cables"}, {"estadoFiltro", "BAJO"}, {"busqueda", "abc"}},
-       {{"A3", "Categoria: Cables"}, {"A4", "Estado: BAJO"}, {"B7", "Cable abc-1"}},
+       {{"A3", "Categoría: Cables"}, {"A4", "Estado: BAJO"}, {"B7", "Cable abc-1"}},
        "A6",
        "G9"},
       {{{"categoriaNombre", "TODAS"}, {"estadoFiltro", "TODOS"}, {"busqueda", nullptr}}, {{"B5", "Arroz sin código"}}, "A4", "G11"},
       // No matching product: the totals two rows under the headings, all zero.
-      {{{"categoriaNombre", "Nada"}}, {{"A3", "Categoria: Nada"}}, "A5", "G7"},
+      {{{"categoriaNombre", "Nada"}}, {{"A3", "Categoría: Nada"}}, "A5", "G7"},
       // An empty state keeps nothing but is still named.
       {{{"estadoFiltro", ""}}, {{"A3", "Estado: "}}, "A5", "G7"},
   };
@@ -450,10 +450,10 @@ TEST_F(InventarioValorizado_, HojaConFiltrosNombraCategoriaYEstadoPeroNoLaBusque
     ok("exportar_inventario_xlsx", args);
     auto l = xlsx(ruta);
     for (const auto& [celda, texto] : c.celdas) EXPECT_EQ(l["celdas"][celda]["valor"], texto) << celda;
-    EXPECT_EQ(l["celdas"][c.cabecera]["valor"], "Codigo");
+    EXPECT_EQ(l["celdas"][c.cabecera]["valor"], "Código");
     EXPECT_EQ(l["celdas"][c.total]["valor"], "TOTAL:");
     for (const auto& [k, v] : l["celdas"].items())
-      EXPECT_EQ(v["valor"].dump().find("Busqueda"), std::string::npos) << k;
+      EXPECT_EQ(v["valor"].dump().find("Búsqueda"), std::string::npos) << k;
   }
   auto l = xlsx(salida_ / "filtrado.xlsx");
   EXPECT_EQ(l["celdas"]["H7"]["valor"], 0);
@@ -470,16 +470,16 @@ TEST_F(InventarioValorizado_, PdfApaisadoConFiltrosFilasYTotales) {
   auto txt = pdf_texto(ruta);
   EXPECT_NE(txt.find("INVENTARIO VALORIZADO"), std::string::npos) << txt;
   EXPECT_NE(txt.find("Generado: "), std::string::npos);
-  EXPECT_NE(txt.find("Filtros: Categoria: Cables | Estado: SIN_STOCK | Busqueda: cable"), std::string::npos) << txt;
-  for (const char* t : {"Codigo", "Producto", "Categoria", "Stock", "Min", "P.Costo", "P.Venta", "V.Costo", "V.Venta"})
+  EXPECT_NE(txt.find("Filtros: Categoría: Cables | Estado: SIN_STOCK | Búsqueda: cable"), std::string::npos) << txt;
+  for (const char* t : {"Código", "Producto", "Categoría", "Stock", "Min", "P.Costo", "P.Venta", "V.Costo", "V.Venta"})
     EXPECT_NE(txt.find(t), std::string::npos) << t;
   EXPECT_NE(txt.find("Cable negativo"), std::string::npos);
   EXPECT_NE(txt.find("-5.00"), std::string::npos);
-  EXPECT_NE(txt.find("$-12.50"), std::string::npos);
+  EXPECT_NE(txt.find("-$12.50"), std::string::npos);
   EXPECT_NE(txt.find("Cable Ñandú"), std::string::npos);
   EXPECT_EQ(txt.find("Cable abc-1"), std::string::npos);
   EXPECT_EQ(txt.find("Zapato"), std::string::npos);
-  for (const char* t : {"TOTAL AL COSTO: $-12.50", "TOTAL AL PRECIO VENTA: $-20.00", "UTILIDAD POTENCIAL: $-7.50"})
+  for (const char* t : {"TOTAL AL COSTO: -$12.50", "TOTAL AL PRECIO VENTA: -$20.00", "UTILIDAD POTENCIAL: -$7.50"})
     EXPECT_NE(txt.find(t), std::string::npos) << t << "\n" << txt;
   auto info = ejecutar({"pdfinfo", ruta.string()}).salida;
   EXPECT_NE(info.find("Title:           Inventario Valorizado\n"), std::string::npos) << info;

@@ -495,7 +495,7 @@ TEST_F(MovilServicioTest, TablaDeEstados) {
   // A closed state is reached only through its own flow.
   auto [ee, re] = post(tecnico, ruta_orden(id, "/estado"), {{"nuevo_estado", "ENTREGADO"}});
   EXPECT_EQ(ee, 400);
-  EXPECT_EQ(re["error"], "Para llegar al estado ENTREGADO usa el flujo correspondiente (Cobrar / Cancelar orden), no "
+  EXPECT_EQ(re["error"], "Para llegar al estado ENTREGADO use el flujo correspondiente (Cobrar / Cancelar orden), no "
                          "el cambio manual de estado.");
 }
 

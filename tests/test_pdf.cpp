@@ -421,7 +421,7 @@ TEST(TicketPdf, ContenidoDeUnaVentaEnEfectivo) {
     EXPECT_NE(txt.find(s), std::string::npos) << "falta: " << s << "\n" << txt;
   EXPECT_TRUE(std::regex_search(txt, std::regex("Cambio: +\\$4\\.50")));
   EXPECT_EQ(txt.find("Descuento:"), std::string::npos);
-  EXPECT_EQ(txt.find("FACTURA ELECTRONICA"), std::string::npos);
+  EXPECT_EQ(txt.find("FACTURA ELECTRÓNICA"), std::string::npos);
   EXPECT_EQ(txt.find("DOCUMENTO TRIBUTARIO"), std::string::npos);
 }
 
@@ -448,8 +448,8 @@ TEST(TicketPdf, FacturaAutorizadaConCodigoDeBarrasYPagoMixto) {
   auto p = guardar(dir, "f.pdf", *b);
   auto txt = texto_pdf(p);
   for (std::string s : {"MI NEGOCIO", "FACTURA", "Pago: MIXTO", "• EFECTIVO: $20.00", "• TRANSFER: $10.00 (Banco Guayaquil)",
-                        "Ref: REF-77", "Cambio: $4.50", "FACTURA ELECTRONICA AUTORIZADA",
-                        "Factura No: 001-001-000000777", "No: 001-001-000000777", "Ambiente: PRODUCCION", "IVA 5%:", "Subtotal 5%:",
+                        "Ref: REF-77", "Cambio: $4.50", "FACTURA ELECTRÓNICA AUTORIZADA",
+                        "Factura No: 001-001-000000777", "No: 001-001-000000777", "Ambiente: PRODUCCIÓN", "IVA 5%:", "Subtotal 5%:",
                         "ESTE TICKET NO ES UN", "DOCUMENTO TRIBUTARIO OFICIAL", "enviados a su email registrado"})
     EXPECT_NE(txt.find(s), std::string::npos) << "falta: " << s << "\n" << txt;
   EXPECT_EQ(txt.find("15%"), std::string::npos) << "la tasa es la de la venta";
@@ -524,9 +524,9 @@ TEST(TicketPdf, TipoDeDocumento) {
     bool pago;
   };
   const Caso casos[] = {
-      {"NOTA_VENTA", "COTIZACION", "COTIZACION", "Esta cotizacion no es un", false},
+      {"NOTA_VENTA", "COTIZACION", "COTIZACIÓN", "Esta cotización no es un", false},
       {"BORRADOR", "BORRADOR", "BORRADOR", "DOCUMENTO NO FINALIZADO", false},
-      {"NOTA_VENTA", "GUIA_REMISION", "GUIA DE REMISION", "Gracias por su compra!", true},
+      {"NOTA_VENTA", "GUIA_REMISION", "GUÍA DE REMISIÓN", "Gracias por su compra!", true},
   };
   Carpeta dir;
   for (const auto& c : casos) {

@@ -159,9 +159,9 @@ class ProductosExcel : public PosTest {
   int n_ = 0;
 };
 
-const std::vector<std::string> kCabeceras = {"codigo",         "codigo_barras", "nombre",       "descripcion",
-                                             "categoria",      "precio_costo",  "precio_venta", "iva_porcentaje",
-                                             "incluye_iva",    "stock_actual",  "stock_minimo", "unidad_medida",
+const std::vector<std::string> kCabeceras = {"código",         "código_barras", "nombre",       "descripción",
+                                             "categoría",      "precio_costo",  "precio_venta", "iva_porcentaje",
+                                             "incluye_iva",    "stock_actual",  "stock_mínimo", "unidad_medida",
                                              "es_servicio",    "requiere_serie", "requiere_caducidad", "lote",
                                              "fecha_caducidad"};
 
@@ -248,11 +248,11 @@ TEST_F(ProductosExcel, PlantillaConMuestrasComoTextoEInstrucciones) {
   EXPECT_EQ(c["I1"]["relleno"], "FF16A34A");
   EXPECT_NEAR(x["contenido"]["Productos"]["anchos"]["C"].get<double>(), 30, 0.72);
   json i = x["contenido"]["Instrucciones"]["celdas"];
-  EXPECT_EQ(i["A1"]["valor"], "Como llenar esta plantilla");
+  EXPECT_EQ(i["A1"]["valor"], "Cómo llenar esta plantilla");
   EXPECT_TRUE(i["A1"]["negrita"].get<bool>());
   EXPECT_EQ(i["A3"]["valor"], "COLUMNAS OBLIGATORIAS: nombre");
   EXPECT_EQ(i["A10"]["valor"], "  - Las columnas verdes 'precio_<NombreLista>' permiten poner precio por cada lista.");
-  EXPECT_EQ(i["A20"]["valor"], "Si un codigo ya existe en el sistema, ese producto se ACTUALIZA en vez de duplicarse.");
+  EXPECT_EQ(i["A20"]["valor"], "Si un código ya existe en el sistema, ese producto se ACTUALIZA en vez de duplicarse.");
   EXPECT_NEAR(x["contenido"]["Instrucciones"]["anchos"]["A"].get<double>(), 90, 0.72);
 
   // The template imports: four products, the yogurt with its lot.
@@ -384,6 +384,31 @@ TEST_F(ProductosExcel, ErroresDelArchivo) {
   }
   EXPECT_NE(err("importar_productos_excel", {{"archivoBytes", {1, 300}}}).find("invalid args `archivoBytes`"), std::string::npos);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM productos"), 0);
+}
+
+// The sheet is written with accented headers; a sheet written with them, one
+// written before them and one typed in capitals all fill the same fields.
+TEST_F(ProductosExcel, CabecerasConYSinTilde) {
+  ok("crear_categoria", {{"categoria", {{"nombre", "Lácteos"}, {"activo", true}}}});
+  const std::vector<std::vector<std::string>> cabeceras = {
+      {"código", "código_barras", "descripción", "categoría", "stock_mínimo"},
+      {"codigo", "codigo_barras", "descripcion", "categoria", "stock_minimo"},
+      {"CÓDIGO", "CÓDIGO_BARRAS", "DESCRIPCIÓN", "CATEGORÍA", "STOCK_MÍNIMO"},
+  };
+  for (size_t k = 0; k < cabeceras.size(); ++k) {
+    const std::string codigo = "T-" + std::to_string(k), barras = "786100000" + std::to_string(k);
+    json cab = json::array({"nombre"}), fila = json::array({"Queso " + std::to_string(k)});
+    for (const auto& h : cabeceras[k]) cab.push_back(h);
+    for (const std::string& v : {codigo, barras, std::string("Fresco"), std::string("Lácteos")}) fila.push_back(v);
+    fila.push_back(4);
+    auto r = importar(libro(std::vector<json>{cab, fila}));
+    EXPECT_EQ(r["creados"], 1) << r.dump();
+    EXPECT_EQ(sql_text("SELECT COALESCE(p.codigo_barras, '') || '|' || COALESCE(p.descripcion, '') || '|' || "
+                       "COALESCE(c.nombre, '') || '|' || p.stock_minimo FROM productos p LEFT JOIN categorias c "
+                       "ON c.id = p.categoria_id WHERE p.codigo = '" + codigo + "'"),
+              barras + "|Fresco|Lácteos|4.0")
+        << k;
+  }
 }
 
 TEST_F(ProductosExcel, CabecerasFilasYCodigos) {

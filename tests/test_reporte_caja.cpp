@@ -93,7 +93,7 @@ TEST(ReporteCajaTexto, SinDetalleSoloPierdeLosItems) {
   for (std::string s : {"GASTOS", "Total Gastos (2):", "RETIROS", "Total Retiros (1):",
                         "INGRESOS DE CAJA", "Total Ingresos (1):", "COBROS CXC", "Sub. efectivo:",
                         // The categories are before VAT, beside a total with it: the heading says so.
-                        "VENTAS POR CATEGORIA (SIN IVA)", "TRAZABILIDAD", "DEPOSITOS A BANCO", "AUDIT LOG"}) {
+                        "VENTAS POR CATEGOR\xD6" "A (SIN IVA)", "TRAZABILIDAD", "DEPOSITOS A BANCO", "AUDIT LOG"}) {
     EXPECT_NE(sin.find(s), std::string::npos) << s;
     EXPECT_NE(con.find(s), std::string::npos) << s;
   }
@@ -136,7 +136,7 @@ TEST(ReporteCajaTexto, TrazabilidadYCerradoPor) {
   auto r = resumen_completo();
   auto t = como_texto(texto_reporte(r, false));
   EXPECT_NE(t.find("Cierre anterior #6: $120.00\n"), std::string::npos);
-  EXPECT_NE(t.find("Dif. apertura: $-3.50\n"), std::string::npos);
+  EXPECT_NE(t.find("Dif. apertura: -$3.50\n"), std::string::npos);
   EXPECT_NE(t.find("Cerrado por: admin\n"), std::string::npos);
   r.usuario_cierre = "ana";
   r.caja.monto_inicial = 120.005;
@@ -152,7 +152,7 @@ TEST(ReporteCajaTexto, SesionVaciaYMotivoLargo) {
   r.caja.estado = "ABIERTA";
   r.motivo_descuadre = std::string(100, 'x');
   auto t = como_texto(texto_reporte(r, true));
-  for (std::string s : {"GASTOS", "RETIROS", "COBROS CXC", "DEVOLUCIONES", "VENTAS POR CATEGORIA", "TRAZABILIDAD",
+  for (std::string s : {"GASTOS", "RETIROS", "COBROS CXC", "DEVOLUCIONES", "VENTAS POR CATEGOR\xD6" "A", "TRAZABILIDAD",
                         "DEPOSITOS", "DETALLE VENTAS", "AUDIT LOG", "Cajero:", "Obs:"})
     EXPECT_EQ(t.find(s), std::string::npos) << s;
   EXPECT_NE(t.find("Monto Real:" + std::string(32, ' ') + "$0.00\n"), std::string::npos);
@@ -253,7 +253,7 @@ TEST(ReporteCajaPdf, SesionCompleta) {
   const std::vector<std::string> patrones = {
       "Panadería Ñandú", "RUC: 1790012344001", "Av\\. Amazonas y Colón", "REPORTE DE CIERRE DE CAJA",
       "Cajero:\\s+ana", "Apertura:\\s+2025-03-01 08:00:00", "Cierre:\\s+2025-03-01 18:30:00",
-      "Numero de Ventas:\\s+4", "Total Ventas:\\s+\\$96\\.50", "Efectivo:\\s+\\$52\\.00",
+      "Número de Ventas:\\s+4", "Total Ventas:\\s+\\$96\\.50", "Efectivo:\\s+\\$52\\.00",
       "Transferencia \\(1 ventas\\):\\s+\\$20\\.00", "Fiado \\(1 ventas\\):\\s+\\$14\\.50", "Tarjeta:\\s+\\$10\\.00",
       "11:05\\s+Limpieza — Detergente y cloro\\s+-\\$4\\.25", "15:40\\s+Otros\\s+-\\$8\\.50",
       "Total Gastos:\\s+-\\$12\\.75", "ana → Banco Pichincha", "Total Retiros:\\s+-\\$30\\.00",
@@ -261,10 +261,10 @@ TEST(ReporteCajaPdf, SesionCompleta) {
       "Num\\. NC:\\s+1", "Total NC:\\s+-\\$3\\.50", "Panadería:\\s+\\$60\\.00", "Monto Inicial:\\s+\\$116\\.50",
       "\\(\\+\\) Efectivo ventas:\\s+\\$52\\.00", "\\(\\+\\) Cobros efectivo:\\s+\\$25\\.00", "\\(-\\) Gastos:\\s+\\$12\\.75",
       "\\(-\\) Retiros:\\s+\\$30\\.00", "Monto Esperado:\\s+\\$160\\.75", "Monto Real:\\s+\\$155\\.25",
-      "DIFERENCIA: -\\$5\\.50", "Cierre anterior #6:\\s+\\$120\\.00 \\(dif\\. apertura \\$-3\\.50\\)",
+      "DIFERENCIA: -\\$5\\.50", "Cierre anterior #6:\\s+\\$120\\.00 \\(dif\\. apertura -\\$3\\.50\\)",
       "Motivo descuadre:\\s+Faltan monedas", "Cerrado por:\\s+admin", "DEP-5521", "En tránsito",
       "MIXTO: EFECTIVO:\\$20\\.00 \\+", "Consumidor Final", "\\(\\$25\\.00\\) ANUL", "2025-03-01 08:00\\s+APERTURA",
-      "Observacion: Cierre con faltante de monedas", "ZARQUENTOVILA PUNTO DE VENTA"};
+      "Observación: Cierre con faltante de monedas", "ZARQUENTOVILA PUNTO DE VENTA"};
   for (const auto& p : patrones) EXPECT_TRUE(hay(txt, p)) << "falta: " << p << "\n" << txt;
   // The cash-in is income, in a section of its own, and the cash count adds up.
   for (std::string p : {"INGRESOS DE CAJA", "13:00\\s+admin\\s+Cambio de monedas\\s+\\+\\$10\\.00",
@@ -336,8 +336,8 @@ TEST(ReporteCajaPdf, SesionSinMovimientos) {
                         "CUADRE DE CAJA", "Monto Real:", "DIFERENCIA: $0.00", "ZARQUENTOVILA PUNTO DE VENTA"})
     EXPECT_NE(txt.find(s), std::string::npos) << s;
   for (std::string s : {"RUC:", "Cierre:", "Transferencia", "Fiado", "Tarjeta", "GASTOS", "RETIROS", "COBROS",
-                        "DEVOLUCIONES", "CATEGORIA", "TRAZABILIDAD", "DEPOSITOS", "DETALLE", "AUDIT", "(+) Cobros",
-                        "(-) Retiros", "Observacion"})
+                        "DEVOLUCIONES", "CATEGORÍA", "TRAZABILIDAD", "DEPOSITOS", "DETALLE", "AUDIT", "(+) Cobros",
+                        "(-) Retiros", "Observación"})
     EXPECT_EQ(txt.find(s), std::string::npos) << s;
 }
 

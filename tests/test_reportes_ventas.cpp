@@ -505,7 +505,7 @@ TEST_F(ReportesVentas, ElXmlDeUnaNotaDeCreditoEsElSuyo) {
   json nc = ok("registrar_nota_credito",
                json{{"nota", {{"venta_id", f}, {"motivo", "roto"}, {"items", json::array({{{"producto_id", p}, {"cantidad", 1}}})}}}});
   std::string id = std::to_string(nc["id"].get<int64_t>());
-  EXPECT_EQ(err("obtener_xml_firmado_nc", json{{"ncId", nc["id"]}}), "No se encontro XML firmado para esta nota de credito");
+  EXPECT_EQ(err("obtener_xml_firmado_nc", json{{"ncId", nc["id"]}}), "No se encontró el XML firmado de esta nota de crédito");
   // What the note's signed emission writes (no service here).
   sql("UPDATE notas_credito SET xml_firmado = '<notaCredito/>' WHERE id = " + id);
   EXPECT_EQ(ok("obtener_xml_firmado_nc", json{{"ncId", nc["id"]}}), "<notaCredito/>");

@@ -93,7 +93,7 @@ TEST(ImpresionRestaurante, ComandaCombinadaByteAByte) {
   ASSERT_TRUE(b);
   const std::string esperado = encabezado_comanda("COMANDA") + kSopa +
                                "\x1B\x45\x01\x1B\x21\x10" "3x  \x1B\x21\x00Vino [BARRA]\n\x1B\x45\x00\n"s + kDoble +
-                               "\x1B\x61\x01" "2 item(s) - 20:15:00\n\x1B\x61\x00"s + kFin;
+                               "\x1B\x61\x01" "2 \xA1" "tem(s) - 20:15:00\n\x1B\x61\x00"s + kFin;
   EXPECT_EQ(bytes_de(*b), esperado);
 }
 
@@ -102,10 +102,10 @@ TEST(ImpresionRestaurante, ComandasSeparadasPorEstacion) {
   auto barra = restaurante::generar_comanda_texto(kDatos, lineas_comanda(), EstacionComanda::Barra, {});
   ASSERT_TRUE(cocina && barra);
   EXPECT_EQ(bytes_de(*cocina), encabezado_comanda("COCINA") + kSopa + kDoble +
-                                   "\x1B\x61\x01" "1 item(s) - 20:15:00\n\x1B\x61\x00"s + kFin);
+                                   "\x1B\x61\x01" "1 \xA1" "tem(s) - 20:15:00\n\x1B\x61\x00"s + kFin);
   EXPECT_EQ(bytes_de(*barra), encabezado_comanda("BARRA") +
                                   "\x1B\x45\x01\x1B\x21\x10" "3x  \x1B\x21\x00Vino\n\x1B\x45\x00\n"s + kDoble +
-                                  "\x1B\x61\x01" "1 item(s) - 20:15:00\n\x1B\x61\x00"s + kFin);
+                                  "\x1B\x61\x01" "1 \xA1" "tem(s) - 20:15:00\n\x1B\x61\x00"s + kFin);
   EXPECT_FALSE(restaurante::generar_comanda_texto(kDatos, {linea(3, "Agua", 1, 1, "DIRECTO")}, EstacionComanda::Comanda, {}));
 }
 
@@ -173,7 +173,7 @@ TEST_F(ImprimirMesa, LaPreCuentaVaALaImpresoraOAUnPdf) {
   EXPECT_EQ(impresoras->trabajos.size(), 1u);
 
   int64_t vacio = abrir(mesa("Mesa 2"));
-  EXPECT_EQ(err("rest_imprimir_pre_cuenta", {{"pedidoId", vacio}}), "El pedido no tiene items — no hay nada que imprimir");
+  EXPECT_EQ(err("rest_imprimir_pre_cuenta", {{"pedidoId", vacio}}), "El pedido no tiene ítems: no hay nada que imprimir");
 }
 
 TEST_F(ImprimirMesa, LasComandasVanACadaEstacion) {
@@ -193,9 +193,9 @@ TEST_F(ImprimirMesa, LasComandasVanACadaEstacion) {
   EXPECT_EQ(ok("rest_imprimir_comanda_cocina", {{"pedidoId", p}}), "📄 🍽 Comanda PDF abierto");
   EXPECT_EQ(abiertos.size(), 1u);
   EXPECT_EQ(err("rest_imprimir_comanda_cocina", {{"pedidoId", p}, {"itemsIds", json::array()}}),
-            "No se especificaron items para imprimir");
+            "No se indicaron ítems para imprimir");
   EXPECT_EQ(err("rest_imprimir_comanda_cocina", {{"pedidoId", p}, {"itemsIds", {9999}}}),
-            "No hay items para imprimir comanda");
+            "No hay ítems para imprimir la comanda");
 }
 
 }  // namespace

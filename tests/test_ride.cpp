@@ -169,20 +169,20 @@ TEST(RideFactura, MuestraCadaCampoYMontoYLaClaveSeEscanea) {
   auto l = leer_pdf(dir, "factura", *pdf);
   const std::string& c = *f.venta.clave_acceso;
   esperar_textos(l.texto, {"Panadería Ñandú", "R.U.C.: 1790012344001", "FACTURA", "No. 001-002-000000123",
-                           "Direccion Matriz: Av. Amazonas N34-12 y Pérez Guerrero",
-                           "Direccion Sucursal: Av. Amazonas N34-12 y Pérez Guerrero", "Tel: 02-2456789",
-                           "OBLIGADO A LLEVAR CONTABILIDAD: SI", "REGIMEN GENERAL", "NUMERO DE AUTORIZACION",
-                           "FECHA Y HORA DE AUTORIZACION", "16/12/2026 10:21:33", "AMBIENTE: PRODUCCION",
-                           "EMISION: NORMAL", "CLAVE DE ACCESO:", c,
-                           "Razon Social / Nombres Apellidos: José Peñafiel Muñoz", "Cedula: 1712345678",
-                           "Fecha de emision: 2026-12-16 10:15:00", "Direccion: Calle Sucre 4-56, Cuenca",
+                           "Dirección Matriz: Av. Amazonas N34-12 y Pérez Guerrero",
+                           "Dirección Sucursal: Av. Amazonas N34-12 y Pérez Guerrero", "Tel: 02-2456789",
+                           "OBLIGADO A LLEVAR CONTABILIDAD: SI", "REGIMEN GENERAL", "NÚMERO DE AUTORIZACIÓN",
+                           "FECHA Y HORA DE AUTORIZACIÓN", "16/12/2026 10:21:33", "AMBIENTE: PRODUCCIÓN",
+                           "EMISIÓN: NORMAL", "CLAVE DE ACCESO:", c,
+                           "Razón Social / Nombres Apellidos: José Peñafiel Muñoz", "Cédula: 1712345678",
+                           "Fecha de emisión: 2026-12-16 10:15:00", "Dirección: Calle Sucre 4-56, Cuenca",
                            "Pan de yuca (Funda x12)", "Café pasado orgánico", "Artículo 2", "P100", "0.50", "3.25",
-                           "1.50", "5.00", "11.00", "5.50", "12.00", "Informacion Adicional", "Email: jose@correo.ec",
-                           "Telefono: 0991234567", "Observacion: Entrega en la tarde", "Forma de Pago",
-                           "TARJETA DE DEBITO", "SUBTOTAL 15%", "17.00", "SUBTOTAL IVA 0%", "SUBTOTAL SIN IMPUESTO",
+                           "1.50", "5.00", "11.00", "5.50", "12.00", "Información Adicional", "Email: jose@correo.ec",
+                           "Teléfono: 0991234567", "Observación: Entrega en la tarde", "Forma de Pago",
+                           "TARJETA DE DÉBITO", "SUBTOTAL 15%", "17.00", "SUBTOTAL IVA 0%", "SUBTOTAL SIN IMPUESTO",
                            "22.50", "DESCUENTO", "IVA 15%", "2.55", "VALOR TOTAL", "25.05",
-                           "Representacion Impresa de Documento Electronico - SRI Ecuador"});
-  EXPECT_EQ(l.texto.find("TARJETA DE CREDITO"), std::string::npos) << "una tarjeta de débito no es de crédito";
+                           "Representación Impresa de Documento Electrónico - SRI Ecuador"});
+  EXPECT_EQ(l.texto.find("TARJETA DE CRÉDITO"), std::string::npos) << "una tarjeta de débito no es de crédito";
   EXPECT_EQ(l.texto.find("2026-12-16T10:21:33"), std::string::npos) << "la fecha de autorización va como dd/mm/aaaa";
   fuentes_incrustadas(l.fuentes);
   EXPECT_EQ(l.barras, c + "\n");
@@ -200,7 +200,7 @@ TEST(RideFactura, SesentaLineasContinuanEnOtraPaginaConSuEncabezado) {
   esperar_textos(l.texto, {"Artículo 59", "VALOR TOTAL", "OBLIGADO A LLEVAR CONTABILIDAD: NO"});
   // The items' heading is printed again at the top of the second page.
   auto p2 = l.texto.substr(l.texto.find('\f'));
-  EXPECT_NE(p2.find("Descripcion"), std::string::npos) << p2;
+  EXPECT_NE(p2.find("Descripción"), std::string::npos) << p2;
   EXPECT_EQ(l.barras, *f.venta.clave_acceso + "\n");
 }
 
@@ -215,24 +215,24 @@ TEST(RideFactura, NotaDeCreditoNombraLaFacturaQueModifica) {
   f.comprador.observacion = "Devolución por producto dañado";
   sri::DocumentoModificadoRide mod{"01", "001-002-000000123", "16/12/2026", "Devolución por producto dañado"};
   auto pdf = sri::renderizar_ride_factura_nc(f.venta, f.lineas, f.comprador, config_negocio(), std::nullopt,
-                                             "NOTA DE CREDITO", mod, false);
+                                             "NOTA DE CRÉDITO", mod, false);
   ASSERT_TRUE(pdf) << pdf.error();
   auto l = leer_pdf(dir, "nc", *pdf);
-  esperar_textos(l.texto, {"NOTA DE CREDITO", "No. 001-002-000000045", "COMPROBANTE QUE SE MODIFICA: FACTURA",
+  esperar_textos(l.texto, {"NOTA DE CRÉDITO", "No. 001-002-000000045", "COMPROBANTE QUE SE MODIFICA: FACTURA",
                            "No. 001-002-000000123 Fecha: 16/12/2026",
-                           "RAZON DE MODIFICACION: Devolución por producto dañado",
+                           "RAZÓN DE MODIFICACIÓN: Devolución por producto dañado",
                            "SIN UTILIZACION DEL SISTEMA FINANCIERO"});
   EXPECT_EQ(l.barras, *f.venta.clave_acceso + "\n");
   auto info = ejecutar({"pdfinfo", (dir.ruta() / "nc.pdf").string()});
-  EXPECT_NE(info.find("RIDE - Nota de Credito Electronica"), std::string::npos) << info;
+  EXPECT_NE(info.find("RIDE - Nota de Crédito Electrónica"), std::string::npos) << info;
 }
 
 TEST(RideFactura, EtiquetasDeFormaDePago) {
   struct Caso {
     std::string forma, etiqueta;
   };
-  for (const auto& c : {Caso{"TARJETA_DEBITO", "TARJETA DE DEBITO"}, Caso{"TARJETA_CREDITO", "TARJETA DE CREDITO"},
-                        Caso{"TARJETA", "TARJETA DE CREDITO"},
+  for (const auto& c : {Caso{"TARJETA_DEBITO", "TARJETA DE DÉBITO"}, Caso{"TARJETA_CREDITO", "TARJETA DE CRÉDITO"},
+                        Caso{"TARJETA", "TARJETA DE CRÉDITO"},
                         Caso{"TRANSFERENCIA", "OTROS CON UTILIZACION DEL SISTEMA FINANCIERO"},
                         Caso{"EFECTIVO", "SIN UTILIZACION DEL SISTEMA FINANCIERO"},
                         Caso{"MIXTO", "SIN UTILIZACION DEL SISTEMA FINANCIERO"},
@@ -438,16 +438,16 @@ TEST(RideDesdeXml, FacturaFirmadaTalComoSeAutorizo) {
                         Fila{"SUBTOTAL SIN IMPUESTO", f.totalSinImpuestos}, Fila{"DESCUENTO", f.totalDescuento},
                         Fila{"IVA 15%", por_codigo["4"]->valor}, Fila{"IVA 5%", por_codigo["5"]->valor},
                         Fila{"VALOR TOTAL", f.importeTotal}, Fila{"SIN UTILIZACION DEL SISTEMA FINANCIERO", 22.85},
-                        Fila{"TARJETA DE CREDITO", 20}})
+                        Fila{"TARJETA DE CRÉDITO", 20}})
     EXPECT_EQ(monto_de(layout, c.etiqueta), dos(c.monto)) << c.etiqueta << "\n" << layout;
   for (const auto& det : f.detalles)
     EXPECT_NE(colapsar(l.texto).find(det.descripcion), std::string::npos) << det.descripcion;
-  esperar_textos(l.texto, {"Comercial Ñandú & Cía.", "Direccion Matriz: Av. Amazonas N34-45",
-                           "Direccion Sucursal: Av. Amazonas N34-45", "CONTRIBUYENTE RÉGIMEN RIMPE",
+  esperar_textos(l.texto, {"Comercial Ñandú & Cía.", "Dirección Matriz: Av. Amazonas N34-45",
+                           "Dirección Sucursal: Av. Amazonas N34-45", "CONTRIBUYENTE RÉGIMEN RIMPE",
                            "OBLIGADO A LLEVAR CONTABILIDAD: SI", "No. 001-002-000000321",
-                           "Razon Social / Nombres Apellidos: José Peñafiel Muñoz", "Cedula: 1712345678",
-                           "Fecha de emision: 16/12/2026", "Email: jose@correo.ec",
-                           "Direccion: Calle Sucre 4-56, Cuenca", "16/12/2026 10:21:33", "AMBIENTE: PRODUCCION",
+                           "Razón Social / Nombres Apellidos: José Peñafiel Muñoz", "Cédula: 1712345678",
+                           "Fecha de emisión: 16/12/2026", "Email: jose@correo.ec",
+                           "Dirección: Calle Sucre 4-56, Cuenca", "16/12/2026 10:21:33", "AMBIENTE: PRODUCCIÓN",
                            "TAL-1", dos(f.detalles[0].descuento), dos(f.detalles[0].precioTotalSinImpuesto)});
   for (std::string hoy : {"Nuevo Nombre", "Calle Nueva", "REGIMEN GENERAL"})
     EXPECT_EQ(l.texto.find(hoy), std::string::npos) << hoy << " no estaba en el documento autorizado";
@@ -481,8 +481,8 @@ TEST(RideDesdeXml, NotaDeCreditoFirmada) {
   ASSERT_TRUE(pdf) << pdf.error();
   auto l = leer_pdf(dir, "nc_firmada", *pdf);
   auto layout = test_impresion::texto_pdf(dir.ruta() / "nc_firmada.pdf");
-  esperar_textos(l.texto, {"NOTA DE CREDITO", "No. 001-002-000000007", "COMPROBANTE QUE SE MODIFICA: FACTURA",
-                           "No. 001-002-000000321 Fecha: 16/12/2026", "RAZON DE MODIFICACION: Devolución por falla",
+  esperar_textos(l.texto, {"NOTA DE CRÉDITO", "No. 001-002-000000007", "COMPROBANTE QUE SE MODIFICA: FACTURA",
+                           "No. 001-002-000000321 Fecha: 16/12/2026", "RAZÓN DE MODIFICACIÓN: Devolución por falla",
                            "Comercial Ñandú & Cía.", "Taladro percutor", "AMBIENTE: PRUEBAS",
                            "OBLIGADO A LLEVAR CONTABILIDAD: NO"});
   struct Fila {
@@ -626,9 +626,9 @@ TEST(RideGenerico, LiquidacionDeCompraYNotaDeDebito) {
                            "Dirección Matriz: Av. Amazonas", "OBLIGADO A LLEVAR CONTABILIDAD: SI",
                            "Proveedor: María Quishpe Agricultora", "Cédula: 1712345678", "Fecha de Emisión: 07/03/2025",
                            "Dirección: Comunidad San Juan, Cayambe", "Descripción", "Quintal de papa chola", "2.50",
-                           "20.00", "50.00", "Cebolla en rama", "3.75", "11.25", "IMPORTE TOTAL", "$ 61.25",
+                           "20.00", "50.00", "Cebolla en rama", "3.75", "11.25", "IMPORTE TOTAL", "$61.25",
                            "Este documento es una Representación Impresa de un Comprobante Electrónico (RIDE)",
-                           "Generado por Zarquentovila POS — Ambiente: PRODUCCION"});
+                           "Generado por Zarquentovila POS — Ambiente: PRODUCCIÓN"});
   EXPECT_EQ(l.texto.find("Sucursal"), std::string::npos);
   EXPECT_EQ(l.texto.find("INFORMACIÓN ADICIONAL"), std::string::npos);
   fuentes_incrustadas(l.fuentes);
@@ -652,7 +652,7 @@ TEST(RideGenerico, LiquidacionDeCompraYNotaDeDebito) {
   auto l2 = leer_pdf(dir, "nota_debito", *pdf2);
   esperar_textos(l2.texto, {"NOTA DE DÉBITO", "Cliente: Consumidor Final", "Consumidor Final: 9999999999999",
                             "Modifica documento: FACTURA 001-002-000000123", "Intereses por mora", "12.00",
-                            "VALOR TOTAL", "$ 12.00", "INFORMACIÓN ADICIONAL", "Email: cliente@correo.ec",
+                            "VALOR TOTAL", "$12.00", "INFORMACIÓN ADICIONAL", "Email: cliente@correo.ec",
                             "OBLIGADO A LLEVAR CONTABILIDAD: NO"});
   EXPECT_EQ(l2.barras, nd.clave_acceso + "\n");
   auto info = ejecutar({"pdfinfo", (dir.ruta() / "nota_debito.pdf").string()});
@@ -706,13 +706,13 @@ TEST(RideRetencion, ComprobanteConSusImpuestosRetenidos) {
                            "Fecha de Emisión: 10/03/2025", "Período Fiscal: 03/2025", "Dirección: Av. 6 de Diciembre",
                            "Comprobante", "Número", "Base Imp.", "Valor Ret.", "Factura", "001-002-000000456",
                            "Documento", "12345678901234", "725", "30%", "2.75%", "12.50%", "4.50", "100.00", "5.50",
-                           "VALOR TOTAL RETENIDO", "$ 12.75", "INFORMACIÓN ADICIONAL",
-                           "Email: contabilidad@andina.ec", "Ambiente: PRODUCCION"});
+                           "VALOR TOTAL RETENIDO", "$12.75", "INFORMACIÓN ADICIONAL",
+                           "Email: contabilidad@andina.ec", "Ambiente: PRODUCCIÓN"});
   fuentes_incrustadas(l.fuentes);
   EXPECT_EQ(l.barras, d.clave_acceso + "\n");
   EXPECT_EQ(l.paginas, 1);
   auto info = ejecutar({"pdfinfo", (dir.ruta() / "retencion.pdf").string()});
-  EXPECT_NE(info.find("RIDE - Comprobante de Retencion"), std::string::npos) << info;
+  EXPECT_NE(info.find("RIDE - Comprobante de Retención"), std::string::npos) << info;
 }
 
 TEST(RideRetencion, SesentaLineasContinuanEnOtraPagina) {

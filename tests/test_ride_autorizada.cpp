@@ -111,12 +111,12 @@ TEST_F(RideAutorizada, FacturaConDescuentoYCincoPorCientoComoSeAutorizo) {
                         Fila{"SUBTOTAL SIN IMPUESTO", elemento(xml, "totalSinImpuestos")},
                         Fila{"DESCUENTO", elemento(xml, "totalDescuento")},
                         Fila{"VALOR TOTAL", elemento(xml, "importeTotal")},
-                        Fila{"SIN UTILIZACION DEL SISTEMA FINANCIERO", "22.85"}, Fila{"TARJETA DE CREDITO", "20.00"}})
+                        Fila{"SIN UTILIZACION DEL SISTEMA FINANCIERO", "22.85"}, Fila{"TARJETA DE CRÉDITO", "20.00"}})
     EXPECT_EQ(monto_de(layout, f.etiqueta), f.monto) << f.etiqueta << "\n" << layout;
   EXPECT_EQ(elemento(xml, "importeTotal"), "42.85");
 
   // The issuer as it signed the invoice, not as the settings say today.
-  for (const std::string& s : std::vector<std::string>{"Comercial Ñandú & Cía.", "Direccion Matriz: Av. Amazonas N34-45",
+  for (const std::string& s : std::vector<std::string>{"Comercial Ñandú & Cía.", "Dirección Matriz: Av. Amazonas N34-45",
                         "CONTRIBUYENTE RÉGIMEN RIMPE", "José Peñafiel Muñoz", "Taladro percutor", "Guantes de cuero",
                         "jose@correo.ec", "16/12/2026 10:21:33", elemento(xml, "claveAcceso")})
     EXPECT_NE(layout.find(s), std::string::npos) << "falta: " << s << "\n" << layout;
@@ -151,7 +151,7 @@ TEST_F(RideAutorizada, NotaDeCreditoComoSeAutorizo) {
                         Fila{"SUBTOTAL 5%", iva["5"].base}, Fila{"IVA 5%", iva["5"].valor},
                         Fila{"VALOR TOTAL", elemento(xml, "valorModificacion")}})
     EXPECT_EQ(monto_de(layout, c.etiqueta), c.monto) << c.etiqueta << "\n" << layout;
-  for (const std::string& s : std::vector<std::string>{"NOTA DE CREDITO", "Comercial Ñandú & Cía.", "Av. Amazonas N34-45", "Devolución por falla",
+  for (const std::string& s : std::vector<std::string>{"NOTA DE CRÉDITO", "Comercial Ñandú & Cía.", "Av. Amazonas N34-45", "Devolución por falla",
                         "COMPROBANTE QUE SE MODIFICA: FACTURA", elemento(xml, "numDocModificado"),
                         elemento(xml, "claveAcceso")})
     EXPECT_NE(layout.find(s), std::string::npos) << "falta: " << s << "\n" << layout;

@@ -37,9 +37,9 @@ TEST_F(RideComandos, RideDeUnaFacturaAutorizada) {
   EXPECT_TRUE(abiertos_.empty()) << "generar no abre el visor";
   auto txt = texto(ruta);
   for (std::string s : std::vector<std::string>{"Ferretería El Cóndor", "FACTURA", "No. 001-002-000000077", clave(77),
-                        "16/12/2026 10:21:33", "Pedro Cañar Ordóñez", "Cedula: 1712345678",
+                        "16/12/2026 10:21:33", "Pedro Cañar Ordóñez", "Cédula: 1712345678",
                         "Martillo de uña (Caja x12)", "MART-01", "Clavos de acero", "17.00", "0.50", "2.55", "20.05",
-                        "OBLIGADO A LLEVAR CONTABILIDAD: SI", "Observacion: Entregar en bodega",
+                        "OBLIGADO A LLEVAR CONTABILIDAD: SI", "Observación: Entregar en bodega",
                         "SIN UTILIZACION DEL SISTEMA FINANCIERO"})
     EXPECT_NE(txt.find(s), std::string::npos) << "falta: " << s << "\n" << txt;
   EXPECT_EQ(txt.find("2026-12-16T10:21:33"), std::string::npos) << txt;
@@ -87,8 +87,8 @@ TEST_F(RideComandos, RideDeNotaDeCredito) {
   EXPECT_NE(ruta.find("RIDE-NC-001-002-000000005"), std::string::npos);
   ASSERT_EQ(abiertos_.size(), 1u);
   auto txt = texto(ruta);
-  for (std::string s : std::vector<std::string>{"NOTA DE CREDITO", "No. 001-002-000000005", "COMPROBANTE QUE SE MODIFICA: FACTURA",
-                        "No. 001-002-000000090 Fecha: 16/12/2026", "RAZON DE MODIFICACION: Producto defectuoso",
+  for (std::string s : std::vector<std::string>{"NOTA DE CRÉDITO", "No. 001-002-000000005", "COMPROBANTE QUE SE MODIFICA: FACTURA",
+                        "No. 001-002-000000090 Fecha: 16/12/2026", "RAZÓN DE MODIFICACIÓN: Producto defectuoso",
                         "SIN-COD", "Martillo de uña", "9.78", c, "18/12/2026 08:30:00"})
     EXPECT_NE(txt.find(s), std::string::npos) << "falta: " << s << "\n" << txt;
   // The authorisation date as every other RIDE prints it, never the authority's raw text.
@@ -109,7 +109,7 @@ TEST_F(RideComandos, RideDeNotaDeCredito) {
   sql("UPDATE notas_credito SET estado_sri = 'NO_APLICA', autorizacion_sri = NULL, clave_acceso = NULL, "
       "numero_factura_nc = NULL, fecha_autorizacion = NULL WHERE id = 5");
   const std::string interna = texto(ok("generar_ride_nc_pdf", {{"ncId", 5}}).get<std::string>());
-  for (std::string s : {"NOTA DE CREDITO", "NC-5", "RAZON DE MODIFICACION: Producto defectuoso", "9.78"})
+  for (std::string s : {"NOTA DE CRÉDITO", "NC-5", "RAZÓN DE MODIFICACIÓN: Producto defectuoso", "9.78"})
     EXPECT_NE(interna.find(s), std::string::npos) << "falta: " << s << "\n" << interna;
   EXPECT_EQ(interna.find(c), std::string::npos) << interna;
 }
@@ -122,7 +122,7 @@ TEST_F(RideComandos, XmlFirmadoTalComoSeGuardo) {
             "<factura id=\"comprobante\"><claveAcceso>" + clave(10) + "</claveAcceso></factura>");
   EXPECT_EQ(ok("obtener_xml_firmado", {{"ventaId", vacia}}).get<std::string>(), "");
   for (int64_t id : {nota, int64_t{999}})
-    EXPECT_EQ(err("obtener_xml_firmado", {{"ventaId", id}}), "No se encontro XML firmado para esta venta");
+    EXPECT_EQ(err("obtener_xml_firmado", {{"ventaId", id}}), "No se encontró el XML firmado de esta venta");
 }
 
 TEST_F(RideComandos, VentasSinAutorizarDelRango) {

@@ -57,7 +57,7 @@ TEST_F(Estados, CadaTransicionManualPermitidaORechazada) {
       } else if (a_cerrado) {
         ASSERT_FALSE(r.has_value());
         EXPECT_EQ(r.error().texto(), "Para llegar al estado " + a +
-                                         " usa el flujo correspondiente (Cobrar / Cancelar orden), no el cambio "
+                                         " use el flujo correspondiente (Cobrar / Cancelar orden), no el cambio "
                                          "manual de estado.");
       } else if (!servicio_tecnico::estado_de_trabajo(a)) {
         ASSERT_FALSE(r.has_value());

@@ -246,7 +246,7 @@ TEST_F(FirmaSri, FallasDelScriptLleganComoTexto) {
       {"vacio", "fs.readFileSync(0); process.stderr.write('nada');", 
        "La firma digital no genero resultado. Verifique el certificado P12.", "ERROR: XML firmado vacio. stderr: nada\n"},
       {"utf8_invalido", "fs.readFileSync(0); process.stdout.write(Buffer.from([0x3c, 0x61, 0xff, 0x3e]));",
-       "Error decodificando XML firmado: secuencia UTF-8 invalida en el byte 2", ""},
+       "Error al leer el XML firmado: secuencia UTF-8 inválida en el byte 2", ""},
       {"error_no_utf8", "process.stderr.write(Buffer.from([0x61, 0xff, 0x62])); process.exit(2);",
        "Error en firma digital: a\uFFFDb", "(exit exit code: 2): a\uFFFDb\n"},
       {"muerto_por_senal", "process.kill(process.pid, 'SIGKILL');", "Error en firma digital: ",
@@ -278,8 +278,8 @@ TEST_F(FirmaSri, ScriptQueNoTerminaSeDetiene) {
   auto r = firmar_xml_sri("<factura/>", p12_, kClave, "factura", op);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(),
-            "La firma digital no termino en 2.5 segundos y se detuvo. Intente de nuevo; si se repite, reinstale la "
-            "aplicacion.");
+            "La firma digital no terminó en 2.5 segundos y se detuvo. Intente de nuevo; si se repite, reinstale la "
+            "aplicación.");
   EXPECT_NE(log().find("ERROR firma Node.js: sin respuesta en 2.5 s, proceso detenido\n"), std::string::npos);
   EXPECT_TRUE(restos().empty());
   auto pid = leer(pid_archivo);
@@ -358,7 +358,7 @@ TEST_F(FirmaSri, ScriptSoloJuntoAlEjecutableOPorLaVariable) {
   auto op = opciones();
   op.carpeta_ejecutable = exe;
   auto r = firmar_xml_sri("<a/>", p12_, kClave, "factura", op);
-  EXPECT_EQ(r.error(), "No se encontro el script de firma (firma/firmar-xml.cjs). Reinstale la aplicacion.");
+  EXPECT_EQ(r.error(), "No se encontró el programa de firma (firma/firmar-xml.cjs). Reinstale la aplicación.");
   EXPECT_FALSE(fs::exists(dir_.path() / "privado" / "_temp_cert.p12"));
   EXPECT_TRUE(restos().empty());
 

@@ -33,10 +33,10 @@ TEST(ImportesSri, CodigoDeCadaTarifaDeIva) {
     double tarifa;
     std::string texto;
   };
-  const Rechazo rechazos[] = {{8, "Tarifa de IVA de 8% sin codigo del SRI"},
-                              {12.5, "Tarifa de IVA de 12.5% sin codigo del SRI"},
-                              {-15, "Tarifa de IVA de -15% sin codigo del SRI"},
-                              {16, "Tarifa de IVA de 16% sin codigo del SRI"}};
+  const Rechazo rechazos[] = {{8, "Tarifa de IVA de 8% sin código del SRI"},
+                              {12.5, "Tarifa de IVA de 12.5% sin código del SRI"},
+                              {-15, "Tarifa de IVA de -15% sin código del SRI"},
+                              {16, "Tarifa de IVA de 16% sin código del SRI"}};
   for (const auto& r : rechazos) EXPECT_EQ(codigo_porcentaje_iva(r.tarifa).error(), r.texto);
 }
 
@@ -69,11 +69,11 @@ TEST(ImportesSri, LineasYTotalesPorTarifaReal) {
 
   auto mal = calcular_importes_sri({{"A", "Pan", 1, 1, 0, 15}, {"X", "Licor", 1, 1, 0, 8}}, 0);
   ASSERT_FALSE(mal);
-  EXPECT_EQ(mal.error(), "Tarifa de IVA de 8% sin codigo del SRI (producto Licor)");
+  EXPECT_EQ(mal.error(), "Tarifa de IVA de 8% sin código del SRI (producto Licor)");
   EXPECT_EQ(calcular_importes_sri({{"A", "Pan", 1, 1, 0, 15}}, 5).error(), "El descuento del comprobante supera su total");
   EXPECT_EQ(calcular_importes_sri({{"A", "Pan", 1, 1, 0, 15}}, -1).error(),
             "El descuento del comprobante no puede ser negativo");
-  EXPECT_EQ(calcular_importes_sri({{"A", "Pan", NAN, 1, 0, 15}}, 0).error(), "Importe invalido en el producto Pan");
+  EXPECT_EQ(calcular_importes_sri({{"A", "Pan", NAN, 1, 0, 15}}, 0).error(), "Importe inválido en el producto Pan");
 }
 
 // The one rule of a document's amounts, case by case: a rate priced without

@@ -224,7 +224,7 @@ TEST_F(DocumentosSri, NotaDeCreditoCadaLineaASuTarifaYValidaContraElEsquema) {
                                          leer_comprador_nota_credito(k, nota.cliente_id),
                                          leer_lineas_nota_credito(k, n["id"]), cfg, kEmision, "NO");
   ASSERT_FALSE(mala);
-  EXPECT_EQ(mala.error(), "Tarifa de IVA de 7% sin codigo del SRI (producto Leche)");
+  EXPECT_EQ(mala.error(), "Tarifa de IVA de 7% sin código del SRI (producto Leche)");
 }
 
 TEST_F(DocumentosSri, GuiaDeRemisionDatosYEsquema) {
@@ -289,7 +289,7 @@ TEST_F(DocumentosSri, GuiaDeRemisionDatosYEsquema) {
 TEST(FechasSri, FechaAlmacenadaADiaMesAnio) {
   EXPECT_EQ(fecha_iso_a_sri("2024-03-15 10:22:33").value_or("?"), "15/03/2024");
   EXPECT_EQ(fecha_iso_a_sri("2024-3-5").value_or("?"), "5/3/2024");
-  EXPECT_EQ(fecha_iso_a_sri("15/03/2024").error(), "Formato de fecha invalido: 15/03/2024");
+  EXPECT_EQ(fecha_iso_a_sri("15/03/2024").error(), "Formato de fecha inválido: 15/03/2024");
   EXPECT_EQ(leyenda_rimpe("rimpe_popular"), std::nullopt);
   EXPECT_EQ(tipo_identificacion_sri("1712345678", "cedula"), "07");
 }

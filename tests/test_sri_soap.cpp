@@ -281,8 +281,8 @@ std::vector<AccionSri> mas(std::vector<AccionSri> a, const std::vector<AccionSri
 
 const std::string kPruebas =
     "Comprobante en procesamiento en el SRI (ambiente de pruebas). Esto es normal \u2014 el formato es correcto pero el "
-    "SRI de pruebas puede tardar en autorizar. Reintente mas tarde.";
-const std::string kProduccion = "El SRI no respondio a tiempo. El comprobante quedo en procesamiento. Reintente mas tarde.";
+    "SRI de pruebas puede tardar en autorizar. Reintente más tarde.";
+const std::string kProduccion = "El SRI no respondió a tiempo. El comprobante quedó en procesamiento. Reintente más tarde.";
 
 TEST_F(SoapSri, CadaRespuestaDelSri) {
   const std::string mensajes_firma =
@@ -330,22 +330,22 @@ TEST_F(SoapSri, CadaRespuestaDelSri) {
       // the document: tried again, and when no try is readable the document
       // may be with the authority, so it stays pending under its key.
       {"pagina_500_en_recepcion", veces(pagina_500(), 3), {}, "pruebas", false, "EN_PROCESO",
-       "La respuesta del SRI no se pudo leer despues de enviar el comprobante (Respuesta ilegible del SRI "
-       "(recepcion): HTTP 500 Internal Server Error); puede haberlo recibido. Quedo pendiente: se consultara con la "
+       "La respuesta del SRI no se pudo leer después de enviar el comprobante (Respuesta ilegible del SRI "
+       "(recepción): HTTP 500 Internal Server Error); puede haberlo recibido. Quedo pendiente: se consultara con la "
        "misma clave de acceso antes de reenviarlo.",
        {3, 5}, 0,
        {"] Respuesta HTTP recepcion: 500 Internal Server Error\n", "] Body recepcion ilegible:\n<html>",
         "] RECEPCION INCIERTA: "}},
       {"basura_con_200_en_recepcion", veces(AccionSri::basura(), 3), {}, "pruebas", false, "EN_PROCESO",
-       "La respuesta del SRI no se pudo leer despues de enviar el comprobante (Respuesta ilegible del SRI "
-       "(recepcion): HTTP 200 OK); puede haberlo recibido. Quedo pendiente: se consultara con la misma clave de "
+       "La respuesta del SRI no se pudo leer después de enviar el comprobante (Respuesta ilegible del SRI "
+       "(recepción): HTTP 200 OK); puede haberlo recibido. Quedo pendiente: se consultara con la misma clave de "
        "acceso antes de reenviarlo.",
        {3, 5}, 0, {"] Respuesta HTTP recepcion: 200 OK\n", "] RECEPCION INCIERTA: "}},
       {"pagina_502_en_recepcion_produccion", veces(AccionSri::pagina_html(), 3), {}, "2", false, "EN_PROCESO", "",
        {3, 5}, 0, {"] Respuesta HTTP recepcion: 502 Bad Gateway\n", "<title>502 Bad Gateway</title>"}},
       {"fallo_soap_en_recepcion",
        veces(AccionSri::responder(FakeSri::respuesta_fallo_soap("soap:Server", "caido"), 500), 3), {}, "pruebas",
-       false, "EN_PROCESO", "", {3, 5}, 0, {"] Respuesta ilegible del SRI (recepcion): HTTP 500 Internal Server "
+       false, "EN_PROCESO", "", {3, 5}, 0, {"] Respuesta ilegible del SRI (recepción): HTTP 500 Internal Server "
                                             "Error, fallo SOAP: caido\n"}},
       {"pagina_502_y_luego_recibida", {AccionSri::pagina_html(), recibida()}, {autorizado()}, "pruebas", true,
        "AUTORIZADO", "Factura autorizada correctamente", {3}, 1},
@@ -367,12 +367,12 @@ TEST_F(SoapSri, CadaRespuestaDelSri) {
       {"dos_cortes_y_recibida", mas(veces(AccionSri::cortar(), 2), {recibida()}), {autorizado()}, "pruebas", true,
        "AUTORIZADO", "Factura autorizada correctamente", {3, 5}, 1,
        {"] Reintentando recepcion (intento 2/3) en 3s...\n", "] Reintentando recepcion (intento 3/3) en 5s...\n",
-        "] Error enviando al SRI (recepcion): "}},
+        "] Error al enviar al SRI (recepción): "}},
       {"corte_en_autorizacion_y_sigue", {recibida()}, {AccionSri::cortar(), autorizado()}, "pruebas", true,
        "AUTORIZADO", "Factura autorizada correctamente", {3}, 2, {"] ERROR HTTP autorizacion intento 1: "}},
       // The document may be with the authority: pending with its key, never "not sent".
       {"tres_cortes_tras_enviar", veces(AccionSri::cortar(), 3), {}, "pruebas", false, "EN_PROCESO",
-       "No se obtuvo respuesta del SRI despues de enviar el comprobante (Error enviando al SRI (recepcion): La "
+       "No se obtuvo respuesta del SRI después de enviar el comprobante (Error al enviar al SRI (recepción): La "
        "conexión con el servidor se cortó antes de terminar. Vuelva a intentar.); puede haberlo recibido. Quedo "
        "pendiente: se consultara con la misma clave de acceso antes de reenviarlo.",
        {3, 5}, 0, {"] RECEPCION INCIERTA: "}},
@@ -382,7 +382,7 @@ TEST_F(SoapSri, CadaRespuestaDelSri) {
        {autorizado()}, "pruebas", true, "AUTORIZADO", "Factura autorizada correctamente", {3}, 1},
       {"cuerpo_cortado_en_recepcion", mas(veces(AccionSri::cuerpo_cortado(), 2), {recibida()}), {autorizado()},
        "pruebas", true, "AUTORIZADO", "Factura autorizada correctamente", {3, 5}, 1,
-       {"] Error leyendo respuesta SRI recepcion: "}},
+       {"] Error al leer la respuesta de recepción del SRI: "}},
       {"cuerpo_cortado_en_poll_3", {recibida()}, mas(veces(en_proceso(), 2), {AccionSri::cuerpo_cortado(), autorizado()}),
        "pruebas", false, "EN_PROCESO", "", {3, 5}, 3, {"] AUTORIZACION DESCONOCIDA: "}},
       {"poll_8_sin_conexion", {recibida()}, mas(veces(en_proceso(), 7), {AccionSri::cortar()}), "pruebas", false,
@@ -440,7 +440,7 @@ TEST_F(SoapSri, ErroresCuandoElDocumentoNoSalio) {
   s.url_pruebas = "https://127.0.0.1:1";
   auto r = enviar_comprobante_sri(s, kFirmado, kClave, "pruebas");
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().rfind("Error enviando al SRI (recepcion): ", 0), 0u) << r.error();
+  EXPECT_EQ(r.error().rfind("Error al enviar al SRI (recepción): ", 0), 0u) << r.error();
   EXPECT_EQ(esperas_, (std::vector<int>{3, 5}));
 
   // The fake's certificate is not trusted without its authority, nor valid
@@ -454,7 +454,7 @@ TEST_F(SoapSri, ErroresCuandoElDocumentoNoSalio) {
   s.url_pruebas = "https://localhost:" + sri_.url().substr(sri_.url().rfind(':') + 1);
   r = enviar_comprobante_sri(s, kFirmado, kClave, "pruebas");
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().rfind("Error enviando al SRI (recepcion): ", 0), 0u) << r.error();
+  EXPECT_EQ(r.error().rfind("Error al enviar al SRI (recepción): ", 0), 0u) << r.error();
   EXPECT_EQ(recepciones(), 0u);
 
   s = servicios();
@@ -530,7 +530,7 @@ TEST_F(SoapSri, ConsultaDeAutorizacionPorClave) {
   sri_.autorizacion(AccionSri::demorar());
   auto r = consultar_autorizacion_sri(s, kClave, "pruebas");
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().rfind("Error consultando autorizacion SRI: ", 0), 0u) << r.error();
+  EXPECT_EQ(r.error().rfind("Error al consultar la autorización en el SRI: ", 0), 0u) << r.error();
   EXPECT_NE(log().find("] ERROR consultando autorizacion: "), std::string::npos);
   EXPECT_EQ(polls(), antes + 1);
 
@@ -557,10 +557,10 @@ TEST_F(SoapSri, ConsultaSinRespuestaSobreElDocumentoEsUnError) {
        "El SRI rechazó la consulta: soap:Client", "fallo SOAP: soap:Client\n"},
       {"fallo_soap_con_200", ok(FakeSri::respuesta_fallo_soap("soap:Server", "caido")),
        "El SRI rechazó la consulta: caido", "fallo SOAP: caido\n"},
-      {"pagina_500", pagina_500(), "Error consultando autorizacion SRI: HTTP 500 Internal Server Error",
+      {"pagina_500", pagina_500(), "Error al consultar la autorización en el SRI: HTTP 500 Internal Server Error",
        "] ERROR consultando autorizacion: HTTP 500 Internal Server Error\n"},
       {"autorizado_con_503", AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", kClave, kFecha), 503),
-       "Error consultando autorizacion SRI: HTTP 503 Service Unavailable", "HTTP 503 Service Unavailable\n"},
+       "Error al consultar la autorización en el SRI: HTTP 503 Service Unavailable", "HTTP 503 Service Unavailable\n"},
       {"clave_desconocida", ok(FakeSri::respuesta_clave_desconocida(kClave)),
        "El SRI no tiene registrado ningún comprobante con la clave de acceso " + kClave,
        "] CONSULTA: clave no registrada en el SRI\n"},

@@ -106,6 +106,11 @@ std::string texto(const std::vector<uint8_t>& b) {
       case 0xA1: s += "í"; break;
       case 0xA2: s += "ó"; break;
       case 0xA3: s += "ú"; break;
+      case 0xB5: s += "Á"; break;
+      case 0x90: s += "É"; break;
+      case 0xD6: s += "Í"; break;
+      case 0xE0: s += "Ó"; break;
+      case 0xE9: s += "Ú"; break;
       default: s += static_cast<char>(c);
     }
   }
@@ -357,9 +362,9 @@ TEST(TicketTexto, TipoDeDocumentoTituloYCierre) {
   const Caso casos[] = {
       {"NOTA_VENTA", "COMPLETADA", "NOTA DE VENTA", "Gracias por su compra!", true},
       {"FACTURA", "COMPLETADA", "FACTURA", "Gracias por su compra!", true},
-      {"NOTA_VENTA", "COTIZACION", "COTIZACION", "Validez: 30 dias", false},
+      {"NOTA_VENTA", "COTIZACION", "COTIZACIÓN", "Validez: 30 días", false},
       {"BORRADOR", "COMPLETADA", "BORRADOR", "DOCUMENTO NO FINALIZADO", false},
-      {"NOTA_VENTA", "GUIA_REMISION", "GUIA DE REMISION", "Gracias por su compra!", true},
+      {"NOTA_VENTA", "GUIA_REMISION", "GUÍA DE REMISIÓN", "Gracias por su compra!", true},
   };
   for (const auto& c : casos) {
     DatosTicket d;
@@ -436,7 +441,7 @@ TEST(TicketTexto, BloqueElectronicoSoloAutorizada) {
   d.venta.clave_acceso = "123456789012345678901234";
   d.venta.autorizacion_sri = "";
   d.venta.estado_sri = "autorizada";
-  EXPECT_EQ(texto(ticket(d)).find("FACTURA ELECTRONICA"), std::string::npos);
+  EXPECT_EQ(texto(ticket(d)).find("FACTURA ELECTRÓNICA"), std::string::npos);
   d.venta.estado_sri = "AUTORIZADA";
   auto t = ticket(d, {{"sri_ambiente", "PRODUCCION"}});
   EXPECT_TRUE(tiene_linea(t, "Factura No: 001-001-000000123"));  // the sale number when no invoice number
@@ -568,13 +573,13 @@ TEST(TicketTexto, NotaDeCreditoConTituloYReembolso) {
   d.venta.estado_sri = "AUTORIZADA";
   d.devolucion = Devolucion{"Producto defectuoso, cambio de talla", "EFECTIVO", 10, 4, 0};
   auto t = ticket(d);
-  EXPECT_TRUE(tiene_linea(t, "NOTA DE CREDITO"));
+  EXPECT_TRUE(tiene_linea(t, "NOTA DE CRÉDITO"));
   EXPECT_TRUE(tiene_linea(t, "  Producto defectuoso, cambio de talla"));
   EXPECT_TRUE(tiene_linea(t, "Reembolso: Efectivo"));
   EXPECT_TRUE(tiene_linea(t, "  Efectivo:" + std::string(25, ' ') + "$10.00"));
   EXPECT_TRUE(tiene_linea(t, "  Dep/Transf.:" + std::string(23, ' ') + "$4.00"));
   EXPECT_TRUE(tiene_linea(t, "Total devuelto:" + std::string(21, ' ') + "$14.00"));
-  EXPECT_TRUE(tiene_linea(t, "NOTA DE CREDITO ELECTRONICA AUTORIZADA"));
+  EXPECT_TRUE(tiene_linea(t, "NOTA DE CRÉDITO ELECTRÓNICA AUTORIZADA"));
   EXPECT_EQ(texto(t).find("NOTA DE VENTA"), std::string::npos);
   EXPECT_EQ(texto(t).find("Pagado:"), std::string::npos);
 }
@@ -623,6 +628,29 @@ TEST(TicketTexto, TotalesSumanComoSeLeen) {
     }
     EXPECT_EQ(std::vector<std::string>(regla.base(), total), esperadas);
   }
+}
+
+// A printed title with capital accents reaches the printer as one byte of its
+// code page per letter, and a line keeps its width counted in characters with
+// a negative amount written "-$x.xx".
+TEST(TicketTexto, TitulosConTildeYMontosNegativosEnElAncho) {
+  DatosTicket d;
+  d.venta = venta_base();
+  d.venta.tipo_documento = "NOTA_CREDITO";
+  d.venta.estado_sri = "AUTORIZADA";
+  d.devolucion = Devolucion{"Cambio", "EFECTIVO", 1, 0, 0};
+  auto nc = generar_ticket_texto(d, {}, {}, {}, false);
+  EXPECT_TRUE(contiene(nc, {'N', 'O', 'T', 'A', ' ', 'D', 'E', ' ', 'C', 'R', 0x90, 'D', 'I', 'T', 'O', '\n'}));
+  DatosTicket g;
+  g.venta = venta_base();
+  g.venta.tipo_documento = "GUIA_REMISION";
+  auto guia = generar_ticket_texto(g, {}, {}, {}, false);
+  EXPECT_TRUE(contiene(guia, {'G', 'U', 0xD6, 'A', ' ', 'D', 'E', ' ', 'R', 'E', 'M', 'I', 'S', 'I', 0xE0, 'N'}));
+  for (const auto* t : {&nc, &guia})
+    for (std::size_t i = 0; i + 1 < t->size(); ++i) EXPECT_NE((*t)[i], 0xC3) << "quedó UTF-8 en la posición " << i;
+  const std::string l = linea_total_ticket("Descuento crédito:", -3.5, 42);
+  EXPECT_EQ(l, "Descuento crédito:" + std::string(18, ' ') + "-$3.50\n");
+  EXPECT_EQ(contar_caracteres(l), 43u);
 }
 
 TEST(TicketTexto, LineasAuxiliares) {

@@ -466,7 +466,7 @@ TEST_F(ComandosImpresion, NotaDeCredito) {
                           {"1, 4, 0.25, 1.00", "77, 1, 5, 5"});
   EXPECT_EQ(ok("imprimir_ticket_nc", {{"ncId", 4}}), "Nota de crédito impresa correctamente");
   auto t = texto(impresora_->trabajos.at(0).datos);
-  EXPECT_NE(t.find("NOTA DE CREDITO\n"), std::string::npos);
+  EXPECT_NE(t.find("NOTA DE CR\x90" "DITO\n"), std::string::npos);
   EXPECT_NE(t.find("No. NC-001-000004\n"), std::string::npos);
   EXPECT_NE(t.find("Cliente: Jos\x82 Pe\xA4" "afiel\n"), std::string::npos);
   EXPECT_NE(t.find("  Producto da\xA4" "ado\n"), std::string::npos);

@@ -37,7 +37,7 @@ describe('configuración: respaldo en la nube y multi-almacén', () => {
     await abrirConfiguracion(page, app);
     await mostrarTarjeta(page, 'cfg-nube');
     const tarjeta = page.locator('#cfg-nube');
-    await tarjeta.getByText('Activar backup automatico').click();
+    await tarjeta.getByText('Activar respaldo automático').click();
     const ahora = tarjeta.getByRole('button', { name: 'Respaldar ahora' });
     await ahora.waitFor();
     assert.equal(await ahora.isDisabled(), true);

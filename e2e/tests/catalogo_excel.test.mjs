@@ -59,11 +59,11 @@ describe('productos en hojas de cálculo', () => {
     const filas = leerXlsx(ruta);
     const cab = filas[0];
     const col = (n) => cab.indexOf(n);
-    assert.ok(col('codigo') >= 0 && col('nombre') >= 0 && col('precio_venta') >= 0, `cabeceras: ${cab}`);
-    const porCodigo = new Map(filas.slice(1).map((f) => [f[col('codigo')], f]));
+    assert.ok(col('código') >= 0 && col('nombre') >= 0 && col('precio_venta') >= 0, `cabeceras: ${cab}`);
+    const porCodigo = new Map(filas.slice(1).map((f) => [f[col('código')], f]));
     assert.equal(porCodigo.get('IMP-1')[col('nombre')], 'Arroz Flor 2kg');
     assert.equal(Number(porCodigo.get('IMP-2')[col('precio_venta')]), 1.15);
-    assert.equal(porCodigo.get('IMP-3')[col('categoria')], 'Aceites');
+    assert.equal(porCodigo.get('IMP-3')[col('categoría')], 'Aceites');
     assert.equal(filas.length - 1, (await catalogo(app)).length);
 
     const [plantilla] = await Promise.all([page.waitForEvent('download'), P().getByRole('button', { name: 'Plantilla Excel' }).click()]);
@@ -106,7 +106,7 @@ describe('productos en hojas de cálculo', () => {
     const ruta = join(dir, 'inventario.csv');
     await descarga.saveAs(ruta);
     const texto = readFileSync(ruta, 'utf8');
-    assert.ok(texto.startsWith('\ufeffCodigo;Nombre;Categoria;P. Costo;P. Venta;IVA %;Stock Actual;Stock Minimo;Unidad;Es Servicio\n'), texto.slice(0, 120));
+    assert.ok(texto.startsWith('\ufeffCódigo;Nombre;Categoría;P. Costo;P. Venta;IVA %;Stock Actual;Stock Mínimo;Unidad;Es Servicio\n'), texto.slice(0, 120));
     const lineas = texto.slice(1).trimEnd().split('\n');
     assert.equal(lineas.length - 1, total);
     assert.ok(lineas.includes(`'=CMD;"Cable; ""plano""";;1.00;2.50;15;7.00;2.00;UND;No`), lineas.join('\n'));

@@ -69,8 +69,8 @@ describe('inventario y kardex', () => {
     const a = page.getByRole('dialog', { name: 'Ajuste de Inventario' });
     await a.getByPlaceholder('Buscar por nombre o código...').fill('ARR');
     await a.getByRole('button', { name: /Arroz Flor 2kg/ }).click();
-    assert.equal(await a.getByLabel('Stock real (conteo fisico)').inputValue(), '10');
-    await a.getByLabel('Stock real (conteo fisico)').fill('7');
+    assert.equal(await a.getByLabel('Stock real (conteo físico)').inputValue(), '10');
+    await a.getByLabel('Stock real (conteo físico)').fill('7');
     await a.getByText('Diferencia: -3.0 unidades base').waitFor();
     await a.getByRole('button', { name: 'Aplicar Ajuste' }).click();
     await aviso(page, 'Ajuste registrado');

@@ -4,7 +4,8 @@
 // "usted" ("Selecciona", "tus ventas"). It reads the page's texts (JSX text,
 // the labels, titles and placeholders of elements, and string literals that
 // read as a sentence) and the back end's messages (the string literals of
-// src/ that read as a sentence and are no SQL, log line or key). Each finding
+// src/ that read as a sentence and are no SQL, log line or key), and in both
+// sides' sources an amount of money written by hand ("$-0.19"). Each finding
 // names the file, the line, the word and what to write instead.
 import { existsSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join, relative, resolve } from 'node:path';
@@ -36,7 +37,10 @@ export const SIN_TILDE = new Map(
     linea: 'línea', lineas: 'líneas', segun: 'según', envia: 'envía', vacio: 'vacío', remision: 'remisión',
     identificacion: 'identificación', recibio: 'recibió', fisicamente: 'físicamente', proxima: 'próxima',
     proximo: 'próximo', generico: 'genérico', aparecera: 'aparecerá', reintentara: 'reintentará', cobrara: 'cobrará',
-    elaboracion: 'elaboración', menu: 'menú', sincronizacion: 'sincronización', exito: 'éxito',
+    elaboracion: 'elaboración', menu: 'menú', sincronizacion: 'sincronización', exito: 'éxito', seran: 'serán',
+    aplicacion: 'aplicación', ademas: 'además', demas: 'demás', fisico: 'físico', fisica: 'física', especifico: 'específico',
+    especifica: 'específica', facil: 'fácil', ningun: 'ningún', automatico: 'automático', automatica: 'automática',
+    cancelacion: 'cancelación', telefonos: 'teléfonos',
   }),
 );
 
@@ -74,9 +78,11 @@ export function esTextoLegible(s) {
   if (t.length < 2 || !LETRA.test(t)) return false;
   if (/^[a-z0-9_.:/#?&=%-]+$/.test(t)) return false; // keys, routes, class names
   if (/^[A-Z0-9_]+$/.test(t)) return false; // constants such as COBRO_CREDITO
-  if (/\b(SELECT|INSERT|UPDATE|DELETE|CREATE|ALTER|PRAGMA|WHERE|FROM|JOIN|GROUP BY|ORDER BY|LIMIT|COALESCE)\b|^AND\b|\?\d/.test(t)) return false;
-  // A list of columns ("id, ruc, nombre, direccion") or a fragment of code.
-  if (/^[a-z_0-9]+(\s*,\s*[a-z_0-9]+(\s+AS\s+[a-z_0-9]+)?)+,?$/.test(t.replace(/\b\w+\.(?=\w)/g, '').replace(/\s+AS\s+\w+/g, ''))) return false;
+  if (/\b(SELECT|INSERT|UPDATE|DELETE|CREATE|ALTER|PRAGMA|WHERE|FROM|JOIN|GROUP BY|ORDER BY|LIMIT|COALESCE|NOT IN|THEN)\b|^AND\b|\?\d|\bAS [a-z_]+\b/.test(t)) return false;
+  // A list of columns ("id, ruc, nombre, direccion", in parentheses too) or a fragment of code.
+  if (/^[a-z_0-9]+(\s*,\s*[a-z_0-9]+(\s+AS\s+[a-z_0-9]+)?)+,?$/.test(t.replace(/^\((.*)\)$/, '$1').replace(/\b\w+\.(?=\w)/g, '').replace(/\s+AS\s+\w+/g, ''))) return false;
+  // Markup a peer reads: an XML declaration or element, or an attribute.
+  if (/^</.test(t) || /\w=\\?"/.test(t)) return false;
   if (/^\{.*\}$|\breadonly\b/.test(t)) return false;
   // A file's header row ("Producto,Codigo,Lote") or a file's name keeps the
   // form other programs read.
@@ -88,13 +94,20 @@ export function esTextoLegible(s) {
 }
 
 // The findings of one text: [palabra, en su lugar, motivo].
-export function revisarTexto(texto) {
+export function revisarTexto(texto0) {
   const faltas = [];
+  // A list of codes inside a sentence ("use ANTES, DESPUES o GENERAL",
+  // "CEDULA | RUC"): values a program reads, not words of the text.
+  const texto = /[a-záéíóúñ]/.test(texto0)
+    ? texto0.replace(/\b[A-Z][A-Z0-9_]+(?:\s*(?:,|\||\so\s)\s*[A-Z][A-Z0-9_]+\b)+/g, (m) => ' '.repeat(m.length))
+    : texto0;
   // A word joined to others by "_" or "." is a code (DEVOLUCION_COMPRA, a
   // file name), not a word of the text.
   // A word starts a sentence when it is the text's first or follows a
   // sentence's end ("Guardado. Verifica…", "Nota: revisa…").
-  let inicio = true;
+  // A text that begins with a blank continues a sentence begun before it
+  // (" verifica un PIN", after a name put in front).
+  let inicio = !/^\s/.test(texto);
   for (const [, w0, sep] of texto.matchAll(/([A-Za-zÁÉÍÓÚÜÑáéíóúüñ_.-]*)([^A-Za-zÁÉÍÓÚÜÑáéíóúüñ_.-]*)/g)) {
     if (w0 === '' && sep === '') break;
     const w = w0.replace(/^[.-]+|[.-]+$/g, '');
@@ -140,6 +153,23 @@ function esPosicionDeClave(n) {
   return false;
 }
 
+// A literal the page shows as it is: a child of an element, directly or as a
+// branch of a condition ({dev ? 'DEVOLUCIÓN' : 'NC'}), whatever its form.
+function esHijoDeJsx(n) {
+  let h = n;
+  let p = n.parent;
+  while (
+    p &&
+    (ts.isParenthesizedExpression(p) ||
+      (ts.isConditionalExpression(p) && p.condition !== h) ||
+      (ts.isBinaryExpression(p) && p.right === h && [ts.SyntaxKind.AmpersandAmpersandToken, ts.SyntaxKind.BarBarToken, ts.SyntaxKind.QuestionQuestionToken].includes(p.operatorToken.kind)))
+  ) {
+    h = p;
+    p = p.parent;
+  }
+  return !!p && ts.isJsxExpression(p) && !!p.parent && (ts.isJsxElement(p.parent) || ts.isJsxFragment(p.parent));
+}
+
 // The texts a person reads in one source file of the page: [línea, texto].
 export function textosDeLaPagina(nombre, fuente) {
   const sf = ts.createSourceFile(nombre, fuente, ts.ScriptTarget.Latest, true, nombre.endsWith('x') ? ts.ScriptKind.TSX : ts.ScriptKind.TS);
@@ -149,7 +179,7 @@ export function textosDeLaPagina(nombre, fuente) {
     if (ts.isJsxText(n)) {
       const t = n.text.trim();
       if (t && LETRA.test(t)) out.push([linea(n), t]);
-    } else if ((ts.isStringLiteral(n) || ts.isNoSubstitutionTemplateLiteral(n)) && !esPosicionDeClave(n) && esTextoLegible(n.text)) {
+    } else if ((ts.isStringLiteral(n) || ts.isNoSubstitutionTemplateLiteral(n)) && !esPosicionDeClave(n) && (esTextoLegible(n.text) || (esHijoDeJsx(n) && LETRA.test(n.text)))) {
       out.push([linea(n), n.text]);
     } else if (ts.isTemplateExpression(n) && !esPosicionDeClave(n)) {
       const partes = [n.head.text, ...n.templateSpans.map((s) => s.literal.text)].join(' … ');
@@ -162,13 +192,14 @@ export function textosDeLaPagina(nombre, fuente) {
 }
 
 // The messages of one C++ source file: [línea, texto]. String literals that
-// read as a sentence, outside log lines, comments and raw SQL.
+// read as a sentence, outside log lines (the logger, a log(...) of the SRI's
+// own log, what goes to stderr), comments and raw SQL.
 export function textosDelServidor(fuente) {
   const out = [];
   const sinRaw = fuente.replace(/R"\(([\s\S]*?)\)"/g, (m) => m.replace(/[^\n]/g, ' '));
   sinRaw.split('\n').forEach((l, i) => {
     const codigo = l.replace(/\/\/.*$/, '');
-    if (/\blog_(info|warn|error|debug)\b|escribir_log\w*|\.log_\w+ =|fmt::print|std::(cerr|cout)/.test(codigo)) return;
+    if (/\blog_(info|warn|error|debug)\b|escribir_log\w*|\.log_\w+ =|fmt::print|std::(cerr|cout)|\blog\(|fprintf\(stderr/.test(codigo)) return;
     for (const m of codigo.matchAll(/"((?:[^"\\]|\\.)*)"/g)) {
       const t = m[1].replace(/\\n/g, ' ');
       if (esTextoLegible(t)) out.push([i + 1, t]);
@@ -176,6 +207,34 @@ export function textosDelServidor(fuente) {
   });
   return out;
 }
+
+// Money written by hand instead of through the one formatter of each side
+// (`dinero`: src/util/money, frontend/src/components/formato.ts), which puts
+// the minus before the "$" ("-$0.19"): a "$-" itself, a "$" glued to a
+// number formatted in place ("$" + dos_decimales(x), "${:.2f}", "${}", "$%.2f",
+// `$${x.toFixed(2)}`), each of which writes a negative amount as "$-0.19".
+// Comments are left out; a "$" joined to a secret's salt or a spreadsheet's
+// number format is no amount. Returns [línea, trozo] for each one.
+const DINERO_A_MANO = [
+  /\$-(?=[\d"'`{$+])/g,
+  /\$ ?["']\s*\+\s*(?:[\w:.]*\b(?:dos_decimales\w*|dos|monto|format|to_string|toFixed|buf)\b)/g,
+  /\$\{(?::[^}]*f)?\}/g,
+  /\$%[-+0-9.]*f/g,
+  /\$\$\{/g,
+];
+export function dineroAMano(fuente) {
+  const sinComentarios = fuente
+    .replace(/\/\*[\s\S]*?\*\//g, (m) => m.replace(/[^\n]/g, ' '))
+    .replace(/(^|[\s;{}(,])\/\/[^\n]*/gm, (m, antes) => antes + ' '.repeat(m.length - antes.length));
+  const out = [];
+  for (const patron of DINERO_A_MANO)
+    for (const m of sinComentarios.matchAll(patron))
+      out.push([sinComentarios.slice(0, m.index).split('\n').length, m[0].replace(/\s+/g, ' ')]);
+  return out.sort((a, b) => a[0] - b[0]);
+}
+
+// The files where the one formatter of each side writes the "$" itself.
+const FORMATEADORES_DE_DINERO = new Set(['src/util/money.cpp', 'frontend/src/components/formato.ts']);
 
 function archivos(dir, sirve, out = []) {
   for (const n of readdirSync(dir)) {
@@ -200,11 +259,28 @@ export function revisarFuentes(raiz, comoDatos = false) {
           : `${relative(raiz, archivo)}:${n}: «${w}» → «${en}» (${motivo}) en «${texto.slice(0, 90)}»`,
       );
   };
+  const aMano = (archivo, fuente) => {
+    if (FORMATEADORES_DE_DINERO.has(relative(raiz, archivo))) return;
+    for (const [n, trozo] of dineroAMano(fuente)) {
+      const en = 'dinero(…)', motivo = 'dinero a mano: «-$x.xx» con el formateador';
+      faltas.push(
+        comoDatos
+          ? { archivo: relative(raiz, archivo), linea: n, palabra: trozo, en, motivo, texto: trozo }
+          : `${relative(raiz, archivo)}:${n}: «${trozo}» → «${en}» (${motivo})`,
+      );
+    }
+  };
   const pagina = (n) => /\.(ts|tsx)$/.test(n) && !/\.(test|gen)\.ts$/.test(n) && !n.endsWith('.d.ts');
-  for (const f of archivos(join(raiz, 'frontend/src'), pagina))
-    for (const t of textosDeLaPagina(f, readFileSync(f, 'utf8'))) anotar(f, t);
-  for (const f of archivos(join(raiz, 'src'), (n) => /\.(cpp|hpp|inc)$/.test(n)))
-    for (const t of textosDelServidor(readFileSync(f, 'utf8'))) anotar(f, t);
+  for (const f of archivos(join(raiz, 'frontend/src'), pagina)) {
+    const fuente = readFileSync(f, 'utf8');
+    for (const t of textosDeLaPagina(f, fuente)) anotar(f, t);
+    aMano(f, fuente);
+  }
+  for (const f of archivos(join(raiz, 'src'), (n) => /\.(cpp|hpp|inc)$/.test(n))) {
+    const fuente = readFileSync(f, 'utf8');
+    for (const t of textosDelServidor(fuente)) anotar(f, t);
+    aMano(f, fuente);
+  }
   return faltas;
 }
 

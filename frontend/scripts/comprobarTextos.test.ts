@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 // @ts-expect-error: a plain Node script without type declarations
-import { clavePendiente, contrastar, esTextoLegible, revisarTexto, textosDeLaPagina, textosDelServidor } from './comprobarTextos.mjs';
+import { clavePendiente, contrastar, dineroAMano, esTextoLegible, revisarTexto, textosDeLaPagina, textosDelServidor } from './comprobarTextos.mjs';
 
 const palabras = (t: string): string[] => revisarTexto(t).map((f: string[]) => `${f[0]}→${f[1]}`);
 
@@ -44,6 +44,15 @@ describe('textos que lee una persona', () => {
     expect(textos).toEqual(['Numero de factura', 'Metodos de Pago', 'Ventas del dia']);
   });
 
+  it('en la página: una palabra en mayúsculas que un elemento muestra, también dentro de una condición', () => {
+    const fuente = `
+      export function Z({ dev, e }) {
+        return <b className={dev ? 'ACTIVO' : 'X'}>TOTAL {dev ? 'DEVOLUCION' : 'NC'}: {e && 'GARANTIA'} {e === 'LISTO' ? 1 : 2}</b>;
+      }`;
+    const textos = textosDeLaPagina('Z.tsx', fuente).map((t: [number, string]) => t[1]);
+    expect(textos).toEqual(['TOTAL', 'DEVOLUCION', 'NC', 'GARANTIA']);
+  });
+
   it('en la página: el texto de una propiedad propia del componente, no la clase armada entre llaves', () => {
     const fuente = `
       export function Y({ t }) {
@@ -66,6 +75,56 @@ describe('textos que lee una persona', () => {
       'return "{ acceso: \'sesion\' }";',
     ].join('\n');
     expect(textosDelServidor(fuente)).toEqual([[1, 'Debe iniciar sesion']]);
+  });
+
+  it('en el servidor: ni el registro propio del SRI, ni lo que va a stderr, ni XML, ni fragmentos de SQL', () => {
+    const fuente = [
+      'log("PASO 2: Consultando autorizacion...");',
+      'std::fprintf(stderr, "Warning: barcode Code128 guia: %s\\n", e);',
+      's += "<?xml version=\\"1.0\\" encoding=\\"UTF-8\\"?><soapenv:Envelope";',
+      'doc_ += " id=\\"comprobante\\" version=\\"";',
+      '"COALESCE(SUM(CASE WHEN UPPER(" forma ") IN (\'CREDITO\', \'FIADO\') THEN " monto " END), 0) AS credito, "',
+      '#define COLUMNAS "(dia, producto_id, lineas, cantidad)"',
+      't "tipo_documento NOT IN (\'COTIZACION\', \'BORRADOR\')"',
+      'return fail("Nota de credito no encontrada");',
+    ].join('\n');
+    expect(textosDelServidor(fuente)).toEqual([[8, 'Nota de credito no encontrada']]);
+  });
+
+  it.each([
+    // Codes listed inside a sentence are values a program reads.
+    ['Tipo inválido (use ANTES, DESPUES o GENERAL)', []],
+    ['tipo: RUC, PASAPORTE o CEDULA (la que se asigna si la deja vacía)', []],
+    ['Elija EN_REPARACION | GARANTIA', []],
+    // A title in capitals is words, whatever its length.
+    ['NOTA DE CREDITO', ['CREDITO→crédito']],
+    // A single word in capitals is a word, not a list of codes.
+    ['Pase a GARANTIA la nota de credito', ['GARANTIA→garantía', 'credito→crédito']],
+    // After a name put in front, a verb continues the sentence.
+    [' verifica un PIN y no es síncrono', []],
+    [' abre otro ejecutable', []],
+    ['Verifica la impresora', ['Verifica→verifique']],
+  ])('códigos y continuaciones: «%s»', (texto, espera) => {
+    expect(palabras(texto)).toEqual(espera);
+  });
+
+  it.each([
+    ['return fail("Hay $" + dos_decimales(x));', [[1, '$" + dos_decimales']]],
+    ['return fail("Total: $" +\n   dos_decimales(t));', [[1, '$" + dos_decimales']]],
+    ['t.linea("$ " + monto(v));', [[1, '$ " + monto']]],
+    ['fmt::format("El abono (${:.2f})", m)', [[1, '${:.2f}']]],
+    ['fmt::format("Ya abonó ${} a su cuenta", dos_decimales(m))', [[1, '${}']]],
+    ['std::snprintf(b, n, "$%.2f", v);', [[1, '$%.2f']]],
+    ['const a = `Saldo: $${n.toFixed(2)}`;', [[1, '$${']]],
+    ["const b = 'Total: $' + n.toFixed(2);", [[1, "$' + n.toFixed"]]],
+    ['t.linea("DIFERENCIA: $-" + x);', [[1, '$-']]],
+    ['x\n// "$" + dos_decimales(x), written "$-3.50"', []],
+    ['/* "$-0.19" */ f(dinero(v));', []],
+    ['guardado = salt + "$" + hash;', []],
+    ['format_set_num_format(f, "$#,##0.00");', []],
+    ['return fail("Disponible: " + dinero(d));', []],
+  ])('dinero escrito a mano: %s', (fuente, espera) => {
+    expect(dineroAMano(fuente)).toEqual(espera);
   });
 
   it('la lista de pendientes deja pasar lo que nombra y nada más', () => {

@@ -179,8 +179,8 @@ Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
       return rechazo(TipoError::DescuadreApertura, "DESCUADRE_APERTURA",
                      {{"esperado", dos_decimales_sin_cero_negativo(esperado_apertura)},
                       {"monto", dos_decimales_sin_cero_negativo(monto)}},
-                  "El monto inicial difiere del cierre anterior. Cierre anterior: $" + dos_decimales_sin_cero_negativo(esperado_apertura) +
-                  ", apertura intentada: $" + dos_decimales_sin_cero_negativo(monto) + ", diferencia: $" + dos_decimales_sin_cero_negativo(diferencia) +
+                  "El monto inicial difiere del cierre anterior. Cierre anterior: " + dinero(esperado_apertura) +
+                  ", apertura intentada: " + dinero(monto) + ", diferencia: " + dinero(diferencia) +
                   ". Debe justificar la diferencia (mínimo 5 caracteres).");
     }
   }
@@ -317,8 +317,8 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
         return rechazo(TipoError::DescuadreCierre, "DESCUADRE_CIERRE",
                        {{"esperado", dos_decimales_sin_cero_negativo(esperado)},
                         {"contado", dos_decimales_sin_cero_negativo(monto_real)}},
-                       "Hay un descuadre de $" + dos_decimales_sin_cero_negativo(diferencia) + " (esperado $" + dos_decimales_sin_cero_negativo(esperado) +
-                    ", contado $" + dos_decimales_sin_cero_negativo(monto_real) + "). Debe explicar el motivo (mínimo 5 caracteres).");
+                       "Hay un descuadre de " + dinero(diferencia) + " (esperado " + dinero(esperado) +
+                    ", contado " + dinero(monto_real) + "). Debe explicar el motivo (mínimo 5 caracteres).");
       double pct = ajustes::caja_descuadre_umbral_pct(*db);
       bool requiere_pin = ajustes::caja_requiere_pin_descuadre(*db);
       double umbral_monto = std::max(esperado, 1.0) * (pct / 100.0);
@@ -333,7 +333,7 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
             return rechazo(TipoError::RequierePinDescuadre, "REQUIERE_PIN_DESCUADRE",
                            {{"umbral", dos_decimales_sin_cero_negativo(umbral_monto)},
                             {"diferencia", dos_decimales_sin_cero_negativo(abs_dif)}},
-                           "Descuadre de $" + dos_decimales_sin_cero_negativo(abs_dif) + " (" + un_decimal(pct_real) +
+                           "Descuadre de " + dinero(abs_dif) + " (" + un_decimal(pct_real) +
                         "%) supera el umbral del " + un_decimal(pct) + "%. Requiere autorización con PIN de supervisor.");
           auto ok = pin_supervisor_valido(*db, *pin);
           if (!ok) return fail(ok.error());
@@ -453,9 +453,9 @@ Result<RetiroRegistrado> registrar_retiro(Context& ctx, RegistrarRetiroArgs a) {
   if (round_cents(a.monto - disponible) > 0.01 && a_ciegas)
     return fail("El monto del retiro supera el efectivo disponible en caja.");
   if (round_cents(a.monto - disponible) > 0.01)
-    return fail("Solo hay $" + dos_decimales_sin_cero_negativo(disponible) + " disponibles en caja, no se puede retirar $" +
-                dos_decimales_sin_cero_negativo(a.monto) +
-                ". Si necesita registrar un faltante, hagalo al cerrar la caja con motivo del descuadre.");
+    return fail("Solo hay " + dinero(disponible) + " disponibles en caja, no se puede retirar " +
+                dinero(a.monto) +
+                ". Si necesita registrar un faltante, hágalo al cerrar la caja con motivo del descuadre.");
   // The cash advances of service orders still held belong to their
   // customers until the order is charged or cancelled: taking them out is
   // for whoever may withdraw holdings.
@@ -466,9 +466,9 @@ Result<RetiroRegistrado> registrar_retiro(Context& ctx, RegistrarRetiroArgs a) {
                 a_ciegas ? std::string("El retiro tomaría dinero de anticipos en holding de órdenes de servicio; retirar "
                                        "anticipos en holding requiere un usuario autorizado.")
                          :
-                "El retiro tomaría dinero de anticipos en holding de órdenes de servicio ($" +
-                    dos_decimales_sin_cero_negativo(en_holding) + "). Puede retirar hasta $" +
-                    dos_decimales_sin_cero_negativo(std::max(0.0, disponible - en_holding)) +
+                "El retiro tomaría dinero de anticipos en holding de órdenes de servicio (" +
+                    dinero(en_holding) + "). Puede retirar hasta " +
+                    dinero(std::max(0.0, disponible - en_holding)) +
                     "; retirar anticipos en holding requiere un usuario autorizado.");
 
   std::string estado = !a.banco_id ? "SIN_DEPOSITO" : (u->rol == "ADMIN" ? "DEPOSITADO" : "EN_TRANSITO");
@@ -601,9 +601,9 @@ Result<DepositoRegistrado> registrar_deposito_cierre(Context& ctx, RegistrarDepo
   // an open session, at most what was counted (less the deposits already
   // made from it) in a closed one.
   if (round_cents(a.monto - *disponible) > 0)
-    return fail("Solo hay $" + dos_decimales_sin_cero_negativo(*disponible) +
-                " de efectivo para depositar en esta caja, no se puede depositar $" +
-                dos_decimales_sin_cero_negativo(a.monto) + ".");
+    return fail("Solo hay " + dinero(*disponible) +
+                " de efectivo para depositar en esta caja, no se puede depositar " +
+                dinero(a.monto) + ".");
 
   // The voucher is kept only as a picture, checked by its content.
   auto comprobante = comprobante_de_pago(a.comprobante_imagen);

@@ -50,9 +50,11 @@ Formatos crear_formatos(lxw_workbook* wb) {
   return {formato_cabecera(wb, 0x2563EB), formato_cabecera(wb, 0x16A34A), formato_dinero(wb)};
 }
 
-const char* const kColumnasFijas[] = {"codigo",        "codigo_barras",  "nombre",        "descripcion",
-                                      "categoria",     "precio_costo",   "precio_venta",  "iva_porcentaje",
-                                      "incluye_iva",   "stock_actual",   "stock_minimo",  "unidad_medida",
+// The headers as a person reads them; the import matches them without their
+// accents (clave_de_cabecera), so sheets written before them import too.
+const char* const kColumnasFijas[] = {"código",        "código_barras",  "nombre",        "descripción",
+                                      "categoría",     "precio_costo",   "precio_venta",  "iva_porcentaje",
+                                      "incluye_iva",   "stock_actual",   "stock_mínimo",  "unidad_medida",
                                       "es_servicio",   "requiere_serie", "requiere_caducidad", "lote",
                                       "fecha_caducidad"};
 constexpr int kNumFijas = 17;
@@ -209,35 +211,35 @@ Result<std::vector<uint8_t>> exportar_plantilla_productos(Context& ctx, SinArgs)
     listas = listas_para_columnas(*db);
   }
   static const char* const kMuestras[4][kNumFijas] = {
-      {"P0001", "", "Producto ejemplo", "Descripcion", "General", "1.00", "2.50", "15", "0", "100", "5", "UND", "0", "0",
+      {"P0001", "", "Producto ejemplo", "Descripción", "General", "1.00", "2.50", "15", "0", "100", "5", "UND", "0", "0",
        "0", "", ""},
       {"P0002", "", "Producto IVA incluido", "Precio ya trae IVA", "General", "0.87", "1.00", "15", "1", "50", "5",
        "UND", "0", "0", "0", "", ""},
-      {"P0003", "", "Producto exento IVA", "Lacteos basicos", "Alimentos", "0.50", "0.80", "0", "0", "100", "10", "UND",
+      {"P0003", "", "Producto exento IVA", "Lácteos básicos", "Alimentos", "0.50", "0.80", "0", "0", "100", "10", "UND",
        "0", "0", "0", "", ""},
-      {"P0004", "", "Yogurt", "Yogurt sabor fresa", "Lacteos", "0.50", "1.00", "15", "0", "20", "5", "UND", "0", "0",
+      {"P0004", "", "Yogurt", "Yogurt sabor fresa", "Lácteos", "0.50", "1.00", "15", "0", "20", "5", "UND", "0", "0",
        "1", "LOT-001", "2026-12-31"},
   };
   static const char* const kInstrucciones[] = {
       "",
       "COLUMNAS OBLIGATORIAS: nombre",
-      "COLUMNAS RECOMENDADAS: codigo, categoria, precio_costo, precio_venta",
+      "COLUMNAS RECOMENDADAS: código, categoría, precio_costo, precio_venta",
       "",
-      "iva_porcentaje: 0 (exento), 5, 12, 15. Si dejas vacio = 0 (sin IVA).",
+      "iva_porcentaje: 0 (exento), 5, 12, 15. Si la deja vacía = 0 (sin IVA).",
       "incluye_iva: 0 = el precio NO incluye IVA (se suma al cobrar). 1 = precio ya trae IVA incluido.",
       "",
       "LISTAS DE PRECIOS:",
       "  - Las columnas verdes 'precio_<NombreLista>' permiten poner precio por cada lista.",
-      "  - Si solo llenas precio_venta y dejas las demas vacias, ese precio se replica en todas las listas.",
-      "  - Si llenas una lista especifica, ese precio rige para esa lista (precio_venta se usa para la lista DEFAULT).",
+      "  - Si solo llena precio_venta y deja las demás vacías, ese precio se replica en todas las listas.",
+      "  - Si llena una lista específica, ese precio rige para esa lista (precio_venta se usa para la lista DEFAULT).",
       "",
-      "es_servicio: 1 = no descuenta stock, 0 = producto fisico.",
-      "requiere_serie: 1 = pide numero de serie al vender (electronicos, vehiculos).",
+      "es_servicio: 1 = no descuenta stock, 0 = producto físico.",
+      "requiere_serie: 1 = pide número de serie al vender (electrónicos, vehículos).",
       "requiere_caducidad: 1 = el producto vence, se debe controlar por lotes.",
       "lote / fecha_caducidad: solo si requiere_caducidad=1.",
       "",
-      "El codigo se autogenera si lo dejas vacio (P0001, P0002, ...).",
-      "Si un codigo ya existe en el sistema, ese producto se ACTUALIZA en vez de duplicarse.",
+      "El código se genera solo si lo deja vacío (P0001, P0002, ...).",
+      "Si un código ya existe en el sistema, ese producto se ACTUALIZA en vez de duplicarse.",
   };
   auto bytes = libro_en_bytes([&](lxw_workbook* wb) -> Result<void> {
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Productos");
@@ -395,7 +397,7 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
   Columnas cols;
   const auto& cab = (*filas)[0];
   for (size_t i = 0; i < cab.size(); ++i) {
-    std::string h = a_minusculas(texto_de_celda(cab[i]));
+    std::string h = clave_de_cabecera(texto_de_celda(cab[i]));
     if (!cols.pos.contains(h)) cols.pos[h] = i;  // the leftmost of equal headers counts
   }
   if (!cols.tiene("nombre")) return fail("Columna 'nombre' es requerida");
@@ -411,7 +413,7 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
   std::vector<std::pair<int64_t, std::string>> listas;  // (list id, its column header)
   {
     for (const auto& l : listas_para_columnas(db)) {
-      std::string col = a_minusculas(cabecera_lista(l.nombre));
+      std::string col = clave_de_cabecera(cabecera_lista(l.nombre));
       if (cols.tiene(col)) listas.emplace_back(l.id, col);
     }
   }

@@ -45,9 +45,11 @@ Result<lxw_worksheet*> hoja(lxw_workbook* wb, const char* nombre) {
   return ws;
 }
 
-constexpr const char* kColumnas[] = {"tipo_identificacion", "identificacion", "nombre",         "categoria",
-                                     "direccion",           "telefono",       "email",          "permite_credito",
-                                     "dias_credito",        "limite_credito", "descuento_pct"};
+// The headers as a person reads them; the import matches them without their
+// accents (clave_de_cabecera), so sheets written before them import too.
+constexpr const char* kColumnas[] = {"tipo_identificación", "identificación", "nombre",         "categoría",
+                                     "dirección",           "teléfono",       "email",          "permite_crédito",
+                                     "días_crédito",        "límite_crédito", "descuento_pct"};
 
 // A customer as the exported sheet writes it: an empty cell for what it lacks.
 struct ClienteEnHoja {
@@ -137,13 +139,13 @@ Result<std::vector<uint8_t>> exportar_plantilla_clientes(Context& ctx, SinArgs) 
   std::vector<std::string> lineas = {
       "",
       "COLUMNAS OBLIGATORIAS: nombre",
-      "tipo_identificacion: CEDULA | RUC | PASAPORTE | CONSUMIDOR_FINAL (default: CEDULA)",
-      "identificacion: cedula 10 dig, RUC 13 dig, pasaporte alfanumerico. Para CONSUMIDOR_FINAL usar 9999999999999.",
-      "categoria: nombre EXACTO de una categoria existente. Si la dejas vacia se asigna la categoria DEFAULT.",
-      "          Al asignar categoria, el cliente HEREDA los defaults de esa categoria (dias credito, limite, descuento, "
-      "etc).",
+      "tipo_identificación: RUC, PASAPORTE, CONSUMIDOR_FINAL o CEDULA (la que se asigna si la deja vacía).",
+      "identificación: cédula 10 dígitos, RUC 13 dígitos, pasaporte alfanumérico. Para CONSUMIDOR_FINAL use 9999999999999.",
+      "categoría: nombre EXACTO de una categoría existente. Si la deja vacía se asigna la categoría DEFAULT.",
+      "          Al asignar una categoría, el cliente HEREDA los valores de esa categoría (días de crédito, límite, "
+      "descuento, etc.).",
       "",
-      "CATEGORIAS DISPONIBLES EN TU SISTEMA:",
+      "CATEGORÍAS DISPONIBLES EN SU SISTEMA:",
   };
   for (const auto& c : categorias) lineas.push_back("  - " + c);
   escribir_instrucciones(libro.wb(), *ins, lineas);
@@ -223,7 +225,7 @@ Result<ImportacionClientes> importar_clientes_excel(Context& ctx, ImportarClient
   // two equal headers wins.
   std::map<std::string, size_t> pos_col;
   const auto& encabezado = (*filas)[0];
-  for (size_t i = 0; i < encabezado.size(); ++i) pos_col.try_emplace(a_minusculas(texto_de_celda(encabezado[i])), i);
+  for (size_t i = 0; i < encabezado.size(); ++i) pos_col.try_emplace(clave_de_cabecera(texto_de_celda(encabezado[i])), i);
   auto columna = [&](const char* nombre) -> std::optional<size_t> {
     auto it = pos_col.find(nombre);
     if (it == pos_col.end()) return std::nullopt;
@@ -313,7 +315,7 @@ Result<ImportacionClientes> importar_clientes_excel(Context& ctx, ImportarClient
     if (!cat_texto.empty()) {
       auto it = categorias.find(a_minusculas(cat_texto));
       if (it == categorias.end()) {
-        mensajes.push_back("Fila " + n + ": categoria '" + cat_texto + "' no existe");
+        mensajes.push_back("Fila " + n + ": categoría '" + cat_texto + "' no existe");
         ++errores;
         continue;
       }

@@ -146,7 +146,7 @@ Result<CuentaPorCobrar> registrar_pago_cuenta(Context& ctx, RegistrarPagoCuentaA
   // The balance never goes below zero: beyond a cent of rounding, what is
   // not owed (or already reserved by a waiting payment) is refused.
   if (reglas::excede_saldo(p.monto, disponible))
-    return fail("El monto ($" + dos_decimales(p.monto) + ") excede el saldo disponible ($" + dos_decimales(disponible) +
+    return fail("El monto (" + dinero(p.monto) + ") excede el saldo disponible (" + dinero(disponible) +
                 ")");
 
   const bool confirmado = efectivo || es_admin;
@@ -207,8 +207,8 @@ Result<CuentaPorCobrarDetalle> confirmar_pago_cuenta(Context& ctx, DecidirPagoAr
   // A payment that may not even be rejected was decided already.
   if (!p || !p->acciones().rechazar) return fail(TipoError::NoEncontrado, kPagoYaProcesado);
   if (!p->acciones().confirmar)
-    return fail("El monto del pago ($" + dos_decimales(p->monto) + ") excede el saldo pendiente de la cuenta ($" +
-                dos_decimales(reglas::saldo_admitido(p->estado_cuenta, p->saldo)) +
+    return fail("El monto del pago (" + dinero(p->monto) + ") excede el saldo pendiente de la cuenta (" +
+                dinero(reglas::saldo_admitido(p->estado_cuenta, p->saldo)) +
                 "); la cuenta ya no lo admite, rechace el pago");
   c.run(R"(UPDATE pagos_cuenta SET estado = 'CONFIRMADO', confirmado_por = ?1,
            fecha_confirmacion = datetime('now','localtime') WHERE id = ?2)",

@@ -821,8 +821,8 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
       }
       insertar_movimiento(c, {p, "AJUSTE_PRECIO_NC", 0.0, stock, stock, ld.precio_unitario, d.compra_id, usuario,
                               std::nullopt,
-                              fmt::format("Ajuste precio compra {} - NC ${} (motivo: {})", numero,
-                                          dos_decimales(l.subtotal()), motivo)});
+                              fmt::format("Ajuste precio compra {} - NC {} (motivo: {})", numero,
+                                          dinero(l.subtotal()), motivo)});
     } else {
       double antes = stock_de(c, p);
       sumar_stock_producto(c, p, -l.cantidad);

@@ -177,7 +177,7 @@ Result<CuentaPorPagar> registrar_pago_proveedor(Context& ctx, RegistrarPagoProve
   if (!(a.monto > 0)) return fail("El monto debe ser mayor a 0");
   if (auto e = importe_invalido("El monto", a.monto)) return fail(*e);
   if (a.monto > *saldo + kSaldoSaldado)
-    return fail("El monto ($" + dos_decimales(a.monto) + ") excede el saldo pendiente ($" + dos_decimales(*saldo) +
+    return fail("El monto (" + dinero(a.monto) + ") excede el saldo pendiente (" + dinero(*saldo) +
                 ")");
 
   const auto sesion = ctx.sesion->get();  // admitted: somebody is signed in

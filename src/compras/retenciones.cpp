@@ -88,9 +88,9 @@ Result<int64_t> registrar_retencion(Context& ctx, RegistrarRetencionArgs a) {
       c->scalar_num("SELECT COALESCE(SUM(valor), 0) FROM retenciones_recibidas WHERE venta_id = ?1", a.venta_id)
           .value_or(0.0);
   if (a.valor + retenido > total + kToleranciaTotal)
-    return fail("El valor de retención ($" + dos_decimales(a.valor) + ") excede el saldo de la factura. Total: $" +
-                dos_decimales(total) + ", ya retenido: $" + dos_decimales(retenido) + ", máximo permitido: $" +
-                dos_decimales(std::max(total - retenido, 0.0)));
+    return fail("El valor de retención (" + dinero(a.valor) + ") excede el saldo de la factura. Total: " +
+                dinero(total) + ", ya retenido: " + dinero(retenido) + ", máximo permitido: " +
+                dinero(std::max(total - retenido, 0.0)));
   // On a sale with a receivable the withholding lowers what is still owed
   // (its balance already less the payments and earlier withholdings): more
   // than that would be taken off nothing.
@@ -99,9 +99,9 @@ Result<int64_t> registrar_retencion(Context& ctx, RegistrarRetencionArgs a) {
                                  a.venta_id)) {
     const double maximo = std::max(*saldo, 0.0);
     if (a.valor > maximo + kToleranciaTotal)
-      return fail("El valor de retención ($" + dos_decimales(a.valor) + ") excede el saldo por cobrar de la venta. Por cobrar: $" +
-                  dos_decimales(maximo) + ", ya retenido: $" + dos_decimales(retenido) + ", máximo permitido: $" +
-                  dos_decimales(maximo));
+      return fail("El valor de retención (" + dinero(a.valor) + ") excede el saldo por cobrar de la venta. Por cobrar: " +
+                  dinero(maximo) + ", ya retenido: " + dinero(retenido) + ", máximo permitido: " +
+                  dinero(maximo));
   }
 
   c->run(R"(INSERT INTO retenciones_recibidas (venta_id, tipo, codigo_sri, base_imponible, porcentaje, valor,

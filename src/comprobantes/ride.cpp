@@ -34,8 +34,8 @@ constexpr const char* kNoEsNotaCreditoAutorizada =
     "La nota de crédito no está autorizada por el SRI (estado: {}): su RIDE se genera cuando el SRI la autorice";
 constexpr const char* kFacturaNoAutorizada =
     "La factura no está autorizada por el SRI (estado: {}): su RIDE se genera cuando el SRI la autorice";
-constexpr const char* kSinXmlFirmado = "No se encontro XML firmado para esta venta";
-constexpr const char* kSinXmlFirmadoNc = "No se encontro XML firmado para esta nota de credito";
+constexpr const char* kSinXmlFirmado = "No se encontró el XML firmado de esta venta";
+constexpr const char* kSinXmlFirmadoNc = "No se encontró el XML firmado de esta nota de crédito";
 
 std::string con_estado(std::string_view plantilla, std::string_view estado) {
   std::string s(plantilla);
@@ -324,7 +324,7 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
       nota.estado = "COMPLETADA";
       nota.tipo_documento = "NOTA_CREDITO";
     } catch (const std::exception& e) {
-      return fail(TipoError::NoEncontrado, texto_de_lectura(e, "Nota de credito no encontrada"));
+      return fail(TipoError::NoEncontrado, texto_de_lectura(e, "Nota de crédito no encontrada"));
     }
     if (const auto permite = reglas::acciones_nota_credito({.estado_sri = nota.estado_sri});
         !permite.ride && !permite.pdf_interno)
@@ -373,7 +373,7 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
   auto pdf = autorizado ? sri::renderizar_ride(*autorizado, config)
                         : sri::renderizar_ride_factura_nc(nota, lineas, comprador, config,
                                                           fecha_autorizacion.value_or("-"),
-                                                          "NOTA DE CREDITO", modificado, obligado);
+                                                          "NOTA DE CRÉDITO", modificado, obligado);
   if (!pdf) return fail(pdf.error());
   return guardar_y_abrir_pdf(ctx, "RIDE-NC-" + pdf::nombre_archivo_seguro(nota.numero_factura.value_or(nota.numero)),
                              *pdf, "Error guardando PDF: ", AbrirPdf::Obligatorio);

@@ -141,7 +141,7 @@ Result<RetencionCreada> contabilidad_crear_retencion(Context& ctx, CrearRetencio
   }
   tx.commit();
 
-  log_info("[Contabilidad] Retención {} emitida sobre compra {} por ${}", numero, compra.numero, dos_decimales(total));
+  log_info("[Contabilidad] Retención {} emitida sobre compra {} por {}", numero, compra.numero, dinero(total));
   return RetencionCreada{id, numero, total, subtotal_renta, subtotal_iva};
 }
 

@@ -30,6 +30,7 @@
 #include "db/filas.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "util/registro.hpp"
+#include "util/money.hpp"
 
 namespace pos {
 namespace {
@@ -993,7 +994,7 @@ void stock_de_ventas_anuladas(Conn& c) {
                  (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, motivo, usuario, referencia_id)
                VALUES (?1, 'ANULACION_VENTA', ?2, ?3, ?4, ?5, 'sistema', ?6))",
             l.producto_id, q, anterior, anterior + q,
-            "AUTO-REPARACION migracion v2.5.62 (anulacion " + l.numero + " no habia revertido stock)", l.venta_id);
+            "Reparación automática de la migración v2.5.62 (la anulación " + l.numero + " no había devuelto el stock)", l.venta_id);
       tx.commit();
     } catch (const DbError& e) {
       log_error("[Migración v2.5.62] Error reintegrando stock producto {}: {}", l.producto_id, e.what());
@@ -1044,7 +1045,7 @@ void caja_de_ventas_anuladas(Conn& c) {
   if (ventas.empty()) return;
   log_info("[Migración v2.5.63] {} anulación(es) EFECTIVO en caja abierta sin descuento. Compensando...", ventas.size());
   for (const auto& v : ventas) {
-    log_info("  · Venta {} ${:.2f} compensada en caja #{}", v.numero, v.total, v.caja_id);
+    log_info("  · Venta {} {} compensada en caja #{}", v.numero, dinero(v.total), v.caja_id);
   }
   log_info("[Migración v2.5.63] Compensación completada.");
 }

@@ -106,8 +106,8 @@ Result<Gasto> crear_gasto(Context& ctx, CrearGastoArgs a) {
   if (caja) {
     const double disponible = reglas::efectivo_esperado(c, *caja);
     if (g.monto > disponible + 0.01 + 1e-9)
-      return fail("No hay efectivo suficiente en caja. Disponible: $" + dos_decimales(round_cents(disponible)) +
-                  ". No puede registrar un gasto de $" + dos_decimales(round_cents(g.monto)) + ".");
+      return fail("No hay efectivo suficiente en caja. Disponible: " + dinero(round_cents(disponible)) +
+                  ". No puede registrar un gasto de " + dinero(round_cents(g.monto)) + ".");
   }
   c.run(R"(INSERT INTO gastos (descripcion, monto, categoria, caja_id, observacion, es_recurrente, usuario_id,
            usuario_nombre) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",

@@ -17,6 +17,7 @@
 #include "util/csv.hpp"
 #include "util/fecha_local.hpp"
 #include "util/texto.hpp"
+#include "util/money.hpp"
 #include "util/xlsx_escritor.hpp"
 
 namespace pos {
@@ -40,7 +41,7 @@ constexpr const char* kSelectCsvInventario = R"(SELECT p.codigo AS codigo, p.nom
  ORDER BY p.nombre)";
 
 constexpr const char* kCabeceraCsvInventario =
-    "Codigo;Nombre;Categoria;P. Costo;P. Venta;IVA %;Stock Actual;Stock Minimo;Unidad;Es Servicio\n";
+    "Código;Nombre;Categoría;P. Costo;P. Venta;IVA %;Stock Actual;Stock Mínimo;Unidad;Es Servicio\n";
 
 // A figure that rounds to zero is written 0.00, never -0.00 (a sold-out
 // product's value is -0 when its stock went below zero at no cost).
@@ -167,10 +168,10 @@ Result<void> llenar_libro_inventario(lxw_workbook* wb, const InventarioValorizad
   worksheet_merge_range(ws, 0, 0, 0, 10, "INVENTARIO VALORIZADO", f.titulo);
   worksheet_write_string(ws, 1, 0, linea_generado().c_str(), nullptr);
   lxw_row_t r = 2;
-  if (filtra_categoria(fil)) worksheet_write_string(ws, r++, 0, ("Categoria: " + *fil.categoria_nombre).c_str(), nullptr);
+  if (filtra_categoria(fil)) worksheet_write_string(ws, r++, 0, ("Categoría: " + *fil.categoria_nombre).c_str(), nullptr);
   if (filtra_estado(fil)) worksheet_write_string(ws, r++, 0, ("Estado: " + *fil.estado_filtro).c_str(), nullptr);
-  static const char* const kCabeceras[] = {"Codigo",       "Producto",     "Categoria",   "Stock Actual",
-                                           "Stock Minimo", "Precio Costo", "Precio Venta", "Valor Costo",
+  static const char* const kCabeceras[] = {"Código",       "Producto",     "Categoría",   "Stock Actual",
+                                           "Stock Mínimo", "Precio Costo", "Precio Venta", "Valor Costo",
                                            "Valor Venta",  "Utilidad Pot.", "Estado"};
   escribir_cabecera(ws, r + 1, kCabeceras, f.cabecera);
   lxw_row_t fila = r + 2;
@@ -219,8 +220,6 @@ Result<std::nullptr_t> exportar_inventario_xlsx(Context& ctx, ExportarInventario
 
 // ---- PDF
 
-std::string pesos(double v) { return "$" + dos_decimales(v); }  // "$-12.50" for negatives
-
 Result<std::vector<uint8_t>> pdf_inventario(const InventarioValorizado& inv, const FiltrosInventario& fil) {
   auto fam = pdf::Familia::cargar(pdf::resolver_directorio_fuentes());
   if (!fam) return fail(fam.error().con_prefijo("Error cargando fuentes: "));
@@ -229,9 +228,9 @@ Result<std::vector<uint8_t>> pdf_inventario(const InventarioValorizado& inv, con
   doc.parrafo("INVENTARIO VALORIZADO", pdf::negrita(16, pdf::Alinear::Centro));
   doc.parrafo(linea_generado(), gris(10));
   std::vector<std::string> partes;
-  if (filtra_categoria(fil)) partes.push_back("Categoria: " + *fil.categoria_nombre);
+  if (filtra_categoria(fil)) partes.push_back("Categoría: " + *fil.categoria_nombre);
   if (filtra_estado(fil)) partes.push_back("Estado: " + *fil.estado_filtro);
-  if (fil.busqueda && !fil.busqueda->empty()) partes.push_back("Busqueda: " + *fil.busqueda);
+  if (fil.busqueda && !fil.busqueda->empty()) partes.push_back("Búsqueda: " + *fil.busqueda);
   if (!partes.empty()) {
     std::string linea = "Filtros: ";
     for (size_t i = 0; i < partes.size(); ++i) linea += (i ? " | " : "") + partes[i];
@@ -246,17 +245,17 @@ Result<std::vector<uint8_t>> pdf_inventario(const InventarioValorizado& inv, con
     return pdf::Celda{std::move(t), neg ? pdf::negrita(pt, pdf::Alinear::Derecha) : pdf::regular(pt, pdf::Alinear::Derecha)};
   };
   pdf::TablaEnmarcada tabla(doc, **fam, {1, 4, 2, 1, 1, 2, 2, 2, 2});
-  (void)tabla.encabezado({izq("Codigo", true, 9), izq("Producto", true, 9), izq("Categoria", true, 9), der("Stock", true, 9),
+  (void)tabla.encabezado({izq("Código", true, 9), izq("Producto", true, 9), izq("Categoría", true, 9), der("Stock", true, 9),
                     der("Min", true, 9), der("P.Costo", true, 9), der("P.Venta", true, 9), der("V.Costo", true, 9),
                     der("V.Venta", true, 9)});
   for (const auto& p : inv.filas)
     (void)tabla.fila({izq(p.codigo, false, 8), izq(p.nombre, false, 8), izq(p.categoria, false, 8),
                 der(dos_decimales(p.stock_actual), false, 8), der(dos_decimales(p.stock_minimo), false, 8),
-                der(pesos(p.precio_costo), false, 8), der(pesos(p.precio_venta), false, 8),
-                der(pesos(p.valor_costo), false, 8), der(pesos(p.valor_venta), false, 8)});
+                der(dinero(p.precio_costo), false, 8), der(dinero(p.precio_venta), false, 8),
+                der(dinero(p.valor_costo), false, 8), der(dinero(p.valor_venta), false, 8)});
   doc.espacio(1);
   doc.parrafo(fmt::format("TOTAL AL COSTO: {}     TOTAL AL PRECIO VENTA: {}     UTILIDAD POTENCIAL: {}",
-                          pesos(inv.total_costo), pesos(inv.total_venta), pesos(inv.total_venta - inv.total_costo)),
+                          dinero(inv.total_costo), dinero(inv.total_venta), dinero(inv.total_venta - inv.total_costo)),
               pdf::negrita(10, pdf::Alinear::Derecha));
   auto bytes = doc.terminar();
   if (!bytes) return fail(bytes.error().con_prefijo("Error PDF: "));

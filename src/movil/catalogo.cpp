@@ -412,9 +412,7 @@ Api<json> registrar_retencion(Estado& e, const Llamada& ll) {
                {"fechaEmision", texto("fecha_emision", dia_local())}};
   auto r = comando(e, *u, "registrar_retencion", args, *clave);
   if (!r) return std::unexpected(r.error());
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", valor);
-  return json{{"ok", true}, {"id", *r}, {"mensaje", "Retención " + tipo + " registrada por $" + buf}};
+  return json{{"ok", true}, {"id", *r}, {"mensaje", "Retención " + tipo + " registrada por " + dinero(valor)}};
 }
 
 // The sale's withholdings as the purchases area lists them.

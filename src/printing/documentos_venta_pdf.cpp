@@ -65,7 +65,7 @@ struct LineaImpresa {
 std::shared_ptr<Cuadro> tabla_lineas(const std::vector<LineaImpresa>& lineas, bool con_descuento) {
   auto t = con_descuento ? cuadro({1, 2, 6, 2, 2, 1, 2}, true) : cuadro({1, 2, 7, 2, 2, 2}, true);
   const Texto h = estilo(8, true), c = estilo(8);
-  std::vector<Pila> cab{{izq("#", h)}, {izq("Codigo", h)}, {izq("Descripcion", h)}, {der("Cant.", h)},
+  std::vector<Pila> cab{{izq("#", h)}, {izq("Código", h)}, {izq("Descripción", h)}, {der("Cant.", h)},
                         {der(con_descuento ? "P.Unit." : "P.Unitario", h)}};
   // The narrow discount column would break its heading at the usual inset.
   if (con_descuento) cab.push_back({texto("Desc.", estilo(8, true, Alinear::Derecha), Relleno{1, 1, 1, 1})});
@@ -115,7 +115,7 @@ Result<std::vector<uint8_t>> renderizar_cotizacion_pdf(const CotizacionPdf& c,
                                                        const std::filesystem::path& fuentes) {
   auto fam = fuentes_documento(fuentes);
   if (!fam) return fail(fam.error());
-  pdf::Documento doc(pdf::kA4, pdf::Margenes::iguales(15), *fam, "Cotizacion");
+  pdf::Documento doc(pdf::kA4, pdf::Margenes::iguales(15), *fam, "Cotización");
   Maqueta m(doc, **fam);
   const std::string negocio = nombre_negocio(cfg);
   const std::string ruc = valor(cfg, "ruc"), direccion = valor(cfg, "direccion"), telefono = valor(cfg, "telefono");
@@ -127,17 +127,17 @@ Result<std::vector<uint8_t>> renderizar_cotizacion_pdf(const CotizacionPdf& c,
       a.push_back(izq("RUC: " + ruc, estilo(10, true)));
       a.push_back(Espacio{0.2});
     }
-    if (!direccion.empty()) a.push_back(izq("Direccion: " + direccion, estilo(9)));
-    if (!telefono.empty()) a.push_back(izq("Telefono: " + telefono, estilo(9)));
+    if (!direccion.empty()) a.push_back(izq("Dirección: " + direccion, estilo(9)));
+    if (!telefono.empty()) a.push_back(izq("Teléfono: " + telefono, estilo(9)));
     a.push_back(Espacio{0.5});
     Pila b{Espacio{2},
-           texto("COTIZACION", estilo(18, true, Alinear::Centro), Relleno{1, 1, 1, 1}),
+           texto("COTIZACIÓN", estilo(18, true, Alinear::Centro), Relleno{1, 1, 1, 1}),
            Espacio{1},
            izq("No. " + c.numero, estilo(11)),
            Espacio{0.5},
            izq("Fecha: " + c.fecha, estilo(9, true)),
            Espacio{0.3},
-           izq("Validez: 30 dias", estilo(9, true)),
+           izq("Validez: 30 días", estilo(9, true)),
            Espacio{2}};
     auto t = cuadro({1, 1}, true);
     t->filas.push_back({{caja(kCeldaEncabezado, false, std::move(a))}, {caja(kCeldaEncabezado, false, std::move(b))}});
@@ -149,16 +149,16 @@ Result<std::vector<uint8_t>> renderizar_cotizacion_pdf(const CotizacionPdf& c,
   {
     const std::string& id = k.identificacion;
     std::string etiqueta = id.size() == 13 ? (id == "9999999999999" ? "Consumidor Final" : "RUC")
-                           : id.size() == 10 ? "Cedula"
-                                             : "Identificacion";
+                           : id.size() == 10 ? "Cédula"
+                                             : "Identificación";
     Pila p{Espacio{0.3}, gris(izq("DATOS DEL CLIENTE", estilo(9, true)), kGris60), Espacio{0.5}};
     auto t1 = cuadro({3, 2}, false);
     t1->filas.push_back({{izq("Cliente: " + k.nombre, estilo(9, true))}, {izq(etiqueta + ": " + id, estilo(9))}});
     p.push_back(t1);
     if (!k.direccion.empty() || !k.telefono.empty()) {
       auto t2 = cuadro({3, 2}, false);
-      t2->filas.push_back({{izq(k.direccion.empty() ? "" : "Direccion: " + k.direccion, estilo(9))},
-                           {izq(k.telefono.empty() ? "" : "Telefono: " + k.telefono, estilo(9))}});
+      t2->filas.push_back({{izq(k.direccion.empty() ? "" : "Dirección: " + k.direccion, estilo(9))},
+                           {izq(k.telefono.empty() ? "" : "Teléfono: " + k.telefono, estilo(9))}});
       p.push_back(t2);
     }
     if (!k.email.empty()) p.push_back(izq("Email: " + k.email, estilo(9)));
@@ -182,7 +182,7 @@ Result<std::vector<uint8_t>> renderizar_cotizacion_pdf(const CotizacionPdf& c,
                                                        {"SUBTOTAL IVA", dos(c.subtotal_con_iva)}};
     if (c.descuento > 0) f.push_back({"DESCUENTO", dos(c.descuento)});
     f.push_back({"IVA 15%", dos(c.iva)});
-    f.push_back({"TOTAL", "$" + dos(c.total)});
+    f.push_back({"TOTAL", dinero(c.total)});
     auto t = cuadro({10, 6}, false);
     t->filas.push_back({Pila{}, Pila{tabla_totales(f)}});
     m.cuadro(*t);
@@ -193,11 +193,11 @@ Result<std::vector<uint8_t>> renderizar_cotizacion_pdf(const CotizacionPdf& c,
   {
     const Texto nota{.puntos = 8, .cursiva = true};
     Pila p{gris(izq("NOTAS", estilo(9, true)), kGris60), Espacio{0.5},
-           izq("Esta cotizacion tiene una validez de 30 dias a partir de la fecha de emision.", nota), Espacio{0.3},
+           izq("Esta cotización tiene una validez de 30 días a partir de la fecha de emisión.", nota), Espacio{0.3},
            izq("Los precios incluyen IVA donde aplique. Sujeto a disponibilidad de stock.", nota)};
     if (c.observacion && !c.observacion->empty()) {
       p.push_back(Espacio{0.5});
-      p.push_back(izq("Observacion: " + *c.observacion, nota));
+      p.push_back(izq("Observación: " + *c.observacion, nota));
     }
     p.push_back(Espacio{0.3});
     m.pila({caja(Relleno{3, 3, 3, 3}, true, std::move(p))});
@@ -249,7 +249,7 @@ Result<std::vector<uint8_t>> renderizar_nota_venta_pdf(const Venta& v,
       a.push_back(izq("RUC: " + ruc, estilo(10, true)));
       a.push_back(Espacio{0.2});
     }
-    if (!direccion.empty()) a.push_back(izq("Direccion: " + direccion, estilo(9)));
+    if (!direccion.empty()) a.push_back(izq("Dirección: " + direccion, estilo(9)));
     if (!telefono.empty()) a.push_back(izq("Tel: " + telefono, estilo(9)));
     if (!leyenda.empty()) {
       a.push_back(Espacio{0.2});
@@ -276,7 +276,7 @@ Result<std::vector<uint8_t>> renderizar_nota_venta_pdf(const Venta& v,
     const std::string& id = cliente_identificacion;
     std::string derecha = id.empty() || id == "9999999999999"
                               ? "Consumidor Final"
-                              : std::string(id.size() == 10 ? "Cedula" : id.size() == 13 ? "RUC" : "ID") + ": " + id;
+                              : std::string(id.size() == 10 ? "Cédula" : id.size() == 13 ? "RUC" : "ID") + ": " + id;
     auto t = cuadro({3, 2}, false);
     t->filas.push_back({{izq("Cliente: " + cliente_nombre, estilo(9, true))}, {izq(derecha, estilo(9))}});
     m.pila({caja(Relleno{3, 2, 3, 2}, true, Pila{Espacio{0.3}, t, Espacio{0.3}})});
@@ -313,12 +313,12 @@ Result<std::vector<uint8_t>> renderizar_nota_venta_pdf(const Venta& v,
   {
     Pila p{izq("Forma de Pago: " + forma, estilo(9, true))};
     if (v.forma_pago == "EFECTIVO") {
-      p.push_back(izq("Monto Recibido: $" + dos(v.monto_recibido), estilo(9)));
-      if (v.cambio > 0) p.push_back(izq("Cambio: $" + dos(v.cambio), estilo(9)));
+      p.push_back(izq("Monto Recibido: " + dinero(v.monto_recibido), estilo(9)));
+      if (v.cambio > 0) p.push_back(izq("Cambio: " + dinero(v.cambio), estilo(9)));
     } else if (v.forma_pago == "FIADO" || v.forma_pago == "CREDITO" || v.forma_pago == "CRÉDITO") {
-      p.push_back(izq("Saldo pendiente (crédito): $" + dos(v.total), estilo(9)));
+      p.push_back(izq("Saldo pendiente (crédito): " + dinero(v.total), estilo(9)));
     } else {
-      p.push_back(izq("Pagado: $" + dos(v.total), estilo(9)));
+      p.push_back(izq("Pagado: " + dinero(v.total), estilo(9)));
     }
     p.push_back(Espacio{0.5});
     m.pila(p);

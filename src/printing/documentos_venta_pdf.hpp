@@ -42,7 +42,7 @@ struct ClienteCotizacionPdf {
   std::string direccion, telefono, email;
 };
 
-// The quotation: business header with "COTIZACION", customer box, lines (each
+// The quotation: business header with "COTIZACIÓN", customer box, lines (each
 // line's amount from its quantity, price and discount), the stored totals,
 // notes and footer. Fails with "Error cargando fuentes: ..." or
 // "Error renderizando PDF: ...".

@@ -9,6 +9,7 @@
 #include "pdf/code128.hpp"
 #include "pdf/ean13.hpp"
 #include "util/texto.hpp"
+#include "util/money.hpp"
 
 namespace pos::impresion {
 
@@ -125,7 +126,7 @@ Celda medir_celda(const pdf::Documento& doc, const Etiqueta& e, const MedidasEti
   };
   if (e.mostrar_codigo && !e.codigo.empty()) agregar(e.codigo, pdf::regular(m.codigo_pt));
   agregar(e.nombre, pdf::negrita(m.nombre_pt));
-  if (e.mostrar_precio) agregar("$" + fmt::format("{:.2f}", e.precio), pdf::negrita(m.precio_pt));
+  if (e.mostrar_precio) agregar(dinero(e.precio), pdf::negrita(m.precio_pt));
   alto += 0.3 * doc.alto_linea_base();
   c.alto = alto;
   return c;

@@ -32,8 +32,6 @@ std::string tasa_texto(double t) {
   return buf;
 }
 
-std::string monto(double v) { return "$" + dos_decimales(v); }
-
 std::string cantidad_adaptativa(double v) {
   if (v == std::floor(v)) {
     char buf[64];

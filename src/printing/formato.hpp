@@ -14,8 +14,8 @@
 
 namespace pos::impresion {
 
-// "$" followed by dos_decimales(v) (util/money.hpp) ("$-3.50" for a negative value).
-std::string monto(double v);
+// An amount as printed: dinero(v) of util/money.hpp ("-$3.50" for a negative value).
+inline std::string monto(double v) { return dinero(v); }
 
 // A quantity: no decimals when it equals its own floor (3 -> "3"), two
 // decimals otherwise (1.5 -> "1.50", 0.333 -> "0.33").

@@ -263,8 +263,8 @@ Result<DatosTicket> reunir_nota_credito_para_imprimir(Conn& c, int64_t nc_id) {
   v.forma_pago = dev.metodo;
   v.estado = "COMPLETADA";
   v.tipo_documento = "NOTA_CREDITO";
-  v.observacion = "DEVOLUCION \u2014 Motivo: " + dev.motivo + " | Reembolsado: efectivo $" + dos_decimales(dev.efectivo) +
-                  " / transfer $" + dos_decimales(dev.transferencia) + " / credito $" + dos_decimales(dev.credito);
+  v.observacion = "DEVOLUCIÓN \u2014 Motivo: " + dev.motivo + " | Reembolsado: efectivo " + dinero(dev.efectivo) +
+                  " / transferencia " + dinero(dev.transferencia) + " / crédito " + dinero(dev.credito);
   d.devolucion = std::move(dev);
   try {
     auto st = c.prepare(kSelectLineasNotaCreditoTicket);

@@ -10,6 +10,7 @@
 
 #include "pdf/documento.hpp"
 #include "pdf/tabla_enmarcada.hpp"
+#include "util/money.hpp"
 
 namespace pos::impresion {
 
@@ -18,8 +19,6 @@ namespace {
 struct Estilos {
   double cuerpo, titulo_seccion, titulo;
 };
-
-std::string dinero(double v) { return fmt::format("${:.2f}", v); }
 
 // The date part of a stored date-time text: what comes before its first blank.
 std::string_view parte_fecha(std::string_view s) {
@@ -192,7 +191,7 @@ Result<std::vector<uint8_t>> renderizar_orden_servicio_pdf(const DatosOrdenServi
                                     celda("Cant.", pdf::Alinear::Derecha, true),
                                     celda("P.Unit.", pdf::Alinear::Derecha, true),
                                     celda("Subtotal", pdf::Alinear::Derecha, true)});
-        if (!r) return fail(r.error().con_prefijo("Error tabla cabecera cotizacion: "));
+        if (!r) return fail(r.error().con_prefijo("Error en la cabecera de la tabla de la cotización: "));
       }
       for (size_t i = 0; i < d.items.size(); ++i) {
         const auto& it = d.items[i];
@@ -208,7 +207,7 @@ Result<std::vector<uint8_t>> renderizar_orden_servicio_pdf(const DatosOrdenServi
                                 celda(cant, pdf::Alinear::Derecha, false),
                                 celda(dinero(it.precio_unitario), pdf::Alinear::Derecha, false),
                                 celda(dinero(linea), pdf::Alinear::Derecha, false)});
-          if (!r) return fail(r.error().con_prefijo("Error tabla fila cotizacion: "));
+          if (!r) return fail(r.error().con_prefijo("Error en una fila de la tabla de la cotización: "));
         }
       }
       if (d.ticket) {

@@ -70,7 +70,7 @@ Result<std::vector<uint8_t>> renderizar_reporte_cierre_caja_pdf(const ReporteCie
   // Sales and payment forms.
   c.titulo("VENTAS");
   pdf::Tabla ventas({3, 2});
-  c.fila(ventas, {{"Numero de Ventas:", kR10}, {std::to_string(r.num_ventas), kB10d}});
+  c.fila(ventas, {{"Número de Ventas:", kR10}, {std::to_string(r.num_ventas), kB10d}});
   c.fila(ventas, {{"Total Ventas:", kR10}, {monto(r.total_ventas), kB10d}});
   doc.tabla(ventas);
   doc.espacio(0.5);
@@ -168,7 +168,7 @@ Result<std::vector<uint8_t>> renderizar_reporte_cierre_caja_pdf(const ReporteCie
     doc.tabla(cuadre);
     doc.espacio(0.5);
     double d = caja.diferencia.value_or(0);
-    doc.parrafo(d >= 0 ? "DIFERENCIA: $" + dos_decimales(d) : "DIFERENCIA: -$" + dos_decimales(std::fabs(d)),
+    doc.parrafo(d >= 0 ? "DIFERENCIA: " + dinero(d) : "DIFERENCIA: -" + dinero(std::fabs(d)),
                 negrita(14, Alinear::Centro));
   }
 
@@ -182,7 +182,7 @@ Result<std::vector<uint8_t>> renderizar_reporte_cierre_caja_pdf(const ReporteCie
       if (r.monto_cierre_anterior) {
         double p = *r.monto_cierre_anterior;
         double delta = caja.monto_inicial - p;
-        previo = std::fabs(delta) > 0.01 ? "$" + dos_decimales(p) + " (dif. apertura $" + dos_decimales(delta) + ")"
+        previo = std::fabs(delta) > 0.01 ? dinero(p) + " (dif. apertura " + dinero(delta) + ")"
                                          : monto(p);
       }
       c.fila(t, {{"Cierre anterior #" + std::to_string(*r.caja_anterior_id) + ":", kB10}, {previo, kR10}});
@@ -217,10 +217,10 @@ Result<std::vector<uint8_t>> renderizar_reporte_cierre_caja_pdf(const ReporteCie
     // total; the sale number stays on one line.
     pdf::Tabla t({1, 2.2, 2.5, 2.5, 1.3});
     t.encabezado(1);
-    c.fila(t, {{"Hora", kB10}, {"Numero", kB10}, {"Cliente", kB10}, {"Pago", kB10}, {"Total", kB10d}});
+    c.fila(t, {{"Hora", kB10}, {"Número", kB10}, {"Cliente", kB10}, {"Pago", kB10}, {"Total", kB10d}});
     for (const auto& v : r.ventas_lista) {
       std::string pago = v.desglose_pagos ? "MIXTO: " + *v.desglose_pagos : v.forma_pago;
-      std::string total = v.anulada ? "($" + dos_decimales(v.total) + ") ANUL" : monto(v.total);
+      std::string total = v.anulada ? "(" + dinero(v.total) + ") ANUL" : monto(v.total);
       c.fila(t, {{hora_de(v.fecha), regular(9)},
                  {v.numero, regular(9)},
                  {v.cliente_nombre.value_or("Consumidor Final"), regular(9)},
@@ -245,7 +245,7 @@ Result<std::vector<uint8_t>> renderizar_reporte_cierre_caja_pdf(const ReporteCie
 
   if (presente(caja.observacion)) {
     doc.espacio(0.5);
-    doc.parrafo("Observacion: " + *caja.observacion, regular(9));
+    doc.parrafo("Observación: " + *caja.observacion, regular(9));
   }
   doc.espacio_antes_del_cierre(2, doc.alto_linea(regular(9)));
   doc.parrafo("ZARQUENTOVILA PUNTO DE VENTA", regular(9, Alinear::Centro));

@@ -86,7 +86,7 @@ std::vector<uint8_t> generar_reporte_caja_texto(const ReporteCierreCaja& rep, bo
   suma += r.total_cheque;
   suma += r.total_otros;
   if (std::fabs(suma - r.total_ventas) > 0.02)
-    t.linea("(! suma formas $" + dos_decimales(suma) + " != ventas $" + dos_decimales(r.total_ventas) + ")");
+    t.linea("(! suma formas " + dinero(suma) + " != ventas " + dinero(r.total_ventas) + ")");
   t.linea();
 
   // Expenses, withdrawals, collections, refunds.
@@ -164,7 +164,7 @@ std::vector<uint8_t> generar_reporte_caja_texto(const ReporteCierreCaja& rep, bo
     regla('-');
     double d = caja.diferencia.value_or(0);
     t.cmd(escpos::kNegritaSi).cmd(escpos::kGrande).cmd(escpos::kCentro);
-    t.linea(d >= 0 ? "DIFERENCIA: $" + dos_decimales(d) : "DIFERENCIA: -$" + dos_decimales(std::fabs(d)));
+    t.linea(d >= 0 ? "DIFERENCIA: " + dinero(d) : "DIFERENCIA: -" + dinero(std::fabs(d)));
     t.cmd(escpos::kNormal).cmd(escpos::kNegritaNo).cmd(escpos::kIzquierda);
   }
 
@@ -173,9 +173,9 @@ std::vector<uint8_t> generar_reporte_caja_texto(const ReporteCierreCaja& rep, bo
     regla('-');
     titulo("TRAZABILIDAD");
     if (r.monto_cierre_anterior) {
-      t.linea("Cierre anterior #" + std::to_string(*r.caja_anterior_id) + ": $" + dos_decimales(*r.monto_cierre_anterior));
+      t.linea("Cierre anterior #" + std::to_string(*r.caja_anterior_id) + ": " + dinero(*r.monto_cierre_anterior));
       double dif = caja.monto_inicial - *r.monto_cierre_anterior;
-      if (std::fabs(dif) > 0.01) t.linea("Dif. apertura: $" + dos_decimales(dif));
+      if (std::fabs(dif) > 0.01) t.linea("Dif. apertura: " + dinero(dif));
     }
   }
   if (presente(r.motivo_diferencia_apertura)) {

@@ -336,7 +336,7 @@ ORDER BY v.fecha ASC, v.id ASC)",
         while (st->step()) {
           if (!desglose.empty()) desglose += " + ";
           const auto p = filas::leer<PagoMixto>(*st, filas::Rigor::Convertida);
-          desglose += p.forma_pago + ":$" + dos_decimales(p.monto);
+          desglose += p.forma_pago + ":" + dinero(p.monto);
         }
         if (!desglose.empty()) f.desglose_pagos = std::move(desglose);
       } catch (const std::exception&) {

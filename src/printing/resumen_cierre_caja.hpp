@@ -14,7 +14,7 @@ namespace pos::impresion {
 // The heading of the sales by category in the printed and PDF reports: the
 // categories sum their lines' subtotals, before VAT, beside a "Total Ventas"
 // that includes it, and the heading says so.
-inline constexpr const char* kTituloVentasPorCategoria = "VENTAS POR CATEGORIA (SIN IVA)";
+inline constexpr const char* kTituloVentasPorCategoria = "VENTAS POR CATEGORÍA (SIN IVA)";
 
 // Gathers the summary of session `caja_id`. Sales are those made in the
 // session's own drawer (never another till's, whatever their time); credit

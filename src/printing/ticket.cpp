@@ -23,7 +23,7 @@ const std::string* buscar(const Configuracion& c, const std::string& clave) {
 std::string etiqueta_parte_mixta(const std::string& forma) {
   std::string f = mayusculas_ascii(forma);
   if (f == "FIADO" || f == "CREDITO") return "Fiado";
-  if (f == "DEBITO" || f == "TARJETA_DEBITO") return "T.Debito";
+  if (f == "DEBITO" || f == "TARJETA_DEBITO") return "T.Débito";
   if (f == "TARJETA" || f == "TARJETA_CREDITO") return "Tarjeta";
   if (f == "CHEQUE") return "Cheque";
   if (f == "EFECTIVO") return "Efectivo";
@@ -35,7 +35,7 @@ std::string etiqueta_parte_mixta(const std::string& forma) {
 std::string etiqueta_pago(const std::string& f) {
   if (f == "EFECTIVO") return "Efectivo";
   if (f == "TRANSFER" || f == "TRANSFERENCIA") return "Depósito/Transferencia";
-  if (f == "DEBITO" || f == "TARJETA_DEBITO") return "Tarjeta debito";
+  if (f == "DEBITO" || f == "TARJETA_DEBITO") return "Tarjeta de débito";
   if (f == "TARJETA" || f == "TARJETA_CREDITO") return "Tarjeta";
   if (f == "CHEQUE") return "Cheque";
   if (f == "FIADO" || f == "CREDITO" || f == "CRÉDITO") return "Fiado";
@@ -145,10 +145,10 @@ std::vector<uint8_t> generar_ticket_texto(const DatosTicket& datos, const Config
   fila(linea_doble_ticket(ancho));
 
   // Title.
-  std::string titulo = es_cotizacion          ? "COTIZACION"
+  std::string titulo = es_cotizacion          ? "COTIZACIÓN"
                        : es_borrador          ? "BORRADOR"
-                       : es_guia              ? "GUIA DE REMISION"
-                       : es_nota_credito      ? "NOTA DE CREDITO"
+                       : es_guia              ? "GUÍA DE REMISIÓN"
+                       : es_nota_credito      ? "NOTA DE CRÉDITO"
                        : v.tipo_documento == "FACTURA" ? "FACTURA"
                                                        : "NOTA DE VENTA";
   t.cmd(escpos::kCentro).cmd(escpos::kNegritaSi).cmd(escpos::kAlto).linea(titulo).cmd(escpos::kNormal);
@@ -247,7 +247,7 @@ std::vector<uint8_t> generar_ticket_texto(const DatosTicket& datos, const Config
   if (v.estado_sri == "AUTORIZADA") {
     fila(linea_doble_ticket(ancho));
     t.cmd(escpos::kCentro).cmd(escpos::kNegritaSi);
-    t.linea(es_nota_credito ? "NOTA DE CREDITO ELECTRONICA AUTORIZADA" : "FACTURA ELECTRONICA AUTORIZADA");
+    t.linea(es_nota_credito ? "NOTA DE CRÉDITO ELECTRÓNICA AUTORIZADA" : "FACTURA ELECTRÓNICA AUTORIZADA");
     t.cmd(escpos::kNegritaNo).cmd(escpos::kIzquierda);
     if (es_nota_credito)
       t.linea("Nota de Crédito No: " + v.numero);
@@ -264,11 +264,11 @@ std::vector<uint8_t> generar_ticket_texto(const DatosTicket& datos, const Config
       }
     }
     t.linea(std::string("Ambiente: ") +
-            (valor_configuracion(config, "sri_ambiente", "") == "produccion" ? "PRODUCCION" : "PRUEBAS"));
+            (valor_configuracion(config, "sri_ambiente", "") == "produccion" ? "PRODUCCIÓN" : "PRUEBAS"));
     fila(linea_simple_ticket(ancho));
     t.cmd(escpos::kCentro);
     t.linea("ESTE TICKET NO ES UN").linea("DOCUMENTO TRIBUTARIO OFICIAL");
-    t.linea("Los comprobantes RIDE y XML seran").linea("enviados a su email registrado");
+    t.linea("Los comprobantes RIDE y XML serán").linea("enviados a su email registrado");
     t.cmd(escpos::kIzquierda);
   }
 
@@ -276,7 +276,7 @@ std::vector<uint8_t> generar_ticket_texto(const DatosTicket& datos, const Config
   t.linea().cmd(escpos::kCentro);
   fila(linea_simple_ticket(ancho));
   if (es_cotizacion) {
-    t.linea("Validez: 30 dias").linea("Esta cotizacion no es un").linea("documento de venta");
+    t.linea("Validez: 30 días").linea("Esta cotización no es un").linea("documento de venta");
   } else if (es_borrador) {
     t.linea("DOCUMENTO NO FINALIZADO");
   } else {

@@ -58,9 +58,9 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
   doc.espacio(0.2);
 
   // Title and document data.
-  std::string titulo = cotizacion ? "COTIZACION"
+  std::string titulo = cotizacion ? "COTIZACIÓN"
                        : borrador ? "BORRADOR"
-                       : guia     ? "GUIA DE REMISION"
+                       : guia     ? "GUÍA DE REMISIÓN"
                        : v.tipo_documento == "FACTURA" ? "FACTURA"
                                                        : "NOTA DE VENTA";
   doc.parrafo(titulo, negrita(11, Alinear::Centro));
@@ -145,11 +145,11 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
   // Authorised electronic invoice.
   if (v.estado_sri == "AUTORIZADA") {
     doc.espacio(0.5);
-    doc.parrafo("FACTURA ELECTRONICA AUTORIZADA", negrita(8, Alinear::Centro));
+    doc.parrafo("FACTURA ELECTRÓNICA AUTORIZADA", negrita(8, Alinear::Centro));
     doc.parrafo("Factura No: " + v.numero_factura.value_or(v.numero), regular(8));
     if (v.autorizacion_sri) doc.parrafo("No. Aut: " + *v.autorizacion_sri, regular(7));
     doc.parrafo(std::string("Ambiente: ") +
-                    (valor_configuracion(config, "sri_ambiente") == "produccion" ? "PRODUCCION" : "PRUEBAS"),
+                    (valor_configuracion(config, "sri_ambiente") == "produccion" ? "PRODUCCIÓN" : "PRUEBAS"),
                 regular(8));
     if (presente(v.clave_acceso)) {
       // The shortest symbol, its modules whole dots of a 203 dpi thermal
@@ -171,7 +171,7 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
     doc.espacio(0.3);
     doc.parrafo("ESTE TICKET NO ES UN", negrita(8, Alinear::Centro));
     doc.parrafo("DOCUMENTO TRIBUTARIO OFICIAL", negrita(8, Alinear::Centro));
-    doc.parrafo("Los comprobantes RIDE y XML seran", regular(7, Alinear::Centro));
+    doc.parrafo("Los comprobantes RIDE y XML serán", regular(7, Alinear::Centro));
     doc.parrafo("enviados a su email registrado", regular(7, Alinear::Centro));
   }
 
@@ -180,8 +180,8 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
                                   : doc.alto_linea(negrita(8));
   doc.espacio_antes_del_cierre(1.0, alto_cierre);
   if (cotizacion) {
-    doc.parrafo("Validez: 30 dias", negrita(8, Alinear::Centro));
-    doc.parrafo("Esta cotizacion no es un", regular(7, Alinear::Centro));
+    doc.parrafo("Validez: 30 días", negrita(8, Alinear::Centro));
+    doc.parrafo("Esta cotización no es un", regular(7, Alinear::Centro));
     doc.parrafo("documento de venta", regular(7, Alinear::Centro));
   } else if (borrador) {
     doc.parrafo("DOCUMENTO NO FINALIZADO", negrita(8, Alinear::Centro));

@@ -43,9 +43,9 @@ std::optional<std::string> negativa_anular_compra(const EstadoCompra& c) {
   if (c.estado == "ANULADA") return std::string("La compra ya está anulada");
   if (c.total_devuelto > kTolDevuelto)
     return fmt::format(
-        "No se puede anular: esta compra ya tiene devoluciones aplicadas por ${}. Revierta las devoluciones primero o "
+        "No se puede anular: esta compra ya tiene devoluciones aplicadas por {}. Revierta las devoluciones primero o "
         "use Devolver Total en su lugar.",
-        dos_decimales(c.total_devuelto));
+        dinero(c.total_devuelto));
   return negativa_de_retenciones(c.retenciones_vivas);
 }
 

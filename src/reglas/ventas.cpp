@@ -176,11 +176,11 @@ std::optional<std::string> credito_rechazado(Conn& c, std::optional<int64_t> cli
         nombre);
   if (f.credito.disponible && pide > a_centavos(*f.credito.disponible))
     return fmt::format(
-        "La venta a crédito de ${} supera el crédito disponible de '{}': su límite es ${}, ya debe ${} y le quedan ${}. "
+        "La venta a crédito de {} supera el crédito disponible de '{}': su límite es {}, ya debe {} y le quedan {}. "
         "Cobre la diferencia con otra forma de pago o pida a un administrador que amplíe el límite en la ficha del "
         "cliente.",
-        dos_decimales(de_centavos(pide)), nombre, dos_decimales(f.credito.limite), dos_decimales(f.credito.debe),
-        dos_decimales(*f.credito.disponible));
+        dinero(de_centavos(pide)), nombre, dinero(f.credito.limite), dinero(f.credito.debe),
+        dinero(*f.credito.disponible));
   return std::nullopt;
 }
 

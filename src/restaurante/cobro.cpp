@@ -187,7 +187,7 @@ Result<int64_t> registrar_abono_pedido(Conn& c, int64_t pedido_id, double monto,
   }
   const double saldo = de_centavos(e->total - e->abonado);
   if (monto > saldo + 0.01)
-    return fail("El abono ($" + dos_decimales(monto) + ") supera el saldo pendiente ($" + dos_decimales(saldo) + ").");
+    return fail("El abono (" + dinero(monto) + ") supera el saldo pendiente (" + dinero(saldo) + ").");
   // The advance is held in the drawer of whoever takes it.
   std::optional<int64_t> caja_id;
   ignorar_fallo([&] { caja_id = reglas::caja_abierta_de(c, terminal); });
@@ -244,8 +244,8 @@ Result<ResultadoCobroPedido> cobrar_pedido(Context& ctx, int64_t pedido_id, cons
     if (!abierto(e->estado)) return fail(no_abierto_para_cobrar(e->estado));
     if (e->partes > 0) return fail(TipoError::Conflicto, "La cuenta de este pedido está dividida: cobre cada sub-cuenta.");
     if (e->items == 0) return fail("El pedido no tiene ítems para cobrar");
-    return fail("Los abonos ($" + dos_decimales(de_centavos(abonado)) + ") superan el total del pedido ($" +
-                dos_decimales(de_centavos(total)) + "). Agregue los ítems que faltan antes de cobrar.");
+    return fail("Los abonos (" + dinero(de_centavos(abonado)) + ") superan el total del pedido (" +
+                dinero(de_centavos(total)) + "). Agregue los ítems que faltan antes de cobrar.");
   }
   auto lineas = lineas_venta(lineas_cobro(c, pedido_id));
   const auto abonos = abonos_retenidos(c, pedido_id);

@@ -188,7 +188,7 @@ std::vector<uint8_t> generar_pre_cuenta_texto(const PedidoDetalle& d, const Ajus
   t.texto(linea_doble_ticket(kAncho));
   t.texto(linea_total_ticket("Subtotal:", d.subtotal, kAncho));
   if (d.iva > 0) t.texto(linea_total_ticket("IVA:", d.iva, kAncho));
-  t.cmd(esc::kNegritaSi).cmd(esc::kGrande).cmd(esc::kCentro).linea("TOTAL: $" + dos_decimales(d.total));
+  t.cmd(esc::kNegritaSi).cmd(esc::kGrande).cmd(esc::kCentro).linea("TOTAL: " + dinero(d.total));
   t.cmd(esc::kNormal).cmd(esc::kNegritaNo).cmd(esc::kIzquierda);
   t.texto(linea_simple_ticket(kAncho));
   t.cmd(esc::kCentro).cmd(esc::kNegritaSi).linea("ESTE DOCUMENTO NO ES UN").linea("COMPROBANTE FISCAL");
@@ -239,7 +239,7 @@ Result<std::vector<uint8_t>> generar_pre_cuenta_pdf(const PedidoDetalle& d, cons
     doc.parrafo("IVA: " + dos_decimales(d.iva), pdf::regular(8));
   }
   doc.espacio(0.2);
-  doc.parrafo("TOTAL: $" + dos_decimales(d.total), pdf::negrita(11, Alinear::Centro));
+  doc.parrafo("TOTAL: " + dinero(d.total), pdf::negrita(11, Alinear::Centro));
   doc.espacio(0.5);
   doc.parrafo("ESTE DOCUMENTO NO ES UN", pdf::negrita(7, Alinear::Centro));
   doc.parrafo("COMPROBANTE FISCAL", pdf::negrita(7, Alinear::Centro));
@@ -280,7 +280,7 @@ std::optional<std::vector<uint8_t>> generar_comanda_texto(const DatosComanda& da
     t.linea();
   }
   t.texto(linea_doble_ticket(kAncho));
-  t.cmd(esc::kCentro).linea(std::to_string(grupos.size()) + " item(s) - " + datos.hora).cmd(esc::kIzquierda);
+  t.cmd(esc::kCentro).linea(std::to_string(grupos.size()) + " ítem(s) - " + datos.hora).cmd(esc::kIzquierda);
   static constexpr uint8_t kAvanzar5[] = {0x1B, 0x64, 0x05};
   t.cmd(kAvanzar5).cmd(esc::kCorte);
   return t.tomar();
@@ -315,7 +315,7 @@ std::optional<Result<std::vector<uint8_t>>> generar_comanda_pdf(const DatosComan
     doc.espacio(0.3);
   }
   doc.parrafo("================", pdf::regular(8, Alinear::Centro));
-  doc.parrafo("Total items: " + std::to_string(suyas.size()), pdf::negrita(8, Alinear::Centro));
+  doc.parrafo("Total ítems: " + std::to_string(suyas.size()), pdf::negrita(8, Alinear::Centro));
   auto bytes = doc.terminar();
   if (!bytes) return Result<std::vector<uint8_t>>(fail(bytes.error().con_prefijo("Error generando PDF comanda: ")));
   return Result<std::vector<uint8_t>>(std::move(*bytes));
@@ -331,7 +331,7 @@ Result<std::string> imprimir_pre_cuenta(Context& ctx, int64_t pedido_id) {
     auto r = cargar_pedido_detalle(*db, pedido_id);
     if (!r) return fail(r.error());
     d = std::move(*r);
-    if (d.items.empty()) return fail("El pedido no tiene items — no hay nada que imprimir");
+    if (d.items.empty()) return fail("El pedido no tiene ítems: no hay nada que imprimir");
     auto cfg = impresion::leer_configuracion_impresion(*db);
     if (!cfg) return fail(cfg.error());
     ajustes = std::move(*cfg);
@@ -361,11 +361,11 @@ Result<std::string> imprimir_comanda_cocina(Context& ctx, int64_t pedido_id,
     auto r = cargar_pedido_detalle(*db, pedido_id);
     if (!r) return fail(r.error());
     d = std::move(*r);
-    if (items_ids && items_ids->empty()) return fail("No se especificaron items para imprimir");
+    if (items_ids && items_ids->empty()) return fail("No se indicaron ítems para imprimir");
     for (const auto& l : d.items)
       if (!items_ids || std::find(items_ids->begin(), items_ids->end(), l.id.value_or(0)) != items_ids->end())
         lineas.push_back(l);
-    if (lineas.empty()) return fail("No hay items para imprimir comanda");
+    if (lineas.empty()) return fail("No hay ítems para imprimir la comanda");
     auto cfg = impresion::leer_configuracion_impresion(*db);
     if (!cfg) return fail(cfg.error());
     ajustes = std::move(*cfg);
@@ -402,7 +402,7 @@ Result<std::string> imprimir_comanda_cocina(Context& ctx, int64_t pedido_id,
   } else if (auto r = estacion(cocina, EstacionComanda::Comanda); !r) {
     return fail(r.error());
   }
-  if (mensajes.empty()) return std::string("Sin items para cocina (todos despacho directo)");
+  if (mensajes.empty()) return std::string("Sin ítems para cocina (todos son de despacho directo)");
   std::string out;
   for (size_t i = 0; i < mensajes.size(); ++i) out += (i ? " + " : "") + mensajes[i];
   return out;

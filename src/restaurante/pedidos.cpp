@@ -96,8 +96,8 @@ std::optional<std::string> abonos_exceden(Conn& c, int64_t pedido_id) {
   const int64_t abonos = abonos_retenidos_centavos(c, pedido_id);
   const int64_t total = a_centavos(total_lineas(c, pedido_id));
   if (abonos > total + 1)
-    return "El pedido tiene abonos por $" + dos_decimales(de_centavos(abonos)) + " y quedaría en $" +
-           dos_decimales(de_centavos(total)) + ". No se puede quitar más de lo ya abonado.";
+    return "El pedido tiene abonos por " + dinero(de_centavos(abonos)) + " y quedaría en " +
+           dinero(de_centavos(total)) + ". No se puede quitar más de lo ya abonado.";
   return std::nullopt;
 }
 

@@ -156,11 +156,11 @@ Result<std::nullptr_t> st_editar_abono(Context& ctx, EditarAbonoArgs a) {
         c, "SELECT COALESCE(SUM(monto), 0) FROM st_abonos WHERE orden_id = ?1 AND estado = 'HOLDING' AND id != ?2",
         ab->orden_id, a.abono_id);
     if (monto + otros > limite + 0.001)
-      return fail("El monto excede el total de la orden ($" + dos_decimales(limite) + "). Suma de otros abonos: $" +
-                  dos_decimales(otros) + ". Máximo permitido: $" + dos_decimales(std::max(limite - otros, 0.0)));
+      return fail("El monto excede el total de la orden (" + dinero(limite) + "). Suma de otros abonos: " +
+                  dinero(otros) + ". Máximo permitido: " + dinero(std::max(limite - otros, 0.0)));
   }
-  const std::string nota = "[editado por " + u.nombre + ": $" + dos_decimales(ab->monto) + " → $" +
-                           dos_decimales(monto) + "]";
+  const std::string nota = "[editado por " + u.nombre + ": " + dinero(ab->monto) + " → " +
+                           dinero(monto) + "]";
   const std::string previa = a.observacion ? recortar_blancos(*a.observacion) : std::string();
   const std::string observacion = previa.empty() ? nota : previa + " " + nota;
 
@@ -170,8 +170,8 @@ Result<std::nullptr_t> st_editar_abono(Context& ctx, EditarAbonoArgs a) {
         monto, a.forma_pago, a.banco_id, a.referencia_pago, observacion, a.abono_id);
   const std::string estado = estado_de_orden(c, ab->orden_id);
   servicio_tecnico::anotar_movimiento(c, ab->orden_id, estado, estado,
-                    "Abono #" + std::to_string(a.abono_id) + " editado: $" + dos_decimales(ab->monto) + " → $" +
-                        dos_decimales(monto),
+                    "Abono #" + std::to_string(a.abono_id) + " editado: " + dinero(ab->monto) + " → " +
+                        dinero(monto),
                     u.nombre);
   tx.commit();
   return nullptr;
@@ -194,7 +194,7 @@ Result<std::nullptr_t> st_eliminar_abono(Context& ctx, AbonoIdArgs a) {
   c.run("DELETE FROM st_abonos WHERE id = ?1 AND estado = 'HOLDING'", a.abono_id);
   const std::string estado = estado_de_orden(c, ab->orden_id);
   servicio_tecnico::anotar_movimiento(c, ab->orden_id, estado, estado,
-                    "Abono #" + std::to_string(a.abono_id) + " eliminado: $" + dos_decimales(ab->monto) + " (" +
+                    "Abono #" + std::to_string(a.abono_id) + " eliminado: " + dinero(ab->monto) + " (" +
                         ab->forma_pago + ")",
                     u.nombre);
   tx.commit();
@@ -292,9 +292,9 @@ Result<int64_t> recibir_abono(Conn& c, const NuevoAbono& a, const Usuario& u, st
   if (limite > 0) {
     const double held = total_abonos_orden(c, a.orden_id);
     if (monto + held > limite + 0.001)
-      return fail("El abono excede el total de la orden ($" + dos_decimales(limite) + "). Ya hay $" +
-                  dos_decimales(held) + " en holding. Máximo a recibir: $" +
-                  dos_decimales(std::max(limite - held, 0.0)));
+      return fail("El abono excede el total de la orden (" + dinero(limite) + "). Ya hay " +
+                  dinero(held) + " en holding. Máximo a recibir: " +
+                  dinero(std::max(limite - held, 0.0)));
   }
   c.run(R"(INSERT INTO st_abonos (orden_id, monto, forma_pago, banco_id, referencia_pago, caja_id, estado, usuario_id,
            usuario_nombre, observacion) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'HOLDING', ?7, ?8, ?9))",
@@ -340,8 +340,8 @@ Result<ResultadoCancelacion> cancelar_orden(Conn& c, int64_t orden_id, const std
   if (r.abonos_devueltos == 0) r.monto_devuelto = 0;
   const std::string detalle = r.abonos_devueltos == 0
                                   ? std::string()
-                                  : " · " + std::to_string(r.abonos_devueltos) + " abono(s) devuelto(s) ($" +
-                                        dos_decimales(r.monto_devuelto) + ")";
+                                  : " · " + std::to_string(r.abonos_devueltos) + " abono(s) devuelto(s) (" +
+                                        dinero(r.monto_devuelto) + ")";
   const bool con_motivo = observacion && !recortar_blancos(*observacion).empty();
   const std::string obs = con_motivo ? "Cancelada: " + *observacion + detalle : "Orden cancelada" + detalle;
   servicio_tecnico::anotar_movimiento(c, orden_id, orden->estado, "CANCELADA", obs, usuario);

@@ -213,13 +213,13 @@ Result<int64_t> cobrar_orden(const Context& ctx, Conn& c, const SesionActiva& s,
   const double pendiente = round_cents(std::max(0.0, saldo - pagado));
 
   if (pagado - cambio > saldo + kTolerancia)
-    return fail(fmt::format("Los pagos que no son en efectivo (${:.2f}) superan el saldo a cobrar (${:.2f}). Corrija "
+    return fail(fmt::format("Los pagos que no son en efectivo ({}) superan el saldo a cobrar ({}). Corrija "
                             "los montos.",
-                            round_cents(pagado - efectivo), saldo));
+                            dinero(pagado - efectivo), dinero(saldo)));
   if (saldo > kTolerancia && saldo > pagado + kTolerancia && !p.permitir_saldo_pendiente)
-    return fail(fmt::format("El monto pagado (${:.2f}) no cubre el saldo (${:.2f}) después de abonos (${:.2f}). Marque "
+    return fail(fmt::format("El monto pagado ({}) no cubre el saldo ({}) después de abonos ({}). Marque "
                             "'Permitir saldo pendiente' si quiere entregar con saldo.",
-                            pagado, saldo, retenido));
+                            dinero(pagado), dinero(saldo), dinero(retenido)));
   if (p.garantia_dias && *p.garantia_dias < 0) return fail("Los días de garantía no pueden ser negativos.");
 
   // The sale's payment parts add up to its total: what was paid now (the
@@ -245,9 +245,9 @@ Result<int64_t> cobrar_orden(const Context& ctx, Conn& c, const SesionActiva& s,
   v.forma_pago = partes.size() == 1 ? partes.front().forma_pago : "EFECTIVO";
   v.monto_recibido = pagado;
   v.tipo_documento = "NOTA_VENTA";
-  v.observacion = retenido > 0 ? fmt::format("Servicio Tecnico {} - {} (Abonos aplicados: ${:.2f})", o.numero,
-                                             o.equipo_descripcion, retenido)
-                               : fmt::format("Servicio Tecnico {} - {}", o.numero, o.equipo_descripcion);
+  v.observacion = retenido > 0 ? fmt::format("Servicio Técnico {} - {} (Abonos aplicados: {})", o.numero,
+                                             o.equipo_descripcion, dinero(retenido))
+                               : fmt::format("Servicio Técnico {} - {}", o.numero, o.equipo_descripcion);
   if (!partes.empty()) v.pagos = partes;
 
   auto venta = registrar_venta_en(ctx, c, s, v);
@@ -265,7 +265,7 @@ Result<int64_t> cobrar_orden(const Context& ctx, Conn& c, const SesionActiva& s,
            fecha_entrega = datetime('now','localtime'), garantia_dias = COALESCE(?5, garantia_dias) WHERE id = ?6)",
         venta_id, total, pendiente, estado, p.garantia_dias, p.orden_id);
   anotar_movimiento(c, p.orden_id, o.estado, estado,
-                    pendiente > kTolerancia ? fmt::format("Cobrado parcial · saldo pendiente ${:.2f}", pendiente)
+                    pendiente > kTolerancia ? "Cobrado parcial · saldo pendiente " + dinero(pendiente)
                                             : std::string("Cobrado y entregado"),
                     s.nombre);
   if (p.clave_idempotencia)

@@ -262,7 +262,7 @@ Result<void> cambiar_estado(Conn& c, int64_t orden_id, const std::string& nuevo,
                             "vinculada desde Ventas del Día.",
                             *actual));
   if (estado_cerrado(nuevo))
-    return fail(fmt::format("Para llegar al estado {} usa el flujo correspondiente (Cobrar / Cancelar orden), no el "
+    return fail(fmt::format("Para llegar al estado {} use el flujo correspondiente (Cobrar / Cancelar orden), no el "
                             "cambio manual de estado.",
                             nuevo));
   if (!estado_de_trabajo(nuevo))

@@ -295,7 +295,7 @@ Result<std::string> firmar_xml_sri(std::string_view xml, std::string_view p12, s
 
   const fs::path exe = op.carpeta_ejecutable ? *op.carpeta_ejecutable : carpeta_del_ejecutable();
   auto script = buscar_script_firma(exe);
-  if (!script) return fail(TipoError::Interno, "No se encontro el script de firma (firma/firmar-xml.cjs). Reinstale la aplicacion.");
+  if (!script) return fail(TipoError::Interno, "No se encontró el programa de firma (firma/firmar-xml.cjs). Reinstale la aplicación.");
 
   CertificadoTemporal cert;
   const fs::path privada = op.carpeta_privada.empty() ? carpeta_temporal(carpeta_datos()) : op.carpeta_privada;
@@ -307,7 +307,7 @@ Result<std::string> firmar_xml_sri(std::string_view xml, std::string_view p12, s
   auto node = buscar_node(exe);
   const std::string programa = node ? node->string() : "node";
   log("Node bin: " + programa);
-  if (!node) return fail("Error ejecutando Node.js para firma (node): " + texto_errno(ENOENT) + ". Reinstale la aplicacion.");
+  if (!node) return fail("Error ejecutando Node.js para firma (node): " + texto_errno(ENOENT) + ". Reinstale la aplicación.");
 
   // The child's environment: ours, plus the password, which never stands on
   // its command line and never enters our own environment.
@@ -324,7 +324,7 @@ Result<std::string> firmar_xml_sri(std::string_view xml, std::string_view p12, s
   Tubo in, out, err;
   if (::pipe2(in.fd, O_CLOEXEC) != 0 || ::pipe2(out.fd, O_CLOEXEC) != 0 || ::pipe2(err.fd, O_CLOEXEC) != 0)
     return fail("Error ejecutando Node.js para firma (" + programa + "): " + texto_errno(errno) +
-                ". Reinstale la aplicacion.");
+                ". Reinstale la aplicación.");
   posix_spawn_file_actions_t acciones;
   posix_spawn_file_actions_init(&acciones);
   posix_spawn_file_actions_adddup2(&acciones, in.fd[0], 0);
@@ -347,7 +347,7 @@ Result<std::string> firmar_xml_sri(std::string_view xml, std::string_view p12, s
   posix_spawnattr_destroy(&atributos);
   if (rc != 0)
     return fail("Error ejecutando Node.js para firma (" + programa + "): " + texto_errno(rc) +
-                ". Reinstale la aplicacion.");
+                ". Reinstale la aplicación.");
   in.cerrar(0);
   out.cerrar(1);
   err.cerrar(1);
@@ -358,8 +358,8 @@ Result<std::string> firmar_xml_sri(std::string_view xml, std::string_view p12, s
 
   if (s.tiempo_agotado) {
     log("ERROR firma Node.js: sin respuesta en " + segundos(op.limite) + " s, proceso detenido");
-    return fail("La firma digital no termino en " + segundos(op.limite) +
-                " segundos y se detuvo. Intente de nuevo; si se repite, reinstale la aplicacion.");
+    return fail("La firma digital no terminó en " + segundos(op.limite) +
+                " segundos y se detuvo. Intente de nuevo; si se repite, reinstale la aplicación.");
   }
   const std::string err_texto = utf8_con_reemplazo(s.err);
   bool exito = WIFEXITED(s.estado) && WEXITSTATUS(s.estado) == 0;
@@ -370,7 +370,7 @@ Result<std::string> firmar_xml_sri(std::string_view xml, std::string_view p12, s
   if (s.error_escritura) return fail("Error enviando XML a firma: " + *s.error_escritura);
   std::size_t malo = 0;
   if (!es_utf8(s.out, &malo))
-    return fail("Error decodificando XML firmado: secuencia UTF-8 invalida en el byte " + std::to_string(malo));
+    return fail("Error al leer el XML firmado: secuencia UTF-8 inválida en el byte " + std::to_string(malo));
   if (s.out.empty()) {
     log("ERROR: XML firmado vacio. stderr: " + err_texto);
     return fail("La firma digital no genero resultado. Verifique el certificado P12.");

@@ -21,8 +21,8 @@ namespace {
 std::string etiqueta_identificacion(const std::string& id) {
   if (id.size() == 13 && std::all_of(id.begin(), id.end(), [](char c) { return c == '9'; })) return "Consumidor Final";
   if (id.size() == 13) return "RUC";
-  if (id.size() == 10) return "Cedula";
-  return "Identificacion";
+  if (id.size() == 10) return "Cédula";
+  return "Identificación";
 }
 
 bool misma_tarifa(double a, double b) { return std::fabs(a - b) < 1e-6; }
@@ -35,8 +35,8 @@ bool es_iva_con_tarifa(const ImpuestoRide& i) {
 }  // namespace
 
 std::string etiqueta_forma_pago(std::string_view f) {
-  if (f == "TARJETA_DEBITO" || f == "DEBITO") return "TARJETA DE DEBITO";
-  if (f == "TARJETA" || f == "TARJETA_CREDITO") return "TARJETA DE CREDITO";
+  if (f == "TARJETA_DEBITO" || f == "DEBITO") return "TARJETA DE DÉBITO";
+  if (f == "TARJETA" || f == "TARJETA_CREDITO") return "TARJETA DE CRÉDITO";
   if (f == "TRANSFERENCIA") return "OTROS CON UTILIZACION DEL SISTEMA FINANCIERO";
   return "SIN UTILIZACION DEL SISTEMA FINANCIERO";
 }
@@ -45,10 +45,10 @@ std::string etiqueta_codigo_forma_pago(std::string_view codigo) {
   static constexpr std::pair<std::string_view, std::string_view> kFormas[] = {
       {"01", "SIN UTILIZACION DEL SISTEMA FINANCIERO"},
       {"15", "COMPENSACION DE DEUDAS"},
-      {"16", "TARJETA DE DEBITO"},
-      {"17", "DINERO ELECTRONICO"},
+      {"16", "TARJETA DE DÉBITO"},
+      {"17", "DINERO ELECTRÓNICO"},
       {"18", "TARJETA PREPAGO"},
-      {"19", "TARJETA DE CREDITO"},
+      {"19", "TARJETA DE CRÉDITO"},
       {"20", "OTROS CON UTILIZACION DEL SISTEMA FINANCIERO"},
       {"21", "ENDOSO DE TITULOS"},
   };
@@ -131,10 +131,10 @@ DocumentoRide documento_ride_de_filas(const Venta& venta, const std::vector<Line
   d.descuento = venta.descuento;
   d.total = venta.total;
   d.pagos.push_back({etiqueta_forma_pago(venta.forma_pago), venta.total});
-  for (auto [etiqueta, v] : {std::pair<const char*, const std::string*>{"Direccion", &comprador.direccion},
+  for (auto [etiqueta, v] : {std::pair<const char*, const std::string*>{"Dirección", &comprador.direccion},
                              {"Email", &comprador.email},
-                             {"Telefono", &comprador.telefono},
-                             {"Observacion", &comprador.observacion}})
+                             {"Teléfono", &comprador.telefono},
+                             {"Observación", &comprador.observacion}})
     if (!v->empty()) d.info_adicional.push_back({etiqueta, *v});
   return d;
 }
@@ -143,7 +143,7 @@ Result<std::vector<uint8_t>> renderizar_ride(const DocumentoRide& d, const Confi
   auto fam = familia_ride();
   if (!fam) return fail(fam.error());
   pdf::Documento doc(pdf::kA4, pdf::Margenes::iguales(15), *fam,
-                     d.titulo == "FACTURA" ? "RIDE - Factura Electronica" : "RIDE - Nota de Credito Electronica");
+                     d.titulo == "FACTURA" ? "RIDE - Factura Electrónica" : "RIDE - Nota de Crédito Electrónica");
   Maqueta m(doc, *fam);
 
   Cabecera c;
@@ -164,7 +164,6 @@ Result<std::vector<uint8_t>> renderizar_ride(const DocumentoRide& d, const Confi
   c.fecha_autorizacion = d.fecha_autorizacion.empty() ? "-" : fecha_para_documento(d.fecha_autorizacion, true);
   c.ambiente = ambiente_de(d.clave_acceso, d.ambiente);
   c.clave_acceso = d.clave_acceso;
-  c.acentos = false;
   c.puntos_titulo = 16;
   c.puntos_numero = 12;
   c.logo_base64 = valor(config, "logo_negocio");
@@ -176,18 +175,18 @@ Result<std::vector<uint8_t>> renderizar_ride(const DocumentoRide& d, const Confi
     std::string tipo = mod.cod_doc_modificado == "01" ? "FACTURA" : mod.cod_doc_modificado;
     m.caja({espacio(0.3), celda("COMPROBANTE QUE SE MODIFICA: " + tipo, negrita(9)),
             celda("No. " + mod.num_doc_modificado + "    Fecha: " + mod.fecha_doc_modificado, regular(9)),
-            celda("RAZON DE MODIFICACION: " + mod.motivo, negrita(9)), espacio(0.3)},
+            celda("RAZÓN DE MODIFICACIÓN: " + mod.motivo, negrita(9)), espacio(0.3)},
            {});
     m.espacio(0.5);
   }
 
   const auto& comprador = d.comprador;
   m.caja({rejilla({3, 2},
-                  {{celda("Razon Social / Nombres Apellidos: " + comprador.nombre, regular(9)),
+                  {{celda("Razón Social / Nombres Apellidos: " + comprador.nombre, regular(9)),
                     celda(etiqueta_identificacion(comprador.identificacion) + ": " + comprador.identificacion,
                           regular(9))},
-                   {celda("Fecha de emision: " + (d.fecha_emision.empty() ? "-" : d.fecha_emision), negrita(9)),
-                    celda(comprador.direccion.empty() ? "" : "Direccion: " + comprador.direccion, regular(9))}},
+                   {celda("Fecha de emisión: " + (d.fecha_emision.empty() ? "-" : d.fecha_emision), negrita(9)),
+                    celda(comprador.direccion.empty() ? "" : "Dirección: " + comprador.direccion, regular(9))}},
                   false)},
          {3, 2, 3, 2});
   m.espacio(1);
@@ -200,13 +199,13 @@ Result<std::vector<uint8_t>> renderizar_ride(const DocumentoRide& d, const Confi
                      celda(monto(l.descuento), regular(8, Alinear::Derecha)),
                      celda(monto(l.subtotal), regular(8, Alinear::Derecha))});
   m.tabla({2, 1, 6, 2, 1, 2},
-          {celda("Codigo", negrita(8)), celda("Cant.", negrita(8)), celda("Descripcion", negrita(8)),
+          {celda("Código", negrita(8)), celda("Cant.", negrita(8)), celda("Descripción", negrita(8)),
            celda("P. Unit.", negrita(8, Alinear::Derecha)), celda("Desc.", negrita(8, Alinear::Derecha)),
            celda("Subtotal", negrita(8, Alinear::Derecha))},
           filas);
   m.espacio(1.5);
 
-  Lista info{espacio(0.8), celda("Informacion Adicional", negrita(9)), espacio(1)};
+  Lista info{espacio(0.8), celda("Información Adicional", negrita(9)), espacio(1)};
   for (const auto& campo : d.info_adicional) {
     if (campo.valor.empty()) continue;
     info.push_back(celda(campo.nombre + ":  " + campo.valor, regular(8)));
@@ -264,7 +263,7 @@ Result<std::vector<uint8_t>> renderizar_ride(const DocumentoRide& d, const Confi
   Elemento der = marco({rejilla({4, 2}, totales)}, {0, 0, 0, 2});
   der.con_lineas = false;
   m.fila({{marco(info, {2, 2, 2, 2})}, {der}}, {12, 8}, false);
-  m.pie(2.5, {"Representacion Impresa de Documento Electronico - SRI Ecuador"});
+  m.pie(2.5, {"Representación Impresa de Documento Electrónico - SRI Ecuador"});
 
   auto bytes = doc.terminar();
   if (!bytes) return fail(pdf::texto_error_pdf(bytes.error()));

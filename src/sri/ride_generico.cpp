@@ -1,4 +1,5 @@
 #include "sri/ride.hpp"
+#include "util/money.hpp"
 
 namespace pos::sri {
 
@@ -57,7 +58,7 @@ Result<std::vector<uint8_t>> renderizar_ride_generico(const DatosRideGenerico& d
           filas);
   m.espacio(0.8);
   m.fila({{celda(d.etiqueta_total, negrita(11, Alinear::Derecha))},
-          {celda("$ " + monto(d.total), negrita(11, Alinear::Derecha))}},
+          {celda(dinero(d.total), negrita(11, Alinear::Derecha))}},
          {10, 4}, true);
   m.espacio(1);
   if (d.email && !d.email->empty()) {

@@ -95,7 +95,7 @@ std::string ambiente_de(std::string_view clave, std::string_view digito) {
   // The key carries the environment the authority received the document in;
   // the setting may have changed since.
   std::string_view d = clave_valida ? clave.substr(23, 1) : digito;
-  return d == "2" ? "PRODUCCION" : "PRUEBAS";
+  return d == "2" ? "PRODUCCIÓN" : "PRUEBAS";
 }
 
 Result<std::shared_ptr<const pdf::Familia>> familia_ride() {
@@ -363,7 +363,6 @@ std::optional<Elemento> barras(const std::string& clave, double ancho_celda) {
 void cabecera(Maqueta& m, const Cabecera& c) {
   using pdf::negrita;
   using pdf::regular;
-  const bool A = c.acentos;
   Relleno r{2, 3, 2, 3};
   double ancho_celda = m.documento().ancho_util() / 2 - mm(r.izquierda + r.derecha);
 
@@ -376,10 +375,10 @@ void cabecera(Maqueta& m, const Cabecera& c) {
     izq.push_back(celda(c.nombre_comercial, regular(10)));
   izq.push_back(espacio(0.3));
   if (!c.direccion.empty())
-    izq.push_back(celda((A ? "Dirección Matriz: " : "Direccion Matriz: ") + c.direccion, regular(9)));
+    izq.push_back(celda("Dirección Matriz: " + c.direccion, regular(9)));
   const std::string& sucursal = c.direccion_establecimiento.empty() ? c.direccion : c.direccion_establecimiento;
   if (c.direccion_sucursal && !sucursal.empty())
-    izq.push_back(celda((A ? "Dirección Sucursal: " : "Direccion Sucursal: ") + sucursal, regular(9)));
+    izq.push_back(celda("Dirección Sucursal: " + sucursal, regular(9)));
   if (!c.telefono.empty()) izq.push_back(celda("Tel: " + c.telefono, regular(9)));
   izq.push_back(espacio(0.3));
   izq.push_back(celda(std::string("OBLIGADO A LLEVAR CONTABILIDAD: ") + (c.obligado_contabilidad ? "SI" : "NO"),
@@ -399,14 +398,14 @@ void cabecera(Maqueta& m, const Cabecera& c) {
   der.push_back(celda(c.titulo, negrita(c.puntos_titulo)));
   der.push_back(celda("No. " + c.numero, regular(c.puntos_numero)));
   der.push_back(espacio(0.3));
-  der.push_back(celda(A ? "NÚMERO DE AUTORIZACIÓN" : "NUMERO DE AUTORIZACION", negrita(9)));
+  der.push_back(celda("NÚMERO DE AUTORIZACIÓN", negrita(9)));
   der.push_back(celda(c.numero_autorizacion, regular(7)));
   der.push_back(espacio(0.3));
-  der.push_back(celda(A ? "FECHA Y HORA DE AUTORIZACIÓN" : "FECHA Y HORA DE AUTORIZACION", negrita(9)));
+  der.push_back(celda("FECHA Y HORA DE AUTORIZACIÓN", negrita(9)));
   der.push_back(celda(c.fecha_autorizacion, regular(9)));
   der.push_back(espacio(0.3));
   der.push_back(celda("AMBIENTE:    " + c.ambiente, regular(9)));
-  der.push_back(celda(A ? "EMISIÓN:     NORMAL" : "EMISION:     NORMAL", regular(9)));
+  der.push_back(celda("EMISIÓN:     NORMAL", regular(9)));
   der.push_back(espacio(0.3));
   der.push_back(celda("CLAVE DE ACCESO:", negrita(9)));
   der.push_back(espacio(0.3));

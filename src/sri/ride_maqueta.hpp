@@ -108,9 +108,8 @@ struct Cabecera {
   std::string numero;
   std::string numero_autorizacion;
   std::string fecha_autorizacion;
-  std::string ambiente;  // "PRODUCCION" or "PRUEBAS"
+  std::string ambiente;  // "PRODUCCIÓN" or "PRUEBAS", as printed
   std::string clave_acceso;
-  bool acentos = true;      // "NÚMERO DE AUTORIZACIÓN" or the unaccented labels
   double puntos_titulo = 13;
   double puntos_numero = 11;
   std::string logo_base64;  // settings' logo_negocio; empty: no logo

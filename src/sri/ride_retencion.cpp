@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "sri/ride.hpp"
+#include "util/money.hpp"
 
 namespace pos::sri {
 
@@ -49,7 +50,7 @@ Result<std::vector<uint8_t>> renderizar_ride_retencion(const DatosRideRetencion&
                                                        const std::optional<std::string>& resolucion) {
   auto fam = familia_ride();
   if (!fam) return fail(fam.error());
-  pdf::Documento doc(pdf::kA4, pdf::Margenes::iguales(15), *fam, "RIDE - Comprobante de Retencion");
+  pdf::Documento doc(pdf::kA4, pdf::Margenes::iguales(15), *fam, "RIDE - Comprobante de Retención");
   Maqueta m(doc, *fam);
 
   Cabecera c = cabecera_contable(config, obligado_contabilidad);
@@ -92,7 +93,7 @@ Result<std::vector<uint8_t>> renderizar_ride_retencion(const DatosRideRetencion&
           filas);
   m.espacio(0.8);
   m.fila({{celda("VALOR TOTAL RETENIDO", negrita(11, Alinear::Derecha))},
-          {celda("$ " + monto(d.total), negrita(11, Alinear::Derecha))}},
+          {celda(dinero(d.total), negrita(11, Alinear::Derecha))}},
          {10, 4}, true);
   m.espacio(1);
   if (d.email && !d.email->empty()) {

@@ -76,7 +76,7 @@ Result<DocumentoRide> documento_ride_de_xml(std::string_view xml, const Configur
   if (!it || !info) return fail("El XML firmado no tiene los datos del comprobante");
 
   DocumentoRide d;
-  d.titulo = factura ? "FACTURA" : "NOTA DE CREDITO";
+  d.titulo = factura ? "FACTURA" : "NOTA DE CRÉDITO";
   d.razon_social = texto(it, "razonSocial");
   d.nombre_comercial = texto(it, "nombreComercial");
   d.ruc = texto(it, "ruc");

@@ -84,6 +84,11 @@ std::string dos_decimales_sin_cero_negativo(double v) {
   return s;
 }
 
+std::string dinero(double v) {
+  const std::string s = dos_decimales_sin_cero_negativo(v);
+  return s.front() == '-' ? "-$" + s.substr(1) : "$" + s;
+}
+
 std::optional<std::string> importe_invalido(std::string_view que, double v) {
   if (importe_valido(v)) return std::nullopt;
   return std::string(que) + " no es un número válido o supera el máximo permitido (1,000,000,000,000)";

@@ -39,6 +39,12 @@ std::string dos_decimales(double v);
 // would read as a shortfall that is not there.
 std::string dos_decimales_sin_cero_negativo(double v);
 
+// An amount as a person reads it in a message, a ticket, a report or a PDF:
+// "$" and two decimals, the minus before the "$" ("-$1234.56", "$0.19"), and
+// no sign on an amount that rounds to zero cents ("$0.00" for -0.001). Every
+// amount of money the back end writes for a person goes through here.
+std::string dinero(double v);
+
 // A cash difference counts only beyond one cent.
 inline bool diferencia_significativa(double d) { return std::fabs(d) > 0.01; }
 

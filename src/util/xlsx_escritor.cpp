@@ -86,7 +86,7 @@ lxw_error fijar_anchos_columnas(lxw_worksheet* ws, const std::vector<double>& an
 void escribir_instrucciones(lxw_workbook* wb, lxw_worksheet* ins, const std::vector<std::string>& lineas) {
   lxw_format* titulo = workbook_add_format(wb);
   format_set_bold(titulo);
-  worksheet_write_string(ins, 0, 0, "Como llenar esta plantilla", titulo);
+  worksheet_write_string(ins, 0, 0, "Cómo llenar esta plantilla", titulo);
   lxw_row_t fila = 1;
   for (const auto& l : lineas) worksheet_write_string(ins, fila++, 0, l.c_str(), nullptr);
   worksheet_set_column(ins, 0, 0, 90, nullptr);

@@ -62,7 +62,7 @@ lxw_error escribir_cabecera(lxw_worksheet* ws, lxw_row_t fila, std::span<const c
 // Answers the writer's first error.
 lxw_error fijar_anchos_columnas(lxw_worksheet* ws, const std::vector<double>& anchos);
 
-// The instructions sheet of an import template: "Como llenar esta plantilla"
+// The instructions sheet of an import template: "Cómo llenar esta plantilla"
 // in bold, then one line per row, in a column 90 characters wide.
 void escribir_instrucciones(lxw_workbook* wb, lxw_worksheet* ins, const std::vector<std::string>& lineas);
 

@@ -553,6 +553,15 @@ Result<std::vector<FilaHoja>> leer_hoja_calculo(const std::string& ruta) {
   return leer_hoja_calculo_bytes(bytes);
 }
 
+std::string clave_de_cabecera(std::string_view texto) {
+  static constexpr std::pair<std::string_view, char> kVocales[] = {
+      {"á", 'a'}, {"é", 'e'}, {"í", 'i'}, {"ó", 'o'}, {"ú", 'u'}, {"ü", 'u'}};
+  std::string s = a_minusculas(texto);
+  for (const auto& [tilde, vocal] : kVocales)
+    for (auto i = s.find(tilde); i != std::string::npos; i = s.find(tilde, i + 1)) s.replace(i, tilde.size(), 1, vocal);
+  return s;
+}
+
 std::string texto_de_celda(const CeldaHoja& c) {
   switch (c.tipo) {
     case CeldaHoja::Tipo::Vacia:

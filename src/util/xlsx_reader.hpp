@@ -62,6 +62,12 @@ Result<std::vector<FilaHoja>> leer_hoja_calculo_bytes(std::string_view bytes);
 // empty cells "".
 std::string texto_de_celda(const CeldaHoja& c);
 
+// The key an import matches a column header by: the header's text in
+// lower case with the accents of Spanish vowels taken off ("Código" and
+// "codigo" -> "codigo"; "ñ" stays), so a sheet written with the accented
+// headers and one written before them both import.
+std::string clave_de_cabecera(std::string_view texto);
+
 // The number a cell holds, the one number reader of every import: a number
 // cell its value, a text cell its trimmed text read as a decimal number (point
 // separator, optional sign and exponent, no thousands separators); nothing for

@@ -421,7 +421,7 @@ Result<void> registrar_pagos(Conn& c, const NuevaVenta& v, int64_t venta_id, int
   // The parts are amounts in cents and the total is what the customer pays:
   // they add up to it exactly, or a cent short would be taken as paid.
   if (suma_centavos != a_centavos(total)) {
-    return fail(fmt::format("La suma de pagos (${:.2f}) no coincide con el total (${:.2f})", suma, total));
+    return fail(fmt::format("La suma de pagos ({}) no coincide con el total ({})", dinero(suma), dinero(total)));
   }
   for (const auto& p : pagos) {
     auto k = confirmar(es_transferencia(p.forma_pago), estado_usuario, s, ahora);
@@ -638,15 +638,15 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   double cambio = recibido > t.total ? round_cents(recibido - t.total) : 0.0;
   if (cambio > kCambioMaximo)
     return fail(fmt::format(
-        "El monto recibido (${:.2f}) deja un cambio de ${:.2f}: el cambio no puede pasar de ${:.2f}. Revise el "
+        "El monto recibido ({}) deja un cambio de {}: el cambio no puede pasar de {}. Revise el "
         "monto recibido.",
-        recibido, cambio, kCambioMaximo));
+        dinero(recibido), dinero(cambio), dinero(kCambioMaximo)));
   if (efectivo_o_tarjeta && t.total > recibido + 0.01) {
     return fail(fmt::format(
-        "Monto recibido (${:.2f}) es menor al total (${:.2f}). Diferencia: ${:.2f}. Si el cliente queda debiendo, "
+        "Monto recibido ({}) es menor al total ({}). Diferencia: {}. Si el cliente queda debiendo, "
         "marque la venta como CRÉDITO. Si paga con varios métodos, use Pago Mixto. Si recibió el monto exacto, deje "
         "el campo en 0 o vacío.",
-        recibido, t.total, t.total - recibido));
+        dinero(recibido), dinero(t.total), dinero(t.total - recibido)));
   }
 
   const std::string estado_sri = v.tipo_documento == "FACTURA" ? "PENDIENTE" : "NO_APLICA";

@@ -262,9 +262,9 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
   const auto abonos = abonos_de_venta(c, venta_id);
   if (abonos.cantidad > 0)
     return fail(fmt::format(
-        "No se puede anular la venta {}: el cliente ya abonó ${} a su cuenta ({} {}). Para revertirla registre una "
+        "No se puede anular la venta {}: el cliente ya abonó {} a su cuenta ({} {}). Para revertirla registre una "
         "devolución (nota de crédito), que rebaja lo que aún debe y devuelve lo abonado.",
-        v.numero, dos_decimales(abonos.monto), abonos.cantidad, abonos.cantidad == 1 ? "abono" : "abonos"));
+        v.numero, dinero(abonos.monto), abonos.cantidad, abonos.cantidad == 1 ? "abono" : "abonos"));
 
   std::optional<int64_t> establecimiento_id;
   if (ajustes::multi_almacen_activo(c)) {

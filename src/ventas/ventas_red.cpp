@@ -113,9 +113,9 @@ namespace {
 // A line's price or VAT rate that is not the catalogue's.
 std::string texto_precio_ajeno(const std::string& producto, double precio) {
   return fmt::format(
-      "El precio de '{}' (${:.2f}) no es el de la lista de productos y su usuario no tiene permiso para cambiar "
+      "El precio de '{}' ({}) no es el de la lista de productos y su usuario no tiene permiso para cambiar "
       "precios. Actualice la lista de productos o pida a un administrador que autorice el cambio con su PIN.",
-      producto, precio);
+      producto, dinero(precio));
 }
 
 }  // namespace
@@ -210,11 +210,11 @@ std::optional<Error> resolver_venta(Conn& c, const SesionActiva& s, NuevaVenta& 
     v.descuento = descuento;
   } else if (!descuenta) {
     if (auto e = aprobacion.exigir(
-            fmt::format("El descuento de la venta (${:.2f}) no es el que da la forma de pago (${:.2f}) y su usuario no "
+            fmt::format("El descuento de la venta ({}) no es el que da la forma de pago ({}) y su usuario no "
                         "tiene permiso para aplicar descuentos. Revise los descuentos por forma de pago en "
                         "Configuración y cobre de nuevo, o pida a un administrador que autorice el descuento con su "
                         "PIN.",
-                        v.descuento, descuento),
+                        dinero(v.descuento), dinero(descuento)),
             "el descuento de la venta"))
       return e;
   }

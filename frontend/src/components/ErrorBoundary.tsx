@@ -28,7 +28,7 @@ export default class ErrorBoundary extends Component<{ children: ReactNode }, Es
           <h1>Ocurrio un error inesperado</h1>
           <pre className="pantalla-error-detalle">{mensaje}</pre>
           <button type="button" className="btn btn-primario" onClick={() => window.location.reload()}>
-            Recargar Aplicacion
+            Recargar Aplicación
           </button>
         </div>
       </div>

@@ -248,14 +248,14 @@ Tarea<Result<RespuestaSri>> enviar_comprobante_sri_tarea(ServiciosSri s, std::st
     }
     auto r = co_await post_soap(s, url_recepcion, sobre, s.limite_envio);
     if (!r.ok && !r.respuesta_iniciada) {
-      ultimo_error = "Error enviando al SRI (recepcion): " + r.error;
+      ultimo_error = "Error al enviar al SRI (recepción): " + r.error;
       log(ultimo_error);
       posible_entrega = posible_entrega || r.peticion_enviada;
       continue;
     }
     log("Respuesta HTTP recepcion: " + estado_http(r.respuesta_iniciada ? r.estado : 0));
     if (!r.ok) {
-      ultimo_error = "Error leyendo respuesta SRI recepcion: " + r.error;
+      ultimo_error = "Error al leer la respuesta de recepción del SRI: " + r.error;
       log(ultimo_error);
       posible_entrega = true;
       respuesta_ilegible = false;
@@ -266,7 +266,7 @@ Tarea<Result<RespuestaSri>> enviar_comprobante_sri_tarea(ServiciosSri s, std::st
     if (!respuesta_recepcion_legible(r.cuerpo)) {
       std::string detalle = "HTTP " + estado_http(r.estado);
       if (auto f = fallo_soap(r.cuerpo)) detalle += ", fallo SOAP: " + *f;
-      ultimo_error = "Respuesta ilegible del SRI (recepcion): " + detalle;
+      ultimo_error = "Respuesta ilegible del SRI (recepción): " + detalle;
       log(ultimo_error);
       log(cuerpo_para_log(s, "Body recepcion ilegible", inicio_de(r.cuerpo)));
       posible_entrega = true;
@@ -278,9 +278,9 @@ Tarea<Result<RespuestaSri>> enviar_comprobante_sri_tarea(ServiciosSri s, std::st
   if (!cuerpo) {
     if (!posible_entrega) co_return fail(ultimo_error);
     log("RECEPCION INCIERTA: el envio salio completo y no hubo respuesta legible; queda PENDIENTE");
-    const std::string que_paso = respuesta_ilegible ? "La respuesta del SRI no se pudo leer despues de enviar el "
+    const std::string que_paso = respuesta_ilegible ? "La respuesta del SRI no se pudo leer después de enviar el "
                                                       "comprobante ("
-                                                    : "No se obtuvo respuesta del SRI despues de enviar el "
+                                                    : "No se obtuvo respuesta del SRI después de enviar el "
                                                       "comprobante (";
     co_return pendiente(clave, que_paso + ultimo_error +
                                 "); puede haberlo recibido. Quedo pendiente: se consultara con la misma clave de "
@@ -313,7 +313,7 @@ Tarea<Result<RespuestaSri>> enviar_comprobante_sri_tarea(ServiciosSri s, std::st
   const std::string url_aut = base + kSriRutaAutorizacion;
   auto recibido_sin_respuesta = [&](const std::string& detalle) {
     log("AUTORIZACION DESCONOCIDA: comprobante recibido, queda PENDIENTE");
-    return pendiente(clave, "El SRI recibio el comprobante pero no se pudo conocer su autorizacion (" + detalle +
+    return pendiente(clave, "El SRI recibió el comprobante pero no se pudo conocer su autorización (" + detalle +
                                 "). Quedo pendiente: se consultara con la misma clave de acceso.");
   };
   const int consultas = std::clamp(s.consultas_al_enviar, 1, static_cast<int>(std::size(kEsperasAutorizacion)));
@@ -328,12 +328,12 @@ Tarea<Result<RespuestaSri>> enviar_comprobante_sri_tarea(ServiciosSri s, std::st
     if (!r.ok && !r.respuesta_iniciada) {
       log("ERROR HTTP autorizacion intento " + std::to_string(k) + ": " + r.error);
       if (k < consultas) continue;
-      co_return recibido_sin_respuesta("Error consultando autorizacion SRI: " + r.error);
+      co_return recibido_sin_respuesta("Error al consultar la autorización en el SRI: " + r.error);
     }
     log("HTTP status autorizacion: " + estado_http(r.estado));
     if (!r.ok) {
       log("ERROR leyendo respuesta autorizacion: " + r.error);
-      co_return recibido_sin_respuesta("Error leyendo respuesta autorizacion: " + r.error);
+      co_return recibido_sin_respuesta("Error al leer la respuesta de autorización: " + r.error);
     }
     log(cuerpo_para_log(s, "Body autorizacion intento " + std::to_string(k), r.cuerpo));
     const std::string est = extraer_valor_tag_xml(r.cuerpo, "estado").value_or("");
@@ -352,9 +352,9 @@ Tarea<Result<RespuestaSri>> enviar_comprobante_sri_tarea(ServiciosSri s, std::st
   bool pruebas = ambiente == "pruebas" || ambiente == "1";
   co_return pendiente(clave, pruebas ? "Comprobante en procesamiento en el SRI (ambiente de pruebas). Esto es normal "
                                     "\u2014 el formato es correcto pero el SRI de pruebas puede tardar en autorizar. "
-                                    "Reintente mas tarde."
-                                  : "El SRI no respondio a tiempo. El comprobante quedo en procesamiento. Reintente "
-                                    "mas tarde.");
+                                    "Reintente más tarde."
+                                  : "El SRI no respondió a tiempo. El comprobante quedó en procesamiento. Reintente "
+                                    "más tarde.");
 }
 
 namespace {
@@ -380,7 +380,7 @@ Tarea<Result<RespuestaSri>> consultar_autorizacion_sri_tarea(ServiciosSri s, std
   auto r = co_await post_soap(s, url, sobre_autorizacion(clave), s.limite_consulta);
   if (!r.ok && !r.respuesta_iniciada) {
     log("ERROR consultando autorizacion: " + r.error);
-    co_return fail("Error consultando autorizacion SRI: " + r.error);
+    co_return fail("Error al consultar la autorización en el SRI: " + r.error);
   }
   if (!r.ok) co_return fail("Error leyendo respuesta: " + r.error);
   log(cuerpo_para_log(s, "Respuesta consulta", r.cuerpo));
@@ -393,7 +393,7 @@ Tarea<Result<RespuestaSri>> consultar_autorizacion_sri_tarea(ServiciosSri s, std
   }
   if (r.estado < 200 || r.estado > 299) {
     log("ERROR consultando autorizacion: HTTP " + estado_http(r.estado));
-    co_return fail("Error consultando autorizacion SRI: HTTP " + estado_http(r.estado));
+    co_return fail("Error al consultar la autorización en el SRI: HTTP " + estado_http(r.estado));
   }
   const std::string est = extraer_valor_tag_xml(r.cuerpo, "estado").value_or("");
   if (auto fin = respuesta_definitiva(r.cuerpo, est, clave, "Comprobante no autorizado")) {

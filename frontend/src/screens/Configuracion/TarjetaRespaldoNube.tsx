@@ -84,7 +84,7 @@ export default function TarjetaRespaldoNube({ aj, avisos }: PropsTarjeta) {
   const frecuencia = aj.valor('backup_cloud_frecuencia', '6') || '6';
   return (
     <Tarjeta id="cfg-nube" icono={<CloudUpload size={18} />} titulo="Respaldo en la Nube" intro="Respalde automáticamente su base de datos en la nube.">
-      <Interruptor etiqueta="Activar backup automatico" activo={activo} onCambio={(v) => void escribir('backup_cloud_activo', v ? '1' : '0')} />
+      <Interruptor etiqueta="Activar respaldo automático" activo={activo} onCambio={(v) => void escribir('backup_cloud_activo', v ? '1' : '0')} />
       <div className="cfg-caja">
         <strong className="cfg-caja-titulo">🔒 Código de respaldo {estado?.codigo_configurado ? '(configurado)' : '(sin configurar)'}</strong>
         <p className="cfg-ayuda">

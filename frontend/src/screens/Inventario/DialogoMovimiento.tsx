@@ -137,7 +137,7 @@ export default function DialogoMovimiento({
             : 'Cantidad a ingresar'
           : unidad
             ? `Stock real (en ${unidad.nombre})`
-            : 'Stock real (conteo fisico)'}
+            : 'Stock real (conteo físico)'}
         <input className="gs-input" type="number" placeholder={entrada ? 'Ej: 50' : 'Ej: 23'} value={cantidad} onChange={(e) => setCantidad(e.target.value)} />
       </label>
       {unidad && cantidad && (
@@ -162,7 +162,7 @@ export default function DialogoMovimiento({
         Motivo / Observación
         <input
           className="gs-input"
-          placeholder={entrada ? 'Ej: Compra a proveedor' : 'Ej: Toma fisica mensual'}
+          placeholder={entrada ? 'Ej: Compra a proveedor' : 'Ej: Toma física mensual'}
           value={motivo}
           onChange={(e) => setMotivo(e.target.value)}
         />

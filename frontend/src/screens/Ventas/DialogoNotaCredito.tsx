@@ -226,7 +226,7 @@ export default function DialogoNotaCredito({
               ['Subtotal IVA:', dinero(t.subIva)],
               ['IVA:', dinero(t.iva)],
             ]}
-            total={[<>TOTAL {dev ? 'DEVOLUCION' : 'NC'}:</>, dinero(t.total)]}
+            total={[<>TOTAL {dev ? 'DEVOLUCIÓN' : 'NC'}:</>, dinero(t.total)]}
             claseTotal="gs-peligro"
             testIdTotal="total-devolucion"
           />
