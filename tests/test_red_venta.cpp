@@ -425,7 +425,7 @@ TEST_F(RedVentaTest, LaVentanaUnaCajaYUnTelefonoValidanIgual) {
       if (texto) {
         EXPECT_EQ(r.error(), *texto);
       }
-      texto = r.error();
+      texto = r.error().texto();
     }
   }
 }

@@ -35,8 +35,8 @@ Result<std::vector<ParteCuenta>> repartir(const std::vector<VentaDetalle>& linea
   const auto totales = ventas::calcular_totales(lineas, 0);
   const int64_t total = a_centavos(totales.total);
   const int64_t debe = total - abonos;
-  if (total <= 0) return fail("El pedido no tiene total para dividir (sin ítems)");
-  if (debe <= 0) return fail("Los abonos ya cubren el total del pedido: cóbrelo completo, sin dividir.");
+  if (total <= 0) return fail(TipoError::Invalido, "El pedido no tiene total para dividir (sin ítems)");
+  if (debe <= 0) return fail(TipoError::Invalido, "Los abonos ya cubren el total del pedido: cóbrelo completo, sin dividir.");
 
   // Equal cents; the cents that do not divide evenly go one each to the
   // first parts, so no two parts differ by more than one.
@@ -185,7 +185,7 @@ Result<std::vector<ParteCuenta>> repartir(const std::vector<VentaDetalle>& linea
       VentaDetalle d = lineas[i];
       if (!linea_entera) {
         if (!(cantidad[j][i] >= ventas::kCantidadMinimaVenta))
-          return fail("La cuenta no se puede dividir en " + std::to_string(n) + " partes: divida en menos partes.");
+          return fail(TipoError::Invalido, "La cuenta no se puede dividir en " + std::to_string(n) + " partes: divida en menos partes.");
         d.cantidad = cantidad[j][i];
         // A share of a line carries its share of the base (its quantity is
         // rounded to the thousandth, its amount is not); its VAT is that of
@@ -202,11 +202,11 @@ Result<std::vector<ParteCuenta>> repartir(const std::vector<VentaDetalle>& linea
     p.abono = j == 0 ? abonos : 0;
     p.a_pagar = p.total_venta - p.abono;
     if (p.a_pagar < 0)
-      return fail("La cuenta no se puede dividir en " + std::to_string(n) + " partes: divida en menos partes.");
+      return fail(TipoError::Invalido, "La cuenta no se puede dividir en " + std::to_string(n) + " partes: divida en menos partes.");
     suma += p.total_venta;
   }
   if (suma != total)
-    return fail("La cuenta no se puede dividir en " + std::to_string(n) + " partes: divida en menos partes.");
+    return fail(TipoError::Invalido, "La cuenta no se puede dividir en " + std::to_string(n) + " partes: divida en menos partes.");
   return partes;
 }
 
