@@ -252,7 +252,7 @@ Result<std::vector<uint8_t>> renderizar_reporte_cierre_caja_pdf(const ReporteCie
 
   if (!c.error.empty()) return fail(TipoError::Invalido, c.error);
   auto bytes = doc.terminar();
-  if (!bytes) return fail(pdf::texto_error_pdf(bytes.error().texto()));
+  if (!bytes) return fail(bytes.error().con_texto(pdf::texto_error_pdf(bytes.error().texto())));
   return bytes;
 }
 
