@@ -98,7 +98,7 @@ Result<std::nullptr_t> guardar_config(Context& ctx, GuardarConfigArgs a) {
   // be stored in clear and handed out with the rest.
   for (const auto& [key, value] : configs)
     if (!ajustes::buscar(key))
-      return fail(TipoError::Invalido, fmt::format("El ajuste '{}' no existe. No se guardó ningún cambio.", key));
+      return fail(TipoError::NoEncontrado, fmt::format("El ajuste '{}' no existe. No se guardó ningún cambio.", key));
   // From another machine: an administrator only, and never the keys that
   // decide who gets in, where documents go or whether this is a demo.
   if (ctx.llamante != Llamante::Ventana) {

@@ -154,7 +154,7 @@ Result<ReporteCierreCaja> leer_reporte(Context& ctx, int64_t caja_id, std::strin
   auto db = ctx.db->lock();
   if (caja_de_otro_terminal(ctx, *db, caja_id)) return fail(TipoError::NoEncontrado, "Caja no encontrada");
   if (auto estado = db->scalar_text("SELECT estado FROM caja WHERE id = ?1", caja_id))
-    if (auto negativa = reglas::negativa_reporte_cierre(*estado)) return fail(TipoError::Invalido, *negativa);
+    if (auto negativa = reglas::negativa_reporte_cierre(*estado)) return fail(TipoError::Conflicto, *negativa);
   auto r = construir_reporte_cierre_caja(*db, caja_id);
   if (!r) return fail(r.error());
   r->resumen = segun_quien_cuenta(*db, ctx, std::move(r->resumen));

@@ -544,7 +544,7 @@ Result<std::string> obtener_comprobante_pago(Context& ctx, ObtenerComprobantePag
     auto c = ctx.db->lock();
     auto st = c->prepare(d->sql);
     st.bind(1, a.id);
-    if (!st.step()) return fail(TipoError::Invalido, std::string(d->no_encontrado) + std::to_string(a.id));
+    if (!st.step()) return fail(TipoError::NoEncontrado, std::string(d->no_encontrado) + std::to_string(a.id));
     if (!st.is_null(0)) guardado = st.text(0);
   }
   if (!guardado || guardado->find_first_not_of(" \t\r\n") == std::string::npos)

@@ -444,7 +444,7 @@ Result<RetiroRegistrado> registrar_retiro(Context& ctx, RegistrarRetiroArgs a) {
   // The check of the cash available and the withdrawal are one change.
   Transaction tx(*db);
   auto caja = caja_abierta_id(*db, ctx);
-  if (!caja) return fail(TipoError::Invalido, "No hay caja abierta para registrar el retiro");
+  if (!caja) return fail(TipoError::Conflicto, "No hay caja abierta para registrar el retiro");
 
   // One cent of tolerance, compared in cents so that 10.01 out of 10.00 passes.
   double disponible = reglas::efectivo_esperado(*db, *caja);
@@ -510,7 +510,7 @@ Result<IngresoRegistrado> registrar_ingreso_caja(Context& ctx, RegistrarIngresoC
   auto db = ctx.db->lock();
   Transaction tx(*db);
   auto caja = caja_abierta_id(*db, ctx);
-  if (!caja) return fail(TipoError::Invalido, "No hay caja abierta para registrar el ingreso");
+  if (!caja) return fail(TipoError::Conflicto, "No hay caja abierta para registrar el ingreso");
   db->run(R"(INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, usuario_id, estado, tipo)
          VALUES (?1, ?2, ?3, NULL, NULL, ?4, ?5, 'CONFIRMADO', 'INGRESO'))",
           *caja, monto, razon, u->nombre, u->usuario_id);
@@ -654,7 +654,7 @@ Result<std::nullptr_t> confirmar_deposito(Context& ctx, ConfirmarDepositoArgs a)
   Transaction tx(*db);
   // An unknown movement is refused as one whose state allows no confirmation.
   auto estado = db->scalar_text("SELECT COALESCE(estado, '') FROM retiros_caja WHERE id = ?1", retiro_id);
-  if (auto negativa = reglas::negativa_confirmar_deposito(estado.value_or(""))) return fail(TipoError::Invalido, *negativa);
+  if (auto negativa = reglas::negativa_confirmar_deposito(estado.value_or(""))) return fail(TipoError::Conflicto, *negativa);
   // A confirmation without a new picture keeps the voucher already stored.
   db->run(R"(UPDATE retiros_caja SET estado = 'DEPOSITADO', referencia = ?1,
                 comprobante_imagen = COALESCE(?2, comprobante_imagen)

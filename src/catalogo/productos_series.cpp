@@ -149,7 +149,7 @@ Result<std::nullptr_t> devolver_serie(Context& ctx, DevolverSerieArgs args) {
   auto db = ctx.db->lock();
   const auto estado = db->scalar_text("SELECT estado FROM numeros_serie WHERE id = ?1", serie);
   if (!estado) return fail(TipoError::NoEncontrado, "Serie no encontrada");
-  if (auto no = reglas::negativa_devolver_serie(*estado)) return fail(TipoError::Invalido, *no);
+  if (auto no = reglas::negativa_devolver_serie(*estado)) return fail(TipoError::Conflicto, *no);
   series::volver_a_disponible(*db, serie);
   return nullptr;
 }

@@ -62,7 +62,7 @@ Result<void> vender(Conn& c, const UnidadesVendidas& l) {
   for (const auto& s : *seriales) {
     auto estado = c.scalar_text("SELECT estado FROM numeros_serie WHERE producto_id = ?1 AND serial = ?2", l.producto_id, s);
     if (!estado) return fail(TipoError::Invalido, fmt::format("La serie {} no está registrada para '{}'.", s, l.producto_nombre));
-    if (*estado == "VENDIDO") return fail(TipoError::Invalido, fmt::format("La serie {} de '{}' ya fue vendida.", s, l.producto_nombre));
+    if (*estado == "VENDIDO") return fail(TipoError::Conflicto, fmt::format("La serie {} de '{}' ya fue vendida.", s, l.producto_nombre));
     // The state is checked again by the update, under the same lock.
     c.run(R"(UPDATE numeros_serie SET estado = 'VENDIDO', venta_id = ?1, venta_detalle_id = ?2, cliente_id = ?3,
                cliente_nombre = (SELECT nombre FROM clientes WHERE id = ?3), fecha_venta = datetime('now','localtime')
@@ -119,7 +119,7 @@ Result<void> devolver_de_lineas(Conn& c, const std::vector<UnidadesDevueltas>& p
     }
   }
   if (!pedidas.empty())
-    return fail(TipoError::Invalido, fmt::format("La serie {} no fue vendida en esta venta o ya fue devuelta.", *pedidas.begin()));
+    return fail(TipoError::Conflicto, fmt::format("La serie {} no fue vendida en esta venta o ya fue devuelta.", *pedidas.begin()));
   if (!nombradas->empty() && static_cast<int64_t>(nombradas->size()) != total)
     return fail(TipoError::Invalido, fmt::format("Indique {} de las unidades devueltas; indicó {}.", en_plural(total), nombradas->size()));
   for (int64_t id : ids) volver_a_disponible(c, id);
@@ -139,7 +139,7 @@ Result<void> ingresar_de_compra(Conn& c, int64_t producto_id, const std::string&
                             producto_nombre, en_plural(*n), lista->size()));
   for (const auto& s : *lista) {
     if (c.scalar_i64("SELECT id FROM numeros_serie WHERE producto_id = ?1 AND serial = ?2", producto_id, s))
-      return fail(TipoError::Invalido, fmt::format("La serie {} de '{}' ya está registrada.", s, producto_nombre));
+      return fail(TipoError::Conflicto, fmt::format("La serie {} de '{}' ya está registrada.", s, producto_nombre));
     c.run("INSERT INTO numeros_serie (producto_id, serial, compra_id) VALUES (?1, ?2, ?3)", producto_id, s, compra_id);
   }
   return {};

@@ -30,18 +30,18 @@ namespace {
 
 // The bytes of the finished workbook.
 Result<std::string> cerrar(EscritorXlsx& libro) {
-  if (!libro.wb()) return fail(TipoError::Invalido, "No se pudo crear el libro Excel");
+  if (!libro.wb()) return fail(TipoError::Interno, "No se pudo crear el libro Excel");
   lxw_error e = libro.cerrar();
-  if (e != LXW_NO_ERROR) return fail(TipoError::Invalido, std::string("Error generando Excel: ") + lxw_strerror(e));
+  if (e != LXW_NO_ERROR) return fail(TipoError::Interno, std::string("Error generando Excel: ") + lxw_strerror(e));
   auto bytes = libro.bytes();
-  if (!bytes) return fail(TipoError::Invalido, "Error generando Excel: no se pudo leer el archivo");
+  if (!bytes) return fail(TipoError::Interno, "Error generando Excel: no se pudo leer el archivo");
   return std::move(*bytes);
 }
 
 Result<lxw_worksheet*> hoja(lxw_workbook* wb, const char* nombre) {
-  if (!wb) return fail(TipoError::Invalido, "No se pudo crear el libro Excel");
+  if (!wb) return fail(TipoError::Interno, "No se pudo crear el libro Excel");
   lxw_worksheet* ws = workbook_add_worksheet(wb, nombre);
-  if (!ws) return fail(TipoError::Invalido, std::string("Error creando la hoja ") + nombre);
+  if (!ws) return fail(TipoError::Interno, std::string("Error creando la hoja ") + nombre);
   return ws;
 }
 

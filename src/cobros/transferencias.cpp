@@ -54,7 +54,7 @@ Result<std::nullptr_t> verificar_transferencia(Context& ctx, VerificarTransferen
   Transaction tx(c);
   auto actual = c.scalar_text("SELECT COALESCE(pago_estado, '') FROM " + *tabla + " WHERE id = ?1", a.origen_id);
   if (!actual) return fail(TipoError::NoEncontrado, "Transferencia no encontrada");
-  if (auto negativa = reglas::negativa_decision_transferencia(*actual, a.aprobar)) return fail(TipoError::Invalido, *negativa);
+  if (auto negativa = reglas::negativa_decision_transferencia(*actual, a.aprobar)) return fail(TipoError::Conflicto, *negativa);
   c.run("UPDATE " + *tabla + R"( SET pago_estado = ?1, verificado_por = ?2, fecha_verificacion = ?3,
          motivo_verificacion = ?4 WHERE id = ?5)",
         estado, s->usuario_id, ahora, a.motivo, a.origen_id);

@@ -666,7 +666,7 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
     compra_subtotal = compra.subtotal.value_or(0);
     compra_iva = compra.iva.value_or(0);
   }
-  if (auto no = reglas::negativa_devolver_compra({.estado = estado})) return fail(TipoError::Invalido, *no);
+  if (auto no = reglas::negativa_devolver_compra({.estado = estado})) return fail(TipoError::Conflicto, *no);
 
   std::vector<LineaDevolvible> lineas;
   {

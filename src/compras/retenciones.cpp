@@ -82,7 +82,7 @@ Result<int64_t> registrar_retencion(Context& ctx, RegistrarRetencionArgs a) {
   }
   if (!v.total) return fail(TipoError::NoEncontrado, "Venta no encontrada");
   if (v.anulada != 0)
-    return fail(TipoError::Invalido, "No se puede registrar una retención en una venta anulada (" + v.numero.value_or("") + ")");
+    return fail(TipoError::Conflicto, "No se puede registrar una retención en una venta anulada (" + v.numero.value_or("") + ")");
   const double total = *v.total;
   const double retenido =
       c->scalar_num("SELECT COALESCE(SUM(valor), 0) FROM retenciones_recibidas WHERE venta_id = ?1", a.venta_id)

@@ -366,7 +366,7 @@ Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a
   if (!(a.nuevo_estado == "ENTREGADA" ? acciones.recibir : acciones.rechazar)) {
     if (estado == "ENTREGADA" || estado == "RECHAZADA") return fail(TipoError::Conflicto, fmt::format("La guía ya está en estado {}", estado));
     // A voided guide is closed too: its goods must not leave stock.
-    return fail(TipoError::Invalido, "No se puede cambiar el estado de una guía cerrada/convertida");
+    return fail(TipoError::Conflicto, "No se puede cambiar el estado de una guía cerrada/convertida");
   }
 
   if (a.nuevo_estado == "ENTREGADA") {

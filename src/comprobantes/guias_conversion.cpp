@@ -74,7 +74,7 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }
-  if (!caja_id) return fail(TipoError::Invalido, "Debe abrir la caja antes de convertir una guía en venta");
+  if (!caja_id) return fail(TipoError::Conflicto, "Debe abrir la caja antes de convertir una guía en venta");
 
   GuiaAConvertir g;
   try {

@@ -90,7 +90,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
       if (e.guia.estado_sri == "AUTORIZADA")
         return fail(TipoError::Conflicto, "Esta guía ya fue autorizada por el SRI");
       // A voided guide moves no goods: there is nothing to declare.
-      return fail(TipoError::Invalido, "Esta guía está anulada: no se puede emitir al SRI");
+      return fail(TipoError::Conflicto, "Esta guía está anulada: no se puede emitir al SRI");
     }
     try {
       e.lineas = leer_lineas_guia(c, guia_id);

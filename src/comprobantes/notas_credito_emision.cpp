@@ -73,7 +73,7 @@ Result<ResultadoEmisionSri> emitir_nota_credito_demo(Conn& c, int64_t nc_id) {
   } catch (const DbError& e) {
     return fail(TipoError::NoEncontrado, texto_de_lectura(e, kNoEncontrada));
   }
-  if (auto no = negativa_por_estado(nota, "Esta nota de crédito ya fue autorizada")) return fail(TipoError::Invalido, *no);
+  if (auto no = negativa_por_estado(nota, "Esta nota de crédito ya fue autorizada")) return fail(TipoError::Conflicto, *no);
 
   return emision::autorizar_en_demo(c, tx, kNotaCredito,
                                    {"NOTA_CREDITO", kSinRuc, "Error actualizando nota de crédito: "}, nc_id,
@@ -113,7 +113,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     } catch (const DbError& err) {
       return fail(TipoError::NoEncontrado, texto_de_lectura(err, kNoEncontrada));
     }
-    if (auto no = negativa_por_estado(e.nota, "Esta nota de crédito ya fue autorizada por el SRI")) return fail(TipoError::Invalido, *no);
+    if (auto no = negativa_por_estado(e.nota, "Esta nota de crédito ya fue autorizada por el SRI")) return fail(TipoError::Conflicto, *no);
     try {
       e.factura = leer_factura_modificada(c, e.nota.venta_id);
     } catch (const DbError& err) {

@@ -206,7 +206,7 @@ Result<RideFactura> ride_de_factura(Context& ctx, int64_t venta_id) {
     } catch (const std::exception& e) {
       return fail(TipoError::NoEncontrado, texto_de_lectura(e, "Venta no encontrada"));
     }
-    if (auto no = negativa_ride_factura(venta.tipo_documento, venta.estado_sri)) return fail(TipoError::Invalido, *no);
+    if (auto no = negativa_ride_factura(venta.tipo_documento, venta.estado_sri)) return fail(TipoError::Conflicto, *no);
     try {
       config = leer_configuracion(*db);
       // The authorised document prints as it was signed, whatever changed since.

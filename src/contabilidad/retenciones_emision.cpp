@@ -279,7 +279,7 @@ Result<ResultadoEmisionDocumento> emitir_retencion_demo(Conn& c, int64_t id) {
   auto r = leer_retencion_por_emitir(c, id);
   if (!r) return fail(r.error());
   const auto lineas = leer_lineas(c, id);
-  if (auto no = negativa(*r, lineas)) return fail(TipoError::Invalido, *no);
+  if (auto no = negativa(*r, lineas)) return fail(TipoError::Conflicto, *no);
   auto config = cargar_configuracion_sri(c);
   if (!config) return fail(config.error());
   if (!leer_config_agente_retencion(c).es_agente_retencion) return fail(TipoError::Invalido, kNoAgente);
@@ -364,7 +364,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
     } catch (const DbError& err) {
       co_return fail(TipoError::Interno, err.what());
     }
-    if (auto no = negativa(e.retencion, e.lineas)) co_return fail(TipoError::Invalido, *no);
+    if (auto no = negativa(e.retencion, e.lineas)) co_return fail(TipoError::Conflicto, *no);
     auto config = cargar_configuracion_sri(c);
     if (!config) co_return fail(config.error());
     e.config = std::move(*config);

@@ -81,7 +81,7 @@ Result<RetencionCreada> contabilidad_crear_retencion(Context& ctx, CrearRetencio
   } catch (const std::exception&) {
     return fail(TipoError::NoEncontrado, "Compra no encontrada");
   }
-  if (compra.estado == "ANULADA") return fail(TipoError::Invalido, "No se puede emitir retención sobre una compra anulada");
+  if (compra.estado == "ANULADA") return fail(TipoError::Conflicto, "No se puede emitir retención sobre una compra anulada");
   if (recortar_blancos(n.numero_documento_referencia.value_or("")).empty() &&
       recortar_blancos(compra.numero_factura.value_or("")).empty())
     return fail(TipoError::Invalido, std::string(kSinDocumentoSustento));

@@ -129,7 +129,7 @@ std::string payload_emparejamiento(const std::string& ip, const std::string& neg
 
 Result<std::string> qr_png(const std::string& texto) {
   QRcode* qr = QRcode_encodeString(texto.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
-  if (!qr) return fail(TipoError::Invalido, std::string("Error generando QR: ") + std::strerror(errno));
+  if (!qr) return fail(TipoError::Interno, std::string("Error generando QR: ") + std::strerror(errno));
   const int n = qr->width;
   constexpr int kModulo = 8, kBorde = 32;
   ImagenGris img{kModulo * n + 2 * kBorde, kModulo * n + 2 * kBorde, {}};
@@ -143,7 +143,7 @@ Result<std::string> qr_png(const std::string& texto) {
     }
   QRcode_free(qr);
   std::string png = codificar_png(img);
-  if (png.empty()) return fail(TipoError::Invalido, "Error encoding PNG: no se pudo escribir la imagen");
+  if (png.empty()) return fail(TipoError::Interno, "Error encoding PNG: no se pudo escribir la imagen");
   return png;
 }
 

@@ -549,7 +549,7 @@ void Documento::bloque(double alto_pt, const std::function<void(cairo_t*, double
 }
 
 Result<std::vector<uint8_t>> Documento::terminar() {
-  if (terminado_) return fail(TipoError::Invalido, "el documento ya fue terminado");
+  if (terminado_) return fail(TipoError::Interno, "el documento ya fue terminado");
   terminado_ = true;
   cairo_status_t st = cairo_status(cr_);
   cairo_destroy(cr_);

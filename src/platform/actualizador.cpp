@@ -153,7 +153,7 @@ std::optional<ClavePublica> leer_clave(std::string_view dada) {
 }  // namespace
 
 Result<void> verificar_firma_minisign(std::string_view datos, std::string_view firma, std::string_view clave_publica) {
-  if (sodium_init() < 0) return fail(TipoError::Invalido, "No se pudo iniciar la verificación de firmas");
+  if (sodium_init() < 0) return fail(TipoError::Interno, "No se pudo iniciar la verificación de firmas");
   auto clave = leer_clave(clave_publica);
   if (!clave) return fail(TipoError::Invalido, "No hay una clave pública válida para verificar actualizaciones");
 

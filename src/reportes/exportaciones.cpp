@@ -308,7 +308,7 @@ Result<std::nullptr_t> exportar_tabla_xlsx(Context& ctx, TablaXlsxArgs a) {
   lxw_workbook* wb = libro.wb();
   if (!wb) return fail(TipoError::Invalido, prefijo + "no se pudo crear el libro");
   lxw_worksheet* ws = workbook_add_worksheet(wb, "Reporte");
-  if (!ws) return fail(TipoError::Invalido, "No se pudo crear la hoja Reporte");
+  if (!ws) return fail(TipoError::Interno, "No se pudo crear la hoja Reporte");
   llenar_hoja_reporte(wb, ws, a);
   if (lxw_error e = libro.cerrar(); e != LXW_NO_ERROR) return fail(TipoError::Invalido, prefijo + lxw_strerror(e));
   if (auto r = archivo->completar(); !r) return fail(r.error().con_prefijo(prefijo));
@@ -406,7 +406,7 @@ Result<std::nullptr_t> exportar_tabla_pdf(Context& ctx, TablaPdfArgs a) {
   if (!archivo) return fail(archivo.error().con_prefijo("Error PDF: "));
   std::FILE* out = archivo->flujo();
   if (!out || std::fwrite(bytes->data(), 1, bytes->size(), out) != bytes->size())
-    return fail(TipoError::Invalido, "Error PDF: " + texto_error_so(errno));
+    return fail(TipoError::Interno, "Error PDF: " + texto_error_so(errno));
   if (auto r = archivo->completar(); !r) return fail(r.error().con_prefijo("Error PDF: "));
   return nullptr;
 }
@@ -419,7 +419,7 @@ class TablaXlsxEnArchivo final : public TablaEnArchivo {
     lxw_workbook* wb = libro_->wb();
     if (!wb) return fail(TipoError::Invalido, "no se pudo crear el libro");
     ws_ = workbook_add_worksheet(wb, "Reporte");
-    if (!ws_) return fail(TipoError::Invalido, "No se pudo crear la hoja Reporte");
+    if (!ws_) return fail(TipoError::Interno, "No se pudo crear la hoja Reporte");
     formatos_ = formatos_hoja(wb);
     fila_ = cabecera_hoja(ws_, formatos_, c.titulo, c.subtitulo, c.encabezados);
     numerica_.assign(c.encabezados.size(), false);
@@ -434,7 +434,7 @@ class TablaXlsxEnArchivo final : public TablaEnArchivo {
     return {};
   }
   Result<void> terminar() override {
-    if (lxw_error e = libro_->cerrar(); e != LXW_NO_ERROR) return fail(TipoError::Invalido, lxw_strerror(e));
+    if (lxw_error e = libro_->cerrar(); e != LXW_NO_ERROR) return fail(TipoError::Interno, lxw_strerror(e));
     return archivo_.completar();
   }
 

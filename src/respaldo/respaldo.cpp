@@ -94,7 +94,7 @@ Result<RespaldoCreado> crear_respaldo(Context& ctx, CrearRespaldoArgs a) {
     std::error_code ec;
     const auto tipo = std::filesystem::status(carpeta.ruta, ec).type();
     if (tipo == std::filesystem::file_type::not_found)
-      return fail(TipoError::Invalido, "La carpeta de respaldos no existe: " + carpeta.ruta.string() +
+      return fail(TipoError::NoEncontrado, "La carpeta de respaldos no existe: " + carpeta.ruta.string() +
                   ". Conecte la unidad donde está o elija otra carpeta en Configuración → Respaldo de Datos.");
     if (!ec && tipo != std::filesystem::file_type::directory)
       return fail(TipoError::Invalido, "La ruta de respaldos no es una carpeta: " + carpeta.ruta.string() +
@@ -124,11 +124,11 @@ Result<RespaldoCreado> crear_respaldo(Context& ctx, CrearRespaldoArgs a) {
   if (!copia) return fail(copia.error().con_prefijo("Error al copiar la base de datos: "));
 
   int fd = ::open(tmp->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(TipoError::Invalido, "Error al copiar la base de datos: " + texto_error_so(errno));
+  if (fd < 0) return fail(TipoError::Interno, "Error al copiar la base de datos: " + texto_error_so(errno));
   std::FILE* out = archivo->flujo();
   if (!out) {
     ::close(fd);
-    return fail(TipoError::Invalido, "Error al copiar la base de datos: " + texto_error_so(errno));
+    return fail(TipoError::Interno, "Error al copiar la base de datos: " + texto_error_so(errno));
   }
   char buf[1 << 16];
   for (;;) {
@@ -137,7 +137,7 @@ Result<RespaldoCreado> crear_respaldo(Context& ctx, CrearRespaldoArgs a) {
     if (n < 0 || (n > 0 && std::fwrite(buf, 1, static_cast<size_t>(n), out) != static_cast<size_t>(n))) {
       int e = errno;
       ::close(fd);
-      return fail(TipoError::Invalido, "Error al copiar la base de datos: " + texto_error_so(e));
+      return fail(TipoError::Interno, "Error al copiar la base de datos: " + texto_error_so(e));
     }
     if (n == 0) break;
   }
@@ -247,7 +247,7 @@ Result<std::string> restaurar_respaldo(Context& ctx, RestaurarRespaldoArgs a) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(tmp->c_str(), "wb"), &std::fclose);
     if (!f || std::fwrite(contenido.data(), 1, contenido.size(), f.get()) != contenido.size() ||
         std::fflush(f.get()) != 0)
-      return fail(TipoError::Invalido, "No se pudo preparar la restauración: " + texto_error_so(errno));
+      return fail(TipoError::Interno, "No se pudo preparar la restauración: " + texto_error_so(errno));
   } else {
     return fail(TipoError::Invalido, kNoEsSqlite);
   }

@@ -287,7 +287,7 @@ Result<int64_t> recibir_abono(Conn& c, const NuevoAbono& a, const Usuario& u, st
   if (!orden->acciones().recibir_abono)
     return fail(TipoError::Conflicto, orden->cancelada() ? "La orden está cancelada. No se pueden recibir abonos."
                                    : "La orden ya fue entregada y cobrada. No se pueden recibir más abonos.");
-  if (!caja) return fail(TipoError::Invalido, "Debe abrir la caja antes de recibir abonos");
+  if (!caja) return fail(TipoError::Conflicto, "Debe abrir la caja antes de recibir abonos");
   const double limite = limite_orden(c, a.orden_id);
   if (limite > 0) {
     const double held = total_abonos_orden(c, a.orden_id);

@@ -299,7 +299,7 @@ Result<std::string> firmar_xml_sri(std::string_view xml, std::string_view p12, s
 
   CertificadoTemporal cert;
   const fs::path privada = op.carpeta_privada.empty() ? carpeta_temporal(carpeta_datos()) : op.carpeta_privada;
-  if (auto e = cert.crear(privada, p12)) return fail(TipoError::Invalido, "Error escribiendo P12 temporal: " + *e);
+  if (auto e = cert.crear(privada, p12)) return fail(TipoError::Interno, "Error escribiendo P12 temporal: " + *e);
 
   log("Script firma: " + script->string());
   log("P12 temp: " + cert.ruta());
@@ -307,7 +307,7 @@ Result<std::string> firmar_xml_sri(std::string_view xml, std::string_view p12, s
   auto node = buscar_node(exe);
   const std::string programa = node ? node->string() : "node";
   log("Node bin: " + programa);
-  if (!node) return fail(TipoError::Invalido, "Error ejecutando Node.js para firma (node): " + texto_errno(ENOENT) + ". Reinstale la aplicacion.");
+  if (!node) return fail(TipoError::Interno, "Error ejecutando Node.js para firma (node): " + texto_errno(ENOENT) + ". Reinstale la aplicacion.");
 
   // The child's environment: ours, plus the password, which never stands on
   // its command line and never enters our own environment.
@@ -323,7 +323,7 @@ Result<std::string> firmar_xml_sri(std::string_view xml, std::string_view p12, s
 
   Tubo in, out, err;
   if (::pipe2(in.fd, O_CLOEXEC) != 0 || ::pipe2(out.fd, O_CLOEXEC) != 0 || ::pipe2(err.fd, O_CLOEXEC) != 0)
-    return fail(TipoError::Invalido, "Error ejecutando Node.js para firma (" + programa + "): " + texto_errno(errno) +
+    return fail(TipoError::Interno, "Error ejecutando Node.js para firma (" + programa + "): " + texto_errno(errno) +
                 ". Reinstale la aplicacion.");
   posix_spawn_file_actions_t acciones;
   posix_spawn_file_actions_init(&acciones);
@@ -346,7 +346,7 @@ Result<std::string> firmar_xml_sri(std::string_view xml, std::string_view p12, s
   posix_spawn_file_actions_destroy(&acciones);
   posix_spawnattr_destroy(&atributos);
   if (rc != 0)
-    return fail(TipoError::Invalido, "Error ejecutando Node.js para firma (" + programa + "): " + texto_errno(rc) +
+    return fail(TipoError::Interno, "Error ejecutando Node.js para firma (" + programa + "): " + texto_errno(rc) +
                 ". Reinstale la aplicacion.");
   in.cerrar(0);
   out.cerrar(1);
@@ -367,7 +367,7 @@ Result<std::string> firmar_xml_sri(std::string_view xml, std::string_view p12, s
     log("ERROR firma Node.js (exit " + describir_estado(s.estado) + "): " + err_texto);
     return fail(TipoError::Invalido, "Error en firma digital: " + recortar_blancos(err_texto));
   }
-  if (s.error_escritura) return fail(TipoError::Invalido, "Error enviando XML a firma: " + *s.error_escritura);
+  if (s.error_escritura) return fail(TipoError::Interno, "Error enviando XML a firma: " + *s.error_escritura);
   std::size_t malo = 0;
   if (!es_utf8(s.out, &malo))
     return fail(TipoError::Invalido, "Error decodificando XML firmado: secuencia UTF-8 invalida en el byte " + std::to_string(malo));

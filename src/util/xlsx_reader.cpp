@@ -400,7 +400,7 @@ Result<LibroXlsx> LibroXlsx::abrir(std::string_view bytes) {
 }
 
 Result<std::vector<FilaHoja>> LibroXlsx::leer_hoja(size_t indice) const {
-  if (indice >= rutas_.size()) return fail(TipoError::Invalido, "La hoja no existe en el libro");
+  if (indice >= rutas_.size()) return fail(TipoError::NoEncontrado, "La hoja no existe en el libro");
   if (rutas_[indice].empty()) return fail(TipoError::Invalido, "La hoja '" + nombres_[indice] + "' no tiene contenido en el libro");
   auto zr = abrir_zip(bytes_);
   if (!zr) return fail(zr.error());

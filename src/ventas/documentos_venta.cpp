@@ -252,7 +252,7 @@ Result<std::string> generar_nota_venta_pdf(Context& ctx, DocumentoArgs a) {
     v = std::move(*h);
     if (v.tipo_documento != "NOTA_VENTA")
       return fail(TipoError::Invalido, "Esta venta es de tipo '" + v.tipo_documento + "', no es una Nota de Venta");
-    if (auto no = negativa_nota_venta(v.tipo_estado.value_or(""))) return fail(TipoError::Invalido, *no);
+    if (auto no = negativa_nota_venta(v.tipo_estado.value_or(""))) return fail(TipoError::Conflicto, *no);
     auto l = leer_lineas_nota(*db, a.venta_id);
     if (!l) return fail(l.error());
     lineas = std::move(*l);

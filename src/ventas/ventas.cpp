@@ -591,7 +591,7 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   std::optional<int64_t> caja_id;
   // The drawer of the till (or window) the sale is made at, no other.
   ignorar_fallo([&] { caja_id = reglas::caja_abierta_de(c, origen.terminal); });
-  if (!caja_id) return fail(TipoError::Invalido, "Debe abrir la caja antes de realizar ventas");
+  if (!caja_id) return fail(TipoError::Conflicto, "Debe abrir la caja antes de realizar ventas");
 
   auto modo = ajustes::stock_negativo_modo(c);
   if (modo == "BLOQUEAR" || modo == "BLOQUEAR_OCULTAR") {

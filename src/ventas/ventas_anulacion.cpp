@@ -433,7 +433,7 @@ Result<VerificacionAnulacion> verificar_anulacion(Context& ctx, VerificarAnulaci
   Conn& c = *db;
   auto v = leer_venta_anulada(c, venta_id);
   if (!v) return fail(TipoError::NoEncontrado, "Venta no encontrada");
-  if (v->anulada == 0) return fail(TipoError::Invalido, "Esta venta NO está anulada. Solo se puede verificar anulaciones.");
+  if (v->anulada == 0) return fail(TipoError::Conflicto, "Esta venta NO está anulada. Solo se puede verificar anulaciones.");
 
   VerificacionAnulacion out;
   out.venta_numero = v->numero;
@@ -470,7 +470,7 @@ Result<ReparacionAnulacion> reparar_anulacion_venta(Context& ctx, RepararAnulaci
   Transaction tx(c);
   auto v = leer_venta_anulada(c, venta_id);
   if (!v) return fail(TipoError::NoEncontrado, "Venta no encontrada");
-  if (v->anulada == 0) return fail(TipoError::Invalido, "La venta NO está anulada. No hay nada que reparar.");
+  if (v->anulada == 0) return fail(TipoError::Conflicto, "La venta NO está anulada. No hay nada que reparar.");
 
   ReparacionAnulacion out;
   out.venta_numero = v->numero;
