@@ -268,7 +268,8 @@ TEST_F(MovilAccesoTest, CadaRutaAnteUnRegistroQueNoExisteSigueLaTablaDeEstados) 
       {"/api/v1/app/ventas/:id/retenciones", {200, "las retenciones de una venta son una lista, vacía si no hay venta"}},
       {"/api/v1/app/pedidos/mesa/:mesa_id", {200, "una mesa sin pedido abierto responde null"}},
       {"/api/v1/app/pedidos/:id/subcuentas", {200, "las partes de un pedido son una lista, vacía si no las hay"}},
-      {"/api/v1/app/pedidos/:id/mesas-libres-para-unir", {200, "las mesas libres no dependen del pedido"}},
+      {"/api/v1/app/cocina/items/:id/estado", {200, "marcar un plato que no existe no cambia nada y responde ok, como en la ventana"}},
+      {"/api/v1/app/ventas/:id/retencion", {400, "una retención sin sus datos se rechaza antes de buscar la venta"}},
   };
   const std::string admin = token_de(1, "8526", "tel-admin");
   ASSERT_FALSE(admin.empty());

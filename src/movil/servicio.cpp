@@ -101,7 +101,7 @@ Api<json> cambiar_estado(Estado& e, const Llamada& ll) {
   auto b = ll.leer<CambiarEstadoReq>();
   json args{{"ordenId", ll.params.at(0)}, {"nuevoEstado", b.nuevo_estado}};
   if (b.observacion) args["observacion"] = *b.observacion;
-  auto r = comando(e, ll, "cambiar_estado_orden", args);
+  auto r = comando(e, ll, "st_app_cambiar_estado", args);
   if (!r) return r;
   return json{{"ok", true}};
 }
@@ -155,7 +155,7 @@ std::vector<DefRuta> rutas_servicio() {
       {"GET", "/api/v1/app/st/mis-ordenes", listar_ordenes, nullptr, Consulta::Ninguna, {"st_app_listar_ordenes"}},
       {"POST", "/api/v1/app/st/ordenes", crear_orden, validar<CrearOrdenReq>, Consulta::Ninguna, {"st_app_crear_orden"}},
       {"GET", "/api/v1/app/st/ordenes/:id", obtener_orden, nullptr, Consulta::Ninguna, {"st_app_obtener_orden"}},
-      {"POST", "/api/v1/app/st/ordenes/:id/estado", cambiar_estado, validar<CambiarEstadoReq>, Consulta::Ninguna, {"cambiar_estado_orden"}},
+      {"POST", "/api/v1/app/st/ordenes/:id/estado", cambiar_estado, validar<CambiarEstadoReq>, Consulta::Ninguna, {"st_app_cambiar_estado"}},
       {"POST", "/api/v1/app/st/ordenes/:id/diagnostico", guardar_diagnostico, validar<GuardarDiagnosticoReq>, Consulta::Ninguna, {"st_app_guardar_diagnostico"}},
       {"POST", "/api/v1/app/st/ordenes/:id/imagen", subir_imagen, validar<SubirImagenReq>, Consulta::Ninguna, {"agregar_imagen_orden"}},
   };

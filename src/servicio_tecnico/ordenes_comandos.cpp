@@ -180,6 +180,17 @@ Result<OrdenCreadaApp> st_app_crear_orden(Context& ctx, CrearOrdenAppArgs a) {
   return OrdenCreadaApp{*id, leer_orden(*db, *id).numero.value_or("")};
 }
 
+// The phone's change of state: as the screen's, but an unknown order is
+// refused rather than left unchanged.
+Result<std::nullptr_t> st_app_cambiar_estado(Context& ctx, CambiarEstadoArgs a) {
+  const std::string usuario = nombre_usuario(ctx);
+  auto db = ctx.db->lock();
+  if (!servicio::leer_estado_orden(*db, a.orden_id)) return fail(TipoError::NoEncontrado, kOrdenNoEncontrada);
+  if (auto r = cambiar_estado(*db, a.orden_id, a.nuevo_estado, a.observacion, usuario); !r)
+    return std::unexpected(r.error());
+  return nullptr;
+}
+
 struct DiagnosticoAppArgs {
   int64_t orden_id{};
   std::optional<std::string> diagnostico{};
@@ -232,6 +243,7 @@ void register_servicio_tecnico_ordenes(CommandRegistry& reg) {
   reg.add(lectura("st_app_listar_ordenes"), st_app_listar_ordenes);
   reg.add(lectura("st_app_obtener_orden"), st_app_obtener_orden);
   reg.add(gestion("st_app_crear_orden"), st_app_crear_orden);
+  reg.add(gestion("st_app_cambiar_estado"), st_app_cambiar_estado);
   reg.add(gestion("st_app_guardar_diagnostico"), st_app_guardar_diagnostico);
 }
 

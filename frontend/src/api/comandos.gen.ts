@@ -4968,6 +4968,7 @@ export interface Comandos {
   st_actualizar_modelo: { args: ModeloArgs; result: null };
   st_actualizar_tipo_equipo: { args: TipoArgs; result: null };
   st_agregar_item_orden: { args: AgregarItemOrdenArgs; result: number };
+  st_app_cambiar_estado: { args: CambiarEstadoArgs; result: null };
   st_app_crear_orden: { args: CrearOrdenAppArgs; result: OrdenCreadaApp };
   st_app_guardar_diagnostico: { args: DiagnosticoAppArgs; result: null };
   st_app_listar_ordenes: { args: SinArgs; result: OrdenesApp };
@@ -5132,6 +5133,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'resumen_inventario',
   'resumen_sesion_caja',
   'series_disponibles',
+  'st_app_cambiar_estado',
   'st_app_crear_orden',
   'st_app_guardar_diagnostico',
   'st_app_listar_ordenes',
@@ -5568,6 +5570,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   st_actualizar_modelo: { acceso: 'permiso', permisos: ['config_servicio_tecnico'] },
   st_actualizar_tipo_equipo: { acceso: 'permiso', permisos: ['config_servicio_tecnico'] },
   st_agregar_item_orden: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico', 'ver_servicio_tecnico'] },
+  st_app_cambiar_estado: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico'] },
   st_app_crear_orden: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico'] },
   st_app_guardar_diagnostico: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico'] },
   st_app_listar_ordenes: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico', 'ver_servicio_tecnico'] },
