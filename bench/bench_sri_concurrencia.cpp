@@ -24,7 +24,7 @@ std::future<Result<RespuestaSri>> enviar(TaskRunner& runner, const ServiciosSri&
     runner.empieza_tarea();
     enviar_comprobante_sri_tarea(s, "<factura id=\"comprobante\"/>", clave, "pruebas")
         .arrancar(runner, [&runner, prometido](std::optional<Result<RespuestaSri>> r, std::exception_ptr) {
-          prometido->set_value(r ? std::move(*r) : Result<RespuestaSri>(fail("excepcion")));
+          prometido->set_value(r ? std::move(*r) : Result<RespuestaSri>(fail(TipoError::Invalido, "excepcion")));
           runner.termina_tarea();
         });
   });

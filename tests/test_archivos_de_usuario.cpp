@@ -208,7 +208,7 @@ TEST_F(ArchivosDeBase, ExportarNuncaReemplazaArchivosDeLaApp) {
         std::fputs("codigo;nombre\n", a->flujo());
       }
       auto c = a->completar();
-      EXPECT_TRUE(c.has_value()) << (c ? "" : c.error());
+      EXPECT_TRUE(c.has_value()) << (c ? "" : c.error().texto());
       EXPECT_EQ(contenido_de(apartada / n), "codigo;nombre\n");
       restaurar();
       intactos();

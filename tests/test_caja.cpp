@@ -499,7 +499,7 @@ TEST_F(Caja, CierreDescuadreGraveSegunRolYAjustes) {
     configurar({{"caja_forzar_cuadre_cajero", c.forzar}, {"caja_requiere_pin_descuadre", c.requiere_pin}});
     sesion_como(c.rol == "ADMIN" ? 1 : 7, c.rol == "ADMIN" ? "ADMINISTRADOR" : "CAJERA ANA", c.rol, c.permisos);
     auto r = invoke("cerrar_caja", {{"montoReal", 150}, {"motivoDescuadre", "faltante de caja"}});
-    EXPECT_EQ(r.has_value(), c.cierra) << (r ? "" : r.error());
+    EXPECT_EQ(r.has_value(), c.cierra) << (r ? "" : r.error().texto());
     EXPECT_EQ(eventos("DESCUADRE_GRAVE"), c.graves);
     if (c.graves) {
       EXPECT_EQ(json::parse(sql_text("SELECT metadatos FROM caja_eventos WHERE evento = 'DESCUADRE_GRAVE'"))["pin_validado"]
@@ -1210,7 +1210,7 @@ class CajasEnRed : public Caja {
   // A command run at the till; its reply.
   json en_caja(const std::string& comando, const json& args = json::object()) {
     auto r = reg_.invoke(till_, comando, args);
-    EXPECT_TRUE(r.has_value()) << comando << ": " << (r ? "" : r.error());
+    EXPECT_TRUE(r.has_value()) << comando << ": " << (r ? "" : r.error().texto());
     return r ? *r : json();
   }
   json vender_en_caja(const json& venta) { return en_caja("registrar_venta", {{"venta", venta}}); }

@@ -59,7 +59,7 @@ class Dispatch : public ::testing::Test {
     });
     reg.add<Numero, double>(Declaracion{"numero"}.libre("a command of this test, open to it"), [](Context&, Numero a) -> Result<double> { return a.valor; });
     reg.add<PorId, bool>(Declaracion{"con_sesion"}.libre("a command of this test, open to it"), [](Context& c, PorId) -> Result<bool> {
-      if (!c.sesion->get()) return fail("Debe iniciar sesión");
+      if (!c.sesion->get()) return fail(TipoError::Invalido, "Debe iniciar sesión");
       return true;
     });
     reg.add<ConPunto, Punto>(Declaracion{"registro"}.libre("a command of this test, open to it"), [](Context&, ConPunto a) -> Result<Punto> { return a.punto; });
@@ -69,7 +69,7 @@ class Dispatch : public ::testing::Test {
     });
     reg.add<SinArgs, std::nullptr_t>(Declaracion{"nada"}.libre("a command of this test, open to it"), [](Context&, SinArgs) -> Result<std::nullptr_t> { return nullptr; });
     reg.add<SinArgs, std::vector<Punto>>(Declaracion{"vacio"}.libre("a command of this test, open to it"), [](Context&, SinArgs) -> Result<std::vector<Punto>> { return {}; });
-    reg.add<SinArgs, json>(Declaracion{"prefijo"}.libre("a command of this test, open to it"), [](Context&, SinArgs) -> Result<json> { return fail("DESCUADRE_CIERRE:12.50"); });
+    reg.add<SinArgs, json>(Declaracion{"prefijo"}.libre("a command of this test, open to it"), [](Context&, SinArgs) -> Result<json> { return fail(TipoError::Invalido, "DESCUADRE_CIERRE:12.50"); });
   }
   Result<json> call(const std::string& n, const json& a = json::object()) { return reg.invoke(ctx, n, a); }
 
@@ -425,7 +425,7 @@ TEST(DispatchAsync, ColaLlenaRespondeConErrorSinEjecutar) {
     reg.dispatch(ctx, "lenta", json::object(), [&](Result<json> r) {
       if (!r) {
         std::lock_guard lk(mu);
-        errores.push_back(r.error());
+        errores.push_back(r.error().texto());
         rechazada = true;
       }
       ++respuestas;

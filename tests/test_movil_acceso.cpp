@@ -8,10 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/endpoint.hpp"
 #include "movil/rutas.hpp"
 #include "support/movil.hpp"
 
@@ -250,6 +255,88 @@ TEST_F(MovilAccesoTest, LosRechazosDelTelefonoSiguenLaTablaDeEstados) {
     EXPECT_EQ(error_de(r).find("Query returned"), std::string::npos) << r.cuerpo;
   }
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 0);
+}
+
+// Every route that names a record by its id, asked for one that does not
+// exist (999999 in the table above), answers as the phones' table of
+// statuses says of a missing record: 404 with the command's own text, on
+// every route alike; a route whose command reads nothing by that id answers
+// as written below. No route ever answers a fault of ours.
+TEST_F(MovilAccesoTest, CadaRutaAnteUnRegistroQueNoExisteSigueLaTablaDeEstados) {
+  // The routes whose missing record is not a refusal, with why.
+  const std::map<std::string, std::pair<long, const char*>> otras = {
+      {"/api/v1/app/ventas/:id/retenciones", {200, "las retenciones de una venta son una lista, vacía si no hay venta"}},
+      {"/api/v1/app/pedidos/mesa/:mesa_id", {200, "una mesa sin pedido abierto responde null"}},
+      {"/api/v1/app/pedidos/:id/subcuentas", {200, "las partes de un pedido son una lista, vacía si no las hay"}},
+      {"/api/v1/app/cocina/items/:id/estado", {200, "marcar un plato que no existe no cambia nada y responde ok, como en la ventana"}},
+      {"/api/v1/app/ventas/:id/retencion", {400, "una retención sin sus datos se rechaza antes de buscar la venta"}},
+  };
+  const std::string admin = token_de(1, "8526", "tel-admin");
+  ASSERT_FALSE(admin.empty());
+  int probadas = 0;
+  for (const auto& r : rutas_esperadas()) {
+    if (r.camino.find("999999") == std::string::npos) continue;
+    SCOPED_TRACE(std::string(r.metodo) + " " + r.camino);
+    const std::string m = r.metodo;
+    auto res = m == "GET" || m == "DELETE"
+                   ? pedir(m, r.camino, "", bearer(admin))
+                   : post_json(r.camino, r.cuerpo.is_null() ? json::object() : r.cuerpo, bearer(admin));
+    ++probadas;
+    EXPECT_LT(res.estado, 500) << res.cuerpo;
+    if (auto it = otras.find(r.patron); it != otras.end()) {
+      EXPECT_EQ(res.estado, it->second.first) << it->second.second << ": " << res.cuerpo;
+      continue;
+    }
+    EXPECT_EQ(res.estado, estado_http_movil(TipoError::NoEncontrado)) << res.cuerpo;
+    json j = json::parse(res.cuerpo, nullptr, false);
+    EXPECT_EQ(j.value("ok", true), false) << res.cuerpo;
+    EXPECT_FALSE(j.value("error", "").empty()) << res.cuerpo;
+  }
+  EXPECT_GT(probadas, 0);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 0);
+}
+
+// A business refusal through a phone route has the status the phones' table
+// gives its kind, the kind and text the command gives at the window: an
+// order already cancelled is refused by its state, never as a missing record
+// nor as a fault of ours.
+TEST_F(MovilAccesoTest, UnRechazoDelNegocioTieneElEstadoDeSuTipo) {
+  const std::string admin = token_de(1, "8526", "tel-admin");
+  auto [ea, ra] = post(admin, "/api/v1/app/pedidos/abrir", {{"mesa_id", mesa("Mesa 1")}});
+  ASSERT_EQ(ea, 200) << ra.dump();
+  const int64_t pedido = ra["pedido_id"].get<int64_t>();
+  ASSERT_EQ(post(admin, "/api/v1/app/pedidos/" + std::to_string(pedido) + "/cancelar", json::object()).first, 200);
+  // The window's own answer to the same request.
+  auto ventana = invoke("rest_cancelar_pedido", {{"id", pedido}});
+  ASSERT_FALSE(ventana.has_value());
+  auto [e2, r2] = post(admin, "/api/v1/app/pedidos/" + std::to_string(pedido) + "/cancelar", json::object());
+  EXPECT_EQ(e2, estado_http_movil(ventana.error().tipo)) << r2.dump();
+  EXPECT_EQ(r2.value("error", ""), ventana.error().texto());
+  EXPECT_NE(e2, 404);
+  EXPECT_LT(e2, 500);
+}
+
+// A phone route reaches its area only through the commands it names, so the
+// registry applies each command's declared needs and its reply is the
+// command's: no file of routes that name commands takes the database lock or
+// holds a connection (the phone's own session, which names none, reads its
+// tokens itself).
+TEST_F(MovilAccesoTest, LasRutasLleganAlAreaSoloPorSusComandos) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(POS_SOURCE_DIR) / "src" / "movil";
+  int archivos = 0;
+  for (const auto& entrada : fs::directory_iterator(dir)) {
+    if (entrada.path().extension() != ".cpp") continue;
+    std::ifstream f(entrada.path());
+    const std::string texto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (texto.find("std::vector<DefRuta> rutas_") == std::string::npos) continue;
+    if (texto.find("std::vector<DefRuta> rutas_sesion()") != std::string::npos) continue;
+    ++archivos;
+    SCOPED_TRACE(entrada.path().filename().string());
+    for (const char* prohibido : {".lock()", "Conn&", "Conn &"})
+      EXPECT_EQ(texto.find(prohibido), std::string::npos) << "usa " << prohibido;
+  }
+  EXPECT_GT(archivos, 0);
 }
 
 // Every route but those of the phone's own session stands for commands that

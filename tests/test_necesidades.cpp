@@ -28,7 +28,7 @@ class Necesidades : public PosTest {
   Error fallo(Context& c, const std::string& nombre, const json& args = json::object()) {
     auto r = reg_.invoke(c, nombre, args);
     EXPECT_FALSE(r.has_value()) << nombre << " respondió " << (r ? r->dump() : "");
-    return r ? Error() : r.error();
+    return r ? Error::invalido("") : r.error();
   }
   int64_t usuario(const std::string& nombre, const std::string& pin, const std::string& permisos = "{}") {
     sesion_admin();
@@ -96,7 +96,7 @@ TEST_F(Necesidades, OtroEquipoSoloLlamaLosComandosDeRed) {
     EXPECT_EQ(fallo(c, "exportar_inventario_csv").texto(), "Comando 'exportar_inventario_csv' no disponible en modo red");
     // A network command runs, with the caller's own session.
     auto r = reg_.invoke(c, "obtener_sesion_actual");
-    EXPECT_TRUE(r.has_value()) << (r ? "" : r.error());
+    EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().texto());
     EXPECT_EQ(fallo(c, "abrir_caja", {{"montoInicial", 10}}).tipo, TipoError::SinSesion);
   }
   EXPECT_TRUE(reg_.de_red("registrar_venta"));
@@ -143,7 +143,7 @@ TEST_F(Necesidades, DosLlamantesConservanCadaUnoSuSesion) {
                          {"tipo_documento", "NOTA_VENTA"},
                          {"es_fiado", false}}}};
     auto r = reg_.invoke(c, "registrar_venta", v);
-    EXPECT_TRUE(r.has_value()) << (r ? "" : r.error());
+    EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().texto());
     return r ? (*r)["venta"]["id"].get<int64_t>() : 0;
   };
   const int64_t de_ana = venta(ventana);

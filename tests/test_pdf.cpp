@@ -31,7 +31,7 @@ using test_impresion::texto_pdf;
 
 std::shared_ptr<const pdf::Familia> familia() {
   auto f = pdf::Familia::cargar(pdf::resolver_directorio_fuentes());
-  EXPECT_TRUE(f) << (f ? "" : f.error());
+  EXPECT_TRUE(f) << (f ? "" : f.error().texto());
   return f ? *f : nullptr;
 }
 

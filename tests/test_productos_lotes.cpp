@@ -545,7 +545,7 @@ TEST_F(Lotes, RegistrarLoteCompruebaCantidadFechasYStock) {
     for (auto it = c.args.begin(); it != c.args.end(); ++it) args[it.key()] = it.value();
     auto r = invoke("registrar_lote_caducidad", args);
     if (c.error.empty()) {
-      EXPECT_TRUE(r.has_value()) << args.dump() << (r ? "" : r.error());
+      EXPECT_TRUE(r.has_value()) << args.dump() << (r ? "" : r.error().texto());
     } else {
       ASSERT_FALSE(r.has_value()) << args.dump();
       EXPECT_EQ(r.error(), c.error);

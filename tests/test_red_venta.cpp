@@ -423,7 +423,7 @@ TEST_F(RedVentaTest, LaVentanaUnaCajaYUnTelefonoValidanIgual) {
       if (texto) {
         EXPECT_EQ(r.error(), *texto);
       }
-      texto = r.error();
+      texto = r.error().texto();
     }
   }
 }

@@ -131,7 +131,7 @@ TEST(Registros, TextoQueNoEsJson) {
   for (const auto& c : casos) {
     auto r = rec::leer_json(c.texto);
     if (c.error.empty()) {
-      EXPECT_TRUE(r) << c.que << ": " << (r ? "" : r.error());
+      EXPECT_TRUE(r) << c.que << ": " << (r ? "" : r.error().texto());
     } else {
       ASSERT_FALSE(r) << c.que;
       EXPECT_TRUE(r.error().starts_with(c.error)) << c.que << ": " << r.error();

@@ -62,7 +62,7 @@ TEST(RegistrosSri, LoteCuentaCadaVentaUnaVez) {
   const Caso casos[] = {
       {1, resultado(true, "Factura autorizada correctamente"), true, "exitosas"},
       {2, resultado(false, "Comprobante en PROCESO de revision"), false, "pendientes"},
-      {3, fail("Venta no encontrada: x"), false, "fallidas"},
+      {3, fail(TipoError::Invalido, "Venta no encontrada: x"), false, "fallidas"},
       {4, resultado(false, "Quedo Pendiente: se consultara"), false, "pendientes"},
       // Still with the authority: counted as pending, though "procesamiento" does not contain "proceso".
       {5, resultado(false, "Comprobante aun en procesamiento"), false, "pendientes"},

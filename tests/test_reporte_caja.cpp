@@ -233,7 +233,7 @@ TEST(CuadreCaja, FilasSumanElMontoEsperado) {
 
 std::string texto_de(const ResumenCierreCaja& r, Carpeta& dir, std::string* info = nullptr) {
   auto b = renderizar_reporte_cierre_caja_pdf(reporte(r));
-  EXPECT_TRUE(b) << (b ? "" : b.error());
+  EXPECT_TRUE(b) << (b ? "" : b.error().texto());
   if (!b) return {};
   auto p = dir.ruta() / "reporte.pdf";
   test_impresion::escribir(p, *b);

@@ -48,7 +48,7 @@ class ExportarReportes : public ReportesTest {
   }
   std::vector<FilaHoja> hoja(const std::string& p) {
     auto libro = LibroXlsx::abrir(leer_archivo(p));
-    EXPECT_TRUE(libro.has_value()) << (libro ? "" : libro.error());
+    EXPECT_TRUE(libro.has_value()) << (libro ? "" : libro.error().texto());
     if (!libro) return {};
     EXPECT_EQ(libro->hojas(), std::vector<std::string>{"Reporte"});
     auto filas = libro->leer_hoja(0);

@@ -79,7 +79,7 @@ TEST_F(Restaurante, CadaTransicionDelPedidoSeComprueba) {
       return invoke("rest_unir_mesas", {{"pedidoId", p}, {"mesasIds", {m2}}});
     }();
     if (std::string(t.error).empty()) {
-      EXPECT_TRUE(r.has_value()) << (r ? "" : r.error());
+      EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().texto());
     } else {
       ASSERT_FALSE(r.has_value());
       EXPECT_EQ(r.error().texto(), t.error);

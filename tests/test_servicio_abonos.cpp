@@ -146,7 +146,7 @@ TEST_F(Abonos, SoloUnaOrdenAbiertaRecibeAbonos) {
     // working state with the sale still named; no command makes one now.
     if (c.con_venta_antigua) ajustar("ordenes_servicio", o, "venta_id = 3");
     auto r = recibir(o, 5);
-    EXPECT_EQ(r ? "" : r.error(), c.texto) << c.estado << (c.con_venta_antigua ? " con venta" : "");
+    EXPECT_EQ(r ? "" : r.error().texto(), c.texto) << c.estado << (c.con_venta_antigua ? " con venta" : "");
   }
   EXPECT_EQ(recibir(999, 5).error(), "Orden no encontrada");
   cerrar_caja_actual();
@@ -512,7 +512,7 @@ TEST_F(Abonos, UnAbonoDeOtraSesionSeAplicaSinDescuadrarLaNueva) {
 TEST_F(Abonos, ElReporteDeUnaSesionCerradaNoCuentaAbonosAplicadosDespues) {
   auto abonos_del_reporte = [&](int64_t caja) {
     auto r = impresion::construir_reporte_cierre_caja(*ctx_.db->lock(), caja);
-    EXPECT_TRUE(r) << (r ? "" : r.error());
+    EXPECT_TRUE(r) << (r ? "" : r.error().texto());
     return r ? r->cuadre.abonos_servicio : -1;
   };
   // A charge as earlier versions stored it: a cash sale of the whole total,

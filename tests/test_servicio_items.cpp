@@ -136,9 +136,9 @@ TEST_F(Items, LosEstadosCerradosCongelanLasLineas) {
     if (c.agregar.empty()) {
       EXPECT_TRUE(r && u && d) << c.estado;
     } else {
-      EXPECT_EQ(r ? "" : r.error(), c.agregar) << c.estado;
-      EXPECT_EQ(u ? "" : u.error(), "La orden ya esta cerrada. No se pueden modificar los ítems.") << c.estado;
-      EXPECT_EQ(d ? "" : d.error(), "La orden ya esta cerrada. No se pueden eliminar ítems.") << c.estado;
+      EXPECT_EQ(r ? "" : r.error().texto(), c.agregar) << c.estado;
+      EXPECT_EQ(u ? "" : u.error().texto(), "La orden ya esta cerrada. No se pueden modificar los ítems.") << c.estado;
+      EXPECT_EQ(d ? "" : d.error().texto(), "La orden ya esta cerrada. No se pueden eliminar ítems.") << c.estado;
       EXPECT_EQ(lineas(o).size(), 1u) << c.estado;
       EXPECT_EQ(lineas(o)[0]["cantidad"], 1.0) << c.estado;
     }

@@ -42,13 +42,13 @@ class ImpresoraDePrueba : public impresion::ServicioImpresion {
 
   Result<void> enviar_raw(const std::string& impresora, const std::vector<uint8_t>& datos) override {
     if (durante_trabajo) durante_trabajo();
-    if (error_envio) return fail(*error_envio);
+    if (error_envio) return fail(TipoError::Invalido, *error_envio);
     trabajos.push_back({impresora, datos});
     return {};
   }
   Result<std::vector<std::string>> listar() override {
     ++listados;
-    if (error_lista) return fail(*error_lista);
+    if (error_lista) return fail(TipoError::Invalido, *error_lista);
     return instaladas;
   }
 };

@@ -6,6 +6,8 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "app/endpoint.hpp"
@@ -25,14 +27,15 @@ TEST(Error, SeLeeComoSuTextoYGuardaSuTipo) {
       {Error::prohibido("No tiene permiso"), TipoError::Prohibido},
       {Error::invalido("El monto debe ser mayor a 0"), TipoError::Invalido},
       {Error::interno("database is locked"), TipoError::Interno},
-      {Error("Sin tipo dicho"), TipoError::Invalido},
+      {Error("Con su tipo dicho", TipoError::Conflicto), TipoError::Conflicto},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.e.texto());
     EXPECT_EQ(c.e.tipo, c.tipo);
     EXPECT_TRUE(c.e.datos.is_null());
-    // Read as text: compared, copied, searched and printed.
-    const std::string copia = c.e;
+    // Read as text: compared, copied by name, searched and printed.
+    const std::string copia = c.e.texto();
+    EXPECT_EQ(std::string(c.e), copia);
     EXPECT_EQ(copia, c.e.texto());
     EXPECT_EQ(c.e, copia);
     EXPECT_EQ(c.e.find(copia.substr(1)), 1u);
@@ -41,6 +44,30 @@ TEST(Error, SeLeeComoSuTextoYGuardaSuTipo) {
     os << c.e;
     EXPECT_EQ(os.str(), copia);
   }
+}
+
+// A failure made from a text alone, whatever its form (a literal, a built
+// text, a text read off another failure).
+template <class T>
+concept FalloSinTipo = requires(T t) { fail(t); };
+
+// A failure names its kind where it is made: a text alone neither becomes a
+// failure (no fail(text), no Error from a text without its kind) nor is a
+// failure read as a text where a text is expected, so a text joined onto a
+// failure is visibly made from its .texto() and cannot pass it on kindless.
+TEST(Error, NingunFalloSinSuTipo) {
+  EXPECT_FALSE((std::is_constructible_v<Error, std::string>));
+  EXPECT_FALSE((std::is_constructible_v<Error, const char*>));
+  EXPECT_FALSE((std::is_convertible_v<const Error&, std::string>));
+  EXPECT_FALSE((std::is_convertible_v<const Error&, std::string_view>));
+  EXPECT_FALSE(FalloSinTipo<std::string>);
+  EXPECT_FALSE(FalloSinTipo<const char*>);
+  EXPECT_FALSE(FalloSinTipo<std::string_view>);
+  // With its kind, or passed on as the failure it is, it is one.
+  EXPECT_TRUE((std::is_constructible_v<Error, std::string, TipoError>));
+  EXPECT_TRUE(FalloSinTipo<Error>);
+  Result<int> r = fail(TipoError::Conflicto, "La caja ya está cerrada");
+  EXPECT_EQ(r.error().tipo, TipoError::Conflicto);
 }
 
 TEST(Error, UnFalloPasadoConMasPalabrasGuardaTipoYDatos) {

@@ -307,7 +307,7 @@ TEST_F(FallosEnComandos, CajaEscribeSusDosPasosJuntos) {
     // A failure the step expects is still ignored: the command stands without it.
     disparador(c.momento, kRechaza);
     auto r = invoke(c.comando, c.args);
-    EXPECT_TRUE(r.has_value()) << (r ? "" : r.error());
+    EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().texto());
     sin_disparador();
     // The session opened here holds the cash the next commands move.
     if (std::string(c.comando) == "abrir_caja")

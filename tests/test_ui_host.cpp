@@ -67,7 +67,7 @@ class UiHostTest : public ::testing::Test {
           if (auto r = archivo->completar(); !r) return fail(r.error());
           return nullptr;
         });
-    reg.add<SinArgs, json>(Declaracion{"falla"}.libre("a command of this test, open to it"), [](Context&, SinArgs) -> Result<json> { return fail("REQUIERE_PIN_SUPERVISOR:cierre"); });
+    reg.add<SinArgs, json>(Declaracion{"falla"}.libre("a command of this test, open to it"), [](Context&, SinArgs) -> Result<json> { return fail(TipoError::Invalido, "REQUIERE_PIN_SUPERVISOR:cierre"); });
     EXPECT_GT(host.bind(0), 0);
     host.serve_in_background();
   }

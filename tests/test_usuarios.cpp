@@ -511,10 +511,10 @@ TEST_F(Usuarios, PermisoYGuardaDeAdministrador) {
       sin_sesion();
     EXPECT_EQ(tiene_permiso(ctx_, k.clave), k.permitido);
     auto g = requerir_admin(ctx_);
-    EXPECT_EQ(g ? "" : g.error(), k.guarda);
+    EXPECT_EQ(g ? "" : g.error().texto(), k.guarda);
     // The same guard at the command boundary.
     auto r = invoke("listar_usuarios");
-    EXPECT_EQ(r ? "" : r.error(), k.guarda);
+    EXPECT_EQ(r ? "" : r.error().texto(), k.guarda);
   }
 }
 
@@ -711,7 +711,7 @@ TEST_F(Usuarios, UltimoAdministradorNoSeQuedaSinReemplazo) {
   for (const auto& k : con_un_admin) {
     SCOPED_TRACE(k.comando + " " + k.args.dump());
     auto r = invoke(k.comando, k.args);
-    EXPECT_EQ(r ? "" : r.error(), k.error);
+    EXPECT_EQ(r ? "" : r.error().texto(), k.error);
   }
   EXPECT_EQ(sql_text("SELECT nombre || rol || activo FROM usuarios WHERE id = 1"), "ADMINISTRADORADMIN1");
 

@@ -83,7 +83,7 @@ Result<std::optional<ActualizacionDisponible>> updater_check(Context& ctx, SinAr
   std::string base = aj.servicio;
   while (!base.empty() && base.back() == '/') base.pop_back();
   std::string url = base + "/api/public/update-manifest?canal=stable";
-  if (!url_actualizacion_valida(url)) return fail("La dirección del servicio de actualizaciones no es válida");
+  if (!url_actualizacion_valida(url)) return fail(TipoError::Invalido, "La dirección del servicio de actualizaciones no es válida");
   auto r = consultar_manifiesto(url);
   if (!r) return fail(r.error());
   guardar_release_pendiente(ctx, *r);
@@ -93,7 +93,7 @@ Result<std::optional<ActualizacionDisponible>> updater_check(Context& ctx, SinAr
 
 Result<std::nullptr_t> updater_download_and_install(Context& ctx, SinArgs) {
   std::optional<Release> rel = release_pendiente(ctx);
-  if (!rel) return fail("No hay ninguna actualización pendiente");
+  if (!rel) return fail(TipoError::Invalido, "No hay ninguna actualización pendiente");
   Ajustes aj = leer_ajustes(ctx);
   bool empezado = false;
   auto progreso = [&ctx, &empezado](size_t chunk, int64_t total) {
@@ -111,7 +111,7 @@ Result<std::nullptr_t> updater_download_and_install(Context& ctx, SinArgs) {
 }
 
 Result<std::nullptr_t> process_restart(Context& ctx, SinArgs) {
-  if (!pedir_reinicio(ctx)) return fail("El reinicio de la aplicación no está disponible");
+  if (!pedir_reinicio(ctx)) return fail(TipoError::Invalido, "El reinicio de la aplicación no está disponible");
   return nullptr;
 }
 

@@ -105,7 +105,7 @@ Result<std::nullptr_t> guardar_config(Context& ctx, GuardarConfigArgs a) {
   // be stored in clear and handed out with the rest.
   for (const auto& [key, value] : configs)
     if (!ajustes::buscar(key))
-      return fail(fmt::format("El ajuste '{}' no existe. No se guardó ningún cambio.", key));
+      return fail(TipoError::NoEncontrado, fmt::format("El ajuste '{}' no existe. No se guardó ningún cambio.", key));
   // From another machine: an administrator only, and never the keys that
   // decide who gets in, where documents go or whether this is a demo.
   if (ctx.llamante != Llamante::Ventana) {
@@ -134,10 +134,10 @@ Result<std::nullptr_t> guardar_config(Context& ctx, GuardarConfigArgs a) {
     it->second = recortar_blancos(it->second);
     if (!it->second.empty())
       if (auto e = ruc_del_negocio_invalido(it->second))
-        return fail(*e + (e->ends_with('.') ? "" : ".") + " No se guardó ningún cambio.");
+        return fail(TipoError::Invalido, *e + (e->ends_with('.') ? "" : ".") + " No se guardó ningún cambio.");
   }
   if (configs.contains(std::string(ajustes::demo_activo.clave)))
-    return fail("El modo demo se activa y se desactiva solo con sus propios botones, no como un ajuste. No se guardó "
+    return fail(TipoError::Invalido, "El modo demo se activa y se desactiva solo con sus propios botones, no como un ajuste. No se guardó "
                 "ningún cambio.");
   auto c = ctx.db->lock();
   for (const auto& [key, value] : configs) {
@@ -195,7 +195,7 @@ struct ResetearBaseDatosArgs {
 // nothing: any failing step rolls the whole reset back and is reported.
 Result<std::string> resetear_base_datos(Context& ctx, ResetearBaseDatosArgs a) {
   auto& confirmacion = a.confirmacion;
-  if (confirmacion != "RESETEAR") return fail("Debe escribir RESETEAR para confirmar");
+  if (confirmacion != "RESETEAR") return fail(TipoError::Invalido, "Debe escribir RESETEAR para confirmar");
 
   auto c = ctx.db->lock();
   // Off outside the transaction (SQLite ignores the switch inside one), so
@@ -239,7 +239,7 @@ Result<std::string> resetear_base_datos(Context& ctx, ResetearBaseDatosArgs a) {
     errores.push_back(e.what());
   }
   c->try_exec("PRAGMA foreign_keys = ON");
-  if (!errores.empty()) return fail("Errores al resetear: " + unir(errores, "; "));
+  if (!errores.empty()) return fail(TipoError::Invalido, "Errores al resetear: " + unir(errores, "; "));
   return std::string("Base de datos reseteada exitosamente");
 }
 
@@ -296,7 +296,7 @@ Result<std::nullptr_t> actualizar_secuencial(Context& ctx, ActualizarSecuencialA
   auto& punto = a.punto_emision;
   auto& tipo = a.tipo_documento;
   auto& secuencial = a.secuencial;
-  if (secuencial < 1) return fail("El secuencial debe ser mayor a 0");
+  if (secuencial < 1) return fail(TipoError::Invalido, "El secuencial debe ser mayor a 0");
   const auto tipos = numeracion::tipos_de_secuencial();
   if (std::find(tipos.begin(), tipos.end(), tipo) == tipos.end())
     return fail(Error::invalido(fmt::format("No hay documentos que se numeren con el secuencial '{}': revise el tipo "
@@ -328,28 +328,28 @@ std::string error_lectura(int err) { return std::string("Error leyendo imagen: "
 // further than the limit allows.
 Result<std::string> leer_logo(const Context& ctx, const std::string& nombre) {
   int fd = abrir_archivo_subido(ctx.data_dir, nombre, archivos_de_base(ctx.db->path()));
-  if (fd < 0) return fail(error_lectura(errno));
+  if (fd < 0) return fail(TipoError::Invalido, error_lectura(errno));
   struct FdGuard {
     int fd;
     ~FdGuard() { ::close(fd); }
   } guard{fd};
   struct stat info {};
-  if (::fstat(fd, &info) != 0) return fail(error_lectura(errno));
-  if (S_ISDIR(info.st_mode)) return fail(error_lectura(EISDIR));
-  if (!S_ISREG(info.st_mode)) return fail(error_lectura(EINVAL));
-  if (static_cast<size_t>(info.st_size) > kLogoMaximo) return fail("La imagen es demasiado grande. Máximo 500KB.");
+  if (::fstat(fd, &info) != 0) return fail(TipoError::Invalido, error_lectura(errno));
+  if (S_ISDIR(info.st_mode)) return fail(TipoError::Invalido, error_lectura(EISDIR));
+  if (!S_ISREG(info.st_mode)) return fail(TipoError::Invalido, error_lectura(EINVAL));
+  if (static_cast<size_t>(info.st_size) > kLogoMaximo) return fail(TipoError::Invalido, "La imagen es demasiado grande. Máximo 500KB.");
   std::string datos;
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(error_lectura(errno));
+      return fail(TipoError::Invalido, error_lectura(errno));
     }
     if (n == 0) break;
     datos.append(buf, static_cast<size_t>(n));
     // The file may have grown since it was measured.
-    if (datos.size() > kLogoMaximo) return fail("La imagen es demasiado grande. Máximo 500KB.");
+    if (datos.size() > kLogoMaximo) return fail(TipoError::Invalido, "La imagen es demasiado grande. Máximo 500KB.");
   }
   return datos;
 }
@@ -425,9 +425,9 @@ Result<std::string> probar_conexion_servidor(Context&, ProbarConexionServidorArg
   p.timeout_ms = g_timeout_prueba_ms.load();
   p.timeout_conexion_ms = p.timeout_ms;
   auto r = http_request(p);
-  if (!r.ok) return fail("No se pudo conectar: " + r.error);
+  if (!r.ok) return fail(TipoError::Invalido, "No se pudo conectar: " + r.error);
   if (r.cuerpo == "zarquentovila-pos-server") return std::string("Conexión exitosa");
-  return fail("Respuesta inesperada: " + r.cuerpo);
+  return fail(TipoError::Invalido, "Respuesta inesperada: " + r.cuerpo);
 }
 
 // The shop's clock: the local time the database writes its dates in. A page

@@ -589,7 +589,7 @@ std::string entre_comillas(const std::string& s) {
 // restart; the caller, whose user is gone, is signed out.
 Result<std::nullptr_t> salir_demo(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
-  if (!demo_activo(*c)) return fail("El modo demo no está activo");
+  if (!demo_activo(*c)) return fail(TipoError::Invalido, "El modo demo no está activo");
   c->try_exec("PRAGMA foreign_keys = OFF");
   std::vector<std::string> avisos;
   for (const char* sql : kBorradoDemo) {

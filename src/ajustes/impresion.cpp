@@ -54,7 +54,7 @@ auto leer_con_configuracion(Context& ctx, F&& reunir)
 Result<std::string> enviar_ticket(Context& ctx, const Configuracion& cfg, const std::vector<uint8_t>& bytes,
                                   const char* sin_impresora, const char* hecho) {
   auto impresora = impresora_configurada(cfg);
-  if (!impresora) return fail(sin_impresora);
+  if (!impresora) return fail(TipoError::Invalido, sin_impresora);
   if (auto r = enviar_raw_impresora(ctx, *impresora, bytes); !r) return fail(r.error());
   return std::string(hecho);
 }
@@ -154,7 +154,7 @@ Result<ReporteCierreCaja> leer_reporte(Context& ctx, int64_t caja_id, std::strin
   auto db = ctx.db->lock();
   if (caja_de_otro_terminal(ctx, *db, caja_id)) return fail(TipoError::NoEncontrado, "Caja no encontrada");
   if (auto estado = db->scalar_text("SELECT estado FROM caja WHERE id = ?1", caja_id))
-    if (auto negativa = reglas::negativa_reporte_cierre(*estado)) return fail(*negativa);
+    if (auto negativa = reglas::negativa_reporte_cierre(*estado)) return fail(TipoError::Conflicto, *negativa);
   auto r = construir_reporte_cierre_caja(*db, caja_id);
   if (!r) return fail(r.error());
   r->resumen = segun_quien_cuenta(*db, ctx, std::move(r->resumen));
@@ -174,7 +174,7 @@ Result<std::vector<uint8_t>> hacer_reporte(Context& ctx, int64_t caja_id, std::s
   if (!reporte) return fail(reporte.error());
   if (formato == kFormatoTicket) return generar_reporte_caja_texto(*reporte, detallado);
   if (formato == kFormatoPdf) return renderizar_reporte_cierre_caja_pdf(*reporte);
-  return fail("Formato de reporte de caja no reconocido: " + std::string(formato));
+  return fail(TipoError::Invalido, "Formato de reporte de caja no reconocido: " + std::string(formato));
 }
 
 constexpr const char* kSinReporteDelServidor =
@@ -189,9 +189,9 @@ Result<std::vector<uint8_t>> reporte_del_servidor(Context& ctx, int64_t caja_id,
                                   json{{"cajaId", caja_id}, {"formato", formato}, {"detallado", detallado}},
                                   kSinReporteDelServidor);
   if (!r) return fail(r.error());
-  if (!r->is_string()) return fail(kSinReporteDelServidor);
+  if (!r->is_string()) return fail(TipoError::Invalido, kSinReporteDelServidor);
   auto b = decodificar_base64(r->get<std::string>());
-  if (!b) return fail(kSinReporteDelServidor);
+  if (!b) return fail(TipoError::Invalido, kSinReporteDelServidor);
   return std::vector<uint8_t>(b->begin(), b->end());
 }
 
@@ -210,7 +210,7 @@ Result<std::string> imprimir_reporte_caja(Context& ctx, ImprimirReporteCajaArgs 
   // A session that cannot be reported is refused before the printer is asked for.
   auto bytes = reporte_de_caja(ctx, a.caja_id, kFormatoTicket, a.detallado.value_or(false));
   if (!bytes) return fail(bytes.error());
-  if (impresora.empty()) return fail(kSinImpresora);
+  if (impresora.empty()) return fail(TipoError::Invalido, kSinImpresora);
   if (auto r = enviar_raw_impresora(ctx, impresora, *bytes); !r) return fail(r.error());
   return std::string("Reporte de caja impreso correctamente");
 }

@@ -138,7 +138,7 @@ RespuestaHttp llamar_invocacion(const CommandRegistry& reg, Context& ctx, std::s
   if (!leido) return fallo(leido.error(), estados);
   const json& j = *leido;
   if (!j.is_object() || !j.contains("command") || !j["command"].is_string())
-    return fallo(Error("Falta el nombre del comando"), estados);
+    return fallo(Error::invalido("Falta el nombre del comando"), estados);
   json args = j.contains("args") && !j["args"].is_null() ? j["args"] : json::object();
   return ejecutar(reg, ctx, j["command"].get<std::string>(), args, estados);
 }

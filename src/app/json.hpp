@@ -39,18 +39,19 @@ std::string_view nombre_tipo_error(TipoError t);
 // A failure: the text the person sees, unchanged from what the command wrote,
 // its kind, and for the refusals a screen acts on, their figures (`datos`, a
 // JSON object; null otherwise). It reads as its text wherever a text is
-// expected (compared, searched, printed), but it is not a string: a text
+// expected to be compared, searched or printed, but it is not a string: a text
 // joined onto it would lose its kind, so a failure that gains context is
 // re-worded with con_prefijo/con_sufijo/con_texto, which keep kind and figures.
 class Error {
  public:
-  TipoError tipo = TipoError::Invalido;
+  TipoError tipo;
   json datos;
 
-  Error() = default;
-  Error(std::string texto, TipoError t = TipoError::Invalido, json d = nullptr)
+  // A failure always names its kind: there is no default, so a site that
+  // forgets it does not compile.
+  Error(std::string texto, TipoError t, json d = nullptr)
       : tipo(t), datos(std::move(d)), texto_(std::move(texto)) {}
-  Error(const char* texto, TipoError t = TipoError::Invalido) : tipo(t), texto_(texto) {}
+  Error(const char* texto, TipoError t) : tipo(t), texto_(texto) {}
 
   // One constructor per kind a command meets: the thing named does not exist;
   // the state of the data forbids it now (already done, already there); the
@@ -61,9 +62,11 @@ class Error {
   static Error invalido(std::string texto) { return Error(std::move(texto), TipoError::Invalido); }
   static Error interno(std::string texto) { return Error(std::move(texto), TipoError::Interno); }
 
+  // Its text on its own is asked for by name (or an explicit conversion), so
+  // a text joined onto a failure is visibly a text, not a failure.
   const std::string& texto() const { return texto_; }
-  operator const std::string&() const { return texto_; }
-  operator std::string_view() const { return texto_; }
+  explicit operator const std::string&() const { return texto_; }
+  explicit operator std::string_view() const { return texto_; }
 
   // The same failure re-worded for its caller: `prefijo` before the text,
   // `sufijo` after it, or a whole new `texto`; kind and figures stay.
@@ -97,11 +100,11 @@ inline void to_json(json& j, const Error& e) { j = e.texto(); }
 template <class T>
 using Result = std::expected<T, Error>;
 
-inline std::unexpected<Error> fail(std::string text) { return std::unexpected(Error(std::move(text))); }
-inline std::unexpected<Error> fail(const char* text) { return std::unexpected(Error(text)); }
 // Passes on a failure met further down with its kind and figures.
 inline std::unexpected<Error> fail(const Error& e) { return std::unexpected(e); }
 inline std::unexpected<Error> fail(Error&& e) { return std::unexpected(std::move(e)); }
+// A new failure: its kind first, so the reader sees it (there is no
+// overload that takes a text alone).
 inline std::unexpected<Error> fail(TipoError tipo, std::string text) {
   return std::unexpected(Error(std::move(text), tipo));
 }

@@ -68,22 +68,22 @@ auto run_guarded(const Run& run, Context& ctx, const std::string& name, const js
   try {
     return run(ctx, payload, out...);
   } catch (const CommandError& e) {
-    return fail(e.what());
+    return fail(TipoError::Invalido, e.what());
   } catch (const idempotencia::ClaveAjena& e) {
     return fail(idempotencia::error_clave_ajena(e.what()));
   } catch (const rec::ArgsError& e) {
     // Arguments that do not read as the command's record.
-    return fail(e.what());
+    return fail(TipoError::Invalido, e.what());
   } catch (const ImporteInvalido& e) {
     // An amount a person typed that leads out of a shop's range.
-    return fail(e.what());
+    return fail(TipoError::Invalido, e.what());
   } catch (const FilaNoEncontrada& e) {
     // The one way a missing record reaches a person: its own text, its kind.
     return fail(Error::no_encontrado(e.what()));
   } catch (const DbError& e) {
     // A search text longer than the database matches is the person's to shorten.
     if (std::string_view(e.what()).find("LIKE or GLOB pattern too complex") != std::string_view::npos)
-      return fail(kTextoBusquedaLarga);
+      return fail(TipoError::Invalido, kTextoBusquedaLarga);
     // A value another record already holds is the person's to change.
     if (es_fallo_de_unicidad(e)) return fail(Error::conflicto(texto_de_unicidad(e)));
     // A record named by id that is not there, or one still named by others

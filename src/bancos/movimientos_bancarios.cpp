@@ -488,7 +488,7 @@ Result<DetalleMovimientoBancario> obtener_detalle_movimiento_bancario(Context& c
   const Detalle* d = nullptr;
   for (const auto& k : kDetalles)
     if (a.tipo == k.tipo) d = &k;
-  if (!d) return fail("Tipo de movimiento no soportado: " + a.tipo);
+  if (!d) return fail(TipoError::Invalido, "Tipo de movimiento no soportado: " + a.tipo);
 
   auto c = ctx.db->lock();
   DetalleMovimientoBancario out;
@@ -537,21 +537,21 @@ Result<std::string> obtener_comprobante_pago(Context& ctx, ObtenerComprobantePag
   const DuenoComprobante* d = nullptr;
   for (const auto& k : kDuenosComprobante)
     if (a.tipo == k.tipo) d = &k;
-  if (!d) return fail("Tipo de comprobante no soportado: " + a.tipo);
+  if (!d) return fail(TipoError::Invalido, "Tipo de comprobante no soportado: " + a.tipo);
 
   std::optional<std::string> guardado;
   {
     auto c = ctx.db->lock();
     auto st = c->prepare(d->sql);
     st.bind(1, a.id);
-    if (!st.step()) return fail(std::string(d->no_encontrado) + std::to_string(a.id));
+    if (!st.step()) return fail(TipoError::NoEncontrado, std::string(d->no_encontrado) + std::to_string(a.id));
     if (!st.is_null(0)) guardado = st.text(0);
   }
   if (!guardado || guardado->find_first_not_of(" \t\r\n") == std::string::npos)
-    return fail("Este pago no tiene imagen de comprobante.");
+    return fail(TipoError::Invalido, "Este pago no tiene imagen de comprobante.");
   auto imagen = comprobante_para_mostrar(*guardado);
   if (!imagen)
-    return fail(
+    return fail(TipoError::Invalido, 
         "El comprobante guardado no es una imagen que se pueda mostrar (PNG, JPEG, GIF, WebP o BMP). Revise el pago "
         "con el número de referencia.");
   return std::move(*imagen);

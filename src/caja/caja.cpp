@@ -139,8 +139,8 @@ Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
   auto& desglose = a.desglose;
 
   auto u = ctx.sesion->get();
-  if (monto < 0) return fail("Monto inicial no puede ser negativo");
-  if (auto e = importe_invalido("El monto inicial", monto)) return fail(*e);
+  if (monto < 0) return fail(TipoError::Invalido, "Monto inicial no puede ser negativo");
+  if (auto e = importe_invalido("El monto inicial", monto)) return fail(TipoError::Invalido, *e);
 
   auto db = ctx.db->lock();
   // The session and its opening event are written together or not at all.
@@ -270,7 +270,7 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
   auto& pin = a.pin_supervisor;
 
   auto u = ctx.sesion->get();
-  if (auto e = importe_invalido("El monto contado", monto_real)) return fail(*e);
+  if (auto e = importe_invalido("El monto contado", monto_real)) return fail(TipoError::Invalido, *e);
   bool es_admin = u->rol == "ADMIN";
 
   auto db = ctx.db->lock();
@@ -301,7 +301,7 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
   double diferencia = round_cents(monto_real - esperado);
   if (auto e = primer_importe_invalido(
           {{"El total de ventas de la caja", total_ventas}, {"El monto esperado de la caja", esperado}}))
-    return fail(*e);
+    return fail(TipoError::Invalido, *e);
 
   bool forzar_cuadre = ajustes::caja_forzar_cuadre_cajero(*db);
   // Counted blind, a difference is told as there being one, never priced:
@@ -434,7 +434,7 @@ constexpr std::string_view kPermisoRetirarHoldings = "retirar_holdings_caja";
 
 Result<RetiroRegistrado> registrar_retiro(Context& ctx, RegistrarRetiroArgs a) {
   auto u = ctx.sesion->get();
-  if (auto e = monto_de_movimiento_invalido("El monto del retiro", a.monto)) return fail(*e);
+  if (auto e = monto_de_movimiento_invalido("El monto del retiro", a.monto)) return fail(TipoError::Invalido, *e);
   // A withdrawal taken to the bank is a deposit: whoever may not register
   // deposits takes the cash out without naming an account.
   if (a.banco_id && u->rol != "ADMIN" && !tiene_permiso(ctx, kPermisoDepositos))
@@ -444,16 +444,16 @@ Result<RetiroRegistrado> registrar_retiro(Context& ctx, RegistrarRetiroArgs a) {
   // The check of the cash available and the withdrawal are one change.
   Transaction tx(*db);
   auto caja = caja_abierta_id(*db, ctx);
-  if (!caja) return fail("No hay caja abierta para registrar el retiro");
+  if (!caja) return fail(TipoError::Conflicto, "No hay caja abierta para registrar el retiro");
 
   // One cent of tolerance, compared in cents so that 10.01 out of 10.00 passes.
   double disponible = reglas::efectivo_esperado(*db, *caja);
   // Counted blind, the refusal does not tell what the drawer holds.
   const bool a_ciegas = cierre_a_ciegas(*db, ctx);
   if (round_cents(a.monto - disponible) > 0.01 && a_ciegas)
-    return fail("El monto del retiro supera el efectivo disponible en caja.");
+    return fail(TipoError::Invalido, "El monto del retiro supera el efectivo disponible en caja.");
   if (round_cents(a.monto - disponible) > 0.01)
-    return fail("Solo hay " + dinero(disponible) + " disponibles en caja, no se puede retirar " +
+    return fail(TipoError::Invalido, "Solo hay " + dinero(disponible) + " disponibles en caja, no se puede retirar " +
                 dinero(a.monto) +
                 ". Si necesita registrar un faltante, hágalo al cerrar la caja con motivo del descuadre.");
   // The cash advances of service orders still held belong to their
@@ -503,14 +503,14 @@ Result<IngresoRegistrado> registrar_ingreso_caja(Context& ctx, RegistrarIngresoC
   auto& motivo = a.motivo;
 
   auto u = ctx.sesion->get();
-  if (auto e = monto_de_movimiento_invalido("El monto del ingreso", monto)) return fail(*e);
+  if (auto e = monto_de_movimiento_invalido("El monto del ingreso", monto)) return fail(TipoError::Invalido, *e);
   std::string razon = recortar_blancos(motivo);
-  if (contar_caracteres(razon) < 5) return fail("Debe explicar el motivo del ingreso (mínimo 5 caracteres)");
+  if (contar_caracteres(razon) < 5) return fail(TipoError::Invalido, "Debe explicar el motivo del ingreso (mínimo 5 caracteres)");
 
   auto db = ctx.db->lock();
   Transaction tx(*db);
   auto caja = caja_abierta_id(*db, ctx);
-  if (!caja) return fail("No hay caja abierta para registrar el ingreso");
+  if (!caja) return fail(TipoError::Conflicto, "No hay caja abierta para registrar el ingreso");
   db->run(R"(INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, usuario_id, estado, tipo)
          VALUES (?1, ?2, ?3, NULL, NULL, ?4, ?5, 'CONFIRMADO', 'INGRESO'))",
           *caja, monto, razon, u->nombre, u->usuario_id);
@@ -590,7 +590,7 @@ std::optional<double> efectivo_para_depositar(Conn& c, int64_t caja_id) {
 
 Result<DepositoRegistrado> registrar_deposito_cierre(Context& ctx, RegistrarDepositoCierreArgs a) {
   auto u = ctx.sesion->get();
-  if (auto e = monto_de_movimiento_invalido("El monto del depósito", a.monto)) return fail(*e);
+  if (auto e = monto_de_movimiento_invalido("El monto del depósito", a.monto)) return fail(TipoError::Invalido, *e);
 
   auto db = ctx.db->lock();
   // The deposit and its event are written together or not at all.
@@ -601,7 +601,7 @@ Result<DepositoRegistrado> registrar_deposito_cierre(Context& ctx, RegistrarDepo
   // an open session, at most what was counted (less the deposits already
   // made from it) in a closed one.
   if (round_cents(a.monto - *disponible) > 0)
-    return fail("Solo hay " + dinero(*disponible) +
+    return fail(TipoError::Invalido, "Solo hay " + dinero(*disponible) +
                 " de efectivo para depositar en esta caja, no se puede depositar " +
                 dinero(a.monto) + ".");
 
@@ -654,7 +654,7 @@ Result<std::nullptr_t> confirmar_deposito(Context& ctx, ConfirmarDepositoArgs a)
   Transaction tx(*db);
   // An unknown movement is refused as one whose state allows no confirmation.
   auto estado = db->scalar_text("SELECT COALESCE(estado, '') FROM retiros_caja WHERE id = ?1", retiro_id);
-  if (auto negativa = reglas::negativa_confirmar_deposito(estado.value_or(""))) return fail(*negativa);
+  if (auto negativa = reglas::negativa_confirmar_deposito(estado.value_or(""))) return fail(TipoError::Conflicto, *negativa);
   // A confirmation without a new picture keeps the voucher already stored.
   db->run(R"(UPDATE retiros_caja SET estado = 'DEPOSITADO', referencia = ?1,
                 comprobante_imagen = COALESCE(?2, comprobante_imagen)

@@ -107,11 +107,11 @@ Result<void> reemplazar_estructura_combo(Conn& c, int64_t padre, const std::vect
                                          const std::vector<ComboComponente>& componentes) {
   Conn* db = &c;
   for (const auto& k : componentes) {
-    if (k.producto_hijo_id == padre) return fail("Un combo no puede contener a si mismo como componente");
-    if (k.cantidad <= 0) return fail("Componente con cantidad inválida: " + decimal_corto(k.cantidad));
+    if (k.producto_hijo_id == padre) return fail(TipoError::Invalido, "Un combo no puede contener a si mismo como componente");
+    if (k.cantidad <= 0) return fail(TipoError::Invalido, "Componente con cantidad inválida: " + decimal_corto(k.cantidad));
     if (auto e = primer_importe_invalido(
             {{"La cantidad del componente", k.cantidad}, {"El precio extra del componente", k.precio_extra}}))
-      return fail(*e);
+      return fail(TipoError::Invalido, *e);
   }
   Transaction tx(*db);
   db->run("DELETE FROM producto_componentes WHERE producto_padre_id = ?1", padre);
@@ -180,7 +180,7 @@ Result<std::optional<double>> calcular_stock_combo(Conn& c, int64_t producto_id)
     }
     return std::optional<double>(menor.value_or(0.0) + 0.0);
   } catch (const CommandError& e) {
-    return fail(e.what());
+    return fail(TipoError::Invalido, e.what());
   } catch (const FilaNoEncontrada& e) {
     return fail(Error::no_encontrado(e.what()));
   } catch (const DbError& e) {

@@ -81,7 +81,7 @@ Result<std::string> generar_etiquetas_pdf(Context& ctx, GenerarEtiquetasPdfArgs 
   {
     auto db = ctx.db->lock();
     for (int64_t id : cfg.producto_ids) {
-      Result<ProductoEtiqueta> p = fail("");
+      Result<ProductoEtiqueta> p = fail(TipoError::Invalido, "");
       try {
         p = leer_producto(*db, id, cfg.lista_precio_id);
       } catch (const DbError& e) {

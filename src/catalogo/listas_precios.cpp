@@ -22,7 +22,7 @@ std::optional<double> precio_para_cliente(Conn& c, int64_t producto_id, std::opt
 
 Result<void> reemplazar_precios_producto(Conn& c, int64_t producto, const std::vector<PrecioProducto>& precios) {
   for (const auto& p : precios)
-    if (auto e = importe_no_negativo_invalido("El precio de la lista", p.precio)) return fail(*e);
+    if (auto e = importe_no_negativo_invalido("El precio de la lista", p.precio)) return fail(TipoError::Invalido, *e);
   Conn* db = &c;
   // The product's prices are replaced as a whole or not at all.
   Transaction tx(*db);
@@ -65,7 +65,7 @@ struct ActualizarListaPrecioArgs {
 
 Result<std::nullptr_t> actualizar_lista_precio(Context& ctx, ActualizarListaPrecioArgs args) {
   auto& l = args.lista;
-  if (!l.id) return fail("ID requerido para actualizar");
+  if (!l.id) return fail(TipoError::Invalido, "ID requerido para actualizar");
   auto db = ctx.db->lock();
   // The default mark moves only through establecer_lista_default.
   db->run(R"(UPDATE listas_precios SET nombre = ?1, descripcion = ?2, activo = ?3,
@@ -141,7 +141,7 @@ Result<double> resolver_precio_producto(Context& ctx, ResolverPrecioProductoArgs
     return fail(TipoError::NoEncontrado, "Producto no encontrado");
   auto precio = precio_para_cliente(*db, producto, cliente);
   // No price anywhere: never taken for 0.
-  if (!precio) return fail("El producto no tiene precio de venta");
+  if (!precio) return fail(TipoError::Invalido, "El producto no tiene precio de venta");
   return *precio;
 }
 

@@ -175,7 +175,7 @@ Result<void> regla_eliminar_con_stock(double stock, bool no_controla_stock, bool
 }
 
 Result<int64_t> insertar_producto(Conn& c, const Producto& p) {
-  if (auto e = importes_de_producto(p, true)) return fail(*e);
+  if (auto e = importes_de_producto(p, true)) return fail(TipoError::Invalido, *e);
   Conn* db = &c;
   // The claim of the barcode, the row and its opening movement stand or fall together.
   Transaction tx(*db);
@@ -223,8 +223,8 @@ void costo_que_puede_fijar(const Context& ctx, Conn& c, Producto& p) {
 
 Result<void> actualizar_fila_producto(Conn& c, const Producto& p) {
   Conn* db = &c;
-  if (!p.id) return fail("ID requerido para actualizar");
-  if (auto e = importes_de_producto(p, false)) return fail(*e);
+  if (!p.id) return fail(TipoError::Invalido, "ID requerido para actualizar");
+  if (auto e = importes_de_producto(p, false)) return fail(TipoError::Invalido, *e);
   Transaction tx(*db);
   auto barras = reclamar_codigo_barras(*db, p.codigo_barras, p.id);
   if (!barras) return fail(barras.error());

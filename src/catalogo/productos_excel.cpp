@@ -24,19 +24,19 @@ namespace {
 // Builds a workbook with `llenar` in a private folder and returns its bytes.
 Result<std::string> libro_en_bytes(const std::function<Result<void>(lxw_workbook*)>& llenar) {
   EscritorXlsx libro;
-  if (!libro.tiene_carpeta()) return fail("No se pudo crear la carpeta temporal del libro");
-  if (!libro.wb()) return fail("No se pudo crear el libro");
+  if (!libro.tiene_carpeta()) return fail(TipoError::Interno, "No se pudo crear la carpeta temporal del libro");
+  if (!libro.wb()) return fail(TipoError::Interno, "No se pudo crear el libro");
   auto r = llenar(libro.wb());
   lxw_error cierre = libro.cerrar();
   if (!r) return fail(r.error());
-  if (cierre != LXW_NO_ERROR) return fail(lxw_strerror(cierre));
+  if (cierre != LXW_NO_ERROR) return fail(TipoError::Interno, lxw_strerror(cierre));
   auto bytes = libro.bytes();
-  if (!bytes) return fail("No se pudo leer el libro generado");
+  if (!bytes) return fail(TipoError::Interno, "No se pudo leer el libro generado");
   return std::move(*bytes);
 }
 
 Result<void> verificar(lxw_error e) {
-  if (e != LXW_NO_ERROR) return fail(lxw_strerror(e));
+  if (e != LXW_NO_ERROR) return fail(TipoError::Interno, lxw_strerror(e));
   return {};
 }
 
@@ -166,7 +166,7 @@ Result<std::vector<uint8_t>> exportar_productos_excel(Context& ctx, SinArgs) {
   }
   auto bytes = libro_en_bytes([&](lxw_workbook* wb) -> Result<void> {
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Productos");
-    if (!ws) return fail("No se pudo crear la hoja Productos");
+    if (!ws) return fail(TipoError::Interno, "No se pudo crear la hoja Productos");
     Formatos fmt = crear_formatos(wb);
     if (auto r = escribir_cabeceras(ws, fmt, listas, con_costo); !r) return r;
     lxw_row_t fila = 1;
@@ -243,7 +243,7 @@ Result<std::vector<uint8_t>> exportar_plantilla_productos(Context& ctx, SinArgs)
   };
   auto bytes = libro_en_bytes([&](lxw_workbook* wb) -> Result<void> {
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Productos");
-    if (!ws) return fail("No se pudo crear la hoja Productos");
+    if (!ws) return fail(TipoError::Interno, "No se pudo crear la hoja Productos");
     Formatos fmt = crear_formatos(wb);
     if (auto r = escribir_cabeceras(ws, fmt, listas); !r) return r;
     for (lxw_row_t f = 0; f < 4; ++f)
@@ -257,7 +257,7 @@ Result<std::vector<uint8_t>> exportar_plantilla_productos(Context& ctx, SinArgs)
     anchos(ws, listas.size(), 30);
 
     lxw_worksheet* ins = workbook_add_worksheet(wb, "Instrucciones");
-    if (!ins) return fail("No se pudo crear la hoja Instrucciones");
+    if (!ins) return fail(TipoError::Interno, "No se pudo crear la hoja Instrucciones");
     escribir_instrucciones(wb, ins, std::vector<std::string>(std::begin(kInstrucciones), std::end(kInstrucciones)));
     return {};
   });
@@ -389,10 +389,10 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
   // The file is read before the lock is taken: the tills sell meanwhile.
   auto libro = LibroXlsx::abrir(bytes);
   if (!libro) return fail(libro.error().con_prefijo("Error abriendo Excel: "));
-  if (libro->hojas().empty()) return fail("No se encontraron hojas en el archivo");
+  if (libro->hojas().empty()) return fail(TipoError::Invalido, "No se encontraron hojas en el archivo");
   auto filas = libro->leer_hoja(0);
   if (!filas) return fail(filas.error().con_prefijo("Error leyendo hoja: "));
-  if (filas->empty()) return fail("Archivo vacío");
+  if (filas->empty()) return fail(TipoError::Invalido, "Archivo vacío");
 
   Columnas cols;
   const auto& cab = (*filas)[0];
@@ -400,7 +400,7 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
     std::string h = clave_de_cabecera(texto_de_celda(cab[i]));
     if (!cols.pos.contains(h)) cols.pos[h] = i;  // the leftmost of equal headers counts
   }
-  if (!cols.tiene("nombre")) return fail("Columna 'nombre' es requerida");
+  if (!cols.tiene("nombre")) return fail(TipoError::Invalido, "Columna 'nombre' es requerida");
   // Whoever may not see costs sets none: the column is read as absent.
   if (!ve_costos(ctx)) cols.pos.erase("precio_costo");
 

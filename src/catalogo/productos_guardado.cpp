@@ -60,7 +60,7 @@ void parte_tolerada(Conn& c, std::vector<std::string>& avisos, const std::string
       sp.commit();
       return;
     }
-    error = r.error();
+    error = r.error().texto();
   } catch (const DbError& e) {
     tolerar_fallo(e);
     error = e.what();

@@ -22,26 +22,26 @@ std::string error_so(int err) { return std::string(std::strerror(err)) + " (os e
 // name; nothing else can be named), size limit, size rule, base64.
 Result<std::string> imagen_de_archivo(const Context& ctx, const std::string& nombre) {
   int fd = abrir_archivo_subido(ctx.data_dir, nombre, archivos_de_base(ctx.db->path()));
-  if (fd < 0) return fail("Error leyendo imagen: " + error_so(errno));
+  if (fd < 0) return fail(TipoError::Invalido, "Error leyendo imagen: " + error_so(errno));
   struct Cerrar {
     int fd;
     ~Cerrar() { ::close(fd); }
   } cerrar{fd};
   struct stat info {};
-  if (::fstat(fd, &info) != 0) return fail("Error leyendo imagen: " + error_so(errno));
-  if (S_ISDIR(info.st_mode)) return fail("Error leyendo imagen: " + error_so(EISDIR));
+  if (::fstat(fd, &info) != 0) return fail(TipoError::Invalido, "Error leyendo imagen: " + error_so(errno));
+  if (S_ISDIR(info.st_mode)) return fail(TipoError::Invalido, "Error leyendo imagen: " + error_so(EISDIR));
   // Refused before reading: a huge file is never loaded.
-  if (auto e = error_tamano_imagen(static_cast<size_t>(info.st_size))) return fail(*e);
+  if (auto e = error_tamano_imagen(static_cast<size_t>(info.st_size))) return fail(TipoError::Invalido, *e);
   std::string bytes;
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail("Error leyendo imagen: " + error_so(errno));
+    if (n < 0) return fail(TipoError::Invalido, "Error leyendo imagen: " + error_so(errno));
     if (n == 0) break;
     bytes.append(buf, static_cast<size_t>(n));
     // The file may have grown since it was measured.
-    if (auto e = error_tamano_imagen(bytes.size())) return fail(*e);
+    if (auto e = error_tamano_imagen(bytes.size())) return fail(TipoError::Invalido, *e);
   }
   auto opt = optimizar_imagen(bytes);
   if (!opt) return fail(opt.error());
@@ -106,8 +106,8 @@ Result<std::string> guardar_imagen_producto_b64(Context& ctx, GuardarImagenProdu
     carga = carga.substr(coma + 1);
   auto bytes = decodificar_base64(carga);
   if (!bytes) return fail(bytes.error().con_prefijo("Base64 inválido: "));
-  if (bytes->empty()) return fail("La imagen está vacía");
-  if (auto e = error_tamano_imagen(bytes->size())) return fail(*e);
+  if (bytes->empty()) return fail(TipoError::Invalido, "La imagen está vacía");
+  if (auto e = error_tamano_imagen(bytes->size())) return fail(TipoError::Invalido, *e);
   auto opt = optimizar_imagen(*bytes);
   if (!opt) return fail(opt.error());
   return guardar_en_producto(ctx, id, codificar_base64(*opt));

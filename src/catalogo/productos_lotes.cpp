@@ -113,10 +113,10 @@ struct AjustarCantidadLoteArgs {
 Result<std::nullptr_t> ajustar_cantidad_lote(Context& ctx, AjustarCantidadLoteArgs args) {
   auto& lote = args.lote_id;
   auto& cantidad = args.cantidad;
-  if (auto e = importe_invalido("La cantidad del lote", cantidad)) return fail(*e);
+  if (auto e = importe_invalido("La cantidad del lote", cantidad)) return fail(TipoError::Invalido, *e);
   auto db = ctx.db->lock();
   if (auto producto = db->scalar_i64("SELECT producto_id FROM lotes_caducidad WHERE id = ?1", lote))
-    if (auto e = reglas::cantidad_de_producto_invalida(*db, *producto, cantidad)) return fail(std::move(*e));
+    if (auto e = reglas::cantidad_de_producto_invalida(*db, *producto, cantidad)) return fail(TipoError::Invalido, std::move(*e));
   db->run("UPDATE lotes_caducidad SET cantidad = ?1 WHERE id = ?2", cantidad < 0 ? 0.0 : cantidad, lote);
   return nullptr;
 }
@@ -152,19 +152,19 @@ Result<int64_t> insertar_lote_caducidad(Conn& c, int64_t producto, const std::op
                                         const std::optional<std::string>& observacion,
                                         const std::optional<std::string>& elaboracion) {
 
-  if (!(cantidad > 0)) return fail("La cantidad debe ser mayor a 0");
-  if (auto e = importe_invalido("La cantidad del lote", cantidad)) return fail(*e);
-  if (auto e = reglas::cantidad_de_producto_invalida(c, producto, cantidad)) return fail(std::move(*e));
+  if (!(cantidad > 0)) return fail(TipoError::Invalido, "La cantidad debe ser mayor a 0");
+  if (auto e = importe_invalido("La cantidad del lote", cantidad)) return fail(TipoError::Invalido, *e);
+  if (auto e = reglas::cantidad_de_producto_invalida(c, producto, cantidad)) return fail(TipoError::Invalido, std::move(*e));
   std::string fecha_limpia = recortar_blancos(fecha);
   if (!es_fecha_iso(fecha_limpia))
-    return fail("Fecha de caducidad inválida: '" + fecha_limpia + "'. Formato esperado: YYYY-MM-DD");
+    return fail(TipoError::Invalido, "Fecha de caducidad inválida: '" + fecha_limpia + "'. Formato esperado: YYYY-MM-DD");
   // Dates are stored as typed less the blanks around them: every listing and
   // alert compares them as calendar days.
   std::optional<std::string> elaboracion_limpia;
   if (elaboracion) {
     std::string e = recortar_blancos(*elaboracion);
     if (!e.empty() && !es_fecha_iso(e))
-      return fail("Fecha de elaboración inválida: '" + e + "'. Formato esperado: YYYY-MM-DD");
+      return fail(TipoError::Invalido, "Fecha de elaboración inválida: '" + e + "'. Formato esperado: YYYY-MM-DD");
     if (!e.empty()) elaboracion_limpia = e;
   }
   Conn* db = &c;
@@ -191,7 +191,7 @@ Result<int64_t> insertar_lote_caducidad(Conn& c, int64_t producto, const std::op
     }
     double disponible = stock - en_lotes;
     if (cantidad > disponible)
-      return fail("No se puede agregar lote: stock actual " + sin_decimales(stock) + ", ya asignados a lotes " +
+      return fail(TipoError::Invalido, "No se puede agregar lote: stock actual " + sin_decimales(stock) + ", ya asignados a lotes " +
                   sin_decimales(en_lotes) + ", disponible para asignar " + sin_decimales(std::max(0.0, disponible)) +
                   ". Si recibió más unidades, registre una COMPRA — esto crea el lote y suma al stock automáticamente.");
   }

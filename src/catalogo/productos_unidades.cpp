@@ -60,7 +60,7 @@ TipoUnidad tipo_unidad_de(const A& args) {
 
 Result<int64_t> crear_tipo_unidad(Context& ctx, CrearTipoUnidadArgs args) {
   auto t = tipo_unidad_de(args);
-  if (auto e = importe_invalido("El factor de la unidad", t.factor)) return fail(*e);
+  if (auto e = importe_invalido("El factor de la unidad", t.factor)) return fail(TipoError::Invalido, *e);
   auto db = ctx.db->lock();
   db->run("INSERT INTO tipos_unidad (nombre, abreviatura, factor_default, es_agrupada) VALUES (?1, ?2, ?3, ?4)",
           t.nombre, t.abreviatura, t.factor, t.agrupada);
@@ -70,7 +70,7 @@ Result<int64_t> crear_tipo_unidad(Context& ctx, CrearTipoUnidadArgs args) {
 Result<std::nullptr_t> actualizar_tipo_unidad(Context& ctx, ActualizarTipoUnidadArgs args) {
   auto& id = args.id;
   auto t = tipo_unidad_de(args);
-  if (auto e = importe_invalido("El factor de la unidad", t.factor)) return fail(*e);
+  if (auto e = importe_invalido("El factor de la unidad", t.factor)) return fail(TipoError::Invalido, *e);
   auto db = ctx.db->lock();
   db->run("UPDATE tipos_unidad SET nombre = ?1, abreviatura = ?2, factor_default = ?3, es_agrupada = ?4 WHERE id = ?5",
           t.nombre, t.abreviatura, t.factor, t.agrupada, id);
@@ -170,9 +170,9 @@ Result<void> reemplazar_unidades_producto(Conn& c, int64_t producto, const std::
     bool es_base = v && v->is_boolean() && v->get<bool>();
     v = campo("tipo_unidad_id");
     std::optional<int64_t> tipo = v ? entero_json(*v) : std::nullopt;
-    if (factor <= 0) return fail("Factor inválido para " + nombre);
+    if (factor <= 0) return fail(TipoError::Invalido, "Factor inválido para " + nombre);
     if (auto e = primer_importe_no_negativo_invalido({{"El factor de la unidad", factor}, {"El precio de la unidad", precio}}))
-      return fail(*e);
+      return fail(TipoError::Invalido, *e);
 
     db->run(R"(INSERT INTO unidades_producto
                (producto_id, nombre, abreviatura, factor, precio, es_base, orden, activa, tipo_unidad_id)
@@ -187,7 +187,7 @@ Result<void> reemplazar_unidades_producto(Conn& c, int64_t producto, const std::
       auto pr = p.find("precio");
       int64_t lista = li != p.end() ? entero_json(*li).value_or(0) : 0;
       if (lista <= 0 || pr == p.end() || !pr->is_number() || pr->get<double>() <= 0) continue;
-      if (auto e = importe_invalido("El precio de la unidad en la lista", pr->get<double>())) return fail(*e);
+      if (auto e = importe_invalido("El precio de la unidad en la lista", pr->get<double>())) return fail(TipoError::Invalido, *e);
       try {
         db->run("INSERT OR REPLACE INTO precios_unidad_lista (unidad_id, lista_precio_id, precio) VALUES (?1, ?2, ?3)",
                 unidad_id, lista, pr->get<double>());
@@ -246,11 +246,11 @@ Result<void> reemplazar_presentaciones_producto(Conn& c, int64_t producto,
   for (const auto& p : lista) {
     ++posicion;
     if (recortar_blancos(p.nombre).empty())
-      return fail("Presentación #" + std::to_string(posicion) + ": el nombre es obligatorio");
-    if (p.factor <= 0) return fail("Presentación '" + p.nombre + "': el factor debe ser mayor a 0");
+      return fail(TipoError::Invalido, "Presentación #" + std::to_string(posicion) + ": el nombre es obligatorio");
+    if (p.factor <= 0) return fail(TipoError::Invalido, "Presentación '" + p.nombre + "': el factor debe ser mayor a 0");
     if (auto e = primer_importe_no_negativo_invalido(
             {{"el factor", p.factor}, {"el precio de costo", p.precio_costo.value_or(0)}}))
-      return fail("Presentación '" + p.nombre + "': " + *e);
+      return fail(TipoError::Invalido, "Presentación '" + p.nombre + "': " + *e);
   }
   Transaction tx(*db);
   // Presentations not sent back are deleted; those sent back keep their ids.

@@ -37,7 +37,7 @@ Result<std::vector<std::string>> sin_repetir(const std::optional<std::vector<std
     for (const auto& s : *seriales) {
       auto n = normalizada(s);
       if (n.empty()) continue;
-      if (!vistas.insert(n).second) return fail(fmt::format("La serie {} está repetida en {}.", n, donde));
+      if (!vistas.insert(n).second) return fail(TipoError::Invalido, fmt::format("La serie {} está repetida en {}.", n, donde));
       out.push_back(std::move(n));
     }
   return out;
@@ -55,23 +55,23 @@ Result<void> vender(Conn& c, const UnidadesVendidas& l) {
   if (!requiere_serie(c, l.producto_id)) return {};
   const auto n = unidades_enteras(l.unidades);
   if (!n)
-    return fail(fmt::format("'{}' se vende por unidades enteras: cada unidad lleva su número de serie.", l.producto_nombre));
+    return fail(TipoError::Invalido, fmt::format("'{}' se vende por unidades enteras: cada unidad lleva su número de serie.", l.producto_nombre));
   auto seriales = sin_repetir(l.seriales ? *l.seriales : std::nullopt, "la venta");
   if (!seriales) return fail(seriales.error());
   if (static_cast<int64_t>(seriales->size()) != *n)
-    return fail(fmt::format("'{}' se vende por número de serie: escoja o escanee {} (una por unidad); indicó {}.",
+    return fail(TipoError::Invalido, fmt::format("'{}' se vende por número de serie: escoja o escanee {} (una por unidad); indicó {}.",
                             l.producto_nombre, en_plural(*n), seriales->size()));
   for (const auto& s : *seriales) {
     auto estado = c.scalar_text("SELECT estado FROM numeros_serie WHERE producto_id = ?1 AND serial = ?2", l.producto_id, s);
-    if (!estado) return fail(fmt::format("La serie {} no está registrada para '{}'.", s, l.producto_nombre));
-    if (*estado == "VENDIDO") return fail(fmt::format("La serie {} de '{}' ya fue vendida.", s, l.producto_nombre));
+    if (!estado) return fail(TipoError::Invalido, fmt::format("La serie {} no está registrada para '{}'.", s, l.producto_nombre));
+    if (*estado == "VENDIDO") return fail(TipoError::Conflicto, fmt::format("La serie {} de '{}' ya fue vendida.", s, l.producto_nombre));
     // The state is checked again by the update, under the same lock.
     c.run(R"(UPDATE numeros_serie SET estado = 'VENDIDO', venta_id = ?1, venta_detalle_id = ?2, cliente_id = ?3,
                cliente_nombre = (SELECT nombre FROM clientes WHERE id = ?3), fecha_venta = datetime('now','localtime')
              WHERE producto_id = ?4 AND serial = ?5 AND estado = 'DISPONIBLE')",
           l.venta_id, l.venta_detalle_id, l.cliente_id, l.producto_id, s);
     if (c.changes() != 1)
-      return fail(fmt::format("La serie {} de '{}' no está disponible: está {}.", s, l.producto_nombre, *estado));
+      return fail(TipoError::Invalido, fmt::format("La serie {} de '{}' no está disponible: está {}.", s, l.producto_nombre, *estado));
   }
   return {};
 }
@@ -197,7 +197,7 @@ Result<void> devolver_de_lineas(Conn& c, const std::vector<UnidadesDevueltas>& p
   std::vector<int64_t> ids;
   for (const auto& t : tramos) {
     const auto n = unidades_enteras(t.unidades);
-    if (!n) return fail("Un producto con número de serie se devuelve por unidades enteras.");
+    if (!n) return fail(TipoError::Invalido, "Un producto con número de serie se devuelve por unidades enteras.");
     total += *n;
     auto st = c.prepare(R"(SELECT id, serial FROM numeros_serie
                            WHERE venta_detalle_id = ?1 AND producto_id = ?2 AND estado = 'VENDIDO' ORDER BY serial)");
@@ -213,9 +213,9 @@ Result<void> devolver_de_lineas(Conn& c, const std::vector<UnidadesDevueltas>& p
     }
   }
   if (!pedidas.empty())
-    return fail(fmt::format("La serie {} no fue vendida en esta venta o ya fue devuelta.", *pedidas.begin()));
+    return fail(TipoError::Conflicto, fmt::format("La serie {} no fue vendida en esta venta o ya fue devuelta.", *pedidas.begin()));
   if (!nombradas->empty() && static_cast<int64_t>(nombradas->size()) != total)
-    return fail(fmt::format("Indique {} de las unidades devueltas; indicó {}.", en_plural(total), nombradas->size()));
+    return fail(TipoError::Invalido, fmt::format("Indique {} de las unidades devueltas; indicó {}.", en_plural(total), nombradas->size()));
   for (int64_t id : ids) volver_a_disponible(c, id);
   return {};
 }
@@ -225,15 +225,15 @@ Result<void> ingresar_de_compra(Conn& c, int64_t producto_id, const std::string&
   if (!requiere_serie(c, producto_id)) return {};
   const auto n = unidades_enteras(unidades);
   if (!n)
-    return fail(fmt::format("'{}' se compra por unidades enteras: cada unidad lleva su número de serie.", producto_nombre));
+    return fail(TipoError::Invalido, fmt::format("'{}' se compra por unidades enteras: cada unidad lleva su número de serie.", producto_nombre));
   auto lista = sin_repetir(seriales, "la compra");
   if (!lista) return fail(lista.error());
   if (static_cast<int64_t>(lista->size()) != *n)
-    return fail(fmt::format("'{}' se registra por número de serie: indique {} (una por unidad comprada); indicó {}.",
+    return fail(TipoError::Invalido, fmt::format("'{}' se registra por número de serie: indique {} (una por unidad comprada); indicó {}.",
                             producto_nombre, en_plural(*n), lista->size()));
   for (const auto& s : *lista) {
     if (c.scalar_i64("SELECT id FROM numeros_serie WHERE producto_id = ?1 AND serial = ?2", producto_id, s))
-      return fail(fmt::format("La serie {} de '{}' ya está registrada.", s, producto_nombre));
+      return fail(TipoError::Conflicto, fmt::format("La serie {} de '{}' ya está registrada.", s, producto_nombre));
     c.run("INSERT INTO numeros_serie (producto_id, serial, compra_id) VALUES (?1, ?2, ?3)", producto_id, s, compra_id);
   }
   return {};

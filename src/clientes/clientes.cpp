@@ -103,8 +103,8 @@ struct CrearClienteArgs {
 
 Result<int64_t> crear_cliente(Context& ctx, CrearClienteArgs a) {
   auto& cl = a.cliente;
-  if (auto e = identificacion_invalida(cl.tipo_identificacion, cl.identificacion.value_or(""))) return fail(*e);
-  if (auto e = importes_de_credito(cl.limite_credito, cl.descuento_pct)) return fail(*e);
+  if (auto e = identificacion_invalida(cl.tipo_identificacion, cl.identificacion.value_or(""))) return fail(TipoError::Invalido, *e);
+  if (auto e = importes_de_credito(cl.limite_credito, cl.descuento_pct)) return fail(TipoError::Invalido, *e);
   if (!tiene_permiso(ctx, "gestionar_clientes") && !pide_lo_mismo(cl, CondicionesCliente{}))
     return fail(TipoError::Prohibido, kSinPermisoCredito);
   auto db = ctx.db->lock();
@@ -126,9 +126,9 @@ struct ActualizarClienteArgs {
 Result<std::nullptr_t> actualizar_cliente(Context& ctx, ActualizarClienteArgs a) {
   auto& cl = a.cliente;
   auto db = ctx.db->lock();
-  if (!cl.id) return fail("ID requerido para actualizar");
-  if (auto e = identificacion_invalida(cl.tipo_identificacion, cl.identificacion.value_or(""))) return fail(*e);
-  if (auto e = importes_de_credito(cl.limite_credito, cl.descuento_pct)) return fail(*e);
+  if (!cl.id) return fail(TipoError::Invalido, "ID requerido para actualizar");
+  if (auto e = identificacion_invalida(cl.tipo_identificacion, cl.identificacion.value_or(""))) return fail(TipoError::Invalido, *e);
+  if (auto e = importes_de_credito(cl.limite_credito, cl.descuento_pct)) return fail(TipoError::Invalido, *e);
   if (tiene_permiso(ctx, "gestionar_clientes")) {
     completar_credito(cl, resolver_categoria_cliente(*db, cl.categoria_id));
   } else {
@@ -242,7 +242,7 @@ struct CrearCategoriaClienteArgs {
 // so there is never a moment, or an outcome, without exactly one default.
 Result<int64_t> crear_categoria_cliente(Context& ctx, CrearCategoriaClienteArgs a) {
   auto& cat = a.categoria;
-  if (auto e = importes_de_credito(cat.limite_credito, cat.descuento_pct)) return fail(*e);
+  if (auto e = importes_de_credito(cat.limite_credito, cat.descuento_pct)) return fail(TipoError::Invalido, *e);
   auto db = ctx.db->lock();
   Transaction tx(*db);
   if (cat.es_default) db->run("UPDATE categorias_clientes SET es_default = 0");
@@ -269,8 +269,8 @@ struct ActualizarCategoriaClienteArgs {
 Result<std::nullptr_t> actualizar_categoria_cliente(Context& ctx, ActualizarCategoriaClienteArgs a) {
   auto& cat = a.categoria;
   auto db = ctx.db->lock();
-  if (!cat.id) return fail("ID requerido");
-  if (auto e = importes_de_credito(cat.limite_credito, cat.descuento_pct)) return fail(*e);
+  if (!cat.id) return fail(TipoError::Invalido, "ID requerido");
+  if (auto e = importes_de_credito(cat.limite_credito, cat.descuento_pct)) return fail(TipoError::Invalido, *e);
   Transaction tx(*db);
   if (cat.es_default) db->run("UPDATE categorias_clientes SET es_default = 0 WHERE id != ?1", *cat.id);
   db->run(R"(UPDATE categorias_clientes SET nombre=?1, descripcion=?2, permite_credito=?3, dias_credito=?4,
@@ -293,11 +293,11 @@ Result<std::nullptr_t> eliminar_categoria_cliente(Context& ctx, EliminarCategori
   int64_t clientes = 0;
   clientes = db->scalar_i64("SELECT COUNT(*) FROM clientes WHERE categoria_id = ?1 AND activo = 1", id).value_or(0);
   if (clientes > 0)
-    return fail("No se puede eliminar: tiene " + std::to_string(clientes) +
+    return fail(TipoError::Invalido, "No se puede eliminar: tiene " + std::to_string(clientes) +
                 ": cliente(s) asignado(s). Cámbialos de categoría primero.");
   std::optional<int64_t> activas;
   activas = db->scalar_i64("SELECT COUNT(*) FROM categorias_clientes WHERE activo = 1");
-  if (!activas || *activas < 2) return fail("Debe existir al menos una categoría activa");
+  if (!activas || *activas < 2) return fail(TipoError::Invalido, "Debe existir al menos una categoría activa");
   db->run("UPDATE categorias_clientes SET activo = 0 WHERE id = ?1", id);
   return nullptr;
 }
@@ -326,7 +326,7 @@ Result<int64_t> guardar_direccion_cliente(Context& ctx, GuardarDireccionClienteA
   auto& etiqueta = a.etiqueta;
 
   std::string dir = recortar_blancos(direccion);
-  if (dir.empty()) return fail("Dirección vacía");
+  if (dir.empty()) return fail(TipoError::Invalido, "Dirección vacía");
   std::optional<std::string> etq;
   if (etiqueta) etq = recortar_blancos(*etiqueta);
 

@@ -30,18 +30,18 @@ namespace {
 
 // The bytes of the finished workbook.
 Result<std::string> cerrar(EscritorXlsx& libro) {
-  if (!libro.wb()) return fail("No se pudo crear el libro Excel");
+  if (!libro.wb()) return fail(TipoError::Interno, "No se pudo crear el libro Excel");
   lxw_error e = libro.cerrar();
-  if (e != LXW_NO_ERROR) return fail(std::string("Error generando Excel: ") + lxw_strerror(e));
+  if (e != LXW_NO_ERROR) return fail(TipoError::Interno, std::string("Error generando Excel: ") + lxw_strerror(e));
   auto bytes = libro.bytes();
-  if (!bytes) return fail("Error generando Excel: no se pudo leer el archivo");
+  if (!bytes) return fail(TipoError::Interno, "Error generando Excel: no se pudo leer el archivo");
   return std::move(*bytes);
 }
 
 Result<lxw_worksheet*> hoja(lxw_workbook* wb, const char* nombre) {
-  if (!wb) return fail("No se pudo crear el libro Excel");
+  if (!wb) return fail(TipoError::Interno, "No se pudo crear el libro Excel");
   lxw_worksheet* ws = workbook_add_worksheet(wb, nombre);
-  if (!ws) return fail(std::string("Error creando la hoja ") + nombre);
+  if (!ws) return fail(TipoError::Interno, std::string("Error creando la hoja ") + nombre);
   return ws;
 }
 
@@ -216,10 +216,10 @@ Result<ImportacionClientes> importar_clientes_excel(Context& ctx, ImportarClient
   // The file is read before the lock is taken: the tills sell meanwhile.
   auto libro = LibroXlsx::abrir(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!libro) return fail(libro.error().con_prefijo("Error abriendo Excel: "));
-  if (libro->hojas().empty()) return fail("Archivo sin hojas");
+  if (libro->hojas().empty()) return fail(TipoError::Invalido, "Archivo sin hojas");
   auto filas = libro->leer_hoja(0);
   if (!filas) return fail(filas.error().con_prefijo("Error leyendo: "));
-  if (filas->empty() || (*filas)[0].empty()) return fail("Archivo vacío");
+  if (filas->empty() || (*filas)[0].empty()) return fail(TipoError::Invalido, "Archivo vacío");
 
   // Headers match whatever their case and surrounding blanks; the first of
   // two equal headers wins.
@@ -232,7 +232,7 @@ Result<ImportacionClientes> importar_clientes_excel(Context& ctx, ImportarClient
     return it->second;
   };
   auto col_nombre = columna("nombre");
-  if (!col_nombre) return fail("Columna 'nombre' es obligatoria");
+  if (!col_nombre) return fail(TipoError::Invalido, "Columna 'nombre' es obligatoria");
   auto col_tipo = columna("tipo_identificacion");
   auto col_ident = columna("identificacion");
   auto col_categoria = columna("categoria");

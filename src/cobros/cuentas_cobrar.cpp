@@ -134,8 +134,8 @@ Result<CuentaPorCobrar> registrar_pago_cuenta(Context& ctx, RegistrarPagoCuentaA
     saldo = *k.saldo;
     venta_id = *k.venta_id;
   }
-  if (!(p.monto > 0)) return fail("El monto debe ser mayor a 0");
-  if (auto e = importe_invalido("El monto del pago", p.monto)) return fail(*e);
+  if (!(p.monto > 0)) return fail(TipoError::Invalido, "El monto debe ser mayor a 0");
+  if (auto e = importe_invalido("El monto del pago", p.monto)) return fail(TipoError::Invalido, *e);
 
   const std::string forma = p.forma_pago.empty() ? "EFECTIVO" : p.forma_pago;
   const bool efectivo = forma == "EFECTIVO";
@@ -146,7 +146,7 @@ Result<CuentaPorCobrar> registrar_pago_cuenta(Context& ctx, RegistrarPagoCuentaA
   // The balance never goes below zero: beyond a cent of rounding, what is
   // not owed (or already reserved by a waiting payment) is refused.
   if (reglas::excede_saldo(p.monto, disponible))
-    return fail("El monto (" + dinero(p.monto) + ") excede el saldo disponible (" + dinero(disponible) +
+    return fail(TipoError::Invalido, "El monto (" + dinero(p.monto) + ") excede el saldo disponible (" + dinero(disponible) +
                 ")");
 
   const bool confirmado = efectivo || es_admin;
@@ -207,7 +207,7 @@ Result<CuentaPorCobrarDetalle> confirmar_pago_cuenta(Context& ctx, DecidirPagoAr
   // A payment that may not even be rejected was decided already.
   if (!p || !p->acciones().rechazar) return fail(TipoError::NoEncontrado, kPagoYaProcesado);
   if (!p->acciones().confirmar)
-    return fail("El monto del pago (" + dinero(p->monto) + ") excede el saldo pendiente de la cuenta (" +
+    return fail(TipoError::Invalido, "El monto del pago (" + dinero(p->monto) + ") excede el saldo pendiente de la cuenta (" +
                 dinero(reglas::saldo_admitido(p->estado_cuenta, p->saldo)) +
                 "); la cuenta ya no lo admite, rechace el pago");
   c.run(R"(UPDATE pagos_cuenta SET estado = 'CONFIRMADO', confirmado_por = ?1,

@@ -49,12 +49,12 @@ Result<std::nullptr_t> verificar_transferencia(Context& ctx, VerificarTransferen
   const std::string estado = a.aprobar ? "VERIFICADO" : "RECHAZADO";
   const std::string ahora = ahora_local();
   auto tabla = tabla_de(a.origen);
-  if (!tabla) return fail("Origen inválido (debe ser 'VENTA' o 'PAGO_MIXTO')");
+  if (!tabla) return fail(TipoError::Invalido, "Origen inválido (debe ser 'VENTA' o 'PAGO_MIXTO')");
 
   Transaction tx(c);
   auto actual = c.scalar_text("SELECT COALESCE(pago_estado, '') FROM " + *tabla + " WHERE id = ?1", a.origen_id);
   if (!actual) return fail(TipoError::NoEncontrado, "Transferencia no encontrada");
-  if (auto negativa = reglas::negativa_decision_transferencia(*actual, a.aprobar)) return fail(*negativa);
+  if (auto negativa = reglas::negativa_decision_transferencia(*actual, a.aprobar)) return fail(TipoError::Conflicto, *negativa);
   c.run("UPDATE " + *tabla + R"( SET pago_estado = ?1, verificado_por = ?2, fecha_verificacion = ?3,
          motivo_verificacion = ?4 WHERE id = ?5)",
         estado, s->usuario_id, ahora, a.motivo, a.origen_id);
@@ -87,7 +87,7 @@ Result<std::nullptr_t> forzar_marcar_transferencia_verificada(Context& ctx, Forz
   auto s = ctx.sesion->get();
   auto db = ctx.db->lock();
   auto tabla = tabla_de(a.origen);
-  if (!tabla) return fail("Origen inválido");
+  if (!tabla) return fail(TipoError::Invalido, "Origen inválido");
   if (db->run("UPDATE " + *tabla + R"( SET pago_estado = 'VERIFICADO', verificado_por = ?1, fecha_verificacion = ?2,
                motivo_verificacion = ?3 WHERE id = ?4)",
               s->usuario_id, ahora_local(), "[FORZADO] " + a.motivo, a.id) == 0)

@@ -217,8 +217,8 @@ constexpr const char* kSinAutorizacion =
 
 Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) {
   const NuevaCompra& n = a.compra;
-  if (auto e = importes_invalidos(n)) return fail(*e);
-  if (auto e = fechas_de_lote_invalidas(n)) return fail(*e);
+  if (auto e = importes_invalidos(n)) return fail(TipoError::Invalido, *e);
+  if (auto e = fechas_de_lote_invalidas(n)) return fail(TipoError::Invalido, *e);
   // Paid "on credit" is owed whatever the tick box said.
   const bool es_credito = n.es_credito || n.forma_pago == "CREDITO";
 
@@ -234,16 +234,16 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
   std::string tipo = a_mayusculas(recortar_blancos(n.tipo_documento.value_or("")));
   if (tipo.empty()) tipo = "INFORMAL";
   if (tipo != "FACTURA" && tipo != "NOTA_VENTA" && tipo != "INFORMAL")
-    return fail(fmt::format("tipo_documento inválido '{}' (esperado: FACTURA, NOTA_VENTA o INFORMAL)", tipo));
+    return fail(TipoError::Invalido, fmt::format("tipo_documento inválido '{}' (esperado: FACTURA, NOTA_VENTA o INFORMAL)", tipo));
   const std::optional<std::string> numero_doc = tipo == "INFORMAL" ? std::nullopt : no_vacio(n.numero_factura);
   const std::optional<std::string> clave = no_vacio(n.clave_acceso);
   // A supplier's invoice or sales note is declared in the ATS with its
   // authorisation: the access key, or the number the person types.
   const std::optional<std::string> autorizacion = tipo == "INFORMAL" || clave ? std::nullopt : no_vacio(n.autorizacion);
   if (tipo != "INFORMAL" && !clave && !sri::autorizacion_de_comprobante_valida(autorizacion.value_or("")))
-    return fail(kSinAutorizacion);
-  if (auto e = numero_de_proveedor_invalido(numero_doc)) return fail(*e);
-  if (auto e = verificar_compra_duplicada(c, n.proveedor_id, numero_doc, tipo, clave)) return fail(*e);
+    return fail(TipoError::Invalido, kSinAutorizacion);
+  if (auto e = numero_de_proveedor_invalido(numero_doc)) return fail(TipoError::Invalido, *e);
+  if (auto e = verificar_compra_duplicada(c, n.proveedor_id, numero_doc, tipo, clave)) return fail(TipoError::Invalido, *e);
 
   const std::string numero = siguiente_numero_compra(c);
   // Header, lines and payable count the same base units at the same unit
@@ -256,14 +256,14 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
   }
   for (const auto& l : lineas)
     if (l.item->producto_id)
-      if (auto e = reglas::cantidad_de_producto_invalida(c, *l.item->producto_id, l.cantidad)) return fail(std::move(*e));
+      if (auto e = reglas::cantidad_de_producto_invalida(c, *l.item->producto_id, l.cantidad)) return fail(TipoError::Invalido, std::move(*e));
   int64_t subtotal_c = 0, iva_c = 0;
   for (const auto& b : bases_por_tarifa(bases)) subtotal_c += b.base, iva_c += b.iva;
   const double subtotal = de_centavos(subtotal_c), iva = de_centavos(iva_c), total = de_centavos(subtotal_c + iva_c);
   if (auto e = primer_importe_invalido({{"El subtotal", subtotal}, {"El IVA", iva}, {"El total", total}}))
-    return fail(*e);
+    return fail(TipoError::Invalido, *e);
   if ((n.forma_pago == "TRANSFERENCIA" || n.forma_pago == "DEBITO" || n.forma_pago == "CHEQUE") && !n.banco_id)
-    return fail("Debe seleccionar una cuenta bancaria para esta forma de pago");
+    return fail(TipoError::Invalido, "Debe seleccionar una cuenta bancaria para esta forma de pago");
   const auto fecha_emision = fecha_de_documento(n.fecha_emision.value_or(""));
   if (!fecha_emision) return fail(fecha_emision.error());
 
@@ -565,7 +565,7 @@ Result<CompraAnulada> anular_compra(Context& ctx, AnularCompraArgs a) {
     for (size_t i = 0; i < vendidos.size(); ++i) m += (i ? "\n" : "") + vendidos[i];
     m += "\n\nOpciones:\n  1) Usa 'Devolver' para regresar SOLO las cantidades disponibles\n  2) Activa 'Permitir "
          "anulación con stock negativo' en Configuración (admin)\n  3) Reenvía con la opción 'Forzar' marcada (admin)";
-    return fail(m);
+    return fail(TipoError::Invalido, m);
   }
 
   // The average cost first, from the stock the purchase is taken out of.
@@ -647,7 +647,7 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
   const NuevaDevolucionCompra& d = a.input;
   for (size_t i = 0; i < d.items.size(); ++i)
     if (auto e = importe_no_negativo_invalido("la cantidad a devolver", d.items[i].cantidad))
-      return fail(fmt::format("Ítem #{}: {}", i + 1, *e));
+      return fail(TipoError::Invalido, fmt::format("Ítem #{}: {}", i + 1, *e));
 
   auto db = ctx.db->lock();
   Conn& c = *db;
@@ -666,7 +666,7 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
     compra_subtotal = compra.subtotal.value_or(0);
     compra_iva = compra.iva.value_or(0);
   }
-  if (auto no = reglas::negativa_devolver_compra({.estado = estado})) return fail(*no);
+  if (auto no = reglas::negativa_devolver_compra({.estado = estado})) return fail(TipoError::Conflicto, *no);
 
   std::vector<LineaDevolvible> lineas;
   {
@@ -688,12 +688,12 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
   } else {
     for (const auto& it : d.items) {
       auto l = std::find_if(lineas.begin(), lineas.end(), [&](const auto& x) { return x.id == it.compra_detalle_id; });
-      if (l == lineas.end()) return fail(fmt::format("Ítem de devolución inválido (detalle {})", it.compra_detalle_id));
+      if (l == lineas.end()) return fail(TipoError::Invalido, fmt::format("Ítem de devolución inválido (detalle {})", it.compra_detalle_id));
       if (it.cantidad <= 0) continue;
       auto ya = std::find_if(devolver.begin(), devolver.end(), [&](const auto& x) { return x.linea == &*l; });
       double pedido = it.cantidad + (ya != devolver.end() ? ya->cantidad : 0.0);
       if (pedido > l->pendiente + kTolCantidad)
-        return fail(fmt::format("Cantidad a devolver ({}) excede lo pendiente ({}) en '{}'", decimal_corto(pedido),
+        return fail(TipoError::Invalido, fmt::format("Cantidad a devolver ({}) excede lo pendiente ({}) en '{}'", decimal_corto(pedido),
                                 decimal_corto(l->pendiente), l->descripcion.value_or("")));
       if (ya != devolver.end())
         ya->cantidad = pedido;
@@ -701,10 +701,10 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
         devolver.push_back({&*l, it.cantidad});
     }
   }
-  if (devolver.empty()) return fail("No hay ítems para devolver");
+  if (devolver.empty()) return fail(TipoError::Invalido, "No hay ítems para devolver");
   for (const auto& dv : devolver)
     if (dv.linea->producto_id)
-      if (auto e = reglas::cantidad_de_producto_invalida(c, *dv.linea->producto_id, dv.cantidad)) return fail(std::move(*e));
+      if (auto e = reglas::cantidad_de_producto_invalida(c, *dv.linea->producto_id, dv.cantidad)) return fail(TipoError::Invalido, std::move(*e));
 
   const std::string tipo_nc = a_mayusculas(d.tipo_nc.value_or("MERCANCIA"));
   const bool ajuste = tipo_nc == "AJUSTE_PRECIO";
@@ -735,13 +735,13 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
       m += "\n\nOpciones:\n  1) Devuelva solo la cantidad disponible (ajuste los ítems)\n  2) Si el proveedor le "
            "emitió NC por AJUSTE DE PRECIO (no devuelve mercancía), cambie el tipo de NC a 'AJUSTE_PRECIO'\n  3) "
            "Active 'Permitir anulación con stock negativo' en Configuración (administrador)";
-      return fail(m);
+      return fail(TipoError::Invalido, m);
     }
   }
 
   const auto fecha_emision_nc = fecha_de_documento(d.fecha_emision_nc.value_or(""));
   if (!fecha_emision_nc) return fail(fecha_emision_nc.error());
-  if (auto e = numero_de_proveedor_invalido(no_vacio(d.numero_nc))) return fail(*e);
+  if (auto e = numero_de_proveedor_invalido(no_vacio(d.numero_nc))) return fail(TipoError::Invalido, *e);
   const std::optional<std::string> clave = no_vacio(d.clave_acceso_nc);
   if (clave && clave->size() == 49) {
     bool existe = false;
@@ -883,7 +883,7 @@ Result<std::optional<std::string>> fecha_de_documento(std::string_view texto) {
   if (t.size() == 10 && t[2] == '/' && t[5] == '/' && t.find('/', 6) == std::string::npos)
     t = t.substr(6, 4) + "-" + t.substr(3, 2) + "-" + t.substr(0, 2) + " 00:00:00";
   if (!dia_iso_existe(t))
-    return fail(fmt::format("La fecha del documento '{}' no es una fecha del calendario. Escríbala como "
+    return fail(TipoError::Invalido, fmt::format("La fecha del documento '{}' no es una fecha del calendario. Escríbala como "
                             "día/mes/año (por ejemplo 28/02/2026).",
                             recortar_blancos(texto)));
   return std::optional<std::string>{std::move(t)};

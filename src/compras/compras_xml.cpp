@@ -107,7 +107,7 @@ Result<pugi::xml_parse_result> cargar_xml(pugi::xml_document& doc, const std::st
   auto r = doc.load_buffer(xml.data(), xml.size(), kOpcionesXml);
   if (demasiado_profundo(doc)) {
     doc.reset();
-    return fail(kXmlDemasiadoProfundo);
+    return fail(TipoError::Invalido, kXmlDemasiadoProfundo);
   }
   return r;
 }
@@ -293,7 +293,7 @@ Result<FacturaLeida> leer_factura(const ArchivoSri& a) {
   auto carga = cargar_xml(doc, a.documento);
   if (!carga) return fail(carga.error());
   const auto& r = *carga;
-  if (!r) return fail(fmt::format("Error parseando XML: {} (posición {})", r.description(), r.offset));
+  if (!r) return fail(TipoError::Invalido, fmt::format("Error parseando XML: {} (posición {})", r.description(), r.offset));
   LectorFactura l;
   for (auto e : doc.children())
     if (e.type() == pugi::node_element) {
@@ -301,7 +301,7 @@ Result<FacturaLeida> leer_factura(const ArchivoSri& a) {
       l.visitar(e, false, false, false, false);
     }
   if (l.f.raiz != "factura" || (!l.f.cod_doc.empty() && l.f.cod_doc != "01"))
-    return fail("El XML no es una factura SRI (codDoc != 01)");
+    return fail(TipoError::Invalido, "El XML no es una factura SRI (codDoc != 01)");
   return l.f;
 }
 
@@ -413,7 +413,7 @@ double con_iva(double tarifa, double base) {
 
 Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a) {
   const ImportarXmlInput& in = a.input;
-  if (auto e = importes_invalidos(in)) return fail(*e);
+  if (auto e = importes_invalidos(in)) return fail(TipoError::Invalido, *e);
 
   // Whether the invoice is authorised, and its access key, come from the file
   // itself; without the file it is not authorised.
@@ -442,8 +442,8 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
   if (std::string e = a_mayusculas(recortar_blancos(estado_xml.value_or(""))); !e.empty())
     estado_sri = e == "AUTORIZADO" ? "AUTORIZADA" : e;
   const std::string numero_factura = recortar_blancos(in.numero_factura);
-  if (auto e = numero_de_proveedor_invalido(numero_factura)) return fail(*e);
-  if (auto e = verificar_compra_duplicada(c, in.proveedor_id, numero_factura, tipo, clave)) return fail(*e);
+  if (auto e = numero_de_proveedor_invalido(numero_factura)) return fail(TipoError::Invalido, *e);
+  if (auto e = verificar_compra_duplicada(c, in.proveedor_id, numero_factura, tipo, clave)) return fail(TipoError::Invalido, *e);
 
   Transaction tx(c);
   std::vector<LineaImportada> lineas;
@@ -453,7 +453,7 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
   const std::optional<std::string>& fecha_doc = *fecha_leida;
   for (const auto& it : in.items_mapeados) {
     if (it.accion == "producto_existente" && it.producto_id) {
-      if (auto e = reglas::cantidad_de_producto_invalida(c, *it.producto_id, it.cantidad)) return fail(std::move(*e));
+      if (auto e = reglas::cantidad_de_producto_invalida(c, *it.producto_id, it.cantidad)) return fail(TipoError::Invalido, std::move(*e));
       lineas.push_back({*it.producto_id, it.descripcion, it.cantidad, it.precio_unitario, it.iva_porcentaje,
                         it.subtotal, it.series});
     } else if (it.accion == "producto_nuevo" && it.producto_nuevo) {
@@ -525,13 +525,13 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
                              ? round_cents(*factura->importe_total)
                              : de_centavos(subtotal_c + iva_c);
     if (auto e = primer_importe_invalido({{"El subtotal", subtotal}, {"El IVA", iva}, {"El total", total}}))
-      return fail(*e);
+      return fail(TipoError::Invalido, *e);
     // Stored as a purchase entered by hand is: a credit purchase says so, it
     // was not paid in cash.
     const bool credito = in.forma_pago == "CREDITO";
     const std::string& forma_pago = in.forma_pago;
     if ((forma_pago == "TRANSFERENCIA" || forma_pago == "DEBITO" || forma_pago == "CHEQUE") && !in.banco_id)
-      return fail("Debe seleccionar una cuenta bancaria para esta forma de pago");
+      return fail(TipoError::Invalido, "Debe seleccionar una cuenta bancaria para esta forma de pago");
     try {
       c.run(R"(INSERT INTO compras (numero, proveedor_id, fecha, numero_factura, subtotal, iva, total, estado, forma_pago,
                es_credito, observacion, banco_id, referencia_pago, tipo_documento, estado_sri, clave_acceso,
@@ -633,7 +633,7 @@ Result<PreviewXmlNcCompra> preview_xml_nc_compra(Context& ctx, PreviewXmlArgs a)
   NotaLeida n;
   for (auto e : doc.children())
     if (e.type() == pugi::node_element) leer_nota(e, "", n);
-  if (n.cod_doc != "04") return fail("El XML no parece ser una Nota de Crédito SRI (codDoc != 04)");
+  if (n.cod_doc != "04") return fail(TipoError::Invalido, "El XML no parece ser una Nota de Crédito SRI (codDoc != 04)");
 
   PreviewXmlNcCompra p;
   p.numero = n.estab.empty() ? "" : n.estab + "-" + n.pto_emi + "-" + n.secuencial;

@@ -174,10 +174,10 @@ Result<CuentaPorPagar> registrar_pago_proveedor(Context& ctx, RegistrarPagoProve
   std::optional<double> saldo;
   saldo = c->scalar_num("SELECT saldo FROM cuentas_por_pagar WHERE id = ?1 AND estado = 'PENDIENTE'", a.cuenta_id);
   if (!saldo) return fail(TipoError::NoEncontrado, "Cuenta no encontrada o ya pagada");
-  if (!(a.monto > 0)) return fail("El monto debe ser mayor a 0");
-  if (auto e = importe_invalido("El monto", a.monto)) return fail(*e);
+  if (!(a.monto > 0)) return fail(TipoError::Invalido, "El monto debe ser mayor a 0");
+  if (auto e = importe_invalido("El monto", a.monto)) return fail(TipoError::Invalido, *e);
   if (a.monto > *saldo + kSaldoSaldado)
-    return fail("El monto (" + dinero(a.monto) + ") excede el saldo pendiente (" + dinero(*saldo) +
+    return fail(TipoError::Invalido, "El monto (" + dinero(a.monto) + ") excede el saldo pendiente (" + dinero(*saldo) +
                 ")");
 
   const auto sesion = ctx.sesion->get();  // admitted: somebody is signed in

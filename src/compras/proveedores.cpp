@@ -40,7 +40,7 @@ struct CrearProveedorArgs {
 // foreign supplier's number) is kept as typed.
 Result<Proveedor> crear_proveedor(Context& ctx, CrearProveedorArgs a) {
   auto& p = a.proveedor;
-  if (auto e = identificacion_invalida("", p.ruc.value_or(""))) return fail(*e);
+  if (auto e = identificacion_invalida("", p.ruc.value_or(""))) return fail(TipoError::Invalido, *e);
   const auto sesion = ctx.sesion->get();  // admitted: somebody is signed in
   auto c = ctx.db->lock();
   c->run(R"(INSERT INTO proveedores (ruc, nombre, direccion, telefono, email, contacto, dias_credito, activo, usuario,
@@ -63,7 +63,7 @@ struct ActualizarProveedorArgs {
 // column. Setting `activo` again is how a withdrawn supplier comes back.
 Result<std::nullptr_t> actualizar_proveedor(Context& ctx, ActualizarProveedorArgs a) {
   const auto& p = a.proveedor;
-  if (auto e = identificacion_invalida("", p.ruc.value_or(""))) return fail(*e);
+  if (auto e = identificacion_invalida("", p.ruc.value_or(""))) return fail(TipoError::Invalido, *e);
   auto c = ctx.db->lock();
   c->run(R"(UPDATE proveedores SET ruc = ?1, nombre = ?2, direccion = ?3, telefono = ?4,
                    email = ?5, contacto = ?6, dias_credito = ?7, activo = ?8

@@ -50,18 +50,18 @@ struct VentaRetenida {
 // withholding that could not lower the receivable is not recorded.
 Result<int64_t> registrar_retencion(Context& ctx, RegistrarRetencionArgs a) {
   const std::string tipo = a_mayusculas(a.tipo);
-  if (tipo != "RENTA" && tipo != "IVA") return fail("Tipo debe ser RENTA o IVA");
+  if (tipo != "RENTA" && tipo != "IVA") return fail(TipoError::Invalido, "Tipo debe ser RENTA o IVA");
   if (a.porcentaje < 0 || a.base_imponible < 0 || a.valor < 0)
-    return fail("Base, valor y porcentaje deben ser positivos");
+    return fail(TipoError::Invalido, "Base, valor y porcentaje deben ser positivos");
   if (auto e = primer_importe_invalido(
           {{"La base imponible", a.base_imponible}, {"El porcentaje", a.porcentaje}, {"El valor", a.valor}}))
-    return fail(*e);
+    return fail(TipoError::Invalido, *e);
   const std::string codigo = recortar_blancos(a.codigo_sri);
   if (!sri::codigo_retencion_valido(tipo, codigo))
-    return fail("El código de retención '" + codigo + "' de " + tipo + " no está en la tabla del SRI");
+    return fail(TipoError::Invalido, "El código de retención '" + codigo + "' de " + tipo + " no está en la tabla del SRI");
   const std::string comprobante = recortar_blancos(a.numero_comprobante);
-  if (comprobante.empty()) return fail("El número de comprobante es obligatorio");
-  if (recortar_blancos(a.fecha_emision).empty()) return fail("La fecha de emisión es obligatoria");
+  if (comprobante.empty()) return fail(TipoError::Invalido, "El número de comprobante es obligatorio");
+  if (recortar_blancos(a.fecha_emision).empty()) return fail(TipoError::Invalido, "La fecha de emisión es obligatoria");
 
   // Who records it comes from the session alone; nobody signed in leaves it empty.
   std::optional<std::string> usuario;
@@ -82,13 +82,13 @@ Result<int64_t> registrar_retencion(Context& ctx, RegistrarRetencionArgs a) {
   }
   if (!v.total) return fail(TipoError::NoEncontrado, "Venta no encontrada");
   if (v.anulada != 0)
-    return fail("No se puede registrar una retención en una venta anulada (" + v.numero.value_or("") + ")");
+    return fail(TipoError::Conflicto, "No se puede registrar una retención en una venta anulada (" + v.numero.value_or("") + ")");
   const double total = *v.total;
   const double retenido =
       c->scalar_num("SELECT COALESCE(SUM(valor), 0) FROM retenciones_recibidas WHERE venta_id = ?1", a.venta_id)
           .value_or(0.0);
   if (a.valor + retenido > total + kToleranciaTotal)
-    return fail("El valor de retención (" + dinero(a.valor) + ") excede el saldo de la factura. Total: " +
+    return fail(TipoError::Invalido, "El valor de retención (" + dinero(a.valor) + ") excede el saldo de la factura. Total: " +
                 dinero(total) + ", ya retenido: " + dinero(retenido) + ", máximo permitido: " +
                 dinero(std::max(total - retenido, 0.0)));
   // On a sale with a receivable the withholding lowers what is still owed
@@ -99,7 +99,7 @@ Result<int64_t> registrar_retencion(Context& ctx, RegistrarRetencionArgs a) {
                                  a.venta_id)) {
     const double maximo = std::max(*saldo, 0.0);
     if (a.valor > maximo + kToleranciaTotal)
-      return fail("El valor de retención (" + dinero(a.valor) + ") excede el saldo por cobrar de la venta. Por cobrar: " +
+      return fail(TipoError::Invalido, "El valor de retención (" + dinero(a.valor) + ") excede el saldo por cobrar de la venta. Por cobrar: " +
                   dinero(maximo) + ", ya retenido: " + dinero(retenido) + ", máximo permitido: " +
                   dinero(maximo));
   }

@@ -210,25 +210,25 @@ std::string fecha_de(std::time_t t) {
 // a certificate can be.
 Result<std::string> leer_archivo_p12(const Context& ctx, const std::string& nombre) {
   int fd = abrir_archivo_subido(ctx.data_dir, nombre, archivos_de_base(ctx.db->path()));
-  if (fd < 0) return fail(error_lectura(errno));
+  if (fd < 0) return fail(TipoError::Invalido, error_lectura(errno));
   struct Cerrar {
     int fd;
     ~Cerrar() { ::close(fd); }
   } cerrar{fd};
   struct stat info {};
-  if (::fstat(fd, &info) != 0) return fail(error_lectura(errno));
-  if (S_ISDIR(info.st_mode)) return fail(error_lectura(EISDIR));
-  if (!S_ISREG(info.st_mode)) return fail(error_lectura(EINVAL));
-  if (static_cast<size_t>(info.st_size) > kP12Maximo) return fail(error_lectura(EFBIG));
+  if (::fstat(fd, &info) != 0) return fail(TipoError::Invalido, error_lectura(errno));
+  if (S_ISDIR(info.st_mode)) return fail(TipoError::Invalido, error_lectura(EISDIR));
+  if (!S_ISREG(info.st_mode)) return fail(TipoError::Invalido, error_lectura(EINVAL));
+  if (static_cast<size_t>(info.st_size) > kP12Maximo) return fail(TipoError::Invalido, error_lectura(EFBIG));
   std::string datos;
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(error_lectura(errno));
+    if (n < 0) return fail(TipoError::Invalido, error_lectura(errno));
     if (n == 0) break;
     datos.append(buf, static_cast<size_t>(n));
-    if (datos.size() > kP12Maximo) return fail(error_lectura(EFBIG));
+    if (datos.size() > kP12Maximo) return fail(TipoError::Invalido, error_lectura(EFBIG));
   }
   return datos;
 }
@@ -255,12 +255,12 @@ Result<std::string> cargar_certificado_sri(Context& ctx, CargarCertificadoSriArg
   // A certificate that cannot sign today never replaces the one stored.
   const std::time_t ahora = reloj::ahora();
   if (cert->expira <= ahora)
-    return fail("El certificado venció el " + fecha_de(cert->expira) +
+    return fail(TipoError::Invalido, "El certificado venció el " + fecha_de(cert->expira) +
                 " y no se cargó; se mantiene el certificado anterior. Renueve su firma electrónica con su entidad "
                 "certificadora y cargue el archivo .p12 nuevo.");
   // An hour of grace for a clock a little behind the issuer's.
   if (cert->valido_desde > ahora + 3600)
-    return fail("El certificado todavía no es válido (lo será desde el " + fecha_de(cert->valido_desde) +
+    return fail(TipoError::Invalido, "El certificado todavía no es válido (lo será desde el " + fecha_de(cert->valido_desde) +
                 ") y no se cargó. Revise que la fecha y la hora de este equipo sean correctas e intente de nuevo.");
   const std::string nombre = utf8_con_reemplazo(nombre_original_subido(a.archivo));
   // Nothing is written unless the password can be kept protected.
@@ -298,7 +298,7 @@ struct CambiarAmbienteSriArgs {
 
 Result<std::nullptr_t> cambiar_ambiente_sri(Context& ctx, CambiarAmbienteSriArgs a) {
   if (a.ambiente != "pruebas" && a.ambiente != "produccion")
-    return fail("Ambiente inválido. Use 'pruebas' o 'producción'");
+    return fail(TipoError::Invalido, "Ambiente inválido. Use 'pruebas' o 'producción'");
   auto c = ctx.db->lock();
   try {
     ajustes::sri_ambiente.cambiar(*c, a.ambiente);
@@ -315,42 +315,42 @@ Result<CertificadoAbierto> abrir_p12(std::string_view p12, std::string_view pass
   ERR_clear_error();
   const auto* p = reinterpret_cast<const unsigned char*>(p12.data());
   P12Ptr archivo(d2i_PKCS12(nullptr, &p, static_cast<long>(p12.size())), &PKCS12_free);
-  if (!archivo) return fail("Password incorrecta o P12 inválido: " + explicar_fallo(FalloP12::NoEsP12));
+  if (!archivo) return fail(TipoError::Invalido, "Password incorrecta o P12 inválido: " + explicar_fallo(FalloP12::NoEsP12));
   const std::string clave(password);
   EVP_PKEY* pkey = nullptr;
   X509* x = nullptr;
   STACK_OF(X509)* cadena = nullptr;
   if (PKCS12_parse(archivo.get(), clave.c_str(), &pkey, &x, &cadena) != 1)
-    return fail("Password incorrecta o P12 inválido: " + explicar_fallo(FalloP12::NoEsP12));
+    return fail(TipoError::Invalido, "Password incorrecta o P12 inválido: " + explicar_fallo(FalloP12::NoEsP12));
   ClavePtr llave(pkey, &EVP_PKEY_free);
   X509Ptr cert(x, &X509_free);
   sk_X509_pop_free(cadena, X509_free);
   ERR_clear_error();
   if (!llave)
-    return fail("El P12 no contiene llave privada y certificado. Seleccione el archivo .p12 de su firma "
+    return fail(TipoError::Invalido, "El P12 no contiene llave privada y certificado. Seleccione el archivo .p12 de su firma "
                 "electrónica (el que incluye la llave privada) que le entregó su entidad certificadora.");
   if (!cert)
-    return fail("El P12 no contiene un certificado X509. Seleccione el archivo .p12 de su firma electrónica que le "
+    return fail(TipoError::Invalido, "El P12 no contiene un certificado X509. Seleccione el archivo .p12 de su firma electrónica que le "
                 "entregó su entidad certificadora.");
 
   // The certificate as the file carries it (DER), read back on its own.
   unsigned char* der = nullptr;
   int largo = i2d_X509(cert.get(), &der);
-  if (largo <= 0) return fail(certificado_danado());
+  if (largo <= 0) return fail(TipoError::Invalido, certificado_danado());
   const unsigned char* q = der;
   X509Ptr leido(d2i_X509(nullptr, &q, largo), &X509_free);
   OPENSSL_free(der);
-  if (!leido) return fail(certificado_danado());
+  if (!leido) return fail(TipoError::Invalido, certificado_danado());
 
   CertificadoAbierto r;
   r.sujeto = texto_sujeto(X509_get_subject_name(leido.get()));
   r.nombre_comun = nombre_comun(X509_get_subject_name(leido.get()));
   std::tm t{};
-  if (ASN1_TIME_to_tm(X509_get0_notAfter(leido.get()), &t) != 1) return fail(certificado_danado());
+  if (ASN1_TIME_to_tm(X509_get0_notAfter(leido.get()), &t) != 1) return fail(TipoError::Invalido, certificado_danado());
   r.no_despues = texto_instante(t);
   r.expira = timegm(&t);
   std::tm desde{};
-  if (ASN1_TIME_to_tm(X509_get0_notBefore(leido.get()), &desde) != 1) return fail(certificado_danado());
+  if (ASN1_TIME_to_tm(X509_get0_notBefore(leido.get()), &desde) != 1) return fail(TipoError::Invalido, certificado_danado());
   r.valido_desde = timegm(&desde);
   return r;
 }

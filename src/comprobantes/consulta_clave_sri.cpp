@@ -26,7 +26,7 @@ struct ValidarClaveAccesoSriArgs {
 // and no worker waits for the answer.
 Tarea<Result<ResultadoValidacionClave>> validar_clave_acceso_sri(Context& ctx, ValidarClaveAccesoSriArgs a) {
   const std::string clave = recortar_blancos(a.clave_acceso);
-  if (!clave_valida(clave)) co_return fail("Clave de acceso inválida (deben ser 49 dígitos numéricos)");
+  if (!clave_valida(clave)) co_return fail(TipoError::Invalido, "Clave de acceso inválida (deben ser 49 dígitos numéricos)");
   ServiciosSri servicios;
   {
     auto c = ctx.db->lock();

@@ -174,7 +174,7 @@ std::expected<RelayCorreo, FalloCorreo> leer_relay_correo(Conn& c, const std::fi
   r.url = ajustes::email_service_url(c);
   r.negocio = ajustes::nombre_negocio(c);
   auto k = leer_config_secreta(c, protector, ajustes::email_service_api_key);
-  if (!k) return std::unexpected(FalloCorreo{k.error()});
+  if (!k) return std::unexpected(FalloCorreo{k.error().texto()});
   r.clave = std::move(*k);
   if (r.url.empty() || r.clave.empty()) return std::unexpected(FalloCorreo{kNoConfigurado});
   r.cuenta = cuenta_remitente(c, protector);
@@ -248,7 +248,7 @@ std::expected<std::string, FalloCorreo> enviar_factura_email(Context& ctx, int64
   const std::string en_archivo = pdf::nombre_archivo_seguro(mostrado);
 
   auto ride = ride_de_factura(ctx, venta_id);
-  if (!ride) return fallo(ride.error());
+  if (!ride) return fallo(ride.error().texto());
 
   std::vector<AdjuntoCorreo> adjuntos;
   adjuntos.push_back({"RIDE-" + en_archivo + ".pdf",
@@ -279,7 +279,7 @@ struct NotificacionArgs {
 Result<std::string> enviar_notificacion_sri(Context& ctx, NotificacionArgs a) {
   {
     auto db = ctx.db->lock();
-    if (demo_activo(*db)) return fail(kModoDemo);
+    if (demo_activo(*db)) return fail(TipoError::Invalido, kModoDemo);
   }
   auto r = enviar_factura_email(ctx, a.venta_id, a.email);
   auto db = ctx.db->lock();
@@ -293,7 +293,7 @@ Result<std::string> enviar_notificacion_sri(Context& ctx, NotificacionArgs a) {
     return *r;
   }
   // A sale that can never be mailed is refused, not queued for retries.
-  if (r.error().definitivo) return fail(r.error().texto);
+  if (r.error().definitivo) return fail(TipoError::Invalido, r.error().texto);
   try {
     auto n = db->scalar_i64("SELECT COUNT(*) FROM email_log WHERE venta_id = ?1 AND estado = 'PENDIENTE'", a.venta_id);
     if (n && *n > 0)
@@ -305,7 +305,7 @@ Result<std::string> enviar_notificacion_sri(Context& ctx, NotificacionArgs a) {
               a.venta_id, a.email, r.error().texto);
   } catch (const DbError&) {
   }
-  return fail(kEncolado + r.error().texto);
+  return fail(TipoError::Invalido, kEncolado + r.error().texto);
 }
 
 // What one retry run did. In demo mode nothing is sent and the run answers

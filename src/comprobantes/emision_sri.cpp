@@ -352,7 +352,7 @@ Result<ResultadoEmisionSri> autorizar_en_demo(Conn& c, Transaction& tx, const Do
                                               int64_t id, const EstadoGuardado& g, std::string_view fecha_iso,
                                               const std::optional<std::string>& reservado) {
   const std::string ruc = ajustes::ruc(c);
-  if (!ruc_para_emitir(ruc)) return fail(std::string(s.sin_ruc));
+  if (!ruc_para_emitir(ruc)) return fail(TipoError::Invalido, std::string(s.sin_ruc));
   auto fecha = fecha_iso_a_sri(fecha_iso);
   if (!fecha) return fail(fecha.error());
 

@@ -44,7 +44,7 @@ struct CrearEstablecimientoArgs {
 
 Result<Establecimiento> crear_establecimiento(Context& ctx, CrearEstablecimientoArgs a) {
   auto& e = a.establecimiento;
-  if (!codigo_valido(e.codigo)) return fail("El código de establecimiento debe ser de 3 dígitos (ej: 001, 002)");
+  if (!codigo_valido(e.codigo)) return fail(TipoError::Invalido, "El código de establecimiento debe ser de 3 dígitos (ej: 001, 002)");
   auto c = ctx.db->lock();
   try {
     c->run(
@@ -100,7 +100,7 @@ struct CrearPuntoEmisionArgs {
 // that already exists for the pair keeps its number.
 Result<PuntoEmision> crear_punto_emision(Context& ctx, CrearPuntoEmisionArgs a) {
   auto& p = a.punto;
-  if (!codigo_valido(p.codigo)) return fail("El código de punto de emisión debe ser de 3 dígitos (ej: 001, 002)");
+  if (!codigo_valido(p.codigo)) return fail(TipoError::Invalido, "El código de punto de emisión debe ser de 3 dígitos (ej: 001, 002)");
   auto c = ctx.db->lock();
   try {
     c->run("INSERT INTO puntos_emision (establecimiento_id, codigo, nombre, activo) VALUES (?1, ?2, ?3, ?4)",

@@ -48,8 +48,8 @@ Result<ResultadoEmisionSri> emitir_factura_demo(Conn& c, int64_t venta_id) {
   if (!v) return fail(v.error());
   if (v->estado_sri_guardado.value_or("NO_APLICA") == "AUTORIZADA")
     return resultado_ya_autorizada(*v, "Esta factura ya fue autorizada");
-  if (auto motivo = motivo_no_facturable(c, venta_id)) return fail(*motivo);
-  if (v->tipo_documento != "FACTURA") return fail("Solo se pueden emitir facturas electrónicas");
+  if (auto motivo = motivo_no_facturable(c, venta_id)) return fail(TipoError::Invalido, *motivo);
+  if (v->tipo_documento != "FACTURA") return fail(TipoError::Invalido, "Solo se pueden emitir facturas electrónicas");
 
   return emision::autorizar_en_demo(c, tx, kFactura, {"FACTURA", kSinRuc, "Error actualizando venta: "}, venta_id,
                                    estado_guardado(*v), v->fecha);
@@ -76,13 +76,13 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     if (!v) return fail(v.error());
     e.venta = std::move(*v);
     if (e.venta.tipo_documento != "NOTA_VENTA" && e.venta.tipo_documento != "FACTURA")
-      return fail("Tipo de documento '" + e.venta.tipo_documento + "' no soporta emisión SRI");
+      return fail(TipoError::Invalido, "Tipo de documento '" + e.venta.tipo_documento + "' no soporta emisión SRI");
     // Nothing is sent for an authorised invoice: its authorisation is the answer.
     if (e.venta.estado_sri == "AUTORIZADA") return resultado_ya_autorizada(e.venta, kYaAutorizada);
     // Only a sale that happened and still stands is declared, and a refused
     // one takes no number.
     try {
-      if (auto motivo = motivo_no_facturable(c, venta_id)) return fail(*motivo);
+      if (auto motivo = motivo_no_facturable(c, venta_id)) return fail(TipoError::Invalido, *motivo);
     } catch (const DbError& err) {
       return fail(TipoError::NoEncontrado, texto_de_lectura(err, "Venta no encontrada"));
     }
@@ -96,7 +96,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     if (!config) return fail(config.error());
     e.config = std::move(*config);
     auto certificado = leer_certificado_p12(c, ctx.data_dir);
-    if (!certificado) return fail(kSinCertificado);
+    if (!certificado) return fail(TipoError::Invalido, kSinCertificado);
     e.certificado = std::move(*certificado);
     e.servicios = emision::servicios(c, ctx.data_dir);
     auto punto = emision::punto_para_emitir(c, ctx, kFactura, venta_id, estado_guardado(e.venta));
@@ -105,7 +105,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
   }
 
   const std::string ruc = ajustes::ruc.de(e.config);
-  if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
+  if (!emision::ruc_para_emitir(ruc)) return fail(TipoError::Invalido, kSinRuc);
   const SerieFactura serie = serie_de_config(e.config, e.punto);
 
   if (emision::pendiente_con_documento(e.venta.estado_sri, estado_guardado(e.venta)))
@@ -180,9 +180,9 @@ Tarea<Result<ResultadoEmisionSri>> emitir_factura_sri(Context& ctx, int64_t vent
 
 Tarea<Result<ResultadoLoteSri>> emitir_facturas_lote_sri(Context& ctx, std::vector<int64_t> venta_ids,
                                                          std::optional<std::string> forma_pago_credito) {
-  if (venta_ids.empty()) co_return fail("No hay ventas seleccionadas");
+  if (venta_ids.empty()) co_return fail(TipoError::Invalido, "No hay ventas seleccionadas");
   if (venta_ids.size() > 50)
-    co_return fail("Máximo 50 ventas por lote (recibidas: " + std::to_string(venta_ids.size()) +
+    co_return fail(TipoError::Invalido, "Máximo 50 ventas por lote (recibidas: " + std::to_string(venta_ids.size()) +
                 "). Procesa en varios lotes.");
   auto sesion = ctx.sesion->get();
 

@@ -145,10 +145,10 @@ Result<LineaGuia> convertir(Conn& c, const VentaDetalle& d) {
   });
   const std::string producto = ventas::nombre_producto(c, d.producto_id);
   if (!p || !d.producto_id || p->producto_id != d.producto_id)
-    return fail(fmt::format("La presentación elegida no pertenece al producto '{}'. Quite la línea y agréguela de nuevo.",
+    return fail(TipoError::Invalido, fmt::format("La presentación elegida no pertenece al producto '{}'. Quite la línea y agréguela de nuevo.",
                             producto));
   if (p->activo.value_or(0) == 0 || !p->factor || !(*p->factor > 0))
-    return fail(fmt::format("La presentación '{}' del producto '{}' ya no está disponible. Quite la línea y agréguela de "
+    return fail(TipoError::Invalido, fmt::format("La presentación '{}' del producto '{}' ya no está disponible. Quite la línea y agréguela de "
                             "nuevo.",
                             p->nombre.value_or(""), producto));
   const double factor = *p->factor;
@@ -187,9 +187,9 @@ struct GuardarGuiaRemisionArgs {
 Result<VentaCompleta> guardar_guia_remision(Context& ctx, GuardarGuiaRemisionArgs a) {
   const NuevaVenta& v = a.venta;
   auto s = ctx.sesion->get();
-  if (!v.cliente_id) return fail("La nota de entrega debe tener un cliente. No se permite Consumidor Final.");
+  if (!v.cliente_id) return fail(TipoError::Invalido, "La nota de entrega debe tener un cliente. No se permite Consumidor Final.");
   if (*v.cliente_id == 1)
-    return fail("La nota de entrega no puede ser a nombre de Consumidor Final. Seleccione un cliente.");
+    return fail(TipoError::Invalido, "La nota de entrega no puede ser a nombre de Consumidor Final. Seleccione un cliente.");
 
   auto db = ctx.db->lock();
   Conn& c = *db;
@@ -202,14 +202,14 @@ Result<VentaCompleta> guardar_guia_remision(Context& ctx, GuardarGuiaRemisionArg
     auto l = convertir(c, d);
     if (!l) return fail(l.error());
     if (l->d.producto_id)
-      if (auto e = reglas::cantidad_de_producto_invalida(c, *l->d.producto_id, l->d.cantidad)) return fail(std::move(*e));
+      if (auto e = reglas::cantidad_de_producto_invalida(c, *l->d.producto_id, l->d.cantidad)) return fail(TipoError::Invalido, std::move(*e));
     lineas.push_back(std::move(*l));
     convertidas.push_back(lineas.back().d);
     convertidas.back().presentacion_id.reset();
   }
   // The minimum is a price per base unit: compared with the price per base
   // unit of the stored line, like with like.
-  if (auto e = ventas::validar_precio_minimo(c, convertidas)) return fail(*e);
+  if (auto e = ventas::validar_precio_minimo(c, convertidas)) return fail(TipoError::Invalido, *e);
 
   // The lines and their VAT to the cent, as a sale rounds them; the guide's
   // own discount comes off its total after VAT.
@@ -217,7 +217,7 @@ Result<VentaCompleta> guardar_guia_remision(Context& ctx, GuardarGuiaRemisionArg
   const ventas::TotalesVenta t = ventas::calcular_totales(convertidas, 0);
   const double sin_iva = t.sin_iva, con_iva = t.con_iva, iva = t.iva;
   const double total = round_cents(t.total - v.descuento);
-  if (auto e = primer_importe_invalido({{"El descuento", v.descuento}, {"El total", total}})) return fail(*e);
+  if (auto e = primer_importe_invalido({{"El descuento", v.descuento}, {"El total", total}})) return fail(TipoError::Invalido, *e);
 
   const numeracion::PuntoEmision punto = numeracion::punto_del_llamante(c, ctx);
   const std::string& est = punto.establecimiento;
@@ -338,7 +338,7 @@ struct EstadoGuia {
 Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a) {
   auto s = ctx.sesion->get();
   if (a.nuevo_estado != "ENTREGADA" && a.nuevo_estado != "RECHAZADA")
-    return fail("Estado no válido. Use ENTREGADA o RECHAZADA");
+    return fail(TipoError::Invalido, "Estado no válido. Use ENTREGADA o RECHAZADA");
 
   auto db = ctx.db->lock();
   Conn& c = *db;
@@ -366,7 +366,7 @@ Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a
   if (!(a.nuevo_estado == "ENTREGADA" ? acciones.recibir : acciones.rechazar)) {
     if (estado == "ENTREGADA" || estado == "RECHAZADA") return fail(TipoError::Conflicto, fmt::format("La guía ya está en estado {}", estado));
     // A voided guide is closed too: its goods must not leave stock.
-    return fail("No se puede cambiar el estado de una guía cerrada/convertida");
+    return fail(TipoError::Conflicto, "No se puede cambiar el estado de una guía cerrada/convertida");
   }
 
   if (a.nuevo_estado == "ENTREGADA") {
@@ -374,7 +374,7 @@ Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a
     std::map<int64_t, double> recibido;
     if (a.items_recibidos)
       for (const auto& i : *a.items_recibidos) {
-        if (auto e = reglas::cantidad_de_producto_invalida(c, i.producto_id, i.cantidad)) return fail(std::move(*e));
+        if (auto e = reglas::cantidad_de_producto_invalida(c, i.producto_id, i.cantidad)) return fail(TipoError::Invalido, std::move(*e));
         recibido[i.producto_id] = i.cantidad;
       }
 
@@ -397,7 +397,7 @@ Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a
         auto it = recibido.find(*l.producto_id);
         if (it != recibido.end()) r = it->second;
       }
-      if (!importe_valido(r)) return fail("Cantidad recibida inválida");
+      if (!importe_valido(r)) return fail(TipoError::Invalido, "Cantidad recibida inválida");
       const double q = std::min(l.cantidad, std::max(r, 0.0));
       if (l.producto_id && q > 0) sacar_stock(c, *l.producto_id, q, a.guia_id, s->nombre, establecimiento);
       if (a.items_recibidos && std::fabs(q - l.cantidad) > 0.0001) {
@@ -439,7 +439,7 @@ Result<std::nullptr_t> guia_cambiar_despacho(Context& ctx, GuiaCambiarDespachoAr
   const std::string estado = a_mayusculas(recortar_blancos(a.nuevo_estado));
   if (estado != "PREPARANDO" && estado != "EN_TRANSITO" && estado != "ENTREGADO" && estado != "PARCIAL" &&
       estado != "DEVUELTO")
-    return fail("Estado de despacho inválido: " + estado);
+    return fail(TipoError::Invalido, "Estado de despacho inválido: " + estado);
   auto db = ctx.db->lock();
   Conn& c = *db;
   if (c.scalar_i64("SELECT COUNT(*) FROM ventas WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION'", a.guia_id)

@@ -60,7 +60,7 @@ constexpr const char* kColumnasGuiaAConvertir =
 Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaArgs a) {
   auto s = ctx.sesion->get();
   const bool es_fiado = a.es_fiado.value_or(false);
-  if (auto e = importe_invalido("El monto recibido", a.monto_recibido)) return fail(*e);
+  if (auto e = importe_invalido("El monto recibido", a.monto_recibido)) return fail(TipoError::Invalido, *e);
 
   auto db = ctx.db->lock();
   Conn& c = *db;
@@ -74,7 +74,7 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }
-  if (!caja_id) return fail("Debe abrir la caja antes de convertir una guía en venta");
+  if (!caja_id) return fail(TipoError::Conflicto, "Debe abrir la caja antes de convertir una guía en venta");
 
   GuiaAConvertir g;
   try {
@@ -103,8 +103,8 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
       if (auto e = primer_importe_invalido({{"El precio unitario", o.precio_unitario},
                                             {"El descuento", o.descuento},
                                             {"La cantidad", o.cantidad.value_or(0)}}))
-        return fail(*e);
-      if (o.precio_unitario < 0 || o.descuento < 0) return fail("El precio y el descuento no pueden ser negativos");
+        return fail(TipoError::Invalido, *e);
+      if (o.precio_unitario < 0 || o.descuento < 0) return fail(TipoError::Invalido, "El precio y el descuento no pueden ser negativos");
       cambios[o.producto_id] = o;
     }
 
@@ -129,7 +129,7 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
         cambiada = std::fabs(precio - l.precio_unitario) >= 0.005 || std::fabs(descuento - l.descuento) >= 0.005;
       }
       if (!(cantidad > 0)) continue;
-      if (auto e = reglas::cantidad_de_producto_invalida(c, l.producto_id, cantidad)) return fail(std::move(*e));
+      if (auto e = reglas::cantidad_de_producto_invalida(c, l.producto_id, cantidad)) return fail(TipoError::Invalido, std::move(*e));
       if (pendiente && std::fabs(cantidad - l.cantidad) > 0.0001) cambia_cantidades = true;
       VentaDetalle d;
       d.producto_id = l.producto_id;
@@ -147,7 +147,7 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
   std::optional<std::string> aprobador;
   if (!cambiadas.items.empty())
     if (auto e = ventas::resolver_venta(c, *s, cambiadas, a.pin_administrador, aprobador)) return fail(std::move(*e));
-  if (auto e = ventas::validar_precio_minimo(c, lineas)) return fail(*e);
+  if (auto e = ventas::validar_precio_minimo(c, lineas)) return fail(TipoError::Invalido, *e);
   // The guide's discount came off its total after VAT: the sale spreads it
   // over the lines and stores what registering a sale of these lines stores,
   // so its row is its invoice's.
@@ -157,10 +157,10 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
   const double total = t.total;
   if (auto e = primer_importe_invalido({{"El subtotal sin IVA", t.sin_iva}, {"El subtotal con IVA", t.con_iva},
                                         {"El IVA", t.iva}, {"El IVA", t.iva_lineas}, {"El total", total}}))
-    return fail(*e);
+    return fail(TipoError::Invalido, *e);
   // Invoiced on credit, the guide's customer owes it: within what their record allows.
   if (es_fiado)
-    if (auto e = reglas::credito_rechazado(c, g.cliente_id, total)) return fail(std::move(*e));
+    if (auto e = reglas::credito_rechazado(c, g.cliente_id, total)) return fail(TipoError::Invalido, std::move(*e));
 
   if (pendiente) {
     const auto establecimiento = establecimiento_de_stock(c);

@@ -86,18 +86,18 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     const auto acciones = reglas::acciones_guia(
         {.estado_sri = e.guia.estado_sri, .tipo_estado = e.guia.tipo_estado, .anulada = e.guia.anulada});
     if (!acciones.emitir_sri) {
-      if (e.guia.tipo_estado != "GUIA_REMISION") return fail("Este documento no es una guía de remisión");
+      if (e.guia.tipo_estado != "GUIA_REMISION") return fail(TipoError::Invalido, "Este documento no es una guía de remisión");
       if (e.guia.estado_sri == "AUTORIZADA")
         return fail(TipoError::Conflicto, "Esta guía ya fue autorizada por el SRI");
       // A voided guide moves no goods: there is nothing to declare.
-      return fail("Esta guía está anulada: no se puede emitir al SRI");
+      return fail(TipoError::Conflicto, "Esta guía está anulada: no se puede emitir al SRI");
     }
     try {
       e.lineas = leer_lineas_guia(c, guia_id);
     } catch (const DbError& err) {
       return fail(TipoError::Interno, err.what());
     }
-    if (e.lineas.empty()) return fail("La guía no tiene productos para transportar");
+    if (e.lineas.empty()) return fail(TipoError::Invalido, "La guía no tiene productos para transportar");
     try {
       e.destinatario = leer_destinatario_guia(c, e.guia.cliente_id);
     } catch (const DbError& err) {
@@ -109,7 +109,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     // Demonstration mode authorises the guide the way it does every document,
     // once nothing stops it, without signing or sending anything.
     if (demo_activo(c)) {
-      if (auto falta = falta_en_guia(e)) return fail(*falta);
+      if (auto falta = falta_en_guia(e)) return fail(TipoError::Invalido, *falta);
       try {
         Transaction tx(c);
         return emision::autorizar_en_demo(c, tx, kGuiaRemision, {"GUIA_REMISION", kSinRuc, kGuiaRemision.error_actualizar},
@@ -119,7 +119,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
       }
     }
     auto certificado = leer_certificado_p12(c, ctx.data_dir);
-    if (!certificado) return fail("No hay certificado digital cargado. Cargue un P12 primero.");
+    if (!certificado) return fail(TipoError::Invalido, "No hay certificado digital cargado. Cargue un P12 primero.");
     e.certificado = std::move(*certificado);
     e.obligado = obligado_contabilidad(c);
     e.servicios = emision::servicios(c, ctx.data_dir);
@@ -129,11 +129,11 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
   }
 
   const std::string ruc = ajustes::ruc.de(e.config);
-  if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
+  if (!emision::ruc_para_emitir(ruc)) return fail(TipoError::Invalido, kSinRuc);
   if (en_blanco(e.guia.transportista) || en_blanco(e.guia.ruc_transportista))
-    return fail("Falta el transportista (razón social e identificación) en la guía");
-  if (en_blanco(e.guia.dir_partida)) return fail("Falta la dirección de partida en la guía");
-  if (en_blanco(e.guia.motivo_traslado)) return fail("Falta el motivo del traslado en la guía");
+    return fail(TipoError::Invalido, "Falta el transportista (razón social e identificación) en la guía");
+  if (en_blanco(e.guia.dir_partida)) return fail(TipoError::Invalido, "Falta la dirección de partida en la guía");
+  if (en_blanco(e.guia.motivo_traslado)) return fail(TipoError::Invalido, "Falta el motivo del traslado en la guía");
   const emision::Serie serie = emision::serie_de_config(e.config, "GUIA_REMISION", true, punto);
   auto fecha = fecha_iso_a_sri(e.guia.fecha);
   if (!fecha) return fail(fecha.error());
@@ -145,7 +145,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
 
   // The document needs where the goods go and the vehicle that takes them;
   // without them the authority refuses it, so no number is taken.
-  if (auto falta = falta_en_guia(e)) return fail(*falta);
+  if (auto falta = falta_en_guia(e)) return fail(TipoError::Invalido, *falta);
 
   auto componer = [e, serie, fechas](const emision::NumeroDocumento& m) -> Result<std::string> {
     return generar_xml_guia_remision(construir_guia_remision_sri(

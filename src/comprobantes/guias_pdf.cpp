@@ -26,7 +26,7 @@ Result<Venta> leer_venta_guia(Conn& c, int64_t id) {
     if (!st.step()) return fail(Error::no_encontrado("Nota de entrega no encontrada"));
     return filas::leer_venta(st, filas::Rigor::Convertida);
   } catch (const std::exception& e) {
-    return fail(std::string("No se pudo leer la nota de entrega: ") + e.what());
+    return fail(TipoError::Invalido, std::string("No se pudo leer la nota de entrega: ") + e.what());
   }
 }
 
@@ -68,7 +68,7 @@ Result<std::string> imprimir_guia_remision_pdf(Context& ctx, ImprimirGuiaRemisio
     auto v = leer_venta_guia(c, a.venta_id);
     if (!v) return fail(v.error());
     guia = std::move(*v);
-    if (guia.tipo_estado != "GUIA_REMISION") return fail("Esta venta no es una Nota de Entrega");
+    if (guia.tipo_estado != "GUIA_REMISION") return fail(TipoError::Invalido, "Esta venta no es una Nota de Entrega");
     auto l = impresion::leer_detalles_venta_impresion(c, a.venta_id);
     if (!l) return fail(l.error());
     for (auto& d : *l) {

@@ -191,11 +191,11 @@ Result<std::vector<LineaNota>> repartir(std::vector<LineaVendida>& vendidas, con
         vendido = true;
         disponible += l.pendiente;
       }
-    if (!vendido) return fail(fmt::format("El ítem #{} no corresponde a ningún producto de la venta", item));
+    if (!vendido) return fail(TipoError::Invalido, fmt::format("El ítem #{} no corresponde a ningún producto de la venta", item));
     if (!(p.cantidad > 0) || !importe_valido(p.cantidad))
-      return fail(fmt::format("Ítem #{}: la cantidad debe ser mayor a 0", item));
+      return fail(TipoError::Invalido, fmt::format("Ítem #{}: la cantidad debe ser mayor a 0", item));
     if (p.cantidad > disponible + kEps)
-      return fail(fmt::format("Ítem #{}: la cantidad ({}) supera lo vendido pendiente de devolver ({})", item,
+      return fail(TipoError::Invalido, fmt::format("Ítem #{}: la cantidad ({}) supera lo vendido pendiente de devolver ({})", item,
                               dos_decimales(p.cantidad), dos_decimales(disponible)));
     double falta = p.cantidad;
     for (auto& l : vendidas) {
@@ -437,10 +437,10 @@ Result<NotaRegistrada> registrar(Conn& c, const numeracion::PuntoEmision& punto,
                                  const std::function<std::string(const std::string&)>& motivo_mov) {
   auto lineas = repartir(vendidas, pedidos);
   if (!lineas) return fail(lineas.error());
-  if (auto e = cantidad_invalida(c, *lineas)) return fail(std::move(*e));
+  if (auto e = cantidad_invalida(c, *lineas)) return fail(TipoError::Invalido, std::move(*e));
   NotaRegistrada n;
   n.totales = totales_de(*lineas);
-  if (auto e = primer_importe_invalido({{"El total de la nota", n.totales.total}})) return fail(*e);
+  if (auto e = primer_importe_invalido({{"El total de la nota", n.totales.total}})) return fail(TipoError::Invalido, *e);
 
   const std::string& est = punto.establecimiento;
   const std::string& pto = punto.punto_emision;
@@ -526,9 +526,9 @@ Result<NotaCredito> registrar_nota_credito(Context& ctx, RegistrarNotaCreditoArg
   }
   auto vendidas = lineas_por_acreditar(c, v.id, v.total);
   if (todo_acreditado(vendidas)) return fail(TipoError::Conflicto, "Ya existe una nota de crédito para esta factura");
-  if (nota.items.empty()) return fail("Debe seleccionar al menos un ítem para la nota de crédito");
+  if (nota.items.empty()) return fail(TipoError::Invalido, "Debe seleccionar al menos un ítem para la nota de crédito");
   const std::string motivo = recortar_blancos(nota.motivo);
-  if (motivo.empty()) return fail("Debe ingresar un motivo para la nota de crédito");
+  if (motivo.empty()) return fail(TipoError::Invalido, "Debe ingresar un motivo para la nota de crédito");
 
   std::vector<Pedido> pedidos;
   for (const auto& d : nota.items) pedidos.push_back({d.producto_id, d.cantidad, true, d.series});
@@ -578,9 +578,9 @@ Pedido leer_item_devolucion(const json& e) {
 
 Result<DevolucionInterna> crear_devolucion_interna(Context& ctx, CrearDevolucionInternaArgs a) {
   auto s = ctx.sesion->get();
-  if (a.items.empty()) return fail("Debe seleccionar al menos un ítem para la devolución");
+  if (a.items.empty()) return fail(TipoError::Invalido, "Debe seleccionar al menos un ítem para la devolución");
   const std::string motivo = recortar_blancos(a.motivo);
-  if (motivo.empty()) return fail("Debe ingresar un motivo para la devolución");
+  if (motivo.empty()) return fail(TipoError::Invalido, "Debe ingresar un motivo para la devolución");
 
   auto db = ctx.db->lock();
   Conn& c = *db;
@@ -714,7 +714,7 @@ Result<CalculoDevolucion> calcular_devolucion(Context& ctx, CalcularDevolucionAr
   for (const auto& e : a.items) pedidos.push_back(leer_item_devolucion(e));
   auto lineas = repartir(vendidas, pedidos);
   if (!lineas) return fail(lineas.error());
-  if (auto e = cantidad_invalida(c, *lineas)) return fail(std::move(*e));
+  if (auto e = cantidad_invalida(c, *lineas)) return fail(TipoError::Invalido, std::move(*e));
   // A request line may take from several sale lines of its product.
   for (std::size_t i = 0; i < pedidos.size(); ++i) {
     int64_t base = 0, iva = 0;

@@ -73,7 +73,7 @@ Result<ResultadoEmisionSri> emitir_nota_credito_demo(Conn& c, int64_t nc_id) {
   } catch (const DbError& e) {
     return fail(TipoError::NoEncontrado, texto_de_lectura(e, kNoEncontrada));
   }
-  if (auto no = negativa_por_estado(nota, "Esta nota de crédito ya fue autorizada")) return fail(*no);
+  if (auto no = negativa_por_estado(nota, "Esta nota de crédito ya fue autorizada")) return fail(TipoError::Conflicto, *no);
 
   return emision::autorizar_en_demo(c, tx, kNotaCredito,
                                    {"NOTA_CREDITO", kSinRuc, "Error actualizando nota de crédito: "}, nc_id,
@@ -113,7 +113,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     } catch (const DbError& err) {
       return fail(TipoError::NoEncontrado, texto_de_lectura(err, kNoEncontrada));
     }
-    if (auto no = negativa_por_estado(e.nota, "Esta nota de crédito ya fue autorizada por el SRI")) return fail(*no);
+    if (auto no = negativa_por_estado(e.nota, "Esta nota de crédito ya fue autorizada por el SRI")) return fail(TipoError::Conflicto, *no);
     try {
       e.factura = leer_factura_modificada(c, e.nota.venta_id);
     } catch (const DbError& err) {
@@ -133,7 +133,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     if (!config) return fail(config.error());
     e.config = std::move(*config);
     auto certificado = leer_certificado_p12(c, ctx.data_dir);
-    if (!certificado) return fail("No hay certificado digital cargado.");
+    if (!certificado) return fail(TipoError::Invalido, "No hay certificado digital cargado.");
     e.certificado = std::move(*certificado);
     e.obligado = obligado_contabilidad(c);
     e.servicios = emision::servicios(c, ctx.data_dir);
@@ -143,7 +143,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
   }
 
   const std::string ruc = ajustes::ruc.de(e.config);
-  if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
+  if (!emision::ruc_para_emitir(ruc)) return fail(TipoError::Invalido, kSinRuc);
   const emision::Serie serie = emision::serie_de_config(e.config, "NOTA_CREDITO", false, e.punto);
   const emision::EstadoGuardado guardado = estado_de(e.nota);
   if (emision::pendiente_con_documento(e.nota.estado_sri, guardado))

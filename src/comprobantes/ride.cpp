@@ -208,7 +208,7 @@ Result<RideFactura> ride_de_factura(Context& ctx, int64_t venta_id) {
     } catch (const std::exception& e) {
       return fail(TipoError::NoEncontrado, texto_de_lectura(e, "Venta no encontrada"));
     }
-    if (auto no = negativa_ride_factura(venta.tipo_documento, venta.estado_sri)) return fail(*no);
+    if (auto no = negativa_ride_factura(venta.tipo_documento, venta.estado_sri)) return fail(TipoError::Conflicto, *no);
     try {
       config = leer_configuracion(*db);
       // The authorised document prints as it was signed, whatever changed since.
@@ -328,7 +328,7 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
     }
     if (const auto permite = reglas::acciones_nota_credito({.estado_sri = nota.estado_sri});
         !permite.ride && !permite.pdf_interno)
-      return fail(con_estado(kNoEsNotaCreditoAutorizada, nota.estado_sri));
+      return fail(TipoError::Invalido, con_estado(kNoEsNotaCreditoAutorizada, nota.estado_sri));
     try {
       auto st = db->prepare("SELECT COALESCE(numero_factura, numero) AS numero, fecha FROM ventas WHERE id = ?1");
       st.bind(1, venta_id);
@@ -384,7 +384,7 @@ Result<std::string> obtener_xml_firmado(Context& ctx, RideVentaArgs a) {
   {
     auto st = db->prepare("SELECT xml_firmado FROM ventas WHERE id = ?1 AND xml_firmado IS NOT NULL");
     st.bind(1, a.venta_id);
-    if (!st.step() || st.tipo(0) != SQLITE_TEXT) return fail(kSinXmlFirmado);
+    if (!st.step() || st.tipo(0) != SQLITE_TEXT) return fail(TipoError::Invalido, kSinXmlFirmado);
     return st.text(0);
   }
 }
@@ -397,7 +397,7 @@ Result<std::string> obtener_xml_firmado_nc(Context& ctx, RideNcArgs a) {
     auto st = db->prepare("SELECT xml_firmado FROM notas_credito WHERE id = ?1");
     st.bind(1, a.nc_id);
     if (!st.step() || !reglas::acciones_nota_credito({.tiene_xml = st.tipo(0) == SQLITE_TEXT}).xml)
-      return fail(kSinXmlFirmadoNc);
+      return fail(TipoError::Invalido, kSinXmlFirmadoNc);
     return st.text(0);
   }
 }

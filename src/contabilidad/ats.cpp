@@ -522,8 +522,8 @@ std::vector<AtsVentaEstablecimiento> ventas_por_establecimiento(Conn& c, const V
 }
 
 Result<ResultadoAts> contabilidad_generar_ats(Context& ctx, GenerarAtsArgs a) {
-  if (a.mes < 1 || a.mes > 12) return fail("Mes inválido (1-12)");
-  if (a.anio < 2010 || a.anio > 2100) return fail("Año inválido");
+  if (a.mes < 1 || a.mes > 12) return fail(TipoError::Invalido, "Mes inválido (1-12)");
+  if (a.anio < 2010 || a.anio > 2100) return fail(TipoError::Invalido, "Año inválido");
 
   char anio[8], mes[4];
   std::snprintf(anio, sizeof anio, "%04d", a.anio);
@@ -536,7 +536,7 @@ Result<ResultadoAts> contabilidad_generar_ats(Context& ctx, GenerarAtsArgs a) {
   AtsInforme r;
   r.razonSocial = ajustes::nombre_negocio.guardado(c).value_or("");
   const std::optional<std::string> ruc = ajustes::ruc.guardado(c);
-  if (!ruc || ruc->size() != 13) return fail("Configure el RUC (13 dígitos) en Configuración antes de generar ATS");
+  if (!ruc || ruc->size() != 13) return fail(TipoError::Invalido, "Configure el RUC (13 dígitos) en Configuración antes de generar ATS");
   r.IdInformante = *ruc;
   r.Anio = anio;
   r.Mes = mes;
@@ -564,7 +564,7 @@ Result<ResultadoAts> contabilidad_generar_ats(Context& ctx, GenerarAtsArgs a) {
   if (!invalidas.empty()) {
     std::string lista;
     for (const auto& x : invalidas) lista += "\n- " + x;
-    return fail("No se puede generar el ATS: corrija esto antes de generarlo:" + lista);
+    return fail(TipoError::Invalido, "No se puede generar el ATS: corrija esto antes de generarlo:" + lista);
   }
 
   out.xml = generar_xml_ats(r);

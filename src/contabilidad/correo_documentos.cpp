@@ -76,7 +76,7 @@ std::expected<void, FalloCorreo> enviar_documento_email(Context& ctx, const std:
     if (auto no = negativa_documento_electronico({t->documento, anulada, estado, xml.has_value()})) return fallo(*no, true);
   }
   auto ride = ride_documento(ctx, tipo, id);
-  if (!ride) return fallo(ride.error());
+  if (!ride) return fallo(ride.error().texto());
   const std::string en_archivo = pdf::nombre_archivo_seguro(numero);
   std::vector<AdjuntoCorreo> adjuntos;
   adjuntos.push_back({"RIDE-" + en_archivo + ".pdf",
@@ -98,8 +98,8 @@ struct EnviarEmailDocArgs {
 // refused without promising a retry.
 Result<std::string> enviar_email_doc(Context& ctx, EnviarEmailDocArgs a) {
   const std::string email = recortar_blancos(a.email);
-  if (email.empty()) return fail("Ingrese un email de destino");
-  if (auto no = direccion_correo_invalida(email)) return fail(*no);
+  if (email.empty()) return fail(TipoError::Invalido, "Ingrese un email de destino");
+  if (auto no = direccion_correo_invalida(email)) return fail(TipoError::Invalido, *no);
   auto r = enviar_documento_email(ctx, a.tipo_doc, a.doc_id, email);
   auto db = ctx.db->lock();
   try {
@@ -115,8 +115,8 @@ Result<std::string> enviar_email_doc(Context& ctx, EnviarEmailDocArgs a) {
     // the outcome stands; only its log line is missing
   }
   if (r) return std::string("Email enviado");
-  if (r.error().definitivo) return fail(r.error().texto);
-  return fail("No se pudo enviar ahora (se reintentará): " + r.error().texto);
+  if (r.error().definitivo) return fail(TipoError::Invalido, r.error().texto);
+  return fail(TipoError::Invalido, "No se pudo enviar ahora (se reintentará): " + r.error().texto);
 }
 
 struct RondaEmailsDoc {

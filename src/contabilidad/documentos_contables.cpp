@@ -31,7 +31,7 @@ Result<std::string> codigo_identificacion(const std::optional<std::string>& tipo
   const std::string id = recortar_blancos(identificacion.value_or(""));
   if (id.empty() || id == kRucConsumidorFinal) return std::string("07");
   if (auto codigo = codigo_identificacion_sujeto(tipo, id)) return *codigo;
-  return fail(texto_tipo_identificacion_desconocido(tipo.value_or(""), quien));
+  return fail(TipoError::Invalido, texto_tipo_identificacion_desconocido(tipo.value_or(""), quien));
 }
 
 std::string usuario_de_sesion(const Context& ctx) {

@@ -120,7 +120,7 @@ using ComponerXml = std::function<std::string(const InfoTributariaSri&, const st
 // composed, signed and sent.
 Tarea<Result<ResultadoEmisionDocumento>> emitir_documento(Context& ctx, const Emision& e, ComponerXml componer) {
   const std::string ruc = valor_config_sri(e.config, "ruc");
-  if (!emision::ruc_para_emitir(ruc)) co_return fail(std::string(e.sin_ruc));
+  if (!emision::ruc_para_emitir(ruc)) co_return fail(TipoError::Invalido, std::string(e.sin_ruc));
   std::optional<numeracion::PuntoEmision> punto;
   {
     auto db = ctx.db->lock();
@@ -219,7 +219,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_nota_en_turno(Context& ctx, int6
     } catch (const DbError& err) {
       co_return fail(TipoError::Interno, err.what());
     }
-    if (e.motivos.empty()) co_return fail("La nota de débito no tiene motivos");
+    if (e.motivos.empty()) co_return fail(TipoError::Invalido, "La nota de débito no tiene motivos");
     auto config = cargar_configuracion_sri(c);
     if (!config) co_return fail(config.error());
     e.config = std::move(*config);
@@ -229,7 +229,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_nota_en_turno(Context& ctx, int6
     if (demo_activo(e.config))
       co_return emitir_demo(c, kNotaDebito, "NOTA_DEBITO", id, e.nota.guardado, e.nota.fecha_emision);
     auto certificado = leer_certificado_p12(c, ctx.data_dir);
-    if (!certificado) co_return fail("No hay certificado digital cargado. Cárguelo en Configuración → SRI.");
+    if (!certificado) co_return fail(TipoError::Invalido, "No hay certificado digital cargado. Cárguelo en Configuración → SRI.");
     e.certificado = std::move(*certificado);
     e.servicios = emision::servicios(c, ctx.data_dir);
   }
@@ -339,20 +339,20 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_liquidacion_en_turno(Context& ct
     } catch (const DbError& err) {
       co_return fail(TipoError::Interno, err.what());
     }
-    if (e.lineas.empty()) co_return fail("La liquidación no tiene productos");
+    if (e.lineas.empty()) co_return fail(TipoError::Invalido, "La liquidación no tiene productos");
     auto config = cargar_configuracion_sri(c);
     if (!config) co_return fail(config.error());
     e.config = std::move(*config);
     e.obligado = obligado_contabilidad(c);
     if (recortar_blancos(e.liq.identificacion.value_or("")).empty())
-      co_return fail("El proveedor no tiene RUC/identificación configurada. Regístrela en Proveedores antes de emitir.");
+      co_return fail(TipoError::Invalido, "El proveedor no tiene RUC/identificación configurada. Regístrela en Proveedores antes de emitir.");
     if (auto t = codigo_identificacion(e.liq.tipo_identificacion, e.liq.identificacion, "del proveedor"); !t)
       co_return fail(t.error());
     if (auto importes = calcular_importes_sri(e.lineas, 0); !importes) co_return fail(importes.error());
     if (demo_activo(e.config))
       co_return emitir_demo(c, kLiquidacion, "LIQUIDACION", id, e.liq.guardado, e.liq.fecha_emision);
     auto certificado = leer_certificado_p12(c, ctx.data_dir);
-    if (!certificado) co_return fail("No hay certificado digital cargado. Cargue un P12 primero.");
+    if (!certificado) co_return fail(TipoError::Invalido, "No hay certificado digital cargado. Cargue un P12 primero.");
     e.certificado = std::move(*certificado);
     e.servicios = emision::servicios(c, ctx.data_dir);
   }

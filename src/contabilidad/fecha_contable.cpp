@@ -10,7 +10,7 @@ namespace pos {
 
 Result<std::string> convertir_fecha_ddmmaaaa(std::string_view fecha) {
   auto dia = dia_a_ddmmaaaa(recortar_blancos(fecha.substr(0, fecha.find(' '))));
-  if (!dia) return fail("Fecha inválida: " + std::string(fecha));
+  if (!dia) return fail(TipoError::Invalido, "Fecha inválida: " + std::string(fecha));
   return *dia;
 }
 

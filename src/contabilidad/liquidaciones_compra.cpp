@@ -93,7 +93,7 @@ Result<TotalesLiquidacion> totales_liquidacion(const std::vector<ItemLiquidacion
   std::vector<LineaComprobanteSri> lineas;
   for (size_t i = 0; i < items.size(); ++i) {
     const auto& l = items[i];
-    if (auto e = linea_invalida(i + 1, l)) return fail(*e);
+    if (auto e = linea_invalida(i + 1, l)) return fail(TipoError::Invalido, *e);
     LineaComprobanteSri s;
     s.codigo = l.codigo.value_or("");
     s.descripcion = l.descripcion;
@@ -128,7 +128,7 @@ Result<TotalesLiquidacion> calcular_liquidacion_compra(Context&, CalcularLiquida
 Result<int64_t> crear_liquidacion_compra(Context& ctx, CrearLiquidacionArgs a) {
   const NuevaLiquidacionCompra& n = a.input;
   const std::string usuario = usuario_de_sesion(ctx);
-  if (n.items.empty()) return fail("Agregue al menos un producto a la liquidación");
+  if (n.items.empty()) return fail(TipoError::Invalido, "Agregue al menos un producto a la liquidación");
   auto totales = totales_liquidacion(n.items);
   if (!totales) return fail(totales.error());
   const double subtotal = totales->subtotal;

@@ -45,7 +45,7 @@ struct CalcularNotaDebitoArgs {
 // it would store. Reads nothing.
 Result<TotalesNotaDebito> calcular_nota_debito(Context&, CalcularNotaDebitoArgs a) {
   for (size_t i = 0; i < a.valores.size(); ++i)
-    if (auto e = importe_no_negativo_invalido(fmt::format("El valor del motivo {}", i + 1), a.valores[i])) return fail(*e);
+    if (auto e = importe_no_negativo_invalido(fmt::format("El valor del motivo {}", i + 1), a.valores[i])) return fail(TipoError::Invalido, *e);
   return totales_nota_debito(a.valores, a.aplica_iva);
 }
 
@@ -114,27 +114,27 @@ bool numero_de_factura(std::string_view n) {
 Result<int64_t> crear_nota_debito(Context& ctx, CrearNotaDebitoArgs a) {
   const NuevaNotaDebito& n = a.input;
   const std::string usuario = usuario_de_sesion(ctx);
-  if (n.motivos.empty()) return fail("Agregue al menos un motivo (cargo) a la nota de débito");
+  if (n.motivos.empty()) return fail(TipoError::Invalido, "Agregue al menos un motivo (cargo) a la nota de débito");
   const std::string factura = recortar_blancos(n.num_doc_modificado);
-  if (factura.empty()) return fail("Indique el número de la factura sobre la que se cobra");
+  if (factura.empty()) return fail(TipoError::Invalido, "Indique el número de la factura sobre la que se cobra");
   if (!numero_de_factura(factura))
-    return fail("El número de la factura (" + factura +
+    return fail(TipoError::Invalido, "El número de la factura (" + factura +
                 ") debe escribirse como 001-001-000000123: establecimiento, punto de emisión y secuencial");
   std::vector<std::pair<std::string, double>> motivos;
   std::vector<double> valores;
   for (size_t i = 0; i < n.motivos.size(); ++i) {
     const auto& m = n.motivos[i];
     const std::string que = fmt::format("El valor del motivo {}", i + 1);
-    if (auto e = importe_no_negativo_invalido(que, m.valor)) return fail(*e);
+    if (auto e = importe_no_negativo_invalido(que, m.valor)) return fail(TipoError::Invalido, *e);
     std::string razon = recortar_blancos(m.razon);
-    if (razon.empty()) return fail(fmt::format("Escriba la razón del motivo {} de la nota de débito", i + 1));
+    if (razon.empty()) return fail(TipoError::Invalido, fmt::format("Escriba la razón del motivo {} de la nota de débito", i + 1));
     const double valor = round_cents(m.valor);
     valores.push_back(valor);
     motivos.emplace_back(std::move(razon), valor);
   }
   const TotalesNotaDebito t = totales_nota_debito(valores, n.aplica_iva);
   const double base = t.base, iva = t.iva, total = t.total;
-  if (!(base > 0)) return fail("El total de la nota de débito debe ser mayor a 0: indique el valor de cada motivo");
+  if (!(base > 0)) return fail(TipoError::Invalido, "El total de la nota de débito debe ser mayor a 0: indique el valor de cada motivo");
 
   auto db = ctx.db->lock();
   Conn& c = *db;

@@ -198,7 +198,7 @@ std::optional<std::string> resolucion_para_xml(const std::optional<std::string>&
 Result<Documento> preparar_documento(Conn& c, const RetencionPorEmitir& r, const std::vector<ItemRetencionEmitida>& lineas) {
   Documento d;
   d.identificacion = r.proveedor_ruc.value_or("");
-  if (d.identificacion.empty()) return fail("El proveedor no tiene RUC/identificación configurada");
+  if (d.identificacion.empty()) return fail(TipoError::Invalido, "El proveedor no tiene RUC/identificación configurada");
   auto tipo = contabilidad::codigo_identificacion(r.proveedor_tipo_identificacion, d.identificacion, "del proveedor");
   if (!tipo) return fail(tipo.error());
   d.tipo_identificacion = *tipo;
@@ -279,11 +279,11 @@ Result<ResultadoEmisionDocumento> emitir_retencion_demo(Conn& c, int64_t id) {
   auto r = leer_retencion_por_emitir(c, id);
   if (!r) return fail(r.error());
   const auto lineas = leer_lineas(c, id);
-  if (auto no = negativa(*r, lineas)) return fail(*no);
+  if (auto no = negativa(*r, lineas)) return fail(TipoError::Conflicto, *no);
   auto config = cargar_configuracion_sri(c);
   if (!config) return fail(config.error());
-  if (!leer_config_agente_retencion(c).es_agente_retencion) return fail(kNoAgente);
-  if (!emision::ruc_para_emitir(valor_config_sri(*config, "ruc"))) return fail(kSinRuc);
+  if (!leer_config_agente_retencion(c).es_agente_retencion) return fail(TipoError::Invalido, kNoAgente);
+  if (!emision::ruc_para_emitir(valor_config_sri(*config, "ruc"))) return fail(TipoError::Invalido, kSinRuc);
   auto doc = preparar_documento(c, *r, lineas);
   if (!doc) return fail(doc.error());
   // Dated as the purchase it withholds on, as preparar_documento dates it.
@@ -339,7 +339,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
                      ". Verifique su conexión a internet e intente de nuevo. (No se emitió la retención para evitar "
                      "inconsistencias fiscales.)"));
     if (!consulta->autorizado)
-      co_return fail("La factura del proveedor (documento sustento) NO está autorizada por el SRI (estado actual: " +
+      co_return fail(TipoError::Invalido, "La factura del proveedor (documento sustento) NO está autorizada por el SRI (estado actual: " +
                      consulta->estado +
                      "). No se puede emitir la retención electrónica hasta que el proveedor la autorice. Si el "
                      "proveedor la anuló o el SRI la rechazó, esa factura no es válida para retener.");
@@ -364,13 +364,13 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
     } catch (const DbError& err) {
       co_return fail(TipoError::Interno, err.what());
     }
-    if (auto no = negativa(e.retencion, e.lineas)) co_return fail(*no);
+    if (auto no = negativa(e.retencion, e.lineas)) co_return fail(TipoError::Conflicto, *no);
     auto config = cargar_configuracion_sri(c);
     if (!config) co_return fail(config.error());
     e.config = std::move(*config);
     e.agente = leer_config_agente_retencion(c);
     auto certificado = leer_certificado_p12(c, ctx.data_dir);
-    if (!certificado) co_return fail(kSinCertificado);
+    if (!certificado) co_return fail(TipoError::Invalido, kSinCertificado);
     e.certificado = std::move(*certificado);
     e.servicios = servicios;
     auto del_documento = emision::punto_para_emitir(c, ctx, kRetencion, id, estado_de(e.retencion));
@@ -378,9 +378,9 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
     punto = *del_documento;
   }
 
-  if (!e.agente.es_agente_retencion) co_return fail(kNoAgente);
+  if (!e.agente.es_agente_retencion) co_return fail(TipoError::Invalido, kNoAgente);
   const std::string ruc = valor_config_sri(e.config, "ruc");
-  if (!emision::ruc_para_emitir(ruc)) co_return fail(kSinRuc);
+  if (!emision::ruc_para_emitir(ruc)) co_return fail(TipoError::Invalido, kSinRuc);
   const emision::Serie serie = emision::serie_de_config(e.config, "RETENCION", false, punto);
   const emision::EstadoGuardado guardado = estado_de(e.retencion);
   if (emision::pendiente_con_documento(e.retencion.estado_sri, guardado)) {
@@ -390,7 +390,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
   }
 
   // Whatever stops the voucher for good is found before it takes a number.
-  Result<Documento> doc = fail("");
+  Result<Documento> doc = fail(TipoError::Invalido, "");
   {
     auto db = ctx.db->lock();
     try {

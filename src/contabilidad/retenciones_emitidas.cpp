@@ -69,7 +69,7 @@ Result<RetencionCreada> contabilidad_crear_retencion(Context& ctx, CrearRetencio
   const NuevaRetencionEmitida& n = a.input;
   const std::string usuario = contabilidad::usuario_de_sesion(ctx);
   auto c = ctx.db->lock();
-  if (auto e = linea_invalida(n.items)) return fail(*e);
+  if (auto e = linea_invalida(n.items)) return fail(TipoError::Invalido, *e);
 
   CompraRetenida compra;
   try {
@@ -81,10 +81,10 @@ Result<RetencionCreada> contabilidad_crear_retencion(Context& ctx, CrearRetencio
   } catch (const std::exception&) {
     return fail(TipoError::NoEncontrado, "Compra no encontrada");
   }
-  if (compra.estado == "ANULADA") return fail("No se puede emitir retención sobre una compra anulada");
+  if (compra.estado == "ANULADA") return fail(TipoError::Conflicto, "No se puede emitir retención sobre una compra anulada");
   if (recortar_blancos(n.numero_documento_referencia.value_or("")).empty() &&
       recortar_blancos(compra.numero_factura.value_or("")).empty())
-    return fail(std::string(kSinDocumentoSustento));
+    return fail(TipoError::Invalido, std::string(kSinDocumentoSustento));
 
   // Amounts are kept in cents: a voucher withholds whole cents.
   int64_t renta = 0, iva = 0;

@@ -77,9 +77,9 @@ Result<std::vector<uint8_t>> contabilidad_generar_ride_pdf(Context& ctx, RideRet
   } catch (const std::exception&) {
     return fail(TipoError::NoEncontrado, "Retención no encontrada");
   }
-  if (r.anulada != 0) return fail("La retención está anulada — no se puede imprimir RIDE");
+  if (r.anulada != 0) return fail(TipoError::Conflicto, "La retención está anulada — no se puede imprimir RIDE");
   if (!contabilidad::acciones_documento_contable({reglas::TipoDocumento::ComprobanteRetencion, false, r.estado_sri}).ride)
-    return fail("La retención no está autorizada por el SRI (estado: " + r.estado_sri +
+    return fail(TipoError::Invalido, "La retención no está autorizada por el SRI (estado: " + r.estado_sri +
                 "): emítala y su RIDE se genera cuando el SRI la autorice");
 
   std::vector<ItemRetencionEmitida> lineas;

@@ -54,7 +54,7 @@ Result<Cargado> cargar_liquidacion(Conn& c, int64_t id) {
     anulada = st.opt_i64(10).value_or(0) != 0;
     estado = st.opt_text(11).value_or("NO_APLICA");
   }
-  if (auto no = negativa_documento_electronico({reglas::TipoDocumento::LiquidacionCompra, anulada, estado})) return fail(*no);
+  if (auto no = negativa_documento_electronico({reglas::TipoDocumento::LiquidacionCompra, anulada, estado})) return fail(TipoError::Conflicto, *no);
   auto st = c.prepare(R"(SELECT descripcion, cantidad, precio_unitario, descuento FROM liquidacion_compra_detalles
       WHERE liquidacion_id = ?1 ORDER BY id)");
   st.bind(1, id);
@@ -98,7 +98,7 @@ Result<Cargado> cargar_nota_debito(Conn& c, int64_t id) {
     anulada = st.opt_i64(12).value_or(0) != 0;
     estado = st.opt_text(13).value_or("NO_APLICA");
   }
-  if (auto no = negativa_documento_electronico({reglas::TipoDocumento::NotaDebito, anulada, estado})) return fail(*no);
+  if (auto no = negativa_documento_electronico({reglas::TipoDocumento::NotaDebito, anulada, estado})) return fail(TipoError::Conflicto, *no);
   auto st = c.prepare("SELECT razon, valor FROM nota_debito_motivos WHERE nota_debito_id = ?1 ORDER BY id");
   st.bind(1, id);
   while (st.step()) out.lineas.push_back({st.text(0), std::nullopt, std::nullopt, st.num(1)});
@@ -121,7 +121,7 @@ Result<std::vector<uint8_t>> ride_nota_debito_pdf(Context& ctx, RideDocumentoCon
 }  // namespace
 
 Result<std::vector<uint8_t>> ride_documento(Context& ctx, std::string_view tipo, int64_t id) {
-  Result<Cargado> cargado = fail("Tipo de documento no soportado");
+  Result<Cargado> cargado = fail(TipoError::Invalido, "Tipo de documento no soportado");
   {
     auto db = ctx.db->lock();
     Conn& c = *db;

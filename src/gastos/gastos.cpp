@@ -94,10 +94,10 @@ struct CrearGastoArgs {
 Result<Gasto> crear_gasto(Context& ctx, CrearGastoArgs a) {
   Gasto& g = a.gasto;
   auto s = ctx.sesion->get();
-  if (auto e = importe_invalido("El monto del gasto", g.monto)) return fail(*e);
+  if (auto e = importe_invalido("El monto del gasto", g.monto)) return fail(TipoError::Invalido, *e);
   // Money leaves the drawer in cents: 12.345 typed is 12.35 paid.
   g.monto = round_cents(g.monto);
-  if (!(g.monto > 0)) return fail("El monto del gasto debe ser mayor a 0");
+  if (!(g.monto > 0)) return fail(TipoError::Invalido, "El monto del gasto debe ser mayor a 0");
 
   auto db = ctx.db->lock();
   Conn& c = *db;
@@ -106,7 +106,7 @@ Result<Gasto> crear_gasto(Context& ctx, CrearGastoArgs a) {
   if (caja) {
     const double disponible = reglas::efectivo_esperado(c, *caja);
     if (g.monto > disponible + 0.01 + 1e-9)
-      return fail("No hay efectivo suficiente en caja. Disponible: " + dinero(round_cents(disponible)) +
+      return fail(TipoError::Invalido, "No hay efectivo suficiente en caja. Disponible: " + dinero(round_cents(disponible)) +
                   ". No puede registrar un gasto de " + dinero(round_cents(g.monto)) + ".");
   }
   c.run(R"(INSERT INTO gastos (descripcion, monto, categoria, caja_id, observacion, es_recurrente, usuario_id,

@@ -81,14 +81,14 @@ Result<std::string> exportar_inventario_csv(Context& ctx, ExportarInventarioCsvA
   auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.ruta);
   if (!archivo) return fail(archivo.error());
   std::FILE* out = archivo->flujo();
-  if (!out) return fail(texto_error_so(errno));
+  if (!out) return fail(TipoError::Invalido, texto_error_so(errno));
   std::fputs("\xEF\xBB\xBF", out);
   std::fputs(kCabeceraCsvInventario, out);
   int64_t n = 0;
   std::string linea;
   while (st.step()) {
     linea_csv_inventario(filas::leer<FilaCsvInventario>(st, filas::Rigor::Tipada), con_costo, linea);
-    if (std::fwrite(linea.data(), 1, linea.size(), out) != linea.size()) return fail(texto_error_so(errno));
+    if (std::fwrite(linea.data(), 1, linea.size(), out) != linea.size()) return fail(TipoError::Invalido, texto_error_so(errno));
     ++n;
   }
   if (auto r = archivo->completar(); !r) return fail(r.error());
@@ -162,7 +162,7 @@ FormatosInventario formatos_inventario(lxw_workbook* wb) {
 // the merge or the sizes do not stop the export.
 Result<void> llenar_libro_inventario(lxw_workbook* wb, const InventarioValorizado& inv, const FiltrosInventario& fil) {
   lxw_worksheet* ws = workbook_add_worksheet(wb, "Inventario");
-  if (!ws) return fail("No se pudo crear la hoja Inventario");
+  if (!ws) return fail(TipoError::Interno, "No se pudo crear la hoja Inventario");
   const auto f = formatos_inventario(wb);
   worksheet_set_row(ws, 0, 24, nullptr);
   worksheet_merge_range(ws, 0, 0, 0, 10, "INVENTARIO VALORIZADO", f.titulo);
@@ -209,11 +209,11 @@ Result<std::nullptr_t> exportar_inventario_xlsx(Context& ctx, ExportarInventario
   if (!archivo) return fail(archivo.error().con_prefijo("Error guardando XLSX: "));
   // The writer's scratch files go to the private temporary folder.
   EscritorXlsx libro(archivo->temporal(), carpeta_temporal(ctx.data_dir));
-  if (!libro.wb()) return fail("Error guardando XLSX: no se pudo crear el libro");
+  if (!libro.wb()) return fail(TipoError::Interno, "Error guardando XLSX: no se pudo crear el libro");
   auto lleno = llenar_libro_inventario(libro.wb(), *inv, fil);
   lxw_error cierre = libro.cerrar();
   if (!lleno) return fail(lleno.error());
-  if (cierre != LXW_NO_ERROR) return fail(std::string("Error guardando XLSX: ") + lxw_strerror(cierre));
+  if (cierre != LXW_NO_ERROR) return fail(TipoError::Interno, std::string("Error guardando XLSX: ") + lxw_strerror(cierre));
   if (auto r = archivo->completar(); !r) return fail(r.error().con_prefijo("Error guardando XLSX: "));
   return nullptr;
 }
@@ -274,7 +274,7 @@ Result<std::nullptr_t> exportar_inventario_pdf(Context& ctx, ExportarInventarioA
   if (!archivo) return fail(archivo.error().con_prefijo("Error PDF: "));
   std::FILE* out = archivo->flujo();
   if (!out || std::fwrite(bytes->data(), 1, bytes->size(), out) != bytes->size())
-    return fail("Error PDF: " + texto_error_so(errno));
+    return fail(TipoError::Interno, "Error PDF: " + texto_error_so(errno));
   if (auto r = archivo->completar(); !r) return fail(r.error().con_prefijo("Error PDF: "));
   return nullptr;
 }

@@ -78,9 +78,9 @@ struct RegistrarMovimientoArgs {
 // The user is the signed-in one: a name sent with the request is not trusted.
 Result<MovimientoInventario> registrar_movimiento(Context& ctx, RegistrarMovimientoArgs a) {
   auto s = ctx.sesion->get();
-  if (auto e = primer_importe_invalido({{"La cantidad", a.cantidad}})) return fail(*e);
+  if (auto e = primer_importe_invalido({{"La cantidad", a.cantidad}})) return fail(TipoError::Invalido, *e);
   if (a.costo_unitario)
-    if (auto e = importe_invalido("El costo unitario", *a.costo_unitario)) return fail(*e);
+    if (auto e = importe_invalido("El costo unitario", *a.costo_unitario)) return fail(TipoError::Invalido, *e);
 
   auto db = ctx.db->lock();
   Conn& c = *db;
@@ -88,7 +88,7 @@ Result<MovimientoInventario> registrar_movimiento(Context& ctx, RegistrarMovimie
   auto stock = leer_stock_producto(c, a.producto_id);
   if (!stock) return fail(TipoError::NoEncontrado, "Producto no encontrado");
   // An adjustment's quantity is the counted stock: pieces count whole too.
-  if (auto e = reglas::cantidad_de_producto_invalida(c, a.producto_id, a.cantidad)) return fail(std::move(*e));
+  if (auto e = reglas::cantidad_de_producto_invalida(c, a.producto_id, a.cantidad)) return fail(TipoError::Invalido, std::move(*e));
 
   const double q = std::fabs(a.cantidad);
   double cantidad = 0, nuevo = 0;
@@ -103,7 +103,7 @@ Result<MovimientoInventario> registrar_movimiento(Context& ctx, RegistrarMovimie
     cantidad = a.cantidad - *stock;
     nuevo = a.cantidad;
   } else {
-    return fail("Tipo de movimiento no válido: " + a.tipo);
+    return fail(TipoError::Invalido, "Tipo de movimiento no válido: " + a.tipo);
   }
   // The reply says what is stored: thousandths.
   nuevo = cantidad_de_stock(nuevo);
@@ -134,9 +134,9 @@ struct AjustarStockLoteArgs {
 // A stock count: every counted product is set to its count, all or none.
 Result<int64_t> ajustar_stock_lote(Context& ctx, AjustarStockLoteArgs a) {
   auto s = ctx.sesion->get();
-  if (a.items.empty()) return fail("No hay productos para ajustar");
+  if (a.items.empty()) return fail(TipoError::Invalido, "No hay productos para ajustar");
   for (const auto& it : a.items)
-    if (auto e = importe_invalido("El stock contado", it.stock_real)) return fail(*e);
+    if (auto e = importe_invalido("El stock contado", it.stock_real)) return fail(TipoError::Invalido, *e);
   std::string motivo = recortar_blancos(a.motivo);
   if (motivo.empty()) motivo = "Corrección de stock negativo";
 

@@ -56,23 +56,23 @@ struct CrearTransferenciaArgs {
 // The quantity leaves the origin now and reaches the destination on reception.
 Result<TransferenciaInventario> crear_transferencia(Context& ctx, CrearTransferenciaArgs a) {
   auto s = ctx.sesion->get();
-  if (!(a.cantidad > 0)) return fail("La cantidad debe ser mayor a 0");
-  if (auto e = importe_invalido("La cantidad", a.cantidad)) return fail(*e);
+  if (!(a.cantidad > 0)) return fail(TipoError::Invalido, "La cantidad debe ser mayor a 0");
+  if (auto e = importe_invalido("La cantidad", a.cantidad)) return fail(TipoError::Invalido, *e);
   if (a.origen_establecimiento_id == a.destino_establecimiento_id)
-    return fail("Origen y destino no pueden ser el mismo establecimiento");
+    return fail(TipoError::Invalido, "Origen y destino no pueden ser el mismo establecimiento");
 
   auto db = ctx.db->lock();
   Conn& c = *db;
   Transaction tx(c);
-  if (auto e = destino_no_disponible(c, a.destino_establecimiento_id)) return fail(*e);
-  if (auto e = reglas::cantidad_de_producto_invalida(c, a.producto_id, a.cantidad)) return fail(std::move(*e));
+  if (auto e = destino_no_disponible(c, a.destino_establecimiento_id)) return fail(TipoError::Invalido, *e);
+  if (auto e = reglas::cantidad_de_producto_invalida(c, a.producto_id, a.cantidad)) return fail(TipoError::Invalido, std::move(*e));
   double disponible = 0;
   {
     auto st = c.prepare("SELECT stock_actual FROM stock_establecimiento WHERE producto_id = ?1 AND establecimiento_id = ?2");
     st.bind_all(a.producto_id, a.origen_establecimiento_id);
     if (st.step()) disponible = st.num(0);
   }
-  if (a.cantidad > disponible) return fail("Stock insuficiente en origen. Disponible: " + dos_decimales(disponible));
+  if (a.cantidad > disponible) return fail(TipoError::Invalido, "Stock insuficiente en origen. Disponible: " + dos_decimales(disponible));
   sumar_stock_establecimiento(c, a.producto_id, a.origen_establecimiento_id, -a.cantidad);
   c.run(R"(INSERT INTO transferencias_stock
              (producto_id, origen_establecimiento_id, destino_establecimiento_id, cantidad, estado, usuario)
@@ -123,7 +123,7 @@ Result<std::nullptr_t> recibir_transferencia(Context& ctx, RecibirTransferenciaA
     estado = std::move(t.estado);
   }
   if (estado != "PENDIENTE") return fail(TipoError::Conflicto, "Esta transferencia ya fue procesada");
-  if (auto e = destino_no_disponible(c, destino)) return fail(*e);
+  if (auto e = destino_no_disponible(c, destino)) return fail(TipoError::Invalido, *e);
   c.run(R"(INSERT INTO stock_establecimiento (producto_id, establecimiento_id, stock_actual, stock_minimo)
            VALUES (?1, ?2, ?3, 0)
            ON CONFLICT(producto_id, establecimiento_id) DO UPDATE SET stock_actual = ROUND(stock_actual + excluded.stock_actual, 3))",
@@ -210,7 +210,7 @@ constexpr const char* kStockRepartido = R"(SELECT
 Result<std::nullptr_t> actualizar_stock_establecimiento(Context& ctx, ActualizarStockEstablecimientoArgs a) {
   auto s = ctx.sesion->get();
   if (auto e = primer_importe_invalido({{"El stock", a.stock_actual}, {"El stock mínimo", a.stock_minimo}}))
-    return fail(*e);
+    return fail(TipoError::Invalido, *e);
   auto db = ctx.db->lock();
   Conn& c = *db;
   Transaction tx(c);

@@ -56,7 +56,7 @@ Result<QrEmparejamiento> generar_qr(Context& ctx, rec::SinArgs) {
     }
   }
   auto ip = ip_lan();
-  if (!ip) return fail("No se pudo detectar la IP local de esta PC. Verifique conexión a la red.");
+  if (!ip) return fail(TipoError::Invalido, "No se pudo detectar la IP local de esta PC. Verifique conexión a la red.");
   return qr_emparejamiento(*ip, negocio, port);
 }
 
@@ -129,7 +129,7 @@ std::string payload_emparejamiento(const std::string& ip, const std::string& neg
 
 Result<std::string> qr_png(const std::string& texto) {
   QRcode* qr = QRcode_encodeString(texto.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
-  if (!qr) return fail(std::string("Error generando QR: ") + std::strerror(errno));
+  if (!qr) return fail(TipoError::Interno, std::string("Error generando QR: ") + std::strerror(errno));
   const int n = qr->width;
   constexpr int kModulo = 8, kBorde = 32;
   ImagenGris img{kModulo * n + 2 * kBorde, kModulo * n + 2 * kBorde, {}};
@@ -143,7 +143,7 @@ Result<std::string> qr_png(const std::string& texto) {
     }
   QRcode_free(qr);
   std::string png = codificar_png(img);
-  if (png.empty()) return fail("Error encoding PNG: no se pudo escribir la imagen");
+  if (png.empty()) return fail(TipoError::Interno, "Error encoding PNG: no se pudo escribir la imagen");
   return png;
 }
 

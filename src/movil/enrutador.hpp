@@ -129,6 +129,13 @@ void validar(const json& j) {
 Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, const json& args,
                   const std::string& clave_idempotencia = {});
 
+// The same for the caller of the route `ll` (llamante: the user the router
+// admitted): what a route that stands for a command does with it, so a
+// handler neither finds its caller nor picks a status by hand, and never
+// reaches an area's function but through its declared command.
+Api<json> comando(Estado& e, const Llamada& ll, const std::string& nombre, const json& args,
+                  const std::string& clave_idempotencia = {});
+
 // The operation key (header Idempotency-Key) a phone sends with a request
 // that moves money or stock, so that a retry answers the first result; empty
 // when none was sent. A key out of its format is refused (400).

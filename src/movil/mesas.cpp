@@ -1,14 +1,13 @@
 // Tables, orders, the kitchen queue and the charge of an order or of a part
 // of a split bill from a phone: every step is the restaurant area's own
-// operation, run as the phone's user.
+// command, run through the registry as the phone's user.
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/ajustes.hpp"
 #include "movil/enrutador.hpp"
 #include "movil/push.hpp"
-#include "restaurante/restaurante.hpp"
+#include "records/ventas.hpp"
 
 namespace pos::movil {
 
@@ -63,93 +62,94 @@ struct CobrarSubcuentaReq {
   POS_RECORD(CobrarSubcuentaReq, POS_ALL, POS_OPT(forma_pago), POS_OPT(banco_id), POS_OPT(referencia_pago))
 };
 
+// An optional field of a command's arguments: set only when given.
+template <class T>
+void si_hay(json& args, const char* clave, const std::optional<T>& v) {
+  if (v) args[clave] = *v;
+}
+
+// The operation key a phone may send with a charge (header Idempotency-Key),
+// as the charge reads it.
+void con_clave(json& args, const httplib::Request& req) {
+  std::string clave = req.get_header_value(kCabeceraIdempotencia);
+  if (!clave.empty()) args["clave"] = std::move(clave);
+}
+
 Api<json> listar_mesas(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll);
-  if (!u) return std::unexpected(u.error());
-  Context ctx = contexto_de(e.base(), *u);
-  auto r = consultar_mapa_mesas(ctx);
-  if (!r) return api_error(r.error());
-  return json{{"ok", true}, {"mesas", rec::write(*r)}};
+  auto r = comando(e, ll, "rest_listar_mesas_con_estado", json::object());
+  if (!r) return r;
+  return json{{"ok", true}, {"mesas", std::move(*r)}};
 }
 
 Api<json> abrir(Estado& e, const Llamada& ll) {
   auto b = ll.leer<AbrirPedidoReq>();
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  Context ctx = contexto_de(e.base(), *u);
-  auto r = abrir_pedido(ctx, b.mesa_id, u->id, u->nombre, b.comensales.value_or(1));
-  if (!r) return api_error(r.error());
-  return json{{"ok", true}, {"pedido_id", *r}};
+  // The waiter is the phone's user.
+  auto r = comando(e, *u, "rest_abrir_pedido",
+                   json{{"mesaId", b.mesa_id}, {"meseroId", u->id}, {"meseroNombre", u->nombre},
+                        {"comensales", b.comensales.value_or(1)}});
+  if (!r) return r;
+  return json{{"ok", true}, {"pedido_id", std::move(*r)}};
 }
 
 Api<json> obtener_pedido(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll);
-  if (!u) return std::unexpected(u.error());
-  Context ctx = contexto_de(e.base(), *u);
-  auto r = cargar_pedido_detalle(ctx, ll.params.at(0));
-  if (!r) return api_error(r.error());
-  return json{{"ok", true}, {"detalle", serializar_pedido_detalle(*r)}};
+  auto r = comando(e, ll, "rest_obtener_pedido", json{{"id", ll.params.at(0)}});
+  if (!r) return r;
+  return json{{"ok", true}, {"detalle", std::move(*r)}};
 }
 
 // A table without an open order answers null; a read that fails is the
 // command's internal error, never "no order".
 Api<json> pedido_de_mesa(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll);
-  if (!u) return std::unexpected(u.error());
-  auto r = comando(e, *u, "rest_obtener_pedido_mesa", json{{"mesaId", ll.params.at(0)}});
-  if (!r) return std::unexpected(r.error());
+  auto r = comando(e, ll, "rest_obtener_pedido_mesa", json{{"mesaId", ll.params.at(0)}});
+  if (!r) return r;
   return json{{"ok", true}, {"detalle", std::move(*r)}};
 }
 
 Api<json> agregar(Estado& e, const Llamada& ll) {
   auto b = ll.leer<AgregarItemReq>();
-  auto u = llamante(e, ll);
-  if (!u) return std::unexpected(u.error());
   auto clave = clave_de_operacion(ll);
   if (!clave) return std::unexpected(clave.error());
-  Context ctx = contexto_de(e.base(), *u);
-  ctx.clave_idempotencia = *clave;
-  auto r = agregar_item(ctx, ll.params.at(0), b.producto_id, b.cantidad.value_or(1), b.info_adicional);
-  if (!r) return api_error(r.error());
-  return json{{"ok", true}, {"item_id", *r}};
+  json args{{"pedidoId", ll.params.at(0)}, {"productoId", b.producto_id}, {"cantidad", b.cantidad.value_or(1)}};
+  si_hay(args, "infoAdicional", b.info_adicional);
+  auto r = comando(e, ll, "rest_agregar_item", args, *clave);
+  if (!r) return r;
+  return json{{"ok", true}, {"item_id", std::move(*r)}};
 }
 
 Api<json> quitar(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll);
-  if (!u) return std::unexpected(u.error());
-  Context ctx = contexto_de(e.base(), *u);
-  auto r = eliminar_item(ctx, ll.params.at(0));
-  if (!r) return api_error(r.error());
+  auto r = comando(e, ll, "rest_eliminar_item", json{{"itemId", ll.params.at(0)}});
+  if (!r) return r;
   return json{{"ok", true}};
+}
+
+// A field of a reply's record, or `otro` when it is absent or null.
+json campo(const json& j, const char* clave, json otro) {
+  auto it = j.find(clave);
+  return it == j.end() || it->is_null() ? otro : *it;
 }
 
 Api<json> a_cocina(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
-  Context ctx = contexto_de(e.base(), *u);
-  auto r = enviar_cocina(ctx, ll.params.at(0));
-  if (!r) return api_error(r.error());
+  auto r = comando(e, *u, "rest_enviar_cocina", json{{"pedidoId", ll.params.at(0)}});
+  if (!r) return r;
   json items = json::array();
   for (const auto& i : *r)
-    items.push_back(json{{"id", i.id.value_or(0)},
-                     {"producto_nombre", i.producto_nombre.value_or("")},
-                     {"cantidad", i.cantidad},
-                     {"info_adicional", i.info_adicional ? json(*i.info_adicional) : json(nullptr)},
-                     {"destino_preparacion", i.destino_preparacion}});
+    items.push_back(json{{"id", campo(i, "id", 0)},
+                         {"producto_nombre", campo(i, "producto_nombre", "")},
+                         {"cantidad", campo(i, "cantidad", 0.0)},
+                         {"info_adicional", campo(i, "info_adicional", nullptr)},
+                         {"destino_preparacion", campo(i, "destino_preparacion", "")}});
   const auto n = items.size();
   // The kitchen's phones hear of it; the reply never waits for the push service.
   if (n > 0) {
     std::string etiqueta = "Pedido #" + std::to_string(ll.params.at(0));
-    std::vector<std::string> tokens;
-    std::string base;
     // The order's table as the restaurant area names it.
-    if (auto d = cargar_pedido_detalle(ctx, ll.params.at(0)); d && !d->mesa_nombre.empty()) etiqueta = d->mesa_nombre;
-    try {
-      auto l = e.db().lock();
-      tokens = tokens_push(*l, "ve_cocina");
-      base = ajustes::expo_push_url(*l);
-    } catch (const std::exception&) {
-      tokens.clear();
+    if (auto d = comando(e, *u, "rest_obtener_pedido", json{{"id", ll.params.at(0)}})) {
+      const std::string mesa = campo(*d, "mesa_nombre", "").get<std::string>();
+      if (!mesa.empty()) etiqueta = mesa;
     }
     std::string cuerpo;
     if (n == 1) {
@@ -159,44 +159,24 @@ Api<json> a_cocina(Estado& e, const Llamada& ll) {
     } else {
       cuerpo = etiqueta + " · " + std::to_string(n) + " ítems nuevos";
     }
-    notificar_push(base, std::move(tokens), "🍳 Nueva comanda", cuerpo,
-                   json{{"tipo", "cocina_nueva"}, {"pedido_id", ll.params.at(0)}, {"mesa", etiqueta}}, e.op.fin_push);
+    notificar_a(e.db(), "ve_cocina", "🍳 Nueva comanda", cuerpo,
+                json{{"tipo", "cocina_nueva"}, {"pedido_id", ll.params.at(0)}, {"mesa", etiqueta}}, e.op.fin_push);
   }
   return json{{"ok", true}, {"items", std::move(items)}, {"total", n}};
 }
 
 Api<json> cuenta(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll);
-  if (!u) return std::unexpected(u.error());
-  Context ctx = contexto_de(e.base(), *u);
-  auto r = pedir_cuenta(ctx, ll.params.at(0));
-  if (!r) return api_error(r.error());
+  auto r = comando(e, ll, "rest_pedir_cuenta", json{{"pedidoId", ll.params.at(0)}});
+  if (!r) return r;
   return json{{"ok", true}};
 }
 
 // An order is cancelled only from a state that allows it: a charged order
 // stays charged, and a refusal is an error, never a success.
 Api<json> cancelar(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll);
-  if (!u) return std::unexpected(u.error());
-  Context ctx = contexto_de(e.base(), *u);
-  auto r = cancelar_pedido(ctx, ll.params.at(0));
-  if (!r) return api_error(r.error());
+  auto r = comando(e, ll, "rest_cancelar_pedido", json{{"id", ll.params.at(0)}});
+  if (!r) return r;
   return json{{"ok", true}};
-}
-
-PagoCobroMesa pago_de(const CobrarPedidoReq& b, const httplib::Request& req) {
-  PagoCobroMesa p;
-  p.forma_pago = b.es_fiado.value_or(false) ? "CREDITO" : b.forma_pago;
-  p.monto_recibido = b.monto_recibido.value_or(0);
-  p.banco_id = b.banco_id;
-  p.referencia_pago = b.referencia_pago;
-  p.pagos = b.pagos;
-  p.cliente_id = b.cliente_id;
-  p.tipo_documento = b.tipo_documento.value_or("NOTA_VENTA");
-  std::string clave = req.get_header_value(kCabeceraIdempotencia);
-  if (!clave.empty()) p.clave = clave;
-  return p;
 }
 
 // The charge is the restaurant area's one charge: state checked, one
@@ -204,120 +184,96 @@ PagoCobroMesa pago_de(const CobrarPedidoReq& b, const httplib::Request& req) {
 // remainder as a receivable, and a retry with the same key charging nothing.
 Api<json> cobrar(Estado& e, const Llamada& ll) {
   auto b = ll.leer<CobrarPedidoReq>();
-  auto u = llamante(e, ll);
-  if (!u) return std::unexpected(u.error());
-  Context ctx = contexto_de(e.base(), *u);
-  auto r = cobrar_pedido(ctx, ll.params.at(0), pago_de(b, ll.req));
-  if (!r) return api_error(r.error());
-  return json{{"ok", true}, {"venta_id", r->venta_id}, {"venta", rec::write(*r)}};
+  json args{{"pedidoId", ll.params.at(0)},
+            {"formaPago", b.es_fiado.value_or(false) ? std::string("CREDITO") : b.forma_pago},
+            {"montoRecibido", b.monto_recibido.value_or(0)},
+            {"tipoDocumento", b.tipo_documento.value_or("NOTA_VENTA")}};
+  si_hay(args, "bancoId", b.banco_id);
+  si_hay(args, "referenciaPago", b.referencia_pago);
+  si_hay(args, "clienteId", b.cliente_id);
+  if (b.pagos) args["pagos"] = rec::write(*b.pagos);
+  con_clave(args, ll.req);
+  auto r = comando(e, ll, "rest_cerrar_pedido", args);
+  if (!r) return r;
+  return json{{"ok", true}, {"venta_id", campo(*r, "venta_id", 0)}, {"venta", std::move(*r)}};
 }
 
 Api<json> abono(Estado& e, const Llamada& ll) {
   auto b = ll.leer<AbonoReq>();
-  auto u = llamante(e, ll);
-  if (!u) return std::unexpected(u.error());
   auto clave = clave_de_operacion(ll);
   if (!clave) return std::unexpected(clave.error());
-  Context ctx = contexto_de(e.base(), *u);
-  ctx.clave_idempotencia = *clave;
-  auto r = registrar_abono(ctx, ll.params.at(0), b.monto, b.forma_pago, b.banco_id, b.referencia_pago);
-  if (!r) return api_error(r.error());
-  return json{{"ok", true}, {"detalle", serializar_pedido_detalle(*r)}};
+  json args{{"pedidoId", ll.params.at(0)}, {"monto", b.monto}, {"formaPago", b.forma_pago}};
+  si_hay(args, "bancoId", b.banco_id);
+  si_hay(args, "referenciaPago", b.referencia_pago);
+  auto r = comando(e, ll, "rest_registrar_abono", args, *clave);
+  if (!r) return r;
+  return json{{"ok", true}, {"detalle", std::move(*r)}};
 }
 
 Api<json> unir(Estado& e, const Llamada& ll) {
   auto b = ll.leer<UnirMesasReq>();
-  auto u = llamante(e, ll);
-  if (!u) return std::unexpected(u.error());
   if (b.mesas_ids.empty()) return error_solicitud("Debe seleccionar al menos una mesa");
-  Context ctx = contexto_de(e.base(), *u);
-  auto r = unir_mesas(ctx, ll.params.at(0), b.mesas_ids);
-  if (!r) return api_error(r.error());
+  auto r = comando(e, ll, "rest_unir_mesas", json{{"pedidoId", ll.params.at(0)}, {"mesasIds", b.mesas_ids}});
+  if (!r) return r;
   return json{{"ok", true}};
 }
 
 Api<json> desunir(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll);
-  if (!u) return std::unexpected(u.error());
-  Context ctx = contexto_de(e.base(), *u);
-  auto r = desunir_mesa(ctx, ll.params.at(0), ll.params.at(1));
-  if (!r) return api_error(r.error());
+  auto r = comando(e, ll, "rest_desunir_mesa", json{{"pedidoId", ll.params.at(0)}, {"mesaId", ll.params.at(1)}});
+  if (!r) return r;
   return json{{"ok", true}};
 }
 
 Api<json> libres(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll);
-  if (!u) return std::unexpected(u.error());
-  Context ctx = contexto_de(e.base(), *u);
-  auto r = listar_mesas_libres_para_unir(ctx, ll.params.at(0));
-  if (!r) return api_error(r.error());
-  return json{{"ok", true}, {"mesas", rec::write(*r)}};
+  auto r = comando(e, ll, "rest_listar_mesas_libres_para_unir", json{{"pedidoId", ll.params.at(0)}});
+  if (!r) return r;
+  return json{{"ok", true}, {"mesas", std::move(*r)}};
 }
 
 Api<json> dividir(Estado& e, const Llamada& ll) {
   auto b = ll.leer<DividirReq>();
-  auto u = llamante(e, ll);
-  if (!u) return std::unexpected(u.error());
   if (b.n_partes < 2 || b.n_partes > 20) return error_solicitud("n_partes debe ser entre 2 y 20");
-  Context ctx = contexto_de(e.base(), *u);
-  auto r = dividir_cuenta(ctx, ll.params.at(0), static_cast<int32_t>(b.n_partes));
-  if (!r) return api_error(r.error());
-  return json{{"ok", true}, {"subcuentas", rec::write(*r)}};
+  auto r = comando(e, ll, "rest_dividir_cuenta", json{{"pedidoId", ll.params.at(0)}, {"nPartes", b.n_partes}});
+  if (!r) return r;
+  return json{{"ok", true}, {"subcuentas", std::move(*r)}};
 }
 
 Api<json> subcuentas(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll);
-  if (!u) return std::unexpected(u.error());
-  auto l = e.db().lock();
-  auto r = listar_subcuentas_pedido(*l, ll.params.at(0));
-  if (!r) return api_error(r.error());
-  return json{{"ok", true}, {"subcuentas", rec::write(*r)}};
+  auto r = comando(e, ll, "rest_listar_subcuentas", json{{"pedidoId", ll.params.at(0)}});
+  if (!r) return r;
+  return json{{"ok", true}, {"subcuentas", std::move(*r)}};
 }
 
 Api<json> anular_division(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll);
-  if (!u) return std::unexpected(u.error());
-  Context ctx = contexto_de(e.base(), *u);
-  auto r = cancelar_division(ctx, ll.params.at(0));
-  if (!r) return api_error(r.error());
+  auto r = comando(e, ll, "rest_cancelar_division", json{{"pedidoId", ll.params.at(0)}});
+  if (!r) return r;
   return json{{"ok", true}};
 }
 
 Api<json> cobrar_parte(Estado& e, const Llamada& ll) {
   auto b = ll.leer<CobrarSubcuentaReq>();
-  auto u = llamante(e, ll);
-  if (!u) return std::unexpected(u.error());
-  PagoCobroMesa p;
-  p.forma_pago = b.forma_pago.value_or("EFECTIVO");
-  p.banco_id = b.banco_id;
-  p.referencia_pago = b.referencia_pago;
-  std::string clave = ll.req.get_header_value(kCabeceraIdempotencia);
-  if (!clave.empty()) p.clave = clave;
-  Context ctx = contexto_de(e.base(), *u);
-  auto r = cobrar_subcuenta(ctx, ll.params.at(0), p);
-  if (!r) return api_error(r.error());
-  json j = rec::write(*r);
+  json args{{"subcuentaId", ll.params.at(0)}, {"formaPago", b.forma_pago.value_or("EFECTIVO")}};
+  si_hay(args, "bancoId", b.banco_id);
+  si_hay(args, "referenciaPago", b.referencia_pago);
+  con_clave(args, ll.req);
+  auto r = comando(e, ll, "rest_marcar_subcuenta_cobrada", args);
+  if (!r) return r;
+  json j = std::move(*r);
   j["ok"] = true;
   return j;
 }
 
 Api<json> cocina(Estado& e, const Llamada& ll) {
-  auto u = llamante(e, ll);
-  if (!u) return std::unexpected(u.error());
-  Context ctx = contexto_de(e.base(), *u);
-  auto r = listar_items_cocina(ctx);
-  if (!r) return api_error(r.error());
+  auto r = comando(e, ll, "rest_listar_items_cocina_pendientes", json::object());
+  if (!r) return r;
   const auto n = r->size();
-  return json{{"ok", true}, {"items", rec::write(*r)}, {"total", n}};
+  return json{{"ok", true}, {"items", std::move(*r)}, {"total", n}};
 }
 
 Api<json> marcar_cocina(Estado& e, const Llamada& ll) {
   auto b = ll.leer<CocinaEstadoReq>();
-  auto u = llamante(e, ll);
-  if (!u) return std::unexpected(u.error());
-  Context ctx = contexto_de(e.base(), *u);
-  auto r = marcar_item_cocina(ctx, ll.params.at(0), b.estado);
-  if (!r) return api_error(r.error());
+  auto r = comando(e, ll, "rest_marcar_item_cocina", json{{"itemId", ll.params.at(0)}, {"estado", b.estado}});
+  if (!r) return r;
   return json{{"ok", true}};
 }
 

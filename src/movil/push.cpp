@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/ajustes.hpp"
 #include "movil/api.hpp"
 
 namespace pos::movil {
@@ -55,6 +56,20 @@ void notificar_push(const std::string& base, std::vector<std::string> tokens, co
       std::fprintf(stderr, "[push] Error enviando notificación: Expo Push API HTTP %ld: %s\n", r.estado, r.cuerpo.c_str());
     if (fin) fin(r);
   });
+}
+
+void notificar_a(Database& db, std::string_view permiso, const std::string& titulo, const std::string& cuerpo,
+                 std::optional<json> datos, std::function<void(const HttpRespuesta&)> fin) {
+  std::vector<std::string> tokens;
+  std::string base;
+  try {
+    auto l = db.lock();
+    tokens = tokens_push(*l, permiso);
+    base = ajustes::expo_push_url(*l);
+  } catch (const std::exception&) {
+    tokens.clear();
+  }
+  notificar_push(base, std::move(tokens), titulo, cuerpo, std::move(datos), std::move(fin));
 }
 
 }  // namespace pos::movil

@@ -31,4 +31,10 @@ void notificar_push(const std::string& base, std::vector<std::string> tokens, co
                     const std::string& cuerpo, std::optional<json> datos,
                     std::function<void(const HttpRespuesta&)> fin = {});
 
+// Notifies the phones of the users holding `permiso` (and the
+// administrators'): their addresses and the service's address are read from
+// `db`, then it sends as notificar_push does; a failed read sends nothing.
+void notificar_a(Database& db, std::string_view permiso, const std::string& titulo, const std::string& cuerpo,
+                 std::optional<json> datos, std::function<void(const HttpRespuesta&)> fin = {});
+
 }  // namespace pos::movil

@@ -257,6 +257,13 @@ Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, con
   return std::unexpected(ApiError{estado_http_movil(kind), texto, tipo});
 }
 
+Api<json> comando(Estado& e, const Llamada& ll, const std::string& nombre, const json& args,
+                  const std::string& clave_idempotencia) {
+  auto u = llamante(e, ll);
+  if (!u) return std::unexpected(u.error());
+  return comando(e, *u, nombre, args, clave_idempotencia);
+}
+
 Api<std::string> clave_de_operacion(const Llamada& ll) {
   std::string clave = ll.req.get_header_value(kCabeceraIdempotencia);
   if (!clave.empty() && !idempotencia::clave_valida(clave)) return api_error(400, "La clave de la operación no es válida");

@@ -36,11 +36,11 @@ void agregar_patron(std::vector<bool>& m, const char* p) {
 bool es_digito(char ch) { return ch >= '0' && ch <= '9'; }
 
 Result<void> validar_texto(std::string_view texto) {
-  if (texto.empty()) return fail("Error creando Code128: texto vacío");
+  if (texto.empty()) return fail(TipoError::Invalido, "Error creando Code128: texto vacío");
   for (std::size_t i = 0; i < texto.size(); ++i) {
     auto ch = static_cast<unsigned char>(texto[i]);
     if (ch < 32 || ch > 126)
-      return fail("Error creando Code128: carácter no representable en la posición " + std::to_string(i + 1));
+      return fail(TipoError::Invalido, "Error creando Code128: carácter no representable en la posición " + std::to_string(i + 1));
   }
   return {};
 }

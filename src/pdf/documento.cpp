@@ -47,7 +47,7 @@ std::size_t largo_caracter(std::string_view s, std::size_t i) {
 
 Result<void> Tabla::fila(std::vector<Celda> celdas) {
   if (celdas.size() != pesos_.size())
-    return fail("la fila tiene " + std::to_string(celdas.size()) + " celdas y la tabla " +
+    return fail(TipoError::Invalido, "la fila tiene " + std::to_string(celdas.size()) + " celdas y la tabla " +
                 std::to_string(pesos_.size()) + " columnas");
   filas_.push_back(std::move(celdas));
   return {};
@@ -66,7 +66,7 @@ Result<Imagen> Imagen::desde_bytes(std::span<const uint8_t> bytes) {
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     std::string e = cairo_status_to_string(cairo_surface_status(s));
     cairo_surface_destroy(s);
-    return fail(e);
+    return fail(TipoError::Invalido, e);
   }
   cairo_surface_flush(s);
   unsigned char* dst = cairo_image_surface_get_data(s);
@@ -549,7 +549,7 @@ void Documento::bloque(double alto_pt, const std::function<void(cairo_t*, double
 }
 
 Result<std::vector<uint8_t>> Documento::terminar() {
-  if (terminado_) return fail("el documento ya fue terminado");
+  if (terminado_) return fail(TipoError::Interno, "el documento ya fue terminado");
   terminado_ = true;
   cairo_status_t st = cairo_status(cr_);
   cairo_destroy(cr_);
@@ -558,7 +558,7 @@ Result<std::vector<uint8_t>> Documento::terminar() {
   if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_status(sup_);
   cairo_surface_destroy(sup_);
   sup_ = nullptr;
-  if (st != CAIRO_STATUS_SUCCESS) return fail(cairo_status_to_string(st));
+  if (st != CAIRO_STATUS_SUCCESS) return fail(TipoError::Invalido, cairo_status_to_string(st));
   return std::move(bytes_);
 }
 

@@ -62,7 +62,7 @@ Result<std::shared_ptr<const Familia>> Familia::cargar(const std::filesystem::pa
   if (auto it = g_cache.find(clave); it != g_cache.end()) return it->second;
   if (!g_ft && FT_Init_FreeType(&g_ft) != 0) {
     g_ft = nullptr;
-    return fail("no se pudo iniciar FreeType");
+    return fail(TipoError::Invalido, "no se pudo iniciar FreeType");
   }
   static constexpr const char* kEstilos[4] = {"Regular", "Bold", "Italic", "BoldItalic"};
   FT_Face caras_ft[4] = {};
@@ -70,7 +70,7 @@ Result<std::shared_ptr<const Familia>> Familia::cargar(const std::filesystem::pa
     auto ruta = carpeta / (std::string(familia) + "-" + kEstilos[i] + ".ttf");
     if (FT_New_Face(g_ft, ruta.c_str(), 0, &caras_ft[i]) != 0) {
       for (int k = 0; k < i; ++k) FT_Done_Face(caras_ft[k]);
-      return fail("no se pudo leer la fuente " + ruta.string());
+      return fail(TipoError::Invalido, "no se pudo leer la fuente " + ruta.string());
     }
   }
   cairo_font_face_t* caras[4];

@@ -42,7 +42,7 @@ Result<std::filesystem::path> guardar_pdf_temporal(const std::filesystem::path& 
                                                    std::span<const uint8_t> bytes) {
   std::string plantilla = (carpeta / (nombre_archivo_seguro(base) + "-XXXXXX.pdf")).string();
   int fd = mkstemps(plantilla.data(), 4);
-  if (fd < 0) return fail(std::strerror(errno));
+  if (fd < 0) return fail(TipoError::Invalido, std::strerror(errno));
   std::size_t escrito = 0;
   while (escrito < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + escrito, bytes.size() - escrito);
@@ -51,14 +51,14 @@ Result<std::filesystem::path> guardar_pdf_temporal(const std::filesystem::path& 
       std::string e = std::strerror(n < 0 ? errno : EIO);
       ::close(fd);
       ::unlink(plantilla.c_str());
-      return fail(e);
+      return fail(TipoError::Invalido, e);
     }
     escrito += static_cast<std::size_t>(n);
   }
   if (::close(fd) != 0) {
     std::string e = std::strerror(errno);
     ::unlink(plantilla.c_str());
-    return fail(e);
+    return fail(TipoError::Invalido, e);
   }
   std::filesystem::path nuevo(plantilla);
   borrar_copias_anteriores(carpeta, nombre_archivo_seguro(base), nuevo);

@@ -16,7 +16,7 @@ TablaEnmarcada::TablaEnmarcada(Documento& doc, const Familia& fam, std::vector<d
 
 Result<void> TablaEnmarcada::encabezado(std::vector<Celda> celdas) {
   if (celdas.size() != anchos_.size())
-    return fail("Expected " + std::to_string(anchos_.size()) + " elements in table row, received " +
+    return fail(TipoError::Invalido, "Expected " + std::to_string(anchos_.size()) + " elements in table row, received " +
                 std::to_string(celdas.size()));
   encabezado_ = std::move(celdas);
   dibujar(encabezado_, true);
@@ -25,7 +25,7 @@ Result<void> TablaEnmarcada::encabezado(std::vector<Celda> celdas) {
 
 Result<void> TablaEnmarcada::fila(const std::vector<Celda>& celdas) {
   if (celdas.size() != anchos_.size())
-    return fail("Expected " + std::to_string(anchos_.size()) + " elements in table row, received " +
+    return fail(TipoError::Invalido, "Expected " + std::to_string(anchos_.size()) + " elements in table row, received " +
                 std::to_string(celdas.size()));
   dibujar(celdas, false);
   return {};

@@ -72,7 +72,7 @@ std::string_view plataforma_actual() {
 Result<Release> leer_manifiesto(std::string_view cuerpo, std::string_view plataforma) {
   // The feed is outside input: the bounded parser keeps a deeply nested reply harmless.
   auto leido = rec::leer_json(cuerpo);
-  if (!leido || !leido->is_object()) return fail("El manifiesto de actualización no es JSON válido");
+  if (!leido || !leido->is_object()) return fail(TipoError::Invalido, "El manifiesto de actualización no es JSON válido");
   const json& m = *leido;
   auto texto = [](const json& o, const char* k) -> std::string {
     auto it = o.find(k);
@@ -81,16 +81,16 @@ Result<Release> leer_manifiesto(std::string_view cuerpo, std::string_view plataf
   Release r;
   r.version = texto(m, "version");
   r.notas = texto(m, "notes");
-  if (r.version.empty()) return fail("El manifiesto de actualización no indica la versión");
+  if (r.version.empty()) return fail(TipoError::Invalido, "El manifiesto de actualización no indica la versión");
   auto pl = m.find("platforms");
   if (pl == m.end() || !pl->is_object() || !pl->contains(std::string(plataforma)) ||
       !(*pl)[std::string(plataforma)].is_object())
-    return fail("El manifiesto de actualización no tiene una entrega para " + std::string(plataforma));
+    return fail(TipoError::Invalido, "El manifiesto de actualización no tiene una entrega para " + std::string(plataforma));
   const json& e = (*pl)[std::string(plataforma)];
   r.url = texto(e, "url");
   r.firma = texto(e, "signature");
-  if (r.url.empty()) return fail("El manifiesto de actualización no indica la dirección de descarga");
-  if (r.firma.empty()) return fail("El manifiesto de actualización no trae la firma de la entrega");
+  if (r.url.empty()) return fail(TipoError::Invalido, "El manifiesto de actualización no indica la dirección de descarga");
+  if (r.firma.empty()) return fail(TipoError::Invalido, "El manifiesto de actualización no trae la firma de la entrega");
   return r;
 }
 
@@ -153,24 +153,24 @@ std::optional<ClavePublica> leer_clave(std::string_view dada) {
 }  // namespace
 
 Result<void> verificar_firma_minisign(std::string_view datos, std::string_view firma, std::string_view clave_publica) {
-  if (sodium_init() < 0) return fail("No se pudo iniciar la verificación de firmas");
+  if (sodium_init() < 0) return fail(TipoError::Interno, "No se pudo iniciar la verificación de firmas");
   auto clave = leer_clave(clave_publica);
-  if (!clave) return fail("No hay una clave pública válida para verificar actualizaciones");
+  if (!clave) return fail(TipoError::Invalido, "No hay una clave pública válida para verificar actualizaciones");
 
   auto l = lineas(texto_minisign(firma));
   if (l.size() < 4 || !l[0].starts_with("untrusted comment:") || !l[2].starts_with("trusted comment: "))
-    return fail("La firma de la actualización no tiene el formato esperado");
+    return fail(TipoError::Invalido, "La firma de la actualización no tiene el formato esperado");
   auto sig = base64(l[1]);
   auto global = base64(l[3]);
   if (!sig || sig->size() != 74 || !global || global->size() != 64)
-    return fail("La firma de la actualización no tiene el formato esperado");
+    return fail(TipoError::Invalido, "La firma de la actualización no tiene el formato esperado");
   const auto* s = reinterpret_cast<const unsigned char*>(sig->data());
   if (std::memcmp(s + 2, clave->id, 8) != 0)
-    return fail("La actualización está firmada con otra clave");
+    return fail(TipoError::Invalido, "La actualización está firmada con otra clave");
 
   bool prehash = (*sig)[0] == 'E' && (*sig)[1] == 'D';
   bool plano = (*sig)[0] == 'E' && (*sig)[1] == 'd';
-  if (!prehash && !plano) return fail("La firma de la actualización usa un algoritmo desconocido");
+  if (!prehash && !plano) return fail(TipoError::Invalido, "La firma de la actualización usa un algoritmo desconocido");
   std::string mensaje;
   if (prehash) {
     unsigned char h[crypto_generichash_BYTES_MAX];
@@ -181,7 +181,7 @@ Result<void> verificar_firma_minisign(std::string_view datos, std::string_view f
   }
   if (crypto_sign_verify_detached(s + 10, reinterpret_cast<const unsigned char*>(mensaje.data()), mensaje.size(),
                                   clave->pk) != 0)
-    return fail("La firma de la actualización no es válida");
+    return fail(TipoError::Invalido, "La firma de la actualización no es válida");
 
   // The trusted comment is signed together with the file signature.
   std::string comentario = l[2].substr(std::strlen("trusted comment: "));
@@ -190,7 +190,7 @@ Result<void> verificar_firma_minisign(std::string_view datos, std::string_view f
   if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(global->data()),
                                   reinterpret_cast<const unsigned char*>(global_msg.data()), global_msg.size(),
                                   clave->pk) != 0)
-    return fail("La firma de la actualización no es válida");
+    return fail(TipoError::Invalido, "La firma de la actualización no es válida");
   return {};
 }
 
@@ -205,15 +205,15 @@ std::string error_os(const std::string& que, int err) {
 }  // namespace
 
 Result<void> reemplazar_ejecutable(const std::filesystem::path& destino, std::string_view contenido) {
-  if (destino.empty()) return fail("No se conoce el ejecutable a reemplazar");
+  if (destino.empty()) return fail(TipoError::Invalido, "No se conoce el ejecutable a reemplazar");
   std::string plantilla = (destino.parent_path() / (destino.filename().string() + ".nuevo-XXXXXX")).string();
   int fd = mkstemp(plantilla.data());
-  if (fd < 0) return fail(error_os("No se pudo escribir la actualización", errno));
+  if (fd < 0) return fail(TipoError::Invalido, error_os("No se pudo escribir la actualización", errno));
   auto abortar = [&](const std::string& que) {
     int e = errno;
     close(fd);
     unlink(plantilla.c_str());
-    return fail(error_os(que, e));
+    return fail(TipoError::Invalido, error_os(que, e));
   };
   size_t hecho = 0;
   while (hecho < contenido.size()) {
@@ -230,7 +230,7 @@ Result<void> reemplazar_ejecutable(const std::filesystem::path& destino, std::st
   if (std::rename(plantilla.c_str(), destino.c_str()) != 0) {
     int e = errno;
     unlink(plantilla.c_str());
-    return fail(error_os("No se pudo reemplazar el ejecutable", e));
+    return fail(TipoError::Invalido, error_os("No se pudo reemplazar el ejecutable", e));
   }
   return {};
 }
@@ -260,9 +260,9 @@ Result<std::optional<Release>> consultar(const std::string& url) {
   // The screen puts "No se pudo verificar actualizaciones: " before these;
   // they say what went wrong and what to do.
   auto r = http_request(p);
-  if (!r.ok) return fail(r.error.empty() ? std::string("El servidor no respondió. Vuelva a intentar más tarde.") : r.error);
+  if (!r.ok) return fail(TipoError::Invalido, r.error.empty() ? std::string("El servidor no respondió. Vuelva a intentar más tarde.") : r.error);
   if (r.estado == 204) return std::optional<Release>{};
-  if (r.estado < 200 || r.estado >= 300) return fail(mensaje_estado_http(r.estado));
+  if (r.estado < 200 || r.estado >= 300) return fail(TipoError::Invalido, mensaje_estado_http(r.estado));
   auto rel = leer_manifiesto(r.cuerpo, plataforma_actual());
   if (!rel) return fail(rel.error().con_sufijo(". Vuelva a intentar más tarde; si se repite, avise a soporte."));
   if (parsear_version(rel->version) <= parsear_version(kVersionApp)) return std::optional<Release>{};
@@ -287,7 +287,7 @@ size_t escribir_chunk(char* p, size_t s, size_t n, void* u) {
 // Downloads `url`, calling `al_recibir` for every chunk with the announced total (-1 unknown).
 Result<std::string> descargar(const std::string& url, std::function<void(size_t, curl_off_t)> al_recibir) {
   CURL* c = curl_easy_init();
-  if (!c) return fail("No se pudo iniciar la descarga");
+  if (!c) return fail(TipoError::Invalido, "No se pudo iniciar la descarga");
   Descarga d;
   d.curl = c;
   d.al_recibir = std::move(al_recibir);
@@ -306,15 +306,15 @@ Result<std::string> descargar(const std::string& url, std::function<void(size_t,
   long estado = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &estado);
   curl_easy_cleanup(c);
-  if (rc != CURLE_OK) return fail("No se pudo descargar la actualización. " + mensaje_error_red(rc));
-  if (estado < 200 || estado >= 300) return fail("No se pudo descargar la actualización. " + mensaje_estado_http(estado));
+  if (rc != CURLE_OK) return fail(TipoError::Invalido, "No se pudo descargar la actualización. " + mensaje_error_red(rc));
+  if (estado < 200 || estado >= 300) return fail(TipoError::Invalido, "No se pudo descargar la actualización. " + mensaje_estado_http(estado));
   return std::move(d.datos);
 }
 
 // Download, signature check against the configured key, installation.
 Result<void> instalar(EstadoActualizador& e, const Release& rel, const std::string& clave,
                      std::function<void(size_t, curl_off_t)> al_recibir) {
-  if (!url_valida(rel.url)) return fail("La dirección de descarga de la actualización no es válida");
+  if (!url_valida(rel.url)) return fail(TipoError::Invalido, "La dirección de descarga de la actualización no es válida");
   auto datos = descargar(rel.url, std::move(al_recibir));
   if (!datos) return fail(datos.error());
   if (auto v = verificar_firma_minisign(*datos, rel.firma, clave); !v) return fail(v.error());

@@ -74,20 +74,20 @@ std::filesystem::path por_descriptor(int dir_fd, const std::string& nombre) {
 
 Result<void> poner_en_lugar(const std::filesystem::path& temporal, const std::filesystem::path& destino) {
   int fd = ::open(temporal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return fail(texto_error_so(errno));
+  if (fd < 0) return fail(TipoError::Invalido, texto_error_so(errno));
   if (::fsync(fd) != 0) {
     int e = errno;
     ::close(fd);
-    return fail(texto_error_so(e));
+    return fail(TipoError::Invalido, texto_error_so(e));
   }
   ::close(fd);
-  if (::rename(temporal.c_str(), destino.c_str()) != 0) return fail(texto_error_so(errno));
+  if (::rename(temporal.c_str(), destino.c_str()) != 0) return fail(TipoError::Invalido, texto_error_so(errno));
   int dir = ::open(destino.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return fail(texto_error_so(errno));
+  if (dir < 0) return fail(TipoError::Invalido, texto_error_so(errno));
   const bool ok = ::fsync(dir) == 0;
   const int e = errno;
   ::close(dir);
-  if (!ok) return fail(texto_error_so(e));
+  if (!ok) return fail(TipoError::Invalido, texto_error_so(e));
   return {};
 }
 
@@ -135,9 +135,9 @@ std::optional<std::string> leer_autor(int dir_fd, const std::string& nombre) {
 // Keeps `autor` as the author of `nombre` in the folder open at `dir_fd`:
 // written beside, synced and put in place as the file itself is.
 Result<void> escribir_autor(int dir_fd, const std::string& nombre, const std::string& autor) {
-  if (::mkdirat(dir_fd, kCarpetaAutores, 0700) != 0 && errno != EEXIST) return fail(texto_error_so(errno));
+  if (::mkdirat(dir_fd, kCarpetaAutores, 0700) != 0 && errno != EEXIST) return fail(TipoError::Invalido, texto_error_so(errno));
   int autores = ::openat(dir_fd, kCarpetaAutores, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (autores < 0) return fail(texto_error_so(errno));
+  if (autores < 0) return fail(TipoError::Invalido, texto_error_so(errno));
   const std::string temporal = nombre_temporal(nombre);
   int fd = ::openat(autores, temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   int err = fd < 0 ? errno : 0;
@@ -147,7 +147,7 @@ Result<void> escribir_autor(int dir_fd, const std::string& nombre, const std::st
   if (!err && ::renameat(autores, temporal.c_str(), autores, nombre.c_str()) != 0) err = errno;
   if (err) ::unlinkat(autores, temporal.c_str(), 0);
   ::close(autores);
-  if (err) return fail(texto_error_so(err));
+  if (err) return fail(TipoError::Invalido, texto_error_so(err));
   return {};
 }
 
@@ -172,7 +172,7 @@ void borrar_generado(const std::filesystem::path& data_dir, const std::string& n
 
 Result<ArchivoExportado> ArchivoExportado::preparar(const std::filesystem::path& data_dir,
                                                     const std::filesystem::path& db, const std::string& nombre) {
-  if (!es_nombre_simple(nombre)) return fail(std::string(kSoloNombreDeArchivo));
+  if (!es_nombre_simple(nombre)) return fail(TipoError::Invalido, std::string(kSoloNombreDeArchivo));
   // Only a command declared to write generated files writes here: each file
   // is kept as the file of the command that wrote it.
   const std::string autor(comando_que_genera());
@@ -180,7 +180,7 @@ Result<ArchivoExportado> ArchivoExportado::preparar(const std::filesystem::path&
     return fail(TipoError::Interno, "Solo una exportación declarada como tal escribe archivos generados");
   std::error_code ec;
   auto canon = std::filesystem::canonical(carpeta_generados(data_dir), ec);
-  if (ec) return fail(texto_error_so(ec.value() ? ec.value() : ENOENT));
+  if (ec) return fail(TipoError::Invalido, texto_error_so(ec.value() ? ec.value() : ENOENT));
   auto r = abrir_en(data_dir, db, canon, nombre, {}, &ArchivoExportado::hacer);
   if (!r) return r;
   // A file standing at the name is replaced only by the command that wrote
@@ -188,7 +188,7 @@ Result<ArchivoExportado> ArchivoExportado::preparar(const std::filesystem::path&
   struct stat existente {};
   if (::fstatat(r->dir_fd_, nombre.c_str(), &existente, AT_SYMLINK_NOFOLLOW) == 0 &&
       leer_autor(r->dir_fd_, nombre) != autor)
-    return fail(std::string(kNoReemplazaAjeno));
+    return fail(TipoError::Invalido, std::string(kNoReemplazaAjeno));
   r->autor_ = autor;
   return r;
 }
@@ -197,14 +197,14 @@ Result<ArchivoExportado> ArchivoExportado::preparar_en(const std::filesystem::pa
                                                        const std::filesystem::path& db,
                                                        const std::filesystem::path& carpeta, const std::string& nombre,
                                                        const std::function<void()>& tras_resolver) {
-  if (!es_nombre_simple(nombre)) return fail(std::string(kSoloNombreDeArchivo));
-  if (!carpeta.is_absolute()) return fail(texto_error_so(ENOENT));
+  if (!es_nombre_simple(nombre)) return fail(TipoError::Invalido, std::string(kSoloNombreDeArchivo));
+  if (!carpeta.is_absolute()) return fail(TipoError::Invalido, texto_error_so(ENOENT));
   std::error_code ec;
   auto canon = std::filesystem::canonical(carpeta, ec);
-  if (ec) return fail(texto_error_so(ec.value() ? ec.value() : ENOENT));
+  if (ec) return fail(TipoError::Invalido, texto_error_so(ec.value() ? ec.value() : ENOENT));
   // The data folder holds the app's own files and the folders of its
   // browser window, uploads and temporary files: no export goes there.
-  if (dentro_de_datos(canon, data_dir)) return fail(std::string(kNoSobreArchivosPropios));
+  if (dentro_de_datos(canon, data_dir)) return fail(TipoError::Invalido, std::string(kNoSobreArchivosPropios));
   return abrir_en(data_dir, db, canon, nombre, tras_resolver, &ArchivoExportado::hacer);
 }
 
@@ -222,14 +222,14 @@ Result<ArchivoExportado> abrir_en(const std::filesystem::path& data_dir, const s
   if (tras_resolver) tras_resolver();
   // From here on the folder is this handle, whatever its path comes to name.
   int dir_fd = ::open(canon.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (dir_fd < 0) return fail(texto_error_so(errno));
+  if (dir_fd < 0) return fail(TipoError::Invalido, texto_error_so(errno));
   auto cerrar = [&](int err) {
     ::close(dir_fd);
-    return fail(texto_error_so(err));
+    return fail(TipoError::Invalido, texto_error_so(err));
   };
   if (es_archivo_propio(dir_fd, nombre, data_dir, db)) {
     ::close(dir_fd);
-    return fail(std::string(kNoSobreArchivosPropios));
+    return fail(TipoError::Invalido, std::string(kNoSobreArchivosPropios));
   }
 
   std::string temporal;
@@ -293,10 +293,10 @@ Result<void> ArchivoExportado::exigir_reemplazable(
   struct stat st {};
   if (::fstatat(dir_fd_, nombre_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return {};
-    return fail(texto_error_so(errno));
+    return fail(TipoError::Invalido, texto_error_so(errno));
   }
-  if (!S_ISREG(st.st_mode)) return fail(std::string(rechazo));
-  if (!es_reemplazable(por_descriptor(dir_fd_, nombre_))) return fail(std::string(rechazo));
+  if (!S_ISREG(st.st_mode)) return fail(TipoError::Invalido, std::string(rechazo));
+  if (!es_reemplazable(por_descriptor(dir_fd_, nombre_))) return fail(TipoError::Invalido, std::string(rechazo));
   return {};
 }
 
@@ -328,16 +328,16 @@ Result<void> ArchivoExportado::completar() {
     if (fd < 0 || ::fsync(fd) != 0) err = errno ? errno : EIO;
     if (fd >= 0) ::close(fd);
   }
-  if (err) return fail(texto_error_so(err));
+  if (err) return fail(TipoError::Invalido, texto_error_so(err));
   if (autor_) {
     if (auto a = escribir_autor(dir_fd_, nombre_, *autor_); !a) return a;
   }
   // Both names relative to the folder's handle: a link standing at the final
   // name is replaced, never followed, and a swapped folder is not followed either.
-  if (::renameat(dir_fd_, nombre_temporal_.c_str(), dir_fd_, nombre_.c_str()) != 0) return fail(texto_error_so(errno));
+  if (::renameat(dir_fd_, nombre_temporal_.c_str(), dir_fd_, nombre_.c_str()) != 0) return fail(TipoError::Invalido, texto_error_so(errno));
   completo_ = true;
   // The rename itself lasts only once the folder is on the disk.
-  if (::fsync(dir_fd_) != 0) return fail(texto_error_so(errno));
+  if (::fsync(dir_fd_) != 0) return fail(TipoError::Invalido, texto_error_so(errno));
   return {};
 }
 

@@ -24,7 +24,7 @@ Result<std::string> revelar_o_proteger(const SecretProtector& p, const std::stri
   if (valor.empty()) return std::string();
   if (SecretProtector::es_protegido(valor)) {
     auto claro = p.revelar(valor);
-    if (!claro) return fail(kNoLegible);
+    if (!claro) return fail(TipoError::Invalido, kNoLegible);
     return *claro;
   }
   // Kept usable even if it cannot be protected now; the next read tries again.

@@ -26,16 +26,16 @@ Result<int64_t> escribir_csv(Context& ctx, const std::string& ruta, std::string_
   auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), ruta);
   if (!archivo) return fail(archivo.error());
   std::FILE* out = archivo->flujo();
-  if (!out) return fail(texto_error_so(errno));
+  if (!out) return fail(TipoError::Invalido, texto_error_so(errno));
   std::string texto = "\xEF\xBB\xBF";
   texto += cabecera;
   texto += '\n';
-  if (std::fwrite(texto.data(), 1, texto.size(), out) != texto.size()) return fail(texto_error_so(errno));
+  if (std::fwrite(texto.data(), 1, texto.size(), out) != texto.size()) return fail(TipoError::Invalido, texto_error_so(errno));
   int64_t n = 0;
   avisar(ctx, ruta, n, total);
   while (st.step()) {
     const std::string l = linea(st);
-    if (std::fwrite(l.data(), 1, l.size(), out) != l.size()) return fail(texto_error_so(errno));
+    if (std::fwrite(l.data(), 1, l.size(), out) != l.size()) return fail(TipoError::Invalido, texto_error_so(errno));
     if (++n % kFilasPorAviso == 0) {
       // Returning drops the unfinished temporary file: nothing is left.
       if (canceladas.tomar(ruta)) return fail(TipoError::Conflicto, std::string(kExportacionCancelada));

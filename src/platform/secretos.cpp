@@ -28,7 +28,7 @@ Result<std::string> leer_exacto(int fd) {
   size_t leidos = 0;
   while (leidos < kClave) {
     ssize_t n = ::read(fd, out.data() + leidos, kClave - leidos);
-    if (n <= 0) return std::unexpected(kSinClave);
+    if (n <= 0) return fail(TipoError::Interno, kSinClave);
     leidos += static_cast<size_t>(n);
   }
   return out;
@@ -50,11 +50,11 @@ Result<std::string> SecretProtector::clave() const {
     return k;
   }
   std::string k(kClave, '\0');
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(k.data()), kClave) != 1) return std::unexpected(kSinClave);
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(k.data()), kClave) != 1) return fail(TipoError::Interno, kSinClave);
   auto tmp = archivo_;
   tmp += ".tmp-" + std::to_string(::getpid());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return std::unexpected(kSinClave);
+  if (fd < 0) return fail(TipoError::Interno, kSinClave);
   bool ok = ::write(fd, k.data(), kClave) == static_cast<ssize_t>(kClave) && ::fsync(fd) == 0;
   ::close(fd);
   if (ok && ::link(tmp.c_str(), archivo_.c_str()) != 0) ok = false;
@@ -66,7 +66,7 @@ Result<std::string> SecretProtector::clave() const {
     ::close(fd2);
     return r;
   }
-  return std::unexpected(kSinClave);
+  return fail(TipoError::Interno, kSinClave);
 }
 
 Result<std::string> SecretProtector::proteger(std::string_view claro) const {
@@ -74,7 +74,7 @@ Result<std::string> SecretProtector::proteger(std::string_view claro) const {
   if (!k) return std::unexpected(k.error());
   std::string buf(kNonce + claro.size() + kEtiqueta, '\0');
   auto* p = reinterpret_cast<unsigned char*>(buf.data());
-  if (RAND_bytes(p, kNonce) != 1) return std::unexpected(kSinClave);
+  if (RAND_bytes(p, kNonce) != 1) return fail(TipoError::Interno, kSinClave);
   Ctx c(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
   int n = 0;
   bool ok = c && EVP_EncryptInit_ex(c.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
@@ -85,14 +85,14 @@ Result<std::string> SecretProtector::proteger(std::string_view claro) const {
             EVP_EncryptFinal_ex(c.get(), p + kNonce + n, &n) == 1 &&
             EVP_CIPHER_CTX_ctrl(c.get(), EVP_CTRL_GCM_GET_TAG, kEtiqueta, p + kNonce + claro.size()) == 1;
   OPENSSL_cleanse(k->data(), k->size());
-  if (!ok) return std::unexpected(kSinClave);
+  if (!ok) return fail(TipoError::Interno, kSinClave);
   return std::string(kPrefijo) + codificar_base64(buf);
 }
 
 Result<std::string> SecretProtector::revelar(std::string_view protegido) const {
-  if (!es_protegido(protegido)) return std::unexpected(kIlegible);
+  if (!es_protegido(protegido)) return fail(TipoError::Interno, kIlegible);
   auto buf = decodificar_base64(protegido.substr(kPrefijo.size()));
-  if (!buf || buf->size() < kNonce + kEtiqueta) return std::unexpected(kIlegible);
+  if (!buf || buf->size() < kNonce + kEtiqueta) return fail(TipoError::Interno, kIlegible);
   auto k = clave();
   if (!k) return std::unexpected(k.error());
   size_t largo = buf->size() - kNonce - kEtiqueta;
@@ -110,7 +110,7 @@ Result<std::string> SecretProtector::revelar(std::string_view protegido) const {
   OPENSSL_cleanse(k->data(), k->size());
   if (!ok) {
     OPENSSL_cleanse(claro.data(), claro.size());
-    return std::unexpected(kIlegible);
+    return fail(TipoError::Interno, kIlegible);
   }
   return claro;
 }

@@ -98,19 +98,19 @@ Result<std::string> guardar_subida(const std::filesystem::path& data_dir, const 
   try {
     prefijo = nueva_clave_ui().substr(0, 12);
   } catch (const std::exception&) {
-    return fail("No se pudo guardar el archivo recibido");
+    return fail(TipoError::Interno, "No se pudo guardar el archivo recibido");
   }
   const std::string guardado = prefijo + "-" + nombre_seguro(nombre);
   auto ruta = dir / guardado;
   int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return fail("No se pudo guardar el archivo recibido");
+  if (fd < 0) return fail(TipoError::Interno, "No se pudo guardar el archivo recibido");
   size_t escrito = 0;
   while (escrito < bytes.size()) {
     auto n = ::write(fd, bytes.data() + escrito, bytes.size() - escrito);
     if (n <= 0) {
       ::close(fd);
       std::filesystem::remove(ruta, ec);
-      return fail("No se pudo guardar el archivo recibido");
+      return fail(TipoError::Interno, "No se pudo guardar el archivo recibido");
     }
     escrito += static_cast<size_t>(n);
   }
@@ -166,7 +166,7 @@ Result<std::filesystem::path> escribir_lanzador(const std::filesystem::path& dat
   std::filesystem::remove(ruta, ec);
   // O_EXCL and O_NOFOLLOW: the page is our own new file, never one planted in its place.
   int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return fail("No se pudo preparar la ventana: " + std::string(std::strerror(errno)));
+  if (fd < 0) return fail(TipoError::Interno, "No se pudo preparar la ventana: " + std::string(std::strerror(errno)));
   // The address holds only digits, letters, ':', '/', '.', '#' and '=': nothing to escape.
   std::string pagina =
       "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Zarquentovila POS</title>\n"
@@ -176,7 +176,7 @@ Result<std::filesystem::path> escribir_lanzador(const std::filesystem::path& dat
   ::close(fd);
   if (!ok) {
     std::filesystem::remove(ruta, ec);
-    return fail("No se pudo preparar la ventana");
+    return fail(TipoError::Interno, "No se pudo preparar la ventana");
   }
   return ruta;
 }
@@ -358,7 +358,7 @@ bool UiHost::allowed_origin(const httplib::Request& req) const {
 int UiHost::bind(int port) {
   auto r = svr_->escuchar("127.0.0.1", port);
   if (!r) {
-    error_bind_ = r.error();
+    error_bind_ = r.error().texto();
     port_ = -1;
   } else {
     port_ = *r;

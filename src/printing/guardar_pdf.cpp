@@ -12,7 +12,7 @@ Result<std::string> guardar_y_abrir_pdf(const Context& ctx, const std::string& b
   if (!ruta) return fail(ruta.error().con_prefijo(prefijo_error));
   if (abrir != AbrirPdf::No && !pdf::abrir_documento(ctx, *ruta, abrir_con_programa_predeterminado) &&
       abrir == AbrirPdf::Obligatorio)
-    return fail("Error abriendo PDF: no se pudo iniciar el visor de documentos. El archivo quedó guardado en " +
+    return fail(TipoError::Invalido, "Error abriendo PDF: no se pudo iniciar el visor de documentos. El archivo quedó guardado en " +
                 ruta->string());
   return ruta->string();
 }

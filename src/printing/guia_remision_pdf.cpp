@@ -214,7 +214,7 @@ Result<std::vector<uint8_t>> renderizar_guia_remision_pdf(const Venta& g,
   }
 
   auto bytes = doc.terminar();
-  if (!bytes) return fail(pdf::texto_error_pdf(bytes.error()));
+  if (!bytes) return fail(bytes.error().con_texto(pdf::texto_error_pdf(bytes.error().texto())));
   return std::move(*bytes);
 }
 

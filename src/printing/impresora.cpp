@@ -100,14 +100,14 @@ class ServicioCups : public ServicioImpresion {
     cupsSetPasswordCB2(sin_clave, nullptr);
     Plazo plazo(espera_);
     auto rechazo = [&] {
-      if (plazo.vencido) return fail("Error al imprimir: el " + sin_respuesta());
-      return fail("Error al imprimir: No se pudo enviar datos a la impresora '" + impresora + "': " +
+      if (plazo.vencido) return fail(TipoError::Invalido, "Error al imprimir: el " + sin_respuesta());
+      return fail(TipoError::Invalido, "Error al imprimir: No se pudo enviar datos a la impresora '" + impresora + "': " +
                   cupsLastErrorString());
     };
     Conexion cx(plazo);
     if (!cx.http) {
-      if (plazo.vencido) return fail("Error al imprimir: el " + sin_respuesta());
-      return fail("Error al imprimir: no se pudo conectar con el servicio de impresión (CUPS)");
+      if (plazo.vencido) return fail(TipoError::Invalido, "Error al imprimir: el " + sin_respuesta());
+      return fail(TipoError::Invalido, "Error al imprimir: no se pudo conectar con el servicio de impresión (CUPS)");
     }
     // A destination may name an instance ("cola/instancia"); jobs go to the queue.
     std::string cola = impresora.substr(0, impresora.find('/'));
@@ -136,14 +136,14 @@ class ServicioCups : public ServicioImpresion {
     Plazo plazo(espera_);
     Conexion cx(plazo);
     if (!cx.http) {
-      if (plazo.vencido) return fail("El " + sin_respuesta());
-      return fail("No se pudo conectar con el servicio de impresión (CUPS)");
+      if (plazo.vencido) return fail(TipoError::Invalido, "El " + sin_respuesta());
+      return fail(TipoError::Invalido, "No se pudo conectar con el servicio de impresión (CUPS)");
     }
     cups_dest_t* dests = nullptr;
     int n = cupsGetDests2(cx.http, &dests);
     if (plazo.vencido) {
       cupsFreeDests(n, dests);
-      return fail("El " + sin_respuesta());
+      return fail(TipoError::Invalido, "El " + sin_respuesta());
     }
     std::vector<std::string> nombres;
     for (int i = 0; i < n; ++i) {

@@ -98,7 +98,7 @@ Result<Venta> leer_venta_impresion(Conn& c, int64_t id) {
     Venta v = filas::leer_venta(st, filas::Rigor::Convertida);
     return v;
   } catch (const std::exception& e) {
-    return fail(e.what());
+    return fail(TipoError::Invalido, e.what());
   }
 }
 
@@ -110,7 +110,7 @@ Result<std::vector<VentaDetalle>> leer_detalles_venta_impresion(Conn& c, int64_t
     while (st.step()) out.push_back(filas::leer_linea_venta(st, filas::Rigor::Convertida));
     return out;
   } catch (const std::exception& e) {
-    return fail(e.what());
+    return fail(TipoError::Invalido, e.what());
   }
 }
 
@@ -120,7 +120,7 @@ Result<Configuracion> leer_configuracion_impresion(Conn& c) {
     for (auto& [key, value] : leer_todos_config(c, filas::Rigor::Convertida)) out[std::move(key)] = std::move(value);
     return out;
   } catch (const std::exception& e) {
-    return fail(e.what());
+    return fail(TipoError::Invalido, e.what());
   }
 }
 
@@ -141,7 +141,7 @@ WHERE pv.venta_id = ?1 ORDER BY pv.id ASC)");
                      .banco_nombre = std::move(p.banco_nombre)});
     }
   } catch (const std::exception& e) {
-    return fail(e.what());
+    return fail(TipoError::Invalido, e.what());
   }
   return out;
 }
@@ -172,7 +172,7 @@ Result<std::vector<ComponenteComboTicket>> leer_componentes(Conn& c, const char*
       out.push_back({std::move(*k.nombre), *k.cantidad});
     }
   } catch (const std::exception& e) {
-    return fail(e.what());
+    return fail(TipoError::Invalido, e.what());
   }
   return out;
 }
@@ -284,7 +284,7 @@ Result<DatosTicket> reunir_nota_credito_para_imprimir(Conn& c, int64_t nc_id) {
       d.detalles.push_back(std::move(l));
     }
   } catch (const std::exception& e) {
-    return fail(e.what());
+    return fail(TipoError::Invalido, e.what());
   }
   d.nombre_cliente = nombre_cliente(c, *v.cliente_id);
   return d;

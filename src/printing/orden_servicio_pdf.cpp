@@ -251,7 +251,7 @@ Result<std::vector<uint8_t>> renderizar_orden_servicio_pdf(const DatosOrdenServi
   doc.parrafo("___________________________", centrado);
   doc.parrafo(d.cotizacion ? "Aceptación del Cliente" : "Firma del Cliente", centrado);
   auto bytes = doc.terminar();
-  if (!bytes) return fail(pdf::texto_error_pdf(bytes.error()));
+  if (!bytes) return fail(bytes.error().con_texto(pdf::texto_error_pdf(bytes.error().texto())));
   return std::move(*bytes);
 }
 

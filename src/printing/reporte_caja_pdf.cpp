@@ -250,9 +250,9 @@ Result<std::vector<uint8_t>> renderizar_reporte_cierre_caja_pdf(const ReporteCie
   doc.espacio_antes_del_cierre(2, doc.alto_linea(regular(9)));
   doc.parrafo("ZARQUENTOVILA PUNTO DE VENTA", regular(9, Alinear::Centro));
 
-  if (!c.error.empty()) return fail(c.error);
+  if (!c.error.empty()) return fail(TipoError::Invalido, c.error);
   auto bytes = doc.terminar();
-  if (!bytes) return fail(pdf::texto_error_pdf(bytes.error()));
+  if (!bytes) return fail(bytes.error().con_texto(pdf::texto_error_pdf(bytes.error().texto())));
   return bytes;
 }
 

@@ -60,7 +60,7 @@ Result<std::vector<T>> lista(Conn& c, std::string_view sql, const A&... a) {
     st.emplace(c.prepare(sql));
     st->bind_all(a...);
   } catch (const std::exception& e) {
-    return fail(e.what());
+    return fail(TipoError::Invalido, e.what());
   }
   std::vector<T> out;
   try {
@@ -75,7 +75,7 @@ Result<std::vector<T>> lista(Conn& c, std::string_view sql, const A&... a) {
 template <class T, class... A>
 std::optional<std::string> llenar(std::vector<T>& destino, Conn& c, std::string_view sql, const A&... a) {
   auto l = lista<T>(c, sql, a...);
-  if (!l) return l.error();
+  if (!l) return l.error().texto();
   destino = std::move(*l);
   return std::nullopt;
 }
@@ -286,7 +286,7 @@ GROUP BY cat ORDER BY total DESC)",
   if (auto e = llenar(r.eventos, c,
                       "SELECT timestamp, evento, usuario, motivo FROM caja_eventos WHERE caja_id = ?1 ORDER BY timestamp ASC",
                       caja_id))
-    return fail(*e);
+    return fail(TipoError::Invalido, *e);
 
   if (auto e = llenar(
           r.depositos, c,
@@ -296,7 +296,7 @@ LEFT JOIN cuentas_banco cb ON r.banco_id = cb.id
 WHERE r.caja_id = ?1 AND r.banco_id IS NOT NULL
 ORDER BY r.fecha ASC)",
           caja_id))
-    return fail(*e);
+    return fail(TipoError::Invalido, *e);
 
   if (auto e = llenar(
           r.retiros, c,
@@ -307,7 +307,7 @@ LEFT JOIN cuentas_banco cb ON r.banco_id = cb.id
 WHERE r.caja_id = ?1
 ORDER BY r.fecha ASC)",
           caja_id))
-    return fail(*e);
+    return fail(TipoError::Invalido, *e);
 
   // Every real sale of the period, voided ones included (marked as such);
   // sales of the same second in the order they were made.
@@ -328,7 +328,7 @@ ORDER BY v.fecha ASC, v.id ASC)",
       try {
         st.emplace(c.prepare("SELECT forma_pago, monto FROM pagos_venta WHERE venta_id = ?1 ORDER BY id ASC"));
       } catch (const std::exception& e) {
-        return fail(e.what());
+        return fail(TipoError::Invalido, e.what());
       }
       try {
         st->bind_all(f.id);
@@ -360,7 +360,7 @@ FROM gastos g
 WHERE g.caja_id = ?1
 ORDER BY g.fecha ASC)",
           caja_id))
-    return fail(*e);
+    return fail(TipoError::Invalido, *e);
 
   if (auto e = llenar(
           r.cobros_lista, c,
@@ -373,7 +373,7 @@ LEFT JOIN cuentas_banco cb ON pc.banco_id = cb.id
 WHERE )" EN_PERIODO("pc.fecha") R"( AND pc.estado = 'CONFIRMADO' AND )" DE_LA_VENTANILLA R"(
 ORDER BY pc.fecha ASC)",
           desde, hasta, caja_id))
-    return fail(*e);
+    return fail(TipoError::Invalido, *e);
   return r;
 }
 

@@ -132,7 +132,7 @@ Result<json> leer_json(std::string_view text) {
   try {
     return parse_json(text);
   } catch (const std::exception& e) {
-    return fail(std::string("JSON inválido: ") + razon_legible(e.what()));
+    return fail(TipoError::Invalido, std::string("JSON inválido: ") + razon_legible(e.what()));
   }
 }
 

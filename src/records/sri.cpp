@@ -14,7 +14,7 @@ void anotar_en_lote(ResultadoLoteSri& lote, int64_t venta_id, std::string numero
   d.venta_id = venta_id;
   d.numero = std::move(numero);
   if (!resultado) {
-    d.mensaje = resultado.error();
+    d.mensaje = resultado.error().texto();
     ++lote.fallidas;
   } else {
     d.exito = resultado->exito;

@@ -62,9 +62,9 @@ Result<std::string> tomar_generado(const Context& ctx, const std::string& nombre
   std::string bytes;
   {
     std::ifstream in(ruta, std::ios::binary);
-    if (!in) return fail(texto_error_so(errno));
+    if (!in) return fail(TipoError::Invalido, texto_error_so(errno));
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return fail(texto_error_so(errno));
+    if (in.bad()) return fail(TipoError::Invalido, texto_error_so(errno));
   }
   borrar_generado(ctx.data_dir, nombre);
   return bytes;
@@ -111,11 +111,11 @@ Result<json> exportar_en_el_servidor(Context& ctx, const std::string& nombre, co
                                   kSinExportacionDelServidor, kEsperaExportacionMs);
   if (!r) return fail(r.error());
   if (!r->is_object() || !r->contains("archivo") || !(*r)["archivo"].is_string())
-    return fail(kSinExportacionDelServidor);
+    return fail(TipoError::Invalido, kSinExportacionDelServidor);
   auto bytes = decodificar_base64((*r)["archivo"].get<std::string>());
-  if (!bytes) return fail(kSinExportacionDelServidor);
+  if (!bytes) return fail(TipoError::Invalido, kSinExportacionDelServidor);
   std::FILE* out = archivo->flujo();
-  if (!out || std::fwrite(bytes->data(), 1, bytes->size(), out) != bytes->size()) return fail(texto_error_so(errno));
+  if (!out || std::fwrite(bytes->data(), 1, bytes->size(), out) != bytes->size()) return fail(TipoError::Invalido, texto_error_so(errno));
   if (auto c = archivo->completar(); !c) return fail(c.error());
   return r->contains("respuesta") ? (*r)["respuesta"] : json();
 }

@@ -87,7 +87,7 @@ std::string clave_nueva() {
 constexpr const char* kSinOffline = "Base de datos offline no disponible";
 
 Result<std::shared_ptr<OfflineDb>> offline_de(const Context& ctx) {
-  if (!ctx.offline) return fail(kSinOffline);
+  if (!ctx.offline) return fail(TipoError::Invalido, kSinOffline);
   return ctx.offline;
 }
 
@@ -184,16 +184,16 @@ Result<int64_t> encolar_operacion(const CommandRegistry& reg, Context& ctx, Enco
   auto o = offline_de(ctx);
   if (!o) return fail(o.error());
   if (!reg.rasgos(a.comando).encolable)
-    return fail(fmt::format("Esta operación ({}) necesita conexión con el servidor y no se puede guardar para después. "
+    return fail(TipoError::Invalido, fmt::format("Esta operación ({}) necesita conexión con el servidor y no se puede guardar para después. "
                             "Revise la red y vuelva a intentar cuando el servidor responda.",
                             a.comando));
   auto params = rec::leer_json(a.params_json);
-  if (!params || !params->is_object()) return fail("Los datos de la operación no son un objeto JSON");
+  if (!params || !params->is_object()) return fail(TipoError::Invalido, "Los datos de la operación no son un objeto JSON");
   // What the server could still refuse waits for the server, not in the queue.
   if (auto negativa = negativa_de_espera(**o, a.comando, *params)) return fail(TipoError::Conflicto, std::move(*negativa));
   std::string clave = a.clave.value_or("");
   if (clave.empty()) clave = clave_nueva();
-  if (!idempotencia::clave_valida(clave)) return fail("La clave de la operación no es válida");
+  if (!idempotencia::clave_valida(clave)) return fail(TipoError::Invalido, "La clave de la operación no es válida");
   // An administrator's PIN that approved a change in a sale waits encrypted
   // (the installation's secret protector), never in clear on the till's disk.
   std::string guardado = a.params_json;
@@ -236,7 +236,7 @@ Result<std::string> obtener_id_terminal(Context& ctx, IdTerminalArgs a) {
   auto c = (*o)->lock();
   c->run("INSERT OR IGNORE INTO cache_config (key, value) VALUES ('terminal_id', ?1)", nuevo);
   auto id = c->scalar_text("SELECT value FROM cache_config WHERE key = 'terminal_id'");
-  if (!id) return fail("No se pudo leer la identificación de esta caja en su base de datos offline");
+  if (!id) return fail(TipoError::Invalido, "No se pudo leer la identificación de esta caja en su base de datos offline");
   return *id;
 }
 
@@ -439,10 +439,10 @@ Result<json> sesion_en_el_servidor(const Context& ctx, const std::string& termin
   {
     auto c = ctx.db->lock();
     if (ajustes::servidor_url(*c).empty())
-      return fail("Esta caja no tiene servidor configurado; revise Configuración > Red y Multi-Terminal.");
+      return fail(TipoError::Invalido, "Esta caja no tiene servidor configurado; revise Configuración > Red y Multi-Terminal.");
   }
   auto cuerpo = pedir_al_servidor(ctx, terminal, "obtener_sesion_actual", json::object(), 5000);
-  if (!cuerpo || cuerpo->value("ok", false) != true) return fail(std::string(sin_servidor));
+  if (!cuerpo || cuerpo->value("ok", false) != true) return fail(TipoError::Invalido, std::string(sin_servidor));
   return cuerpo->contains("data") && (*cuerpo)["data"].is_object() ? (*cuerpo)["data"] : json();
 }
 
@@ -469,7 +469,7 @@ Result<void> exigir_supervisor(Context& ctx, OfflineDb& offline, std::string ter
       ctx, terminal, "Para reintentar o descartar una operación rechazada se necesita el servidor. Intente cuando haya conexión.");
   if (!s) return fail(s.error());
   if (!s->is_object())
-    return fail("Inicie sesión como supervisor para reintentar o descartar una operación rechazada.");
+    return fail(TipoError::Invalido, "Inicie sesión como supervisor para reintentar o descartar una operación rechazada.");
   SesionActiva sesion = sesion_de(*s);
   if (sesion.rol != "ADMIN" && !tiene_permiso(sesion, "anular_ventas"))
     return fail(TipoError::Prohibido,
@@ -506,7 +506,7 @@ Result<std::nullptr_t> reintentar_operacion_offline(Context& ctx, DecisionArgs a
   if (auto r = exigir_supervisor(ctx, **o, a.terminal); !r) return fail(r.error());
   auto c = (*o)->lock();
   if (c->run("UPDATE cola_operaciones SET estado = 'PENDIENTE' WHERE id = ?1 AND estado = 'ERROR'", a.id) == 0)
-    return fail("La operación no está rechazada: no hay nada que reintentar");
+    return fail(TipoError::Invalido, "La operación no está rechazada: no hay nada que reintentar");
   return nullptr;
 }
 
@@ -517,7 +517,7 @@ Result<std::nullptr_t> descartar_operacion_offline(Context& ctx, DecisionArgs a)
   if (auto r = exigir_supervisor(ctx, **o, a.terminal); !r) return fail(r.error());
   auto c = (*o)->lock();
   if (c->run("UPDATE cola_operaciones SET estado = 'DESCARTADA' WHERE id = ?1 AND estado = 'ERROR'", a.id) == 0)
-    return fail("Solo se puede descartar una operación que el servidor rechazó");
+    return fail(TipoError::Invalido, "Solo se puede descartar una operación que el servidor rechazó");
   return nullptr;
 }
 
@@ -564,7 +564,7 @@ struct GuardarSecuencialesArgs {
 Result<std::nullptr_t> guardar_secuenciales_reservados(Context& ctx, GuardarSecuencialesArgs a) {
   auto o = offline_de(ctx);
   if (!o) return fail(o.error());
-  if (a.desde < 1 || a.hasta < a.desde) return fail("El bloque de números reservados no es válido");
+  if (a.desde < 1 || a.hasta < a.desde) return fail(TipoError::Invalido, "El bloque de números reservados no es válido");
   auto c = (*o)->lock();
   // A block with numbers left is not thrown away: the page asks for a new one
   // only when the kept one is used up (see estado_secuenciales_offline).
@@ -572,7 +572,7 @@ Result<std::nullptr_t> guardar_secuenciales_reservados(Context& ctx, GuardarSecu
       "SELECT hasta - actual + 1 FROM secuenciales_reservados WHERE tipo_documento = ?1 AND actual <= hasta",
       a.tipo_documento);
   if (restantes && *restantes > 0)
-    return fail(fmt::format("Aún quedan {} números reservados de {}; se usan antes de reservar otros", *restantes,
+    return fail(TipoError::Invalido, fmt::format("Aún quedan {} números reservados de {}; se usan antes de reservar otros", *restantes,
                             a.tipo_documento));
   c->run("INSERT OR REPLACE INTO secuenciales_reservados (tipo_documento, desde, hasta, actual) VALUES (?1, ?2, ?3, ?2)",
          a.tipo_documento, a.desde, a.hasta);
@@ -598,8 +598,8 @@ Result<int64_t> obtener_secuencial_offline(Context& ctx, TipoDocumentoOfflineArg
     }
   } catch (const DbError&) {
   }
-  if (!actual) return fail(fmt::format("No hay secuenciales reservados para {}", a.tipo_documento));
-  if (*actual > *hasta) return fail("Se agotaron los secuenciales reservados. Reconecte al servidor.");
+  if (!actual) return fail(TipoError::Invalido, fmt::format("No hay secuenciales reservados para {}", a.tipo_documento));
+  if (*actual > *hasta) return fail(TipoError::Invalido, "Se agotaron los secuenciales reservados. Reconecte al servidor.");
   c->run("UPDATE secuenciales_reservados SET actual = actual + 1 WHERE tipo_documento = ?1", a.tipo_documento);
   return *actual;
 }
@@ -650,9 +650,9 @@ Result<int64_t> sincronizar(Context& ctx, const SincronizarArgs& a) {
   try {
     lista = json::parse(a.productos_json);
   } catch (const std::exception& e) {
-    return fail(std::string("Error parseando productos: ") + e.what());
+    return fail(TipoError::Invalido, std::string("Error parseando productos: ") + e.what());
   }
-  if (!lista.is_array()) return fail("Error parseando productos: se esperaba una lista");
+  if (!lista.is_array()) return fail(TipoError::Invalido, "Error parseando productos: se esperaba una lista");
   auto c = (*o)->lock();
   Transaction tx(*c);
   c->run("DELETE FROM cache_productos");
@@ -759,19 +759,19 @@ void impedir_espera_en_cola(const std::string& comando, NegativaDeEspera negativ
 
 Result<json> invocar_en_el_servidor(const Context& ctx, const std::string& comando, const json& args,
                                     const std::string& sin_conexion, long timeout_ms) {
-  if (!ctx.offline) return fail(sin_conexion);
+  if (!ctx.offline) return fail(TipoError::Invalido, sin_conexion);
   std::optional<std::string> terminal;
   try {
     terminal = terminal_propio(*ctx.offline);
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }
-  if (!terminal) return fail(sin_conexion);
+  if (!terminal) return fail(TipoError::Invalido, sin_conexion);
   auto cuerpo = pedir_al_servidor(ctx, *terminal, comando, args, timeout_ms);
-  if (!cuerpo) return fail(sin_conexion);
+  if (!cuerpo) return fail(TipoError::Invalido, sin_conexion);
   if (cuerpo->value("ok", false) != true) {
     auto e = cuerpo->find("error");
-    return fail(e != cuerpo->end() && e->is_string() ? e->get<std::string>() : sin_conexion);
+    return fail(TipoError::Invalido, e != cuerpo->end() && e->is_string() ? e->get<std::string>() : sin_conexion);
   }
   return cuerpo->contains("data") ? (*cuerpo)["data"] : json();
 }

@@ -217,7 +217,7 @@ Result<std::nullptr_t> guardar_archivo_texto(Context& ctx, GuardarArchivoTextoAr
   if (auto r = archivo->exigir_reemplazable(Reemplazo::Texto); !r) return fail(r.error().con_prefijo(prefijo));
   std::FILE* out = archivo->flujo();
   if (!out || std::fwrite(a.contenido.data(), 1, a.contenido.size(), out) != a.contenido.size())
-    return fail(prefijo + texto_error_so(errno));
+    return fail(TipoError::Invalido, prefijo + texto_error_so(errno));
   if (auto r = archivo->completar(); !r) return fail(r.error().con_prefijo(prefijo));
   return nullptr;
 }
@@ -316,11 +316,11 @@ Result<std::nullptr_t> exportar_tabla_xlsx(Context& ctx, TablaXlsxArgs a) {
   // The writer's scratch files go to the private temporary folder.
   EscritorXlsx libro(archivo->temporal(), carpeta_temporal(ctx.data_dir));
   lxw_workbook* wb = libro.wb();
-  if (!wb) return fail(prefijo + "no se pudo crear el libro");
+  if (!wb) return fail(TipoError::Invalido, prefijo + "no se pudo crear el libro");
   lxw_worksheet* ws = workbook_add_worksheet(wb, "Reporte");
-  if (!ws) return fail("No se pudo crear la hoja Reporte");
+  if (!ws) return fail(TipoError::Interno, "No se pudo crear la hoja Reporte");
   llenar_hoja_reporte(wb, ws, a);
-  if (lxw_error e = libro.cerrar(); e != LXW_NO_ERROR) return fail(prefijo + lxw_strerror(e));
+  if (lxw_error e = libro.cerrar(); e != LXW_NO_ERROR) return fail(TipoError::Invalido, prefijo + lxw_strerror(e));
   if (auto r = archivo->completar(); !r) return fail(r.error().con_prefijo(prefijo));
   return nullptr;
 }
@@ -416,7 +416,7 @@ Result<std::nullptr_t> exportar_tabla_pdf(Context& ctx, TablaPdfArgs a) {
   if (!archivo) return fail(archivo.error().con_prefijo("Error PDF: "));
   std::FILE* out = archivo->flujo();
   if (!out || std::fwrite(bytes->data(), 1, bytes->size(), out) != bytes->size())
-    return fail("Error PDF: " + texto_error_so(errno));
+    return fail(TipoError::Interno, "Error PDF: " + texto_error_so(errno));
   if (auto r = archivo->completar(); !r) return fail(r.error().con_prefijo("Error PDF: "));
   return nullptr;
 }
@@ -427,9 +427,9 @@ class TablaXlsxEnArchivo final : public TablaEnArchivo {
       : archivo_(std::move(archivo)), libro_(std::make_unique<EscritorXlsx>(archivo_.temporal(), temporal, true)) {}
   Result<void> iniciar(const CabeceraTabla& c) {
     lxw_workbook* wb = libro_->wb();
-    if (!wb) return fail("no se pudo crear el libro");
+    if (!wb) return fail(TipoError::Invalido, "no se pudo crear el libro");
     ws_ = workbook_add_worksheet(wb, "Reporte");
-    if (!ws_) return fail("No se pudo crear la hoja Reporte");
+    if (!ws_) return fail(TipoError::Interno, "No se pudo crear la hoja Reporte");
     formatos_ = formatos_hoja(wb);
     fila_ = cabecera_hoja(ws_, formatos_, c.titulo, c.subtitulo, c.encabezados);
     numerica_.assign(c.encabezados.size(), false);
@@ -444,7 +444,7 @@ class TablaXlsxEnArchivo final : public TablaEnArchivo {
     return {};
   }
   Result<void> terminar() override {
-    if (lxw_error e = libro_->cerrar(); e != LXW_NO_ERROR) return fail(lxw_strerror(e));
+    if (lxw_error e = libro_->cerrar(); e != LXW_NO_ERROR) return fail(TipoError::Interno, lxw_strerror(e));
     return archivo_.completar();
   }
 
@@ -466,7 +466,7 @@ class TablaPdfEnArchivo final : public TablaEnArchivo {
     auto bytes = pdf_->terminar();
     if (!bytes) return fail(bytes.error());
     std::FILE* out = archivo_.flujo();
-    if (!out || std::fwrite(bytes->data(), 1, bytes->size(), out) != bytes->size()) return fail(texto_error_so(errno));
+    if (!out || std::fwrite(bytes->data(), 1, bytes->size(), out) != bytes->size()) return fail(TipoError::Invalido, texto_error_so(errno));
     return archivo_.completar();
   }
 
@@ -480,7 +480,7 @@ class TablaCsvEnArchivo final : public TablaEnArchivo {
   explicit TablaCsvEnArchivo(ArchivoExportado archivo) : archivo_(std::move(archivo)) {}
   Result<void> iniciar(const CabeceraTabla& c) {
     out_ = archivo_.flujo();
-    if (!out_) return fail(texto_error_so(errno));
+    if (!out_) return fail(TipoError::Invalido, texto_error_so(errno));
     return escribir("\xEF\xBB\xBF", c.encabezados);
   }
   Result<void> fila(const std::vector<std::string>& celdas) override { return escribir("", celdas); }
@@ -493,7 +493,7 @@ class TablaCsvEnArchivo final : public TablaEnArchivo {
       linea += campo_csv(celdas[j], ';');
     }
     linea += '\n';
-    if (std::fwrite(linea.data(), 1, linea.size(), out_) != linea.size()) return fail(texto_error_so(errno));
+    if (std::fwrite(linea.data(), 1, linea.size(), out_) != linea.size()) return fail(TipoError::Invalido, texto_error_so(errno));
     return {};
   }
   ArchivoExportado archivo_;
@@ -531,7 +531,7 @@ Result<std::unique_ptr<TablaEnArchivo>> TablaEnArchivo::abrir(Context& ctx, cons
       return std::unique_ptr<TablaEnArchivo>(std::move(t));
     }
   }
-  return fail("Formato de exportación desconocido");
+  return fail(TipoError::Invalido, "Formato de exportación desconocido");
 }
 
 struct CancelarExportacionArgs {

@@ -373,7 +373,7 @@ std::string subtitulo_exportacion(Conn& c, const FiltroVentas& f) {
 // holds the list, whatever the range.
 Result<std::string> exportar_reporte_ventas(Context& ctx, ExportarReporteVentasArgs a) {
   const auto formato = formato_tabla(a.formato);
-  if (!formato) return fail("Formato de exportación no válido: use xlsx, pdf o csv");
+  if (!formato) return fail(TipoError::Invalido, "Formato de exportación no válido: use xlsx, pdf o csv");
   VentasFiltrableArgs filtros{a.fecha_desde, a.fecha_hasta,  a.cajero, a.cliente_id, a.forma_pago, a.tipo_documento,
                               a.categoria_id, a.incluir_anuladas, std::nullopt, std::nullopt};
   const FiltroVentas f = FiltroVentas::de(filtros);

@@ -74,7 +74,7 @@ void borrar_con_diarios(const std::filesystem::path& p) {
 
 Result<std::filesystem::path> archivo_temporal(const Database& db, std::string_view para) {
   unsigned char b[8];
-  if (RAND_bytes(b, sizeof b) != 1) return fail("No se pudo preparar un archivo temporal");
+  if (RAND_bytes(b, sizeof b) != 1) return fail(TipoError::Interno, "No se pudo preparar un archivo temporal");
   static const char* hex = "0123456789abcdef";
   std::string s;
   for (unsigned char c : b) {
@@ -148,7 +148,7 @@ class SincronizacionPausada {
     pendientes_ = 0;
   }
   Result<void> terminar() {
-    if (fd_ < 0 || ::fsync(fd_) != 0) return fail("No se pudo completar la copia: " + texto_error_so(errno));
+    if (fd_ < 0 || ::fsync(fd_) != 0) return fail(TipoError::Interno, "No se pudo completar la copia: " + texto_error_so(errno));
     return {};
   }
 
@@ -172,7 +172,7 @@ Result<void> copiar_bajo_lock(Database& db, sqlite3* dst, const OpcionesCopia& o
   {
     auto l = db.lock();
     b = sqlite3_backup_init(dst, "main", l->raw(), "main");
-    if (!b) return fail("No se pudo iniciar la copia: " + error_sqlite(dst, SQLITE_ERROR));
+    if (!b) return fail(TipoError::Interno, "No se pudo iniciar la copia: " + error_sqlite(dst, SQLITE_ERROR));
   }
   const int paginas = op.paginas_por_paso > 0 ? op.paginas_por_paso : -1;
   for (bool primero = true;; primero = false) {
@@ -186,14 +186,14 @@ Result<void> copiar_bajo_lock(Database& db, sqlite3* dst, const OpcionesCopia& o
     const int rc = sqlite3_backup_step(b, paginas);
     if (rc == SQLITE_DONE) {
       const int fin = sqlite3_backup_finish(b);
-      if (fin != SQLITE_OK) return fail("No se pudo completar la copia: " + error_sqlite(dst, fin));
+      if (fin != SQLITE_OK) return fail(TipoError::Interno, "No se pudo completar la copia: " + error_sqlite(dst, fin));
       if (op.retener_lock) hecha.lock.emplace(std::move(l));
       return {};
     }
     if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED) {
       std::string m = error_sqlite(dst, rc);
       sqlite3_backup_finish(b);
-      return fail("No se pudo copiar la base de datos: " + m);
+      return fail(TipoError::Interno, "No se pudo copiar la base de datos: " + m);
     }
     sinc.escritas(paginas, 4096);
   }
@@ -210,7 +210,7 @@ Result<bool> copiar_desde_lectura(const std::filesystem::path& origen, sqlite3* 
                                   SincronizacionPausada& sinc) {
   Sqlite src;
   int rc = sqlite3_open_v2(origen.c_str(), &src.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) return fail("No se pudo leer la base de datos para copiarla: " + error_sqlite(src.db, rc));
+  if (rc != SQLITE_OK) return fail(TipoError::Interno, "No se pudo leer la base de datos para copiarla: " + error_sqlite(src.db, rc));
   sqlite3_busy_timeout(src.db, 5000);
   {
     sqlite3_stmt* st = nullptr;
@@ -221,9 +221,9 @@ Result<bool> copiar_desde_lectura(const std::filesystem::path& origen, sqlite3* 
     if (modo != "wal") return false;
   }
   rc = sqlite3_exec(src.db, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return fail("No se pudo leer la base de datos para copiarla: " + error_sqlite(src.db, rc));
+  if (rc != SQLITE_OK) return fail(TipoError::Interno, "No se pudo leer la base de datos para copiarla: " + error_sqlite(src.db, rc));
   sqlite3_backup* b = sqlite3_backup_init(dst, "main", src.db, "main");
-  if (!b) return fail("No se pudo iniciar la copia: " + error_sqlite(dst, SQLITE_ERROR));
+  if (!b) return fail(TipoError::Interno, "No se pudo iniciar la copia: " + error_sqlite(dst, SQLITE_ERROR));
   int64_t tam_pagina = 4096;
   {
     sqlite3_stmt* st = nullptr;
@@ -238,12 +238,12 @@ Result<bool> copiar_desde_lectura(const std::filesystem::path& origen, sqlite3* 
     if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED) {
       std::string m = error_sqlite(dst, rc);
       sqlite3_backup_finish(b);
-      return fail("No se pudo copiar la base de datos: " + m);
+      return fail(TipoError::Interno, "No se pudo copiar la base de datos: " + m);
     }
     sinc.escritas(paginas, tam_pagina);
   }
   rc = sqlite3_backup_finish(b);
-  if (rc != SQLITE_OK) return fail("No se pudo completar la copia: " + error_sqlite(dst, rc));
+  if (rc != SQLITE_OK) return fail(TipoError::Interno, "No se pudo completar la copia: " + error_sqlite(dst, rc));
   sqlite3_exec(src.db, "COMMIT", nullptr, nullptr, nullptr);
   return true;
 }
@@ -255,7 +255,7 @@ Result<CopiaHecha> copiar_base(Database& db, const std::filesystem::path& destin
   Sqlite dst;
   int rc = sqlite3_open_v2(destino.c_str(), &dst.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
-  if (rc != SQLITE_OK) return fail("No se pudo crear la copia: " + error_sqlite(dst.db, rc));
+  if (rc != SQLITE_OK) return fail(TipoError::Interno, "No se pudo crear la copia: " + error_sqlite(dst.db, rc));
   // No journal and no sync by SQLite: the copy syncs its own file in small
   // steps as it is written (SincronizacionPausada) and once at the end.
   sqlite3_exec(dst.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
@@ -274,7 +274,7 @@ Result<CopiaHecha> copiar_base(Database& db, const std::filesystem::path& destin
   // bearing the mark that tells it from any other program's database.
   const std::string marca = "PRAGMA application_id=" + std::to_string(kMarcaRespaldo);
   if (sqlite3_exec(dst.db, marca.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-    return fail("No se pudo completar la copia: " + error_sqlite(dst.db, SQLITE_ERROR));
+    return fail(TipoError::Interno, "No se pudo completar la copia: " + error_sqlite(dst.db, SQLITE_ERROR));
   sqlite3_exec(dst.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
   sqlite3_close_v2(dst.db);
   dst.db = nullptr;
@@ -285,7 +285,7 @@ Result<CopiaHecha> copiar_base(Database& db, const std::filesystem::path& destin
 Result<void> verificar_base(const std::filesystem::path& archivo) {
   Sqlite db;
   int rc = sqlite3_open_v2(archivo.c_str(), &db.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) return fail("El archivo no se puede abrir como base de datos: " + error_sqlite(db.db, rc));
+  if (rc != SQLITE_OK) return fail(TipoError::Invalido, "El archivo no se puede abrir como base de datos: " + error_sqlite(db.db, rc));
   sqlite3_stmt* st = nullptr;
   std::string resultado;
   if (sqlite3_prepare_v2(db.db, "PRAGMA integrity_check(1)", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
@@ -295,9 +295,9 @@ Result<void> verificar_base(const std::filesystem::path& archivo) {
     resultado = error_sqlite(db.db, SQLITE_ERROR);
   }
   sqlite3_finalize(st);
-  if (resultado != "ok") return fail("La base de datos del respaldo está dañada (" + resultado + ")");
+  if (resultado != "ok") return fail(TipoError::Invalido, "La base de datos del respaldo está dañada (" + resultado + ")");
   if (!tiene_las_tablas_de_la_aplicacion(db.db))
-    return fail("El archivo es una base de datos SQLite, pero no de Zarquentovila POS");
+    return fail(TipoError::Invalido, "El archivo es una base de datos SQLite, pero no de Zarquentovila POS");
   return {};
 }
 
@@ -464,7 +464,7 @@ std::string comprimir_gzip(std::string_view datos) {
 
 Result<std::string> comprimir_gzip_archivo(const std::filesystem::path& archivo) {
   int fd = ::open(archivo.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail("Error leyendo BD: " + texto_error_so(errno));
+  if (fd < 0) return fail(TipoError::Interno, "Error leyendo BD: " + texto_error_so(errno));
   Deflador d;
   std::string out;
   std::string buf(1 << 20, '\0');
@@ -474,7 +474,7 @@ Result<std::string> comprimir_gzip_archivo(const std::filesystem::path& archivo)
     if (n < 0) {
       int e = errno;
       ::close(fd);
-      return fail("Error leyendo BD: " + texto_error_so(e));
+      return fail(TipoError::Interno, "Error leyendo BD: " + texto_error_so(e));
     }
     d.agregar(buf.data(), static_cast<size_t>(n), n == 0, out);
     if (n == 0) break;
@@ -485,9 +485,9 @@ Result<std::string> comprimir_gzip_archivo(const std::filesystem::path& archivo)
 
 Result<void> descomprimir_gzip_a_archivo(std::string_view gz, const std::filesystem::path& destino) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(destino.c_str(), "wb"), &std::fclose);
-  if (!f) return fail("No se pudo preparar la restauración: " + texto_error_so(errno));
+  if (!f) return fail(TipoError::Interno, "No se pudo preparar la restauración: " + texto_error_so(errno));
   z_stream zs{};
-  if (inflateInit2(&zs, 16 + 15) != Z_OK) return fail("No se pudo descomprimir el respaldo");
+  if (inflateInit2(&zs, 16 + 15) != Z_OK) return fail(TipoError::Invalido, "No se pudo descomprimir el respaldo");
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gz.data()));
   zs.avail_in = static_cast<uInt>(gz.size());
   char buf[65536];
@@ -500,12 +500,12 @@ Result<void> descomprimir_gzip_a_archivo(std::string_view gz, const std::filesys
     size_t n = sizeof buf - zs.avail_out;
     if (n && std::fwrite(buf, 1, n, f.get()) != n) {
       inflateEnd(&zs);
-      return fail("No se pudo preparar la restauración: " + texto_error_so(errno));
+      return fail(TipoError::Interno, "No se pudo preparar la restauración: " + texto_error_so(errno));
     }
   } while (rc != Z_STREAM_END);
   inflateEnd(&zs);
-  if (rc != Z_STREAM_END) return fail("El respaldo comprimido está incompleto o dañado");
-  if (std::fflush(f.get()) != 0) return fail("No se pudo preparar la restauración: " + texto_error_so(errno));
+  if (rc != Z_STREAM_END) return fail(TipoError::Invalido, "El respaldo comprimido está incompleto o dañado");
+  if (std::fflush(f.get()) != 0) return fail(TipoError::Interno, "No se pudo preparar la restauración: " + texto_error_so(errno));
   return {};
 }
 
@@ -538,9 +538,9 @@ Result<std::string> cifrar(std::string_view claro, std::string_view codigo) {
   out[7] = static_cast<char>(it);
   auto* sal = reinterpret_cast<unsigned char*>(out.data() + 8);
   auto* nonce = reinterpret_cast<unsigned char*>(out.data() + kCabecera);
-  if (RAND_bytes(sal, kSal) != 1 || RAND_bytes(nonce, kNonce) != 1) return fail("Error encriptando: sin fuente aleatoria");
+  if (RAND_bytes(sal, kSal) != 1 || RAND_bytes(nonce, kNonce) != 1) return fail(TipoError::Interno, "Error encriptando: sin fuente aleatoria");
   unsigned char clave[32];
-  if (!derivar_clave(codigo, sal, it, clave)) return fail("Error encriptando: no se pudo derivar la clave");
+  if (!derivar_clave(codigo, sal, it, clave)) return fail(TipoError::Interno, "Error encriptando: no se pudo derivar la clave");
   Ctx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
   int n = 0;
   bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
@@ -548,7 +548,7 @@ Result<std::string> cifrar(std::string_view claro, std::string_view codigo) {
             EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, clave, nonce) == 1 &&
             EVP_EncryptUpdate(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(out.data()), kCabecera) == 1;
   OPENSSL_cleanse(clave, sizeof clave);
-  if (!ok) return fail("Error encriptando: el cifrador no está disponible");
+  if (!ok) return fail(TipoError::Interno, "Error encriptando: el cifrador no está disponible");
   size_t base = out.size();
   out.resize(base + claro.size() + kTag);
   size_t hecho = 0;
@@ -557,23 +557,23 @@ Result<std::string> cifrar(std::string_view claro, std::string_view codigo) {
     int pieza = static_cast<int>(std::min(kPieza, claro.size() - hecho));
     if (EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data() + base + hecho), &n,
                           reinterpret_cast<const unsigned char*>(claro.data() + hecho), pieza) != 1)
-      return fail("Error encriptando: el cifrador falló");
+      return fail(TipoError::Interno, "Error encriptando: el cifrador falló");
     hecho += static_cast<size_t>(n);
   }
   if (EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data() + base + hecho), &n) != 1 ||
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTag, out.data() + base + claro.size()) != 1)
-    return fail("Error encriptando: el cifrador falló");
+    return fail(TipoError::Interno, "Error encriptando: el cifrador falló");
   return out;
 }
 
 Result<std::string> descifrar(std::string_view datos, std::string_view codigo) {
-  if (!es_cifrado(datos)) return fail(kCodigoIncorrecto);
+  if (!es_cifrado(datos)) return fail(TipoError::Invalido, kCodigoIncorrecto);
   auto* u = reinterpret_cast<const unsigned char*>(datos.data());
   uint32_t it = (uint32_t(u[4]) << 24) | (uint32_t(u[5]) << 16) | (uint32_t(u[6]) << 8) | uint32_t(u[7]);
   // A count no copy of ours carries would only make the person wait.
-  if (it == 0 || it > 10'000'000) return fail(kCodigoIncorrecto);
+  if (it == 0 || it > 10'000'000) return fail(TipoError::Invalido, kCodigoIncorrecto);
   unsigned char clave[32];
-  if (!derivar_clave(codigo, u + 8, it, clave)) return fail(kCodigoIncorrecto);
+  if (!derivar_clave(codigo, u + 8, it, clave)) return fail(TipoError::Invalido, kCodigoIncorrecto);
   const unsigned char* nonce = u + kCabecera;
   const size_t largo = datos.size() - kCabecera - kNonce - kTag;
   const unsigned char* cifra = u + kCabecera + kNonce;
@@ -584,21 +584,21 @@ Result<std::string> descifrar(std::string_view datos, std::string_view codigo) {
             EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, clave, nonce) == 1 &&
             EVP_DecryptUpdate(ctx.get(), nullptr, &n, u, kCabecera) == 1;
   OPENSSL_cleanse(clave, sizeof clave);
-  if (!ok) return fail(kCodigoIncorrecto);
+  if (!ok) return fail(TipoError::Invalido, kCodigoIncorrecto);
   std::string out(largo, '\0');
   size_t hecho = 0;
   constexpr size_t kPieza = 1u << 30;
   while (hecho < largo) {
     int pieza = static_cast<int>(std::min(kPieza, largo - hecho));
     if (EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data() + hecho), &n, cifra + hecho, pieza) != 1)
-      return fail(kCodigoIncorrecto);
+      return fail(TipoError::Invalido, kCodigoIncorrecto);
     hecho += static_cast<size_t>(n);
   }
   std::string tag(datos.substr(datos.size() - kTag));
   if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTag, tag.data()) != 1 ||
       EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data() + hecho), &n) != 1) {
     OPENSSL_cleanse(out.data(), out.size());
-    return fail(kCodigoIncorrecto);
+    return fail(TipoError::Invalido, kCodigoIncorrecto);
   }
   return out;
 }
@@ -617,7 +617,7 @@ Result<RespaldoCifrado> generar_respaldo_cifrado(const Context& ctx, bool exigir
     if (!leido) return fail(leido.error());
     codigo = std::move(*leido);
   }
-  if (codigo.empty() && exigir_cifrado) return fail(kSinCodigo);
+  if (codigo.empty() && exigir_cifrado) return fail(TipoError::Invalido, kSinCodigo);
   // A private temporary copy, gone whatever happens.
   auto tmp = archivo_temporal(*ctx.db, "copia");
   if (!tmp) return fail(tmp.error());

@@ -30,13 +30,13 @@ Result<std::string> iniciar_oauth_email_gmail(Context& ctx, SinArgs) {
   }
   while (!base.empty() && base.back() == '/') base.pop_back();
   const std::string state = nuevo_estado_oauth();
-  if (state.empty()) return fail("No se pudo preparar la conexión de Gmail");
+  if (state.empty()) return fail(TipoError::Invalido, "No se pudo preparar la conexión de Gmail");
   auto& retornos = ctx.servicio<RetornosOAuth>();
   retornos.anotar(state, std::chrono::steady_clock::now() + kVigenciaEstado);
   const std::string url = base + "/oauth/cliente/init?state=" + url_encode(state);
   if (!retornos.abrir(url)) {
     retornos.consumir(state);
-    return fail("No se pudo abrir navegador: no hay un navegador disponible en este equipo");
+    return fail(TipoError::Invalido, "No se pudo abrir navegador: no hay un navegador disponible en este equipo");
   }
   return url;
 }
@@ -59,11 +59,11 @@ struct GuardarOauthEmailCuentaArgs {
 Result<int64_t> guardar_oauth_email_cuenta(Context& ctx, GuardarOauthEmailCuentaArgs a) {
   auto& cu = a.cuenta;
   const std::string proveedor = cu.proveedor.value_or("gmail");
-  if (cu.email.empty() || cu.refresh_token.empty()) return fail("email y refresh_token son obligatorios");
+  if (cu.email.empty() || cu.refresh_token.empty()) return fail(TipoError::Invalido, "email y refresh_token son obligatorios");
   // Only the answer to a connection the person started here is taken: a link
   // someone else crafted would otherwise put their account as the sender.
   if (!cu.state || !ctx.servicio<RetornosOAuth>().consumir(*cu.state))
-    return fail("Esta autorización de Gmail no corresponde a una conexión iniciada aquí. Pulse «Conectar mi Gmail» e intente de nuevo.");
+    return fail(TipoError::Invalido, "Esta autorización de Gmail no corresponde a una conexión iniciada aquí. Pulse «Conectar mi Gmail» e intente de nuevo.");
   auto protegido = config_secreta_para_guardar(SecretProtector(ctx.data_dir), cu.refresh_token);
   if (!protegido) return fail(protegido.error());
   auto c = ctx.db->lock();
@@ -77,7 +77,7 @@ Result<int64_t> guardar_oauth_email_cuenta(Context& ctx, GuardarOauthEmailCuenta
     return fail(TipoError::Interno, std::string("Error guardando cuenta OAuth: ") + e.what());
   }
   auto id = c->scalar_i64("SELECT id FROM oauth_email_cuentas WHERE proveedor = ?1 AND email = ?2", proveedor, cu.email);
-  if (!id) return fail("La cuenta se guardó pero no se pudo leer de nuevo");
+  if (!id) return fail(TipoError::Invalido, "La cuenta se guardó pero no se pudo leer de nuevo");
   std::cerr << "[OAuth-Email] Cuenta " << cu.email << " guardada/actualizada (id " << *id << ")" << std::endl;
   return *id;
 }

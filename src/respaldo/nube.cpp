@@ -61,7 +61,7 @@ Result<ServicioAdmin> leer_servicio_admin(const Context& ctx) {
   s.codigo = std::move(*cod);
   s.ruc = ajustes::ruc(*c);
   if (s.url.empty())
-    return fail("Falta la dirección del servicio de respaldos (servicio_admin_url). Pida los datos de conexión al soporte de Zarquentovila.");
+    return fail(TipoError::Invalido, "Falta la dirección del servicio de respaldos (servicio_admin_url). Pida los datos de conexión al soporte de Zarquentovila.");
   return s;
 }
 
@@ -100,11 +100,11 @@ struct RespuestaToken {
 Result<RespuestaToken> leer_respuesta_token(const HttpRespuesta& r, const std::string& prefijo_error) {
   nlohmann::json j = nlohmann::json::parse(r.cuerpo, nullptr, false);
   if (j.is_discarded() || !j.is_object())
-    return fail("El servicio de respaldos respondió algo que no se entiende" +
+    return fail(TipoError::Invalido, "El servicio de respaldos respondió algo que no se entiende" +
                 (r.estado >= 200 && r.estado < 300 ? std::string() : " (" + mensaje_estado_http(r.estado) + ")"));
   if (!(j.contains("ok") && j["ok"].is_boolean() && j["ok"].get<bool>())) {
     std::string e = j.contains("error") && j["error"].is_string() ? j["error"].get<std::string>() : "desconocido";
-    return fail(prefijo_error + e);
+    return fail(TipoError::Invalido, prefijo_error + e);
   }
   RespuestaToken t;
   if (j.contains("access_token") && j["access_token"].is_string()) t.access = j["access_token"];
@@ -175,15 +175,15 @@ bool token_por_vencer(const TokensGdrive& t, int64_t ahora) {
 Tarea<Result<std::string>> refrescar_token_gdrive(const Context& ctx, int64_t ahora) {
   auto tokens = leer_tokens_gdrive(ctx);
   if (!tokens) co_return fail(tokens.error());
-  if (tokens->refresh.empty()) co_return fail(kSinRefresco);
+  if (tokens->refresh.empty()) co_return fail(TipoError::Invalido, kSinRefresco);
   auto admin = leer_servicio_admin(ctx);
   if (!admin) co_return fail(admin.error());
   auto p = peticion_admin(*admin, "/gdrive-auth", nlohmann::json{{"refresh_token", tokens->refresh}}.dump());
   HttpRespuesta r = co_await http_request_tarea(std::move(p));
-  if (!r.ok) co_return fail("Error refrescando token: " + r.error);
+  if (!r.ok) co_return fail(TipoError::Invalido, "Error refrescando token: " + r.error);
   auto t = leer_respuesta_token(r, "Error refrescando: ");
   if (!t) co_return fail(t.error());
-  if (t->access.empty()) co_return fail("No se obtuvo nuevo access_token");
+  if (t->access.empty()) co_return fail(TipoError::Invalido, "No se obtuvo nuevo access_token");
   if (auto g = guardar_tokens(ctx, t->access, t->refresh, t->expira_en > 0 ? ahora + t->expira_en : 0); !g)
     co_return fail(g.error());
   co_return t->access;
@@ -239,7 +239,7 @@ Tarea<Result<std::string>> subir_backup_gdrive(const Context& ctx, int64_t ahora
   auto tokens = leer_tokens_gdrive(ctx);
   if (!tokens) co_return fail(tokens.error());
   // An access that must be renewed cannot be without a refresh token: nothing is asked of the cloud.
-  if (token_por_vencer(*tokens, ahora) && tokens->refresh.empty()) co_return fail(kSinRefresco);
+  if (token_por_vencer(*tokens, ahora) && tokens->refresh.empty()) co_return fail(TipoError::Invalido, kSinRefresco);
   if (intentado) *intentado = true;
   std::string access = tokens->access;
   if (token_por_vencer(*tokens, ahora)) {
@@ -259,12 +259,12 @@ Tarea<Result<std::string>> subir_backup_gdrive(const Context& ctx, int64_t ahora
     p.cuerpo = nlohmann::json{{"name", kCarpetaDrive}, {"mimeType", "application/vnd.google-apps.folder"}}.dump();
     p.timeout_ms = 30000;
     HttpRespuesta r = co_await http_request_tarea(std::move(p));
-    if (!r.ok) co_return fail("Error creando carpeta: " + r.error);
+    if (!r.ok) co_return fail(TipoError::Invalido, "Error creando carpeta: " + r.error);
     if (r.estado < 200 || r.estado > 299)
-      co_return fail("Error creando carpeta en Google Drive: " + mensaje_estado_http(r.estado));
+      co_return fail(TipoError::Invalido, "Error creando carpeta en Google Drive: " + mensaje_estado_http(r.estado));
     nlohmann::json j = nlohmann::json::parse(r.cuerpo, nullptr, false);
     if (!j.is_object() || !j.contains("id") || !j["id"].is_string() || j["id"].get<std::string>().empty())
-      co_return fail("Google Drive no devolvió la carpeta de respaldos creada");
+      co_return fail(TipoError::Invalido, "Google Drive no devolvió la carpeta de respaldos creada");
     carpeta = j["id"];
     poner(ctx, ajustes::gdrive_folder_id, carpeta);
   }
@@ -276,7 +276,7 @@ Tarea<Result<std::string>> subir_backup_gdrive(const Context& ctx, int64_t ahora
     p.cabeceras.emplace_back("Content-Type", std::string("multipart/related; boundary=") + kFronteraDrive);
     p.cuerpo = cuerpo;
     HttpRespuesta r = co_await http_request_tarea(std::move(p));
-    if (!r.ok) co_return fail("Error subiendo a Drive: " + r.error);
+    if (!r.ok) co_return fail(TipoError::Invalido, "Error subiendo a Drive: " + r.error);
     if (r.estado >= 200 && r.estado <= 299) {
       const std::string hora = hora_local();
       registrar_exito(ctx, hora);
@@ -286,12 +286,12 @@ Tarea<Result<std::string>> subir_backup_gdrive(const Context& ctx, int64_t ahora
       // Refused before its stated end (revoked, or the clock is off): one new
       // token and one more try.
       auto nuevo = co_await refrescar_token_gdrive(ctx, ahora);
-      if (!nuevo) co_return fail("Token de Google Drive expirado. Reconecte su cuenta.");
+      if (!nuevo) co_return fail(TipoError::Invalido, "Token de Google Drive expirado. Reconecte su cuenta.");
       access = std::move(*nuevo);
       continue;
     }
-    if (r.estado == 401) co_return fail("Token de Google Drive expirado. Reconecte su cuenta.");
-    co_return fail("Error de Google Drive: " + mensaje_estado_http(r.estado) +
+    if (r.estado == 401) co_return fail(TipoError::Invalido, "Token de Google Drive expirado. Reconecte su cuenta.");
+    co_return fail(TipoError::Invalido, "Error de Google Drive: " + mensaje_estado_http(r.estado) +
                    (r.cuerpo.empty() ? std::string() : " " + extracto(r.cuerpo)));
   }
 }
@@ -314,9 +314,9 @@ Tarea<Result<std::string>> subir_backup_premium(const Context& ctx, bool* intent
   p.timeout_ms = kEsperaSubida;
   p.timeout_conexion_ms = 10000;
   HttpRespuesta r = co_await http_request_tarea(std::move(p));
-  if (!r.ok) co_return fail("Error subiendo backup: " + r.error);
+  if (!r.ok) co_return fail(TipoError::Invalido, "Error subiendo backup: " + r.error);
   if (r.estado < 200 || r.estado > 299)
-    co_return fail("Error del servidor: " + mensaje_estado_http(r.estado) +
+    co_return fail(TipoError::Invalido, "Error del servidor: " + mensaje_estado_http(r.estado) +
                    (r.cuerpo.empty() ? std::string() : " " + extracto(r.cuerpo)));
   const std::string hora = hora_local();
   registrar_exito(ctx, hora);
@@ -327,7 +327,7 @@ Tarea<Result<std::string>> subir_backup_segun_tipo(const Context& ctx, std::stri
                                                    bool* intentado) {
   if (tipo == "gdrive") co_return co_await subir_backup_gdrive(ctx, ahora, intentado);
   if (tipo == "premium") co_return co_await subir_backup_premium(ctx, intentado);
-  co_return fail("Tipo de backup no configurado");
+  co_return fail(TipoError::Invalido, "Tipo de backup no configurado");
 }
 
 // ---------------------------------------------------------------- commands
@@ -404,7 +404,7 @@ Tarea<Result<std::string>> ejecutar_backup_cloud(Context& ctx, SinArgs) {
     auto c = ctx.db->lock();
     tipo = ajustes::backup_cloud_tipo(*c);
   }
-  if (tipo != "gdrive" && tipo != "premium") co_return fail("Tipo de backup no configurado");
+  if (tipo != "gdrive" && tipo != "premium") co_return fail(TipoError::Invalido, "Tipo de backup no configurado");
   bool intentado = false;
   co_return co_await con_registro(ctx, intentado, subir_backup_segun_tipo(ctx, tipo, segundos_epoch(), &intentado));
 }
@@ -463,15 +463,15 @@ Tarea<Result<std::string>> conectar_gdrive(Context& ctx, SinArgs) {
     auth = ajustes::gdrive_auth_url(*c);
   }
   if (cliente.empty())
-    co_return fail("Falta el identificador de cliente de Google (gdrive_client_id). Pida los datos de conexión al soporte de Zarquentovila.");
+    co_return fail(TipoError::Invalido, "Falta el identificador de cliente de Google (gdrive_client_id). Pida los datos de conexión al soporte de Zarquentovila.");
   auto admin = leer_servicio_admin(ctx);
   if (!admin) co_return fail(admin.error());
   auto& retornos = ctx.servicio<RetornosOAuth>();
   const std::string base = retornos.base();
-  if (base.empty()) co_return fail("La conexión con Google Drive se hace desde la ventana de la aplicación en este equipo.");
+  if (base.empty()) co_return fail(TipoError::Invalido, "La conexión con Google Drive se hace desde la ventana de la aplicación en este equipo.");
   const std::string state = nuevo_estado_oauth();
   auto pkce = nuevo_pkce();
-  if (state.empty() || !pkce) co_return fail("No se pudo preparar la conexión con Google Drive");
+  if (state.empty() || !pkce) co_return fail(TipoError::Invalido, "No se pudo preparar la conexión con Google Drive");
   const std::string redirect = base + std::string(RetornosOAuth::kRuta);
   const std::string url = auth + "?client_id=" + url_encode(cliente) + "&redirect_uri=" + url_encode(redirect) +
                           "&response_type=code&scope=" + url_encode(kAlcanceDrive) +
@@ -501,25 +501,25 @@ Tarea<Result<std::string>> conectar_gdrive(Context& ctx, SinArgs) {
       esp->terminar(RetornoOAuth{"", kSinNavegador});
     }
   });
-  if (d.espera->vencido) co_return fail("Tiempo agotado esperando autorización de Google Drive");
+  if (d.espera->vencido) co_return fail(TipoError::Invalido, "Tiempo agotado esperando autorización de Google Drive");
   RetornoOAuth r = d.espera->r;
   if (r.error == kSinNavegador)
-    co_return fail("No se pudo abrir el navegador para autorizar Google Drive. Revise que haya un navegador instalado.");
+    co_return fail(TipoError::Invalido, "No se pudo abrir el navegador para autorizar Google Drive. Revise que haya un navegador instalado.");
   if (r.code.empty()) {
     if (r.error == "access_denied")
-      co_return fail("Se canceló la autorización: Google Drive no quedó conectado.");
-    co_return fail("Google no entregó la autorización" + (r.error.empty() ? std::string() : " (" + r.error + ")") +
+      co_return fail(TipoError::Invalido, "Se canceló la autorización: Google Drive no quedó conectado.");
+    co_return fail(TipoError::Invalido, "Google no entregó la autorización" + (r.error.empty() ? std::string() : " (" + r.error + ")") +
                    ". Intente conectar de nuevo.");
   }
   auto p = peticion_admin(*admin, "/gdrive-auth",
                           nlohmann::json{{"code", r.code}, {"code_verifier", pkce->verificador}, {"redirect_uri", redirect}}
                               .dump());
   HttpRespuesta resp = co_await http_request_tarea(std::move(p));
-  if (!resp.ok) co_return fail("Error contactando servidor: " + resp.error);
+  if (!resp.ok) co_return fail(TipoError::Invalido, "Error contactando servidor: " + resp.error);
   auto t = leer_respuesta_token(resp, "Error de Google: ");
   if (!t) co_return fail(t.error());
   if (t->access.empty() || !t->refresh || t->refresh->empty())
-    co_return fail("Google no entregó los permisos completos. Intente conectar de nuevo.");
+    co_return fail(TipoError::Invalido, "Google no entregó los permisos completos. Intente conectar de nuevo.");
   if (auto g = guardar_tokens(ctx, t->access, t->refresh, t->expira_en > 0 ? segundos_epoch() + t->expira_en : 0); !g)
     co_return fail(g.error());
   co_return std::string("Google Drive conectado exitosamente");

@@ -105,7 +105,7 @@ int64_t Programador::paso() {
       log_info("[Zarquentovila Backup] Ejecutando backup automático (tipo: {})", tipo);
       Result<std::string> r = (tipo == "gdrive" || tipo == "premium")
                                   ? completar(subir_backup_segun_tipo(ctx_, tipo, ahora))
-                                  : Result<std::string>(fail("Tipo de backup desconocido: " + tipo));
+                                  : Result<std::string>(fail(TipoError::Invalido, "Tipo de backup desconocido: " + tipo));
       registrar_resultado(ctx_, r);
       if (r) log_info("[Zarquentovila Backup] {}", *r);
       else log_error("[Zarquentovila Backup] Error: {}", r.error());

@@ -58,7 +58,7 @@ Result<std::string> leer_todo(int fd) {
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail("Error al leer archivo: " + texto_error_so(errno));
+    if (n < 0) return fail(TipoError::Invalido, "Error al leer archivo: " + texto_error_so(errno));
     if (n == 0) break;
     datos.append(buf, static_cast<size_t>(n));
   }
@@ -86,7 +86,7 @@ struct RespaldoCreado {
 Result<RespaldoCreado> crear_respaldo(Context& ctx, CrearRespaldoArgs a) {
   const auto carpeta = carpeta_respaldos(ctx);
   if (carpeta.elegida && !carpeta.ruta.is_absolute())
-    return fail("La carpeta de respaldos configurada debe ser una ruta completa (por ejemplo /media/usb/respaldos). "
+    return fail(TipoError::Invalido, "La carpeta de respaldos configurada debe ser una ruta completa (por ejemplo /media/usb/respaldos). "
                 "Corríjala en Configuración → Respaldo de Datos.");
   // A folder on a drive that was unplugged is the usual case: said as such,
   // never as the system's own "No such file or directory".
@@ -94,10 +94,10 @@ Result<RespaldoCreado> crear_respaldo(Context& ctx, CrearRespaldoArgs a) {
     std::error_code ec;
     const auto tipo = std::filesystem::status(carpeta.ruta, ec).type();
     if (tipo == std::filesystem::file_type::not_found)
-      return fail("La carpeta de respaldos no existe: " + carpeta.ruta.string() +
+      return fail(TipoError::NoEncontrado, "La carpeta de respaldos no existe: " + carpeta.ruta.string() +
                   ". Conecte la unidad donde está o elija otra carpeta en Configuración → Respaldo de Datos.");
     if (!ec && tipo != std::filesystem::file_type::directory)
-      return fail("La ruta de respaldos no es una carpeta: " + carpeta.ruta.string() +
+      return fail(TipoError::Invalido, "La ruta de respaldos no es una carpeta: " + carpeta.ruta.string() +
                   ". Elija una carpeta en Configuración → Respaldo de Datos.");
   }
   auto archivo = carpeta.elegida
@@ -105,7 +105,7 @@ Result<RespaldoCreado> crear_respaldo(Context& ctx, CrearRespaldoArgs a) {
                      : ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.nombre);
   if (!archivo) {
     if (carpeta.elegida && archivo.error() == kNoSobreArchivosPropios)
-      return fail(std::string(kCarpetaEnDatos));
+      return fail(TipoError::Invalido, std::string(kCarpetaEnDatos));
     return fail(archivo.error().con_prefijo("Error al copiar la base de datos: "));
   }
   // A copy makes a new file or takes the place of an earlier copy, never of
@@ -124,11 +124,11 @@ Result<RespaldoCreado> crear_respaldo(Context& ctx, CrearRespaldoArgs a) {
   if (!copia) return fail(copia.error().con_prefijo("Error al copiar la base de datos: "));
 
   int fd = ::open(tmp->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail("Error al copiar la base de datos: " + texto_error_so(errno));
+  if (fd < 0) return fail(TipoError::Interno, "Error al copiar la base de datos: " + texto_error_so(errno));
   std::FILE* out = archivo->flujo();
   if (!out) {
     ::close(fd);
-    return fail("Error al copiar la base de datos: " + texto_error_so(errno));
+    return fail(TipoError::Interno, "Error al copiar la base de datos: " + texto_error_so(errno));
   }
   char buf[1 << 16];
   for (;;) {
@@ -137,7 +137,7 @@ Result<RespaldoCreado> crear_respaldo(Context& ctx, CrearRespaldoArgs a) {
     if (n < 0 || (n > 0 && std::fwrite(buf, 1, static_cast<size_t>(n), out) != static_cast<size_t>(n))) {
       int e = errno;
       ::close(fd);
-      return fail("Error al copiar la base de datos: " + texto_error_so(e));
+      return fail(TipoError::Interno, "Error al copiar la base de datos: " + texto_error_so(e));
     }
     if (n == 0) break;
   }
@@ -197,15 +197,15 @@ constexpr const char* kNoEsSqlite = "El archivo seleccionado no es una base de d
 Result<std::string> restaurar_respaldo(Context& ctx, RestaurarRespaldoArgs a) {
   const auto db_path = ctx.db->path();
   if (a.respaldo.has_value() == a.archivo.has_value())
-    return fail("Indique una copia de la lista o un archivo enviado, uno solo");
+    return fail(TipoError::Invalido, "Indique una copia de la lista o un archivo enviado, uno solo");
   const std::string origen = a.respaldo ? *a.respaldo : *a.archivo;
   int fd = a.respaldo ? abrir_archivo_en(carpeta_respaldos(ctx).ruta, *a.respaldo, archivos_de_base(db_path))
                       : abrir_archivo_subido(ctx.data_dir, *a.archivo, archivos_de_base(db_path));
   if (fd < 0) {
     if (errno == EACCES)
-      return fail("Error al restaurar: ese archivo es la base de datos en uso; elija una copia de respaldo");
+      return fail(TipoError::Invalido, "Error al restaurar: ese archivo es la base de datos en uso; elija una copia de respaldo");
     if (errno == ENOENT || errno == EINVAL || errno == ELOOP) return fail(TipoError::NoEncontrado, "El archivo de respaldo no existe");
-    return fail("Error al leer archivo: " + texto_error_so(errno));
+    return fail(TipoError::Invalido, "Error al leer archivo: " + texto_error_so(errno));
   }
   auto datos = leer_todo(fd);
   ::close(fd);
@@ -234,12 +234,12 @@ Result<std::string> restaurar_respaldo(Context& ctx, RestaurarRespaldoArgs a) {
       if (!leido) return fail(leido.error());
       codigo = std::move(*leido);
     }
-    if (codigo.empty()) return fail("Este respaldo está cifrado: escriba su código de respaldo para restaurarlo");
+    if (codigo.empty()) return fail(TipoError::Invalido, "Este respaldo está cifrado: escriba su código de respaldo para restaurarlo");
     auto d = respaldo::descifrar(contenido, codigo);
     if (!d) return fail(d.error());
     descifrado = std::move(*d);
     contenido = descifrado;
-    if (!respaldo::es_gzip(contenido)) return fail(kNoEsSqlite);
+    if (!respaldo::es_gzip(contenido)) return fail(TipoError::Invalido, kNoEsSqlite);
   }
   if (respaldo::es_gzip(contenido)) {
     if (auto r = respaldo::descomprimir_gzip_a_archivo(contenido, *tmp); !r) return fail(r.error());
@@ -247,9 +247,9 @@ Result<std::string> restaurar_respaldo(Context& ctx, RestaurarRespaldoArgs a) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(tmp->c_str(), "wb"), &std::fclose);
     if (!f || std::fwrite(contenido.data(), 1, contenido.size(), f.get()) != contenido.size() ||
         std::fflush(f.get()) != 0)
-      return fail("No se pudo preparar la restauración: " + texto_error_so(errno));
+      return fail(TipoError::Interno, "No se pudo preparar la restauración: " + texto_error_so(errno));
   } else {
-    return fail(kNoEsSqlite);
+    return fail(TipoError::Invalido, kNoEsSqlite);
   }
   descifrado.clear();
   datos->clear();

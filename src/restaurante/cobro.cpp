@@ -175,7 +175,7 @@ Result<int64_t> registrar_abono_pedido(Conn& c, int64_t pedido_id, double monto,
                                        std::optional<int64_t> banco_id, std::optional<std::string> referencia_pago,
                                        std::optional<int64_t> usuario_id, std::optional<std::string> usuario_nombre,
                                        const std::string& terminal) {
-  if (!(monto > 0) || !importe_valido(monto)) return fail("El monto del abono debe ser mayor a 0");
+  if (!(monto > 0) || !importe_valido(monto)) return fail(TipoError::Invalido, "El monto del abono debe ser mayor a 0");
   auto e = leer_estado_pedido(c, pedido_id);
   if (!e) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
   if (!acciones_pedido(*e).abonar) {
@@ -187,7 +187,7 @@ Result<int64_t> registrar_abono_pedido(Conn& c, int64_t pedido_id, double monto,
   }
   const double saldo = de_centavos(e->total - e->abonado);
   if (monto > saldo + 0.01)
-    return fail("El abono (" + dinero(monto) + ") supera el saldo pendiente (" + dinero(saldo) + ").");
+    return fail(TipoError::Invalido, "El abono (" + dinero(monto) + ") supera el saldo pendiente (" + dinero(saldo) + ").");
   // The advance is held in the drawer of whoever takes it.
   std::optional<int64_t> caja_id;
   ignorar_fallo([&] { caja_id = reglas::caja_abierta_de(c, terminal); });
@@ -243,8 +243,8 @@ Result<ResultadoCobroPedido> cobrar_pedido(Context& ctx, int64_t pedido_id, cons
   if (!acciones_pedido(*e).cobrar) {
     if (!abierto(e->estado)) return fail(no_abierto_para_cobrar(e->estado));
     if (e->partes > 0) return fail(TipoError::Conflicto, "La cuenta de este pedido está dividida: cobre cada sub-cuenta.");
-    if (e->items == 0) return fail("El pedido no tiene ítems para cobrar");
-    return fail("Los abonos (" + dinero(de_centavos(abonado)) + ") superan el total del pedido (" +
+    if (e->items == 0) return fail(TipoError::Invalido, "El pedido no tiene ítems para cobrar");
+    return fail(TipoError::Invalido, "Los abonos (" + dinero(de_centavos(abonado)) + ") superan el total del pedido (" +
                 dinero(de_centavos(total)) + "). Agregue los ítems que faltan antes de cobrar.");
   }
   auto lineas = lineas_venta(lineas_cobro(c, pedido_id));
@@ -304,7 +304,7 @@ constexpr const char* kPartesFueraDeRango = "El número de partes debe ser entre
 }  // namespace
 
 Result<VistaDivision> vista_division(Context& ctx, int64_t pedido_id, int32_t n_partes) {
-  if (n_partes < 2 || n_partes > 20) return fail(kPartesFueraDeRango);
+  if (n_partes < 2 || n_partes > 20) return fail(TipoError::Invalido, kPartesFueraDeRango);
   auto db = ctx.db->lock();
   Conn& c = *db;
   if (!leer_estado_pedido(c, pedido_id)) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
@@ -316,7 +316,7 @@ Result<VistaDivision> vista_division(Context& ctx, int64_t pedido_id, int32_t n_
 }
 
 Result<std::vector<Subcuenta>> dividir_cuenta(Context& ctx, int64_t pedido_id, int32_t n_partes) {
-  if (n_partes < 2 || n_partes > 20) return fail(kPartesFueraDeRango);
+  if (n_partes < 2 || n_partes > 20) return fail(TipoError::Invalido, kPartesFueraDeRango);
   auto db = ctx.db->lock();
   Conn& c = *db;
   auto e = leer_estado_pedido(c, pedido_id);

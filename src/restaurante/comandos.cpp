@@ -43,7 +43,7 @@ Result<int64_t> rest_crear_zona(Context& ctx, ZonaArgs a) {
 }
 
 Result<std::nullptr_t> rest_actualizar_zona(Context& ctx, ZonaArgs a) {
-  if (!a.zona.id) return fail("Zona sin id");
+  if (!a.zona.id) return fail(TipoError::Invalido, "Zona sin id");
   auto db = ctx.db->lock();
   db->run("UPDATE rest_zonas SET nombre = ?1, color = ?2, orden = ?3, activa = ?4 WHERE id = ?5", a.zona.nombre,
           a.zona.color, static_cast<int64_t>(a.zona.orden), a.zona.activa, *a.zona.id);
@@ -84,7 +84,7 @@ std::optional<std::string> mesa_en_uso(Conn& c, int64_t mesa_id, const char* acc
 }
 
 Result<std::nullptr_t> rest_actualizar_mesa(Context& ctx, MesaArgs a) {
-  if (!a.mesa.id) return fail("Mesa sin id");
+  if (!a.mesa.id) return fail(TipoError::Invalido, "Mesa sin id");
   auto db = ctx.db->lock();
   Conn& c = *db;
   Transaction tx(c);

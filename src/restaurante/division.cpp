@@ -30,8 +30,8 @@ Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>
   if (!orden) return fail(orden.error());
   const int64_t total = orden->total;
   const int64_t debe = total - abonos;
-  if (total <= 0) return fail("El pedido no tiene total para dividir (sin ítems)");
-  if (debe <= 0) return fail("Los abonos ya cubren el total del pedido: cóbrelo completo, sin dividir.");
+  if (total <= 0) return fail(TipoError::Invalido, "El pedido no tiene total para dividir (sin ítems)");
+  if (debe <= 0) return fail(TipoError::Invalido, "Los abonos ya cubren el total del pedido: cóbrelo completo, sin dividir.");
 
   // Equal cents; the cents that do not divide evenly go one each to the
   // first parts, so no two parts differ by more than one.

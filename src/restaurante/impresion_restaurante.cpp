@@ -331,7 +331,7 @@ Result<std::string> imprimir_pre_cuenta(Context& ctx, int64_t pedido_id) {
     auto r = cargar_pedido_detalle(*db, pedido_id);
     if (!r) return fail(r.error());
     d = std::move(*r);
-    if (d.items.empty()) return fail("El pedido no tiene ítems: no hay nada que imprimir");
+    if (d.items.empty()) return fail(TipoError::Invalido, "El pedido no tiene ítems: no hay nada que imprimir");
     auto cfg = impresion::leer_configuracion_impresion(*db);
     if (!cfg) return fail(cfg.error());
     ajustes = std::move(*cfg);
@@ -361,11 +361,11 @@ Result<std::string> imprimir_comanda_cocina(Context& ctx, int64_t pedido_id,
     auto r = cargar_pedido_detalle(*db, pedido_id);
     if (!r) return fail(r.error());
     d = std::move(*r);
-    if (items_ids && items_ids->empty()) return fail("No se indicaron ítems para imprimir");
+    if (items_ids && items_ids->empty()) return fail(TipoError::Invalido, "No se indicaron ítems para imprimir");
     for (const auto& l : d.items)
       if (!items_ids || std::find(items_ids->begin(), items_ids->end(), l.id.value_or(0)) != items_ids->end())
         lineas.push_back(l);
-    if (lineas.empty()) return fail("No hay ítems para imprimir la comanda");
+    if (lineas.empty()) return fail(TipoError::Invalido, "No hay ítems para imprimir la comanda");
     auto cfg = impresion::leer_configuracion_impresion(*db);
     if (!cfg) return fail(cfg.error());
     ajustes = std::move(*cfg);

@@ -368,7 +368,7 @@ std::optional<std::string> producto_en_pedido_abierto(Conn& c, int64_t producto_
 
 Result<int64_t> agregar_item(Context& ctx, int64_t pedido_id, int64_t producto_id, double cantidad,
                              std::optional<std::string> info_adicional) {
-  if (!(cantidad > 0) || !importe_valido(cantidad)) return fail("La cantidad debe ser mayor a 0");
+  if (!(cantidad > 0) || !importe_valido(cantidad)) return fail(TipoError::Invalido, "La cantidad debe ser mayor a 0");
   auto db = ctx.db->lock();
   Conn& c = *db;
   Transaction tx(c);
@@ -415,7 +415,7 @@ Result<int64_t> agregar_item(Context& ctx, int64_t pedido_id, int64_t producto_i
 }
 
 Result<void> actualizar_item_cantidad(Context& ctx, int64_t item_id, double cantidad) {
-  if (!(cantidad > 0) || !importe_valido(cantidad)) return fail("La cantidad debe ser mayor a 0");
+  if (!(cantidad > 0) || !importe_valido(cantidad)) return fail(TipoError::Invalido, "La cantidad debe ser mayor a 0");
   auto db = ctx.db->lock();
   Conn& c = *db;
   auto pedido = c.scalar_i64("SELECT pedido_id FROM rest_pedido_items WHERE id = ?1", item_id);
@@ -466,7 +466,7 @@ Result<std::vector<PedidoItem>> enviar_cocina(Context& ctx, int64_t pedido_id) {
     // A closed order's lines were charged or given up: the kitchen makes none of them.
     if (!abierto(e->estado))
       return fail(TipoError::Conflicto, con_estado("No se pueden enviar a cocina ítems de un pedido", e->estado));
-    return fail("No hay ítems nuevos para enviar a cocina");
+    return fail(TipoError::Invalido, "No hay ítems nuevos para enviar a cocina");
   }
   std::vector<PedidoItem> out;
   {
@@ -481,7 +481,7 @@ Result<std::vector<PedidoItem>> enviar_cocina(Context& ctx, int64_t pedido_id) {
       out.push_back(std::move(it));
     }
   }
-  if (out.empty()) return fail("No hay ítems nuevos para enviar a cocina");
+  if (out.empty()) return fail(TipoError::Invalido, "No hay ítems nuevos para enviar a cocina");
   c.run(R"(UPDATE rest_pedido_items SET enviado_cocina = 1, fecha_envio_cocina = datetime('now', 'localtime')
            WHERE pedido_id = ?1 AND enviado_cocina = 0)",
         pedido_id);
@@ -509,7 +509,7 @@ Result<std::vector<ItemCocina>> listar_items_cocina(Context& ctx) {
 
 Result<void> marcar_item_cocina(Context& ctx, int64_t item_id, const std::string& estado) {
   if (estado != "PENDIENTE" && estado != "EN_PREPARACION" && estado != "LISTO" && estado != "ENTREGADO")
-    return fail("Estado de cocina inválido: " + estado);
+    return fail(TipoError::Invalido, "Estado de cocina inválido: " + estado);
   auto db = ctx.db->lock();
   db->run("UPDATE rest_pedido_items SET estado_cocina = ?1 WHERE id = ?2", estado, item_id);
   return {};
@@ -518,7 +518,7 @@ Result<void> marcar_item_cocina(Context& ctx, int64_t item_id, const std::string
 // ---------------------------------------------------------------- joined tables
 
 Result<void> unir_mesas(Context& ctx, int64_t pedido_id, const std::vector<int64_t>& mesas) {
-  if (mesas.empty()) return fail("Debe seleccionar al menos una mesa");
+  if (mesas.empty()) return fail(TipoError::Invalido, "Debe seleccionar al menos una mesa");
   auto db = ctx.db->lock();
   Conn& c = *db;
   auto p = pedido_por_id(c, pedido_id);
@@ -528,7 +528,7 @@ Result<void> unir_mesas(Context& ctx, int64_t pedido_id, const std::vector<int64
     return fail(TipoError::Conflicto, con_estado("No se pueden unir mesas a un pedido", e->estado));
   Transaction tx(c);
   for (int64_t id : mesas) {
-    if (id == p->mesa_id) return fail("No se puede unir la mesa principal a sí misma");
+    if (id == p->mesa_id) return fail(TipoError::Invalido, "No se puede unir la mesa principal a sí misma");
     int64_t activas = 0;
     ignorar_fallo([&] { activas = c.scalar_i64("SELECT COUNT(*) FROM rest_mesas WHERE id = ?1 AND activa = 1", id).value_or(0); });
     if (activas == 0) return fail(TipoError::NoEncontrado, "Mesa " + std::to_string(id) + " no encontrada o inactiva");
@@ -562,7 +562,7 @@ Result<void> desunir_mesa(Context& ctx, int64_t pedido_id, int64_t mesa_id) {
   if (!acciones_pedido(*e).unir_mesas)
     return fail(TipoError::Conflicto, con_estado("No se pueden desunir mesas de un pedido", e->estado));
   if (c.run("DELETE FROM rest_pedido_mesas_extra WHERE pedido_id = ?1 AND mesa_id = ?2", pedido_id, mesa_id) == 0)
-    return fail("Esa mesa no estaba unida a este pedido");
+    return fail(TipoError::Invalido, "Esa mesa no estaba unida a este pedido");
   return {};
 }
 

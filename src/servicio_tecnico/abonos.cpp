@@ -89,7 +89,7 @@ struct RecibirAbonoArgs {
 };
 
 Result<int64_t> st_recibir_abono(Context& ctx, RecibirAbonoArgs a) {
-  if (auto e = monto_invalido(a.monto)) return fail(*e);
+  if (auto e = monto_invalido(a.monto)) return fail(TipoError::Invalido, *e);
   const Usuario u = usuario_de(ctx);
   auto db = ctx.db->lock();
   return recibir_abono(*db, NuevoAbono{a.orden_id, a.monto, a.forma_pago, a.banco_id, a.referencia_pago, a.observacion},
@@ -142,7 +142,7 @@ std::string estado_de_orden(Conn& c, int64_t orden_id) {
 // the order's history records the change. The update and the history entry
 // are one write.
 Result<std::nullptr_t> st_editar_abono(Context& ctx, EditarAbonoArgs a) {
-  if (auto e = monto_invalido(a.monto)) return fail(*e);
+  if (auto e = monto_invalido(a.monto)) return fail(TipoError::Invalido, *e);
   const double monto = round_cents(a.monto);
   const Usuario u = usuario_de(ctx);
   auto db = ctx.db->lock();
@@ -156,7 +156,7 @@ Result<std::nullptr_t> st_editar_abono(Context& ctx, EditarAbonoArgs a) {
         c, "SELECT COALESCE(SUM(monto), 0) FROM st_abonos WHERE orden_id = ?1 AND estado = 'HOLDING' AND id != ?2",
         ab->orden_id, a.abono_id);
     if (monto + otros > limite + 0.001)
-      return fail("El monto excede el total de la orden (" + dinero(limite) + "). Suma de otros abonos: " +
+      return fail(TipoError::Invalido, "El monto excede el total de la orden (" + dinero(limite) + "). Suma de otros abonos: " +
                   dinero(otros) + ". Máximo permitido: " + dinero(std::max(limite - otros, 0.0)));
   }
   const std::string nota = "[editado por " + u.nombre + ": " + dinero(ab->monto) + " → " +
@@ -280,19 +280,19 @@ std::optional<std::string> negativa_cambiar_abono(bool eliminar, std::string_vie
 }
 
 Result<int64_t> recibir_abono(Conn& c, const NuevoAbono& a, const Usuario& u, std::optional<int64_t> caja) {
-  if (auto e = monto_invalido(a.monto)) return fail(*e);
+  if (auto e = monto_invalido(a.monto)) return fail(TipoError::Invalido, *e);
   const double monto = round_cents(a.monto);
   auto orden = leer_estado_orden(c, a.orden_id);
   if (!orden) return fail(TipoError::NoEncontrado, "Orden no encontrada");
   if (!orden->acciones().recibir_abono)
     return fail(TipoError::Conflicto, orden->cancelada() ? "La orden está cancelada. No se pueden recibir abonos."
                                    : "La orden ya fue entregada y cobrada. No se pueden recibir más abonos.");
-  if (!caja) return fail("Debe abrir la caja antes de recibir abonos");
+  if (!caja) return fail(TipoError::Conflicto, "Debe abrir la caja antes de recibir abonos");
   const double limite = limite_orden(c, a.orden_id);
   if (limite > 0) {
     const double held = total_abonos_orden(c, a.orden_id);
     if (monto + held > limite + 0.001)
-      return fail("El abono excede el total de la orden (" + dinero(limite) + "). Ya hay " +
+      return fail(TipoError::Invalido, "El abono excede el total de la orden (" + dinero(limite) + "). Ya hay " +
                   dinero(held) + " en holding. Máximo a recibir: " +
                   dinero(std::max(limite - held, 0.0)));
   }
@@ -326,7 +326,7 @@ Result<ResultadoCancelacion> cancelar_orden(Conn& c, int64_t orden_id, const std
   if (!caja && suma_o_cero(c, R"(SELECT COUNT(*) FROM st_abonos WHERE orden_id = ?1 AND estado = 'HOLDING'
                                  AND UPPER(COALESCE(forma_pago, 'EFECTIVO')) = 'EFECTIVO')",
                            orden_id) > 0)
-    return fail("La orden tiene abonos en efectivo por devolver: abra la caja antes de cancelarla.");
+    return fail(TipoError::Invalido, "La orden tiene abonos en efectivo por devolver: abra la caja antes de cancelarla.");
 
   Transaction tx(c);
   ResultadoCancelacion r;

@@ -128,7 +128,7 @@ Result<int64_t> st_crear_tipo_equipo(Context& ctx, TipoArgs a) {
 
 Result<std::nullptr_t> st_actualizar_tipo_equipo(Context& ctx, TipoArgs a) {
   const TipoEquipo& t = a.tipo;
-  if (!t.id) return fail("Tipo sin id");
+  if (!t.id) return fail(TipoError::Invalido, "Tipo sin id");
   auto db = ctx.db->lock();
   if (nombre_de_tipo_tomado(*db, t.nombre, t.id)) return fail(TipoError::Conflicto, tipo_duplicado(t.nombre));
   try {
@@ -171,7 +171,7 @@ Result<int64_t> st_crear_marca(Context& ctx, MarcaArgs a) {
 
 Result<std::nullptr_t> st_actualizar_marca(Context& ctx, MarcaArgs a) {
   const Marca& m = a.marca;
-  if (!m.id) return fail("Marca sin id");
+  if (!m.id) return fail(TipoError::Invalido, "Marca sin id");
   auto db = ctx.db->lock();
   db->run("UPDATE st_marcas SET tipo_equipo_id = ?1, nombre = ?2, activo = ?3 WHERE id = ?4", m.tipo_equipo_id,
           recortar_blancos(m.nombre), m.activo, *m.id);
@@ -211,7 +211,7 @@ Result<int64_t> st_crear_modelo(Context& ctx, ModeloArgs a) {
 
 Result<std::nullptr_t> st_actualizar_modelo(Context& ctx, ModeloArgs a) {
   const Modelo& m = a.modelo;
-  if (!m.id) return fail("Modelo sin id");
+  if (!m.id) return fail(TipoError::Invalido, "Modelo sin id");
   auto db = ctx.db->lock();
   db->run(R"(UPDATE st_modelos SET marca_id = ?1, nombre = ?2, anio_desde = ?3, anio_hasta = ?4, activo = ?5
              WHERE id = ?6)",

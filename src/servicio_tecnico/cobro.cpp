@@ -87,16 +87,16 @@ Result<std::vector<VentaDetalle>> lineas_repuestos(Conn& c, const json& elemento
     const json* cant = miembro(e, "cantidad");
     const json* precio = miembro(e, "precio_unitario");
     if (!id || !id->is_number_integer())
-      return fail(fmt::format("El repuesto #{} no indica el producto. Elíjalo del catálogo.", i + 1));
+      return fail(TipoError::Invalido, fmt::format("El repuesto #{} no indica el producto. Elíjalo del catálogo.", i + 1));
     const int64_t producto_id = id->get<int64_t>();
     auto p = leer_producto(c, producto_id);
     if (!p) return fail(TipoError::NoEncontrado, fmt::format("El repuesto #{} no existe en el catálogo (producto {}).", i + 1, producto_id));
     const double q = cant && cant->is_number() ? cant->get<double>() : 0.0;
     const double pu = precio && precio->is_number() ? precio->get<double>() : 0.0;
     if (!(q > 0) || !std::isfinite(q))
-      return fail(fmt::format("La cantidad del repuesto '{}' debe ser mayor a 0.", p->nombre));
+      return fail(TipoError::Invalido, fmt::format("La cantidad del repuesto '{}' debe ser mayor a 0.", p->nombre));
     if (!(pu >= 0) || !std::isfinite(pu))
-      return fail(fmt::format("El precio del repuesto '{}' no puede ser negativo.", p->nombre));
+      return fail(TipoError::Invalido, fmt::format("El precio del repuesto '{}' no puede ser negativo.", p->nombre));
     out.push_back(
         servicio::linea_venta_orden(producto_id, p->nombre, q, pu, p->iva_porcentaje, p->incluye_iva != 0));
   }
@@ -106,11 +106,11 @@ Result<std::vector<VentaDetalle>> lineas_repuestos(Conn& c, const json& elemento
 // The payments the screen gave: each amount must be a positive number.
 Result<std::vector<PagoCobro>> pagos_dados(const PedidoCobro& p, double saldo) {
   if (!p.pagos.is_null()) {
-    if (!p.pagos.is_array()) return fail("Los pagos deben ser una lista");
+    if (!p.pagos.is_array()) return fail(TipoError::Invalido, "Los pagos deben ser una lista");
     for (size_t i = 0; i < p.pagos.size(); ++i) {
       const json* m = miembro(p.pagos[i], "monto");
       if (!m || !m->is_number() || !(m->get<double>() > 0) || !std::isfinite(m->get<double>()))
-        return fail(fmt::format("El pago #{} debe tener un monto mayor a 0.", i + 1));
+        return fail(TipoError::Invalido, fmt::format("El pago #{} debe tener un monto mayor a 0.", i + 1));
     }
     auto leidos = leer_pagos_cobro(p.pagos);
     // Forms are stored as the cash rules read them ("EFECTIVO", not " efectivo").
@@ -122,7 +122,7 @@ Result<std::vector<PagoCobro>> pagos_dados(const PedidoCobro& p, double saldo) {
   if (p.monto_recibido) {
     const double m = *p.monto_recibido;
     if (!std::isfinite(m) || m < 0 || (m == 0 && saldo > kTolerancia))
-      return fail("El monto recibido debe ser mayor a 0.");
+      return fail(TipoError::Invalido, "El monto recibido debe ser mayor a 0.");
     if (m > 0) out.push_back({forma, round_cents(m), std::nullopt, std::nullopt});
   } else if (saldo > 0) {
     out.push_back({forma, saldo, std::nullopt, std::nullopt});
@@ -149,7 +149,7 @@ Result<int64_t> cobrar_orden(const Context& ctx, Conn& c, const SesionActiva& s,
   // A retry of a charge whose reply was lost answers the sale it made.
   if (p.clave_idempotencia) {
     if (!idempotencia::clave_valida(*p.clave_idempotencia))
-      return fail("La clave del cobro no es válida. Vuelva a abrir el cobro.");
+      return fail(TipoError::Invalido, "La clave del cobro no es válida. Vuelva a abrir el cobro.");
     std::optional<std::string> r;
     try {
       r = idempotencia::respuesta_de(c, *p.clave_idempotencia, kOrigenCobro, "cobrar_orden_servicio",
@@ -172,7 +172,7 @@ Result<int64_t> cobrar_orden(const Context& ctx, Conn& c, const SesionActiva& s,
     if (o.venta_id)
       return fail(TipoError::Conflicto, fmt::format("La orden {} ya fue cobrada (venta #{}). No se puede cobrar otra vez.", o.numero,
                               *o.venta_id));
-    if (estado.cancelada()) return fail(fmt::format("La orden {} está cancelada. No se puede cobrar.", o.numero));
+    if (estado.cancelada()) return fail(TipoError::Invalido, fmt::format("La orden {} está cancelada. No se puede cobrar.", o.numero));
     return fail(TipoError::Conflicto, fmt::format("La orden {} ya fue entregada. No se puede cobrar otra vez.", o.numero));
   }
 
@@ -187,7 +187,7 @@ Result<int64_t> cobrar_orden(const Context& ctx, Conn& c, const SesionActiva& s,
     if (!rep) return std::unexpected(rep.error());
     for (auto& d : *rep) items.push_back(std::move(d));
   }
-  if (items.empty()) return fail("La orden no tiene ítems para cobrar. Agregue productos o servicios primero.");
+  if (items.empty()) return fail(TipoError::Invalido, "La orden no tiene ítems para cobrar. Agregue productos o servicios primero.");
   for (auto& d : items) con_componentes(c, d);
   if (p.series) series::repartir(items, *p.series);
 
@@ -213,14 +213,14 @@ Result<int64_t> cobrar_orden(const Context& ctx, Conn& c, const SesionActiva& s,
   const double pendiente = round_cents(std::max(0.0, saldo - pagado));
 
   if (pagado - cambio > saldo + kTolerancia)
-    return fail(fmt::format("Los pagos que no son en efectivo ({}) superan el saldo a cobrar ({}). Corrija "
+    return fail(TipoError::Invalido, fmt::format("Los pagos que no son en efectivo ({}) superan el saldo a cobrar ({}). Corrija "
                             "los montos.",
                             dinero(pagado - efectivo), dinero(saldo)));
   if (saldo > kTolerancia && saldo > pagado + kTolerancia && !p.permitir_saldo_pendiente)
-    return fail(fmt::format("El monto pagado ({}) no cubre el saldo ({}) después de abonos ({}). Marque "
+    return fail(TipoError::Invalido, fmt::format("El monto pagado ({}) no cubre el saldo ({}) después de abonos ({}). Marque "
                             "'Permitir saldo pendiente' si quiere entregar con saldo.",
                             dinero(pagado), dinero(saldo), dinero(retenido)));
-  if (p.garantia_dias && *p.garantia_dias < 0) return fail("Los días de garantía no pueden ser negativos.");
+  if (p.garantia_dias && *p.garantia_dias < 0) return fail(TipoError::Invalido, "Los días de garantía no pueden ser negativos.");
 
   // The sale's payment parts add up to its total: what was paid now (the
   // change handed back out of the cash), the advances, and the balance left,

@@ -107,17 +107,17 @@ struct ActualizarItemArgs {
 };
 
 Result<std::nullptr_t> st_actualizar_item_orden(Context& ctx, ActualizarItemArgs a) {
-  if (auto e = linea_invalida(a.cantidad, a.precio_unitario, a.descripcion)) return fail(*e);
-  if (auto e = importe_invalido("El IVA", a.iva_porcentaje)) return fail(*e);
+  if (auto e = linea_invalida(a.cantidad, a.precio_unitario, a.descripcion)) return fail(TipoError::Invalido, *e);
+  if (auto e = importe_invalido("El IVA", a.iva_porcentaje)) return fail(TipoError::Invalido, *e);
   auto db = ctx.db->lock();
   Conn& c = *db;
   auto item = leer_item(c, a.item_id);
   if (!item) return fail(TipoError::NoEncontrado, "Ítem no encontrado");
   if (!item->orden.acciones().modificar_items) return fail(TipoError::Conflicto, "La orden ya esta cerrada. No se pueden modificar los ítems.");
   if (item->producto_id)
-    if (auto e = bajo_precio_minimo(c, *item->producto_id, a.precio_unitario, "actualizar")) return fail(*e);
+    if (auto e = bajo_precio_minimo(c, *item->producto_id, a.precio_unitario, "actualizar")) return fail(TipoError::Invalido, *e);
   if (item->producto_id)
-    if (auto e = reglas::cantidad_de_producto_invalida(c, *item->producto_id, a.cantidad)) return fail(std::move(*e));
+    if (auto e = reglas::cantidad_de_producto_invalida(c, *item->producto_id, a.cantidad)) return fail(TipoError::Invalido, std::move(*e));
   c.run(R"(UPDATE orden_servicio_items SET descripcion = ?1, cantidad = ?2, precio_unitario = ?3, iva_porcentaje = ?4,
            subtotal = ?5 WHERE id = ?6)",
         recortar_blancos(a.descripcion), a.cantidad, a.precio_unitario, a.iva_porcentaje,
@@ -148,12 +148,12 @@ Result<TotalesOrden> st_total_orden(Context& ctx, OrdenIdArgs a) {
 }  // namespace
 
 Result<int64_t> agregar_item_orden(Conn& c, const NuevoItem& it) {
-  if (auto e = linea_invalida(it.cantidad, it.precio_unitario, it.descripcion)) return fail(*e);
+  if (auto e = linea_invalida(it.cantidad, it.precio_unitario, it.descripcion)) return fail(TipoError::Invalido, *e);
   if (it.iva_porcentaje)
-    if (auto e = importe_invalido("El IVA", *it.iva_porcentaje)) return fail(*e);
+    if (auto e = importe_invalido("El IVA", *it.iva_porcentaje)) return fail(TipoError::Invalido, *e);
   auto orden = leer_estado_orden(c, it.orden_id);
   if (!orden) return fail(TipoError::NoEncontrado, "Orden no encontrada");
-  if (orden->cancelada()) return fail("La orden esta cancelada. No se pueden modificar los ítems.");
+  if (orden->cancelada()) return fail(TipoError::Invalido, "La orden esta cancelada. No se pueden modificar los ítems.");
   if (!orden->acciones().modificar_items) return fail(TipoError::Conflicto, "La orden ya fue entregada/cobrada. No se pueden modificar los ítems.");
 
   double iva = 0;
@@ -167,9 +167,9 @@ Result<int64_t> agregar_item_orden(Conn& c, const NuevoItem& it) {
     }
   }
   if (it.producto_id)
-    if (auto e = bajo_precio_minimo(c, *it.producto_id, it.precio_unitario, "agregar")) return fail(*e);
+    if (auto e = bajo_precio_minimo(c, *it.producto_id, it.precio_unitario, "agregar")) return fail(TipoError::Invalido, *e);
   if (it.producto_id)
-    if (auto e = reglas::cantidad_de_producto_invalida(c, *it.producto_id, it.cantidad)) return fail(std::move(*e));
+    if (auto e = reglas::cantidad_de_producto_invalida(c, *it.producto_id, it.cantidad)) return fail(TipoError::Invalido, std::move(*e));
   const bool servicio = it.es_servicio.value_or(!it.producto_id.has_value());
   c.run(R"(INSERT INTO orden_servicio_items (orden_id, producto_id, descripcion, cantidad, precio_unitario,
            iva_porcentaje, subtotal, es_servicio) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",

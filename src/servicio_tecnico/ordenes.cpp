@@ -137,7 +137,7 @@ Result<int64_t> crear_orden(Conn& c, const OrdenServicio& dada, const std::strin
                             std::string_view observacion) {
   const OrdenServicio o = con_datos_del_cliente(c, dada);
   if (estado_cerrado(o.estado))
-    return fail(fmt::format("Una orden nueva no puede empezar en estado {}: se recibe en un estado de trabajo (por "
+    return fail(TipoError::Invalido, fmt::format("Una orden nueva no puede empezar en estado {}: se recibe en un estado de trabajo (por "
                             "ejemplo RECIBIDO) y se cierra al cobrarla o cancelarla.",
                             o.estado));
   Transaction tx(c);
@@ -163,7 +163,7 @@ Result<int64_t> crear_orden(Conn& c, const OrdenServicio& dada, const std::strin
 }
 
 Result<void> actualizar_orden(Conn& c, const OrdenServicio& dada) {
-  if (!dada.id) return fail("ID requerido");
+  if (!dada.id) return fail(TipoError::Invalido, "ID requerido");
   const OrdenServicio o = con_datos_del_cliente(c, dada);
   if (auto e = servicio::leer_estado_orden(c, *o.id); e && !e->acciones().editar)
     return fail(TipoError::Conflicto, fmt::format("La orden ya está cerrada ({}): sus datos ya no se modifican.", e->estado));
@@ -230,13 +230,13 @@ Result<void> eliminar_orden(Conn& c, int64_t id) {
                             e->estado));
   const int64_t abonos = contar(c, "SELECT COUNT(*) FROM st_abonos WHERE orden_id = ?1", id);
   if (abonos > 0)
-    return fail(fmt::format(
+    return fail(TipoError::Invalido, fmt::format(
         "No se puede eliminar esta orden porque tiene {} abono(s) registrado(s) en caja. Si quiere anular la orden, "
         "use 'Cancelar orden' — eso devuelve los abonos en holding automáticamente.",
         abonos));
   const int64_t items = contar(c, "SELECT COUNT(*) FROM orden_servicio_items WHERE orden_id = ?1", id);
   if (items > 0)
-    return fail(fmt::format(
+    return fail(TipoError::Invalido, fmt::format(
         "No se puede eliminar esta orden porque tiene {} ítem(s) en el detalle. Elimine los ítems primero o use "
         "'Cancelar orden' para anularla preservando la traza.",
         items));
@@ -258,15 +258,15 @@ Result<void> cambiar_estado(Conn& c, int64_t orden_id, const std::string& nuevo,
   auto actual = c.scalar_text("SELECT estado FROM ordenes_servicio WHERE id = ?1", orden_id);
   if (!actual) return {};  // no such order: nothing to change
   if (!servicio::EstadoOrden{*actual, std::nullopt}.acciones().cambiar_estado && *actual != nuevo)
-    return fail(fmt::format("La orden está en estado {} y no se puede cambiar. Si necesita reabrirla, anule la venta "
+    return fail(TipoError::Invalido, fmt::format("La orden está en estado {} y no se puede cambiar. Si necesita reabrirla, anule la venta "
                             "vinculada desde Ventas del Día.",
                             *actual));
   if (estado_cerrado(nuevo))
-    return fail(fmt::format("Para llegar al estado {} use el flujo correspondiente (Cobrar / Cancelar orden), no el "
+    return fail(TipoError::Invalido, fmt::format("Para llegar al estado {} use el flujo correspondiente (Cobrar / Cancelar orden), no el "
                             "cambio manual de estado.",
                             nuevo));
   if (!estado_de_trabajo(nuevo))
-    return fail(fmt::format("«{}» no es un estado de orden. Elija RECIBIDO, DIAGNOSTICANDO, EN_REPARACION, "
+    return fail(TipoError::Invalido, fmt::format("«{}» no es un estado de orden. Elija RECIBIDO, DIAGNOSTICANDO, EN_REPARACION, "
                             "ESPERANDO_REPUESTOS, LISTO o GARANTIA.",
                             nuevo));
   c.run("UPDATE ordenes_servicio SET estado = ?1 WHERE id = ?2", nuevo, orden_id);
@@ -294,7 +294,7 @@ std::optional<std::string> error_imagen(const std::string& imagen_base64) {
 
 Result<int64_t> agregar_imagen(Conn& c, int64_t orden_id, const std::string& tipo, const std::string& imagen_base64,
                                const std::optional<std::string>& descripcion) {
-  if (auto e = error_imagen(imagen_base64)) return fail(*e);
+  if (auto e = error_imagen(imagen_base64)) return fail(TipoError::Invalido, *e);
   Transaction tx(c);
   if (!c.scalar_i64("SELECT id FROM ordenes_servicio WHERE id = ?1", orden_id)) return fail(TipoError::NoEncontrado, "Orden no encontrada");
   const int64_t n = contar(c, "SELECT COUNT(*) FROM ordenes_servicio_imagenes WHERE orden_id = ?1", orden_id);
@@ -372,9 +372,9 @@ std::optional<int64_t> cliente_de_orden_app(Conn& c, const CrearOrdenReq& r) {
 
 Result<int64_t> crear_orden_app(Conn& c, const CrearOrdenReq& r, int64_t tecnico_id, const std::string& tecnico) {
   OrdenServicio o = orden_desde_app(r);
-  if (o.cliente_nombre->empty()) return fail("El nombre del cliente es obligatorio");
-  if (o.equipo_descripcion.empty()) return fail("La descripción del equipo es obligatoria");
-  if (o.problema_reportado.empty()) return fail("El problema reportado es obligatorio");
+  if (o.cliente_nombre->empty()) return fail(TipoError::Invalido, "El nombre del cliente es obligatorio");
+  if (o.equipo_descripcion.empty()) return fail(TipoError::Invalido, "La descripción del equipo es obligatoria");
+  if (o.problema_reportado.empty()) return fail(TipoError::Invalido, "El problema reportado es obligatorio");
   o.cliente_id = cliente_de_orden_app(c, r);
   o.tecnico_id = tecnico_id;
   o.tecnico_nombre = tecnico;

@@ -3,9 +3,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/guards.hpp"
+#include "servicio_tecnico/comun.hpp"
 #include "servicio_tecnico/ordenes.hpp"
+#include "util/texto.hpp"
 
 namespace pos {
 
@@ -127,6 +131,82 @@ Result<std::nullptr_t> eliminar_imagen_orden(Context& ctx, ImagenIdArgs a) {
   return nullptr;
 }
 
+// ---------------------------------------------------------------- the phone's forms
+
+constexpr std::string_view kCoordina = "coordina_servicio_tecnico";
+
+// The technician's work list on a phone: every order for an administrator
+// (any letter case) or a coordinator, the caller's own otherwise.
+struct OrdenesApp {
+  std::vector<OrdenAppResumen> ordenes;
+  bool solo_propias = true;
+  POS_RECORD(OrdenesApp, POS_ALL, POS_REQ(ordenes), POS_REQ(solo_propias))
+};
+
+Result<OrdenesApp> st_app_listar_ordenes(Context& ctx, SinArgs) {
+  const auto s = ctx.sesion ? ctx.sesion->get() : std::nullopt;
+  const bool todas = s && (a_minusculas(s->rol) == "admin" || tiene_permiso(s, kCoordina));
+  auto db = ctx.db->lock();
+  return OrdenesApp{ordenes_app(*db, todas ? std::nullopt : std::optional<int64_t>(s ? s->usuario_id : 0)), !todas};
+}
+
+constexpr const char* kOrdenNoEncontrada = "Orden no encontrada";
+
+Result<OrdenAppDetalle> st_app_obtener_orden(Context& ctx, IdArgs a) {
+  auto db = ctx.db->lock();
+  if (!servicio::leer_estado_orden(*db, a.id)) return fail(TipoError::NoEncontrado, kOrdenNoEncontrada);
+  return detalle_app(*db, a.id);
+}
+
+struct CrearOrdenAppArgs {
+  CrearOrdenReq orden{};
+  POS_RECORD(CrearOrdenAppArgs, POS_ALL, POS_REQ(orden))
+};
+
+// The order a phone receives, with the caller as its technician, and the
+// number the order was given.
+struct OrdenCreadaApp {
+  int64_t id = 0;
+  std::string numero;
+  POS_RECORD(OrdenCreadaApp, POS_ALL, POS_REQ(id), POS_REQ(numero))
+};
+
+Result<OrdenCreadaApp> st_app_crear_orden(Context& ctx, CrearOrdenAppArgs a) {
+  const auto s = ctx.sesion ? ctx.sesion->get() : std::nullopt;
+  const std::string usuario = nombre_usuario(ctx);
+  auto db = ctx.db->lock();
+  auto id = crear_orden_app(*db, a.orden, s ? s->usuario_id : 0, usuario);
+  if (!id) return fail(id.error());
+  return OrdenCreadaApp{*id, leer_orden(*db, *id).numero.value_or("")};
+}
+
+// The phone's change of state: as the screen's, but an unknown order is
+// refused rather than left unchanged.
+Result<std::nullptr_t> st_app_cambiar_estado(Context& ctx, CambiarEstadoArgs a) {
+  const std::string usuario = nombre_usuario(ctx);
+  auto db = ctx.db->lock();
+  if (!servicio::leer_estado_orden(*db, a.orden_id)) return fail(TipoError::NoEncontrado, kOrdenNoEncontrada);
+  if (auto r = cambiar_estado(*db, a.orden_id, a.nuevo_estado, a.observacion, usuario); !r)
+    return std::unexpected(r.error());
+  return nullptr;
+}
+
+struct DiagnosticoAppArgs {
+  int64_t orden_id{};
+  std::optional<std::string> diagnostico{};
+  std::optional<std::string> trabajo_realizado{};
+  std::optional<std::string> observaciones{};
+  POS_RECORD(DiagnosticoAppArgs, POS_ALL, POS_REQ(orden_id), POS_OPT(diagnostico), POS_OPT(trabajo_realizado),
+             POS_OPT(observaciones))
+};
+
+Result<std::nullptr_t> st_app_guardar_diagnostico(Context& ctx, DiagnosticoAppArgs a) {
+  auto db = ctx.db->lock();
+  if (auto r = guardar_diagnostico(*db, a.orden_id, a.diagnostico, a.trabajo_realizado, a.observaciones); !r)
+    return std::unexpected(r.error());
+  return nullptr;
+}
+
 // What the service screen reads, for whoever opens it; what changes an
 // order, for whoever manages the service.
 Declaracion lectura(std::string_view nombre) {
@@ -159,6 +239,12 @@ void register_servicio_tecnico_ordenes(CommandRegistry& reg) {
   reg.add(gestion("agregar_imagen_orden"), agregar_imagen_orden);
   reg.add(lectura("listar_imagenes_orden"), listar_imagenes_orden);
   reg.add(gestion("eliminar_imagen_orden"), eliminar_imagen_orden);
+  // The phones' forms, with the same needs as the screen's.
+  reg.add(lectura("st_app_listar_ordenes"), st_app_listar_ordenes);
+  reg.add(lectura("st_app_obtener_orden"), st_app_obtener_orden);
+  reg.add(gestion("st_app_crear_orden"), st_app_crear_orden);
+  reg.add(gestion("st_app_cambiar_estado"), st_app_cambiar_estado);
+  reg.add(gestion("st_app_guardar_diagnostico"), st_app_guardar_diagnostico);
 }
 
 }  // namespace pos

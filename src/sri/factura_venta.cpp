@@ -62,7 +62,7 @@ std::optional<std::string> leyenda_rimpe(std::string_view regimen) {
 
 Result<std::string> fecha_iso_a_sri(std::string_view fecha) {
   auto dia = dia_a_ddmmaaaa(fecha.substr(0, fecha.find(' ')));
-  if (!dia) return fail("Formato de fecha inválido: " + std::string(fecha));
+  if (!dia) return fail(TipoError::Invalido, "Formato de fecha inválido: " + std::string(fecha));
   return *dia;
 }
 

@@ -299,7 +299,7 @@ Result<std::string> firmar_xml_sri(std::string_view xml, std::string_view p12, s
 
   CertificadoTemporal cert;
   const fs::path privada = op.carpeta_privada.empty() ? carpeta_temporal(carpeta_datos()) : op.carpeta_privada;
-  if (auto e = cert.crear(privada, p12)) return fail("Error escribiendo P12 temporal: " + *e);
+  if (auto e = cert.crear(privada, p12)) return fail(TipoError::Interno, "Error escribiendo P12 temporal: " + *e);
 
   log("Script firma: " + script->string());
   log("P12 temp: " + cert.ruta());
@@ -307,7 +307,7 @@ Result<std::string> firmar_xml_sri(std::string_view xml, std::string_view p12, s
   auto node = buscar_node(exe);
   const std::string programa = node ? node->string() : "node";
   log("Node bin: " + programa);
-  if (!node) return fail("Error ejecutando Node.js para firma (node): " + texto_errno(ENOENT) + ". Reinstale la aplicación.");
+  if (!node) return fail(TipoError::Interno, "Error ejecutando Node.js para firma (node): " + texto_errno(ENOENT) + ". Reinstale la aplicación.");
 
   // The child's environment: ours, plus the password, which never stands on
   // its command line and never enters our own environment.
@@ -323,7 +323,7 @@ Result<std::string> firmar_xml_sri(std::string_view xml, std::string_view p12, s
 
   Tubo in, out, err;
   if (::pipe2(in.fd, O_CLOEXEC) != 0 || ::pipe2(out.fd, O_CLOEXEC) != 0 || ::pipe2(err.fd, O_CLOEXEC) != 0)
-    return fail("Error ejecutando Node.js para firma (" + programa + "): " + texto_errno(errno) +
+    return fail(TipoError::Interno, "Error ejecutando Node.js para firma (" + programa + "): " + texto_errno(errno) +
                 ". Reinstale la aplicación.");
   posix_spawn_file_actions_t acciones;
   posix_spawn_file_actions_init(&acciones);
@@ -346,7 +346,7 @@ Result<std::string> firmar_xml_sri(std::string_view xml, std::string_view p12, s
   posix_spawn_file_actions_destroy(&acciones);
   posix_spawnattr_destroy(&atributos);
   if (rc != 0)
-    return fail("Error ejecutando Node.js para firma (" + programa + "): " + texto_errno(rc) +
+    return fail(TipoError::Interno, "Error ejecutando Node.js para firma (" + programa + "): " + texto_errno(rc) +
                 ". Reinstale la aplicación.");
   in.cerrar(0);
   out.cerrar(1);
@@ -358,22 +358,22 @@ Result<std::string> firmar_xml_sri(std::string_view xml, std::string_view p12, s
 
   if (s.tiempo_agotado) {
     log("ERROR firma Node.js: sin respuesta en " + segundos(op.limite) + " s, proceso detenido");
-    return fail("La firma digital no terminó en " + segundos(op.limite) +
+    return fail(TipoError::Invalido, "La firma digital no terminó en " + segundos(op.limite) +
                 " segundos y se detuvo. Intente de nuevo; si se repite, reinstale la aplicación.");
   }
   const std::string err_texto = utf8_con_reemplazo(s.err);
   bool exito = WIFEXITED(s.estado) && WEXITSTATUS(s.estado) == 0;
   if (!exito) {
     log("ERROR firma Node.js (exit " + describir_estado(s.estado) + "): " + err_texto);
-    return fail("Error en firma digital: " + recortar_blancos(err_texto));
+    return fail(TipoError::Invalido, "Error en firma digital: " + recortar_blancos(err_texto));
   }
-  if (s.error_escritura) return fail("Error enviando XML a firma: " + *s.error_escritura);
+  if (s.error_escritura) return fail(TipoError::Interno, "Error enviando XML a firma: " + *s.error_escritura);
   std::size_t malo = 0;
   if (!es_utf8(s.out, &malo))
-    return fail("Error al leer el XML firmado: secuencia UTF-8 inválida en el byte " + std::to_string(malo));
+    return fail(TipoError::Invalido, "Error al leer el XML firmado: secuencia UTF-8 inválida en el byte " + std::to_string(malo));
   if (s.out.empty()) {
     log("ERROR: XML firmado vacio. stderr: " + err_texto);
-    return fail("La firma digital no genero resultado. Verifique el certificado P12.");
+    return fail(TipoError::Invalido, "La firma digital no genero resultado. Verifique el certificado P12.");
   }
   log("FIRMA OK: XML firmado " + std::to_string(s.out.size()) + " bytes");
   return std::move(s.out);

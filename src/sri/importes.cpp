@@ -122,13 +122,13 @@ bool misma_tarifa(double a, double b) { return std::fabs(a - b) < 1e-9; }
 
 Result<ImportesDocumento> importes_documento(const std::vector<LineaComprobanteSri>& lineas,
                                              double descuento_documento) {
-  if (!std::isfinite(descuento_documento)) return fail("Descuento del comprobante inválido");
+  if (!std::isfinite(descuento_documento)) return fail(TipoError::Invalido, "Descuento del comprobante inválido");
   for (const auto& l : lineas)
     if (!std::isfinite(l.cantidad) || !std::isfinite(l.precio_unitario) || !std::isfinite(l.descuento) ||
         !std::isfinite(l.iva_porcentaje) || (l.base && !std::isfinite(*l.base)) || (l.iva && !std::isfinite(*l.iva)))
-      return fail("Importe inválido en el producto " + l.descripcion);
+      return fail(TipoError::Invalido, "Importe inválido en el producto " + l.descripcion);
   const int64_t descuento = a_centavos(descuento_documento);
-  if (descuento < 0) return fail("El descuento del comprobante no puede ser negativo");
+  if (descuento < 0) return fail(TipoError::Invalido, "El descuento del comprobante no puede ser negativo");
 
   ImportesDocumento r;
   r.lineas.resize(lineas.size());
@@ -196,7 +196,7 @@ Result<ImportesDocumento> importes_documento(const std::vector<LineaComprobanteS
 
   int64_t bruto_total = 0;
   for (int64_t b : bruto) bruto_total += std::max<int64_t>(0, b);
-  if (descuento > bruto_total) return fail("El descuento del comprobante supera su total");
+  if (descuento > bruto_total) return fail(TipoError::Invalido, "El descuento del comprobante supera su total");
 
   // The document discount comes off the customer's total after VAT: shares
   // in proportion to each rate's amount with VAT. A rate with shelf lines
@@ -325,7 +325,7 @@ std::vector<BaseTarifa> bases_por_tarifa(const std::vector<std::pair<double, int
 Result<std::string> codigo_porcentaje_iva(double tarifa) {
   for (const auto& t : kTarifasIva)
     if (misma_tarifa(tarifa, t.tarifa)) return std::string(t.codigo);
-  return fail("Tarifa de IVA de " + porcentaje_legible(tarifa) + "% sin código del SRI");
+  return fail(TipoError::Invalido, "Tarifa de IVA de " + porcentaje_legible(tarifa) + "% sin código del SRI");
 }
 
 std::optional<double> tarifa_de_codigo_porcentaje_iva(std::string_view codigo) {
@@ -341,7 +341,7 @@ Result<ImportesSri> calcular_importes_sri(const std::vector<LineaComprobanteSri>
     const auto& l = lineas[i];
     if (!std::isfinite(l.cantidad) || !std::isfinite(l.precio_unitario) || !std::isfinite(l.descuento) ||
         !std::isfinite(l.iva_porcentaje))
-      return fail("Importe inválido en el producto " + l.descripcion);
+      return fail(TipoError::Invalido, "Importe inválido en el producto " + l.descripcion);
     auto codigo = codigo_porcentaje_iva(l.iva_porcentaje);
     if (!codigo) return fail(codigo.error().con_sufijo(" (producto " + l.descripcion + ")"));
     codigos[i] = *codigo;

@@ -266,7 +266,7 @@ Result<std::vector<uint8_t>> renderizar_ride(const DocumentoRide& d, const Confi
   m.pie(2.5, {"Representación Impresa de Documento Electrónico - SRI Ecuador"});
 
   auto bytes = doc.terminar();
-  if (!bytes) return fail(pdf::texto_error_pdf(bytes.error()));
+  if (!bytes) return fail(bytes.error().con_texto(pdf::texto_error_pdf(bytes.error().texto())));
   return std::move(*bytes);
 }
 

@@ -67,13 +67,13 @@ pugi::xml_node documento(pugi::xml_document& doc, pugi::xml_document& interior) 
 Result<DocumentoRide> documento_ride_de_xml(std::string_view xml, const Configuracion& config) {
   pugi::xml_document doc, interior;
   if (!doc.load_buffer(xml.data(), xml.size(), kOpcionesXml, pugi::encoding_utf8))
-    return fail("El XML firmado no se puede leer");
+    return fail(TipoError::Invalido, "El XML firmado no se puede leer");
   auto raiz = documento(doc, interior);
-  if (!raiz) return fail("El XML firmado no es una factura ni una nota de crédito");
+  if (!raiz) return fail(TipoError::Invalido, "El XML firmado no es una factura ni una nota de crédito");
   const bool factura = std::string_view(raiz.name()) == "factura";
   auto it = raiz.child("infoTributaria");
   auto info = raiz.child(factura ? "infoFactura" : "infoNotaCredito");
-  if (!it || !info) return fail("El XML firmado no tiene los datos del comprobante");
+  if (!it || !info) return fail(TipoError::Invalido, "El XML firmado no tiene los datos del comprobante");
 
   DocumentoRide d;
   d.titulo = factura ? "FACTURA" : "NOTA DE CRÉDITO";

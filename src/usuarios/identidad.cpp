@@ -121,7 +121,7 @@ constexpr const char* kColumnasClienteEncontrado = R"(c.id, c.tipo_identificacio
 Result<Cliente> consultar_identificacion(Context& ctx, ConsultarIdentificacionArgs a) {
   auto& entrada = a.identificacion;
   std::string numero = recortar_blancos(entrada);
-  if (!es_numero_valido(numero)) return fail("Ingrese una cédula (10 dígitos) o RUC (13 dígitos) válido");
+  if (!es_numero_valido(numero)) return fail(TipoError::Invalido, "Ingrese una cédula (10 dígitos) o RUC (13 dígitos) válido");
 
   std::string base_catastro, base_registro;
   {
@@ -136,7 +136,7 @@ Result<Cliente> consultar_identificacion(Context& ctx, ConsultarIdentificacionAr
   // A number that is no valid cédula or RUC (a wrong check digit: a typing
   // slip) is not asked about, nor saved as a customer; one stored before the
   // rule is still found above.
-  if (auto e = identificacion_invalida("", numero)) return fail(*e);
+  if (auto e = identificacion_invalida("", numero)) return fail(TipoError::Invalido, *e);
 
   bool es_cedula = numero.size() == 10;
   std::string ruc = es_cedula ? numero + "001" : numero;

@@ -149,7 +149,7 @@ Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
   if (auto rechazo = rechazo_pin_de_fabrica(*c, origen_de(ctx))) return fail(TipoError::Prohibido, *rechazo);
   auto fallido = [&](const char* texto) {
     pin_equivocado(nombrado);
-    return fail(texto);
+    return fail(TipoError::Invalido, texto);
   };
   // Compared byte for byte: "Pin" is neither "pin" nor "ambos".
   std::string modo = ajustes::modo_login(*c);
@@ -299,7 +299,7 @@ Result<std::string> verificar_pin_admin(Context& ctx, VerificarPinAdminArgs a) {
   auto c = ctx.db->lock();
   auto nombre = administrador_con_pin_contado(*c, a.pin);
   if (!nombre) return std::unexpected(std::move(nombre.error()));
-  if (!*nombre) return fail("PIN de administrador incorrecto");
+  if (!*nombre) return fail(TipoError::Invalido, "PIN de administrador incorrecto");
   return **nombre;
 }
 
@@ -343,16 +343,16 @@ struct CrearUsuarioArgs {
 
 Result<Usuario> crear_usuario(Context& ctx, CrearUsuarioArgs a) {
   auto& u = a.usuario;
-  if (!forma_de_pin(u.pin)) return fail(kPinInvalido);
-  if (u.pin == kPinAdminDeFabrica) return fail(kPinDeFabricaNoSeElige);
-  if (!rol_valido(u.rol)) return fail(kRolInvalido);
+  if (!forma_de_pin(u.pin)) return fail(TipoError::Invalido, kPinInvalido);
+  if (u.pin == kPinAdminDeFabrica) return fail(TipoError::Invalido, kPinDeFabricaNoSeElige);
+  if (!rol_valido(u.rol)) return fail(TipoError::Invalido, kRolInvalido);
   auto nombre = recortar_blancos(u.nombre);
-  if (nombre.empty()) return fail(kNombreVacio);
+  if (nombre.empty()) return fail(TipoError::Invalido, kNombreVacio);
   std::string permisos = u.permisos.value_or("{}");
-  if (!json_valido(permisos)) return fail(kPermisosInvalidos);
+  if (!json_valido(permisos)) return fail(TipoError::Invalido, kPermisosInvalidos);
 
   auto c = ctx.db->lock();
-  if (contar_nombre(*c, nombre, std::nullopt) > 0) return fail(nombre_repetido(nombre));
+  if (contar_nombre(*c, nombre, std::nullopt) > 0) return fail(TipoError::Invalido, nombre_repetido(nombre));
   if (pin_en_uso(*c, u.pin, std::nullopt)) return fail(TipoError::Conflicto, kPinEnUso);
   auto cred = credencial_de_clave(u.pin);
   c->run("INSERT INTO usuarios (nombre, pin_hash, pin_salt, rol, activo, permisos) VALUES (?1, ?2, ?3, ?4, 1, ?5)",
@@ -409,19 +409,19 @@ Result<Usuario> actualizar_usuario(Context& ctx, ActualizarUsuarioArgs a) {
 
   if (nombre) {
     auto n = recortar_blancos(*nombre);
-    if (n.empty()) return fail(kNombreVacio);
-    if (contar_nombre(*c, n, id) > 0) return fail(nombre_repetido(n));
+    if (n.empty()) return fail(TipoError::Invalido, kNombreVacio);
+    if (contar_nombre(*c, n, id) > 0) return fail(TipoError::Invalido, nombre_repetido(n));
     c->run("UPDATE usuarios SET nombre = ?1 WHERE id = ?2", n, id);
   }
   if (pin) {
-    if (!forma_de_pin(*pin)) return fail(kPinInvalido);
-    if (*pin == kPinAdminDeFabrica) return fail(kPinDeFabricaNoSeElige);
+    if (!forma_de_pin(*pin)) return fail(TipoError::Invalido, kPinInvalido);
+    if (*pin == kPinAdminDeFabrica) return fail(TipoError::Invalido, kPinDeFabricaNoSeElige);
     if (pin_en_uso(*c, *pin, id)) return fail(TipoError::Conflicto, kPinEnUso);
     auto cred = credencial_de_clave(*pin);
     c->run("UPDATE usuarios SET pin_hash = ?1, pin_salt = ?2 WHERE id = ?3", cred.hash, cred.salt, id);
   }
   if (rol) {
-    if (!rol_valido(*rol)) return fail(kRolInvalido);
+    if (!rol_valido(*rol)) return fail(TipoError::Invalido, kRolInvalido);
     c->run("UPDATE usuarios SET rol = ?1 WHERE id = ?2", *rol, id);
   }
   if (activo) {
@@ -440,7 +440,7 @@ Result<Usuario> actualizar_usuario(Context& ctx, ActualizarUsuarioArgs a) {
     c->run("UPDATE usuarios SET activo = ?1 WHERE id = ?2", *activo ? 1 : 0, id);
   }
   if (permisos) {
-    if (!json_valido(*permisos)) return fail(kPermisosInvalidos);
+    if (!json_valido(*permisos)) return fail(TipoError::Invalido, kPermisosInvalidos);
     c->run("UPDATE usuarios SET permisos = ?1 WHERE id = ?2", *permisos, id);
   }
   return leer_usuario(*c, id);
@@ -475,7 +475,7 @@ struct CambiarPasswordArgs {
 Result<std::nullptr_t> cambiar_password(Context& ctx, CambiarPasswordArgs a) {
   auto& usuario_id = a.usuario_id;
   auto& password = a.password;
-  if (contar_caracteres(password) < 6) return fail("La contraseña debe tener al menos 6 caracteres");
+  if (contar_caracteres(password) < 6) return fail(TipoError::Invalido, "La contraseña debe tener al menos 6 caracteres");
   auto c = ctx.db->lock();
   if (!c->scalar_i64("SELECT id FROM usuarios WHERE id = ?1", usuario_id)) return fail(TipoError::NoEncontrado, kUsuarioNoEncontrado);
   auto cred = credencial_de_clave(password);

@@ -126,10 +126,10 @@ bool demasiado_grande(int w, int h, const LecturaImagen& l) {
 Result<ImagenRgba> decodificar_webp(std::string_view bytes, const LecturaImagen& l) {
   auto datos = reinterpret_cast<const uint8_t*>(bytes.data());
   int w = 0, h = 0;
-  if (!WebPGetInfo(datos, bytes.size(), &w, &h)) return fail("WebP inválido");
-  if (demasiado_grande(w, h, l)) return fail("imagen demasiado grande");
+  if (!WebPGetInfo(datos, bytes.size(), &w, &h)) return fail(TipoError::Invalido, "WebP inválido");
+  if (demasiado_grande(w, h, l)) return fail(TipoError::Invalido, "imagen demasiado grande");
   uint8_t* px = WebPDecodeRGBA(datos, bytes.size(), &w, &h);
-  if (!px) return fail("WebP inválido");
+  if (!px) return fail(TipoError::Invalido, "WebP inválido");
   ImagenRgba img{w, h, std::vector<uint8_t>(px, px + static_cast<size_t>(w) * h * 4), FormatoImagen::Otro};
   WebPFree(px);
   return img;
@@ -169,18 +169,18 @@ Result<ImagenRgba> decodificar_tiff(std::string_view bytes, const LecturaImagen&
   TiffMemoria m{bytes};
   TIFF* t = TIFFClientOpen("memoria", "rm", &m, tiff_leer, tiff_escribir, tiff_buscar, tiff_cerrar, tiff_tamano,
                            tiff_mapear, tiff_desmapear);
-  if (!t) return fail("TIFF inválido");
+  if (!t) return fail(TipoError::Invalido, "TIFF inválido");
   uint32_t w = 0, h = 0;
   TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
   TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
   if (w == 0 || h == 0 || static_cast<double>(w) * h > l.max_pixeles) {
     TIFFClose(t);
-    return fail("imagen demasiado grande");
+    return fail(TipoError::Invalido, "imagen demasiado grande");
   }
   std::vector<uint32_t> rgba(static_cast<size_t>(w) * h);
   if (!TIFFReadRGBAImageOriented(t, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0)) {
     TIFFClose(t);
-    return fail("TIFF inválido");
+    return fail(TipoError::Invalido, "TIFF inválido");
   }
   TIFFClose(t);
   ImagenRgba img{static_cast<int>(w), static_cast<int>(h), {}, FormatoImagen::Otro};
@@ -198,16 +198,16 @@ Result<ImagenRgba> decodificar_tiff(std::string_view bytes, const LecturaImagen&
 }  // namespace
 
 Result<ImagenRgba> decodificar_rgba(std::string_view bytes, const LecturaImagen& lectura) {
-  if (lectura.solo_png_jpeg && !es_png(bytes) && !es_jpeg(bytes)) return fail("imagen no reconocida: no es PNG ni JPEG");
+  if (lectura.solo_png_jpeg && !es_png(bytes) && !es_jpeg(bytes)) return fail(TipoError::Invalido, "imagen no reconocida: no es PNG ni JPEG");
   if (es_webp(bytes)) return decodificar_webp(bytes, lectura);
   if (es_tiff(bytes)) return decodificar_tiff(bytes, lectura);
   auto datos = reinterpret_cast<const stbi_uc*>(bytes.data());
   int len = static_cast<int>(std::min<size_t>(bytes.size(), INT32_MAX));
   int w = 0, h = 0, comp = 0;
-  if (!stbi_info_from_memory(datos, len, &w, &h, &comp)) return fail(stbi_failure_reason());
-  if (demasiado_grande(w, h, lectura)) return fail("imagen demasiado grande");
+  if (!stbi_info_from_memory(datos, len, &w, &h, &comp)) return fail(TipoError::Invalido, stbi_failure_reason());
+  if (demasiado_grande(w, h, lectura)) return fail(TipoError::Invalido, "imagen demasiado grande");
   stbi_uc* px = stbi_load_from_memory(datos, len, &w, &h, &comp, 4);
-  if (!px) return fail(stbi_failure_reason());
+  if (!px) return fail(TipoError::Invalido, stbi_failure_reason());
   ImagenRgba img;
   img.ancho = w;
   img.alto = h;
@@ -309,7 +309,7 @@ Result<std::string> optimizar_imagen(std::string_view bytes, size_t limite) {
   if (bytes.size() <= limite) return std::string(bytes);
   auto img = decodificar_imagen(bytes);
   if (!img)
-    return fail("La imagen pesa " + con_un_decimal(static_cast<double>(bytes.size()) / 1024.0) +
+    return fail(TipoError::Invalido, "La imagen pesa " + con_un_decimal(static_cast<double>(bytes.size()) / 1024.0) +
                 " KB y no se puede optimizar automáticamente (formato no soportado para resize). Máximo: 488 KB. "
                 "Redúzcala manualmente.");
   ImagenRgb pic = std::move(*img);
@@ -328,7 +328,7 @@ Result<std::string> optimizar_imagen(std::string_view bytes, size_t limite) {
     std::string jpg = codificar_jpeg(pic, q);
     if (!jpg.empty() && jpg.size() <= limite) return jpg;
   }
-  return fail("No se pudo reducir la imagen a 488 KB ni con calidad mínima. Redúzcala manualmente y vuelva a intentar.");
+  return fail(TipoError::Invalido, "No se pudo reducir la imagen a 488 KB ni con calidad mínima. Redúzcala manualmente y vuelva a intentar.");
 }
 
 std::optional<std::string> error_tamano_imagen(size_t bytes) {
@@ -388,17 +388,17 @@ Result<std::string> decodificar_base64(std::string_view t) {
   if (n == std::string_view::npos) n = t.size();
   for (size_t i = 0; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(t[i]);
-    if (valor_b64(c) < 0) return fail(simbolo("Invalid symbol", c, i));
+    if (valor_b64(c) < 0) return fail(TipoError::Invalido, simbolo("Invalid symbol", c, i));
   }
   for (size_t i = n; i < t.size(); ++i)
-    if (t[i] != '=') return fail(simbolo("Invalid symbol", '=', n));
+    if (t[i] != '=') return fail(TipoError::Invalido, simbolo("Invalid symbol", '=', n));
   size_t relleno = t.size() - n;
-  if (n % 4 == 1) return fail("Invalid input length: " + std::to_string(t.size()));
-  if (relleno > 2 || (n + relleno) % 4 != 0) return fail("Invalid padding");
+  if (n % 4 == 1) return fail(TipoError::Invalido, "Invalid input length: " + std::to_string(t.size()));
+  if (relleno > 2 || (n + relleno) % 4 != 0) return fail(TipoError::Invalido, "Invalid padding");
   if (n % 4 != 0) {
     unsigned char ultimo = static_cast<unsigned char>(t[n - 1]);
     int sobra = valor_b64(ultimo) & (n % 4 == 2 ? 0x0F : 0x03);
-    if (sobra != 0) return fail(simbolo("Invalid last symbol", ultimo, n - 1));
+    if (sobra != 0) return fail(TipoError::Invalido, simbolo("Invalid last symbol", ultimo, n - 1));
   }
   std::string out;
   out.reserve(n / 4 * 3 + 2);
@@ -469,15 +469,15 @@ Result<std::optional<std::string>> comprobante_de_pago(const std::optional<std::
   // Base64 takes four characters for three bytes: a text far longer than the
   // limit is refused before it is decoded.
   if (v.size() > kMaxComprobantePago / 3 * 4 + 4096)
-    return fail(kPesado);
+    return fail(TipoError::Invalido, kPesado);
   auto b64 = base64_del_comprobante(v);
-  if (!b64) return fail(kNoImagen);
+  if (!b64) return fail(TipoError::Invalido, kNoImagen);
   auto bytes = decodificar_base64(*b64);
-  if (!bytes) return fail(kNoImagen);
+  if (!bytes) return fail(TipoError::Invalido, kNoImagen);
   if (bytes->size() > kMaxComprobantePago)
-    return fail(kPesado);
+    return fail(TipoError::Invalido, kPesado);
   auto tipo = tipo_de_imagen(*bytes);
-  if (!tipo) return fail(kNoImagen);
+  if (!tipo) return fail(TipoError::Invalido, kNoImagen);
   return std::optional<std::string>("data:" + *tipo + ";base64," + *b64);
 }
 

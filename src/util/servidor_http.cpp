@@ -401,11 +401,11 @@ Result<int> ServidorHttp::escuchar(const std::string& host, int puerto) {
   addrinfo* dir = nullptr;
   std::string donde = host + ":" + std::to_string(puerto);
   if (::getaddrinfo(host.c_str(), std::to_string(puerto).c_str(), &pista, &dir) != 0 || !dir)
-    return fail("Dirección no válida: " + donde);
+    return fail(TipoError::Invalido, "Dirección no válida: " + donde);
   int fd = ::socket(dir->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     ::freeaddrinfo(dir);
-    return fail("No se pudo abrir un socket: " + std::string(std::strerror(errno)));
+    return fail(TipoError::Interno, "No se pudo abrir un socket: " + std::string(std::strerror(errno)));
   }
   // A restart may bind while the last run's connections linger; unlike
   // SO_REUSEPORT this never lets a second listener share the port.
@@ -416,7 +416,7 @@ Result<int> ServidorHttp::escuchar(const std::string& host, int puerto) {
   if (rc != 0 || ::listen(fd, SOMAXCONN) != 0) {
     int e = errno;
     ::close(fd);
-    return fail("No se pudo escuchar en " + donde + ": " + std::strerror(e));
+    return fail(TipoError::Interno, "No se pudo escuchar en " + donde + ": " + std::strerror(e));
   }
   sockaddr_storage a{};
   socklen_t largo = sizeof a;
@@ -432,7 +432,7 @@ Result<int> ServidorHttp::escuchar(const std::string& host, int puerto) {
       if (*f >= 0) ::close(*f);
       *f = -1;
     }
-    return fail("No se pudo preparar el servidor: " + motivo);
+    return fail(TipoError::Interno, "No se pudo preparar el servidor: " + motivo);
   }
   escucha_ = fd;
   for (int f : {escucha_, aviso_}) {

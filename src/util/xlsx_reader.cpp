@@ -36,14 +36,14 @@ Result<ZipPtr> abrir_zip(std::string_view bytes) {
   if (!src) {
     std::string msg = zip_error_strerror(&err);
     zip_error_fini(&err);
-    return fail("No se pudo leer el archivo: " + msg);
+    return fail(TipoError::Invalido, "No se pudo leer el archivo: " + msg);
   }
   zip_t* z = zip_open_from_source(src, ZIP_RDONLY, &err);
   if (!z) {
     zip_source_free(src);
     std::string msg = zip_error_strerror(&err);
     zip_error_fini(&err);
-    return fail("El archivo no es un libro XLSX (" + msg + ")");
+    return fail(TipoError::Invalido, "El archivo no es un libro XLSX (" + msg + ")");
   }
   zip_error_fini(&err);
   return ZipPtr(z);
@@ -56,10 +56,10 @@ Result<std::optional<std::string>> leer_parte(zip_t* z, const std::string& nombr
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat_index(z, static_cast<zip_uint64_t>(idx), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-    return fail("No se pudo leer la parte " + nombre + " del libro");
-  if (st.size > kMaxParte) return fail("La parte " + nombre + " del libro es demasiado grande");
+    return fail(TipoError::Invalido, "No se pudo leer la parte " + nombre + " del libro");
+  if (st.size > kMaxParte) return fail(TipoError::Invalido, "La parte " + nombre + " del libro es demasiado grande");
   zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(idx), 0);
-  if (!f) return fail("No se pudo abrir la parte " + nombre + " del libro (" + zip_strerror(z) + ")");
+  if (!f) return fail(TipoError::Invalido, "No se pudo abrir la parte " + nombre + " del libro (" + zip_strerror(z) + ")");
   std::string out(st.size, '\0');
   zip_uint64_t leidos = 0;
   while (leidos < st.size) {
@@ -70,14 +70,14 @@ Result<std::optional<std::string>> leer_parte(zip_t* z, const std::string& nombr
   bool ok = leidos == st.size;
   std::string err = ok ? "" : zip_file_strerror(f);
   zip_fclose(f);
-  if (!ok) return fail("No se pudo leer la parte " + nombre + " del libro (" + err + ")");
+  if (!ok) return fail(TipoError::Invalido, "No se pudo leer la parte " + nombre + " del libro (" + err + ")");
   return std::optional<std::string>(std::move(out));
 }
 
 Result<pugi::xml_document*> parsear(pugi::xml_document& doc, const std::string& texto, const std::string& parte) {
   // No DTD processing: pugixml never loads external entities.
   auto r = doc.load_buffer(texto.data(), texto.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
-  if (!r) return fail("XML inválido en " + parte + ": " + r.description());
+  if (!r) return fail(TipoError::Invalido, "XML inválido en " + parte + ": " + r.description());
   return &doc;
 }
 
@@ -298,7 +298,7 @@ Result<std::vector<FilaHoja>> area_usada(std::vector<CeldaPos>& celdas) {
   std::vector<FilaHoja> filas;
   if (f0 < 0) return filas;
   if (static_cast<double>(f1 - f0 + 1) * static_cast<double>(c1 - c0 + 1) > kMaxCeldasArea)
-    return fail("La hoja es demasiado grande");
+    return fail(TipoError::Invalido, "La hoja es demasiado grande");
   filas.assign(static_cast<size_t>(f1 - f0 + 1), FilaHoja(static_cast<size_t>(c1 - c0 + 1)));
   for (auto& c : celdas) {
     if (c.celda.tipo == CeldaHoja::Tipo::Vacia) continue;
@@ -352,7 +352,7 @@ Result<LibroXlsx> LibroXlsx::abrir(std::string_view bytes) {
   }
   auto wb = leer_parte(z, parte_libro);
   if (!wb) return fail(wb.error());
-  if (!*wb) return fail("El archivo no es un libro XLSX: falta " + parte_libro);
+  if (!*wb) return fail(TipoError::Invalido, "El archivo no es un libro XLSX: falta " + parte_libro);
   pugi::xml_document doc;
   if (auto p = parsear(doc, **wb, parte_libro); !p) return fail(p.error());
 
@@ -400,13 +400,13 @@ Result<LibroXlsx> LibroXlsx::abrir(std::string_view bytes) {
 }
 
 Result<std::vector<FilaHoja>> LibroXlsx::leer_hoja(size_t indice) const {
-  if (indice >= rutas_.size()) return fail("La hoja no existe en el libro");
-  if (rutas_[indice].empty()) return fail("La hoja '" + nombres_[indice] + "' no tiene contenido en el libro");
+  if (indice >= rutas_.size()) return fail(TipoError::NoEncontrado, "La hoja no existe en el libro");
+  if (rutas_[indice].empty()) return fail(TipoError::Invalido, "La hoja '" + nombres_[indice] + "' no tiene contenido en el libro");
   auto zr = abrir_zip(bytes_);
   if (!zr) return fail(zr.error());
   auto parte = leer_parte(zr->get(), rutas_[indice]);
   if (!parte) return fail(parte.error());
-  if (!*parte) return fail("Falta la parte " + rutas_[indice] + " del libro");
+  if (!*parte) return fail(TipoError::Invalido, "Falta la parte " + rutas_[indice] + " del libro");
   pugi::xml_document doc;
   if (auto p = parsear(doc, **parte, rutas_[indice]); !p) return fail(p.error());
 
@@ -417,13 +417,13 @@ Result<std::vector<FilaHoja>> LibroXlsx::leer_hoja(size_t indice) const {
     if (row.type() != pugi::node_element || local(row) != "row") continue;
     auto ra = row.attribute("r");
     fila = ra ? ra.as_int() - 1 : fila + 1;
-    if (fila < 0) return fail("Fila inválida en " + rutas_[indice]);
+    if (fila < 0) return fail(TipoError::Invalido, "Fila inválida en " + rutas_[indice]);
     long col = -1;
     for (auto c : row.children()) {
       if (c.type() != pugi::node_element || local(c) != "c") continue;
       long f = fila, k = col + 1;
       if (auto ref = c.attribute("r")) {
-        if (!parsear_referencia(ref.value(), k, f)) return fail(std::string("Referencia de celda inválida: ") + ref.value());
+        if (!parsear_referencia(ref.value(), k, f)) return fail(TipoError::Invalido, std::string("Referencia de celda inválida: ") + ref.value());
       }
       col = k;
       std::string t = c.attribute("t").value();
@@ -488,17 +488,17 @@ Result<std::vector<FilaHoja>> leer_xls(const std::string& ruta) {
   int rc = freexl_open(ruta.c_str(), &h);
   if (rc != FREEXL_OK) {
     if (h) freexl_close(h);
-    return fail("No se pudo abrir el archivo XLS (código " + std::to_string(rc) + ")");
+    return fail(TipoError::Invalido, "No se pudo abrir el archivo XLS (código " + std::to_string(rc) + ")");
   }
   std::unique_ptr<const void, void (*)(const void*)> guard(h, [](const void* p) { freexl_close(p); });
   unsigned int hojas = 0;
   if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &hojas) != FREEXL_OK || hojas == 0)
-    return fail("El archivo no tiene hojas");
-  if (freexl_select_active_worksheet(h, 0) != FREEXL_OK) return fail("No se pudo leer la primera hoja del archivo XLS");
+    return fail(TipoError::Invalido, "El archivo no tiene hojas");
+  if (freexl_select_active_worksheet(h, 0) != FREEXL_OK) return fail(TipoError::Invalido, "No se pudo leer la primera hoja del archivo XLS");
   unsigned int filas = 0;
   unsigned short cols = 0;
   if (freexl_worksheet_dimensions(h, &filas, &cols) != FREEXL_OK)
-    return fail("No se pudo leer la primera hoja del archivo XLS");
+    return fail(TipoError::Invalido, "No se pudo leer la primera hoja del archivo XLS");
   std::vector<CeldaPos> celdas;
   for (unsigned int f = 0; f < filas; ++f) {
     for (unsigned short c = 0; c < cols; ++c) {
@@ -541,13 +541,13 @@ Result<std::vector<FilaHoja>> leer_xls(const std::string& ruta) {
 Result<std::vector<FilaHoja>> leer_hoja_calculo_bytes(std::string_view bytes) {
   auto libro = LibroXlsx::abrir(bytes);
   if (!libro) return fail(libro.error());
-  if (libro->hojas().empty()) return fail("El libro no tiene hojas");
+  if (libro->hojas().empty()) return fail(TipoError::Invalido, "El libro no tiene hojas");
   return libro->leer_hoja(0);
 }
 
 Result<std::vector<FilaHoja>> leer_hoja_calculo(const std::string& ruta) {
   std::ifstream in(ruta, std::ios::binary);
-  if (!in) return fail("No se pudo abrir el archivo: " + std::string(std::strerror(errno)));
+  if (!in) return fail(TipoError::Invalido, "No se pudo abrir el archivo: " + std::string(std::strerror(errno)));
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0) return leer_xls(ruta);
   return leer_hoja_calculo_bytes(bytes);

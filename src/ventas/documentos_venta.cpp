@@ -109,7 +109,7 @@ Result<CotizacionPdf> leer_cotizacion(Conn& c, int64_t id) {
     return CotizacionPdf{h.id.value_or(id), std::move(h.numero), h.cliente_id, h.fecha.value_or(""), h.subtotal_sin_iva,
                          h.subtotal_con_iva, h.descuento, h.iva, h.total, std::move(h.observacion)};
   } catch (const std::exception& e) {
-    return fail(e.what());
+    return fail(TipoError::Invalido, e.what());
   }
 }
 
@@ -129,7 +129,7 @@ ORDER BY d.id)");
     }
     return out;
   } catch (const std::exception& e) {
-    return fail(e.what());
+    return fail(TipoError::Invalido, e.what());
   }
 }
 
@@ -162,7 +162,7 @@ Result<Venta> leer_nota_venta(Conn& c, int64_t id) {
     if (v.banco_nombre && v.banco_nombre->empty()) v.banco_nombre.reset();
     return v;
   } catch (const std::exception& e) {
-    return fail(e.what());
+    return fail(TipoError::Invalido, e.what());
   }
 }
 
@@ -181,7 +181,7 @@ ORDER BY d.id)");
     }
     return out;
   } catch (const std::exception& e) {
-    return fail(e.what());
+    return fail(TipoError::Invalido, e.what());
   }
 }
 
@@ -251,8 +251,8 @@ Result<std::string> generar_nota_venta_pdf(Context& ctx, DocumentoArgs a) {
     if (!h) return fail(h.error().tipo == TipoError::NoEncontrado ? h.error() : h.error().con_prefijo("Venta no encontrada: "));
     v = std::move(*h);
     if (v.tipo_documento != "NOTA_VENTA")
-      return fail("Esta venta es de tipo '" + v.tipo_documento + "', no es una Nota de Venta");
-    if (auto no = negativa_nota_venta(v.tipo_estado.value_or(""))) return fail(*no);
+      return fail(TipoError::Invalido, "Esta venta es de tipo '" + v.tipo_documento + "', no es una Nota de Venta");
+    if (auto no = negativa_nota_venta(v.tipo_estado.value_or(""))) return fail(TipoError::Conflicto, *no);
     auto l = leer_lineas_nota(*db, a.venta_id);
     if (!l) return fail(l.error());
     lineas = std::move(*l);

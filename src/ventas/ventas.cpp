@@ -262,7 +262,7 @@ Result<LineaRegistrada> registrar_linea(Conn& c, const VentaDetalle& d, double s
     });
     if (q > disponible + kEps) {
       std::string nombre = p.nombre ? *p.nombre : "ID " + std::to_string(d.producto_id.value_or(0));
-      return fail(fmt::format(
+      return fail(TipoError::Invalido, fmt::format(
           "El lote #{} de '{}' solo tiene {:.2f} unidades y se intenta vender {:.2f}. Reduzca la cantidad o agregue otro "
           "lote/sin lote.",
           *d.lote_id, nombre, disponible, q));
@@ -337,7 +337,7 @@ Result<LineaRegistrada> registrar_linea(Conn& c, const VentaDetalle& d, double s
     }
   } else {
     comps = componentes_elegidos(d);
-    if (comps.empty()) return fail(fmt::format("Combo flexible '{}' sin seleccion de componentes", nombre));
+    if (comps.empty()) return fail(TipoError::Invalido, fmt::format("Combo flexible '{}' sin seleccion de componentes", nombre));
   }
   // A component told by serial leaves with its serials, as it would on a line of its own.
   {
@@ -421,7 +421,7 @@ Result<void> registrar_pagos(Conn& c, const NuevaVenta& v, int64_t venta_id, int
   // The parts are amounts in cents and the total is what the customer pays:
   // they add up to it exactly, or a cent short would be taken as paid.
   if (suma_centavos != a_centavos(total)) {
-    return fail(fmt::format("La suma de pagos ({}) no coincide con el total ({})", dinero(suma), dinero(total)));
+    return fail(TipoError::Invalido, fmt::format("La suma de pagos ({}) no coincide con el total ({})", dinero(suma), dinero(total)));
   }
   for (const auto& p : pagos) {
     auto k = confirmar(es_transferencia(p.forma_pago), estado_usuario, s, ahora);
@@ -576,7 +576,7 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   if (!origen.clave_idempotencia.empty())
     if (auto previa = idempotencia::respuesta_de(c, origen.clave_idempotencia, remitente, "registrar_venta", huella))
       return rec::read<VentaCompleta>(json::parse(*previa));
-  if (auto e = validar_documento_de_venta(v)) return fail(*e);
+  if (auto e = validar_documento_de_venta(v)) return fail(TipoError::Invalido, *e);
   const std::string estado_usuario = estado_transferencia_usuario(s);
 
   // This installation's screen, a till and a phone send what their screen
@@ -589,31 +589,31 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
     if (auto e = resolver_venta(c, s, v, origen.pin_administrador, aprobador)) return fail(std::move(*e));
     // An order's own lines were counted when the order took them; a bill's
     // part may sell half a dish.
-    if (auto e = validar_cantidades(c, v.items)) return fail(std::move(*e));
+    if (auto e = validar_cantidades(c, v.items)) return fail(TipoError::Invalido, std::move(*e));
   }
   TotalesVenta t = calcular_totales(v.items, v.descuento);
-  if (auto e = validar_importes(v, t.total)) return fail(*e);
+  if (auto e = validar_importes(v, t.total)) return fail(TipoError::Invalido, *e);
   if (auto e = primer_importe_invalido({{"El subtotal sin IVA", t.sin_iva}, {"El subtotal con IVA", t.con_iva},
                                         {"El IVA", t.iva}, {"El IVA", t.iva_lineas}}))
-    return fail(*e);
+    return fail(TipoError::Invalido, *e);
   // Whatever the sale leaves owing is within what the customer's record allows.
-  if (auto e = reglas::credito_rechazado(c, v.cliente_id, a_credito(v, t.total))) return fail(std::move(*e));
+  if (auto e = reglas::credito_rechazado(c, v.cliente_id, a_credito(v, t.total))) return fail(TipoError::Invalido, std::move(*e));
 
   // One transaction (a savepoint inside the caller's): a sale refused or
   // failed at any step leaves no row, no stock moved, no cash counted and no
   // document number used.
   Transaction tx(c);
 
-  if (auto e = validar_precio_minimo(c, v.items)) return fail(*e);
+  if (auto e = validar_precio_minimo(c, v.items)) return fail(TipoError::Invalido, *e);
 
   std::optional<int64_t> caja_id;
   // The drawer of the till (or window) the sale is made at, no other.
   ignorar_fallo([&] { caja_id = reglas::caja_abierta_de(c, origen.terminal); });
-  if (!caja_id) return fail("Debe abrir la caja antes de realizar ventas");
+  if (!caja_id) return fail(TipoError::Conflicto, "Debe abrir la caja antes de realizar ventas");
 
   auto modo = ajustes::stock_negativo_modo(c);
   if (modo == "BLOQUEAR" || modo == "BLOQUEAR_OCULTAR") {
-    if (auto e = verificar_stock(c, v.items)) return fail(*e);
+    if (auto e = verificar_stock(c, v.items)) return fail(TipoError::Invalido, *e);
   }
 
   const numeracion::PuntoEmision punto = origen.punto ? *origen.punto : numeracion::punto_de_esta_instalacion(c);
@@ -637,12 +637,12 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   recibido = round_cents(recibido);
   double cambio = recibido > t.total ? round_cents(recibido - t.total) : 0.0;
   if (cambio > kCambioMaximo)
-    return fail(fmt::format(
+    return fail(TipoError::Invalido, fmt::format(
         "El monto recibido ({}) deja un cambio de {}: el cambio no puede pasar de {}. Revise el "
         "monto recibido.",
         dinero(recibido), dinero(cambio), dinero(kCambioMaximo)));
   if (efectivo_o_tarjeta && t.total > recibido + 0.01) {
-    return fail(fmt::format(
+    return fail(TipoError::Invalido, fmt::format(
         "Monto recibido ({}) es menor al total ({}). Diferencia: {}. Si el cliente queda debiendo, "
         "marque la venta como CRÉDITO. Si paga con varios métodos, use Pago Mixto. Si recibió el monto exacto, deje "
         "el campo en 0 o vacío.",

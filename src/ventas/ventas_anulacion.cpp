@@ -213,7 +213,7 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
 
   auto s = ctx.sesion->get();
   const std::string motivo = recortar_blancos(motivo_arg);
-  if (motivo.empty()) return fail("Debe ingresar un motivo para la anulación");
+  if (motivo.empty()) return fail(TipoError::Invalido, "Debe ingresar un motivo para la anulación");
 
   auto db = ctx.db->lock();
   Conn& c = *db;
@@ -241,9 +241,9 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
     if (v.documento_en_sri != 0) return fail(TipoError::Conflicto, reglas::kDocumentoEnSri);
     if (reglas::guia_convertida(estado))
       return fail(TipoError::Conflicto, "Esta nota de entrega ya se convirtió en venta: anule o devuelva esa venta, no la nota.");
-    return fail("No se puede anular una factura AUTORIZADA por el SRI. Debe crear una Nota de Crédito.");
+    return fail(TipoError::Invalido, "No se puede anular una factura AUTORIZADA por el SRI. Debe crear una Nota de Crédito.");
   }
-  if (auto e = importe_invalido("El total de la venta", v.total)) return fail(*e);
+  if (auto e = importe_invalido("El total de la venta", v.total)) return fail(TipoError::Invalido, *e);
   int64_t notas = 0;
   try {
     notas = c.scalar_i64("SELECT COUNT(*) FROM notas_credito WHERE venta_id = ?1", venta_id).value_or(0);
@@ -261,7 +261,7 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
   // the sale back instead, lowering what is owed and refunding what was paid.
   const auto abonos = abonos_de_venta(c, venta_id);
   if (abonos.cantidad > 0)
-    return fail(fmt::format(
+    return fail(TipoError::Invalido, fmt::format(
         "No se puede anular la venta {}: el cliente ya abonó {} a su cuenta ({} {}). Para revertirla registre una "
         "devolución (nota de crédito), que rebaja lo que aún debe y devuelve lo abonado.",
         v.numero, dinero(abonos.monto), abonos.cantidad, abonos.cantidad == 1 ? "abono" : "abonos"));
@@ -433,7 +433,7 @@ Result<VerificacionAnulacion> verificar_anulacion(Context& ctx, VerificarAnulaci
   Conn& c = *db;
   auto v = leer_venta_anulada(c, venta_id);
   if (!v) return fail(TipoError::NoEncontrado, "Venta no encontrada");
-  if (v->anulada == 0) return fail("Esta venta NO está anulada. Solo se puede verificar anulaciones.");
+  if (v->anulada == 0) return fail(TipoError::Conflicto, "Esta venta NO está anulada. Solo se puede verificar anulaciones.");
 
   VerificacionAnulacion out;
   out.venta_numero = v->numero;
@@ -470,7 +470,7 @@ Result<ReparacionAnulacion> reparar_anulacion_venta(Context& ctx, RepararAnulaci
   Transaction tx(c);
   auto v = leer_venta_anulada(c, venta_id);
   if (!v) return fail(TipoError::NoEncontrado, "Venta no encontrada");
-  if (v->anulada == 0) return fail("La venta NO está anulada. No hay nada que reparar.");
+  if (v->anulada == 0) return fail(TipoError::Conflicto, "La venta NO está anulada. No hay nada que reparar.");
 
   ReparacionAnulacion out;
   out.venta_numero = v->numero;

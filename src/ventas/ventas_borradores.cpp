@@ -14,7 +14,7 @@ namespace {
 // to cents, so a quotation shows what the sale made from it will charge.
 Result<VentaCompleta> guardar_documento_sin_efectos(Context& ctx, NuevaVenta v, const std::string& tipo_estado) {
   auto s = ctx.sesion->get();
-  if (auto e = documento_y_pago_invalidos(v)) return fail(*e);
+  if (auto e = documento_y_pago_invalidos(v)) return fail(TipoError::Invalido, *e);
 
   auto db = ctx.db->lock();
   Conn& c = *db;
@@ -22,15 +22,15 @@ Result<VentaCompleta> guardar_documento_sin_efectos(Context& ctx, NuevaVenta v, 
   const TotalesVenta t = calcular_totales(v.items, v.descuento);
   const std::vector<double>& subtotales = t.subtotales;
   const double sin = t.sin_iva, con = t.con_iva, iva = t.iva, total = t.total;
-  if (auto e = validar_importes(v, total)) return fail(*e);
+  if (auto e = validar_importes(v, total)) return fail(TipoError::Invalido, *e);
   if (auto e = primer_importe_invalido({{"El subtotal sin IVA", sin}, {"El subtotal con IVA", con}, {"El IVA", iva}}))
-    return fail(*e);
+    return fail(TipoError::Invalido, *e);
 
   // One transaction: a failed save leaves no partial document behind and
   // no number taken.
   Transaction tx(c);
-  if (auto e = validar_precio_minimo(c, v.items)) return fail(*e);
-  if (auto e = validar_cantidades(c, v.items)) return fail(*e);
+  if (auto e = validar_precio_minimo(c, v.items)) return fail(TipoError::Invalido, *e);
+  if (auto e = validar_cantidades(c, v.items)) return fail(TipoError::Invalido, *e);
 
   const std::string clave = tipo_estado + "_SEQ";
   int64_t sec = leer_secuencial(c, "001", "001", clave);
@@ -120,7 +120,7 @@ Result<std::nullptr_t> eliminar_borrador(Context& ctx, EliminarBorradorArgs a) {
   tipo = c.scalar_text("SELECT COALESCE(tipo_estado, 'COMPLETADA') FROM ventas WHERE id = ?1", id);
   if (!tipo) return fail(TipoError::NoEncontrado, "Documento no encontrado");
   if (!reglas::acciones_documento_reciente({.tipo_estado = *tipo}).eliminar)
-    return fail("Solo se pueden eliminar borradores y cotizaciones");
+    return fail(TipoError::Invalido, "Solo se pueden eliminar borradores y cotizaciones");
   // The sequence is left alone, so a deleted document's number is never handed out again.
   Transaction tx(c);
   c.run("DELETE FROM venta_detalles WHERE venta_id = ?1", id);

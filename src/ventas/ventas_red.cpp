@@ -77,7 +77,7 @@ class Aprobacion {
   // kind that asks for a supervisor's PIN) when it is not an administrator's.
   std::optional<Error> exigir(const std::string& sin_pin, const std::string& producto) {
     if (quien_) return std::nullopt;
-    if (!pin_ || pin_->empty()) return Error(sin_pin);
+    if (!pin_ || pin_->empty()) return Error::invalido(sin_pin);
     // Tried under the till's PIN limits, as every PIN is.
     auto nombre = administrador_con_pin_contado(c_, *pin_);
     if (!nombre) return std::move(nombre.error());
@@ -152,7 +152,7 @@ std::optional<Error> resolver_venta(Conn& c, const SesionActiva& s, NuevaVenta& 
     // is, by the same text (a till or a screen with an old list), and no
     // permission or PIN changes a tax.
     if (d.iva_porcentaje != 0 && !(std::fabs(d.iva_porcentaje - p->iva_porcentaje) < kMedioCentavo))
-      return Error(texto_precio_ajeno(p->nombre, d.precio_unitario));
+      return Error::invalido(texto_precio_ajeno(p->nombre, d.precio_unitario));
     d.iva_porcentaje = p->iva_porcentaje;
 
     // The unit the line is sold in, and its factor, are the catalogue's.

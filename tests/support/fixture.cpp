@@ -72,7 +72,7 @@ PosTest::PosTest() {
 
 std::string PosTest::subir(const std::string& nombre, const std::string& bytes) {
   auto r = guardar_subida(ctx_.data_dir, nombre, bytes);
-  EXPECT_TRUE(r.has_value()) << (r ? "" : r.error());
+  EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().texto());
   return r ? *r : std::string();
 }
 
@@ -92,7 +92,7 @@ Result<json> PosTest::invoke(const std::string& name, const json& args) { return
 
 json PosTest::ok(const std::string& name, const json& args) {
   auto r = invoke(name, args);
-  EXPECT_TRUE(r.has_value()) << name << " falló: " << (r ? "" : r.error());
+  EXPECT_TRUE(r.has_value()) << name << " falló: " << (r ? "" : r.error().texto());
   return r ? *r : json();
 }
 

@@ -780,6 +780,25 @@ export interface CrearNotaDebitoArgs {
   input: NuevaNotaDebito;
 }
 
+export interface CrearOrdenAppArgs {
+  orden: CrearOrdenReq;
+}
+
+export interface CrearOrdenReq {
+  cliente_nombre: string;
+  cliente_telefono?: string | null;
+  cliente_identificacion?: string | null;
+  tipo_equipo: string;
+  equipo_descripcion: string;
+  equipo_marca?: string | null;
+  equipo_modelo?: string | null;
+  equipo_serie?: string | null;
+  equipo_placa?: string | null;
+  accesorios?: string | null;
+  problema_reportado: string;
+  presupuesto?: number | null;
+}
+
 export interface CrearProductoArgs {
   producto: Producto;
 }
@@ -1038,6 +1057,13 @@ export interface DevolucionInterna {
 
 export interface DevolverSerieArgs {
   serieId: number;
+}
+
+export interface DiagnosticoAppArgs {
+  ordenId: number;
+  diagnostico?: string | null;
+  trabajoRealizado?: string | null;
+  observaciones?: string | null;
 }
 
 export interface DireccionCliente {
@@ -1820,6 +1846,13 @@ export interface ImagenOrden {
   id: number;
   imagen_base64: string;
   tipo: string;
+}
+
+export interface ImagenOrdenApp {
+  id: number;
+  tipo: string;
+  imagen_base64: string;
+  descripcion?: string | null;
 }
 
 export interface ImportacionClientes {
@@ -2899,6 +2932,52 @@ export interface ObtenerVentaArgs {
   id: number;
 }
 
+export interface OrdenAppDetalle {
+  id: number;
+  numero: string;
+  estado: string;
+  cliente_nombre?: string | null;
+  cliente_telefono?: string | null;
+  equipo_descripcion: string;
+  equipo_marca?: string | null;
+  equipo_modelo?: string | null;
+  equipo_serie?: string | null;
+  equipo_placa?: string | null;
+  problema_reportado: string;
+  presupuesto: number;
+  monto_final: number;
+  fecha_ingreso: string;
+  fecha_promesa?: string | null;
+  tecnico_id?: number | null;
+  tecnico_nombre?: string | null;
+  diagnostico?: string | null;
+  trabajo_realizado?: string | null;
+  observaciones?: string | null;
+  accesorios?: string | null;
+  garantia_dias: number;
+  imagenes: ImagenOrdenApp[];
+}
+
+export interface OrdenAppResumen {
+  id: number;
+  numero: string;
+  estado: string;
+  cliente_nombre?: string | null;
+  cliente_telefono?: string | null;
+  equipo_descripcion: string;
+  equipo_marca?: string | null;
+  equipo_modelo?: string | null;
+  equipo_serie?: string | null;
+  equipo_placa?: string | null;
+  problema_reportado: string;
+  presupuesto: number;
+  monto_final: number;
+  fecha_ingreso: string;
+  fecha_promesa?: string | null;
+  tecnico_id?: number | null;
+  tecnico_nombre?: string | null;
+}
+
 export interface OrdenArgs {
   orden: OrdenServicio;
 }
@@ -2917,6 +2996,11 @@ export interface OrdenCancelada {
   observacion?: string | null;
   abonos_devueltos: number;
   monto_devuelto: number;
+}
+
+export interface OrdenCreadaApp {
+  id: number;
+  numero: string;
 }
 
 export interface OrdenHistorial {
@@ -2980,6 +3064,11 @@ export interface OrdenServicio {
   marca_id?: number | null;
   modelo_id?: number | null;
   acciones?: AccionesOrden | null;
+}
+
+export interface OrdenesApp {
+  ordenes: OrdenAppResumen[];
+  solo_propias: boolean;
 }
 
 export interface PaginaVentasPeriodoArgs {
@@ -4943,6 +5032,11 @@ export interface Comandos {
   st_actualizar_modelo: { args: ModeloArgs; result: null };
   st_actualizar_tipo_equipo: { args: TipoArgs; result: null };
   st_agregar_item_orden: { args: AgregarItemOrdenArgs; result: number };
+  st_app_cambiar_estado: { args: CambiarEstadoArgs; result: null };
+  st_app_crear_orden: { args: CrearOrdenAppArgs; result: OrdenCreadaApp };
+  st_app_guardar_diagnostico: { args: DiagnosticoAppArgs; result: null };
+  st_app_listar_ordenes: { args: SinArgs; result: OrdenesApp };
+  st_app_obtener_orden: { args: IdArgs; result: OrdenAppDetalle };
   st_cancelar_orden: { args: CancelarOrdenArgs; result: ResultadoCancelacion };
   st_crear_marca: { args: MarcaArgs; result: number };
   st_crear_modelo: { args: ModeloArgs; result: number };
@@ -5103,6 +5197,11 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'resumen_inventario',
   'resumen_sesion_caja',
   'series_disponibles',
+  'st_app_cambiar_estado',
+  'st_app_crear_orden',
+  'st_app_guardar_diagnostico',
+  'st_app_listar_ordenes',
+  'st_app_obtener_orden',
   'st_listar_marcas',
   'st_listar_modelos',
   'st_listar_tipos_equipo',
@@ -5538,6 +5637,11 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   st_actualizar_modelo: { acceso: 'permiso', permisos: ['config_servicio_tecnico'] },
   st_actualizar_tipo_equipo: { acceso: 'permiso', permisos: ['config_servicio_tecnico'] },
   st_agregar_item_orden: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico', 'ver_servicio_tecnico'] },
+  st_app_cambiar_estado: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico'] },
+  st_app_crear_orden: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico'] },
+  st_app_guardar_diagnostico: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico'] },
+  st_app_listar_ordenes: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico', 'ver_servicio_tecnico'] },
+  st_app_obtener_orden: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico', 'ver_servicio_tecnico'] },
   st_cancelar_orden: { acceso: 'permiso', permisos: ['cancelar_orden_servicio'] },
   st_crear_marca: { acceso: 'permiso', permisos: ['config_servicio_tecnico'] },
   st_crear_modelo: { acceso: 'permiso', permisos: ['config_servicio_tecnico'] },

@@ -229,7 +229,7 @@ Tarea<Result<RespuestaSri>> enviar_comprobante_sri_tarea(ServiciosSri s, std::st
   log("Ambiente: " + std::string(ambiente));
   log("XML firmado longitud: " + std::to_string(xml_firmado.size()) + " bytes");
   const std::string& base = base_de(s, ambiente);
-  if (auto e = error_cliente(base)) co_return fail("Error creando cliente HTTP: " + *e);
+  if (auto e = error_cliente(base)) co_return fail(TipoError::Invalido, "Error creando cliente HTTP: " + *e);
 
   const std::string sobre = sobre_recepcion(xml_firmado);
   const std::string url_recepcion = base + kSriRutaRecepcion;
@@ -276,7 +276,7 @@ Tarea<Result<RespuestaSri>> enviar_comprobante_sri_tarea(ServiciosSri s, std::st
     cuerpo = std::move(r.cuerpo);
   }
   if (!cuerpo) {
-    if (!posible_entrega) co_return fail(ultimo_error);
+    if (!posible_entrega) co_return fail(TipoError::Invalido, ultimo_error);
     log("RECEPCION INCIERTA: el envio salio completo y no hubo respuesta legible; queda PENDIENTE");
     const std::string que_paso = respuesta_ilegible ? "La respuesta del SRI no se pudo leer después de enviar el "
                                                       "comprobante ("
@@ -374,26 +374,26 @@ Tarea<Result<RespuestaSri>> consultar_autorizacion_sri_tarea(ServiciosSri s, std
   auto log = [&](std::string_view m) { escribir_log_sri(carpeta_log, m); };
   log("=== CONSULTA AUTORIZACION: clave=" + std::string(clave) + " ===");
   const std::string& base = base_de(s, ambiente);
-  if (auto e = error_cliente(base)) co_return fail("Error creando cliente HTTP: " + *e);
+  if (auto e = error_cliente(base)) co_return fail(TipoError::Invalido, "Error creando cliente HTTP: " + *e);
   const std::string url = base + kSriRutaAutorizacion;
   log("Consultando: " + url);
   auto r = co_await post_soap(s, url, sobre_autorizacion(clave), s.limite_consulta);
   if (!r.ok && !r.respuesta_iniciada) {
     log("ERROR consultando autorizacion: " + r.error);
-    co_return fail("Error al consultar la autorización en el SRI: " + r.error);
+    co_return fail(TipoError::Invalido, "Error al consultar la autorización en el SRI: " + r.error);
   }
-  if (!r.ok) co_return fail("Error leyendo respuesta: " + r.error);
+  if (!r.ok) co_return fail(TipoError::Invalido, "Error leyendo respuesta: " + r.error);
   log(cuerpo_para_log(s, "Respuesta consulta", r.cuerpo));
   // A fault, an error status or a key the authority does not know is no
   // answer about the document: saying "still processing" would have the user
   // wait for an authorisation that is not coming.
   if (auto fallo = fallo_soap(r.cuerpo)) {
     log("ERROR consultando autorizacion: fallo SOAP: " + *fallo);
-    co_return fail(kRechazoConsulta + *fallo);
+    co_return fail(TipoError::Invalido, kRechazoConsulta + *fallo);
   }
   if (r.estado < 200 || r.estado > 299) {
     log("ERROR consultando autorizacion: HTTP " + estado_http(r.estado));
-    co_return fail("Error al consultar la autorización en el SRI: HTTP " + estado_http(r.estado));
+    co_return fail(TipoError::Invalido, "Error al consultar la autorización en el SRI: HTTP " + estado_http(r.estado));
   }
   const std::string est = extraer_valor_tag_xml(r.cuerpo, "estado").value_or("");
   if (auto fin = respuesta_definitiva(r.cuerpo, est, clave, "Comprobante no autorizado")) {
@@ -405,7 +405,7 @@ Tarea<Result<RespuestaSri>> consultar_autorizacion_sri_tarea(ServiciosSri s, std
   }
   if (sin_comprobantes(r.cuerpo)) {
     log("CONSULTA: clave no registrada en el SRI");
-    co_return fail(kClaveNoRegistrada + std::string(clave));
+    co_return fail(TipoError::Invalido, kClaveNoRegistrada + std::string(clave));
   }
   log("CONSULTA: Estado '" + est + "' - no autorizada aun");
   co_return pendiente(clave, "Comprobante aun en procesamiento");
