@@ -196,7 +196,7 @@ struct Banco {
       auto r = reg.invoke(ctx, k.comando, a);
       double ms = ms_desde(t0);
       if (!r) {
-        out.error = r.error();
+        out.error = r.error().texto();
         break;
       }
       if (i == 0) out.filas = filas_de(*r);

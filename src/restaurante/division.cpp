@@ -100,7 +100,7 @@ Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>
     for (int t = 0; dada < base_tarifa && t < n; ++t, ++dada) ++suya[orden_restos[t]];
     for (int t = n - 1; dada > base_tarifa && t >= 0; --t)
       if (suya[orden_restos[t]] > 0) --suya[orden_restos[t]], --dada;
-    if (dada != base_tarifa) return fail(no_se_divide(n));
+    if (dada != base_tarifa) return fail(TipoError::Invalido, no_se_divide(n));
     for (int j = 0; j < n; ++j) {
       std::vector<int64_t> pesos;
       for (size_t i : de_tarifa) pesos.push_back(parte[j][i]);
@@ -139,12 +139,12 @@ Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>
       VentaDetalle d = lineas[i];
       if (!sin_importe) {
         if (parte[j][i] < importe[i]) {
-          if (!(cantidad[j][i] >= ventas::kCantidadMinimaVenta)) return fail(no_se_divide(n));
+          if (!(cantidad[j][i] >= ventas::kCantidadMinimaVenta)) return fail(TipoError::Invalido, no_se_divide(n));
           d.cantidad = cantidad[j][i];
         }
         d.base_parte = base[j][i];
         d.iva_parte = parte[j][i] - base[j][i];
-        if (*d.iva_parte < 0) return fail(no_se_divide(n));
+        if (*d.iva_parte < 0) return fail(TipoError::Invalido, no_se_divide(n));
       }
       d.subtotal = de_centavos(base[j][i]);
       p.lineas.push_back(std::move(d));
@@ -152,7 +152,7 @@ Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>
     p.total_venta = p.lineas.empty() ? 0 : a_centavos(ventas::calcular_totales(p.lineas, 0).total);
     p.abono = j == 0 ? abonos : 0;
     p.a_pagar = p.total_venta - p.abono;
-    if (p.a_pagar < 0 || p.total_venta != objetivo[j]) return fail(no_se_divide(n));
+    if (p.a_pagar < 0 || p.total_venta != objetivo[j]) return fail(TipoError::Invalido, no_se_divide(n));
   }
   return partes;
 }
