@@ -5,12 +5,11 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { abrirNavegador, captura, iniciarApp, ipc } from '../lib/app.mjs';
-import { aviso, entrar, irA, panel } from '../lib/gestion.mjs';
+import { cerrarCajaContando, entrar, irA } from '../lib/gestion.mjs';
 
 describe('caja: cierre a ciegas', () => {
   let app;
   let nav;
-  const K = () => panel(nav.page, '/caja');
 
   before(async () => {
     app = await iniciarApp({ config: { ocultar_monto_esperado_caja: '1' } });
@@ -31,12 +30,7 @@ describe('caja: cierre a ciegas', () => {
     const { page } = nav;
     await entrar(page, app, '4321');
     await irA(page, app, '/caja');
-    await K().getByLabel('Monto real contado en caja').fill('40');
-    await K().getByRole('button', { name: 'Cerrar Caja' }).click();
-    await page.getByRole('dialog', { name: 'Cerrar Caja' }).getByRole('button', { name: 'Sí, cerrar caja' }).click();
-    await aviso(page, 'Caja cerrada correctamente');
-    const resumen = K().getByTestId('resumen-cierre');
-    await resumen.waitFor();
+    const resumen = await cerrarCajaContando(page, '40');
     await captura(page, 'caja-cierre-a-ciegas');
     for (const etiqueta of ['Efectivo ventas:', 'Total gastos:', 'Monto esperado:', 'Diferencia:']) {
       const linea = resumen.locator('.gs-linea', { hasText: etiqueta });
