@@ -67,7 +67,7 @@ export default function ResumenCierre({ cierre, movCerrada, disponible, modoPdf,
         </div>
         <div className="gs-linea">
           <span>Diferencia:</span>
-          <b className={(cierre.caja.diferencia ?? 0) >= 0 ? 'gs-exito' : 'gs-peligro'}>{dineroOGuion(cierre.caja.diferencia)}</b>
+          <b className={cierre.caja.diferencia == null ? '' : cierre.caja.diferencia >= 0 ? 'gs-exito' : 'gs-peligro'}>{dineroOGuion(cierre.caja.diferencia)}</b>
         </div>
         {movCerrada.length > 0 && (
           <>
