@@ -1463,15 +1463,20 @@ TEST_F(Caja, CierreACiegasNoDiceElEsperado) {
 }
 
 // Counting blind, no reply tells what the count should come to: every
-// command whose reply can carry the expected cash or a count's difference
-// (walked from the declarations' reply types, so one added later is walked
-// too), the audit log's texts and the closing report leave them out for the
-// cashier; the administrator reads them all. Before, the sessions' history,
-// the session summary, the audit log and the closing report told them.
+// command whose reply can carry the expected cash, a count's difference or a
+// term of the expected cash's sum (the figures of kCifrasDelEsperado, walked
+// from the declarations' reply types, so one added later is walked too), the
+// audit log's texts and the closing report leave them out for the cashier;
+// the administrator reads them all. The shop's reports that carry such terms
+// need ver_reportes, which the blind cashier here lacks. Before, the
+// sessions' history, the session summary, the audit log and the closing
+// report told them, and the drawer's summary and the sales screen's session
+// summary still told its cash sales, collections, withdrawals and expenses.
 TEST_F(Caja, CierreACiegasNingunaRespuestaDiceElEsperado) {
   sesion_admin();
   configurar({{"ocultar_monto_esperado_caja", "1"}});
   caja_cerrada(90, -10, "faltó el vuelto");
+  const std::string hoy = sql_text("SELECT date('now', 'localtime')");
   int64_t id = 0;
   const auto de_la_caja = [&] { return json{{"cajaId", id}}; };
   const auto nada = [] { return json::object(); };
@@ -1491,8 +1496,18 @@ TEST_F(Caja, CierreACiegasNingunaRespuestaDiceElEsperado) {
       {"historial_descuadres_caja", nada, true},
       {"cerrar_caja", [&] { return json{{"montoReal", sql_num("SELECT monto_inicial FROM caja WHERE id = " + std::to_string(id)) + 5}, {"motivoDescuadre", "una moneda de más"}}; }, true},
       {"listar_eventos_caja", de_la_caja, true},
+      {"resumen_sesion_caja", nada, true},
+      // The shop's reports, refused to the blind cashier, who lacks ver_reportes.
+      {"resumen_diario", [&] { return json{{"fecha", hoy}}; }, true},
+      {"resumen_diario_ayer", nada, true},
+      {"resumen_periodo", [&] { return json{{"fechaInicio", hoy}, {"fechaFin", hoy}}; }, true},
+      {"reporte_balance", [&] { return json{{"fechaInicio", hoy}, {"fechaHasta", hoy}}; }, true},
+      {"reporte_utilidad", [&] { return json{{"fechaInicio", hoy}, {"fechaHasta", hoy}}; }, true},
+      // Without sales it lists no cashier, so no row carries the figure.
+      {"reporte_ventas_por_cajero", [&] { return json{{"fechaDesde", hoy}, {"fechaHasta", hoy}}; }, false},
+      {"listar_libro_movimientos", [&] { return json{{"fechaDesde", hoy}, {"fechaHasta", hoy}}; }, true},
   };
-  const std::set<std::string> claves = {"monto_esperado", "diferencia", "diferencia_cierre"};
+  const std::set<std::string> claves(std::begin(kCifrasDelEsperado), std::end(kCifrasDelEsperado));
   std::set<std::string> recorridos;
   for (const auto& p : pasos) recorridos.insert(p.comando);
   for (const auto& c : comandos_cuya_respuesta_lleva(reg_.typescript(), claves))
@@ -1500,7 +1515,7 @@ TEST_F(Caja, CierreACiegasNingunaRespuestaDiceElEsperado) {
 
   // A figure of `claves` (or the audit log's) with a value, at any depth,
   // JSON texts included.
-  const std::set<std::string> de_los_eventos = {"monto_esperado", "diferencia", "umbral_monto", "pct_real"};
+  const std::set<std::string> de_los_eventos = {"umbral_monto", "pct_real"};
   std::function<bool(const json&)> dice_la_cifra = [&](const json& j) {
     if (j.is_string()) {
       auto dentro = json::parse(j.get<std::string>(), nullptr, false);
@@ -1535,7 +1550,7 @@ TEST_F(Caja, CierreACiegasNingunaRespuestaDiceElEsperado) {
     }
     const std::string ticket = reporte();
     EXPECT_NE(ticket.find("Monto Real"), std::string::npos);
-    for (const char* linea : {"Monto Esperado", "DIFERENCIA", "CUADRE DE CAJA"})
+    for (const char* linea : {"Monto Esperado", "DIFERENCIA", "CUADRE DE CAJA", "FORMAS DE PAGO"})
       EXPECT_EQ(ticket.find(linea) == std::string::npos, ciego) << linea;
   }
 }

@@ -2,6 +2,7 @@
 // (golden bytes and rules) and the A4 PDF read back with the poppler tools.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -339,6 +340,47 @@ TEST(ReporteCajaPdf, SesionSinMovimientos) {
                         "DEVOLUCIONES", "CATEGORÍA", "TRAZABILIDAD", "DEPOSITOS", "DETALLE", "AUDIT", "(+) Cobros",
                         "(-) Retiros", "Observación"})
     EXPECT_EQ(txt.find(s), std::string::npos) << s;
+}
+
+// A blind counter's closing report, printed or in PDF, leaves out every
+// section whose figures add up to the expected cash (the payment forms, the
+// expenses, the withdrawals, the cash-ins and the collections) as it leaves
+// out the count's check; the administrator's report prints them all. Before,
+// the blind report still printed the cash sales and the cash movements.
+TEST(ReporteCajaPdf, ACiegasSinLasSeccionesDelEsperado) {
+  Carpeta dir;
+  const std::vector<std::string> secciones = {"FORMAS DE PAGO", "GASTOS",      "RETIROS",       "INGRESOS DE CAJA",
+                                              "COBROS",         "CUADRE DE CAJA", "Monto Esperado", "DIFERENCIA"};
+  struct Formato {
+    const char* nombre;
+    std::function<std::string(const ReporteCierreCaja&)> hacer;
+  };
+  const std::vector<Formato> formatos = {
+      {"ticket", [](const ReporteCierreCaja& rep) { return como_texto(generar_reporte_caja_texto(rep, true)); }},
+      {"PDF",
+       [&](const ReporteCierreCaja& rep) {
+         auto b = renderizar_reporte_cierre_caja_pdf(rep);
+         EXPECT_TRUE(b) << (b ? "" : b.error());
+         if (!b) return std::string();
+         auto p = dir.ruta() / "ciego.pdf";
+         test_impresion::escribir(p, *b);
+         return test_impresion::texto_pdf(p);
+       }},
+  };
+  for (const auto& f : formatos) {
+    for (const bool ciego : {true, false}) {
+      SCOPED_TRACE(std::string(f.nombre) + (ciego ? " a ciegas" : " del administrador"));
+      auto rep = reporte(resumen_completo());
+      if (ciego) {
+        ocultar_esperado(rep.resumen);
+        rep.a_ciegas = true;
+      }
+      const std::string txt = f.hacer(rep);
+      EXPECT_NE(txt.find("Monto Real"), std::string::npos) << txt;
+      EXPECT_NE(txt.find("VENTAS"), std::string::npos) << txt;
+      for (const auto& s : secciones) EXPECT_EQ(txt.find(s) == std::string::npos, ciego) << s << "\n" << txt;
+    }
+  }
 }
 
 TEST(ReporteCajaPdf, ReglasDeSecciones) {

@@ -80,6 +80,19 @@ export async function aviso(page, texto) {
   return t;
 }
 
+// Closes the drawer of the cash screen on view with `contado` counted, as a
+// person does (count, close, confirm), and answers the closing summary.
+export async function cerrarCajaContando(page, contado) {
+  const K = panel(page, '/caja');
+  await K.getByLabel('Monto real contado en caja').fill(contado);
+  await K.getByRole('button', { name: 'Cerrar Caja' }).click();
+  await page.getByRole('dialog', { name: 'Cerrar Caja' }).getByRole('button', { name: 'Sí, cerrar caja' }).click();
+  await aviso(page, 'Caja cerrada correctamente');
+  const resumen = K.getByTestId('resumen-cierre');
+  await resumen.waitFor();
+  return resumen;
+}
+
 // Types into a money field and leaves it, as a person does.
 export async function llenarDecimal(campo, valor) {
   await campo.click();

@@ -10,7 +10,7 @@ import { chmodSync, existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { abrirNavegador, entrarEnLaCajaDeRed, iniciarApp, ipc, puertoLibre } from '../lib/app.mjs';
-import { carpetaTemporal, escribirArchivo, panel } from '../lib/gestion.mjs';
+import { carpetaTemporal, cerrarCajaContando, escribirArchivo, panel } from '../lib/gestion.mjs';
 import { PIN_ADMIN, aviso, crearProducto, escanear, lineaDe, ventasDelDia } from '../lib/punto_venta.mjs';
 
 const TOKEN = 'token-de-prueba-0123456789';
@@ -110,12 +110,7 @@ describe('la caja de la red cierra su propio cajón en su servidor', () => {
   it('la caja cierra su propio cajón, y su reporte es el de ese cajón; sin servidor el reporte lo dice', async () => {
     const { page } = nav;
     await page.goto(`${cliente.base}/caja`);
-    await K().getByLabel('Monto real contado en caja').fill('40');
-    await K().getByRole('button', { name: 'Cerrar Caja' }).click();
-    await page.getByRole('dialog', { name: 'Cerrar Caja' }).getByRole('button', { name: 'Sí, cerrar caja' }).click();
-    await aviso(page, 'Caja cerrada correctamente');
-    const resumen = K().getByTestId('resumen-cierre');
-    await resumen.waitFor();
+    const resumen = await cerrarCajaContando(page, '40');
 
     const lista = await sesiones();
     const propia = lista.find((s) => s.monto_inicial === 50);

@@ -75,68 +75,72 @@ Result<std::vector<uint8_t>> renderizar_reporte_cierre_caja_pdf(const ReporteCie
   doc.tabla(ventas);
   doc.espacio(0.5);
 
-  c.titulo("FORMAS DE PAGO");
-  pdf::Tabla formas({3, 2});
-  c.fila(formas, {{"Efectivo:", kR10}, {monto(r.total_efectivo), kR10d}});
-  if (r.total_transferencia > 0 || r.num_ventas_transfer > 0)
-    c.fila(formas, {{"Transferencia (" + std::to_string(r.num_ventas_transfer) + " ventas):", kR10},
-                    {monto(r.total_transferencia), kR10d}});
-  if (r.total_credito > 0 || r.num_ventas_credito > 0)
-    c.fila(formas, {{"Fiado (" + std::to_string(r.num_ventas_credito) + " ventas):", kR10}, {monto(r.total_credito), kR10d}});
-  if (r.total_tarjeta > 0) c.fila(formas, {{"Tarjeta:", kR10}, {monto(r.total_tarjeta), kR10d}});
-  if (r.total_cheque > 0) c.fila(formas, {{"Cheque:", kR10}, {monto(r.total_cheque), kR10d}});
-  if (r.total_otros > 0) c.fila(formas, {{"Otros:", kR10}, {monto(r.total_otros), kR10d}});
-  doc.tabla(formas);
-  doc.espacio(0.5);
+  // The payment forms and the cash movements add up to the expected cash: a
+  // blind counter's report leaves them out, as it leaves out the count's check.
+  if (!rep.a_ciegas) {
+    c.titulo("FORMAS DE PAGO");
+    pdf::Tabla formas({3, 2});
+    c.fila(formas, {{"Efectivo:", kR10}, {monto(r.total_efectivo.value_or(0)), kR10d}});
+    if (r.total_transferencia > 0 || r.num_ventas_transfer > 0)
+      c.fila(formas, {{"Transferencia (" + std::to_string(r.num_ventas_transfer) + " ventas):", kR10},
+                      {monto(r.total_transferencia), kR10d}});
+    if (r.total_credito > 0 || r.num_ventas_credito > 0)
+      c.fila(formas, {{"Fiado (" + std::to_string(r.num_ventas_credito) + " ventas):", kR10}, {monto(r.total_credito), kR10d}});
+    if (r.total_tarjeta > 0) c.fila(formas, {{"Tarjeta:", kR10}, {monto(r.total_tarjeta), kR10d}});
+    if (r.total_cheque > 0) c.fila(formas, {{"Cheque:", kR10}, {monto(r.total_cheque), kR10d}});
+    if (r.total_otros > 0) c.fila(formas, {{"Otros:", kR10}, {monto(r.total_otros), kR10d}});
+    doc.tabla(formas);
+    doc.espacio(0.5);
 
-  // Expenses, withdrawals, collections, refunds, categories.
-  if (r.total_gastos > 0) {
-    c.titulo("GASTOS");
-    pdf::Tabla t({1, 3, 1});
-    for (const auto& g : r.gastos_lista) {
-      std::string concepto = g.descripcion.empty() ? g.categoria : g.categoria + " \u2014 " + g.descripcion;
-      c.fila(t, {{hora_de(g.fecha), kR10}, {concepto, kR10}, {menos(g.monto), kR10d}});
+    // Expenses, withdrawals, collections, refunds, categories.
+    if (r.total_gastos.value_or(0) > 0) {
+      c.titulo("GASTOS");
+      pdf::Tabla t({1, 3, 1});
+      for (const auto& g : r.gastos_lista) {
+        std::string concepto = g.descripcion.empty() ? g.categoria : g.categoria + " \u2014 " + g.descripcion;
+        c.fila(t, {{hora_de(g.fecha), kR10}, {concepto, kR10}, {menos(g.monto), kR10d}});
+      }
+      c.fila(t, {{"", kR10}, {"Total Gastos:", kB10}, {menos(r.total_gastos.value_or(0)), kB10d}});
+      doc.tabla(t);
+      doc.espacio(0.5);
     }
-    c.fila(t, {{"", kR10}, {"Total Gastos:", kB10}, {menos(r.total_gastos), kB10d}});
-    doc.tabla(t);
-    doc.espacio(0.5);
-  }
-  // Cash movements: withdrawals and deposits go out, cash-ins come in.
-  std::vector<const RetiroResumenCaja*> salidas, entradas;
-  for (const auto& x : r.retiros) (rep.ingresos.contains(x.id) ? entradas : salidas).push_back(&x);
-  auto movimientos = [&](const std::vector<const RetiroResumenCaja*>& lista, std::string_view etiqueta_total,
-                         double total, const std::function<std::string(double)>& signo) {
-    pdf::Tabla t({1, 2, 2, 1});
-    t.encabezado(1);
-    c.fila(t, {{"Hora", kB10}, {"Usuario / Banco", kB10}, {"Motivo", kB10}, {"Monto", kB10d}});
-    for (const auto* x : lista) {
-      std::string quien = x->banco_nombre ? x->usuario + " \u2192 " + *x->banco_nombre : x->usuario;
-      c.fila(t, {{hora_de(x->fecha), kR10}, {quien, kR10}, {x->motivo, kR10}, {signo(x->monto), kR10d}});
+    // Cash movements: withdrawals and deposits go out, cash-ins come in.
+    std::vector<const RetiroResumenCaja*> salidas, entradas;
+    for (const auto& x : r.retiros) (rep.ingresos.contains(x.id) ? entradas : salidas).push_back(&x);
+    auto movimientos = [&](const std::vector<const RetiroResumenCaja*>& lista, std::string_view etiqueta_total,
+                           double total, const std::function<std::string(double)>& signo) {
+      pdf::Tabla t({1, 2, 2, 1});
+      t.encabezado(1);
+      c.fila(t, {{"Hora", kB10}, {"Usuario / Banco", kB10}, {"Motivo", kB10}, {"Monto", kB10d}});
+      for (const auto* x : lista) {
+        std::string quien = x->banco_nombre ? x->usuario + " \u2192 " + *x->banco_nombre : x->usuario;
+        c.fila(t, {{hora_de(x->fecha), kR10}, {quien, kR10}, {x->motivo, kR10}, {signo(x->monto), kR10d}});
+      }
+      c.fila(t, {{"", kR10}, {"", kR10}, {std::string(etiqueta_total), kB10}, {signo(total), kB10d}});
+      doc.tabla(t);
+      doc.espacio(0.5);
+    };
+    if (r.total_retiros.value_or(0) > 0 || !salidas.empty()) {
+      c.titulo("RETIROS");
+      movimientos(salidas, "Total Retiros:", r.total_retiros.value_or(0), menos);
     }
-    c.fila(t, {{"", kR10}, {"", kR10}, {std::string(etiqueta_total), kB10}, {signo(total), kB10d}});
-    doc.tabla(t);
-    doc.espacio(0.5);
-  };
-  if (r.total_retiros > 0 || !salidas.empty()) {
-    c.titulo("RETIROS");
-    movimientos(salidas, "Total Retiros:", r.total_retiros, menos);
-  }
-  if (r.total_ingresos > 0 || !entradas.empty()) {
-    c.titulo("INGRESOS DE CAJA");
-    movimientos(entradas, "Total Ingresos:", r.total_ingresos, mas);
-  }
-  if (r.total_cobros_efectivo > 0 || r.total_cobros_banco > 0 || !r.cobros_lista.empty()) {
-    c.titulo("COBROS CUENTAS POR COBRAR");
-    // Wider payment column than the others so "TRANSFERENCIA" fits whole.
-    pdf::Tabla t({1, 3, 1.5, 1});
-    for (const auto& x : r.cobros_lista)
-      c.fila(t, {{hora_de(x.fecha), kR10}, {x.cliente_nombre, kR10}, {x.forma_pago, kR10}, {mas(x.monto), kR10d}});
-    if (r.total_cobros_efectivo > 0)
-      c.fila(t, {{"", kR10}, {"Subtotal Efectivo:", kB10}, {"", kR10}, {monto(r.total_cobros_efectivo), kB10d}});
-    if (r.total_cobros_banco > 0)
-      c.fila(t, {{"", kR10}, {"Subtotal Banco:", kB10}, {"", kR10}, {monto(r.total_cobros_banco), kB10d}});
-    doc.tabla(t);
-    doc.espacio(0.5);
+    if (r.total_ingresos.value_or(0) > 0 || !entradas.empty()) {
+      c.titulo("INGRESOS DE CAJA");
+      movimientos(entradas, "Total Ingresos:", r.total_ingresos.value_or(0), mas);
+    }
+    if (r.total_cobros_efectivo.value_or(0) > 0 || r.total_cobros_banco > 0 || !r.cobros_lista.empty()) {
+      c.titulo("COBROS CUENTAS POR COBRAR");
+      // Wider payment column than the others so "TRANSFERENCIA" fits whole.
+      pdf::Tabla t({1, 3, 1.5, 1});
+      for (const auto& x : r.cobros_lista)
+        c.fila(t, {{hora_de(x.fecha), kR10}, {x.cliente_nombre, kR10}, {x.forma_pago, kR10}, {mas(x.monto), kR10d}});
+      if (r.total_cobros_efectivo.value_or(0) > 0)
+        c.fila(t, {{"", kR10}, {"Subtotal Efectivo:", kB10}, {"", kR10}, {monto(r.total_cobros_efectivo.value_or(0)), kB10d}});
+      if (r.total_cobros_banco > 0)
+        c.fila(t, {{"", kR10}, {"Subtotal Banco:", kB10}, {"", kR10}, {monto(r.total_cobros_banco), kB10d}});
+      doc.tabla(t);
+      doc.espacio(0.5);
+    }
   }
   if (r.num_notas_credito > 0) {
     c.titulo("DEVOLUCIONES");

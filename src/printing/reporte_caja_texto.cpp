@@ -71,70 +71,74 @@ std::vector<uint8_t> generar_reporte_caja_texto(const ReporteCierreCaja& rep, bo
   fila("Num. Ventas:", std::to_string(r.num_ventas));
   fila("Total Ventas:", monto(r.total_ventas));
   t.linea();
-  titulo("FORMAS DE PAGO");
-  fila("Efectivo:", monto(r.total_efectivo));
-  if (r.total_transferencia > 0 || r.num_ventas_transfer > 0)
-    fila("Transfer (" + std::to_string(r.num_ventas_transfer) + " vtas):", monto(r.total_transferencia));
-  if (r.total_credito > 0 || r.num_ventas_credito > 0)
-    fila("Fiado (" + std::to_string(r.num_ventas_credito) + " vtas):", monto(r.total_credito));
-  if (r.total_tarjeta > 0) fila("Tarjeta:", monto(r.total_tarjeta));
-  if (r.total_cheque > 0) fila("Cheque:", monto(r.total_cheque));
-  if (r.total_otros > 0) fila("Otros:", monto(r.total_otros));
-  double suma = r.total_transferencia + r.total_efectivo;
-  suma += r.total_credito;
-  suma += r.total_tarjeta;
-  suma += r.total_cheque;
-  suma += r.total_otros;
-  if (std::fabs(suma - r.total_ventas) > 0.02)
-    t.linea("(! suma formas " + dinero(suma) + " != ventas " + dinero(r.total_ventas) + ")");
-  t.linea();
+  // The payment forms and the cash movements add up to the expected cash: a
+  // blind counter's report leaves them out, as it leaves out the count's check.
+  if (!rep.a_ciegas) {
+    titulo("FORMAS DE PAGO");
+    fila("Efectivo:", monto(r.total_efectivo.value_or(0)));
+    if (r.total_transferencia > 0 || r.num_ventas_transfer > 0)
+      fila("Transfer (" + std::to_string(r.num_ventas_transfer) + " vtas):", monto(r.total_transferencia));
+    if (r.total_credito > 0 || r.num_ventas_credito > 0)
+      fila("Fiado (" + std::to_string(r.num_ventas_credito) + " vtas):", monto(r.total_credito));
+    if (r.total_tarjeta > 0) fila("Tarjeta:", monto(r.total_tarjeta));
+    if (r.total_cheque > 0) fila("Cheque:", monto(r.total_cheque));
+    if (r.total_otros > 0) fila("Otros:", monto(r.total_otros));
+    double suma = r.total_transferencia + r.total_efectivo.value_or(0);
+    suma += r.total_credito;
+    suma += r.total_tarjeta;
+    suma += r.total_cheque;
+    suma += r.total_otros;
+    if (std::fabs(suma - r.total_ventas) > 0.02)
+      t.linea("(! suma formas " + dinero(suma) + " != ventas " + dinero(r.total_ventas) + ")");
+    t.linea();
 
-  // Expenses, withdrawals, collections, refunds.
-  if (r.total_gastos > 0) {
-    titulo("GASTOS");
-    if (detallado) {
-      for (const auto& g : r.gastos_lista) {
-        std::string concepto = g.descripcion.empty() ? g.categoria : g.categoria + " - " + g.descripcion;
-        fila(cortar_caracteres(hora_de(g.fecha) + " " + concepto, 36), "-" + monto(g.monto));
+    // Expenses, withdrawals, collections, refunds.
+    if (r.total_gastos.value_or(0) > 0) {
+      titulo("GASTOS");
+      if (detallado) {
+        for (const auto& g : r.gastos_lista) {
+          std::string concepto = g.descripcion.empty() ? g.categoria : g.categoria + " - " + g.descripcion;
+          fila(cortar_caracteres(hora_de(g.fecha) + " " + concepto, 36), "-" + monto(g.monto));
+        }
       }
+      fila("Total Gastos (" + std::to_string(r.gastos_lista.size()) + "):", "-" + monto(r.total_gastos.value_or(0)));
+      t.linea();
     }
-    fila("Total Gastos (" + std::to_string(r.gastos_lista.size()) + "):", "-" + monto(r.total_gastos));
-    t.linea();
-  }
-  // Cash movements: withdrawals and deposits go out, cash-ins come in.
-  std::vector<const RetiroResumenCaja*> salidas, entradas;
-  for (const auto& x : r.retiros) (rep.ingresos.contains(x.id) ? entradas : salidas).push_back(&x);
-  auto movimientos = [&](const std::vector<const RetiroResumenCaja*>& lista, std::string_view signo) {
-    for (const auto* x : lista) {
-      std::string marca = x->estado == "EN_TRANSITO" ? " [Pdte]" : x->estado == "DEPOSITADO" ? " [Dep]" : "";
-      std::string banco = x->banco_nombre ? " -> " + *x->banco_nombre : "";
-      fila(cortar_caracteres(hora_de(x->fecha) + " " + x->usuario + " " + banco + marca, 36),
-           std::string(signo) + monto(x->monto));
-      envuelto(x->motivo, 46);
+    // Cash movements: withdrawals and deposits go out, cash-ins come in.
+    std::vector<const RetiroResumenCaja*> salidas, entradas;
+    for (const auto& x : r.retiros) (rep.ingresos.contains(x.id) ? entradas : salidas).push_back(&x);
+    auto movimientos = [&](const std::vector<const RetiroResumenCaja*>& lista, std::string_view signo) {
+      for (const auto* x : lista) {
+        std::string marca = x->estado == "EN_TRANSITO" ? " [Pdte]" : x->estado == "DEPOSITADO" ? " [Dep]" : "";
+        std::string banco = x->banco_nombre ? " -> " + *x->banco_nombre : "";
+        fila(cortar_caracteres(hora_de(x->fecha) + " " + x->usuario + " " + banco + marca, 36),
+             std::string(signo) + monto(x->monto));
+        envuelto(x->motivo, 46);
+      }
+    };
+    if (r.total_retiros.value_or(0) > 0 || !salidas.empty()) {
+      titulo("RETIROS");
+      if (detallado) movimientos(salidas, "-");
+      fila("Total Retiros (" + std::to_string(salidas.size()) + "):", "-" + monto(r.total_retiros.value_or(0)));
+      t.linea();
     }
-  };
-  if (r.total_retiros > 0 || !salidas.empty()) {
-    titulo("RETIROS");
-    if (detallado) movimientos(salidas, "-");
-    fila("Total Retiros (" + std::to_string(salidas.size()) + "):", "-" + monto(r.total_retiros));
-    t.linea();
-  }
-  if (r.total_ingresos > 0 || !entradas.empty()) {
-    titulo("INGRESOS DE CAJA");
-    if (detallado) movimientos(entradas, "+");
-    fila("Total Ingresos (" + std::to_string(entradas.size()) + "):", "+" + monto(r.total_ingresos));
-    t.linea();
-  }
-  if (r.total_cobros_efectivo > 0 || r.total_cobros_banco > 0 || !r.cobros_lista.empty()) {
-    titulo("COBROS CXC");
-    if (detallado) {
-      for (const auto& c : r.cobros_lista)
-        fila(cortar_caracteres(hora_de(c.fecha) + " " + codigo_cobro(c.forma_pago) + " " + c.cliente_nombre, 36),
-             "+" + monto(c.monto));
+    if (r.total_ingresos.value_or(0) > 0 || !entradas.empty()) {
+      titulo("INGRESOS DE CAJA");
+      if (detallado) movimientos(entradas, "+");
+      fila("Total Ingresos (" + std::to_string(entradas.size()) + "):", "+" + monto(r.total_ingresos.value_or(0)));
+      t.linea();
     }
-    if (r.total_cobros_efectivo > 0) fila("Sub. efectivo:", monto(r.total_cobros_efectivo));
-    if (r.total_cobros_banco > 0) fila("Sub. banco:", monto(r.total_cobros_banco));
-    t.linea();
+    if (r.total_cobros_efectivo.value_or(0) > 0 || r.total_cobros_banco > 0 || !r.cobros_lista.empty()) {
+      titulo("COBROS CXC");
+      if (detallado) {
+        for (const auto& c : r.cobros_lista)
+          fila(cortar_caracteres(hora_de(c.fecha) + " " + codigo_cobro(c.forma_pago) + " " + c.cliente_nombre, 36),
+               "+" + monto(c.monto));
+      }
+      if (r.total_cobros_efectivo.value_or(0) > 0) fila("Sub. efectivo:", monto(r.total_cobros_efectivo.value_or(0)));
+      if (r.total_cobros_banco > 0) fila("Sub. banco:", monto(r.total_cobros_banco));
+      t.linea();
+    }
   }
   if (r.num_notas_credito > 0) {
     titulo("DEVOLUCIONES");

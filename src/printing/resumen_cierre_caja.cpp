@@ -379,8 +379,9 @@ ORDER BY pc.fecha ASC)",
 
 ReporteCierreCaja reporte_de_resumen(ResumenCierreCaja r, std::set<int64_t> ingresos) {
   ReporteCierreCaja rep;
-  rep.cuadre = {r.caja.monto_inicial, r.total_efectivo, r.total_cobros_efectivo, r.total_ingresos,
-                r.total_gastos,       r.total_retiros,  r.caja.monto_esperado.value_or(0)};
+  rep.cuadre = {r.caja.monto_inicial,          r.total_efectivo.value_or(0), r.total_cobros_efectivo.value_or(0),
+                r.total_ingresos.value_or(0), r.total_gastos.value_or(0),   r.total_retiros.value_or(0),
+                r.caja.monto_esperado.value_or(0)};
   rep.resumen = std::move(r);
   rep.ingresos = std::move(ingresos);
   return rep;

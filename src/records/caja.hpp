@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -64,17 +65,18 @@ struct ResumenCaja {
   Caja caja;
   double total_ventas = 0;
   int64_t num_ventas = 0;
-  double total_efectivo = 0;
-  double total_gastos = 0;
-  double total_cobros_efectivo = 0;
+  // The cash terms: absent for whoever counts the drawer blind (ocultar_esperado).
+  std::optional<double> total_efectivo = 0;
+  std::optional<double> total_gastos = 0;
+  std::optional<double> total_cobros_efectivo = 0;
   double total_cobros_banco = 0;
-  double total_retiros = 0;
-  POS_RECORD(ResumenCaja, POS_ALL, POS_REQ(caja), POS_REQ(total_ventas), POS_REQ(num_ventas), POS_REQ(total_efectivo),
-             POS_REQ(total_gastos), POS_REQ(total_cobros_efectivo), POS_REQ(total_cobros_banco), POS_REQ(total_retiros))
+  std::optional<double> total_retiros = 0;
+  POS_RECORD(ResumenCaja, POS_ALL, POS_REQ(caja), POS_REQ(total_ventas), POS_REQ(num_ventas), POS_OPT(total_efectivo),
+             POS_OPT(total_gastos), POS_OPT(total_cobros_efectivo), POS_REQ(total_cobros_banco), POS_OPT(total_retiros))
 };
 
 // The fields of a period's sales totals, shared by the records that extend it.
-#define POS_CAMPOS_RESUMEN_DIARIO POS_REQ(total_ventas), POS_REQ(num_ventas), POS_REQ(total_efectivo), \
+#define POS_CAMPOS_RESUMEN_DIARIO POS_REQ(total_ventas), POS_REQ(num_ventas), POS_OPT(total_efectivo), \
     POS_REQ(total_transferencia), POS_REQ(total_tarjeta), POS_REQ(total_cheque), POS_REQ(total_fiado), POS_REQ(utilidad_bruta), POS_REQ(total_notas_credito), \
     POS_REQ(num_notas_credito)
 
@@ -83,7 +85,8 @@ struct ResumenCaja {
 struct ResumenDiario {
   double total_ventas = 0;
   int64_t num_ventas = 0;
-  double total_efectivo = 0;
+  // The cash sales: absent for whoever counts the drawer blind (ocultar_esperado).
+  std::optional<double> total_efectivo = 0;
   double total_transferencia = 0;
   double total_tarjeta = 0;
   double total_cheque = 0;
@@ -390,14 +393,16 @@ struct ResumenCierreCaja {
   Caja caja;
   double total_ventas = 0;
   int64_t num_ventas = 0;
-  double total_efectivo = 0;
+  // The cash terms of the expected cash (these and the advances below):
+  // absent for whoever counts the drawer blind (ocultar_esperado).
+  std::optional<double> total_efectivo = 0;
   double total_transferencia = 0;
   double total_fiado = 0;
-  double total_gastos = 0;
-  double total_cobros_efectivo = 0;
+  std::optional<double> total_gastos = 0;
+  std::optional<double> total_cobros_efectivo = 0;
   double total_cobros_banco = 0;
-  double total_retiros = 0;
-  double total_ingresos = 0;
+  std::optional<double> total_retiros = 0;
+  std::optional<double> total_ingresos = 0;
   double total_notas_credito = 0;
   int64_t num_notas_credito = 0;
   std::string nombre_negocio = ajustes::kNombreNegocioImpreso;  // what reports print when no name is set
@@ -421,31 +426,38 @@ struct ResumenCierreCaja {
   int64_t num_ventas_efectivo = 0;
   // Advances of service orders in cash: received, less those handed back and
   // those applied to cash sales (whose totals count whole).
-  double total_abonos_servicio = 0;
+  std::optional<double> total_abonos_servicio = 0;
   // Advances of table orders in cash: received, less those handed back and
   // those the session's sales count again as cash.
-  double total_abonos_mesa = 0;
+  std::optional<double> total_abonos_mesa = 0;
   std::vector<RetiroResumenCaja> retiros;
   std::vector<VentaResumenCaja> ventas_lista;
   std::vector<GastoResumenCaja> gastos_lista;
   std::vector<CobroResumenCaja> cobros_lista;
   POS_RECORD(ResumenCierreCaja, POS_ALL, POS_REQ(caja), POS_REQ(total_ventas), POS_REQ(num_ventas),
-             POS_REQ(total_efectivo), POS_REQ(total_transferencia), POS_REQ(total_fiado), POS_REQ(total_gastos),
-             POS_REQ(total_cobros_efectivo), POS_REQ(total_cobros_banco), POS_REQ(total_retiros),
-             POS_REQ(total_ingresos), POS_REQ(total_notas_credito), POS_REQ(num_notas_credito),
+             POS_OPT(total_efectivo), POS_REQ(total_transferencia), POS_REQ(total_fiado), POS_OPT(total_gastos),
+             POS_OPT(total_cobros_efectivo), POS_REQ(total_cobros_banco), POS_OPT(total_retiros),
+             POS_OPT(total_ingresos), POS_REQ(total_notas_credito), POS_REQ(num_notas_credito),
              POS_REQ(nombre_negocio), POS_REQ(ruc), POS_REQ(direccion), POS_REQ(ventas_por_categoria),
              POS_OPT(motivo_diferencia_apertura), POS_OPT(motivo_descuadre), POS_OPT(usuario_cierre),
              POS_OPT(caja_anterior_id), POS_OPT(monto_cierre_anterior), POS_REQ(eventos), POS_REQ(depositos),
              POS_REQ(total_credito), POS_REQ(total_tarjeta), POS_REQ(total_cheque), POS_REQ(total_otros),
              POS_REQ(num_ventas_credito), POS_REQ(num_ventas_transfer), POS_REQ(num_ventas_efectivo),
-             POS_REQ(total_abonos_servicio), POS_REQ(total_abonos_mesa), POS_REQ(retiros), POS_REQ(ventas_lista),
+             POS_OPT(total_abonos_servicio), POS_OPT(total_abonos_mesa), POS_REQ(retiros), POS_REQ(ventas_lista),
              POS_REQ(gastos_lista), POS_REQ(cobros_lista))
 };
 
 // What a reply leaves out for whoever counts the drawer blind: the figures
-// that tell what the count should come to (the expected cash, the sales it
-// adds up and a count's difference, which with the count tells it). Every
-// record a reply carries such a figure in has its overload here.
+// that tell what the count should come to. They are the expected cash, the
+// sales it adds up and a count's difference (which with the count tells it),
+// and the terms of its sum (reglas::TerminosEfectivo): the cash sales, cash
+// collections, manual income, expenses, withdrawals and cash advances. Every
+// record a reply carries such a figure in has its overload here, and every
+// figure it leaves out is named in this list.
+inline constexpr std::string_view kCifrasDelEsperado[] = {
+    "monto_esperado", "monto_ventas",  "diferencia",    "diferencia_cierre",     "total_efectivo",    "total_cobros_efectivo",
+    "total_ingresos", "total_gastos", "total_retiros", "total_abonos_servicio", "total_abonos_mesa",
+};
 inline void ocultar_esperado(Caja& k) {
   k.monto_ventas.reset();
   k.monto_esperado.reset();
@@ -461,7 +473,12 @@ inline void ocultar_esperado(SesionCajaHistorial& s) {
   s.monto_esperado.reset();
   s.diferencia.reset();
 }
-inline void ocultar_esperado(ResumenCaja& r) { ocultar_esperado(r.caja); }
+inline void ocultar_esperado(ResumenCaja& r) {
+  ocultar_esperado(r.caja);
+  for (auto* t : {&r.total_efectivo, &r.total_gastos, &r.total_cobros_efectivo, &r.total_retiros}) t->reset();
+}
+// The session summary of the sales screen: its cash sales.
+inline void ocultar_esperado(ResumenDiario& r) { r.total_efectivo.reset(); }
 // An audit event keeps the figures of its moment as JSON text: the closing's
 // expected cash and difference, a grave difference's threshold and share.
 inline void ocultar_esperado(EventoCaja& e) {
@@ -469,11 +486,17 @@ inline void ocultar_esperado(EventoCaja& e) {
     if (!*texto) continue;
     auto j = nlohmann::json::parse(**texto, nullptr, false);
     if (!j.is_object()) continue;
-    for (const char* clave : {"monto_esperado", "monto_ventas", "diferencia", "umbral_monto", "pct_real"}) j.erase(clave);
+    for (auto clave : kCifrasDelEsperado) j.erase(std::string(clave));
+    for (const char* clave : {"umbral_monto", "pct_real"}) j.erase(clave);
     **texto = j.dump();
   }
 }
-inline void ocultar_esperado(ResumenCierreCaja& r) { ocultar_esperado(r.caja); }
+inline void ocultar_esperado(ResumenCierreCaja& r) {
+  ocultar_esperado(r.caja);
+  for (auto* t : {&r.total_efectivo, &r.total_gastos, &r.total_cobros_efectivo, &r.total_retiros, &r.total_ingresos,
+                  &r.total_abonos_servicio, &r.total_abonos_mesa})
+    t->reset();
+}
 inline void ocultar_esperado(UltimoCierre& u) { u.diferencia_cierre.reset(); }
 template <class T>
 void ocultar_esperado(std::optional<T>& o) {

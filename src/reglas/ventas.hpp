@@ -35,19 +35,21 @@ struct CobradoPorForma {
 struct FormaDeCobro {
   std::string_view forma;
   double CobradoPorForma::*cobrado;
-  double ResumenDiario::*resumen;
+  // Puts the form's sum into its figure of a summary.
+  void (*poner)(ResumenDiario&, double);
   std::string_view campo;
 };
 inline constexpr FormaDeCobro kFormasDeCobro[] = {
-    {"EFECTIVO", &CobradoPorForma::efectivo, &ResumenDiario::total_efectivo, "total_efectivo"},
-    {"TRANSFER", &CobradoPorForma::transferencia, &ResumenDiario::total_transferencia, "total_transferencia"},
-    {"TARJETA", &CobradoPorForma::tarjeta, &ResumenDiario::total_tarjeta, "total_tarjeta"},
-    {"CHEQUE", &CobradoPorForma::cheque, &ResumenDiario::total_cheque, "total_cheque"},
+    {"EFECTIVO", &CobradoPorForma::efectivo, [](ResumenDiario& r, double v) { r.total_efectivo = v; }, "total_efectivo"},
+    {"TRANSFER", &CobradoPorForma::transferencia, [](ResumenDiario& r, double v) { r.total_transferencia = v; },
+     "total_transferencia"},
+    {"TARJETA", &CobradoPorForma::tarjeta, [](ResumenDiario& r, double v) { r.total_tarjeta = v; }, "total_tarjeta"},
+    {"CHEQUE", &CobradoPorForma::cheque, [](ResumenDiario& r, double v) { r.total_cheque = v; }, "total_cheque"},
 };
 
 // Copies every form's sum of `cobrado` into its figure of `r`.
 inline void poner_cobrado(ResumenDiario& r, const CobradoPorForma& cobrado) {
-  for (const auto& f : kFormasDeCobro) r.*f.resumen = cobrado.*f.cobrado;
+  for (const auto& f : kFormasDeCobro) f.poner(r, cobrado.*f.cobrado);
 }
 
 // What of a split sale's payment part `pv` (the prefix of a `pagos_venta`

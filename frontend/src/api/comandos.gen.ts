@@ -3843,25 +3843,25 @@ export interface ResumenCaja {
   caja: Caja;
   total_ventas: number;
   num_ventas: number;
-  total_efectivo: number;
-  total_gastos: number;
-  total_cobros_efectivo: number;
+  total_efectivo?: number | null;
+  total_gastos?: number | null;
+  total_cobros_efectivo?: number | null;
   total_cobros_banco: number;
-  total_retiros: number;
+  total_retiros?: number | null;
 }
 
 export interface ResumenCierreCaja {
   caja: Caja;
   total_ventas: number;
   num_ventas: number;
-  total_efectivo: number;
+  total_efectivo?: number | null;
   total_transferencia: number;
   total_fiado: number;
-  total_gastos: number;
-  total_cobros_efectivo: number;
+  total_gastos?: number | null;
+  total_cobros_efectivo?: number | null;
   total_cobros_banco: number;
-  total_retiros: number;
-  total_ingresos: number;
+  total_retiros?: number | null;
+  total_ingresos?: number | null;
   total_notas_credito: number;
   num_notas_credito: number;
   nombre_negocio: string;
@@ -3882,8 +3882,8 @@ export interface ResumenCierreCaja {
   num_ventas_credito: number;
   num_ventas_transfer: number;
   num_ventas_efectivo: number;
-  total_abonos_servicio: number;
-  total_abonos_mesa: number;
+  total_abonos_servicio?: number | null;
+  total_abonos_mesa?: number | null;
   retiros: RetiroResumenCaja[];
   ventas_lista: VentaResumenCaja[];
   gastos_lista: GastoResumenCaja[];
@@ -3907,7 +3907,7 @@ export interface ResumenDeudor {
 export interface ResumenDiario {
   total_ventas: number;
   num_ventas: number;
-  total_efectivo: number;
+  total_efectivo?: number | null;
   total_transferencia: number;
   total_tarjeta: number;
   total_cheque: number;
@@ -3958,7 +3958,7 @@ export interface ResumenInventario {
 export interface ResumenPeriodo {
   total_ventas: number;
   num_ventas: number;
-  total_efectivo: number;
+  total_efectivo?: number | null;
   total_transferencia: number;
   total_tarjeta: number;
   total_cheque: number;

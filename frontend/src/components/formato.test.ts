@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { dinero, fechaDia, fechaHora, leerMonto, redondearA, redondearCentavos } from './formato';
+import { dinero, dineroOGuion, fechaDia, fechaHora, leerMonto, redondearA, redondearCentavos } from './formato';
 
 describe('formato', () => {
   it('monto que se puede pagar', () => {
@@ -60,6 +60,17 @@ describe('formato', () => {
     [null, '$0.00'],
   ])('el monto %s se lee «%s»', (n, texto) => {
     expect(dinero(n)).toBe(texto);
+  });
+
+  // A figure the back end leaves out (a blind counter's cash) reads as a
+  // dash, never as a false $0.00; a zero it sends is still $0.00.
+  it.each([
+    [null, '—'],
+    [undefined, '—'],
+    [0, '$0.00'],
+    [52, '$52.00'],
+  ])('la cifra %s que puede faltar se lee «%s»', (n, texto) => {
+    expect(dineroOGuion(n)).toBe(texto);
   });
 
   it.each([

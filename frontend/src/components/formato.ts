@@ -8,6 +8,12 @@ export function dinero(n: number | null | undefined): string {
   return c < 0 ? `-$${(-c).toFixed(2)}` : `$${(c + 0).toFixed(2)}`;
 }
 
+// A figure the back end may leave out (one a blind counter is not told):
+// "—" when it is absent, never a false $0.00.
+export function dineroOGuion(n: number | null | undefined): string {
+  return n == null ? '—' : dinero(n);
+}
+
 // A unit cost, which is kept to four decimals (a pack's cost over its units).
 export function costoUnitario(n: number | null | undefined): string {
   return `$${redondearA(Number(n) || 0, 4).toFixed(4)}`;

@@ -2,7 +2,7 @@
 // withdrawals recorded against it and the cash left in the drawer, with the
 // closing report (ticket or A4), the deposit to the bank and signing out.
 import type { MovimientoCaja, ResumenCaja } from '../../api/comandos.gen';
-import { dinero, horaDe } from '../../components/formato';
+import { dinero, dineroOGuion, horaDe } from '../../components/formato';
 import { TablaMovimientos } from './MovimientosCaja';
 import { sumaMontos } from './reglasCaja';
 
@@ -36,23 +36,23 @@ export default function ResumenCierre({ cierre, movCerrada, disponible, modoPdf,
         </div>
         <div className="gs-linea">
           <span>Efectivo ventas:</span>
-          <b>{dinero(cierre.total_efectivo)}</b>
+          <b>{dineroOGuion(cierre.total_efectivo)}</b>
         </div>
         <div className="gs-linea">
           <span>Total gastos:</span>
-          <b>{dinero(cierre.total_gastos)}</b>
+          <b>{dineroOGuion(cierre.total_gastos)}</b>
         </div>
-        {cierre.total_retiros > 0 && (
+        {(cierre.total_retiros ?? 0) > 0 && (
           <div className="gs-linea gs-peligro">
             <span>(-) Retiros:</span>
             <b>{dinero(cierre.total_retiros)}</b>
           </div>
         )}
-        {(cierre.total_cobros_efectivo > 0 || cierre.total_cobros_banco > 0) && (
+        {((cierre.total_cobros_efectivo ?? 0) > 0 || cierre.total_cobros_banco > 0) && (
           <>
             <div className="gs-linea">
               <span>Cobros en efectivo:</span>
-              <b>{dinero(cierre.total_cobros_efectivo)}</b>
+              <b>{dineroOGuion(cierre.total_cobros_efectivo)}</b>
             </div>
             <div className="gs-linea">
               <span>Cobros en banco:</span>
@@ -63,11 +63,11 @@ export default function ResumenCierre({ cierre, movCerrada, disponible, modoPdf,
         <hr className="gs-separador" />
         <div className="gs-linea">
           <span>Monto esperado:</span>
-          <b>{dinero(cierre.caja.monto_esperado)}</b>
+          <b>{dineroOGuion(cierre.caja.monto_esperado)}</b>
         </div>
         <div className="gs-linea">
           <span>Diferencia:</span>
-          <b className={(cierre.caja.diferencia ?? 0) >= 0 ? 'gs-exito' : 'gs-peligro'}>{dinero(cierre.caja.diferencia ?? 0)}</b>
+          <b className={cierre.caja.diferencia == null ? '' : cierre.caja.diferencia >= 0 ? 'gs-exito' : 'gs-peligro'}>{dineroOGuion(cierre.caja.diferencia)}</b>
         </div>
         {movCerrada.length > 0 && (
           <>

@@ -2,7 +2,7 @@
 // administrator, the charts of sales per day, best sellers and payment methods.
 import type { ProductoVendido, ResumenDiario, ResumenPeriodo, VentasDelDia } from '../../api/comandos.gen';
 import { FORMAS_DE_COBRO, cobradoPorForma } from '../../components/formasDeCobro';
-import { dinero } from '../../components/formato';
+import { dinero, dineroOGuion } from '../../components/formato';
 import { GraficoAnillo, GraficoBarrasH, GraficoSerie } from '../../components/Graficos';
 import { Cifra } from './PiezasVentas';
 
@@ -23,7 +23,7 @@ export default function ResumenVentas({ esAdmin, resumen, periodo, porDia, masVe
           <Cifra etiqueta="Total Ventas" valor={dinero(r.total_ventas)} clase="gs-exito" />
           <Cifra etiqueta="Num. Ventas" valor={String(r.num_ventas)} />
           {FORMAS_DE_COBRO.map((f) => (
-            <Cifra key={f.campo} etiqueta={f.etiqueta} valor={dinero(r[f.campo])} />
+            <Cifra key={f.campo} etiqueta={f.etiqueta} valor={dineroOGuion(r[f.campo])} />
           ))}
           {esAdmin && <Cifra etiqueta="Fiado" valor={dinero(r.total_fiado)} clase={r.total_fiado > 0 ? 'gs-advertencia' : ''} />}
           {esAdmin && <Cifra etiqueta="Utilidad Bruta" valor={dinero(r.utilidad_bruta)} clase="gs-exito" />}
