@@ -119,7 +119,9 @@ TEST(ImportesDocumento, LoCobradoYLasTarifasDeLaTabla) {
       bool a_precio_con_iva = false;
       for (const auto& l : lineas)
         if (l.iva_incluido && misma_tarifa(l.iva_porcentaje, tarifa)) a_precio_con_iva = true;
-      if (!a_precio_con_iva) { EXPECT_EQ(r->tarifas[i].iva, exacto) << tarifa; }
+      // A rate priced without VAT owes at least its base x rate: only the
+      // cent that makes the customer's total exact can add to it.
+      if (!a_precio_con_iva) { EXPECT_GE(r->tarifas[i].iva, exacto) << tarifa; }
       base += r->tarifas[i].base;
       iva += r->tarifas[i].iva;
     }
@@ -142,6 +144,10 @@ TEST(ImportesDocumento, LoCobradoYLasTarifasDeLaTabla) {
     EXPECT_EQ(r->total, c.at("total").get<int64_t>());
     EXPECT_EQ(r->total, base + iva);
     EXPECT_EQ(r->rebaja, c.at("rebaja").get<int64_t>());
+    // What the customer pays is the lines' amounts less the discount.
+    auto sin_descuento = importes_documento(lineas, 0);
+    ASSERT_TRUE(sin_descuento);
+    EXPECT_EQ(r->total, sin_descuento->total - a_centavos(c.at("descuento").get<double>()));
 
     // The sale row and its invoice agree: the discount read back from the
     // total gives the same amounts again.
@@ -196,6 +202,50 @@ TEST(ImportesDocumento, BaseDeUnMontoConIva) {
     for (int64_t importe = 1; importe <= 10000; ++importe) {
       const int64_t base = base_de_importe_con_iva(importe, tarifa);
       ASSERT_LE(std::llabs(importe - base - iva_de_base(base, tarifa)), 1) << importe << " al " << tarifa;
+    }
+}
+
+// Whatever shape the document discount comes in (a cent or three off the
+// sale, a payment method's 5 % of what the customer pays, on top of a line's
+// own discount) and whatever the rates beside it (one alone, a 0 % line, a
+// second taxed rate, a shelf price with VAT), the customer pays the lines'
+// amounts less the discount to the cent, and each rate's VAT is within a
+// cent of its base x rate (never below it when priced without VAT). Walks
+// every taxed rate and every net price from 0.01 to 15.00.
+TEST(ImportesDocumento, LoCobradoMenosElDescuentoEnCadaForma) {
+  using L = LineaComprobanteSri;
+  for (double tarifa : tarifas_iva_gravadas())
+    for (int64_t centavos = 1; centavos <= 1500; ++centavos) {
+      const double precio = de_centavos(centavos);
+      const double otra = misma_tarifa(tarifa, 5) ? 15 : 5;
+      const std::vector<std::vector<L>> documentos = {
+          {L{"", "", 1, precio, 0, tarifa}},
+          {L{"", "", 1, precio + 0.10, 0.10, tarifa}},
+          {L{"", "", 1, precio, 0, tarifa}, L{"", "", 1, 0.50, 0, 0}},
+          {L{"", "", 1, 1.00, 0, otra}, L{"", "", 1, precio, 0, tarifa}},
+          {L{"", "", 2, precio, 0, tarifa}, L{"", "", 1, 0.35 / 1.15, 0, 15, std::nullopt, true}},
+      };
+      for (const auto& lineas : documentos) {
+        auto entero = importes_documento(lineas, 0);
+        ASSERT_TRUE(entero);
+        const int64_t cinco_por_ciento = a_centavos(de_centavos(entero->total) * 0.05);
+        for (int64_t descuento : {int64_t{1}, int64_t{2}, int64_t{3}, cinco_por_ciento}) {
+          if (descuento > entero->total) continue;
+          auto r = importes_documento(lineas, de_centavos(descuento));
+          ASSERT_TRUE(r) << r.error();
+          ASSERT_EQ(r->total, entero->total - descuento)
+              << precio << " al " << tarifa << ", " << lineas.size() << " lineas, descuento " << descuento;
+          for (const auto& t : r->tarifas) {
+            const int64_t exacto = iva_de_base(t.base, t.tarifa);
+            ASSERT_LE(std::llabs(t.iva - exacto), 1) << precio << " al " << t.tarifa << ", descuento " << descuento;
+            bool a_precio_con_iva = false;
+            for (const auto& l : lineas) a_precio_con_iva = a_precio_con_iva || (l.iva_incluido && misma_tarifa(l.iva_porcentaje, t.tarifa));
+            if (!a_precio_con_iva) {
+              ASSERT_GE(t.iva, exacto) << precio << " al " << t.tarifa << ", descuento " << descuento;
+            }
+          }
+        }
+      }
     }
 }
 
@@ -263,6 +313,10 @@ TEST_F(ImportesVenta, ImporteTotalEsLoCobradoConDescuentoDeVenta) {
       {"todas las tarifas", {{2, 1.1, 0, 0}, {1, 3.33, 5, 0.1}, {3, 7.77, 12, 0}, {1, 100, 13, 5}, {1, 45.5, 14, 0},
                              {4, 0.375, 15, 0.01}}, 12.34},
       {"centimo imposible", {{1, 0.04, 15, 0}}, 0.01},
+      {"descuento sin base exacta", {{1, 4.35, 15, 0}}, 0.06},
+      {"dos tarifas sin base exacta", {{1, 1, 5, 0}, {1, 3, 15, 0}}, 0.05},
+      {"sin base exacta junto al cero", {{1, 0.5, 0, 0}, {1, 3.7, 15, 0}}, 0.01},
+      {"descuento de linea y de venta sin base exacta", {{1, 4.5, 15, 0.15}}, 0.06},
       {"todo descontado", {{1, 10, 15, 0}, {2, 3, 0, 0}}, 17.5},
       {"fracciones", {{3, 0.333, 12, 0}, {7, 1.19, 15, 0.07}, {0.5, 2.99, 15, 0}}, 0.99},
       {"muchas lineas", {{1, 0.35, 15, 0}, {2, 0.7, 15, 0}, {3, 1.05, 0, 0}, {4, 1.4, 15, 0}, {5, 1.75, 5, 0},
@@ -285,9 +339,10 @@ TEST_F(ImportesVenta, ImporteTotalEsLoCobradoConDescuentoDeVenta) {
       while (st.step()) lineas.push_back({"C", "p", st.num(0), st.num(1), st.num(2), st.num(3)});
     }
     const double total = sql_num("SELECT total FROM ventas WHERE id = " + venta);
-    // The discount read back from the total is the one given, or a cent more
-    // where no base with its VAT gives the discounted amount.
-    EXPECT_NEAR(descuento_documento_de(lineas, total), c.descuento, 0.01 + 1e-9);
+    // The discount read back from the total is the one given, also where no
+    // base with its VAT gives the discounted amount: the customer pays the
+    // lines less the discount to the cent.
+    EXPECT_NEAR(descuento_documento_de(lineas, total), c.descuento, 1e-9);
     auto r = calcular_importes_sri(lineas, descuento_documento_de(lineas, total));
     ASSERT_TRUE(r) << r.error();
 
@@ -319,9 +374,14 @@ TEST_F(ImportesVenta, ImporteTotalEsLoCobradoConDescuentoDeVenta) {
     }
     EXPECT_NEAR(bases, r->totalSinImpuestos, 1e-9);
     EXPECT_NEAR(descuentos, r->totalDescuento, 1e-9);
-    for (const auto& g : r->totalConImpuestos)
-      EXPECT_EQ(a_centavos(g.valor),
-                iva_de_base(a_centavos(g.baseImponible), *tarifa_de_codigo_porcentaje_iva(g.codigoPorcentaje)));
+    // A rate priced without VAT owes its base x rate, or a cent more when it
+    // takes the cent that makes the customer's total exact.
+    for (const auto& g : r->totalConImpuestos) {
+      const int64_t exacto =
+          iva_de_base(a_centavos(g.baseImponible), *tarifa_de_codigo_porcentaje_iva(g.codigoPorcentaje));
+      EXPECT_GE(a_centavos(g.valor), exacto);
+      EXPECT_LE(a_centavos(g.valor), exacto + 1);
+    }
     double lineas_sin_descuento = 0;
     for (const auto& l : c.lineas) lineas_sin_descuento += l.descuento;
     // The document discount is inside totalDescuento, without its VAT share.

@@ -204,7 +204,13 @@ Result<ImportesDocumento> importes_documento(const std::vector<LineaComprobanteS
   // the rest. A rate priced without VAT keeps the largest base whose amount
   // with VAT (base x rate) does not go past what remains; when its steps of
   // base skip that amount it takes a cent more and the next rate a cent
-  // less; the rates without VAT, taken last, can always take it exactly.
+  // less. What the customer pays is exact all the same (the lines' amounts
+  // less the discount): a cent no later rate can give back (there is none,
+  // or a rate without VAT already at its whole base) goes in the VAT of the
+  // last taxed rate, which is then what remains of it less its base. That
+  // VAT is within a cent of its base x rate, as the tax authority accepts
+  // (see base_de_importe_con_iva): a base whose amount with VAT is a cent
+  // short of what remains is one whose next cent of base adds two.
   std::vector<int64_t> rebaja(r.tarifas.size(), 0);
   if (descuento > 0) {
     std::vector<int64_t> pesos(bruto);
@@ -228,6 +234,15 @@ Result<ImportesDocumento> importes_documento(const std::vector<LineaComprobanteS
       r.tarifas[k].base = base;
       r.tarifas[k].iva = exacta ? std::max<int64_t>(0, queda - base) : iva_de(base, tarifa);
       arrastre = objetivo - (bruto[k] - base - r.tarifas[k].iva);
+    }
+    if (arrastre != 0) {
+      for (auto it = orden.rbegin(); it != orden.rend(); ++it) {
+        auto& t = r.tarifas[*it];
+        if (t.tarifa > 0 && bruto[*it] > 0 && t.iva - arrastre >= 0 && !(iva_guardado[*it] && rebaja[*it] == 0)) {
+          t.iva -= arrastre;
+          break;
+        }
+      }
     }
   }
 

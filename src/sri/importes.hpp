@@ -140,7 +140,12 @@ struct ImportesDocumento {
 // by largest remainder), the total the bases plus VAT. The document
 // discount, taken off the customer's total after VAT, is shared among the
 // rates in proportion to their amounts with VAT and taken off their bases,
-// then among each rate's lines in proportion to their bases.
+// then among each rate's lines in proportion to their bases; the customer
+// pays the lines' amounts less the discount to the cent, also where no base
+// priced without VAT gives back what remains (5.00 less 0.06 is 4.94: base
+// 4.29, VAT 0.65): the last taxed rate takes as VAT what remains less its
+// base, within a cent of its base x rate, as the tax authority accepts (the
+// supermarket's figures at base_de_importe_con_iva).
 // Fails for a non-finite amount, a negative discount or one above the total.
 Result<ImportesDocumento> importes_documento(const std::vector<LineaComprobanteSri>& lineas,
                                              double descuento_documento);

@@ -156,7 +156,8 @@ export interface ImporteEnvio {
 // at a shelf price with VAT has as base its amount with VAT / (1 + rate), to
 // the cent, and the rest as VAT; a rate priced without VAT owes its base ×
 // rate, halves up; the sale discount comes off the total after VAT, shared
-// among the rates in proportion and taken off their bases; the lines' bases
+// among the rates in proportion and taken off their bases, the last taxed
+// rate taking as VAT the cent no base gives back; the lines' bases
 // and VAT are shares of their rate's. Both languages' tests read their cases
 // from tests/golden/importes_documento.json.
 export interface ImportesDocumento {
@@ -223,6 +224,13 @@ export function importesDocumento(lineas: readonly ImporteEnvio[], descuento: nu
       bases[k] = b;
       ivas[k] = conPrecio[k] ? Math.max(0, queda - b) : ivaDe(b, tasas[k]);
       arrastre = objetivo - (bruto[k] - b - ivas[k]);
+    }
+    // The customer pays the lines less the discount to the cent: a cent no
+    // later rate could give back goes in the VAT of the last taxed rate,
+    // within a cent of its base × rate.
+    if (arrastre !== 0) {
+      const k = [...orden].reverse().find((j) => tasas[j] > 0 && bruto[j] > 0 && ivas[j] - arrastre >= 0);
+      if (k !== undefined) ivas[k] -= arrastre;
     }
   }
   const porLinea = lineas.map(() => ({ base: 0, iva: 0 }));
