@@ -360,7 +360,7 @@ TEST(ReporteCajaPdf, ACiegasSinLasSeccionesDelEsperado) {
       {"PDF",
        [&](const ReporteCierreCaja& rep) {
          auto b = renderizar_reporte_cierre_caja_pdf(rep);
-         EXPECT_TRUE(b) << (b ? "" : b.error());
+         EXPECT_TRUE(b) << (b ? std::string() : b.error().texto());
          if (!b) return std::string();
          auto p = dir.ruta() / "ciego.pdf";
          test_impresion::escribir(p, *b);
