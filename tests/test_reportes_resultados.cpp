@@ -594,7 +594,7 @@ TEST_F(ReportesResultados, IvaDelMesSoloFacturasYNotasDeDebitoAutorizadasComoElA
 // return without the supplier's note and a note still pending do not.
 TEST_F(ReportesResultados, IvaDelMesComprasComoElAts) {
   sql("UPDATE config SET value = '1790012344001' WHERE key = 'ruc'");
-  compra("2025-08-02 10:00:00", {{100, 15}}, false);  // informal
+  const int64_t informal = compra("2025-08-02 10:00:00", {{100, 15}}, false);
   const int64_t factura = compra("2025-08-03 10:00:00", {{40, 15}, {10, 0}, {20, 15}});
   anular_compra(compra("2025-08-04 10:00:00", {{80, 15}}), "2025-08-05 10:00:00");
   // Settlements of 30 at 15 % and 5 at 0 %: authorised, voided once
@@ -630,6 +630,18 @@ TEST_F(ReportesResultados, IvaDelMesComprasComoElAts) {
     for (const auto& [k, v] : nota.items()) input[k] = v;
     a_las("2025-08-20 10:00:00", [&] { ok("registrar_devolucion_compra", {{"input", input}}); });
   }
+  // A note typed on a return of the informal purchase modifies no document
+  // of the authority: neither the report nor the ATS reads it.
+  a_las("2025-08-20 10:00:00", [&] {
+    ok("registrar_devolucion_compra",
+       {{"input",
+         {{"compra_id", informal},
+          {"numero_nc", "001-002-000000103"},
+          {"clave_acceso_nc", clave_nc(103)},
+          {"items", json::array({{{"compra_detalle_id",
+                                   sql_int(fmt::format("SELECT id FROM compra_detalles WHERE compra_id = {}", informal))},
+                                  {"cantidad", 1}}})}}}});
+  });
   sql("UPDATE compra_devoluciones SET fecha = '2025-08-20 10:00:00'");  // on the day they were made
 
   // 10 at 0 % and 60 + 9.00 at 15 % from the invoice, 5 at 0 % and 30 + 4.50

@@ -18,10 +18,11 @@
 // A supplier's credit note received with a return (`dv` of
 // `compra_devoluciones`, `c` of the purchase it modifies): it has its
 // number, it is authorised (rows from before the state was kept read as
-// authorised), and its purchase was not voided. A return without the
-// supplier's note is not a document of the authority.
-#define POS_NC_PROVEEDOR_DECLARADA(dv, c)                                                         \
-  dv "numero_nc IS NOT NULL AND TRIM(" dv "numero_nc) != '' AND " c "estado != 'ANULADA' AND " \
+// authorised), and the purchase it modifies is itself declared (a note can
+// modify only a document: an informal purchase has none). A return without
+// the supplier's note is not a document of the authority.
+#define POS_NC_PROVEEDOR_DECLARADA(dv, c)                                                      \
+  dv "numero_nc IS NOT NULL AND TRIM(" dv "numero_nc) != '' AND " POS_COMPRA_DECLARADA(c) " AND " \
   "COALESCE(" dv "estado_sri_nc, 'AUTORIZADO') IN ('AUTORIZADO', 'AUTORIZADA')"
 
 // The untaxed (0 %) and taxed bases a declared purchase reports. One

@@ -1502,8 +1502,8 @@ constexpr const char* kTriggersFiadoDia =
   "INSERT INTO pos_ventas_dia_partes (dia, forma, partes, monto) SELECT date(v.fecha), UPPER(" p "forma_pago), " \
   s "1, " s POS_EN_CENTAVOS(p "monto") " FROM ventas v WHERE v.id = " p "venta_id AND UPPER(" p "forma_pago) "   \
   "!= 'ABONO' AND " POS_PARTIDA_DEL_DIA("v.") POS_PARTES_SUMAR                                                  \
-  "DELETE FROM pos_ventas_dia_partes WHERE partes = 0 AND forma = UPPER(" p "forma_pago) AND dia = "             \
-  "(SELECT date(v.fecha) FROM ventas v WHERE v.id = " p "venta_id); "
+  "DELETE FROM pos_ventas_dia_partes WHERE partes = 0 AND forma = UPPER(" p                                    \
+  "forma_pago) AND dia = (SELECT date(v.fecha) FROM ventas v WHERE v.id = " p "venta_id); "
 // Every part of sale `o` ("NEW." or "OLD.") added to or taken off its day, when `o` counts.
 #define POS_PARTES_VENTA(o, s)                                                                                  \
   "INSERT INTO pos_ventas_dia_partes (dia, forma, partes, monto) SELECT date(" o "fecha), UPPER(pv.forma_pago), " \
