@@ -177,7 +177,7 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     const dialogo = page.getByRole('dialog', { name: 'Devolución' });
     await dialogo.getByLabel('Cantidad Arroz').fill('1');
     // 1 of 3 at $10 with a $3 line discount: $10 - $1, on the line and in the total.
-    assert.equal(await totalDevolucion('TOTALDEVOLUCION:$9.00'), 'TOTALDEVOLUCION:$9.00');
+    assert.equal(await totalDevolucion('TOTALDEVOLUCIÓN:$9.00'), 'TOTALDEVOLUCIÓN:$9.00');
     assert.equal(await dialogo.getByTestId(/^subtotal-linea-/).textContent(), '$9.00');
     await dialogo.getByLabel('Motivo').fill('Producto defectuoso');
     await dialogo.getByRole('button', { name: 'Crear Devolución' }).click();
@@ -227,7 +227,7 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     await fila(hoy.numero).getByRole('button', { name: '↩ Devolver' }).click();
     let dialogo = page.getByRole('dialog', { name: 'Devolución' });
     // Everything back: the preview is what the sale charged, its discount included.
-    const todo = `TOTALDEVOLUCION:$${hoy.total.toFixed(2)}`;
+    const todo = `TOTALDEVOLUCIÓN:$${hoy.total.toFixed(2)}`;
     assert.equal(await totalDevolucion(todo), todo);
     // The line's amount is the one the return credits, the sale discount
     // taken off: it is the base shown under it, not 7 x $10.05.
@@ -246,7 +246,7 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     await fila(hoy.numero).getByRole('button', { name: '↩ Devolver' }).click();
     dialogo = page.getByRole('dialog', { name: 'Devolución' });
     await dialogo.getByText('/ 4').waitFor();
-    const resto = `TOTALDEVOLUCION:$${(Math.round((hoy.total - primera.total) * 100) / 100).toFixed(2)}`;
+    const resto = `TOTALDEVOLUCIÓN:$${(Math.round((hoy.total - primera.total) * 100) / 100).toFixed(2)}`;
     assert.equal(await totalDevolucion(resto), resto);
     await dialogo.getByLabel('Motivo').fill('El cliente devuelve el resto');
     await dialogo.getByRole('button', { name: 'Crear Devolución' }).click();
