@@ -168,7 +168,7 @@ describe('reportes', () => {
     const csvCajeros = await guardar(R().locator('[data-tab="cajeros"]').getByRole('button', { name: '⬇ CSV' }), `cajeros-${desde}-${hasta}.csv`);
     await aviso(page, 'CSV exportado');
     const lineas = readFileSync(csvCajeros, 'utf8').split('\n');
-    assert.equal(lineas[0], '#,Cajero,Ventas,Total,Promedio/ticket,Unidades,Top producto,Efectivo,Transfer.,Tarjeta,Crédito,Otros,Cierres,Descuadre');
+    assert.equal(lineas[0], '#,Cajero,Ventas,Total,Promedio/ticket,Unidades,Top producto,Efectivo,Transferencia,Tarjeta,Crédito,Otros,Cierres,Descuadre');
     assert.match(lineas[1], /^1,[^,]+,2,17\.00,8\.50,/);
 
     // The inventory's header exports are the inventory commands.

@@ -82,7 +82,7 @@ describe('mesero en el mapa de mesas', () => {
     await tarjetaMesa(page, 'Mesa 2').getByText('👤 Carlos').waitFor();
     const panel = await abrirPanel(page, 'Mesa 2');
     await panel.getByRole('button', { name: '💰 Cobrar $4.50' }).click();
-    await dialogo(page, 'Cobrar $4.50').getByRole('button', { name: '🏦 Transfer.' }).click();
+    await dialogo(page, 'Cobrar $4.50').getByRole('button', { name: '🏦 Transferencia' }).click();
     const t = dialogo(page, '🏦 Cobrar por transferencia $4.50');
     assert.equal(await t.getByLabel('Cuenta bancaria de destino').inputValue(), String(bancoId));
     await t.getByRole('button', { name: 'Confirmar transferencia' }).click();

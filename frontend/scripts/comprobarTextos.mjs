@@ -48,7 +48,7 @@ export const SIN_TILDE = new Map(
 export const INGLES = new Map(
   Object.entries({
     override: 'reemplazar', overridear: 'reemplazar', overrideable: 'reemplazable', 'cross-store': 'entre locales',
-    loading: 'cargando', success: 'éxito', warning: 'advertencia', submit: 'enviar', delete: 'eliminar',
+    loading: 'cargando', success: 'éxito', transfer: 'transferencia', warning: 'advertencia', submit: 'enviar', delete: 'eliminar',
   }),
 );
 
@@ -98,9 +98,12 @@ export function revisarTexto(texto0) {
   const faltas = [];
   // A list of codes inside a sentence ("use ANTES, DESPUES o GENERAL",
   // "CEDULA | RUC"): values a program reads, not words of the text.
-  const texto = /[a-záéíóúñ]/.test(texto0)
+  let texto = /[a-záéíóúñ]/.test(texto0)
     ? texto0.replace(/\b[A-Z][A-Z0-9_]+(?:\s*(?:,|\||\so\s)\s*[A-Z][A-Z0-9_]+\b)+/g, (m) => ' '.repeat(m.length))
     : texto0;
+  // A code in single quotes ('TRANSFER', as SQL compares it) is a value a
+  // program reads, not a word of the text.
+  texto = texto.replace(/'[A-Z0-9_]+'/g, (m) => ' '.repeat(m.length));
   // A word joined to others by "_" or "." is a code (DEVOLUCION_COMPRA, a
   // file name), not a word of the text.
   // A word starts a sentence when it is the text's first or follows a

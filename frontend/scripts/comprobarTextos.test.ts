@@ -23,6 +23,8 @@ describe('textos que lee una persona', () => {
     ['Seleccione las que quieras enviar', ['quieras→quiera']],
     ['Indica un precio mayor a 0', ['Indica→indique']],
     ['El SRI indica que el comprobante es válido', []],
+    ['🏦 Transfer.', ['Transfer→transferencia']],
+    ["UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA')", []],
   ])('«%s»', (texto, espera) => {
     expect(palabras(texto)).toEqual(espera);
   });

@@ -77,7 +77,7 @@ std::vector<uint8_t> generar_reporte_caja_texto(const ReporteCierreCaja& rep, bo
     titulo("FORMAS DE PAGO");
     fila("Efectivo:", monto(r.total_efectivo.value_or(0)));
     if (r.total_transferencia > 0 || r.num_ventas_transfer > 0)
-      fila("Transfer (" + std::to_string(r.num_ventas_transfer) + " vtas):", monto(r.total_transferencia));
+      fila("Transferencia (" + std::to_string(r.num_ventas_transfer) + " vtas):", monto(r.total_transferencia));
     if (r.total_credito > 0 || r.num_ventas_credito > 0)
       fila("Fiado (" + std::to_string(r.num_ventas_credito) + " vtas):", monto(r.total_credito));
     if (r.total_tarjeta > 0) fila("Tarjeta:", monto(r.total_tarjeta));

@@ -71,7 +71,7 @@ const CAMPOS_CLIENTE: readonly Campo[] = [
 // what follows the lines.
 const BLOQUES: Record<string, { titulo: string; campos: readonly Campo[]; pie?: (d: Detalle) => ReactNode }> = {
   PAGO_VENTA: {
-    titulo: 'COMPONENTE TRANSFER DE VENTA MIXTA',
+    titulo: 'PARTE POR TRANSFERENCIA DE UNA VENTA MIXTA',
     campos: [
       campo('Venta Nº', 'venta_numero'),
       importe('Total venta', 'venta_total'),

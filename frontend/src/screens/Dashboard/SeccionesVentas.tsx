@@ -130,7 +130,7 @@ export function UltimasVentas({ ultimas }: { ultimas: VentaReciente[] }) {
 function InsigniaPago({ forma }: { forma: string }) {
   const f = (forma ?? '').toUpperCase();
   if (f === 'EFECTIVO') return <span className="gs-insignia verde">Efectivo</span>;
-  if (f === 'TRANSFER' || f === 'TRANSFERENCIA') return <span className="gs-insignia azul">Transfer</span>;
+  if (f === 'TRANSFER' || f === 'TRANSFERENCIA') return <span className="gs-insignia azul">Transferencia</span>;
   const t = f === 'TARJETA' ? 'Tarjeta' : f === 'CHEQUE' ? 'Cheque' : f === 'MIXTO' ? 'Mixto' : 'Fiado';
   return <span className="gs-insignia ambar">{t}</span>;
 }

@@ -48,7 +48,7 @@ export default function DialogoConvertir({ guia, bancos, onCerrar, onHecho }: { 
           Efectivo
         </button>
         <button type="button" className={`btn btn-pequeno ${forma === 'TRANSFERENCIA' ? 'btn-primario' : 'btn-secundario'}`} onClick={() => (setForma('TRANSFERENCIA'), setCredito(false))}>
-          Transfer.
+          Transferencia
         </button>
         <button type="button" className={`btn btn-pequeno ${credito ? 'btn-primario' : 'btn-secundario'}`} onClick={() => (setForma('EFECTIVO'), setCredito(true))}>
           Crédito

@@ -161,7 +161,7 @@ export default function FacturarNota({
           Efectivo
         </button>
         <button type="button" className={metodo === 'TRANSFERENCIA' ? 'activo' : ''} onClick={() => (setMetodo('TRANSFERENCIA'), setCredito(false))}>
-          Transfer.
+          Transferencia
         </button>
         <button type="button" className={credito ? 'activo' : ''} onClick={() => (setMetodo('EFECTIVO'), setCredito(true))}>
           Crédito

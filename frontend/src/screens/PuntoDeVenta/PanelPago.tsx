@@ -116,7 +116,7 @@ function ResumenTransferencia({ pago: p, ajustes: a }: { pago: Pago; ajustes: Aj
   const cuentaElegida = p.cuentas.find((c) => c.id === p.cuenta);
   return (
     <button type="button" className="pv-resumen-transfer" onClick={() => p.setDialogoTransfer(true)}>
-      <span className={completa ? 'exito' : 'aviso'}>{completa ? '✓ Detalles transferencia' : '⚠ Faltan detalles transfer'}</span>
+      <span className={completa ? 'exito' : 'aviso'}>{completa ? '✓ Detalles transferencia' : '⚠ Faltan detalles de la transferencia'}</span>
       <small>
         {cuentaElegida?.nombre ?? 'Sin cuenta'}
         {p.referencia.trim() ? ` · ref: ${p.referencia.trim()}` : ''}

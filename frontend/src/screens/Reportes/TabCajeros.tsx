@@ -53,7 +53,7 @@ export default function TabCajeros({ ctx }: { ctx: ContextoTab }) {
                 'Ventas por Cajero',
                 `${desde} a ${hasta}`,
                 `cajeros-${desde}-${hasta}`,
-                ['#', 'Cajero', 'Ventas', 'Total', 'Promedio/ticket', 'Unidades', 'Top producto', 'Efectivo', 'Transfer.', 'Tarjeta', 'Crédito', 'Otros', 'Cierres', 'Descuadre'],
+                ['#', 'Cajero', 'Ventas', 'Total', 'Promedio/ticket', 'Unidades', 'Top producto', 'Efectivo', 'Transferencia', 'Tarjeta', 'Crédito', 'Otros', 'Cierres', 'Descuadre'],
                 r.cajeros.map((c, i) => [
                   i + 1,
                   c.cajero,
@@ -77,7 +77,7 @@ export default function TabCajeros({ ctx }: { ctx: ContextoTab }) {
           <table className="gs-tabla" data-testid="tabla-cajeros">
             <thead>
               <tr>
-                {['#', 'Cajero', 'Ventas', 'Total', 'Promedio/ticket', 'Unidades', 'Top producto', 'Efectivo', 'Transfer.', 'Tarjeta', 'Crédito', 'Otros', 'Cierres', 'Descuadre'].map((h) => (
+                {['#', 'Cajero', 'Ventas', 'Total', 'Promedio/ticket', 'Unidades', 'Top producto', 'Efectivo', 'Transferencia', 'Tarjeta', 'Crédito', 'Otros', 'Cierres', 'Descuadre'].map((h) => (
                   <th key={h}>{h}</th>
                 ))}
               </tr>

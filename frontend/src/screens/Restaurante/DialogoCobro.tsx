@@ -130,7 +130,7 @@ export function DialogoCobro({
           💳 Tarjeta
         </button>
         <button type="button" className="rs-forma" onClick={() => setTransfer(true)}>
-          🏦 Transfer.
+          🏦 Transferencia
         </button>
         <button type="button" className="rs-forma" onClick={() => onElegir({ forma: 'CREDITO', bancoId: null, referencia: null })}>
           📋 Crédito
