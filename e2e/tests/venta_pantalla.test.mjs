@@ -171,6 +171,16 @@ describe('pantalla de venta con el teclado y el carrito', () => {
     await page.keyboard.press('Enter');
     await lineaDe(page, 'ARROZ').waitFor();
     assert.equal(await campoBusqueda(page).inputValue(), '');
+    // The same after a name typed by hand: the pause breaks the burst, and
+    // the code's digits at the end of the field still find it.
+    await page.keyboard.type('clip', { delay: 150 });
+    await page.locator('[role="listbox"][aria-label="Resultados"][data-de="clip"]').waitFor();
+    await page.keyboard.type('786000', { delay: 5 });
+    await page.waitForTimeout(150);
+    await page.keyboard.type('0003002', { delay: 5 });
+    await page.keyboard.press('Enter');
+    await lineaDe(page, 'AZUCAR').waitFor();
+    assert.equal(await lineaDe(page, 'CLIP A').count(), 0);
     await page.keyboard.press('F10');
     await page.waitForFunction(() => document.querySelectorAll('[data-testid="linea"]').length === 0);
   });

@@ -22,7 +22,7 @@ import { forwardRef, useEffect, useImperativeHandle, useLayoutEffect, useRef, us
 import type { ProductoEscaneado, ProductoResumen } from '../../api/comandos.gen';
 import { dinero } from './carrito';
 import { useComando } from '../../api/useComando';
-import { RafagaEscaner } from './rafagaEscaner';
+import { RafagaEscaner, codigoAlFinal } from './rafagaEscaner';
 
 export interface BusquedaHandle {
   enfocar: (seleccionar?: boolean) => void;
@@ -127,9 +127,14 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
     }
     const { resultados: lista } = r;
     let { exacto } = r;
-    if (!exacto && soloEscaneado !== undefined && soloEscaneado !== t) {
-      const solo = await leer('escanear_producto', { termino: soloEscaneado, listaPrecioId });
-      // Neither is a code: what the field held is what found nothing.
+    // Then the scanner's burst, then a barcode's digits at the end of the
+    // text (a burst the machine broke with a pause); when none is a code,
+    // what the field held is what found nothing.
+    const otros = porEnter ? [soloEscaneado, codigoAlFinal(t)] : [];
+    for (const otro of otros) {
+      if (exacto || ctrl.signal.aborted) break;
+      if (!otro || otro === t) continue;
+      const solo = await leer('escanear_producto', { termino: otro, listaPrecioId });
       if (solo?.exacto) exacto = solo.exacto;
     }
     escaneos.current.delete(ctrl);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { RafagaEscaner } from './rafagaEscaner';
+import { RafagaEscaner, codigoAlFinal } from './rafagaEscaner';
 
 // Types `texto` starting at `posicion`, one key each `paso` ms from `t0`;
 // the time of the last key.
@@ -36,5 +36,19 @@ describe('el código de un escaneo escrito sobre texto que ya estaba en el campo
     const t = escribir(r, 'ATU7861', 0, 0, 5);
     r.cortar();
     expect(r.codigo('ATU7861', t + 5)).toBeNull();
+  });
+});
+
+describe('los dígitos de un código de barras al final del texto del campo', () => {
+  it.each([
+    ['clip7860000003002', '7860000003002'],
+    ['ATU 7861000000042', '7861000000042'],
+    ['7861000000042', null],
+    ['99999999999997861000000042', null],
+    ['Vaso 250', null],
+    ['clip', null],
+    ['  7861000000042', null],
+  ])('«%s»', (texto, espera) => {
+    expect(codigoAlFinal(texto)).toBe(espera);
   });
 });

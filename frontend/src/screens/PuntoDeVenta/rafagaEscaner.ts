@@ -45,3 +45,15 @@ export class RafagaEscaner {
     return valor.slice(inicio, inicio + largo);
   }
 }
+
+// A barcode's digits at the end of what the field holds, after other text
+// ("clip7861000000042"): a scan the machine delivered too slowly to read as
+// one burst is still found by its digits. Null when the text is all digits
+// (a code that found nothing stays selected and is replaced instead) or the
+// digits are too few for a barcode.
+export const DIGITOS_MINIMOS_CODIGO = 8;
+export function codigoAlFinal(texto: string): string | null {
+  const m = /^(.*\D)(\d+)$/s.exec(texto);
+  if (!m || m[1].trim() === '' || m[2].length < DIGITOS_MINIMOS_CODIGO) return null;
+  return m[2];
+}
