@@ -344,7 +344,8 @@ TEST_F(AccesoComandos, QuienNoVeCostosNoLosLeeNiLosCambia) {
   EXPECT_EQ(p.at("precio_costo").get<double>(), 0);
   // The listing is kept while the loop reads into it.
   const json catalogo = ok("listar_productos_catalogo");
-  for (const auto& c : catalogo.at("precio_costo")) EXPECT_EQ(c.get<double>(), 0);
+  ASSERT_FALSE(catalogo.empty());
+  for (const auto& c : catalogo) EXPECT_EQ(c.at("precio_costo").get<double>(), 0);
   p["precio_venta"] = 1.25;
   ok("actualizar_producto", {{"producto", p}});
   ok("guardar_producto_completo", {{"producto", p}});

@@ -2,6 +2,7 @@
 // that answers with everything a line needs, and the touch grid read a page
 // at a time.
 #include <set>
+#include <utility>
 
 #include "support/fixture.hpp"
 
@@ -231,6 +232,187 @@ TEST_F(GridTactil, LecturaPorCategoriaUsaElIndiceSinOrdenarAparte) {
                    WHERE p.activo = 1 AND (p.nombre, p.id) > ('a', 1) ORDER BY p.nombre, p.id LIMIT 60)");
   EXPECT_NE(q.find("idx_productos_nombre"), std::string::npos) << q;
   EXPECT_EQ(q.find("TEMP B-TREE"), std::string::npos) << q;
+}
+
+
+// ---------------------------------------------------------------- catalogue screen
+
+// The catalogue screen's list: filtered, searched and sorted by the back end,
+// a page at a time after the last row of the page before.
+class CatalogoPorPaginas : public GridTactil {
+ protected:
+  // The cursor of `orden` after row `f`.
+  static json despues_de(const std::string& orden, const json& f) {
+    json d = {{"despuesId", f["id"]}};
+    if (orden.starts_with("nombre")) d["despuesNombre"] = f["nombre"];
+    else if (orden.starts_with("precio")) d["despuesNumero"] = f["precio_venta"];
+    else if (orden.starts_with("stock")) d["despuesNumero"] = f["stock_actual"];
+    return d;
+  }
+  // Every row of the list for `filtro`, read `limite` at a time.
+  std::vector<int64_t> catalogo_por_paginas(json filtro, int64_t limite) {
+    std::vector<int64_t> out;
+    filtro["limite"] = limite;
+    const std::string orden = filtro.value("orden", "nombre_asc");
+    for (int vuelta = 0; vuelta < 1000; ++vuelta) {
+      auto pagina = ok("listar_productos_catalogo", filtro);
+      EXPECT_LE(static_cast<int64_t>(pagina.size()), limite);
+      for (const auto& p : pagina) out.push_back(p["id"].get<int64_t>());
+      if (static_cast<int64_t>(pagina.size()) < limite) return out;
+      filtro.update(despues_de(orden, pagina.back()));
+    }
+    ADD_FAILURE() << "la lectura por páginas no termina";
+    return out;
+  }
+  // Whether `lista` is in the order `orden` names, the id cutting ties.
+  static bool en_orden(const json& lista, const std::string& orden) {
+    auto clave = [&](const json& f) -> std::pair<json, int64_t> {
+      const int64_t id = f["id"].get<int64_t>();
+      if (orden.starts_with("nombre")) return {f["nombre"], id};
+      if (orden.starts_with("precio")) return {f["precio_venta"], id};
+      if (orden.starts_with("stock")) return {f["stock_actual"], id};
+      return {json(0), id};
+    };
+    const bool desc = orden.ends_with("_desc") || orden == "recientes";
+    for (size_t i = 1; i < lista.size(); ++i) {
+      auto a = clave(lista[i - 1]), b = clave(lista[i]);
+      if (desc ? !(b < a) : !(a < b)) return false;
+    }
+    return true;
+  }
+};
+
+// Under every sort and filter, page after page gives the rows one large page
+// gives, each once, in the sort's order, and only the products in service.
+TEST_F(CatalogoPorPaginas, CadaOrdenYFiltroSeLeePorPaginasComoEntero) {
+  // Prices and stocks repeat, so a page may end between equal values.
+  sql("UPDATE productos SET precio_venta = 1 + id % 3, stock_actual = id % 4 WHERE es_servicio = 0 AND id % 2 = 0");
+  const std::vector<std::string> ordenes = {"nombre_asc", "nombre_desc", "precio_asc", "precio_desc",
+                                            "stock_asc",  "stock_desc",  "recientes"};
+  const json filtros[] = {json::object(), {{"categoriaId", bebidas}}, {{"texto", "cola"}}, {{"tipo", "SIN_STOCK"}},
+                          {{"texto", "papas"}, {"categoriaId", snacks}, {"tipo", "SIMPLE"}}};
+  for (const auto& orden : ordenes)
+    for (const auto& f : filtros) {
+      json filtro = f;
+      filtro["orden"] = orden;
+      SCOPED_TRACE(filtro.dump());
+      json entero = filtro;
+      entero["limite"] = 500;
+      const auto todo = ok("listar_productos_catalogo", entero);
+      EXPECT_TRUE(en_orden(todo, orden));
+      EXPECT_EQ(catalogo_por_paginas(filtro, 3), ids(todo));
+      EXPECT_EQ(catalogo_por_paginas(filtro, 1), ids(todo));
+      for (const auto& p : todo) EXPECT_NE(p["nombre"], "Retirado");
+    }
+  EXPECT_EQ(ok("listar_productos_catalogo", {{"limite", 500}}).size(),
+            static_cast<size_t>(sql_int("SELECT COUNT(*) FROM productos WHERE activo = 1")));
+}
+
+// Each kind, the search over name, code, barcode and description (any case,
+// its wildcards taken as written) and the category pick their rows.
+TEST_F(CatalogoPorPaginas, TiposBusquedaYCategoriaEligenSusFilas) {
+  producto("Oferta 50%_off");
+  const int64_t vaso = producto("Vaso", ", codigo_barras", ", '7861234'");
+  sql("UPDATE productos SET stock_minimo = 8 WHERE id = " + std::to_string(vaso));  // stock 5 under its minimum 8
+  auto nombres_de = [&](const json& args) {
+    json a = args;
+    a["limite"] = 500;
+    std::set<std::string> out;
+    for (const auto& p : ok("listar_productos_catalogo", a)) out.insert(p["nombre"].get<std::string>());
+    return out;
+  };
+  struct Caso {
+    json args;
+    std::set<std::string> nombres;
+  };
+  const std::vector<Caso> casos = {
+      {{{"tipo", "SERVICIO"}}, {"Recarga"}},
+      {{{"tipo", "COMBO"}}, {"Combo cola"}},
+      {{{"tipo", "SIN_STOCK"}}, {"Cola agotada", "Papas rotas"}},
+      {{{"tipo", "STOCK_NEGATIVO"}}, {"Papas rotas"}},
+      {{{"tipo", "STOCK_BAJO"}}, {"Vaso"}},
+      {{{"texto", "CRUJIENTE"}}, {"Papas 0", "Papas 1", "Papas 2", "Papas 3"}},  // description, any case
+      {{{"texto", "b4"}}, {"Cola 4"}},                                           // code
+      {{{"texto", "7861234"}}, {"Vaso"}},                                        // barcode
+      {{{"texto", "  vaso "}}, {"Vaso"}},
+      {{{"texto", "50%_"}}, {"Oferta 50%_off"}},
+      {{{"texto", "%"}}, {"Oferta 50%_off"}},
+      {{{"texto", "retirado"}}, {}},
+      {{{"categoriaId", snacks}, {"texto", "rotas"}}, {"Papas rotas"}},
+      {{{"categoriaId", bebidas}, {"tipo", "COMBO"}}, {"Combo cola"}},
+  };
+  for (const auto& c : casos) EXPECT_EQ(nombres_de(c.args), c.nombres) << c.args.dump();
+  EXPECT_EQ(nombres_de({{"tipo", "SIMPLE"}}).count("Recarga"), 0u);
+  EXPECT_EQ(nombres_de({{"tipo", "SIMPLE"}}).count("Combo cola"), 0u);
+  EXPECT_EQ(nombres_de({{"tipo", "SIMPLE"}}).count("Hielo"), 1u);
+
+  // A page without a size holds 100; a size beyond the most is the most.
+  for (int i = 0; i < 120; ++i) producto("Relleno " + std::to_string(i));
+  EXPECT_EQ(ok("listar_productos_catalogo").size(), 100u);
+  EXPECT_LE(ok("listar_productos_catalogo", {{"limite", 100000}}).size(), 500u);
+
+  for (const auto& malo : {json{{"orden", "al_azar"}}, json{{"tipo", "TODO"}}}) {
+    auto r = invoke("listar_productos_catalogo", malo);
+    ASSERT_FALSE(r.has_value()) << malo.dump();
+    EXPECT_EQ(r.error().tipo, TipoError::Invalido) << malo.dump();
+  }
+}
+
+// Every sort of the list walks an index in its order: no sort of the whole
+// catalogue on a page deep in it.
+TEST_F(CatalogoPorPaginas, CadaOrdenRecorreSuIndice) {
+  auto plan = [&](const std::string& q) {
+    std::string out;
+    auto db = ctx_.db->lock();
+    auto st = db->prepare("EXPLAIN QUERY PLAN " + q);
+    while (st.step()) out += st.text(3) + "\n";
+    return out;
+  };
+  struct Caso {
+    std::string despues, orden, indice;
+  };
+  const std::vector<Caso> casos = {
+      {"(p.nombre, p.id) > ('a', 1)", "p.nombre, p.id", "idx_productos_nombre"},
+      {"(p.nombre, p.id) < ('a', 1)", "p.nombre DESC, p.id DESC", "idx_productos_nombre"},
+      {"(p.precio_venta, p.id) > (1, 1)", "p.precio_venta, p.id", "idx_pos_productos_precio"},
+      {"(p.precio_venta, p.id) < (1, 1)", "p.precio_venta DESC, p.id DESC", "idx_pos_productos_precio"},
+      {"(p.stock_actual, p.id) > (1, 1)", "p.stock_actual, p.id", "idx_pos_productos_stock"},
+      {"(p.stock_actual, p.id) < (1, 1)", "p.stock_actual DESC, p.id DESC", "idx_pos_productos_stock"},
+      {"p.id < 9", "p.id DESC", "INTEGER PRIMARY KEY"},
+  };
+  for (const auto& c : casos) {
+    const auto p = plan("SELECT p.id FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id WHERE p.activo = 1 AND " +
+                        c.despues + " ORDER BY " + c.orden + " LIMIT 100");
+    EXPECT_NE(p.find(c.indice), std::string::npos) << c.orden << "\n" << p;
+    EXPECT_EQ(p.find("TEMP B-TREE"), std::string::npos) << c.orden << "\n" << p;
+  }
+}
+
+// The plain listing (a till's copy of the catalogue reads it) comes a page at
+// a time by name, and page after page it is the whole catalogue once.
+TEST_F(CatalogoPorPaginas, ListadoSimplePorPaginasPorNombre) {
+  for (const bool solo_activos : {true, false}) {
+    SCOPED_TRACE(solo_activos);
+    std::vector<int64_t> vistos;
+    json args = {{"soloActivos", solo_activos}, {"limite", 4}};
+    json anterior;
+    for (int vuelta = 0; vuelta < 100; ++vuelta) {
+      auto pagina = ok("listar_productos", args);
+      for (const auto& p : pagina) {
+        if (!anterior.is_null()) {
+          EXPECT_TRUE(std::make_pair(anterior["nombre"], anterior["id"]) < std::make_pair(p["nombre"], p["id"]));
+        }
+        anterior = p;
+        vistos.push_back(p["id"].get<int64_t>());
+      }
+      if (pagina.size() < 4u) break;
+      args["despuesNombre"] = pagina.back()["nombre"];
+      args["despuesId"] = pagina.back()["id"];
+    }
+    EXPECT_EQ(static_cast<int64_t>(vistos.size()),
+              sql_int(solo_activos ? "SELECT COUNT(*) FROM productos WHERE activo = 1" : "SELECT COUNT(*) FROM productos"));
+    EXPECT_EQ(std::set<int64_t>(vistos.begin(), vistos.end()).size(), vistos.size());
+  }
 }
 
 }  // namespace

@@ -137,17 +137,18 @@ TEST_F(GuardadoProducto, ListadoDelCatalogoLlevaTipoDescripcionYBanderas) {
   crear("Kit", {{"tipo_producto", "COMBO_FLEXIBLE"}, {"imagen", "aGVsbG8="}});
   crear("Retirado", {{"activo", false}});
   json c = ok("listar_productos_catalogo");
-  // One array per field, the products by name at the same index of each.
-  for (const auto& [campo, valores] : c.items()) EXPECT_EQ(valores.size(), 2u) << campo;
-  EXPECT_EQ(c["nombre"], json({"Instalación", "Kit"}));
-  EXPECT_EQ(c["es_servicio"], json({true, false}));
-  EXPECT_EQ(c["no_controla_stock"], json({true, false}));
-  EXPECT_EQ(c["descripcion"], json({"a domicilio", nullptr}));
-  EXPECT_EQ(c["categoria_nombre"], json({"Servicios", nullptr}));
-  EXPECT_EQ(c["tipo_producto"], json({"SIMPLE", "COMBO_FLEXIBLE"}));
-  EXPECT_EQ(c["tiene_imagen"], json({false, true}));
-  EXPECT_EQ(c["precio_venta"], json({2.0, 2.0}));
-  EXPECT_EQ(c.size(), 18u);
+  // One row per product in service, by name.
+  ASSERT_EQ(c.size(), 2u);
+  auto campo = [&](const char* k) { return json({c[0][k], c[1][k]}); };
+  EXPECT_EQ(campo("nombre"), json({"Instalación", "Kit"}));
+  EXPECT_EQ(campo("es_servicio"), json({true, false}));
+  EXPECT_EQ(campo("no_controla_stock"), json({true, false}));
+  EXPECT_EQ(campo("descripcion"), json({"a domicilio", nullptr}));
+  EXPECT_EQ(campo("categoria_nombre"), json({"Servicios", nullptr}));
+  EXPECT_EQ(campo("tipo_producto"), json({"SIMPLE", "COMBO_FLEXIBLE"}));
+  EXPECT_EQ(campo("tiene_imagen"), json({false, true}));
+  EXPECT_EQ(campo("precio_venta"), json({2.0, 2.0}));
+  EXPECT_EQ(c[0].size(), 18u);
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ try {
   }
 
   const pantallas = [
-    ['/productos', () => page.getByTestId('cuenta-productos').getByText(`${PRODUCTOS} de ${PRODUCTOS} producto(s)`)],
+    ['/productos', () => page.getByTestId('cuenta-productos').getByText('100 producto(s), hay más')],
     ['/clientes', () => page.getByTestId('cuenta-clientes').getByText(`${CLIENTES + 1} de ${CLIENTES + 1}`)],
     ['/pos', () => page.locator('.pv-tile').first()],
   ];

@@ -103,8 +103,7 @@ export async function llenarDecimal(campo, valor) {
 // Waits until a field holds `valor` (fields filled by a reply that comes later).
 export const esperarValor = (campo, valor) => esperarIgual(() => campo.inputValue(), valor);
 
-// The product catalogue as rows (the back end sends one array per field).
+// The first 500 products of the catalogue, by name.
 export async function catalogo(app) {
-  const c = await ipc(app, 'listar_productos_catalogo');
-  return (c.id ?? []).map((_, i) => Object.fromEntries(Object.keys(c).map((k) => [k, c[k][i]])));
+  return ipc(app, 'listar_productos_catalogo', { limite: 500 });
 }

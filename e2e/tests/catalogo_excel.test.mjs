@@ -37,9 +37,10 @@ describe('productos en hojas de cálculo', () => {
     await aviso(page, 'Importación: 3 creados, 0 actualizados, 0 errores');
     await P().getByPlaceholder('Filtrar productos...').fill('imp-');
     await P().getByRole('row').filter({ hasText: 'Aceite Girasol 1L' }).waitFor();
-    assert.match(await P().getByTestId('cuenta-productos').textContent(), /^3 de 3 producto\(s\)$/);
+    await P().getByTestId('cuenta-productos').getByText('3 producto(s)', { exact: true }).waitFor();
+    // The category is filtered by the back end: the list reads again.
     await P().getByLabel('Categoría').selectOption({ label: 'Granos' });
-    assert.match(await P().getByTestId('cuenta-productos').textContent(), /^2 de 3/);
+    await P().getByTestId('cuenta-productos').getByText('2 producto(s)', { exact: true }).waitFor();
     await P().getByLabel('Categoría').selectOption({ label: 'Todas las categorías' });
     await P().getByPlaceholder('Filtrar productos...').fill('');
     await P().getByRole('button', { name: 'Vista Normal' }).click();

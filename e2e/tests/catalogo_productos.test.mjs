@@ -117,7 +117,7 @@ describe('catálogo de productos', () => {
     const filtro = P().getByPlaceholder('Filtrar productos...');
     await filtro.fill('club');
     await P().getByRole('row').filter({ hasText: 'Cerveza Club' }).waitFor();
-    assert.match(await P().getByTestId('cuenta-productos').textContent(), /^1 de \d+ producto\(s\)$/);
+    await P().getByTestId('cuenta-productos').getByText('1 producto(s)', { exact: true }).waitFor();
     await filtro.fill('7861001');
     await P().getByRole('row').filter({ hasText: 'Cerveza Club' }).waitFor();
     await filtro.fill('no-existe-xyz');
@@ -188,7 +188,7 @@ describe('catálogo de productos', () => {
     await irA(page, app, '/clientes');
     await irA(page, app, '/productos');
     await P().getByPlaceholder('Filtrar productos...').fill('onerror');
-    await P().getByRole('row').filter({ hasText: nombre }).waitFor();
+    await P().getByTestId('cuenta-productos').getByText('1 producto(s)', { exact: true }).waitFor();
     const [hoja] = await Promise.all([page.waitForEvent('popup'), P().getByRole('button', { name: '🖨️ Imprimir lista' }).click()]);
     await hoja.waitForLoadState();
     assert.equal(await hoja.locator('img').count(), 0);
@@ -197,6 +197,47 @@ describe('catálogo de productos', () => {
     assert.deepEqual(celdas.slice(0, 2), ['<b>X</b>', nombre]);
     assert.match(await hoja.locator('body').textContent(), /Todos los productos\s*1 producto\(s\) · /);
     await hoja.close();
+    assert.deepEqual(nav.errores, []);
+  });
+  it('lee la lista por páginas, y busca, filtra y ordena entre todos los productos', async () => {
+    const { page } = nav;
+    for (let i = 0; i < 130; i++)
+      await ipc(app, 'crear_producto', {
+        producto: {
+          nombre: `Tornillo Paginado ${String(i).padStart(3, '0')}`,
+          codigo: `TPG-${i}`,
+          precio_costo: 0,
+          precio_venta: 1 + i / 100,
+          iva_porcentaje: 0,
+          incluye_iva: false,
+          stock_actual: 0,
+          stock_minimo: 0,
+          unidad_medida: 'UND',
+          es_servicio: false,
+          activo: true,
+        },
+      });
+    await irA(page, app, '/clientes');
+    await irA(page, app, '/productos');
+    const filtro = P().getByPlaceholder('Filtrar productos...');
+    await filtro.fill('');
+    const cuenta = P().getByTestId('cuenta-productos');
+    await cuenta.getByText('100 producto(s), hay más', { exact: true }).waitFor();
+    await P().getByRole('button', { name: 'Ver más' }).click();
+    await cuenta.getByText(/^1[3-4]\d producto\(s\)$/).waitFor();
+    assert.equal(await P().getByRole('button', { name: 'Ver más' }).count(), 0);
+    // The search runs over every product, those of pages not read too.
+    await filtro.fill('paginado 129');
+    await P().getByRole('row').filter({ hasText: 'Tornillo Paginado 129' }).waitFor();
+    await cuenta.getByText('1 producto(s)', { exact: true }).waitFor();
+    // The sort is the back end's: the dearest product of all comes first.
+    await filtro.fill('paginado');
+    await cuenta.getByText('100 producto(s), hay más', { exact: true }).waitFor();
+    await P().getByLabel('Orden').selectOption('precio_desc');
+    await P().getByRole('row').nth(1).filter({ hasText: 'Tornillo Paginado 129' }).waitFor();
+    await P().getByLabel('Orden').selectOption('nombre_asc');
+    await P().getByRole('row').nth(1).filter({ hasText: 'Tornillo Paginado 000' }).waitFor();
+    await filtro.fill('');
     assert.deepEqual(nav.errores, []);
   });
 });

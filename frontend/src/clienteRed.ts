@@ -42,6 +42,23 @@ function pingCadaMs(): number | undefined {
 
 let terminalActual: Terminal | null = null;
 
+// Products per page of the till's copy of the catalogue.
+export const PAGINA_COPIA_CATALOGO = 500;
+
+// The whole catalogue of products in service, read from the server a page at
+// a time by name, each page after the last product of the one before.
+export async function catalogoEntero(leer: (args: Record<string, unknown>) => Promise<unknown>): Promise<unknown[]> {
+  const todos: unknown[] = [];
+  let despues: { despuesNombre: string; despuesId: number } | null = null;
+  for (;;) {
+    const pagina = (await leer({ soloActivos: true, limite: PAGINA_COPIA_CATALOGO, ...(despues ?? {}) })) as { nombre: string; id: number }[];
+    todos.push(...pagina);
+    if (pagina.length < PAGINA_COPIA_CATALOGO) return todos;
+    const ultima = pagina[pagina.length - 1];
+    despues = { despuesNombre: ultima.nombre, despuesId: ultima.id };
+  }
+}
+
 export function iniciarModoCliente(t: Terminal): void {
   detener?.();
   fijarPuntoDeEmision(t);
@@ -58,7 +75,7 @@ export async function prepararSinServidor(): Promise<void> {
   if (!t) return;
   // Each step may fail with the server away; the next start or sign-in tries again.
   try {
-    const productos = await llamarServidor('listar_productos', { soloActivos: true });
+    const productos = await catalogoEntero((args) => llamarServidor('listar_productos', args));
     await comandoLocal('sincronizar_cache_productos', { productosJson: JSON.stringify(productos) });
   } catch {
     // The copy kept from before stays.

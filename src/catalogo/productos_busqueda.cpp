@@ -15,6 +15,8 @@
 // The touch grid reads the catalogue a page at a time: in name order through
 // an index (keyset on name and id), or, with a text, in the search's order
 // through the in-memory copy, so a sale screen never holds the whole catalogue.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -23,12 +25,14 @@
 
 #include "app/ajustes.hpp"
 #include "app/guards.hpp"
+#include "app/paginas.hpp"
 #include "catalogo/combos.hpp"
 #include "catalogo/listas_precios.hpp"
 #include "catalogo/productos.hpp"
 #include "db/filas.hpp"
 #include "records/catalogo.hpp"
 #include "reglas/ventas.hpp"
+#include "util/texto.hpp"
 
 namespace pos {
 
@@ -420,24 +424,40 @@ Result<ResultadoEscaneo> escanear_producto(Context& ctx, BuscarProductosArgs arg
 
 // ---------------------------------------------------------------- listings
 
+// A page of the products in name order: at most `limite` (500 when none is
+// named) after the product (`despuesNombre`, `despuesId`) the previous page
+// ended on, through the name index (name, then id, the rowid it holds). A
+// till's copy of the catalogue reads it page after page.
 struct ListarProductosArgs {
   bool solo_activos{};
   std::optional<int64_t> lista_precio_id{};
-  POS_RECORD(ListarProductosArgs, POS_ALL, POS_REQ(solo_activos), POS_OPT(lista_precio_id))
+  std::optional<std::string> despues_nombre{};
+  std::optional<int64_t> despues_id{};
+  std::optional<int64_t> limite{};
+  POS_RECORD(ListarProductosArgs, POS_ALL, POS_REQ(solo_activos), POS_OPT(lista_precio_id), POS_OPT(despues_nombre),
+             POS_OPT(despues_id), POS_OPT(limite))
 };
 
 Result<std::vector<ProductoResumen>> listar_productos(Context& ctx, ListarProductosArgs args) {
-  auto db = ctx.db->lock();
   std::string sql = R"(SELECT p.id AS id, p.codigo AS codigo, p.codigo_barras AS codigo_barras, p.nombre AS nombre,
       p.precio_venta AS precio_venta, p.precio_costo AS precio_costo, COALESCE(p.precio_minimo, 0) AS precio_minimo,
       p.iva_porcentaje AS iva_porcentaje, p.incluye_iva AS incluye_iva, p.stock_actual AS stock_actual,
       p.stock_minimo AS stock_minimo, c.nombre AS categoria_nombre, pp.precio AS precio_lista,
       CASE WHEN p.imagen IS NOT NULL AND p.imagen != '' THEN 1 ELSE 0 END AS tiene_imagen
       FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
-      LEFT JOIN precios_producto pp ON pp.producto_id = p.id AND pp.lista_precio_id = ?1)";
-  sql += args.solo_activos ? " WHERE p.activo = 1 ORDER BY p.nombre" : " ORDER BY p.nombre";
+      LEFT JOIN precios_producto pp ON pp.producto_id = p.id AND pp.lista_precio_id = ?1 WHERE 1)";
+  if (args.solo_activos) sql += " AND p.activo = 1";
+  if (args.despues_id) sql += " AND (p.nombre, p.id) > (?2, ?3)";
+  sql += " ORDER BY p.nombre, p.id LIMIT ?4";
+  auto db = ctx.db->lock();
   auto st = db->prepare(sql);
   st.bind(1, args.lista_precio_id);
+  if (args.despues_id) {
+    st.bind(2, args.despues_nombre.value_or(""));
+    st.bind(3, *args.despues_id);
+  }
+  const int64_t tope = tope_de_pagina("listar_productos");
+  st.bind(4, std::clamp<int64_t>(args.limite.value_or(tope), 1, tope));
   std::vector<ProductoResumen> out;
   while (st.step()) out.push_back(filas::leer<ProductoResumen>(st, filas::Rigor::Libre));
   ocultar_costos(ctx, out);
@@ -445,7 +465,7 @@ Result<std::vector<ProductoResumen>> listar_productos(Context& ctx, ListarProduc
 }
 
 // One row of the catalogue screen's list.
-struct FilaCatalogo {
+struct ProductoCatalogo {
   int64_t id = 0;
   std::optional<std::string> codigo, codigo_barras;
   std::string nombre;
@@ -457,91 +477,80 @@ struct FilaCatalogo {
   bool tiene_imagen = false;
   std::string tipo_producto;
   bool es_servicio = false, no_controla_stock = false;
-  POS_RECORD(FilaCatalogo, POS_ALL, POS_REQ(id), POS_OPT(codigo), POS_OPT(codigo_barras), POS_REQ(nombre),
+  POS_RECORD(ProductoCatalogo, POS_ALL, POS_REQ(id), POS_OPT(codigo), POS_OPT(codigo_barras), POS_REQ(nombre),
              POS_OPT(descripcion), POS_REQ(precio_venta), POS_REQ(precio_costo), POS_REQ(precio_minimo),
              POS_REQ(iva_porcentaje), POS_REQ(incluye_iva), POS_REQ(stock_actual), POS_REQ(stock_minimo),
              POS_OPT(categoria_nombre), POS_OPT(unidad_medida), POS_REQ(tiene_imagen), POS_REQ(tipo_producto),
              POS_REQ(es_servicio), POS_REQ(no_controla_stock))
 };
 
-// Every product in service for the catalogue screen, by name. The screen
-// filters and sorts on its side, so a large catalogue is sent whole, one array
-// per field ({"id": [...], "nombre": [...], ...}, the i-th product at index i
-// of each): arrays of plain values cost far less to build and to parse than
-// as many objects as there are products.
-struct ProductosCatalogoColumnas {
-  std::vector<int64_t> id;
-  std::vector<std::optional<std::string>> codigo;
-  std::vector<std::optional<std::string>> codigo_barras;
-  std::vector<std::string> nombre;
-  std::vector<std::optional<std::string>> descripcion;
-  std::vector<double> precio_venta;
-  std::vector<double> precio_costo;
-  std::vector<double> precio_minimo;
-  std::vector<double> iva_porcentaje;
-  std::vector<bool> incluye_iva;
-  std::vector<double> stock_actual;
-  std::vector<double> stock_minimo;
-  std::vector<std::optional<std::string>> categoria_nombre;
-  std::vector<std::optional<std::string>> unidad_medida;
-  std::vector<bool> tiene_imagen;
-  std::vector<std::string> tipo_producto;
-  std::vector<bool> es_servicio;
-  std::vector<bool> no_controla_stock;
-  POS_RECORD(ProductosCatalogoColumnas, POS_ALL, POS_REQ(id), POS_REQ(codigo), POS_REQ(codigo_barras), POS_REQ(nombre),
-             POS_REQ(descripcion), POS_REQ(precio_venta), POS_REQ(precio_costo), POS_REQ(precio_minimo),
-             POS_REQ(iva_porcentaje), POS_REQ(incluye_iva), POS_REQ(stock_actual), POS_REQ(stock_minimo),
-             POS_REQ(categoria_nombre), POS_REQ(unidad_medida), POS_REQ(tiene_imagen), POS_REQ(tipo_producto),
-             POS_REQ(es_servicio), POS_REQ(no_controla_stock))
-
-  void reservar(size_t n) {
-    id.reserve(n);
-    codigo.reserve(n);
-    codigo_barras.reserve(n);
-    nombre.reserve(n);
-    descripcion.reserve(n);
-    precio_venta.reserve(n);
-    precio_costo.reserve(n);
-    precio_minimo.reserve(n);
-    iva_porcentaje.reserve(n);
-    incluye_iva.reserve(n);
-    stock_actual.reserve(n);
-    stock_minimo.reserve(n);
-    categoria_nombre.reserve(n);
-    unidad_medida.reserve(n);
-    tiene_imagen.reserve(n);
-    tipo_producto.reserve(n);
-    es_servicio.reserve(n);
-    no_controla_stock.reserve(n);
-  }
-  void agregar(FilaCatalogo&& f) {
-    id.push_back(f.id);
-    codigo.push_back(std::move(f.codigo));
-    codigo_barras.push_back(std::move(f.codigo_barras));
-    nombre.push_back(std::move(f.nombre));
-    descripcion.push_back(std::move(f.descripcion));
-    precio_venta.push_back(f.precio_venta);
-    precio_costo.push_back(f.precio_costo);
-    precio_minimo.push_back(f.precio_minimo);
-    iva_porcentaje.push_back(f.iva_porcentaje);
-    incluye_iva.push_back(f.incluye_iva);
-    stock_actual.push_back(f.stock_actual);
-    stock_minimo.push_back(f.stock_minimo);
-    categoria_nombre.push_back(std::move(f.categoria_nombre));
-    unidad_medida.push_back(std::move(f.unidad_medida));
-    tiene_imagen.push_back(f.tiene_imagen);
-    tipo_producto.push_back(std::move(f.tipo_producto));
-    es_servicio.push_back(f.es_servicio);
-    no_controla_stock.push_back(f.no_controla_stock);
-  }
+// The catalogue screen's filters, sort and page: the products in service
+// whose name, code, barcode or description hold `texto`, of one category,
+// of one kind (`tipo`), sorted by `orden`, at most `limite` (100 when none is
+// named) after the row the previous page ended on (`despuesId` with its
+// name, `despuesNombre`, or its price or stock, `despuesNumero`).
+struct ListarProductosCatalogoArgs {
+  std::optional<std::string> texto{};
+  std::optional<int64_t> categoria_id{};
+  std::optional<std::string> tipo{};
+  std::optional<std::string> orden{};
+  std::optional<std::string> despues_nombre{};
+  std::optional<double> despues_numero{};
+  std::optional<int64_t> despues_id{};
+  std::optional<int64_t> limite{};
+  POS_RECORD(ListarProductosCatalogoArgs, POS_ALL, POS_OPT(texto), POS_OPT(categoria_id), POS_OPT(tipo), POS_OPT(orden),
+             POS_OPT(despues_nombre), POS_OPT(despues_numero), POS_OPT(despues_id), POS_OPT(limite))
 };
 
-Result<ProductosCatalogoColumnas> listar_productos_catalogo(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
-  ProductosCatalogoColumnas c;
-  // Counted first through the index of the active flag: the columns grow once.
-  c.reservar(static_cast<size_t>(db->scalar_i64("SELECT COUNT(*) FROM productos WHERE activo = 1").value_or(0)));
-  auto st = db->prepare(R"(SELECT p.id AS id, p.codigo AS codigo, p.codigo_barras AS codigo_barras,
+// Each sort of the catalogue: the column it walks and its direction. Each
+// column has its index (name, sale price, stock; the id is the rowid), whose
+// rows end with the id, so a page starts where the last one ended.
+struct OrdenCatalogo {
+  std::string_view nombre;
+  std::string_view columna;  // empty: the id alone
+  bool descendente;
+  bool por_texto;  // the cursor is the name, not a number
+};
+constexpr OrdenCatalogo kOrdenesCatalogo[] = {
+    {"nombre_asc", "p.nombre", false, true},        {"nombre_desc", "p.nombre", true, true},
+    {"precio_asc", "p.precio_venta", false, false}, {"precio_desc", "p.precio_venta", true, false},
+    {"stock_asc", "p.stock_actual", false, false},  {"stock_desc", "p.stock_actual", true, false},
+    {"recientes", "", true, false},
+};
+
+// Each kind the catalogue filters by, as SQL over `p`. A product counts stock
+// when it is a plain product, not a service, that does not opt out of it;
+// low stock is above 0 and at or below a minimum that is set.
+constexpr const char* kCuentaStock =
+    "COALESCE(NULLIF(p.tipo_producto, ''), 'SIMPLE') = 'SIMPLE' AND p.es_servicio = 0 AND p.no_controla_stock = 0";
+struct TipoCatalogo {
+  std::string_view nombre;
+  std::string condicion;
+};
+const TipoCatalogo kTiposCatalogo[] = {
+    {"TODOS", ""},
+    {"SIMPLE", "COALESCE(NULLIF(p.tipo_producto, ''), 'SIMPLE') = 'SIMPLE' AND p.es_servicio = 0"},
+    {"SERVICIO", "p.es_servicio != 0"},
+    {"COMBO", "p.tipo_producto IN ('COMBO_FIJO', 'COMBO_FLEXIBLE')"},
+    {"SIN_STOCK", std::string(kCuentaStock) + " AND p.stock_actual <= 0"},
+    {"STOCK_NEGATIVO", std::string(kCuentaStock) + " AND p.stock_actual < 0"},
+    {"STOCK_BAJO", std::string(kCuentaStock) + " AND p.stock_actual > 0 AND p.stock_minimo > 0 AND p.stock_actual <= p.stock_minimo"},
+};
+
+constexpr int64_t kCatalogoPorPagina = 100;
+
+Result<std::vector<ProductoCatalogo>> listar_productos_catalogo(Context& ctx, ListarProductosCatalogoArgs a) {
+  const std::string nombre_orden = a.orden.value_or("nombre_asc");
+  const auto orden = std::find_if(std::begin(kOrdenesCatalogo), std::end(kOrdenesCatalogo),
+                                  [&](const OrdenCatalogo& o) { return o.nombre == nombre_orden; });
+  if (orden == std::end(kOrdenesCatalogo)) return fail(TipoError::Invalido, "Orden de productos no reconocido: " + nombre_orden);
+  const std::string nombre_tipo = a.tipo.value_or("TODOS");
+  const auto tipo = std::find_if(std::begin(kTiposCatalogo), std::end(kTiposCatalogo),
+                                 [&](const TipoCatalogo& t) { return t.nombre == nombre_tipo; });
+  if (tipo == std::end(kTiposCatalogo)) return fail(TipoError::Invalido, "Tipo de producto no reconocido: " + nombre_tipo);
+  const std::string texto = recortar_blancos(a.texto.value_or(""));
+
+  std::string sql = R"(SELECT p.id AS id, p.codigo AS codigo, p.codigo_barras AS codigo_barras,
       p.nombre AS nombre, p.descripcion AS descripcion, p.precio_venta AS precio_venta,
       p.precio_costo AS precio_costo, COALESCE(p.precio_minimo, 0) AS precio_minimo,
       p.iva_porcentaje AS iva_porcentaje, p.incluye_iva AS incluye_iva, p.stock_actual AS stock_actual,
@@ -550,10 +559,42 @@ Result<ProductosCatalogoColumnas> listar_productos_catalogo(Context& ctx, SinArg
       COALESCE(p.tipo_producto, 'SIMPLE') AS tipo_producto, COALESCE(p.es_servicio, 0) AS es_servicio,
       COALESCE(p.no_controla_stock, 0) AS no_controla_stock
       FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
-      WHERE p.activo = 1 ORDER BY p.nombre)");
-  while (st.step()) c.agregar(filas::leer<FilaCatalogo>(st, filas::Rigor::Libre));
-  if (!tiene_permiso(ctx, "ver_costos")) std::fill(c.precio_costo.begin(), c.precio_costo.end(), 0.0);
-  return c;
+      WHERE p.activo = 1)";
+  if (!texto.empty())
+    sql += R"( AND (p.nombre LIKE ?1 ESCAPE '\' OR p.codigo LIKE ?1 ESCAPE '\' OR p.codigo_barras LIKE ?1 ESCAPE '\'
+               OR p.descripcion LIKE ?1 ESCAPE '\'))";
+  if (a.categoria_id) sql += " AND p.categoria_id = ?2";
+  if (!tipo->condicion.empty()) sql += " AND " + tipo->condicion;
+  const std::string_view cmp = orden->descendente ? "<" : ">";
+  const std::string_view dir = orden->descendente ? " DESC" : "";
+  const bool despues = a.despues_id && (orden->columna.empty() || (orden->por_texto ? a.despues_nombre.has_value()
+                                                                                     : a.despues_numero.has_value()));
+  if (orden->columna.empty()) {
+    if (despues) sql += fmt::format(" AND p.id {} ?4", cmp);
+    sql += fmt::format(" ORDER BY p.id{}", dir);
+  } else {
+    if (despues) sql += fmt::format(" AND ({}, p.id) {} (?3, ?4)", orden->columna, cmp);
+    sql += fmt::format(" ORDER BY {}{}, p.id{}", orden->columna, dir, dir);
+  }
+  sql += " LIMIT ?5";
+
+  auto db = ctx.db->lock();
+  auto st = db->prepare(sql);
+  if (!texto.empty()) st.bind(1, patron_contiene(texto));
+  if (a.categoria_id) st.bind(2, *a.categoria_id);
+  if (despues) {
+    if (!orden->columna.empty()) {
+      if (orden->por_texto) st.bind(3, *a.despues_nombre);
+      else st.bind(3, *a.despues_numero);
+    }
+    st.bind(4, *a.despues_id);
+  }
+  st.bind(5, std::clamp<int64_t>(a.limite.value_or(kCatalogoPorPagina), 1, tope_de_pagina("listar_productos_catalogo")));
+  std::vector<ProductoCatalogo> out;
+  while (st.step()) out.push_back(filas::leer<ProductoCatalogo>(st, filas::Rigor::Libre));
+  if (!tiene_permiso(ctx, "ver_costos"))
+    for (auto& f : out) f.precio_costo = 0;
+  return out;
 }
 
 // ---------------------------------------------------------------- touch grid

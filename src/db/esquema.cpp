@@ -1118,6 +1118,9 @@ void indices_de_consultas(Conn& c) {
                       ON productos(CAST(REPLACE(codigo, 'P', '') AS INTEGER)) WHERE codigo LIKE 'P%')",
                  // The touch grid of one category, a page at a time in name order.
                  "CREATE INDEX IF NOT EXISTS idx_pos_productos_categoria_nombre ON productos(categoria_id, nombre)",
+                 // The catalogue sorted by price or by stock, a page at a time.
+                 "CREATE INDEX IF NOT EXISTS idx_pos_productos_precio ON productos(precio_venta)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_productos_stock ON productos(stock_actual)",
                  // The products sold below zero, a page at a time from the lowest stock;
                  // a shop keeps few of them, so the index stays small.
                  R"(CREATE INDEX IF NOT EXISTS idx_pos_productos_stock_negativo ON productos(stock_actual)

@@ -1374,7 +1374,9 @@ CREATE INDEX idx_pos_pagos_venta_registrados ON pagos_venta(venta_id) WHERE pago
 CREATE INDEX idx_pos_pagos_venta_transferencias ON pagos_venta(venta_id) WHERE UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA');
 CREATE INDEX idx_pos_productos_categoria_nombre ON productos(categoria_id, nombre);
 CREATE INDEX idx_pos_productos_codigo_p ON productos(CAST(REPLACE(codigo, 'P', '') AS INTEGER)) WHERE codigo LIKE 'P%';
+CREATE INDEX idx_pos_productos_precio ON productos(precio_venta);
 CREATE INDEX idx_pos_productos_sin_costo_promedio ON productos(id) WHERE costo_promedio = 0 AND precio_costo > 0;
+CREATE INDEX idx_pos_productos_stock ON productos(stock_actual);
 CREATE INDEX idx_pos_productos_stock_negativo ON productos(stock_actual) WHERE stock_actual < 0;
 CREATE INDEX idx_pos_proveedores_activos ON proveedores(nombre) WHERE activo = 1;
 CREATE INDEX idx_pos_rest_abonos_caja ON rest_pedido_abonos(caja_id, estado);

@@ -1,23 +1,30 @@
-// The product catalogue as the catalogue screen reads it: the listing sent
-// as columns, turned into rows.
+// The product catalogue as the catalogue screen reads it: filtered, searched
+// and sorted by the back end, a page at a time.
 import { useCallback, useMemo } from 'react';
-import type { ProductoResumen, ProductosCatalogoColumnas } from './comandos.gen';
-import { useComando } from './useComando';
+import type { ProductoCatalogo, ProductoResumen } from './comandos.gen';
+import { usePaginas } from './usePaginas';
 
-// A product as the catalogue screen lists it: one row of the columns the back
-// end sends.
-export type ProductoCatalogo = { [K in keyof ProductosCatalogoColumnas]: ProductosCatalogoColumnas[K][number] };
+export type { ProductoCatalogo };
 
-// The catalogue as the back end sends it: one array per field.
-export function filasDeColumnas(c: ProductosCatalogoColumnas): ProductoCatalogo[] {
-  const campos = Object.keys(c) as (keyof ProductosCatalogoColumnas)[];
-  const out = new Array<ProductoCatalogo>(c.id.length);
-  for (let i = 0; i < c.id.length; i++) {
-    const p: Partial<Record<keyof ProductosCatalogoColumnas, unknown>> = {};
-    for (const k of campos) p[k] = c[k][i];
-    out[i] = p as ProductoCatalogo;
-  }
-  return out;
+// Products per page of the catalogue list; "Ver más" reads the next.
+export const PRODUCTOS_POR_PAGINA = 100;
+
+// What the list asks the back end for: the text, the category, the kind and
+// the sort (the names the back end knows).
+export interface FiltrosCatalogo {
+  texto: string | null;
+  categoriaId: number | null;
+  tipo: string;
+  orden: string;
+}
+
+// Where the next page of a sort starts: after the last row's id and the
+// value it is sorted by.
+export function despuesDeProducto(orden: string, p: ProductoCatalogo): { despuesId: number; despuesNombre?: string; despuesNumero?: number } {
+  if (orden.startsWith('nombre')) return { despuesId: p.id, despuesNombre: p.nombre };
+  if (orden.startsWith('precio')) return { despuesId: p.id, despuesNumero: p.precio_venta };
+  if (orden.startsWith('stock')) return { despuesId: p.id, despuesNumero: p.stock_actual };
+  return { despuesId: p.id };
 }
 
 // The plain listing's row in the catalogue's shape, without the type and
@@ -40,23 +47,28 @@ export function faltaListadoCatalogo(error: string | null): boolean {
   return error !== null && error.includes('listar_productos_catalogo');
 }
 
-// The catalogue screen's listing (undefined until it comes). A server that
-// does not answer it is read with the plain listing instead, without the
-// types and flags it lacks.
-export function useProductosCatalogo(opciones: { omitir?: boolean } = {}): { productos: ProductoCatalogo[] | undefined; recargar: () => void } {
+// The catalogue screen's listing (undefined until it comes), the first page
+// again whenever a filter changes. A server that does not answer it is read
+// with the plain listing instead, by name, without the filters, types and
+// flags it lacks.
+export function useProductosCatalogo(filtros: FiltrosCatalogo, opciones: { omitir?: boolean } = {}) {
   const omitir = opciones.omitir === true;
-  const columnas = useComando('listar_productos_catalogo', {}, { omitir });
-  const sinCatalogo = faltaListadoCatalogo(columnas.error);
-  const plano = useComando('listar_productos', { soloActivos: true, listaPrecioId: null }, { omitir: omitir || !sinCatalogo });
+  const { orden } = filtros;
+  const catalogo = usePaginas('listar_productos_catalogo', filtros, (p) => despuesDeProducto(orden, p), PRODUCTOS_POR_PAGINA, { omitir });
+  const sinCatalogo = faltaListadoCatalogo(catalogo.error);
+  const plano = usePaginas('listar_productos', { soloActivos: true, listaPrecioId: null }, (p) => ({ despuesNombre: p.nombre, despuesId: p.id }), PRODUCTOS_POR_PAGINA, {
+    omitir: omitir || !sinCatalogo,
+  });
   const productos = useMemo(
-    () => (columnas.datos !== undefined ? filasDeColumnas(columnas.datos) : plano.datos !== undefined ? plano.datos.map(desdeResumen) : undefined),
-    [columnas.datos, plano.datos],
+    () => (catalogo.filas !== undefined ? catalogo.filas : plano.filas !== undefined ? plano.filas.map(desdeResumen) : undefined),
+    [catalogo.filas, plano.filas],
   );
-  const { recargar: recargarColumnas } = columnas;
+  const lectura = sinCatalogo ? plano : catalogo;
+  const { recargar: recargarCatalogo } = catalogo;
   const { recargar: recargarPlano } = plano;
   const recargar = useCallback(() => {
     if (sinCatalogo) recargarPlano();
-    else recargarColumnas();
-  }, [sinCatalogo, recargarColumnas, recargarPlano]);
-  return { productos, recargar };
+    else recargarCatalogo();
+  }, [sinCatalogo, recargarCatalogo, recargarPlano]);
+  return { productos, recargar, hayMas: lectura.hayMas, verMas: lectura.verMas, leyendoMas: lectura.leyendoMas };
 }

@@ -2317,6 +2317,20 @@ export interface ListarPresentacionesProductoArgs {
 export interface ListarProductosArgs {
   soloActivos: boolean;
   listaPrecioId?: number | null;
+  despuesNombre?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
+}
+
+export interface ListarProductosCatalogoArgs {
+  texto?: string | null;
+  categoriaId?: number | null;
+  tipo?: string | null;
+  orden?: string | null;
+  despuesNombre?: string | null;
+  despuesNumero?: number | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface ListarProductosTactilArgs {
@@ -3309,6 +3323,27 @@ export interface Producto {
   destino_preparacion?: string;
 }
 
+export interface ProductoCatalogo {
+  id: number;
+  codigo?: string | null;
+  codigo_barras?: string | null;
+  nombre: string;
+  descripcion?: string | null;
+  precio_venta: number;
+  precio_costo: number;
+  precio_minimo: number;
+  iva_porcentaje: number;
+  incluye_iva: boolean;
+  stock_actual: number;
+  stock_minimo: number;
+  categoria_nombre?: string | null;
+  unidad_medida?: string | null;
+  tiene_imagen: boolean;
+  tipo_producto: string;
+  es_servicio: boolean;
+  no_controla_stock: boolean;
+}
+
 export interface ProductoEscaneado {
   producto: ProductoResumen;
   tipo_producto: string;
@@ -3448,27 +3483,6 @@ export interface ProductoVendido {
   nombre: string;
   cantidad_total: number;
   total_vendido: number;
-}
-
-export interface ProductosCatalogoColumnas {
-  id: number[];
-  codigo: (string | null)[];
-  codigo_barras: (string | null)[];
-  nombre: string[];
-  descripcion: (string | null)[];
-  precio_venta: number[];
-  precio_costo: number[];
-  precio_minimo: number[];
-  iva_porcentaje: number[];
-  incluye_iva: boolean[];
-  stock_actual: number[];
-  stock_minimo: number[];
-  categoria_nombre: (string | null)[];
-  unidad_medida: (string | null)[];
-  tiene_imagen: boolean[];
-  tipo_producto: string[];
-  es_servicio: boolean[];
-  no_controla_stock: boolean[];
 }
 
 export interface ProductosMasVendidosArgs {
@@ -4881,7 +4895,7 @@ export interface Comandos {
   listar_presentaciones_producto: { args: ListarPresentacionesProductoArgs; result: ProductoPresentacion[] };
   listar_presentaciones_unicas: { args: SinArgs; result: PresentacionUnica[] };
   listar_productos: { args: ListarProductosArgs; result: ProductoResumen[] };
-  listar_productos_catalogo: { args: SinArgs; result: ProductosCatalogoColumnas };
+  listar_productos_catalogo: { args: ListarProductosCatalogoArgs; result: ProductoCatalogo[] };
   listar_productos_stock_negativo: { args: ListarStockNegativoArgs; result: ProductoStockNegativo[] };
   listar_productos_tactil: { args: ListarProductosTactilArgs; result: ProductoTactil[] };
   listar_proveedores: { args: SinArgs; result: Proveedor[] };

@@ -2,6 +2,7 @@
 // in a virtual table or grouped by category, with each row's picture,
 // figures and actions.
 import type { ProductoCatalogo } from '../../api/catalogo';
+import BotonVerMas from '../../components/BotonVerMas';
 import { dinero } from '../../components/formato';
 import TablaVirtual, { type ColumnaVirtual } from '../../components/TablaVirtual';
 import { FILTROS_TIPO, margen, ORDENES, type FiltroTipo, type Orden } from './catalogo';
@@ -18,7 +19,7 @@ interface Props {
 }
 
 export default function ListaProductos({ estado, verCostos, puedeEliminar, onPresentaciones }: Props) {
-  const { productos, categorias, cargado, filtro, abrirEdicion, eliminarUno, eliminarSeleccionados, eliminarCategoriaCompleta } = estado;
+  const { categorias, cargado, filtro, hayMas, verMas, leyendoMas, abrirEdicion, eliminarUno, eliminarSeleccionados, eliminarCategoriaCompleta } = estado;
   const { texto, setTexto, textoDiferido, categoriaId, setCategoriaId, categoriaNombre, tipo, setTipo, orden, setOrden, agrupada, setAgrupada } = filtro;
   const { filtrados, grupos, expandidos, setExpandidos, seleccion, alternar, alternarVarios, todosMarcados } = filtro;
 
@@ -134,7 +135,7 @@ export default function ListaProductos({ estado, verCostos, puedeEliminar, onPre
           {agrupada ? 'Vista Agrupada' : 'Vista Normal'}
         </button>
         <span className="gs-secundario pr-cuenta" data-testid="cuenta-productos" data-filtro={textoDiferido}>
-          {filtrados.length} de {productos.length} producto(s)
+          {filtrados.length} producto(s){hayMas ? ', hay más' : ''}
         </span>
       </div>
       {puedeEliminar && (seleccion.size > 0 || categoriaNombre) && (
@@ -181,6 +182,7 @@ export default function ListaProductos({ estado, verCostos, puedeEliminar, onPre
           onPresentaciones={onPresentaciones}
         />
       )}
+      {hayMas && <BotonVerMas leyendo={leyendoMas} onVerMas={() => void verMas()} />}
     </>
   );
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { desdeResumen, faltaListadoCatalogo, type ProductoCatalogo } from '../../api/catalogo';
+import { desdeResumen, despuesDeProducto, faltaListadoCatalogo, type ProductoCatalogo } from '../../api/catalogo';
 import { CommandError, mensajeError, tipoError } from '../../bridge';
-import { filtrar, htmlListaImprimible, indicesFiltrados, margen, ordenar, pasaTipo, textoBusqueda, textoErrorEliminar, textoErrorGuardar, textoImportacion, type FiltroTipo } from './catalogo';
+import { htmlListaImprimible, margen, ORDENES, textoErrorEliminar, textoErrorGuardar, textoImportacion, type Orden } from './catalogo';
 
 function prod(id: number, nombre: string, extra: Partial<ProductoCatalogo> = {}): ProductoCatalogo {
   return {
@@ -43,64 +43,23 @@ describe('lista imprimible', () => {
   });
 });
 
-describe('filtros por tipo', () => {
-  const servicio = prod(1, 'Instalación', { es_servicio: true, no_controla_stock: true, stock_actual: 0 });
-  const combo = prod(2, 'Kit', { tipo_producto: 'COMBO_FIJO', stock_actual: 0 });
-  const granel = prod(3, 'Arena', { no_controla_stock: true, stock_actual: -2 });
-  const agotado = prod(4, 'Leche', { stock_actual: 0 });
-  const negativo = prod(5, 'Pan', { stock_actual: -1 });
-  const bajo = prod(6, 'Azúcar', { stock_actual: 2, stock_minimo: 3 });
-  const normal = prod(7, 'Sal', { stock_actual: 10, stock_minimo: 3 });
-  const todos = [servicio, combo, granel, agotado, negativo, bajo, normal];
-  const casos: [FiltroTipo, number[]][] = [
-    ['TODOS', [1, 2, 3, 4, 5, 6, 7]],
-    ['SERVICIO', [1]],
-    ['COMBO', [2]],
-    ['SIMPLE', [3, 4, 5, 6, 7]],
-    ['SIN_STOCK', [4, 5]],
-    ['STOCK_NEGATIVO', [5]],
-    ['STOCK_BAJO', [6]],
-  ];
-  for (const [f, ids] of casos)
-    it(`${f} deja ${ids.join(',')}`, () => {
-      expect(todos.filter((p) => pasaTipo(p, f)).map((p) => p.id)).toEqual(ids);
-    });
+describe('páginas del catálogo', () => {
+  it('cada orden sigue tras el valor por el que ordena y el id de la última fila', () => {
+    const p = prod(7, 'Sal', { precio_venta: 1.25, stock_actual: -2 });
+    const esperado: Record<Orden, object> = {
+      nombre_asc: { despuesId: 7, despuesNombre: 'Sal' },
+      nombre_desc: { despuesId: 7, despuesNombre: 'Sal' },
+      precio_asc: { despuesId: 7, despuesNumero: 1.25 },
+      precio_desc: { despuesId: 7, despuesNumero: 1.25 },
+      stock_asc: { despuesId: 7, despuesNumero: -2 },
+      stock_desc: { despuesId: 7, despuesNumero: -2 },
+      recientes: { despuesId: 7 },
+    };
+    for (const [orden] of ORDENES) expect(despuesDeProducto(orden, p)).toEqual(esperado[orden]);
+  });
 });
 
-describe('búsqueda y orden', () => {
-  it('busca en nombre, código, código de barras y descripción sin mayúsculas, en el orden ya dado', () => {
-    const l = ordenar(
-      [prod(1, 'Zanahoria'), prod(2, 'agua', { codigo_barras: '786' }), prod(3, 'Ñame', { descripcion: 'Tubérculo AGUA' })],
-      'nombre_asc',
-    );
-    expect(l.map((p) => p.nombre)).toEqual(['agua', 'Ñame', 'Zanahoria']);
-    const textos = l.map(textoBusqueda);
-    expect(filtrar(l, textos, { texto: '  AGUA ', categoria: null, tipo: 'TODOS' }).map((p) => p.id)).toEqual([2, 3]);
-    expect(filtrar(l, textos, { texto: '786', categoria: null, tipo: 'TODOS' }).map((p) => p.id)).toEqual([2]);
-  });
-
-  it('al seguir escribiendo, filtrar el resultado anterior da lo mismo que filtrar todo', () => {
-    const l = ordenar(
-      Array.from({ length: 60 }, (_, i) =>
-        prod(i + 1, `${['Agua', 'Aguacate', 'Leche'][i % 3]} ${i}`, { categoria_nombre: i % 2 ? 'Bebidas' : 'Frutas', stock_actual: (i % 5) - 1 }),
-      ),
-      'nombre_asc',
-    );
-    const textos = l.map(textoBusqueda);
-    for (const categoria of [null, 'Bebidas']) {
-      for (const tipo of ['TODOS', 'SIN_STOCK'] as FiltroTipo[]) {
-        let previos: number[] | undefined;
-        for (const texto of ['a', 'ag', 'agua', 'aguac', 'aguaca 1']) {
-          const c = { texto, categoria, tipo };
-          const todos = indicesFiltrados(l, textos, c);
-          const angostado = indicesFiltrados(l, textos, c, previos);
-          expect(angostado).toEqual(todos);
-          previos = angostado;
-        }
-      }
-    }
-  });
-
+describe('margen', () => {
   it('el margen es "-" sin costo o sin precio, y toma color por tramo', () => {
     expect(margen({ precio_venta: 10, precio_costo: 0 }).texto).toBe('-');
     expect(margen({ precio_venta: 10, precio_costo: 9 })).toEqual({ texto: '10.0%', clase: 'gs-advertencia' });

@@ -1,7 +1,6 @@
-// The catalogue list's own rules: filters by text, category and type, the
-// sorts, the margin, the grouped view and the printable page. Pure functions
-// of the loaded rows, so a list of 100,000 products filters without waiting
-// on the back end.
+// The catalogue list's own rules: the names of the kinds and sorts the back
+// end filters and sorts by, the margin, the grouped view of the rows read so
+// far and the printable page.
 import type { ProductoCatalogo } from '../../api/catalogo';
 import type { TipoError } from '../../bridge';
 import type { ResultadoDe } from '../../api/comandos';
@@ -43,93 +42,8 @@ export function esFiltroTipo(v: string | null): v is FiltroTipo {
   return FILTROS_TIPO.some(([k]) => k === v);
 }
 
-const tipoDe = (p: ProductoCatalogo) => p.tipo_producto || 'SIMPLE';
-const controlaStock = (p: ProductoCatalogo) => tipoDe(p) === 'SIMPLE' && !p.es_servicio && !p.no_controla_stock;
-
-export function pasaTipo(p: ProductoCatalogo, f: FiltroTipo): boolean {
-  const tipo = tipoDe(p);
-  switch (f) {
-    case 'TODOS':
-      return true;
-    case 'SERVICIO':
-      return p.es_servicio;
-    case 'COMBO':
-      return tipo === 'COMBO_FIJO' || tipo === 'COMBO_FLEXIBLE';
-    case 'SIMPLE':
-      return tipo === 'SIMPLE' && !p.es_servicio;
-    case 'SIN_STOCK':
-      return controlaStock(p) && p.stock_actual <= 0;
-    case 'STOCK_NEGATIVO':
-      return controlaStock(p) && p.stock_actual < 0;
-    case 'STOCK_BAJO': {
-      const min = p.stock_minimo || 0;
-      return controlaStock(p) && p.stock_actual > 0 && min > 0 && p.stock_actual <= min;
-    }
-  }
-}
-
+// Groups are named in the language's order.
 const collator = new Intl.Collator('es');
-
-// The rows sorted once per load and sort key; filtering keeps this order, so
-// typing in the search box never sorts again.
-export function ordenar(productos: readonly ProductoCatalogo[], orden: Orden): ProductoCatalogo[] {
-  const l = [...productos];
-  switch (orden) {
-    case 'nombre_asc':
-      return l.sort((a, b) => collator.compare(a.nombre, b.nombre));
-    case 'nombre_desc':
-      return l.sort((a, b) => collator.compare(b.nombre, a.nombre));
-    case 'precio_asc':
-      return l.sort((a, b) => a.precio_venta - b.precio_venta);
-    case 'precio_desc':
-      return l.sort((a, b) => b.precio_venta - a.precio_venta);
-    case 'stock_asc':
-      return l.sort((a, b) => a.stock_actual - b.stock_actual);
-    case 'stock_desc':
-      return l.sort((a, b) => b.stock_actual - a.stock_actual);
-    case 'recientes':
-      return l.sort((a, b) => b.id - a.id);
-  }
-}
-
-// The lower-cased text a search is matched against, built once per row.
-export function textoBusqueda(p: ProductoCatalogo): string {
-  return [p.nombre, p.codigo ?? '', p.codigo_barras ?? '', p.descripcion ?? ''].join('\u0001').toLowerCase();
-}
-
-export interface Criterios {
-  texto: string;
-  categoria: string | null;
-  tipo: FiltroTipo;
-}
-
-// Positions in `ordenados` of the rows that pass, ascending. With `entre`
-// (the positions that passed a text this one extends, with the same
-// category and type) only those are looked at again: typing forward narrows
-// the last result instead of walking the whole catalogue.
-export function indicesFiltrados(
-  ordenados: readonly ProductoCatalogo[],
-  textos: readonly string[],
-  c: Criterios,
-  entre?: readonly number[],
-): number[] {
-  const t = c.texto.trim().toLowerCase();
-  const out: number[] = [];
-  const n = entre ? entre.length : ordenados.length;
-  for (let k = 0; k < n; k++) {
-    const i = entre ? entre[k] : k;
-    const p = ordenados[i];
-    if (t && !textos[i].includes(t)) continue;
-    if (c.categoria !== null && (p.categoria_nombre ?? '') !== c.categoria) continue;
-    if (c.tipo !== 'TODOS' && !pasaTipo(p, c.tipo)) continue;
-    out.push(i);
-  }
-  return out;
-}
-
-export function filtrar(ordenados: readonly ProductoCatalogo[], textos: readonly string[], c: Criterios): ProductoCatalogo[] {
-  return indicesFiltrados(ordenados, textos, c).map((i) => ordenados[i]);
-}
 
 // "(price − cost) ÷ price × 100" with one decimal, or "-" without both.
 export function margen(p: { precio_venta: number; precio_costo: number }): { texto: string; clase: string } {

@@ -2,7 +2,7 @@
 // price lists and unit types, read when the screen comes into view and again
 // after a purchase or a sale; the product to edit; deletions one by one and
 // in bulk; and the spreadsheets.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { useProductosCatalogo, type ProductoCatalogo } from '../../api/catalogo';
 import type { Producto } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
@@ -12,7 +12,7 @@ import { fechaLocalISO, MIME_XLSX } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import { useGuardarComo } from '../../components/useGuardarComo';
-import { textoErrorEliminar, textoImportacion } from './catalogo';
+import { agrupar, textoErrorEliminar, textoImportacion } from './catalogo';
 import { useFiltroCatalogo } from './useFiltroCatalogo';
 
 export function useCatalogo() {
@@ -28,20 +28,29 @@ export function useCatalogo() {
     lTipos.recargar();
   };
   const { visible, visto } = useLecturaAlVer('/productos', recargar);
-  const lProductos = useProductosCatalogo({ omitir: !visto });
   const lCategorias = useComando('listar_categorias', {}, { omitir: !visto });
+  const categoriasLeidas = lCategorias.datos;
+  const vista = useFiltroCatalogo(categoriasLeidas ?? []);
+  const lProductos = useProductosCatalogo(vista.criterios, { omitir: !visto });
   const lListas = useComando('listar_listas_precios', {}, { omitir: !visto });
   const lTipos = useComando('listar_tipos_unidad', {}, { omitir: !visto });
   const { ejecutar } = useComando();
   const importacion = useComando();
 
-  // The list shows once both the products and their categories are in.
-  const cargado = lProductos.productos !== undefined && lCategorias.datos !== undefined;
-  const productos = (cargado && lProductos.productos) || [];
-  const categorias = (cargado && lCategorias.datos) || [];
+  // The list shows once both the products and their categories are in: the
+  // rows the back end answered for the filters, the pages read so far.
+  const cargado = lProductos.productos !== undefined && categoriasLeidas !== undefined;
+  const productos = useMemo(() => (cargado && lProductos.productos) || [], [cargado, lProductos.productos]);
+  const categorias = (cargado && categoriasLeidas) || [];
   const listas = lListas.error !== null ? [] : (lListas.datos ?? []);
   const tipos = lTipos.error !== null ? [] : (lTipos.datos ?? []);
-  const filtro = useFiltroCatalogo(productos, categorias);
+  const grupos = useMemo(() => (vista.agrupada ? agrupar(productos) : []), [vista.agrupada, productos]);
+  const filtro = {
+    ...vista,
+    filtrados: productos,
+    grupos,
+    todosMarcados: productos.length > 0 && productos.every((p) => vista.seleccion.has(p.id)),
+  };
 
   const { aplicarFiltroGuardado } = filtro;
   useEffect(() => {
@@ -163,6 +172,9 @@ export function useCatalogo() {
   return {
     cargado,
     productos,
+    hayMas: lProductos.hayMas,
+    verMas: lProductos.verMas,
+    leyendoMas: lProductos.leyendoMas,
     categorias,
     listas,
     tipos,

@@ -1,17 +1,18 @@
-// The catalogue list's view: the text, category and type filters, the sort,
-// the grouped view with its open groups, and the rows marked for deletion.
-// Sorting happens once per load and sort key, and a text that extends the
-// last one narrows the last result, so typing over 100,000 products never
-// walks them all again.
-import { useCallback, useDeferredValue, useMemo, useRef, useState } from 'react';
-import type { ProductoCatalogo } from '../../api/catalogo';
+// The catalogue list's view: the text, category and type filters and the
+// sort the back end answers the list with, the grouped view with its open
+// groups, and the rows marked for deletion.
+import { useCallback, useState } from 'react';
+import type { FiltrosCatalogo } from '../../api/catalogo';
 import type { Categoria } from '../../api/comandos.gen';
-import { agrupar, esFiltroTipo, indicesFiltrados, ordenar, textoBusqueda, type FiltroTipo, type Orden } from './catalogo';
+import { useTerminoDiferido } from '../../components/useTerminoDiferido';
+import { esFiltroTipo, type FiltroTipo, type Orden } from './catalogo';
 
 // The key under which the dashboard leaves a stock filter for the catalogue.
 const CLAVE_FILTRO_STOCK = 'productos_filtro_stock';
+// The pause after a keystroke before the search is sent.
+const ESPERA_BUSQUEDA_MS = 250;
 
-export function useFiltroCatalogo(productos: ProductoCatalogo[], categorias: Categoria[]) {
+export function useFiltroCatalogo(categorias: Categoria[]) {
   const [texto, setTexto] = useState('');
   const [categoriaId, setCategoriaId] = useState<number | null>(null);
   const [tipo, setTipo] = useState<FiltroTipo>('TODOS');
@@ -36,20 +37,10 @@ export function useFiltroCatalogo(productos: ProductoCatalogo[], categorias: Cat
     }
   }, []);
 
-  const ordenados = useMemo(() => ordenar(productos, orden), [productos, orden]);
-  const textos = useMemo(() => ordenados.map(textoBusqueda), [ordenados]);
-  const textoDiferido = useDeferredValue(texto);
+  // The search sent: the text once typing pauses (at once when emptied).
+  const textoDiferido = useTerminoDiferido(texto, ESPERA_BUSQUEDA_MS);
   const categoriaNombre = categorias.find((c) => c.id === categoriaId)?.nombre ?? null;
-  const ultimoFiltro = useRef<{ ordenados: ProductoCatalogo[]; texto: string; categoria: string | null; tipo: FiltroTipo; indices: number[] } | null>(null);
-  const filtrados = useMemo(() => {
-    const t = textoDiferido.trim().toLowerCase();
-    const u = ultimoFiltro.current;
-    const entre = u && u.ordenados === ordenados && u.categoria === categoriaNombre && u.tipo === tipo && t.startsWith(u.texto) ? u.indices : undefined;
-    const indices = indicesFiltrados(ordenados, textos, { texto: t, categoria: categoriaNombre, tipo }, entre);
-    ultimoFiltro.current = { ordenados, texto: t, categoria: categoriaNombre, tipo, indices };
-    return indices.map((i) => ordenados[i]);
-  }, [ordenados, textos, textoDiferido, categoriaNombre, tipo]);
-  const grupos = useMemo(() => (agrupada ? agrupar(filtrados) : []), [agrupada, filtrados]);
+  const criterios: FiltrosCatalogo = { texto: textoDiferido === '' ? null : textoDiferido, categoriaId, tipo, orden };
 
   const alternar = (id: number) =>
     setSeleccion((s) => {
@@ -72,6 +63,7 @@ export function useFiltroCatalogo(productos: ProductoCatalogo[], categorias: Cat
     texto,
     setTexto,
     textoDiferido,
+    criterios,
     categoriaId,
     setCategoriaId,
     categoriaNombre,
@@ -87,11 +79,6 @@ export function useFiltroCatalogo(productos: ProductoCatalogo[], categorias: Cat
     setSeleccion,
     alternar,
     alternarVarios,
-    todosMarcados: filtrados.length > 0 && filtrados.every((p) => seleccion.has(p.id)),
-    filtrados,
-    grupos,
     aplicarFiltroGuardado,
   };
 }
-
-export type FiltroCatalogo = ReturnType<typeof useFiltroCatalogo>;

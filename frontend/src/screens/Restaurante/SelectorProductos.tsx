@@ -2,9 +2,10 @@
 // name, a page at a time (a shop's catalogue may hold thousands of
 // products); a tap adds one, a right click or the note button adds one with
 // a remark for the kitchen ("sin cebolla").
-import { useEffect, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { useComando, useUltimaRespuesta } from '../../api';
 import { guardados } from '../../api/comandos';
+import { usePaginas } from '../../api/usePaginas';
 import type { ProductoTactil } from '../../api/comandos.gen';
 import Dialogo from '../../components/Dialogo';
 import { dinero } from '../../components/formato';
@@ -17,20 +18,24 @@ export const PAGINA_SELECTOR = 60;
 export function SelectorProductos({ pedidoId, onAgregado, onCerrar }: { pedidoId: number; onAgregado: () => void; onCerrar: () => void }) {
   const [texto, setTexto] = useState('');
   const [categoria, setCategoria] = useState<number | null>(null);
-  const [limite, setLimite] = useState(PAGINA_SELECTOR);
   const termino = useTerminoDiferido(texto, 200);
-  // A new search or category starts again from the first page.
-  useEffect(() => setLimite(PAGINA_SELECTOR), [termino, categoria]);
-  const catalogo = useComando('listar_productos_tactil', { texto: termino === '' ? null : termino, categoriaId: categoria, limite });
+  // A new search or category starts again from the first page; "Ver más"
+  // reads the page after the last tile on view.
+  const catalogo = usePaginas(
+    'listar_productos_tactil',
+    { texto: termino === '' ? null : termino, categoriaId: categoria },
+    (p) => ({ despuesNombre: p.nombre, despuesId: p.id }),
+    PAGINA_SELECTOR,
+  );
   const categoriasQ = useComando('listar_categorias');
   const [conNota, setConNota] = useState<ProductoTactil | null>(null);
   const [nota, setNota] = useState('');
 
   // A catalogue that cannot be read offers nothing; while a new page is read
   // the tiles on view stay.
-  const ultima = useUltimaRespuesta(catalogo.datos);
+  const ultima = useUltimaRespuesta(catalogo.filas);
   const vistos = catalogo.error !== null ? [] : (ultima ?? null);
-  const hayMas = vistos !== null && vistos.length >= limite;
+  const hayMas = catalogo.filas !== undefined && catalogo.hayMas;
   const categorias = useMemo(() => (categoriasQ.error !== null ? [] : guardados(categoriasQ.datos ?? [])), [categoriasQ.datos, categoriasQ.error]);
 
   const agregar = async (p: ProductoTactil, observacion: string | null) => {
@@ -114,7 +119,7 @@ export function SelectorProductos({ pedidoId, onAgregado, onCerrar }: { pedidoId
             );
           })}
           {hayMas && (
-            <button type="button" className="btn btn-secundario rs-toque rs-ver-mas" onClick={() => setLimite((l) => l + PAGINA_SELECTOR)}>
+            <button type="button" className="btn btn-secundario rs-toque rs-ver-mas" disabled={catalogo.leyendoMas} onClick={() => void catalogo.verMas()}>
               Ver más productos
             </button>
           )}
