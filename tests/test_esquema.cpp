@@ -81,7 +81,7 @@ const Lista kIndicesPropios = {
     "idx_pos_pagos_cuenta_cuenta", "idx_pos_pagos_cuenta_estado", "idx_pos_pagos_cuenta_fecha",
     "idx_pos_pagos_proveedor_banco", "idx_pos_pagos_proveedor_cuenta", "idx_pos_pagos_proveedor_fecha", "idx_pos_pagos_venta_abono",
     "idx_pos_pagos_venta_por_verificar",
-    "idx_pos_pagos_venta_registrados", "idx_pos_pagos_venta_transferencias", "idx_pos_productos_categoria_nombre", "idx_pos_productos_codigo_p", "idx_pos_productos_precio", "idx_pos_productos_stock",
+    "idx_pos_pagos_venta_registrados", "idx_pos_pagos_venta_transferencias", "idx_pos_productos_categoria_nombre", "idx_pos_productos_codigo_p", "idx_pos_productos_precio", "idx_pos_productos_stock", "idx_pos_productos_stock_bajo",
     "idx_pos_productos_stock_negativo",
     "idx_pos_productos_sin_costo_promedio", "idx_pos_proveedores_activos", "idx_pos_ret_emit_numero",
     "idx_pos_retenciones_eliminadas_venta",

@@ -109,7 +109,9 @@ TEST_F(FormasCaja, CadaReporteDeVentasConservaSusClavesYTipos) {
        "total_fiado:f,utilidad_bruta:f,total_notas_credito:f,num_notas_credito:i,total_gastos:f,promedio_por_venta:f}"},
       {"ventas_por_dia", rango, "[{fecha:s,total:f,num_ventas:i}]"},
       {"productos_mas_vendidos_reporte", rango, "[{nombre:s,cantidad_total:f,total_vendido:f}]"},
-      {"alertas_stock_bajo", json::object(), "[{id:i,codigo:s,nombre:s,stock_actual:f,stock_minimo:f}]"},
+      {"alertas_stock_bajo", json::object(),
+       "{total:i,primeros:[{id:i,codigo:s,nombre:s,stock_actual:f,stock_minimo:f}],sin_stock:{total:i,primeros:[]},"
+       "bajo:{total:i,primeros:[{id:i,codigo:s,nombre:s,stock_actual:f,stock_minimo:f}]}}"},
       {"ultimas_ventas_dia", json::object(), "[{id:i,numero:s,hora:s,cliente_nombre:s,total:f,forma_pago:s}]"},
       {"resumen_fiados_pendientes", json::object(), "f"},
   });

@@ -74,7 +74,7 @@ TEST_F(MovilPanelTest, ElTableroEsElDeLosReportesDeLaVentana) {
   // Receivables and low stock as the window reports them.
   EXPECT_EQ(r["cxc"]["count"], 1);
   EXPECT_DOUBLE_EQ(r["cxc"]["total"].get<double>(), ok("reporte_cxc_por_cliente")[0]["saldo_pendiente"].get<double>());
-  EXPECT_EQ(r["stock_critico_count"], ok("alertas_stock_bajo").size());
+  EXPECT_EQ(r["stock_critico_count"], ok("alertas_stock_bajo")["total"]);
   EXPECT_EQ(r["stock_critico_count"], 1);
   // The open drawer the phone's cash screen shows, with its running figures.
   auto [ec, rc] = get(duena, "/api/v1/app/caja/estado");

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "support/fixture.hpp"
+#include "support/planes_consulta.hpp"
 
 namespace pos::test {
 namespace {
@@ -358,33 +359,34 @@ TEST_F(CatalogoPorPaginas, TiposBusquedaYCategoriaEligenSusFilas) {
   }
 }
 
-// Every sort of the list walks an index in its order: no sort of the whole
-// catalogue on a page deep in it.
+// Every sort of the list, a page deep in it, walks the index of its sort in
+// its order: no sort of the whole catalogue for a page.
 TEST_F(CatalogoPorPaginas, CadaOrdenRecorreSuIndice) {
-  auto plan = [&](const std::string& q) {
-    std::string out;
-    auto db = ctx_.db->lock();
-    auto st = db->prepare("EXPLAIN QUERY PLAN " + q);
-    while (st.step()) out += st.text(3) + "\n";
-    return out;
-  };
   struct Caso {
-    std::string despues, orden, indice;
+    std::string orden, indice;
   };
   const std::vector<Caso> casos = {
-      {"(p.nombre, p.id) > ('a', 1)", "p.nombre, p.id", "idx_productos_nombre"},
-      {"(p.nombre, p.id) < ('a', 1)", "p.nombre DESC, p.id DESC", "idx_productos_nombre"},
-      {"(p.precio_venta, p.id) > (1, 1)", "p.precio_venta, p.id", "idx_pos_productos_precio"},
-      {"(p.precio_venta, p.id) < (1, 1)", "p.precio_venta DESC, p.id DESC", "idx_pos_productos_precio"},
-      {"(p.stock_actual, p.id) > (1, 1)", "p.stock_actual, p.id", "idx_pos_productos_stock"},
-      {"(p.stock_actual, p.id) < (1, 1)", "p.stock_actual DESC, p.id DESC", "idx_pos_productos_stock"},
-      {"p.id < 9", "p.id DESC", "INTEGER PRIMARY KEY"},
+      {"nombre_asc", "idx_productos_nombre"},       {"nombre_desc", "idx_productos_nombre"},
+      {"precio_asc", "idx_pos_productos_precio"},   {"precio_desc", "idx_pos_productos_precio"},
+      {"stock_asc", "idx_pos_productos_stock"},     {"stock_desc", "idx_pos_productos_stock"},
+      {"recientes", "INTEGER PRIMARY KEY"},
   };
   for (const auto& c : casos) {
-    const auto p = plan("SELECT p.id FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id WHERE p.activo = 1 AND " +
-                        c.despues + " ORDER BY " + c.orden + " LIMIT 100");
-    EXPECT_NE(p.find(c.indice), std::string::npos) << c.orden << "\n" << p;
-    EXPECT_EQ(p.find("TEMP B-TREE"), std::string::npos) << c.orden << "\n" << p;
+    SCOPED_TRACE(c.orden);
+    json args = {{"orden", c.orden}, {"limite", 2}};
+    const auto primera = ok("listar_productos_catalogo", args);
+    ASSERT_EQ(primera.size(), 2u);
+    args.update(despues_de(c.orden, primera.back()));
+    const auto sentencias = sentencias_de(*ctx_.db, [&] { ok("listar_productos_catalogo", args); });
+    size_t leidas = 0;
+    for (const auto& q : sentencias) {
+      if (q.find("FROM productos p") == std::string::npos) continue;
+      ++leidas;
+      const std::string plan = plan_de(*ctx_.db, q);
+      EXPECT_NE(plan.find(c.indice), std::string::npos) << q << "\n" << plan;
+      EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << q << "\n" << plan;
+    }
+    EXPECT_EQ(leidas, 1u);
   }
 }
 

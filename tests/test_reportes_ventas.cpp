@@ -1,5 +1,6 @@
 // The back office's sales figures: what a day, a range and the dashboard
 // count, which documents never count, and a credit note's own signed XML.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -100,10 +101,63 @@ TEST_F(ReportesVentas, FiadosYStockBajo) {
   EXPECT_DOUBLE_EQ(ok("resumen_fiados_pendientes", json::object()).get<double>(), 30);
 
   json bajo = ok("alertas_stock_bajo", json::object());
-  ASSERT_EQ(bajo.size(), 2u);
-  EXPECT_EQ(bajo[0]["nombre"], "Saco");  // 2 of 5: the furthest below
-  EXPECT_DOUBLE_EQ(bajo[0]["stock_actual"].get<double>(), 2);
-  EXPECT_EQ(bajo[1]["nombre"], "Clavo");
+  EXPECT_EQ(bajo["total"], 2);
+  ASSERT_EQ(bajo["primeros"].size(), 2u);
+  EXPECT_EQ(bajo["primeros"][0]["nombre"], "Saco");  // 2 of 5: the furthest below
+  EXPECT_DOUBLE_EQ(bajo["primeros"][0]["stock_actual"].get<double>(), 2);
+  EXPECT_EQ(bajo["primeros"][1]["nombre"], "Clavo");
+}
+
+// A shop with many products short of stock gets their counts, all and per
+// class, and only the first few of each, the furthest below first, read
+// through the index that holds only them.
+TEST_F(ReportesVentas, StockBajoEsUnResumenAcotadoPorClase) {
+  struct Caso {
+    std::string nombre;
+    double stock, minimo;
+    bool es_servicio = false, no_controla = false, activo = true;
+  };
+  std::vector<Caso> casos;
+  for (int i = 0; i < 12; ++i) casos.push_back({"Agotado " + std::to_string(i), -static_cast<double>(i), 5});
+  for (int i = 0; i < 15; ++i) casos.push_back({"Escaso " + std::to_string(i), 1, 2 + static_cast<double>(i)});
+  casos.push_back({"Justo", 3, 3});                      // at its minimum: low
+  casos.push_back({"Suficiente", 4, 3});                 // above it: not low
+  casos.push_back({"Sin minimo", 0, 0});                 // no minimum: never low
+  casos.push_back({"Servicio", 0, 5, true});             // services keep no stock
+  casos.push_back({"A granel", 0, 5, false, true});      // nor what opts out of it
+  casos.push_back({"Retirado", 0, 5, false, false, false});
+  for (const auto& c : casos)
+    sql(fmt::format("INSERT INTO productos (nombre, precio_venta, stock_actual, stock_minimo, es_servicio, "
+                    "no_controla_stock, activo) VALUES ('{}', 1, {}, {}, {}, {}, {})",
+                    c.nombre, c.stock, c.minimo, c.es_servicio ? 1 : 0, c.no_controla ? 1 : 0, c.activo ? 1 : 0));
+  json r = ok("alertas_stock_bajo");
+  EXPECT_EQ(r["total"], 28);
+  EXPECT_EQ(r["sin_stock"]["total"], 12);
+  EXPECT_EQ(r["bajo"]["total"], 16);
+  auto nombres = [](const json& l) {
+    std::vector<std::string> out;
+    for (const auto& p : l) out.push_back(p["nombre"].get<std::string>());
+    return out;
+  };
+  // The furthest below first (stock less minimum), then by name.
+  EXPECT_EQ(nombres(r["primeros"]), (std::vector<std::string>{"Agotado 11", "Agotado 10", "Escaso 14", "Agotado 9",
+                                                               "Escaso 13", "Agotado 8", "Escaso 12", "Agotado 7"}))
+      << r["primeros"].dump();
+  for (const auto& p : r["sin_stock"]["primeros"]) EXPECT_LE(p["stock_actual"].get<double>(), 0);
+  EXPECT_EQ(r["sin_stock"]["primeros"].size(), 8u);
+  EXPECT_EQ(nombres(r["bajo"]["primeros"]).front(), "Escaso 14");
+  EXPECT_EQ(r["bajo"]["primeros"].size(), 8u);
+  // The counts and the first rows read the small index of these products alone.
+  const auto sentencias = sentencias_de(*ctx_.db, [&] { ok("alertas_stock_bajo"); });
+  size_t leidas = 0;
+  for (const auto& q : sentencias) {
+    if (q.find("FROM productos") == std::string::npos) continue;
+    ++leidas;
+    const std::string plan = plan_de(*ctx_.db, q);
+    EXPECT_NE(plan.find("idx_pos_productos_stock_bajo"), std::string::npos) << q << "\n" << plan;
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << q << "\n" << plan;
+  }
+  EXPECT_EQ(leidas, 4u);
 }
 
 // Every payment form a sale is taken in has its figure in every summary of

@@ -43,7 +43,7 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
 // fails there until it leaves the list, and a command that grows and is on
 // neither list fails too.
 inline constexpr std::string_view kListasEnterasPorPaginar[] = {
-    "alertas_stock_bajo", "exportar_clientes_excel", "exportar_plantilla_clientes",
+    "exportar_clientes_excel", "exportar_plantilla_clientes",
     "exportar_plantilla_productos", "exportar_productos_excel", "listar_compras",
     "listar_gastos_dia", "listar_gastos_rango", "listar_proveedores", "listar_ventas_dia", "listar_ventas_sesion_caja",
     "obtener_resumen_caja", "reporte_cxp_por_proveedor", "reporte_inventario_valorizado",

@@ -1121,6 +1121,11 @@ void indices_de_consultas(Conn& c) {
                  // The catalogue sorted by price or by stock, a page at a time.
                  "CREATE INDEX IF NOT EXISTS idx_pos_productos_precio ON productos(precio_venta)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_productos_stock ON productos(stock_actual)",
+                 // The products at or below their minimum stock, furthest below first: the
+                 // dashboard counts and shows them through this small index alone.
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_productos_stock_bajo ON productos(stock_actual - stock_minimo, nombre)
+                      WHERE activo = 1 AND es_servicio = 0 AND no_controla_stock = 0 AND stock_minimo > 0
+                        AND stock_actual <= stock_minimo)",
                  // The products sold below zero, a page at a time from the lowest stock;
                  // a shop keeps few of them, so the index stays small.
                  R"(CREATE INDEX IF NOT EXISTS idx_pos_productos_stock_negativo ON productos(stock_actual)

@@ -77,7 +77,7 @@ Api<json> dashboard(Estado& e, const Llamada& ll) {
               {"top_productos", std::move(top)},
               {"caja", std::move(la_caja)},
               {"cxc", {{"count", cxc_n}, {"total", de_centavos(cxc_centavos)}}},
-              {"stock_critico_count", stock_bajo->size()}};
+              {"stock_critico_count", stock_bajo->value("total", int64_t{0})}};
 }
 
 Api<json> ventas_dia(Estado& e, const Llamada& ll) {

@@ -287,19 +287,69 @@ struct StockBajo {
   POS_RECORD(StockBajo, POS_ALL, POS_REQ(id), POS_OPT(codigo), POS_REQ(nombre), POS_REQ(stock_actual), POS_REQ(stock_minimo))
 };
 
-// Active products that keep stock, at or below their minimum, the furthest
-// below first. A product with no minimum set is never "low".
-Result<std::vector<StockBajo>> alertas_stock_bajo(Context& ctx, rec::SinArgs) {
-  auto db = ctx.db->lectura();
-  auto st = db->prepare(R"(SELECT id, codigo, nombre, COALESCE(stock_actual, 0) AS stock_actual,
-      COALESCE(stock_minimo, 0) AS stock_minimo FROM productos
-      WHERE COALESCE(activo, 1) = 1 AND COALESCE(es_servicio, 0) = 0 AND COALESCE(no_controla_stock, 0) = 0
-        AND COALESCE(stock_minimo, 0) > 0 AND COALESCE(stock_actual, 0) <= COALESCE(stock_minimo, 0)
-      ORDER BY COALESCE(stock_actual, 0) - COALESCE(stock_minimo, 0), nombre)");
+// Of a class of low stock: how many products it holds and the first few,
+// the furthest below their minimum first.
+struct ClaseStockBajo {
+  int64_t total = 0;
+  std::vector<StockBajo> primeros;
+  POS_RECORD(ClaseStockBajo, POS_ALL, POS_REQ(total), POS_REQ(primeros))
+};
+
+// The low stock as the dashboard, the sales screen and the sale's notice
+// show it: every low product counted, the first few of all, and the same for
+// those without stock (at or below 0) and those still holding some.
+struct AlertasStockBajo {
+  int64_t total = 0;
+  std::vector<StockBajo> primeros;
+  ClaseStockBajo sin_stock;
+  ClaseStockBajo bajo;
+  POS_RECORD(AlertasStockBajo, POS_ALL, POS_REQ(total), POS_REQ(primeros), POS_REQ(sin_stock), POS_REQ(bajo))
+};
+
+// The products first shown of each class.
+constexpr int64_t kPrimerosStockBajo = 8;
+
+// Active products that keep stock, at or below their minimum. A product with
+// no minimum set is never "low". These terms are those of
+// idx_pos_productos_stock_bajo, which holds only such products in the order
+// shown (furthest below first, then by name): the counts and the first rows
+// read that small index, never the catalogue.
+#define POS_STOCK_BAJO                                                                                  \
+  "activo = 1 AND es_servicio = 0 AND no_controla_stock = 0 AND stock_minimo > 0 AND stock_actual <= " \
+  "stock_minimo"
+
+std::vector<StockBajo> primeros_stock_bajo(Conn& db, const char* clase) {
+  auto st = db.prepare(std::string("SELECT id, codigo, nombre, stock_actual, stock_minimo FROM productos WHERE " POS_STOCK_BAJO) +
+                       clase + " ORDER BY stock_actual - stock_minimo, nombre LIMIT ?1");
+  st.bind(1, kPrimerosStockBajo);
   std::vector<StockBajo> out;
   while (st.step()) out.push_back(filas::leer<StockBajo>(st, filas::Rigor::Libre));
   return out;
 }
+
+struct CuentaStockBajo {
+  int64_t total = 0;
+  int64_t sin_stock = 0;
+  POS_RECORD(CuentaStockBajo, POS_ALL, POS_REQ(total), POS_REQ(sin_stock))
+};
+
+Result<AlertasStockBajo> alertas_stock_bajo(Context& ctx, rec::SinArgs) {
+  auto db = ctx.db->lectura();
+  AlertasStockBajo r;
+  {
+    auto st = db->prepare("SELECT COUNT(*) AS total, COALESCE(SUM(stock_actual <= 0), 0) AS sin_stock FROM productos WHERE " POS_STOCK_BAJO);
+    st.step();
+    const auto c = filas::leer<CuentaStockBajo>(st, filas::Rigor::Libre);
+    r.total = c.total;
+    r.sin_stock.total = c.sin_stock;
+    r.bajo.total = c.total - c.sin_stock;
+  }
+  r.primeros = primeros_stock_bajo(*db, "");
+  r.sin_stock.primeros = primeros_stock_bajo(*db, " AND stock_actual <= 0");
+  r.bajo.primeros = primeros_stock_bajo(*db, " AND stock_actual > 0");
+  return r;
+}
+#undef POS_STOCK_BAJO
 
 struct UltimasVentasArgs {
   std::optional<int64_t> limite;

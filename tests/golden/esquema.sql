@@ -1377,6 +1377,7 @@ CREATE INDEX idx_pos_productos_codigo_p ON productos(CAST(REPLACE(codigo, 'P', '
 CREATE INDEX idx_pos_productos_precio ON productos(precio_venta);
 CREATE INDEX idx_pos_productos_sin_costo_promedio ON productos(id) WHERE costo_promedio = 0 AND precio_costo > 0;
 CREATE INDEX idx_pos_productos_stock ON productos(stock_actual);
+CREATE INDEX idx_pos_productos_stock_bajo ON productos(stock_actual - stock_minimo, nombre) WHERE activo = 1 AND es_servicio = 0 AND no_controla_stock = 0 AND stock_minimo > 0 AND stock_actual <= stock_minimo;
 CREATE INDEX idx_pos_productos_stock_negativo ON productos(stock_actual) WHERE stock_actual < 0;
 CREATE INDEX idx_pos_proveedores_activos ON proveedores(nombre) WHERE activo = 1;
 CREATE INDEX idx_pos_rest_abonos_caja ON rest_pedido_abonos(caja_id, estado);

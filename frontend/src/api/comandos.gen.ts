@@ -323,6 +323,13 @@ export interface AlertasCaducidad {
   dias_alerta: number;
 }
 
+export interface AlertasStockBajo {
+  total: number;
+  primeros: StockBajo[];
+  sin_stock: ClaseStockBajo;
+  bajo: ClaseStockBajo;
+}
+
 export interface AnularCompraArgs {
   id: number;
   motivo?: string | null;
@@ -544,6 +551,11 @@ export interface CierreDescuadrado {
   motivo_descuadre?: string | null;
   motivo_diferencia_apertura?: string | null;
   observacion?: string | null;
+}
+
+export interface ClaseStockBajo {
+  total: number;
+  primeros: StockBajo[];
 }
 
 export interface Cliente {
@@ -4686,7 +4698,7 @@ export interface Comandos {
   ajustar_stock_lote: { args: AjustarStockLoteArgs; result: number };
   alertas_caducidad: { args: SinArgs; result: AlertasCaducidad };
   alertas_pagos_vencidos: { args: SinArgs; result: AlertaPagosVencidos };
-  alertas_stock_bajo: { args: SinArgs; result: StockBajo[] };
+  alertas_stock_bajo: { args: SinArgs; result: AlertasStockBajo };
   anular_compra: { args: AnularCompraArgs; result: CompraAnulada };
   anular_venta: { args: AnularVentaArgs; result: null };
   app_eliminar_dispositivo: { args: IdArgs; result: null };

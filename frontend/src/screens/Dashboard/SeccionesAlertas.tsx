@@ -1,7 +1,7 @@
 // What needs attention on the start screen: overdue supplier payments and
 // products out of or low on stock, the day's alerts with the drawer, the
 // stock levels and what customers owe.
-import type { AlertaPagosVencidos, CajaAbierta, ResumenDeudor, StockBajo } from '../../api/comandos.gen';
+import type { AlertasStockBajo, AlertaPagosVencidos, CajaAbierta, ClaseStockBajo, ResumenDeudor, StockBajo } from '../../api/comandos.gen';
 import { dinero } from '../../components/formato';
 import { navegar } from '../../store';
 import type { Alerta } from './reglasDashboard';
@@ -12,31 +12,31 @@ function irStock(filtro: string) {
   navegar('/productos');
 }
 
-function TarjetaStock({ titulo, ayuda, filtro, productos, cifra }: { titulo: string; ayuda: string; filtro: string; productos: StockBajo[]; cifra: (p: StockBajo) => string }) {
+// A class of low stock: its first products and how many more it holds.
+function TarjetaStock({ titulo, ayuda, filtro, clase, cifra }: { titulo: string; ayuda: string; filtro: string; clase: ClaseStockBajo; cifra: (p: StockBajo) => string }) {
   return (
     <div className="gs-tarjeta db-alerta">
       <button type="button" className="btn btn-fantasma" title={ayuda} onClick={() => irStock(filtro)}>
         {titulo}
       </button>
-      {productos.slice(0, 3).map((p) => (
+      {clase.primeros.slice(0, 3).map((p) => (
         <div key={p.id} className="gs-linea">
           <span>{p.nombre}</span>
           <span>{cifra(p)}</span>
         </div>
       ))}
-      {productos.length > 3 && (
+      {clase.total > 3 && (
         <button type="button" className="btn btn-fantasma btn-pequeno" onClick={() => irStock(filtro)}>
-          y {productos.length - 3} más...
+          y {clase.total - 3} más...
         </button>
       )}
     </div>
   );
 }
 
-export function TarjetasAlerta({ vencidos, stock, verCompras, verStock }: { vencidos: AlertaPagosVencidos; stock: StockBajo[]; verCompras: boolean; verStock: boolean }) {
-  const sinStock = stock.filter((p) => p.stock_actual <= 0);
-  const bajos = stock.filter((p) => p.stock_actual > 0);
-  if (!((verCompras && vencidos.total > 0) || (verStock && stock.length > 0))) return null;
+export function TarjetasAlerta({ vencidos, stock, verCompras, verStock }: { vencidos: AlertaPagosVencidos; stock: AlertasStockBajo; verCompras: boolean; verStock: boolean }) {
+  const { sin_stock: sinStock, bajo: bajos } = stock;
+  if (!((verCompras && vencidos.total > 0) || (verStock && stock.total > 0))) return null;
   return (
     <div className="db-fila">
       {verCompras && vencidos.total > 0 && (
@@ -53,21 +53,21 @@ export function TarjetasAlerta({ vencidos, stock, verCompras, verStock }: { venc
           {vencidos.total > 3 && <div className="gs-nota">y {vencidos.total - 3} más...</div>}
         </div>
       )}
-      {verStock && sinStock.length > 0 && (
+      {verStock && sinStock.total > 0 && (
         <TarjetaStock
-          titulo={`⛔ Sin stock (${sinStock.length}) ver / exportar →`}
+          titulo={`⛔ Sin stock (${sinStock.total}) ver / exportar →`}
           ayuda="Ver y exportar los productos sin stock"
           filtro="SIN_STOCK"
-          productos={sinStock}
+          clase={sinStock}
           cifra={(p) => `${p.stock_actual}`}
         />
       )}
-      {verStock && bajos.length > 0 && (
+      {verStock && bajos.total > 0 && (
         <TarjetaStock
-          titulo={`⚠ Stock bajo (${bajos.length}) ver / exportar →`}
+          titulo={`⚠ Stock bajo (${bajos.total}) ver / exportar →`}
           ayuda="Ver y exportar los productos con stock bajo"
           filtro="STOCK_BAJO"
-          productos={bajos}
+          clase={bajos}
           cifra={(p) => `${p.stock_actual} / ${p.stock_minimo}`}
         />
       )}
@@ -110,22 +110,22 @@ export function Atencion({ alertas, caja, onTransferencias }: { alertas: Alerta[
   );
 }
 
-export function NivelesStock({ stock }: { stock: StockBajo[] }) {
-  const sinStock = stock.filter((p) => p.stock_actual <= 0);
-  const bajos = stock.filter((p) => p.stock_actual > 0);
+export function NivelesStock({ stock }: { stock: AlertasStockBajo }) {
+  const sinStock = stock.sin_stock.total;
+  const bajos = stock.bajo.total;
   return (
     <div className="gs-tarjeta">
       <h3>
-        📦 Stock Bajo {sinStock.length > 0 && <span className="gs-insignia roja">🔴 {sinStock.length} sin stock</span>}
-        {bajos.length > 0 && <span className="gs-insignia ambar">{`🟠 ${bajos.length} crítico${bajos.length > 1 ? 's' : ''}`}</span>}
+        📦 Stock Bajo {sinStock > 0 && <span className="gs-insignia roja">🔴 {sinStock} sin stock</span>}
+        {bajos > 0 && <span className="gs-insignia ambar">{`🟠 ${bajos} crítico${bajos > 1 ? 's' : ''}`}</span>}
       </h3>
-      {stock.length === 0 ? (
+      {stock.total === 0 ? (
         <p className="gs-vacio">
           ✨ <strong>Stock OK</strong> Todos los productos con stock suficiente
         </p>
       ) : (
         <>
-          {stock.slice(0, 8).map((p) => {
+          {stock.primeros.slice(0, 8).map((p) => {
             const pct = p.stock_minimo > 0 ? Math.min(100, (p.stock_actual / p.stock_minimo) * 100) : 0;
             const ancho = p.stock_actual <= 0 ? 0 : Math.max(4, pct);
             const color = p.stock_actual <= 0 ? 'var(--danger)' : pct < 50 ? 'var(--warning)' : 'var(--success)';
@@ -143,9 +143,9 @@ export function NivelesStock({ stock }: { stock: StockBajo[] }) {
               </div>
             );
           })}
-          {stock.length > 8 && (
+          {stock.total > 8 && (
             <button type="button" className="btn btn-fantasma btn-pequeno" onClick={() => navegar('/inventario')}>
-              Ver los {stock.length - 8} restantes →
+              Ver los {stock.total - 8} restantes →
             </button>
           )}
         </>

@@ -13,6 +13,8 @@ import { haceDias } from '../Ventas/reglasVentas';
 // The reply, or `porDefecto` while it cannot be read or says nothing.
 // No overdue payable (or none that could be read).
 const SIN_VENCIDOS = { pagos: [], total: 0 };
+// The low stock before it is read (or when it cannot be): nothing to show.
+const SIN_STOCK_BAJO = { total: 0, primeros: [], sin_stock: { total: 0, primeros: [] }, bajo: { total: 0, primeros: [] } };
 
 function valor<T, D>(l: Lectura<T>, porDefecto: D): NonNullable<T> | D {
   if (l.error !== null) return porDefecto;
@@ -81,7 +83,7 @@ export function useDashboard() {
     hoy: valor(hoyC, null),
     ayer: valor(ayerC, null),
     porCobrar: valor(porCobrarC, 0),
-    stock: valor(stockC, []),
+    stock: valor(stockC, SIN_STOCK_BAJO),
     dias: valor(diasC, []),
     top: valor(topC, []),
     ultimas: valor(ultimasC, []),

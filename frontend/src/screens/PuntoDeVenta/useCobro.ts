@@ -85,10 +85,10 @@ export function useCobro(o: Opciones) {
     o.setTipoDocumento(o.tipoPorDefecto);
     void trasTicket.then(async () => {
       const r = await ejecutar('alertas_stock_bajo', {}, { avisoError: null });
-      if (!r.ok || r.datos.length === 0) return;
-      const l = r.datos;
-      const tres = l.slice(0, 3).map((x) => `${x.nombre} (${x.stock_actual})`).join(', ');
-      toastWarning(`Stock bajo: ${tres}${l.length > 3 ? ` y ${l.length - 3} más...` : ''}`);
+      if (!r.ok || r.datos.total === 0) return;
+      const { primeros, total } = r.datos;
+      const tres = primeros.slice(0, 3).map((x) => `${x.nombre} (${x.stock_actual})`).join(', ');
+      toastWarning(`Stock bajo: ${tres}${total > 3 ? ` y ${total - 3} más...` : ''}`);
     });
   };
 

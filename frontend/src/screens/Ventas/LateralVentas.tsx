@@ -1,6 +1,6 @@
 // The side panel of the sales screen: the credit notes of the day, the best
 // sellers and the products low in stock.
-import type { NotaCredito, ProductoVendido, StockBajo } from '../../api/comandos.gen';
+import type { AlertasStockBajo, NotaCredito, ProductoVendido } from '../../api/comandos.gen';
 import { dinero } from '../../components/formato';
 import { NotaLateral } from './NotasCredito';
 
@@ -9,7 +9,7 @@ interface Props {
   rango: boolean;
   ncsDia: NotaCredito[];
   masVendidos: ProductoVendido[];
-  stockBajo: StockBajo[];
+  stockBajo: AlertasStockBajo | null;
   onCambio: () => void;
 }
 
@@ -37,10 +37,10 @@ export default function LateralVentas({ esAdmin, rango, ncsDia, masVendidos, sto
           ))}
         </div>
       )}
-      {esAdmin && stockBajo.length > 0 && (
+      {esAdmin && stockBajo !== null && stockBajo.total > 0 && (
         <div className="gs-tarjeta">
-          <h3>Stock Bajo ({stockBajo.length})</h3>
-          {stockBajo.slice(0, 8).map((p) => (
+          <h3>Stock Bajo ({stockBajo.total})</h3>
+          {stockBajo.primeros.slice(0, 8).map((p) => (
             <div key={p.id} className="gs-linea">
               <span>{p.nombre}</span>
               <span className={p.stock_actual <= 0 ? 'gs-negrita gs-peligro' : ''}>

@@ -55,7 +55,7 @@ export function useVentasDia(esAdmin: boolean) {
   const periodoAdmin = useUltimaRespuesta(resumenPeriodo.datos) ?? null;
   const resumenDelPeriodo = delDia === 'periodo' ? periodoAdmin : null;
   const masVendidos = useUltimaRespuesta(masVendidosQ.datos) ?? SIN_LISTA;
-  const stockBajo = useUltimaRespuesta(stockBajoQ.datos) ?? SIN_LISTA;
+  const stockBajo = useUltimaRespuesta(stockBajoQ.datos) ?? null;
   // A list of credit notes whose read failed shows empty.
   const ncsLeidas = useUltimaRespuesta(ncsDiaQ.datos) ?? SIN_LISTA;
   const ncsAdmin = ncsDiaQ.error !== null ? SIN_LISTA : ncsLeidas;
