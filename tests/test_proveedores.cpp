@@ -2,6 +2,10 @@
 // the identity number, the two lists, changes, withdrawal and return.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "support/fixture.hpp"
 #include "support/planes_consulta.hpp"
 
@@ -243,4 +247,57 @@ TEST_F(Proveedores, LasListasRecorrenSoloLosActivosPorNombre) {
 }
 
 }  // namespace
+// The supplier list is read a page at a time in name order, each page after
+// the last supplier of the one before, and the search runs over every
+// supplier: by name, RUC or contact, its "%" and "_" taken as written.
+TEST_F(Proveedores, ListaPorPaginasConBusquedaEnTodos) {
+  for (int i = 0; i < 230; ++i) {
+    char nombre[32];
+    std::snprintf(nombre, sizeof nombre, "Distribuidora %03d", i);
+    crear(nombre, {{"contacto", "Contacto " + std::to_string(i)}});
+  }
+  crear("Distribuidora 100");  // the same name: the id keeps both in order
+  crear("Ofertas 50%_off", {{"ruc", "1790012344001"}});
+  const int64_t retirado = crear("Distribuidora retirada");
+  ok("eliminar_proveedor", {{"id", retirado}});
+
+  EXPECT_EQ(ok("listar_proveedores").size(), 100u);
+  std::vector<std::pair<std::string, int64_t>> vistos;
+  json args = {{"limite", 70}};
+  for (int vuelta = 0; vuelta < 100; ++vuelta) {
+    auto pagina = ok("listar_proveedores", args);
+    ASSERT_LE(pagina.size(), 70u);
+    for (const auto& p : pagina) vistos.emplace_back(p["nombre"], p["id"]);
+    if (pagina.size() < 70u) break;
+    args["despuesNombre"] = pagina.back()["nombre"];
+    args["despuesId"] = pagina.back()["id"];
+  }
+  EXPECT_EQ(static_cast<int64_t>(vistos.size()), sql_int("SELECT COUNT(*) FROM proveedores WHERE activo = 1"));
+  EXPECT_TRUE(std::is_sorted(vistos.begin(), vistos.end()));
+  EXPECT_EQ(std::adjacent_find(vistos.begin(), vistos.end()), vistos.end());
+  EXPECT_EQ(ok("listar_proveedores", {{"limite", 100000}}).size(), 232u);  // the page's most is 500
+
+  struct Caso {
+    std::string texto;
+    size_t filas;
+  };
+  for (const auto& [texto, filas] : std::vector<Caso>{{"distribuidora 22", 10},  // name, any case
+                                                      {"1790012344001", 1},     // RUC
+                                                      {"contacto 229", 1},      // contact
+                                                      {"  ofertas  ", 1},       // the blanks around it
+                                                      {"50%_", 1},              // wildcards match themselves
+                                                      {"%", 1},
+                                                      {"retirada", 0},          // withdrawn suppliers stay out
+                                                      {"", 100}})
+    EXPECT_EQ(ok("listar_proveedores", {{"texto", texto}}).size(), filas) << texto;
+  // The list's reads go through the index of the active suppliers' names.
+  for (const json& a : {json{{"despuesNombre", "D"}, {"despuesId", 1}}, json{{"texto", "dis"}}}) {
+    const auto sentencias = test::sentencias_de(*ctx_.db, [&] { ok("listar_proveedores", a); });
+    ASSERT_EQ(sentencias.size(), 1u);
+    const std::string plan = test::plan_de(*ctx_.db, sentencias[0]);
+    EXPECT_NE(plan.find("idx_pos_proveedores_activos"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+  }
+}
+
 }  // namespace pos

@@ -33,6 +33,7 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
     {"listar_productos_stock_negativo", 500},
     {"listar_productos", 500},
     {"listar_productos_catalogo", 500},
+    {"listar_proveedores", 500},
 };
 
 // The commands whose reply still holds a growing table whole: the screens
@@ -45,7 +46,7 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
 inline constexpr std::string_view kListasEnterasPorPaginar[] = {
     "exportar_clientes_excel", "exportar_plantilla_clientes",
     "exportar_plantilla_productos", "exportar_productos_excel", "listar_compras",
-    "listar_gastos_dia", "listar_gastos_rango", "listar_proveedores", "listar_ventas_dia", "listar_ventas_sesion_caja",
+    "listar_gastos_dia", "listar_gastos_rango", "listar_ventas_dia", "listar_ventas_sesion_caja",
     "obtener_resumen_caja", "reporte_cxp_por_proveedor", "reporte_inventario_valorizado",
     "reporte_kardex_multi", "resumen_acreedores",
 };

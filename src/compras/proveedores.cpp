@@ -1,11 +1,15 @@
 #include "compras/proveedores.hpp"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/paginas.hpp"
 #include "db/filas.hpp"
 #include "records/proveedores.hpp"
 #include "reglas/identificacion.hpp"
+#include "util/texto.hpp"
 
 namespace pos {
 
@@ -83,9 +87,35 @@ Result<std::nullptr_t> eliminar_proveedor(Context& ctx, EliminarProveedorArgs a)
   return nullptr;
 }
 
-Result<std::vector<Proveedor>> listar_proveedores(Context& ctx, SinArgs) {
+// A page of the active suppliers in name order: at most `limite` (100 when
+// none is named) after the supplier (`despuesNombre`, `despuesId`) the
+// previous page ended on, only those whose name, RUC or contact hold `texto`
+// (as written, "%" and "_" too) when one is given. The index of the active
+// suppliers' names gives the order (name, then id, the rowid it holds).
+struct ListarProveedoresArgs {
+  std::optional<std::string> texto;
+  std::optional<std::string> despues_nombre;
+  std::optional<int64_t> despues_id;
+  std::optional<int64_t> limite;
+  POS_RECORD(ListarProveedoresArgs, POS_ALL, POS_OPT(texto), POS_OPT(despues_nombre), POS_OPT(despues_id), POS_OPT(limite))
+};
+
+constexpr int64_t kProveedoresPorPagina = 100;
+
+Result<std::vector<Proveedor>> listar_proveedores(Context& ctx, ListarProveedoresArgs a) {
+  const std::string texto = recortar_blancos(a.texto.value_or(""));
+  std::string sql = std::string("SELECT ") + kColumnas + " FROM proveedores WHERE activo = 1";
+  if (!texto.empty()) sql += R"( AND (nombre LIKE ?1 ESCAPE '\' OR ruc LIKE ?1 ESCAPE '\' OR contacto LIKE ?1 ESCAPE '\'))";
+  if (a.despues_id) sql += " AND (nombre, id) > (?2, ?3)";
+  sql += " ORDER BY nombre, id LIMIT ?4";
   auto c = ctx.db->lock();
-  auto st = c->prepare(std::string("SELECT ") + kColumnas + " FROM proveedores WHERE activo = 1 ORDER BY nombre");
+  auto st = c->prepare(sql);
+  if (!texto.empty()) st.bind(1, patron_contiene(texto));
+  if (a.despues_id) {
+    st.bind(2, a.despues_nombre.value_or(""));
+    st.bind(3, *a.despues_id);
+  }
+  st.bind(4, std::clamp<int64_t>(a.limite.value_or(kProveedoresPorPagina), 1, tope_de_pagina("listar_proveedores")));
   return leer_lista(st);
 }
 

@@ -2355,6 +2355,13 @@ export interface ListarProductosTactilArgs {
   limite?: number | null;
 }
 
+export interface ListarProveedoresArgs {
+  texto?: string | null;
+  despuesNombre?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
+}
+
 export interface ListarPuntosEmisionArgs {
   establecimientoId: number;
 }
@@ -4910,7 +4917,7 @@ export interface Comandos {
   listar_productos_catalogo: { args: ListarProductosCatalogoArgs; result: ProductoCatalogo[] };
   listar_productos_stock_negativo: { args: ListarStockNegativoArgs; result: ProductoStockNegativo[] };
   listar_productos_tactil: { args: ListarProductosTactilArgs; result: ProductoTactil[] };
-  listar_proveedores: { args: SinArgs; result: Proveedor[] };
+  listar_proveedores: { args: ListarProveedoresArgs; result: Proveedor[] };
   listar_puntos_emision: { args: ListarPuntosEmisionArgs; result: PuntoEmision[] };
   listar_respaldos: { args: SinArgs; result: RespaldoLocal[] };
   listar_retenciones_venta: { args: RetencionesVentaArgs; result: RetencionRecibida[] };

@@ -36,7 +36,6 @@ export default function ComprasPage() {
   const archivoXml = useRef<HTMLInputElement>(null);
 
   const lista = useComando('listar_compras', { fechaDesde: desde, fechaHasta: hasta }, { avisoError: 'Error cargando compras: ', omitir: pestana !== 'compras' });
-  const proveedores = useComando('listar_proveedores');
   // The accounts and categories are read again each time a form that offers them opens.
   const cuentas = useCuentasBanco({ omitir: formLineas === null && importacion === null });
   const categorias = useComando('listar_categorias', {}, { omitir: importacion === null });
@@ -45,7 +44,6 @@ export default function ComprasPage() {
   const cargado = ultimas !== undefined || lista.error !== null;
 
   const cargar = () => {
-    proveedores.recargar();
     lista.recargar();
   };
   useRefrescarAlActivar('/compras', cargar);
@@ -88,7 +86,6 @@ export default function ComprasPage() {
         else if (p.datos?.id) {
           proveedorId = p.datos.id;
           preview = { ...preview, proveedor_existe: true };
-          proveedores.recargar();
           toastExito(`Proveedor "${nombre}" creado automáticamente`);
         }
       }
@@ -141,7 +138,6 @@ export default function ComprasPage() {
 
       {pestana === 'compras' && formLineas && (
         <NuevaCompra
-          proveedores={proveedores.datos ?? []}
           cuentas={cuentas}
           lineasIniciales={formLineas}
           onCerrar={() => setFormLineas(null)}
@@ -238,7 +234,7 @@ export default function ComprasPage() {
         </div>
       )}
 
-      {pestana === 'proveedores' && <Proveedores nuevo={nuevoProveedor} onCambio={proveedores.recargar} />}
+      {pestana === 'proveedores' && <Proveedores nuevo={nuevoProveedor} onCambio={() => undefined} />}
 
       {detalle && <DetalleCompra datos={detalle} onCerrar={() => setDetalle(null)} />}
 
@@ -273,10 +269,8 @@ export default function ComprasPage() {
       {importacion && (
         <ImportarXml
           inicio={importacion}
-          proveedores={proveedores.datos ?? []}
           categorias={categorias.datos ?? []}
           cuentas={cuentas}
-          onProveedores={proveedores.recargar}
           onCerrar={() => setImportacion(null)}
           onImportada={cerrarYRecargar(() => setImportacion(null), cargar)}
         />

@@ -2,10 +2,11 @@
 // existing product, a new product, an expense or nothing; then the supplier
 // and the payment, and the purchase is registered from the file.
 import { useEffect, useState } from 'react';
-import type { Categoria, CuentaBanco, ItemMapeado, ItemPreviewXml, PreviewXmlCompra, Proveedor } from '../../api/comandos.gen';
+import type { Categoria, CuentaBanco, ItemMapeado, ItemPreviewXml, PreviewXmlCompra } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { dinero } from '../../components/formato';
 import Totales from '../../components/Totales';
+import SelectorProveedor from '../../components/SelectorProveedor';
 import { useToast } from '../../components/Toast';
 import Dialogo from '../../components/Dialogo';
 import { BuscadorProducto, CampoSeries, FormaPagoCompra } from './Comunes';
@@ -71,19 +72,14 @@ export interface InicioImportacion {
 
 export default function ImportarXml({
   inicio,
-  proveedores,
   categorias,
   cuentas,
-  onProveedores,
   onCerrar,
   onImportada,
 }: {
   inicio: InicioImportacion;
-  proveedores: readonly Proveedor[];
   categorias: readonly Categoria[];
   cuentas: readonly CuentaBanco[];
-  // A supplier was created here: the list offered is read again.
-  onProveedores: () => void;
   onCerrar: () => void;
   onImportada: () => void;
 }) {
@@ -127,10 +123,9 @@ export default function ImportarXml({
       { avisoError },
     );
     if (!r.ok) return;
-    onProveedores();
     let id = r.datos?.id ?? null;
     if (!id) {
-      const lista = await alta.ejecutar('listar_proveedores', {}, { avisoError });
+      const lista = await alta.ejecutar('listar_proveedores', { texto: preview.proveedor_ruc || null, limite: 10 }, { avisoError });
       if (!lista.ok) return;
       id = lista.datos.find((p) => p.ruc === preview.proveedor_ruc)?.id ?? null;
     }
@@ -217,14 +212,7 @@ export default function ImportarXml({
         <label className="gs-campo">
           Proveedor a usar *
           <span className="gs-barra">
-            <select className="gs-select" style={{ flex: 1 }} aria-label="Proveedor a usar" value={proveedorId ?? ''} onChange={(e) => setProveedorId(e.target.value ? Number(e.target.value) : null)}>
-              <option value="">Seleccione proveedor...</option>
-              {proveedores.map((p) => (
-                <option key={p.id ?? p.nombre} value={p.id ?? ''}>
-                  {p.nombre} ({p.ruc ?? ''})
-                </option>
-              ))}
-            </select>
+            <SelectorProveedor valor={proveedorId} onCambio={setProveedorId} etiqueta="Proveedor a usar" vacio="Seleccione proveedor..." texto={(p) => `${p.nombre} (${p.ruc ?? ''})`} />
             {!preview.proveedor_existe && (
               <button type="button" className="btn btn-secundario gs-chico" onClick={() => void crear()}>
                 + Crear

@@ -1,7 +1,8 @@
 // Entering a purchase by hand: the supplier's document, the payment, credit
 // and the lines with their packs and expiry batches.
 import { useRef, useState } from 'react';
-import type { CuentaBanco, ProductoResumen, Proveedor } from '../../api/comandos.gen';
+import type { CuentaBanco, ProductoResumen } from '../../api/comandos.gen';
+import SelectorProveedor from '../../components/SelectorProveedor';
 import { useComando, type Acciones } from '../../api/useComando';
 import { dinero } from '../../components/formato';
 import Totales from '../../components/Totales';
@@ -49,13 +50,11 @@ async function presentacionesDe(leer: Acciones['leer'], productoId: number): Pro
 }
 
 export default function NuevaCompra({
-  proveedores,
   cuentas,
   lineasIniciales,
   onCerrar,
   onGuardada,
 }: {
-  proveedores: readonly Proveedor[];
   cuentas: readonly CuentaBanco[];
   lineasIniciales: LineaCompra[];
   onCerrar: () => void;
@@ -133,15 +132,13 @@ export default function NuevaCompra({
         </div>
         <label className="gs-campo">
           Proveedor *
-          <select className="gs-select" aria-label="Proveedor" value={f.proveedor_id ?? ''} onChange={(e) => setF({ ...f, proveedor_id: e.target.value ? Number(e.target.value) : null })}>
-            <option value="">Seleccione proveedor...</option>
-            {proveedores.map((p) => (
-              <option key={p.id ?? p.nombre} value={p.id ?? ''}>
-                {p.nombre}
-                {p.ruc ? ` (${p.ruc})` : ''}
-              </option>
-            ))}
-          </select>
+          <SelectorProveedor
+            valor={f.proveedor_id ?? null}
+            onCambio={(id) => setF({ ...f, proveedor_id: id })}
+            etiqueta="Proveedor"
+            vacio="Seleccione proveedor..."
+            texto={(p) => `${p.nombre}${p.ruc ? ` (${p.ruc})` : ''}`}
+          />
         </label>
         <label className="gs-campo">
           {informal ? 'Referencia / Nota (opcional)' : f.tipo_documento === 'FACTURA' ? 'N° factura del proveedor *' : 'N° nota de venta del proveedor *'}

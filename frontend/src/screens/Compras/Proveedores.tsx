@@ -2,12 +2,13 @@
 // and removal (suppliers are only marked inactive).
 import { useEffect, useState } from 'react';
 import type { Proveedor } from '../../api/comandos.gen';
-import { useComando } from '../../api/useComando';
 import FilaVacia from '../../components/FilaVacia';
 import FormularioEnTarjeta from '../../components/FormularioEnTarjeta';
 import { Confirmacion } from '../../components/Dialogo';
 import { useToast } from '../../components/Toast';
 import { useUltimaRespuesta } from '../../api/useComando';
+import { usePaginas } from '../../api/usePaginas';
+import BotonVerMas from '../../components/BotonVerMas';
 
 interface Form {
   id?: number | null;
@@ -22,6 +23,9 @@ interface Form {
 
 const VACIO: Form = { ruc: '', nombre: '', contacto: '', direccion: '', telefono: '', email: '', dias_credito: '30' };
 const esIdentificacion = (t: string) => /^(\d{10}|\d{13})$/.test(t.trim());
+// Suppliers per page of the list.
+export const PROVEEDORES_POR_PAGINA = 100;
+
 const o = (t: string) => (t.trim() === '' ? null : t.trim());
 
 // `nuevo` counts the presses of the header's "+ Nuevo Proveedor": each opens an empty form.
@@ -32,17 +36,15 @@ export default function Proveedores({ nuevo, onCambio }: { nuevo: number; onCamb
   const [borrar, setBorrar] = useState<Proveedor | null>(null);
   const [formAbierto, setFormAbierto] = useState(false);
 
-  // All of them, or those the search finds as it is typed.
+  // A page of them at a time, or of those the search finds over all of them
+  // as it is typed; "Ver más" reads the next page.
   const termino = texto.trim();
   const avisoError = 'Error cargando proveedores: ';
-  const buscados = useComando('buscar_proveedores', { termino }, { avisoError, omitir: termino === '' });
-  const todos = useComando('listar_proveedores', {}, { avisoError, omitir: termino !== '' });
-  const lista = useUltimaRespuesta(termino ? buscados.datos : todos.datos) ?? [];
-  const { ejecutar } = todos;
-  const recargar = () => {
-    buscados.recargar();
-    todos.recargar();
-  };
+  const paginas = usePaginas('listar_proveedores', { texto: termino === '' ? null : termino }, (p) => ({ despuesNombre: p.nombre, despuesId: p.id ?? null }), PROVEEDORES_POR_PAGINA, {
+    avisoError,
+  });
+  const lista = useUltimaRespuesta(paginas.filas) ?? [];
+  const { ejecutar, recargar } = paginas;
 
   useEffect(() => {
     if (nuevo === 0) return;
@@ -214,6 +216,7 @@ export default function Proveedores({ nuevo, onCambio }: { nuevo: number; onCamb
             </tbody>
           </table>
         </div>
+        {paginas.hayMas && <BotonVerMas leyendo={paginas.leyendoMas} onVerMas={() => void paginas.verMas()} />}
       </div>
       <Confirmacion
         abierto={borrar !== null}

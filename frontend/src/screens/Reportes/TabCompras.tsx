@@ -3,6 +3,7 @@ import { useEffect, useMemo, useState } from 'react';
 import type { Compra } from '../../api/comandos.gen';
 import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { dinero } from '../../components/formato';
+import SelectorProveedor from '../../components/SelectorProveedor';
 import { ExportarTabla, useLecturasDeTab, useRangoDeTab, type ContextoTab } from './comun';
 import { comprasPorFecha, comprasPorProveedor, exportCompras, fechaCompra, type GrupoCompras } from './exportaciones';
 
@@ -56,16 +57,14 @@ function Tabla({ compras, sin, pie }: { compras: Compra[]; sin: 'proveedor' | 'f
 
 export default function TabCompras({ ctx }: { ctx: ContextoTab }) {
   const [proveedorId, setProveedorId] = useState<number | null>(null);
+  const [nombreProveedor, setNombreProveedor] = useState<string | null>(null);
   const [agrupar, setAgrupar] = useState<Agrupar>('detalle');
   const rango = useRangoDeTab(ctx);
-  const lecturaProveedores = useComando('listar_proveedores', {}, { avisoError: 'Error: ' });
   const lecturaCompras = useComando('listar_compras', { fechaDesde: rango.desde, fechaHasta: rango.hasta }, { avisoError: 'Error: ' });
-  useLecturasDeTab(ctx, lecturaProveedores, lecturaCompras);
-  const proveedores = useUltimaRespuesta(lecturaProveedores.datos) ?? [];
+  useLecturasDeTab(ctx, lecturaCompras);
   const compras = useUltimaRespuesta(lecturaCompras.datos) ?? null;
   const { desde, hasta, registrarExport } = ctx;
   const mostradas = useMemo(() => (compras ?? []).filter((c) => proveedorId === null || c.proveedor_id === proveedorId), [compras, proveedorId]);
-  const nombreProveedor = proveedores.find((p) => p.id === proveedorId)?.nombre ?? null;
   useEffect(
     () => registrarExport({ descripcion: () => (compras ? exportCompras(mostradas, desde, hasta, nombreProveedor) : null) }),
     [compras, mostradas, desde, hasta, nombreProveedor, registrarExport],
@@ -75,14 +74,13 @@ export default function TabCompras({ ctx }: { ctx: ContextoTab }) {
   return (
     <>
       <div className="gs-barra">
-        <select className="gs-input" aria-label="Proveedor" value={proveedorId ?? ''} onChange={(e) => setProveedorId(e.target.value === '' ? null : Number(e.target.value))}>
-          <option value="">Todos los proveedores</option>
-          {proveedores.map((p) => (
-            <option key={p.id ?? p.nombre} value={p.id ?? ''}>
-              {p.nombre}
-            </option>
-          ))}
-        </select>
+        <SelectorProveedor
+          valor={proveedorId}
+          onCambio={(id, p) => {
+            setProveedorId(id);
+            setNombreProveedor(p?.nombre ?? null);
+          }}
+          etiqueta="Proveedor" vacio="Todos los proveedores" texto={(p) => p.nombre} clase="gs-input" />
         <select className="gs-input" aria-label="Agrupar" value={agrupar} onChange={(e) => setAgrupar(AGRUPACIONES.find((a) => a === e.target.value) ?? 'detalle')}>
           <option value="detalle">Detalle</option>
           <option value="proveedor">Por proveedor</option>
