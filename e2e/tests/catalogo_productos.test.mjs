@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { abrirNavegador, captura, iniciarApp, ipc } from '../lib/app.mjs';
+import { crearProducto } from '../lib/punto_venta.mjs';
 import { aviso, carpetaTemporal, catalogo, entrar, escribirArchivo, esperarValor, irA, llenarDecimal, panel, PNG_2X2 } from '../lib/gestion.mjs';
 
 describe('catálogo de productos', () => {
@@ -202,21 +203,7 @@ describe('catálogo de productos', () => {
   it('lee la lista por páginas, y busca, filtra y ordena entre todos los productos', async () => {
     const { page } = nav;
     for (let i = 0; i < 130; i++)
-      await ipc(app, 'crear_producto', {
-        producto: {
-          nombre: `Tornillo Paginado ${String(i).padStart(3, '0')}`,
-          codigo: `TPG-${i}`,
-          precio_costo: 0,
-          precio_venta: 1 + i / 100,
-          iva_porcentaje: 0,
-          incluye_iva: false,
-          stock_actual: 0,
-          stock_minimo: 0,
-          unidad_medida: 'UND',
-          es_servicio: false,
-          activo: true,
-        },
-      });
+      await crearProducto(app, { nombre: `Tornillo Paginado ${String(i).padStart(3, '0')}`, codigo: `TPG-${i}`, precio_venta: 1 + i / 100, stock_actual: 0 });
     await irA(page, app, '/clientes');
     await irA(page, app, '/productos');
     const filtro = P().getByPlaceholder('Filtrar productos...');
