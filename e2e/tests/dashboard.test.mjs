@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { abrirNavegador, entrarConPin, ipc } from '../lib/app.mjs';
-import { PIN_ADMIN, capturaLimpia, tiendaAbierta } from '../lib/punto_venta.mjs';
+import { PIN_ADMIN, capturaLimpia, crearProducto, tiendaAbierta } from '../lib/punto_venta.mjs';
 
 const venta = (productoId, cantidad, precio, forma = 'EFECTIVO', extra = {}) => ({
   venta: {
@@ -75,6 +75,23 @@ describe('inicio: las cifras del día', () => {
     await page.goto(`${app.base}/`);
     await tablero.getByTestId('total-hoy').waitFor();
     await capturaLimpia(page, 'dashboard-hoy');
+    assert.deepEqual(nav.errores, []);
+  });
+
+  it('cuenta el stock bajo por clase y muestra solo los primeros', async () => {
+    const { page } = nav;
+    for (let i = 0; i < 12; i++) await crearProducto(app, { nombre: `Agotado ${i}`, stock_actual: 0, stock_minimo: 5 });
+    for (let i = 0; i < 10; i++) await crearProducto(app, { nombre: `Escaso ${i}`, stock_actual: 1, stock_minimo: 5 });
+    await page.goto(`${app.base}/ventas`);
+    await page.goto(`${app.base}/`);
+    const tablero = page.getByTestId('dashboard');
+    await tablero.getByRole('button', { name: '⛔ Sin stock (12) ver / exportar →' }).waitFor();
+    await tablero.getByRole('button', { name: '⚠ Stock bajo (10) ver / exportar →' }).waitFor();
+    await tablero.getByRole('button', { name: 'y 9 más...' }).waitFor();
+    await tablero.getByRole('button', { name: 'y 7 más...' }).waitFor();
+    await tablero.getByText('🔴 12 sin stock').waitFor();
+    await tablero.getByText('🟠 10 críticos').waitFor();
+    await tablero.getByRole('button', { name: 'Ver los 14 restantes →' }).waitFor();
     assert.deepEqual(nav.errores, []);
   });
 });
