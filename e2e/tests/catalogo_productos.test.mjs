@@ -220,6 +220,12 @@ describe('catálogo de productos', () => {
     // The sort is the back end's: the dearest product of all comes first.
     await filtro.fill('paginado');
     await cuenta.getByText('100 producto(s), hay más', { exact: true }).waitFor();
+    // The printed list is the whole filtered list, the pages not read too.
+    const [hoja] = await Promise.all([page.waitForEvent('popup'), P().getByRole('button', { name: '🖨️ Imprimir lista' }).click()]);
+    await hoja.waitForLoadState();
+    await hoja.locator('tbody tr').nth(129).waitFor();
+    assert.equal(await hoja.locator('tbody tr').count(), 130);
+    await hoja.close();
     await P().getByLabel('Orden').selectOption('precio_desc');
     await P().getByRole('row').nth(1).filter({ hasText: 'Tornillo Paginado 129' }).waitFor();
     await P().getByLabel('Orden').selectOption('nombre_asc');

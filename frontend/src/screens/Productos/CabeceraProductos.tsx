@@ -21,14 +21,22 @@ export default function CabeceraProductos({ estado, pestana, setPestana }: Props
   const [etiquetas, setEtiquetas] = useState(false);
   const archivo = useRef<HTMLInputElement>(null);
 
-  const imprimir = () => {
+  // The printed list is the whole filtered list, not only the pages on view.
+  // The window opens at the click (a window opened later is blocked) and is
+  // written once every page is read.
+  const imprimir = async () => {
     const w = window.open('', '_blank', 'width=800,height=600');
     if (!w) {
-      toastError('Permite las ventanas emergentes para imprimir.');
+      toastError('Permita las ventanas emergentes para imprimir.');
+      return;
+    }
+    const todos = await estado.leerTodosLosFiltrados();
+    if (!todos) {
+      w.close();
       return;
     }
     w.document.open();
-    w.document.write(htmlListaImprimible(filtrados, tipo, new Date().toLocaleString('es-EC')));
+    w.document.write(htmlListaImprimible(todos, tipo, new Date().toLocaleString('es-EC')));
     w.document.close();
     w.onload = () => w.print();
     if (w.document.readyState === 'complete') w.print();

@@ -3,7 +3,7 @@
 // after a purchase or a sale; the product to edit; deletions one by one and
 // in bulk; and the spreadsheets.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { useProductosCatalogo, type ProductoCatalogo } from '../../api/catalogo';
+import { despuesDeProducto, useProductosCatalogo, type ProductoCatalogo } from '../../api/catalogo';
 import type { Producto } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { useLecturaAlVer } from '../../app/tabs';
@@ -14,6 +14,9 @@ import { useDialogos } from '../../components/useDialogos';
 import { useGuardarComo } from '../../components/useGuardarComo';
 import { agrupar, textoErrorEliminar, textoImportacion } from './catalogo';
 import { useFiltroCatalogo } from './useFiltroCatalogo';
+
+// The most rows the back end gives in one page of the catalogue.
+const PAGINA_ENTERA = 500;
 
 export function useCatalogo() {
   const { toastExito, toastError } = useToast();
@@ -107,7 +110,7 @@ export function useCatalogo() {
       else if (r.tipo === 'con_stock') conStock++;
     }
     if (bien > 0) toastExito(`${bien} producto(s) eliminado(s)`);
-    if (conStock > 0) toastError(`${conStock} no se eliminaron porque tienen stock. Ajusta a 0 primero.`);
+    if (conStock > 0) toastError(`${conStock} no se eliminaron porque tienen stock. Ajuste su stock a 0 primero.`);
     filtro.setSeleccion(new Set());
     recargar();
   };
@@ -118,17 +121,36 @@ export function useCatalogo() {
     await eliminarVarios([...filtro.seleccion]);
   };
 
+  // Every product the filters select, read page after page from the back
+  // end: what an action on the whole filtered list (deleting a category,
+  // printing the list) acts on, not only the pages on view. Null when a page
+  // could not be read (its failure is told).
+  const leerTodosLosFiltrados = async (): Promise<ProductoCatalogo[] | null> => {
+    const todos: ProductoCatalogo[] = [];
+    const { criterios } = vista;
+    let despues = {};
+    for (;;) {
+      const r = await ejecutar('listar_productos_catalogo', { ...criterios, ...despues, limite: PAGINA_ENTERA }, { avisoError: 'Error leyendo los productos: ' });
+      if (!r.ok) return null;
+      todos.push(...r.datos);
+      if (r.datos.length < PAGINA_ENTERA) return todos;
+      despues = despuesDeProducto(criterios.orden, r.datos[r.datos.length - 1]);
+    }
+  };
+
   const eliminarCategoriaCompleta = async () => {
     const nombre = filtro.categoriaNombre;
     if (!nombre) return;
+    const todos = await leerTodosLosFiltrados();
+    if (!todos) return;
     const ok = await confirmar({
       titulo: 'Eliminar categoría completa',
-      mensaje: `¿Eliminar TODOS los productos de "${nombre}"? (${filtro.filtrados.length} productos)`,
+      mensaje: `¿Eliminar TODOS los productos de "${nombre}"? (${todos.length} productos)`,
       peligro: true,
       textoConfirmar: 'Eliminar',
     });
     if (!ok) return;
-    await eliminarVarios(filtro.filtrados.map((p) => p.id));
+    await eliminarVarios(todos.map((p) => p.id));
     filtro.setCategoriaId(null);
   };
 
@@ -186,6 +208,7 @@ export function useCatalogo() {
     eliminarUno,
     eliminarSeleccionados,
     eliminarCategoriaCompleta,
+    leerTodosLosFiltrados,
     plantilla,
     exportar,
     csvInventario,
