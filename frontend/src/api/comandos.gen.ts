@@ -652,6 +652,11 @@ export interface ComboSeleccion {
   grupo_id?: number | null;
 }
 
+export interface ComponentePorSerie {
+  producto_id: number;
+  nombre: string;
+}
+
 export interface Compra {
   id?: number | null;
   numero: string;
@@ -3384,6 +3389,9 @@ export interface ProductoResumen {
   tiene_imagen: boolean;
   es_servicio: boolean;
   no_controla_stock: boolean;
+  tipo_producto?: string | null;
+  requiere_serie?: boolean | null;
+  componentes_por_serie?: ComponentePorSerie[] | null;
 }
 
 export interface ProductoStockNegativo {
