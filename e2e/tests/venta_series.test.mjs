@@ -80,3 +80,64 @@ describe('un producto que se vende por número de serie', () => {
     assert.equal(await stockDe(app, celular), 1);
   });
 });
+
+// A saved draft of a product sold by serial, opened to be charged, asks for
+// the serial of its units with the same picker: the sale marks it sold.
+// Before, the draft went to the cart without its serial and the charge was
+// refused with the count of serials missing.
+describe('un borrador con un producto que se vende por número de serie', () => {
+  let tienda;
+  let nav;
+  let celular;
+  before(async () => {
+    tienda = await tiendaAbierta({
+      productos: { CELULAR: { precio_venta: 150, stock_actual: 0, requiere_serie: true } },
+    });
+    celular = tienda.ids.CELULAR;
+    await ipc(tienda.app, 'registrar_series', { productoId: celular, seriales: ['IMEI-111', 'IMEI-222'], compraId: null });
+    await ipc(tienda.app, 'guardar_borrador', {
+      venta: {
+        cliente_id: 1,
+        items: [{ producto_id: celular, cantidad: 1, precio_unitario: 150, descuento: 0, iva_porcentaje: 0, subtotal: 150 }],
+        forma_pago: 'EFECTIVO',
+        monto_recibido: 150,
+        descuento: 0,
+        tipo_documento: 'NOTA_VENTA',
+        es_fiado: false,
+      },
+    });
+    nav = await abrirPuntoDeVenta(tienda.app);
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await tienda?.app.detener();
+    tienda?.visor.borrar();
+  });
+
+  it('al abrirlo pide la serie de la unidad y la venta la marca vendida', async () => {
+    const { page } = nav;
+    await page.getByRole('button', { name: '🕘 Recientes' }).click();
+    const panel = page.getByRole('dialog', { name: 'Documentos Recientes' });
+    await panel.getByRole('button', { name: 'Borrador', exact: true }).click();
+    await panel.getByRole('button', { name: 'Abrir' }).click();
+    const picker = page.getByRole('dialog', { name: '🔢 Número de serie - CELULAR' });
+    await picker.getByText('Escoja o escanee la serie de la unidad que vende:').waitFor();
+    assert.deepEqual(await picker.locator('.pv-opcion').allTextContents(), ['IMEI-111', 'IMEI-222']);
+    await picker.getByRole('button', { name: 'IMEI-222' }).click();
+    await picker.waitFor({ state: 'detached' });
+    await lineaDe(page, 'CELULAR').getByTestId('series-linea').filter({ hasText: 'N.º de serie: IMEI-222' }).waitFor();
+    await page.keyboard.press('F9');
+    await page.getByTestId('venta-completada').waitFor();
+    const [v] = await ventasDelDia(tienda.app);
+    const series = await ipc(tienda.app, 'listar_series_producto', { productoId: celular, estado: null });
+    assert.deepEqual(
+      series.map((s) => [s.serial, s.estado, s.venta_id]).sort(),
+      [
+        ['IMEI-111', 'DISPONIBLE', null],
+        ['IMEI-222', 'VENDIDO', v.id],
+      ],
+    );
+    assert.equal(await stockDe(tienda.app, celular), 1);
+    assert.deepEqual(nav.errores, []);
+  });
+});

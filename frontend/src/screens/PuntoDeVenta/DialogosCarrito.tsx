@@ -53,6 +53,16 @@ export default function DialogosCarrito({ carrito: c, agregar: a, listas, permis
           onElegir={a.elegirSeries}
         />
       )}
+      {c.serieDeLinea && (
+        <SelectorSerie
+          key={c.serieDeLinea.clave}
+          nombre={c.serieDeLinea.nombre}
+          unidades={c.serieDeLinea.unidades}
+          series={c.serieDeLinea.series}
+          onCerrar={c.cancelarSeriesDeLinea}
+          onElegir={c.elegirSeriesDeLinea}
+        />
+      )}
       {pickCombo && (
         <SelectorCombo
           nombre={pickCombo.rec.nombre}
