@@ -104,10 +104,13 @@ struct ComboComponente {
   std::optional<std::string> hijo_unidad_medida;
   std::optional<bool> hijo_no_controla_stock;
   std::optional<bool> hijo_es_servicio;
+  // Whether the component's units are told by serial: a combo sells them with their serials.
+  std::optional<bool> hijo_requiere_serie;
   POS_RECORD(ComboComponente, 4, POS_OPT(id), POS_REQ(producto_padre_id), POS_REQ(producto_hijo_id), POS_REQ(cantidad),
              POS_OPT(grupo_id), POS_DEF(orden), POS_DEF(precio_extra), POS_OPT(etiqueta), POS_OPT(hijo_nombre),
              POS_OPT(hijo_codigo), POS_OPT(hijo_precio_venta), POS_OPT(hijo_precio_costo), POS_OPT(hijo_stock_actual),
-             POS_OPT(hijo_unidad_medida), POS_OPT(hijo_no_controla_stock), POS_OPT(hijo_es_servicio))
+             POS_OPT(hijo_unidad_medida), POS_OPT(hijo_no_controla_stock), POS_OPT(hijo_es_servicio),
+             POS_OPT(hijo_requiere_serie))
 };
 
 // A product created while a supplier's electronic invoice is imported.

@@ -635,6 +635,7 @@ export interface ComboComponente {
   hijo_unidad_medida?: string | null;
   hijo_no_controla_stock?: boolean | null;
   hijo_es_servicio?: boolean | null;
+  hijo_requiere_serie?: boolean | null;
 }
 
 export interface ComboGrupo {

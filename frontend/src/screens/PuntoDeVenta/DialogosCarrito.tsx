@@ -46,7 +46,7 @@ export default function DialogosCarrito({ carrito: c, agregar: a, listas, permis
       )}
       {pickSerie && (
         <SelectorSerie
-          nombre={pickSerie.rec.nombre}
+          nombre={pickSerie.componente ?? pickSerie.rec.nombre}
           unidades={pickSerie.unidades}
           series={pickSerie.series}
           onCerrar={() => a.setPickSerie(null)}
