@@ -4,24 +4,12 @@
 // why while the customer is still there. Before, the combo was queued and
 // refused by the server at replay, its goods already handed over.
 import assert from 'node:assert/strict';
-import { createServer } from 'node:net';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, entrarEnLaCajaDeRed, iniciarApp, ipc } from '../lib/app.mjs';
+import { abrirNavegador, entrarEnLaCajaDeRed, iniciarApp, ipc, puertoLibre } from '../lib/app.mjs';
 import { PIN_ADMIN, aviso, crearProducto, escanear, lineaDe } from '../lib/punto_venta.mjs';
 
 const TOKEN = 'token-de-prueba-0123456789';
 const PIN_CAJERA = '1357';
-
-function puertoLibre() {
-  return new Promise((res, rej) => {
-    const s = createServer();
-    s.once('error', rej);
-    s.listen(0, '127.0.0.1', () => {
-      const p = s.address().port;
-      s.close(() => res(p));
-    });
-  });
-}
 
 describe('una caja sin servidor y un combo que lleva un producto por serie', () => {
   let servidor;
