@@ -85,7 +85,8 @@ TEST_F(Combos, GruposNuevosYSusComponentes) {
   EXPECT_EQ(comps[3]["precio_extra"], 0.0);
   EXPECT_EQ(comps[3]["hijo_codigo"], "S1");
   EXPECT_EQ(comps[3]["hijo_stock_actual"], 4.0);
-  EXPECT_EQ(comps[3].size(), 16u);
+  EXPECT_EQ(comps[3]["hijo_requiere_serie"], false);
+  EXPECT_EQ(comps[3].size(), 17u);
 
   // Saving back what the listings gave keeps every component in its group (under the group's new id).
   ASSERT_TRUE(guardar(combo, grupos, comps));

@@ -178,7 +178,7 @@ TEST_F(Demo, ActivarEnUnaInstalacionNueva) {
   // The sample users sign in with their PINs; the cashier's shipped 8526 is
   // the first administrator's, so the cashier got a free one.
   for (auto [pin, nombre] : std::vector<std::pair<std::string, std::string>>{
-           {"2389", "Admin"}, {"7235", "Tecnico"}, {"8372", "Cajero 2"}, {"8527", "Cajero"}, {"8526", "ADMINISTRADOR"}}) {
+           {"2389", "Admin"}, {"7235", "Técnico"}, {"8372", "Cajero 2"}, {"8527", "Cajero"}, {"8526", "ADMINISTRADOR"}}) {
     EXPECT_EQ(ok("iniciar_sesion", {{"pin", pin}})["nombre"], nombre);
   }
 }
@@ -220,7 +220,7 @@ TEST_F(Demo, PinesDeDemostracionSonAjustes) {
   ok("activar_demo");
   EXPECT_EQ(ok("iniciar_sesion", {{"pin", "4455"}})["nombre"], "Admin");
   EXPECT_EQ(err("iniciar_sesion", {{"pin", "2389"}}), "PIN incorrecto");
-  EXPECT_EQ(ok("iniciar_sesion", {{"pin", "7235"}})["nombre"], "Tecnico");  // not a PIN: the default stays
+  EXPECT_EQ(ok("iniciar_sesion", {{"pin", "7235"}})["nombre"], "Técnico");  // not a PIN: the default stays
   EXPECT_EQ(ok("obtener_config")["demo_pin_tecnico"], "7235");
 }
 
@@ -239,7 +239,7 @@ TEST_F(Demo, PinesDeDemostracionNuncaCompartidos) {
   std::map<std::string, std::string> pines;
   for (auto [clave, nombre] : std::vector<std::pair<std::string, std::string>>{{"demo_pin_admin", "Admin"},
                                                                                {"demo_pin_cajero", "Cajero"},
-                                                                               {"demo_pin_tecnico", "Tecnico"},
+                                                                               {"demo_pin_tecnico", "Técnico"},
                                                                                {"demo_pin_cajero_2", "Cajero 2"}}) {
     SCOPED_TRACE(nombre);
     ASSERT_TRUE(config.contains(clave));
@@ -249,7 +249,7 @@ TEST_F(Demo, PinesDeDemostracionNuncaCompartidos) {
   }
   EXPECT_EQ(pines["Admin"], "8527");  // the next free PIN of the same length
   EXPECT_NE(pines["Cajero"], "8526");
-  EXPECT_EQ(pines["Tecnico"], "8372");  // free when asked for: the setting's value is kept
+  EXPECT_EQ(pines["Técnico"], "8372");  // free when asked for: the setting's value is kept
   EXPECT_NE(pines["Cajero 2"], "8372");  // taken by the technician just before
   EXPECT_EQ(ok("iniciar_sesion", {{"pin", "8526"}})["nombre"], "ADMINISTRADOR");
   std::set<std::string> distintos;

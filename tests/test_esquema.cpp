@@ -592,7 +592,7 @@ TEST_F(Esquema, BaseNuevaTraeLosAjustesYFilasSembrados) {
   EXPECT_EQ(textos(c, "SELECT id || '|' || tipo_identificacion || '|' || identificacion || '|' || nombre FROM clientes"),
             Lista{"1|CEDULA|9999999999999|CONSUMIDOR FINAL"});
   EXPECT_EQ(textos(c, "SELECT nombre || '|' || descripcion || '|' || es_default FROM listas_precios"),
-            Lista{"Precio Publico|Lista de precios por defecto|1"});
+            Lista{"Precio Público|Lista de precios por defecto|1"});
   EXPECT_EQ(textos(c, "SELECT codigo || '|' || nombre || '|' || direccion || '|' || telefono FROM establecimientos"),
             Lista{"001|Mi Negocio||"});
   EXPECT_EQ(textos(c, R"(SELECT e.codigo || '|' || p.codigo || '|' || p.nombre
@@ -615,7 +615,7 @@ TEST_F(Esquema, BaseNuevaTraeLosAjustesYFilasSembrados) {
   EXPECT_EQ(textos(c, R"(SELECT nombre || '|' || descripcion || '|' || es_default || activo || permite_credito
                                 || dias_credito || '|' || limite_credito || '|' || descuento_pct
                            FROM categorias_clientes)"),
-            Lista{"General|Categoria por defecto|1100|0.0|0.0"});
+            Lista{"General|Categoría por defecto|1100|0.0|0.0"});
   EXPECT_EQ(textos(c, R"(SELECT id || '|' || es_agente_retencion || obligado_contabilidad || '|'
                                 || COALESCE(contador_nombre, 'NULL') FROM contabilidad_config)"),
             Lista{"1|00|NULL"});
@@ -1102,6 +1102,51 @@ TEST_F(Esquema, LasReparacionesNoVuelvenSobreLasFilasYaRevisadas) {
   EXPECT_EQ(c.scalar_text("SELECT pago_estado FROM ventas WHERE id = 9"), "NO_APLICA");
   EXPECT_EQ(c.scalar_num("SELECT stock_actual FROM productos WHERE id = 1"), 36.0);
   EXPECT_EQ(textos(c, "SELECT tabla FROM escrituras"), (Lista{"ventas"}));
+}
+
+// A database whose passes seeded names without their accents gets them once:
+// the default price list and customer category, the demonstration's
+// technician (with the orders and history that name him) and products. A row
+// the shop renamed keeps its name, a row of the shop's own that happens to
+// hold a seeded text is not the seed's and stays, and after the pass that
+// renamed them a shop that writes the old text again keeps it.
+TEST_F(Esquema, LosNombresSembradosSinAcentosSeCorrigenUnaVez) {
+  Conn& c = nueva();
+  // As an earlier version left it: its seeds, and no mark of this rename.
+  c.exec(R"(
+    DELETE FROM pos_marcas_reparacion WHERE reparacion = 'nombres_sembrados_con_acentos';
+    UPDATE listas_precios SET nombre = 'Precio Publico' WHERE es_default = 1;
+    INSERT INTO listas_precios (nombre, descripcion, es_default) VALUES ('Mayorista', 'Precio Publico', 0);
+    UPDATE categorias_clientes SET descripcion = 'Categoria por defecto' WHERE es_default = 1;
+    INSERT INTO usuarios (id, nombre, pin_hash, pin_salt, rol) VALUES (3, 'Tecnico', 'h', 's', 'TECNICO');
+    INSERT INTO ordenes_servicio (id, numero, cliente_nombre, tipo_equipo, equipo_descripcion, problema_reportado,
+                                  tecnico_id, tecnico_nombre, estado, usuario_creador)
+      VALUES (1, 'OS-000001', 'Ana', 'GENERAL', 'Laptop', 'No enciende', 3, 'Tecnico', 'RECIBIDO', 'Admin');
+    INSERT INTO ordenes_servicio_movimientos (orden_id, estado_anterior, estado_nuevo, usuario)
+      VALUES (1, 'RECIBIDO', 'DIAGNOSTICANDO', 'Tecnico');
+    INSERT INTO productos (codigo, nombre, precio_venta) VALUES ('ABR005', 'Azucar Blanca (2kg)', 2.4),
+      ('ABR007', 'Atun en lata (170g)', 1.8), ('HIG002', 'Jabon de Bano (3-pack)', 2),
+      ('HIG005', 'Papel Higienico 4 rollos', 3), ('MIO-1', 'Atun en lata (170g)', 1.9);
+  )");
+  pasada(c);
+  EXPECT_EQ(textos(c, "SELECT nombre || '|' || descripcion FROM listas_precios ORDER BY id"),
+            (Lista{"Precio Público|Lista de precios por defecto", "Mayorista|Precio Publico"}));
+  EXPECT_EQ(c.scalar_text("SELECT descripcion FROM categorias_clientes WHERE es_default = 1"), "Categoría por defecto");
+  EXPECT_EQ(c.scalar_text("SELECT nombre FROM usuarios WHERE id = 3"), "Técnico");
+  EXPECT_EQ(c.scalar_text("SELECT tecnico_nombre FROM ordenes_servicio WHERE id = 1"), "Técnico");
+  EXPECT_EQ(c.scalar_text("SELECT usuario FROM ordenes_servicio_movimientos WHERE orden_id = 1"), "Técnico");
+  EXPECT_EQ(textos(c, "SELECT codigo || '|' || nombre FROM productos ORDER BY id"),
+            (Lista{"ABR005|Azúcar Blanca (2kg)", "ABR007|Atún en lata (170g)", "HIG002|Jabón de Baño (3-pack)",
+                   "HIG005|Papel Higiénico 4 rollos", "MIO-1|Atun en lata (170g)"}));
+
+  // The shop names its list and a new cashier as it pleases: the next start keeps them.
+  c.exec(R"(
+    UPDATE listas_precios SET nombre = 'Precio Publico' WHERE es_default = 1;
+    INSERT INTO usuarios (nombre, pin_hash, pin_salt, rol) VALUES ('Tecnico', 'h', 's', 'TECNICO');
+  )");
+  pasada(c);
+  EXPECT_EQ(c.scalar_text("SELECT nombre FROM listas_precios WHERE es_default = 1"), "Precio Publico");
+  EXPECT_EQ(textos(c, "SELECT nombre FROM usuarios ORDER BY id"), (Lista{"Técnico", "Tecnico"}));
 }
 
 TEST_F(Esquema, CajaDeVentasAnuladasSeCompensaUnaVezYNuncaAMedias) {

@@ -40,7 +40,7 @@ class ListasPrecios : public PosTest {
 TEST_F(ListasPrecios, BaseNuevaTienePrecioPublicoPorDefecto) {
   auto l = ok("listar_listas_precios");
   ASSERT_EQ(l.size(), 1u);
-  EXPECT_EQ(l[0], json({{"id", l[0]["id"]}, {"nombre", "Precio Publico"}, {"descripcion", "Lista de precios por defecto"},
+  EXPECT_EQ(l[0], json({{"id", l[0]["id"]}, {"nombre", "Precio Público"}, {"descripcion", "Lista de precios por defecto"},
                         {"es_default", true}, {"activo", true}}));
 }
 
@@ -49,7 +49,7 @@ TEST_F(ListasPrecios, ListarPoneLaDefaultPrimeroYLuegoPorBytes) {
   lista("Distribuidor");
   lista("Oculta", false, false);
   EXPECT_EQ(nombres(ok("listar_listas_precios")),
-            (std::vector<std::string>{"Precio Publico", "Distribuidor", "mayorista"}));
+            (std::vector<std::string>{"Precio Público", "Distribuidor", "mayorista"}));
   EXPECT_NE(err("crear_lista_precio", {{"lista", {{"nombre", "Oculta"}, {"es_default", false}, {"activo", true}}}})
                 .find("Ya existe una lista de precios con ese nombre."),
             std::string::npos);
@@ -87,7 +87,7 @@ TEST_F(ListasPrecios, GuardarPreciosReemplazaTodoONada) {
                                                {{"lista_precio_id", inactiva}, {"producto_id", p}, {"precio", 3.5}}}}});
   auto r = ok("obtener_precios_producto", {{"productoId", p}});
   EXPECT_EQ(r, json::parse(R"([{"lista_precio_id":)" + std::to_string(defecto()) +
-                           R"(,"lista_nombre":"Precio Publico","precio":5.0},{"lista_precio_id":)" + std::to_string(may) +
+                           R"(,"lista_nombre":"Precio Público","precio":5.0},{"lista_precio_id":)" + std::to_string(may) +
                            R"(,"lista_nombre":"Mayorista","precio":0.0}])"));
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM precios_producto WHERE producto_id = " + std::to_string(otro)), 0);
 

@@ -390,7 +390,7 @@ TEST_F(Productos, BusquedaOrdenaNombreAntesQueCodigoYPorBytes) {
   crear("Barras", {{"codigo_barras", "x-ABC"}});
   auto r = ok("buscar_productos", {{"termino", "abc"}});
   EXPECT_EQ(nombres(r), (std::vector<std::string>{"Abc grande", "abc chico", "Barras", "zeta", "Otro"}));
-  EXPECT_EQ(r[0].size(), 16u);
+  EXPECT_EQ(r[0].size(), 19u);
   EXPECT_EQ(r[0]["tiene_imagen"], false);
   EXPECT_TRUE(r[0]["precio_lista"].is_null());
 }

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "red/offline_db.hpp"
 #include "ventas/ventas.hpp"
 #include "red/servidor_lan.hpp"
@@ -439,6 +441,96 @@ TEST_F(RedOfflineTest, UnaVentaACreditoNoSeEncola) {
     EXPECT_EQ(r.error().tipo, TipoError::Conflicto);
     if (c.texto != "?") EXPECT_EQ(r.error().texto(), c.texto);
     else EXPECT_NE(r.error().texto(), kVentaACreditoSinServidor);
+    EXPECT_EQ(ok("contar_cola_offline"), antes);
+  }
+}
+
+// Every sale the server refuses for its serials is refused by a till without
+// its server when it would queue it, with the copy of the products the till
+// takes from its server's own listing: a product told by serial on its own
+// line, or as a component of a fixed combo or one chosen in a flexible combo,
+// whatever serials the line brings. Before, a combo's components were unknown
+// to the copy, so such a combo was queued, its goods handed over, and refused
+// at replay. A sale that takes out no unit told by serial still waits in the
+// queue, and its server makes it.
+TEST_F(RedOfflineTest, CadaVentaQueElServidorRechazaPorSusSeriesSeRechazaAlEncolar) {
+  caja_abierta();
+  const int64_t celular = producto_nuevo("Celular A1", 100, 0, 60, {{"requiere_serie", true}});
+  ok("registrar_series", {{"productoId", celular}, {"seriales", {"K-1", "K-2", "K-3", "K-4"}}});
+  const int64_t chip = producto_nuevo("Chip", 5, 0, 1, {{"requiere_serie", true}});
+  ok("registrar_series", {{"productoId", chip}, {"seriales", {"CH-1"}}});
+  const int64_t funda = producto_nuevo("Funda", 5, 10);
+  const int64_t fijo = producto_nuevo("Kit celular", 120, 0, 0, {{"tipo_producto", "COMBO_FIJO"}});
+  componente_nuevo(fijo, funda, 1);
+  componente_nuevo(fijo, celular, 1);
+  const int64_t sin_serie = producto_nuevo("Kit fundas", 9, 0, 0, {{"tipo_producto", "COMBO_FIJO"}});
+  componente_nuevo(sin_serie, funda, 2);
+  const int64_t flexible = producto_nuevo("Arme su kit", 110, 0, 0, {{"tipo_producto", "COMBO_FLEXIBLE"}});
+  componente_nuevo(flexible, celular, 1);
+  componente_nuevo(flexible, funda, 1);
+  // One serial sold, one returned to its supplier: neither can be sold again.
+  ASSERT_TRUE(invoke("registrar_venta", {{"venta", pedido(json::array({[&] {
+                                                             json l = linea(celular, 1, 100);
+                                                             l["series"] = {"K-3"};
+                                                             return l;
+                                                           }()}))}})
+                  .has_value());
+  sql("UPDATE numeros_serie SET estado = 'DEVUELTO' WHERE serial = 'K-4'");
+  // The till's copy, as its page takes it from the server.
+  ok("sincronizar_cache_productos", {{"productosJson", ok("listar_productos", {{"soloActivos", true}}).dump()}});
+
+  const auto con = [](json l, const json& seriales) {
+    if (!seriales.is_null()) l["series"] = seriales;
+    return l;
+  };
+  const auto elegido = [&](int64_t hijo, double cantidad, const json& seriales) {
+    json l = con(linea(flexible, cantidad, 110), seriales);
+    l["combo_seleccion"] = json::array({json{{"producto_hijo_id", hijo}, {"cantidad", 1}}});
+    return l;
+  };
+  const std::string por_serie = fmt::format(fmt::runtime(kVentaPorSerieSinServidor), "Celular A1");
+  const std::string kit = fmt::format(fmt::runtime(kComboPorSerieSinServidor), "Kit celular", "Celular A1");
+  const std::string armado = fmt::format(fmt::runtime(kComboPorSerieSinServidor), "Arme su kit", "Celular A1");
+  const std::string con_chip = fmt::format(fmt::runtime(kComboPorSerieSinServidor), "Arme su kit", "Chip");
+  struct Caso {
+    const char* nombre;
+    json linea;
+    std::string texto;  // empty: queued, and the server makes it
+  };
+  const Caso casos[] = {
+      {"sin sus series", linea(celular, 1, 100), por_serie},
+      {"por una cantidad que no es entera", con(linea(celular, 1.5, 100), {"K-1"}), kVentaConSeriesSinServidor},
+      {"con más series que unidades", con(linea(celular, 1, 100), {"K-1", "K-2"}), kVentaConSeriesSinServidor},
+      {"con una serie repetida", con(linea(celular, 2, 100), {"K-1", "k-1"}), kVentaConSeriesSinServidor},
+      {"con una serie que no es suya", con(linea(celular, 1, 100), {"OTRA"}), kVentaConSeriesSinServidor},
+      {"con una serie ya vendida", con(linea(celular, 1, 100), {"K-3"}), kVentaConSeriesSinServidor},
+      {"con una serie que no está disponible", con(linea(celular, 1, 100), {"K-4"}), kVentaConSeriesSinServidor},
+      {"un combo fijo sin la serie de su componente", linea(fijo, 1, 120), kit},
+      {"un combo fijo con una serie de ningún componente", con(linea(fijo, 1, 120), {"CH-1"}), kVentaConSeriesSinServidor},
+      {"un combo flexible con el componente por serie elegido, sin su serie", elegido(celular, 1, nullptr), armado},
+      {"un combo flexible que lleva un producto por serie fuera de sus opciones", elegido(chip, 1, nullptr), con_chip},
+      {"un combo flexible con una serie de un componente que no eligió", elegido(celular, 1, {"CH-1"}),
+       kVentaConSeriesSinServidor},
+      {"sin nada por serie", linea(funda, 1, 5), ""},
+      {"un combo fijo sin componentes por serie", linea(sin_serie, 1, 9), ""},
+      {"un combo flexible con un componente sin serie elegido", elegido(funda, 1, nullptr), ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const json venta = pedido(json::array({c.linea}), "EFECTIVO", 200);
+    const int64_t antes = ok("contar_cola_offline");
+    auto r = reg_.invoke(ctx_, "encolar_operacion", {{"comando", "registrar_venta"}, {"paramsJson", json{{"venta", venta}}.dump()}});
+    auto servidor = invoke("registrar_venta", {{"venta", venta}});
+    if (c.texto.empty()) {
+      ASSERT_TRUE(r) << r.error().texto();
+      EXPECT_EQ(ok("contar_cola_offline"), antes + 1);
+      EXPECT_TRUE(servidor.has_value()) << servidor.error().texto();
+      continue;
+    }
+    EXPECT_FALSE(servidor.has_value());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().tipo, TipoError::Conflicto);
+    EXPECT_EQ(r.error().texto(), c.texto);
     EXPECT_EQ(ok("contar_cola_offline"), antes);
   }
 }

@@ -42,8 +42,16 @@ describe('el cobro de una mesa con un producto que se vende por número de serie
     const picker = page.getByRole('dialog', { name: '🔢 Número de serie - Parlante' });
     await picker.getByText('Escoja o escanee las 2 series de las unidades que vende (0 de 2):').waitFor();
     assert.deepEqual(await picker.locator('.pv-opcion').allTextContents(), ['PA-1', 'PA-2', 'PA-3']);
-    await picker.getByRole('button', { name: 'PA-3' }).click();
     const campo = picker.getByLabel('Número de serie');
+    // Opened from the table's charge, the scan field shows its whole hint as on the sale screen.
+    const holgura = await campo.evaluate((el) => {
+      const s = getComputedStyle(el);
+      const c = document.createElement('canvas').getContext('2d');
+      c.font = `${s.fontWeight} ${s.fontSize} ${s.fontFamily}`;
+      return el.clientWidth - parseFloat(s.paddingLeft) - parseFloat(s.paddingRight) - c.measureText(el.placeholder).width;
+    });
+    assert.ok(holgura > 0, `la indicación del campo no cabe: faltan ${-holgura}px`);
+    await picker.getByRole('button', { name: 'PA-3' }).click();
     await campo.fill(' pa-1 ');
     await campo.press('Enter');
     await picker.waitFor({ state: 'detached' });

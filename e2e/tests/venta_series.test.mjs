@@ -6,6 +6,25 @@ import { after, before, describe, it } from 'node:test';
 import { ipc } from '../lib/app.mjs';
 import { PIN_ADMIN, abrirPuntoDeVenta, escanear, lineaDe, lineas, stockDe, tiendaAbierta, totalEnPantalla, ventasDelDia } from '../lib/punto_venta.mjs';
 
+// Charges the sale on screen (F9) and checks that it sold `vendida` of the
+// product's serials, that `libre` stays available, and that its stock is the
+// serials available.
+async function cobradaConSuSerie(nav, app, productoId, vendida, libre) {
+  await nav.page.keyboard.press('F9');
+  await nav.page.getByTestId('venta-completada').waitFor();
+  const [v] = await ventasDelDia(app);
+  const series = await ipc(app, 'listar_series_producto', { productoId, estado: null });
+  assert.deepEqual(
+    series.map((s) => [s.serial, s.estado, s.venta_id]).sort(),
+    [
+      [vendida, 'VENDIDO', v.id],
+      [libre, 'DISPONIBLE', null],
+    ].sort(),
+  );
+  assert.equal(await stockDe(app, productoId), 1);
+  assert.deepEqual(nav.errores, []);
+}
+
 describe('un producto que se vende por número de serie', () => {
   let tienda;
   let nav;
@@ -78,5 +97,103 @@ describe('un producto que se vende por número de serie', () => {
       ],
     );
     assert.equal(await stockDe(app, celular), 1);
+  });
+});
+
+// A saved draft of a product sold by serial, opened to be charged, asks for
+// the serial of its units with the same picker: the sale marks it sold.
+// Before, the draft went to the cart without its serial and the charge was
+// refused with the count of serials missing.
+describe('un borrador con un producto que se vende por número de serie', () => {
+  let tienda;
+  let nav;
+  let celular;
+  before(async () => {
+    tienda = await tiendaAbierta({
+      productos: { CELULAR: { precio_venta: 150, stock_actual: 0, requiere_serie: true } },
+    });
+    celular = tienda.ids.CELULAR;
+    await ipc(tienda.app, 'registrar_series', { productoId: celular, seriales: ['IMEI-111', 'IMEI-222'], compraId: null });
+    await ipc(tienda.app, 'guardar_borrador', {
+      venta: {
+        cliente_id: 1,
+        items: [{ producto_id: celular, cantidad: 1, precio_unitario: 150, descuento: 0, iva_porcentaje: 0, subtotal: 150 }],
+        forma_pago: 'EFECTIVO',
+        monto_recibido: 150,
+        descuento: 0,
+        tipo_documento: 'NOTA_VENTA',
+        es_fiado: false,
+      },
+    });
+    nav = await abrirPuntoDeVenta(tienda.app);
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await tienda?.app.detener();
+    tienda?.visor.borrar();
+  });
+
+  it('al abrirlo pide la serie de la unidad y la venta la marca vendida', async () => {
+    const { page } = nav;
+    await page.getByRole('button', { name: '🕘 Recientes' }).click();
+    const panel = page.getByRole('dialog', { name: 'Documentos Recientes' });
+    await panel.getByRole('button', { name: 'Borrador', exact: true }).click();
+    await panel.getByRole('button', { name: 'Abrir' }).click();
+    const picker = page.getByRole('dialog', { name: '🔢 Número de serie - CELULAR' });
+    await picker.getByText('Escoja o escanee la serie de la unidad que vende:').waitFor();
+    assert.deepEqual(await picker.locator('.pv-opcion').allTextContents(), ['IMEI-111', 'IMEI-222']);
+    await picker.getByRole('button', { name: 'IMEI-222' }).click();
+    await picker.waitFor({ state: 'detached' });
+    await lineaDe(page, 'CELULAR').getByTestId('series-linea').filter({ hasText: 'N.º de serie: IMEI-222' }).waitFor();
+    await cobradaConSuSerie(nav, tienda.app, celular, 'IMEI-222', 'IMEI-111');
+  });
+});
+
+// A combo that takes a unit sold by serial asks, on the sale screen, for the
+// serial of that component with the same picker: the sale marks it sold.
+// Before, the combo went to the cart without it and the charge was refused
+// naming the component.
+describe('un combo con un componente que se vende por número de serie', () => {
+  let tienda;
+  let nav;
+  let celular;
+  before(async () => {
+    tienda = await tiendaAbierta({
+      productos: {
+        CELULAR: { precio_venta: 150, stock_actual: 0, requiere_serie: true },
+        FUNDA: { precio_venta: 5, stock_actual: 10 },
+        KIT: { precio_venta: 160, stock_actual: 0, tipo_producto: 'COMBO_FIJO' },
+      },
+    });
+    celular = tienda.ids.CELULAR;
+    await ipc(tienda.app, 'registrar_series', { productoId: celular, seriales: ['IMEI-111', 'IMEI-222'], compraId: null });
+    const kit = tienda.ids.KIT;
+    await ipc(tienda.app, 'guardar_combo_estructura', {
+      productoPadreId: kit,
+      grupos: [],
+      componentes: [
+        { producto_padre_id: kit, producto_hijo_id: tienda.ids.FUNDA, cantidad: 1 },
+        { producto_padre_id: kit, producto_hijo_id: celular, cantidad: 1 },
+      ],
+    });
+    nav = await abrirPuntoDeVenta(tienda.app);
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await tienda?.app.detener();
+    tienda?.visor.borrar();
+  });
+
+  it('pide la serie del componente y la venta la marca vendida', async () => {
+    const { page } = nav;
+    await page.getByRole('button', { name: 'KIT', exact: true }).click();
+    const picker = page.getByRole('dialog', { name: '🔢 Número de serie - CELULAR' });
+    await picker.getByText('Escoja o escanee la serie de la unidad que vende:').waitFor();
+    assert.deepEqual(await picker.locator('.pv-opcion').allTextContents(), ['IMEI-111', 'IMEI-222']);
+    await picker.getByRole('button', { name: 'IMEI-111' }).click();
+    await picker.waitFor({ state: 'detached' });
+    await lineaDe(page, 'KIT').getByTestId('series-linea').filter({ hasText: 'N.º de serie: IMEI-111' }).waitFor();
+    assert.equal(await totalEnPantalla(page), '$160.00');
+    await cobradaConSuSerie(nav, tienda.app, celular, 'IMEI-111', 'IMEI-222');
   });
 });

@@ -141,7 +141,7 @@ struct UsuarioDemo {
 constexpr UsuarioDemo kUsuariosDemo[] = {
     {"Admin", "ADMIN", &ajustes::demo_pin_admin, "Error creando usuario admin: "},
     {"Cajero", "CAJERO", &ajustes::demo_pin_cajero, "Error creando usuario cajero: "},
-    {"Tecnico", "TECNICO", &ajustes::demo_pin_tecnico, nullptr},
+    {"Técnico", "TECNICO", &ajustes::demo_pin_tecnico, nullptr},
     {"Cajero 2", "CAJERO", &ajustes::demo_pin_cajero_2, nullptr},
 };
 

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <random>
 
@@ -443,7 +444,8 @@ Result<std::vector<ProductoResumen>> listar_productos(Context& ctx, ListarProduc
       p.precio_venta AS precio_venta, p.precio_costo AS precio_costo, COALESCE(p.precio_minimo, 0) AS precio_minimo,
       p.iva_porcentaje AS iva_porcentaje, p.incluye_iva AS incluye_iva, p.stock_actual AS stock_actual,
       p.stock_minimo AS stock_minimo, c.nombre AS categoria_nombre, pp.precio AS precio_lista,
-      CASE WHEN p.imagen IS NOT NULL AND p.imagen != '' THEN 1 ELSE 0 END AS tiene_imagen
+      CASE WHEN p.imagen IS NOT NULL AND p.imagen != '' THEN 1 ELSE 0 END AS tiene_imagen,
+      COALESCE(p.tipo_producto, 'SIMPLE') AS tipo_producto, COALESCE(p.requiere_serie, 0) AS requiere_serie
       FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
       LEFT JOIN precios_producto pp ON pp.producto_id = p.id AND pp.lista_precio_id = ?1 WHERE 1)";
   if (args.solo_activos) sql += " AND p.activo = 1";
@@ -459,7 +461,23 @@ Result<std::vector<ProductoResumen>> listar_productos(Context& ctx, ListarProduc
   const int64_t tope = tope_de_pagina("listar_productos");
   st.bind(4, std::clamp<int64_t>(args.limite.value_or(tope), 1, tope));
   std::vector<ProductoResumen> out;
-  while (st.step()) out.push_back(filas::leer<ProductoResumen>(st, filas::Rigor::Libre));
+  std::map<int64_t, std::size_t> por_id;
+  while (st.step()) {
+    out.push_back(filas::leer<ProductoResumen>(st, filas::Rigor::Libre));
+    out.back().componentes_por_serie.emplace();
+    por_id[out.back().id] = out.size() - 1;
+  }
+  // Every combo component told by serial, once per combo, in the combo's order.
+  auto comps = db->prepare(R"(SELECT pc.producto_padre_id, h.id, h.nombre FROM producto_componentes pc
+      JOIN productos h ON h.id = pc.producto_hijo_id WHERE h.requiere_serie = 1 ORDER BY pc.producto_padre_id, pc.orden, pc.id)");
+  while (comps.step()) {
+    auto it = por_id.find(comps.i64(0));
+    if (it == por_id.end()) continue;
+    auto& lista = *out[it->second].componentes_por_serie;
+    const int64_t hijo = comps.i64(1);
+    if (std::none_of(lista.begin(), lista.end(), [&](const auto& k) { return k.producto_id == hijo; }))
+      lista.push_back({hijo, comps.text(2)});
+  }
   ocultar_costos(ctx, out);
   return out;
 }

@@ -391,7 +391,7 @@ void lista_precios_por_defecto(Conn& c) {
   if (n && *n > 0) return;
   int64_t lista = 0;
   try {
-    c.run("INSERT INTO listas_precios (nombre, descripcion, es_default) VALUES (?1, ?2, 1)", "Precio Publico",
+    c.run("INSERT INTO listas_precios (nombre, descripcion, es_default) VALUES (?1, ?2, 1)", "Precio Público",
           "Lista de precios por defecto");
     lista = c.last_insert_id();
   } catch (const DbError&) {
@@ -2770,7 +2770,7 @@ void categoria_de_clientes_por_defecto(Conn& c) {
   c.try_exec(R"(
 INSERT INTO categorias_clientes (nombre, descripcion, es_default, activo, permite_credito, dias_credito,
     limite_credito, descuento_pct)
-  SELECT 'General', 'Categoria por defecto', 1, 1, 0, 0, 0, 0
+  SELECT 'General', 'Categoría por defecto', 1, 1, 0, 0, 0, 0
    WHERE NOT EXISTS (SELECT 1 FROM categorias_clientes WHERE es_default = 1)
 )");
 }
@@ -2990,6 +2990,54 @@ UPDATE ventas SET forma_pago = 'CREDITO'
                                                  desde, hasta)))
       poner_marca(c, "credito_como_transferencia", hasta);
   }
+}
+
+// ---------------------------------------------------------------- names with their accents
+
+// A name earlier versions seeded without its accents (the default price list,
+// the default customer category, the demonstration's users and products), and
+// the name a new installation gets. Only a row that still holds the seeded
+// text, and matches `ademas` (the row the seed wrote), is renamed: a name the
+// shop gave it since stays. The old texts and the conditions are the stored
+// data they match, written raw.
+struct NombreSembrado {
+  const char* tabla;
+  const char* columna;
+  const char* antes;
+  const char* despues;
+  const char* ademas;
+};
+
+constexpr NombreSembrado kNombresSembrados[] = {
+    {"listas_precios", "nombre", R"(Precio Publico)", "Precio Público", R"(es_default = 1)"},
+    {"categorias_clientes", "descripcion", R"(Categoria por defecto)", "Categoría por defecto", R"(es_default = 1)"},
+    {"usuarios", "nombre", R"(Tecnico)", "Técnico", R"(rol = 'TECNICO')"},
+    // The demonstration's orders and their history name its technician as the user was named.
+    {"ordenes_servicio", "tecnico_nombre", R"(Tecnico)", "Técnico",
+     R"(tecnico_id IN (SELECT id FROM usuarios WHERE nombre = 'Técnico' AND rol = 'TECNICO'))"},
+    {"ordenes_servicio_movimientos", "usuario", R"(Tecnico)", "Técnico",
+     R"(orden_id IN (SELECT id FROM ordenes_servicio WHERE tecnico_nombre = 'Técnico'))"},
+    {"productos", "nombre", R"(Azucar Blanca (2kg))", "Azúcar Blanca (2kg)", R"(codigo = 'ABR005')"},
+    {"productos", "nombre", R"(Atun en lata (170g))", "Atún en lata (170g)", R"(codigo = 'ABR007')"},
+    {"productos", "nombre", R"(Jabon de Bano (3-pack))", "Jabón de Baño (3-pack)", R"(codigo = 'HIG002')"},
+    {"productos", "nombre", R"(Papel Higienico 4 rollos)", "Papel Higiénico 4 rollos", R"(codigo = 'HIG005')"},
+};
+
+// Renames, once, the rows of kNombresSembrados (the pass's marks keep that it
+// was done, so a shop that later writes the old text keeps it). A rename the
+// table refuses (another row already holds the new name) leaves that row.
+void nombres_sembrados_con_acentos(Conn& c) {
+  constexpr std::string_view kMarca = "nombres_sembrados_con_acentos";
+  marcas_de_reparacion(c);
+  if (marca_de(c, kMarca) > 0) return;
+  for (const auto& n : kNombresSembrados) {
+    try {
+      c.run(fmt::format("UPDATE {0} SET {1} = ?1 WHERE {1} = ?2 AND {2}", n.tabla, n.columna, n.ademas), n.despues,
+            n.antes);
+    } catch (const DbError&) {
+    }
+  }
+  poner_marca(c, kMarca, 1);
 }
 
 // A purchase imported from its supplier's XML keeps the document's own bases
@@ -3229,6 +3277,7 @@ void crear_esquema(Conn& c) {
   partes_de_ventas_partidas_desde_sus_indices(c);
   cobros_por_dia(c);
   filtro_por_dia(c);
+  nombres_sembrados_con_acentos(c);
 }
 
 }  // namespace pos

@@ -99,7 +99,8 @@ inline constexpr const char* kColumnasComboComponente = R"(pc.id, pc.producto_pa
     p.nombre AS hijo_nombre, p.codigo AS hijo_codigo, p.precio_venta AS hijo_precio_venta,
     p.precio_costo AS hijo_precio_costo, p.stock_actual AS hijo_stock_actual, p.unidad_medida AS hijo_unidad_medida,
     CASE WHEN typeof(p.no_controla_stock) = 'integer' THEN p.no_controla_stock END AS hijo_no_controla_stock,
-    CASE WHEN typeof(p.es_servicio) = 'integer' THEN p.es_servicio END AS hijo_es_servicio)";
+    CASE WHEN typeof(p.es_servicio) = 'integer' THEN p.es_servicio END AS hijo_es_servicio,
+    COALESCE(p.requiere_serie, 0) AS hijo_requiere_serie)";
 inline ComboComponente leer_combo_componente(const Stmt& st) { return leer<ComboComponente>(st, Rigor::Libre); }
 
 // ---------------------------------------------------------------- expiry batches

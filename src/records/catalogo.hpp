@@ -104,10 +104,13 @@ struct ComboComponente {
   std::optional<std::string> hijo_unidad_medida;
   std::optional<bool> hijo_no_controla_stock;
   std::optional<bool> hijo_es_servicio;
+  // Whether the component's units are told by serial: a combo sells them with their serials.
+  std::optional<bool> hijo_requiere_serie;
   POS_RECORD(ComboComponente, 4, POS_OPT(id), POS_REQ(producto_padre_id), POS_REQ(producto_hijo_id), POS_REQ(cantidad),
              POS_OPT(grupo_id), POS_DEF(orden), POS_DEF(precio_extra), POS_OPT(etiqueta), POS_OPT(hijo_nombre),
              POS_OPT(hijo_codigo), POS_OPT(hijo_precio_venta), POS_OPT(hijo_precio_costo), POS_OPT(hijo_stock_actual),
-             POS_OPT(hijo_unidad_medida), POS_OPT(hijo_no_controla_stock), POS_OPT(hijo_es_servicio))
+             POS_OPT(hijo_unidad_medida), POS_OPT(hijo_no_controla_stock), POS_OPT(hijo_es_servicio),
+             POS_OPT(hijo_requiere_serie))
 };
 
 // A product created while a supplier's electronic invoice is imported.
@@ -172,6 +175,14 @@ struct EtiquetaConfig {
 };
 
 // A product as the search, the product lists and the best sellers show it.
+// A component of a combo (fixed, or one to choose from) whose units are told
+// by serial number.
+struct ComponentePorSerie {
+  int64_t producto_id = 0;
+  std::string nombre;
+  POS_RECORD(ComponentePorSerie, POS_ALL, POS_REQ(producto_id), POS_REQ(nombre))
+};
+
 struct ProductoResumen {
   int64_t id = 0;
   std::optional<std::string> codigo;
@@ -189,10 +200,18 @@ struct ProductoResumen {
   bool tiene_imagen = false;
   bool es_servicio = false;
   bool no_controla_stock = false;
+  // Given by the whole listing a client till copies for when its server is
+  // away (listar_productos): how the product is sold, whether by serial, and
+  // which of its combo components are, so the till knows at once a sale only
+  // its server can make.
+  std::optional<std::string> tipo_producto;
+  std::optional<bool> requiere_serie;
+  std::optional<std::vector<ComponentePorSerie>> componentes_por_serie;
   POS_RECORD(ProductoResumen, POS_ALL, POS_REQ(id), POS_OPT(codigo), POS_OPT(codigo_barras), POS_REQ(nombre),
              POS_REQ(precio_venta), POS_REQ(precio_costo), POS_REQ(precio_minimo), POS_REQ(iva_porcentaje),
              POS_REQ(incluye_iva), POS_REQ(stock_actual), POS_REQ(stock_minimo), POS_OPT(categoria_nombre),
-             POS_OPT(precio_lista), POS_REQ(tiene_imagen), POS_REQ(es_servicio), POS_REQ(no_controla_stock))
+             POS_OPT(precio_lista), POS_REQ(tiene_imagen), POS_REQ(es_servicio), POS_REQ(no_controla_stock),
+             POS_OPT(tipo_producto), POS_OPT(requiere_serie), POS_OPT(componentes_por_serie))
 };
 // The same view under the name the LAN terminal API uses.
 using ProductoBusqueda = ProductoResumen;

@@ -146,10 +146,21 @@ std::optional<std::string> negativa_de_espera(OfflineDb& o, const std::string& c
   if (!f) return std::nullopt;
   const CopiaDeProductos copia = [&o](int64_t id) -> std::optional<ProductoEnCopia> {
     auto c = o.lock();
-    auto st = c->prepare("SELECT nombre, COALESCE(requiere_serie, 0) FROM cache_productos WHERE id = ?1");
+    auto st = c->prepare(R"(SELECT nombre, COALESCE(requiere_serie, 0), COALESCE(tipo_producto, 'SIMPLE'),
+                            componentes_por_serie FROM cache_productos WHERE id = ?1)");
     st.bind_all(id);
     if (!st.step()) return std::nullopt;
-    return ProductoEnCopia{st.text(0), st.i64(1) != 0};
+    ProductoEnCopia p{st.text(0), st.i64(1) != 0, st.text(2), {}};
+    if (auto comps = st.opt_text(3)) {
+      auto lista = rec::leer_json(*comps);
+      if (lista) {
+        try {
+          p.componentes_por_serie = rec::read<std::vector<ComponentePorSerie>>(*lista);
+        } catch (const std::exception&) {
+        }
+      }
+    }
+    return p;
   };
   return f(args, copia);
 }
@@ -658,8 +669,9 @@ Result<int64_t> sincronizar(Context& ctx, const SincronizarArgs& a) {
   c->run("DELETE FROM cache_productos");
   int64_t escritos = 0;
   constexpr const char* kInsertar = R"(INSERT OR IGNORE INTO cache_productos (id, codigo, codigo_barras, nombre, precio_venta,
-      iva_porcentaje, stock_actual, stock_minimo, categoria_nombre, es_servicio, incluye_iva, requiere_serie)
-      VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12))";
+      iva_porcentaje, stock_actual, stock_minimo, categoria_nombre, es_servicio, incluye_iva, requiere_serie,
+      tipo_producto, componentes_por_serie)
+      VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14))";
   for (const auto& p : lista) {
     if (!p.is_object()) continue;
     auto ins = c->prepare(kInsertar);
@@ -680,6 +692,9 @@ Result<int64_t> sincronizar(Context& ctx, const SincronizarArgs& a) {
     ins.bind(11, ii != p.end() && ii->is_boolean() && ii->get<bool>());
     auto rs = p.find("requiere_serie");
     ins.bind(12, rs != p.end() && rs->is_boolean() && rs->get<bool>());
+    ins.bind(13, texto_de(p, "tipo_producto"));
+    auto cs = p.find("componentes_por_serie");
+    ins.bind(14, cs != p.end() && cs->is_array() ? std::optional<std::string>(cs->dump()) : std::nullopt);
     ins.step();
     escritos += c->changes();
   }
@@ -789,6 +804,10 @@ std::shared_ptr<OfflineDb> abrir_offline_db_en(const std::filesystem::path& ruta
     c->try_exec("ALTER TABLE cache_productos ADD COLUMN incluye_iva INTEGER NOT NULL DEFAULT 0");
     // Whether a cached product is sold by serial, which only the server can sell.
     c->try_exec("ALTER TABLE cache_productos ADD COLUMN requiere_serie INTEGER NOT NULL DEFAULT 0");
+    // How a cached product is sold (simple, fixed or flexible combo) and its
+    // combo components told by serial, which only the server can sell either.
+    c->try_exec("ALTER TABLE cache_productos ADD COLUMN tipo_producto TEXT");
+    c->try_exec("ALTER TABLE cache_productos ADD COLUMN componentes_por_serie TEXT");
     c->try_exec("CREATE INDEX IF NOT EXISTS idx_cola_estado ON cola_operaciones(estado, id)");
   }
   return std::make_shared<OfflineDb>(std::move(db));

@@ -11,9 +11,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/registry.hpp"
 #include "db/database.hpp"
+#include "records/catalogo.hpp"
 
 namespace pos {
 
@@ -45,6 +47,9 @@ inline constexpr const char* kSinServidorParaLaSesion =
 struct ProductoEnCopia {
   std::string nombre;
   bool requiere_serie = false;
+  std::string tipo_producto = "SIMPLE";
+  // The combo's components (fixed, or to choose from) told by serial.
+  std::vector<ComponentePorSerie> componentes_por_serie;
 };
 using CopiaDeProductos = std::function<std::optional<ProductoEnCopia>(int64_t producto_id)>;
 using NegativaDeEspera = std::optional<std::string> (*)(const json& args, const CopiaDeProductos& copia);

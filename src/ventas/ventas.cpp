@@ -767,11 +767,40 @@ Result<VentaCompleta> cmd_registrar_venta(Context& ctx, RegistrarVentaArgs a) {
   return registrar_con_origen(ctx, a.venta, std::move(a.pin_supervisor));
 }
 
+// The refusal a till without its server gives a line that takes out a unit
+// told by serial, read from the till's copy of the products: the line's own
+// product, or a combo's component as the sale takes it (every fixed one, the
+// chosen ones of a flexible combo). Nothing for any other line.
+std::optional<std::string> linea_por_serie_en_copia(const VentaDetalle& d, const CopiaDeProductos& copia) {
+  if (!d.producto_id) return std::nullopt;
+  const auto p = copia(*d.producto_id);
+  if (!p) return std::nullopt;
+  const auto& por_serie = p->componentes_por_serie;
+  switch (clasificar(p->tipo_producto, static_cast<int64_t>(por_serie.size()))) {
+    case TipoLinea::Simple:
+      if (p->requiere_serie) return fmt::format(fmt::runtime(kVentaPorSerieSinServidor), p->nombre);
+      return std::nullopt;
+    case TipoLinea::ComboFijo:
+      if (!por_serie.empty()) return fmt::format(fmt::runtime(kComboPorSerieSinServidor), p->nombre, por_serie.front().nombre);
+      return std::nullopt;
+    case TipoLinea::ComboFlexible:
+      for (const auto& k : componentes_elegidos(d)) {
+        auto suya = std::find_if(por_serie.begin(), por_serie.end(), [&](const auto& c) { return c.producto_id == k.producto_id; });
+        if (suya != por_serie.end()) return fmt::format(fmt::runtime(kComboPorSerieSinServidor), p->nombre, suya->nombre);
+        if (auto hijo = copia(k.producto_id); hijo && hijo->requiere_serie)
+          return fmt::format(fmt::runtime(kComboPorSerieSinServidor), p->nombre, hijo->nombre);
+      }
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 // A sale a till may keep for later while its server is away: only one the
 // server cannot refuse for the customer's credit (their record and what they
 // owe are the server's), so no sale on credit, whole or in part, nor for a
-// serial another till sold meanwhile, so no sale of units told by serial. Arguments
-// that cannot be read as a sale are refused here as the server would.
+// serial another till sold meanwhile, so no sale that takes out a unit told
+// by serial, on its own line or in a combo. Arguments that cannot be read as
+// a sale are refused here as the server would.
 std::optional<std::string> venta_que_no_espera(const json& args, const CopiaDeProductos& copia) {
   try {
     const auto v = rec::read_args<RegistrarVentaArgs>(args, "registrar_venta").venta;
@@ -779,9 +808,7 @@ std::optional<std::string> venta_que_no_espera(const json& args, const CopiaDePr
     // Another till may sell the same serial meanwhile: only the server knows.
     for (const auto& d : v.items) {
       if (d.series && !d.series->empty()) return std::string(kVentaConSeriesSinServidor);
-      if (!d.producto_id) continue;
-      if (auto p = copia(*d.producto_id); p && p->requiere_serie)
-        return fmt::format(fmt::runtime(kVentaPorSerieSinServidor), p->nombre);
+      if (auto negativa = linea_por_serie_en_copia(d, copia)) return negativa;
     }
   } catch (const rec::ArgsError& e) {
     return std::string(e.what());

@@ -30,6 +30,11 @@ inline constexpr const char* kVentaConSeriesSinServidor =
 inline constexpr const char* kVentaPorSerieSinServidor =
     "Sin conexión con el servidor: '{}' se vende por número de serie y solo el servidor sabe qué series siguen "
     "disponibles. Quítelo de esta venta o espere a que vuelva la conexión.";
+// The same, for a combo (its name in the first {}) that takes out a component
+// sold by serial (its name in the second).
+inline constexpr const char* kComboPorSerieSinServidor =
+    "Sin conexión con el servidor: el combo '{}' lleva '{}', que se vende por número de serie, y solo el servidor "
+    "sabe qué series siguen disponibles. Quítelo de esta venta o espere a que vuelva la conexión.";
 
 // Registers a finished sale for the signed-in user in one transaction: checks
 // (minimum prices, open cash session, stock when negative stock is forbidden,

@@ -647,6 +647,7 @@ export interface ComboComponente {
   hijo_unidad_medida?: string | null;
   hijo_no_controla_stock?: boolean | null;
   hijo_es_servicio?: boolean | null;
+  hijo_requiere_serie?: boolean | null;
 }
 
 export interface ComboGrupo {
@@ -662,6 +663,11 @@ export interface ComboSeleccion {
   producto_hijo_id: number;
   cantidad: number;
   grupo_id?: number | null;
+}
+
+export interface ComponentePorSerie {
+  producto_id: number;
+  nombre: string;
 }
 
 export interface Compra {
@@ -3438,6 +3444,9 @@ export interface ProductoResumen {
   tiene_imagen: boolean;
   es_servicio: boolean;
   no_controla_stock: boolean;
+  tipo_producto?: string | null;
+  requiere_serie?: boolean | null;
+  componentes_por_serie?: ComponentePorSerie[] | null;
 }
 
 export interface ProductoStockNegativo {

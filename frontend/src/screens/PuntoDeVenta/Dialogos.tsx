@@ -7,6 +7,7 @@ import type { ComboComponente, ComboGrupo, LoteProducto, SerieDisponible, Unidad
 import { useComando } from '../../api/useComando';
 import Dialogo from '../../components/Dialogo';
 import { diasHasta, dinero, type SeleccionCombo } from './carrito';
+import './Dialogos.css';
 
 // ---------------------------------------------------------------- presentation
 
@@ -221,7 +222,7 @@ export function SelectorSerie({
         {unidades === 1 ? 'Escoja o escanee la serie de la unidad que vende:' : `Escoja o escanee las ${unidades} series de las unidades que vende (${elegidas.length} de ${unidades}):`}
       </p>
       <input
-        className="input"
+        className="pv-campo-serie"
         autoFocus
         value={texto}
         placeholder="Escanee o escriba la serie y pulse Enter"

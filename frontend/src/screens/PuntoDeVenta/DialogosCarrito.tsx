@@ -46,11 +46,21 @@ export default function DialogosCarrito({ carrito: c, agregar: a, listas, permis
       )}
       {pickSerie && (
         <SelectorSerie
-          nombre={pickSerie.rec.nombre}
+          nombre={pickSerie.componente ?? pickSerie.rec.nombre}
           unidades={pickSerie.unidades}
           series={pickSerie.series}
           onCerrar={() => a.setPickSerie(null)}
           onElegir={a.elegirSeries}
+        />
+      )}
+      {c.serieDeLinea && (
+        <SelectorSerie
+          key={c.serieDeLinea.clave}
+          nombre={c.serieDeLinea.nombre}
+          unidades={c.serieDeLinea.unidades}
+          series={c.serieDeLinea.series}
+          onCerrar={c.cancelarSeriesDeLinea}
+          onElegir={c.elegirSeriesDeLinea}
         />
       )}
       {pickCombo && (

@@ -57,6 +57,20 @@ export interface EleccionSerie {
   // The serials to choose: one per base unit of the line.
   unidades: number;
   series: SerieDisponible[];
+  // For a combo, the component whose serials are chosen now, those still to
+  // choose after it, and the serials already chosen for the ones before.
+  componente?: string;
+  resto?: SeriesDeComponente[];
+  previas?: string[];
+  // The price the combo's choices add to the line.
+  extra?: number;
+}
+
+// A combo's component sold by serial and the units of it the line takes.
+interface SeriesDeComponente {
+  productoId: number;
+  nombre: string;
+  unidades: number;
 }
 
 export const esComboTipo = (t?: string | null) => t === 'COMBO_FIJO' || t === 'COMBO_FLEXIBLE';
@@ -211,6 +225,35 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
       }
     }
 
+    // A combo's components sold by serial leave with their serials too,
+    // chosen with the same picker, one component after the other.
+    if (series === undefined && esComboTipo(prod?.tipo_producto)) {
+      const porUnidad = presentacion && presentacion.factor > 0 ? presentacion.factor : 1;
+      const componentes = fijos ?? (combo && combo.length > 0 ? await leer('listar_combo_componentes', { productoPadreId: rec.id }) : []);
+      if (componentes === undefined) {
+        toastError(`No se pudieron leer los componentes de ${rec.nombre}. Intente de nuevo.`);
+        listo();
+        return;
+      }
+      const porSerieDe = new Set(componentes.filter((k) => k.hijo_requiere_serie).map((k) => k.producto_hijo_id));
+      const lleva = fijos
+        ? fijos.map((k) => ({ id: k.producto_hijo_id, nombre: k.hijo_nombre ?? '', cantidad: k.cantidad }))
+        : (combo ?? []).map((k) => ({ id: k.producto_hijo_id, nombre: componentes.find((x) => x.producto_hijo_id === k.producto_hijo_id)?.hijo_nombre ?? k.nombre, cantidad: k.cantidad }));
+      const pedir: SeriesDeComponente[] = [];
+      for (const k of lleva) {
+        if (!porSerieDe.has(k.id)) continue;
+        const ya = pedir.find((x) => x.productoId === k.id);
+        if (ya) ya.unidades += k.cantidad * porUnidad;
+        else pedir.push({ productoId: k.id, nombre: k.nombre, unidades: k.cantidad * porUnidad });
+      }
+      if (pedir.length > 0) {
+        const abierto = await abrirSerieDeComponente({ rec, pres: presentacion, lote: elegido, combo: combo ?? null, unidades: 0, series: [], previas: [], extra }, pedir);
+        if (abierto) soltarBusqueda();
+        else listo();
+        return;
+      }
+    }
+
     // A unit sold by serial leaves with its serial: one per base unit, from
     // those still available and not already in the cart.
     const porSerie = !!prod?.requiere_serie;
@@ -243,7 +286,7 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
     const dias = l ? diasHasta(l.fecha_caducidad) : null;
 
     // Each unit sold by serial keeps a line of its own, with its serial.
-    const existente = porSerie ? undefined : carritoRef.current.find((x) => x.producto_id === rec.id && (x.unidad_id ?? null) === unidadId && (x.lote_id ?? null) === loteId);
+    const existente = porSerie || series?.length ? undefined : carritoRef.current.find((x) => x.producto_id === rec.id && (x.unidad_id ?? null) === unidadId && (x.lote_id ?? null) === loteId);
     if (existente) {
       const disp = existente.lote_cantidad_disponible;
       if (existente.lote_id !== null && disp !== null && disp > 0 && (existente.cantidad + cantidad) * factorDe(existente) > disp + EPS) {
@@ -331,11 +374,36 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
     void agregarAlCarrito(p.rec, p.pres, undefined, sel, extras);
   };
 
+  // Opens the picker of the first of `pedir`, a combo's components sold by
+  // serial, with its serials still available and not in the cart; false,
+  // having said why, when they cannot be read or none is left.
+  const abrirSerieDeComponente = async (base: EleccionSerie, pedir: SeriesDeComponente[]): Promise<boolean> => {
+    const [k, ...resto] = pedir;
+    const leidas = await leer('series_disponibles', { productoId: k.productoId });
+    if (leidas === undefined) {
+      toastError(`No se pudieron leer los números de serie disponibles de ${k.nombre}. Intente de nuevo.`);
+      return false;
+    }
+    const enCarrito = new Set(carritoRef.current.flatMap((x) => x.series ?? []));
+    const libres = leidas.filter((x) => !enCarrito.has(x.serial) && !(base.previas ?? []).includes(x.serial));
+    if (libres.length === 0) {
+      toastError(`${base.rec.nombre} lleva ${k.nombre}, y no hay números de serie disponibles. Regístrelos en Productos o con una compra.`);
+      return false;
+    }
+    setPickSerie({ ...base, componente: k.nombre, unidades: k.unidades, series: libres, resto });
+    return true;
+  };
+
   const elegirSeries = (elegidas: string[]) => {
     const p = pickSerie;
     if (!p) return;
     setPickSerie(null);
-    void agregarAlCarrito(p.rec, p.pres, p.lote, p.combo, 0, false, undefined, false, elegidas);
+    const todas = [...(p.previas ?? []), ...elegidas];
+    if (p.resto && p.resto.length > 0) {
+      void abrirSerieDeComponente({ ...p, previas: todas }, p.resto);
+      return;
+    }
+    void agregarAlCarrito(p.rec, p.pres, p.lote, p.combo, p.extra ?? 0, false, undefined, false, todas);
   };
 
   return {

@@ -3,12 +3,21 @@
 // of stock, batch and minimum price that go with each.
 import { useCallback, useRef, useState } from 'react';
 import { flushSync } from 'react-dom';
-import type { LoteProducto, PrecioListaProducto, VentaCompleta } from '../../api/comandos.gen';
+import type { LoteProducto, PrecioListaProducto, SerieDisponible, VentaCompleta } from '../../api/comandos.gen';
 import { diasHasta, dinero, factorDe, lineasDeDocumento, recalcular, type DescuentoLinea, type LineaCarrito } from './carrito';
 import { dosDec } from './reglasPago';
 import { useComando } from '../../api/useComando';
 
 export const EPS = 1e-9;
+
+// A line of a loaded document sold by serial, and the serials it may take.
+interface SeriesDeLinea {
+  clave: number;
+  productoId: number;
+  nombre: string;
+  unidades: number;
+  series: SerieDisponible[];
+}
 
 // The quantity typed in a line's field: applied, or refused by the cart's checks.
 export type ResultadoEdicion = 'aplicada' | 'rechazada';
@@ -58,9 +67,43 @@ export function useCarrito({ politica, permisos, pedirPin, toastError }: Opcione
     pinAprobacion.current = null;
     setCarrito(() => []);
   }, [setCarrito]);
+  // The lines of a loaded document whose product is sold by serial, each
+  // waiting for its serials in the picker, one line after the other.
+  const [seriesDeLineas, setSeriesDeLineas] = useState<SeriesDeLinea[]>([]);
+  const pedirSeriesDeLineas = async (lineas: LineaCarrito[]) => {
+    const pendientes: SeriesDeLinea[] = [];
+    for (const l of lineas) {
+      if (l.series?.length) continue;
+      const p = await leer('obtener_producto', { id: l.producto_id });
+      if (!p?.requiere_serie) continue;
+      const series = (await leer('series_disponibles', { productoId: l.producto_id })) ?? [];
+      pendientes.push({ clave: l.clave, productoId: l.producto_id, nombre: l.nombre, unidades: l.cantidad * factorDe(l), series });
+    }
+    setSeriesDeLineas(pendientes);
+  };
   const cargarDocumento = (doc: VentaCompleta) => {
     pinAprobacion.current = null;
-    setCarrito(() => lineasDeDocumento(doc, nuevaClave));
+    const lineas = lineasDeDocumento(doc, nuevaClave);
+    setCarrito(() => lineas);
+    void pedirSeriesDeLineas(lineas);
+  };
+  // The picker of the first line still waiting: the serials chosen go with
+  // it; without them the line leaves the cart, as a product sold by serial
+  // enters it only with its serials.
+  const serieDeLinea = seriesDeLineas[0] ?? null;
+  const elegirSeriesDeLinea = (seriales: string[]) => {
+    if (!serieDeLinea) return;
+    cambiarLinea(serieDeLinea.clave, (x) => ({ ...x, series: seriales }));
+    const { productoId } = serieDeLinea;
+    setSeriesDeLineas((ps) =>
+      ps.slice(1).map((p) => (p.productoId === productoId ? { ...p, series: p.series.filter((x) => !seriales.includes(x.serial)) } : p)),
+    );
+  };
+  const cancelarSeriesDeLinea = () => {
+    if (!serieDeLinea) return;
+    quitar(serieDeLinea.clave);
+    toastError(`${serieDeLinea.nombre} se vende por número de serie: quedó fuera de la venta. Agréguelo otra vez para escoger su serie.`);
+    setSeriesDeLineas((ps) => ps.slice(1));
   };
   // Asks an administrator's PIN; true once one was accepted (and kept for the sale).
   const aprobar = async (texto?: string): Promise<boolean> => {
@@ -198,6 +241,9 @@ export function useCarrito({ politica, permisos, pedirPin, toastError }: Opcione
     vaciar,
     quitar,
     cargarDocumento,
+    serieDeLinea,
+    elegirSeriesDeLinea,
+    cancelarSeriesDeLinea,
     cambiarCantidad,
     edicionesPendientes,
     aplicarEdiciones,
