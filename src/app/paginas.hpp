@@ -31,6 +31,8 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
     {"listar_ventas_sin_autorizar", 500},
     {"listar_cuentas_pagar", 500},
     {"listar_productos_stock_negativo", 500},
+    {"listar_ventas_dia", 500},
+    {"listar_ventas_sesion_caja", 500},
 };
 
 // The commands whose reply still holds a growing table whole: the screens
@@ -44,7 +46,7 @@ inline constexpr std::string_view kListasEnterasPorPaginar[] = {
     "alertas_stock_bajo", "exportar_clientes_excel", "exportar_plantilla_clientes",
     "exportar_plantilla_productos", "exportar_productos_excel", "listar_compras",
     "listar_gastos_dia", "listar_gastos_rango", "listar_productos", "listar_productos_catalogo",
-    "listar_proveedores", "listar_ventas_dia", "listar_ventas_sesion_caja",
+    "listar_proveedores",
     "obtener_resumen_caja", "reporte_cxp_por_proveedor", "reporte_inventario_valorizado",
     "reporte_kardex_multi", "resumen_acreedores",
 };

@@ -2383,6 +2383,16 @@ export interface ListarUnidadesProductoArgs {
 
 export interface ListarVentasDiaArgs {
   fecha: string;
+  despuesAnulada?: number | null;
+  despuesFecha?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
+}
+
+export interface ListarVentasSesionCajaArgs {
+  despuesFecha?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface LoteConEstado {
@@ -4901,7 +4911,7 @@ export interface Comandos {
   listar_vehiculos: { args: SinArgs; result: ([number, string, string | null])[] };
   listar_ventas_dia: { args: ListarVentasDiaArgs; result: VentaListada[] };
   listar_ventas_periodo: { args: PaginaVentasPeriodoArgs; result: VentaListada[] };
-  listar_ventas_sesion_caja: { args: SinArgs; result: VentaListada[] };
+  listar_ventas_sesion_caja: { args: ListarVentasSesionCajaArgs; result: VentaListada[] };
   listar_ventas_sin_autorizar: { args: VentasSinAutorizarArgs; result: VentaSinAutorizar[] };
   marcar_operacion_enviada: { args: IdArgs; result: null };
   marcar_operacion_error: { args: ErrorArgs; result: null };
