@@ -33,6 +33,8 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
     {"listar_productos_stock_negativo", 500},
     {"listar_ventas_dia", 500},
     {"listar_ventas_sesion_caja", 500},
+    {"listar_gastos_dia", 500},
+    {"listar_gastos_rango", 500},
 };
 
 // The commands whose reply still holds a growing table whole: the screens
@@ -45,7 +47,7 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
 inline constexpr std::string_view kListasEnterasPorPaginar[] = {
     "alertas_stock_bajo", "exportar_clientes_excel", "exportar_plantilla_clientes",
     "exportar_plantilla_productos", "exportar_productos_excel", "listar_compras",
-    "listar_gastos_dia", "listar_gastos_rango", "listar_productos", "listar_productos_catalogo",
+    "listar_productos", "listar_productos_catalogo",
     "listar_proveedores",
     "obtener_resumen_caja", "reporte_cxp_por_proveedor", "reporte_inventario_valorizado",
     "reporte_kardex_multi", "resumen_acreedores",

@@ -2250,6 +2250,9 @@ export interface ListarEventosCajaArgs {
 
 export interface ListarGastosDiaArgs {
   fecha: string;
+  despuesFecha?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface ListarGastosRangoArgs {
@@ -2259,6 +2262,9 @@ export interface ListarGastosRangoArgs {
   usuarioId?: number | null;
   soloRecurrentes?: boolean | null;
   busqueda?: string | null;
+  despuesFecha?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface ListarGuiasRemisionArgs {
@@ -4286,6 +4292,20 @@ export interface ToggleOauthArgs {
   activa: boolean;
 }
 
+export interface TotalesGastos {
+  gastos: number;
+  total: number;
+}
+
+export interface TotalesGastosArgs {
+  fechaDesde: string;
+  fechaHasta: string;
+  categoria?: string | null;
+  usuarioId?: number | null;
+  soloRecurrentes?: boolean | null;
+  busqueda?: string | null;
+}
+
 export interface TotalesLiquidacion {
   subtotal: number;
   descuento: number;
@@ -5076,6 +5096,7 @@ export interface Comandos {
   sugerir_por_placa: { args: SugerirPorPlacaArgs; result: SugerenciaTransporte[] };
   toggle_oauth_email_cuenta: { args: ToggleOauthArgs; result: null };
   total_retenciones_venta: { args: RetencionesVentaArgs; result: TotalesRetenciones };
+  totales_gastos_rango: { args: TotalesGastosArgs; result: TotalesGastos };
   ultimas_ventas_dia: { args: UltimasVentasArgs; result: VentaReciente[] };
   updater_check: { args: SinArgs; result: ActualizacionDisponible | null };
   updater_download_and_install: { args: SinArgs; result: null };
@@ -5681,6 +5702,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   sugerir_por_placa: { acceso: 'sesion' },
   toggle_oauth_email_cuenta: { acceso: 'admin' },
   total_retenciones_venta: { acceso: 'sesion' },
+  totales_gastos_rango: { acceso: 'permiso', permisos: ['gestionar_gastos'] },
   ultimas_ventas_dia: { acceso: 'permiso', permisos: ['ver_reportes'] },
   updater_check: { acceso: 'libre' },
   updater_download_and_install: { acceso: 'libre' },
