@@ -35,6 +35,7 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
     {"listar_ventas_sesion_caja", 500},
     {"listar_gastos_dia", 500},
     {"listar_gastos_rango", 500},
+    {"resumen_acreedores", 500},
 };
 
 // The commands whose reply still holds a growing table whole: the screens
@@ -50,7 +51,7 @@ inline constexpr std::string_view kListasEnterasPorPaginar[] = {
     "listar_productos", "listar_productos_catalogo",
     "listar_proveedores",
     "obtener_resumen_caja", "reporte_cxp_por_proveedor", "reporte_inventario_valorizado",
-    "reporte_kardex_multi", "resumen_acreedores",
+    "reporte_kardex_multi",
 };
 
 constexpr bool lista_entera_por_paginar(std::string_view comando) {

@@ -3855,6 +3855,12 @@ export interface ResumenAcreedor {
   num_cuentas: number;
 }
 
+export interface ResumenAcreedoresArgs {
+  despuesDeuda?: number | null;
+  despuesId?: number | null;
+  limite?: number | null;
+}
+
 export interface ResumenCaja {
   caja: Caja;
   total_ventas: number;
@@ -4290,6 +4296,12 @@ export interface TipoEquipoIdArgs {
 export interface ToggleOauthArgs {
   id: number;
   activa: boolean;
+}
+
+export interface TotalesAcreedores {
+  total_deuda: number;
+  num_cuentas: number;
+  num_proveedores: number;
 }
 
 export interface TotalesGastos {
@@ -5043,7 +5055,7 @@ export interface Comandos {
   rest_unir_mesas: { args: UnirMesasArgs; result: null };
   rest_vista_division: { args: DividirCuentaArgs; result: VistaDivision };
   restaurar_respaldo: { args: RestaurarRespaldoArgs; result: string };
-  resumen_acreedores: { args: SinArgs; result: ResumenAcreedor[] };
+  resumen_acreedores: { args: ResumenAcreedoresArgs; result: ResumenAcreedor[] };
   resumen_deudores: { args: SinArgs; result: ResumenDeudor[] };
   resumen_diario: { args: ResumenDiarioArgs; result: ResumenDiario };
   resumen_diario_ayer: { args: SinArgs; result: ResumenDiario };
@@ -5096,6 +5108,7 @@ export interface Comandos {
   sugerir_por_placa: { args: SugerirPorPlacaArgs; result: SugerenciaTransporte[] };
   toggle_oauth_email_cuenta: { args: ToggleOauthArgs; result: null };
   total_retenciones_venta: { args: RetencionesVentaArgs; result: TotalesRetenciones };
+  totales_acreedores: { args: SinArgs; result: TotalesAcreedores };
   totales_gastos_rango: { args: TotalesGastosArgs; result: TotalesGastos };
   ultimas_ventas_dia: { args: UltimasVentasArgs; result: VentaReciente[] };
   updater_check: { args: SinArgs; result: ActualizacionDisponible | null };
@@ -5702,6 +5715,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   sugerir_por_placa: { acceso: 'sesion' },
   toggle_oauth_email_cuenta: { acceso: 'admin' },
   total_retenciones_venta: { acceso: 'sesion' },
+  totales_acreedores: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   totales_gastos_rango: { acceso: 'permiso', permisos: ['gestionar_gastos'] },
   ultimas_ventas_dia: { acceso: 'permiso', permisos: ['ver_reportes'] },
   updater_check: { acceso: 'libre' },
