@@ -222,13 +222,21 @@ Result<std::vector<Gasto>> listar_gastos_dia(Context& ctx, ListarGastosDiaArgs a
   return leer_gastos(q);
 }
 
-// The filters of the expenses screen (`f` holds the range and the filters)
-// that apply, after the range, with parameters ?3 to ?5 (the
+// The range and the filters of the expenses screen.
+struct FiltroGastos {
+  std::string fecha_desde{};
+  std::string fecha_hasta{};
+  std::optional<std::string> categoria{};
+  std::optional<int64_t> usuario_id{};
+  std::optional<bool> solo_recurrentes{};
+  std::optional<std::string> busqueda{};
+};
+
+// The filters that apply, after the range, with parameters ?3 to ?5 (the
 // numbers left unused where a filter does not apply); a category or search
 // of only blanks applies none. The search is a LIKE substring match on the
 // description or the note.
-template <class F>
-std::string donde_gastos(const F& f, bool despues) {
+std::string donde_gastos(const FiltroGastos& f, bool despues) {
   std::string sql = gastos_del_rango(despues);
   if (f.categoria && !recortar_blancos(*f.categoria).empty()) sql += " AND g.categoria = ?3";
   if (f.usuario_id) sql += " AND g.usuario_id = ?4";
@@ -238,21 +246,14 @@ std::string donde_gastos(const F& f, bool despues) {
   return sql;
 }
 
-template <class F>
-void atar_filtro(Consulta& q, const F& f) {
+void atar_filtro(Consulta& q, const FiltroGastos& f) {
   q.bind_all(f.fecha_desde, f.fecha_hasta);
   if (f.categoria && !recortar_blancos(*f.categoria).empty()) q.bind(3, *f.categoria);
   if (f.usuario_id) q.bind(4, *f.usuario_id);
   if (f.busqueda && !recortar_blancos(*f.busqueda).empty()) q.bind(5, "%" + *f.busqueda + "%");
 }
 
-struct ListarGastosRangoArgs {
-  std::string fecha_desde{};
-  std::string fecha_hasta{};
-  std::optional<std::string> categoria{};
-  std::optional<int64_t> usuario_id{};
-  std::optional<bool> solo_recurrentes{};
-  std::optional<std::string> busqueda{};
+struct ListarGastosRangoArgs : FiltroGastos {
   std::optional<std::string> despues_fecha;
   std::optional<int64_t> despues_id;
   std::optional<int64_t> limite;
@@ -271,13 +272,7 @@ Result<std::vector<Gasto>> listar_gastos_rango(Context& ctx, ListarGastosRangoAr
   return leer_gastos(q);
 }
 
-struct TotalesGastosArgs {
-  std::string fecha_desde{};
-  std::string fecha_hasta{};
-  std::optional<std::string> categoria{};
-  std::optional<int64_t> usuario_id{};
-  std::optional<bool> solo_recurrentes{};
-  std::optional<std::string> busqueda{};
+struct TotalesGastosArgs : FiltroGastos {
   POS_RECORD(TotalesGastosArgs, POS_ALL, POS_REQ(fecha_desde), POS_REQ(fecha_hasta), POS_OPT(categoria),
              POS_OPT(usuario_id), POS_OPT(solo_recurrentes), POS_OPT(busqueda))
 };
