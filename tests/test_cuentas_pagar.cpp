@@ -178,6 +178,47 @@ SELECT CASE i % 3 WHEN 0 THEN )" + s(alfa) + " WHEN 1 THEN " + s(alfa_2) + " ELS
   EXPECT_EQ(ok("listar_cuentas_pagar", {{"limite", 100000}}).size(), 333u);
 }
 
+// The suppliers owed are read a page at a time, the largest debt first (two
+// of one debt kept apart by their id): walking the pages, each after the last
+// supplier of the one before, gives every supplier owed once, in order; the
+// totals are the whole set's, added in cents, whatever page is on view.
+TEST_F(CuentasPagar, AcreedoresPorPaginasConTotalesDeTodos) {
+  sql(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 700)
+INSERT INTO proveedores (ruc, nombre) SELECT printf('17%08d001', i), 'Acreedor ' || i FROM n)");
+  sql(R"(INSERT INTO cuentas_por_pagar (proveedor_id, monto_total, monto_pagado, saldo, estado, fecha_vencimiento)
+SELECT id, 1, 0, 0.1 * (id % 13) + 0.01, 'PENDIENTE', date('now', '+30 days') FROM proveedores WHERE nombre LIKE 'Acreedor %'
+UNION ALL SELECT id, 1, 0, 0.2, 'PENDIENTE', date('now', '+30 days') FROM proveedores WHERE nombre LIKE 'Acreedor %' AND id % 3 = 0)");
+  pagada(proveedor("Pagado"), 9);
+  std::vector<int64_t> esperado;
+  {
+    auto c = ctx_.db->lock();
+    auto st = c->prepare(R"(SELECT proveedor_id FROM cuentas_por_pagar WHERE estado = 'PENDIENTE' GROUP BY proveedor_id
+                            ORDER BY SUM(ROUND(saldo * 100)) DESC, proveedor_id)");
+    while (st.step()) esperado.push_back(st.i64(0));
+  }
+  ASSERT_EQ(esperado.size(), 700u);
+  for (const int64_t limite : {int64_t{7}, int64_t{100000}}) {
+    SCOPED_TRACE(limite);
+    json args = {{"limite", limite}};
+    const size_t por_pagina = std::min<int64_t>(limite, 500);
+    std::vector<int64_t> vistos;
+    for (int vuelta = 0; vuelta < 200; ++vuelta) {
+      auto pagina = ok("resumen_acreedores", args);
+      ASSERT_LE(pagina.size(), por_pagina);
+      for (const auto& a : pagina) vistos.push_back(a["proveedor_id"].get<int64_t>());
+      if (pagina.size() < por_pagina) break;
+      args["despuesDeuda"] = pagina.back()["total_deuda"];
+      args["despuesId"] = pagina.back()["proveedor_id"];
+    }
+    EXPECT_EQ(vistos, esperado);
+  }
+  EXPECT_EQ(ok("resumen_acreedores").size(), 100u);
+  EXPECT_EQ(ok("totales_acreedores"),
+            (json{{"total_deuda", sql_num("SELECT SUM(ROUND(saldo * 100)) / 100.0 FROM cuentas_por_pagar WHERE estado = 'PENDIENTE'")},
+                  {"num_cuentas", sql_int("SELECT COUNT(*) FROM cuentas_por_pagar WHERE estado = 'PENDIENTE'")},
+                  {"num_proveedores", 700}}));
+}
+
 TEST_F(CuentasPagar, CuentasAbiertasPorProveedorYFecha) {
   int64_t beta = proveedor("Beta");
   int64_t alfa = proveedor("Alfa");

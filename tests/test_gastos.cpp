@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include <optional>
+
 #include "huella_db.hpp"
+#include "support/planes_consulta.hpp"
 #include "test_ventas_fixture.hpp"
 
 namespace pos::test {
@@ -211,7 +215,12 @@ TEST_F(Gastos, ListaDelRangoConSusFiltros) {
     json args = c.filtros;
     args["fechaDesde"] = "2026-03-01";
     args["fechaHasta"] = "2026-03-31";
-    EXPECT_EQ(descripciones(ok("listar_gastos_rango", args)), c.esperados);
+    const json lista = ok("listar_gastos_rango", args);
+    EXPECT_EQ(descripciones(lista), c.esperados);
+    // The screen's count and total are the back end's, under the same filters.
+    double suma = 0;
+    for (const auto& g : lista) suma += g["monto"].get<double>();
+    EXPECT_EQ(ok("totales_gastos_rango", args), (json{{"gastos", c.esperados.size()}, {"total", suma}}));
   }
   EXPECT_EQ(ok("listar_gastos_rango", {{"fechaDesde", "2026-03-31"}, {"fechaHasta", "2026-03-01"}}), json::array());
 }
@@ -239,6 +248,87 @@ TEST_F(Gastos, ResumenPorCategoriaDiaYUsuario) {
   EXPECT_EQ(r2["por_categoria"][0]["categoria"], "");
   EXPECT_EQ(ok("resumen_gastos_rango", {{"fechaDesde", "2026-03-31"}, {"fechaHasta", "2026-03-01"}}).dump(),
             R"({"total":0.0,"count":0,"promedio":0.0,"por_categoria":[],"por_dia":[],"por_usuario":[]})");
+}
+
+// A long range's expenses, and a busy day's, come a page at a time, newest
+// first: walking the pages, each after the last expense of the one before,
+// gives every expense once, in order, whatever the page size asked (many
+// share one instant, the id cuts the tie); a caller that names no size gets
+// a page; the count and total are the whole set's, added in cents; and each
+// page reads a range of the date index in its order, without sorting.
+TEST_F(Gastos, ListasPorPaginasConTotalesDeTodoElRango) {
+  sql(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1300)
+         INSERT INTO gastos (descripcion, monto, categoria, fecha)
+         SELECT 'G' || i, 0.1 + (i % 7) * 0.01, CASE WHEN i % 2 = 0 THEN 'Insumos' ELSE 'Varios' END,
+                CASE WHEN i % 3 = 0 THEN '2026-05-10 09:00:00'
+                     ELSE '2026-05-' || printf('%02d', 1 + i % 31) || ' ' || printf('%02d', 8 + i % 5) || ':00:00' END
+           FROM n)");
+  gasto_sql("Junio", 1, "2026-06-01 00:00:00", "Insumos");
+  auto ids_de = [&](const std::string& donde) {
+    std::vector<int64_t> out;
+    auto c = ctx_.db->lock();
+    auto st = c->prepare("SELECT id FROM gastos WHERE " + donde + " ORDER BY fecha DESC, id DESC");
+    while (st.step()) out.push_back(st.i64(0));
+    return out;
+  };
+  struct Lista {
+    const char* comando;
+    json args;
+    std::vector<int64_t> esperado;
+  };
+  const std::vector<Lista> listas = {
+      {"listar_gastos_rango", {{"fechaDesde", "2026-05-01"}, {"fechaHasta", "2026-05-31"}},
+       ids_de("fecha >= '2026-05-01' AND fecha < '2026-06-01'")},
+      {"listar_gastos_rango", {{"fechaDesde", "2026-05-01"}, {"fechaHasta", "2026-05-31"}, {"categoria", "Insumos"}},
+       ids_de("fecha >= '2026-05-01' AND fecha < '2026-06-01' AND categoria = 'Insumos'")},
+      {"listar_gastos_dia", {{"fecha", "2026-05-10"}}, ids_de("date(fecha) = '2026-05-10'")},
+  };
+  struct Caso {
+    std::optional<int64_t> limite;
+    size_t por_pagina;
+  };
+  for (const auto& l : listas) {
+    SCOPED_TRACE(l.comando + l.args.dump());
+    ASSERT_GT(l.esperado.size(), 400u);
+    for (const auto& c : {Caso{std::nullopt, 100}, Caso{7, 7}, Caso{100000, 500}, Caso{-1, 500}}) {
+      SCOPED_TRACE(c.limite ? std::to_string(*c.limite) : "sin límite");
+      std::vector<int64_t> leidos;
+      json args = l.args;
+      if (c.limite) args["limite"] = *c.limite;
+      for (int vuelta = 0; vuelta < 500; ++vuelta) {
+        const json pagina = ok(l.comando, args);
+        ASSERT_LE(pagina.size(), c.por_pagina);
+        for (const auto& g : pagina) leidos.push_back(g["id"].get<int64_t>());
+        if (pagina.size() < c.por_pagina) break;
+        args["despuesFecha"] = pagina.back()["fecha"];
+        args["despuesId"] = pagina.back()["id"];
+      }
+      EXPECT_EQ(leidos, l.esperado);
+    }
+    // The first page and one deep in the list read through the date index.
+    json honda = l.args;
+    const int64_t id = l.esperado[l.esperado.size() - 20];
+    honda["despuesFecha"] = sql_text("SELECT fecha FROM gastos WHERE id = " + std::to_string(id));
+    honda["despuesId"] = id;
+    for (const auto& args : {l.args, honda}) {
+      const auto sentencias = sentencias_de(*ctx_.db, [&] { ok(l.comando, args); });
+      const auto it = std::find_if(sentencias.begin(), sentencias.end(),
+                                   [](const std::string& s) { return s.find("ORDER BY g.fecha DESC") != std::string::npos; });
+      ASSERT_NE(it, sentencias.end());
+      const std::string plan = plan_de(*ctx_.db, *it);
+      EXPECT_FALSE(recorre_entera(plan, "g")) << plan;
+      EXPECT_NE(plan.find("idx_pos_gastos_fecha"), std::string::npos) << plan;
+      EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    }
+  }
+  // The whole month's count and total, in cents: 0.1 + 0.01 × (i mod 7) each.
+  const json mes = {{"fechaDesde", "2026-05-01"}, {"fechaHasta", "2026-05-31"}};
+  const auto t = ok("totales_gastos_rango", mes);
+  EXPECT_EQ(t["gastos"], 1300);
+  EXPECT_EQ(t["total"].get<double>(), sql_num("SELECT SUM(ROUND(monto * 100)) / 100.0 FROM gastos WHERE fecha < '2026-06-01'"));
+  const auto sentencias = sentencias_de(*ctx_.db, [&] { ok("totales_gastos_rango", mes); });
+  ASSERT_FALSE(sentencias.empty());
+  EXPECT_NE(plan_de(*ctx_.db, sentencias.back()).find("idx_pos_gastos_fecha"), std::string::npos);
 }
 
 TEST_F(Gastos, LasListasLeenPorIndice) {

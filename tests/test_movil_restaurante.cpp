@@ -411,6 +411,27 @@ TEST_F(MovilRestauranteTest, ElTableroCuentaSoloLasVentasQueCuentan) {
   ASSERT_TRUE(rv["fecha"].is_string());
   EXPECT_EQ(rv["ventas"], ok("listar_ventas_dia", {{"fecha", rv["fecha"]}}));
   EXPECT_EQ(rv["ventas"].size(), 3u);  // the sale, the draft and the quotation: the list has them all
+  // A page of the day, and the page after its last sale, as the command pages them.
+  json pagina = {{"fecha", rv["fecha"]}, {"limite", 2}};
+  auto [e1, r1] = get(duena, "/api/v1/app/ventas?limite=2");
+  ASSERT_EQ(e1, 200) << r1.dump();
+  EXPECT_EQ(r1["ventas"], ok("listar_ventas_dia", pagina));
+  ASSERT_EQ(r1["ventas"].size(), 2u);
+  const json ultima = r1["ventas"][1];
+  auto en_consulta = [](std::string t) {  // a date and time as a query's value
+    for (size_t i; (i = t.find(' ')) != std::string::npos;) t.replace(i, 1, "%20");
+    for (size_t i; (i = t.find(':')) != std::string::npos;) t.replace(i, 1, "%3A");
+    return t;
+  };
+  auto [e2, r2] = get(duena, "/api/v1/app/ventas?limite=2&despues_anulada=" + std::to_string(ultima["anulada"].get<int64_t>()) +
+                                 "&despues_fecha=" + en_consulta(ultima["fecha"].get<std::string>()) +
+                                 "&despues_id=" + std::to_string(ultima["id"].get<int64_t>()));
+  ASSERT_EQ(e2, 200) << r2.dump();
+  pagina["despuesAnulada"] = ultima["anulada"];
+  pagina["despuesFecha"] = ultima["fecha"];
+  pagina["despuesId"] = ultima["id"];
+  EXPECT_EQ(r2["ventas"], ok("listar_ventas_dia", pagina));
+  EXPECT_EQ(r2["ventas"].size(), 1u);
   auto [eo, ro] = get(duena, "/api/v1/app/ventas?fecha=2001-01-01");
   EXPECT_EQ(eo, 200);
   EXPECT_EQ(ro["fecha"], "2001-01-01");

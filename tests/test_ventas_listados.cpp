@@ -247,6 +247,93 @@ TEST_F(ListadosVenta, VentasDelPeriodoPorPaginas) {
   EXPECT_LT(ultima, 2 * primera) << "primera página " << primera << " pasos, última " << ultima;
 }
 
+// A day's list and the cash session's come a page at a time in the order the
+// sales screen shows them (the day's standing sales newest first, then its
+// voided ones; the session's standing ones newest first): walking the pages,
+// each after the last sale of the one before, gives every sale once, in that
+// order, whatever the page size asked (many sales share one instant, the id
+// cuts the tie); a caller that names no size gets a page; and each page reads
+// a range of the date index in its order, without sorting the day.
+TEST_F(ListadosVenta, VentasDelDiaYDeLaSesionPorPaginas) {
+  sql("UPDATE caja SET fecha_apertura = datetime('now', 'localtime', 'start of day')");
+  sql(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1300)
+         INSERT INTO ventas (numero, fecha, total, anulada)
+         SELECT 'D-' || i, CASE WHEN i % 40 = 0 THEN date('now', 'localtime', '-1 day') || ' 23:59:59'
+                                ELSE datetime('now', 'localtime', 'start of day', '+' || (i % 300) || ' seconds') END,
+                i, CASE WHEN i % 9 = 0 THEN 1 ELSE 0 END FROM n)");
+  const std::string hoy = sql_text("SELECT date('now', 'localtime')");
+  auto ids_de = [&](const std::string& consulta) {
+    std::vector<int64_t> out;
+    auto c = ctx_.db->lock();
+    auto st = c->prepare(consulta);
+    while (st.step()) out.push_back(st.i64(0));
+    return out;
+  };
+  const std::string del_dia = "SELECT id FROM ventas WHERE date(fecha) = '" + hoy + "'";
+  struct Lista {
+    const char* comando;
+    json args;
+    std::vector<int64_t> esperado;
+    std::vector<const char*> cursor;  // the keys of the last row that the next page starts after
+  };
+  const std::vector<Lista> listas = {
+      {"listar_ventas_dia", {{"fecha", hoy}},
+       ids_de(del_dia + " ORDER BY COALESCE(anulada, 0) != 0, fecha DESC, id DESC"), {"anulada", "fecha", "id"}},
+      {"listar_ventas_sesion_caja", json::object(),
+       ids_de(del_dia + " AND COALESCE(anulada, 0) = 0 ORDER BY fecha DESC, id DESC"), {"fecha", "id"}},
+  };
+  struct Caso {
+    std::optional<int64_t> limite;
+    size_t por_pagina;  // the size each full page has
+  };
+  for (const auto& l : listas) {
+    SCOPED_TRACE(l.comando);
+    ASSERT_GT(l.esperado.size(), 1000u);
+    for (const auto& c : {Caso{std::nullopt, 100}, Caso{7, 7}, Caso{500, 500}, Caso{100000, 500}, Caso{-1, 500}, Caso{0, 1}}) {
+      SCOPED_TRACE(c.limite ? std::to_string(*c.limite) : "sin límite");
+      std::vector<int64_t> leidos;
+      json args = l.args;
+      if (c.limite) args["limite"] = *c.limite;
+      for (int vuelta = 0; vuelta < 2000; ++vuelta) {
+        const json pagina = ok(l.comando, args);
+        ASSERT_LE(pagina.size(), c.por_pagina);
+        for (const auto& v : pagina) leidos.push_back(v["id"].get<int64_t>());
+        if (pagina.size() < c.por_pagina) break;
+        for (const char* k : l.cursor) args[std::string("despues") + char(std::toupper(k[0])) + (k + 1)] = pagina.back()[k];
+        if (c.limite == 0 && leidos.size() >= 5) break;  // a page of one each time: the start is enough
+      }
+      if (c.limite == 0)
+        EXPECT_EQ(leidos, std::vector<int64_t>(l.esperado.begin(), l.esperado.begin() + 5));
+      else
+        EXPECT_EQ(leidos, l.esperado);
+    }
+    // The first page, one among the standing sales and one among the voided.
+    std::vector<json> paginas = {l.args};
+    for (const size_t en : {size_t{10}, l.esperado.size() - 3}) {
+      json a = l.args;
+      const int64_t id = l.esperado[en];
+      a["despuesFecha"] = sql_text("SELECT fecha FROM ventas WHERE id = " + std::to_string(id));
+      a["despuesId"] = id;
+      a["despuesAnulada"] = sql_int("SELECT COALESCE(anulada, 0) FROM ventas WHERE id = " + std::to_string(id));
+      paginas.push_back(a);
+    }
+    for (const auto& args : paginas) {
+      SCOPED_TRACE(args.dump());
+      const auto sentencias = sentencias_de(*ctx_.db, [&] { ok(l.comando, args); });
+      size_t leidas = 0;
+      for (const auto& s : sentencias) {
+        if (s.find("ORDER BY v.fecha DESC") == std::string::npos) continue;
+        ++leidas;
+        const std::string plan = plan_de(*ctx_.db, s);
+        EXPECT_FALSE(recorre_entera(plan, "v")) << plan;
+        EXPECT_NE(plan.find("idx_ventas_fecha"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+      }
+      EXPECT_GT(leidas, 0u);
+    }
+  }
+}
+
 // The day's list (the phones ask for it often, and a busy day is long) reads
 // through the reading connection: it answers while a sale holds the
 // database, and the sale never waits for it.

@@ -3,6 +3,7 @@
 // created on the way, one line to an existing product, one to a new product,
 // one ignored), part of the first purchase returned, and its payable paid.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -266,6 +267,30 @@ describe('compras: a mano, XML del proveedor, devolución y pago', () => {
     // The supplier's last payable paid: back to the summary, where it is gone.
     await page.getByText('No hay cuentas pendientes con proveedores').waitFor();
     assert.deepEqual(await ipc(app, 'resumen_acreedores'), []);
+    assert.deepEqual(nav.errores, []);
+  });
+
+  it('muestra los acreedores por páginas, con el total de todos', async () => {
+    const { page } = nav;
+    const db = await ipc(app, 'obtener_ruta_db');
+    execFileSync('sqlite3', [
+      db,
+      `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 130)
+       INSERT INTO proveedores (ruc, nombre) SELECT printf('09%08d001', i), 'Acreedor ' || printf('%03d', i) FROM n;
+       INSERT INTO cuentas_por_pagar (proveedor_id, monto_total, monto_pagado, saldo, estado, fecha_vencimiento)
+       SELECT id, 2, 0, 2, 'PENDIENTE', date('now', '+30 days') FROM proveedores WHERE nombre LIKE 'Acreedor %'`,
+    ]);
+    await page.goto(`${app.base}/pagar`);
+    const resumen = page.getByTestId('acreedores');
+    await resumen.getByText('Acreedor 001').waitFor();
+    // The total and the counts are every supplier's, before the second page is read.
+    await page.getByText('Total pendiente: $260.00').waitFor();
+    assert.equal(await resumen.getByRole('button', { name: 'Ver cuentas' }).count(), 100);
+    const verMas = page.getByRole('button', { name: 'Ver más' });
+    await verMas.click();
+    await resumen.getByText('Acreedor 130').waitFor();
+    await verMas.waitFor({ state: 'detached' });
+    assert.equal(await resumen.getByRole('button', { name: 'Ver cuentas' }).count(), 130);
     assert.deepEqual(nav.errores, []);
   });
 });

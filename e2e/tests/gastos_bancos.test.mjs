@@ -172,7 +172,11 @@ describe('gastos y movimientos bancarios', () => {
     const [caja] = await ipc(app, 'listar_sesiones_caja', { fechaDesde: null, fechaHasta: null, usuario: null, soloDescuadradas: null });
     assert.equal(caja.monto_esperado, 87.5);
 
-    const [descarga] = await Promise.all([page.waitForEvent('download'), G().getByRole('button', { name: '⬇ CSV' }).click()]);
+    // The back end writes the file under the name of the save dialog; the browser downloads it.
+    await G().getByRole('button', { name: '⬇ CSV' }).click();
+    const guardar = page.getByRole('dialog', { name: 'Guardar archivo' });
+    assert.equal(await guardar.getByRole('textbox').inputValue(), `gastos-${hoy()}_${hoy()}.csv`);
+    const [descarga] = await Promise.all([page.waitForEvent('download'), guardar.getByRole('button', { name: 'Guardar' }).click()]);
     await aviso(page, '1 gastos exportados');
     assert.equal(descarga.suggestedFilename(), `gastos-${hoy()}_${hoy()}.csv`);
     const csv = readFileSync(await descarga.path(), 'utf8');
@@ -241,6 +245,30 @@ describe('gastos y movimientos bancarios', () => {
     for (const nombre of ['✓ Verificar', '✗ Rechazar'])
       assert.equal(await detalle.getByRole('button', { name: nombre, exact: true }).count(), 0, nombre);
     await captura(page, 'bancos-verificada');
+    assert.deepEqual(nav.errores, []);
+  });
+
+  it('lee los gastos de un período largo por páginas, con la cuenta y el total de todos', async () => {
+    const { page } = nav;
+    const db = await ipc(app, 'obtener_ruta_db');
+    execFileSync('sqlite3', [
+      db,
+      `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 130)
+       INSERT INTO gastos (descripcion, monto, categoria, fecha)
+       SELECT 'Gasto viejo ' || i, 0.25, 'Otro', datetime('now', 'localtime', '-1 day', 'start of day', '+' || i || ' minutes') FROM n`,
+    ], { env: { ...process.env, TZ: 'America/Guayaquil' } });
+    await irA(page, app, '/gastos');
+    await G().getByRole('button', { name: 'Ayer', exact: true }).click();
+    // The count and total of the whole period, before its second page is read.
+    const total = G().getByTestId('cifras-gastos').locator('.gs-cifra.roja');
+    await total.getByText('130 gastos', { exact: true }).waitFor();
+    await total.getByText('$32.50').waitFor();
+    const lista = G().getByRole('table', { name: 'Gastos del período' });
+    await lista.getByRole('row').filter({ hasText: 'Gasto viejo 130' }).waitFor();
+    const verMas = G().getByRole('button', { name: 'Ver más' });
+    await verMas.click();
+    await verMas.waitFor({ state: 'detached' });
+    await total.getByText('130 gastos', { exact: true }).waitFor();
     assert.deepEqual(nav.errores, []);
   });
 });

@@ -1,6 +1,6 @@
-// The sales of a range on the Ventas screen: a busy period is read a page at
-// a time, the first page shown and the next one added with "Ver más", while
-// the figures are the whole period's, from its summary.
+// The sales of a range, and of a day, on the Ventas screen: a busy period or
+// day is read a page at a time, the first page shown and the next one added
+// with "Ver más", while the figures are the whole set's, from its summary.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { after, before, describe, it } from 'node:test';
@@ -14,6 +14,7 @@ describe('ventas de un periodo, por páginas', () => {
   let app;
   let visor;
   let nav;
+  let sqlite;
 
   before(async () => {
     let ids;
@@ -24,7 +25,7 @@ describe('ventas de un periodo, por páginas', () => {
     });
     // The rest of the period: copies of that sale, a minute apart, yesterday.
     const db = await ipc(app, 'obtener_ruta_db');
-    const sqlite = (sql) => execFileSync('sqlite3', [db, sql], { env: { ...process.env, TZ: 'America/Guayaquil' } }).toString().trim();
+    sqlite = (sql) => execFileSync('sqlite3', [db, sql], { env: { ...process.env, TZ: 'America/Guayaquil' } }).toString().trim();
     const columnas = sqlite("SELECT group_concat(name) FROM pragma_table_info('ventas') WHERE name NOT IN ('id', 'numero', 'fecha')");
     sqlite(`WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${VENTAS - 1})
       INSERT INTO ventas (numero, fecha, ${columnas})
@@ -52,6 +53,26 @@ describe('ventas de un periodo, por páginas', () => {
     await page.getByTestId('cifra-Num. Ventas').filter({ hasText: String(VENTAS) }).waitFor();
     assert.equal(await page.getByTestId('cifra-Total Ventas').locator('.vd-valor').textContent(), '$1500.00');
 
+    await page.getByRole('button', { name: 'Ver más' }).click();
+    await conteo.filter({ hasText: new RegExp(`^${VENTAS} registros$`) }).waitFor();
+    assert.equal(await page.getByRole('button', { name: 'Ver más' }).count(), 0);
+    assert.deepEqual(nav.errores, []);
+  });
+
+  it('muestra el día por páginas, con sus anuladas, y las cifras de todo el día', async () => {
+    const { page } = nav;
+    const columnas = sqlite("SELECT group_concat(name) FROM pragma_table_info('ventas') WHERE name NOT IN ('id', 'numero', 'fecha', 'anulada')");
+    // Today's sales: copies of the first, a second apart, the last ten voided.
+    sqlite(`WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${VENTAS})
+      INSERT INTO ventas (numero, fecha, anulada, ${columnas})
+      SELECT 'HOY-' || printf('%04d', i), datetime('now', 'localtime', 'start of day', '+' || i || ' seconds'),
+             CASE WHEN i > ${VENTAS - 10} THEN 1 ELSE 0 END, ${columnas} FROM n, (SELECT * FROM ventas WHERE numero NOT LIKE 'COPIA-%' LIMIT 1)`);
+    sqlite(`UPDATE ventas SET estado = 'ANULADA' WHERE numero LIKE 'HOY-%' AND anulada = 1`);
+    await page.goto(`${app.base}/ventas`);
+    await page.getByRole('heading', { name: 'Ventas del Día' }).waitFor();
+    const conteo = page.locator('.vd-conteo');
+    await conteo.filter({ hasText: /^100 registros cargados$/ }).waitFor();
+    await page.getByTestId('cifra-Num. Ventas').filter({ hasText: String(VENTAS - 10) }).waitFor();
     await page.getByRole('button', { name: 'Ver más' }).click();
     await conteo.filter({ hasText: new RegExp(`^${VENTAS} registros$`) }).waitFor();
     assert.equal(await page.getByRole('button', { name: 'Ver más' }).count(), 0);

@@ -34,6 +34,11 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
     {"listar_productos", 500},
     {"listar_productos_catalogo", 500},
     {"listar_proveedores", 500},
+    {"listar_ventas_dia", 500},
+    {"listar_ventas_sesion_caja", 500},
+    {"listar_gastos_dia", 500},
+    {"listar_gastos_rango", 500},
+    {"resumen_acreedores", 500},
 };
 
 // The commands whose reply still holds a growing table whole: the screens
@@ -46,9 +51,8 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
 inline constexpr std::string_view kListasEnterasPorPaginar[] = {
     "exportar_clientes_excel", "exportar_plantilla_clientes",
     "exportar_plantilla_productos", "exportar_productos_excel", "listar_compras",
-    "listar_gastos_dia", "listar_gastos_rango", "listar_ventas_dia", "listar_ventas_sesion_caja",
     "obtener_resumen_caja", "reporte_cxp_por_proveedor", "reporte_inventario_valorizado",
-    "reporte_kardex_multi", "resumen_acreedores",
+    "reporte_kardex_multi",
 };
 
 constexpr bool lista_entera_por_paginar(std::string_view comando) {

@@ -8,6 +8,7 @@
 
 #include "app/paginas.hpp"
 #include "db/filas.hpp"
+#include "db/ventas_que_cuentan.hpp"
 #include "records/proveedores.hpp"
 #include "records/record.hpp"
 #include "util/fecha_local.hpp"
@@ -39,18 +40,64 @@ std::vector<CuentaPorPagar> leer_cuentas(Stmt& st) {
   return out;
 }
 
-Result<std::vector<ResumenAcreedor>> resumen_acreedores(Context& ctx, SinArgs) {
-  auto c = ctx.db->lock();
-  auto st = c->prepare(R"(SELECT cp.proveedor_id AS proveedor_id, p.nombre AS proveedor_nombre,
-         SUM(cp.saldo) AS total_deuda, COUNT(*) AS num_cuentas
+// A page of the suppliers owed, the largest debt first (the id cutting the
+// ties): at most `limite` (100 when none is named) after the supplier
+// (`despuesDeuda`, `despuesId`) the previous page ended on.
+struct ResumenAcreedoresArgs {
+  std::optional<double> despues_deuda;
+  std::optional<int64_t> despues_id;
+  std::optional<int64_t> limite;
+  POS_RECORD(ResumenAcreedoresArgs, POS_ALL, POS_OPT(despues_deuda), POS_OPT(despues_id), POS_OPT(limite))
+};
+
+constexpr int64_t kAcreedoresPorPagina = 100;
+
+// Each supplier's open payables, added in cents, in supplier order from the
+// pending index.
+constexpr const char* kDeudaPorProveedor = R"(SELECT cp.proveedor_id AS proveedor_id, p.nombre AS proveedor_nombre,
+         SUM()" POS_EN_CENTAVOS("cp.saldo") R"() AS deuda, COUNT(*) AS num_cuentas
     FROM cuentas_por_pagar cp
     JOIN proveedores p ON cp.proveedor_id = p.id
    WHERE cp.estado = 'PENDIENTE'
-   GROUP BY cp.proveedor_id
-   ORDER BY total_deuda DESC)");
+   GROUP BY cp.proveedor_id)";
+
+Result<std::vector<ResumenAcreedor>> resumen_acreedores(Context& ctx, ResumenAcreedoresArgs a) {
+  const bool despues = a.despues_deuda && a.despues_id;
+  std::string sql = std::string("SELECT proveedor_id, proveedor_nombre, deuda / 100.0 AS total_deuda, num_cuentas FROM (") +
+                    kDeudaPorProveedor + ")";
+  if (despues) sql += " WHERE deuda < ?2 OR (deuda = ?2 AND proveedor_id > ?3)";
+  sql += " ORDER BY deuda DESC, proveedor_id LIMIT ?1";
+  auto c = ctx.db->lock();
+  auto st = c->prepare(sql);
+  st.bind(1, std::clamp<int64_t>(a.limite.value_or(kAcreedoresPorPagina), 1, tope_de_pagina("resumen_acreedores")));
+  if (despues) {
+    st.bind(2, a_centavos(*a.despues_deuda));
+    st.bind(3, *a.despues_id);
+  }
   std::vector<ResumenAcreedor> out;
   while (st.step()) out.push_back(filas::leer<ResumenAcreedor>(st, Rigor::TipadaEstricta));
   return out;
+}
+
+// What the shop owes its suppliers in all, whatever page of them is on view.
+struct TotalesAcreedores {
+  double total_deuda = 0;
+  int64_t num_cuentas = 0;
+  int64_t num_proveedores = 0;
+  POS_RECORD(TotalesAcreedores, POS_ALL, POS_REQ(total_deuda), POS_REQ(num_cuentas), POS_REQ(num_proveedores))
+};
+
+Result<TotalesAcreedores> totales_acreedores(Context& ctx, SinArgs) {
+  auto c = ctx.db->lock();
+  auto st = c->prepare(std::string("SELECT COALESCE(SUM(deuda), 0), COALESCE(SUM(num_cuentas), 0), COUNT(*) FROM (") +
+                       kDeudaPorProveedor + ")");
+  TotalesAcreedores t;
+  if (st.step()) {
+    t.total_deuda = de_centavos(st.i64(0));
+    t.num_cuentas = st.i64(1);
+    t.num_proveedores = st.i64(2);
+  }
+  return t;
 }
 
 // A page of the open payables, newest first within each supplier, the
@@ -226,6 +273,7 @@ Result<std::vector<PagoProveedor>> historial_pagos_proveedor(Context& ctx, Histo
 
 void register_cuentas_pagar(CommandRegistry& reg) {
   reg.add(Declaracion{"resumen_acreedores", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), resumen_acreedores);
+  reg.add(Declaracion{"totales_acreedores", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), totales_acreedores);
   reg.add(Declaracion{"listar_cuentas_pagar", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), listar_cuentas_pagar);
   reg.add(Declaracion{"alertas_pagos_vencidos", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), alertas_pagos_vencidos);
   reg.add(Declaracion{"registrar_pago_proveedor", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), registrar_pago_proveedor);

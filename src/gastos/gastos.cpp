@@ -1,14 +1,18 @@
 #include "gastos/gastos.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "app/paginas.hpp"
 
 #include "db/fallos_de_registro.hpp"
 #include "reglas/caja.hpp"
 #include "app/guards.hpp"
 #include "db/consulta.hpp"
 #include "db/filas.hpp"
+#include "db/ventas_que_cuentan.hpp"
 #include "records/caja.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
@@ -168,54 +172,130 @@ std::vector<Gasto> leer_gastos(Consulta& q) {
   return out;
 }
 
-struct ListarGastosDiaArgs {
-  std::string fecha{};
-  POS_RECORD(ListarGastosDiaArgs, POS_ALL, POS_REQ(fecha))
+// The page after the expense (`despuesFecha`, `despuesId`) the previous page
+// ended on, of at most `limite` (100 when none is named) expenses.
+struct PaginaGastos {
+  std::optional<std::string> despues_fecha;
+  std::optional<int64_t> despues_id;
+  std::optional<int64_t> limite;
+  bool despues() const { return despues_fecha && despues_id; }
 };
 
+constexpr int64_t kGastosPorPagina = 100;
+
+// The expenses of the days ?1 to ?2, through idx_pos_gastos_fecha. After a
+// page, its last expense (?8 its date, ?9 its id) bounds the index's range
+// from above instead of the last day ("+" keeps the index from taking the
+// day), so a page deep in a long range starts where the last one ended.
+std::string gastos_del_rango(bool despues) {
+  if (!despues) return kEnRango;
+  return R"(g.fecha >= date(?1) AND +g.fecha < date(?2, '+1 day')
+    AND date(g.fecha) >= date(?1) AND date(g.fecha) <= date(?2) AND g.fecha <= ?8 AND (g.fecha < ?8 OR g.id < ?9))";
+}
+
+// Newest first, the id cutting the ties of one instant, a page (?7) at a time.
+constexpr const char* kOrdenGastos = " ORDER BY g.fecha DESC, g.id DESC LIMIT ?7";
+
+void atar_pagina(Consulta& q, const PaginaGastos& p, std::string_view comando) {
+  q.bind(7, std::clamp<int64_t>(p.limite.value_or(kGastosPorPagina), 1, tope_de_pagina(comando)));
+  if (p.despues()) {
+    q.bind(8, *p.despues_fecha);
+    q.bind(9, *p.despues_id);
+  }
+}
+
+struct ListarGastosDiaArgs {
+  std::string fecha{};
+  std::optional<std::string> despues_fecha;
+  std::optional<int64_t> despues_id;
+  std::optional<int64_t> limite;
+  POS_RECORD(ListarGastosDiaArgs, POS_ALL, POS_REQ(fecha), POS_OPT(despues_fecha), POS_OPT(despues_id), POS_OPT(limite))
+};
+
+// A page of the day's expenses, newest first.
 Result<std::vector<Gasto>> listar_gastos_dia(Context& ctx, ListarGastosDiaArgs a) {
+  const PaginaGastos p{a.despues_fecha, a.despues_id, a.limite};
   auto db = ctx.db->lock();
-  Consulta q(*db, std::string(kLecturaGasto) + "WHERE " + kEnRango + " ORDER BY g.fecha DESC");
+  Consulta q(*db, std::string(kLecturaGasto) + "WHERE " + gastos_del_rango(p.despues()) + kOrdenGastos);
   q.bind_all(a.fecha, a.fecha);
+  atar_pagina(q, p, "listar_gastos_dia");
   return leer_gastos(q);
 }
 
-struct ListarGastosRangoArgs {
+// The range and the filters of the expenses screen.
+struct FiltroGastos {
   std::string fecha_desde{};
   std::string fecha_hasta{};
   std::optional<std::string> categoria{};
   std::optional<int64_t> usuario_id{};
   std::optional<bool> solo_recurrentes{};
   std::optional<std::string> busqueda{};
+};
+
+// The filters that apply, after the range, with parameters ?3 to ?5 (the
+// numbers left unused where a filter does not apply); a category or search
+// of only blanks applies none. The search is a LIKE substring match on the
+// description or the note.
+std::string donde_gastos(const FiltroGastos& f, bool despues) {
+  std::string sql = gastos_del_rango(despues);
+  if (f.categoria && !recortar_blancos(*f.categoria).empty()) sql += " AND g.categoria = ?3";
+  if (f.usuario_id) sql += " AND g.usuario_id = ?4";
+  if (f.solo_recurrentes.value_or(false)) sql += " AND COALESCE(g.es_recurrente, 0) = 1";
+  if (f.busqueda && !recortar_blancos(*f.busqueda).empty())
+    sql += " AND (g.descripcion LIKE ?5 OR g.observacion LIKE ?5)";
+  return sql;
+}
+
+void atar_filtro(Consulta& q, const FiltroGastos& f) {
+  q.bind_all(f.fecha_desde, f.fecha_hasta);
+  if (f.categoria && !recortar_blancos(*f.categoria).empty()) q.bind(3, *f.categoria);
+  if (f.usuario_id) q.bind(4, *f.usuario_id);
+  if (f.busqueda && !recortar_blancos(*f.busqueda).empty()) q.bind(5, "%" + *f.busqueda + "%");
+}
+
+struct ListarGastosRangoArgs : FiltroGastos {
+  std::optional<std::string> despues_fecha;
+  std::optional<int64_t> despues_id;
+  std::optional<int64_t> limite;
   POS_RECORD(ListarGastosRangoArgs, POS_ALL, POS_REQ(fecha_desde), POS_REQ(fecha_hasta), POS_OPT(categoria),
+             POS_OPT(usuario_id), POS_OPT(solo_recurrentes), POS_OPT(busqueda), POS_OPT(despues_fecha),
+             POS_OPT(despues_id), POS_OPT(limite))
+};
+
+// A page of the range's expenses that pass the filters, newest first.
+Result<std::vector<Gasto>> listar_gastos_rango(Context& ctx, ListarGastosRangoArgs a) {
+  const PaginaGastos p{a.despues_fecha, a.despues_id, a.limite};
+  auto db = ctx.db->lock();
+  Consulta q(*db, std::string(kLecturaGasto) + "WHERE " + donde_gastos(a, p.despues()) + kOrdenGastos);
+  atar_filtro(q, a);
+  atar_pagina(q, p, "listar_gastos_rango");
+  return leer_gastos(q);
+}
+
+struct TotalesGastosArgs : FiltroGastos {
+  POS_RECORD(TotalesGastosArgs, POS_ALL, POS_REQ(fecha_desde), POS_REQ(fecha_hasta), POS_OPT(categoria),
              POS_OPT(usuario_id), POS_OPT(solo_recurrentes), POS_OPT(busqueda))
 };
 
-// The filters that apply are appended in a fixed order with parameters ?3, ?4,
-// ?5 without gaps; a category or search of only blanks applies none. The
-// search is a LIKE substring match on the description or the note.
-Result<std::vector<Gasto>> listar_gastos_rango(Context& ctx, ListarGastosRangoArgs a) {
-  std::string sql = std::string(kLecturaGasto) + "WHERE " + kEnRango;
-  int n = 2;
-  const bool por_categoria = a.categoria && !recortar_blancos(*a.categoria).empty();
-  const bool por_busqueda = a.busqueda && !recortar_blancos(*a.busqueda).empty();
-  if (por_categoria) sql += " AND g.categoria = ?" + std::to_string(++n);
-  if (a.usuario_id) sql += " AND g.usuario_id = ?" + std::to_string(++n);
-  if (a.solo_recurrentes.value_or(false)) sql += " AND COALESCE(g.es_recurrente, 0) = 1";
-  if (por_busqueda) {
-    const std::string p = std::to_string(++n);
-    sql += " AND (g.descripcion LIKE ?" + p + " OR g.observacion LIKE ?" + p + ")";
-  }
-  sql += " ORDER BY g.fecha DESC";
+// How many expenses pass the filters and what they add up to, over the whole
+// range whatever page is on view: each amount to the cent, added in cents.
+struct TotalesGastos {
+  int64_t gastos = 0;
+  double total = 0;
+  POS_RECORD(TotalesGastos, POS_ALL, POS_REQ(gastos), POS_REQ(total))
+};
 
+Result<TotalesGastos> totales_gastos_rango(Context& ctx, TotalesGastosArgs a) {
   auto db = ctx.db->lock();
-  Consulta q(*db, sql);
-  q.bind_all(a.fecha_desde, a.fecha_hasta);
-  int i = 2;
-  if (por_categoria) q.bind(++i, *a.categoria);
-  if (a.usuario_id) q.bind(++i, *a.usuario_id);
-  if (por_busqueda) q.bind(++i, "%" + *a.busqueda + "%");
-  return leer_gastos(q);
+  Consulta q(*db, "SELECT COUNT(*), COALESCE(SUM(" POS_EN_CENTAVOS("g.monto") "), 0) FROM gastos g WHERE " +
+                      donde_gastos(a, false));
+  atar_filtro(q, a);
+  TotalesGastos t;
+  if (q.step()) {
+    t.gastos = q.entero(0);
+    t.total = de_centavos(q.entero(1));
+  }
+  return t;
 }
 
 struct ResumenGastosRangoArgs {
@@ -291,6 +371,7 @@ void register_gastos(CommandRegistry& reg) {
           eliminar_gasto);
   reg.add(Declaracion{"listar_gastos_dia", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos"), listar_gastos_dia);
   reg.add(Declaracion{"listar_gastos_rango", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos"), listar_gastos_rango);
+  reg.add(Declaracion{"totales_gastos_rango", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos"), totales_gastos_rango);
   reg.add(Declaracion{"resumen_gastos_rango", Modo::Sync, Area::CobrosBancosYGastos}.con_algun_permiso({"gestionar_gastos", "ver_reportes"}), resumen_gastos_rango);
 }
 

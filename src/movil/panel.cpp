@@ -87,7 +87,13 @@ Api<json> ventas_dia(Estado& e, const Llamada& ll) {
   // A busy day is long: the command's reply text goes into the reply as it
   // was written, never read back into a tree and written again.
   Context ctx = contexto_de(e.base(), *u);
-  auto r = llamar_comando(e.srv.registro(), ctx, "listar_ventas_dia", json{{"fecha", fecha}}.dump(), EstadosHttp::PorTipo);
+  // A page of the day, the next one after the sale the phone's last page ended on.
+  json args = {{"fecha", fecha}};
+  if (auto n = ll.query_i64("limite")) args["limite"] = *n;
+  if (auto n = ll.query_i64("despues_anulada")) args["despuesAnulada"] = *n;
+  if (auto f = ll.query_texto("despues_fecha")) args["despuesFecha"] = *f;
+  if (auto n = ll.query_i64("despues_id")) args["despuesId"] = *n;
+  auto r = llamar_comando(e.srv.registro(), ctx, "listar_ventas_dia", args.dump(), EstadosHttp::PorTipo);
   constexpr std::string_view kInicio = R"({"ok":true,"data":)";
   if (!r.cuerpo.starts_with(kInicio) || !r.cuerpo.ends_with('}')) {
     json j = json::parse(r.cuerpo, nullptr, false);

@@ -70,7 +70,8 @@ void texto_plano(httplib::Response& res, int estado, std::string cuerpo) {
 // The keys and types of a typed query record.
 std::vector<std::pair<std::string, bool>> claves_de(Consulta c) {  // (key, is integer)
   switch (c) {
-    case Consulta::VentasDia: return {{"fecha", false}};
+    case Consulta::VentasDia:
+      return {{"fecha", false}, {"limite", true}, {"despues_anulada", true}, {"despues_fecha", false}, {"despues_id", true}};
     case Consulta::Compras: return {{"desde", false}, {"hasta", false}, {"proveedor_id", true}, {"limite", true}};
     case Consulta::Busqueda: return {{"q", false}, {"limite", true}};
     default: return {};

@@ -1,5 +1,8 @@
 // Retrieval of one sale and the sale listings: by day, by the signed-in
 // user's cash session, by recency, and the payment parts of a sale.
+#include <algorithm>
+
+#include "app/paginas.hpp"
 #include "ventas/ventas.hpp"
 #include "ventas/ventas_comun.hpp"
 #include "ventas/ventas_filas.hpp"
@@ -65,28 +68,64 @@ Result<VentaObtenida> obtener_venta(Context& ctx, ObtenerVentaArgs a) {
   return out;
 }
 
+// A page of a day's sales as the screen shows them: the standing sales
+// newest first, then the voided ones newest first; at most `limite` (100
+// when none is named) after the sale the previous page ended on (whether it
+// was voided, `despuesAnulada`, its `despuesFecha` and `despuesId`). A busy
+// shop's day is ten thousand sales.
 struct ListarVentasDiaArgs {
   std::string fecha{};
-  POS_RECORD(ListarVentasDiaArgs, POS_ALL, POS_REQ(fecha))
+  std::optional<int64_t> despues_anulada;
+  std::optional<std::string> despues_fecha;
+  std::optional<int64_t> despues_id;
+  std::optional<int64_t> limite;
+  POS_RECORD(ListarVentasDiaArgs, POS_ALL, POS_REQ(fecha), POS_OPT(despues_anulada), POS_OPT(despues_fecha),
+             POS_OPT(despues_id), POS_OPT(limite))
 };
 
+constexpr int64_t kVentasPorPagina = 100;
+
+// The size of a page a caller asked for, within the command's declared one.
+int64_t tamano_de_pagina(std::string_view comando, const std::optional<int64_t>& limite) {
+  return std::clamp<int64_t>(limite.value_or(kVentasPorPagina), 1, tope_de_pagina(comando));
+}
+
+// After a page, its last sale (?4 its date, ?5 its id) bounds the date
+// index's range from above, so a page deep in a long day starts where the
+// last one ended, newest first (the id cuts the ties of one instant).
+constexpr const char* kTrasVentaReciente = "v.fecha <= ?4 AND (v.fecha < ?4 OR v.id < ?5)";
+
 Result<std::vector<VentaListada>> listar_ventas_dia(Context& ctx, ListarVentasDiaArgs a) {
-  auto& fecha = a.fecha;
   // A busy day is long and the phones ask for it often: it is read through
   // the reading connection, so the tills' sales never wait for it.
   auto db = ctx.db->lectura();
+  const int64_t limite = tamano_de_pagina("listar_ventas_dia", a.limite);
+  const bool despues = a.despues_fecha && a.despues_id;
+  const int64_t desde_anuladas = despues && a.despues_anulada.value_or(0) != 0 ? 1 : 0;
+  std::vector<VentaListada> out;
+  // The standing sales, then the voided ones: each part in the date index's
+  // order (a sort of the whole day per page would read every sale of it).
   // The range finds the day's sales through idx_ventas_fecha; date() keeps
   // exactly the rows whose date is that day.
-  Consulta q(*db, std::string("SELECT ") + kColumnasVenta + R"(,
-      COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, COALESCE(v.anulada, 0) as anulada, v.caja_id, )" +
-                      filas::kColumnasListadoVenta + " " + filas::kDesdeVentaConCliente + R"(
-      WHERE v.fecha >= date(?1) AND v.fecha < date(?1, '+1 day') AND date(v.fecha) = date(?1)
-      ORDER BY v.anulada ASC, v.fecha DESC)");
-  q.bind_all(fecha);
-  std::vector<VentaListada> out;
-  const auto lector = filas::lector_venta_listada(q.stmt(), filas::Rigor::Tipada);
-  const auto en_sri = filas::lector_documento_en_sri(q.stmt());
-  while (q.step()) out.push_back(reglas::con_acciones(lector.leer(), en_sri.leer().documento_en_sri != 0));
+  for (int64_t anuladas = desde_anuladas; anuladas <= 1 && static_cast<int64_t>(out.size()) < limite; ++anuladas) {
+    const bool tras = despues && anuladas == desde_anuladas;
+    Consulta q(*db, std::string("SELECT ") + kColumnasVenta + R"(,
+        COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, COALESCE(v.anulada, 0) as anulada, v.caja_id, )" +
+                        filas::kColumnasListadoVenta + " " + filas::kDesdeVentaConCliente + R"(
+        WHERE v.fecha >= date(?1) AND )" +
+                        (tras ? std::string("+v.fecha < date(?1, '+1 day') AND ") + kTrasVentaReciente
+                              : std::string("v.fecha < date(?1, '+1 day')")) +
+                        R"( AND date(v.fecha) = date(?1) AND (COALESCE(v.anulada, 0) != 0) = ?2
+        ORDER BY v.fecha DESC, v.id DESC LIMIT ?3)");
+    q.bind_all(a.fecha, anuladas, limite - static_cast<int64_t>(out.size()));
+    if (tras) {
+      q.bind(4, *a.despues_fecha);
+      q.bind(5, *a.despues_id);
+    }
+    const auto lector = filas::lector_venta_listada(q.stmt(), filas::Rigor::Tipada);
+    const auto en_sri = filas::lector_documento_en_sri(q.stmt());
+    while (q.step()) out.push_back(reglas::con_acciones(lector.leer(), en_sri.leer().documento_en_sri != 0));
+  }
   return out;
 }
 
@@ -126,13 +165,24 @@ Result<std::vector<PagoVentaListado>> listar_pagos_venta(Context& ctx, ListarPag
   return out;
 }
 
-Result<std::vector<VentaListada>> listar_ventas_sesion_caja(Context& ctx, SinArgs) {
+// A page of the sales of the user's cash session, newest first: at most
+// `limite` (100 when none is named) after the sale (`despuesFecha`,
+// `despuesId`) the previous page ended on.
+struct ListarVentasSesionCajaArgs {
+  std::optional<std::string> despues_fecha;
+  std::optional<int64_t> despues_id;
+  std::optional<int64_t> limite;
+  POS_RECORD(ListarVentasSesionCajaArgs, POS_ALL, POS_OPT(despues_fecha), POS_OPT(despues_id), POS_OPT(limite))
+};
+
+Result<std::vector<VentaListada>> listar_ventas_sesion_caja(Context& ctx, ListarVentasSesionCajaArgs a) {
   auto s = ctx.sesion->get();
   auto db = ctx.db->lock();
   Conn& c = *db;
 
   // From the opening of the user's latest session open or opened today.
   const std::string inicio = reglas::inicio_caja_del_usuario(c, s->usuario_id);
+  const bool despues = a.despues_fecha && a.despues_id;
 
   // The lower bound on fecha, implied by the condition after it, lets
   // idx_ventas_fecha read only the session's sales, newest first.
@@ -140,9 +190,15 @@ Result<std::vector<VentaListada>> listar_ventas_sesion_caja(Context& ctx, SinArg
       COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, v.caja_id, )" +
                     filas::kColumnasListadoVenta + " " + filas::kDesdeVentaConCliente + R"(
       WHERE v.fecha >= MIN(?1, date('now','localtime'))
-        AND (v.fecha >= ?1 OR date(v.fecha) = date('now','localtime')) AND COALESCE(v.anulada, 0) = 0
-      ORDER BY v.fecha DESC, v.id DESC)");
-  q.bind_all(inicio);
+        AND (v.fecha >= ?1 OR date(v.fecha) = date('now','localtime')) AND COALESCE(v.anulada, 0) = 0)" +
+                    (despues ? std::string(" AND ") + kTrasVentaReciente : std::string()) + R"(
+      ORDER BY v.fecha DESC, v.id DESC LIMIT ?3)");
+  q.bind(1, inicio);
+  q.bind(3, tamano_de_pagina("listar_ventas_sesion_caja", a.limite));
+  if (despues) {
+    q.bind(4, *a.despues_fecha);
+    q.bind(5, *a.despues_id);
+  }
   std::vector<VentaListada> out;
   const auto lector = filas::lector_venta_listada(q.stmt(), filas::Rigor::Tipada);
   const auto en_sri = filas::lector_documento_en_sri(q.stmt());

@@ -2268,6 +2268,9 @@ export interface ListarEventosCajaArgs {
 
 export interface ListarGastosDiaArgs {
   fecha: string;
+  despuesFecha?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface ListarGastosRangoArgs {
@@ -2277,6 +2280,9 @@ export interface ListarGastosRangoArgs {
   usuarioId?: number | null;
   soloRecurrentes?: boolean | null;
   busqueda?: string | null;
+  despuesFecha?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface ListarGuiasRemisionArgs {
@@ -2422,6 +2428,16 @@ export interface ListarUnidadesProductoArgs {
 
 export interface ListarVentasDiaArgs {
   fecha: string;
+  despuesAnulada?: number | null;
+  despuesFecha?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
+}
+
+export interface ListarVentasSesionCajaArgs {
+  despuesFecha?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface LoteConEstado {
@@ -3881,6 +3897,12 @@ export interface ResumenAcreedor {
   num_cuentas: number;
 }
 
+export interface ResumenAcreedoresArgs {
+  despuesDeuda?: number | null;
+  despuesId?: number | null;
+  limite?: number | null;
+}
+
 export interface ResumenCaja {
   caja: Caja;
   total_ventas: number;
@@ -4316,6 +4338,26 @@ export interface TipoEquipoIdArgs {
 export interface ToggleOauthArgs {
   id: number;
   activa: boolean;
+}
+
+export interface TotalesAcreedores {
+  total_deuda: number;
+  num_cuentas: number;
+  num_proveedores: number;
+}
+
+export interface TotalesGastos {
+  gastos: number;
+  total: number;
+}
+
+export interface TotalesGastosArgs {
+  fechaDesde: string;
+  fechaHasta: string;
+  categoria?: string | null;
+  usuarioId?: number | null;
+  soloRecurrentes?: boolean | null;
+  busqueda?: string | null;
 }
 
 export interface TotalesLiquidacion {
@@ -4943,7 +4985,7 @@ export interface Comandos {
   listar_vehiculos: { args: SinArgs; result: ([number, string, string | null])[] };
   listar_ventas_dia: { args: ListarVentasDiaArgs; result: VentaListada[] };
   listar_ventas_periodo: { args: PaginaVentasPeriodoArgs; result: VentaListada[] };
-  listar_ventas_sesion_caja: { args: SinArgs; result: VentaListada[] };
+  listar_ventas_sesion_caja: { args: ListarVentasSesionCajaArgs; result: VentaListada[] };
   listar_ventas_sin_autorizar: { args: VentasSinAutorizarArgs; result: VentaSinAutorizar[] };
   marcar_operacion_enviada: { args: IdArgs; result: null };
   marcar_operacion_error: { args: ErrorArgs; result: null };
@@ -5055,7 +5097,7 @@ export interface Comandos {
   rest_unir_mesas: { args: UnirMesasArgs; result: null };
   rest_vista_division: { args: DividirCuentaArgs; result: VistaDivision };
   restaurar_respaldo: { args: RestaurarRespaldoArgs; result: string };
-  resumen_acreedores: { args: SinArgs; result: ResumenAcreedor[] };
+  resumen_acreedores: { args: ResumenAcreedoresArgs; result: ResumenAcreedor[] };
   resumen_deudores: { args: SinArgs; result: ResumenDeudor[] };
   resumen_diario: { args: ResumenDiarioArgs; result: ResumenDiario };
   resumen_diario_ayer: { args: SinArgs; result: ResumenDiario };
@@ -5108,6 +5150,8 @@ export interface Comandos {
   sugerir_por_placa: { args: SugerirPorPlacaArgs; result: SugerenciaTransporte[] };
   toggle_oauth_email_cuenta: { args: ToggleOauthArgs; result: null };
   total_retenciones_venta: { args: RetencionesVentaArgs; result: TotalesRetenciones };
+  totales_acreedores: { args: SinArgs; result: TotalesAcreedores };
+  totales_gastos_rango: { args: TotalesGastosArgs; result: TotalesGastos };
   ultimas_ventas_dia: { args: UltimasVentasArgs; result: VentaReciente[] };
   updater_check: { args: SinArgs; result: ActualizacionDisponible | null };
   updater_download_and_install: { args: SinArgs; result: null };
@@ -5713,6 +5757,8 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   sugerir_por_placa: { acceso: 'sesion' },
   toggle_oauth_email_cuenta: { acceso: 'admin' },
   total_retenciones_venta: { acceso: 'sesion' },
+  totales_acreedores: { acceso: 'permiso', permisos: ['gestionar_compras'] },
+  totales_gastos_rango: { acceso: 'permiso', permisos: ['gestionar_gastos'] },
   ultimas_ventas_dia: { acceso: 'permiso', permisos: ['ver_reportes'] },
   updater_check: { acceso: 'libre' },
   updater_download_and_install: { acceso: 'libre' },

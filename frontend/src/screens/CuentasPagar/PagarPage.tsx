@@ -5,6 +5,7 @@ import { useCuentasBanco } from '../../api/bancos';
 import type { CuentaPorPagar, PagoProveedor } from '../../api/comandos.gen';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { useComando } from '../../api/useComando';
+import { usePaginas } from '../../api/usePaginas';
 import BotonVerMas from '../../components/BotonVerMas';
 import FilaVacia from '../../components/FilaVacia';
 import { dinero, leerMonto } from '../../components/formato';
@@ -40,13 +41,24 @@ const fechaHora = (t: string | null | undefined) => {
 };
 // Open payables per page of one supplier's list.
 const CUENTAS_POR_PAGINA = 100;
+// Suppliers per page of the summary.
+const ACREEDORES_POR_PAGINA = 100;
 const vencida = (t: string) => new Date(t.length <= 10 ? `${t}T00:00:00` : t.replace(' ', 'T')).getTime() < Date.now();
 
 export default function PagarPage() {
   const { toastError } = useToast();
   const [vista, setVista] = useState<Vista>('resumen');
-  const resumen = useComando('resumen_acreedores', {}, { avisoError: 'Error: ' });
-  const acreedores = resumen.datos ?? [];
+  // The suppliers owed, the largest debt first, a page at a time; the totals
+  // are the back end's over every open payable.
+  const resumen = usePaginas('resumen_acreedores', {}, (a) => ({ despuesDeuda: a.total_deuda, despuesId: a.proveedor_id }), ACREEDORES_POR_PAGINA, {
+    avisoError: 'Error: ',
+  });
+  const acreedores = resumen.filas ?? [];
+  const totales = useComando('totales_acreedores', {}, { avisoError: 'Error: ' });
+  const releerResumen = () => {
+    resumen.recargar();
+    totales.recargar();
+  };
   const [proveedor, setProveedor] = useState<{ id: number; nombre: string } | null>(null);
   const [cuentas, setCuentas] = useState<CuentaPorPagar[]>([]);
   // The last page read was full: the supplier may have more open payables.
@@ -56,7 +68,7 @@ export default function PagarPage() {
   const bancos = useCuentasBanco();
   // Apart, so that only the payment shows the payment as under way.
   const pagos = useComando();
-  useRefrescarAlActivar('/pagar', resumen.recargar);
+  useRefrescarAlActivar('/pagar', releerResumen);
 
   // A view opens once what it shows has been read.
   const verCuentas = async (id: number, nombre: string) => {
@@ -118,10 +130,10 @@ export default function PagarPage() {
         if (l.ok) setHayMas(l.datos.length >= CUENTAS_POR_PAGINA);
         if (restantes.length === 0) setVista('resumen');
       }
-      resumen.recargar();
+      releerResumen();
     });
 
-  const totalDeuda = acreedores.reduce((s, a) => s + a.total_deuda, 0);
+  const totalDeuda = totales.datos?.total_deuda ?? 0;
 
   if (vista === 'historial' && historial) {
     const c = historial.cuenta;
@@ -185,7 +197,7 @@ export default function PagarPage() {
               onClick={() => {
                 setVista('resumen');
                 cerrarPago();
-                resumen.recargar();
+                releerResumen();
               }}
             >
               ← Volver
@@ -274,10 +286,10 @@ export default function PagarPage() {
       </div>
       <CifrasDeuda
         total={totalDeuda}
-        cuentas={acreedores.reduce((s, a) => s + a.num_cuentas, 0)}
+        cuentas={totales.datos?.num_cuentas ?? 0}
         colorCuentas="ambar"
         etiquetaPersonas="Proveedores"
-        personas={acreedores.length}
+        personas={totales.datos?.num_proveedores ?? 0}
         colorPersonas="azul"
       />
       <div className="gs-tarjeta">
@@ -308,6 +320,7 @@ export default function PagarPage() {
             </tbody>
           </table>
         </div>
+        {resumen.hayMas && <BotonVerMas leyendo={resumen.leyendoMas} onVerMas={() => void resumen.verMas()} />}
       </div>
     </div>
   );

@@ -1,20 +1,30 @@
 // Expenses: the list of a period with search and filters, its totals and
 // averages, recording an expense paid from the drawer, deleting one while its
-// cash session is still open, and the period as CSV.
+// cash session is still open, and the period as CSV. The list comes a page at
+// a time ("Ver más"); its count and total are the back end's over every
+// expense that passes the filters, and the CSV is written by the back end as
+// it reads the period, its progress on view.
 import { useMemo, useState } from 'react';
 import type { Gasto } from '../../api/comandos.gen';
 import { useRefrescarAlActivar } from '../../app/tabs';
+import { useExportacionConAvance } from '../../api/exportacion';
 import { useComando } from '../../api/useComando';
-import { descargarArchivo } from '../../components/archivos';
+import { usePaginas } from '../../api/usePaginas';
+import { descargarRuta } from '../../components/archivos';
+import BarraAvanceExportacion from '../../components/AvanceExportacion';
+import BotonVerMas from '../../components/BotonVerMas';
 import { dinero, horaDe } from '../../components/formato';
 import '../../components/gestion.css';
 import TablaVirtual, { type ColumnaVirtual } from '../../components/TablaVirtual';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
-import { categoriasOfrecidas, csvGastos, etiquetaPeriodo, fechasDePeriodo, montoDeGasto, PERIODOS, textoCuenta, type Periodo } from './reglasGastos';
+import { useGuardarComo } from '../../components/useGuardarComo';
+import { categoriasOfrecidas, etiquetaPeriodo, fechasDePeriodo, montoDeGasto, PERIODOS, textoCuenta, type Periodo } from './reglasGastos';
 import { useUltimaRespuesta } from '../../api/useComando';
 import './Gastos.css';
 
+// Expenses per page of the list.
+const GASTOS_POR_PAGINA = 100;
 const FORM_VACIO = { descripcion: '', monto: '', categoria: 'Otro', observacion: '', recurrente: false };
 
 export default function GastosPage() {
@@ -34,21 +44,24 @@ export default function GastosPage() {
   const [nuevaCategoria, setNuevaCategoria] = useState<string | null>(null);
 
   const t = busqueda.trim();
-  const lista = useComando(
-    'listar_gastos_rango',
-    { fechaDesde: desde, fechaHasta: hasta, categoria: categoria || null, usuarioId: null, soloRecurrentes: soloRecurrentes ? true : null, busqueda: t || null },
-    { avisoError: 'Error cargando gastos: ' },
-  );
+  const filtros = { fechaDesde: desde, fechaHasta: hasta, categoria: categoria || null, usuarioId: null, soloRecurrentes: soloRecurrentes ? true : null, busqueda: t || null };
+  const lista = usePaginas('listar_gastos_rango', filtros, (g) => ({ despuesFecha: g.fecha ?? null, despuesId: g.id ?? null }), GASTOS_POR_PAGINA, {
+    avisoError: 'Error cargando gastos: ',
+  });
+  const totales = useComando('totales_gastos_rango', filtros, { avisoError: 'Error cargando gastos: ' });
   const resumenes = useComando('resumen_gastos_rango', { fechaDesde: desde, fechaHasta: hasta }, { avisoError: 'Error cargando gastos: ' });
   // Each action its own, so that each button shows only its own as under way.
   const registro = useComando();
-  const exportacion = useComando();
-  const ultimos = useUltimaRespuesta(lista.datos);
+  const exportacion = useExportacionConAvance();
+  const { guardarComo, dialogoGuardar } = useGuardarComo();
+  const ultimos = useUltimaRespuesta(lista.filas);
   const gastos = useMemo(() => ultimos ?? [], [ultimos]);
+  const totalesLeidos = useUltimaRespuesta(totales.datos) ?? null;
   const resumen = useUltimaRespuesta(resumenes.datos) ?? null;
   const cargando = lista.cargando || resumenes.cargando;
   const cargar = () => {
     lista.recargar();
+    totales.recargar();
     resumenes.recargar();
   };
   useRefrescarAlActivar('/gastos', cargar);
@@ -63,7 +76,6 @@ export default function GastosPage() {
   };
 
   const categorias = useMemo(() => categoriasOfrecidas(propias, gastos), [propias, gastos]);
-  const totalLista = useMemo(() => gastos.reduce((s, g) => s + (Number(g.monto) || 0), 0), [gastos]);
   const hayFiltros = categoria !== '' || soloRecurrentes || busqueda !== '';
   const etiqueta = etiquetaPeriodo(periodo, desde, hasta);
 
@@ -104,19 +116,17 @@ export default function GastosPage() {
     if (r.ok) cargar();
   };
 
-  // The whole period, whatever the filters on view.
-  const exportar = () => {
-    const avisoError = 'Error al exportar: ';
-    return exportacion.hacer(async () => {
-      const r = await exportacion.ejecutar(
-        'listar_gastos_rango',
-        { fechaDesde: desde, fechaHasta: hasta, categoria: null, usuarioId: null, soloRecurrentes: null, busqueda: null },
-        { avisoError },
-      );
-      if (!r.ok) return;
-      descargarArchivo(`gastos-${desde}_${hasta}.csv`, csvGastos(r.datos), 'text/csv;charset=utf-8');
-      toastExito(`${r.datos.length} gastos exportados`);
-    }, { avisoError });
+  // The whole period, whatever the filters on view: the back end writes it
+  // under the chosen name; the browser then saves it.
+  const exportar = async () => {
+    const nombre = await guardarComo({ nombre: `gastos-${desde}_${hasta}.csv`, filtros: [{ nombre: 'CSV', extensiones: ['csv'] }] });
+    if (!nombre) return;
+    const r = await exportacion.seguir(nombre, () =>
+      registro.ejecutar('exportar_gastos_csv', { fechaInicio: desde, fechaFin: hasta, ruta: nombre }, { local: true, avisoError: 'Error al exportar: ', releer: false }),
+    );
+    if (!r.ok) return;
+    descargarRuta(nombre);
+    toastExito(r.datos);
   };
 
   const columnas: ColumnaVirtual<Gasto>[] = [
@@ -178,7 +188,7 @@ export default function GastosPage() {
       <div className="gs-cabecera">
         <h1 className="gs-titulo">Gastos</h1>
         <div className="gs-acciones">
-          <button type="button" className="btn btn-secundario" title="Exportar el rango actual a CSV" onClick={() => void exportar()}>
+          <button type="button" className="btn btn-secundario" title="Exportar el rango actual a CSV" disabled={exportacion.avance !== null} onClick={() => void exportar()}>
             ⬇ CSV
           </button>
           <button type="button" className="btn btn-primario" data-action="nuevo" onClick={() => setFormAbierto((v) => !v)}>
@@ -259,8 +269,8 @@ export default function GastosPage() {
       <div className="gs-cifras" data-testid="cifras-gastos">
         <div className="gs-cifra roja">
           <div className="etiqueta">Total {etiqueta.toLowerCase()}</div>
-          <div className="valor gs-peligro">{dinero(totalLista)}</div>
-          <div className="gs-nota">{textoCuenta(gastos.length)}</div>
+          <div className="valor gs-peligro">{dinero(totalesLeidos?.total ?? 0)}</div>
+          <div className="gs-nota">{textoCuenta(totalesLeidos?.gastos ?? 0)}</div>
         </div>
         {resumen && resumen.count > 0 && (
           <div className="gs-cifra azul">
@@ -373,8 +383,11 @@ export default function GastosPage() {
           claveFila={(g) => g.id ?? `${g.fecha}-${g.descripcion}`}
           vacio={cargando ? 'Cargando...' : 'No hay gastos registrados para esta fecha'}
         />
+        {lista.hayMas && <BotonVerMas leyendo={lista.leyendoMas} onVerMas={() => void lista.verMas()} />}
       </div>
+      <BarraAvanceExportacion avance={exportacion.avance} onCancelar={() => void exportacion.cancelar()} />
       {dialogo}
+      {dialogoGuardar}
     </div>
   );
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { categoriasOfrecidas, csvGastos, fechasDePeriodo, montoDeGasto, textoCuenta } from './reglasGastos';
+import { categoriasOfrecidas, fechasDePeriodo, montoDeGasto, textoCuenta } from './reglasGastos';
 
 describe('gastos', () => {
   it('fechas de cada periodo', () => {
@@ -36,9 +36,7 @@ describe('gastos', () => {
     expect(l).toEqual(['Compra mercaderia', 'Servicios basicos', 'Alquiler', 'Transporte', 'Sueldos', 'Limpieza', 'Otro', 'Publicidad']);
   });
 
-  it('CSV con BOM, punto y coma y campos citados', () => {
-    const csv = csvGastos([{ descripcion: 'Hielo; 2 fundas', monto: 3.5, categoria: 'Otro', fecha: '2026-01-15 10:00:00', observacion: 'dijo "ya"' }]);
-    expect(csv).toBe('\ufeffDescripcion;Monto;Categoria;Fecha;Observacion\n"Hielo; 2 fundas";3.50;Otro;2026-01-15 10:00:00;"dijo ""ya"""\n');
+  it('cuenta de gastos en singular y plural', () => {
     expect([0, 1, 2].map(textoCuenta)).toEqual(['0 gastos', '1 gasto', '2 gastos']);
   });
 });

@@ -76,19 +76,6 @@ export function montoDeGasto(descripcion: string, montoTexto: string): { monto: 
   return { monto: redondearCentavos(n) };
 }
 
-function campoCsv(v: string): string {
-  return /[";\n\r]/.test(v) ? `"${v.replace(/"/g, '""')}"` : v;
-}
-
-// The period's expenses for a spreadsheet: byte-order mark, ";" between
-// fields, one line per expense.
-export function csvGastos(gastos: readonly Gasto[]): string {
-  const lineas = ['Descripcion;Monto;Categoria;Fecha;Observacion'];
-  for (const g of gastos)
-    lineas.push([g.descripcion, (Number(g.monto) || 0).toFixed(2), g.categoria ?? '', g.fecha ?? '', g.observacion ?? ''].map(campoCsv).join(';'));
-  return `\ufeff${lineas.join('\n')}\n`;
-}
-
 export function textoCuenta(n: number): string {
   return `${n} gasto${n === 1 ? '' : 's'}`;
 }

@@ -10,8 +10,9 @@ import { useRefrescarAlActivar } from '../../app/tabs';
 import { fechaLocalISO } from '../../components/formato';
 
 const SIN_LISTA: never[] = [];
-// A range's sales come a page at a time ("Ver más"): a busy month holds far
-// more than a screen can draw, and its figures come from the period's summary.
+// The sales of a day, a range or a cash session come a page at a time ("Ver
+// más"): a busy day holds ten thousand, a month far more than a screen can
+// draw, and the figures come from the back end's summary of the whole set.
 export const VENTAS_POR_PAGINA = 100;
 
 export function useVentasDia(esAdmin: boolean) {
@@ -26,11 +27,11 @@ export function useVentasDia(esAdmin: boolean) {
   const cajaId = cajaQ.datos?.id ?? null;
 
   // A cashier sees the sales of the session: both or nothing.
-  const ventasCaja = useComando('listar_ventas_sesion_caja', {}, { omitir: delDia !== 'caja' });
+  const ventasCaja = useComando('listar_ventas_sesion_caja', { limite: VENTAS_POR_PAGINA }, { omitir: delDia !== 'caja' });
   const resumenCaja = useComando('resumen_sesion_caja', {}, { omitir: delDia !== 'caja' });
   const ncsCaja = useComando('listar_notas_credito_sesion_caja', {}, { omitir: delDia !== 'caja' });
   // An administrator, the sales of a day or of a range.
-  const ventasDia = useComando('listar_ventas_dia', { fecha: desde }, { omitir: delDia !== 'dia' });
+  const ventasDia = useComando('listar_ventas_dia', { fecha: desde, limite: VENTAS_POR_PAGINA }, { omitir: delDia !== 'dia' });
   const resumenDia = useComando('resumen_diario', { fecha: desde }, { omitir: delDia !== 'dia' });
   const ventasPeriodo = useComando('listar_ventas_periodo', { ...periodo, limite: VENTAS_POR_PAGINA }, { omitir: delDia !== 'periodo' });
   const resumenPeriodo = useComando('resumen_periodo', periodo, { omitir: delDia !== 'periodo' });
@@ -40,16 +41,16 @@ export function useVentasDia(esAdmin: boolean) {
   const ncsDiaQ = useComando('listar_notas_credito_dia', { fecha: desde }, { omitir: !esAdmin });
 
   const cajaFallo = ventasCaja.error !== null || resumenCaja.error !== null;
-  const filasCaja = cajaFallo ? SIN_LISTA : ventasCaja.datos;
-  // The pages read after the first, until the first is read again.
-  const [masPeriodo, setMasPeriodo] = useState<{ filas: VentaListada[]; hayMas: boolean } | null>(null);
-  useEffect(() => setMasPeriodo(null), [ventasPeriodo.datos]);
+  const primeraCaja = cajaFallo ? SIN_LISTA : ventasCaja.datos;
   const primeraPeriodo = useUltimaRespuesta(ventasPeriodo.datos);
-  const filasPeriodo = useMemo(() => (primeraPeriodo && masPeriodo ? [...primeraPeriodo, ...masPeriodo.filas] : primeraPeriodo), [primeraPeriodo, masPeriodo]);
-  const hayMas = delDia === 'periodo' && (masPeriodo ? masPeriodo.hayMas : (primeraPeriodo?.length ?? 0) >= VENTAS_POR_PAGINA);
-  const filasDia = useUltimaRespuesta(ventasDia.datos);
-  const filasAdmin = (rango ? filasPeriodo : filasDia) ?? SIN_LISTA;
-  const filas = delDia === 'caja' ? (filasCaja ?? SIN_LISTA) : filasAdmin;
+  const primeraDia = useUltimaRespuesta(ventasDia.datos);
+  const primera = delDia === 'caja' ? primeraCaja : delDia === 'dia' ? primeraDia : primeraPeriodo;
+  // The pages read after the first, for the first page they follow: a first
+  // page read again (another day, a sale, the screen back) drops them.
+  const [mas, setMas] = useState<{ de: readonly VentaListada[]; filas: VentaListada[]; hayMas: boolean } | null>(null);
+  const propias = mas !== null && primera !== undefined && mas.de === primera ? mas : null;
+  const filas = useMemo(() => (primera === undefined ? SIN_LISTA : propias ? [...primera, ...propias.filas] : primera), [primera, propias]);
+  const hayMas = propias ? propias.hayMas : (primera?.length ?? 0) >= VENTAS_POR_PAGINA;
   const resumenAdmin = useUltimaRespuesta(resumenDia.datos) ?? null;
   const resumen = delDia === 'caja' ? (cajaFallo ? null : (resumenCaja.datos ?? null)) : delDia === 'dia' ? resumenAdmin : null;
   const periodoAdmin = useUltimaRespuesta(resumenPeriodo.datos) ?? null;
@@ -84,26 +85,36 @@ export function useVentasDia(esAdmin: boolean) {
   // on view, and the caller gets them to see whether that sale's mail left.
   const { leer } = ventasDia;
   const releerFilas = async () => {
-    const filas =
+    const limite = Math.max(VENTAS_POR_PAGINA, filas.length);
+    const leidas =
       delDia === 'periodo'
-        ? await leer('listar_ventas_periodo', { ...periodo, limite: Math.max(VENTAS_POR_PAGINA, filasPeriodo?.length ?? 0) })
+        ? await leer('listar_ventas_periodo', { ...periodo, limite })
         : delDia === 'dia'
-          ? await leer('listar_ventas_dia', { fecha: desde })
-          : await leer('listar_ventas_sesion_caja', {});
+          ? await leer('listar_ventas_dia', { fecha: desde, limite })
+          : await leer('listar_ventas_sesion_caja', { limite });
     (delDia === 'periodo' ? ventasPeriodo : delDia === 'dia' ? ventasDia : ventasCaja).recargar();
-    return filas ?? [];
+    return leidas ?? [];
   };
 
-  // The next page of the range, after the last sale shown.
+  // The next page of the list on view, after the last sale shown (the day's
+  // list holds its voided sales after the others, so it says which part the
+  // last one was of).
   const [leyendoMas, setLeyendoMas] = useState(false);
   const verMas = async () => {
-    const ultima = filasPeriodo?.[filasPeriodo.length - 1];
-    if (!ultima || ultima.id == null || leyendoMas) return;
+    const ultima = filas[filas.length - 1];
+    const base = primera;
+    if (!ultima || ultima.id == null || leyendoMas || !hayMas || base === undefined) return;
     setLeyendoMas(true);
-    const pagina = await leer('listar_ventas_periodo', { ...periodo, limite: VENTAS_POR_PAGINA, despuesFecha: ultima.fecha, despuesId: ultima.id });
+    const despues = { limite: VENTAS_POR_PAGINA, despuesFecha: ultima.fecha, despuesId: ultima.id };
+    const pagina =
+      delDia === 'periodo'
+        ? await leer('listar_ventas_periodo', { ...periodo, ...despues })
+        : delDia === 'dia'
+          ? await leer('listar_ventas_dia', { fecha: desde, despuesAnulada: ultima.anulada ?? 0, ...despues })
+          : await leer('listar_ventas_sesion_caja', despues);
     setLeyendoMas(false);
     if (pagina === undefined) return;
-    setMasPeriodo((m) => ({ filas: [...(m?.filas ?? []), ...pagina], hayMas: pagina.length >= VENTAS_POR_PAGINA }));
+    setMas((m) => ({ de: base, filas: [...(m !== null && m.de === base ? m.filas : []), ...pagina], hayMas: pagina.length >= VENTAS_POR_PAGINA }));
   };
 
   const cambiarRango = (d: string, h: string) => {
