@@ -41,6 +41,32 @@ class ExportacionesCanceladas {
   std::set<std::string> rutas_;
 };
 
+// How far an export writing the generated file `ruta` has gone, told to the
+// page every so many rows (kEventoProgresoExportacion), and whether the
+// person asked to stop it (ExportacionesCanceladas). Every export written as
+// its rows are read counts its rows through one of these.
+class AvanceExportacion {
+ public:
+  // Tells the page that none of `total` rows is written yet; a stop asked of
+  // an earlier export of this name is not this one's.
+  AvanceExportacion(Context& ctx, std::string ruta, std::optional<int64_t> total);
+  // One more row written: fails with kExportacionCancelada once the person
+  // asked to stop.
+  Result<void> fila();
+  // Before the file is put in place: fails with kExportacionCancelada when
+  // a stop came after the last row.
+  Result<void> antes_de_completar();
+  // The file is in place: all its rows are written.
+  void completada();
+  int64_t escritas() const { return escritas_; }
+
+ private:
+  Context& ctx_;
+  std::string ruta_;
+  std::optional<int64_t> total_;
+  int64_t escritas_ = 0;
+};
+
 // A CSV file among the generated files, under the plain name `ruta`, written
 // as the rows of `st` are read, so a period of any length never sits whole
 // in memory: the byte-order mark, `cabecera` and a line feed, then the line
