@@ -1,0 +1,62 @@
+// A long export of the sales report: it shows the rows written of the rows to
+// write as the back end writes the PDF, and "Cancelar" stops it without
+// leaving a file.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { abrirNavegador, ipc } from '../lib/app.mjs';
+import { aviso, entrar, irA, panel } from '../lib/gestion.mjs';
+import { PIN_ADMIN, tiendaAbierta } from '../lib/punto_venta.mjs';
+
+// Enough sales that drawing their pages takes a while on any machine.
+const VENTAS = 30_000;
+
+describe('exportación larga del reporte de ventas con su avance', () => {
+  let app;
+  let visor;
+  let nav;
+
+  before(async () => {
+    ({ app, visor } = await tiendaAbierta({ productos: { Arroz: { precio_venta: 10 } } }));
+    const db = await ipc(app, 'obtener_ruta_db');
+    execFileSync('sqlite3', [
+      db,
+      `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${VENTAS})
+       INSERT INTO ventas (numero, fecha, subtotal_sin_iva, iva, total, forma_pago, monto_recibido, estado, tipo_documento, usuario, caja_id)
+       SELECT 'L-' || i, datetime('now', 'localtime', '-' || (i % 60) || ' seconds'), 2, 0, 2, 'EFECTIVO', 2, 'COMPLETADA', 'NOTA_VENTA',
+              'ADMINISTRADOR', (SELECT MAX(id) FROM caja) FROM n`,
+    ]);
+    await ipc(app, 'cerrar_sesion');
+    nav = await abrirNavegador();
+    await entrar(nav.page, app, PIN_ADMIN);
+    await irA(nav.page, app, '/reportes');
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await app?.detener();
+    visor?.borrar();
+  });
+
+  it('muestra las filas escritas de las que hay y la cancela sin dejar archivo', async () => {
+    const { page } = nav;
+    const R = panel(page, '/reportes');
+    await R.getByRole('tab', { name: 'Ventas detalladas', exact: true }).click();
+    const ventas = R.locator('[data-tab="ventas"]');
+    await ventas.getByTestId('tabla-ventas').waitFor();
+    await ventas.getByRole('button', { name: '📄 Exportar PDF' }).click();
+    const guardar = page.getByRole('dialog', { name: 'Guardar archivo' });
+    await guardar.getByRole('textbox').fill('ventas-largo.pdf');
+    await guardar.getByRole('button', { name: 'Guardar' }).click();
+    const avance = R.getByTestId('avance-exportacion');
+    // Some rows written, of all of them and the row of totals.
+    await avance.filter({ hasText: /Exportando… [1-9][\d.,]* de 30[.,]001 filas/ }).waitFor();
+    await avance.getByRole('button', { name: 'Cancelar' }).click();
+    await aviso(page, 'Exportación cancelada');
+    await avance.waitFor({ state: 'detached' });
+    const generados = join(app.dataDir, 'generados');
+    assert.deepEqual(existsSync(generados) ? readdirSync(generados).filter((f) => f.includes('ventas-largo')) : [], []);
+    assert.deepEqual(nav.errores, []);
+  });
+});
