@@ -13,7 +13,8 @@ namespace {
 // hundred events for a year of a busy shop, none of them felt in the writing.
 constexpr int64_t kFilasPorAviso = 2000;
 
-void avisar(const Context& ctx, const std::string& ruta, int64_t escritas, std::optional<int64_t> total) {
+void avisar(Context& ctx, const std::string& ruta, int64_t escritas, std::optional<int64_t> total) {
+  ctx.servicio<ExportacionesEnCurso>().poner(ruta, {escritas, total.value_or(0)});
   ctx.emit_event(kEventoProgresoExportacion, json{{"ruta", ruta}, {"escritas", escritas}, {"total", total.value_or(0)}});
 }
 
@@ -29,6 +30,8 @@ AvanceExportacion::AvanceExportacion(Context& ctx, std::string ruta, std::option
   ctx_.servicio<ExportacionesCanceladas>().tomar(ruta_);
   avisar(ctx_, ruta_, 0, total_);
 }
+
+AvanceExportacion::~AvanceExportacion() { ctx_.servicio<ExportacionesEnCurso>().quitar(ruta_); }
 
 Result<void> AvanceExportacion::fila() {
   if (++escritas_ % kFilasPorAviso != 0) return {};
