@@ -590,7 +590,7 @@ TEST(UiHostLanzador, PaginaDeEsperaQueDaPasoALaVentana) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   const std::string pagina = leer_pagina(*espera);
   EXPECT_NE(pagina.find("<meta http-equiv=\"refresh\" content=\"1\">"), std::string::npos) << pagina;
-  EXPECT_NE(pagina.find("Actualizando los datos de la tienda"), std::string::npos) << pagina;
+  EXPECT_NE(pagina.find("Preparando los datos de la tienda"), std::string::npos) << pagina;
   EXPECT_NE(pagina.find("Tiempo transcurrido: 12 s"), std::string::npos) << pagina;
   ASSERT_TRUE(escribir_pagina_de_espera(dir.path(), 13));
   EXPECT_NE(leer_pagina(*espera).find("Tiempo transcurrido: 13 s"), std::string::npos);

@@ -199,9 +199,10 @@ Result<std::filesystem::path> escribir_pagina_de_espera(const std::filesystem::p
       "<meta http-equiv=\"refresh\" content=\"1\">\n"
       "<style>body{font-family:sans-serif;display:flex;flex-direction:column;align-items:center;justify-content:center;"
       "height:90vh;color:#1f2937}progress{width:18em}</style>\n</head><body>\n"
-      "<h1>Actualizando los datos de la tienda…</h1>\n"
-      "<p>La primera apertura después de una actualización prepara los datos de todas sus ventas. "
-      "Por favor, no cierre esta ventana.</p>\n<progress aria-label=\"Actualizando los datos\"></progress>\n"
+      "<h1>Preparando los datos de la tienda…</h1>\n"
+      "<p>La primera apertura después de instalar o actualizar el programa prepara los datos de todas sus ventas; "
+      "en una tienda con muchas ventas puede tardar unos minutos. Por favor, no cierre esta ventana.</p>\n"
+      "<progress aria-label=\"Preparando los datos\"></progress>\n"
       "<p role=\"status\">Tiempo transcurrido: " + std::to_string(segundos) + " s</p>\n</body></html>\n");
 }
 
