@@ -189,6 +189,8 @@ WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
 INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, costo_unitario, motivo,
                                     created_at)
 SELECT {2}, 'ENTRADA', 1, 0, 1, 1, 'Carga', datetime('2025-06-01 08:00:00', '+' || (i % 600) || ' minutes') FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
+INSERT INTO productos (nombre, precio_venta, precio_costo, stock_actual) SELECT 'Producto ' || i, 2, 1, 5 FROM n;
 COMMIT;)",
                   kFilas, caja, producto));
   struct Caso {
@@ -215,6 +217,9 @@ COMMIT;)",
       {"exportar_reporte_ventas", con(reporte, "formato", "csv"), "csv", kFilas + 1},
       {"exportar_tabla_xlsx", tabla, "xlsx"},
       {"exportar_tabla_pdf", tabla, "pdf"},
+      // The valued stock: the products added and the rice.
+      {"exportar_inventario_xlsx", json::object(), "xlsx", kFilas + 1},
+      {"exportar_inventario_pdf", json::object(), "pdf", kFilas + 1},
   };
   auto en_la_carpeta = [&] {
     std::vector<std::string> v;
