@@ -13,6 +13,7 @@
 
 #include "platform/archivo_exportado.hpp"
 #include "platform/data_dir.hpp"
+#include "red/exportacion_en_servidor.hpp"
 #include "reportes/exportaciones.hpp"
 #include "support/proceso.hpp"
 #include "test_reportes_fixture.hpp"
@@ -218,9 +219,14 @@ COMMIT;)",
       {"exportar_tabla_xlsx", tabla, "xlsx"},
       {"exportar_tabla_pdf", tabla, "pdf"},
       // The valued stock: the products added and the rice.
+      {"exportar_inventario_csv", json::object(), "csv", kFilas + 1},
       {"exportar_inventario_xlsx", json::object(), "xlsx", kFilas + 1},
       {"exportar_inventario_pdf", json::object(), "pdf", kFilas + 1},
   };
+  // Every export registered as one is walked.
+  for (const auto& nombre : exportaciones_registradas())
+    EXPECT_TRUE(std::any_of(std::begin(casos), std::end(casos), [&](const Caso& c) { return c.comando == nombre; }))
+        << nombre << " no está en la tabla";
   auto en_la_carpeta = [&] {
     std::vector<std::string> v;
     for (const auto& e : std::filesystem::directory_iterator(salida_)) v.push_back(e.path().filename().string());

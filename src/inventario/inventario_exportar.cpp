@@ -78,22 +78,19 @@ void linea_csv_inventario(const FilaCsvInventario& f, bool con_costo, std::strin
 Result<std::string> exportar_inventario_csv(Context& ctx, ExportarInventarioCsvArgs a) {
   const bool con_costo = ve_costos(ctx);
   auto db = ctx.db->lock();
+  const int64_t total = db->scalar_i64("SELECT COUNT(*) FROM productos WHERE activo = 1").value_or(0);
   auto st = db->prepare(kSelectCsvInventario);
-  auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.ruta);
-  if (!archivo) return fail(archivo.error());
-  std::FILE* out = archivo->flujo();
-  if (!out) return fail(TipoError::Invalido, texto_error_so(errno));
-  std::fputs("\xEF\xBB\xBF", out);
-  std::fputs(kCabeceraCsvInventario, out);
-  int64_t n = 0;
+  std::string cabecera(kCabeceraCsvInventario);
+  cabecera.pop_back();  // the writer ends the heading's line
   std::string linea;
-  while (st.step()) {
-    linea_csv_inventario(filas::leer<FilaCsvInventario>(st, filas::Rigor::Tipada), con_costo, linea);
-    if (std::fwrite(linea.data(), 1, linea.size(), out) != linea.size()) return fail(TipoError::Invalido, texto_error_so(errno));
-    ++n;
-  }
-  if (auto r = archivo->completar(); !r) return fail(r.error());
-  return std::to_string(n) + " productos exportados";
+  auto n = escribir_csv(ctx, a.ruta, cabecera, st,
+                        [&](const Stmt& st) {
+                          linea_csv_inventario(filas::leer<FilaCsvInventario>(st, filas::Rigor::Tipada), con_costo, linea);
+                          return linea;
+                        },
+                        total);
+  if (!n) return fail(n.error());
+  return std::to_string(*n) + " productos exportados";
 }
 
 // ------------------------------------------------------ valued inventory

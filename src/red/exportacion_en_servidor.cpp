@@ -224,6 +224,14 @@ Result<json> exportar_en_el_servidor(Context& ctx, const std::string& nombre, co
 
 }  // namespace detalle
 
+std::vector<std::string> exportaciones_registradas() {
+  auto& e = exportaciones();
+  std::lock_guard l(e.mu);
+  std::vector<std::string> v;
+  for (const auto& [nombre, hacer] : e.por_nombre) v.push_back(nombre);
+  return v;
+}
+
 void register_exportacion_en_servidor(CommandRegistry& reg) {
   // Any signed-in till may ask; the export asked for declares the need.
   reg.add<ObtenerExportacionArgs, ExportacionHecha>(
