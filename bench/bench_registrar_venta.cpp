@@ -13,6 +13,10 @@
 //                 power cut) and with synchronous = NORMAL;
 //   --importacion a sale's p99 while another thread imports a 20,000-row
 //                 product spreadsheet, and without the import.
+// And where a sale's time goes, statement by statement:
+//   --sentencias  the statements one sale runs through the command (each
+//                 SQL text, the times it ran per sale and how many of its
+//                 runs were prepared anew), with the anchor's count beside.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -22,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <thread>
@@ -404,17 +409,75 @@ void medir_importacion() {
   if (p99_sin > 0) std::printf("  p99 durante / p99 sin = %.2fx\n", p99_con / p99_sin);
 }
 
+// ---------------------------------------------------------------- statements of a sale
+
+// Each statement the connection runs (its SQL as written, triggers' own
+// statements apart) and the statement objects it ran as.
+struct Traza {
+  struct Sentencia {
+    int64_t veces = 0;
+    std::set<sqlite3_stmt*> objetos;
+  };
+  std::map<std::string, Sentencia> por_sql;
+  int64_t en_triggers = 0;
+};
+
+int trazar(unsigned tipo, void* ctx, void* p, void* x) {
+  if (tipo != SQLITE_TRACE_STMT) return 0;
+  auto& t = *static_cast<Traza*>(ctx);
+  const char* sql = static_cast<const char*>(x);
+  // A trigger's statements come as "-- <its SQL>".
+  if (sql && std::strncmp(sql, "--", 2) == 0) {
+    ++t.en_triggers;
+    return 0;
+  }
+  auto* st = static_cast<sqlite3_stmt*>(p);
+  auto& s = t.por_sql[sqlite3_sql(st) ? sqlite3_sql(st) : "?"];
+  ++s.veces;
+  s.objetos.insert(st);
+  return 0;
+}
+
+void medir_sentencias() {
+  constexpr int kCalentar = 20, kMedidas = 200;
+  Tienda t;
+  const json args = pedido(t);
+  for (int i = 0; i < kCalentar; ++i) vender(t, args);
+  Traza traza;
+  sqlite3* db = t.ctx.db->lock()->raw();
+  sqlite3_trace_v2(db, SQLITE_TRACE_STMT, trazar, &traza);
+  for (int i = 0; i < kMedidas; ++i) vender(t, args);
+  sqlite3_trace_v2(db, 0, nullptr, nullptr);
+  int64_t total = 0, nuevas = 0;
+  std::printf("%8s %8s  %s\n", "por venta", "nuevas", "sentencia");
+  for (const auto& [sql, s] : traza.por_sql) {
+    total += s.veces;
+    // A statement kept in the cache runs as one object; one prepared each
+    // time runs as a new object (or a reused address) nearly every time.
+    const auto objetos = static_cast<int64_t>(s.objetos.size());
+    if (objetos > 1) nuevas += s.veces;
+    std::string una(sql.substr(0, 110));
+    std::replace(una.begin(), una.end(), '\n', ' ');
+    std::printf("%8.2f %8s  %s\n", static_cast<double>(s.veces) / kMedidas, objetos > 1 ? "sí" : "", una.c_str());
+  }
+  std::printf("\nsentencias por venta: %.1f (%zu distintas), de triggers %.1f; preparadas de nuevo: %.1f por venta\n",
+              static_cast<double>(total) / kMedidas, traza.por_sql.size(),
+              static_cast<double>(traza.en_triggers) / kMedidas, static_cast<double>(nuevas) / kMedidas);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool sincronia = false, importacion = false;
+  bool sincronia = false, importacion = false, sentencias = false;
   for (int i = 1; i < argc; ++i) {
     sincronia |= std::strcmp(argv[i], "--sincronia") == 0;
     importacion |= std::strcmp(argv[i], "--importacion") == 0;
+    sentencias |= std::strcmp(argv[i], "--sentencias") == 0;
   }
-  if (sincronia || importacion) {
+  if (sincronia || importacion || sentencias) {
     if (sincronia) medir_sincronia();
     if (importacion) medir_importacion();
+    if (sentencias) medir_sentencias();
     return 0;
   }
   std::vector<char*> args(argv, argv + argc);

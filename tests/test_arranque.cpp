@@ -380,6 +380,10 @@ TEST(ArranqueProceso, LaVentanaNoLlevaLaClaveEnSuLineaDeOrdenes) {
   std::filesystem::path lanzador = sin_escapes(args.substr(inicio + 13, args.find('\n', inicio) - inicio - 13));
   EXPECT_EQ(lanzador, datos / "abrir-ventana.html");
   EXPECT_EQ(modo(lanzador), 0600u);
+  // A start whose opening pass took over a second opened the window on the
+  // waiting page, which the launcher replaces once the pass has ended.
+  for (int i = 0; i < 100 && leer(lanzador).find("location.replace(") == std::string::npos; ++i)
+    std::this_thread::sleep_for(100ms);
   EXPECT_NE(leer(lanzador).find("location.replace(\"" + *url + "\")"), std::string::npos);
   EXPECT_EQ(modo(datos), 0700u);
   app.terminar();

@@ -8,9 +8,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
+#include "platform/csv_exportado.hpp"
 #include "platform/data_dir.hpp"
 #include "support/servidor_y_caja.hpp"
 #include "usuarios/usuarios.hpp"
@@ -109,6 +111,59 @@ TEST_F(RedExportacionesTest, LaCajaExportaLosDatosDelServidor) {
     else if (e.path().filename().string().starts_with("export-")) ++del_servidor;
     else ADD_FAILURE() << e.path();
   EXPECT_EQ(del_servidor, static_cast<int>(casos.size()));
+}
+
+// An export the server makes for the till tells the till's page how far it
+// has gone, as the server's own window is told, and "Cancelar" at the till
+// stops it on the server: no file at the till, none left at the server.
+TEST_F(RedExportacionesTest, LaExportacionDeLaCajaMuestraSuAvanceYSePuedeCancelar) {
+  entrar_en_la_caja("8526");
+  // Enough pages that drawing them takes the server a few looks from the till.
+  sql(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)
+INSERT INTO ventas (numero, fecha, subtotal_sin_iva, iva, total, forma_pago, monto_recibido, estado, tipo_documento,
+                    usuario, caja_id)
+SELECT 'L-' || i, (SELECT fecha FROM ventas LIMIT 1), 2, 0, 2, 'EFECTIVO', 2, 'COMPLETADA', 'NOTA_VENTA',
+       'ADMINISTRADOR', (SELECT MAX(id) FROM caja) FROM n)");
+  // The report's rows and its row of totals.
+  const int64_t filas = sql_int("SELECT COUNT(*) FROM ventas") + 1;
+  const json args{{"fechaDesde", hoy_}, {"fechaHasta", hoy_}, {"formato", "pdf"}, {"ruta", "ventas-largo.pdf"}};
+  std::mutex mu;
+  std::vector<json> avisos;
+  bool cancelar = false;
+  caja_.emit = [&](const std::string& ev, const json& p) {
+    if (ev != kEventoProgresoExportacion || p["ruta"] != args["ruta"]) return;
+    std::lock_guard l(mu);
+    avisos.push_back(p);
+    if (cancelar && p["escritas"].get<int64_t>() > 0) reg_.invoke(caja_, "cancelar_exportacion", {{"ruta", args["ruta"]}});
+  };
+  auto r = en_la_caja("exportar_reporte_ventas", args);
+  ASSERT_TRUE(r.has_value()) << r.error().texto();
+  EXPECT_TRUE(leer(generado_en_la_caja("ventas-largo.pdf")).starts_with("%PDF"));
+  {
+    std::lock_guard l(mu);
+    ASSERT_GE(avisos.size(), 2u);
+    EXPECT_EQ(avisos.front()["escritas"], 0);
+    for (size_t i = 1; i < avisos.size(); ++i) {
+      EXPECT_GE(avisos[i]["escritas"], avisos[i - 1]["escritas"]);
+      EXPECT_EQ(avisos[i]["total"], filas) << avisos[i].dump();
+    }
+    EXPECT_GT(avisos.back()["escritas"].get<int64_t>(), 0);
+    avisos.clear();
+  }
+
+  std::filesystem::remove(generado_en_la_caja("ventas-largo.pdf"));
+  cancelar = true;
+  auto cancelada = en_la_caja("exportar_reporte_ventas", args);
+  ASSERT_FALSE(cancelada.has_value());
+  EXPECT_EQ(cancelada.error().texto(), kExportacionCancelada);
+  EXPECT_FALSE(std::filesystem::exists(generado_en_la_caja("ventas-largo.pdf")));
+  for (const auto& e : std::filesystem::directory_iterator(carpeta_generados(ctx_.data_dir)))
+    EXPECT_FALSE(e.path().filename().string().starts_with("exportacion-terminal-")) << e.path();
+  {
+    std::lock_guard l(mu);
+    EXPECT_LT(avisos.back()["escritas"].get<int64_t>(), filas);
+  }
+  caja_.emit = nullptr;
 }
 
 // The server asks the export's own need of the user signed in at the till;

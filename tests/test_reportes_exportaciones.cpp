@@ -13,6 +13,7 @@
 
 #include "platform/archivo_exportado.hpp"
 #include "platform/data_dir.hpp"
+#include "red/exportacion_en_servidor.hpp"
 #include "reportes/exportaciones.hpp"
 #include "support/proceso.hpp"
 #include "test_reportes_fixture.hpp"
@@ -189,17 +190,43 @@ WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
 INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, costo_unitario, motivo,
                                     created_at)
 SELECT {2}, 'ENTRADA', 1, 0, 1, 1, 'Carga', datetime('2025-06-01 08:00:00', '+' || (i % 600) || ' minutes') FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
+INSERT INTO productos (nombre, precio_venta, precio_costo, stock_actual) SELECT 'Producto ' || i, 2, 1, 5 FROM n;
 COMMIT;)",
                   kFilas, caja, producto));
   struct Caso {
     const char* comando;
     json args;
+    const char* extension = "csv";
+    int total = kFilas;  // the rows the page is told of
+  };
+  // A table a screen holds, of as many rows.
+  json tabla{{"titulo", "Ventas"}, {"encabezados", {"Número", "Total"}}, {"filas", json::array()}};
+  for (int i = 1; i <= kFilas; ++i) tabla["filas"].push_back({"L-" + std::to_string(i), "2.00"});
+  const json reporte{{"fechaDesde", "2025-06-01"}, {"fechaHasta", "2025-06-30"}};
+  const auto con = [](json a, const char* clave, const char* valor) {
+    a[clave] = valor;
+    return a;
   };
   const Caso casos[] = {
       {"exportar_ventas_csv", {{"fechaInicio", "2025-06-01"}, {"fechaFin", "2025-06-30"}}},
       {"exportar_gastos_csv", {{"fechaInicio", "2025-06-01"}, {"fechaFin", "2025-06-30"}}},
       {"exportar_kardex_csv", {{"fechaDesde", "2025-06-01"}, {"fechaHasta", "2025-06-30"}}},
+      // The report's list and its row of totals.
+      {"exportar_reporte_ventas", con(reporte, "formato", "xlsx"), "xlsx", kFilas + 1},
+      {"exportar_reporte_ventas", con(reporte, "formato", "pdf"), "pdf", kFilas + 1},
+      {"exportar_reporte_ventas", con(reporte, "formato", "csv"), "csv", kFilas + 1},
+      {"exportar_tabla_xlsx", tabla, "xlsx"},
+      {"exportar_tabla_pdf", tabla, "pdf"},
+      // The valued stock: the products added and the rice.
+      {"exportar_inventario_csv", json::object(), "csv", kFilas + 1},
+      {"exportar_inventario_xlsx", json::object(), "xlsx", kFilas + 1},
+      {"exportar_inventario_pdf", json::object(), "pdf", kFilas + 1},
   };
+  // Every export registered as one is walked.
+  for (const auto& nombre : exportaciones_registradas())
+    EXPECT_TRUE(std::any_of(std::begin(casos), std::end(casos), [&](const Caso& c) { return c.comando == nombre; }))
+        << nombre << " no está en la tabla";
   auto en_la_carpeta = [&] {
     std::vector<std::string> v;
     for (const auto& e : std::filesystem::directory_iterator(salida_)) v.push_back(e.path().filename().string());
@@ -207,9 +234,9 @@ COMMIT;)",
     return v;
   };
   for (const auto& c : casos) {
-    SCOPED_TRACE(c.comando);
+    SCOPED_TRACE(std::string(c.comando) + "." + c.extension);
     json args = c.args;
-    args["ruta"] = std::string(c.comando) + ".csv";
+    args["ruta"] = std::string(c.comando) + "." + c.extension;
     std::vector<json> avisos;
     ctx_.emit = [&](const std::string& ev, const json& p) {
       if (ev == kEventoProgresoExportacion && p["ruta"] == args["ruta"]) avisos.push_back(p);
@@ -218,8 +245,8 @@ COMMIT;)",
     ASSERT_GE(avisos.size(), 3u);
     EXPECT_EQ(avisos.front()["escritas"], 0);
     for (size_t i = 1; i < avisos.size(); ++i) EXPECT_GT(avisos[i]["escritas"], avisos[i - 1]["escritas"]);
-    for (const auto& a : avisos) EXPECT_EQ(a["total"], kFilas) << a.dump();
-    EXPECT_EQ(avisos.back()["escritas"], kFilas);
+    for (const auto& a : avisos) EXPECT_EQ(a["total"], c.total) << a.dump();
+    EXPECT_EQ(avisos.back()["escritas"], c.total);
 
     // Stopped while it writes: no file, no temporary file beside it.
     std::filesystem::remove(salida_ / args["ruta"].get<std::string>());
@@ -231,7 +258,7 @@ COMMIT;)",
       if (p["escritas"].get<int64_t>() > 0 && avisos.size() == 2) ok("cancelar_exportacion", {{"ruta", args["ruta"]}});
     };
     EXPECT_EQ(err(c.comando, args), kExportacionCancelada);
-    EXPECT_LT(avisos.back()["escritas"].get<int64_t>(), kFilas);
+    EXPECT_LT(avisos.back()["escritas"].get<int64_t>(), c.total);
     EXPECT_EQ(en_la_carpeta(), antes);
     // The stop was that export's: the next one of the name writes its file.
     ctx_.emit = nullptr;

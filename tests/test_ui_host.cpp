@@ -573,6 +573,40 @@ TEST_F(UiHostTest, EventosLleganPorElFlujo) {
   EXPECT_EQ(recibido.substr(0, recibido.find("\n\n") + 2), "event: update-beta-progress\ndata: 42\n\n");
 }
 
+// While an upgraded shop's opening pass runs, the window shows a page that
+// says so and loads itself again; the launcher then takes its place in one
+// step (never a moment without a page), and nothing is left beside it.
+TEST(UiHostLanzador, PaginaDeEsperaQueDaPasoALaVentana) {
+  test::TempDir dir;
+  const auto leer_pagina = [](const std::filesystem::path& p) {
+    std::ifstream f(p);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  };
+  auto espera = escribir_pagina_de_espera(dir.path(), 12);
+  ASSERT_TRUE(espera) << espera.error();
+  EXPECT_EQ(*espera, dir.path() / "abrir-ventana.html");
+  struct stat info {};
+  ASSERT_EQ(::stat(espera->c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  const std::string pagina = leer_pagina(*espera);
+  EXPECT_NE(pagina.find("<meta http-equiv=\"refresh\" content=\"1\">"), std::string::npos) << pagina;
+  EXPECT_NE(pagina.find("Preparando los datos de la tienda"), std::string::npos) << pagina;
+  EXPECT_NE(pagina.find("Tiempo transcurrido: 12 s"), std::string::npos) << pagina;
+  ASSERT_TRUE(escribir_pagina_de_espera(dir.path(), 13));
+  EXPECT_NE(leer_pagina(*espera).find("Tiempo transcurrido: 13 s"), std::string::npos);
+
+  const std::string url = "http://127.0.0.1:1420/#k=0123456789abcdef0123456789abcdef";
+  auto lanzador = escribir_lanzador(dir.path(), url);
+  ASSERT_TRUE(lanzador) << lanzador.error();
+  EXPECT_EQ(*lanzador, *espera);
+  EXPECT_NE(leer_pagina(*lanzador).find("location.replace(\"" + url + "\")"), std::string::npos);
+  ASSERT_EQ(::stat(lanzador->c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  std::vector<std::string> en_la_carpeta;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) en_la_carpeta.push_back(e.path().filename());
+  EXPECT_EQ(en_la_carpeta, std::vector<std::string>{"abrir-ventana.html"});
+}
+
 // The launcher page holds the key: private to the user, and always a new
 // file of ours (a link planted in its place is replaced, not followed).
 TEST(UiHostLanzador, PaginaPrivadaQueLlevaALaVentana) {

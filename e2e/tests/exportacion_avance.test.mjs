@@ -1,6 +1,6 @@
-// A long export on the inventory screen: it shows the rows written of the
-// rows to write as the back end writes them, and "Cancelar" stops it without
-// leaving a file.
+// Long exports on the inventory screen (a CSV) and the reports screen (a
+// PDF): each shows the rows written of the rows to write as the back end
+// writes them, and "Cancelar" stops it without leaving a file.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync } from 'node:fs';
@@ -12,6 +12,8 @@ import { PIN_ADMIN, tiendaAbierta } from '../lib/punto_venta.mjs';
 
 // Enough movements that writing them takes a while on any machine.
 const MOVIMIENTOS = 600_000;
+// Enough sales that drawing their pages takes a while on any machine.
+const VENTAS = 30_000;
 
 describe('exportación larga con su avance', () => {
   let app;
@@ -26,13 +28,20 @@ describe('exportación larga con su avance', () => {
       db,
       `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${MOVIMIENTOS})
        INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, costo_unitario, motivo, usuario, created_at)
-       SELECT ${ids.Arroz}, 'ENTRADA', 1, 0, 1, 1, 'Carga de la bodega', 'ADMINISTRADOR', datetime('now', 'localtime', '-1 day', '-' || (i % 1000) || ' seconds') FROM n`,
+       SELECT ${ids.Arroz}, 'ENTRADA', 1, 0, 1, 1, 'Carga de la bodega', 'ADMINISTRADOR', datetime('now', 'localtime', '-1 day', '-' || (i % 1000) || ' seconds') FROM n;
+       WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${VENTAS})
+       INSERT INTO ventas (numero, fecha, subtotal_sin_iva, iva, total, forma_pago, monto_recibido, estado, tipo_documento, usuario, caja_id)
+       SELECT 'L-' || i, datetime('now', 'localtime', '-' || (i % 60) || ' seconds'), 2, 0, 2, 'EFECTIVO', 2, 'COMPLETADA', 'NOTA_VENTA',
+              'ADMINISTRADOR', (SELECT MAX(id) FROM caja) FROM n`,
     ]);
     await ipc(app, 'cerrar_sesion');
     nav = await abrirNavegador();
     await entrar(nav.page, app, PIN_ADMIN);
-    await irA(nav.page, app, '/inventario');
   });
+  const sinArchivo = (nombre) => {
+    const generados = join(app.dataDir, 'generados');
+    assert.deepEqual(existsSync(generados) ? readdirSync(generados).filter((f) => f.includes(nombre)) : [], []);
+  };
   after(async () => {
     await nav?.cerrar();
     await app?.detener();
@@ -41,6 +50,7 @@ describe('exportación larga con su avance', () => {
 
   it('muestra las filas escritas de las que hay y la cancela sin dejar archivo', async () => {
     const { page } = nav;
+    await irA(page, app, '/inventario');
     const I = panel(page, '/inventario');
     await I.getByRole('button', { name: 'Exportar Kardex CSV' }).click();
     const guardar = page.getByRole('dialog', { name: 'Guardar archivo' });
@@ -53,9 +63,28 @@ describe('exportación larga con su avance', () => {
     await avance.getByRole('button', { name: 'Cancelar' }).click();
     await aviso(page, 'Exportación cancelada');
     await avance.waitFor({ state: 'detached' });
-    const generados = join(app.dataDir, 'generados');
-    assert.ok(!existsSync(join(generados, 'kardex-largo.csv')));
-    assert.deepEqual(existsSync(generados) ? readdirSync(generados).filter((f) => f.includes('kardex-largo')) : [], []);
+    sinArchivo('kardex-largo');
+    assert.deepEqual(nav.errores, []);
+  });
+
+  it('el reporte de ventas en PDF muestra su avance y se cancela sin dejar archivo', async () => {
+    const { page } = nav;
+    await irA(page, app, '/reportes');
+    const R = panel(page, '/reportes');
+    await R.getByRole('tab', { name: 'Ventas detalladas', exact: true }).click();
+    const ventas = R.locator('[data-tab="ventas"]');
+    await ventas.getByTestId('tabla-ventas').waitFor();
+    await ventas.getByRole('button', { name: '📄 Exportar PDF' }).click();
+    const guardar = page.getByRole('dialog', { name: 'Guardar archivo' });
+    await guardar.getByRole('textbox').fill('ventas-largo.pdf');
+    await guardar.getByRole('button', { name: 'Guardar' }).click();
+    const avance = R.getByTestId('avance-exportacion');
+    // Some rows written, of all of them and the row of totals.
+    await avance.filter({ hasText: /Exportando… [1-9][\d.,]* de 30[.,]001 filas/ }).waitFor();
+    await avance.getByRole('button', { name: 'Cancelar' }).click();
+    await aviso(page, 'Exportación cancelada');
+    await avance.waitFor({ state: 'detached' });
+    sinArchivo('ventas-largo');
     assert.deepEqual(nav.errores, []);
   });
 });

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -61,6 +62,35 @@ void aplicar_red_de_linea_de_ordenes(Conn& c, const OpcionesArranque& op) {
   tx.commit();
 }
 
+// The opening pass of an upgraded shop builds what its rows lack and may
+// take a while on a large database: after a second of it, the window opens
+// on a page that says so and counts the seconds, and turns into the app once
+// the launcher takes its place. Answers whether the window was opened.
+bool esperar_apertura(const std::future<std::shared_ptr<Database>>& apertura, const std::filesystem::path& dir,
+                      bool sin_ventana) {
+  using namespace std::chrono_literals;
+  const auto inicio = std::chrono::steady_clock::now();
+  if (apertura.wait_for(1s) == std::future_status::ready) return false;
+  log_info("Preparando la base de datos de la tienda…");
+  if (sin_ventana) {
+    apertura.wait();
+    return false;
+  }
+  bool abierta = false;
+  do {
+    const auto segundos = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio);
+    auto pagina = escribir_pagina_de_espera(dir, static_cast<int>(segundos.count()));
+    if (!pagina) {
+      log_error("{}", pagina.error());
+      apertura.wait();
+      break;
+    }
+    if (!abierta) abrir_ventana(url_de_archivo(std::filesystem::absolute(*pagina)), (dir / "ventana").string());
+    abierta = true;
+  } while (apertura.wait_for(1s) != std::future_status::ready);
+  return abierta;
+}
+
 }  // namespace
 
 int run(const OpcionesArranque& op, bool* reinicio) {
@@ -85,10 +115,14 @@ int run(const OpcionesArranque& op, bool* reinicio) {
   borrar_temporales_de_exportacion(carpeta_generados(dir), true);
 
   std::shared_ptr<Database> db;
+  // The window opened on the waiting page while the opening pass ran.
+  bool ventana_abierta = false;
   try {
     OpcionesApertura ap;
     ap.pin_admin_inicial = reglas::pin_admin_inicial(op.pin_admin, dir);
-    db = abrir_db(ruta_db(dir), ap);
+    auto apertura = std::async(std::launch::async, [&] { return abrir_db(ruta_db(dir), ap); });
+    ventana_abierta = esperar_apertura(apertura, dir, op.sin_ventana);
+    db = apertura.get();
   } catch (const std::exception& e) {
     log_error("Error al inicializar la base de datos: {}", e.what());
     return 101;
@@ -178,7 +212,8 @@ int run(const OpcionesArranque& op, bool* reinicio) {
     auto l = escribir_lanzador(dir, host.url());
     if (l) {
       lanzador = *l;
-      abrir_ventana(url_de_archivo(std::filesystem::absolute(*l)), (dir / "ventana").string());
+      // A window on the waiting page loads the launcher by itself.
+      if (!ventana_abierta) abrir_ventana(url_de_archivo(std::filesystem::absolute(*l)), (dir / "ventana").string());
     } else {
       log_error("{}", l.error());
     }

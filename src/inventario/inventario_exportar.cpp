@@ -12,6 +12,7 @@
 #include "pdf/fuentes.hpp"
 #include "pdf/tabla_enmarcada.hpp"
 #include "platform/archivo_exportado.hpp"
+#include "platform/csv_exportado.hpp"
 #include "platform/data_dir.hpp"
 #include "red/exportacion_en_servidor.hpp"
 #include "util/csv.hpp"
@@ -77,22 +78,19 @@ void linea_csv_inventario(const FilaCsvInventario& f, bool con_costo, std::strin
 Result<std::string> exportar_inventario_csv(Context& ctx, ExportarInventarioCsvArgs a) {
   const bool con_costo = ve_costos(ctx);
   auto db = ctx.db->lock();
+  const int64_t total = db->scalar_i64("SELECT COUNT(*) FROM productos WHERE activo = 1").value_or(0);
   auto st = db->prepare(kSelectCsvInventario);
-  auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.ruta);
-  if (!archivo) return fail(archivo.error());
-  std::FILE* out = archivo->flujo();
-  if (!out) return fail(TipoError::Invalido, texto_error_so(errno));
-  std::fputs("\xEF\xBB\xBF", out);
-  std::fputs(kCabeceraCsvInventario, out);
-  int64_t n = 0;
+  std::string cabecera(kCabeceraCsvInventario);
+  cabecera.pop_back();  // the writer ends the heading's line
   std::string linea;
-  while (st.step()) {
-    linea_csv_inventario(filas::leer<FilaCsvInventario>(st, filas::Rigor::Tipada), con_costo, linea);
-    if (std::fwrite(linea.data(), 1, linea.size(), out) != linea.size()) return fail(TipoError::Invalido, texto_error_so(errno));
-    ++n;
-  }
-  if (auto r = archivo->completar(); !r) return fail(r.error());
-  return std::to_string(n) + " productos exportados";
+  auto n = escribir_csv(ctx, a.ruta, cabecera, st,
+                        [&](const Stmt& st) {
+                          linea_csv_inventario(filas::leer<FilaCsvInventario>(st, filas::Rigor::Tipada), con_costo, linea);
+                          return linea;
+                        },
+                        total);
+  if (!n) return fail(n.error());
+  return std::to_string(*n) + " productos exportados";
 }
 
 // ------------------------------------------------------ valued inventory
@@ -160,7 +158,8 @@ FormatosInventario formatos_inventario(lxw_workbook* wb) {
 
 // Fills the "Inventario" sheet. The writer's complaints about single cells,
 // the merge or the sizes do not stop the export.
-Result<void> llenar_libro_inventario(lxw_workbook* wb, const InventarioValorizado& inv, const FiltrosInventario& fil) {
+Result<void> llenar_libro_inventario(lxw_workbook* wb, const InventarioValorizado& inv, const FiltrosInventario& fil,
+                                     AvanceExportacion& avance) {
   lxw_worksheet* ws = workbook_add_worksheet(wb, "Inventario");
   if (!ws) return fail(TipoError::Interno, "No se pudo crear la hoja Inventario");
   const auto f = formatos_inventario(wb);
@@ -189,6 +188,7 @@ Result<void> llenar_libro_inventario(lxw_workbook* wb, const InventarioValorizad
     else if (p.estado_stock == "BAJO") worksheet_write_string(ws, fila, 10, "Bajo", f.bajo);
     else worksheet_write_string(ws, fila, 10, "OK", f.negrita);
     ++fila;
+    if (auto r = avance.fila(); !r) return r;
   }
   const lxw_row_t totales = fila + 1;
   worksheet_write_string(ws, totales, 6, "TOTAL:", f.negrita);
@@ -205,22 +205,26 @@ Result<std::nullptr_t> exportar_inventario_xlsx(Context& ctx, ExportarInventario
   const auto fil = a.filtros();
   auto inv = inventario_de(ctx, fil);
   if (!inv) return fail(inv.error());
+  AvanceExportacion avance(ctx, a.ruta, static_cast<int64_t>(inv->filas.size()));
   auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.ruta);
   if (!archivo) return fail(archivo.error().con_prefijo("Error guardando XLSX: "));
   // The writer's scratch files go to the private temporary folder.
   EscritorXlsx libro(archivo->temporal(), carpeta_temporal(ctx.data_dir));
   if (!libro.wb()) return fail(TipoError::Interno, "Error guardando XLSX: no se pudo crear el libro");
-  auto lleno = llenar_libro_inventario(libro.wb(), *inv, fil);
+  auto lleno = llenar_libro_inventario(libro.wb(), *inv, fil, avance);
   lxw_error cierre = libro.cerrar();
   if (!lleno) return fail(lleno.error());
   if (cierre != LXW_NO_ERROR) return fail(TipoError::Interno, std::string("Error guardando XLSX: ") + lxw_strerror(cierre));
+  if (auto r = avance.antes_de_completar(); !r) return fail(r.error());
   if (auto r = archivo->completar(); !r) return fail(r.error().con_prefijo("Error guardando XLSX: "));
+  avance.completada();
   return nullptr;
 }
 
 // ---- PDF
 
-Result<std::vector<uint8_t>> pdf_inventario(const InventarioValorizado& inv, const FiltrosInventario& fil) {
+Result<std::vector<uint8_t>> pdf_inventario(const InventarioValorizado& inv, const FiltrosInventario& fil,
+                                            AvanceExportacion& avance) {
   auto fam = pdf::Familia::cargar(pdf::resolver_directorio_fuentes());
   if (!fam) return fail(fam.error().con_prefijo("Error cargando fuentes: "));
   pdf::Documento doc(pdf::Pagina{297, 210}, pdf::Margenes::iguales(10), *fam, "Inventario Valorizado", 10);
@@ -248,11 +252,13 @@ Result<std::vector<uint8_t>> pdf_inventario(const InventarioValorizado& inv, con
   (void)tabla.encabezado({izq("Código", true, 9), izq("Producto", true, 9), izq("Categoría", true, 9), der("Stock", true, 9),
                     der("Min", true, 9), der("P.Costo", true, 9), der("P.Venta", true, 9), der("V.Costo", true, 9),
                     der("V.Venta", true, 9)});
-  for (const auto& p : inv.filas)
+  for (const auto& p : inv.filas) {
     (void)tabla.fila({izq(p.codigo, false, 8), izq(p.nombre, false, 8), izq(p.categoria, false, 8),
                 der(dos_decimales(p.stock_actual), false, 8), der(dos_decimales(p.stock_minimo), false, 8),
                 der(dinero(p.precio_costo), false, 8), der(dinero(p.precio_venta), false, 8),
                 der(dinero(p.valor_costo), false, 8), der(dinero(p.valor_venta), false, 8)});
+    if (auto r = avance.fila(); !r) return fail(r.error());
+  }
   doc.espacio(1);
   doc.parrafo(fmt::format("TOTAL AL COSTO: {}     TOTAL AL PRECIO VENTA: {}     UTILIDAD POTENCIAL: {}",
                           dinero(inv.total_costo), dinero(inv.total_venta), dinero(inv.total_venta - inv.total_costo)),
@@ -268,14 +274,17 @@ Result<std::nullptr_t> exportar_inventario_pdf(Context& ctx, ExportarInventarioA
   const auto fil = a.filtros();
   auto inv = inventario_de(ctx, fil);
   if (!inv) return fail(inv.error());
-  auto bytes = pdf_inventario(*inv, fil);
+  AvanceExportacion avance(ctx, a.ruta, static_cast<int64_t>(inv->filas.size()));
+  auto bytes = pdf_inventario(*inv, fil, avance);
   if (!bytes) return fail(bytes.error());
   auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.ruta);
   if (!archivo) return fail(archivo.error().con_prefijo("Error PDF: "));
   std::FILE* out = archivo->flujo();
   if (!out || std::fwrite(bytes->data(), 1, bytes->size(), out) != bytes->size())
     return fail(TipoError::Interno, "Error PDF: " + texto_error_so(errno));
+  if (auto r = avance.antes_de_completar(); !r) return fail(r.error());
   if (auto r = archivo->completar(); !r) return fail(r.error().con_prefijo("Error PDF: "));
+  avance.completada();
   return nullptr;
 }
 

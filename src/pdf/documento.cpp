@@ -17,9 +17,8 @@ constexpr double kEntreColumnas = 4.0;  // points
 constexpr double kTolerancia = 1e-6;
 
 cairo_status_t escribir(void* destino, const unsigned char* datos, unsigned int n) {
-  auto* v = static_cast<std::vector<uint8_t>*>(destino);
-  v->insert(v->end(), datos, datos + n);
-  return CAIRO_STATUS_SUCCESS;
+  const auto& d = *static_cast<const Documento::Destino*>(destino);
+  return d(std::span<const uint8_t>(datos, n)) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 std::vector<std::string_view> partir(std::string_view s, char sep) {
@@ -118,14 +117,24 @@ int Imagen::alto() const { return cairo_image_surface_get_height(sup_.get()); }
 
 Documento::Documento(Pagina pagina, Margenes m, std::shared_ptr<const Familia> familia, std::string_view titulo,
                      double puntos_base)
+    : Documento(pagina, m, std::move(familia), titulo, puntos_base, Destino{}) {}
+
+Documento::Documento(Pagina pagina, Margenes m, std::shared_ptr<const Familia> familia, std::string_view titulo,
+                     double puntos_base, Destino destino)
     : familia_(std::move(familia)),
+      destino_(std::move(destino)),
       ancho_(mm(pagina.ancho_mm)),
       alto_(mm(pagina.alto_mm)),
       arriba_(mm(m.arriba)),
       abajo_(mm(m.abajo)),
       izq_(mm(m.izquierda)),
       der_(mm(m.derecha)) {
-  sup_ = cairo_pdf_surface_create_for_stream(escribir, &bytes_, ancho_, alto_);
+  if (!destino_)
+    destino_ = [this](std::span<const uint8_t> b) {
+      bytes_.insert(bytes_.end(), b.begin(), b.end());
+      return true;
+    };
+  sup_ = cairo_pdf_surface_create_for_stream(escribir, &destino_, ancho_, alto_);
   std::string t(titulo);
   cairo_pdf_surface_set_metadata(sup_, CAIRO_PDF_METADATA_TITLE, t.c_str());
   cairo_pdf_surface_set_metadata(sup_, CAIRO_PDF_METADATA_CREATOR, "Zarquentovila POS");

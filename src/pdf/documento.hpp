@@ -121,6 +121,14 @@ class Documento {
   // height measures the gaps.
   Documento(Pagina pagina, Margenes margenes, std::shared_ptr<const Familia> familia, std::string_view titulo,
             double puntos_base = 12);
+  // Where a document's bytes go as the pages are drawn; false stops the
+  // writing (terminar() then fails).
+  using Destino = std::function<bool(std::span<const uint8_t>)>;
+  // The same, writing its bytes to `destino` as each page is done instead of
+  // keeping them: a document of any number of pages holds only the page
+  // being drawn (and the fonts it uses). terminar() answers no bytes then.
+  Documento(Pagina pagina, Margenes margenes, std::shared_ptr<const Familia> familia, std::string_view titulo,
+            double puntos_base, Destino destino);
   ~Documento();
   Documento(const Documento&) = delete;
   Documento& operator=(const Documento&) = delete;
@@ -178,8 +186,8 @@ class Documento {
 
   int paginas() const { return paginas_; }
 
-  // Ends the document and returns its bytes; fails with cairo's description
-  // of the error. The document cannot be used afterwards.
+  // Ends the document and returns its bytes (none when it had a Destino);
+  // fails with cairo's description of the error. The document cannot be used afterwards.
   Result<std::vector<uint8_t>> terminar();
 
  private:
@@ -196,6 +204,7 @@ class Documento {
 
   std::shared_ptr<const Familia> familia_;
   std::vector<uint8_t> bytes_;
+  Destino destino_;
   cairo_surface_t* sup_ = nullptr;
   cairo_t* cr_ = nullptr;
   double ancho_, alto_, arriba_, abajo_, izq_, der_;

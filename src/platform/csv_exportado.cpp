@@ -13,16 +13,41 @@ namespace {
 // hundred events for a year of a busy shop, none of them felt in the writing.
 constexpr int64_t kFilasPorAviso = 2000;
 
-void avisar(const Context& ctx, const std::string& ruta, int64_t escritas, std::optional<int64_t> total) {
+void avisar(Context& ctx, const std::string& ruta, int64_t escritas, std::optional<int64_t> total) {
+  ctx.servicio<ExportacionesEnCurso>().poner(ruta, {escritas, total.value_or(0)});
   ctx.emit_event(kEventoProgresoExportacion, json{{"ruta", ruta}, {"escritas", escritas}, {"total", total.value_or(0)}});
+}
+
+Result<void> si_cancelada(Context& ctx, const std::string& ruta) {
+  if (ctx.servicio<ExportacionesCanceladas>().tomar(ruta)) return fail(TipoError::Conflicto, std::string(kExportacionCancelada));
+  return {};
 }
 
 }  // namespace
 
+AvanceExportacion::AvanceExportacion(Context& ctx, std::string ruta, std::optional<int64_t> total)
+    : ctx_(ctx), ruta_(std::move(ruta)), total_(total) {
+  ctx_.servicio<ExportacionesCanceladas>().tomar(ruta_);
+  avisar(ctx_, ruta_, 0, total_);
+}
+
+AvanceExportacion::~AvanceExportacion() { ctx_.servicio<ExportacionesEnCurso>().quitar(ruta_); }
+
+Result<void> AvanceExportacion::fila() {
+  if (++escritas_ % kFilasPorAviso != 0) return {};
+  // The caller's return drops the unfinished temporary file: nothing is left.
+  if (auto r = si_cancelada(ctx_, ruta_); !r) return r;
+  avisar(ctx_, ruta_, escritas_, total_);
+  return {};
+}
+
+Result<void> AvanceExportacion::antes_de_completar() { return si_cancelada(ctx_, ruta_); }
+
+void AvanceExportacion::completada() { avisar(ctx_, ruta_, escritas_, total_.value_or(escritas_)); }
+
 Result<int64_t> escribir_csv(Context& ctx, const std::string& ruta, std::string_view cabecera, Stmt& st,
                              const std::function<std::string(const Stmt&)>& linea, std::optional<int64_t> total) {
-  auto& canceladas = ctx.servicio<ExportacionesCanceladas>();
-  canceladas.tomar(ruta);  // a stop asked of an earlier export of this name is not this one's
+  AvanceExportacion avance(ctx, ruta, total);
   auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), ruta);
   if (!archivo) return fail(archivo.error());
   std::FILE* out = archivo->flujo();
@@ -31,21 +56,15 @@ Result<int64_t> escribir_csv(Context& ctx, const std::string& ruta, std::string_
   texto += cabecera;
   texto += '\n';
   if (std::fwrite(texto.data(), 1, texto.size(), out) != texto.size()) return fail(TipoError::Invalido, texto_error_so(errno));
-  int64_t n = 0;
-  avisar(ctx, ruta, n, total);
   while (st.step()) {
     const std::string l = linea(st);
     if (std::fwrite(l.data(), 1, l.size(), out) != l.size()) return fail(TipoError::Invalido, texto_error_so(errno));
-    if (++n % kFilasPorAviso == 0) {
-      // Returning drops the unfinished temporary file: nothing is left.
-      if (canceladas.tomar(ruta)) return fail(TipoError::Conflicto, std::string(kExportacionCancelada));
-      avisar(ctx, ruta, n, total);
-    }
+    if (auto r = avance.fila(); !r) return fail(r.error());
   }
-  if (canceladas.tomar(ruta)) return fail(TipoError::Conflicto, std::string(kExportacionCancelada));
+  if (auto r = avance.antes_de_completar(); !r) return fail(r.error());
   if (auto r = archivo->completar(); !r) return fail(r.error());
-  avisar(ctx, ruta, n, total.value_or(n));
-  return n;
+  avance.completada();
+  return avance.escritas();
 }
 
 }  // namespace pos

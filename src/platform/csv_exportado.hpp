@@ -2,6 +2,7 @@
 // A CSV file among the generated files, written as its rows are read.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -39,6 +40,64 @@ class ExportacionesCanceladas {
  private:
   std::mutex mu_;
   std::set<std::string> rutas_;
+};
+
+// How far each export under way has gone, by the file name it writes: what
+// the page was last told. A client till asks its server for it while the
+// server makes the till's export.
+class ExportacionesEnCurso {
+ public:
+  struct Avance {
+    int64_t escritas = 0;
+    int64_t total = 0;  // 0 when not known
+  };
+  void poner(const std::string& ruta, Avance a) {
+    std::lock_guard l(mu_);
+    avances_[ruta] = a;
+  }
+  void quitar(const std::string& ruta) {
+    std::lock_guard l(mu_);
+    avances_.erase(ruta);
+  }
+  std::optional<Avance> ver(const std::string& ruta) {
+    std::lock_guard l(mu_);
+    auto it = avances_.find(ruta);
+    if (it == avances_.end()) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  std::mutex mu_;
+  std::map<std::string, Avance> avances_;
+};
+
+// How far an export writing the generated file `ruta` has gone, told to the
+// page every so many rows (kEventoProgresoExportacion), and whether the
+// person asked to stop it (ExportacionesCanceladas). Every export written as
+// its rows are read counts its rows through one of these.
+class AvanceExportacion {
+ public:
+  // Tells the page that none of `total` rows is written yet; a stop asked of
+  // an earlier export of this name is not this one's.
+  AvanceExportacion(Context& ctx, std::string ruta, std::optional<int64_t> total);
+  ~AvanceExportacion();
+  AvanceExportacion(const AvanceExportacion&) = delete;
+  AvanceExportacion& operator=(const AvanceExportacion&) = delete;
+  // One more row written: fails with kExportacionCancelada once the person
+  // asked to stop.
+  Result<void> fila();
+  // Before the file is put in place: fails with kExportacionCancelada when
+  // a stop came after the last row.
+  Result<void> antes_de_completar();
+  // The file is in place: all its rows are written.
+  void completada();
+  int64_t escritas() const { return escritas_; }
+
+ private:
+  Context& ctx_;
+  std::string ruta_;
+  std::optional<int64_t> total_;
+  int64_t escritas_ = 0;
 };
 
 // A CSV file among the generated files, under the plain name `ruta`, written

@@ -160,25 +160,50 @@ std::string disposicion_adjunto(const std::string& nombre) {
   return "attachment; filename=\"" + simple + "\"; filename*=UTF-8''" + codificado;
 }
 
-Result<std::filesystem::path> escribir_lanzador(const std::filesystem::path& data_dir, const std::string& url) {
-  auto ruta = data_dir / "abrir-ventana.html";
+namespace {
+
+// A private page (0600) of the data folder, written beside its place and put
+// there in one rename, so a window that loads it again meanwhile never finds
+// it missing. O_EXCL and O_NOFOLLOW: the page is our own new file, never one
+// planted in its place; the rename replaces whatever stands at the name.
+Result<std::filesystem::path> escribir_pagina_privada(const std::filesystem::path& data_dir, const std::string& pagina) {
+  const auto ruta = data_dir / "abrir-ventana.html";
+  const auto nueva = data_dir / "abrir-ventana.html.nueva";
   std::error_code ec;
-  std::filesystem::remove(ruta, ec);
-  // O_EXCL and O_NOFOLLOW: the page is our own new file, never one planted in its place.
-  int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  std::filesystem::remove(nueva, ec);
+  int fd = ::open(nueva.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return fail(TipoError::Interno, "No se pudo preparar la ventana: " + std::string(std::strerror(errno)));
-  // The address holds only digits, letters, ':', '/', '.', '#' and '=': nothing to escape.
-  std::string pagina =
-      "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Zarquentovila POS</title>\n"
-      "<meta http-equiv=\"refresh\" content=\"0; url=" + url + "\">\n"
-      "<script>location.replace(\"" + url + "\")</script>\n</head><body></body></html>\n";
   bool ok = ::fchmod(fd, 0600) == 0 && ::write(fd, pagina.data(), pagina.size()) == static_cast<ssize_t>(pagina.size());
-  ::close(fd);
-  if (!ok) {
-    std::filesystem::remove(ruta, ec);
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(nueva.c_str(), ruta.c_str()) != 0) {
+    std::filesystem::remove(nueva, ec);
     return fail(TipoError::Interno, "No se pudo preparar la ventana");
   }
   return ruta;
+}
+
+}  // namespace
+
+Result<std::filesystem::path> escribir_lanzador(const std::filesystem::path& data_dir, const std::string& url) {
+  // The address holds only digits, letters, ':', '/', '.', '#' and '=': nothing to escape.
+  return escribir_pagina_privada(
+      data_dir, "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Zarquentovila POS</title>\n"
+                "<meta http-equiv=\"refresh\" content=\"0; url=" + url + "\">\n"
+                "<script>location.replace(\"" + url + "\")</script>\n</head><body></body></html>\n");
+}
+
+Result<std::filesystem::path> escribir_pagina_de_espera(const std::filesystem::path& data_dir, int segundos) {
+  return escribir_pagina_privada(
+      data_dir,
+      "<!doctype html>\n<html lang=\"es\"><head><meta charset=\"utf-8\"><title>Zarquentovila POS</title>\n"
+      "<meta http-equiv=\"refresh\" content=\"1\">\n"
+      "<style>body{font-family:sans-serif;display:flex;flex-direction:column;align-items:center;justify-content:center;"
+      "height:90vh;color:#1f2937}progress{width:18em}</style>\n</head><body>\n"
+      "<h1>Preparando los datos de la tienda…</h1>\n"
+      "<p>La primera apertura después de instalar o actualizar el programa prepara los datos de todas sus ventas; "
+      "en una tienda con muchas ventas puede tardar unos minutos. Por favor, no cierre esta ventana.</p>\n"
+      "<progress aria-label=\"Preparando los datos\"></progress>\n"
+      "<p role=\"status\">Tiempo transcurrido: " + std::to_string(segundos) + " s</p>\n</body></html>\n");
 }
 
 namespace {

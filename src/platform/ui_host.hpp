@@ -68,8 +68,15 @@ std::string nueva_clave_ui();
 
 // Writes the launcher page that the window opens: a private file (0600) in the
 // data folder that takes the browser to `url`, so that the key never stands on
-// a command line. Returns its path.
+// a command line. Returns its path. It takes the place of a waiting page
+// (escribir_pagina_de_espera) in one step, so a window on it goes on to the app.
 Result<std::filesystem::path> escribir_lanzador(const std::filesystem::path& data_dir, const std::string& url);
+
+// Writes, at the launcher page's place, the page a window shows while the
+// start-up pass of an upgraded shop runs: it says the data is being
+// prepared, for how long (`segundos`), and loads itself again every second,
+// so that it shows the launcher once that is written. Returns its path.
+Result<std::filesystem::path> escribir_pagina_de_espera(const std::filesystem::path& data_dir, int segundos);
 
 // Stores bytes the page uploaded under a unique, private name in the upload
 // folder (archivo_subido.hpp) and returns that name: a random prefix and the

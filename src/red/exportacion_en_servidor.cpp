@@ -1,6 +1,9 @@
 #include "red/exportacion_en_servidor.hpp"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,8 +11,10 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/archivo_exportado.hpp"
+#include "platform/csv_exportado.hpp"
 #include "platform/data_dir.hpp"
 #include "red/offline_db.hpp"
 #include "util/credencial.hpp"
@@ -44,11 +49,27 @@ constexpr const char* kSinExportacionDelServidor =
 // An export of a year of a busy shop takes a while to make.
 constexpr long kEsperaExportacionMs = 300000;
 
+// How often a till asks its server how far its export has gone.
+constexpr auto kCadaAvance = std::chrono::milliseconds(300);
+
 struct ObtenerExportacionArgs {
   std::string comando;
   json args;
-  POS_RECORD(ObtenerExportacionArgs, POS_ALL, POS_REQ(comando), POS_REQ(args))
+  // The till's name for this export, by which it follows and stops it.
+  std::optional<std::string> id;
+  POS_RECORD(ObtenerExportacionArgs, POS_ALL, POS_REQ(comando), POS_REQ(args), POS_OPT(id))
 };
+
+// A till's name for its export: 32 lowercase hexadecimal digits, so the
+// file name it gives on the server is a plain one of its own.
+bool id_valido(const std::string& id) {
+  if (id.size() != 32) return false;
+  for (char ch : id)
+    if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f'))) return false;
+  return true;
+}
+
+std::string generado_de_terminal(const std::string& id) { return "exportacion-terminal-" + id + ".tmp"; }
 
 struct ExportacionHecha {
   std::string archivo;  // base64 of the file's bytes
@@ -79,7 +100,8 @@ Result<ExportacionHecha> obtener_exportacion(const CommandRegistry& reg, Context
   if (!nec || !hacer || !a.args.is_object())
     return fail(TipoError::NoEncontrado, "Exportación no disponible: " + a.comando);
   if (auto admitido = admitir_necesidades(*nec, ctx); !admitido) return fail(admitido.error());
-  const std::string nombre = "exportacion-terminal-" + generar_salt() + generar_salt() + ".tmp";
+  if (a.id && !id_valido(*a.id)) return fail(TipoError::Invalido, "Exportación no válida");
+  const std::string nombre = generado_de_terminal(a.id.value_or(generar_salt() + generar_salt()));
   json args = a.args;
   args["ruta"] = nombre;
   auto respuesta = hacer(ctx, args);
@@ -91,6 +113,74 @@ Result<ExportacionHecha> obtener_exportacion(const CommandRegistry& reg, Context
   if (!bytes) return fail(bytes.error());
   return ExportacionHecha{codificar_base64(*bytes), std::move(*respuesta)};
 }
+
+struct SeguirExportacionArgs {
+  std::string id;
+  std::optional<bool> cancelar;
+  POS_RECORD(SeguirExportacionArgs, POS_ALL, POS_REQ(id), POS_OPT(cancelar))
+};
+
+struct AvanceDeTerminal {
+  bool en_curso = false;
+  int64_t escritas = 0;
+  int64_t total = 0;
+  POS_RECORD(AvanceDeTerminal, POS_ALL, POS_REQ(en_curso), POS_REQ(escritas), POS_REQ(total))
+};
+
+// How far the export a till asked for under `id` has gone, and, when the
+// person at the till stopped it, the stop: it then ends without a file.
+Result<AvanceDeTerminal> seguir_exportacion_terminal(Context& ctx, SeguirExportacionArgs a) {
+  if (!id_valido(a.id)) return fail(TipoError::Invalido, "Exportación no válida");
+  const std::string nombre = generado_de_terminal(a.id);
+  if (a.cancelar.value_or(false)) ctx.servicio<ExportacionesCanceladas>().cancelar(nombre);
+  const auto avance = ctx.servicio<ExportacionesEnCurso>().ver(nombre);
+  if (!avance) return AvanceDeTerminal{};
+  return AvanceDeTerminal{true, avance->escritas, avance->total};
+}
+
+// While the server makes a till's export, the till's page is told how far it
+// has gone, as the server's own window would be, and a stop the person asks
+// at the till is passed on to the server.
+class SeguimientoEnElServidor {
+ public:
+  SeguimientoEnElServidor(Context& ctx, std::string id, std::string ruta)
+      : ctx_(ctx), id_(std::move(id)), ruta_(std::move(ruta)), hilo_([this] { seguir(); }) {}
+  ~SeguimientoEnElServidor() {
+    {
+      std::lock_guard l(mu_);
+      fin_ = true;
+    }
+    cv_.notify_all();
+    hilo_.join();
+  }
+  bool cancelada() const { return cancelada_; }
+
+ private:
+  void seguir() {
+    std::unique_lock l(mu_);
+    while (!cv_.wait_for(l, kCadaAvance, [this] { return fin_; })) {
+      l.unlock();
+      json pedido{{"id", id_}};
+      if (!cancelada_ && ctx_.servicio<ExportacionesCanceladas>().tomar(ruta_)) {
+        cancelada_ = true;
+        pedido["cancelar"] = true;
+      }
+      auto r = invocar_en_el_servidor(ctx_, "seguir_exportacion_terminal", pedido, kSinExportacionDelServidor);
+      if (r && r->is_object() && r->value("en_curso", false))
+        ctx_.emit_event(kEventoProgresoExportacion,
+                        json{{"ruta", ruta_}, {"escritas", r->value("escritas", 0)}, {"total", r->value("total", 0)}});
+      l.lock();
+    }
+  }
+
+  Context& ctx_;
+  const std::string id_, ruta_;
+  std::atomic<bool> cancelada_ = false;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool fin_ = false;
+  std::thread hilo_;
+};
 
 }  // namespace
 
@@ -107,8 +197,20 @@ Result<json> exportar_en_el_servidor(Context& ctx, const std::string& nombre, co
   // A name this till would refuse is refused before the server works.
   auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), ruta);
   if (!archivo) return fail(archivo.error());
-  auto r = invocar_en_el_servidor(ctx, "obtener_exportacion", json{{"comando", nombre}, {"args", args}},
-                                  kSinExportacionDelServidor, kEsperaExportacionMs);
+  ctx.servicio<ExportacionesCanceladas>().tomar(ruta);  // a stop of an earlier export of this name is not this one's
+  ctx.emit_event(kEventoProgresoExportacion, json{{"ruta", ruta}, {"escritas", 0}, {"total", 0}});
+  const std::string id = generar_salt() + generar_salt();
+  Result<json> r = json();
+  bool cancelada = false;
+  {
+    SeguimientoEnElServidor seguimiento(ctx, id, ruta);
+    r = invocar_en_el_servidor(ctx, "obtener_exportacion", json{{"comando", nombre}, {"args", args}, {"id", id}},
+                               kSinExportacionDelServidor, kEsperaExportacionMs);
+    cancelada = seguimiento.cancelada();
+  }
+  // Stopped after the server finished: the file it made is not kept either.
+  if (cancelada || ctx.servicio<ExportacionesCanceladas>().tomar(ruta))
+    return fail(TipoError::Conflicto, std::string(kExportacionCancelada));
   if (!r) return fail(r.error());
   if (!r->is_object() || !r->contains("archivo") || !(*r)["archivo"].is_string())
     return fail(TipoError::Invalido, kSinExportacionDelServidor);
@@ -122,11 +224,21 @@ Result<json> exportar_en_el_servidor(Context& ctx, const std::string& nombre, co
 
 }  // namespace detalle
 
+std::vector<std::string> exportaciones_registradas() {
+  auto& e = exportaciones();
+  std::lock_guard l(e.mu);
+  std::vector<std::string> v;
+  for (const auto& [nombre, hacer] : e.por_nombre) v.push_back(nombre);
+  return v;
+}
+
 void register_exportacion_en_servidor(CommandRegistry& reg) {
   // Any signed-in till may ask; the export asked for declares the need.
   reg.add<ObtenerExportacionArgs, ExportacionHecha>(
       Declaracion{"obtener_exportacion", Modo::Sync, Area::Reportes}.con_sesion().desde_red().genera_archivo(),
       [&reg](Context& ctx, ObtenerExportacionArgs a) { return obtener_exportacion(reg, ctx, std::move(a)); });
+  reg.add(Declaracion{"seguir_exportacion_terminal", Modo::Sync, Area::Reportes}.con_sesion().desde_red(),
+          seguir_exportacion_terminal);
 }
 
 }  // namespace pos

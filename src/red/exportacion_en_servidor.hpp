@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "app/registry.hpp"
 
@@ -27,6 +28,9 @@ Result<json> exportar_en_el_servidor(Context& ctx, const std::string& nombre, co
                                      const std::string& ruta);
 
 }  // namespace detalle
+
+// The names of every export registered with add_exportacion.
+std::vector<std::string> exportaciones_registradas();
 
 // Registers the export command `d`, whose handler writes the file its
 // arguments' `ruta` names among the generated files and answers a text or

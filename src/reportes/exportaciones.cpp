@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -224,16 +225,6 @@ Result<std::nullptr_t> guardar_archivo_texto(Context& ctx, GuardarArchivoTextoAr
 
 // ------------------------------------------------------------ report tables
 
-struct TablaXlsxArgs {
-  std::string ruta;
-  std::string titulo;
-  std::optional<std::string> subtitulo;
-  std::vector<std::string> encabezados;
-  std::vector<std::vector<std::string>> filas;
-  std::optional<std::vector<uint64_t>> columnas_numericas;
-  POS_RECORD(TablaXlsxArgs, POS_ALL, POS_REQ(ruta), POS_REQ(titulo), POS_OPT(subtitulo), POS_REQ(encabezados),
-             POS_REQ(filas), POS_OPT(columnas_numericas))
-};
 
 // The formats of the "Reporte" sheet.
 struct FormatosHoja {
@@ -296,35 +287,6 @@ void celda_hoja(lxw_worksheet* ws, const FormatosHoja& f, lxw_row_t fila, lxw_co
   worksheet_write_string(ws, fila, col, celda.c_str(), nullptr);
 }
 
-// Fills the "Reporte" sheet with the table.
-void llenar_hoja_reporte(lxw_workbook* wb, lxw_worksheet* ws, const TablaXlsxArgs& a) {
-  const FormatosHoja f = formatos_hoja(wb);
-  const lxw_row_t r = cabecera_hoja(ws, f, a.titulo, a.subtitulo, a.encabezados);
-  const auto numerica = [&](std::size_t j) {
-    return a.columnas_numericas &&
-           std::find(a.columnas_numericas->begin(), a.columnas_numericas->end(), j) != a.columnas_numericas->end();
-  };
-  for (std::size_t k = 0; k < a.filas.size(); ++k)
-    for (std::size_t j = 0; j < a.filas[k].size(); ++j)
-      celda_hoja(ws, f, static_cast<lxw_row_t>(r + k), static_cast<lxw_col_t>(j), a.filas[k][j], numerica(j));
-}
-
-Result<std::nullptr_t> exportar_tabla_xlsx(Context& ctx, TablaXlsxArgs a) {
-  const std::string prefijo = "Error guardando XLSX: ";
-  auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.ruta);
-  if (!archivo) return fail(archivo.error().con_prefijo(prefijo));
-  // The writer's scratch files go to the private temporary folder.
-  EscritorXlsx libro(archivo->temporal(), carpeta_temporal(ctx.data_dir));
-  lxw_workbook* wb = libro.wb();
-  if (!wb) return fail(TipoError::Invalido, prefijo + "no se pudo crear el libro");
-  lxw_worksheet* ws = workbook_add_worksheet(wb, "Reporte");
-  if (!ws) return fail(TipoError::Interno, "No se pudo crear la hoja Reporte");
-  llenar_hoja_reporte(wb, ws, a);
-  if (lxw_error e = libro.cerrar(); e != LXW_NO_ERROR) return fail(TipoError::Invalido, prefijo + lxw_strerror(e));
-  if (auto r = archivo->completar(); !r) return fail(r.error().con_prefijo(prefijo));
-  return nullptr;
-}
-
 struct TablaPdfArgs {
   std::string ruta;
   std::string titulo;
@@ -355,13 +317,13 @@ class PdfDeTabla {
  public:
   static Result<std::unique_ptr<PdfDeTabla>> abrir(const std::string& titulo, const std::optional<std::string>& subtitulo,
                                                    const std::vector<std::string>& encabezados, std::vector<double> pesos,
-                                                   bool horizontal) {
+                                                   bool horizontal, pdf::Documento::Destino destino) {
     auto fam = pdf::Familia::cargar(pdf::resolver_directorio_fuentes());
     if (!fam) return fail(fam.error().con_prefijo("Error fuentes: "));
     std::unique_ptr<PdfDeTabla> t(new PdfDeTabla);
     t->fam_ = *fam;
     t->doc_ = std::make_unique<pdf::Documento>(horizontal ? pdf::Pagina{297, 210} : pdf::kA4, pdf::Margenes::iguales(10),
-                                               t->fam_, titulo, 10);
+                                               t->fam_, titulo, 10, std::move(destino));
     pdf::Documento& doc = *t->doc_;
     doc.parrafo(titulo, pdf::negrita(16, pdf::Alinear::Centro));
     const pdf::Texto gris{.puntos = 10, .alinear = pdf::Alinear::Centro, .gris = 100};
@@ -386,11 +348,11 @@ class PdfDeTabla {
     if (auto r = tabla_->fila(celdas); !r) return fail(r.error().con_prefijo("Error fila: "));
     return {};
   }
-  Result<std::vector<uint8_t>> terminar() {
+  Result<void> terminar() {
     tabla_.reset();
     auto bytes = doc_->terminar();
-    if (!bytes) return fail(bytes.error().con_prefijo("Error PDF: "));
-    return bytes;
+    if (!bytes) return fail(bytes.error());
+    return {};
   }
 
  private:
@@ -400,26 +362,6 @@ class PdfDeTabla {
   std::unique_ptr<pdf::TablaEnmarcada> tabla_;
   double puntos_cuerpo_ = 8;
 };
-
-Result<std::vector<uint8_t>> pdf_tabla(const TablaPdfArgs& a) {
-  auto t = PdfDeTabla::abrir(a.titulo, a.subtitulo, a.encabezados, pesos_de_columnas(a), a.orientacion_horizontal.value_or(true));
-  if (!t) return fail(t.error());
-  for (const auto& f : a.filas)
-    if (auto r = (*t)->fila(f); !r) return fail(r.error());
-  return (*t)->terminar();
-}
-
-Result<std::nullptr_t> exportar_tabla_pdf(Context& ctx, TablaPdfArgs a) {
-  auto bytes = pdf_tabla(a);
-  if (!bytes) return fail(bytes.error());
-  auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.ruta);
-  if (!archivo) return fail(archivo.error().con_prefijo("Error PDF: "));
-  std::FILE* out = archivo->flujo();
-  if (!out || std::fwrite(bytes->data(), 1, bytes->size(), out) != bytes->size())
-    return fail(TipoError::Interno, "Error PDF: " + texto_error_so(errno));
-  if (auto r = archivo->completar(); !r) return fail(r.error().con_prefijo("Error PDF: "));
-  return nullptr;
-}
 
 class TablaXlsxEnArchivo final : public TablaEnArchivo {
  public:
@@ -437,18 +379,20 @@ class TablaXlsxEnArchivo final : public TablaEnArchivo {
       if (j < numerica_.size()) numerica_[j] = true;
     return {};
   }
-  Result<void> fila(const std::vector<std::string>& celdas) override {
+
+ private:
+  Result<void> escribir_fila(const std::vector<std::string>& celdas) override {
     for (std::size_t j = 0; j < celdas.size(); ++j)
       celda_hoja(ws_, formatos_, fila_, static_cast<lxw_col_t>(j), celdas[j], j < numerica_.size() && numerica_[j]);
     ++fila_;
     return {};
   }
-  Result<void> terminar() override {
+  Result<void> cerrar() override {
     if (lxw_error e = libro_->cerrar(); e != LXW_NO_ERROR) return fail(TipoError::Interno, lxw_strerror(e));
-    return archivo_.completar();
+    return {};
   }
+  Result<void> completar() override { return archivo_.completar(); }
 
- private:
   ArchivoExportado archivo_;
   std::unique_ptr<EscritorXlsx> libro_;
   lxw_worksheet* ws_ = nullptr;
@@ -457,22 +401,37 @@ class TablaXlsxEnArchivo final : public TablaEnArchivo {
   std::vector<bool> numerica_;
 };
 
+// The PDF's bytes go to the temporary file as each page is done, so a
+// table of any length holds one page in memory.
 class TablaPdfEnArchivo final : public TablaEnArchivo {
  public:
-  TablaPdfEnArchivo(ArchivoExportado archivo, std::unique_ptr<PdfDeTabla> pdf)
-      : archivo_(std::move(archivo)), pdf_(std::move(pdf)) {}
-  Result<void> fila(const std::vector<std::string>& celdas) override { return pdf_->fila(celdas); }
-  Result<void> terminar() override {
-    auto bytes = pdf_->terminar();
-    if (!bytes) return fail(bytes.error());
+  explicit TablaPdfEnArchivo(ArchivoExportado archivo) : archivo_(std::move(archivo)) {}
+  Result<void> iniciar(const CabeceraTabla& c) {
     std::FILE* out = archivo_.flujo();
-    if (!out || std::fwrite(bytes->data(), 1, bytes->size(), out) != bytes->size()) return fail(TipoError::Invalido, texto_error_so(errno));
-    return archivo_.completar();
+    if (!out) return fail(TipoError::Invalido, texto_error_so(errno));
+    auto pdf = PdfDeTabla::abrir(c.titulo, c.subtitulo, c.encabezados, c.pesos_pdf, c.horizontal,
+                                 [this, out](std::span<const uint8_t> b) {
+                                   if (std::fwrite(b.data(), 1, b.size(), out) == b.size()) return true;
+                                   errno_ = errno;
+                                   return false;
+                                 });
+    if (!pdf) return fail(pdf.error());
+    pdf_ = std::move(*pdf);
+    return {};
   }
 
  private:
+  Result<void> escribir_fila(const std::vector<std::string>& celdas) override { return pdf_->fila(celdas); }
+  Result<void> cerrar() override {
+    auto r = pdf_->terminar();
+    if (errno_ != 0) return fail(TipoError::Invalido, texto_error_so(errno_));
+    return r;
+  }
+  Result<void> completar() override { return archivo_.completar(); }
+
   ArchivoExportado archivo_;
   std::unique_ptr<PdfDeTabla> pdf_;
+  int errno_ = 0;
 };
 
 class TablaCsvEnArchivo final : public TablaEnArchivo {
@@ -483,10 +442,12 @@ class TablaCsvEnArchivo final : public TablaEnArchivo {
     if (!out_) return fail(TipoError::Invalido, texto_error_so(errno));
     return escribir("\xEF\xBB\xBF", c.encabezados);
   }
-  Result<void> fila(const std::vector<std::string>& celdas) override { return escribir("", celdas); }
-  Result<void> terminar() override { return archivo_.completar(); }
 
  private:
+  Result<void> escribir_fila(const std::vector<std::string>& celdas) override { return escribir("", celdas); }
+  Result<void> cerrar() override { return {}; }
+  Result<void> completar() override { return archivo_.completar(); }
+
   Result<void> escribir(std::string linea, const std::vector<std::string>& celdas) {
     for (std::size_t j = 0; j < celdas.size(); ++j) {
       if (j > 0) linea += ';';
@@ -510,28 +471,98 @@ std::optional<FormatoTabla> formato_tabla(std::string_view texto) {
 }
 
 Result<std::unique_ptr<TablaEnArchivo>> TablaEnArchivo::abrir(Context& ctx, const std::string& ruta, FormatoTabla formato,
-                                                              CabeceraTabla cabecera) {
+                                                              CabeceraTabla cabecera, std::optional<int64_t> total) {
+  auto avance = std::make_unique<AvanceExportacion>(ctx, ruta, total);
   auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), ruta);
   if (!archivo) return fail(archivo.error());
+  std::unique_ptr<TablaEnArchivo> t;
+  Result<void> iniciada;
   switch (formato) {
     case FormatoTabla::Xlsx: {
       // The writer's scratch files go to the private temporary folder.
-      auto t = std::make_unique<TablaXlsxEnArchivo>(std::move(*archivo), carpeta_temporal(ctx.data_dir));
-      if (auto r = t->iniciar(cabecera); !r) return fail(r.error());
-      return std::unique_ptr<TablaEnArchivo>(std::move(t));
+      auto x = std::make_unique<TablaXlsxEnArchivo>(std::move(*archivo), carpeta_temporal(ctx.data_dir));
+      iniciada = x->iniciar(cabecera);
+      t = std::move(x);
+      break;
     }
     case FormatoTabla::Pdf: {
-      auto pdf = PdfDeTabla::abrir(cabecera.titulo, cabecera.subtitulo, cabecera.encabezados, cabecera.pesos_pdf, true);
-      if (!pdf) return fail(pdf.error());
-      return std::unique_ptr<TablaEnArchivo>(std::make_unique<TablaPdfEnArchivo>(std::move(*archivo), std::move(*pdf)));
+      auto p = std::make_unique<TablaPdfEnArchivo>(std::move(*archivo));
+      iniciada = p->iniciar(cabecera);
+      t = std::move(p);
+      break;
     }
     case FormatoTabla::Csv: {
-      auto t = std::make_unique<TablaCsvEnArchivo>(std::move(*archivo));
-      if (auto r = t->iniciar(cabecera); !r) return fail(r.error());
-      return std::unique_ptr<TablaEnArchivo>(std::move(t));
+      auto c = std::make_unique<TablaCsvEnArchivo>(std::move(*archivo));
+      iniciada = c->iniciar(cabecera);
+      t = std::move(c);
+      break;
     }
   }
-  return fail(TipoError::Invalido, "Formato de exportación desconocido");
+  if (!t) return fail(TipoError::Invalido, "Formato de exportación desconocido");
+  if (!iniciada) return fail(iniciada.error());
+  t->avance_ = std::move(avance);
+  return t;
+}
+
+Result<void> TablaEnArchivo::fila(const std::vector<std::string>& celdas) {
+  if (auto r = escribir_fila(celdas); !r) return r;
+  return avance_->fila();
+}
+
+Result<void> TablaEnArchivo::terminar() {
+  if (auto r = cerrar(); !r) return r;
+  if (auto r = avance_->antes_de_completar(); !r) return r;
+  if (auto r = completar(); !r) return r;
+  avance_->completada();
+  return {};
+}
+
+TablaEnArchivo::~TablaEnArchivo() = default;
+
+// ------------------------------------------------------------ the screens' tables
+
+namespace {
+
+struct TablaXlsxArgs {
+  std::string ruta;
+  std::string titulo;
+  std::optional<std::string> subtitulo;
+  std::vector<std::string> encabezados;
+  std::vector<std::vector<std::string>> filas;
+  std::optional<std::vector<uint64_t>> columnas_numericas;
+  POS_RECORD(TablaXlsxArgs, POS_ALL, POS_REQ(ruta), POS_REQ(titulo), POS_OPT(subtitulo), POS_REQ(encabezados),
+             POS_REQ(filas), POS_OPT(columnas_numericas))
+};
+
+// A table a screen holds, written through the same writer as the reports
+// read from the database, so its export tells its progress and can be
+// stopped like theirs.
+// A row's own fault (a row of another length) is told as it is; the
+// file's and the writer's faults after `prefijo`.
+Result<void> escribir_tabla(Context& ctx, const std::string& ruta, FormatoTabla formato, CabeceraTabla cabecera,
+                            const std::vector<std::vector<std::string>>& filas, const std::string& prefijo) {
+  auto t = TablaEnArchivo::abrir(ctx, ruta, formato, std::move(cabecera), static_cast<int64_t>(filas.size()));
+  if (!t) return fail(t.error().con_prefijo(prefijo));
+  for (const auto& f : filas)
+    if (auto r = (*t)->fila(f); !r) return r;
+  if (auto r = (*t)->terminar(); !r) return fail(r.error().con_prefijo(prefijo));
+  return {};
+}
+
+Result<std::nullptr_t> exportar_tabla_xlsx(Context& ctx, TablaXlsxArgs a) {
+  CabeceraTabla c{.titulo = a.titulo, .subtitulo = a.subtitulo, .encabezados = a.encabezados};
+  if (a.columnas_numericas) c.numericas.assign(a.columnas_numericas->begin(), a.columnas_numericas->end());
+  if (auto r = escribir_tabla(ctx, a.ruta, FormatoTabla::Xlsx, std::move(c), a.filas, "Error guardando XLSX: "); !r)
+    return fail(r.error());
+  return nullptr;
+}
+
+Result<std::nullptr_t> exportar_tabla_pdf(Context& ctx, TablaPdfArgs a) {
+  CabeceraTabla c{.titulo = a.titulo, .subtitulo = a.subtitulo, .encabezados = a.encabezados,
+                  .pesos_pdf = pesos_de_columnas(a), .horizontal = a.orientacion_horizontal.value_or(true)};
+  if (auto r = escribir_tabla(ctx, a.ruta, FormatoTabla::Pdf, std::move(c), a.filas, "Error PDF: "); !r)
+    return fail(r.error());
+  return nullptr;
 }
 
 struct CancelarExportacionArgs {
@@ -545,6 +576,8 @@ Result<std::nullptr_t> cancelar_exportacion(Context& ctx, CancelarExportacionArg
   ctx.servicio<ExportacionesCanceladas>().cancelar(a.ruta);
   return nullptr;
 }
+
+}  // namespace
 
 void register_reportes_exportaciones(CommandRegistry& reg) {
   reg.add(Declaracion{"cancelar_exportacion", Modo::Sync, Area::Reportes}.con_sesion(), cancelar_exportacion);

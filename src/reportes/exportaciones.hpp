@@ -59,19 +59,34 @@ struct CabeceraTabla {
   std::vector<std::size_t> numericas;
   // The PDF's column widths as shares of the page; every column alike when empty.
   std::vector<double> pesos_pdf;
+  // The PDF's pages lie on their side.
+  bool horizontal = true;
 };
 
+class AvanceExportacion;
+
+// On the way the page is told the rows written of `total` and the person
+// may stop the export, as with the CSV exports (AvanceExportacion).
 class TablaEnArchivo {
  public:
-  virtual ~TablaEnArchivo() = default;
+  virtual ~TablaEnArchivo();
   // Opens the file named `ruta` among the generated files and writes the
-  // title, the subtitle, the "Generado" line and the headings.
+  // title, the subtitle, the "Generado" line and the headings; `total` is
+  // the number of rows to come, when known.
   static Result<std::unique_ptr<TablaEnArchivo>> abrir(Context& ctx, const std::string& ruta, FormatoTabla formato,
-                                                       CabeceraTabla cabecera);
-  virtual Result<void> fila(const std::vector<std::string>& celdas) = 0;
-  // Closes the file and puts it at its final name; a table never finished
-  // leaves no file.
-  virtual Result<void> terminar() = 0;
+                                                       CabeceraTabla cabecera, std::optional<int64_t> total = std::nullopt);
+  // Fails with kExportacionCancelada once the person asked to stop.
+  Result<void> fila(const std::vector<std::string>& celdas);
+  // Closes the file and puts it at its final name; a table never finished,
+  // or stopped, leaves no file.
+  Result<void> terminar();
+
+ private:
+  virtual Result<void> escribir_fila(const std::vector<std::string>& celdas) = 0;
+  // Writes what the format keeps for the end.
+  virtual Result<void> cerrar() = 0;
+  virtual Result<void> completar() = 0;
+  std::unique_ptr<AvanceExportacion> avance_;
 };
 
 // Adds exportar_ventas_csv, exportar_gastos_csv, guardar_archivo_texto,

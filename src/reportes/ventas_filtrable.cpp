@@ -389,7 +389,7 @@ Result<std::string> exportar_reporte_ventas(Context& ctx, ExportarReporteVentasA
   cabecera.numericas = {7, 8, 9, 10};
   cabecera.pesos_pdf = {14, 16, 22, 14, 12, 10, 11, 9, 8, 9, 9, 11};
   const std::string prefijo = "Error exportando: ";
-  auto tabla = TablaEnArchivo::abrir(ctx, a.ruta, *formato, std::move(cabecera));
+  auto tabla = TablaEnArchivo::abrir(ctx, a.ruta, *formato, std::move(cabecera), cifras.total_filas + 1);
   if (!tabla) return fail(tabla.error().con_prefijo(prefijo));
 
   auto st = db->prepare(f.sql_lista());
@@ -403,7 +403,8 @@ Result<std::string> exportar_reporte_ventas(Context& ctx, ExportarReporteVentasA
               v.tipo_documento, dos_decimales_sin_cero_negativo(v.subtotal), dos_decimales_sin_cero_negativo(v.iva),
               dos_decimales_sin_cero_negativo(v.descuento), dos_decimales_sin_cero_negativo(v.total),
               v.anulada ? "ANULADA" : v.estado};
-    if (auto r = (*tabla)->fila(celdas); !r) return fail(r.error().con_prefijo(prefijo));
+    // A stop the person asked for is told as it is.
+    if (auto r = (*tabla)->fila(celdas); !r) return fail(r.error());
     ++filas;
   }
   if (auto r = (*tabla)->fila({"", "", "", "", "", "", "TOTAL", dos_decimales_sin_cero_negativo(cifras.subtotal_global),
@@ -411,7 +412,7 @@ Result<std::string> exportar_reporte_ventas(Context& ctx, ExportarReporteVentasA
                                dos_decimales_sin_cero_negativo(cifras.descuento_global),
                                dos_decimales_sin_cero_negativo(cifras.total_global), ""});
       !r)
-    return fail(r.error().con_prefijo(prefijo));
+    return fail(r.error());
   if (auto r = (*tabla)->terminar(); !r) return fail(r.error().con_prefijo(prefijo));
   return std::to_string(filas) + " ventas exportadas";
 }

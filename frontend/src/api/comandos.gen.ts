@@ -354,6 +354,12 @@ export interface AprenderPlacaChoferArgs {
   transportistaNombre?: string | null;
 }
 
+export interface AvanceDeTerminal {
+  en_curso: boolean;
+  escritas: number;
+  total: number;
+}
+
 export interface BloqueReservado {
   desde: number;
   hasta: number;
@@ -2951,6 +2957,7 @@ export interface ObtenerDetalleMovimientoBancarioArgs {
 export interface ObtenerExportacionArgs {
   comando: string;
   args: unknown;
+  id?: string | null;
 }
 
 export interface ObtenerNotaCreditoArgs {
@@ -4144,6 +4151,11 @@ export interface RondaEmailsDoc {
   fallidos: number;
 }
 
+export interface SeguirExportacionArgs {
+  id: string;
+  cancelar?: boolean | null;
+}
+
 export interface SerieDisponible {
   id: number;
   serial: string;
@@ -5108,6 +5120,7 @@ export interface Comandos {
   resumen_periodo: { args: RangoArgs; result: ResumenPeriodo };
   resumen_sesion_caja: { args: SinArgs; result: ResumenDiario };
   salir_demo: { args: SinArgs; result: null };
+  seguir_exportacion_terminal: { args: SeguirExportacionArgs; result: AvanceDeTerminal };
   series_disponibles: { args: SeriesDisponiblesArgs; result: SerieDisponible[] };
   sincronizar_cache_productos: { args: SincronizarArgs; result: number };
   st_abonos_por_venta: { args: VentaIdArgs; result: AbonoServicio[] };
@@ -5282,6 +5295,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'rest_vista_division',
   'resumen_inventario',
   'resumen_sesion_caja',
+  'seguir_exportacion_terminal',
   'series_disponibles',
   'st_app_cambiar_estado',
   'st_app_crear_orden',
@@ -5715,6 +5729,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   resumen_periodo: { acceso: 'permiso', permisos: ['ver_reportes'] },
   resumen_sesion_caja: { acceso: 'sesion' },
   salir_demo: { acceso: 'admin' },
+  seguir_exportacion_terminal: { acceso: 'sesion' },
   series_disponibles: { acceso: 'sesion' },
   sincronizar_cache_productos: { acceso: 'libre' },
   st_abonos_por_venta: { acceso: 'sesion' },

@@ -2,7 +2,9 @@
 // table, inventory and text-file commands, their notices and their progress),
 // the "slow work" indication and the summary card.
 import { createContext, useCallback, useContext, useEffect, useRef, useState, type ReactNode } from 'react';
+import { useExportacionConAvance } from '../../api/exportacion';
 import { useComando, type Resultado } from '../../api/useComando';
+import BarraAvanceExportacion from '../../components/AvanceExportacion';
 import { descargarRuta } from '../../components/archivos';
 import { useToast } from '../../components/Toast';
 import { useGuardarComo } from '../../components/useGuardarComo';
@@ -127,14 +129,17 @@ export function ProveedorExportador({ children }: { children: ReactNode }) {
 
   const elegirRuta = useCallback((nombre: string, formato: Formato | 'csv') => guardarComo({ nombre, filtros: FILTROS[formato] }), [guardarComo]);
 
+  // Every file the back end writes shows how far it has gone and can be stopped.
+  const exportacion = useExportacionConAvance();
+  const { seguir } = exportacion;
   const escribir = useCallback(
     async (ruta: string, fn: (opciones: OpcionesEscritura) => Promise<Resultado<unknown>>, exito: string, prefijoError = 'Error: ') => {
-      const r = await fn({ local: true, releer: false, avisoError: prefijoError });
+      const r = await seguir(ruta, () => fn({ local: true, releer: false, avisoError: prefijoError }));
       if (!r.ok) return;
       descargarRuta(ruta);
       toastExito(exito);
     },
-    [toastExito],
+    [toastExito, seguir],
   );
 
   const tabla = useCallback(
@@ -169,6 +174,7 @@ export function ProveedorExportador({ children }: { children: ReactNode }) {
   const valor: Exportador = { elegirRuta, tabla, csv, texto, escribir };
   return (
     <ContextoExportador.Provider value={valor}>
+      <BarraAvanceExportacion avance={exportacion.avance} onCancelar={() => void exportacion.cancelar()} />
       {children}
       {dialogoGuardar}
     </ContextoExportador.Provider>
