@@ -105,7 +105,8 @@ const Lista kIndicesPropios = {
 // that keep them.
 const Lista kTablasPropias = {"pos_bloques_de_caja", "pos_cajon_abierto_venta", "pos_fiado_dia", "pos_idempotencia", "pos_marcas_reparacion",
                                "pos_retenciones_eliminadas", "pos_sesiones_red", "pos_sri_numeros_descartados",
-                               "pos_vendido_por_producto", "pos_ventas_dia", "pos_ventas_dia_costo",
+                               "pos_vendido_por_producto", "pos_ventas_dia", "pos_ventas_dia_cajero",
+                               "pos_ventas_dia_cajero_producto", "pos_ventas_dia_costo",
                                "pos_ventas_dia_filtro", "pos_ventas_dia_filtro_partes", "pos_ventas_dia_partes",
                                "pos_ventas_dia_producto"};
 
@@ -118,6 +119,9 @@ const Lista kTablasRestaurante = {
 const Lista kTablasAppMovil = {"app_tokens"};
 const Lista kIndicesAppMovil = {"idx_app_tokens_usuario"};
 const Lista kTriggersPropios = {
+    "trg_pos_cajero_dia_alta", "trg_pos_cajero_dia_baja", "trg_pos_cajero_dia_cambio",
+    "trg_pos_cajero_dia_linea_alta", "trg_pos_cajero_dia_linea_baja", "trg_pos_cajero_dia_linea_cambio",
+    "trg_pos_cajero_dia_venta_baja", "trg_pos_cajero_dia_venta_cambio",
     "trg_pos_fiado_dia_alta", "trg_pos_fiado_dia_baja", "trg_pos_fiado_dia_cambio",
     "trg_pos_fiado_dia_venta_alta", "trg_pos_fiado_dia_venta_baja", "trg_pos_fiado_dia_venta_cambio",
     "trg_pos_filtro_dia_alta", "trg_pos_filtro_dia_baja", "trg_pos_filtro_dia_cambio",
