@@ -108,7 +108,7 @@ const Lista kTablasPropias = {"pos_bloques_de_caja", "pos_cajon_abierto_venta", 
                                "pos_vendido_por_producto", "pos_ventas_dia", "pos_ventas_dia_cajero",
                                "pos_ventas_dia_cajero_producto", "pos_ventas_dia_costo",
                                "pos_ventas_dia_filtro", "pos_ventas_dia_filtro_partes", "pos_ventas_dia_iva",
-                               "pos_ventas_dia_iva_tarifa", "pos_ventas_dia_partes",
+                               "pos_ventas_dia_iva_tarifa", "pos_ventas_dia_partes", "pos_ventas_mes_cajero_producto",
                                "pos_ventas_dia_producto"};
 
 // The restaurant's tables.

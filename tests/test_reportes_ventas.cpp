@@ -237,7 +237,8 @@ std::pair<std::string, std::string> totales_por_dia(Conn& c) {
               filas("SELECT * FROM pos_ventas_dia_filtro ORDER BY 1, 2, 3, 4") + "filtro partes " +
               filas("SELECT * FROM pos_ventas_dia_filtro_partes ORDER BY 1, 2, 3, 4, 5") + "cajero " +
               filas("SELECT * FROM pos_ventas_dia_cajero ORDER BY 1, 2") + "cajero producto " +
-              filas("SELECT * FROM pos_ventas_dia_cajero_producto ORDER BY 1, 2, 3") + "iva " +
+              filas("SELECT * FROM pos_ventas_dia_cajero_producto ORDER BY 1, 2, 3") + "cajero mes " +
+              filas("SELECT * FROM pos_ventas_mes_cajero_producto ORDER BY 1, 2, 3") + "iva " +
               filas("SELECT * FROM pos_ventas_dia_iva ORDER BY 1") + "iva tarifa " +
               filas("SELECT * FROM pos_ventas_dia_iva_tarifa ORDER BY 1, 2"),
           lista(std::string(POS_VENTAS_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") +
@@ -248,7 +249,8 @@ std::pair<std::string, std::string> totales_por_dia(Conn& c) {
               filas(std::string(POS_FILTRO_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2, 3, 4") + "filtro partes " +
               filas(std::string(POS_FILTRO_PARTES_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2, 3, 4, 5") + "cajero " +
               filas(std::string(POS_CAJERO_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") + "cajero producto " +
-              filas(std::string(POS_CAJERO_PRODUCTO_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2, 3") + "iva " +
+              filas(std::string(POS_CAJERO_PRODUCTO_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2, 3") + "cajero mes " +
+              filas(std::string(POS_CAJERO_PRODUCTO_MES_DE_LAS_FILAS) + " ORDER BY 1, 2, 3") + "iva " +
               filas(std::string(POS_IVA_DIA_DE_LAS_FILAS) + " ORDER BY 1") + "iva tarifa " +
               filas(std::string(POS_IVA_TARIFA_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2")};
 }
@@ -292,28 +294,31 @@ std::string cobrado_del_resumen(const json& r) {
 // what came in cash (a split sale's cash part included), the invoices and
 // the authorised ones, the first and last sale, the units and the top
 // product (the one of most units, the first by name between equals).
-std::string cajeros_de_las_filas(Conn& c) {
+std::string cajeros_de_las_filas(Conn& c, const std::string& desde, const std::string& hasta) {
   std::string out;
   auto st = c.prepare(
       "SELECT COALESCE(usuario, '(sin usuario)'), COUNT(*), ROUND(TOTAL(total), 2), ROUND(TOTAL(iva), 2), "
       "ROUND(TOTAL(CASE WHEN forma_pago = 'EFECTIVO' THEN total END) + TOTAL((SELECT TOTAL(" POS_PARTE_EN_FORMAS(
           "pv.", "'EFECTIVO'") ") FROM pagos_venta pv WHERE pv.venta_id = ventas.id AND UPPER(ventas.forma_pago) IN "
       "('MIXTO', 'ABONO'))), 2), SUM(tipo_documento = 'FACTURA'), SUM(tipo_documento = 'FACTURA' AND estado_sri = "
-      "'AUTORIZADA'), MIN(fecha), MAX(fecha) FROM ventas WHERE " POS_VENTA_DEL_REPORTE("") " GROUP BY 1 ORDER BY 3 "
-      "DESC, 1");
+      "'AUTORIZADA'), MIN(fecha), MAX(fecha) FROM ventas WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND "
+      POS_VENTA_DEL_REPORTE("") " GROUP BY 1 ORDER BY 3 DESC, 1");
+  st.bind_all(desde, hasta);
   while (st.step()) {
     const std::string cajero = st.text(0);
     out += cajero + ": " + std::to_string(st.i64(1)) + " " + fmt::format("{:.2f} {:.2f} {:.2f}", st.num(2), st.num(3), st.num(4)) +
            " " + std::to_string(st.i64(5)) + "/" + std::to_string(st.i64(6)) + " " + st.text(7) + " " + st.text(8);
     auto u = c.prepare("SELECT TOTAL(vd.cantidad) FROM ventas v JOIN venta_detalles vd ON vd.venta_id = v.id WHERE "
-                       "COALESCE(v.usuario, '(sin usuario)') = ?1 AND " POS_VENTA_DEL_REPORTE("v."));
-    u.bind_all(cajero);
+                       "COALESCE(v.usuario, '(sin usuario)') = ?1 AND v.fecha >= date(?2) AND v.fecha < date(?3, '+1 day') AND "
+                       POS_VENTA_DEL_REPORTE("v."));
+    u.bind_all(cajero, desde, hasta);
     u.step();
     out += fmt::format(" {:.3f}", u.num(0));
     auto top = c.prepare("SELECT p.nombre, TOTAL(vd.cantidad) FROM ventas v JOIN venta_detalles vd ON vd.venta_id = "
                          "v.id JOIN productos p ON p.id = vd.producto_id WHERE COALESCE(v.usuario, '(sin usuario)') = ?1 "
-                         "AND " POS_VENTA_DEL_REPORTE("v.") " GROUP BY vd.producto_id ORDER BY 2 DESC, 1 LIMIT 1");
-    top.bind_all(cajero);
+                         "AND v.fecha >= date(?2) AND v.fecha < date(?3, '+1 day') AND " POS_VENTA_DEL_REPORTE("v.")
+                         " GROUP BY vd.producto_id ORDER BY 2 DESC, 1 LIMIT 1");
+    top.bind_all(cajero, desde, hasta);
     out += top.step() ? fmt::format(" {} {:.3f}", top.text(0), top.num(1)) : std::string(" -");
     out += "\n";
   }
@@ -501,6 +506,14 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
          v["cliente_id"] = ana;
          vender_id(v);
        }},
+      {"ventas de seis dias de un mes pasado",
+       [&] {
+         for (int i = 0; i < 6; ++i) {
+           const int64_t v = vender_id(pedido(json::array({linea(i % 2 ? p : q, i + 1, i % 2 ? 1 : 0.5)})));
+           sql("UPDATE ventas SET fecha = date('now', 'localtime', 'start of month', '-2 months', '+" + std::to_string(i) +
+               " days') || ' 10:0" + std::to_string(i) + ":00' WHERE id = " + std::to_string(v));
+         }
+       }},
       {"factura con dos tarifas de IVA, pendiente",
        [&] {
          json v = pedido(json::array({linea(g15, 2, 3.2, 15), linea(g5, 3, 0.35, 5), linea(q, 1, 0.5, 0)}));
@@ -564,7 +577,15 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
   for (const auto& paso : pasos) {
     SCOPED_TRACE(paso.nombre);
     paso.hacer();
-    const json cajeros = ok("reporte_ventas_por_cajero", {{"fecha_desde", "2000-01-01"}, {"fecha_hasta", "2999-12-31"}});
+    // The whole history, and two parts of a past month: most of its days
+    // that hold sales, and two of them.
+    const std::string mes = sql_text("SELECT date('now', 'localtime', 'start of month', '-2 months')");
+    const auto dia_del_mes = [&](int n) { return mes.substr(0, 8) + fmt::format("{:02}", n); };
+    std::vector<std::pair<std::string, std::string>> rangos = {
+        {"2000-01-01", "2999-12-31"}, {dia_del_mes(2), dia_del_mes(6)}, {dia_del_mes(1), dia_del_mes(2)}};
+    std::vector<json> cajeros;
+    for (const auto& [desde, hasta] : rangos)
+      cajeros.push_back(ok("reporte_ventas_por_cajero", {{"fechaDesde", desde}, {"fechaHasta", hasta}}));
     std::vector<std::pair<std::string, std::string>> ivas;  // the month, its report
     for (const std::string& dia : {hoy(), sql_text("SELECT date('now', 'localtime', '-35 days')")}) {
       const int anio = std::stoi(dia.substr(0, 4)), mes = std::stoi(dia.substr(5, 2));
@@ -572,7 +593,9 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
     }
     {
       auto c = ctx_.db->lock();
-      EXPECT_EQ(cajeros_del_reporte(cajeros), cajeros_de_las_filas(*c));
+      for (size_t i = 0; i < rangos.size(); ++i)
+        EXPECT_EQ(cajeros_del_reporte(cajeros[i]), cajeros_de_las_filas(*c, rangos[i].first, rangos[i].second))
+            << rangos[i].first << " " << rangos[i].second;
       for (const auto& [desde, reporte] : ivas)
         EXPECT_EQ(reporte, iva_de_las_filas(*c, desde, *c->scalar_text("SELECT date(?1, '+1 month', '-1 day')", desde)))
             << desde;
@@ -679,6 +702,43 @@ TEST_F(ReportesVentas, LasPartesDeLasVentasMixtasSeLeenPorSuIndice) {
     }
     EXPECT_EQ(partes, 1) << comando;
     EXPECT_EQ(de_los_dias, indices == del_reporte ? 1 : 0) << comando;
+  }
+}
+
+// The cashiers' report and the monthly VAT's sales side read the days of
+// their range and the few rows they still need through indexes: no
+// statement they run reads a sales table, their lines or parts, or a table
+// of days from end to end.
+TEST_F(ReportesVentas, CajerosEIvaDelMesLeenSusDiasPorIndices) {
+  abrir_caja();
+  const int64_t g15 = producto("Queso", 1000, 3.2, {{"iva_porcentaje", 15}}), q = producto("Azucar", 1000, 0.5);
+  json f = pedido(json::array({linea(g15, 2, 3.2, 15), linea(q, 1, 0.5)}));
+  f["tipo_documento"] = "FACTURA";
+  sql("UPDATE ventas SET estado_sri = 'AUTORIZADA' WHERE id = " + std::to_string(vender_id(f)));
+  vender_id(pedido_mixto(json::array({linea(q, 10, 0.5)}), {{"EFECTIVO", 2}, {"TARJETA", 3}}));
+  const int anio = std::stoi(hoy().substr(0, 4)), mes = std::stoi(hoy().substr(5, 2));
+  struct Caso {
+    std::string comando;
+    json args;
+  };
+  const std::vector<Caso> casos = {
+      {"reporte_ventas_por_cajero", {{"fechaDesde", hoy()}, {"fechaHasta", hoy()}}},
+      {"reporte_ventas_por_cajero", json::object()},
+      {"reporte_iva_mensual", {{"anio", anio}, {"mes", mes}}},
+  };
+  const char* tablas[] = {"v", "ventas", "vd", "d", "venta_detalles", "pv", "x", "pagos_venta", "nc", "notas_credito",
+                          "nd", "notas_debito", "pos_ventas_dia_filtro", "pos_ventas_dia_filtro_partes",
+                          "pos_ventas_dia_cajero", "pos_ventas_dia_cajero_producto", "pos_ventas_dia_iva",
+                          "pos_ventas_dia_iva_tarifa"};
+  for (const auto& [comando, args] : casos) {
+    const auto sentencias = sentencias_de(*ctx_.db, [&] { ok(comando, args); });
+    EXPECT_FALSE(sentencias.empty()) << comando;
+    for (const auto& s : sentencias) {
+      // The purchases' side of the VAT is the purchases' own.
+      if (s.find("compras") != std::string::npos || s.find("liquidaciones_compra") != std::string::npos) continue;
+      const std::string plan = plan_de(*ctx_.db, s);
+      for (const char* t : tablas) EXPECT_FALSE(recorre_entera(plan, t)) << comando << ": " << s << "\n" << plan;
+    }
   }
 }
 

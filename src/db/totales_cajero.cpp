@@ -20,27 +20,35 @@ namespace {
   "DELETE FROM pos_ventas_dia_cajero WHERE autorizadas = 0 AND dia = date(" o "fecha) AND cajero = "     \
   POS_CAJERO_DE_VENTA(o) "; "
 
-#define POS_CAJERO_PRODUCTO_SUMAR                                                                   \
-  " ON CONFLICT (dia, cajero, producto_id) DO UPDATE SET lineas = lineas + excluded.lineas, "       \
+// The units are kept twice: per day, and per calendar month (the day's
+// first seven characters), so that a period reads its whole months at once.
+#define POS_DIA_DE(t) "date(" t "fecha)"
+#define POS_MES_DE(t) "substr(date(" t "fecha), 1, 7)"
+#define POS_CP_SUMAR(col)                                                                                    \
+  " ON CONFLICT (" col ", cajero, producto_id) DO UPDATE SET lineas = lineas + excluded.lineas, "          \
   "cantidad = cantidad + excluded.cantidad; "
 // One line `l` ("NEW." or "OLD.") added (s "") to or taken off (s "-") the
-// day and cashier of its sale, when the sale counts.
-#define POS_CAJERO_PRODUCTO_LINEA(l, s)                                                                      \
-  "INSERT INTO pos_ventas_dia_cajero_producto (dia, cajero, producto_id, lineas, cantidad) SELECT "           \
-  "date(v.fecha), " POS_CAJERO_DE_VENTA("v.") ", COALESCE(" l "producto_id, 0), " s "1, " s                   \
+// day (or month) and cashier of its sale, when the sale counts.
+#define POS_CP_LINEA(tabla, col, clave, l, s)                                                                \
+  "INSERT INTO " tabla " (" col ", cajero, producto_id, lineas, cantidad) SELECT " clave("v.") ", "          \
+  POS_CAJERO_DE_VENTA("v.") ", COALESCE(" l "producto_id, 0), " s "1, " s                                     \
   POS_CANTIDAD_EN_MILLONESIMAS(l "cantidad") " FROM ventas v WHERE v.id = " l "venta_id AND "                \
-  POS_VENTA_DEL_DIA("v.") POS_CAJERO_PRODUCTO_SUMAR                                                           \
-  "DELETE FROM pos_ventas_dia_cajero_producto WHERE lineas = 0 AND (dia, cajero, producto_id) = (SELECT "     \
-  "date(v.fecha), " POS_CAJERO_DE_VENTA("v.") ", COALESCE(" l "producto_id, 0) FROM ventas v WHERE v.id = "   \
-  l "venta_id); "
-// Every line of sale `o` added to or taken off its day and cashier, when `o` counts.
-#define POS_CAJERO_PRODUCTO_VENTA(o, s)                                                                      \
-  "INSERT INTO pos_ventas_dia_cajero_producto (dia, cajero, producto_id, lineas, cantidad) SELECT date(" o   \
-  "fecha), " POS_CAJERO_DE_VENTA(o) ", COALESCE(vd.producto_id, 0), " s "COUNT(*), " s "SUM("                 \
+  POS_VENTA_DEL_DIA("v.") POS_CP_SUMAR(col)                                                                   \
+  "DELETE FROM " tabla " WHERE lineas = 0 AND (" col ", cajero, producto_id) = (SELECT " clave("v.") ", "     \
+  POS_CAJERO_DE_VENTA("v.") ", COALESCE(" l "producto_id, 0) FROM ventas v WHERE v.id = " l "venta_id); "
+// Every line of sale `o` added to or taken off its day (or month) and cashier, when `o` counts.
+#define POS_CP_VENTA(tabla, col, clave, o, s)                                                                \
+  "INSERT INTO " tabla " (" col ", cajero, producto_id, lineas, cantidad) SELECT " clave(o) ", "             \
+  POS_CAJERO_DE_VENTA(o) ", COALESCE(vd.producto_id, 0), " s "COUNT(*), " s "SUM("                            \
   POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") ") FROM venta_detalles vd WHERE vd.venta_id = " o "id AND "     \
-  POS_VENTA_DEL_DIA(o) " GROUP BY 3" POS_CAJERO_PRODUCTO_SUMAR                                                \
-  "DELETE FROM pos_ventas_dia_cajero_producto WHERE lineas = 0 AND dia = date(" o "fecha) AND cajero = "      \
-  POS_CAJERO_DE_VENTA(o) "; "
+  POS_VENTA_DEL_DIA(o) " GROUP BY 3" POS_CP_SUMAR(col)                                                        \
+  "DELETE FROM " tabla " WHERE lineas = 0 AND " col " = " clave(o) " AND cajero = " POS_CAJERO_DE_VENTA(o) "; "
+#define POS_CAJERO_PRODUCTO_LINEA(l, s)                                              \
+  POS_CP_LINEA("pos_ventas_dia_cajero_producto", "dia", POS_DIA_DE, l, s)            \
+  POS_CP_LINEA("pos_ventas_mes_cajero_producto", "mes", POS_MES_DE, l, s)
+#define POS_CAJERO_PRODUCTO_VENTA(o, s)                                              \
+  POS_CP_VENTA("pos_ventas_dia_cajero_producto", "dia", POS_DIA_DE, o, s)            \
+  POS_CP_VENTA("pos_ventas_mes_cajero_producto", "mes", POS_MES_DE, o, s)
 
 // A sale whose day, cashier or counting changes moves its figures; the
 // lines follow their own writes.
@@ -111,10 +119,21 @@ CREATE TABLE IF NOT EXISTS pos_ventas_dia_cajero_producto (
   PRIMARY KEY (dia, cajero, producto_id)
 );
 DELETE FROM pos_ventas_dia_cajero_producto;
+CREATE TABLE IF NOT EXISTS pos_ventas_mes_cajero_producto (
+  mes TEXT NOT NULL,
+  cajero TEXT NOT NULL,
+  producto_id INTEGER NOT NULL,
+  lineas INTEGER NOT NULL DEFAULT 0,
+  cantidad INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (mes, cajero, producto_id)
+);
+DELETE FROM pos_ventas_mes_cajero_producto;
 )");
   c.exec("INSERT INTO pos_ventas_dia_cajero (dia, cajero, autorizadas) " POS_CAJERO_DIA_DE_LAS_FILAS);
   c.exec("INSERT INTO pos_ventas_dia_cajero_producto (dia, cajero, producto_id, lineas, cantidad) "
          POS_CAJERO_PRODUCTO_DIA_DE_LAS_FILAS);
+  c.exec("INSERT INTO pos_ventas_mes_cajero_producto (mes, cajero, producto_id, lineas, cantidad) "
+         POS_CAJERO_PRODUCTO_MES_DE_LOS_DIAS);
   c.exec(kTriggersCajeroDia);
   tx.commit();
 }

@@ -35,6 +35,15 @@ namespace pos {
   "producto_id, COUNT(*) AS lineas, SUM(" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") ") AS cantidad FROM "  \
   "ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id WHERE " POS_VENTA_DEL_DIA("v.") " GROUP BY 1, 2, 3"
 
+// The same units per calendar month ('YYYY-MM'), from the units per day:
+// pos_ventas_mes_cajero_producto, which a period reads for its whole months.
+#define POS_CAJERO_PRODUCTO_MES_DE(dias)                                                                     \
+  "SELECT substr(dia, 1, 7) AS mes, cajero, producto_id, SUM(lineas) AS lineas, SUM(cantidad) AS cantidad "   \
+  "FROM " dias " GROUP BY 1, 2, 3"
+#define POS_CAJERO_PRODUCTO_MES_DE_LOS_DIAS POS_CAJERO_PRODUCTO_MES_DE("pos_ventas_dia_cajero_producto")
+// The same from the rows themselves.
+#define POS_CAJERO_PRODUCTO_MES_DE_LAS_FILAS POS_CAJERO_PRODUCTO_MES_DE("(" POS_CAJERO_PRODUCTO_DIA_DE_LAS_FILAS ")")
+
 // The triggers of the cashiers' units per day that name `venta_detalles`: a
 // step that rebuilds that table drops them first (the repair pass at the
 // end of the schema pass makes them again).
@@ -44,7 +53,7 @@ namespace pos {
   "DROP TRIGGER IF EXISTS trg_pos_cajero_dia_venta_baja; "
 
 // True when the cashiers' figures per day (pos_ventas_dia_cajero,
-// pos_ventas_dia_cajero_producto) are whole: their triggers are in place.
+// pos_ventas_dia_cajero_producto, pos_ventas_mes_cajero_producto) are whole: their triggers are in place.
 // Caller holds the Database lock.
 bool cajeros_por_dia_al_dia(Conn& c);
 

@@ -50,7 +50,7 @@ namespace pos {
 // it (POS_IVA_TARIFAS_COLUMNAS). The repair pass fills
 // pos_ventas_dia_iva_tarifa with it.
 #define POS_IVA_TARIFA_DIA_DE_LAS_FILAS                                                                      \
-  "SELECT dia, tarifa, COUNT(*), SUM(base), SUM(iva) FROM (SELECT " POS_IVA_TARIFAS_COLUMNAS("v.") " FROM "   \
+  "SELECT dia, tarifa, COUNT(*) AS documentos, SUM(base) AS base, SUM(iva) AS iva FROM (SELECT " POS_IVA_TARIFAS_COLUMNAS("v.") " FROM "   \
   POS_IVA_LINEAS_POR_TARIFA("1") " JOIN ventas v ON v.id = l.vid WHERE " POS_VENTA_DEL_IVA_DEL_DIA("v.")      \
   ") GROUP BY 1, 2"
 

@@ -1,5 +1,7 @@
 #include "reportes/ventas_cajero.hpp"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <map>
 
@@ -16,6 +18,7 @@
 #include "db/ventas_que_cuentan.hpp"
 #include "reglas/ventas.hpp"
 #include "reportes/lineas_vendidas.hpp"
+#include "util/fecha_local.hpp"
 #include "util/money.hpp"
 
 namespace pos {
@@ -114,21 +117,104 @@ constexpr const char* kPrimeraDelDia = POS_VENTA_DEL_CAJERO_EN_EL_DIA "LIMIT 1";
 constexpr const char* kUltimaDelDia = POS_VENTA_DEL_CAJERO_EN_EL_DIA "DESC LIMIT 1";
 
 // Each cashier's units per product (the lines without a product under
-// kSinProducto), from the units kept per day, cashier and product in whole
-// millionths (pos_ventas_dia_cajero_producto).
+// kSinProducto), in whole millionths.
 constexpr int64_t kSinProducto = std::numeric_limits<int64_t>::min();
 using UnidadesPorCajero = std::unordered_map<std::string, std::unordered_map<int64_t, int64_t>>;
 
-UnidadesPorCajero unidades_por_cajero(Conn& c, const std::string& desde, const std::string& hasta) {
-  UnidadesPorCajero out;
-  auto st = c.prepare("SELECT cajero, producto_id, SUM(cantidad) FROM pos_ventas_dia_cajero_producto WHERE "
-                      POS_DIAS_DEL_PERIODO " GROUP BY cajero, producto_id");
+// Adds (signo 1) or takes off (-1) the units of the rows a statement gives
+// as (cashier, product, units). The rows come by cashier within a day or a
+// month, so the cashier's map is looked up only when it changes.
+// The units and lines of each cashier's products while they are added up:
+// a product whose lines come to none was not sold in the range.
+using LineasPorCajero =
+    std::unordered_map<std::string, std::unordered_map<int64_t, std::pair<int64_t, int64_t>>>;
+
+void sumar_unidades(Conn& c, const char* sql, const std::string& desde, const std::string& hasta, int64_t signo,
+                    LineasPorCajero& out) {
+  auto st = c.prepare(sql);
   st.bind_all(desde, hasta);
+  std::string cajero;
+  std::unordered_map<int64_t, std::pair<int64_t, int64_t>>* unidades = nullptr;
   while (st.step()) {
+    if (!unidades || st.text(0) != cajero) {
+      cajero = st.text(0);
+      unidades = &out[cajero];
+    }
     const int64_t producto = st.i64(1);
-    out[st.text(0)][producto == 0 ? kSinProducto : producto] += st.i64(2);
+    auto& [cantidad, lineas] = (*unidades)[producto == 0 ? kSinProducto : producto];
+    cantidad += signo * st.i64(2);
+    lineas += signo * st.i64(3);
   }
-  return out;
+}
+
+constexpr const char* kUnidadesDeLosDias =
+    "SELECT cajero, producto_id, cantidad, lineas FROM pos_ventas_dia_cajero_producto WHERE dia >= ?1 AND dia <= ?2";
+constexpr const char* kUnidadesDelMes =
+    "SELECT cajero, producto_id, cantidad, lineas FROM pos_ventas_mes_cajero_producto WHERE mes = substr(?1, 1, 7) "
+    "AND ?2 IS NOT NULL";
+
+// A day 'YYYY-MM-DD' as its numbers.
+struct Dia {
+  int anio = 0, mes = 0, dia = 0;
+  static std::optional<Dia> de(const std::string& t) {
+    if (t.size() != 10) return std::nullopt;
+    try {
+      return Dia{std::stoi(t.substr(0, 4)), std::stoi(t.substr(5, 2)), std::stoi(t.substr(8, 2))};
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+  std::string texto() const { return fmt::format("{:04}-{:02}-{:02}", anio, mes, dia); }
+};
+
+// The units of the range's lines from the units kept per day, cashier and
+// product and per month (pos_ventas_dia_cajero_producto,
+// pos_ventas_mes_cajero_producto): each whole month from its month's rows;
+// a month the range covers in part from the days it covers, or, when it
+// covers most of its days that hold sales, from the month's rows less the
+// days it leaves out.
+UnidadesPorCajero unidades_por_cajero(Conn& c, const std::string& desde, const std::string& hasta) {
+  LineasPorCajero out;
+  UnidadesPorCajero unidades;
+  const auto vendidas = [&] {
+    for (const auto& [cajero, productos] : out)
+      for (const auto& [producto, cifras] : productos)
+        if (cifras.second != 0) unidades[cajero][producto] = cifras.first;
+    return unidades;
+  };
+  auto st = c.prepare("SELECT date(?1), date(?2), (SELECT MIN(dia) FROM pos_ventas_dia_cajero_producto), "
+                      "(SELECT MAX(dia) FROM pos_ventas_dia_cajero_producto)");
+  st.bind_all(desde, hasta);
+  if (!st.step() || st.is_null(0) || st.is_null(1) || st.is_null(2)) return unidades;
+  const std::string primero = st.text(2), ultimo = st.text(3);
+  const std::string ini = std::max(st.text(0), primero), fin = std::min(st.text(1), ultimo);
+  const auto a = Dia::de(ini), b = Dia::de(fin);
+  if (ini > fin || !a || !b) return unidades;
+  // The days from x to y (one month's) that hold sales at all.
+  const auto con_ventas = [&](const Dia& x, const Dia& y) {
+    const std::string xs = std::max(x.texto(), primero), ys = std::min(y.texto(), ultimo);
+    if (xs > ys) return 0;
+    return Dia::de(ys)->dia - Dia::de(xs)->dia + 1;
+  };
+  for (Dia m{a->anio, a->mes, 1}; m.anio < b->anio || (m.anio == b->anio && m.mes <= b->mes);
+       m = m.mes == 12 ? Dia{m.anio + 1, 1, 1} : Dia{m.anio, m.mes + 1, 1}) {
+    const Dia ultimo_del_mes{m.anio, m.mes, dias_del_mes(m.anio, m.mes)};
+    const Dia x = (m.anio == a->anio && m.mes == a->mes) ? *a : m;
+    const Dia y = (m.anio == b->anio && m.mes == b->mes) ? *b : ultimo_del_mes;
+    const int dentro = con_ventas(x, y);
+    const int fuera = (x.dia > 1 ? con_ventas(m, Dia{m.anio, m.mes, x.dia - 1}) : 0) +
+                      (y.dia < ultimo_del_mes.dia ? con_ventas(Dia{m.anio, m.mes, y.dia + 1}, ultimo_del_mes) : 0);
+    // A month's rows cost about what three days' do.
+    if (fuera > 0 && dentro <= fuera + 3) {
+      sumar_unidades(c, kUnidadesDeLosDias, x.texto(), y.texto(), 1, out);
+      continue;
+    }
+    sumar_unidades(c, kUnidadesDelMes, m.texto(), m.texto(), 1, out);
+    if (x.dia > 1) sumar_unidades(c, kUnidadesDeLosDias, m.texto(), Dia{m.anio, m.mes, x.dia - 1}.texto(), -1, out);
+    if (y.dia < ultimo_del_mes.dia)
+      sumar_unidades(c, kUnidadesDeLosDias, Dia{m.anio, m.mes, y.dia + 1}.texto(), ultimo_del_mes.texto(), -1, out);
+  }
+  return vendidas();
 }
 
 // The cash sessions the cashier closed in the range: a session belongs to the
