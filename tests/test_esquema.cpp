@@ -251,7 +251,10 @@ Lista volcar(Conn& c) {
     while (st.step()) out.push_back(st.text(0) + "|" + st.text(1) + "|" + st.text(2) + "|" + st.text(3));
   }
   for (const auto& t : textos(c, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
-    auto st = c.prepare("SELECT * FROM \"" + t + "\" ORDER BY rowid");
+    // A table kept in its key's order (the units per day and month) has no rowid.
+    const bool sin_rowid = c.scalar_i64("SELECT COUNT(*) FROM sqlite_master WHERE name = ?1 AND sql LIKE '%WITHOUT ROWID%'", t)
+                               .value_or(0) > 0;
+    auto st = c.prepare("SELECT * FROM \"" + t + "\" ORDER BY " + (sin_rowid ? "1, 2, 3" : "rowid"));
     while (st.step()) {
       std::string fila = t + ":";
       for (int i = 0; i < st.columns(); ++i) {
@@ -962,6 +965,7 @@ TEST_F(Esquema, ReconstruccionDeDetallesQueFallaDejaTodoComoEstaba) {
   Lista cambios;
   for (auto& l : diferencias(antes, volcar(c)))
     if (l.find("pos_vendido") == std::string::npos && l.find("pos_ventas_dia") == std::string::npos &&
+        l.find("pos_ventas_mes") == std::string::npos &&
         l.find("pos_marcas_reparacion") == std::string::npos)
       cambios.push_back(l);
   EXPECT_EQ(cambios, Lista{});

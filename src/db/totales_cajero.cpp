@@ -92,8 +92,12 @@ std::string lista_de_triggers() {
 
 bool cajeros_por_dia_al_dia(Conn& c) {
   try {
+    // The triggers, and the units per month they keep beside the days'.
     return c.scalar_i64("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (" +
-                        lista_de_triggers() + ")").value_or(0) == static_cast<int64_t>(std::size(kNombresTriggersCajeroDia));
+                        lista_de_triggers() + ")").value_or(0) == static_cast<int64_t>(std::size(kNombresTriggersCajeroDia)) &&
+           c.scalar_i64("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name = "
+                        "'trg_pos_cajero_dia_linea_alta' AND sql LIKE '%pos_ventas_mes_cajero_producto%'")
+                   .value_or(0) == 1;
   } catch (const DbError&) {
     return false;
   }
@@ -117,7 +121,7 @@ CREATE TABLE IF NOT EXISTS pos_ventas_dia_cajero_producto (
   lineas INTEGER NOT NULL DEFAULT 0,
   cantidad INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (dia, cajero, producto_id)
-);
+) WITHOUT ROWID;
 DELETE FROM pos_ventas_dia_cajero_producto;
 CREATE TABLE IF NOT EXISTS pos_ventas_mes_cajero_producto (
   mes TEXT NOT NULL,
@@ -126,7 +130,7 @@ CREATE TABLE IF NOT EXISTS pos_ventas_mes_cajero_producto (
   lineas INTEGER NOT NULL DEFAULT 0,
   cantidad INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (mes, cajero, producto_id)
-);
+) WITHOUT ROWID;
 DELETE FROM pos_ventas_mes_cajero_producto;
 )");
   c.exec("INSERT INTO pos_ventas_dia_cajero (dia, cajero, autorizadas) " POS_CAJERO_DIA_DE_LAS_FILAS);
