@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "util/registro.hpp"
+#include "db/totales_por_dia.hpp"
 
 namespace pos {
 namespace {
@@ -82,25 +82,15 @@ constexpr const char* kNombresTriggersCajeroDia[] = {
     "trg_pos_cajero_dia_venta_cambio", "trg_pos_cajero_dia_venta_baja",
 };
 
-std::string lista_de_triggers() {
-  std::string lista;
-  for (const char* nombre : kNombresTriggersCajeroDia) lista += std::string(lista.empty() ? "'" : ", '") + nombre + "'";
-  return lista;
-}
 
 }  // namespace
 
 bool cajeros_por_dia_al_dia(Conn& c) {
-  try {
-    // The triggers, and the units per month they keep beside the days'.
-    return c.scalar_i64("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (" +
-                        lista_de_triggers() + ")").value_or(0) == static_cast<int64_t>(std::size(kNombresTriggersCajeroDia)) &&
-           c.scalar_i64("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name = "
-                        "'trg_pos_cajero_dia_linea_alta' AND sql LIKE '%pos_ventas_mes_cajero_producto%'")
-                   .value_or(0) == 1;
-  } catch (const DbError&) {
-    return false;
-  }
+  // The triggers, and the units per month they keep beside the days'.
+  return triggers_en_su_lugar(c, kNombresTriggersCajeroDia) &&
+         c.scalar_i64("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name = "
+                      "'trg_pos_cajero_dia_linea_alta' AND sql LIKE '%pos_ventas_mes_cajero_producto%'")
+                 .value_or(0) == 1;
 }
 
 void reconstruir_cajeros_por_dia(Conn& c) {
@@ -143,12 +133,7 @@ DELETE FROM pos_ventas_mes_cajero_producto;
 }
 
 void cajeros_por_dia(Conn& c) {
-  if (cajeros_por_dia_al_dia(c)) return;
-  try {
-    reconstruir_cajeros_por_dia(c);
-  } catch (const DbError& e) {
-    log_error("No se pudieron preparar las cifras de los cajeros por día: {}", e.what());
-  }
+  reconstruir_si_faltan(c, cajeros_por_dia_al_dia, reconstruir_cajeros_por_dia, "las cifras de los cajeros por día");
 }
 
 }  // namespace pos

@@ -1,9 +1,8 @@
 #include "db/totales_iva.hpp"
 
-#include <iterator>
 #include <string>
 
-#include "util/registro.hpp"
+#include "db/totales_por_dia.hpp"
 
 namespace pos {
 namespace {
@@ -72,16 +71,7 @@ constexpr const char* kNombresTriggersIvaDia[] = {
 
 }  // namespace
 
-bool iva_por_dia_al_dia(Conn& c) {
-  std::string lista;
-  for (const char* nombre : kNombresTriggersIvaDia) lista += std::string(lista.empty() ? "'" : ", '") + nombre + "'";
-  try {
-    return c.scalar_i64("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (" + lista + ")")
-               .value_or(0) == static_cast<int64_t>(std::size(kNombresTriggersIvaDia));
-  } catch (const DbError&) {
-    return false;
-  }
-}
+bool iva_por_dia_al_dia(Conn& c) { return triggers_en_su_lugar(c, kNombresTriggersIvaDia); }
 
 void reconstruir_iva_por_dia(Conn& c) {
   Transaction tx(c);
@@ -112,12 +102,7 @@ DELETE FROM pos_ventas_dia_iva_tarifa;
 }
 
 void iva_por_dia(Conn& c) {
-  if (iva_por_dia_al_dia(c)) return;
-  try {
-    reconstruir_iva_por_dia(c);
-  } catch (const DbError& e) {
-    log_error("No se pudieron preparar las cifras del IVA de las ventas por día: {}", e.what());
-  }
+  reconstruir_si_faltan(c, iva_por_dia_al_dia, reconstruir_iva_por_dia, "las cifras del IVA de las ventas por día");
 }
 
 }  // namespace pos
