@@ -12,9 +12,9 @@ namespace {
 #define POS_IVA_DIA_VENTA(o, s)                                                                                   \
   "INSERT INTO pos_ventas_dia_iva (dia, documentos, base_0, base_gravada, iva) SELECT date(" o "fecha), " s "1, "  \
   s POS_EN_CENTAVOS("COALESCE(" o "subtotal_sin_iva, 0)") ", " s POS_EN_CENTAVOS("COALESCE(" o "subtotal_con_iva, 0)") \
-  ", " s POS_EN_CENTAVOS("COALESCE(" o "iva, 0)") " WHERE " POS_VENTA_DEL_IVA_DEL_DIA(o) " ON CONFLICT (dia) DO "  \
-  "UPDATE SET documentos = documentos + excluded.documentos, base_0 = base_0 + excluded.base_0, base_gravada = "   \
-  "base_gravada + excluded.base_gravada, iva = iva + excluded.iva; "                                               \
+  ", " s POS_EN_CENTAVOS("COALESCE(" o "iva, 0)") " WHERE " POS_VENTA_DEL_IVA_DEL_DIA(o)                        \
+  " ON CONFLICT (dia) DO UPDATE SET documentos = documentos + excluded.documentos, base_0 = base_0 + "           \
+  "excluded.base_0, base_gravada = base_gravada + excluded.base_gravada, iva = iva + excluded.iva; "              \
   "DELETE FROM pos_ventas_dia_iva WHERE documentos = 0 AND dia = date(" o "fecha); "
 
 #define POS_IVA_TARIFA_SUMAR                                                                                   \
