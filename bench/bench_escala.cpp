@@ -689,6 +689,26 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
       std::fflush(stdout);
     }
   }
+  // The monthly VAT of the first month of the history and of the busiest one.
+  if (solo.empty() || solo == "reporte_iva_mensual") {
+    for (const std::string& desde : {desde_mes.substr(0, 8) + "01", desde_concurrido}) {
+      const json a = {{"anio", std::stoi(desde.substr(0, 4))}, {"mes", std::stoi(desde.substr(5, 2))}};
+      const std::string hasta = b.ctx.db->lock()->scalar_text("SELECT date(?1, '+1 month', '-1 day')", desde).value_or(desde);
+      std::vector<double> t;
+      size_t bytes = 0;
+      for (int i = 0; i < veces; ++i) {
+        auto t0 = Reloj::now();
+        auto x = pos::llamar_comando(b.reg, b.ctx, "reporte_iva_mensual", a.dump(), pos::EstadosHttp::PorTipo);
+        t.push_back(ms_desde(t0));
+        bytes = x.cuerpo.size();
+      }
+      std::sort(t.begin(), t.end());
+      std::printf("%-36s %-10s %8lld %9.1f %9.1f %9.1f %10zu\n", "reporte_iva_mensual",
+                  desde == desde_concurrido ? "concurrido" : "mes", static_cast<long long>(ventas_entre(desde, hasta)),
+                  t.front(), t[t.size() / 2], t.back(), bytes);
+      std::fflush(stdout);
+    }
+  }
 }
 
 void caja_durante_reporte(const fs::path& datos, bool sin_pasada, double segundos) {

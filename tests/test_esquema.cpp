@@ -106,8 +106,10 @@ const Lista kIndicesPropios = {
 // that keep them.
 const Lista kTablasPropias = {"pos_bloques_de_caja", "pos_cajon_abierto_venta", "pos_fiado_dia", "pos_idempotencia", "pos_marcas_reparacion",
                                "pos_retenciones_eliminadas", "pos_sesiones_red", "pos_sri_numeros_descartados",
-                               "pos_vendido_por_producto", "pos_ventas_dia", "pos_ventas_dia_costo",
-                               "pos_ventas_dia_filtro", "pos_ventas_dia_filtro_partes", "pos_ventas_dia_partes",
+                               "pos_vendido_por_producto", "pos_ventas_dia", "pos_ventas_dia_cajero",
+                               "pos_ventas_dia_cajero_producto", "pos_ventas_dia_costo",
+                               "pos_ventas_dia_filtro", "pos_ventas_dia_filtro_partes", "pos_ventas_dia_iva",
+                               "pos_ventas_dia_iva_tarifa", "pos_ventas_dia_partes", "pos_ventas_mes_cajero_producto",
                                "pos_ventas_dia_producto"};
 
 // The restaurant's tables.
@@ -119,6 +121,9 @@ const Lista kTablasRestaurante = {
 const Lista kTablasAppMovil = {"app_tokens"};
 const Lista kIndicesAppMovil = {"idx_app_tokens_usuario"};
 const Lista kTriggersPropios = {
+    "trg_pos_cajero_dia_alta", "trg_pos_cajero_dia_baja", "trg_pos_cajero_dia_cambio",
+    "trg_pos_cajero_dia_linea_alta", "trg_pos_cajero_dia_linea_baja", "trg_pos_cajero_dia_linea_cambio",
+    "trg_pos_cajero_dia_venta_baja", "trg_pos_cajero_dia_venta_cambio",
     "trg_pos_fiado_dia_alta", "trg_pos_fiado_dia_baja", "trg_pos_fiado_dia_cambio",
     "trg_pos_fiado_dia_venta_alta", "trg_pos_fiado_dia_venta_baja", "trg_pos_fiado_dia_venta_cambio",
     "trg_pos_filtro_dia_alta", "trg_pos_filtro_dia_baja", "trg_pos_filtro_dia_cambio",
@@ -126,6 +131,9 @@ const Lista kTriggersPropios = {
     "trg_pos_filtro_dia_linea_antes_cambio", "trg_pos_filtro_dia_linea_baja", "trg_pos_filtro_dia_linea_cambio",
     "trg_pos_filtro_dia_parte_alta", "trg_pos_filtro_dia_parte_antes_alta", "trg_pos_filtro_dia_parte_antes_baja",
     "trg_pos_filtro_dia_parte_antes_cambio", "trg_pos_filtro_dia_parte_baja", "trg_pos_filtro_dia_parte_cambio",
+    "trg_pos_iva_dia_alta", "trg_pos_iva_dia_baja", "trg_pos_iva_dia_cambio",
+    "trg_pos_iva_dia_linea_alta", "trg_pos_iva_dia_linea_antes_alta", "trg_pos_iva_dia_linea_antes_baja",
+    "trg_pos_iva_dia_linea_antes_cambio", "trg_pos_iva_dia_linea_baja", "trg_pos_iva_dia_linea_cambio",
     "trg_pos_partes_dia_alta", "trg_pos_partes_dia_baja", "trg_pos_partes_dia_cambio",
     "trg_pos_partes_dia_venta_alta", "trg_pos_partes_dia_venta_baja", "trg_pos_partes_dia_venta_cambio",
     "trg_pos_vendido_linea_alta", "trg_pos_vendido_linea_baja", "trg_pos_vendido_linea_cambio",
@@ -244,7 +252,10 @@ Lista volcar(Conn& c) {
     while (st.step()) out.push_back(st.text(0) + "|" + st.text(1) + "|" + st.text(2) + "|" + st.text(3));
   }
   for (const auto& t : textos(c, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
-    auto st = c.prepare("SELECT * FROM \"" + t + "\" ORDER BY rowid");
+    // A table kept in its key's order (the units per day and month) has no rowid.
+    const bool sin_rowid = c.scalar_i64("SELECT COUNT(*) FROM sqlite_master WHERE name = ?1 AND sql LIKE '%WITHOUT ROWID%'", t)
+                               .value_or(0) > 0;
+    auto st = c.prepare("SELECT * FROM \"" + t + "\" ORDER BY " + (sin_rowid ? "1, 2, 3" : "rowid"));
     while (st.step()) {
       std::string fila = t + ":";
       for (int i = 0; i < st.columns(); ++i) {
@@ -955,6 +966,7 @@ TEST_F(Esquema, ReconstruccionDeDetallesQueFallaDejaTodoComoEstaba) {
   Lista cambios;
   for (auto& l : diferencias(antes, volcar(c)))
     if (l.find("pos_vendido") == std::string::npos && l.find("pos_ventas_dia") == std::string::npos &&
+        l.find("pos_ventas_mes") == std::string::npos &&
         l.find("pos_marcas_reparacion") == std::string::npos)
       cambios.push_back(l);
   EXPECT_EQ(cambios, Lista{});

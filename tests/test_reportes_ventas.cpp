@@ -3,12 +3,15 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "db/esquema.hpp"
+#include "db/totales_cajero.hpp"
+#include "db/totales_iva.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "reglas/ventas.hpp"
 #include "support/planes_consulta.hpp"
@@ -285,14 +288,24 @@ std::pair<std::string, std::string> totales_por_dia(Conn& c) {
               costos("SELECT dia, cuentas, credito FROM pos_fiado_dia ORDER BY dia") + "partes " +
               partes("SELECT dia, forma, partes, monto FROM pos_ventas_dia_partes ORDER BY dia, forma") + "filtro " +
               filas("SELECT * FROM pos_ventas_dia_filtro ORDER BY 1, 2, 3, 4") + "filtro partes " +
-              filas("SELECT * FROM pos_ventas_dia_filtro_partes ORDER BY 1, 2, 3, 4, 5"),
+              filas("SELECT * FROM pos_ventas_dia_filtro_partes ORDER BY 1, 2, 3, 4, 5") + "cajero " +
+              filas("SELECT * FROM pos_ventas_dia_cajero ORDER BY 1, 2") + "cajero producto " +
+              filas("SELECT * FROM pos_ventas_dia_cajero_producto ORDER BY 1, 2, 3") + "cajero mes " +
+              filas("SELECT * FROM pos_ventas_mes_cajero_producto ORDER BY 1, 2, 3") + "iva " +
+              filas("SELECT * FROM pos_ventas_dia_iva ORDER BY 1") + "iva tarifa " +
+              filas("SELECT * FROM pos_ventas_dia_iva_tarifa ORDER BY 1, 2"),
           lista(std::string(POS_VENTAS_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") +
               lineas(std::string(POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS) + " ORDER BY 1, 2") +
               costos(std::string(POS_VENTAS_DIA_COSTO_DE_LAS_FILAS) + " ORDER BY 1") + "fiado " +
               costos(std::string(POS_FIADO_DIA_DE_LAS_FILAS) + " ORDER BY 1") + "partes " +
               partes(std::string(POS_PARTES_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") + "filtro " +
               filas(std::string(POS_FILTRO_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2, 3, 4") + "filtro partes " +
-              filas(std::string(POS_FILTRO_PARTES_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2, 3, 4, 5")};
+              filas(std::string(POS_FILTRO_PARTES_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2, 3, 4, 5") + "cajero " +
+              filas(std::string(POS_CAJERO_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") + "cajero producto " +
+              filas(std::string(POS_CAJERO_PRODUCTO_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2, 3") + "cajero mes " +
+              filas(std::string(POS_CAJERO_PRODUCTO_MES_DE_LAS_FILAS) + " ORDER BY 1, 2, 3") + "iva " +
+              filas(std::string(POS_IVA_DIA_DE_LAS_FILAS) + " ORDER BY 1") + "iva tarifa " +
+              filas(std::string(POS_IVA_TARIFA_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2")};
 }
 
 // What a period summary gave when it read the sales' rows: the credit given
@@ -329,6 +342,105 @@ std::string cobrado_del_resumen(const json& r) {
   return out;
 }
 
+// What the cashiers' report gave when it read the sales' rows, cashier by
+// cashier (the largest total first): how many sales, their total and VAT,
+// what came in cash (a split sale's cash part included), the invoices and
+// the authorised ones, the first and last sale, the units and the top
+// product (the one of most units, the first by name between equals).
+std::string cajeros_de_las_filas(Conn& c, const std::string& desde, const std::string& hasta) {
+  std::string out;
+  auto st = c.prepare(
+      "SELECT COALESCE(usuario, '(sin usuario)'), COUNT(*), ROUND(TOTAL(total), 2), ROUND(TOTAL(iva), 2), "
+      "ROUND(TOTAL(CASE WHEN forma_pago = 'EFECTIVO' THEN total END) + TOTAL((SELECT TOTAL(" POS_PARTE_EN_FORMAS(
+          "pv.", "'EFECTIVO'") ") FROM pagos_venta pv WHERE pv.venta_id = ventas.id AND UPPER(ventas.forma_pago) IN "
+      "('MIXTO', 'ABONO'))), 2), SUM(tipo_documento = 'FACTURA'), SUM(tipo_documento = 'FACTURA' AND estado_sri = "
+      "'AUTORIZADA'), MIN(fecha), MAX(fecha) FROM ventas WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND "
+      POS_VENTA_DEL_REPORTE("") " GROUP BY 1 ORDER BY 3 DESC, 1");
+  st.bind_all(desde, hasta);
+  while (st.step()) {
+    const std::string cajero = st.text(0);
+    out += cajero + ": " + std::to_string(st.i64(1)) + " " + fmt::format("{:.2f} {:.2f} {:.2f}", st.num(2), st.num(3), st.num(4)) +
+           " " + std::to_string(st.i64(5)) + "/" + std::to_string(st.i64(6)) + " " + st.text(7) + " " + st.text(8);
+    auto u = c.prepare("SELECT TOTAL(vd.cantidad) FROM ventas v JOIN venta_detalles vd ON vd.venta_id = v.id WHERE "
+                       "COALESCE(v.usuario, '(sin usuario)') = ?1 AND v.fecha >= date(?2) AND v.fecha < date(?3, '+1 day') AND "
+                       POS_VENTA_DEL_REPORTE("v."));
+    u.bind_all(cajero, desde, hasta);
+    u.step();
+    out += fmt::format(" {:.3f}", u.num(0));
+    auto top = c.prepare("SELECT p.nombre, TOTAL(vd.cantidad) FROM ventas v JOIN venta_detalles vd ON vd.venta_id = "
+                         "v.id JOIN productos p ON p.id = vd.producto_id WHERE COALESCE(v.usuario, '(sin usuario)') = ?1 "
+                         "AND v.fecha >= date(?2) AND v.fecha < date(?3, '+1 day') AND " POS_VENTA_DEL_REPORTE("v.")
+                         " GROUP BY vd.producto_id ORDER BY 2 DESC, 1 LIMIT 1");
+    top.bind_all(cajero, desde, hasta);
+    out += top.step() ? fmt::format(" {} {:.3f}", top.text(0), top.num(1)) : std::string(" -");
+    out += "\n";
+  }
+  return out;
+}
+
+std::string cajeros_del_reporte(const json& r) {
+  std::string out;
+  for (const auto& f : r["cajeros"]) {
+    out += f["cajero"].get<std::string>() + ": " + std::to_string(f["num_ventas"].get<int64_t>()) + " " +
+           fmt::format("{:.2f} {:.2f} {:.2f}", f["total"].get<double>(), f["iva_total"].get<double>(),
+                       f["total_efectivo"].get<double>()) +
+           " " + std::to_string(f["num_facturas"].get<int64_t>()) + "/" +
+           std::to_string(f["num_facturas_autorizadas"].get<int64_t>()) + " " + f.value("primera_venta", "") + " " +
+           f.value("ultima_venta", "") + fmt::format(" {:.3f}", f["unidades_vendidas"].get<double>());
+    out += f.contains("top_producto") && !f["top_producto"].is_null()
+               ? fmt::format(" {} {:.3f}", f["top_producto"].get<std::string>(), f["top_producto_unidades"].get<double>())
+               : std::string(" -");
+    out += "\n";
+  }
+  return out;
+}
+
+// What the monthly VAT report's sales side gave when it read the sales' rows
+// (no debit notes here): the bases and VAT of the sales the authority knows,
+// and each taxed rate's share, every document split over its lines' rates,
+// the highest rate taking the cent that rounding leaves.
+std::string iva_de_las_filas(Conn& c, const std::string& desde, const std::string& hasta) {
+  auto st = c.prepare("SELECT ROUND(TOTAL(subtotal_sin_iva), 2), ROUND(TOTAL(subtotal_con_iva), 2), ROUND(TOTAL(iva), 2) "
+                      "FROM ventas v WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND " POS_VENTA_DEL_IVA("v."));
+  st.bind_all(desde, hasta);
+  st.step();
+  const double base_0 = st.num(0), base = st.num(1), iva = st.num(2);
+  std::string out = fmt::format("{:.2f} {:.2f} {:.2f}", base_0, base, iva);
+  auto t = c.prepare(R"(WITH l AS (
+      SELECT v.id AS doc, d.iva_porcentaje AS t, SUM(d.subtotal) AS b, v.subtotal_con_iva AS base_doc, v.iva AS iva_doc
+        FROM ventas v CROSS JOIN venta_detalles d ON d.venta_id = v.id
+       WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_DEL_IVA("v.") R"( AND d.iva_porcentaje > 0
+       GROUP BY v.id, d.iva_porcentaje),
+      s AS (SELECT t, b, base_doc, iva_doc, COUNT(*) OVER w AS n, SUM(b) OVER w AS bt, SUM(b * t) OVER w AS bxt
+              FROM l WINDOW w AS (PARTITION BY doc))
+      SELECT t, ROUND(TOTAL(CASE WHEN n = 1 OR bt = 0 THEN COALESCE(base_doc, b) ELSE COALESCE(base_doc, bt) * b / bt END), 2),
+             ROUND(TOTAL(CASE WHEN n = 1 OR bxt = 0 THEN iva_doc ELSE iva_doc * b * t / bxt END), 2)
+        FROM s GROUP BY t ORDER BY t DESC)");
+  t.bind_all(desde, hasta);
+  std::vector<std::array<double, 3>> tarifas;
+  while (t.step()) tarifas.push_back({t.num(0), t.num(1), t.num(2)});
+  if (!tarifas.empty()) {
+    double b = 0, i = 0;
+    for (size_t k = 1; k < tarifas.size(); ++k) {
+      b += tarifas[k][1];
+      i += tarifas[k][2];
+    }
+    tarifas[0][1] = base - b;
+    tarifas[0][2] = iva - i;
+  }
+  for (const auto& [tarifa, b, i] : tarifas) out += fmt::format(" | {:.0f}: {:.2f} {:.2f}", tarifa, b, i);
+  return out + fmt::format(" | 0: {:.2f}", base_0);
+}
+
+std::string iva_del_reporte(const json& r) {
+  std::string out = fmt::format("{:.2f} {:.2f} {:.2f}", r["ventas_0"].get<double>(),
+                                r["total_ventas"].get<double>() - r["ventas_0"].get<double>(), r["iva_ventas"].get<double>());
+  for (const auto& l : r["ventas_por_tarifa"])
+    out += fmt::format(" | {:.0f}: {:.2f}", l["tarifa"].get<double>(), l["base"].get<double>()) +
+           (l["tarifa"].get<double>() != 0 ? fmt::format(" {:.2f}", l["iva"].get<double>()) : std::string());
+  return out;
+}
+
 // After every kind of write that moves a sale in or out of the reports, or
 // changes its day, form or amounts, the per-day totals equal the sales' own
 // rows added up, and building them again from the rows changes nothing.
@@ -336,7 +448,9 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
   abrir_caja();
   const int64_t ana = cliente_con_credito("Ana");
   const int64_t p = producto("Cafe", 1000, 1), q = producto("Azucar", 1000, 0.5);
-  int64_t efectivo = 0, fiada = 0, mixta = 0, borrador = 0, cotizacion = 0, tarjeta = 0;
+  const int64_t g15 = producto("Queso", 1000, 3.2, {{"iva_porcentaje", 15}}),
+                g5 = producto("Pan integral", 1000, 0.35, {{"iva_porcentaje", 5}});
+  int64_t efectivo = 0, fiada = 0, mixta = 0, borrador = 0, cotizacion = 0, tarjeta = 0, factura = 0, otra_factura = 0;
   struct Paso {
     std::string nombre;
     std::function<void()> hacer;
@@ -445,6 +559,69 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
          v["cliente_id"] = ana;
          vender_id(v);
        }},
+      {"ventas de seis dias de un mes pasado",
+       [&] {
+         for (int i = 0; i < 6; ++i) {
+           const int64_t v = vender_id(pedido(json::array({linea(i % 2 ? p : q, i + 1, i % 2 ? 1 : 0.5)})));
+           sql("UPDATE ventas SET fecha = date('now', 'localtime', 'start of month', '-2 months', '+" + std::to_string(i) +
+               " days') || ' 10:0" + std::to_string(i) + ":00' WHERE id = " + std::to_string(v));
+         }
+       }},
+      {"factura con dos tarifas de IVA, pendiente",
+       [&] {
+         json v = pedido(json::array({linea(g15, 2, 3.2, 15), linea(g5, 3, 0.35, 5), linea(q, 1, 0.5, 0)}));
+         v["tipo_documento"] = "FACTURA";
+         factura = vender_id(v);
+       }},
+      {"factura autorizada", [&] { sql("UPDATE ventas SET estado_sri = 'AUTORIZADA' WHERE id = " + std::to_string(factura)); }},
+      {"segunda factura autorizada con descuento de venta",
+       [&] {
+         json v = pedido(json::array({linea(g15, 7, 3.2, 15), linea(g5, 3, 0.35, 5)}), "EFECTIVO", 0, 0.37);
+         v["tipo_documento"] = "FACTURA";
+         otra_factura = vender_id(v);
+         sql("UPDATE ventas SET estado_sri = 'AUTORIZADA' WHERE id = " + std::to_string(otra_factura));
+       }},
+      {"nota de credito de la factura",
+       [&] {
+         const json nc = ok("registrar_nota_credito",
+                            json{{"nota", {{"venta_id", factura}, {"motivo", "roto"},
+                                           {"items", json::array({{{"producto_id", g5}, {"cantidad", 1}}})}}}});
+         sql("UPDATE notas_credito SET estado_sri = 'AUTORIZADA' WHERE id = " + std::to_string(nc["id"].get<int64_t>()));
+       }},
+      {"factura devuelta por el SRI", [&] { sql("UPDATE ventas SET estado_sri = 'DEVUELTA' WHERE id = " + std::to_string(otra_factura)); }},
+      {"factura autorizada otra vez", [&] { sql("UPDATE ventas SET estado_sri = 'AUTORIZADA' WHERE id = " + std::to_string(otra_factura)); }},
+      {"linea de la factura pasada a otra tarifa y otro precio",
+       [&] {
+         sql("UPDATE venta_detalles SET iva_porcentaje = 12, subtotal = subtotal + 0.01 WHERE venta_id = " +
+             std::to_string(factura) + " AND iva_porcentaje = 5");
+       }},
+      {"linea gravada agregada y otra quitada de la factura",
+       [&] {
+         sql("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal, iva_porcentaje) "
+             "VALUES (" + std::to_string(factura) + ", " + std::to_string(g15) + ", 1, 4, 4, 8)");
+         sql("DELETE FROM venta_detalles WHERE venta_id = " + std::to_string(otra_factura) + " AND iva_porcentaje = 5");
+       }},
+      {"iva de la factura corregido", [&] { sql("UPDATE ventas SET iva = iva + 0.01 WHERE id = " + std::to_string(factura)); }},
+      {"factura de otro cajero y de otro mes",
+       [&] {
+         sql("UPDATE ventas SET usuario = 'maria', fecha = datetime(fecha, '-35 days') WHERE id = " +
+             std::to_string(otra_factura));
+       }},
+      {"otra caja del mismo cajero",
+       [&] {
+         sql("INSERT INTO caja (monto_inicial, estado, usuario) VALUES (10, 'ABIERTA', 'maria')");
+         sql("UPDATE ventas SET caja_id = (SELECT MAX(id) FROM caja), usuario = 'maria' WHERE id = " +
+             std::to_string(factura));
+       }},
+      {"factura autorizada anulada", [&] { sql("UPDATE ventas SET anulada = 1, estado = 'ANULADA' WHERE id = " + std::to_string(otra_factura)); }},
+      {"factura pendiente borrada",
+       [&] {
+         json v = pedido(json::array({linea(g15, 1, 3.2, 15)}));
+         v["tipo_documento"] = "FACTURA";
+         const int64_t f = vender_id(v);
+         sql("DELETE FROM venta_detalles WHERE venta_id = " + std::to_string(f) + "; DELETE FROM ventas WHERE id = " +
+             std::to_string(f));
+       }},
       {"reinicio", [&] {
          reiniciar();
          sesion_admin();
@@ -453,6 +630,29 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
   for (const auto& paso : pasos) {
     SCOPED_TRACE(paso.nombre);
     paso.hacer();
+    // The whole history, and two parts of a past month: most of its days
+    // that hold sales, and two of them.
+    const std::string mes = sql_text("SELECT date('now', 'localtime', 'start of month', '-2 months')");
+    const auto dia_del_mes = [&](int n) { return mes.substr(0, 8) + fmt::format("{:02}", n); };
+    std::vector<std::pair<std::string, std::string>> rangos = {
+        {"2000-01-01", "2999-12-31"}, {dia_del_mes(2), dia_del_mes(6)}, {dia_del_mes(1), dia_del_mes(2)}};
+    std::vector<json> cajeros;
+    for (const auto& [desde, hasta] : rangos)
+      cajeros.push_back(ok("reporte_ventas_por_cajero", {{"fechaDesde", desde}, {"fechaHasta", hasta}}));
+    std::vector<std::pair<std::string, std::string>> ivas;  // the month, its report
+    for (const std::string& dia : {hoy(), sql_text("SELECT date('now', 'localtime', '-35 days')")}) {
+      const int anio = std::stoi(dia.substr(0, 4)), mes = std::stoi(dia.substr(5, 2));
+      ivas.emplace_back(dia.substr(0, 8) + "01", iva_del_reporte(ok("reporte_iva_mensual", {{"anio", anio}, {"mes", mes}})));
+    }
+    {
+      auto c = ctx_.db->lock();
+      for (size_t i = 0; i < rangos.size(); ++i)
+        EXPECT_EQ(cajeros_del_reporte(cajeros[i]), cajeros_de_las_filas(*c, rangos[i].first, rangos[i].second))
+            << rangos[i].first << " " << rangos[i].second;
+      for (const auto& [desde, reporte] : ivas)
+        EXPECT_EQ(reporte, iva_de_las_filas(*c, desde, *c->scalar_text("SELECT date(?1, '+1 month', '-1 day')", desde)))
+            << desde;
+    }
     EXPECT_EQ(cobrado_del_resumen(ok("resumen_periodo", {{"fechaInicio", "2000-01-01"}, {"fechaFin", "2999-12-31"}})),
               cobrado_de_las_filas([&](const std::string& q) { return sql_num(q); }, "2000-01-01", "2999-12-31"));
     auto c = ctx_.db->lock();
@@ -467,6 +667,10 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
   reconstruir_ventas_por_dia(*c);
   reconstruir_cobros_por_dia(*c);
   reconstruir_filtro_por_dia(*c);
+  reconstruir_cajeros_por_dia(*c);
+  reconstruir_iva_por_dia(*c);
+  EXPECT_TRUE(cajeros_por_dia_al_dia(*c));
+  EXPECT_TRUE(iva_por_dia_al_dia(*c));
   EXPECT_TRUE(ventas_por_dia_al_dia(*c));
   EXPECT_TRUE(filtro_por_dia_al_dia(*c));
   EXPECT_TRUE(cobros_por_dia_al_dia(*c));
@@ -496,6 +700,10 @@ TEST_F(ReportesVentas, ArranqueReconstruyeLosTotalesPorDiaQueFaltan) {
       "DROP TRIGGER trg_pos_fiado_dia_alta; DROP TRIGGER trg_pos_fiado_dia_cambio; DROP TRIGGER trg_pos_fiado_dia_baja; "
       "DROP TRIGGER trg_pos_fiado_dia_venta_alta; DROP TRIGGER trg_pos_fiado_dia_venta_cambio; "
       "DROP TRIGGER trg_pos_fiado_dia_venta_baja; DROP TABLE pos_fiado_dia",
+      "DROP TRIGGER trg_pos_cajero_dia_linea_alta; DELETE FROM pos_ventas_dia_cajero_producto",
+      "DROP TRIGGER trg_pos_cajero_dia_alta; DELETE FROM pos_ventas_dia_cajero",
+      "DROP TRIGGER trg_pos_iva_dia_alta; DELETE FROM pos_ventas_dia_iva",
+      "DROP TRIGGER trg_pos_iva_dia_linea_alta; DELETE FROM pos_ventas_dia_iva_tarifa",
   };
   for (const char* caso : casos) {
     sql(caso);
@@ -507,6 +715,8 @@ TEST_F(ReportesVentas, ArranqueReconstruyeLosTotalesPorDiaQueFaltan) {
     auto c = ctx_.db->lock();
     EXPECT_TRUE(ventas_por_dia_al_dia(*c)) << caso;
     EXPECT_TRUE(cobros_por_dia_al_dia(*c)) << caso;
+    EXPECT_TRUE(cajeros_por_dia_al_dia(*c)) << caso;
+    EXPECT_TRUE(iva_por_dia_al_dia(*c)) << caso;
     const auto [guardados, filas] = totales_por_dia(*c);
     EXPECT_EQ(guardados, filas) << caso;
   }
@@ -545,6 +755,43 @@ TEST_F(ReportesVentas, LasPartesDeLasVentasMixtasSeLeenPorSuIndice) {
     }
     EXPECT_EQ(partes, 1) << comando;
     EXPECT_EQ(de_los_dias, indices == del_reporte ? 1 : 0) << comando;
+  }
+}
+
+// The cashiers' report and the monthly VAT's sales side read the days of
+// their range and the few rows they still need through indexes: no
+// statement they run reads a sales table, their lines or parts, or a table
+// of days from end to end.
+TEST_F(ReportesVentas, CajerosEIvaDelMesLeenSusDiasPorIndices) {
+  abrir_caja();
+  const int64_t g15 = producto("Queso", 1000, 3.2, {{"iva_porcentaje", 15}}), q = producto("Azucar", 1000, 0.5);
+  json f = pedido(json::array({linea(g15, 2, 3.2, 15), linea(q, 1, 0.5)}));
+  f["tipo_documento"] = "FACTURA";
+  sql("UPDATE ventas SET estado_sri = 'AUTORIZADA' WHERE id = " + std::to_string(vender_id(f)));
+  vender_id(pedido_mixto(json::array({linea(q, 10, 0.5)}), {{"EFECTIVO", 2}, {"TARJETA", 3}}));
+  const int anio = std::stoi(hoy().substr(0, 4)), mes = std::stoi(hoy().substr(5, 2));
+  struct Caso {
+    std::string comando;
+    json args;
+  };
+  const std::vector<Caso> casos = {
+      {"reporte_ventas_por_cajero", {{"fechaDesde", hoy()}, {"fechaHasta", hoy()}}},
+      {"reporte_ventas_por_cajero", json::object()},
+      {"reporte_iva_mensual", {{"anio", anio}, {"mes", mes}}},
+  };
+  const char* tablas[] = {"v", "ventas", "vd", "d", "venta_detalles", "pv", "x", "pagos_venta", "nc", "notas_credito",
+                          "nd", "notas_debito", "pos_ventas_dia_filtro", "pos_ventas_dia_filtro_partes",
+                          "pos_ventas_dia_cajero", "pos_ventas_dia_cajero_producto", "pos_ventas_dia_iva",
+                          "pos_ventas_dia_iva_tarifa"};
+  for (const auto& [comando, args] : casos) {
+    const auto sentencias = sentencias_de(*ctx_.db, [&] { ok(comando, args); });
+    EXPECT_FALSE(sentencias.empty()) << comando;
+    for (const auto& s : sentencias) {
+      // The purchases' side of the VAT is the purchases' own.
+      if (s.find("compras") != std::string::npos || s.find("liquidaciones_compra") != std::string::npos) continue;
+      const std::string plan = plan_de(*ctx_.db, s);
+      for (const char* t : tablas) EXPECT_FALSE(recorre_entera(plan, t)) << comando << ": " << s << "\n" << plan;
+    }
   }
 }
 

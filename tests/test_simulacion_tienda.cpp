@@ -41,6 +41,8 @@
 #include <thread>
 #include <vector>
 
+#include "db/totales_cajero.hpp"
+#include "db/totales_iva.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "movil/rutas.hpp"
 #include "platform/actualizador.hpp"
@@ -1754,6 +1756,33 @@ class SimulacionTienda : public EmisionSriTest {
     EXPECT_EQ(sql_text(p + "SELECT dia, forma, partes, monto FROM pos_ventas_dia_partes) ORDER BY x)"),
               sql_text(p + POS_PARTES_DIA_DE_LAS_FILAS ") ORDER BY x)"))
         << paso_ << ": per-day parts of the split sales";
+    cajeros_e_iva_por_dia();
+  }
+
+  // The cashiers' figures and the declared sales per rate kept per day equal
+  // the rows added up.
+  void cajeros_e_iva_por_dia() {
+    struct Tabla {
+      const char* nombre;
+      const char* fila;  // a row as text
+      const char* de_las_filas;
+    };
+    const Tabla tablas[] = {
+        {"pos_ventas_dia_cajero", "dia || '|' || cajero || ':' || autorizadas", POS_CAJERO_DIA_DE_LAS_FILAS},
+        {"pos_ventas_dia_cajero_producto", "dia || '|' || cajero || '|' || producto_id || ':' || lineas || '/' || cantidad",
+         POS_CAJERO_PRODUCTO_DIA_DE_LAS_FILAS},
+        {"pos_ventas_mes_cajero_producto", "mes || '|' || cajero || '|' || producto_id || ':' || lineas || '/' || cantidad",
+         POS_CAJERO_PRODUCTO_MES_DE_LAS_FILAS},
+        {"pos_ventas_dia_iva", "dia || ':' || documentos || '/' || base_0 || '/' || base_gravada || '/' || iva",
+         POS_IVA_DIA_DE_LAS_FILAS},
+        {"pos_ventas_dia_iva_tarifa", "dia || '|' || tarifa || ':' || documentos || '/' || base || '/' || iva",
+         POS_IVA_TARIFA_DIA_DE_LAS_FILAS},
+    };
+    for (const auto& t : tablas) {
+      const std::string q = std::string("SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT ") + t.fila + " AS x FROM (";
+      EXPECT_EQ(sql_text(q + "SELECT * FROM " + t.nombre + ") ORDER BY x)"), sql_text(q + t.de_las_filas + ") ORDER BY x)"))
+          << paso_ << ": " << t.nombre;
+    }
   }
 
   void comprobar_todo() {

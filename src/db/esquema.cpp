@@ -27,6 +27,8 @@
 #include "app/ajustes.hpp"
 #include "db/idempotencia.hpp"
 #include "db/sesiones_red.hpp"
+#include "db/totales_cajero.hpp"
+#include "db/totales_iva.hpp"
 #include "db/filas.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "util/registro.hpp"
@@ -90,7 +92,7 @@ DROP TRIGGER IF EXISTS trg_pos_vendido_linea_baja;
 DROP TRIGGER IF EXISTS trg_pos_vendido_linea_cambio;
 DROP TRIGGER IF EXISTS trg_pos_vendido_venta_cambio;
 DROP TRIGGER IF EXISTS trg_pos_vendido_venta_baja;
-)" POS_QUITAR_TRIGGERS_LINEAS_DIA POS_QUITAR_TRIGGERS_FILTRO_DIA;
+)" POS_QUITAR_TRIGGERS_LINEAS_DIA POS_QUITAR_TRIGGERS_FILTRO_DIA POS_QUITAR_TRIGGERS_CAJERO_LINEAS POS_QUITAR_TRIGGERS_IVA_LINEAS;
 
 // ---------------------------------------------------------------- crear_tablas_base
 
@@ -3277,6 +3279,8 @@ void crear_esquema(Conn& c) {
   partes_de_ventas_partidas_desde_sus_indices(c);
   cobros_por_dia(c);
   filtro_por_dia(c);
+  cajeros_por_dia(c);
+  iva_por_dia(c);
   nombres_sembrados_con_acentos(c);
 }
 

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -358,6 +360,8 @@ struct LineaDeTarifa {
 // base x rate, so that each document adds up to what it stored. The rates in
 // cents, the highest first; the highest rate takes the cent that rounding
 // each rate leaves, so that the rates add up to `base_total` and `iva_total`.
+std::vector<LineaDeTarifa> cuadrar_tarifas(std::vector<LineaDeTarifa> out, double base_total, double iva_total);
+
 std::vector<LineaDeTarifa> por_tarifa(Conn& c, std::string_view sql_lineas, const std::string& desde,
                                       const std::string& hasta, double base_total, double iva_total) {
   const std::string sql = std::string("WITH l AS (") + std::string(sql_lineas) + R"(),
@@ -375,6 +379,13 @@ std::vector<LineaDeTarifa> por_tarifa(Conn& c, std::string_view sql_lineas, cons
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }
+  return cuadrar_tarifas(std::move(out), base_total, iva_total);
+}
+
+// The lines of the rates (the highest first, each to the cent) made to add up
+// to `base_total` and `iva_total`: the highest rate takes the cent that
+// rounding each rate leaves.
+std::vector<LineaDeTarifa> cuadrar_tarifas(std::vector<LineaDeTarifa> out, double base_total, double iva_total) {
   if (!out.empty()) {
     double base = 0, iva = 0;
     for (size_t i = 1; i < out.size(); ++i) {
@@ -388,6 +399,40 @@ std::vector<LineaDeTarifa> por_tarifa(Conn& c, std::string_view sql_lineas, cons
     out.push_back({base_total != 0 ? round_to(iva_total / base_total * 100.0, 0) : 0, base_total, iva_total});
   }
   return out;
+}
+
+// The month's declared sales per rate, from their shares kept per day
+// (pos_ventas_dia_iva_tarifa, in hundred-millionths of a dollar, each
+// document split over its lines' rates as por_tarifa splits one), and the
+// authorised debit notes with VAT, each whole at the rate its VAT gives.
+std::vector<LineaDeTarifa> ventas_por_tarifa(Conn& c, const std::string& desde, const std::string& hasta,
+                                             double base_total, double iva_total) {
+  std::map<double, std::pair<double, double>, std::greater<>> tarifas;  // rate: base, VAT
+  try {
+    auto st = c.prepare("SELECT tarifa, SUM(base), SUM(iva) FROM pos_ventas_dia_iva_tarifa WHERE "
+                        POS_DIAS_DEL_PERIODO " GROUP BY tarifa");
+    st.bind_all(desde, hasta);
+    while (st.step()) {
+      auto& [base, iva] = tarifas[st.num(0)];
+      base += static_cast<double>(st.i64(1)) / 1e8;
+      iva += static_cast<double>(st.i64(2)) / 1e8;
+    }
+    auto nd = c.prepare("SELECT ROUND(nd.iva * 100.0 / nd.total_sin_impuestos), TOTAL(nd.total_sin_impuestos), "
+                        "TOTAL(nd.iva) FROM notas_debito nd WHERE " POS_EN_RANGO("nd.fecha_emision") " AND "
+                        POS_NOTA_DEBITO_DECLARADA("nd.") " AND nd.iva != 0 AND nd.total_sin_impuestos != 0 GROUP BY 1");
+    nd.bind_all(desde, hasta);
+    while (nd.step()) {
+      auto& [base, iva] = tarifas[nd.num(0)];
+      base += nd.num(1);
+      iva += nd.num(2);
+    }
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    tarifas.clear();
+  }
+  std::vector<LineaDeTarifa> out;
+  for (const auto& [tarifa, cifras] : tarifas) out.push_back({tarifa, round_cents(cifras.first), round_cents(cifras.second)});
+  return cuadrar_tarifas(std::move(out), base_total, iva_total);
 }
 
 json lineas_de_tarifa(const std::vector<LineaDeTarifa>& gravadas, double base_0) {
@@ -427,18 +472,28 @@ Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
   auto db = ctx.db->lectura();
   Conn& c = *db;
   const auto suma = [&](std::string_view sql) { return cero_si_falla(c, sql, desde, hasta); };
-  // The sales, and the debit notes the authority authorised, which the ATS
-  // declares among them: a note without VAT at 0 %, one with VAT taxed.
-#define POS_VENTAS_Y_DEBITOS(venta, debito)                                                                  \
-  "SELECT COALESCE(SUM(x), 0) FROM (SELECT " venta " AS x FROM ventas v WHERE " POS_EN_RANGO("v.fecha") " AND " \
-  POS_VENTA_DEL_IVA("v.") " UNION ALL SELECT " debito " FROM notas_debito nd WHERE " POS_EN_RANGO(             \
-      "nd.fecha_emision") " AND " POS_NOTA_DEBITO_DECLARADA("nd.") ")"
-  const double ventas_0 =
-      suma(POS_VENTAS_Y_DEBITOS("v.subtotal_sin_iva", "CASE WHEN nd.iva = 0 THEN nd.total_sin_impuestos ELSE 0 END"));
-  const double ventas_base =
-      suma(POS_VENTAS_Y_DEBITOS("v.subtotal_con_iva", "CASE WHEN nd.iva = 0 THEN 0 ELSE nd.total_sin_impuestos END"));
-  const double iva_ventas = suma(POS_VENTAS_Y_DEBITOS("v.iva", "nd.iva"));
-#undef POS_VENTAS_Y_DEBITOS
+  // The sales the authority knows, from their figures kept per day
+  // (pos_ventas_dia_iva, in cents), and the debit notes it authorised, which
+  // the ATS declares among them: a note without VAT at 0 %, one with VAT taxed.
+  int64_t dias_0 = 0, dias_base = 0, dias_iva = 0;
+  ignorar_fallo([&] {
+    auto st = c.prepare("SELECT TOTAL(base_0), TOTAL(base_gravada), TOTAL(iva) FROM pos_ventas_dia_iva WHERE "
+                        POS_DIAS_DEL_PERIODO);
+    st.bind_all(desde, hasta);
+    if (!st.step()) return;
+    dias_0 = static_cast<int64_t>(st.num(0));
+    dias_base = static_cast<int64_t>(st.num(1));
+    dias_iva = static_cast<int64_t>(st.num(2));
+  });
+#define POS_DEBITOS(debito)                                                                              \
+  "SELECT TOTAL(" debito ") FROM notas_debito nd WHERE " POS_EN_RANGO("nd.fecha_emision") " AND "         \
+  POS_NOTA_DEBITO_DECLARADA("nd.")
+  const double ventas_0 = round_cents(de_centavos(dias_0) + suma_o_cero(c, POS_DEBITOS(
+      "CASE WHEN nd.iva = 0 THEN nd.total_sin_impuestos ELSE 0 END"), desde, hasta));
+  const double ventas_base = round_cents(de_centavos(dias_base) + suma_o_cero(c, POS_DEBITOS(
+      "CASE WHEN nd.iva = 0 THEN 0 ELSE nd.total_sin_impuestos END"), desde, hasta));
+  const double iva_ventas = round_cents(de_centavos(dias_iva) + suma_o_cero(c, POS_DEBITOS("nd.iva"), desde, hasta));
+#undef POS_DEBITOS
   const double nc_base = suma("SELECT COALESCE(SUM(subtotal_con_iva), 0) FROM notas_credito WHERE " POS_EN_RANGO("fecha")
                               " AND " POS_NOTA_CREDITO_DECLARADA(""));
   const double nc_iva = suma("SELECT COALESCE(SUM(iva), 0) FROM notas_credito WHERE " POS_EN_RANGO("fecha")
@@ -475,18 +530,7 @@ Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
     tolerar_fallo(e);
   }
   // One line per rate, as the monthly return has them.
-  const auto ventas_tarifas = por_tarifa(c, R"(
-      SELECT v.id AS doc, d.iva_porcentaje AS t, SUM(d.subtotal) AS b, v.subtotal_con_iva AS base_doc, v.iva AS iva_doc
-        FROM ventas v CROSS JOIN venta_detalles d ON d.venta_id = v.id
-       WHERE )" POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_IVA("v.") R"( AND d.iva_porcentaje > 0
-       GROUP BY v.id, d.iva_porcentaje
-      UNION ALL
-      SELECT -nd.id, ROUND(nd.iva * 100.0 / nd.total_sin_impuestos), nd.total_sin_impuestos, nd.total_sin_impuestos,
-             nd.iva
-        FROM notas_debito nd
-       WHERE )" POS_EN_RANGO("nd.fecha_emision") " AND " POS_NOTA_DEBITO_DECLARADA("nd.") R"(
-         AND nd.iva != 0 AND nd.total_sin_impuestos != 0)",
-                                         desde, hasta, ventas_base, iva_ventas);
+  const auto ventas_tarifas = ventas_por_tarifa(c, desde, hasta, ventas_base, iva_ventas);
   const auto nc_tarifas = por_tarifa(c, R"(
       SELECT nc.id AS doc, d.iva_porcentaje AS t, SUM(d.subtotal) AS b, nc.subtotal_con_iva AS base_doc, nc.iva AS iva_doc
         FROM notas_credito nc CROSS JOIN nota_credito_detalles d ON d.nota_credito_id = nc.id

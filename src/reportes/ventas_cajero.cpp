@@ -1,9 +1,12 @@
 #include "reportes/ventas_cajero.hpp"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <map>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <limits>
 #include <unordered_map>
@@ -15,6 +18,7 @@
 #include "db/ventas_que_cuentan.hpp"
 #include "reglas/ventas.hpp"
 #include "reportes/lineas_vendidas.hpp"
+#include "util/fecha_local.hpp"
 #include "util/money.hpp"
 
 namespace pos {
@@ -73,65 +77,144 @@ struct VentasPorCajeroArgs {
   POS_RECORD(VentasPorCajeroArgs, POS_ALL, POS_OPT(fecha_desde), POS_OPT(fecha_hasta))
 };
 
-// The sales of the range by cashier, the largest total first. The range
-// bounds the stored local time, so the date index (or the cashier's) reads
-// only the range.
-constexpr const char* kPorCajero = R"(SELECT COALESCE(usuario, '(sin usuario)') AS cajero,
-    COUNT(*) AS num_ventas,
-    COALESCE(SUM(total), 0) AS total,
-    COALESCE(SUM(iva), 0) AS iva_total,
-    COALESCE(SUM()" POS_DESCUENTOS_DE_VENTA("ventas.") R"(), 0) AS descuento_total,
-    COALESCE(SUM(CASE WHEN forma_pago = 'EFECTIVO' THEN total ELSE 0 END), 0) AS total_efectivo,
-    COALESCE(SUM(CASE WHEN forma_pago IN ('TRANSFERENCIA', 'TRANSFER') THEN total ELSE 0 END), 0) AS total_transfer,
-    COALESCE(SUM(CASE WHEN forma_pago IN ('CREDITO', 'FIADO') THEN total ELSE 0 END), 0) AS total_credito,
-    COALESCE(SUM(CASE WHEN COALESCE(forma_pago, '') NOT IN ('EFECTIVO', 'TRANSFERENCIA', 'TRANSFER', 'CREDITO', 'FIADO')
-                      AND UPPER(COALESCE(forma_pago, '')) != 'TARJETA' THEN total ELSE 0 END), 0) AS total_otros,
-    COALESCE(SUM(CASE WHEN UPPER(forma_pago) = 'TARJETA' THEN total ELSE 0 END), 0) AS total_tarjeta,
-    COALESCE(SUM(CASE WHEN tipo_documento = 'FACTURA' THEN 1 ELSE 0 END), 0) AS num_facturas,
-    COALESCE(SUM(CASE WHEN tipo_documento = 'FACTURA' AND estado_sri = 'AUTORIZADA' THEN 1 ELSE 0 END), 0)
-      AS num_facturas_autorizadas,
-    MIN(fecha) AS primera_venta,
-    MAX(fecha) AS ultima_venta
-  FROM ventas
-  WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND )" POS_VENTA_DEL_REPORTE("") R"(
-  GROUP BY 1
-  ORDER BY 3 DESC, 1)";
+// The range's sales by cashier and payment form as stored ('' for none),
+// from the sales report's figures kept per day (pos_ventas_dia_filtro), in
+// cents: how many count, their total, VAT and discounts, how many are
+// invoices, and the first and last day with a sale of the cashier.
+constexpr const char* kPorCajeroYForma = "SELECT cajero, forma, SUM(ventas), SUM(total), SUM(iva), SUM(descuento), "
+    "SUM(CASE WHEN tipo = 'FACTURA' THEN ventas ELSE 0 END), MIN(CASE WHEN ventas > 0 THEN dia END), "
+    "MAX(CASE WHEN ventas > 0 THEN dia END) FROM pos_ventas_dia_filtro WHERE " POS_DIAS_DEL_PERIODO
+    " GROUP BY cajero, forma";
 
-// The parts of the range's split sales by cashier: what of them came in
-// cash, by transfer, on credit and by card (an advance's part by the forms it
-// was paid in). A split sale's total is among "otros" in kPorCajero; these
-// parts move out of it into their own forms.
-// Read part by part in the date index's order (a GROUP BY on the cashier
-// would walk the cashier's index end to end instead) and summed here.
-constexpr const char* kPartesPorCajero = R"(SELECT COALESCE(v.usuario, '(sin usuario)'),
+// The parts of the range's split sales by cashier and form of the part, in
+// cents, from the same figures per day (the split sales whose every part
+// is of a form of its own).
+constexpr const char* kPartesDeLosDias = "SELECT cajero, forma_parte, SUM(monto) FROM pos_ventas_dia_filtro_partes "
+    "WHERE " POS_DIAS_DEL_PERIODO " GROUP BY cajero, forma_parte";
+
+// The parts of the other split sales of the range, from their rows: what of
+// them came in cash, by transfer, on credit and by card (an advance's part
+// by the forms it was paid in). Read from the split sales' own index.
+constexpr const char* kPartesDeLasFilas = R"(SELECT COALESCE(v.usuario, '(sin usuario)'),
     COALESCE()" POS_PARTE_EN_FORMAS("pv.", "'EFECTIVO'") R"(, 0),
     COALESCE()" POS_PARTE_EN_FORMAS("pv.", "'TRANSFER', 'TRANSFERENCIA'") R"(, 0),
     COALESCE()" POS_PARTE_EN_FORMAS("pv.", "'CREDITO', 'FIADO'") R"(, 0),
     COALESCE()" POS_PARTE_EN_FORMAS("pv.", "'TARJETA'") R"(, 0)
-  FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id
+  FROM ventas v INDEXED BY idx_pos_ventas_partidas CROSS JOIN pagos_venta pv ON pv.venta_id = v.id
   WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND UPPER(v.forma_pago) IN ('MIXTO', 'ABONO')
-    AND )" POS_VENTA_DEL_REPORTE("v.");
+    AND )" POS_VENTA_DEL_REPORTE("v.") R"( AND NOT )" POS_FILTRO_PARTIDA("v.");
 
-// The lines of the range's counted sales with their cashier, product and
-// quantity in whole millionths (so that quantities such as 0.1 add up
-// exactly): read once from the sales to the lines' covering index, in no
-// particular order, since whole numbers add up the same in any.
-constexpr const char* kUnidadesDeLasLineas = R"(SELECT COALESCE(v.usuario, '(sin usuario)'), vd.producto_id,
-    )" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"(
-  FROM ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id
-  WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_DEL_REPORTE("v.");
+// The cashiers' authorised invoices of the range, from the days.
+constexpr const char* kAutorizadasDeLosDias = "SELECT cajero, SUM(autorizadas) FROM pos_ventas_dia_cajero WHERE "
+    POS_DIAS_DEL_PERIODO " GROUP BY cajero";
+
+// The first and the last counted sale of a cashier on the day ?1 (the first
+// or last day of the range with one), read in the date index's order.
+#define POS_VENTA_DEL_CAJERO_EN_EL_DIA                                                                   \
+  "SELECT fecha FROM ventas INDEXED BY idx_ventas_fecha WHERE fecha >= date(?1) AND fecha < date(?1, '+1 day') " \
+  "AND COALESCE(usuario, '(sin usuario)') = ?2 AND " POS_VENTA_DEL_REPORTE("") " ORDER BY fecha "
+constexpr const char* kPrimeraDelDia = POS_VENTA_DEL_CAJERO_EN_EL_DIA "LIMIT 1";
+constexpr const char* kUltimaDelDia = POS_VENTA_DEL_CAJERO_EN_EL_DIA "DESC LIMIT 1";
 
 // Each cashier's units per product (the lines without a product under
-// kSinProducto).
+// kSinProducto), in whole millionths.
 constexpr int64_t kSinProducto = std::numeric_limits<int64_t>::min();
 using UnidadesPorCajero = std::unordered_map<std::string, std::unordered_map<int64_t, int64_t>>;
 
-UnidadesPorCajero unidades_por_cajero(Conn& c, const std::string& desde, const std::string& hasta) {
-  UnidadesPorCajero out;
-  auto st = c.prepare(kUnidadesDeLasLineas);
+// Adds (signo 1) or takes off (-1) the units of the rows a statement gives
+// as (cashier, product, units). The rows come by cashier within a day or a
+// month, so the cashier's map is looked up only when it changes.
+// The units and lines of each cashier's products while they are added up:
+// a product whose lines come to none was not sold in the range.
+using LineasPorCajero =
+    std::unordered_map<std::string, std::unordered_map<int64_t, std::pair<int64_t, int64_t>>>;
+
+void sumar_unidades(Conn& c, const char* sql, const std::string& desde, const std::string& hasta, int64_t signo,
+                    LineasPorCajero& out) {
+  auto st = c.prepare(sql);
   st.bind_all(desde, hasta);
-  while (st.step()) out[st.text(0)][st.opt_i64(1).value_or(kSinProducto)] += st.opt_i64(2).value_or(0);
-  return out;
+  std::string cajero;
+  std::unordered_map<int64_t, std::pair<int64_t, int64_t>>* unidades = nullptr;
+  while (st.step()) {
+    if (!unidades || st.text(0) != cajero) {
+      cajero = st.text(0);
+      unidades = &out[cajero];
+    }
+    const int64_t producto = st.i64(1);
+    auto& [cantidad, lineas] = (*unidades)[producto == 0 ? kSinProducto : producto];
+    cantidad += signo * st.i64(2);
+    lineas += signo * st.i64(3);
+  }
+}
+
+constexpr const char* kUnidadesDeLosDias =
+    "SELECT cajero, producto_id, cantidad, lineas FROM pos_ventas_dia_cajero_producto WHERE dia >= ?1 AND dia <= ?2";
+constexpr const char* kUnidadesDelMes =
+    "SELECT cajero, producto_id, cantidad, lineas FROM pos_ventas_mes_cajero_producto WHERE mes = substr(?1, 1, 7) "
+    "AND ?2 IS NOT NULL";
+
+// A day 'YYYY-MM-DD' as its numbers.
+struct Dia {
+  int anio = 0, mes = 0, dia = 0;
+  static std::optional<Dia> de(const std::string& t) {
+    if (t.size() != 10) return std::nullopt;
+    try {
+      return Dia{std::stoi(t.substr(0, 4)), std::stoi(t.substr(5, 2)), std::stoi(t.substr(8, 2))};
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+  std::string texto() const { return fmt::format("{:04}-{:02}-{:02}", anio, mes, dia); }
+};
+
+// The units of the range's lines from the units kept per day, cashier and
+// product and per month (pos_ventas_dia_cajero_producto,
+// pos_ventas_mes_cajero_producto): each whole month from its month's rows;
+// a month the range covers in part from the days it covers, or, when it
+// covers most of its days that hold sales, from the month's rows less the
+// days it leaves out.
+UnidadesPorCajero unidades_por_cajero(Conn& c, const std::string& desde, const std::string& hasta) {
+  LineasPorCajero out;
+  UnidadesPorCajero unidades;
+  const auto vendidas = [&] {
+    for (const auto& [cajero, productos] : out)
+      for (const auto& [producto, cifras] : productos)
+        if (cifras.second != 0) unidades[cajero][producto] = cifras.first;
+    return unidades;
+  };
+  auto st = c.prepare("SELECT date(?1), date(?2), (SELECT MIN(dia) FROM pos_ventas_dia_cajero_producto), "
+                      "(SELECT MAX(dia) FROM pos_ventas_dia_cajero_producto)");
+  st.bind_all(desde, hasta);
+  if (!st.step() || st.is_null(0) || st.is_null(1) || st.is_null(2)) return unidades;
+  const std::string primero = st.text(2), ultimo = st.text(3);
+  const std::string ini = std::max(st.text(0), primero), fin = std::min(st.text(1), ultimo);
+  const auto a = Dia::de(ini), b = Dia::de(fin);
+  if (ini > fin || !a || !b) return unidades;
+  // The days from x to y (one month's) that hold sales at all.
+  const auto con_ventas = [&](const Dia& x, const Dia& y) {
+    const std::string xs = std::max(x.texto(), primero), ys = std::min(y.texto(), ultimo);
+    if (xs > ys) return 0;
+    return Dia::de(ys)->dia - Dia::de(xs)->dia + 1;
+  };
+  for (Dia m{a->anio, a->mes, 1}; m.anio < b->anio || (m.anio == b->anio && m.mes <= b->mes);
+       m = m.mes == 12 ? Dia{m.anio + 1, 1, 1} : Dia{m.anio, m.mes + 1, 1}) {
+    const Dia ultimo_del_mes{m.anio, m.mes, dias_del_mes(m.anio, m.mes)};
+    const Dia x = (m.anio == a->anio && m.mes == a->mes) ? *a : m;
+    const Dia y = (m.anio == b->anio && m.mes == b->mes) ? *b : ultimo_del_mes;
+    const int dentro = con_ventas(x, y);
+    const int fuera = (x.dia > 1 ? con_ventas(m, Dia{m.anio, m.mes, x.dia - 1}) : 0) +
+                      (y.dia < ultimo_del_mes.dia ? con_ventas(Dia{m.anio, m.mes, y.dia + 1}, ultimo_del_mes) : 0);
+    // A month's rows cost about what three days' do.
+    if (fuera > 0 && dentro <= fuera + 3) {
+      sumar_unidades(c, kUnidadesDeLosDias, x.texto(), y.texto(), 1, out);
+      continue;
+    }
+    sumar_unidades(c, kUnidadesDelMes, m.texto(), m.texto(), 1, out);
+    if (x.dia > 1) sumar_unidades(c, kUnidadesDeLosDias, m.texto(), Dia{m.anio, m.mes, x.dia - 1}.texto(), -1, out);
+    if (y.dia < ultimo_del_mes.dia)
+      sumar_unidades(c, kUnidadesDeLosDias, Dia{m.anio, m.mes, y.dia + 1}.texto(), ultimo_del_mes.texto(), -1, out);
+  }
+  return vendidas();
 }
 
 // The cash sessions the cashier closed in the range: a session belongs to the
@@ -191,40 +274,132 @@ void completar(Conn& c, FilaVentasCajero& f, const std::string& desde, const std
   });
 }
 
+// Where a payment form's money goes in a cashier's row (the forms as the
+// sale stores them; a card in any case).
+enum class Destino { Efectivo, Transferencia, Credito, Tarjeta, Otros };
+
+Destino destino_de_forma(const std::string& forma) {
+  if (forma == "EFECTIVO") return Destino::Efectivo;
+  if (forma == "TRANSFERENCIA" || forma == "TRANSFER") return Destino::Transferencia;
+  if (forma == "CREDITO" || forma == "FIADO") return Destino::Credito;
+  std::string mayusculas = forma;
+  for (char& ch : mayusculas) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  if (mayusculas == "TARJETA") return Destino::Tarjeta;
+  return Destino::Otros;
+}
+
+// Where a split sale's part goes, whatever case its form is written in.
+std::optional<Destino> destino_de_parte(const std::string& forma) {
+  std::string mayusculas = forma;
+  for (char& ch : mayusculas) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const Destino d = destino_de_forma(mayusculas);
+  if (d == Destino::Otros) return std::nullopt;
+  return d;
+}
+
+// A cashier's figures of the range in cents, as the days give them.
+struct CifrasCajero {
+  int64_t ventas = 0, facturas = 0, autorizadas = 0;
+  int64_t total = 0, iva = 0, descuento = 0;
+  std::array<int64_t, 5> por_destino{};  // indexed by Destino
+  std::optional<std::string> primer_dia, ultimo_dia;
+};
+
+// The first or last counted sale of the cashier on a day.
+std::optional<std::string> venta_del_dia(Conn& c, const char* sql, const std::optional<std::string>& dia,
+                                         const std::string& cajero) {
+  if (!dia) return std::nullopt;
+  auto st = c.prepare(sql);
+  st.bind_all(*dia, cajero);
+  if (!st.step()) return std::nullopt;
+  return st.opt_text(0);
+}
+
 Result<ReporteVentasPorCajero> reporte_ventas_por_cajero(Context& ctx, VentasPorCajeroArgs a) {
   ReporteVentasPorCajero r;
   r.fecha_desde = a.fecha_desde.value_or("1970-01-01");
   r.fecha_hasta = a.fecha_hasta.value_or("2999-12-31");
   auto db = ctx.db->lectura();
-  auto st = db->prepare(kPorCajero);
-  st.bind_all(r.fecha_desde, r.fecha_hasta);
-  std::map<std::string, std::array<double, 4>> partes;
+  std::map<std::string, CifrasCajero> cifras;
+  {
+    auto st = db->prepare(kPorCajeroYForma);
+    st.bind_all(r.fecha_desde, r.fecha_hasta);
+    while (st.step()) {
+      CifrasCajero& k = cifras[st.text(0)];
+      const int64_t ventas = st.i64(2), total = st.i64(3);
+      k.ventas += ventas;
+      k.total += total;
+      k.iva += st.i64(4);
+      k.descuento += st.i64(5);
+      k.facturas += st.i64(6);
+      k.por_destino[static_cast<size_t>(destino_de_forma(st.text(1)))] += total;
+      if (auto d = st.opt_text(7); d && (!k.primer_dia || *d < *k.primer_dia)) k.primer_dia = d;
+      if (auto d = st.opt_text(8); d && (!k.ultimo_dia || *d > *k.ultimo_dia)) k.ultimo_dia = d;
+    }
+  }
+  // A split sale's total is among "otros"; its parts move out of it into
+  // their own forms.
+  auto mover_parte = [](CifrasCajero& k, Destino d, int64_t monto) {
+    k.por_destino[static_cast<size_t>(d)] += monto;
+    k.por_destino[static_cast<size_t>(Destino::Otros)] -= monto;
+  };
   ignorar_fallo([&] {
-    auto p = db->prepare(kPartesPorCajero);
+    auto p = db->prepare(kPartesDeLosDias);
+    p.bind_all(r.fecha_desde, r.fecha_hasta);
+    while (p.step()) {
+      auto it = cifras.find(p.text(0));
+      if (it == cifras.end()) continue;
+      if (auto d = destino_de_parte(p.text(1))) mover_parte(it->second, *d, p.i64(2));
+    }
+  });
+  ignorar_fallo([&] {
+    std::map<std::string, std::array<double, 4>> partes;
+    auto p = db->prepare(kPartesDeLasFilas);
     p.bind_all(r.fecha_desde, r.fecha_hasta);
     while (p.step()) {
       auto& suma = partes[p.text(0)];
       for (int i = 0; i < 4; ++i) suma[static_cast<size_t>(i)] += p.num(i + 1);
     }
-  });
-  while (st.step()) {
-    auto f = filas::leer<FilaVentasCajero>(st, filas::Rigor::TipadaEstricta);
-    if (auto it = partes.find(f.cajero); it != partes.end()) {
-      const auto& [efectivo, transferencia, credito, tarjeta] = it->second;
-      f.total_efectivo += efectivo;
-      f.total_transfer += transferencia;
-      f.total_credito += credito;
-      f.total_tarjeta += tarjeta;
-      f.total_otros -= efectivo + transferencia + credito + tarjeta;
+    for (const auto& [cajero, suma] : partes) {
+      auto it = cifras.find(cajero);
+      if (it == cifras.end()) continue;
+      const Destino destinos[] = {Destino::Efectivo, Destino::Transferencia, Destino::Credito, Destino::Tarjeta};
+      for (size_t i = 0; i < 4; ++i) mover_parte(it->second, destinos[i], a_centavos(suma[i]));
     }
-    for (double* m : {&f.total, &f.iva_total, &f.descuento_total, &f.total_efectivo, &f.total_transfer,
-                      &f.total_credito, &f.total_otros, &f.total_tarjeta})
-      *m = round_cents(*m);
-    f.ticket_promedio = f.num_ventas > 0 ? round_cents(f.total / static_cast<double>(f.num_ventas)) : 0.0;
+  });
+  ignorar_fallo([&] {
+    auto st = db->prepare(kAutorizadasDeLosDias);
+    st.bind_all(r.fecha_desde, r.fecha_hasta);
+    while (st.step())
+      if (auto it = cifras.find(st.text(0)); it != cifras.end()) it->second.autorizadas += st.i64(1);
+  });
+  for (const auto& [cajero, k] : cifras) {
+    if (k.ventas == 0) continue;
+    FilaVentasCajero f;
+    f.cajero = cajero;
+    f.num_ventas = k.ventas;
+    f.total = de_centavos(k.total);
+    f.iva_total = de_centavos(k.iva);
+    f.descuento_total = de_centavos(k.descuento);
+    f.total_efectivo = de_centavos(k.por_destino[static_cast<size_t>(Destino::Efectivo)]);
+    f.total_transfer = de_centavos(k.por_destino[static_cast<size_t>(Destino::Transferencia)]);
+    f.total_credito = de_centavos(k.por_destino[static_cast<size_t>(Destino::Credito)]);
+    f.total_tarjeta = de_centavos(k.por_destino[static_cast<size_t>(Destino::Tarjeta)]);
+    f.total_otros = de_centavos(k.por_destino[static_cast<size_t>(Destino::Otros)]);
+    f.num_facturas = k.facturas;
+    f.num_facturas_autorizadas = k.autorizadas;
+    f.primera_venta = venta_del_dia(*db, kPrimeraDelDia, k.primer_dia, cajero);
+    f.ultima_venta = venta_del_dia(*db, kUltimaDelDia, k.ultimo_dia, cajero);
+    f.ticket_promedio = round_cents(f.total / static_cast<double>(f.num_ventas));
     r.cajeros.push_back(std::move(f));
   }
+  // The largest total first, then by name.
+  std::sort(r.cajeros.begin(), r.cajeros.end(), [](const FilaVentasCajero& x, const FilaVentasCajero& y) {
+    const int64_t tx = a_centavos(x.total), ty = a_centavos(y.total);
+    return tx != ty ? tx > ty : x.cajero < y.cajero;
+  });
   int64_t total = 0, descuadre = 0;
-  // One pass over the range's lines for every cashier's units.
+  // One read of the range's units for every cashier.
   std::optional<UnidadesPorCajero> unidades;
   if (!r.cajeros.empty()) ignorar_fallo([&] { unidades = unidades_por_cajero(*db, r.fecha_desde, r.fecha_hasta); });
   ProductosDeLasLineas productos(*db);
