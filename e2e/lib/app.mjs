@@ -2,7 +2,7 @@
 // Debian's Chromium through playwright-core.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, watch } from 'node:fs';
+import { accessSync, constants, mkdirSync, mkdtempSync, rmSync, statfsSync, watch } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -24,6 +24,22 @@ export const CHROMIUM = process.env.CHROMIUM ?? '/usr/bin/chromium';
 // page can make the back end call points at a closed local port.
 const SIN_RED = 'http://127.0.0.1:9';
 
+// Where the apps' data folders are made: in memory (/dev/shm) when the
+// machine has one with room for the largest (the long export's 600,000
+// movements), else the temporary folder. The app syncs every commit to disk:
+// its first start, about 500 of them for the schema, took 4.1 s on a loaded
+// two-core machine and 1.7 s in memory, and every test file starts one.
+const CARPETA_DE_DATOS = (() => {
+  try {
+    accessSync('/dev/shm', constants.W_OK);
+    const { bavail, bsize } = statfsSync('/dev/shm');
+    if (bavail * bsize >= 2 * 1024 ** 3) return '/dev/shm';
+  } catch {
+    // No such folder, or not ours to write: the temporary folder.
+  }
+  return tmpdir();
+})();
+
 // Starts `zarquentovila-pos --no-window --ui-port 0 --data-dir <temp>` and
 // waits for its "UI: <url>" line (standard output carries the key; the
 // window gets it from a private launcher page). With `ventana` the app opens
@@ -40,7 +56,7 @@ export async function iniciarApp({ args = [], config = {}, bin = POS_BIN, ventan
     await sola.detener({ conservarDatos: true });
     return iniciarApp({ args, bin, ventana, env, dataDir: sola.dataDir });
   }
-  const dataDir = previa ?? mkdtempSync(join(tmpdir(), 'pos-e2e-'));
+  const dataDir = previa ?? mkdtempSync(join(CARPETA_DE_DATOS, 'pos-e2e-'));
   const proc = spawn(bin, [...(ventana ? [] : ['--no-window']), '--ui-port', '0', '--data-dir', dataDir, ...args], {
     stdio: ['ignore', 'pipe', 'pipe'],
     env: { ...process.env, TZ: 'America/Guayaquil', POS_SIN_MDNS: '1', ...env },

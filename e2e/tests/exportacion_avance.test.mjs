@@ -24,11 +24,19 @@ describe('exportación larga con su avance', () => {
     let ids;
     ({ app, visor, ids } = await tiendaAbierta({ productos: { Arroz: { precio_venta: 10 } } }));
     const db = await ipc(app, 'obtener_ruta_db');
+    // One statement, its pages held in memory until it commits: with the
+    // default cache the table's six indexes spill to the log over and over,
+    // and the seed alone took over a minute on two cores (the app's idle
+    // connection then closed under the next call). The thousand times of the
+    // movements are worked out once each, not once per row.
     execFileSync('sqlite3', [
       db,
-      `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${MOVIMIENTOS})
+      `PRAGMA cache_size = -400000;
+       WITH RECURSIVE s(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM s WHERE k < 999),
+       r(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM r WHERE j < ${MOVIMIENTOS / 1000}),
+       t(creado) AS (SELECT datetime('now', 'localtime', '-1 day', '-' || k || ' seconds') FROM s)
        INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, costo_unitario, motivo, usuario, created_at)
-       SELECT ${ids.Arroz}, 'ENTRADA', 1, 0, 1, 1, 'Carga de la bodega', 'ADMINISTRADOR', datetime('now', 'localtime', '-1 day', '-' || (i % 1000) || ' seconds') FROM n;
+       SELECT ${ids.Arroz}, 'ENTRADA', 1, 0, 1, 1, 'Carga de la bodega', 'ADMINISTRADOR', creado FROM t, r;
        WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${VENTAS})
        INSERT INTO ventas (numero, fecha, subtotal_sin_iva, iva, total, forma_pago, monto_recibido, estado, tipo_documento, usuario, caja_id)
        SELECT 'L-' || i, datetime('now', 'localtime', '-' || (i % 60) || ' seconds'), 2, 0, 2, 'EFECTIVO', 2, 'COMPLETADA', 'NOTA_VENTA',

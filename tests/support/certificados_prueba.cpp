@@ -25,13 +25,18 @@ CertificadoPrueba crear_certificado(const std::filesystem::path& carpeta, const 
     std::filesystem::rename(base + "-exp.pem", c.cert_pem);
   }
   // The password reaches openssl through its environment, never its arguments.
+  // Its key is derived once (-noiter, -nomaciter) instead of 2,048 times: the
+  // signer opens the file in JavaScript for every document, and those
+  // derivations were a fifth of each signature's time in the suites that
+  // sign hundreds. A file records its own count, so opening it is the same
+  // code either way, as with the PINs' cost in the fixture.
   ::setenv("POS_P12_PASSWORD_PRUEBA", password.c_str(), 1);
   if (tipo == TipoCertificado::SinLlave)
-    paso({"openssl", "pkcs12", "-export", "-nokeys", "-in", c.cert_pem, "-out", c.p12, "-passout",
-          "env:POS_P12_PASSWORD_PRUEBA"});
+    paso({"openssl", "pkcs12", "-export", "-nokeys", "-noiter", "-nomaciter", "-in", c.cert_pem, "-out", c.p12,
+          "-passout", "env:POS_P12_PASSWORD_PRUEBA"});
   else
-    paso({"openssl", "pkcs12", "-export", "-inkey", base + ".key", "-in", c.cert_pem, "-out", c.p12, "-passout",
-          "env:POS_P12_PASSWORD_PRUEBA"});
+    paso({"openssl", "pkcs12", "-export", "-noiter", "-nomaciter", "-inkey", base + ".key", "-in", c.cert_pem, "-out",
+          c.p12, "-passout", "env:POS_P12_PASSWORD_PRUEBA"});
   ::unsetenv("POS_P12_PASSWORD_PRUEBA");
   return c;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <unistd.h>
 
 #include "arranque/areas.hpp"
@@ -33,18 +34,46 @@ TempDir::~TempDir() {
 
 namespace {
 
+// A folder of its own in memory (/dev/shm) when the machine has one with
+// room, else the temporary folder. The first opening commits its schema step
+// by step, each commit synced to disk: about 500 syncs, which took 2.4 s of
+// the 4.1 s of an opening on a loaded two-core machine, and every test
+// program makes the copy below once. Removed with what it holds when the
+// object dies.
+struct CarpetaEnMemoria {
+  CarpetaEnMemoria() {
+    std::error_code ec;
+    const std::filesystem::path shm = "/dev/shm";
+    if (std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0) {
+      const auto espacio = std::filesystem::space(shm, ec);
+      if (!ec && espacio.available >= (std::uintmax_t{256} << 20)) {
+        std::string tmpl = (shm / "pos-test-XXXXXX").string();
+        if (char* p = mkdtemp(tmpl.data())) ruta = p;
+      }
+    }
+  }
+  ~CarpetaEnMemoria() {
+    std::error_code ec;
+    if (!ruta.empty()) std::filesystem::remove_all(ruta, ec);
+  }
+  std::filesystem::path ruta;
+};
+
 // A database as the first start leaves it, made once per test process; each
 // test starts from a copy instead of running the whole opening again.
 const std::string& plantilla_db() {
   static const std::string bytes = [] {
-    TempDir d;
-    auto db = abrir_db(ruta_db(d.path()));
+    CarpetaEnMemoria memoria;
+    std::optional<TempDir> en_disco;
+    if (memoria.ruta.empty()) en_disco.emplace();
+    const auto carpeta = en_disco ? en_disco->path() : memoria.ruta;
+    auto db = abrir_db(ruta_db(carpeta));
     {
       auto c = db->lock();
       c->exec("PRAGMA wal_checkpoint(TRUNCATE)");
     }
     db.reset();
-    std::ifstream f(ruta_db(d.path()), std::ios::binary);
+    std::ifstream f(ruta_db(carpeta), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   }();
   return bytes;
