@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "huella_db.hpp"
 #include "support/fixture.hpp"
 
 namespace pos::test {
@@ -34,7 +35,7 @@ class Demo : public PosTest {
     for (const auto& t : tablas) {
       if (fuera.contains(t)) continue;
       json filas = json::array();
-      auto st = c->prepare("SELECT * FROM \"" + t + "\" ORDER BY rowid");
+      auto st = c->prepare("SELECT * FROM \"" + t + "\" ORDER BY " + orden_de_sus_filas(*c, t));
       while (st.step()) {
         json fila = json::array();
         for (int i = 0; i < st.columns(); ++i) fila.push_back(st.is_null(i) ? json(nullptr) : json(st.text(i)));

@@ -21,6 +21,7 @@
 #include "app/servicios.hpp"
 #include "db/esquema.hpp"
 #include "fixtures/esquema_legado.hpp"
+#include "huella_db.hpp"
 #include "support/fixture.hpp"
 
 namespace pos {
@@ -252,10 +253,7 @@ Lista volcar(Conn& c) {
     while (st.step()) out.push_back(st.text(0) + "|" + st.text(1) + "|" + st.text(2) + "|" + st.text(3));
   }
   for (const auto& t : textos(c, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
-    // A table kept in its key's order (the units per day and month) has no rowid.
-    const bool sin_rowid = c.scalar_i64("SELECT COUNT(*) FROM sqlite_master WHERE name = ?1 AND sql LIKE '%WITHOUT ROWID%'", t)
-                               .value_or(0) > 0;
-    auto st = c.prepare("SELECT * FROM \"" + t + "\" ORDER BY " + (sin_rowid ? "1, 2, 3" : "rowid"));
+    auto st = c.prepare("SELECT * FROM \"" + t + "\" ORDER BY " + test::orden_de_sus_filas(c, t));
     while (st.step()) {
       std::string fila = t + ":";
       for (int i = 0; i < st.columns(); ++i) {

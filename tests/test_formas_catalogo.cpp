@@ -110,7 +110,7 @@ TEST_F(FormasCatalogo, CadaRespuestaConservaSusClavesYTipos) {
       {"listar_combo_componentes", {{"productoPadreId", combo_}},
        "[{id:i,producto_padre_id:i,producto_hijo_id:i,cantidad:f,grupo_id:i,orden:i,precio_extra:f,etiqueta:null,"
        "hijo_nombre:s,hijo_codigo:s,hijo_precio_venta:f,hijo_precio_costo:f,hijo_stock_actual:f,"
-       "hijo_unidad_medida:s,hijo_no_controla_stock:b,hijo_es_servicio:b}]"},
+       "hijo_unidad_medida:s,hijo_no_controla_stock:b,hijo_es_servicio:b,hijo_requiere_serie:b}]"},
       {"stock_combo", {{"productoPadreId", combo_}}, "f"},
       {"stock_combo", {{"productoPadreId", p_}}, "null"},
       {"info_combo_resumen", {{"productoId", combo_}},
