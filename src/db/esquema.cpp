@@ -27,6 +27,7 @@
 #include "app/ajustes.hpp"
 #include "db/idempotencia.hpp"
 #include "db/sesiones_red.hpp"
+#include "db/ventas_por_mes.hpp"
 #include "db/filas.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "util/registro.hpp"
@@ -1689,6 +1690,8 @@ bool ventas_por_dia_al_dia(Conn& c) {
 void reconstruir_ventas_por_dia(Conn& c) {
   Transaction tx(c);
   c.exec(kQuitarTriggersVentasDia);
+  // The months are added up from the days once they are whole, not row by row.
+  quitar_triggers_ventas_por_mes(c);
   c.exec(R"(
 CREATE TABLE IF NOT EXISTS pos_ventas_dia (
   dia TEXT NOT NULL,
@@ -1723,6 +1726,7 @@ DELETE FROM pos_ventas_dia_costo;
   c.exec("INSERT INTO pos_ventas_dia_costo (dia, lineas, costo) " POS_VENTAS_DIA_COSTO_DE_LAS_FILAS);
   c.exec(kTriggersVentasDia);
   c.exec(kTriggersVentasDiaProducto);
+  reconstruir_ventas_por_mes(c);
   tx.commit();
 }
 
@@ -3217,6 +3221,7 @@ void crear_esquema(Conn& c) {
   iva_de_lineas_de_notas(c);
   credito_otorgado_de_cuentas(c);
   ventas_por_dia(c);
+  ventas_por_mes(c);
   indice_de_ventas_partidas(c);
   partes_de_ventas_partidas_desde_sus_indices(c);
   cobros_por_dia(c);

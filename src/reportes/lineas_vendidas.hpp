@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/database.hpp"
+#include "db/ventas_por_mes.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "util/money.hpp"
 
@@ -68,16 +69,17 @@ struct Vendido {
 // lines sold: the quantity in the product's base units (a six-pack sold is
 // six bottles), what they sold for, and what they cost (POS_COSTO_DE_LINEA:
 // each line's own unit cost when above 0, else the product's present one).
-// The figures come from the per-day totals of the sold lines
-// (pos_ventas_dia_producto, kept in whole cents and millionths with every
-// sale), so a period costs what its days and products cost, never a pass
-// over its lines. Throws DbError.
+// The figures come from the totals of the sold lines kept in whole cents
+// and millionths with every sale: the period's whole months from the month
+// table, its other days from the day table (POS_VENDIDO_POR_PRODUCTO_EN_MESES),
+// so a year costs its months, never a pass over its lines. Throws DbError.
 template <class F>
 void por_linea_vendida(Conn& c, ProductosDeLasLineas& productos, const std::string& desde, const std::string& hasta,
                        F&& f) {
-  auto st = c.prepare("SELECT producto_id, SUM(cantidad), SUM(ingreso), SUM(costo), SUM(sin_costo) "
-                      "FROM pos_ventas_dia_producto t WHERE t." POS_DIAS_DEL_PERIODO " GROUP BY producto_id");
-  st.bind_all(desde, hasta);
+  const auto periodo = periodo_en_meses(c, desde, hasta);
+  if (!periodo) return;
+  auto st = c.prepare(POS_VENDIDO_POR_PRODUCTO_EN_MESES);
+  st.bind_all(periodo->inicio, periodo->meses_desde, periodo->meses_hasta, periodo->fin);
   while (st.step()) {
     const int64_t id = st.i64(0);
     const std::optional<int64_t> producto = id != 0 ? std::optional<int64_t>(id) : std::nullopt;

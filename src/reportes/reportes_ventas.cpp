@@ -214,15 +214,16 @@ struct ProductoVendido {
 Result<std::vector<ProductoVendido>> productos_mas_vendidos_reporte(Context& ctx, MasVendidosArgs a) {
   auto db = ctx.db->lectura();
   // The range's products, the most units first, by name between equals,
-  // from the per-day totals of the sold lines: a product no longer in the
-  // catalogue, or a line without one, is no product's. A negative limit
-  // lists them all.
-  auto st = db->prepare("SELECT p.nombre, SUM(t.cantidad) / 1e6, SUM(t.ingreso) / 100.0 "
-                        "FROM pos_ventas_dia_producto t JOIN productos p ON p.id = t.producto_id "
-                        "WHERE t." POS_DIAS_DEL_PERIODO " GROUP BY t.producto_id "
-                        "ORDER BY SUM(t.cantidad) DESC, p.nombre LIMIT ?3");
-  st.bind_all(a.fecha_inicio, a.fecha_fin, a.limite.value_or(10));
+  // from the totals of the sold lines (its whole months and its other days):
+  // a product no longer in the catalogue, or a line without one, is no
+  // product's. A negative limit lists them all.
   std::vector<ProductoVendido> out;
+  const auto periodo = periodo_en_meses(*db, a.fecha_inicio, a.fecha_fin);
+  if (!periodo) return out;
+  auto st = db->prepare("SELECT p.nombre, t.cantidad / 1e6, t.ingreso / 100.0 "
+                        "FROM (" POS_VENDIDO_POR_PRODUCTO_EN_MESES ") t JOIN productos p ON p.id = t.producto_id "
+                        "ORDER BY t.cantidad DESC, p.nombre LIMIT ?5");
+  st.bind_all(periodo->inicio, periodo->meses_desde, periodo->meses_hasta, periodo->fin, a.limite.value_or(10));
   while (st.step()) out.push_back({st.text(0), st.num(1), st.num(2)});
   return out;
 }

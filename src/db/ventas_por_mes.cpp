@@ -1,0 +1,109 @@
+#include "db/ventas_por_mes.hpp"
+
+#include "db/esquema.hpp"
+#include "util/registro.hpp"
+
+namespace pos {
+namespace {
+
+// One day row `d` ("NEW." or "OLD.") added to (s "") or taken off (s "-")
+// its month.
+#define POS_VMP_PONER(d, s)                                                                                      \
+  "INSERT INTO pos_ventas_mes_producto (mes, producto_id, lineas, cantidad, ingreso, costo, sin_costo) VALUES "  \
+  "(date(" d "dia, 'start of month'), " d "producto_id, " s d "lineas, " s d "cantidad, " s d "ingreso, " s d      \
+  "costo, " s d "sin_costo) ON CONFLICT (mes, producto_id) DO UPDATE SET lineas = lineas + excluded.lineas, "     \
+  "cantidad = cantidad + excluded.cantidad, ingreso = ingreso + excluded.ingreso, costo = costo + excluded.costo, " \
+  "sin_costo = sin_costo + excluded.sin_costo; "
+// A month left with no line goes, as its days do.
+#define POS_VMP_LIMPIAR(d)                                                                                     \
+  "DELETE FROM pos_ventas_mes_producto WHERE mes = date(" d "dia, 'start of month') AND producto_id = " d      \
+  "producto_id AND lineas = 0; "
+
+// A sale line changes its day's row in place (the common case: one more
+// line of a product already sold that day), so its month takes the
+// difference in one update; a row that changes its day or product, which no
+// trigger of the day table does, moves whole.
+constexpr const char* kTriggersVentasMes =
+    "CREATE TRIGGER trg_pos_ventas_mes_producto_alta AFTER INSERT ON pos_ventas_dia_producto BEGIN "
+    POS_VMP_PONER("NEW.", "") "END; "
+    "CREATE TRIGGER trg_pos_ventas_mes_producto_cambio AFTER UPDATE ON pos_ventas_dia_producto "
+    "WHEN OLD.dia IS NEW.dia AND OLD.producto_id IS NEW.producto_id BEGIN "
+    "UPDATE pos_ventas_mes_producto SET lineas = lineas + NEW.lineas - OLD.lineas, "
+    "cantidad = cantidad + NEW.cantidad - OLD.cantidad, ingreso = ingreso + NEW.ingreso - OLD.ingreso, "
+    "costo = costo + NEW.costo - OLD.costo, sin_costo = sin_costo + NEW.sin_costo - OLD.sin_costo "
+    "WHERE mes = date(NEW.dia, 'start of month') AND producto_id = NEW.producto_id; " POS_VMP_LIMPIAR("NEW.") "END; "
+    "CREATE TRIGGER trg_pos_ventas_mes_producto_movida AFTER UPDATE ON pos_ventas_dia_producto "
+    "WHEN OLD.dia IS NOT NEW.dia OR OLD.producto_id IS NOT NEW.producto_id BEGIN "
+    POS_VMP_PONER("OLD.", "-") POS_VMP_LIMPIAR("OLD.") POS_VMP_PONER("NEW.", "") POS_VMP_LIMPIAR("NEW.") "END; "
+    "CREATE TRIGGER trg_pos_ventas_mes_producto_baja AFTER DELETE ON pos_ventas_dia_producto BEGIN "
+    POS_VMP_PONER("OLD.", "-") POS_VMP_LIMPIAR("OLD.") "END;";
+
+constexpr const char* kNombresTriggersVentasMes[] = {
+    "trg_pos_ventas_mes_producto_alta", "trg_pos_ventas_mes_producto_cambio", "trg_pos_ventas_mes_producto_movida",
+    "trg_pos_ventas_mes_producto_baja"};
+
+}  // namespace
+
+bool ventas_por_mes_al_dia(Conn& c) {
+  try {
+    return c.scalar_i64("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN ("
+                        "'trg_pos_ventas_mes_producto_alta', 'trg_pos_ventas_mes_producto_cambio', "
+                        "'trg_pos_ventas_mes_producto_movida', 'trg_pos_ventas_mes_producto_baja')")
+               .value_or(0) == 4;
+  } catch (const DbError&) {
+    return false;
+  }
+}
+
+void quitar_triggers_ventas_por_mes(Conn& c) {
+  for (const char* nombre : kNombresTriggersVentasMes) c.exec(std::string("DROP TRIGGER IF EXISTS ") + nombre);
+}
+
+void reconstruir_ventas_por_mes(Conn& c) {
+  Transaction tx(c);
+  quitar_triggers_ventas_por_mes(c);
+  // Keyed by month and product alone, so a period's months are read from
+  // the key with every figure beside it.
+  c.exec(R"(
+CREATE TABLE IF NOT EXISTS pos_ventas_mes_producto (
+  mes TEXT NOT NULL,
+  producto_id INTEGER NOT NULL,
+  lineas INTEGER NOT NULL DEFAULT 0,
+  cantidad INTEGER NOT NULL DEFAULT 0,
+  ingreso INTEGER NOT NULL DEFAULT 0,
+  costo INTEGER NOT NULL DEFAULT 0,
+  sin_costo INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (mes, producto_id)
+) WITHOUT ROWID;
+DELETE FROM pos_ventas_mes_producto;
+INSERT INTO pos_ventas_mes_producto (mes, producto_id, lineas, cantidad, ingreso, costo, sin_costo)
+  SELECT date(dia, 'start of month'), producto_id, SUM(lineas), SUM(cantidad), SUM(ingreso), SUM(costo), SUM(sin_costo)
+    FROM pos_ventas_dia_producto GROUP BY 1, 2 HAVING SUM(lineas) != 0;
+)");
+  c.exec(kTriggersVentasMes);
+  tx.commit();
+}
+
+void ventas_por_mes(Conn& c) {
+  if (ventas_por_mes_al_dia(c)) return;
+  try {
+    reconstruir_ventas_por_mes(c);
+  } catch (const DbError& e) {
+    log_error("No se pudieron preparar los totales de productos vendidos por mes: {}", e.what());
+  }
+}
+
+std::optional<PeriodoEnMeses> periodo_en_meses(Conn& c, const std::string& desde, const std::string& hasta) {
+  // A period that starts on a month's first day takes that month whole; the
+  // month of its day after the end is never whole.
+  auto st = c.prepare(
+      "SELECT date(?1), CASE WHEN date(?1, 'start of month') = date(?1) THEN date(?1) "
+      "ELSE date(?1, 'start of month', '+1 month') END, date(?2, '+1 day', 'start of month'), date(?2, '+1 day')");
+  st.bind_all(desde, hasta);
+  if (!st.step() || st.is_null(0) || st.is_null(1) || st.is_null(2) || st.is_null(3)) return std::nullopt;
+  PeriodoEnMeses p{st.text(0), st.text(1), st.text(2), st.text(3)};
+  if (p.meses_desde >= p.meses_hasta) p.meses_desde = p.meses_hasta = p.fin;
+  return p;
+}
+
+}  // namespace pos

@@ -1,0 +1,69 @@
+#pragma once
+// The sold lines' totals per month and product (pos_ventas_mes_producto): the
+// per-day totals of the sold lines (pos_ventas_dia_producto) added up by
+// month, kept by that table's own triggers in the transaction that changes
+// it, so a period's product reports read its whole months here and only the
+// days at its ends from the day table.
+#include <optional>
+#include <string>
+
+#include "db/database.hpp"
+#include "db/ventas_que_cuentan.hpp"
+
+namespace pos {
+
+// The same totals computed from the sales' rows: one row per month (its
+// first day, 'YYYY-MM-01') and product, with the columns of the day table
+// (POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS) added up.
+#define POS_VENTAS_MES_PRODUCTO_DE_LAS_FILAS                                                                      \
+  "SELECT date(dia, 'start of month') AS mes, producto_id, SUM(lineas) AS lineas, SUM(cantidad) AS cantidad, "     \
+  "SUM(ingreso) AS ingreso, SUM(costo) AS costo, SUM(sin_costo) AS sin_costo FROM (" POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS \
+  ") GROUP BY 1, 2"
+
+// True when the totals per month are whole: their triggers are in place.
+// Caller holds the Database lock.
+bool ventas_por_mes_al_dia(Conn& c);
+
+// Builds the totals per month again from the per-day totals of the sold
+// lines, with their triggers, in one transaction (a savepoint inside the
+// caller's). The per-day totals must be whole. Throws DbError. Caller holds
+// the Database lock.
+void reconstruir_ventas_por_mes(Conn& c);
+
+// Drops the triggers of the totals per month, so that rebuilding the day
+// table does not add its rows one by one; reconstruir_ventas_por_mes makes
+// them again. Throws DbError. Caller holds the Database lock.
+void quitar_triggers_ventas_por_mes(Conn& c);
+
+// The step of the schema pass: builds the totals per month when they are not
+// whole; a failure is logged and the pass goes on.
+void ventas_por_mes(Conn& c);
+
+// A period of days cut where the month table can answer it: the days from
+// `inicio` up to, not including, `meses_desde`, the whole months from
+// `meses_desde` up to, not including, `meses_hasta` (first days of months),
+// and the days from `meses_hasta` up to, not including, `fin`. With no whole
+// month in the period both month bounds are `fin`.
+struct PeriodoEnMeses {
+  std::string inicio, meses_desde, meses_hasta, fin;
+};
+
+// The days `desde` to `hasta` (both included, any text SQLite reads as a
+// date) cut into months; nothing when either is no date. Throws DbError.
+std::optional<PeriodoEnMeses> periodo_en_meses(Conn& c, const std::string& desde, const std::string& hasta);
+
+// The sums of the sold lines per product of a PeriodoEnMeses bound as ?1 to
+// ?4 (inicio, meses_desde, meses_hasta, fin), as rows of producto_id (0 for
+// lines without one), cantidad (millionths of a base unit), ingreso (cents),
+// costo (millionths of a dollar) and sin_costo (millionths of a unit), one
+// row per product in the order of its id. Every part reads its table's key.
+#define POS_VENDIDO_POR_PRODUCTO_EN_MESES                                                                           \
+  "SELECT producto_id, SUM(cantidad) AS cantidad, SUM(ingreso) AS ingreso, SUM(costo) AS costo, "                  \
+  "SUM(sin_costo) AS sin_costo FROM ("                                                                              \
+  "SELECT producto_id, cantidad, ingreso, costo, sin_costo FROM pos_ventas_mes_producto WHERE mes >= ?2 AND mes < ?3 " \
+  "UNION ALL SELECT producto_id, cantidad, ingreso, costo, sin_costo FROM pos_ventas_dia_producto "               \
+  "WHERE dia >= ?1 AND dia < ?2 "                                                                                   \
+  "UNION ALL SELECT producto_id, cantidad, ingreso, costo, sin_costo FROM pos_ventas_dia_producto "               \
+  "WHERE dia >= ?3 AND dia < ?4) GROUP BY producto_id"
+
+}  // namespace pos
