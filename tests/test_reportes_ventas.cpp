@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/esquema.hpp"
+#include "db/ventas_por_mes.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "reglas/ventas.hpp"
 #include "support/planes_consulta.hpp"
@@ -231,14 +232,17 @@ std::pair<std::string, std::string> totales_por_dia(Conn& c) {
               costos("SELECT dia, cuentas, credito FROM pos_fiado_dia ORDER BY dia") + "partes " +
               partes("SELECT dia, forma, partes, monto FROM pos_ventas_dia_partes ORDER BY dia, forma") + "filtro " +
               filas("SELECT * FROM pos_ventas_dia_filtro ORDER BY 1, 2, 3, 4") + "filtro partes " +
-              filas("SELECT * FROM pos_ventas_dia_filtro_partes ORDER BY 1, 2, 3, 4, 5"),
+              filas("SELECT * FROM pos_ventas_dia_filtro_partes ORDER BY 1, 2, 3, 4, 5") + "meses " +
+              lineas("SELECT mes, producto_id, lineas, cantidad, ingreso, costo, sin_costo FROM pos_ventas_mes_producto "
+                     "ORDER BY mes, producto_id"),
           lista(std::string(POS_VENTAS_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") +
               lineas(std::string(POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS) + " ORDER BY 1, 2") +
               costos(std::string(POS_VENTAS_DIA_COSTO_DE_LAS_FILAS) + " ORDER BY 1") + "fiado " +
               costos(std::string(POS_FIADO_DIA_DE_LAS_FILAS) + " ORDER BY 1") + "partes " +
               partes(std::string(POS_PARTES_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") + "filtro " +
               filas(std::string(POS_FILTRO_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2, 3, 4") + "filtro partes " +
-              filas(std::string(POS_FILTRO_PARTES_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2, 3, 4, 5")};
+              filas(std::string(POS_FILTRO_PARTES_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2, 3, 4, 5") + "meses " +
+              lineas(std::string(POS_VENTAS_MES_PRODUCTO_DE_LAS_FILAS) + " ORDER BY 1, 2")};
 }
 
 // What a period summary gave when it read the sales' rows: the credit given
@@ -371,6 +375,13 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
        [&] { sql("UPDATE ventas SET tipo_estado = 'COMPLETADA', estado = 'COMPLETADA' WHERE id = " + std::to_string(cotizacion)); }},
       {"venta convertida en otra", [&] { sql("UPDATE ventas SET tipo_estado = 'CONVERTIDA' WHERE id = " + std::to_string(tarjeta)); }},
       {"convertida que vuelve a contar", [&] { sql("UPDATE ventas SET tipo_estado = 'COMPLETADA' WHERE id = " + std::to_string(tarjeta)); }},
+      {"venta del ultimo instante de un mes y del primero del siguiente",
+       [&] {
+         sql("UPDATE ventas SET fecha = '2026-01-31 23:59:59' WHERE id = " + std::to_string(tarjeta));
+         const int64_t v = vender_id(pedido(json::array({linea(p, 2, 1.5), linea(q, 1, 0.75)})));
+         sql("UPDATE ventas SET fecha = '2026-02-01 00:00:00' WHERE id = " + std::to_string(v));
+         sql("UPDATE ventas SET fecha = '2026-01-31 08:00:00' WHERE id = " + std::to_string(v));
+       }},
       {"venta de otro dia, otra forma y otro total",
        [&] {
          sql("UPDATE ventas SET fecha = datetime(fecha, '-40 days'), forma_pago = 'cheque', total = total + 0.05 WHERE id = " +
@@ -413,7 +424,9 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
   reconstruir_ventas_por_dia(*c);
   reconstruir_cobros_por_dia(*c);
   reconstruir_filtro_por_dia(*c);
+  reconstruir_ventas_por_mes(*c);
   EXPECT_TRUE(ventas_por_dia_al_dia(*c));
+  EXPECT_TRUE(ventas_por_mes_al_dia(*c));
   EXPECT_TRUE(filtro_por_dia_al_dia(*c));
   EXPECT_TRUE(cobros_por_dia_al_dia(*c));
   EXPECT_EQ(totales_por_dia(*c).first, antes);
@@ -439,6 +452,10 @@ TEST_F(ReportesVentas, ArranqueReconstruyeLosTotalesPorDiaQueFaltan) {
       "DROP TRIGGER trg_pos_ventas_dia_venta_cambio; DROP TRIGGER trg_pos_ventas_dia_venta_baja; "
       "DROP TABLE pos_ventas_dia; DROP TABLE pos_ventas_dia_producto; DROP TABLE pos_ventas_dia_costo",
       "DROP TRIGGER trg_pos_fiado_dia_alta; DELETE FROM pos_fiado_dia",
+      "DROP TRIGGER trg_pos_ventas_mes_producto_cambio; DELETE FROM pos_ventas_mes_producto",
+      "DROP TRIGGER trg_pos_ventas_mes_producto_alta; DROP TRIGGER trg_pos_ventas_mes_producto_cambio; "
+      "DROP TRIGGER trg_pos_ventas_mes_producto_movida; DROP TRIGGER trg_pos_ventas_mes_producto_baja; "
+      "DROP TABLE pos_ventas_mes_producto",
       "DROP TRIGGER trg_pos_fiado_dia_alta; DROP TRIGGER trg_pos_fiado_dia_cambio; DROP TRIGGER trg_pos_fiado_dia_baja; "
       "DROP TRIGGER trg_pos_fiado_dia_venta_alta; DROP TRIGGER trg_pos_fiado_dia_venta_cambio; "
       "DROP TRIGGER trg_pos_fiado_dia_venta_baja; DROP TABLE pos_fiado_dia",
@@ -452,6 +469,7 @@ TEST_F(ReportesVentas, ArranqueReconstruyeLosTotalesPorDiaQueFaltan) {
     sesion_admin();
     auto c = ctx_.db->lock();
     EXPECT_TRUE(ventas_por_dia_al_dia(*c)) << caso;
+    EXPECT_TRUE(ventas_por_mes_al_dia(*c)) << caso;
     EXPECT_TRUE(cobros_por_dia_al_dia(*c)) << caso;
     const auto [guardados, filas] = totales_por_dia(*c);
     EXPECT_EQ(guardados, filas) << caso;
