@@ -107,7 +107,7 @@ const Lista kTablasPropias = {"pos_bloques_de_caja", "pos_cajon_abierto_venta", 
                                "pos_retenciones_eliminadas", "pos_sesiones_red", "pos_sri_numeros_descartados",
                                "pos_vendido_por_producto", "pos_ventas_dia", "pos_ventas_dia_costo",
                                "pos_ventas_dia_filtro", "pos_ventas_dia_filtro_partes", "pos_ventas_dia_partes",
-                               "pos_ventas_dia_producto"};
+                               "pos_ventas_dia_producto", "pos_ventas_mes_producto"};
 
 // The restaurant's tables.
 const Lista kTablasRestaurante = {
@@ -132,6 +132,8 @@ const Lista kTriggersPropios = {
     "trg_pos_ventas_dia_alta", "trg_pos_ventas_dia_baja", "trg_pos_ventas_dia_cambio",
     "trg_pos_ventas_dia_linea_alta", "trg_pos_ventas_dia_linea_baja", "trg_pos_ventas_dia_linea_cambio",
     "trg_pos_ventas_dia_venta_baja", "trg_pos_ventas_dia_venta_cambio",
+    "trg_pos_ventas_mes_producto_alta", "trg_pos_ventas_mes_producto_baja", "trg_pos_ventas_mes_producto_cambio",
+    "trg_pos_ventas_mes_producto_movida",
 };
 
 // Every table a database has after the pass, in name order.
@@ -242,8 +244,11 @@ Lista volcar(Conn& c) {
     auto st = c.prepare("SELECT type, name, tbl_name, COALESCE(sql, '') FROM sqlite_master ORDER BY type, name");
     while (st.step()) out.push_back(st.text(0) + "|" + st.text(1) + "|" + st.text(2) + "|" + st.text(3));
   }
+  // A table keyed without a rowid is listed in the order of its key.
+  const auto sin_rowid = textos(c, "SELECT name FROM sqlite_master WHERE type = 'table' AND sql LIKE '%WITHOUT ROWID%'");
   for (const auto& t : textos(c, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
-    auto st = c.prepare("SELECT * FROM \"" + t + "\" ORDER BY rowid");
+    const bool por_clave = std::find(sin_rowid.begin(), sin_rowid.end(), t) != sin_rowid.end();
+    auto st = c.prepare("SELECT * FROM \"" + t + "\" ORDER BY " + (por_clave ? "1, 2" : "rowid"));
     while (st.step()) {
       std::string fila = t + ":";
       for (int i = 0; i < st.columns(); ++i) {
@@ -948,12 +953,13 @@ TEST_F(Esquema, ReconstruccionDeDetallesQueFallaDejaTodoComoEstaba) {
   EXPECT_EQ(c.scalar_i64("PRAGMA foreign_keys"), 1);
   c.exec("DROP VIEW v_danada");
   // Old table, its rows and the combo row as they were; no leftover. The
-  // totals of sold products and of the sold lines per day, whose triggers
-  // went with the old table, are filled again by their own steps of the
-  // pass; the repairs of old rows mark how far they went.
+  // totals of sold products and of the sold lines per day and per month,
+  // whose triggers went with the old table, are filled again by their own
+  // steps of the pass; the repairs of old rows mark how far they went.
   Lista cambios;
   for (auto& l : diferencias(antes, volcar(c)))
     if (l.find("pos_vendido") == std::string::npos && l.find("pos_ventas_dia") == std::string::npos &&
+        l.find("pos_ventas_mes") == std::string::npos &&
         l.find("pos_marcas_reparacion") == std::string::npos)
       cambios.push_back(l);
   EXPECT_EQ(cambios, Lista{});

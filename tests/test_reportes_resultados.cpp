@@ -1000,8 +1000,8 @@ TEST_F(ReportesResultados, UnPeriodoSeLeePorLosIndicesDeFecha) {
     EXPECT_TRUE(visto) << comando;
   }
   // The best sellers of a period, the profit by category, the profitability
-  // by product and the summary's cost read the per-day totals of the sold
-  // lines by the days' key, never a pass over the period's lines.
+  // by product and the summary's cost read the totals of the sold lines per
+  // month and per day by their key, never a pass over the period's lines.
   for (const auto& [comando, args] : std::vector<std::pair<std::string, json>>{
            {"productos_mas_vendidos_reporte", json{{"fechaInicio", "2025-03-01"}, {"fechaFin", "2025-03-31"}, {"limite", 5}}},
            {"reporte_utilidad", rango("2025-03-01", "2025-03-31")},
@@ -1010,11 +1010,13 @@ TEST_F(ReportesResultados, UnPeriodoSeLeePorLosIndicesDeFecha) {
     bool visto = false;
     for (const auto& s : sentencias_de(*ctx_.db, [&] { ok(comando, args); })) {
       EXPECT_EQ(s.find("CROSS JOIN venta_detalles"), std::string::npos) << comando << ": " << s;
-      if (s.find("pos_ventas_dia_producto t") == std::string::npos) continue;
+      if (s.find("pos_ventas_dia_producto") == std::string::npos && s.find("pos_ventas_mes_producto") == std::string::npos)
+        continue;
       visto = true;
       const std::string plan = plan_de(*ctx_.db, s);
-      EXPECT_NE(plan.find("SEARCH t USING INDEX "), std::string::npos)
-          << comando << ": " << s << "\n" << plan;
+      EXPECT_NE(plan.find("SEARCH "), std::string::npos) << comando << ": " << s << "\n" << plan;
+      for (const char* t : {"t", "pos_ventas_dia_producto", "pos_ventas_mes_producto"})
+        EXPECT_FALSE(recorre_entera(plan, t)) << comando << ": " << s << "\n" << plan;
     }
     EXPECT_TRUE(visto) << comando;
   }

@@ -1,5 +1,8 @@
 #include "db/ventas_por_mes.hpp"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "db/esquema.hpp"
 #include "util/registro.hpp"
 
@@ -104,6 +107,37 @@ std::optional<PeriodoEnMeses> periodo_en_meses(Conn& c, const std::string& desde
   PeriodoEnMeses p{st.text(0), st.text(1), st.text(2), st.text(3)};
   if (p.meses_desde >= p.meses_hasta) p.meses_desde = p.meses_hasta = p.fin;
   return p;
+}
+
+std::vector<VendidoEnEnteros> vendido_por_producto_en_meses(Conn& c, const std::string& desde, const std::string& hasta) {
+  std::vector<VendidoEnEnteros> out;
+  const auto periodo = periodo_en_meses(c, desde, hasta);
+  if (!periodo) return out;
+  std::unordered_map<int64_t, size_t> indice;
+  const auto sumar = [&](const char* sql, const std::string& inicio, const std::string& fin) {
+    if (inicio >= fin) return;
+    auto st = c.prepare(sql);
+    st.bind_all(inicio, fin);
+    while (st.step()) {
+      const int64_t id = st.i64(0);
+      auto [it, nuevo] = indice.try_emplace(id, out.size());
+      if (nuevo) out.push_back({id, 0, 0, 0, 0});
+      VendidoEnEnteros& v = out[it->second];
+      v.cantidad += st.i64(1);
+      v.ingreso += st.i64(2);
+      v.costo += st.i64(3);
+      v.sin_costo += st.i64(4);
+    }
+  };
+  sumar("SELECT producto_id, cantidad, ingreso, costo, sin_costo FROM pos_ventas_mes_producto "
+        "WHERE mes >= ?1 AND mes < ?2",
+        periodo->meses_desde, periodo->meses_hasta);
+  constexpr const char* kDias =
+      "SELECT producto_id, cantidad, ingreso, costo, sin_costo FROM pos_ventas_dia_producto WHERE dia >= ?1 AND dia < ?2";
+  sumar(kDias, periodo->inicio, periodo->meses_desde);
+  sumar(kDias, periodo->meses_hasta, periodo->fin);
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.producto_id < b.producto_id; });
+  return out;
 }
 
 }  // namespace pos

@@ -6,6 +6,7 @@
 // days at its ends from the day table.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "db/database.hpp"
 #include "db/ventas_que_cuentan.hpp"
@@ -52,18 +53,25 @@ struct PeriodoEnMeses {
 // date) cut into months; nothing when either is no date. Throws DbError.
 std::optional<PeriodoEnMeses> periodo_en_meses(Conn& c, const std::string& desde, const std::string& hasta);
 
-// The sums of the sold lines per product of a PeriodoEnMeses bound as ?1 to
-// ?4 (inicio, meses_desde, meses_hasta, fin), as rows of producto_id (0 for
-// lines without one), cantidad (millionths of a base unit), ingreso (cents),
-// costo (millionths of a dollar) and sin_costo (millionths of a unit), one
-// row per product in the order of its id. Every part reads its table's key.
-#define POS_VENDIDO_POR_PRODUCTO_EN_MESES                                                                           \
-  "SELECT producto_id, SUM(cantidad) AS cantidad, SUM(ingreso) AS ingreso, SUM(costo) AS costo, "                  \
-  "SUM(sin_costo) AS sin_costo FROM ("                                                                              \
-  "SELECT producto_id, cantidad, ingreso, costo, sin_costo FROM pos_ventas_mes_producto WHERE mes >= ?2 AND mes < ?3 " \
-  "UNION ALL SELECT producto_id, cantidad, ingreso, costo, sin_costo FROM pos_ventas_dia_producto "               \
-  "WHERE dia >= ?1 AND dia < ?2 "                                                                                   \
-  "UNION ALL SELECT producto_id, cantidad, ingreso, costo, sin_costo FROM pos_ventas_dia_producto "               \
-  "WHERE dia >= ?3 AND dia < ?4) GROUP BY producto_id"
+// What the sold lines of one product (0: the lines without one) of a period
+// add up to: the quantity in millionths of a base unit, what they sold for
+// in cents, what the lines that record their own unit cost cost in
+// millionths of a dollar, and the quantity (in millionths) of those that do
+// not, which cost what their product costs when the report is asked.
+struct VendidoEnEnteros {
+  int64_t producto_id = 0;
+  int64_t cantidad = 0;
+  int64_t ingreso = 0;
+  int64_t costo = 0;
+  int64_t sin_costo = 0;
+};
+
+// The sold lines of the days `desde` to `hasta` (both included) summed per
+// product, in the order of the products' ids: the whole months from the
+// month table, the other days from the day table, each read along its key
+// and added up here (a sort of the period's rows by product would cost
+// more than reading them). Nothing when either bound is no date. Throws
+// DbError.
+std::vector<VendidoEnEnteros> vendido_por_producto_en_meses(Conn& c, const std::string& desde, const std::string& hasta);
 
 }  // namespace pos

@@ -71,21 +71,16 @@ struct Vendido {
 // each line's own unit cost when above 0, else the product's present one).
 // The figures come from the totals of the sold lines kept in whole cents
 // and millionths with every sale: the period's whole months from the month
-// table, its other days from the day table (POS_VENDIDO_POR_PRODUCTO_EN_MESES),
+// table, its other days from the day table (vendido_por_producto_en_meses),
 // so a year costs its months, never a pass over its lines. Throws DbError.
 template <class F>
 void por_linea_vendida(Conn& c, ProductosDeLasLineas& productos, const std::string& desde, const std::string& hasta,
                        F&& f) {
-  const auto periodo = periodo_en_meses(c, desde, hasta);
-  if (!periodo) return;
-  auto st = c.prepare(POS_VENDIDO_POR_PRODUCTO_EN_MESES);
-  st.bind_all(periodo->inicio, periodo->meses_desde, periodo->meses_hasta, periodo->fin);
-  while (st.step()) {
-    const int64_t id = st.i64(0);
-    const std::optional<int64_t> producto = id != 0 ? std::optional<int64_t>(id) : std::nullopt;
+  for (const VendidoEnEnteros& v : vendido_por_producto_en_meses(c, desde, hasta)) {
+    const std::optional<int64_t> producto = v.producto_id != 0 ? std::optional<int64_t>(v.producto_id) : std::nullopt;
     const ProductoDeLaLinea& p = productos.de(producto);
-    const double costo = (static_cast<double>(st.i64(3)) + static_cast<double>(st.i64(4)) * p.precio_costo) / 1e6;
-    f(producto, p, static_cast<double>(st.i64(1)) / 1e6, de_centavos(st.i64(2)), costo);
+    const double costo = (static_cast<double>(v.costo) + static_cast<double>(v.sin_costo) * p.precio_costo) / 1e6;
+    f(producto, p, static_cast<double>(v.cantidad) / 1e6, de_centavos(v.ingreso), costo);
   }
 }
 
