@@ -476,6 +476,45 @@ TEST_F(ReportesVentas, ArranqueReconstruyeLosTotalesPorDiaQueFaltan) {
   }
 }
 
+// The sold lines per day of an older layout (a row id beside the key) are
+// copied at the next start into the layout keyed by day and product alone,
+// keeping every row and the triggers that keep them and their months.
+TEST_F(ReportesVentas, LosTotalesPorDiaDeAntesPasanASuClaveConSusFilas) {
+  abrir_caja();
+  const int64_t p = producto("Cafe", 1000, 1), q = producto("Azucar", 1000, 0.5);
+  vender_id(pedido(json::array({linea(p, 2, 1.5), linea(q, 1, 0.75)})));
+  std::vector<std::pair<std::string, std::string>> disparadores;
+  {
+    auto c = ctx_.db->lock();
+    auto st = c->prepare("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND sql LIKE '%pos_ventas_dia_producto%'");
+    while (st.step()) disparadores.emplace_back(st.text(0), st.text(1));
+    ASSERT_FALSE(disparadores.empty());
+  }
+  for (const auto& d : disparadores) sql("DROP TRIGGER " + d.first);
+  sql("CREATE TABLE vieja AS SELECT * FROM pos_ventas_dia_producto; DROP TABLE pos_ventas_dia_producto; "
+      "CREATE TABLE pos_ventas_dia_producto (dia TEXT NOT NULL, producto_id INTEGER NOT NULL, lineas INTEGER NOT NULL "
+      "DEFAULT 0, cantidad INTEGER NOT NULL DEFAULT 0, ingreso INTEGER NOT NULL DEFAULT 0, costo INTEGER NOT NULL "
+      "DEFAULT 0, sin_costo INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (dia, producto_id)); "
+      "INSERT INTO pos_ventas_dia_producto SELECT * FROM vieja; DROP TABLE vieja; CREATE INDEX "
+      "idx_pos_ventas_dia_producto_sin_costo ON pos_ventas_dia_producto(dia) WHERE sin_costo != 0");
+  for (const auto& d : disparadores) sql(d.second);
+  const std::string antes = sql_text("SELECT group_concat(dia || producto_id || ':' || lineas || '/' || cantidad, ' ') "
+                                     "FROM pos_ventas_dia_producto");
+  reiniciar();
+  sesion_admin();
+  EXPECT_NE(sql_text("SELECT sql FROM sqlite_master WHERE name = 'pos_ventas_dia_producto'").find("WITHOUT ROWID"),
+            std::string::npos);
+  EXPECT_EQ(sql_text("SELECT group_concat(dia || producto_id || ':' || lineas || '/' || cantidad, ' ') "
+                     "FROM pos_ventas_dia_producto"),
+            antes);
+  vender_id(pedido(json::array({linea(q, 3, 0.75)})));
+  auto c = ctx_.db->lock();
+  EXPECT_TRUE(ventas_por_dia_al_dia(*c));
+  EXPECT_TRUE(ventas_por_mes_al_dia(*c));
+  const auto [guardados, filas] = totales_por_dia(*c);
+  EXPECT_EQ(guardados, filas);
+}
+
 // The payment forms of a period read the parts of its split sales only,
 // never every sale of the period. The session's summary reads them through
 // two indexes alone, never from the rows: both hold what is summed. The
