@@ -1702,16 +1702,7 @@ CREATE TABLE IF NOT EXISTS pos_ventas_dia (
   PRIMARY KEY (dia, forma)
 );
 DELETE FROM pos_ventas_dia;
-CREATE TABLE IF NOT EXISTS pos_ventas_dia_producto (
-  dia TEXT NOT NULL,
-  producto_id INTEGER NOT NULL,
-  lineas INTEGER NOT NULL DEFAULT 0,
-  cantidad INTEGER NOT NULL DEFAULT 0,
-  ingreso INTEGER NOT NULL DEFAULT 0,
-  costo INTEGER NOT NULL DEFAULT 0,
-  sin_costo INTEGER NOT NULL DEFAULT 0,
-  PRIMARY KEY (dia, producto_id)
-) WITHOUT ROWID;
+)" POS_CREAR_VENTAS_DIA_PRODUCTO("pos_ventas_dia_producto") R"(
 DELETE FROM pos_ventas_dia_producto;
 CREATE INDEX IF NOT EXISTS idx_pos_ventas_dia_producto_sin_costo ON pos_ventas_dia_producto(dia) WHERE sin_costo != 0;
 CREATE TABLE IF NOT EXISTS pos_ventas_dia_costo (
@@ -1743,16 +1734,7 @@ static void dia_producto_por_su_clave(Conn& c) {
     c.exec(kQuitarTriggersVentasDia);
     c.exec(R"(
 DROP TABLE IF EXISTS pos_ventas_dia_producto_nueva;
-CREATE TABLE pos_ventas_dia_producto_nueva (
-  dia TEXT NOT NULL,
-  producto_id INTEGER NOT NULL,
-  lineas INTEGER NOT NULL DEFAULT 0,
-  cantidad INTEGER NOT NULL DEFAULT 0,
-  ingreso INTEGER NOT NULL DEFAULT 0,
-  costo INTEGER NOT NULL DEFAULT 0,
-  sin_costo INTEGER NOT NULL DEFAULT 0,
-  PRIMARY KEY (dia, producto_id)
-) WITHOUT ROWID;
+)" POS_CREAR_VENTAS_DIA_PRODUCTO("pos_ventas_dia_producto_nueva") R"(
 INSERT INTO pos_ventas_dia_producto_nueva (dia, producto_id, lineas, cantidad, ingreso, costo, sin_costo)
   SELECT dia, producto_id, lineas, cantidad, ingreso, costo, sin_costo FROM pos_ventas_dia_producto;
 DROP TABLE pos_ventas_dia_producto;

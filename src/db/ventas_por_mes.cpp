@@ -24,8 +24,9 @@ namespace {
 
 // A sale line changes its day's row in place (the common case: one more
 // line of a product already sold that day), so its month takes the
-// difference in one update; a row that changes its day or product, which no
-// trigger of the day table does, moves whole.
+// difference in one update; a day row left with no line is deleted next,
+// and its deletion clears the month it empties. A row that changes its day
+// or product, which no trigger of the day table does, moves whole.
 constexpr const char* kTriggersVentasMes =
     "CREATE TRIGGER trg_pos_ventas_mes_producto_alta AFTER INSERT ON pos_ventas_dia_producto BEGIN "
     POS_VMP_PONER("NEW.", "") "END; "
@@ -34,7 +35,7 @@ constexpr const char* kTriggersVentasMes =
     "UPDATE pos_ventas_mes_producto SET lineas = lineas + NEW.lineas - OLD.lineas, "
     "cantidad = cantidad + NEW.cantidad - OLD.cantidad, ingreso = ingreso + NEW.ingreso - OLD.ingreso, "
     "costo = costo + NEW.costo - OLD.costo, sin_costo = sin_costo + NEW.sin_costo - OLD.sin_costo "
-    "WHERE mes = date(NEW.dia, 'start of month') AND producto_id = NEW.producto_id; " POS_VMP_LIMPIAR("NEW.") "END; "
+    "WHERE mes = date(NEW.dia, 'start of month') AND producto_id = NEW.producto_id; END; "
     "CREATE TRIGGER trg_pos_ventas_mes_producto_movida AFTER UPDATE ON pos_ventas_dia_producto "
     "WHEN OLD.dia IS NOT NEW.dia OR OLD.producto_id IS NOT NEW.producto_id BEGIN "
     POS_VMP_PONER("OLD.", "-") POS_VMP_LIMPIAR("OLD.") POS_VMP_PONER("NEW.", "") POS_VMP_LIMPIAR("NEW.") "END; "
@@ -67,17 +68,9 @@ void reconstruir_ventas_por_mes(Conn& c) {
   quitar_triggers_ventas_por_mes(c);
   // Keyed by month and product alone, so a period's months are read from
   // the key with every figure beside it.
+  c.exec("CREATE TABLE IF NOT EXISTS pos_ventas_mes_producto (mes TEXT NOT NULL, producto_id INTEGER NOT NULL, "
+         POS_CIFRAS_DE_LINEAS_VENDIDAS ", PRIMARY KEY (mes, producto_id)) WITHOUT ROWID;");
   c.exec(R"(
-CREATE TABLE IF NOT EXISTS pos_ventas_mes_producto (
-  mes TEXT NOT NULL,
-  producto_id INTEGER NOT NULL,
-  lineas INTEGER NOT NULL DEFAULT 0,
-  cantidad INTEGER NOT NULL DEFAULT 0,
-  ingreso INTEGER NOT NULL DEFAULT 0,
-  costo INTEGER NOT NULL DEFAULT 0,
-  sin_costo INTEGER NOT NULL DEFAULT 0,
-  PRIMARY KEY (mes, producto_id)
-) WITHOUT ROWID;
 DELETE FROM pos_ventas_mes_producto;
 INSERT INTO pos_ventas_mes_producto (mes, producto_id, lineas, cantidad, ingreso, costo, sin_costo)
   SELECT date(dia, 'start of month'), producto_id, SUM(lineas), SUM(cantidad), SUM(ingreso), SUM(costo), SUM(sin_costo)
