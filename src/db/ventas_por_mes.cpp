@@ -1,6 +1,7 @@
 #include "db/ventas_por_mes.hpp"
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 
 #include "db/esquema.hpp"
@@ -70,12 +71,40 @@ void reconstruir_ventas_por_mes(Conn& c) {
   // the key with every figure beside it.
   c.exec("CREATE TABLE IF NOT EXISTS pos_ventas_mes_producto (mes TEXT NOT NULL, producto_id INTEGER NOT NULL, "
          POS_CIFRAS_DE_LINEAS_VENDIDAS ", PRIMARY KEY (mes, producto_id)) WITHOUT ROWID;");
-  c.exec(R"(
-DELETE FROM pos_ventas_mes_producto;
-INSERT INTO pos_ventas_mes_producto (mes, producto_id, lineas, cantidad, ingreso, costo, sin_costo)
-  SELECT date(dia, 'start of month'), producto_id, SUM(lineas), SUM(cantidad), SUM(ingreso), SUM(costo), SUM(sin_costo)
-    FROM pos_ventas_dia_producto GROUP BY 1, 2 HAVING SUM(lineas) != 0;
-)");
+  c.exec("DELETE FROM pos_ventas_mes_producto");
+  // The days are read in the order of their key and each month added up
+  // here by product: a sort of every day row by month and product would
+  // cost several times the reading.
+  struct Cifras {
+    int64_t lineas = 0, cantidad = 0, ingreso = 0, costo = 0, sin_costo = 0;
+  };
+  std::string mes;
+  std::unordered_map<int64_t, Cifras> del_mes;
+  const auto guardar_mes = [&] {
+    for (const auto& [id, v] : del_mes) {
+      if (v.lineas == 0) continue;
+      auto ins = c.prepare("INSERT INTO pos_ventas_mes_producto (mes, producto_id, lineas, cantidad, ingreso, costo, "
+                           "sin_costo) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+      ins.bind_all(mes, id, v.lineas, v.cantidad, v.ingreso, v.costo, v.sin_costo);
+      ins.run();
+    }
+    del_mes.clear();
+  };
+  auto st = c.prepare("SELECT date(dia, 'start of month'), producto_id, lineas, cantidad, ingreso, costo, sin_costo "
+                      "FROM pos_ventas_dia_producto ORDER BY dia");
+  while (st.step()) {
+    if (st.text(0) != mes) {
+      guardar_mes();
+      mes = st.text(0);
+    }
+    Cifras& v = del_mes[st.i64(1)];
+    v.lineas += st.i64(2);
+    v.cantidad += st.i64(3);
+    v.ingreso += st.i64(4);
+    v.costo += st.i64(5);
+    v.sin_costo += st.i64(6);
+  }
+  guardar_mes();
   c.exec(kTriggersVentasMes);
   tx.commit();
 }
