@@ -10,38 +10,50 @@
 namespace pos {
 namespace {
 
-// One day row `d` ("NEW." or "OLD.") added to (s "") or taken off (s "-")
-// its month.
-#define POS_VMP_PONER(d, s)                                                                                      \
-  "INSERT INTO pos_ventas_mes_producto (mes, producto_id, lineas, cantidad, ingreso, costo, sin_costo) VALUES "  \
-  "(date(" d "dia, 'start of month'), " d "producto_id, " s d "lineas, " s d "cantidad, " s d "ingreso, " s d      \
-  "costo, " s d "sin_costo) ON CONFLICT (mes, producto_id) DO UPDATE SET lineas = lineas + excluded.lineas, "     \
-  "cantidad = cantidad + excluded.cantidad, ingreso = ingreso + excluded.ingreso, costo = costo + excluded.costo, " \
-  "sin_costo = sin_costo + excluded.sin_costo; "
-// A month left with no line goes, as its days do.
-#define POS_VMP_LIMPIAR(d)                                                                                     \
-  "DELETE FROM pos_ventas_mes_producto WHERE mes = date(" d "dia, 'start of month') AND producto_id = " d      \
-  "producto_id AND lineas = 0; "
-
 // A sale line changes its day's row in place (the common case: one more
 // line of a product already sold that day), so its month takes the
 // difference in one update; a day row left with no line is deleted next,
-// and its deletion clears the month it empties. A row that changes its day
-// or product, which no trigger of the day table does, moves whole.
-constexpr const char* kTriggersVentasMes =
-    "CREATE TRIGGER trg_pos_ventas_mes_producto_alta AFTER INSERT ON pos_ventas_dia_producto BEGIN "
-    POS_VMP_PONER("NEW.", "") "END; "
-    "CREATE TRIGGER trg_pos_ventas_mes_producto_cambio AFTER UPDATE ON pos_ventas_dia_producto "
-    "WHEN OLD.dia IS NEW.dia AND OLD.producto_id IS NEW.producto_id BEGIN "
-    "UPDATE pos_ventas_mes_producto SET lineas = lineas + NEW.lineas - OLD.lineas, "
-    "cantidad = cantidad + NEW.cantidad - OLD.cantidad, ingreso = ingreso + NEW.ingreso - OLD.ingreso, "
-    "costo = costo + NEW.costo - OLD.costo, sin_costo = sin_costo + NEW.sin_costo - OLD.sin_costo "
-    "WHERE mes = date(NEW.dia, 'start of month') AND producto_id = NEW.producto_id; END; "
-    "CREATE TRIGGER trg_pos_ventas_mes_producto_movida AFTER UPDATE ON pos_ventas_dia_producto "
-    "WHEN OLD.dia IS NOT NEW.dia OR OLD.producto_id IS NOT NEW.producto_id BEGIN "
-    POS_VMP_PONER("OLD.", "-") POS_VMP_LIMPIAR("OLD.") POS_VMP_PONER("NEW.", "") POS_VMP_LIMPIAR("NEW.") "END; "
-    "CREATE TRIGGER trg_pos_ventas_mes_producto_baja AFTER DELETE ON pos_ventas_dia_producto BEGIN "
-    POS_VMP_PONER("OLD.", "-") POS_VMP_LIMPIAR("OLD.") "END;";
+// and its deletion takes its figures off its month and clears the month it
+// empties. A row that changes its day or product, which no trigger of the
+// day table does, moves whole.
+constexpr const char* kTriggersVentasMes = R"(
+CREATE TRIGGER trg_pos_ventas_mes_producto_alta AFTER INSERT ON pos_ventas_dia_producto BEGIN
+  INSERT INTO pos_ventas_mes_producto (mes, producto_id, lineas, cantidad, ingreso, costo, sin_costo)
+    VALUES (date(NEW.dia, 'start of month'), NEW.producto_id, NEW.lineas, NEW.cantidad, NEW.ingreso, NEW.costo,
+            NEW.sin_costo)
+    ON CONFLICT (mes, producto_id) DO UPDATE SET lineas = lineas + excluded.lineas,
+      cantidad = cantidad + excluded.cantidad, ingreso = ingreso + excluded.ingreso, costo = costo + excluded.costo,
+      sin_costo = sin_costo + excluded.sin_costo;
+END;
+CREATE TRIGGER trg_pos_ventas_mes_producto_cambio AFTER UPDATE ON pos_ventas_dia_producto
+  WHEN OLD.dia IS NEW.dia AND OLD.producto_id IS NEW.producto_id BEGIN
+  UPDATE pos_ventas_mes_producto SET lineas = lineas + NEW.lineas - OLD.lineas,
+    cantidad = cantidad + NEW.cantidad - OLD.cantidad, ingreso = ingreso + NEW.ingreso - OLD.ingreso,
+    costo = costo + NEW.costo - OLD.costo, sin_costo = sin_costo + NEW.sin_costo - OLD.sin_costo
+    WHERE mes = date(NEW.dia, 'start of month') AND producto_id = NEW.producto_id;
+END;
+CREATE TRIGGER trg_pos_ventas_mes_producto_movida AFTER UPDATE ON pos_ventas_dia_producto
+  WHEN OLD.dia IS NOT NEW.dia OR OLD.producto_id IS NOT NEW.producto_id BEGIN
+  UPDATE pos_ventas_mes_producto SET lineas = lineas - OLD.lineas, cantidad = cantidad - OLD.cantidad,
+    ingreso = ingreso - OLD.ingreso, costo = costo - OLD.costo, sin_costo = sin_costo - OLD.sin_costo
+    WHERE mes = date(OLD.dia, 'start of month') AND producto_id = OLD.producto_id;
+  DELETE FROM pos_ventas_mes_producto
+    WHERE mes = date(OLD.dia, 'start of month') AND producto_id = OLD.producto_id AND lineas = 0;
+  INSERT INTO pos_ventas_mes_producto (mes, producto_id, lineas, cantidad, ingreso, costo, sin_costo)
+    VALUES (date(NEW.dia, 'start of month'), NEW.producto_id, NEW.lineas, NEW.cantidad, NEW.ingreso, NEW.costo,
+            NEW.sin_costo)
+    ON CONFLICT (mes, producto_id) DO UPDATE SET lineas = lineas + excluded.lineas,
+      cantidad = cantidad + excluded.cantidad, ingreso = ingreso + excluded.ingreso, costo = costo + excluded.costo,
+      sin_costo = sin_costo + excluded.sin_costo;
+END;
+CREATE TRIGGER trg_pos_ventas_mes_producto_baja AFTER DELETE ON pos_ventas_dia_producto BEGIN
+  UPDATE pos_ventas_mes_producto SET lineas = lineas - OLD.lineas, cantidad = cantidad - OLD.cantidad,
+    ingreso = ingreso - OLD.ingreso, costo = costo - OLD.costo, sin_costo = sin_costo - OLD.sin_costo
+    WHERE mes = date(OLD.dia, 'start of month') AND producto_id = OLD.producto_id;
+  DELETE FROM pos_ventas_mes_producto
+    WHERE mes = date(OLD.dia, 'start of month') AND producto_id = OLD.producto_id AND lineas = 0;
+END;
+)";
 
 constexpr const char* kNombresTriggersVentasMes[] = {
     "trg_pos_ventas_mes_producto_alta", "trg_pos_ventas_mes_producto_cambio", "trg_pos_ventas_mes_producto_movida",

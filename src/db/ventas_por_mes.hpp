@@ -18,14 +18,14 @@ namespace pos {
 // what they sold for in cents, what the lines with their own unit cost cost
 // in millionths of a dollar and the quantity of those without.
 #define POS_CIFRAS_DE_LINEAS_VENDIDAS                                                                    \
-  "lineas INTEGER NOT NULL DEFAULT 0, cantidad INTEGER NOT NULL DEFAULT 0, ingreso INTEGER NOT NULL DEFAULT 0, " \
-  "costo INTEGER NOT NULL DEFAULT 0, sin_costo INTEGER NOT NULL DEFAULT 0"
+  R"(lineas INTEGER NOT NULL DEFAULT 0, cantidad INTEGER NOT NULL DEFAULT 0, ingreso INTEGER NOT NULL DEFAULT 0, )" \
+  R"(costo INTEGER NOT NULL DEFAULT 0, sin_costo INTEGER NOT NULL DEFAULT 0)"
 
 // The table `nombre` of the sold lines per day and product, keyed by them
 // alone, every figure beside the key.
 #define POS_CREAR_VENTAS_DIA_PRODUCTO(nombre)                                                              \
-  "CREATE TABLE IF NOT EXISTS " nombre " (dia TEXT NOT NULL, producto_id INTEGER NOT NULL, "              \
-  POS_CIFRAS_DE_LINEAS_VENDIDAS ", PRIMARY KEY (dia, producto_id)) WITHOUT ROWID;"
+  "CREATE TABLE IF NOT EXISTS " nombre R"( (dia TEXT NOT NULL, producto_id INTEGER NOT NULL, )"              \
+  POS_CIFRAS_DE_LINEAS_VENDIDAS R"(, PRIMARY KEY (dia, producto_id)) WITHOUT ROWID;)"
 
 // The same totals computed from the sales' rows: one row per month (its
 // first day, 'YYYY-MM-01') and product, with the columns of the day table
