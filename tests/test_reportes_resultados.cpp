@@ -7,10 +7,13 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
+#include <functional>
+#include <map>
 #include <set>
 #include <tuple>
 #include <vector>
 
+#include "db/ventas_que_cuentan.hpp"
 #include "support/planes_consulta.hpp"
 #include "util/fecha_local.hpp"
 #include "test_reportes_fixture.hpp"
@@ -315,6 +318,135 @@ TEST_F(ReportesResultados, RentabilidadPorProducto) {
   EXPECT_NE(err("reporte_productos_rentabilidad", json{{"fechaInicio", "2025-03-10"}, {"fechaHasta", "2025-03-10"}, {"limite", "10"}})
                 .find("invalid args `limite`"),
             std::string::npos);
+}
+
+// The product reports read a period's whole months from the totals per
+// month and its other days from the totals per day: after every kind of
+// write, for periods that start and end on a month's edge or inside one,
+// each figure is the one the sale lines themselves add up to.
+TEST_F(ReportesResultados, LosReportesDeProductosPorMesesSonLosDeLasFilas) {
+  const int64_t bebidas = categoria("Bebidas");
+  const int64_t cola = producto("Cola", 1000, 0.4, {{"categoria_id", bebidas}});
+  const int64_t pan = producto("Pan", 1000, 1.25);
+  const int64_t sal = producto("Sal", 1000, 0.1);
+  std::map<std::string, int64_t> v;
+  struct Paso {
+    std::string nombre;
+    std::function<void()> hacer;
+  };
+  const std::vector<Paso> pasos = {
+      {"ventas a ambos lados de cada fin de mes",
+       [&] {
+         v["ene31"] = venta(json::array({linea(cola, 3, 1.5), linea(pan, 1, 2)}), "2026-01-31 23:59:59");
+         v["feb01"] = venta(json::array({linea(cola, 1, 1.5), linea(sal, 4, 0.25)}), "2026-02-01 00:00:00");
+         v["feb15"] = venta(json::array({linea(pan, 6, 2), linea(sal, 1, 0.25)}), "2026-02-15 12:00:00");
+         v["feb28"] = venta(json::array({linea(cola, 2, 1.5)}), "2026-02-28 18:00:00");
+         v["mar01"] = venta(json::array({linea(pan, 2, 2), linea(cola, 5, 1.5)}), "2026-03-01 08:00:00");
+         v["mar31"] = venta(json::array({linea(sal, 10, 0.25)}), "2026-03-31 20:00:00");
+         v["abr01"] = venta(json::array({linea(cola, 7, 1.5), linea(pan, 1, 2)}), "2026-04-01 09:00:00");
+       }},
+      {"venta anulada", [&] { a_las("2026-02-15 13:00:00", [&] { anular(v["feb15"]); }); }},
+      {"nota de credito", [&] { nota_credito(v["mar01"], "2026-03-02 10:00:00", {{cola, 2}}, true); }},
+      {"paquete, linea sin costo propio y costo del producto cambiado",
+       [&] {
+         auto seis = linea(sal, 2, 1.2);
+         seis["factor_unidad"] = 6;
+         v["feb20"] = venta(json::array({seis}), "2026-02-20 10:00:00");
+         sql("UPDATE venta_detalles SET precio_costo = 0 WHERE venta_id = " + std::to_string(v["feb20"]));
+         producto_actualizado(sal, {{"precio_costo", 0.15}});
+       }},
+      {"lineas corregidas", [&] {
+         sql("UPDATE venta_detalles SET cantidad = cantidad + 2, subtotal = subtotal + 3 WHERE venta_id = " +
+             std::to_string(v["feb28"]));
+       }},
+      {"venta llevada a otro mes y a otro dia del mismo",
+       [&] {
+         sql("UPDATE ventas SET fecha = '2026-03-15 10:00:00' WHERE id = " + std::to_string(v["feb01"]));
+         sql("UPDATE ventas SET fecha = '2026-03-31 23:00:00' WHERE id = " + std::to_string(v["mar01"]));
+       }},
+      {"linea sin producto", [&] {
+         sql("UPDATE venta_detalles SET producto_id = NULL WHERE venta_id = " + std::to_string(v["abr01"]) +
+             " AND producto_id = " + std::to_string(pan));
+       }},
+      {"linea borrada y venta borrada",
+       [&] {
+         sql("DELETE FROM venta_detalles WHERE venta_id = " + std::to_string(v["ene31"]) + " AND producto_id = " +
+             std::to_string(pan));
+         sql("DELETE FROM ventas WHERE id = " + std::to_string(v["mar31"]));
+       }},
+  };
+  const std::vector<std::pair<std::string, std::string>> periodos = {
+      {"2026-02-01", "2026-02-28"}, {"2026-01-31", "2026-03-01"}, {"2026-02-15", "2026-03-31"},
+      {"2026-02-01", "2026-03-15"}, {"2026-02-10", "2026-02-20"}, {"2026-01-01", "2026-04-30"},
+      {"2026-03-01", "2026-03-01"}, {"2026-03-31", "2026-02-01"}, {"2000-01-01", "2999-12-31"},
+  };
+  // What the lines of the sales that count, dated in the period, add up to.
+  const auto de_las_filas = [&](const std::string& columnas, const std::string& agrupar, const std::string& orden,
+                                const std::string& desde, const std::string& hasta) {
+    return sql_text("SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT " + columnas +
+                    " AS x FROM ventas v JOIN venta_detalles vd ON vd.venta_id = v.id "
+                    "LEFT JOIN productos p ON p.id = vd.producto_id LEFT JOIN categorias cat ON cat.id = p.categoria_id "
+                    "WHERE " POS_VENTA_DEL_DIA("v.") " AND date(v.fecha) >= date('" + desde +
+                    "') AND date(v.fecha) <= date('" + hasta + "') GROUP BY " + agrupar + " ORDER BY " + orden + ")");
+  };
+  const std::string cantidad = "SUM(vd.cantidad * COALESCE(vd.factor_unidad, 1))";
+  const std::string costo =
+      "SUM(CASE WHEN COALESCE(vd.precio_costo, 0) > 0 THEN vd.precio_costo ELSE COALESCE(p.precio_costo, 0) END * "
+      "vd.cantidad * COALESCE(vd.factor_unidad, 1))";
+  for (const auto& paso : pasos) {
+    paso.hacer();
+    for (const auto& [desde, hasta] : periodos) {
+      SCOPED_TRACE(paso.nombre + " " + desde + " " + hasta);
+      std::string mas_vendidos;
+      for (const auto& f : ok("productos_mas_vendidos_reporte", {{"fechaInicio", desde}, {"fechaFin", hasta}, {"limite", -1}}))
+        mas_vendidos += fmt::format("{}{}|{:.6f}|{:.2f}", mas_vendidos.empty() ? "" : " ", f["nombre"].get<std::string>(),
+                                    f["cantidad_total"].get<double>(), f["total_vendido"].get<double>());
+      EXPECT_EQ(mas_vendidos, de_las_filas("printf('%s|%.6f|%.2f', p.nombre, " + cantidad + ", SUM(vd.subtotal))",
+                                           "p.id HAVING p.id IS NOT NULL", cantidad + " DESC, p.nombre", desde, hasta));
+      std::vector<std::string> rentables;
+      for (const auto& f : ok("reporte_productos_rentabilidad", {{"fechaInicio", desde}, {"fechaHasta", hasta}, {"limite", -1}}))
+        rentables.push_back(fmt::format("{}|{}|{:.6f}|{:.2f}|{:.2f}", f["nombre"].get<std::string>(),
+                                        f["categoria"].get<std::string>(), f["cantidad"].get<double>(),
+                                        f["ingreso"].get<double>(), f["costo"].get<double>()));
+      std::sort(rentables.begin(), rentables.end());
+      std::string rentabilidad;
+      for (const auto& r : rentables) rentabilidad += (rentabilidad.empty() ? "" : " ") + r;
+      EXPECT_EQ(rentabilidad, de_las_filas("printf('%s|%s|%.6f|%.2f|%.2f', p.nombre, COALESCE(cat.nombre, 'Sin categoría'), " +
+                                               cantidad + ", SUM(vd.subtotal), " + costo + ")",
+                                           "p.id HAVING p.id IS NOT NULL", "p.nombre", desde, hasta));
+      const json u = ok("reporte_utilidad", {{"fechaInicio", desde}, {"fechaHasta", hasta}});
+      std::string categorias;
+      for (const auto& f : u["por_categoria"])
+        categorias += fmt::format("{}{}|{:.2f}|{:.2f}", categorias.empty() ? "" : " ", f["categoria"].get<std::string>(),
+                                  f["ventas"].get<double>(), f["costo"].get<double>());
+      const std::string categoria_de = "COALESCE(cat.nombre, 'Sin categoría')";
+      EXPECT_EQ(categorias, de_las_filas("printf('%s|%.2f|%.2f', " + categoria_de + ", SUM(vd.subtotal), " + costo + ")",
+                                         categoria_de, "SUM(vd.subtotal) DESC, " + categoria_de, desde, hasta));
+      EXPECT_EQ(fmt::format("{:.2f}", u["costo_ventas"].get<double>()),
+                de_las_filas("printf('%.2f', " + costo + ")", "'todo'", "1", desde, hasta).empty()
+                    ? "0.00"
+                    : de_las_filas("printf('%.2f', " + costo + ")", "'todo'", "1", desde, hasta));
+    }
+  }
+  // A day's row moved to another day or product, or deleted (no write of
+  // the day's totals does it, a repair by hand might), moves its figures
+  // between months or takes them off.
+  const std::string meses =
+      "SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT mes || '|' || producto_id || ':' || lineas || '/' || "
+      "cantidad || '/' || ingreso || '/' || costo || '/' || sin_costo AS x FROM (";
+  const auto guardados = [&] { return sql_text(meses + "SELECT * FROM pos_ventas_mes_producto) ORDER BY x)"); };
+  const auto de_los_dias = [&] {
+    return sql_text(meses + "SELECT date(dia, 'start of month') AS mes, producto_id, SUM(lineas) AS lineas, "
+                    "SUM(cantidad) AS cantidad, SUM(ingreso) AS ingreso, SUM(costo) AS costo, SUM(sin_costo) AS "
+                    "sin_costo FROM pos_ventas_dia_producto GROUP BY 1, 2) ORDER BY x)");
+  };
+  sql("UPDATE pos_ventas_dia_producto SET dia = '2026-05-02' WHERE dia = '2026-02-28'");
+  EXPECT_EQ(guardados(), de_los_dias());
+  sql("UPDATE pos_ventas_dia_producto SET producto_id = 999 WHERE dia = '2026-02-20'");
+  EXPECT_EQ(guardados(), de_los_dias());
+  sql("DELETE FROM pos_ventas_dia_producto WHERE dia = '2026-05-02'");
+  EXPECT_EQ(guardados(), de_los_dias());
+  EXPECT_NE(guardados(), "");
 }
 
 // ------------------------------------------------------------------ balance
@@ -868,8 +1000,8 @@ TEST_F(ReportesResultados, UnPeriodoSeLeePorLosIndicesDeFecha) {
     EXPECT_TRUE(visto) << comando;
   }
   // The best sellers of a period, the profit by category, the profitability
-  // by product and the summary's cost read the per-day totals of the sold
-  // lines by the days' key, never a pass over the period's lines.
+  // by product and the summary's cost read the totals of the sold lines per
+  // month and per day by their key, never a pass over the period's lines.
   for (const auto& [comando, args] : std::vector<std::pair<std::string, json>>{
            {"productos_mas_vendidos_reporte", json{{"fechaInicio", "2025-03-01"}, {"fechaFin", "2025-03-31"}, {"limite", 5}}},
            {"reporte_utilidad", rango("2025-03-01", "2025-03-31")},
@@ -878,11 +1010,13 @@ TEST_F(ReportesResultados, UnPeriodoSeLeePorLosIndicesDeFecha) {
     bool visto = false;
     for (const auto& s : sentencias_de(*ctx_.db, [&] { ok(comando, args); })) {
       EXPECT_EQ(s.find("CROSS JOIN venta_detalles"), std::string::npos) << comando << ": " << s;
-      if (s.find("pos_ventas_dia_producto t") == std::string::npos) continue;
+      if (s.find("pos_ventas_dia_producto") == std::string::npos && s.find("pos_ventas_mes_producto") == std::string::npos)
+        continue;
       visto = true;
       const std::string plan = plan_de(*ctx_.db, s);
-      EXPECT_NE(plan.find("SEARCH t USING INDEX "), std::string::npos)
-          << comando << ": " << s << "\n" << plan;
+      EXPECT_NE(plan.find("SEARCH "), std::string::npos) << comando << ": " << s << "\n" << plan;
+      for (const char* t : {"t", "pos_ventas_dia_producto", "pos_ventas_mes_producto"})
+        EXPECT_FALSE(recorre_entera(plan, t)) << comando << ": " << s << "\n" << plan;
     }
     EXPECT_TRUE(visto) << comando;
   }

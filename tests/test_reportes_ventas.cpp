@@ -12,6 +12,7 @@
 #include "db/esquema.hpp"
 #include "db/totales_cajero.hpp"
 #include "db/totales_iva.hpp"
+#include "db/ventas_por_mes.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "reglas/ventas.hpp"
 #include "support/planes_consulta.hpp"
@@ -293,7 +294,9 @@ std::pair<std::string, std::string> totales_por_dia(Conn& c) {
               filas("SELECT * FROM pos_ventas_dia_cajero_producto ORDER BY 1, 2, 3") + "cajero mes " +
               filas("SELECT * FROM pos_ventas_mes_cajero_producto ORDER BY 1, 2, 3") + "iva " +
               filas("SELECT * FROM pos_ventas_dia_iva ORDER BY 1") + "iva tarifa " +
-              filas("SELECT * FROM pos_ventas_dia_iva_tarifa ORDER BY 1, 2"),
+              filas("SELECT * FROM pos_ventas_dia_iva_tarifa ORDER BY 1, 2") + "meses " +
+              lineas("SELECT mes, producto_id, lineas, cantidad, ingreso, costo, sin_costo FROM pos_ventas_mes_producto "
+                     "ORDER BY mes, producto_id"),
           lista(std::string(POS_VENTAS_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") +
               lineas(std::string(POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS) + " ORDER BY 1, 2") +
               costos(std::string(POS_VENTAS_DIA_COSTO_DE_LAS_FILAS) + " ORDER BY 1") + "fiado " +
@@ -305,7 +308,8 @@ std::pair<std::string, std::string> totales_por_dia(Conn& c) {
               filas(std::string(POS_CAJERO_PRODUCTO_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2, 3") + "cajero mes " +
               filas(std::string(POS_CAJERO_PRODUCTO_MES_DE_LAS_FILAS) + " ORDER BY 1, 2, 3") + "iva " +
               filas(std::string(POS_IVA_DIA_DE_LAS_FILAS) + " ORDER BY 1") + "iva tarifa " +
-              filas(std::string(POS_IVA_TARIFA_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2")};
+              filas(std::string(POS_IVA_TARIFA_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") + "meses " +
+              lineas(std::string(POS_VENTAS_MES_PRODUCTO_DE_LAS_FILAS) + " ORDER BY 1, 2")};
 }
 
 // What a period summary gave when it read the sales' rows: the credit given
@@ -539,6 +543,13 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
        [&] { sql("UPDATE ventas SET tipo_estado = 'COMPLETADA', estado = 'COMPLETADA' WHERE id = " + std::to_string(cotizacion)); }},
       {"venta convertida en otra", [&] { sql("UPDATE ventas SET tipo_estado = 'CONVERTIDA' WHERE id = " + std::to_string(tarjeta)); }},
       {"convertida que vuelve a contar", [&] { sql("UPDATE ventas SET tipo_estado = 'COMPLETADA' WHERE id = " + std::to_string(tarjeta)); }},
+      {"venta del ultimo instante de un mes y del primero del siguiente",
+       [&] {
+         sql("UPDATE ventas SET fecha = '2026-01-31 23:59:59' WHERE id = " + std::to_string(tarjeta));
+         const int64_t v = vender_id(pedido(json::array({linea(p, 2, 1.5), linea(q, 1, 0.75)})));
+         sql("UPDATE ventas SET fecha = '2026-02-01 00:00:00' WHERE id = " + std::to_string(v));
+         sql("UPDATE ventas SET fecha = '2026-01-31 08:00:00' WHERE id = " + std::to_string(v));
+       }},
       {"venta de otro dia, otra forma y otro total",
        [&] {
          sql("UPDATE ventas SET fecha = datetime(fecha, '-40 days'), forma_pago = 'cheque', total = total + 0.05 WHERE id = " +
@@ -671,7 +682,9 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
   reconstruir_iva_por_dia(*c);
   EXPECT_TRUE(cajeros_por_dia_al_dia(*c));
   EXPECT_TRUE(iva_por_dia_al_dia(*c));
+  reconstruir_ventas_por_mes(*c);
   EXPECT_TRUE(ventas_por_dia_al_dia(*c));
+  EXPECT_TRUE(ventas_por_mes_al_dia(*c));
   EXPECT_TRUE(filtro_por_dia_al_dia(*c));
   EXPECT_TRUE(cobros_por_dia_al_dia(*c));
   EXPECT_EQ(totales_por_dia(*c).first, antes);
@@ -697,6 +710,10 @@ TEST_F(ReportesVentas, ArranqueReconstruyeLosTotalesPorDiaQueFaltan) {
       "DROP TRIGGER trg_pos_ventas_dia_venta_cambio; DROP TRIGGER trg_pos_ventas_dia_venta_baja; "
       "DROP TABLE pos_ventas_dia; DROP TABLE pos_ventas_dia_producto; DROP TABLE pos_ventas_dia_costo",
       "DROP TRIGGER trg_pos_fiado_dia_alta; DELETE FROM pos_fiado_dia",
+      "DROP TRIGGER trg_pos_ventas_mes_producto_cambio; DELETE FROM pos_ventas_mes_producto",
+      "DROP TRIGGER trg_pos_ventas_mes_producto_alta; DROP TRIGGER trg_pos_ventas_mes_producto_cambio; "
+      "DROP TRIGGER trg_pos_ventas_mes_producto_movida; DROP TRIGGER trg_pos_ventas_mes_producto_baja; "
+      "DROP TABLE pos_ventas_mes_producto",
       "DROP TRIGGER trg_pos_fiado_dia_alta; DROP TRIGGER trg_pos_fiado_dia_cambio; DROP TRIGGER trg_pos_fiado_dia_baja; "
       "DROP TRIGGER trg_pos_fiado_dia_venta_alta; DROP TRIGGER trg_pos_fiado_dia_venta_cambio; "
       "DROP TRIGGER trg_pos_fiado_dia_venta_baja; DROP TABLE pos_fiado_dia",
@@ -714,12 +731,52 @@ TEST_F(ReportesVentas, ArranqueReconstruyeLosTotalesPorDiaQueFaltan) {
     sesion_admin();
     auto c = ctx_.db->lock();
     EXPECT_TRUE(ventas_por_dia_al_dia(*c)) << caso;
+    EXPECT_TRUE(ventas_por_mes_al_dia(*c)) << caso;
     EXPECT_TRUE(cobros_por_dia_al_dia(*c)) << caso;
     EXPECT_TRUE(cajeros_por_dia_al_dia(*c)) << caso;
     EXPECT_TRUE(iva_por_dia_al_dia(*c)) << caso;
     const auto [guardados, filas] = totales_por_dia(*c);
     EXPECT_EQ(guardados, filas) << caso;
   }
+}
+
+// The sold lines per day of an older layout (a row id beside the key) are
+// copied at the next start into the layout keyed by day and product alone,
+// keeping every row and the triggers that keep them and their months.
+TEST_F(ReportesVentas, LosTotalesPorDiaDeAntesPasanASuClaveConSusFilas) {
+  abrir_caja();
+  const int64_t p = producto("Cafe", 1000, 1), q = producto("Azucar", 1000, 0.5);
+  vender_id(pedido(json::array({linea(p, 2, 1.5), linea(q, 1, 0.75)})));
+  std::vector<std::pair<std::string, std::string>> disparadores;
+  {
+    auto c = ctx_.db->lock();
+    auto st = c->prepare("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND sql LIKE '%pos_ventas_dia_producto%'");
+    while (st.step()) disparadores.emplace_back(st.text(0), st.text(1));
+    ASSERT_FALSE(disparadores.empty());
+  }
+  for (const auto& d : disparadores) sql("DROP TRIGGER " + d.first);
+  sql("CREATE TABLE vieja AS SELECT * FROM pos_ventas_dia_producto; DROP TABLE pos_ventas_dia_producto; "
+      "CREATE TABLE pos_ventas_dia_producto (dia TEXT NOT NULL, producto_id INTEGER NOT NULL, lineas INTEGER NOT NULL "
+      "DEFAULT 0, cantidad INTEGER NOT NULL DEFAULT 0, ingreso INTEGER NOT NULL DEFAULT 0, costo INTEGER NOT NULL "
+      "DEFAULT 0, sin_costo INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (dia, producto_id)); "
+      "INSERT INTO pos_ventas_dia_producto SELECT * FROM vieja; DROP TABLE vieja; CREATE INDEX "
+      "idx_pos_ventas_dia_producto_sin_costo ON pos_ventas_dia_producto(dia) WHERE sin_costo != 0");
+  for (const auto& d : disparadores) sql(d.second);
+  const std::string antes = sql_text("SELECT group_concat(dia || producto_id || ':' || lineas || '/' || cantidad, ' ') "
+                                     "FROM pos_ventas_dia_producto");
+  reiniciar();
+  sesion_admin();
+  EXPECT_NE(sql_text("SELECT sql FROM sqlite_master WHERE name = 'pos_ventas_dia_producto'").find("WITHOUT ROWID"),
+            std::string::npos);
+  EXPECT_EQ(sql_text("SELECT group_concat(dia || producto_id || ':' || lineas || '/' || cantidad, ' ') "
+                     "FROM pos_ventas_dia_producto"),
+            antes);
+  vender_id(pedido(json::array({linea(q, 3, 0.75)})));
+  auto c = ctx_.db->lock();
+  EXPECT_TRUE(ventas_por_dia_al_dia(*c));
+  EXPECT_TRUE(ventas_por_mes_al_dia(*c));
+  const auto [guardados, filas] = totales_por_dia(*c);
+  EXPECT_EQ(guardados, filas);
 }
 
 // The payment forms of a period read the parts of its split sales only,

@@ -43,6 +43,7 @@
 
 #include "db/totales_cajero.hpp"
 #include "db/totales_iva.hpp"
+#include "db/ventas_por_mes.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "movil/rutas.hpp"
 #include "platform/actualizador.hpp"
@@ -1743,6 +1744,13 @@ class SimulacionTienda : public EmisionSriTest {
     EXPECT_EQ(sql_text(l + "SELECT * FROM pos_ventas_dia_producto) ORDER BY x)"),
               sql_text(l + POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS ") ORDER BY x)"))
         << paso_ << ": per-day totals of the sold lines";
+    // The same lines added up by month, which the product reports read.
+    const std::string m =
+        "SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT mes || '|' || producto_id || ':' || lineas || '/' || "
+        "cantidad || '/' || ingreso || '/' || costo || '/' || sin_costo AS x FROM (";
+    EXPECT_EQ(sql_text(m + "SELECT * FROM pos_ventas_mes_producto) ORDER BY x)"),
+              sql_text(m + POS_VENTAS_MES_PRODUCTO_DE_LAS_FILAS ") ORDER BY x)"))
+        << paso_ << ": per-month totals of the sold lines";
     const std::string k = "SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT dia || ':' || lineas || '/' || costo AS x FROM (";
     EXPECT_EQ(sql_text(k + "SELECT dia, lineas, costo FROM pos_ventas_dia_costo) ORDER BY x)"),
               sql_text(k + POS_VENTAS_DIA_COSTO_DE_LAS_FILAS ") ORDER BY x)"))

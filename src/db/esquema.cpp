@@ -29,6 +29,7 @@
 #include "db/sesiones_red.hpp"
 #include "db/totales_cajero.hpp"
 #include "db/totales_iva.hpp"
+#include "db/ventas_por_mes.hpp"
 #include "db/filas.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "util/registro.hpp"
@@ -1699,6 +1700,8 @@ bool ventas_por_dia_al_dia(Conn& c) {
 void reconstruir_ventas_por_dia(Conn& c) {
   Transaction tx(c);
   c.exec(kQuitarTriggersVentasDia);
+  // The months are added up from the days once they are whole, not row by row.
+  quitar_triggers_ventas_por_mes(c);
   c.exec(R"(
 CREATE TABLE IF NOT EXISTS pos_ventas_dia (
   dia TEXT NOT NULL,
@@ -1709,16 +1712,7 @@ CREATE TABLE IF NOT EXISTS pos_ventas_dia (
   PRIMARY KEY (dia, forma)
 );
 DELETE FROM pos_ventas_dia;
-CREATE TABLE IF NOT EXISTS pos_ventas_dia_producto (
-  dia TEXT NOT NULL,
-  producto_id INTEGER NOT NULL,
-  lineas INTEGER NOT NULL DEFAULT 0,
-  cantidad INTEGER NOT NULL DEFAULT 0,
-  ingreso INTEGER NOT NULL DEFAULT 0,
-  costo INTEGER NOT NULL DEFAULT 0,
-  sin_costo INTEGER NOT NULL DEFAULT 0,
-  PRIMARY KEY (dia, producto_id)
-);
+)" POS_CREAR_VENTAS_DIA_PRODUCTO("pos_ventas_dia_producto") R"(
 DELETE FROM pos_ventas_dia_producto;
 CREATE INDEX IF NOT EXISTS idx_pos_ventas_dia_producto_sin_costo ON pos_ventas_dia_producto(dia) WHERE sin_costo != 0;
 CREATE TABLE IF NOT EXISTS pos_ventas_dia_costo (
@@ -1733,7 +1727,36 @@ DELETE FROM pos_ventas_dia_costo;
   c.exec("INSERT INTO pos_ventas_dia_costo (dia, lineas, costo) " POS_VENTAS_DIA_COSTO_DE_LAS_FILAS);
   c.exec(kTriggersVentasDia);
   c.exec(kTriggersVentasDiaProducto);
+  reconstruir_ventas_por_mes(c);
   tx.commit();
+}
+
+// The sold lines per day keyed by day and product alone, every figure beside
+// the key, so a period's days are read along the key without a second
+// lookup per row. A table of before is copied once into that layout, its
+// triggers made again; the totals per month, whose triggers go with the old
+// table, are rebuilt by their own step.
+static void dia_producto_por_su_clave(Conn& c) {
+  const auto sql = c.scalar_text("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'pos_ventas_dia_producto'");
+  if (!sql || sql->find("WITHOUT ROWID") != std::string::npos || !ventas_por_dia_al_dia(c)) return;
+  try {
+    Transaction tx(c);
+    c.exec(kQuitarTriggersVentasDia);
+    c.exec(R"(
+DROP TABLE IF EXISTS pos_ventas_dia_producto_nueva;
+)" POS_CREAR_VENTAS_DIA_PRODUCTO("pos_ventas_dia_producto_nueva") R"(
+INSERT INTO pos_ventas_dia_producto_nueva (dia, producto_id, lineas, cantidad, ingreso, costo, sin_costo)
+  SELECT dia, producto_id, lineas, cantidad, ingreso, costo, sin_costo FROM pos_ventas_dia_producto;
+DROP TABLE pos_ventas_dia_producto;
+ALTER TABLE pos_ventas_dia_producto_nueva RENAME TO pos_ventas_dia_producto;
+CREATE INDEX IF NOT EXISTS idx_pos_ventas_dia_producto_sin_costo ON pos_ventas_dia_producto(dia) WHERE sin_costo != 0;
+)");
+    c.exec(kTriggersVentasDia);
+    c.exec(kTriggersVentasDiaProducto);
+    tx.commit();
+  } catch (const DbError& e) {
+    log_error("No se pudieron ordenar los totales de productos vendidos por día: {}", e.what());
+  }
 }
 
 // True when every trigger named is in the database.
@@ -3275,6 +3298,8 @@ void crear_esquema(Conn& c) {
   iva_de_lineas_de_notas(c);
   credito_otorgado_de_cuentas(c);
   ventas_por_dia(c);
+  dia_producto_por_su_clave(c);
+  ventas_por_mes(c);
   indice_de_ventas_partidas(c);
   partes_de_ventas_partidas_desde_sus_indices(c);
   cobros_por_dia(c);

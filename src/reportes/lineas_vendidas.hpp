@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/database.hpp"
+#include "db/ventas_por_mes.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "util/money.hpp"
 
@@ -31,20 +32,38 @@ class ProductosDeLasLineas {
     if (!nuevo) return it->second;
     ProductoDeLaLinea& p = it->second;
     p.categoria = kSinCategoria;
+    if (todos_) return p;
     auto st = c_.prepare(R"(SELECT COALESCE(p.precio_costo, 0), p.nombre, COALESCE(cat.nombre, 'Sin categoría')
         FROM productos p LEFT JOIN categorias cat ON cat.id = p.categoria_id WHERE p.id = ?1)");
     st.bind(1, *id);
-    if (st.step()) {
-      p.existe = true;
-      p.precio_costo = st.num(0);
-      p.nombre = st.text(1);
-      p.categoria = st.text(2);
-    }
+    if (st.step()) leer(p, st, 0);
     return p;
   }
 
+  // Reads the whole catalogue at once when `cuantos` products are to be
+  // read and that costs less than reading them one by one (a product of
+  // the catalogue read in one pass costs about a twentieth of one looked
+  // up by its id).
+  void antes_de_leer(size_t cuantos) {
+    if (todos_ || cuantos == 0) return;
+    const int64_t catalogo = c_.scalar_i64("SELECT COUNT(*) FROM productos").value_or(0);
+    if (static_cast<int64_t>(cuantos) * 20 < catalogo) return;
+    auto st = c_.prepare(R"(SELECT p.id, COALESCE(p.precio_costo, 0), p.nombre, COALESCE(cat.nombre, 'Sin categoría')
+        FROM productos p LEFT JOIN categorias cat ON cat.id = p.categoria_id)");
+    vistos_.reserve(static_cast<size_t>(catalogo));
+    while (st.step()) leer(vistos_[st.i64(0)], st, 1);
+    todos_ = true;
+  }
+
  private:
+  static void leer(ProductoDeLaLinea& p, Stmt& st, int desde) {
+    p.existe = true;
+    p.precio_costo = st.num(desde);
+    p.nombre = st.text(desde + 1);
+    p.categoria = st.text(desde + 2);
+  }
   static constexpr const char* kSinCategoria = "Sin categoría";
+  bool todos_ = false;  // the whole catalogue is read: a product not seen is none
   Conn& c_;
   ProductoDeLaLinea sin_producto_{false, 0, "", kSinCategoria};
   std::unordered_map<int64_t, ProductoDeLaLinea> vistos_;
@@ -68,22 +87,20 @@ struct Vendido {
 // lines sold: the quantity in the product's base units (a six-pack sold is
 // six bottles), what they sold for, and what they cost (POS_COSTO_DE_LINEA:
 // each line's own unit cost when above 0, else the product's present one).
-// The figures come from the per-day totals of the sold lines
-// (pos_ventas_dia_producto, kept in whole cents and millionths with every
-// sale), so a period costs what its days and products cost, never a pass
-// over its lines. Throws DbError.
+// The figures come from the totals of the sold lines kept in whole cents
+// and millionths with every sale: the period's whole months from the month
+// table, its other days from the day table (vendido_por_producto_en_meses),
+// so a year costs its months, never a pass over its lines. Throws DbError.
 template <class F>
 void por_linea_vendida(Conn& c, ProductosDeLasLineas& productos, const std::string& desde, const std::string& hasta,
                        F&& f) {
-  auto st = c.prepare("SELECT producto_id, SUM(cantidad), SUM(ingreso), SUM(costo), SUM(sin_costo) "
-                      "FROM pos_ventas_dia_producto t WHERE t." POS_DIAS_DEL_PERIODO " GROUP BY producto_id");
-  st.bind_all(desde, hasta);
-  while (st.step()) {
-    const int64_t id = st.i64(0);
-    const std::optional<int64_t> producto = id != 0 ? std::optional<int64_t>(id) : std::nullopt;
+  const auto vendidos = vendido_por_producto_en_meses(c, desde, hasta);
+  productos.antes_de_leer(vendidos.size());
+  for (const VendidoEnEnteros& v : vendidos) {
+    const std::optional<int64_t> producto = v.producto_id != 0 ? std::optional<int64_t>(v.producto_id) : std::nullopt;
     const ProductoDeLaLinea& p = productos.de(producto);
-    const double costo = (static_cast<double>(st.i64(3)) + static_cast<double>(st.i64(4)) * p.precio_costo) / 1e6;
-    f(producto, p, static_cast<double>(st.i64(1)) / 1e6, de_centavos(st.i64(2)), costo);
+    const double costo = (static_cast<double>(v.costo) + static_cast<double>(v.sin_costo) * p.precio_costo) / 1e6;
+    f(producto, p, static_cast<double>(v.cantidad) / 1e6, de_centavos(v.ingreso), costo);
   }
 }
 

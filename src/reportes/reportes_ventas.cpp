@@ -214,16 +214,36 @@ struct ProductoVendido {
 Result<std::vector<ProductoVendido>> productos_mas_vendidos_reporte(Context& ctx, MasVendidosArgs a) {
   auto db = ctx.db->lectura();
   // The range's products, the most units first, by name between equals,
-  // from the per-day totals of the sold lines: a product no longer in the
-  // catalogue, or a line without one, is no product's. A negative limit
-  // lists them all.
-  auto st = db->prepare("SELECT p.nombre, SUM(t.cantidad) / 1e6, SUM(t.ingreso) / 100.0 "
-                        "FROM pos_ventas_dia_producto t JOIN productos p ON p.id = t.producto_id "
-                        "WHERE t." POS_DIAS_DEL_PERIODO " GROUP BY t.producto_id "
-                        "ORDER BY SUM(t.cantidad) DESC, p.nombre LIMIT ?3");
-  st.bind_all(a.fecha_inicio, a.fecha_fin, a.limite.value_or(10));
+  // from the totals of the sold lines (its whole months and its other days):
+  // a product no longer in the catalogue, or a line without one, is no
+  // product's. A negative limit lists them all.
+  auto vendidos = vendido_por_producto_en_meses(*db, a.fecha_inicio, a.fecha_fin);
+  std::sort(vendidos.begin(), vendidos.end(), [](const auto& x, const auto& y) { return x.cantidad > y.cantidad; });
+  const int64_t limite = a.limite.value_or(10);
+  const auto lleno = [&](size_t n) { return limite >= 0 && n >= static_cast<size_t>(limite); };
+  // Only the names of the products that may enter the list are read: the
+  // first ones by quantity, and every one tied with the last of them.
+  struct Fila {
+    int64_t cantidad;
+    ProductoVendido p;
+  };
+  std::vector<Fila> filas;
+  for (const auto& v : vendidos) {
+    if (lleno(filas.size()) && (filas.empty() || v.cantidad < filas.back().cantidad)) break;
+    if (v.producto_id == 0) continue;
+    auto nombre = db->prepare("SELECT nombre FROM productos WHERE id = ?1");
+    nombre.bind(1, v.producto_id);
+    if (!nombre.step()) continue;
+    filas.push_back({v.cantidad, {nombre.text(0), static_cast<double>(v.cantidad) / 1e6, de_centavos(v.ingreso)}});
+  }
+  std::stable_sort(filas.begin(), filas.end(), [](const Fila& x, const Fila& y) {
+    return x.cantidad != y.cantidad ? x.cantidad > y.cantidad : x.p.nombre < y.p.nombre;
+  });
   std::vector<ProductoVendido> out;
-  while (st.step()) out.push_back({st.text(0), st.num(1), st.num(2)});
+  for (auto& f : filas) {
+    if (lleno(out.size())) break;
+    out.push_back(std::move(f.p));
+  }
   return out;
 }
 

@@ -1,0 +1,91 @@
+#pragma once
+// The sold lines' totals per month and product (pos_ventas_mes_producto): the
+// per-day totals of the sold lines (pos_ventas_dia_producto) added up by
+// month, kept by that table's own triggers in the transaction that changes
+// it, so a period's product reports read its whole months here and only the
+// days at its ends from the day table.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/database.hpp"
+#include "db/ventas_que_cuentan.hpp"
+
+namespace pos {
+
+// The figures a table of sold lines keeps beside its key (day or month, and
+// product): how many lines, their quantity in millionths of a base unit,
+// what they sold for in cents, what the lines with their own unit cost cost
+// in millionths of a dollar and the quantity of those without.
+#define POS_CIFRAS_DE_LINEAS_VENDIDAS                                                                    \
+  R"(lineas INTEGER NOT NULL DEFAULT 0, cantidad INTEGER NOT NULL DEFAULT 0, ingreso INTEGER NOT NULL DEFAULT 0, )" \
+  R"(costo INTEGER NOT NULL DEFAULT 0, sin_costo INTEGER NOT NULL DEFAULT 0)"
+
+// The table `nombre` of the sold lines per day and product, keyed by them
+// alone, every figure beside the key.
+#define POS_CREAR_VENTAS_DIA_PRODUCTO(nombre)                                                              \
+  "CREATE TABLE IF NOT EXISTS " nombre R"( (dia TEXT NOT NULL, producto_id INTEGER NOT NULL, )"              \
+  POS_CIFRAS_DE_LINEAS_VENDIDAS R"(, PRIMARY KEY (dia, producto_id)) WITHOUT ROWID;)"
+
+// The same totals computed from the sales' rows: one row per month (its
+// first day, 'YYYY-MM-01') and product, with the columns of the day table
+// (POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS) added up.
+#define POS_VENTAS_MES_PRODUCTO_DE_LAS_FILAS                                                                      \
+  "SELECT date(dia, 'start of month') AS mes, producto_id, SUM(lineas) AS lineas, SUM(cantidad) AS cantidad, "     \
+  "SUM(ingreso) AS ingreso, SUM(costo) AS costo, SUM(sin_costo) AS sin_costo FROM (" POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS \
+  ") GROUP BY 1, 2"
+
+// True when the totals per month are whole: their triggers are in place.
+// Caller holds the Database lock.
+bool ventas_por_mes_al_dia(Conn& c);
+
+// Builds the totals per month again from the per-day totals of the sold
+// lines, with their triggers, in one transaction (a savepoint inside the
+// caller's). The per-day totals must be whole. Throws DbError. Caller holds
+// the Database lock.
+void reconstruir_ventas_por_mes(Conn& c);
+
+// Drops the triggers of the totals per month, so that rebuilding the day
+// table does not add its rows one by one; reconstruir_ventas_por_mes makes
+// them again. Throws DbError. Caller holds the Database lock.
+void quitar_triggers_ventas_por_mes(Conn& c);
+
+// The step of the schema pass: builds the totals per month when they are not
+// whole; a failure is logged and the pass goes on.
+void ventas_por_mes(Conn& c);
+
+// A period of days cut where the month table can answer it: the days from
+// `inicio` up to, not including, `meses_desde`, the whole months from
+// `meses_desde` up to, not including, `meses_hasta` (first days of months),
+// and the days from `meses_hasta` up to, not including, `fin`. With no whole
+// month in the period both month bounds are `fin`.
+struct PeriodoEnMeses {
+  std::string inicio, meses_desde, meses_hasta, fin;
+};
+
+// The days `desde` to `hasta` (both included, any text SQLite reads as a
+// date) cut into months; nothing when either is no date. Throws DbError.
+std::optional<PeriodoEnMeses> periodo_en_meses(Conn& c, const std::string& desde, const std::string& hasta);
+
+// What the sold lines of one product (0: the lines without one) of a period
+// add up to: the quantity in millionths of a base unit, what they sold for
+// in cents, what the lines that record their own unit cost cost in
+// millionths of a dollar, and the quantity (in millionths) of those that do
+// not, which cost what their product costs when the report is asked.
+struct VendidoEnEnteros {
+  int64_t producto_id = 0;
+  int64_t cantidad = 0;
+  int64_t ingreso = 0;
+  int64_t costo = 0;
+  int64_t sin_costo = 0;
+};
+
+// The sold lines of the days `desde` to `hasta` (both included) summed per
+// product, in the order of the products' ids: the whole months from the
+// month table, the other days from the day table, each read along its key
+// and added up here (a sort of the period's rows by product would cost
+// more than reading them). Nothing when either bound is no date. Throws
+// DbError.
+std::vector<VendidoEnEnteros> vendido_por_producto_en_meses(Conn& c, const std::string& desde, const std::string& hasta);
+
+}  // namespace pos
