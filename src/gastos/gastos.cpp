@@ -28,7 +28,7 @@ constexpr const char* kLecturaGasto = R"(SELECT g.id, g.descripcion, g.monto, g.
 // The date conditions narrow `fecha` by its text first, so idx_pos_gastos_fecha
 // finds the rows, then compare calendar days with date() for the exact rule (a
 // text the database cannot read as a date matches nothing).
-constexpr const char* kEnRango = R"(g.fecha >= date(?1) AND g.fecha < date(?2, '+1 day')
+constexpr const char* kGastoEnRango = R"(g.fecha >= date(?1) AND g.fecha < date(?2, '+1 day')
     AND date(g.fecha) >= date(?1) AND date(g.fecha) <= date(?2))";
 
 // The expense's own columns: a value of another class fails the listing, and
@@ -175,7 +175,7 @@ struct ListarGastosDiaArgs {
 
 Result<std::vector<Gasto>> listar_gastos_dia(Context& ctx, ListarGastosDiaArgs a) {
   auto db = ctx.db->lock();
-  Consulta q(*db, std::string(kLecturaGasto) + "WHERE " + kEnRango + " ORDER BY g.fecha DESC");
+  Consulta q(*db, std::string(kLecturaGasto) + "WHERE " + kGastoEnRango + " ORDER BY g.fecha DESC");
   q.bind_all(a.fecha, a.fecha);
   return leer_gastos(q);
 }
@@ -195,7 +195,7 @@ struct ListarGastosRangoArgs {
 // ?5 without gaps; a category or search of only blanks applies none. The
 // search is a LIKE substring match on the description or the note.
 Result<std::vector<Gasto>> listar_gastos_rango(Context& ctx, ListarGastosRangoArgs a) {
-  std::string sql = std::string(kLecturaGasto) + "WHERE " + kEnRango;
+  std::string sql = std::string(kLecturaGasto) + "WHERE " + kGastoEnRango;
   int n = 2;
   const bool por_categoria = a.categoria && !recortar_blancos(*a.categoria).empty();
   const bool por_busqueda = a.busqueda && !recortar_blancos(*a.busqueda).empty();
@@ -252,7 +252,7 @@ Result<ResumenGastos> resumen_gastos_rango(Context& ctx, ResumenGastosRangoArgs 
   ResumenGastos r;
   try {
     auto st = c.prepare(std::string("SELECT COALESCE(SUM(g.monto), 0) AS total, COUNT(*) AS count FROM gastos g WHERE ") +
-                        kEnRango);
+                        kGastoEnRango);
     st.bind_all(a.fecha_desde, a.fecha_hasta);
     if (st.step()) filas::leer(st, r, filas::Rigor::Libre);
   } catch (const DbError& e) {
@@ -265,19 +265,19 @@ Result<ResumenGastos> resumen_gastos_rango(Context& ctx, ResumenGastosRangoArgs 
       c,
       std::string("SELECT COALESCE(g.categoria, 'Sin categoria') AS categoria, COALESCE(SUM(g.monto), 0) AS total, "
                   "COUNT(*) AS count FROM gastos g WHERE ") +
-          kEnRango + " GROUP BY COALESCE(g.categoria, 'Sin categoria') ORDER BY total DESC",
+          kGastoEnRango + " GROUP BY COALESCE(g.categoria, 'Sin categoria') ORDER BY total DESC",
       a.fecha_desde, a.fecha_hasta);
   r.por_dia = grupos<GastoPorDia>(
       c,
       std::string("SELECT date(g.fecha) AS dia, COALESCE(SUM(g.monto), 0) AS total, COUNT(*) AS count FROM gastos g "
                   "WHERE ") +
-          kEnRango + " GROUP BY dia ORDER BY dia",
+          kGastoEnRango + " GROUP BY dia ORDER BY dia",
       a.fecha_desde, a.fecha_hasta);
   r.por_usuario = grupos<GastoPorUsuario>(
       c,
       std::string("SELECT COALESCE(g.usuario_nombre, u.nombre, 'Sin usuario') AS usuario, COALESCE(SUM(g.monto), 0) "
                   "AS total, COUNT(*) AS count FROM gastos g LEFT JOIN usuarios u ON u.id = g.usuario_id WHERE ") +
-          kEnRango + " GROUP BY COALESCE(g.usuario_nombre, u.nombre, 'Sin usuario') ORDER BY total DESC",
+          kGastoEnRango + " GROUP BY COALESCE(g.usuario_nombre, u.nombre, 'Sin usuario') ORDER BY total DESC",
       a.fecha_desde, a.fecha_hasta);
   return r;
 }

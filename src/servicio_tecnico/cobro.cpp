@@ -16,6 +16,7 @@
 #include "util/texto.hpp"
 #include "ventas/ventas.hpp"
 #include "ventas/ventas_comun.hpp"
+#include "util/campos_json.hpp"
 
 namespace pos::servicio_tecnico {
 
@@ -70,11 +71,6 @@ void con_componentes(Conn& c, VentaDetalle& d) {
   if (!sel.empty()) d.combo_seleccion = std::move(sel);
 }
 
-const json* miembro(const json& o, const char* clave) {
-  if (!o.is_object()) return nullptr;
-  auto it = o.find(clave);
-  return it == o.end() ? nullptr : &*it;
-}
 
 // The spare parts given for an order without items; each must name a product
 // of the catalogue and a positive quantity.
