@@ -372,7 +372,6 @@ struct ResultadoFila {
   bool aviso = false;
 };
 
-
 struct ImportarProductosExcelArgs {
   std::vector<uint8_t> archivo_bytes{};
   POS_RECORD(ImportarProductosExcelArgs, POS_ALL, POS_REQ(archivo_bytes))

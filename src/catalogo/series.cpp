@@ -16,7 +16,6 @@ namespace pos::series {
 
 namespace {
 
-
 // The whole number of units, or nothing when the quantity is not whole: a
 // unit told by its serial cannot be split.
 std::optional<int64_t> unidades_enteras(double unidades) {

@@ -202,7 +202,6 @@ std::string identificacion_de_celda(const CeldaHoja& c, const std::string& tipo)
   return t;
 }
 
-
 struct ImportarClientesExcelArgs {
   std::vector<uint8_t> archivo_bytes{};
   POS_RECORD(ImportarClientesExcelArgs, POS_ALL, POS_REQ(archivo_bytes))

@@ -26,7 +26,6 @@ void agregar_xml_compras(CommandRegistry& reg);
 
 namespace {
 
-
 // The document's numbers go through the one number reader of every import:
 // "inf", "nan", a decimal comma or a figure no shop has read as nothing.
 std::optional<double> numero_xml(const std::string& texto) {

@@ -32,7 +32,6 @@ namespace pos {
 
 namespace {
 
-
 std::string mayus_ascii(std::string s) {
   for (auto& ch : s)
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);

@@ -20,7 +20,6 @@ namespace pos {
 
 namespace {
 
-
 // The purchase a voucher withholds on.
 struct CompraRetenida {
   std::string numero;

@@ -21,7 +21,6 @@ namespace pos::movil {
 
 namespace {
 
-
 struct DispositivoApp {
   int64_t id = 0;
   int64_t usuario_id = 0;

@@ -276,7 +276,6 @@ Result<std::vector<ColaOperacion>> listar_cola_offline(Context& ctx, SinArgs) {
   return out;
 }
 
-
 Result<std::nullptr_t> marcar_operacion_enviada(Context& ctx, IdArgs a) {
   auto o = offline_de(ctx);
   if (!o) return fail(o.error());
@@ -627,7 +626,6 @@ struct SincronizarArgs {
   std::string productos_json;
   POS_RECORD(SincronizarArgs, POS_ALL, POS_REQ(productos_json))
 };
-
 
 double numero_de(const json& p, const char* k) {
   auto it = p.find(k);

@@ -13,7 +13,6 @@ namespace pos {
 
 namespace {
 
-
 // The whole days since an account fell due, by the local clock: 1 all
 // through the day after, 0 on the day itself, negative before it; NULL
 // without a due date. A due date counts from its day's midnight, whatever

@@ -15,7 +15,6 @@ namespace pos {
 
 namespace {
 
-
 // Markup on cost, in percent with two decimals; 0 without a cost to divide by.
 double margen_sobre_costo(double utilidad, double costo) { return costo > 0 ? round_to(utilidad / costo * 100.0, 2) : 0.0; }
 

@@ -23,7 +23,6 @@ namespace pos {
 
 namespace {
 
-
 // The days from ?1 to ?2, both included, of a date column: bounded on both
 // sides so that the column's date index reads only the period. A date that
 // does not read as one gives NULL bounds, which match nothing.

@@ -22,7 +22,6 @@ namespace pos {
 
 namespace {
 
-
 // One cashier of the range. Fields in name order: the reply's objects list
 // their members that way.
 struct FilaVentasCajero {

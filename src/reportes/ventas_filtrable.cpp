@@ -21,7 +21,6 @@ namespace pos {
 
 namespace {
 
-
 // One sale of the list. Fields in name order: the reply's objects list their
 // members that way.
 struct FilaVentaFiltrada {

@@ -51,7 +51,6 @@ Result<std::nullptr_t> rest_actualizar_zona(Context& ctx, ZonaArgs a) {
   return nullptr;
 }
 
-
 Result<std::nullptr_t> rest_eliminar_zona(Context& ctx, IdArgs a) {
   auto db = ctx.db->lock();
   db->run("UPDATE rest_zonas SET activa = 0 WHERE id = ?1", a.id);

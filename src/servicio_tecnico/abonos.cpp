@@ -201,7 +201,6 @@ Result<std::nullptr_t> st_eliminar_abono(Context& ctx, AbonoIdArgs a) {
   return nullptr;
 }
 
-
 Result<std::vector<AbonoServicio>> st_listar_abonos(Context& ctx, OrdenIdArgs a) {
   auto db = ctx.db->lock();
   return listar_abonos(*db, a.orden_id);

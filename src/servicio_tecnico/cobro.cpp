@@ -71,7 +71,6 @@ void con_componentes(Conn& c, VentaDetalle& d) {
   if (!sel.empty()) d.combo_seleccion = std::move(sel);
 }
 
-
 // The spare parts given for an order without items; each must name a product
 // of the catalogue and a positive quantity.
 Result<std::vector<VentaDetalle>> lineas_repuestos(Conn& c, const json& elementos) {

@@ -38,7 +38,6 @@ Result<std::nullptr_t> actualizar_orden_servicio(Context& ctx, OrdenArgs a) {
   return nullptr;
 }
 
-
 Result<OrdenServicio> obtener_orden_servicio(Context& ctx, IdArgs a) {
   auto db = ctx.db->lock();
   return leer_orden(*db, a.id);
@@ -88,7 +87,6 @@ Result<std::nullptr_t> cambiar_estado_orden(Context& ctx, CambiarEstadoArgs a) {
     return std::unexpected(r.error());
   return nullptr;
 }
-
 
 Result<std::vector<MovimientoOrden>> historial_movimientos_orden(Context& ctx, OrdenIdArgs a) {
   auto db = ctx.db->lock();

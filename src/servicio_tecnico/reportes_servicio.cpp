@@ -9,7 +9,6 @@ namespace pos::servicio {
 
 namespace {
 
-
 // An empty brand or model is no brand or model.
 std::optional<std::string> sin_vacio(std::optional<std::string> v) {
   if (v && v->empty()) return std::nullopt;

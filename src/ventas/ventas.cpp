@@ -34,7 +34,6 @@ using namespace ventas;
 
 namespace {
 
-
 // --- Kinds of product line ----------------------------------------------------
 
 enum class TipoLinea { Simple, ComboFijo, ComboFlexible };

@@ -6,7 +6,6 @@ namespace pos {
 
 namespace {
 
-
 }  // namespace
 
 std::vector<PagoCobro> leer_pagos_cobro(const json& elementos) {
