@@ -322,21 +322,21 @@ Result<std::nullptr_t> actualizar_secuencial(Context& ctx, ActualizarSecuencialA
 
 constexpr size_t kLogoMaximo = 500000;
 
-std::string error_lectura(int err) { return std::string("Error leyendo imagen: ") + std::strerror(err); }
+std::string error_lectura_imagen(int err) { return std::string("Error leyendo imagen: ") + std::strerror(err); }
 
 // Reads the file the page uploaded, by the name the upload gave it, read no
 // further than the limit allows.
 Result<std::string> leer_logo(const Context& ctx, const std::string& nombre) {
   int fd = abrir_archivo_subido(ctx.data_dir, nombre, archivos_de_base(ctx.db->path()));
-  if (fd < 0) return fail(TipoError::Invalido, error_lectura(errno));
+  if (fd < 0) return fail(TipoError::Invalido, error_lectura_imagen(errno));
   struct FdGuard {
     int fd;
     ~FdGuard() { ::close(fd); }
   } guard{fd};
   struct stat info {};
-  if (::fstat(fd, &info) != 0) return fail(TipoError::Invalido, error_lectura(errno));
-  if (S_ISDIR(info.st_mode)) return fail(TipoError::Invalido, error_lectura(EISDIR));
-  if (!S_ISREG(info.st_mode)) return fail(TipoError::Invalido, error_lectura(EINVAL));
+  if (::fstat(fd, &info) != 0) return fail(TipoError::Invalido, error_lectura_imagen(errno));
+  if (S_ISDIR(info.st_mode)) return fail(TipoError::Invalido, error_lectura_imagen(EISDIR));
+  if (!S_ISREG(info.st_mode)) return fail(TipoError::Invalido, error_lectura_imagen(EINVAL));
   if (static_cast<size_t>(info.st_size) > kLogoMaximo) return fail(TipoError::Invalido, "La imagen es demasiado grande. Máximo 500KB.");
   std::string datos;
   char buf[65536];
@@ -344,7 +344,7 @@ Result<std::string> leer_logo(const Context& ctx, const std::string& nombre) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(TipoError::Invalido, error_lectura(errno));
+      return fail(TipoError::Invalido, error_lectura_imagen(errno));
     }
     if (n == 0) break;
     datos.append(buf, static_cast<size_t>(n));

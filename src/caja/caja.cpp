@@ -39,7 +39,7 @@ bool motivo_suficiente(const std::optional<std::string>& m) {
   return m && contar_caracteres(recortar_blancos(*m)) >= 5;
 }
 
-bool en_blanco(const std::optional<std::string>& m) { return !m || recortar_blancos(*m).empty(); }
+bool vacio_o_en_blanco(const std::optional<std::string>& m) { return !m || recortar_blancos(*m).empty(); }
 
 std::string un_decimal(double v) {
   std::string s = fmt::format("{:.1f}", v);
@@ -158,7 +158,7 @@ Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
   try {
     if (auto prev = ultimo_cierre(*db, ctx.terminal)) {
       esperado_apertura = prev->monto_disponible;
-      anterior_justificado = descuadre(prev->diferencia_cierre.value_or(0.0)) && !en_blanco(prev->motivo_descuadre);
+      anterior_justificado = descuadre(prev->diferencia_cierre.value_or(0.0)) && !vacio_o_en_blanco(prev->motivo_descuadre);
       anterior_id = prev->caja_id;
     }
   } catch (const DbError& e) {
@@ -174,7 +174,7 @@ Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
   // from, so it keeps only the reason the user gave.
   if (anterior_id && descuadre(diferencia)) {
     if (anterior_justificado) {
-      motivo_guardado = en_blanco(motivo) ? std::optional<std::string>(kContinuacion) : motivo;
+      motivo_guardado = vacio_o_en_blanco(motivo) ? std::optional<std::string>(kContinuacion) : motivo;
     } else if (!motivo_suficiente(motivo)) {
       return rechazo(TipoError::DescuadreApertura, "DESCUADRE_APERTURA",
                      {{"esperado", dos_decimales_sin_cero_negativo(esperado_apertura)},
@@ -278,7 +278,7 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
   // Who may close comes before anything about the session, by one rule for
   // the window, a till and a phone.
   if (!es_admin && !tiene_permiso(u, "cerrar_caja")) {
-    if (en_blanco(pin)) return pide_pin_supervisor(kSinPermisoCierre);
+    if (vacio_o_en_blanco(pin)) return pide_pin_supervisor(kSinPermisoCierre);
     auto ok = pin_supervisor_valido(*db, *pin);
     if (!ok) return fail(ok.error());
     if (!*ok) return pide_pin_supervisor("PIN de supervisor incorrecto.");
@@ -327,9 +327,9 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
       if (abs_dif > umbral_monto) {
         bool pin_validado = false;
         if (!es_admin && !tiene_permiso(u, "aprobar_descuadre") && requiere_pin) {
-          if (en_blanco(pin) && a_ciegas)
+          if (vacio_o_en_blanco(pin) && a_ciegas)
             return rechazo(TipoError::RequierePinDescuadre, "REQUIERE_PIN_DESCUADRE", {}, kDescuadreACiegasPin);
-          if (en_blanco(pin))
+          if (vacio_o_en_blanco(pin))
             return rechazo(TipoError::RequierePinDescuadre, "REQUIERE_PIN_DESCUADRE",
                            {{"umbral", dos_decimales_sin_cero_negativo(umbral_monto)},
                             {"diferencia", dos_decimales_sin_cero_negativo(abs_dif)}},
@@ -348,7 +348,7 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
                                          {"umbral_monto", umbral_monto},
                                          {"umbral_pct", pct}};
       }
-    } else if (en_blanco(motivo)) {
+    } else if (vacio_o_en_blanco(motivo)) {
       motivo_final = "Cierre de cajero (cuadre no exigido)";
     }
   }

@@ -372,9 +372,6 @@ struct ResultadoFila {
   bool aviso = false;
 };
 
-// Rows written per chunk of an import: a till waits at most for one chunk.
-constexpr size_t kFilasPorTramo = 10;
-
 struct ImportarProductosExcelArgs {
   std::vector<uint8_t> archivo_bytes{};
   POS_RECORD(ImportarProductosExcelArgs, POS_ALL, POS_REQ(archivo_bytes))

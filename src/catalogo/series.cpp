@@ -10,12 +10,11 @@
 #include "inventario/inventario_movimientos.hpp"
 #include "reglas/acciones_compra.hpp"
 #include "util/texto.hpp"
+#include "util/money.hpp"
 
 namespace pos::series {
 
 namespace {
-
-constexpr double kEps = 1e-9;
 
 // The whole number of units, or nothing when the quantity is not whole: a
 // unit told by its serial cannot be split.

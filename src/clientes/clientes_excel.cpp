@@ -47,7 +47,7 @@ Result<lxw_worksheet*> hoja(lxw_workbook* wb, const char* nombre) {
 
 // The headers as a person reads them; the import matches them without their
 // accents (clave_de_cabecera), so sheets written before them import too.
-constexpr const char* kColumnas[] = {"tipo_identificación", "identificación", "nombre",         "categoría",
+constexpr const char* kColumnasHojaClientes[] = {"tipo_identificación", "identificación", "nombre",         "categoría",
                                      "dirección",           "teléfono",       "email",          "permite_crédito",
                                      "días_crédito",        "límite_crédito", "descuento_pct"};
 
@@ -82,7 +82,7 @@ Result<std::vector<uint8_t>> exportar_clientes_excel(Context& ctx, SinArgs) {
   EscritorXlsx libro;
   auto ws = hoja(libro.wb(), "Clientes");
   if (!ws) return fail(ws.error());
-  escribir_cabecera(*ws, 0, std::span(kColumnas, 11), formato_cabecera(libro.wb(), 0x2563EB));
+  escribir_cabecera(*ws, 0, std::span(kColumnasHojaClientes, 11), formato_cabecera(libro.wb(), 0x2563EB));
   lxw_row_t fila = 1;
   while (st.step()) {
     auto c = filas::leer<ClienteEnHoja>(st, filas::Rigor::Libre);
@@ -117,7 +117,7 @@ Result<std::vector<uint8_t>> exportar_plantilla_clientes(Context& ctx, SinArgs) 
   EscritorXlsx libro;
   auto ws = hoja(libro.wb(), "Clientes");
   if (!ws) return fail(ws.error());
-  escribir_cabecera(*ws, 0, std::span(kColumnas, 7), formato_cabecera(libro.wb(), 0x2563EB));
+  escribir_cabecera(*ws, 0, std::span(kColumnasHojaClientes, 7), formato_cabecera(libro.wb(), 0x2563EB));
   const std::vector<std::vector<std::string>> muestras = {
       {"CEDULA", "0912345678", "Juan Pérez", ejemplo, "Av. 9 de Octubre 123", "0991234567", "juan.perez@ejemplo.com"},
       {"RUC", "0992345678001", "Empresa Ejemplo S.A.", ejemplo, "Andrés Marín y Aguirre", "042345678",
@@ -201,9 +201,6 @@ std::string identificacion_de_celda(const CeldaHoja& c, const std::string& tipo)
   if (t.size() == 9 || t.size() == 12) t.insert(0, 1, '0');
   return t;
 }
-
-// Rows written per chunk of an import: a till waits at most for one chunk.
-constexpr size_t kFilasPorTramo = 10;
 
 struct ImportarClientesExcelArgs {
   std::vector<uint8_t> archivo_bytes{};

@@ -40,7 +40,6 @@ using filas::Rigor;
 // Tolerances of the purchase computations, which are not rounded.
 constexpr double kTolAnulacion = 0.001;
 constexpr double kTolCantidad = 0.0001;
-constexpr double kEps = 1e-9;
 
 std::optional<std::string> no_vacio(const std::optional<std::string>& s) {
   if (!s) return std::nullopt;
@@ -50,7 +49,6 @@ std::optional<std::string> no_vacio(const std::optional<std::string>& s) {
 }
 
 // The first `n` characters of a key, for the refusals that quote it.
-std::string primeros(const std::string& s, size_t n) { return s.substr(0, desplazamiento_caracteres(s, n)); }
 
 bool permite_stock_negativo(Conn& c) {
   return ajustes::permitir_anulacion_stock_negativo(c);
@@ -749,7 +747,7 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
       existe = c.scalar_i64("SELECT id FROM compra_devoluciones WHERE clave_acceso_nc = ?1 LIMIT 1", *clave).has_value();
     });
     if (existe)
-      return fail(TipoError::Conflicto, fmt::format("Esta NC ya fue importada anteriormente (clave SRI: {}…)", primeros(*clave, 20)));
+      return fail(TipoError::Conflicto, fmt::format("Esta NC ya fue importada anteriormente (clave SRI: {}…)", primeros_caracteres(*clave, 20)));
   }
 
   int64_t n = 1;
@@ -922,7 +920,7 @@ std::optional<std::string> verificar_compra_duplicada(Conn& c, int64_t proveedor
         compra = c.scalar_i64(compras_sql::kCompraPorClave, k).has_value();
       });
       if (compra)
-        return fmt::format("Esta factura ya fue importada (clave de acceso SRI duplicada: {}…)", primeros(k, 20));
+        return fmt::format("Esta factura ya fue importada (clave de acceso SRI duplicada: {}…)", primeros_caracteres(k, 20));
       ignorar_fallo([&] {
         gasto = c.scalar_i64("SELECT id FROM gastos WHERE clave_acceso = ?1 AND clave_acceso != '' LIMIT 1", k)
                     .has_value();
@@ -931,7 +929,7 @@ std::optional<std::string> verificar_compra_duplicada(Conn& c, int64_t proveedor
         return fmt::format(
             "Esta factura ya fue importada anteriormente como GASTO (clave SRI: {}…). Si necesita importarla de nuevo "
             "como compra, primero elimine el gasto.",
-            primeros(k, 20));
+            primeros_caracteres(k, 20));
     }
   }
   if (numero) {

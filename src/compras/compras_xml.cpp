@@ -26,8 +26,6 @@ void agregar_xml_compras(CommandRegistry& reg);
 
 namespace {
 
-std::string primeros(const std::string& s, size_t n) { return s.substr(0, desplazamiento_caracteres(s, n)); }
-
 // The document's numbers go through the one number reader of every import:
 // "inf", "nan", a decimal comma or a figure no shop has read as nothing.
 std::optional<double> numero_xml(const std::string& texto) {
@@ -678,7 +676,7 @@ Result<PreviewXmlNcCompra> preview_xml_nc_compra(Context& ctx, PreviewXmlArgs a)
                        .has_value();
     });
     if (registrada)
-      return fail(TipoError::Conflicto, fmt::format("Esta NC ya fue importada anteriormente (clave SRI: {}…)", primeros(n.clave, 20)));
+      return fail(TipoError::Conflicto, fmt::format("Esta NC ya fue importada anteriormente (clave SRI: {}…)", primeros_caracteres(n.clave, 20)));
   }
   return p;
 }

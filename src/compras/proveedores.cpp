@@ -18,7 +18,7 @@ namespace {
 using filas::Rigor;
 
 // The nine columns of a supplier, in the order of its record.
-constexpr const char* kColumnas = "id, ruc, nombre, direccion, telefono, email, contacto, dias_credito, activo";
+constexpr const char* kColumnasProveedor = "id, ruc, nombre, direccion, telefono, email, contacto, dias_credito, activo";
 
 // A supplier row: a NULL or a value of another kind where the record wants a
 // value fails the whole list with the database layer's text.
@@ -104,7 +104,7 @@ constexpr int64_t kProveedoresPorPagina = 100;
 
 Result<std::vector<Proveedor>> listar_proveedores(Context& ctx, ListarProveedoresArgs a) {
   const std::string texto = recortar_blancos(a.texto.value_or(""));
-  std::string sql = std::string("SELECT ") + kColumnas + " FROM proveedores WHERE activo = 1";
+  std::string sql = std::string("SELECT ") + kColumnasProveedor + " FROM proveedores WHERE activo = 1";
   if (!texto.empty()) sql += R"( AND (nombre LIKE ?1 ESCAPE '\' OR ruc LIKE ?1 ESCAPE '\' OR contacto LIKE ?1 ESCAPE '\'))";
   if (a.despues_id) sql += " AND (nombre, id) > (?2, ?3)";
   sql += " ORDER BY nombre, id LIMIT ?4";
@@ -127,7 +127,7 @@ struct BuscarProveedoresArgs {
 // The term goes into the pattern as typed: "%" and "_" inside it stay wildcards.
 Result<std::vector<Proveedor>> buscar_proveedores(Context& ctx, BuscarProveedoresArgs a) {
   auto c = ctx.db->lock();
-  auto st = c->prepare(std::string("SELECT ") + kColumnas + R"( FROM proveedores
+  auto st = c->prepare(std::string("SELECT ") + kColumnasProveedor + R"( FROM proveedores
       WHERE activo = 1 AND (nombre LIKE ?1 OR ruc LIKE ?1 OR contacto LIKE ?1)
       ORDER BY nombre LIMIT 50)");
   st.bind(1, "%" + a.termino + "%");
@@ -142,7 +142,7 @@ struct ObtenerProveedorArgs {
 // Any supplier by its id, a withdrawn one too: an old purchase still names it.
 Result<Proveedor> obtener_proveedor(Context& ctx, ObtenerProveedorArgs a) {
   auto c = ctx.db->lock();
-  auto st = c->prepare(std::string("SELECT ") + kColumnas + " FROM proveedores WHERE id = ?1");
+  auto st = c->prepare(std::string("SELECT ") + kColumnasProveedor + " FROM proveedores WHERE id = ?1");
   st.bind(1, a.id);
   if (!st.step()) return fail(TipoError::NoEncontrado, "Proveedor no encontrado");
   return leer_proveedor(st);

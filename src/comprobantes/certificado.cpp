@@ -174,7 +174,7 @@ std::string dia_de_expiracion(std::time_t t) {
   return buf;
 }
 
-std::string error_lectura(int err) {
+std::string error_lectura_certificado(int err) {
   std::string motivo;
   switch (err) {
     case ENOENT: motivo = "el archivo no existe. Seleccione de nuevo el archivo .p12 de su firma electrónica."; break;
@@ -210,25 +210,25 @@ std::string fecha_de(std::time_t t) {
 // a certificate can be.
 Result<std::string> leer_archivo_p12(const Context& ctx, const std::string& nombre) {
   int fd = abrir_archivo_subido(ctx.data_dir, nombre, archivos_de_base(ctx.db->path()));
-  if (fd < 0) return fail(TipoError::Invalido, error_lectura(errno));
+  if (fd < 0) return fail(TipoError::Invalido, error_lectura_certificado(errno));
   struct Cerrar {
     int fd;
     ~Cerrar() { ::close(fd); }
   } cerrar{fd};
   struct stat info {};
-  if (::fstat(fd, &info) != 0) return fail(TipoError::Invalido, error_lectura(errno));
-  if (S_ISDIR(info.st_mode)) return fail(TipoError::Invalido, error_lectura(EISDIR));
-  if (!S_ISREG(info.st_mode)) return fail(TipoError::Invalido, error_lectura(EINVAL));
-  if (static_cast<size_t>(info.st_size) > kP12Maximo) return fail(TipoError::Invalido, error_lectura(EFBIG));
+  if (::fstat(fd, &info) != 0) return fail(TipoError::Invalido, error_lectura_certificado(errno));
+  if (S_ISDIR(info.st_mode)) return fail(TipoError::Invalido, error_lectura_certificado(EISDIR));
+  if (!S_ISREG(info.st_mode)) return fail(TipoError::Invalido, error_lectura_certificado(EINVAL));
+  if (static_cast<size_t>(info.st_size) > kP12Maximo) return fail(TipoError::Invalido, error_lectura_certificado(EFBIG));
   std::string datos;
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(TipoError::Invalido, error_lectura(errno));
+    if (n < 0) return fail(TipoError::Invalido, error_lectura_certificado(errno));
     if (n == 0) break;
     datos.append(buf, static_cast<size_t>(n));
-    if (datos.size() > kP12Maximo) return fail(TipoError::Invalido, error_lectura(EFBIG));
+    if (datos.size() > kP12Maximo) return fail(TipoError::Invalido, error_lectura_certificado(EFBIG));
   }
   return datos;
 }

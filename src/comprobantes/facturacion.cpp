@@ -24,12 +24,12 @@ using namespace facturacion;
 
 namespace {
 
-constexpr const char* kSinCertificado = "No hay certificado digital cargado. Cargue un P12 primero.";
+constexpr const char* kSinCertificadoFactura = "No hay certificado digital cargado. Cargue un P12 primero.";
 constexpr const char* kYaAutorizada = "Esta venta ya fue autorizada por el SRI (es Factura)";
-constexpr const char* kSinRuc = "Configure el RUC del negocio (13 digitos) antes de emitir facturas";
+constexpr const char* kSinRucFactura = "Configure el RUC del negocio (13 digitos) antes de emitir facturas";
 
 // What an emission reads in its one lock hold before any exchange.
-struct Entradas {
+struct EntradasFactura {
   VentaEmision venta;
   std::vector<LineaComprobanteSri> lineas;
   CompradorFactura comprador;
@@ -51,7 +51,7 @@ Result<ResultadoEmisionSri> emitir_factura_demo(Conn& c, int64_t venta_id) {
   if (auto motivo = motivo_no_facturable(c, venta_id)) return fail(TipoError::Invalido, *motivo);
   if (v->tipo_documento != "FACTURA") return fail(TipoError::Invalido, "Solo se pueden emitir facturas electrónicas");
 
-  return emision::autorizar_en_demo(c, tx, kFactura, {"FACTURA", kSinRuc, "Error actualizando venta: "}, venta_id,
+  return emision::autorizar_en_demo(c, tx, kFactura, {"FACTURA", kSinRucFactura, "Error actualizando venta: "}, venta_id,
                                    estado_guardado(*v), v->fecha);
 }
 
@@ -59,14 +59,14 @@ Result<ResultadoEmisionSri> emitir_factura_demo(Conn& c, int64_t venta_id) {
 
 // The emission once the invoice's turn is taken: everything up to the
 // sending, then the sending as a Tarea.
-static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t venta_id,
+static Tarea<Result<ResultadoEmisionSri>> emitir_factura_en_turno(Context& ctx, int64_t venta_id,
                                                           const std::optional<std::string>& forma_pago_credito,
                                                           const SesionActiva& sesion) {
   escribir_log_sri(ctx.data_dir, fmt::format("Emision de factura de la venta {} solicitada por {} (usuario {})",
                                              venta_id, sesion.nombre, sesion.usuario_id));
 
   // The sale and everything it is composed from, in one lock hold.
-  Entradas e;
+  EntradasFactura e;
   {
     auto db = ctx.db->lock();
     Conn& c = *db;
@@ -96,7 +96,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     if (!config) return fail(config.error());
     e.config = std::move(*config);
     auto certificado = leer_certificado_p12(c, ctx.data_dir);
-    if (!certificado) return fail(TipoError::Invalido, kSinCertificado);
+    if (!certificado) return fail(TipoError::Invalido, kSinCertificadoFactura);
     e.certificado = std::move(*certificado);
     e.servicios = emision::servicios(c, ctx.data_dir);
     auto punto = emision::punto_para_emitir(c, ctx, kFactura, venta_id, estado_guardado(e.venta));
@@ -105,7 +105,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
   }
 
   const std::string ruc = ajustes::ruc.de(e.config);
-  if (!emision::ruc_para_emitir(ruc)) return fail(TipoError::Invalido, kSinRuc);
+  if (!emision::ruc_para_emitir(ruc)) return fail(TipoError::Invalido, kSinRucFactura);
   const SerieFactura serie = serie_de_config(e.config, e.punto);
 
   if (emision::pendiente_con_documento(e.venta.estado_sri, estado_guardado(e.venta)))
@@ -175,7 +175,7 @@ Tarea<Result<ResultadoEmisionSri>> emitir_factura_sri(Context& ctx, int64_t vent
                                                       std::optional<std::string> forma_pago_credito) {
   auto sesion = ctx.sesion->get();
   auto turno = co_await emision::tomar_turno(ctx.db.get(), kFactura, venta_id);
-  co_return co_await emitir_en_turno(ctx, venta_id, forma_pago_credito, *sesion);
+  co_return co_await emitir_factura_en_turno(ctx, venta_id, forma_pago_credito, *sesion);
 }
 
 Tarea<Result<ResultadoLoteSri>> emitir_facturas_lote_sri(Context& ctx, std::vector<int64_t> venta_ids,

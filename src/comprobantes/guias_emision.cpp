@@ -36,7 +36,7 @@ emision::EstadoGuardado estado_de(const GuiaPorEmitir& g) {
   return {g.estado_sri, g.clave_acceso, g.xml_firmado, g.numero_factura};
 }
 
-struct Entradas {
+struct EntradasGuia {
   GuiaPorEmitir guia;
   std::vector<LineaGuiaSri> lineas;
   DestinatarioGuia destinatario;
@@ -48,7 +48,7 @@ struct Entradas {
 
 // What the document needs of the guide and its carrier: without it the
 // authority refuses the guide, so no number is taken.
-std::optional<std::string> falta_en_guia(const Entradas& e) {
+std::optional<std::string> falta_en_guia(const EntradasGuia& e) {
   if (en_blanco(e.guia.transportista) || en_blanco(e.guia.ruc_transportista))
     return "Falta el transportista (razón social e identificación) en la guía";
   if (en_blanco(e.guia.dir_partida)) return "Falta la dirección de partida en la guía";
@@ -62,7 +62,7 @@ std::optional<std::string> falta_en_guia(const Entradas& e) {
   return std::nullopt;
 }
 
-constexpr const char* kSinRuc = "Configure el RUC del negocio (13 dígitos) antes de emitir guías";
+constexpr const char* kSinRucGuia = "Configure el RUC del negocio (13 dígitos) antes de emitir guías";
 
 }  // namespace
 
@@ -70,8 +70,8 @@ namespace guias {
 
 // The emission once the guide's turn is taken: everything up to the sending,
 // then the sending as a Tarea.
-static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t guia_id) {
-  Entradas e;
+static Tarea<Result<ResultadoEmisionSri>> emitir_guia_en_turno(Context& ctx, int64_t guia_id) {
+  EntradasGuia e;
   numeracion::PuntoEmision punto;  // the one the guide is numbered on
   {
     auto db = ctx.db->lock();
@@ -112,7 +112,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
       if (auto falta = falta_en_guia(e)) return fail(TipoError::Invalido, *falta);
       try {
         Transaction tx(c);
-        return emision::autorizar_en_demo(c, tx, kGuiaRemision, {"GUIA_REMISION", kSinRuc, kGuiaRemision.error_actualizar},
+        return emision::autorizar_en_demo(c, tx, kGuiaRemision, {"GUIA_REMISION", kSinRucGuia, kGuiaRemision.error_actualizar},
                                           guia_id, estado_de(e.guia), e.guia.fecha);
       } catch (const DbError& err) {
         return fail(TipoError::Interno, std::string(kGuiaRemision.error_actualizar) + err.what());
@@ -129,7 +129,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
   }
 
   const std::string ruc = ajustes::ruc.de(e.config);
-  if (!emision::ruc_para_emitir(ruc)) return fail(TipoError::Invalido, kSinRuc);
+  if (!emision::ruc_para_emitir(ruc)) return fail(TipoError::Invalido, kSinRucGuia);
   if (en_blanco(e.guia.transportista) || en_blanco(e.guia.ruc_transportista))
     return fail(TipoError::Invalido, "Falta el transportista (razón social e identificación) en la guía");
   if (en_blanco(e.guia.dir_partida)) return fail(TipoError::Invalido, "Falta la dirección de partida en la guía");
@@ -159,7 +159,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
 
 Tarea<Result<ResultadoEmisionSri>> emitir_guia_remision_sri(Context& ctx, int64_t guia_id) {
   auto turno = co_await emision::tomar_turno(ctx.db.get(), kGuiaRemision, guia_id);
-  co_return co_await emitir_en_turno(ctx, guia_id);
+  co_return co_await emitir_guia_en_turno(ctx, guia_id);
 }
 
 namespace {

@@ -32,8 +32,6 @@ namespace pos {
 
 namespace {
 
-constexpr double kEps = 1e-9;
-
 std::string mayus_ascii(std::string s) {
   for (auto& ch : s)
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
@@ -404,7 +402,7 @@ struct Totales {
 // The note's VAT is the sum of its lines' shares of the sale lines' VAT, as
 // its document states it (the lines store theirs): the notes of a sale never
 // give back more VAT, per line and per rate, than it charged.
-Totales totales_de(const std::vector<LineaNota>& lineas) {
+Totales totales_de_la_nota(const std::vector<LineaNota>& lineas) {
   int64_t sin = 0, con = 0, iva = 0;
   for (const auto& l : lineas) {
     (l.venta->iva_porcentaje > 0 ? con : sin) += l.base;
@@ -439,7 +437,7 @@ Result<NotaRegistrada> registrar(Conn& c, const numeracion::PuntoEmision& punto,
   if (!lineas) return fail(lineas.error());
   if (auto e = cantidad_invalida(c, *lineas)) return fail(TipoError::Invalido, std::move(*e));
   NotaRegistrada n;
-  n.totales = totales_de(*lineas);
+  n.totales = totales_de_la_nota(*lineas);
   if (auto e = primer_importe_invalido({{"El total de la nota", n.totales.total}})) return fail(TipoError::Invalido, *e);
 
   const std::string& est = punto.establecimiento;
@@ -728,7 +726,7 @@ Result<CalculoDevolucion> calcular_devolucion(Context& ctx, CalcularDevolucionAr
     out.lineas.push_back({pedidos[i].producto_id.value_or(0), pedidos[i].cantidad, de_centavos(base),
                           round_cents(descuento), de_centavos(iva)});
   }
-  auto t = totales_de(*lineas);
+  auto t = totales_de_la_nota(*lineas);
   out.subtotal_sin_iva = t.sin_iva;
   out.subtotal_con_iva = t.con_iva;
   out.iva = t.iva;
@@ -753,10 +751,10 @@ struct DevueltoAntes {
 };
 
 // A receivable of a sale and what is still owed on it.
-struct SaldoCuenta {
+struct SaldoCuentaPorCobrar {
   int64_t id = 0;
   double saldo = 0;
-  POS_RECORD(SaldoCuenta, POS_ALL, POS_REQ(id), POS_REQ(saldo))
+  POS_RECORD(SaldoCuentaPorCobrar, POS_ALL, POS_REQ(id), POS_REQ(saldo))
 };
 
 }  // namespace
@@ -860,7 +858,7 @@ ReembolsoVenta aplicar_reembolso_venta(Conn& c, int64_t venta_id, int64_t nota_i
                              WHERE venta_id = ?1 AND saldo > 0 AND estado != 'ANULADA' ORDER BY id)");
       st.bind_all(venta_id);
       while (st.step()) {
-        auto k = filas::leer<SaldoCuenta>(st, filas::Rigor::Libre);
+        auto k = filas::leer<SaldoCuentaPorCobrar>(st, filas::Rigor::Libre);
         cuentas.emplace_back(k.id, k.saldo);
       }
     });

@@ -40,8 +40,8 @@ const emision::DocumentoSri kNotaCredito{
     .partes = emision::PartesNumero::Numero,
 };
 
-constexpr const char* kNoEncontrada = "Nota de crédito no encontrada";
-constexpr const char* kSinRuc = "Configure el RUC del negocio antes de emitir notas de crédito";
+constexpr const char* kNotaCreditoNoEncontrada = "Nota de crédito no encontrada";
+constexpr const char* kSinRucNotaCredito = "Configure el RUC del negocio antes de emitir notas de crédito";
 
 // What the note's state refuses of an emission, by the rule the credit-note
 // lists show: an internal return never goes, an authorised note is not sent
@@ -71,17 +71,17 @@ Result<ResultadoEmisionSri> emitir_nota_credito_demo(Conn& c, int64_t nc_id) {
   try {
     nota = leer_nota_credito_por_emitir(c, nc_id);
   } catch (const DbError& e) {
-    return fail(TipoError::NoEncontrado, texto_de_lectura(e, kNoEncontrada));
+    return fail(TipoError::NoEncontrado, texto_de_lectura(e, kNotaCreditoNoEncontrada));
   }
   if (auto no = negativa_por_estado(nota, "Esta nota de crédito ya fue autorizada")) return fail(TipoError::Conflicto, *no);
 
   return emision::autorizar_en_demo(c, tx, kNotaCredito,
-                                   {"NOTA_CREDITO", kSinRuc, "Error actualizando nota de crédito: "}, nc_id,
+                                   {"NOTA_CREDITO", kSinRucNotaCredito, "Error actualizando nota de crédito: "}, nc_id,
                                    estado_de(nota), nota.fecha, numero_reservado(nota));
 }
 
 // What an emission reads in its one lock hold before any exchange.
-struct Entradas {
+struct EntradasNotaCredito {
   NotaCreditoPorEmitir nota;
   FacturaModificada factura;
   CompradorNotaCredito comprador;
@@ -101,8 +101,8 @@ struct Entradas {
 // one note run one after another. Takes the Database lock itself, per step.
 // This is the emission once the note's turn is taken: everything up to the
 // sending, then the sending as a Tarea.
-static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t nc_id) {
-  Entradas e;
+static Tarea<Result<ResultadoEmisionSri>> emitir_nota_credito_en_turno(Context& ctx, int64_t nc_id) {
+  EntradasNotaCredito e;
   {
     auto db = ctx.db->lock();
     Conn& c = *db;
@@ -111,7 +111,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     try {
       e.nota = leer_nota_credito_por_emitir(c, nc_id);
     } catch (const DbError& err) {
-      return fail(TipoError::NoEncontrado, texto_de_lectura(err, kNoEncontrada));
+      return fail(TipoError::NoEncontrado, texto_de_lectura(err, kNotaCreditoNoEncontrada));
     }
     if (auto no = negativa_por_estado(e.nota, "Esta nota de crédito ya fue autorizada por el SRI")) return fail(TipoError::Conflicto, *no);
     try {
@@ -143,7 +143,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
   }
 
   const std::string ruc = ajustes::ruc.de(e.config);
-  if (!emision::ruc_para_emitir(ruc)) return fail(TipoError::Invalido, kSinRuc);
+  if (!emision::ruc_para_emitir(ruc)) return fail(TipoError::Invalido, kSinRucNotaCredito);
   const emision::Serie serie = emision::serie_de_config(e.config, "NOTA_CREDITO", false, e.punto);
   const emision::EstadoGuardado guardado = estado_de(e.nota);
   if (emision::pendiente_con_documento(e.nota.estado_sri, guardado))
@@ -170,7 +170,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
 
 Tarea<Result<ResultadoEmisionSri>> emitir_nota_credito_sri(Context& ctx, int64_t nc_id) {
   auto turno = co_await emision::tomar_turno(ctx.db.get(), kNotaCredito, nc_id);
-  co_return co_await emitir_en_turno(ctx, nc_id);
+  co_return co_await emitir_nota_credito_en_turno(ctx, nc_id);
 }
 
 namespace {

@@ -37,7 +37,7 @@ constexpr const char* kFacturaNoAutorizada =
 constexpr const char* kSinXmlFirmado = "No se encontró el XML firmado de esta venta";
 constexpr const char* kSinXmlFirmadoNc = "No se encontró el XML firmado de esta nota de crédito";
 
-std::string con_estado(std::string_view plantilla, std::string_view estado) {
+std::string con_estado_sri(std::string_view plantilla, std::string_view estado) {
   std::string s(plantilla);
   s.replace(s.find("{}"), 2, estado);
   return s;
@@ -180,7 +180,7 @@ std::string factor_corto(double f) {
 std::optional<std::string> negativa_ride_factura(std::string_view tipo_documento, std::string_view estado_sri) {
   if (reglas::factura_autorizada({.tipo_documento = tipo_documento, .estado_sri = estado_sri})) return std::nullopt;
   if (tipo_documento != "FACTURA") return kNoEsFactura;
-  return con_estado(kFacturaNoAutorizada, estado_sri);
+  return con_estado_sri(kFacturaNoAutorizada, estado_sri);
 }
 
 Result<RideFactura> ride_de_factura(Context& ctx, int64_t venta_id) {
@@ -328,7 +328,7 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
     }
     if (const auto permite = reglas::acciones_nota_credito({.estado_sri = nota.estado_sri});
         !permite.ride && !permite.pdf_interno)
-      return fail(TipoError::Invalido, con_estado(kNoEsNotaCreditoAutorizada, nota.estado_sri));
+      return fail(TipoError::Invalido, con_estado_sri(kNoEsNotaCreditoAutorizada, nota.estado_sri));
     try {
       auto st = db->prepare("SELECT COALESCE(numero_factura, numero) AS numero, fecha FROM ventas WHERE id = ?1");
       st.bind(1, venta_id);

@@ -30,10 +30,10 @@ struct EstadoSri {
 };
 
 // What is stored of the certificate when its file cannot be read.
-struct CertificadoGuardado {
+struct ResumenCertificadoGuardado {
   std::optional<std::string> nombre;
   std::optional<std::string> fecha_expiracion;
-  POS_RECORD(CertificadoGuardado, POS_ALL, POS_OPT(nombre), POS_OPT(fecha_expiracion))
+  POS_RECORD(ResumenCertificadoGuardado, POS_ALL, POS_OPT(nombre), POS_OPT(fecha_expiracion))
 };
 
 // The number at the end of "<est>-<pto>-<number>"; nothing for another form.
@@ -81,7 +81,7 @@ Result<EstadoSri> obtener_estado_sri(Context& ctx, SinArgs) {
   } else {
     auto st = c->prepare("SELECT nombre, fecha_expiracion FROM sri_certificado WHERE id = 1");
     if (st.step()) {
-      auto guardado = filas::leer<CertificadoGuardado>(st, filas::Rigor::Libre);
+      auto guardado = filas::leer<ResumenCertificadoGuardado>(st, filas::Rigor::Libre);
       e.firma_nombre = guardado.nombre;
       if (auto texto = guardado.fecha_expiracion) {
         if (auto v = leer_vencimiento_firma(*texto, std::chrono::system_clock::time_point(std::chrono::milliseconds(reloj::ahora_ms())))) {

@@ -62,10 +62,9 @@ const emision::DocumentoSri kRetencion{
     .ya_no_vigente = "La retención fue anulada antes de enviarla: no se envió al SRI.",
 };
 
-constexpr const char* kNoEncontrada = "Retención no encontrada";
-constexpr const char* kSinCertificado = "No hay certificado digital cargado. Cárguelo en Configuración → SRI.";
+constexpr const char* kSinCertificadoRetencion = "No hay certificado digital cargado. Cárguelo en Configuración → SRI.";
 constexpr const char* kNoAgente = "Active 'Es agente de retención' en Contabilidad → Configuración antes de emitir.";
-constexpr const char* kSinRuc = "Configure el RUC del negocio (13 dígitos) antes de emitir.";
+constexpr const char* kSinRucRetencion = "Configure el RUC del negocio (13 dígitos) antes de emitir.";
 constexpr const char* kMensajeDemo = "Demo: retención autorizada simulada (no enviada al SRI)";
 
 // The voucher with its supplier and purchase, as emission reads it.
@@ -112,10 +111,10 @@ Result<RetencionPorEmitir> leer_retencion_por_emitir(Conn& c, int64_t id) {
         FROM retenciones_emitidas re JOIN proveedores p ON re.proveedor_id = p.id
         JOIN compras c ON re.compra_id = c.id WHERE re.id = ?1)");
     st.bind(1, id);
-    if (!st.step()) return fail(TipoError::NoEncontrado, kNoEncontrada);
+    if (!st.step()) return fail(TipoError::NoEncontrado, kRetencionNoEncontrada);
     return filas::leer<RetencionPorEmitir>(st, filas::Rigor::Tipada);
   } catch (const std::exception&) {
-    return fail(TipoError::NoEncontrado, kNoEncontrada);
+    return fail(TipoError::NoEncontrado, kRetencionNoEncontrada);
   }
 }
 
@@ -283,18 +282,18 @@ Result<ResultadoEmisionDocumento> emitir_retencion_demo(Conn& c, int64_t id) {
   auto config = cargar_configuracion_sri(c);
   if (!config) return fail(config.error());
   if (!leer_config_agente_retencion(c).es_agente_retencion) return fail(TipoError::Invalido, kNoAgente);
-  if (!emision::ruc_para_emitir(valor_config_sri(*config, "ruc"))) return fail(TipoError::Invalido, kSinRuc);
+  if (!emision::ruc_para_emitir(valor_config_sri(*config, "ruc"))) return fail(TipoError::Invalido, kSinRucRetencion);
   auto doc = preparar_documento(c, *r, lineas);
   if (!doc) return fail(doc.error());
   // Dated as the purchase it withholds on, as preparar_documento dates it.
-  auto hecha = emision::autorizar_en_demo(c, tx, kRetencion, {"RETENCION", kSinRuc, kRetencion.error_actualizar, kMensajeDemo},
+  auto hecha = emision::autorizar_en_demo(c, tx, kRetencion, {"RETENCION", kSinRucRetencion, kRetencion.error_actualizar, kMensajeDemo},
                                           id, estado_de(*r), fecha_iso_o_hoy(r->fecha_compra));
   if (!hecha) return fail(hecha.error());
   return contabilidad::resultado_documento(*hecha);
 }
 
 // What an emission reads in one lock hold before any exchange.
-struct Entradas {
+struct EntradasRetencion {
   RetencionPorEmitir retencion;
   std::vector<ItemRetencionEmitida> lineas;
   ConfiguracionSri config;
@@ -304,7 +303,7 @@ struct Entradas {
 };
 
 // The emission once the voucher's turn is taken.
-Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t id) {
+Tarea<Result<ResultadoEmisionDocumento>> emitir_retencion_en_turno(Context& ctx, int64_t id) {
   // The supplier's invoice first: a voucher on an invoice the authority does
   // not hold as authorised would be a withholding on nothing.
   std::optional<std::string> clave_compra;
@@ -317,12 +316,12 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
       auto st = c.prepare(R"(SELECT c.estado_sri, c.clave_acceso FROM retenciones_emitidas re
                                JOIN compras c ON re.compra_id = c.id WHERE re.id = ?1)");
       st.bind(1, id);
-      if (!st.step()) co_return fail(TipoError::NoEncontrado, kNoEncontrada);
+      if (!st.step()) co_return fail(TipoError::NoEncontrado, kRetencionNoEncontrada);
       std::optional<std::string> estado = st.tipo(0) == SQLITE_TEXT ? st.opt_text(0) : std::nullopt;
       std::optional<std::string> clave = st.tipo(1) == SQLITE_TEXT ? st.opt_text(1) : std::nullopt;
       if (clave_de_49_digitos(clave) && estado != "AUTORIZADA") clave_compra = clave;
     } catch (const DbError&) {
-      co_return fail(TipoError::NoEncontrado, kNoEncontrada);
+      co_return fail(TipoError::NoEncontrado, kRetencionNoEncontrada);
     }
     servicios = emision::servicios(c, ctx.data_dir);
   }
@@ -351,7 +350,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
     }
   }
 
-  Entradas e;
+  EntradasRetencion e;
   numeracion::PuntoEmision punto;  // the one the voucher is numbered on
   {
     auto db = ctx.db->lock();
@@ -370,7 +369,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
     e.config = std::move(*config);
     e.agente = leer_config_agente_retencion(c);
     auto certificado = leer_certificado_p12(c, ctx.data_dir);
-    if (!certificado) co_return fail(TipoError::Invalido, kSinCertificado);
+    if (!certificado) co_return fail(TipoError::Invalido, kSinCertificadoRetencion);
     e.certificado = std::move(*certificado);
     e.servicios = servicios;
     auto del_documento = emision::punto_para_emitir(c, ctx, kRetencion, id, estado_de(e.retencion));
@@ -380,7 +379,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
 
   if (!e.agente.es_agente_retencion) co_return fail(TipoError::Invalido, kNoAgente);
   const std::string ruc = valor_config_sri(e.config, "ruc");
-  if (!emision::ruc_para_emitir(ruc)) co_return fail(TipoError::Invalido, kSinRuc);
+  if (!emision::ruc_para_emitir(ruc)) co_return fail(TipoError::Invalido, kSinRucRetencion);
   const emision::Serie serie = emision::serie_de_config(e.config, "RETENCION", false, punto);
   const emision::EstadoGuardado guardado = estado_de(e.retencion);
   if (emision::pendiente_con_documento(e.retencion.estado_sri, guardado)) {
@@ -428,7 +427,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
 
 Tarea<Result<ResultadoEmisionDocumento>> emitir_retencion(Context& ctx, int64_t id) {
   auto turno = co_await emision::tomar_turno(ctx.db.get(), kRetencion, id);
-  co_return co_await emitir_en_turno(ctx, id);
+  co_return co_await emitir_retencion_en_turno(ctx, id);
 }
 
 struct EmitirRetencionArgs {

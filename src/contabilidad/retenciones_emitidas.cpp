@@ -20,8 +20,6 @@ namespace pos {
 
 namespace {
 
-constexpr const char* kNoEncontrada = "Retención no encontrada";
-
 // The purchase a voucher withholds on.
 struct CompraRetenida {
   std::string numero;
@@ -188,10 +186,10 @@ Result<std::nullptr_t> contabilidad_anular_retencion(Context& ctx, AnularRetenci
                   xml_firmado IS NOT NULL AS con_xml
              FROM retenciones_emitidas WHERE id = ?1)");
     st.bind(1, a.id);
-    if (!st.step()) return fail(TipoError::NoEncontrado, kNoEncontrada);
+    if (!st.step()) return fail(TipoError::NoEncontrado, kRetencionNoEncontrada);
     r = filas::leer<RetencionPorAnular>(st, filas::Rigor::Tipada);
   } catch (const std::exception&) {
-    return fail(TipoError::NoEncontrado, kNoEncontrada);
+    return fail(TipoError::NoEncontrado, kRetencionNoEncontrada);
   }
   // A voucher the authority authorised is annulled at the authority's portal
   // and that annulment recorded here, to be declared; one the authority is
@@ -262,10 +260,10 @@ Result<RetencionEmitida> contabilidad_obtener_retencion(Context& ctx, ObtenerRet
         FROM retenciones_emitidas re JOIN compras c ON re.compra_id = c.id JOIN proveedores p ON re.proveedor_id = p.id
         WHERE re.id = ?1)");
     st.bind(1, a.id);
-    if (!st.step()) return fail(TipoError::NoEncontrado, kNoEncontrada);
+    if (!st.step()) return fail(TipoError::NoEncontrado, kRetencionNoEncontrada);
     f = filas::leer<FilaRetencion>(st, filas::Rigor::Tipada);
   } catch (const std::exception&) {
-    return fail(TipoError::NoEncontrado, kNoEncontrada);
+    return fail(TipoError::NoEncontrado, kRetencionNoEncontrada);
   }
   RetencionEmitida r{f.id,
                      std::move(f.numero),

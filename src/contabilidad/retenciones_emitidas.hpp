@@ -122,4 +122,6 @@ void register_retenciones_emitidas(CommandRegistry& reg);
 void agregar_emision_retenciones(CommandRegistry& reg);
 void agregar_ride_retenciones(CommandRegistry& reg);
 
+inline constexpr const char* kRetencionNoEncontrada = "Retención no encontrada";
+
 }  // namespace pos

@@ -301,6 +301,9 @@ class Database {
   std::atomic<bool> sin_lectura_{false};
 };
 
+// Rows written per chunk of an import: a till waits at most for one chunk.
+inline constexpr size_t kFilasPorTramo = 10;
+
 // A long run of writes (an import of thousands of rows) in short
 // transactions, so that the tills are not held up for the whole run: every
 // `por_tramo` rows the chunk is committed, the lock released and the waiting

@@ -32,7 +32,7 @@ constexpr const char* kLecturaGasto = R"(SELECT g.id, g.descripcion, g.monto, g.
 // The date conditions narrow `fecha` by its text first, so idx_pos_gastos_fecha
 // finds the rows, then compare calendar days with date() for the exact rule (a
 // text the database cannot read as a date matches nothing).
-constexpr const char* kEnRango = R"(g.fecha >= date(?1) AND g.fecha < date(?2, '+1 day')
+constexpr const char* kGastoEnRango = R"(g.fecha >= date(?1) AND g.fecha < date(?2, '+1 day')
     AND date(g.fecha) >= date(?1) AND date(g.fecha) <= date(?2))";
 
 // The expense's own columns: a value of another class fails the listing, and
@@ -188,7 +188,7 @@ constexpr int64_t kGastosPorPagina = 100;
 // from above instead of the last day ("+" keeps the index from taking the
 // day), so a page deep in a long range starts where the last one ended.
 std::string gastos_del_rango(bool despues) {
-  if (!despues) return kEnRango;
+  if (!despues) return kGastoEnRango;
   return R"(g.fecha >= date(?1) AND +g.fecha < date(?2, '+1 day')
     AND date(g.fecha) >= date(?1) AND date(g.fecha) <= date(?2) AND g.fecha <= ?8 AND (g.fecha < ?8 OR g.id < ?9))";
 }
@@ -332,7 +332,7 @@ Result<ResumenGastos> resumen_gastos_rango(Context& ctx, ResumenGastosRangoArgs 
   ResumenGastos r;
   try {
     auto st = c.prepare(std::string("SELECT COALESCE(SUM(g.monto), 0) AS total, COUNT(*) AS count FROM gastos g WHERE ") +
-                        kEnRango);
+                        kGastoEnRango);
     st.bind_all(a.fecha_desde, a.fecha_hasta);
     if (st.step()) filas::leer(st, r, filas::Rigor::Libre);
   } catch (const DbError& e) {
@@ -345,19 +345,19 @@ Result<ResumenGastos> resumen_gastos_rango(Context& ctx, ResumenGastosRangoArgs 
       c,
       std::string("SELECT COALESCE(g.categoria, 'Sin categoria') AS categoria, COALESCE(SUM(g.monto), 0) AS total, "
                   "COUNT(*) AS count FROM gastos g WHERE ") +
-          kEnRango + " GROUP BY COALESCE(g.categoria, 'Sin categoria') ORDER BY total DESC",
+          kGastoEnRango + " GROUP BY COALESCE(g.categoria, 'Sin categoria') ORDER BY total DESC",
       a.fecha_desde, a.fecha_hasta);
   r.por_dia = grupos<GastoPorDia>(
       c,
       std::string("SELECT date(g.fecha) AS dia, COALESCE(SUM(g.monto), 0) AS total, COUNT(*) AS count FROM gastos g "
                   "WHERE ") +
-          kEnRango + " GROUP BY dia ORDER BY dia",
+          kGastoEnRango + " GROUP BY dia ORDER BY dia",
       a.fecha_desde, a.fecha_hasta);
   r.por_usuario = grupos<GastoPorUsuario>(
       c,
       std::string("SELECT COALESCE(g.usuario_nombre, u.nombre, 'Sin usuario') AS usuario, COALESCE(SUM(g.monto), 0) "
                   "AS total, COUNT(*) AS count FROM gastos g LEFT JOIN usuarios u ON u.id = g.usuario_id WHERE ") +
-          kEnRango + " GROUP BY COALESCE(g.usuario_nombre, u.nombre, 'Sin usuario') ORDER BY total DESC",
+          kGastoEnRango + " GROUP BY COALESCE(g.usuario_nombre, u.nombre, 'Sin usuario') ORDER BY total DESC",
       a.fecha_desde, a.fecha_hasta);
   return r;
 }

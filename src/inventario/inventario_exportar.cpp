@@ -47,8 +47,8 @@ constexpr const char* kCabeceraCsvInventario =
 // A figure that rounds to zero is written 0.00, never -0.00 (a sold-out
 // product's value is -0 when its stock went below zero at no cost).
 double sin_menos_cero(double v, double mitad) { return std::abs(v) < mitad ? 0.0 : v; }
-std::string dos_decimales(double v) { return fmt::format("{:.2f}", sin_menos_cero(v, 0.005)); }
-std::string dos_decimales(std::optional<double> v) { return dos_decimales(v.value_or(0)); }
+std::string dos_decimales_sin_menos_cero(double v) { return fmt::format("{:.2f}", sin_menos_cero(v, 0.005)); }
+std::string dos_decimales_sin_menos_cero(std::optional<double> v) { return dos_decimales_sin_menos_cero(v.value_or(0)); }
 std::string entero(std::optional<double> v) { return fmt::format("{:.0f}", sin_menos_cero(v.value_or(0), 0.5)); }
 
 // One product as a CSV line into `linea` (reused from line to line). Texts
@@ -59,10 +59,10 @@ void linea_csv_inventario(const FilaCsvInventario& f, bool con_costo, std::strin
   const std::string campos[] = {texto(f.codigo),
                                 texto(f.nombre),
                                 texto(f.categoria),
-                                con_costo ? dos_decimales(f.precio_costo) : std::string(),
-                                dos_decimales(f.precio_venta),
+                                con_costo ? dos_decimales_sin_menos_cero(f.precio_costo) : std::string(),
+                                dos_decimales_sin_menos_cero(f.precio_venta),
                                 entero(f.iva_porcentaje),
-                                dos_decimales(f.stock_actual), dos_decimales(f.stock_minimo), texto(f.unidad_medida),
+                                dos_decimales_sin_menos_cero(f.stock_actual), dos_decimales_sin_menos_cero(f.stock_minimo), texto(f.unidad_medida),
                                 texto(f.es_servicio)};
   linea.clear();
   for (std::size_t i = 0; i < std::size(campos); ++i) {
@@ -254,7 +254,7 @@ Result<std::vector<uint8_t>> pdf_inventario(const InventarioValorizado& inv, con
                     der("V.Venta", true, 9)});
   for (const auto& p : inv.filas) {
     (void)tabla.fila({izq(p.codigo, false, 8), izq(p.nombre, false, 8), izq(p.categoria, false, 8),
-                der(dos_decimales(p.stock_actual), false, 8), der(dos_decimales(p.stock_minimo), false, 8),
+                der(dos_decimales_sin_menos_cero(p.stock_actual), false, 8), der(dos_decimales_sin_menos_cero(p.stock_minimo), false, 8),
                 der(dinero(p.precio_costo), false, 8), der(dinero(p.precio_venta), false, 8),
                 der(dinero(p.valor_costo), false, 8), der(dinero(p.valor_venta), false, 8)});
     if (auto r = avance.fila(); !r) return fail(r.error());

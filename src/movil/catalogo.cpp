@@ -26,7 +26,7 @@ int64_t limite(const Llamada& ll, int64_t defecto, int64_t maximo) {
 // ---------------------------------------------------------------- products
 
 // A text of a command's reply, "" when it has none.
-std::string texto_de(const json& j, const char* clave) {
+std::string texto_o_vacio(const json& j, const char* clave) {
   auto it = j.find(clave);
   return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
@@ -50,12 +50,12 @@ Api<json> listar_productos(Estado& e, const Llamada& ll) {
     lista.push_back({{"id", p.value("id", int64_t{0})},
                      {"codigo", texto_o_nulo(p, "codigo")},
                      {"codigo_barras", texto_o_nulo(p, "codigo_barras")},
-                     {"nombre", texto_de(p, "nombre")},
+                     {"nombre", texto_o_vacio(p, "nombre")},
                      {"precio_venta", p.value("precio_venta", 0.0)},
                      {"iva_porcentaje", p.value("iva_porcentaje", 0.0)},
                      {"incluye_iva", p.value("incluye_iva", false)},
                      {"stock_actual", p.value("stock_actual", 0.0)},
-                     {"categoria", texto_de(p, "categoria_nombre")}});
+                     {"categoria", texto_o_vacio(p, "categoria_nombre")}});
   }
   const auto n = lista.size();
   return json{{"ok", true}, {"productos", std::move(lista)}, {"total", n}};
@@ -65,13 +65,13 @@ Api<json> listar_productos(Estado& e, const Llamada& ll) {
 
 json cliente_de(const json& c) {
   // Keys in ascending order.
-  return json{{"direccion", texto_de(c, "direccion")},
-              {"email", texto_de(c, "email")},
+  return json{{"direccion", texto_o_vacio(c, "direccion")},
+              {"email", texto_o_vacio(c, "email")},
               {"id", c.value("id", int64_t{0})},
-              {"identificacion", texto_de(c, "identificacion")},
-              {"nombre", texto_de(c, "nombre")},
-              {"telefono", texto_de(c, "telefono")},
-              {"tipo_identificacion", texto_de(c, "tipo_identificacion")}};
+              {"identificacion", texto_o_vacio(c, "identificacion")},
+              {"nombre", texto_o_vacio(c, "nombre")},
+              {"telefono", texto_o_vacio(c, "telefono")},
+              {"tipo_identificacion", texto_o_vacio(c, "tipo_identificacion")}};
 }
 
 // The active customer whose identification is exactly `identificacion`, as
@@ -80,7 +80,7 @@ Api<json> cliente_por_identificacion(Estado& e, const UsuarioApp& u, const std::
   auto r = comando(e, u, "buscar_clientes", json{{"termino", identificacion}});
   if (!r) return std::unexpected(r.error());
   for (const auto& c : *r)
-    if (texto_de(c, "identificacion") == identificacion) return c;
+    if (texto_o_vacio(c, "identificacion") == identificacion) return c;
   return json(nullptr);
 }
 
@@ -166,13 +166,13 @@ Api<json> consultar_identificacion(Estado& e, const Llamada& ll) {
 
 json proveedor_de(const json& p, bool contacto) {
   json j = {{"dias_credito", p.value("dias_credito", int64_t{0})},
-            {"direccion", texto_de(p, "direccion")},
-            {"email", texto_de(p, "email")},
+            {"direccion", texto_o_vacio(p, "direccion")},
+            {"email", texto_o_vacio(p, "email")},
             {"id", p.value("id", int64_t{0})},
-            {"nombre", texto_de(p, "nombre")},
-            {"ruc", texto_de(p, "ruc")},
-            {"telefono", texto_de(p, "telefono")}};
-  if (contacto) j["contacto"] = texto_de(p, "contacto");
+            {"nombre", texto_o_vacio(p, "nombre")},
+            {"ruc", texto_o_vacio(p, "ruc")},
+            {"telefono", texto_o_vacio(p, "telefono")}};
+  if (contacto) j["contacto"] = texto_o_vacio(p, "contacto");
   return j;
 }
 
@@ -212,7 +212,7 @@ Api<json> crear_proveedor(Estado& e, const Llamada& ll) {
     if (!r) return std::unexpected(r.error());
     std::optional<int64_t> id;
     for (const auto& p : *r)
-      if (texto_de(p, "ruc") == *b.ruc) {
+      if (texto_o_vacio(p, "ruc") == *b.ruc) {
         const int64_t x = p.value("id", int64_t{0});
         if (!id || x < *id) id = x;
       }
@@ -247,7 +247,7 @@ Api<std::map<int64_t, std::string>> rucs_de(Estado& e, const UsuarioApp& u, cons
     if (rucs.count(id)) continue;
     auto p = comando(e, u, "obtener_proveedor", json{{"id", id}});
     if (!p && (p.error().status == 401 || p.error().status == 403)) return std::unexpected(p.error());
-    rucs[id] = p ? texto_de(*p, "ruc") : std::string();
+    rucs[id] = p ? texto_o_vacio(*p, "ruc") : std::string();
   }
   return rucs;
 }
@@ -256,19 +256,19 @@ Api<std::map<int64_t, std::string>> rucs_de(Estado& e, const UsuarioApp& u, cons
 // and its supplier's RUC.
 json compra_de(const json& c, const std::map<int64_t, std::string>& rucs) {
   auto ruc = rucs.find(c.value("proveedor_id", int64_t{0}));
-  return json{{"estado", texto_de(c, "estado")},
-              {"estado_sri", texto_de(c, "estado_sri")},
-              {"fecha", texto_de(c, "fecha")},
-              {"forma_pago", texto_de(c, "forma_pago")},
+  return json{{"estado", texto_o_vacio(c, "estado")},
+              {"estado_sri", texto_o_vacio(c, "estado_sri")},
+              {"fecha", texto_o_vacio(c, "fecha")},
+              {"forma_pago", texto_o_vacio(c, "forma_pago")},
               {"id", c.value("id", int64_t{0})},
               {"iva", c.value("iva", 0.0)},
-              {"numero", texto_de(c, "numero")},
-              {"numero_factura", texto_de(c, "numero_factura")},
+              {"numero", texto_o_vacio(c, "numero")},
+              {"numero_factura", texto_o_vacio(c, "numero_factura")},
               {"proveedor_id", c.value("proveedor_id", int64_t{0})},
-              {"proveedor_nombre", texto_de(c, "proveedor_nombre")},
+              {"proveedor_nombre", texto_o_vacio(c, "proveedor_nombre")},
               {"proveedor_ruc", ruc != rucs.end() ? ruc->second : std::string()},
               {"subtotal", c.value("subtotal", 0.0)},
-              {"tipo_documento", texto_de(c, "tipo_documento")},
+              {"tipo_documento", texto_o_vacio(c, "tipo_documento")},
               {"total", c.value("total", 0.0)}};
 }
 
@@ -346,11 +346,11 @@ Api<json> obtener_compra(Estado& e, const Llamada& ll) {
   if (!rucs) return std::unexpected(rucs.error());
   json compra = compra_de(h, *rucs);
   compra.erase("estado_sri");
-  compra["observacion"] = texto_de(h, "observacion");
+  compra["observacion"] = texto_o_vacio(h, "observacion");
   json items = json::array();
   for (const auto& d : (*r)["detalles"])
     items.push_back({{"cantidad", d.value("cantidad", 0.0)},
-                     {"descripcion", texto_de(d, "descripcion")},
+                     {"descripcion", texto_o_vacio(d, "descripcion")},
                      {"id", d.value("id", int64_t{0})},
                      {"precio_unitario", d.value("precio_unitario", 0.0)},
                      {"producto_id", d.contains("producto_id") && d["producto_id"].is_number_integer()

@@ -15,15 +15,11 @@
 #include "app/config_store.hpp"
 #include "movil/api.hpp"
 #include "util/imagen.hpp"
+#include "records/id.hpp"
 
 namespace pos::movil {
 
 namespace {
-
-struct IdArgs {
-  int64_t id = 0;
-  POS_RECORD(IdArgs, POS_ALL, POS_REQ(id))
-};
 
 struct DispositivoApp {
   int64_t id = 0;

@@ -10,7 +10,7 @@ namespace pos {
 // What the tax authority answered about one access key.
 struct ResultadoValidacionClave {
   bool autorizado = false;
-  std::string estado;
+  std::string estado;  // "AUTORIZADO", "NO AUTORIZADO", "RECHAZADO" or "EN_PROCESO"
   std::optional<std::string> numero_autorizacion;
   std::optional<std::string> fecha_autorizacion;
   std::string mensaje;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/json.hpp"
+#include "records/consulta_clave.hpp"
 #include "records/record.hpp"
 
 namespace pos {
@@ -61,17 +62,6 @@ struct ResultadoEmisionDocumento {
   POS_RECORD(ResultadoEmisionDocumento, POS_ALL, POS_REQ(exito), POS_REQ(estado_sri), POS_OPT(clave_acceso),
              POS_OPT(numero_autorizacion), POS_OPT(fecha_autorizacion), POS_OPT(numero_comprobante),
              POS_REQ(mensaje))
-};
-
-// The authority's answer about a supplier's access key.
-struct ResultadoValidacionClave {
-  bool autorizado = false;
-  std::string estado;  // "AUTORIZADO", "NO AUTORIZADO", "RECHAZADO" or "EN_PROCESO"
-  std::optional<std::string> numero_autorizacion;
-  std::optional<std::string> fecha_autorizacion;
-  std::string mensaje;
-  POS_RECORD(ResultadoValidacionClave, POS_ALL, POS_REQ(autorizado), POS_REQ(estado), POS_OPT(numero_autorizacion),
-             POS_OPT(fecha_autorizacion), POS_REQ(mensaje))
 };
 
 // The record as compact JSON text, absent values as null; a malformed UTF-8

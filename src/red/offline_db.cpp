@@ -21,6 +21,8 @@
 #include "red/servidor_lan.hpp"
 #include "reglas/numeracion.hpp"
 #include "util/http_client.hpp"
+#include "records/id.hpp"
+#include "util/campos_json.hpp"
 
 namespace pos {
 
@@ -284,11 +286,6 @@ Result<std::vector<ColaOperacion>> listar_cola_offline(Context& ctx, SinArgs) {
   }
   return out;
 }
-
-struct IdArgs {
-  int64_t id = 0;
-  POS_RECORD(IdArgs, POS_ALL, POS_REQ(id))
-};
 
 Result<std::nullptr_t> marcar_operacion_enviada(Context& ctx, IdArgs a) {
   auto o = offline_de(ctx);
@@ -640,12 +637,6 @@ struct SincronizarArgs {
   std::string productos_json;
   POS_RECORD(SincronizarArgs, POS_ALL, POS_REQ(productos_json))
 };
-
-std::optional<std::string> texto_de(const json& p, const char* k) {
-  auto it = p.find(k);
-  if (it == p.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
 
 double numero_de(const json& p, const char* k) {
   auto it = p.find(k);

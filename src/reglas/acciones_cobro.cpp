@@ -1,4 +1,5 @@
 #include "reglas/acciones_cobro.hpp"
+#include "util/money.hpp"
 
 namespace pos::reglas {
 
@@ -7,7 +8,6 @@ namespace {
 // Balances and payments are compared with one cent to spare; the small epsilon
 // keeps "exactly one cent" one cent after binary subtraction (100 − 99.99).
 constexpr double kCentavo = 0.01;
-constexpr double kEps = 1e-9;
 
 }  // namespace
 

@@ -7,12 +7,11 @@
 
 #include "db/filas.hpp"
 #include "util/money.hpp"
+#include "reportes/comun.hpp"
 
 namespace pos {
 
 namespace {
-
-constexpr std::string_view kSinPermiso = "No tiene permiso para ver reportes";
 
 // The whole days since an account fell due, by the local clock: 1 all
 // through the day after, 0 on the day itself, negative before it; NULL
@@ -194,14 +193,14 @@ Result<std::vector<FilaCxpDetalle>> reporte_cxp_detalle_proveedor(Context& ctx, 
 }  // namespace
 
 void register_reportes_cuentas(CommandRegistry& reg) {
-  reg.add(Declaracion{"reporte_cxc_por_cliente", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
+  reg.add(Declaracion{"reporte_cxc_por_cliente", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red(),
           reporte_cxc_por_cliente);
-  reg.add(Declaracion{"reporte_cxc_detalle_cliente", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
+  reg.add(Declaracion{"reporte_cxc_detalle_cliente", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red(),
           reporte_cxc_detalle_cliente);
-  reg.add(Declaracion{"reporte_cxp_por_proveedor", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
+  reg.add(Declaracion{"reporte_cxp_por_proveedor", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red(),
           reporte_cxp_por_proveedor);
   reg.add(Declaracion{"reporte_cxp_detalle_proveedor", Modo::Sync, Area::Reportes}.con_sesion()
-              .con_permiso("ver_reportes", kSinPermiso)
+              .con_permiso("ver_reportes", kSinPermisoReportes)
               .desde_red(),
           reporte_cxp_detalle_proveedor);
 }

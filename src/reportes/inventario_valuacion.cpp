@@ -9,12 +9,11 @@
 #include "db/filas.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
+#include "reportes/comun.hpp"
 
 namespace pos {
 
 namespace {
-
-constexpr std::string_view kSinPermiso = "No tiene permiso para ver reportes";
 
 // Markup on cost, in percent with two decimals; 0 without a cost to divide by.
 double margen_sobre_costo(double utilidad, double costo) { return costo > 0 ? round_to(utilidad / costo * 100.0, 2) : 0.0; }
@@ -203,9 +202,9 @@ Result<InventarioValorizadoReporte> reporte_inventario_valorizado(Context& ctx, 
 }  // namespace
 
 void register_reportes_inventario_valuacion(CommandRegistry& reg) {
-  reg.add(Declaracion{"reporte_valuacion_inventario", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
+  reg.add(Declaracion{"reporte_valuacion_inventario", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red(),
           reporte_valuacion_inventario);
-  reg.add(Declaracion{"reporte_inventario_valorizado", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
+  reg.add(Declaracion{"reporte_inventario_valorizado", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red(),
           reporte_inventario_valorizado);
 }
 

@@ -9,12 +9,12 @@
 #include "db/filas.hpp"
 #include "inventario/inventario_kardex.hpp"
 #include "util/money.hpp"
+#include "reportes/comun.hpp"
 
 namespace pos {
 
 namespace {
 
-constexpr std::string_view kSinPermiso = "No tiene permiso para ver reportes";
 constexpr const char* kDesdeSiempre = "1970-01-01";
 constexpr const char* kHastaSiempre = "2999-12-31";
 
@@ -287,9 +287,9 @@ Result<KardexProducto> reporte_kardex_producto(Context& ctx, KardexProductoArgs 
 }  // namespace
 
 void register_reportes_kardex(CommandRegistry& reg) {
-  reg.add(Declaracion{"reporte_kardex_multi", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
+  reg.add(Declaracion{"reporte_kardex_multi", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red(),
           reporte_kardex_multi);
-  reg.add(Declaracion{"reporte_kardex_producto", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
+  reg.add(Declaracion{"reporte_kardex_producto", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red(),
           reporte_kardex_producto);
 }
 

@@ -9,6 +9,7 @@
 #include "db/filas.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "util/money.hpp"
+#include "reportes/comun.hpp"
 
 namespace pos {
 
@@ -23,8 +24,6 @@ struct LibroArgs {
 };
 
 // A page holds 100 movements unless asked otherwise, and never more than 500.
-constexpr int64_t kPorPagina = 100;
-constexpr int64_t kPorPaginaMaximo = 500;
 
 // One movement; its members are written in the order of their names.
 struct MovimientoLibro {
@@ -127,7 +126,7 @@ Result<LibroMovimientos> listar_libro_movimientos(Context& ctx, LibroArgs a) {
 }  // namespace
 
 void register_libro_movimientos(CommandRegistry& reg) {
-  reg.add(Declaracion{"listar_libro_movimientos", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", "No tiene permiso para ver reportes"),
+  reg.add(Declaracion{"listar_libro_movimientos", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes),
           listar_libro_movimientos);
 }
 

@@ -20,6 +20,7 @@
 #include "reglas/acciones_venta.hpp"
 #include "reglas/ventas.hpp"
 #include "util/money.hpp"
+#include "reportes/comun.hpp"
 
 namespace pos {
 
@@ -28,7 +29,7 @@ namespace {
 // A range of local calendar days, "YYYY-MM-DD" to "YYYY-MM-DD", both included.
 // Every query below bounds `fecha` by ?1 and ?2 so that idx_ventas_fecha (or
 // the table's own date index) reads only the range.
-constexpr const char* kEnRango = "fecha >= date(?1) AND fecha < date(?2, '+1 day')";
+constexpr const char* kVentaEnRango = "fecha >= date(?1) AND fecha < date(?2, '+1 day')";
 
 // A period's sales totals with its expenses and the average sale.
 struct ResumenPeriodo : ResumenDiario {
@@ -49,7 +50,7 @@ int64_t contar_o_cero(Conn& c, std::string_view sql, const std::string& desde, c
 // The summary of the sales of the days from `desde` to `hasta`. Each payment
 // form takes a mixed sale's parts of that form (reglas::cobrado_por_forma).
 ResumenDiario resumen_de(Conn& c, const std::string& desde, const std::string& hasta) {
-  const std::string rango = kEnRango;
+  const std::string rango = kVentaEnRango;
   ResumenDiario r;
   // The range's sales from the totals of its days: what they took, without
   // VAT too, and how many they are.
@@ -127,7 +128,7 @@ Result<ResumenPeriodo> resumen_periodo(Context& ctx, RangoArgs a) {
   auto db = ctx.db->lectura();
   ResumenPeriodo r;
   static_cast<ResumenDiario&>(r) = resumen_para(ctx, *db, a.fecha_inicio, a.fecha_fin);
-  r.total_gastos = suma_o_cero(*db, std::string("SELECT COALESCE(SUM(monto), 0) FROM gastos WHERE ") + kEnRango,
+  r.total_gastos = suma_o_cero(*db, std::string("SELECT COALESCE(SUM(monto), 0) FROM gastos WHERE ") + kVentaEnRango,
                                a.fecha_inicio, a.fecha_fin);
   r.promedio_por_venta = r.num_ventas > 0 ? r.total_ventas / static_cast<double>(r.num_ventas) : 0;
   return r;
@@ -417,9 +418,8 @@ void register_reportes_ventas(CommandRegistry& reg) {
   // The whole shop's sales, of any day and any user, are the reports' (the
   // home screen and the sales screen show them to whoever may see reports).
   constexpr std::string_view kVerReportes = "ver_reportes";
-  constexpr std::string_view kSinPermiso = "No tiene permiso para ver reportes";
   auto de_reportes = [&](std::string_view nombre, Area area = Area::Reportes) {
-    return Declaracion{nombre, Modo::Sync, area}.con_permiso(kVerReportes, kSinPermiso);
+    return Declaracion{nombre, Modo::Sync, area}.con_permiso(kVerReportes, kSinPermisoReportes);
   };
   reg.add(de_reportes("resumen_diario"), resumen_diario);
   reg.add(de_reportes("resumen_diario_ayer"), resumen_diario_ayer);

@@ -19,12 +19,11 @@
 #include "reportes/reportes_ventas.hpp"
 #include "util/fecha_local.hpp"
 #include "util/money.hpp"
+#include "reportes/comun.hpp"
 
 namespace pos {
 
 namespace {
-
-constexpr std::string_view kSinPermiso = "No tiene permiso para ver reportes";
 
 // The days from ?1 to ?2, both included, of a date column: bounded on both
 // sides so that the column's date index reads only the period. A date that
@@ -613,7 +612,7 @@ Result<std::vector<CategoriaSimple>> listar_categorias_simple(Context& ctx, rec:
 
 void register_reportes_resultados(CommandRegistry& reg) {
   const auto reporte = [](std::string_view nombre) {
-    return Declaracion{nombre, Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso);
+    return Declaracion{nombre, Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes);
   };
   reg.add(reporte("reporte_utilidad"), reporte_utilidad);
   reg.add(reporte("reporte_balance"), reporte_balance);

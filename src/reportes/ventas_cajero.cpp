@@ -20,12 +20,11 @@
 #include "reportes/lineas_vendidas.hpp"
 #include "util/fecha_local.hpp"
 #include "util/money.hpp"
+#include "reportes/comun.hpp"
 
 namespace pos {
 
 namespace {
-
-constexpr std::string_view kSinPermiso = "No tiene permiso para ver reportes";
 
 // One cashier of the range. Fields in name order: the reply's objects list
 // their members that way.
@@ -420,7 +419,7 @@ Result<ReporteVentasPorCajero> reporte_ventas_por_cajero(Context& ctx, VentasPor
 }  // namespace
 
 void register_reportes_ventas_cajero(CommandRegistry& reg) {
-  reg.add(Declaracion{"reporte_ventas_por_cajero", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
+  reg.add(Declaracion{"reporte_ventas_por_cajero", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red(),
           reporte_ventas_por_cajero);
 }
 

@@ -15,12 +15,11 @@
 #include "reportes/exportaciones.hpp"
 #include "red/exportacion_en_servidor.hpp"
 #include "util/money.hpp"
+#include "reportes/comun.hpp"
 
 namespace pos {
 
 namespace {
-
-constexpr std::string_view kSinPermiso = "No tiene permiso para ver reportes";
 
 // One sale of the list. Fields in name order: the reply's objects list their
 // members that way.
@@ -112,8 +111,6 @@ struct VentasFiltrableArgs {
 };
 
 // A page holds 100 sales unless asked otherwise, and never more than 500.
-constexpr int64_t kPorPagina = 100;
-constexpr int64_t kPorPaginaMaximo = 500;
 
 bool con_texto(const std::optional<std::string>& s) { return s && !s->empty(); }
 
@@ -522,13 +519,13 @@ std::string sql_ventas_filtradas(bool incluir_anuladas, bool cajero, bool client
 }
 
 void register_reportes_ventas_filtrable(CommandRegistry& reg) {
-  reg.add(Declaracion{"reporte_ventas_filtrable", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
+  reg.add(Declaracion{"reporte_ventas_filtrable", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red(),
           reporte_ventas_filtrable);
   reg.add(Declaracion{"reporte_ventas_filtros_disponibles", Modo::Sync, Area::Reportes}.con_sesion()
-              .con_permiso("ver_reportes", kSinPermiso)
+              .con_permiso("ver_reportes", kSinPermisoReportes)
               .desde_red(),
           reporte_ventas_filtros_disponibles);
-  add_exportacion(reg, Declaracion{"exportar_reporte_ventas", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermiso),
+  add_exportacion(reg, Declaracion{"exportar_reporte_ventas", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes),
                   exportar_reporte_ventas);
 }
 

@@ -17,8 +17,7 @@ namespace pos {
 
 namespace {
 
-constexpr const char* kSinSesion = "Debe iniciar sesión";
-constexpr const char* kSoloAdmin = "Solo el administrador puede conectar cuentas de correo";
+constexpr const char* kSoloAdminCorreo = "Solo el administrador puede conectar cuentas de correo";
 // How long a started connection may take to come back.
 constexpr auto kVigenciaEstado = std::chrono::minutes(30);
 
@@ -128,14 +127,14 @@ Result<std::nullptr_t> eliminar_oauth_email_cuenta(Context& ctx, EliminarOauthAr
 }  // namespace
 
 void register_cuentas_correo(CommandRegistry& reg) {
-  reg.add(Declaracion{"iniciar_oauth_email_gmail", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
+  reg.add(Declaracion{"iniciar_oauth_email_gmail", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesionRespaldo).solo_admin(kSoloAdminCorreo),
           iniciar_oauth_email_gmail);
-  reg.add(Declaracion{"guardar_oauth_email_cuenta", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
+  reg.add(Declaracion{"guardar_oauth_email_cuenta", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesionRespaldo).solo_admin(kSoloAdminCorreo),
           guardar_oauth_email_cuenta);
-  reg.add(Declaracion{"listar_oauth_email_cuentas", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(), listar_oauth_email_cuentas);
-  reg.add(Declaracion{"toggle_oauth_email_cuenta", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
+  reg.add(Declaracion{"listar_oauth_email_cuentas", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesionRespaldo).solo_admin(), listar_oauth_email_cuentas);
+  reg.add(Declaracion{"toggle_oauth_email_cuenta", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesionRespaldo).solo_admin(kSoloAdminCorreo),
           toggle_oauth_email_cuenta);
-  reg.add(Declaracion{"eliminar_oauth_email_cuenta", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
+  reg.add(Declaracion{"eliminar_oauth_email_cuenta", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesionRespaldo).solo_admin(kSoloAdminCorreo),
           eliminar_oauth_email_cuenta);
 }
 

@@ -23,8 +23,7 @@ namespace {
 
 constexpr long kEsperaSubida = 120000;
 constexpr long kEsperaToken = 15000;
-constexpr const char* kSinSesion = "Debe iniciar sesión";
-constexpr const char* kSoloAdmin = "Solo el administrador puede configurar los respaldos en la nube";
+constexpr const char* kSoloAdminNube = "Solo el administrador puede configurar los respaldos en la nube";
 
 std::atomic<long> g_espera_autorizacion_ms{120000};
 
@@ -535,17 +534,17 @@ namespace pos {
 
 void register_respaldo_nube(CommandRegistry& reg) {
   using namespace respaldo;
-  reg.add(Declaracion{"estado_backup_cloud", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(), estado_backup_cloud);
-  reg.add(Declaracion{"guardar_gdrive_tokens", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
+  reg.add(Declaracion{"estado_backup_cloud", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesionRespaldo).solo_admin(), estado_backup_cloud);
+  reg.add(Declaracion{"guardar_gdrive_tokens", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesionRespaldo).solo_admin(kSoloAdminNube),
           guardar_gdrive_tokens);
-  reg.add(Declaracion{"desconectar_gdrive", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
+  reg.add(Declaracion{"desconectar_gdrive", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesionRespaldo).solo_admin(kSoloAdminNube),
           desconectar_gdrive);
-  reg.add(Declaracion{"conectar_gdrive", Modo::Async, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(kSoloAdmin), conectar_gdrive);
-  reg.add(Declaracion{"ejecutar_backup_cloud", Modo::Async, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
+  reg.add(Declaracion{"conectar_gdrive", Modo::Async, Area::Respaldo}.con_sesion(kSinSesionRespaldo).solo_admin(kSoloAdminNube), conectar_gdrive);
+  reg.add(Declaracion{"ejecutar_backup_cloud", Modo::Async, Area::Respaldo}.con_sesion(kSinSesionRespaldo).solo_admin(kSoloAdminNube),
           ejecutar_backup_cloud);
-  reg.add(Declaracion{"backup_cloud_gdrive", Modo::Async, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
+  reg.add(Declaracion{"backup_cloud_gdrive", Modo::Async, Area::Respaldo}.con_sesion(kSinSesionRespaldo).solo_admin(kSoloAdminNube),
           backup_cloud_gdrive);
-  reg.add(Declaracion{"backup_cloud_premium", Modo::Async, Area::Respaldo}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
+  reg.add(Declaracion{"backup_cloud_premium", Modo::Async, Area::Respaldo}.con_sesion(kSinSesionRespaldo).solo_admin(kSoloAdminNube),
           backup_cloud_premium);
 }
 

@@ -25,7 +25,7 @@ namespace pos {
 
 namespace {
 
-constexpr const char* kSinPermiso = "Solo el administrador puede crear o restaurar respaldos";
+constexpr const char* kSinPermisoRespaldo = "Solo el administrador puede crear o restaurar respaldos";
 constexpr std::string_view kCarpetaEnDatos =
     "La carpeta de respaldos configurada está dentro de la carpeta de datos del programa. Elija otra carpeta en "
     "Configuración → Respaldo de Datos.";
@@ -314,9 +314,9 @@ Result<std::string> obtener_ruta_db(Context& ctx, SinArgs) { return ctx.db->path
 
 void register_respaldo(CommandRegistry& reg) {
   reg.add(Declaracion{"obtener_ruta_db", Modo::Sync, Area::Respaldo}.solo_admin(), obtener_ruta_db);
-  reg.add(Declaracion{"crear_respaldo", Modo::Sync, Area::Respaldo}.con_sesion().solo_admin(kSinPermiso).genera_archivo(), crear_respaldo);
-  reg.add(Declaracion{"listar_respaldos", Modo::Sync, Area::Respaldo}.con_sesion().solo_admin(kSinPermiso), listar_respaldos);
-  reg.add(Declaracion{"restaurar_respaldo", Modo::Sync, Area::Respaldo}.con_sesion().solo_admin(kSinPermiso), restaurar_respaldo);
+  reg.add(Declaracion{"crear_respaldo", Modo::Sync, Area::Respaldo}.con_sesion().solo_admin(kSinPermisoRespaldo).genera_archivo(), crear_respaldo);
+  reg.add(Declaracion{"listar_respaldos", Modo::Sync, Area::Respaldo}.con_sesion().solo_admin(kSinPermisoRespaldo), listar_respaldos);
+  reg.add(Declaracion{"restaurar_respaldo", Modo::Sync, Area::Respaldo}.con_sesion().solo_admin(kSinPermisoRespaldo), restaurar_respaldo);
   register_respaldo_nube(reg);
   register_cuentas_correo(reg);
 }

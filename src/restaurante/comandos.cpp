@@ -12,6 +12,7 @@
 #include "restaurante/comun.hpp"
 #include "restaurante/impresion_restaurante.hpp"
 #include "restaurante/restaurante.hpp"
+#include "records/id.hpp"
 
 namespace pos {
 
@@ -49,11 +50,6 @@ Result<std::nullptr_t> rest_actualizar_zona(Context& ctx, ZonaArgs a) {
           a.zona.color, static_cast<int64_t>(a.zona.orden), a.zona.activa, *a.zona.id);
   return nullptr;
 }
-
-struct IdArgs {
-  int64_t id = 0;
-  POS_RECORD(IdArgs, POS_ALL, POS_REQ(id))
-};
 
 Result<std::nullptr_t> rest_eliminar_zona(Context& ctx, IdArgs a) {
   auto db = ctx.db->lock();

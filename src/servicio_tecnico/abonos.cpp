@@ -201,11 +201,6 @@ Result<std::nullptr_t> st_eliminar_abono(Context& ctx, AbonoIdArgs a) {
   return nullptr;
 }
 
-struct OrdenIdArgs {
-  int64_t orden_id = 0;
-  POS_RECORD(OrdenIdArgs, POS_ALL, POS_REQ(orden_id))
-};
-
 Result<std::vector<AbonoServicio>> st_listar_abonos(Context& ctx, OrdenIdArgs a) {
   auto db = ctx.db->lock();
   return listar_abonos(*db, a.orden_id);

@@ -6,6 +6,7 @@
 #include "db/filas.hpp"
 #include "servicio_tecnico/comun.hpp"
 #include "util/texto.hpp"
+#include "records/id.hpp"
 
 namespace pos::servicio {
 
@@ -91,10 +92,6 @@ struct MarcaArgs {
 struct ModeloArgs {
   Modelo modelo{};
   POS_RECORD(ModeloArgs, POS_ALL, POS_REQ(modelo))
-};
-struct IdArgs {
-  int64_t id = 0;
-  POS_RECORD(IdArgs, POS_ALL, POS_REQ(id))
 };
 struct TipoEquipoIdArgs {
   int64_t tipo_equipo_id = 0;

@@ -16,6 +16,7 @@
 #include "util/texto.hpp"
 #include "ventas/ventas.hpp"
 #include "ventas/ventas_comun.hpp"
+#include "util/campos_json.hpp"
 
 namespace pos::servicio_tecnico {
 
@@ -68,12 +69,6 @@ void con_componentes(Conn& c, VentaDetalle& d) {
   st.bind_all(*d.producto_id);
   while (st.step()) sel.push_back({st.i64(0), st.num(1), st.opt_i64(2)});
   if (!sel.empty()) d.combo_seleccion = std::move(sel);
-}
-
-const json* miembro(const json& o, const char* clave) {
-  if (!o.is_object()) return nullptr;
-  auto it = o.find(clave);
-  return it == o.end() ? nullptr : &*it;
 }
 
 // The spare parts given for an order without items; each must name a product

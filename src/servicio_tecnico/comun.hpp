@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "db/database.hpp"
+#include "records/record.hpp"
 #include "records/servicio_tecnico.hpp"
 
 namespace pos::servicio {
@@ -49,5 +50,11 @@ struct EstadoOrden {
 // The state of order `orden_id`, or nothing when there is no such order; a
 // failing read throws. Caller holds the Database lock.
 std::optional<EstadoOrden> leer_estado_orden(Conn& c, int64_t orden_id);
+
+// The arguments of a command that names one order.
+struct OrdenIdArgs {
+  int64_t orden_id = 0;
+  POS_RECORD(OrdenIdArgs, POS_ALL, POS_REQ(orden_id))
+};
 
 }  // namespace pos::servicio

@@ -86,11 +86,6 @@ Result<int64_t> st_agregar_item_orden(Context& ctx, AgregarItemOrdenArgs a) {
                                            a.iva_porcentaje, a.es_servicio});
 }
 
-struct OrdenIdArgs {
-  int64_t orden_id = 0;
-  POS_RECORD(OrdenIdArgs, POS_ALL, POS_REQ(orden_id))
-};
-
 Result<std::vector<ItemOrdenServicio>> st_listar_items_orden(Context& ctx, OrdenIdArgs a) {
   auto db = ctx.db->lock();
   return listar_items_orden(*db, a.orden_id);

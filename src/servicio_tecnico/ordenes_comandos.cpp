@@ -10,14 +10,16 @@
 #include "servicio_tecnico/comun.hpp"
 #include "servicio_tecnico/ordenes.hpp"
 #include "util/texto.hpp"
+#include "records/id.hpp"
 
 namespace pos {
 
 namespace {
 
 using namespace servicio_tecnico;
+using servicio::OrdenIdArgs;
 
-constexpr const char* kSinSesion = "Debe iniciar sesión para trabajar con órdenes de servicio";
+constexpr const char* kSinSesionOrdenes = "Debe iniciar sesión para trabajar con órdenes de servicio";
 
 struct OrdenArgs {
   OrdenServicio orden{};
@@ -35,11 +37,6 @@ Result<std::nullptr_t> actualizar_orden_servicio(Context& ctx, OrdenArgs a) {
   if (auto r = actualizar_orden(*db, a.orden); !r) return std::unexpected(r.error());
   return nullptr;
 }
-
-struct IdArgs {
-  int64_t id{};
-  POS_RECORD(IdArgs, POS_ALL, POS_REQ(id))
-};
 
 Result<OrdenServicio> obtener_orden_servicio(Context& ctx, IdArgs a) {
   auto db = ctx.db->lock();
@@ -90,11 +87,6 @@ Result<std::nullptr_t> cambiar_estado_orden(Context& ctx, CambiarEstadoArgs a) {
     return std::unexpected(r.error());
   return nullptr;
 }
-
-struct OrdenIdArgs {
-  int64_t orden_id{};
-  POS_RECORD(OrdenIdArgs, POS_ALL, POS_REQ(orden_id))
-};
 
 Result<std::vector<MovimientoOrden>> historial_movimientos_orden(Context& ctx, OrdenIdArgs a) {
   auto db = ctx.db->lock();
@@ -211,13 +203,13 @@ Result<std::nullptr_t> st_app_guardar_diagnostico(Context& ctx, DiagnosticoAppAr
 // order, for whoever manages the service.
 Declaracion lectura(std::string_view nombre) {
   return Declaracion{nombre, Modo::Sync, Area::ServicioTecnico}
-      .con_sesion(kSinSesion)
+      .con_sesion(kSinSesionOrdenes)
       .con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}, "Sin permiso de servicio técnico")
       .desde_red();
 }
 Declaracion gestion(std::string_view nombre) {
   return Declaracion{nombre, Modo::Sync, Area::ServicioTecnico}
-      .con_sesion(kSinSesion)
+      .con_sesion(kSinSesionOrdenes)
       .con_permiso("gestionar_servicio_tecnico", "No tiene permiso para gestionar las órdenes de servicio técnico.")
       .desde_red();
 }

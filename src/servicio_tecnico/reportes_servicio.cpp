@@ -3,12 +3,11 @@
 #include "db/filas.hpp"
 #include "servicio_tecnico/comun.hpp"
 #include "util/money.hpp"
+#include "reportes/comun.hpp"
 
 namespace pos::servicio {
 
 namespace {
-
-constexpr std::string_view kSinPermisoReportes = "No tiene permiso para ver reportes";
 
 // An empty brand or model is no brand or model.
 std::optional<std::string> sin_vacio(std::optional<std::string> v) {

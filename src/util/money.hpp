@@ -85,4 +85,9 @@ class ImporteInvalido : public std::runtime_error {
 // `v` itself when it is a valid amount; throws ImporteInvalido otherwise.
 double exigir_importe(std::string_view que, double v);
 
+// The tolerance of a comparison of two amounts or quantities held as
+// doubles: far below a cent or a thousandth of a unit, far above the
+// representation error of a sum of them.
+inline constexpr double kEps = 1e-9;
+
 }  // namespace pos

@@ -67,6 +67,10 @@ std::size_t largo_secuencia(unsigned char c) {
   return 1;
 }
 
+std::string primeros_caracteres(std::string_view s, std::size_t n) {
+  return std::string(s.substr(0, desplazamiento_caracteres(s, n)));
+}
+
 std::size_t desplazamiento_caracteres(std::string_view s, std::size_t n) {
   std::size_t i = 0;
   for (std::size_t k = 0; k < n && i < s.size(); ++k) {

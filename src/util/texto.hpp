@@ -29,6 +29,9 @@ std::size_t largo_secuencia(unsigned char c);
 // counting the way contar_caracteres does.
 std::size_t desplazamiento_caracteres(std::string_view s, std::size_t n);
 
+// The first `n` characters of `s` (all of it when it is shorter).
+std::string primeros_caracteres(std::string_view s, std::size_t n);
+
 // A LIKE pattern (with ESCAPE '\') for the texts that hold `texto` anywhere:
 // the "%" and "_" of a person's search text match themselves.
 std::string patron_contiene(std::string_view texto);

@@ -34,8 +34,6 @@ using namespace ventas;
 
 namespace {
 
-constexpr double kEps = 1e-9;
-
 // --- Kinds of product line ----------------------------------------------------
 
 enum class TipoLinea { Simple, ComboFijo, ComboFlexible };

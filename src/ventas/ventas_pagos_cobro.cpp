@@ -1,21 +1,10 @@
 // Payments handed over as a free-form list (the charging of a repair order).
 #include "ventas/ventas.hpp"
+#include "util/campos_json.hpp"
 
 namespace pos {
 
 namespace {
-
-const json* miembro(const json& o, const char* clave) {
-  if (!o.is_object()) return nullptr;
-  auto it = o.find(clave);
-  return it == o.end() ? nullptr : &*it;
-}
-
-std::optional<std::string> texto_de(const json& o, const char* clave) {
-  auto v = miembro(o, clave);
-  if (v && v->is_string()) return v->get<std::string>();
-  return std::nullopt;
-}
 
 }  // namespace
 
