@@ -914,7 +914,9 @@ TEST_F(ContabilidadAts, AnuladosConsecutivosSonUnRango) {
   anulada("001-003-000000015", "1234567890");  // another point
   anulada("001-003-000000016", "9876543210");  // another authorisation
   std::vector<std::string> rangos;
-  for (auto a : leer(xml(2026, 12)).select_nodes("/iva/anulados/detalleAnulados"))
+  // The document outlives the loop: its nodes point into it.
+  const auto doc = leer(xml(2026, 12));
+  for (auto a : doc.select_nodes("/iva/anulados/detalleAnulados"))
     rangos.push_back(fmt::format("{}-{} {}..{} {}", a.node().child_value("establecimiento"),
                                  a.node().child_value("puntoEmision"), a.node().child_value("secuencialInicio"),
                                  a.node().child_value("secuencialFin"), a.node().child_value("autorizacion")));
