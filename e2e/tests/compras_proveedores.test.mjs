@@ -3,7 +3,8 @@
 // picks a supplier the list has not read from those its search finds.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, entrarConPin, ipc } from '../lib/app.mjs';
+import { abrirNavegador, ipc } from '../lib/app.mjs';
+import { entrar } from '../lib/gestion.mjs';
 import { PIN_ADMIN, tiendaAbierta } from '../lib/punto_venta.mjs';
 
 describe('proveedores por páginas', () => {
@@ -17,9 +18,7 @@ describe('proveedores por páginas', () => {
       await ipc(app, 'crear_proveedor', { proveedor: { nombre: `Proveedor Paginado ${String(i).padStart(3, '0')}`, dias_credito: 30, activo: true } });
     await ipc(app, 'cerrar_sesion');
     nav = await abrirNavegador();
-    await nav.page.goto(app.url);
-    await entrarConPin(nav.page, PIN_ADMIN);
-    await nav.page.getByTestId('frame').waitFor();
+    await entrar(nav.page, app, PIN_ADMIN);
   });
   after(async () => {
     await nav?.cerrar();
