@@ -29,6 +29,7 @@
 #include "db/sesiones_red.hpp"
 #include "db/totales_cajero.hpp"
 #include "db/totales_iva.hpp"
+#include "db/totales_por_dia.hpp"
 #include "db/ventas_por_mes.hpp"
 #include "db/filas.hpp"
 #include "db/ventas_que_cuentan.hpp"
@@ -1759,22 +1760,13 @@ CREATE INDEX IF NOT EXISTS idx_pos_ventas_dia_producto_sin_costo ON pos_ventas_d
   }
 }
 
-// True when every trigger named is in the database.
-template <size_t N>
-bool triggers_presentes(Conn& c, const char* const (&nombres)[N]) {
-  std::string lista;
-  for (const char* nombre : nombres) lista += fmt::format("{}'{}'", lista.empty() ? "" : ", ", nombre);
-  const std::string sql = "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (" + lista + ")";
-  return contar(c, sql.c_str()).value_or(0) == static_cast<int64_t>(N);
-}
-
 // Drops every trigger named.
 template <size_t N>
 void quitar_triggers(Conn& c, const char* const (&nombres)[N]) {
   for (const char* nombre : nombres) c.exec(fmt::format("DROP TRIGGER IF EXISTS {}", nombre));
 }
 
-bool cobros_por_dia_al_dia(Conn& c) { return triggers_presentes(c, kNombresTriggersCobrosDia); }
+bool cobros_por_dia_al_dia(Conn& c) { return triggers_en_su_lugar(c, kNombresTriggersCobrosDia); }
 
 // Builds totals kept by triggers again, in one transaction: their triggers
 // `nombres` dropped, their tables (`tablas`, each emptied) filled by
@@ -1812,7 +1804,7 @@ DELETE FROM pos_ventas_dia_partes;
                       {kTriggersFiadoDia, kTriggersPartesDia});
 }
 
-bool filtro_por_dia_al_dia(Conn& c) { return triggers_presentes(c, kNombresTriggersFiltroDia); }
+bool filtro_por_dia_al_dia(Conn& c) { return triggers_en_su_lugar(c, kNombresTriggersFiltroDia); }
 
 void reconstruir_filtro_por_dia(Conn& c) {
   reconstruir_totales(c, kNombresTriggersFiltroDia, R"(

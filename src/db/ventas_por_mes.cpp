@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "db/esquema.hpp"
+#include "db/totales_por_dia.hpp"
 #include "util/registro.hpp"
 
 namespace pos {
@@ -61,16 +62,7 @@ constexpr const char* kNombresTriggersVentasMes[] = {
 
 }  // namespace
 
-bool ventas_por_mes_al_dia(Conn& c) {
-  try {
-    return c.scalar_i64("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN ("
-                        "'trg_pos_ventas_mes_producto_alta', 'trg_pos_ventas_mes_producto_cambio', "
-                        "'trg_pos_ventas_mes_producto_movida', 'trg_pos_ventas_mes_producto_baja')")
-               .value_or(0) == 4;
-  } catch (const DbError&) {
-    return false;
-  }
-}
+bool ventas_por_mes_al_dia(Conn& c) { return triggers_en_su_lugar(c, kNombresTriggersVentasMes); }
 
 void quitar_triggers_ventas_por_mes(Conn& c) {
   for (const char* nombre : kNombresTriggersVentasMes) c.exec(std::string("DROP TRIGGER IF EXISTS ") + nombre);
