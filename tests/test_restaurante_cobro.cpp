@@ -471,6 +471,7 @@ TEST(RepartoDeCuenta, LasPartesSumanLaCuentaEnteraAlCentavo) {
   struct Caso {
     std::vector<VentaDetalle> lineas;
     int64_t abonos;
+    std::vector<bool> por_serie = {};  // the lines sold by serial, which go by whole units
   };
   const Caso casos[] = {
       {{linea(1, 1, 10.00, 15)}, 0},
@@ -486,25 +487,48 @@ TEST(RepartoDeCuenta, LasPartesSumanLaCuentaEnteraAlCentavo) {
       {{con_iva(1, 1, 4.504348)}, 0},
       {{con_iva(1, 3, 2.173913), linea(2, 1, 8.70, 15), con_iva(3, 7, 0.304348)}, 250},
       {{con_iva(1, 2, 10.0), linea(2, 0.75, 2.25, 0), con_iva(3, 1, 4.504348)}, 0},
+      // Lines sold by serial: one unit, several, a unit dearer than a part,
+      // with ordinary lines, VAT included and advances.
+      {{linea(1, 1, 30.00, 15)}, 0, {true}},
+      {{linea(1, 3, 26.09, 15)}, 0, {true}},
+      {{linea(1, 2, 30.00, 15), linea(2, 4, 2.50, 15), linea(3, 1, 1.99, 0)}, 0, {true, false, false}},
+      {{linea(1, 1, 199.99, 15), linea(2, 3, 4.35, 15)}, 2000, {true, false}},
+      {{con_iva(1, 5, 8.695652), linea(2, 7, 0.99, 15), con_iva(3, 2, 17.382609)}, 137, {false, false, true}},
+      {{linea(1, 1, 12.00, 15), linea(2, 1, 12.00, 15), linea(3, 6, 3.00, 12)}, 500, {true, true, false}},
   };
   for (size_t k = 0; k < std::size(casos); ++k) {
     const auto& c = casos[k];
     const auto entera = ventas::calcular_totales(c.lineas, 0);
     for (int n = 2; n <= 20; ++n) {
       SCOPED_TRACE("caso " + std::to_string(k) + " en " + std::to_string(n) + " partes");
-      auto partes = restaurante::repartir_cuenta(c.lineas, c.abonos, n);
+      auto partes = restaurante::repartir_cuenta(c.lineas, c.abonos, n, c.por_serie);
       if (!partes) {
         // Only an amount too small for that many parts may be refused.
         EXPECT_LT(a_centavos(entera.total) - c.abonos, 100 * n) << partes.error();
         continue;
       }
+      auto por_serie = [&](const VentaDetalle& l) {
+        const auto i = static_cast<size_t>(*l.producto_id) - 1;
+        return i < c.por_serie.size() && c.por_serie[i];
+      };
       int64_t pagado = 0, vendido = 0, iva = 0, base = 0;
-      int64_t menor = INT64_MAX, mayor = 0;
+      // Equal parts among those that share the ordinary lines; a part above
+      // them pays only units sold by serial, whole.
+      int64_t menor = INT64_MAX, mayor = 0, menor_enteras = INT64_MAX;
       std::vector<double> cantidades(c.lineas.size() + 1, 0.0);
       for (const auto& p : *partes) {
         EXPECT_GE(p.a_pagar, 0);
-        menor = std::min(menor, p.a_pagar);
-        mayor = std::max(mayor, p.a_pagar);
+        const bool solo_enteras = !p.lineas.empty() && std::all_of(p.lineas.begin(), p.lineas.end(), por_serie);
+        if (solo_enteras) {
+          menor_enteras = std::min(menor_enteras, p.a_pagar);
+        } else {
+          menor = std::min(menor, p.a_pagar);
+          mayor = std::max(mayor, p.a_pagar);
+        }
+        for (const auto& l : p.lineas)
+          if (por_serie(l)) {
+            EXPECT_DOUBLE_EQ(l.cantidad, std::round(l.cantidad)) << "producto " << *l.producto_id;
+          }
         const auto t = ventas::calcular_totales(p.lineas, 0);
         EXPECT_EQ(a_centavos(t.total), p.total_venta);
         // Each rate's VAT within a cent of its base x rate.
@@ -518,11 +542,69 @@ TEST(RepartoDeCuenta, LasPartesSumanLaCuentaEnteraAlCentavo) {
       EXPECT_EQ(pagado, a_centavos(entera.total) - c.abonos);
       // Each part takes its share of what each line charged, its VAT the
       // rest of its share of the base: equal parts, a cent apart at most.
-      EXPECT_LE(mayor - menor, 1) << menor << " " << mayor;
+      if (menor != INT64_MAX) {
+        EXPECT_LE(mayor - menor, 1) << menor << " " << mayor;
+        if (menor_enteras != INT64_MAX) {
+          EXPECT_GE(menor_enteras + 1, mayor) << menor_enteras << " " << mayor;
+        }
+      }
       EXPECT_EQ(vendido, a_centavos(entera.total));
       EXPECT_EQ(iva, a_centavos(entera.iva));
       EXPECT_EQ(base, a_centavos(entera.sin_iva) + a_centavos(entera.con_iva));
       for (const auto& l : c.lineas) EXPECT_NEAR(cantidades[static_cast<size_t>(*l.producto_id)], l.cantidad, 1e-9);
+    }
+  }
+}
+
+// A unit sold by serial is never cut between guests: its units go whole to
+// the parts, one each before any part takes a second, and the other lines
+// make the parts equal. A unit dearer than an equal part is paid whole by its
+// part, and the others share the rest equally.
+TEST(RepartoDeCuenta, LasUnidadesPorSerieVanEnterasAUnaParte) {
+  auto linea = [](int64_t producto, double cantidad, double precio, double iva = 0) {
+    VentaDetalle d;
+    d.producto_id = producto;
+    d.cantidad = cantidad;
+    d.precio_unitario = precio;
+    d.iva_porcentaje = iva;
+    return d;
+  };
+  struct Caso {
+    const char* que;
+    std::vector<VentaDetalle> lineas;  // product 1 is sold by serial
+    int64_t abonos;
+    int partes;
+    std::vector<int64_t> pagan;
+    std::vector<double> unidades;  // of product 1 in each part
+  };
+  const Caso casos[] = {
+      {"una unidad que cabe en una parte", {linea(1, 1, 10.00), linea(2, 2, 10.00)}, 0, 3, {1000, 1000, 1000}, {1, 0, 0}},
+      {"una unidad por parte", {linea(1, 3, 10.00), linea(2, 1, 30.00)}, 0, 3, {2000, 2000, 2000}, {1, 1, 1}},
+      {"más partes que unidades", {linea(1, 2, 10.00), linea(2, 4, 10.00)}, 0, 4, {1500, 1500, 1500, 1500}, {1, 1, 0, 0}},
+      {"una unidad más cara que una parte", {linea(1, 1, 30.00), linea(2, 1, 10.00)}, 0, 2, {3000, 1000}, {1, 0}},
+      {"la unidad cara y el resto entre tres", {linea(1, 1, 50.00), linea(2, 1, 10.01)}, 0, 4, {5000, 334, 334, 333},
+       {1, 0, 0, 0}},
+      {"solo unidades, dos por parte", {linea(1, 4, 30.00)}, 0, 2, {6000, 6000}, {2, 2}},
+      {"solo unidades que no se reparten por igual", {linea(1, 3, 30.00)}, 0, 2, {6000, 3000}, {2, 1}},
+      {"con IVA", {linea(1, 2, 20.00, 15), linea(2, 1, 20.00, 15)}, 0, 3, {2300, 2300, 2300}, {1, 1, 0}},
+      {"el abono cubre la unidad de la parte 1", {linea(1, 1, 10.00), linea(2, 1, 30.00)}, 1000, 2, {1500, 1500},
+       {1, 0}},
+      {"la parte 1 paga la unidad menos el abono", {linea(1, 1, 30.00), linea(2, 1, 10.00)}, 1000, 2, {2000, 1000},
+       {1, 0}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    auto partes = restaurante::repartir_cuenta(c.lineas, c.abonos, c.partes, {true, false});
+    ASSERT_TRUE(partes.has_value()) << partes.error().texto();
+    ASSERT_EQ(partes->size(), c.pagan.size());
+    for (size_t j = 0; j < partes->size(); ++j) {
+      const auto& p = (*partes)[j];
+      EXPECT_EQ(p.a_pagar, c.pagan[j]) << "parte " << j + 1;
+      EXPECT_EQ(p.total_venta, p.a_pagar + (j == 0 ? c.abonos : 0)) << "parte " << j + 1;
+      double unidades = 0;
+      for (const auto& l : p.lineas)
+        if (*l.producto_id == 1) unidades += l.cantidad;
+      EXPECT_DOUBLE_EQ(unidades, c.unidades[j]) << "parte " << j + 1;
     }
   }
 }

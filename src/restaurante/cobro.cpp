@@ -273,6 +273,61 @@ Result<ResultadoCobroPedido> cobrar_pedido(Context& ctx, int64_t pedido_id, cons
 
 // ---------------------------------------------------------------- split bills
 
+namespace {
+
+// The parts of an order's `lineas` split in `n` with `abonos` cents of
+// advances, which part 1 carries; its lines sold by serial go by whole units.
+Result<std::vector<ParteCuenta>> partes_de(const std::vector<LineaCobro>& lineas, int32_t n, int64_t abonos) {
+  std::vector<bool> por_serie;
+  por_serie.reserve(lineas.size());
+  for (const auto& l : lineas) por_serie.push_back(l.por_serie);
+  return repartir_cuenta(lineas_venta(lineas), abonos, n, por_serie);
+}
+
+// The same for an order as its lines are now; caller holds the lock.
+Result<std::vector<ParteCuenta>> partes_del_pedido(Conn& c, int64_t pedido_id, int32_t n, int64_t abonos) {
+  return partes_de(lineas_cobro(c, pedido_id), n, abonos);
+}
+
+// The advances the parts of a divided order carry, as they were held when it
+// was divided (part 1's sale takes them).
+int64_t abonos_de_la_division(Conn& c, int64_t pedido_id) {
+  return a_centavos(suma_o_cero(c, "SELECT SUM(abono) FROM rest_subcuentas WHERE pedido_id = ?1", pedido_id));
+}
+
+// The units sold by serial each part of the divided order sells, by product,
+// for its charge to ask their serials; nothing when none of its lines is
+// sold by serial.
+std::vector<std::vector<UnidadesPorSerieParte>> series_de_las_partes(Conn& c, int64_t pedido_id, int32_t n) {
+  const auto lineas = lineas_cobro(c, pedido_id);
+  if (std::none_of(lineas.begin(), lineas.end(), [](const LineaCobro& l) { return l.por_serie; })) return {};
+  auto partes = partes_de(lineas, n, abonos_de_la_division(c, pedido_id));
+  if (!partes) return {};
+  std::vector<std::vector<UnidadesPorSerieParte>> out(partes->size());
+  for (size_t j = 0; j < partes->size(); ++j)
+    for (const auto& d : (*partes)[j].lineas) {
+      const int64_t id = d.producto_id.value_or(0);
+      const bool suya = std::any_of(lineas.begin(), lineas.end(),
+                                    [&](const LineaCobro& l) { return l.por_serie && l.producto_id == id; });
+      if (!suya) continue;
+      auto& del_producto = out[j];
+      auto ya = std::find_if(del_producto.begin(), del_producto.end(),
+                             [&](const UnidadesPorSerieParte& u) { return u.producto_id == id; });
+      if (ya == del_producto.end()) {
+        UnidadesPorSerieParte u;
+        u.producto_id = id;
+        u.nombre = c.scalar_text("SELECT nombre FROM productos WHERE id = ?1", id).value_or("");
+        u.unidades = d.cantidad;
+        del_producto.push_back(std::move(u));
+      } else {
+        ya->unidades += d.cantidad;
+      }
+    }
+  return out;
+}
+
+}  // namespace
+
 Result<std::vector<Subcuenta>> listar_subcuentas_pedido(Conn& c, int64_t pedido_id) {
   std::vector<Subcuenta> out;
   auto st = c.prepare(R"(SELECT s.id, s.pedido_id, s.numero, s.total, s.estado, s.forma_pago, s.banco_id, b.nombre,
@@ -288,16 +343,14 @@ Result<std::vector<Subcuenta>> listar_subcuentas_pedido(Conn& c, int64_t pedido_
     s.acciones = acciones_subcuenta(st.opt_text(12).value_or(""), s.estado);
     out.push_back(std::move(s));
   }
+  if (!out.empty()) {
+    auto series = series_de_las_partes(c, pedido_id, static_cast<int32_t>(out.size()));
+    for (size_t j = 0; j < series.size() && j < out.size(); ++j) out[j].por_serie = std::move(series[j]);
+  }
   return out;
 }
 
 namespace {
-
-// The parts of an open order split in n, as its lines and held advances are
-// now; caller holds the lock.
-Result<std::vector<ParteCuenta>> partes_del_pedido(Conn& c, int64_t pedido_id, int32_t n_partes) {
-  return repartir_cuenta(lineas_venta(lineas_cobro(c, pedido_id)), abonos_retenidos_centavos(c, pedido_id), n_partes);
-}
 
 constexpr const char* kPartesFueraDeRango = "El número de partes debe ser entre 2 y 20";
 
@@ -308,7 +361,7 @@ Result<VistaDivision> vista_division(Context& ctx, int64_t pedido_id, int32_t n_
   auto db = ctx.db->lock();
   Conn& c = *db;
   if (!leer_estado_pedido(c, pedido_id)) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
-  auto partes = partes_del_pedido(c, pedido_id, n_partes);
+  auto partes = partes_del_pedido(c, pedido_id, n_partes, abonos_retenidos_centavos(c, pedido_id));
   if (!partes) return fail(partes.error());
   VistaDivision v;
   for (const auto& p : *partes) v.partes.push_back(de_centavos(p.a_pagar));
@@ -327,7 +380,7 @@ Result<std::vector<Subcuenta>> dividir_cuenta(Context& ctx, int64_t pedido_id, i
       return fail(TipoError::Conflicto, "Este pedido ya está dividido. Cancele la división actual primero.");
     // Nothing owed: the split itself says why (no lines, or the advances cover it).
   }
-  auto partes = partes_del_pedido(c, pedido_id, n_partes);
+  auto partes = partes_del_pedido(c, pedido_id, n_partes, abonos_retenidos_centavos(c, pedido_id));
   if (!partes) return fail(partes.error());
   Transaction tx(c);
   for (size_t j = 0; j < partes->size(); ++j)
@@ -402,9 +455,8 @@ Result<ResultadoCobroSubcuenta> cobrar_subcuenta(Context& ctx, int64_t subcuenta
   // The split is worked out again as it was made: the same lines and the
   // advances held then, which part 1 carries.
   const int64_t n = c.scalar_i64("SELECT COUNT(*) FROM rest_subcuentas WHERE pedido_id = ?1", pedido_id).value_or(0);
-  const int64_t abonado = a_centavos(suma_o_cero(c, "SELECT SUM(abono) FROM rest_subcuentas WHERE pedido_id = ?1", pedido_id));
   const auto abonos = abonos_retenidos(c, pedido_id);
-  auto partes = repartir_cuenta(lineas_venta(lineas_cobro(c, pedido_id)), abonado, static_cast<int>(n));
+  auto partes = partes_del_pedido(c, pedido_id, static_cast<int32_t>(n), abonos_de_la_division(c, pedido_id));
   if (!partes || numero < 1 || numero > n || (*partes)[numero - 1].a_pagar != a_centavos(total) ||
       (*partes)[numero - 1].total_venta != a_centavos(total_venta))
     return fail(TipoError::Conflicto,

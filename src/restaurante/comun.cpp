@@ -19,7 +19,7 @@ std::optional<std::string> estado_pedido(Conn& c, int64_t pedido_id) {
 std::vector<LineaCobro> lineas_cobro(Conn& c, int64_t pedido_id) {
   std::vector<LineaCobro> out;
   auto st = c.prepare(R"(SELECT i.producto_id, i.cantidad, i.precio_unit, i.iva_porcentaje, i.incluye_iva,
-      i.info_adicional FROM rest_pedido_items i JOIN productos p ON p.id = i.producto_id
+      i.info_adicional, COALESCE(p.requiere_serie, 0) FROM rest_pedido_items i JOIN productos p ON p.id = i.producto_id
       WHERE i.pedido_id = ?1 ORDER BY i.id)");
   st.bind_all(pedido_id);
   while (st.step()) {
@@ -30,6 +30,7 @@ std::vector<LineaCobro> lineas_cobro(Conn& c, int64_t pedido_id) {
     l.iva_porcentaje = st.num(3);
     l.incluye_iva = st.i64(4) != 0;
     l.info_adicional = st.opt_text(5);
+    l.por_serie = st.i64(6) != 0;
     out.push_back(std::move(l));
   }
   return out;

@@ -29,6 +29,7 @@ struct LineaCobro {
   double iva_porcentaje = 0;
   bool incluye_iva = false;
   std::optional<std::string> info_adicional;
+  bool por_serie = false;  // its product is sold by serial number
 };
 
 // The lines of an order whose product exists, by line id.

@@ -225,8 +225,18 @@ struct ItemCocina {
              POS_REQ(estado_cocina), POS_OPT(fecha_envio_cocina), POS_OPT(minutos_en_cocina))
 };
 
+// The units of a product sold by serial that a part of a split bill sells
+// whole: its charge asks for one serial for each.
+struct UnidadesPorSerieParte {
+  int64_t producto_id = 0;
+  std::string nombre;
+  double unidades = 0;
+  POS_RECORD(UnidadesPorSerieParte, POS_ALL, POS_REQ(producto_id), POS_REQ(nombre), POS_REQ(unidades))
+};
+
 // One part of a split bill: `total` is what the guest pays for it;
-// `acciones` what the part allows now.
+// `acciones` what the part allows now; `por_serie` the units sold by serial
+// its sale takes, by product.
 struct Subcuenta {
   int64_t id = 0;
   int64_t pedido_id = 0;
@@ -241,9 +251,10 @@ struct Subcuenta {
   std::optional<std::string> venta_numero;
   std::optional<std::string> fecha_cobro;
   std::optional<AccionesSubcuenta> acciones;
+  std::vector<UnidadesPorSerieParte> por_serie;
   POS_RECORD(Subcuenta, POS_ALL, POS_REQ(id), POS_REQ(pedido_id), POS_REQ(numero), POS_REQ(total), POS_REQ(estado),
              POS_OPT(forma_pago), POS_OPT(banco_id), POS_OPT(banco_nombre), POS_OPT(referencia_pago), POS_OPT(venta_id),
-             POS_OPT(venta_numero), POS_OPT(fecha_cobro), POS_OPT(acciones))
+             POS_OPT(venta_numero), POS_OPT(fecha_cobro), POS_OPT(acciones), POS_REQ(por_serie))
 };
 
 // The answer of charging a part: whether none is left pending, how many

@@ -4271,6 +4271,7 @@ export interface Subcuenta {
   venta_numero?: string | null;
   fecha_cobro?: string | null;
   acciones?: AccionesSubcuenta | null;
+  por_serie: UnidadesPorSerieParte[];
 }
 
 export interface SubtotalTarifa {
@@ -4484,6 +4485,12 @@ export interface UnidadProducto {
   precio: number;
   precios_lista: PrecioUnidadLista[];
   tipo_unidad_id?: number | null;
+}
+
+export interface UnidadesPorSerieParte {
+  producto_id: number;
+  nombre: string;
+  unidades: number;
 }
 
 export interface UnirMesasArgs {
