@@ -155,6 +155,80 @@ TEST_F(Cobro, ElCobroDeLaMesaVendePorSusSeriesLoQueSeVendePorSerie) {
   EXPECT_DOUBLE_EQ(stock(parlante), 1);
 }
 
+// A split bill with speakers sold at the bar: each speaker goes whole to a
+// part, whose charge asks for its serial (the listing of the parts says which
+// units each takes) and whose sale marks it sold; a part charged without it
+// is refused and stays pending. Once all parts are paid the order closes, the
+// stock and the available serials agree, and voiding a part's sale brings
+// its serial back.
+TEST_F(Cobro, LasPartesDeUnaCuentaConProductoPorSerieSeCobranConSusSeries) {
+  struct Caso {
+    int partes;
+    std::vector<double> pagan;
+    std::vector<double> parlantes;  // units of the speaker each part takes
+  };
+  // Two speakers of 30.00 and 30.00 of dishes.
+  const Caso casos[] = {
+      {2, {45.00, 45.00}, {1, 1}},
+      {3, {30.00, 30.00, 30.00}, {1, 1, 0}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::to_string(c.partes) + " partes");
+    const std::string sufijo = " " + std::to_string(c.partes);
+    const int64_t parlante = producto_nuevo("Parlante" + sufijo, 30, 0, 10, {{"requiere_serie", true}});
+    const std::string pre = "S" + std::to_string(c.partes) + "-";
+    ok("registrar_series", {{"productoId", parlante}, {"seriales", {pre + "1", pre + "2", pre + "3"}}});
+    const int64_t sopa = plato("Sopa" + sufijo, 10.00);
+    const int64_t p = abrir(mesa("Barra" + sufijo));
+    item(p, parlante, 2);
+    item(p, sopa, 3);
+    const auto ids = dividir(p, c.partes);
+    const json partes = ok("rest_listar_subcuentas", {{"pedidoId", p}});
+    ASSERT_EQ(partes.size(), static_cast<size_t>(c.partes));
+    int64_t siguiente = 1;
+    for (size_t j = 0; j < ids.size(); ++j) {
+      SCOPED_TRACE("parte " + std::to_string(j + 1));
+      const json& parte = partes[j];
+      EXPECT_DOUBLE_EQ(parte["total"].get<double>(), c.pagan[j]);
+      const json cobro = {{"subcuentaId", ids[j]}, {"formaPago", "EFECTIVO"}};
+      if (c.parlantes[j] == 0) {
+        EXPECT_EQ(parte["por_serie"], json::array());
+        ok("rest_marcar_subcuenta_cobrada", cobro);
+        continue;
+      }
+      ASSERT_EQ(parte["por_serie"].size(), 1u);
+      EXPECT_EQ(parte["por_serie"][0]["producto_id"], parlante);
+      EXPECT_EQ(parte["por_serie"][0]["nombre"], "Parlante" + sufijo);
+      EXPECT_DOUBLE_EQ(parte["por_serie"][0]["unidades"].get<double>(), c.parlantes[j]);
+
+      EXPECT_EQ(err("rest_marcar_subcuenta_cobrada", cobro),
+                "'Parlante" + sufijo + "' se vende por número de serie: escoja o escanee 1 serie (una por unidad); indicó 0.");
+      EXPECT_EQ(sql_text("SELECT estado FROM rest_subcuentas WHERE id = " + s(ids[j])), "PENDIENTE");
+      json con = cobro;
+      con["series"] = json::array({{{"producto_id", parlante}, {"seriales", {pre + std::to_string(siguiente)}}}});
+      const auto r = ok("rest_marcar_subcuenta_cobrada", con);
+      EXPECT_EQ(sql_text("SELECT estado || ':' || COALESCE(venta_id, 0) FROM numeros_serie WHERE serial = '" + pre +
+                         std::to_string(siguiente) + "'"),
+                "VENDIDO:" + std::to_string(r["venta_id"].get<int64_t>()));
+      ++siguiente;
+    }
+    EXPECT_EQ(estado(p), "COBRADO");
+    const auto disponibles = [&] {
+      return sql_int("SELECT COUNT(*) FROM numeros_serie WHERE estado = 'DISPONIBLE' AND producto_id = " + s(parlante));
+    };
+    EXPECT_DOUBLE_EQ(stock(parlante), 1);
+    EXPECT_EQ(disponibles(), 1);
+    EXPECT_DOUBLE_EQ(stock(sopa), 97);
+
+    // The void of the first part's sale brings its speaker and its serial back.
+    const int64_t venta = sql_int("SELECT venta_id FROM rest_subcuentas WHERE numero = 1 AND pedido_id = " + s(p));
+    ok("anular_venta", {{"ventaId", venta}, {"motivo", "el cliente devolvió el parlante"}, {"efectivoDevuelto", true}});
+    EXPECT_EQ(sql_text("SELECT estado FROM numeros_serie WHERE serial = '" + pre + "1'"), "DISPONIBLE");
+    EXPECT_DOUBLE_EQ(stock(parlante), 2);
+    EXPECT_EQ(disponibles(), 2);
+  }
+}
+
 TEST_F(Cobro, SinCajaAbiertaNoSeCobraYElPedidoSigueAbierto) {
   int64_t sopa = plato("Sopa", 3);
   int64_t p = abrir(m1);
