@@ -93,6 +93,7 @@ export function AccionesPedido({ panel }: { panel: EstadoPanel }) {
             <div key={s.id} className="rs-parte" data-testid="parte">
               <span>
                 Parte {s.numero}/{partes.length} · {dinero(s.total)}
+                {s.por_serie.map((u) => ` · ${u.nombre} × ${u.unidades}`).join('')}
               </span>
               {s.acciones?.cobrar ? (
                 <button type="button" className="btn btn-exito rs-toque" disabled={ocupada} onClick={() => setCobro({ tipo: 'parte', parte: s, clave: claveNueva() })}>

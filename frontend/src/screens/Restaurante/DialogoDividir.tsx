@@ -94,6 +94,11 @@ export function DialogoDividir({ detalle, onDividida, onCerrar }: { detalle: Ped
         <span>Cada parte paga</span>
         <b data-testid="cuota-parte">{vistaQ.error ?? cuotaParte(vista?.partes ?? [])}</b>
       </div>
+      {detalle.items.some((it) => it.requiere_serie) && (
+        <p className="gs-nota" data-testid="division-por-serie">
+          Lo que se vende por número de serie no se parte: cada unidad va entera a una parte, que la paga completa; el resto se reparte para igualar las partes.
+        </p>
+      )}
       <p className="gs-aviso advertencia">
         ⚠️ <b>Nota:</b> Cada sub-cuenta genera una nota de venta independiente. La división puede cancelarse mientras NINGUNA sub-cuenta esté cobrada.
       </p>

@@ -6,7 +6,7 @@ import Dialogo from '../../components/Dialogo';
 import { AccionesPedido } from './AccionesPedido';
 import { DialogoAbono, DialogoCobro, DialogoDividir, DialogoMesaCobrada, DialogoUnir, SelectorProductos } from './DialogosPedido';
 import { ItemsPedido, TotalesPedido } from './ItemsPedido';
-import { accionesPedido, saldoDe } from './reglasRestaurante';
+import { accionesPedido, porSerieDeParte, saldoDe } from './reglasRestaurante';
 import { unidadesPorSerie } from '../PuntoDeVenta/Dialogos';
 import { usePanelPedido } from './usePanelPedido';
 
@@ -92,7 +92,7 @@ export default function PanelPedido({ pedidoId, onCerrar }: PropsPanel) {
             monto={cobro.tipo === 'parte' ? cobro.parte.total : saldoDe(d)}
             cuentas={panel.cuentas}
             requiereReferencia={panel.requiereReferencia}
-            porSerie={cobro.tipo === 'parte' ? [] : unidadesPorSerie(d.items.map((it) => ({ ...it, nombre: it.producto_nombre ?? '' })))}
+            porSerie={cobro.tipo === 'parte' ? porSerieDeParte(cobro.parte) : unidadesPorSerie(d.items.map((it) => ({ ...it, nombre: it.producto_nombre ?? '' })))}
             onCerrar={() => panel.setCobro(null)}
             onElegir={panel.elegirPago}
           />

@@ -16,6 +16,7 @@ import {
   nivelEdad,
   pagoDe,
   partesIniciales,
+  porSerieDeParte,
   propuestaMesa,
   resumenMapa,
   sinStock,
@@ -205,6 +206,23 @@ describe('lo que envía un cobro', () => {
       [{ forma: 'TARJETA', bancoId: 4, referencia: 'V-1' }, { formaPago: 'TARJETA', bancoId: null, referenciaPago: 'V-1' }],
     ];
     for (const [e, esperado] of casos) expect(pagoDe(e, 'k-1')).toEqual({ montoRecibido: 0, tipoDocumento: 'NOTA_VENTA', clave: 'k-1', referenciaPago: e.referencia, ...esperado });
+  });
+});
+
+describe('las series que pide el cobro de una parte', () => {
+  it('las unidades por serie que la división dio a la parte, por producto; ninguna si no tiene', () => {
+    expect(porSerieDeParte({ por_serie: [] })).toEqual([]);
+    expect(
+      porSerieDeParte({
+        por_serie: [
+          { producto_id: 5, nombre: 'Parlante', unidades: 1 },
+          { producto_id: 9, nombre: 'Audífonos', unidades: 2 },
+        ],
+      }),
+    ).toEqual([
+      { productoId: 5, nombre: 'Parlante', unidades: 1 },
+      { productoId: 9, nombre: 'Audífonos', unidades: 2 },
+    ]);
   });
 });
 

@@ -3,8 +3,9 @@
 // sends, the kitchen's groups and colours, and the proposals of the set-up
 // screen.
 import type { AccionesPedido, ProductoTactil } from '../../api/comandos.gen';
-import type { ItemCocina, MesaEstado, PagoMesa, PedidoDetalle, PedidoItem } from '../../api/restaurante';
+import type { ItemCocina, MesaEstado, PagoMesa, PedidoDetalle, PedidoItem, Subcuenta } from '../../api/restaurante';
 import type { SeriesDeProducto } from '../../api/comandos.gen';
+import type { UnidadesPorSerie } from '../PuntoDeVenta/Dialogos';
 import { dinero, redondearCentavos } from '../../components/formato';
 
 // ---------------------------------------------------------------- time
@@ -233,6 +234,12 @@ export function pagoDe(e: EleccionPago, clave: string): PagoMesa {
     clave,
     ...(e.series && e.series.length > 0 ? { series: e.series } : {}),
   };
+}
+
+// The units sold by serial a part's charge asks the serials of: those the
+// split gave the part, each unit whole to one part.
+export function porSerieDeParte(parte: Pick<Subcuenta, 'por_serie'>): UnidadesPorSerie[] {
+  return parte.por_serie.map((u) => ({ productoId: u.producto_id, nombre: u.nombre, unidades: u.unidades }));
 }
 
 // ---------------------------------------------------------------- product picker
