@@ -526,19 +526,25 @@ TEST_F(Cobro, LaDivisionRepartePorCentavosLoQueSeDebeTrasLosAbonos) {
   }
 }
 
+// A line of an order as the split reads it: its product, quantity, price
+// and VAT rate, whether the price includes VAT.
+namespace division_cuenta {
+VentaDetalle linea(int64_t producto, double cantidad, double precio, double iva = 0, bool incluido = false) {
+  VentaDetalle d;
+  d.producto_id = producto;
+  d.cantidad = cantidad;
+  d.precio_unitario = precio;
+  d.iva_porcentaje = iva;
+  d.iva_incluido = incluido;
+  return d;
+}
+}  // namespace division_cuenta
+
 // Whatever the lines, rates and number of parts: the guests pay together
 // what is owed after the advances, the parts' sales add up to the order's
 // sale (bases, VAT, total) and sell each line's quantity exactly once.
 TEST(RepartoDeCuenta, LasPartesSumanLaCuentaEnteraAlCentavo) {
-  auto linea = [](int64_t producto, double cantidad, double precio, double iva, bool incluido = false) {
-    VentaDetalle d;
-    d.producto_id = producto;
-    d.cantidad = cantidad;
-    d.precio_unitario = precio;
-    d.iva_porcentaje = iva;
-    d.iva_incluido = incluido;
-    return d;
-  };
+  using division_cuenta::linea;
   // Prices with VAT included travel net of it to six decimals: 0.35, 5.18,
   // 2.50 and 11.50 at 15 %.
   auto con_iva = [&](int64_t producto, double cantidad, double neto) { return linea(producto, cantidad, neto, 15, true); };
@@ -635,14 +641,7 @@ TEST(RepartoDeCuenta, LasPartesSumanLaCuentaEnteraAlCentavo) {
 // make the parts equal. A unit dearer than an equal part is paid whole by its
 // part, and the others share the rest equally.
 TEST(RepartoDeCuenta, LasUnidadesPorSerieVanEnterasAUnaParte) {
-  auto linea = [](int64_t producto, double cantidad, double precio, double iva = 0) {
-    VentaDetalle d;
-    d.producto_id = producto;
-    d.cantidad = cantidad;
-    d.precio_unitario = precio;
-    d.iva_porcentaje = iva;
-    return d;
-  };
+  using division_cuenta::linea;
   struct Caso {
     const char* que;
     std::vector<VentaDetalle> lineas;  // product 1 is sold by serial

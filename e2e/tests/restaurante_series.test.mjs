@@ -1,28 +1,46 @@
-// A product sold by serial number charged at a table: the charge dialog asks
-// for the serial of each of its units with the sale screen's picker before a
-// form of payment, and the sale marks those serials sold.
+// A product sold by serial number charged at a table, whole or split in
+// parts: the charge dialog asks for the serial of each of its units with the
+// sale screen's picker before a form of payment, and the sale marks those
+// serials sold.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { ipc } from '../lib/app.mjs';
 import { PIN_ADMIN, aviso, stockDe } from '../lib/punto_venta.mjs';
 import { abrirPanel, dialogo, entrarRestaurante, pedidoEn, restaurante, tarjetaMesa } from '../lib/restaurante.mjs';
 
+// A bar with a speaker sold by serial (PA-1, PA-2, PA-3 in stock) and
+// `otro` on the menu, an order on Mesa 1 of `lineas` (names, one unit each),
+// and the map open.
+async function barConParlantes(otro, lineas) {
+  const r = await restaurante({
+    productos: { Parlante: { precio_venta: 30, stock_actual: 0, requiere_serie: true }, ...otro },
+    zonas: { Salón: '#3b82f6' },
+    mesas: [['Mesa 1', 'Salón', 4]],
+  });
+  await ipc(r.app, 'registrar_series', { productoId: r.ids.Parlante, seriales: ['PA-1', 'PA-2', 'PA-3'], compraId: null });
+  await pedidoEn(r.app, r.ids.mesas['Mesa 1'], lineas.map((n) => [r.ids[n]]));
+  const nav = await entrarRestaurante(r.app, '/mesas');
+  await tarjetaMesa(nav.page, 'Mesa 1').waitFor();
+  return { r, nav };
+}
+
+// The speaker's serials with their states, and its stock, read as the
+// administrator.
+async function parlantes(r) {
+  await ipc(r.app, 'iniciar_sesion', { pin: PIN_ADMIN, password: null, usuarioId: null });
+  const series = await ipc(r.app, 'listar_series_producto', { productoId: r.ids.Parlante, estado: null });
+  return { series: series.map((s) => [s.serial, s.estado]).sort(), stock: await stockDe(r.app, r.ids.Parlante) };
+}
+
 describe('el cobro de una mesa con un producto que se vende por número de serie', () => {
   let r;
   let nav;
   before(async () => {
-    r = await restaurante({
-      productos: {
-        Parlante: { precio_venta: 30, stock_actual: 0, requiere_serie: true },
-        Agua: { precio_venta: 1, stock_actual: 50, destino_preparacion: 'DIRECTO' },
-      },
-      zonas: { Salón: '#3b82f6' },
-      mesas: [['Mesa 1', 'Salón', 4]],
-    });
-    await ipc(r.app, 'registrar_series', { productoId: r.ids.Parlante, seriales: ['PA-1', 'PA-2', 'PA-3'], compraId: null });
-    await pedidoEn(r.app, r.ids.mesas['Mesa 1'], [[r.ids.Parlante], [r.ids.Agua], [r.ids.Parlante]]);
-    nav = await entrarRestaurante(r.app, '/mesas');
-    await tarjetaMesa(nav.page, 'Mesa 1').waitFor();
+    ({ r, nav } = await barConParlantes({ Agua: { precio_venta: 1, stock_actual: 50, destino_preparacion: 'DIRECTO' } }, [
+      'Parlante',
+      'Agua',
+      'Parlante',
+    ]));
   });
   after(async () => {
     await nav?.cerrar();
@@ -59,14 +77,14 @@ describe('el cobro de una mesa con un producto que se vende por número de serie
     await cobro.getByRole('button', { name: '💵 Efectivo' }).click();
     await aviso(page, /Venta .* registrada/);
 
-    await ipc(r.app, 'iniciar_sesion', { pin: PIN_ADMIN, password: null, usuarioId: null });
-    const series = await ipc(r.app, 'listar_series_producto', { productoId: r.ids.Parlante, estado: null });
-    assert.deepEqual(series.map((s) => [s.serial, s.estado]).sort(), [
-      ['PA-1', 'VENDIDO'],
-      ['PA-2', 'DISPONIBLE'],
-      ['PA-3', 'VENDIDO'],
-    ]);
-    assert.equal(await stockDe(r.app, r.ids.Parlante), 1);
+    assert.deepEqual(await parlantes(r), {
+      series: [
+        ['PA-1', 'VENDIDO'],
+        ['PA-2', 'DISPONIBLE'],
+        ['PA-3', 'VENDIDO'],
+      ],
+      stock: 1,
+    });
     assert.deepEqual(nav.errores, []);
   });
 });
@@ -78,19 +96,7 @@ describe('una cuenta dividida con un producto que se vende por número de serie'
   let r;
   let nav;
   before(async () => {
-    r = await restaurante({
-      productos: {
-        Parlante: { precio_venta: 30, stock_actual: 0, requiere_serie: true },
-        Sopa: { precio_venta: 10, stock_actual: 50 },
-      },
-      zonas: { Salón: '#3b82f6' },
-      mesas: [['Mesa 1', 'Salón', 4]],
-    });
-    await ipc(r.app, 'registrar_series', { productoId: r.ids.Parlante, seriales: ['PA-1', 'PA-2', 'PA-3'], compraId: null });
-    const { Parlante, Sopa } = r.ids;
-    await pedidoEn(r.app, r.ids.mesas['Mesa 1'], [[Parlante], [Sopa], [Parlante], [Sopa], [Sopa]]);
-    nav = await entrarRestaurante(r.app, '/mesas');
-    await tarjetaMesa(nav.page, 'Mesa 1').waitFor();
+    ({ r, nav } = await barConParlantes({ Sopa: { precio_venta: 10, stock_actual: 50 } }, ['Parlante', 'Sopa', 'Parlante', 'Sopa', 'Sopa']));
   });
   after(async () => {
     await nav?.cerrar();
@@ -146,14 +152,14 @@ describe('una cuenta dividida con un producto que se vende por número de serie'
     await aviso(page, 'Sub-cuenta 3 cobrada · 🎉 Mesa liberada (todas pagadas)');
     await panel.waitFor({ state: 'detached' });
 
-    await ipc(r.app, 'iniciar_sesion', { pin: PIN_ADMIN, password: null, usuarioId: null });
-    const series = await ipc(r.app, 'listar_series_producto', { productoId: r.ids.Parlante, estado: null });
-    assert.deepEqual(series.map((s) => [s.serial, s.estado]).sort(), [
-      ['PA-1', 'DISPONIBLE'],
-      ['PA-2', 'VENDIDO'],
-      ['PA-3', 'VENDIDO'],
-    ]);
-    assert.equal(await stockDe(r.app, r.ids.Parlante), 1);
+    assert.deepEqual(await parlantes(r), {
+      series: [
+        ['PA-1', 'DISPONIBLE'],
+        ['PA-2', 'VENDIDO'],
+        ['PA-3', 'VENDIDO'],
+      ],
+      stock: 1,
+    });
     assert.deepEqual(nav.errores, []);
   });
 });
