@@ -102,6 +102,7 @@ struct ProductoSim {
   int iva = 0;          // rate in percent
   bool incluye_iva = false;
   int64_t stock = 0;    // whole units: the ledger's stock
+  bool por_serie = false;  // sold by serial number, one serial per unit
 };
 
 struct LineaSim {
@@ -367,6 +368,21 @@ class SimulacionTienda : public EmisionSriTest {
                            .get<int64_t>());
     banco_ = cuenta_banco_nueva("Banco del Barrio", {{"tipo_cuenta", "CORRIENTE"}, {"numero_cuenta", "2200112233"},
                                                      {"titular", "Comercial"}});
+    // A speaker sold by serial number, sold only at the tables, whole or in
+    // a split bill: the other steps pick among the products before it.
+    productos_comunes_ = libro_.productos.size();
+    ProductoSim parlante;
+    parlante.nombre = "Parlante";
+    parlante.precio = 3000;
+    parlante.iva = 15;
+    parlante.por_serie = true;
+    parlante.id = producto_nuevo(parlante.nombre, a_dolares(parlante.precio), 0, 12,
+                                 {{"iva_porcentaje", parlante.iva}, {"requiere_serie", true}, {"codigo", "SIM-PARLANTE"}});
+    json seriales = json::array();
+    for (int i = 1; i <= 40; ++i) seriales.push_back(fmt::format("PAR-{:03d}", i));
+    ok("registrar_series", {{"productoId", parlante.id}, {"seriales", seriales}});
+    parlante.stock = 40;
+    libro_.productos.push_back(parlante);
 
     // The window's cashier is the administrator; the till's, a cashier of
     // the screens' usual permissions signed in by PIN at the till; the
@@ -512,7 +528,7 @@ class SimulacionTienda : public EmisionSriTest {
     const int n = 1 + static_cast<int>(azar() % 4);
     json items = json::array();
     for (int i = 0; i < n; ++i) {
-      LineaSim l{static_cast<size_t>(azar() % libro_.productos.size()), 1 + static_cast<int64_t>(azar() % 6)};
+      LineaSim l{static_cast<size_t>(azar() % productos_comunes_), 1 + static_cast<int64_t>(azar() % 6)};
       const auto& p = libro_.productos[l.producto];
       int64_t pedido_ya = 0;
       for (const auto& o : v.lineas)
@@ -909,7 +925,7 @@ class SimulacionTienda : public EmisionSriTest {
   // by its total (each rate's VAT on its base, half-up); in cash or by
   // transfer it is paid at once.
   void comprar(std::mt19937_64& azar) {
-    const size_t i = azar() % libro_.productos.size();
+    const size_t i = azar() % productos_comunes_;
     auto& p = libro_.productos[i];
     const int64_t cantidad = 5 + static_cast<int64_t>(azar() % 20);
     const Centavos costo = p.precio / 2 + 1;
@@ -953,7 +969,7 @@ class SimulacionTienda : public EmisionSriTest {
   // authorises): the purchase, its payable and the ledger take the
   // invoice's own figures. Some get a withholding voucher.
   void comprar_por_xml(std::mt19937_64& azar) {
-    const size_t i = azar() % libro_.productos.size();
+    const size_t i = azar() % productos_comunes_;
     auto& p = libro_.productos[i];
     const int64_t cantidad = 3 + static_cast<int64_t>(azar() % 12);
     const Centavos costo = p.precio / 2 + 2;
@@ -1073,7 +1089,7 @@ class SimulacionTienda : public EmisionSriTest {
     std::vector<LineaSim> lineas;
     const int n = 1 + static_cast<int>(azar() % 3);
     for (int i = 0; i < n; ++i) {
-      LineaSim l{static_cast<size_t>(azar() % libro_.productos.size()), 1 + static_cast<int64_t>(azar() % 4)};
+      LineaSim l{static_cast<size_t>(azar() % productos_comunes_), 1 + static_cast<int64_t>(azar() % 4)};
       const auto& p = libro_.productos[l.producto];
       bool repetida = false;
       for (const auto& o : lineas)
@@ -1087,6 +1103,15 @@ class SimulacionTienda : public EmisionSriTest {
     auto abierto = exigir(ventana(), "rest_abrir_pedido", {{"mesaId", mesa}, {"meseroNombre", "Ana"}, {"comensales", 3}});
     if (!abierto) return;
     const int64_t pedido = abierto->get<int64_t>();
+    // Every fourth order (by its number, so the run's random choices stay as
+    // they were) also takes a speaker, while any is left.
+    const size_t parlante = productos_comunes_;
+    if (pedido % 4 == 1 && libro_.productos[parlante].stock > 0 &&
+        (opciones_.varias_lineas_por_tarifa ||
+         std::none_of(lineas.begin(), lineas.end(), [&](const LineaSim& l) {
+           return libro_.productos[l.producto].iva == libro_.productos[parlante].iva;
+         })))
+      lineas.push_back({parlante, 1});
     for (const auto& l : lineas)
       if (!exigir(ventana(), "rest_agregar_item",
                   {{"pedidoId", pedido}, {"productoId", libro_.productos[l.producto].id}, {"cantidad", l.cantidad}}))
@@ -1121,20 +1146,24 @@ class SimulacionTienda : public EmisionSriTest {
       Centavos suma = 0;
       for (const auto& parte : *ps) suma += a_centavos(parte["total"].get<double>());
       EXPECT_EQ(suma, f.total - abono) << paso_ << ": the parts of table order " << pedido;
-      for (const auto& parte : *ps)
-        if (!exigir(ventana(), "rest_marcar_subcuenta_cobrada", {{"subcuentaId", parte["id"]}, {"formaPago", "EFECTIVO"}}))
-          return;
+      for (const auto& parte : *ps) {
+        json cobro = {{"subcuentaId", parte["id"]}, {"formaPago", "EFECTIVO"}};
+        // A part that takes the speaker whole is charged with its serial.
+        if (!parte["por_serie"].empty()) cobro["series"] = series_de(parte["por_serie"]);
+        if (!exigir(ventana(), "rest_marcar_subcuenta_cobrada", cobro)) return;
+      }
       v.partes = partes;
-      ++hechos_["cuenta dividida"];
+      ++hechos_[lineas.back().producto == parlante ? "cuenta dividida con un parlante por serie" : "cuenta dividida"];
     } else {
       // Some orders with a cash advance pay the rest by card (every other
       // order, so the run's random choices stay as they were): only the
       // advance is cash in the drawer.
       const bool con_tarjeta = abono > 0 && pedido % 2 == 0;
-      if (!exigir(ventana(), "rest_cerrar_pedido",
-                  {{"pedidoId", pedido}, {"formaPago", con_tarjeta ? "TARJETA" : "EFECTIVO"},
-                   {"montoRecibido", a_dolares(f.total - abono)}}))
-        return;
+      json cobro = {{"pedidoId", pedido}, {"formaPago", con_tarjeta ? "TARJETA" : "EFECTIVO"},
+                    {"montoRecibido", a_dolares(f.total - abono)}};
+      if (lineas.back().producto == parlante)
+        cobro["series"] = series_de(json::array({{{"producto_id", libro_.productos[parlante].id}, {"unidades", 1}}}));
+      if (!exigir(ventana(), "rest_cerrar_pedido", cobro)) return;
       if (con_tarjeta) {
         v.efectivo = abono;
         v.tarjeta = true;
@@ -1152,6 +1181,22 @@ class SimulacionTienda : public EmisionSriTest {
     asentar(std::move(v), 0);
   }
 
+  // The serials of the units sold by serial a charge takes (per product, as
+  // a part of a split bill lists them), the first ones available, as the
+  // picker offers them.
+  json series_de(const json& por_serie) {
+    json out = json::array();
+    for (const auto& u : por_serie) {
+      const int64_t id = u["producto_id"].get<int64_t>();
+      auto disponibles = exigir(ventana(), "series_disponibles", {{"productoId", id}});
+      json seriales = json::array();
+      const auto n = static_cast<size_t>(std::llround(u["unidades"].get<double>()));
+      for (size_t i = 0; disponibles && i < n && i < disponibles->size(); ++i) seriales.push_back((*disponibles)[i]["serial"]);
+      out.push_back({{"producto_id", id}, {"seriales", seriales}});
+    }
+    return out;
+  }
+
   // The repair shop at the window: an order received with its parts, cash
   // advanced on it (the drawer's at once), then charged (its sale applies
   // the advances and the customer pays the rest in cash) or cancelled (the
@@ -1164,7 +1209,7 @@ class SimulacionTienda : public EmisionSriTest {
       OrdenSim o;
       const int n = 1 + static_cast<int>(azar() % 2);
       for (int i = 0; i < n; ++i) {
-        LineaSim l{static_cast<size_t>(azar() % libro_.productos.size()), 1 + static_cast<int64_t>(azar() % 2)};
+        LineaSim l{static_cast<size_t>(azar() % productos_comunes_), 1 + static_cast<int64_t>(azar() % 2)};
         const auto& p = libro_.productos[l.producto];
         bool repetida = false;
         for (const auto& x : o.lineas)
@@ -1253,7 +1298,7 @@ class SimulacionTienda : public EmisionSriTest {
       json items = json::array();
       const int n = 1 + static_cast<int>(azar() % 2);
       for (int i = 0; i < n; ++i) {
-        LineaSim l{static_cast<size_t>(azar() % libro_.productos.size()), 2 + static_cast<int64_t>(azar() % 5)};
+        LineaSim l{static_cast<size_t>(azar() % productos_comunes_), 2 + static_cast<int64_t>(azar() % 5)};
         const auto& p = libro_.productos[l.producto];
         bool repetida = false;
         for (const auto& x : g.lineas)
@@ -1433,6 +1478,11 @@ class SimulacionTienda : public EmisionSriTest {
       const double stock = sql_num("SELECT stock_actual FROM productos WHERE id = " + id);
       EXPECT_EQ(stock, static_cast<double>(p.stock))
           << paso_ << ": stock of " << p.nombre << " is " << fmt::format("{:.17g}", stock) << ", not " << p.stock;
+      if (p.por_serie) {
+        EXPECT_EQ(sql_int("SELECT COUNT(*) FROM numeros_serie WHERE estado = 'DISPONIBLE' AND producto_id = " + id),
+                  p.stock)
+            << paso_ << ": available serials of " << p.nombre;
+      }
       EXPECT_EQ(sql_int("SELECT COUNT(*) FROM (SELECT stock_anterior, LAG(stock_nuevo) OVER (ORDER BY id) AS previo "
                         "FROM movimientos_inventario WHERE producto_id = " + id +
                         ") WHERE previo IS NOT NULL AND ABS(stock_anterior - previo) > 1e-9"),
@@ -2459,6 +2509,7 @@ class SimulacionTienda : public EmisionSriTest {
   bool hay_respaldo_ = false, restaurado_ = false;
   std::vector<Cajero> cajeros_;
   std::vector<int64_t> mesas_;
+  size_t productos_comunes_ = 0;  // the products every step sells; those after them only the tables
   std::map<int64_t, std::vector<Tarea<std::string>>> fondo_;  // background polls per sale
   int64_t proveedor_ = 0, banco_ = 0, telefono_id_ = 0;
   std::string token_telefono_;
