@@ -3,6 +3,8 @@
 // the repairs of old data done once and never half.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -1389,6 +1391,117 @@ TEST_F(Esquema, PasoFatalDetieneLaPasadaConElErrorDeLaBase) {
   c.exec("DROP TABLE cuentas_banco; CREATE INDEX cuentas_banco ON productos(nombre)");
   EXPECT_THROW(crear_esquema(c), DbError);
   EXPECT_FALSE(c.in_transaction());
+}
+
+// ---------------------------------------------------------------- a new installation's first start
+
+// The objects of the file as another connection sees them: what is committed.
+int64_t objetos_guardados(const std::filesystem::path& ruta) {
+  auto otra = Database::open(ruta);
+  return otra->lock()->scalar_i64("SELECT COUNT(*) FROM sqlite_master").value_or(-1);
+}
+
+// What the opening makes of a file whose steps committed one by one (a pass
+// over a file that already held something runs that way): the reference for
+// a new file opened in one transaction.
+std::string esquema_paso_a_paso(const std::filesystem::path& dir) {
+  const auto ruta = dir / "paso_a_paso.db";
+  {
+    auto db = abrir(ruta);
+    crear_esquema(*db->lock());
+  }
+  auto db = abrir_db(ruta);
+  auto c = db->lock();
+  return esquema_legible(*c, *c);
+}
+
+TEST_F(Esquema, BaseNuevaSeGuardaDeUnaSolaVezAlFinalDeLaApertura) {
+  const auto ruta = dir_.path() / "primera.db";
+  std::vector<int64_t> vistos;
+  OpcionesApertura op;
+  op.observar = [&](const AvanceEsquema& a) {
+    if (a.paso == 1 || a.paso == a.pasos) vistos.push_back(objetos_guardados(ruta));
+  };
+  auto db = abrir_db(ruta, op);
+  // Nothing was committed while the pass ran, and all of it at its end.
+  EXPECT_EQ(vistos, (std::vector<int64_t>{0, 0}));
+  auto c = db->lock();
+  EXPECT_FALSE(c->in_transaction());
+  EXPECT_TRUE(esquema_legible(*c, *c) == esquema_paso_a_paso(dir_.path()));
+  EXPECT_EQ(c->scalar_i64("SELECT COUNT(*) FROM usuarios WHERE rol = 'ADMIN'"), 1);
+  EXPECT_EQ(c->scalar_text("PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(c->scalar_i64("PRAGMA synchronous"), 2);  // FULL
+}
+
+// A first start cut short, by a failed step or by the process being killed,
+// leaves an empty file, and the next start makes all of it.
+TEST_F(Esquema, PrimeraAperturaCortadaLaCompletaLaSiguiente) {
+  struct Caso {
+    const char* que;
+    bool matar;
+  };
+  const std::string referencia = esquema_paso_a_paso(dir_.path());
+  for (const Caso& caso : {Caso{"falla un paso", false}, Caso{"se mata el proceso", true}}) {
+    SCOPED_TRACE(caso.que);
+    const auto ruta = dir_.path() / (std::string(caso.matar ? "matada" : "fallida") + ".db");
+    OpcionesApertura op;
+    const int corte = static_cast<int>(pasos_del_esquema().size()) / 2;
+    op.observar = [&](const AvanceEsquema& a) {
+      if (a.paso < corte) return;
+      if (caso.matar) ::_exit(9);
+      throw DbError(13 /* SQLITE_FULL */, "database or disk is full");
+    };
+    if (caso.matar) {
+      pid_t hijo = ::fork();
+      ASSERT_GE(hijo, 0);
+      if (hijo == 0) {
+        try {
+          abrir_db(ruta, op);
+        } catch (...) {
+        }
+        ::_exit(0);
+      }
+      int estado = 0;
+      ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+      ASSERT_TRUE(WIFEXITED(estado));
+      ASSERT_EQ(WEXITSTATUS(estado), 9);
+    } else {
+      EXPECT_THROW(abrir_db(ruta, op), DbError);
+    }
+    EXPECT_EQ(objetos_guardados(ruta), 0);
+    auto db = abrir_db(ruta);
+    auto c = db->lock();
+    EXPECT_TRUE(esquema_legible(*c, *c) == referencia);
+    EXPECT_EQ(c->scalar_i64("SELECT COUNT(*) FROM usuarios WHERE rol = 'ADMIN'"), 1);
+    EXPECT_TRUE(textos(*c, "PRAGMA integrity_check") == Lista{"ok"});
+  }
+}
+
+// ---------------------------------------------------------------- where the pass is
+
+TEST_F(Esquema, LaPasadaDiceCadaPasoEnSuOrdenConSuNombre) {
+  const auto nombres_de_pasos = pasos_del_esquema();
+  ASSERT_FALSE(nombres_de_pasos.empty());
+  for (bool legada_primero : {false, true}) {
+    SCOPED_TRACE(legada_primero ? "base legada" : "base nueva");
+    Conn& c = legada_primero ? legada() : nueva();
+    std::vector<AvanceEsquema> avances;
+    testing::internal::CaptureStderr();
+    crear_esquema(c, [&](const AvanceEsquema& a) { avances.push_back(a); });
+    testing::internal::GetCapturedStderr();
+    std::vector<std::string> dichos;
+    for (const auto& a : avances) {
+      EXPECT_EQ(a.pasos, static_cast<int>(nombres_de_pasos.size()));
+      EXPECT_LE(a.filas_hechas, a.filas_total);
+      if (a.filas_total == 0) {
+        EXPECT_EQ(a.paso, static_cast<int>(dichos.size()) + 1);
+        dichos.push_back(a.nombre);
+      }
+    }
+    EXPECT_EQ(dichos, nombres_de_pasos);
+    for (const auto& n : nombres_de_pasos) EXPECT_FALSE(n.empty());
+    lock_.reset();
+  }
 }
 
 }  // namespace
