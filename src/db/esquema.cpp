@@ -72,7 +72,7 @@ std::optional<int64_t> contar(Conn& c, const char* sql) {
 thread_local const ObservadorEsquema* observador_en_curso = nullptr;
 thread_local AvanceEsquema avance_en_curso;
 
-[[maybe_unused]] void informar_filas(int64_t hechas, int64_t total) {
+void informar_filas(int64_t hechas, int64_t total) {
   if (!observador_en_curso || !*observador_en_curso) return;
   avance_en_curso.filas_hechas = hechas;
   avance_en_curso.filas_total = total;
@@ -1067,6 +1067,59 @@ void caja_de_ventas_anuladas(Conn& c) {
   log_info("[Migración v2.5.63] Compensación completada.");
 }
 
+// ---------------------------------------------------------------- the walk over the sales
+
+// A repair of the sales' own rows: its marker (marcas_de_reparacion) and its
+// UPDATE, whose two `{}` take the range of ids it goes over (id > a AND
+// id <= b), in that order.
+struct ReparacionDeVentas {
+  std::string marca;
+  std::string sql;
+};
+
+// Sales ids a range of the walk covers: one range is one short transaction.
+constexpr int64_t kVentasPorTramo = 100000;
+
+// The repairs that rewrite sales go over the table once, together, in ranges
+// of ids: for each range every repair does its work in the order given (a
+// later one sees what an earlier one wrote, as when each went over the whole
+// table in turn) and the range is committed with the markers, so a start cut
+// short goes on from the last range done and none is ever done twice. Each
+// repair starts at its own marker. The window is told the ids gone over of
+// the ids to go over. A repair whose statement fails keeps its marker where
+// it was and sits out the rest of the walk, to be tried at the next start.
+void repasar_ventas(Conn& c, const std::vector<ReparacionDeVentas>& reparaciones) {
+  const int64_t hasta = ultimo_id(c, "ventas");
+  std::vector<int64_t> desde;
+  int64_t inicio = hasta;
+  for (const auto& r : reparaciones) {
+    desde.push_back(marca_de(c, r.marca));
+    inicio = std::min(inicio, desde.back());
+  }
+  if (inicio >= hasta) return;
+  std::vector<bool> fallida(reparaciones.size(), false);
+  for (int64_t a = inicio; a < hasta; a += kVentasPorTramo) {
+    const int64_t b = std::min(hasta, a + kVentasPorTramo);
+    informar_filas(a - inicio, hasta - inicio);
+    try {
+      Transaction tx(c);
+      for (size_t i = 0; i < reparaciones.size(); ++i) {
+        if (fallida[i] || desde[i] >= b) continue;
+        if (!c.try_exec(fmt::format(fmt::runtime(reparaciones[i].sql), std::max(a, desde[i]), b))) {
+          fallida[i] = true;
+          continue;
+        }
+        poner_marca(c, reparaciones[i].marca, b);
+      }
+      tx.commit();
+    } catch (const DbError& e) {
+      log_error("No se pudieron revisar las ventas {} a {}: {}", a + 1, b, e.what());
+      return;
+    }
+  }
+  informar_filas(hasta - inicio, hasta - inicio);
+}
+
 // ---------------------------------------------------------------- transfers without a state
 
 // Sales and mixed-payment parts that have no verification state (written
@@ -1086,12 +1139,13 @@ void estado_de_transferencias(Conn& c) {
   const bool con_vendedor = c.column_exists("ventas", "usuario_id") && c.column_exists("usuarios", "permisos");
   const std::string vendedor_confirma =
       con_vendedor ? "EXISTS (SELECT 1 FROM usuarios u WHERE u.id = ventas.usuario_id AND " + confirma + ")" : "0";
-  // Only the rows written since the last pass (see marcas_de_reparacion).
-  const int64_t ventas_desde = marca_de(c, "estado_de_transferencias.ventas");
-  const int64_t ventas_hasta = ultimo_id(c, "ventas");
-  const int64_t partes_desde = marca_de(c, "estado_de_transferencias.pagos_venta");
-  const int64_t partes_hasta = ultimo_id(c, "pagos_venta");
-  if (ventas_hasta > ventas_desde && c.try_exec(fmt::format(fmt::runtime(R"(
+  repasar_ventas(c, {
+                        {"credito_como_transferencia", R"(
+UPDATE ventas SET forma_pago = 'CREDITO'
+ WHERE forma_pago = 'TRANSFER' AND id > {} AND id <= {}
+   AND EXISTS (SELECT 1 FROM cuentas_por_cobrar k WHERE k.venta_id = ventas.id AND k.estado != 'ANULADA')
+)"},
+                        {"estado_de_transferencias.ventas", R"(
 UPDATE ventas SET pago_estado = CASE
     WHEN NOT (UPPER(COALESCE(forma_pago, '')) IN ('TRANSFER', 'TRANSFERENCIA')) OR anulada = 1
          OR EXISTS (SELECT 1 FROM cuentas_por_cobrar k WHERE k.venta_id = ventas.id AND k.estado != 'ANULADA')
@@ -1101,9 +1155,11 @@ UPDATE ventas SET pago_estado = CASE
  WHERE (pago_estado IS NULL OR pago_estado = ''
     OR (UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') AND pago_estado = 'NO_APLICA'))
    AND id > {} AND id <= {}
-)"),
-                                                                           ventas_desde, ventas_hasta)))
-    poner_marca(c, "estado_de_transferencias.ventas", ventas_hasta);
+)"},
+                    });
+  // Only the rows written since the last pass (see marcas_de_reparacion).
+  const int64_t partes_desde = marca_de(c, "estado_de_transferencias.pagos_venta");
+  const int64_t partes_hasta = ultimo_id(c, "pagos_venta");
   const std::string vendedor_de_la_venta =
       con_vendedor ? "EXISTS (SELECT 1 FROM ventas v JOIN usuarios u ON u.id = v.usuario_id WHERE v.id = "
                      "pagos_venta.venta_id AND " + confirma + ")"
@@ -3000,26 +3056,15 @@ CREATE UNIQUE INDEX IF NOT EXISTS idx_oauth_email_proveedor_email ON oauth_email
 )");
 }
 
-// Credit sales that earlier versions stored as transfers.
+// Credit sales that earlier versions stored as transfers: the indexes that
+// hold them; the sales are mended by the walk over the sales
+// (repasar_ventas, in estado_de_transferencias), which marks them done.
 void credito_guardado_como_transferencia(Conn& c) {
   tolerar(c, {
                  "CREATE INDEX IF NOT EXISTS idx_pos_ventas_transferencia ON ventas(id) WHERE forma_pago = 'TRANSFER'",
                  "CREATE INDEX IF NOT EXISTS idx_pos_cuentas_venta ON cuentas_por_cobrar(venta_id)",
              });
-  // This version stores a credit sale as such: only the sales written since
-  // the last pass are looked at (see marcas_de_reparacion).
   marcas_de_reparacion(c);
-  {
-    const int64_t desde = marca_de(c, "credito_como_transferencia");
-    const int64_t hasta = ultimo_id(c, "ventas");
-    if (hasta > desde && c.try_exec(fmt::format(R"(
-UPDATE ventas SET forma_pago = 'CREDITO'
- WHERE forma_pago = 'TRANSFER' AND id > {} AND id <= {}
-   AND EXISTS (SELECT 1 FROM cuentas_por_cobrar k WHERE k.venta_id = ventas.id AND k.estado != 'ANULADA')
-)",
-                                                 desde, hasta)))
-      poner_marca(c, "credito_como_transferencia", hasta);
-  }
 }
 
 // ---------------------------------------------------------------- names with their accents
@@ -3221,10 +3266,9 @@ void partes_de_ventas_partidas_desde_sus_indices(Conn& c) {
 // What the window says while a step runs: names a shop owner understands.
 constexpr const char* kTablas = "Revisando las tablas de la tienda";
 constexpr const char* kTurnos = "Asignando las ventas a su turno de caja";
-constexpr const char* kCredito = "Revisando las ventas a crédito";
 constexpr const char* kStockAnuladas = "Devolviendo al inventario lo de las ventas anuladas";
 constexpr const char* kCajaAnuladas = "Revisando la caja de las ventas anuladas";
-constexpr const char* kTransferencias = "Revisando las transferencias por verificar";
+constexpr const char* kTransferencias = "Revisando las ventas a crédito y las transferencias por verificar";
 constexpr const char* kBusquedas = "Preparando las búsquedas rápidas";
 constexpr const char* kVendidos = "Preparando los totales de productos vendidos";
 constexpr const char* kVentasDia = "Preparando los totales de ventas por día";
@@ -3294,7 +3338,7 @@ constexpr PasoEsquema kPasosEsquema[] = {
     {kTablas, tablas_de_contabilidad},
     {kTablas, contabilidad_de_version_anterior},
     {kTablas, tabla_cuentas_de_correo},
-    {kCredito, credito_guardado_como_transferencia},
+    {kTablas, credito_guardado_como_transferencia},
     {kTablas, notas_de_compra_y_gastos_con_clave},
     {kTablas, saldos_con_retenciones},
     {kStockAnuladas, stock_de_ventas_anuladas_con_indices},
@@ -3343,10 +3387,18 @@ std::vector<std::string> pasos_del_esquema() {
 
 void crear_esquema(Conn& c, const ObservadorEsquema& observar) {
   const int n = static_cast<int>(std::size(kPasosEsquema));
+  // The rebuilds of the kept totals are mostly sorting (a GROUP BY over every
+  // sale line): SQLite may sort with helper threads while the pass runs. The
+  // connection goes back to sorting alone afterwards, whatever happens.
   struct EnCurso {
+    Conn& c;
     const ObservadorEsquema* antes = observador_en_curso;
-    ~EnCurso() { observador_en_curso = antes; }
-  } en_curso;
+    ~EnCurso() {
+      observador_en_curso = antes;
+      c.try_exec("PRAGMA threads = 0");
+    }
+  } en_curso{c};
+  c.try_exec("PRAGMA threads = 4");
   observador_en_curso = &observar;
   for (int k = 0; k < n; ++k) {
     const auto& paso = kPasosEsquema[k];
