@@ -993,7 +993,9 @@ void stock_de_ventas_anuladas(Conn& c) {
 
   const auto n = lineas.size();
   log_info("[Migración v2.5.62] Detectados {} item(s) de venta(s) anuladas sin reversión de stock. Reparando...", n);
+  size_t hechas = 0;
   for (const auto& l : lineas) {
+    if (hechas++ % 1000 == 0) informar_filas(static_cast<int64_t>(hechas - 1), static_cast<int64_t>(n));
     const double q = l.cantidad * l.factor;
     try {
       Transaction tx(c);
@@ -1018,6 +1020,7 @@ void stock_de_ventas_anuladas(Conn& c) {
       leidas = false;  // what failed is tried again at the next start
     }
   }
+  informar_filas(static_cast<int64_t>(n), static_cast<int64_t>(n));
   if (leidas) poner_marca(c, "stock_de_ventas_anuladas", hasta);
   log_info("[Migración v2.5.62] Auto-reparación completada para {} item(s).", n);
 }

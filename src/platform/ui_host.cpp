@@ -24,6 +24,7 @@
 #include "util/credencial.hpp"
 #include "util/imagen.hpp"
 #include "util/servidor_http.hpp"
+#include "util/texto.hpp"
 
 namespace pos {
 
@@ -195,22 +196,6 @@ Result<std::filesystem::path> escribir_lanzador(const std::filesystem::path& dat
 
 namespace {
 
-// Text put into the page as text: the markup's own characters are escaped.
-std::string texto_de_pagina(std::string_view t) {
-  std::string r;
-  for (char ch : t) {
-    switch (ch) {
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '&': r += "&amp;"; break;
-      case '"': r += "&quot;"; break;
-      case '\'': r += "&#39;"; break;
-      default: r += ch;
-    }
-  }
-  return r;
-}
-
 // 1234567 as "1.234.567", as a shop owner reads a count.
 std::string con_miles(int64_t n) {
   std::string d = std::to_string(n < 0 ? 0 : n), r;
@@ -228,7 +213,7 @@ Result<std::filesystem::path> escribir_pagina_de_espera(const std::filesystem::p
   std::string paso, barra = "<progress aria-label=\"Preparando los datos\"></progress>\n";
   if (avance.pasos > 0) {
     paso = "<p>Paso " + std::to_string(avance.paso) + " de " + std::to_string(avance.pasos) + ": " +
-           texto_de_pagina(avance.nombre) + "</p>\n";
+           escapar_html(avance.nombre) + "</p>\n";
     if (avance.filas_total > 0) {
       barra = "<progress aria-label=\"Preparando los datos\" max=\"" + std::to_string(avance.filas_total) +
               "\" value=\"" + std::to_string(std::min(avance.filas_hechas, avance.filas_total)) + "\"></progress>\n" +
