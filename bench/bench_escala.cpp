@@ -559,18 +559,34 @@ void perfilar_pasada(const fs::path& datos) {
 
 // The opening of a new installation (an empty data folder) `n` times, each in
 // a folder of its own, as the application opens it: what every first start
-// of a shop, and every test that opens a new database, pays.
+// of a shop, and every test that opens a new database, pays. In turns with
+// the same schema pass run step by step, each step committing on its own (as
+// over a file that already holds something), so that a busy machine weighs
+// on both alike.
 void primeras_aperturas(int n) {
-  std::vector<double> ms;
+  std::vector<double> juntas, por_pasos;
   for (int i = 0; i < n; ++i) {
-    pos::test::TempDir dir;
-    auto t = Reloj::now();
-    pos::abrir_db(pos::ruta_db(dir.path()));
-    ms.push_back(ms_desde(t));
+    {
+      pos::test::TempDir dir;
+      auto t = Reloj::now();
+      pos::abrir_db(pos::ruta_db(dir.path()));
+      juntas.push_back(ms_desde(t));
+    }
+    {
+      pos::test::TempDir dir;
+      auto t = Reloj::now();
+      auto db = pos::Database::open(pos::ruta_db(dir.path()));
+      auto c = db->lock();
+      c->exec(pos::kAjustesDeConexion);
+      pos::crear_esquema(*c);
+      por_pasos.push_back(ms_desde(t));
+    }
   }
-  std::sort(ms.begin(), ms.end());
-  std::printf("primera apertura de una base nueva (%d): p50 %.1f ms, mínimo %.1f ms, máximo %.1f ms\n", n,
-              ms[ms.size() / 2], ms.front(), ms.back());
+  for (auto* v : {&juntas, &por_pasos}) std::sort(v->begin(), v->end());
+  std::printf("primera apertura de una base nueva (%d): en una transacción p50 %.1f ms (mínimo %.1f, máximo %.1f); "
+              "paso a paso p50 %.1f ms (mínimo %.1f, máximo %.1f)\n",
+              n, juntas[juntas.size() / 2], juntas.front(), juntas.back(), por_pasos[por_pasos.size() / 2],
+              por_pasos.front(), por_pasos.back());
 }
 
 // The year reports a person may run while the till sells: each runs over the
