@@ -1431,6 +1431,8 @@ TEST_F(Esquema, BaseNuevaSeGuardaDeUnaSolaVezAlFinalDeLaApertura) {
   EXPECT_EQ(c->scalar_i64("SELECT COUNT(*) FROM usuarios WHERE rol = 'ADMIN'"), 1);
   EXPECT_EQ(c->scalar_text("PRAGMA journal_mode"), "wal");
   EXPECT_EQ(c->scalar_i64("PRAGMA synchronous"), 2);  // FULL
+  // The helper threads the pass sorts with are the pass's only.
+  EXPECT_EQ(c->scalar_i64("PRAGMA threads"), 0);
 }
 
 // A first start cut short, by a failed step or by the process being killed,
