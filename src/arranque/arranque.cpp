@@ -63,10 +63,6 @@ void aplicar_red_de_linea_de_ordenes(Conn& c, const OpcionesArranque& op) {
   tx.commit();
 }
 
-// The opening pass of an upgraded shop builds what its rows lack and may
-// take a while on a large database: after a second of it, the window opens
-// on a page that says so and counts the seconds, and turns into the app once
-// the launcher takes its place. Answers whether the window was opened.
 // Where the opening pass is, written by the pass's thread and read by the
 // one that writes the waiting page.
 class AvanceDeApertura {
@@ -85,6 +81,11 @@ class AvanceDeApertura {
   AvanceEsquema avance_;
 };
 
+// The opening pass of an upgraded shop builds what its rows lack and may
+// take a while on a large database: after a second of it, the window opens
+// on a page that says so, which step runs and how far it has gone, and
+// counts the seconds; it turns into the app once the launcher takes its
+// place. Answers whether the window was opened.
 bool esperar_apertura(const std::future<std::shared_ptr<Database>>& apertura, const std::filesystem::path& dir,
                       bool sin_ventana, AvanceDeApertura& avance) {
   using namespace std::chrono_literals;
