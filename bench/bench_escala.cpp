@@ -9,6 +9,7 @@
 //   bench_escala --datos <carpeta> --ventas-intercaladas 3000
 //   bench_escala --datos <carpeta> --perfil
 //   bench_escala --pasada
+//   bench_escala --primeras-aperturas 20
 //   bench_escala --datos <carpeta> --caja-durante-reporte 5
 //   bench_escala --datos <carpeta> --reportes 5 [--solo comando] [--volcar carpeta] [--sin-pasada]
 //
@@ -24,6 +25,7 @@
 // reply written as text into a buffer the size of the last one), and
 // prints how many sales the range holds, the best, the median and the worst:
 // on a machine other builds share, the best is the report's own time and the spread how much the rest weighed.
+// `--primeras-aperturas N` times the opening of N new, empty databases.
 // `--perfil` lists the slowest statements of the start-up pass. `--pasada`
 // times the start-up pass on databases with 1,000 and 10,000 voided sales
 // already reversed, and prints the ratio: a pass that reads each line once
@@ -555,6 +557,38 @@ void perfilar_pasada(const fs::path& datos) {
   }
 }
 
+// The opening of a new installation (an empty data folder) `n` times, each in
+// a folder of its own, as the application opens it: what every first start
+// of a shop, and every test that opens a new database, pays. In turns with
+// the same schema pass run step by step, each step committing on its own (as
+// over a file that already holds something), so that a busy machine weighs
+// on both alike.
+void primeras_aperturas(int n) {
+  std::vector<double> juntas, por_pasos;
+  for (int i = 0; i < n; ++i) {
+    {
+      pos::test::TempDir dir;
+      auto t = Reloj::now();
+      pos::abrir_db(pos::ruta_db(dir.path()));
+      juntas.push_back(ms_desde(t));
+    }
+    {
+      pos::test::TempDir dir;
+      auto t = Reloj::now();
+      auto db = pos::Database::open(pos::ruta_db(dir.path()));
+      auto c = db->lock();
+      c->exec(pos::kAjustesDeConexion);
+      pos::crear_esquema(*c);
+      por_pasos.push_back(ms_desde(t));
+    }
+  }
+  for (auto* v : {&juntas, &por_pasos}) std::sort(v->begin(), v->end());
+  std::printf("primera apertura de una base nueva (%d): en una transacción p50 %.1f ms (mínimo %.1f, máximo %.1f); "
+              "paso a paso p50 %.1f ms (mínimo %.1f, máximo %.1f)\n",
+              n, juntas[juntas.size() / 2], juntas.front(), juntas.back(), por_pasos[por_pasos.size() / 2],
+              por_pasos.front(), por_pasos.back());
+}
+
 // The year reports a person may run while the till sells: each runs over the
 // last twelve months.
 std::vector<std::pair<std::string, json>> reportes_del_anio(const std::string& hoy) {
@@ -789,7 +823,14 @@ int main(int argc, char** argv) {
   app.add_option("--volcar", volcar, "Con --reportes: la carpeta donde dejar la primera respuesta de cada uno");
   bool perfil = false;
   app.add_flag("--perfil", perfil, "Las sentencias mas lentas de la pasada de arranque sobre --datos");
+  int aperturas = 0;
+  app.add_option("--primeras-aperturas", aperturas, "Solo la primera apertura de N bases nuevas");
   CLI11_PARSE(app, argc, argv);
+
+  if (aperturas > 0) {
+    primeras_aperturas(aperturas);
+    return 0;
+  }
 
   if (pasada) {
     double a = pasada_con_anuladas(1000), b = pasada_con_anuladas(10000);

@@ -3,6 +3,8 @@
 // the repairs of old data done once and never half.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -1389,6 +1391,211 @@ TEST_F(Esquema, PasoFatalDetieneLaPasadaConElErrorDeLaBase) {
   c.exec("DROP TABLE cuentas_banco; CREATE INDEX cuentas_banco ON productos(nombre)");
   EXPECT_THROW(crear_esquema(c), DbError);
   EXPECT_FALSE(c.in_transaction());
+}
+
+// ---------------------------------------------------------------- a new installation's first start
+
+// The objects of the file as another connection sees them: what is committed.
+int64_t objetos_guardados(const std::filesystem::path& ruta) {
+  auto otra = Database::open(ruta);
+  return otra->lock()->scalar_i64("SELECT COUNT(*) FROM sqlite_master").value_or(-1);
+}
+
+// What the opening makes of a file whose steps committed one by one (a pass
+// over a file that already held something runs that way): the reference for
+// a new file opened in one transaction.
+std::string esquema_paso_a_paso(const std::filesystem::path& dir) {
+  const auto ruta = dir / "paso_a_paso.db";
+  {
+    auto db = abrir(ruta);
+    crear_esquema(*db->lock());
+  }
+  auto db = abrir_db(ruta);
+  auto c = db->lock();
+  return esquema_legible(*c, *c);
+}
+
+TEST_F(Esquema, BaseNuevaSeGuardaDeUnaSolaVezAlFinalDeLaApertura) {
+  const auto ruta = dir_.path() / "primera.db";
+  std::vector<int64_t> vistos;
+  OpcionesApertura op;
+  op.observar = [&](const AvanceEsquema& a) {
+    if (a.paso == 1 || a.paso == a.pasos) vistos.push_back(objetos_guardados(ruta));
+  };
+  auto db = abrir_db(ruta, op);
+  // Nothing was committed while the pass ran, and all of it at its end.
+  EXPECT_EQ(vistos, (std::vector<int64_t>{0, 0}));
+  auto c = db->lock();
+  EXPECT_FALSE(c->in_transaction());
+  EXPECT_TRUE(esquema_legible(*c, *c) == esquema_paso_a_paso(dir_.path()));
+  EXPECT_EQ(c->scalar_i64("SELECT COUNT(*) FROM usuarios WHERE rol = 'ADMIN'"), 1);
+  EXPECT_EQ(c->scalar_text("PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(c->scalar_i64("PRAGMA synchronous"), 2);  // FULL
+  // The helper threads the pass sorts with are the pass's only.
+  EXPECT_EQ(c->scalar_i64("PRAGMA threads"), 0);
+}
+
+// A first start cut short, by a failed step or by the process being killed,
+// leaves an empty file, and the next start makes all of it.
+TEST_F(Esquema, PrimeraAperturaCortadaLaCompletaLaSiguiente) {
+  struct Caso {
+    const char* que;
+    bool matar;
+  };
+  const std::string referencia = esquema_paso_a_paso(dir_.path());
+  for (const Caso& caso : {Caso{"falla un paso", false}, Caso{"se mata el proceso", true}}) {
+    SCOPED_TRACE(caso.que);
+    const auto ruta = dir_.path() / (std::string(caso.matar ? "matada" : "fallida") + ".db");
+    OpcionesApertura op;
+    const int corte = static_cast<int>(pasos_del_esquema().size()) / 2;
+    op.observar = [&](const AvanceEsquema& a) {
+      if (a.paso < corte) return;
+      if (caso.matar) ::_exit(9);
+      throw DbError(13 /* SQLITE_FULL */, "database or disk is full");
+    };
+    if (caso.matar) {
+      pid_t hijo = ::fork();
+      ASSERT_GE(hijo, 0);
+      if (hijo == 0) {
+        try {
+          abrir_db(ruta, op);
+        } catch (...) {
+        }
+        ::_exit(0);
+      }
+      int estado = 0;
+      ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+      ASSERT_TRUE(WIFEXITED(estado));
+      ASSERT_EQ(WEXITSTATUS(estado), 9);
+    } else {
+      EXPECT_THROW(abrir_db(ruta, op), DbError);
+    }
+    EXPECT_EQ(objetos_guardados(ruta), 0);
+    auto db = abrir_db(ruta);
+    auto c = db->lock();
+    EXPECT_TRUE(esquema_legible(*c, *c) == referencia);
+    EXPECT_EQ(c->scalar_i64("SELECT COUNT(*) FROM usuarios WHERE rol = 'ADMIN'"), 1);
+    EXPECT_TRUE(textos(*c, "PRAGMA integrity_check") == Lista{"ok"});
+  }
+}
+
+// ---------------------------------------------------------------- where the pass is
+
+TEST_F(Esquema, LaPasadaDiceCadaPasoEnSuOrdenConSuNombre) {
+  const auto nombres_de_pasos = pasos_del_esquema();
+  ASSERT_FALSE(nombres_de_pasos.empty());
+  for (bool legada_primero : {false, true}) {
+    SCOPED_TRACE(legada_primero ? "base legada" : "base nueva");
+    Conn& c = legada_primero ? legada() : nueva();
+    std::vector<AvanceEsquema> avances;
+    testing::internal::CaptureStderr();
+    crear_esquema(c, [&](const AvanceEsquema& a) { avances.push_back(a); });
+    testing::internal::GetCapturedStderr();
+    std::vector<std::string> dichos;
+    for (const auto& a : avances) {
+      EXPECT_EQ(a.pasos, static_cast<int>(nombres_de_pasos.size()));
+      EXPECT_LE(a.filas_hechas, a.filas_total);
+      if (a.filas_total == 0) {
+        EXPECT_EQ(a.paso, static_cast<int>(dichos.size()) + 1);
+        dichos.push_back(a.nombre);
+      }
+    }
+    EXPECT_EQ(dichos, nombres_de_pasos);
+    for (const auto& n : nombres_de_pasos) EXPECT_FALSE(n.empty());
+    lock_.reset();
+  }
+}
+
+// ---------------------------------------------------------------- the walk over the sales
+
+// The repairs of the sales' own rows (credit sales stored as transfers,
+// transfers without a state) go over the table in ranges of ids; the rows
+// come out as when each went over the whole table in turn, whatever range a
+// sale falls in and wherever each repair's marker stood, the window is told
+// the ids gone over, and every marker ends at the last sale.
+TEST_F(Esquema, RepasoDeLasVentasPorTramosDejaLasMismasFilas) {
+  struct Venta {
+    int64_t id;
+    const char* forma_pago;
+    const char* pago_estado;  // nullptr: none
+    int anulada;
+    int64_t usuario_id;
+    const char* cuenta;  // the receivable's state, nullptr: none
+    const char* forma_esperada;
+    const char* estado_esperado;
+  };
+  // User 1 is an administrator, 2 a cashier who may not confirm his own transfers.
+  const Venta ventas[] = {
+      {1, "TRANSFER", nullptr, 0, 2, "PENDIENTE", "CREDITO", "NO_APLICA"},
+      {2, "TRANSFER", nullptr, 0, 1, nullptr, "TRANSFER", "VERIFICADO"},
+      {3, "TRANSFER", "NO_APLICA", 0, 2, nullptr, "TRANSFER", "REGISTRADO"},
+      {4, "TRANSFER", nullptr, 0, 2, "ANULADA", "TRANSFER", "REGISTRADO"},
+      {5, "TRANSFERENCIA", nullptr, 0, 1, "PAGADA", "TRANSFERENCIA", "NO_APLICA"},
+      {6, "TRANSFER", nullptr, 1, 1, nullptr, "TRANSFER", "NO_APLICA"},
+      {7, "EFECTIVO", "", 0, 1, nullptr, "EFECTIVO", "NO_APLICA"},
+      {8, "TRANSFER", "VERIFICADO", 0, 2, nullptr, "TRANSFER", "VERIFICADO"},
+      // Past the first range, and on a range's last id.
+      {100000, "TRANSFER", "NO_APLICA", 0, 2, "PENDIENTE", "CREDITO", "NO_APLICA"},
+      {100001, "TRANSFER", nullptr, 0, 1, nullptr, "TRANSFER", "VERIFICADO"},
+      {250003, "TRANSFER", "NO_APLICA", 0, 1, "PENDIENTE", "CREDITO", "NO_APLICA"},
+  };
+  struct Marcas {
+    const char* que;
+    int64_t credito;
+    int64_t estado;
+  };
+  for (const Marcas& m : {Marcas{"sin marcas", 0, 0}, Marcas{"crédito revisado hasta 100000", 100000, 0},
+                          Marcas{"estados revisados hasta 2", 0, 2}}) {
+    SCOPED_TRACE(m.que);
+    Conn& c = nueva();
+    c.exec(R"(
+      ALTER TABLE ventas ADD COLUMN usuario_id INTEGER;
+      INSERT INTO usuarios (id, nombre, pin_hash, pin_salt, rol) VALUES (1, 'Ana', 'h', 's', 'ADMIN'), (2, 'Luis', 'h', 's', 'CAJERO');
+      INSERT OR IGNORE INTO clientes (id, nombre) VALUES (1, 'Cliente');
+      DELETE FROM pos_marcas_reparacion;
+    )");
+    for (const auto& v : ventas) {
+      c.run("INSERT INTO ventas (id, numero, total, forma_pago, pago_estado, anulada, usuario_id) VALUES (?1, ?2, 10, ?3, ?4, ?5, ?6)",
+            v.id, "V" + std::to_string(v.id), v.forma_pago, v.pago_estado ? std::optional<std::string>(v.pago_estado) : std::nullopt,
+            v.anulada, v.usuario_id);
+      if (v.cuenta)
+        c.run("INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, saldo, estado) VALUES (1, ?1, 10, 10, ?2)",
+              v.id, v.cuenta);
+    }
+    c.run("INSERT INTO pos_marcas_reparacion (reparacion, hasta_id) VALUES ('credito_como_transferencia', ?1), "
+          "('estado_de_transferencias.ventas', ?2)",
+          m.credito, m.estado);
+    std::vector<std::pair<int64_t, int64_t>> filas;
+    testing::internal::CaptureStderr();
+    crear_esquema(c, [&](const AvanceEsquema& a) {
+      if (a.filas_total > 0) filas.emplace_back(a.filas_hechas, a.filas_total);
+    });
+    testing::internal::GetCapturedStderr();
+    for (const auto& v : ventas) {
+      // A sale the credit repair had gone over keeps the form it had.
+      const bool credito_ya_visto = v.id <= m.credito;
+      const bool estado_ya_visto = v.id <= m.estado;
+      SCOPED_TRACE(v.id);
+      EXPECT_EQ(c.scalar_text("SELECT forma_pago FROM ventas WHERE id = ?1", v.id),
+                credito_ya_visto ? v.forma_pago : v.forma_esperada);
+      // A state the state repair had gone over stays as it was.
+      EXPECT_EQ(c.scalar_text("SELECT COALESCE(pago_estado, '(ninguno)') FROM ventas WHERE id = ?1", v.id),
+                estado_ya_visto ? (v.pago_estado ? v.pago_estado : "(ninguno)") : v.estado_esperado);
+    }
+    const int64_t desde = std::min(m.credito, m.estado);
+    ASSERT_FALSE(filas.empty());
+    EXPECT_EQ(filas.front(), std::make_pair(int64_t{0}, 250003 - desde));
+    EXPECT_EQ(filas.back(), std::make_pair(250003 - desde, 250003 - desde));
+    for (size_t i = 1; i < filas.size(); ++i) EXPECT_LE(filas[i - 1].first, filas[i].first);
+    EXPECT_EQ(textos(c, "SELECT reparacion || '=' || hasta_id FROM pos_marcas_reparacion WHERE reparacion IN "
+                        "('credito_como_transferencia', 'estado_de_transferencias.ventas') ORDER BY 1"),
+              (Lista{"credito_como_transferencia=250003", "estado_de_transferencias.ventas=250003"}));
+    lock_.reset();
+    db_.reset();
+    std::filesystem::remove(dir_.path() / "nueva.db");
+    std::filesystem::remove(dir_.path() / "nueva.db-wal");
+    std::filesystem::remove(dir_.path() / "nueva.db-shm");
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/archivo_exportado.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/archivo_subido.hpp"
+#include "db/abrir_db.hpp"
 #include "platform/ui_host.hpp"
 #include "support/fixture.hpp"
 #include "support/socket_crudo.hpp"
@@ -605,6 +606,56 @@ TEST(UiHostLanzador, PaginaDeEsperaQueDaPasoALaVentana) {
   std::vector<std::string> en_la_carpeta;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) en_la_carpeta.push_back(e.path().filename());
   EXPECT_EQ(en_la_carpeta, std::vector<std::string>{"abrir-ventana.html"});
+}
+
+// The waiting page says which step of the opening pass runs, as the pass
+// tells it, and how far a long step has gone; the step's name is text, never
+// markup.
+TEST(UiHostLanzador, PaginaDeEsperaMuestraElPasoDeLaApertura) {
+  test::TempDir dir;
+  const auto leer_pagina = [](const std::filesystem::path& p) {
+    std::ifstream f(p);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  };
+  const std::string buscado = "Preparando los totales de ventas por día";
+  std::string vista;
+  OpcionesApertura op;
+  op.observar = [&](const AvanceEsquema& a) {
+    if (a.nombre != buscado || !vista.empty()) return;
+    auto pagina = escribir_pagina_de_espera(dir.path(), 3, a);
+    ASSERT_TRUE(pagina) << pagina.error();
+    vista = leer_pagina(*pagina);
+    EXPECT_NE(vista.find("Paso " + std::to_string(a.paso) + " de " + std::to_string(a.pasos) + ": " + buscado),
+              std::string::npos)
+        << vista;
+  };
+  abrir_db(dir.path() / "tienda.db", op);
+  ASSERT_FALSE(vista.empty()) << "la apertura no pasó por «" << buscado << "»";
+  EXPECT_NE(vista.find("Tiempo transcurrido: 3 s"), std::string::npos) << vista;
+
+  struct Caso {
+    AvanceEsquema avance;
+    std::vector<std::string> dice;
+    std::vector<std::string> no_dice;
+  };
+  const Caso casos[] = {
+      {{7, 90, "Revisando las transferencias por verificar", 250000, 1000000},
+       {"Paso 7 de 90: Revisando las transferencias por verificar", "250.000 de 1.000.000 filas",
+        "max=\"1000000\" value=\"250000\""},
+       {}},
+      {{1, 2, "<script>alert(1)</script> & \"x\"", 0, 0},
+       {"Paso 1 de 2: &lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;x&quot;"},
+       {"<script>", " filas</p>"}},
+      {{}, {"Tiempo transcurrido: 5 s"}, {"Paso ", " filas</p>"}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.avance.nombre);
+    auto pagina = escribir_pagina_de_espera(dir.path(), 5, caso.avance);
+    ASSERT_TRUE(pagina) << pagina.error();
+    const std::string texto = leer_pagina(*pagina);
+    for (const auto& d : caso.dice) EXPECT_NE(texto.find(d), std::string::npos) << d << "\n" << texto;
+    for (const auto& d : caso.no_dice) EXPECT_EQ(texto.find(d), std::string::npos) << d << "\n" << texto;
+  }
 }
 
 // The launcher page holds the key: private to the user, and always a new

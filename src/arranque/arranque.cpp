@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -62,12 +63,31 @@ void aplicar_red_de_linea_de_ordenes(Conn& c, const OpcionesArranque& op) {
   tx.commit();
 }
 
+// Where the opening pass is, written by the pass's thread and read by the
+// one that writes the waiting page.
+class AvanceDeApertura {
+ public:
+  void poner(const AvanceEsquema& a) {
+    std::lock_guard<std::mutex> l(mu_);
+    avance_ = a;
+  }
+  AvanceEsquema leer() {
+    std::lock_guard<std::mutex> l(mu_);
+    return avance_;
+  }
+
+ private:
+  std::mutex mu_;
+  AvanceEsquema avance_;
+};
+
 // The opening pass of an upgraded shop builds what its rows lack and may
 // take a while on a large database: after a second of it, the window opens
-// on a page that says so and counts the seconds, and turns into the app once
-// the launcher takes its place. Answers whether the window was opened.
+// on a page that says so, which step runs and how far it has gone, and
+// counts the seconds; it turns into the app once the launcher takes its
+// place. Answers whether the window was opened.
 bool esperar_apertura(const std::future<std::shared_ptr<Database>>& apertura, const std::filesystem::path& dir,
-                      bool sin_ventana) {
+                      bool sin_ventana, AvanceDeApertura& avance) {
   using namespace std::chrono_literals;
   const auto inicio = std::chrono::steady_clock::now();
   if (apertura.wait_for(1s) == std::future_status::ready) return false;
@@ -79,7 +99,7 @@ bool esperar_apertura(const std::future<std::shared_ptr<Database>>& apertura, co
   bool abierta = false;
   do {
     const auto segundos = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio);
-    auto pagina = escribir_pagina_de_espera(dir, static_cast<int>(segundos.count()));
+    auto pagina = escribir_pagina_de_espera(dir, static_cast<int>(segundos.count()), avance.leer());
     if (!pagina) {
       log_error("{}", pagina.error());
       apertura.wait();
@@ -120,8 +140,10 @@ int run(const OpcionesArranque& op, bool* reinicio) {
   try {
     OpcionesApertura ap;
     ap.pin_admin_inicial = reglas::pin_admin_inicial(op.pin_admin, dir);
+    AvanceDeApertura avance;
+    ap.observar = [&avance](const AvanceEsquema& a) { avance.poner(a); };
     auto apertura = std::async(std::launch::async, [&] { return abrir_db(ruta_db(dir), ap); });
-    ventana_abierta = esperar_apertura(apertura, dir, op.sin_ventana);
+    ventana_abierta = esperar_apertura(apertura, dir, op.sin_ventana, avance);
     db = apertura.get();
   } catch (const std::exception& e) {
     log_error("Error al inicializar la base de datos: {}", e.what());

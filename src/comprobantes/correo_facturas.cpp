@@ -65,22 +65,6 @@ std::optional<CuentaRemitente> cuenta_remitente(Conn& c, const SecretProtector& 
   }
 }
 
-std::string escapar_html(std::string_view t) {
-  std::string out;
-  out.reserve(t.size());
-  for (char ch : t) {
-    switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += ch;
-    }
-  }
-  return out;
-}
-
 // The message body: the business name and the document number, escaped.
 std::string cuerpo_html(const std::string& negocio_texto, const std::string& numero_texto) {
   const std::string negocio = escapar_html(negocio_texto), numero = escapar_html(numero_texto);

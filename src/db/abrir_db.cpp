@@ -1,5 +1,6 @@
 #include "db/abrir_db.hpp"
 
+#include <optional>
 #include <system_error>
 
 #include "app/ajustes.hpp"
@@ -106,7 +107,11 @@ std::shared_ptr<Database> abrir_db(const std::filesystem::path& file, const Opci
   auto db = Database::open(file);
   auto c = db->lock();
   c->exec(kAjustesDeConexion);
-  crear_esquema(*c);
+  // Every step of the pass commits on its own; on a new file that is
+  // hundreds of synced commits for tables that hold nothing yet.
+  std::optional<Transaction> nueva;
+  if (c->scalar_i64("SELECT COUNT(*) FROM sqlite_master").value_or(0) == 0) nueva.emplace(*c);
+  crear_esquema(*c, op.observar);
 
   for (const char* sql : kColumnasApertura) c->try_exec(sql);
   // An emptied e-mail relay address gets its seeded default back. The key
@@ -119,6 +124,7 @@ std::shared_ptr<Database> abrir_db(const std::filesystem::path& file, const Opci
   c->try_exec(kColumnaIvaDeLinea);
   crear_primer_admin(*c, op.pin_admin_inicial);
   corregir_demo(*c);
+  if (nueva) nueva->commit();
   return db;
 }
 

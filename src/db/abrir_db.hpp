@@ -6,6 +6,7 @@
 #include <string>
 
 #include "db/database.hpp"
+#include "db/esquema.hpp"
 
 namespace pos {
 
@@ -27,6 +28,8 @@ inline constexpr const char* kAjustesDeConexion =
 struct OpcionesApertura {
   // PIN of the administrator created when the user table is empty.
   std::string pin_admin_inicial = kPinAdminDeFabrica;
+  // Told where the schema pass is (the window's waiting page shows it).
+  ObservadorEsquema observar;
 };
 
 // Adds the administrator "ADMINISTRADOR" with `pin` when the user table is
@@ -37,7 +40,9 @@ void crear_primer_admin(Conn& c, const std::string& pin);
 // 8000 KiB cache, foreign keys, 5 s busy time-out), runs the schema pass and
 // the opening-time fixes, and makes sure an administrator exists. Throws
 // DbError with SQLite's message when the file cannot be opened or the schema
-// pass fails.
+// pass fails. A new (empty) database gets its whole schema in one
+// transaction: one synced commit instead of hundreds, and a first start cut
+// short leaves the file empty, for the next start to do again.
 std::shared_ptr<Database> abrir_db(const std::filesystem::path& file, const OpcionesApertura& op = {});
 
 }  // namespace pos

@@ -14,6 +14,7 @@
 // a shop with a million sales pays for them, not for its history.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <initializer_list>
 #include <iostream>
@@ -64,6 +65,18 @@ std::optional<int64_t> contar(Conn& c, const char* sql) {
   } catch (const DbError&) {
     return std::nullopt;
   }
+}
+
+// The observer of the pass running on this thread and where it is, so that a
+// step that walks a large table can say how far it has gone.
+thread_local const ObservadorEsquema* observador_en_curso = nullptr;
+thread_local AvanceEsquema avance_en_curso;
+
+void informar_filas(int64_t hechas, int64_t total) {
+  if (!observador_en_curso || !*observador_en_curso) return;
+  avance_en_curso.filas_hechas = hechas;
+  avance_en_curso.filas_total = total;
+  (*observador_en_curso)(avance_en_curso);
 }
 
 // Drops the triggers that keep the totals of sold products
@@ -980,7 +993,9 @@ void stock_de_ventas_anuladas(Conn& c) {
 
   const auto n = lineas.size();
   log_info("[Migración v2.5.62] Detectados {} item(s) de venta(s) anuladas sin reversión de stock. Reparando...", n);
+  size_t hechas = 0;
   for (const auto& l : lineas) {
+    if (hechas++ % 1000 == 0) informar_filas(static_cast<int64_t>(hechas - 1), static_cast<int64_t>(n));
     const double q = l.cantidad * l.factor;
     try {
       Transaction tx(c);
@@ -1005,6 +1020,7 @@ void stock_de_ventas_anuladas(Conn& c) {
       leidas = false;  // what failed is tried again at the next start
     }
   }
+  informar_filas(static_cast<int64_t>(n), static_cast<int64_t>(n));
   if (leidas) poner_marca(c, "stock_de_ventas_anuladas", hasta);
   log_info("[Migración v2.5.62] Auto-reparación completada para {} item(s).", n);
 }
@@ -1054,6 +1070,59 @@ void caja_de_ventas_anuladas(Conn& c) {
   log_info("[Migración v2.5.63] Compensación completada.");
 }
 
+// ---------------------------------------------------------------- the walk over the sales
+
+// A repair of the sales' own rows: its marker (marcas_de_reparacion) and its
+// UPDATE, whose two `{}` take the range of ids it goes over (id > a AND
+// id <= b), in that order.
+struct ReparacionDeVentas {
+  std::string marca;
+  std::string sql;
+};
+
+// Sales ids a range of the walk covers: one range is one short transaction.
+constexpr int64_t kVentasPorTramo = 100000;
+
+// The repairs that rewrite sales go over the table once, together, in ranges
+// of ids: for each range every repair does its work in the order given (a
+// later one sees what an earlier one wrote, as when each went over the whole
+// table in turn) and the range is committed with the markers, so a start cut
+// short goes on from the last range done and none is ever done twice. Each
+// repair starts at its own marker. The window is told the ids gone over of
+// the ids to go over. A repair whose statement fails keeps its marker where
+// it was and sits out the rest of the walk, to be tried at the next start.
+void repasar_ventas(Conn& c, const std::vector<ReparacionDeVentas>& reparaciones) {
+  const int64_t hasta = ultimo_id(c, "ventas");
+  std::vector<int64_t> desde;
+  int64_t inicio = hasta;
+  for (const auto& r : reparaciones) {
+    desde.push_back(marca_de(c, r.marca));
+    inicio = std::min(inicio, desde.back());
+  }
+  if (inicio >= hasta) return;
+  std::vector<bool> fallida(reparaciones.size(), false);
+  for (int64_t a = inicio; a < hasta; a += kVentasPorTramo) {
+    const int64_t b = std::min(hasta, a + kVentasPorTramo);
+    informar_filas(a - inicio, hasta - inicio);
+    try {
+      Transaction tx(c);
+      for (size_t i = 0; i < reparaciones.size(); ++i) {
+        if (fallida[i] || desde[i] >= b) continue;
+        if (!c.try_exec(fmt::format(fmt::runtime(reparaciones[i].sql), std::max(a, desde[i]), b))) {
+          fallida[i] = true;
+          continue;
+        }
+        poner_marca(c, reparaciones[i].marca, b);
+      }
+      tx.commit();
+    } catch (const DbError& e) {
+      log_error("No se pudieron revisar las ventas {} a {}: {}", a + 1, b, e.what());
+      return;
+    }
+  }
+  informar_filas(hasta - inicio, hasta - inicio);
+}
+
 // ---------------------------------------------------------------- transfers without a state
 
 // Sales and mixed-payment parts that have no verification state (written
@@ -1073,12 +1142,13 @@ void estado_de_transferencias(Conn& c) {
   const bool con_vendedor = c.column_exists("ventas", "usuario_id") && c.column_exists("usuarios", "permisos");
   const std::string vendedor_confirma =
       con_vendedor ? "EXISTS (SELECT 1 FROM usuarios u WHERE u.id = ventas.usuario_id AND " + confirma + ")" : "0";
-  // Only the rows written since the last pass (see marcas_de_reparacion).
-  const int64_t ventas_desde = marca_de(c, "estado_de_transferencias.ventas");
-  const int64_t ventas_hasta = ultimo_id(c, "ventas");
-  const int64_t partes_desde = marca_de(c, "estado_de_transferencias.pagos_venta");
-  const int64_t partes_hasta = ultimo_id(c, "pagos_venta");
-  if (ventas_hasta > ventas_desde && c.try_exec(fmt::format(fmt::runtime(R"(
+  repasar_ventas(c, {
+                        {"credito_como_transferencia", R"(
+UPDATE ventas SET forma_pago = 'CREDITO'
+ WHERE forma_pago = 'TRANSFER' AND id > {} AND id <= {}
+   AND EXISTS (SELECT 1 FROM cuentas_por_cobrar k WHERE k.venta_id = ventas.id AND k.estado != 'ANULADA')
+)"},
+                        {"estado_de_transferencias.ventas", R"(
 UPDATE ventas SET pago_estado = CASE
     WHEN NOT (UPPER(COALESCE(forma_pago, '')) IN ('TRANSFER', 'TRANSFERENCIA')) OR anulada = 1
          OR EXISTS (SELECT 1 FROM cuentas_por_cobrar k WHERE k.venta_id = ventas.id AND k.estado != 'ANULADA')
@@ -1088,9 +1158,11 @@ UPDATE ventas SET pago_estado = CASE
  WHERE (pago_estado IS NULL OR pago_estado = ''
     OR (UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') AND pago_estado = 'NO_APLICA'))
    AND id > {} AND id <= {}
-)"),
-                                                                           ventas_desde, ventas_hasta)))
-    poner_marca(c, "estado_de_transferencias.ventas", ventas_hasta);
+)"},
+                    });
+  // Only the rows written since the last pass (see marcas_de_reparacion).
+  const int64_t partes_desde = marca_de(c, "estado_de_transferencias.pagos_venta");
+  const int64_t partes_hasta = ultimo_id(c, "pagos_venta");
   const std::string vendedor_de_la_venta =
       con_vendedor ? "EXISTS (SELECT 1 FROM ventas v JOIN usuarios u ON u.id = v.usuario_id WHERE v.id = "
                      "pagos_venta.venta_id AND " + confirma + ")"
@@ -2987,26 +3059,15 @@ CREATE UNIQUE INDEX IF NOT EXISTS idx_oauth_email_proveedor_email ON oauth_email
 )");
 }
 
-// Credit sales that earlier versions stored as transfers.
+// Credit sales that earlier versions stored as transfers: the indexes that
+// hold them; the sales are mended by the walk over the sales
+// (repasar_ventas, in estado_de_transferencias), which marks them done.
 void credito_guardado_como_transferencia(Conn& c) {
   tolerar(c, {
                  "CREATE INDEX IF NOT EXISTS idx_pos_ventas_transferencia ON ventas(id) WHERE forma_pago = 'TRANSFER'",
                  "CREATE INDEX IF NOT EXISTS idx_pos_cuentas_venta ON cuentas_por_cobrar(venta_id)",
              });
-  // This version stores a credit sale as such: only the sales written since
-  // the last pass are looked at (see marcas_de_reparacion).
   marcas_de_reparacion(c);
-  {
-    const int64_t desde = marca_de(c, "credito_como_transferencia");
-    const int64_t hasta = ultimo_id(c, "ventas");
-    if (hasta > desde && c.try_exec(fmt::format(R"(
-UPDATE ventas SET forma_pago = 'CREDITO'
- WHERE forma_pago = 'TRANSFER' AND id > {} AND id <= {}
-   AND EXISTS (SELECT 1 FROM cuentas_por_cobrar k WHERE k.venta_id = ventas.id AND k.estado != 'ANULADA')
-)",
-                                                 desde, hasta)))
-      poner_marca(c, "credito_como_transferencia", hasta);
-  }
 }
 
 // ---------------------------------------------------------------- names with their accents
@@ -3205,100 +3266,154 @@ void partes_de_ventas_partidas_desde_sus_indices(Conn& c) {
   }
 }
 
-}  // namespace
+// What the window says while a step runs: names a shop owner understands.
+constexpr const char* kTablas = "Revisando las tablas de la tienda";
+constexpr const char* kTurnos = "Asignando las ventas a su turno de caja";
+constexpr const char* kStockAnuladas = "Devolviendo al inventario lo de las ventas anuladas";
+constexpr const char* kCajaAnuladas = "Revisando la caja de las ventas anuladas";
+constexpr const char* kTransferencias = "Revisando las ventas a crédito y las transferencias por verificar";
+constexpr const char* kBusquedas = "Preparando las búsquedas rápidas";
+constexpr const char* kVendidos = "Preparando los totales de productos vendidos";
+constexpr const char* kVentasDia = "Preparando los totales de ventas por día";
+constexpr const char* kVentasMes = "Preparando los totales de ventas por mes";
+constexpr const char* kCobrosDia = "Preparando los cobros y créditos por día";
+constexpr const char* kFiltroDia = "Preparando el reporte de ventas por día";
+constexpr const char* kCajerosDia = "Preparando los totales por cajero";
+constexpr const char* kIvaDia = "Preparando los totales de IVA por día";
+
+struct PasoEsquema {
+  const char* nombre;
+  void (*hacer)(Conn&);
+};
 
 // Each step assumes what the steps before it left; the order is the order in
 // which the layouts came to be, so a database of any earlier version arrives
-// at the same tables as a new one.
-void crear_esquema(Conn& c) {
-  crear_tablas_base(c);
-  columnas_sri_de_ventas(c);
-  ajuste_ticket_en_pdf(c);
-  factura_de_venta_y_lista_del_cliente(c);
-  lista_precios_por_defecto(c);
-  tabla_cuentas_banco(c);
-  pagos_de_cuenta_con_banco_y_estado(c);
-  ajustes_de_terminal_y_red(c);
-  primer_establecimiento(c);
-  establecimiento_de_ventas_y_notas(c);
-  ajustes_de_almacenes_y_respaldo_en_la_nube(c);
-  tablas_de_stock_por_establecimiento(c);
-  columnas_de_pago_y_caja_de_ventas(c);
-  ventas_al_periodo_de_su_caja(c);
-  // The sales' verification states are settled once every column they
-  // read exists (estado_de_transferencias, at the end of the pass).
-  ajustes_de_transferencias_e_impresion(c);
-  columnas_de_guias_y_despacho(c);
-  tablas_de_transporte(c);
-  placas_choferes_de_guias(c);
-  tabla_direcciones_cliente(c);
-  tablas_de_compras(c);
-  tabla_retiros_caja(c);
-  columnas_de_retiros_y_claves(c);
-  ajustes_de_ingreso_y_compras(c);
-  tipos_de_unidad_base(c);
-  columnas_de_unidades_agrupadas(c);
-  tipos_de_unidad_agrupados(c);
-  primer_stock_por_establecimiento(c);
-  series_y_columnas_de_productos(c);
-  lotes_de_caducidad(c);
-  eventos_y_columnas_de_caja(c);
-  costos_de_productos(c);
-  tablas_de_combos(c);
-  componentes_sin_unicidad(c);
-  combos_vendidos(c);
-  ajustes_y_ordenes_de_servicio(c);
-  imagenes_de_ordenes_de_servicio(c);
-  catalogo_de_equipos(c);
-  tipos_de_equipo_iniciales(c);
-  abonos_e_items_de_servicio(c);
-  pagos_de_venta(c);
-  indice_de_pagos_por_verificar(c);
-  retenciones_y_unidades_de_producto(c);
-  detalles_con_producto_opcional(c);
-  documentos_de_compras(c);
-  devoluciones_de_compra_y_categorias_de_clientes(c);
-  categoria_de_clientes_por_defecto(c);
-  tablas_de_contabilidad(c);
-  contabilidad_de_version_anterior(c);
-  tabla_cuentas_de_correo(c);
-  credito_guardado_como_transferencia(c);
-  notas_de_compra_y_gastos_con_clave(c);
-  saldos_con_retenciones(c);
-  stock_de_ventas_anuladas_con_indices(c);
-  caja_de_ventas_anuladas(c);
-  estado_de_transferencias(c);
-  indices_de_consultas(c);
-  indices_de_compras(c);
-  vendido_por_producto(c);
-  indices_de_pagos_y_bancos(c);
-  indices_de_reportes(c);
-  retenciones_emitidas_y_cuentas_por_pagar(c);
-  tablas_restaurante(c);
-  tablas_app_movil(c);
-  idempotencia::asegurar_esquema(c);
-  claves_de_cobros_de_restaurante(c);
-  sesiones_red::asegurar_esquema(c);
-  numeros_sri_descartados(c);
-  ordenes_de_servicio(c);
-  abonos_y_ordenes_de_servicio(c);
-  autoria_de_compras(c);
-  devolucion_al_stock_de_notas(c);
-  cajon_abierto_por_venta(c);
-  bloques_de_numeros_de_caja(c);
-  bases_de_documento_de_compras(c);
-  iva_de_lineas_de_notas(c);
-  credito_otorgado_de_cuentas(c);
-  ventas_por_dia(c);
-  dia_producto_por_su_clave(c);
-  ventas_por_mes(c);
-  indice_de_ventas_partidas(c);
-  partes_de_ventas_partidas_desde_sus_indices(c);
-  cobros_por_dia(c);
-  filtro_por_dia(c);
-  cajeros_por_dia(c);
-  iva_por_dia(c);
-  nombres_sembrados_con_acentos(c);
+// at the same tables as a new one. The sales' verification states are
+// settled once every column they read exists (estado_de_transferencias, near
+// the end of the pass).
+constexpr PasoEsquema kPasosEsquema[] = {
+    {kTablas, crear_tablas_base},
+    {kTablas, columnas_sri_de_ventas},
+    {kTablas, ajuste_ticket_en_pdf},
+    {kTablas, factura_de_venta_y_lista_del_cliente},
+    {kTablas, lista_precios_por_defecto},
+    {kTablas, tabla_cuentas_banco},
+    {kTablas, pagos_de_cuenta_con_banco_y_estado},
+    {kTablas, ajustes_de_terminal_y_red},
+    {kTablas, primer_establecimiento},
+    {kTablas, establecimiento_de_ventas_y_notas},
+    {kTablas, ajustes_de_almacenes_y_respaldo_en_la_nube},
+    {kTablas, tablas_de_stock_por_establecimiento},
+    {kTablas, columnas_de_pago_y_caja_de_ventas},
+    {kTurnos, ventas_al_periodo_de_su_caja},
+    {kTablas, ajustes_de_transferencias_e_impresion},
+    {kTablas, columnas_de_guias_y_despacho},
+    {kTablas, tablas_de_transporte},
+    {kTablas, placas_choferes_de_guias},
+    {kTablas, tabla_direcciones_cliente},
+    {kTablas, tablas_de_compras},
+    {kTablas, tabla_retiros_caja},
+    {kTablas, columnas_de_retiros_y_claves},
+    {kTablas, ajustes_de_ingreso_y_compras},
+    {kTablas, tipos_de_unidad_base},
+    {kTablas, columnas_de_unidades_agrupadas},
+    {kTablas, tipos_de_unidad_agrupados},
+    {kTablas, primer_stock_por_establecimiento},
+    {kTablas, series_y_columnas_de_productos},
+    {kTablas, lotes_de_caducidad},
+    {kTablas, eventos_y_columnas_de_caja},
+    {kTablas, costos_de_productos},
+    {kTablas, tablas_de_combos},
+    {kTablas, componentes_sin_unicidad},
+    {kTablas, combos_vendidos},
+    {kTablas, ajustes_y_ordenes_de_servicio},
+    {kTablas, imagenes_de_ordenes_de_servicio},
+    {kTablas, catalogo_de_equipos},
+    {kTablas, tipos_de_equipo_iniciales},
+    {kTablas, abonos_e_items_de_servicio},
+    {kTablas, pagos_de_venta},
+    {kTablas, indice_de_pagos_por_verificar},
+    {kTablas, retenciones_y_unidades_de_producto},
+    {kTablas, detalles_con_producto_opcional},
+    {kTablas, documentos_de_compras},
+    {kTablas, devoluciones_de_compra_y_categorias_de_clientes},
+    {kTablas, categoria_de_clientes_por_defecto},
+    {kTablas, tablas_de_contabilidad},
+    {kTablas, contabilidad_de_version_anterior},
+    {kTablas, tabla_cuentas_de_correo},
+    {kTablas, credito_guardado_como_transferencia},
+    {kTablas, notas_de_compra_y_gastos_con_clave},
+    {kTablas, saldos_con_retenciones},
+    {kStockAnuladas, stock_de_ventas_anuladas_con_indices},
+    {kCajaAnuladas, caja_de_ventas_anuladas},
+    {kTransferencias, estado_de_transferencias},
+    {kBusquedas, indices_de_consultas},
+    {kBusquedas, indices_de_compras},
+    {kVendidos, vendido_por_producto},
+    {kBusquedas, indices_de_pagos_y_bancos},
+    {kBusquedas, indices_de_reportes},
+    {kTablas, retenciones_emitidas_y_cuentas_por_pagar},
+    {kTablas, tablas_restaurante},
+    {kTablas, tablas_app_movil},
+    {kTablas, idempotencia::asegurar_esquema},
+    {kTablas, claves_de_cobros_de_restaurante},
+    {kTablas, sesiones_red::asegurar_esquema},
+    {kTablas, numeros_sri_descartados},
+    {kTablas, ordenes_de_servicio},
+    {kTablas, abonos_y_ordenes_de_servicio},
+    {kTablas, autoria_de_compras},
+    {kTablas, devolucion_al_stock_de_notas},
+    {kTablas, cajon_abierto_por_venta},
+    {kTablas, bloques_de_numeros_de_caja},
+    {kTablas, bases_de_documento_de_compras},
+    {kTablas, iva_de_lineas_de_notas},
+    {kTablas, credito_otorgado_de_cuentas},
+    {kVentasDia, ventas_por_dia},
+    {kVendidos, dia_producto_por_su_clave},
+    {kVentasMes, ventas_por_mes},
+    {kBusquedas, indice_de_ventas_partidas},
+    {kBusquedas, partes_de_ventas_partidas_desde_sus_indices},
+    {kCobrosDia, cobros_por_dia},
+    {kFiltroDia, filtro_por_dia},
+    {kCajerosDia, cajeros_por_dia},
+    {kIvaDia, iva_por_dia},
+    {kTablas, nombres_sembrados_con_acentos},
+};
+
+}  // namespace
+
+std::vector<std::string> pasos_del_esquema() {
+  std::vector<std::string> r;
+  for (const auto& p : kPasosEsquema) r.emplace_back(p.nombre);
+  return r;
+}
+
+void crear_esquema(Conn& c, const ObservadorEsquema& observar) {
+  const int n = static_cast<int>(std::size(kPasosEsquema));
+  // The rebuilds of the kept totals are mostly sorting (a GROUP BY over every
+  // sale line): SQLite may sort with helper threads while the pass runs. The
+  // connection goes back to sorting alone afterwards, whatever happens.
+  struct EnCurso {
+    Conn& c;
+    const ObservadorEsquema* antes = observador_en_curso;
+    ~EnCurso() {
+      observador_en_curso = antes;
+      c.try_exec("PRAGMA threads = 0");
+    }
+  } en_curso{c};
+  c.try_exec("PRAGMA threads = 4");
+  observador_en_curso = &observar;
+  for (int k = 0; k < n; ++k) {
+    const auto& paso = kPasosEsquema[k];
+    avance_en_curso = AvanceEsquema{k + 1, n, paso.nombre, 0, 0};
+    if (observar) observar(avance_en_curso);
+    const auto inicio = std::chrono::steady_clock::now();
+    paso.hacer(c);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+    // What a slow first start spent its time on, for whoever looks into it.
+    if (ms >= 200) log_info("Preparación de los datos, paso {} de {} ({}): {} ms", k + 1, n, paso.nombre, ms);
+  }
 }
 
 }  // namespace pos

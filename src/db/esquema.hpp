@@ -1,12 +1,36 @@
 #pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "db/database.hpp"
 
 namespace pos {
 
+// Where the schema pass is: step `paso` of `pasos` (from 1), its name as the
+// window shows it, and for a step that walks a large table, the rows done of
+// the rows to do (both 0 otherwise).
+struct AvanceEsquema {
+  int paso = 0;
+  int pasos = 0;
+  std::string nombre;
+  int64_t filas_hechas = 0;
+  int64_t filas_total = 0;
+};
+
+// Told, on the pass's own thread, at the start of every step and as a long
+// step goes on. An exception it throws ends the pass there (as a failed step
+// would).
+using ObservadorEsquema = std::function<void(const AvanceEsquema&)>;
+
 // Creates every table and index that is missing, migrates older layouts and
 // seeds defaults. Safe to repeat at every start. Throws DbError on the
 // failures the pass treats as fatal. Caller holds the Database lock.
-void crear_esquema(Conn& c);
+void crear_esquema(Conn& c, const ObservadorEsquema& observar = {});
+
+// The names of the pass's steps, in order (what AvanceEsquema::nombre takes).
+std::vector<std::string> pasos_del_esquema();
 
 // True when the running totals of sold products (pos_vendido_por_producto)
 // are whole: their triggers are in place. Otherwise the best sellers are

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "util/credencial.hpp"
 #include "util/imagen.hpp"
 #include "util/servidor_http.hpp"
+#include "util/texto.hpp"
 
 namespace pos {
 
@@ -192,7 +194,32 @@ Result<std::filesystem::path> escribir_lanzador(const std::filesystem::path& dat
                 "<script>location.replace(\"" + url + "\")</script>\n</head><body></body></html>\n");
 }
 
-Result<std::filesystem::path> escribir_pagina_de_espera(const std::filesystem::path& data_dir, int segundos) {
+namespace {
+
+// 1234567 as "1.234.567", as a shop owner reads a count.
+std::string con_miles(int64_t n) {
+  std::string d = std::to_string(n < 0 ? 0 : n), r;
+  for (size_t i = 0; i < d.size(); ++i) {
+    if (i > 0 && (d.size() - i) % 3 == 0) r += '.';
+    r += d[i];
+  }
+  return r;
+}
+
+}  // namespace
+
+Result<std::filesystem::path> escribir_pagina_de_espera(const std::filesystem::path& data_dir, int segundos,
+                                                        const AvanceEsquema& avance) {
+  std::string paso, barra = "<progress aria-label=\"Preparando los datos\"></progress>\n";
+  if (avance.pasos > 0) {
+    paso = "<p>Paso " + std::to_string(avance.paso) + " de " + std::to_string(avance.pasos) + ": " +
+           escapar_html(avance.nombre) + "</p>\n";
+    if (avance.filas_total > 0) {
+      barra = "<progress aria-label=\"Preparando los datos\" max=\"" + std::to_string(avance.filas_total) +
+              "\" value=\"" + std::to_string(std::min(avance.filas_hechas, avance.filas_total)) + "\"></progress>\n" +
+              "<p>" + con_miles(avance.filas_hechas) + " de " + con_miles(avance.filas_total) + " filas</p>\n";
+    }
+  }
   return escribir_pagina_privada(
       data_dir,
       "<!doctype html>\n<html lang=\"es\"><head><meta charset=\"utf-8\"><title>Zarquentovila POS</title>\n"
@@ -201,9 +228,9 @@ Result<std::filesystem::path> escribir_pagina_de_espera(const std::filesystem::p
       "height:90vh;color:#1f2937}progress{width:18em}</style>\n</head><body>\n"
       "<h1>Preparando los datos de la tienda…</h1>\n"
       "<p>La primera apertura después de instalar o actualizar el programa prepara los datos de todas sus ventas; "
-      "en una tienda con muchas ventas puede tardar unos minutos. Por favor, no cierre esta ventana.</p>\n"
-      "<progress aria-label=\"Preparando los datos\"></progress>\n"
-      "<p role=\"status\">Tiempo transcurrido: " + std::to_string(segundos) + " s</p>\n</body></html>\n");
+      "en una tienda con muchas ventas puede tardar unos minutos. Por favor, no cierre esta ventana.</p>\n" +
+          paso + barra + "<p role=\"status\">Tiempo transcurrido: " + std::to_string(segundos) +
+          " s</p>\n</body></html>\n");
 }
 
 namespace {

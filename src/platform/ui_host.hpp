@@ -12,6 +12,7 @@
 
 #include "app/context.hpp"
 #include "app/registry.hpp"
+#include "db/esquema.hpp"
 
 namespace httplib {
 struct Request;
@@ -74,9 +75,12 @@ Result<std::filesystem::path> escribir_lanzador(const std::filesystem::path& dat
 
 // Writes, at the launcher page's place, the page a window shows while the
 // start-up pass of an upgraded shop runs: it says the data is being
-// prepared, for how long (`segundos`), and loads itself again every second,
-// so that it shows the launcher once that is written. Returns its path.
-Result<std::filesystem::path> escribir_pagina_de_espera(const std::filesystem::path& data_dir, int segundos);
+// prepared, which step the pass is at (`avance`: step k of n, its name, and
+// rows done of rows to do in a long step), for how long (`segundos`), and
+// loads itself again every second, so that it shows the launcher once that
+// is written. Returns its path.
+Result<std::filesystem::path> escribir_pagina_de_espera(const std::filesystem::path& data_dir, int segundos,
+                                                        const AvanceEsquema& avance = {});
 
 // Stores bytes the page uploaded under a unique, private name in the upload
 // folder (archivo_subido.hpp) and returns that name: a random prefix and the

@@ -98,4 +98,20 @@ std::string patron_contiene(std::string_view texto) {
   return p;
 }
 
+std::string escapar_html(std::string_view t) {
+  std::string out;
+  out.reserve(t.size());
+  for (char ch : t) {
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += ch;
+    }
+  }
+  return out;
+}
+
 }  // namespace pos

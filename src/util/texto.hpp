@@ -36,4 +36,7 @@ std::string primeros_caracteres(std::string_view s, std::size_t n);
 // the "%" and "_" of a person's search text match themselves.
 std::string patron_contiene(std::string_view texto);
 
+// Text to stand inside an HTML page as text: &, <, >, " and ' escaped.
+std::string escapar_html(std::string_view texto);
+
 }  // namespace pos
