@@ -1751,6 +1751,12 @@ class SimulacionTienda : public EmisionSriTest {
     EXPECT_EQ(sql_text(m + "SELECT * FROM pos_ventas_mes_producto) ORDER BY x)"),
               sql_text(m + POS_VENTAS_MES_PRODUCTO_DE_LAS_FILAS ") ORDER BY x)"))
         << paso_ << ": per-month totals of the sold lines";
+    const std::string w =
+        "SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT semana || '|' || producto_id || ':' || lineas || '/' || "
+        "cantidad || '/' || ingreso || '/' || costo || '/' || sin_costo AS x FROM (";
+    EXPECT_EQ(sql_text(w + "SELECT * FROM pos_ventas_semana_producto) ORDER BY x)"),
+              sql_text(w + POS_VENTAS_SEMANA_PRODUCTO_DE_LAS_FILAS ") ORDER BY x)"))
+        << paso_ << ": per-week totals of the sold lines";
     const std::string k = "SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT dia || ':' || lineas || '/' || costo AS x FROM (";
     EXPECT_EQ(sql_text(k + "SELECT dia, lineas, costo FROM pos_ventas_dia_costo) ORDER BY x)"),
               sql_text(k + POS_VENTAS_DIA_COSTO_DE_LAS_FILAS ") ORDER BY x)"))
