@@ -192,7 +192,7 @@ sys_days fin_de_semana(sys_days s) {
 
 void agregar(std::vector<TramoDelPeriodo>& out, TramoDelPeriodo t) {
   if (t.desde >= t.hasta) return;
-  // A stretch that goes on from the last one of its table and sign is read with it.
+  // A stretch that goes on from one already listed of its table and sign is read with it.
   for (auto& previo : out)
     if (previo.tabla == t.tabla && previo.signo == t.signo && previo.hasta == t.desde) {
       previo.hasta = t.hasta;
