@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "db/ventas_por_mes.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "support/planes_consulta.hpp"
 #include "util/fecha_local.hpp"
@@ -379,6 +380,13 @@ TEST_F(ReportesResultados, LosReportesDeProductosPorMesesSonLosDeLasFilas) {
       {"2026-02-01", "2026-02-28"}, {"2026-01-31", "2026-03-01"}, {"2026-02-15", "2026-03-31"},
       {"2026-02-01", "2026-03-15"}, {"2026-02-10", "2026-02-20"}, {"2026-01-01", "2026-04-30"},
       {"2026-03-01", "2026-03-01"}, {"2026-03-31", "2026-02-01"}, {"2000-01-01", "2999-12-31"},
+      // Started and ended mid-week and mid-month: a week mostly inside read
+      // whole less its other days (some of them with sales), whole weeks, a
+      // week cut at its month's end, a single weekday, and a stretch over a
+      // month's end with no whole month.
+      {"2026-02-11", "2026-02-24"}, {"2026-02-09", "2026-02-14"}, {"2026-02-16", "2026-03-03"},
+      {"2026-02-17", "2026-02-28"}, {"2026-02-20", "2026-02-20"}, {"2026-02-25", "2026-03-20"},
+      {"2026-01-27", "2026-03-31"},
   };
   // What the lines of the sales that count, dated in the period, add up to.
   const auto de_las_filas = [&](const std::string& columnas, const std::string& agrupar, const std::string& orden,
@@ -440,13 +448,97 @@ TEST_F(ReportesResultados, LosReportesDeProductosPorMesesSonLosDeLasFilas) {
                     "SUM(cantidad) AS cantidad, SUM(ingreso) AS ingreso, SUM(costo) AS costo, SUM(sin_costo) AS "
                     "sin_costo FROM pos_ventas_dia_producto GROUP BY 1, 2) ORDER BY x)");
   };
-  sql("UPDATE pos_ventas_dia_producto SET dia = '2026-05-02' WHERE dia = '2026-02-28'");
-  EXPECT_EQ(guardados(), de_los_dias());
-  sql("UPDATE pos_ventas_dia_producto SET producto_id = 999 WHERE dia = '2026-02-20'");
-  EXPECT_EQ(guardados(), de_los_dias());
-  sql("DELETE FROM pos_ventas_dia_producto WHERE dia = '2026-05-02'");
-  EXPECT_EQ(guardados(), de_los_dias());
+  // The same of the weeks.
+  const std::string semanas =
+      "SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT semana || '|' || producto_id || ':' || lineas || '/' || "
+      "cantidad || '/' || ingreso || '/' || costo || '/' || sin_costo AS x FROM (";
+  const auto guardadas = [&] { return sql_text(semanas + "SELECT * FROM pos_ventas_semana_producto) ORDER BY x)"); };
+  const auto semanas_de_los_dias = [&] {
+    return sql_text(semanas + "SELECT " POS_SEMANA_DEL_DIA("dia") " AS semana, producto_id, SUM(lineas) AS lineas, "
+                    "SUM(cantidad) AS cantidad, SUM(ingreso) AS ingreso, SUM(costo) AS costo, SUM(sin_costo) AS "
+                    "sin_costo FROM pos_ventas_dia_producto GROUP BY 1, 2) ORDER BY x)");
+  };
+  for (const char* cambio : {"UPDATE pos_ventas_dia_producto SET dia = '2026-05-02' WHERE dia = '2026-02-28'",
+                             "UPDATE pos_ventas_dia_producto SET dia = '2026-03-04' WHERE dia = '2026-03-02'",
+                             "UPDATE pos_ventas_dia_producto SET producto_id = 999 WHERE dia = '2026-02-20'",
+                             "DELETE FROM pos_ventas_dia_producto WHERE dia = '2026-05-02'"}) {
+    sql(cambio);
+    EXPECT_EQ(guardados(), de_los_dias()) << cambio;
+    EXPECT_EQ(guardadas(), semanas_de_los_dias()) << cambio;
+  }
   EXPECT_NE(guardados(), "");
+  EXPECT_NE(guardadas(), "");
+}
+
+// A period cut into months, weeks and days counts each of its days once and
+// no other day, over every start and length of a few months (mid-week,
+// mid-month, a single day, weeks cut at a month's end), its months and weeks
+// begin where the tables' keys do, and a few are read as shown (the whole
+// history, reversed bounds).
+TEST_F(ReportesResultados, UnPeriodoSeCortaEnMesesSemanasYDiasSinContarDosVecesUnDia) {
+  using std::chrono::days;
+  using std::chrono::sys_days;
+  const auto dia = [](const std::string& t) {
+    return sys_days{std::chrono::year{std::stoi(t.substr(0, 4))} / std::stoi(t.substr(5, 2)) / std::stoi(t.substr(8, 2))};
+  };
+  const auto texto = [](sys_days d) {
+    const std::chrono::year_month_day f{d};
+    return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(f.year()), static_cast<unsigned>(f.month()),
+                       static_cast<unsigned>(f.day()));
+  };
+  std::map<std::string, std::string> semana_de, mes_de;
+  const auto clave = [&](std::map<std::string, std::string>& vistas, const std::string& sql_de, const std::string& d) {
+    auto [it, nueva] = vistas.try_emplace(d);
+    if (nueva) it->second = sql_text("SELECT " + sql_de + " FROM (SELECT '" + d + "' AS dia)");
+    return it->second;
+  };
+  const auto comprobar = [&](const std::string& inicio, const std::string& fin) {
+    SCOPED_TRACE(inicio + " " + fin);
+    std::map<std::string, int> veces;
+    for (const auto& t : tramos_del_periodo(inicio, fin)) {
+      ASSERT_LT(t.desde, t.hasta);
+      if (t.tabla == TablaDeLineas::mes) {
+        EXPECT_EQ(t.signo, 1);
+        for (const auto& b : {t.desde, t.hasta}) EXPECT_EQ(clave(mes_de, "date(dia, 'start of month')", b), b);
+      } else if (t.tabla == TablaDeLineas::semana) {
+        EXPECT_EQ(t.signo, 1);
+        for (const auto& b : {t.desde, t.hasta}) EXPECT_EQ(clave(semana_de, POS_SEMANA_DEL_DIA("dia"), b), b);
+      }
+      for (sys_days d = dia(t.desde); d < dia(t.hasta); d += days{1}) veces[texto(d)] += t.signo;
+    }
+    std::map<std::string, int> esperadas;
+    if (inicio < fin)
+      for (sys_days d = dia(inicio); d < dia(fin); d += days{1}) esperadas[texto(d)] = 1;
+    std::erase_if(veces, [](const auto& x) { return x.second == 0; });
+    EXPECT_EQ(veces, esperadas);
+  };
+  for (sys_days d = dia("2026-01-20"); d < dia("2026-04-05"); d += days{1})
+    for (int n = 0; n <= 70; ++n) comprobar(texto(d), texto(d + days{n}));
+  comprobar("2026-03-10", "2026-03-02");
+
+  // What is read for a few of them.
+  using T = TramoDelPeriodo;
+  const auto dias = TablaDeLineas::dia;
+  const auto semana = TablaDeLineas::semana;
+  const auto mes = TablaDeLineas::mes;
+  const std::vector<std::tuple<std::string, std::string, std::vector<T>>> casos = {
+      // Wednesday to Thursday: the first week less its Monday and Tuesday, the next one's days.
+      {"2026-08-19", "2026-08-28",
+       {{semana, "2026-08-17", "2026-08-24", 1}, {dias, "2026-08-17", "2026-08-19", -1}, {dias, "2026-08-24", "2026-08-28", 1}}},
+      {"2026-02-20", "2026-02-21", {{dias, "2026-02-20", "2026-02-21", 1}}},
+      // The week of a month's end is two weeks, one in each month.
+      {"2026-02-23", "2026-03-02", {{semana, "2026-02-23", "2026-03-02", 1}}},
+      {"2026-01-27", "2026-04-01",
+       {{semana, "2026-01-26", "2026-02-01", 1}, {dias, "2026-01-26", "2026-01-27", -1}, {mes, "2026-02-01", "2026-04-01", 1}}},
+      {"2026-01-26", "2026-04-03",
+       {{semana, "2026-01-26", "2026-02-01", 1}, {mes, "2026-02-01", "2026-04-01", 1}, {dias, "2026-04-01", "2026-04-03", 1}}},
+      {"2026-03-05", "2026-03-01", {}},
+      {"2026-03-05", "2026-03-05", {}},
+      {"ayer", "2026-03-05", {}},
+      {"0000-01-01", "9999-12-31",
+       {{mes, "0000-01-01", "9999-12-01", 1}, {semana, "9999-12-01", "9999-12-27", 1}, {dias, "9999-12-27", "9999-12-31", 1}}},
+  };
+  for (const auto& [inicio, fin, esperados] : casos) EXPECT_EQ(tramos_del_periodo(inicio, fin), esperados) << inicio << " " << fin;
 }
 
 // ------------------------------------------------------------------ balance
@@ -1010,12 +1102,13 @@ TEST_F(ReportesResultados, UnPeriodoSeLeePorLosIndicesDeFecha) {
     bool visto = false;
     for (const auto& s : sentencias_de(*ctx_.db, [&] { ok(comando, args); })) {
       EXPECT_EQ(s.find("CROSS JOIN venta_detalles"), std::string::npos) << comando << ": " << s;
-      if (s.find("pos_ventas_dia_producto") == std::string::npos && s.find("pos_ventas_mes_producto") == std::string::npos)
+      if (s.find("pos_ventas_dia_producto") == std::string::npos && s.find("pos_ventas_mes_producto") == std::string::npos &&
+          s.find("pos_ventas_semana_producto") == std::string::npos)
         continue;
       visto = true;
       const std::string plan = plan_de(*ctx_.db, s);
       EXPECT_NE(plan.find("SEARCH "), std::string::npos) << comando << ": " << s << "\n" << plan;
-      for (const char* t : {"t", "pos_ventas_dia_producto", "pos_ventas_mes_producto"})
+      for (const char* t : {"t", "pos_ventas_dia_producto", "pos_ventas_mes_producto", "pos_ventas_semana_producto"})
         EXPECT_FALSE(recorre_entera(plan, t)) << comando << ": " << s << "\n" << plan;
     }
     EXPECT_TRUE(visto) << comando;

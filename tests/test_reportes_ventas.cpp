@@ -296,7 +296,9 @@ std::pair<std::string, std::string> totales_por_dia(Conn& c) {
               filas("SELECT * FROM pos_ventas_dia_iva ORDER BY 1") + "iva tarifa " +
               filas("SELECT * FROM pos_ventas_dia_iva_tarifa ORDER BY 1, 2") + "meses " +
               lineas("SELECT mes, producto_id, lineas, cantidad, ingreso, costo, sin_costo FROM pos_ventas_mes_producto "
-                     "ORDER BY mes, producto_id"),
+                     "ORDER BY mes, producto_id") + "semanas " +
+              lineas("SELECT semana, producto_id, lineas, cantidad, ingreso, costo, sin_costo FROM "
+                     "pos_ventas_semana_producto ORDER BY semana, producto_id"),
           lista(std::string(POS_VENTAS_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") +
               lineas(std::string(POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS) + " ORDER BY 1, 2") +
               costos(std::string(POS_VENTAS_DIA_COSTO_DE_LAS_FILAS) + " ORDER BY 1") + "fiado " +
@@ -309,7 +311,8 @@ std::pair<std::string, std::string> totales_por_dia(Conn& c) {
               filas(std::string(POS_CAJERO_PRODUCTO_MES_DE_LAS_FILAS) + " ORDER BY 1, 2, 3") + "iva " +
               filas(std::string(POS_IVA_DIA_DE_LAS_FILAS) + " ORDER BY 1") + "iva tarifa " +
               filas(std::string(POS_IVA_TARIFA_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") + "meses " +
-              lineas(std::string(POS_VENTAS_MES_PRODUCTO_DE_LAS_FILAS) + " ORDER BY 1, 2")};
+              lineas(std::string(POS_VENTAS_MES_PRODUCTO_DE_LAS_FILAS) + " ORDER BY 1, 2") + "semanas " +
+              lineas(std::string(POS_VENTAS_SEMANA_PRODUCTO_DE_LAS_FILAS) + " ORDER BY 1, 2")};
 }
 
 // What a period summary gave when it read the sales' rows: the credit given
@@ -685,6 +688,7 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
   reconstruir_ventas_por_mes(*c);
   EXPECT_TRUE(ventas_por_dia_al_dia(*c));
   EXPECT_TRUE(ventas_por_mes_al_dia(*c));
+  EXPECT_TRUE(ventas_por_semana_al_dia(*c));
   EXPECT_TRUE(filtro_por_dia_al_dia(*c));
   EXPECT_TRUE(cobros_por_dia_al_dia(*c));
   EXPECT_EQ(totales_por_dia(*c).first, antes);
@@ -714,6 +718,13 @@ TEST_F(ReportesVentas, ArranqueReconstruyeLosTotalesPorDiaQueFaltan) {
       "DROP TRIGGER trg_pos_ventas_mes_producto_alta; DROP TRIGGER trg_pos_ventas_mes_producto_cambio; "
       "DROP TRIGGER trg_pos_ventas_mes_producto_movida; DROP TRIGGER trg_pos_ventas_mes_producto_baja; "
       "DROP TABLE pos_ventas_mes_producto",
+      "DROP TRIGGER trg_pos_ventas_semana_producto_alta; DELETE FROM pos_ventas_semana_producto",
+      "DROP TRIGGER trg_pos_ventas_semana_producto_cambio; DELETE FROM pos_ventas_semana_producto",
+      "DROP TRIGGER trg_pos_ventas_semana_producto_movida; DELETE FROM pos_ventas_semana_producto",
+      "DROP TRIGGER trg_pos_ventas_semana_producto_baja; DELETE FROM pos_ventas_semana_producto",
+      "DROP TRIGGER trg_pos_ventas_semana_producto_alta; DROP TRIGGER trg_pos_ventas_semana_producto_cambio; "
+      "DROP TRIGGER trg_pos_ventas_semana_producto_movida; DROP TRIGGER trg_pos_ventas_semana_producto_baja; "
+      "DROP TABLE pos_ventas_semana_producto",
       "DROP TRIGGER trg_pos_fiado_dia_alta; DROP TRIGGER trg_pos_fiado_dia_cambio; DROP TRIGGER trg_pos_fiado_dia_baja; "
       "DROP TRIGGER trg_pos_fiado_dia_venta_alta; DROP TRIGGER trg_pos_fiado_dia_venta_cambio; "
       "DROP TRIGGER trg_pos_fiado_dia_venta_baja; DROP TABLE pos_fiado_dia",
@@ -732,6 +743,7 @@ TEST_F(ReportesVentas, ArranqueReconstruyeLosTotalesPorDiaQueFaltan) {
     auto c = ctx_.db->lock();
     EXPECT_TRUE(ventas_por_dia_al_dia(*c)) << caso;
     EXPECT_TRUE(ventas_por_mes_al_dia(*c)) << caso;
+    EXPECT_TRUE(ventas_por_semana_al_dia(*c)) << caso;
     EXPECT_TRUE(cobros_por_dia_al_dia(*c)) << caso;
     EXPECT_TRUE(cajeros_por_dia_al_dia(*c)) << caso;
     EXPECT_TRUE(iva_por_dia_al_dia(*c)) << caso;
@@ -775,6 +787,7 @@ TEST_F(ReportesVentas, LosTotalesPorDiaDeAntesPasanASuClaveConSusFilas) {
   auto c = ctx_.db->lock();
   EXPECT_TRUE(ventas_por_dia_al_dia(*c));
   EXPECT_TRUE(ventas_por_mes_al_dia(*c));
+  EXPECT_TRUE(ventas_por_semana_al_dia(*c));
   const auto [guardados, filas] = totales_por_dia(*c);
   EXPECT_EQ(guardados, filas);
 }

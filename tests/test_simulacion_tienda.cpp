@@ -39,6 +39,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "db/totales_cajero.hpp"
@@ -1794,13 +1795,16 @@ class SimulacionTienda : public EmisionSriTest {
     EXPECT_EQ(sql_text(l + "SELECT * FROM pos_ventas_dia_producto) ORDER BY x)"),
               sql_text(l + POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS ") ORDER BY x)"))
         << paso_ << ": per-day totals of the sold lines";
-    // The same lines added up by month, which the product reports read.
-    const std::string m =
-        "SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT mes || '|' || producto_id || ':' || lineas || '/' || "
-        "cantidad || '/' || ingreso || '/' || costo || '/' || sin_costo AS x FROM (";
-    EXPECT_EQ(sql_text(m + "SELECT * FROM pos_ventas_mes_producto) ORDER BY x)"),
-              sql_text(m + POS_VENTAS_MES_PRODUCTO_DE_LAS_FILAS ") ORDER BY x)"))
-        << paso_ << ": per-month totals of the sold lines";
+    // The same lines added up by month and by week, which the product reports read.
+    for (const auto& [clave, tabla, de_las_filas] :
+         {std::tuple{"mes", "pos_ventas_mes_producto", POS_VENTAS_MES_PRODUCTO_DE_LAS_FILAS},
+          std::tuple{"semana", "pos_ventas_semana_producto", POS_VENTAS_SEMANA_PRODUCTO_DE_LAS_FILAS}}) {
+      const std::string m = std::string("SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT ") + clave +
+                            " || '|' || producto_id || ':' || lineas || '/' || cantidad || '/' || ingreso || '/' || "
+                            "costo || '/' || sin_costo AS x FROM (";
+      EXPECT_EQ(sql_text(m + "SELECT * FROM " + tabla + ") ORDER BY x)"), sql_text(m + de_las_filas + ") ORDER BY x)"))
+          << paso_ << ": " << tabla;
+    }
     const std::string k = "SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT dia || ':' || lineas || '/' || costo AS x FROM (";
     EXPECT_EQ(sql_text(k + "SELECT dia, lineas, costo FROM pos_ventas_dia_costo) ORDER BY x)"),
               sql_text(k + POS_VENTAS_DIA_COSTO_DE_LAS_FILAS ") ORDER BY x)"))

@@ -1,9 +1,10 @@
 #pragma once
-// The sold lines' totals per month and product (pos_ventas_mes_producto): the
-// per-day totals of the sold lines (pos_ventas_dia_producto) added up by
-// month, kept by that table's own triggers in the transaction that changes
-// it, so a period's product reports read its whole months here and only the
-// days at its ends from the day table.
+// The sold lines' totals per month and product (pos_ventas_mes_producto) and
+// per week and product (pos_ventas_semana_producto): the per-day totals of
+// the sold lines (pos_ventas_dia_producto) added up by month and by week,
+// kept by that table's own triggers in the transaction that changes it, so a
+// period's product reports read its whole months and weeks here and only a
+// few days at its ends from the day table.
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ namespace pos {
   "CREATE TABLE IF NOT EXISTS " nombre R"( (dia TEXT NOT NULL, producto_id INTEGER NOT NULL, )"              \
   POS_CIFRAS_DE_LINEAS_VENDIDAS R"(, PRIMARY KEY (dia, producto_id)) WITHOUT ROWID;)"
 
+// The first day of the week (from Monday) of the day `d` in SQL, cut at its
+// month's first day: a week of the totals per week never holds days of two
+// months, so a period's whole months and its weeks never count a day twice.
+#define POS_SEMANA_DEL_DIA(d) "max(date(" d ", '-6 days', 'weekday 1'), date(" d ", 'start of month'))"
+
 // The same totals computed from the sales' rows: one row per month (its
 // first day, 'YYYY-MM-01') and product, with the columns of the day table
 // (POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS) added up.
@@ -35,37 +41,52 @@ namespace pos {
   "SUM(ingreso) AS ingreso, SUM(costo) AS costo, SUM(sin_costo) AS sin_costo FROM (" POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS \
   ") GROUP BY 1, 2"
 
-// True when the totals per month are whole: their triggers are in place.
-// Caller holds the Database lock.
-bool ventas_por_mes_al_dia(Conn& c);
+// The same by week (its first day, POS_SEMANA_DEL_DIA) and product.
+#define POS_VENTAS_SEMANA_PRODUCTO_DE_LAS_FILAS                                                                   \
+  "SELECT " POS_SEMANA_DEL_DIA("dia") " AS semana, producto_id, SUM(lineas) AS lineas, SUM(cantidad) AS cantidad, " \
+  "SUM(ingreso) AS ingreso, SUM(costo) AS costo, SUM(sin_costo) AS sin_costo FROM (" POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS \
+  ") GROUP BY 1, 2"
 
-// Builds the totals per month again from the per-day totals of the sold
-// lines, with their triggers, in one transaction (a savepoint inside the
-// caller's). The per-day totals must be whole. Throws DbError. Caller holds
-// the Database lock.
+// True when the totals per month (per week) are whole: their triggers are
+// in place. Caller holds the Database lock.
+bool ventas_por_mes_al_dia(Conn& c);
+bool ventas_por_semana_al_dia(Conn& c);
+
+// Builds the totals per month and per week again from the per-day totals of
+// the sold lines, with their triggers, each in one transaction (a savepoint
+// inside the caller's). The per-day totals must be whole. Throws DbError.
+// Caller holds the Database lock.
 void reconstruir_ventas_por_mes(Conn& c);
 
-// Drops the triggers of the totals per month, so that rebuilding the day
-// table does not add its rows one by one; reconstruir_ventas_por_mes makes
-// them again. Throws DbError. Caller holds the Database lock.
+// Drops the triggers of the totals per month and per week, so that
+// rebuilding the day table does not add its rows one by one;
+// reconstruir_ventas_por_mes makes them again. Throws DbError. Caller holds
+// the Database lock.
 void quitar_triggers_ventas_por_mes(Conn& c);
 
-// The step of the schema pass: builds the totals per month when they are not
-// whole; a failure is logged and the pass goes on.
+// The step of the schema pass: builds the totals per month, and those per
+// week, when they are not whole; a failure is logged and the pass goes on.
 void ventas_por_mes(Conn& c);
 
-// A period of days cut where the month table can answer it: the days from
-// `inicio` up to, not including, `meses_desde`, the whole months from
-// `meses_desde` up to, not including, `meses_hasta` (first days of months),
-// and the days from `meses_hasta` up to, not including, `fin`. With no whole
-// month in the period both month bounds are `fin`.
-struct PeriodoEnMeses {
-  std::string inicio, meses_desde, meses_hasta, fin;
+// The table a stretch of a period is read from, and the stretch: the keys
+// from `desde` up to, not including, `hasta` ('YYYY-MM-DD', first days of
+// months or weeks for those tables), added (`signo` 1) or taken off (-1).
+enum class TablaDeLineas { mes, semana, dia };
+struct TramoDelPeriodo {
+  TablaDeLineas tabla;
+  std::string desde, hasta;
+  int signo = 1;
+  bool operator==(const TramoDelPeriodo&) const = default;
 };
 
-// The days `desde` to `hasta` (both included, any text SQLite reads as a
-// date) cut into months; nothing when either is no date. Throws DbError.
-std::optional<PeriodoEnMeses> periodo_en_meses(Conn& c, const std::string& desde, const std::string& hasta);
+// The days from `inicio` up to, not including, `fin` ('YYYY-MM-DD') cut into
+// what reads the fewest rows: the whole months from the month table, in the
+// months at either end their whole weeks (POS_SEMANA_DEL_DIA) from the week
+// table, and the days left from the day table; a week mostly inside the
+// period is read whole less the days it leaves out. Every day of the period
+// is counted once and no other day. Nothing when either is no such date or
+// `fin` is not after `inicio`.
+std::vector<TramoDelPeriodo> tramos_del_periodo(const std::string& inicio, const std::string& fin);
 
 // What the sold lines of one product (0: the lines without one) of a period
 // add up to: the quantity in millionths of a base unit, what they sold for
@@ -81,10 +102,11 @@ struct VendidoEnEnteros {
 };
 
 // The sold lines of the days `desde` to `hasta` (both included) summed per
-// product, in the order of the products' ids: the whole months from the
-// month table, the other days from the day table, each read along its key
-// and added up here (a sort of the period's rows by product would cost
-// more than reading them). Nothing when either bound is no date. Throws
+// product, in the order of the products' ids: the period's stretches
+// (tramos_del_periodo) from the month, week and day tables, each read along
+// its key and added up here (a sort of the period's rows by product would
+// cost more than reading them); a product with no line in the period is
+// not listed. Nothing when either bound is no date. Throws
 // DbError.
 std::vector<VendidoEnEnteros> vendido_por_producto_en_meses(Conn& c, const std::string& desde, const std::string& hasta);
 
