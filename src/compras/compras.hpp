@@ -11,6 +11,7 @@
 #include "app/context.hpp"
 #include "db/database.hpp"
 #include "app/registry.hpp"
+#include "records/compras.hpp"
 
 namespace pos {
 
@@ -19,14 +20,30 @@ namespace pos {
 // in full are in db/filas_compras.hpp.
 namespace compras_sql {
 
-// The purchases of a date range, newest first: the outer bounds on the
-// stored text let the date index narrow the rows; date() on both sides keeps
-// whole days whatever form the date was stored in.
-inline constexpr const char* kEntreFechas = R"(
-    WHERE c.fecha >= date(?1, '-1 day') AND c.fecha < date(?2, '+2 day')
-      AND date(c.fecha) >= date(?1) AND date(c.fecha) <= date(?2)
-    ORDER BY c.fecha DESC)";
-inline constexpr const char* kUltimas = " ORDER BY c.fecha DESC LIMIT 100";
+// Which filters a reading of the purchase history applies; the statement's
+// parameters are ?1 and ?2 the first and last day, ?3 the supplier, ?4 the
+// search pattern (patron_contiene), ?5 the page's size and ?6, ?7 the date
+// and id of the last purchase of the page before.
+struct FiltrosListado {
+  bool fechas = false;
+  bool proveedor = false;
+  bool busqueda = false;
+  bool sin_anuladas = false;
+  bool despues = false;
+};
+
+// The condition of the purchases the filters keep (after WHERE). The days
+// bound the stored text, so that the date index (or the supplier's, which
+// holds the date after the supplier) reads only the range; date() on both
+// sides keeps whole days whatever form the date was stored in. After a page
+// its last purchase bounds the index's range from above instead of the last
+// day ("+" keeps the index from taking the day).
+std::string donde_compras(const FiltrosListado& f);
+
+// A page of the purchases the filters keep, newest first, the id cutting the
+// ties of one instant.
+std::string pagina_de_compras(const FiltrosListado& f);
+
 inline constexpr const char* kSiguienteNumero = R"(SELECT COALESCE(MAX(CAST(SUBSTR(numero, 6) AS INTEGER)), 0) + 1
     FROM compras WHERE numero LIKE 'COMP-%')";
 // The literal conditions match the partial unique indexes, which serve the look-ups.
@@ -36,6 +53,13 @@ inline constexpr const char* kCompraPorDocumento = R"(SELECT COALESCE(numero, ''
     WHERE proveedor_id = ?1 AND tipo_documento = ?2 AND numero_factura = ?3 AND estado != 'ANULADA' LIMIT 1)";
 }  // namespace compras_sql
 
+
+// The purchase of a row read with filas::kSelectCompra, with what its state allows.
+Compra compra_con_acciones(const Stmt& st);
+
+// Adds the purchase history's page, its totals and groups over the whole
+// filter, and its export (compras_listado.cpp).
+void register_compras_listado(CommandRegistry& reg);
 
 // Adds the purchase commands (registration, listing, voiding, returns and the
 // supplier XML previews and import) to the registry.

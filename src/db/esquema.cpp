@@ -1183,6 +1183,8 @@ void indices_de_compras(Conn& c) {
                  R"(CREATE INDEX IF NOT EXISTS idx_pos_compras_numero ON compras(CAST(SUBSTR(numero, 6) AS INTEGER))
                       WHERE numero LIKE 'COMP-%')",
                  "CREATE INDEX IF NOT EXISTS idx_pos_compras_fecha ON compras(fecha)",
+                 // One supplier's purchases, newest first, a page at a time.
+                 "CREATE INDEX IF NOT EXISTS idx_pos_compras_proveedor_fecha ON compras(proveedor_id, fecha)",
                  // The month of a supplier's document: its emission date, else the registration's.
                  R"(CREATE INDEX IF NOT EXISTS idx_pos_compras_fecha_documento
                       ON compras(COALESCE(fecha_emision, fecha)))",

@@ -1394,6 +1394,7 @@ CREATE INDEX idx_pos_compras_fecha ON compras(fecha);
 CREATE INDEX idx_pos_compras_fecha_documento ON compras(COALESCE(fecha_emision, fecha));
 CREATE INDEX idx_pos_compras_numero ON compras(CAST(SUBSTR(numero, 6) AS INTEGER)) WHERE numero LIKE 'COMP-%';
 CREATE INDEX idx_pos_compras_numero_factura ON compras(numero_factura);
+CREATE INDEX idx_pos_compras_proveedor_fecha ON compras(proveedor_id, fecha);
 CREATE INDEX idx_pos_cuentas_creada ON cuentas_por_cobrar(created_at);
 CREATE INDEX idx_pos_cuentas_venta ON cuentas_por_cobrar(venta_id);
 CREATE INDEX idx_pos_cxp_compra ON cuentas_por_pagar(compra_id);

@@ -1,7 +1,6 @@
 // The export descriptions and CSV files of the sales, purchases, balances,
 // inventory and kardex tabs.
 import type { ResultadoDe } from '../../api/comandos';
-import type { Compra } from '../../api/comandos.gen';
 import { d2, etiquetaTipo, fechaCorta, sanear, type Celda, type DescripcionExport } from './reglasReportes';
 export type { FilaCxcDetalle, FilaCxpDetalle, KardexProducto, KardexMulti } from '../../api/comandos.gen';
 import type { FilaCxcDetalle, FilaCxpDetalle, KardexProducto, KardexMulti } from '../../api/comandos.gen';
@@ -45,48 +44,6 @@ export function fechaCompra(t: string | null | undefined): string {
   if (!m) return s;
   const d = new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3]));
   return Number.isNaN(d.getTime()) ? s : d.toLocaleDateString('es-EC');
-}
-
-export function exportCompras(compras: readonly Compra[], desde: string, hasta: string, proveedor: string | null): DescripcionExport {
-  return {
-    titulo: 'Reporte de Compras',
-    subtitulo: `${desde} a ${hasta}${proveedor ? ` · ${proveedor}` : ''}`,
-    base: `compras-${desde}-${hasta}`,
-    encabezados: ['Fecha', 'N°', 'Factura', 'Proveedor', 'Tipo', 'Subtotal', 'IVA', 'Total'],
-    filas: compras.map((c) => [fechaCompra(c.fecha), c.numero ?? '', c.numero_factura ?? '', c.proveedor_nombre ?? '', c.tipo_documento ?? '', d2(c.subtotal), d2(c.iva), d2(c.total)]),
-    numericas: [5, 6, 7],
-  };
-}
-
-export interface GrupoCompras {
-  clave: string;
-  titulo: string;
-  compras: Compra[];
-  total: number;
-}
-
-// "Por proveedor": by name ascending, "Sin proveedor" for none.
-export function comprasPorProveedor(compras: readonly Compra[]): GrupoCompras[] {
-  const m = new Map<string, Compra[]>();
-  for (const c of compras) {
-    const n = c.proveedor_nombre || 'Sin proveedor';
-    m.set(n, [...(m.get(n) ?? []), c]);
-  }
-  return [...m.entries()]
-    .sort(([a], [b]) => a.localeCompare(b, 'es'))
-    .map(([n, l]) => ({ clave: n, titulo: n, compras: l, total: l.reduce((s, c) => s + (Number(c.total) || 0), 0) }));
-}
-
-// "Por fecha": one block per day, newest first.
-export function comprasPorFecha(compras: readonly Compra[]): GrupoCompras[] {
-  const m = new Map<string, Compra[]>();
-  for (const c of compras) {
-    const d = (c.fecha ?? '').slice(0, 10);
-    m.set(d, [...(m.get(d) ?? []), c]);
-  }
-  return [...m.entries()]
-    .sort(([a], [b]) => (a < b ? 1 : a > b ? -1 : 0))
-    .map(([d, l]) => ({ clave: d, titulo: d ? fechaCompra(d) : 'Sin fecha', compras: l, total: l.reduce((s, c) => s + (Number(c.total) || 0), 0) }));
 }
 
 const incluye = (t: string | null | undefined, q: string) => (t ?? '').toLowerCase().includes(q.toLowerCase());
