@@ -41,6 +41,7 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
     {"resumen_acreedores", 500},
     {"listar_compras", 500},
     {"listar_grupos_compras", 500},
+    {"reporte_cxp_por_proveedor", 500},
 };
 
 // The commands whose reply still holds a growing table whole: the screens
@@ -53,7 +54,7 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
 inline constexpr std::string_view kListasEnterasPorPaginar[] = {
     "exportar_clientes_excel", "exportar_plantilla_clientes",
     "exportar_plantilla_productos", "exportar_productos_excel",
-    "obtener_resumen_caja", "reporte_cxp_por_proveedor", "reporte_inventario_valorizado",
+    "obtener_resumen_caja", "reporte_inventario_valorizado",
     "reporte_kardex_multi",
 };
 

@@ -1207,6 +1207,12 @@ void indices_de_pagos_y_bancos(Conn& c) {
                       WHERE estado = 'PENDIENTE')",
                  R"(CREATE INDEX IF NOT EXISTS idx_pos_cxp_vencimiento ON cuentas_por_pagar(fecha_vencimiento)
                       WHERE estado = 'PENDIENTE')",
+                 // What each supplier still owes, read from its open payables
+                 // alone (the condition is the report's own, word for word),
+                 // and a supplier's latest payment over all its payables.
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_cxp_abiertas ON cuentas_por_pagar(proveedor_id)
+                      WHERE estado IN ('PENDIENTE', 'ABONADA', 'VENCIDA'))",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_cxp_proveedor ON cuentas_por_pagar(proveedor_id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_pagos_proveedor_cuenta ON pagos_proveedor(cuenta_id, fecha)",
                  R"(CREATE INDEX IF NOT EXISTS idx_pos_pagos_proveedor_banco ON pagos_proveedor(fecha)
                       WHERE banco_id IS NOT NULL)",

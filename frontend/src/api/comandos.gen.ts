@@ -911,6 +911,14 @@ export interface CuentaPorPagar {
   compra_numero?: string | null;
 }
 
+export interface CxpPorProveedorArgs {
+  busqueda?: string | null;
+  despuesSaldo?: number | null;
+  despuesNombre?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
+}
+
 export interface DecidirPagoArgs {
   pagoId: number;
 }
@@ -1368,6 +1376,12 @@ export interface ExportarComprasArgs {
   proveedorId?: number | null;
   busqueda?: string | null;
   excluirAnuladas?: boolean | null;
+}
+
+export interface ExportarCxpArgs {
+  ruta: string;
+  formato: string;
+  busqueda?: string | null;
 }
 
 export interface ExportarInventarioArgs {
@@ -4410,6 +4424,19 @@ export interface TotalesComprasArgs {
   excluirAnuladas?: boolean | null;
 }
 
+export interface TotalesCxp {
+  proveedores: number;
+  num_cuentas: number;
+  total_facturado: number;
+  total_pagado: number;
+  saldo_pendiente: number;
+  monto_vencido: number;
+}
+
+export interface TotalesCxpArgs {
+  busqueda?: string | null;
+}
+
 export interface TotalesGastos {
   gastos: number;
   total: number;
@@ -4933,6 +4960,7 @@ export interface Comandos {
   estado_tokens_red: { args: SinArgs; result: EstadoTokensRed };
   exportar_clientes_excel: { args: SinArgs; result: number[] };
   exportar_compras: { args: ExportarComprasArgs; result: string };
+  exportar_cxp_por_proveedor: { args: ExportarCxpArgs; result: string };
   exportar_gastos_csv: { args: ExportarPeriodoArgs; result: string };
   exportar_inventario_csv: { args: ExportarInventarioCsvArgs; result: string };
   exportar_inventario_pdf: { args: ExportarInventarioArgs; result: null };
@@ -5114,7 +5142,7 @@ export interface Comandos {
   reporte_cxc_detalle_cliente: { args: DetalleCxcArgs; result: FilaCxcDetalle[] };
   reporte_cxc_por_cliente: { args: SinArgs; result: FilaCxcPorCliente[] };
   reporte_cxp_detalle_proveedor: { args: DetalleCxpArgs; result: FilaCxpDetalle[] };
-  reporte_cxp_por_proveedor: { args: SinArgs; result: FilaCxpPorProveedor[] };
+  reporte_cxp_por_proveedor: { args: CxpPorProveedorArgs; result: FilaCxpPorProveedor[] };
   reporte_inventario_valorizado: { args: SinArgs; result: InventarioValorizadoReporte };
   reporte_iva_mensual: { args: IvaMensualArgs; result: unknown };
   reporte_kardex_multi: { args: KardexMultiArgs; result: KardexMulti };
@@ -5219,6 +5247,7 @@ export interface Comandos {
   total_retenciones_venta: { args: RetencionesVentaArgs; result: TotalesRetenciones };
   totales_acreedores: { args: SinArgs; result: TotalesAcreedores };
   totales_compras: { args: TotalesComprasArgs; result: TotalesCompras };
+  totales_cxp_por_proveedor: { args: TotalesCxpArgs; result: TotalesCxp };
   totales_gastos_rango: { args: TotalesGastosArgs; result: TotalesGastos };
   ultimas_ventas_dia: { args: UltimasVentasArgs; result: VentaReciente[] };
   updater_check: { args: SinArgs; result: ActualizacionDisponible | null };
@@ -5364,6 +5393,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'st_reporte_cancelaciones',
   'st_reporte_garantias_activas',
   'totales_compras',
+  'totales_cxp_por_proveedor',
   'verificar_pin_admin',
 ]);
 
@@ -5547,6 +5577,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   estado_tokens_red: { acceso: 'admin' },
   exportar_clientes_excel: { acceso: 'permiso', permisos: ['gestionar_clientes'] },
   exportar_compras: { acceso: 'permiso', permisos: ['gestionar_compras', 'ver_reportes'] },
+  exportar_cxp_por_proveedor: { acceso: 'permiso', permisos: ['ver_reportes'] },
   exportar_gastos_csv: { acceso: 'permiso', permisos: ['gestionar_gastos'] },
   exportar_inventario_csv: { acceso: 'permiso', permisos: ['gestionar_productos'] },
   exportar_inventario_pdf: { acceso: 'permiso', permisos: ['ver_reportes'] },
@@ -5833,6 +5864,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   total_retenciones_venta: { acceso: 'sesion' },
   totales_acreedores: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   totales_compras: { acceso: 'permiso', permisos: ['gestionar_compras', 'ver_reportes'] },
+  totales_cxp_por_proveedor: { acceso: 'permiso', permisos: ['ver_reportes'] },
   totales_gastos_rango: { acceso: 'permiso', permisos: ['gestionar_gastos'] },
   ultimas_ventas_dia: { acceso: 'permiso', permisos: ['ver_reportes'] },
   updater_check: { acceso: 'libre' },
