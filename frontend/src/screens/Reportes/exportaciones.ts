@@ -53,10 +53,6 @@ export function filtrarCxc(filas: readonly FilaCxc[], q: string, soloNombre = fa
   return filas.filter((f) => incluye(f.cliente_nombre, q) || (!soloNombre && incluye(f.identificacion, q)));
 }
 
-export function filtrarCxp(filas: readonly FilaCxp[], q: string, soloNombre = false): FilaCxp[] {
-  return filas.filter((f) => incluye(f.proveedor_nombre, q) || (!soloNombre && incluye(f.ruc, q)));
-}
-
 export function exportCxcLista(filas: readonly FilaCxc[], q: string, hoy: string): DescripcionExport {
   return {
     titulo: 'Cuentas por Cobrar - Por Cliente',
@@ -64,17 +60,6 @@ export function exportCxcLista(filas: readonly FilaCxc[], q: string, hoy: string
     base: `cxc-por-cliente-${hoy}`,
     encabezados: ['Cliente', 'Identificacion', 'Telefono', 'Cuentas', 'Facturado', 'Pagado', 'Saldo', 'Vencido'],
     filas: filtrarCxc(filas, q, true).map((f) => [f.cliente_nombre, f.identificacion ?? '', f.telefono ?? '', String(f.num_cuentas), d2(f.total_facturado), d2(f.total_pagado), d2(f.saldo_pendiente), d2(f.monto_vencido)]),
-    numericas: [4, 5, 6, 7],
-  };
-}
-
-export function exportCxpLista(filas: readonly FilaCxp[], q: string, hoy: string): DescripcionExport {
-  return {
-    titulo: 'Cuentas por Pagar - Por Proveedor',
-    subtitulo: 'Resumen de saldos pendientes',
-    base: `cxp-por-proveedor-${hoy}`,
-    encabezados: ['Proveedor', 'RUC', 'Telefono', 'Cuentas', 'Facturado', 'Pagado', 'Saldo', 'Vencido'],
-    filas: filtrarCxp(filas, q, true).map((f) => [f.proveedor_nombre, f.ruc ?? '', f.telefono ?? '', String(f.num_cuentas), d2(f.total_facturado), d2(f.total_pagado), d2(f.saldo_pendiente), d2(f.monto_vencido)]),
     numericas: [4, 5, 6, 7],
   };
 }
