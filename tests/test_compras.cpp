@@ -994,11 +994,28 @@ TEST_F(Compras, ConsultasUsanIndices) {
   };
   // Every shape of a page of the history: one supplier's purchases through
   // the supplier's index, any other through the date's, in the page's order.
-  std::vector<Caso> paginas;
+  std::vector<Caso> paginas, filtrados;
   for (int bits = 0; bits < 32; ++bits) {
     const FiltrosListado f{.fechas = (bits & 1) != 0, .proveedor = (bits & 2) != 0, .busqueda = (bits & 4) != 0,
                            .sin_anuladas = (bits & 8) != 0, .despues = (bits & 16) != 0};
-    paginas.push_back({pagina_de_compras(f), f.proveedor ? "idx_pos_compras_proveedor_fecha" : "idx_pos_compras_fecha"});
+    const char* indice = f.proveedor ? "idx_pos_compras_proveedor_fecha" : "idx_pos_compras_fecha";
+    paginas.push_back({pagina_de_compras(f), indice});
+    // The totals and the groups of a range or a supplier read only their rows.
+    if (f.fechas || f.proveedor) {
+      const FiltrosListado todo{f.fechas, f.proveedor, f.busqueda, f.sin_anuladas, false};
+      filtrados.push_back({totales_de_compras(todo), indice});
+      for (const bool por_proveedor : {false, true}) filtrados.push_back({grupos_de_compras(todo, por_proveedor, f.despues), indice});
+    }
+  }
+  for (const auto& c : filtrados) {
+    std::string plan;
+    {
+      auto db = ctx_.db->lock();
+      auto st = db->prepare("EXPLAIN QUERY PLAN " + c.sql);
+      while (st.step()) plan += st.text(3) + "\n";
+    }
+    EXPECT_NE(plan.find(c.indice), std::string::npos) << c.sql << "\n" << plan;
+    EXPECT_EQ(plan.find("SCAN c\n"), std::string::npos) << plan;
   }
   for (const auto& c : paginas) {
     std::string plan;

@@ -44,6 +44,14 @@ std::string donde_compras(const FiltrosListado& f);
 // ties of one instant.
 std::string pagina_de_compras(const FiltrosListado& f);
 
+// How many purchases the filters keep and what they add up to, in cents.
+std::string totales_de_compras(const FiltrosListado& f);
+
+// A page of the groups of the purchases the filters keep: by supplier (its
+// name, then its id as a 12-digit key) or by day, newest first; `despues`
+// starts after the title ?8 and key ?9 of the last group of the page before.
+std::string grupos_de_compras(const FiltrosListado& f, bool por_proveedor, bool despues);
+
 inline constexpr const char* kSiguienteNumero = R"(SELECT COALESCE(MAX(CAST(SUBSTR(numero, 6) AS INTEGER)), 0) + 1
     FROM compras WHERE numero LIKE 'COMP-%')";
 // The literal conditions match the partial unique indexes, which serve the look-ups.

@@ -21,6 +21,12 @@
 
 namespace pos {
 
+// How many purchases and their subtotal, VAT and total in cents, each to the
+// cent as it is written out (half up, as a_centavos rounds it).
+#define POS_SUMAS_DE_COMPRAS                                                                     \
+  "COUNT(*), COALESCE(SUM(" POS_EN_CENTAVOS_DECIMALES("c.subtotal") "), 0), COALESCE(SUM(" \
+  POS_EN_CENTAVOS_DECIMALES("c.iva") "), 0), COALESCE(SUM(" POS_EN_CENTAVOS_DECIMALES("c.total") "), 0)"
+
 namespace compras_sql {
 
 std::string donde_compras(const FiltrosListado& f) {
@@ -41,6 +47,22 @@ std::string donde_compras(const FiltrosListado& f) {
 
 std::string pagina_de_compras(const FiltrosListado& f) {
   return filas::kSelectCompra + "\n    WHERE " + donde_compras(f) + " ORDER BY c.fecha DESC, c.id DESC LIMIT ?5";
+}
+
+std::string totales_de_compras(const FiltrosListado& f) {
+  return "SELECT " POS_SUMAS_DE_COMPRAS " FROM compras c JOIN proveedores p ON c.proveedor_id = p.id WHERE " +
+         donde_compras(f);
+}
+
+std::string grupos_de_compras(const FiltrosListado& f, bool por_proveedor, bool despues) {
+  const std::string clave = por_proveedor ? "printf('%012d', c.proveedor_id)" : "COALESCE(date(c.fecha), '')";
+  const std::string titulo = por_proveedor ? "p.nombre" : clave;
+  std::string sql = "SELECT " + clave + " AS clave, " + titulo + " AS titulo, " POS_SUMAS_DE_COMPRAS +
+                    " FROM compras c JOIN proveedores p ON c.proveedor_id = p.id WHERE " + donde_compras(f) +
+                    " GROUP BY 1";
+  if (despues) sql += por_proveedor ? " HAVING (titulo, clave) > (?8, ?9)" : " HAVING clave < ?9";
+  sql += por_proveedor ? " ORDER BY titulo, clave" : " ORDER BY clave DESC";
+  return sql + " LIMIT ?5";
 }
 
 }  // namespace compras_sql
@@ -117,10 +139,6 @@ struct TotalesCompras {
   POS_RECORD(TotalesCompras, POS_ALL, POS_REQ(compras), POS_REQ(subtotal), POS_REQ(iva), POS_REQ(total))
 };
 
-#define POS_SUMAS_DE_COMPRAS                                                                     \
-  "COUNT(*), COALESCE(SUM(" POS_EN_CENTAVOS_DECIMALES("c.subtotal") "), 0), COALESCE(SUM(" \
-  POS_EN_CENTAVOS_DECIMALES("c.iva") "), 0), COALESCE(SUM(" POS_EN_CENTAVOS_DECIMALES("c.total") "), 0)"
-
 // The count and sums of a row whose columns from `col` are POS_SUMAS_DE_COMPRAS.
 TotalesCompras sumas(const Consulta& q, int col) {
   return {.compras = q.entero(col),
@@ -130,8 +148,7 @@ TotalesCompras sumas(const Consulta& q, int col) {
 }
 
 TotalesCompras totales_de(Conn& c, const FiltroCompras& f) {
-  Consulta q(c, "SELECT " POS_SUMAS_DE_COMPRAS " FROM compras c JOIN proveedores p ON c.proveedor_id = p.id WHERE " +
-                    compras_sql::donde_compras(f.forma(false)));
+  Consulta q(c, compras_sql::totales_de_compras(f.forma(false)));
   f.atar(q);
   return q.step() ? sumas(q, 0) : TotalesCompras{};
 }
@@ -171,14 +188,7 @@ Result<std::vector<GrupoCompras>> listar_grupos_compras(Context& ctx, ListarGrup
   if (!por_proveedor && a.agrupar != "fecha")
     return fail(TipoError::Invalido, "Agrupación no válida: use proveedor o fecha");
   const bool despues = a.despues_titulo && a.despues_clave;
-  const std::string clave = por_proveedor ? "printf('%012d', c.proveedor_id)" : "COALESCE(date(c.fecha), '')";
-  const std::string titulo = por_proveedor ? "p.nombre" : clave;
-  std::string sql = "SELECT " + clave + " AS clave, " + titulo + " AS titulo, " POS_SUMAS_DE_COMPRAS +
-                    " FROM compras c JOIN proveedores p ON c.proveedor_id = p.id WHERE " +
-                    compras_sql::donde_compras(a.forma(false)) + " GROUP BY 1";
-  if (despues) sql += por_proveedor ? " HAVING (titulo, clave) > (?8, ?9)" : " HAVING clave < ?9";
-  sql += por_proveedor ? " ORDER BY titulo, clave" : " ORDER BY clave DESC";
-  sql += " LIMIT ?5";
+  const std::string sql = compras_sql::grupos_de_compras(a.forma(false), por_proveedor, despues);
   auto db = ctx.db->lectura();
   Consulta q(*db, sql);
   a.atar(q);

@@ -296,7 +296,7 @@ Result<std::string> exportar_cxp_por_proveedor(Context& ctx, ExportarCxpArgs a) 
   CabeceraTabla cabecera;
   cabecera.titulo = "Cuentas por Pagar - Por Proveedor";
   cabecera.subtitulo = "Resumen de saldos pendientes";
-  if (const auto p = filtro.patron()) cabecera.subtitulo = *cabecera.subtitulo + " · Búsqueda: " + recortar_blancos(*a.busqueda);
+  if (filtro.patron()) cabecera.subtitulo = *cabecera.subtitulo + " · Búsqueda: " + recortar_blancos(*a.busqueda);
   cabecera.encabezados = {"Proveedor", "RUC", "Teléfono", "Cuentas", "Facturado", "Pagado", "Saldo", "Vencido"};
   cabecera.numericas = {4, 5, 6, 7};
   const std::string prefijo = "Error exportando: ";
