@@ -103,6 +103,14 @@ describe('compras y cuentas por pagar por páginas', () => {
     assert.equal(lineas[0], '\uFEFFFecha;N°;Factura;Proveedor;Tipo;Subtotal;IVA;Total');
     assert.equal(lineas.length, 1 + 130 + 1);
     assert.equal(lineas.at(-1), ';;;;TOTAL;325.00;0.00;325.00');
+
+    // The supplier is the back end's filter: another supplier bought nothing.
+    await tab.getByRole('searchbox', { name: 'Buscar proveedor' }).fill('Acreedor 001');
+    const elegir = tab.getByRole('combobox', { name: 'Proveedor' });
+    await elegir.locator('option', { hasText: 'Acreedor 001' }).waitFor({ state: 'attached' });
+    await elegir.selectOption({ label: 'Acreedor 001' });
+    await tab.getByTestId('resumen-compras').filter({ hasText: '0 compras · $0.00' }).waitFor();
+    await tab.getByText('Sin compras en el rango seleccionado.').waitFor();
     assert.deepEqual(nav.errores, []);
   });
 
