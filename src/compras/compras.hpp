@@ -11,6 +11,7 @@
 #include "app/context.hpp"
 #include "db/database.hpp"
 #include "app/registry.hpp"
+#include "db/consulta.hpp"
 #include "records/compras.hpp"
 
 namespace pos {
@@ -62,11 +63,38 @@ inline constexpr const char* kCompraPorDocumento = R"(SELECT COALESCE(numero, ''
 }  // namespace compras_sql
 
 
+// The filters of the purchase history. The days apply when both are given;
+// a search of only blanks applies none. `excluir_anuladas` leaves out the
+// voided purchases (those a withholding can no longer be issued on).
+struct FiltroCompras {
+  std::optional<std::string> fecha_desde;
+  std::optional<std::string> fecha_hasta;
+  std::optional<int64_t> proveedor_id;
+  std::optional<std::string> busqueda;
+  std::optional<bool> excluir_anuladas;
+
+  compras_sql::FiltrosListado forma(bool despues) const;
+  // Binds ?1 to ?4 of a statement built with forma().
+  void atar(Consulta& q) const;
+};
+
+// How many purchases the filters keep and what they add up to, over the whole
+// filter: each amount to the cent as it is written out (half up), added in cents.
+struct TotalesCompras {
+  int64_t compras = 0;
+  double subtotal = 0;
+  double iva = 0;
+  double total = 0;
+  POS_RECORD(TotalesCompras, POS_ALL, POS_REQ(compras), POS_REQ(subtotal), POS_REQ(iva), POS_REQ(total))
+};
+
+TotalesCompras sumar_compras(Conn& c, const FiltroCompras& f);
+
 // The purchase of a row read with filas::kSelectCompra, with what its state allows.
 Compra compra_con_acciones(const Stmt& st);
 
-// Adds the purchase history's page, its totals and groups over the whole
-// filter, and its export (compras_listado.cpp).
+// Adds the purchase history's page and its totals and groups over the whole
+// filter (compras_listado.cpp).
 void register_compras_listado(CommandRegistry& reg);
 
 // Adds the purchase commands (registration, listing, voiding, returns and the

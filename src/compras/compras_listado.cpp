@@ -1,7 +1,7 @@
 // The purchase history as the screens read it: a page at a time, newest
 // first, with the filters applied in SQL; the totals and the groups of the
-// whole filter, whatever page is on view; and its export, written to the
-// file as the rows are read.
+// whole filter, whatever page is on view. Its export is the Reportes area's
+// (reportes/compras_exportar.cpp).
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -14,8 +14,6 @@
 #include "db/filas_compras.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "records/compras.hpp"
-#include "red/exportacion_en_servidor.hpp"
-#include "reportes/exportaciones.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 
@@ -73,31 +71,6 @@ using compras_sql::FiltrosListado;
 
 constexpr int64_t kComprasPorPagina = 100;
 
-// The filters of the purchase history. The days apply when both are given;
-// a search of only blanks applies none. `excluirAnuladas` leaves out the
-// voided purchases (those a withholding can no longer be issued on).
-struct FiltroCompras {
-  std::optional<std::string> fecha_desde;
-  std::optional<std::string> fecha_hasta;
-  std::optional<int64_t> proveedor_id;
-  std::optional<std::string> busqueda;
-  std::optional<bool> excluir_anuladas;
-
-  FiltrosListado forma(bool despues) const {
-    return {.fechas = fecha_desde && fecha_hasta,
-            .proveedor = proveedor_id.has_value(),
-            .busqueda = busqueda && !recortar_blancos(*busqueda).empty(),
-            .sin_anuladas = excluir_anuladas.value_or(false),
-            .despues = despues};
-  }
-
-  void atar(Consulta& q) const {
-    if (fecha_desde && fecha_hasta) q.bind_all(*fecha_desde, *fecha_hasta);
-    if (proveedor_id) q.bind(3, *proveedor_id);
-    if (busqueda && !recortar_blancos(*busqueda).empty()) q.bind(4, patron_contiene(recortar_blancos(*busqueda)));
-  }
-};
-
 struct ListarComprasArgs : FiltroCompras {
   std::optional<std::string> despues_fecha;
   std::optional<int64_t> despues_id;
@@ -129,16 +102,6 @@ struct TotalesComprasArgs : FiltroCompras {
              POS_OPT(busqueda), POS_OPT(excluir_anuladas))
 };
 
-// How many purchases the filters keep and what they add up to, over the whole
-// filter: each amount to the cent as it is written out (half up), added in cents.
-struct TotalesCompras {
-  int64_t compras = 0;
-  double subtotal = 0;
-  double iva = 0;
-  double total = 0;
-  POS_RECORD(TotalesCompras, POS_ALL, POS_REQ(compras), POS_REQ(subtotal), POS_REQ(iva), POS_REQ(total))
-};
-
 // The count and sums of a row whose columns from `col` are POS_SUMAS_DE_COMPRAS.
 TotalesCompras sumas(const Consulta& q, int col) {
   return {.compras = q.entero(col),
@@ -147,15 +110,33 @@ TotalesCompras sumas(const Consulta& q, int col) {
           .total = de_centavos(q.entero(col + 3))};
 }
 
-TotalesCompras totales_de(Conn& c, const FiltroCompras& f) {
+}  // namespace
+
+TotalesCompras sumar_compras(Conn& c, const FiltroCompras& f) {
   Consulta q(c, compras_sql::totales_de_compras(f.forma(false)));
   f.atar(q);
   return q.step() ? sumas(q, 0) : TotalesCompras{};
 }
 
+FiltrosListado FiltroCompras::forma(bool despues) const {
+  return {.fechas = fecha_desde && fecha_hasta,
+          .proveedor = proveedor_id.has_value(),
+          .busqueda = busqueda && !recortar_blancos(*busqueda).empty(),
+          .sin_anuladas = excluir_anuladas.value_or(false),
+          .despues = despues};
+}
+
+void FiltroCompras::atar(Consulta& q) const {
+  if (fecha_desde && fecha_hasta) q.bind_all(*fecha_desde, *fecha_hasta);
+  if (proveedor_id) q.bind(3, *proveedor_id);
+  if (busqueda && !recortar_blancos(*busqueda).empty()) q.bind(4, patron_contiene(recortar_blancos(*busqueda)));
+}
+
+namespace {
+
 Result<TotalesCompras> totales_compras(Context& ctx, TotalesComprasArgs a) {
   auto db = ctx.db->lectura();
-  return totales_de(*db, a);
+  return sumar_compras(*db, a);
 }
 
 struct ListarGruposComprasArgs : FiltroCompras {
@@ -206,63 +187,6 @@ Result<std::vector<GrupoCompras>> listar_grupos_compras(Context& ctx, ListarGrup
   return out;
 }
 
-struct ExportarComprasArgs : FiltroCompras {
-  std::string ruta;
-  std::string formato;
-  POS_RECORD(ExportarComprasArgs, POS_ALL, POS_REQ(ruta), POS_REQ(formato), POS_OPT(fecha_desde),
-             POS_OPT(fecha_hasta), POS_OPT(proveedor_id), POS_OPT(busqueda), POS_OPT(excluir_anuladas))
-};
-
-// The filters as the export's subtitle names them.
-std::string subtitulo_compras(Conn& c, const FiltroCompras& f) {
-  std::string s = f.fecha_desde && f.fecha_hasta ? *f.fecha_desde + " a " + *f.fecha_hasta : "Todas las fechas";
-  if (f.proveedor_id) {
-    const auto nombre = c.scalar_text("SELECT nombre FROM proveedores WHERE id = ?1", *f.proveedor_id);
-    s += " · " + nombre.value_or(std::to_string(*f.proveedor_id));
-  }
-  if (f.busqueda && !recortar_blancos(*f.busqueda).empty()) s += " · Búsqueda: " + recortar_blancos(*f.busqueda);
-  return s;
-}
-
-// Every purchase the filters keep, newest first, written to the file as it
-// is read, with the filter's totals on its last row.
-Result<std::string> exportar_compras(Context& ctx, ExportarComprasArgs a) {
-  const auto formato = formato_tabla(a.formato);
-  if (!formato) return fail(TipoError::Invalido, "Formato de exportación no válido: use xlsx, pdf o csv");
-  auto db = ctx.db->lectura();
-  const TotalesCompras t = totales_de(*db, a);
-  CabeceraTabla cabecera;
-  cabecera.titulo = "Reporte de Compras";
-  cabecera.subtitulo = subtitulo_compras(*db, a);
-  cabecera.encabezados = {"Fecha", "N°", "Factura", "Proveedor", "Tipo", "Subtotal", "IVA", "Total"};
-  cabecera.numericas = {5, 6, 7};
-  cabecera.pesos_pdf = {11, 14, 16, 24, 11, 8, 8, 8};
-  const std::string prefijo = "Error exportando: ";
-  auto tabla = TablaEnArchivo::abrir(ctx, a.ruta, *formato, std::move(cabecera), t.compras + 1);
-  if (!tabla) return fail(tabla.error().con_prefijo(prefijo));
-  // The list's own statement without its page: one pass in the list's order.
-  Consulta q(*db, filas::kSelectCompra + "\n    WHERE " + compras_sql::donde_compras(a.forma(false)) +
-                      " ORDER BY c.fecha DESC, c.id DESC");
-  a.atar(q);
-  int64_t n = 0;
-  while (q.step()) {
-    const Compra c = filas::leer_compra(q.stmt());
-    if (auto r = (*tabla)->fila({c.fecha.value_or("").substr(0, 10), c.numero, c.numero_factura.value_or(""),
-                                 c.proveedor_nombre.value_or(""), c.tipo_documento.value_or(""),
-                                 dos_decimales_sin_cero_negativo(c.subtotal), dos_decimales_sin_cero_negativo(c.iva),
-                                 dos_decimales_sin_cero_negativo(c.total)});
-        !r)
-      return fail(r.error());
-    ++n;
-  }
-  if (auto r = (*tabla)->fila({"", "", "", "", "TOTAL", dos_decimales_sin_cero_negativo(t.subtotal),
-                               dos_decimales_sin_cero_negativo(t.iva), dos_decimales_sin_cero_negativo(t.total)});
-      !r)
-    return fail(r.error());
-  if (auto r = (*tabla)->terminar(); !r) return fail(r.error().con_prefijo(prefijo));
-  return std::to_string(n) + " compras exportadas";
-}
-
 }  // namespace
 
 void register_compras_listado(CommandRegistry& reg) {
@@ -272,8 +196,6 @@ void register_compras_listado(CommandRegistry& reg) {
           totales_compras);
   reg.add(Declaracion{"listar_grupos_compras", Modo::Sync, Area::Compras}.con_algun_permiso({"gestionar_compras", "ver_reportes"}).desde_red(),
           listar_grupos_compras);
-  add_exportacion(reg, Declaracion{"exportar_compras", Modo::Sync, Area::Compras}.con_algun_permiso({"gestionar_compras", "ver_reportes"}),
-                  exportar_compras);
 }
 
 }  // namespace pos
