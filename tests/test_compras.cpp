@@ -14,6 +14,7 @@
 #include "db/filas_compras.hpp"
 #include "huella_db.hpp"
 #include "support/fixture.hpp"
+#include "support/planes_consulta.hpp"
 
 namespace pos::test {
 namespace {
@@ -1004,26 +1005,17 @@ TEST_F(Compras, ConsultasUsanIndices) {
     if (f.fechas || f.proveedor) {
       const FiltrosListado todo{f.fechas, f.proveedor, f.busqueda, f.sin_anuladas, false};
       filtrados.push_back({totales_de_compras(todo), indice});
-      for (const bool por_proveedor : {false, true}) filtrados.push_back({grupos_de_compras(todo, por_proveedor, f.despues), indice});
+      for (const bool por_proveedor : {false, true})
+        filtrados.push_back({grupos_de_compras(todo, por_proveedor, f.despues), indice});
     }
   }
   for (const auto& c : filtrados) {
-    std::string plan;
-    {
-      auto db = ctx_.db->lock();
-      auto st = db->prepare("EXPLAIN QUERY PLAN " + c.sql);
-      while (st.step()) plan += st.text(3) + "\n";
-    }
+    const std::string plan = plan_de(*ctx_.db, c.sql);
     EXPECT_NE(plan.find(c.indice), std::string::npos) << c.sql << "\n" << plan;
-    EXPECT_EQ(plan.find("SCAN c\n"), std::string::npos) << plan;
+    EXPECT_FALSE(recorre_entera(plan, "c")) << plan;
   }
   for (const auto& c : paginas) {
-    std::string plan;
-    {
-      auto db = ctx_.db->lock();
-      auto st = db->prepare("EXPLAIN QUERY PLAN " + c.sql);
-      while (st.step()) plan += st.text(3) + "\n";
-    }
+    const std::string plan = plan_de(*ctx_.db, c.sql);
     EXPECT_NE(plan.find(c.indice), std::string::npos) << c.sql << "\n" << plan;
     EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << c.sql << "\n" << plan;
   }

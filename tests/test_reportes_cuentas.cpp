@@ -12,6 +12,7 @@
 
 #include "platform/data_dir.hpp"
 #include "reportes/cuentas.hpp"
+#include "support/planes_consulta.hpp"
 #include "test_reportes_fixture.hpp"
 #include "util/money.hpp"
 
@@ -316,17 +317,10 @@ TEST_F(CxpPaginada, PaginasBusquedaYTotalesDeLaListaEntera) {
 
   for (const bool busqueda : {false, true})
     for (const bool despues : {false, true}) {
-      std::string plan;
-      {
-        auto db = ctx_.db->lock();
-        auto st = db->prepare("EXPLAIN QUERY PLAN " + cuentas_sql::cxp_por_proveedor(busqueda, despues));
-        while (st.step()) plan += st.text(3) + "\n";
-      }
+      const std::string plan = plan_de(*ctx_.db, cuentas_sql::cxp_por_proveedor(busqueda, despues));
       EXPECT_NE(plan.find("idx_pos_cxp_abiertas"), std::string::npos) << plan;
       EXPECT_NE(plan.find("idx_pos_cxp_proveedor"), std::string::npos) << plan;
-      EXPECT_EQ(plan.find("SCAN cp\n"), std::string::npos) << plan;
-      EXPECT_EQ(plan.find("SCAN c2\n"), std::string::npos) << plan;
-      EXPECT_EQ(plan.find("SCAN p\n"), std::string::npos) << plan;
+      for (const char* tabla : {"c2", "p", "pp"}) EXPECT_FALSE(recorre_entera(plan, tabla)) << tabla << "\n" << plan;
       EXPECT_EQ(plan.find("USE TEMP B-TREE FOR GROUP BY"), std::string::npos) << plan;
     }
 }
