@@ -240,6 +240,8 @@ TEST_F(ArchivosDeBase, CadaExportacionSoloReemplazaLoQueElLaEscribio) {
       {"exportar_inventario_csv", json::object()},
       {"exportar_inventario_xlsx", json::object()},
       {"exportar_inventario_pdf", json::object()},
+      {"exportar_compras", {{"fechaDesde", hoy}, {"fechaHasta", hoy}, {"formato", "csv"}}},
+      {"exportar_cxp_por_proveedor", {{"formato", "csv"}}},
   };
   // The server's side of a till's export names its file itself, a name of
   // its own that no caller chooses.

@@ -4,13 +4,17 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "compras/compras.hpp"
+#include "platform/data_dir.hpp"
+#include "util/money.hpp"
 #include "db/filas_compras.hpp"
 #include "huella_db.hpp"
 #include "support/fixture.hpp"
+#include "support/planes_consulta.hpp"
 
 namespace pos::test {
 namespace {
@@ -818,6 +822,157 @@ TEST_F(Compras, ListadoPorFechas) {
   EXPECT_EQ(err("obtener_compra", {{"id", 99}}), "Compra no encontrada");
 }
 
+// A shop with more purchases than a page: three suppliers, several on one
+// instant, awkward amounts, some voided.
+class ComprasPaginadas : public Compras {
+ protected:
+  ComprasPaginadas() {
+    sql("INSERT INTO proveedores (id, ruc, nombre) VALUES (2, '1712345678001', 'Abarrotes Norte'), "
+        "(3, '0990012344001', 'Ferretería 50% Centro')");
+    sql(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 260)
+      INSERT INTO compras (numero, proveedor_id, fecha, numero_factura, subtotal, iva, total, estado)
+      SELECT printf('COMP-%09d', i), 1 + i % 3, datetime('2025-03-01 08:00:00', '+' || (i / 4) || ' hours'),
+             printf('001-001-%09d', i), 1.005 * i, 0.015 * (i % 7), 1.005 * i + 0.015 * (i % 7),
+             CASE WHEN i % 11 = 0 THEN 'ANULADA' ELSE 'REGISTRADA' END FROM n)");
+  }
+
+  // Every purchase the filters keep, read a page of `limite` after another.
+  std::vector<json> por_paginas(json filtro, int limite) {
+    std::vector<json> out;
+    json args = filtro;
+    args["limite"] = limite;
+    for (int vuelta = 0; vuelta < 1000; ++vuelta) {
+      const json pagina = ok("listar_compras", args);
+      EXPECT_LE(pagina.size(), static_cast<size_t>(limite));
+      if (pagina.empty()) break;
+      for (const auto& c : pagina) out.push_back(c);
+      args["despuesFecha"] = pagina.back()["fecha"];
+      args["despuesId"] = pagina.back()["id"];
+    }
+    return out;
+  }
+};
+
+// Pages read one after another are the list read whole, newest first, for
+// every filter; the totals and the groups of the whole filter add up every
+// row the pages hold, each amount rounded to the cent as a_centavos rounds it.
+TEST_F(ComprasPaginadas, PaginasTotalesYGruposDeLaListaEntera) {
+  const json marzo{{"fechaDesde", "2025-03-02"}, {"fechaHasta", "2025-03-04"}};
+  struct Caso {
+    const char* nombre;
+    json filtro;
+  };
+  const Caso casos[] = {
+      {"sin filtro", json::object()},
+      {"días", marzo},
+      {"proveedor", {{"proveedorId", 2}}},
+      {"proveedor y días", {{"proveedorId", 3}, {"fechaDesde", "2025-03-02"}, {"fechaHasta", "2025-03-04"}}},
+      {"busca la factura", {{"busqueda", "-00000012"}}},
+      {"busca el proveedor", {{"busqueda", "norte"}}},
+      {"busca el RUC", {{"busqueda", "0990012344"}}},
+      {"el % se busca tal cual", {{"busqueda", "50%"}}},
+      {"busca solo blancos", {{"busqueda", "   "}}},
+      {"sin anuladas", {{"excluirAnuladas", true}}},
+      {"nada", {{"busqueda", "no existe"}}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    json entera_args = c.filtro;
+    entera_args["limite"] = 500;
+    const json entera = ok("listar_compras", entera_args);
+    const auto paginas = por_paginas(c.filtro, 7);
+    ASSERT_EQ(paginas.size(), entera.size());
+    for (size_t i = 0; i < paginas.size(); ++i) EXPECT_EQ(paginas[i]["id"], entera[i]["id"]) << i;
+    // Newest first, the id cutting the ties of one instant.
+    for (size_t i = 1; i < paginas.size(); ++i) {
+      const auto a = std::pair(paginas[i - 1]["fecha"].get<std::string>(), paginas[i - 1]["id"].get<int64_t>());
+      const auto b = std::pair(paginas[i]["fecha"].get<std::string>(), paginas[i]["id"].get<int64_t>());
+      EXPECT_GT(a, b);
+    }
+    // What the rows say of the filter.
+    int64_t subtotal = 0, iva = 0, total = 0;
+    for (const auto& x : paginas) {
+      if (c.filtro.contains("proveedorId")) {
+        EXPECT_EQ(x["proveedor_id"], c.filtro["proveedorId"]);
+      }
+      if (c.filtro.contains("excluirAnuladas")) {
+        EXPECT_NE(x["estado"], "ANULADA");
+      }
+      if (c.filtro.contains("fechaDesde")) {
+        EXPECT_GE(x["fecha"].get<std::string>().substr(0, 10), c.filtro["fechaDesde"].get<std::string>());
+        EXPECT_LE(x["fecha"].get<std::string>().substr(0, 10), c.filtro["fechaHasta"].get<std::string>());
+      }
+      subtotal += a_centavos(x["subtotal"].get<double>());
+      iva += a_centavos(x["iva"].get<double>());
+      total += a_centavos(x["total"].get<double>());
+    }
+    const json t = ok("totales_compras", c.filtro);
+    EXPECT_EQ(t["compras"].get<size_t>(), paginas.size());
+    EXPECT_EQ(a_centavos(t["subtotal"].get<double>()), subtotal);
+    EXPECT_EQ(a_centavos(t["iva"].get<double>()), iva);
+    EXPECT_EQ(a_centavos(t["total"].get<double>()), total);
+    for (const char* agrupar : {"proveedor", "fecha"}) {
+      SCOPED_TRACE(agrupar);
+      json g = c.filtro;
+      g["agrupar"] = agrupar;
+      g["limite"] = 500;
+      const json enteros = ok("listar_grupos_compras", g);
+      g["limite"] = 2;
+      std::vector<json> grupos;
+      for (int vuelta = 0; vuelta < 500; ++vuelta) {
+        const json pagina = ok("listar_grupos_compras", g);
+        if (pagina.empty()) break;
+        for (const auto& x : pagina) grupos.push_back(x);
+        g["despuesTitulo"] = pagina.back()["titulo"];
+        g["despuesClave"] = pagina.back()["clave"];
+      }
+      ASSERT_EQ(grupos.size(), enteros.size());
+      int64_t n = 0, suma = 0;
+      for (size_t i = 0; i < grupos.size(); ++i) {
+        EXPECT_EQ(grupos[i], enteros[i]);
+        n += grupos[i]["compras"].get<int64_t>();
+        suma += a_centavos(grupos[i]["total"].get<double>());
+      }
+      EXPECT_EQ(n, t["compras"].get<int64_t>());
+      EXPECT_EQ(suma, total);
+    }
+  }
+  // By supplier by name; by day, newest first.
+  const json porProveedor = ok("listar_grupos_compras", {{"agrupar", "proveedor"}});
+  ASSERT_EQ(porProveedor.size(), 3u);
+  EXPECT_EQ(porProveedor[0]["titulo"], "Abarrotes Norte");
+  EXPECT_EQ(porProveedor[2]["titulo"], "Ferretería 50% Centro");
+  const json porDia = ok("listar_grupos_compras", json{{"agrupar", "fecha"}, {"fechaDesde", "2025-03-02"}, {"fechaHasta", "2025-03-04"}});
+  ASSERT_EQ(porDia.size(), 3u);
+  EXPECT_EQ(porDia[0]["clave"], "2025-03-04");
+  EXPECT_EQ(porDia[2]["clave"], "2025-03-02");
+  EXPECT_NE(err("listar_grupos_compras", {{"agrupar", "mes"}}), "");
+  // A page never holds more than its declared most.
+  EXPECT_EQ(ok("listar_compras", {{"limite", 100000}}).size(), 260u);
+  EXPECT_EQ(ok("listar_compras").size(), 100u);
+}
+
+// The export writes every purchase the filter keeps, newest first, and the
+// filter's totals on its last row, whatever the page on view.
+TEST_F(ComprasPaginadas, LaExportacionEscribeTodoElFiltro) {
+  ok("exportar_compras", {{"ruta", "compras.csv"}, {"formato", "csv"}, {"proveedorId", 2}});
+  std::ifstream f(carpeta_generados(ctx_.data_dir) / "compras.csv", std::ios::binary);
+  std::vector<std::string> lineas;
+  for (std::string l; std::getline(f, l);) lineas.push_back(l);
+  const json todas = ok("listar_compras", {{"proveedorId", 2}, {"limite", 500}});
+  const json t = ok("totales_compras", {{"proveedorId", 2}});
+  ASSERT_GT(todas.size(), 80u);
+  std::vector<std::string> con_numero;
+  for (const auto& l : lineas)
+    if (l.find("COMP-") != std::string::npos) con_numero.push_back(l);
+  ASSERT_EQ(con_numero.size(), todas.size());
+  for (size_t i = 0; i < todas.size(); ++i)
+    EXPECT_NE(con_numero[i].find(todas[i]["numero"].get<std::string>()), std::string::npos) << con_numero[i];
+  EXPECT_NE(lineas.back().find("TOTAL"), std::string::npos);
+  EXPECT_NE(lineas.back().find(fmt::format("{:.2f}", t["total"].get<double>())), std::string::npos) << lineas.back();
+  EXPECT_NE(err("exportar_compras", {{"ruta", "x.doc"}, {"formato", "doc"}}), "");
+}
+
 // A shop keeps years of purchases: the history, a purchase's lines, the
 // numbering and the duplicate look-ups go through indexes.
 TEST_F(Compras, ConsultasUsanIndices) {
@@ -827,8 +982,6 @@ TEST_F(Compras, ConsultasUsanIndices) {
     std::string indice;
   };
   const std::vector<Caso> casos = {
-      {filas::kSelectCompra + kEntreFechas, "idx_pos_compras_fecha"},
-      {filas::kSelectCompra + kUltimas, "idx_pos_compras_fecha"},
       {filas::kSelectCompra + " WHERE c.id = ?1", "INTEGER PRIMARY KEY"},
       {filas::kSelectDetallesCompra, "idx_pos_compra_detalles_compra"},
       {kSiguienteNumero, "idx_pos_compras_numero"},
@@ -840,6 +993,32 @@ TEST_F(Compras, ConsultasUsanIndices) {
       {"SELECT id, saldo FROM cuentas_por_pagar WHERE compra_id = ?1 AND estado != 'ANULADA' ORDER BY id LIMIT 1",
        "idx_pos_cxp_compra"},
   };
+  // Every shape of a page of the history: one supplier's purchases through
+  // the supplier's index, any other through the date's, in the page's order.
+  std::vector<Caso> paginas, filtrados;
+  for (int bits = 0; bits < 32; ++bits) {
+    const FiltrosListado f{.fechas = (bits & 1) != 0, .proveedor = (bits & 2) != 0, .busqueda = (bits & 4) != 0,
+                           .sin_anuladas = (bits & 8) != 0, .despues = (bits & 16) != 0};
+    const char* indice = f.proveedor ? "idx_pos_compras_proveedor_fecha" : "idx_pos_compras_fecha";
+    paginas.push_back({pagina_de_compras(f), indice});
+    // The totals and the groups of a range or a supplier read only their rows.
+    if (f.fechas || f.proveedor) {
+      const FiltrosListado todo{f.fechas, f.proveedor, f.busqueda, f.sin_anuladas, false};
+      filtrados.push_back({totales_de_compras(todo), indice});
+      for (const bool por_proveedor : {false, true})
+        filtrados.push_back({grupos_de_compras(todo, por_proveedor, f.despues), indice});
+    }
+  }
+  for (const auto& c : filtrados) {
+    const std::string plan = plan_de(*ctx_.db, c.sql);
+    EXPECT_NE(plan.find(c.indice), std::string::npos) << c.sql << "\n" << plan;
+    EXPECT_FALSE(recorre_entera(plan, "c")) << plan;
+  }
+  for (const auto& c : paginas) {
+    const std::string plan = plan_de(*ctx_.db, c.sql);
+    EXPECT_NE(plan.find(c.indice), std::string::npos) << c.sql << "\n" << plan;
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << c.sql << "\n" << plan;
+  }
   for (const auto& c : casos) {
     std::string plan;
     {

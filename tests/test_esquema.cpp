@@ -74,8 +74,10 @@ const Lista kIndices = {
 const Lista kIndicesPropios = {
     "idx_pos_caja_abierta", "idx_pos_caja_terminal", "idx_pos_compra_detalles_compra", "idx_pos_compra_dev_fecha", "idx_pos_compras_fecha",
     "idx_pos_compras_fecha_documento",
-    "idx_pos_compras_numero", "idx_pos_compras_numero_factura", "idx_pos_cuentas_creada",
-    "idx_pos_cuentas_venta", "idx_pos_cxp_compra", "idx_pos_cxp_pendientes", "idx_pos_cxp_vencimiento",
+    "idx_pos_compras_numero", "idx_pos_compras_numero_factura", "idx_pos_compras_proveedor_fecha",
+    "idx_pos_cuentas_creada",
+    "idx_pos_cuentas_venta", "idx_pos_cxp_abiertas", "idx_pos_cxp_compra", "idx_pos_cxp_pendientes", "idx_pos_cxp_proveedor",
+    "idx_pos_cxp_vencimiento",
     "idx_pos_gastos_caja", "idx_pos_gastos_fecha", "idx_pos_liquidaciones_numero_factura", "idx_pos_lotes_compra", "idx_pos_mov_inv_producto_fecha",
     "idx_pos_mov_inv_referencia", "idx_pos_mov_inv_tipo_fecha", "idx_pos_nc_detalles_nota",
     "idx_pos_notas_debito_numero_factura", "idx_pos_ordenes_fecha_ingreso", "idx_pos_ordenes_mov_orden",

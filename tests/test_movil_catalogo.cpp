@@ -230,6 +230,19 @@ TEST_F(MovilCatalogoTest, LaCompraRapidaEsUnaCompraDelAreaDeCompras) {
   ASSERT_EQ(ro["total"], 1);
   EXPECT_EQ(ro["compras"][0]["id"], primera);
   EXPECT_EQ(ro["compras"][0]["proveedor_ruc"], "");
+
+  // A supplier whose purchases are older than a page of everyone's is still
+  // listed whole: the supplier is the page's filter, not a pick from it.
+  sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
+      "INSERT INTO compras (numero, proveedor_id, fecha, total) SELECT 'COMP-X' || i, " + s(prov) +
+      ", datetime('now', 'localtime', '+1 day'), 1 FROM n");
+  auto [ev, rv] = get(comprador, "/api/v1/app/compras?proveedor_id=" + s(otro));
+  ASSERT_EQ(ev, 200) << rv.dump();
+  ASSERT_EQ(rv["total"], 1);
+  EXPECT_EQ(rv["compras"][0]["id"], primera);
+  auto [ec, rc] = get(comprador, "/api/v1/app/compras?proveedor_id=" + s(prov) + "&limite=7");
+  ASSERT_EQ(ec, 200) << rc.dump();
+  EXPECT_EQ(rc["total"], 7);
 }
 
 // A customer or supplier the phone sends again by its identification is

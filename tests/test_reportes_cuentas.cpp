@@ -3,10 +3,18 @@
 // them with the days it is overdue.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <fstream>
+#include <tuple>
 #include <vector>
 
+#include "platform/data_dir.hpp"
+#include "reportes/cuentas.hpp"
+#include "support/planes_consulta.hpp"
 #include "test_reportes_fixture.hpp"
+#include "util/money.hpp"
 
 namespace pos::test {
 namespace {
@@ -214,6 +222,128 @@ TEST_F(ReportesCuentas, PagosAProveedores) {
   for (const char* comando : {"reporte_cxc_por_cliente", "reporte_cxp_por_proveedor"})
     EXPECT_EQ(err(comando), "No tiene permiso para ver reportes") << comando;
   EXPECT_EQ(err("reporte_cxp_detalle_proveedor", {{"proveedorId", acme}}), "No tiene permiso para ver reportes");
+}
+
+// A shop owing more suppliers than a page: balances that tie, awkward
+// amounts, accounts paid, voided or left with a cent, states of older versions.
+class CxpPaginada : public ReportesCuentas {
+ protected:
+  CxpPaginada() {
+    sql(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 45)
+      INSERT INTO proveedores (ruc, nombre, telefono) SELECT printf('179%010d', i),
+        CASE WHEN i % 9 = 0 THEN 'Ferretería 50% ' || i ELSE 'Proveedor ' || (i % 7) END, '099' || i FROM n)");
+    sql(R"(INSERT INTO cuentas_por_pagar (proveedor_id, monto_total, monto_pagado, saldo, estado, fecha_vencimiento)
+      SELECT id, 10.005 * (id % 5 + 1), 0.005 * id, 10.005 * (id % 5 + 1) - 0.005 * id,
+        CASE id % 4 WHEN 1 THEN 'ABONADA' WHEN 2 THEN 'VENCIDA' ELSE 'PENDIENTE' END,
+        date('now', 'localtime', (id % 3 - 1) || ' day') FROM proveedores WHERE ruc LIKE '179%')");
+    sql(R"(INSERT INTO cuentas_por_pagar (proveedor_id, monto_total, monto_pagado, saldo, estado)
+      SELECT id, 2.675, 0, 2.675, 'PENDIENTE' FROM proveedores WHERE ruc LIKE '179%' AND id % 2 = 0)");
+    // Neither a paid, a voided nor a cent's balance is owed.
+    sql(R"(INSERT INTO cuentas_por_pagar (proveedor_id, monto_total, monto_pagado, saldo, estado)
+      SELECT id, 5, 5, 0, 'PAGADA' FROM proveedores WHERE ruc LIKE '179%' AND id % 3 = 0
+      UNION ALL SELECT id, 7, 0, 7, 'ANULADA' FROM proveedores WHERE ruc LIKE '179%' AND id % 5 = 0
+      UNION ALL SELECT id, 1.01, 1, 0.01, 'PENDIENTE' FROM proveedores WHERE ruc LIKE '179%' AND id % 11 = 0)");
+    sql(R"(INSERT INTO pagos_proveedor (cuenta_id, monto, forma_pago, fecha)
+      SELECT id, 5, 'EFECTIVO', '2025-01-0' || (proveedor_id % 9 + 1) || ' 10:00:00' FROM cuentas_por_pagar
+      WHERE estado = 'PAGADA')");
+  }
+};
+
+// Pages read one after another are the list read whole, the largest balance
+// first, for every search; the totals of a search add up every row of it in
+// cents, and the reads go through the open payables' own index.
+TEST_F(CxpPaginada, PaginasBusquedaYTotalesDeLaListaEntera) {
+  for (const char* busqueda : {"", "proveedor 3", "1790000000004", "50%", "   ", "nadie"}) {
+    SCOPED_TRACE(busqueda);
+    const json filtro = std::string(busqueda).empty() ? json::object() : json{{"busqueda", busqueda}};
+    json args = filtro;
+    args["limite"] = 500;
+    const json entera = ok("reporte_cxp_por_proveedor", args);
+    args["limite"] = 4;
+    std::vector<json> paginas;
+    for (int vuelta = 0; vuelta < 100; ++vuelta) {
+      const json pagina = ok("reporte_cxp_por_proveedor", args);
+      EXPECT_LE(pagina.size(), 4u);
+      if (pagina.empty()) break;
+      for (const auto& f : pagina) paginas.push_back(f);
+      args["despuesSaldo"] = pagina.back()["saldo_pendiente"];
+      args["despuesNombre"] = pagina.back()["proveedor_nombre"];
+      args["despuesId"] = pagina.back()["proveedor_id"];
+    }
+    ASSERT_EQ(paginas.size(), entera.size());
+    int64_t saldo = 0, vencido = 0, facturado = 0, pagado = 0, cuentas = 0;
+    for (size_t i = 0; i < paginas.size(); ++i) {
+      EXPECT_EQ(paginas[i], entera[i]) << i;
+      if (i > 0) {
+        const auto clave = [](const json& f) {
+          return std::tuple(-a_centavos(f["saldo_pendiente"].get<double>()), f["proveedor_nombre"].get<std::string>(),
+                            f["proveedor_id"].get<int64_t>());
+        };
+        EXPECT_LT(clave(paginas[i - 1]), clave(paginas[i])) << i;
+      }
+      saldo += a_centavos(paginas[i]["saldo_pendiente"].get<double>());
+      vencido += a_centavos(paginas[i]["monto_vencido"].get<double>());
+      facturado += a_centavos(paginas[i]["total_facturado"].get<double>());
+      pagado += a_centavos(paginas[i]["total_pagado"].get<double>());
+      cuentas += paginas[i]["num_cuentas"].get<int64_t>();
+    }
+    const json t = ok("totales_cxp_por_proveedor", filtro);
+    EXPECT_EQ(t["proveedores"].get<size_t>(), paginas.size());
+    EXPECT_EQ(t["num_cuentas"].get<int64_t>(), cuentas);
+    EXPECT_EQ(a_centavos(t["saldo_pendiente"].get<double>()), saldo);
+    EXPECT_EQ(a_centavos(t["monto_vencido"].get<double>()), vencido);
+    EXPECT_EQ(a_centavos(t["total_facturado"].get<double>()), facturado);
+    EXPECT_EQ(a_centavos(t["total_pagado"].get<double>()), pagado);
+  }
+  // Whom a search finds: the name or the RUC, the % as itself.
+  const auto nombres = [&](const std::string& q) {
+    std::vector<std::string> v;
+    for (const auto& f : ok("reporte_cxp_por_proveedor", {{"busqueda", q}, {"limite", 500}}))
+      v.push_back(f["proveedor_nombre"]);
+    return v;
+  };
+  for (const auto& n : nombres("50%")) EXPECT_EQ(n.rfind("Ferretería 50% ", 0), 0u) << n;
+  EXPECT_EQ(nombres("50%").size(), 5u);
+  EXPECT_EQ(nombres("1790000000004").size(), 1u);
+  EXPECT_EQ(nombres("nadie").size(), 0u);
+  // The whole list, every supplier owed more than a cent, of a page's most.
+  EXPECT_EQ(ok("reporte_cxp_por_proveedor", {{"limite", 500}}).size(), 45u);
+  EXPECT_EQ(ok("reporte_cxp_por_proveedor", {{"limite", 100000}}).size(), 45u);
+  EXPECT_EQ(ok("reporte_cxp_por_proveedor", json::object()).size(), 45u);
+  // A supplier whose accounts were paid shows its latest payment.
+  const json todos = ok("reporte_cxp_por_proveedor", {{"busqueda", "1790000000003"}});
+  ASSERT_EQ(todos.size(), 1u);
+  EXPECT_EQ(todos[0]["ultimo_pago_fecha"], "2025-01-04 10:00:00");
+
+  for (const bool busqueda : {false, true})
+    for (const bool despues : {false, true}) {
+      const std::string plan = plan_de(*ctx_.db, cuentas_sql::cxp_por_proveedor(busqueda, despues));
+      EXPECT_NE(plan.find("idx_pos_cxp_abiertas"), std::string::npos) << plan;
+      EXPECT_NE(plan.find("idx_pos_cxp_proveedor"), std::string::npos) << plan;
+      for (const char* tabla : {"c2", "p", "pp"}) EXPECT_FALSE(recorre_entera(plan, tabla)) << tabla << "\n" << plan;
+      EXPECT_EQ(plan.find("USE TEMP B-TREE FOR GROUP BY"), std::string::npos) << plan;
+    }
+}
+
+// The export writes every supplier the search finds, in the list's order,
+// and the search's totals last.
+TEST_F(CxpPaginada, LaExportacionEscribeTodaLaBusqueda) {
+  ok("exportar_cxp_por_proveedor", {{"ruta", "cxp.csv"}, {"formato", "csv"}, {"busqueda", "proveedor"}});
+  std::ifstream f(carpeta_generados(ctx_.data_dir) / "cxp.csv", std::ios::binary);
+  std::vector<std::string> lineas;
+  for (std::string l; std::getline(f, l);) lineas.push_back(l);
+  const json todas = ok("reporte_cxp_por_proveedor", {{"busqueda", "proveedor"}, {"limite", 500}});
+  const json t = ok("totales_cxp_por_proveedor", {{"busqueda", "proveedor"}});
+  ASSERT_GT(todas.size(), 30u);
+  std::vector<std::string> filas;
+  for (const auto& l : lineas)
+    if (l.find("Proveedor ") != std::string::npos && l.find("179") != std::string::npos) filas.push_back(l);
+  ASSERT_EQ(filas.size(), todas.size());
+  for (size_t i = 0; i < todas.size(); ++i)
+    EXPECT_NE(filas[i].find(todas[i]["ruc"].get<std::string>()), std::string::npos) << filas[i];
+  EXPECT_EQ(lineas.back().rfind("TOTAL", 0) == 0 || lineas.back().find("TOTAL") != std::string::npos, true);
+  EXPECT_NE(lineas.back().find(fmt::format("{:.2f}", t["saldo_pendiente"].get<double>())), std::string::npos)
+      << lineas.back();
 }
 
 }  // namespace

@@ -192,6 +192,15 @@ INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior,
 SELECT {2}, 'ENTRADA', 1, 0, 1, 1, 'Carga', datetime('2025-06-01 08:00:00', '+' || (i % 600) || ' minutes') FROM n;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
 INSERT INTO productos (nombre, precio_venta, precio_costo, stock_actual) SELECT 'Producto ' || i, 2, 1, 5 FROM n;
+INSERT INTO proveedores (ruc, nombre) VALUES ('1790012344001', 'Distribuidora Larga');
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
+INSERT INTO compras (numero, proveedor_id, fecha, subtotal, total)
+SELECT 'CL-' || i, (SELECT MAX(id) FROM proveedores), datetime('2025-06-01 08:00:00', '+' || (i % 600) || ' minutes'),
+       2, 2 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
+INSERT INTO proveedores (ruc, nombre) SELECT printf('17%011d', i), 'Acreedor ' || i FROM n;
+INSERT INTO cuentas_por_pagar (proveedor_id, monto_total, saldo, estado)
+SELECT id, 3, 3, 'PENDIENTE' FROM proveedores WHERE nombre LIKE 'Acreedor %';
 COMMIT;)",
                   kFilas, caja, producto));
   struct Caso {
@@ -222,6 +231,11 @@ COMMIT;)",
       {"exportar_inventario_csv", json::object(), "csv", kFilas + 1},
       {"exportar_inventario_xlsx", json::object(), "xlsx", kFilas + 1},
       {"exportar_inventario_pdf", json::object(), "pdf", kFilas + 1},
+      // The purchases of the range and their row of totals.
+      {"exportar_compras", con(reporte, "formato", "csv"), "csv", kFilas + 1},
+      {"exportar_compras", con(reporte, "formato", "xlsx"), "xlsx", kFilas + 1},
+      // Every supplier owed something and the row of totals.
+      {"exportar_cxp_por_proveedor", {{"formato", "csv"}}, "csv", kFilas + 1},
   };
   // Every export registered as one is walked.
   for (const auto& nombre : exportaciones_registradas())

@@ -39,6 +39,9 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
     {"listar_gastos_dia", 500},
     {"listar_gastos_rango", 500},
     {"resumen_acreedores", 500},
+    {"listar_compras", 500},
+    {"listar_grupos_compras", 500},
+    {"reporte_cxp_por_proveedor", 500},
 };
 
 // The commands whose reply still holds a growing table whole: the screens
@@ -50,8 +53,8 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
 // neither list fails too.
 inline constexpr std::string_view kListasEnterasPorPaginar[] = {
     "exportar_clientes_excel", "exportar_plantilla_clientes",
-    "exportar_plantilla_productos", "exportar_productos_excel", "listar_compras",
-    "obtener_resumen_caja", "reporte_cxp_por_proveedor", "reporte_inventario_valorizado",
+    "exportar_plantilla_productos", "exportar_productos_excel",
+    "obtener_resumen_caja", "reporte_inventario_valorizado",
     "reporte_kardex_multi",
 };
 

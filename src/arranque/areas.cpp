@@ -29,6 +29,7 @@
 #include "comprobantes/notas_credito.hpp"
 #include "catalogo/productos.hpp"
 #include "compras/proveedores.hpp"
+#include "reportes/compras_exportar.hpp"
 #include "reportes/cuentas.hpp"
 #include "reportes/exportaciones.hpp"
 #include "reportes/inventario_valuacion.hpp"
@@ -108,6 +109,7 @@ void register_all(CommandRegistry& reg) {
   register_reportes_ventas_filtrable(reg);
   register_reportes_ventas_cajero(reg);
   register_reportes_cuentas(reg);
+  register_reportes_compras(reg);
   register_reportes_inventario_valuacion(reg);
   register_reportes_kardex(reg);
   register_reportes_resultados(reg);

@@ -364,39 +364,7 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
   return out;
 }
 
-// --- listar_compras / obtener_compra -------------------------------------------
-
-struct ListarComprasArgs {
-  std::optional<std::string> fecha_desde;
-  std::optional<std::string> fecha_hasta;
-  POS_RECORD(ListarComprasArgs, POS_ALL, POS_OPT(fecha_desde), POS_OPT(fecha_hasta))
-};
-
-// The purchase of row `st` (kSelectCompra) with what its state allows.
-Compra con_acciones(const Stmt& st) {
-  Compra c = filas::leer_compra(st);
-  const auto vivas = filas::leer_retenciones_vivas(st).retenciones_vivas.value_or("");
-  c.acciones = reglas::acciones_compra(
-      {.estado = c.estado, .total_devuelto = c.total_devuelto, .retenciones_vivas = vivas});
-  return c;
-}
-
-Result<std::vector<Compra>> listar_compras(Context& ctx, ListarComprasArgs a) {
-  auto db = ctx.db->lock();
-  Conn& c = *db;
-  std::vector<Compra> out;
-  if (a.fecha_desde && a.fecha_hasta) {
-    // The outer bounds on the stored text let the date index narrow the
-    // rows; date() on both sides keeps whole days whatever the stored form.
-    auto st = c.prepare(kSelectCompra + compras_sql::kEntreFechas);
-    st.bind_all(*a.fecha_desde, *a.fecha_hasta);
-    while (st.step()) out.push_back(con_acciones(st));
-  } else {
-    auto st = c.prepare(kSelectCompra + compras_sql::kUltimas);
-    while (st.step()) out.push_back(con_acciones(st));
-  }
-  return out;
-}
+// --- obtener_compra -----------------------------------------------------------
 
 struct ObtenerCompraArgs {
   int64_t id = 0;
@@ -411,7 +379,7 @@ Result<CompraConDetalles> obtener_compra(Context& ctx, ObtenerCompraArgs a) {
     auto st = c.prepare(kSelectCompra + " WHERE c.id = ?1");
     st.bind_all(a.id);
     if (!st.step()) return fail(TipoError::NoEncontrado, "Compra no encontrada");
-    out.compra = con_acciones(st);
+    out.compra = compra_con_acciones(st);
   } catch (const std::exception&) {
     return fail(TipoError::NoEncontrado, "Compra no encontrada");
   }
@@ -1032,9 +1000,17 @@ void ingresar_compra_producto(Conn& c, int64_t producto_id, double cantidad, dou
                           std::nullopt, motivo});
 }
 
+Compra compra_con_acciones(const Stmt& st) {
+  Compra c = filas::leer_compra(st);
+  const auto vivas = filas::leer_retenciones_vivas(st).retenciones_vivas.value_or("");
+  c.acciones = reglas::acciones_compra(
+      {.estado = c.estado, .total_devuelto = c.total_devuelto, .retenciones_vivas = vivas});
+  return c;
+}
+
 void register_compras(CommandRegistry& reg) {
   reg.add(Declaracion{"registrar_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").desde_red(), registrar_compra);
-  reg.add(Declaracion{"listar_compras", Modo::Sync, Area::Compras}.con_algun_permiso({"gestionar_compras", "ver_reportes"}).desde_red(), listar_compras);
+  register_compras_listado(reg);
   reg.add(Declaracion{"obtener_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").desde_red(), obtener_compra);
   reg.add(Declaracion{"anular_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), anular_compra);
   reg.add(Declaracion{"registrar_devolucion_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), registrar_devolucion_compra);

@@ -11,6 +11,8 @@
 #include "app/context.hpp"
 #include "db/database.hpp"
 #include "app/registry.hpp"
+#include "db/consulta.hpp"
+#include "records/compras.hpp"
 
 namespace pos {
 
@@ -19,14 +21,38 @@ namespace pos {
 // in full are in db/filas_compras.hpp.
 namespace compras_sql {
 
-// The purchases of a date range, newest first: the outer bounds on the
-// stored text let the date index narrow the rows; date() on both sides keeps
-// whole days whatever form the date was stored in.
-inline constexpr const char* kEntreFechas = R"(
-    WHERE c.fecha >= date(?1, '-1 day') AND c.fecha < date(?2, '+2 day')
-      AND date(c.fecha) >= date(?1) AND date(c.fecha) <= date(?2)
-    ORDER BY c.fecha DESC)";
-inline constexpr const char* kUltimas = " ORDER BY c.fecha DESC LIMIT 100";
+// Which filters a reading of the purchase history applies; the statement's
+// parameters are ?1 and ?2 the first and last day, ?3 the supplier, ?4 the
+// search pattern (patron_contiene), ?5 the page's size and ?6, ?7 the date
+// and id of the last purchase of the page before.
+struct FiltrosListado {
+  bool fechas = false;
+  bool proveedor = false;
+  bool busqueda = false;
+  bool sin_anuladas = false;
+  bool despues = false;
+};
+
+// The condition of the purchases the filters keep (after WHERE). The days
+// bound the stored text, so that the date index (or the supplier's, which
+// holds the date after the supplier) reads only the range; date() on both
+// sides keeps whole days whatever form the date was stored in. After a page
+// its last purchase bounds the index's range from above instead of the last
+// day ("+" keeps the index from taking the day).
+std::string donde_compras(const FiltrosListado& f);
+
+// A page of the purchases the filters keep, newest first, the id cutting the
+// ties of one instant.
+std::string pagina_de_compras(const FiltrosListado& f);
+
+// How many purchases the filters keep and what they add up to, in cents.
+std::string totales_de_compras(const FiltrosListado& f);
+
+// A page of the groups of the purchases the filters keep: by supplier (its
+// name, then its id as a 12-digit key) or by day, newest first; `despues`
+// starts after the title ?8 and key ?9 of the last group of the page before.
+std::string grupos_de_compras(const FiltrosListado& f, bool por_proveedor, bool despues);
+
 inline constexpr const char* kSiguienteNumero = R"(SELECT COALESCE(MAX(CAST(SUBSTR(numero, 6) AS INTEGER)), 0) + 1
     FROM compras WHERE numero LIKE 'COMP-%')";
 // The literal conditions match the partial unique indexes, which serve the look-ups.
@@ -36,6 +62,40 @@ inline constexpr const char* kCompraPorDocumento = R"(SELECT COALESCE(numero, ''
     WHERE proveedor_id = ?1 AND tipo_documento = ?2 AND numero_factura = ?3 AND estado != 'ANULADA' LIMIT 1)";
 }  // namespace compras_sql
 
+
+// The filters of the purchase history. The days apply when both are given;
+// a search of only blanks applies none. `excluir_anuladas` leaves out the
+// voided purchases (those a withholding can no longer be issued on).
+struct FiltroCompras {
+  std::optional<std::string> fecha_desde;
+  std::optional<std::string> fecha_hasta;
+  std::optional<int64_t> proveedor_id;
+  std::optional<std::string> busqueda;
+  std::optional<bool> excluir_anuladas;
+
+  compras_sql::FiltrosListado forma(bool despues) const;
+  // Binds ?1 to ?4 of a statement built with forma().
+  void atar(Consulta& q) const;
+};
+
+// How many purchases the filters keep and what they add up to, over the whole
+// filter: each amount to the cent as it is written out (half up), added in cents.
+struct TotalesCompras {
+  int64_t compras = 0;
+  double subtotal = 0;
+  double iva = 0;
+  double total = 0;
+  POS_RECORD(TotalesCompras, POS_ALL, POS_REQ(compras), POS_REQ(subtotal), POS_REQ(iva), POS_REQ(total))
+};
+
+TotalesCompras sumar_compras(Conn& c, const FiltroCompras& f);
+
+// The purchase of a row read with filas::kSelectCompra, with what its state allows.
+Compra compra_con_acciones(const Stmt& st);
+
+// Adds the purchase history's page and its totals and groups over the whole
+// filter (compras_listado.cpp).
+void register_compras_listado(CommandRegistry& reg);
 
 // Adds the purchase commands (registration, listing, voiding, returns and the
 // supplier XML previews and import) to the registry.

@@ -1255,6 +1255,8 @@ void indices_de_compras(Conn& c) {
                  R"(CREATE INDEX IF NOT EXISTS idx_pos_compras_numero ON compras(CAST(SUBSTR(numero, 6) AS INTEGER))
                       WHERE numero LIKE 'COMP-%')",
                  "CREATE INDEX IF NOT EXISTS idx_pos_compras_fecha ON compras(fecha)",
+                 // One supplier's purchases, newest first, a page at a time.
+                 "CREATE INDEX IF NOT EXISTS idx_pos_compras_proveedor_fecha ON compras(proveedor_id, fecha)",
                  // The month of a supplier's document: its emission date, else the registration's.
                  R"(CREATE INDEX IF NOT EXISTS idx_pos_compras_fecha_documento
                       ON compras(COALESCE(fecha_emision, fecha)))",
@@ -1277,6 +1279,12 @@ void indices_de_pagos_y_bancos(Conn& c) {
                       WHERE estado = 'PENDIENTE')",
                  R"(CREATE INDEX IF NOT EXISTS idx_pos_cxp_vencimiento ON cuentas_por_pagar(fecha_vencimiento)
                       WHERE estado = 'PENDIENTE')",
+                 // What each supplier still owes, read from its open payables
+                 // alone (the condition is the report's own, word for word),
+                 // and a supplier's latest payment over all its payables.
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_cxp_abiertas ON cuentas_por_pagar(proveedor_id)
+                      WHERE estado IN ('PENDIENTE', 'ABONADA', 'VENCIDA'))",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_cxp_proveedor ON cuentas_por_pagar(proveedor_id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_pagos_proveedor_cuenta ON pagos_proveedor(cuenta_id, fecha)",
                  R"(CREATE INDEX IF NOT EXISTS idx_pos_pagos_proveedor_banco ON pagos_proveedor(fecha)
                       WHERE banco_id IS NOT NULL)",

@@ -273,7 +273,8 @@ json compra_de(const json& c, const std::map<int64_t, std::string>& rucs) {
 }
 
 // The purchases screen's history: without dates its latest purchases, with
-// them the purchases of those days; then the phone's supplier and length.
+// them the purchases of those days; of the phone's supplier, if it names one,
+// and as many as it asks.
 Api<json> listar_compras(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
@@ -283,16 +284,13 @@ Api<json> listar_compras(Estado& e, const Llamada& ll) {
     args["fechaDesde"] = desde.value_or("1970-01-01");
     args["fechaHasta"] = hasta.value_or("2999-12-31");
   }
+  // The supplier and the length are the page's own: a supplier's purchases
+  // are read from its index, never picked out of everyone's.
+  if (const auto proveedor = ll.query_i64("proveedor_id")) args["proveedorId"] = *proveedor;
+  args["limite"] = limite(ll, 100, 500);
   auto r = comando(e, *u, "listar_compras", args);
   if (!r) return std::unexpected(r.error());
-  const auto proveedor = ll.query_i64("proveedor_id");
-  const auto n_max = static_cast<size_t>(limite(ll, 100, 500));
-  json elegidas = json::array();
-  for (const auto& c : *r) {
-    if (elegidas.size() >= n_max) break;
-    if (proveedor && c.value("proveedor_id", int64_t{0}) != *proveedor) continue;
-    elegidas.push_back(c);
-  }
+  const json& elegidas = *r;
   auto rucs = rucs_de(e, *u, elegidas);
   if (!rucs) return std::unexpected(rucs.error());
   json lista = json::array();

@@ -5,11 +5,68 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
+#include "app/paginas.hpp"
 #include "db/filas.hpp"
+#include "db/ventas_que_cuentan.hpp"
+#include "red/exportacion_en_servidor.hpp"
+#include "reportes/exportaciones.hpp"
+#include "util/texto.hpp"
 #include "util/money.hpp"
 #include "reportes/comun.hpp"
 
 namespace pos {
+
+// An open payable's amounts in cents, each to the cent as a_centavos rounds it:
+// billed, paid, owed and, of what is owed, what fell due before today.
+#define POS_SUMAS_CXP                                                                                         \
+  "SUM(" POS_EN_CENTAVOS_DECIMALES("cp.monto_total") "), SUM(" POS_EN_CENTAVOS_DECIMALES("cp.monto_pagado") \
+  "), SUM(" POS_EN_CENTAVOS_DECIMALES("cp.saldo") "), SUM(CASE WHEN date(cp.fecha_vencimiento) < "          \
+  "date('now', 'localtime') THEN " POS_EN_CENTAVOS_DECIMALES("cp.saldo") " ELSE 0 END)"
+
+namespace {
+
+// An account still open: owed in part or in whole, more than a cent. The
+// balance is judged to the cent: 1.01 less 1.00 is stored as 0.0100000000000000089.
+// The state's condition is idx_pos_cxp_abiertas's, word for word.
+#define POS_CUENTA_ABIERTA(t) t "estado IN ('PENDIENTE', 'ABONADA', 'VENCIDA') AND ROUND(" t "saldo, 2) > 0.01"
+
+// The suppliers whose name or RUC holds the pattern ?2.
+constexpr const char* kCxpBuscada = R"( AND (p.nombre LIKE ?2 ESCAPE '\' OR p.ruc LIKE ?2 ESCAPE '\'))";
+
+}  // namespace
+
+namespace cuentas_sql {
+
+std::string cxp_por_proveedor(bool busqueda, bool despues) {
+  // From the open payables (their own index, in supplier order) to their
+  // supplier, grouped as they come; the page is cut before the latest
+  // payment of each supplier on it is looked up.
+  std::string sql = R"(WITH pagina AS MATERIALIZED (
+      SELECT cp.proveedor_id AS proveedor_id, p.nombre AS proveedor_nombre, p.ruc AS ruc, p.telefono AS telefono,
+        p.email AS email, COUNT(*) AS num_cuentas, MIN(cp.fecha_vencimiento) AS proximo_vencimiento,
+        SUM()" POS_EN_CENTAVOS_DECIMALES("cp.monto_total") R"() AS facturado_c,
+        SUM()" POS_EN_CENTAVOS_DECIMALES("cp.monto_pagado") R"() AS pagado_c,
+        SUM()" POS_EN_CENTAVOS_DECIMALES("cp.saldo") R"() AS saldo_c,
+        SUM(CASE WHEN date(cp.fecha_vencimiento) < date('now', 'localtime')
+                 THEN )" POS_EN_CENTAVOS_DECIMALES("cp.saldo") R"( ELSE 0 END) AS vencido_c
+      FROM cuentas_por_pagar cp CROSS JOIN proveedores p ON p.id = cp.proveedor_id
+      WHERE )" POS_CUENTA_ABIERTA("cp.");
+  if (busqueda) sql += kCxpBuscada;
+  sql += " GROUP BY cp.proveedor_id";
+  if (despues) sql += " HAVING (-saldo_c, proveedor_nombre, proveedor_id) > (-?3, ?4, ?5)";
+  sql += R"( ORDER BY saldo_c DESC, proveedor_nombre, proveedor_id LIMIT ?1)
+    SELECT proveedor_id, proveedor_nombre, ruc, telefono, email, num_cuentas, proximo_vencimiento,
+      facturado_c / 100.0 AS total_facturado, pagado_c / 100.0 AS total_pagado, saldo_c / 100.0 AS saldo_pendiente,
+      vencido_c / 100.0 AS monto_vencido,
+      (SELECT MAX(pp.fecha) FROM cuentas_por_pagar c2 CROSS JOIN pagos_proveedor pp ON pp.cuenta_id = c2.id
+        WHERE c2.proveedor_id = pagina.proveedor_id) AS ultimo_pago_fecha
+    FROM pagina ORDER BY saldo_c DESC, proveedor_nombre, proveedor_id)";
+  return sql;
+}
+
+}  // namespace cuentas_sql
 
 namespace {
 
@@ -21,9 +78,6 @@ namespace {
   "CASE WHEN " t "fecha_vencimiento IS NULL THEN NULL ELSE CAST(julianday('now', 'localtime') - " \
   "julianday(date(" t "fecha_vencimiento)) AS INTEGER) END"
 
-// An account still open: owed in part or in whole, more than a cent. The
-// balance is judged to the cent: 1.01 less 1.00 is stored as 0.0100000000000000089.
-#define POS_CUENTA_ABIERTA(t) t "estado IN ('PENDIENTE', 'ABONADA', 'VENCIDA') AND ROUND(" t "saldo, 2) > 0.01"
 
 // One customer with open receivables. Fields in name order: the reply's
 // objects list their members that way.
@@ -137,21 +191,143 @@ Result<std::vector<FilaCxcPorCliente>> reporte_cxc_por_cliente(Context& ctx, Sin
     ORDER BY saldo_pendiente DESC, cl.nombre)");
 }
 
-Result<std::vector<FilaCxpPorProveedor>> reporte_cxp_por_proveedor(Context& ctx, SinArgs) {
+constexpr int64_t kProveedoresPorPagina = 100;
+
+// The search and the page of the payables by supplier; a search of only
+// blanks applies none.
+struct CxpPorProveedorArgs {
+  std::optional<std::string> busqueda;
+  std::optional<double> despues_saldo;
+  std::optional<std::string> despues_nombre;
+  std::optional<int64_t> despues_id;
+  std::optional<int64_t> limite;
+  POS_RECORD(CxpPorProveedorArgs, POS_ALL, POS_OPT(busqueda), POS_OPT(despues_saldo), POS_OPT(despues_nombre),
+             POS_OPT(despues_id), POS_OPT(limite))
+
+  std::optional<std::string> patron() const {
+    if (!busqueda || recortar_blancos(*busqueda).empty()) return std::nullopt;
+    return patron_contiene(recortar_blancos(*busqueda));
+  }
+  bool despues() const { return despues_saldo && despues_id; }
+};
+
+// The rows of cuentas_sql::cxp_por_proveedor: the whole search when `limite` is -1.
+std::vector<FilaCxpPorProveedor> cxp_por_proveedor(Conn& c, const CxpPorProveedorArgs& a, int64_t limite) {
+  const auto patron = a.patron();
+  auto st = c.prepare(cuentas_sql::cxp_por_proveedor(patron.has_value(), a.despues()));
+  st.bind(1, limite);
+  if (patron) st.bind(2, *patron);
+  if (a.despues()) {
+    st.bind(3, a_centavos(*a.despues_saldo));
+    st.bind(4, a.despues_nombre.value_or(""));
+    st.bind(5, *a.despues_id);
+  }
+  std::vector<FilaCxpPorProveedor> out;
+  while (st.step()) {
+    out.push_back(filas::leer<FilaCxpPorProveedor>(st, filas::Rigor::TipadaEstricta));
+    out.back().redondear();
+  }
+  return out;
+}
+
+Result<std::vector<FilaCxpPorProveedor>> reporte_cxp_por_proveedor(Context& ctx, CxpPorProveedorArgs a) {
   auto db = ctx.db->lectura();
-  return filas_de<FilaCxpPorProveedor>(*db, R"(SELECT p.id AS proveedor_id, p.nombre AS proveedor_nombre, p.ruc,
-      p.telefono, p.email, COUNT(cp.id) AS num_cuentas, SUM(cp.monto_total) AS total_facturado,
-      SUM(cp.monto_pagado) AS total_pagado, SUM(cp.saldo) AS saldo_pendiente,
-      MIN(cp.fecha_vencimiento) AS proximo_vencimiento,
-      COALESCE(SUM(CASE WHEN date(cp.fecha_vencimiento) < date('now', 'localtime') THEN cp.saldo ELSE 0 END), 0)
-        AS monto_vencido,
-      (SELECT MAX(pp.fecha) FROM pagos_proveedor pp INNER JOIN cuentas_por_pagar c2 ON pp.cuenta_id = c2.id
-        WHERE c2.proveedor_id = p.id) AS ultimo_pago_fecha
-    FROM proveedores p
-    INNER JOIN cuentas_por_pagar cp ON cp.proveedor_id = p.id
-    WHERE )" POS_CUENTA_ABIERTA("cp.") R"(
-    GROUP BY p.id
-    ORDER BY saldo_pendiente DESC, p.nombre)");
+  return cxp_por_proveedor(
+      *db, a, std::clamp<int64_t>(a.limite.value_or(kProveedoresPorPagina), 1, tope_de_pagina("reporte_cxp_por_proveedor")));
+}
+
+struct TotalesCxpArgs {
+  std::optional<std::string> busqueda;
+  POS_RECORD(TotalesCxpArgs, POS_ALL, POS_OPT(busqueda))
+};
+
+// What the suppliers the search finds are owed all together, whatever page is
+// on view: each payable's amounts to the cent, added in cents, as each row of
+// the list adds them.
+struct TotalesCxp {
+  int64_t proveedores = 0;
+  int64_t num_cuentas = 0;
+  double total_facturado = 0;
+  double total_pagado = 0;
+  double saldo_pendiente = 0;
+  double monto_vencido = 0;
+  POS_RECORD(TotalesCxp, POS_ALL, POS_REQ(proveedores), POS_REQ(num_cuentas), POS_REQ(total_facturado),
+             POS_REQ(total_pagado), POS_REQ(saldo_pendiente), POS_REQ(monto_vencido))
+};
+
+TotalesCxp totales_cxp(Conn& c, const std::optional<std::string>& patron) {
+  std::string sql = "SELECT COUNT(DISTINCT cp.proveedor_id), COUNT(*), " POS_SUMAS_CXP
+                    " FROM cuentas_por_pagar cp CROSS JOIN proveedores p ON p.id = cp.proveedor_id WHERE " POS_CUENTA_ABIERTA("cp.");
+  if (patron) sql += kCxpBuscada;
+  auto st = c.prepare(sql);
+  if (patron) st.bind(2, *patron);
+  TotalesCxp t;
+  if (st.step()) {
+    t.proveedores = st.i64(0);
+    t.num_cuentas = st.i64(1);
+    t.total_facturado = de_centavos(st.is_null(2) ? 0 : st.i64(2));
+    t.total_pagado = de_centavos(st.is_null(3) ? 0 : st.i64(3));
+    t.saldo_pendiente = de_centavos(st.is_null(4) ? 0 : st.i64(4));
+    t.monto_vencido = de_centavos(st.is_null(5) ? 0 : st.i64(5));
+  }
+  return t;
+}
+
+Result<TotalesCxp> totales_cxp_por_proveedor(Context& ctx, TotalesCxpArgs a) {
+  auto db = ctx.db->lectura();
+  return totales_cxp(*db, CxpPorProveedorArgs{.busqueda = a.busqueda}.patron());
+}
+
+struct ExportarCxpArgs {
+  std::string ruta;
+  std::string formato;
+  std::optional<std::string> busqueda;
+  POS_RECORD(ExportarCxpArgs, POS_ALL, POS_REQ(ruta), POS_REQ(formato), POS_OPT(busqueda))
+};
+
+// Every supplier the search finds, in the list's order, written to the file
+// as it is read, with the search's totals on its last row.
+Result<std::string> exportar_cxp_por_proveedor(Context& ctx, ExportarCxpArgs a) {
+  const auto formato = formato_tabla(a.formato);
+  if (!formato) return fail(TipoError::Invalido, "Formato de exportación no válido: use xlsx, pdf o csv");
+  const CxpPorProveedorArgs filtro{.busqueda = a.busqueda};
+  auto db = ctx.db->lectura();
+  const TotalesCxp t = totales_cxp(*db, filtro.patron());
+  CabeceraTabla cabecera;
+  cabecera.titulo = "Cuentas por Pagar - Por Proveedor";
+  cabecera.subtitulo = "Resumen de saldos pendientes";
+  if (filtro.patron()) cabecera.subtitulo = *cabecera.subtitulo + " · Búsqueda: " + recortar_blancos(*a.busqueda);
+  cabecera.encabezados = {"Proveedor", "RUC", "Teléfono", "Cuentas", "Facturado", "Pagado", "Saldo", "Vencido"};
+  cabecera.numericas = {4, 5, 6, 7};
+  const std::string prefijo = "Error exportando: ";
+  auto tabla = TablaEnArchivo::abrir(ctx, a.ruta, *formato, std::move(cabecera), t.proveedores + 1);
+  if (!tabla) return fail(tabla.error().con_prefijo(prefijo));
+  const auto patron = filtro.patron();
+  auto st = db->prepare(cuentas_sql::cxp_por_proveedor(patron.has_value(), false));
+  st.bind(1, int64_t{-1});
+  if (patron) st.bind(2, *patron);
+  int64_t n = 0;
+  while (st.step()) {
+    auto f = filas::leer<FilaCxpPorProveedor>(st, filas::Rigor::TipadaEstricta);
+    f.redondear();
+    if (auto r = (*tabla)->fila({f.proveedor_nombre, f.ruc.value_or(""), f.telefono.value_or(""),
+                                 std::to_string(f.num_cuentas), dos_decimales_sin_cero_negativo(f.total_facturado),
+                                 dos_decimales_sin_cero_negativo(f.total_pagado),
+                                 dos_decimales_sin_cero_negativo(f.saldo_pendiente),
+                                 dos_decimales_sin_cero_negativo(f.monto_vencido)});
+        !r)
+      return fail(r.error());
+    ++n;
+  }
+  if (auto r = (*tabla)->fila({"TOTAL", "", "", std::to_string(t.num_cuentas),
+                               dos_decimales_sin_cero_negativo(t.total_facturado),
+                               dos_decimales_sin_cero_negativo(t.total_pagado),
+                               dos_decimales_sin_cero_negativo(t.saldo_pendiente),
+                               dos_decimales_sin_cero_negativo(t.monto_vencido)});
+      !r)
+    return fail(r.error());
+  if (auto r = (*tabla)->terminar(); !r) return fail(r.error().con_prefijo(prefijo));
+  return std::to_string(n) + " proveedores exportados";
 }
 
 struct DetalleCxcArgs {
@@ -199,6 +375,10 @@ void register_reportes_cuentas(CommandRegistry& reg) {
           reporte_cxc_detalle_cliente);
   reg.add(Declaracion{"reporte_cxp_por_proveedor", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red(),
           reporte_cxp_por_proveedor);
+  reg.add(Declaracion{"totales_cxp_por_proveedor", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red(),
+          totales_cxp_por_proveedor);
+  add_exportacion(reg, Declaracion{"exportar_cxp_por_proveedor", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes),
+                  exportar_cxp_por_proveedor);
   reg.add(Declaracion{"reporte_cxp_detalle_proveedor", Modo::Sync, Area::Reportes}.con_sesion()
               .con_permiso("ver_reportes", kSinPermisoReportes)
               .desde_red(),

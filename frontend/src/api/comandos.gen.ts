@@ -911,6 +911,14 @@ export interface CuentaPorPagar {
   compra_numero?: string | null;
 }
 
+export interface CxpPorProveedorArgs {
+  busqueda?: string | null;
+  despuesSaldo?: number | null;
+  despuesNombre?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
+}
+
 export interface DecidirPagoArgs {
   pagoId: number;
 }
@@ -1360,6 +1368,22 @@ export interface ExportacionHecha {
   respuesta: unknown;
 }
 
+export interface ExportarComprasArgs {
+  ruta: string;
+  formato: string;
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
+  proveedorId?: number | null;
+  busqueda?: string | null;
+  excluirAnuladas?: boolean | null;
+}
+
+export interface ExportarCxpArgs {
+  ruta: string;
+  formato: string;
+  busqueda?: string | null;
+}
+
 export interface ExportarInventarioArgs {
   ruta: string;
   categoriaNombre?: string | null;
@@ -1616,6 +1640,15 @@ export interface GenerarAtsArgs {
 
 export interface GenerarEtiquetasPdfArgs {
   config: EtiquetaConfig;
+}
+
+export interface GrupoCompras {
+  clave: string;
+  titulo: string;
+  compras: number;
+  subtotal: number;
+  iva: number;
+  total: number;
 }
 
 export interface GuardarArchivoTextoArgs {
@@ -2242,6 +2275,12 @@ export interface ListarComboGruposArgs {
 export interface ListarComprasArgs {
   fechaDesde?: string | null;
   fechaHasta?: string | null;
+  proveedorId?: number | null;
+  busqueda?: string | null;
+  excluirAnuladas?: boolean | null;
+  despuesFecha?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface ListarCuentasPagarArgs {
@@ -2288,6 +2327,18 @@ export interface ListarGastosRangoArgs {
   busqueda?: string | null;
   despuesFecha?: string | null;
   despuesId?: number | null;
+  limite?: number | null;
+}
+
+export interface ListarGruposComprasArgs {
+  agrupar: string;
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
+  proveedorId?: number | null;
+  busqueda?: string | null;
+  excluirAnuladas?: boolean | null;
+  despuesTitulo?: string | null;
+  despuesClave?: string | null;
   limite?: number | null;
 }
 
@@ -4359,6 +4410,34 @@ export interface TotalesAcreedores {
   num_proveedores: number;
 }
 
+export interface TotalesCompras {
+  compras: number;
+  subtotal: number;
+  iva: number;
+  total: number;
+}
+
+export interface TotalesComprasArgs {
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
+  proveedorId?: number | null;
+  busqueda?: string | null;
+  excluirAnuladas?: boolean | null;
+}
+
+export interface TotalesCxp {
+  proveedores: number;
+  num_cuentas: number;
+  total_facturado: number;
+  total_pagado: number;
+  saldo_pendiente: number;
+  monto_vencido: number;
+}
+
+export interface TotalesCxpArgs {
+  busqueda?: string | null;
+}
+
 export interface TotalesGastos {
   gastos: number;
   total: number;
@@ -4887,6 +4966,8 @@ export interface Comandos {
   estado_secuenciales_offline: { args: TipoDocumentoOfflineArgs; result: EstadoSecuenciales | null };
   estado_tokens_red: { args: SinArgs; result: EstadoTokensRed };
   exportar_clientes_excel: { args: SinArgs; result: number[] };
+  exportar_compras: { args: ExportarComprasArgs; result: string };
+  exportar_cxp_por_proveedor: { args: ExportarCxpArgs; result: string };
   exportar_gastos_csv: { args: ExportarPeriodoArgs; result: string };
   exportar_inventario_csv: { args: ExportarInventarioCsvArgs; result: string };
   exportar_inventario_pdf: { args: ExportarInventarioArgs; result: null };
@@ -4965,6 +5046,7 @@ export interface Comandos {
   listar_eventos_caja: { args: ListarEventosCajaArgs; result: EventoCaja[] };
   listar_gastos_dia: { args: ListarGastosDiaArgs; result: Gasto[] };
   listar_gastos_rango: { args: ListarGastosRangoArgs; result: Gasto[] };
+  listar_grupos_compras: { args: ListarGruposComprasArgs; result: GrupoCompras[] };
   listar_guias_remision: { args: ListarGuiasRemisionArgs; result: GuiaListada[] };
   listar_imagenes_orden: { args: OrdenIdArgs; result: ImagenOrden[] };
   listar_impresoras: { args: SinArgs; result: string[] };
@@ -5067,7 +5149,7 @@ export interface Comandos {
   reporte_cxc_detalle_cliente: { args: DetalleCxcArgs; result: FilaCxcDetalle[] };
   reporte_cxc_por_cliente: { args: SinArgs; result: FilaCxcPorCliente[] };
   reporte_cxp_detalle_proveedor: { args: DetalleCxpArgs; result: FilaCxpDetalle[] };
-  reporte_cxp_por_proveedor: { args: SinArgs; result: FilaCxpPorProveedor[] };
+  reporte_cxp_por_proveedor: { args: CxpPorProveedorArgs; result: FilaCxpPorProveedor[] };
   reporte_inventario_valorizado: { args: SinArgs; result: InventarioValorizadoReporte };
   reporte_iva_mensual: { args: IvaMensualArgs; result: unknown };
   reporte_kardex_multi: { args: KardexMultiArgs; result: KardexMulti };
@@ -5171,6 +5253,8 @@ export interface Comandos {
   toggle_oauth_email_cuenta: { args: ToggleOauthArgs; result: null };
   total_retenciones_venta: { args: RetencionesVentaArgs; result: TotalesRetenciones };
   totales_acreedores: { args: SinArgs; result: TotalesAcreedores };
+  totales_compras: { args: TotalesComprasArgs; result: TotalesCompras };
+  totales_cxp_por_proveedor: { args: TotalesCxpArgs; result: TotalesCxp };
   totales_gastos_rango: { args: TotalesGastosArgs; result: TotalesGastos };
   ultimas_ventas_dia: { args: UltimasVentasArgs; result: VentaReciente[] };
   updater_check: { args: SinArgs; result: ActualizacionDisponible | null };
@@ -5224,6 +5308,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'listar_depositos_en_transito',
   'listar_establecimientos',
   'listar_eventos_caja',
+  'listar_grupos_compras',
   'listar_imagenes_orden',
   'listar_listas_precios',
   'listar_lotes_producto',
@@ -5314,6 +5399,8 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'st_listar_tipos_equipo',
   'st_reporte_cancelaciones',
   'st_reporte_garantias_activas',
+  'totales_compras',
+  'totales_cxp_por_proveedor',
   'verificar_pin_admin',
 ]);
 
@@ -5496,6 +5583,8 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   estado_secuenciales_offline: { acceso: 'libre' },
   estado_tokens_red: { acceso: 'admin' },
   exportar_clientes_excel: { acceso: 'permiso', permisos: ['gestionar_clientes'] },
+  exportar_compras: { acceso: 'permiso', permisos: ['gestionar_compras', 'ver_reportes'] },
+  exportar_cxp_por_proveedor: { acceso: 'permiso', permisos: ['ver_reportes'] },
   exportar_gastos_csv: { acceso: 'permiso', permisos: ['gestionar_gastos'] },
   exportar_inventario_csv: { acceso: 'permiso', permisos: ['gestionar_productos'] },
   exportar_inventario_pdf: { acceso: 'permiso', permisos: ['ver_reportes'] },
@@ -5574,6 +5663,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   listar_eventos_caja: { acceso: 'sesion' },
   listar_gastos_dia: { acceso: 'permiso', permisos: ['gestionar_gastos'] },
   listar_gastos_rango: { acceso: 'permiso', permisos: ['gestionar_gastos'] },
+  listar_grupos_compras: { acceso: 'permiso', permisos: ['gestionar_compras', 'ver_reportes'] },
   listar_guias_remision: { acceso: 'permiso', permisos: ['ver_guias', 'gestionar_compras'] },
   listar_imagenes_orden: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico', 'ver_servicio_tecnico'] },
   listar_impresoras: { acceso: 'admin' },
@@ -5780,6 +5870,8 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   toggle_oauth_email_cuenta: { acceso: 'admin' },
   total_retenciones_venta: { acceso: 'sesion' },
   totales_acreedores: { acceso: 'permiso', permisos: ['gestionar_compras'] },
+  totales_compras: { acceso: 'permiso', permisos: ['gestionar_compras', 'ver_reportes'] },
+  totales_cxp_por_proveedor: { acceso: 'permiso', permisos: ['ver_reportes'] },
   totales_gastos_rango: { acceso: 'permiso', permisos: ['gestionar_gastos'] },
   ultimas_ventas_dia: { acceso: 'permiso', permisos: ['ver_reportes'] },
   updater_check: { acceso: 'libre' },

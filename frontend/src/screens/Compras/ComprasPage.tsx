@@ -5,6 +5,8 @@ import { useRef, useState } from 'react';
 import { useCuentasBanco } from '../../api/bancos';
 import type { Compra, CompraConDetalles } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
+import { usePaginas } from '../../api/usePaginas';
+import BotonVerMas from '../../components/BotonVerMas';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { cerrarYRecargar } from '../../components/cerrarYRecargar';
 import { dinero, fechaLocalISO, haceDias } from '../../components/formato';
@@ -18,8 +20,10 @@ import DevolucionCompra from './DevolucionCompra';
 import ImportarXml, { type InicioImportacion } from './ImportarXml';
 import NuevaCompra from './NuevaCompra';
 import Proveedores from './Proveedores';
-import { useUltimaRespuesta } from '../../api/useComando';
 import { colorEstado, fechaCorta, formaPago, insigniaTipo, lineaNueva, type LineaCompra } from './reglasCompras';
+
+// Purchases per page of the list; "Ver más" reads the next.
+export const COMPRAS_POR_PAGINA = 100;
 
 export default function ComprasPage() {
   const { toastExito } = useToast();
@@ -35,13 +39,15 @@ export default function ComprasPage() {
   const [nuevoProveedor, setNuevoProveedor] = useState(0);
   const archivoXml = useRef<HTMLInputElement>(null);
 
-  const lista = useComando('listar_compras', { fechaDesde: desde, fechaHasta: hasta }, { avisoError: 'Error cargando compras: ', omitir: pestana !== 'compras' });
+  const lista = usePaginas('listar_compras', { fechaDesde: desde, fechaHasta: hasta }, (c) => ({ despuesFecha: c.fecha ?? null, despuesId: c.id ?? null }), COMPRAS_POR_PAGINA, {
+    avisoError: 'Error cargando compras: ',
+    omitir: pestana !== 'compras',
+  });
   // The accounts and categories are read again each time a form that offers them opens.
   const cuentas = useCuentasBanco({ omitir: formLineas === null && importacion === null });
   const categorias = useComando('listar_categorias', {}, { omitir: importacion === null });
-  const ultimas = useUltimaRespuesta(lista.datos);
-  const compras = ultimas ?? [];
-  const cargado = ultimas !== undefined || lista.error !== null;
+  const compras = lista.filas ?? [];
+  const cargado = lista.filas !== undefined || lista.error !== null;
 
   const cargar = () => {
     lista.recargar();
@@ -231,6 +237,7 @@ export default function ComprasPage() {
               </tbody>
             </table>
           </div>
+          {lista.hayMas && <BotonVerMas leyendo={lista.leyendoMas} onVerMas={() => void lista.verMas()} />}
         </div>
       )}
 

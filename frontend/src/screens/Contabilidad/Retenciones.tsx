@@ -1,17 +1,18 @@
 // Withholding vouchers issued to suppliers: the list of a period, their
 // emission to the SRI, their RIDE, voiding, and the creation dialog.
 import { useMemo, useState } from 'react';
-import { guardados, useComando, type ResultadoDe } from '../../api';
+import { guardados, useComando, useUltimaRespuesta, type Guardado, type ResultadoDe } from '../../api';
+import type { Compra } from '../../api/comandos.gen';
 import { descargarArchivo } from '../../components/archivos';
 import Dialogo from '../../components/Dialogo';
 import { dinero, fechaDia, fechaLocalISO, inicioDeMes } from '../../components/formato';
 import { useToast } from '../../components/Toast';
+import { useTerminoDiferido } from '../../components/useTerminoDiferido';
 import { useDialogos } from '../../components/useDialogos';
 import type { ConfigContable } from './ContabilidadPage';
 import {
   cambiarLinea,
   codigosDe,
-  comprasRetenibles,
   elegirCodigo,
   haceUnAnio,
   lineaVacia,
@@ -19,6 +20,9 @@ import {
   soloDigitos,
   type LineaRetencion,
 } from './reglasContabilidad';
+
+// Purchases offered at once; typing narrows them.
+export const COMPRAS_OFRECIDAS = 20;
 
 type FilaRetencion = ResultadoDe<'contabilidad_listar_retenciones'>[number];
 
@@ -34,32 +38,32 @@ const textoONulo = (t: string) => {
 
 function NuevaRetencion({ config, onCerrar, onCreada }: { config: ConfigContable | null; onCerrar: () => void; onCreada: () => void }) {
   const { toastError } = useToast();
-  // The purchases of the last year that can still take a withholding; none
-  // to offer when they cannot be read.
+  // The purchases of the last year that can still take a withholding, as
+  // the back end finds them for what is typed: the first few, never the
+  // whole year (none to offer when they cannot be read).
   const [periodo] = useState(() => ({ fechaDesde: haceUnAnio(), fechaHasta: fechaLocalISO() }));
-  const listadas = useComando('listar_compras', periodo);
-  const compras = useMemo(() => comprasRetenibles(guardados(listadas.datos ?? [])), [listadas.datos]);
-  const { ejecutar, ocupada: guardando } = listadas;
   const [busqueda, setBusqueda] = useState('');
-  const [compraId, setCompraId] = useState<number | null>(null);
+  const termino = useTerminoDiferido(busqueda, 250);
+  const halladas = useComando('listar_compras', { ...periodo, busqueda: termino === '' ? null : termino, excluirAnuladas: true, limite: COMPRAS_OFRECIDAS });
+  const ultimas = useUltimaRespuesta(halladas.datos);
+  const { ejecutar, ocupada: guardando } = halladas;
+  const [compra, setCompra] = useState<Guardado<Compra> | null>(null);
   const [lineas, setLineas] = useState<LineaRetencion[]>([]);
   const [estab, setEstab] = useState('');
   const [punto, setPunto] = useState('');
   const [secuencial, setSecuencial] = useState('');
   const [observacion, setObservacion] = useState('');
 
+  // The chosen purchase stays among the options whatever is typed after.
   const visibles = useMemo(() => {
-    const t = busqueda.toLowerCase();
-    return compras
-      .filter((c) => [c.numero, c.numero_factura ?? '', c.proveedor_nombre ?? ''].some((x) => x.toLowerCase().includes(t)))
-      .slice(0, 100);
-  }, [compras, busqueda]);
-  const compra = compras.find((c) => c.id === compraId) ?? null;
+    const l = guardados([...(ultimas ?? [])]);
+    return compra && !l.some((c) => c.id === compra.id) ? [compra, ...l] : l;
+  }, [ultimas, compra]);
   const total = lineas.reduce((s, l) => s + l.valor, 0);
 
   const elegirCompra = (id: number | null) => {
-    setCompraId(id);
-    const c = compras.find((x) => x.id === id);
+    const c = visibles.find((x) => x.id === id) ?? null;
+    setCompra(c);
     if (c) setLineas(lineasSugeridas(c, config?.codigo_retencion_renta_default, config?.codigo_retencion_iva_default));
   };
   const cambiar = (i: number, nueva: LineaRetencion) => setLineas((ls) => ls.map((l, j) => (j === i ? nueva : l)));
@@ -96,7 +100,7 @@ function NuevaRetencion({ config, onCerrar, onCreada }: { config: ConfigContable
         Compra sobre la cual emites la retención *
         <input placeholder="🔍 Buscar por número compra, factura o proveedor..." value={busqueda} onChange={(e) => setBusqueda(e.target.value)} />
       </label>
-      <select aria-label="Compra" value={compraId ?? ''} onChange={(e) => elegirCompra(e.target.value === '' ? null : Number(e.target.value))}>
+      <select aria-label="Compra" value={compra?.id ?? ''} onChange={(e) => elegirCompra(e.target.value === '' ? null : Number(e.target.value))}>
         <option value="">— Seleccione compra —</option>
         {visibles.map((c) => (
           <option key={c.id} value={c.id}>

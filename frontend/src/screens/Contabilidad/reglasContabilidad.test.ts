@@ -2,7 +2,6 @@ import { describe, expect, it } from 'vitest';
 import {
   aniosAts,
   cambiarLinea,
-  comprasRetenibles,
   elegirCodigo,
   etiquetaEmitir,
   insigniaSri,
@@ -75,16 +74,5 @@ describe('generador ATS', () => {
     expect(periodoAnterior(new Date(2027, 0, 15))).toEqual({ anio: 2026, mes: 12 });
     expect(periodoAnterior(new Date(2026, 6, 1))).toEqual({ anio: 2026, mes: 6 });
     expect(aniosAts(new Date(2026, 6, 1))).toEqual([2026, 2025, 2024, 2023, 2022, 2021]);
-  });
-});
-
-describe('compras para retener', () => {
-  it('una compra anulada no admite retención', () => {
-    const compras = [
-      { id: 1, estado: 'REGISTRADA' },
-      { id: 2, estado: 'ANULADA' },
-      { id: 3, estado: 'PAGADA' },
-    ];
-    expect(comprasRetenibles(compras).map((c) => c.id)).toEqual([1, 3]);
   });
 });

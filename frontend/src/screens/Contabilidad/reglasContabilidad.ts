@@ -110,11 +110,6 @@ export function haceUnAnio(hoy = ahoraNegocio()): string {
   return fechaLocalISO(new Date(hoy.getFullYear() - 1, hoy.getMonth(), hoy.getDate()));
 }
 
-// The purchases a withholding may be issued on: a voided one takes none.
-export function comprasRetenibles<T extends { estado: string }>(compras: T[]): T[] {
-  return compras.filter((c) => c.estado !== 'ANULADA');
-}
-
 // Badge of the SRI state in the guide, settlement and debit-note lists.
 export function insigniaSri(estado: string | null | undefined, anulada = false): { texto: string; color: string } {
   if (anulada) return { texto: 'Anulada', color: '' };

@@ -1,28 +1,44 @@
-// The tab "Compras": the period's purchases, by supplier or day if asked.
-import { useEffect, useMemo, useState } from 'react';
-import type { Compra } from '../../api/comandos.gen';
+// The tab "Compras": the period's purchases, by supplier or day if asked. The
+// list and the groups are read a page at a time; the totals and the export
+// are the back end's, over the whole range and supplier.
+import { useEffect, useState } from 'react';
+import type { Compra, GrupoCompras, TotalesCompras } from '../../api/comandos.gen';
 import { useComando, useUltimaRespuesta } from '../../api/useComando';
+import { usePaginas } from '../../api/usePaginas';
+import BotonVerMas from '../../components/BotonVerMas';
 import { dinero } from '../../components/formato';
 import SelectorProveedor from '../../components/SelectorProveedor';
-import { ExportarTabla, useLecturasDeTab, useRangoDeTab, type ContextoTab } from './comun';
-import { comprasPorFecha, comprasPorProveedor, exportCompras, fechaCompra, type GrupoCompras } from './exportaciones';
+import { BotonTrabajo, useExportador, useLecturasDeTab, useRangoDeTab, type ContextoTab } from './comun';
+import { fechaCompra } from './exportaciones';
 
 const AGRUPACIONES = ['detalle', 'proveedor', 'fecha'] as const;
 type Agrupar = (typeof AGRUPACIONES)[number];
 
-function suma(l: readonly Compra[], k: 'subtotal' | 'iva' | 'total'): number {
-  return l.reduce((s, c) => s + (Number(c[k]) || 0), 0);
+// Rows per page of the list and of the groups; "Ver más" reads the next.
+export const COMPRAS_REPORTE_POR_PAGINA = 100;
+
+function Pie({ totales, columnas, pie }: { totales: TotalesCompras | null; columnas: number; pie: string }) {
+  return (
+    <tfoot>
+      <tr>
+        <td colSpan={columnas}>{pie}</td>
+        <td>{dinero(totales?.subtotal ?? 0)}</td>
+        <td>{dinero(totales?.iva ?? 0)}</td>
+        <td data-testid="total-compras">{dinero(totales?.total ?? 0)}</td>
+      </tr>
+    </tfoot>
+  );
 }
 
-function Tabla({ compras, sin, pie }: { compras: Compra[]; sin: 'proveedor' | 'fecha' | null; pie: string }) {
+function Detalle({ compras, totales }: { compras: readonly Compra[]; totales: TotalesCompras | null }) {
   return (
-    <table className="gs-tabla">
+    <table className="gs-tabla" data-testid="tabla-compras">
       <thead>
         <tr>
-          {sin !== 'fecha' && <th>Fecha</th>}
+          <th>Fecha</th>
           <th>N°</th>
           <th>Factura</th>
-          {sin !== 'proveedor' && <th>Proveedor</th>}
+          <th>Proveedor</th>
           <th>Tipo</th>
           <th>Subtotal</th>
           <th>IVA</th>
@@ -32,10 +48,10 @@ function Tabla({ compras, sin, pie }: { compras: Compra[]; sin: 'proveedor' | 'f
       <tbody>
         {compras.map((c, i) => (
           <tr key={c.id ?? i}>
-            {sin !== 'fecha' && <td>{fechaCompra(c.fecha)}</td>}
+            <td>{fechaCompra(c.fecha)}</td>
             <td>{c.numero}</td>
             <td>{c.numero_factura || '—'}</td>
-            {sin !== 'proveedor' && <td>{c.proveedor_nombre || '—'}</td>}
+            <td>{c.proveedor_nombre || '—'}</td>
             <td>{c.tipo_documento || '—'}</td>
             <td>{dinero(c.subtotal)}</td>
             <td>{dinero(c.iva)}</td>
@@ -43,72 +59,88 @@ function Tabla({ compras, sin, pie }: { compras: Compra[]; sin: 'proveedor' | 'f
           </tr>
         ))}
       </tbody>
-      <tfoot>
+      <Pie totales={totales} columnas={5} pie="TOTALES" />
+    </table>
+  );
+}
+
+function Grupos({ grupos, agrupar, totales }: { grupos: readonly GrupoCompras[]; agrupar: 'proveedor' | 'fecha'; totales: TotalesCompras | null }) {
+  return (
+    <table className="gs-tabla" data-testid="tabla-grupos-compras">
+      <thead>
         <tr>
-          <td colSpan={sin === null ? 5 : 4}>{pie}</td>
-          <td>{dinero(suma(compras, 'subtotal'))}</td>
-          <td>{dinero(suma(compras, 'iva'))}</td>
-          <td>{dinero(suma(compras, 'total'))}</td>
+          <th>{agrupar === 'proveedor' ? 'Proveedor' : 'Fecha'}</th>
+          <th>Compras</th>
+          <th>Subtotal</th>
+          <th>IVA</th>
+          <th>Total</th>
         </tr>
-      </tfoot>
+      </thead>
+      <tbody>
+        {grupos.map((g) => (
+          <tr key={g.clave}>
+            <td>{agrupar === 'fecha' ? (g.clave ? fechaCompra(g.clave) : 'Sin fecha') : g.titulo}</td>
+            <td>{g.compras}</td>
+            <td>{dinero(g.subtotal)}</td>
+            <td>{dinero(g.iva)}</td>
+            <td>{dinero(g.total)}</td>
+          </tr>
+        ))}
+      </tbody>
+      <Pie totales={totales} columnas={2} pie="TOTAL GENERAL" />
     </table>
   );
 }
 
 export default function TabCompras({ ctx }: { ctx: ContextoTab }) {
+  const ex = useExportador();
   const [proveedorId, setProveedorId] = useState<number | null>(null);
-  const [nombreProveedor, setNombreProveedor] = useState<string | null>(null);
   const [agrupar, setAgrupar] = useState<Agrupar>('detalle');
   const rango = useRangoDeTab(ctx);
-  const lecturaCompras = useComando('listar_compras', { fechaDesde: rango.desde, fechaHasta: rango.hasta }, { avisoError: 'Error: ' });
-  useLecturasDeTab(ctx, lecturaCompras);
-  const compras = useUltimaRespuesta(lecturaCompras.datos) ?? null;
-  const { desde, hasta, registrarExport } = ctx;
-  const mostradas = useMemo(() => (compras ?? []).filter((c) => proveedorId === null || c.proveedor_id === proveedorId), [compras, proveedorId]);
-  useEffect(
-    () => registrarExport({ descripcion: () => (compras ? exportCompras(mostradas, desde, hasta, nombreProveedor) : null) }),
-    [compras, mostradas, desde, hasta, nombreProveedor, registrarExport],
-  );
-  if (!compras) return null;
-  const grupos: GrupoCompras[] = agrupar === 'proveedor' ? comprasPorProveedor(mostradas) : agrupar === 'fecha' ? comprasPorFecha(mostradas) : [];
+  const filtro = { fechaDesde: rango.desde, fechaHasta: rango.hasta, proveedorId };
+  const avisoError = 'Error: ';
+  const lecturaTotales = useComando('totales_compras', filtro, { avisoError });
+  const lista = usePaginas('listar_compras', filtro, (c) => ({ despuesFecha: c.fecha ?? null, despuesId: c.id ?? null }), COMPRAS_REPORTE_POR_PAGINA, {
+    avisoError,
+    omitir: agrupar !== 'detalle',
+  });
+  const grupos = usePaginas('listar_grupos_compras', { ...filtro, agrupar: agrupar === 'detalle' ? 'proveedor' : agrupar }, (g) => ({ despuesTitulo: g.titulo, despuesClave: g.clave }), COMPRAS_REPORTE_POR_PAGINA, {
+    avisoError,
+    omitir: agrupar === 'detalle',
+  });
+  const vista = agrupar === 'detalle' ? lista : grupos;
+  useLecturasDeTab(ctx, lecturaTotales, vista);
+  const totales = useUltimaRespuesta(lecturaTotales.datos) ?? null;
+  const { registrarExport } = ctx;
+  useEffect(() => registrarExport(null), [registrarExport]);
+  const exportar = async (formato: 'xlsx' | 'pdf' | 'csv') => {
+    const ruta = await ex.elegirRuta(`compras-${rango.desde}-${rango.hasta}.${formato}`, formato);
+    if (!ruta) return;
+    await ex.escribir(ruta, (o) => lecturaTotales.ejecutar('exportar_compras', { ...filtro, ruta, formato }, o), `Reporte exportado a ${ruta}`, 'Error exportando: ');
+  };
+  if (!totales) return null;
   return (
     <>
       <div className="gs-barra">
-        <SelectorProveedor
-          valor={proveedorId}
-          onCambio={(id, p) => {
-            setProveedorId(id);
-            setNombreProveedor(p?.nombre ?? null);
-          }}
-          etiqueta="Proveedor" vacio="Todos los proveedores" texto={(p) => p.nombre} clase="gs-input" />
+        <SelectorProveedor valor={proveedorId} onCambio={(id) => setProveedorId(id)} etiqueta="Proveedor" vacio="Todos los proveedores" texto={(p) => p.nombre} clase="gs-input" />
         <select className="gs-input" aria-label="Agrupar" value={agrupar} onChange={(e) => setAgrupar(AGRUPACIONES.find((a) => a === e.target.value) ?? 'detalle')}>
           <option value="detalle">Detalle</option>
           <option value="proveedor">Por proveedor</option>
           <option value="fecha">Por fecha</option>
         </select>
-        <span className="gs-secundario" data-testid="resumen-compras">{`${mostradas.length} compras · ${dinero(suma(mostradas, 'total'))}`}</span>
-        <ExportarTabla descripcion={() => exportCompras(mostradas, desde, hasta, nombreProveedor)} />
+        <span className="gs-secundario" data-testid="resumen-compras">{`${totales.compras} compras · ${dinero(totales.total)}`}</span>
+        <BotonTrabajo onClick={() => exportar('xlsx')}>📊 Exportar Excel</BotonTrabajo>
+        <BotonTrabajo onClick={() => exportar('pdf')}>📄 Exportar PDF</BotonTrabajo>
+        <BotonTrabajo onClick={() => exportar('csv')}>⬇ CSV</BotonTrabajo>
       </div>
-      {mostradas.length === 0 ? (
+      {totales.compras === 0 ? (
         <p className="gs-vacio">Sin compras en el rango seleccionado.</p>
       ) : agrupar === 'detalle' ? (
-        <Tabla compras={mostradas} sin={null} pie="TOTALES" />
+        <Detalle compras={lista.filas ?? []} totales={totales} />
       ) : (
-        <>
-          {grupos.map((g) => (
-            <div key={g.clave} className="gs-tarjeta rp-grupo">
-              <h3>
-                {`${g.titulo} (${g.compras.length} compras)`} <span className="rp-derecha">{dinero(g.total)}</span>
-              </h3>
-              <Tabla compras={g.compras} sin={agrupar} pie={agrupar === 'proveedor' ? 'Subtotal proveedor' : 'Subtotal día'} />
-            </div>
-          ))}
-          <div className="rp-linea rp-total">
-            <span>TOTAL GENERAL</span>
-            <span>{dinero(suma(mostradas, 'total'))}</span>
-          </div>
-        </>
+        <Grupos grupos={grupos.filas ?? []} agrupar={agrupar} totales={totales} />
       )}
+      {totales.compras > 0 && vista.hayMas && <BotonVerMas leyendo={vista.leyendoMas} onVerMas={() => void vista.verMas()} />}
     </>
   );
 }

@@ -1,9 +1,12 @@
 // The tabs "Cuentas por Cobrar" and "Cuentas por Pagar": balances per
 // customer or supplier, with a drill-down to the accounts of one. Both read
 // the same way; only the party, its identification and the document differ.
-import { useEffect, useState } from 'react';
-import { useComando, type Acciones, type Lectura, type Resultado, useUltimaRespuesta } from '../../api/useComando';
+import { useEffect, useMemo, useState, type ReactNode } from 'react';
+import { useComando, type Acciones, type Resultado, useUltimaRespuesta } from '../../api/useComando';
+import { usePaginas } from '../../api/usePaginas';
+import BotonVerMas from '../../components/BotonVerMas';
 import { dinero, fechaDia } from '../../components/formato';
+import { useTerminoDiferido } from '../../components/useTerminoDiferido';
 import { BotonTrabajo, CifraReporte, ExportarTabla, useExportador, useLecturasDeTab, type ContextoTab } from './comun';
 import {
   csvCxcDetalle,
@@ -11,9 +14,7 @@ import {
   exportCxcDetalle,
   exportCxcLista,
   exportCxpDetalle,
-  exportCxpLista,
   filtrarCxc,
-  filtrarCxp,
   type FilaCxc,
   type FilaCxcDetalle,
   type FilaCxp,
@@ -63,37 +64,49 @@ interface Lado<F, D> {
   detalle: (ejecutar: Acciones['ejecutar'], f: F) => Promise<Resultado<D[]>>;
   saldo: (f: F) => Saldo;
   cuenta: (d: D) => Cuenta;
-  filtrar: (l: readonly F[], q: string) => F[];
-  exportLista: (l: readonly F[], q: string) => DescripcionExport;
   exportDetalle: (f: F, l: readonly D[]) => DescripcionExport;
   csvDetalle: (f: F, l: readonly D[]) => { nombre: string; encabezados: string[]; filas: Celda[][] };
 }
 
 const atraso = (n: number | null | undefined) => ((n ?? 0) > 0 ? <span className="gs-peligro">{`+${n}d`}</span> : '—');
 
-// `lectura` is the tab's list of balances; each time it is read again the
-// list shows instead of a party's accounts.
-function TabSaldos<F, D>({ ctx, lado, lectura }: { ctx: ContextoTab; lado: Lado<F, D>; lectura: Lectura<F[]> }) {
+// The list of balances on view as one side reads it: the rows shown (after
+// the search), the figures above them, the search and the list's export; the
+// rows may be a page, with "Ver más" for the next.
+interface Lista<F> {
+  lectura: { cargando: boolean; recargar: () => void };
+  filas: readonly F[] | null;
+  cifras: { conSaldo: number; saldo: number; vencido: number } | null;
+  q: string;
+  setQ: (q: string) => void;
+  exportar: ReactNode;
+  // What the tab's own export writes while the list is on view.
+  exportLista: (() => DescripcionExport) | null;
+  verMas?: ReactNode;
+}
+
+// Each time the list is read again it shows instead of a party's accounts.
+function TabSaldos<F, D>({ ctx, lado, lista }: { ctx: ContextoTab; lado: Lado<F, D>; lista: Lista<F> }) {
   const ex = useExportador();
   const t = lado.textos;
-  const [q, setQ] = useState('');
+  const { q, setQ, lectura, filas: vistas, cifras } = lista;
   const [detalle, setDetalle] = useState<{ f: F; filas: D[] } | null>(null);
   const { ejecutar } = useComando();
   useLecturasDeTab(ctx, lectura);
   useEffect(() => {
     if (lectura.cargando) setDetalle(null);
   }, [lectura.cargando]);
-  const filas = useUltimaRespuesta(lectura.datos) ?? null;
   const { registrarExport } = ctx;
+  const { exportLista } = lista;
   useEffect(
-    () => registrarExport({ descripcion: () => (detalle ? lado.exportDetalle(detalle.f, detalle.filas) : filas ? lado.exportLista(filas, q) : null) }),
-    [detalle, filas, q, lado, registrarExport],
+    () => registrarExport(detalle ? { descripcion: () => lado.exportDetalle(detalle.f, detalle.filas) } : exportLista ? { descripcion: exportLista } : null),
+    [detalle, exportLista, lado, registrarExport],
   );
   const abrir = async (f: F) => {
     const r = await lado.detalle(ejecutar, f);
     if (r.ok) setDetalle({ f, filas: r.datos ?? [] });
   };
-  if (!filas) return null;
+  if (!vistas || !cifras) return null;
 
   if (detalle) {
     const s = lado.saldo(detalle.f);
@@ -147,21 +160,19 @@ function TabSaldos<F, D>({ ctx, lado, lectura }: { ctx: ContextoTab; lado: Lado<
     );
   }
 
-  const todos = filas.map(lado.saldo);
-  const vistas = lado.filtrar(filas, q);
   return (
     <>
       <div className="gs-cifras">
-        <CifraReporte etiqueta={t.conSaldo} valor={String(filas.length)} />
-        <CifraReporte etiqueta="Saldo total pendiente" valor={dinero(todos.reduce((s, f) => s + f.saldo_pendiente, 0))} color="ambar" />
-        <CifraReporte etiqueta="Vencido" valor={dinero(todos.reduce((s, f) => s + f.monto_vencido, 0))} color="roja" />
+        <CifraReporte etiqueta={t.conSaldo} valor={String(cifras.conSaldo)} />
+        <CifraReporte etiqueta="Saldo total pendiente" valor={dinero(cifras.saldo)} color="ambar" />
+        <CifraReporte etiqueta="Vencido" valor={dinero(cifras.vencido)} color="roja" />
       </div>
       <div className="gs-barra">
         <span className="gs-secundario">{t.hint}</span>
         <input className="gs-input" placeholder={t.buscar} value={q} onChange={(e) => setQ(e.target.value)} />
-        <ExportarTabla descripcion={() => lado.exportLista(filas, q)} />
+        {lista.exportar}
       </div>
-      {filas.length === 0 ? (
+      {vistas.length === 0 ? (
         <p className="gs-vacio">Sin cuentas pendientes</p>
       ) : (
         <table className="gs-tabla rp-clic" data-testid="lista-saldos">
@@ -200,6 +211,7 @@ function TabSaldos<F, D>({ ctx, lado, lectura }: { ctx: ContextoTab; lado: Lado<
           </tbody>
         </table>
       )}
+      {lista.verMas}
     </>
   );
 }
@@ -217,8 +229,6 @@ const CXC: Lado<FilaCxc, FilaCxcDetalle> = {
   detalle: (ejecutar, f) => ejecutar('reporte_cxc_detalle_cliente', { clienteId: f.cliente_id }, { releer: false }),
   saldo: (f) => ({ ...f, id: f.cliente_id, nombre: f.cliente_nombre }),
   cuenta: (d) => ({ ...d, id: d.cuenta_id, documento: [d.venta_numero], fecha: d.venta_fecha }),
-  filtrar: (l, q) => filtrarCxc(l, q),
-  exportLista: (l, q) => exportCxcLista(l, q, hoyISO()),
   exportDetalle: exportCxcDetalle,
   csvDetalle: csvCxcDetalle,
 };
@@ -236,18 +246,65 @@ const CXP: Lado<FilaCxp, FilaCxpDetalle> = {
   detalle: (ejecutar, f) => ejecutar('reporte_cxp_detalle_proveedor', { proveedorId: f.proveedor_id }, { releer: false }),
   saldo: (f) => ({ ...f, id: f.proveedor_id, nombre: f.proveedor_nombre, identificacion: f.ruc }),
   cuenta: (d) => ({ ...d, id: d.cuenta_id, documento: [d.compra_numero, d.numero_factura], fecha: d.compra_fecha }),
-  filtrar: (l, q) => filtrarCxp(l, q),
-  exportLista: (l, q) => exportCxpLista(l, q, hoyISO()),
   exportDetalle: exportCxpDetalle,
   csvDetalle: csvCxpDetalle,
 };
 
+// The receivables are few enough to read whole: the search and the figures
+// are the list's own.
 export function TabCxc({ ctx }: { ctx: ContextoTab }) {
   const lectura = useComando('reporte_cxc_por_cliente', {}, { avisoError: 'Error: ' });
-  return <TabSaldos ctx={ctx} lado={CXC} lectura={lectura} />;
+  const [q, setQ] = useState('');
+  const filas = useUltimaRespuesta(lectura.datos) ?? null;
+  const exportLista = useMemo(() => (filas ? () => exportCxcLista(filas, q, hoyISO()) : null), [filas, q]);
+  const lista: Lista<FilaCxc> = {
+    lectura,
+    filas: filas ? filtrarCxc(filas, q) : null,
+    cifras: filas
+      ? { conSaldo: filas.length, saldo: filas.reduce((s, f) => s + f.saldo_pendiente, 0), vencido: filas.reduce((s, f) => s + f.monto_vencido, 0) }
+      : null,
+    q,
+    setQ,
+    exportar: exportLista && <ExportarTabla descripcion={exportLista} />,
+    exportLista,
+  };
+  return <TabSaldos ctx={ctx} lado={CXC} lista={lista} />;
 }
 
+// Suppliers per page of the payables; "Ver más" reads the next.
+export const PROVEEDORES_CXP_POR_PAGINA = 100;
+
+// The payables are read a page at a time, searched on the back end, with the
+// figures of the whole search and the back end's export.
 export function TabCxp({ ctx }: { ctx: ContextoTab }) {
-  const lectura = useComando('reporte_cxp_por_proveedor', {}, { avisoError: 'Error: ' });
-  return <TabSaldos ctx={ctx} lado={CXP} lectura={lectura} />;
+  const ex = useExportador();
+  const avisoError = 'Error: ';
+  const [q, setQ] = useState('');
+  const termino = useTerminoDiferido(q, 250);
+  const busqueda = termino === '' ? null : termino;
+  const paginas = usePaginas('reporte_cxp_por_proveedor', { busqueda }, (f) => ({ despuesSaldo: f.saldo_pendiente, despuesNombre: f.proveedor_nombre, despuesId: f.proveedor_id }), PROVEEDORES_CXP_POR_PAGINA, { avisoError });
+  const lecturaTotales = useComando('totales_cxp_por_proveedor', { busqueda }, { avisoError });
+  const totales = useUltimaRespuesta(lecturaTotales.datos) ?? null;
+  const exportar = async (formato: 'xlsx' | 'pdf' | 'csv') => {
+    const ruta = await ex.elegirRuta(`cxp-por-proveedor-${hoyISO()}.${formato}`, formato);
+    if (!ruta) return;
+    await ex.escribir(ruta, (o) => lecturaTotales.ejecutar('exportar_cxp_por_proveedor', { busqueda, ruta, formato }, o), `Reporte exportado a ${ruta}`, 'Error exportando: ');
+  };
+  const lista: Lista<FilaCxp> = {
+    lectura: { cargando: paginas.cargando || lecturaTotales.cargando, recargar: () => (paginas.recargar(), lecturaTotales.recargar()) },
+    filas: paginas.filas ?? null,
+    cifras: totales && { conSaldo: totales.proveedores, saldo: totales.saldo_pendiente, vencido: totales.monto_vencido },
+    q,
+    setQ,
+    exportar: (
+      <>
+        <BotonTrabajo onClick={() => exportar('xlsx')}>📊 Exportar Excel</BotonTrabajo>
+        <BotonTrabajo onClick={() => exportar('pdf')}>📄 Exportar PDF</BotonTrabajo>
+        <BotonTrabajo onClick={() => exportar('csv')}>⬇ CSV</BotonTrabajo>
+      </>
+    ),
+    exportLista: null,
+    verMas: paginas.hayMas && <BotonVerMas leyendo={paginas.leyendoMas} onVerMas={() => void paginas.verMas()} />,
+  };
+  return <TabSaldos ctx={ctx} lado={CXP} lista={lista} />;
 }

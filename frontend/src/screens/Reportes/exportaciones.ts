@@ -1,7 +1,6 @@
 // The export descriptions and CSV files of the sales, purchases, balances,
 // inventory and kardex tabs.
 import type { ResultadoDe } from '../../api/comandos';
-import type { Compra } from '../../api/comandos.gen';
 import { d2, etiquetaTipo, fechaCorta, sanear, type Celda, type DescripcionExport } from './reglasReportes';
 export type { FilaCxcDetalle, FilaCxpDetalle, KardexProducto, KardexMulti } from '../../api/comandos.gen';
 import type { FilaCxcDetalle, FilaCxpDetalle, KardexProducto, KardexMulti } from '../../api/comandos.gen';
@@ -47,57 +46,11 @@ export function fechaCompra(t: string | null | undefined): string {
   return Number.isNaN(d.getTime()) ? s : d.toLocaleDateString('es-EC');
 }
 
-export function exportCompras(compras: readonly Compra[], desde: string, hasta: string, proveedor: string | null): DescripcionExport {
-  return {
-    titulo: 'Reporte de Compras',
-    subtitulo: `${desde} a ${hasta}${proveedor ? ` · ${proveedor}` : ''}`,
-    base: `compras-${desde}-${hasta}`,
-    encabezados: ['Fecha', 'N°', 'Factura', 'Proveedor', 'Tipo', 'Subtotal', 'IVA', 'Total'],
-    filas: compras.map((c) => [fechaCompra(c.fecha), c.numero ?? '', c.numero_factura ?? '', c.proveedor_nombre ?? '', c.tipo_documento ?? '', d2(c.subtotal), d2(c.iva), d2(c.total)]),
-    numericas: [5, 6, 7],
-  };
-}
-
-export interface GrupoCompras {
-  clave: string;
-  titulo: string;
-  compras: Compra[];
-  total: number;
-}
-
-// "Por proveedor": by name ascending, "Sin proveedor" for none.
-export function comprasPorProveedor(compras: readonly Compra[]): GrupoCompras[] {
-  const m = new Map<string, Compra[]>();
-  for (const c of compras) {
-    const n = c.proveedor_nombre || 'Sin proveedor';
-    m.set(n, [...(m.get(n) ?? []), c]);
-  }
-  return [...m.entries()]
-    .sort(([a], [b]) => a.localeCompare(b, 'es'))
-    .map(([n, l]) => ({ clave: n, titulo: n, compras: l, total: l.reduce((s, c) => s + (Number(c.total) || 0), 0) }));
-}
-
-// "Por fecha": one block per day, newest first.
-export function comprasPorFecha(compras: readonly Compra[]): GrupoCompras[] {
-  const m = new Map<string, Compra[]>();
-  for (const c of compras) {
-    const d = (c.fecha ?? '').slice(0, 10);
-    m.set(d, [...(m.get(d) ?? []), c]);
-  }
-  return [...m.entries()]
-    .sort(([a], [b]) => (a < b ? 1 : a > b ? -1 : 0))
-    .map(([d, l]) => ({ clave: d, titulo: d ? fechaCompra(d) : 'Sin fecha', compras: l, total: l.reduce((s, c) => s + (Number(c.total) || 0), 0) }));
-}
-
 const incluye = (t: string | null | undefined, q: string) => (t ?? '').toLowerCase().includes(q.toLowerCase());
 
 // The table's rows: name or identification; the export's: name only.
 export function filtrarCxc(filas: readonly FilaCxc[], q: string, soloNombre = false): FilaCxc[] {
   return filas.filter((f) => incluye(f.cliente_nombre, q) || (!soloNombre && incluye(f.identificacion, q)));
-}
-
-export function filtrarCxp(filas: readonly FilaCxp[], q: string, soloNombre = false): FilaCxp[] {
-  return filas.filter((f) => incluye(f.proveedor_nombre, q) || (!soloNombre && incluye(f.ruc, q)));
 }
 
 export function exportCxcLista(filas: readonly FilaCxc[], q: string, hoy: string): DescripcionExport {
@@ -107,17 +60,6 @@ export function exportCxcLista(filas: readonly FilaCxc[], q: string, hoy: string
     base: `cxc-por-cliente-${hoy}`,
     encabezados: ['Cliente', 'Identificacion', 'Telefono', 'Cuentas', 'Facturado', 'Pagado', 'Saldo', 'Vencido'],
     filas: filtrarCxc(filas, q, true).map((f) => [f.cliente_nombre, f.identificacion ?? '', f.telefono ?? '', String(f.num_cuentas), d2(f.total_facturado), d2(f.total_pagado), d2(f.saldo_pendiente), d2(f.monto_vencido)]),
-    numericas: [4, 5, 6, 7],
-  };
-}
-
-export function exportCxpLista(filas: readonly FilaCxp[], q: string, hoy: string): DescripcionExport {
-  return {
-    titulo: 'Cuentas por Pagar - Por Proveedor',
-    subtitulo: 'Resumen de saldos pendientes',
-    base: `cxp-por-proveedor-${hoy}`,
-    encabezados: ['Proveedor', 'RUC', 'Telefono', 'Cuentas', 'Facturado', 'Pagado', 'Saldo', 'Vencido'],
-    filas: filtrarCxp(filas, q, true).map((f) => [f.proveedor_nombre, f.ruc ?? '', f.telefono ?? '', String(f.num_cuentas), d2(f.total_facturado), d2(f.total_pagado), d2(f.saldo_pendiente), d2(f.monto_vencido)]),
     numericas: [4, 5, 6, 7],
   };
 }

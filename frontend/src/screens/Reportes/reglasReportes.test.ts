@@ -2,8 +2,6 @@ import { describe, expect, it } from 'vitest';
 import {
   argsExportInventario,
   argsVentas,
-  comprasPorFecha,
-  comprasPorProveedor,
   csvInventario,
   exportCxcLista,
   exportKardexMulti,
@@ -35,7 +33,6 @@ import {
   otrosIngresos,
 } from './reglasReportes';
 import { avisoDeFalla, diasRestantes, leerCancelaciones } from './servicio';
-import type { Compra } from '../../api/comandos.gen';
 
 describe('periodos rápidos', () => {
   it('da las fechas locales de cada periodo', () => {
@@ -297,28 +294,6 @@ describe('descripciones de exportación', () => {
     expect(d.filas.map((f) => f[0])).toEqual(['Luis 0912']);
     expect(d.filas[0]).toEqual(['Luis 0912', '1700000001', '', '1', '10.00', '4.00', '6.00', '0.00']);
     expect(d.base).toBe('cxc-por-cliente-2026-01-01');
-  });
-
-  it('compras agrupadas: por fecha la más reciente primero, por proveedor en orden alfabético', () => {
-    const c = (numero: string, fecha: string, proveedor_nombre: string | null, total: number): Compra => ({
-      numero,
-      fecha,
-      proveedor_nombre,
-      proveedor_id: 1,
-      subtotal: total,
-      iva: 0,
-      total,
-      estado: 'REGISTRADA',
-      forma_pago: 'EFECTIVO',
-      es_credito: false,
-      total_devuelto: 0,
-    });
-    const l = [c('1', '2026-01-02 10:00:00', 'Zeta', 1), c('2', '2026-01-05 09:00:00', 'Alfa', 2), c('3', '2026-01-02 18:00:00', null, 4)];
-    expect(comprasPorFecha(l).map((g) => [g.clave, g.compras.length, g.total])).toEqual([
-      ['2026-01-05', 1, 2],
-      ['2026-01-02', 2, 5],
-    ]);
-    expect(comprasPorProveedor(l).map((g) => g.titulo)).toEqual(['Alfa', 'Sin proveedor', 'Zeta']);
   });
 
   it('inventario: CSV con el sufijo de los filtros y estado legible; argumentos de exportación', () => {
