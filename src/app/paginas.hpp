@@ -39,6 +39,8 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
     {"listar_gastos_dia", 500},
     {"listar_gastos_rango", 500},
     {"resumen_acreedores", 500},
+    {"reporte_inventario_valorizado", 500},
+    {"reporte_kardex_multi", 500},
 };
 
 // The commands whose reply still holds a growing table whole: the screens
@@ -51,8 +53,7 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
 inline constexpr std::string_view kListasEnterasPorPaginar[] = {
     "exportar_clientes_excel", "exportar_plantilla_clientes",
     "exportar_plantilla_productos", "exportar_productos_excel", "listar_compras",
-    "obtener_resumen_caja", "reporte_cxp_por_proveedor", "reporte_inventario_valorizado",
-    "reporte_kardex_multi",
+    "obtener_resumen_caja", "reporte_cxp_por_proveedor",
 };
 
 constexpr bool lista_entera_por_paginar(std::string_view comando) {

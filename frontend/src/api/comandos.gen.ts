@@ -524,6 +524,13 @@ export interface CategoriaSimple {
   nombre: string;
 }
 
+export interface CategoriaValorizada {
+  nombre: string;
+  productos: number;
+  valor_costo: number;
+  valor_venta: number;
+}
+
 export interface CerrarCajaArgs {
   montoReal: number;
   observacion?: string | null;
@@ -1376,6 +1383,8 @@ export interface ExportarKardexCsvArgs {
   fechaHasta: string;
   productoId?: number | null;
   ruta: string;
+  categorias?: number[] | null;
+  busqueda?: string | null;
 }
 
 export interface ExportarPeriodoArgs {
@@ -1979,7 +1988,18 @@ export interface IniciarSesionArgs {
   usuarioId?: number | null;
 }
 
+export interface InventarioValorizadoArgs {
+  categoriaNombre?: string | null;
+  busqueda?: string | null;
+  estadoFiltro?: string | null;
+  despuesNombre?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
+}
+
 export interface InventarioValorizadoReporte {
+  categorias: CategoriaValorizada[];
+  hay_mas: boolean;
   productos: ProductoValorizado[];
   productos_sin_stock: number;
   productos_stock_bajo: number;
@@ -2101,12 +2121,9 @@ export interface IvaMensualArgs {
 }
 
 export interface KardexMulti {
+  hay_mas: boolean;
   movimientos: MovimientoKardexMulti[];
-  total_entradas: number;
-  total_movimientos: number;
-  total_salidas: number;
-  valor_entradas: number;
-  valor_salidas: number;
+  productos: ProductoKardexMulti[];
 }
 
 export interface KardexMultiArgs {
@@ -2114,6 +2131,12 @@ export interface KardexMultiArgs {
   productos?: number[] | null;
   fechaDesde?: string | null;
   fechaHasta?: string | null;
+  busqueda?: string | null;
+  despuesNombre?: string | null;
+  despuesProductoId?: number | null;
+  despuesFecha?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface KardexProducto {
@@ -3415,6 +3438,12 @@ export interface ProductoKardex {
   unidad_medida: string;
 }
 
+export interface ProductoKardexMulti {
+  nombre: string;
+  producto_id: number;
+  totales: TotalesKardexMulti;
+}
+
 export interface ProductoOffline {
   id: number;
   codigo?: string | null;
@@ -4372,6 +4401,22 @@ export interface TotalesGastosArgs {
   busqueda?: string | null;
 }
 
+export interface TotalesKardexMulti {
+  entradas: number;
+  movimientos: number;
+  salidas: number;
+  valor_entradas: number;
+  valor_salidas: number;
+}
+
+export interface TotalesKardexMultiArgs {
+  categorias?: number[] | null;
+  productos?: number[] | null;
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
+  busqueda?: string | null;
+}
+
 export interface TotalesLiquidacion {
   subtotal: number;
   descuento: number;
@@ -5061,7 +5106,7 @@ export interface Comandos {
   reporte_cxc_por_cliente: { args: SinArgs; result: FilaCxcPorCliente[] };
   reporte_cxp_detalle_proveedor: { args: DetalleCxpArgs; result: FilaCxpDetalle[] };
   reporte_cxp_por_proveedor: { args: SinArgs; result: FilaCxpPorProveedor[] };
-  reporte_inventario_valorizado: { args: SinArgs; result: InventarioValorizadoReporte };
+  reporte_inventario_valorizado: { args: InventarioValorizadoArgs; result: InventarioValorizadoReporte };
   reporte_iva_mensual: { args: IvaMensualArgs; result: unknown };
   reporte_kardex_multi: { args: KardexMultiArgs; result: KardexMulti };
   reporte_kardex_producto: { args: KardexProductoArgs; result: KardexProducto };
@@ -5165,6 +5210,7 @@ export interface Comandos {
   total_retenciones_venta: { args: RetencionesVentaArgs; result: TotalesRetenciones };
   totales_acreedores: { args: SinArgs; result: TotalesAcreedores };
   totales_gastos_rango: { args: TotalesGastosArgs; result: TotalesGastos };
+  totales_kardex_multi: { args: TotalesKardexMultiArgs; result: TotalesKardexMulti };
   ultimas_ventas_dia: { args: UltimasVentasArgs; result: VentaReciente[] };
   updater_check: { args: SinArgs; result: ActualizacionDisponible | null };
   updater_download_and_install: { args: SinArgs; result: null };
@@ -5307,6 +5353,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'st_listar_tipos_equipo',
   'st_reporte_cancelaciones',
   'st_reporte_garantias_activas',
+  'totales_kardex_multi',
   'verificar_pin_admin',
 ]);
 
@@ -5774,6 +5821,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   total_retenciones_venta: { acceso: 'sesion' },
   totales_acreedores: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   totales_gastos_rango: { acceso: 'permiso', permisos: ['gestionar_gastos'] },
+  totales_kardex_multi: { acceso: 'permiso', permisos: ['ver_reportes'] },
   ultimas_ventas_dia: { acceso: 'permiso', permisos: ['ver_reportes'] },
   updater_check: { acceso: 'libre' },
   updater_download_and_install: { acceso: 'libre' },
