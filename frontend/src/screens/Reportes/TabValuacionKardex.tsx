@@ -2,8 +2,8 @@
 // price, on request) and "Kardex Multi" (movements of many products).
 import { Fragment, useCallback, useEffect, useMemo, useState } from 'react';
 import type { ResultadoDe } from '../../api/comandos';
-import type { MovimientoKardexMulti, TotalesKardexMulti } from '../../api/comandos.gen';
-import { useComando } from '../../api/useComando';
+import type { MovimientoKardexMulti } from '../../api/comandos.gen';
+import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { costoUnitario, dinero } from '../../components/formato';
 import BotonVerMas from '../../components/BotonVerMas';
 import { BotonTrabajo, CifraReporte, ExportarTabla, Girando, useExportador, useLento, type ContextoTab } from './comun';
@@ -126,59 +126,54 @@ export function TabValuacion({ ctx }: { ctx: ContextoTab }) {
 
 const KARDEX_POR_PAGINA = 200;
 
-
 export function TabKardex({ ctx, categorias }: { ctx: ContextoTab; categorias: { id: number; nombre: string }[] }) {
   const ex = useExportador();
   const [sel, setSel] = useState<number[]>([]);
   const [q, setQ] = useState('');
   // What the report was generated with; the search reads again by itself.
   const [filtro, setFiltro] = useState<{ categorias: number[] | null; fechaDesde: string; fechaHasta: string } | null>(null);
-  const [pagina, setPagina] = useState<{ movimientos: MovimientoKardexMulti[]; productos: KardexMulti['productos']; hayMas: boolean } | null>(null);
-  const [totales, setTotales] = useState<TotalesKardexMulti | null>(null);
   const [leyendoMas, setLeyendoMas] = useState(false);
-  const { ejecutar, ocupada: ocupado } = useComando();
+  const { ejecutar } = useComando();
   const { desde, hasta, registrarExport } = ctx;
   const buscado = q.trim();
   const args = useMemo(() => (filtro ? { ...filtro, productos: null, busqueda: buscado === '' ? null : buscado } : null), [filtro, buscado]);
-
   // The first page and the figures of the whole filter, read again when the search changes.
-  useEffect(() => {
-    if (!args) return;
-    let vigente = true;
-    void (async () => {
-      const [x, t] = await Promise.all([ejecutar('reporte_kardex_multi', { ...args, limite: KARDEX_POR_PAGINA }), ejecutar('totales_kardex_multi', args)]);
-      if (!vigente || !x.ok || !t.ok) return;
-      setPagina({ movimientos: x.datos.movimientos, productos: x.datos.productos, hayMas: x.datos.hay_mas });
-      setTotales(t.datos);
-    })();
-    return () => {
-      vigente = false;
-    };
-  }, [args, ejecutar]);
+  const sinFiltro = { fechaDesde: desde, fechaHasta: hasta };
+  const lectura = useComando('reporte_kardex_multi', { ...(args ?? sinFiltro), limite: KARDEX_POR_PAGINA }, { omitir: !args, avisoError: 'Error: ' });
+  const lecturaTotales = useComando('totales_kardex_multi', args ?? sinFiltro, { omitir: !args, avisoError: 'Error: ' });
+  const primera = useUltimaRespuesta(lectura.datos);
+  const totales = useUltimaRespuesta(lecturaTotales.datos);
+  const ocupado = lectura.cargando || lecturaTotales.cargando;
+  // The pages read after the first; a new first page drops them.
+  const [mas, setMas] = useState<{ de: KardexMulti; movimientos: MovimientoKardexMulti[]; productos: KardexMulti['productos']; hayMas: boolean } | null>(null);
+  const propias = primera && mas && mas.de === primera ? mas : null;
+  const pagina = primera
+    ? propias
+      ? { movimientos: [...primera.movimientos, ...propias.movimientos], productos: [...primera.productos, ...propias.productos], hayMas: propias.hayMas }
+      : { movimientos: primera.movimientos, productos: primera.productos, hayMas: primera.hay_mas }
+    : null;
 
   const verMas = async () => {
     const u = pagina?.movimientos[pagina.movimientos.length - 1];
-    if (!args || !u || leyendoMas) return;
+    if (!args || !u || !primera || leyendoMas) return;
     setLeyendoMas(true);
-    const x = await ejecutar('reporte_kardex_multi', {
-      ...args,
-      limite: KARDEX_POR_PAGINA,
-      despuesNombre: u.nombre,
-      despuesProductoId: u.producto_id,
-      despuesFecha: u.fecha,
-      despuesId: u.id,
-    });
+    const x = await ejecutar(
+      'reporte_kardex_multi',
+      { ...args, limite: KARDEX_POR_PAGINA, despuesNombre: u.nombre, despuesProductoId: u.producto_id, despuesFecha: u.fecha, despuesId: u.id },
+      { releer: false },
+    );
     setLeyendoMas(false);
     if (!x.ok) return;
-    setPagina((p) =>
-      p
-        ? {
-            movimientos: [...p.movimientos, ...x.datos.movimientos],
-            productos: [...p.productos, ...x.datos.productos.filter((n) => !p.productos.some((v) => v.producto_id === n.producto_id))],
-            hayMas: x.datos.hay_mas,
-          }
-        : p,
-    );
+    setMas((m) => {
+      const previa = m && m.de === primera ? m : { de: primera, movimientos: [], productos: [], hayMas: false };
+      const vistos = [...primera.productos, ...previa.productos];
+      return {
+        de: primera,
+        movimientos: [...previa.movimientos, ...x.datos.movimientos],
+        productos: [...previa.productos, ...x.datos.productos.filter((n) => !vistos.some((v) => v.producto_id === n.producto_id))],
+        hayMas: x.datos.hay_mas,
+      };
+    });
   };
 
   // The file holds every movement of the filter, written by the back end.
@@ -190,7 +185,13 @@ export function TabKardex({ ctx, categorias }: { ctx: ContextoTab; categorias: {
   }, [args, ex, ejecutar]);
   useEffect(() => registrarExport(null), [registrarExport]);
 
-  const generar = () => setFiltro({ categorias: sel.length > 0 ? sel : null, fechaDesde: desde, fechaHasta: hasta });
+  const generar = () => {
+    const nuevo = { categorias: sel.length > 0 ? sel : null, fechaDesde: desde, fechaHasta: hasta };
+    // The same filters again read the movements again.
+    if (JSON.stringify(nuevo) !== JSON.stringify(filtro)) return setFiltro(nuevo);
+    lectura.recargar();
+    lecturaTotales.recargar();
+  };
   const alternar = (id: number) => setSel((s) => (s.includes(id) ? s.filter((x) => x !== id) : [...s, id]));
   const r = pagina && totales ? { ...pagina, totales } : null;
   return (
@@ -268,7 +269,7 @@ export function TabKardex({ ctx, categorias }: { ctx: ContextoTab; categorias: {
                   return (
                     <Fragment key={m.id}>
                       {cifras && (
-                        <tr className="rp-grupo" data-testid="kardex-producto">
+                        <tr className="rp-grupo" data-testid="kardex-grupo">
                           <td colSpan={10}>
                             <strong>{cifras.nombre}</strong>
                             {` · ${cifras.totales.movimientos} movimientos · Entradas ${cifras.totales.entradas.toFixed(2)} (${dinero(cifras.totales.valor_entradas)}) · Salidas ${cifras.totales.salidas.toFixed(2)} (${dinero(cifras.totales.valor_salidas)})`}
