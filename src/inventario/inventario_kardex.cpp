@@ -61,9 +61,15 @@ const std::string& sql_documento_de_movimiento() {
 
 const char* tipos_de_movimiento_de_compra() { return kTiposDeCompra; }
 
+std::string patron_de_busqueda(std::string_view texto) {
+  const std::string t = recortar_blancos(texto);
+  return t.empty() ? std::string() : patron_contiene(a_minusculas(t));
+}
+
 std::string sql_busqueda_de_movimiento(int n) {
-  return fmt::format(R"((p.nombre LIKE ?{0} ESCAPE '\' OR p.codigo LIKE ?{0} ESCAPE '\' OR m.usuario LIKE ?{0} ESCAPE '\'
-         OR m.tipo LIKE ?{0} ESCAPE '\' OR ({1}) LIKE ?{0} ESCAPE '\'))",
+  return fmt::format(R"((minusculas(p.nombre) LIKE ?{0} ESCAPE '\' OR minusculas(p.codigo) LIKE ?{0} ESCAPE '\'
+         OR minusculas(m.usuario) LIKE ?{0} ESCAPE '\' OR minusculas(m.tipo) LIKE ?{0} ESCAPE '\'
+         OR minusculas({1}) LIKE ?{0} ESCAPE '\'))",
                      n, sql_motivo_de_movimiento());
 }
 
@@ -184,7 +190,7 @@ struct FilaKardexCsv {
 // `ruta` (a plain file name) as they are read: a year of a busy shop's
 // kardex never sits whole in memory.
 Result<std::string> exportar_kardex_csv(Context& ctx, ExportarKardexCsvArgs a) {
-  const std::string busqueda = recortar_blancos(a.busqueda.value_or(""));
+  const std::string busqueda = patron_de_busqueda(a.busqueda.value_or(""));
   const std::vector<int64_t> categorias = a.categorias.value_or(std::vector<int64_t>{});
   std::string desde_donde = R"(FROM movimientos_inventario m
   JOIN productos p ON m.producto_id = p.id
@@ -200,7 +206,7 @@ Result<std::string> exportar_kardex_csv(Context& ctx, ExportarKardexCsvArgs a) {
   const auto ligar = [&](Stmt& st) {
     st.bind(1, a.fecha_desde).bind(2, a.fecha_hasta);
     if (a.producto_id) st.bind(3, *a.producto_id);
-    if (!busqueda.empty()) st.bind(4, patron_contiene(busqueda));
+    if (!busqueda.empty()) st.bind(4, busqueda);
     for (size_t i = 0; i < categorias.size(); ++i) st.bind(static_cast<int>(5 + i), categorias[i]);
   };
   auto db = ctx.db->lock();

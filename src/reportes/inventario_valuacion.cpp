@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compras/compras.hpp"
+#include "inventario/inventario_kardex.hpp"
 #include "app/paginas.hpp"
 #include "db/filas.hpp"
 #include "util/money.hpp"
@@ -113,24 +114,6 @@ Result<ValuacionInventario> reporte_valuacion_inventario(Context& ctx, Valuacion
   return r;
 }
 
-// One stocked product with its state and its value. Fields in name order.
-struct ProductoValorizado {
-  std::optional<std::string> categoria;
-  std::optional<std::string> codigo;
-  std::string estado_stock;  // "STOCK_NEGATIVO", "SIN_STOCK", "BAJO" or "OK"
-  int64_t id = 0;
-  std::string nombre;
-  double precio_costo = 0;
-  double precio_venta = 0;
-  double stock_actual = 0;
-  double stock_minimo = 0;
-  double utilidad_potencial = 0;
-  double valor_costo = 0;
-  double valor_venta = 0;
-  POS_RECORD(ProductoValorizado, POS_ALL, POS_OPT(categoria), POS_OPT(codigo), POS_REQ(estado_stock), POS_REQ(id),
-             POS_REQ(nombre), POS_REQ(precio_costo), POS_REQ(precio_venta), POS_REQ(stock_actual),
-             POS_REQ(stock_minimo), POS_REQ(utilidad_potencial), POS_REQ(valor_costo), POS_REQ(valor_venta))
-};
 
 // One category of the stocked products: how many there are and what they are
 // worth. Fields in name order.
@@ -183,21 +166,75 @@ constexpr int64_t kInventarioPorPagina = 200;
 // Shops keep a few dozen categories; the list to choose from never holds more.
 constexpr size_t kTopeCategoriasInventario = 500;
 
-// Which filters of the valued inventory narrow the products read.
-struct FiltroValorizado {
-  bool categoria = true;  // false: every category, whatever was chosen
-  bool pagina = false;    // after the previous page's product, `limite` of them
-};
+// A page of the stocked products with their state and value, the figures of
+// every product the filters let through (summed in cents), and the
+// categories to choose from. Read through the name index in its order.
+Result<InventarioValorizadoReporte> reporte_inventario_valorizado(Context& ctx, InventarioValorizadoArgs a) {
+  auto db = ctx.db->lectura();
+  InventarioValorizadoReporte r;
+  const FiltrosInventario filtros{a.categoria_nombre, a.busqueda, a.estado_filtro};
+  const PaginaValorizada pagina{a.despues_nombre, a.despues_id,
+                                std::clamp<int64_t>(a.limite.value_or(kInventarioPorPagina), 1,
+                                                    tope_de_pagina("reporte_inventario_valorizado"))};
+  recorrer_inventario_valorizado(*db, filtros, &pagina, [&](ProductoValorizado&& p, double) {
+    if (static_cast<int64_t>(r.productos.size()) == pagina.filas) {
+      r.hay_mas = true;
+      return false;
+    }
+    r.productos.push_back(std::move(p));
+    return true;
+  });
+  int64_t costo = 0, venta = 0;
+  double unidades = 0;
+  recorrer_inventario_valorizado(*db, filtros, nullptr, [&](ProductoValorizado&& p, double en_mano) {
+    costo += a_centavos(p.valor_costo);
+    venta += a_centavos(p.valor_venta);
+    unidades += en_mano;
+    r.total_productos += 1;
+    if (p.estado_stock == "SIN_STOCK") r.productos_sin_stock += 1;
+    else if (p.estado_stock == "BAJO") r.productos_stock_bajo += 1;
+    else if (p.estado_stock == "STOCK_NEGATIVO") r.productos_stock_negativo += 1;
+    return true;
+  });
+  r.total_unidades = round_to(unidades, 6);
+  r.valor_total_costo = de_centavos(costo);
+  r.valor_total_venta = de_centavos(venta);
+  r.utilidad_potencial = de_centavos(venta - costo);
 
-// The valued products' query: every active product that keeps stock (combos
-// included) with its state, first match wins: below zero, at zero, at or
-// below its minimum, fine. The category, the search (name or code) and the
-// state are conditions of the query, so a page and the figures read the
-// same products.
-Stmt consulta_inventario_valorizado(Conn& c, const InventarioValorizadoArgs& a, FiltroValorizado q) {
-  const std::string categoria = a.categoria_nombre.value_or("");
-  const std::string busqueda = recortar_blancos(a.busqueda.value_or(""));
-  const std::string estado = a.estado_filtro.value_or("");
+  struct Suma {
+    int64_t productos = 0, costo = 0, venta = 0;
+  };
+  std::map<std::string, Suma> por_categoria;
+  FiltrosInventario sin_categoria = filtros;
+  sin_categoria.categoria_nombre.reset();
+  recorrer_inventario_valorizado(*db, sin_categoria, nullptr, [&](ProductoValorizado&& p, double) {
+    if (!p.categoria) return true;
+    auto it = por_categoria.find(*p.categoria);
+    if (it == por_categoria.end()) {
+      if (por_categoria.size() == kTopeCategoriasInventario) return true;
+      it = por_categoria.emplace(*p.categoria, Suma{}).first;
+    }
+    it->second.productos += 1;
+    it->second.costo += a_centavos(p.valor_costo);
+    it->second.venta += a_centavos(p.valor_venta);
+    return true;
+  });
+  for (const auto& [nombre, s] : por_categoria)
+    r.categorias.push_back({nombre, s.productos, de_centavos(s.costo), de_centavos(s.venta)});
+  return r;
+}
+
+}  // namespace
+
+// The chosen name's categories (one, as a rule) are read first, so the
+// products are walked by the category's own name index in the page's order;
+// the search (name or code) and the state are conditions of the query too,
+// so a page and the figures read the same products.
+void recorrer_inventario_valorizado(Conn& c, const FiltrosInventario& f, const PaginaValorizada* pagina,
+                                    const std::function<bool(ProductoValorizado&&, double)>& fn) {
+  const std::string categoria = f.categoria_nombre.value_or("");
+  const std::string busqueda = patron_de_busqueda(f.busqueda.value_or(""));
+  const std::string estado = f.estado_filtro.value_or("");
   std::string sql = R"(SELECT * FROM (SELECT p.id, p.codigo, p.nombre, c.nombre AS categoria, p.stock_actual,
       p.stock_minimo, p.precio_costo, p.precio_venta,
       CASE WHEN p.stock_actual < 0 THEN 'STOCK_NEGATIVO'
@@ -207,42 +244,31 @@ Stmt consulta_inventario_valorizado(Conn& c, const InventarioValorizadoArgs& a, 
     FROM productos p
     LEFT JOIN categorias c ON p.categoria_id = c.id
     WHERE p.activo = 1 AND COALESCE(p.es_servicio, 0) = 0 AND COALESCE(p.no_controla_stock, 0) = 0)";
-  const bool por_categoria = q.categoria && !categoria.empty() && categoria != "TODAS";
-  // The chosen name's categories (one, as a rule) are read first, so the
-  // products are walked by the category's own name index in the page's order.
-  std::vector<int64_t> categorias;
-  if (por_categoria) {
-    auto ids = c.prepare("SELECT id FROM categorias WHERE nombre = ?1 ORDER BY id");
-    ids.bind(1, categoria);
-    while (ids.step()) categorias.push_back(ids.i64(0));
+  if (!categoria.empty() && categoria != "TODAS") {
+    std::vector<int64_t> ids;
+    auto st = c.prepare("SELECT id FROM categorias WHERE nombre = ?1 ORDER BY id");
+    st.bind(1, categoria);
+    while (st.step()) ids.push_back(st.i64(0));
     sql += " AND p.categoria_id IN (";
-    for (size_t i = 0; i < categorias.size(); ++i) sql += (i ? "," : "") + std::to_string(categorias[i]);
-    sql += categorias.empty() ? "NULL)" : ")";
+    for (size_t i = 0; i < ids.size(); ++i) sql += (i ? "," : "") + std::to_string(ids[i]);
+    sql += ids.empty() ? "NULL)" : ")";
   }
-  if (!busqueda.empty()) sql += R"( AND (p.nombre LIKE ?2 ESCAPE '\' OR p.codigo LIKE ?2 ESCAPE '\'))";
-  const bool despues = q.pagina && a.despues_id;
+  // Capitals never matter, accented ones neither.
+  if (!busqueda.empty())
+    sql += R"( AND (minusculas(p.nombre) LIKE ?2 ESCAPE '\' OR minusculas(p.codigo) LIKE ?2 ESCAPE '\'))";
+  const bool despues = pagina && pagina->despues_id;
   if (despues) sql += " AND (p.nombre, p.id) > (?4, ?5)";
   sql += ")";
   const bool por_estado = !estado.empty() && estado != "TODOS";
   if (por_estado) sql += " WHERE estado_stock = ?3";
   sql += " ORDER BY nombre, id";
-  if (q.pagina) sql += " LIMIT ?6";
+  if (pagina) sql += " LIMIT ?6";
   auto st = c.prepare(sql);
-  if (!busqueda.empty()) st.bind(2, patron_contiene(busqueda));
+  if (!busqueda.empty()) st.bind(2, busqueda);
   if (por_estado) st.bind(3, estado);
-  if (despues) st.bind(4, a.despues_nombre.value_or("")).bind(5, *a.despues_id);
+  if (despues) st.bind(4, pagina->despues_nombre.value_or("")).bind(5, *pagina->despues_id);
   // One more than the page, to tell whether another follows.
-  if (q.pagina)
-    st.bind(6, std::clamp<int64_t>(a.limite.value_or(kInventarioPorPagina), 1,
-                                   tope_de_pagina("reporte_inventario_valorizado")) + 1);
-  return st;
-}
-
-// Each product the query reads, valued: a product below zero is worth
-// nothing, at cost or at price. A row that cannot be read (a NULL price) is
-// left out, and a failed step ends the list with the rows read so far.
-template <class F>
-void por_cada_valorizado(Stmt& st, F&& f) {
+  if (pagina) st.bind(6, pagina->filas + 1);
   for (;;) {
     try {
       if (!st.step()) break;
@@ -261,74 +287,9 @@ void por_cada_valorizado(Stmt& st, F&& f) {
     p.valor_costo = round_cents(en_mano * p.precio_costo);
     p.valor_venta = round_cents(en_mano * p.precio_venta);
     p.utilidad_potencial = de_centavos(a_centavos(p.valor_venta) - a_centavos(p.valor_costo));
-    if (!f(std::move(p), en_mano)) break;
+    if (!fn(std::move(p), en_mano)) break;
   }
 }
-
-// A page of the stocked products with their state and value, the figures of
-// every product the filters let through (summed in cents), and the
-// categories to choose from. Read through the name index in its order.
-Result<InventarioValorizadoReporte> reporte_inventario_valorizado(Context& ctx, InventarioValorizadoArgs a) {
-  auto db = ctx.db->lectura();
-  InventarioValorizadoReporte r;
-  const auto limite = static_cast<size_t>(std::clamp<int64_t>(a.limite.value_or(kInventarioPorPagina), 1,
-                                                              tope_de_pagina("reporte_inventario_valorizado")));
-  {
-    auto st = consulta_inventario_valorizado(*db, a, {.categoria = true, .pagina = true});
-    por_cada_valorizado(st, [&](ProductoValorizado p, double) {
-      if (r.productos.size() == limite) {
-        r.hay_mas = true;
-        return false;
-      }
-      r.productos.push_back(std::move(p));
-      return true;
-    });
-  }
-  int64_t costo = 0, venta = 0;
-  double unidades = 0;
-  {
-    auto st = consulta_inventario_valorizado(*db, a, {.categoria = true, .pagina = false});
-    por_cada_valorizado(st, [&](ProductoValorizado p, double en_mano) {
-      costo += a_centavos(p.valor_costo);
-      venta += a_centavos(p.valor_venta);
-      unidades += en_mano;
-      r.total_productos += 1;
-      if (p.estado_stock == "SIN_STOCK") r.productos_sin_stock += 1;
-      else if (p.estado_stock == "BAJO") r.productos_stock_bajo += 1;
-      else if (p.estado_stock == "STOCK_NEGATIVO") r.productos_stock_negativo += 1;
-      return true;
-    });
-  }
-  r.total_unidades = round_to(unidades, 6);
-  r.valor_total_costo = de_centavos(costo);
-  r.valor_total_venta = de_centavos(venta);
-  r.utilidad_potencial = de_centavos(venta - costo);
-
-  struct Suma {
-    int64_t productos = 0, costo = 0, venta = 0;
-  };
-  std::map<std::string, Suma> por_categoria;
-  {
-    auto st = consulta_inventario_valorizado(*db, a, {.categoria = false, .pagina = false});
-    por_cada_valorizado(st, [&](ProductoValorizado p, double) {
-      if (!p.categoria) return true;
-      auto it = por_categoria.find(*p.categoria);
-      if (it == por_categoria.end()) {
-        if (por_categoria.size() == kTopeCategoriasInventario) return true;
-        it = por_categoria.emplace(*p.categoria, Suma{}).first;
-      }
-      it->second.productos += 1;
-      it->second.costo += a_centavos(p.valor_costo);
-      it->second.venta += a_centavos(p.valor_venta);
-      return true;
-    });
-  }
-  for (const auto& [nombre, s] : por_categoria)
-    r.categorias.push_back({nombre, s.productos, de_centavos(s.costo), de_centavos(s.venta)});
-  return r;
-}
-
-}  // namespace
 
 void register_reportes_inventario_valuacion(CommandRegistry& reg) {
   reg.add(Declaracion{"reporte_valuacion_inventario", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red(),

@@ -132,7 +132,7 @@ struct ConsultaKardex {
 ConsultaKardex consulta_kardex_multi(const FiltroKardexMulti& f, const std::string& columnas,
                                      const std::vector<int64_t>* solo, bool cursor) {
   ConsultaKardex q;
-  q.busca = !recortar_blancos(f.busqueda.value_or("")).empty();
+  q.busca = !patron_de_busqueda(f.busqueda.value_or("")).empty();
   q.sql = "SELECT " + columnas + R"(
     FROM productos p
     CROSS JOIN movimientos_inventario m ON m.producto_id = p.id
@@ -172,7 +172,7 @@ Stmt preparar_kardex(Conn& c, const FiltroKardexMulti& f, const ConsultaKardex& 
   i = 0;
   st.bind(++i, f.fecha_desde.value_or(kDesdeSiempre));
   st.bind(++i, f.fecha_hasta.value_or(kHastaSiempre));
-  if (q.busca) st.bind(++i, patron_contiene(recortar_blancos(*f.busqueda)));
+  if (q.busca) st.bind(++i, patron_de_busqueda(*f.busqueda));
   for (int64_t id : q.ids) st.bind(++i, id);
   return st;
 }
