@@ -450,6 +450,35 @@ TEST_F(Inventario, KardexCsv) {
                 "2026-03-07 00:00:00,P0001,Pan,ENTRADA,3,3,6,0.12,0,x\n"
                 "2026-03-06 08:00:00,P0001,Pan,ENTRADA,3,0,3,0.12,0,'@bob\n");
   EXPECT_EQ(kardex({{"fechaDesde", "2027-01-01"}, {"fechaHasta", "2027-01-31"}}), cabecera);
+  // The multi-product kardex's filters: the file holds the movements its tab
+  // counts, whatever the capitals of the search.
+  sql("INSERT INTO categorias (nombre) VALUES ('Panadería')");
+  const int64_t panaderia = sql_int("SELECT MAX(id) FROM categorias");
+  sql("UPDATE productos SET categoria_id = " + std::to_string(panaderia) + " WHERE id = " + std::to_string(q));
+  const std::string pan_7 = "2026-03-07 00:00:00,P0001,Pan,ENTRADA,3,3,6,0.12,0,x\n";
+  const std::string pan_6 = "2026-03-06 08:00:00,P0001,Pan,ENTRADA,3,0,3,0.12,0,'@bob\n";
+  const std::string arroz_6 = "2026-03-06 23:59:00,'=1+1,\"Arroz, grano largo\",SALIDA,-1,2.5,1.5,0.00,0,\n";
+  const std::string arroz_5 = "2026-03-05 10:00:00,'=1+1,\"Arroz, grano largo\",ENTRADA,2.5,0,2.5,1.00,7,ana\n";
+  struct Caso {
+    json filtro;
+    std::vector<std::string> filas;
+  };
+  for (const Caso& c : std::vector<Caso>{
+           {{{"categorias", {panaderia}}}, {pan_7, pan_6}},
+           {{{"categorias", json::array()}}, {pan_7, arroz_6, pan_6, arroz_5}},
+           {{{"busqueda", "ARROZ"}}, {arroz_6, arroz_5}},
+           {{{"busqueda", " @BOB "}}, {pan_6}},
+           {{{"busqueda", "salida"}}, {arroz_6}},
+           {{{"busqueda", "%"}}, {}},
+           {{{"categorias", {panaderia}}, {"busqueda", "arroz"}}, {}},
+       }) {
+    json args = {{"fechaDesde", "2026-03-05"}, {"fechaHasta", "2026-03-07"}};
+    args.update(c.filtro);
+    std::string esperado = cabecera;
+    for (const auto& f : c.filas) esperado += f;
+    EXPECT_EQ(kardex(args), esperado) << c.filtro.dump();
+    EXPECT_EQ(ok("totales_kardex_multi", args)["movimientos"], c.filas.size()) << c.filtro.dump();
+  }
   // A name with folders is refused and writes nothing.
   EXPECT_EQ(err("exportar_kardex_csv", {{"fechaDesde", "2026-03-05"}, {"fechaHasta", "2026-03-06"}, {"ruta", "../kardex.csv"}}),
             kSoloNombreDeArchivo);

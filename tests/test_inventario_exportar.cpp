@@ -311,7 +311,7 @@ class InventarioValorizado_ : public ExportarInventario {
     producto("x-abc", "Zapato", 10, 2, 4, 5.5, granos);             // OK, found by its code
     producto("C-1", "Cable abc-1", 3, 3, 2, 3, cables);             // BAJO (stock = minimum)
     producto("C-2", "Cable Ñandú", 0, 0, 1, 2, cables);             // SIN_STOCK even with a minimum of 0
-    producto("C-3", "Cable negativo", -5, 0, 2.5, 4, cables);       // SIN_STOCK, negative values
+    producto("C-3", "Cable negativo", -5, 0, 2.5, 4, cables);       // STOCK_NEGATIVO, worth nothing
     producto("", "Arroz sin código", 245.075, 10, 10, 10, granos);  // no code
     producto("S-1", "Servicio", 5, 0, 1, 1, cables, "es_servicio = 1");
     producto("I-1", "Inactivo", 5, 0, 1, 1, cables, "activo = 0");
@@ -343,11 +343,14 @@ TEST_F(InventarioValorizado_, FiltrosDeCategoriaEstadoYBusqueda) {
       {{"cables", std::nullopt, std::nullopt}, {}},
       {{"todas", std::nullopt, std::nullopt}, {}},
       {{std::nullopt, std::nullopt, "BAJO"}, {"Cable abc-1"}},
-      {{std::nullopt, std::nullopt, "SIN_STOCK"}, {"Cable negativo", "Cable Ñandú"}},
+      {{std::nullopt, std::nullopt, "SIN_STOCK"}, {"Cable Ñandú"}},
+      {{std::nullopt, std::nullopt, "STOCK_NEGATIVO"}, {"Cable negativo"}},
       {{std::nullopt, std::nullopt, "OK"}, {"Arroz sin código", "Zapato"}},
       {{std::nullopt, std::nullopt, "bajo"}, {}},
-      {{std::nullopt, std::nullopt, ""}, {}},
+      {{std::nullopt, std::nullopt, ""}, todos},
       {{std::nullopt, "ABC", std::nullopt}, {"Cable abc-1", "Zapato"}},
+      {{std::nullopt, " abc ", std::nullopt}, {"Cable abc-1", "Zapato"}},
+      {{std::nullopt, "%", std::nullopt}, {}},
       {{std::nullopt, "ñANDÚ", std::nullopt}, {"Cable Ñandú"}},
       {{"Cables", "abc", "BAJO"}, {"Cable abc-1"}},
   };
@@ -360,12 +363,13 @@ TEST_F(InventarioValorizado_, FiltrosDeCategoriaEstadoYBusqueda) {
   auto r = consultar_inventario_valorizado(*c, {});
   ASSERT_TRUE(r);
   const auto& neg = r->filas[2];
-  EXPECT_EQ(neg.estado_stock, "SIN_STOCK");
-  EXPECT_DOUBLE_EQ(neg.valor_costo, -12.5);
-  EXPECT_DOUBLE_EQ(neg.utilidad_potencial, -7.5);
+  // As the valued inventory's tab shows it: below zero is its own state, worth nothing.
+  EXPECT_EQ(neg.estado_stock, "STOCK_NEGATIVO");
+  EXPECT_DOUBLE_EQ(neg.valor_costo, 0);
+  EXPECT_DOUBLE_EQ(neg.utilidad_potencial, 0);
   EXPECT_DOUBLE_EQ(r->filas[4].utilidad_potencial, 15);  // 55 - 40
-  EXPECT_NEAR(r->total_costo, 2450.75 + 6 + 0 - 12.5 + 40, 1e-9);
-  EXPECT_NEAR(r->total_venta, 2450.75 + 9 + 0 - 20 + 55, 1e-9);
+  EXPECT_DOUBLE_EQ(r->total_costo, 2450.75 + 6 + 0 + 40);
+  EXPECT_DOUBLE_EQ(r->total_venta, 2450.75 + 9 + 0 + 55);
 }
 
 TEST_F(InventarioValorizado_, HojaSinFiltros) {
@@ -405,18 +409,20 @@ TEST_F(InventarioValorizado_, HojaSinFiltros) {
   EXPECT_EQ(c["K6"]["valor"], "Bajo");
   EXPECT_EQ(c["K6"]["color"], "FFD97706");
   EXPECT_EQ(c["B7"]["valor"], "Cable negativo");
-  EXPECT_EQ(c["K7"]["valor"], "Sin stock");
+  // Below zero is its own state, and worth nothing, as the tab shows it.
+  EXPECT_EQ(c["K7"]["valor"], "Negativo");
   EXPECT_EQ(c["K7"]["color"], "FFFF0000");
   EXPECT_TRUE(c["K7"]["negrita"]);
-  EXPECT_DOUBLE_EQ(c["J7"]["valor"].get<double>(), -7.5);
+  EXPECT_DOUBLE_EQ(c["J7"]["valor"].get<double>(), 0);
+  EXPECT_EQ(c["K8"]["valor"], "Sin stock");
   EXPECT_EQ(c["A9"]["valor"], "x-abc");
   // One empty row, then the totals.
   EXPECT_FALSE(c.contains("G10"));
   EXPECT_EQ(c["G11"]["valor"], "TOTAL:");
   EXPECT_TRUE(c["G11"]["negrita"]);
-  EXPECT_NEAR(c["H11"]["valor"].get<double>(), 2484.25, 1e-9);
-  EXPECT_NEAR(c["I11"]["valor"].get<double>(), 2494.75, 1e-9);
-  EXPECT_NEAR(c["J11"]["valor"].get<double>(), 10.5, 1e-9);
+  EXPECT_NEAR(c["H11"]["valor"].get<double>(), 2496.75, 1e-9);
+  EXPECT_NEAR(c["I11"]["valor"].get<double>(), 2514.75, 1e-9);
+  EXPECT_NEAR(c["J11"]["valor"].get<double>(), 18, 1e-9);
   EXPECT_EQ(c["H11"]["relleno"], "FFDBEAFE");
   EXPECT_EQ(c["H11"]["formato"], "$#,##0.00");
   EXPECT_EQ(l["max_fila"], 11);
@@ -437,10 +443,10 @@ TEST_F(InventarioValorizado_, HojaConFiltrosNombraCategoriaYEstadoPeroNoLaBusque
        "A6",
        "G9"},
       {{{"categoriaNombre", "TODAS"}, {"estadoFiltro", "TODOS"}, {"busqueda", nullptr}}, {{"B5", "Arroz sin código"}}, "A4", "G11"},
+      // An empty state is no filter, as on the tab, and is not named.
+      {{{"estadoFiltro", ""}}, {{"B5", "Arroz sin código"}}, "A4", "G11"},
       // No matching product: the totals two rows under the headings, all zero.
       {{{"categoriaNombre", "Nada"}}, {{"A3", "Categoría: Nada"}}, "A5", "G7"},
-      // An empty state keeps nothing but is still named.
-      {{{"estadoFiltro", ""}}, {{"A3", "Estado: "}}, "A5", "G7"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.args.dump());
@@ -473,14 +479,17 @@ TEST_F(InventarioValorizado_, PdfApaisadoConFiltrosFilasYTotales) {
   EXPECT_NE(txt.find("Filtros: Categoría: Cables | Estado: SIN_STOCK | Búsqueda: cable"), std::string::npos) << txt;
   for (const char* t : {"Código", "Producto", "Categoría", "Stock", "Min", "P.Costo", "P.Venta", "V.Costo", "V.Venta"})
     EXPECT_NE(txt.find(t), std::string::npos) << t;
-  EXPECT_NE(txt.find("Cable negativo"), std::string::npos);
-  EXPECT_NE(txt.find("-5.00"), std::string::npos);
-  EXPECT_NE(txt.find("-$12.50"), std::string::npos);
   EXPECT_NE(txt.find("Cable Ñandú"), std::string::npos);
-  EXPECT_EQ(txt.find("Cable abc-1"), std::string::npos);
-  EXPECT_EQ(txt.find("Zapato"), std::string::npos);
-  for (const char* t : {"TOTAL AL COSTO: -$12.50", "TOTAL AL PRECIO VENTA: -$20.00", "UTILIDAD POTENCIAL: -$7.50"})
+  for (const char* fuera : {"Cable negativo", "Cable abc-1", "Zapato"}) EXPECT_EQ(txt.find(fuera), std::string::npos) << fuera;
+  for (const char* t : {"TOTAL AL COSTO: $0.00", "TOTAL AL PRECIO VENTA: $0.00", "UTILIDAD POTENCIAL: $0.00"})
     EXPECT_NE(txt.find(t), std::string::npos) << t << "\n" << txt;
+  // Below zero, as the tab filters it: its stock as it stands, worth nothing.
+  ok("exportar_inventario_pdf", {{"ruta", ruta.filename().string()}, {"estadoFiltro", "STOCK_NEGATIVO"}, {"busqueda", "CABLE"}});
+  txt = pdf_texto(ruta);
+  EXPECT_NE(txt.find("Cable negativo"), std::string::npos) << txt;
+  EXPECT_NE(txt.find("-5.00"), std::string::npos);
+  EXPECT_NE(txt.find("TOTAL AL COSTO: $0.00"), std::string::npos) << txt;
+  EXPECT_EQ(txt.find("Cable Ñandú"), std::string::npos);
   auto info = ejecutar({"pdfinfo", ruta.string()}).salida;
   EXPECT_NE(info.find("Title:           Inventario Valorizado\n"), std::string::npos) << info;
   EXPECT_NE(info.find("841.89 x 595.2"), std::string::npos) << info;

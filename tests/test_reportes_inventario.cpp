@@ -2,9 +2,18 @@
 // stock with its states, and the kardex of many products or of one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "reportes/kardex.hpp"
+#include "support/planes_consulta.hpp"
+#include "util/money.hpp"
+#include "util/texto.hpp"
 #include "test_reportes_fixture.hpp"
 
 namespace pos::test {
@@ -202,6 +211,126 @@ TEST_F(ReportesInventario, InventarioValorizadoConSusEstados) {
   EXPECT_EQ(r["productos_stock_negativo"], 1);
 }
 
+// The valued inventory a page at a time: pages read one after the other are
+// the one large page, every filter narrows the page and the figures alike
+// (the figures sum every product the filter lets through, in cents), and the
+// categories to choose from stay whole whatever category is chosen.
+TEST_F(ReportesInventario, InventarioValorizadoEnPaginasConLosFiltros) {
+  const int64_t bebidas = categoria_nueva("Bebidas");
+  const int64_t aseo = categoria_nueva("Aseo");
+  categoria_nueva("Vacía");
+  for (int i = 0; i < 23; ++i) {
+    // Stocks below zero, at zero, at the minimum and above it; costs on half a cent.
+    const double stock = (i % 4) * 3.0 - 3.0;
+    articulo(fmt::format("Prod {:02}", i), stock, 0.125 + i * 0.01, 0.335 + i,
+             {{"stock_minimo", 3}, {"categoria_id", i % 3 == 0 ? json(nullptr) : json(i % 3 == 1 ? bebidas : aseo)}});
+  }
+  articulo("Prod 99%", 1, 1, 2);  // a wildcard searched as written
+  const json todos = ok("reporte_inventario_valorizado", {{"limite", 500}});
+  ASSERT_EQ(todos["productos"].size(), 24u);
+  EXPECT_EQ(todos["categorias"],
+            (json{{{"nombre", "Aseo"}, {"productos", 7}, {"valor_costo", todos["categorias"][0]["valor_costo"]},
+                   {"valor_venta", todos["categorias"][0]["valor_venta"]}},
+                  {{"nombre", "Bebidas"}, {"productos", 8}, {"valor_costo", todos["categorias"][1]["valor_costo"]},
+                   {"valor_venta", todos["categorias"][1]["valor_venta"]}}}));
+
+  struct Caso {
+    const char* que;
+    json filtro;
+  };
+  for (const Caso& c : std::vector<Caso>{
+           {"sin filtros", json::object()},
+           {"todas y todos", {{"categoriaNombre", "TODAS"}, {"estadoFiltro", "TODOS"}, {"busqueda", ""}}},
+           {"una categoría", {{"categoriaNombre", "Bebidas"}}},
+           {"una categoría sin productos", {{"categoriaNombre", "Vacía"}}},
+           {"un estado", {{"estadoFiltro", "STOCK_NEGATIVO"}}},
+           {"stock bajo", {{"estadoFiltro", "BAJO"}}},
+           {"búsqueda en el código sin mayúsculas", {{"busqueda", "c-prod 1"}}},
+           {"un comodín", {{"busqueda", "%"}}},
+           {"todo a la vez", {{"categoriaNombre", "Aseo"}, {"estadoFiltro", "OK"}, {"busqueda", "Prod"}}},
+       }) {
+    json grande = c.filtro;
+    grande["limite"] = 500;
+    const json uno = ok("reporte_inventario_valorizado", grande);
+    EXPECT_FALSE(uno["hay_mas"].get<bool>()) << c.que;
+    // Every product the filter lets through, read from the whole list.
+    json esperados = json::array();
+    for (const auto& p : todos["productos"]) {
+      const auto campo = [&](const char* k) { return c.filtro.contains(k) ? c.filtro[k].get<std::string>() : ""; };
+      const std::string cat = campo("categoriaNombre"), est = campo("estadoFiltro"), q = a_minusculas(campo("busqueda"));
+      if (!cat.empty() && cat != "TODAS" && p["categoria"] != cat) continue;
+      if (!est.empty() && est != "TODOS" && p["estado_stock"] != est) continue;
+      if (!q.empty() && a_minusculas(p["nombre"].get<std::string>()).find(q) == std::string::npos &&
+          a_minusculas(p["codigo"].get<std::string>()).find(q) == std::string::npos)
+        continue;
+      esperados.push_back(p);
+    }
+    EXPECT_EQ(uno["productos"], esperados) << c.que;
+
+    json leidos = json::array();
+    json args = c.filtro;
+    args["limite"] = 4;
+    for (int paginas = 0;; ++paginas) {
+      ASSERT_LT(paginas, 10) << c.que;
+      const json pagina = ok("reporte_inventario_valorizado", args);
+      ASSERT_LE(pagina["productos"].size(), 4u) << c.que;
+      for (const auto& p : pagina["productos"]) leidos.push_back(p);
+      // The figures and the categories are those of the whole filter on every page.
+      for (const char* k : {"categorias", "total_productos", "valor_total_costo", "valor_total_venta", "productos_sin_stock"})
+        EXPECT_EQ(pagina[k], uno[k]) << c.que << " " << k;
+      if (!pagina["hay_mas"].get<bool>()) break;
+      args["despuesNombre"] = pagina["productos"].back()["nombre"];
+      args["despuesId"] = pagina["productos"].back()["id"];
+    }
+    EXPECT_EQ(leidos, esperados) << c.que;
+
+    int64_t costo = 0, venta = 0, negativos = 0, bajos = 0, sin_stock = 0;
+    double unidades = 0;
+    for (const auto& p : esperados) {
+      costo += a_centavos(p["valor_costo"].get<double>());
+      venta += a_centavos(p["valor_venta"].get<double>());
+      unidades += std::max(0.0, p["stock_actual"].get<double>());
+      negativos += p["estado_stock"] == "STOCK_NEGATIVO";
+      bajos += p["estado_stock"] == "BAJO";
+      sin_stock += p["estado_stock"] == "SIN_STOCK";
+    }
+    EXPECT_EQ(uno["total_productos"], esperados.size()) << c.que;
+    EXPECT_EQ(uno["valor_total_costo"].get<double>(), de_centavos(costo)) << c.que;
+    EXPECT_EQ(uno["valor_total_venta"].get<double>(), de_centavos(venta)) << c.que;
+    EXPECT_EQ(uno["utilidad_potencial"].get<double>(), de_centavos(venta - costo)) << c.que;
+    EXPECT_EQ(uno["total_unidades"].get<double>(), unidades) << c.que;
+    EXPECT_EQ(uno["productos_stock_negativo"], negativos) << c.que;
+    EXPECT_EQ(uno["productos_stock_bajo"], bajos) << c.que;
+    EXPECT_EQ(uno["productos_sin_stock"], sin_stock) << c.que;
+    // The categories to choose from do not narrow to the one chosen.
+    if (!c.filtro.contains("categoriaNombre")) continue;
+    json sin_categoria = c.filtro;
+    sin_categoria.erase("categoriaNombre");
+    EXPECT_EQ(uno["categorias"], ok("reporte_inventario_valorizado", sin_categoria)["categorias"]) << c.que;
+  }
+  EXPECT_EQ(ok("reporte_inventario_valorizado", {{"busqueda", "%"}})["productos"].size(), 1u);
+  EXPECT_EQ(ok("reporte_inventario_valorizado", {{"estadoFiltro", "BAJO"}})["total_productos"], 6);
+}
+
+// A page of the valued inventory, with any filter and after any product,
+// reads the products through an index in the page's order: nothing sorted.
+TEST_F(ReportesInventario, InventarioValorizadoSeLeePorSusIndices) {
+  const int64_t bebidas = categoria_nueva("Bebidas");
+  const int64_t agua = articulo("Agua", 1, 1, 2, {{"categoria_id", bebidas}});
+  for (const json& args : {json::object(), json{{"despuesNombre", "Agua"}, {"despuesId", agua}, {"limite", 1}},
+                           json{{"categoriaNombre", "Bebidas"}, {"estadoFiltro", "OK"}, {"busqueda", "a"}}}) {
+    const auto sentencias = sentencias_de(*ctx_.db, [&] { ok("reporte_inventario_valorizado", args); });
+    ASSERT_FALSE(sentencias.empty());
+    // The page is the statement that reads a page's size of products.
+    const auto pagina = std::find_if(sentencias.begin(), sentencias.end(),
+                                     [](const std::string& s) { return s.find("LIMIT") != std::string::npos; });
+    ASSERT_NE(pagina, sentencias.end()) << args.dump();
+    const std::string plan = plan_de(*ctx_.db, *pagina);
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << args.dump() << "\n" << *pagina << "\n" << plan;
+    EXPECT_NE(plan.find("USING INDEX"), std::string::npos) << args.dump() << "\n" << plan;
+  }
+}
+
 TEST_F(ReportesInventario, KardexDeVariosProductos) {
   int64_t bebidas = categoria_nueva("Bebidas");
   int64_t aseo = categoria_nueva("Aseo");
@@ -221,24 +350,33 @@ TEST_F(ReportesInventario, KardexDeVariosProductos) {
   int64_t m5 = movimiento_de_venta(venta_el("2026-03-04 09:00:00", pedido(json::array({linea(suelto, 1, 2)}))), suelto);
   movimiento(suelto, "ENTRADA", 7, 1, "2026-04-01 09:00:00");
 
-  json r = ok("reporte_kardex_multi", {{"fechaDesde", "2026-03-01"}, {"fechaHasta", "2026-03-31"}});
+  const json marzo = {{"fechaDesde", "2026-03-01"}, {"fechaHasta", "2026-03-31"}};
+  json r = ok("reporte_kardex_multi", marzo);
   std::vector<int64_t> ids;
   for (const auto& m : r["movimientos"]) ids.push_back(m["id"].get<int64_t>());
-  EXPECT_EQ(ids, (std::vector<int64_t>{m5, m4, m3, m2, m1}));  // newest first, the later id first on a tie
-  EXPECT_EQ(r["total_movimientos"], 5);
-  EXPECT_EQ(r["total_entradas"].get<double>(), 4.3);
-  EXPECT_EQ(r["total_salidas"].get<double>(), 3.0);
-  EXPECT_EQ(r["valor_entradas"].get<double>(), 0.09);  // 0.03 + 0.06, a NULL cost adds nothing
-  EXPECT_EQ(r["valor_salidas"].get<double>(), 7.5);
+  // By product (Cola, Jabon, Suelto), each one's oldest first, the lower id first on a tie.
+  EXPECT_EQ(ids, (std::vector<int64_t>{m1, m2, m3, m4, m5}));
+  EXPECT_FALSE(r["hay_mas"].get<bool>());
+  EXPECT_EQ(ok("totales_kardex_multi", marzo),
+            (json{{"entradas", 4.3}, {"movimientos", 5}, {"salidas", 3.0},
+                  {"valor_entradas", 0.09},  // 0.03 + 0.06, a NULL cost adds nothing
+                  {"valor_salidas", 7.5}}));
+  // Each product of the page with its figures of the period.
+  ASSERT_EQ(r["productos"].size(), 3u);
+  EXPECT_EQ(r["productos"][0], (json{{"nombre", "Cola"}, {"producto_id", cola},
+                                     {"totales", {{"entradas", 4.0}, {"movimientos", 2}, {"salidas", 3.0},
+                                                  {"valor_entradas", 0.0}, {"valor_salidas", 7.5}}}}));
+  EXPECT_EQ(r["productos"][1]["totales"]["valor_entradas"].get<double>(), 0.09);
+  EXPECT_EQ(r["productos"][2]["producto_id"], suelto);
   // The sale's movement keeps the reason the sale wrote, with the sale's own number.
-  const json& venta_mov = r["movimientos"][3];
+  const json& venta_mov = r["movimientos"][1];
   EXPECT_EQ(venta_mov, (json{{"cantidad", -3.0}, {"categoria", "Bebidas"}, {"codigo", "C-Cola"}, {"costo_unitario", 2.5},
                              {"fecha", "2026-03-02 09:00:00"}, {"id", m2}, {"motivo", "Venta " + numero_de(v)},
                              {"nombre", "Cola"}, {"producto_id", cola}, {"stock_anterior", 4.0}, {"stock_nuevo", 1.0},
                              {"tipo", "VENTA"}, {"usuario", "ana"}}));
   EXPECT_TRUE(r["movimientos"][2]["motivo"].is_null());  // an adjustment is never read as a sale
-  EXPECT_EQ(r["movimientos"][1]["motivo"], "Conteo");
-  EXPECT_TRUE(r["movimientos"][0]["categoria"].is_null());
+  EXPECT_EQ(r["movimientos"][3]["motivo"], "Conteo");
+  EXPECT_TRUE(r["movimientos"][4]["categoria"].is_null());
 
   struct Caso {
     const char* que;
@@ -249,35 +387,160 @@ TEST_F(ReportesInventario, KardexDeVariosProductos) {
       {"sin argumentos: todo desde siempre", json::object(), {-1}},
       {"listas vacías no filtran", {{"categorias", json::array()}, {"productos", json::array()}}, {-1}},
       {"listas nulas no filtran", {{"categorias", nullptr}, {"productos", nullptr}}, {-1}},
-      {"una categoría", {{"categorias", {bebidas}}}, {m2, m1}},
-      {"dos categorías", {{"categorias", {aseo, bebidas}}, {"fechaHasta", "2026-03-31"}}, {m4, m3, m2, m1}},
-      {"categoría y producto a la vez", {{"categorias", {aseo, bebidas}}, {"productos", {jabon}}}, {m4, m3}},
-      {"productos", {{"productos", {suelto, cola}}, {"fechaDesde", "2026-03-02"}, {"fechaHasta", "2026-03-04"}}, {m5, m2}},
+      {"una categoría", {{"categorias", {bebidas}}}, {m1, m2}},
+      {"dos categorías", {{"categorias", {aseo, bebidas}}, {"fechaHasta", "2026-03-31"}}, {m1, m2, m3, m4}},
+      {"categoría y producto a la vez", {{"categorias", {aseo, bebidas}}, {"productos", {jabon}}}, {m3, m4}},
+      {"productos", {{"productos", {suelto, cola}}, {"fechaDesde", "2026-03-02"}, {"fechaHasta", "2026-03-04"}}, {m2, m5}},
+      {"busca en el motivo", {{"busqueda", "conteo"}}, {m4}},
+      {"busca en el nombre o el código", {{"busqueda", " c-jab "}}, {m3, m4}},
+      {"busca en el motivo que escribe la venta", {{"busqueda", numero_de(v)}}, {m2}},
+      {"un comodín se busca tal cual", {{"busqueda", "%"}}, {}},
+      {"búsqueda en blanco no filtra", {{"busqueda", "  "}}, {-1}},
   };
   for (const auto& c : casos) {
     json k = ok("reporte_kardex_multi", c.args);
     std::vector<int64_t> got;
     for (const auto& m : k["movimientos"]) got.push_back(m["id"].get<int64_t>());
-    if (c.esperados == std::vector<int64_t>{-1}) EXPECT_EQ(got.size(), 6u) << c.que;
-    else EXPECT_EQ(got, c.esperados) << c.que;
+    const json t = ok("totales_kardex_multi", c.args);
+    if (c.esperados == std::vector<int64_t>{-1}) {
+      EXPECT_EQ(got.size(), 6u) << c.que;
+      EXPECT_EQ(t["movimientos"], 6) << c.que;
+    } else {
+      EXPECT_EQ(got, c.esperados) << c.que;
+      EXPECT_EQ(t["movimientos"], c.esperados.size()) << c.que;  // the figures follow the same filters
+    }
   }
-  EXPECT_NE(err("reporte_kardex_multi", {{"categorias", json::array({3, "4"})}}).find("invalid args `categorias`"),
-            std::string::npos);
+  for (const char* comando : {"reporte_kardex_multi", "totales_kardex_multi"})
+    EXPECT_NE(err(comando, {{"categorias", json::array({3, "4"})}}).find("invalid args `categorias`"), std::string::npos)
+        << comando;
 }
 
-// The newest 5000 movements at most; the figures cover only those.
-TEST_F(ReportesInventario, KardexDeVariosTieneTope) {
-  int64_t p = articulo("Arena", 0, 1, 2);
-  // Thousands of movements for the cap alone: written in bulk, past the commands.
-  sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5001) "
+// Pages read one after the other are the one large page; every product's
+// figures and the period's are the sum of their movements' values, each
+// rounded half up to cents as money is everywhere (a_centavos), on costs
+// that fall on half a cent, below it, and units that went out.
+TEST_F(ReportesInventario, KardexDeVariosEnPaginasConSusCifras) {
+  const int64_t a = articulo("Arena", 0, 1, 2);
+  const int64_t b = articulo("Brea", 0, 1, 2);
+  const int64_t c = articulo("Cal", 0, 1, 2);
+  // Movements for the pages alone: written in bulk, past the commands, at
+  // costs no purchase form would round first.
+  sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 90) "
       "INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, costo_unitario, created_at) "
-      "SELECT " + std::to_string(p) + ", 'AJUSTE', CASE WHEN i = 1 THEN 1000 ELSE 1 END, 0, 0, 1, "
-      "datetime('2026-01-01', '+' || i || ' minutes') FROM n");
-  json r = ok("reporte_kardex_multi");
-  EXPECT_EQ(r["total_movimientos"], 5000);
-  EXPECT_EQ(r["movimientos"].size(), 5000u);
-  EXPECT_EQ(r["total_entradas"].get<double>(), 5000.0);  // the oldest (1000 units) is left out
-  EXPECT_EQ(r["valor_entradas"].get<double>(), 5000.0);
+      "SELECT CASE i % 3 WHEN 0 THEN " + std::to_string(a) + " WHEN 1 THEN " + std::to_string(b) + " ELSE " +
+      std::to_string(c) + " END, 'AJUSTE', CASE WHEN i % 4 = 0 THEN -(i % 7) - 1 ELSE (i % 5) + 0.5 END, 0, 0, "
+      "CASE i % 6 WHEN 0 THEN 2.675 WHEN 1 THEN 0.125 WHEN 2 THEN 0.004 WHEN 3 THEN 1.005 WHEN 4 THEN NULL ELSE 0.335 END, "
+      // Every tenth on the same second as the one before: the id decides.
+      "datetime('2026-02-01', '+' || (i - (i % 10 = 0)) || ' minutes') FROM n");
+  const json periodo = {{"fechaDesde", "2026-02-01"}, {"fechaHasta", "2026-02-28"}};
+  json grande = periodo;
+  grande["limite"] = 500;
+  const json todo = ok("reporte_kardex_multi", grande);
+  ASSERT_EQ(todo["movimientos"].size(), 90u);
+  EXPECT_FALSE(todo["hay_mas"].get<bool>());
+
+  json leidos = json::array();
+  std::map<int64_t, json> cifras_en_paginas;
+  json args = periodo;
+  args["limite"] = 7;
+  int paginas = 0;
+  for (;;) {
+    const json pagina = ok("reporte_kardex_multi", args);
+    ++paginas;
+    ASSERT_LE(pagina["movimientos"].size(), 7u);
+    for (const auto& m : pagina["movimientos"]) leidos.push_back(m);
+    for (const auto& p : pagina["productos"]) {
+      // A product on two pages carries the same figures on both.
+      auto [it, nuevo] = cifras_en_paginas.emplace(p["producto_id"].get<int64_t>(), p["totales"]);
+      if (!nuevo) {
+        EXPECT_EQ(it->second, p["totales"]);
+      }
+    }
+    if (!pagina["hay_mas"].get<bool>()) break;
+    const json& ultimo = pagina["movimientos"].back();
+    args["despuesNombre"] = ultimo["nombre"];
+    args["despuesProductoId"] = ultimo["producto_id"];
+    args["despuesFecha"] = ultimo["fecha"];
+    args["despuesId"] = ultimo["id"];
+    ASSERT_LT(paginas, 20);
+  }
+  EXPECT_EQ(paginas, 13);  // 90 movements, 7 a page
+  EXPECT_EQ(leidos, todo["movimientos"]);
+
+  struct Suma {
+    int64_t movimientos = 0, valor_entradas = 0, valor_salidas = 0;
+    double entradas = 0, salidas = 0;
+  };
+  std::map<int64_t, Suma> por_producto;
+  Suma total;
+  for (const auto& m : leidos) {
+    const double cantidad = m["cantidad"].get<double>();
+    const double costo = m["costo_unitario"].is_null() ? 0.0 : m["costo_unitario"].get<double>();
+    for (Suma* s : {&total, &por_producto[m["producto_id"].get<int64_t>()]}) {
+      s->movimientos += 1;
+      const int64_t valor = a_centavos(costo * std::fabs(cantidad));
+      if (cantidad > 0) {
+        s->entradas += cantidad;
+        s->valor_entradas += valor;
+      } else {
+        s->salidas -= cantidad;
+        s->valor_salidas += valor;
+      }
+    }
+  }
+  const auto como_json = [](const Suma& s) {
+    return json{{"entradas", round_to(s.entradas, 6)}, {"movimientos", s.movimientos}, {"salidas", round_to(s.salidas, 6)},
+                {"valor_entradas", de_centavos(s.valor_entradas)}, {"valor_salidas", de_centavos(s.valor_salidas)}};
+  };
+  EXPECT_EQ(ok("totales_kardex_multi", periodo), como_json(total));
+  ASSERT_EQ(cifras_en_paginas.size(), 3u);
+  for (const auto& [id, cifras] : cifras_en_paginas) EXPECT_EQ(cifras, como_json(por_producto[id])) << id;
+
+  // Awkward amounts against figures worked out by hand: 2.675 is stored a
+  // hair below itself and still rounds up to 2.68, half a cent rounds up, 0.4
+  // of a cent rounds to nothing, and going out changes none of it.
+  const int64_t d = articulo("Dique", 0, 1, 2);
+  for (const auto& [cantidad, costo] : std::vector<std::pair<double, double>>{{1, 2.675}, {1, 0.125}, {1, 0.004},
+                                                                             {-1, 0.005}, {-3, 0.335}, {2, 1.0025}})
+    sql("INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, costo_unitario, "
+        "created_at) VALUES (" + std::to_string(d) + ", 'AJUSTE', " + fmt::format("{}", cantidad) + ", 0, 0, " +
+        fmt::format("{}", costo) + ", '2026-05-01 10:00:00')");
+  EXPECT_EQ(ok("totales_kardex_multi", {{"productos", {d}}}),
+            (json{{"entradas", 5.0}, {"movimientos", 6}, {"salidas", 4.0},
+                  {"valor_entradas", 4.82},  // 2.68 + 0.13 + 0.00 + 2.01
+                  {"valor_salidas", 1.02}}));  // 0.01 + 1.01
+}
+
+// The page of the multi-product kardex walks the products by name and each
+// one's movements by its own index: no whole table is read and nothing is
+// sorted, on the first page and on one after a movement.
+TEST_F(ReportesInventario, KardexDeVariosSeLeePorSusIndices) {
+  const int64_t p = articulo("Arena", 0, 1, 2);
+  movimiento(p, "ENTRADA", 4, 1, "2026-03-01 08:00:00");
+  const int64_t m = movimiento(p, "ENTRADA", 4, 1, "2026-03-02 08:00:00");
+  movimiento(p, "ENTRADA", 4, 1, "2026-03-03 08:00:00");
+  const json periodo = {{"fechaDesde", "2026-03-01"}, {"fechaHasta", "2026-03-31"}, {"busqueda", "a"}};
+  json despues = periodo;
+  despues.update({{"despuesNombre", "Arena"}, {"despuesProductoId", p}, {"despuesFecha", "2026-03-02 08:00:00"},
+                  {"despuesId", m}, {"limite", 1}});
+  for (const json& args : {periodo, despues}) {
+    std::vector<std::string> sentencias;
+    for (const char* comando : {"reporte_kardex_multi", "totales_kardex_multi"}) {
+      auto s = sentencias_de(*ctx_.db, [&] { ok(comando, args); });
+      sentencias.insert(sentencias.end(), s.begin(), s.end());
+    }
+    int vistas = 0;
+    for (const auto& s : sentencias) {
+      if (s.find("movimientos_inventario") == std::string::npos) continue;
+      ++vistas;
+      const std::string plan = plan_de(*ctx_.db, s);
+      EXPECT_FALSE(recorre_entera(plan, "m")) << s << "\n" << plan;
+      EXPECT_EQ(plan.find("SCAN p\n"), std::string::npos) << s << "\n" << plan;
+      EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << s << "\n" << plan;
+    }
+    EXPECT_GE(vistas, 3) << args.dump();
+  }
+  EXPECT_EQ(ok("reporte_kardex_multi", despues)["movimientos"][0]["fecha"], "2026-03-03 08:00:00");
 }
 
 TEST_F(ReportesInventario, KardexDeUnProducto) {

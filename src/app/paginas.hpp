@@ -42,6 +42,8 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
     {"listar_compras", 500},
     {"listar_grupos_compras", 500},
     {"reporte_cxp_por_proveedor", 500},
+    {"reporte_inventario_valorizado", 500},
+    {"reporte_kardex_multi", 500},
 };
 
 // The commands whose reply still holds a growing table whole: the screens
@@ -54,8 +56,7 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
 inline constexpr std::string_view kListasEnterasPorPaginar[] = {
     "exportar_clientes_excel", "exportar_plantilla_clientes",
     "exportar_plantilla_productos", "exportar_productos_excel",
-    "obtener_resumen_caja", "reporte_inventario_valorizado",
-    "reporte_kardex_multi",
+    "obtener_resumen_caja",
 };
 
 constexpr bool lista_entera_por_paginar(std::string_view comando) {

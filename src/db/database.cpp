@@ -9,6 +9,7 @@
 
 #include "db/fallos_de_registro.hpp"
 #include "util/reloj.hpp"
+#include "util/texto.hpp"
 
 namespace pos {
 
@@ -333,6 +334,28 @@ void Transaction::commit() {
   --c_.transacciones_;
 }
 
+namespace {
+
+void minusculas_sql(sqlite3_context* c, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) {
+    sqlite3_result_null(c);
+    return;
+  }
+  const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
+  const std::string r = a_minusculas(t ? std::string_view(t, static_cast<size_t>(sqlite3_value_bytes(v[0]))) : std::string_view());
+  sqlite3_result_text(c, r.data(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
+}
+
+// The shop's own SQL functions on a connection it opens: minusculas(texto),
+// the text in lower case with accented capitals too ("Ñandú" → "ñandú"), so
+// a person's search finds a name however its capitals were typed.
+void registrar_funciones(sqlite3* db) {
+  sqlite3_create_function_v2(db, "minusculas", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                             minusculas_sql, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
 std::shared_ptr<Database> Database::open(const std::filesystem::path& file) {
   registrar_vfs_reloj();
   sqlite3* db = nullptr;
@@ -344,6 +367,7 @@ std::shared_ptr<Database> Database::open(const std::filesystem::path& file) {
     sqlite3_close_v2(db);
     throw DbError(rc, msg);
   }
+  registrar_funciones(db);
   auto d = std::make_shared<Database>(db);
   d->path_ = file;
   return d;
@@ -358,6 +382,7 @@ bool Database::abrir_lectura(Lectura& x) {
   if (!en_memoria &&
       sqlite3_open_v2(ruta.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) ==
           SQLITE_OK) {
+    registrar_funciones(db);
     x.conn = std::make_unique<Conn>(db);
     // A reader in WAL mode waits only while a checkpoint resets the log.
     x.conn->try_exec("PRAGMA busy_timeout = 5000; PRAGMA cache_size = -8000;");

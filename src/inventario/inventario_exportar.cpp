@@ -15,6 +15,7 @@
 #include "platform/csv_exportado.hpp"
 #include "platform/data_dir.hpp"
 #include "red/exportacion_en_servidor.hpp"
+#include "reportes/inventario_valuacion.hpp"
 #include "util/csv.hpp"
 #include "util/fecha_local.hpp"
 #include "util/texto.hpp"
@@ -108,7 +109,7 @@ struct ExportarInventarioArgs {
 bool filtra_categoria(const FiltrosInventario& f) {
   return f.categoria_nombre && !f.categoria_nombre->empty() && *f.categoria_nombre != "TODAS";
 }
-bool filtra_estado(const FiltrosInventario& f) { return f.estado_filtro && *f.estado_filtro != "TODOS"; }
+bool filtra_estado(const FiltrosInventario& f) { return f.estado_filtro && !f.estado_filtro->empty() && *f.estado_filtro != "TODOS"; }
 
 // The valued rows read under the lock, which is released before the file is built.
 Result<InventarioValorizado> inventario_de(Context& ctx, const FiltrosInventario& f) {
@@ -184,7 +185,8 @@ Result<void> llenar_libro_inventario(lxw_workbook* wb, const InventarioValorizad
         {p.utilidad_potencial, f.dinero}};
     for (lxw_col_t c = 0; c < std::size(cifras); ++c)
       worksheet_write_number(ws, fila, 3 + c, cifras[c].first, cifras[c].second);
-    if (p.estado_stock == "SIN_STOCK") worksheet_write_string(ws, fila, 10, "Sin stock", f.sin_stock);
+    if (p.estado_stock == "STOCK_NEGATIVO") worksheet_write_string(ws, fila, 10, "Negativo", f.sin_stock);
+    else if (p.estado_stock == "SIN_STOCK") worksheet_write_string(ws, fila, 10, "Sin stock", f.sin_stock);
     else if (p.estado_stock == "BAJO") worksheet_write_string(ws, fila, 10, "Bajo", f.bajo);
     else worksheet_write_string(ws, fila, 10, "OK", f.negrita);
     ++fila;
@@ -290,48 +292,20 @@ Result<std::nullptr_t> exportar_inventario_pdf(Context& ctx, ExportarInventarioA
 
 }  // namespace
 
-// Stepped through the name index; the category narrows the query, the state
-// and the search are applied to each row as it is read.
+// The valued inventory's own walk, so the files hold what its tab shows.
 Result<InventarioValorizado> consultar_inventario_valorizado(Conn& c, const FiltrosInventario& f) {
-  std::string sql = R"(SELECT COALESCE(p.codigo, '') AS codigo, p.nombre AS nombre, COALESCE(c.nombre, '') AS categoria,
-       p.stock_actual AS stock_actual, p.stock_minimo AS stock_minimo, p.precio_costo AS precio_costo,
-       p.precio_venta AS precio_venta, (p.stock_actual * p.precio_costo) AS valor_costo,
-       (p.stock_actual * p.precio_venta) AS valor_venta,
-       CASE WHEN p.stock_actual <= 0 THEN 'SIN_STOCK' WHEN p.stock_actual <= p.stock_minimo THEN 'BAJO' ELSE 'OK' END
-         AS estado_stock
-  FROM productos p
-  LEFT JOIN categorias c ON p.categoria_id = c.id
- WHERE p.activo = 1 AND COALESCE(p.es_servicio, 0) = 0 AND COALESCE(p.no_controla_stock, 0) = 0)";
-  const bool por_categoria = filtra_categoria(f);
-  if (por_categoria) sql += " AND c.nombre = ?1";
-  sql += " ORDER BY p.nombre";
-  auto st = c.prepare(sql);
-  if (por_categoria) st.bind(1, *f.categoria_nombre);
-  const bool por_estado = filtra_estado(f);
-  const std::string buscado = f.busqueda ? a_minusculas(*f.busqueda) : std::string();
-
   InventarioValorizado inv;
-  for (;;) {
-    try {
-      if (!st.step()) break;
-    } catch (const DbError&) {
-      break;  // the rows read so far stand
-    }
-    FilaInventarioValorizado fila;
-    try {
-      filas::leer(st, fila, filas::Rigor::Tipada);
-    } catch (const DbError&) {
-      continue;  // a product with an unreadable figure is left out
-    }
-    fila.utilidad_potencial = fila.valor_venta - fila.valor_costo;
-    if (por_estado && fila.estado_stock != *f.estado_filtro) continue;
-    if (!buscado.empty() && a_minusculas(fila.nombre).find(buscado) == std::string::npos &&
-        a_minusculas(fila.codigo).find(buscado) == std::string::npos)
-      continue;
-    inv.total_costo += fila.valor_costo;
-    inv.total_venta += fila.valor_venta;
-    inv.filas.push_back(std::move(fila));
-  }
+  int64_t costo = 0, venta = 0;
+  recorrer_inventario_valorizado(c, f, nullptr, [&](ProductoValorizado&& p, double) {
+    costo += a_centavos(p.valor_costo);
+    venta += a_centavos(p.valor_venta);
+    inv.filas.push_back({p.codigo.value_or(""), std::move(p.nombre), p.categoria.value_or(""), p.stock_actual,
+                         p.stock_minimo, p.precio_costo, p.precio_venta, p.valor_costo, p.valor_venta,
+                         std::move(p.estado_stock), p.utilidad_potencial});
+    return true;
+  });
+  inv.total_costo = de_centavos(costo);
+  inv.total_venta = de_centavos(venta);
   return inv;
 }
 

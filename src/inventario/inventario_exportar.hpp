@@ -15,19 +15,17 @@ namespace pos {
 struct FiltrosInventario {
   std::optional<std::string> categoria_nombre;  // exact name; empty or "TODAS": every category
   std::optional<std::string> busqueda;          // in the name or the code, ignoring case; empty: none
-  std::optional<std::string> estado_filtro;     // "SIN_STOCK", "BAJO", "OK"; "TODOS": every state
+  std::optional<std::string> estado_filtro;     // "STOCK_NEGATIVO", "SIN_STOCK", "BAJO", "OK"; empty or "TODOS": every state
 };
 
 struct InventarioValorizado {
   std::vector<FilaInventarioValorizado> filas;  // by name
-  double total_costo = 0;
+  double total_costo = 0;                       // the products' values summed in cents
   double total_venta = 0;
 };
 
 // The active stock-controlled products (no services) that pass the filters,
-// with their totals. A row that cannot be read is left out, and a failed step
-// ends the list with the rows read so far. Needs the database lock held;
-// fails with the database's text when the query cannot be prepared.
+// with their totals: the valued inventory report's rows, whole.
 Result<InventarioValorizado> consultar_inventario_valorizado(Conn& c, const FiltrosInventario& f);
 
 // exportar_inventario_csv, exportar_inventario_xlsx, exportar_inventario_pdf.

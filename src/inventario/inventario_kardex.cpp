@@ -18,6 +18,7 @@
 #include "records/ventas.hpp"
 #include "util/csv.hpp"
 #include "util/money.hpp"
+#include "util/texto.hpp"
 #include "util/xlsx_reader.hpp"
 
 namespace pos {
@@ -59,6 +60,18 @@ const std::string& sql_documento_de_movimiento() {
 }
 
 const char* tipos_de_movimiento_de_compra() { return kTiposDeCompra; }
+
+std::string patron_de_busqueda(std::string_view texto) {
+  const std::string t = recortar_blancos(texto);
+  return t.empty() ? std::string() : patron_contiene(a_minusculas(t));
+}
+
+std::string sql_busqueda_de_movimiento(int n) {
+  return fmt::format(R"((minusculas(p.nombre) LIKE ?{0} ESCAPE '\' OR minusculas(p.codigo) LIKE ?{0} ESCAPE '\'
+         OR minusculas(m.usuario) LIKE ?{0} ESCAPE '\' OR minusculas(m.tipo) LIKE ?{0} ESCAPE '\'
+         OR minusculas({1}) LIKE ?{0} ESCAPE '\'))",
+                     n, sql_motivo_de_movimiento());
+}
 
 // Whole days are compared on the stored text ("2026-03-05 10:00:00" lies in
 // [date(d), date(d, '+1 day')) for d = 2026-03-05), so the time index serves
@@ -150,7 +163,10 @@ struct ExportarKardexCsvArgs {
   std::string fecha_hasta;
   std::optional<int64_t> producto_id;
   std::string ruta;
-  POS_RECORD(ExportarKardexCsvArgs, POS_ALL, POS_REQ(fecha_desde), POS_REQ(fecha_hasta), POS_OPT(producto_id), POS_REQ(ruta))
+  std::optional<std::vector<int64_t>> categorias;  // none or empty: every category
+  std::optional<std::string> busqueda;             // as the multi-product kardex searches
+  POS_RECORD(ExportarKardexCsvArgs, POS_ALL, POS_REQ(fecha_desde), POS_REQ(fecha_hasta), POS_OPT(producto_id), POS_REQ(ruta),
+             POS_OPT(categorias), POS_OPT(busqueda))
 };
 
 // A movement as the kardex file writes it.
@@ -174,22 +190,35 @@ struct FilaKardexCsv {
 // `ruta` (a plain file name) as they are read: a year of a busy shop's
 // kardex never sits whole in memory.
 Result<std::string> exportar_kardex_csv(Context& ctx, ExportarKardexCsvArgs a) {
+  const std::string busqueda = patron_de_busqueda(a.busqueda.value_or(""));
+  const std::vector<int64_t> categorias = a.categorias.value_or(std::vector<int64_t>{});
   std::string desde_donde = R"(FROM movimientos_inventario m
   JOIN productos p ON m.producto_id = p.id
+  )" + (busqueda.empty() ? std::string() : sql_documento_de_movimiento()) + R"(
  WHERE m.created_at >= date(?1) AND m.created_at < date(?2, '+1 day'))";
   if (a.producto_id) desde_donde += " AND m.producto_id = ?3";
+  if (!busqueda.empty()) desde_donde += " AND " + sql_busqueda_de_movimiento(4);
+  if (!categorias.empty()) {
+    desde_donde += " AND p.categoria_id IN (";
+    for (size_t i = 0; i < categorias.size(); ++i) desde_donde += fmt::format("{}?{}", i ? "," : "", 5 + i);
+    desde_donde += ")";
+  }
+  const auto ligar = [&](Stmt& st) {
+    st.bind(1, a.fecha_desde).bind(2, a.fecha_hasta);
+    if (a.producto_id) st.bind(3, *a.producto_id);
+    if (!busqueda.empty()) st.bind(4, busqueda);
+    for (size_t i = 0; i < categorias.size(); ++i) st.bind(static_cast<int>(5 + i), categorias[i]);
+  };
   auto db = ctx.db->lock();
   // Counted first, so the page can tell how far the writing has gone.
   auto cuenta = db->prepare("SELECT COUNT(*) " + desde_donde);
-  cuenta.bind(1, a.fecha_desde).bind(2, a.fecha_hasta);
-  if (a.producto_id) cuenta.bind(3, *a.producto_id);
+  ligar(cuenta);
   const int64_t total = cuenta.step() ? cuenta.i64(0) : 0;
   auto st = db->prepare(R"(SELECT m.created_at, COALESCE(p.codigo, '') AS codigo, p.nombre, m.tipo, m.cantidad,
        m.stock_anterior, m.stock_nuevo, COALESCE(m.costo_unitario, 0) AS costo_unitario,
        COALESCE(m.referencia_id, 0) AS referencia_id, COALESCE(m.usuario, '') AS usuario )" +
                         desde_donde + " ORDER BY m.created_at DESC, m.id DESC");
-  st.bind(1, a.fecha_desde).bind(2, a.fecha_hasta);
-  if (a.producto_id) st.bind(3, *a.producto_id);
+  ligar(st);
   // The unit cost stays empty for whoever may not see costs.
   const bool con_costo = ve_costos(ctx);
   auto n = escribir_csv(ctx, a.ruta,

@@ -23,6 +23,17 @@ const std::string& sql_documento_de_movimiento();
 // An SQL expression; NULL when there is neither.
 const std::string& sql_motivo_de_movimiento();
 
+// The LIKE pattern (with ESCAPE '\\') of a person's search text: trimmed, in
+// lower case with accented capitals too, its "%" and "_" matching
+// themselves. For conditions over minusculas(column), so capitals never
+// matter; empty for a text that is only blanks.
+std::string patron_de_busqueda(std::string_view texto);
+
+// The condition that a movement `m` of product `p` holds the searched text
+// (parameter `?n`, a patron_de_busqueda) in the product's name or code, its
+// user, its type or its readable reason. Needs the document joins.
+std::string sql_busqueda_de_movimiento(int n);
+
 // The movement types whose `referencia_id` is a purchase, as an SQL list
 // ("('INGRESO_COMPRA',...)").
 const char* tipos_de_movimiento_de_compra();

@@ -27,8 +27,8 @@ struct FilaCsvInventario {
              POS_OPT(unidad_medida), POS_OPT(es_servicio))
 };
 
-// One stock-controlled product of the valued inventory; every field is
-// required, so a row holding a NULL or a value of the wrong kind is left out.
+// One stock-controlled product of the valued inventory's files, as the
+// valued inventory reckons it.
 struct FilaInventarioValorizado {
   std::string codigo;
   std::string nombre;
@@ -39,7 +39,7 @@ struct FilaInventarioValorizado {
   double precio_venta = 0;
   double valor_costo = 0;
   double valor_venta = 0;
-  std::string estado_stock;  // "SIN_STOCK", "BAJO" or "OK"
+  std::string estado_stock;  // "STOCK_NEGATIVO", "SIN_STOCK", "BAJO" or "OK"
   double utilidad_potencial = 0;
   POS_RECORD(FilaInventarioValorizado, POS_ALL, POS_REQ(codigo), POS_REQ(nombre), POS_REQ(categoria),
              POS_REQ(stock_actual), POS_REQ(stock_minimo), POS_REQ(precio_costo), POS_REQ(precio_venta),

@@ -1,11 +1,15 @@
 #include "reportes/inventario_valuacion.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "compras/compras.hpp"
+#include "inventario/inventario_kardex.hpp"
+#include "app/paginas.hpp"
 #include "db/filas.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
@@ -110,26 +114,25 @@ Result<ValuacionInventario> reporte_valuacion_inventario(Context& ctx, Valuacion
   return r;
 }
 
-// One stocked product with its state and its value. Fields in name order.
-struct ProductoValorizado {
-  std::optional<std::string> categoria;
-  std::optional<std::string> codigo;
-  std::string estado_stock;  // "STOCK_NEGATIVO", "SIN_STOCK", "BAJO" or "OK"
-  int64_t id = 0;
+
+// One category of the stocked products: how many there are and what they are
+// worth. Fields in name order.
+struct CategoriaValorizada {
   std::string nombre;
-  double precio_costo = 0;
-  double precio_venta = 0;
-  double stock_actual = 0;
-  double stock_minimo = 0;
-  double utilidad_potencial = 0;
+  int64_t productos = 0;
   double valor_costo = 0;
   double valor_venta = 0;
-  POS_RECORD(ProductoValorizado, POS_ALL, POS_OPT(categoria), POS_OPT(codigo), POS_REQ(estado_stock), POS_REQ(id),
-             POS_REQ(nombre), POS_REQ(precio_costo), POS_REQ(precio_venta), POS_REQ(stock_actual),
-             POS_REQ(stock_minimo), POS_REQ(utilidad_potencial), POS_REQ(valor_costo), POS_REQ(valor_venta))
+  POS_RECORD(CategoriaValorizada, POS_ALL, POS_REQ(nombre), POS_REQ(productos), POS_REQ(valor_costo),
+             POS_REQ(valor_venta))
 };
 
+// A page of the valued products (by name) with the figures of every product
+// the filters let through, and the categories of the products the search and
+// the state let through whatever the category chosen, so the list of
+// categories to choose from stays whole.
 struct InventarioValorizadoReporte {
+  std::vector<CategoriaValorizada> categorias;
+  bool hay_mas = false;
   std::vector<ProductoValorizado> productos;
   int64_t productos_sin_stock = 0;
   int64_t productos_stock_bajo = 0;
@@ -139,32 +142,133 @@ struct InventarioValorizadoReporte {
   double utilidad_potencial = 0;
   double valor_total_costo = 0;
   double valor_total_venta = 0;
-  POS_RECORD(InventarioValorizadoReporte, POS_ALL, POS_REQ(productos), POS_REQ(productos_sin_stock),
-             POS_REQ(productos_stock_bajo), POS_REQ(productos_stock_negativo), POS_REQ(total_productos),
-             POS_REQ(total_unidades), POS_REQ(utilidad_potencial), POS_REQ(valor_total_costo),
-             POS_REQ(valor_total_venta))
+  POS_RECORD(InventarioValorizadoReporte, POS_ALL, POS_REQ(categorias), POS_REQ(hay_mas), POS_REQ(productos),
+             POS_REQ(productos_sin_stock), POS_REQ(productos_stock_bajo), POS_REQ(productos_stock_negativo),
+             POS_REQ(total_productos), POS_REQ(total_unidades), POS_REQ(utilidad_potencial),
+             POS_REQ(valor_total_costo), POS_REQ(valor_total_venta))
 };
 
-// Every active product that keeps stock (combos included) with its state,
-// first match wins: below zero, at zero, at or below its minimum, fine. A
-// product below zero is worth nothing, at cost or at price. A row that cannot
-// be read (a NULL price) is left out, and a failed step ends the list with
-// the rows read so far.
-Result<InventarioValorizadoReporte> reporte_inventario_valorizado(Context& ctx, SinArgs) {
+// The filters of the valued inventory, the same the inventory's spreadsheet
+// and PDF take, and the product (`despuesNombre`, `despuesId`) the previous
+// page ended on. A page holds `limite` products (200 when none is named).
+struct InventarioValorizadoArgs {
+  std::optional<std::string> categoria_nombre;  // exact name; empty or "TODAS": every category
+  std::optional<std::string> busqueda;          // in the name or the code; empty: none
+  std::optional<std::string> estado_filtro;     // a state of estado_stock; empty or "TODOS": every state
+  std::optional<std::string> despues_nombre;
+  std::optional<int64_t> despues_id;
+  std::optional<int64_t> limite;
+  POS_RECORD(InventarioValorizadoArgs, POS_ALL, POS_OPT(categoria_nombre), POS_OPT(busqueda), POS_OPT(estado_filtro),
+             POS_OPT(despues_nombre), POS_OPT(despues_id), POS_OPT(limite))
+};
+
+constexpr int64_t kInventarioPorPagina = 200;
+// Shops keep a few dozen categories; the list to choose from never holds more.
+constexpr size_t kTopeCategoriasInventario = 500;
+
+// A page of the stocked products with their state and value, the figures of
+// every product the filters let through (summed in cents), and the
+// categories to choose from. Read through the name index in its order.
+Result<InventarioValorizadoReporte> reporte_inventario_valorizado(Context& ctx, InventarioValorizadoArgs a) {
   auto db = ctx.db->lectura();
-  auto st = db->prepare(R"(SELECT p.id, p.codigo, p.nombre, c.nombre AS categoria, p.stock_actual, p.stock_minimo,
-      p.precio_costo, p.precio_venta,
+  InventarioValorizadoReporte r;
+  const FiltrosInventario filtros{a.categoria_nombre, a.busqueda, a.estado_filtro};
+  const PaginaValorizada pagina{a.despues_nombre, a.despues_id,
+                                std::clamp<int64_t>(a.limite.value_or(kInventarioPorPagina), 1,
+                                                    tope_de_pagina("reporte_inventario_valorizado"))};
+  recorrer_inventario_valorizado(*db, filtros, &pagina, [&](ProductoValorizado&& p, double) {
+    if (static_cast<int64_t>(r.productos.size()) == pagina.filas) {
+      r.hay_mas = true;
+      return false;
+    }
+    r.productos.push_back(std::move(p));
+    return true;
+  });
+  int64_t costo = 0, venta = 0;
+  double unidades = 0;
+  recorrer_inventario_valorizado(*db, filtros, nullptr, [&](ProductoValorizado&& p, double en_mano) {
+    costo += a_centavos(p.valor_costo);
+    venta += a_centavos(p.valor_venta);
+    unidades += en_mano;
+    r.total_productos += 1;
+    if (p.estado_stock == "SIN_STOCK") r.productos_sin_stock += 1;
+    else if (p.estado_stock == "BAJO") r.productos_stock_bajo += 1;
+    else if (p.estado_stock == "STOCK_NEGATIVO") r.productos_stock_negativo += 1;
+    return true;
+  });
+  r.total_unidades = round_to(unidades, 6);
+  r.valor_total_costo = de_centavos(costo);
+  r.valor_total_venta = de_centavos(venta);
+  r.utilidad_potencial = de_centavos(venta - costo);
+
+  struct Suma {
+    int64_t productos = 0, costo = 0, venta = 0;
+  };
+  std::map<std::string, Suma> por_categoria;
+  FiltrosInventario sin_categoria = filtros;
+  sin_categoria.categoria_nombre.reset();
+  recorrer_inventario_valorizado(*db, sin_categoria, nullptr, [&](ProductoValorizado&& p, double) {
+    if (!p.categoria) return true;
+    auto it = por_categoria.find(*p.categoria);
+    if (it == por_categoria.end()) {
+      if (por_categoria.size() == kTopeCategoriasInventario) return true;
+      it = por_categoria.emplace(*p.categoria, Suma{}).first;
+    }
+    it->second.productos += 1;
+    it->second.costo += a_centavos(p.valor_costo);
+    it->second.venta += a_centavos(p.valor_venta);
+    return true;
+  });
+  for (const auto& [nombre, s] : por_categoria)
+    r.categorias.push_back({nombre, s.productos, de_centavos(s.costo), de_centavos(s.venta)});
+  return r;
+}
+
+}  // namespace
+
+// The chosen name's categories (one, as a rule) are read first, so the
+// products are walked by the category's own name index in the page's order;
+// the search (name or code) and the state are conditions of the query too,
+// so a page and the figures read the same products.
+void recorrer_inventario_valorizado(Conn& c, const FiltrosInventario& f, const PaginaValorizada* pagina,
+                                    const std::function<bool(ProductoValorizado&&, double)>& fn) {
+  const std::string categoria = f.categoria_nombre.value_or("");
+  const std::string busqueda = patron_de_busqueda(f.busqueda.value_or(""));
+  const std::string estado = f.estado_filtro.value_or("");
+  std::string sql = R"(SELECT * FROM (SELECT p.id, p.codigo, p.nombre, c.nombre AS categoria, p.stock_actual,
+      p.stock_minimo, p.precio_costo, p.precio_venta,
       CASE WHEN p.stock_actual < 0 THEN 'STOCK_NEGATIVO'
            WHEN p.stock_actual = 0 THEN 'SIN_STOCK'
            WHEN p.stock_actual <= p.stock_minimo THEN 'BAJO'
            ELSE 'OK' END AS estado_stock
     FROM productos p
     LEFT JOIN categorias c ON p.categoria_id = c.id
-    WHERE p.activo = 1 AND COALESCE(p.es_servicio, 0) = 0 AND COALESCE(p.no_controla_stock, 0) = 0
-    ORDER BY p.nombre, p.id)");
-  InventarioValorizadoReporte r;
-  int64_t costo = 0, venta = 0;
-  double unidades = 0;
+    WHERE p.activo = 1 AND COALESCE(p.es_servicio, 0) = 0 AND COALESCE(p.no_controla_stock, 0) = 0)";
+  if (!categoria.empty() && categoria != "TODAS") {
+    std::vector<int64_t> ids;
+    auto st = c.prepare("SELECT id FROM categorias WHERE nombre = ?1 ORDER BY id");
+    st.bind(1, categoria);
+    while (st.step()) ids.push_back(st.i64(0));
+    sql += " AND p.categoria_id IN (";
+    for (size_t i = 0; i < ids.size(); ++i) sql += (i ? "," : "") + std::to_string(ids[i]);
+    sql += ids.empty() ? "NULL)" : ")";
+  }
+  // Capitals never matter, accented ones neither.
+  if (!busqueda.empty())
+    sql += R"( AND (minusculas(p.nombre) LIKE ?2 ESCAPE '\' OR minusculas(p.codigo) LIKE ?2 ESCAPE '\'))";
+  const bool despues = pagina && pagina->despues_id;
+  if (despues) sql += " AND (p.nombre, p.id) > (?4, ?5)";
+  sql += ")";
+  const bool por_estado = !estado.empty() && estado != "TODOS";
+  if (por_estado) sql += " WHERE estado_stock = ?3";
+  sql += " ORDER BY nombre, id";
+  if (pagina) sql += " LIMIT ?6";
+  auto st = c.prepare(sql);
+  if (!busqueda.empty()) st.bind(2, busqueda);
+  if (por_estado) st.bind(3, estado);
+  if (despues) st.bind(4, pagina->despues_nombre.value_or("")).bind(5, *pagina->despues_id);
+  // One more than the page, to tell whether another follows.
+  if (pagina) st.bind(6, pagina->filas + 1);
   for (;;) {
     try {
       if (!st.step()) break;
@@ -183,23 +287,9 @@ Result<InventarioValorizadoReporte> reporte_inventario_valorizado(Context& ctx, 
     p.valor_costo = round_cents(en_mano * p.precio_costo);
     p.valor_venta = round_cents(en_mano * p.precio_venta);
     p.utilidad_potencial = de_centavos(a_centavos(p.valor_venta) - a_centavos(p.valor_costo));
-    costo += a_centavos(p.valor_costo);
-    venta += a_centavos(p.valor_venta);
-    unidades += en_mano;
-    if (p.estado_stock == "SIN_STOCK") r.productos_sin_stock += 1;
-    else if (p.estado_stock == "BAJO") r.productos_stock_bajo += 1;
-    else if (p.estado_stock == "STOCK_NEGATIVO") r.productos_stock_negativo += 1;
-    r.productos.push_back(std::move(p));
+    if (!fn(std::move(p), en_mano)) break;
   }
-  r.total_productos = static_cast<int64_t>(r.productos.size());
-  r.total_unidades = round_to(unidades, 6);
-  r.valor_total_costo = de_centavos(costo);
-  r.valor_total_venta = de_centavos(venta);
-  r.utilidad_potencial = de_centavos(venta - costo);
-  return r;
 }
-
-}  // namespace
 
 void register_reportes_inventario_valuacion(CommandRegistry& reg) {
   reg.add(Declaracion{"reporte_valuacion_inventario", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red(),

@@ -1,14 +1,20 @@
 #include "reportes/kardex.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "app/paginas.hpp"
 #include "db/filas.hpp"
 #include "inventario/inventario_kardex.hpp"
 #include "util/money.hpp"
+#include "util/texto.hpp"
 #include "reportes/comun.hpp"
 
 namespace pos {
@@ -41,28 +47,66 @@ struct MovimientoKardexMulti {
              POS_REQ(producto_id), POS_REQ(stock_anterior), POS_REQ(stock_nuevo), POS_REQ(tipo), POS_OPT(usuario))
 };
 
-struct KardexMulti {
-  std::vector<MovimientoKardexMulti> movimientos;
-  double total_entradas = 0;
-  int64_t total_movimientos = 0;
-  double total_salidas = 0;
+// What came in and went out over the period: units and their value, of one
+// product or of every product the filters let through. Fields in name order.
+struct TotalesKardexMulti {
+  double entradas = 0;
+  int64_t movimientos = 0;
+  double salidas = 0;
   double valor_entradas = 0;
   double valor_salidas = 0;
-  POS_RECORD(KardexMulti, POS_ALL, POS_REQ(movimientos), POS_REQ(total_entradas), POS_REQ(total_movimientos),
-             POS_REQ(total_salidas), POS_REQ(valor_entradas), POS_REQ(valor_salidas))
+  POS_RECORD(TotalesKardexMulti, POS_ALL, POS_REQ(entradas), POS_REQ(movimientos), POS_REQ(salidas),
+             POS_REQ(valor_entradas), POS_REQ(valor_salidas))
 };
 
-struct KardexMultiArgs {
+// One product of a page with its figures over the whole period.
+struct ProductoKardexMulti {
+  std::string nombre;
+  int64_t producto_id = 0;
+  TotalesKardexMulti totales;
+  POS_RECORD(ProductoKardexMulti, POS_ALL, POS_REQ(nombre), POS_REQ(producto_id), POS_REQ(totales))
+};
+
+// A page of the movements, by product (name, then id) and within a product
+// oldest first, with the figures of each product on the page.
+struct KardexMulti {
+  bool hay_mas = false;
+  std::vector<MovimientoKardexMulti> movimientos;
+  std::vector<ProductoKardexMulti> productos;
+  POS_RECORD(KardexMulti, POS_ALL, POS_REQ(hay_mas), POS_REQ(movimientos), POS_REQ(productos))
+};
+
+// The period, the chosen categories and products (none chosen: all) and a
+// text searched in the product's name or code, the reason, the user and the
+// type of the movement.
+struct FiltroKardexMulti {
   std::optional<std::vector<int64_t>> categorias;
   std::optional<std::vector<int64_t>> productos;
   std::optional<std::string> fecha_desde;
   std::optional<std::string> fecha_hasta;
-  POS_RECORD(KardexMultiArgs, POS_ALL, POS_OPT(categorias), POS_OPT(productos), POS_OPT(fecha_desde),
-             POS_OPT(fecha_hasta))
+  std::optional<std::string> busqueda;
 };
 
-// At most this many movements, the newest; the totals cover only those.
-constexpr int64_t kLimiteKardexMulti = 5000;
+// The filters, and the movement the previous page ended on (its product's
+// name and id, its date and id). A page holds `limite` movements (200 when
+// none is named).
+struct KardexMultiArgs : FiltroKardexMulti {
+  std::optional<std::string> despues_nombre;
+  std::optional<int64_t> despues_producto_id;
+  std::optional<std::string> despues_fecha;
+  std::optional<int64_t> despues_id;
+  std::optional<int64_t> limite;
+  POS_RECORD(KardexMultiArgs, POS_ALL, POS_OPT(categorias), POS_OPT(productos), POS_OPT(fecha_desde),
+             POS_OPT(fecha_hasta), POS_OPT(busqueda), POS_OPT(despues_nombre), POS_OPT(despues_producto_id),
+             POS_OPT(despues_fecha), POS_OPT(despues_id), POS_OPT(limite))
+};
+
+struct TotalesKardexMultiArgs : FiltroKardexMulti {
+  POS_RECORD(TotalesKardexMultiArgs, POS_ALL, POS_OPT(categorias), POS_OPT(productos), POS_OPT(fecha_desde),
+             POS_OPT(fecha_hasta), POS_OPT(busqueda))
+};
+
+constexpr int64_t kKardexMultiPorPagina = 200;
 
 // " AND <columna> IN (?n,?n+1,...)" for `ids`, numbering on from `n`.
 std::string filtro_ids(const char* columna, const std::vector<int64_t>& ids, int& n) {
@@ -71,57 +115,162 @@ std::string filtro_ids(const char* columna, const std::vector<int64_t>& ids, int
   return sql + ")";
 }
 
-// The movements of the range of the chosen categories and products (none
-// chosen: all), newest first, with the units and the value that came in and
-// went out. The value of a movement is its unit cost (none: 0) times its
-// units, rounded to cents.
-Result<KardexMulti> reporte_kardex_multi(Context& ctx, KardexMultiArgs a) {
-  const std::vector<int64_t> categorias = a.categorias.value_or(std::vector<int64_t>{});
-  const std::vector<int64_t> productos = a.productos.value_or(std::vector<int64_t>{});
-  std::string sql = R"(SELECT m.id, m.producto_id, p.codigo, p.nombre, cat.nombre AS categoria, m.tipo, m.cantidad,
-      m.stock_anterior, m.stock_nuevo, m.costo_unitario, )" +
-                    sql_motivo_de_movimiento() + R"( AS motivo, m.usuario, m.created_at AS fecha
-    FROM movimientos_inventario m
-    JOIN productos p ON p.id = m.producto_id
+// The movements' query: `columnas` of every movement the filters let
+// through, by product then by date, and only of `solo` products when it is
+// given. The products are walked by the name index and each one's movements
+// of the period by its own movement index, so the order costs no sort and
+// a page starts where the previous one ended. `cursor` adds the condition
+// of the movement a page starts after (bound by the caller after the
+// filters).
+struct ConsultaKardex {
+  std::string sql;
+  std::vector<int64_t> ids;  // bound after the period (and the search)
+  bool busca = false;
+  int siguiente = 0;  // the next parameter's number
+};
+
+ConsultaKardex consulta_kardex_multi(const FiltroKardexMulti& f, const std::string& columnas,
+                                     const std::vector<int64_t>* solo, bool cursor) {
+  ConsultaKardex q;
+  q.busca = !patron_de_busqueda(f.busqueda.value_or("")).empty();
+  q.sql = "SELECT " + columnas + R"(
+    FROM productos p
+    CROSS JOIN movimientos_inventario m ON m.producto_id = p.id
     LEFT JOIN categorias cat ON cat.id = p.categoria_id
     )" + sql_documento_de_movimiento() +
-                    R"(
+          R"(
     WHERE m.created_at >= date(?1) AND m.created_at < date(?2, '+1 day'))";
   int n = 2;
-  if (!categorias.empty()) sql += filtro_ids("p.categoria_id", categorias, n);
-  if (!productos.empty()) sql += filtro_ids("m.producto_id", productos, n);
-  sql += " ORDER BY m.created_at DESC, m.id DESC LIMIT " + std::to_string(kLimiteKardexMulti);
+  if (q.busca) {
+    ++n;
+    q.sql += " AND " + sql_busqueda_de_movimiento(3);
+  }
+  const auto agregar = [&](const char* columna, const std::vector<int64_t>& ids) {
+    if (ids.empty()) return;
+    q.sql += filtro_ids(columna, ids, n);
+    q.ids.insert(q.ids.end(), ids.begin(), ids.end());
+  };
+  agregar("p.categoria_id", f.categorias.value_or(std::vector<int64_t>{}));
+  agregar("p.id", f.productos.value_or(std::vector<int64_t>{}));
+  if (solo) agregar("p.id", *solo);
+  if (cursor) {
+    const int a = n + 1, b = n + 2, c = n + 3, d = n + 4;
+    n += 4;
+    q.sql += fmt::format(R"( AND p.nombre >= ?{0} AND (p.nombre > ?{0} OR (p.nombre = ?{0} AND (p.id > ?{1}
+         OR (p.id = ?{1} AND (m.created_at > ?{2} OR (m.created_at = ?{2} AND m.id > ?{3})))))))",
+                         a, b, c, d);
+  }
+  q.sql += " ORDER BY p.nombre, p.id, m.created_at, m.id";
+  q.siguiente = n + 1;
+  return q;
+}
 
-  auto db = ctx.db->lectura();
-  auto st = db->prepare(sql);
-  int i = 0;
-  st.bind(++i, a.fecha_desde.value_or(kDesdeSiempre));
-  st.bind(++i, a.fecha_hasta.value_or(kHastaSiempre));
-  for (int64_t id : categorias) st.bind(++i, id);
-  for (int64_t id : productos) st.bind(++i, id);
+// The query prepared with `sufijo` after it and its filters bound; `i` ends
+// on the last parameter bound.
+Stmt preparar_kardex(Conn& c, const FiltroKardexMulti& f, const ConsultaKardex& q, const std::string& sufijo, int& i) {
+  auto st = c.prepare(q.sql + sufijo);
+  i = 0;
+  st.bind(++i, f.fecha_desde.value_or(kDesdeSiempre));
+  st.bind(++i, f.fecha_hasta.value_or(kHastaSiempre));
+  if (q.busca) st.bind(++i, patron_de_busqueda(*f.busqueda));
+  for (int64_t id : q.ids) st.bind(++i, id);
+  return st;
+}
 
-  KardexMulti r;
+// Adds one movement to its figures. The value of a movement is its unit cost
+// (none: 0) times its units, rounded to cents; the figures sum those cents.
+struct SumaKardex {
   double entradas = 0, salidas = 0;
-  int64_t valor_entradas = 0, valor_salidas = 0;
-  while (st.step()) {
-    auto m = filas::leer<MovimientoKardexMulti>(st, filas::Rigor::TipadaEstricta);
-    const double costo = m.costo_unitario.value_or(0.0);
-    const double unidades = std::fabs(m.cantidad);
-    if (m.cantidad > 0) {
+  int64_t movimientos = 0, valor_entradas = 0, valor_salidas = 0;
+  void sumar(double cantidad, std::optional<double> costo_unitario) {
+    const double unidades = std::fabs(cantidad);
+    const int64_t valor = a_centavos(costo_unitario.value_or(0.0) * unidades);
+    movimientos += 1;
+    if (cantidad > 0) {
       entradas += unidades;
-      valor_entradas += a_centavos(costo * unidades);
+      valor_entradas += valor;
     } else {
       salidas += unidades;
-      valor_salidas += a_centavos(costo * unidades);
+      valor_salidas += valor;
+    }
+  }
+  TotalesKardexMulti totales() const {
+    return {round_to(entradas, 6), movimientos, round_to(salidas, 6), de_centavos(valor_entradas),
+            de_centavos(valor_salidas)};
+  }
+};
+
+struct CifraDeMovimiento {
+  int64_t producto_id = 0;
+  double cantidad = 0;
+  std::optional<double> costo_unitario;
+  POS_RECORD(CifraDeMovimiento, POS_ALL, POS_REQ(producto_id), POS_REQ(cantidad), POS_OPT(costo_unitario))
+};
+
+// The figures of every movement the filters let through, by product when
+// `por_producto` is given (of the `solo` products), stepped as they are read.
+SumaKardex sumar_kardex(Conn& c, const FiltroKardexMulti& f, const std::vector<int64_t>* solo,
+                        std::map<int64_t, SumaKardex>* por_producto) {
+  const auto q = consulta_kardex_multi(f, "m.producto_id, m.cantidad, m.costo_unitario", solo, false);
+  int i = 0;
+  auto st = preparar_kardex(c, f, q, "", i);
+  SumaKardex total;
+  while (st.step()) {
+    const auto m = filas::leer<CifraDeMovimiento>(st, filas::Rigor::TipadaEstricta);
+    total.sumar(m.cantidad, m.costo_unitario);
+    if (por_producto) (*por_producto)[m.producto_id].sumar(m.cantidad, m.costo_unitario);
+  }
+  return total;
+}
+
+// A page of the movements of the period that the filters let through, and
+// the figures of the period of each product on the page.
+Result<KardexMulti> reporte_kardex_multi(Context& ctx, KardexMultiArgs a) {
+  const int64_t limite =
+      std::clamp<int64_t>(a.limite.value_or(kKardexMultiPorPagina), 1, tope_de_pagina("reporte_kardex_multi"));
+  const bool despues = a.despues_producto_id && a.despues_id;
+  const auto q = consulta_kardex_multi(a, R"(m.id, m.producto_id, p.codigo, p.nombre, cat.nombre AS categoria, m.tipo,
+      m.cantidad, m.stock_anterior, m.stock_nuevo, m.costo_unitario, )" + sql_motivo_de_movimiento() +
+                                              R"( AS motivo, m.usuario, m.created_at AS fecha)",
+                                       nullptr, despues);
+  auto db = ctx.db->lectura();
+  int i = 0;
+  auto st = preparar_kardex(*db, a, q, " LIMIT ?" + std::to_string(q.siguiente), i);
+  {
+    if (despues) {
+      st.bind(++i, a.despues_nombre.value_or(""));
+      st.bind(++i, *a.despues_producto_id);
+      st.bind(++i, a.despues_fecha.value_or(""));
+      st.bind(++i, *a.despues_id);
+    }
+    st.bind(++i, limite + 1);  // one more than the page, to tell whether another follows
+  }
+  KardexMulti r;
+  std::vector<int64_t> en_pagina;
+  while (st.step()) {
+    if (static_cast<int64_t>(r.movimientos.size()) == limite) {
+      r.hay_mas = true;
+      break;
+    }
+    auto m = filas::leer<MovimientoKardexMulti>(st, filas::Rigor::TipadaEstricta);
+    if (r.productos.empty() || r.productos.back().producto_id != m.producto_id) {
+      r.productos.push_back({m.nombre, m.producto_id, {}});
+      en_pagina.push_back(m.producto_id);
     }
     r.movimientos.push_back(std::move(m));
   }
-  r.total_movimientos = static_cast<int64_t>(r.movimientos.size());
-  r.total_entradas = round_to(entradas, 6);
-  r.total_salidas = round_to(salidas, 6);
-  r.valor_entradas = de_centavos(valor_entradas);
-  r.valor_salidas = de_centavos(valor_salidas);
+  if (!en_pagina.empty()) {
+    std::map<int64_t, SumaKardex> por_producto;
+    sumar_kardex(*db, a, &en_pagina, &por_producto);
+    for (auto& p : r.productos) p.totales = por_producto[p.producto_id].totales();
+  }
   return r;
+}
+
+// The figures of every movement of the period that the filters let through.
+Result<TotalesKardexMulti> totales_kardex_multi(Context& ctx, TotalesKardexMultiArgs a) {
+  auto db = ctx.db->lectura();
+  return sumar_kardex(*db, a, nullptr, nullptr).totales();
 }
 
 // ---------------------------------------------------------------- one product
@@ -289,6 +438,8 @@ Result<KardexProducto> reporte_kardex_producto(Context& ctx, KardexProductoArgs 
 void register_reportes_kardex(CommandRegistry& reg) {
   reg.add(Declaracion{"reporte_kardex_multi", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red(),
           reporte_kardex_multi);
+  reg.add(Declaracion{"totales_kardex_multi", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red(),
+          totales_kardex_multi);
   reg.add(Declaracion{"reporte_kardex_producto", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red(),
           reporte_kardex_producto);
 }

@@ -27,7 +27,7 @@ struct DocumentoKardex {
 std::optional<std::string> documento_de_movimiento(const std::string& tipo, bool es_de_compra,
                                                    const DocumentoKardex& d);
 
-// reporte_kardex_multi, reporte_kardex_producto.
+// reporte_kardex_multi, totales_kardex_multi, reporte_kardex_producto.
 void register_reportes_kardex(CommandRegistry& reg);
 
 }  // namespace pos

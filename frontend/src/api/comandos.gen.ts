@@ -524,6 +524,13 @@ export interface CategoriaSimple {
   nombre: string;
 }
 
+export interface CategoriaValorizada {
+  nombre: string;
+  productos: number;
+  valor_costo: number;
+  valor_venta: number;
+}
+
 export interface CerrarCajaArgs {
   montoReal: number;
   observacion?: string | null;
@@ -1400,6 +1407,8 @@ export interface ExportarKardexCsvArgs {
   fechaHasta: string;
   productoId?: number | null;
   ruta: string;
+  categorias?: number[] | null;
+  busqueda?: string | null;
 }
 
 export interface ExportarPeriodoArgs {
@@ -2012,7 +2021,18 @@ export interface IniciarSesionArgs {
   usuarioId?: number | null;
 }
 
+export interface InventarioValorizadoArgs {
+  categoriaNombre?: string | null;
+  busqueda?: string | null;
+  estadoFiltro?: string | null;
+  despuesNombre?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
+}
+
 export interface InventarioValorizadoReporte {
+  categorias: CategoriaValorizada[];
+  hay_mas: boolean;
   productos: ProductoValorizado[];
   productos_sin_stock: number;
   productos_stock_bajo: number;
@@ -2134,12 +2154,9 @@ export interface IvaMensualArgs {
 }
 
 export interface KardexMulti {
+  hay_mas: boolean;
   movimientos: MovimientoKardexMulti[];
-  total_entradas: number;
-  total_movimientos: number;
-  total_salidas: number;
-  valor_entradas: number;
-  valor_salidas: number;
+  productos: ProductoKardexMulti[];
 }
 
 export interface KardexMultiArgs {
@@ -2147,6 +2164,12 @@ export interface KardexMultiArgs {
   productos?: number[] | null;
   fechaDesde?: string | null;
   fechaHasta?: string | null;
+  busqueda?: string | null;
+  despuesNombre?: string | null;
+  despuesProductoId?: number | null;
+  despuesFecha?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface KardexProducto {
@@ -3466,6 +3489,12 @@ export interface ProductoKardex {
   unidad_medida: string;
 }
 
+export interface ProductoKardexMulti {
+  nombre: string;
+  producto_id: number;
+  totales: TotalesKardexMulti;
+}
+
 export interface ProductoOffline {
   id: number;
   codigo?: string | null;
@@ -4452,6 +4481,22 @@ export interface TotalesGastosArgs {
   busqueda?: string | null;
 }
 
+export interface TotalesKardexMulti {
+  entradas: number;
+  movimientos: number;
+  salidas: number;
+  valor_entradas: number;
+  valor_salidas: number;
+}
+
+export interface TotalesKardexMultiArgs {
+  categorias?: number[] | null;
+  productos?: number[] | null;
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
+  busqueda?: string | null;
+}
+
 export interface TotalesLiquidacion {
   subtotal: number;
   descuento: number;
@@ -5150,7 +5195,7 @@ export interface Comandos {
   reporte_cxc_por_cliente: { args: SinArgs; result: FilaCxcPorCliente[] };
   reporte_cxp_detalle_proveedor: { args: DetalleCxpArgs; result: FilaCxpDetalle[] };
   reporte_cxp_por_proveedor: { args: CxpPorProveedorArgs; result: FilaCxpPorProveedor[] };
-  reporte_inventario_valorizado: { args: SinArgs; result: InventarioValorizadoReporte };
+  reporte_inventario_valorizado: { args: InventarioValorizadoArgs; result: InventarioValorizadoReporte };
   reporte_iva_mensual: { args: IvaMensualArgs; result: unknown };
   reporte_kardex_multi: { args: KardexMultiArgs; result: KardexMulti };
   reporte_kardex_producto: { args: KardexProductoArgs; result: KardexProducto };
@@ -5256,6 +5301,7 @@ export interface Comandos {
   totales_compras: { args: TotalesComprasArgs; result: TotalesCompras };
   totales_cxp_por_proveedor: { args: TotalesCxpArgs; result: TotalesCxp };
   totales_gastos_rango: { args: TotalesGastosArgs; result: TotalesGastos };
+  totales_kardex_multi: { args: TotalesKardexMultiArgs; result: TotalesKardexMulti };
   ultimas_ventas_dia: { args: UltimasVentasArgs; result: VentaReciente[] };
   updater_check: { args: SinArgs; result: ActualizacionDisponible | null };
   updater_download_and_install: { args: SinArgs; result: null };
@@ -5401,6 +5447,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'st_reporte_garantias_activas',
   'totales_compras',
   'totales_cxp_por_proveedor',
+  'totales_kardex_multi',
   'verificar_pin_admin',
 ]);
 
@@ -5873,6 +5920,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   totales_compras: { acceso: 'permiso', permisos: ['gestionar_compras', 'ver_reportes'] },
   totales_cxp_por_proveedor: { acceso: 'permiso', permisos: ['ver_reportes'] },
   totales_gastos_rango: { acceso: 'permiso', permisos: ['gestionar_gastos'] },
+  totales_kardex_multi: { acceso: 'permiso', permisos: ['ver_reportes'] },
   ultimas_ventas_dia: { acceso: 'permiso', permisos: ['ver_reportes'] },
   updater_check: { acceso: 'libre' },
   updater_download_and_install: { acceso: 'libre' },

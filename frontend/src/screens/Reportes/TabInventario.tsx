@@ -1,31 +1,38 @@
 // The tab "Inventario": valued stock with filters and alerts, a product's
 // kardex, the batch correction of negative stock, and the inventory exports.
-import { useEffect, useMemo, useState } from 'react';
-import { useComando, useUltimaRespuesta } from '../../api/useComando';
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useComando, useUltimaRespuesta, type Resultado } from '../../api/useComando';
+import BotonVerMas from '../../components/BotonVerMas';
 import { dinero } from '../../components/formato';
 import { BotonTrabajo, CifraReporte, useExportador, useLecturasDeTab, type ContextoTab, type Formato } from './comun';
 import CorregirStock from './CorregirStock';
 import {
   argsExportInventario,
-  categoriasInventario,
+  argsInventario,
   csvInventario,
   ESTADOS_STOCK,
   etiquetaEstadoStock,
   exportKardexProducto,
   FILTRO_INVENTARIO_VACIO,
-  filtrarInventario,
+  type FilaInventario,
+  type InventarioValorizado,
   type FiltroInventario,
   type KardexProducto as Kardex,
 } from './exportaciones';
 import KardexProducto from './KardexProducto';
 import { hoyISO } from './reglasReportes';
 
+const POR_PAGINA = 200;
+
 export default function TabInventario({ ctx }: { ctx: ContextoTab }) {
   const ex = useExportador();
   const [f, setF] = useState<FiltroInventario>(FILTRO_INVENTARIO_VACIO);
   const [kardex, setKardex] = useState<Kardex | null>(null);
   const [corrigiendo, setCorrigiendo] = useState(false);
-  const lectura = useComando('reporte_inventario_valorizado', {}, { avisoError: 'Error: ' });
+  // The products come a page at a time, filtered by the back end; the
+  // figures and the categories are those of the whole filter.
+  const args = useMemo(() => argsInventario(f), [f]);
+  const lectura = useComando('reporte_inventario_valorizado', { ...args, limite: POR_PAGINA }, { avisoError: 'Error: ' });
   const { ejecutar, recargar } = lectura;
   useLecturasDeTab(ctx, lectura);
   // Each reading shows the whole inventory again, not a product's kardex.
@@ -52,8 +59,36 @@ export default function TabInventario({ ctx }: { ctx: ContextoTab }) {
     [kardex, f, ex, registrarExport, ejecutar],
   );
 
-  const filas = useMemo(() => (r ? filtrarInventario(r.productos, f) : []), [r, f]);
-  const categorias = useMemo(() => (r ? categoriasInventario(r.productos) : []), [r]);
+  // The pages read after the first; a new first page drops them.
+  const [mas, setMas] = useState<{ de: typeof r; filas: FilaInventario[]; hayMas: boolean } | null>(null);
+  const [leyendoMas, setLeyendoMas] = useState(false);
+  const propias = mas !== null && mas.de === r ? mas : null;
+  const filas = useMemo(() => (r ? (propias ? [...r.productos, ...propias.filas] : r.productos) : []), [r, propias]);
+  const hayMas = propias ? propias.hayMas : (r?.hay_mas ?? false);
+  const verMas = useCallback(async () => {
+    const ultima = filas[filas.length - 1];
+    if (!ultima || leyendoMas) return;
+    const base = r;
+    setLeyendoMas(true);
+    const x = await ejecutar('reporte_inventario_valorizado', { ...args, limite: POR_PAGINA, despuesNombre: ultima.nombre, despuesId: ultima.id }, { releer: false });
+    setLeyendoMas(false);
+    if (!x.ok) return;
+    setMas((m) => ({ de: base, filas: [...(m && m.de === base ? m.filas : []), ...x.datos.productos], hayMas: x.datos.hay_mas }));
+  }, [filas, leyendoMas, r, ejecutar, args]);
+  // The CSV holds every product of the filter: every page is read first.
+  const leerTodos = useCallback(async (): Promise<FilaInventario[] | null> => {
+    const todas: FilaInventario[] = [];
+    let despues: { despuesNombre: string; despuesId: number } | Record<string, never> = {};
+    for (;;) {
+      const x: Resultado<InventarioValorizado> = await ejecutar('reporte_inventario_valorizado', { ...args, limite: POR_PAGINA, ...despues }, { releer: false });
+      if (!x.ok) return null;
+      todas.push(...x.datos.productos);
+      const u: FilaInventario | undefined = x.datos.productos[x.datos.productos.length - 1];
+      if (!x.datos.hay_mas || !u) return todas;
+      despues = { despuesNombre: u.nombre, despuesId: u.id };
+    }
+  }, [ejecutar, args]);
+  const categorias = useMemo(() => (r ? r.categorias.map((c) => c.nombre) : []), [r]);
 
   const verKardex = async (id: number) => {
     const k = await ejecutar('reporte_kardex_producto', { productoId: id, fechaDesde: desde, fechaHasta: hasta }, { releer: false });
@@ -69,8 +104,10 @@ export default function TabInventario({ ctx }: { ctx: ContextoTab }) {
       <div className="gs-barra">
         <span className="gs-secundario">Click en &quot;Kardex&quot; para ver el detalle de movimientos de un producto</span>
         <BotonTrabajo
-          onClick={() => {
-            const c = csvInventario(filas, f, hoyISO());
+          onClick={async () => {
+            const todas = await leerTodos();
+            if (!todas) return;
+            const c = csvInventario(todas, f, hoyISO());
             return ex.csv(c.nombre, c.encabezados, c.filas);
           }}
         >
@@ -153,6 +190,7 @@ export default function TabInventario({ ctx }: { ctx: ContextoTab }) {
           ))}
         </tbody>
       </table>
+      {hayMas && <BotonVerMas leyendo={leyendoMas} onVerMas={() => void verMas()} />}
       {corrigiendo && (
         <CorregirStock
           onCerrar={() => setCorrigiendo(false)}

@@ -1,11 +1,13 @@
 // The tabs "💼 Valuación" (stock valued by weighted average or last purchase
 // price, on request) and "Kardex Multi" (movements of many products).
-import { useEffect, useState } from 'react';
+import { Fragment, useCallback, useEffect, useMemo, useState } from 'react';
 import type { ResultadoDe } from '../../api/comandos';
-import { useComando } from '../../api/useComando';
+import type { MovimientoKardexMulti } from '../../api/comandos.gen';
+import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { costoUnitario, dinero } from '../../components/formato';
-import { CifraReporte, ExportarTabla, Girando, useLento, type ContextoTab } from './comun';
-import { buscarKardexMulti, exportKardexMulti, type KardexMulti } from './exportaciones';
+import BotonVerMas from '../../components/BotonVerMas';
+import { BotonTrabajo, CifraReporte, ExportarTabla, Girando, useExportador, useLento, type ContextoTab } from './comun';
+import { type KardexMulti } from './exportaciones';
 import { Cantidad } from './KardexProducto';
 import { etiquetaTipo, exportDeTabla, fechaCorta } from './reglasReportes';
 
@@ -122,22 +124,76 @@ export function TabValuacion({ ctx }: { ctx: ContextoTab }) {
   );
 }
 
+const KARDEX_POR_PAGINA = 200;
+
 export function TabKardex({ ctx, categorias }: { ctx: ContextoTab; categorias: { id: number; nombre: string }[] }) {
+  const ex = useExportador();
   const [sel, setSel] = useState<number[]>([]);
   const [q, setQ] = useState('');
-  const [r, setR] = useState<KardexMulti | null>(null);
-  const [rangoR, setRangoR] = useState({ desde: '', hasta: '' });
-  const { ejecutar, ocupada: ocupado } = useComando();
+  // What the report was generated with; the search reads again by itself.
+  const [filtro, setFiltro] = useState<{ categorias: number[] | null; fechaDesde: string; fechaHasta: string } | null>(null);
+  const [leyendoMas, setLeyendoMas] = useState(false);
+  const { ejecutar } = useComando();
   const { desde, hasta, registrarExport } = ctx;
-  useEffect(() => registrarExport({ descripcion: () => (r ? exportKardexMulti(r, rangoR.desde, rangoR.hasta) : null) }), [r, rangoR, registrarExport]);
-  const generar = async () => {
-    const x = await ejecutar('reporte_kardex_multi', { categorias: sel.length > 0 ? sel : null, productos: null, fechaDesde: desde, fechaHasta: hasta });
+  const buscado = q.trim();
+  const args = useMemo(() => (filtro ? { ...filtro, productos: null, busqueda: buscado === '' ? null : buscado } : null), [filtro, buscado]);
+  // The first page and the figures of the whole filter, read again when the search changes.
+  const sinFiltro = { fechaDesde: desde, fechaHasta: hasta };
+  const lectura = useComando('reporte_kardex_multi', { ...(args ?? sinFiltro), limite: KARDEX_POR_PAGINA }, { omitir: !args, avisoError: 'Error: ' });
+  const lecturaTotales = useComando('totales_kardex_multi', args ?? sinFiltro, { omitir: !args, avisoError: 'Error: ' });
+  const primera = useUltimaRespuesta(lectura.datos);
+  const totales = useUltimaRespuesta(lecturaTotales.datos);
+  const ocupado = lectura.cargando || lecturaTotales.cargando;
+  // The pages read after the first; a new first page drops them.
+  const [mas, setMas] = useState<{ de: KardexMulti; movimientos: MovimientoKardexMulti[]; productos: KardexMulti['productos']; hayMas: boolean } | null>(null);
+  const propias = primera && mas && mas.de === primera ? mas : null;
+  const pagina = primera
+    ? propias
+      ? { movimientos: [...primera.movimientos, ...propias.movimientos], productos: [...primera.productos, ...propias.productos], hayMas: propias.hayMas }
+      : { movimientos: primera.movimientos, productos: primera.productos, hayMas: primera.hay_mas }
+    : null;
+
+  const verMas = async () => {
+    const u = pagina?.movimientos[pagina.movimientos.length - 1];
+    if (!args || !u || !primera || leyendoMas) return;
+    setLeyendoMas(true);
+    const x = await ejecutar(
+      'reporte_kardex_multi',
+      { ...args, limite: KARDEX_POR_PAGINA, despuesNombre: u.nombre, despuesProductoId: u.producto_id, despuesFecha: u.fecha, despuesId: u.id },
+      { releer: false },
+    );
+    setLeyendoMas(false);
     if (!x.ok) return;
-    setR(x.datos);
-    setRangoR({ desde, hasta });
+    setMas((m) => {
+      const previa = m && m.de === primera ? m : { de: primera, movimientos: [], productos: [], hayMas: false };
+      const vistos = [...primera.productos, ...previa.productos];
+      return {
+        de: primera,
+        movimientos: [...previa.movimientos, ...x.datos.movimientos],
+        productos: [...previa.productos, ...x.datos.productos.filter((n) => !vistos.some((v) => v.producto_id === n.producto_id))],
+        hayMas: x.datos.hay_mas,
+      };
+    });
+  };
+
+  // The file holds every movement of the filter, written by the back end.
+  const exportarCsv = useCallback(async () => {
+    if (!args) return;
+    const ruta = await ex.elegirRuta(`kardex-${args.fechaDesde}-${args.fechaHasta}.csv`, 'csv');
+    if (!ruta) return;
+    await ex.escribir(ruta, (o) => ejecutar('exportar_kardex_csv', { ruta, fechaDesde: args.fechaDesde, fechaHasta: args.fechaHasta, productoId: null, categorias: args.categorias, busqueda: args.busqueda }, o), 'CSV exportado');
+  }, [args, ex, ejecutar]);
+  useEffect(() => registrarExport(null), [registrarExport]);
+
+  const generar = () => {
+    const nuevo = { categorias: sel.length > 0 ? sel : null, fechaDesde: desde, fechaHasta: hasta };
+    // The same filters again read the movements again.
+    if (JSON.stringify(nuevo) !== JSON.stringify(filtro)) return setFiltro(nuevo);
+    lectura.recargar();
+    lecturaTotales.recargar();
   };
   const alternar = (id: number) => setSel((s) => (s.includes(id) ? s.filter((x) => x !== id) : [...s, id]));
-  const vistos = r ? buscarKardexMulti(r, q) : [];
+  const r = pagina && totales ? { ...pagina, totales } : null;
   return (
     <>
       <div className="gs-tarjeta">
@@ -169,7 +225,7 @@ export function TabKardex({ ctx, categorias }: { ctx: ContextoTab; categorias: {
             Limpiar
           </button>
         )}
-        <BotonGenerar ocupado={ocupado} texto="Generar Kardex" textoOcupado="Cargando..." onClick={() => void generar()} />
+        <BotonGenerar ocupado={ocupado} texto="Generar Kardex" textoOcupado="Cargando..." onClick={generar} />
       </div>
       {!r ? (
         <p className="gs-vacio">
@@ -178,15 +234,19 @@ export function TabKardex({ ctx, categorias }: { ctx: ContextoTab; categorias: {
       ) : (
         <>
           <div className="gs-cifras">
-            <CifraReporte etiqueta="Movimientos" valor={String(r.total_movimientos)} />
-            <CifraReporte etiqueta="Total Entradas" valor={r.total_entradas.toFixed(2)} pie={dinero(r.valor_entradas)} color="verde" />
-            <CifraReporte etiqueta="Total Salidas" valor={r.total_salidas.toFixed(2)} pie={dinero(r.valor_salidas)} color="roja" />
-            <CifraReporte etiqueta="Movimiento neto" valor={(r.total_entradas - r.total_salidas).toFixed(2)} />
+            <CifraReporte etiqueta="Movimientos" valor={String(r.totales.movimientos)} />
+            <CifraReporte etiqueta="Total Entradas" valor={r.totales.entradas.toFixed(2)} pie={dinero(r.totales.valor_entradas)} color="verde" />
+            <CifraReporte etiqueta="Total Salidas" valor={r.totales.salidas.toFixed(2)} pie={dinero(r.totales.valor_salidas)} color="roja" />
+            <CifraReporte etiqueta="Movimiento neto" valor={(r.totales.entradas - r.totales.salidas).toFixed(2)} />
           </div>
           <p className="gs-secundario" data-testid="cuenta-kardex">
-            {q !== '' ? `${vistos.length} de ${r.movimientos.length}` : `${r.movimientos.length} movimientos`}
+            {`${r.movimientos.length} de ${r.totales.movimientos} movimientos`}
           </p>
-          <ExportarTabla descripcion={() => exportKardexMulti({ ...r, movimientos: vistos }, rangoR.desde, rangoR.hasta)} />
+          <span className="rp-exportar-tabla">
+            <BotonTrabajo titulo="Exportar todos los movimientos del filtro a CSV" onClick={exportarCsv}>
+              ⬇ CSV
+            </BotonTrabajo>
+          </span>
           <table className="gs-tabla">
             <thead>
               <tr>
@@ -196,32 +256,47 @@ export function TabKardex({ ctx, categorias }: { ctx: ContextoTab; categorias: {
               </tr>
             </thead>
             <tbody>
-              {vistos.length === 0 ? (
+              {r.movimientos.length === 0 ? (
                 <tr>
                   <td colSpan={10} className="gs-vacio">
-                    {q !== '' ? `Sin resultados para "${q}"` : 'Sin movimientos en este periodo y filtros'}
+                    {buscado !== '' ? `Sin resultados para "${buscado}"` : 'Sin movimientos en este periodo y filtros'}
                   </td>
                 </tr>
               ) : (
-                vistos.map((m, i) => (
-                  <tr key={i}>
-                    <td>{fechaCorta(m.fecha)}</td>
-                    <td>{m.nombre}</td>
-                    <td>{m.categoria || '-'}</td>
-                    <td>{etiquetaTipo(m.tipo)}</td>
-                    <td>
-                      <Cantidad n={m.cantidad} />
-                    </td>
-                    <td>{m.stock_anterior}</td>
-                    <td>{m.stock_nuevo}</td>
-                    <td>{m.costo_unitario === null || m.costo_unitario === undefined ? '-' : dinero(m.costo_unitario)}</td>
-                    <td title={m.motivo ?? undefined}>{m.motivo || '-'}</td>
-                    <td>{m.usuario || '-'}</td>
-                  </tr>
-                ))
+                r.movimientos.map((m, i) => {
+                  const primero = i === 0 || r.movimientos[i - 1].producto_id !== m.producto_id;
+                  const cifras = primero ? r.productos.find((p) => p.producto_id === m.producto_id) : undefined;
+                  return (
+                    <Fragment key={m.id}>
+                      {cifras && (
+                        <tr className="rp-grupo" data-testid="kardex-grupo">
+                          <td colSpan={10}>
+                            <strong>{cifras.nombre}</strong>
+                            {` · ${cifras.totales.movimientos} movimientos · Entradas ${cifras.totales.entradas.toFixed(2)} (${dinero(cifras.totales.valor_entradas)}) · Salidas ${cifras.totales.salidas.toFixed(2)} (${dinero(cifras.totales.valor_salidas)})`}
+                          </td>
+                        </tr>
+                      )}
+                      <tr>
+                        <td>{fechaCorta(m.fecha)}</td>
+                        <td>{m.nombre}</td>
+                        <td>{m.categoria || '-'}</td>
+                        <td>{etiquetaTipo(m.tipo)}</td>
+                        <td>
+                          <Cantidad n={m.cantidad} />
+                        </td>
+                        <td>{m.stock_anterior}</td>
+                        <td>{m.stock_nuevo}</td>
+                        <td>{m.costo_unitario === null || m.costo_unitario === undefined ? '-' : dinero(m.costo_unitario)}</td>
+                        <td title={m.motivo ?? undefined}>{m.motivo || '-'}</td>
+                        <td>{m.usuario || '-'}</td>
+                      </tr>
+                    </Fragment>
+                  );
+                })
               )}
             </tbody>
           </table>
+          {r.hayMas && <BotonVerMas leyendo={leyendoMas} onVerMas={() => void verMas()} />}
         </>
       )}
     </>

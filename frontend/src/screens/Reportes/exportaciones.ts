@@ -3,7 +3,7 @@
 import type { ResultadoDe } from '../../api/comandos';
 import { d2, etiquetaTipo, fechaCorta, sanear, type Celda, type DescripcionExport } from './reglasReportes';
 export type { FilaCxcDetalle, FilaCxpDetalle, KardexProducto, KardexMulti } from '../../api/comandos.gen';
-import type { FilaCxcDetalle, FilaCxpDetalle, KardexProducto, KardexMulti } from '../../api/comandos.gen';
+import type { FilaCxcDetalle, FilaCxpDetalle, KardexProducto } from '../../api/comandos.gen';
 
 export type ReporteVentas = ResultadoDe<'reporte_ventas_filtrable'>;
 export type FiltrosVentas = ResultadoDe<'reporte_ventas_filtros_disponibles'>;
@@ -128,18 +128,9 @@ export interface FiltroInventario {
 
 export const FILTRO_INVENTARIO_VACIO: FiltroInventario = { busqueda: '', categoria: 'TODAS', estado: 'TODOS' };
 
-export function filtrarInventario(filas: readonly FilaInventario[], f: FiltroInventario): FilaInventario[] {
-  const q = f.busqueda.toLowerCase();
-  return filas.filter(
-    (p) =>
-      (f.estado === 'TODOS' || p.estado_stock === f.estado) &&
-      (f.categoria === 'TODAS' || p.categoria === f.categoria) &&
-      (q === '' || incluye(p.nombre, q) || incluye(p.codigo, q)),
-  );
-}
-
-export function categoriasInventario(filas: readonly FilaInventario[]): string[] {
-  return [...new Set(filas.map((p) => p.categoria ?? '').filter((c) => c !== ''))].sort();
+// The valued inventory's filters as its report and its exports take them.
+export function argsInventario(f: FiltroInventario) {
+  return { categoriaNombre: f.categoria, busqueda: f.busqueda === '' ? null : f.busqueda, estadoFiltro: f.estado };
 }
 
 export function csvInventario(filas: readonly FilaInventario[], f: FiltroInventario, hoy: string): { nombre: string; encabezados: string[]; filas: Celda[][] } {
@@ -165,7 +156,7 @@ export function csvInventario(filas: readonly FilaInventario[], f: FiltroInventa
 
 // The inventory export command's filters as the screen holds them.
 export function argsExportInventario(ruta: string, f: FiltroInventario) {
-  return { ruta, categoriaNombre: f.categoria, busqueda: f.busqueda === '' ? null : f.busqueda, estadoFiltro: f.estado };
+  return { ruta, ...argsInventario(f) };
 }
 
 function baseKardex(k: KardexProducto): string {
@@ -191,20 +182,4 @@ export function exportKardexProducto(k: KardexProducto): DescripcionExport {
     filas: k.movimientos.map((m) => [fechaCorta(m.fecha, 19), etiquetaTipo(m.tipo), String(m.cantidad), String(m.stock_anterior), String(m.stock_nuevo), costo(m.costo_unitario), m.motivo ?? '']),
     numericas: [2, 3, 4, 5],
   };
-}
-
-export function exportKardexMulti(k: KardexMulti, desde: string, hasta: string): DescripcionExport {
-  return {
-    titulo: 'Kardex Multi-producto',
-    subtitulo: `${desde} a ${hasta}`,
-    base: `kardex-${desde}-${hasta}`,
-    encabezados: ['Fecha', 'Producto', 'Categoria', 'Tipo', 'Cantidad', 'Stock Ant.', 'Stock Nuevo', 'Costo Un.', 'Motivo'],
-    filas: k.movimientos.map((m) => [fechaCorta(m.fecha, 19), m.nombre, m.categoria ?? '', m.tipo, String(m.cantidad), String(m.stock_anterior), String(m.stock_nuevo), costo(m.costo_unitario), m.motivo ?? '']),
-    numericas: [4, 5, 6, 7],
-  };
-}
-
-export function buscarKardexMulti(k: KardexMulti, q: string): KardexMulti['movimientos'] {
-  if (q === '') return k.movimientos;
-  return k.movimientos.filter((m) => [m.nombre, m.categoria, m.motivo, m.usuario, m.tipo].some((t) => incluye(t, q)));
 }

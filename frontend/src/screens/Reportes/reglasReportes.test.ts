@@ -4,13 +4,11 @@ import {
   argsVentas,
   csvInventario,
   exportCxcLista,
-  exportKardexMulti,
   FILTRO_INVENTARIO_VACIO,
   FILTRO_VENTAS_VACIO,
   filtrarCxc,
   type FilaCxc,
   type FilaInventario,
-  type KardexMulti,
 } from './exportaciones';
 import {
   aniosDeIva,
@@ -319,20 +317,6 @@ describe('descripciones de exportación', () => {
     expect(csvInventario([p], FILTRO_INVENTARIO_VACIO, '2026-01-09').nombre).toBe('inventario-valorizado-2026-01-09.csv');
     expect(csvInventario([p], { ...FILTRO_INVENTARIO_VACIO, estado: 'BAJO' }, 'h').nombre).toBe('inventario-valorizado-BAJO-h.csv');
     expect(argsExportInventario('r.xlsx', FILTRO_INVENTARIO_VACIO)).toEqual({ ruta: 'r.xlsx', categoriaNombre: 'TODAS', busqueda: null, estadoFiltro: 'TODOS' });
-  });
-
-  it('kardex de varios productos: tipo tal cual y costo vacío cuando falta', () => {
-    const k: KardexMulti = {
-      total_movimientos: 1,
-      total_entradas: 0,
-      total_salidas: 1,
-      valor_entradas: 0,
-      valor_salidas: 0,
-      movimientos: [{ id: 1, producto_id: 3, fecha: '2026-01-02T08:00:00', nombre: 'A', categoria: null, tipo: 'GUIA_REMISION', cantidad: -1, stock_anterior: 3, stock_nuevo: 2, costo_unitario: null, motivo: null, usuario: 'ana' }],
-    };
-    const d = exportKardexMulti(k, 'd', 'h');
-    expect(d.filas).toEqual([['2026-01-02 08:00:00', 'A', '', 'GUIA_REMISION', '-1', '3', '2', '', '']]);
-    expect(d.numericas).toEqual([4, 5, 6, 7]);
   });
 });
 

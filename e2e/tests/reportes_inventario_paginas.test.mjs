@@ -1,0 +1,140 @@
+// The inventory and the multi-product kardex of a shop with more products and
+// movements than a page holds: each tab shows a page and adds the next with
+// "Ver más", its filters and its search are the back end's, its figures stay
+// those of the whole filter, and the kardex's file holds every movement of
+// the filter, written by the back end.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { abrirNavegador, captura, ipc } from '../lib/app.mjs';
+import { aviso, carpetaTemporal, entrar, panel } from '../lib/gestion.mjs';
+import { crearProducto, PIN_ADMIN, tiendaAbierta } from '../lib/punto_venta.mjs';
+
+describe('inventario y kardex por páginas', () => {
+  let app;
+  let visor;
+  let nav;
+  let cifras;
+  let cifrasBebidas;
+  const dir = carpetaTemporal();
+  const R = () => panel(nav.page, '/reportes');
+  const pestana = (nombre) => R().getByRole('tab', { name: nombre, exact: true });
+
+  before(async () => {
+    ({ app, visor } = await tiendaAbierta());
+    await ipc(app, 'crear_categoria', { categoria: { nombre: 'Bebidas', descripcion: null, activo: true } });
+    await ipc(app, 'crear_categoria', { categoria: { nombre: 'Aseo', descripcion: null, activo: true } });
+    const categorias = await ipc(app, 'listar_categorias');
+    const bebidas = categorias.find((c) => c.nombre === 'Bebidas').id;
+    const aseo = categorias.find((c) => c.nombre === 'Aseo').id;
+    // 205 products, a page of 200 and five more: every third a drink.
+    const ids = [];
+    for (let i = 0; i < 205; i++) {
+      const n = String(i).padStart(3, '0');
+      ids[i] = await crearProducto(app, { nombre: `Prod ${n}`, codigo: `P${n}`, precio_venta: 2, precio_costo: 1, stock_actual: 2, categoria_id: i % 3 === 0 ? bebidas : aseo });
+    }
+    // 201 movements of one product and two of another, besides each product's opening stock.
+    for (let i = 0; i < 201; i++) await ipc(app, 'registrar_movimiento', { productoId: ids[0], tipo: 'ENTRADA', cantidad: 1, costoUnitario: 0.125 });
+    await ipc(app, 'registrar_movimiento', { productoId: ids[1], tipo: 'ENTRADA', cantidad: 2, costoUnitario: 1 });
+    await ipc(app, 'registrar_movimiento', { productoId: ids[1], tipo: 'ENTRADA', cantidad: 1, costoUnitario: 1, motivo: 'Conteo anual' });
+    // The figures the tab must show, as the back end reckons them for the whole filter.
+    cifras = await ipc(app, 'reporte_inventario_valorizado', { limite: 1 });
+    cifrasBebidas = await ipc(app, 'reporte_inventario_valorizado', { limite: 1, categoriaNombre: 'Bebidas' });
+    await ipc(app, 'cerrar_sesion');
+    nav = await abrirNavegador();
+    await entrar(nav.page, app, PIN_ADMIN);
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await app?.detener();
+    visor?.borrar();
+  });
+
+  it('el inventario muestra una página, "Ver más" añade la siguiente y los filtros los aplica el servidor', async () => {
+    const { page } = nav;
+    await page.goto(`${app.base}/reportes`);
+    await pestana('Inventario').click();
+    const inv = R().locator('[data-tab="inventario"]');
+    const filas = inv.getByTestId('tabla-inventario').locator('tbody tr');
+    const cifra = (etiqueta) => inv.getByTestId(`cifra-${etiqueta}`).locator('.valor');
+    await filas.nth(199).waitFor();
+    assert.equal(await filas.count(), 200);
+    // The figures are those of every product, not of the page.
+    assert.equal(await cifra('Productos').textContent(), '205');
+    assert.equal(cifras.total_productos, 205);
+    assert.equal(await cifra('Valor al costo').textContent(), `$${cifras.valor_total_costo.toFixed(2)}`);
+    await inv.getByRole('button', { name: 'Ver más' }).click();
+    await filas.nth(204).waitFor();
+    assert.equal(await filas.count(), 205);
+    assert.equal(await inv.getByRole('button', { name: 'Ver más' }).count(), 0);
+
+    // The categories to choose from come with the report, the filter from the back end.
+    await inv.getByLabel('Categoría').selectOption('Bebidas');
+    await cifra('Productos').filter({ hasText: /^69$/ }).waitFor();
+    assert.equal(await filas.count(), 69);
+    assert.equal(await cifra('Valor al costo').textContent(), `$${cifrasBebidas.valor_total_costo.toFixed(2)}`);
+    assert.notEqual(cifrasBebidas.valor_total_costo, cifras.valor_total_costo);
+    assert.deepEqual(await inv.getByLabel('Categoría').locator('option').allTextContents(), ['Todas las categorías', 'Aseo', 'Bebidas']);
+    await inv.getByPlaceholder('Buscar producto o código...').fill('p20');
+    await cifra('Productos').filter({ hasText: /^2$/ }).waitFor();
+    assert.deepEqual(await filas.locator('td:nth-child(2)').allTextContents(), ['Prod 201', 'Prod 204']);
+    await captura(page, 'reportes-inventario-filtrado');
+    await inv.getByRole('button', { name: 'Limpiar filtros' }).click();
+    await cifra('Productos').filter({ hasText: /^205$/ }).waitFor();
+    assert.deepEqual(nav.errores, []);
+  });
+
+  it('el kardex de varios productos va por páginas con las cifras del filtro y su CSV lo escribe el servidor', async () => {
+    const { page } = nav;
+    await page.goto(`${app.base}/reportes`);
+    await pestana('Kardex Multi').click();
+    const k = R().locator('[data-tab="kardex"]');
+    const cuenta = k.getByTestId('cuenta-kardex');
+    const cifra = (etiqueta) => k.getByTestId(`cifra-${etiqueta}`).locator('.valor');
+    await k.getByRole('button', { name: 'Generar Kardex' }).click();
+    // Every product's opening stock is a movement too: 205 of them, and 203 more.
+    await cuenta.getByText('200 de 408 movimientos').waitFor();
+    assert.equal(await cifra('Movimientos').textContent(), '408');
+    assert.equal(await cifra('Total Entradas').textContent(), '614.00');
+    // The product's own figures head its movements: 201 at 0.125 are $26.13, each rounded up to $0.13, and its opening $2.00.
+    const grupos = k.getByTestId('kardex-grupo');
+    assert.match(await grupos.first().textContent(), /^Prod 000 · 202 movimientos · Entradas 203\.00 \(\$28\.13\)/);
+    await k.getByRole('button', { name: 'Ver más' }).click();
+    await cuenta.getByText('400 de 408 movimientos').waitFor();
+    await k.getByRole('button', { name: 'Ver más' }).click();
+    await cuenta.getByText('408 de 408 movimientos').waitFor();
+    assert.equal(await grupos.count(), 205);
+    assert.equal(await k.getByRole('button', { name: 'Ver más' }).count(), 0);
+    assert.equal(await cifra('Movimientos').textContent(), '408');
+
+    // The search is the back end's, and so are the figures it leaves.
+    await k.getByPlaceholder('🔍 Buscar en resultados (producto, motivo, usuario)...').fill('conteo');
+    await cuenta.getByText('1 de 1 movimientos').waitFor();
+    assert.equal(await cifra('Total Entradas').textContent(), '1.00');
+    await k.getByRole('button', { name: 'Limpiar' }).click();
+    await cuenta.getByText('200 de 408 movimientos').waitFor();
+
+    // Only the drinks: the first product's movements and the other drinks' opening stock.
+    await k.getByRole('button', { name: 'Bebidas', exact: true }).click();
+    await k.getByRole('button', { name: 'Generar Kardex' }).click();
+    await cuenta.getByText('200 de 270 movimientos').waitFor();
+
+    const desde = await R().getByLabel('Desde').inputValue();
+    const hasta = await R().getByLabel('Hasta').inputValue();
+    await k.getByRole('button', { name: '⬇ CSV' }).click();
+    const dialogo = page.getByRole('dialog', { name: 'Guardar archivo' });
+    assert.equal(await dialogo.getByRole('textbox').inputValue(), `kardex-${desde}-${hasta}.csv`);
+    const [descarga] = await Promise.all([page.waitForEvent('download'), dialogo.getByRole('button', { name: 'Guardar' }).click()]);
+    const ruta = join(dir, descarga.suggestedFilename());
+    await descarga.saveAs(ruta);
+    await aviso(page, 'CSV exportado');
+    const lineas = readFileSync(ruta, 'utf8').split('\n').filter((l) => l !== '');
+    assert.match(lineas[0], /Fecha,Codigo,Producto,Tipo,Cantidad/);
+    assert.equal(lineas.length, 1 + 270);
+    assert.equal(lineas.filter((l) => l.includes(',Prod 000,')).length, 202);
+    assert.ok(!lineas.some((l) => l.includes(',Prod 001,')));
+    await captura(page, 'reportes-kardex-multi');
+    assert.deepEqual(nav.errores, []);
+  });
+});
