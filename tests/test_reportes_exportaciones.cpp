@@ -177,6 +177,7 @@ TEST_F(ExportarReportes, ExportacionLargaConSuAvanceYQueSePuedeCancelar) {
   if (ok("obtener_caja_abierta").is_null()) caja_abierta(0);
   const int64_t caja = ok("obtener_caja_abierta")["id"].get<int64_t>();
   const int64_t producto = producto_nuevo("Arroz", 1, 2, 0);
+  const int clientes = static_cast<int>(sql_int("SELECT COUNT(*) FROM clientes WHERE activo = 1")) + kFilas;
   sql(fmt::format(R"(BEGIN;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
 INSERT INTO ventas (numero, fecha, subtotal_sin_iva, iva, total, forma_pago, monto_recibido, estado, tipo_documento,
@@ -192,6 +193,8 @@ INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior,
 SELECT {2}, 'ENTRADA', 1, 0, 1, 1, 'Carga', datetime('2025-06-01 08:00:00', '+' || (i % 600) || ' minutes') FROM n;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
 INSERT INTO productos (nombre, precio_venta, precio_costo, stock_actual) SELECT 'Producto ' || i, 2, 1, 5 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
+INSERT INTO clientes (tipo_identificacion, identificacion, nombre) SELECT 'PASAPORTE', 'P' || i, 'Cliente ' || i FROM n;
 COMMIT;)",
                   kFilas, caja, producto));
   struct Caso {
@@ -199,6 +202,9 @@ COMMIT;)",
     json args;
     const char* extension = "csv";
     int total = kFilas;  // the rows the page is told of
+    // A template's few sample rows are written at once: it is stopped as
+    // soon as it starts.
+    bool corta = false;
   };
   // A table a screen holds, of as many rows.
   json tabla{{"titulo", "Ventas"}, {"encabezados", {"Número", "Total"}}, {"filas", json::array()}};
@@ -222,6 +228,11 @@ COMMIT;)",
       {"exportar_inventario_csv", json::object(), "csv", kFilas + 1},
       {"exportar_inventario_xlsx", json::object(), "xlsx", kFilas + 1},
       {"exportar_inventario_pdf", json::object(), "pdf", kFilas + 1},
+      // The catalogue's and the customers' sheets, and their import templates.
+      {"exportar_productos_excel", json::object(), "xlsx", kFilas + 1},
+      {"exportar_clientes_excel", json::object(), "xlsx", clientes},
+      {"exportar_plantilla_productos", json::object(), "xlsx", 4, true},
+      {"exportar_plantilla_clientes", json::object(), "xlsx", 3, true},
   };
   // Every export registered as one is walked.
   for (const auto& nombre : exportaciones_registradas())
@@ -242,7 +253,7 @@ COMMIT;)",
       if (ev == kEventoProgresoExportacion && p["ruta"] == args["ruta"]) avisos.push_back(p);
     };
     ok(c.comando, args);
-    ASSERT_GE(avisos.size(), 3u);
+    ASSERT_GE(avisos.size(), c.corta ? 2u : 3u);
     EXPECT_EQ(avisos.front()["escritas"], 0);
     for (size_t i = 1; i < avisos.size(); ++i) EXPECT_GT(avisos[i]["escritas"], avisos[i - 1]["escritas"]);
     for (const auto& a : avisos) EXPECT_EQ(a["total"], c.total) << a.dump();
@@ -255,7 +266,8 @@ COMMIT;)",
     ctx_.emit = [&](const std::string& ev, const json& p) {
       if (ev != kEventoProgresoExportacion) return;
       avisos.push_back(p);
-      if (p["escritas"].get<int64_t>() > 0 && avisos.size() == 2) ok("cancelar_exportacion", {{"ruta", args["ruta"]}});
+      if (c.corta ? avisos.size() == 1 : p["escritas"].get<int64_t>() > 0 && avisos.size() == 2)
+        ok("cancelar_exportacion", {{"ruta", args["ruta"]}});
     };
     EXPECT_EQ(err(c.comando, args), kExportacionCancelada);
     EXPECT_LT(avisos.back()["escritas"].get<int64_t>(), c.total);

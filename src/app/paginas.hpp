@@ -49,8 +49,7 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
 // fails there until it leaves the list, and a command that grows and is on
 // neither list fails too.
 inline constexpr std::string_view kListasEnterasPorPaginar[] = {
-    "exportar_clientes_excel", "exportar_plantilla_clientes",
-    "exportar_plantilla_productos", "exportar_productos_excel", "listar_compras",
+    "listar_compras",
     "obtener_resumen_caja", "reporte_cxp_por_proveedor", "reporte_inventario_valorizado",
     "reporte_kardex_multi",
 };

@@ -4151,6 +4151,10 @@ export interface RondaEmailsDoc {
   fallidos: number;
 }
 
+export interface RutaExportacionArgs {
+  ruta: string;
+}
+
 export interface SeguirExportacionArgs {
   id: string;
   cancelar?: boolean | null;
@@ -4879,15 +4883,15 @@ export interface Comandos {
   estado_backup_cloud: { args: SinArgs; result: EstadoBackupCloud };
   estado_secuenciales_offline: { args: TipoDocumentoOfflineArgs; result: EstadoSecuenciales | null };
   estado_tokens_red: { args: SinArgs; result: EstadoTokensRed };
-  exportar_clientes_excel: { args: SinArgs; result: number[] };
+  exportar_clientes_excel: { args: RutaExportacionArgs; result: string };
   exportar_gastos_csv: { args: ExportarPeriodoArgs; result: string };
   exportar_inventario_csv: { args: ExportarInventarioCsvArgs; result: string };
   exportar_inventario_pdf: { args: ExportarInventarioArgs; result: null };
   exportar_inventario_xlsx: { args: ExportarInventarioArgs; result: null };
   exportar_kardex_csv: { args: ExportarKardexCsvArgs; result: string };
-  exportar_plantilla_clientes: { args: SinArgs; result: number[] };
-  exportar_plantilla_productos: { args: SinArgs; result: number[] };
-  exportar_productos_excel: { args: SinArgs; result: number[] };
+  exportar_plantilla_clientes: { args: RutaExportacionArgs; result: null };
+  exportar_plantilla_productos: { args: RutaExportacionArgs; result: null };
+  exportar_productos_excel: { args: RutaExportacionArgs; result: string };
   exportar_reporte_ventas: { args: ExportarReporteVentasArgs; result: string };
   exportar_tabla_pdf: { args: TablaPdfArgs; result: null };
   exportar_tabla_xlsx: { args: TablaXlsxArgs; result: null };
@@ -5199,10 +5203,6 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'eliminar_orden_servicio',
   'emitir_factura_sri',
   'escanear_producto',
-  'exportar_clientes_excel',
-  'exportar_plantilla_clientes',
-  'exportar_plantilla_productos',
-  'exportar_productos_excel',
   'fecha_negocio',
   'guardar_config',
   'historial_descuadres_caja',
