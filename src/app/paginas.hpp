@@ -38,6 +38,7 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
     {"listar_ventas_sesion_caja", 500},
     {"listar_gastos_dia", 500},
     {"listar_gastos_rango", 500},
+    {"listar_gastos_caja", 500},
     {"resumen_acreedores", 500},
 };
 
@@ -49,8 +50,7 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
 // fails there until it leaves the list, and a command that grows and is on
 // neither list fails too.
 inline constexpr std::string_view kListasEnterasPorPaginar[] = {
-    "listar_compras",
-    "obtener_resumen_caja", "reporte_cxp_por_proveedor", "reporte_inventario_valorizado",
+    "listar_compras", "reporte_cxp_por_proveedor", "reporte_inventario_valorizado",
     "reporte_kardex_multi",
 };
 

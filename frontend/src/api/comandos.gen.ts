@@ -612,14 +612,6 @@ export interface CobrarSubcuentaArgs {
   series?: SeriesDeProducto[] | null;
 }
 
-export interface CobroResumenCaja {
-  fecha: string;
-  cliente_nombre: string;
-  forma_pago: string;
-  monto: number;
-  banco_nombre?: string | null;
-}
-
 export interface ColaOperacion {
   id: number;
   comando: string;
@@ -1583,6 +1575,14 @@ export interface GastoDeCategoria {
   monto: number;
 }
 
+export interface GastoDeLaCaja {
+  id: number;
+  fecha: string;
+  categoria: string;
+  descripcion: string;
+  monto: number;
+}
+
 export interface GastoPorCategoria {
   categoria: string;
   total: number;
@@ -1599,14 +1599,6 @@ export interface GastoPorUsuario {
   usuario: string;
   total: number;
   count: number;
-}
-
-export interface GastoResumenCaja {
-  fecha: string;
-  categoria: string;
-  descripcion: string;
-  monto: number;
-  usuario?: string | null;
 }
 
 export interface GenerarAtsArgs {
@@ -2270,6 +2262,13 @@ export interface ListarDocumentosRecientesArgs {
 
 export interface ListarEventosCajaArgs {
   cajaId: number;
+}
+
+export interface ListarGastosCajaArgs {
+  cajaId: number;
+  despuesFecha?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface ListarGastosDiaArgs {
@@ -3955,10 +3954,10 @@ export interface ResumenCierreCaja {
   num_ventas_efectivo: number;
   total_abonos_servicio?: number | null;
   total_abonos_mesa?: number | null;
-  retiros: RetiroResumenCaja[];
-  ventas_lista: VentaResumenCaja[];
-  gastos_lista: GastoResumenCaja[];
-  cobros_lista: CobroResumenCaja[];
+  num_gastos: number;
+  num_retiros: number;
+  num_ingresos: number;
+  num_cobros: number;
 }
 
 export interface ResumenCombo {
@@ -4108,17 +4107,6 @@ export interface RetiroRegistrado {
   monto: number;
   motivo: string;
   usuario: string;
-}
-
-export interface RetiroResumenCaja {
-  id: number;
-  monto: number;
-  motivo: string;
-  usuario: string;
-  fecha: string;
-  banco_nombre?: string | null;
-  referencia?: string | null;
-  estado: string;
 }
 
 export interface RideDocumentoContableArgs {
@@ -4652,18 +4640,6 @@ export interface VentaReciente {
   forma_pago: string;
 }
 
-export interface VentaResumenCaja {
-  numero: string;
-  fecha: string;
-  cliente_nombre?: string | null;
-  forma_pago: string;
-  total: number;
-  desglose_pagos?: string | null;
-  tipo_documento: string;
-  anulada: number;
-  usuario?: string | null;
-}
-
 export interface VentaSinAutorizar {
   cliente_nombre: string;
   estado_sri: string;
@@ -4960,6 +4936,7 @@ export interface Comandos {
   listar_documentos_recientes: { args: ListarDocumentosRecientesArgs; result: DocumentoReciente[] };
   listar_establecimientos: { args: SinArgs; result: Establecimiento[] };
   listar_eventos_caja: { args: ListarEventosCajaArgs; result: EventoCaja[] };
+  listar_gastos_caja: { args: ListarGastosCajaArgs; result: GastoDeLaCaja[] };
   listar_gastos_dia: { args: ListarGastosDiaArgs; result: Gasto[] };
   listar_gastos_rango: { args: ListarGastosRangoArgs; result: Gasto[] };
   listar_guias_remision: { args: ListarGuiasRemisionArgs; result: GuiaListada[] };
@@ -5217,6 +5194,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'listar_depositos_en_transito',
   'listar_establecimientos',
   'listar_eventos_caja',
+  'listar_gastos_caja',
   'listar_imagenes_orden',
   'listar_listas_precios',
   'listar_lotes_producto',
@@ -5565,6 +5543,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   listar_documentos_recientes: { acceso: 'sesion' },
   listar_establecimientos: { acceso: 'admin' },
   listar_eventos_caja: { acceso: 'sesion' },
+  listar_gastos_caja: { acceso: 'sesion' },
   listar_gastos_dia: { acceso: 'permiso', permisos: ['gestionar_gastos'] },
   listar_gastos_rango: { acceso: 'permiso', permisos: ['gestionar_gastos'] },
   listar_guias_remision: { acceso: 'permiso', permisos: ['ver_guias', 'gestionar_compras'] },
