@@ -240,6 +240,10 @@ TEST_F(ArchivosDeBase, CadaExportacionSoloReemplazaLoQueElLaEscribio) {
       {"exportar_inventario_csv", json::object()},
       {"exportar_inventario_xlsx", json::object()},
       {"exportar_inventario_pdf", json::object()},
+      {"exportar_productos_excel", json::object()},
+      {"exportar_plantilla_productos", json::object()},
+      {"exportar_clientes_excel", json::object()},
+      {"exportar_plantilla_clientes", json::object()},
   };
   // The server's side of a till's export names its file itself, a name of
   // its own that no caller chooses.

@@ -17,7 +17,6 @@
 #include "clientes/clientes.hpp"
 #include "db/filas_clientes.hpp"
 #include "platform/libro_exportado.hpp"
-#include "red/exportacion_en_servidor.hpp"
 #include "reglas/identificacion.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
@@ -59,6 +58,8 @@ struct ClienteEnHoja {
              POS_REQ(categoria), POS_REQ(direccion), POS_REQ(telefono), POS_REQ(email), POS_REQ(permite_credito),
              POS_REQ(dias_credito), POS_REQ(limite_credito), POS_REQ(descuento_pct))
 };
+
+}  // namespace
 
 // The active customers by name, each row written as it is read from a
 // reading connection (the tills sell meanwhile).
@@ -158,6 +159,8 @@ Result<std::nullptr_t> exportar_plantilla_clientes(Context& ctx, RutaExportacion
   if (!n) return fail(n.error());
   return nullptr;
 }
+
+namespace {
 
 // ---------------------------------------------------------------- import
 
@@ -395,11 +398,6 @@ Result<ImportacionClientes> importar_clientes_excel(Context& ctx, ImportarClient
 
 void register_clientes_excel(CommandRegistry& reg) {
   // A client till's page asks its server: the customers are the shop's.
-  // A client till's server makes them: the customers are the shop's.
-  add_exportacion(reg, Declaracion{"exportar_clientes_excel", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes"),
-                  exportar_clientes_excel);
-  add_exportacion(reg, Declaracion{"exportar_plantilla_clientes", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes"),
-                  exportar_plantilla_clientes);
   reg.add(Declaracion{"importar_clientes_excel", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes"), importar_clientes_excel);
 }
 
