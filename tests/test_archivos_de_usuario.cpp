@@ -242,6 +242,10 @@ TEST_F(ArchivosDeBase, CadaExportacionSoloReemplazaLoQueElLaEscribio) {
       {"exportar_inventario_pdf", json::object()},
       {"exportar_compras", {{"fechaDesde", hoy}, {"fechaHasta", hoy}, {"formato", "csv"}}},
       {"exportar_cxp_por_proveedor", {{"formato", "csv"}}},
+      {"exportar_productos_excel", json::object()},
+      {"exportar_plantilla_productos", json::object()},
+      {"exportar_clientes_excel", json::object()},
+      {"exportar_plantilla_clientes", json::object()},
   };
   // The server's side of a till's export names its file itself, a name of
   // its own that no caller chooses.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "printing/resumen_cierre_caja.hpp"
 #include "records/caja.hpp"
 #include "support/argumentos_declarados.hpp"
 #include "support/planes_consulta.hpp"
@@ -1214,6 +1215,15 @@ class CajasEnRed : public Caja {
     return r ? *r : json();
   }
   json vender_en_caja(const json& venta) { return en_caja("registrar_venta", {{"venta", venta}}); }
+  // The sales the session's closing report lists, as it reads them while it prints.
+  size_t ventas_del_reporte(int64_t caja_id) {
+    auto db = ctx_.db->lock();
+    auto rep = impresion::construir_reporte_cierre_caja(*db, caja_id);
+    EXPECT_TRUE(rep.has_value());
+    size_t n = 0;
+    if (rep) rep->filas->ventas([&](const VentaResumenCaja&) { ++n; });
+    return n;
+  }
   Context till_;
 };
 
@@ -1239,7 +1249,7 @@ TEST_F(CajasEnRed, CadaCajaCuentaSoloSusVentas) {
     auto r = ok("obtener_resumen_caja", {{"cajaId", c.caja}});
     EXPECT_DOUBLE_EQ(r["total_ventas"].get<double>(), c.ventas);
     EXPECT_EQ(r["num_ventas"].get<int64_t>(), c.num);
-    EXPECT_EQ(r["ventas_lista"].size(), static_cast<size_t>(c.num));
+    EXPECT_EQ(ventas_del_reporte(c.caja), static_cast<size_t>(c.num));
     EXPECT_DOUBLE_EQ(r["total_efectivo"].get<double>(), c.efectivo);
     EXPECT_DOUBLE_EQ(r["caja"]["monto_esperado"].get<double>(), c.efectivo);
   }
@@ -1270,7 +1280,7 @@ TEST_F(CajasEnRed, CadaCajaCuentaSoloSusVentas) {
   ajustar_venta(siguiente, "fecha = '" + cierre + "', created_at = '" + cierre + "'");
   auto cerrada = ok("obtener_resumen_caja", {{"cajaId", ventana}});
   EXPECT_DOUBLE_EQ(cerrada["total_ventas"].get<double>(), 10.0);
-  EXPECT_EQ(cerrada["ventas_lista"].size(), 1u);
+  EXPECT_EQ(ventas_del_reporte(ventana), 1u);
 
   auto b = en_caja("cerrar_caja", {{"montoReal", 30}});
   EXPECT_DOUBLE_EQ(b["total_ventas"].get<double>(), 32.24);
@@ -1291,7 +1301,7 @@ TEST_F(CajasEnRed, UnCobroEnLaVentanaNoSubeElEfectivoDeUnaCaja) {
   EXPECT_DOUBLE_EQ(en_caja("obtener_caja_abierta")["monto_esperado"].get<double>(), 50.0);
   auto r = ok("obtener_resumen_caja", {{"cajaId", caja_b}});
   EXPECT_DOUBLE_EQ(r["total_cobros_efectivo"].get<double>(), 0.0);
-  EXPECT_EQ(r["cobros_lista"].size(), 0u);
+  EXPECT_EQ(r["num_cobros"], 0);
   EXPECT_DOUBLE_EQ(en_caja("cerrar_caja", {{"montoReal", 50}})["caja"]["monto_esperado"].get<double>(), 50.0);
 }
 
@@ -1400,16 +1410,15 @@ TEST(RegistrosCaja, ResumenCierreCajaSeEscribeCompleto) {
   ResumenCierreCaja r;
   r.caja.estado = "CERRADA";
   r.ventas_por_categoria = {{"Bebidas", 10.0}, {"Sin categoria", 2.5}};
-  r.ventas_lista.push_back(VentaResumenCaja{"NV-1", "2024-01-01 10:00:00", std::nullopt, "EFECTIVO", 5, std::nullopt,
-                                            "NOTA_VENTA", 1, std::nullopt});
+  r.num_gastos = 3;
   json j = rec::write(r);
   EXPECT_EQ(j.size(), 37u);
   EXPECT_EQ(j["ventas_por_categoria"].dump(), "[[\"Bebidas\",10.0],[\"Sin categoria\",2.5]]");
   EXPECT_TRUE(j.contains("monto_cierre_anterior"));
   EXPECT_TRUE(j["monto_cierre_anterior"].is_null());
-  EXPECT_EQ(j["ventas_lista"][0]["anulada"].dump(), "1");
+  EXPECT_EQ(j["num_gastos"].dump(), "3");
   EXPECT_EQ(j.begin().key(), "caja");
-  EXPECT_EQ((--j.end()).key(), "cobros_lista");
+  EXPECT_EQ((--j.end()).key(), "num_cobros");
 }
 
 // Counting blind (ocultar_monto_esperado_caja): whoever is not an

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/data_dir.hpp"
 #include "support/fixture.hpp"
 #include "support/xlsx_columnas.hpp"
 
@@ -51,6 +52,13 @@ class ClientesExcel : public PosTest {
     json a = json::array();
     for (unsigned char ch : s) a.push_back(ch);
     return a;
+  }
+
+  // The workbook an export writes among the generated files, as its bytes.
+  json exportado(const std::string& comando) {
+    const std::string nombre = comando + ".xlsx";
+    ok(comando, {{"ruta", nombre}});
+    return bytes(leer_archivo((carpeta_generados(ctx_.data_dir) / nombre).string()));
   }
 
   json importar(const json& archivo) { return ok("importar_clientes_excel", {{"archivoBytes", archivo}}); }
@@ -142,7 +150,7 @@ TEST_F(ClientesExcel, ExportacionConEstilosTiposYAnchos) {
                   "('PASAPORTE', NULL, 'Bob', NULL, NULL, NULL, NULL, 0, 0, 0, 0)",
                   vip));
   sql("INSERT INTO clientes (nombre, activo) VALUES ('Retirado', 0)");
-  auto d = describir(ok("exportar_clientes_excel"));
+  auto d = describir(exportado("exportar_clientes_excel"));
   EXPECT_EQ(d["hojas"], json::array({"Clientes"}));
   const auto& h = d["Clientes"];
   const auto& filas = h["filas"];
@@ -180,7 +188,7 @@ TEST_F(ClientesExcel, ExportacionConEstilosTiposYAnchos) {
 TEST_F(ClientesExcel, PlantillaConCategoriasDelSistema) {
   categoria("Zeta", false, 0, 0, 0);
   sql("INSERT INTO categorias_clientes (nombre, activo) VALUES ('Retirada', 0)");
-  auto d = describir(ok("exportar_plantilla_clientes"));
+  auto d = describir(exportado("exportar_plantilla_clientes"));
   EXPECT_EQ(d["hojas"], json::array({"Clientes", "Instrucciones"}));
   const auto& c = d["Clientes"]["filas"];
   ASSERT_EQ(c.size(), 4u);
@@ -216,7 +224,7 @@ TEST_F(ClientesExcel, PlantillaConCategoriasDelSistema) {
 
   // With no active category the samples say "General" and no category is listed.
   sql("UPDATE categorias_clientes SET activo = 0");
-  d = describir(ok("exportar_plantilla_clientes"));
+  d = describir(exportado("exportar_plantilla_clientes"));
   EXPECT_EQ(d["Clientes"]["filas"][1][3]["v"], "General");
   EXPECT_EQ(d["Instrucciones"]["filas"].size(), 9u);
 }
@@ -226,7 +234,7 @@ TEST_F(ClientesExcel, PlantillaConCategoriasDelSistema) {
 TEST_F(ClientesExcel, AnchosDeColumnaSinRangosSolapados) {
   auto xlsx = [&](const char* comando) {
     std::string s;
-    for (const auto& b : ok(comando)) s.push_back(static_cast<char>(b.get<int>()));
+    for (const auto& b : exportado(comando)) s.push_back(static_cast<char>(b.get<int>()));
     return s;
   };
   std::string exportado = xlsx("exportar_clientes_excel");
@@ -247,7 +255,7 @@ TEST_F(ClientesExcel, IdaYVuelta) {
                   "('PASAPORTE', NULL, 'Bob', NULL, NULL, NULL, NULL, 0, 0, 0, 0)",
                   vip));
   std::string antes = fila("0912345675");
-  auto r = importar(ok("exportar_clientes_excel"));
+  auto r = importar(exportado("exportar_clientes_excel"));
   // Customers with an identification are updated; those without one come in again.
   EXPECT_EQ(r.dump(), "{\"creados\":1,\"actualizados\":2,\"errores\":0,\"mensajes\":[]}");
   EXPECT_EQ(fila("0912345675"), antes);

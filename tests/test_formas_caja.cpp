@@ -52,10 +52,8 @@ constexpr const char* kMovimientos =
 constexpr const char* kListasResumen =
     "eventos:[{timestamp:s,evento:s,usuario:s,motivo:null}],depositos:[{monto:f,banco_nombre:s,referencia:s,estado:s,"
     "fecha:s}],total_credito:f,total_tarjeta:f,total_cheque:f,total_otros:f,num_ventas_credito:i,"
-    "num_ventas_transfer:i,num_ventas_efectivo:i,total_abonos_servicio:f,total_abonos_mesa:f,retiros:[{id:i,monto:f,motivo:s,usuario:s,fecha:s,banco_nombre:s,referencia:s,estado:s}],"
-    "ventas_lista:[{numero:s,fecha:s,cliente_nombre:s,forma_pago:s,total:f,desglose_pagos:null,tipo_documento:s,"
-    "anulada:i,usuario:s}],gastos_lista:[{fecha:s,categoria:s,descripcion:s,monto:f,usuario:null}],"
-    "cobros_lista:[{fecha:s,cliente_nombre:s,forma_pago:s,monto:f,banco_nombre:null}]}";
+    "num_ventas_transfer:i,num_ventas_efectivo:i,total_abonos_servicio:f,total_abonos_mesa:f,num_gastos:i,"
+    "num_retiros:i,num_ingresos:i,num_cobros:i}";
 
 TEST_F(FormasCaja, CadaRespuestaDeLaCajaConservaSusClavesYTipos) {
   int64_t caja = sembrar();

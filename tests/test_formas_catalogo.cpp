@@ -3,9 +3,12 @@
 // decimal number, null is not a missing key). The front end reads these
 // replies by key, so a renamed key or a number turned text breaks a screen
 // without a compile error.
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/data_dir.hpp"
 #include "support/fixture.hpp"
 #include "support/forma_json.hpp"
 
@@ -26,6 +29,16 @@ class FormasCatalogo : public PosTest {
   }
 
   // Rows of every kind, some with the optional values left out.
+  // The bytes of the workbook an export writes among the generated files, as
+  // the import takes them.
+  json exportado(const std::string& comando) {
+    const std::string nombre = comando + ".xlsx";
+    ok(comando, {{"ruta", nombre}});
+    std::ifstream in(carpeta_generados(ctx_.data_dir) / nombre, std::ios::binary);
+    json bytes = json::array();
+    for (std::istreambuf_iterator<char> it(in), fin; it != fin; ++it) bytes.push_back(static_cast<unsigned char>(*it));
+    return bytes;
+  }
   void sembrar() {
     p_ = producto("A1", 10);
     hijo_ = producto("A2", 7);
@@ -145,10 +158,10 @@ TEST_F(FormasCatalogo, CadaRespuestaConservaSusClavesYTipos) {
       {"listar_usuarios_login", json::object(), "[[i]]"},
       {"actualizar_usuario", {{"id", 1}, {"nombre", "Administrador"}}, "{id:i,nombre:s,rol:s,activo:b,permisos:s}"},
       {"guardar_unidades_producto", {{"productoId", hijo_}, {"unidades", json::array()}}, "null"},
-      {"exportar_productos_excel", json::object(), "[i]"},
-      {"exportar_plantilla_productos", json::object(), "[i]"},
-      {"exportar_clientes_excel", json::object(), "[i]"},
-      {"exportar_plantilla_clientes", json::object(), "[i]"},
+      {"exportar_productos_excel", {{"ruta", "productos.xlsx"}}, "s"},
+      {"exportar_plantilla_productos", {{"ruta", "plantilla_productos.xlsx"}}, "null"},
+      {"exportar_clientes_excel", {{"ruta", "clientes.xlsx"}}, "s"},
+      {"exportar_plantilla_clientes", {{"ruta", "plantilla_clientes.xlsx"}}, "null"},
       {"reparar_fechas_caducidad", json::object(),
        "{revisados:i,reparados:i,ejemplos:[{id:i,fecha_caducidad_antes:s,fecha_caducidad_despues:null,"
        "fecha_elaboracion_antes:s,fecha_elaboracion_despues:s}]}"},
@@ -197,10 +210,10 @@ TEST_F(FormasCatalogo, EliminarCategoriaPideDecisionOConfirmaLoHecho) {
 TEST_F(FormasCatalogo, LasImportacionesCuentanLoHecho) {
   sembrar();
   // The exported sheets imported back: every row updates what it came from.
-  auto productos = ok("exportar_productos_excel");
+  auto productos = exportado("exportar_productos_excel");
   EXPECT_EQ(forma(ok("importar_productos_excel", {{"archivoBytes", productos}})),
             "{creados:i,actualizados:i,errores:i,lotes_creados:i,warnings_caducidad:[s],mensajes:[]}");
-  auto clientes = ok("exportar_clientes_excel");
+  auto clientes = exportado("exportar_clientes_excel");
   EXPECT_EQ(forma(ok("importar_clientes_excel", {{"archivoBytes", clientes}})),
             "{creados:i,actualizados:i,errores:i,mensajes:[]}");
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/data_dir.hpp"
 #include "support/fixture.hpp"
 #include "support/xlsx_columnas.hpp"
 
@@ -94,10 +95,12 @@ class ProductosExcel : public PosTest {
     std::ofstream(leer_) << kLeer;
   }
 
-  std::string bytes_de(const json& arr) {
-    std::string s;
-    for (const auto& b : arr) s.push_back(static_cast<char>(b.get<int>()));
-    return s;
+  // The workbook an export writes among the generated files.
+  std::string exportado(const std::string& comando) {
+    const std::string nombre = comando + ".xlsx";
+    ok(comando, {{"ruta", nombre}});
+    std::ifstream in(carpeta_generados(ctx_.data_dir) / nombre, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   json a_json(const std::string& bytes) {
     json a = json::array();
@@ -191,7 +194,7 @@ TEST_F(ProductosExcel, ExportacionConEstilosYColumnasDeListas) {
       std::to_string(leche) + ", 'TARDE', '2027-01-01', 5, 5), (" + std::to_string(leche) + ", 'AGOTADO', '2025-01-01', 0, 5), (" +
       std::to_string(leche) + ", 'PRONTO', '2026-06-30', 7, 7)");
 
-  json x = leer(bytes_de(ok("exportar_productos_excel")));
+  json x = leer(exportado("exportar_productos_excel"));
   EXPECT_EQ(x["hojas"], json({"Productos"}));
   json h = x["contenido"]["Productos"];
   json c = h["celdas"];
@@ -233,7 +236,7 @@ TEST_F(ProductosExcel, ExportacionConEstilosYColumnasDeListas) {
 
 TEST_F(ProductosExcel, PlantillaConMuestrasComoTextoEInstrucciones) {
   for (const char* n : {"Uno", "Dos", "Tres"}) lista(n);
-  json x = leer(bytes_de(ok("exportar_plantilla_productos")));
+  json x = leer(exportado("exportar_plantilla_productos"));
   EXPECT_EQ(x["hojas"], json({"Productos", "Instrucciones"}));
   json c = x["contenido"]["Productos"]["celdas"];
   EXPECT_EQ(c["C2"]["valor"], "Producto ejemplo");
@@ -256,7 +259,7 @@ TEST_F(ProductosExcel, PlantillaConMuestrasComoTextoEInstrucciones) {
   EXPECT_NEAR(x["contenido"]["Instrucciones"]["anchos"]["A"].get<double>(), 90, 0.72);
 
   // The template imports: four products, the yogurt with its lot.
-  auto r = importar(bytes_de(ok("exportar_plantilla_productos")));
+  auto r = importar(exportado("exportar_plantilla_productos"));
   EXPECT_EQ(r["creados"], 4);
   EXPECT_EQ(r["lotes_creados"], 1);
   EXPECT_EQ(sql_num("SELECT precio FROM precios_producto pp JOIN listas_precios l ON l.id = pp.lista_precio_id "
@@ -280,9 +283,9 @@ TEST_F(ProductosExcel, AnchosDeColumnaSinRangosSolapados) {
       a[16] = 18;
       return a;
     };
-    std::string exportado = bytes_de(ok("exportar_productos_excel"));
-    comprobar_anchos(columnas_declaradas(exportado, "xl/worksheets/sheet1.xml"), anchos(35));
-    std::string plantilla = bytes_de(ok("exportar_plantilla_productos"));
+    std::string hoja = exportado("exportar_productos_excel");
+    comprobar_anchos(columnas_declaradas(hoja, "xl/worksheets/sheet1.xml"), anchos(35));
+    std::string plantilla = exportado("exportar_plantilla_productos");
     comprobar_anchos(columnas_declaradas(plantilla, "xl/worksheets/sheet1.xml"), anchos(30));
     comprobar_anchos(columnas_declaradas(plantilla, "xl/worksheets/sheet2.xml"), {90});
   }
@@ -324,7 +327,7 @@ TEST_F(ProductosExcel, ExportarEImportarDaElMismoCatalogo) {
     return filas;
   };
   auto antes = catalogo();
-  std::string archivo = bytes_de(ok("exportar_productos_excel"));
+  std::string archivo = exportado("exportar_productos_excel");
 
   // Importing the file into the same catalogue changes nothing: no second lot, no stock movement.
   int64_t movimientos = sql_int("SELECT COUNT(*) FROM movimientos_inventario");
@@ -352,18 +355,18 @@ TEST_F(ProductosExcel, ExportarEImportarDaElMismoCatalogo) {
 TEST_F(ProductosExcel, SinVerCostosLaHojaNoLlevaCostosYNoLosCambia) {
   producto("Leche", {{"codigo", "L1"}, {"precio_costo", 0.45}, {"precio_venta", 1.0}});
   sesion_como(5, "Catálogo", "CAJERO", R"({"gestionar_productos":true})");
-  json x = leer(bytes_de(ok("exportar_productos_excel")));
+  json x = leer(exportado("exportar_productos_excel"));
   json c = x["contenido"]["Productos"]["celdas"];
   auto vacia = [&](const char* celda) { return !c.contains(celda) || c[celda]["valor"].is_null() || c[celda]["valor"] == ""; };
   EXPECT_TRUE(vacia("F1")) << c["F1"];
   EXPECT_TRUE(vacia("F2")) << c["F2"];
   EXPECT_EQ(c["G2"]["valor"], 1.0);
-  auto r = importar(bytes_de(ok("exportar_productos_excel")));
+  auto r = importar(exportado("exportar_productos_excel"));
   EXPECT_EQ(r["actualizados"], 1) << r.dump();
   EXPECT_EQ(sql_num("SELECT precio_costo FROM productos WHERE codigo = 'L1'"), 0.45);
 
   sesion_como(5, "Catálogo", "CAJERO", R"({"gestionar_productos":true,"ver_costos":true})");
-  c = leer(bytes_de(ok("exportar_productos_excel")))["contenido"]["Productos"]["celdas"];
+  c = leer(exportado("exportar_productos_excel"))["contenido"]["Productos"]["celdas"];
   EXPECT_EQ(c["F1"]["valor"], "precio_costo");
   EXPECT_EQ(c["F2"]["valor"], 0.45);
 }

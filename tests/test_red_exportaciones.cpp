@@ -4,6 +4,7 @@
 // server and the till here each have their own database, as on two machines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 
 #include "platform/csv_exportado.hpp"
 #include "platform/data_dir.hpp"
+#include "red/exportacion_en_servidor.hpp"
 #include "support/servidor_y_caja.hpp"
 #include "usuarios/usuarios.hpp"
 #include "util/credencial.hpp"
@@ -80,7 +82,18 @@ TEST_F(RedExportacionesTest, LaCajaExportaLosDatosDelServidor) {
       {"exportar_kardex_csv", {{"fechaDesde", hoy_}, {"fechaHasta", hoy_}}, "Agua Sin Gas", ""},
       {"exportar_inventario_xlsx", json::object(), "", "PK"},
       {"exportar_inventario_pdf", json::object(), "", "%PDF"},
+      {"exportar_productos_excel", json::object(), "", "PK"},
+      {"exportar_plantilla_productos", json::object(), "", "PK"},
+      {"exportar_clientes_excel", json::object(), "", "PK"},
+      {"exportar_plantilla_clientes", json::object(), "", "PK"},
   };
+  // Every export registered as one is made so, and none is asked of the
+  // server by the page itself: the till's back end writes its file.
+  for (const auto& nombre : exportaciones_registradas()) {
+    EXPECT_TRUE(std::any_of(casos.begin(), casos.end(), [&](const Caso& c) { return c.comando == nombre; }))
+        << nombre << " no está en la tabla";
+    EXPECT_FALSE(reg_.de_red(nombre)) << nombre;
+  }
   int n = 0;
   for (const auto& c : casos) {
     SCOPED_TRACE(c.comando + " " + c.args.dump());
@@ -193,24 +206,6 @@ TEST_F(RedExportacionesTest, LaNecesidadEsLaDeLaExportacion) {
   auto sin = en_la_caja("exportar_ventas_csv", ventas);
   ASSERT_FALSE(sin.has_value());
   EXPECT_FALSE(std::filesystem::exists(generado_en_la_caja("ventas.csv")));
-}
-
-// The exports whose reply carries the file are asked of the server by the
-// till's page itself, as any other reading of the shop's data.
-TEST_F(RedExportacionesTest, LasExportacionesQueRespondenElArchivoSeLePidenAlServidor) {
-  entrar_en_la_caja("8526");
-  const std::vector<std::pair<std::string, json>> casos = {
-      {"exportar_productos_excel", json::object()},
-      {"exportar_plantilla_productos", json::object()},
-      {"exportar_clientes_excel", json::object()},
-      {"exportar_plantilla_clientes", json::object()},
-  };
-  for (const auto& [comando, args] : casos) {
-    SCOPED_TRACE(comando);
-    EXPECT_TRUE(reg_.de_red(comando));
-    auto r = en_el_servidor(comando, args);
-    EXPECT_EQ(r["ok"], true) << r.dump();
-  }
 }
 
 }  // namespace

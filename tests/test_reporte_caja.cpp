@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <regex>
 #include <set>
 
 #include "printing/formato.hpp"
 #include "printing/reporte_caja_pdf.hpp"
 #include "printing/reporte_caja_texto.hpp"
+#include "printing/resumen_cierre_caja.hpp"
 #include "test_pdf_herramientas.hpp"
 
 namespace pos::impresion {
@@ -17,10 +19,19 @@ namespace {
 using test_impresion::Carpeta;
 using test_impresion::comparar_golden;
 
+// A summary with the rows its report lists, held here as a report made from
+// rows at hand holds them.
+struct ResumenConFilas : ResumenCierreCaja {
+  std::vector<GastoResumenCaja> gastos_lista;
+  std::vector<RetiroResumenCaja> retiros;
+  std::vector<CobroResumenCaja> cobros_lista;
+  std::vector<VentaResumenCaja> ventas_lista;
+};
+
 // A busy session: sales in every form, a voided one, expenses, movements,
 // collections, refunds, categories, traceability, deposits and events.
-ResumenCierreCaja resumen_completo() {
-  ResumenCierreCaja r;
+ResumenConFilas resumen_completo() {
+  ResumenConFilas r;
   // Expected: 116.50 + 52.00 cash sales + 25.00 collected + 10.00 cash-in - 12.75 - 30.00.
   r.caja = {7, "2025-03-01 08:00:00", "2025-03-01 18:30:00", 116.50, 96.50, 160.75, 155.25, -5.50, "CERRADA", "ana",
             2, "Cierre con faltante de monedas"};
@@ -69,10 +80,23 @@ ResumenCierreCaja resumen_completo() {
   return r;
 }
 
-// The report of a summary whose movement 2 is a cash-in.
-ReporteCierreCaja reporte(ResumenCierreCaja r) { return reporte_de_resumen(std::move(r), {2}); }
+// The report of a summary whose movement 2 is a cash-in, with its lists'
+// counts as the summary gives them.
+ReporteCierreCaja reporte(const ResumenConFilas& r) {
+  auto filas = std::make_shared<FilasCierreEnMemoria>();
+  filas->gastos_lista = r.gastos_lista;
+  filas->retiros = r.retiros;
+  filas->cobros_lista = r.cobros_lista;
+  filas->ventas_lista = r.ventas_lista;
+  filas->ingresos = {2};
+  ResumenCierreCaja resumen = r;
+  resumen.num_gastos = static_cast<int64_t>(r.gastos_lista.size());
+  resumen.num_cobros = static_cast<int64_t>(r.cobros_lista.size());
+  for (const auto& m : r.retiros) ++(filas->ingresos.contains(m.id) ? resumen.num_ingresos : resumen.num_retiros);
+  return reporte_de_resumen(std::move(resumen), std::move(filas));
+}
 
-std::vector<uint8_t> texto_reporte(const ResumenCierreCaja& r, bool detallado) {
+std::vector<uint8_t> texto_reporte(const ResumenConFilas& r, bool detallado) {
   return generar_reporte_caja_texto(reporte(r), detallado);
 }
 
@@ -147,7 +171,7 @@ TEST(ReporteCajaTexto, TrazabilidadYCerradoPor) {
 }
 
 TEST(ReporteCajaTexto, SesionVaciaYMotivoLargo) {
-  ResumenCierreCaja r;
+  ResumenConFilas r;
   r.caja.monto_inicial = 50;
   r.caja.monto_esperado = 50;
   r.caja.estado = "ABIERTA";
@@ -232,7 +256,7 @@ TEST(CuadreCaja, FilasSumanElMontoEsperado) {
 
 // ------------------------------------------------------------ A4 PDF
 
-std::string texto_de(const ResumenCierreCaja& r, Carpeta& dir, std::string* info = nullptr) {
+std::string texto_de(const ResumenConFilas& r, Carpeta& dir, std::string* info = nullptr) {
   auto b = renderizar_reporte_cierre_caja_pdf(reporte(r));
   EXPECT_TRUE(b) << (b ? "" : b.error().texto());
   if (!b) return {};
@@ -326,7 +350,7 @@ TEST(ReporteCajaPdf, SinCortesEnEventosNiPieSolitario) {
 
 TEST(ReporteCajaPdf, SesionSinMovimientos) {
   Carpeta dir;
-  ResumenCierreCaja r;
+  ResumenConFilas r;
   r.caja.monto_inicial = 40;
   r.caja.monto_esperado = 40;
   r.caja.estado = "ABIERTA";

@@ -5,10 +5,17 @@
 // its hours afterwards, as no command dates in the past.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "printing/resumen_cierre_caja.hpp"
+#include "support/planes_consulta.hpp"
 #include "support/tienda.hpp"
+#include "util/imagen.hpp"
 
 namespace pos::test {
 namespace {
@@ -36,6 +43,28 @@ class ResumenCaja : public TiendaTest {
   }
 
   json resumen(int64_t caja_id) { return ok("obtener_resumen_caja", {{"cajaId", caja_id}}); }
+
+  // The rows the session's reports list, read from the database as a report
+  // reads them while it prints: the sales, the expenses, every cash movement
+  // in the order of time, and the collections.
+  json filas_del_cierre(int64_t caja_id) {
+    auto db = ctx_.db->lock();
+    auto rep = impresion::construir_reporte_cierre_caja(*db, caja_id);
+    EXPECT_TRUE(rep.has_value());
+    json f = {{"ventas_lista", json::array()}, {"gastos_lista", json::array()}, {"retiros", json::array()},
+              {"cobros_lista", json::array()}};
+    if (!rep) return f;
+    rep->filas->ventas([&](const VentaResumenCaja& v) { f["ventas_lista"].push_back(rec::write(v)); });
+    rep->filas->gastos([&](const GastoResumenCaja& g) { f["gastos_lista"].push_back(rec::write(g)); });
+    std::vector<json> movimientos;
+    for (bool ingresos : {false, true})
+      rep->filas->movimientos(ingresos, [&](const RetiroResumenCaja& m) { movimientos.push_back(rec::write(m)); });
+    std::stable_sort(movimientos.begin(), movimientos.end(),
+                     [](const json& a, const json& b) { return a["fecha"].get<std::string>() < b["fecha"].get<std::string>(); });
+    f["retiros"] = movimientos;
+    rep->filas->cobros([&](const CobroResumenCaja& c) { f["cobros_lista"].push_back(rec::write(c)); });
+    return f;
+  }
 
   int64_t producto_ = 0;
 };
@@ -112,16 +141,17 @@ TEST_F(ResumenCaja, FigurasPorFormaDePagoSoloDeVentasReales) {
 
   // The list shows the real sales, the voided one marked; the lower-case
   // mixed sale carries its breakdown.
+  const json filas = filas_del_cierre(caja);
   std::vector<std::string> numeros;
-  for (const auto& v : r["ventas_lista"]) numeros.push_back(v["numero"]);
+  for (const auto& v : filas["ventas_lista"]) numeros.push_back(v["numero"]);
   EXPECT_EQ(numeros, vendidas);
   ASSERT_EQ(numeros.size(), 9u);
-  EXPECT_EQ(r["ventas_lista"][8]["anulada"], 1);
-  EXPECT_EQ(r["ventas_lista"][6]["desglose_pagos"], "EFECTIVO:$12.00 + tarjeta:$8.00");
-  EXPECT_EQ(r["ventas_lista"][7]["desglose_pagos"], "CREDITO:$2.00 + FIADO:$3.00 + TRANSFER:$4.00");
-  EXPECT_TRUE(r["ventas_lista"][0]["desglose_pagos"].is_null());
-  EXPECT_EQ(r["ventas_lista"][0]["usuario"], "ADMINISTRADOR");
-  EXPECT_EQ(r["ventas_lista"][0]["cliente_nombre"], "CONSUMIDOR FINAL");
+  EXPECT_EQ(filas["ventas_lista"][8]["anulada"], 1);
+  EXPECT_EQ(filas["ventas_lista"][6]["desglose_pagos"], "EFECTIVO:$12.00 + tarjeta:$8.00");
+  EXPECT_EQ(filas["ventas_lista"][7]["desglose_pagos"], "CREDITO:$2.00 + FIADO:$3.00 + TRANSFER:$4.00");
+  EXPECT_TRUE(filas["ventas_lista"][0]["desglose_pagos"].is_null());
+  EXPECT_EQ(filas["ventas_lista"][0]["usuario"], "ADMINISTRADOR");
+  EXPECT_EQ(filas["ventas_lista"][0]["cliente_nombre"], "CONSUMIDOR FINAL");
 }
 
 TEST_F(ResumenCaja, UnaSesionCerradaCubreSoloSuPeriodo) {
@@ -174,12 +204,13 @@ TEST_F(ResumenCaja, UnaSesionCerradaCubreSoloSuPeriodo) {
   EXPECT_EQ(pasada["num_ventas"], 3);
   EXPECT_DOUBLE_EQ(pasada["total_efectivo"].get<double>(), 21);
   EXPECT_DOUBLE_EQ(pasada["total_transferencia"].get<double>(), 5);
-  EXPECT_EQ(pasada["ventas_lista"].size(), 3u);
+  EXPECT_EQ(filas_del_cierre(primera)["ventas_lista"].size(), 3u);
   EXPECT_EQ(pasada["num_notas_credito"], 1);
   EXPECT_DOUBLE_EQ(pasada["total_notas_credito"].get<double>(), 3);
   EXPECT_DOUBLE_EQ(pasada["total_cobros_efectivo"].get<double>(), 6);
   EXPECT_DOUBLE_EQ(pasada["total_cobros_banco"].get<double>(), 0);  // pending collections do not count
-  EXPECT_EQ(pasada["cobros_lista"].size(), 1u);
+  EXPECT_EQ(pasada["num_cobros"], 1);
+  EXPECT_EQ(filas_del_cierre(primera)["cobros_lista"].size(), 1u);
 
   auto abierta = resumen(segunda);
   EXPECT_DOUBLE_EQ(abierta["total_ventas"].get<double>(), 48);  // the next day's too: no end while open
@@ -251,7 +282,7 @@ TEST_F(ResumenCaja, MovimientosListasYFormaDelRegistro) {
                         "direccion", "ventas_por_categoria", "motivo_diferencia_apertura", "motivo_descuadre",
                         "usuario_cierre", "caja_anterior_id", "monto_cierre_anterior", "eventos", "depositos",
                         "total_credito", "total_tarjeta", "total_cheque", "total_otros", "num_ventas_credito",
-                        "num_ventas_transfer", "num_ventas_efectivo", "total_abonos_servicio", "total_abonos_mesa", "retiros", "ventas_lista", "gastos_lista", "cobros_lista"}));
+                        "num_ventas_transfer", "num_ventas_efectivo", "total_abonos_servicio", "total_abonos_mesa", "num_gastos", "num_retiros", "num_ingresos", "num_cobros"}));
   EXPECT_EQ(r["caja"]["id"], caja);
   EXPECT_EQ(r["caja"]["estado"], "CERRADA");
   EXPECT_EQ(r["caja"]["observacion"], "Sin novedad");
@@ -266,17 +297,20 @@ TEST_F(ResumenCaja, MovimientosListasYFormaDelRegistro) {
 
   EXPECT_DOUBLE_EQ(r["total_retiros"].get<double>(), 30 + 5 + 7);  // NULL tipo counts as a withdrawal
   EXPECT_DOUBLE_EQ(r["total_ingresos"].get<double>(), 10);
-  ASSERT_EQ(r["retiros"].size(), 4u);
-  EXPECT_EQ(r["retiros"][1]["motivo"], "Cambio");
-  EXPECT_EQ(r["retiros"][0]["banco_nombre"], "Banco Pichincha");
+  const json filas = filas_del_cierre(caja);
+  EXPECT_EQ(r["num_retiros"].get<int64_t>() + r["num_ingresos"].get<int64_t>(), 4);
+  ASSERT_EQ(filas["retiros"].size(), 4u);
+  EXPECT_EQ(filas["retiros"][1]["motivo"], "Cambio");
+  EXPECT_EQ(filas["retiros"][0]["banco_nombre"], "Banco Pichincha");
   ASSERT_EQ(r["depositos"].size(), 2u);
   EXPECT_EQ(r["depositos"][0], (json{{"monto", 30.0}, {"banco_nombre", "Banco Pichincha"}, {"referencia", "DEP-1"},
                                      {"estado", "EN_TRANSITO"}, {"fecha", "2025-03-01 12:00:00"}}));
   EXPECT_TRUE(r["depositos"][1]["banco_nombre"].is_null());  // its bank account no longer exists
 
   EXPECT_DOUBLE_EQ(r["total_gastos"].get<double>(), 12.75);
-  ASSERT_EQ(r["gastos_lista"].size(), 2u);
-  EXPECT_EQ(r["gastos_lista"][0], (json{{"fecha", "2025-03-01 11:00:00"}, {"categoria", "Otros"}, {"descripcion", "Cloro"},
+  EXPECT_EQ(r["num_gastos"], 2);
+  ASSERT_EQ(filas["gastos_lista"].size(), 2u);
+  EXPECT_EQ(filas["gastos_lista"][0], (json{{"fecha", "2025-03-01 11:00:00"}, {"categoria", "Otros"}, {"descripcion", "Cloro"},
                                         {"monto", 4.25}, {"usuario", nullptr}}));
 
   ASSERT_EQ(r["eventos"].size(), 2u);
@@ -287,7 +321,7 @@ TEST_F(ResumenCaja, MovimientosListasYFormaDelRegistro) {
 
   // Categories from completed sales only; lines without a product or category together.
   EXPECT_EQ(r["ventas_por_categoria"], (json::array({json::array({"Bebidas", 7.5}), json::array({"Sin categoria", 4.0})})));
-  EXPECT_EQ(r["ventas_lista"].size(), 1u);
+  EXPECT_EQ(filas["ventas_lista"].size(), 1u);
 }
 
 TEST_F(ResumenCaja, SesionSinMovimientosYSesionInexistente) {
@@ -295,13 +329,89 @@ TEST_F(ResumenCaja, SesionSinMovimientosYSesionInexistente) {
   auto r = resumen(caja);
   for (const char* k : {"total_ventas", "total_efectivo", "total_gastos", "total_retiros", "total_otros"})
     EXPECT_EQ(r[k], 0.0) << k;
-  for (const char* k : {"ventas_por_categoria", "depositos", "retiros", "ventas_lista", "gastos_lista", "cobros_lista"})
-    EXPECT_EQ(r[k], json::array()) << k;
+  for (const char* k : {"ventas_por_categoria", "depositos"}) EXPECT_EQ(r[k], json::array()) << k;
+  for (const char* k : {"num_gastos", "num_retiros", "num_ingresos", "num_cobros"}) EXPECT_EQ(r[k], 0) << k;
+  const json filas = filas_del_cierre(caja);
+  for (const auto& [lista, leidas] : filas.items()) EXPECT_EQ(leidas, json::array()) << lista;
   // Only the opening.
   ASSERT_EQ(r["eventos"].size(), 1u);
   EXPECT_EQ(r["eventos"][0]["evento"], "APERTURA");
   EXPECT_EQ(r["caja"]["monto_inicial"], 20.0);
   EXPECT_EQ(err("obtener_resumen_caja", {{"cajaId", 999}}), "Caja no encontrada");
+}
+
+// A busy drawer holds more sales, expenses and movements than a page: the
+// summary answers its figures and how many rows each list holds, never the
+// rows; the expenses are read a page at a time, and the detailed closing
+// report reads every row from the database as it prints.
+TEST_F(ResumenCaja, UnaCajaConMasFilasQueUnaPaginaRespondeSusCifrasSinLasFilas) {
+  constexpr int kFilas = 650;
+  const int64_t caja = caja_abierta(100);
+  sql(fmt::format(R"(BEGIN;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
+INSERT INTO ventas (numero, fecha, subtotal_sin_iva, iva, total, forma_pago, monto_recibido, estado, tipo_documento,
+                    usuario, caja_id)
+SELECT 'L-' || i, datetime('now', 'localtime', '-' || (i % 300) || ' seconds'), 1.15, 0, 1.15, 'EFECTIVO', 1.15,
+       'COMPLETADA', 'NOTA_VENTA', 'ADMINISTRADOR', {1} FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
+INSERT INTO gastos (descripcion, monto, categoria, fecha, caja_id)
+SELECT 'Gasto ' || i, 0.05, 'Varios', datetime('now', 'localtime', '-' || (i % 300) || ' seconds'), {1} FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
+INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, fecha, tipo)
+SELECT {1}, 0.10, 'Retiro ' || i, 'ADMINISTRADOR', datetime('now', 'localtime', '-' || (i % 300) || ' seconds'),
+       CASE WHEN i % 10 = 0 THEN 'INGRESO' ELSE 'RETIRO' END FROM n;
+COMMIT;)",
+                  kFilas, caja));
+  const auto r = resumen(caja);
+  // The figures are those of the one expected-cash rule, over every row
+  // (the sums of stored amounts, as they were before the lists left).
+  EXPECT_EQ(r["num_ventas"], kFilas);
+  EXPECT_NEAR(r["total_ventas"].get<double>(), 747.5, 1e-6);
+  EXPECT_NEAR(r["total_efectivo"].get<double>(), 747.5, 1e-6);
+  EXPECT_EQ(r["num_gastos"], kFilas);
+  EXPECT_NEAR(r["total_gastos"].get<double>(), 32.5, 1e-6);
+  EXPECT_EQ(r["num_retiros"], kFilas - kFilas / 10);
+  EXPECT_EQ(r["num_ingresos"], kFilas / 10);
+  EXPECT_NEAR(r["total_retiros"].get<double>(), 58.5, 1e-6);
+  EXPECT_NEAR(r["total_ingresos"].get<double>(), 6.5, 1e-6);
+  EXPECT_NEAR(r["caja"]["monto_esperado"].get<double>(), 100 + 747.5 - 32.5 - 58.5 + 6.5, 1e-6);
+  EXPECT_EQ(r["caja"]["monto_esperado"], ok("obtener_caja_abierta")["monto_esperado"]);
+  // Bounded: no list of the reply grows with the session.
+  EXPECT_LT(r.dump().size(), 4096u) << r.dump().size();
+  for (const auto& [clave, valor] : r.items()) {
+    if (valor.is_array()) {
+      EXPECT_LE(valor.size(), 2u) << clave;
+    }
+  }
+
+  // The expenses a page at a time, newest first, each once.
+  std::set<int64_t> vistos;
+  json args = {{"cajaId", caja}, {"limite", 1000}};
+  for (int paginas = 0; paginas < 10; ++paginas) {
+    const json pagina = ok("listar_gastos_caja", args);
+    if (pagina.empty()) break;
+    EXPECT_LE(pagina.size(), 500u);
+    for (size_t i = 1; i < pagina.size(); ++i) EXPECT_GE(pagina[i - 1]["fecha"], pagina[i]["fecha"]);
+    for (const auto& g : pagina) EXPECT_TRUE(vistos.insert(g["id"].get<int64_t>()).second);
+    args["despuesFecha"] = pagina.back()["fecha"];
+    args["despuesId"] = pagina.back()["id"];
+  }
+  EXPECT_EQ(vistos.size(), static_cast<size_t>(kFilas));
+  // Through the drawer's index, never by walking every expense.
+  for (const auto& sentencia : sentencias_de(*ctx_.db, [&] { ok("listar_gastos_caja", args); }))
+    if (sentencia.find("FROM gastos") != std::string::npos) {
+      const std::string plan = plan_de(*ctx_.db, sentencia);
+      EXPECT_NE(plan.find("idx_pos_gastos_caja"), std::string::npos) << plan;
+    }
+
+  // The detailed ticket of the closed session lists every sale.
+  cerrar(100 + 747.5 - 32.5 - 58.5 + 6.5);
+  const json b64 = ok("obtener_reporte_caja", {{"cajaId", caja}, {"formato", "TICKET"}, {"detallado", true}});
+  auto ticket = decodificar_base64(b64.get<std::string>());
+  ASSERT_TRUE(ticket.has_value());
+  for (int i = 1; i <= kFilas; ++i) EXPECT_NE(ticket->find("L-" + std::to_string(i) + " "), std::string::npos) << i;
+  EXPECT_NE(ticket->find("Total Gastos (" + std::to_string(kFilas) + "):"), std::string::npos);
+  EXPECT_NE(ticket->find("Gasto " + std::to_string(kFilas)), std::string::npos);
 }
 
 }  // namespace

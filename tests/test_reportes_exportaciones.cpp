@@ -177,6 +177,7 @@ TEST_F(ExportarReportes, ExportacionLargaConSuAvanceYQueSePuedeCancelar) {
   if (ok("obtener_caja_abierta").is_null()) caja_abierta(0);
   const int64_t caja = ok("obtener_caja_abierta")["id"].get<int64_t>();
   const int64_t producto = producto_nuevo("Arroz", 1, 2, 0);
+  const int clientes = static_cast<int>(sql_int("SELECT COUNT(*) FROM clientes WHERE activo = 1")) + kFilas;
   sql(fmt::format(R"(BEGIN;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
 INSERT INTO ventas (numero, fecha, subtotal_sin_iva, iva, total, forma_pago, monto_recibido, estado, tipo_documento,
@@ -201,6 +202,8 @@ WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
 INSERT INTO proveedores (ruc, nombre) SELECT printf('17%011d', i), 'Acreedor ' || i FROM n;
 INSERT INTO cuentas_por_pagar (proveedor_id, monto_total, saldo, estado)
 SELECT id, 3, 3, 'PENDIENTE' FROM proveedores WHERE nombre LIKE 'Acreedor %';
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
+INSERT INTO clientes (tipo_identificacion, identificacion, nombre) SELECT 'PASAPORTE', 'P' || i, 'Cliente ' || i FROM n;
 COMMIT;)",
                   kFilas, caja, producto));
   struct Caso {
@@ -208,6 +211,9 @@ COMMIT;)",
     json args;
     const char* extension = "csv";
     int total = kFilas;  // the rows the page is told of
+    // A template's few sample rows are written at once: it is stopped as
+    // soon as it starts.
+    bool corta = false;
   };
   // A table a screen holds, of as many rows.
   json tabla{{"titulo", "Ventas"}, {"encabezados", {"Número", "Total"}}, {"filas", json::array()}};
@@ -236,6 +242,11 @@ COMMIT;)",
       {"exportar_compras", con(reporte, "formato", "xlsx"), "xlsx", kFilas + 1},
       // Every supplier owed something and the row of totals.
       {"exportar_cxp_por_proveedor", {{"formato", "csv"}}, "csv", kFilas + 1},
+      // The catalogue's and the customers' sheets, and their import templates.
+      {"exportar_productos_excel", json::object(), "xlsx", kFilas + 1},
+      {"exportar_clientes_excel", json::object(), "xlsx", clientes},
+      {"exportar_plantilla_productos", json::object(), "xlsx", 4, true},
+      {"exportar_plantilla_clientes", json::object(), "xlsx", 3, true},
   };
   // Every export registered as one is walked.
   for (const auto& nombre : exportaciones_registradas())
@@ -256,7 +267,7 @@ COMMIT;)",
       if (ev == kEventoProgresoExportacion && p["ruta"] == args["ruta"]) avisos.push_back(p);
     };
     ok(c.comando, args);
-    ASSERT_GE(avisos.size(), 3u);
+    ASSERT_GE(avisos.size(), c.corta ? 2u : 3u);
     EXPECT_EQ(avisos.front()["escritas"], 0);
     for (size_t i = 1; i < avisos.size(); ++i) EXPECT_GT(avisos[i]["escritas"], avisos[i - 1]["escritas"]);
     for (const auto& a : avisos) EXPECT_EQ(a["total"], c.total) << a.dump();
@@ -269,7 +280,8 @@ COMMIT;)",
     ctx_.emit = [&](const std::string& ev, const json& p) {
       if (ev != kEventoProgresoExportacion) return;
       avisos.push_back(p);
-      if (p["escritas"].get<int64_t>() > 0 && avisos.size() == 2) ok("cancelar_exportacion", {{"ruta", args["ruta"]}});
+      if (c.corta ? avisos.size() == 1 : p["escritas"].get<int64_t>() > 0 && avisos.size() == 2)
+        ok("cancelar_exportacion", {{"ruta", args["ruta"]}});
     };
     EXPECT_EQ(err(c.comando, args), kExportacionCancelada);
     EXPECT_LT(avisos.back()["escritas"].get<int64_t>(), c.total);

@@ -1079,9 +1079,9 @@ TEST_F(RespuestasQueCrecen, CadaListaQueCreceEsUnaPaginaConTope) {
       auto r_todas = invoke(nombre, todas);
       ASSERT_TRUE(r_todas.has_value()) << r_todas.error().texto();
       EXPECT_LE(lista_mas_larga(*r_todas), static_cast<size_t>(tope));
-    } else if (lista_entera_por_paginar(nombre))
-      EXPECT_GT(filas, kMaxFilasSinPagina) << "ya responde una lista acotada: quítelo de kListasEnterasPorPaginar";
-    else EXPECT_LE(filas, kMaxFilasSinPagina) << "una lista que crece con los datos se declara paginada: " << args.dump();
+    } else {
+      EXPECT_LE(filas, kMaxFilasSinPagina) << "una lista que crece con los datos se declara paginada: " << args.dump();
+    }
   }
   EXPECT_GT(llamados, 0u);
   // Each paged command is one of the registry's, and its lists are lists.
@@ -1089,9 +1089,7 @@ TEST_F(RespuestasQueCrecen, CadaListaQueCreceEsUnaPaginaConTope) {
   for (const auto& p : kComandosPaginados) {
     EXPECT_TRUE(reg_.has(std::string(p.comando))) << p.comando;
     EXPECT_TRUE(std::find(con_lista.begin(), con_lista.end(), p.comando) != con_lista.end()) << p.comando;
-    EXPECT_FALSE(lista_entera_por_paginar(p.comando)) << p.comando;
   }
-  for (const auto c : kListasEnterasPorPaginar) EXPECT_TRUE(reg_.has(std::string(c))) << c;
 }
 
 }  // namespace

@@ -52,11 +52,15 @@ describe('productos en hojas de cálculo', () => {
 
   it('exporta el catálogo a un XLSX que openpyxl lee con sus filas', async () => {
     const { page } = nav;
-    const [descarga] = await Promise.all([page.waitForEvent('download'), P().getByRole('button', { name: 'Exportar Excel' }).click()]);
+    // The back end writes the sheet under the name chosen; the browser then saves it.
+    await P().getByRole('button', { name: 'Exportar Excel' }).click();
+    const guardar = page.getByRole('dialog', { name: 'Guardar archivo' });
+    assert.match(await guardar.getByRole('textbox').inputValue(), /^productos_\d{4}-\d{2}-\d{2}\.xlsx$/);
+    const [descarga] = await Promise.all([page.waitForEvent('download'), guardar.getByRole('button', { name: 'Guardar' }).click()]);
     assert.match(descarga.suggestedFilename(), /^productos_\d{4}-\d{2}-\d{2}\.xlsx$/);
     const ruta = join(dir, 'exportado.xlsx');
     await descarga.saveAs(ruta);
-    await aviso(page, 'Productos exportados');
+    await aviso(page, `${(await catalogo(app)).length} productos exportados`);
     const filas = leerXlsx(ruta);
     const cab = filas[0];
     const col = (n) => cab.indexOf(n);
@@ -67,8 +71,13 @@ describe('productos en hojas de cálculo', () => {
     assert.equal(porCodigo.get('IMP-3')[col('categoría')], 'Aceites');
     assert.equal(filas.length - 1, (await catalogo(app)).length);
 
-    const [plantilla] = await Promise.all([page.waitForEvent('download'), P().getByRole('button', { name: 'Plantilla Excel' }).click()]);
+    await P().getByRole('button', { name: 'Plantilla Excel' }).click();
+    assert.equal(await guardar.getByRole('textbox').inputValue(), 'plantilla_productos.xlsx');
+    const [plantilla] = await Promise.all([page.waitForEvent('download'), guardar.getByRole('button', { name: 'Guardar' }).click()]);
     assert.equal(plantilla.suggestedFilename(), 'plantilla_productos.xlsx');
+    const rutaPlantilla = join(dir, 'plantilla.xlsx');
+    await plantilla.saveAs(rutaPlantilla);
+    assert.deepEqual(leerXlsx(rutaPlantilla)[0].slice(0, 3), ['código', 'código_barras', 'nombre']);
     await aviso(page, 'Plantilla descargada');
     assert.deepEqual(nav.errores, []);
   });

@@ -112,11 +112,16 @@ describe('pantalla de clientes', () => {
     assert.equal((await clientePorNombre('María Quispe')).dias_credito, 30);
     await captura(page, 'clientes-lista');
 
-    const [descarga] = await Promise.all([page.waitForEvent('download'), C().getByRole('button', { name: '⬇ Exportar' }).click()]);
+    // The back end writes the sheet under the name chosen; the browser then saves it.
+    await C().getByRole('button', { name: '⬇ Exportar' }).click();
+    const guardar = page.getByRole('dialog', { name: 'Guardar archivo' });
+    assert.match(await guardar.getByRole('textbox').inputValue(), /^clientes_\d{4}-\d{2}-\d{2}\.xlsx$/);
+    const [descarga] = await Promise.all([page.waitForEvent('download'), guardar.getByRole('button', { name: 'Guardar' }).click()]);
     assert.match(descarga.suggestedFilename(), /^clientes_\d{4}-\d{2}-\d{2}\.xlsx$/);
     const ruta = join(dir, 'clientes_exportados.xlsx');
     await descarga.saveAs(ruta);
     const filas = leerXlsx(ruta);
+    await aviso(page, `${filas.length - 1} clientes exportados`);
     const nombres = filas.slice(1).map((f) => f[filas[0].indexOf('nombre')]);
     for (const n of ['Comercial Andrade Hnos.', 'María Quispe', 'Distribuidora Norte S.A.']) assert.ok(nombres.includes(n), n);
     assert.deepEqual(nav.errores, []);

@@ -140,7 +140,10 @@ describe('inicio y ventas en un navegador de otra zona horaria', () => {
 
     // A downloaded file carries the shop's date in its name.
     await page.goto(`${app.base}/clientes`);
-    const [descarga] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: '⬇ Exportar' }).click()]);
+    await page.getByRole('button', { name: '⬇ Exportar' }).click();
+    const guardar = page.getByRole('dialog', { name: 'Guardar archivo' });
+    assert.equal(await guardar.getByRole('textbox').inputValue(), `clientes_${hoyTienda}.xlsx`);
+    const [descarga] = await Promise.all([page.waitForEvent('download'), guardar.getByRole('button', { name: 'Guardar' }).click()]);
     assert.equal(descarga.suggestedFilename(), `clientes_${hoyTienda}.xlsx`);
     assert.deepEqual(nav.errores, []);
   });

@@ -1,5 +1,6 @@
 #include "ajustes/impresion.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "app/ajustes.hpp"
+#include "app/paginas.hpp"
+#include "db/filas.hpp"
 #include "caja/caja.hpp"
 #include "printing/guardar_pdf.hpp"
 #include "printing/impresora.hpp"
@@ -140,26 +143,72 @@ Result<ResumenCierreCaja> obtener_resumen_caja(Context& ctx, ObtenerResumenCajaA
   return segun_quien_cuenta(*db, ctx, std::move(*r));
 }
 
+// A page of the expenses recorded on session `caja_id`, newest first: at
+// most `limite` (100 when none is named) after the expense (`despuesFecha`,
+// `despuesId`) the previous page ended on. The cash screen shows them a
+// page at a time beside the summary's total of them all.
+struct ListarGastosCajaArgs {
+  int64_t caja_id{};
+  std::optional<std::string> despues_fecha;
+  std::optional<int64_t> despues_id;
+  std::optional<int64_t> limite;
+  POS_RECORD(ListarGastosCajaArgs, POS_ALL, POS_REQ(caja_id), POS_OPT(despues_fecha), POS_OPT(despues_id),
+             POS_OPT(limite))
+};
+
+// An expense of a session as its list shows it.
+struct GastoDeLaCaja {
+  int64_t id = 0;
+  std::string fecha;
+  std::string categoria;
+  std::string descripcion;
+  double monto = 0;
+  POS_RECORD(GastoDeLaCaja, POS_ALL, POS_REQ(id), POS_REQ(fecha), POS_REQ(categoria), POS_REQ(descripcion),
+             POS_REQ(monto))
+};
+
+constexpr int64_t kGastosCajaPorPagina = 100;
+
+// Through idx_pos_gastos_caja: only the session's own expenses are read.
+Result<std::vector<GastoDeLaCaja>> listar_gastos_caja(Context& ctx, ListarGastosCajaArgs a) {
+  auto db = ctx.db->lock();
+  if (caja_de_otro_terminal(ctx, *db, a.caja_id)) return fail(TipoError::NoEncontrado, "Caja no encontrada");
+  const bool despues = a.despues_fecha && a.despues_id;
+  std::string sql = R"(SELECT g.id, COALESCE(g.fecha, '') AS fecha, COALESCE(g.categoria, 'Otros') AS categoria,
+       COALESCE(g.descripcion, '') AS descripcion, COALESCE(g.monto, 0) AS monto
+  FROM gastos g
+ WHERE g.caja_id = ?1)";
+  if (despues) sql += " AND (g.fecha < ?3 OR (g.fecha = ?3 AND g.id < ?4))";
+  sql += " ORDER BY g.fecha DESC, g.id DESC LIMIT ?2";
+  auto st = db->prepare(sql);
+  st.bind(1, a.caja_id);
+  st.bind(2, std::clamp<int64_t>(a.limite.value_or(kGastosCajaPorPagina), 1, tope_de_pagina("listar_gastos_caja")));
+  if (despues) st.bind(3, *a.despues_fecha).bind(4, *a.despues_id);
+  std::vector<GastoDeLaCaja> out;
+  const filas::Lector<GastoDeLaCaja> lector(st, filas::Rigor::Libre);
+  while (st.step()) out.push_back(lector.leer());
+  return out;
+}
+
 struct ImprimirReporteCajaArgs {
   int64_t caja_id{};
   std::optional<bool> detallado{};
   POS_RECORD(ImprimirReporteCajaArgs, POS_ALL, POS_REQ(caja_id), POS_OPT(detallado))
 };
 
-// The closing report of session `caja_id` (and, when asked, the configured
-// printer) read under the lock, which is released before it is printed. A
-// session whose state allows no closing report (one still open) is refused
-// before anything is gathered; one that does not exist, by the gathering.
-Result<ReporteCierreCaja> leer_reporte(Context& ctx, int64_t caja_id, std::string* impresora = nullptr) {
-  auto db = ctx.db->lock();
-  if (caja_de_otro_terminal(ctx, *db, caja_id)) return fail(TipoError::NoEncontrado, "Caja no encontrada");
-  if (auto estado = db->scalar_text("SELECT estado FROM caja WHERE id = ?1", caja_id))
+// The closing report of session `caja_id`, read through `c`, which the
+// caller holds until the report is made: its lists' rows are read as it
+// prints them. A session whose state allows no closing report (one still
+// open) is refused before anything is gathered; one that does not exist, by
+// the gathering.
+Result<ReporteCierreCaja> leer_reporte(Context& ctx, Conn& c, int64_t caja_id) {
+  if (caja_de_otro_terminal(ctx, c, caja_id)) return fail(TipoError::NoEncontrado, "Caja no encontrada");
+  if (auto estado = c.scalar_text("SELECT estado FROM caja WHERE id = ?1", caja_id))
     if (auto negativa = reglas::negativa_reporte_cierre(*estado)) return fail(TipoError::Conflicto, *negativa);
-  auto r = construir_reporte_cierre_caja(*db, caja_id);
+  auto r = construir_reporte_cierre_caja(c, caja_id);
   if (!r) return fail(r.error());
-  r->resumen = segun_quien_cuenta(*db, ctx, std::move(r->resumen));
-  r->a_ciegas = cierre_a_ciegas(*db, ctx);
-  if (impresora) *impresora = ajustes::impresora(*db);
+  r->resumen = segun_quien_cuenta(c, ctx, std::move(r->resumen));
+  r->a_ciegas = cierre_a_ciegas(c, ctx);
   return r;
 }
 
@@ -168,13 +217,16 @@ constexpr const char* kFormatoTicket = "TICKET";
 constexpr const char* kFormatoPdf = "PDF";
 
 // The closing report of session `caja_id` in `formato`, made from the
-// drawer this installation keeps.
+// drawer this installation keeps, on a reading connection: the tills sell
+// while a long session's rows are printed.
 Result<std::vector<uint8_t>> hacer_reporte(Context& ctx, int64_t caja_id, std::string_view formato, bool detallado) {
-  auto reporte = leer_reporte(ctx, caja_id);
+  if (formato != kFormatoTicket && formato != kFormatoPdf)
+    return fail(TipoError::Invalido, "Formato de reporte de caja no reconocido: " + std::string(formato));
+  auto db = ctx.db->lectura();
+  auto reporte = leer_reporte(ctx, *db, caja_id);
   if (!reporte) return fail(reporte.error());
   if (formato == kFormatoTicket) return generar_reporte_caja_texto(*reporte, detallado);
-  if (formato == kFormatoPdf) return renderizar_reporte_cierre_caja_pdf(*reporte);
-  return fail(TipoError::Invalido, "Formato de reporte de caja no reconocido: " + std::string(formato));
+  return renderizar_reporte_cierre_caja_pdf(*reporte);
 }
 
 constexpr const char* kSinReporteDelServidor =
@@ -310,6 +362,7 @@ void register_impresion(CommandRegistry& reg) {
   reg.add(Declaracion{"imprimir_ticket_pdf", Modo::Sync, Area::Impresion}.con_sesion(), imprimir_ticket_pdf);
   // A till's cash screen shows its drawer as the server keeps it.
   reg.add(Declaracion{"obtener_resumen_caja", Modo::Sync, Area::Impresion}.con_sesion().desde_red(), obtener_resumen_caja);
+  reg.add(Declaracion{"listar_gastos_caja", Modo::Sync, Area::Impresion}.con_sesion().desde_red(), listar_gastos_caja);
   reg.add(Declaracion{"imprimir_reporte_caja", Modo::Sync, Area::Impresion}.con_sesion(), imprimir_reporte_caja);
   reg.add(Declaracion{"imprimir_reporte_caja_pdf", Modo::Sync, Area::Impresion}.con_sesion(), imprimir_reporte_caja_pdf);
   // A till's closing report is made on the server, from its drawer there.

@@ -38,6 +38,7 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
     {"listar_ventas_sesion_caja", 500},
     {"listar_gastos_dia", 500},
     {"listar_gastos_rango", 500},
+    {"listar_gastos_caja", 500},
     {"resumen_acreedores", 500},
     {"listar_compras", 500},
     {"listar_grupos_compras", 500},
@@ -45,25 +46,6 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
     {"reporte_inventario_valorizado", 500},
     {"reporte_kardex_multi", 500},
 };
-
-// The commands whose reply still holds a growing table whole: the screens
-// that read them filter, total and export the rows on their own, and the
-// exports among them answer their file's bytes. Each is owed a page (or a
-// file written as it is read). The suite that walks every list holds this
-// list to what it says: a command on it that comes to answer a bounded list
-// fails there until it leaves the list, and a command that grows and is on
-// neither list fails too.
-inline constexpr std::string_view kListasEnterasPorPaginar[] = {
-    "exportar_clientes_excel", "exportar_plantilla_clientes",
-    "exportar_plantilla_productos", "exportar_productos_excel",
-    "obtener_resumen_caja",
-};
-
-constexpr bool lista_entera_por_paginar(std::string_view comando) {
-  for (const auto c : kListasEnterasPorPaginar)
-    if (c == comando) return true;
-  return false;
-}
 
 // The most rows of a page of `comando`; 0 for a command that is not paged.
 constexpr int64_t tope_de_pagina(std::string_view comando) {

@@ -10,6 +10,8 @@
 #include "app/guards.hpp"
 #include "catalogo/productos.hpp"
 #include "db/filas_productos.hpp"
+#include "platform/libro_exportado.hpp"
+#include "red/exportacion_en_servidor.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 #include "util/xlsx_escritor.hpp"
@@ -20,20 +22,6 @@ namespace pos {
 namespace {
 
 // ---------------------------------------------------------------- writing
-
-// Builds a workbook with `llenar` in a private folder and returns its bytes.
-Result<std::string> libro_en_bytes(const std::function<Result<void>(lxw_workbook*)>& llenar) {
-  EscritorXlsx libro;
-  if (!libro.tiene_carpeta()) return fail(TipoError::Interno, "No se pudo crear la carpeta temporal del libro");
-  if (!libro.wb()) return fail(TipoError::Interno, "No se pudo crear el libro");
-  auto r = llenar(libro.wb());
-  lxw_error cierre = libro.cerrar();
-  if (!r) return fail(r.error());
-  if (cierre != LXW_NO_ERROR) return fail(TipoError::Interno, lxw_strerror(cierre));
-  auto bytes = libro.bytes();
-  if (!bytes) return fail(TipoError::Interno, "No se pudo leer el libro generado");
-  return std::move(*bytes);
-}
 
 Result<void> verificar(lxw_error e) {
   if (e != LXW_NO_ERROR) return fail(TipoError::Interno, lxw_strerror(e));
@@ -135,45 +123,52 @@ struct ProductoEnHoja {
              POS_OPT(lote), POS_OPT(fecha_caducidad))
 };
 
-Result<std::vector<uint8_t>> exportar_productos_excel(Context& ctx, SinArgs) {
-  const bool con_costo = ve_costos(ctx);
-  // The rows are read under the lock, which is released before the workbook
-  // is built: the tills sell meanwhile.
-  std::vector<ListaColumna> listas;
-  std::map<std::pair<int64_t, int64_t>, double> precios;
-  std::vector<ProductoEnHoja> filas;
-  {
-    auto db = ctx.db->lock();
-    listas = listas_para_columnas(*db);
-    auto pst = db->prepare("SELECT producto_id, lista_precio_id, precio FROM precios_producto WHERE precio IS NOT NULL");
-    while (pst.step()) {
-      auto p = filas::leer<PrecioProducto>(pst, filas::Rigor::Libre);
-      precios[{p.producto_id, p.lista_precio_id}] = p.precio;
-    }
-    // A product without a name, a price, a rate or a stock level stops the
-    // export, naming the column (the required fields, read Convertida).
-    auto st = db->prepare(R"(SELECT p.id, p.codigo, p.codigo_barras, p.nombre, p.descripcion,
+// The sheet's columns after the fixed ones: the price of each list, by the
+// list's id bound as ?1, ?2, … in the order of `listas`.
+std::string sql_productos_en_hoja(size_t listas) {
+  std::string sql = R"(SELECT p.id, p.codigo, p.codigo_barras, p.nombre, p.descripcion,
         COALESCE(c.nombre, '') AS categoria, p.precio_costo, p.precio_venta, p.iva_porcentaje,
         COALESCE(p.incluye_iva, 0) AS incluye_iva, p.stock_actual, p.stock_minimo, p.unidad_medida, p.es_servicio,
         p.requiere_serie, p.requiere_caducidad,
         (SELECT lote FROM lotes_caducidad WHERE producto_id = p.id AND cantidad > 0 ORDER BY fecha_caducidad ASC LIMIT 1)
           AS lote,
         (SELECT fecha_caducidad FROM lotes_caducidad WHERE producto_id = p.id AND cantidad > 0
-           ORDER BY fecha_caducidad ASC LIMIT 1) AS fecha_caducidad
+           ORDER BY fecha_caducidad ASC LIMIT 1) AS fecha_caducidad)";
+  for (size_t k = 0; k < listas; ++k)
+    sql += ",\n        (SELECT precio FROM precios_producto WHERE producto_id = p.id AND lista_precio_id = ?" +
+           std::to_string(k + 1) + ")";
+  sql += R"(
         FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
-        WHERE p.activo = 1 ORDER BY p.nombre)");
-    while (st.step()) filas.push_back(filas::leer<ProductoEnHoja>(st, filas::Rigor::Convertida));
-  }
-  auto bytes = libro_en_bytes([&](lxw_workbook* wb) -> Result<void> {
+        WHERE p.activo = 1 ORDER BY p.nombre)";
+  return sql;
+}
+
+// The active products, each row written as it is read from a reading
+// connection (the tills sell meanwhile), in the name index's order.
+Result<std::string> exportar_productos_excel(Context& ctx, RutaExportacionArgs a) {
+  const bool con_costo = ve_costos(ctx);
+  auto db = ctx.db->lectura();
+  const std::vector<ListaColumna> listas = listas_para_columnas(*db);
+  const int64_t total = db->scalar_i64("SELECT COUNT(*) FROM productos WHERE activo = 1").value_or(0);
+  auto st = db->prepare(sql_productos_en_hoja(listas.size()));
+  for (size_t k = 0; k < listas.size(); ++k) st.bind(static_cast<int>(k + 1), listas[k].id);
+  auto n = escribir_libro(ctx, a.ruta, total, true, "Error guardando XLSX: ",
+                          [&](lxw_workbook* wb, AvanceExportacion& avance) -> Result<void> {
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Productos");
     if (!ws) return fail(TipoError::Interno, "No se pudo crear la hoja Productos");
     Formatos fmt = crear_formatos(wb);
+    anchos(ws, listas.size(), 35);
     if (auto r = escribir_cabeceras(ws, fmt, listas, con_costo); !r) return r;
     lxw_row_t fila = 1;
     // A cell the writer refuses (a text over the format's 32,767 characters) stays empty.
     auto texto = [&](lxw_col_t col, const std::string& v) { worksheet_write_string(ws, fila, col, v.c_str(), nullptr); };
     auto numero = [&](lxw_col_t col, double v, lxw_format* f) { worksheet_write_number(ws, fila, col, v, f); };
-    for (const auto& f : filas) {
+    const filas::Lector<ProductoEnHoja> lector(st, filas::Rigor::Convertida);
+    const int primera_lista = st.columns() - static_cast<int>(listas.size());
+    while (st.step()) {
+      // A product without a name, a price, a rate or a stock level stops the
+      // export, naming the column (the required fields, read Convertida).
+      const ProductoEnHoja f = lector.leer();
       texto(0, f.codigo.value_or(""));
       texto(1, f.codigo_barras.value_or(""));
       texto(2, f.nombre);
@@ -191,20 +186,20 @@ Result<std::vector<uint8_t>> exportar_productos_excel(Context& ctx, SinArgs) {
       numero(14, static_cast<double>(f.requiere_caducidad.value_or(0)), nullptr);
       texto(15, f.lote.value_or(""));
       texto(16, f.fecha_caducidad.value_or(""));
-      for (size_t k = 0; k < listas.size(); ++k) {
-        auto it = precios.find({f.id, listas[k].id});
-        if (it != precios.end()) numero(static_cast<lxw_col_t>(kNumFijas + k), it->second, fmt.dinero);
-      }
+      for (size_t k = 0; k < listas.size(); ++k)
+        if (auto precio = st.opt_num(primera_lista + static_cast<int>(k)))
+          numero(static_cast<lxw_col_t>(kNumFijas + k), *precio, fmt.dinero);
       ++fila;
+      if (auto r = avance.fila(); !r) return r;
     }
-    anchos(ws, listas.size(), 35);
     return {};
   });
-  if (!bytes) return fail(bytes.error());
-  return std::vector<uint8_t>(bytes->begin(), bytes->end());
+  if (!n) return fail(n.error());
+  return std::to_string(*n) + " productos exportados";
 }
 
-Result<std::vector<uint8_t>> exportar_plantilla_productos(Context& ctx, SinArgs) {
+// The import template: the headings, four sample rows and the instructions.
+Result<std::nullptr_t> exportar_plantilla_productos(Context& ctx, RutaExportacionArgs a) {
   std::vector<ListaColumna> listas;
   {
     auto db = ctx.db->lock();
@@ -241,14 +236,17 @@ Result<std::vector<uint8_t>> exportar_plantilla_productos(Context& ctx, SinArgs)
       "El código se genera solo si lo deja vacío (P0001, P0002, ...).",
       "Si un código ya existe en el sistema, ese producto se ACTUALIZA en vez de duplicarse.",
   };
-  auto bytes = libro_en_bytes([&](lxw_workbook* wb) -> Result<void> {
+  auto n = escribir_libro(ctx, a.ruta, 4, false, "Error guardando XLSX: ",
+                          [&](lxw_workbook* wb, AvanceExportacion& avance) -> Result<void> {
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Productos");
     if (!ws) return fail(TipoError::Interno, "No se pudo crear la hoja Productos");
     Formatos fmt = crear_formatos(wb);
     if (auto r = escribir_cabeceras(ws, fmt, listas); !r) return r;
-    for (lxw_row_t f = 0; f < 4; ++f)
+    for (lxw_row_t f = 0; f < 4; ++f) {
       for (lxw_col_t c = 0; c < kNumFijas; ++c)
         if (auto r = verificar(worksheet_write_string(ws, f + 1, c, kMuestras[f][c], nullptr)); !r) return r;
+      if (auto r = avance.fila(); !r) return r;
+    }
     for (size_t k = 0; k < listas.size(); ++k) {
       char precio[32];
       std::snprintf(precio, sizeof precio, "%.2f", 2.5 + static_cast<double>(k + 1) * -0.2);
@@ -261,8 +259,8 @@ Result<std::vector<uint8_t>> exportar_plantilla_productos(Context& ctx, SinArgs)
     escribir_instrucciones(wb, ins, std::vector<std::string>(std::begin(kInstrucciones), std::end(kInstrucciones)));
     return {};
   });
-  if (!bytes) return fail(bytes.error());
-  return std::vector<uint8_t>(bytes->begin(), bytes->end());
+  if (!n) return fail(n.error());
+  return nullptr;
 }
 
 // ---------------------------------------------------------------- import
@@ -609,11 +607,11 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
 namespace detalle {
 void register_productos_excel(CommandRegistry& reg) {
   reg.add(Declaracion{"importar_productos_excel", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), importar_productos_excel);
-  // A client till's page asks its server: the catalogue is the shop's.
-  reg.add(Declaracion{"exportar_productos_excel", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos").desde_red(),
-          exportar_productos_excel);
-  reg.add(Declaracion{"exportar_plantilla_productos", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos").desde_red(),
-          exportar_plantilla_productos);
+  // A client till's server makes them: the catalogue is the shop's.
+  add_exportacion(reg, Declaracion{"exportar_productos_excel", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"),
+                  exportar_productos_excel);
+  add_exportacion(reg, Declaracion{"exportar_plantilla_productos", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"),
+                  exportar_plantilla_productos);
 }
 }  // namespace detalle
 

@@ -16,6 +16,7 @@
 
 #include "clientes/clientes.hpp"
 #include "db/filas_clientes.hpp"
+#include "platform/libro_exportado.hpp"
 #include "reglas/identificacion.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
@@ -28,18 +29,7 @@ namespace {
 
 // ---------------------------------------------------------------- writing
 
-// The bytes of the finished workbook.
-Result<std::string> cerrar(EscritorXlsx& libro) {
-  if (!libro.wb()) return fail(TipoError::Interno, "No se pudo crear el libro Excel");
-  lxw_error e = libro.cerrar();
-  if (e != LXW_NO_ERROR) return fail(TipoError::Interno, std::string("Error generando Excel: ") + lxw_strerror(e));
-  auto bytes = libro.bytes();
-  if (!bytes) return fail(TipoError::Interno, "Error generando Excel: no se pudo leer el archivo");
-  return std::move(*bytes);
-}
-
-Result<lxw_worksheet*> hoja(lxw_workbook* wb, const char* nombre) {
-  if (!wb) return fail(TipoError::Interno, "No se pudo crear el libro Excel");
+Result<lxw_worksheet*> hoja_de_clientes(lxw_workbook* wb, const char* nombre) {
   lxw_worksheet* ws = workbook_add_worksheet(wb, nombre);
   if (!ws) return fail(TipoError::Interno, std::string("Error creando la hoja ") + nombre);
   return ws;
@@ -69,8 +59,13 @@ struct ClienteEnHoja {
              POS_REQ(dias_credito), POS_REQ(limite_credito), POS_REQ(descuento_pct))
 };
 
-Result<std::vector<uint8_t>> exportar_clientes_excel(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+}  // namespace
+
+// The active customers by name, each row written as it is read from a
+// reading connection (the tills sell meanwhile).
+Result<std::string> exportar_clientes_excel(Context& ctx, RutaExportacionArgs a) {
+  auto db = ctx.db->lectura();
+  const int64_t total = db->scalar_i64("SELECT COUNT(*) FROM clientes WHERE activo = 1").value_or(0);
   auto st = db->prepare(R"(SELECT c.tipo_identificacion, COALESCE(c.identificacion, '') AS identificacion, c.nombre,
                 COALESCE(cc.nombre, '') as categoria, COALESCE(c.direccion, '') AS direccion,
                 COALESCE(c.telefono, '') AS telefono, COALESCE(c.email, '') AS email,
@@ -79,32 +74,38 @@ Result<std::vector<uint8_t>> exportar_clientes_excel(Context& ctx, SinArgs) {
          FROM clientes c
          LEFT JOIN categorias_clientes cc ON cc.id = c.categoria_id
          WHERE c.activo = 1 ORDER BY c.nombre)");
-  EscritorXlsx libro;
-  auto ws = hoja(libro.wb(), "Clientes");
-  if (!ws) return fail(ws.error());
-  escribir_cabecera(*ws, 0, std::span(kColumnasHojaClientes, 11), formato_cabecera(libro.wb(), 0x2563EB));
-  lxw_row_t fila = 1;
-  while (st.step()) {
-    auto c = filas::leer<ClienteEnHoja>(st, filas::Rigor::Libre);
-    const std::string* textos[] = {&c.tipo_identificacion, &c.identificacion, &c.nombre, &c.categoria,
-                                   &c.direccion,           &c.telefono,       &c.email};
-    for (lxw_col_t col = 0; col < 7; ++col) worksheet_write_string(*ws, fila, col, textos[col]->c_str(), nullptr);
-    worksheet_write_number(*ws, fila, 7, static_cast<double>(static_cast<int32_t>(c.permite_credito)), nullptr);
-    worksheet_write_number(*ws, fila, 8, static_cast<double>(c.dias_credito), nullptr);
-    worksheet_write_number(*ws, fila, 9, c.limite_credito, nullptr);
-    worksheet_write_number(*ws, fila, 10, c.descuento_pct, nullptr);
-    ++fila;
-  }
-  std::vector<double> anchos(11, 18);
-  anchos[2] = 32;
-  anchos[4] = 30;
-  fijar_anchos_columnas(*ws, anchos);
-  auto bytes = cerrar(libro);
-  if (!bytes) return fail(bytes.error());
-  return std::vector<uint8_t>(bytes->begin(), bytes->end());
+  auto n = escribir_libro(ctx, a.ruta, total, true, "Error generando Excel: ",
+                          [&](lxw_workbook* wb, AvanceExportacion& avance) -> Result<void> {
+    auto ws = hoja_de_clientes(wb, "Clientes");
+    if (!ws) return fail(ws.error());
+    std::vector<double> anchos(11, 18);
+    anchos[2] = 32;
+    anchos[4] = 30;
+    fijar_anchos_columnas(*ws, anchos);
+    escribir_cabecera(*ws, 0, std::span(kColumnasHojaClientes, 11), formato_cabecera(wb, 0x2563EB));
+    lxw_row_t fila = 1;
+    const filas::Lector<ClienteEnHoja> lector(st, filas::Rigor::Libre);
+    while (st.step()) {
+      const ClienteEnHoja c = lector.leer();
+      const std::string* textos[] = {&c.tipo_identificacion, &c.identificacion, &c.nombre, &c.categoria,
+                                     &c.direccion,           &c.telefono,       &c.email};
+      for (lxw_col_t col = 0; col < 7; ++col) worksheet_write_string(*ws, fila, col, textos[col]->c_str(), nullptr);
+      worksheet_write_number(*ws, fila, 7, static_cast<double>(static_cast<int32_t>(c.permite_credito)), nullptr);
+      worksheet_write_number(*ws, fila, 8, static_cast<double>(c.dias_credito), nullptr);
+      worksheet_write_number(*ws, fila, 9, c.limite_credito, nullptr);
+      worksheet_write_number(*ws, fila, 10, c.descuento_pct, nullptr);
+      ++fila;
+      if (auto r = avance.fila(); !r) return r;
+    }
+    return {};
+  });
+  if (!n) return fail(n.error());
+  return std::to_string(*n) + " clientes exportados";
 }
 
-Result<std::vector<uint8_t>> exportar_plantilla_clientes(Context& ctx, SinArgs) {
+// The import template: the headings, three sample rows and the instructions
+// with the shop's categories.
+Result<std::nullptr_t> exportar_plantilla_clientes(Context& ctx, RutaExportacionArgs a) {
   std::vector<std::string> categorias;
   {
     auto db = ctx.db->lock();
@@ -114,28 +115,12 @@ Result<std::vector<uint8_t>> exportar_plantilla_clientes(Context& ctx, SinArgs) 
   }
   std::string ejemplo = categorias.empty() ? "General" : categorias.front();
 
-  EscritorXlsx libro;
-  auto ws = hoja(libro.wb(), "Clientes");
-  if (!ws) return fail(ws.error());
-  escribir_cabecera(*ws, 0, std::span(kColumnasHojaClientes, 7), formato_cabecera(libro.wb(), 0x2563EB));
   const std::vector<std::vector<std::string>> muestras = {
       {"CEDULA", "0912345678", "Juan Pérez", ejemplo, "Av. 9 de Octubre 123", "0991234567", "juan.perez@ejemplo.com"},
       {"RUC", "0992345678001", "Empresa Ejemplo S.A.", ejemplo, "Andrés Marín y Aguirre", "042345678",
        "ventas@empresa-ejemplo.com"},
       {"CONSUMIDOR_FINAL", "9999999999999", "CONSUMIDOR FINAL", ejemplo, "", "", ""},
   };
-  for (size_t r = 0; r < muestras.size(); ++r)
-    for (size_t col = 0; col < muestras[r].size(); ++col)
-      worksheet_write_string(*ws, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(col), muestras[r][col].c_str(),
-                             nullptr);
-  std::vector<double> anchos(7, 20);
-  anchos[2] = 30;
-  anchos[4] = 30;
-  anchos[6] = 28;
-  fijar_anchos_columnas(*ws, anchos);
-
-  auto ins = hoja(libro.wb(), "Instrucciones");
-  if (!ins) return fail(ins.error());
   std::vector<std::string> lineas = {
       "",
       "COLUMNAS OBLIGATORIAS: nombre",
@@ -148,12 +133,34 @@ Result<std::vector<uint8_t>> exportar_plantilla_clientes(Context& ctx, SinArgs) 
       "CATEGORÍAS DISPONIBLES EN SU SISTEMA:",
   };
   for (const auto& c : categorias) lineas.push_back("  - " + c);
-  escribir_instrucciones(libro.wb(), *ins, lineas);
 
-  auto bytes = cerrar(libro);
-  if (!bytes) return fail(bytes.error());
-  return std::vector<uint8_t>(bytes->begin(), bytes->end());
+  auto n = escribir_libro(ctx, a.ruta, static_cast<int64_t>(muestras.size()), false, "Error generando Excel: ",
+                          [&](lxw_workbook* wb, AvanceExportacion& avance) -> Result<void> {
+    auto ws = hoja_de_clientes(wb, "Clientes");
+    if (!ws) return fail(ws.error());
+    escribir_cabecera(*ws, 0, std::span(kColumnasHojaClientes, 7), formato_cabecera(wb, 0x2563EB));
+    for (size_t r = 0; r < muestras.size(); ++r) {
+      for (size_t col = 0; col < muestras[r].size(); ++col)
+        worksheet_write_string(*ws, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(col), muestras[r][col].c_str(),
+                               nullptr);
+      if (auto f = avance.fila(); !f) return f;
+    }
+    std::vector<double> anchos(7, 20);
+    anchos[2] = 30;
+    anchos[4] = 30;
+    anchos[6] = 28;
+    fijar_anchos_columnas(*ws, anchos);
+
+    auto ins = hoja_de_clientes(wb, "Instrucciones");
+    if (!ins) return fail(ins.error());
+    escribir_instrucciones(wb, *ins, lineas);
+    return {};
+  });
+  if (!n) return fail(n.error());
+  return nullptr;
 }
+
+namespace {
 
 // ---------------------------------------------------------------- import
 
@@ -391,10 +398,6 @@ Result<ImportacionClientes> importar_clientes_excel(Context& ctx, ImportarClient
 
 void register_clientes_excel(CommandRegistry& reg) {
   // A client till's page asks its server: the customers are the shop's.
-  reg.add(Declaracion{"exportar_clientes_excel", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes").desde_red(),
-          exportar_clientes_excel);
-  reg.add(Declaracion{"exportar_plantilla_clientes", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes").desde_red(),
-          exportar_plantilla_clientes);
   reg.add(Declaracion{"importar_clientes_excel", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes"), importar_clientes_excel);
 }
 

@@ -13,6 +13,7 @@
 #include "pdf/tabla_enmarcada.hpp"
 #include "platform/archivo_exportado.hpp"
 #include "platform/csv_exportado.hpp"
+#include "platform/libro_exportado.hpp"
 #include "platform/data_dir.hpp"
 #include "red/exportacion_en_servidor.hpp"
 #include "reportes/inventario_valuacion.hpp"
@@ -207,19 +208,11 @@ Result<std::nullptr_t> exportar_inventario_xlsx(Context& ctx, ExportarInventario
   const auto fil = a.filtros();
   auto inv = inventario_de(ctx, fil);
   if (!inv) return fail(inv.error());
-  AvanceExportacion avance(ctx, a.ruta, static_cast<int64_t>(inv->filas.size()));
-  auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.ruta);
-  if (!archivo) return fail(archivo.error().con_prefijo("Error guardando XLSX: "));
-  // The writer's scratch files go to the private temporary folder.
-  EscritorXlsx libro(archivo->temporal(), carpeta_temporal(ctx.data_dir));
-  if (!libro.wb()) return fail(TipoError::Interno, "Error guardando XLSX: no se pudo crear el libro");
-  auto lleno = llenar_libro_inventario(libro.wb(), *inv, fil, avance);
-  lxw_error cierre = libro.cerrar();
-  if (!lleno) return fail(lleno.error());
-  if (cierre != LXW_NO_ERROR) return fail(TipoError::Interno, std::string("Error guardando XLSX: ") + lxw_strerror(cierre));
-  if (auto r = avance.antes_de_completar(); !r) return fail(r.error());
-  if (auto r = archivo->completar(); !r) return fail(r.error().con_prefijo("Error guardando XLSX: "));
-  avance.completada();
+  auto n = escribir_libro(ctx, a.ruta, static_cast<int64_t>(inv->filas.size()), false, "Error guardando XLSX: ",
+                          [&](lxw_workbook* wb, AvanceExportacion& avance) {
+                            return llenar_libro_inventario(wb, *inv, fil, avance);
+                          });
+  if (!n) return fail(n.error());
   return nullptr;
 }
 

@@ -96,44 +96,46 @@ Result<std::vector<uint8_t>> renderizar_reporte_cierre_caja_pdf(const ReporteCie
     if (r.total_gastos.value_or(0) > 0) {
       c.titulo("GASTOS");
       pdf::Tabla t({1, 3, 1});
-      for (const auto& g : r.gastos_lista) {
-        std::string concepto = g.descripcion.empty() ? g.categoria : g.categoria + " \u2014 " + g.descripcion;
-        c.fila(t, {{hora_de(g.fecha), kR10}, {concepto, kR10}, {menos(g.monto), kR10d}});
-      }
+      if (rep.filas)
+        rep.filas->gastos([&](const GastoResumenCaja& g) {
+          std::string concepto = g.descripcion.empty() ? g.categoria : g.categoria + " \u2014 " + g.descripcion;
+          c.fila(t, {{hora_de(g.fecha), kR10}, {concepto, kR10}, {menos(g.monto), kR10d}});
+        });
       c.fila(t, {{"", kR10}, {"Total Gastos:", kB10}, {menos(r.total_gastos.value_or(0)), kB10d}});
       doc.tabla(t);
       doc.espacio(0.5);
     }
     // Cash movements: withdrawals and deposits go out, cash-ins come in.
-    std::vector<const RetiroResumenCaja*> salidas, entradas;
-    for (const auto& x : r.retiros) (rep.ingresos.contains(x.id) ? entradas : salidas).push_back(&x);
-    auto movimientos = [&](const std::vector<const RetiroResumenCaja*>& lista, std::string_view etiqueta_total,
-                           double total, const std::function<std::string(double)>& signo) {
+    auto movimientos = [&](bool ingresos, std::string_view etiqueta_total, double total,
+                           const std::function<std::string(double)>& signo) {
       pdf::Tabla t({1, 2, 2, 1});
       t.encabezado(1);
       c.fila(t, {{"Hora", kB10}, {"Usuario / Banco", kB10}, {"Motivo", kB10}, {"Monto", kB10d}});
-      for (const auto* x : lista) {
-        std::string quien = x->banco_nombre ? x->usuario + " \u2192 " + *x->banco_nombre : x->usuario;
-        c.fila(t, {{hora_de(x->fecha), kR10}, {quien, kR10}, {x->motivo, kR10}, {signo(x->monto), kR10d}});
-      }
+      if (rep.filas)
+        rep.filas->movimientos(ingresos, [&](const RetiroResumenCaja& x) {
+          std::string quien = x.banco_nombre ? x.usuario + " \u2192 " + *x.banco_nombre : x.usuario;
+          c.fila(t, {{hora_de(x.fecha), kR10}, {quien, kR10}, {x.motivo, kR10}, {signo(x.monto), kR10d}});
+        });
       c.fila(t, {{"", kR10}, {"", kR10}, {std::string(etiqueta_total), kB10}, {signo(total), kB10d}});
       doc.tabla(t);
       doc.espacio(0.5);
     };
-    if (r.total_retiros.value_or(0) > 0 || !salidas.empty()) {
+    if (r.total_retiros.value_or(0) > 0 || r.num_retiros > 0) {
       c.titulo("RETIROS");
-      movimientos(salidas, "Total Retiros:", r.total_retiros.value_or(0), menos);
+      movimientos(false, "Total Retiros:", r.total_retiros.value_or(0), menos);
     }
-    if (r.total_ingresos.value_or(0) > 0 || !entradas.empty()) {
+    if (r.total_ingresos.value_or(0) > 0 || r.num_ingresos > 0) {
       c.titulo("INGRESOS DE CAJA");
-      movimientos(entradas, "Total Ingresos:", r.total_ingresos.value_or(0), mas);
+      movimientos(true, "Total Ingresos:", r.total_ingresos.value_or(0), mas);
     }
-    if (r.total_cobros_efectivo.value_or(0) > 0 || r.total_cobros_banco > 0 || !r.cobros_lista.empty()) {
+    if (r.total_cobros_efectivo.value_or(0) > 0 || r.total_cobros_banco > 0 || r.num_cobros > 0) {
       c.titulo("COBROS CUENTAS POR COBRAR");
       // Wider payment column than the others so "TRANSFERENCIA" fits whole.
       pdf::Tabla t({1, 3, 1.5, 1});
-      for (const auto& x : r.cobros_lista)
-        c.fila(t, {{hora_de(x.fecha), kR10}, {x.cliente_nombre, kR10}, {x.forma_pago, kR10}, {mas(x.monto), kR10d}});
+      if (rep.filas)
+        rep.filas->cobros([&](const CobroResumenCaja& x) {
+          c.fila(t, {{hora_de(x.fecha), kR10}, {x.cliente_nombre, kR10}, {x.forma_pago, kR10}, {mas(x.monto), kR10d}});
+        });
       if (r.total_cobros_efectivo.value_or(0) > 0)
         c.fila(t, {{"", kR10}, {"Subtotal Efectivo:", kB10}, {"", kR10}, {monto(r.total_cobros_efectivo.value_or(0)), kB10d}});
       if (r.total_cobros_banco > 0)
@@ -214,24 +216,29 @@ Result<std::vector<uint8_t>> renderizar_reporte_cierre_caja_pdf(const ReporteCie
     }
     doc.tabla(t);
   }
-  if (!r.ventas_lista.empty()) {
-    doc.espacio(0.7);
-    c.titulo("DETALLE DE VENTAS");
-    // Payment and total get room for a mixed-payment breakdown and a voided
-    // total; the sale number stays on one line.
-    pdf::Tabla t({1, 2.2, 2.5, 2.5, 1.3});
-    t.encabezado(1);
-    c.fila(t, {{"Hora", kB10}, {"Número", kB10}, {"Cliente", kB10}, {"Pago", kB10}, {"Total", kB10d}});
-    for (const auto& v : r.ventas_lista) {
+  // Payment and total get room for a mixed-payment breakdown and a voided
+  // total; the sale number stays on one line.
+  pdf::Tabla detalle({1, 2.2, 2.5, 2.5, 1.3});
+  bool hay_ventas = false;
+  if (rep.filas)
+    rep.filas->ventas([&](const VentaResumenCaja& v) {
+      if (!hay_ventas) {
+        detalle.encabezado(1);
+        c.fila(detalle, {{"Hora", kB10}, {"Número", kB10}, {"Cliente", kB10}, {"Pago", kB10}, {"Total", kB10d}});
+        hay_ventas = true;
+      }
       std::string pago = v.desglose_pagos ? "MIXTO: " + *v.desglose_pagos : v.forma_pago;
       std::string total = v.anulada ? "(" + dinero(v.total) + ") ANUL" : monto(v.total);
-      c.fila(t, {{hora_de(v.fecha), regular(9)},
-                 {v.numero, regular(9)},
-                 {v.cliente_nombre.value_or("Consumidor Final"), regular(9)},
-                 {pago, regular(9)},
-                 {total, regular(9, Alinear::Derecha)}});
-    }
-    doc.tabla(t);
+      c.fila(detalle, {{hora_de(v.fecha), regular(9)},
+                       {v.numero, regular(9)},
+                       {v.cliente_nombre.value_or("Consumidor Final"), regular(9)},
+                       {pago, regular(9)},
+                       {total, regular(9, Alinear::Derecha)}});
+    });
+  if (hay_ventas) {
+    doc.espacio(0.7);
+    c.titulo("DETALLE DE VENTAS");
+    doc.tabla(detalle);
   }
   if (!r.eventos.empty()) {
     doc.espacio(0.7);

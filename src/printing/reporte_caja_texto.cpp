@@ -95,46 +95,44 @@ std::vector<uint8_t> generar_reporte_caja_texto(const ReporteCierreCaja& rep, bo
     // Expenses, withdrawals, collections, refunds.
     if (r.total_gastos.value_or(0) > 0) {
       titulo("GASTOS");
-      if (detallado) {
-        for (const auto& g : r.gastos_lista) {
+      if (detallado && rep.filas)
+        rep.filas->gastos([&](const GastoResumenCaja& g) {
           std::string concepto = g.descripcion.empty() ? g.categoria : g.categoria + " - " + g.descripcion;
           fila(cortar_caracteres(hora_de(g.fecha) + " " + concepto, 36), "-" + monto(g.monto));
-        }
-      }
-      fila("Total Gastos (" + std::to_string(r.gastos_lista.size()) + "):", "-" + monto(r.total_gastos.value_or(0)));
+        });
+      fila("Total Gastos (" + std::to_string(r.num_gastos) + "):", "-" + monto(r.total_gastos.value_or(0)));
       t.linea();
     }
     // Cash movements: withdrawals and deposits go out, cash-ins come in.
-    std::vector<const RetiroResumenCaja*> salidas, entradas;
-    for (const auto& x : r.retiros) (rep.ingresos.contains(x.id) ? entradas : salidas).push_back(&x);
-    auto movimientos = [&](const std::vector<const RetiroResumenCaja*>& lista, std::string_view signo) {
-      for (const auto* x : lista) {
-        std::string marca = x->estado == "EN_TRANSITO" ? " [Pdte]" : x->estado == "DEPOSITADO" ? " [Dep]" : "";
-        std::string banco = x->banco_nombre ? " -> " + *x->banco_nombre : "";
-        fila(cortar_caracteres(hora_de(x->fecha) + " " + x->usuario + " " + banco + marca, 36),
-             std::string(signo) + monto(x->monto));
-        envuelto(x->motivo, 46);
-      }
+    auto movimientos = [&](bool ingresos, std::string_view signo) {
+      if (!rep.filas) return;
+      rep.filas->movimientos(ingresos, [&](const RetiroResumenCaja& x) {
+        std::string marca = x.estado == "EN_TRANSITO" ? " [Pdte]" : x.estado == "DEPOSITADO" ? " [Dep]" : "";
+        std::string banco = x.banco_nombre ? " -> " + *x.banco_nombre : "";
+        fila(cortar_caracteres(hora_de(x.fecha) + " " + x.usuario + " " + banco + marca, 36),
+             std::string(signo) + monto(x.monto));
+        envuelto(x.motivo, 46);
+      });
     };
-    if (r.total_retiros.value_or(0) > 0 || !salidas.empty()) {
+    if (r.total_retiros.value_or(0) > 0 || r.num_retiros > 0) {
       titulo("RETIROS");
-      if (detallado) movimientos(salidas, "-");
-      fila("Total Retiros (" + std::to_string(salidas.size()) + "):", "-" + monto(r.total_retiros.value_or(0)));
+      if (detallado) movimientos(false, "-");
+      fila("Total Retiros (" + std::to_string(r.num_retiros) + "):", "-" + monto(r.total_retiros.value_or(0)));
       t.linea();
     }
-    if (r.total_ingresos.value_or(0) > 0 || !entradas.empty()) {
+    if (r.total_ingresos.value_or(0) > 0 || r.num_ingresos > 0) {
       titulo("INGRESOS DE CAJA");
-      if (detallado) movimientos(entradas, "+");
-      fila("Total Ingresos (" + std::to_string(entradas.size()) + "):", "+" + monto(r.total_ingresos.value_or(0)));
+      if (detallado) movimientos(true, "+");
+      fila("Total Ingresos (" + std::to_string(r.num_ingresos) + "):", "+" + monto(r.total_ingresos.value_or(0)));
       t.linea();
     }
-    if (r.total_cobros_efectivo.value_or(0) > 0 || r.total_cobros_banco > 0 || !r.cobros_lista.empty()) {
+    if (r.total_cobros_efectivo.value_or(0) > 0 || r.total_cobros_banco > 0 || r.num_cobros > 0) {
       titulo("COBROS CXC");
-      if (detallado) {
-        for (const auto& c : r.cobros_lista)
+      if (detallado && rep.filas)
+        rep.filas->cobros([&](const CobroResumenCaja& c) {
           fila(cortar_caracteres(hora_de(c.fecha) + " " + codigo_cobro(c.forma_pago) + " " + c.cliente_nombre, 36),
                "+" + monto(c.monto));
-      }
+        });
       if (r.total_cobros_efectivo.value_or(0) > 0) fila("Sub. efectivo:", monto(r.total_cobros_efectivo.value_or(0)));
       if (r.total_cobros_banco > 0) fila("Sub. banco:", monto(r.total_cobros_banco));
       t.linea();
@@ -203,10 +201,14 @@ std::vector<uint8_t> generar_reporte_caja_texto(const ReporteCierreCaja& rep, bo
       if (presente(dep.referencia)) t.linea("  Ref: " + *dep.referencia);
     }
   }
-  if (detallado && !r.ventas_lista.empty()) {
-    regla('-');
-    titulo("DETALLE VENTAS");
-    for (const auto& v : r.ventas_lista) {
+  if (detallado && rep.filas) {
+    bool primera = true;
+    rep.filas->ventas([&](const VentaResumenCaja& v) {
+      if (primera) {
+        regla('-');
+        titulo("DETALLE VENTAS");
+        primera = false;
+      }
       // The void mark is kept whole: the customer's name gives way to it.
       std::string marca = v.anulada == 1 ? " ANUL" : "";
       std::string etiqueta = hora_de(v.fecha) + " " + v.numero + " " + codigo_venta(v.forma_pago) + " " +
@@ -214,7 +216,7 @@ std::vector<uint8_t> generar_reporte_caja_texto(const ReporteCierreCaja& rep, bo
       fila(cortar_caracteres(etiqueta, 37 - marca.size()) + marca,
            v.anulada == 1 ? "(" + monto(v.total) + ")" : monto(v.total));
       if (v.desglose_pagos) envuelto(*v.desglose_pagos, 46);
-    }
+    });
   }
   if (!r.eventos.empty()) {
     regla('-');

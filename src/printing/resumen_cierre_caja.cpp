@@ -140,13 +140,11 @@ struct CategoriaVendida {
   POS_RECORD(CategoriaVendida, POS_ALL, POS_REQ(cat), POS_REQ(total))
 };
 
-// A listed sale with what its line needs from elsewhere: its id for the
-// parts of a mixed payment, its user for the name.
+// A listed sale with its id, for the parts of a mixed payment.
 struct VentaListadaResumen : VentaResumenCaja {
   int64_t id = 0;
-  std::optional<int64_t> usuario_id;
   POS_RECORD(VentaListadaResumen, POS_ALL, POS_REQ(id), POS_REQ(numero), POS_REQ(fecha), POS_OPT(cliente_nombre),
-             POS_REQ(forma_pago), POS_REQ(total), POS_REQ(tipo_documento), POS_REQ(anulada), POS_OPT(usuario_id))
+             POS_REQ(forma_pago), POS_REQ(total), POS_REQ(tipo_documento), POS_REQ(anulada), POS_OPT(usuario))
 };
 
 }  // namespace
@@ -298,72 +296,102 @@ ORDER BY r.fecha ASC)",
           caja_id))
     return fail(TipoError::Invalido, *e);
 
-  if (auto e = llenar(
-          r.retiros, c,
-      R"(SELECT r.id, r.monto, r.motivo, r.usuario, r.fecha, cb.nombre as banco_nombre,
-r.referencia, COALESCE(r.estado, 'SIN_DEPOSITO') as estado
-FROM retiros_caja r
-LEFT JOIN cuentas_banco cb ON r.banco_id = cb.id
-WHERE r.caja_id = ?1
-ORDER BY r.fecha ASC)",
-          caja_id))
-    return fail(TipoError::Invalido, *e);
+  // How many rows each list holds (the rows are read as they are shown).
+  r.num_gastos = cuenta(c, "SELECT COUNT(*) FROM gastos WHERE caja_id = ?1", caja_id);
+  r.num_retiros =
+      cuenta(c, "SELECT COUNT(*) FROM retiros_caja WHERE caja_id = ?1 AND COALESCE(tipo, 'RETIRO') <> 'INGRESO'", caja_id);
+  r.num_ingresos = cuenta(c, "SELECT COUNT(*) FROM retiros_caja WHERE caja_id = ?1 AND tipo = 'INGRESO'", caja_id);
+  r.num_cobros = cuenta(c, "SELECT COUNT(*) FROM pagos_cuenta pc WHERE " EN_PERIODO("pc.fecha")
+                           " AND pc.estado = 'CONFIRMADO' AND " DE_LA_VENTANILLA,
+                        desde, hasta, caja_id);
+  return r;
+}
 
-  // Every real sale of the period, voided ones included (marked as such);
-  // sales of the same second in the order they were made.
-  auto ventas = lista<VentaListadaResumen>(
-      c,
+namespace {
+
+// Steps `sql` bound to `a`, each row read into a T (Rigor::Convertida) and
+// handed to `f`: a query that cannot be run lists nothing, a row that cannot
+// be read ends the list.
+template <class T, class... A>
+void recorrer(Conn& c, std::string_view sql, const std::function<void(const T&)>& f, const A&... a) {
+  std::optional<Stmt> st;
+  try {
+    st.emplace(c.prepare(sql));
+    st->bind_all(a...);
+  } catch (const std::exception&) {
+    return;
+  }
+  try {
+    const filas::Lector<T> lector(*st, filas::Rigor::Convertida);
+    while (st->step()) f(lector.leer());
+  } catch (const DbError&) {
+  } catch (const ColumnaNula&) {
+  }
+}
+
+}  // namespace
+
+// Every real sale of the period, voided ones included (marked as such);
+// sales of the same second in the order they were made.
+void FilasCierreEnBase::ventas(const std::function<void(const VentaResumenCaja&)>& f) const {
+  recorrer<VentaListadaResumen>(
+      c_,
       R"(SELECT v.id, v.numero, v.fecha, c.nombre as cliente_nombre,
 v.forma_pago, v.total, v.tipo_documento, COALESCE(v.anulada, 0) AS anulada,
-v.usuario_id
+u.nombre AS usuario
 FROM ventas v
 LEFT JOIN clientes c ON v.cliente_id = c.id
+LEFT JOIN usuarios u ON u.id = v.usuario_id
 WHERE )" VENTA_DOCUMENTO R"(
 ORDER BY v.fecha ASC, v.id ASC)",
-      caja_id);
-  if (!ventas) return fail(ventas.error());
-  for (auto& f : *ventas) {
-    if (es_pago_mixto(f.forma_pago)) {
-      std::optional<Stmt> st;
-      try {
-        st.emplace(c.prepare("SELECT forma_pago, monto FROM pagos_venta WHERE venta_id = ?1 ORDER BY id ASC"));
-      } catch (const std::exception& e) {
-        return fail(TipoError::Invalido, e.what());
-      }
-      try {
-        st->bind_all(f.id);
-        std::string desglose;
-        while (st->step()) {
-          if (!desglose.empty()) desglose += " + ";
-          const auto p = filas::leer<PagoMixto>(*st, filas::Rigor::Convertida);
-          desglose += p.forma_pago + ":" + dinero(p.monto);
+      [&](const VentaListadaResumen& leida) {
+        VentaListadaResumen v = leida;
+        if (es_pago_mixto(v.forma_pago)) {
+          try {
+            auto pagos = c_.prepare("SELECT forma_pago, monto FROM pagos_venta WHERE venta_id = ?1 ORDER BY id ASC");
+            pagos.bind_all(v.id);
+            std::string desglose;
+            while (pagos.step()) {
+              if (!desglose.empty()) desglose += " + ";
+              const auto p = filas::leer<PagoMixto>(pagos, filas::Rigor::Convertida);
+              desglose += p.forma_pago + ":" + dinero(p.monto);
+            }
+            if (!desglose.empty()) v.desglose_pagos = std::move(desglose);
+          } catch (const std::exception&) {
+            v.desglose_pagos.reset();
+          }
         }
-        if (!desglose.empty()) f.desglose_pagos = std::move(desglose);
-      } catch (const std::exception&) {
-        f.desglose_pagos.reset();
-      }
-    }
-    if (f.usuario_id) {
-      try {
-        f.usuario = c.scalar_text("SELECT nombre FROM usuarios WHERE id = ?1", *f.usuario_id);
-      } catch (const std::exception&) {
-      }
-    }
-    r.ventas_lista.push_back(std::move(static_cast<VentaResumenCaja&>(f)));
-  }
+        f(v);
+      },
+      caja_.id.value_or(0));
+}
 
-  if (auto e = llenar(
-          r.gastos_lista, c,
+void FilasCierreEnBase::gastos(const std::function<void(const GastoResumenCaja&)>& f) const {
+  recorrer<GastoResumenCaja>(
+      c_,
       R"(SELECT g.fecha, COALESCE(g.categoria, 'Otros') AS categoria, COALESCE(g.descripcion, '') AS descripcion,
 g.monto
 FROM gastos g
 WHERE g.caja_id = ?1
 ORDER BY g.fecha ASC)",
-          caja_id))
-    return fail(TipoError::Invalido, *e);
+      f, caja_.id.value_or(0));
+}
 
-  if (auto e = llenar(
-          r.cobros_lista, c,
+void FilasCierreEnBase::movimientos(bool ingresos, const std::function<void(const RetiroResumenCaja&)>& f) const {
+  recorrer<RetiroResumenCaja>(
+      c_,
+      R"(SELECT r.id, r.monto, r.motivo, r.usuario, r.fecha, cb.nombre as banco_nombre,
+r.referencia, COALESCE(r.estado, 'SIN_DEPOSITO') as estado
+FROM retiros_caja r
+LEFT JOIN cuentas_banco cb ON r.banco_id = cb.id
+WHERE r.caja_id = ?1 AND (COALESCE(r.tipo, 'RETIRO') = 'INGRESO') = ?2
+ORDER BY r.fecha ASC)",
+      f, caja_.id.value_or(0), ingresos);
+}
+
+void FilasCierreEnBase::cobros(const std::function<void(const CobroResumenCaja&)>& f) const {
+  recorrer<CobroResumenCaja>(
+      c_,
       R"(SELECT pc.fecha, COALESCE(c.nombre, 'Cliente') AS cliente_nombre, pc.forma_pago, pc.monto,
 cb.nombre AS banco_nombre
 FROM pagos_cuenta pc
@@ -372,33 +400,25 @@ LEFT JOIN clientes c ON cxc.cliente_id = c.id
 LEFT JOIN cuentas_banco cb ON pc.banco_id = cb.id
 WHERE )" EN_PERIODO("pc.fecha") R"( AND pc.estado = 'CONFIRMADO' AND )" DE_LA_VENTANILLA R"(
 ORDER BY pc.fecha ASC)",
-          desde, hasta, caja_id))
-    return fail(TipoError::Invalido, *e);
-  return r;
+      f, caja_.fecha_apertura.value_or(""), caja_.fecha_cierre, caja_.id.value_or(0));
 }
 
-ReporteCierreCaja reporte_de_resumen(ResumenCierreCaja r, std::set<int64_t> ingresos) {
+ReporteCierreCaja reporte_de_resumen(ResumenCierreCaja r, std::shared_ptr<const FilasCierreCaja> filas) {
   ReporteCierreCaja rep;
   rep.cuadre = {r.caja.monto_inicial,          r.total_efectivo.value_or(0), r.total_cobros_efectivo.value_or(0),
                 r.total_ingresos.value_or(0), r.total_gastos.value_or(0),   r.total_retiros.value_or(0),
                 r.caja.monto_esperado.value_or(0)};
   rep.resumen = std::move(r);
-  rep.ingresos = std::move(ingresos);
+  rep.filas = std::move(filas);
   return rep;
 }
 
 Result<ReporteCierreCaja> construir_reporte_cierre_caja(Conn& c, int64_t caja_id) {
   auto resumen = construir_resumen_cierre_caja(c, caja_id);
   if (!resumen) return fail(resumen.error());
-  std::set<int64_t> ingresos;
-  try {
-    auto st = c.prepare("SELECT id FROM retiros_caja WHERE caja_id = ?1 AND tipo = 'INGRESO'");
-    st.bind_all(caja_id);
-    while (st.step()) ingresos.insert(st.i64(0));
-  } catch (const std::exception&) {
-  }
   const double esperado = resumen->caja.monto_esperado.value_or(0);
-  auto rep = reporte_de_resumen(std::move(*resumen), std::move(ingresos));
+  auto filas = std::make_shared<FilasCierreEnBase>(c, resumen->caja);
+  auto rep = reporte_de_resumen(std::move(*resumen), std::move(filas));
   // The count is the rule's: its terms as the closing counted them (a bank
   // deposit registered after the count is not one of them) against the
   // expected cash every reply shows.

@@ -430,10 +430,14 @@ struct ResumenCierreCaja {
   // Advances of table orders in cash: received, less those handed back and
   // those the session's sales count again as cash.
   std::optional<double> total_abonos_mesa = 0;
-  std::vector<RetiroResumenCaja> retiros;
-  std::vector<VentaResumenCaja> ventas_lista;
-  std::vector<GastoResumenCaja> gastos_lista;
-  std::vector<CobroResumenCaja> cobros_lista;
+  // How many rows the session's lists hold: its expenses, its withdrawals
+  // (deposits among them), its cash-ins and the collections of its period.
+  // The rows themselves are read a page at a time, and by the reports as
+  // they print them: a busy drawer has thousands.
+  int64_t num_gastos = 0;
+  int64_t num_retiros = 0;
+  int64_t num_ingresos = 0;
+  int64_t num_cobros = 0;
   POS_RECORD(ResumenCierreCaja, POS_ALL, POS_REQ(caja), POS_REQ(total_ventas), POS_REQ(num_ventas),
              POS_OPT(total_efectivo), POS_REQ(total_transferencia), POS_REQ(total_fiado), POS_OPT(total_gastos),
              POS_OPT(total_cobros_efectivo), POS_REQ(total_cobros_banco), POS_OPT(total_retiros),
@@ -443,8 +447,8 @@ struct ResumenCierreCaja {
              POS_OPT(caja_anterior_id), POS_OPT(monto_cierre_anterior), POS_REQ(eventos), POS_REQ(depositos),
              POS_REQ(total_credito), POS_REQ(total_tarjeta), POS_REQ(total_cheque), POS_REQ(total_otros),
              POS_REQ(num_ventas_credito), POS_REQ(num_ventas_transfer), POS_REQ(num_ventas_efectivo),
-             POS_OPT(total_abonos_servicio), POS_OPT(total_abonos_mesa), POS_REQ(retiros), POS_REQ(ventas_lista),
-             POS_REQ(gastos_lista), POS_REQ(cobros_lista))
+             POS_OPT(total_abonos_servicio), POS_OPT(total_abonos_mesa), POS_REQ(num_gastos), POS_REQ(num_retiros),
+             POS_REQ(num_ingresos), POS_REQ(num_cobros))
 };
 
 // What a reply leaves out for whoever counts the drawer blind: the figures

@@ -66,4 +66,7 @@ void add_exportacion(CommandRegistry& reg, Declaracion d, Result<R> (*handler)(C
 // Adds obtener_exportacion: the server's side of a client till's exports.
 void register_exportacion_en_servidor(CommandRegistry& reg);
 
+// Adds the customers' spreadsheet and its template as exports.
+void register_exportaciones_de_clientes(CommandRegistry& reg);
+
 }  // namespace pos

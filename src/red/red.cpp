@@ -5,6 +5,7 @@
 #include "app/ajustes.hpp"
 #include "app/guards.hpp"
 #include "app/context.hpp"
+#include "red/exportacion_en_servidor.hpp"
 #include "red/offline_db.hpp"
 #include "red/servidor_lan.hpp"
 #include "reglas/numeracion.hpp"
@@ -119,6 +120,7 @@ void register_red(CommandRegistry& reg) {
   reg.add(Declaracion{"reservar_secuenciales", Modo::Sync, Area::Red}.con_sesion().desde_red(), reservar_secuenciales);
   reg.add(Declaracion{"obtener_escucha_red", Modo::Sync, Area::Red}.solo_admin(), obtener_escucha_red);
   register_offline(reg);
+  register_exportaciones_de_clientes(reg);
 }
 
 }  // namespace pos

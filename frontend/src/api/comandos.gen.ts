@@ -619,14 +619,6 @@ export interface CobrarSubcuentaArgs {
   series?: SeriesDeProducto[] | null;
 }
 
-export interface CobroResumenCaja {
-  fecha: string;
-  cliente_nombre: string;
-  forma_pago: string;
-  monto: number;
-  banco_nombre?: string | null;
-}
-
 export interface ColaOperacion {
   id: number;
   comando: string;
@@ -1616,6 +1608,14 @@ export interface GastoDeCategoria {
   monto: number;
 }
 
+export interface GastoDeLaCaja {
+  id: number;
+  fecha: string;
+  categoria: string;
+  descripcion: string;
+  monto: number;
+}
+
 export interface GastoPorCategoria {
   categoria: string;
   total: number;
@@ -1632,14 +1632,6 @@ export interface GastoPorUsuario {
   usuario: string;
   total: number;
   count: number;
-}
-
-export interface GastoResumenCaja {
-  fecha: string;
-  categoria: string;
-  descripcion: string;
-  monto: number;
-  usuario?: string | null;
 }
 
 export interface GenerarAtsArgs {
@@ -2332,6 +2324,13 @@ export interface ListarDocumentosRecientesArgs {
 
 export interface ListarEventosCajaArgs {
   cajaId: number;
+}
+
+export interface ListarGastosCajaArgs {
+  cajaId: number;
+  despuesFecha?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface ListarGastosDiaArgs {
@@ -4035,10 +4034,10 @@ export interface ResumenCierreCaja {
   num_ventas_efectivo: number;
   total_abonos_servicio?: number | null;
   total_abonos_mesa?: number | null;
-  retiros: RetiroResumenCaja[];
-  ventas_lista: VentaResumenCaja[];
-  gastos_lista: GastoResumenCaja[];
-  cobros_lista: CobroResumenCaja[];
+  num_gastos: number;
+  num_retiros: number;
+  num_ingresos: number;
+  num_cobros: number;
 }
 
 export interface ResumenCombo {
@@ -4190,17 +4189,6 @@ export interface RetiroRegistrado {
   usuario: string;
 }
 
-export interface RetiroResumenCaja {
-  id: number;
-  monto: number;
-  motivo: string;
-  usuario: string;
-  fecha: string;
-  banco_nombre?: string | null;
-  referencia?: string | null;
-  estado: string;
-}
-
 export interface RideDocumentoContableArgs {
   id: number;
 }
@@ -4229,6 +4217,10 @@ export interface RondaEmailsDoc {
   total: number;
   enviados: number;
   fallidos: number;
+}
+
+export interface RutaExportacionArgs {
+  ruta: string;
 }
 
 export interface SeguirExportacionArgs {
@@ -4779,18 +4771,6 @@ export interface VentaReciente {
   forma_pago: string;
 }
 
-export interface VentaResumenCaja {
-  numero: string;
-  fecha: string;
-  cliente_nombre?: string | null;
-  forma_pago: string;
-  total: number;
-  desglose_pagos?: string | null;
-  tipo_documento: string;
-  anulada: number;
-  usuario?: string | null;
-}
-
 export interface VentaSinAutorizar {
   cliente_nombre: string;
   estado_sri: string;
@@ -5010,7 +4990,7 @@ export interface Comandos {
   estado_backup_cloud: { args: SinArgs; result: EstadoBackupCloud };
   estado_secuenciales_offline: { args: TipoDocumentoOfflineArgs; result: EstadoSecuenciales | null };
   estado_tokens_red: { args: SinArgs; result: EstadoTokensRed };
-  exportar_clientes_excel: { args: SinArgs; result: number[] };
+  exportar_clientes_excel: { args: RutaExportacionArgs; result: string };
   exportar_compras: { args: ExportarComprasArgs; result: string };
   exportar_cxp_por_proveedor: { args: ExportarCxpArgs; result: string };
   exportar_gastos_csv: { args: ExportarPeriodoArgs; result: string };
@@ -5018,9 +4998,9 @@ export interface Comandos {
   exportar_inventario_pdf: { args: ExportarInventarioArgs; result: null };
   exportar_inventario_xlsx: { args: ExportarInventarioArgs; result: null };
   exportar_kardex_csv: { args: ExportarKardexCsvArgs; result: string };
-  exportar_plantilla_clientes: { args: SinArgs; result: number[] };
-  exportar_plantilla_productos: { args: SinArgs; result: number[] };
-  exportar_productos_excel: { args: SinArgs; result: number[] };
+  exportar_plantilla_clientes: { args: RutaExportacionArgs; result: null };
+  exportar_plantilla_productos: { args: RutaExportacionArgs; result: null };
+  exportar_productos_excel: { args: RutaExportacionArgs; result: string };
   exportar_reporte_ventas: { args: ExportarReporteVentasArgs; result: string };
   exportar_tabla_pdf: { args: TablaPdfArgs; result: null };
   exportar_tabla_xlsx: { args: TablaXlsxArgs; result: null };
@@ -5089,6 +5069,7 @@ export interface Comandos {
   listar_documentos_recientes: { args: ListarDocumentosRecientesArgs; result: DocumentoReciente[] };
   listar_establecimientos: { args: SinArgs; result: Establecimiento[] };
   listar_eventos_caja: { args: ListarEventosCajaArgs; result: EventoCaja[] };
+  listar_gastos_caja: { args: ListarGastosCajaArgs; result: GastoDeLaCaja[] };
   listar_gastos_dia: { args: ListarGastosDiaArgs; result: Gasto[] };
   listar_gastos_rango: { args: ListarGastosRangoArgs; result: Gasto[] };
   listar_grupos_compras: { args: ListarGruposComprasArgs; result: GrupoCompras[] };
@@ -5336,10 +5317,6 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'eliminar_orden_servicio',
   'emitir_factura_sri',
   'escanear_producto',
-  'exportar_clientes_excel',
-  'exportar_plantilla_clientes',
-  'exportar_plantilla_productos',
-  'exportar_productos_excel',
   'fecha_negocio',
   'guardar_config',
   'historial_descuadres_caja',
@@ -5354,6 +5331,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'listar_depositos_en_transito',
   'listar_establecimientos',
   'listar_eventos_caja',
+  'listar_gastos_caja',
   'listar_grupos_compras',
   'listar_imagenes_orden',
   'listar_listas_precios',
@@ -5708,6 +5686,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   listar_documentos_recientes: { acceso: 'sesion' },
   listar_establecimientos: { acceso: 'admin' },
   listar_eventos_caja: { acceso: 'sesion' },
+  listar_gastos_caja: { acceso: 'sesion' },
   listar_gastos_dia: { acceso: 'permiso', permisos: ['gestionar_gastos'] },
   listar_gastos_rango: { acceso: 'permiso', permisos: ['gestionar_gastos'] },
   listar_grupos_compras: { acceso: 'permiso', permisos: ['gestionar_compras', 'ver_reportes'] },

@@ -4,16 +4,27 @@
 // and the other payment methods, which leave the drawer alone. Every figure, the expected
 // cash included, is the back end's: the page adds nothing up itself.
 import { useState } from 'react';
-import type { CajaAbierta, ResumenCierreCaja } from '../../api/comandos.gen';
+import type { CajaAbierta, MovimientoCaja, ResumenCierreCaja } from '../../api/comandos.gen';
+import { usePaginas } from '../../api/usePaginas';
+import BotonVerMas from '../../components/BotonVerMas';
 import { dinero, horaDe } from '../../components/formato';
 import { plural } from '../Ventas/reglasVentas';
 
-export default function DesgloseCaja({ caja, resumen }: { caja: CajaAbierta; resumen: ResumenCierreCaja | null }) {
+// Expenses per page of the detail; the summary counts and totals them all.
+const GASTOS_POR_PAGINA = 100;
+
+export default function DesgloseCaja({ caja, resumen, movimientos }: { caja: CajaAbierta; resumen: ResumenCierreCaja | null; movimientos: MovimientoCaja[] }) {
   const [detalle, setDetalle] = useState(false);
   const r: Partial<ResumenCierreCaja> = resumen ?? {};
   // The breakdown and the expected amount it adds up to come from the same
   // reading, so one never shows beside a staler copy of the other.
   const cajaDesglose = resumen?.caja ?? caja;
+  // The session's expenses, newest first, read a page at a time once the detail is open.
+  const gastos = usePaginas('listar_gastos_caja', { cajaId: caja.id ?? 0 }, (g) => ({ despuesFecha: g.fecha, despuesId: g.id }), GASTOS_POR_PAGINA, {
+    omitir: !detalle || (r.num_gastos ?? 0) === 0,
+  });
+  // The withdrawals among the session's movements, which the screen lists beside this.
+  const retiros = movimientos.filter((m) => m.tipo !== 'INGRESO');
   const esperadoDesglose = cajaDesglose.monto_esperado ?? 0;
   const numVentas = r.num_ventas_efectivo ?? 0;
   const abonos = r.total_abonos_servicio ?? 0;
@@ -56,12 +67,12 @@ export default function DesgloseCaja({ caja, resumen }: { caja: CajaAbierta; res
       {(r.total_gastos ?? 0) > 0 && (
         <>
           <div className="gs-linea gs-peligro">
-            <span>(−) Gastos ({r.gastos_lista?.length ?? 0}):</span>
+            <span>(−) Gastos ({r.num_gastos ?? 0}):</span>
             <span>−{dinero(r.total_gastos)}</span>
           </div>
           {detalle &&
-            (r.gastos_lista ?? []).map((g, i) => (
-              <div key={i} className="gs-linea cj-detalle">
+            (gastos.filas ?? []).map((g) => (
+              <div key={g.id} className="gs-linea cj-detalle" data-testid="gasto-de-la-caja">
                 <span>
                   · {horaDe(g.fecha)} {g.categoria}
                   {g.descripcion ? ` — ${g.descripcion}` : ''}
@@ -69,16 +80,17 @@ export default function DesgloseCaja({ caja, resumen }: { caja: CajaAbierta; res
                 <span>−{dinero(g.monto)}</span>
               </div>
             ))}
+          {detalle && gastos.hayMas && <BotonVerMas leyendo={gastos.leyendoMas} onVerMas={() => void gastos.verMas()} />}
         </>
       )}
       {(r.total_retiros ?? 0) > 0 && (
         <>
           <div className="gs-linea gs-peligro">
-            <span>(−) Retiros ({r.retiros?.length ?? 0}):</span>
+            <span>(−) Retiros ({r.num_retiros ?? 0}):</span>
             <span>−{dinero(r.total_retiros)}</span>
           </div>
           {detalle &&
-            (r.retiros ?? []).map((m) => (
+            retiros.map((m) => (
               <div key={m.id} className="gs-linea cj-detalle">
                 <span>
                   · {horaDe(m.fecha)} {m.usuario}
@@ -123,7 +135,7 @@ export default function DesgloseCaja({ caja, resumen }: { caja: CajaAbierta; res
           ))}
         </div>
       )}
-      {((r.gastos_lista?.length ?? 0) > 0 || (r.retiros?.length ?? 0) > 0) && (
+      {((r.num_gastos ?? 0) > 0 || (r.num_retiros ?? 0) > 0) && (
         <button type="button" className="btn btn-fantasma gs-chico" onClick={() => setDetalle(!detalle)}>
           {detalle ? '▲ Ocultar detalle de gastos/retiros' : '▼ Ver detalle de gastos/retiros'}
         </button>

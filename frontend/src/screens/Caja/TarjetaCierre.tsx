@@ -50,7 +50,7 @@ export default function TarjetaCierre(props: Props) {
             <b>{dinero(caja.monto_inicial)}</b>
           </div>
         ) : (
-          <DesgloseCaja caja={caja} resumen={props.resumen} />
+          <DesgloseCaja caja={caja} resumen={props.resumen} movimientos={props.movimientos} />
         )}
         {holdings.length > 0 && (
           <div className="gs-aviso advertencia" style={{ marginTop: 12 }}>

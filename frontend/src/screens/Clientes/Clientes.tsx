@@ -3,6 +3,7 @@
 // credit and discount defaults, and the spreadsheets.
 import { useRef, useState } from 'react';
 import type { Cliente } from '../../api/comandos.gen';
+import BarraAvanceExportacion from '../../components/AvanceExportacion';
 import '../../components/gestion.css';
 import BotonVerMas from '../../components/BotonVerMas';
 import TablaVirtual, { type ColumnaVirtual } from '../../components/TablaVirtual';
@@ -61,10 +62,10 @@ export default function Clientes() {
         <div className="gs-acciones">
           {pestana === 'clientes' ? (
             <>
-              <button type="button" className="btn btn-secundario gs-chico" title="Descargar plantilla XLSX vacía" onClick={() => void estado.plantilla()}>
+              <button type="button" className="btn btn-secundario gs-chico" title="Descargar plantilla XLSX vacía" disabled={estado.exportacion.avance !== null} onClick={() => void estado.plantilla()}>
                 📋 Plantilla
               </button>
-              <button type="button" className="btn btn-secundario gs-chico" title="Exportar todos los clientes a XLSX" onClick={() => void estado.exportar()}>
+              <button type="button" className="btn btn-secundario gs-chico" title="Exportar todos los clientes a XLSX" disabled={estado.exportacion.avance !== null} onClick={() => void estado.exportar()}>
                 ⬇ Exportar
               </button>
               <button type="button" className="btn btn-secundario gs-chico" title="Importar clientes desde XLSX" onClick={() => archivo.current?.click()}>
@@ -82,6 +83,7 @@ export default function Clientes() {
           )}
         </div>
       </div>
+      <BarraAvanceExportacion avance={estado.exportacion.avance} onCancelar={() => void estado.exportacion.cancelar()} />
 
       {pestana === 'clientes' && form && (
         <FormularioCliente
@@ -137,6 +139,7 @@ export default function Clientes() {
         />
       )}
       {estado.dialogo}
+      {estado.dialogoGuardar}
     </div>
   );
 }

@@ -4,13 +4,15 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import type { CategoriaCliente, Cliente } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
+import { useExportacionConAvance } from '../../api/exportacion';
 import { usePaginas } from '../../api/usePaginas';
 import { useLecturaAlVer } from '../../app/tabs';
-import { bytesDeArchivo, descargarArchivo } from '../../components/archivos';
-import { fechaLocalISO, MIME_XLSX } from '../../components/formato';
+import { bytesDeArchivo, descargarRuta } from '../../components/archivos';
+import { fechaLocalISO } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useTerminoDiferido } from '../../components/useTerminoDiferido';
 import { useDialogos } from '../../components/useDialogos';
+import { useGuardarComo } from '../../components/useGuardarComo';
 import { CATEGORIA_NUEVA, conCategoria, limpiar } from './reglasClientes';
 
 // Customers per page of the list; the search runs in the back end over all of them.
@@ -102,17 +104,26 @@ export function useClientes() {
     await lCategorias.ejecutar('eliminar_categoria_cliente', { id: c.id! }, { exito: 'Categoría eliminada' });
   };
 
+  // The back end writes each workbook under the name chosen, row by row and
+  // telling how far it has gone; the browser then saves it.
+  const { guardarComo, dialogoGuardar } = useGuardarComo();
+  const exportacion = useExportacionConAvance();
+  const hoja = async (comando: 'exportar_plantilla_clientes' | 'exportar_clientes_excel', sugerido: string) => {
+    const nombre = await guardarComo({ nombre: sugerido, filtros: [{ nombre: 'Excel', extensiones: ['xlsx'] }] });
+    if (!nombre) return null;
+    const r = await exportacion.seguir(nombre, () =>
+      lClientes.ejecutar(comando, { ruta: nombre }, { local: true, releer: false, avisoError: 'Error al exportar: ' }),
+    );
+    if (!r.ok) return null;
+    descargarRuta(nombre);
+    return r;
+  };
   const plantilla = async () => {
-    const r = await lClientes.ejecutar('exportar_plantilla_clientes', {}, { releer: false });
-    if (!r.ok) return;
-    descargarArchivo('plantilla_clientes.xlsx', r.datos, MIME_XLSX);
-    toastExito('Plantilla descargada');
+    if (await hoja('exportar_plantilla_clientes', 'plantilla_clientes.xlsx')) toastExito('Plantilla descargada');
   };
   const exportar = async () => {
-    const r = await lClientes.ejecutar('exportar_clientes_excel', {}, { releer: false });
-    if (!r.ok) return;
-    descargarArchivo(`clientes_${fechaLocalISO()}.xlsx`, r.datos, MIME_XLSX);
-    toastExito('Clientes exportados');
+    const r = await hoja('exportar_clientes_excel', `clientes_${fechaLocalISO()}.xlsx`);
+    if (r) toastExito(r.datos ?? 'Clientes exportados');
   };
   // Reading the file is a step of its own: a file that cannot be read is told
   // as a failure of the import.
@@ -149,8 +160,10 @@ export function useClientes() {
     borrarCategoria,
     plantilla,
     exportar,
+    exportacion,
     importar,
     dialogo,
+    dialogoGuardar,
   };
 }
 

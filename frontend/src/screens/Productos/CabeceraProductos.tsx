@@ -72,10 +72,10 @@ export default function CabeceraProductos({ estado, pestana, setPestana }: Props
           <button type="button" className="btn btn-secundario gs-chico" onClick={() => setEtiquetas(true)}>
             Etiquetas
           </button>
-          <button type="button" className="btn btn-secundario gs-chico" onClick={() => void estado.plantilla()}>
+          <button type="button" className="btn btn-secundario gs-chico" disabled={estado.exportacion.avance !== null} onClick={() => void estado.plantilla()}>
             Plantilla Excel
           </button>
-          <button type="button" className="btn btn-secundario gs-chico" onClick={() => void estado.exportar()}>
+          <button type="button" className="btn btn-secundario gs-chico" disabled={estado.exportacion.avance !== null} onClick={() => void estado.exportar()}>
             Exportar Excel
           </button>
           <button type="button" className="btn btn-secundario gs-chico" title="Imprimir la lista filtrada actual" onClick={imprimir}>

@@ -4,6 +4,7 @@
 import { useState } from 'react';
 import type { ProductoCatalogo } from '../../api/catalogo';
 import { useSesion } from '../../app/sesion';
+import BarraAvanceExportacion from '../../components/AvanceExportacion';
 import '../../components/gestion.css';
 import CabeceraProductos, { type Pestana } from './CabeceraProductos';
 import Categorias from './Categorias';
@@ -49,6 +50,7 @@ export default function Productos() {
   return (
     <div className={`gs-pagina${pestana === 'productos' ? ' llena' : ''}`}>
       {cabecera}
+      <BarraAvanceExportacion avance={estado.exportacion.avance} onCancelar={() => void estado.exportacion.cancelar()} />
       {pestana === 'categorias' && <Categorias categorias={estado.categorias} puedeEliminar={puedeEliminar} onCambio={recargar} />}
       {pestana === 'unidades' && <Unidades tipos={estado.tipos} onCambio={recargar} />}
       {pestana === 'productos' && <ListaProductos estado={estado} verCostos={verCostos} puedeEliminar={puedeEliminar} onPresentaciones={setPresentacionesDe} />}

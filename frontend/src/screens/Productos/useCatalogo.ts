@@ -6,9 +6,10 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { despuesDeProducto, useProductosCatalogo, type ProductoCatalogo } from '../../api/catalogo';
 import type { Producto } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
+import { useExportacionConAvance } from '../../api/exportacion';
 import { useLecturaAlVer } from '../../app/tabs';
-import { bytesDeArchivo, descargarArchivo, descargarRuta } from '../../components/archivos';
-import { fechaLocalISO, MIME_XLSX } from '../../components/formato';
+import { bytesDeArchivo, descargarRuta } from '../../components/archivos';
+import { fechaLocalISO } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import { useGuardarComo } from '../../components/useGuardarComo';
@@ -154,17 +155,25 @@ export function useCatalogo() {
     filtro.setCategoriaId(null);
   };
 
+  // The back end writes each workbook under the name chosen, row by row and
+  // telling how far it has gone; the browser then saves it.
+  const exportacion = useExportacionConAvance();
+  const hoja = async (comando: 'exportar_plantilla_productos' | 'exportar_productos_excel', sugerido: string) => {
+    const nombre = await guardarComo({ nombre: sugerido, filtros: [{ nombre: 'Excel', extensiones: ['xlsx'] }] });
+    if (!nombre) return null;
+    const r = await exportacion.seguir(nombre, () =>
+      ejecutar(comando, { ruta: nombre }, { local: true, releer: false, avisoError: 'Error al exportar: ' }),
+    );
+    if (!r.ok) return null;
+    descargarRuta(nombre);
+    return r;
+  };
   const plantilla = async () => {
-    const r = await ejecutar('exportar_plantilla_productos');
-    if (!r.ok) return;
-    descargarArchivo('plantilla_productos.xlsx', r.datos, MIME_XLSX);
-    toastExito('Plantilla descargada');
+    if (await hoja('exportar_plantilla_productos', 'plantilla_productos.xlsx')) toastExito('Plantilla descargada');
   };
   const exportar = async () => {
-    const r = await ejecutar('exportar_productos_excel');
-    if (!r.ok) return;
-    descargarArchivo(`productos_${fechaLocalISO()}.xlsx`, r.datos, MIME_XLSX);
-    toastExito('Productos exportados');
+    const r = await hoja('exportar_productos_excel', `productos_${fechaLocalISO()}.xlsx`);
+    if (r) toastExito(r.datos ?? 'Productos exportados');
   };
   // The terminal's own back end writes the file under the chosen name; the
   // browser then saves it.
@@ -212,6 +221,7 @@ export function useCatalogo() {
     plantilla,
     exportar,
     csvInventario,
+    exportacion,
     importar,
     importando: importacion.ocupada,
     dialogo,
