@@ -250,29 +250,51 @@ async function comoAdministrador(app, command, args) {
   }
 }
 
+// The switches every browser of the tests starts with.
+export const ARGUMENTOS_CHROMIUM = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+// The address of the browser one whole run shares (scripts/test starts it
+// with lib/navegador_compartido.mjs): starting Chromium, 1.5 s of a core and
+// about a second on a loaded two-core machine, is then paid once instead of
+// once per test file. Without it each test file starts its own.
+const NAVEGADOR_COMPARTIDO = process.env.POS_E2E_NAVEGADOR;
+
 // `zonaHoraria` runs the browser in another time zone than the app's (a
-// terminal's clock that is not the shop's).
+// terminal's clock that is not the shop's). Each call has a context of its
+// own, so its storage and cookies are its own as with a browser of its own.
 export async function abrirNavegador({ zonaHoraria = 'America/Guayaquil' } = {}) {
-  const perfil = mkdtempSync(join(tmpdir(), 'pos-e2e-chromium-'));
-  const contexto = await chromium.launchPersistentContext(perfil, {
-    executablePath: CHROMIUM,
-    headless: true,
+  const opciones = {
     viewport: { width: 1280, height: 720 },
     locale: 'es-EC',
     // The page and the app run on one machine: the page's "today" is the
     // app's, whatever the time zone of the machine running the tests.
     timezoneId: zonaHoraria,
-    args: [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
-  });
+  };
+  let contexto;
+  let terminar;
+  if (NAVEGADOR_COMPARTIDO) {
+    const navegador = await chromium.connect(NAVEGADOR_COMPARTIDO);
+    contexto = await navegador.newContext(opciones);
+    terminar = () => navegador.close();
+  } else {
+    const perfil = mkdtempSync(join(tmpdir(), 'pos-e2e-chromium-'));
+    contexto = await chromium.launchPersistentContext(perfil, {
+      executablePath: CHROMIUM,
+      headless: true,
+      ...opciones,
+      args: ARGUMENTOS_CHROMIUM,
+    });
+    terminar = () => rmSync(perfil, { recursive: true, force: true });
+  }
   const page = contexto.pages()[0] ?? (await contexto.newPage());
   const errores = [];
   page.on('pageerror', (e) => errores.push(e));
@@ -282,9 +304,17 @@ export async function abrirNavegador({ zonaHoraria = 'America/Guayaquil' } = {})
     errores,
     async cerrar() {
       await contexto.close();
-      rmSync(perfil, { recursive: true, force: true });
+      await terminar();
     },
   };
+}
+
+// The text of a file the page downloaded (read through the browser's
+// connection, which a shared browser's downloads need).
+export async function leerDescarga(descarga) {
+  const partes = [];
+  for await (const parte of await descarga.createReadStream()) partes.push(parte);
+  return Buffer.concat(partes).toString('utf8');
 }
 
 // A screenshot of the page once it stands still (a dialog that slides in is
