@@ -309,12 +309,14 @@ export async function abrirNavegador({ zonaHoraria = 'America/Guayaquil' } = {})
   };
 }
 
-// The text of a file the page downloaded (read through the browser's
-// connection, which a shared browser's downloads need).
-export async function leerDescarga(descarga) {
+// The bytes of a file the page downloaded, or its text in `codificacion`
+// (read through the browser's connection, which a shared browser's
+// downloads need: they have no path on this machine).
+export async function leerDescarga(descarga, codificacion = 'utf8') {
   const partes = [];
   for await (const parte of await descarga.createReadStream()) partes.push(parte);
-  return Buffer.concat(partes).toString('utf8');
+  const bytes = Buffer.concat(partes);
+  return codificacion ? bytes.toString(codificacion) : bytes;
 }
 
 // A screenshot of the page once it stands still (a dialog that slides in is
