@@ -138,18 +138,10 @@ async function plantillaDeDatos(bin) {
 // starts it again on the folder of an earlier start (stopped with
 // `detener({ conservarDatos: true })`). The data folder starts with the
 // database a first start leaves (made once per run, see plantillaDeDatos),
-// unless `instalacionNueva`, the start takes an option that only a first
-// start reads (`--admin-pin`), or `env` changes the app's environment: then
-// the app makes its own, as on a new installation.
-export async function iniciarApp({
-  args = [],
-  config = {},
-  bin = POS_BIN,
-  ventana = false,
-  env = {},
-  dataDir: previa,
-  instalacionNueva = false,
-} = {}) {
+// unless the start takes an option that only a first start reads
+// (`--admin-pin`) or `env` changes the app's environment: then the app makes
+// its own, as on a new installation.
+export async function iniciarApp({ args = [], config = {}, bin = POS_BIN, ventana = false, env = {}, dataDir: previa } = {}) {
   const cliente = args.includes('--client-of');
   // A client till signs nobody in on its own machine (its user signs in on
   // the server): its own settings are written first, by its administrator,
@@ -160,7 +152,7 @@ export async function iniciarApp({
     return iniciarApp({ args, bin, ventana, env, dataDir: sola.dataDir });
   }
   const dataDir = previa ?? mkdtempSync(join(CARPETA_DE_DATOS, 'pos-e2e-'));
-  if (!previa && !instalacionNueva && !args.includes('--admin-pin') && Object.keys(env).length === 0) {
+  if (!previa && !args.includes('--admin-pin') && Object.keys(env).length === 0) {
     const plantilla = await plantillaDeDatos(bin);
     for (const f of ARCHIVOS_DB) if (existsSync(join(plantilla, f))) copyFileSync(join(plantilla, f), join(dataDir, f));
   }
