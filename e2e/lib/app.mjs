@@ -295,6 +295,11 @@ export async function abrirNavegador({ zonaHoraria = 'America/Guayaquil' } = {})
     page,
     errores,
     async cerrar() {
+      // A test's listener still running when its pages close (one that asks
+      // for a finished request's response) would fail after the test ended:
+      // its pages stop listening first, and what such a listener throws once
+      // they are gone is dropped.
+      for (const p of contexto.pages()) await p.removeAllListeners(undefined, { behavior: 'ignoreErrors' });
       await contexto.close();
       await terminar();
     },
