@@ -145,9 +145,9 @@ TEST(Code128, UnLectorIndependienteLeeLaClave) {
     test_impresion::escribir(pdf, *bytes);
     auto base = (dir.ruta() / "barras").string();
     int st = 0;
-    ejecutar({"pdftoppm", "-r", "300", "-gray", "-png", "-singlefile", pdf.string(), base}, &st);
+    ejecutar({"pdftoppm", "-r", "300", "-gray", "-singlefile", pdf.string(), base}, &st);
     ASSERT_EQ(st, 0);
-    std::string salida = ejecutar({"zbarimg", "--quiet", "--nodbus", "--raw", "-Sdisable", "-Scode128.enable", base + ".png"}, &st);
+    std::string salida = ejecutar({"zbarimg", "--quiet", "--nodbus", "--raw", "-Sdisable", "-Scode128.enable", base + ".pgm"}, &st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(salida, clave + "\n");
   }

@@ -460,9 +460,9 @@ TEST(TicketPdf, FacturaAutorizadaConCodigoDeBarrasYPagoMixto) {
   // the symbol switches code sets, so its bars are wider than one dot.
   for (std::string dpi : {"203.2", "600"}) {
     auto base = (dir.ruta() / ("f" + dpi)).string();
-    test_impresion::ejecutar({"pdftoppm", "-r", dpi, "-gray", "-png", "-singlefile", p.string(), base});
+    test_impresion::ejecutar({"pdftoppm", "-r", dpi, "-gray", "-singlefile", p.string(), base});
     int st = 0;
-    auto leido = test_impresion::ejecutar({"zbarimg", "--quiet", "--nodbus", "--raw", base + ".png"}, &st);
+    auto leido = test_impresion::ejecutar({"zbarimg", "--quiet", "--nodbus", "--raw", base + ".pgm"}, &st);
     EXPECT_EQ(leido, clave + "\n") << dpi << " dpi";
   }
 }
@@ -573,8 +573,8 @@ TEST(TicketPdf, DocumentosSimultaneosNoCruzanCodigos) {
     ASSERT_FALSE(bytes->empty());
     auto p = guardar(dir, clave + ".pdf", *bytes);
     auto base = (dir.ruta() / clave).string();
-    test_impresion::ejecutar({"pdftoppm", "-r", "600", "-gray", "-png", "-singlefile", p.string(), base});
-    EXPECT_EQ(test_impresion::ejecutar({"zbarimg", "--quiet", "--nodbus", "--raw", base + ".png"}), clave + "\n");
+    test_impresion::ejecutar({"pdftoppm", "-r", "600", "-gray", "-singlefile", p.string(), base});
+    EXPECT_EQ(test_impresion::ejecutar({"zbarimg", "--quiet", "--nodbus", "--raw", base + ".pgm"}), clave + "\n");
   }
 }
 

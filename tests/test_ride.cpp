@@ -70,8 +70,11 @@ Leido leer_pdf(const Carpeta& dir, const std::string& nombre, const std::vector<
   std::string info = test_impresion::info_pdf(p);
   if (std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)"))) l.paginas = std::stoi(m[1]);
   auto base = (dir.ruta() / nombre).string();
-  ejecutar({"pdftoppm", "-r", "300", "-gray", "-png", "-f", "1", "-l", "1", "-singlefile", p.string(), base});
-  l.barras = ejecutar({"zbarimg", "--quiet", "--nodbus", "--raw", base + ".png"});
+  // The page is rasterised to a plain grey map (PGM), not a PNG: the same
+  // pixels for the reader, without compressing them to read them back, which
+  // was most of the suite's time.
+  ejecutar({"pdftoppm", "-r", "300", "-gray", "-f", "1", "-l", "1", "-singlefile", p.string(), base});
+  l.barras = ejecutar({"zbarimg", "--quiet", "--nodbus", "--raw", base + ".pgm"});
   return l;
 }
 

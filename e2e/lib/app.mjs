@@ -2,7 +2,22 @@
 // Debian's Chromium through playwright-core.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { accessSync, constants, mkdirSync, mkdtempSync, rmSync, statfsSync, watch } from 'node:fs';
+import { createHash } from 'node:crypto';
+import {
+  accessSync,
+  constants,
+  copyFileSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  realpathSync,
+  renameSync,
+  rmSync,
+  statSync,
+  statfsSync,
+  watch,
+} from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -40,34 +55,13 @@ const CARPETA_DE_DATOS = (() => {
   return tmpdir();
 })();
 
-// Starts `zarquentovila-pos --no-window --ui-port 0 --data-dir <temp>` and
-// waits for its "UI: <url>" line (standard output carries the key; the
-// window gets it from a private launcher page). With `ventana` the app opens
-// its window as a user's start does; `env` adds to the environment; `dataDir`
-// starts it again on the folder of an earlier start (stopped with
-// `detener({ conservarDatos: true })`).
-export async function iniciarApp({ args = [], config = {}, bin = POS_BIN, ventana = false, env = {}, dataDir: previa } = {}) {
-  const cliente = args.includes('--client-of');
-  // A client till signs nobody in on its own machine (its user signs in on
-  // the server): its own settings are written first, by its administrator,
-  // while it still works alone, as when the till is set up.
-  if (cliente && !previa) {
-    const sola = await iniciarApp({ config, bin, env });
-    await sola.detener({ conservarDatos: true });
-    return iniciarApp({ args, bin, ventana, env, dataDir: sola.dataDir });
-  }
-  const dataDir = previa ?? mkdtempSync(join(CARPETA_DE_DATOS, 'pos-e2e-'));
-  const proc = spawn(bin, [...(ventana ? [] : ['--no-window']), '--ui-port', '0', '--data-dir', dataDir, ...args], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-    env: { ...process.env, TZ: 'America/Guayaquil', POS_SIN_MDNS: '1', ...env },
-  });
-  let salida = '';
-  let stdout = '';
-  proc.stderr.on('data', (d) => (salida += d));
-  proc.stdout.on('data', (d) => (stdout += d));
-  const url = await new Promise((res, rej) => {
+const ARCHIVOS_DB = ['zarquentovila-pos.db', 'zarquentovila-pos.db-wal'];
+
+// Waits for the "UI: <url>" line of a started app and answers the url.
+function esperarDireccion(proc, bin, salida) {
+  return new Promise((res, rej) => {
     let buf = '';
-    const t = setTimeout(() => rej(new Error(`la aplicación no mostró su dirección:\n${buf}\n${salida}`)), 20_000);
+    const t = setTimeout(() => rej(new Error(`la aplicación no mostró su dirección:\n${buf}\n${salida()}`)), 20_000);
     proc.stdout.on('data', (d) => {
       buf += d;
       const m = /^UI: (\S+)$/m.exec(buf);
@@ -82,9 +76,95 @@ export async function iniciarApp({ args = [], config = {}, bin = POS_BIN, ventan
     });
     proc.on('exit', (code) => {
       clearTimeout(t);
-      rej(new Error(`la aplicación terminó (${code}):\n${buf}\n${salida}`));
+      rej(new Error(`la aplicación terminó (${code}):\n${buf}\n${salida()}`));
     });
   });
+}
+
+// The database a first start of `bin` leaves, made once for every test file
+// of a run: a new installation's first start builds the schema (about 500
+// commits, 1.2 s of a core in memory on a loaded machine) and each test file
+// starts one or more apps. Kept in a folder named after the executable's
+// path, build and the shop's date, so a new build or a new day makes a new
+// one, and an older one of the same executable is removed. Test files run
+// side by side: each makes its own in a folder of its own and renames it into
+// place; a file that finds one already there uses it.
+async function plantillaDeDatos(bin) {
+  const real = realpathSync(bin);
+  const { size, mtimeMs } = statSync(real);
+  const hoy = new Date().toLocaleDateString('en-CA');
+  const huella = (texto) => createHash('sha256').update(texto).digest('hex').slice(0, 16);
+  const prefijo = `pos-e2e-plantilla-${huella(real)}-`;
+  const nombre = `${prefijo}${huella(`${size}:${mtimeMs}:${hoy}`)}`;
+  const carpeta = join(CARPETA_DE_DATOS, nombre);
+  if (existsSync(join(carpeta, ARCHIVOS_DB[0]))) return carpeta;
+  const nueva = mkdtempSync(join(CARPETA_DE_DATOS, 'pos-e2e-plantilla-haciendo-'));
+  const datos = join(nueva, 'datos');
+  mkdirSync(datos);
+  const proc = spawn(bin, ['--no-window', '--ui-port', '0', '--data-dir', datos], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env: { ...process.env, TZ: 'America/Guayaquil', POS_SIN_MDNS: '1' },
+  });
+  let salida = '';
+  proc.stderr.on('data', (d) => (salida += d));
+  try {
+    await esperarDireccion(proc, bin, () => salida);
+  } finally {
+    if (proc.exitCode === null) {
+      const fin = new Promise((r) => proc.once('exit', r));
+      proc.kill('SIGTERM');
+      await fin;
+    }
+  }
+  const lista = join(nueva, 'lista');
+  mkdirSync(lista);
+  for (const f of ARCHIVOS_DB) if (existsSync(join(datos, f))) copyFileSync(join(datos, f), join(lista, f));
+  try {
+    renameSync(lista, carpeta);
+  } catch {
+    // Another test file put its own in place first: the same first start.
+  }
+  rmSync(nueva, { recursive: true, force: true });
+  for (const otra of readdirSync(CARPETA_DE_DATOS)) {
+    if (otra.startsWith(prefijo) && otra !== nombre) rmSync(join(CARPETA_DE_DATOS, otra), { recursive: true, force: true });
+  }
+  return carpeta;
+}
+
+// Starts `zarquentovila-pos --no-window --ui-port 0 --data-dir <temp>` and
+// waits for its "UI: <url>" line (standard output carries the key; the
+// window gets it from a private launcher page). With `ventana` the app opens
+// its window as a user's start does; `env` adds to the environment; `dataDir`
+// starts it again on the folder of an earlier start (stopped with
+// `detener({ conservarDatos: true })`). The data folder starts with the
+// database a first start leaves (made once per run, see plantillaDeDatos),
+// unless the start takes an option that only a first start reads
+// (`--admin-pin`) or `env` changes the app's environment: then the app makes
+// its own, as on a new installation.
+export async function iniciarApp({ args = [], config = {}, bin = POS_BIN, ventana = false, env = {}, dataDir: previa } = {}) {
+  const cliente = args.includes('--client-of');
+  // A client till signs nobody in on its own machine (its user signs in on
+  // the server): its own settings are written first, by its administrator,
+  // while it still works alone, as when the till is set up.
+  if (cliente && !previa) {
+    const sola = await iniciarApp({ config, bin, env });
+    await sola.detener({ conservarDatos: true });
+    return iniciarApp({ args, bin, ventana, env, dataDir: sola.dataDir });
+  }
+  const dataDir = previa ?? mkdtempSync(join(CARPETA_DE_DATOS, 'pos-e2e-'));
+  if (!previa && !args.includes('--admin-pin') && Object.keys(env).length === 0) {
+    const plantilla = await plantillaDeDatos(bin);
+    for (const f of ARCHIVOS_DB) if (existsSync(join(plantilla, f))) copyFileSync(join(plantilla, f), join(dataDir, f));
+  }
+  const proc = spawn(bin, [...(ventana ? [] : ['--no-window']), '--ui-port', '0', '--data-dir', dataDir, ...args], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env: { ...process.env, TZ: 'America/Guayaquil', POS_SIN_MDNS: '1', ...env },
+  });
+  let salida = '';
+  let stdout = '';
+  proc.stderr.on('data', (d) => (salida += d));
+  proc.stdout.on('data', (d) => (stdout += d));
+  const url = await esperarDireccion(proc, bin, () => salida);
   const base = url.replace(/\/#.*$/, '');
   const key = /#k=([0-9a-f]+)/.exec(url)[1];
   const app = {
@@ -162,29 +242,51 @@ async function comoAdministrador(app, command, args) {
   }
 }
 
+// The switches every browser of the tests starts with.
+export const ARGUMENTOS_CHROMIUM = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+// The address of the browser one whole run shares (scripts/test starts it
+// with lib/navegador_compartido.mjs): starting Chromium, 1.5 s of a core and
+// about a second on a loaded two-core machine, is then paid once instead of
+// once per test file. Without it each test file starts its own.
+const NAVEGADOR_COMPARTIDO = process.env.POS_E2E_NAVEGADOR;
+
 // `zonaHoraria` runs the browser in another time zone than the app's (a
-// terminal's clock that is not the shop's).
+// terminal's clock that is not the shop's). Each call has a context of its
+// own, so its storage and cookies are its own as with a browser of its own.
 export async function abrirNavegador({ zonaHoraria = 'America/Guayaquil' } = {}) {
-  const perfil = mkdtempSync(join(tmpdir(), 'pos-e2e-chromium-'));
-  const contexto = await chromium.launchPersistentContext(perfil, {
-    executablePath: CHROMIUM,
-    headless: true,
+  const opciones = {
     viewport: { width: 1280, height: 720 },
     locale: 'es-EC',
     // The page and the app run on one machine: the page's "today" is the
     // app's, whatever the time zone of the machine running the tests.
     timezoneId: zonaHoraria,
-    args: [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
-  });
+  };
+  let contexto;
+  let terminar;
+  if (NAVEGADOR_COMPARTIDO) {
+    const navegador = await chromium.connect(NAVEGADOR_COMPARTIDO);
+    contexto = await navegador.newContext(opciones);
+    terminar = () => navegador.close();
+  } else {
+    const perfil = mkdtempSync(join(tmpdir(), 'pos-e2e-chromium-'));
+    contexto = await chromium.launchPersistentContext(perfil, {
+      executablePath: CHROMIUM,
+      headless: true,
+      ...opciones,
+      args: ARGUMENTOS_CHROMIUM,
+    });
+    terminar = () => rmSync(perfil, { recursive: true, force: true });
+  }
   const page = contexto.pages()[0] ?? (await contexto.newPage());
   const errores = [];
   page.on('pageerror', (e) => errores.push(e));
@@ -193,10 +295,25 @@ export async function abrirNavegador({ zonaHoraria = 'America/Guayaquil' } = {})
     page,
     errores,
     async cerrar() {
+      // A test's listener still running when its pages close (one that asks
+      // for a finished request's response) would fail after the test ended:
+      // its pages stop listening first, and what such a listener throws once
+      // they are gone is dropped.
+      for (const p of contexto.pages()) await p.removeAllListeners(undefined, { behavior: 'ignoreErrors' });
       await contexto.close();
-      rmSync(perfil, { recursive: true, force: true });
+      await terminar();
     },
   };
+}
+
+// The bytes of a file the page downloaded, or its text in `codificacion`
+// (read through the browser's connection, which a shared browser's
+// downloads need: they have no path on this machine).
+export async function leerDescarga(descarga, codificacion = 'utf8') {
+  const partes = [];
+  for await (const parte of await descarga.createReadStream()) partes.push(parte);
+  const bytes = Buffer.concat(partes);
+  return codificacion ? bytes.toString(codificacion) : bytes;
 }
 
 // A screenshot of the page once it stands still (a dialog that slides in is

@@ -14,12 +14,15 @@ function openssl(args, env = {}) {
 
 // A PKCS#12 with a fresh key and its self-signed certificate; the password
 // reaches openssl through its environment. Its key is derived once instead
-// of 2,048 times: the signer opens it for every document the test emits.
+// of 2,048 times: the signer opens it for every document the test emits. The
+// key has 1,024 bits, not an authority certificate's 2,048: the signer's
+// private-key work costs a third as much and making the key a tenth, and the
+// signature is made and checked the same way.
 export function crearFirma(carpeta, clave) {
   const llave = join(carpeta, 'firma.key');
   const cert = join(carpeta, 'firma.crt');
   const p12 = join(carpeta, 'firma.p12');
-  openssl(['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', llave, '-out', cert, '-days', '30', '-subj', '/CN=Firma de Prueba/O=Zarquentovila/C=EC']);
+  openssl(['req', '-x509', '-newkey', 'rsa:1024', '-nodes', '-keyout', llave, '-out', cert, '-days', '30', '-subj', '/CN=Firma de Prueba/O=Zarquentovila/C=EC']);
   openssl(['pkcs12', '-export', '-noiter', '-nomaciter', '-inkey', llave, '-in', cert, '-out', p12, '-passout', 'env:CLAVE_P12'], {
     CLAVE_P12: clave,
   });

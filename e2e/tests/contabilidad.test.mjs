@@ -6,11 +6,11 @@
 // a document the authority returns keeping its number for the retry.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, entrarConPin, esperarIgual, ipc, subirArchivo } from '../lib/app.mjs';
+import { abrirNavegador, entrarConPin, esperarIgual, ipc, leerDescarga, subirArchivo } from '../lib/app.mjs';
 import { esperarValor } from '../lib/gestion.mjs';
 import { PIN_ADMIN, aviso, tiendaAbierta } from '../lib/punto_venta.mjs';
 import { iniciarServidorFalso } from '../lib/servidor_falso.mjs';
@@ -113,7 +113,7 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     const d = nav.page.waitForEvent('download');
     await boton.click();
     const archivo = await d;
-    return { nombre: archivo.suggestedFilename(), contenido: readFileSync(await archivo.path()) };
+    return { nombre: archivo.suggestedFilename(), contenido: await leerDescarga(archivo, null) };
   };
 
   it('guarda la configuración del agente de retención', async () => {

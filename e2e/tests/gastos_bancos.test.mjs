@@ -6,9 +6,8 @@
 // once.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, captura, iniciarApp, ipc } from '../lib/app.mjs';
+import { abrirNavegador, captura, iniciarApp, ipc, leerDescarga } from '../lib/app.mjs';
 import { aviso, entrar, irA, panel } from '../lib/gestion.mjs';
 
 function hoy() {
@@ -179,7 +178,7 @@ describe('gastos y movimientos bancarios', () => {
     const [descarga] = await Promise.all([page.waitForEvent('download'), guardar.getByRole('button', { name: 'Guardar' }).click()]);
     await aviso(page, '1 gastos exportados');
     assert.equal(descarga.suggestedFilename(), `gastos-${hoy()}_${hoy()}.csv`);
-    const csv = readFileSync(await descarga.path(), 'utf8');
+    const csv = await leerDescarga(descarga);
     const [cabecera, linea] = csv.replace(/^\ufeff/, '').trim().split('\n');
     assert.equal(cabecera, 'Descripcion;Monto;Categoria;Fecha;Observacion');
     assert.match(linea, /^Hielo para la vitrina;12\.50;Limpieza;\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2};Dos fundas$/);

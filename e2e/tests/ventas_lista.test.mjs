@@ -12,7 +12,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, entrarConPin, ipc, subirArchivo } from '../lib/app.mjs';
+import { abrirNavegador, entrarConPin, ipc, leerDescarga, subirArchivo } from '../lib/app.mjs';
 import { PIN_ADMIN, aviso, capturaLimpia, tiendaAbierta } from '../lib/punto_venta.mjs';
 import { crearFirma, iniciarSriFalso } from '../lib/sri_falso.mjs';
 
@@ -348,7 +348,7 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     await fila(v.factura.numero).getByRole('button', { name: 'XML', exact: true }).click();
     const xml = await descarga;
     assert.equal(xml.suggestedFilename(), `factura-${emitida.numero_factura.replaceAll('/', '-')}.xml`);
-    const texto = readFileSync(await xml.path(), 'utf8');
+    const texto = await leerDescarga(xml);
     assert.match(texto, new RegExp(`<claveAcceso>${emitida.clave_acceso}</claveAcceso>`));
     assert.match(texto, /Signature/);
     await aviso(page, 'XML guardado');

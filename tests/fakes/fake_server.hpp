@@ -22,6 +22,11 @@ class FakeServer {
 
   // Binds a free loopback port and serves on a background thread.
   void start() {
+    // One request per connection, answered with "Connection: close": a
+    // connection kept open waits for a next request up to five seconds, and
+    // stopping the server waited that long at the end of each test that had
+    // called it.
+    svr.set_keep_alive_max_count(1);
     port_ = svr.bind_to_any_port("127.0.0.1");
     th_ = std::thread([this] { svr.listen_after_bind(); });
     while (!svr.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -17,7 +17,12 @@ CertificadoPrueba crear_certificado(const std::filesystem::path& carpeta, const 
     auto r = ejecutar(args);
     if (r.codigo != 0) ADD_FAILURE() << args[0] << " " << args[1] << ": " << r.salida;
   };
-  paso({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", base + ".key", "-out", c.cert_pem,
+  // An RSA key of 1,024 bits, not the 2,048 an authority's certificate
+  // carries: the signer's private-key work in JavaScript, a third of each
+  // signature at 2,048 bits, costs a third as much, and making the key costs
+  // a tenth; what is signed and checked is the same at either size (the
+  // signer's own suite signs with a key of 2,048 bits).
+  paso({"openssl", "req", "-x509", "-newkey", "rsa:1024", "-nodes", "-keyout", base + ".key", "-out", c.cert_pem,
         "-days", "30", "-utf8", "-subj", "/CN=" + cn + "/O=Zarquentovila/C=EC"});
   if (tipo == TipoCertificado::Expirado) {
     // Valid until yesterday.
