@@ -11,6 +11,7 @@
 
 #include <curl/curl.h>
 
+#include "support/archivos.hpp"
 #include "fakes/fake_server.hpp"
 #include "platform/actualizador.hpp"
 #include "support/fixture.hpp"
@@ -40,10 +41,7 @@ int ejecutar(std::vector<std::string> argv) {
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
-std::string leer(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+using test::leer_archivo;
 
 void escribir(const std::filesystem::path& p, std::string_view d) {
   std::ofstream(p, std::ios::binary).write(d.data(), static_cast<std::streamsize>(d.size()));
@@ -59,7 +57,7 @@ struct Firmante {
                         (dir.path() / "sec").string()}),
               0)
         << "minisign (Debian package) is needed by these tests";
-    publica = leer(dir.path() / "pub");
+    publica = leer_archivo(dir.path() / "pub");
   }
 
   // The .minisig text of `datos`; legacy signs the file itself instead of its hash.
@@ -70,7 +68,7 @@ struct Firmante {
                                   "-x", (dir.path() / "archivo.minisig").string()};
     if (legacy) argv.push_back("-l");
     EXPECT_EQ(ejecutar(argv), 0);
-    return leer(dir.path() / "archivo.minisig");
+    return leer_archivo(dir.path() / "archivo.minisig");
   }
 };
 
@@ -209,7 +207,7 @@ TEST(ReemplazarEjecutable, EscribeEnElMismoLugarYDejaEjecutable) {
   auto exe = d.path() / "zarquentovila-pos";
   escribir(exe, "viejo");
   ASSERT_TRUE(reemplazar_ejecutable(exe, "nuevo"));
-  EXPECT_EQ(leer(exe), "nuevo");
+  EXPECT_EQ(leer_archivo(exe), "nuevo");
   EXPECT_EQ(access(exe.c_str(), X_OK), 0);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.path()), {}), 1) << "no temporary file left behind";
 
@@ -331,7 +329,7 @@ TEST_F(Actualizador, CanalBetaEligeLaVersionMasAltaDeLosDosManifiestos) {
   iniciar_feed();
   EXPECT_EQ(ok("verificar_update_canal", {{"canal", "beta"}}), "2.7.0-beta.1");
   EXPECT_EQ(descargas_, std::vector<std::string>{"beta"});
-  EXPECT_EQ(leer(exe_), archivos_["beta"].first);
+  EXPECT_EQ(leer_archivo(exe_), archivos_["beta"].first);
 
   // The progress rises with the bytes received and ends with 100.
   auto p = eventos("update-beta-progress");
@@ -356,7 +354,7 @@ TEST_F(Actualizador, CualquierOtroCanalConsultaSoloElEstable) {
   iniciar_feed();
   EXPECT_EQ(ok("verificar_update_canal", {{"canal", "Beta"}}), "2.6.40");
   EXPECT_EQ(pedidos_, std::vector<std::string>{kEstable});
-  EXPECT_EQ(leer(exe_), archivos_["estable"].first);
+  EXPECT_EQ(leer_archivo(exe_), archivos_["estable"].first);
 }
 
 TEST_F(Actualizador, NadaMasNuevoNoDescargaNada) {
@@ -376,7 +374,7 @@ TEST_F(Actualizador, NadaMasNuevoNoDescargaNada) {
     EXPECT_EQ(ok("verificar_update_canal", {{"canal", "beta"}}), nullptr) << c.que;
   }
   EXPECT_TRUE(descargas_.empty());
-  EXPECT_EQ(leer(exe_), "version instalada");
+  EXPECT_EQ(leer_archivo(exe_), "version instalada");
   EXPECT_TRUE(eventos("update-beta-progress").empty());
 }
 
@@ -439,13 +437,13 @@ TEST_F(Actualizador, UnaEntregaConFirmaAjenaSeRechazaYNoSeInstala) {
   servir(kEstable, release("2.7.0", "estable", 1000, /*firmar_bien=*/false));
   iniciar_feed();
   EXPECT_EQ(err("verificar_update_canal", {{"canal", ""}}), "La actualización está firmada con otra clave");
-  EXPECT_EQ(leer(exe_), "version instalada");
+  EXPECT_EQ(leer_archivo(exe_), "version instalada");
 
   // Without a configured key nothing can be installed.
   servir(kEstable, release("2.7.0", "estable", 1000));
   ok("guardar_config", {{"configs", {{"update_pubkey", ""}}}});
   EXPECT_EQ(err("verificar_update_canal", {{"canal", ""}}), "No hay una clave pública válida para verificar actualizaciones");
-  EXPECT_EQ(leer(exe_), "version instalada");
+  EXPECT_EQ(leer_archivo(exe_), "version instalada");
 }
 
 TEST_F(Actualizador, SinLargoAnunciadoElProgresoEsCeroHastaElFinal) {
@@ -466,7 +464,7 @@ TEST_F(Actualizador, UnaDescargaFallidaDevuelveSuError) {
   EXPECT_EQ(err("verificar_update_canal", {{"canal", "stable"}}),
             "No se pudo descargar la actualización. El servidor no tiene lo pedido (estado 404). Revise la dirección "
             "configurada.");
-  EXPECT_EQ(leer(exe_), "version instalada");
+  EXPECT_EQ(leer_archivo(exe_), "version instalada");
 }
 
 TEST_F(Actualizador, CanalEstableDelServicioOfreceEInstalaConProgreso) {
@@ -481,7 +479,7 @@ TEST_F(Actualizador, CanalEstableDelServicioOfreceEInstalaConProgreso) {
   servir("/api/public/update-manifest", release("2.8.1", "servicio"));
   EXPECT_EQ(ok("updater_check"), (json{{"version", "2.8.1"}, {"body", "Notas de 2.8.1"}}));
   EXPECT_EQ(ok("updater_download_and_install"), nullptr);
-  EXPECT_EQ(leer(exe_), archivos_["servicio"].first);
+  EXPECT_EQ(leer_archivo(exe_), archivos_["servicio"].first);
 
   auto ev = eventos("updater://download-progress");
   ASSERT_GE(ev.size(), 3u);
@@ -527,7 +525,7 @@ TEST_F(Actualizador, LaActualizacionPendienteYElReinicioSonDeSuContexto) {
   EXPECT_FALSE(pedido);
   EXPECT_FALSE(reinicio_pedido(otro));
   EXPECT_EQ(ok("updater_download_and_install"), nullptr);
-  EXPECT_EQ(leer(exe_), archivos_["servicio"].first);
+  EXPECT_EQ(leer_archivo(exe_), archivos_["servicio"].first);
 }
 
 }  // namespace

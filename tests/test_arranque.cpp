@@ -19,6 +19,7 @@
 #include <regex>
 #include <thread>
 
+#include "support/archivos.hpp"
 #include "arranque/arranque.hpp"
 #include "app/config_store.hpp"
 #include "db/abrir_db.hpp"
@@ -316,10 +317,7 @@ class ProcesoPos {
   std::string buf_;
 };
 
-std::string leer(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
+using test::leer_archivo;
 
 unsigned modo(const std::filesystem::path& p) {
   struct stat info {};
@@ -360,21 +358,21 @@ TEST(ArranqueProceso, LaVentanaNoLlevaLaClaveEnSuLineaDeOrdenes) {
                  tmp.path() / "errores.txt");
   ASSERT_TRUE(app.ok());
   auto url = app.esperar_ui();
-  ASSERT_TRUE(url) << leer(tmp.path() / "errores.txt");
+  ASSERT_TRUE(url) << leer_archivo(tmp.path() / "errores.txt");
   auto clave = url->substr(url->find("#k=") + 3);
   ASSERT_EQ(clave.size(), 32u);
 
   for (int i = 0; i < 200 && !std::filesystem::exists(tmp.path() / "pid"); ++i) std::this_thread::sleep_for(50ms);
-  auto pid = leer(tmp.path() / "pid");
+  auto pid = leer_archivo(tmp.path() / "pid");
   ASSERT_FALSE(pid.empty()) << "no se abrió la ventana";
   pid.pop_back();
-  std::string linea = leer("/proc/" + pid + "/cmdline");
+  std::string linea = leer_archivo("/proc/" + pid + "/cmdline");
   std::ofstream(tmp.path() / "fin") << "";
   EXPECT_NE(linea.find("--app=file://"), std::string::npos) << linea;
   EXPECT_EQ(linea.find(clave), std::string::npos) << linea;
 
   // The page it opens is the user's alone and carries the window to the key.
-  auto args = leer(tmp.path() / "args");
+  auto args = leer_archivo(tmp.path() / "args");
   auto inicio = args.find("--app=file://");
   ASSERT_NE(inicio, std::string::npos);
   std::filesystem::path lanzador = sin_escapes(args.substr(inicio + 13, args.find('\n', inicio) - inicio - 13));
@@ -382,9 +380,9 @@ TEST(ArranqueProceso, LaVentanaNoLlevaLaClaveEnSuLineaDeOrdenes) {
   EXPECT_EQ(modo(lanzador), 0600u);
   // A start whose opening pass took over a second opened the window on the
   // waiting page, which the launcher replaces once the pass has ended.
-  for (int i = 0; i < 100 && leer(lanzador).find("location.replace(") == std::string::npos; ++i)
+  for (int i = 0; i < 100 && leer_archivo(lanzador).find("location.replace(") == std::string::npos; ++i)
     std::this_thread::sleep_for(100ms);
-  EXPECT_NE(leer(lanzador).find("location.replace(\"" + *url + "\")"), std::string::npos);
+  EXPECT_NE(leer_archivo(lanzador).find("location.replace(\"" + *url + "\")"), std::string::npos);
   EXPECT_EQ(modo(datos), 0700u);
   app.terminar();
 }
@@ -412,7 +410,7 @@ TEST(ArranqueProceso, CarpetaDeDatosPrivada) {
   };
   {
     ProcesoPos app(args, {}, errores);
-    ASSERT_TRUE(app.esperar_ui()) << leer(errores);
+    ASSERT_TRUE(app.esperar_ui()) << leer_archivo(errores);
     revisar("carpeta nueva");
   }
   // A former version left everything readable, and an upload behind.
@@ -427,7 +425,7 @@ TEST(ArranqueProceso, CarpetaDeDatosPrivada) {
   ::chmod((datos / "notas.txt").c_str(), 0644);
   {
     ProcesoPos app(args, {}, errores);
-    ASSERT_TRUE(app.esperar_ui()) << leer(errores);
+    ASSERT_TRUE(app.esperar_ui()) << leer_archivo(errores);
     revisar("carpeta abierta por una versión anterior");
     EXPECT_EQ(modo(datos / "notas.txt"), 0600u);
     EXPECT_FALSE(std::filesystem::exists(datos / "tmp" / "subidos" / "viejo-logo.png"));
@@ -447,8 +445,8 @@ TEST(ArranqueProceso, PuertoOcupadoPorOtraInstalacion) {
                  {}, tmp.path() / "errores.txt");
   EXPECT_FALSE(app.esperar_ui());
   EXPECT_EQ(app.esperar_fin(), 101);
-  EXPECT_NE(leer(tmp.path() / "errores.txt").find("(¿otra instancia en ejecución?)"), std::string::npos)
-      << leer(tmp.path() / "errores.txt");
+  EXPECT_NE(leer_archivo(tmp.path() / "errores.txt").find("(¿otra instancia en ejecución?)"), std::string::npos)
+      << leer_archivo(tmp.path() / "errores.txt");
 }
 
 // A TCP port nobody holds now.
@@ -508,10 +506,10 @@ TEST(ArranqueProceso, LaRedQuedaCerradaHastaQueElDuenoLaAbre) {
                                      std::to_string(puerto)};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     ProcesoPos app(args, {"POS_SIN_MDNS=1"}, tmp.path() / "errores.txt");
-    ASSERT_TRUE(app.esperar_ui()) << leer(tmp.path() / "errores.txt");
-    EXPECT_TRUE(responde_ping("127.0.0.1", puerto)) << leer(tmp.path() / "errores.txt");
+    ASSERT_TRUE(app.esperar_ui()) << leer_archivo(tmp.path() / "errores.txt");
+    EXPECT_TRUE(responde_ping("127.0.0.1", puerto)) << leer_archivo(tmp.path() / "errores.txt");
     EXPECT_EQ(test::direccion_de_escucha(puerto), c.abierta ? "0.0.0.0" : "127.0.0.1")
-        << leer(tmp.path() / "errores.txt");
+        << leer_archivo(tmp.path() / "errores.txt");
   }
 }
 

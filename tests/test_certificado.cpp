@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/archivos.hpp"
 #include "comprobantes/certificado.hpp"
 #include "platform/secretos.hpp"
 #include "support/certificados_prueba.hpp"
@@ -22,12 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 const std::string kPassword = "Secreta-Firma-2026";
 
-std::string leer(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+using test::leer_archivo;
 
 // The bytes as an SQL blob literal.
 std::string blob_sql(const std::string& datos) {
@@ -88,7 +84,7 @@ TEST_F(Certificado, CargaUnP12ValidoConSuPasswordProtegida) {
   EXPECT_EQ(guardada_exp.size(), std::string("Mar  5 14:30:00 2026 +00:00").size()) << guardada_exp;
   EXPECT_TRUE(guardada_exp.ends_with(expira.substr(6) + " +00:00")) << guardada_exp;
   EXPECT_EQ(sql_int("SELECT length(p12_data) FROM sri_certificado WHERE id = 1"),
-            static_cast<int64_t>(leer(valido_.p12).size()));
+            static_cast<int64_t>(leer_archivo(valido_.p12).size()));
   EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'sri_certificado_cargado'"), "1");
 
   // At rest the password is protected under this installation's key, and
@@ -100,7 +96,7 @@ TEST_F(Certificado, CargaUnP12ValidoConSuPasswordProtegida) {
   sql("PRAGMA wal_checkpoint(TRUNCATE)");
   for (const auto& archivo : fs::directory_iterator(ctx_.data_dir)) {
     if (archivo.is_regular_file()) {
-      EXPECT_EQ(leer(archivo.path()).find(kPassword), std::string::npos) << archivo;
+      EXPECT_EQ(leer_archivo(archivo.path()).find(kPassword), std::string::npos) << archivo;
     }
   }
 
@@ -108,7 +104,7 @@ TEST_F(Certificado, CargaUnP12ValidoConSuPasswordProtegida) {
   auto firma = leer_certificado_p12(*c, ctx_.data_dir);
   ASSERT_TRUE(firma);
   EXPECT_EQ(firma->password, kPassword);
-  EXPECT_EQ(firma->p12_data, leer(valido_.p12));
+  EXPECT_EQ(firma->p12_data, leer_archivo(valido_.p12));
 }
 
 // Every refusal is Spanish and says what to do; none carries the reader's
@@ -181,7 +177,7 @@ TEST_F(Certificado, CertificadoVencidoNoReemplazaAlVigente) {
   auto c = ctx_.db->lock();
   auto firma = leer_certificado_p12(*c, ctx_.data_dir);
   ASSERT_TRUE(firma);
-  EXPECT_EQ(firma->p12_data, leer(valido_.p12));
+  EXPECT_EQ(firma->p12_data, leer_archivo(valido_.p12));
 }
 
 TEST_F(Certificado, VencidoSinCertificadoAnteriorNoGuardaNada) {
@@ -220,7 +216,7 @@ TEST_F(Certificado, ResumenConTitularVencimientoYDias) {
 
   // A stored certificate that has expired since it was loaded: its days are
   // below zero.
-  sql("UPDATE sri_certificado SET p12_data = " + blob_sql(leer(expirado_.p12)) + ", nombre = 'expirado.p12'");
+  sql("UPDATE sri_certificado SET p12_data = " + blob_sql(leer_archivo(expirado_.p12)) + ", nombre = 'expirado.p12'");
   r = resumen();
   ASSERT_TRUE(r);
   EXPECT_EQ(r->dias_restantes, -1);

@@ -11,7 +11,7 @@ namespace pos::pdf {
 namespace {
 
 using test_impresion::Carpeta;
-using test_impresion::ejecutar;
+using test_impresion::salida_de;
 
 const std::string kClave49 = "2403202501179214673900110010010000000011234567813";
 const std::string kClave48 = "240320250117921467390011001001000000001123456781";
@@ -145,9 +145,9 @@ TEST(Code128, UnLectorIndependienteLeeLaClave) {
     test_impresion::escribir(pdf, *bytes);
     auto base = (dir.ruta() / "barras").string();
     int st = 0;
-    ejecutar({"pdftoppm", "-r", "300", "-gray", "-singlefile", pdf.string(), base}, &st);
+    salida_de({"pdftoppm", "-r", "300", "-gray", "-singlefile", pdf.string(), base}, &st);
     ASSERT_EQ(st, 0);
-    std::string salida = ejecutar({"zbarimg", "--quiet", "--nodbus", "--raw", "-Sdisable", "-Scode128.enable", base + ".pgm"}, &st);
+    std::string salida = salida_de({"zbarimg", "--quiet", "--nodbus", "--raw", "-Sdisable", "-Scode128.enable", base + ".pgm"}, &st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(salida, clave + "\n");
   }

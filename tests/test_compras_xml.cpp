@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "support/archivos.hpp"
 #include "sri/comprobantes.hpp"
 #include "sri/firma.hpp"
 #include "support/certificados_prueba.hpp"
@@ -21,13 +22,6 @@ namespace {
 const std::string kClaveCert = "clave de prueba 123";
 const std::string kClaveFactura(49, '3');
 const std::string kClaveNota(49, '5');
-
-std::string leer(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 FacturaSri factura_proveedor() {
   FacturaSri f = factura_prueba();
@@ -73,7 +67,7 @@ class ComprasXml : public PosTest {
   static void SetUpTestSuite() {
     certificados_ = new TempDir();
     auto cert = crear_certificado(certificados_->path(), "proveedor", kClaveCert);
-    const std::string p12 = leer(cert.p12);
+    const std::string p12 = leer_archivo(cert.p12);
     OpcionesFirma o;
     o.carpeta_privada = certificados_->path() / "privado";
     o.carpeta_log = certificados_->path() / "log";

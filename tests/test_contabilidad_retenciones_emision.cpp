@@ -13,19 +13,13 @@
 #include <set>
 #include <sstream>
 
+#include "support/archivos.hpp"
 #include "support/planes_consulta.hpp"
 #include "test_contabilidad_fixture.hpp"
 #include "test_emision_fixture.hpp"
 
 namespace pos::test {
 namespace {
-
-std::string leer(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 // The text of element `tag` in `xml` (the first one), or "<ausente>".
 std::string elemento(const std::string& xml, const std::string& tag, std::size_t desde = 0) {
@@ -242,7 +236,7 @@ TEST_F(EmisionRetenciones, PendienteSeReenviaConSuNumeroYClave) {
   EXPECT_EQ(r2["numero_comprobante"], r1["numero_comprobante"]);
   EXPECT_EQ(ret(id, "autorizacion_sri"), "777");
   EXPECT_EQ(contador("RETENCION_PRUEBAS"), 2);
-  EXPECT_NE(leer(dir_.path() / "sri_debug.log").find("=== REENVIO RETENCION: clave previa " + clave + " ==="),
+  EXPECT_NE(leer_archivo(dir_.path() / "sri_debug.log").find("=== REENVIO RETENCION: clave previa " + clave + " ==="),
             std::string::npos);
 
   // A pending voucher's number is never handed to the next one.

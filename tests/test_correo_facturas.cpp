@@ -72,7 +72,7 @@ TEST_F(CorreoFacturas, EnviaElRideYElXmlFirmadoAlRelay) {
   auto pdf = dir.ruta() / "adjunto.pdf";
   std::string bytes = decodificar(b["adjuntos"][0]);
   test_impresion::escribir(pdf, std::vector<uint8_t>(bytes.begin(), bytes.end()));
-  auto txt = test_impresion::ejecutar({"pdftotext", pdf.string(), "-"});
+  auto txt = test_impresion::salida_de({"pdftotext", pdf.string(), "-"});
   EXPECT_NE(txt.find("No. 001-002-000000077"), std::string::npos) << txt;
   EXPECT_NE(txt.find(clave(77)), std::string::npos);
   EXPECT_EQ(b["adjuntos"][1]["nombre"], "factura-001-002-000000077.xml");

@@ -9,13 +9,14 @@
 #include <set>
 #include <tuple>
 
+#include "support/ids.hpp"
 #include "support/planes_consulta.hpp"
 #include "support/tienda.hpp"
 
 namespace pos {
 namespace {
 
-std::string s(int64_t v) { return std::to_string(v); }
+using test::s;
 std::string n(double v) { return json(v).dump(); }
 
 class CuentasPagar : public test::TiendaTest {

@@ -83,15 +83,15 @@ class EmisionNotasGuias : public EmisionSriTest {
 };
 
 // Each kind of document as the tests below drive it.
-struct Tipo {
+struct DocumentoEmitible {
   std::string nombre, comando, argumento, tabla, columna_numero, contador, esquema, raiz, mensaje_autorizada;
 };
-const Tipo kNota{"nota de credito",      "emitir_nota_credito_sri",
+const DocumentoEmitible kNota{"nota de credito",      "emitir_nota_credito_sri",
                  "ncId",                 "notas_credito",
                  "numero_factura_nc",    "NOTA_CREDITO_PRUEBAS",
                  "NotaCredito_V1.1.0.xsd", "notaCredito",
                  "Nota de crédito autorizada correctamente"};
-const Tipo kGuia{"guia de remision",        "emitir_guia_remision_sri",
+const DocumentoEmitible kGuia{"guia de remision",        "emitir_guia_remision_sri",
                  "guiaId",                  "ventas",
                  "numero_factura",          "GUIA_REMISION_PRUEBAS",
                  "GuiaRemision_V1.1.0.xsd", "guiaRemision",
@@ -99,15 +99,15 @@ const Tipo kGuia{"guia de remision",        "emitir_guia_remision_sri",
 
 class PorTipo : public EmisionNotasGuias {
  protected:
-  int64_t documento(const Tipo& t) { return t.raiz == "notaCredito" ? nota() : guia(); }
-  json emitir(const Tipo& t, int64_t id) { return ok(t.comando, {{t.argumento, id}}); }
-  std::string col(const Tipo& t, int64_t id, const std::string& c) {
+  int64_t documento(const DocumentoEmitible& t) { return t.raiz == "notaCredito" ? nota() : guia(); }
+  json emitir(const DocumentoEmitible& t, int64_t id) { return ok(t.comando, {{t.argumento, id}}); }
+  std::string col(const DocumentoEmitible& t, int64_t id, const std::string& c) {
     return sql_text("SELECT COALESCE(" + c + ", '<null>') FROM " + t.tabla + " WHERE id = " + std::to_string(id));
   }
 };
 
 TEST_F(PorTipo, AutorizadoConDocumentoFirmadoQueCumpleElEsquema) {
-  for (const Tipo* t : {&kNota, &kGuia}) {
+  for (const DocumentoEmitible* t : {&kNota, &kGuia}) {
     SCOPED_TRACE(t->nombre);
     int64_t id = documento(*t);
     const auto antes = sri_.peticiones().size();
@@ -233,7 +233,7 @@ TEST_F(PorTipo, CadaRespuestaDelSriQuedaEnElDocumento) {
        {AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", ""))},
        false, "EN_PROCESO", "PENDIENTE", "", true},
   };
-  for (const Tipo* t : {&kNota, &kGuia}) {
+  for (const DocumentoEmitible* t : {&kNota, &kGuia}) {
     int64_t esperado = 1;
     for (const auto& c : casos) {
       SCOPED_TRACE(t->nombre + ": " + c.nombre);
@@ -263,7 +263,7 @@ TEST_F(PorTipo, CadaRespuestaDelSriQuedaEnElDocumento) {
 // The emission answers "in process" at once; the background poll records
 // the authorisation once the authority gives it.
 TEST_F(PorTipo, EnProcesoRespondeAlInstanteYLaConsultaEnFondoRegistraLaAutorizacion) {
-  for (const Tipo* t : {&kNota, &kGuia}) {
+  for (const DocumentoEmitible* t : {&kNota, &kGuia}) {
     SCOPED_TRACE(t->nombre);
     const int64_t id = documento(*t);
     autorizado_por_la_consulta_en_fondo([&] { return emitir(*t, id); },
@@ -276,7 +276,7 @@ TEST_F(PorTipo, EnProcesoRespondeAlInstanteYLaConsultaEnFondoRegistraLaAutorizac
 // A number the authority holds under another document is given up, with
 // its attempt kept, and the document goes out under the next free number.
 TEST_F(PorTipo, SecuencialRegistradoTomaElSiguienteNumeroLibre) {
-  for (const Tipo* t : {&kNota, &kGuia}) {
+  for (const DocumentoEmitible* t : {&kNota, &kGuia}) {
     SCOPED_TRACE(t->nombre);
     // A note's registration takes its number from the same counter.
     const int64_t base = std::max<int64_t>(contador(t->contador), 1);
@@ -313,7 +313,7 @@ TEST_F(PorTipo, SecuencialRegistradoTomaElSiguienteNumeroLibre) {
 // guide's point) and first emitted from 005, it is numbered at 002. The
 // counters of 005 stay untouched.
 TEST_F(PorTipo, ElDocumentoConservaElPuntoDondeSeNumero) {
-  for (const Tipo* t : {&kNota, &kGuia}) {
+  for (const DocumentoEmitible* t : {&kNota, &kGuia}) {
     SCOPED_TRACE(t->nombre);
     config("terminal_punto_emision", "002");
     sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE", "")));
@@ -332,7 +332,7 @@ TEST_F(PorTipo, ElDocumentoConservaElPuntoDondeSeNumero) {
 }
 
 TEST_F(PorTipo, PendienteSeReenviaYSeAutorizaConElMismoNumeroYClave) {
-  for (const Tipo* t : {&kNota, &kGuia}) {
+  for (const DocumentoEmitible* t : {&kNota, &kGuia}) {
     SCOPED_TRACE(t->nombre);
     sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
     sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")));
@@ -375,7 +375,7 @@ TEST_P(ConservaSuNumero, RechazadoOSinRespuestaConservaSuNumeroConClaveNueva) {
   const bool produccion = GetParam() == "produccion";
   const std::string ajuste_url = produccion ? "sri_url_produccion" : "sri_url_pruebas";
   config("sri_ambiente", GetParam());
-  for (const Tipo* t : {&kNota, &kGuia}) {
+  for (const DocumentoEmitible* t : {&kNota, &kGuia}) {
     SCOPED_TRACE(t->nombre);
     const std::string serie = produccion ? t->contador.substr(0, t->contador.size() - 8) : t->contador;
     sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE", "")));
@@ -414,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(Ambientes, ConservaSuNumero, ::testing::Values("pruebas
 // come after the document arrived: it stays pending with its key and signed
 // XML, and the next emission asks about that key first.
 TEST_F(PorTipo, RespuestaIlegibleTrasEnviarQuedaPendienteConSuClave) {
-  for (const Tipo* t : {&kNota, &kGuia}) {
+  for (const DocumentoEmitible* t : {&kNota, &kGuia}) {
     for (const auto& [nombre, respuesta] :
          {std::pair{"pagina HTML 502", AccionSri::pagina_html()}, std::pair{"basura con 200", AccionSri::basura()}}) {
       SCOPED_TRACE(t->nombre + ": " + nombre);
@@ -446,7 +446,7 @@ TEST_F(PorTipo, RespuestaIlegibleTrasEnviarQuedaPendienteConSuClave) {
 // A number held by a document whose key cannot be read by position (made
 // without the business's RUC) is held in both environments.
 TEST_F(PorTipo, NumeroConClaveIlegibleNoSeRepite) {
-  for (const Tipo* t : {&kNota, &kGuia}) {
+  for (const DocumentoEmitible* t : {&kNota, &kGuia}) {
     SCOPED_TRACE(t->nombre);
     const std::string cod = t->raiz == "notaCredito" ? "04" : "06";
     const std::string corta = generar_clave_acceso({"16122026", cod, "", "1", "001", "002", "000000001", "1"});
@@ -465,9 +465,9 @@ TEST_F(PorTipo, EmisionesSimultaneasTomanNumerosDistintos) {
   sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "1", kFechaAutorizacion)),
                     kTotal);
   // Notes and guides of one terminal, emitted side by side from several threads.
-  std::vector<std::pair<const Tipo*, int64_t>> docs;
+  std::vector<std::pair<const DocumentoEmitible*, int64_t>> docs;
   for (int i = 0; i < kTotal; ++i) {
-    const Tipo* t = i % 2 ? &kNota : &kGuia;
+    const DocumentoEmitible* t = i % 2 ? &kNota : &kGuia;
     docs.emplace_back(t, documento(*t));
   }
   std::vector<std::future<std::vector<std::string>>> hilos;
@@ -485,7 +485,7 @@ TEST_F(PorTipo, EmisionesSimultaneasTomanNumerosDistintos) {
   for (auto& h : hilos)
     for (const auto& n : h.get()) EXPECT_TRUE(emitidos.insert(n).second) << "repetido: " << n;
 
-  for (const Tipo* t : {&kNota, &kGuia}) {
+  for (const DocumentoEmitible* t : {&kNota, &kGuia}) {
     std::set<std::string> guardados, esperados;
     for (auto [tipo, id] : docs)
       if (tipo == t) guardados.insert(col(*t, id, t->columna_numero));

@@ -159,12 +159,12 @@ class EtiquetasPdf : public PosTest {
   std::multiset<std::string> escanear(const std::string& pdf, int dpi = 300) {
     auto base = (dir.ruta() / "pagina").string();
     int st = 0;
-    test_impresion::ejecutar({"pdftoppm", "-r", std::to_string(dpi), "-gray", pdf, base}, &st);
+    test_impresion::salida_de({"pdftoppm", "-r", std::to_string(dpi), "-gray", pdf, base}, &st);
     EXPECT_EQ(st, 0);
     std::multiset<std::string> leidos;
     for (const auto& f : std::filesystem::directory_iterator(dir.ruta())) {
       if (f.path().extension() != ".pgm") continue;
-      std::string salida = test_impresion::ejecutar({"zbarimg", "--quiet", "--nodbus", "--raw", "-Sdisable",
+      std::string salida = test_impresion::salida_de({"zbarimg", "--quiet", "--nodbus", "--raw", "-Sdisable",
                                                      "-Scode128.enable", "-Sean13.enable", f.path().string()},
                                                     &st);
       std::istringstream in(salida);

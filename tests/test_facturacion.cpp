@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "support/archivos.hpp"
 #include "comprobantes/facturacion.hpp"
 #include "comprobantes/facturacion_datos.hpp"
 #include "sri/clave_acceso.hpp"
@@ -35,12 +36,7 @@ const std::string kRecepcion = test::kRutaRecepcion;
 const std::string kAutorizacion = test::kRutaAutorizacion;
 const std::string kFechaAut = test::kFechaAutorizacion;
 
-std::string leer(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+using test::leer_archivo;
 
 class Facturacion : public test::EmisionSriTest {
  protected:
@@ -111,7 +107,7 @@ TEST_F(Facturacion, VentaRegistradaQuedaAutorizadaConNumeroYFecha) {
   EXPECT_EQ(clave_consultada(sri_.peticiones()[1]), clave);
 
   // The emitting user comes from the session; the password never reaches the log.
-  std::string log = leer(dir_.path() / "sri_debug.log");
+  std::string log = leer_archivo(dir_.path() / "sri_debug.log");
   EXPECT_NE(log.find("solicitada por ADMINISTRADOR (usuario 1)"), std::string::npos);
   EXPECT_EQ(log.find(kPassword), std::string::npos);
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/archivos.hpp"
 #include "inventario/inventario_exportar.hpp"
 #include "platform/archivo_exportado.hpp"
 #include "platform/data_dir.hpp"
@@ -15,11 +16,6 @@
 
 namespace pos::test {
 namespace {
-
-std::string leer_archivo(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
 
 // Splits a CSV text (";" separator, LF line ends, double-quoted fields with
 // doubled quotes) into rows of fields.

@@ -8,6 +8,7 @@
 #include <latch>
 #include <thread>
 
+#include "support/ids.hpp"
 #include "reglas/caja.hpp"
 #include "support/movil.hpp"
 
@@ -16,7 +17,7 @@ namespace {
 
 using test::MovilTest;
 
-std::string s(int64_t v) { return std::to_string(v); }
+using test::s;
 
 class MovilRestauranteTest : public MovilTest {
  protected:

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ids.hpp"
 #include "servicio_tecnico/ordenes.hpp"
 #include "support/movil.hpp"
 #include "support/planes_consulta.hpp"
@@ -16,7 +17,7 @@ namespace {
 
 using test::MovilTest;
 
-std::string s(int64_t v) { return std::to_string(v); }
+using test::s;
 std::string ruta_orden(int64_t id, const std::string& resto = "") {
   return "/api/v1/app/st/ordenes/" + s(id) + resto;
 }

@@ -193,7 +193,7 @@ TEST(PdfMotor, ImagenesPngYJpeg) {
   auto b = doc.terminar();
   ASSERT_TRUE(b);
   auto p = guardar(dir, "img.pdf", *b);
-  auto lista = test_impresion::ejecutar({"pdfimages", "-list", p.string()});
+  auto lista = test_impresion::salida_de({"pdfimages", "-list", p.string()});
   EXPECT_NE(lista.find("jpeg"), std::string::npos) << "el JPEG va tal cual\n" << lista;
   EXPECT_EQ(contar(lista, "\n"), 4) << lista;  // two header lines + two images
 }
@@ -220,12 +220,12 @@ TEST(PdfMotor, ImagenTransparenteSobreBlanco) {
   auto b = doc.terminar();
   ASSERT_TRUE(b);
   auto p = guardar(dir, "logo.pdf", *b);
-  auto lista = test_impresion::ejecutar({"pdfimages", "-list", p.string()});
+  auto lista = test_impresion::salida_de({"pdfimages", "-list", p.string()});
   EXPECT_EQ(lista.find("smask"), std::string::npos) << lista;
   EXPECT_EQ(contar(lista, "\n"), 3) << lista;
   // Rendered at 72 dpi: 10 pixels per logo pixel.
   auto base = (dir.ruta() / "logo").string();
-  test_impresion::ejecutar({"pdftoppm", "-r", "72", "-gray", "-singlefile", "-x", "0", "-y", "0", "-W", "400", "-H",
+  test_impresion::salida_de({"pdftoppm", "-r", "72", "-gray", "-singlefile", "-x", "0", "-y", "0", "-W", "400", "-H",
                             "200", p.string(), base});
   auto pgm = test_impresion::leer(base + ".pgm");
   ASSERT_GT(pgm.size(), 400u * 200u);
@@ -460,9 +460,9 @@ TEST(TicketPdf, FacturaAutorizadaConCodigoDeBarrasYPagoMixto) {
   // the symbol switches code sets, so its bars are wider than one dot.
   for (std::string dpi : {"203.2", "600"}) {
     auto base = (dir.ruta() / ("f" + dpi)).string();
-    test_impresion::ejecutar({"pdftoppm", "-r", dpi, "-gray", "-singlefile", p.string(), base});
+    test_impresion::salida_de({"pdftoppm", "-r", dpi, "-gray", "-singlefile", p.string(), base});
     int st = 0;
-    auto leido = test_impresion::ejecutar({"zbarimg", "--quiet", "--nodbus", "--raw", base + ".pgm"}, &st);
+    auto leido = test_impresion::salida_de({"zbarimg", "--quiet", "--nodbus", "--raw", base + ".pgm"}, &st);
     EXPECT_EQ(leido, clave + "\n") << dpi << " dpi";
   }
 }
@@ -487,9 +487,9 @@ TEST(TicketPdf, LaClaveSeLeeComoLaImprimeUnaCabezaTermica) {
     auto nombre = "termica" + std::to_string(++n);
     auto p = guardar(dir, nombre + ".pdf", *b);
     auto base = (dir.ruta() / nombre).string();
-    test_impresion::ejecutar({"pdftoppm", "-r", "203", "-mono", "-singlefile", p.string(), base});
+    test_impresion::salida_de({"pdftoppm", "-r", "203", "-mono", "-singlefile", p.string(), base});
     ASSERT_TRUE(std::filesystem::exists(base + ".pbm")) << base;
-    auto leido = test_impresion::ejecutar({"zbarimg", "--quiet", "--nodbus", "--raw", base + ".pbm"});
+    auto leido = test_impresion::salida_de({"zbarimg", "--quiet", "--nodbus", "--raw", base + ".pbm"});
     EXPECT_EQ(leido, clave + "\n") << clave;
   }
 }
@@ -573,8 +573,8 @@ TEST(TicketPdf, DocumentosSimultaneosNoCruzanCodigos) {
     ASSERT_FALSE(bytes->empty());
     auto p = guardar(dir, clave + ".pdf", *bytes);
     auto base = (dir.ruta() / clave).string();
-    test_impresion::ejecutar({"pdftoppm", "-r", "600", "-gray", "-singlefile", p.string(), base});
-    EXPECT_EQ(test_impresion::ejecutar({"zbarimg", "--quiet", "--nodbus", "--raw", base + ".pgm"}), clave + "\n");
+    test_impresion::salida_de({"pdftoppm", "-r", "600", "-gray", "-singlefile", p.string(), base});
+    EXPECT_EQ(test_impresion::salida_de({"zbarimg", "--quiet", "--nodbus", "--raw", base + ".pgm"}), clave + "\n");
   }
 }
 

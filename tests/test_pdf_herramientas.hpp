@@ -14,6 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -51,7 +54,7 @@ inline std::vector<uint8_t> leer(const std::filesystem::path& p) {
 
 // Runs a program (no shell) and returns its standard output; the exit
 // status goes to *estado.
-inline std::string ejecutar(const std::vector<std::string>& args, int* estado = nullptr) {
+inline std::string salida_de(const std::vector<std::string>& args, int* estado = nullptr) {
   int tubo[2];
   if (pipe(tubo) != 0) return {};
   posix_spawn_file_actions_t fa;
@@ -78,10 +81,10 @@ inline std::string ejecutar(const std::vector<std::string>& args, int* estado = 
 
 // The text of a PDF as pdftotext lays it out.
 inline std::string texto_pdf(const std::filesystem::path& pdf) {
-  return ejecutar({"pdftotext", "-layout", pdf.string(), "-"});
+  return salida_de({"pdftotext", "-layout", pdf.string(), "-"});
 }
-inline std::string info_pdf(const std::filesystem::path& pdf) { return ejecutar({"pdfinfo", pdf.string()}); }
-inline std::string fuentes_pdf(const std::filesystem::path& pdf) { return ejecutar({"pdffonts", pdf.string()}); }
+inline std::string info_pdf(const std::filesystem::path& pdf) { return salida_de({"pdfinfo", pdf.string()}); }
+inline std::string fuentes_pdf(const std::filesystem::path& pdf) { return salida_de({"pdffonts", pdf.string()}); }
 
 // Printer bytes made readable: printable ASCII as is, line feeds as "\n",
 // every other byte as <XX>.
@@ -151,6 +154,23 @@ inline void comparar_golden(const std::string& nombre, const std::vector<uint8_t
   auto esperado = leer(ruta);
   EXPECT_EQ(legible(bytes), legible(esperado)) << "golden " << nombre;
   EXPECT_EQ(bytes, esperado);
+}
+
+// The amount printed right after `etiqueta` on one line of pdftotext's
+// layout ("SUBTOTAL 5%      20.00"); empty when no line has it.
+inline std::string monto_de(const std::string& layout, const std::string& etiqueta) {
+  std::string escapada;
+  for (char c : etiqueta) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) escapada += '\\';
+    escapada += c;
+  }
+  std::smatch m;
+  std::regex re("(^|\\s)" + escapada + "\\s+(-?[0-9]+\\.[0-9]{2})(\\s|$)");
+  std::istringstream in(layout);
+  std::string linea;
+  while (std::getline(in, linea))
+    if (std::regex_search(linea, m, re)) return m[2];
+  return "";
 }
 
 }  // namespace pos::test_impresion

@@ -1,17 +1,10 @@
 // Saving a product from its form in one command, and the catalogue screen's
 // listing, through the command boundary.
+#include "support/productos.hpp"
 #include "support/fixture.hpp"
 
 namespace pos::test {
 namespace {
-
-json producto(const std::string& nombre, const json& extra = json::object()) {
-  json p = {{"nombre", nombre},     {"precio_costo", 1.0}, {"precio_venta", 2.0},  {"iva_porcentaje", 15.0},
-            {"incluye_iva", false}, {"stock_actual", 0.0}, {"stock_minimo", 0.0}, {"unidad_medida", "UND"},
-            {"es_servicio", false}, {"activo", true}};
-  for (auto it = extra.begin(); it != extra.end(); ++it) p[it.key()] = it.value();
-  return p;
-}
 
 class GuardadoProducto : public PosTest {
  protected:

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "support/archivos.hpp"
 #include "platform/csv_exportado.hpp"
 #include "platform/data_dir.hpp"
 #include "red/exportacion_en_servidor.hpp"
@@ -24,17 +25,14 @@
 namespace pos {
 namespace {
 
-constexpr const char* kToken = "tok-exportaciones-123";
+constexpr const char* kTokenExportaciones = "tok-exportaciones-123";
 constexpr const char* kEstaCaja = "00112233445566778899aabbccddeeff";
 
-std::string leer(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::leer_archivo;
 
 class RedExportacionesTest : public test::ServidorYCajaTest {
  protected:
-  RedExportacionesTest() : ServidorYCajaTest(kToken, kEstaCaja) {}
+  RedExportacionesTest() : ServidorYCajaTest(kTokenExportaciones, kEstaCaja) {}
   void SetUp() override {
     ServidorYCajaTest::SetUp();
     if (HasFatalFailure()) return;
@@ -102,7 +100,7 @@ TEST_F(RedExportacionesTest, LaCajaExportaLosDatosDelServidor) {
     args["ruta"] = nombre;
     auto r = en_la_caja(c.comando, args);
     ASSERT_TRUE(r.has_value()) << r.error().texto();
-    const std::string archivo = leer(generado_en_la_caja(nombre));
+    const std::string archivo = leer_archivo(generado_en_la_caja(nombre));
     ASSERT_FALSE(archivo.empty());
     // The server kept no file of the till's export.
     EXPECT_FALSE(std::filesystem::exists(generado_en_el_servidor(nombre)));
@@ -111,7 +109,7 @@ TEST_F(RedExportacionesTest, LaCajaExportaLosDatosDelServidor) {
     EXPECT_EQ(*r, *ventana);
     if (!c.contiene.empty()) {
       EXPECT_NE(archivo.find(c.contiene), std::string::npos) << archivo;
-      EXPECT_EQ(archivo, leer(generado_en_el_servidor(nombre)));
+      EXPECT_EQ(archivo, leer_archivo(generado_en_el_servidor(nombre)));
     } else {
       EXPECT_TRUE(archivo.starts_with(c.inicio));
     }
@@ -151,7 +149,7 @@ SELECT 'L-' || i, (SELECT fecha FROM ventas LIMIT 1), 2, 0, 2, 'EFECTIVO', 2, 'C
   };
   auto r = en_la_caja("exportar_reporte_ventas", args);
   ASSERT_TRUE(r.has_value()) << r.error().texto();
-  EXPECT_TRUE(leer(generado_en_la_caja("ventas-largo.pdf")).starts_with("%PDF"));
+  EXPECT_TRUE(leer_archivo(generado_en_la_caja("ventas-largo.pdf")).starts_with("%PDF"));
   {
     std::lock_guard l(mu);
     ASSERT_GE(avisos.size(), 2u);

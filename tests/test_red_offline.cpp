@@ -21,8 +21,8 @@
 namespace pos {
 namespace {
 
-constexpr const char* kToken = "tok-offline-123";
-constexpr const char* kTerminal = "0123456789abcdef0123456789abcdef";
+constexpr const char* kTokenOffline = "tok-offline-123";
+constexpr const char* kTerminalOffline = "0123456789abcdef0123456789abcdef";
 
 class RedOfflineTest : public test::TiendaTest {
  protected:
@@ -33,13 +33,13 @@ class RedOfflineTest : public test::TiendaTest {
   // The server this till is a client of (here on the same database), with
   // the till's address and token in its settings.
   void servidor() {
-    servidor_ = std::make_unique<ServidorLan>(ctx_, reg_, TokenRed::de_texto(kToken));
+    servidor_ = std::make_unique<ServidorLan>(ctx_, reg_, TokenRed::de_texto(kTokenOffline));
     auto p = servidor_->escuchar("127.0.0.1", 0);
     ASSERT_TRUE(p) << p.error().texto();
     hilo_ = std::thread([this] { servidor_->servir(); });
     url_ = "http://127.0.0.1:" + std::to_string(*p);
     sql("INSERT OR REPLACE INTO config (key, value) VALUES ('servidor_url', '" + url_ + "')");
-    sql(std::string("INSERT OR REPLACE INTO config (key, value) VALUES ('servidor_token', '") + kToken + "')");
+    sql(std::string("INSERT OR REPLACE INTO config (key, value) VALUES ('servidor_token', '") + kTokenOffline + "')");
   }
   void apagar_servidor() {
     if (servidor_) servidor_->detener();
@@ -50,9 +50,9 @@ class RedOfflineTest : public test::TiendaTest {
   // page through this till's back end, which keeps the session's secret. A
   // `terminal` this till does not name itself by is another till's sign-in,
   // whose secret stays with that till.
-  void entrar(const std::string& pin, const std::string& terminal = kTerminal) {
+  void entrar(const std::string& pin, const std::string& terminal = kTerminalOffline) {
     const std::string esta_caja =
-        ctx_.offline->lock()->scalar_text("SELECT value FROM cache_config WHERE key = 'terminal_id'").value_or(kTerminal);
+        ctx_.offline->lock()->scalar_text("SELECT value FROM cache_config WHERE key = 'terminal_id'").value_or(kTerminalOffline);
     if (terminal == esta_caja) {
       auto r = ok("enviar_al_servidor", {{"comando", "iniciar_sesion"}, {"args", {{"pin", pin}}}, {"terminal", terminal}});
       ASSERT_EQ(r["recibido"], true) << r.dump();
@@ -63,13 +63,13 @@ class RedOfflineTest : public test::TiendaTest {
     p.metodo = "POST";
     p.url = url_ + "/api/v1/invoke";
     p.cabeceras = {{"Content-Type", "application/json"},
-                   {"Authorization", std::string("Bearer ") + kToken},
+                   {"Authorization", std::string("Bearer ") + kTokenOffline},
                    {"X-Pos-Terminal", terminal}};
     p.cuerpo = json{{"command", "iniciar_sesion"}, {"args", {{"pin", pin}}}}.dump();
     auto r = http_request(p);
     ASSERT_EQ(json::parse(r.cuerpo)["ok"], true) << r.cuerpo;
   }
-  json decision(int64_t id) { return {{"id", id}, {"terminal", kTerminal}}; }
+  json decision(int64_t id) { return {{"id", id}, {"terminal", kTerminalOffline}}; }
 
   std::unique_ptr<ServidorLan> servidor_;
   std::thread hilo_;
@@ -284,13 +284,13 @@ TEST_F(RedOfflineTest, LaConfiguracionNoEntregaElTokenDeRed) {
     auto r = invoke("obtener_config");
     ASSERT_TRUE(r.has_value()) << r.error();
     const std::string texto = r->dump();
-    for (const std::string& secreto : {std::string(kToken), propio.hash, propio.salt})
+    for (const std::string& secreto : {std::string(kTokenOffline), propio.hash, propio.salt})
       EXPECT_EQ(texto.find(secreto), std::string::npos) << texto;
   }
   sesion_admin();
   EXPECT_EQ(ok("estado_tokens_red"), json({{"token_de_cliente", true}, {"token_de_servidor", true}}));
   ok("guardar_config", {{"configs", {{"modo_red", "cliente"}, {"servidor_token", ""}}}});
-  EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'servidor_token'"), kToken);
+  EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'servidor_token'"), kTokenOffline);
   ok("guardar_config", {{"configs", {{"servidor_token", "otro-token"}}}});
   EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'servidor_token'"), "otro-token");
 }
@@ -307,7 +307,7 @@ TEST_F(RedOfflineTest, LaCajaEnviaLasLlamadasDeSuPaginaConElTokenYSuSecreto) {
   ASSERT_EQ(ok("obtener_id_terminal", {{"propuesto", propio}}), propio);
   sin_sesion();
   auto enviar = [&](const std::string& comando, const json& args) {
-    return ok("enviar_al_servidor", {{"comando", comando}, {"args", args}, {"terminal", kTerminal}});
+    return ok("enviar_al_servidor", {{"comando", comando}, {"args", args}, {"terminal", kTerminalOffline}});
   };
   const json entrada = enviar("iniciar_sesion", {{"pin", "8526"}});
   ASSERT_EQ(entrada["recibido"], true) << entrada.dump();
@@ -328,7 +328,7 @@ TEST_F(RedOfflineTest, LaCajaEnviaLasLlamadasDeSuPaginaConElTokenYSuSecreto) {
   p.metodo = "POST";
   p.url = url_ + "/api/v1/invoke";
   p.cabeceras = {{"Content-Type", "application/json"},
-                 {"Authorization", std::string("Bearer ") + kToken},
+                 {"Authorization", std::string("Bearer ") + kTokenOffline},
                  {kCabeceraTerminal, propio}};
   p.cuerpo = json{{"command", "obtener_sesion_actual"}, {"args", json::object()}}.dump();
   EXPECT_TRUE(json::parse(http_request(p).cuerpo)["data"].is_null());
@@ -589,7 +589,7 @@ TEST_F(RedOfflineTest, LaCajaTieneUnaSolaIdentificacionParaSuServidor) {
   const std::string id = ok("obtener_id_terminal", json::object()).get<std::string>();
   EXPECT_EQ(id.size(), 32u);
   EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
-  EXPECT_EQ(ok("obtener_id_terminal", {{"propuesto", kTerminal}}), id);
+  EXPECT_EQ(ok("obtener_id_terminal", {{"propuesto", kTerminalOffline}}), id);
   ctx_.offline.reset();
   abrir();
   EXPECT_EQ(ok("obtener_id_terminal", json::object()), id);
@@ -600,7 +600,7 @@ TEST_F(RedOfflineTest, LaCajaTieneUnaSolaIdentificacionParaSuServidor) {
     bool toma_la_propuesta;
   };
   const std::vector<Caso> casos = {
-      {"la de una ventana de antes", {{"propuesto", kTerminal}}, true},
+      {"la de una ventana de antes", {{"propuesto", kTerminalOffline}}, true},
       {"una que no tiene la forma", {{"propuesto", "no-es-un-id"}}, false},
       {"ninguna", json::object(), false},
   };
@@ -610,7 +610,7 @@ TEST_F(RedOfflineTest, LaCajaTieneUnaSolaIdentificacionParaSuServidor) {
     // A till that keeps no id yet.
     ctx_.offline = abrir_offline_db_en(dir_.path() / ("nueva-" + std::to_string(++n) + ".db"));
     const std::string primera = ok("obtener_id_terminal", c.args).get<std::string>();
-    EXPECT_EQ(primera == kTerminal, c.toma_la_propuesta) << primera;
+    EXPECT_EQ(primera == kTerminalOffline, c.toma_la_propuesta) << primera;
     EXPECT_EQ(primera.size(), 32u);
     EXPECT_EQ(ok("obtener_id_terminal", {{"propuesto", "ffffffffffffffffffffffffffffffff"}}), primera);
   }

@@ -20,8 +20,8 @@
 namespace pos {
 namespace {
 
-constexpr const char* kToken = "tok-reporte-caja-123";
-constexpr const char* kEstaCaja = "0123456789abcdef0123456789abcdef";
+constexpr const char* kTokenReporteCaja = "tok-reporte-caja-123";
+constexpr const char* kCajaDelReporte = "0123456789abcdef0123456789abcdef";
 constexpr const char* kOtraCaja = "fedcba9876543210fedcba9876543210";
 
 // Records what the till's ticket printer is sent.
@@ -37,7 +37,7 @@ class ImpresoraDeLaCaja : public impresion::ServicioImpresion {
 
 class RedReporteCajaTest : public test::ServidorYCajaTest {
  protected:
-  RedReporteCajaTest() : ServidorYCajaTest(kToken, kEstaCaja, {{"impresora", "Caja"}}) {}
+  RedReporteCajaTest() : ServidorYCajaTest(kTokenReporteCaja, kCajaDelReporte, {{"impresora", "Caja"}}) {}
   void SetUp() override {
     ServidorYCajaTest::SetUp();
     if (HasFatalFailure()) return;
@@ -69,7 +69,7 @@ class RedReporteCajaTest : public test::ServidorYCajaTest {
 };
 
 TEST_F(RedReporteCajaTest, ElReporteDeLaCajaEsElDeSuCajonEnElServidor) {
-  const int64_t id = caja_cerrada_de(kEstaCaja, 37.25, 36.75);
+  const int64_t id = caja_cerrada_de(kCajaDelReporte, 37.25, 36.75);
   // Nothing of the drawer is kept at the till.
   EXPECT_EQ(caja_.db->lock()->scalar_i64("SELECT COUNT(*) FROM caja").value_or(-1), 0);
 
@@ -110,7 +110,7 @@ TEST_F(RedReporteCajaTest, ElReporteDeLaCajaEsElDeSuCajonEnElServidor) {
 // is refused by the report's own rule; without its server the till says so.
 TEST_F(RedReporteCajaTest, SoloSuCajonYSoloConElServidor) {
   const int64_t otra = caja_cerrada_de(kOtraCaja, 10, 10);
-  const int64_t propia = caja_cerrada_de(kEstaCaja, 20, 20);
+  const int64_t propia = caja_cerrada_de(kCajaDelReporte, 20, 20);
   for (const char* comando : {"imprimir_reporte_caja_pdf", "imprimir_reporte_caja"}) {
     SCOPED_TRACE(comando);
     auto r = en_la_caja(comando, {{"cajaId", otra}});
@@ -228,7 +228,7 @@ TEST_F(RedReporteCajaTest, LaCajaCierraYMueveSuCajonEnElServidor) {
 // The cash history and the inventory page of a client till read the
 // server's drawers and movements, never the till's own empty database.
 TEST_F(RedReporteCajaTest, HistorialDeCajaEInventarioSonLosDelServidor) {
-  const int64_t id = caja_cerrada_de(kEstaCaja, 20, 20);
+  const int64_t id = caja_cerrada_de(kCajaDelReporte, 20, 20);
   producto_nuevo("Avena", 2.00, 12, 1);
   ASSERT_GT(sql_int("SELECT COUNT(*) FROM movimientos_inventario"), 0);
   struct Caso {

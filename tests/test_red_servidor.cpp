@@ -26,7 +26,7 @@
 namespace pos {
 namespace {
 
-constexpr const char* kToken = "tok-secreto-123";
+constexpr const char* kTokenServidor = "tok-secreto-123";
 constexpr const char* kTerminalA = "terminal-aaaaaaaaaaaaaaaa";
 constexpr const char* kTerminalB = "terminal-bbbbbbbbbbbbbbbb";
 
@@ -36,7 +36,7 @@ class RedServidorTest : public test::TiendaTest {
     ctx_.servicio<LimitesInicioSesion>().usar_reloj([this] { return ahora_; });
     ServidorLan::Opciones op;
     op.limite_cuerpo = 64 * 1024;
-    servidor_ = std::make_unique<ServidorLan>(ctx_, reg_, TokenRed::de_texto(kToken), op);
+    servidor_ = std::make_unique<ServidorLan>(ctx_, reg_, TokenRed::de_texto(kTokenServidor), op);
     auto p = servidor_->escuchar("127.0.0.1", 0);
     ASSERT_TRUE(p) << p.error().texto();
     puerto_ = *p;
@@ -83,7 +83,7 @@ class RedServidorTest : public test::TiendaTest {
   HttpRespuesta llamar_http(const std::string& comando, const json& args, const std::string& terminal,
                             const std::string& clave) {
     std::vector<std::pair<std::string, std::string>> h{{"Content-Type", "application/json"},
-                                                       {"Authorization", std::string("Bearer ") + kToken},
+                                                       {"Authorization", std::string("Bearer ") + kTokenServidor},
                                                        {"X-Pos-Terminal", terminal}};
     if (!clave.empty()) h.emplace_back("Idempotency-Key", clave);
     auto r = pedir("POST", "/api/v1/invoke", json{{"command", comando}, {"args", args}}.dump(), h);
@@ -113,7 +113,7 @@ TEST_F(RedServidorTest, ElPingNombraAlServidorSinToken) {
 // Each malformed call is refused for what it is before the token is looked at.
 TEST_F(RedServidorTest, LosRechazosDelCuerpoVanAntesQueElToken) {
   const std::string malo = "Bearer otro";
-  const std::string bueno = std::string("Bearer ") + kToken;
+  const std::string bueno = std::string("Bearer ") + kTokenServidor;
   struct Caso {
     const char* nombre;
     std::string tipo;
@@ -147,15 +147,15 @@ TEST_F(RedServidorTest, LosRechazosDelCuerpoVanAntesQueElToken) {
 
 TEST_F(RedServidorTest, SoloBearerExactoConElTokenPasa) {
   const std::string cuerpo = R"({"command":"obtener_sesion_actual"})";
-  for (std::string a : {std::string("bearer ") + kToken, std::string("Bearer  ") + kToken,
-                        std::string("Bearer ") + kToken + "x", std::string(kToken), std::string("Basic ") + kToken,
+  for (std::string a : {std::string("bearer ") + kTokenServidor, std::string("Bearer  ") + kTokenServidor,
+                        std::string("Bearer ") + kTokenServidor + "x", std::string(kTokenServidor), std::string("Basic ") + kTokenServidor,
                         std::string("")}) {
     auto r = pedir("POST", "/api/v1/invoke", cuerpo, {{"Content-Type", "application/json"}, {"Authorization", a}});
     EXPECT_EQ(r.estado, 401) << "'" << a << "'";
     EXPECT_EQ(json::parse(r.cuerpo), (json{{"ok", false}, {"error", "Token inválido"}})) << a;
   }
   auto r = pedir("POST", "/api/v1/invoke", cuerpo,
-                 {{"Content-Type", "application/json"}, {"Authorization", std::string("Bearer ") + kToken}});
+                 {{"Content-Type", "application/json"}, {"Authorization", std::string("Bearer ") + kTokenServidor}});
   EXPECT_EQ(r.estado, 200);
   EXPECT_EQ(json::parse(r.cuerpo), (json{{"ok", true}, {"data", nullptr}}));
 }
@@ -254,7 +254,7 @@ TEST_F(RedServidorTest, UnaCajaEsQuienDiceSuSecretoNoSuCabecera) {
     p.metodo = "POST";
     p.url = url("/api/v1/invoke");
     p.cuerpo = json{{"command", comando}, {"args", args}}.dump();
-    p.cabeceras = {{"Content-Type", "application/json"}, {"Authorization", std::string("Bearer ") + kToken}};
+    p.cabeceras = {{"Content-Type", "application/json"}, {"Authorization", std::string("Bearer ") + kTokenServidor}};
     if (terminal) p.cabeceras.emplace_back(kCabeceraTerminal, *terminal);
     if (secreto) p.cabeceras.emplace_back(kCabeceraSesion, *secreto);
     p.timeout_ms = 10000;
@@ -512,7 +512,7 @@ TEST_F(RedServidorTest, CadaCajaNumeraEnSuPropioPuntoDeEmision) {
   auto en_002 = [&](const std::string& comando, const json& args, const std::string& pto = "002") {
     auto r = pedir("POST", "/api/v1/invoke", json{{"command", comando}, {"args", args}}.dump(),
                    {{"Content-Type", "application/json"},
-                    {"Authorization", std::string("Bearer ") + kToken},
+                    {"Authorization", std::string("Bearer ") + kTokenServidor},
                     {"X-Pos-Terminal", kTerminalA},
                     {"X-Pos-Establecimiento", "001"},
                     {"X-Pos-Punto-Emision", pto}});
@@ -577,7 +577,7 @@ TEST_F(RedServidorTest, UnCobroDeMesaODeOrdenEnUnaCajaEsDeSuPuntoYSuCajon) {
   auto en_002 = [&](const std::string& comando, const json& args) {
     auto r = pedir("POST", "/api/v1/invoke", json{{"command", comando}, {"args", args}}.dump(),
                    {{"Content-Type", "application/json"},
-                    {"Authorization", std::string("Bearer ") + kToken},
+                    {"Authorization", std::string("Bearer ") + kTokenServidor},
                     {"X-Pos-Terminal", kTerminalA},
                     {"X-Pos-Establecimiento", "001"},
                     {"X-Pos-Punto-Emision", "002"}});
@@ -887,7 +887,7 @@ TEST_F(RedServidorTest, EntrarConElPinPropioNoBorraLosIntentosDeLaDireccion) {
 // ones runs a command.
 TEST_F(RedServidorTest, TablaDePeticionesDeRed) {
   ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}})["ok"], true);
-  const std::string bueno = std::string("Bearer ") + kToken;
+  const std::string bueno = std::string("Bearer ") + kTokenServidor;
   struct Caso {
     const char* nombre;
     std::string cuerpo;
@@ -918,13 +918,13 @@ TEST_F(RedServidorTest, TablaDePeticionesDeRed) {
 // A body over the limit is refused with 413 that the caller reads whole after
 // sending all it meant to: the connection is not reset under it.
 TEST_F(RedServidorTest, UnCuerpoDeNueveMegasRecibe413) {
-  ServidorLan normal(ctx_, reg_, TokenRed::de_texto(kToken));
+  ServidorLan normal(ctx_, reg_, TokenRed::de_texto(kTokenServidor));
   auto p = normal.escuchar("127.0.0.1", 0);
   ASSERT_TRUE(p) << p.error().texto();
   std::thread hilo([&] { normal.servir(); });
   const std::string cuerpo(9 * 1024 * 1024, 'a');
   const std::string cabecera = "POST /api/v1/invoke HTTP/1.1\r\nHost: caja\r\nContent-Type: application/json\r\n"
-                               "Authorization: Bearer " + std::string(kToken) +
+                               "Authorization: Bearer " + std::string(kTokenServidor) +
                                "\r\nContent-Length: " + std::to_string(cuerpo.size()) + "\r\n\r\n";
   for (int i = 0; i < 3; ++i) {
     test::SocketCrudo s(*p);
@@ -970,7 +970,7 @@ TEST_F(RedServidorTest, DISABLED_ElPinDeFabricaNoAbreDesdeOtroEquipoEnRedPropia)
   const char* otra = std::getenv(test::kVariableOtraDireccion);
   ASSERT_NE(otra, nullptr) << "se corre desde ElPinDeFabricaNoAbreDesdeOtroEquipo";
   const std::string ip = otra;
-  ServidorLan abierto(ctx_, reg_, TokenRed::de_texto(kToken));
+  ServidorLan abierto(ctx_, reg_, TokenRed::de_texto(kTokenServidor));
   abierto.montar(movil::crear_rutas_movil(abierto));
   auto p = abierto.escuchar("0.0.0.0", 0);
   ASSERT_TRUE(p) << p.error().texto();
@@ -981,7 +981,7 @@ TEST_F(RedServidorTest, DISABLED_ElPinDeFabricaNoAbreDesdeOtroEquipoEnRedPropia)
     q.url = "http://" + host + ":" + std::to_string(*p) + "/api/v1/invoke";
     q.cuerpo = json{{"command", comando}, {"args", args}}.dump();
     q.cabeceras = {{"Content-Type", "application/json"},
-                   {"Authorization", std::string("Bearer ") + kToken},
+                   {"Authorization", std::string("Bearer ") + kTokenServidor},
                    {"X-Pos-Terminal", kTerminalA}};
     q.timeout_ms = 10000;
     auto r = pedir_como_caja(q);

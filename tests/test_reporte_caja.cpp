@@ -335,7 +335,7 @@ TEST(ReporteCajaPdf, SinCortesEnEventosNiPieSolitario) {
     // Alone only when it does not fit under the last line of the page before
     // (bottom margin 20 mm; the footer's line is about 10.3 points high).
     ++pie_solo;
-    auto cajas = test_impresion::ejecutar({"pdftotext", "-bbox", (dir.ruta() / "reporte.pdf").string(), "-"});
+    auto cajas = test_impresion::salida_de({"pdftotext", "-bbox", (dir.ruta() / "reporte.pdf").string(), "-"});
     auto anterior = cajas.rfind("<page", cajas.rfind("<page") - 1);
     double fondo = 0;
     std::regex palabra("yMax=\"([0-9.]+)\"");

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <regex>
 
+#include "support/archivos.hpp"
 #include "platform/archivo_exportado.hpp"
 #include "platform/data_dir.hpp"
 #include "red/exportacion_en_servidor.hpp"
@@ -21,11 +22,6 @@
 
 namespace pos::test {
 namespace {
-
-std::string leer_archivo(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
 
 class ExportarReportes : public ReportesTest {
  protected:

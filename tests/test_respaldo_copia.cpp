@@ -13,17 +13,13 @@
 #include <set>
 #include <thread>
 
+#include "support/archivos.hpp"
 #include "platform/archivo_exportado.hpp"
 #include "respaldo/copia.hpp"
 #include "support/tienda.hpp"
 
 namespace pos::test {
 namespace {
-
-std::string leer_archivo(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
 
 std::string gunzip(const std::string& gz) {
   z_stream zs{};

@@ -5,13 +5,14 @@
 
 #include <functional>
 
+#include "support/ids.hpp"
 #include "test_ventas_fixture.hpp"
 #include "util/money.hpp"
 
 namespace pos {
 namespace {
 
-std::string s(int64_t v) { return std::to_string(v); }
+using test::s;
 
 class Retenciones : public test::VentasTest {
  protected:

@@ -26,7 +26,7 @@ namespace {
 
 using sri::Configuracion;
 using test_impresion::Carpeta;
-using test_impresion::ejecutar;
+using test_impresion::salida_de;
 
 std::string clave(const std::string& cod_doc, const std::string& secuencial, const std::string& ambiente = "2") {
   return generar_clave_acceso({"16/12/2026", cod_doc, "1790012344001", ambiente, "001", "002", secuencial, "1"},
@@ -64,7 +64,7 @@ Leido leer_pdf(const Carpeta& dir, const std::string& nombre, const std::vector<
   // POS_RIDE_MUESTRAS=<folder> keeps a copy of every document, to look at.
   if (const char* m = std::getenv("POS_RIDE_MUESTRAS")) test_impresion::escribir(std::filesystem::path(m) / (nombre + ".pdf"), pdf);
   Leido l;
-  l.texto = ejecutar({"pdftotext", p.string(), "-"});
+  l.texto = salida_de({"pdftotext", p.string(), "-"});
   l.fuentes = test_impresion::fuentes_pdf(p);
   std::smatch m;
   std::string info = test_impresion::info_pdf(p);
@@ -73,8 +73,8 @@ Leido leer_pdf(const Carpeta& dir, const std::string& nombre, const std::vector<
   // The page is rasterised to a plain grey map (PGM), not a PNG: the same
   // pixels for the reader, without compressing them to read them back, which
   // was most of the suite's time.
-  ejecutar({"pdftoppm", "-r", "300", "-gray", "-f", "1", "-l", "1", "-singlefile", p.string(), base});
-  l.barras = ejecutar({"zbarimg", "--quiet", "--nodbus", "--raw", base + ".pgm"});
+  salida_de({"pdftoppm", "-r", "300", "-gray", "-f", "1", "-l", "1", "-singlefile", p.string(), base});
+  l.barras = salida_de({"zbarimg", "--quiet", "--nodbus", "--raw", base + ".pgm"});
   return l;
 }
 
@@ -226,7 +226,7 @@ TEST(RideFactura, NotaDeCreditoNombraLaFacturaQueModifica) {
                            "RAZÓN DE MODIFICACIÓN: Devolución por producto dañado",
                            "SIN UTILIZACION DEL SISTEMA FINANCIERO"});
   EXPECT_EQ(l.barras, *f.venta.clave_acceso + "\n");
-  auto info = ejecutar({"pdfinfo", (dir.ruta() / "nc.pdf").string()});
+  auto info = salida_de({"pdfinfo", (dir.ruta() / "nc.pdf").string()});
   EXPECT_NE(info.find("RIDE - Nota de Crédito Electrónica"), std::string::npos) << info;
 }
 
@@ -256,22 +256,7 @@ TEST(RideFactura, ElAmbienteEsElDeLaClaveDelDocumento) {
   esperar_textos(l.texto, {"AMBIENTE: PRUEBAS"});
 }
 
-// The amount printed right after `etiqueta` on one line of pdftotext's
-// layout ("SUBTOTAL 5%      20.00"); empty when no line has it.
-std::string monto_de(const std::string& layout, const std::string& etiqueta) {
-  std::string escapada;
-  for (char c : etiqueta) {
-    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) escapada += '\\';
-    escapada += c;
-  }
-  std::smatch m;
-  std::regex re("(^|\\s)" + escapada + "\\s+(-?[0-9]+\\.[0-9]{2})(\\s|$)");
-  std::istringstream in(layout);
-  std::string linea;
-  while (std::getline(in, linea))
-    if (std::regex_search(linea, m, re)) return m[2];
-  return "";
-}
+using test_impresion::monto_de;
 
 std::string dos(double v) {
   char b[32];
@@ -552,7 +537,7 @@ TEST(RideLogo, SeEscalaDesdeSuTamanoRealDentroDeSuCaja) {
     ASSERT_TRUE(pdf) << pdf.error();
     auto p = dir.ruta() / (c.nombre + ".pdf");
     test_impresion::escribir(p, *pdf);
-    auto lista = ejecutar({"pdfimages", "-list", p.string()});
+    auto lista = salida_de({"pdfimages", "-list", p.string()});
     std::smatch m;
     ASSERT_TRUE(std::regex_search(lista, m, std::regex("image\\s+(\\d+)\\s+(\\d+)\\s+\\S+\\s+\\d+\\s+\\d+\\s+\\S+\\s+\\S+"
                                                        "\\s+\\d+\\s+\\d+\\s+(\\d+)\\s+(\\d+)")))
@@ -578,7 +563,7 @@ TEST(RideLogo, UnLogoIlegibleDejaElEspacioYElDocumento) {
     esperar_textos(l.texto, {"Panadería Ñandú", "VALOR TOTAL"});
     // The business name stands below an 8-line gap (8 x 13.8 points) that
     // keeps the logo's place, under the 15 mm margin and the cell's inset.
-    auto cajas = ejecutar({"pdftotext", "-bbox", (dir.ruta() / "sin_logo.pdf").string(), "-"});
+    auto cajas = salida_de({"pdftotext", "-bbox", (dir.ruta() / "sin_logo.pdf").string(), "-"});
     std::smatch m;
     ASSERT_TRUE(std::regex_search(cajas, m, std::regex("yMin=\"([0-9.]+)\"[^>]*>Panadería")));
     EXPECT_GT(std::stod(m[1]), 42.5 + 8 * 13.8) << m[0];
@@ -658,7 +643,7 @@ TEST(RideGenerico, LiquidacionDeCompraYNotaDeDebito) {
                             "VALOR TOTAL", "$12.00", "INFORMACIÓN ADICIONAL", "Email: cliente@correo.ec",
                             "OBLIGADO A LLEVAR CONTABILIDAD: NO"});
   EXPECT_EQ(l2.barras, nd.clave_acceso + "\n");
-  auto info = ejecutar({"pdfinfo", (dir.ruta() / "nota_debito.pdf").string()});
+  auto info = salida_de({"pdfinfo", (dir.ruta() / "nota_debito.pdf").string()});
   EXPECT_NE(info.find("RIDE - NOTA DE DÉBITO"), std::string::npos) << info;
 }
 
@@ -714,7 +699,7 @@ TEST(RideRetencion, ComprobanteConSusImpuestosRetenidos) {
   fuentes_incrustadas(l.fuentes);
   EXPECT_EQ(l.barras, d.clave_acceso + "\n");
   EXPECT_EQ(l.paginas, 1);
-  auto info = ejecutar({"pdfinfo", (dir.ruta() / "retencion.pdf").string()});
+  auto info = salida_de({"pdfinfo", (dir.ruta() / "retencion.pdf").string()});
   EXPECT_NE(info.find("RIDE - Comprobante de Retención"), std::string::npos) << info;
 }
 

@@ -36,16 +36,7 @@ std::string elemento(const std::string& xml, const std::string& tag) {
   return m[1];
 }
 
-// The amount right after `etiqueta` on one line of pdftotext's layout.
-std::string monto_de(const std::string& layout, const std::string& etiqueta) {
-  std::smatch m;
-  std::regex re("(^|\\s)" + etiqueta + "\\s+(-?[0-9]+\\.[0-9]{2})(\\s|$)");
-  std::istringstream in(layout);
-  std::string linea;
-  while (std::getline(in, linea))
-    if (std::regex_search(linea, m, re)) return m[2];
-  return "";
-}
+using test_impresion::monto_de;
 
 class RideAutorizada : public test::EmisionSriTest {
  protected:

@@ -10,14 +10,14 @@
 namespace pos::test {
 namespace {
 
-using test_impresion::ejecutar;
+using test_impresion::salida_de;
 
 class RideComandos : public FacturasTest {};
 
 // The text of a PDF with runs of blanks and line ends as one blank.
 std::string texto(const std::string& ruta) {
   std::string r;
-  for (char c : ejecutar({"pdftotext", ruta, "-"})) {
+  for (char c : salida_de({"pdftotext", ruta, "-"})) {
     if (c == '\n' || c == '\f') c = ' ';
     if (!(c == ' ' && !r.empty() && r.back() == ' ')) r += c;
   }

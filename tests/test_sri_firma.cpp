@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/archivos.hpp"
 #include "sri/firma.hpp"
 #include "support/documentos_sri.hpp"
 #include "support/fixture.hpp"
@@ -22,17 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kClave = "clave de prueba 123";
+const std::string kClaveCertificado = "clave de prueba 123";
 // Accented passwords open the older encryption; the signer cannot open a
 // PBES2 file (what OpenSSL 3 writes by default) with one.
 const std::string kClaveAcentos = "contraseña ñandú";
 
-std::string leer(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+using test::leer_archivo;
 
 void escribir(const fs::path& p, const std::string& s, fs::perms modo = fs::perms::owner_read | fs::perms::owner_write) {
   fs::create_directories(p.parent_path());
@@ -65,11 +61,11 @@ class Entorno {
 class FirmaSri : public ::testing::Test {
  protected:
   // One throw-away certificate for the whole suite: self-signed RSA 2048 in a
-  // PKCS#12 protected by kClave, made by openssl.
+  // PKCS#12 protected by kClaveCertificado, made by openssl.
   static void SetUpTestSuite() {
     certificados_ = new test::TempDir();
     auto d = certificados_->path();
-    Entorno clave("P12_CLAVE_PRUEBA", kClave);
+    Entorno clave("P12_CLAVE_PRUEBA", kClaveCertificado);
     auto r = test::ejecutar({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
                              (d / "clave.pem").string(), "-out", (d / "cert.pem").string(), "-days", "2", "-subj",
                              "/CN=Firma de pruebas/O=Zarquentovila"});
@@ -78,14 +74,14 @@ class FirmaSri : public ::testing::Test {
                         (d / "cert.pem").string(), "-out", (d / "firma.p12").string(), "-passout",
                         "env:P12_CLAVE_PRUEBA"});
     ASSERT_EQ(r.codigo, 0) << r.salida;
-    p12_ = leer(d / "firma.p12");
+    p12_ = leer_archivo(d / "firma.p12");
     // The same key in the older encryption most issued certificates still use.
     Entorno acentos("P12_CLAVE_PRUEBA", kClaveAcentos);
     r = test::ejecutar({"openssl", "pkcs12", "-export", "-inkey", (d / "clave.pem").string(), "-in",
                         (d / "cert.pem").string(), "-out", (d / "legado.p12").string(), "-certpbe", "PBE-SHA1-3DES",
                         "-keypbe", "PBE-SHA1-3DES", "-macalg", "sha1", "-passout", "env:P12_CLAVE_PRUEBA"});
     ASSERT_EQ(r.codigo, 0) << r.salida;
-    p12_legado_ = leer(d / "legado.p12");
+    p12_legado_ = leer_archivo(d / "legado.p12");
     cert_pem_ = (d / "cert.pem").string();
   }
   static void TearDownTestSuite() {
@@ -99,7 +95,7 @@ class FirmaSri : public ::testing::Test {
     o.carpeta_log = dir_.path() / "log";
     return o;
   }
-  std::string log() const { return leer(dir_.path() / "log" / "sri_debug.log"); }
+  std::string log() const { return leer_archivo(dir_.path() / "log" / "sri_debug.log"); }
   // Files left in the private folder (none once a signing ends).
   std::vector<std::string> restos() const {
     std::vector<std::string> r;
@@ -124,7 +120,7 @@ struct DocumentoFirmable {
   std::string raiz, xml, esquema;
 };
 
-std::vector<DocumentoFirmable> seis_documentos() {
+std::vector<DocumentoFirmable> seis_documentos_firmables() {
   using namespace test;
   // The invoice's version and the purchase settlement's: their schemas do not
   // declare the signature element (the unsigned invoice is checked against
@@ -144,7 +140,7 @@ TEST_F(FirmaSri, ComillasYApostrofos) {
   auto f = test::factura_prueba();
   f.razonSocialComprador = "Ferretería D'Angelo & \"Hijos\" <Sur>";
   f.infoAdicional = {{"nota", "it's \"ok\""}, {"a > b", "x"}};
-  auto firmado = firmar_xml_sri(generar_xml_factura(f), p12_, kClave, "factura", opciones());
+  auto firmado = firmar_xml_sri(generar_xml_factura(f), p12_, kClaveCertificado, "factura", opciones());
   ASSERT_TRUE(firmado) << firmado.error();
   auto ruta = dir_.path() / "comillas.xml";
   escribir(ruta, *firmado);
@@ -156,7 +152,7 @@ TEST_F(FirmaSri, ComillasYApostrofos) {
             "Ferretería D'Angelo & \"Hijos\" <Sur>");
 
   f.infoAdicional = {{"D'Angelo", "x"}};
-  auto r = firmar_xml_sri(generar_xml_factura(f), p12_, kClave, "factura", opciones());
+  auto r = firmar_xml_sri(generar_xml_factura(f), p12_, kClaveCertificado, "factura", opciones());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(),
             "Error en firma digital: No se puede firmar un atributo que contiene un apostrofo: "
@@ -172,9 +168,9 @@ std::string der_base64_de_pem(const std::string& pem) {
 }
 
 TEST_F(FirmaSri, LosSeisDocumentosFirmadosVerificanConXmlsec1) {
-  for (const auto& d : seis_documentos()) {
+  for (const auto& d : seis_documentos_firmables()) {
     SCOPED_TRACE(d.raiz);
-    auto firmado = firmar_xml_sri(d.xml, p12_, kClave, d.raiz, opciones());
+    auto firmado = firmar_xml_sri(d.xml, p12_, kClaveCertificado, d.raiz, opciones());
     ASSERT_TRUE(firmado) << firmado.error();
     EXPECT_TRUE(restos().empty());
     auto ruta = dir_.path() / (d.raiz + ".xml");
@@ -196,7 +192,7 @@ TEST_F(FirmaSri, LosSeisDocumentosFirmadosVerificanConXmlsec1) {
     EXPECT_TRUE(doc.select_node("//ds:Reference[@Type='http://uri.etsi.org/01903#SignedProperties']"));
     EXPECT_TRUE(doc.select_node("//xades:SignedProperties/xades:SignedSignatureProperties/xades:SigningTime"));
     EXPECT_EQ(std::string(doc.select_node("//ds:X509Certificate").node().text().get()),
-              der_base64_de_pem(leer(cert_pem_)));
+              der_base64_de_pem(leer_archivo(cert_pem_)));
     // The document's values are those written, escaping and accents included.
     EXPECT_EQ(std::string(doc.select_node("//infoTributaria/razonSocial").node().text().get()),
               original.select_node("//infoTributaria/razonSocial").node().text().get());
@@ -213,7 +209,7 @@ TEST_F(FirmaSri, LosSeisDocumentosFirmadosVerificanConXmlsec1) {
   EXPECT_NE(l.find("=== FIRMA: Iniciando firma via ec-sri-invoice-signer ==="), std::string::npos);
   EXPECT_NE(l.find("Root tag: comprobanteRetencion\n"), std::string::npos);
   EXPECT_NE(l.find("] FIRMA OK: XML firmado "), std::string::npos);
-  EXPECT_EQ(l.find(kClave), std::string::npos);
+  EXPECT_EQ(l.find(kClaveCertificado), std::string::npos);
 }
 
 TEST_F(FirmaSri, CertificadoConCifradoAntiguo) {
@@ -259,7 +255,7 @@ TEST_F(FirmaSri, FallasDelScriptLleganComoTexto) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     Entorno e("ZARQUENTOVILA_FIRMA_SCRIPT", script(c.nombre, c.js).string());
-    auto r = firmar_xml_sri(std::string(c.entrada, 'x'), p12_, kClave, "factura", opciones());
+    auto r = firmar_xml_sri(std::string(c.entrada, 'x'), p12_, kClaveCertificado, "factura", opciones());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), c.error);
     EXPECT_NE(log().find(c.en_log), std::string::npos) << log();
@@ -275,14 +271,14 @@ TEST_F(FirmaSri, ScriptQueNoTerminaSeDetiene) {
                 .string());
   auto op = opciones();
   op.limite = std::chrono::milliseconds(2500);
-  auto r = firmar_xml_sri("<factura/>", p12_, kClave, "factura", op);
+  auto r = firmar_xml_sri("<factura/>", p12_, kClaveCertificado, "factura", op);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(),
             "La firma digital no terminó en 2.5 segundos y se detuvo. Intente de nuevo; si se repite, reinstale la "
             "aplicación.");
   EXPECT_NE(log().find("ERROR firma Node.js: sin respuesta en 2.5 s, proceso detenido\n"), std::string::npos);
   EXPECT_TRUE(restos().empty());
-  auto pid = leer(pid_archivo);
+  auto pid = leer_archivo(pid_archivo);
   ASSERT_FALSE(pid.empty()) << "el script no llego a arrancar";
   EXPECT_EQ(::kill(std::stoi(pid), 0), -1);  // killed and reaped
   EXPECT_EQ(errno, ESRCH);
@@ -293,13 +289,13 @@ TEST_F(FirmaSri, SalidaDelScriptTalCual) {
   std::string grande = generar_xml_factura(test::factura_con_lineas(50));
   while (grande.size() < (3u << 20)) grande += grande;
   Entorno e("ZARQUENTOVILA_FIRMA_SCRIPT", script("eco", "process.stdin.pipe(process.stdout);").string());
-  auto r = firmar_xml_sri(grande, p12_, kClave, "factura", opciones());
+  auto r = firmar_xml_sri(grande, p12_, kClaveCertificado, "factura", opciones());
   ASSERT_TRUE(r) << r.error();
   EXPECT_TRUE(*r == grande);
   EXPECT_NE(log().find("FIRMA OK: XML firmado " + std::to_string(grande.size()) + " bytes"), std::string::npos);
 
   Entorno e2("ZARQUENTOVILA_FIRMA_SCRIPT", script("blancos", "process.stdout.write('  \\n');").string());
-  EXPECT_EQ(firmar_xml_sri("<a/>", p12_, kClave, "factura", opciones()).value_or("?"), "  \n");
+  EXPECT_EQ(firmar_xml_sri("<a/>", p12_, kClaveCertificado, "factura", opciones()).value_or("?"), "  \n");
 }
 
 TEST_F(FirmaSri, CertificadoPrivadoYClaveSoloEnElEntorno) {
@@ -312,18 +308,18 @@ TEST_F(FirmaSri, CertificadoPrivadoYClaveSoloEnElEntorno) {
                                 "  entrada: fs.readFileSync(0, 'utf8') }));\n"
                                 "process.stdout.write('<firmado/>');")
                 .string());
-  auto r = firmar_xml_sri("<factura>ñ</factura>", p12_, kClave, "notaCredito", opciones());
+  auto r = firmar_xml_sri("<factura>ñ</factura>", p12_, kClaveCertificado, "notaCredito", opciones());
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(*r, "<firmado/>");
-  auto j = json::parse(leer(informe));
+  auto j = json::parse(leer_archivo(informe));
   ASSERT_EQ(j["argv"].size(), 4u);  // node, the script, the root tag, the certificate
   EXPECT_EQ(j["argv"][2], "notaCredito");
   fs::path copia = j["argv"][3].get<std::string>();
   EXPECT_EQ(copia.parent_path(), dir_.path() / "privado");
   EXPECT_NE(copia.filename().string(), "_temp_cert.p12");
   EXPECT_FALSE(fs::exists(copia));
-  for (const auto& a : j["argv"]) EXPECT_EQ(a.get<std::string>().find(kClave), std::string::npos);
-  EXPECT_EQ(j["clave"], kClave);
+  for (const auto& a : j["argv"]) EXPECT_EQ(a.get<std::string>().find(kClaveCertificado), std::string::npos);
+  EXPECT_EQ(j["clave"], kClaveCertificado);
   EXPECT_EQ(j["modo"], 0600);
   EXPECT_EQ(j["entrada"], "<factura>ñ</factura>");
   EXPECT_EQ(j["p12"].get<std::string>().size(), ((p12_.size() + 2) / 3) * 4);
@@ -331,7 +327,7 @@ TEST_F(FirmaSri, CertificadoPrivadoYClaveSoloEnElEntorno) {
   auto modo_carpeta = fs::status(dir_.path() / "privado").permissions();
   EXPECT_EQ(modo_carpeta, fs::perms::owner_all);
   EXPECT_NE(log().find("P12 temp: " + copia.string() + "\n"), std::string::npos);
-  EXPECT_EQ(log().find(kClave), std::string::npos);
+  EXPECT_EQ(log().find(kClaveCertificado), std::string::npos);
 }
 
 TEST_F(FirmaSri, DosFirmasALaVezNoCompartenCertificado) {
@@ -340,8 +336,8 @@ TEST_F(FirmaSri, DosFirmasALaVezNoCompartenCertificado) {
                             "setTimeout(() => { fs.accessSync(p); process.stdout.write(p); }, 400);")
                 .string());
   Result<std::string> a, b;
-  std::thread t1([&] { a = firmar_xml_sri("<a/>", p12_, kClave, "factura", opciones()); });
-  std::thread t2([&] { b = firmar_xml_sri("<b/>", p12_, kClave, "factura", opciones()); });
+  std::thread t1([&] { a = firmar_xml_sri("<a/>", p12_, kClaveCertificado, "factura", opciones()); });
+  std::thread t2([&] { b = firmar_xml_sri("<b/>", p12_, kClaveCertificado, "factura", opciones()); });
   t1.join();
   t2.join();
   ASSERT_TRUE(a) << a.error();
@@ -357,7 +353,7 @@ TEST_F(FirmaSri, ScriptSoloJuntoAlEjecutableOPorLaVariable) {
   // Without any script: the not-found text, no process, no certificate copy.
   auto op = opciones();
   op.carpeta_ejecutable = exe;
-  auto r = firmar_xml_sri("<a/>", p12_, kClave, "factura", op);
+  auto r = firmar_xml_sri("<a/>", p12_, kClaveCertificado, "factura", op);
   EXPECT_EQ(r.error(), "No se encontró el programa de firma (firma/firmar-xml.cjs). Reinstale la aplicación.");
   EXPECT_FALSE(fs::exists(dir_.path() / "privado" / "_temp_cert.p12"));
   EXPECT_TRUE(restos().empty());
@@ -421,10 +417,10 @@ TEST_F(FirmaSri, NodeJuntoAlEjecutableOEnElPathAbsoluto) {
   EXPECT_EQ(buscar_node(exe), exe / "firma" / "node");
   auto op = opciones();
   op.carpeta_ejecutable = exe;
-  auto r = firmar_xml_sri("<a/>", p12_, kClave, "factura", op);
+  auto r = firmar_xml_sri("<a/>", p12_, kClaveCertificado, "factura", op);
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(*r, "<ok/>");
-  EXPECT_EQ(leer(marca), (exe / "firma" / "firmar-xml.cjs").string() + "\n");
+  EXPECT_EQ(leer_archivo(marca), (exe / "firma" / "firmar-xml.cjs").string() + "\n");
   EXPECT_NE(log().find("Node bin: " + (exe / "firma" / "node").string() + "\n"), std::string::npos);
 }
 

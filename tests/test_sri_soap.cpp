@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 
+#include "support/archivos.hpp"
 #include "fakes/fake_sri.hpp"
 #include "sri/soap/bitacora.hpp"
 #include "sri/soap/cliente_sri.hpp"
@@ -21,12 +22,7 @@ namespace {
 using test::AccionSri;
 using test::FakeSri;
 
-std::string leer(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+using test::leer_archivo;
 
 // ---------------------------------------------------------------- tag reader
 
@@ -85,7 +81,7 @@ TEST(BitacoraSri, EntradasConSelloDeTiempo) {
   escribir_log_sri(carpeta, "primera");
   escribir_log_sri(carpeta, "");
   escribir_log_sri(carpeta, "Body:\n<a>\n</a>");
-  auto texto = leer(carpeta / "sri_debug.log");
+  auto texto = leer_archivo(carpeta / "sri_debug.log");
   std::regex forma(
       R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3}\] primera\n)"
       R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3}\] \n)"
@@ -109,13 +105,13 @@ TEST(BitacoraSri, ElXmlSoloConElRegistroDetallado) {
   const std::string xml = "<factura><razonSocialComprador>María Pérez</razonSocialComprador>"
                           "<identificacionComprador>1712345678</identificacionComprador></factura>";
   escribir_xml_log_sri(dir.path(), false, "factura", "1612202601", xml);
-  auto texto = leer(dir.path() / "sri_debug.log");
+  auto texto = leer_archivo(dir.path() / "sri_debug.log");
   EXPECT_NE(texto.find("] XML factura sin firma: clave=1612202601 (" + std::to_string(xml.size()) + " bytes)\n"),
             std::string::npos)
       << texto;
   for (const char* dato : {"María Pérez", "1712345678", "<factura>"}) EXPECT_EQ(texto.find(dato), std::string::npos) << dato;
   escribir_xml_log_sri(dir.path(), true, "factura", "1612202601", xml);
-  EXPECT_NE(leer(dir.path() / "sri_debug.log").find(" bytes):\n" + xml + "\n"), std::string::npos);
+  EXPECT_NE(leer_archivo(dir.path() / "sri_debug.log").find(" bytes):\n" + xml + "\n"), std::string::npos);
 }
 
 // The log never grows past its cap: the entry that would pass it first moves
@@ -133,7 +129,7 @@ TEST(BitacoraSri, RotaAlLlegarAlLimite) {
   EXPECT_LE(std::filesystem::file_size(actual), 1000u);
   EXPECT_LE(std::filesystem::file_size(anterior), 1000u);
   EXPECT_GT(std::filesystem::file_size(anterior), 800u);
-  EXPECT_NE(leer(actual).find(linea + "9\n"), std::string::npos) << "the last entry is in the current file";
+  EXPECT_NE(leer_archivo(actual).find(linea + "9\n"), std::string::npos) << "the last entry is in the current file";
   std::size_t archivos = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++archivos;
   EXPECT_EQ(archivos, 2u);
@@ -141,13 +137,13 @@ TEST(BitacoraSri, RotaAlLlegarAlLimite) {
 
 // ---------------------------------------------------------------- exchanges
 
-const std::string kClave = "1612202601179001234500110010020000001231234567813";
+const std::string kClaveAcceso = "1612202601179001234500110010020000001231234567813";
 const std::string kFecha = "2026-12-16T10:21:33-05:00";
 
 AccionSri ok(const std::string& cuerpo) { return AccionSri::responder(cuerpo); }
 AccionSri recibida(const std::string& prefijo = "") { return ok(FakeSri::respuesta_recepcion("RECIBIDA", prefijo)); }
 AccionSri autorizado(const std::string& prefijo = "") {
-  return ok(FakeSri::respuesta_autorizacion("AUTORIZADO", kClave, kFecha, "", prefijo));
+  return ok(FakeSri::respuesta_autorizacion("AUTORIZADO", kClaveAcceso, kFecha, "", prefijo));
 }
 AccionSri en_proceso() { return ok(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")); }
 AccionSri pagina_500() {
@@ -171,9 +167,9 @@ class SoapSri : public ::testing::Test {
     return s;
   }
   Result<RespuestaSri> enviar(const std::string& ambiente = "pruebas") {
-    return enviar_comprobante_sri(servicios(), kFirmado, kClave, ambiente);
+    return enviar_comprobante_sri(servicios(), kFirmado, kClaveAcceso, ambiente);
   }
-  std::string log() const { return leer(dir_.path() / "sri_debug.log"); }
+  std::string log() const { return leer_archivo(dir_.path() / "sri_debug.log"); }
   std::size_t polls() const { return sri_.peticiones_a(kSriRutaAutorizacion); }
   std::size_t recepciones() const { return sri_.peticiones_a(kSriRutaRecepcion); }
 
@@ -191,11 +187,11 @@ TEST_F(SoapSri, SinRegistroDetalladoLasRespuestasSoloPorTamano) {
   sri_.autorizacion(autorizado());
   auto s = servicios();
   s.log_detallado = false;
-  ASSERT_TRUE(enviar_comprobante_sri(s, kFirmado, kClave, "pruebas"));
+  ASSERT_TRUE(enviar_comprobante_sri(s, kFirmado, kClaveAcceso, "pruebas"));
   sri_.autorizacion(autorizado());
-  ASSERT_TRUE(consultar_autorizacion_sri(s, kClave, "pruebas"));
+  ASSERT_TRUE(consultar_autorizacion_sri(s, kClaveAcceso, "pruebas"));
   auto l = log();
-  EXPECT_NE(l.find("] Clave acceso: " + kClave + "\n"), std::string::npos);
+  EXPECT_NE(l.find("] Clave acceso: " + kClaveAcceso + "\n"), std::string::npos);
   EXPECT_NE(l.find("] Body recepcion completo: "), std::string::npos) << l;
   EXPECT_NE(l.find("] Body autorizacion intento 1: "), std::string::npos) << l;
   EXPECT_NE(l.find("] Respuesta consulta: "), std::string::npos) << l;
@@ -210,8 +206,8 @@ TEST_F(SoapSri, RecibidaYAutorizadaAlPrimerIntento) {
   ASSERT_TRUE(r) << r.error();
   EXPECT_TRUE(r->autorizado);
   EXPECT_EQ(r->estado, "AUTORIZADO");
-  EXPECT_EQ(r->clave_acceso, kClave);
-  EXPECT_EQ(r->numero_autorizacion, kClave);
+  EXPECT_EQ(r->clave_acceso, kClaveAcceso);
+  EXPECT_EQ(r->numero_autorizacion, kClaveAcceso);
   EXPECT_EQ(r->fecha_autorizacion, kFecha);
   EXPECT_EQ(r->mensaje, "Factura autorizada correctamente");
   EXPECT_TRUE(esperas_.empty());
@@ -243,17 +239,17 @@ TEST_F(SoapSri, RecibidaYAutorizadaAlPrimerIntento) {
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope "
             "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ec=\"http://ec.gob.sri.ws.autorizacion\">"
             "<soapenv:Header/><soapenv:Body><ec:autorizacionComprobante><claveAccesoComprobante>" +
-                kClave + "</claveAccesoComprobante></ec:autorizacionComprobante></soapenv:Body></soapenv:Envelope>");
+                kClaveAcceso + "</claveAccesoComprobante></ec:autorizacionComprobante></soapenv:Body></soapenv:Envelope>");
 
   auto l = log();
   for (const std::string& entrada : std::vector<std::string>{
-       "] ========== INICIO EMISION SRI ==========\n", "] Clave acceso: " + kClave + "\n", "] Ambiente: pruebas\n",
+       "] ========== INICIO EMISION SRI ==========\n", "] Clave acceso: " + kClaveAcceso + "\n", "] Ambiente: pruebas\n",
         "] XML firmado longitud: " + std::to_string(kFirmado.size()) + " bytes\n",
         "] PASO 1: Enviando a recepcion: " + sri_.url() + kSriRutaRecepcion + "\n",
         "] Respuesta HTTP recepcion: 200 OK\n", "] Body recepcion completo:\n<?xml", "] Estado recepcion: 'RECIBIDA'\n",
         "] PASO 2: Consultando autorizacion...\n", "] Intento autorizacion 1/8: " + sri_.url() + kSriRutaAutorizacion,
         "] HTTP status autorizacion: 200 OK\n", "] Body autorizacion intento 1:\n", "] Estado autorizacion: 'AUTORIZADO'\n",
-        "] AUTORIZADO! Autorizacion: Some(\"" + kClave + "\"), Fecha: Some(\"" + kFecha + "\")\n"})
+        "] AUTORIZADO! Autorizacion: Some(\"" + kClaveAcceso + "\"), Fecha: Some(\"" + kFecha + "\")\n"})
     EXPECT_NE(l.find(entrada), std::string::npos) << entrada;
   EXPECT_EQ(l.find("Esperando"), std::string::npos);
 }
@@ -318,12 +314,12 @@ TEST_F(SoapSri, CadaRespuestaDelSri) {
        "pruebas", true, "AUTORIZADO", "Factura autorizada correctamente", {}, 1,
        {"AUTORIZADO! Autorizacion: None, Fecha: Some(\"" + kFecha + "\")\n"}},
       {"prefijos_ns2", {recibida("ns2")}, {autorizado("ns2")}, "pruebas", true, "AUTORIZADO",
-       "Factura autorizada correctamente", {}, 1, {}, kClave},
+       "Factura autorizada correctamente", {}, 1, {}, kClaveAcceso},
       {"minusculas_no_deciden", {recibida()},
-       mas({ok(FakeSri::respuesta_autorizacion("autorizado", kClave, kFecha))}, {autorizado()}), "pruebas", true,
+       mas({ok(FakeSri::respuesta_autorizacion("autorizado", kClaveAcceso, kFecha))}, {autorizado()}), "pruebas", true,
        "AUTORIZADO", "Factura autorizada correctamente", {3}, 2},
       {"estados_repetidos_decide_el_primero", {recibida()},
-       {ok(FakeSri::respuesta_autorizacion("EN PROCESO", "", "") + FakeSri::respuesta_autorizacion("AUTORIZADO", kClave, kFecha)),
+       {ok(FakeSri::respuesta_autorizacion("EN PROCESO", "", "") + FakeSri::respuesta_autorizacion("AUTORIZADO", kClaveAcceso, kFecha)),
         autorizado()},
        "pruebas", true, "AUTORIZADO", "Factura autorizada correctamente", {3}, 2},
       // A reply that is not the reception service's answer says nothing about
@@ -409,11 +405,11 @@ TEST_F(SoapSri, CadaRespuestaDelSri) {
     s.carpeta_log = dir.path();
     s.log_detallado = true;  // the answers are read back from the detailed log
 
-    auto r = enviar_comprobante_sri(s, kFirmado, kClave, e.ambiente);
+    auto r = enviar_comprobante_sri(s, kFirmado, kClaveAcceso, e.ambiente);
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(r->autorizado, e.autorizado);
     EXPECT_EQ(r->estado, e.estado);
-    EXPECT_EQ(r->clave_acceso, kClave);
+    EXPECT_EQ(r->clave_acceso, kClaveAcceso);
     if (!e.mensaje.empty() || e.estado != "EN_PROCESO") {
       EXPECT_EQ(r->mensaje, e.mensaje);
     }
@@ -429,7 +425,7 @@ TEST_F(SoapSri, CadaRespuestaDelSri) {
     }
     EXPECT_EQ(esperas, e.esperas);
     EXPECT_EQ(sri.peticiones_a(kSriRutaAutorizacion), e.polls);
-    auto l = leer(dir.path() / "sri_debug.log");
+    auto l = leer_archivo(dir.path() / "sri_debug.log");
     for (const auto& entrada : e.en_log) EXPECT_NE(l.find(entrada), std::string::npos) << entrada << "\n" << l;
   }
 }
@@ -438,7 +434,7 @@ TEST_F(SoapSri, ErroresCuandoElDocumentoNoSalio) {
   // Nobody listens: three tries, then the error, nothing pending.
   auto s = servicios();
   s.url_pruebas = "https://127.0.0.1:1";
-  auto r = enviar_comprobante_sri(s, kFirmado, kClave, "pruebas");
+  auto r = enviar_comprobante_sri(s, kFirmado, kClaveAcceso, "pruebas");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().rfind("Error al enviar al SRI (recepción): ", 0), 0u) << r.error();
   EXPECT_EQ(esperas_, (std::vector<int>{3, 5}));
@@ -447,19 +443,19 @@ TEST_F(SoapSri, ErroresCuandoElDocumentoNoSalio) {
   // for another host name: the request never goes out.
   s = servicios();
   s.archivo_ca.clear();
-  r = enviar_comprobante_sri(s, kFirmado, kClave, "pruebas");
+  r = enviar_comprobante_sri(s, kFirmado, kClaveAcceso, "pruebas");
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().find("No se pudo establecer una conexión segura"), std::string::npos) << r.error();
   s = servicios();
   s.url_pruebas = "https://localhost:" + sri_.url().substr(sri_.url().rfind(':') + 1);
-  r = enviar_comprobante_sri(s, kFirmado, kClave, "pruebas");
+  r = enviar_comprobante_sri(s, kFirmado, kClaveAcceso, "pruebas");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().rfind("Error al enviar al SRI (recepción): ", 0), 0u) << r.error();
   EXPECT_EQ(recepciones(), 0u);
 
   s = servicios();
   s.url_pruebas = "http://127.0.0.1:1";
-  EXPECT_EQ(enviar_comprobante_sri(s, kFirmado, kClave, "pruebas").error(),
+  EXPECT_EQ(enviar_comprobante_sri(s, kFirmado, kClaveAcceso, "pruebas").error(),
             "Error creando cliente HTTP: la direccion del SRI no usa HTTPS: http://127.0.0.1:1");
 }
 
@@ -475,7 +471,7 @@ TEST_F(SoapSri, AmbienteEligeElServicio) {
     auto& destino = es_produccion ? produccion : sri_;
     auto antes = destino.peticiones().size();
     destino.autorizacion(autorizado());
-    auto r = consultar_autorizacion_sri(s, kClave, ambiente);
+    auto r = consultar_autorizacion_sri(s, kClaveAcceso, ambiente);
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(destino.peticiones().size(), antes + 1);
   }
@@ -493,7 +489,7 @@ TEST_F(SoapSri, ConsultaDeAutorizacionPorClave) {
   };
   const Caso casos[] = {
       {"autorizado", autorizado(), true, "AUTORIZADO", "Factura autorizada correctamente",
-       "] CONSULTA: AUTORIZADO! Aut: Some(\"" + kClave + "\")\n"},
+       "] CONSULTA: AUTORIZADO! Aut: Some(\"" + kClaveAcceso + "\")\n"},
       {"autorizado_sin_numero", ok(FakeSri::respuesta_autorizacion("AUTORIZADO", "", kFecha)), true, "AUTORIZADO",
        "Factura autorizada correctamente", "] CONSULTA: AUTORIZADO! Aut: None\n"},
       {"no_autorizado", ok(FakeSri::respuesta_autorizacion("NO AUTORIZADO", "", "", mensaje_anidado)), false,
@@ -511,15 +507,15 @@ TEST_F(SoapSri, ConsultaDeAutorizacionPorClave) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     sri_.autorizacion(c.respuesta);
-    auto r = consultar_autorizacion_sri(servicios(), kClave, "pruebas");
+    auto r = consultar_autorizacion_sri(servicios(), kClaveAcceso, "pruebas");
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(r->autorizado, c.autorizado);
     EXPECT_EQ(r->estado, c.estado);
     EXPECT_EQ(r->mensaje, c.mensaje);
-    EXPECT_EQ(r->clave_acceso, kClave);
+    EXPECT_EQ(r->clave_acceso, kClaveAcceso);
     EXPECT_NE(log().find(c.en_log), std::string::npos) << log();
   }
-  EXPECT_NE(log().find("] === CONSULTA AUTORIZACION: clave=" + kClave + " ===\n"), std::string::npos);
+  EXPECT_NE(log().find("] === CONSULTA AUTORIZACION: clave=" + kClaveAcceso + " ===\n"), std::string::npos);
   EXPECT_NE(log().find("] Consultando: " + sri_.url() + kSriRutaAutorizacion + "\n"), std::string::npos);
   EXPECT_TRUE(esperas_.empty());
 
@@ -528,14 +524,14 @@ TEST_F(SoapSri, ConsultaDeAutorizacionPorClave) {
   s.limite_consulta = std::chrono::milliseconds(500);
   auto antes = polls();
   sri_.autorizacion(AccionSri::demorar());
-  auto r = consultar_autorizacion_sri(s, kClave, "pruebas");
+  auto r = consultar_autorizacion_sri(s, kClaveAcceso, "pruebas");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().rfind("Error al consultar la autorización en el SRI: ", 0), 0u) << r.error();
   EXPECT_NE(log().find("] ERROR consultando autorizacion: "), std::string::npos);
   EXPECT_EQ(polls(), antes + 1);
 
   sri_.autorizacion(AccionSri::cuerpo_cortado());
-  r = consultar_autorizacion_sri(servicios(), kClave, "pruebas");
+  r = consultar_autorizacion_sri(servicios(), kClaveAcceso, "pruebas");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().rfind("Error leyendo respuesta: ", 0), 0u) << r.error();
 }
@@ -559,19 +555,19 @@ TEST_F(SoapSri, ConsultaSinRespuestaSobreElDocumentoEsUnError) {
        "El SRI rechazó la consulta: caido", "fallo SOAP: caido\n"},
       {"pagina_500", pagina_500(), "Error al consultar la autorización en el SRI: HTTP 500 Internal Server Error",
        "] ERROR consultando autorizacion: HTTP 500 Internal Server Error\n"},
-      {"autorizado_con_503", AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", kClave, kFecha), 503),
+      {"autorizado_con_503", AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", kClaveAcceso, kFecha), 503),
        "Error al consultar la autorización en el SRI: HTTP 503 Service Unavailable", "HTTP 503 Service Unavailable\n"},
-      {"clave_desconocida", ok(FakeSri::respuesta_clave_desconocida(kClave)),
-       "El SRI no tiene registrado ningún comprobante con la clave de acceso " + kClave,
+      {"clave_desconocida", ok(FakeSri::respuesta_clave_desconocida(kClaveAcceso)),
+       "El SRI no tiene registrado ningún comprobante con la clave de acceso " + kClaveAcceso,
        "] CONSULTA: clave no registrada en el SRI\n"},
-      {"clave_desconocida_sin_prefijo", ok(FakeSri::respuesta_clave_desconocida(kClave, "")),
-       "El SRI no tiene registrado ningún comprobante con la clave de acceso " + kClave,
+      {"clave_desconocida_sin_prefijo", ok(FakeSri::respuesta_clave_desconocida(kClaveAcceso, "")),
+       "El SRI no tiene registrado ningún comprobante con la clave de acceso " + kClaveAcceso,
        "] CONSULTA: clave no registrada en el SRI\n"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     sri_.autorizacion(c.respuesta);
-    auto r = consultar_autorizacion_sri(servicios(), kClave, "pruebas");
+    auto r = consultar_autorizacion_sri(servicios(), kClaveAcceso, "pruebas");
     ASSERT_FALSE(r) << r->estado;
     EXPECT_EQ(r.error(), c.error);
     EXPECT_NE(log().find(c.en_log), std::string::npos) << log();

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <limits>
 
+#include "support/archivos.hpp"
 #include "support/fixture.hpp"
 #include "util/xlsx_reader.hpp"
 
@@ -33,11 +34,6 @@ bool python(const std::filesystem::path& script, const std::vector<std::string>&
   int st = 0;
   waitpid(pid, &st, 0);
   return WIFEXITED(st) && WEXITSTATUS(st) == 0;
-}
-
-std::string leer_archivo(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // Builds a ZIP archive in memory from (name, content) pairs.

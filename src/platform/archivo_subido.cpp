@@ -12,9 +12,9 @@ namespace pos {
 
 namespace {
 
-constexpr size_t kPrefijo = 12;  // hexadecimal digits before the dash
+constexpr size_t kDigitosDelPrefijo = 12;  // hexadecimal digits before the dash
 
-bool es_nombre_simple(const std::string& n) {
+bool es_nombre_de_subido(const std::string& n) {
   return !n.empty() && n.size() <= 255 && n.front() != '.' && n.find('/') == std::string::npos &&
          n.find('\0') == std::string::npos;
 }
@@ -36,7 +36,7 @@ int abrir_archivo_subido(const std::filesystem::path& data_dir, const std::strin
 
 int abrir_archivo_en(const std::filesystem::path& carpeta, const std::string& nombre,
                      const std::vector<std::filesystem::path>& protegidos) {
-  if (!es_nombre_simple(nombre)) {
+  if (!es_nombre_de_subido(nombre)) {
     errno = EINVAL;
     return -1;
   }
@@ -70,7 +70,7 @@ int abrir_archivo_en(const std::filesystem::path& carpeta, const std::string& no
 }
 
 std::string nombre_original_subido(const std::string& nombre) {
-  if (nombre.size() > kPrefijo + 1 && nombre[kPrefijo] == '-') return nombre.substr(kPrefijo + 1);
+  if (nombre.size() > kDigitosDelPrefijo + 1 && nombre[kDigitosDelPrefijo] == '-') return nombre.substr(kDigitosDelPrefijo + 1);
   return nombre;
 }
 

@@ -100,15 +100,15 @@ struct Linea {
 };
 
 // What one cell shows, measured: the barcode's size and the wrapped lines.
-struct Celda {
+struct CeldaEtiqueta {
   const Etiqueta* e = nullptr;
   double barras_ancho = 0, barras_alto = 0;
   std::vector<Linea> lineas;
   double alto = 0;
 };
 
-Celda medir_celda(const pdf::Documento& doc, const Etiqueta& e, const MedidasEtiqueta& m, double ancho_pt) {
-  Celda c;
+CeldaEtiqueta medir_celda(const pdf::Documento& doc, const Etiqueta& e, const MedidasEtiqueta& m, double ancho_pt) {
+  CeldaEtiqueta c;
   c.e = &e;
   const double interior = std::max(ancho_pt - 2 * pdf::mm(m.margen_mm), 1.0);
   double alto = 2 * pdf::mm(m.margen_mm);
@@ -132,7 +132,7 @@ Celda medir_celda(const pdf::Documento& doc, const Etiqueta& e, const MedidasEti
   return c;
 }
 
-void dibujar_celda(cairo_t* cr, const pdf::Familia& fam, const Celda& c, const MedidasEtiqueta& m, double x, double y,
+void dibujar_celda(cairo_t* cr, const pdf::Familia& fam, const CeldaEtiqueta& c, const MedidasEtiqueta& m, double x, double y,
                    double ancho) {
   const double margen = pdf::mm(m.margen_mm);
   const double interior = ancho - 2 * margen;
@@ -180,7 +180,7 @@ Result<std::vector<uint8_t>> renderizar_etiquetas_pdf(const PaginaEtiquetas& p, 
   const MedidasEtiqueta m = medidas_de_etiqueta(ancho_mm);
   const double ancho_pt = doc.ancho_util() / cols;
   for (std::size_t i = 0; i < etiquetas.size(); i += static_cast<std::size_t>(cols)) {
-    std::vector<Celda> fila;
+    std::vector<CeldaEtiqueta> fila;
     double alto = 0;
     for (std::size_t k = i; k < std::min(etiquetas.size(), i + cols); ++k) {
       fila.push_back(medir_celda(doc, etiquetas[k], m, ancho_pt));

@@ -50,7 +50,7 @@ Result<std::vector<uint8_t>> renderizar_reporte_cierre_caja_pdf(const ReporteCie
   if (!familia) return fail(familia.error().con_prefijo("Error cargando fuentes: "));
   pdf::Documento doc(pdf::kA4, pdf::Margenes::iguales(20), *familia, "Reporte Cierre de Caja");
   Constructor c{doc, {}};
-  const Caja& caja = r.caja;
+  const pos::Caja& caja = r.caja;
 
   // Header.
   doc.parrafo(r.nombre_negocio, negrita(16, Alinear::Centro));

@@ -48,7 +48,7 @@ std::vector<uint8_t> generar_reporte_caja_texto(const ReporteCierreCaja& rep, bo
   auto envuelto = [&](std::string_view s, std::size_t ancho) {
     for (const auto& l : ajustar_texto_lineas(s, ancho)) t.linea("  " + l);
   };
-  const Caja& caja = r.caja;
+  const pos::Caja& caja = r.caja;
 
   // Header and title.
   t.cmd(escpos::kCentro).cmd(escpos::kNegritaSi).linea(r.nombre_negocio).cmd(escpos::kNegritaNo);

@@ -151,7 +151,7 @@ struct VentaListadaResumen : VentaResumenCaja {
 
 Result<ResumenCierreCaja> construir_resumen_cierre_caja(Conn& c, int64_t caja_id) {
   ResumenCierreCaja r;
-  Caja& caja = r.caja;
+  pos::Caja& caja = r.caja;
 
   // The session.
   try {

@@ -9,7 +9,7 @@ namespace {
 
 using filas::Rigor;
 
-std::string texto(const Stmt& st, int col) { return filas::requerida<std::string>(st, col, Rigor::TipadaEstricta); }
+std::string texto_de_guia(const Stmt& st, int col) { return filas::requerida<std::string>(st, col, Rigor::TipadaEstricta); }
 
 std::optional<std::string> presente(const std::string& s) {
   if (en_blanco(s)) return std::nullopt;
@@ -30,7 +30,7 @@ GuiaPorEmitir leer_guia_por_emitir(Conn& c, int64_t guia_id) {
   if (!st.step()) throw FilaNoEncontrada("Guía no encontrada");
   GuiaPorEmitir g;
   g.cliente_id = filas::opcional<int64_t>(st, 0, Rigor::TipadaEstricta).value_or(1);
-  g.fecha = texto(st, 1);
+  g.fecha = texto_de_guia(st, 1);
   g.estado_sri = filas::opcional<std::string>(st, 2, Rigor::Tipada).value_or("NO_APLICA");
   g.clave_acceso = filas::opcional<std::string>(st, 3, Rigor::TipadaEstricta);
   g.xml_firmado = filas::opcional<std::string>(st, 4, Rigor::TipadaEstricta);
@@ -38,7 +38,7 @@ GuiaPorEmitir leer_guia_por_emitir(Conn& c, int64_t guia_id) {
                            &g.dir_partida, &g.fecha_inicio_transporte, &g.fecha_fin_transporte, &g.motivo_traslado,
                            &g.ruta, &g.cod_doc_sustento, &g.num_doc_sustento, &g.num_aut_sustento,
                            &g.fecha_emision_sustento, &g.direccion_destino, &g.tipo_estado};
-  for (int i = 0; i < 15; ++i) *campos[i] = texto(st, 5 + i);
+  for (int i = 0; i < 15; ++i) *campos[i] = texto_de_guia(st, 5 + i);
   g.numero_factura = filas::opcional<std::string>(st, 20, Rigor::Tipada);
   g.anulada = st.i64(21) != 0;
   return g;
@@ -50,7 +50,7 @@ std::vector<LineaGuiaSri> leer_lineas_guia(Conn& c, int64_t guia_id) {
   st.bind_all(guia_id);
   std::vector<LineaGuiaSri> out;
   while (st.step())
-    out.push_back({filas::opcional<std::string>(st, 0, Rigor::TipadaEstricta).value_or("SIN-COD"), texto(st, 1),
+    out.push_back({filas::opcional<std::string>(st, 0, Rigor::TipadaEstricta).value_or("SIN-COD"), texto_de_guia(st, 1),
                    filas::requerida<double>(st, 2, Rigor::TipadaEstricta)});
   return out;
 }
@@ -59,7 +59,7 @@ DestinatarioGuia leer_destinatario_guia(Conn& c, int64_t cliente_id) {
   auto st = c.prepare("SELECT identificacion, nombre, direccion FROM clientes WHERE id = ?1");
   st.bind_all(cliente_id);
   if (!st.step()) throw FilaNoEncontrada("Cliente no encontrado");
-  return {filas::opcional<std::string>(st, 0, Rigor::TipadaEstricta).value_or(""), texto(st, 1),
+  return {filas::opcional<std::string>(st, 0, Rigor::TipadaEstricta).value_or(""), texto_de_guia(st, 1),
           filas::opcional<std::string>(st, 2, Rigor::TipadaEstricta).value_or("")};
 }
 

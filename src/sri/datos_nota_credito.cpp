@@ -9,7 +9,7 @@ namespace {
 
 using filas::Rigor;
 
-std::string texto(const Stmt& st, int col) { return filas::requerida<std::string>(st, col, Rigor::TipadaEstricta); }
+std::string texto_de_nota(const Stmt& st, int col) { return filas::requerida<std::string>(st, col, Rigor::TipadaEstricta); }
 std::optional<std::string> texto_o_nulo(const Stmt& st, int col) {
   return filas::opcional<std::string>(st, col, Rigor::TipadaEstricta);
 }
@@ -22,10 +22,10 @@ NotaCreditoPorEmitir leer_nota_credito_por_emitir(Conn& c, int64_t nc_id) {
   st.bind_all(nc_id);
   if (!st.step()) throw FilaNoEncontrada("Nota de crédito no encontrada");
   NotaCreditoPorEmitir n;
-  n.numero = texto(st, 0);
+  n.numero = texto_de_nota(st, 0);
   n.venta_id = filas::requerida<int64_t>(st, 1, Rigor::TipadaEstricta);
-  n.motivo = texto(st, 2);
-  n.fecha = texto(st, 3);
+  n.motivo = texto_de_nota(st, 2);
+  n.fecha = texto_de_nota(st, 3);
   n.cliente_id = filas::requerida<int64_t>(st, 4, Rigor::TipadaEstricta);
   n.estado_sri = filas::opcional<std::string>(st, 5, Rigor::Tipada).value_or("PENDIENTE");
   n.clave_acceso = texto_o_nulo(st, 6);
@@ -38,14 +38,14 @@ FacturaModificada leer_factura_modificada(Conn& c, int64_t venta_id) {
   auto st = c.prepare("SELECT COALESCE(numero_factura, numero), fecha FROM ventas WHERE id = ?1");
   st.bind_all(venta_id);
   if (!st.step()) throw FilaNoEncontrada("Factura original no encontrada");
-  return {texto(st, 0), texto(st, 1)};
+  return {texto_de_nota(st, 0), texto_de_nota(st, 1)};
 }
 
 CompradorNotaCredito leer_comprador_nota_credito(Conn& c, int64_t cliente_id) {
   auto st = c.prepare("SELECT tipo_identificacion, identificacion, nombre, direccion, email FROM clientes WHERE id = ?1");
   st.bind_all(cliente_id);
   if (!st.step()) throw FilaNoEncontrada("Cliente no encontrado");
-  return {texto(st, 0), texto_o_nulo(st, 1), texto(st, 2), texto_o_nulo(st, 3), texto_o_nulo(st, 4)};
+  return {texto_de_nota(st, 0), texto_o_nulo(st, 1), texto_de_nota(st, 2), texto_o_nulo(st, 3), texto_o_nulo(st, 4)};
 }
 
 std::vector<LineaComprobanteSri> leer_lineas_nota_credito(Conn& c, int64_t nc_id) {
@@ -63,7 +63,7 @@ std::vector<LineaComprobanteSri> leer_lineas_nota_credito(Conn& c, int64_t nc_id
   while (st.step()) {
     LineaComprobanteSri l;
     l.codigo = texto_o_nulo(st, 0).value_or("SIN-COD");
-    l.descripcion = texto(st, 1);
+    l.descripcion = texto_de_nota(st, 1);
     l.cantidad = filas::requerida<double>(st, 2, Rigor::TipadaEstricta);
     l.precio_unitario = filas::requerida<double>(st, 3, Rigor::TipadaEstricta);
     l.descuento = filas::requerida<double>(st, 4, Rigor::TipadaEstricta);
