@@ -53,7 +53,7 @@ class FilasCierreCaja {
 // cannot be read, ends there.
 class FilasCierreEnBase final : public FilasCierreCaja {
  public:
-  FilasCierreEnBase(Conn& c, const Caja& caja) : c_(c), caja_(caja) {}
+  FilasCierreEnBase(Conn& c, const pos::Caja& caja) : c_(c), caja_(caja) {}
   void ventas(const std::function<void(const VentaResumenCaja&)>& f) const override;
   void gastos(const std::function<void(const GastoResumenCaja&)>& f) const override;
   void movimientos(bool ingresos, const std::function<void(const RetiroResumenCaja&)>& f) const override;
@@ -61,7 +61,7 @@ class FilasCierreEnBase final : public FilasCierreCaja {
 
  private:
   Conn& c_;
-  Caja caja_;
+  pos::Caja caja_;
 };
 
 // Rows held by the caller (a report made from rows at hand): the movements
