@@ -84,6 +84,8 @@ TEST_F(RedExportacionesTest, LaCajaExportaLosDatosDelServidor) {
       {"exportar_plantilla_productos", json::object(), "", "PK"},
       {"exportar_clientes_excel", json::object(), "", "PK"},
       {"exportar_plantilla_clientes", json::object(), "", "PK"},
+      {"exportar_compras", {{"fechaDesde", hoy_}, {"fechaHasta", hoy_}, {"formato", "xlsx"}}, "", "PK"},
+      {"exportar_cxp_por_proveedor", {{"formato", "pdf"}}, "", "%PDF"},
   };
   // Every export registered as one is made so, and none is asked of the
   // server by the page itself: the till's back end writes its file.

@@ -16,7 +16,7 @@
 #include "platform/libro_exportado.hpp"
 #include "platform/data_dir.hpp"
 #include "red/exportacion_en_servidor.hpp"
-#include "reportes/inventario_valuacion.hpp"
+#include "inventario/inventario_valorizado.hpp"
 #include "util/csv.hpp"
 #include "util/fecha_local.hpp"
 #include "util/texto.hpp"

@@ -62,7 +62,7 @@ struct ObtenerExportacionArgs {
 
 // A till's name for its export: 32 lowercase hexadecimal digits, so the
 // file name it gives on the server is a plain one of its own.
-bool id_valido(const std::string& id) {
+bool id_de_exportacion_valido(const std::string& id) {
   if (id.size() != 32) return false;
   for (char ch : id)
     if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f'))) return false;
@@ -100,7 +100,7 @@ Result<ExportacionHecha> obtener_exportacion(const CommandRegistry& reg, Context
   if (!nec || !hacer || !a.args.is_object())
     return fail(TipoError::NoEncontrado, "Exportación no disponible: " + a.comando);
   if (auto admitido = admitir_necesidades(*nec, ctx); !admitido) return fail(admitido.error());
-  if (a.id && !id_valido(*a.id)) return fail(TipoError::Invalido, "Exportación no válida");
+  if (a.id && !id_de_exportacion_valido(*a.id)) return fail(TipoError::Invalido, "Exportación no válida");
   const std::string nombre = generado_de_terminal(a.id.value_or(generar_salt() + generar_salt()));
   json args = a.args;
   args["ruta"] = nombre;
@@ -130,7 +130,7 @@ struct AvanceDeTerminal {
 // How far the export a till asked for under `id` has gone, and, when the
 // person at the till stopped it, the stop: it then ends without a file.
 Result<AvanceDeTerminal> seguir_exportacion_terminal(Context& ctx, SeguirExportacionArgs a) {
-  if (!id_valido(a.id)) return fail(TipoError::Invalido, "Exportación no válida");
+  if (!id_de_exportacion_valido(a.id)) return fail(TipoError::Invalido, "Exportación no válida");
   const std::string nombre = generado_de_terminal(a.id);
   if (a.cancelar.value_or(false)) ctx.servicio<ExportacionesCanceladas>().cancelar(nombre);
   const auto avance = ctx.servicio<ExportacionesEnCurso>().ver(nombre);

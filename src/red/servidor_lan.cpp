@@ -63,7 +63,7 @@ std::string valor_visible(const std::string& v) {
   return v;
 }
 
-bool id_valido(std::string_view s) {
+bool id_de_terminal_valido(std::string_view s) {
   if (s.size() < 16 || s.size() > 128) return false;
   return std::all_of(s.begin(), s.end(), [](char ch) {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '_';
@@ -185,7 +185,7 @@ void ServidorLan::fijar_sesion(const std::string& terminal, std::shared_ptr<Sesi
 
 std::string ServidorLan::terminal_de(const httplib::Request& req) const {
   std::string id = req.get_header_value(kCabeceraTerminal);
-  if (id_valido(id)) return "t:" + id;
+  if (id_de_terminal_valido(id)) return "t:" + id;
   return "ip:" + req.remote_addr;
 }
 
