@@ -236,6 +236,7 @@ TEST_F(ArchivosDeBase, CadaExportacionSoloReemplazaLoQueElLaEscribio) {
       {"exportar_ventas_csv", {{"fechaInicio", hoy}, {"fechaFin", hoy}}},
       {"exportar_gastos_csv", {{"fechaInicio", hoy}, {"fechaFin", hoy}}},
       {"exportar_kardex_csv", {{"fechaDesde", hoy}, {"fechaHasta", hoy}}},
+      {"exportar_kardex_multi", {{"fechaDesde", hoy}, {"fechaHasta", hoy}, {"formato", "csv"}}},
       {"exportar_reporte_ventas", {{"fechaDesde", hoy}, {"fechaHasta", hoy}, {"formato", "csv"}}},
       {"exportar_inventario_csv", json::object()},
       {"exportar_inventario_xlsx", json::object()},

@@ -78,6 +78,8 @@ TEST_F(RedExportacionesTest, LaCajaExportaLosDatosDelServidor) {
       {"exportar_gastos_csv", {{"fechaInicio", hoy_}, {"fechaFin", hoy_}}, "Limpieza del local", ""},
       {"exportar_inventario_csv", json::object(), "Agua Sin Gas", ""},
       {"exportar_kardex_csv", {{"fechaDesde", hoy_}, {"fechaHasta", hoy_}}, "Agua Sin Gas", ""},
+      {"exportar_kardex_multi", {{"fechaDesde", hoy_}, {"fechaHasta", hoy_}, {"formato", "csv"}}, "Agua Sin Gas", ""},
+      {"exportar_kardex_multi", {{"fechaDesde", hoy_}, {"fechaHasta", hoy_}, {"formato", "pdf"}}, "", "%PDF"},
       {"exportar_inventario_xlsx", json::object(), "", "PK"},
       {"exportar_inventario_pdf", json::object(), "", "%PDF"},
       {"exportar_productos_excel", json::object(), "", "PK"},

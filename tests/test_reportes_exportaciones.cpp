@@ -223,6 +223,10 @@ COMMIT;)",
       {"exportar_ventas_csv", {{"fechaInicio", "2025-06-01"}, {"fechaFin", "2025-06-30"}}},
       {"exportar_gastos_csv", {{"fechaInicio", "2025-06-01"}, {"fechaFin", "2025-06-30"}}},
       {"exportar_kardex_csv", {{"fechaDesde", "2025-06-01"}, {"fechaHasta", "2025-06-30"}}},
+      // Every movement of the multi-product kardex's period.
+      {"exportar_kardex_multi", con(reporte, "formato", "csv")},
+      {"exportar_kardex_multi", con(reporte, "formato", "xlsx"), "xlsx"},
+      {"exportar_kardex_multi", con(reporte, "formato", "pdf"), "pdf"},
       // The report's list and its row of totals.
       {"exportar_reporte_ventas", con(reporte, "formato", "xlsx"), "xlsx", kFilas + 1},
       {"exportar_reporte_ventas", con(reporte, "formato", "pdf"), "pdf", kFilas + 1},

@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "platform/data_dir.hpp"
 #include "reportes/kardex.hpp"
+#include "util/xlsx_reader.hpp"
 #include "support/planes_consulta.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
@@ -413,6 +416,72 @@ TEST_F(ReportesInventario, KardexDeVariosProductos) {
   for (const char* comando : {"reporte_kardex_multi", "totales_kardex_multi"})
     EXPECT_NE(err(comando, {{"categorias", json::array({3, "4"})}}).find("invalid args `categorias`"), std::string::npos)
         << comando;
+}
+
+// The export holds every movement of the report's categories and period,
+// more than a page of them, in the report's order, whatever the screen
+// searched: the raw type, the units as they are, the unit cost rounded half
+// up to cents or empty when it was never said. The spreadsheet writes the
+// same cells, the PDF is a PDF.
+TEST_F(ReportesInventario, KardexDeVariosSeExportaEnteroEnCadaFormato) {
+  const int64_t bebidas = categoria_nueva("Bebidas");
+  const int64_t aseo = categoria_nueva("Aseo");
+  const int64_t cola = articulo("Cola", 0, 1, 2, {{"categoria_id", bebidas}});
+  const int64_t jabon = articulo("Jabon", 0, 1, 2, {{"categoria_id", aseo}});
+  const int64_t suelto = articulo("Suelto", 0, 1, 2);
+  const auto mov = [&](int64_t p, const std::string& resto) {
+    sql("INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, costo_unitario, "
+        "motivo, created_at) VALUES (" + std::to_string(p) + ", " + resto + ")");
+  };
+  sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 250) "
+      "INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, costo_unitario, motivo, created_at) "
+      "SELECT " + std::to_string(cola) + ", 'ENTRADA', 1, i - 1, i, 2.675, 'Carga', "
+      "datetime('2026-02-01 08:00:00', '+' || i || ' minutes') FROM n");
+  mov(jabon, "'AJUSTE', -0.25, 3, 2.75, NULL, 'Conteo; de fin de mes', '2026-02-10 09:00:00'");
+  mov(suelto, "'ENTRADA', 5, 0, 5, 1, NULL, '2026-02-11 09:00:00'");  // of no chosen category
+  mov(cola, "'ENTRADA', 1, 0, 1, 1, NULL, '2026-03-01 09:00:00'");     // after the period
+  const json filtro = {{"categorias", {aseo, bebidas}}, {"fechaDesde", "2026-02-01"}, {"fechaHasta", "2026-02-28"}};
+  ASSERT_EQ(ok("totales_kardex_multi", filtro)["movimientos"], 251);
+
+  const auto args = [&](const char* formato) {
+    json a = filtro;
+    a["formato"] = formato;
+    a["ruta"] = std::string("kardex.") + formato;
+    return a;
+  };
+  EXPECT_EQ(ok("exportar_kardex_multi", args("csv")), "251 movimientos exportados");
+  std::ifstream f(carpeta_generados(ctx_.data_dir) / "kardex.csv", std::ios::binary);
+  std::vector<std::string> lineas;
+  for (std::string l; std::getline(f, l);) lineas.push_back(l);
+  ASSERT_EQ(lineas.size(), 252u);
+  EXPECT_EQ(lineas[0], "\xEF\xBB\xBF" "Fecha;Producto;Categoria;Tipo;Cantidad;Stock Ant.;Stock Nuevo;Costo Un.;Motivo");
+  EXPECT_EQ(lineas[1], "2026-02-01 08:01:00;Cola;Bebidas;ENTRADA;1;0;1;2.68;Carga");
+  EXPECT_EQ(lineas[250], "2026-02-01 12:10:00;Cola;Bebidas;ENTRADA;1;249;250;2.68;Carga");
+  // A cell that starts with a minus is written as a text, as every CSV of the system writes it.
+  EXPECT_EQ(lineas[251], "2026-02-10 09:00:00;Jabon;Aseo;AJUSTE;'-0.25;3;2.75;;\"Conteo; de fin de mes\"");
+  // No category chosen: every product's movements of the period.
+  json todas = args("csv");
+  todas.erase("categorias");
+  EXPECT_EQ(ok("exportar_kardex_multi", todas), "252 movimientos exportados");
+
+  EXPECT_EQ(ok("exportar_kardex_multi", args("xlsx")), "251 movimientos exportados");
+  const auto hoja = leer_hoja_calculo((carpeta_generados(ctx_.data_dir) / "kardex.xlsx").string());
+  ASSERT_TRUE(hoja) << hoja.error().texto();
+  std::vector<std::string> textos;
+  for (const auto& fila : *hoja)
+    for (const auto& c : fila) textos.push_back(c.tipo == CeldaHoja::Tipo::Numero ? decimal_corto(c.numero) : c.texto);
+  for (const char* t : {"Kardex Multi-producto", "2026-02-01 a 2026-02-28", "Costo Un.", "Conteo; de fin de mes", "-0.25", "2.68"})
+    EXPECT_NE(std::find(textos.begin(), textos.end(), t), textos.end()) << t;
+  EXPECT_EQ(std::count(textos.begin(), textos.end(), "Carga"), 250);
+
+  EXPECT_EQ(ok("exportar_kardex_multi", args("pdf")), "251 movimientos exportados");
+  std::ifstream pdf(carpeta_generados(ctx_.data_dir) / "kardex.pdf", std::ios::binary);
+  std::string inicio(4, '\0');
+  pdf.read(inicio.data(), 4);
+  EXPECT_EQ(inicio, "%PDF");
+
+  EXPECT_NE(err("exportar_kardex_multi", {{"ruta", "k.doc"}, {"formato", "doc"}}).find("Formato de exportación no válido"),
+            std::string::npos);
 }
 
 // Pages read one after the other are the one large page; every product's

@@ -13,6 +13,9 @@
 #include "app/paginas.hpp"
 #include "db/filas.hpp"
 #include "inventario/inventario_kardex.hpp"
+#include "red/exportacion_en_servidor.hpp"
+#include "reportes/exportaciones.hpp"
+#include "util/xlsx_reader.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 #include "reportes/comun.hpp"
@@ -273,6 +276,60 @@ Result<TotalesKardexMulti> totales_kardex_multi(Context& ctx, TotalesKardexMulti
   return sumar_kardex(*db, a, nullptr, nullptr).totales();
 }
 
+struct ExportarKardexMultiArgs {
+  std::string ruta;
+  std::string formato;
+  std::optional<std::vector<int64_t>> categorias;  // none or empty: every category
+  std::optional<std::string> fecha_desde;
+  std::optional<std::string> fecha_hasta;
+  POS_RECORD(ExportarKardexMultiArgs, POS_ALL, POS_REQ(ruta), POS_REQ(formato), POS_OPT(categorias),
+             POS_OPT(fecha_desde), POS_OPT(fecha_hasta))
+};
+
+// Every movement of the period of the chosen categories, in the report's
+// order, written to the file as it is read. The screen's search narrows
+// only what it shows: the file holds the whole period.
+Result<std::string> exportar_kardex_multi(Context& ctx, ExportarKardexMultiArgs a) {
+  const auto formato = formato_tabla(a.formato);
+  if (!formato) return fail(TipoError::Invalido, "Formato de exportación no válido: use xlsx, pdf o csv");
+  FiltroKardexMulti f;
+  f.categorias = a.categorias;
+  f.fecha_desde = a.fecha_desde;
+  f.fecha_hasta = a.fecha_hasta;
+  auto db = ctx.db->lectura();
+  int i = 0;
+  auto cuenta = preparar_kardex(*db, f, consulta_kardex_multi(f, "COUNT(*)", nullptr, false), "", i);
+  const int64_t total = cuenta.step() ? cuenta.i64(0) : 0;
+  const std::string desde = f.fecha_desde.value_or(""), hasta = f.fecha_hasta.value_or("");
+  CabeceraTabla cabecera;
+  cabecera.titulo = "Kardex Multi-producto";
+  cabecera.subtitulo = desde + " a " + hasta;
+  cabecera.encabezados = {"Fecha", "Producto", "Categoria", "Tipo", "Cantidad", "Stock Ant.", "Stock Nuevo", "Costo Un.", "Motivo"};
+  cabecera.numericas = {4, 5, 6, 7};
+  const std::string prefijo = "Error exportando: ";
+  auto tabla = TablaEnArchivo::abrir(ctx, a.ruta, *formato, std::move(cabecera), total);
+  if (!tabla) return fail(tabla.error().con_prefijo(prefijo));
+  const auto q = consulta_kardex_multi(f, R"(m.id, m.producto_id, p.codigo, p.nombre, cat.nombre AS categoria, m.tipo,
+      m.cantidad, m.stock_anterior, m.stock_nuevo, m.costo_unitario, )" + sql_motivo_de_movimiento() +
+                                           R"( AS motivo, m.usuario, m.created_at AS fecha)",
+                                       nullptr, false);
+  auto st = preparar_kardex(*db, f, q, "", i);
+  int64_t n = 0;
+  while (st.step()) {
+    const auto m = filas::leer<MovimientoKardexMulti>(st, filas::Rigor::TipadaEstricta);
+    std::string fecha = m.fecha.substr(0, 19);
+    if (const auto t = fecha.find('T'); t != std::string::npos) fecha[t] = ' ';
+    if (auto r = (*tabla)->fila({fecha, m.nombre, m.categoria.value_or(""), m.tipo, decimal_corto(m.cantidad),
+                                 decimal_corto(m.stock_anterior), decimal_corto(m.stock_nuevo),
+                                 m.costo_unitario ? dos_decimales_sin_cero_negativo(*m.costo_unitario) : "", m.motivo.value_or("")});
+        !r)
+      return fail(r.error());
+    ++n;
+  }
+  if (auto r = (*tabla)->terminar(); !r) return fail(r.error().con_prefijo(prefijo));
+  return std::to_string(n) + " movimientos exportados";
+}
+
 // ---------------------------------------------------------------- one product
 
 struct ProductoKardex {
@@ -440,6 +497,8 @@ void register_reportes_kardex(CommandRegistry& reg) {
           reporte_kardex_multi);
   reg.add(Declaracion{"totales_kardex_multi", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red(),
           totales_kardex_multi);
+  add_exportacion(reg, Declaracion{"exportar_kardex_multi", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes),
+                  exportar_kardex_multi);
   reg.add(Declaracion{"reporte_kardex_producto", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red(),
           reporte_kardex_producto);
 }

@@ -1403,6 +1403,14 @@ export interface ExportarKardexCsvArgs {
   busqueda?: string | null;
 }
 
+export interface ExportarKardexMultiArgs {
+  ruta: string;
+  formato: string;
+  categorias?: number[] | null;
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
+}
+
 export interface ExportarPeriodoArgs {
   fechaInicio: string;
   fechaFin: string;
@@ -4998,6 +5006,7 @@ export interface Comandos {
   exportar_inventario_pdf: { args: ExportarInventarioArgs; result: null };
   exportar_inventario_xlsx: { args: ExportarInventarioArgs; result: null };
   exportar_kardex_csv: { args: ExportarKardexCsvArgs; result: string };
+  exportar_kardex_multi: { args: ExportarKardexMultiArgs; result: string };
   exportar_plantilla_clientes: { args: RutaExportacionArgs; result: null };
   exportar_plantilla_productos: { args: RutaExportacionArgs; result: null };
   exportar_productos_excel: { args: RutaExportacionArgs; result: string };
@@ -5615,6 +5624,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   exportar_inventario_pdf: { acceso: 'permiso', permisos: ['ver_reportes'] },
   exportar_inventario_xlsx: { acceso: 'permiso', permisos: ['ver_reportes'] },
   exportar_kardex_csv: { acceso: 'permiso', permisos: ['gestionar_inventario'] },
+  exportar_kardex_multi: { acceso: 'permiso', permisos: ['ver_reportes'] },
   exportar_plantilla_clientes: { acceso: 'permiso', permisos: ['gestionar_clientes'] },
   exportar_plantilla_productos: { acceso: 'permiso', permisos: ['gestionar_productos'] },
   exportar_productos_excel: { acceso: 'permiso', permisos: ['gestionar_productos'] },
