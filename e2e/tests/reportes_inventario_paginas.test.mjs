@@ -2,13 +2,11 @@
 // movements than a page holds: each tab shows a page and adds the next with
 // "Ver más", its filters and its search are the back end's, its figures stay
 // those of the whole filter, and the kardex's file holds every movement of
-// the filter, written by the back end.
+// its categories and period in CSV, Excel and PDF, written by the back end.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, captura, ipc } from '../lib/app.mjs';
-import { aviso, carpetaTemporal, entrar, panel } from '../lib/gestion.mjs';
+import { abrirNavegador, captura, ipc, leerDescarga } from '../lib/app.mjs';
+import { aviso, entrar, panel } from '../lib/gestion.mjs';
 import { crearProducto, PIN_ADMIN, tiendaAbierta } from '../lib/punto_venta.mjs';
 
 describe('inventario y kardex por páginas', () => {
@@ -17,7 +15,6 @@ describe('inventario y kardex por páginas', () => {
   let nav;
   let cifras;
   let cifrasBebidas;
-  const dir = carpetaTemporal();
   const R = () => panel(nav.page, '/reportes');
   const pestana = (nombre) => R().getByRole('tab', { name: nombre, exact: true });
 
@@ -85,7 +82,7 @@ describe('inventario y kardex por páginas', () => {
     assert.deepEqual(nav.errores, []);
   });
 
-  it('el kardex de varios productos va por páginas con las cifras del filtro y su CSV lo escribe el servidor', async () => {
+  it('el kardex de varios productos va por páginas con las cifras del filtro y su CSV, Excel y PDF los escribe el servidor', async () => {
     const { page } = nav;
     await page.goto(`${app.base}/reportes`);
     await pestana('Kardex Multi').click();
@@ -122,18 +119,29 @@ describe('inventario y kardex por páginas', () => {
 
     const desde = await R().getByLabel('Desde').inputValue();
     const hasta = await R().getByLabel('Hasta').inputValue();
-    await k.getByRole('button', { name: '⬇ CSV' }).click();
+    // The search narrows the screen only: the file holds every movement of the categories and the period.
+    await k.getByPlaceholder('🔍 Buscar en resultados (producto, motivo, usuario)...').fill('Prod 003');
+    await cuenta.getByText('1 de 1 movimientos').waitFor();
     const dialogo = page.getByRole('dialog', { name: 'Guardar archivo' });
-    assert.equal(await dialogo.getByRole('textbox').inputValue(), `kardex-${desde}-${hasta}.csv`);
-    const [descarga] = await Promise.all([page.waitForEvent('download'), dialogo.getByRole('button', { name: 'Guardar' }).click()]);
-    const ruta = join(dir, descarga.suggestedFilename());
-    await descarga.saveAs(ruta);
-    await aviso(page, 'CSV exportado');
-    const lineas = readFileSync(ruta, 'utf8').split('\n').filter((l) => l !== '');
-    assert.match(lineas[0], /Fecha,Codigo,Producto,Tipo,Cantidad/);
+    const descargar = async (boton, extension, exito) => {
+      await boton.click();
+      assert.equal(await dialogo.getByRole('textbox').inputValue(), `kardex-${desde}-${hasta}.${extension}`);
+      const [descarga] = await Promise.all([page.waitForEvent('download'), dialogo.getByRole('button', { name: 'Guardar' }).click()]);
+      await aviso(page, exito);
+      return leerDescarga(descarga, null);
+    };
+    const csv = await descargar(k.getByRole('button', { name: '⬇ CSV' }), 'csv', 'CSV exportado');
+    const lineas = csv.toString('utf8').split('\n').filter((l) => l !== '');
+    assert.equal(lineas[0], '\uFEFFFecha;Producto;Categoria;Tipo;Cantidad;Stock Ant.;Stock Nuevo;Costo Un.;Motivo');
     assert.equal(lineas.length, 1 + 270);
-    assert.equal(lineas.filter((l) => l.includes(',Prod 000,')).length, 202);
-    assert.ok(!lineas.some((l) => l.includes(',Prod 001,')));
+    assert.equal(lineas.filter((l) => l.includes(';Prod 000;Bebidas;')).length, 202);
+    assert.ok(lineas.some((l) => l.includes(';Prod 000;Bebidas;ENTRADA;1;2;3;0.13;')), lineas[2]);
+    assert.ok(!lineas.some((l) => l.includes(';Prod 001;')));
+    // The screen's Excel and PDF write the same movements through the back end.
+    const xlsx = await descargar(R().getByRole('button', { name: '📊 Excel' }), 'xlsx', 'Excel generado');
+    assert.equal(xlsx.subarray(0, 2).toString('latin1'), 'PK');
+    const pdf = await descargar(R().getByRole('button', { name: '📄 PDF' }), 'pdf', 'PDF generado');
+    assert.equal(pdf.subarray(0, 4).toString('latin1'), '%PDF');
     await captura(page, 'reportes-kardex-multi');
     assert.deepEqual(nav.errores, []);
   });

@@ -6,7 +6,7 @@ import type { MovimientoKardexMulti } from '../../api/comandos.gen';
 import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { costoUnitario, dinero } from '../../components/formato';
 import BotonVerMas from '../../components/BotonVerMas';
-import { BotonTrabajo, CifraReporte, ExportarTabla, Girando, useExportador, useLento, type ContextoTab } from './comun';
+import { BotonTrabajo, CifraReporte, ExportarTabla, Girando, useExportador, useLento, type ContextoTab, type Formato } from './comun';
 import { type KardexMulti } from './exportaciones';
 import { Cantidad } from './KardexProducto';
 import { etiquetaTipo, exportDeTabla, fechaCorta } from './reglasReportes';
@@ -176,14 +176,20 @@ export function TabKardex({ ctx, categorias }: { ctx: ContextoTab; categorias: {
     });
   };
 
-  // The file holds every movement of the filter, written by the back end.
-  const exportarCsv = useCallback(async () => {
-    if (!args) return;
-    const ruta = await ex.elegirRuta(`kardex-${args.fechaDesde}-${args.fechaHasta}.csv`, 'csv');
-    if (!ruta) return;
-    await ex.escribir(ruta, (o) => ejecutar('exportar_kardex_csv', { ruta, fechaDesde: args.fechaDesde, fechaHasta: args.fechaHasta, productoId: null, categorias: args.categorias, busqueda: args.busqueda }, o), 'CSV exportado');
-  }, [args, ex, ejecutar]);
-  useEffect(() => registrarExport(null), [registrarExport]);
+  // The file holds every movement of the report's categories and period (the
+  // search narrows only the screen), written by the back end as it reads.
+  const exportar = useCallback(
+    async (formato: Formato | 'csv') => {
+      if (!filtro) return;
+      const ruta = await ex.elegirRuta(`kardex-${filtro.fechaDesde}-${filtro.fechaHasta}.${formato}`, formato);
+      if (!ruta) return;
+      const exito = formato === 'xlsx' ? 'Excel generado' : formato === 'pdf' ? 'PDF generado' : 'CSV exportado';
+      await ex.escribir(ruta, (o) => ejecutar('exportar_kardex_multi', { ...filtro, ruta, formato }, o), exito, 'Error exportando: ');
+    },
+    [filtro, ex, ejecutar],
+  );
+  const hayReporte = primera !== undefined;
+  useEffect(() => registrarExport(hayReporte ? { propio: exportar } : null), [registrarExport, hayReporte, exportar]);
 
   const generar = () => {
     const nuevo = { categorias: sel.length > 0 ? sel : null, fechaDesde: desde, fechaHasta: hasta };
@@ -243,7 +249,7 @@ export function TabKardex({ ctx, categorias }: { ctx: ContextoTab; categorias: {
             {`${r.movimientos.length} de ${r.totales.movimientos} movimientos`}
           </p>
           <span className="rp-exportar-tabla">
-            <BotonTrabajo titulo="Exportar todos los movimientos del filtro a CSV" onClick={exportarCsv}>
+            <BotonTrabajo titulo="Exportar todos los movimientos del periodo a CSV" onClick={() => exportar('csv')}>
               ⬇ CSV
             </BotonTrabajo>
           </span>
