@@ -454,7 +454,7 @@ TEST_F(ReportesInventario, KardexDeVariosSeExportaEnteroEnCadaFormato) {
   std::vector<std::string> lineas;
   for (std::string l; std::getline(f, l);) lineas.push_back(l);
   ASSERT_EQ(lineas.size(), 252u);
-  EXPECT_EQ(lineas[0], "\xEF\xBB\xBF" "Fecha;Producto;Categoria;Tipo;Cantidad;Stock Ant.;Stock Nuevo;Costo Un.;Motivo");
+  EXPECT_EQ(lineas[0], "\xEF\xBB\xBF" "Fecha;Producto;Categoría;Tipo;Cantidad;Stock Ant.;Stock Nuevo;Costo Un.;Motivo");
   EXPECT_EQ(lineas[1], "2026-02-01 08:01:00;Cola;Bebidas;ENTRADA;1;0;1;2.68;Carga");
   EXPECT_EQ(lineas[250], "2026-02-01 12:10:00;Cola;Bebidas;ENTRADA;1;249;250;2.68;Carga");
   // A cell that starts with a minus is written as a text, as every CSV of the system writes it.

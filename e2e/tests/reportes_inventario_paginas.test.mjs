@@ -132,7 +132,7 @@ describe('inventario y kardex por páginas', () => {
     };
     const csv = await descargar(k.getByRole('button', { name: '⬇ CSV' }), 'csv', 'CSV exportado');
     const lineas = csv.toString('utf8').split('\n').filter((l) => l !== '');
-    assert.equal(lineas[0], '\uFEFFFecha;Producto;Categoria;Tipo;Cantidad;Stock Ant.;Stock Nuevo;Costo Un.;Motivo');
+    assert.equal(lineas[0], '\uFEFFFecha;Producto;Categoría;Tipo;Cantidad;Stock Ant.;Stock Nuevo;Costo Un.;Motivo');
     assert.equal(lineas.length, 1 + 270);
     assert.equal(lineas.filter((l) => l.includes(';Prod 000;Bebidas;')).length, 202);
     assert.ok(lineas.some((l) => l.includes(';Prod 000;Bebidas;ENTRADA;1;2;3;0.13;')), lineas[2]);

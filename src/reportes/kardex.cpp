@@ -304,7 +304,7 @@ Result<std::string> exportar_kardex_multi(Context& ctx, ExportarKardexMultiArgs 
   CabeceraTabla cabecera;
   cabecera.titulo = "Kardex Multi-producto";
   cabecera.subtitulo = desde + " a " + hasta;
-  cabecera.encabezados = {"Fecha", "Producto", "Categoria", "Tipo", "Cantidad", "Stock Ant.", "Stock Nuevo", "Costo Un.", "Motivo"};
+  cabecera.encabezados = {"Fecha", "Producto", "Categoría", "Tipo", "Cantidad", "Stock Ant.", "Stock Nuevo", "Costo Un.", "Motivo"};
   cabecera.numericas = {4, 5, 6, 7};
   const std::string prefijo = "Error exportando: ";
   auto tabla = TablaEnArchivo::abrir(ctx, a.ruta, *formato, std::move(cabecera), total);
