@@ -199,9 +199,10 @@ TEST_F(ExportarInventario, CsvEscribeCadaProductoActivoConSusCeldas) {
 // The valued inventory is its costs: only whoever may see costs exports it.
 TEST_F(ExportarInventario, ElInventarioValorizadoPideVerCostos) {
   producto("A-1", "Arroz", 40, 5, 1.2, 2.076);
-  for (const char* comando : {"exportar_inventario_xlsx", "exportar_inventario_pdf"}) {
+  for (const char* comando : {"exportar_inventario_xlsx", "exportar_inventario_pdf", "exportar_inventario_valorizado_csv"}) {
     SCOPED_TRACE(comando);
-    const std::string ext = std::string(comando).ends_with("xlsx") ? ".xlsx" : ".pdf";
+    const std::string c = comando;
+    const std::string ext = c.ends_with("xlsx") ? ".xlsx" : c.ends_with("pdf") ? ".pdf" : ".csv";
     const auto ruta = salida_ / ("inventario" + ext);
     sesion_como(5, "Reportes", "CAJERO", R"({"ver_reportes":true})");
     auto r = invoke(comando, {{"ruta", ruta.filename().string()}});

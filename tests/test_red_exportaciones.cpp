@@ -82,6 +82,7 @@ TEST_F(RedExportacionesTest, LaCajaExportaLosDatosDelServidor) {
       {"exportar_kardex_multi", {{"fechaDesde", hoy_}, {"fechaHasta", hoy_}, {"formato", "pdf"}}, "", "%PDF"},
       {"exportar_inventario_xlsx", json::object(), "", "PK"},
       {"exportar_inventario_pdf", json::object(), "", "%PDF"},
+      {"exportar_inventario_valorizado_csv", json::object(), "Agua Sin Gas", ""},
       {"exportar_productos_excel", json::object(), "", "PK"},
       {"exportar_plantilla_productos", json::object(), "", "PK"},
       {"exportar_clientes_excel", json::object(), "", "PK"},

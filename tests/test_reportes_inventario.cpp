@@ -212,6 +212,27 @@ TEST_F(ReportesInventario, InventarioValorizadoConSusEstados) {
   EXPECT_EQ(r["productos_sin_stock"], 1);
   EXPECT_EQ(r["productos_stock_bajo"], 1);
   EXPECT_EQ(r["productos_stock_negativo"], 1);
+
+  // The tab's CSV holds every product its filters let through, written by the back end.
+  const auto csv = [&](json args) {
+    args["ruta"] = "inventario.csv";
+    EXPECT_EQ(ok("exportar_inventario_valorizado_csv", args).get<std::string>().find("productos exportados"), 2u);
+    std::ifstream f(carpeta_generados(ctx_.data_dir) / "inventario.csv", std::ios::binary);
+    std::vector<std::string> lineas;
+    for (std::string l; std::getline(f, l);) lineas.push_back(l);
+    return lineas;
+  };
+  const auto todas = csv(json::object());
+  ASSERT_EQ(todas.size(), 6u);
+  EXPECT_EQ(todas[0], "\xEF\xBB\xBF" "Código;Producto;Categoría;Stock Actual;Stock Mínimo;Precio Costo;Precio Venta;Valor Costo;"
+                      "Valor Venta;Utilidad Potencial;Estado Stock");
+  EXPECT_EQ(todas[1], "C-Agua;Agua;Bebidas;10;2;0.10;0.35;1.00;3.50;2.50;OK");
+  EXPECT_EQ(todas[3], "C-Cero;Cero;;0;0;1.00;2.00;0.00;0.00;0.00;Sin stock");
+  // A cell that starts with a minus is written as a text, as every CSV of the system writes it.
+  EXPECT_EQ(todas[4], "C-Debe;Debe;;'-3;1;1.00;2.00;0.00;0.00;0.00;⚠ Negativo");
+  EXPECT_EQ(csv({{"estadoFiltro", "BAJO"}}),
+            (std::vector<std::string>{todas[0], "C-Bajo;Bajo;;5;5;1.00;2.00;5.00;10.00;5.00;Bajo"}));
+  EXPECT_EQ(csv({{"categoriaNombre", "Bebidas"}, {"busqueda", "agua"}}), (std::vector<std::string>{todas[0], todas[1]}));
 }
 
 // The valued inventory a page at a time: pages read one after the other are

@@ -48,7 +48,7 @@ describe('inventario y kardex por páginas', () => {
     visor?.borrar();
   });
 
-  it('el inventario muestra una página, "Ver más" añade la siguiente y los filtros los aplica el servidor', async () => {
+  it('el inventario muestra una página, "Ver más" añade la siguiente, los filtros los aplica el servidor y su CSV lo escribe el servidor', async () => {
     const { page } = nav;
     await page.goto(`${app.base}/reportes`);
     await pestana('Inventario').click();
@@ -77,6 +77,22 @@ describe('inventario y kardex por páginas', () => {
     await cifra('Productos').filter({ hasText: /^2$/ }).waitFor();
     assert.deepEqual(await filas.locator('td:nth-child(2)').allTextContents(), ['Prod 201', 'Prod 204']);
     await captura(page, 'reportes-inventario-filtrado');
+    await inv.getByRole('button', { name: 'Limpiar filtros' }).click();
+    await cifra('Productos').filter({ hasText: /^205$/ }).waitFor();
+
+    // The CSV holds every product of the filter, more than the page shows, written by the back end.
+    await inv.getByLabel('Categoría').selectOption('Bebidas');
+    await cifra('Productos').filter({ hasText: /^69$/ }).waitFor();
+    await inv.getByRole('button', { name: '📥 Exportar CSV' }).click();
+    const dialogo = page.getByRole('dialog', { name: 'Guardar archivo' });
+    assert.match(await dialogo.getByRole('textbox').inputValue(), /^inventario-valorizado-Bebidas-\d{4}-\d{2}-\d{2}\.csv$/);
+    const [descarga] = await Promise.all([page.waitForEvent('download'), dialogo.getByRole('button', { name: 'Guardar' }).click()]);
+    await aviso(page, 'CSV exportado');
+    const lineas = (await leerDescarga(descarga)).split('\n').filter((l) => l !== '');
+    assert.equal(lineas[0], '\uFEFFCódigo;Producto;Categoría;Stock Actual;Stock Mínimo;Precio Costo;Precio Venta;Valor Costo;Valor Venta;Utilidad Potencial;Estado Stock');
+    assert.equal(lineas.length, 1 + 69);
+    assert.ok(lineas.every((l, i) => i === 0 || l.includes(';Bebidas;')));
+    assert.ok(lineas.some((l) => l.startsWith('P204;Prod 204;Bebidas;')));
     await inv.getByRole('button', { name: 'Limpiar filtros' }).click();
     await cifra('Productos').filter({ hasText: /^205$/ }).waitFor();
     assert.deepEqual(nav.errores, []);

@@ -9,9 +9,13 @@
 
 #include "compras/compras.hpp"
 #include "inventario/inventario_kardex.hpp"
+#include "app/guards.hpp"
 #include "app/paginas.hpp"
 #include "db/filas.hpp"
+#include "red/exportacion_en_servidor.hpp"
+#include "reportes/exportaciones.hpp"
 #include "util/money.hpp"
+#include "util/xlsx_reader.hpp"
 #include "util/texto.hpp"
 #include "reportes/comun.hpp"
 
@@ -224,6 +228,59 @@ Result<InventarioValorizadoReporte> reporte_inventario_valorizado(Context& ctx, 
   return r;
 }
 
+struct ExportarInventarioValorizadoCsvArgs {
+  std::string ruta;
+  std::optional<std::string> categoria_nombre;
+  std::optional<std::string> busqueda;
+  std::optional<std::string> estado_filtro;
+  POS_RECORD(ExportarInventarioValorizadoCsvArgs, POS_ALL, POS_REQ(ruta), POS_OPT(categoria_nombre), POS_OPT(busqueda),
+             POS_OPT(estado_filtro))
+};
+
+// The state of the stock as the tab names it.
+const char* etiqueta_estado_stock(const std::string& e) {
+  if (e == "STOCK_NEGATIVO") return "⚠ Negativo";
+  if (e == "SIN_STOCK") return "Sin stock";
+  if (e == "BAJO") return "Bajo";
+  return "OK";
+}
+
+// Every product the tab's filters let through, in its order, written to the
+// file as it is walked. The valued inventory is its costs, as its
+// spreadsheet and its PDF.
+Result<std::string> exportar_inventario_valorizado_csv(Context& ctx, ExportarInventarioValorizadoCsvArgs a) {
+  if (!ve_costos(ctx)) return fail(TipoError::Prohibido, kTextoSinVerCostos);
+  const FiltrosInventario filtros{a.categoria_nombre, a.busqueda, a.estado_filtro};
+  auto db = ctx.db->lectura();
+  int64_t total = 0;
+  recorrer_inventario_valorizado(*db, filtros, nullptr, [&](ProductoValorizado&&, double) {
+    ++total;
+    return true;
+  });
+  CabeceraTabla cabecera;
+  cabecera.titulo = "Inventario Valorizado";
+  cabecera.encabezados = {"Código",      "Producto",    "Categoría",   "Stock Actual",       "Stock Mínimo", "Precio Costo",
+                          "Precio Venta", "Valor Costo", "Valor Venta", "Utilidad Potencial", "Estado Stock"};
+  const std::string prefijo = "Error exportando: ";
+  auto tabla = TablaEnArchivo::abrir(ctx, a.ruta, FormatoTabla::Csv, std::move(cabecera), total);
+  if (!tabla) return fail(tabla.error().con_prefijo(prefijo));
+  int64_t n = 0;
+  Result<void> escrita;
+  recorrer_inventario_valorizado(*db, filtros, nullptr, [&](ProductoValorizado&& p, double) {
+    escrita = (*tabla)->fila({p.codigo.value_or(""), p.nombre, p.categoria.value_or(""), decimal_corto(p.stock_actual),
+                              decimal_corto(p.stock_minimo), dos_decimales_sin_cero_negativo(p.precio_costo),
+                              dos_decimales_sin_cero_negativo(p.precio_venta), dos_decimales_sin_cero_negativo(p.valor_costo),
+                              dos_decimales_sin_cero_negativo(p.valor_venta),
+                              dos_decimales_sin_cero_negativo(p.utilidad_potencial), etiqueta_estado_stock(p.estado_stock)});
+    if (!escrita) return false;
+    ++n;
+    return true;
+  });
+  if (!escrita) return fail(escrita.error());
+  if (auto r = (*tabla)->terminar(); !r) return fail(r.error().con_prefijo(prefijo));
+  return std::to_string(n) + " productos exportados";
+}
+
 }  // namespace
 
 void register_reportes_inventario_valuacion(CommandRegistry& reg) {
@@ -231,6 +288,8 @@ void register_reportes_inventario_valuacion(CommandRegistry& reg) {
           reporte_valuacion_inventario);
   reg.add(Declaracion{"reporte_inventario_valorizado", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red(),
           reporte_inventario_valorizado);
+  add_exportacion(reg, Declaracion{"exportar_inventario_valorizado_csv", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes),
+                  exportar_inventario_valorizado_csv);
 }
 
 }  // namespace pos

@@ -1394,6 +1394,13 @@ export interface ExportarInventarioCsvArgs {
   ruta: string;
 }
 
+export interface ExportarInventarioValorizadoCsvArgs {
+  ruta: string;
+  categoriaNombre?: string | null;
+  busqueda?: string | null;
+  estadoFiltro?: string | null;
+}
+
 export interface ExportarKardexCsvArgs {
   fechaDesde: string;
   fechaHasta: string;
@@ -5004,6 +5011,7 @@ export interface Comandos {
   exportar_gastos_csv: { args: ExportarPeriodoArgs; result: string };
   exportar_inventario_csv: { args: ExportarInventarioCsvArgs; result: string };
   exportar_inventario_pdf: { args: ExportarInventarioArgs; result: null };
+  exportar_inventario_valorizado_csv: { args: ExportarInventarioValorizadoCsvArgs; result: string };
   exportar_inventario_xlsx: { args: ExportarInventarioArgs; result: null };
   exportar_kardex_csv: { args: ExportarKardexCsvArgs; result: string };
   exportar_kardex_multi: { args: ExportarKardexMultiArgs; result: string };
@@ -5622,6 +5630,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   exportar_gastos_csv: { acceso: 'permiso', permisos: ['gestionar_gastos'] },
   exportar_inventario_csv: { acceso: 'permiso', permisos: ['gestionar_productos'] },
   exportar_inventario_pdf: { acceso: 'permiso', permisos: ['ver_reportes'] },
+  exportar_inventario_valorizado_csv: { acceso: 'permiso', permisos: ['ver_reportes'] },
   exportar_inventario_xlsx: { acceso: 'permiso', permisos: ['ver_reportes'] },
   exportar_kardex_csv: { acceso: 'permiso', permisos: ['gestionar_inventario'] },
   exportar_kardex_multi: { acceso: 'permiso', permisos: ['ver_reportes'] },

@@ -1,7 +1,7 @@
 // The tab "Inventario": valued stock with filters and alerts, a product's
 // kardex, the batch correction of negative stock, and the inventory exports.
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import { useComando, useUltimaRespuesta, type Resultado } from '../../api/useComando';
+import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import BotonVerMas from '../../components/BotonVerMas';
 import { dinero } from '../../components/formato';
 import { BotonTrabajo, CifraReporte, useExportador, useLecturasDeTab, type ContextoTab, type Formato } from './comun';
@@ -9,13 +9,12 @@ import CorregirStock from './CorregirStock';
 import {
   argsExportInventario,
   argsInventario,
-  csvInventario,
   ESTADOS_STOCK,
   etiquetaEstadoStock,
   exportKardexProducto,
   FILTRO_INVENTARIO_VACIO,
+  nombreCsvInventario,
   type FilaInventario,
-  type InventarioValorizado,
   type FiltroInventario,
   type KardexProducto as Kardex,
 } from './exportaciones';
@@ -75,19 +74,12 @@ export default function TabInventario({ ctx }: { ctx: ContextoTab }) {
     if (!x.ok) return;
     setMas((m) => ({ de: base, filas: [...(m && m.de === base ? m.filas : []), ...x.datos.productos], hayMas: x.datos.hay_mas }));
   }, [filas, leyendoMas, r, ejecutar, args]);
-  // The CSV holds every product of the filter: every page is read first.
-  const leerTodos = useCallback(async (): Promise<FilaInventario[] | null> => {
-    const todas: FilaInventario[] = [];
-    let despues: { despuesNombre: string; despuesId: number } | Record<string, never> = {};
-    for (;;) {
-      const x: Resultado<InventarioValorizado> = await ejecutar('reporte_inventario_valorizado', { ...args, limite: POR_PAGINA, ...despues }, { releer: false });
-      if (!x.ok) return null;
-      todas.push(...x.datos.productos);
-      const u: FilaInventario | undefined = x.datos.productos[x.datos.productos.length - 1];
-      if (!x.datos.hay_mas || !u) return todas;
-      despues = { despuesNombre: u.nombre, despuesId: u.id };
-    }
-  }, [ejecutar, args]);
+  // The CSV holds every product of the filter, written by the back end as it reads.
+  const exportarCsv = useCallback(async () => {
+    const ruta = await ex.elegirRuta(nombreCsvInventario(f, hoyISO()), 'csv');
+    if (!ruta) return;
+    await ex.escribir(ruta, (o) => ejecutar('exportar_inventario_valorizado_csv', argsExportInventario(ruta, f), o), 'CSV exportado', 'Error exportando: ');
+  }, [ex, f, ejecutar]);
   const categorias = useMemo(() => (r ? r.categorias.map((c) => c.nombre) : []), [r]);
 
   const verKardex = async (id: number) => {
@@ -103,14 +95,7 @@ export default function TabInventario({ ctx }: { ctx: ContextoTab }) {
     <>
       <div className="gs-barra">
         <span className="gs-secundario">Click en &quot;Kardex&quot; para ver el detalle de movimientos de un producto</span>
-        <BotonTrabajo
-          onClick={async () => {
-            const todas = await leerTodos();
-            if (!todas) return;
-            const c = csvInventario(todas, f, hoyISO());
-            return ex.csv(c.nombre, c.encabezados, c.filas);
-          }}
-        >
+        <BotonTrabajo onClick={exportarCsv}>
           📥 Exportar CSV
         </BotonTrabajo>
       </div>

@@ -133,25 +133,10 @@ export function argsInventario(f: FiltroInventario) {
   return { categoriaNombre: f.categoria, busqueda: f.busqueda === '' ? null : f.busqueda, estadoFiltro: f.estado };
 }
 
-export function csvInventario(filas: readonly FilaInventario[], f: FiltroInventario, hoy: string): { nombre: string; encabezados: string[]; filas: Celda[][] } {
+// The name the valued inventory's CSV is offered under: the filters chosen and the day.
+export function nombreCsvInventario(f: FiltroInventario, hoy: string): string {
   const sufijo = [f.categoria !== 'TODAS' ? sanear(f.categoria) : '', f.estado !== 'TODOS' ? f.estado : ''].filter((s) => s !== '').join('-');
-  return {
-    nombre: `inventario-valorizado-${sufijo ? `${sufijo}-` : ''}${hoy}.csv`,
-    encabezados: ['Codigo', 'Producto', 'Categoria', 'Stock Actual', 'Stock Minimo', 'Precio Costo', 'Precio Venta', 'Valor Costo', 'Valor Venta', 'Utilidad Potencial', 'Estado Stock'],
-    filas: filas.map((p) => [
-      p.codigo,
-      p.nombre,
-      p.categoria,
-      p.stock_actual,
-      p.stock_minimo,
-      d2(p.precio_costo),
-      d2(p.precio_venta),
-      d2(p.valor_costo),
-      d2(p.valor_venta),
-      d2(p.utilidad_potencial),
-      etiquetaEstadoStock(p.estado_stock),
-    ]),
-  };
+  return `inventario-valorizado-${sufijo ? `${sufijo}-` : ''}${hoy}.csv`;
 }
 
 // The inventory export command's filters as the screen holds them.

@@ -2,13 +2,12 @@ import { describe, expect, it } from 'vitest';
 import {
   argsExportInventario,
   argsVentas,
-  csvInventario,
+  nombreCsvInventario,
   exportCxcLista,
   FILTRO_INVENTARIO_VACIO,
   FILTRO_VENTAS_VACIO,
   filtrarCxc,
   type FilaCxc,
-  type FilaInventario,
 } from './exportaciones';
 import {
   aniosDeIva,
@@ -294,28 +293,11 @@ describe('descripciones de exportación', () => {
     expect(d.base).toBe('cxc-por-cliente-2026-01-01');
   });
 
-  it('inventario: CSV con el sufijo de los filtros y estado legible; argumentos de exportación', () => {
-    const p: FilaInventario = {
-      id: 1,
-      codigo: 'X-1',
-      nombre: 'Tornillo, 3"',
-      categoria: 'Ferretería & Co',
-      stock_actual: -2,
-      stock_minimo: 1,
-      precio_costo: 0.1,
-      precio_venta: 0.25,
-      valor_costo: 0,
-      valor_venta: 0,
-      utilidad_potencial: 0,
-      estado_stock: 'STOCK_NEGATIVO',
-    };
+  it('inventario: nombre del CSV con el sufijo de los filtros; argumentos de exportación', () => {
     const f = { busqueda: '', categoria: 'Ferretería & Co', estado: 'STOCK_NEGATIVO' };
-    const c = csvInventario([p], f, '2026-01-09');
-    expect(c.nombre).toBe('inventario-valorizado-Ferreter_a___Co-STOCK_NEGATIVO-2026-01-09.csv');
-    expect(c.filas[0].at(-1)).toBe('⚠ Negativo');
-    expect(textoCsv(c.encabezados, c.filas).split('\n')[1]).toBe('X-1,"Tornillo, 3""",Ferretería & Co,-2,1,0.10,0.25,0.00,0.00,0.00,⚠ Negativo');
-    expect(csvInventario([p], FILTRO_INVENTARIO_VACIO, '2026-01-09').nombre).toBe('inventario-valorizado-2026-01-09.csv');
-    expect(csvInventario([p], { ...FILTRO_INVENTARIO_VACIO, estado: 'BAJO' }, 'h').nombre).toBe('inventario-valorizado-BAJO-h.csv');
+    expect(nombreCsvInventario(f, '2026-01-09')).toBe('inventario-valorizado-Ferreter_a___Co-STOCK_NEGATIVO-2026-01-09.csv');
+    expect(nombreCsvInventario(FILTRO_INVENTARIO_VACIO, '2026-01-09')).toBe('inventario-valorizado-2026-01-09.csv');
+    expect(nombreCsvInventario({ ...FILTRO_INVENTARIO_VACIO, estado: 'BAJO' }, 'h')).toBe('inventario-valorizado-BAJO-h.csv');
     expect(argsExportInventario('r.xlsx', FILTRO_INVENTARIO_VACIO)).toEqual({ ruta: 'r.xlsx', categoriaNombre: 'TODAS', busqueda: null, estadoFiltro: 'TODOS' });
   });
 });
