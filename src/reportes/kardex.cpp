@@ -168,6 +168,13 @@ ConsultaKardex consulta_kardex_multi(const FiltroKardexMulti& f, const std::stri
   return q;
 }
 
+// The columns a movement of the report (MovimientoKardexMulti) is read from.
+std::string columnas_de_movimiento() {
+  return R"(m.id, m.producto_id, p.codigo, p.nombre, cat.nombre AS categoria, m.tipo, m.cantidad, m.stock_anterior,
+      m.stock_nuevo, m.costo_unitario, )" +
+         sql_motivo_de_movimiento() + " AS motivo, m.usuario, m.created_at AS fecha";
+}
+
 // The query prepared with `sufijo` after it and its filters bound; `i` ends
 // on the last parameter bound.
 Stmt preparar_kardex(Conn& c, const FiltroKardexMulti& f, const ConsultaKardex& q, const std::string& sufijo, int& i) {
@@ -232,10 +239,7 @@ Result<KardexMulti> reporte_kardex_multi(Context& ctx, KardexMultiArgs a) {
   const int64_t limite =
       std::clamp<int64_t>(a.limite.value_or(kKardexMultiPorPagina), 1, tope_de_pagina("reporte_kardex_multi"));
   const bool despues = a.despues_producto_id && a.despues_id;
-  const auto q = consulta_kardex_multi(a, R"(m.id, m.producto_id, p.codigo, p.nombre, cat.nombre AS categoria, m.tipo,
-      m.cantidad, m.stock_anterior, m.stock_nuevo, m.costo_unitario, )" + sql_motivo_de_movimiento() +
-                                              R"( AS motivo, m.usuario, m.created_at AS fecha)",
-                                       nullptr, despues);
+  const auto q = consulta_kardex_multi(a, columnas_de_movimiento(), nullptr, despues);
   auto db = ctx.db->lectura();
   int i = 0;
   auto st = preparar_kardex(*db, a, q, " LIMIT ?" + std::to_string(q.siguiente), i);
@@ -309,10 +313,7 @@ Result<std::string> exportar_kardex_multi(Context& ctx, ExportarKardexMultiArgs 
   const std::string prefijo = "Error exportando: ";
   auto tabla = TablaEnArchivo::abrir(ctx, a.ruta, *formato, std::move(cabecera), total);
   if (!tabla) return fail(tabla.error().con_prefijo(prefijo));
-  const auto q = consulta_kardex_multi(f, R"(m.id, m.producto_id, p.codigo, p.nombre, cat.nombre AS categoria, m.tipo,
-      m.cantidad, m.stock_anterior, m.stock_nuevo, m.costo_unitario, )" + sql_motivo_de_movimiento() +
-                                           R"( AS motivo, m.usuario, m.created_at AS fecha)",
-                                       nullptr, false);
+  const auto q = consulta_kardex_multi(f, columnas_de_movimiento(), nullptr, false);
   auto st = preparar_kardex(*db, f, q, "", i);
   int64_t n = 0;
   while (st.step()) {
