@@ -184,8 +184,9 @@ describe('reportes', () => {
     assert.ok(celdas.includes('Cafe'));
     const csvInv = await guardar(R().getByRole('button', { name: '📥 Exportar CSV' }), `inventario-valorizado-${hoy}.csv`);
     const texto = readFileSync(csvInv, 'utf8');
-    assert.ok(texto.startsWith('Codigo,Producto,Categoria,Stock Actual,'), texto.slice(0, 80));
-    assert.match(texto, /\n[^,\n]*,Cafe,,47,0,1\.00,4\.00,/);
+    // Written by the back end, as every CSV of the Reportes screen.
+    assert.ok(texto.startsWith('\uFEFFCódigo;Producto;Categoría;Stock Actual;'), texto.slice(0, 80));
+    assert.match(texto, /\n[^;\n]*;Cafe;;47;0;1\.00;4\.00;/);
     assert.deepEqual(nav.errores, []);
   });
 
