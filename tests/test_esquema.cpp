@@ -188,7 +188,13 @@ std::string pasada(Conn& c) {
     testing::internal::GetCapturedStderr();
     throw;
   }
-  return testing::internal::GetCapturedStderr();
+  // A step that takes long on a busy machine says so in the log; that line
+  // depends on the machine, not on what the pass repairs.
+  std::istringstream capturado(testing::internal::GetCapturedStderr());
+  std::string out, linea;
+  while (std::getline(capturado, linea))
+    if (!linea.starts_with("Preparación de los datos, paso ")) out += linea + "\n";
+  return out;
 }
 
 Lista textos(Conn& c, const std::string& sql) {
