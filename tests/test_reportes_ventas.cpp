@@ -448,6 +448,45 @@ std::string iva_del_reporte(const json& r) {
   return out;
 }
 
+// The sales report's filter lists as they were read from the sales' rows:
+// the cashiers, payment forms and kinds of every document the list can show
+// (voided ones included; no user is '(sin usuario)', a missing or empty form
+// or kind left out), and the categories of the products the counted sales
+// sold, each once and in byte order.
+std::string filtros_de_las_filas(Conn& c, const std::string& desde, const std::string& hasta) {
+  std::string out;
+  const auto lista = [&](const std::string& nombre, const std::string& sql) {
+    auto st = c.prepare(sql);
+    st.bind_all(desde, hasta);
+    out += nombre + ":";
+    while (st.step()) out += " " + st.text(0);
+    out += "\n";
+  };
+  const std::string rango = "FROM ventas WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND " POS_DOCUMENTO_DEL_REPORTE("");
+  lista("cajeros", "SELECT DISTINCT COALESCE(usuario, '(sin usuario)') AS x " + rango + " ORDER BY x");
+  lista("formas", "SELECT DISTINCT forma_pago AS x " + rango + " AND forma_pago IS NOT NULL AND forma_pago != '' ORDER BY x");
+  lista("tipos", "SELECT DISTINCT tipo_documento AS x " + rango +
+                     " AND tipo_documento IS NOT NULL AND tipo_documento != '' ORDER BY x");
+  lista("categorias", "SELECT DISTINCT cat.id || ' ' || cat.nombre, cat.nombre, cat.id FROM ventas v "
+                      "JOIN venta_detalles vd ON vd.venta_id = v.id JOIN productos p ON p.id = vd.producto_id "
+                      "JOIN categorias cat ON cat.id = p.categoria_id WHERE v.fecha >= date(?1) AND "
+                      "v.fecha < date(?2, '+1 day') AND " POS_VENTA_DEL_REPORTE("v.") " ORDER BY cat.nombre, cat.id");
+  return out;
+}
+
+std::string filtros_del_reporte(const json& r) {
+  std::string out;
+  for (const auto& [campo, nombre] : {std::pair{"cajeros", "cajeros"}, {"formas_pago", "formas"}, {"tipos_documento", "tipos"}}) {
+    out += std::string(nombre) + ":";
+    for (const auto& v : r[campo]) out += " " + v.get<std::string>();
+    out += "\n";
+  }
+  out += "categorias:";
+  for (const auto& cat : r["categorias"])
+    out += " " + std::to_string(cat["id"].get<int64_t>()) + " " + cat["nombre"].get<std::string>();
+  return out + "\n";
+}
+
 // After every kind of write that moves a sale in or out of the reports, or
 // changes its day, form or amounts, the per-day totals equal the sales' own
 // rows added up, and building them again from the rows changes nothing.
@@ -457,6 +496,12 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
   const int64_t p = producto("Cafe", 1000, 1), q = producto("Azucar", 1000, 0.5);
   const int64_t g15 = producto("Queso", 1000, 3.2, {{"iva_porcentaje", 15}}),
                 g5 = producto("Pan integral", 1000, 0.35, {{"iva_porcentaje", 5}});
+  // Categories for the filter lists: one of two products, one of one, and
+  // a product of none.
+  const int64_t abarrotes = categoria_nueva("Abarrotes"), lacteos = categoria_nueva("Lácteos");
+  sql("UPDATE productos SET categoria_id = " + std::to_string(abarrotes) + " WHERE id IN (" + std::to_string(p) + ", " +
+      std::to_string(q) + ")");
+  sql("UPDATE productos SET categoria_id = " + std::to_string(lacteos) + " WHERE id = " + std::to_string(g15));
   int64_t efectivo = 0, fiada = 0, mixta = 0, borrador = 0, cotizacion = 0, tarjeta = 0, factura = 0, otra_factura = 0;
   struct Paso {
     std::string nombre;
@@ -636,6 +681,17 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
          sql("DELETE FROM venta_detalles WHERE venta_id = " + std::to_string(f) + "; DELETE FROM ventas WHERE id = " +
              std::to_string(f));
        }},
+      {"venta sin usuario, con la forma de pago vacia y de otra categoria",
+       [&] {
+         const int64_t v = vender_id(pedido(json::array({linea(g15, 1, 3.2, 15)})));
+         sql("UPDATE ventas SET usuario = NULL, forma_pago = '' WHERE id = " + std::to_string(v));
+       }},
+      {"unica venta de una categoria anulada",
+       [&] {
+         const int64_t otra = categoria_nueva("Limpieza");
+         const int64_t jabon = producto("Jabon", 1000, 1, {{"categoria_id", otra}});
+         anular(vender_id(pedido(json::array({linea(jabon, 1, 1.5)}), "CHEQUE")));
+       }},
       {"reinicio", [&] {
          reiniciar();
          sesion_admin();
@@ -666,6 +722,24 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
       for (const auto& [desde, reporte] : ivas)
         EXPECT_EQ(reporte, iva_de_las_filas(*c, desde, *c->scalar_text("SELECT date(?1, '+1 month', '-1 day')", desde)))
             << desde;
+    }
+    // The filter lists over a day, a month, two months, the whole history
+    // and reversed bounds, against the sales' rows.
+    {
+      const std::string mes_actual = hoy().substr(0, 8) + "01";
+      const std::vector<std::pair<std::string, std::string>> rangos_filtros = {
+          {hoy(), hoy()},
+          {mes_actual, sql_text("SELECT date('" + mes_actual + "', '+1 month', '-1 day')")},
+          {"2026-01-31", "2026-02-01"},
+          {sql_text("SELECT date('now', 'localtime', '-45 days')"), hoy()},
+          {"2000-01-01", "2999-12-31"},
+          {hoy(), ayer()},
+      };
+      for (const auto& [desde, hasta] : rangos_filtros) {
+        const json r = ok("reporte_ventas_filtros_disponibles", {{"fechaDesde", desde}, {"fechaHasta", hasta}});
+        auto c = ctx_.db->lock();
+        EXPECT_EQ(filtros_del_reporte(r), filtros_de_las_filas(*c, desde, hasta)) << desde << " " << hasta;
+      }
     }
     EXPECT_EQ(cobrado_del_resumen(ok("resumen_periodo", {{"fechaInicio", "2000-01-01"}, {"fechaFin", "2999-12-31"}})),
               cobrado_de_las_filas([&](const std::string& q) { return sql_num(q); }, "2000-01-01", "2999-12-31"));

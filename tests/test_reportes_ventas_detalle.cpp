@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <sstream>
 #include <vector>
 
 #include "support/planes_consulta.hpp"
@@ -357,6 +358,41 @@ TEST_F(ReportesVentasDetalle, LosFiltrosLeenPorIndice) {
       std::string plan = plan_de(*ctx_.db, s);
       EXPECT_FALSE(recorre_entera(plan, "v") || recorre_entera(plan, "ventas")) << comando << "\n" << s << "\n" << plan;
     }
+  }
+}
+
+// The filter lists read the kept totals along their keys (the report's per
+// day, the sold lines' per month, week and day) and the products and
+// categories by their ids, never the sales or their lines, so a year costs
+// its days' keys and not its sales.
+TEST_F(ReportesVentasDetalle, FiltrosDisponiblesLeenLosTotalesPorSusClaves) {
+  venta_de("2026-03-02 09:00:00", 5);
+  for (const auto& [desde, hasta] : {std::pair{"2026-03-02", "2026-03-02"}, {"2026-03-01", "2026-03-31"},
+                                     {"2026-01-15", "2026-04-10"}, {"2000-01-01", "2999-12-31"}}) {
+    auto sentencias = sentencias_de(*ctx_.db, [&] {
+      ok("reporte_ventas_filtros_disponibles", {{"fechaDesde", desde}, {"fechaHasta", hasta}});
+    });
+    bool dias = false;
+    for (const auto& s : sentencias) {
+      if (s.rfind("SELECT", 0) != 0 || s.find("EXPLAIN") != std::string::npos) continue;
+      const std::string plan = plan_de(*ctx_.db, s);
+      // Only the list of sold products' ids is walked whole.
+      std::istringstream lineas(plan);
+      for (std::string l; std::getline(lineas, l);)
+        if (l.find("SCAN") != std::string::npos) {
+          EXPECT_TRUE(l.starts_with("SCAN vendidos") || l == "SCAN CONSTANT ROW") << desde << " " << s << "\n" << plan;
+        }
+      EXPECT_EQ(s.find("FROM ventas"), std::string::npos) << s;
+      EXPECT_EQ(s.find("venta_detalles"), std::string::npos) << s;
+      for (const char* tabla : {"pos_ventas_dia_filtro", "pos_ventas_mes_producto", "pos_ventas_semana_producto",
+                                "pos_ventas_dia_producto"})
+        if (s.find(std::string("FROM ") + tabla + " ") != std::string::npos ||
+            s.find(std::string("FROM ") + tabla + "\n") != std::string::npos) {
+          EXPECT_NE(plan.find(std::string("SEARCH ") + tabla), std::string::npos) << s << "\n" << plan;
+        }
+      dias = dias || s.find("pos_ventas_dia_filtro") != std::string::npos;
+    }
+    EXPECT_TRUE(dias) << desde;
   }
 }
 

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include <sqlite3.h>
-
 #include "db/filas.hpp"
+#include "db/ventas_por_mes.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "reportes/exportaciones.hpp"
 #include "red/exportacion_en_servidor.hpp"
@@ -437,42 +436,45 @@ struct RangoFiltrosArgs {
 
 // What the filter lists offer for the range: the values found on its sales
 // (voided ones included, since the list can show them) and the categories of
-// the products its counted sales hold. The three lists of values come from
-// one pass over the range's sales, each value once and in byte order.
+// the products its counted sales hold, each value once and in byte order.
+// Both come from the totals kept in the sale's own transaction, so a year
+// reads its days' keys and its months' products, never its sales' rows.
 Result<FiltrosDisponibles> reporte_ventas_filtros_disponibles(Context& ctx, RangoFiltrosArgs a) {
   auto db = ctx.db->lectura();
   FiltrosDisponibles f;
   {
-    auto st = db->prepare(R"(SELECT COALESCE(usuario, '(sin usuario)'), forma_pago, tipo_documento FROM ventas
-        WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND )" POS_DOCUMENTO_DEL_REPORTE("") R"(
-        GROUP BY 1, 2, 3)");
+    // The report's totals per day hold one row per day, cashier, form and
+    // kind of every document the list can show, voided ones too, while it
+    // holds any; a missing form is kept as an empty one.
+    auto st = db->prepare(R"(SELECT cajero, forma, tipo FROM pos_ventas_dia_filtro
+        WHERE dia >= date(?1) AND dia < date(?2, '+1 day') AND documentos > 0 GROUP BY cajero, forma, tipo)");
     st.bind_all(a.fecha_desde, a.fecha_hasta);
     std::set<std::string> cajeros, formas, tipos;
-    // A list leaves out what is missing or empty.
-    const auto con_valor = [&](int col) {
-      return !st.is_null(col) && !(st.tipo(col) == SQLITE_TEXT && st.text(col).empty());
-    };
     while (st.step()) {
-      cajeros.insert(filas::requerida<std::string>(st, 0, filas::Rigor::TipadaEstricta));
-      if (con_valor(1)) formas.insert(filas::requerida<std::string>(st, 1, filas::Rigor::TipadaEstricta));
-      if (con_valor(2)) tipos.insert(filas::requerida<std::string>(st, 2, filas::Rigor::TipadaEstricta));
+      cajeros.insert(st.text(0));
+      // A list leaves out what is missing or empty.
+      if (std::string forma = st.text(1); !forma.empty()) formas.insert(std::move(forma));
+      if (std::string tipo = st.text(2); !tipo.empty()) tipos.insert(std::move(tipo));
     }
     f.cajeros.assign(cajeros.begin(), cajeros.end());
     f.formas_pago.assign(formas.begin(), formas.end());
     f.tipos_documento.assign(tipos.begin(), tipos.end());
   }
-  // From the range's sales to their lines (CROSS JOIN keeps that order), the
-  // products they sold each once, and only then their categories: a year's
-  // lines are not joined to their product one by one.
-  auto st = db->prepare(R"(SELECT DISTINCT cat.id, cat.nombre FROM (
-        SELECT DISTINCT vd.producto_id AS producto_id FROM ventas v
-          CROSS JOIN venta_detalles vd ON vd.venta_id = v.id
-         WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_DEL_REPORTE("v.") R"(
-      ) vendidos
-      JOIN productos p ON p.id = vendidos.producto_id
+  // The products the range's counted sales sold, from the kept sold lines
+  // (its whole months, weeks and days), and only then their categories: a
+  // line without a product is no category's.
+  std::string ids = "[";
+  for (const VendidoEnEnteros& v : vendido_por_producto_en_meses(*db, a.fecha_desde, a.fecha_hasta)) {
+    if (v.producto_id == 0) continue;
+    if (ids.size() > 1) ids += ',';
+    ids += std::to_string(v.producto_id);
+  }
+  ids += ']';
+  auto st = db->prepare(R"(SELECT DISTINCT cat.id, cat.nombre FROM json_each(?1) vendidos
+      JOIN productos p ON p.id = vendidos.value
       JOIN categorias cat ON p.categoria_id = cat.id
       ORDER BY cat.nombre, cat.id)");
-  st.bind_all(a.fecha_desde, a.fecha_hasta);
+  st.bind_all(ids);
   while (st.step()) f.categorias.push_back(filas::leer<CategoriaDelRango>(st, filas::Rigor::TipadaEstricta));
   return f;
 }
