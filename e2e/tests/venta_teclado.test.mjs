@@ -3,7 +3,7 @@
 // amount, Escape to clear the search.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { ipc } from '../lib/app.mjs';
+import { esperarQuieta, ipc } from '../lib/app.mjs';
 import { abrirPuntoDeVenta, aviso, capturaLimpia, campoBusqueda, lineaDe, lineas, tiendaAbierta, ventasDelDia } from '../lib/punto_venta.mjs';
 
 // A scanner types where the focus is: these tests type as it does, without
@@ -46,6 +46,9 @@ describe('venta solo con el teclado', () => {
 
   it('Ctrl+B lleva el cursor a la búsqueda desde cualquier parte', async () => {
     const { page } = nav;
+    // The screen puts the cursor in the search once it has drawn; Tab moves
+    // it elsewhere only after that, or the search would take it back.
+    await esperarQuieta(page);
     for (let i = 0; i < 4; i++) await page.keyboard.press('Tab');
     assert.notEqual(await enfocado(page), 'busqueda');
     await page.keyboard.press('Control+b');
