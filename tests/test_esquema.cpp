@@ -114,7 +114,7 @@ const Lista kTablasPropias = {"pos_bloques_de_caja", "pos_cajon_abierto_venta", 
                                "pos_vendido_por_producto", "pos_ventas_dia", "pos_ventas_dia_cajero",
                                "pos_ventas_dia_cajero_producto", "pos_ventas_dia_costo",
                                "pos_ventas_dia_filtro", "pos_ventas_dia_filtro_partes", "pos_ventas_dia_iva",
-                               "pos_ventas_dia_iva_tarifa", "pos_ventas_dia_partes", "pos_ventas_mes_cajero_producto",
+                               "pos_ventas_dia_iva_tarifa", "pos_ventas_dia_libro", "pos_ventas_dia_partes", "pos_ventas_mes_cajero_producto",
                                "pos_ventas_dia_producto", "pos_ventas_mes_producto", "pos_ventas_semana_producto"};
 
 // The restaurant's tables.
@@ -139,6 +139,7 @@ const Lista kTriggersPropios = {
     "trg_pos_iva_dia_alta", "trg_pos_iva_dia_baja", "trg_pos_iva_dia_cambio",
     "trg_pos_iva_dia_linea_alta", "trg_pos_iva_dia_linea_antes_alta", "trg_pos_iva_dia_linea_antes_baja",
     "trg_pos_iva_dia_linea_antes_cambio", "trg_pos_iva_dia_linea_baja", "trg_pos_iva_dia_linea_cambio",
+    "trg_pos_libro_dia_alta", "trg_pos_libro_dia_baja", "trg_pos_libro_dia_cambio",
     "trg_pos_partes_dia_alta", "trg_pos_partes_dia_baja", "trg_pos_partes_dia_cambio",
     "trg_pos_partes_dia_venta_alta", "trg_pos_partes_dia_venta_baja", "trg_pos_partes_dia_venta_cambio",
     "trg_pos_vendido_linea_alta", "trg_pos_vendido_linea_baja", "trg_pos_vendido_linea_cambio",

@@ -30,6 +30,7 @@
 #include "db/sesiones_red.hpp"
 #include "db/totales_cajero.hpp"
 #include "db/totales_iva.hpp"
+#include "db/totales_libro.hpp"
 #include "db/totales_por_dia.hpp"
 #include "db/ventas_por_mes.hpp"
 #include "db/filas.hpp"
@@ -3288,6 +3289,7 @@ constexpr const char* kCobrosDia = "Preparando los cobros y créditos por día";
 constexpr const char* kFiltroDia = "Preparando el reporte de ventas por día";
 constexpr const char* kCajerosDia = "Preparando los totales por cajero";
 constexpr const char* kIvaDia = "Preparando los totales de IVA por día";
+constexpr const char* kLibroDia = "Preparando el libro de movimientos por día";
 
 struct PasoEsquema {
   const char* nombre;
@@ -3385,6 +3387,7 @@ constexpr PasoEsquema kPasosEsquema[] = {
     {kFiltroDia, filtro_por_dia},
     {kCajerosDia, cajeros_por_dia},
     {kIvaDia, iva_por_dia},
+    {kLibroDia, libro_por_dia},
     {kTablas, nombres_sembrados_con_acentos},
 };
 

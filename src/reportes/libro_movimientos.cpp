@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "db/filas.hpp"
-#include "db/ventas_que_cuentan.hpp"
+#include "db/totales_libro.hpp"
 #include "util/money.hpp"
 #include "reportes/comun.hpp"
 
@@ -51,71 +53,153 @@ struct LibroMovimientos {
 };
 
 #define POS_EN_RANGO(col) col " >= date(?1) AND " col " < date(?2, '+1 day')"
+#define POS_COLUMNAS_DEL_LIBRO(tipo, referencia, descripcion, ingreso, egreso, forma_pago, fecha)                    \
+  "SELECT " tipo " AS tipo, " referencia " AS referencia, " descripcion " AS descripcion, " ingreso " AS ingreso, " \
+  egreso " AS egreso, " forma_pago " AS forma_pago, " fecha " AS fecha "
 
-// Each set is read through its table's date index. Money is counted once:
-// a sale on credit comes in with its collections, not when it is sold, a
-// purchase on credit goes out with its payments, and the cash a credit note
-// gave back goes out with the note, not again as the withdrawal it wrote
-// at the same moment (looked up among the notes of the days around);
-// manual cash income kept among the withdrawals is income.
-constexpr const char* kLibro =
-    "SELECT 'VENTA' AS tipo, v.numero AS referencia, COALESCE(c.nombre, 'Consumidor Final') AS descripcion, "
-    "v.total AS ingreso, 0.0 AS egreso, v.forma_pago AS forma_pago, v.fecha AS fecha "
+// The sets the book is made of, each read on its own through its table's
+// date index. Money is counted once: a sale on credit comes in with its
+// collections, not when it is sold (POS_VENTA_DEL_LIBRO), a purchase on
+// credit goes out with its payments, and the cash a credit note gave back
+// goes out with the note, not again as the withdrawal it wrote at the same
+// moment (looked up among the notes of the days around); manual cash income
+// kept among the withdrawals is income. The sales come first: they are the
+// one big set, whose figures are kept per day (pos_ventas_dia_libro).
+constexpr const char* kConjuntos[] = {
+    POS_COLUMNAS_DEL_LIBRO("'VENTA'", "v.numero", "COALESCE(c.nombre, 'Consumidor Final')", "v.total", "0.0",
+                           "v.forma_pago", "v.fecha")
     "FROM ventas v LEFT JOIN clientes c ON c.id = v.cliente_id "
-    "WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_CIERRE("v.") " AND v.forma_pago != 'CREDITO' "
-    "UNION ALL "
-    "SELECT 'COBRO_CREDITO', COALESCE(pc.numero_comprobante, ''), COALESCE(cl.nombre, ''), pc.monto, 0.0, pc.forma_pago, "
-    "pc.fecha FROM pagos_cuenta pc LEFT JOIN cuentas_por_cobrar cc ON cc.id = pc.cuenta_id "
+    "WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_LIBRO("v."),
+    POS_COLUMNAS_DEL_LIBRO("'COBRO_CREDITO'", "COALESCE(pc.numero_comprobante, '')", "COALESCE(cl.nombre, '')",
+                           "pc.monto", "0.0", "pc.forma_pago", "pc.fecha")
+    "FROM pagos_cuenta pc LEFT JOIN cuentas_por_cobrar cc ON cc.id = pc.cuenta_id "
     "LEFT JOIN clientes cl ON cl.id = cc.cliente_id "
-    "WHERE pc.estado = 'CONFIRMADO' AND " POS_EN_RANGO("pc.fecha") " "
-    "UNION ALL "
-    "SELECT 'GASTO', '', g.descripcion, 0.0, g.monto, 'EFECTIVO', g.fecha FROM gastos g WHERE " POS_EN_RANGO("g.fecha") " "
-    "UNION ALL "
-    "SELECT CASE WHEN r.tipo = 'INGRESO' THEN 'INGRESO_CAJA' ELSE 'RETIRO' END, COALESCE(r.referencia, ''), r.motivo, "
-    "CASE WHEN r.tipo = 'INGRESO' THEN r.monto ELSE 0.0 END, CASE WHEN r.tipo = 'INGRESO' THEN 0.0 ELSE r.monto END, "
-    "CASE WHEN r.banco_id IS NOT NULL THEN 'TRANSFERENCIA' ELSE 'EFECTIVO' END, r.fecha "
+    "WHERE pc.estado = 'CONFIRMADO' AND " POS_EN_RANGO("pc.fecha"),
+    POS_COLUMNAS_DEL_LIBRO("'GASTO'", "''", "g.descripcion", "0.0", "g.monto", "'EFECTIVO'", "g.fecha")
+    "FROM gastos g WHERE " POS_EN_RANGO("g.fecha"),
+    POS_COLUMNAS_DEL_LIBRO("CASE WHEN r.tipo = 'INGRESO' THEN 'INGRESO_CAJA' ELSE 'RETIRO' END",
+                           "COALESCE(r.referencia, '')", "r.motivo",
+                           "CASE WHEN r.tipo = 'INGRESO' THEN r.monto ELSE 0.0 END",
+                           "CASE WHEN r.tipo = 'INGRESO' THEN 0.0 ELSE r.monto END",
+                           "CASE WHEN r.banco_id IS NOT NULL THEN 'TRANSFERENCIA' ELSE 'EFECTIVO' END", "r.fecha")
     "FROM retiros_caja r WHERE " POS_EN_RANGO("r.fecha") " "
     "AND r.id NOT IN (SELECT d.retiro_caja_id FROM notas_credito d WHERE d.retiro_caja_id IS NOT NULL "
-    "AND d.fecha >= date(?1, '-1 day') AND d.fecha < date(?2, '+2 day')) "
-    "UNION ALL "
-    "SELECT 'COMPRA', co.numero, COALESCE(pr.nombre, ''), 0.0, co.total, co.forma_pago, co.fecha "
+    "AND d.fecha >= date(?1, '-1 day') AND d.fecha < date(?2, '+2 day'))",
+    POS_COLUMNAS_DEL_LIBRO("'COMPRA'", "co.numero", "COALESCE(pr.nombre, '')", "0.0", "co.total", "co.forma_pago",
+                           "co.fecha")
     "FROM compras co LEFT JOIN proveedores pr ON pr.id = co.proveedor_id "
-    "WHERE " POS_EN_RANGO("co.fecha") " AND co.estado != 'ANULADA' AND COALESCE(co.es_credito, 0) = 0 "
-    "UNION ALL "
-    "SELECT 'PAGO_PROVEEDOR', COALESCE(pp.numero_comprobante, ''), COALESCE(pv.nombre, ''), 0.0, pp.monto, pp.forma_pago, "
-    "pp.fecha FROM pagos_proveedor pp LEFT JOIN cuentas_por_pagar cp ON cp.id = pp.cuenta_id "
-    "LEFT JOIN proveedores pv ON pv.id = cp.proveedor_id WHERE " POS_EN_RANGO("pp.fecha") " "
-    "UNION ALL "
-    "SELECT 'NOTA_CREDITO', nc.numero, nc.motivo, 0.0, nc.total, 'DEVOLUCION', nc.fecha "
-    "FROM notas_credito nc WHERE " POS_EN_RANGO("nc.fecha");
+    "WHERE " POS_EN_RANGO("co.fecha") " AND co.estado != 'ANULADA' AND COALESCE(co.es_credito, 0) = 0",
+    POS_COLUMNAS_DEL_LIBRO("'PAGO_PROVEEDOR'", "COALESCE(pp.numero_comprobante, '')", "COALESCE(pv.nombre, '')",
+                           "0.0", "pp.monto", "pp.forma_pago", "pp.fecha")
+    "FROM pagos_proveedor pp LEFT JOIN cuentas_por_pagar cp ON cp.id = pp.cuenta_id "
+    "LEFT JOIN proveedores pv ON pv.id = cp.proveedor_id WHERE " POS_EN_RANGO("pp.fecha"),
+    POS_COLUMNAS_DEL_LIBRO("'NOTA_CREDITO'", "nc.numero", "nc.motivo", "0.0", "nc.total", "'DEVOLUCION'", "nc.fecha")
+    "FROM notas_credito nc WHERE " POS_EN_RANGO("nc.fecha"),
+};
 
-// Newest first; the reference orders the movements of one moment, so that
-// no movement moves from one page to another between two requests.
-constexpr const char* kOrden = " ORDER BY fecha DESC, tipo, referencia, descripcion LIMIT ?3 OFFSET ?4";
+// The sales' figures of the period's days, in cents.
+constexpr const char* kVentasDeLosDias =
+    "SELECT COALESCE(SUM(ventas), 0), COALESCE(SUM(total), 0) FROM pos_ventas_dia_libro WHERE " POS_EN_RANGO("dia");
 
-// The totals come from one pass over the period's amounts, each movement's
-// to the cent and added in cents; the page from the same movements, sorted.
+// The book's order: newest first; at one moment by kind, reference and
+// description, so that no movement moves from one page to another between
+// two requests. Texts compare byte by byte, as the database compares them.
+bool antes_en_el_libro(const MovimientoLibro& a, const MovimientoLibro& b) {
+  if (int c = a.fecha.compare(b.fecha); c != 0) return c > 0;
+  if (int c = a.tipo.compare(b.tipo); c != 0) return c < 0;
+  if (int c = a.referencia.compare(b.referencia); c != 0) return c < 0;
+  return a.descripcion.compare(b.descripcion) < 0;
+}
+
+// One set read newest first along its date index, a moment at a time: the
+// movements of one moment are put in the book's order among themselves
+// before the first of them is handed out, so the set comes out in the
+// book's order while reading no further than the moment after the last
+// movement taken.
+class MovimientosDeUnConjunto {
+ public:
+  MovimientosDeUnConjunto(Conn& db, const char* sql, const LibroArgs& a)
+      : st_(db.prepare(std::string(sql) + " ORDER BY fecha DESC")), lector_(st_, filas::Rigor::Tipada) {
+    st_.bind_all(a.fecha_desde, a.fecha_hasta);
+    if (st_.step()) siguiente_momento_ = lector_.leer();
+    leer_un_momento();
+  }
+  MovimientosDeUnConjunto(const MovimientosDeUnConjunto&) = delete;
+  MovimientosDeUnConjunto& operator=(const MovimientosDeUnConjunto&) = delete;
+
+  // The next movement, nullptr when the set has no more.
+  const MovimientoLibro* actual() const { return i_ < momento_.size() ? &momento_[i_] : nullptr; }
+  MovimientoLibro tomar() {
+    MovimientoLibro m = std::move(momento_[i_]);
+    if (++i_ == momento_.size()) leer_un_momento();
+    return m;
+  }
+
+ private:
+  void leer_un_momento() {
+    momento_.clear();
+    i_ = 0;
+    if (!siguiente_momento_) return;
+    momento_.push_back(std::move(*siguiente_momento_));
+    siguiente_momento_.reset();
+    while (st_.step()) {
+      MovimientoLibro m = lector_.leer();
+      if (m.fecha != momento_.front().fecha) {
+        siguiente_momento_ = std::move(m);
+        break;
+      }
+      momento_.push_back(std::move(m));
+    }
+    // Rows alike in every key keep the order the index reads them in.
+    std::stable_sort(momento_.begin(), momento_.end(), antes_en_el_libro);
+  }
+
+  Stmt st_;
+  filas::Lector<MovimientoLibro> lector_;
+  std::vector<MovimientoLibro> momento_;
+  size_t i_ = 0;
+  std::optional<MovimientoLibro> siguiente_momento_;
+};
+
+// The totals: the sales' from their days, each sale's to the cent; the
+// other sets', small, from their rows, each movement's to the cent and added
+// in cents. The page: the sets merged in the book's order, each read only
+// as far as the page needs, and the movements before the page skipped.
 Result<LibroMovimientos> listar_libro_movimientos(Context& ctx, LibroArgs a) {
   LibroMovimientos r;
   r.pagina = std::max<int64_t>(1, a.pagina.value_or(1));
   r.por_pagina = std::clamp<int64_t>(a.por_pagina.value_or(kPorPagina), 1, kPorPaginaMaximo);
   auto db = ctx.db->lectura();
   {
-    auto st = db->prepare(std::string("SELECT ingreso, egreso FROM (") + kLibro + ")");
+    auto st = db->prepare(kVentasDeLosDias);
     st.bind_all(a.fecha_desde, a.fecha_hasta);
     int64_t ingresos = 0, egresos = 0;
-    while (st.step()) {
-      ++r.total_filas;
-      ingresos += a_centavos(st.opt_num(0).value_or(0));
-      egresos += a_centavos(st.opt_num(1).value_or(0));
+    if (st.step()) {
+      r.total_filas = st.i64(0);
+      ingresos = st.i64(1);
+    }
+    for (size_t k = 1; k < std::size(kConjuntos); ++k) {
+      auto m = db->prepare(std::string("SELECT ingreso, egreso FROM (") + kConjuntos[k] + ")");
+      m.bind_all(a.fecha_desde, a.fecha_hasta);
+      while (m.step()) {
+        ++r.total_filas;
+        ingresos += a_centavos(m.opt_num(0).value_or(0));
+        egresos += a_centavos(m.opt_num(1).value_or(0));
+      }
     }
     r.total_ingresos = de_centavos(ingresos);
     r.total_egresos = de_centavos(egresos);
   }
-  auto st = db->prepare(std::string(kLibro) + kOrden);
-  st.bind_all(a.fecha_desde, a.fecha_hasta, r.por_pagina, (r.pagina - 1) * r.por_pagina);
-  while (st.step()) {
-    auto m = filas::leer<MovimientoLibro>(st, filas::Rigor::Tipada);
+  std::vector<std::unique_ptr<MovimientosDeUnConjunto>> conjuntos;
+  for (const char* sql : kConjuntos) conjuntos.push_back(std::make_unique<MovimientosDeUnConjunto>(*db, sql, a));
+  const int64_t desde = (r.pagina - 1) * r.por_pagina;
+  for (int64_t k = 0; k < desde + r.por_pagina; ++k) {
+    MovimientosDeUnConjunto* primero = nullptr;
+    for (auto& c : conjuntos)
+      if (c->actual() && (!primero || antes_en_el_libro(*c->actual(), *primero->actual()))) primero = c.get();
+    if (!primero) break;
+    MovimientoLibro m = primero->tomar();
+    if (k < desde) continue;
     m.ingreso = round_cents(m.ingreso);
     m.egreso = round_cents(m.egreso);
     r.movimientos.push_back(std::move(m));
