@@ -17,6 +17,7 @@
 #include "db/ventas_que_cuentan.hpp"
 #include "support/planes_consulta.hpp"
 #include "util/fecha_local.hpp"
+#include "util/money.hpp"
 #include "test_reportes_fixture.hpp"
 
 namespace pos::test {
@@ -979,6 +980,156 @@ TEST_F(ReportesResultados, LibroDeMovimientosCuentaCadaDineroUnaVez) {
   const json vacio = ok("listar_libro_movimientos", json{{"fechaDesde", "2025-01-01"}, {"fechaHasta", "2025-01-31"}});
   EXPECT_EQ(vacio["movimientos"], json::array());
   EXPECT_EQ(vacio["total_filas"], 0);
+}
+
+// What the book gave when it read every movement of the period: one query
+// over the union of its sets, the totals counted in one pass over it and the
+// page sorted from the whole of it.
+json libro_de_las_filas(Conn& c, const std::string& desde, const std::string& hasta, int64_t pagina, int64_t por_pagina) {
+#define POS_EN_RANGO_DE_LAS_FILAS(col) col " >= date(?1) AND " col " < date(?2, '+1 day')"
+  const std::string libro =
+      "SELECT 'VENTA' AS tipo, v.numero AS referencia, COALESCE(c.nombre, 'Consumidor Final') AS descripcion, "
+      "v.total AS ingreso, 0.0 AS egreso, v.forma_pago AS forma_pago, v.fecha AS fecha "
+      "FROM ventas v LEFT JOIN clientes c ON c.id = v.cliente_id "
+      "WHERE " POS_EN_RANGO_DE_LAS_FILAS("v.fecha") " AND " POS_VENTA_DEL_CIERRE("v.") " AND v.forma_pago != 'CREDITO' "
+      "UNION ALL "
+      "SELECT 'COBRO_CREDITO', COALESCE(pc.numero_comprobante, ''), COALESCE(cl.nombre, ''), pc.monto, 0.0, pc.forma_pago, "
+      "pc.fecha FROM pagos_cuenta pc LEFT JOIN cuentas_por_cobrar cc ON cc.id = pc.cuenta_id "
+      "LEFT JOIN clientes cl ON cl.id = cc.cliente_id "
+      "WHERE pc.estado = 'CONFIRMADO' AND " POS_EN_RANGO_DE_LAS_FILAS("pc.fecha") " "
+      "UNION ALL "
+      "SELECT 'GASTO', '', g.descripcion, 0.0, g.monto, 'EFECTIVO', g.fecha FROM gastos g WHERE "
+      POS_EN_RANGO_DE_LAS_FILAS("g.fecha") " "
+      "UNION ALL "
+      "SELECT CASE WHEN r.tipo = 'INGRESO' THEN 'INGRESO_CAJA' ELSE 'RETIRO' END, COALESCE(r.referencia, ''), r.motivo, "
+      "CASE WHEN r.tipo = 'INGRESO' THEN r.monto ELSE 0.0 END, CASE WHEN r.tipo = 'INGRESO' THEN 0.0 ELSE r.monto END, "
+      "CASE WHEN r.banco_id IS NOT NULL THEN 'TRANSFERENCIA' ELSE 'EFECTIVO' END, r.fecha "
+      "FROM retiros_caja r WHERE " POS_EN_RANGO_DE_LAS_FILAS("r.fecha") " "
+      "AND r.id NOT IN (SELECT d.retiro_caja_id FROM notas_credito d WHERE d.retiro_caja_id IS NOT NULL "
+      "AND d.fecha >= date(?1, '-1 day') AND d.fecha < date(?2, '+2 day')) "
+      "UNION ALL "
+      "SELECT 'COMPRA', co.numero, COALESCE(pr.nombre, ''), 0.0, co.total, co.forma_pago, co.fecha "
+      "FROM compras co LEFT JOIN proveedores pr ON pr.id = co.proveedor_id "
+      "WHERE " POS_EN_RANGO_DE_LAS_FILAS("co.fecha") " AND co.estado != 'ANULADA' AND COALESCE(co.es_credito, 0) = 0 "
+      "UNION ALL "
+      "SELECT 'PAGO_PROVEEDOR', COALESCE(pp.numero_comprobante, ''), COALESCE(pv.nombre, ''), 0.0, pp.monto, pp.forma_pago, "
+      "pp.fecha FROM pagos_proveedor pp LEFT JOIN cuentas_por_pagar cp ON cp.id = pp.cuenta_id "
+      "LEFT JOIN proveedores pv ON pv.id = cp.proveedor_id WHERE " POS_EN_RANGO_DE_LAS_FILAS("pp.fecha") " "
+      "UNION ALL "
+      "SELECT 'NOTA_CREDITO', nc.numero, nc.motivo, 0.0, nc.total, 'DEVOLUCION', nc.fecha "
+      "FROM notas_credito nc WHERE " POS_EN_RANGO_DE_LAS_FILAS("nc.fecha");
+#undef POS_EN_RANGO_DE_LAS_FILAS
+  // The members in the order of their names, as the reply writes them.
+  json r{{"movimientos", json::array()}, {"pagina", pagina}, {"por_pagina", por_pagina}};
+  auto todas = c.prepare("SELECT ingreso, egreso FROM (" + libro + ")");
+  todas.bind_all(desde, hasta);
+  int64_t filas = 0, ingresos = 0, egresos = 0;
+  while (todas.step()) {
+    ++filas;
+    ingresos += a_centavos(todas.num(0));
+    egresos += a_centavos(todas.num(1));
+  }
+  r["total_egresos"] = de_centavos(egresos);
+  r["total_filas"] = filas;
+  r["total_ingresos"] = de_centavos(ingresos);
+  auto st = c.prepare(libro + " ORDER BY fecha DESC, tipo, referencia, descripcion LIMIT ?3 OFFSET ?4");
+  st.bind_all(desde, hasta, por_pagina, (pagina - 1) * por_pagina);
+  while (st.step())
+    r["movimientos"].push_back({{"descripcion", st.text(2)}, {"egreso", round_cents(st.num(4))}, {"fecha", st.text(6)},
+                                {"forma_pago", st.text(5)}, {"ingreso", round_cents(st.num(3))},
+                                {"referencia", st.text(1)}, {"tipo", st.text(0)}});
+  return r;
+}
+
+// Every page of the book, and its totals, are what reading every movement
+// of the period gave, over ranges that cut a busy moment, a day whose only
+// sale is filed by its written date, reversed and empty ranges: moments
+// where several sets, several withdrawals and several sales meet, split by
+// page edges; a voided sale, a sale on credit and its collection, a credit
+// note with the withdrawal of its cash, purchases on credit and annulled,
+// and a total with half a cent.
+TEST_F(ReportesResultados, LibroDeMovimientosIgualAlDeTodasSusFilas) {
+  const int64_t p = producto("Saco", 100, 1, {{"unidad_medida", "KG"}});
+  const int64_t ana = cliente_con_credito("Ana"), beto = cliente_con_credito("Beto");
+  const std::string pico = "2025-03-12 12:00:00";
+  const int64_t contado = venta(json::array({linea(p, 1, 23)}), "2025-03-10 10:00:00");
+  venta(json::array({linea(p, 2, 4.5)}), pico);
+  venta(json::array({linea(p, 1, 7.25)}), pico, "TARJETA");
+  json del_cliente = pedido(json::array({linea(p, 1, 3)}));
+  del_cliente["cliente_id"] = beto;
+  vendida(pico, del_cliente);
+  json fiada = pedido(json::array({linea(p, 1, 30)}), "CREDITO");
+  fiada["es_fiado"] = true;
+  fiada["cliente_id"] = ana;
+  const int64_t credito = vendida(pico, fiada);
+  no_ventas(p, 100, pico);
+  const int64_t cuenta = sql_int("SELECT id FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(credito));
+  pago(cuenta, 10, "CONFIRMADO", pico, "EFECTIVO", {{"numero_comprobante", "R-1"}});
+  pago(cuenta, 4, "CONFIRMADO", pico);
+  pago(cuenta, 5, "PENDIENTE", pico, "TRANSFERENCIA");
+  gasto("Luz", 3, "Servicios", pico);
+  gasto("Agua", 1.5, "Servicios", pico);
+  const int64_t banco = cuenta_banco_nueva("Pichincha");
+  a_las(pico, [&] {
+    retirar(40, "Pago al panadero");
+    retirar(6, "Almuerzo");
+    retirar(50, "Depósito", banco, "DEP-9");
+    ingresar(15, "Sencillo");
+  });
+  const int64_t mayorista = proveedor_nuevo("Mayorista");
+  const int64_t harina = producto("Harina", 0, 1);
+  const auto compra_de = [&](double total, const json& extra, const std::string& fecha) {
+    return a_las(fecha, [&] { return compra_nueva(mayorista, harina, 1, total, extra); });
+  };
+  compra_de(60, json::object(), pico);
+  const int64_t a_credito = compra_de(80, {{"es_credito", true}, {"forma_pago", "CREDITO"}}, "2025-03-13 10:00:00");
+  const int64_t anulada = compra_de(70, json::object(), "2025-03-13 10:00:00");
+  a_las("2025-03-13 10:30:00", [&] { ok("anular_compra", {{"id", anulada}, {"motivo", "factura equivocada"}}); });
+  const int64_t por_pagar = sql_int("SELECT id FROM cuentas_por_pagar WHERE compra_id = " + std::to_string(a_credito));
+  a_las(pico, [&] {
+    ok("registrar_pago_proveedor", {{"cuentaId", por_pagar}, {"monto", 20}, {"formaPago", "TRANSFERENCIA"},
+                                    {"numeroComprobante", "TR-7"}});
+  });
+  nota_credito(contado, pico, {{p, 0.1}});
+  // A sale whose moment is written with its offset: filed by the day it
+  // says, which the period's bounds compare, not by the day it is in UTC.
+  ajustar_venta(venta(json::array({linea(p, 1, 9)}), "2025-03-11 20:00:00"), "fecha = '2025-03-11T23:30:00-05:00'");
+  // A total with half a cent, and a sale moved to another day.
+  ajustar_venta(venta(json::array({linea(p, 1, 10)}), "2025-03-11 09:00:00"), "total = 10.005");
+  ajustar_venta(venta(json::array({linea(p, 1, 11)}), "2025-03-14 09:00:00"), "fecha = '2025-03-09 18:00:00'");
+  // A sale made while the drawer turned it over later to credit.
+  ajustar_venta(venta(json::array({linea(p, 1, 12)}), "2025-03-14 10:00:00"), "forma_pago = 'CREDITO'");
+
+  struct Rango {
+    std::string desde, hasta;
+  };
+  const std::vector<Rango> rangos = {
+      {"2025-03-01", "2025-03-31"}, {"2025-03-12", "2025-03-12"}, {"2025-03-11", "2025-03-11"},
+      {"2025-03-12", "2025-03-13"}, {"2025-03-09", "2025-03-10"}, {"2000-01-01", "2999-12-31"},
+      {"2025-03-31", "2025-03-01"}, {"2025-01-01", "2025-01-31"}, {"x", "2025-03-31"},
+  };
+  for (const auto& [desde, hasta] : rangos) {
+    for (const int64_t por_pagina : {1, 2, 3, 5, 7, 100}) {
+      for (int64_t pagina = 1;; ++pagina) {
+        const json r = ok("listar_libro_movimientos",
+                          {{"fechaDesde", desde}, {"fechaHasta", hasta}, {"pagina", pagina}, {"porPagina", por_pagina}});
+        json esperado;
+        {
+          auto c = ctx_.db->lock();
+          esperado = libro_de_las_filas(*c, desde, hasta, pagina, por_pagina);
+        }
+        EXPECT_EQ(r, esperado) << desde << " " << hasta << " página " << pagina << " de " << por_pagina;
+        if (esperado["movimientos"].empty()) break;
+      }
+    }
+  }
+  // The busy moment holds movements of every set.
+  std::set<std::string> en_el_pico;
+  const json dia = ok("listar_libro_movimientos", {{"fechaDesde", "2025-03-12"}, {"fechaHasta", "2025-03-12"}});
+  for (const auto& m : dia["movimientos"])
+    if (m["fecha"] == pico) en_el_pico.insert(m["tipo"].get<std::string>());
+  EXPECT_EQ(en_el_pico, (std::set<std::string>{"COBRO_CREDITO", "COMPRA", "GASTO", "INGRESO_CAJA", "NOTA_CREDITO",
+                                               "PAGO_PROVEEDOR", "RETIRO", "VENTA"}));
 }
 
 // The years the VAT tab offers: those with a sale the report counts or a
