@@ -1132,6 +1132,56 @@ TEST_F(ReportesResultados, LibroDeMovimientosIgualAlDeTodasSusFilas) {
                                                "PAGO_PROVEEDOR", "RETIRO", "VENTA"}));
 }
 
+// On a shop-sized database the book sorts nothing: each set is read newest
+// first along its date index as far as the page needs, and the sales'
+// figures come from their days, so one statement alone reads the sales: the
+// page's.
+TEST_F(ReportesResultados, ElLibroNoOrdenaSuPeriodoNiLeeSusVentasParaSusCifras) {
+  const int64_t p = producto("Saco", 100, 1, {{"unidad_medida", "KG"}});
+  venta(json::array({linea(p, 1, 10)}), "2025-03-10 10:00:00");
+  // Enough rows that the planner weighs its indexes as on a shop's database.
+  sql(R"(WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 3000)
+         INSERT INTO ventas (numero, fecha, total, forma_pago) SELECT 'X-' || i, datetime('2024-06-01', '+' || (i % 400) || ' days', '+' || (i % 7) || ' hours'), 1,
+                CASE WHEN i % 5 = 0 THEN 'CREDITO' ELSE 'EFECTIVO' END FROM k)");
+  for (const char* tabla : {"gastos (descripcion, monto, fecha) SELECT 'g'", "retiros_caja (caja_id, usuario, motivo, monto, fecha) SELECT 1, 'admin', 'r'"})
+    sql(std::string(R"(WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 3000) INSERT INTO )") + tabla +
+        ", 1, date('2024-06-01', '+' || (i % 400) || ' days') FROM k");
+  sql("ANALYZE");
+  struct Caso {
+    std::string nombre;
+    json args;
+  };
+  const std::vector<Caso> casos = {
+      {"un mes", {{"fechaDesde", "2025-03-01"}, {"fechaHasta", "2025-03-31"}}},
+      {"una página de un mes", {{"fechaDesde", "2025-03-01"}, {"fechaHasta", "2025-03-31"}, {"pagina", 3}, {"porPagina", 10}}},
+      {"un año", {{"fechaDesde", "2024-06-01"}, {"fechaHasta", "2025-05-31"}, {"pagina", 2}, {"porPagina", 500}}},
+  };
+  const auto lee = [](const std::string& plan, const std::string& alias) {
+    for (const std::string que : {"SCAN ", "SEARCH "})
+      for (size_t pos = plan.find(que + alias); pos != std::string::npos; pos = plan.find(que + alias, pos + 1)) {
+        const size_t fin = pos + que.size() + alias.size();
+        if (fin == plan.size() || plan[fin] == ' ' || plan[fin] == '\n') return true;
+      }
+    return false;
+  };
+  for (const auto& [nombre, args] : casos) {
+    const auto sentencias = sentencias_de(*ctx_.db, [&] { ok("listar_libro_movimientos", args); });
+    ASSERT_FALSE(sentencias.empty()) << nombre;
+    int de_ventas = 0;
+    for (const auto& s : sentencias) {
+      const std::string plan = plan_de(*ctx_.db, s);
+      EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << nombre << ": " << s << "\n" << plan;
+      for (const std::string t : {"v", "ventas", "pc", "g", "r", "co", "pp", "nc", "d"})
+        EXPECT_FALSE(recorre_entera(plan, t)) << nombre << ": " << s << "\n" << plan;
+      if (lee(plan, "v") || lee(plan, "ventas")) {
+        ++de_ventas;
+        EXPECT_NE(plan.find("SEARCH v USING INDEX idx_ventas_fecha"), std::string::npos) << nombre << ": " << s << "\n" << plan;
+      }
+    }
+    EXPECT_EQ(de_ventas, 1) << nombre;
+  }
+}
+
 // The years the VAT tab offers: those with a sale the report counts or a
 // purchase that is not annulled, and the present year even when empty.
 TEST_F(ReportesResultados, IvaListaLosAniosConVentasOCompras) {
