@@ -12,6 +12,7 @@
 #include "db/esquema.hpp"
 #include "db/totales_cajero.hpp"
 #include "db/totales_iva.hpp"
+#include "db/totales_libro.hpp"
 #include "db/ventas_por_mes.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "reglas/ventas.hpp"
@@ -294,7 +295,8 @@ std::pair<std::string, std::string> totales_por_dia(Conn& c) {
               filas("SELECT * FROM pos_ventas_dia_cajero_producto ORDER BY 1, 2, 3") + "cajero mes " +
               filas("SELECT * FROM pos_ventas_mes_cajero_producto ORDER BY 1, 2, 3") + "iva " +
               filas("SELECT * FROM pos_ventas_dia_iva ORDER BY 1") + "iva tarifa " +
-              filas("SELECT * FROM pos_ventas_dia_iva_tarifa ORDER BY 1, 2") + "meses " +
+              filas("SELECT * FROM pos_ventas_dia_iva_tarifa ORDER BY 1, 2") + "libro " +
+              filas("SELECT * FROM pos_ventas_dia_libro ORDER BY 1") + "meses " +
               lineas("SELECT mes, producto_id, lineas, cantidad, ingreso, costo, sin_costo FROM pos_ventas_mes_producto "
                      "ORDER BY mes, producto_id") + "semanas " +
               lineas("SELECT semana, producto_id, lineas, cantidad, ingreso, costo, sin_costo FROM "
@@ -310,7 +312,8 @@ std::pair<std::string, std::string> totales_por_dia(Conn& c) {
               filas(std::string(POS_CAJERO_PRODUCTO_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2, 3") + "cajero mes " +
               filas(std::string(POS_CAJERO_PRODUCTO_MES_DE_LAS_FILAS) + " ORDER BY 1, 2, 3") + "iva " +
               filas(std::string(POS_IVA_DIA_DE_LAS_FILAS) + " ORDER BY 1") + "iva tarifa " +
-              filas(std::string(POS_IVA_TARIFA_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") + "meses " +
+              filas(std::string(POS_IVA_TARIFA_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") + "libro " +
+              filas(std::string(POS_LIBRO_DIA_DE_LAS_FILAS) + " ORDER BY 1") + "meses " +
               lineas(std::string(POS_VENTAS_MES_PRODUCTO_DE_LAS_FILAS) + " ORDER BY 1, 2") + "semanas " +
               lineas(std::string(POS_VENTAS_SEMANA_PRODUCTO_DE_LAS_FILAS) + " ORDER BY 1, 2")};
 }
@@ -692,6 +695,14 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
          const int64_t jabon = producto("Jabon", 1000, 1, {{"categoria_id", otra}});
          anular(vender_id(pedido(json::array({linea(jabon, 1, 1.5)}), "CHEQUE")));
        }},
+      {"venta con otro total, pasada a credito, cambiada y de vuelta al contado",
+       [&] {
+         const std::string v = std::to_string(vender_id(pedido(json::array({linea(p, 2, 2.5)}))));
+         sql("UPDATE ventas SET total = total + 0.3 WHERE id = " + v);
+         sql("UPDATE ventas SET forma_pago = 'CREDITO' WHERE id = " + v);
+         sql("UPDATE ventas SET total = total + 1 WHERE id = " + v);
+         sql("UPDATE ventas SET forma_pago = 'EFECTIVO' WHERE id = " + v);
+       }},
       {"reinicio", [&] {
          reiniciar();
          sesion_admin();
@@ -757,8 +768,10 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
   reconstruir_filtro_por_dia(*c);
   reconstruir_cajeros_por_dia(*c);
   reconstruir_iva_por_dia(*c);
+  reconstruir_libro_por_dia(*c);
   EXPECT_TRUE(cajeros_por_dia_al_dia(*c));
   EXPECT_TRUE(iva_por_dia_al_dia(*c));
+  EXPECT_TRUE(libro_por_dia_al_dia(*c));
   reconstruir_ventas_por_mes(*c);
   EXPECT_TRUE(ventas_por_dia_al_dia(*c));
   EXPECT_TRUE(ventas_por_mes_al_dia(*c));
@@ -806,6 +819,10 @@ TEST_F(ReportesVentas, ArranqueReconstruyeLosTotalesPorDiaQueFaltan) {
       "DROP TRIGGER trg_pos_cajero_dia_alta; DELETE FROM pos_ventas_dia_cajero",
       "DROP TRIGGER trg_pos_iva_dia_alta; DELETE FROM pos_ventas_dia_iva",
       "DROP TRIGGER trg_pos_iva_dia_linea_alta; DELETE FROM pos_ventas_dia_iva_tarifa",
+      "DROP TRIGGER trg_pos_libro_dia_alta; DELETE FROM pos_ventas_dia_libro",
+      "DROP TRIGGER trg_pos_libro_dia_cambio",
+      "DROP TRIGGER trg_pos_libro_dia_alta; DROP TRIGGER trg_pos_libro_dia_cambio; DROP TRIGGER trg_pos_libro_dia_baja; "
+      "DROP TABLE pos_ventas_dia_libro",
   };
   for (const char* caso : casos) {
     sql(caso);
@@ -821,6 +838,7 @@ TEST_F(ReportesVentas, ArranqueReconstruyeLosTotalesPorDiaQueFaltan) {
     EXPECT_TRUE(cobros_por_dia_al_dia(*c)) << caso;
     EXPECT_TRUE(cajeros_por_dia_al_dia(*c)) << caso;
     EXPECT_TRUE(iva_por_dia_al_dia(*c)) << caso;
+    EXPECT_TRUE(libro_por_dia_al_dia(*c)) << caso;
     const auto [guardados, filas] = totales_por_dia(*c);
     EXPECT_EQ(guardados, filas) << caso;
   }

@@ -44,6 +44,7 @@
 
 #include "db/totales_cajero.hpp"
 #include "db/totales_iva.hpp"
+#include "db/totales_libro.hpp"
 #include "db/ventas_por_mes.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "movil/rutas.hpp"
@@ -1821,8 +1822,8 @@ class SimulacionTienda : public EmisionSriTest {
     cajeros_e_iva_por_dia();
   }
 
-  // The cashiers' figures and the declared sales per rate kept per day equal
-  // the rows added up.
+  // The cashiers' figures, the declared sales per rate and the money book's
+  // sales kept per day equal the rows added up.
   void cajeros_e_iva_por_dia() {
     struct Tabla {
       const char* nombre;
@@ -1839,6 +1840,7 @@ class SimulacionTienda : public EmisionSriTest {
          POS_IVA_DIA_DE_LAS_FILAS},
         {"pos_ventas_dia_iva_tarifa", "dia || '|' || tarifa || ':' || documentos || '/' || base || '/' || iva",
          POS_IVA_TARIFA_DIA_DE_LAS_FILAS},
+        {"pos_ventas_dia_libro", "dia || ':' || ventas || '/' || total", POS_LIBRO_DIA_DE_LAS_FILAS},
     };
     for (const auto& t : tablas) {
       const std::string q = std::string("SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT ") + t.fila + " AS x FROM (";
