@@ -723,6 +723,29 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
       std::fflush(stdout);
     }
   }
+  // The money book's page in the middle of the year (its movements before
+  // it are read and skipped) and its last one.
+  if (solo.empty() || solo == "listar_libro_movimientos") {
+    json a = {{"fechaDesde", desde_anio}, {"fechaHasta", d.hoy}};
+    const auto primera = pos::llamar_comando(b.reg, b.ctx, "listar_libro_movimientos", a.dump(), pos::EstadosHttp::PorTipo);
+    const auto total = primera.estado == 200 ? json::parse(primera.cuerpo).value("total_filas", int64_t{0}) : int64_t{0};
+    const int64_t paginas = std::max<int64_t>(1, (total + 99) / 100);
+    for (const auto& [nombre_rango, pagina] : {std::pair{"anio medio", paginas / 2 + 1}, std::pair{"anio ultima", paginas}}) {
+      a["pagina"] = pagina;
+      std::vector<double> t;
+      size_t bytes = 0;
+      for (int i = 0; i < veces; ++i) {
+        auto t0 = Reloj::now();
+        auto x = pos::llamar_comando(b.reg, b.ctx, "listar_libro_movimientos", a.dump(), pos::EstadosHttp::PorTipo);
+        t.push_back(ms_desde(t0));
+        bytes = x.cuerpo.size();
+      }
+      std::sort(t.begin(), t.end());
+      std::printf("%-36s %-10s %8lld %9.1f %9.1f %9.1f %10zu\n", "listar_libro_movimientos", nombre_rango,
+                  static_cast<long long>(total), t.front(), t[t.size() / 2], t.back(), bytes);
+      std::fflush(stdout);
+    }
+  }
   // The monthly VAT of the first month of the history and of the busiest one.
   if (solo.empty() || solo == "reporte_iva_mensual") {
     for (const std::string& desde : {desde_mes.substr(0, 8) + "01", desde_concurrido}) {
