@@ -728,7 +728,7 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
   if (solo.empty() || solo == "listar_libro_movimientos") {
     json a = {{"fechaDesde", desde_anio}, {"fechaHasta", d.hoy}};
     const auto primera = pos::llamar_comando(b.reg, b.ctx, "listar_libro_movimientos", a.dump(), pos::EstadosHttp::PorTipo);
-    const auto total = primera.estado == 200 ? json::parse(primera.cuerpo).value("total_filas", int64_t{0}) : int64_t{0};
+    const auto total = primera.estado == 200 ? json::parse(primera.cuerpo)["data"].value("total_filas", int64_t{0}) : int64_t{0};
     const int64_t paginas = std::max<int64_t>(1, (total + 99) / 100);
     for (const auto& [nombre_rango, pagina] : {std::pair{"anio medio", paginas / 2 + 1}, std::pair{"anio ultima", paginas}}) {
       a["pagina"] = pagina;

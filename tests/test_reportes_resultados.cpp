@@ -1097,6 +1097,9 @@ TEST_F(ReportesResultados, LibroDeMovimientosIgualAlDeTodasSusFilas) {
   // A total with half a cent, and a sale moved to another day.
   ajustar_venta(venta(json::array({linea(p, 1, 10)}), "2025-03-11 09:00:00"), "total = 10.005");
   ajustar_venta(venta(json::array({linea(p, 1, 11)}), "2025-03-14 09:00:00"), "fecha = '2025-03-09 18:00:00'");
+  // An expense whose moment was written short: filed under what it says.
+  gasto("Gas", 2, "Servicios", "2025-03-10 08:00:00");
+  sql("UPDATE gastos SET fecha = '2025-03-1' WHERE descripcion = 'Gas'");
   // A sale made while the drawer turned it over later to credit.
   ajustar_venta(venta(json::array({linea(p, 1, 12)}), "2025-03-14 10:00:00"), "forma_pago = 'CREDITO'");
 

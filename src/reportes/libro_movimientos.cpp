@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,7 +54,9 @@ struct LibroMovimientos {
              POS_REQ(total_egresos), POS_REQ(total_filas), POS_REQ(total_ingresos))
 };
 
-#define POS_EN_RANGO(col) col " >= date(?1) AND " col " < date(?2, '+1 day')"
+// A period from the date ?1 up to, not including, the text ?3: the day after
+// its last date, or the moment a page reads below.
+#define POS_EN_RANGO(col) col " >= date(?1) AND " col " < ?3"
 #define POS_COLUMNAS_DEL_LIBRO(tipo, referencia, descripcion, ingreso, egreso, forma_pago, fecha)                    \
   "SELECT " tipo " AS tipo, " referencia " AS referencia, " descripcion " AS descripcion, " ingreso " AS ingreso, " \
   egreso " AS egreso, " forma_pago " AS forma_pago, " fecha " AS fecha "
@@ -97,9 +101,9 @@ constexpr const char* kConjuntos[] = {
     "FROM notas_credito nc WHERE " POS_EN_RANGO("nc.fecha"),
 };
 
-// The sales' figures of the period's days, in cents.
+// The sales' figures of each of the period's days, in cents.
 constexpr const char* kVentasDeLosDias =
-    "SELECT COALESCE(SUM(ventas), 0), COALESCE(SUM(total), 0) FROM pos_ventas_dia_libro WHERE " POS_EN_RANGO("dia");
+    "SELECT dia, ventas, total FROM pos_ventas_dia_libro WHERE " POS_EN_RANGO("dia");
 
 // The book's order: newest first; at one moment by kind, reference and
 // description, so that no movement moves from one page to another between
@@ -116,11 +120,12 @@ bool antes_en_el_libro(const MovimientoLibro& a, const MovimientoLibro& b) {
 // before the first of them is handed out, so the set comes out in the
 // book's order while reading no further than the moment after the last
 // movement taken.
+// Only the movements before `antes_de` (compared as text) are read.
 class MovimientosDeUnConjunto {
  public:
-  MovimientosDeUnConjunto(Conn& db, const char* sql, const LibroArgs& a)
+  MovimientosDeUnConjunto(Conn& db, const char* sql, const LibroArgs& a, const std::string& antes_de)
       : st_(db.prepare(std::string(sql) + " ORDER BY fecha DESC")), lector_(st_, filas::Rigor::Tipada) {
-    st_.bind_all(a.fecha_desde, a.fecha_hasta);
+    st_.bind_all(a.fecha_desde, a.fecha_hasta, antes_de);
     if (st_.step()) siguiente_momento_ = lector_.leer();
     leer_un_momento();
   }
@@ -161,45 +166,94 @@ class MovimientosDeUnConjunto {
   std::optional<MovimientoLibro> siguiente_momento_;
 };
 
+// How many movements each day of the period holds (its key the first ten
+// characters of their moments, POS_DIA_DEL_LIBRO), newest day first.
+using MovimientosPorDia = std::map<std::string, int64_t, std::greater<>>;
+
+// Where a page starts: the first moment it may hold is on the newest day
+// whose movements, with those of the days after it, pass `desde` (the
+// movements before the page); the days after it come whole before the page,
+// as every moment of a later day comes before every moment of an earlier
+// one. `antes_de` is what every moment of that day or before is below as
+// text: the day with its last character one higher. Nothing when the page
+// starts past the period's last movement.
+struct InicioDePagina {
+  std::string antes_de;
+  int64_t saltar = 0;  // the movements of that day and before to skip
+};
+std::optional<InicioDePagina> inicio_de_pagina(const MovimientosPorDia& dias, int64_t desde, const std::string& fin) {
+  int64_t despues = 0;
+  for (const auto& [dia, n] : dias) {
+    if (despues + n > desde) {
+      // A day that is not the ten characters of a date is read from the
+      // period's end, skipping every movement before the page.
+      if (dia.size() != 10 || static_cast<unsigned char>(dia.back()) == 0xFF) return InicioDePagina{fin, desde};
+      std::string antes_de = dia;
+      antes_de.back() = static_cast<char>(antes_de.back() + 1);
+      return InicioDePagina{std::move(antes_de), desde - despues};
+    }
+    despues += n;
+  }
+  return std::nullopt;
+}
+
 // The totals: the sales' from their days, each sale's to the cent; the
 // other sets', small, from their rows, each movement's to the cent and added
-// in cents. The page: the sets merged in the book's order, each read only
-// as far as the page needs, and the movements before the page skipped.
+// in cents. The page: the days after the one it starts on skipped whole, and
+// from there the sets merged in the book's order, each read only as far as
+// the page needs.
 Result<LibroMovimientos> listar_libro_movimientos(Context& ctx, LibroArgs a) {
   LibroMovimientos r;
   r.pagina = std::max<int64_t>(1, a.pagina.value_or(1));
   r.por_pagina = std::clamp<int64_t>(a.por_pagina.value_or(kPorPagina), 1, kPorPaginaMaximo);
   auto db = ctx.db->lectura();
+  // NULL when the last date is no date: the period then holds nothing.
+  const std::optional<std::string> fin = db->scalar_text("SELECT date(?1, '+1 day')", a.fecha_hasta);
+  MovimientosPorDia dias;
   {
     auto st = db->prepare(kVentasDeLosDias);
-    st.bind_all(a.fecha_desde, a.fecha_hasta);
+    st.bind_all(a.fecha_desde, a.fecha_hasta, fin);
     int64_t ingresos = 0, egresos = 0;
-    if (st.step()) {
-      r.total_filas = st.i64(0);
-      ingresos = st.i64(1);
+    while (st.step()) {
+      dias[st.text(0)] += st.i64(1);
+      r.total_filas += st.i64(1);
+      ingresos += st.i64(2);
     }
     for (size_t k = 1; k < std::size(kConjuntos); ++k) {
-      auto m = db->prepare(std::string("SELECT ingreso, egreso FROM (") + kConjuntos[k] + ")");
-      m.bind_all(a.fecha_desde, a.fecha_hasta);
+      auto m = db->prepare(std::string("SELECT ingreso, egreso, " POS_DIA_DEL_LIBRO("") " FROM (") + kConjuntos[k] + ")");
+      m.bind_all(a.fecha_desde, a.fecha_hasta, fin);
+      // The rows come along the date index: a day's are counted together.
+      std::string dia;
+      int64_t del_dia = 0;
       while (m.step()) {
         ++r.total_filas;
         ingresos += a_centavos(m.opt_num(0).value_or(0));
         egresos += a_centavos(m.opt_num(1).value_or(0));
+        std::string este = m.text(2);
+        if (este != dia) {
+          if (del_dia > 0) dias[dia] += del_dia;
+          dia = std::move(este);
+          del_dia = 0;
+        }
+        ++del_dia;
       }
+      if (del_dia > 0) dias[dia] += del_dia;
     }
     r.total_ingresos = de_centavos(ingresos);
     r.total_egresos = de_centavos(egresos);
   }
+  const auto inicio = inicio_de_pagina(dias, (r.pagina - 1) * r.por_pagina, fin.value_or(""));
+  if (!inicio) return r;
   std::vector<std::unique_ptr<MovimientosDeUnConjunto>> conjuntos;
-  for (const char* sql : kConjuntos) conjuntos.push_back(std::make_unique<MovimientosDeUnConjunto>(*db, sql, a));
-  const int64_t desde = (r.pagina - 1) * r.por_pagina;
-  for (int64_t k = 0; k < desde + r.por_pagina; ++k) {
+  for (const char* sql : kConjuntos)
+    conjuntos.push_back(std::make_unique<MovimientosDeUnConjunto>(*db, sql, a, inicio->antes_de));
+  for (int64_t k = 0; k < inicio->saltar + r.por_pagina; ++k) {
     MovimientosDeUnConjunto* primero = nullptr;
     for (auto& c : conjuntos)
       if (c->actual() && (!primero || antes_en_el_libro(*c->actual(), *primero->actual()))) primero = c.get();
     if (!primero) break;
     MovimientoLibro m = primero->tomar();
-    if (k < desde) continue;
+    if (k < inicio->saltar) continue;
     m.ingreso = round_cents(m.ingreso);
     m.egreso = round_cents(m.egreso);
     r.movimientos.push_back(std::move(m));
