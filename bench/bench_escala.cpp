@@ -730,7 +730,7 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
     const auto primera = pos::llamar_comando(b.reg, b.ctx, "listar_libro_movimientos", a.dump(), pos::EstadosHttp::PorTipo);
     const auto total = primera.estado == 200 ? json::parse(primera.cuerpo)["data"].value("total_filas", int64_t{0}) : int64_t{0};
     const int64_t paginas = std::max<int64_t>(1, (total + 99) / 100);
-    for (const auto& [nombre_rango, pagina] : {std::pair{"anio medio", paginas / 2 + 1}, std::pair{"anio ultima", paginas}}) {
+    for (const auto& [nombre_rango, pagina] : {std::pair{"anio-medio", paginas / 2 + 1}, std::pair{"anio-ultima", paginas}}) {
       a["pagina"] = pagina;
       std::vector<double> t;
       size_t bytes = 0;
@@ -739,6 +739,10 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
         auto x = pos::llamar_comando(b.reg, b.ctx, "listar_libro_movimientos", a.dump(), pos::EstadosHttp::PorTipo);
         t.push_back(ms_desde(t0));
         bytes = x.cuerpo.size();
+        if (i == 0 && !volcar.empty())
+          std::ofstream(fs::path(volcar) / (std::string("listar_libro_movimientos-") + nombre_rango + ".json"),
+                        std::ios::binary)
+              << x.cuerpo;
       }
       std::sort(t.begin(), t.end());
       std::printf("%-36s %-10s %8lld %9.1f %9.1f %9.1f %10zu\n", "listar_libro_movimientos", nombre_rango,
