@@ -723,6 +723,22 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
       std::fflush(stdout);
     }
   }
+  // `veces` timed calls of `comando` with `a`, sorted, and the size of the
+  // last reply; the first reply written as `guardar_como` when asked to.
+  const auto medir = [&](const char* comando, const json& a, const std::string& guardar_como) {
+    std::vector<double> t;
+    size_t bytes = 0;
+    for (int i = 0; i < veces; ++i) {
+      auto t0 = Reloj::now();
+      auto x = pos::llamar_comando(b.reg, b.ctx, comando, a.dump(), pos::EstadosHttp::PorTipo);
+      t.push_back(ms_desde(t0));
+      bytes = x.cuerpo.size();
+      if (i == 0 && !volcar.empty() && !guardar_como.empty())
+        std::ofstream(fs::path(volcar) / guardar_como, std::ios::binary) << x.cuerpo;
+    }
+    std::sort(t.begin(), t.end());
+    return std::pair{t, bytes};
+  };
   // The money book's page in the middle of the year (its movements before
   // it are read and skipped) and its last one.
   if (solo.empty() || solo == "listar_libro_movimientos") {
@@ -732,19 +748,8 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
     const int64_t paginas = std::max<int64_t>(1, (total + 99) / 100);
     for (const auto& [nombre_rango, pagina] : {std::pair{"anio-medio", paginas / 2 + 1}, std::pair{"anio-ultima", paginas}}) {
       a["pagina"] = pagina;
-      std::vector<double> t;
-      size_t bytes = 0;
-      for (int i = 0; i < veces; ++i) {
-        auto t0 = Reloj::now();
-        auto x = pos::llamar_comando(b.reg, b.ctx, "listar_libro_movimientos", a.dump(), pos::EstadosHttp::PorTipo);
-        t.push_back(ms_desde(t0));
-        bytes = x.cuerpo.size();
-        if (i == 0 && !volcar.empty())
-          std::ofstream(fs::path(volcar) / (std::string("listar_libro_movimientos-") + nombre_rango + ".json"),
-                        std::ios::binary)
-              << x.cuerpo;
-      }
-      std::sort(t.begin(), t.end());
+      const auto [t, bytes] =
+          medir("listar_libro_movimientos", a, std::string("listar_libro_movimientos-") + nombre_rango + ".json");
       std::printf("%-36s %-10s %8lld %9.1f %9.1f %9.1f %10zu\n", "listar_libro_movimientos", nombre_rango,
                   static_cast<long long>(total), t.front(), t[t.size() / 2], t.back(), bytes);
       std::fflush(stdout);
@@ -755,15 +760,7 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
     for (const std::string& desde : {desde_mes.substr(0, 8) + "01", desde_concurrido}) {
       const json a = {{"anio", std::stoi(desde.substr(0, 4))}, {"mes", std::stoi(desde.substr(5, 2))}};
       const std::string hasta = b.ctx.db->lock()->scalar_text("SELECT date(?1, '+1 month', '-1 day')", desde).value_or(desde);
-      std::vector<double> t;
-      size_t bytes = 0;
-      for (int i = 0; i < veces; ++i) {
-        auto t0 = Reloj::now();
-        auto x = pos::llamar_comando(b.reg, b.ctx, "reporte_iva_mensual", a.dump(), pos::EstadosHttp::PorTipo);
-        t.push_back(ms_desde(t0));
-        bytes = x.cuerpo.size();
-      }
-      std::sort(t.begin(), t.end());
+      const auto [t, bytes] = medir("reporte_iva_mensual", a, "");
       std::printf("%-36s %-10s %8lld %9.1f %9.1f %9.1f %10zu\n", "reporte_iva_mensual",
                   desde == desde_concurrido ? "concurrido" : "mes", static_cast<long long>(ventas_entre(desde, hasta)),
                   t.front(), t[t.size() / 2], t.back(), bytes);

@@ -1841,27 +1841,7 @@ CREATE INDEX IF NOT EXISTS idx_pos_ventas_dia_producto_sin_costo ON pos_ventas_d
   }
 }
 
-// Drops every trigger named.
-template <size_t N>
-void quitar_triggers(Conn& c, const char* const (&nombres)[N]) {
-  for (const char* nombre : nombres) c.exec(fmt::format("DROP TRIGGER IF EXISTS {}", nombre));
-}
-
 bool cobros_por_dia_al_dia(Conn& c) { return triggers_en_su_lugar(c, kNombresTriggersCobrosDia); }
-
-// Builds totals kept by triggers again, in one transaction: their triggers
-// `nombres` dropped, their tables (`tablas`, each emptied) filled by
-// `llenar`, and the triggers made again by `triggers`.
-template <size_t N>
-void reconstruir_totales(Conn& c, const char* const (&nombres)[N], const char* tablas,
-                         std::initializer_list<const char*> llenar, std::initializer_list<const char*> triggers) {
-  Transaction tx(c);
-  quitar_triggers(c, nombres);
-  c.exec(tablas);
-  for (const char* sql : llenar) c.exec(sql);
-  for (const char* sql : triggers) c.exec(sql);
-  tx.commit();
-}
 
 void reconstruir_cobros_por_dia(Conn& c) {
   reconstruir_totales(c, kNombresTriggersCobrosDia, R"(

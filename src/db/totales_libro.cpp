@@ -38,19 +38,16 @@ constexpr const char* kNombresTriggersLibroDia[] = {
 bool libro_por_dia_al_dia(Conn& c) { return triggers_en_su_lugar(c, kNombresTriggersLibroDia); }
 
 void reconstruir_libro_por_dia(Conn& c) {
-  Transaction tx(c);
-  for (const char* nombre : kNombresTriggersLibroDia) c.exec(std::string("DROP TRIGGER IF EXISTS ") + nombre);
-  c.exec(R"(
+  reconstruir_totales(c, kNombresTriggersLibroDia, R"(
 CREATE TABLE IF NOT EXISTS pos_ventas_dia_libro (
   dia TEXT PRIMARY KEY,
   ventas INTEGER NOT NULL DEFAULT 0,
   total INTEGER NOT NULL DEFAULT 0
 );
 DELETE FROM pos_ventas_dia_libro;
-)");
-  c.exec("INSERT INTO pos_ventas_dia_libro (dia, ventas, total) " POS_LIBRO_DIA_DE_LAS_FILAS);
-  c.exec(kTriggersLibroDia);
-  tx.commit();
+)",
+                      {"INSERT INTO pos_ventas_dia_libro (dia, ventas, total) " POS_LIBRO_DIA_DE_LAS_FILAS},
+                      {kTriggersLibroDia});
 }
 
 void libro_por_dia(Conn& c) {

@@ -2,6 +2,7 @@
 // What the totals kept per day by triggers of the reports' own share: whether
 // their triggers are all in place, and the schema pass's step that builds
 // them again when they are not.
+#include <initializer_list>
 #include <string>
 
 #include "db/database.hpp"
@@ -20,6 +21,26 @@ bool triggers_en_su_lugar(Conn& c, const char* const (&nombres)[N]) {
   } catch (const DbError&) {
     return false;
   }
+}
+
+// Drops every trigger named.
+template <size_t N>
+void quitar_triggers(Conn& c, const char* const (&nombres)[N]) {
+  for (const char* nombre : nombres) c.exec(std::string("DROP TRIGGER IF EXISTS ") + nombre);
+}
+
+// Builds totals kept by triggers again, in one transaction: their triggers
+// `nombres` dropped, their tables (`tablas`, each emptied) filled by
+// `llenar`, and the triggers made again by `triggers`.
+template <size_t N>
+void reconstruir_totales(Conn& c, const char* const (&nombres)[N], const char* tablas,
+                         std::initializer_list<const char*> llenar, std::initializer_list<const char*> triggers) {
+  Transaction tx(c);
+  quitar_triggers(c, nombres);
+  c.exec(tablas);
+  for (const char* sql : llenar) c.exec(sql);
+  for (const char* sql : triggers) c.exec(sql);
+  tx.commit();
 }
 
 // Builds totals again with `reconstruir` when `al_dia` says they may have
