@@ -119,8 +119,8 @@ bool antes_en_el_libro(const MovimientoLibro& a, const MovimientoLibro& b) {
 // movements of one moment are put in the book's order among themselves
 // before the first of them is handed out, so the set comes out in the
 // book's order while reading no further than the moment after the last
-// movement taken.
-// Only the movements before `antes_de` (compared as text) are read.
+// movement taken. Only its movements below `antes_de` (compared as text,
+// the period's own end or a page's, ?3) are read.
 class MovimientosDeUnConjunto {
  public:
   MovimientosDeUnConjunto(Conn& db, const char* sql, const LibroArgs& a, const std::string& antes_de)
