@@ -1068,7 +1068,11 @@ TEST_F(ReportesResultados, LibroDeMovimientosIgualAlDeTodasSusFilas) {
   pago(cuenta, 4, "CONFIRMADO", pico);
   pago(cuenta, 5, "PENDIENTE", pico, "TRANSFERENCIA");
   gasto("Luz", 3, "Servicios", pico);
+  // Three expenses alike in every key the book orders by: the last written
+  // comes first, as reading every movement gave.
   gasto("Agua", 1.5, "Servicios", pico);
+  gasto("Agua", 2.5, "Servicios", pico);
+  gasto("Agua", 0.5, "Servicios", pico);
   const int64_t banco = cuenta_banco_nueva("Pichincha");
   a_las(pico, [&] {
     retirar(40, "Pago al panadero");
