@@ -61,6 +61,14 @@ struct LibroMovimientos {
   "SELECT " tipo " AS tipo, " referencia " AS referencia, " descripcion " AS descripcion, " ingreso " AS ingreso, " \
   egreso " AS egreso, " forma_pago " AS forma_pago, " fecha " AS fecha "
 
+// The name of whom a payment's account (`cuentas`, by the payment's
+// `p`cuenta_id) is with (`personas`, by the account's `persona_id`), '' when
+// either is gone. Read apart from the payment's row, so that the period's
+// totals, which do not read it, do not look up every payment's account.
+#define POS_NOMBRE_DE_LA_CUENTA(cuentas, personas, persona_id, p)                                              \
+  "COALESCE((SELECT x.nombre FROM " cuentas " k JOIN " personas " x ON x.id = k." persona_id " WHERE k.id = " p \
+  "cuenta_id), '')"
+
 // The sets the book is made of, each read on its own through its table's
 // date index. Money is counted once: a sale on credit comes in with its
 // collections, not when it is sold (POS_VENTA_DEL_LIBRO), a purchase on
@@ -74,11 +82,10 @@ constexpr const char* kConjuntos[] = {
                            "v.forma_pago", "v.fecha")
     "FROM ventas v LEFT JOIN clientes c ON c.id = v.cliente_id "
     "WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_LIBRO("v."),
-    POS_COLUMNAS_DEL_LIBRO("'COBRO_CREDITO'", "COALESCE(pc.numero_comprobante, '')", "COALESCE(cl.nombre, '')",
+    POS_COLUMNAS_DEL_LIBRO("'COBRO_CREDITO'", "COALESCE(pc.numero_comprobante, '')", POS_NOMBRE_DE_LA_CUENTA(
+                               "cuentas_por_cobrar", "clientes", "cliente_id", "pc."),
                            "pc.monto", "0.0", "pc.forma_pago", "pc.fecha")
-    "FROM pagos_cuenta pc LEFT JOIN cuentas_por_cobrar cc ON cc.id = pc.cuenta_id "
-    "LEFT JOIN clientes cl ON cl.id = cc.cliente_id "
-    "WHERE pc.estado = 'CONFIRMADO' AND " POS_EN_RANGO("pc.fecha"),
+    "FROM pagos_cuenta pc WHERE pc.estado = 'CONFIRMADO' AND " POS_EN_RANGO("pc.fecha"),
     POS_COLUMNAS_DEL_LIBRO("'GASTO'", "''", "g.descripcion", "0.0", "g.monto", "'EFECTIVO'", "g.fecha")
     "FROM gastos g WHERE " POS_EN_RANGO("g.fecha"),
     POS_COLUMNAS_DEL_LIBRO("CASE WHEN r.tipo = 'INGRESO' THEN 'INGRESO_CAJA' ELSE 'RETIRO' END",
@@ -93,10 +100,10 @@ constexpr const char* kConjuntos[] = {
                            "co.fecha")
     "FROM compras co LEFT JOIN proveedores pr ON pr.id = co.proveedor_id "
     "WHERE " POS_EN_RANGO("co.fecha") " AND co.estado != 'ANULADA' AND COALESCE(co.es_credito, 0) = 0",
-    POS_COLUMNAS_DEL_LIBRO("'PAGO_PROVEEDOR'", "COALESCE(pp.numero_comprobante, '')", "COALESCE(pv.nombre, '')",
+    POS_COLUMNAS_DEL_LIBRO("'PAGO_PROVEEDOR'", "COALESCE(pp.numero_comprobante, '')", POS_NOMBRE_DE_LA_CUENTA(
+                               "cuentas_por_pagar", "proveedores", "proveedor_id", "pp."),
                            "0.0", "pp.monto", "pp.forma_pago", "pp.fecha")
-    "FROM pagos_proveedor pp LEFT JOIN cuentas_por_pagar cp ON cp.id = pp.cuenta_id "
-    "LEFT JOIN proveedores pv ON pv.id = cp.proveedor_id WHERE " POS_EN_RANGO("pp.fecha"),
+    "FROM pagos_proveedor pp WHERE " POS_EN_RANGO("pp.fecha"),
     POS_COLUMNAS_DEL_LIBRO("'NOTA_CREDITO'", "nc.numero", "nc.motivo", "0.0", "nc.total", "'DEVOLUCION'", "nc.fecha")
     "FROM notas_credito nc WHERE " POS_EN_RANGO("nc.fecha"),
 };
