@@ -10,9 +10,105 @@
 'use strict';
 
 const fs = require('fs');
+const crypto = require('crypto');
+const forge = require('node-forge');
+nativoEnForge(forge);
 const { signDocumentXml } = require('ec-sri-invoice-signer/dist/src/signature/signature');
 
 const RAICES = new Set(['factura', 'notaCredito', 'notaDebito', 'comprobanteRetencion', 'guiaRemision', 'liquidacionCompra']);
+
+// The signer decodes the certificate and signs with node-forge, whose key
+// derivations and RSA run in JavaScript: most of a document's signing time
+// on a till. The same operations are handed to Node's own crypto, which
+// gives the same bytes (PBKDF2, the PKCS#12 key derivation and PKCS#1 v1.5
+// signatures are deterministic); whatever this does not recognise still
+// goes through forge as before.
+function nativoEnForge(forge) {
+  const HASHES = new Set(['sha1', 'sha256', 'sha384', 'sha512', 'md5']);
+  const BYTES = /^[\x00-\xff]*$/;
+
+  // PBKDF2 of the certificate's encrypted parts: forge itself calls Node's
+  // for a digest given by name, but the certificate reader gives it one as
+  // an object. Text beyond one byte per character stays with forge, whose
+  // reading of it Node's would not repeat.
+  const pbkdf2 = forge.pkcs5.pbkdf2;
+  forge.pkcs5.pbkdf2 = forge.pbkdf2 = function (p, s, c, dkLen, md, callback) {
+    const nombre = md && typeof md === 'object' ? md.algorithm : null;
+    if (nombre && HASHES.has(nombre) && typeof p === 'string' && typeof s === 'string' && BYTES.test(p) && BYTES.test(s))
+      md = nombre;
+    return pbkdf2.call(this, p, s, c, dkLen, md, callback);
+  };
+
+  // The PKCS#12 key derivation (the certificate's integrity key and the
+  // older ciphers): forge's, with the hashing done by Node.
+  function clavePkcs12Nativa(password, salt, id, iter, n, nombre, u, v) {
+    const pw = Buffer.alloc(password === null || password === undefined ? 0 : password.length * 2 + 2);
+    for (let l = 0; pw.length && l < password.length; l++) pw.writeUInt16BE(password.charCodeAt(l), l * 2);
+    const repetir = (b, largo) => {
+      const r = Buffer.alloc(largo);
+      for (let l = 0; l < largo; l++) r[l] = b[l % b.length];
+      return r;
+    };
+    const sal = Buffer.from(salt.bytes(), 'binary');
+    const I = Buffer.concat([repetir(sal, v * Math.ceil(sal.length / v)), repetir(pw, v * Math.ceil(pw.length / v))]);
+    const D = Buffer.alloc(v, id);
+    const partes = [];
+    for (let i = 0, c = Math.ceil(n / u); i < c; i++) {
+      let A = crypto.createHash(nombre).update(D).update(I).digest();
+      for (let r = 1; r < iter; r++) A = crypto.createHash(nombre).update(A).digest();
+      const B = repetir(A, v);
+      for (let j = 0; j < I.length; j += v) {
+        let x = 0x1ff;
+        for (let l = v - 1; l >= 0; l--) {
+          x = x >> 8;
+          x += B[l] + I[j + l];
+          I[j + l] = x & 0xff;
+        }
+      }
+      partes.push(A);
+    }
+    return forge.util.createBuffer(Buffer.concat(partes).subarray(0, n).toString('binary'));
+  }
+  const clavePkcs12 = forge.pbe.generatePkcs12Key;
+  forge.pkcs12.generateKey = forge.pbe.generatePkcs12Key = function (password, salt, id, iter, n, md) {
+    if (md === undefined || md === null) md = forge.md.sha1.create();
+    if (iter >= 1 && typeof md === 'object' && HASHES.has(md.algorithm) && salt && typeof salt.bytes === 'function')
+      return clavePkcs12Nativa(password, salt, id, iter, n, md.algorithm, md.digestLength, md.blockLength);
+    return clavePkcs12.call(this, password, salt, id, iter, n, md);
+  };
+
+  // The RSA operation of a PKCS#1 v1.5 signature (block type 1) with a
+  // private key; the padding is the same, so is the signature.
+  const nativas = new WeakMap();
+  const b64url = (n) => {
+    let hex = n.toString(16);
+    if (hex.length % 2) hex = '0' + hex;
+    return Buffer.from(hex, 'hex').toString('base64url');
+  };
+  function claveNativa(key) {
+    let k = nativas.get(key);
+    if (!k) {
+      k = crypto.createPrivateKey({
+        format: 'jwk',
+        key: {
+          kty: 'RSA', n: b64url(key.n), e: b64url(key.e), d: b64url(key.d), p: b64url(key.p), q: b64url(key.q),
+          dp: b64url(key.dP), dq: b64url(key.dQ), qi: b64url(key.qInv),
+        },
+      });
+      nativas.set(key, k);
+    }
+    return k;
+  }
+  const cifrar = forge.pki.rsa.encrypt;
+  forge.pki.rsa.encrypt = function (m, key, bt) {
+    if (bt === 0x01 && key && key.d && key.p && key.q && key.dP && key.dQ && key.qInv && typeof m === 'string') {
+      const firma = crypto.privateEncrypt({ key: claveNativa(key), padding: crypto.constants.RSA_PKCS1_PADDING },
+        Buffer.from(m, 'binary'));
+      return firma.toString('binary');
+    }
+    return cifrar.call(this, m, key, bt);
+  };
+}
 
 function fallar(texto, codigo) {
   process.stderr.write(texto + '\n');
