@@ -7,6 +7,16 @@
 // certificate's password from FIRMA_P12_PASSWORD and writes the signed XML to
 // standard output and nothing else. Diagnostics go to standard error; every
 // failure ends with a status other than 0.
+//
+//   FIRMA_SERVICIO=1 node firmar-xml.cjs
+//
+// Signs document after document over its pipes, so a till pays for starting
+// Node and loading the signer once and not per document. Each request is the
+// line "FIRMAR <a> <b> <c> <d>\n" followed by that many bytes of the root
+// tag, the password, the PKCS#12 and the XML; each reply is the line
+// "<status> <e> <f>\n" followed by that many bytes of what the one-document
+// form would have written to standard output and to standard error, the
+// status being its exit status. It ends when its input ends.
 'use strict';
 
 const fs = require('fs');
@@ -110,9 +120,16 @@ function nativoEnForge(forge) {
   };
 }
 
+// A failure of one document: its text for standard error and its status.
+class Fallo extends Error {
+  constructor(texto, codigo) {
+    super(texto);
+    this.codigo = codigo;
+  }
+}
+
 function fallar(texto, codigo) {
-  process.stderr.write(texto + '\n');
-  process.exit(codigo);
+  throw new Fallo(texto, codigo);
 }
 
 // The signer canonicalises a few entity spellings wrongly, which gives a
@@ -131,11 +148,29 @@ function normalizarEntidades(xml) {
   });
 }
 
-function main() {
+// The signed XML of the bytes `entrada`; a Fallo when it cannot be made.
+function firmar(raiz, p12, clave, entrada) {
+  if (!RAICES.has(raiz)) fallar('Tipo de comprobante no soportado: ' + raiz, 2);
+  let xml;
+  try {
+    xml = new TextDecoder('utf-8', { fatal: true }).decode(entrada);
+  } catch (e) {
+    fallar('El XML recibido no es UTF-8 valido', 4);
+  }
+  if (xml.trim() === '') fallar('No se recibio XML para firmar', 4);
+  const normalizado = normalizarEntidades(xml);
+  try {
+    return signDocumentXml(normalizado, p12, raiz, { pkcs12Password: clave });
+  } catch (e) {
+    const nombre = e && e.name ? e.name : 'Error';
+    fallar(nombre + ': ' + (e && e.message ? e.message : String(e)), 5);
+  }
+}
+
+function unDocumento() {
   const [raiz, rutaP12] = process.argv.slice(2);
   if (!raiz || !rutaP12) fallar('Uso: firmar-xml.cjs <etiqueta raiz> <archivo .p12>', 2);
   if (!RAICES.has(raiz)) fallar('Tipo de comprobante no soportado: ' + raiz, 2);
-
   let p12;
   try {
     p12 = fs.readFileSync(rutaP12);
@@ -143,23 +178,50 @@ function main() {
     fallar('No se pudo leer el certificado: ' + e.message, 3);
   }
   const clave = process.env.FIRMA_P12_PASSWORD || '';
-
-  let xml;
-  try {
-    xml = new TextDecoder('utf-8', { fatal: true }).decode(fs.readFileSync(0));
-  } catch (e) {
-    fallar('El XML recibido no es UTF-8 valido', 4);
-  }
-  if (xml.trim() === '') fallar('No se recibio XML para firmar', 4);
-
-  let firmado;
-  try {
-    firmado = signDocumentXml(normalizarEntidades(xml), p12, raiz, { pkcs12Password: clave });
-  } catch (e) {
-    const nombre = e && e.name ? e.name : 'Error';
-    fallar(nombre + ': ' + (e && e.message ? e.message : String(e)), 5);
-  }
-  process.stdout.write(firmado, 'utf8');
+  process.stdout.write(firmar(raiz, p12, clave, fs.readFileSync(0)), 'utf8');
 }
 
-main();
+function servicio() {
+  let pendiente = Buffer.alloc(0);
+  const responder = (codigo, salida, error) => {
+    const s = Buffer.from(salida, 'utf8'), e = Buffer.from(error, 'utf8');
+    process.stdout.write(Buffer.concat([Buffer.from(codigo + ' ' + s.length + ' ' + e.length + '\n'), s, e]));
+  };
+  process.stdin.on('data', (trozo) => {
+    pendiente = pendiente.length ? Buffer.concat([pendiente, trozo]) : trozo;
+    for (;;) {
+      const fin = pendiente.indexOf(10);
+      if (fin < 0) return;
+      const campos = pendiente.subarray(0, fin).toString('latin1').split(' ');
+      const largos = campos.slice(1).map(Number);
+      if (campos[0] !== 'FIRMAR' || largos.length !== 4 || !largos.every((n) => Number.isSafeInteger(n) && n >= 0)) {
+        process.stderr.write('Pedido de firma ilegible\n');
+        process.exit(2);
+      }
+      const total = fin + 1 + largos.reduce((a, b) => a + b, 0);
+      if (pendiente.length < total) return;
+      const partes = [];
+      for (let i = 0, desde = fin + 1; i < 4; desde += largos[i], i++) partes.push(pendiente.subarray(desde, desde + largos[i]));
+      pendiente = pendiente.subarray(total);
+      try {
+        responder(0, firmar(partes[0].toString('utf8'), Buffer.from(partes[2]), partes[1].toString('utf8'), partes[3]), '');
+      } catch (e) {
+        if (!(e instanceof Fallo)) throw e;
+        responder(e.codigo, '', e.message + '\n');
+      }
+    }
+  });
+  process.stdin.on('end', () => process.exit(0));
+}
+
+if (process.env.FIRMA_SERVICIO === '1') {
+  servicio();
+} else {
+  try {
+    unDocumento();
+  } catch (e) {
+    if (!(e instanceof Fallo)) throw e;
+    process.stderr.write(e.message + '\n');
+    process.exit(e.codigo);
+  }
+}
