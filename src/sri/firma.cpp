@@ -352,10 +352,11 @@ class Servicios {
  public:
   std::unique_ptr<Servicio> tomar(const std::string& clave) {
     std::lock_guard l(mu_);
-    for (auto it = libres_.begin(); it != libres_.end(); ++it)
+    // The one that answered last first: the others may end unused.
+    for (auto it = libres_.rbegin(); it != libres_.rend(); ++it)
       if ((*it)->clave == clave) {
         auto s = std::move(*it);
-        libres_.erase(it);
+        libres_.erase(std::next(it).base());
         return s;
       }
     return nullptr;
