@@ -447,10 +447,12 @@ std::optional<std::string> base64_del_comprobante(std::string_view v) {
     if (cabecera.size() < 7 || cabecera.substr(cabecera.size() - 7) != ";base64") return std::nullopt;
     v.remove_prefix(coma + 1);
   }
-  std::string b64;
-  b64.reserve(v.size());
-  for (char c : v)
-    if (!blanco(c)) b64 += c;
+  // Written through a pointer, as the decoder: see decodificar_base64.
+  std::string b64(v.size(), '\0');
+  char* escribe = b64.data();
+  for (const char *c = v.data(), *fin = v.data() + v.size(); c != fin; ++c)
+    if (!blanco(*c)) *escribe++ = *c;
+  b64.resize(static_cast<std::size_t>(escribe - b64.data()));
   return b64;
 }
 
@@ -486,9 +488,9 @@ std::optional<std::string> comprobante_para_mostrar(std::string_view guardado) {
   auto b64 = base64_del_comprobante(v);
   if (!b64) return std::nullopt;
   // Older versions also kept the URL-safe alphabet and left the "=" fill out.
-  for (char& c : *b64) {
-    if (c == '-') c = '+';
-    else if (c == '_') c = '/';
+  for (char *c = b64->data(), *fin = b64->data() + b64->size(); c != fin; ++c) {
+    if (*c == '-') *c = '+';
+    else if (*c == '_') *c = '/';
   }
   while (b64->size() % 4 != 0) *b64 += '=';
   auto bytes = decodificar_base64(*b64);
