@@ -7,16 +7,129 @@
 // certificate's password from FIRMA_P12_PASSWORD and writes the signed XML to
 // standard output and nothing else. Diagnostics go to standard error; every
 // failure ends with a status other than 0.
+//
+//   FIRMA_SERVICIO=1 node firmar-xml.cjs
+//
+// Signs document after document over its pipes, so a till pays for starting
+// Node and loading the signer once and not per document. Each request is the
+// line "FIRMAR <a> <b> <c> <d>\n" followed by that many bytes of the root
+// tag, the password, the PKCS#12 and the XML; each reply is the line
+// "<status> <e> <f>\n" followed by that many bytes of what the one-document
+// form would have written to standard output and to standard error, the
+// status being its exit status. It ends when its input ends.
 'use strict';
 
 const fs = require('fs');
+const crypto = require('crypto');
+const forge = require('node-forge');
+nativoEnForge(forge);
 const { signDocumentXml } = require('ec-sri-invoice-signer/dist/src/signature/signature');
 
 const RAICES = new Set(['factura', 'notaCredito', 'notaDebito', 'comprobanteRetencion', 'guiaRemision', 'liquidacionCompra']);
 
+// The signer decodes the certificate and signs with node-forge, whose key
+// derivations and RSA run in JavaScript: most of a document's signing time
+// on a till. The same operations are handed to Node's own crypto, which
+// gives the same bytes (PBKDF2, the PKCS#12 key derivation and PKCS#1 v1.5
+// signatures are deterministic); whatever this does not recognise still
+// goes through forge as before.
+function nativoEnForge(forge) {
+  const HASHES = new Set(['sha1', 'sha256', 'sha384', 'sha512', 'md5']);
+  const BYTES = /^[\x00-\xff]*$/;
+
+  // PBKDF2 of the certificate's encrypted parts: forge itself calls Node's
+  // for a digest given by name, but the certificate reader gives it one as
+  // an object. Text beyond one byte per character stays with forge, whose
+  // reading of it Node's would not repeat.
+  const pbkdf2 = forge.pkcs5.pbkdf2;
+  forge.pkcs5.pbkdf2 = forge.pbkdf2 = function (p, s, c, dkLen, md, callback) {
+    const nombre = md && typeof md === 'object' ? md.algorithm : null;
+    if (nombre && HASHES.has(nombre) && typeof p === 'string' && typeof s === 'string' && BYTES.test(p) && BYTES.test(s))
+      md = nombre;
+    return pbkdf2.call(this, p, s, c, dkLen, md, callback);
+  };
+
+  // The PKCS#12 key derivation (the certificate's integrity key and the
+  // older ciphers): forge's, with the hashing done by Node.
+  function clavePkcs12Nativa(password, salt, id, iter, n, nombre, u, v) {
+    const pw = Buffer.alloc(password === null || password === undefined ? 0 : password.length * 2 + 2);
+    for (let l = 0; pw.length && l < password.length; l++) pw.writeUInt16BE(password.charCodeAt(l), l * 2);
+    const repetir = (b, largo) => {
+      const r = Buffer.alloc(largo);
+      for (let l = 0; l < largo; l++) r[l] = b[l % b.length];
+      return r;
+    };
+    const sal = Buffer.from(salt.bytes(), 'binary');
+    const I = Buffer.concat([repetir(sal, v * Math.ceil(sal.length / v)), repetir(pw, v * Math.ceil(pw.length / v))]);
+    const D = Buffer.alloc(v, id);
+    const partes = [];
+    for (let i = 0, c = Math.ceil(n / u); i < c; i++) {
+      let A = crypto.createHash(nombre).update(D).update(I).digest();
+      for (let r = 1; r < iter; r++) A = crypto.createHash(nombre).update(A).digest();
+      const B = repetir(A, v);
+      for (let j = 0; j < I.length; j += v) {
+        let x = 0x1ff;
+        for (let l = v - 1; l >= 0; l--) {
+          x = x >> 8;
+          x += B[l] + I[j + l];
+          I[j + l] = x & 0xff;
+        }
+      }
+      partes.push(A);
+    }
+    return forge.util.createBuffer(Buffer.concat(partes).subarray(0, n).toString('binary'));
+  }
+  const clavePkcs12 = forge.pbe.generatePkcs12Key;
+  forge.pkcs12.generateKey = forge.pbe.generatePkcs12Key = function (password, salt, id, iter, n, md) {
+    if (md === undefined || md === null) md = forge.md.sha1.create();
+    if (iter >= 1 && typeof md === 'object' && HASHES.has(md.algorithm) && salt && typeof salt.bytes === 'function')
+      return clavePkcs12Nativa(password, salt, id, iter, n, md.algorithm, md.digestLength, md.blockLength);
+    return clavePkcs12.call(this, password, salt, id, iter, n, md);
+  };
+
+  // The RSA operation of a PKCS#1 v1.5 signature (block type 1) with a
+  // private key; the padding is the same, so is the signature.
+  const nativas = new WeakMap();
+  const b64url = (n) => {
+    let hex = n.toString(16);
+    if (hex.length % 2) hex = '0' + hex;
+    return Buffer.from(hex, 'hex').toString('base64url');
+  };
+  function claveNativa(key) {
+    let k = nativas.get(key);
+    if (!k) {
+      k = crypto.createPrivateKey({
+        format: 'jwk',
+        key: {
+          kty: 'RSA', n: b64url(key.n), e: b64url(key.e), d: b64url(key.d), p: b64url(key.p), q: b64url(key.q),
+          dp: b64url(key.dP), dq: b64url(key.dQ), qi: b64url(key.qInv),
+        },
+      });
+      nativas.set(key, k);
+    }
+    return k;
+  }
+  const cifrar = forge.pki.rsa.encrypt;
+  forge.pki.rsa.encrypt = function (m, key, bt) {
+    if (bt === 0x01 && key && key.d && key.p && key.q && key.dP && key.dQ && key.qInv && typeof m === 'string') {
+      const firma = crypto.privateEncrypt({ key: claveNativa(key), padding: crypto.constants.RSA_PKCS1_PADDING },
+        Buffer.from(m, 'binary'));
+      return firma.toString('binary');
+    }
+    return cifrar.call(this, m, key, bt);
+  };
+}
+
+// A failure of one document: its text for standard error and its status.
+class Fallo extends Error {
+  constructor(texto, codigo) {
+    super(texto);
+    this.codigo = codigo;
+  }
+}
+
 function fallar(texto, codigo) {
-  process.stderr.write(texto + '\n');
-  process.exit(codigo);
+  throw new Fallo(texto, codigo);
 }
 
 // The signer canonicalises a few entity spellings wrongly, which gives a
@@ -35,11 +148,29 @@ function normalizarEntidades(xml) {
   });
 }
 
-function main() {
+// The signed XML of the bytes `entrada`; a Fallo when it cannot be made.
+function firmar(raiz, p12, clave, entrada) {
+  if (!RAICES.has(raiz)) fallar('Tipo de comprobante no soportado: ' + raiz, 2);
+  let xml;
+  try {
+    xml = new TextDecoder('utf-8', { fatal: true }).decode(entrada);
+  } catch (e) {
+    fallar('El XML recibido no es UTF-8 valido', 4);
+  }
+  if (xml.trim() === '') fallar('No se recibio XML para firmar', 4);
+  const normalizado = normalizarEntidades(xml);
+  try {
+    return signDocumentXml(normalizado, p12, raiz, { pkcs12Password: clave });
+  } catch (e) {
+    const nombre = e && e.name ? e.name : 'Error';
+    fallar(nombre + ': ' + (e && e.message ? e.message : String(e)), 5);
+  }
+}
+
+function unDocumento() {
   const [raiz, rutaP12] = process.argv.slice(2);
   if (!raiz || !rutaP12) fallar('Uso: firmar-xml.cjs <etiqueta raiz> <archivo .p12>', 2);
   if (!RAICES.has(raiz)) fallar('Tipo de comprobante no soportado: ' + raiz, 2);
-
   let p12;
   try {
     p12 = fs.readFileSync(rutaP12);
@@ -47,23 +178,50 @@ function main() {
     fallar('No se pudo leer el certificado: ' + e.message, 3);
   }
   const clave = process.env.FIRMA_P12_PASSWORD || '';
-
-  let xml;
-  try {
-    xml = new TextDecoder('utf-8', { fatal: true }).decode(fs.readFileSync(0));
-  } catch (e) {
-    fallar('El XML recibido no es UTF-8 valido', 4);
-  }
-  if (xml.trim() === '') fallar('No se recibio XML para firmar', 4);
-
-  let firmado;
-  try {
-    firmado = signDocumentXml(normalizarEntidades(xml), p12, raiz, { pkcs12Password: clave });
-  } catch (e) {
-    const nombre = e && e.name ? e.name : 'Error';
-    fallar(nombre + ': ' + (e && e.message ? e.message : String(e)), 5);
-  }
-  process.stdout.write(firmado, 'utf8');
+  process.stdout.write(firmar(raiz, p12, clave, fs.readFileSync(0)), 'utf8');
 }
 
-main();
+function servicio() {
+  let pendiente = Buffer.alloc(0);
+  const responder = (codigo, salida, error) => {
+    const s = Buffer.from(salida, 'utf8'), e = Buffer.from(error, 'utf8');
+    process.stdout.write(Buffer.concat([Buffer.from(codigo + ' ' + s.length + ' ' + e.length + '\n'), s, e]));
+  };
+  process.stdin.on('data', (trozo) => {
+    pendiente = pendiente.length ? Buffer.concat([pendiente, trozo]) : trozo;
+    for (;;) {
+      const fin = pendiente.indexOf(10);
+      if (fin < 0) return;
+      const campos = pendiente.subarray(0, fin).toString('latin1').split(' ');
+      const largos = campos.slice(1).map(Number);
+      if (campos[0] !== 'FIRMAR' || largos.length !== 4 || !largos.every((n) => Number.isSafeInteger(n) && n >= 0)) {
+        process.stderr.write('Pedido de firma ilegible\n');
+        process.exit(2);
+      }
+      const total = fin + 1 + largos.reduce((a, b) => a + b, 0);
+      if (pendiente.length < total) return;
+      const partes = [];
+      for (let i = 0, desde = fin + 1; i < 4; desde += largos[i], i++) partes.push(pendiente.subarray(desde, desde + largos[i]));
+      pendiente = pendiente.subarray(total);
+      try {
+        responder(0, firmar(partes[0].toString('utf8'), Buffer.from(partes[2]), partes[1].toString('utf8'), partes[3]), '');
+      } catch (e) {
+        if (!(e instanceof Fallo)) throw e;
+        responder(e.codigo, '', e.message + '\n');
+      }
+    }
+  });
+  process.stdin.on('end', () => process.exit(0));
+}
+
+if (process.env.FIRMA_SERVICIO === '1') {
+  servicio();
+} else {
+  try {
+    unDocumento();
+  } catch (e) {
+    if (!(e instanceof Fallo)) throw e;
+    process.stderr.write(e.message + '\n');
+    process.exit(e.codigo);
+  }
+}

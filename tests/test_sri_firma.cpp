@@ -424,5 +424,166 @@ TEST_F(FirmaSri, NodeJuntoAlEjecutableOEnElPathAbsoluto) {
   EXPECT_NE(log().find("Node bin: " + (exe / "firma" / "node").string() + "\n"), std::string::npos);
 }
 
+// The signer kept running between documents (the real script serves them;
+// stand-ins that read FIRMA_SERVICIO drive its failures).
+class FirmaSriServicio : public FirmaSri {
+ protected:
+  // The signer's process of the last signing, from the log.
+  pid_t ultimo_pid() const {
+    const std::string l = log(), marca = "Servicio firma: pid ";
+    auto i = l.rfind(marca);
+    if (i == std::string::npos) return -1;
+    return static_cast<pid_t>(std::stol(l.substr(i + marca.size())));
+  }
+  // A stand-in signer that serves documents with `js`, which sees `fs`.
+  fs::path servicio(const std::string& nombre, const std::string& js) const {
+    return script(nombre, "if (process.env.FIRMA_SERVICIO === '1') {\n" + js + "\n}\n");
+  }
+};
+
+TEST_F(FirmaSriServicio, DocumentosSeguidosPorElMismoProceso) {
+  const auto xml = generar_xml_factura(test::factura_prueba());
+  auto a = firmar_xml_sri(xml, p12_, kClaveCertificado, "factura", opciones());
+  ASSERT_TRUE(a) << a.error();
+  const pid_t primero = ultimo_pid();
+  ASSERT_GT(primero, 0);
+  // A wrong password in between answers with the signer's text and leaves it
+  // running for the next document.
+  auto mal = firmar_xml_sri(xml, p12_, "otra clave", "factura", opciones());
+  ASSERT_FALSE(mal);
+  EXPECT_EQ(mal.error().rfind("Error en firma digital: ", 0), 0u) << mal.error();
+  EXPECT_EQ(ultimo_pid(), primero);
+  auto b = firmar_xml_sri(generar_xml_nota_credito(test::nota_credito_prueba()), p12_, kClaveCertificado,
+                          "notaCredito", opciones());
+  ASSERT_TRUE(b) << b.error();
+  EXPECT_EQ(ultimo_pid(), primero);
+  EXPECT_NE(log().find("Servicio firma: pid " + std::to_string(primero) + " (en espera)\n"), std::string::npos);
+  for (const auto& [raiz, firmado] : {std::pair{std::string("factura"), *a}, std::pair{std::string("notaCredito"), *b}}) {
+    SCOPED_TRACE(raiz);
+    auto ruta = dir_.path() / (raiz + ".xml");
+    escribir(ruta, firmado);
+    auto v = test::ejecutar({"xmlsec1", "--verify", "--id-attr:id", raiz, "--trusted-pem", cert_pem_, ruta.string()});
+    EXPECT_EQ(v.codigo, 0) << v.salida;
+  }
+  // Neither a file of the certificate nor the password anywhere in the log.
+  EXPECT_TRUE(restos().empty());
+  EXPECT_EQ(log().find(kClaveCertificado), std::string::npos);
+}
+
+TEST_F(FirmaSriServicio, ProcesoEnEsperaQueMurioSeReemplaza) {
+  const auto xml = generar_xml_factura(test::factura_prueba());
+  ASSERT_TRUE(firmar_xml_sri(xml, p12_, kClaveCertificado, "factura", opciones()));
+  const pid_t muerto = ultimo_pid();
+  ASSERT_EQ(::kill(muerto, SIGKILL), 0);
+  auto r = firmar_xml_sri(xml, p12_, kClaveCertificado, "factura", opciones());
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_NE(ultimo_pid(), muerto);
+  EXPECT_NE(log().find("Servicio firma: el proceso en espera terminó (signal: 9), se inicia otro\n"), std::string::npos);
+  EXPECT_EQ(::kill(muerto, 0), -1);  // reaped
+  EXPECT_EQ(errno, ESRCH);
+}
+
+TEST_F(FirmaSriServicio, FallasDelProcesoLleganComoTexto) {
+  struct Caso {
+    std::string nombre, js, error, en_log;
+  };
+  const Caso casos[] = {
+      {"cae_leyendo", "process.stdin.on('data', () => { process.stderr.write('se cayó\\n'); process.exit(7); });",
+       "Error en firma digital: se cayó", "ERROR firma Node.js (exit exit code: 7): se cayó\n"},
+      {"cae_sin_leer", "process.stderr.write('no arranca'); process.exit(3);", "Error en firma digital: no arranca",
+       "ERROR firma Node.js (exit exit code: 3): no arranca\n"},
+      {"muerto_por_senal", "process.kill(process.pid, 'SIGKILL');", "Error en firma digital: ",
+       "ERROR firma Node.js (exit signal: 9): \n"},
+      {"responde_falla",
+       "process.stdin.on('data', () => process.stdout.write('5 0 6\\nmala\\n\\n'));", "Error en firma digital: mala",
+       "ERROR firma Node.js (exit exit code: 5): mala\n"},
+      {"responde_vacio", "process.stdin.on('data', () => process.stdout.write('0 0 3\\nuy\\n'));",
+       "La firma digital no genero resultado. Verifique el certificado P12.", "ERROR: XML firmado vacio. stderr: uy\n"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Entorno e("ZARQUENTOVILA_FIRMA_SCRIPT", servicio(c.nombre, c.js).string());
+    auto r = firmar_xml_sri("<factura/>", p12_, kClaveCertificado, "factura", opciones());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), c.error);
+    EXPECT_NE(log().find(c.en_log), std::string::npos) << log();
+  }
+}
+
+TEST_F(FirmaSriServicio, ProcesoQueNoRespondeSeDetiene) {
+  auto pids = dir_.path() / "pids";
+  Entorno e("ZARQUENTOVILA_FIRMA_SCRIPT",
+            servicio("mudo", "fs.appendFileSync('" + pids.string() + "', process.pid + '\\n');\n"
+                             "process.stdin.on('data', () => {});")
+                .string());
+  auto op = opciones();
+  op.limite = std::chrono::milliseconds(1500);
+  for (int vez = 0; vez < 2; ++vez) {
+    SCOPED_TRACE(vez);
+    auto r = firmar_xml_sri("<factura/>", p12_, kClaveCertificado, "factura", op);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(),
+              "La firma digital no terminó en 1.5 segundos y se detuvo. Intente de nuevo; si se repite, reinstale la "
+              "aplicación.");
+  }
+  EXPECT_NE(log().find("ERROR firma Node.js: sin respuesta en 1.5 s, proceso detenido\n"), std::string::npos);
+  // Each attempt had a process of its own, killed and reaped.
+  std::istringstream in(leer_archivo(pids));
+  std::vector<pid_t> vistos;
+  for (std::string l; std::getline(in, l);) vistos.push_back(static_cast<pid_t>(std::stol(l)));
+  ASSERT_EQ(vistos.size(), 2u);
+  EXPECT_NE(vistos[0], vistos[1]);
+  for (pid_t p : vistos) EXPECT_EQ(::kill(p, 0), -1) << p;
+}
+
+TEST_F(FirmaSriServicio, PedidoLlegaEnteroYLaClaveSoloPorElTubo) {
+  // Replies with what it was given, as the signed document.
+  Entorno e("ZARQUENTOVILA_FIRMA_SCRIPT",
+            servicio("eco", R"(let b = Buffer.alloc(0);
+process.stdin.on('data', (t) => {
+  b = Buffer.concat([b, t]);
+  const fin = b.indexOf(10);
+  if (fin < 0) return;
+  const n = b.subarray(0, fin).toString().split(' ').slice(1).map(Number);
+  if (b.length < fin + 1 + n[0] + n[1] + n[2] + n[3]) return;
+  const p = []; let d = fin + 1;
+  for (const k of n) { p.push(b.subarray(d, d + k)); d += k; }
+  b = b.subarray(d);
+  const o = Buffer.from(JSON.stringify({ argv: process.argv, entorno: process.env.FIRMA_P12_PASSWORD || null,
+    raiz: p[0].toString(), clave: p[1].toString(), p12: p[2].toString('base64'), xml: p[3].toString() }));
+  process.stdout.write(Buffer.concat([Buffer.from('0 ' + o.length + ' 0\n'), o]));
+});)")
+                .string());
+  for (const std::string& xml : {std::string("<factura>ñ\n\n0 0 0\n</factura>"), std::string(200000, 'x')}) {
+    auto r = firmar_xml_sri(xml, p12_, kClaveCertificado, "guiaRemision", opciones());
+    ASSERT_TRUE(r) << r.error();
+    auto j = json::parse(*r);
+    EXPECT_EQ(j["argv"].size(), 2u);  // node and the script
+    EXPECT_TRUE(j["entorno"].is_null());
+    EXPECT_EQ(j["raiz"], "guiaRemision");
+    EXPECT_EQ(j["clave"], kClaveCertificado);
+    EXPECT_EQ(j["xml"], xml);
+    EXPECT_EQ(j["p12"].get<std::string>().size(), ((p12_.size() + 2) / 3) * 4);
+  }
+  EXPECT_TRUE(restos().empty());
+  EXPECT_EQ(log().find(kClaveCertificado), std::string::npos);
+}
+
+TEST_F(FirmaSriServicio, DosFirmasALaVezConElFirmadorReal) {
+  const auto xml = generar_xml_factura(test::factura_prueba());
+  Result<std::string> r[4];
+  std::vector<std::thread> hilos;
+  for (auto& x : r) hilos.emplace_back([&] { x = firmar_xml_sri(xml, p12_, kClaveCertificado, "factura", opciones()); });
+  for (auto& h : hilos) h.join();
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(r[i]) << r[i].error();
+    auto ruta = dir_.path() / ("f" + std::to_string(i) + ".xml");
+    escribir(ruta, *r[i]);
+    auto v = test::ejecutar({"xmlsec1", "--verify", "--id-attr:id", "factura", "--trusted-pem", cert_pem_, ruta.string()});
+    EXPECT_EQ(v.codigo, 0) << v.salida;
+  }
+}
+
 }  // namespace
 }  // namespace pos

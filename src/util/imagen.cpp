@@ -355,29 +355,25 @@ std::string simbolo(const char* que, unsigned char c, size_t pos) {
 }  // namespace
 
 std::string codificar_base64(std::string_view bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+  // Sized once and written by index, as the decoder below.
+  std::string out((bytes.size() + 2) / 3 * 4, '=');
+  char* escribe = out.data();
   size_t i = 0;
   auto b = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[k])); };
   for (; i + 3 <= bytes.size(); i += 3) {
     uint32_t v = (b(i) << 16) | (b(i + 1) << 8) | b(i + 2);
-    out += kAlfabeto[v >> 18];
-    out += kAlfabeto[(v >> 12) & 63];
-    out += kAlfabeto[(v >> 6) & 63];
-    out += kAlfabeto[v & 63];
+    *escribe++ = kAlfabeto[v >> 18];
+    *escribe++ = kAlfabeto[(v >> 12) & 63];
+    *escribe++ = kAlfabeto[(v >> 6) & 63];
+    *escribe++ = kAlfabeto[v & 63];
   }
   size_t resto = bytes.size() - i;
-  if (resto == 1) {
+  if (resto > 0) {
     uint32_t v = b(i) << 16;
-    out += kAlfabeto[v >> 18];
-    out += kAlfabeto[(v >> 12) & 63];
-    out += "==";
-  } else if (resto == 2) {
-    uint32_t v = (b(i) << 16) | (b(i + 1) << 8);
-    out += kAlfabeto[v >> 18];
-    out += kAlfabeto[(v >> 12) & 63];
-    out += kAlfabeto[(v >> 6) & 63];
-    out += '=';
+    if (resto == 2) v |= b(i + 1) << 8;
+    *escribe++ = kAlfabeto[v >> 18];
+    *escribe++ = kAlfabeto[(v >> 12) & 63];
+    if (resto == 2) *escribe = kAlfabeto[(v >> 6) & 63];
   }
   return out;
 }
@@ -400,8 +396,11 @@ Result<std::string> decodificar_base64(std::string_view t) {
     int sobra = valor_b64(ultimo) & (n % 4 == 2 ? 0x0F : 0x03);
     if (sobra != 0) return fail(TipoError::Invalido, simbolo("Invalid last symbol", ultimo, n - 1));
   }
-  std::string out;
-  out.reserve(n / 4 * 3 + 2);
+  // Sized once and written by index: a call into the string per byte is an
+  // inline function that a program built without optimisation (the test
+  // programs) would run unoptimised for every byte of a picture.
+  std::string out(n * 6 / 8, '\0');
+  char* escribe = out.data();
   uint32_t acc = 0;
   int bits = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -409,7 +408,7 @@ Result<std::string> decodificar_base64(std::string_view t) {
     bits += 6;
     if (bits >= 8) {
       bits -= 8;
-      out.push_back(static_cast<char>((acc >> bits) & 0xFF));
+      *escribe++ = static_cast<char>((acc >> bits) & 0xFF);
     }
   }
   return out;
@@ -448,10 +447,12 @@ std::optional<std::string> base64_del_comprobante(std::string_view v) {
     if (cabecera.size() < 7 || cabecera.substr(cabecera.size() - 7) != ";base64") return std::nullopt;
     v.remove_prefix(coma + 1);
   }
-  std::string b64;
-  b64.reserve(v.size());
-  for (char c : v)
-    if (!blanco(c)) b64 += c;
+  // Written through a pointer, as the decoder: see decodificar_base64.
+  std::string b64(v.size(), '\0');
+  char* escribe = b64.data();
+  for (const char *c = v.data(), *fin = v.data() + v.size(); c != fin; ++c)
+    if (!blanco(*c)) *escribe++ = *c;
+  b64.resize(static_cast<std::size_t>(escribe - b64.data()));
   return b64;
 }
 
@@ -487,9 +488,9 @@ std::optional<std::string> comprobante_para_mostrar(std::string_view guardado) {
   auto b64 = base64_del_comprobante(v);
   if (!b64) return std::nullopt;
   // Older versions also kept the URL-safe alphabet and left the "=" fill out.
-  for (char& c : *b64) {
-    if (c == '-') c = '+';
-    else if (c == '_') c = '/';
+  for (char *c = b64->data(), *fin = b64->data() + b64->size(); c != fin; ++c) {
+    if (*c == '-') *c = '+';
+    else if (*c == '_') *c = '/';
   }
   while (b64->size() % 4 != 0) *b64 += '=';
   auto bytes = decodificar_base64(*b64);

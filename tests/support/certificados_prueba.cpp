@@ -18,10 +18,9 @@ CertificadoPrueba crear_certificado(const std::filesystem::path& carpeta, const 
     if (r.codigo != 0) ADD_FAILURE() << args[0] << " " << args[1] << ": " << r.salida;
   };
   // An RSA key of 1,024 bits, not the 2,048 an authority's certificate
-  // carries: the signer's private-key work in JavaScript, a third of each
-  // signature at 2,048 bits, costs a third as much, and making the key costs
-  // a tenth; what is signed and checked is the same at either size (the
-  // signer's own suite signs with a key of 2,048 bits).
+  // carries: making the key costs a tenth; what is signed and checked is the
+  // same at either size (the signer's own suite signs with a key of 2,048
+  // bits).
   paso({"openssl", "req", "-x509", "-newkey", "rsa:1024", "-nodes", "-keyout", base + ".key", "-out", c.cert_pem,
         "-days", "30", "-utf8", "-subj", "/CN=" + cn + "/O=Zarquentovila/C=EC"});
   if (tipo == TipoCertificado::Expirado) {
@@ -31,10 +30,9 @@ CertificadoPrueba crear_certificado(const std::filesystem::path& carpeta, const 
   }
   // The password reaches openssl through its environment, never its arguments.
   // Its key is derived once (-noiter, -nomaciter) instead of 2,048 times: the
-  // signer opens the file in JavaScript for every document, and those
-  // derivations were a fifth of each signature's time in the suites that
-  // sign hundreds. A file records its own count, so opening it is the same
-  // code either way, as with the PINs' cost in the fixture.
+  // signer opens the file for every document, in the suites that sign
+  // hundreds. A file records its own count, so opening it is the same code
+  // either way, as with the PINs' cost in the fixture.
   ::setenv("POS_P12_PASSWORD_PRUEBA", password.c_str(), 1);
   if (tipo == TipoCertificado::SinLlave)
     paso({"openssl", "pkcs12", "-export", "-nokeys", "-noiter", "-nomaciter", "-in", c.cert_pem, "-out", c.p12,
