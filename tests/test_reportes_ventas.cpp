@@ -293,7 +293,8 @@ std::pair<std::string, std::string> totales_por_dia(Conn& c) {
               filas("SELECT * FROM pos_ventas_dia_filtro_partes ORDER BY 1, 2, 3, 4, 5") + "cajero " +
               filas("SELECT * FROM pos_ventas_dia_cajero ORDER BY 1, 2") + "cajero producto " +
               filas("SELECT * FROM pos_ventas_dia_cajero_producto ORDER BY 1, 2, 3") + "cajero mes " +
-              filas("SELECT * FROM pos_ventas_mes_cajero_producto ORDER BY 1, 2, 3") + "iva " +
+              filas("SELECT * FROM pos_ventas_mes_cajero_producto ORDER BY 1, 2, 3") + "cajero anio " +
+              filas("SELECT * FROM pos_ventas_anio_cajero_producto ORDER BY 1, 2, 3") + "iva " +
               filas("SELECT * FROM pos_ventas_dia_iva ORDER BY 1") + "iva tarifa " +
               filas("SELECT * FROM pos_ventas_dia_iva_tarifa ORDER BY 1, 2") + "meses " +
               lineas("SELECT mes, producto_id, lineas, cantidad, ingreso, costo, sin_costo FROM pos_ventas_mes_producto "
@@ -309,7 +310,8 @@ std::pair<std::string, std::string> totales_por_dia(Conn& c) {
               filas(std::string(POS_FILTRO_PARTES_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2, 3, 4, 5") + "cajero " +
               filas(std::string(POS_CAJERO_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") + "cajero producto " +
               filas(std::string(POS_CAJERO_PRODUCTO_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2, 3") + "cajero mes " +
-              filas(std::string(POS_CAJERO_PRODUCTO_MES_DE_LAS_FILAS) + " ORDER BY 1, 2, 3") + "iva " +
+              filas(std::string(POS_CAJERO_PRODUCTO_MES_DE_LAS_FILAS) + " ORDER BY 1, 2, 3") + "cajero anio " +
+              filas(std::string(POS_CAJERO_PRODUCTO_ANIO_DE_LAS_FILAS) + " ORDER BY 1, 2, 3") + "iva " +
               filas(std::string(POS_IVA_DIA_DE_LAS_FILAS) + " ORDER BY 1") + "iva tarifa " +
               filas(std::string(POS_IVA_TARIFA_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") + "meses " +
               lineas(std::string(POS_VENTAS_MES_PRODUCTO_DE_LAS_FILAS) + " ORDER BY 1, 2") + "semanas " +
@@ -1014,7 +1016,8 @@ TEST_F(ReportesVentas, CajerosLeenLasPartesYLasUnidadesPorSusClaves) {
       }
       if (s.find("SELECT producto_id, cantidad, lineas FROM") != std::string::npos) {
         ++unidades;
-        EXPECT_TRUE(plan.find("(mes=? AND cajero=?)") != std::string::npos ||
+        EXPECT_TRUE(plan.find("(anio=? AND cajero=?)") != std::string::npos ||
+                    plan.find("(mes=? AND cajero=?)") != std::string::npos ||
                     plan.find("(dia=? AND cajero=?)") != std::string::npos)
             << s << "\n" << plan;
       }

@@ -159,12 +159,15 @@ class LineasDelCajero {
   std::unordered_map<int64_t, Cifras> otros_;
 };
 
-// The cashier's rows of one day or one month ('YYYY-MM-DD', its first day),
-// each found by its key: (product, units, lines).
+// The cashier's rows of one day, one month or one year ('YYYY-MM-DD', its
+// first day), each found by its key: (product, units, lines).
 constexpr const char* kUnidadesDelDia =
     "SELECT producto_id, cantidad, lineas FROM pos_ventas_dia_cajero_producto WHERE dia = ?1 AND cajero = ?2";
 constexpr const char* kUnidadesDelMes =
     "SELECT producto_id, cantidad, lineas FROM pos_ventas_mes_cajero_producto WHERE mes = substr(?1, 1, 7) "
+    "AND cajero = ?2";
+constexpr const char* kUnidadesDelAnio =
+    "SELECT producto_id, cantidad, lineas FROM pos_ventas_anio_cajero_producto WHERE anio = substr(?1, 1, 4) "
     "AND cajero = ?2";
 
 // Adds (signo 1) or takes off (-1) the cashier's rows of the key.
@@ -194,12 +197,13 @@ struct Dia {
 };
 
 // The cashier's units of the range's lines from the units kept per day,
-// cashier and product and per month (pos_ventas_dia_cajero_producto,
-// pos_ventas_mes_cajero_producto), each read by its key: each whole month
-// from its month's rows; a month the range covers in part from the days it
-// covers, or, when it covers most of its days that hold sales, from the
-// month's rows less the days it leaves out. `ids` is the size of the
-// catalogue's ids.
+// cashier and product, per month and per year (pos_ventas_dia_cajero_producto,
+// pos_ventas_mes_cajero_producto, pos_ventas_anio_cajero_producto), each
+// read by its key: a year whose every day that holds sales the range covers
+// from its year's rows; each other whole month from its month's rows; a
+// month the range covers in part from the days it covers, or, when it
+// covers most of its days that hold sales, from the month's rows less the
+// days it leaves out. `ids` is the size of the catalogue's ids.
 LineasDelCajero unidades_del_cajero(Conn& c, const std::string& desde, const std::string& hasta,
                                     const std::string& cajero, size_t ids) {
   LineasDelCajero out(ids);
@@ -223,6 +227,16 @@ LineasDelCajero unidades_del_cajero(Conn& c, const std::string& desde, const std
   };
   for (Dia m{a->anio, a->mes, 1}; m.anio < b->anio || (m.anio == b->anio && m.mes <= b->mes);
        m = m.mes == 12 ? Dia{m.anio + 1, 1, 1} : Dia{m.anio, m.mes + 1, 1}) {
+    // A year from its first month, when the range holds all its sales.
+    if (m.mes == 1 || (m.anio == a->anio && m.mes == a->mes)) {
+      const bool desde_su_inicio = m.anio > a->anio || ini == primero || (a->mes == 1 && a->dia == 1);
+      const bool hasta_su_fin = m.anio < b->anio || fin == ultimo || (b->mes == 12 && b->dia == 31);
+      if (desde_su_inicio && hasta_su_fin) {
+        sumar_unidades(c, kUnidadesDelAnio, m.texto(), cajero, 1, out);
+        m = Dia{m.anio, 12, 1};
+        continue;
+      }
+    }
     const Dia ultimo_del_mes{m.anio, m.mes, dias_del_mes(m.anio, m.mes)};
     const Dia x = (m.anio == a->anio && m.mes == a->mes) ? *a : m;
     const Dia y = (m.anio == b->anio && m.mes == b->mes) ? *b : ultimo_del_mes;
