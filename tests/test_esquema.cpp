@@ -115,6 +115,7 @@ const Lista kTablasPropias = {"pos_bloques_de_caja", "pos_cajon_abierto_venta", 
                                "pos_ventas_dia_cajero_producto", "pos_ventas_dia_costo",
                                "pos_ventas_dia_filtro", "pos_ventas_dia_filtro_partes", "pos_ventas_dia_iva",
                                "pos_ventas_dia_iva_tarifa", "pos_ventas_dia_libro", "pos_ventas_dia_partes", "pos_ventas_mes_cajero_producto",
+                               "pos_ventas_anio_cajero_producto",
                                "pos_ventas_dia_producto", "pos_ventas_mes_producto", "pos_ventas_semana_producto"};
 
 // The restaurant's tables.
@@ -973,14 +974,14 @@ TEST_F(Esquema, ReconstruccionDeDetallesQueFallaDejaTodoComoEstaba) {
   EXPECT_EQ(c.scalar_i64("PRAGMA foreign_keys"), 1);
   c.exec("DROP VIEW v_danada");
   // Old table, its rows and the combo row as they were; no leftover. The
-  // totals of sold products and of the sold lines per day, week and month,
-  // whose triggers went with the old table, are filled again by their own
+  // totals of sold products and of the sold lines per day, week, month and
+  // year, whose triggers went with the old table, are filled again by their own
   // steps of the pass; the repairs of old rows mark how far they went.
   Lista cambios;
   for (auto& l : diferencias(antes, volcar(c)))
     if (l.find("pos_vendido") == std::string::npos && l.find("pos_ventas_dia") == std::string::npos &&
         l.find("pos_ventas_mes") == std::string::npos && l.find("pos_ventas_semana") == std::string::npos &&
-        l.find("pos_marcas_reparacion") == std::string::npos)
+        l.find("pos_ventas_anio") == std::string::npos && l.find("pos_marcas_reparacion") == std::string::npos)
       cambios.push_back(l);
   EXPECT_EQ(cambios, Lista{});
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <utility>
@@ -293,7 +294,8 @@ std::pair<std::string, std::string> totales_por_dia(Conn& c) {
               filas("SELECT * FROM pos_ventas_dia_filtro_partes ORDER BY 1, 2, 3, 4, 5") + "cajero " +
               filas("SELECT * FROM pos_ventas_dia_cajero ORDER BY 1, 2") + "cajero producto " +
               filas("SELECT * FROM pos_ventas_dia_cajero_producto ORDER BY 1, 2, 3") + "cajero mes " +
-              filas("SELECT * FROM pos_ventas_mes_cajero_producto ORDER BY 1, 2, 3") + "iva " +
+              filas("SELECT * FROM pos_ventas_mes_cajero_producto ORDER BY 1, 2, 3") + "cajero anio " +
+              filas("SELECT * FROM pos_ventas_anio_cajero_producto ORDER BY 1, 2, 3") + "iva " +
               filas("SELECT * FROM pos_ventas_dia_iva ORDER BY 1") + "iva tarifa " +
               filas("SELECT * FROM pos_ventas_dia_iva_tarifa ORDER BY 1, 2") + "libro " +
               filas("SELECT * FROM pos_ventas_dia_libro ORDER BY 1") + "meses " +
@@ -310,7 +312,8 @@ std::pair<std::string, std::string> totales_por_dia(Conn& c) {
               filas(std::string(POS_FILTRO_PARTES_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2, 3, 4, 5") + "cajero " +
               filas(std::string(POS_CAJERO_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") + "cajero producto " +
               filas(std::string(POS_CAJERO_PRODUCTO_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2, 3") + "cajero mes " +
-              filas(std::string(POS_CAJERO_PRODUCTO_MES_DE_LAS_FILAS) + " ORDER BY 1, 2, 3") + "iva " +
+              filas(std::string(POS_CAJERO_PRODUCTO_MES_DE_LAS_FILAS) + " ORDER BY 1, 2, 3") + "cajero anio " +
+              filas(std::string(POS_CAJERO_PRODUCTO_ANIO_DE_LAS_FILAS) + " ORDER BY 1, 2, 3") + "iva " +
               filas(std::string(POS_IVA_DIA_DE_LAS_FILAS) + " ORDER BY 1") + "iva tarifa " +
               filas(std::string(POS_IVA_TARIFA_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") + "libro " +
               filas(std::string(POS_LIBRO_DIA_DE_LAS_FILAS) + " ORDER BY 1") + "meses " +
@@ -354,23 +357,34 @@ std::string cobrado_del_resumen(const json& r) {
 
 // What the cashiers' report gave when it read the sales' rows, cashier by
 // cashier (the largest total first): how many sales, their total and VAT,
-// what came in cash (a split sale's cash part included), the invoices and
-// the authorised ones, the first and last sale, the units and the top
-// product (the one of most units, the first by name between equals).
+// what came in cash, by transfer, on credit and by card (a split sale's
+// parts included, an advance's part by the forms the advance was paid in)
+// and the rest, the invoices and the authorised ones, the first and last
+// sale, the units and the top product (the one of most units, the first by
+// name between equals).
 std::string cajeros_de_las_filas(Conn& c, const std::string& desde, const std::string& hasta) {
   std::string out;
+#define POS_COBRADO_EN(entera, formas)                                                                         \
+  "ROUND(TOTAL(CASE WHEN " entera " THEN total END) + TOTAL((SELECT TOTAL(" POS_PARTE_EN_FORMAS("pv.", formas) \
+  ") FROM pagos_venta pv WHERE pv.venta_id = ventas.id AND UPPER(ventas.forma_pago) IN ('MIXTO', 'ABONO'))), 2)"
   auto st = c.prepare(
       "SELECT COALESCE(usuario, '(sin usuario)'), COUNT(*), ROUND(TOTAL(total), 2), ROUND(TOTAL(iva), 2), "
-      "ROUND(TOTAL(CASE WHEN forma_pago = 'EFECTIVO' THEN total END) + TOTAL((SELECT TOTAL(" POS_PARTE_EN_FORMAS(
-          "pv.", "'EFECTIVO'") ") FROM pagos_venta pv WHERE pv.venta_id = ventas.id AND UPPER(ventas.forma_pago) IN "
-      "('MIXTO', 'ABONO'))), 2), SUM(tipo_documento = 'FACTURA'), SUM(tipo_documento = 'FACTURA' AND estado_sri = "
+      POS_COBRADO_EN("forma_pago = 'EFECTIVO'", "'EFECTIVO'") ", "
+      POS_COBRADO_EN("forma_pago IN ('TRANSFER', 'TRANSFERENCIA')", "'TRANSFER', 'TRANSFERENCIA'") ", "
+      POS_COBRADO_EN("forma_pago IN ('CREDITO', 'FIADO')", "'CREDITO', 'FIADO'") ", "
+      POS_COBRADO_EN("UPPER(forma_pago) = 'TARJETA'", "'TARJETA'") ", "
+      "SUM(tipo_documento = 'FACTURA'), SUM(tipo_documento = 'FACTURA' AND estado_sri = "
       "'AUTORIZADA'), MIN(fecha), MAX(fecha) FROM ventas WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND "
       POS_VENTA_DEL_REPORTE("") " GROUP BY 1 ORDER BY 3 DESC, 1");
+#undef POS_COBRADO_EN
   st.bind_all(desde, hasta);
   while (st.step()) {
     const std::string cajero = st.text(0);
-    out += cajero + ": " + std::to_string(st.i64(1)) + " " + fmt::format("{:.2f} {:.2f} {:.2f}", st.num(2), st.num(3), st.num(4)) +
-           " " + std::to_string(st.i64(5)) + "/" + std::to_string(st.i64(6)) + " " + st.text(7) + " " + st.text(8);
+    const double otros = std::round((st.num(2) - st.num(4) - st.num(5) - st.num(6) - st.num(7)) * 100) / 100 + 0.0;
+    out += cajero + ": " + std::to_string(st.i64(1)) + " " +
+           fmt::format("{:.2f} {:.2f} {:.2f} {:.2f} {:.2f} {:.2f} {:.2f}", st.num(2), st.num(3), st.num(4), st.num(5),
+                       st.num(6), st.num(7), otros) +
+           " " + std::to_string(st.i64(8)) + "/" + std::to_string(st.i64(9)) + " " + st.text(10) + " " + st.text(11);
     auto u = c.prepare("SELECT TOTAL(vd.cantidad) FROM ventas v JOIN venta_detalles vd ON vd.venta_id = v.id WHERE "
                        "COALESCE(v.usuario, '(sin usuario)') = ?1 AND v.fecha >= date(?2) AND v.fecha < date(?3, '+1 day') AND "
                        POS_VENTA_DEL_REPORTE("v."));
@@ -392,8 +406,10 @@ std::string cajeros_del_reporte(const json& r) {
   std::string out;
   for (const auto& f : r["cajeros"]) {
     out += f["cajero"].get<std::string>() + ": " + std::to_string(f["num_ventas"].get<int64_t>()) + " " +
-           fmt::format("{:.2f} {:.2f} {:.2f}", f["total"].get<double>(), f["iva_total"].get<double>(),
-                       f["total_efectivo"].get<double>()) +
+           fmt::format("{:.2f} {:.2f} {:.2f} {:.2f} {:.2f} {:.2f} {:.2f}", f["total"].get<double>(),
+                       f["iva_total"].get<double>(), f["total_efectivo"].get<double>(), f["total_transfer"].get<double>(),
+                       f["total_credito"].get<double>(), f["total_tarjeta"].get<double>(),
+                       f["total_otros"].get<double>() + 0.0) +
            " " + std::to_string(f["num_facturas"].get<int64_t>()) + "/" +
            std::to_string(f["num_facturas_autorizadas"].get<int64_t>()) + " " + f.value("primera_venta", "") + " " +
            f.value("ultima_venta", "") + fmt::format(" {:.3f}", f["unidades_vendidas"].get<double>());
@@ -561,6 +577,22 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
          sql("INSERT INTO pagos_venta (venta_id, forma_pago, monto) VALUES (" + v + ", 'ABONO', 1.25), (" + v +
              ", 'CHEQUE', 2)");
        }},
+      {"venta mixta escrita en minusculas, sin anticipos, y otra cubierta por un anticipo pagado por transferencia",
+       [&] {
+         const int64_t minusculas =
+             vender_id(pedido_mixto(json::array({linea(p, 2, 3)}), {{"EFECTIVO", 2.5}, {"TRANSFER", 3.5}}));
+         sql("UPDATE ventas SET forma_pago = 'Mixto' WHERE id = " + std::to_string(minusculas));
+         const int64_t anticipo =
+             vender_id(pedido_mixto(json::array({linea(q, 4, 1)}), {{"TARJETA", 1.5}, {"EFECTIVO", 2.5}}));
+         const std::string v = std::to_string(anticipo);
+         sql("UPDATE pagos_venta SET forma_pago = 'ABONO' WHERE venta_id = " + v + " AND forma_pago = 'EFECTIVO'");
+         sql("INSERT INTO clientes (nombre) VALUES ('Dueño del equipo')");
+         sql("INSERT INTO ordenes_servicio (numero, cliente_id, equipo_descripcion, problema_reportado) VALUES "
+             "('OS-CAJ-1', (SELECT MAX(id) FROM clientes), 'Laptop', 'No enciende')");
+         sql("INSERT INTO st_abonos (orden_id, monto, forma_pago, estado, venta_id_aplicado) VALUES ((SELECT MAX(id) "
+             "FROM ordenes_servicio), 1.5, 'TRANSFER', 'APLICADO', " + v + "), ((SELECT MAX(id) FROM ordenes_servicio), "
+             "1, 'EFECTIVO', 'APLICADO', " + v + ")");
+       }},
       {"venta mixta de otro dia", [&] { sql("UPDATE ventas SET fecha = datetime(fecha, '-2 days') WHERE id = " + std::to_string(mixta)); }},
       {"venta mixta pasada a una sola forma y de vuelta",
        [&] {
@@ -712,11 +744,16 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
     SCOPED_TRACE(paso.nombre);
     paso.hacer();
     // The whole history, and two parts of a past month: most of its days
-    // that hold sales, and two of them.
+    // that hold sales, and two of them; that month whole and less its first
+    // day, from its middle to today, the two days either side of a month's
+    // end, this week from its Monday, and reversed bounds.
     const std::string mes = sql_text("SELECT date('now', 'localtime', 'start of month', '-2 months')");
     const auto dia_del_mes = [&](int n) { return mes.substr(0, 8) + fmt::format("{:02}", n); };
+    const std::string fin_del_mes = sql_text("SELECT date('" + mes + "', '+1 month', '-1 day')");
     std::vector<std::pair<std::string, std::string>> rangos = {
-        {"2000-01-01", "2999-12-31"}, {dia_del_mes(2), dia_del_mes(6)}, {dia_del_mes(1), dia_del_mes(2)}};
+        {"2000-01-01", "2999-12-31"}, {dia_del_mes(2), dia_del_mes(6)}, {dia_del_mes(1), dia_del_mes(2)},
+        {mes, fin_del_mes}, {dia_del_mes(2), fin_del_mes}, {dia_del_mes(15), hoy()}, {"2026-01-31", "2026-02-01"},
+        {sql_text("SELECT date('now', 'localtime', '-6 days', 'weekday 1')"), hoy()}, {hoy(), ayer()}};
     std::vector<json> cajeros;
     for (const auto& [desde, hasta] : rangos)
       cajeros.push_back(ok("reporte_ventas_por_cajero", {{"fechaDesde", desde}, {"fechaHasta", hasta}}));
@@ -954,6 +991,57 @@ TEST_F(ReportesVentas, CajerosEIvaDelMesLeenSusDiasPorIndices) {
       const std::string plan = plan_de(*ctx_.db, s);
       for (const char* t : tablas) EXPECT_FALSE(recorre_entera(plan, t)) << comando << ": " << s << "\n" << plan;
     }
+  }
+}
+
+// The cashiers' report reads a split sale's parts only for the few sales the
+// days' parts leave out, each sale found by its id (those with a part an
+// advance covers through that part's index, those of a form written in
+// another case through the split sales' index), never the parts of every
+// split sale of the range; and each cashier's units of a month or a day by
+// both keys of the kept rows, never every cashier's rows of a stretch.
+TEST_F(ReportesVentas, CajerosLeenLasPartesYLasUnidadesPorSusClaves) {
+  abrir_caja();
+  const int64_t q = producto("Azucar", 1000, 0.5);
+  vender_id(pedido_mixto(json::array({linea(q, 10, 0.5)}), {{"EFECTIVO", 2}, {"TARJETA", 3}}));
+  const int64_t minusculas = vender_id(pedido_mixto(json::array({linea(q, 5, 0.5)}), {{"EFECTIVO", 1}, {"TRANSFER", 1.5}}));
+  sql("UPDATE ventas SET forma_pago = 'Mixto' WHERE id = " + std::to_string(minusculas));
+  const int64_t abonada = vender_id(pedido_mixto(json::array({linea(q, 2, 1)}), {{"TARJETA", 1}, {"EFECTIVO", 1}}));
+  sql("UPDATE pagos_venta SET forma_pago = 'ABONO' WHERE forma_pago = 'EFECTIVO' AND venta_id = " + std::to_string(abonada));
+  // A sale of the month before, so that a range reads a month's rows and its days'.
+  const int64_t pasada = vender_id(pedido(json::array({linea(q, 3, 1)})));
+  sql("UPDATE ventas SET fecha = date('now', 'localtime', 'start of month', '-1 month', '+1 day') || ' 10:00:00' "
+      "WHERE id = " + std::to_string(pasada));
+  const std::string mes = sql_text("SELECT date('now', 'localtime', 'start of month', '-1 month')");
+  struct Caso {
+    json args;
+    int partes;  // statements that read parts: those an advance covers, those of a form in another case
+  };
+  const std::vector<Caso> casos = {
+      {{{"fechaDesde", hoy()}, {"fechaHasta", hoy()}}, 2},
+      {{{"fechaDesde", mes}, {"fechaHasta", hoy()}}, 2},
+      {{{"fechaDesde", mes.substr(0, 8) + "02"}, {"fechaHasta", sql_text("SELECT date('" + mes + "', '+1 month', '-1 day')")}}, 0},
+      {json::object(), 2},
+  };
+  for (const auto& [args, partes] : casos) {
+    SCOPED_TRACE(args.dump());
+    int leidas = 0, unidades = 0;
+    for (const auto& s : sentencias_de(*ctx_.db, [&] { ok("reporte_ventas_por_cajero", args); })) {
+      const std::string plan = plan_de(*ctx_.db, s);
+      if (plan.find("SEARCH pv ") != std::string::npos) {
+        ++leidas;
+        EXPECT_NE(plan.find("SEARCH v USING INTEGER PRIMARY KEY (rowid=?)"), std::string::npos) << s << "\n" << plan;
+      }
+      if (s.find("SELECT producto_id, cantidad, lineas FROM") != std::string::npos) {
+        ++unidades;
+        EXPECT_TRUE(plan.find("(anio=? AND cajero=?)") != std::string::npos ||
+                    plan.find("(mes=? AND cajero=?)") != std::string::npos ||
+                    plan.find("(dia=? AND cajero=?)") != std::string::npos)
+            << s << "\n" << plan;
+      }
+    }
+    EXPECT_EQ(leidas, partes);
+    EXPECT_GT(unidades, 0);
   }
 }
 

@@ -1836,6 +1836,8 @@ class SimulacionTienda : public EmisionSriTest {
          POS_CAJERO_PRODUCTO_DIA_DE_LAS_FILAS},
         {"pos_ventas_mes_cajero_producto", "mes || '|' || cajero || '|' || producto_id || ':' || lineas || '/' || cantidad",
          POS_CAJERO_PRODUCTO_MES_DE_LAS_FILAS},
+        {"pos_ventas_anio_cajero_producto", "anio || '|' || cajero || '|' || producto_id || ':' || lineas || '/' || cantidad",
+         POS_CAJERO_PRODUCTO_ANIO_DE_LAS_FILAS},
         {"pos_ventas_dia_iva", "dia || ':' || documentos || '/' || base_0 || '/' || base_gravada || '/' || iva",
          POS_IVA_DIA_DE_LAS_FILAS},
         {"pos_ventas_dia_iva_tarifa", "dia || '|' || tarifa || ':' || documentos || '/' || base || '/' || iva",

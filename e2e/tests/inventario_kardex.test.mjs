@@ -132,7 +132,7 @@ describe('inventario y kardex', () => {
     assert.ok(lineas.some((l) => l.includes(',ENTRADA,36,40,76,0.35,')), lineas.join('\n'));
 
     await I().getByRole('button', { name: 'Quitar filtro de producto' }).click();
-    await I().getByText('Click en un producto para filtrar').waitFor();
+    await I().getByText('Haga clic en un producto para filtrar').waitFor();
     await I().getByRole('row').filter({ hasText: 'Arroz Flor 2kg' }).first().waitFor();
     await captura(page, 'kardex');
   });

@@ -123,6 +123,9 @@ describe('reportes', () => {
     await inv.getByTestId('tabla-inventario').getByRole('row').filter({ hasText: 'Cafe' }).getByRole('button', { name: 'Kardex' }).click();
     await inv.getByText('Kardex: Cafe').waitFor();
     assert.ok((await inv.getByTestId('kardex-producto').locator('tbody tr').count()) >= 1);
+    // Its dates and times as every screen shows them, dd/mm/aaaa HH:MM.
+    for (const f of await inv.getByTestId('kardex-producto').locator('tbody tr:not(.rp-detalle) td:nth-child(2)').allTextContents())
+      assert.match(f, /^\d{2}\/\d{2}\/\d{4} \d{2}:\d{2}$/);
     await inv.getByRole('button', { name: '← Volver al inventario' }).click();
     await captura(nav.page, 'reportes-inventario');
     assert.deepEqual(nav.errores, []);

@@ -108,6 +108,11 @@ describe('inventario y kardex por páginas', () => {
     await k.getByRole('button', { name: 'Generar Kardex' }).click();
     // Every product's opening stock is a movement too: 205 of them, and 203 more.
     await cuenta.getByText('200 de 408 movimientos').waitFor();
+    // A movement's date and time as every screen shows them, dd/mm/aaaa HH:MM, of today's.
+    const [anio, mes, dia] = (await R().getByLabel('Hasta').inputValue()).split('-');
+    const fechas = await k.locator('tbody tr:not([data-testid="kardex-grupo"]) td:first-child').allTextContents();
+    assert.equal(fechas.length, 200);
+    for (const f of fechas) assert.match(f, new RegExp(`^${dia}/${mes}/${anio} \\d{2}:\\d{2}$`));
     assert.equal(await cifra('Movimientos').textContent(), '408');
     assert.equal(await cifra('Total Entradas').textContent(), '614.00');
     // The product's own figures head its movements: 201 at 0.125 are $26.13, each rounded up to $0.13, and its opening $2.00.

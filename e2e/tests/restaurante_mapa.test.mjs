@@ -96,7 +96,7 @@ describe('mapa de mesas', () => {
     await campo.press('Enter');
     await aviso(page, 'Pedido abierto en Mesa 3');
     const panel = panelPedido(page);
-    await panel.getByText('Sin ítems aún. Click "+ Agregar productos".').waitFor();
+    await panel.getByText('Sin ítems aún. Haga clic en "+ Agregar productos".').waitFor();
     assert.match(await panel.locator('.gs-subtitulo').first().textContent(), /Terraza · 5 comensales \(cap\. 6\) · ADMINISTRADOR/);
     const pedido = (await ipc(r.app, 'rest_listar_mesas_con_estado')).find((m) => m.nombre === 'Mesa 3');
     assert.equal(pedido.estado, 'OCUPADA');

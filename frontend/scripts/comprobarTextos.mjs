@@ -110,6 +110,9 @@ export function revisarTexto(texto0) {
   // sentence's end ("Guardado. Verifica…", "Nota: revisa…").
   // A text that begins with a blank continues a sentence begun before it
   // (" verifica un PIN", after a name put in front).
+  // "Click en …" or "Click "Guardar"", the English verb where the screens
+  // write "Haga clic en …".
+  for (const [frase] of texto.matchAll(/\bclick\s+(?:en\b|["“]|&quot;)/giu)) faltas.push([frase.replace(/\s*(["“]|&quot;)$/u, ''), 'haga clic en', 'en inglés']);
   let inicio = !/^\s/.test(texto);
   for (const [, w0, sep] of texto.matchAll(/([A-Za-zÁÉÍÓÚÜÑáéíóúüñ_.-]*)([^A-Za-zÁÉÍÓÚÜÑáéíóúüñ_.-]*)/g)) {
     if (w0 === '' && sep === '') break;

@@ -25,6 +25,11 @@ describe('textos que lee una persona', () => {
     ['El SRI indica que el comprobante es válido', []],
     ['🏦 Transfer.', ['Transfer→transferencia']],
     ["UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA')", []],
+    ['Click en un producto para filtrar', ['Click en→haga clic en']],
+    ['Productos (click en valores para editar)', ['click en→haga clic en']],
+    ['Seleccione un método y click &quot;Generar reporte&quot;', ['click→haga clic en']],
+    ['Filtrando por 2 categorías. Click "✓ Todas" para ver todo', ['Click→haga clic en']],
+    ['Haga clic en "Kardex" para ver sus movimientos', []],
   ])('«%s»', (texto, espera) => {
     expect(palabras(texto)).toEqual(espera);
   });

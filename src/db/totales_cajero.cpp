@@ -20,10 +20,12 @@ namespace {
   "DELETE FROM pos_ventas_dia_cajero WHERE autorizadas = 0 AND dia = date(" o "fecha) AND cajero = "     \
   POS_CAJERO_DE_VENTA(o) "; "
 
-// The units are kept twice: per day, and per calendar month (the day's
-// first seven characters), so that a period reads its whole months at once.
+// The units are kept three times: per day, per calendar month (the day's
+// first seven characters) and per calendar year (its first four), so that a
+// period reads its whole years and months at once.
 #define POS_DIA_DE(t) "date(" t "fecha)"
 #define POS_MES_DE(t) "substr(date(" t "fecha), 1, 7)"
+#define POS_ANIO_DE(t) "substr(date(" t "fecha), 1, 4)"
 #define POS_CP_SUMAR(col)                                                                                    \
   " ON CONFLICT (" col ", cajero, producto_id) DO UPDATE SET lineas = lineas + excluded.lineas, "          \
   "cantidad = cantidad + excluded.cantidad; "
@@ -45,10 +47,12 @@ namespace {
   "DELETE FROM " tabla " WHERE lineas = 0 AND " col " = " clave(o) " AND cajero = " POS_CAJERO_DE_VENTA(o) "; "
 #define POS_CAJERO_PRODUCTO_LINEA(l, s)                                              \
   POS_CP_LINEA("pos_ventas_dia_cajero_producto", "dia", POS_DIA_DE, l, s)            \
-  POS_CP_LINEA("pos_ventas_mes_cajero_producto", "mes", POS_MES_DE, l, s)
+  POS_CP_LINEA("pos_ventas_mes_cajero_producto", "mes", POS_MES_DE, l, s)            \
+  POS_CP_LINEA("pos_ventas_anio_cajero_producto", "anio", POS_ANIO_DE, l, s)
 #define POS_CAJERO_PRODUCTO_VENTA(o, s)                                              \
   POS_CP_VENTA("pos_ventas_dia_cajero_producto", "dia", POS_DIA_DE, o, s)            \
-  POS_CP_VENTA("pos_ventas_mes_cajero_producto", "mes", POS_MES_DE, o, s)
+  POS_CP_VENTA("pos_ventas_mes_cajero_producto", "mes", POS_MES_DE, o, s)            \
+  POS_CP_VENTA("pos_ventas_anio_cajero_producto", "anio", POS_ANIO_DE, o, s)
 
 // A sale whose day, cashier or counting changes moves its figures; the
 // lines follow their own writes.
@@ -86,10 +90,11 @@ constexpr const char* kNombresTriggersCajeroDia[] = {
 }  // namespace
 
 bool cajeros_por_dia_al_dia(Conn& c) {
-  // The triggers, and the units per month they keep beside the days'.
+  // The triggers, and the units per month and per year they keep beside the days'.
   return triggers_en_su_lugar(c, kNombresTriggersCajeroDia) &&
          c.scalar_i64("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name = "
-                      "'trg_pos_cajero_dia_linea_alta' AND sql LIKE '%pos_ventas_mes_cajero_producto%'")
+                      "'trg_pos_cajero_dia_linea_alta' AND sql LIKE '%pos_ventas_mes_cajero_producto%' AND sql LIKE "
+                      "'%pos_ventas_anio_cajero_producto%'")
                  .value_or(0) == 1;
 }
 
@@ -122,12 +127,23 @@ CREATE TABLE IF NOT EXISTS pos_ventas_mes_cajero_producto (
   PRIMARY KEY (mes, cajero, producto_id)
 ) WITHOUT ROWID;
 DELETE FROM pos_ventas_mes_cajero_producto;
+CREATE TABLE IF NOT EXISTS pos_ventas_anio_cajero_producto (
+  anio TEXT NOT NULL,
+  cajero TEXT NOT NULL,
+  producto_id INTEGER NOT NULL,
+  lineas INTEGER NOT NULL DEFAULT 0,
+  cantidad INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (anio, cajero, producto_id)
+) WITHOUT ROWID;
+DELETE FROM pos_ventas_anio_cajero_producto;
 )");
   c.exec("INSERT INTO pos_ventas_dia_cajero (dia, cajero, autorizadas) " POS_CAJERO_DIA_DE_LAS_FILAS);
   c.exec("INSERT INTO pos_ventas_dia_cajero_producto (dia, cajero, producto_id, lineas, cantidad) "
          POS_CAJERO_PRODUCTO_DIA_DE_LAS_FILAS);
   c.exec("INSERT INTO pos_ventas_mes_cajero_producto (mes, cajero, producto_id, lineas, cantidad) "
          POS_CAJERO_PRODUCTO_MES_DE_LOS_DIAS);
+  c.exec("INSERT INTO pos_ventas_anio_cajero_producto (anio, cajero, producto_id, lineas, cantidad) "
+         POS_CAJERO_PRODUCTO_ANIO_DE_LOS_MESES);
   c.exec(kTriggersCajeroDia);
   tx.commit();
 }

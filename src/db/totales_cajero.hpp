@@ -44,6 +44,15 @@ namespace pos {
 // The same from the rows themselves.
 #define POS_CAJERO_PRODUCTO_MES_DE_LAS_FILAS POS_CAJERO_PRODUCTO_MES_DE("(" POS_CAJERO_PRODUCTO_DIA_DE_LAS_FILAS ")")
 
+// The same units per calendar year ('YYYY'), from the units per month:
+// pos_ventas_anio_cajero_producto, which a period reads for its whole years.
+#define POS_CAJERO_PRODUCTO_ANIO_DE(meses)                                                                   \
+  "SELECT substr(mes, 1, 4) AS anio, cajero, producto_id, SUM(lineas) AS lineas, SUM(cantidad) AS cantidad "  \
+  "FROM " meses " GROUP BY 1, 2, 3"
+#define POS_CAJERO_PRODUCTO_ANIO_DE_LOS_MESES POS_CAJERO_PRODUCTO_ANIO_DE("pos_ventas_mes_cajero_producto")
+// The same from the rows themselves.
+#define POS_CAJERO_PRODUCTO_ANIO_DE_LAS_FILAS POS_CAJERO_PRODUCTO_ANIO_DE("(" POS_CAJERO_PRODUCTO_MES_DE_LAS_FILAS ")")
+
 // The triggers of the cashiers' units per day that name `venta_detalles`: a
 // step that rebuilds that table drops them first (the repair pass at the
 // end of the schema pass makes them again).
@@ -53,7 +62,8 @@ namespace pos {
   "DROP TRIGGER IF EXISTS trg_pos_cajero_dia_venta_baja; "
 
 // True when the cashiers' figures per day (pos_ventas_dia_cajero,
-// pos_ventas_dia_cajero_producto, pos_ventas_mes_cajero_producto) are whole: their triggers are in place.
+// pos_ventas_dia_cajero_producto, pos_ventas_mes_cajero_producto,
+// pos_ventas_anio_cajero_producto) are whole: their triggers are in place.
 // Caller holds the Database lock.
 bool cajeros_por_dia_al_dia(Conn& c);
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <limits>
 #include <unordered_map>
 #include <optional>
 #include <string>
@@ -93,15 +92,33 @@ constexpr const char* kPartesDeLosDias = "SELECT cajero, forma_parte, SUM(monto)
 
 // The parts of the other split sales of the range, from their rows: what of
 // them came in cash, by transfer, on credit and by card (an advance's part
-// by the forms it was paid in). Read from the split sales' own index.
-constexpr const char* kPartesDeLasFilas = R"(SELECT COALESCE(v.usuario, '(sin usuario)'),
-    COALESCE()" POS_PARTE_EN_FORMAS("pv.", "'EFECTIVO'") R"(, 0),
-    COALESCE()" POS_PARTE_EN_FORMAS("pv.", "'TRANSFER', 'TRANSFERENCIA'") R"(, 0),
-    COALESCE()" POS_PARTE_EN_FORMAS("pv.", "'CREDITO', 'FIADO'") R"(, 0),
-    COALESCE()" POS_PARTE_EN_FORMAS("pv.", "'TARJETA'") R"(, 0)
-  FROM ventas v INDEXED BY idx_pos_ventas_partidas CROSS JOIN pagos_venta pv ON pv.venta_id = v.id
-  WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND UPPER(v.forma_pago) IN ('MIXTO', 'ABONO')
-    AND )" POS_VENTA_DEL_REPORTE("v.") R"( AND NOT )" POS_FILTRO_PARTIDA("v.");
+// by the forms it was paid in). Those are the split sales with a part that
+// advances cover, and those whose form is written in another case ("mixto"),
+// which the days' parts leave out: few beside the range's split sales, so
+// they are found without looking up the parts of each split sale. One pass
+// over the split sales' own index gives the range of their ids and whether
+// any is of a form in another case; the parts advances cover are then read
+// from their own index over those ids, and the sales of a form in another
+// case, when there are any and no such part, from the split sales' index.
+constexpr const char* kIdsDeLasPartidas =
+    "SELECT MIN(id), MAX(id), MAX(forma_pago NOT IN ('MIXTO', 'ABONO')) FROM ventas INDEXED BY idx_pos_ventas_partidas "
+    "WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND UPPER(forma_pago) IN ('MIXTO', 'ABONO')";
+#define POS_PARTES_DE_LAS_FILAS(ventas_del_rango)                                                          \
+  "SELECT COALESCE(v.usuario, '(sin usuario)'), "                                                            \
+  "COALESCE(" POS_PARTE_EN_FORMAS("pv.", "'EFECTIVO'") ", 0), "                                               \
+  "COALESCE(" POS_PARTE_EN_FORMAS("pv.", "'TRANSFER', 'TRANSFERENCIA'") ", 0), "                              \
+  "COALESCE(" POS_PARTE_EN_FORMAS("pv.", "'CREDITO', 'FIADO'") ", 0), "                                       \
+  "COALESCE(" POS_PARTE_EN_FORMAS("pv.", "'TARJETA'") ", 0) FROM (" ventas_del_rango ") s CROSS JOIN ventas v " \
+  "ON v.id = s.id CROSS JOIN pagos_venta pv ON pv.venta_id = v.id WHERE v.fecha >= date(?1) AND "              \
+  "v.fecha < date(?2, '+1 day') AND UPPER(v.forma_pago) IN ('MIXTO', 'ABONO') AND " POS_VENTA_DEL_REPORTE("v.")  \
+  " AND NOT " POS_FILTRO_PARTIDA("v.")
+constexpr const char* kPartesCubiertasPorAbonos = POS_PARTES_DE_LAS_FILAS(
+    "SELECT DISTINCT venta_id AS id FROM pagos_venta INDEXED BY idx_pos_pagos_venta_abono WHERE venta_id >= ?3 AND "
+    "venta_id <= ?4 AND UPPER(forma_pago) = 'ABONO'");
+constexpr const char* kPartesDeOtraEscritura = POS_PARTES_DE_LAS_FILAS(
+    "SELECT id FROM ventas INDEXED BY idx_pos_ventas_partidas WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') "
+    "AND UPPER(forma_pago) IN ('MIXTO', 'ABONO') AND forma_pago NOT IN ('MIXTO', 'ABONO') AND NOT EXISTS (SELECT 1 FROM "
+    "pagos_venta x INDEXED BY idx_pos_pagos_venta_abono WHERE x.venta_id = ventas.id AND UPPER(x.forma_pago) = 'ABONO')");
 
 // The cashiers' authorised invoices of the range, from the days.
 constexpr const char* kAutorizadasDeLosDias = "SELECT cajero, SUM(autorizadas) FROM pos_ventas_dia_cajero WHERE "
@@ -115,42 +132,55 @@ constexpr const char* kAutorizadasDeLosDias = "SELECT cajero, SUM(autorizadas) F
 constexpr const char* kPrimeraDelDia = POS_VENTA_DEL_CAJERO_EN_EL_DIA "LIMIT 1";
 constexpr const char* kUltimaDelDia = POS_VENTA_DEL_CAJERO_EN_EL_DIA "DESC LIMIT 1";
 
-// Each cashier's units per product (the lines without a product under
-// kSinProducto), in whole millionths.
-constexpr int64_t kSinProducto = std::numeric_limits<int64_t>::min();
-using UnidadesPorCajero = std::unordered_map<std::string, std::unordered_map<int64_t, int64_t>>;
+// One cashier's units and lines per product while they are added up, in
+// whole millionths: the products of the catalogue's ids in a vector indexed
+// by id (0 for the lines without a product), any other id beside it. A
+// product whose lines come to none was not sold in the range.
+constexpr int64_t kIdsEnVector = 1 << 20;
+class LineasDelCajero {
+ public:
+  using Cifras = std::pair<int64_t, int64_t>;  // units, lines
+  explicit LineasDelCajero(size_t ids) : por_id_(ids) {}
+  Cifras& de(int64_t producto) {
+    if (producto >= 0 && static_cast<uint64_t>(producto) < por_id_.size()) return por_id_[static_cast<size_t>(producto)];
+    return otros_[producto];
+  }
+  // Calls f(producto, unidades) for each product sold.
+  template <class F>
+  void por_vendido(F&& f) const {
+    for (size_t i = 0; i < por_id_.size(); ++i)
+      if (por_id_[i].second != 0) f(static_cast<int64_t>(i), por_id_[i].first);
+    for (const auto& [producto, cifras] : otros_)
+      if (cifras.second != 0) f(producto, cifras.first);
+  }
 
-// Adds (signo 1) or takes off (-1) the units of the rows a statement gives
-// as (cashier, product, units). The rows come by cashier within a day or a
-// month, so the cashier's map is looked up only when it changes.
-// The units and lines of each cashier's products while they are added up:
-// a product whose lines come to none was not sold in the range.
-using LineasPorCajero =
-    std::unordered_map<std::string, std::unordered_map<int64_t, std::pair<int64_t, int64_t>>>;
+ private:
+  std::vector<Cifras> por_id_;
+  std::unordered_map<int64_t, Cifras> otros_;
+};
 
-void sumar_unidades(Conn& c, const char* sql, const std::string& desde, const std::string& hasta, int64_t signo,
-                    LineasPorCajero& out) {
+// The cashier's rows of one day, one month or one year ('YYYY-MM-DD', its
+// first day), each found by its key: (product, units, lines).
+constexpr const char* kUnidadesDelDia =
+    "SELECT producto_id, cantidad, lineas FROM pos_ventas_dia_cajero_producto WHERE dia = ?1 AND cajero = ?2";
+constexpr const char* kUnidadesDelMes =
+    "SELECT producto_id, cantidad, lineas FROM pos_ventas_mes_cajero_producto WHERE mes = substr(?1, 1, 7) "
+    "AND cajero = ?2";
+constexpr const char* kUnidadesDelAnio =
+    "SELECT producto_id, cantidad, lineas FROM pos_ventas_anio_cajero_producto WHERE anio = substr(?1, 1, 4) "
+    "AND cajero = ?2";
+
+// Adds (signo 1) or takes off (-1) the cashier's rows of the key.
+void sumar_unidades(Conn& c, const char* sql, const std::string& clave, const std::string& cajero, int64_t signo,
+                    LineasDelCajero& out) {
   auto st = c.prepare(sql);
-  st.bind_all(desde, hasta);
-  std::string cajero;
-  std::unordered_map<int64_t, std::pair<int64_t, int64_t>>* unidades = nullptr;
+  st.bind_all(clave, cajero);
   while (st.step()) {
-    if (!unidades || st.text(0) != cajero) {
-      cajero = st.text(0);
-      unidades = &out[cajero];
-    }
-    const int64_t producto = st.i64(1);
-    auto& [cantidad, lineas] = (*unidades)[producto == 0 ? kSinProducto : producto];
-    cantidad += signo * st.i64(2);
-    lineas += signo * st.i64(3);
+    auto& [cantidad, lineas] = out.de(st.i64(0));
+    cantidad += signo * st.i64(1);
+    lineas += signo * st.i64(2);
   }
 }
-
-constexpr const char* kUnidadesDeLosDias =
-    "SELECT cajero, producto_id, cantidad, lineas FROM pos_ventas_dia_cajero_producto WHERE dia >= ?1 AND dia <= ?2";
-constexpr const char* kUnidadesDelMes =
-    "SELECT cajero, producto_id, cantidad, lineas FROM pos_ventas_mes_cajero_producto WHERE mes = substr(?1, 1, 7) "
-    "AND ?2 IS NOT NULL";
 
 // A day 'YYYY-MM-DD' as its numbers.
 struct Dia {
@@ -166,37 +196,47 @@ struct Dia {
   std::string texto() const { return fmt::format("{:04}-{:02}-{:02}", anio, mes, dia); }
 };
 
-// The units of the range's lines from the units kept per day, cashier and
-// product and per month (pos_ventas_dia_cajero_producto,
-// pos_ventas_mes_cajero_producto): each whole month from its month's rows;
-// a month the range covers in part from the days it covers, or, when it
+// The cashier's units of the range's lines from the units kept per day,
+// cashier and product, per month and per year (pos_ventas_dia_cajero_producto,
+// pos_ventas_mes_cajero_producto, pos_ventas_anio_cajero_producto), each
+// read by its key: a year whose every day that holds sales the range covers
+// from its year's rows; each other whole month from its month's rows; a
+// month the range covers in part from the days it covers, or, when it
 // covers most of its days that hold sales, from the month's rows less the
-// days it leaves out.
-UnidadesPorCajero unidades_por_cajero(Conn& c, const std::string& desde, const std::string& hasta) {
-  LineasPorCajero out;
-  UnidadesPorCajero unidades;
-  const auto vendidas = [&] {
-    for (const auto& [cajero, productos] : out)
-      for (const auto& [producto, cifras] : productos)
-        if (cifras.second != 0) unidades[cajero][producto] = cifras.first;
-    return unidades;
-  };
+// days it leaves out. `ids` is the size of the catalogue's ids.
+LineasDelCajero unidades_del_cajero(Conn& c, const std::string& desde, const std::string& hasta,
+                                    const std::string& cajero, size_t ids) {
+  LineasDelCajero out(ids);
   auto st = c.prepare("SELECT date(?1), date(?2), (SELECT MIN(dia) FROM pos_ventas_dia_cajero_producto), "
                       "(SELECT MAX(dia) FROM pos_ventas_dia_cajero_producto)");
   st.bind_all(desde, hasta);
-  if (!st.step() || st.is_null(0) || st.is_null(1) || st.is_null(2)) return unidades;
+  if (!st.step() || st.is_null(0) || st.is_null(1) || st.is_null(2)) return out;
   const std::string primero = st.text(2), ultimo = st.text(3);
   const std::string ini = std::max(st.text(0), primero), fin = std::min(st.text(1), ultimo);
   const auto a = Dia::de(ini), b = Dia::de(fin);
-  if (ini > fin || !a || !b) return unidades;
+  if (ini > fin || !a || !b) return out;
   // The days from x to y (one month's) that hold sales at all.
   const auto con_ventas = [&](const Dia& x, const Dia& y) {
     const std::string xs = std::max(x.texto(), primero), ys = std::min(y.texto(), ultimo);
     if (xs > ys) return 0;
     return Dia::de(ys)->dia - Dia::de(xs)->dia + 1;
   };
+  // The days from x to y of one month, one by one.
+  const auto sumar_dias = [&](const Dia& x, const Dia& y, int64_t signo) {
+    for (Dia d = x; d.dia <= y.dia; ++d.dia) sumar_unidades(c, kUnidadesDelDia, d.texto(), cajero, signo, out);
+  };
   for (Dia m{a->anio, a->mes, 1}; m.anio < b->anio || (m.anio == b->anio && m.mes <= b->mes);
        m = m.mes == 12 ? Dia{m.anio + 1, 1, 1} : Dia{m.anio, m.mes + 1, 1}) {
+    // A year from its first month, when the range holds all its sales.
+    if (m.mes == 1 || (m.anio == a->anio && m.mes == a->mes)) {
+      const bool desde_su_inicio = m.anio > a->anio || ini == primero || (a->mes == 1 && a->dia == 1);
+      const bool hasta_su_fin = m.anio < b->anio || fin == ultimo || (b->mes == 12 && b->dia == 31);
+      if (desde_su_inicio && hasta_su_fin) {
+        sumar_unidades(c, kUnidadesDelAnio, m.texto(), cajero, 1, out);
+        m = Dia{m.anio, 12, 1};
+        continue;
+      }
+    }
     const Dia ultimo_del_mes{m.anio, m.mes, dias_del_mes(m.anio, m.mes)};
     const Dia x = (m.anio == a->anio && m.mes == a->mes) ? *a : m;
     const Dia y = (m.anio == b->anio && m.mes == b->mes) ? *b : ultimo_del_mes;
@@ -205,15 +245,14 @@ UnidadesPorCajero unidades_por_cajero(Conn& c, const std::string& desde, const s
                       (y.dia < ultimo_del_mes.dia ? con_ventas(Dia{m.anio, m.mes, y.dia + 1}, ultimo_del_mes) : 0);
     // A month's rows cost about what three days' do.
     if (fuera > 0 && dentro <= fuera + 3) {
-      sumar_unidades(c, kUnidadesDeLosDias, x.texto(), y.texto(), 1, out);
+      sumar_dias(x, y, 1);
       continue;
     }
-    sumar_unidades(c, kUnidadesDelMes, m.texto(), m.texto(), 1, out);
-    if (x.dia > 1) sumar_unidades(c, kUnidadesDeLosDias, m.texto(), Dia{m.anio, m.mes, x.dia - 1}.texto(), -1, out);
-    if (y.dia < ultimo_del_mes.dia)
-      sumar_unidades(c, kUnidadesDeLosDias, Dia{m.anio, m.mes, y.dia + 1}.texto(), ultimo_del_mes.texto(), -1, out);
+    sumar_unidades(c, kUnidadesDelMes, m.texto(), cajero, 1, out);
+    if (x.dia > 1) sumar_dias(m, Dia{m.anio, m.mes, x.dia - 1}, -1);
+    if (y.dia < ultimo_del_mes.dia) sumar_dias(Dia{m.anio, m.mes, y.dia + 1}, ultimo_del_mes, -1);
   }
-  return vendidas();
+  return out;
 }
 
 // The cash sessions the cashier closed in the range: a session belongs to the
@@ -234,18 +273,16 @@ constexpr const char* kCierresCajero = R"(SELECT COUNT(*),
 // leaves its defaults. The units sold are the sum of the cashier's units,
 // and the top product the named one (a product that still exists) of the
 // most units, the first by name between equals.
-void completar(Conn& c, FilaVentasCajero& f, const std::string& desde, const std::string& hasta,
-               const UnidadesPorCajero* unidades, ProductosDeLasLineas& productos) {
+void completar(Conn& c, FilaVentasCajero& f, const std::string& desde, const std::string& hasta, size_t ids,
+               ProductosDeLasLineas& productos) {
   ignorar_fallo([&] {
-    if (!unidades) return;
-    auto it = unidades->find(f.cajero);
-    if (it == unidades->end()) return;
+    const LineasDelCajero lineas = unidades_del_cajero(c, desde, hasta, f.cajero, ids);
     int64_t total = 0;
     std::vector<std::pair<int64_t, int64_t>> por_producto;  // units, product
-    for (const auto& [producto, m] : it->second) {
+    lineas.por_vendido([&](int64_t producto, int64_t m) {
       total += m;
-      if (producto != kSinProducto) por_producto.emplace_back(m, producto);
-    }
+      if (producto != 0) por_producto.emplace_back(m, producto);
+    });
     f.unidades_vendidas = round_to(static_cast<double>(total) / 1000000.0, 6);
     std::sort(por_producto.begin(), por_producto.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
     std::optional<std::string> top;
@@ -352,12 +389,25 @@ Result<ReporteVentasPorCajero> reporte_ventas_por_cajero(Context& ctx, VentasPor
     }
   });
   ignorar_fallo([&] {
+    auto ids = db->prepare(kIdsDeLasPartidas);
+    ids.bind_all(r.fecha_desde, r.fecha_hasta);
+    if (!ids.step() || ids.is_null(0)) return;
+    const int64_t primera = ids.i64(0), ultima = ids.i64(1);
+    const bool otra_escritura = ids.i64(2) != 0;
     std::map<std::string, std::array<double, 4>> partes;
-    auto p = db->prepare(kPartesDeLasFilas);
-    p.bind_all(r.fecha_desde, r.fecha_hasta);
-    while (p.step()) {
-      auto& suma = partes[p.text(0)];
-      for (int i = 0; i < 4; ++i) suma[static_cast<size_t>(i)] += p.num(i + 1);
+    const auto sumar = [&](Stmt& p) {
+      while (p.step()) {
+        auto& suma = partes[p.text(0)];
+        for (int i = 0; i < 4; ++i) suma[static_cast<size_t>(i)] += p.num(i + 1);
+      }
+    };
+    auto abonos = db->prepare(kPartesCubiertasPorAbonos);
+    abonos.bind_all(r.fecha_desde, r.fecha_hasta, primera, ultima);
+    sumar(abonos);
+    if (otra_escritura) {
+      auto otras = db->prepare(kPartesDeOtraEscritura);
+      otras.bind_all(r.fecha_desde, r.fecha_hasta);
+      sumar(otras);
     }
     for (const auto& [cajero, suma] : partes) {
       auto it = cifras.find(cajero);
@@ -398,12 +448,15 @@ Result<ReporteVentasPorCajero> reporte_ventas_por_cajero(Context& ctx, VentasPor
     return tx != ty ? tx > ty : x.cajero < y.cajero;
   });
   int64_t total = 0, descuadre = 0;
-  // One read of the range's units for every cashier.
-  std::optional<UnidadesPorCajero> unidades;
-  if (!r.cajeros.empty()) ignorar_fallo([&] { unidades = unidades_por_cajero(*db, r.fecha_desde, r.fecha_hasta); });
+  // The catalogue's ids, which index each cashier's units.
+  size_t ids = 1;
+  ignorar_fallo([&] {
+    ids = static_cast<size_t>(std::clamp<int64_t>(db->scalar_i64("SELECT MAX(id) FROM productos").value_or(0), 0,
+                                                  kIdsEnVector) + 1);
+  });
   ProductosDeLasLineas productos(*db);
   for (auto& f : r.cajeros) {
-    completar(*db, f, r.fecha_desde, r.fecha_hasta, unidades ? &*unidades : nullptr, productos);
+    completar(*db, f, r.fecha_desde, r.fecha_hasta, ids, productos);
     total += a_centavos(f.total);
     descuadre += a_centavos(f.descuadre_neto);
     r.num_ventas_global += f.num_ventas;

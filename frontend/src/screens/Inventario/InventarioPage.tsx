@@ -133,7 +133,7 @@ export default function InventarioPage() {
             </button>
           </span>
         ) : (
-          <span className="gs-nota">Click en un producto para filtrar</span>
+          <span className="gs-nota">Haga clic en un producto para filtrar</span>
         )}
         <button type="button" className="btn btn-secundario gs-chico" disabled={exportacion.avance !== null} onClick={() => void exportar()}>
           Exportar Kardex CSV

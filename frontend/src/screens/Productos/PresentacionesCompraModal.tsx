@@ -92,7 +92,7 @@ export default function PresentacionesCompraModal({ productoId, nombre, unidad, 
               {filas.length === 0 && (
                 <tr>
                   <td colSpan={6} className="gs-vacio">
-                    Sin presentaciones definidas. Click "+ Agregar" para crear.
+                    Sin presentaciones definidas. Haga clic en "+ Agregar" para crear.
                   </td>
                 </tr>
               )}

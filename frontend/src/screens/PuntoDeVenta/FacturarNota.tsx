@@ -123,7 +123,7 @@ export default function FacturarNota({
           ? '🟡 Nota PENDIENTE — puede editar cantidad, precio y descuento. El stock se ajustará.'
           : '🟢 Nota ya ENTREGADA — solo puede editar precio y descuento (cantidad fija porque ya fue entregada al cliente).'}
       </div>
-      <div className="pv-etiqueta">Productos (click en valores para editar)</div>
+      <div className="pv-etiqueta">Productos (haga clic en un valor para editarlo)</div>
       <table className="pv-tabla">
         <thead>
           <tr>

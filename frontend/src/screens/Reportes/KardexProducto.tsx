@@ -1,10 +1,10 @@
 // The inventory tab's kardex of one product, with the documents of its
 // movements unfolding one at a time.
 import { Fragment, useState } from 'react';
-import { dinero } from '../../components/formato';
+import { dinero, fechaHora } from '../../components/formato';
 import { BotonTrabajo, useExportador } from './comun';
 import { csvKardexProducto, type KardexProducto as Kardex } from './exportaciones';
-import { etiquetaTipo, fechaCorta } from './reglasReportes';
+import { etiquetaTipo } from './reglasReportes';
 
 type Movimiento = Kardex['movimientos'][number];
 
@@ -76,7 +76,7 @@ export default function KardexProducto({ k, onVolver }: { k: Kardex; onVolver: (
                 <Fragment key={m.id}>
                   <tr className={doc ? 'rp-clic' : undefined} onClick={() => doc && setAbierto((a) => (a === m.id ? null : m.id))}>
                     <td>{doc ? (abierto === m.id ? '▼' : '▶') : ''}</td>
-                    <td>{fechaCorta(m.fecha)}</td>
+                    <td>{fechaHora(m.fecha)}</td>
                     <td>
                       <span className={`gs-insignia ${claseTipo(m.tipo)}`}>{etiquetaTipo(m.tipo)}</span> {m.documento && <strong>{m.documento}</strong>}{' '}
                       {venta && doc && <span className={`gs-insignia ${m.venta_estado_sri === 'AUTORIZADA' ? 'verde' : ''}`}>{m.venta_estado_sri === 'AUTORIZADA' ? '✓ SRI' : 'Sin autorizar'}</span>}

@@ -2,9 +2,9 @@
 import { useEffect } from 'react';
 import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { GraficoSerie } from '../../components/Graficos';
-import { dinero } from '../../components/formato';
+import { dinero, fechaHora } from '../../components/formato';
 import { CifraReporte, ExportarTabla, useLecturasDeTab, useRangoDeTab, type ContextoTab } from './comun';
-import { exportDeTabla, fechaCorta } from './reglasReportes';
+import { exportDeTabla } from './reglasReportes';
 
 const MEDALLAS = ['🥇', '🥈', '🥉'];
 
@@ -89,7 +89,7 @@ export default function TabCajeros({ ctx }: { ctx: ContextoTab }) {
                   <td>
                     <strong>{c.cajero}</strong>
                     {c.num_facturas > 0 && <div className="gs-secundario">{`Facturas: ${c.num_facturas_autorizadas}/${c.num_facturas} autorizadas`}</div>}
-                    {c.primera_venta && c.ultima_venta && <div className="gs-secundario">{`${fechaCorta(c.primera_venta)} → ${fechaCorta(c.ultima_venta)}`}</div>}
+                    {c.primera_venta && c.ultima_venta && <div className="gs-secundario">{`${fechaHora(c.primera_venta)} → ${fechaHora(c.ultima_venta)}`}</div>}
                   </td>
                   <td>{c.num_ventas}</td>
                   <td>{dinero(c.total)}</td>
@@ -117,7 +117,7 @@ export default function TabCajeros({ ctx }: { ctx: ContextoTab }) {
             </tbody>
           </table>
           <p className="gs-secundario">
-            💡 Click en &quot;Cajeros&quot; para refrescar. Las columnas Cierres/Descuadre solo cuentan cierres en el período (cajero que cerró). Para ver el detalle de un cierre con audit log, ve a Caja → Historial caja.
+            💡 Haga clic en &quot;Cajeros&quot; para refrescar. Las columnas Cierres/Descuadre solo cuentan cierres en el período (cajero que cerró). Para ver el detalle de un cierre con audit log, vaya a Caja → Historial caja.
           </p>
         </>
       )}

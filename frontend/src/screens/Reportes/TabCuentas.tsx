@@ -218,7 +218,7 @@ function TabSaldos<F, D>({ ctx, lado, lista }: { ctx: ContextoTab; lado: Lado<F,
 
 const CXC: Lado<FilaCxc, FilaCxcDetalle> = {
   textos: {
-    hint: 'Click en un cliente para ver sus cuentas detalladas',
+    hint: 'Haga clic en un cliente para ver sus cuentas detalladas',
     buscar: '🔍 Buscar cliente...',
     conSaldo: 'Clientes con saldo',
     columnaNombre: 'Cliente',
@@ -235,7 +235,7 @@ const CXC: Lado<FilaCxc, FilaCxcDetalle> = {
 
 const CXP: Lado<FilaCxp, FilaCxpDetalle> = {
   textos: {
-    hint: 'Click en un proveedor para ver sus cuentas detalladas',
+    hint: 'Haga clic en un proveedor para ver sus cuentas detalladas',
     buscar: '🔍 Buscar proveedor...',
     conSaldo: 'Proveedores con saldo',
     columnaNombre: 'Proveedor',

@@ -94,7 +94,7 @@ export default function TabInventario({ ctx }: { ctx: ContextoTab }) {
   return (
     <>
       <div className="gs-barra">
-        <span className="gs-secundario">Click en &quot;Kardex&quot; para ver el detalle de movimientos de un producto</span>
+        <span className="gs-secundario">Haga clic en &quot;Kardex&quot; para ver el detalle de movimientos de un producto</span>
         <BotonTrabajo onClick={exportarCsv}>
           📥 Exportar CSV
         </BotonTrabajo>

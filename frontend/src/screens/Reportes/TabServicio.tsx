@@ -6,7 +6,7 @@ import { useComando, type Lectura, useUltimaRespuesta } from '../../api/useComan
 import { useToast } from '../../components/Toast';
 import { CifraReporte, ExportarTabla, useLecturasDeTab, useRangoDeTab, type ContextoTab } from './comun';
 import { exportDeTabla, fechaCorta } from './reglasReportes';
-import { dinero, fechaDia } from '../../components/formato';
+import { dinero, fechaDia, fechaHora } from '../../components/formato';
 import {
   avisoDeFalla,
   buscarCancelaciones,
@@ -109,7 +109,7 @@ export function TabCancelacionesSt({ ctx }: { ctx: ContextoTab }) {
           ) : (
             vistas.map((o) => (
               <tr key={o.orden_id}>
-                <td>{fechaCorta(o.fecha_cancelacion ?? o.fecha_ingreso)}</td>
+                <td>{fechaHora(o.fecha_cancelacion ?? o.fecha_ingreso)}</td>
                 <td>
                   <strong>{o.numero}</strong>
                 </td>

@@ -4,12 +4,12 @@ import { Fragment, useCallback, useEffect, useMemo, useState } from 'react';
 import type { ResultadoDe } from '../../api/comandos';
 import type { MovimientoKardexMulti } from '../../api/comandos.gen';
 import { useComando, useUltimaRespuesta } from '../../api/useComando';
-import { costoUnitario, dinero } from '../../components/formato';
+import { costoUnitario, dinero, fechaHora } from '../../components/formato';
 import BotonVerMas from '../../components/BotonVerMas';
 import { BotonTrabajo, CifraReporte, ExportarTabla, Girando, useExportador, useLento, type ContextoTab, type Formato } from './comun';
 import { type KardexMulti } from './exportaciones';
 import { Cantidad } from './KardexProducto';
-import { etiquetaTipo, exportDeTabla, fechaCorta } from './reglasReportes';
+import { etiquetaTipo, exportDeTabla } from './reglasReportes';
 
 type Valuacion = ResultadoDe<'reporte_valuacion_inventario'>;
 
@@ -55,7 +55,7 @@ export function TabValuacion({ ctx }: { ctx: ContextoTab }) {
         de la última compra registrada (modo &quot;reposición&quot;).
       </p>
       {!r ? (
-        <p className="gs-vacio">Seleccione un método y click &quot;Generar reporte&quot; para ver la valuación de su inventario.</p>
+        <p className="gs-vacio">Seleccione un método y haga clic en &quot;Generar reporte&quot; para ver la valuación de su inventario.</p>
       ) : (
         <>
           <div className="gs-cifras">
@@ -214,7 +214,7 @@ export function TabKardex({ ctx, categorias }: { ctx: ContextoTab; categorias: {
             </button>
           ))}
         </div>
-        {sel.length > 0 && <p className="gs-secundario">{`💡 Filtrando por ${sel.length} categoría(s). Click "✓ Todas" para ver el inventario completo.`}</p>}
+        {sel.length > 0 && <p className="gs-secundario">{`💡 Filtrando por ${sel.length} categoría(s). Haga clic en "✓ Todas" para ver el inventario completo.`}</p>}
       </div>
       <div className="gs-barra">
         <span>{`Periodo: ${desde} a ${hasta}`}</span>
@@ -283,7 +283,7 @@ export function TabKardex({ ctx, categorias }: { ctx: ContextoTab; categorias: {
                         </tr>
                       )}
                       <tr>
-                        <td>{fechaCorta(m.fecha)}</td>
+                        <td>{fechaHora(m.fecha)}</td>
                         <td>{m.nombre}</td>
                         <td>{m.categoria || '-'}</td>
                         <td>{etiquetaTipo(m.tipo)}</td>

@@ -5,10 +5,9 @@
 import { useEffect, useState } from 'react';
 import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { COLORES_GRAFICO, GraficoAnillo, GraficoSerie } from '../../components/Graficos';
-import { dinero } from '../../components/formato';
+import { dinero, fechaHora } from '../../components/formato';
 import { BotonTrabajo, CifraReporte, useExportador, useLecturasDeTab, useRangoDeTab, type ContextoTab } from './comun';
 import { argsVentas, FILTRO_VENTAS_VACIO, type FiltroVentas, type ReporteVentas } from './exportaciones';
-import { fechaCorta } from './reglasReportes';
 
 export default function TabVentas({ ctx }: { ctx: ContextoTab }) {
   const ex = useExportador();
@@ -108,7 +107,7 @@ export default function TabVentas({ ctx }: { ctx: ContextoTab }) {
         </button>
       </div>
       {!r ? (
-        <p className="gs-vacio">Click en &quot;Aplicar&quot; para cargar el reporte de ventas.</p>
+        <p className="gs-vacio">Haga clic en &quot;Aplicar&quot; para cargar el reporte de ventas.</p>
       ) : (
         <>
           <div className="gs-cifras">
@@ -169,7 +168,7 @@ export default function TabVentas({ ctx }: { ctx: ContextoTab }) {
               ) : (
                 r.ventas.map((v, i) => (
                   <tr key={i}>
-                    <td>{fechaCorta(v.fecha)}</td>
+                    <td>{fechaHora(v.fecha)}</td>
                     <td>{v.numero}</td>
                     <td>
                       {v.cliente_nombre || '—'}

@@ -121,7 +121,8 @@ export { celdaCsv, textoCsv } from '../../components/csv';
 export const d2 = (n: number | null | undefined) => (Number(n) || 0).toFixed(2);
 export const pct1 = (n: number | null | undefined) => `${(Number(n) || 0).toFixed(1)}%`;
 
-// A date-time text cut to `n` characters with the "T" as a blank.
+// A date-time text cut to `n` characters with the "T" as a blank, as the
+// files write it (a screen shows fechaHora's dd/mm/aaaa HH:MM).
 export function fechaCorta(t: string | null | undefined, n = 16): string {
   return (t ?? '').slice(0, n).replace('T', ' ');
 }

@@ -9,7 +9,7 @@ export function ItemsPedido({ detalle, onQuitar }: { detalle: PedidoDetalle; onQ
   return (
     <div className="rs-items" data-testid="items-pedido">
       {grupos.length === 0 ? (
-        <div className="gs-vacio">Sin ítems aún. Click "+ Agregar productos".</div>
+        <div className="gs-vacio">Sin ítems aún. Haga clic en "+ Agregar productos".</div>
       ) : (
         grupos.map((g) => {
           const ins = insigniaGrupo(g);

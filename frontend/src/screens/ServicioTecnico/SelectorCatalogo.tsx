@@ -93,7 +93,7 @@ export default function SelectorCatalogo({ etiqueta, requerido, opciones, valorI
         <div className="st-selector-lista" role="listbox" aria-label={`Opciones de ${etiqueta}`}>
           {visibles.length === 0 ? (
             <div className="st-selector-vacio">
-              Sin coincidencias. {puedeAgregar ? `Click "${AGREGAR}".` : ''}
+              Sin coincidencias. {puedeAgregar ? `Haga clic en "${AGREGAR}".` : ''}
             </div>
           ) : (
             visibles.map((o) => (
