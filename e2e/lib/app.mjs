@@ -139,8 +139,10 @@ async function plantillaDeDatos(bin) {
 // `detener({ conservarDatos: true })`). The data folder starts with the
 // database a first start leaves (made once per run, see plantillaDeDatos),
 // unless the start takes an option that only a first start reads
-// (`--admin-pin`) or `env` changes the app's environment: then the app makes
-// its own, as on a new installation.
+// (`--admin-pin`) or `env` changes more of the app's environment than the
+// PATH (where it finds the programs it runs, a viewer or the signer, none of
+// which a first start runs): then the app makes its own, as on a new
+// installation.
 export async function iniciarApp({ args = [], config = {}, bin = POS_BIN, ventana = false, env = {}, dataDir: previa } = {}) {
   const cliente = args.includes('--client-of');
   // A client till signs nobody in on its own machine (its user signs in on
@@ -152,7 +154,7 @@ export async function iniciarApp({ args = [], config = {}, bin = POS_BIN, ventan
     return iniciarApp({ args, bin, ventana, env, dataDir: sola.dataDir });
   }
   const dataDir = previa ?? mkdtempSync(join(CARPETA_DE_DATOS, 'pos-e2e-'));
-  if (!previa && !args.includes('--admin-pin') && Object.keys(env).length === 0) {
+  if (!previa && !args.includes('--admin-pin') && Object.keys(env).every((v) => v === 'PATH')) {
     const plantilla = await plantillaDeDatos(bin);
     for (const f of ARCHIVOS_DB) if (existsSync(join(plantilla, f))) copyFileSync(join(plantilla, f), join(dataDir, f));
   }
@@ -242,7 +244,34 @@ async function comoAdministrador(app, command, args) {
   }
 }
 
-// The switches every browser of the tests starts with.
+// The features playwright-core (1.66) turns off in every browser it starts.
+// Chromium keeps only the last --disable-features it is given, so the tests'
+// own list must name these again.
+const FUNCIONES_APAGADAS_PLAYWRIGHT = [
+  'AvoidUnnecessaryBeforeUnloadCheckSync',
+  'DestroyProfileOnBrowserClose',
+  'HttpsUpgrades',
+  'HttpsFirstBalancedModeAutoEnable',
+  'LensOverlay',
+  'MediaRouter',
+  'PaintHolding',
+  'SuppressFullscreenFromUnfocusedView',
+  'ThirdPartyStoragePartitioning',
+  'AvoidCorsURLLoaderRestartOnRedirect',
+  'TcpPortRandomizationWin',
+  'OptimizationHints',
+  'NetworkTimeServiceQuerying',
+  'AimEnabled',
+  'PreconnectToSearch',
+  'msForceBrowserSignIn',
+  'msEdgeUpdateLaunchServicesPreferredVersion',
+];
+
+// The switches every browser of the tests starts with. Each context is a
+// window of its own, and a window of this Chromium loads two pages of its
+// own address bar's suggestions, a renderer each, that no test sees: they
+// cost as much as the test's own page (a context opened, loaded and closed:
+// 1.4 s of a core with them, 0.8 s without).
 export const ARGUMENTOS_CHROMIUM = [
   '--headless',
   '--no-sandbox',
@@ -252,6 +281,7 @@ export const ARGUMENTOS_CHROMIUM = [
   '--disable-background-networking',
   '--disable-component-update',
   '--disable-sync',
+  `--disable-features=${[...FUNCIONES_APAGADAS_PLAYWRIGHT, 'WebUIOmniboxPopup', 'WebUIOmniboxAimPopup'].join(',')}`,
 ];
 
 // The address of the browser one whole run shares (scripts/test starts it
