@@ -317,6 +317,7 @@ export async function abrirNavegador({ zonaHoraria = 'America/Guayaquil' } = {})
     });
     terminar = () => rmSync(perfil, { recursive: true, force: true });
   }
+  await contexto.addInitScript(registrarAvisos);
   const page = contexto.pages()[0] ?? (await contexto.newPage());
   const errores = [];
   page.on('pageerror', (e) => errores.push(e));
@@ -334,6 +335,71 @@ export async function abrirNavegador({ zonaHoraria = 'America/Guayaquil' } = {})
       await terminar();
     },
   };
+}
+
+// Run in every page before its own scripts: keeps the text of each
+// notification as it comes (window.__avisos, in order), so that a test that
+// waits for one after a slow step of its own (reading a file it saved) finds
+// it even when its four seconds on screen have passed.
+function registrarAvisos() {
+  const avisos = { carga: Math.random(), lista: [] };
+  Object.defineProperty(window, '__avisos', { value: avisos });
+  const anotar = (el) => {
+    if (el.nodeType !== 1) return;
+    for (const t of [el, ...el.querySelectorAll('[data-testid="toast"]')]) {
+      if (t.getAttribute?.('data-testid') !== 'toast' || t.hasAttribute('data-aviso')) continue;
+      t.setAttribute('data-aviso', String(avisos.lista.length));
+      avisos.lista.push({ texto: t.textContent ?? '', tomado: false });
+    }
+  };
+  const observar = () => {
+    new MutationObserver((cambios) => {
+      for (const c of cambios) for (const n of c.addedNodes) anotar(n);
+    }).observe(document.documentElement, { childList: true, subtree: true });
+  };
+  if (document.documentElement) observar();
+  else document.addEventListener('readystatechange', observar, { once: true });
+}
+
+// Where each page's earlier wait for a notification left off: a later wait
+// takes only notifications that came after it, or are still on screen.
+const avisosTomados = new WeakMap();
+
+// Waits for a notification whose text holds `texto` (a string, compared as
+// the page's text: blanks collapsed and regardless of case) or matches it (a
+// RegExp): one on screen, or one that came since this page's previous wait
+// and left already. With `nuevo`, only one that no earlier wait took (an older
+// one with the same text may still be on screen). Answers its text.
+export async function esperarAviso(page, texto, { nuevo = false, timeout } = {}) {
+  const previo = avisosTomados.get(page);
+  const patron = texto instanceof RegExp ? { fuente: texto.source, banderas: texto.flags } : { texto: String(texto) };
+  const manija = await page.waitForFunction(
+    ({ patron, previo, nuevo }) => {
+      const avisos = window.__avisos;
+      if (!avisos) return null;
+      const limpio = (t) => t.replace(/\s+/g, ' ').trim();
+      const coincide = patron.texto !== undefined
+        ? (t) => limpio(t).toLowerCase().includes(limpio(patron.texto).toLowerCase())
+        : (t) => new RegExp(patron.fuente, patron.banderas).test(limpio(t));
+      const desde = previo?.carga === avisos.carga ? previo.hasta : 0;
+      const enPantalla = new Set(
+        [...document.querySelectorAll('[data-testid="toast"][data-aviso]')].map((el) => Number(el.getAttribute('data-aviso'))),
+      );
+      const i = avisos.lista.findIndex(
+        (a, n) => (nuevo ? !a.tomado : enPantalla.has(n) || n >= desde) && coincide(a.texto),
+      );
+      if (i < 0) return null;
+      avisos.lista[i].tomado = true;
+      return { carga: avisos.carga, hasta: Math.max(desde, i + 1), texto: avisos.lista[i].texto };
+    },
+    { patron, previo, nuevo },
+    // Read ten times a second rather than at every frame: a frame asked for
+    // keeps the page drawing while it waits.
+    { polling: 100, timeout },
+  );
+  const { carga, hasta, texto: leido } = await manija.jsonValue();
+  avisosTomados.set(page, { carga, hasta });
+  return leido;
 }
 
 // The bytes of a file the page downloaded, or its text in `codificacion`
