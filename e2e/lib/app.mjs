@@ -475,8 +475,10 @@ export async function entrarEnLaCajaDeRed(page, cliente, pin) {
 // updates after the event that changed it, not with it, and a loaded machine
 // (tests run side by side) may take a while. Reads again as soon as a reading
 // is in (one to the page or the app is a round trip), letting the test's own
-// events in between; gives up after `ms`.
-export async function esperarIgual(leer, esperado, { ms = 10_000 } = {}) {
+// events in between; gives up after `ms`, by default the 30 s the page's own
+// waits are given: a bound for a machine that is slow, not a time the screen
+// is allowed.
+export async function esperarIgual(leer, esperado, { ms = 30_000 } = {}) {
   const fin = Date.now() + ms;
   let valor = await leer();
   while (!isDeepStrictEqual(valor, esperado) && Date.now() < fin) {
@@ -489,8 +491,9 @@ export async function esperarIgual(leer, esperado, { ms = 10_000 } = {}) {
 // Waits until `cond()` holds, trying it again each time one of `fuentes`
 // ([emitter, event] pairs: the app's output, a folder being watched, a stream
 // the test reads) reports something. Answers whether it came to hold within
-// `ms`; the caller asserts, with what it knows of the failure.
-export function esperarQue(cond, fuentes, { ms = 10_000 } = {}) {
+// `ms` (30 s by default, as esperarIgual); the caller asserts, with what it
+// knows of the failure.
+export function esperarQue(cond, fuentes, { ms = 30_000 } = {}) {
   return new Promise((res, rej) => {
     const terminar = (fin) => {
       clearTimeout(plazo);
