@@ -18,6 +18,7 @@ import {
   statfsSync,
   watch,
 } from 'node:fs';
+import { request as httpRequest } from 'node:http';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -195,14 +196,35 @@ export async function iniciarApp({ args = [], config = {}, bin = POS_BIN, ventan
   return app;
 }
 
+// One POST to the app, on a connection of its own: a kept-alive one left
+// idle while the test's own synchronous step (a seed through sqlite3, a
+// Python reader) held its event loop may have been closed by the app by then,
+// and the call would fail on it. Answers the status and the body's text.
+function enviarAlApp(url, headers, cuerpo) {
+  return new Promise((res, rej) => {
+    const pedido = httpRequest(url, { method: 'POST', headers, agent: false }, (r) => {
+      const partes = [];
+      r.on('data', (d) => partes.push(d));
+      r.on('end', () => res({ status: r.statusCode, texto: Buffer.concat(partes).toString('utf8') }));
+      r.on('error', rej);
+    });
+    pedido.on('error', rej);
+    pedido.end(cuerpo);
+  });
+}
+
+const jsonONulo = (texto) => {
+  try {
+    return JSON.parse(texto);
+  } catch {
+    return null;
+  }
+};
+
 // One call to the command bridge from outside the page.
 export async function ipcRaw(app, command, args = {}, headers = { 'X-Pos-Key': app.key }) {
-  const res = await fetch(`${app.base}/ipc/${command}`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json', ...headers },
-    body: JSON.stringify(args),
-  });
-  return { status: res.status, body: await res.json().catch(() => null) };
+  const { status, texto } = await enviarAlApp(`${app.base}/ipc/${command}`, { 'Content-Type': 'application/json', ...headers }, JSON.stringify(args));
+  return { status, body: jsonONulo(texto) };
 }
 
 // Sends the file at `ruta` as the page sends a picked file; the name the
@@ -210,12 +232,12 @@ export async function ipcRaw(app, command, args = {}, headers = { 'X-Pos-Key': a
 export async function subirArchivo(app, ruta) {
   const { readFileSync } = await import('node:fs');
   const { basename } = await import('node:path');
-  const res = await fetch(`${app.base}/subir?nombre=${encodeURIComponent(basename(ruta))}`, {
-    method: 'POST',
-    headers: { 'X-Pos-Key': app.key, 'Content-Type': 'application/octet-stream' },
-    body: readFileSync(ruta),
-  });
-  const body = await res.json();
+  const { texto } = await enviarAlApp(
+    `${app.base}/subir?nombre=${encodeURIComponent(basename(ruta))}`,
+    { 'X-Pos-Key': app.key, 'Content-Type': 'application/octet-stream' },
+    readFileSync(ruta),
+  );
+  const body = JSON.parse(texto);
   if (!body.ok) throw new Error(`subir: ${body.error}`);
   return body.data;
 }
