@@ -1,6 +1,6 @@
 // Helpers of the settings screen's browser tests.
 import { deflateSync } from 'node:zlib';
-import { entrarConPin, esperarQuieta } from './app.mjs';
+import { entrarConPin, esperarAviso, esperarQuieta } from './app.mjs';
 
 // Signs in with `pin` and opens the settings screen.
 export async function abrirConfiguracion(page, app, pin = '8526') {
@@ -15,12 +15,7 @@ export async function abrirConfiguracion(page, app, pin = '8526') {
 // notification stays four seconds, so an older one with the same text may
 // still be on screen), and takes it.
 export async function aviso(page, texto) {
-  const nuevo = page
-    .locator('[data-testid="toast"]:not([data-visto])')
-    .filter({ has: page.locator('.toast-mensaje', { hasText: texto }) })
-    .first();
-  await nuevo.waitFor();
-  await nuevo.evaluate((el) => el.setAttribute('data-visto', '1'));
+  await esperarAviso(page, texto, { nuevo: true });
 }
 
 export { capturaLimpia } from './app.mjs';

@@ -18,6 +18,7 @@ import {
   statfsSync,
   watch,
 } from 'node:fs';
+import { request as httpRequest } from 'node:http';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -139,8 +140,10 @@ async function plantillaDeDatos(bin) {
 // `detener({ conservarDatos: true })`). The data folder starts with the
 // database a first start leaves (made once per run, see plantillaDeDatos),
 // unless the start takes an option that only a first start reads
-// (`--admin-pin`) or `env` changes the app's environment: then the app makes
-// its own, as on a new installation.
+// (`--admin-pin`) or `env` changes more of the app's environment than the
+// PATH (where it finds the programs it runs, a viewer or the signer, none of
+// which a first start runs): then the app makes its own, as on a new
+// installation.
 export async function iniciarApp({ args = [], config = {}, bin = POS_BIN, ventana = false, env = {}, dataDir: previa } = {}) {
   const cliente = args.includes('--client-of');
   // A client till signs nobody in on its own machine (its user signs in on
@@ -152,7 +155,7 @@ export async function iniciarApp({ args = [], config = {}, bin = POS_BIN, ventan
     return iniciarApp({ args, bin, ventana, env, dataDir: sola.dataDir });
   }
   const dataDir = previa ?? mkdtempSync(join(CARPETA_DE_DATOS, 'pos-e2e-'));
-  if (!previa && !args.includes('--admin-pin') && Object.keys(env).length === 0) {
+  if (!previa && !args.includes('--admin-pin') && Object.keys(env).every((v) => v === 'PATH')) {
     const plantilla = await plantillaDeDatos(bin);
     for (const f of ARCHIVOS_DB) if (existsSync(join(plantilla, f))) copyFileSync(join(plantilla, f), join(dataDir, f));
   }
@@ -193,14 +196,35 @@ export async function iniciarApp({ args = [], config = {}, bin = POS_BIN, ventan
   return app;
 }
 
+// One POST to the app, on a connection of its own: a kept-alive one left
+// idle while the test's own synchronous step (a seed through sqlite3, a
+// Python reader) held its event loop may have been closed by the app by then,
+// and the call would fail on it. Answers the status and the body's text.
+function enviarAlApp(url, headers, cuerpo) {
+  return new Promise((res, rej) => {
+    const pedido = httpRequest(url, { method: 'POST', headers, agent: false }, (r) => {
+      const partes = [];
+      r.on('data', (d) => partes.push(d));
+      r.on('end', () => res({ status: r.statusCode, texto: Buffer.concat(partes).toString('utf8') }));
+      r.on('error', rej);
+    });
+    pedido.on('error', rej);
+    pedido.end(cuerpo);
+  });
+}
+
+const jsonONulo = (texto) => {
+  try {
+    return JSON.parse(texto);
+  } catch {
+    return null;
+  }
+};
+
 // One call to the command bridge from outside the page.
 export async function ipcRaw(app, command, args = {}, headers = { 'X-Pos-Key': app.key }) {
-  const res = await fetch(`${app.base}/ipc/${command}`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json', ...headers },
-    body: JSON.stringify(args),
-  });
-  return { status: res.status, body: await res.json().catch(() => null) };
+  const { status, texto } = await enviarAlApp(`${app.base}/ipc/${command}`, { 'Content-Type': 'application/json', ...headers }, JSON.stringify(args));
+  return { status, body: jsonONulo(texto) };
 }
 
 // Sends the file at `ruta` as the page sends a picked file; the name the
@@ -208,12 +232,12 @@ export async function ipcRaw(app, command, args = {}, headers = { 'X-Pos-Key': a
 export async function subirArchivo(app, ruta) {
   const { readFileSync } = await import('node:fs');
   const { basename } = await import('node:path');
-  const res = await fetch(`${app.base}/subir?nombre=${encodeURIComponent(basename(ruta))}`, {
-    method: 'POST',
-    headers: { 'X-Pos-Key': app.key, 'Content-Type': 'application/octet-stream' },
-    body: readFileSync(ruta),
-  });
-  const body = await res.json();
+  const { texto } = await enviarAlApp(
+    `${app.base}/subir?nombre=${encodeURIComponent(basename(ruta))}`,
+    { 'X-Pos-Key': app.key, 'Content-Type': 'application/octet-stream' },
+    readFileSync(ruta),
+  );
+  const body = JSON.parse(texto);
   if (!body.ok) throw new Error(`subir: ${body.error}`);
   return body.data;
 }
@@ -242,7 +266,34 @@ async function comoAdministrador(app, command, args) {
   }
 }
 
-// The switches every browser of the tests starts with.
+// The features playwright-core (1.66) turns off in every browser it starts.
+// Chromium keeps only the last --disable-features it is given, so the tests'
+// own list must name these again.
+const FUNCIONES_APAGADAS_PLAYWRIGHT = [
+  'AvoidUnnecessaryBeforeUnloadCheckSync',
+  'DestroyProfileOnBrowserClose',
+  'HttpsUpgrades',
+  'HttpsFirstBalancedModeAutoEnable',
+  'LensOverlay',
+  'MediaRouter',
+  'PaintHolding',
+  'SuppressFullscreenFromUnfocusedView',
+  'ThirdPartyStoragePartitioning',
+  'AvoidCorsURLLoaderRestartOnRedirect',
+  'TcpPortRandomizationWin',
+  'OptimizationHints',
+  'NetworkTimeServiceQuerying',
+  'AimEnabled',
+  'PreconnectToSearch',
+  'msForceBrowserSignIn',
+  'msEdgeUpdateLaunchServicesPreferredVersion',
+];
+
+// The switches every browser of the tests starts with. Each context is a
+// window of its own, and a window of this Chromium loads two pages of its
+// own address bar's suggestions, a renderer each, that no test sees: they
+// cost as much as the test's own page (a context opened, loaded and closed:
+// 1.4 s of a core with them, 0.8 s without).
 export const ARGUMENTOS_CHROMIUM = [
   '--headless',
   '--no-sandbox',
@@ -252,6 +303,7 @@ export const ARGUMENTOS_CHROMIUM = [
   '--disable-background-networking',
   '--disable-component-update',
   '--disable-sync',
+  `--disable-features=${[...FUNCIONES_APAGADAS_PLAYWRIGHT, 'WebUIOmniboxPopup', 'WebUIOmniboxAimPopup'].join(',')}`,
 ];
 
 // The address of the browser one whole run shares (scripts/test starts it
@@ -287,6 +339,7 @@ export async function abrirNavegador({ zonaHoraria = 'America/Guayaquil' } = {})
     });
     terminar = () => rmSync(perfil, { recursive: true, force: true });
   }
+  await contexto.addInitScript(registrarAvisos);
   const page = contexto.pages()[0] ?? (await contexto.newPage());
   const errores = [];
   page.on('pageerror', (e) => errores.push(e));
@@ -304,6 +357,71 @@ export async function abrirNavegador({ zonaHoraria = 'America/Guayaquil' } = {})
       await terminar();
     },
   };
+}
+
+// Run in every page before its own scripts: keeps the text of each
+// notification as it comes (window.__avisos, in order), so that a test that
+// waits for one after a slow step of its own (reading a file it saved) finds
+// it even when its four seconds on screen have passed.
+function registrarAvisos() {
+  const avisos = { carga: Math.random(), lista: [] };
+  Object.defineProperty(window, '__avisos', { value: avisos });
+  const anotar = (el) => {
+    if (el.nodeType !== 1) return;
+    for (const t of [el, ...el.querySelectorAll('[data-testid="toast"]')]) {
+      if (t.getAttribute?.('data-testid') !== 'toast' || t.hasAttribute('data-aviso')) continue;
+      t.setAttribute('data-aviso', String(avisos.lista.length));
+      avisos.lista.push({ texto: t.textContent ?? '', tomado: false });
+    }
+  };
+  const observar = () => {
+    new MutationObserver((cambios) => {
+      for (const c of cambios) for (const n of c.addedNodes) anotar(n);
+    }).observe(document.documentElement, { childList: true, subtree: true });
+  };
+  if (document.documentElement) observar();
+  else document.addEventListener('readystatechange', observar, { once: true });
+}
+
+// Where each page's earlier wait for a notification left off: a later wait
+// takes only notifications that came after it, or are still on screen.
+const avisosTomados = new WeakMap();
+
+// Waits for a notification whose text holds `texto` (a string, compared as
+// the page's text: blanks collapsed and regardless of case) or matches it (a
+// RegExp): one on screen, or one that came since this page's previous wait
+// and left already. With `nuevo`, only one that no earlier wait took (an older
+// one with the same text may still be on screen). Answers its text.
+export async function esperarAviso(page, texto, { nuevo = false, timeout } = {}) {
+  const previo = avisosTomados.get(page);
+  const patron = texto instanceof RegExp ? { fuente: texto.source, banderas: texto.flags } : { texto: String(texto) };
+  const manija = await page.waitForFunction(
+    ({ patron, previo, nuevo }) => {
+      const avisos = window.__avisos;
+      if (!avisos) return null;
+      const limpio = (t) => t.replace(/\s+/g, ' ').trim();
+      const coincide = patron.texto !== undefined
+        ? (t) => limpio(t).toLowerCase().includes(limpio(patron.texto).toLowerCase())
+        : (t) => new RegExp(patron.fuente, patron.banderas).test(limpio(t));
+      const desde = previo?.carga === avisos.carga ? previo.hasta : 0;
+      const enPantalla = new Set(
+        [...document.querySelectorAll('[data-testid="toast"][data-aviso]')].map((el) => Number(el.getAttribute('data-aviso'))),
+      );
+      const i = avisos.lista.findIndex(
+        (a, n) => (nuevo ? !a.tomado : enPantalla.has(n) || n >= desde) && coincide(a.texto),
+      );
+      if (i < 0) return null;
+      avisos.lista[i].tomado = true;
+      return { carga: avisos.carga, hasta: Math.max(desde, i + 1), texto: avisos.lista[i].texto };
+    },
+    { patron, previo, nuevo },
+    // Read ten times a second rather than at every frame: a frame asked for
+    // keeps the page drawing while it waits.
+    { polling: 100, timeout },
+  );
+  const { carga, hasta, texto: leido } = await manija.jsonValue();
+  avisosTomados.set(page, { carga, hasta });
+  return leido;
 }
 
 // The bytes of a file the page downloaded, or its text in `codificacion`
@@ -379,8 +497,10 @@ export async function entrarEnLaCajaDeRed(page, cliente, pin) {
 // updates after the event that changed it, not with it, and a loaded machine
 // (tests run side by side) may take a while. Reads again as soon as a reading
 // is in (one to the page or the app is a round trip), letting the test's own
-// events in between; gives up after `ms`.
-export async function esperarIgual(leer, esperado, { ms = 10_000 } = {}) {
+// events in between; gives up after `ms`, by default the 30 s the page's own
+// waits are given: a bound for a machine that is slow, not a time the screen
+// is allowed.
+export async function esperarIgual(leer, esperado, { ms = 30_000 } = {}) {
   const fin = Date.now() + ms;
   let valor = await leer();
   while (!isDeepStrictEqual(valor, esperado) && Date.now() < fin) {
@@ -393,8 +513,9 @@ export async function esperarIgual(leer, esperado, { ms = 10_000 } = {}) {
 // Waits until `cond()` holds, trying it again each time one of `fuentes`
 // ([emitter, event] pairs: the app's output, a folder being watched, a stream
 // the test reads) reports something. Answers whether it came to hold within
-// `ms`; the caller asserts, with what it knows of the failure.
-export function esperarQue(cond, fuentes, { ms = 10_000 } = {}) {
+// `ms` (30 s by default, as esperarIgual); the caller asserts, with what it
+// knows of the failure.
+export function esperarQue(cond, fuentes, { ms = 30_000 } = {}) {
   return new Promise((res, rej) => {
     const terminar = (fin) => {
       clearTimeout(plazo);

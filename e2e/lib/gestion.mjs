@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { entrarConPin, esperarIgual, ipc } from './app.mjs';
+import { entrarConPin, esperarAviso, esperarIgual, ipc } from './app.mjs';
 
 // A 2×2 PNG picture.
 export const PNG_2X2 = Buffer.from(
@@ -73,11 +73,11 @@ export function panel(page, ruta) {
   return page.locator(`[data-panel="${ruta}"]`);
 }
 
-// Waits for a notice holding `texto` and answers it.
+// Waits for a notice holding `texto` and answers it (its text, read as it
+// came: it may have left the screen since).
 export async function aviso(page, texto) {
-  const t = page.getByTestId('toast').filter({ hasText: texto }).first();
-  await t.waitFor({ timeout: 10_000 });
-  return t;
+  const leido = await esperarAviso(page, texto);
+  return { textContent: async () => leido };
 }
 
 // Closes the drawer of the cash screen on view with `contado` counted, as a

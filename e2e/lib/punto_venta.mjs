@@ -4,7 +4,7 @@
 import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { abrirNavegador, entrarConPin, esperarEnCarpeta, iniciarApp, ipc, ipcRaw } from './app.mjs';
+import { abrirNavegador, entrarConPin, esperarAviso, esperarEnCarpeta, iniciarApp, ipc, ipcRaw } from './app.mjs';
 
 export const PIN_ADMIN = '8526';
 
@@ -95,7 +95,7 @@ export async function escanear(page, codigo) {
 
 // Waits for a notification with this text (or matching this expression).
 export async function aviso(page, texto) {
-  await page.getByTestId('toast').filter({ hasText: texto }).first().waitFor();
+  await esperarAviso(page, texto);
 }
 
 // The sales of today as the signed-in user may read them: the whole shop's

@@ -9,7 +9,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { abrirConfiguracion, aviso, capturaLimpia, mostrarTarjeta, pngLogo } from '../lib/ajustes.mjs';
-import { abrirNavegador, captura, comandosEnviados, iniciarApp, ipc, subirArchivo } from '../lib/app.mjs';
+import { abrirNavegador, captura, comandosEnviados, esperarIgual, iniciarApp, ipc, subirArchivo } from '../lib/app.mjs';
 import { crearFirma } from '../lib/sri_falso.mjs';
 
 const DATOS = {
@@ -122,7 +122,9 @@ describe('configuración: datos del negocio, secuenciales y módulos', () => {
     assert.equal(await page.getByLabel('Punto de emisión', { exact: true }).inputValue(), '003');
     await page.getByRole('img', { name: 'Logo del negocio' }).waitFor();
     const factura = page.getByTestId('secuenciales').getByLabel('Factura', { exact: true });
-    assert.equal(await factura.inputValue(), '25');
+    // The numbers are read after the settings: until they come the field
+    // holds the first number, 1.
+    await esperarIgual(() => factura.inputValue(), '25');
 
     await factura.fill('30');
     await page.getByRole('button', { name: 'Guardar Configuración' }).click();

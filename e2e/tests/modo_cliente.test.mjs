@@ -108,7 +108,10 @@ describe('puente en modo cliente contra un servidor falso', () => {
     await mensaje.getByText(/^Sin conexión al servidor\. Tiempo de espera agotado/).waitFor();
     assert.equal(await page.getByTestId('frame').count(), 0);
 
-    // A reply that is not JSON counts as unreachable too.
+    // A reply that is not JSON counts as unreachable too, and not as a wait
+    // that ran out: the usual wait again, which a loaded machine cannot
+    // outrun as it can 300 ms.
+    await page.evaluate(() => localStorage.removeItem('pos.timeoutRemotoMs'));
     respuestaPassword = { texto: 'esto no es json' };
     await page.getByPlaceholder('Ingrese su contraseña').fill('secreto1');
     await page.getByRole('button', { name: 'Iniciar Sesión' }).click();
