@@ -152,6 +152,25 @@ void CommandRegistry::comprobar_acceso(const Declaracion& d) {
   if (d.en_cola && !d.red) abortar_registro("el comando encolable " + nombre + " no se puede llamar desde la red");
 }
 
+CommandRegistry::Entry CommandRegistry::entrada(const Declaracion& d) {
+  comprobar_acceso(d);
+  Entry e;
+  e.modo = d.modo;
+  e.area = static_cast<int>(d.area);
+  e.red = d.red;
+  e.rasgos = {d.con_pin, d.en_cola, d.en_servidor, d.genera};
+  std::vector<std::string> permisos;
+  for (auto p : d.permisos)
+    if (!p.empty()) permisos.emplace_back(p);
+  e.nec = std::make_shared<const Necesidades>(Necesidades{
+      d.acceso, std::move(permisos), std::string(d.motivo_libre),
+      std::string(d.sin_sesion.empty() ? kTextoSinSesion : d.sin_sesion),
+      std::string(!d.sin_permiso.empty()       ? d.sin_permiso
+                  : d.acceso == Acceso::Admin ? kTextoSoloAdmin
+                                              : kTextoSinPermiso)});
+  return e;
+}
+
 void CommandRegistry::insert(std::string name, Entry e) {
   if (map_.contains(name)) {
     log_error("comando registrado dos veces: {}", name);
