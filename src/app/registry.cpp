@@ -284,7 +284,7 @@ void CommandRegistry::dispatch(Context& ctx, const std::string& name, const json
   if (e.modo == Modo::Sync) {
     Result<json> r = [&] {
       EnCurso en_curso(e.rasgos, ctx, name);
-      return run_guarded(e.run, ctx, name, payload);
+      return responder(e, ctx, name, payload);
     }();
     reply(std::move(r));
     return;
@@ -322,11 +322,20 @@ void CommandRegistry::dispatch(Context& ctx, const std::string& name, const json
   bool queued = tasks_->submit([&e, ctx, name, payload, shared_reply]() mutable {
     Result<json> r = [&] {
       EnCurso en_curso(e.rasgos, ctx, name);
-      return run_guarded(e.run, ctx, name, payload);
+      return responder(e, ctx, name, payload);
     }();
     (*shared_reply)(std::move(r));
   });
   if (!queued) (*shared_reply)(fail(TipoError::Conflicto, kColaLlena));
+}
+
+Result<json> CommandRegistry::responder(const Entry& e, Context& ctx, const std::string& name, const json& payload) {
+  json valor;
+  json* destino = &valor;
+  std::string* sin_texto = nullptr;
+  Result<void> r = run_guarded(e.run, ctx, name, payload, destino, sin_texto);
+  if (!r) return std::unexpected(std::move(r.error()));
+  return valor;
 }
 
 Result<json> CommandRegistry::invoke(Context& ctx, const std::string& name, const json& payload) const {
@@ -351,7 +360,9 @@ Result<std::string> CommandRegistry::invoke_texto(Context& ctx, const std::strin
   if (auto admitido = admitir_llamante(it->second, ctx, name); !admitido) return std::unexpected(std::move(admitido.error()));
   Result<void> r = [&] {
     EnCurso en_curso(it->second.rasgos, ctx, name);
-    return run_guarded(it->second.run_texto, ctx, name, payload, inicio);
+    json* sin_valor = nullptr;
+    std::string* texto = &inicio;
+    return run_guarded(it->second.run, ctx, name, payload, sin_valor, texto);
   }();
   if (!r) return std::unexpected(std::move(r.error()));
   return inicio;

@@ -247,18 +247,14 @@ class CommandRegistry {
     static_assert(rec::IsRecord<A>, "the arguments of a command are a record");
     std::string name(d.nombre);
     Entry e = entrada(d);
-    // Both reply forms share one copy of the handler, its name and needs.
+    // One call answers in either reply form: a value, or its text.
     auto l = std::make_shared<Llamada<F>>(Llamada<F>{std::move(handler), name, e.nec});
-    e.run = [l](Context& c, const json& payload) -> Result<json> {
+    e.run = [l](Context& c, const json& payload, json* valor, std::string* texto) -> Result<void> {
       Result<R> r = ejecutar<A, R>(l->handler, l->name, *l->nec, c, payload);
       if (!r) return std::unexpected(std::move(r.error()));
-      if constexpr (std::is_same_v<R, json>) return std::move(*r);
-      else return rec::write(*r);
-    };
-    e.run_texto = [l](Context& c, const json& payload, std::string& out) -> Result<void> {
-      Result<R> r = ejecutar<A, R>(l->handler, l->name, *l->nec, c, payload);
-      if (!r) return std::unexpected(std::move(r.error()));
-      rec::write_text(*r, out);
+      if (texto) rec::write_text(*r, *texto);
+      else if constexpr (std::is_same_v<R, json>) *valor = std::move(*r);
+      else *valor = rec::write(*r);
       return {};
     };
     e.args_ts = [](rec::TsTypes& t) { return t.args_type<A>(); };
@@ -313,8 +309,7 @@ class CommandRegistry {
     std::shared_ptr<const Necesidades> nec;
   };
   // One call of a sync command up to its typed reply: its arguments read,
-  // its caller admitted, its handler run. Both reply forms (a JSON value,
-  // its text) go through this one copy per command, not one each.
+  // its caller admitted, its handler run.
   template <class A, class R, class F>
   [[gnu::noinline]] static Result<R> ejecutar(F& h, const std::string& name, const Necesidades& nec, Context& c,
                                               const json& payload) {
@@ -340,9 +335,10 @@ class CommandRegistry {
   static void comprobar_acceso(const Declaracion& d);
 
   struct Entry {
-    std::function<Result<json>(Context&, const json&)> run;
+    // A call of a command that does not wait as a Tarea: its reply as a value
+    // into `valor`, or, when `texto` is given, as its JSON text appended there.
+    std::function<Result<void>(Context&, const json&, json* valor, std::string* texto)> run;
     std::function<Tarea<Result<json>>(Context&, const json&)> run_tarea;  // a command that waits as a Tarea
-    std::function<Result<void>(Context&, const json&, std::string&)> run_texto;
     Modo modo = Modo::Sync;
     int area = 0;
     bool red = false;
@@ -355,6 +351,9 @@ class CommandRegistry {
   // An entry with what the declaration says (mode, area, needs), no handler
   // yet. Aborts on a declaration that does not say what its caller needs.
   static Entry entrada(const Declaracion& d);
+  // The reply of `e`'s run as a value, every failure it throws answered as
+  // its kind.
+  static Result<json> responder(const Entry& e, Context& ctx, const std::string& name, const json& payload);
   // The refusal of a call from another machine to a command of this one's window.
   Result<void> admitir_llamante(const Entry& e, const Context& ctx, const std::string& name) const;
 
