@@ -152,6 +152,25 @@ void CommandRegistry::comprobar_acceso(const Declaracion& d) {
   if (d.en_cola && !d.red) abortar_registro("el comando encolable " + nombre + " no se puede llamar desde la red");
 }
 
+CommandRegistry::Entry CommandRegistry::entrada(const Declaracion& d) {
+  comprobar_acceso(d);
+  Entry e;
+  e.modo = d.modo;
+  e.area = static_cast<int>(d.area);
+  e.red = d.red;
+  e.rasgos = {d.con_pin, d.en_cola, d.en_servidor, d.genera};
+  std::vector<std::string> permisos;
+  for (auto p : d.permisos)
+    if (!p.empty()) permisos.emplace_back(p);
+  e.nec = std::make_shared<const Necesidades>(Necesidades{
+      d.acceso, std::move(permisos), std::string(d.motivo_libre),
+      std::string(d.sin_sesion.empty() ? kTextoSinSesion : d.sin_sesion),
+      std::string(!d.sin_permiso.empty()       ? d.sin_permiso
+                  : d.acceso == Acceso::Admin ? kTextoSoloAdmin
+                                              : kTextoSinPermiso)});
+  return e;
+}
+
 void CommandRegistry::insert(std::string name, Entry e) {
   if (map_.contains(name)) {
     log_error("comando registrado dos veces: {}", name);
@@ -265,7 +284,7 @@ void CommandRegistry::dispatch(Context& ctx, const std::string& name, const json
   if (e.modo == Modo::Sync) {
     Result<json> r = [&] {
       EnCurso en_curso(e.rasgos, ctx, name);
-      return run_guarded(e.run, ctx, name, payload);
+      return responder(e, ctx, name, payload);
     }();
     reply(std::move(r));
     return;
@@ -303,11 +322,20 @@ void CommandRegistry::dispatch(Context& ctx, const std::string& name, const json
   bool queued = tasks_->submit([&e, ctx, name, payload, shared_reply]() mutable {
     Result<json> r = [&] {
       EnCurso en_curso(e.rasgos, ctx, name);
-      return run_guarded(e.run, ctx, name, payload);
+      return responder(e, ctx, name, payload);
     }();
     (*shared_reply)(std::move(r));
   });
   if (!queued) (*shared_reply)(fail(TipoError::Conflicto, kColaLlena));
+}
+
+Result<json> CommandRegistry::responder(const Entry& e, Context& ctx, const std::string& name, const json& payload) {
+  json valor;
+  json* destino = &valor;
+  std::string* sin_texto = nullptr;
+  Result<void> r = run_guarded(e.run, ctx, name, payload, destino, sin_texto);
+  if (!r) return std::unexpected(std::move(r.error()));
+  return valor;
 }
 
 Result<json> CommandRegistry::invoke(Context& ctx, const std::string& name, const json& payload) const {
@@ -332,7 +360,9 @@ Result<std::string> CommandRegistry::invoke_texto(Context& ctx, const std::strin
   if (auto admitido = admitir_llamante(it->second, ctx, name); !admitido) return std::unexpected(std::move(admitido.error()));
   Result<void> r = [&] {
     EnCurso en_curso(it->second.rasgos, ctx, name);
-    return run_guarded(it->second.run_texto, ctx, name, payload, inicio);
+    json* sin_valor = nullptr;
+    std::string* texto = &inicio;
+    return run_guarded(it->second.run, ctx, name, payload, sin_valor, texto);
   }();
   if (!r) return std::unexpected(std::move(r.error()));
   return inicio;

@@ -247,25 +247,14 @@ class CommandRegistry {
     static_assert(rec::IsRecord<A>, "the arguments of a command are a record");
     std::string name(d.nombre);
     Entry e = entrada(d);
-    auto h = std::make_shared<F>(std::move(handler));
-    e.run = [h, name, nec = e.nec](Context& c, const json& payload) -> Result<json> {
-      A args = rec::read_args<A>(payload, name);
-      std::optional<Context> propio;
-      auto admitido = contexto_admitido(*nec, c, propio);
-      if (!admitido) return std::unexpected(std::move(admitido.error()));
-      Result<R> r = (*h)(**admitido, std::move(args));
+    // One call answers in either reply form: a value, or its text.
+    auto l = std::make_shared<Llamada<F>>(Llamada<F>{std::move(handler), name, e.nec});
+    e.run = [l](Context& c, const json& payload, json* valor, std::string* texto) -> Result<void> {
+      Result<R> r = ejecutar<A, R>(l->handler, l->name, *l->nec, c, payload);
       if (!r) return std::unexpected(std::move(r.error()));
-      if constexpr (std::is_same_v<R, json>) return std::move(*r);
-      else return rec::write(*r);
-    };
-    e.run_texto = [h, name, nec = e.nec](Context& c, const json& payload, std::string& out) -> Result<void> {
-      A args = rec::read_args<A>(payload, name);
-      std::optional<Context> propio;
-      auto admitido = contexto_admitido(*nec, c, propio);
-      if (!admitido) return std::unexpected(std::move(admitido.error()));
-      Result<R> r = (*h)(**admitido, std::move(args));
-      if (!r) return std::unexpected(std::move(r.error()));
-      rec::write_text(*r, out);
+      if (texto) rec::write_text(*r, *texto);
+      else if constexpr (std::is_same_v<R, json>) *valor = std::move(*r);
+      else *valor = rec::write(*r);
       return {};
     };
     e.args_ts = [](rec::TsTypes& t) { return t.args_type<A>(); };
@@ -313,6 +302,23 @@ class CommandRegistry {
   std::string typescript() const;
 
  private:
+  template <class F>
+  struct Llamada {
+    F handler;
+    std::string name;
+    std::shared_ptr<const Necesidades> nec;
+  };
+  // One call of a sync command up to its typed reply: its arguments read,
+  // its caller admitted, its handler run.
+  template <class A, class R, class F>
+  [[gnu::noinline]] static Result<R> ejecutar(F& h, const std::string& name, const Necesidades& nec, Context& c,
+                                              const json& payload) {
+    A args = rec::read_args<A>(payload, name);
+    std::optional<Context> propio;
+    auto admitido = contexto_admitido(nec, c, propio);
+    if (!admitido) return std::unexpected(std::move(admitido.error()));
+    return h(**admitido, std::move(args));
+  }
   template <class Args, class R, class H>
   static Tarea<Result<json>> correr_tarea(H handler, std::string name, std::shared_ptr<const Necesidades> nec,
                                           Context& c, json payload) {
@@ -329,9 +335,10 @@ class CommandRegistry {
   static void comprobar_acceso(const Declaracion& d);
 
   struct Entry {
-    std::function<Result<json>(Context&, const json&)> run;
+    // A call of a command that does not wait as a Tarea: its reply as a value
+    // into `valor`, or, when `texto` is given, as its JSON text appended there.
+    std::function<Result<void>(Context&, const json&, json* valor, std::string* texto)> run;
     std::function<Tarea<Result<json>>(Context&, const json&)> run_tarea;  // a command that waits as a Tarea
-    std::function<Result<void>(Context&, const json&, std::string&)> run_texto;
     Modo modo = Modo::Sync;
     int area = 0;
     bool red = false;
@@ -343,24 +350,10 @@ class CommandRegistry {
   void insert(std::string name, Entry e);
   // An entry with what the declaration says (mode, area, needs), no handler
   // yet. Aborts on a declaration that does not say what its caller needs.
-  static Entry entrada(const Declaracion& d) {
-    comprobar_acceso(d);
-    Entry e;
-    e.modo = d.modo;
-    e.area = static_cast<int>(d.area);
-    e.red = d.red;
-    e.rasgos = {d.con_pin, d.en_cola, d.en_servidor, d.genera};
-    std::vector<std::string> permisos;
-    for (auto p : d.permisos)
-      if (!p.empty()) permisos.emplace_back(p);
-    e.nec = std::make_shared<const Necesidades>(Necesidades{
-        d.acceso, std::move(permisos), std::string(d.motivo_libre),
-        std::string(d.sin_sesion.empty() ? kTextoSinSesion : d.sin_sesion),
-        std::string(!d.sin_permiso.empty()       ? d.sin_permiso
-                    : d.acceso == Acceso::Admin ? kTextoSoloAdmin
-                                                : kTextoSinPermiso)});
-    return e;
-  }
+  static Entry entrada(const Declaracion& d);
+  // The reply of `e`'s run as a value, every failure it throws answered as
+  // its kind.
+  static Result<json> responder(const Entry& e, Context& ctx, const std::string& name, const json& payload);
   // The refusal of a call from another machine to a command of this one's window.
   Result<void> admitir_llamante(const Entry& e, const Context& ctx, const std::string& name) const;
 

@@ -264,4 +264,141 @@ void type_error(const json& v, std::string_view expected) {
   throw ReadError("invalid type: " + describe(v) + ", expected " + std::string(expected));
 }
 
+namespace detail {
+
+int64_t Reader<int64_t>::read(const json& v) {
+  if (v.is_number_unsigned()) {
+    auto u = v.get<uint64_t>();
+    if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+      throw ReadError("invalid value: integer `" + std::to_string(u) + "`, expected i64");
+    return static_cast<int64_t>(u);
+  }
+  if (v.is_number_integer()) return v.get<int64_t>();
+  type_error(v, "i64");
+}
+
+int32_t Reader<int32_t>::read(const json& v) {
+  if (v.is_number_integer()) {
+    if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX))
+      throw ReadError("invalid value: integer `" + v.dump() + "`, expected i32");
+    if (!v.is_number_unsigned()) {
+      auto i = v.get<int64_t>();
+      if (i < INT32_MIN || i > INT32_MAX) throw ReadError("invalid value: integer `" + v.dump() + "`, expected i32");
+    }
+    return static_cast<int32_t>(v.get<int64_t>());
+  }
+  type_error(v, "i32");
+}
+
+uint32_t Reader<uint32_t>::read(const json& v) {
+  if (v.is_number_integer()) {
+    // A value built in code is signed even when it is not negative.
+    if ((!v.is_number_unsigned() && v.get<int64_t>() < 0) || v.get<uint64_t>() > UINT32_MAX)
+      throw ReadError("invalid value: integer `" + v.dump() + "`, expected u32");
+    return static_cast<uint32_t>(v.get<uint64_t>());
+  }
+  type_error(v, "u32");
+}
+
+uint64_t Reader<uint64_t>::read(const json& v) {
+  if (v.is_number_integer()) {
+    if (!v.is_number_unsigned() && v.get<int64_t>() < 0)
+      throw ReadError("invalid value: integer `" + v.dump() + "`, expected u64");
+    return v.get<uint64_t>();
+  }
+  type_error(v, "u64");
+}
+
+uint8_t Reader<uint8_t>::read(const json& v) {
+  if (v.is_number_integer()) {
+    if (!v.is_number_unsigned() || v.get<uint64_t>() > 255)
+      throw ReadError("invalid value: integer `" + v.dump() + "`, expected u8");
+    return static_cast<uint8_t>(v.get<uint64_t>());
+  }
+  type_error(v, "u8");
+}
+
+double Reader<double>::read(const json& v) {
+  if (v.is_number()) return v.get<double>();
+  type_error(v, "f64");
+}
+
+bool Reader<bool>::read(const json& v) {
+  if (v.is_boolean()) return v.get<bool>();
+  type_error(v, "a boolean");
+}
+
+std::string Reader<std::string>::read(const json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  type_error(v, "a string");
+}
+
+std::map<std::string, std::string> Reader<std::map<std::string, std::string>>::read(const json& v) {
+  if (!v.is_object()) type_error(v, "a map");
+  std::map<std::string, std::string> out;
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (it.key() == kDuplicateKeys) continue;
+    out[it.key()] = Reader<std::string>::read(it.value());
+  }
+  return out;
+}
+
+bool has_duplicate(const json& obj, std::string_view key) {
+  auto it = obj.find(kDuplicateKeys);
+  if (it == obj.end()) return false;
+  for (const auto& k : *it)
+    if (k.get_ref<const std::string&>() == key) return true;
+  return false;
+}
+
+const json* campo_presente(const json& obj, std::string_view key) {
+  auto it = obj.find(std::string(key));
+  if (it == obj.end()) return nullptr;
+  if (has_duplicate(obj, key)) throw ReadError("duplicate field `" + std::string(key) + "`");
+  return &*it;
+}
+
+void exigir_campo(const json& obj, std::string_view key) {
+  if (obj.find(std::string(key)) == obj.end()) falta_campo(key);
+}
+
+void falta_campo(std::string_view key) { throw ReadError("missing field `" + std::string(key) + "`"); }
+
+void comprobar_largo(const json& v, std::string_view record, std::size_t n, std::size_t cut) {
+  if (v.size() > n)
+    throw ReadError("invalid length " + std::to_string(v.size()) + ", expected fewer elements in array");
+  if (v.size() < cut)
+    throw ReadError("invalid length " + std::to_string(v.size()) + ", expected struct " + std::string(record) +
+                    " with " + std::to_string(n) + " elements");
+}
+
+void poner_campo(json& o, std::string_view key, json v) { o[std::string(key)] = std::move(v); }
+
+void agregar_elemento(json& a, json v) { a.push_back(std::move(v)); }
+
+void escribir_clave(std::string& out, std::string_view key, bool primero) {
+  out += primero ? "\"" : ",\"";
+  out.append(key);
+  out += "\":";
+}
+
+const json* argumento_presente(const json& payload, const std::string& key, bool requerido,
+                               std::string_view command) {
+  const json* v = nullptr;
+  if (payload.is_object()) {
+    auto it = payload.find(key);
+    if (it != payload.end()) v = &*it;
+    // An argument given twice is refused, never settled by whichever came last.
+    if (v && has_duplicate(payload, key)) argumento_invalido(key, command, "duplicate field `" + key + "`");
+  }
+  if (!v && requerido) argumento_invalido(key, command, "command " + std::string(command) + " missing required key " + key);
+  return v;
+}
+
+void argumento_invalido(const std::string& key, std::string_view command, std::string_view reason) {
+  throw ArgsError("invalid args `" + key + "` for command `" + std::string(command) + "`: " + std::string(reason));
+}
+
+}  // namespace detail
+
 }  // namespace pos::rec

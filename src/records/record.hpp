@@ -141,88 +141,39 @@ namespace detail {
 template <class T>
 struct Reader;
 
+// The scalar readers are compiled once, in record.cpp: every record of every
+// file reads its numbers, flags and texts through them.
 template <>
 struct Reader<int64_t> {
-  static int64_t read(const json& v) {
-    if (v.is_number_unsigned()) {
-      auto u = v.get<uint64_t>();
-      if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-        throw ReadError("invalid value: integer `" + std::to_string(u) + "`, expected i64");
-      return static_cast<int64_t>(u);
-    }
-    if (v.is_number_integer()) return v.get<int64_t>();
-    type_error(v, "i64");
-  }
+  static int64_t read(const json& v);
 };
 template <>
 struct Reader<int32_t> {
-  static int32_t read(const json& v) {
-    if (v.is_number_integer()) {
-      if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX))
-        throw ReadError("invalid value: integer `" + v.dump() + "`, expected i32");
-      if (!v.is_number_unsigned()) {
-        auto i = v.get<int64_t>();
-        if (i < INT32_MIN || i > INT32_MAX) throw ReadError("invalid value: integer `" + v.dump() + "`, expected i32");
-      }
-      return static_cast<int32_t>(v.get<int64_t>());
-    }
-    type_error(v, "i32");
-  }
+  static int32_t read(const json& v);
 };
 template <>
 struct Reader<uint32_t> {
-  static uint32_t read(const json& v) {
-    if (v.is_number_integer()) {
-      // A value built in code is signed even when it is not negative.
-      if ((!v.is_number_unsigned() && v.get<int64_t>() < 0) || v.get<uint64_t>() > UINT32_MAX)
-        throw ReadError("invalid value: integer `" + v.dump() + "`, expected u32");
-      return static_cast<uint32_t>(v.get<uint64_t>());
-    }
-    type_error(v, "u32");
-  }
+  static uint32_t read(const json& v);
 };
 template <>
 struct Reader<uint64_t> {
-  static uint64_t read(const json& v) {
-    if (v.is_number_integer()) {
-      if (!v.is_number_unsigned() && v.get<int64_t>() < 0)
-        throw ReadError("invalid value: integer `" + v.dump() + "`, expected u64");
-      return v.get<uint64_t>();
-    }
-    type_error(v, "u64");
-  }
+  static uint64_t read(const json& v);
 };
 template <>
 struct Reader<uint8_t> {
-  static uint8_t read(const json& v) {
-    if (v.is_number_integer()) {
-      if (!v.is_number_unsigned() || v.get<uint64_t>() > 255)
-        throw ReadError("invalid value: integer `" + v.dump() + "`, expected u8");
-      return static_cast<uint8_t>(v.get<uint64_t>());
-    }
-    type_error(v, "u8");
-  }
+  static uint8_t read(const json& v);
 };
 template <>
 struct Reader<double> {
-  static double read(const json& v) {
-    if (v.is_number()) return v.get<double>();
-    type_error(v, "f64");
-  }
+  static double read(const json& v);
 };
 template <>
 struct Reader<bool> {
-  static bool read(const json& v) {
-    if (v.is_boolean()) return v.get<bool>();
-    type_error(v, "a boolean");
-  }
+  static bool read(const json& v);
 };
 template <>
 struct Reader<std::string> {
-  static std::string read(const json& v) {
-    if (v.is_string()) return v.get<std::string>();
-    type_error(v, "a string");
-  }
+  static std::string read(const json& v);
 };
 template <>
 struct Reader<json> {
@@ -247,15 +198,7 @@ struct Reader<std::vector<T>> {
 };
 template <>
 struct Reader<std::map<std::string, std::string>> {
-  static std::map<std::string, std::string> read(const json& v) {
-    if (!v.is_object()) type_error(v, "a map");
-    std::map<std::string, std::string> out;
-    for (auto it = v.begin(); it != v.end(); ++it) {
-      if (it.key() == kDuplicateKeys) continue;
-      out[it.key()] = Reader<std::string>::read(it.value());
-    }
-    return out;
-  }
+  static std::map<std::string, std::string> read(const json& v);
 };
 
 template <class T>
@@ -269,13 +212,17 @@ struct Reader<Diccionario<T>> {
   }
 };
 
-inline bool has_duplicate(const json& obj, std::string_view key) {
-  auto it = obj.find(kDuplicateKeys);
-  if (it == obj.end()) return false;
-  for (const auto& k : *it)
-    if (k.get_ref<const std::string&>() == key) return true;
-  return false;
-}
+bool has_duplicate(const json& obj, std::string_view key);
+
+// The steps of a record's reading that do not depend on its type, compiled
+// once (record.cpp) rather than inlined into every field of every record:
+// the value of `key` in `obj` (null when absent; a key given twice is
+// refused), a required key that must be there, a required field the array
+// form lacks, the array form's length against the record's.
+const json* campo_presente(const json& obj, std::string_view key);
+void exigir_campo(const json& obj, std::string_view key);
+[[noreturn]] void falta_campo(std::string_view key);
+void comprobar_largo(const json& v, std::string_view record, std::size_t n, std::size_t cut);
 
 template <IsRecord R>
 struct Reader<R> {
@@ -291,10 +238,7 @@ struct Reader<R> {
       return r;
     }
     if (v.is_array()) {
-      std::string want = "struct " + std::string(R::record_name) + " with " + std::to_string(n) + " elements";
-      if (v.size() > n)
-        throw ReadError("invalid length " + std::to_string(v.size()) + ", expected fewer elements in array");
-      if (v.size() < R::record_cut()) throw ReadError("invalid length " + std::to_string(v.size()) + ", expected " + want);
+      comprobar_largo(v, R::record_name, n, R::record_cut());
       std::size_t i = 0;
       std::apply([&](const auto&... f) { (read_element(r, v, i++, f), ...); }, fields);
       return r;
@@ -325,27 +269,32 @@ struct Reader<R> {
 
   template <class M>
   static void read_member(R& r, const json& obj, const Field<R, M>& f) {
-    auto it = obj.find(std::string(f.key));
-    if (it == obj.end()) return;  // optional: no value; defaulted: the member's initialiser
-    if (has_duplicate(obj, f.key)) throw ReadError("duplicate field `" + std::string(f.key) + "`");
-    r.*(f.member) = Reader<M>::read(*it);
+    const json* v = campo_presente(obj, f.key);
+    if (!v) return;  // optional: no value; defaulted: the member's initialiser
+    r.*(f.member) = Reader<M>::read(*v);
   }
 
   template <class M>
   static void check_missing(const json& obj, const Field<R, M>& f) {
-    if (f.presence == Presence::Required && obj.find(std::string(f.key)) == obj.end())
-      throw ReadError("missing field `" + std::string(f.key) + "`");
+    if (f.presence == Presence::Required) exigir_campo(obj, f.key);
   }
 
   template <class M>
   static void read_element(R& r, const json& arr, std::size_t i, const Field<R, M>& f) {
     if (i >= arr.size()) {
-      if (f.presence == Presence::Required) throw ReadError("missing field `" + std::string(f.key) + "`");
+      if (f.presence == Presence::Required) falta_campo(f.key);
       return;
     }
     r.*(f.member) = Reader<M>::read(arr[i]);
   }
 };
+
+// The steps of the reply form that do not depend on a record's type,
+// compiled once (record.cpp): a member set on an object, an element
+// appended to an array, a key written as text.
+void poner_campo(json& o, std::string_view key, json v);
+void agregar_elemento(json& a, json v);
+void escribir_clave(std::string& out, std::string_view key, bool primero);
 
 template <class T>
 struct Writer {
@@ -363,7 +312,7 @@ template <class T>
 struct Writer<std::vector<T>> {
   static json write(const std::vector<T>& v) {
     json a = json::array();
-    for (const auto& e : v) a.push_back(Writer<T>::write(e));
+    for (const auto& e : v) agregar_elemento(a, Writer<T>::write(e));
     return a;
   }
 };
@@ -372,7 +321,7 @@ template <class... T>
 struct Writer<std::tuple<T...>> {
   static json write(const std::tuple<T...>& v) {
     json a = json::array();
-    std::apply([&](const auto&... e) { (a.push_back(Writer<std::remove_cvref_t<decltype(e)>>::write(e)), ...); }, v);
+    std::apply([&](const auto&... e) { (agregar_elemento(a, Writer<std::remove_cvref_t<decltype(e)>>::write(e)), ...); }, v);
     return a;
   }
 };
@@ -380,7 +329,7 @@ template <class T>
 struct Writer<Diccionario<T>> {
   static json write(const Diccionario<T>& d) {
     json o = json::object();
-    for (const auto& [k, v] : d.entradas) o[k] = Writer<T>::write(v);
+    for (const auto& [k, v] : d.entradas) poner_campo(o, k, Writer<T>::write(v));
     return o;
   }
 };
@@ -388,7 +337,7 @@ template <IsRecord R>
 struct Writer<R> {
   static json write(const R& r) {
     json o = json::object();
-    std::apply([&](const auto&... f) { ((o[std::string(f.key)] = Writer<std::remove_cvref_t<decltype(r.*(f.member))>>::write(r.*(f.member))), ...); },
+    std::apply([&](const auto&... f) { (poner_campo(o, f.key, Writer<std::remove_cvref_t<decltype(r.*(f.member))>>::write(r.*(f.member))), ...); },
                R::record_fields());
     return o;
   }
@@ -450,7 +399,7 @@ struct TextWriter<R> {
     bool primero = true;
     std::apply(
         [&](const auto&... f) {
-          ((out += primero ? "\"" : ",\"", primero = false, out.append(f.key), out += "\":",
+          ((escribir_clave(out, f.key, primero), primero = false,
             TextWriter<std::remove_cvref_t<decltype(r.*(f.member))>>::write(r.*(f.member), out)),
            ...);
         },
@@ -477,6 +426,13 @@ class ArgsError : public std::runtime_error {
 };
 
 namespace detail {
+
+// The argument `key` of `payload` (null when absent and optional); a key
+// given twice, or a required one absent, is refused with the boundary's text.
+const json* argumento_presente(const json& payload, const std::string& key, bool requerido,
+                               std::string_view command);
+// The boundary's text for an argument that could not be read, as ArgsError.
+[[noreturn]] void argumento_invalido(const std::string& key, std::string_view command, std::string_view reason);
 
 // The boundary's rules differ from a transfer record's: keys in camelCase,
 // fields read in declared order so the first bad argument is the one reported,
@@ -506,25 +462,12 @@ struct ArgsReader {
   template <class M>
   static void read_field(R& r, const json& payload, const std::string& key, const Field<R, M>& f,
                          std::string_view command) {
-    auto frame = [&](const std::string& reason) {
-      return ArgsError("invalid args `" + key + "` for command `" + std::string(command) + "`: " + reason);
-    };
-    const json* v = nullptr;
-    if (payload.is_object()) {
-      auto it = payload.find(key);
-      if (it != payload.end()) v = &*it;
-      // An argument given twice is refused, never settled by whichever came last.
-      if (v && has_duplicate(payload, key)) throw frame("duplicate field `" + key + "`");
-    }
-    if (!v) {
-      if (f.presence == Presence::Required)
-        throw frame("command " + std::string(command) + " missing required key " + key);
-      return;
-    }
+    const json* v = argumento_presente(payload, key, f.presence == Presence::Required, command);
+    if (!v) return;
     try {
       r.*(f.member) = Reader<M>::read(*v);
     } catch (const ReadError& e) {
-      throw frame(e.what());
+      argumento_invalido(key, command, e.what());
     }
   }
 };

@@ -8,6 +8,17 @@ void TsTypes::define(const std::string& name, std::string body) {
     throw std::logic_error("two different records are both named " + name);
 }
 
+std::string TsTypes::definir_record(std::string_view name, bool camel, const CampoTs* campos, std::size_t n) {
+  std::string body;
+  // Each field's type first defines the records it names, in field order.
+  for (std::size_t i = 0; i < n; ++i)
+    body += "  " + (camel ? camel_case(campos[i].key) : std::string(campos[i].key)) +
+            (campos[i].requerido ? ": " : "?: ") + campos[i].tipo(*this) + ";\n";
+  std::string nombre(name);
+  define(nombre, std::move(body));
+  return nombre;
+}
+
 std::string TsTypes::interfaces() const {
   std::string out;
   for (const auto& [name, body] : defs_) out += "export interface " + name + " {\n" + body + "}\n\n";

@@ -1,6 +1,7 @@
 #pragma once
 // TypeScript spellings of the transfer types, so the front end can check its
 // calls against the records the back end actually reads and writes.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -35,8 +36,21 @@ class TsTypes {
   std::string imports() const;
 
  private:
+  // One field of a record as its interface spells it: the type is asked for
+  // through a plain function, so each record costs a table of its fields and
+  // the text is put together once, out of line, for all of them.
+  struct CampoTs {
+    std::string_view key;
+    bool requerido;
+    std::string (*tipo)(TsTypes&);
+  };
+  template <class T>
+  static std::string tipo_de(TsTypes& t) {
+    return t.type<T>();
+  }
   template <IsRecord R>
   std::string record(bool camel);
+  std::string definir_record(std::string_view name, bool camel, const CampoTs* campos, std::size_t n);
   void define(const std::string& name, std::string body);
 
   std::map<std::string, std::string> defs_;
@@ -141,18 +155,14 @@ std::string TsTypes::args_type() {
 
 template <IsRecord R>
 std::string TsTypes::record(bool camel) {
-  std::string name(R::record_name);
-  std::string body;
-  std::apply(
-      [&](const auto&... f) {
-        ((body += "  " + (camel ? camel_case(f.key) : std::string(f.key)) +
-                  (f.presence == Presence::Required ? ": " : "?: ") +
-                  type<std::remove_cvref_t<decltype(std::declval<R>().*(f.member))>>() + ";\n"),
-         ...);
+  static constexpr auto campos = std::apply(
+      [](const auto&... f) {
+        return std::array<CampoTs, sizeof...(f)>{
+            CampoTs{f.key, f.presence == Presence::Required,
+                    &tipo_de<std::remove_cvref_t<decltype(std::declval<R>().*(f.member))>>}...};
       },
       R::record_fields());
-  define(name, std::move(body));
-  return name;
+  return definir_record(R::record_name, camel, campos.data(), campos.size());
 }
 
 }  // namespace pos::rec
