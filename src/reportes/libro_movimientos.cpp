@@ -56,7 +56,7 @@ struct LibroMovimientos {
 
 // A period from the date ?1 up to, not including, the text ?3: the day after
 // its last date, or the moment a page reads below.
-#define POS_EN_RANGO(col) col " >= date(?1) AND " col " < ?3"
+#define POS_EN_EL_LIBRO(col) col " >= date(?1) AND " col " < ?3"
 #define POS_COLUMNAS_DEL_LIBRO(tipo, referencia, descripcion, ingreso, egreso, forma_pago, fecha)                    \
   "SELECT " tipo " AS tipo, " referencia " AS referencia, " descripcion " AS descripcion, " ingreso " AS ingreso, " \
   egreso " AS egreso, " forma_pago " AS forma_pago, " fecha " AS fecha "
@@ -81,36 +81,36 @@ constexpr const char* kConjuntos[] = {
     POS_COLUMNAS_DEL_LIBRO("'VENTA'", "v.numero", "COALESCE(c.nombre, 'Consumidor Final')", "v.total", "0.0",
                            "v.forma_pago", "v.fecha")
     "FROM ventas v LEFT JOIN clientes c ON c.id = v.cliente_id "
-    "WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_LIBRO("v."),
+    "WHERE " POS_EN_EL_LIBRO("v.fecha") " AND " POS_VENTA_DEL_LIBRO("v."),
     POS_COLUMNAS_DEL_LIBRO("'COBRO_CREDITO'", "COALESCE(pc.numero_comprobante, '')", POS_NOMBRE_DE_LA_CUENTA(
                                "cuentas_por_cobrar", "clientes", "cliente_id", "pc."),
                            "pc.monto", "0.0", "pc.forma_pago", "pc.fecha")
-    "FROM pagos_cuenta pc WHERE pc.estado = 'CONFIRMADO' AND " POS_EN_RANGO("pc.fecha"),
+    "FROM pagos_cuenta pc WHERE pc.estado = 'CONFIRMADO' AND " POS_EN_EL_LIBRO("pc.fecha"),
     POS_COLUMNAS_DEL_LIBRO("'GASTO'", "''", "g.descripcion", "0.0", "g.monto", "'EFECTIVO'", "g.fecha")
-    "FROM gastos g WHERE " POS_EN_RANGO("g.fecha"),
+    "FROM gastos g WHERE " POS_EN_EL_LIBRO("g.fecha"),
     POS_COLUMNAS_DEL_LIBRO("CASE WHEN r.tipo = 'INGRESO' THEN 'INGRESO_CAJA' ELSE 'RETIRO' END",
                            "COALESCE(r.referencia, '')", "r.motivo",
                            "CASE WHEN r.tipo = 'INGRESO' THEN r.monto ELSE 0.0 END",
                            "CASE WHEN r.tipo = 'INGRESO' THEN 0.0 ELSE r.monto END",
                            "CASE WHEN r.banco_id IS NOT NULL THEN 'TRANSFERENCIA' ELSE 'EFECTIVO' END", "r.fecha")
-    "FROM retiros_caja r WHERE " POS_EN_RANGO("r.fecha") " "
+    "FROM retiros_caja r WHERE " POS_EN_EL_LIBRO("r.fecha") " "
     "AND r.id NOT IN (SELECT d.retiro_caja_id FROM notas_credito d WHERE d.retiro_caja_id IS NOT NULL "
     "AND d.fecha >= date(?1, '-1 day') AND d.fecha < date(?2, '+2 day'))",
     POS_COLUMNAS_DEL_LIBRO("'COMPRA'", "co.numero", "COALESCE(pr.nombre, '')", "0.0", "co.total", "co.forma_pago",
                            "co.fecha")
     "FROM compras co LEFT JOIN proveedores pr ON pr.id = co.proveedor_id "
-    "WHERE " POS_EN_RANGO("co.fecha") " AND co.estado != 'ANULADA' AND COALESCE(co.es_credito, 0) = 0",
+    "WHERE " POS_EN_EL_LIBRO("co.fecha") " AND co.estado != 'ANULADA' AND COALESCE(co.es_credito, 0) = 0",
     POS_COLUMNAS_DEL_LIBRO("'PAGO_PROVEEDOR'", "COALESCE(pp.numero_comprobante, '')", POS_NOMBRE_DE_LA_CUENTA(
                                "cuentas_por_pagar", "proveedores", "proveedor_id", "pp."),
                            "0.0", "pp.monto", "pp.forma_pago", "pp.fecha")
-    "FROM pagos_proveedor pp WHERE " POS_EN_RANGO("pp.fecha"),
+    "FROM pagos_proveedor pp WHERE " POS_EN_EL_LIBRO("pp.fecha"),
     POS_COLUMNAS_DEL_LIBRO("'NOTA_CREDITO'", "nc.numero", "nc.motivo", "0.0", "nc.total", "'DEVOLUCION'", "nc.fecha")
-    "FROM notas_credito nc WHERE " POS_EN_RANGO("nc.fecha"),
+    "FROM notas_credito nc WHERE " POS_EN_EL_LIBRO("nc.fecha"),
 };
 
 // The sales' figures of each of the period's days, in cents.
 constexpr const char* kVentasDeLosDias =
-    "SELECT dia, ventas, total FROM pos_ventas_dia_libro WHERE " POS_EN_RANGO("dia");
+    "SELECT dia, ventas, total FROM pos_ventas_dia_libro WHERE " POS_EN_EL_LIBRO("dia");
 
 // The book's order: newest first; at one moment by kind, reference and
 // description, so that no movement moves from one page to another between
