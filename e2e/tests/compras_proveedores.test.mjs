@@ -3,7 +3,7 @@
 // picks a supplier the list has not read from those its search finds.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, ipc } from '../lib/app.mjs';
+import { abrirNavegador, esperarIgual, ipc } from '../lib/app.mjs';
 import { entrar } from '../lib/gestion.mjs';
 import { PIN_ADMIN, tiendaAbierta } from '../lib/punto_venta.mjs';
 
@@ -55,7 +55,9 @@ describe('proveedores por páginas', () => {
     // The chosen supplier stays on offer when the search moves on.
     await form.getByRole('searchbox', { name: 'Buscar proveedor' }).fill('');
     await selector.locator('option', { hasText: 'Proveedor Paginado 000' }).waitFor({ state: 'attached' });
-    assert.equal(await selector.inputValue(), String((await ipc(app, 'listar_proveedores', { texto: 'paginado 129' }))[0].id));
+    // The list of the empty search may draw before the chosen one is put back in it.
+    const elegido = String((await ipc(app, 'listar_proveedores', { texto: 'paginado 129' }))[0].id);
+    await esperarIgual(() => selector.inputValue(), elegido);
     assert.deepEqual(nav.errores, []);
   });
 });
