@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { abrirConfiguracion, aviso, capturaLimpia, mostrarTarjeta } from '../lib/ajustes.mjs';
-import { abrirNavegador, iniciarApp, ipc, ipcRaw } from '../lib/app.mjs';
+import { abrirNavegador, iniciarApp, ipc, ipcRaw, esperarIgual } from '../lib/app.mjs';
 
 describe('configuración: impresora de tickets', () => {
   let app;
@@ -30,7 +30,7 @@ describe('configuración: impresora de tickets', () => {
     await page.getByTestId('sin-impresoras').waitFor();
     const selector = page.getByLabel('Impresora', { exact: true });
     assert.equal(await selector.inputValue(), 'EPSON-TM-T20');
-    assert.deepEqual(await selector.locator('option').allTextContents(), ['-- Seleccionar impresora --', 'EPSON-TM-T20 (no detectada)']);
+    await esperarIgual(() => selector.locator('option').allTextContents(), ['-- Seleccionar impresora --', 'EPSON-TM-T20 (no detectada)']);
 
     await page.getByRole('button', { name: 'Refrescar', exact: true }).click();
     await page.getByTestId('toast').first().waitFor();

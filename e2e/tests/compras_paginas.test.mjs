@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, ipc } from '../lib/app.mjs';
+import { abrirNavegador, ipc, esperarIgual } from '../lib/app.mjs';
 import { aviso, carpetaTemporal, entrar, panel } from '../lib/gestion.mjs';
 import { PIN_ADMIN, tiendaAbierta } from '../lib/punto_venta.mjs';
 
@@ -96,7 +96,7 @@ describe('compras y cuentas por pagar por páginas', () => {
     await tab.getByLabel('Agrupar').selectOption('proveedor');
     const grupos = tab.getByTestId('tabla-grupos-compras');
     await grupos.locator('tbody tr').first().filter({ hasText: 'Distribuidora Sur' }).waitFor();
-    assert.deepEqual(await grupos.locator('tbody tr').first().locator('td').allTextContents(), ['Distribuidora Sur', '130', '$325.00', '$0.00', '$325.00']);
+    await esperarIgual(() => grupos.locator('tbody tr').first().locator('td').allTextContents(), ['Distribuidora Sur', '130', '$325.00', '$0.00', '$325.00']);
     assert.equal(await grupos.getByTestId('total-compras').textContent(), '$325.00');
 
     const lineas = await guardar(tab.getByRole('button', { name: '⬇ CSV' }), `compras-${hoy()}-${hoy()}.csv`);

@@ -8,7 +8,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { abrirNavegador, captura, entrarConPin } from '../lib/app.mjs';
-import { ipc } from '../lib/app.mjs';
+import { esperarIgual, ipc } from '../lib/app.mjs';
 import { aviso, carpetaTemporal, leerXlsx, panel } from '../lib/gestion.mjs';
 import { PIN_ADMIN, tiendaAbierta } from '../lib/punto_venta.mjs';
 
@@ -246,7 +246,7 @@ describe('reportes', () => {
     await pestana('Declaración IVA').click();
     const lista = R().getByLabel('Año');
     await lista.locator('option[value="2020"]').waitFor({ state: 'attached' });
-    assert.deepEqual(await lista.locator('option').allTextContents(), ['2020', '2022', String(anio)]);
+    await esperarIgual(() => lista.locator('option').allTextContents(), ['2020', '2022', String(anio)]);
     assert.equal(await lista.inputValue(), String(anio));
     // A year of the list gives that year's figures.
     await lista.selectOption('2022');

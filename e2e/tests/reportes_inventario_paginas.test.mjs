@@ -5,7 +5,7 @@
 // its categories and period in CSV, Excel and PDF, written by the back end.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, captura, ipc, leerDescarga } from '../lib/app.mjs';
+import { abrirNavegador, captura, ipc, leerDescarga, esperarIgual } from '../lib/app.mjs';
 import { aviso, entrar, panel } from '../lib/gestion.mjs';
 import { crearProducto, PIN_ADMIN, tiendaAbierta } from '../lib/punto_venta.mjs';
 
@@ -72,10 +72,10 @@ describe('inventario y kardex por páginas', () => {
     assert.equal(await filas.count(), 69);
     assert.equal(await cifra('Valor al costo').textContent(), `$${cifrasBebidas.valor_total_costo.toFixed(2)}`);
     assert.notEqual(cifrasBebidas.valor_total_costo, cifras.valor_total_costo);
-    assert.deepEqual(await inv.getByLabel('Categoría').locator('option').allTextContents(), ['Todas las categorías', 'Aseo', 'Bebidas']);
+    await esperarIgual(() => inv.getByLabel('Categoría').locator('option').allTextContents(), ['Todas las categorías', 'Aseo', 'Bebidas']);
     await inv.getByPlaceholder('Buscar producto o código...').fill('p20');
     await cifra('Productos').filter({ hasText: /^2$/ }).waitFor();
-    assert.deepEqual(await filas.locator('td:nth-child(2)').allTextContents(), ['Prod 201', 'Prod 204']);
+    await esperarIgual(() => filas.locator('td:nth-child(2)').allTextContents(), ['Prod 201', 'Prod 204']);
     await captura(page, 'reportes-inventario-filtrado');
     await inv.getByRole('button', { name: 'Limpiar filtros' }).click();
     await cifra('Productos').filter({ hasText: /^205$/ }).waitFor();

@@ -4,7 +4,7 @@
 // serials sold.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { ipc } from '../lib/app.mjs';
+import { ipc, esperarIgual } from '../lib/app.mjs';
 import { PIN_ADMIN, aviso, stockDe } from '../lib/punto_venta.mjs';
 import { abrirPanel, dialogo, entrarRestaurante, pedidoEn, restaurante, tarjetaMesa } from '../lib/restaurante.mjs';
 
@@ -59,7 +59,7 @@ describe('el cobro de una mesa con un producto que se vende por número de serie
     await cobro.getByRole('button', { name: '🔢 Número de serie (0 de 2)' }).click();
     const picker = page.getByRole('dialog', { name: '🔢 Número de serie - Parlante' });
     await picker.getByText('Escoja o escanee las 2 series de las unidades que vende (0 de 2):').waitFor();
-    assert.deepEqual(await picker.locator('.pv-opcion').allTextContents(), ['PA-1', 'PA-2', 'PA-3']);
+    await esperarIgual(() => picker.locator('.pv-opcion').allTextContents(), ['PA-1', 'PA-2', 'PA-3']);
     const campo = picker.getByLabel('Número de serie');
     // Opened from the table's charge, the scan field shows its whole hint as on the sale screen.
     const holgura = await campo.evaluate((el) => {
@@ -131,7 +131,7 @@ describe('una cuenta dividida con un producto que se vende por número de serie'
       await cobro.getByRole('button', { name: '🔢 Número de serie (0 de 1)' }).click();
       const picker = page.getByRole('dialog', { name: '🔢 Número de serie - Parlante' });
       await picker.locator('.pv-opcion').first().waitFor();
-      assert.deepEqual(await picker.locator('.pv-opcion').allTextContents(), disponibles);
+      await esperarIgual(() => picker.locator('.pv-opcion').allTextContents(), disponibles);
       await picker.getByRole('button', { name: serie }).click();
       await picker.waitFor({ state: 'detached' });
       await cobro.getByText(`Parlante: ${serie}`).waitFor();

@@ -271,7 +271,7 @@ describe('servicio técnico: la factura de una orden cobrada va al correo del cl
     await ipc(app, 'guardar_config', { configs: { email_service_url: 'http://127.0.0.1:9' } });
     const sinRelay = await cobrarYFacturar(ordenes.sinRelay);
     await esperarIgual(() => ipc(app, 'obtener_emails_pendientes'), 1);
-    assert.deepEqual(await avisosDeCorreo('rosa@correo.ec').allTextContents(), []);
+    await esperarIgual(() => avisosDeCorreo('rosa@correo.ec').allTextContents(), []);
     await cerrar(sinRelay);
     assert.equal(correos().length, 1);
     assert.deepEqual(nav.errores, []);

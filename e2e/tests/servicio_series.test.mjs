@@ -3,7 +3,7 @@
 // the sale marks that serial sold.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, iniciarApp, ipc } from '../lib/app.mjs';
+import { abrirNavegador, iniciarApp, ipc, esperarIgual } from '../lib/app.mjs';
 import { aviso, entrar, irA, panel } from '../lib/gestion.mjs';
 import { producto } from '../lib/punto_venta.mjs';
 
@@ -44,7 +44,7 @@ describe('servicio técnico: un repuesto que se vende por número de serie', () 
     await aviso(page, 'Escoja antes las series de: Cargador USB-C.');
     await c.getByRole('button', { name: '🔢 Número de serie (0 de 1)' }).click();
     const picker = page.getByRole('dialog', { name: '🔢 Número de serie - Cargador USB-C' });
-    assert.deepEqual(await picker.locator('.pv-opcion').allTextContents(), ['CG-1', 'CG-2']);
+    await esperarIgual(() => picker.locator('.pv-opcion').allTextContents(), ['CG-1', 'CG-2']);
     await picker.getByRole('button', { name: 'CG-2' }).click();
     await picker.waitFor({ state: 'detached' });
     await c.getByText('Cargador USB-C: CG-2').waitFor();

@@ -3,7 +3,7 @@
 // the sale marks both sold and stock and the available serials agree.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { ipc } from '../lib/app.mjs';
+import { ipc, esperarIgual } from '../lib/app.mjs';
 import { PIN_ADMIN, abrirPuntoDeVenta, escanear, lineaDe, lineas, stockDe, tiendaAbierta, totalEnPantalla, ventasDelDia } from '../lib/punto_venta.mjs';
 
 // Charges the sale on screen (F9) and checks that it sold `vendida` of the
@@ -54,7 +54,7 @@ describe('un producto que se vende por número de serie', () => {
     await page.getByRole('button', { name: 'CELULAR', exact: true }).click();
     const picker = page.getByRole('dialog', { name: '🔢 Número de serie - CELULAR' });
     await picker.getByText('Escoja o escanee la serie de la unidad que vende:').waitFor();
-    assert.deepEqual(await picker.locator('.pv-opcion').allTextContents(), ['IMEI-111', 'IMEI-222', 'IMEI-333']);
+    await esperarIgual(() => picker.locator('.pv-opcion').allTextContents(), ['IMEI-111', 'IMEI-222', 'IMEI-333']);
     await picker.getByRole('button', { name: 'IMEI-222' }).click();
     await picker.waitFor({ state: 'detached' });
     await lineaDe(page, 'CELULAR').getByTestId('series-linea').filter({ hasText: 'N.º de serie: IMEI-222' }).waitFor();
@@ -63,7 +63,7 @@ describe('un producto que se vende por número de serie', () => {
     await page.clock.fastForward(550);
     await escanear(page, '7861234500017');
     await picker.waitFor();
-    assert.deepEqual(await picker.locator('.pv-opcion').allTextContents(), ['IMEI-111', 'IMEI-333']);
+    await esperarIgual(() => picker.locator('.pv-opcion').allTextContents(), ['IMEI-111', 'IMEI-333']);
     const campo = picker.getByLabel('Número de serie');
     await campo.fill('imei-999');
     await campo.press('Enter');
@@ -141,7 +141,7 @@ describe('un borrador con un producto que se vende por número de serie', () => 
     await panel.getByRole('button', { name: 'Abrir' }).click();
     const picker = page.getByRole('dialog', { name: '🔢 Número de serie - CELULAR' });
     await picker.getByText('Escoja o escanee la serie de la unidad que vende:').waitFor();
-    assert.deepEqual(await picker.locator('.pv-opcion').allTextContents(), ['IMEI-111', 'IMEI-222']);
+    await esperarIgual(() => picker.locator('.pv-opcion').allTextContents(), ['IMEI-111', 'IMEI-222']);
     await picker.getByRole('button', { name: 'IMEI-222' }).click();
     await picker.waitFor({ state: 'detached' });
     await lineaDe(page, 'CELULAR').getByTestId('series-linea').filter({ hasText: 'N.º de serie: IMEI-222' }).waitFor();
@@ -189,7 +189,7 @@ describe('un combo con un componente que se vende por número de serie', () => {
     await page.getByRole('button', { name: 'KIT', exact: true }).click();
     const picker = page.getByRole('dialog', { name: '🔢 Número de serie - CELULAR' });
     await picker.getByText('Escoja o escanee la serie de la unidad que vende:').waitFor();
-    assert.deepEqual(await picker.locator('.pv-opcion').allTextContents(), ['IMEI-111', 'IMEI-222']);
+    await esperarIgual(() => picker.locator('.pv-opcion').allTextContents(), ['IMEI-111', 'IMEI-222']);
     await picker.getByRole('button', { name: 'IMEI-111' }).click();
     await picker.waitFor({ state: 'detached' });
     await lineaDe(page, 'KIT').getByTestId('series-linea').filter({ hasText: 'N.º de serie: IMEI-111' }).waitFor();
