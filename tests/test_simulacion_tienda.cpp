@@ -1129,7 +1129,7 @@ class SimulacionTienda : public EmisionSriTest {
         return;
       ++hechos_["abono de mesa"];
       ventana().esperado += abono;  // cash in the drawer from the moment it is taken
-      comprobar_todo();
+      comprobar_el_paso();
     }
     VentaSim v;
     v.caja = ventana().nombre;
@@ -1441,6 +1441,7 @@ class SimulacionTienda : public EmisionSriTest {
     iniciar_sesion_del_telefono();
     hay_respaldo_ = false;
     restaurado_ = true;
+    historia_restaurada_ = true;
     ++hechos_["respaldo restaurado"];
   }
 
@@ -1473,32 +1474,50 @@ class SimulacionTienda : public EmisionSriTest {
 
   // The stock of every product equals the ledger's exactly (it is kept in
   // thousandths, so whole units stay whole), and its kardex runs without a
-  // gap from movement to movement up to it.
+  // gap from movement to movement up to it. Four statements for all the
+  // products, as (product id, figure) pairs.
   void stock_y_kardex() {
-    for (const auto& p : libro_.productos) {
-      const std::string id = std::to_string(p.id);
-      const double stock = sql_num("SELECT stock_actual FROM productos WHERE id = " + id);
-      EXPECT_EQ(stock, static_cast<double>(p.stock))
-          << paso_ << ": stock of " << p.nombre << " is " << fmt::format("{:.17g}", stock) << ", not " << p.stock;
-      if (p.por_serie) {
-        EXPECT_EQ(sql_int("SELECT COUNT(*) FROM numeros_serie WHERE estado = 'DISPONIBLE' AND producto_id = " + id),
-                  p.stock)
-            << paso_ << ": available serials of " << p.nombre;
+    const auto pares = [this](const std::string& q) {
+      std::map<int64_t, double> m;
+      std::istringstream in(sql_text("SELECT COALESCE(group_concat(x, ' '), '') FROM (" + q + ")"));
+      for (std::string par; in >> par;) {
+        const auto dos = par.find(':');
+        m[std::stoll(par.substr(0, dos))] = std::stod(par.substr(dos + 1));
       }
-      EXPECT_EQ(sql_int("SELECT COUNT(*) FROM (SELECT stock_anterior, LAG(stock_nuevo) OVER (ORDER BY id) AS previo "
-                        "FROM movimientos_inventario WHERE producto_id = " + id +
-                        ") WHERE previo IS NOT NULL AND ABS(stock_anterior - previo) > 1e-9"),
-                0)
-          << paso_ << ": kardex of " << p.nombre << " has a gap";
-      const double ultimo = sql_num("SELECT COALESCE((SELECT stock_nuevo FROM movimientos_inventario WHERE producto_id = " +
-                                    id + " ORDER BY id DESC LIMIT 1), " + std::to_string(p.stock) + ")");
-      EXPECT_EQ(ultimo, static_cast<double>(p.stock))
-          << paso_ << ": kardex of " << p.nombre << " ends at " << fmt::format("{:.17g}", ultimo) << ", not " << p.stock;
+      return m;
+    };
+    const auto stock = pares("SELECT id || ':' || printf('%.17g', stock_actual) AS x FROM productos");
+    const auto series = pares(
+        "SELECT producto_id || ':' || COUNT(*) AS x FROM numeros_serie WHERE estado = 'DISPONIBLE' GROUP BY producto_id");
+    const auto ultimo = pares(
+        "SELECT producto_id || ':' || printf('%.17g', stock_nuevo) AS x FROM movimientos_inventario WHERE id IN "
+        "(SELECT MAX(id) FROM movimientos_inventario GROUP BY producto_id)");
+    const auto saltos = pares(
+        "SELECT producto_id || ':' || COUNT(*) AS x FROM (SELECT producto_id, stock_anterior, LAG(stock_nuevo) OVER "
+        "(PARTITION BY producto_id ORDER BY id) AS previo FROM movimientos_inventario) WHERE previo IS NOT NULL AND "
+        "ABS(stock_anterior - previo) > 1e-9 GROUP BY producto_id");
+    const auto de = [](const std::map<int64_t, double>& m, int64_t id, double si_no) {
+      const auto it = m.find(id);
+      return it == m.end() ? si_no : it->second;
+    };
+    for (const auto& p : libro_.productos) {
+      const double en_stock = de(stock, p.id, -1);
+      EXPECT_EQ(en_stock, static_cast<double>(p.stock))
+          << paso_ << ": stock of " << p.nombre << " is " << fmt::format("{:.17g}", en_stock) << ", not " << p.stock;
+      if (p.por_serie) {
+        EXPECT_EQ(de(series, p.id, 0), static_cast<double>(p.stock)) << paso_ << ": available serials of " << p.nombre;
+      }
+      EXPECT_EQ(de(saltos, p.id, 0), 0) << paso_ << ": kardex of " << p.nombre << " has a gap";
+      const double fin = de(ultimo, p.id, static_cast<double>(p.stock));
+      EXPECT_EQ(fin, static_cast<double>(p.stock))
+          << paso_ << ": kardex of " << p.nombre << " ends at " << fmt::format("{:.17g}", fin) << ", not " << p.stock;
     }
   }
 
   // Each open drawer expects what the ledger expects, as its own cashier reads it.
   void efectivo_esperado() {
+    // The history, read at the window once, shows each open drawer with the same one figure.
+    std::optional<json> sesiones;
     for (auto& c : cajeros_) {
       const Cajero& k = cajeros_[c.cajon];
       if (!k.abierta) continue;
@@ -1507,8 +1526,7 @@ class SimulacionTienda : public EmisionSriTest {
       ASSERT_TRUE(r->is_object()) << paso_ << ": " << c.nombre << " sees no open drawer";
       EXPECT_EQ(a_centavos(r->value("monto_esperado", -1.0)), k.esperado)
           << paso_ << ": expected cash of " << c.nombre;
-      // The history, read at the window, shows the open drawer with the same one figure.
-      auto sesiones = exigir(ventana(), "listar_sesiones_caja", json::object());
+      if (!sesiones) sesiones = exigir(ventana(), "listar_sesiones_caja", json::object());
       if (!sesiones) continue;
       bool vista = false;
       for (const auto& s : *sesiones) {
@@ -1782,77 +1800,102 @@ class SimulacionTienda : public EmisionSriTest {
     }
   }
 
-  // The per-day totals the period reports read equal the sales' rows added up.
-  void totales_por_dia() {
+  // The per-day totals the period reports read equal the sales' rows added
+  // up. With `solo_dia`, only that day's rows of the tables kept per day are
+  // compared, and the tables kept per week, month and year not at all: a
+  // step writes today's rows, and the whole history of every table is
+  // compared at each day's end (comparing it after every step made the run
+  // cost the square of its days).
+  void totales_por_dia(const std::string& solo_dia = "") {
+    // The end of a comparison of rows keyed by `dia`: that day's only, or all.
+    const std::string fin = solo_dia.empty() ? ") ORDER BY x)" : ") WHERE dia = '" + solo_dia + "' ORDER BY x)";
+    // The rows' side of one day adds up that day's sales only: a table of
+    // that name in front of the query stands for `ventas`. A row of the day
+    // that came of another day's sale would show as a difference, never hide one.
+    const std::string filas_de = solo_dia.empty() ? "" : filas_del_dia(solo_dia);
     const std::string q =
         "SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT dia || '|' || forma || ':' || ventas || '/' || total || "
         "'/' || sin_iva AS x FROM (";
-    const std::string guardados = sql_text(q + "SELECT dia, forma, ventas, total, sin_iva FROM pos_ventas_dia) ORDER BY x)");
-    const std::string filas = sql_text(q + POS_VENTAS_DIA_DE_LAS_FILAS ") ORDER BY x)");
+    const std::string guardados = sql_text(q + "SELECT dia, forma, ventas, total, sin_iva FROM pos_ventas_dia" + fin);
+    const std::string filas = sql_text(filas_de + q + POS_VENTAS_DIA_DE_LAS_FILAS + fin);
     EXPECT_EQ(guardados, filas) << paso_ << ": per-day totals of the sales";
     const std::string l =
         "SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT dia || '|' || producto_id || ':' || lineas || '/' || "
         "cantidad || '/' || ingreso || '/' || costo || '/' || sin_costo AS x FROM (";
-    EXPECT_EQ(sql_text(l + "SELECT * FROM pos_ventas_dia_producto) ORDER BY x)"),
-              sql_text(l + POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS ") ORDER BY x)"))
+    EXPECT_EQ(sql_text(l + "SELECT * FROM pos_ventas_dia_producto" + fin),
+              sql_text(filas_de + l + POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS + fin))
         << paso_ << ": per-day totals of the sold lines";
     // The same lines added up by month and by week, which the product reports read.
-    for (const auto& [clave, tabla, de_las_filas] :
-         {std::tuple{"mes", "pos_ventas_mes_producto", POS_VENTAS_MES_PRODUCTO_DE_LAS_FILAS},
-          std::tuple{"semana", "pos_ventas_semana_producto", POS_VENTAS_SEMANA_PRODUCTO_DE_LAS_FILAS}}) {
-      const std::string m = std::string("SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT ") + clave +
-                            " || '|' || producto_id || ':' || lineas || '/' || cantidad || '/' || ingreso || '/' || "
-                            "costo || '/' || sin_costo AS x FROM (";
-      EXPECT_EQ(sql_text(m + "SELECT * FROM " + tabla + ") ORDER BY x)"), sql_text(m + de_las_filas + ") ORDER BY x)"))
-          << paso_ << ": " << tabla;
-    }
+    if (solo_dia.empty())
+      for (const auto& [clave, tabla, de_las_filas] :
+           {std::tuple{"mes", "pos_ventas_mes_producto", POS_VENTAS_MES_PRODUCTO_DE_LAS_FILAS},
+            std::tuple{"semana", "pos_ventas_semana_producto", POS_VENTAS_SEMANA_PRODUCTO_DE_LAS_FILAS}}) {
+        const std::string m = std::string("SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT ") + clave +
+                              " || '|' || producto_id || ':' || lineas || '/' || cantidad || '/' || ingreso || '/' || "
+                              "costo || '/' || sin_costo AS x FROM (";
+        EXPECT_EQ(sql_text(m + "SELECT * FROM " + tabla + ") ORDER BY x)"), sql_text(m + de_las_filas + ") ORDER BY x)"))
+            << paso_ << ": " << tabla;
+      }
     const std::string k = "SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT dia || ':' || lineas || '/' || costo AS x FROM (";
-    EXPECT_EQ(sql_text(k + "SELECT dia, lineas, costo FROM pos_ventas_dia_costo) ORDER BY x)"),
-              sql_text(k + POS_VENTAS_DIA_COSTO_DE_LAS_FILAS ") ORDER BY x)"))
+    EXPECT_EQ(sql_text(k + "SELECT dia, lineas, costo FROM pos_ventas_dia_costo" + fin),
+              sql_text(filas_de + k + POS_VENTAS_DIA_COSTO_DE_LAS_FILAS + fin))
         << paso_ << ": per-day cost of the sold lines";
     const std::string f = "SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT dia || ':' || cuentas || '/' || credito AS x FROM (";
-    EXPECT_EQ(sql_text(f + "SELECT dia, cuentas, credito FROM pos_fiado_dia) ORDER BY x)"),
-              sql_text(f + POS_FIADO_DIA_DE_LAS_FILAS ") ORDER BY x)"))
+    EXPECT_EQ(sql_text(f + "SELECT dia, cuentas, credito FROM pos_fiado_dia" + fin), sql_text(filas_de + f + POS_FIADO_DIA_DE_LAS_FILAS + fin))
         << paso_ << ": per-day credit given";
     const std::string p =
         "SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT dia || '|' || forma || ':' || partes || '/' || monto AS x FROM (";
-    EXPECT_EQ(sql_text(p + "SELECT dia, forma, partes, monto FROM pos_ventas_dia_partes) ORDER BY x)"),
-              sql_text(p + POS_PARTES_DIA_DE_LAS_FILAS ") ORDER BY x)"))
+    EXPECT_EQ(sql_text(p + "SELECT dia, forma, partes, monto FROM pos_ventas_dia_partes" + fin),
+              sql_text(filas_de + p + POS_PARTES_DIA_DE_LAS_FILAS + fin))
         << paso_ << ": per-day parts of the split sales";
-    cajeros_e_iva_por_dia();
+    cajeros_e_iva_por_dia(solo_dia);
+  }
+
+  // The sales of one local day (a moment written with an offset is filed by
+  // what it writes), as a table that stands for `ventas` in the query after it.
+  static std::string filas_del_dia(const std::string& dia) {
+    return "WITH ventas AS (SELECT * FROM main.ventas WHERE date(fecha) = '" + dia + "' OR substr(fecha, 1, 10) = '" +
+           dia + "') ";
   }
 
   // The cashiers' figures, the declared sales per rate and the money book's
-  // sales kept per day equal the rows added up.
-  void cajeros_e_iva_por_dia() {
+  // sales kept per day equal the rows added up; with `solo_dia`, as above.
+  void cajeros_e_iva_por_dia(const std::string& solo_dia) {
     struct Tabla {
       const char* nombre;
       const char* fila;  // a row as text
       const char* de_las_filas;
+      bool por_dia;  // keyed by `dia`
     };
     const Tabla tablas[] = {
-        {"pos_ventas_dia_cajero", "dia || '|' || cajero || ':' || autorizadas", POS_CAJERO_DIA_DE_LAS_FILAS},
+        {"pos_ventas_dia_cajero", "dia || '|' || cajero || ':' || autorizadas", POS_CAJERO_DIA_DE_LAS_FILAS, true},
         {"pos_ventas_dia_cajero_producto", "dia || '|' || cajero || '|' || producto_id || ':' || lineas || '/' || cantidad",
-         POS_CAJERO_PRODUCTO_DIA_DE_LAS_FILAS},
+         POS_CAJERO_PRODUCTO_DIA_DE_LAS_FILAS, true},
         {"pos_ventas_mes_cajero_producto", "mes || '|' || cajero || '|' || producto_id || ':' || lineas || '/' || cantidad",
-         POS_CAJERO_PRODUCTO_MES_DE_LAS_FILAS},
+         POS_CAJERO_PRODUCTO_MES_DE_LAS_FILAS, false},
         {"pos_ventas_anio_cajero_producto", "anio || '|' || cajero || '|' || producto_id || ':' || lineas || '/' || cantidad",
-         POS_CAJERO_PRODUCTO_ANIO_DE_LAS_FILAS},
+         POS_CAJERO_PRODUCTO_ANIO_DE_LAS_FILAS, false},
         {"pos_ventas_dia_iva", "dia || ':' || documentos || '/' || base_0 || '/' || base_gravada || '/' || iva",
-         POS_IVA_DIA_DE_LAS_FILAS},
+         POS_IVA_DIA_DE_LAS_FILAS, true},
         {"pos_ventas_dia_iva_tarifa", "dia || '|' || tarifa || ':' || documentos || '/' || base || '/' || iva",
-         POS_IVA_TARIFA_DIA_DE_LAS_FILAS},
-        {"pos_ventas_dia_libro", "dia || ':' || ventas || '/' || total", POS_LIBRO_DIA_DE_LAS_FILAS},
+         POS_IVA_TARIFA_DIA_DE_LAS_FILAS, true},
+        {"pos_ventas_dia_libro", "dia || ':' || ventas || '/' || total", POS_LIBRO_DIA_DE_LAS_FILAS, true},
     };
     for (const auto& t : tablas) {
+      if (!solo_dia.empty() && !t.por_dia) continue;
+      const std::string fin = solo_dia.empty() ? ") ORDER BY x)" : ") WHERE dia = '" + solo_dia + "' ORDER BY x)";
+      const std::string filas_de = solo_dia.empty() ? "" : filas_del_dia(solo_dia);
       const std::string q = std::string("SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT ") + t.fila + " AS x FROM (";
-      EXPECT_EQ(sql_text(q + "SELECT * FROM " + t.nombre + ") ORDER BY x)"), sql_text(q + t.de_las_filas + ") ORDER BY x)"))
+      EXPECT_EQ(sql_text(q + "SELECT * FROM " + t.nombre + fin), sql_text(filas_de + q + t.de_las_filas + fin))
           << paso_ << ": " << t.nombre;
     }
   }
 
-  void comprobar_todo() {
-    totales_por_dia();
+  // After a step: the kept totals of today (see totales_por_dia), unless the
+  // step restored a backup, which brings back the whole history.
+  void comprobar_el_paso() { comprobar_todo(historia_restaurada_ ? "" : dia_); historia_restaurada_ = false; }
+  void comprobar_todo(const std::string& solo_dia = "") {
+    totales_por_dia(solo_dia);
     montos_en_centavos();
     stock_y_kardex();
     efectivo_esperado();
@@ -2477,7 +2520,7 @@ class SimulacionTienda : public EmisionSriTest {
           paso_ += " SRI pendiente";
           resolver_pendiente(azar);
         }
-        comprobar_todo();
+        comprobar_el_paso();
         if (HasFailure()) return;  // the first difference is the one worth reading
       }
       ciclo_del_dia();
@@ -2515,6 +2558,7 @@ class SimulacionTienda : public EmisionSriTest {
   int puerto_ = 0;
   Libro libro_, respaldo_;
   bool hay_respaldo_ = false, restaurado_ = false;
+  bool historia_restaurada_ = false;  // since the last check
   std::vector<Cajero> cajeros_;
   std::vector<int64_t> mesas_;
   size_t productos_comunes_ = 0;  // the products every step sells; those after them only the tables

@@ -296,7 +296,8 @@ const FUNCIONES_APAGADAS_PLAYWRIGHT = [
 // 1.4 s of a core with them, 0.8 s without).
 export const ARGUMENTOS_CHROMIUM = [
   '--headless',
-  '--no-sandbox',
+  // Chromium does not start as root without it; anyone else keeps the sandbox.
+  ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
   '--disable-gpu',
   '--disable-quic',
   '--no-first-run',
