@@ -15,18 +15,14 @@ const MOVIMIENTOS = 600_000;
 // Enough sales that drawing their pages takes a while on any machine.
 const VENTAS = 30_000;
 
-// Clicks "Cancelar" with the app's process stopped: on a busy machine the
-// export could end between the progress being read and the click landing,
-// taking the button with it. The request the click sends waits in the
-// app's socket, and once the app goes on it stops the export long before
-// the rows left are written.
-async function cancelarConLaAppQuieta(app, avance) {
-  app.proc.kill('SIGSTOP');
-  try {
-    await avance.getByRole('button', { name: 'Cancelar' }).click();
-  } finally {
-    app.proc.kill('SIGCONT');
-  }
+// Clicks the bar's "Cancelar" at once, once it is there to click: waiting
+// for it to stand still, as a pointer's click does, let an export on a busy
+// machine end first and take the button with it.
+async function cancelar(avance) {
+  const boton = avance.getByRole('button', { name: 'Cancelar' });
+  assert.equal(await boton.isVisible(), true);
+  assert.equal(await boton.isEnabled(), true);
+  await boton.dispatchEvent('click');
 }
 
 describe('exportación larga con su avance', () => {
@@ -82,7 +78,7 @@ describe('exportación larga con su avance', () => {
     // Some rows written, of all of them (the product came with one movement of its own).
     await avance.filter({ hasText: /Exportando… [1-9][\d.,]* de 600[.,]001 filas/ }).waitFor();
     assert.equal(await I.getByRole('button', { name: 'Exportar Kardex CSV' }).isDisabled(), true);
-    await cancelarConLaAppQuieta(app, avance);
+    await cancelar(avance);
     await aviso(page, 'Exportación cancelada');
     await avance.waitFor({ state: 'detached' });
     sinArchivo('kardex-largo');
@@ -103,7 +99,7 @@ describe('exportación larga con su avance', () => {
     const avance = R.getByTestId('avance-exportacion');
     // Some rows written, of all of them and the row of totals.
     await avance.filter({ hasText: /Exportando… [1-9][\d.,]* de 30[.,]001 filas/ }).waitFor();
-    await cancelarConLaAppQuieta(app, avance);
+    await cancelar(avance);
     await aviso(page, 'Exportación cancelada');
     await avance.waitFor({ state: 'detached' });
     sinArchivo('ventas-largo');

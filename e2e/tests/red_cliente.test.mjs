@@ -269,11 +269,34 @@ describe('tarjeta de red del servidor', () => {
     await app?.detener();
   });
 
-  it('genera un token que se muestra una vez y se guarda solo su huella', async () => {
+  it('deja escoger el modo solo cuando leyó los ajustes guardados', async () => {
     const { page } = nav;
     await page.goto(app.url);
     await entrarConPin(page, PIN_ADMIN);
     await page.getByTestId('frame').waitFor();
+    // The card's own reading of this machine's settings is held back: the
+    // one asked once the settings screen is drawn (the screen's own comes first).
+    const retenidas = [];
+    await page.route('**/ipc/obtener_config', async (r) => {
+      if (await page.getByTestId('configuracion').count()) retenidas.push(r);
+      else await r.continue();
+    });
+    await page.getByRole('link', { name: 'Configuración', exact: true }).click();
+    const servidor = page.getByRole('radio', { name: /^Servidor/ });
+    await servidor.waitFor();
+    await esperarIgual(() => retenidas.length > 0, true);
+    assert.equal(await servidor.isDisabled(), true);
+    assert.equal(await page.getByRole('button', { name: 'Guardar red' }).isDisabled(), true);
+    for (const r of retenidas) await r.continue();
+    await page.unroute('**/ipc/obtener_config');
+    await page.getByRole('radio', { name: 'Solo este equipo', checked: true }).waitFor();
+    await servidor.check();
+    await page.getByRole('button', { name: 'Generar token' }).click();
+    await page.getByTestId('token-nuevo').locator('code').waitFor();
+  });
+
+  it('genera un token que se muestra una vez y se guarda solo su huella', async () => {
+    const { page } = nav;
     await page.goto(`${app.base}/config`);
     await page.getByRole('radio', { name: /^Servidor/ }).check();
     await page.getByRole('button', { name: 'Generar token' }).click();

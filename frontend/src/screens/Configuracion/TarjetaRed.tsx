@@ -37,15 +37,21 @@ export default function TarjetaRed({ avisos }: Pick<PropsTarjeta, 'avisos'>) {
   const { ejecutar, ocupada: ocupado } = useComando();
   const tokens = useComando();
 
-  // The form starts from the settings as stored; from then on it is the person's.
+  // The form starts from the settings as stored, once: from then on it is
+  // the person's, and a later reading (settings saved in another window)
+  // takes back no choice not yet saved. Until they are read the choices and
+  // "Guardar red" wait, so the first reading overwrites nothing chosen and a
+  // save cannot put the defaults over what is stored.
+  const [leida, setLeida] = useState(false);
   useEffect(() => {
-    if (!propia) return;
+    if (!propia || leida) return;
+    setLeida(true);
     const m = propia.modo_red === 'servidor' || propia.modo_red === 'cliente' ? propia.modo_red : 'local';
     setModo(m);
     setUrl(propia.servidor_url ?? '');
     setToken('');
     setPuerto(propia.servidor_puerto || '8847');
-  }, [propia]);
+  }, [propia, leida]);
   useEffect(() => {
     if (tokensGuardados) setTieneToken(tokensGuardados.token_de_servidor);
   }, [tokensGuardados]);
@@ -99,7 +105,8 @@ export default function TarjetaRed({ avisos }: Pick<PropsTarjeta, 'avisos'>) {
           ] as const
         ).map(([valor, texto]) => (
           <label key={valor} className="cfg-opcion">
-            <input type="radio" name="cfg-modo-red" value={valor} checked={modo === valor} onChange={() => setModo(valor)} /> {texto}
+            <input type="radio" name="cfg-modo-red" value={valor} checked={modo === valor} disabled={!leida} onChange={() => setModo(valor)} />{' '}
+            {texto}
           </label>
         ))}
       </div>
@@ -147,7 +154,7 @@ export default function TarjetaRed({ avisos }: Pick<PropsTarjeta, 'avisos'>) {
           )}
         </div>
       )}
-      <button type="button" className="btn btn-primary" disabled={ocupado} onClick={() => void guardar()}>
+      <button type="button" className="btn btn-primary" disabled={ocupado || !leida} onClick={() => void guardar()}>
         Guardar red
       </button>
     </Tarjeta>
