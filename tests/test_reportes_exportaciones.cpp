@@ -6,8 +6,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <regex>
 
@@ -264,10 +266,22 @@ COMMIT;)",
     json args = c.args;
     args["ruta"] = std::string(c.comando) + "." + c.extension;
     std::vector<json> avisos;
+    // While it writes, a till can still sell: the export reads the shop's
+    // data without holding the one writing connection. A thread left waiting
+    // for it gets it only once the export has ended, so it is kept apart.
+    std::vector<std::future<void>> esperas;
+    bool escritor_libre = true;
     ctx_.emit = [&](const std::string& ev, const json& p) {
-      if (ev == kEventoProgresoExportacion && p["ruta"] == args["ruta"]) avisos.push_back(p);
+      if (ev != kEventoProgresoExportacion || p["ruta"] != args["ruta"]) return;
+      avisos.push_back(p);
+      if (!escritor_libre) return;
+      auto espera = std::async(std::launch::async, [db = ctx_.db] { auto tomado = db->lock(); });
+      escritor_libre = espera.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+      EXPECT_TRUE(escritor_libre) << "la conexión que escribe está tomada al avisar " << p.dump();
+      esperas.push_back(std::move(espera));
     };
     ok(c.comando, args);
+    esperas.clear();
     ASSERT_GE(avisos.size(), c.corta ? 2u : 3u);
     EXPECT_EQ(avisos.front()["escritas"], 0);
     for (size_t i = 1; i < avisos.size(); ++i) EXPECT_GT(avisos[i]["escritas"], avisos[i - 1]["escritas"]);

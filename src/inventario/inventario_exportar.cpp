@@ -79,7 +79,8 @@ void linea_csv_inventario(const FilaCsvInventario& f, bool con_costo, std::strin
 // when every line is written: a failing query leaves no file behind.
 Result<std::string> exportar_inventario_csv(Context& ctx, ExportarInventarioCsvArgs a) {
   const bool con_costo = ve_costos(ctx);
-  auto db = ctx.db->lock();
+  // A reading connection: the tills keep selling while the file is written.
+  auto db = ctx.db->lectura();
   const int64_t total = db->scalar_i64("SELECT COUNT(*) FROM productos WHERE activo = 1").value_or(0);
   auto st = db->prepare(kSelectCsvInventario);
   std::string cabecera(kCabeceraCsvInventario);
@@ -112,9 +113,10 @@ bool filtra_categoria(const FiltrosInventario& f) {
 }
 bool filtra_estado(const FiltrosInventario& f) { return f.estado_filtro && !f.estado_filtro->empty() && *f.estado_filtro != "TODOS"; }
 
-// The valued rows read under the lock, which is released before the file is built.
+// The valued rows, read on a reading connection: the tills keep selling
+// while they are read and while the file is built.
 Result<InventarioValorizado> inventario_de(Context& ctx, const FiltrosInventario& f) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return consultar_inventario_valorizado(*db, f);
 }
 

@@ -209,7 +209,9 @@ Result<std::string> exportar_kardex_csv(Context& ctx, ExportarKardexCsvArgs a) {
     if (!busqueda.empty()) st.bind(4, busqueda);
     for (size_t i = 0; i < categorias.size(); ++i) st.bind(static_cast<int>(5 + i), categorias[i]);
   };
-  auto db = ctx.db->lock();
+  // A reading connection: the tills keep selling while a year's movements
+  // are written, and a stop asked meanwhile is seen at the next few rows.
+  auto db = ctx.db->lectura();
   // Counted first, so the page can tell how far the writing has gone.
   auto cuenta = db->prepare("SELECT COUNT(*) " + desde_donde);
   ligar(cuenta);
