@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include <algorithm>
+#include <limits>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -1090,6 +1091,33 @@ TEST_F(RespuestasQueCrecen, CadaListaQueCreceEsUnaPaginaConTope) {
     EXPECT_TRUE(reg_.has(std::string(p.comando))) << p.comando;
     EXPECT_TRUE(std::find(con_lista.begin(), con_lista.end(), p.comando) != con_lista.end()) << p.comando;
   }
+}
+
+// Every command a caller asks by page number, asked for a page far past the
+// end: it answers as for any page past the end (its figures, no rows), never
+// a page whose first row wrapped round to a number below 0, which read as the
+// first page.
+TEST_F(RespuestasQueCrecen, UnaPaginaMuyLejanaEstaMasAllaDelFinal) {
+  const auto campos = campos_de_comandos(reg_.typescript());
+  size_t llamados = 0;
+  for (const auto& [nombre, suyos] : campos) {
+    if (std::none_of(suyos.begin(), suyos.end(), [](const CampoDeclarado& c) { return c.clave == "pagina"; })) continue;
+    SCOPED_TRACE(nombre);
+    ++llamados;
+    json args = argumentos(suyos);
+    args["porPagina"] = 50;
+    const auto sin_pagina = [&](int64_t pagina) {
+      args["pagina"] = pagina;
+      json r = ok(nombre, args);
+      EXPECT_EQ(r["pagina"], pagina);
+      r.erase("pagina");
+      return r;
+    };
+    const json pasado_el_final = sin_pagina(1'000'000'000);
+    EXPECT_NE(sin_pagina(1), pasado_el_final);
+    for (int64_t lejos : {int64_t{1} << 62, std::numeric_limits<int64_t>::max()}) EXPECT_EQ(sin_pagina(lejos), pasado_el_final) << lejos;
+  }
+  EXPECT_GT(llamados, 0u);
 }
 
 }  // namespace

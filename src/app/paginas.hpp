@@ -9,6 +9,7 @@
 // reply holds a list, on a shop with more rows than a page, and fails for a
 // list that grows without being one of these.
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 namespace pos {
@@ -52,6 +53,16 @@ constexpr int64_t tope_de_pagina(std::string_view comando) {
   for (const auto& p : kComandosPaginados)
     if (p.comando == comando) return p.tope;
   return 0;
+}
+
+// The rows before page `pagina` (counted from 1) of a list read in pages of
+// `por_pagina` rows, for the commands a caller asks by page number. A page so
+// far on that its first row lies past any table stays past the end: the
+// product never wraps round to a negative offset, which reads as page 1.
+constexpr int64_t filas_antes_de_pagina(int64_t pagina, int64_t por_pagina) {
+  if (pagina <= 1 || por_pagina <= 0) return 0;
+  if (pagina - 1 > std::numeric_limits<int64_t>::max() / por_pagina) return std::numeric_limits<int64_t>::max();
+  return (pagina - 1) * por_pagina;
 }
 
 }  // namespace pos

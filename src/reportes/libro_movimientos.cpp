@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/paginas.hpp"
 #include "db/filas.hpp"
 #include "db/totales_libro.hpp"
 #include "util/money.hpp"
@@ -249,7 +250,7 @@ Result<LibroMovimientos> listar_libro_movimientos(Context& ctx, LibroArgs a) {
     r.total_ingresos = de_centavos(ingresos);
     r.total_egresos = de_centavos(egresos);
   }
-  const auto inicio = inicio_de_pagina(dias, (r.pagina - 1) * r.por_pagina, fin.value_or(""));
+  const auto inicio = inicio_de_pagina(dias, filas_antes_de_pagina(r.pagina, r.por_pagina), fin.value_or(""));
   if (!inicio) return r;
   std::vector<std::unique_ptr<MovimientosDeUnConjunto>> conjuntos;
   for (const char* sql : kConjuntos)

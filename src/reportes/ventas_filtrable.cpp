@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/paginas.hpp"
 #include "db/filas.hpp"
 #include "db/ventas_por_mes.hpp"
 #include "db/ventas_que_cuentan.hpp"
@@ -328,7 +329,7 @@ Result<ReporteVentasFiltrable> reporte_ventas_filtrable(Context& ctx, VentasFilt
                         std::to_string(f.numero_de_filtros() + 2));
   const int n = f.enlazar(st);
   st.bind(n + 1, r.por_pagina);
-  st.bind(n + 2, (r.pagina - 1) * r.por_pagina);
+  st.bind(n + 2, filas_antes_de_pagina(r.pagina, r.por_pagina));
   const filas::Lector<FilaVentaFiltrada> lector(st, filas::Rigor::TipadaEstricta);
   while (st.step()) r.ventas.push_back(leer_venta(lector));
   return r;
