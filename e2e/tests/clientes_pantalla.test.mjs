@@ -12,6 +12,14 @@ describe('pantalla de clientes', () => {
   const dir = carpetaTemporal();
   const C = () => panel(nav.page, '/clientes');
   const clientePorNombre = async (n) => (await ipc(app, 'listar_clientes')).find((c) => c.nombre === n);
+  // Searches `texto` and waits for the customers it finds, among them the
+  // row holding `fila`: until the search has answered the list is empty,
+  // and a click on a row of the list it had before lands on nothing.
+  const buscarCliente = async (texto, fila) => {
+    await C().getByPlaceholder('Buscar por cédula, RUC o nombre... (Ctrl+B)').fill(texto);
+    await C().locator(`[data-testid="cuenta-clientes"][data-filtro="${texto}"]`).waitFor();
+    await C().getByRole('row').filter({ hasText: fila }).waitFor();
+  };
 
   before(async () => {
     app = await iniciarApp();
@@ -67,7 +75,7 @@ describe('pantalla de clientes', () => {
     }
     await buscar.fill('nadie-asi');
     assert.equal(await C().getByText('No hay clientes registrados').count(), 0);
-    await buscar.fill('andrade');
+    await buscarCliente('andrade', 'Comercial Andrade');
     await C().getByRole('button', { name: 'Editar Comercial Andrade' }).click();
     await C().getByText('Editar Cliente').waitFor();
     await C().getByLabel('Nombre *').fill('Comercial Andrade Hnos.');
@@ -78,7 +86,7 @@ describe('pantalla de clientes', () => {
 
   it('agrega una dirección de entrega', async () => {
     const { page } = nav;
-    await C().getByPlaceholder('Buscar por cédula, RUC o nombre... (Ctrl+B)').fill('hnos');
+    await buscarCliente('hnos', 'Comercial Andrade Hnos.');
     await C().getByRole('button', { name: 'Editar Comercial Andrade Hnos.' }).click();
     const d = C().getByTestId('direcciones-entrega');
     await d.getByText('Sin direcciones guardadas.').waitFor();

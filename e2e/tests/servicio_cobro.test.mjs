@@ -233,6 +233,7 @@ describe('servicio técnico: la factura de una orden cobrada va al correo del cl
     ordenes.sinCorreo = await ordenDe(await cliente('Luis Sin Correo', '1104680135', '   '), 'Impresora Epson');
     ordenes.conCorreo = await ordenDe(await cliente('Ana Andrade', '1710034065', 'ana@correo.ec'), 'Laptop Lenovo');
     ordenes.sinRelay = await ordenDe(await cliente('Rosa Pérez', '0926687856', 'rosa@correo.ec'), 'Tablet Huawei');
+    ordenes.leidaTarde = await ordenDe(await cliente('Marta Lema', '0102030400', null), 'Celular Samsung');
     await ipc(app, 'cerrar_sesion');
     nav = await abrirNavegador();
     await entrar(nav.page, app);
@@ -275,5 +276,28 @@ describe('servicio técnico: la factura de una orden cobrada va al correo del cl
     await cerrar(sinRelay);
     assert.equal(correos().length, 1);
     assert.deepEqual(nav.errores, []);
+  });
+
+  it('el cobro se ofrece cuando la orden está leída y parte de su saldo', async () => {
+    const { page } = nav;
+    const o = ordenes.leidaTarde;
+    // The detail's readings of the order's lines, total and advances are held back.
+    const rutas = ['**/ipc/st_listar_items_orden', '**/ipc/st_total_orden', '**/ipc/st_listar_abonos'];
+    const retenidas = [];
+    for (const ruta of rutas) await page.route(ruta, (r) => retenidas.push(r));
+    await P().getByTestId('tarjeta-orden').filter({ hasText: o.equipo_descripcion }).click();
+    const d = page.getByRole('dialog', { name: `Orden ${o.numero}`, exact: true });
+    const cobrar = d.getByRole('button', { name: '💰 Cobrar' });
+    await cobrar.waitFor();
+    await esperarIgual(() => retenidas.length >= 3, true);
+    assert.equal(await cobrar.isDisabled(), true);
+    for (const r of retenidas) await r.continue();
+    for (const ruta of rutas) await page.unroute(ruta);
+    await cobrar.click();
+    const c = page.getByRole('dialog', { name: `Cobrar orden ${o.numero}` });
+    assert.equal(await c.getByTestId('saldo-cobrar').textContent(), '$25.00');
+    assert.equal(await c.getByLabel('Monto').inputValue(), '25.00');
+    await c.getByRole('button', { name: 'Cancelar' }).click();
+    await c.waitFor({ state: 'detached' });
   });
 });

@@ -28,7 +28,9 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
   const { esAdmin } = useSesion();
   const d = useDetalleOrden({ id, dialogos: { confirmar, preguntar }, onCerrar, onCambio });
   const { orden, borrador, setBorrador, movimientos, observacion, setObservacion, formato, setFormato, guardar, guardarCampo, cambiarEstado, imprimir } = d;
-  const [resumen, setResumen] = useState<ResumenOrden>({ total: 0, enHolding: 0, cantidadItems: 0 });
+  // Null until the order's items, total and advances are read: the charge
+  // starts from them (the detail, and its readings, give way to it).
+  const [resumen, setResumen] = useState<ResumenOrden | null>(null);
   const [cobrando, setCobrando] = useState(false);
   // The order's actions follow its items: read them again when the count changes.
   const { releerAcciones } = d;
@@ -245,7 +247,7 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
                 </button>
               )}
               {acciones.cobrar && (
-                <button type="button" className="btn btn-exito" onClick={() => setCobrando(true)}>
+                <button type="button" className="btn btn-exito" disabled={resumen === null} onClick={() => setCobrando(true)}>
                   💰 Cobrar
                 </button>
               )}
@@ -253,7 +255,7 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
           </aside>
         </div>
       )}
-      {cobrando && (
+      {cobrando && resumen && (
         <CobroOrden
           orden={orden}
           ctx={ctx}
