@@ -5,7 +5,7 @@
 // that fails leaves what the waiter chose on screen.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { captura, esperarIgual, ipc } from '../lib/app.mjs';
+import { captura, esperarIgual, esperarQuieta, ipc } from '../lib/app.mjs';
 import { aviso, ventasDelDia } from '../lib/punto_venta.mjs';
 import { abrirPanel, dialogo, entrarRestaurante, grupo, panelPedido, pedidoEn, restaurante, tarjetaMesa } from '../lib/restaurante.mjs';
 
@@ -206,9 +206,25 @@ describe('panel del pedido', () => {
       await division.getByTestId('parte').nth(n - 1).getByRole('button', { name: '💰 Cobrar' }).click();
       await dialogo(page, n === 3 ? 'Cobrar $1.41' : 'Cobrar $1.42').getByRole('button', { name: forma }).click();
     };
+    // The order and its split show as read together: with the order's new
+    // reading held back, the split's own (part 1 charged) is not shown beside
+    // the order's old steps, which still offer to undo the split.
+    let soltarPedido;
+    const pedidoSuelto = new Promise((r) => (soltarPedido = r));
+    await page.route('**/ipc/rest_obtener_pedido', async (route) => {
+      await pedidoSuelto;
+      await route.continue().catch(() => {});
+    });
+    const partesReleidas = page.waitForResponse((r) => r.url().endsWith('/ipc/rest_listar_subcuentas'));
     await cobrarParte(1, '💵 Efectivo');
     await aviso(page, 'Sub-cuenta 1 cobrada · Quedan 2 pendiente(s)');
+    await partesReleidas;
+    await esperarQuieta(page);
+    assert.equal(await division.getByText('COBRADA').count(), 0);
+    await division.getByRole('button', { name: 'Cancelar división' }).waitFor();
+    soltarPedido();
     await division.getByTestId('parte').first().getByText('COBRADA').waitFor();
+    await page.unroute('**/ipc/rest_obtener_pedido');
     assert.equal(await division.getByRole('button', { name: 'Cancelar división' }).count(), 0);
     // A charged part is a sale: it is not charged again, and the order is no
     // longer cancelled.

@@ -47,11 +47,17 @@ export function usePanelPedido(pedidoId: number, onCerrar: (recargarMapa: boolea
   const comprobanteAuto = config?.rest_comprobante_auto !== '0';
   const requiereReferencia = config?.transferencia_requiere_referencia === '1';
 
-  // The split is shown with the order: a split that cannot be read is none.
-  const detalle = pedidoC.datos;
-  const partesLeidas = partesC.datos !== undefined || partesC.error !== null;
-  const partes: Subcuenta[] = partesC.error !== null ? [] : (partesC.datos ?? []);
-  const listo = detalle !== undefined && partesLeidas;
+  // The split is shown with the order, both as they were read together:
+  // while either is read again (after a part is charged, say) the panel keeps
+  // the pair it had, so a part never shows charged beside the steps the order
+  // allowed before (its split still offered to be undone). A split that
+  // cannot be read is none.
+  const juntos = useRef<{ detalle: typeof pedidoC.datos; partes: Subcuenta[] }>({ detalle: undefined, partes: [] });
+  if (!pedidoC.cargando && !partesC.cargando) {
+    juntos.current = { detalle: pedidoC.datos, partes: partesC.error !== null ? [] : (partesC.datos ?? []) };
+  }
+  const { detalle, partes } = juntos.current;
+  const listo = detalle !== undefined;
 
   const cargar = () => {
     pedidoC.recargar();
