@@ -3,7 +3,7 @@
 // One action runs at a time; a failure is told with the back end's own text
 // unless the step says what failed.
 import { createElement, useEffect, useRef, useState } from 'react';
-import { useComando } from '../../api';
+import { useComando, useUltimaRespuesta } from '../../api';
 import { useCuentasBanco } from '../../api/bancos';
 import type { Subcuenta } from '../../api/restaurante';
 import { useToast } from '../../components/Toast';
@@ -52,11 +52,10 @@ export function usePanelPedido(pedidoId: number, onCerrar: (recargarMapa: boolea
   // the pair it had, so a part never shows charged beside the steps the order
   // allowed before (its split still offered to be undone). A split that
   // cannot be read is none.
-  const juntos = useRef<{ detalle: typeof pedidoC.datos; partes: Subcuenta[] }>({ detalle: undefined, partes: [] });
-  if (!pedidoC.cargando && !partesC.cargando) {
-    juntos.current = { detalle: pedidoC.datos, partes: partesC.error !== null ? [] : (partesC.datos ?? []) };
-  }
-  const { detalle, partes } = juntos.current;
+  const leidos = !pedidoC.cargando && !partesC.cargando;
+  const juntos = useUltimaRespuesta(leidos ? { detalle: pedidoC.datos, partes: partesC.error !== null ? [] : (partesC.datos ?? []) } : undefined);
+  const detalle = juntos?.detalle;
+  const partes: Subcuenta[] = juntos?.partes ?? [];
   const listo = detalle !== undefined;
 
   const cargar = () => {
