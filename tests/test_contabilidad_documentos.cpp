@@ -4,6 +4,7 @@
 // the date-range listings and voiding.
 #include <gtest/gtest.h>
 
+#include "sri/importes.hpp"
 #include "support/fixture.hpp"
 
 namespace pos::test {
@@ -89,6 +90,37 @@ TEST_F(DocumentosContables, LiquidacionGuardaLineasYTotalesPorTarifa) {
   EXPECT_EQ(col("liquidaciones_compra", id2, "iva"), "0.63");
   EXPECT_EQ(col("liquidaciones_compra", id2, "total"), "11.68");
   EXPECT_EQ(col("liquidaciones_compra", id2, "forma_pago"), "");
+}
+
+// A debit note's amounts are the one rule's for its reasons, each a line at
+// the note's rate: the form, the stored note and importes_documento agree on
+// every case, half cents and many small reasons included.
+TEST_F(DocumentosContables, NotaDeDebitoSigueLaReglaDeImportesDeTodoDocumento) {
+  const std::vector<std::vector<double>> casos = {
+      {10, 2.5}, {0.10, 0.10, 0.10}, {0.03}, {1.005, 2.675}, {33.33, 33.33, 33.34}, {0.01, 0.01, 0.01, 0.01, 0.01}};
+  for (const auto& valores : casos)
+    for (bool aplica_iva : {true, false}) {
+      std::vector<LineaComprobanteSri> lineas;
+      json motivos = json::array();
+      for (double v : valores) {
+        LineaComprobanteSri l;
+        l.cantidad = 1;
+        l.precio_unitario = round_cents(v);
+        l.iva_porcentaje = aplica_iva ? kTarifaIvaGeneral : 0;
+        lineas.push_back(l);
+        motivos.push_back(motivo("Cargo", v));
+      }
+      const auto regla = importes_documento(lineas, 0);
+      ASSERT_TRUE(regla.has_value());
+      SCOPED_TRACE(json(valores).dump() + (aplica_iva ? " con IVA" : " sin IVA"));
+      const json t = ok("contabilidad_calcular_nota_debito", {{"valores", valores}, {"aplicaIva", aplica_iva}});
+      EXPECT_EQ(a_centavos(t["base"].get<double>()), regla->base);
+      EXPECT_EQ(a_centavos(t["iva"].get<double>()), regla->iva);
+      EXPECT_EQ(a_centavos(t["total"].get<double>()), regla->total);
+      const int64_t id = crear_nota(nota(motivos, aplica_iva));
+      EXPECT_EQ(a_centavos(std::stod(col("notas_debito", id, "iva"))), regla->iva);
+      EXPECT_EQ(a_centavos(std::stod(col("notas_debito", id, "valor_total"))), regla->total);
+    }
 }
 
 // The forms show what the back end would store, read from it while they are

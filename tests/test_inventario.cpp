@@ -329,7 +329,24 @@ TEST_F(Inventario, ResumenDelMesDesdeElPrimerDiaLocal) {
                      {"total_entradas_mes", 12.0},
                      {"total_salidas_mes", 14.0},
                      {"total_ajustes_mes", 1},
-                     {"valor_inventario", 18.0}}));
+                     {"valor_inventario", 20.0}}));
+}
+
+// The summary's value of the stock and the valued inventory's total are one
+// figure by one rule: each product's units on hand at its cost, to the cent;
+// a product below zero holds nothing and adds nothing, nor does one that keeps
+// no stock.
+TEST_F(Inventario, ResumenYValorizadoDanElMismoValorDelStock) {
+  producto("Azucar", 10, 2);
+  producto("Harina", 3, 0.335);  // 1.005 -> 1.01
+  producto("Leche", 3, 0.335);   // each product rounds on its own: 1.01 + 1.01, not 2.01
+  producto("Negativo", -4, 5);
+  producto("Sin control", 6, 1, {{"no_controla_stock", true}});
+  producto("Servicio", 50, 3, {{"es_servicio", true}});
+  const double valor = ok("resumen_inventario")["valor_inventario"].get<double>();
+  const double valorizado = ok("reporte_inventario_valorizado")["valor_total_costo"].get<double>();
+  EXPECT_DOUBLE_EQ(valor, 22.02);
+  EXPECT_DOUBLE_EQ(valorizado, valor);
 }
 
 // Sales made through the commands: what a voided sale took out is not out

@@ -254,8 +254,9 @@ TEST_F(NotasCredito, LasNotasDeUnaLineaDevuelvenLoQueCobro) {
     Nota primera, segunda;
   };
   const Caso casos[] = {
-      {"precio sin IVA", {{"iva_porcentaje", 5.0}}, 2, 6.49, 5, 1, 0.65, 13.63, {6.49, 0.33, 6.82}, {6.49, 0.32, 6.81}},
-      {"medio centavo al cinco", {{"iva_porcentaje", 5.0}}, 2, 1.45, 5, 1, 0.15, 3.05, {1.45, 0.08, 1.53}, {1.45, 0.07, 1.52}},
+      // A part priced without VAT owes its base x rate (6.49 x 5 % is 0.32); the last takes what remains.
+      {"precio sin IVA", {{"iva_porcentaje", 5.0}}, 2, 6.49, 5, 1, 0.65, 13.63, {6.49, 0.32, 6.81}, {6.49, 0.33, 6.82}},
+      {"medio centavo al cinco", {{"iva_porcentaje", 5.0}}, 2, 1.45, 5, 1, 0.15, 3.05, {1.45, 0.07, 1.52}, {1.45, 0.08, 1.53}},
       {"dos de diez centavos", {{"iva_porcentaje", 15.0}}, 2, 0.10, 15, 1, 0.03, 0.23, {0.10, 0.02, 0.12}, {0.10, 0.01, 0.11}},
       {"precio con IVA incluido", {{"iva_porcentaje", 15.0}, {"incluye_iva", true}}, 100, 0.304348, 15, 50, 4.57,
        35.00, {15.22, 2.28, 17.50}, {15.21, 2.29, 17.50}},
@@ -288,6 +289,52 @@ TEST_F(NotasCredito, LasNotasDeUnaLineaDevuelvenLoQueCobro) {
       }
       EXPECT_EQ(iva, a_centavos(c.iva_venta));
       EXPECT_EQ(total, a_centavos(c.total_venta));
+    }
+  }
+}
+
+// A line given back in equal parts gives equal notes: each part's base and
+// VAT are the one amounts rule's for what it gives back (2.34 at a shelf price
+// with VAT at 15 % is 2.03 + 0.31), and the part that completes the line takes
+// what remains, so the notes add up to what the sale charged. So it is when a
+// note holds two lines of the same product, and at every door of a return.
+TEST_F(NotasCredito, CadaNotaDeUnaDevolucionEnPartesSigueLaReglaYLaUltimaTomaLoQueQueda) {
+  struct Nota {
+    double base, iva;
+  };
+  struct Caso {
+    const char* nombre;
+    json producto;
+    double cantidad, precio, tarifa;
+    std::vector<std::vector<double>> partes;  // each note's request lines of the product
+    std::vector<Nota> notas;
+  };
+  const Caso casos[] = {
+      {"tres iguales con IVA incluido", {{"iva_porcentaje", 15.0}, {"incluye_iva", true}}, 3, 2.034783, 15,
+       {{1}, {1}, {1}}, {{2.03, 0.31}, {2.03, 0.31}, {2.04, 0.30}}},
+      {"dos líneas en la primera nota", {{"iva_porcentaje", 15.0}, {"incluye_iva", true}}, 3, 2.034783, 15,
+       {{1, 1}, {1}}, {{4.06, 0.62}, {2.04, 0.30}}},
+      {"cuatro iguales sin IVA incluido", {{"iva_porcentaje", 15.0}}, 4, 0.25, 15,
+       {{1}, {1}, {1}, {1}}, {{0.25, 0.04}, {0.25, 0.04}, {0.25, 0.04}, {0.25, 0.03}}},
+  };
+  for (const auto& c : casos) {
+    const int64_t p = producto(c.nombre, 1000, 0.1, c.producto);
+    for (bool es_factura : {false, true}) {
+      SCOPED_TRACE(std::string(c.nombre) + (es_factura ? ", factura" : ", nota de venta"));
+      json venta = pedido(json::array({linea(p, c.cantidad, c.precio, c.tarifa)}));
+      const int64_t v = es_factura ? factura(venta) : vender_id(venta);
+      int64_t total = 0;
+      for (size_t i = 0; i < c.partes.size(); ++i) {
+        json items = json::array();
+        for (double q : c.partes[i]) items.push_back(item(p, q));
+        json r = es_factura ? ok("registrar_nota_credito", nota(v, items))
+                            : ok("crear_devolucion_interna", devolucion(v, items));
+        const int64_t n = r["id"].get<int64_t>();
+        EXPECT_DOUBLE_EQ(nc(n, "subtotal_con_iva"), c.notas[i].base) << "nota " << i + 1;
+        EXPECT_DOUBLE_EQ(nc(n, "iva"), c.notas[i].iva) << "nota " << i + 1;
+        total += a_centavos(nc(n, "total"));
+      }
+      EXPECT_EQ(total, a_centavos(sql_num("SELECT total FROM ventas WHERE id = " + std::to_string(v))));
     }
   }
 }

@@ -756,6 +756,36 @@ TEST_F(ReportesResultados, IvaDelMesSoloNotasDeCreditoAutorizadasComoElAts) {
   EXPECT_DOUBLE_EQ(ats.iva, r["nc_iva"].get<double>());
 }
 
+// Every rate's line of the month's credit notes counts the same notes, the
+// ones the authority authorised: an internal return, or a note still with the
+// authority, is in no line, at 0 % as at 15 %; a declared note is at its own
+// lines' rate, and the lines add up to the month's nc_base.
+TEST_F(ReportesResultados, IvaDelMesCadaTarifaDeNotasSoloLasDeclaradas) {
+  [[maybe_unused]] int64_t p0 = producto("Pan", 1000, 1, {{"iva_porcentaje", 0.0}, {"unidad_medida", "KG"}});
+  [[maybe_unused]] int64_t p15 = producto("Caja al 15", 1000, 1, {{"iva_porcentaje", 15.0}, {"unidad_medida", "KG"}});
+  const int64_t a = venta(json::array({linea(p0, 10, 2, 0), linea(p15, 10, 10, 15)}), "2025-07-02 10:00:00");
+  struct Caso {
+    std::string estado;
+    int64_t producto;
+    double cantidad;
+  };
+  const std::vector<Caso> casos = {
+      {"AUTORIZADA", p0, 1},   {"AUTORIZADA", p15, 1},  // 2.00 at 0 %; 10.00 + 1.50 at 15 %
+      {"NO_APLICA", p0, 2},    {"NO_APLICA", p15, 2},   // internal returns: in no line
+      {"PENDIENTE", p0, 3},    {"DEVUELTA", p15, 3},
+  };
+  for (const auto& c : casos) {
+    const int64_t n = nota_credito(a, "2025-07-10 10:00:00", {{c.producto, c.cantidad}});
+    sql("UPDATE notas_credito SET estado_sri = '" + c.estado + "' WHERE id = " + std::to_string(n));
+  }
+  json r = ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 7}});
+  EXPECT_EQ(r["nc_por_tarifa"],
+            json::parse(R"([{"tarifa": 15.0, "base": 10.0, "iva": 1.5}, {"tarifa": 0, "base": 2.0, "iva": 0}])"))
+      << r.dump();
+  EXPECT_DOUBLE_EQ(r["nc_base"].get<double>(), 10);
+  EXPECT_DOUBLE_EQ(r["nc_iva"].get<double>(), 1.5);
+}
+
 // The month's sales count only the invoices and debit notes the authority
 // authorised, the same ones its ATS declares; a sales note counts as it was
 // sold, and a voided authorised document counts in neither.

@@ -54,6 +54,13 @@ struct LineaVendida {
   // invoice spread it: its base and VAT, in cents.
   int64_t base = 0;
   int64_t iva = 0;
+  bool iva_incluido = false;  // sold at a shelf price with VAT
+  // What the notes so far gave back of it, in cents: their bases, and their
+  // bases plus VAT; `historia` is false when one of them kept no VAT of its
+  // own (a note of an earlier version), so what remains is not known.
+  int64_t base_acreditada = 0;
+  int64_t cobro_acreditado = 0;
+  bool historia = true;
 };
 
 // A product line of a sale as stored; amounts that do not read take their
@@ -75,11 +82,13 @@ struct FilaLineaVendida {
              POS_OPT(subtotal), POS_OPT(iva))
 };
 
-// What earlier notes credited of a product of a sale.
+// A line of an earlier note of a sale: its product, quantity, base and VAT.
 struct Acreditado {
   int64_t producto_id = 0;
-  std::optional<double> acreditado;
-  POS_RECORD(Acreditado, POS_ALL, POS_REQ(producto_id), POS_OPT(acreditado))
+  std::optional<double> cantidad;
+  std::optional<double> subtotal;
+  std::optional<double> iva;
+  POS_RECORD(Acreditado, POS_ALL, POS_REQ(producto_id), POS_OPT(cantidad), POS_OPT(subtotal), POS_OPT(iva))
 };
 
 // The sale's product lines, each with what earlier notes left uncredited. A
@@ -120,21 +129,28 @@ std::vector<LineaVendida> lineas_por_acreditar(Conn& c, int64_t venta_id, double
       todas[i].base = (*reparto)[i].base;
       todas[i].iva = (*reparto)[i].iva;
     }
+    todas[i].iva_incluido = importes[i].iva_incluido;
     if (todas[i].producto_id != 0) out.push_back(todas[i]);
   }
-  Consulta q(c, R"(SELECT d.producto_id, SUM(d.cantidad) AS acreditado FROM notas_credito n
+  // The earlier notes' lines, in the order they were written: each took its
+  // quantity from the product's lines in line order, as repartir() does, and
+  // each note line is the part of one sale line.
+  Consulta q(c, R"(SELECT d.producto_id, d.cantidad, d.subtotal, d.iva FROM notas_credito n
                    JOIN nota_credito_detalles d ON d.nota_credito_id = n.id
-                   WHERE n.venta_id = ?1 GROUP BY d.producto_id)");
+                   WHERE n.venta_id = ?1 ORDER BY n.id, d.id)");
   q.bind_all(venta_id);
   while (q.step()) {
     auto a = filas::leer<Acreditado>(q.stmt(), filas::Rigor::Tipada);
-    int64_t producto = a.producto_id;
-    double acreditado = a.acreditado.value_or(0);
+    double acreditado = a.cantidad.value_or(0);
     for (auto& l : out) {
-      if (l.producto_id != producto || acreditado <= kEps) continue;
-      double toma = std::min(l.pendiente, acreditado);
+      if (l.producto_id != a.producto_id || acreditado <= kEps || l.pendiente <= kEps) continue;
+      const double toma = std::min(l.pendiente, acreditado);
       l.pendiente -= toma;
       acreditado -= toma;
+      const int64_t base = a_centavos(a.subtotal.value_or(0));
+      l.base_acreditada += base;
+      l.cobro_acreditado += base + a_centavos(a.iva.value_or(0));
+      if (!a.iva || acreditado > kEps) l.historia = false;
     }
   }
   return out;
@@ -204,14 +220,39 @@ Result<std::vector<LineaNota>> repartir(std::vector<LineaVendida>& vendidas, con
       l.pendiente = std::max(l.pendiente - q, 0.0);
       falta -= q;
       const double despues = l.cantidad - l.pendiente;
-      // What the line charged and its base alike: what the notes of the
-      // line gave back before and after this one, so that they never give
-      // back more than the line charged and the last takes what remains; the
-      // VAT is the part of the charge above the base (half of 100 x 0.35 at
-      // the shelf gives back 17.50, 15.22 + 2.28), within a cent of base x rate.
+      // What the part charged: what the notes of the line gave back before
+      // and after this one, so they never give back more than the line
+      // charged. Its base and VAT are the one rule's for that amount (half of
+      // 100 x 0.35 at the shelf gives back 17.50, 15.22 + 2.28; a part priced
+      // without VAT owes its base x rate), so equal parts are equal notes;
+      // the part that completes the line takes what remains of its base and
+      // VAT, and the notes add up to what the line charged.
       const auto tramo = [&](int64_t total) { return parte_de(total, despues, l.cantidad) - parte_de(total, antes, l.cantidad); };
-      const int64_t base = tramo(l.base);
-      const int64_t iva = tramo(l.base + l.iva) - base;
+      const int64_t cobro = tramo(l.base + l.iva);
+      int64_t base = 0;
+      if (despues >= l.cantidad - kEps && l.historia) {
+        base = l.base - l.base_acreditada;
+      } else if (!(l.iva_porcentaje > 0)) {
+        base = cobro;
+      } else if (l.iva_incluido) {
+        base = base_de_importe_con_iva(cobro, l.iva_porcentaje);
+      } else {
+        base = tramo(l.base);
+      }
+      int64_t iva = cobro - base;
+      if (l.iva_porcentaje > 0 && !l.iva_incluido) iva = iva_de_base(base, l.iva_porcentaje);
+      // Never more than the line has left to give back, so the last part is
+      // never below nothing.
+      const int64_t queda_base = l.base - l.base_acreditada;
+      const int64_t queda_iva = l.base + l.iva - l.cobro_acreditado - queda_base;
+      if (despues >= l.cantidad - kEps && l.historia) {
+        iva = queda_iva;
+      } else if (l.historia) {
+        base = std::clamp<int64_t>(base, 0, std::max<int64_t>(queda_base, 0));
+        iva = std::clamp<int64_t>(iva, 0, std::max<int64_t>(queda_iva, 0));
+      }
+      l.base_acreditada += base;
+      l.cobro_acreditado += base + iva;
       out.push_back({&l, q, base, iva, p.devolver_stock, i});
     }
   }

@@ -25,13 +25,26 @@ struct TotalesNotaDebito {
   POS_RECORD(TotalesNotaDebito, POS_ALL, POS_REQ(base), POS_REQ(tarifa_iva), POS_REQ(iva), POS_REQ(total))
 };
 
-// The amounts of reasons worth `valores` (each to the cent), with or without VAT.
-TotalesNotaDebito totales_nota_debito(const std::vector<double>& valores, bool aplica_iva) {
+// The amounts of reasons worth `valores` (each to the cent), with or without
+// VAT: the note's lines are its reasons, each at the note's rate, and its
+// amounts are the ones the one rule gives every document (sri/importes.hpp).
+Result<TotalesNotaDebito> totales_nota_debito(const std::vector<double>& valores, bool aplica_iva) {
   TotalesNotaDebito t;
-  for (double v : valores) t.base = round_cents(t.base + round_cents(v));
   t.tarifa_iva = aplica_iva ? kTarifaIvaNotaDebito : 0.0;
-  t.iva = aplica_iva ? de_centavos(iva_de_base(a_centavos(t.base), kTarifaIvaNotaDebito)) : 0.0;
-  t.total = round_cents(t.base + t.iva);
+  std::vector<LineaComprobanteSri> lineas;
+  for (size_t i = 0; i < valores.size(); ++i) {
+    LineaComprobanteSri l;
+    l.codigo = std::to_string(i + 1);
+    l.cantidad = 1;
+    l.precio_unitario = valores[i];
+    l.iva_porcentaje = t.tarifa_iva;
+    lineas.push_back(std::move(l));
+  }
+  auto im = importes_documento(lineas, 0);
+  if (!im) return std::unexpected(std::move(im.error()));
+  t.base = de_centavos(im->base);
+  t.iva = de_centavos(im->iva);
+  t.total = de_centavos(im->total);
   return t;
 }
 
@@ -132,8 +145,9 @@ Result<int64_t> crear_nota_debito(Context& ctx, CrearNotaDebitoArgs a) {
     valores.push_back(valor);
     motivos.emplace_back(std::move(razon), valor);
   }
-  const TotalesNotaDebito t = totales_nota_debito(valores, n.aplica_iva);
-  const double base = t.base, iva = t.iva, total = t.total;
+  const auto t = totales_nota_debito(valores, n.aplica_iva);
+  if (!t) return std::unexpected(t.error());
+  const double base = t->base, iva = t->iva, total = t->total;
   if (!(base > 0)) return fail(TipoError::Invalido, "El total de la nota de débito debe ser mayor a 0: indique el valor de cada motivo");
 
   auto db = ctx.db->lock();

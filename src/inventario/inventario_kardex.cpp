@@ -11,6 +11,7 @@
 #include "app/guards.hpp"
 #include "db/filas.hpp"
 #include "inventario/inventario_movimientos.hpp"
+#include "inventario/inventario_valorizado.hpp"
 #include "red/exportacion_en_servidor.hpp"
 #include "app/paginas.hpp"
 #include "platform/csv_exportado.hpp"
@@ -135,7 +136,7 @@ int64_t cuenta_o_cero(Conn& c, std::string_view sql) {
 
 // The month begins on the first day of the current month in local time.
 Result<ResumenInventario> resumen_inventario(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Conn& c = *db;
   ResumenInventario r;
   r.total_productos = cuenta_o_cero(c, "SELECT COUNT(*) FROM productos WHERE activo = 1 AND es_servicio = 0");
@@ -153,8 +154,14 @@ Result<ResumenInventario> resumen_inventario(Context& ctx, SinArgs) {
               SELECT 1 FROM ventas v WHERE v.id = m.referencia_id AND (v.anulada = 1 OR v.estado = 'ANULADA')))))"));
   r.total_ajustes_mes = cuenta_o_cero(c, R"(SELECT COUNT(*) FROM movimientos_inventario
       WHERE tipo = 'AJUSTE' AND created_at >= date('now', 'localtime', 'start of month'))");
-  r.valor_inventario = round_cents(suma_o_cero(c, R"(SELECT COALESCE(SUM(stock_actual * precio_costo), 0) FROM productos
-      WHERE activo = 1 AND es_servicio = 0)"));
+  // The value of the stock is the valued inventory's, by its one rule: units
+  // on hand at cost, to the cent per product; stock below zero holds nothing.
+  int64_t valor = 0;
+  recorrer_inventario_valorizado(c, FiltrosInventario{}, nullptr, [&](ProductoValorizado&& p, double) {
+    valor += a_centavos(p.valor_costo);
+    return true;
+  });
+  r.valor_inventario = de_centavos(valor);
   return r;
 }
 

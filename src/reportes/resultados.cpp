@@ -577,7 +577,8 @@ Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
   r["nc_base"] = nc_base;
   r["nc_iva"] = nc_iva;
   r["nc_por_tarifa"] = lineas_de_tarifa(nc_tarifas, round_cents(suma(
-      "SELECT COALESCE(SUM(subtotal_sin_iva), 0) FROM notas_credito WHERE " POS_EN_RANGO("fecha"))));
+      "SELECT COALESCE(SUM(subtotal_sin_iva), 0) FROM notas_credito WHERE " POS_EN_RANGO("fecha")
+      " AND " POS_NOTA_CREDITO_DECLARADA(""))));
   r["iva_ventas_neto"] = round_cents(iva_ventas - nc_iva);
   r["compras_0"] = compras_0;
   r["compras_15_base"] = base_a_tarifa(compras_tarifas, 15);
