@@ -1070,6 +1070,36 @@ TEST_F(Esquema, StockDeVentaAnuladaSeReintegraUnaVezConSusMovimientos) {
   EXPECT_EQ(diferencias(antes, volcar(c)), Lista{});
 }
 
+// A delivery guide takes its goods out only when it is delivered: a guide
+// voided before that never took any and gets nothing back at start-up; one
+// whose delivery took part of a line gets back only that part, and a sale
+// converted from a guide only what the guide's delivery took.
+TEST_F(Esquema, GuiaAnuladaSoloRecuperaElStockQueSalio) {
+  Conn& c = nueva();
+  c.exec(R"(
+    INSERT INTO productos (id, nombre, stock_actual) VALUES (1, 'Martillo', 100), (2, 'Clavos', 50), (3, 'Pala', 20);
+    INSERT INTO ventas (id, numero, anulada, estado, tipo_estado) VALUES
+      (8, 'GR-8', 1, 'ANULADA', 'GUIA_REMISION'),
+      (9, 'GR-9', 1, 'ANULADA', 'GUIA_REMISION'),
+      (10, 'GR-10', 0, 'FACTURADA', 'GUIA_REMISION');
+    INSERT INTO ventas (id, numero, anulada, estado, guia_origen_id) VALUES (11, '001-001-000000011', 1, 'ANULADA', 10);
+    INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) VALUES
+      (8, 1, 3, 10, 30), (9, 2, 5, 1, 5), (10, 3, 4, 8, 32), (11, 3, 4, 8, 32);
+    INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, referencia_id)
+      VALUES (2, 'GUIA_REMISION', -2, 52, 50, 9), (3, 'GUIA_REMISION', -1, 21, 20, 10);
+  )");
+  pasada(c);
+  EXPECT_EQ(c.scalar_num("SELECT stock_actual FROM productos WHERE id = 1"), 100.0);
+  EXPECT_EQ(c.scalar_num("SELECT stock_actual FROM productos WHERE id = 2"), 52.0);
+  EXPECT_EQ(c.scalar_num("SELECT stock_actual FROM productos WHERE id = 3"), 21.0);
+  EXPECT_EQ(textos(c, R"(SELECT producto_id || '|' || cantidad || '|' || referencia_id FROM movimientos_inventario
+                          WHERE tipo = 'ANULACION_VENTA' ORDER BY id)"),
+            (Lista{"2|2.0|9", "3|1.0|11"}));
+  auto antes = volcar(c);
+  EXPECT_EQ(pasada(c), "");
+  EXPECT_EQ(diferencias(antes, volcar(c)), Lista{});
+}
+
 TEST_F(Esquema, StockDeVentaAnuladaNoSeReintegraSinSuMovimiento) {
   Conn& c = nueva();
   venta_anulada_sin_reversion(c);

@@ -953,7 +953,15 @@ void stock_de_ventas_anuladas(Conn& c) {
         SELECT vd.venta_id, v.numero, vd.id AS linea_id, k.id AS componente_id,
                COALESCE(k.producto_hijo_id, vd.producto_id) AS producto_id,
                CASE WHEN k.id IS NULL THEN vd.cantidad * COALESCE(vd.factor_unidad, 1) ELSE k.cantidad END AS base,
-               CASE WHEN k.id IS NULL THEN vd.lote_id END AS lote_id
+               CASE WHEN k.id IS NULL THEN vd.lote_id END AS lote_id,
+               -- A delivery guide's goods leave only when it is delivered, by
+               -- its own movements (those of the guide a sale was converted
+               -- from): no more is owed back than they took out.
+               CASE WHEN v.tipo_estado = 'GUIA_REMISION' OR v.guia_origen_id IS NOT NULL THEN
+                 (SELECT -TOTAL(g.cantidad) FROM movimientos_inventario g
+                   WHERE g.referencia_id = COALESCE(v.guia_origen_id, v.id)
+                     AND g.producto_id = COALESCE(k.producto_hijo_id, vd.producto_id) AND g.tipo = 'GUIA_REMISION')
+               END AS tomado
           FROM ventas v
          CROSS JOIN venta_detalles vd ON vd.venta_id = v.id
           LEFT JOIN venta_detalle_combo k ON k.venta_detalle_id = vd.id
@@ -966,15 +974,22 @@ void stock_de_ventas_anuladas(Conn& c) {
                                               WHERE m.referencia_id = vd.venta_id
                                                 AND m.producto_id = vd.producto_id
                                                 AND m.tipo = 'VENTA_COMBO_VACIO'))),
-      saldos AS (
+      acumuladas AS (
         SELECT d.*,
                SUM(d.base) OVER (PARTITION BY d.venta_id, d.producto_id
-                                 ORDER BY d.linea_id, d.componente_id ROWS UNBOUNDED PRECEDING)
-                 - (SELECT COALESCE(SUM(m.cantidad), 0) FROM movimientos_inventario m
-                     WHERE m.referencia_id = d.venta_id AND m.producto_id = d.producto_id
-                       AND m.tipo = 'ANULACION_VENTA') AS sin_cubrir
-          FROM debidas d)
-      SELECT venta_id, producto_id, MIN(base, sin_cubrir) AS cantidad, 1.0 AS factor, lote_id, numero
+                                 ORDER BY d.linea_id, d.componente_id ROWS UNBOUNDED PRECEDING) AS hasta_aqui,
+               (SELECT COALESCE(SUM(m.cantidad), 0) FROM movimientos_inventario m
+                 WHERE m.referencia_id = d.venta_id AND m.producto_id = d.producto_id
+                   AND m.tipo = 'ANULACION_VENTA') AS devuelto
+          FROM debidas d),
+      saldos AS (
+        -- What of this row's units left stock and has not come back: the
+        -- units up to it, capped at what left, less those before it or
+        -- already returned, whichever is more.
+        SELECT a.*, MIN(a.hasta_aqui, COALESCE(a.tomado, a.hasta_aqui))
+                      - MAX(MIN(a.hasta_aqui - a.base, COALESCE(a.tomado, a.hasta_aqui)), a.devuelto) AS sin_cubrir
+          FROM acumuladas a)
+      SELECT venta_id, producto_id, sin_cubrir AS cantidad, 1.0 AS factor, lote_id, numero
         FROM saldos
        WHERE sin_cubrir > 1e-9
        ORDER BY linea_id, componente_id)");
