@@ -188,7 +188,7 @@ TEST_F(RedServidorTest, SinTokenNoHayRutaDeComandos) {
 // Only what is declared for the network answers; any other name, existing or
 // not, gets the same refusal with the name as sent.
 TEST_F(RedServidorTest, ComandosFueraDeLaRedSeRechazanConSuNombre) {
-  for (std::string n : {"crear_gasto", "resetear_base_datos", "no_existe", "Obtener_config", "obtener_config "}) {
+  for (std::string n : {"crear_cuenta_banco", "resetear_base_datos", "no_existe", "Obtener_config", "obtener_config "}) {
     auto r = llamar(n);
     EXPECT_EQ(r["ok"], false) << n;
     EXPECT_EQ(r["error"], "Comando '" + n + "' no disponible en modo red") << n;

@@ -76,18 +76,93 @@ bool reclamar_cajon(Conn& c, int64_t venta_id) {
   return c.run("INSERT OR IGNORE INTO pos_cajon_abierto_venta (venta_id) VALUES (?1)", venta_id) > 0;
 }
 
-Result<std::string> imprimir_ticket(Context& ctx, ImprimirTicketArgs a) {
+// What a ticket is made of, wherever it is printed.
+constexpr const char* kTicketDeVenta = "VENTA";
+constexpr const char* kTicketDeNotaCredito = "NOTA_CREDITO";
+constexpr const char* kTicketEnPdf = "VENTA_PDF";
+
+// A ticket made from this installation's records and settings: its bytes
+// (text for the printer, or the PDF) and the number it prints. A sale's text
+// ticket claims the drawer (see reclamar_cajon); `abre_cajon` says whether it did.
+struct TicketHecho {
+  std::vector<uint8_t> bytes;
+  std::string numero;
   bool abre_cajon = false;
-  auto leida = leer_con_configuracion(ctx, [&](Conn& c) -> Result<VentaParaImprimir> {
-    auto v = reunir_venta_para_imprimir(c, a.venta_id, true);
-    if (v && ticket_abre_cajon(v->datos, v->pagos)) abre_cajon = reclamar_cajon(c, a.venta_id);
-    return v;
-  });
-  if (!leida) return fail(leida.error());
-  const auto& [v, cfg] = *leida;
-  auto bytes = generar_ticket_texto(v.datos, cfg, v.pagos, v.combos, abre_cajon);
-  auto enviado = enviar_ticket(ctx, cfg, bytes, kSinImpresora, "Ticket impreso correctamente");
-  if (!enviado && abre_cajon) {
+};
+
+Result<TicketHecho> hacer_ticket(Context& ctx, std::string_view tipo, int64_t id) {
+  if (tipo == kTicketDeVenta) {
+    bool abre_cajon = false;
+    auto leida = leer_con_configuracion(ctx, [&](Conn& c) -> Result<VentaParaImprimir> {
+      auto v = reunir_venta_para_imprimir(c, id, true);
+      if (v && ticket_abre_cajon(v->datos, v->pagos)) abre_cajon = reclamar_cajon(c, id);
+      return v;
+    });
+    if (!leida) return fail(leida.error());
+    const auto& [v, cfg] = *leida;
+    return TicketHecho{generar_ticket_texto(v.datos, cfg, v.pagos, v.combos, abre_cajon), v.datos.venta.numero,
+                       abre_cajon};
+  }
+  if (tipo == kTicketDeNotaCredito) {
+    auto leida = leer_con_configuracion(ctx, [&](Conn& c) { return reunir_nota_credito_para_imprimir(c, id); });
+    if (!leida) return fail(leida.error());
+    const auto& [datos, cfg] = *leida;
+    return TicketHecho{generar_ticket_texto(datos, cfg, {}, {}, false), datos.venta.numero, false};
+  }
+  if (tipo == kTicketEnPdf) {
+    auto leida = leer_con_configuracion(ctx, [&](Conn& c) { return reunir_venta_para_imprimir(c, id, false); });
+    if (!leida) return fail(leida.error());
+    const auto& [v, cfg] = *leida;
+    auto bytes = renderizar_ticket_pdf(v.datos, cfg, v.pagos);
+    if (!bytes) return fail(bytes.error());
+    return TicketHecho{std::move(*bytes), v.datos.venta.numero, false};
+  }
+  return fail(TipoError::Invalido, "Tipo de ticket no reconocido: " + std::string(tipo));
+}
+
+constexpr const char* kSinTicketDelServidor =
+    "No se pudo obtener el ticket del equipo servidor. Revise la conexión con el servidor e intente de nuevo.";
+
+// A ticket as the server of the shop's network makes it for a till.
+struct TicketDelServidor {
+  std::string bytes;  // base64
+  std::string numero;
+  bool abre_cajon = false;
+  POS_RECORD(TicketDelServidor, POS_ALL, POS_REQ(bytes), POS_REQ(numero), POS_REQ(abre_cajon))
+};
+
+// A client till sells and gives back on its server, never in its own
+// database: the ticket it prints is made there, from the server's record,
+// and printed (or saved) here.
+Result<TicketHecho> ticket_de(Context& ctx, std::string_view tipo, int64_t id) {
+  if (!ctx.offline) return hacer_ticket(ctx, tipo, id);
+  auto r = invocar_en_el_servidor(ctx, "obtener_ticket", json{{"tipo", tipo}, {"id", id}}, kSinTicketDelServidor);
+  if (!r) return fail(r.error());
+  TicketDelServidor t;
+  try {
+    t = rec::read<TicketDelServidor>(*r);
+  } catch (const std::exception&) {
+    return fail(TipoError::Invalido, kSinTicketDelServidor);
+  }
+  auto b = decodificar_base64(t.bytes);
+  if (!b) return fail(TipoError::Invalido, kSinTicketDelServidor);
+  return TicketHecho{std::vector<uint8_t>(b->begin(), b->end()), t.numero, t.abre_cajon};
+}
+
+// The configured ticket printer of this installation, read apart.
+Result<Configuracion> configuracion_propia(Context& ctx) {
+  auto db = ctx.db->lock();
+  return leer_configuracion_impresion(*db);
+}
+
+Result<std::string> imprimir_ticket(Context& ctx, ImprimirTicketArgs a) {
+  auto t = ticket_de(ctx, kTicketDeVenta, a.venta_id);
+  if (!t) return fail(t.error());
+  auto cfg = configuracion_propia(ctx);
+  if (!cfg) return fail(cfg.error());
+  auto enviado = enviar_ticket(ctx, *cfg, t->bytes, kSinImpresora, "Ticket impreso correctamente");
+  // Given back where it was claimed: here, or on the server for a till.
+  if (!enviado && t->abre_cajon && !ctx.offline) {
     auto db = ctx.db->lock();
     db->run("DELETE FROM pos_cajon_abierto_venta WHERE venta_id = ?1", a.venta_id);
   }
@@ -100,11 +175,11 @@ struct ImprimirTicketNcArgs {
 };
 
 Result<std::string> imprimir_ticket_nc(Context& ctx, ImprimirTicketNcArgs a) {
-  auto leida = leer_con_configuracion(ctx, [&](Conn& c) { return reunir_nota_credito_para_imprimir(c, a.nc_id); });
-  if (!leida) return fail(leida.error());
-  const auto& [datos, cfg] = *leida;
-  auto bytes = generar_ticket_texto(datos, cfg, {}, {}, false);
-  return enviar_ticket(ctx, cfg, bytes, kSinImpresoraNc, "Nota de crédito impresa correctamente");
+  auto t = ticket_de(ctx, kTicketDeNotaCredito, a.nc_id);
+  if (!t) return fail(t.error());
+  auto cfg = configuracion_propia(ctx);
+  if (!cfg) return fail(cfg.error());
+  return enviar_ticket(ctx, *cfg, t->bytes, kSinImpresoraNc, "Nota de crédito impresa correctamente");
 }
 
 struct ImprimirTicketPdfArgs {
@@ -113,13 +188,26 @@ struct ImprimirTicketPdfArgs {
 };
 
 Result<std::string> imprimir_ticket_pdf(Context& ctx, ImprimirTicketPdfArgs a) {
-  auto leida = leer_con_configuracion(ctx, [&](Conn& c) { return reunir_venta_para_imprimir(c, a.venta_id, false); });
-  if (!leida) return fail(leida.error());
-  const auto& [v, cfg] = *leida;
-  auto bytes = renderizar_ticket_pdf(v.datos, cfg, v.pagos);
-  if (!bytes) return fail(bytes.error());
-  return guardar_y_abrir_pdf(ctx, "Ticket-" + v.datos.venta.numero, *bytes, "Error guardando ticket PDF: ",
+  auto t = ticket_de(ctx, kTicketEnPdf, a.venta_id);
+  if (!t) return fail(t.error());
+  return guardar_y_abrir_pdf(ctx, "Ticket-" + t->numero, t->bytes, "Error guardando ticket PDF: ",
                              AbrirPdf::Obligatorio);
+}
+
+struct ObtenerTicketArgs {
+  std::string tipo;
+  int64_t id{};
+  POS_RECORD(ObtenerTicketArgs, POS_ALL, POS_REQ(tipo), POS_REQ(id))
+};
+
+// The ticket of a sale or credit note, made here for a till of the shop's
+// network that prints it on its own printer.
+Result<TicketDelServidor> obtener_ticket(Context& ctx, ObtenerTicketArgs a) {
+  auto t = hacer_ticket(ctx, a.tipo, a.id);
+  if (!t) return fail(t.error());
+  return TicketDelServidor{
+      codificar_base64(std::string_view(reinterpret_cast<const char*>(t->bytes.data()), t->bytes.size())), t->numero,
+      t->abre_cajon};
 }
 
 struct ObtenerResumenCajaArgs {
@@ -360,6 +448,8 @@ void register_impresion(CommandRegistry& reg) {
   reg.add(Declaracion{"imprimir_ticket", Modo::Sync, Area::Impresion}.con_sesion(), imprimir_ticket);
   reg.add(Declaracion{"imprimir_ticket_nc", Modo::Sync, Area::Impresion}.con_sesion(), imprimir_ticket_nc);
   reg.add(Declaracion{"imprimir_ticket_pdf", Modo::Sync, Area::Impresion}.con_sesion(), imprimir_ticket_pdf);
+  // A till's tickets are made on the server, from its records there.
+  reg.add(Declaracion{"obtener_ticket", Modo::Sync, Area::Impresion}.con_sesion().desde_red(), obtener_ticket);
   // A till's cash screen shows its drawer as the server keeps it.
   reg.add(Declaracion{"obtener_resumen_caja", Modo::Sync, Area::Impresion}.con_sesion().desde_red(), obtener_resumen_caja);
   reg.add(Declaracion{"listar_gastos_caja", Modo::Sync, Area::Impresion}.con_sesion().desde_red(), listar_gastos_caja);

@@ -469,7 +469,8 @@ struct NotaRegistrada {
 // Writes the note, its lines, the goods back in stock, the number and the
 // refund, inside the caller's transaction. `tipo_mov` is the movement type
 // ("NOTA_CREDITO", "DEVOLUCION"), `motivo_mov` its text.
-Result<NotaRegistrada> registrar(Conn& c, const numeracion::PuntoEmision& punto, const SesionActiva& s,
+Result<NotaRegistrada> registrar(Conn& c, const numeracion::PuntoEmision& punto, std::string_view terminal,
+                                 const SesionActiva& s,
                                  const VentaAcreditable& v,
                                  std::vector<LineaVendida>& vendidas, const std::vector<Pedido>& pedidos,
                                  const std::string& motivo, const std::string& estado_sri, const std::string& tipo_mov,
@@ -512,7 +513,7 @@ Result<NotaRegistrada> registrar(Conn& c, const numeracion::PuntoEmision& punto,
   }
 
   n.reembolso = aplicar_reembolso_venta(c, v.id, n.id, v.forma_pago, v.total, n.totales.total, n.numero, s.nombre,
-                                        s.usuario_id);
+                                        s.usuario_id, terminal);
   n.tipo_devolucion = std::fabs(n.totales.total - v.total) < 0.01 ? "TOTAL" : "PARCIAL";
   c.run(R"(UPDATE notas_credito SET tipo_devolucion = ?1, monto_efectivo_devuelto = ?2, monto_transfer_devuelto = ?3,
            monto_credito_devuelto = ?4, retiro_caja_id = ?5, metodo_reembolso = ?6 WHERE id = ?7)",
@@ -571,7 +572,7 @@ Result<NotaCredito> registrar_nota_credito(Context& ctx, RegistrarNotaCreditoArg
 
   std::vector<Pedido> pedidos;
   for (const auto& d : nota.items) pedidos.push_back({d.producto_id, d.cantidad, true, d.series});
-  auto n = registrar(c, numeracion::punto_del_llamante(c, ctx), *s, v, vendidas, pedidos, motivo, "PENDIENTE", "NOTA_CREDITO",
+  auto n = registrar(c, numeracion::punto_del_llamante(c, ctx), ctx.terminal, *s, v, vendidas, pedidos, motivo, "PENDIENTE", "NOTA_CREDITO",
                      [&](const std::string& numero) { return "NC " + numero + " (motivo: " + motivo + ")"; });
   if (!n) return fail(n.error());
   tx.commit();
@@ -661,7 +662,7 @@ Result<DevolucionInterna> crear_devolucion_interna(Context& ctx, CrearDevolucion
 
   std::vector<Pedido> pedidos;
   for (const auto& e : a.items) pedidos.push_back(leer_item_devolucion(e));
-  auto n = registrar(c, numeracion::punto_del_llamante(c, ctx), *s, v, vendidas, pedidos, motivo, "NO_APLICA", "DEVOLUCION", [&](const std::string& numero) {
+  auto n = registrar(c, numeracion::punto_del_llamante(c, ctx), ctx.terminal, *s, v, vendidas, pedidos, motivo, "NO_APLICA", "DEVOLUCION", [&](const std::string& numero) {
     return fmt::format("Devolución NC {} (motivo: {})", numero, motivo);
   });
   if (!n) return fail(n.error());
@@ -802,7 +803,7 @@ struct SaldoCuentaPorCobrar {
 
 ReembolsoVenta aplicar_reembolso_venta(Conn& c, int64_t venta_id, int64_t nota_id, const std::string& forma_pago,
                                        double total_venta, double monto, const std::string& numero,
-                                       const std::string& usuario, int64_t usuario_id) {
+                                       const std::string& usuario, int64_t usuario_id, std::string_view terminal) {
   ReembolsoVenta r;
   const std::string forma = mayus_ascii(forma_pago);
   auto suma_pagos = [&](const char* sql) {
@@ -934,8 +935,9 @@ ReembolsoVenta aplicar_reembolso_venta(Conn& c, int64_t venta_id, int64_t nota_i
   if (r.monto_efectivo > 0.01) {
     r.metodo_reembolso = r.monto_transfer > 0.01 || r.monto_credito > 0.01 ? "MIXTO" : "EFECTIVO";
     std::optional<int64_t> caja;
-    ignorar_fallo([&] { caja = reglas::caja_abierta_de(c, ""); });
-    // Cash handed back leaves a drawer: none open, nothing is refunded.
+    ignorar_fallo([&] { caja = reglas::caja_abierta_de(c, terminal); });
+    // Cash handed back leaves the caller's drawer (a till's its own): none
+    // open, nothing is refunded.
     if (!caja) throw CommandError("Debe abrir la caja para devolver el efectivo al cliente.");
     {
       c.run(R"(INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, usuario_id, estado)
@@ -954,11 +956,11 @@ void agregar_listados_notas_credito(CommandRegistry& reg);
 void agregar_emision_notas_credito(CommandRegistry& reg);
 
 void register_notas_credito(CommandRegistry& reg) {
-  reg.add(Declaracion{"registrar_nota_credito", Modo::Sync, Area::NotasYGuias}.con_permiso("crear_nota_credito", "No tiene permisos para crear notas de crédito"),
+  reg.add(Declaracion{"registrar_nota_credito", Modo::Sync, Area::NotasYGuias}.con_permiso("crear_nota_credito", "No tiene permisos para crear notas de crédito").desde_red(),
           registrar_nota_credito);
-  reg.add(Declaracion{"crear_devolucion_interna", Modo::Sync, Area::NotasYGuias}.con_permiso("crear_nota_credito", "No tiene permisos para crear notas de crédito"),
+  reg.add(Declaracion{"crear_devolucion_interna", Modo::Sync, Area::NotasYGuias}.con_permiso("crear_nota_credito", "No tiene permisos para crear notas de crédito").desde_red(),
           crear_devolucion_interna);
-  reg.add(Declaracion{"calcular_devolucion", Modo::Sync, Area::NotasYGuias}.con_permiso("crear_nota_credito"),
+  reg.add(Declaracion{"calcular_devolucion", Modo::Sync, Area::NotasYGuias}.con_permiso("crear_nota_credito").desde_red(),
           calcular_devolucion);
   agregar_listados_notas_credito(reg);
   agregar_emision_notas_credito(reg);

@@ -68,12 +68,14 @@ struct ReembolsoVenta {
 // that way less what earlier notes gave back. The credit share lowers the
 // sale's receivable (what the customer already paid on it is handed back in
 // cash, never what the customer withheld of it); the cash share is paid out
-// of the open cash session as a withdrawal. A sale paid by card goes back by
+// of the caller's open cash session (`terminal`'s: a till's own drawer, the
+// window's when empty) as a withdrawal. A sale paid by card goes back by
 // the card ("TARJETA", no share), as a mixed sale's card part does.
 // The caller holds the Database lock inside the note's transaction. Throws
 // DbError only for a failure that ends the transaction.
 ReembolsoVenta aplicar_reembolso_venta(Conn& c, int64_t venta_id, int64_t nota_id, const std::string& forma_pago,
                                        double total_venta, double monto, const std::string& numero,
-                                       const std::string& usuario, int64_t usuario_id);
+                                       const std::string& usuario, int64_t usuario_id,
+                                       std::string_view terminal = {});
 
 }  // namespace pos

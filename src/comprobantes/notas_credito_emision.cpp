@@ -187,7 +187,7 @@ Tarea<Result<ResultadoEmisionSri>> cmd_emitir_nota_credito_sri(Context& ctx, Emi
 }  // namespace
 
 void agregar_emision_notas_credito(CommandRegistry& reg) {
-  reg.add(Declaracion{"emitir_nota_credito_sri", Modo::Async, Area::DocumentosElectronicos}.con_sesion(), cmd_emitir_nota_credito_sri);
+  reg.add(Declaracion{"emitir_nota_credito_sri", Modo::Async, Area::DocumentosElectronicos}.con_sesion().desde_red(), cmd_emitir_nota_credito_sri);
 }
 
 }  // namespace pos

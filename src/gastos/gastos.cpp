@@ -76,9 +76,10 @@ Gasto leer_gasto(const Consulta& q) {
                .caja_estado = a.caja_estado};
 }
 
-std::optional<int64_t> caja_abierta(Conn& c) {
+// The caller's own open drawer: a till's (by its terminal), or the window's.
+std::optional<int64_t> caja_abierta(Conn& c, const Context& ctx) {
   try {
-    return reglas::caja_abierta_de(c, "");
+    return reglas::caja_abierta_de(c, ctx.terminal);
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return std::nullopt;
@@ -106,7 +107,7 @@ Result<Gasto> crear_gasto(Context& ctx, CrearGastoArgs a) {
   auto db = ctx.db->lock();
   Conn& c = *db;
   Transaction tx(c);
-  auto caja = caja_abierta(c);
+  auto caja = caja_abierta(c, ctx);
   if (caja) {
     const double disponible = reglas::efectivo_esperado(c, *caja);
     if (g.monto > disponible + 0.01 + 1e-9)
@@ -365,14 +366,14 @@ Result<ResumenGastos> resumen_gastos_rango(Context& ctx, ResumenGastosRangoArgs 
 }  // namespace
 
 void register_gastos(CommandRegistry& reg) {
-  reg.add(Declaracion{"crear_gasto", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos").solo_servidor(),
+  reg.add(Declaracion{"crear_gasto", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos").desde_red().solo_servidor(),
           crear_gasto);
-  reg.add(Declaracion{"eliminar_gasto", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos"),
+  reg.add(Declaracion{"eliminar_gasto", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos").desde_red(),
           eliminar_gasto);
-  reg.add(Declaracion{"listar_gastos_dia", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos"), listar_gastos_dia);
-  reg.add(Declaracion{"listar_gastos_rango", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos"), listar_gastos_rango);
-  reg.add(Declaracion{"totales_gastos_rango", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos"), totales_gastos_rango);
-  reg.add(Declaracion{"resumen_gastos_rango", Modo::Sync, Area::CobrosBancosYGastos}.con_algun_permiso({"gestionar_gastos", "ver_reportes"}), resumen_gastos_rango);
+  reg.add(Declaracion{"listar_gastos_dia", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos").desde_red(), listar_gastos_dia);
+  reg.add(Declaracion{"listar_gastos_rango", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos").desde_red(), listar_gastos_rango);
+  reg.add(Declaracion{"totales_gastos_rango", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos").desde_red(), totales_gastos_rango);
+  reg.add(Declaracion{"resumen_gastos_rango", Modo::Sync, Area::CobrosBancosYGastos}.con_algun_permiso({"gestionar_gastos", "ver_reportes"}).desde_red(), resumen_gastos_rango);
 }
 
 }  // namespace pos

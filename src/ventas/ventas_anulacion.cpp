@@ -512,7 +512,8 @@ void agregar_anulacion(CommandRegistry& reg) {
   // permission sets stored with the catalogue's own voiding key keep working.
   reg.add(Declaracion{"anular_venta", Modo::Sync, Area::Ventas}
               .con_sesion("Debe iniciar sesión")
-              .con_algun_permiso({"crear_nota_credito", "anular_ventas"}, "No tiene permisos para anular ventas"),
+              .con_algun_permiso({"crear_nota_credito", "anular_ventas"}, "No tiene permisos para anular ventas")
+              .desde_red(),
           anular_venta);
   reg.add(Declaracion{"verificar_anulacion", Modo::Sync, Area::Ventas}.con_sesion(), verificar_anulacion);
   reg.add(Declaracion{"reparar_anulacion_venta", Modo::Sync, Area::Ventas}.con_sesion("Debe iniciar sesión").solo_admin("Solo el administrador puede reparar anulaciones"),

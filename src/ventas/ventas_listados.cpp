@@ -248,7 +248,7 @@ Result<std::vector<DocumentoReciente>> listar_documentos_recientes(Context& ctx,
 }  // namespace
 
 void agregar_listados(CommandRegistry& reg) {
-  reg.add(Declaracion{"obtener_venta", Modo::Sync, Area::Ventas}.con_sesion(), obtener_venta);
+  reg.add(Declaracion{"obtener_venta", Modo::Sync, Area::Ventas}.con_sesion().desde_red(), obtener_venta);
   // Every user's sales of a day are the reports' (the sales screen shows them
   // only to whoever may see reports; a cashier reads the sales of their own
   // session), as the other listings of the whole shop's sales.
@@ -257,7 +257,7 @@ void agregar_listados(CommandRegistry& reg) {
               .desde_red(),
           listar_ventas_dia);
   reg.add(Declaracion{"listar_pagos_venta", Modo::Sync, Area::Ventas}.con_sesion(), listar_pagos_venta);
-  reg.add(Declaracion{"listar_ventas_sesion_caja", Modo::Sync, Area::Ventas}.con_sesion(),
+  reg.add(Declaracion{"listar_ventas_sesion_caja", Modo::Sync, Area::Ventas}.con_sesion().desde_red(),
           listar_ventas_sesion_caja);
   reg.add(Declaracion{"listar_documentos_recientes", Modo::Sync, Area::Ventas}.con_sesion(), listar_documentos_recientes);
 }

@@ -3078,6 +3078,11 @@ export interface ObtenerRetencionArgs {
   id: number;
 }
 
+export interface ObtenerTicketArgs {
+  tipo: string;
+  id: number;
+}
+
 export interface ObtenerVentaArgs {
   id: number;
 }
@@ -4404,6 +4409,12 @@ export interface TerminoArgs {
   termino: string;
 }
 
+export interface TicketDelServidor {
+  bytes: string;
+  numero: string;
+  abre_cajon: boolean;
+}
+
 export interface TipoArgs {
   tipo: TipoEquipo;
 }
@@ -5158,6 +5169,7 @@ export interface Comandos {
   obtener_secuencial_offline: { args: TipoDocumentoOfflineArgs; result: number };
   obtener_secuenciales: { args: SinArgs; result: Record<string, number> };
   obtener_sesion_actual: { args: SinArgs; result: SesionConPermisos | null };
+  obtener_ticket: { args: ObtenerTicketArgs; result: TicketDelServidor };
   obtener_ultimo_cierre: { args: SinArgs; result: UltimoCierre | null };
   obtener_venta: { args: ObtenerVentaArgs; result: VentaObtenida };
   obtener_xml_firmado: { args: RideVentaArgs; result: string };
@@ -5318,21 +5330,27 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'actualizar_orden_servicio',
   'agregar_imagen_orden',
   'alertas_stock_bajo',
+  'anular_venta',
   'buscar_clientes',
   'buscar_ordenes_por_equipo',
   'buscar_productos',
   'buscar_proveedores',
+  'calcular_devolucion',
   'cambiar_estado_orden',
   'cerrar_caja',
   'cerrar_sesion',
   'cobrar_orden_servicio',
   'confirmar_deposito',
   'crear_cliente',
+  'crear_devolucion_interna',
+  'crear_gasto',
   'crear_orden_servicio',
   'crear_proveedor',
+  'eliminar_gasto',
   'eliminar_imagen_orden',
   'eliminar_orden_servicio',
   'emitir_factura_sri',
+  'emitir_nota_credito_sri',
   'escanear_producto',
   'fecha_negocio',
   'guardar_config',
@@ -5349,11 +5367,16 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'listar_establecimientos',
   'listar_eventos_caja',
   'listar_gastos_caja',
+  'listar_gastos_dia',
+  'listar_gastos_rango',
   'listar_grupos_compras',
   'listar_imagenes_orden',
   'listar_listas_precios',
   'listar_lotes_producto',
   'listar_movimientos',
+  'listar_notas_credito',
+  'listar_notas_credito_dia',
+  'listar_notas_credito_sesion_caja',
   'listar_ordenes_servicio',
   'listar_productos',
   'listar_productos_catalogo',
@@ -5365,12 +5388,14 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'listar_unidades_producto',
   'listar_usuarios_login',
   'listar_ventas_dia',
+  'listar_ventas_sesion_caja',
   'obtener_caja_abierta',
   'obtener_cliente',
   'obtener_compra',
   'obtener_config',
   'obtener_estado_sri',
   'obtener_exportacion',
+  'obtener_nota_credito',
   'obtener_orden_servicio',
   'obtener_precios_producto',
   'obtener_producto',
@@ -5378,11 +5403,14 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'obtener_reporte_caja',
   'obtener_resumen_caja',
   'obtener_sesion_actual',
+  'obtener_ticket',
   'obtener_ultimo_cierre',
+  'obtener_venta',
   'productos_mas_vendidos_reporte',
   'registrar_compra',
   'registrar_deposito_cierre',
   'registrar_ingreso_caja',
+  'registrar_nota_credito',
   'registrar_retencion',
   'registrar_retiro',
   'registrar_venta',
@@ -5426,6 +5454,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'rest_registrar_abono',
   'rest_unir_mesas',
   'rest_vista_division',
+  'resumen_gastos_rango',
   'resumen_inventario',
   'resumen_sesion_caja',
   'seguir_exportacion_terminal',
@@ -5442,6 +5471,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'st_reporte_garantias_activas',
   'totales_compras',
   'totales_cxp_por_proveedor',
+  'totales_gastos_rango',
   'totales_kardex_multi',
   'verificar_pin_admin',
 ]);
@@ -5777,6 +5807,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   obtener_secuencial_offline: { acceso: 'libre' },
   obtener_secuenciales: { acceso: 'admin' },
   obtener_sesion_actual: { acceso: 'libre' },
+  obtener_ticket: { acceso: 'sesion' },
   obtener_ultimo_cierre: { acceso: 'sesion' },
   obtener_venta: { acceso: 'sesion' },
   obtener_xml_firmado: { acceso: 'sesion' },
