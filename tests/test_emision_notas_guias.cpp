@@ -564,8 +564,8 @@ TEST_F(EmisionNotasGuias, GuiaEnElSriNoSeAnulaHastaQueResponda) {
   auto fondo = consultas_en_fondo();
   ASSERT_EQ(fondo.size(), 1u);
   EXPECT_EQ(err("anular_venta", {{"ventaId", g}, {"motivo", "no sale el camión"}}),
-            "El documento de esta venta está en proceso en el SRI. Espere la respuesta del SRI (o vuelva a emitirlo "
-            "para consultarla) antes de anularla o registrar una devolución.");
+            "La guía de remisión está en proceso en el SRI. Espere la respuesta del SRI (o vuelva a emitirla para "
+            "consultarla) antes de anularla.");
   EXPECT_EQ(venta(g, "anulada"), "0");
   sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "999", kFechaAutorizacion)));
   EXPECT_EQ(completar(std::move(fondo[0])), "AUTORIZADA");
@@ -939,7 +939,7 @@ class CicloDocumentos : public ConRetenciones<EmisionNotasGuias> {
         "ventas",
         [&] { return Doc{venta()}; },
         [&](const Doc& d) { return invoke("emitir_factura_sri", {{"ventaId", d.id}}); },
-        {{Evento::Anular, {[&](const Doc& d) { return anular_venta(d); }}},
+        {{Evento::Anular, {[&](const Doc& d) { return anular_venta(d); }, true}},
          {Evento::Devolver,
           {[&, un_martillo](const Doc& d) {
             return invoke("crear_devolucion_interna", {{"ventaId", d.id}, {"motivo", "devuelve"}, {"items", un_martillo}});
@@ -987,7 +987,7 @@ class CicloDocumentos : public ConRetenciones<EmisionNotasGuias> {
         "ventas",
         [&] { return Doc{guia()}; },
         [&](const Doc& d) { return invoke("emitir_guia_remision_sri", {{"guiaId", d.id}}); },
-        {{Evento::Anular, {[&](const Doc& d) { return anular_venta(d); }}},
+        {{Evento::Anular, {[&](const Doc& d) { return anular_venta(d); }, true}},
          {Evento::Editar,
           {[&](const Doc& d) {
              return invoke("guia_guardar_datos_sri",
@@ -1236,6 +1236,19 @@ TEST(CicloDocumento, CadaTipoTieneSuFilaYUnaAnuladaNoPermiteNada) {
         EXPECT_EQ(reglas::permite(t, e, ev, true), ev == reglas::Evento::AnularSustento);
         // A refusal always says why; an allowed event has none.
         EXPECT_EQ(reglas::negativa(t, e, ev).has_value(), !reglas::permite(t, e, ev));
+        // Every refusal names its own document, and no other kind.
+        for (const bool anulada : {false, true}) {
+          const std::string n = reglas::negativa(t, e, ev, anulada).value_or(std::string(f.nombre));
+          EXPECT_NE(n.find(f.nombre), std::string::npos) << n;
+          for (const auto otro : reglas::kTiposDocumento) {
+            const auto& o = reglas::fila_ciclo(otro);
+            // (The event of issuing a credit note names the note it would issue.)
+            const bool es_el_evento = ev == reglas::Evento::NotaCredito && o.tipo == reglas::TipoDocumento::NotaCredito;
+            if (o.tipo != t && !es_el_evento && f.nombre.find(o.nombre) == std::string_view::npos) {
+              EXPECT_EQ(n.find(o.nombre), std::string::npos) << f.nombre << ": " << n;
+            }
+          }
+        }
         // Nothing that went to the authority changes what it says.
         if (e == reglas::EstadoCiclo::EnSri || e == reglas::EstadoCiclo::Autorizada) {
           EXPECT_FALSE(reglas::permite(t, e, reglas::Evento::Editar));

@@ -308,9 +308,12 @@ TEST_F(Facturacion, LaConsultaEnFondoTerminaConLaRespuestaDelSri) {
 // stands, which a credit note can then cancel. A reply that never came keeps
 // it so too, until an emission asks the authority about its key.
 TEST_F(Facturacion, VentaConSuFacturaEnElSriNoSeAnulaNiDevuelveHastaQueResponda) {
-  const std::string en_sri =
-      "El documento de esta venta está en proceso en el SRI. Espere la respuesta del SRI (o vuelva a emitirlo para "
-      "consultarla) antes de anularla o registrar una devolución.";
+  const std::string en_sri_anular =
+      "La factura está en proceso en el SRI. Espere la respuesta del SRI (o vuelva a emitirla para consultarla) antes "
+      "de anularla.";
+  const std::string en_sri_devolver =
+      "La factura está en proceso en el SRI. Espere la respuesta del SRI (o vuelva a emitirla para consultarla) antes "
+      "de registrar una devolución.";
   auto acciones = [&](int64_t id) {
     for (const auto& v : ok("listar_ventas_dia", {{"fecha", sql_text("SELECT date(fecha) FROM ventas WHERE id = " +
                                                                      std::to_string(id))}}))
@@ -329,10 +332,10 @@ TEST_F(Facturacion, VentaConSuFacturaEnElSriNoSeAnulaNiDevuelveHastaQueResponda)
   EXPECT_EQ(a["anular"], false) << a;
   EXPECT_EQ(a["devolver"], false) << a;
   EXPECT_EQ(a["emitir_sri"], true) << a;  // emitting again asks the authority about its key
-  EXPECT_EQ(err("anular_venta", {{"ventaId", id}, {"motivo", "se arrepintió"}}), en_sri);
+  EXPECT_EQ(err("anular_venta", {{"ventaId", id}, {"motivo", "se arrepintió"}}), en_sri_anular);
   EXPECT_EQ(err("crear_devolucion_interna", {{"ventaId", id}, {"motivo", "devuelve"},
                                              {"items", json::array({{{"producto_id", pan_}, {"cantidad", 1}}})}}),
-            en_sri);
+            en_sri_devolver);
   EXPECT_EQ(col(id, "anulada"), "0");
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM notas_credito"), 0);
   EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja WHERE estado = 'ABIERTA'"), esperado);
@@ -362,7 +365,7 @@ TEST_F(Facturacion, VentaConSuFacturaEnElSriNoSeAnulaNiDevuelveHastaQueResponda)
   consultas_en_fondo();
   ASSERT_EQ(col(perdida, "estado_sri"), "PENDIENTE");
   ASSERT_NE(col(perdida, "xml_firmado"), "<null>");
-  EXPECT_EQ(err("anular_venta", {{"ventaId", perdida}, {"motivo", "x"}}), en_sri);
+  EXPECT_EQ(err("anular_venta", {{"ventaId", perdida}, {"motivo", "x"}}), en_sri_anular);
 }
 
 // A background poll settles only a document that still stands: a sale

@@ -652,7 +652,7 @@ Result<DevolucionInterna> crear_devolucion_interna(Context& ctx, CrearDevolucion
   if (const reglas::EstadoVenta estado{.tipo_documento = tipo_documento, .estado_sri = estado_sri,
                                        .tipo_estado = tipo_estado, .documento_en_sri = documento_en_sri};
       !reglas::acciones_venta(estado).devolver) {
-    if (documento_en_sri) return fail(TipoError::Conflicto, reglas::kDocumentoEnSri);
+    if (documento_en_sri) return fail(TipoError::Conflicto, reglas::negativa_venta(estado, reglas::Evento::Devolver));
     if (reglas::factura_autorizada(estado))
       return fail(TipoError::Conflicto, "Esta factura ya fue autorizada por el SRI. Debe crear una Nota de Crédito electrónica.");
     return fail(TipoError::NoEncontrado, "Venta no encontrada o anulada");

@@ -1,5 +1,7 @@
 #include "reglas/acciones_venta.hpp"
 
+#include <fmt/format.h>
+
 #include "reglas/ciclo_documento.hpp"
 
 namespace pos::reglas {
@@ -78,6 +80,12 @@ AccionesDocumentoReciente acciones_documento_reciente(const EstadoVenta& v) {
                                    .imprimir_guia = guia,
                                    .imprimir = v.tipo_estado == "COMPLETADA" || v.tipo_estado == "COTIZACION",
                                    .ride = acciones_venta(v).documentos_sri};
+}
+
+std::string negativa_venta(const EstadoVenta& v, Evento ev) {
+  const TipoDocumento t = documento_de(v);
+  if (auto n = negativa(t, ciclo_de(v), ev, v.anulada)) return *n;
+  return fmt::format("La {} no lo admite en su estado.", fila_ciclo(t).nombre);
 }
 
 VentaListada con_acciones(VentaListada v, bool documento_en_sri) {

@@ -3,7 +3,10 @@
 // void, return, credit, send or print a sale refuse what this refuses, and
 // the sales list offers only what it grants, so a button never leads to a
 // refusal the state already decided.
+#include <string>
 #include <string_view>
+
+#include "reglas/ciclo_documento.hpp"
 
 #include "records/ventas.hpp"
 
@@ -36,11 +39,11 @@ bool factura_autorizada(const EstadoVenta& v);
 // returned until the authority answers: it may yet authorise the whole sale.
 AccionesVenta acciones_venta(const EstadoVenta& v);
 
-// The refusal of voiding or returning a sale whose document is with the
-// authority (EstadoVenta::documento_en_sri).
-inline constexpr const char* kDocumentoEnSri =
-    "El documento de esta venta está en proceso en el SRI. Espere la respuesta del SRI (o vuelva a emitirlo para "
-    "consultarla) antes de anularla o registrar una devolución.";
+// The refusal of `ev` on a sale row whose document's state refuses it (with
+// the authority, authorised, voided), in the words of the one table
+// (reglas::negativa) for the document the row holds: its delivery guide, or
+// the invoice it is or may become. Every refusal names its own document.
+std::string negativa_venta(const EstadoVenta& v, Evento ev);
 
 // A listed sale with its actions filled in from the columns it was read
 // with, and whether its document is with the authority.

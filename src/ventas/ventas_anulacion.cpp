@@ -238,10 +238,10 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
                                    .documento_en_sri = v.documento_en_sri != 0};
   if (!reglas::acciones_venta(estado).anular) {
     if (v.anulada != 0) return fail(TipoError::Conflicto, "La venta ya esta anulada");
-    if (v.documento_en_sri != 0) return fail(TipoError::Conflicto, reglas::kDocumentoEnSri);
+    if (v.documento_en_sri != 0) return fail(TipoError::Conflicto, reglas::negativa_venta(estado, reglas::Evento::Anular));
     if (reglas::guia_convertida(estado))
       return fail(TipoError::Conflicto, "Esta nota de entrega ya se convirtió en venta: anule o devuelva esa venta, no la nota.");
-    return fail(TipoError::Invalido, "No se puede anular una factura AUTORIZADA por el SRI. Debe crear una Nota de Crédito.");
+    return fail(TipoError::Invalido, reglas::negativa_venta(estado, reglas::Evento::Anular));
   }
   if (auto e = importe_invalido("El total de la venta", v.total)) return fail(TipoError::Invalido, *e);
   int64_t notas = 0;
