@@ -195,6 +195,52 @@ TEST_F(EmisionNotasGuias, NotaDeCreditoDeclaraElIvaQueGuardaSuBasePorLaTarifa) {
   EXPECT_NE(totales.find("<valor>0.33</valor>"), std::string::npos) << totales;
 }
 
+// A guide sent to the authority says for good what it carries: delivered
+// in part, or charged for fewer units, its lines and totals stay the signed
+// ones (and so does its printed form, read from them); what was received is
+// what left stock and what the sale made of it charges.
+TEST_F(EmisionNotasGuias, GuiaAutorizadaNoCambiaSusLineasLoEntregadoQuedaAParte) {
+  struct Caso {
+    const char* nombre;
+    bool entregar;  // delivered in part first, then charged; else charged for fewer while pending
+  };
+  const Caso casos[] = {{"entregada en parte", true}, {"facturada por menos", false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const int64_t g = guia();
+    autorizar_siguiente();
+    ASSERT_EQ(emitir_guia(g)["estado_sri"], "AUTORIZADO");
+    ASSERT_EQ(venta(g, "estado_sri"), "AUTORIZADA");
+    const auto lineas = [&](int64_t id) {
+      return sql_text("SELECT group_concat(cantidad || 'x' || subtotal, ';') FROM (SELECT * FROM venta_detalles "
+                      "WHERE venta_id = " + std::to_string(id) + " ORDER BY id)");
+    };
+    const std::string firmadas = lineas(g);
+    const std::string total = venta(g, "total");
+    EXPECT_EQ(firmadas, "3.0x30.0;2.5x0.25");
+    const double stock = sql_num("SELECT stock_actual FROM productos WHERE id = " + std::to_string(martillo_));
+    json conversion = {{"guiaId", g}, {"formaPago", "EFECTIVO"}, {"montoRecibido", 20}};
+    if (c.entregar) {
+      ok("cambiar_estado_guia", {{"guiaId", g},
+                                 {"nuevoEstado", "ENTREGADA"},
+                                 {"itemsRecibidos", json::array({{{"producto_id", martillo_}, {"cantidad", 1}},
+                                                                 {{"producto_id", clavos_}, {"cantidad", 2.5}}})}});
+      EXPECT_EQ(lineas(g), firmadas);
+      EXPECT_EQ(venta(g, "total"), total);
+    } else {
+      conversion["itemsOverride"] = json::array({{{"producto_id", martillo_}, {"precio_unitario", 10}, {"descuento", 0},
+                                                  {"cantidad", 1}}});
+    }
+    const json v = ok("convertir_guia_a_venta", conversion)["venta"];
+    // One hammer at 10 + 15 % and the nails: 11.50 + 0.25.
+    EXPECT_DOUBLE_EQ(v["total"].get<double>(), 11.75);
+    EXPECT_EQ(lineas(v["id"].get<int64_t>()), "1.0x10.0;2.5x0.25");
+    EXPECT_EQ(lineas(g), firmadas);
+    EXPECT_EQ(venta(g, "total"), total);
+    EXPECT_DOUBLE_EQ(sql_num("SELECT stock_actual FROM productos WHERE id = " + std::to_string(martillo_)), stock - 1);
+  }
+}
+
 TEST_F(EmisionNotasGuias, GuiaDeclaraTransportistaDestinatarioYMercaderia) {
   int64_t id = guia();
   autorizar_siguiente();

@@ -1322,7 +1322,15 @@ class SimulacionTienda : public EmisionSriTest {
       ++hechos_["guía"];
       return;
     }
-    const size_t k = azar() % guias.size();
+    size_t k = azar() % guias.size();
+    // A guide the authority holds is delivered in part now and then: its
+    // signed lines stay, and what arrived is what leaves stock and is sold.
+    const auto sellada = [&](const GuiaSim& x) {
+      return sql_int("SELECT COALESCE(estado_sri, '') = 'AUTORIZADA' OR (estado_sri = 'PENDIENTE' AND xml_firmado IS "
+                     "NOT NULL) FROM ventas WHERE id = " + std::to_string(x.id)) != 0;
+    };
+    for (size_t i = 0; i < guias.size(); ++i)
+      if (!guias[i].entregada && sellada(guias[i]) && k % 2 == 0) k = i;
     GuiaSim& g = guias[k];
     if (!g.entregada) {
       if (azar() % 5 == 0) {
@@ -1334,7 +1342,13 @@ class SimulacionTienda : public EmisionSriTest {
       // Sometimes fewer units of the first line arrive.
       json recibidos = json::array();
       std::vector<LineaSim> entregado = g.lineas;
-      if (azar() % 2 == 0) entregado[0].cantidad -= 1 + static_cast<int64_t>(azar() % static_cast<uint64_t>(entregado[0].cantidad - 1));
+      const bool fija = sellada(g);
+      const auto guardadas = [&] {
+        return sql_text("SELECT group_concat(producto_id || 'x' || cantidad, ';') FROM (SELECT * FROM venta_detalles "
+                        "WHERE venta_id = " + std::to_string(g.id) + " ORDER BY id)");
+      };
+      const std::string firmadas = guardadas();
+      if (azar() % 2 == 0 || fija) entregado[0].cantidad -= 1 + static_cast<int64_t>(azar() % static_cast<uint64_t>(entregado[0].cantidad - 1));
       for (const auto& l : entregado) {
         if (libro_.productos[l.producto].stock < l.cantidad) return;
         recibidos.push_back({{"producto_id", libro_.productos[l.producto].id}, {"cantidad", l.cantidad}});
@@ -1343,6 +1357,10 @@ class SimulacionTienda : public EmisionSriTest {
                   {{"guiaId", g.id}, {"nuevoEstado", "ENTREGADA"}, {"itemsRecibidos", recibidos}}))
         return;
       for (const auto& l : entregado) libro_.productos[l.producto].stock -= l.cantidad;
+      if (fija) {
+        EXPECT_EQ(guardadas(), firmadas) << paso_ << ": the signed lines of delivery note " << g.id << " changed";
+        if (entregado[0].cantidad != g.lineas[0].cantidad) ++hechos_["guía autorizada entregada en parte"];
+      }
       g.lineas = entregado;
       g.entregada = true;
       ++hechos_["guía entregada"];

@@ -15,6 +15,7 @@
 #include "records/guias.hpp"
 #include "records/ventas.hpp"
 #include "reglas/acciones_venta.hpp"
+#include "reglas/ciclo_documento.hpp"
 #include "reglas/numeracion.hpp"
 #include "sri/importes.hpp"
 #include "util/money.hpp"
@@ -46,6 +47,20 @@ struct ProductoParaSalida {
 };
 
 }  // namespace
+
+bool guia_con_lineas_fijas(std::string_view estado_sri, bool con_xml) {
+  return !reglas::permite(reglas::TipoDocumento::GuiaRemision, reglas::estado_ciclo(estado_sri, con_xml),
+                          reglas::Evento::Editar);
+}
+
+std::map<int64_t, double> salido_con_la_guia(Conn& c, int64_t guia_id) {
+  std::map<int64_t, double> out;
+  auto st = c.prepare(R"(SELECT producto_id, -TOTAL(cantidad) FROM movimientos_inventario
+                         WHERE referencia_id = ?1 AND tipo = 'GUIA_REMISION' GROUP BY producto_id)");
+  st.bind(1, guia_id);
+  while (st.step()) out[st.i64(0)] = st.num(1);
+  return out;
+}
 
 void sacar_stock(Conn& c, int64_t producto_id, double cantidad, int64_t guia_id, const std::string& usuario,
                  std::optional<int64_t> establecimiento_id) {
@@ -332,7 +347,10 @@ struct EstadoGuia {
   std::string estado;
   std::optional<int64_t> anulada;
   std::optional<double> descuento;
-  POS_RECORD(EstadoGuia, POS_ALL, POS_REQ(estado), POS_OPT(anulada), POS_OPT(descuento))
+  std::string estado_sri;
+  int64_t con_xml = 0;
+  POS_RECORD(EstadoGuia, POS_ALL, POS_REQ(estado), POS_OPT(anulada), POS_OPT(descuento), POS_REQ(estado_sri),
+             POS_REQ(con_xml))
 };
 
 Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a) {
@@ -349,8 +367,10 @@ Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a
   std::string estado;
   int64_t anulada = 0;
   double descuento_guia = 0;
+  bool lineas_fijas = false;
   try {
-    Consulta q(c, R"(SELECT estado, COALESCE(anulada, 0) AS anulada, descuento FROM ventas
+    Consulta q(c, R"(SELECT estado, COALESCE(anulada, 0) AS anulada, descuento,
+                     COALESCE(estado_sri, 'NO_APLICA') AS estado_sri, xml_firmado IS NOT NULL AS con_xml FROM ventas
                      WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION')");
     q.bind_all(a.guia_id);
     if (!q.step()) return fail(TipoError::NoEncontrado, "Guía de remisión no encontrada");
@@ -358,6 +378,7 @@ Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a
     estado = std::move(g.estado);
     anulada = g.anulada.value_or(0);
     descuento_guia = g.descuento.value_or(0);
+    lineas_fijas = guia_con_lineas_fijas(g.estado_sri, g.con_xml != 0);
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return fail(TipoError::NoEncontrado, "Guía de remisión no encontrada");
@@ -400,13 +421,16 @@ Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a
       if (!importe_valido(r)) return fail(TipoError::Invalido, "Cantidad recibida inválida");
       const double q = std::min(l.cantidad, std::max(r, 0.0));
       if (l.producto_id && q > 0) sacar_stock(c, *l.producto_id, q, a.guia_id, s->nombre, establecimiento);
-      if (a.items_recibidos && std::fabs(q - l.cantidad) > 0.0001) {
+      // A guide sent to the authority says what it says: what was received
+      // is what its delivery took out of stock, and the sale made of it
+      // sells that (guias_conversion.cpp); the rest never left.
+      if (a.items_recibidos && !lineas_fijas && std::fabs(q - l.cantidad) > 0.0001) {
         l.cantidad = q;
         l.subtotal = std::max(de_centavos(importe_de_linea(l.importe(std::nullopt)).base), 0.0);
         c.run("UPDATE venta_detalles SET cantidad = ?1, subtotal = ?2 WHERE id = ?3", l.cantidad, l.subtotal, l.id);
       }
     }
-    if (a.items_recibidos) {
+    if (a.items_recibidos && !lineas_fijas) {
       // What was received is what the guide is worth: its lines with their
       // VAT, less the guide's own discount, as at registration.
       int64_t sin_iva = 0, con_iva = 0, iva = 0;

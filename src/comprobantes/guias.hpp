@@ -1,4 +1,6 @@
 #pragma once
+#include <map>
+#include <string_view>
 // Delivery guides ("notas de entrega"): goods handed to a customer before
 // they are charged. Registration, delivery or refusal, the dispatch track,
 // the transport data, conversion into a sale, the lists, and the vehicles,
@@ -37,6 +39,16 @@ inline constexpr const char* kSqlNumeroDeOtraGuia =
 // Where a guide's goods leave from: the terminal's establishment when
 // multi-warehouse stock is on ("1") and that establishment exists.
 std::optional<int64_t> establecimiento_de_stock(Conn& c);
+
+// Whether a guide stored with SRI state `estado_sri` (`con_xml` when its
+// signed XML is kept) says for good what it carries: the one table refuses an
+// edit of it (with the authority, or authorised). Its lines then never
+// change; what was delivered otherwise is recorded beside it.
+bool guia_con_lineas_fijas(std::string_view estado_sri, bool con_xml);
+
+// What the delivery of guide `guia_id` took out of stock, per product: the
+// quantities of its GUIA_REMISION movements. Throws DbError.
+std::map<int64_t, double> salido_con_la_guia(Conn& c, int64_t guia_id);
 
 // Takes `cantidad` of the product out of stock for guide `guia_id`, with a
 // "GUIA_REMISION" movement, unless the product is a service or keeps no

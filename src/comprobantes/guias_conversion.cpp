@@ -26,6 +26,14 @@ namespace pos::guias {
 
 namespace {
 
+// Whether the product's goods are counted in stock (no service, no product
+// kept without stock): only those leave with a guide's movements.
+bool controla_stock(Conn& c, int64_t producto_id) {
+  return c.scalar_i64("SELECT COALESCE(es_servicio, 0) + COALESCE(no_controla_stock, 0) = 0 FROM productos WHERE id = ?1",
+                      producto_id)
+             .value_or(0) != 0;
+}
+
 struct ConvertirGuiaAVentaArgs {
   int64_t guia_id{};
   std::string forma_pago{};
@@ -51,11 +59,14 @@ struct GuiaAConvertir {
   std::optional<std::string> observacion;
   std::string estado;
   int64_t anulada = 0;
+  std::string estado_sri;
+  int64_t con_xml = 0;
   POS_RECORD(GuiaAConvertir, POS_ALL, POS_REQ(numero), POS_REQ(cliente_id), POS_REQ(descuento), POS_REQ(tipo_documento),
-             POS_OPT(observacion), POS_REQ(estado), POS_REQ(anulada))
+             POS_OPT(observacion), POS_REQ(estado), POS_REQ(anulada), POS_REQ(estado_sri), POS_REQ(con_xml))
 };
 constexpr const char* kColumnasGuiaAConvertir =
-    "numero, cliente_id, descuento, tipo_documento, observacion, estado, COALESCE(anulada, 0) AS anulada";
+    "numero, cliente_id, descuento, tipo_documento, observacion, estado, COALESCE(anulada, 0) AS anulada, "
+    "COALESCE(estado_sri, 'NO_APLICA') AS estado_sri, xml_firmado IS NOT NULL AS con_xml";
 
 Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaArgs a) {
   auto s = ctx.sesion->get();
@@ -90,6 +101,12 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
     return fail(TipoError::NoEncontrado, "Guía no encontrada, ya fue facturada, o fue rechazada");
   }
   const bool pendiente = g.estado == "PENDIENTE";
+  // A guide sent to the authority keeps its lines: the sale is of what was
+  // received, as its delivery took it out of stock, or of what the person
+  // charges now; the guide itself is never changed.
+  const bool lineas_fijas = guia_con_lineas_fijas(g.estado_sri, g.con_xml != 0);
+  std::map<int64_t, double> salido;
+  if (lineas_fijas && !pendiente) salido = salido_con_la_guia(c, a.guia_id);
 
   const numeracion::PuntoEmision punto = numeracion::punto_del_llamante(c, ctx);
   const std::string& est = punto.establecimiento;
@@ -121,6 +138,12 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
     while (q.step()) {
       auto l = fila_linea_guia_copia(q);
       double precio = l.precio_unitario, descuento = l.descuento, cantidad = l.cantidad;
+      if (lineas_fijas && !pendiente && controla_stock(c, l.producto_id)) {
+        // The product's received units go to its lines in order.
+        double& queda = salido[l.producto_id];
+        cantidad = std::min(cantidad, std::max(queda, 0.0));
+        queda -= cantidad;
+      }
       bool cambiada = false;
       if (auto it = cambios.find(l.producto_id); it != cambios.end()) {
         precio = it->second.precio_unitario;
@@ -166,7 +189,7 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
     const auto establecimiento = establecimiento_de_stock(c);
     for (const auto& d : lineas) sacar_stock(c, *d.producto_id, d.cantidad, a.guia_id, s->nombre, establecimiento);
   }
-  if (cambia_cantidades)
+  if (cambia_cantidades && !lineas_fijas)
     for (const auto& d : lineas)
       c.run("UPDATE venta_detalles SET cantidad = ?1 WHERE venta_id = ?2 AND producto_id = ?3", d.cantidad, a.guia_id,
             *d.producto_id);
