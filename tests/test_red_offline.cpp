@@ -417,6 +417,8 @@ TEST_F(RedOfflineTest, UnaVentaACreditoNoSeEncola) {
   const Caso casos[] = {
       {"a crédito", {{"venta", fiada(pedido(lineas, "CREDITO"))}}, kVentaACreditoSinServidor},
       {"a crédito con la forma elegida en pantalla", {{"venta", fiada(pedido(lineas, "EFECTIVO"))}}, kVentaACreditoSinServidor},
+      {"forma CREDITO sin la marca", {{"venta", pedido(lineas, "CREDITO")}}, kVentaACreditoSinServidor},
+      {"forma FIADO sin la marca", {{"venta", pedido(lineas, "FIADO")}}, kVentaACreditoSinServidor},
       {"parte a crédito", {{"venta", pedido_mixto(lineas, {{"EFECTIVO", 20}, {"credito", 40.38}})}}, kVentaACreditoSinServidor},
       {"con números de serie", {{"venta", pedido(json::array({linea(1, 1, 2.50, 15), con_series}), "EFECTIVO", 10)}},
        kVentaConSeriesSinServidor},

@@ -449,6 +449,12 @@ TEST_F(RedVentaTest, ElCreditoEsElQuePermiteLaFichaDelCliente) {
     if (cliente) v["cliente_id"] = *cliente;
     return v;
   };
+  // Named credit by its form alone, without the mark: a sale on credit all the same.
+  auto por_forma = [&](std::optional<int64_t> cliente, const char* forma) {
+    json v = pedido(json::array({linea(p, 1, 11.5)}), forma);
+    if (cliente) v["cliente_id"] = *cliente;
+    return v;
+  };
   auto mixta = [&](int64_t cliente, double credito) {
     json v = pedido_mixto(json::array({linea(p, 10, 11.5)}), {{"EFECTIVO", 115 - credito}, {"CREDITO", credito}});
     v["cliente_id"] = cliente;
@@ -474,6 +480,12 @@ TEST_F(RedVentaTest, ElCreditoEsElQuePermiteLaFichaDelCliente) {
       {"sobre el limite", fiada(con_limite, 5), "La venta a crédito de $57.50 supera el crédito disponible de 'Con Limite'"},
       {"parte a credito sobre el limite", mixta(con_limite, 50.01), "La venta a crédito de $50.01 supera"},
       {"parte a credito sin credito", mixta(sin_credito, 10), "El cliente 'Sin Credito' no tiene crédito habilitado"},
+      {"forma CREDITO sin marca, cliente sin credito", por_forma(sin_credito, "CREDITO"),
+       "El cliente 'Sin Credito' no tiene crédito habilitado"},
+      {"forma FIADO sin marca, consumidor final", por_forma(std::nullopt, "FIADO"),
+       "Consumidor Final no puede comprar a crédito."},
+      {"forma credito en minusculas sin marca", por_forma(excedido, " credito "),
+       "La venta a crédito de $11.50 supera el crédito disponible de 'Excedido'"},
       {"dentro del limite", fiada(con_limite, 1), ""},
       {"sin limite", fiada(libre, 100), ""},
       {"mixta sin parte a credito", [&] {
@@ -511,6 +523,26 @@ TEST_F(RedVentaTest, ElCreditoEsElQuePermiteLaFichaDelCliente) {
     return true;
   });
   EXPECT_TRUE(vender_desde(Llamante::Terminal, fiada(con_limite, 4)));
+}
+
+// A sale whose payment form names credit is a sale on credit at every door,
+// whatever its mark says: it leaves the customer's receivable for its total
+// and is stored as credit, never as cash received.
+TEST_F(RedVentaTest, LaFormaACreditoEsVentaACreditoEnCadaPuerta) {
+  const int64_t p = producto_nuevo_publico("Saco de harina", 9.25, 10000);
+  const int64_t libre = como_admin([&] { return cliente_con_credito("Credito Abierto"); });
+  cajero("{}");
+  for (const char* forma : {"CREDITO", "FIADO", "fiado"})
+    for (Llamante l : kOrigenes) {
+      SCOPED_TRACE(std::string(forma) + " desde " + nombre_de(l));
+      json v = pedido(json::array({linea(p, 2, 9.25)}), forma, 0);
+      v["cliente_id"] = libre;
+      auto r = vender_desde(l, v);
+      ASSERT_TRUE(r) << r.error();
+      const std::string id = std::to_string((*r)["venta"]["id"].get<int64_t>());
+      EXPECT_EQ(sql_text("SELECT forma_pago FROM ventas WHERE id = " + id), "CREDITO");
+      EXPECT_EQ(sql_num("SELECT saldo FROM cuentas_por_cobrar WHERE venta_id = " + id), 18.5);
+    }
 }
 
 }  // namespace

@@ -347,7 +347,10 @@ TEST_F(RegistrarVenta, MontoRecibidoYCambio) {
        "la venta como CRÉDITO. Si paga con varios métodos, use Pago Mixto. Si recibió el monto exacto, deje el "
        "campo en 0 o vacío."},
       {"TRANSFERENCIA", 12.00, 12.00, 0, ""},
-      {"CREDITO", 0, 0, 0, ""},
+      // A sale whose form is credit is one, marked or not: never to the final consumer.
+      {"CREDITO", 0, 0, 0,
+       "Consumidor Final no puede comprar a crédito. Seleccione un cliente con crédito habilitado o cobre la venta "
+       "con otra forma de pago."},
       // No till hands out more than $1,000 of change: the amount was mistyped.
       {"EFECTIVO", 1012.50, 1012.50, 1000.00, ""},
       {"EFECTIVO", 1012.51, 0, 0,
@@ -463,9 +466,11 @@ TEST_F(RegistrarVenta, VentaACreditoCreaSuCuentaPorCobrar) {
   EXPECT_EQ(sql_text("SELECT estado FROM cuentas_por_cobrar WHERE cliente_id = " + std::to_string(ana)), "PENDIENTE");
   EXPECT_EQ(sql_text("SELECT estado FROM ventas WHERE id = " + std::to_string(r2["venta"]["id"].get<int64_t>())),
             "COMPLETADA");
-  // "CREDITO" without es_fiado records no receivable.
-  vender(pedido(json::array({linea(p, 1, 1)}), "CREDITO"));
-  EXPECT_EQ(contar("cuentas_por_cobrar"), 1);
+  // "CREDITO" without es_fiado is a sale on credit all the same: its receivable is written.
+  auto sin_marca = pedido(json::array({linea(p, 1, 1)}), "CREDITO");
+  sin_marca["cliente_id"] = ana;
+  vender(sin_marca);
+  EXPECT_EQ(contar("cuentas_por_cobrar"), 2);
 
   // A receivable that cannot be written takes the whole sale with it.
   sql("CREATE TRIGGER sin_cuentas BEFORE INSERT ON cuentas_por_cobrar BEGIN SELECT RAISE(ABORT, 'cuentas cerradas'); "

@@ -70,7 +70,7 @@ constexpr const char* kColumnasGuiaAConvertir =
 
 Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaArgs a) {
   auto s = ctx.sesion->get();
-  const bool es_fiado = a.es_fiado.value_or(false);
+  const bool es_fiado = reglas::venta_a_credito(a.forma_pago, a.es_fiado.value_or(false));
   if (auto e = importe_invalido("El monto recibido", a.monto_recibido)) return fail(TipoError::Invalido, *e);
 
   auto db = ctx.db->lock();

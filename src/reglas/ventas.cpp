@@ -97,6 +97,12 @@ std::string forma_pago_guardada(std::string_view forma_pago, bool a_credito) {
   return a_credito ? std::string("CREDITO") : std::string(forma_pago);
 }
 
+bool venta_a_credito(std::string_view forma_pago, bool es_fiado) {
+  if (es_fiado) return true;
+  const std::string f = a_mayusculas(recortar_blancos(forma_pago));
+  return f == "CREDITO" || f == "FIADO";
+}
+
 
 double descuento_forma_pago(const DescuentoPorFormaPago& a, std::string_view metodo, double total) {
   if (!a.activo) return 0;

@@ -88,6 +88,13 @@ CobradoPorForma cobrado_por_forma(Conn& c, const std::string& desde, const std::
 // money still owed for money received. Any other sale keeps `forma_pago`.
 std::string forma_pago_guardada(std::string_view forma_pago, bool a_credito);
 
+// Whether a sale without split parts is a sale on credit, at every door (the
+// window, a till, a phone, a table, a delivery guide): marked so (`es_fiado`),
+// or named so by its payment form ("CREDITO" or "FIADO", in any letter case,
+// blanks around ignored). Such a sale leaves a receivable, needs a customer
+// with credit and is kept to the customer's limit, whatever the mark says.
+bool venta_a_credito(std::string_view forma_pago, bool es_fiado);
+
 
 // The discount a payment method earns on the sale screen, as the settings
 // give it: a percentage per method (cash, card, transfer, credit) of what

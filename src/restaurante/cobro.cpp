@@ -10,6 +10,7 @@
 #include "catalogo/series.hpp"
 #include "db/idempotencia.hpp"
 #include "reglas/caja.hpp"
+#include "reglas/ventas.hpp"
 #include "restaurante/acciones.hpp"
 #include "restaurante/comun.hpp"
 #include "restaurante/division.hpp"
@@ -102,7 +103,7 @@ NuevaVenta venta_de(std::vector<VentaDetalle> lineas, const std::vector<AbonoRet
     v.monto_recibido = pago.monto_recibido;
     v.banco_id = pago.banco_id;
     v.referencia_pago = pago.referencia_pago;
-    v.es_fiado = pago.forma_pago == "CREDITO";
+    v.es_fiado = reglas::venta_a_credito(pago.forma_pago, false);
     return v;
   }
   std::vector<PagoMixto> partes;

@@ -542,7 +542,9 @@ constexpr double kCambioMaximo = 1000.0;
 double a_credito(const NuevaVenta& v, double total) { return v.es_fiado ? total : credito_de_las_partes(v); }
 
 // Whether a sale leaves its customer owing anything, whatever its total.
-bool deja_deuda(const NuevaVenta& v) { return v.es_fiado || credito_de_las_partes(v) > 0; }
+bool deja_deuda(const NuevaVenta& v) {
+  return reglas::venta_a_credito(v.forma_pago, v.es_fiado) || credito_de_las_partes(v) > 0;
+}
 
 // Where a sale comes from, as far as registering it cares.
 struct Origen {
@@ -574,6 +576,8 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   if (!origen.clave_idempotencia.empty())
     if (auto previa = idempotencia::respuesta_de(c, origen.clave_idempotencia, remitente, "registrar_venta", huella))
       return rec::read<VentaCompleta>(json::parse(*previa));
+  // A sale whose form names credit is one, whatever its mark: one rule at every door.
+  if (!(v.pagos && !v.pagos->empty())) v.es_fiado = reglas::venta_a_credito(v.forma_pago, v.es_fiado);
   if (auto e = validar_documento_de_venta(v)) return fail(TipoError::Invalido, *e);
   const std::string estado_usuario = estado_transferencia_usuario(s);
 
