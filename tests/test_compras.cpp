@@ -11,6 +11,7 @@
 #include "compras/compras.hpp"
 #include "platform/data_dir.hpp"
 #include "util/money.hpp"
+#include "util/reloj.hpp"
 #include "db/filas_compras.hpp"
 #include "huella_db.hpp"
 #include "support/fixture.hpp"
@@ -235,10 +236,17 @@ TEST_F(Compras, PagoACreditoCreaLaCuentaPorPagar) {
   }
 }
 
-const std::string kSinAutorizacion =
-    "Ingrese el número de autorización del comprobante del proveedor: 10 dígitos si es impreso, 49 si es electrónico";
+// The ATS's own words for a document without its authorisation.
+std::string sin_autorizacion(const std::string& documento) {
+  return documento +
+         ": sin número de autorización válido. Ingrese la autorización impresa en el documento o su clave de acceso.";
+}
 
 TEST_F(Compras, DocumentoYFormaDePago) {
+  ASSERT_TRUE(reloj::fijar_local("2025-03-01 10:00:00"));
+  struct Soltar {
+    ~Soltar() { reloj::soltar(); }
+  } soltar;
   const int64_t p = producto("Te", 0, 0, 0, "KG");
   auto r = registrar({item(p, 1, 1)}, {{"tipo_documento", " factura "}, {"numero_factura", " 001-001-9 "},
                                        {"fecha_emision", "07/02/2025"}});
@@ -258,11 +266,11 @@ TEST_F(Compras, DocumentoYFormaDePago) {
       {{{"forma_pago", "CHEQUE"}}, "Debe seleccionar una cuenta bancaria para esta forma de pago"},
       // A declared document needs the authorisation the ATS reports: ten
       // digits on paper, 49 electronic, or its access key.
-      {{{"tipo_documento", "FACTURA"}, {"numero_factura", "001-001-10"}, {"autorizacion", nullptr}}, kSinAutorizacion},
-      {{{"tipo_documento", "NOTA_VENTA"}, {"numero_factura", "001-001-11"}, {"autorizacion", "  "}}, kSinAutorizacion},
-      {{{"tipo_documento", "FACTURA"}, {"numero_factura", "001-001-12"}, {"autorizacion", "12345"}}, kSinAutorizacion},
+      {{{"tipo_documento", "FACTURA"}, {"numero_factura", "001-001-10"}, {"autorizacion", nullptr}}, sin_autorizacion("Factura 001-001-10")},
+      {{{"tipo_documento", "NOTA_VENTA"}, {"numero_factura", "001-001-11"}, {"autorizacion", "  "}}, sin_autorizacion("Nota de venta 001-001-11")},
+      {{{"tipo_documento", "FACTURA"}, {"numero_factura", "001-001-12"}, {"autorizacion", "12345"}}, sin_autorizacion("Factura 001-001-12")},
       {{{"tipo_documento", "FACTURA"}, {"numero_factura", "001-001-13"}, {"autorizacion", "12345678AB"}},
-       kSinAutorizacion},
+       sin_autorizacion("Factura 001-001-13")},
   };
   for (const auto& c : casos) EXPECT_EQ(err("registrar_compra", {{"compra", compra({item(p, 1, 1)}, c.extra)}}), c.error);
   // The same number on a sales note, or on an informal document, is another document.
@@ -278,6 +286,126 @@ TEST_F(Compras, DocumentoYFormaDePago) {
   registrar({item(p, 1, 1)}, {{"tipo_documento", "FACTURA"}, {"numero_factura", "001-001-15"}, {"autorizacion", nullptr},
                               {"clave_acceso", std::string(49, '8')}});
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM compras"), 5);
+}
+
+// What the month's ATS refuses of a supplier's document is refused when the
+// purchase is typed, in the ATS's own words: an emission after the day it is
+// registered or more than a year before it, an authorisation of no valid
+// length or the row of nines, a supplier with no identification. An
+// informal purchase declares no document. Before, each was accepted and
+// blocked the month's ATS later.
+TEST_F(Compras, LoQueElAtsRechazaseRechazaAlRegistrar) {
+  ASSERT_TRUE(reloj::fijar_local("2027-01-28 10:00:00"));
+  struct Soltar {
+    ~Soltar() { reloj::soltar(); }
+  } soltar;
+  sql("INSERT INTO proveedores (id, ruc, nombre) VALUES (2, NULL, 'Sin RUC'), (3, '0000000000', 'Ceros'), "
+      "(4, '9999999999999', 'Consumidor')");
+  const int64_t p = producto("Sal", 0, 0);
+  struct Caso {
+    json extra;
+    std::string error;  // empty: accepted
+  };
+  auto factura = [](int n, json extra) {
+    extra["tipo_documento"] = "FACTURA";
+    extra["numero_factura"] = "001-001-" + std::to_string(n);
+    return extra;
+  };
+  const Caso casos[] = {
+      {factura(21, {{"fecha_emision", "20/12/2027"}}),
+       "Factura 001-001-21: la fecha de emisión (20/12/2027) es posterior a la de registro (28/01/2027). Corrija la "
+       "fecha de emisión."},
+      {factura(22, {{"fecha_emision", "29/01/2027"}}),
+       "Factura 001-001-22: la fecha de emisión (29/01/2027) es posterior a la de registro (28/01/2027). Corrija la "
+       "fecha de emisión."},
+      {factura(23, {{"fecha_emision", "27/01/2026"}}),
+       "Factura 001-001-23: fue emitido el 27/01/2026, más de un año antes de registrarse (28/01/2027); el SRI no lo "
+       "acepta en este mes."},
+      {factura(24, {{"fecha_emision", "28/01/2026"}}), ""},
+      {factura(25, {{"fecha_emision", "28/01/2027"}}), ""},
+      {factura(26, {{"autorizacion", "9999999999"}}), sin_autorizacion("Factura 001-001-26")},
+      {factura(27, {{"autorizacion", nullptr}, {"clave_acceso", std::string(48, '7')}}),
+       sin_autorizacion("Factura 001-001-27")},
+      {factura(28, {{"proveedor_id", 2}}),
+       "Factura 001-001-28: el proveedor no tiene RUC ni cédula; una compra no se declara a consumidor final. "
+       "Ingrese la identificación del proveedor."},
+      {factura(29, {{"proveedor_id", 4}}),
+       "Factura 001-001-29: el proveedor no tiene RUC ni cédula; una compra no se declara a consumidor final. "
+       "Ingrese la identificación del proveedor."},
+      {factura(30, {{"proveedor_id", 3}}),
+       "Factura 001-001-30: la identificación del proveedor ('0000000000') no es válida. Ingrese la del proveedor."},
+      {{{"tipo_documento", "NOTA_VENTA"}, {"numero_factura", "001-001-31"}, {"fecha_emision", "01/02/2027"}},
+       "Nota de venta 001-001-31: la fecha de emisión (01/02/2027) es posterior a la de registro (28/01/2027). "
+       "Corrija la fecha de emisión."},
+      {{{"proveedor_id", 2}, {"fecha_emision", "20/12/2027"}, {"autorizacion", "9999999999"}}, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.extra.dump());
+    auto r = invoke("registrar_compra", {{"compra", compra({item(p, 1, 1)}, c.extra)}});
+    EXPECT_EQ(r ? std::string() : r.error().texto(), c.error);
+  }
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM compras"), 3);
+}
+
+// A purchase whose document the ATS refuses (typed before the rule, or
+// wrong in what was copied) is corrected: its number, emission date and
+// authorisation, under the same rules against the day it was registered;
+// what it holds otherwise stays. The month's ATS then goes through.
+TEST_F(Compras, ElDocumentoDeUnaCompraSeCorrigeYElAtsLoAcepta) {
+  ASSERT_TRUE(reloj::fijar_local("2027-01-28 10:00:00"));
+  struct Soltar {
+    ~Soltar() { reloj::soltar(); }
+  } soltar;
+  sql("UPDATE config SET value = '1790012344001' WHERE key = 'ruc'");
+  const int64_t p = producto("Azúcar", 0, 0);
+  const int64_t id =
+      registrar({item(p, 2, 5)}, {{"tipo_documento", "FACTURA"}, {"numero_factura", "001-001-000000040"}})["compra"]["id"]
+          .get<int64_t>();
+  // As one typed before the rule was there.
+  sql("UPDATE compras SET fecha_emision = '2027-12-20 00:00:00', autorizacion = '9999999999' WHERE id = " +
+      std::to_string(id));
+  const std::string ats = err("contabilidad_generar_ats", {{"anio", 2027}, {"mes", 1}});
+  EXPECT_NE(ats.find("la fecha de emisión (20/12/2027) es posterior a la de registro (28/01/2027)"), std::string::npos)
+      << ats;
+  EXPECT_NE(ats.find("sin número de autorización válido"), std::string::npos) << ats;
+
+  auto corregir = [&](json documento) {
+    return invoke("corregir_documento_compra", {{"id", id}, {"documento", std::move(documento)}});
+  };
+  struct Caso {
+    json documento;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {{{"fecha_emision", "20/12/2026"}}, sin_autorizacion("Factura 001-001-000000040")},
+      {{{"autorizacion", "1234567890"}},
+       "Factura 001-001-000000040: la fecha de emisión (20/12/2027) es posterior a la de registro (28/01/2027). "
+       "Corrija la fecha de emisión."},
+      {{{"fecha_emision", "20/12/2026"}, {"autorizacion", "1234567890"}, {"numero_factura", "000-001-000000040"}},
+       "El número del documento del proveedor '000-001-000000040' no es válido: el establecimiento y el punto de "
+       "emisión van de 001 a 999. Revise el número impreso en el documento."},
+      {{{"fecha_emision", "31/02/2026"}},
+       "La fecha del documento '31/02/2026' no es una fecha del calendario. Escríbala como día/mes/año (por ejemplo "
+       "28/02/2026)."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.documento.dump());
+    auto r = corregir(c.documento);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().texto(), c.error);
+  }
+  auto r = corregir({{"fecha_emision", "20/12/2026"}, {"autorizacion", "1234567890"}});
+  ASSERT_TRUE(r.has_value()) << r.error().texto();
+  EXPECT_EQ((*r)["compra"]["fecha_emision"], "2026-12-20 00:00:00");
+  EXPECT_EQ(sql_text("SELECT fecha_emision || '|' || autorizacion || '|' || numero_factura || '|' || total || '|' || "
+                     "date(fecha) FROM compras WHERE id = " + std::to_string(id)),
+            "2026-12-20 00:00:00|1234567890|001-001-000000040|11.5|2027-01-28");
+  EXPECT_DOUBLE_EQ(stock(p), 2);
+  EXPECT_EQ(ok("contabilidad_generar_ats", {{"anio", 2027}, {"mes", 1}})["total_compras"], 1);
+  // Another purchase of the supplier holds that number: refused.
+  registrar({item(p, 1, 5)}, {{"tipo_documento", "FACTURA"}, {"numero_factura", "001-001-000000041"}});
+  EXPECT_NE(corregir({{"numero_factura", "001-001-000000041"}}).error().texto().find("Ya existe una compra"),
+            std::string::npos);
 }
 
 TEST_F(Compras, CompraEnFormaDeArreglo) {
@@ -1041,19 +1169,24 @@ TEST_F(Compras, ConsultasUsanIndices) {
 TEST_F(Compras, LasAccionesDeListaYDetalleSonLasQueLosComandosAceptan) {
   struct Caso {
     std::string nombre;
-    bool devolver, anular;
+    bool devolver, anular, corregir;
+    bool informal = false;
   };
   const std::vector<Caso> casos = {
-      {"registrada", true, true},
-      {"con una devolución parcial", true, false},
-      {"devuelta por completo", false, false},
-      {"anulada", false, false},
+      {"registrada", true, true, true},
+      {"informal", true, true, false, true},
+      {"con una devolución parcial", true, false, true},
+      {"devuelta por completo", false, false, true},
+      {"anulada", false, false, false},
   };
   // A purchase of ten units brought to the state of `c`; answers its id and
   // its line.
   const auto en_estado = [&](const Caso& c) {
-    const int64_t p = producto("Caja " + std::to_string(sql_int("SELECT COUNT(*) FROM productos")), 0, 3);
-    auto r = registrar({item(p, 10, 3)});
+    const int64_t n = sql_int("SELECT COUNT(*) FROM productos");
+    const int64_t p = producto("Caja " + std::to_string(n), 0, 3);
+    auto r = c.informal ? registrar({item(p, 10, 3)})
+                        : registrar({item(p, 10, 3)}, {{"tipo_documento", "FACTURA"},
+                                                       {"numero_factura", "001-001-" + std::to_string(100 + n)}});
     const int64_t id = r["compra"]["id"].get<int64_t>();
     const int64_t linea = r["detalles"][0]["id"].get<int64_t>();
     if (c.nombre == "con una devolución parcial")
@@ -1066,7 +1199,7 @@ TEST_F(Compras, LasAccionesDeListaYDetalleSonLasQueLosComandosAceptan) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
-    const json esperado = {{"devolver", c.devolver}, {"anular", c.anular}};
+    const json esperado = {{"devolver", c.devolver}, {"anular", c.anular}, {"corregir", c.corregir}};
     const auto [id, linea] = en_estado(c);
     json en_lista = "no está en la lista";
     for (const auto& f : ok("listar_compras")) if (f["id"] == id) en_lista = f["acciones"];
@@ -1082,6 +1215,11 @@ TEST_F(Compras, LasAccionesDeListaYDetalleSonLasQueLosComandosAceptan) {
     const auto [b, lb] = en_estado(c);
     (void)lb;
     EXPECT_EQ(invoke("anular_compra", {{"id", b}, {"motivo", "prueba"}}).has_value(), c.anular);
+    const auto [k, lk] = en_estado(c);
+    (void)lk;
+    EXPECT_EQ(invoke("corregir_documento_compra", {{"id", k}, {"documento", {{"autorizacion", "1234567891"}}}})
+                  .has_value(),
+              c.corregir);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "support/certificados_prueba.hpp"
 #include "support/documentos_sri.hpp"
 #include "support/fixture.hpp"
+#include "util/reloj.hpp"
 
 namespace pos::test {
 namespace {
@@ -47,10 +48,13 @@ std::string con_textos(const std::string& xml, const std::vector<std::pair<std::
 
 enum class Forma { Cdata, Escapado };
 
-// The authority's authorisation reply around a signed document.
-std::string en_sobre(const std::string& firmado, const std::string& estado, Forma forma = Forma::Cdata) {
+// The authority's authorisation reply around a signed document: its web
+// service's and portal's `autorizacion`, or `Authorization` as its other
+// systems hand it out, with the same elements inside.
+std::string en_sobre(const std::string& firmado, const std::string& estado, Forma forma = Forma::Cdata,
+                     const char* sobre = "autorizacion") {
   pugi::xml_document doc;
-  auto a = doc.append_child("autorizacion");
+  auto a = doc.append_child(sobre);
   a.append_child("estado").text().set(estado.c_str());
   a.append_child("numeroAutorizacion").text().set(kClaveFactura.c_str());
   a.append_child("fechaAutorizacion").text().set("2026-12-16T10:00:00-05:00");
@@ -91,12 +95,17 @@ class ComprasXml : public PosTest {
     certificados_ = nullptr;
   }
 
+  // The suppliers' invoices are of 16/12/2026: registered within the days
+  // after, as the authority's monthly report wants.
   ComprasXml() {
+    EXPECT_TRUE(reloj::fijar_local("2026-12-20 09:00:00"));
     sesion_admin();
     sql("INSERT INTO proveedores (id, ruc, nombre) VALUES (1, '1790012344001', 'Comercial Ñandú')");
     sql("INSERT INTO productos (id, codigo, nombre, precio_costo, costo_promedio, precio_venta, stock_actual) "
         "VALUES (10, 'A&B-1', 'Pan integral', 8, 8, 12, 2)");
   }
+
+  ~ComprasXml() override { reloj::soltar(); }
 
   json preview(const std::string& xml) { return ok("preview_xml_compra", {{"xmlContenido", xml}}); }
 
@@ -315,6 +324,104 @@ TEST_F(ComprasXml, FacturaCuyosTotalesNoSonLaSumaDeSusLineasSeGuardaConSusTotale
   }
 }
 
+// The supermarket's invoice of 42 lines (181.71, lines adding to 181.72 at
+// each line's base x rate) taken whole as expenses: the expenses add up to
+// the invoice, the last taking what remains, and bought on credit the
+// supplier is owed the invoice. Before, 42 expenses made 181.72 and no payable.
+TEST_F(ComprasXml, UnaFacturaLlevadaAGastosSumaSuTotalYSeDebeACredito) {
+  FacturaSri f = factura_prueba();
+  f.infoTributaria = info_prueba(std::string(48, '6') + "1");
+  f.detalles.clear();
+  for (int i = 0; i < 29; ++i) f.detalles.push_back(linea_prueba("C0-" + std::to_string(i), "Arroz", 1, 4.20, 0, 0));
+  f.detalles.push_back(linea_prueba("C0-29", "Azúcar", 1, 4.33, 0, 0));
+  for (int i = 0; i < 11; ++i) f.detalles.push_back(linea_prueba("C12-" + std::to_string(i), "Atún", 1, 4.14, 0, 12));
+  f.detalles.push_back(linea_prueba("C12-11", "Aceite", 1, 4.10, 0, 12));
+  f.totalSinImpuestos = 175.75;
+  f.totalConImpuestos = {{"2", "0", 126.13, 0}, {"2", "2", 49.62, 5.96}};
+  f.importeTotal = 181.71;
+  f.pagos = {{"01", 181.71}};
+  const std::string xml = en_sobre(generar_xml_factura(f), "AUTORIZADO");
+  const json p = preview(xml);
+  struct Caso {
+    std::string forma_pago;
+    std::string cuenta;  // the payable: amount | purchase
+  };
+  const Caso casos[] = {{"CREDITO", "181.71|-"}, {"EFECTIVO", ""}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.forma_pago);
+    json items = json::array();
+    for (const auto& l : p["items"])
+      items.push_back({{"accion", "gasto"}, {"descripcion", l["descripcion"]}, {"cantidad", l["cantidad"]},
+                       {"precio_unitario", l["precio_unitario"]}, {"iva_porcentaje", l["iva_porcentaje"]},
+                       {"subtotal", l["subtotal"]}});
+    const json r = ok("importar_xml_compra", {{"input",
+                                               {{"proveedor_id", 1}, {"numero_factura", p["numero_factura"]},
+                                                {"fecha_emision", p["fecha_emision"]}, {"items_mapeados", items},
+                                                {"forma_pago", c.forma_pago}, {"xml_contenido", xml}}}});
+    EXPECT_EQ(r["gastos_creados"], 42);
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM gastos"), 42);
+    EXPECT_EQ(sql_text("SELECT printf('%.2f', SUM(monto)) FROM gastos"), "181.71");
+    EXPECT_EQ(sql_text("SELECT COALESCE(group_concat(printf('%.2f', saldo) || '|' || COALESCE(compra_id, '-')), '') "
+                       "FROM cuentas_por_pagar"),
+              c.cuenta);
+    sql("DELETE FROM gastos");
+    sql("DELETE FROM cuentas_por_pagar");
+  }
+}
+
+// The two envelopes the authority hands an authorised invoice out in, with
+// or without a namespace prefix: each is read as authorised, with the
+// document's access key, and the invoice is stored as one. Before, the
+// `Authorization` form was previewed as not authorised and stored as a
+// sales note.
+TEST_F(ComprasXml, LosDosSobresDelSriSeLeenComoAutorizados) {
+  struct Caso {
+    const char* sobre;
+    const char* estado;
+    bool autorizada;
+  };
+  const Caso casos[] = {
+      {"autorizacion", "AUTORIZADO", true},   {"Authorization", "AUTORIZADO", true},
+      {"ns2:Authorization", "AUTORIZADO", true}, {"Autorizacion", "AUTORIZADO", true},
+      {"Authorization", "NO AUTORIZADO", false}, {"Authorization", "EN PROCESO", false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.sobre) + " " + c.estado);
+    const std::string xml = en_sobre(factura_, c.estado, Forma::Cdata, c.sobre);
+    const json p = preview(xml);
+    EXPECT_EQ(p["autorizada"], c.autorizada);
+    EXPECT_EQ(p["estado_sri"], c.estado);
+    EXPECT_EQ(p["clave_acceso"], kClaveFactura);
+    ok("importar_xml_compra", entrada(p, xml, "EFECTIVO"));
+    EXPECT_EQ(sql_text("SELECT tipo_documento || '|' || estado_sri || '|' || length(clave_acceso) FROM compras "
+                       "ORDER BY id DESC LIMIT 1"),
+              std::string(c.autorizada ? "FACTURA|AUTORIZADA" : "NOTA_VENTA|" + std::string(c.estado)) + "|49");
+    // Clear the way for the same invoice in its next envelope.
+    sql("UPDATE compras SET estado = 'ANULADA', clave_acceso = NULL");
+    sql("DELETE FROM gastos");
+  }
+}
+
+// A key written with blanks or a no-break space around or inside it is its
+// 49 digits; a text that is no key is no key, and the envelope's
+// authorisation number (the key, in the offline scheme) stands for it.
+TEST_F(ComprasXml, LaClaveDeAccesoSeLeeSinBlancos) {
+  struct Caso {
+    std::string clave_escrita;
+    std::string leida;
+  };
+  const Caso casos[] = {
+      {" " + kClaveFactura + "\xC2\xA0", kClaveFactura},
+      {kClaveFactura.substr(0, 20) + " " + kClaveFactura.substr(20), kClaveFactura},
+      {kClaveFactura + "9", kClaveFactura},  // 50 digits: the envelope's number
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.clave_escrita);
+    const std::string doc = con_textos(factura_, {{"/factura/infoTributaria/claveAcceso", c.clave_escrita}});
+    EXPECT_EQ(preview(en_sobre(doc, "AUTORIZADO", Forma::Cdata, "Authorization"))["clave_acceso"], c.leida);
+  }
+}
+
 // An invoice's line matched to a product sold by serial brings its units in
 // with their serials, as a purchase typed by hand does; without them the
 // import is refused and nothing is stored. Before, the units entered stock
@@ -355,17 +462,25 @@ TEST_F(ComprasXml, UnaLineaDeUnProductoPorSerieEntraConSusSeries) {
 }
 
 TEST_F(ComprasXml, ImportaFacturaAutorizadaACredito) {
+  // Imported twelve days after it was issued: filed under the day it is
+  // registered, as a purchase typed by hand, with its own emission date.
+  ASSERT_TRUE(reloj::fijar_local("2026-12-28 11:00:00"));
   const std::string xml = en_sobre(factura_, "AUTORIZADO");
   auto r = ok("importar_xml_compra", entrada(preview(xml), xml));
   EXPECT_EQ(r, json({{"compra_id", 1}, {"gastos_creados", 1}, {"items_compra", 2}, {"productos_creados", 1}}));
   EXPECT_EQ(sql_text("SELECT tipo_documento || '|' || estado_sri || '|' || forma_pago || '|' || es_credito || '|' || "
                      "fecha || '|' || fecha_emision || '|' || observacion || '|' || clave_acceso FROM compras"),
-            "FACTURA|AUTORIZADA|CREDITO|1|2026-12-16 00:00:00|2026-12-16 00:00:00|Importado desde XML SRI "
+            "FACTURA|AUTORIZADA|CREDITO|1|2026-12-28 11:00:00|2026-12-16 00:00:00|Importado desde XML SRI "
             "autorizado|" + kClaveFactura);
+  EXPECT_EQ(sql_text("SELECT fecha FROM gastos"), "2026-12-28 11:00:00");
   EXPECT_NEAR(sql_num("SELECT total FROM compras"), 33.85, 1e-9);
   EXPECT_NEAR(sql_num("SELECT saldo FROM cuentas_por_pagar WHERE compra_id = 1"), 33.85, 1e-9);
   // Due thirty days after the invoice's own date, not after the day of the import.
   EXPECT_EQ(sql_int("SELECT julianday(date(fecha_vencimiento)) - julianday('2026-12-16') FROM cuentas_por_pagar"), 30);
+  // Bought on credit, the expense line is owed too.
+  EXPECT_EQ(sql_text("SELECT printf('%.2f', saldo) || '|' || COALESCE(compra_id, '-') || '|' || observacion || '|' || "
+                     "date(fecha_vencimiento) FROM cuentas_por_pagar WHERE compra_id IS NULL"),
+            "5.75|-|Gastos de la factura 001-002-000000123|2027-01-15");
   // The matched product averages its 2 units at 8 with the 2 bought at 10.
   EXPECT_DOUBLE_EQ(sql_num("SELECT stock_actual FROM productos WHERE id = 10"), 4);
   EXPECT_NEAR(sql_num("SELECT costo_promedio FROM productos WHERE id = 10"), (8.0 * 2 + 10 * 2) / 4, 1e-9);

@@ -391,6 +391,28 @@ AtsInforme informe_revisable() {
   return r;
 }
 
+// Six invoices to one customer, each within a cent of its base x 15 %: their
+// row's VAT (11.46) is two cents off its summed base's (76.27 x 15 % = 11.44),
+// which is what six documents allow, and no warning is raised.
+TEST(ReglasAts, LaToleranciaDeUnaFilaEsUnCentavoPorDocumento) {
+  AtsInforme r = informe_revisable();
+  r.ventas[0].numeroComprobantes = 6;
+  r.ventas[0].baseImpGrav = 76.27;
+  r.ventas[0].montoIva = 11.46;
+  r.ventas[0].valorRetIva = 0;
+  r.ventasEstablecimiento[0].ventasEstab = 71.27;
+  r.totalVentas = 91.27;
+  std::string observaciones;
+  for (const auto& o : revisar_ats(r)) observaciones += o.texto + "\n";
+  EXPECT_EQ(observaciones, "");
+  r.ventas[0].numeroComprobantes = 1;
+  observaciones.clear();
+  for (const auto& o : revisar_ats(r)) observaciones += o.texto + "\n";
+  EXPECT_EQ(observaciones,
+            "Ventas a 1712345678 (comprobante 01): el IVA (11.46) no corresponde a la base gravada (76.27) en ninguna "
+            "tarifa.\n");
+}
+
 TEST(ReglasAts, UnMesSinFaltasNoTieneObservacionesYCumpleElEsquema) {
   const AtsInforme r = informe_revisable();
   std::string observaciones;
@@ -522,6 +544,15 @@ TEST(ReglasAts, CadaReglaRotaDaSuObservacion) {
        },
        true, "negativo"},
       {"IVA de venta que no es de ninguna tarifa", [&](AtsInforme& r) { venta(r).montoIva = 16; }, false,
+       "en ninguna tarifa"},
+      // A row of twelve invoices may stand twelve cents off its summed base x
+      // rate (each invoice within a cent); one purchase, a cent.
+      {"IVA de doce facturas a un centavo cada una",
+       [&](AtsInforme& r) { venta(r).montoIva = 15.12, venta(r).valorRetIva = 0; }, false, ""},
+      {"IVA de doce facturas trece centavos fuera",
+       [&](AtsInforme& r) { venta(r).montoIva = 15.13, venta(r).valorRetIva = 0; }, false, "en ninguna tarifa"},
+      {"IVA de una compra a un centavo", [&](AtsInforme& r) { compra(r).montoIva = 15.01; }, false, ""},
+      {"IVA de una compra a dos centavos", [&](AtsInforme& r) { compra(r).montoIva = 15.02; }, false,
        "en ninguna tarifa"},
       {"retención recibida que no es un porcentaje", [&](AtsInforme& r) { venta(r).valorRetIva = 1; }, false,
        "ningún porcentaje"},

@@ -555,6 +555,47 @@ TEST_F(EmisionRetenciones, CompraConRetencionAutorizadaSeAnulaTrasAnularLaRetenc
   EXPECT_EQ(sql_text("SELECT estado FROM compras WHERE id = " + std::to_string(compra_)), "ANULADA");
 }
 
+// While the purchase's voucher is with the authority, its goods are not sent
+// back (the void is refused in the same window): the voucher may yet be
+// authorised on the whole invoice. Its document data are not corrected
+// while the voucher is with the authority or authorised: the voucher names
+// that document. Before, the return went through.
+TEST_F(EmisionRetenciones, CompraConRetencionEnElSriNoSeDevuelveNiSeCorrige) {
+  sql("UPDATE compras SET tipo_documento = 'FACTURA', autorizacion = '1234567890' WHERE id = " +
+      std::to_string(compra_));
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")));
+  const int64_t id = retencion(compra_);
+  emitir(id);
+  ASSERT_EQ(ret(id, "estado_sri"), "PENDIENTE");
+  consultas_en_fondo();
+  const json devolver = {{"input", {{"compra_id", compra_}, {"items", json::array()}, {"devolver_todo", true}}}};
+  const json corregir = {{"id", compra_}, {"documento", {{"autorizacion", "1234567891"}}}};
+  auto acciones = [&] { return ok("obtener_compra", {{"id", compra_}})["compra"]["acciones"]; };
+  EXPECT_EQ(acciones(), json({{"devolver", false}, {"anular", false}, {"corregir", false}}));
+  const std::string espere =
+      "La retención de esta compra está en proceso en el SRI. Espere la respuesta del SRI (o vuelva a emitirla para "
+      "consultarla) antes de ";
+  EXPECT_EQ(err("registrar_devolucion_compra", devolver), espere + "registrar una devolución de la compra.");
+  EXPECT_EQ(err("corregir_documento_compra", corregir), espere + "corregir los datos del documento de la compra.");
+  EXPECT_EQ(err("anular_compra", {{"id", compra_}, {"motivo", "error"}}), espere + "anular la compra.");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM compra_devoluciones"), 0);
+
+  // Authorised: the goods may go back with the supplier's credit note; the
+  // document it names stays as it is until the voucher is annulled.
+  autorizar_siguiente();
+  ASSERT_EQ(emitir(id)["exito"], true);
+  EXPECT_EQ(acciones(), json({{"devolver", true}, {"anular", false}, {"corregir", false}}));
+  EXPECT_EQ(err("corregir_documento_compra", corregir),
+            "La retención de esta compra está autorizada por el SRI: anúlela primero en el portal del SRI y registre "
+            "aquí su anulación; después podrá corregir los datos del documento de la compra.");
+  ok("contabilidad_anular_retencion", {{"id", id}, {"motivo", "anulada en el portal"}});
+  EXPECT_EQ(ok("corregir_documento_compra", corregir)["compra"]["acciones"]["corregir"], true);
+  EXPECT_EQ(sql_text("SELECT autorizacion FROM compras WHERE id = " + std::to_string(compra_)), "1234567891");
+  ok("registrar_devolucion_compra", devolver);
+  EXPECT_EQ(sql_text("SELECT estado FROM compras WHERE id = " + std::to_string(compra_)), "DEVUELTA");
+}
+
 // A voucher withholds on the supplier's invoice: without its number (typed
 // on the voucher or stored with the purchase) it is refused, never sent
 // under the purchase's internal number.

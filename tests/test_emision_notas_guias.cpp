@@ -1069,7 +1069,10 @@ class CicloDocumentos : public ConRetenciones<EmisionNotasGuias> {
     m[T::ComprobanteRetencion] = {
         "retenciones_emitidas",
         [&] {
+          // A supplier's printed invoice, whose document data can be corrected.
           const int64_t k = compra(prov_);
+          sql("UPDATE compras SET tipo_documento = 'FACTURA', autorizacion = '1234567890' WHERE id = " +
+              std::to_string(k));
           return Doc{retencion(k), k};
         },
         [&](const Doc& d) { return invoke("contabilidad_emitir_retencion_sri", {{"id", d.id}}); },
@@ -1077,17 +1080,34 @@ class CicloDocumentos : public ConRetenciones<EmisionNotasGuias> {
           {[&](const Doc& d) { return invoke("contabilidad_anular_retencion", {{"id", d.id}}); }, true}},
          {Evento::ImprimirRide, {[&](const Doc& d) { return invoke("contabilidad_generar_ride_pdf", {{"id", d.id}}); }}},
          {Evento::AnularSustento,
-          {[&](const Doc& d) { return invoke("anular_compra", {{"id", d.compra}, {"motivo", "error"}}); }, true}}},
+          {[&](const Doc& d) { return invoke("anular_compra", {{"id", d.compra}, {"motivo", "error"}}); }, true}},
+         {Evento::DevolverSustento,
+          {[&](const Doc& d) {
+             return invoke("registrar_devolucion_compra",
+                           {{"input", {{"compra_id", d.compra}, {"items", json::array()}, {"devolver_todo", true}}}});
+           },
+           true}},
+         {Evento::CorregirSustento,
+          {[&](const Doc& d) {
+             return invoke("corregir_documento_compra",
+                           {{"id", d.compra}, {"documento", {{"autorizacion", "1234567891"}}}});
+           },
+           true}}},
         [&](const Doc& d) {
           json a = fila_de(ok("contabilidad_listar_retenciones", {{"fechaDesde", nullptr}, {"fechaHasta", nullptr}}),
                            d.id)["acciones"];
-          a["anular_compra"] = ok("obtener_compra", {{"id", d.compra}})["compra"]["acciones"]["anular"];
+          const json compra = ok("obtener_compra", {{"id", d.compra}})["compra"]["acciones"];
+          a["anular_compra"] = compra["anular"];
+          a["devolver_compra"] = compra["devolver"];
+          a["corregir_compra"] = compra["corregir"];
           return a;
         },
         {{"anular", Evento::Anular},
          {"emitir_sri", Evento::EmitirOtraVez},
          {"ride", Evento::ImprimirRide},
-         {"anular_compra", Evento::AnularSustento}}};
+         {"anular_compra", Evento::AnularSustento},
+         {"devolver_compra", Evento::DevolverSustento},
+         {"corregir_compra", Evento::CorregirSustento}}};
     m[T::DevolucionInterna] = {
         "notas_credito",
         [&] { return Doc{devolver(venta("NOTA_VENTA"), martillo_, 1)}; },
@@ -1271,7 +1291,7 @@ TEST_F(CicloDocumentos, CadaTipoCadaRespuestaCadaEventoSiguenLaTabla) {
 }
 
 // The table itself: every kind has its row, in the order of the list, and
-// nothing but the void of what it rests on is allowed of a voided document.
+// nothing but the events of what it rests on is allowed of a voided document.
 TEST(CicloDocumento, CadaTipoTieneSuFilaYUnaAnuladaNoPermiteNada) {
   for (const auto t : reglas::kTiposDocumento) {
     const auto& f = reglas::fila_ciclo(t);
@@ -1279,7 +1299,7 @@ TEST(CicloDocumento, CadaTipoTieneSuFilaYUnaAnuladaNoPermiteNada) {
     EXPECT_FALSE(f.nombre.empty());
     for (const auto e : reglas::kEstadosCiclo)
       for (const auto ev : reglas::kEventos) {
-        EXPECT_EQ(reglas::permite(t, e, ev, true), ev == reglas::Evento::AnularSustento);
+        EXPECT_EQ(reglas::permite(t, e, ev, true), reglas::es_evento_de_sustento(ev));
         // A refusal always says why; an allowed event has none.
         EXPECT_EQ(reglas::negativa(t, e, ev).has_value(), !reglas::permite(t, e, ev));
         // Every refusal names its own document, and no other kind.

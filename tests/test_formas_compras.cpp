@@ -8,6 +8,7 @@
 
 #include "support/fixture.hpp"
 #include "support/forma_json.hpp"
+#include "util/reloj.hpp"
 
 namespace pos::test {
 namespace {
@@ -16,10 +17,13 @@ class FormasCompras : public PosTest {
  protected:
   FormasCompras() {
     sesion_admin();
+    // Registered days after the suppliers' documents of 16/12/2026.
+    EXPECT_TRUE(reloj::fijar_local("2026-12-20 09:00:00"));
     sql("INSERT INTO proveedores (id, ruc, nombre) VALUES (1, '1790012344001', 'Distribuidora Sur')");
     sql("INSERT INTO productos (id, codigo, nombre, precio_costo, precio_venta, stock_actual) "
         "VALUES (10, 'P10', 'Harina', 1, 2, 0)");
   }
+  ~FormasCompras() override { reloj::soltar(); }
 
   // A purchase of `cantidad` units of product 10; its reply.
   json comprar(double cantidad) {
@@ -35,6 +39,7 @@ class FormasCompras : public PosTest {
     if (accion == "producto_existente") linea["producto_id"] = 10;
     return {{"input",
              {{"proveedor_id", 1}, {"numero_factura", numero}, {"fecha_emision", "16/12/2026"},
+              {"clave_acceso", std::string(40, '4') + numero.substr(numero.size() - 9)},
               {"items_mapeados", {linea}}, {"forma_pago", "EFECTIVO"}}}};
   }
 };
@@ -49,7 +54,7 @@ TEST_F(FormasCompras, CadaRespuestaConservaSusClavesYTipos) {
       "{id:i,numero:s,proveedor_id:i,fecha:s,numero_factura:null,subtotal:f,iva:f,total:f,estado:s,forma_pago:s,"
       "es_credito:b,observacion:null,proveedor_nombre:s,banco_id:null,referencia_pago:null,banco_nombre:null,"
       "tipo_documento:s,estado_sri:null,clave_acceso:null,fecha_emision:null,total_devuelto:f,"
-      "acciones:{devolver:b,anular:b}}";
+      "acciones:{devolver:b,anular:b,corregir:b}}";
   const std::string kDetalle =
       "{id:i,compra_id:i,producto_id:i,descripcion:s,cantidad:f,precio_unitario:f,subtotal:f,nombre_producto:s,"
       "cantidad_devuelta:f,presentacion_id:null,presentacion_nombre:null,presentacion_factor:null,"

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "reglas/acciones_compra.hpp"
 #include "reglas/cantidades.hpp"
 #include "sri/codigos_retencion.hpp"
+#include "sri/documento_proveedor.hpp"
 #include "sri/importes.hpp"
 #include "util/fecha_local.hpp"
 #include "util/money.hpp"
@@ -209,10 +211,6 @@ std::optional<std::string> fechas_de_lote_invalidas(const NuevaCompra& n) {
   return std::nullopt;
 }
 
-constexpr const char* kSinAutorizacion =
-    "Ingrese el número de autorización del comprobante del proveedor: 10 dígitos si es impreso, 49 si es "
-    "electrónico";
-
 Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) {
   const NuevaCompra& n = a.compra;
   if (auto e = importes_invalidos(n)) return fail(TipoError::Invalido, *e);
@@ -238,9 +236,19 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
   // A supplier's invoice or sales note is declared in the ATS with its
   // authorisation: the access key, or the number the person types.
   const std::optional<std::string> autorizacion = tipo == "INFORMAL" || clave ? std::nullopt : no_vacio(n.autorizacion);
-  if (tipo != "INFORMAL" && !clave && !sri::autorizacion_de_comprobante_valida(autorizacion.value_or("")))
-    return fail(TipoError::Invalido, kSinAutorizacion);
   if (auto e = numero_de_proveedor_invalido(numero_doc)) return fail(TipoError::Invalido, *e);
+  const auto fecha_emision = fecha_de_documento(n.fecha_emision.value_or(""));
+  if (!fecha_emision) return fail(fecha_emision.error());
+  // It is registered today: what the ATS of this month would refuse of it is
+  // refused now, in the ATS's words.
+  if (tipo != "INFORMAL")
+    if (auto e = documento_de_compra_no_declarable(c, {.tipo_documento = tipo,
+                                                       .numero = numero_doc,
+                                                       .fecha_emision = *fecha_emision,
+                                                       .registro = dia_local(),
+                                                       .autorizacion = clave ? clave : autorizacion,
+                                                       .proveedor_id = n.proveedor_id}))
+      return fail(TipoError::Invalido, *e);
   if (auto e = verificar_compra_duplicada(c, n.proveedor_id, numero_doc, tipo, clave)) return fail(TipoError::Invalido, *e);
 
   const std::string numero = siguiente_numero_compra(c);
@@ -262,8 +270,6 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
     return fail(TipoError::Invalido, *e);
   if ((n.forma_pago == "TRANSFERENCIA" || n.forma_pago == "DEBITO" || n.forma_pago == "CHEQUE") && !n.banco_id)
     return fail(TipoError::Invalido, "Debe seleccionar una cuenta bancaria para esta forma de pago");
-  const auto fecha_emision = fecha_de_documento(n.fecha_emision.value_or(""));
-  if (!fecha_emision) return fail(fecha_emision.error());
 
   try {
     c.run(R"(INSERT INTO compras (numero, proveedor_id, numero_factura, subtotal, iva, total, forma_pago, es_credito,
@@ -358,7 +364,8 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
   h.clave_acceso = clave;
   h.fecha_emision = *fecha_emision;
   h.total_devuelto = 0;
-  h.acciones = reglas::acciones_compra({.estado = h.estado, .total_devuelto = h.total_devuelto});
+  h.acciones =
+      reglas::acciones_compra({.estado = h.estado, .total_devuelto = h.total_devuelto, .tipo_documento = tipo});
   idempotencia::anotar_respuesta(c, ctx, "registrar_compra", out);
   tx.commit();
   return out;
@@ -385,6 +392,100 @@ Result<CompraConDetalles> obtener_compra(Context& ctx, ObtenerCompraArgs a) {
   }
   out.detalles = detalles_de_compra(c, a.id);
   return out;
+}
+
+// --- corregir_documento_compra ------------------------------------------------
+
+// What of a purchase's supplier document is corrected: each field given
+// replaces the stored one (an empty authorisation or key clears it), the
+// others stay.
+struct CorreccionDocumentoCompra {
+  std::optional<std::string> numero_factura;
+  std::optional<std::string> fecha_emision;
+  std::optional<std::string> autorizacion;
+  std::optional<std::string> clave_acceso;
+  POS_RECORD(CorreccionDocumentoCompra, POS_ALL, POS_OPT(numero_factura), POS_OPT(fecha_emision),
+             POS_OPT(autorizacion), POS_OPT(clave_acceso))
+};
+
+struct CorregirDocumentoCompraArgs {
+  int64_t id = 0;
+  CorreccionDocumentoCompra documento;
+  POS_RECORD(CorregirDocumentoCompraArgs, POS_ALL, POS_REQ(id), POS_REQ(documento))
+};
+
+// The purchase as its correction reads it.
+struct CompraCorregible {
+  std::string estado;
+  int64_t proveedor_id = 0;
+  std::string tipo_documento;
+  std::string fecha;
+  std::optional<std::string> numero_factura;
+  std::optional<std::string> fecha_emision;
+  std::optional<std::string> autorizacion;
+  std::optional<std::string> clave_acceso;
+  std::optional<std::string> retenciones_vivas;
+  POS_RECORD(CompraCorregible, POS_ALL, POS_REQ(estado), POS_REQ(proveedor_id), POS_REQ(tipo_documento), POS_REQ(fecha),
+             POS_OPT(numero_factura), POS_OPT(fecha_emision), POS_OPT(autorizacion), POS_OPT(clave_acceso),
+             POS_OPT(retenciones_vivas))
+};
+constexpr const char* kCompraCorregible = R"(SELECT estado, proveedor_id,
+    COALESCE(tipo_documento, 'INFORMAL') AS tipo_documento, fecha, numero_factura, fecha_emision, autorizacion,
+    clave_acceso, )" POS_SQL_RETENCIONES_VIVAS R"( AS retenciones_vivas FROM compras c WHERE id = ?1)";
+
+// A purchase typed with a document the ATS refuses is mended here, while no
+// voucher that names that document is with the authority or authorised: the
+// corrected document passes the same checks as one typed today, against the
+// day the purchase was registered. Stock, amounts and payable stay as they are.
+Result<CompraConDetalles> corregir_documento_compra(Context& ctx, CorregirDocumentoCompraArgs a) {
+  const CorreccionDocumentoCompra& n = a.documento;
+  {
+    auto db = ctx.db->lock();
+    Conn& c = *db;
+    Transaction tx(c);
+    CompraCorregible k;
+    {
+      auto st = c.prepare(kCompraCorregible);
+      st.bind_all(a.id);
+      if (!st.step()) return fail(TipoError::NoEncontrado, "Compra no encontrada");
+      k = filas::leer<CompraCorregible>(st, Rigor::Tipada);
+    }
+    if (auto no = reglas::negativa_corregir_compra({.estado = k.estado,
+                                                    .retenciones_vivas = k.retenciones_vivas.value_or(""),
+                                                    .tipo_documento = k.tipo_documento}))
+      return fail(TipoError::Conflicto, *no);
+
+    const std::optional<std::string> numero = n.numero_factura ? no_vacio(n.numero_factura) : k.numero_factura;
+    std::optional<std::string> fecha_emision = k.fecha_emision;
+    if (n.fecha_emision) {
+      const auto f = fecha_de_documento(*n.fecha_emision);
+      if (!f) return fail(f.error());
+      fecha_emision = *f;
+    }
+    const std::optional<std::string> clave = n.clave_acceso ? no_vacio(n.clave_acceso) : no_vacio(k.clave_acceso);
+    const std::optional<std::string> autorizacion =
+        clave ? std::nullopt : n.autorizacion ? no_vacio(n.autorizacion) : no_vacio(k.autorizacion);
+    if (!numero) return fail(TipoError::Invalido, "Ingrese el número del documento del proveedor.");
+    if (auto e = numero_de_proveedor_invalido(numero)) return fail(TipoError::Invalido, *e);
+    if (auto e = documento_de_compra_no_declarable(c, {.tipo_documento = k.tipo_documento,
+                                                       .numero = numero,
+                                                       .fecha_emision = fecha_emision,
+                                                       .registro = k.fecha,
+                                                       .autorizacion = clave ? clave : autorizacion,
+                                                       .proveedor_id = k.proveedor_id}))
+      return fail(TipoError::Invalido, *e);
+    // Another document of the supplier already holds that number or key.
+    const bool otro_numero = numero != k.numero_factura, otra_clave = clave != no_vacio(k.clave_acceso);
+    if (otro_numero || otra_clave)
+      if (auto e = verificar_compra_duplicada(c, k.proveedor_id, otro_numero ? numero : std::nullopt, k.tipo_documento,
+                                              otra_clave ? clave : std::nullopt))
+        return fail(TipoError::Conflicto, *e);
+    c.run(R"(UPDATE compras SET numero_factura = ?2, fecha_emision = ?3, autorizacion = ?4, clave_acceso = ?5
+             WHERE id = ?1)",
+          a.id, numero, fecha_emision, autorizacion, clave);
+    tx.commit();
+  }
+  return obtener_compra(ctx, {a.id});
 }
 
 // --- anular_compra ------------------------------------------------------------
@@ -575,14 +676,19 @@ struct RegistrarDevolucionArgs {
   POS_RECORD(RegistrarDevolucionArgs, POS_ALL, POS_REQ(input))
 };
 
-// The purchase as a return reads it; amounts that are not numbers count as 0.
+// The purchase as a return reads it, with its live withholding vouchers;
+// amounts that are not numbers count as 0.
 struct CompraDevolvible {
   std::string numero;
   std::string estado;
   std::optional<double> subtotal;
   std::optional<double> iva;
-  POS_RECORD(CompraDevolvible, POS_ALL, POS_REQ(numero), POS_REQ(estado), POS_OPT(subtotal), POS_OPT(iva))
+  std::optional<std::string> retenciones_vivas;
+  POS_RECORD(CompraDevolvible, POS_ALL, POS_REQ(numero), POS_REQ(estado), POS_OPT(subtotal), POS_OPT(iva),
+             POS_OPT(retenciones_vivas))
 };
+constexpr const char* kCompraDevolvible = "SELECT numero, estado, subtotal, iva, " POS_SQL_RETENCIONES_VIVAS
+                                          " AS retenciones_vivas FROM compras c WHERE id = ?1";
 
 // A line of the purchase and what of it is still to return.
 struct LineaDevolvible {
@@ -623,7 +729,7 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
   std::string numero_compra, estado;
   double compra_subtotal = 0, compra_iva = 0;
   {
-    auto st = c.prepare("SELECT numero, estado, subtotal, iva FROM compras WHERE id = ?1");
+    auto st = c.prepare(kCompraDevolvible);
     st.bind_all(d.compra_id);
     if (!st.step()) return fail(TipoError::NoEncontrado, "Compra no encontrada");
     auto compra = filas::leer<CompraDevolvible>(st, Rigor::Tipada);
@@ -631,8 +737,10 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
     estado = compra.estado;
     compra_subtotal = compra.subtotal.value_or(0);
     compra_iva = compra.iva.value_or(0);
+    if (auto no = reglas::negativa_devolver_compra(
+            {.estado = estado, .retenciones_vivas = compra.retenciones_vivas.value_or("")}))
+      return fail(TipoError::Conflicto, *no);
   }
-  if (auto no = reglas::negativa_devolver_compra({.estado = estado})) return fail(TipoError::Conflicto, *no);
 
   std::vector<LineaDevolvible> lineas;
   {
@@ -867,6 +975,46 @@ std::optional<std::string> numero_de_proveedor_invalido(const std::optional<std:
   return std::nullopt;
 }
 
+namespace {
+std::optional<sri::DiaCivil> dia_civil_de(std::string_view iso) {
+  if (iso.size() < 10 || !dia_iso_existe(iso)) return std::nullopt;
+  int a = 0, m = 0, d = 0;
+  if (std::sscanf(std::string(iso.substr(0, 10)).c_str(), "%4d-%2d-%2d", &a, &m, &d) != 3) return std::nullopt;
+  return sri::DiaCivil{a, m, d};
+}
+}  // namespace
+
+// A supplier's stored identification, as the ATS reads it.
+struct IdentificacionProveedor {
+  std::optional<std::string> ruc;
+  std::optional<std::string> tipo_identificacion;
+  POS_RECORD(IdentificacionProveedor, POS_ALL, POS_OPT(ruc), POS_OPT(tipo_identificacion))
+};
+
+std::optional<std::string> documento_de_compra_no_declarable(Conn& c, const DocumentoDeCompra& d) {
+  const std::string de = fmt::format("{} {}", d.tipo_documento == "NOTA_VENTA" ? "Nota de venta" : "Factura",
+                                     d.numero.value_or("sin número"));
+  const std::string registro(d.registro.substr(0, 10));
+  const std::string emision = d.fecha_emision ? d.fecha_emision->substr(0, 10) : registro;
+  const auto dia_registro = dia_civil_de(registro), dia_emision = dia_civil_de(emision);
+  if (dia_registro && dia_emision)
+    if (auto e = sri::emision_de_proveedor_invalida(*dia_emision, *dia_registro, dia_a_ddmmaaaa(emision).value_or(emision),
+                                                    dia_a_ddmmaaaa(registro).value_or(registro)))
+      return de + ": " + *e;
+  if (auto e = sri::autorizacion_de_proveedor_invalida(recortar_blancos(d.autorizacion.value_or(""))))
+    return de + ": " + *e;
+  IdentificacionProveedor p;
+  {
+    auto st = c.prepare("SELECT ruc, tipo_identificacion FROM proveedores WHERE id = ?1");
+    st.bind_all(d.proveedor_id);
+    if (st.step()) p = filas::leer<IdentificacionProveedor>(st, Rigor::Libre);
+  }
+  const std::string id = recortar_blancos(p.ruc.value_or(""));
+  if (auto e = sri::identificacion_de_proveedor_invalida(sri::tipo_id_proveedor_ats(p.tipo_identificacion, id), id))
+    return de + ": " + *e;
+  return std::nullopt;
+}
+
 std::string siguiente_numero_compra(Conn& c) {
   int64_t n = 1;
   ignorar_fallo([&] {
@@ -1003,8 +1151,10 @@ void ingresar_compra_producto(Conn& c, int64_t producto_id, double cantidad, dou
 Compra compra_con_acciones(const Stmt& st) {
   Compra c = filas::leer_compra(st);
   const auto vivas = filas::leer_retenciones_vivas(st).retenciones_vivas.value_or("");
-  c.acciones = reglas::acciones_compra(
-      {.estado = c.estado, .total_devuelto = c.total_devuelto, .retenciones_vivas = vivas});
+  c.acciones = reglas::acciones_compra({.estado = c.estado,
+                                        .total_devuelto = c.total_devuelto,
+                                        .retenciones_vivas = vivas,
+                                        .tipo_documento = c.tipo_documento.value_or("INFORMAL")});
   return c;
 }
 
@@ -1012,6 +1162,8 @@ void register_compras(CommandRegistry& reg) {
   reg.add(Declaracion{"registrar_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").desde_red(), registrar_compra);
   register_compras_listado(reg);
   reg.add(Declaracion{"obtener_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").desde_red(), obtener_compra);
+  reg.add(Declaracion{"corregir_documento_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"),
+          corregir_documento_compra);
   reg.add(Declaracion{"anular_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), anular_compra);
   reg.add(Declaracion{"registrar_devolucion_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), registrar_devolucion_compra);
   reg.add(Declaracion{"listar_devoluciones_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), listar_devoluciones_compra);

@@ -116,6 +116,25 @@ Result<std::optional<std::string>> fecha_de_documento(std::string_view texto);
 // nothing; a number of another shape, or none, is not judged here.
 std::optional<std::string> numero_de_proveedor_invalido(const std::optional<std::string>& numero);
 
+// What a declared purchase (an invoice or a sales note of its supplier)
+// carries to the month's ATS, as a purchase typed, imported or corrected
+// holds it.
+struct DocumentoDeCompra {
+  std::string_view tipo_documento;                 // "FACTURA" or "NOTA_VENTA"
+  std::optional<std::string> numero;               // "EEE-PPP-secuencial", as typed
+  std::optional<std::string> fecha_emision;        // "yyyy-mm-dd[ time]"; none: the day it is registered
+  std::string_view registro;                       // the day it is registered, "yyyy-mm-dd[ time]"
+  std::optional<std::string> autorizacion;         // its access key, else the authorisation typed
+  int64_t proveedor_id = 0;
+};
+
+// Why the month's ATS would refuse the document `d`, in the ATS's own words
+// (sri/documento_proveedor.hpp) after the document's name, or nothing: its
+// emission after the day it is registered or more than a year before it, an
+// authorisation that is none, a supplier without a valid identification.
+// Caller holds the lock.
+std::optional<std::string> documento_de_compra_no_declarable(Conn& c, const DocumentoDeCompra& d);
+
 // The next internal purchase number ("COMP-" and nine digits), one past the
 // greatest stored; keeps `secuencial_compra` one ahead. Never fails. Caller
 // holds the lock.

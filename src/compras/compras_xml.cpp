@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "reglas/cantidades.hpp"
 #include "records/compras.hpp"
 #include "sri/importes.hpp"
+#include "util/fecha_local.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 #include "util/xlsx_reader.hpp"
@@ -111,37 +113,56 @@ Result<pugi::xml_parse_result> cargar_xml(pugi::xml_document& doc, const std::st
 }
 
 // A supplier file as received: the authorisation state of its envelope (if
-// any) and the document itself, unwrapped from the envelope's `comprobante`.
+// any), the authorisation number it gives, and the document itself,
+// unwrapped from the envelope's `comprobante`.
 struct ArchivoSri {
   std::optional<std::string> estado;  // trimmed, case kept
   std::string documento;
+  std::string numero_autorizacion;  // trimmed; empty when the envelope gives none
   bool autorizado() const { return estado && a_mayusculas(*estado) == "AUTORIZADO"; }
 };
 
-void juntar_estado(const pugi::xml_node& n, bool en_autorizacion, std::string& buf) {
+// An element's name without its namespace prefix, in lower case.
+std::string nombre_local(const pugi::xml_node& e) {
+  std::string_view n = e.name();
+  if (const auto p = n.find(':'); p != std::string_view::npos) n.remove_prefix(p + 1);
+  return a_minusculas(n);
+}
+
+// The authority hands an authorised document out in two envelopes: its web
+// service's and its portal's `<autorizacion>`, and `<Authorization>` from its
+// other systems; both hold `estado` and `numeroAutorizacion` beside the
+// document, and either may come with a namespace prefix.
+bool es_sobre_de_autorizacion(const std::string& nombre) {
+  return nombre == "autorizacion" || nombre == "authorization";
+}
+
+void juntar_estado(const pugi::xml_node& n, bool en_autorizacion, std::string& estado, std::string& numero) {
   for (auto e : n.children()) {
     if (e.type() != pugi::node_element) continue;
-    std::string_view nombre = e.name();
-    if (nombre == "estado" && en_autorizacion) {
+    const std::string nombre = nombre_local(e);
+    if (en_autorizacion && (nombre == "estado" || nombre == "numeroautorizacion")) {
+      std::string& buf = nombre == "estado" ? estado : numero;
       for (auto t : e.select_nodes(".//text()"))
         if (t.node().type() == pugi::node_pcdata) buf += t.node().value();
-    } else {
-      juntar_estado(e, en_autorizacion || nombre == "autorizacion", buf);
+    } else if (nombre != "comprobante") {
+      juntar_estado(e, en_autorizacion || es_sobre_de_autorizacion(nombre), estado, numero);
     }
   }
 }
 
 Result<ArchivoSri> abrir_archivo_sri(const std::string& xml, std::string_view raiz) {
-  ArchivoSri a{std::nullopt, xml};
+  ArchivoSri a{std::nullopt, xml, ""};
   pugi::xml_document doc;
   if (auto r = cargar_xml(doc, xml); !r) return fail(r.error());
-  std::string estado;
-  juntar_estado(doc, false, estado);
+  std::string estado, numero;
+  juntar_estado(doc, false, estado, numero);
   estado = recortar_blancos(estado);
   if (!estado.empty()) a.estado = estado;
+  a.numero_autorizacion = recortar_blancos(numero);
 
   auto comprobante = doc.find_node([](const pugi::xml_node& n) {
-    return n.type() == pugi::node_element && std::string_view(n.name()) == "comprobante";
+    return n.type() == pugi::node_element && nombre_local(n) == "comprobante";
   });
   if (!comprobante) return a;
   const std::string inicio = "<" + std::string(raiz);
@@ -154,6 +175,24 @@ Result<ArchivoSri> abrir_archivo_sri(const std::string& xml, std::string_view ra
   if (embebido)
     a.documento = embebido.type() == pugi::node_cdata ? std::string(embebido.value()) : recortar_blancos(embebido.value());
   return a;
+}
+
+// An access key as a file writes it: its 49 digits, whatever blanks (a
+// no-break space, a byte-order mark, a line break) a supplier's program left
+// around or inside it; nothing when it is no key.
+std::optional<std::string> clave_legible(std::string_view t) {
+  std::string out;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const auto c = static_cast<unsigned char>(t[i]);
+    if (c >= '0' && c <= '9') out += static_cast<char>(c);
+    else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+    else if (c == 0xC2 && i + 1 < t.size() && static_cast<unsigned char>(t[i + 1]) == 0xA0) ++i;
+    else if (c == 0xEF && t.substr(i, 3) == "\xEF\xBB\xBF") i += 2;
+    else if (c == 0xE2 && t.substr(i, 3) == "\xE2\x80\x8B") i += 2;
+    else return std::nullopt;
+  }
+  if (out.size() != 49) return std::nullopt;
+  return out;
 }
 
 // --- The invoice ----------------------------------------------------------------
@@ -300,6 +339,9 @@ Result<FacturaLeida> leer_factura(const ArchivoSri& a) {
     }
   if (l.f.raiz != "factura" || (!l.f.cod_doc.empty() && l.f.cod_doc != "01"))
     return fail(TipoError::Invalido, "El XML no es una factura SRI (codDoc != 01)");
+  // The document's key, else the envelope's number (in the offline scheme
+  // the authorisation is the access key itself).
+  l.f.clave = clave_legible(l.f.clave).value_or(clave_legible(a.numero_autorizacion).value_or(""));
   return l.f;
 }
 
@@ -403,10 +445,33 @@ std::optional<std::string> importes_invalidos(const ImportarXmlInput& in) {
   return std::nullopt;
 }
 
-// An expense line's amount: its base and that base's VAT, to the cent.
-double con_iva(double tarifa, double base) {
-  const BaseTarifa b = bases_por_tarifa({{tarifa, a_centavos(base)}}).front();
-  return de_centavos(b.base + b.iva);
+
+// An expense line of the invoice: its description, category, rate and base.
+struct GastoImportado {
+  std::string descripcion, categoria;
+  double tarifa = 0;
+  int64_t base = 0;  // cents
+  int64_t monto = 0;  // cents: the base and its VAT
+};
+
+// The amounts of an invoice's expense lines. Each is its base and that base's
+// VAT to the cent; when every line of the invoice was taken (bought or as an
+// expense), the invoice is owed as it is written, so the last expense takes
+// what remains of its total after the purchase and the other expenses, as
+// long as that is within a cent per line of the invoice (the rounding of each
+// line's VAT): 42 lines of 181.71 make 181.71, not 181.72.
+void montos_de_gastos(std::vector<GastoImportado>& gastos, std::optional<int64_t> resto_de_la_factura,
+                      size_t lineas_de_la_factura) {
+  int64_t suma = 0;
+  for (auto& g : gastos) {
+    const BaseTarifa b = bases_por_tarifa({{g.tarifa, g.base}}).front();
+    g.monto = b.base + b.iva;
+    suma += g.monto;
+  }
+  if (gastos.empty() || !resto_de_la_factura) return;
+  const int64_t diferencia = *resto_de_la_factura - suma;
+  if (std::llabs(diferencia) <= static_cast<int64_t>(lineas_de_la_factura) && gastos.back().monto + diferencia >= 0)
+    gastos.back().monto += diferencia;
 }
 
 Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a) {
@@ -442,13 +507,34 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
   const std::string numero_factura = recortar_blancos(in.numero_factura);
   if (auto e = numero_de_proveedor_invalido(numero_factura)) return fail(TipoError::Invalido, *e);
   if (auto e = verificar_compra_duplicada(c, in.proveedor_id, numero_factura, tipo, clave)) return fail(TipoError::Invalido, *e);
-
-  Transaction tx(c);
-  std::vector<LineaImportada> lineas;
-  int64_t productos_creados = 0, gastos_creados = 0;
   const auto fecha_leida = fecha_de_documento(in.fecha_emision);
   if (!fecha_leida) return fail(fecha_leida.error());
   const std::optional<std::string>& fecha_doc = *fecha_leida;
+  // Filed, as a purchase typed by hand, under the day it is registered, with
+  // its own emission date kept: what the ATS of this month would refuse of
+  // it is refused now.
+  const bool con_compra = std::any_of(in.items_mapeados.begin(), in.items_mapeados.end(), [](const auto& it) {
+    return (it.accion == "producto_existente" && it.producto_id) || (it.accion == "producto_nuevo" && it.producto_nuevo);
+  });
+  if (con_compra)
+    if (auto e = documento_de_compra_no_declarable(c, {.tipo_documento = tipo,
+                                                       .numero = numero_factura,
+                                                       .fecha_emision = fecha_doc,
+                                                       .registro = dia_local(),
+                                                       .autorizacion = clave,
+                                                       .proveedor_id = in.proveedor_id}))
+      return fail(TipoError::Invalido, *e);
+  const std::string& forma_pago = in.forma_pago;
+  if ((forma_pago == "TRANSFERENCIA" || forma_pago == "DEBITO" || forma_pago == "CHEQUE") && !in.banco_id)
+    return fail(TipoError::Invalido, "Debe seleccionar una cuenta bancaria para esta forma de pago");
+  // Bought on credit, the supplier is owed the whole invoice: the purchase
+  // and its expenses alike.
+  const bool credito = forma_pago == "CREDITO";
+
+  Transaction tx(c);
+  std::vector<LineaImportada> lineas;
+  std::vector<GastoImportado> gastos;
+  int64_t productos_creados = 0;
   for (const auto& it : in.items_mapeados) {
     if (it.accion == "producto_existente" && it.producto_id) {
       if (auto e = reglas::cantidad_de_producto_invalida(c, *it.producto_id, it.cantidad)) return fail(TipoError::Invalido, std::move(*e));
@@ -479,26 +565,14 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
       ++productos_creados;
       lineas.push_back({c.last_insert_id(), nombre, it.cantidad, it.precio_unitario, it.iva_porcentaje, it.subtotal});
     } else if (it.accion == "gasto") {
-      // The access key goes on the first expense only: one invoice may carry
-      // several expense lines, and the key is unique among expenses.
-      const std::optional<std::string> clave_gasto = gastos_creados == 0 ? clave : std::nullopt;
-      try {
-        c.run(R"(INSERT INTO gastos (descripcion, monto, categoria, observacion, fecha, clave_acceso, numero_factura_xml,
-                 proveedor_id) VALUES (?1, ?2, ?3, ?4, COALESCE(?5, datetime('now','localtime')), ?6, ?7, ?8))",
-              it.descripcion, con_iva(it.iva_porcentaje, it.subtotal),
-              it.gasto_categoria.value_or("Compra proveedor"), "Importado de XML factura: " + in.numero_factura,
-              fecha_doc, clave_gasto, numero_factura, in.proveedor_id);
-      } catch (const DbError& e) {
-        std::string m = e.what();
-        if (m.find("UNIQUE") != std::string::npos && m.find("clave_acceso") != std::string::npos)
-          return fail(TipoError::Conflicto, "Este XML ya fue importado anteriormente como gasto");
-        throw;
-      }
-      ++gastos_creados;
+      gastos.push_back({it.descripcion, it.gasto_categoria.value_or("Compra proveedor"), it.iva_porcentaje,
+                        a_centavos(it.subtotal), 0});
     }
   }
+  const bool factura_entera = factura && lineas.size() + gastos.size() == factura->items.size();
 
   std::optional<int64_t> compra_id;
+  int64_t total_compra_c = 0;
   if (!lineas.empty()) {
     const std::string numero = siguiente_numero_compra(c);
     std::vector<std::pair<double, int64_t>> bases;
@@ -506,7 +580,7 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
     // The whole invoice bought as it came is stored at its own figures (its
     // bases per rate, VAT and total); part of it (lines left out or taken as
     // expenses) at the sum of the lines taken.
-    const auto declaradas = factura && lineas.size() == factura->items.size() && gastos_creados == 0
+    const auto declaradas = factura && lineas.size() == factura->items.size() && gastos.empty()
                                 ? factura->bases_declaradas()
                                 : std::nullopt;
     int64_t subtotal_c = 0, iva_c = 0, base_0_c = 0, gravada_c = 0;
@@ -524,17 +598,12 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
                              : de_centavos(subtotal_c + iva_c);
     if (auto e = primer_importe_invalido({{"El subtotal", subtotal}, {"El IVA", iva}, {"El total", total}}))
       return fail(TipoError::Invalido, *e);
-    // Stored as a purchase entered by hand is: a credit purchase says so, it
-    // was not paid in cash.
-    const bool credito = in.forma_pago == "CREDITO";
-    const std::string& forma_pago = in.forma_pago;
-    if ((forma_pago == "TRANSFERENCIA" || forma_pago == "DEBITO" || forma_pago == "CHEQUE") && !in.banco_id)
-      return fail(TipoError::Invalido, "Debe seleccionar una cuenta bancaria para esta forma de pago");
+    total_compra_c = a_centavos(total);
     try {
       c.run(R"(INSERT INTO compras (numero, proveedor_id, fecha, numero_factura, subtotal, iva, total, estado, forma_pago,
                es_credito, observacion, banco_id, referencia_pago, tipo_documento, estado_sri, clave_acceso,
                fecha_emision, usuario, base_tarifa_0, base_gravada)
-               VALUES (?1, ?2, COALESCE(?3, datetime('now','localtime')), ?4, ?5, ?6, ?7, 'REGISTRADA', ?8, ?9, ?10,
+               VALUES (?1, ?2, datetime('now','localtime'), ?4, ?5, ?6, ?7, 'REGISTRADA', ?8, ?9, ?10,
                        ?11, ?12, ?13, ?14, ?15, ?3, ?16, ?17, ?18))",
             numero, in.proveedor_id, fecha_doc, in.numero_factura, subtotal, iva, total, forma_pago, credito ? 1 : 0,
             autorizada ? "Importado desde XML SRI autorizado" : "Importado desde XML (no autorizado por SRI)",
@@ -568,11 +637,44 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
                        datetime(COALESCE(?5, datetime('now','localtime')), '+'||?4||' days')))",
             in.proveedor_id, *compra_id, total, in.dias_credito.value_or(30), fecha_doc);
   }
+
+  // The expenses, each on the day it is registered, as the purchase.
+  std::optional<int64_t> resto;
+  if (factura_entera && factura->importe_total && *factura->importe_total > 0)
+    resto = a_centavos(*factura->importe_total) - total_compra_c;
+  montos_de_gastos(gastos, resto, factura ? factura->items.size() : gastos.size());
+  int64_t gastos_c = 0;
+  for (size_t i = 0; i < gastos.size(); ++i) {
+    const GastoImportado& g = gastos[i];
+    // The access key goes on the first expense only: one invoice may carry
+    // several expense lines, and the key is unique among expenses.
+    const std::optional<std::string> clave_gasto = i == 0 ? clave : std::nullopt;
+    const double monto = exigir_importe("El monto del gasto", de_centavos(g.monto));
+    try {
+      c.run(R"(INSERT INTO gastos (descripcion, monto, categoria, observacion, fecha, clave_acceso, numero_factura_xml,
+               proveedor_id) VALUES (?1, ?2, ?3, ?4, datetime('now','localtime'), ?5, ?6, ?7))",
+            g.descripcion, monto, g.categoria, "Importado de XML factura: " + in.numero_factura, clave_gasto,
+            numero_factura, in.proveedor_id);
+    } catch (const DbError& e) {
+      std::string m = e.what();
+      if (m.find("UNIQUE") != std::string::npos && m.find("clave_acceso") != std::string::npos)
+        return fail(TipoError::Conflicto, "Este XML ya fue importado anteriormente como gasto");
+      throw;
+    }
+    gastos_c += g.monto;
+  }
+  if (credito && gastos_c > 0)
+    c.run(R"(INSERT INTO cuentas_por_pagar (proveedor_id, compra_id, monto_total, monto_pagado, saldo, estado,
+             fecha_vencimiento, observacion)
+             VALUES (?1, NULL, ?2, 0, ?2, 'PENDIENTE',
+                     datetime(COALESCE(?4, datetime('now','localtime')), '+'||?3||' days'), ?5))",
+          in.proveedor_id, de_centavos(gastos_c), in.dias_credito.value_or(30), fecha_doc,
+          "Gastos de la factura " + numero_factura);
   tx.commit();
 
   ImportacionXmlCompra out;
   out.compra_id = compra_id;
-  out.gastos_creados = gastos_creados;
+  out.gastos_creados = static_cast<int64_t>(gastos.size());
   out.items_compra = static_cast<int64_t>(lineas.size());
   out.productos_creados = productos_creados;
   return out;

@@ -18,6 +18,7 @@
 #include "db/compras_declaradas.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "sri/codigos_retencion.hpp"
+#include "sri/documento_proveedor.hpp"
 #include "sri/factura_venta.hpp"
 #include "util/fecha_local.hpp"
 #include "util/money.hpp"
@@ -109,15 +110,6 @@ void identificar_retencion(AtsCompra& a, const Stmt& st) {
   a.secRetencion1 = secuencial_sin_ceros(sec);
   a.autRetencion1 = aut;
   a.fechaEmiRet1 = formatear_fecha_ats(fecha);
-}
-
-// Supplier identification types: RUC 01, cédula 02, passport 03; unknown ones
-// by the length of the number.
-std::string tipo_id_proveedor(const std::optional<std::string>& tipo, const std::string& id) {
-  if (tipo == "RUC") return "01";
-  if (tipo == "CEDULA") return "02";
-  if (tipo == "PASAPORTE") return "03";
-  return id.size() == 13 ? "01" : id.size() == 10 ? "02" : "03";
 }
 
 // Customer identification types: final consumer 07, passport 06, cédula 05,
@@ -212,7 +204,7 @@ void identificar_compra(AtsCompra& a, const std::optional<std::string>& numero, 
   a.secuencial = n.size() > 2 ? secuencial_sin_ceros(n[2]) : "1";
   a.idProv = recortar_blancos(ruc.value_or(""));
   if (a.idProv.empty()) a.idProv = kConsumidorFinal;
-  a.tpIdProv = tipo_id_proveedor(tipo_id, a.idProv);
+  a.tpIdProv = sri::tipo_id_proveedor_ats(tipo_id, a.idProv);
   a.codSustento = "01";
   a.parteRel = "NO";
   a.pagoLocExt = "01";

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdlib>
 #include <set>
 
 #include "reglas/identificacion.hpp"
+#include "sri/documento_proveedor.hpp"
 #include "sri/importes.hpp"
 #include "util/fecha_local.hpp"
 #include "util/money.hpp"
@@ -37,10 +39,14 @@ constexpr std::array<int, 6> kPorcentajesRetencionIva = {10, 20, 30, 50, 70, 100
 // The documents the business issues and may void.
 constexpr std::array<std::string_view, 6> kAnulables = {"01", "03", "04", "05", "06", "07"};
 
-// Whether `iva` is the VAT of `base` at one of the authority's taxed rates.
-bool iva_de_alguna_tarifa(int64_t base, int64_t iva) {
+// Whether `iva` is the VAT of `base` at one of the authority's taxed rates,
+// within what the row's `documentos` allow: the authority authorises each
+// document whose VAT is within a cent of its base x rate, so a row adding up
+// n documents may stand n cents off the rate of its summed base.
+bool iva_de_alguna_tarifa(int64_t base, int64_t iva, uint64_t documentos) {
+  const int64_t tolerancia = static_cast<int64_t>(std::max<uint64_t>(documentos, 1));
   for (double t : tarifas_iva_gravadas())
-    if (iva_de_base(base, t) == iva) return true;
+    if (std::llabs(iva_de_base(base, t) - iva) <= tolerancia) return true;
   return false;
 }
 
@@ -116,32 +122,13 @@ class Revision {
     const auto emision = dia(c.fechaEmision, "fecha de emisión", de);
     if (registro && periodo_ && (registro->anio != periodo_->anio || registro->mes != periodo_->mes))
       error(fmt::format("{}: su fecha de registro ({}) no es del mes declarado.", de, c.fechaRegistro));
-    if (registro && emision) {
-      const DiaAts un_anio_antes{registro->anio - 1, registro->mes,
-                                 std::min(registro->dia, dias_del_mes(registro->anio - 1, registro->mes))};
-      if (*emision > *registro)
-        error(fmt::format("{}: la fecha de emisión ({}) es posterior a la de registro ({}). Corrija la fecha de "
-                          "emisión.", de, c.fechaEmision, c.fechaRegistro));
-      else if (*emision < un_anio_antes)
-        error(fmt::format("{}: fue emitido el {}, más de un año antes de registrarse ({}); el SRI no lo acepta en "
-                          "este mes.", de, c.fechaEmision, c.fechaRegistro));
-    }
-    if (!c.autorizacion || !solo_digitos(*c.autorizacion, 3, 49) ||
-        c.autorizacion->find_first_not_of('9') == std::string::npos)
-      error(fmt::format("{}: sin número de autorización válido. Ingrese la autorización impresa en el documento o su "
-                        "clave de acceso.", de));
-    if (c.idProv == kRucConsumidorFinal)
-      error(fmt::format("{}: el proveedor no tiene RUC ni cédula; una compra no se declara a consumidor final. "
-                        "Ingrese la identificación del proveedor.", de));
-    else if (c.idProv.find_first_not_of('0') == std::string::npos)
-      error(fmt::format("{}: la identificación del proveedor ('{}') no es válida. Ingrese la del proveedor.", de,
-                        c.idProv));
-    else if (c.tpIdProv == "01") {
-      if (auto e = ruc_invalido(c.idProv)) error(de + ": " + *e);
-    } else if (c.tpIdProv == "02") {
-      if (auto e = cedula_invalida(c.idProv)) error(de + ": " + *e);
-    } else if (c.tpIdProv != "03")
-      error(fmt::format("{}: tipo de identificación del proveedor '{}' no válido.", de, c.tpIdProv));
+    if (registro && emision)
+      if (auto e = sri::emision_de_proveedor_invalida({emision->anio, emision->mes, emision->dia},
+                                                      {registro->anio, registro->mes, registro->dia}, c.fechaEmision,
+                                                      c.fechaRegistro))
+        error(de + ": " + *e);
+    if (auto e = sri::autorizacion_de_proveedor_invalida(c.autorizacion.value_or(""))) error(de + ": " + *e);
+    if (auto e = sri::identificacion_de_proveedor_invalida(c.tpIdProv, c.idProv)) error(de + ": " + *e);
     for (const auto& [campo, v] : {std::pair{"establecimiento", &c.establecimiento}, {"punto de emisión", &c.puntoEmision}})
       if (!solo_digitos(*v, 3, 3) || *v == "000")
         error(fmt::format("{}: el {} del número ('{}') debe ser de 001 a 999. Corrija el número del documento.", de,
@@ -163,7 +150,7 @@ class Revision {
     if (iva > grav)
       error(fmt::format("{}: el IVA ({}) pasa de la base gravada ({}). Revise los valores del documento.", de,
                         importe(iva), importe(grav)));
-    else if (grav > 0 && !iva_de_alguna_tarifa(grav, iva))
+    else if (grav > 0 && !iva_de_alguna_tarifa(grav, iva, 1))
       aviso(fmt::format("{}: el IVA ({}) no corresponde a la base gravada ({}) en ninguna tarifa.", de, importe(iva),
                         importe(grav)));
     if (ice > bases)
@@ -241,7 +228,7 @@ class Revision {
         error(fmt::format("{}: la forma de pago '{}' no es del SRI.", de, f));
     }
     const int64_t grav = a_centavos(v.baseImpGrav), iva = a_centavos(v.montoIva);
-    if (grav > 0 && !iva_de_alguna_tarifa(grav, iva))
+    if (grav > 0 && !iva_de_alguna_tarifa(grav, iva, v.numeroComprobantes))
       aviso(fmt::format("{}: el IVA ({}) no corresponde a la base gravada ({}) en ninguna tarifa.", de, importe(iva),
                         importe(grav)));
     const int64_t ret = a_centavos(v.valorRetIva);

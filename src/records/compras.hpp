@@ -62,7 +62,8 @@ struct NuevaCompra {
 struct AccionesCompra {
   bool devolver = false;
   bool anular = false;
-  POS_RECORD(AccionesCompra, POS_ALL, POS_REQ(devolver), POS_REQ(anular))
+  bool corregir = false;  // its supplier's document data (corregir_documento_compra)
+  POS_RECORD(AccionesCompra, POS_ALL, POS_REQ(devolver), POS_REQ(anular), POS_REQ(corregir))
 };
 
 // A purchase header as stored, with its supplier's and bank account's names

@@ -18,18 +18,28 @@ struct EstadoCompra {
   double total_devuelto = 0;               // what its returns to the supplier took back
   // Its withholding vouchers not voided, as POS_SQL_RETENCIONES_VIVAS gives
   // them: a purchase is voided only once none of them is with the SRI or
-  // authorised (reglas/ciclo_documento).
+  // authorised, returned only once none is with the SRI, corrected only once
+  // none is with the SRI or authorised (reglas/ciclo_documento).
   std::string_view retenciones_vivas;
+  // "FACTURA", "NOTA_VENTA", or "INFORMAL" (also when empty): an informal
+  // purchase has no supplier's document to correct.
+  std::string_view tipo_documento;
 };
 
 AccionesCompra acciones_compra(const EstadoCompra& c);
 
 // The refusal of returning goods of the purchase, or nothing when its state
-// allows a return.
+// allows a return: not voided nor wholly returned, and no voucher of it with
+// the authority.
 std::optional<std::string> negativa_devolver_compra(const EstadoCompra& c);
 
 // The refusal of voiding the purchase, or nothing when its state allows it.
 std::optional<std::string> negativa_anular_compra(const EstadoCompra& c);
+
+// The refusal of correcting the purchase's document data (supplier's number,
+// emission date, authorisation), or nothing: not voided, and no voucher of it
+// with the authority or authorised (the voucher names that document).
+std::optional<std::string> negativa_corregir_compra(const EstadoCompra& c);
 
 // A serial in state `estado` ("DISPONIBLE", "VENDIDO", "DEVUELTO") of a
 // product told by serial (`requiere_serie`) or not: only a sold one comes

@@ -16,31 +16,35 @@ constexpr Estados kPorEnviar = estados({SinEnviar, EnSri, Rechazada});
 constexpr Estados kAutorizada = estados({Autorizada});
 
 // The columns, in the order of kEventos:
-//   Anular, Devolver, NotaCredito, Editar, Eliminar, EmitirOtraVez, ImprimirRide, AnularSustento
+//   Anular, Devolver, NotaCredito, Editar, Eliminar, EmitirOtraVez, ImprimirRide, AnularSustento,
+//   DevolverSustento, CorregirSustento
 constexpr FilaCiclo kFilas[] = {
     // An authorised invoice is undone only by a credit note.
     {TipoDocumento::Factura, "01", "factura", "venta",
-     {kLibre, kLibre, kAutorizada, kNinguno, kNinguno, kPorEnviar, kAutorizada, kLibre}},
+     {kLibre, kLibre, kAutorizada, kNinguno, kNinguno, kPorEnviar, kAutorizada, kLibre, kLibre, kLibre}},
     // A note is never voided: it is the return. The sale it rests on is not
     // voided while a note of it stands (the void of a sale refuses that).
     {TipoDocumento::NotaCredito, "04", "nota de crédito", "venta",
-     {kNinguno, kNinguno, kNinguno, kNinguno, kNinguno, kPorEnviar, kAutorizada, kNinguno}},
+     {kNinguno, kNinguno, kNinguno, kNinguno, kNinguno, kPorEnviar, kAutorizada, kNinguno, kNinguno, kNinguno}},
     {TipoDocumento::NotaDebito, "05", "nota de débito", "venta",
-     {kLibre, kNinguno, kNinguno, kNinguno, kNinguno, kPorEnviar, kAutorizada, kLibre}},
+     {kLibre, kNinguno, kNinguno, kNinguno, kNinguno, kPorEnviar, kAutorizada, kLibre, kLibre, kLibre}},
     // A guide's transport data are corrected before it goes, or after the
     // authority returned it; never while it decides or once authorised.
     {TipoDocumento::GuiaRemision, "06", "guía de remisión", "venta",
-     {kLibre, kNinguno, kNinguno, kLibre, kNinguno, kPorEnviar, kAutorizada, kLibre}},
+     {kLibre, kNinguno, kNinguno, kLibre, kNinguno, kPorEnviar, kAutorizada, kLibre, kLibre, kLibre}},
     {TipoDocumento::LiquidacionCompra, "03", "liquidación", "compra",
-     {kLibre, kNinguno, kNinguno, kNinguno, kNinguno, kPorEnviar, kAutorizada, kLibre}},
+     {kLibre, kNinguno, kNinguno, kNinguno, kNinguno, kPorEnviar, kAutorizada, kLibre, kLibre, kLibre}},
     // An authorised voucher is annulled at the authority's portal and the
-    // annulment recorded here (and declared); its purchase waits for that.
+    // annulment recorded here (and declared); its purchase's void and the
+    // correction of what its purchase says wait for that (the voucher names
+    // that document). Goods go back on its purchase once the authority has
+    // answered: a voucher it authorised stays with the supplier's credit note.
     {TipoDocumento::ComprobanteRetencion, "07", "retención", "compra",
      {estados({SinEnviar, Rechazada, Autorizada}), kNinguno, kNinguno, kNinguno, kNinguno, kPorEnviar, kAutorizada,
-      kLibre}},
+      kLibre, estados({SinEnviar, Rechazada, Autorizada}), kLibre}},
     // No fiscal value: never sent, printed as its own document.
     {TipoDocumento::DevolucionInterna, "", "devolución interna", "venta",
-     {kNinguno, kNinguno, kNinguno, kNinguno, kNinguno, kNinguno, kNinguno, kNinguno}},
+     {kNinguno, kNinguno, kNinguno, kNinguno, kNinguno, kNinguno, kNinguno, kNinguno, kNinguno, kNinguno}},
 };
 static_assert(std::size(kFilas) == kTiposDocumento.size(), "every kind of document has its row");
 
@@ -62,6 +66,8 @@ std::string verbo(const FilaCiclo& f, Evento ev) {
     case Evento::EmitirOtraVez: return "enviarla al SRI";
     case Evento::ImprimirRide: return "imprimir o enviar su RIDE";
     case Evento::AnularSustento: return fmt::format("anular la {}", f.sustento);
+    case Evento::DevolverSustento: return fmt::format("registrar una devolución de la {}", f.sustento);
+    case Evento::CorregirSustento: return fmt::format("corregir los datos del documento de la {}", f.sustento);
   }
   return "";
 }
@@ -81,7 +87,7 @@ EstadoCiclo estado_ciclo(std::string_view estado_sri, bool con_xml) {
 
 bool permite(TipoDocumento t, EstadoCiclo e, Evento ev, bool anulada) {
   // A voided document stands in the way of nothing, and allows nothing else.
-  if (anulada) return ev == Evento::AnularSustento;
+  if (anulada) return es_evento_de_sustento(ev);
   return (fila_ciclo(t).permite[static_cast<std::size_t>(ev)] & estados({e})) != 0;
 }
 
@@ -97,11 +103,11 @@ std::optional<std::string> negativa(TipoDocumento t, EstadoCiclo e, Evento ev, b
     case EnSri:
       if (ev == Evento::Editar)
         return s + " ya se envió al SRI y está en proceso: lo que dice ya no puede cambiar.";
-      if (ev == Evento::AnularSustento)
+      if (es_evento_de_sustento(ev))
         return fmt::format(
             "{} de esta {} está en proceso en el SRI. Espere la respuesta del SRI (o vuelva a emitirla para "
-            "consultarla) antes de anular la {}.",
-            s, f.sustento, f.sustento);
+            "consultarla) antes de {}.",
+            s, f.sustento, verbo(f, ev));
       return fmt::format(
           "{} está en proceso en el SRI. Espere la respuesta del SRI (o vuelva a emitirla para consultarla) antes de "
           "{}.",
@@ -116,11 +122,11 @@ std::optional<std::string> negativa(TipoDocumento t, EstadoCiclo e, Evento ev, b
       }
       if (ev == Evento::Editar) return s + " está autorizada por el SRI: lo que dice ya no puede cambiar.";
       if (ev == Evento::EmitirOtraVez) return s + " ya fue autorizada por el SRI";
-      if (ev == Evento::AnularSustento)
+      if (es_evento_de_sustento(ev))
         return fmt::format(
             "{} de esta {} está autorizada por el SRI: anúlela primero en el portal del SRI y registre aquí su "
-            "anulación; después anule la {}.",
-            s, f.sustento, f.sustento);
+            "anulación; después {}.",
+            s, f.sustento, ev == Evento::AnularSustento ? "anule la " + std::string(f.sustento) : "podrá " + verbo(f, ev));
       return fmt::format("{} está autorizada por el SRI: no se puede {}.", s, verbo(f, ev));
     case SinEnviar:
     case Rechazada:

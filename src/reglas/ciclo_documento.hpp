@@ -56,10 +56,19 @@ enum class Evento {
   EmitirOtraVez,   // send it (again) to the authority, or ask about it
   ImprimirRide,    // print its RIDE, give its XML, e-mail it
   AnularSustento,  // void the purchase or sale it rests on
+  DevolverSustento,  // take goods back on the purchase or sale it rests on
+  CorregirSustento,  // correct the document data (number, dates, authorisation) of what it rests on
 };
-inline constexpr std::array kEventos = {Evento::Anular,       Evento::Devolver,      Evento::NotaCredito,
-                                        Evento::Editar,       Evento::Eliminar,      Evento::EmitirOtraVez,
-                                        Evento::ImprimirRide, Evento::AnularSustento};
+inline constexpr std::array kEventos = {Evento::Anular,         Evento::Devolver,        Evento::NotaCredito,
+                                        Evento::Editar,         Evento::Eliminar,        Evento::EmitirOtraVez,
+                                        Evento::ImprimirRide,   Evento::AnularSustento,  Evento::DevolverSustento,
+                                        Evento::CorregirSustento};
+
+// Whether `ev` is asked of what a document rests on (its purchase or sale),
+// not of the document itself: a voided document stands in the way of none.
+constexpr bool es_evento_de_sustento(Evento ev) {
+  return ev == Evento::AnularSustento || ev == Evento::DevolverSustento || ev == Evento::CorregirSustento;
+}
 
 // A set of states, one bit per EstadoCiclo.
 using Estados = unsigned;
@@ -70,8 +79,8 @@ constexpr Estados estados(std::initializer_list<EstadoCiclo> l) {
 }
 
 // One kind's row: its name, and for each event
-// the states that allow it. A voided document allows nothing but the void of
-// what it rests on.
+// the states that allow it. A voided document allows nothing but the events
+// of what it rests on (es_evento_de_sustento).
 struct FilaCiclo {
   TipoDocumento tipo;
   std::string_view cod_doc;  // the authority's code ("01", ...); "" for the internal return

@@ -1,5 +1,7 @@
 #include "sri/codigos_retencion.hpp"
 
+#include "sri/documento_proveedor.hpp"
+
 #include <algorithm>
 #include <array>
 
@@ -41,8 +43,7 @@ bool codigo_retencion_valido(std::string_view tipo, std::string_view codigo) {
 }
 
 bool autorizacion_de_comprobante_valida(std::string_view numero) {
-  return (numero.size() == 10 || numero.size() == 37 || numero.size() == 49) &&
-         numero.find_first_not_of("0123456789") == std::string_view::npos;
+  return !autorizacion_de_proveedor_invalida(numero).has_value();
 }
 
 }  // namespace pos::sri

@@ -13,7 +13,8 @@ bool codigo_retencion_valido(std::string_view tipo, std::string_view codigo);
 
 // Whether `numero` is the authority's authorisation of a supplier's document
 // as the ATS takes it: digits only, ten (a printed document's), 37 (an
-// electronic one of the earlier scheme) or 49 (an access key).
+// electronic one of the earlier scheme) or 49 (an access key), never a row of
+// nines (sri/documento_proveedor.hpp).
 bool autorizacion_de_comprobante_valida(std::string_view numero);
 
 }  // namespace pos::sri

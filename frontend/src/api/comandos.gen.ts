@@ -75,6 +75,7 @@ export interface AccionesAbono {
 export interface AccionesCompra {
   devolver: boolean;
   anular: boolean;
+  corregir: boolean;
 }
 
 export interface AccionesCuenta {
@@ -759,6 +760,18 @@ export interface ConvertirGuiaAVentaArgs {
   referenciaPago?: string | null;
   itemsOverride?: ItemOverride[] | null;
   pinAdministrador?: string | null;
+}
+
+export interface CorreccionDocumentoCompra {
+  numero_factura?: string | null;
+  fecha_emision?: string | null;
+  autorizacion?: string | null;
+  clave_acceso?: string | null;
+}
+
+export interface CorregirDocumentoCompraArgs {
+  id: number;
+  documento: CorreccionDocumentoCompra;
 }
 
 export interface CrearCategoriaArgs {
@@ -4965,6 +4978,7 @@ export interface Comandos {
   contar_pagos_pendientes: { args: SinArgs; result: number };
   contar_transferencias_pendientes: { args: SinArgs; result: number };
   convertir_guia_a_venta: { args: ConvertirGuiaAVentaArgs; result: VentaCompleta };
+  corregir_documento_compra: { args: CorregirDocumentoCompraArgs; result: CompraConDetalles };
   crear_categoria: { args: CrearCategoriaArgs; result: number };
   crear_categoria_cliente: { args: CrearCategoriaClienteArgs; result: number };
   crear_cliente: { args: CrearClienteArgs; result: number };
@@ -5603,6 +5617,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   contar_pagos_pendientes: { acceso: 'permiso', permisos: ['ver_pagos_pendientes_admin'] },
   contar_transferencias_pendientes: { acceso: 'admin' },
   convertir_guia_a_venta: { acceso: 'sesion' },
+  corregir_documento_compra: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   crear_categoria: { acceso: 'permiso', permisos: ['gestionar_productos'] },
   crear_categoria_cliente: { acceso: 'permiso', permisos: ['gestionar_clientes'] },
   crear_cliente: { acceso: 'sesion' },
