@@ -685,18 +685,61 @@ class ContabilidadAts : public PosTest {
     std::string numero_factura_sql = "NULL";
     std::string clave_sql = "NULL";
     std::string autorizacion_sql = "NULL";
+    std::string xml_sql = "NULL";  // its signed XML: sent to the authority
   };
   void venta(const Venta& v) {
     static int n = 0;
     sql("INSERT INTO ventas (numero, cliente_id, fecha, subtotal_sin_iva, subtotal_con_iva, iva, total, forma_pago, "
-        "tipo_documento, estado_sri, anulada, establecimiento, numero_factura, clave_acceso, autorizacion_sri) "
+        "tipo_documento, estado_sri, anulada, establecimiento, numero_factura, clave_acceso, autorizacion_sri, "
+        "xml_firmado) "
         "VALUES ('V-T" + std::to_string(++n) + "', " + v.cliente_sql + ", '" + v.fecha + "', " +
         std::to_string(v.sin_iva) + ", " + std::to_string(v.con_iva) + ", " + std::to_string(v.iva) + ", " +
         std::to_string(v.sin_iva + v.con_iva + v.iva) + ", '" + v.forma + "', '" + v.tipo + "', '" + v.estado_sri +
         "', " + std::to_string(v.anulada) + ", '" + v.establecimiento + "', " + v.numero_factura_sql + ", " +
-        v.clave_sql + ", " + v.autorizacion_sql + ")");
+        v.clave_sql + ", " + v.autorizacion_sql + ", " + v.xml_sql + ")");
   }
 };
+
+// The month's documents the authority has not settled (sent and in process,
+// or never sent) are in no row of the ATS nor figure of the VAT report: both
+// name each, so an invoice the authority holds as authorised is never left
+// out without a word. A voided one, another month's or a settled one is not
+// named. Before, the ATS answered no warning.
+TEST_F(ContabilidadAts, LosDocumentosQueElSriNoHaResueltoSeAvisan) {
+  const int64_t a = proveedor("'1791234567001'", "'RUC'");
+  const int64_t k = compra(a, "FACTURA", "'001-002-000000070'", "2026-12-05 10:00:00", "'2026-12-04'",
+                           "'" + std::string(49, '6') + "'", 20, 3, "EFECTIVO");
+  venta({.fecha = "2026-12-10 10:00:00", .sin_iva = 5, .estado_sri = "PENDIENTE",
+         .numero_factura_sql = "'001-001-000000050'", .xml_sql = "'<factura/>'"});
+  venta({.fecha = "2026-12-11 10:00:00", .sin_iva = 6, .estado_sri = "PENDIENTE",
+         .numero_factura_sql = "'001-001-000000051'"});
+  venta({.fecha = "2026-12-12 10:00:00", .sin_iva = 7});
+  // Not named: voided, of November, a sales note.
+  venta({.fecha = "2026-12-12 10:00:00", .sin_iva = 7, .estado_sri = "PENDIENTE", .anulada = 1,
+         .numero_factura_sql = "'001-001-000000052'", .xml_sql = "'<factura/>'"});
+  venta({.fecha = "2026-11-30 23:59:59", .sin_iva = 7, .estado_sri = "PENDIENTE",
+         .numero_factura_sql = "'001-001-000000049'", .xml_sql = "'<factura/>'"});
+  venta({.fecha = "2026-12-12 10:00:00", .sin_iva = 7, .tipo = "NOTA_VENTA", .estado_sri = "NO_APLICA"});
+  sql("INSERT INTO retenciones_emitidas (numero, compra_id, proveedor_id, fecha_emision, numero_factura, estado_sri, "
+      "xml_firmado) VALUES ('RET-000000009', " + std::to_string(k) + ", " + std::to_string(a) +
+      ", '2026-12-06 09:00:00', '001-002-000000009', 'PENDIENTE', '<comprobanteRetencion/>')");
+  const std::vector<std::string> avisos = {
+      "La factura 001-001-000000050 del 10/12/2026 está en proceso en el SRI y no se cuenta en este mes hasta que el "
+      "SRI la autorice. Consulte su estado (vuelva a emitirla) y genere el informe otra vez.",
+      "La factura 001-001-000000051 del 11/12/2026 no se ha enviado al SRI y no se cuenta en este mes hasta que el "
+      "SRI la autorice. Emítala y genere el informe otra vez.",
+      "La retención 001-002-000000009 del 06/12/2026 está en proceso en el SRI y no se cuenta en este mes hasta que "
+      "el SRI la autorice. Consulte su estado (vuelva a emitirla) y genere el informe otra vez.",
+  };
+  const json r = ats(2026, 12);
+  EXPECT_EQ(r["total_ventas"], 1);
+  EXPECT_EQ(r["avisos"], json(avisos));
+  const json iva = ok("reporte_iva_mensual", {{"anio", 2026}, {"mes", 12}});
+  // The authorised invoice and the sales note.
+  EXPECT_DOUBLE_EQ(iva["ventas_0"].get<double>(), 14);
+  EXPECT_EQ(iva["avisos"], json(avisos));
+  EXPECT_EQ(ok("reporte_iva_mensual", {{"anio", 2026}, {"mes", 10}})["avisos"], json::array());
+}
 
 TEST_F(ContabilidadAts, MesYAnioFueraDeRangoSeRechazanAntesDeLeerNada) {
   struct Caso {

@@ -480,7 +480,10 @@ std::set<std::string> comandos_con_cantidad(const std::string& ts) {
 class PiezasEnteras : public VentasTest {
  protected:
   PiezasEnteras() { abrir_caja(); }
-  int64_t proveedor() { return proveedor_ ? proveedor_ : (proveedor_ = proveedor_nuevo("Distribuidora")); }
+  // A supplier with its RUC, as a declared purchase document needs.
+  int64_t proveedor() {
+    return proveedor_ ? proveedor_ : (proveedor_ = proveedor_nuevo("Distribuidora", "1790012344001"));
+  }
   int64_t cliente_guia() { return cliente_ ? cliente_ : (cliente_ = cliente("ANA")); }
   int64_t guia(int64_t p) {
     json v = pedido(json::array({linea(p, 3, 1)}));
@@ -576,7 +579,8 @@ TEST_F(PiezasEnteras, UnProductoPorUnidadesNoSeFracciona) {
        [&](int64_t p, double q) {
          return invoke("importar_xml_compra",
                        {{"input", {{"proveedor_id", proveedor()}, {"numero_factura", numero()},
-                                   {"fecha_emision", "30/11/2026"}, {"forma_pago", "EFECTIVO"},
+                                   {"clave_acceso", fmt::format("{:049d}", documentos_)},
+                                   {"fecha_emision", ""}, {"forma_pago", "EFECTIVO"},
                                    {"items_mapeados", json::array({{{"accion", "producto_existente"}, {"producto_id", p},
                                                                     {"descripcion", "linea"}, {"cantidad", q},
                                                                     {"precio_unitario", 1}, {"iva_porcentaje", 0},

@@ -38,8 +38,11 @@ class Inventario : public VentasTest {
   int64_t compra(int64_t producto, double cantidad, double costo, const std::string& factura,
                  const std::string& proveedor = "Distribuidora Andina") {
     json extra = json::object();
+    // A supplier's invoice is declared: its supplier has a RUC.
+    static int64_t n = 0;
     if (!factura.empty()) extra.update({{"numero_factura", factura}, {"tipo_documento", "FACTURA"}});
-    return compra_nueva(proveedor_nuevo(proveedor), producto, cantidad, costo, extra);
+    return compra_nueva(proveedor_nuevo(proveedor, factura.empty() ? "" : cedula_valida(++n) + "001"), producto,
+                        cantidad, costo, extra);
   }
 };
 

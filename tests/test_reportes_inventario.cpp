@@ -647,7 +647,7 @@ TEST_F(ReportesInventario, KardexDeUnProducto) {
   ajustar_venta(autorizada, "estado_sri = 'AUTORIZADA', numero_factura = '001-001-000000012', autorizacion_sri = 'AUT', "
                             "clave_acceso = 'CLAVE'");
   int64_t nota = venta_el("2026-03-03 09:00:00", pedido(json::array({linea(pack, 1, 4)})));
-  const int64_t acme = proveedor_nuevo("Acme");
+  const int64_t acme = proveedor_nuevo("Acme", "1790012344001");
   const int64_t compra = a_las("2026-03-04 09:00:00", [&] {
     return compra_nueva(acme, cola, 10, 2, {{"tipo_documento", "FACTURA"}, {"numero_factura", "001-002-000000045"}});
   });

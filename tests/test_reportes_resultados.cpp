@@ -665,7 +665,9 @@ TEST_F(ReportesResultados, IvaDelMesPorLaTarifaDeCadaLinea) {
   anular_compra(compra("2025-03-07 10:00:00", {{80, 15}}), "2025-03-08 10:00:00");
 
   json r = ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 3}});
-  EXPECT_EQ(r.size(), 20u);
+  EXPECT_EQ(r.size(), 21u);
+  // Every document of the month settled with the authority: nothing to warn of.
+  EXPECT_EQ(r["avisos"], json::array());
   EXPECT_EQ(r["anio"], 2025);
   EXPECT_EQ(r["mes"], 3);
   EXPECT_EQ(r["fecha_desde"], "2025-03-01");

@@ -17,6 +17,7 @@
 #include "contabilidad/ats_xml.hpp"
 #include "db/compras_declaradas.hpp"
 #include "db/ventas_que_cuentan.hpp"
+#include "reglas/documentos_sin_decidir.hpp"
 #include "sri/codigos_retencion.hpp"
 #include "sri/documento_proveedor.hpp"
 #include "sri/factura_venta.hpp"
@@ -553,6 +554,10 @@ Result<ResultadoAts> contabilidad_generar_ats(Context& ctx, GenerarAtsArgs a) {
     if (o.bloquea) invalidas.push_back(std::move(o.texto));
     else out.avisos.push_back(std::move(o.texto));
   }
+  // What the authority has not settled is in no row: each is named, so an
+  // invoice it holds as authorised is never left out without a word.
+  for (const auto& d : reglas::documentos_sin_decidir(c, periodo.desde, periodo.hasta))
+    out.avisos.push_back(reglas::aviso_documento_sin_decidir(d));
   if (!invalidas.empty()) {
     std::string lista;
     for (const auto& x : invalidas) lista += "\n- " + x;

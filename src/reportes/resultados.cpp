@@ -13,6 +13,7 @@
 #include "db/filas.hpp"
 #include "db/compras_declaradas.hpp"
 #include "db/ventas_que_cuentan.hpp"
+#include "reglas/documentos_sin_decidir.hpp"
 #include "reglas/ventas.hpp"
 #include "util/fecha_local.hpp"
 #include "reportes/lineas_vendidas.hpp"
@@ -589,6 +590,13 @@ Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
   r["iva_a_pagar"] = round_cents(iva_ventas - nc_iva - iva_compras);
   // The years the tab's year list offers.
   r["anios_con_datos"] = anios_con_datos(c);
+  // The documents of the month the authority has not settled, which none of
+  // the figures above counts yet.
+  r["avisos"] = json::array();
+  ignorar_fallo([&] {
+    for (const auto& d : reglas::documentos_sin_decidir(c, desde, hasta))
+      r["avisos"].push_back(reglas::aviso_documento_sin_decidir(d));
+  });
   return r;
 }
 

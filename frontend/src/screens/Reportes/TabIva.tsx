@@ -95,6 +95,16 @@ export default function TabIva({ ctx }: { ctx: ContextoTab }) {
             <h3>{`Declaración de IVA - ${nombreMes(r.mes)} ${r.anio}`}</h3>
             <span className="gs-secundario">{`Periodo: ${r.fecha_desde} al ${r.fecha_hasta}`}</span>
           </div>
+          {r.avisos.length > 0 && (
+            <div className="gs-nota" data-testid="avisos-iva">
+              ⚠ <b>Documentos que el SRI aún no ha resuelto:</b> no se cuentan en este mes hasta que el SRI los autorice.
+              <ul>
+                {r.avisos.map((a) => (
+                  <li key={a}>{a}</li>
+                ))}
+              </ul>
+            </div>
+          )}
           <h4>VENTAS</h4>
           <Fila concepto="Ventas tarifa 0% (gravadas 0%)" monto={r.ventas_0} />
           {r.ventas_tarifas.map((l) => (

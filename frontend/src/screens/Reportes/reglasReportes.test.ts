@@ -247,6 +247,11 @@ describe('descripciones de exportación', () => {
     expect(leerIva(null)).toMatchObject({ anio: 0, mes: 0, fecha_desde: '', iva_a_pagar: 0, ventas_tarifas: [] });
     // A reply without the lists gives its 15 % figures as one line.
     expect(leerIva(campos).ventas_tarifas).toEqual([{ tarifa: 15, base: 100, iva: 16 }]);
+    // The documents the SRI has not settled come as texts; anything else is left out.
+    expect(r.avisos).toEqual([]);
+    expect(leerIva({ ...respuesta, avisos: ['La factura 001-001-1 está en proceso', 7, null] }).avisos).toEqual([
+      'La factura 001-001-1 está en proceso',
+    ]);
   });
 
   it('IVA mensual: años con datos y el actual, en orden y sin repetir', () => {

@@ -204,6 +204,8 @@ export interface ReporteIva {
   total_ventas: number;
   total_compras: number;
   iva_a_pagar: number;
+  // The month's documents the SRI has not settled, which no figure counts yet.
+  avisos: string[];
 }
 
 export function leerIva(v: unknown): ReporteIva {
@@ -250,6 +252,7 @@ export function leerIva(v: unknown): ReporteIva {
     total_ventas: n('total_ventas'),
     total_compras: n('total_compras'),
     iva_a_pagar: n('iva_a_pagar'),
+    avisos: Array.isArray(o.avisos) ? o.avisos.filter((a): a is string => typeof a === 'string') : [],
   };
 }
 
