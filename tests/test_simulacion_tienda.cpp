@@ -156,6 +156,8 @@ struct CompraSim {
   std::string dia;
   Centavos base = 0, iva = 0;
   bool con_factura = false;  // with the supplier's invoice, declared in the ATS
+  std::string emision;       // the supplier's invoice's own day, when it is not `dia`
+  std::string secuencial;    // of a supplier's invoice imported from its XML (establishment 002)
 };
 
 // A withholding voucher issued on a purchase by XML and authorised, perhaps
@@ -965,11 +967,36 @@ class SimulacionTienda : public EmisionSriTest {
     ++hechos_["compra a mano"];
   }
 
+  // The day `dias` days before today, "yyyy-mm-dd".
+  std::string dia_antes(int dias) const {
+    const std::time_t t = *reloj::local_a_epoch(dia_ + " 12:00:00") - static_cast<std::time_t>(dias) * 86400;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+    return buf;
+  }
+
+  // The authority's authorisation reply around a supplier's document, in the
+  // envelope `sobre`: its web service's and portal's `autorizacion`, or
+  // `Authorization` as its other systems hand it out.
+  static std::string en_sobre_del_sri(const std::string& documento, const std::string& clave, const char* sobre) {
+    return fmt::format("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<{0}><estado>AUTORIZADO</estado>"
+                       "<numeroAutorizacion>{1}</numeroAutorizacion><fechaAutorizacion>2026-03-01T10:00:00-05:00"
+                       "</fechaAutorizacion><ambiente>PRODUCCIÓN</ambiente><comprobante><![CDATA[{2}]]></comprobante>"
+                       "<mensajes/></{0}>",
+                       sobre, clave, documento);
+  }
+
   // A purchase by the supplier's electronic invoice: its XML previewed, its
   // lines matched to the products by code and imported on credit. One in
   // three declares totals a cent below its line (as the authority
   // authorises): the purchase, its payable and the ledger take the
-  // invoice's own figures. Some get a withholding voucher.
+  // invoice's own figures. Some get a withholding voucher. Two in three come
+  // authorised in one of the authority's two envelopes, issued one to four
+  // days before they are imported (across a month's end too): each is
+  // filed under the day it is imported, with its own emission day, and is
+  // declared in that month's ATS and VAT report.
   void comprar_por_xml(std::mt19937_64& azar) {
     const size_t i = azar() % productos_comunes_;
     auto& p = libro_.productos[i];
@@ -992,7 +1019,11 @@ class SimulacionTienda : public EmisionSriTest {
     char secuencial[16];
     std::snprintf(secuencial, sizeof secuencial, "%09d", n);
     f.infoTributaria.secuencial = secuencial;
-    f.fechaEmision = dia_.substr(8, 2) + "/" + dia_.substr(5, 2) + "/" + dia_.substr(0, 4);
+    // The envelope and the days before follow from the invoice's number, so
+    // the run's draws stay as they were.
+    const int sobre = n % 3;
+    const std::string emision = sobre == 0 ? dia_ : dia_antes(1 + n % 4);
+    f.fechaEmision = emision.substr(8, 2) + "/" + emision.substr(5, 2) + "/" + emision.substr(0, 4);
     f.detalles = {linea_prueba(p_codigo(i), p.nombre, static_cast<double>(cantidad), a_dolares(costo), 0, p.iva)};
     f.detalles[0].valor = a_dolares(iva_linea);
     f.totalSinImpuestos = a_dolares(base);
@@ -1000,9 +1031,13 @@ class SimulacionTienda : public EmisionSriTest {
     f.totalConImpuestos = {{"2", codigo, a_dolares(base), a_dolares(iva)}};
     f.importeTotal = a_dolares(base + iva);
     f.pagos = {{"01", a_dolares(base + iva)}};
-    const std::string xml = generar_xml_factura(f);
+    const std::string documento = generar_xml_factura(f);
+    const std::string xml = sobre == 0 ? documento
+                                       : en_sobre_del_sri(documento, f.infoTributaria.claveAcceso,
+                                                          sobre == 1 ? "autorizacion" : "Authorization");
     auto vista = exigir(ventana(), "preview_xml_compra", {{"xmlContenido", xml}});
     if (!vista) return;
+    EXPECT_EQ((*vista)["autorizada"], sobre != 0) << paso_ << ": an invoice in the envelope " << sobre;
     if (!(*vista)["items"].is_array() || (*vista)["items"].size() != 1) {
       ADD_FAILURE() << paso_ << ": preview of the supplier's invoice " << vista->dump();
       return;
@@ -1022,10 +1057,16 @@ class SimulacionTienda : public EmisionSriTest {
     if (!r) return;
     p.stock += cantidad;
     libro_.deuda_proveedor += base + iva;
-    libro_.compras.push_back({dia_, base, iva, true});
+    libro_.compras.push_back({dia_, base, iva, true, emision == dia_ ? "" : emision, std::to_string(n)});
     ++hechos_[descuadrada ? "compra por XML con totales propios" : "compra por XML"];
+    if (sobre != 0) ++hechos_[sobre == 1 ? "compra por XML autorizada (autorizacion)" : "compra por XML autorizada (Authorization)"];
+    if (emision.substr(0, 7) != dia_.substr(0, 7)) ++hechos_["compra por XML emitida el mes anterior"];
     const int64_t compra_id = (*r)["compra_id"].get<int64_t>();
     const std::string de = " FROM compras WHERE id = " + std::to_string(compra_id);
+    EXPECT_EQ(sql_text("SELECT tipo_documento || '|' || COALESCE(estado_sri, '-') || '|' || date(fecha) || '|' || "
+                       "date(fecha_emision)" + de),
+              std::string(sobre != 0 ? "FACTURA|AUTORIZADA|" : "NOTA_VENTA|-|") + dia_ + "|" + emision)
+        << paso_ << ": filed under the day it is imported, with its own emission day";
     EXPECT_EQ(a_centavos(sql_num("SELECT subtotal" + de)), base) << paso_ << ": the invoice's own base";
     EXPECT_EQ(a_centavos(sql_num("SELECT total" + de)), base + iva) << paso_ << ": the invoice's own total";
     EXPECT_EQ(a_centavos(sql_num("SELECT saldo FROM cuentas_por_pagar WHERE compra_id = " + std::to_string(compra_id))),
@@ -1060,6 +1101,21 @@ class SimulacionTienda : public EmisionSriTest {
       sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion(
           "AUTORIZADO", sql_text("SELECT clave_acceso" + compra), kFechaAutorizacion)));
     sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
+    // One in four stays with the authority at first: while it decides, the
+    // purchase is neither returned nor voided (the voucher may yet be
+    // authorised on the whole invoice); asked again, it is authorised.
+    if (id % 4 == 1) {
+      sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")));
+      if (!exigir(ventana(), "contabilidad_emitir_retencion_sri", {{"id", id}})) return;
+      consultas_en_fondo();
+      const std::string voucher = " FROM retenciones_emitidas WHERE id = " + std::to_string(id);
+      EXPECT_EQ(sql_text("SELECT estado_sri" + voucher), "PENDIENTE") << paso_ << ": the voucher in process";
+      rechazado(ventana(), "registrar_devolucion_compra",
+                {{"input", {{"compra_id", compra_id}, {"items", json::array()}, {"devolver_todo", true}}}},
+                "está en proceso en el SRI");
+      rechazado(ventana(), "anular_compra", {{"id", compra_id}, {"motivo", "error"}}, "está en proceso en el SRI");
+      ++hechos_["devolución de compra con retención en el SRI rechazada"];
+    }
     sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", autorizacion, kFechaAutorizacion)));
     auto e = exigir(ventana(), "contabilidad_emitir_retencion_sri", {{"id", id}});
     if (!e) return;
@@ -2091,6 +2147,22 @@ class SimulacionTienda : public EmisionSriTest {
       iva_xml_compras += centavos_de_texto(d.at("montoIva"));
     }
     EXPECT_EQ(static_cast<Centavos>(compras.size()), n_compras) << paso_ << ": purchases in the ATS";
+    // A supplier's invoice issued before the day it was imported: registered
+    // in this month with its own emission day.
+    for (const auto& c : libro_.compras) {
+      if (c.dia.substr(0, 7) != mes || c.emision.empty()) continue;
+      const auto fila = std::find_if(compras.begin(), compras.end(), [&](const auto& d) {
+        return d.at("establecimiento") == "002" && d.at("secuencial") == c.secuencial;
+      });
+      if (fila == compras.end()) {
+        ADD_FAILURE() << paso_ << ": the supplier's invoice " << c.secuencial << " imported on " << c.dia
+                      << " is not in its month's ATS";
+        continue;
+      }
+      const auto ddmm = [](const std::string& d) { return d.substr(8, 2) + "/" + d.substr(5, 2) + "/" + d.substr(0, 4); };
+      EXPECT_EQ(fila->at("fechaRegistro"), ddmm(c.dia)) << paso_ << ": registration of " << c.secuencial;
+      EXPECT_EQ(fila->at("fechaEmision"), ddmm(c.emision)) << paso_ << ": emission of " << c.secuencial;
+    }
 
     // A live voucher is declared on its purchase's line; an annulled one
     // among the voided documents, with its own code, and not on the line.
