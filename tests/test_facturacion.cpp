@@ -113,7 +113,7 @@ TEST_F(Facturacion, VentaRegistradaQuedaAutorizadaConNumeroYFecha) {
 }
 
 // "12.34" in cents, read as decimal text, with no binary double in between.
-int64_t centavos_de_texto(const std::string& t) {
+int64_t centavos_del_texto_de_factura(const std::string& t) {
   const size_t punto = t.find('.');
   EXPECT_NE(punto, std::string::npos) << t;
   EXPECT_EQ(t.size() - punto, 3u) << t;
@@ -152,9 +152,9 @@ TEST_F(Facturacion, CadaIvaDeclaradoEsLaBasePorLaTarifaRedondeadaHaciaArriba) {
   int64_t bases = 0;
   for (const auto& l : lineas) {
     SCOPED_TRACE(l.at("baseImponible"));
-    const int64_t base = centavos_de_texto(l.at("baseImponible"));
+    const int64_t base = centavos_del_texto_de_factura(l.at("baseImponible"));
     const int64_t tarifa = std::stoll(l.at("tarifa"));
-    EXPECT_EQ(centavos_de_texto(l.at("valor")), (base * tarifa + 50) / 100);
+    EXPECT_EQ(centavos_del_texto_de_factura(l.at("valor")), (base * tarifa + 50) / 100);
     base_de_codigo[l.at("codigoPorcentaje")] += base;
     bases += base;
   }
@@ -172,15 +172,15 @@ TEST_F(Facturacion, CadaIvaDeclaradoEsLaBasePorLaTarifaRedondeadaHaciaArriba) {
   int64_t ivas = 0;
   for (const auto& t : totales) {
     SCOPED_TRACE(t.at("codigoPorcentaje"));
-    const int64_t base = centavos_de_texto(t.at("baseImponible"));
+    const int64_t base = centavos_del_texto_de_factura(t.at("baseImponible"));
     EXPECT_EQ(base, base_de_codigo[t.at("codigoPorcentaje")]);
     const double tarifa = *tarifa_de_codigo_porcentaje_iva(t.at("codigoPorcentaje"));
-    EXPECT_EQ(centavos_de_texto(t.at("valor")), a_centavos(de_centavos(base) * tarifa / 100)) << base;
-    ivas += centavos_de_texto(t.at("valor"));
+    EXPECT_EQ(centavos_del_texto_de_factura(t.at("valor")), a_centavos(de_centavos(base) * tarifa / 100)) << base;
+    ivas += centavos_del_texto_de_factura(t.at("valor"));
   }
   EXPECT_EQ(totales[2].at("codigoPorcentaje"), "4");
   EXPECT_EQ(totales[2].at("valor"), "38.88");
-  const int64_t total = centavos_de_texto(bloques(xml, "infoFactura")[0].at("importeTotal"));
+  const int64_t total = centavos_del_texto_de_factura(bloques(xml, "infoFactura")[0].at("importeTotal"));
   EXPECT_EQ(total, bases + ivas);
   EXPECT_EQ(ivas, std::llround(sql_num("SELECT iva FROM ventas WHERE id = " + std::to_string(id)) * 100));
   EXPECT_EQ(total, std::llround(sql_num("SELECT total FROM ventas WHERE id = " + std::to_string(id)) * 100));

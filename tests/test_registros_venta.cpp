@@ -10,7 +10,7 @@ namespace pos::test {
 namespace {
 
 template <class R>
-std::string motivo(const json& v) {
+std::string motivo_de_rechazo(const json& v) {
   try {
     rec::read<R>(v);
   } catch (const rec::ReadError& e) {
@@ -72,7 +72,7 @@ TEST(RegistrosVenta, MotivosDeRechazoDeUnaVenta) {
       {dieciocho, "invalid length 18, expected fewer elements in array"},
       {json(nullptr), "invalid type: null, expected struct NuevaVenta"},
   };
-  for (const auto& c : casos) EXPECT_EQ(motivo<NuevaVenta>(c.entrada), c.motivo) << c.entrada.dump();
+  for (const auto& c : casos) EXPECT_EQ(motivo_de_rechazo<NuevaVenta>(c.entrada), c.motivo) << c.entrada.dump();
 }
 
 TEST(RegistrosVenta, ValoresLeidos) {
@@ -102,19 +102,19 @@ TEST(RegistrosVenta, ValoresLeidos) {
   EXPECT_EQ(combo.producto_hijo_id, 4);
   EXPECT_EQ(combo.cantidad, 2.0);
   EXPECT_FALSE(combo.grupo_id);
-  EXPECT_EQ(motivo<ComboSeleccion>(json::array({4})), "invalid length 1, expected struct ComboSeleccion with 3 elements");
+  EXPECT_EQ(motivo_de_rechazo<ComboSeleccion>(json::array({4})), "invalid length 1, expected struct ComboSeleccion with 3 elements");
 
   auto nc = rec::read<NuevaNotaCredito>(
       json{{"venta_id", 3}, {"motivo", "roto"}, {"items", json::array({json{{"producto_id", 2}, {"cantidad", 1}}})}});
   EXPECT_EQ(nc.items[0].producto_id, 2);
   EXPECT_EQ(nc.items[0].precio_unitario, 0.0);
-  EXPECT_EQ(motivo<NuevaNotaCredito>(json::array({3, "roto"})),
+  EXPECT_EQ(motivo_de_rechazo<NuevaNotaCredito>(json::array({3, "roto"})),
             "invalid length 2, expected struct NuevaNotaCredito with 3 elements");
-  EXPECT_EQ(motivo<NuevaNotaCredito>(json{{"venta_id", 3}, {"items", json::array()}}), "missing field `motivo`");
+  EXPECT_EQ(motivo_de_rechazo<NuevaNotaCredito>(json{{"venta_id", 3}, {"items", json::array()}}), "missing field `motivo`");
 }
 
 TEST(RegistrosVenta, ClaveRepetidaSeRechaza) {
-  EXPECT_EQ(motivo<NuevaVenta>(rec::parse_json(
+  EXPECT_EQ(motivo_de_rechazo<NuevaVenta>(rec::parse_json(
                 R"({"items":[],"forma_pago":"A","monto_recibido":0,"descuento":0,"tipo_documento":"X","es_fiado":false,"es_fiado":true})")),
             "duplicate field `es_fiado`");
 }
@@ -175,9 +175,9 @@ TEST_F(RegistrosVentaComando, LaLecturaFallaAntesDeCadaComando) {
 // Needs the record reader to check present values in key order before
 // required fields (it checks them in field order today).
 TEST(RegistrosVenta, ValorMalFormadoAntesQueCampoFaltante) {
-  EXPECT_EQ(motivo<NuevaVenta>(con(con(minima(), "descuento", "1"), "forma_pago", 5)),
+  EXPECT_EQ(motivo_de_rechazo<NuevaVenta>(con(con(minima(), "descuento", "1"), "forma_pago", 5)),
             "invalid type: string \"1\", expected f64");
-  EXPECT_EQ(motivo<NuevaVenta>(con(sin(minima(), "items"), "descuento", "1")), "invalid type: string \"1\", expected f64");
+  EXPECT_EQ(motivo_de_rechazo<NuevaVenta>(con(sin(minima(), "items"), "descuento", "1")), "invalid type: string \"1\", expected f64");
 }
 
 TEST(PagosCobro, ListaLibreDePagos) {

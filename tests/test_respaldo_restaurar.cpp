@@ -18,11 +18,11 @@
 namespace pos::test {
 namespace {
 
-void escribir(const std::filesystem::path& p, const std::string& bytes) {
+void escribir_archivo_de_respaldo(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-int64_t contar(const std::filesystem::path& db, const std::string& sql) {
+int64_t contar_filas_restauradas(const std::filesystem::path& db, const std::string& sql) {
   sqlite3* h = nullptr;
   if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return -1;
   sqlite3_stmt* st = nullptr;
@@ -70,7 +70,7 @@ TEST_F(RespaldoRestaurarTest, CrearRespaldoEscribeUnaBaseSqliteYLaLista) {
   auto creado = ok("crear_respaldo", {{"nombre", "zarquentovila-respaldo-2025-01-31.db"}});
   EXPECT_EQ(creado, (json{{"nombre", "zarquentovila-respaldo-2025-01-31.db"}}));
   const auto ruta = generados() / "zarquentovila-respaldo-2025-01-31.db";
-  EXPECT_EQ(contar(ruta, "SELECT count(*) FROM ventas"), 1);
+  EXPECT_EQ(contar_filas_restauradas(ruta, "SELECT count(*) FROM ventas"), 1);
   EXPECT_TRUE(respaldo::verificar_base(ruta));
   EXPECT_TRUE(respaldo::es_respaldo_propio(ruta));
   // Other generated files are no copies.
@@ -117,7 +117,7 @@ TEST_F(RespaldoRestaurarTest, UnRespaldoSoloReemplazaOtroRespaldo) {
   ok("crear_respaldo", {{"nombre", "copia.db"}});
   venta();
   EXPECT_EQ(ok("crear_respaldo", {{"nombre", "copia.db"}})["nombre"], "copia.db");
-  EXPECT_EQ(contar(generados() / "copia.db", "SELECT count(*) FROM ventas"), 2);
+  EXPECT_EQ(contar_filas_restauradas(generados() / "copia.db", "SELECT count(*) FROM ventas"), 2);
 
   const auto passwd = generados() / "passwd";
   { std::ofstream(passwd) << "root:x:0:0:root:/root:/bin/bash\n"; }
@@ -155,7 +155,7 @@ TEST_F(RespaldoRestaurarTest, CarpetaDeRespaldosDelAdministrador) {
   test::TempDir usb;
   ok("guardar_config", {{"configs", {{"respaldo_carpeta", usb.path().string()}}}});
   EXPECT_EQ(ok("crear_respaldo", {{"nombre", "semanal.db"}}), (json{{"nombre", "semanal.db"}}));
-  EXPECT_EQ(contar(usb.path() / "semanal.db", "SELECT count(*) FROM ventas"), 1);
+  EXPECT_EQ(contar_filas_restauradas(usb.path() / "semanal.db", "SELECT count(*) FROM ventas"), 1);
   EXPECT_FALSE(std::filesystem::exists(generados() / "semanal.db"));
   auto lista = ok("listar_respaldos");
   ASSERT_EQ(lista.size(), 1u);
@@ -204,11 +204,11 @@ TEST_F(RespaldoRestaurarTest, LoQueSeRechazaNoCambiaNada) {
   auto cifrado = respaldo::generar_respaldo_cifrado(ctx_, true);
   ASSERT_TRUE(cifrado);
   auto enc = dir_.path() / "copia.enc.gz";
-  escribir(enc, cifrado->datos);
+  escribir_archivo_de_respaldo(enc, cifrado->datos);
   auto texto = dir_.path() / "notas.db";
-  escribir(texto, "esto no es una base de datos");
+  escribir_archivo_de_respaldo(texto, "esto no es una base de datos");
   auto corto = dir_.path() / "corto.db";
-  escribir(corto, std::string("SQLite format 3", 15));
+  escribir_archivo_de_respaldo(corto, std::string("SQLite format 3", 15));
   auto ajena = dir_.path() / "ajena.db";
   base_ajena(ajena);
   // A base of this application's kind that lacks two of the tables every
@@ -226,29 +226,29 @@ TEST_F(RespaldoRestaurarTest, LoQueSeRechazaNoCambiaNada) {
   // read, only the integrity check finds the damage.
   auto indice_danado = dir_.path() / "indice.db";
   {
-    int64_t raiz = contar(copia, "SELECT rootpage FROM sqlite_master WHERE name = 'idx_venta_detalles_venta'");
-    int64_t pagina = contar(copia, "PRAGMA page_size");
+    int64_t raiz = contar_filas_restauradas(copia, "SELECT rootpage FROM sqlite_master WHERE name = 'idx_venta_detalles_venta'");
+    int64_t pagina = contar_filas_restauradas(copia, "PRAGMA page_size");
     ASSERT_GT(raiz, 1);
     std::ifstream f(copia, std::ios::binary);
     std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     const size_t desde = static_cast<size_t>((raiz - 1) * pagina);
     ASSERT_LE(desde + static_cast<size_t>(pagina), b.size());
     for (size_t i = desde; i < desde + static_cast<size_t>(pagina); ++i) b[i] = static_cast<char>(0xFF);
-    escribir(indice_danado, b);
-    EXPECT_EQ(contar(indice_danado, "SELECT count(*) FROM ventas"), 1);
+    escribir_archivo_de_respaldo(indice_danado, b);
+    EXPECT_EQ(contar_filas_restauradas(indice_danado, "SELECT count(*) FROM ventas"), 1);
   }
   auto danada = dir_.path() / "danada.db";
   {
     std::ifstream f(copia, std::ios::binary);
     std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     for (size_t i = 4096; i < b.size(); i += 7) b[i] = static_cast<char>(0xA5);
-    escribir(danada, b);
+    escribir_archivo_de_respaldo(danada, b);
   }
   auto gz_roto = dir_.path() / "roto.gz";
   {
     auto g = respaldo::comprimir_gzip_archivo(copia);
     ASSERT_TRUE(g);
-    escribir(gz_roto, g->substr(0, g->size() / 2));
+    escribir_archivo_de_respaldo(gz_roto, g->substr(0, g->size() / 2));
   }
 
   // Each file as the page sends it; the database itself slipped into the
@@ -324,7 +324,7 @@ TEST_F(RespaldoRestaurarTest, RestaurarReemplazaLaBaseGuardaLaAnteriorYReinicia)
 
   // The safety copy holds every sale acknowledged before the restore.
   EXPECT_TRUE(respaldo::verificar_base(previa()));
-  EXPECT_EQ(contar(previa(), "SELECT count(*) FROM ventas WHERE id IN (" + std::to_string(primera) + ", " +
+  EXPECT_EQ(contar_filas_restauradas(previa(), "SELECT count(*) FROM ventas WHERE id IN (" + std::to_string(primera) + ", " +
                                  std::to_string(segunda) + ")"),
             2);
 
@@ -342,7 +342,7 @@ TEST_F(RespaldoRestaurarTest, UnaCopiaCifradaSeRestauraConSuCodigo) {
   auto cifrado = respaldo::generar_respaldo_cifrado(ctx_, true);
   ASSERT_TRUE(cifrado);
   auto enc = dir_.path() / "nube.enc.gz";
-  escribir(enc, cifrado->datos);
+  escribir_archivo_de_respaldo(enc, cifrado->datos);
   venta();
   venta();
   // Another computer, without the stored code: the person types it.

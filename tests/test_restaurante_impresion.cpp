@@ -27,7 +27,7 @@ const std::string kInicio = "\x1B\x40\x1C\x2E\x1B\x74\x02"s;
 const std::string kDoble = std::string(48, '=') + "\n";
 const std::string kSimple = std::string(48, '-') + "\n";
 
-PedidoItem linea(int64_t id, const std::string& nombre, double cantidad, double precio, const std::string& destino = "COCINA",
+PedidoItem linea_impresa(int64_t id, const std::string& nombre, double cantidad, double precio, const std::string& destino = "COCINA",
                  std::optional<std::string> nota = std::nullopt) {
   PedidoItem l;
   l.id = id;
@@ -47,8 +47,8 @@ TEST(ImpresionRestaurante, PreCuentaByteAByte) {
   d.pedido.fecha_apertura = "2026-01-01 20:00:00";
   d.mesa_nombre = "Mesa 1";
   d.zona_nombre = "Salón";
-  d.items = {linea(1, "Ñoquis", 2, 4.5, "COCINA", "sin queso 🧀"), linea(2, "Agua", 1, 1),
-             linea(3, "Crème brûlée 🍮", 1, 3.25), linea(4, "Agua", 2, 1)};
+  d.items = {linea_impresa(1, "Ñoquis", 2, 4.5, "COCINA", "sin queso 🧀"), linea_impresa(2, "Agua", 1, 1),
+             linea_impresa(3, "Crème brûlée 🍮", 1, 3.25), linea_impresa(4, "Agua", 2, 1)};
   d.subtotal = 15.25;
   d.total = 15.25;
   restaurante::Ajustes cfg = {{"nombre_negocio", "Café Ñandú"}, {"direccion", "Av. Amazonas"}, {"telefono", "0999"},
@@ -74,8 +74,8 @@ TEST(ImpresionRestaurante, PreCuentaByteAByte) {
 const DatosComanda kDatos{7, "Mesa 1", "Salón", "Ana", "20:15:00"};
 
 std::vector<PedidoItem> lineas_comanda() {
-  return {linea(1, "Sopa", 1, 3, "COCINA", "sin sal"), linea(2, "Vino", 2, 6, "BARRA"), linea(3, "Agua", 1, 1, "DIRECTO"),
-          linea(4, "Vino", 1, 6, "BARRA")};
+  return {linea_impresa(1, "Sopa", 1, 3, "COCINA", "sin sal"), linea_impresa(2, "Vino", 2, 6, "BARRA"), linea_impresa(3, "Agua", 1, 1, "DIRECTO"),
+          linea_impresa(4, "Vino", 1, 6, "BARRA")};
 }
 
 std::string encabezado_comanda(const std::string& titulo) {
@@ -106,7 +106,7 @@ TEST(ImpresionRestaurante, ComandasSeparadasPorEstacion) {
   EXPECT_EQ(bytes_de(*barra), encabezado_comanda("BARRA") +
                                   "\x1B\x45\x01\x1B\x21\x10" "3x  \x1B\x21\x00Vino\n\x1B\x45\x00\n"s + kDoble +
                                   "\x1B\x61\x01" "1 \xA1" "tem(s) - 20:15:00\n\x1B\x61\x00"s + kFin);
-  EXPECT_FALSE(restaurante::generar_comanda_texto(kDatos, {linea(3, "Agua", 1, 1, "DIRECTO")}, EstacionComanda::Comanda, {}));
+  EXPECT_FALSE(restaurante::generar_comanda_texto(kDatos, {linea_impresa(3, "Agua", 1, 1, "DIRECTO")}, EstacionComanda::Comanda, {}));
 }
 
 // What the printer's code page lacks is written with its nearest letters,

@@ -28,7 +28,7 @@ using sri::Configuracion;
 using test_impresion::Carpeta;
 using test_impresion::salida_de;
 
-std::string clave(const std::string& cod_doc, const std::string& secuencial, const std::string& ambiente = "2") {
+std::string clave_del_ride(const std::string& cod_doc, const std::string& secuencial, const std::string& ambiente = "2") {
   return generar_clave_acceso({"16/12/2026", cod_doc, "1790012344001", ambiente, "001", "002", secuencial, "1"},
                               12345678);
 }
@@ -139,7 +139,7 @@ Factura factura(int n_lineas) {
   f.venta.numero = "NV-000000123";
   f.venta.numero_factura = "001-002-000000123";
   f.venta.fecha = "2026-12-16 10:15:00";
-  f.venta.clave_acceso = clave("01", "000000123");
+  f.venta.clave_acceso = clave_del_ride("01", "000000123");
   f.venta.autorizacion_sri = f.venta.clave_acceso;
   f.venta.forma_pago = "TARJETA_DEBITO";
   f.venta.descuento = 1.5;
@@ -211,7 +211,7 @@ TEST(RideFactura, NotaDeCreditoNombraLaFacturaQueModifica) {
   Carpeta dir;
   auto f = factura(1);
   f.venta.numero_factura = "001-002-000000045";
-  f.venta.clave_acceso = clave("04", "000000045");
+  f.venta.clave_acceso = clave_del_ride("04", "000000045");
   f.venta.autorizacion_sri = f.venta.clave_acceso;
   f.venta.forma_pago = "";
   f.venta.descuento = 0;
@@ -246,7 +246,7 @@ TEST(RideFactura, EtiquetasDeFormaDePago) {
 TEST(RideFactura, ElAmbienteEsElDeLaClaveDelDocumento) {
   Carpeta dir;
   auto f = factura(1);
-  f.venta.clave_acceso = clave("01", "000000123", "1");
+  f.venta.clave_acceso = clave_del_ride("01", "000000123", "1");
   f.venta.autorizacion_sri = f.venta.clave_acceso;
   // The business has since moved to production; the document was issued in tests.
   auto pdf = sri::renderizar_ride_factura_nc(f.venta, f.lineas, f.comprador, config_negocio(), std::nullopt,
@@ -314,7 +314,7 @@ std::string xml_factura_firmada(FacturaSri* f) {
   d.obligado_contabilidad = "SI";
   d.ambiente = "2";
   d.ruc = "1790012344001";
-  d.clave_acceso = clave("01", "000000321");
+  d.clave_acceso = clave_del_ride("01", "000000321");
   d.establecimiento = "001";
   d.punto_emision = "002";
   d.secuencial = "000000321";
@@ -448,7 +448,7 @@ TEST(RideDesdeXml, NotaDeCreditoFirmada) {
   Carpeta dir;
   NotaCreditoSri n;
   n.infoTributaria = info_tributaria_sri({"Comercial Ñandú & Cía.", "1790012344001", "Av. Amazonas N34-45", ""},
-                                         {"1", clave("04", "000000007", "1"), "001", "002", "000000007"});
+                                         {"1", clave_del_ride("04", "000000007", "1"), "001", "002", "000000007"});
   n.fechaEmision = "17/12/2026";
   n.dirEstablecimiento = "Av. Amazonas N34-45";
   n.tipoIdentificacionComprador = "05";
@@ -507,7 +507,7 @@ TEST(RideDesdeXml, SoloUnaFacturaOUnaNotaDeCredito) {
        {Caso{"", "El XML firmado no se puede leer"}, Caso{"<factura><sin cerrar>", "El XML firmado no se puede leer"},
         Caso{"<notaDebito id=\"comprobante\"><infoTributaria/></notaDebito>",
              "El XML firmado no es una factura ni una nota de crédito"},
-        Caso{"<factura id=\"comprobante\"><claveAcceso>" + clave("01", "000000001") + "</claveAcceso></factura>",
+        Caso{"<factura id=\"comprobante\"><claveAcceso>" + clave_del_ride("01", "000000001") + "</claveAcceso></factura>",
              "El XML firmado no tiene los datos del comprobante"}}) {
     auto d = sri::documento_ride_de_xml(c.xml, config_negocio());
     ASSERT_FALSE(d) << c.xml;
@@ -578,7 +578,7 @@ TEST(RideConcurrencia, DosDocumentosALaVezConservanSuClave) {
   std::vector<std::string> claves;
   for (int i = 0; i < 4; ++i) {
     auto f = factura(5);
-    f.venta.clave_acceso = clave("01", "00000010" + std::to_string(i));
+    f.venta.clave_acceso = clave_del_ride("01", "00000010" + std::to_string(i));
     claves.push_back(*f.venta.clave_acceso);
     hilos.push_back(std::async(std::launch::async, [f] {
       return *sri::renderizar_ride_factura_nc(f.venta, f.lineas, f.comprador, config_negocio(), std::nullopt,
@@ -593,7 +593,7 @@ TEST(RideGenerico, LiquidacionDeCompraYNotaDeDebito) {
   sri::DatosRideGenerico liq;
   liq.titulo = "LIQUIDACIÓN DE COMPRA";
   liq.numero = "001-002-000000007";
-  liq.clave_acceso = clave("03", "000000007");
+  liq.clave_acceso = clave_del_ride("03", "000000007");
   liq.numero_autorizacion = liq.clave_acceso;
   liq.fecha_emision = "07/03/2025";
   liq.fecha_autorizacion = "2025-03-07 10:20:00";
@@ -624,7 +624,7 @@ TEST(RideGenerico, LiquidacionDeCompraYNotaDeDebito) {
 
   sri::DatosRideGenerico nd = liq;
   nd.titulo = "NOTA DE DÉBITO";
-  nd.clave_acceso = clave("05", "000000009");
+  nd.clave_acceso = clave_del_ride("05", "000000009");
   nd.etiqueta_contraparte = "Cliente";
   nd.nombre_contraparte = "Consumidor Final";
   nd.identificacion = "9999999999999";
@@ -652,7 +652,7 @@ TEST(RideGenerico, SesentaLineasYUnaLinea) {
   for (auto [n, paginas] : {std::pair{1, 1}, std::pair{60, 2}}) {
     sri::DatosRideGenerico d;
     d.titulo = "LIQUIDACIÓN DE COMPRA";
-    d.clave_acceso = clave("03", "000000008");
+    d.clave_acceso = clave_del_ride("03", "000000008");
     std::vector<sri::LineaRideGenerico> lineas;
     for (int i = 0; i < n; ++i) lineas.push_back({"Producto agrícola " + std::to_string(i), 1, 2, 2});
     auto pdf = sri::renderizar_ride_generico(d, lineas, {}, false);
@@ -668,7 +668,7 @@ TEST(RideRetencion, ComprobanteConSusImpuestosRetenidos) {
   Carpeta dir;
   sri::DatosRideRetencion d;
   d.numero = "001-002-000000031";
-  d.clave_acceso = clave("07", "000000031");
+  d.clave_acceso = clave_del_ride("07", "000000031");
   d.numero_autorizacion = d.clave_acceso;
   d.fecha_emision = "10/03/2025";
   d.fecha_autorizacion = "10/03/2025";
@@ -706,7 +706,7 @@ TEST(RideRetencion, ComprobanteConSusImpuestosRetenidos) {
 TEST(RideRetencion, SesentaLineasContinuanEnOtraPagina) {
   Carpeta dir;
   sri::DatosRideRetencion d;
-  d.clave_acceso = clave("07", "000000032");
+  d.clave_acceso = clave_del_ride("07", "000000032");
   std::vector<sri::LineaRideRetencion> lineas;
   for (int i = 0; i < 60; ++i)
     lineas.push_back({"RENTA", "312", "01", "0010020000" + std::to_string(10000 + i), "05/03/2025", 100, 1.75, 1.75});

@@ -30,7 +30,7 @@ std::map<std::string, Total> totales_iva(const std::string& xml) {
   return r;
 }
 
-std::string elemento(const std::string& xml, const std::string& tag) {
+std::string elemento_del_ride(const std::string& xml, const std::string& tag) {
   std::smatch m;
   if (!std::regex_search(xml, m, std::regex("<" + tag + ">([^<]*)</" + tag + ">"))) return "";
   return m[1];
@@ -88,7 +88,7 @@ TEST_F(RideAutorizada, FacturaConDescuentoYCincoPorCientoComoSeAutorizo) {
   ASSERT_TRUE(iva.count("4") && iva.count("5") && iva.count("0")) << xml;
   // The sale's discount is inside what was taxed: not the lines' 29.00 at 15 %.
   EXPECT_NE(iva["4"].base, "29.00") << xml;
-  EXPECT_NE(elemento(xml, "totalDescuento"), "3.00") << xml;
+  EXPECT_NE(elemento_del_ride(xml, "totalDescuento"), "3.00") << xml;
   cambiar_negocio();
 
   auto ruta = ok("generar_ride_pdf", {{"ventaId", id}}).get<std::string>();
@@ -99,17 +99,17 @@ TEST_F(RideAutorizada, FacturaConDescuentoYCincoPorCientoComoSeAutorizo) {
   for (const auto& f : {Fila{"SUBTOTAL 15%", iva["4"].base}, Fila{"IVA 15%", iva["4"].valor},
                         Fila{"SUBTOTAL 5%", iva["5"].base}, Fila{"IVA 5%", iva["5"].valor},
                         Fila{"SUBTOTAL IVA 0%", iva["0"].base},
-                        Fila{"SUBTOTAL SIN IMPUESTO", elemento(xml, "totalSinImpuestos")},
-                        Fila{"DESCUENTO", elemento(xml, "totalDescuento")},
-                        Fila{"VALOR TOTAL", elemento(xml, "importeTotal")},
+                        Fila{"SUBTOTAL SIN IMPUESTO", elemento_del_ride(xml, "totalSinImpuestos")},
+                        Fila{"DESCUENTO", elemento_del_ride(xml, "totalDescuento")},
+                        Fila{"VALOR TOTAL", elemento_del_ride(xml, "importeTotal")},
                         Fila{"SIN UTILIZACION DEL SISTEMA FINANCIERO", "22.85"}, Fila{"TARJETA DE CRÉDITO", "20.00"}})
     EXPECT_EQ(monto_de(layout, f.etiqueta), f.monto) << f.etiqueta << "\n" << layout;
-  EXPECT_EQ(elemento(xml, "importeTotal"), "42.85");
+  EXPECT_EQ(elemento_del_ride(xml, "importeTotal"), "42.85");
 
   // The issuer as it signed the invoice, not as the settings say today.
   for (const std::string& s : std::vector<std::string>{"Comercial Ñandú & Cía.", "Dirección Matriz: Av. Amazonas N34-45",
                         "CONTRIBUYENTE RÉGIMEN RIMPE", "José Peñafiel Muñoz", "Taladro percutor", "Guantes de cuero",
-                        "jose@correo.ec", "16/12/2026 10:21:33", elemento(xml, "claveAcceso")})
+                        "jose@correo.ec", "16/12/2026 10:21:33", elemento_del_ride(xml, "claveAcceso")})
     EXPECT_NE(layout.find(s), std::string::npos) << "falta: " << s << "\n" << layout;
   for (std::string s : {"Nuevo Nombre", "Calle Nueva", "REGIMEN GENERAL"})
     EXPECT_EQ(layout.find(s), std::string::npos) << s << "\n" << layout;
@@ -140,11 +140,11 @@ TEST_F(RideAutorizada, NotaDeCreditoComoSeAutorizo) {
   };
   for (const auto& c : {Fila{"SUBTOTAL 15%", iva["4"].base}, Fila{"IVA 15%", iva["4"].valor},
                         Fila{"SUBTOTAL 5%", iva["5"].base}, Fila{"IVA 5%", iva["5"].valor},
-                        Fila{"VALOR TOTAL", elemento(xml, "valorModificacion")}})
+                        Fila{"VALOR TOTAL", elemento_del_ride(xml, "valorModificacion")}})
     EXPECT_EQ(monto_de(layout, c.etiqueta), c.monto) << c.etiqueta << "\n" << layout;
   for (const std::string& s : std::vector<std::string>{"NOTA DE CRÉDITO", "Comercial Ñandú & Cía.", "Av. Amazonas N34-45", "Devolución por falla",
-                        "COMPROBANTE QUE SE MODIFICA: FACTURA", elemento(xml, "numDocModificado"),
-                        elemento(xml, "claveAcceso")})
+                        "COMPROBANTE QUE SE MODIFICA: FACTURA", elemento_del_ride(xml, "numDocModificado"),
+                        elemento_del_ride(xml, "claveAcceso")})
     EXPECT_NE(layout.find(s), std::string::npos) << "falta: " << s << "\n" << layout;
   for (std::string s : {"Nuevo Nombre", "Calle Nueva", "RIMPE"})
     EXPECT_EQ(layout.find(s), std::string::npos) << s << "\n" << layout;

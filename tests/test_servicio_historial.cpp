@@ -23,7 +23,7 @@ class Historial : public TallerTest {
   }
 };
 
-using V = std::vector<std::string>;
+using ValoresDeHistorial = std::vector<std::string>;
 
 TEST_F(Historial, CadaFiltroSoloYCombinados) {
   const int64_t ana = cliente_nuevo("Ana Pérez", "1710034065");
@@ -39,31 +39,31 @@ TEST_F(Historial, CadaFiltroSoloYCombinados) {
         "2026-03-03 07:00:00");
   struct Caso {
     json filtros;
-    V esperado;
+    ValoresDeHistorial esperado;
   };
   for (const Caso& c : {
            Caso{json::object(), {"OT-000003", "OT-000002", "OT-000001"}},
            Caso{{{"cliente_id", ana}}, {"OT-000001"}},
            Caso{{{"busqueda_cliente", "ana"}}, {"OT-000002", "OT-000001"}},
-           Caso{{{"busqueda_cliente", "PÉREZ"}}, V{}},  // accented letters match only in their case
+           Caso{{{"busqueda_cliente", "PÉREZ"}}, ValoresDeHistorial{}},  // accented letters match only in their case
            Caso{{{"busqueda_cliente", "PéREZ"}}, {"OT-000001"}},
            Caso{{{"busqueda_cliente", "0034"}}, {"OT-000001"}},
            Caso{{{"busqueda_cliente", "   "}}, {"OT-000003", "OT-000002", "OT-000001"}},
-           Caso{{{"cliente_id", ana}, {"busqueda_cliente", "ANAH"}}, V{}},
+           Caso{{{"cliente_id", ana}, {"busqueda_cliente", "ANAH"}}, ValoresDeHistorial{}},
            Caso{{{"identificador_equipo", " laptop "}}, {"OT-000003"}},
            Caso{{{"identificador_equipo", "pbc"}}, {"OT-000001"}},
            Caso{{{"placa", "1234"}}, {"OT-000001"}},
            Caso{{{"serie", "sn-7"}}, {"OT-000002"}},
            Caso{{{"tipo_equipo_id", g}}, {"OT-000003"}},
            Caso{{{"marca_id", sony}}, {"OT-000003"}},
-           Caso{{{"modelo_id", 1}}, V{}},
+           Caso{{{"modelo_id", 1}}, ValoresDeHistorial{}},
            Caso{{{"estado", "LISTO"}}, {"OT-000002"}},
-           Caso{{{"estado", "listo"}}, V{}},
+           Caso{{{"estado", "listo"}}, ValoresDeHistorial{}},
            Caso{{{"estado", ""}}, {"OT-000003", "OT-000002", "OT-000001"}},
            Caso{{{"fecha_desde", "2026-03-02"}, {"fecha_hasta", "2026-03-02"}}, {"OT-000002"}},
            Caso{{{"fecha_desde", "2026-03-02"}}, {"OT-000003", "OT-000002"}},
            Caso{{{"fecha_hasta", "2026-03-01"}}, {"OT-000001"}},
-           Caso{{{"fecha_desde", "no es fecha"}}, V{}},
+           Caso{{{"fecha_desde", "no es fecha"}}, ValoresDeHistorial{}},
            Caso{{{"cliente_id", nullptr}, {"estado", nullptr}, {"otra", 1}}, {"OT-000003", "OT-000002", "OT-000001"}},
        })
     EXPECT_EQ(numeros(c.filtros), c.esperado) << c.filtros.dump();
@@ -101,15 +101,15 @@ TEST_F(Historial, ElTextoHostilEsSoloUnValor) {
   orden("LISTO", {{"cliente_nombre", "O'Brien"}, {"equipo_serie", "50%"}}, "2026-03-02 09:00:00");
   struct Caso {
     json filtros;
-    V esperado;
+    ValoresDeHistorial esperado;
   };
   for (const Caso& c : {
-           Caso{{{"busqueda_cliente", "' OR 1=1 --"}}, V{}},
+           Caso{{{"busqueda_cliente", "' OR 1=1 --"}}, ValoresDeHistorial{}},
            Caso{{{"busqueda_cliente", "O'Brien"}}, {"OT-000002"}},
-           Caso{{{"estado", "LISTO' OR '1'='1"}}, V{}},
-           Caso{{{"identificador_equipo", "%') OR 1=1 OR ('"}}, V{}},
-           Caso{{{"fecha_desde", "2026-01-01'); DROP TABLE ordenes_servicio; --"}}, V{}},
-           Caso{{{"fecha_hasta", "2099-01-01') OR 1=1 --"}}, V{}},
+           Caso{{{"estado", "LISTO' OR '1'='1"}}, ValoresDeHistorial{}},
+           Caso{{{"identificador_equipo", "%') OR 1=1 OR ('"}}, ValoresDeHistorial{}},
+           Caso{{{"fecha_desde", "2026-01-01'); DROP TABLE ordenes_servicio; --"}}, ValoresDeHistorial{}},
+           Caso{{{"fecha_hasta", "2099-01-01') OR 1=1 --"}}, ValoresDeHistorial{}},
            Caso{{{"serie", "%"}}, {"OT-000002", "OT-000001"}},
        })
     EXPECT_EQ(numeros(c.filtros), c.esperado) << c.filtros.dump();

@@ -948,14 +948,14 @@ TEST(XmlSri, GuiaCantidadesYOpcionales) {
 
 std::string xsd(const std::string& archivo) { return std::string(POS_SOURCE_DIR) + "/tests/xsd/" + archivo; }
 
-struct Documento {
+struct DocumentoDeEjemplo {
   std::string nombre;
   std::string xml;
 };
 
 // Validates every document against the schema in one run of xmllint; the
 // failures as xmllint printed them.
-void validar(const std::string& esquema, const std::vector<Documento>& docs) {
+void validar_con_su_esquema(const std::string& esquema, const std::vector<DocumentoDeEjemplo>& docs) {
   test::TempDir dir;
   std::vector<std::string> args = {"xmllint", "--noout", "--nonet", "--schema", xsd(esquema)};
   for (const auto& d : docs) {
@@ -991,7 +991,7 @@ FacturaSri factura_de(const std::vector<LineaComprobanteSri>& lineas, double des
 }
 
 TEST(XsdSri, FacturasValidan) {
-  std::vector<Documento> docs;
+  std::vector<DocumentoDeEjemplo> docs;
   auto agregar = [&](std::string nombre, FacturaSri f) { docs.push_back({std::move(nombre), generar_xml_factura(f)}); };
   agregar("base", factura_prueba());
   agregar("todas_tarifas", factura_de(lineas_todas_las_tarifas(), 0));
@@ -1032,12 +1032,12 @@ TEST(XsdSri, FacturasValidan) {
     f.importeTotal = 999999999999.99;
     agregar("mas_largos", f);
   }
-  validar("factura_V2.1.0.xsd", docs);
+  validar_con_su_esquema("factura_V2.1.0.xsd", docs);
 
   // Both RIMPE legends are in the edition of the invoice's version.
   auto f = factura_prueba();
   f.infoTributaria.contribuyenteRimpe = "CONTRIBUYENTE NEGOCIO POPULAR - RÉGIMEN RIMPE";
-  validar("factura_V2.1.0.xsd", {{"rimpe_popular", generar_xml_factura(f)}});
+  validar_con_su_esquema("factura_V2.1.0.xsd", {{"rimpe_popular", generar_xml_factura(f)}});
 }
 
 // Every document with lines (the invoice, the credit note and the purchase
@@ -1108,13 +1108,13 @@ TEST(XsdSri, CadaDocumentoConLineasCuadraPorDentro) {
       EXPECT_EQ(total, a_centavos(imp->importeTotal));
       // The shelf price 54.90 goes net of VAT as it is, to six decimals.
       EXPECT_NE(t.xml.find("<precioUnitario>47.73913</precioUnitario>"), std::string::npos);
-      validar(t.esquema, {{t.raiz, t.xml}});
+      validar_con_su_esquema(t.esquema, {{t.raiz, t.xml}});
     }
   }
 }
 
 TEST(XsdSri, NotasDeCreditoValidan) {
-  std::vector<Documento> docs = {{"base", generar_xml_nota_credito(nota_credito_prueba())}};
+  std::vector<DocumentoDeEjemplo> docs = {{"base", generar_xml_nota_credito(nota_credito_prueba())}};
   for (const auto& [tipo, id] : {std::pair{"04", "1790012344001"}, std::pair{"06", "AB1234567"},
                                  std::pair{"07", "9999999999999"}}) {
     auto n = nota_credito_prueba();
@@ -1128,15 +1128,15 @@ TEST(XsdSri, NotasDeCreditoValidan) {
   largo.detalles[0].codigo = repetir('C', 25);
   largo.detalles[0].descripcion = kTexto300;
   docs.push_back({"mas_largos", generar_xml_nota_credito(largo)});
-  validar("NotaCredito_V1.1.0.xsd", docs);
+  validar_con_su_esquema("NotaCredito_V1.1.0.xsd", docs);
 
   auto rimpe = nota_credito_prueba();
   rimpe.infoTributaria.contribuyenteRimpe = "CONTRIBUYENTE NEGOCIO POPULAR - RÉGIMEN RIMPE";
-  validar("NotaCredito_V1.1.0.OCA.xsd", {{"rimpe", generar_xml_nota_credito(rimpe)}});
+  validar_con_su_esquema("NotaCredito_V1.1.0.OCA.xsd", {{"rimpe", generar_xml_nota_credito(rimpe)}});
 }
 
 TEST(XsdSri, NotasDeDebitoValidan) {
-  std::vector<Documento> docs = {{"base", generar_xml_nota_debito(nota_debito_prueba())}};
+  std::vector<DocumentoDeEjemplo> docs = {{"base", generar_xml_nota_debito(nota_debito_prueba())}};
   for (const char* codigo : {"0", "2", "3", "5", "10"}) {
     auto n = nota_debito_prueba();
     n.impuestos = {{"2", codigo, 100, *tarifa_de_codigo_porcentaje_iva(codigo)}};
@@ -1147,11 +1147,11 @@ TEST(XsdSri, NotasDeDebitoValidan) {
   largo.motivos = {{kTexto300, 1}};
   largo.infoAdicional = {{"nota", kTexto300}};
   docs.push_back({"mas_largos", generar_xml_nota_debito(largo)});
-  validar("NotaDebito_V1.0.0.xsd", docs);
+  validar_con_su_esquema("NotaDebito_V1.0.0.xsd", docs);
 }
 
 TEST(XsdSri, RetencionesValidan) {
-  std::vector<Documento> docs = {{"base", generar_xml_comprobante_retencion(retencion_prueba())}};
+  std::vector<DocumentoDeEjemplo> docs = {{"base", generar_xml_comprobante_retencion(retencion_prueba())}};
   auto completa = retencion_prueba();
   completa.contribuyenteEspecial = "12345";
   completa.docsSustento[0].numAutDocSustento = std::string(49, '2');
@@ -1164,11 +1164,11 @@ TEST(XsdSri, RetencionesValidan) {
   largo.identificacionSujetoRetenido = repetir('7', 20);
   largo.tipoSujetoRetenido.reset();
   docs.push_back({"mas_largos", generar_xml_comprobante_retencion(largo)});
-  validar("ComprobanteRetencion_V2.0.0.xsd", docs);
+  validar_con_su_esquema("ComprobanteRetencion_V2.0.0.xsd", docs);
 }
 
 TEST(XsdSri, GuiasValidan) {
-  std::vector<Documento> docs = {{"base", generar_xml_guia_remision(guia_prueba())}};
+  std::vector<DocumentoDeEjemplo> docs = {{"base", generar_xml_guia_remision(guia_prueba())}};
   auto dos = guia_prueba();
   dos.destinatarios.push_back(dos.destinatarios[0]);
   dos.destinatarios[1].identificacionDestinatario = "1790012344001";
@@ -1182,11 +1182,11 @@ TEST(XsdSri, GuiasValidan) {
   largo.destinatarios[0].detalles[0].descripcion = kTexto300;
   largo.destinatarios[0].detalles[0].cantidad = 999999999999.123456;
   docs.push_back({"mas_largos", generar_xml_guia_remision(largo)});
-  validar("GuiaRemision_V1.1.0.xsd", docs);
+  validar_con_su_esquema("GuiaRemision_V1.1.0.xsd", docs);
 }
 
 TEST(XsdSri, LiquidacionesValidan) {
-  std::vector<Documento> docs = {{"base", generar_xml_liquidacion_compra(liquidacion_prueba())}};
+  std::vector<DocumentoDeEjemplo> docs = {{"base", generar_xml_liquidacion_compra(liquidacion_prueba())}};
   auto completa = liquidacion_prueba();
   completa.direccionProveedor = "Vía a la Costa km 5";
   completa.contribuyenteEspecial = "5368";
@@ -1197,7 +1197,7 @@ TEST(XsdSri, LiquidacionesValidan) {
   largo.identificacionProveedor = repetir('5', 20);
   largo.detalles[0].descripcion = kTexto300;
   docs.push_back({"mas_largos", generar_xml_liquidacion_compra(largo)});
-  validar("LiquidacionCompra_V1.1.0.xsd", docs);
+  validar_con_su_esquema("LiquidacionCompra_V1.1.0.xsd", docs);
 }
 
 }  // namespace

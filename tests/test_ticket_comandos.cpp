@@ -113,7 +113,7 @@ class ComandosImpresion : public TiendaTest {
   bool abrir_ok_ = true;
 };
 
-std::string texto(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
+std::string texto_del_ticket(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
 TEST_F(ComandosImpresion, TicketDeVentaALaImpresora) {
   EXPECT_EQ(ok("imprimir_ticket", {{"ventaId", 10}}), "Ticket impreso correctamente");
@@ -209,7 +209,7 @@ TEST_F(ComandosImpresion, ComboRepetidoYPagoMixtoEnMinusculas) {
           "banco_id = " + std::to_string(banco) + ", referencia = 'T-9'");
   lineas_con_cifras(10, "producto_id, cantidad, precio_unitario, iva_porcentaje, subtotal", {"3, 1, 4, 15, 4"});
   ok("imprimir_ticket", {{"ventaId", 10}});
-  auto t = texto(impresora_->trabajos.at(0).datos);
+  auto t = texto_del_ticket(impresora_->trabajos.at(0).datos);
   EXPECT_NE(t.find("Forma pago: MIXTO"), std::string::npos);
   EXPECT_NE(t.find("    Banco: Banco Pichincha\n    Ref: T-9\n"), std::string::npos);
   // Components in display order under both lines of the combo: x quantity of the line.
@@ -232,7 +232,7 @@ TEST_F(ComandosImpresion, ReimpresionDeUnComboMuestraLoVendido) {
       {"grupos", json::array()},
       {"componentes", json::array({{{"producto_padre_id", 3}, {"producto_hijo_id", 2}, {"cantidad", 3}, {"orden", 0}}})}});
   ok("imprimir_ticket", {{"ventaId", id}});
-  auto t = texto(impresora_->trabajos.at(0).datos);
+  auto t = texto_del_ticket(impresora_->trabajos.at(0).datos);
   const auto desayuno = t.find("Desayuno completo");
   const auto menu_en = t.find("Menu ");
   ASSERT_NE(desayuno, std::string::npos) << t;
@@ -257,7 +257,7 @@ TEST_F(ComandosImpresion, ReimpresionMuestraElNombreConElQueSeVendio) {
   producto_actualizado(2, {{"nombre", "Café americano"}});
 
   ok("imprimir_ticket", {{"ventaId", id}});
-  const std::string ticket = texto(impresora_->trabajos.at(0).datos);
+  const std::string ticket = texto_del_ticket(impresora_->trabajos.at(0).datos);
   EXPECT_NE(ticket.find("Pan de yuca"), std::string::npos) << ticket;
   EXPECT_NE(ticket.find("Caf\x82 pasado"), std::string::npos) << ticket;
   EXPECT_EQ(ticket.find("almid"), std::string::npos) << ticket;
@@ -282,7 +282,7 @@ TEST_F(ComandosImpresion, ReimpresionMuestraElNombreConElQueSeVendio) {
 
   // Sale 10's lines were stored without the names: today's names.
   ok("imprimir_ticket", {{"ventaId", 10}});
-  const std::string antigua = texto(impresora_->trabajos.back().datos);
+  const std::string antigua = texto_del_ticket(impresora_->trabajos.back().datos);
   EXPECT_NE(antigua.find("Pan de almid"), std::string::npos) << antigua;
   EXPECT_EQ(antigua.find("Pan de yuca"), std::string::npos) << antigua;
 }
@@ -350,7 +350,7 @@ TEST_F(ComandosImpresion, VentaConDescuentoImprimeTotalesQueSuman) {
     const std::string pdf = ok("imprimir_ticket_pdf", {{"ventaId", id}}).get<std::string>();
     ASSERT_EQ(impresora_->trabajos.size(), 1u);
     const Impreso impresos[] = {
-        {"impresora", texto(impresora_->trabajos.at(0).datos), "Subtotal IVA:"},
+        {"impresora", texto_del_ticket(impresora_->trabajos.at(0).datos), "Subtotal IVA:"},
         {"pdf", texto_pdf(pdf), c.rotulo_base_pdf},
     };
     for (const auto& i : impresos) {
@@ -465,7 +465,7 @@ TEST_F(ComandosImpresion, NotaDeCredito) {
                           "'PENDIENTE', 'EFECTIVO', 1.00, 0",
                           {"1, 4, 0.25, 1.00", "77, 1, 5, 5"});
   EXPECT_EQ(ok("imprimir_ticket_nc", {{"ncId", 4}}), "Nota de crédito impresa correctamente");
-  auto t = texto(impresora_->trabajos.at(0).datos);
+  auto t = texto_del_ticket(impresora_->trabajos.at(0).datos);
   EXPECT_NE(t.find("NOTA DE CR\x90" "DITO\n"), std::string::npos);
   EXPECT_NE(t.find("No. NC-001-000004\n"), std::string::npos);
   EXPECT_NE(t.find("Cliente: Jos\x82 Pe\xA4" "afiel\n"), std::string::npos);
@@ -485,13 +485,13 @@ TEST_F(ComandosImpresion, ReporteDeCajaImpresoYEnPdf) {
   ok("imprimir_reporte_caja", {{"cajaId", 1}, {"detallado", nullptr}});
   ok("imprimir_reporte_caja", {{"cajaId", 1}, {"detallado", true}});
   ASSERT_EQ(impresora_->trabajos.size(), 3u);
-  auto totales = texto(impresora_->trabajos[0].datos);
+  auto totales = texto_del_ticket(impresora_->trabajos[0].datos);
   EXPECT_TRUE(totales.starts_with("\x1B@\x1C.\x1Bt\x02"));
   EXPECT_NE(totales.find("CIERRE DE CAJA"), std::string::npos);
   EXPECT_NE(totales.find("Total Ventas:" + std::string(29, ' ') + "$10.20\n"), std::string::npos);
   EXPECT_EQ(totales.find("DETALLE VENTAS"), std::string::npos);
   EXPECT_EQ(impresora_->trabajos[1].datos, impresora_->trabajos[0].datos);
-  EXPECT_NE(texto(impresora_->trabajos[2].datos).find("DETALLE VENTAS"), std::string::npos);
+  EXPECT_NE(texto_del_ticket(impresora_->trabajos[2].datos).find("DETALLE VENTAS"), std::string::npos);
   EXPECT_EQ(ok("imprimir_reporte_caja", {{"cajaId", 1}}), "Reporte de caja impreso correctamente");
 
   auto ruta = ok("imprimir_reporte_caja_pdf", {{"cajaId", 1}}).get<std::string>();
@@ -544,13 +544,13 @@ TEST_F(ComandosImpresion, ElHistorialOfreceElReporteDeCierreQueLosComandosAcepta
 TEST_F(ComandosImpresion, ReimpresionDeVentaAnuladaDiceAnulada) {
   caja_abierta();
   ok("imprimir_ticket", {{"ventaId", 10}});
-  EXPECT_EQ(texto(impresora_->trabajos.at(0).datos).find("ANULADA"), std::string::npos);
+  EXPECT_EQ(texto_del_ticket(impresora_->trabajos.at(0).datos).find("ANULADA"), std::string::npos);
   EXPECT_EQ(texto_pdf(ok("imprimir_ticket_pdf", {{"ventaId", 10}}).get<std::string>()).find("ANULADA"),
             std::string::npos);
 
   ok("anular_venta", {{"ventaId", 10}, {"motivo", "El cliente devolvió todo"}});
   ok("imprimir_ticket", {{"ventaId", 10}});
-  auto t = texto(impresora_->trabajos.at(1).datos);
+  auto t = texto_del_ticket(impresora_->trabajos.at(1).datos);
   // Large print, right under the title and number, before the sale's data.
   auto marca = t.find("\x1B!0ANULADA\n");
   ASSERT_NE(marca, std::string::npos) << t;
@@ -581,7 +581,7 @@ TEST_F(ComandosImpresion, CuadreDelReporteSumaElMontoEsperado) {
   auto revisar = [&](const std::string& cuando, int64_t esperado_centavos) {
     impresora_->trabajos.clear();
     ok("imprimir_reporte_caja", {{"cajaId", id}, {"detallado", true}});
-    auto t = texto(impresora_->trabajos.at(0).datos);
+    auto t = texto_del_ticket(impresora_->trabajos.at(0).datos);
     auto pdf = texto_pdf(ok("imprimir_reporte_caja_pdf", {{"cajaId", id}}).get<std::string>());
     for (const auto& [forma, txt] : {std::pair{"texto", t}, std::pair{"pdf", pdf}}) {
       auto c = cuadre_impreso(txt);
@@ -623,7 +623,7 @@ TEST_F(ComandosImpresion, UnCobroDespuesDelCierreNoEntraEnElCuadreDeLaSesion) {
 
   impresora_->trabajos.clear();
   ok("imprimir_reporte_caja", {{"cajaId", primera}, {"detallado", true}});
-  const auto t = texto(impresora_->trabajos.at(0).datos);
+  const auto t = texto_del_ticket(impresora_->trabajos.at(0).datos);
   const auto c = cuadre_impreso(t);
   EXPECT_EQ(c.esperado, 10000) << t;
   EXPECT_EQ(c.suma, c.esperado) << t;

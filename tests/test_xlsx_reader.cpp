@@ -22,7 +22,7 @@ namespace {
 using Tipo = CeldaHoja::Tipo;
 
 // Runs Debian's python3 on a script, without a shell; true when it exits with 0.
-bool python(const std::filesystem::path& script, const std::vector<std::string>& args) {
+bool python_de_prueba(const std::filesystem::path& script, const std::vector<std::string>& args) {
   // Debian's interpreter, the one python3-openpyxl installs into.
   std::vector<std::string> argv_s = {"/usr/bin/python3", script.string()};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
@@ -220,7 +220,7 @@ ws2 = wb.create_sheet("Segunda")
 ws2["A1"] = "otra"
 wb.save(sys.argv[1])
 )PY";
-  ASSERT_TRUE(python(script, {xlsx.string()}));
+  ASSERT_TRUE(python_de_prueba(script, {xlsx.string()}));
   for (auto leer : {+[](const std::filesystem::path& p) { return leer_hoja_calculo(p.string()); },
                     +[](const std::filesystem::path& p) { return leer_hoja_calculo_bytes(leer_archivo(p)); }}) {
     auto filas = leer(xlsx);

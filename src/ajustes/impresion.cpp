@@ -384,7 +384,7 @@ Result<std::string> obtener_reporte_caja(Context& ctx, ObtenerReporteCajaArgs a)
 
 // ------------------------------------------------------------ printers
 
-std::string unir(const std::vector<std::string>& nombres) {
+std::string unir_nombres(const std::vector<std::string>& nombres) {
   std::string s;
   for (std::size_t i = 0; i < nombres.size(); ++i) s += (i ? "\n" : "") + nombres[i];
   return s;
@@ -405,7 +405,7 @@ Result<std::vector<std::string>> refrescar(Context& ctx) {
   if (!nombres) return fail(nombres.error());
   {
     auto db = ctx.db->lock();
-    guardar_cache_impresoras(*db, unir(*nombres));
+    guardar_cache_impresoras(*db, unir_nombres(*nombres));
   }
   return std::move(*nombres);
 }

@@ -39,7 +39,7 @@ struct FilaProductoEtiqueta {
              POS_REQ(precio_venta))
 };
 
-Result<ProductoEtiqueta> leer_producto(Conn& c, int64_t id, std::optional<int64_t> lista) {
+Result<ProductoEtiqueta> producto_de_la_etiqueta(Conn& c, int64_t id, std::optional<int64_t> lista) {
   ProductoEtiqueta p;
   auto st = c.prepare(
       "SELECT nombre, COALESCE(codigo, '') AS codigo, codigo_barras, precio_venta FROM productos WHERE id = ?1");
@@ -83,7 +83,7 @@ Result<std::string> generar_etiquetas_pdf(Context& ctx, GenerarEtiquetasPdfArgs 
     for (int64_t id : cfg.producto_ids) {
       Result<ProductoEtiqueta> p = fail(TipoError::Invalido, "");
       try {
-        p = leer_producto(*db, id, cfg.lista_precio_id);
+        p = producto_de_la_etiqueta(*db, id, cfg.lista_precio_id);
       } catch (const DbError& e) {
         p = fail(TipoError::Interno, e.what());
       }

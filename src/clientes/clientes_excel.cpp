@@ -190,7 +190,7 @@ int64_t a_entero(double v) {
   return static_cast<int64_t>(v);
 }
 
-bool solo_digitos(const std::string& s) {
+bool celda_solo_digitos(const std::string& s) {
   if (s.empty()) return false;
   for (char ch : s)
     if (ch < '0' || ch > '9') return false;
@@ -203,7 +203,7 @@ bool solo_digitos(const std::string& s) {
 // back; any other length is kept as read, never padded further.
 std::string identificacion_de_celda(const CeldaHoja& c, const std::string& tipo) {
   std::string t = texto_de_celda(c);
-  if (c.tipo != CeldaHoja::Tipo::Numero || c.es_fecha || !solo_digitos(t)) return t;
+  if (c.tipo != CeldaHoja::Tipo::Numero || c.es_fecha || !celda_solo_digitos(t)) return t;
   if (tipo != "CEDULA" && tipo != "RUC") return t;
   if (t.size() == 9 || t.size() == 12) t.insert(0, 1, '0');
   return t;

@@ -431,7 +431,7 @@ struct LineaImportada {
 
 // As a purchase entered by hand: no line brings goods in at a negative
 // quantity, price, rate or subtotal.
-std::optional<std::string> importes_invalidos(const ImportarXmlInput& in) {
+std::optional<std::string> importes_del_xml_invalidos(const ImportarXmlInput& in) {
   for (size_t i = 0; i < in.items_mapeados.size(); ++i) {
     const auto& it = in.items_mapeados[i];
     auto e = primer_importe_no_negativo_invalido({{"la cantidad", it.cantidad},
@@ -476,7 +476,7 @@ void montos_de_gastos(std::vector<GastoImportado>& gastos, std::optional<int64_t
 
 Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a) {
   const ImportarXmlInput& in = a.input;
-  if (auto e = importes_invalidos(in)) return fail(TipoError::Invalido, *e);
+  if (auto e = importes_del_xml_invalidos(in)) return fail(TipoError::Invalido, *e);
 
   // Whether the invoice is authorised, and its access key, come from the file
   // itself; without the file it is not authorised.
@@ -694,11 +694,11 @@ struct NotaLeida {
   std::optional<std::string> clave_modificada;
 };
 
-void leer_nota(const pugi::xml_node& e, const std::string& ruta_padre, NotaLeida& n) {
+void leer_nota_del_xml(const pugi::xml_node& e, const std::string& ruta_padre, NotaLeida& n) {
   const std::string nombre = e.name();
   const std::string ruta = ruta_padre.empty() ? nombre : ruta_padre + "/" + nombre;
   for (auto h : e.children())
-    if (h.type() == pugi::node_element) leer_nota(h, ruta, n);
+    if (h.type() == pugi::node_element) leer_nota_del_xml(h, ruta, n);
   std::string t;
   for (auto h : e.children())
     if (h.type() == pugi::node_pcdata) t += h.value();
@@ -732,7 +732,7 @@ Result<PreviewXmlNcCompra> preview_xml_nc_compra(Context& ctx, PreviewXmlArgs a)
   if (auto r = cargar_xml(doc, archivo.documento); !r) return fail(r.error());
   NotaLeida n;
   for (auto e : doc.children())
-    if (e.type() == pugi::node_element) leer_nota(e, "", n);
+    if (e.type() == pugi::node_element) leer_nota_del_xml(e, "", n);
   if (n.cod_doc != "04") return fail(TipoError::Invalido, "El XML no parece ser una Nota de Crédito SRI (codDoc != 04)");
 
   PreviewXmlNcCompra p;

@@ -469,7 +469,7 @@ struct NotaRegistrada {
 // Writes the note, its lines, the goods back in stock, the number and the
 // refund, inside the caller's transaction. `tipo_mov` is the movement type
 // ("NOTA_CREDITO", "DEVOLUCION"), `motivo_mov` its text.
-Result<NotaRegistrada> registrar(Conn& c, const numeracion::PuntoEmision& punto, std::string_view terminal,
+Result<NotaRegistrada> registrar_nota_numerada(Conn& c, const numeracion::PuntoEmision& punto, std::string_view terminal,
                                  const SesionActiva& s,
                                  const VentaAcreditable& v,
                                  std::vector<LineaVendida>& vendidas, const std::vector<Pedido>& pedidos,
@@ -572,7 +572,7 @@ Result<NotaCredito> registrar_nota_credito(Context& ctx, RegistrarNotaCreditoArg
 
   std::vector<Pedido> pedidos;
   for (const auto& d : nota.items) pedidos.push_back({d.producto_id, d.cantidad, true, d.series});
-  auto n = registrar(c, numeracion::punto_del_llamante(c, ctx), ctx.terminal, *s, v, vendidas, pedidos, motivo, "PENDIENTE", "NOTA_CREDITO",
+  auto n = registrar_nota_numerada(c, numeracion::punto_del_llamante(c, ctx), ctx.terminal, *s, v, vendidas, pedidos, motivo, "PENDIENTE", "NOTA_CREDITO",
                      [&](const std::string& numero) { return "NC " + numero + " (motivo: " + motivo + ")"; });
   if (!n) return fail(n.error());
   tx.commit();
@@ -662,7 +662,7 @@ Result<DevolucionInterna> crear_devolucion_interna(Context& ctx, CrearDevolucion
 
   std::vector<Pedido> pedidos;
   for (const auto& e : a.items) pedidos.push_back(leer_item_devolucion(e));
-  auto n = registrar(c, numeracion::punto_del_llamante(c, ctx), ctx.terminal, *s, v, vendidas, pedidos, motivo, "NO_APLICA", "DEVOLUCION", [&](const std::string& numero) {
+  auto n = registrar_nota_numerada(c, numeracion::punto_del_llamante(c, ctx), ctx.terminal, *s, v, vendidas, pedidos, motivo, "NO_APLICA", "DEVOLUCION", [&](const std::string& numero) {
     return fmt::format("Devolución NC {} (motivo: {})", numero, motivo);
   });
   if (!n) return fail(n.error());

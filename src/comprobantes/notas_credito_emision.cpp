@@ -54,7 +54,7 @@ std::optional<std::string> negativa_por_estado(const NotaCreditoPorEmitir& n, co
   return ya_autorizada;
 }
 
-emision::EstadoGuardado estado_de(const NotaCreditoPorEmitir& n) {
+emision::EstadoGuardado estado_guardado_de_la_nota(const NotaCreditoPorEmitir& n) {
   return {n.estado_sri, n.clave_acceso, n.xml_firmado, n.numero_factura_nc};
 }
 
@@ -77,7 +77,7 @@ Result<ResultadoEmisionSri> emitir_nota_credito_demo(Conn& c, int64_t nc_id) {
 
   return emision::autorizar_en_demo(c, tx, kNotaCredito,
                                    {"NOTA_CREDITO", kSinRucNotaCredito, "Error actualizando nota de crédito: "}, nc_id,
-                                   estado_de(nota), nota.fecha, numero_reservado(nota));
+                                   estado_guardado_de_la_nota(nota), nota.fecha, numero_reservado(nota));
 }
 
 // What an emission reads in its one lock hold before any exchange.
@@ -137,7 +137,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_nota_credito_en_turno(Context& 
     e.certificado = std::move(*certificado);
     e.obligado = obligado_contabilidad(c);
     e.servicios = emision::servicios(c, ctx.data_dir);
-    auto punto = emision::punto_para_emitir(c, ctx, kNotaCredito, nc_id, estado_de(e.nota));
+    auto punto = emision::punto_para_emitir(c, ctx, kNotaCredito, nc_id, estado_guardado_de_la_nota(e.nota));
     if (!punto) return fail(punto.error());
     e.punto = *punto;
   }
@@ -145,7 +145,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_nota_credito_en_turno(Context& 
   const std::string ruc = ajustes::ruc.de(e.config);
   if (!emision::ruc_para_emitir(ruc)) return fail(TipoError::Invalido, kSinRucNotaCredito);
   const emision::Serie serie = emision::serie_de_config(e.config, "NOTA_CREDITO", false, e.punto);
-  const emision::EstadoGuardado guardado = estado_de(e.nota);
+  const emision::EstadoGuardado guardado = estado_guardado_de_la_nota(e.nota);
   if (emision::pendiente_con_documento(e.nota.estado_sri, guardado))
     return emision::reenviar_pendiente(ctx, kNotaCredito, nc_id, guardado, serie, e.servicios);
 

@@ -13,7 +13,7 @@ namespace pos::contabilidad {
 
 namespace {
 
-constexpr int kIntentosMaximos = 4;
+constexpr int kIntentosDeCorreoDeDocumento = 4;
 
 struct TipoCorreo {
   std::string_view tabla;
@@ -30,7 +30,7 @@ std::optional<TipoCorreo> tipo_correo(std::string_view tipo) {
   return std::nullopt;
 }
 
-std::string cuerpo_html(const std::string& negocio, std::string_view tipo, const std::string& numero) {
+std::string cuerpo_html_del_documento(const std::string& negocio, std::string_view tipo, const std::string& numero) {
   return "<div style=\"font-family:Arial,sans-serif;max-width:600px;margin:0 auto\"><h2 style=\"color:#1e40af\">" +
          escapar_html_correo(negocio) + "</h2><p>Estimado/a,</p><p>Adjunto su " + std::string(tipo) +
          " electrónica <strong>" + escapar_html_correo(numero) +
@@ -83,7 +83,7 @@ std::expected<void, FalloCorreo> enviar_documento_email(Context& ctx, const std:
                       std::string(reinterpret_cast<const char*>(ride->data()), ride->size()), "application/pdf"});
   if (xml && !xml->empty()) adjuntos.push_back({en_archivo + ".xml", *xml, "application/xml"});
   return enviar_por_relay(relay, email, std::string(t->en_asunto) + " " + numero + " - " + relay.negocio,
-                          cuerpo_html(relay.negocio, t->en_cuerpo, numero), adjuntos);
+                          cuerpo_html_del_documento(relay.negocio, t->en_cuerpo, numero), adjuntos);
 }
 
 struct EnviarEmailDocArgs {
@@ -167,7 +167,7 @@ Result<RondaEmailsDoc> procesar_emails_doc(Context& ctx, rec::SinArgs) {
                 f.id);
         ++r.enviados;
       } else {
-        const bool se_rinde = res.error().definitivo || f.intentos + 1 >= kIntentosMaximos;
+        const bool se_rinde = res.error().definitivo || f.intentos + 1 >= kIntentosDeCorreoDeDocumento;
         db->run("UPDATE email_doc_log SET estado = ?1, intentos = intentos + 1, ultimo_error = ?2 WHERE id = ?3",
                 se_rinde ? "ERROR" : "PENDIENTE", res.error().texto, f.id);
         ++r.fallidos;

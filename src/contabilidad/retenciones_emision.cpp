@@ -134,7 +134,7 @@ std::vector<ItemRetencionEmitida> leer_lineas(Conn& c, int64_t id) {
   return out;
 }
 
-emision::EstadoGuardado estado_de(const RetencionPorEmitir& r) {
+emision::EstadoGuardado estado_guardado_de_la_retencion(const RetencionPorEmitir& r) {
   return {r.estado_sri, r.clave_acceso, r.xml_firmado, r.numero_factura};
 }
 
@@ -287,7 +287,7 @@ Result<ResultadoEmisionDocumento> emitir_retencion_demo(Conn& c, int64_t id) {
   if (!doc) return fail(doc.error());
   // Dated as the purchase it withholds on, as preparar_documento dates it.
   auto hecha = emision::autorizar_en_demo(c, tx, kRetencion, {"RETENCION", kSinRucRetencion, kRetencion.error_actualizar, kMensajeDemo},
-                                          id, estado_de(*r), fecha_iso_o_hoy(r->fecha_compra));
+                                          id, estado_guardado_de_la_retencion(*r), fecha_iso_o_hoy(r->fecha_compra));
   if (!hecha) return fail(hecha.error());
   return contabilidad::resultado_documento(*hecha);
 }
@@ -372,7 +372,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_retencion_en_turno(Context& ctx,
     if (!certificado) co_return fail(TipoError::Invalido, kSinCertificadoRetencion);
     e.certificado = std::move(*certificado);
     e.servicios = servicios;
-    auto del_documento = emision::punto_para_emitir(c, ctx, kRetencion, id, estado_de(e.retencion));
+    auto del_documento = emision::punto_para_emitir(c, ctx, kRetencion, id, estado_guardado_de_la_retencion(e.retencion));
     if (!del_documento) co_return fail(del_documento.error());
     punto = *del_documento;
   }
@@ -381,7 +381,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_retencion_en_turno(Context& ctx,
   const std::string ruc = valor_config_sri(e.config, "ruc");
   if (!emision::ruc_para_emitir(ruc)) co_return fail(TipoError::Invalido, kSinRucRetencion);
   const emision::Serie serie = emision::serie_de_config(e.config, "RETENCION", false, punto);
-  const emision::EstadoGuardado guardado = estado_de(e.retencion);
+  const emision::EstadoGuardado guardado = estado_guardado_de_la_retencion(e.retencion);
   if (emision::pendiente_con_documento(e.retencion.estado_sri, guardado)) {
     auto r = co_await emision::reenviar_pendiente(ctx, kRetencion, id, guardado, serie, e.servicios);
     if (!r) co_return fail(r.error());

@@ -40,7 +40,7 @@ struct CuentaPorPagar {
 
 // The refusal of the first line that cannot be withheld, in the order given;
 // each line's checks run before the next line's.
-std::optional<std::string> linea_invalida(const std::vector<ItemRetencionEmitida>& items) {
+std::optional<std::string> retencion_invalida(const std::vector<ItemRetencionEmitida>& items) {
   if (items.empty()) return "Debe agregar al menos una línea de retención (RENTA o IVA)";
   for (const auto& it : items) {
     const std::string tipo = a_mayusculas(it.tipo);
@@ -67,7 +67,7 @@ Result<RetencionCreada> contabilidad_crear_retencion(Context& ctx, CrearRetencio
   const NuevaRetencionEmitida& n = a.input;
   const std::string usuario = contabilidad::usuario_de_sesion(ctx);
   auto c = ctx.db->lock();
-  if (auto e = linea_invalida(n.items)) return fail(TipoError::Invalido, *e);
+  if (auto e = retencion_invalida(n.items)) return fail(TipoError::Invalido, *e);
 
   CompraRetenida compra;
   try {

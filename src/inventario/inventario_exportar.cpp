@@ -51,7 +51,7 @@ constexpr const char* kCabeceraCsvInventario =
 double sin_menos_cero(double v, double mitad) { return std::abs(v) < mitad ? 0.0 : v; }
 std::string dos_decimales_sin_menos_cero(double v) { return fmt::format("{:.2f}", sin_menos_cero(v, 0.005)); }
 std::string dos_decimales_sin_menos_cero(std::optional<double> v) { return dos_decimales_sin_menos_cero(v.value_or(0)); }
-std::string entero(std::optional<double> v) { return fmt::format("{:.0f}", sin_menos_cero(v.value_or(0), 0.5)); }
+std::string celda_entera(std::optional<double> v) { return fmt::format("{:.0f}", sin_menos_cero(v.value_or(0), 0.5)); }
 
 // One product as a CSV line into `linea` (reused from line to line). Texts
 // are the shop's own and may start like a formula; numbers are ours. The cost
@@ -63,7 +63,7 @@ void linea_csv_inventario(const FilaCsvInventario& f, bool con_costo, std::strin
                                 texto(f.categoria),
                                 con_costo ? dos_decimales_sin_menos_cero(f.precio_costo) : std::string(),
                                 dos_decimales_sin_menos_cero(f.precio_venta),
-                                entero(f.iva_porcentaje),
+                                celda_entera(f.iva_porcentaje),
                                 dos_decimales_sin_menos_cero(f.stock_actual), dos_decimales_sin_menos_cero(f.stock_minimo), texto(f.unidad_medida),
                                 texto(f.es_servicio)};
   linea.clear();

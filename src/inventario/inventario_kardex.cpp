@@ -125,7 +125,7 @@ Result<std::vector<MovimientoInventario>> listar_movimientos(Context& ctx, Lista
   return out;
 }
 
-int64_t cuenta_o_cero(Conn& c, std::string_view sql) {
+int64_t cuenta_de_inventario(Conn& c, std::string_view sql) {
   try {
     return c.scalar_i64(sql).value_or(0);
   } catch (const DbError& e) {
@@ -139,7 +139,7 @@ Result<ResumenInventario> resumen_inventario(Context& ctx, SinArgs) {
   auto db = ctx.db->lectura();
   Conn& c = *db;
   ResumenInventario r;
-  r.total_productos = cuenta_o_cero(c, "SELECT COUNT(*) FROM productos WHERE activo = 1 AND es_servicio = 0");
+  r.total_productos = cuenta_de_inventario(c, "SELECT COUNT(*) FROM productos WHERE activo = 1 AND es_servicio = 0");
   // Units in: purchases (not those voided since) and entries by hand. Units
   // out: every sold unit, combo components and delivery guides included, of
   // sales not voided since, and exits by hand.
@@ -152,7 +152,7 @@ Result<ResumenInventario> resumen_inventario(Context& ctx, SinArgs) {
       WHERE m.created_at >= date('now', 'localtime', 'start of month')
         AND (m.tipo IN ('SALIDA', 'GUIA_REMISION') OR (m.tipo IN ('VENTA', 'VENTA_COMBO') AND NOT EXISTS (
               SELECT 1 FROM ventas v WHERE v.id = m.referencia_id AND (v.anulada = 1 OR v.estado = 'ANULADA')))))"));
-  r.total_ajustes_mes = cuenta_o_cero(c, R"(SELECT COUNT(*) FROM movimientos_inventario
+  r.total_ajustes_mes = cuenta_de_inventario(c, R"(SELECT COUNT(*) FROM movimientos_inventario
       WHERE tipo = 'AJUSTE' AND created_at >= date('now', 'localtime', 'start of month'))");
   // The value of the stock is the valued inventory's, by its one rule: units
   // on hand at cost, to the cent per product; stock below zero holds nothing.

@@ -31,7 +31,7 @@ Api<json> estado_caja(Estado& e, const Llamada& ll) {
   return json{{"ok", true}, {"caja", *caja}};
 }
 
-Api<json> abrir_caja(Estado& e, const Llamada& ll) {
+Api<json> ruta_abrir_caja(Estado& e, const Llamada& ll) {
   auto b = ll.leer<AbrirCajaReq>();
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
@@ -41,7 +41,7 @@ Api<json> abrir_caja(Estado& e, const Llamada& ll) {
   return json{{"ok", true}, {"resultado", *r}};
 }
 
-Api<json> cerrar_caja(Estado& e, const Llamada& ll) {
+Api<json> ruta_cerrar_caja(Estado& e, const Llamada& ll) {
   auto b = ll.leer<CerrarCajaReq>();
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
@@ -74,9 +74,9 @@ Api<json> cerrar_caja(Estado& e, const Llamada& ll) {
 std::vector<DefRuta> rutas_caja() {
   return {
       {"GET", "/api/v1/app/caja/estado", estado_caja, nullptr, Consulta::Ninguna, {"obtener_caja_abierta"}},
-      {"POST", "/api/v1/app/caja/abrir", abrir_caja, validar<AbrirCajaReq>, Consulta::Ninguna, {"abrir_caja"},
+      {"POST", "/api/v1/app/caja/abrir", ruta_abrir_caja, validar<AbrirCajaReq>, Consulta::Ninguna, {"abrir_caja"},
        PermisoMovil{{"abre_caja", "cobra_caja"}, "Falta permiso abre_caja o cobra_caja"}},
-      {"POST", "/api/v1/app/caja/cerrar", cerrar_caja, validar<CerrarCajaReq>, Consulta::Ninguna, {"cerrar_caja"},
+      {"POST", "/api/v1/app/caja/cerrar", ruta_cerrar_caja, validar<CerrarCajaReq>, Consulta::Ninguna, {"cerrar_caja"},
        PermisoMovil{{"cierra_caja", "cobra_caja", "abre_caja"}, "Falta permiso cierra_caja o cobra_caja"}},
   };
 }

@@ -38,7 +38,7 @@ json texto_o_nulo(const json& j, const char* clave) {
 
 // The sale screen's search: the phone lists what the window lists for the
 // same term, at most `limite` of it.
-Api<json> listar_productos(Estado& e, const Llamada& ll) {
+Api<json> ruta_listar_productos(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   auto r = comando(e, *u, "buscar_productos", json{{"termino", ll.query_texto("q").value_or("")}});
@@ -84,7 +84,7 @@ Api<json> cliente_por_identificacion(Estado& e, const UsuarioApp& u, const std::
   return json(nullptr);
 }
 
-Api<json> buscar_clientes(Estado& e, const Llamada& ll) {
+Api<json> ruta_buscar_clientes(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   auto r = comando(e, *u, "buscar_clientes", json{{"termino", ll.query_texto("q").value_or("")}});
@@ -113,7 +113,7 @@ struct CrearClienteReq {
 // A customer the phone already knows by identification is answered, not
 // created twice; any other is created by the customers' own command, with
 // its checks.
-Api<json> crear_cliente(Estado& e, const Llamada& ll) {
+Api<json> ruta_crear_cliente(Estado& e, const Llamada& ll) {
   auto b = ll.leer<CrearClienteReq>();
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
@@ -138,7 +138,7 @@ Api<json> crear_cliente(Estado& e, const Llamada& ll) {
   return json{{"ok", true}, {"id", *r}, {"existente", false}};
 }
 
-Api<json> obtener_cliente(Estado& e, const Llamada& ll) {
+Api<json> ruta_obtener_cliente(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   auto r = comando(e, *u, "obtener_cliente", json{{"id", ll.params.at(0)}});
@@ -148,7 +148,7 @@ Api<json> obtener_cliente(Estado& e, const Llamada& ll) {
 
 // Only a stored customer is looked for: nothing is asked of the tax
 // authority from a phone. A failed search is "not found", never an error.
-Api<json> consultar_identificacion(Estado& e, const Llamada& ll) {
+Api<json> ruta_consultar_identificacion(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   std::string id = recortar_blancos(ll.query_texto("id").value_or(""));
@@ -176,7 +176,7 @@ json proveedor_de(const json& p, bool contacto) {
   return j;
 }
 
-Api<json> buscar_proveedores(Estado& e, const Llamada& ll) {
+Api<json> ruta_buscar_proveedores(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   auto r = comando(e, *u, "buscar_proveedores", json{{"termino", ll.query_texto("q").value_or("")}});
@@ -201,7 +201,7 @@ struct CrearProveedorReq {
 // A RUC the purchases screen's supplier search already finds is answered
 // with that supplier; any other supplier is created by the purchases' own
 // command, with its checks.
-Api<json> crear_proveedor(Estado& e, const Llamada& ll) {
+Api<json> ruta_crear_proveedor(Estado& e, const Llamada& ll) {
   auto b = ll.leer<CrearProveedorReq>();
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
@@ -228,7 +228,7 @@ Api<json> crear_proveedor(Estado& e, const Llamada& ll) {
   return json{{"ok", true}, {"id", (*r)["id"]}, {"existente", false}};
 }
 
-Api<json> obtener_proveedor(Estado& e, const Llamada& ll) {
+Api<json> ruta_obtener_proveedor(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   auto r = comando(e, *u, "obtener_proveedor", json{{"id", ll.params.at(0)}});
@@ -275,7 +275,7 @@ json compra_de(const json& c, const std::map<int64_t, std::string>& rucs) {
 // The purchases screen's history: without dates its latest purchases, with
 // them the purchases of those days; of the phone's supplier, if it names one,
 // and as many as it asks.
-Api<json> listar_compras(Estado& e, const Llamada& ll) {
+Api<json> ruta_listar_compras(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   const auto desde = ll.query_texto("desde"), hasta = ll.query_texto("hasta");
@@ -334,7 +334,7 @@ Api<json> crear_compra(Estado& e, const Llamada& ll) {
   return json{{"id", h["id"]}, {"numero", h["numero"]}, {"ok", true}, {"total", h["total"]}};
 }
 
-Api<json> obtener_compra(Estado& e, const Llamada& ll) {
+Api<json> ruta_obtener_compra(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   auto r = comando(e, *u, "obtener_compra", json{{"id", ll.params.at(0)}});
@@ -385,7 +385,7 @@ Api<json> emitir_factura(Estado& e, const Llamada& ll) {
 // The withholding goes through the purchases area's own registration: the
 // receivable's balance is recomputed from every withholding and payment, so a
 // repeated withholding never lowers it twice, and a failure is an error.
-Api<json> registrar_retencion(Estado& e, const Llamada& ll) {
+Api<json> ruta_registrar_retencion(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   auto clave = clave_de_operacion(ll);
@@ -441,29 +441,29 @@ std::vector<DefRuta> rutas_catalogo() {
   const PermisoMovil kVendeOCobra{{"vende_piso", "cobra_caja"}, "Falta permiso vende_piso o cobra_caja"};
   const PermisoMovil kComprasOPiso{{"gestionar_compras", "vende_piso"}, "Falta permiso gestionar_compras o vende_piso"};
   return {
-      {"GET", "/api/v1/app/productos", listar_productos, nullptr, Consulta::Busqueda, {"buscar_productos"}},
+      {"GET", "/api/v1/app/productos", ruta_listar_productos, nullptr, Consulta::Busqueda, {"buscar_productos"}},
       // Selling from a phone is the floor seller's and the phone's till's.
       {"POST", "/api/v1/app/ventas", registrar_venta, cualquier_json, N, {"registrar_venta"}, kVendeOCobra},
-      {"GET", "/api/v1/app/clientes", buscar_clientes, nullptr, Consulta::Busqueda, {"buscar_clientes"}},
-      {"POST", "/api/v1/app/clientes", crear_cliente, validar<CrearClienteReq>, N, {"buscar_clientes", "crear_cliente"},
+      {"GET", "/api/v1/app/clientes", ruta_buscar_clientes, nullptr, Consulta::Busqueda, {"buscar_clientes"}},
+      {"POST", "/api/v1/app/clientes", ruta_crear_cliente, validar<CrearClienteReq>, N, {"buscar_clientes", "crear_cliente"},
        PermisoMovil{{"gestionar_clientes", "vende_piso"}, "Falta permiso gestionar_clientes o vende_piso"}},
-      {"GET", "/api/v1/app/clientes/:id", obtener_cliente, nullptr, N, {"obtener_cliente"}},
-      {"GET", "/api/v1/app/consultar-identificacion", consultar_identificacion, nullptr, Consulta::Libre,
+      {"GET", "/api/v1/app/clientes/:id", ruta_obtener_cliente, nullptr, N, {"obtener_cliente"}},
+      {"GET", "/api/v1/app/consultar-identificacion", ruta_consultar_identificacion, nullptr, Consulta::Libre,
        {"buscar_clientes"}},
       {"POST", "/api/v1/app/ventas/:id/emitir-sri", emitir_factura, cualquier_json, N, {"emitir_factura_sri"}, kVendeOCobra},
       // A withholding received is the purchases and documents screen's, at the window as on a phone.
-      {"POST", "/api/v1/app/ventas/:id/retencion", registrar_retencion, cualquier_json, N, {"registrar_retencion"}},
+      {"POST", "/api/v1/app/ventas/:id/retencion", ruta_registrar_retencion, cualquier_json, N, {"registrar_retencion"}},
       {"GET", "/api/v1/app/ventas/:id/retenciones", listar_retenciones, nullptr, N, {"listar_retenciones_venta"}},
-      {"GET", "/api/v1/app/proveedores", buscar_proveedores, nullptr, Consulta::Busqueda, {"buscar_proveedores"}},
-      {"POST", "/api/v1/app/proveedores", crear_proveedor, validar<CrearProveedorReq>, N,
+      {"GET", "/api/v1/app/proveedores", ruta_buscar_proveedores, nullptr, Consulta::Busqueda, {"buscar_proveedores"}},
+      {"POST", "/api/v1/app/proveedores", ruta_crear_proveedor, validar<CrearProveedorReq>, N,
        {"buscar_proveedores", "crear_proveedor"}, kComprasOPiso},
-      {"GET", "/api/v1/app/proveedores/:id", obtener_proveedor, nullptr, N, {"obtener_proveedor"}},
-      {"GET", "/api/v1/app/compras", listar_compras, nullptr, Consulta::Compras, {"listar_compras", "obtener_proveedor"}},
+      {"GET", "/api/v1/app/proveedores/:id", ruta_obtener_proveedor, nullptr, N, {"obtener_proveedor"}},
+      {"GET", "/api/v1/app/compras", ruta_listar_compras, nullptr, Consulta::Compras, {"listar_compras", "obtener_proveedor"}},
       // A purchase from a phone is a purchase of the purchases area: the same
       // need as its registration at the window (a floor seller takes orders,
       // not purchases).
       {"POST", "/api/v1/app/compras", crear_compra, cualquier_json, N, {"registrar_compra"}, kComprasOPiso},
-      {"GET", "/api/v1/app/compras/:id", obtener_compra, nullptr, N, {"obtener_compra", "obtener_proveedor"}},
+      {"GET", "/api/v1/app/compras/:id", ruta_obtener_compra, nullptr, N, {"obtener_compra", "obtener_proveedor"}},
   };
 }
 

@@ -107,7 +107,7 @@ Api<json> pedido_de_mesa(Estado& e, const Llamada& ll) {
   return json{{"ok", true}, {"detalle", std::move(*r)}};
 }
 
-Api<json> agregar(Estado& e, const Llamada& ll) {
+Api<json> ruta_agregar_item(Estado& e, const Llamada& ll) {
   auto b = ll.leer<AgregarItemReq>();
   auto clave = clave_de_operacion(ll);
   if (!clave) return std::unexpected(clave.error());
@@ -210,7 +210,7 @@ Api<json> abono(Estado& e, const Llamada& ll) {
   return json{{"ok", true}, {"detalle", std::move(*r)}};
 }
 
-Api<json> unir(Estado& e, const Llamada& ll) {
+Api<json> ruta_unir_mesas(Estado& e, const Llamada& ll) {
   auto b = ll.leer<UnirMesasReq>();
   if (b.mesas_ids.empty()) return error_solicitud("Debe seleccionar al menos una mesa");
   auto r = comando(e, ll, "rest_unir_mesas", json{{"pedidoId", ll.params.at(0)}, {"mesasIds", b.mesas_ids}});
@@ -285,14 +285,14 @@ std::vector<DefRuta> rutas_mesas() {
       {"POST", "/api/v1/app/pedidos/abrir", abrir, validar<AbrirPedidoReq>, Consulta::Ninguna, {"rest_abrir_pedido"}, permiso_movil("atiende_mesas")},
       {"GET", "/api/v1/app/pedidos/:id", obtener_pedido, nullptr, Consulta::Ninguna, {"rest_obtener_pedido"}, PermisoMovil{{"atiende_mesas", "ve_cocina"}, "Falta permiso atiende_mesas o ve_cocina"}},
       {"GET", "/api/v1/app/pedidos/mesa/:mesa_id", pedido_de_mesa, nullptr, Consulta::Ninguna, {"rest_obtener_pedido_mesa"}, PermisoMovil{{"atiende_mesas", "ve_cocina"}, "Falta permiso atiende_mesas o ve_cocina"}},
-      {"POST", "/api/v1/app/pedidos/:id/items", agregar, validar<AgregarItemReq>, Consulta::Ninguna, {"rest_agregar_item"}, permiso_movil("atiende_mesas")},
+      {"POST", "/api/v1/app/pedidos/:id/items", ruta_agregar_item, validar<AgregarItemReq>, Consulta::Ninguna, {"rest_agregar_item"}, permiso_movil("atiende_mesas")},
       {"DELETE", "/api/v1/app/pedidos/items/:item_id", quitar, nullptr, Consulta::Ninguna, {"rest_eliminar_item"}, permiso_movil("atiende_mesas")},
       {"POST", "/api/v1/app/pedidos/:id/enviar-cocina", a_cocina, nullptr, Consulta::Ninguna, {"rest_enviar_cocina"}, permiso_movil("atiende_mesas")},
       {"POST", "/api/v1/app/pedidos/:id/pedir-cuenta", cuenta, nullptr, Consulta::Ninguna, {"rest_pedir_cuenta"}, permiso_movil("atiende_mesas")},
       {"POST", "/api/v1/app/pedidos/:id/cancelar", cancelar, nullptr, Consulta::Ninguna, {"rest_cancelar_pedido"}, permiso_movil("cancela_pedido")},
       {"POST", "/api/v1/app/pedidos/:id/cobrar", cobrar, validar<CobrarPedidoReq>, Consulta::Ninguna, {"rest_cerrar_pedido"}, permiso_movil("cobra_caja")},
       {"POST", "/api/v1/app/pedidos/:id/abono", abono, validar<AbonoReq>, Consulta::Ninguna, {"rest_registrar_abono"}, permiso_movil("cobra_caja")},
-      {"POST", "/api/v1/app/pedidos/:id/unir-mesas", unir, validar<UnirMesasReq>, Consulta::Ninguna, {"rest_unir_mesas"}, permiso_movil("une_mesas")},
+      {"POST", "/api/v1/app/pedidos/:id/unir-mesas", ruta_unir_mesas, validar<UnirMesasReq>, Consulta::Ninguna, {"rest_unir_mesas"}, permiso_movil("une_mesas")},
       {"DELETE", "/api/v1/app/pedidos/:pedido_id/mesas-extra/:mesa_id", desunir, nullptr, Consulta::Ninguna, {"rest_desunir_mesa"}, permiso_movil("une_mesas")},
       {"GET", "/api/v1/app/pedidos/:id/mesas-libres-para-unir", libres, nullptr, Consulta::Ninguna, {"rest_listar_mesas_libres_para_unir"}, permiso_movil("une_mesas")},
       {"POST", "/api/v1/app/pedidos/:id/dividir", dividir, validar<DividirReq>, Consulta::Ninguna, {"rest_dividir_cuenta"}, permiso_movil("divide_cuenta")},

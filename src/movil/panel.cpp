@@ -12,7 +12,7 @@ namespace pos::movil {
 
 namespace {
 
-double numero(const json& j, const char* clave) {
+double numero_de_campo(const json& j, const char* clave) {
   auto it = j.find(clave);
   return it != j.end() && it->is_number() ? it->get<double>() : 0.0;
 }
@@ -40,32 +40,32 @@ Api<json> dashboard(Estado& e, const Llamada& ll) {
   if (!stock_bajo) return std::unexpected(stock_bajo.error());
 
   const int64_t cuenta = ventas->value("num_ventas", int64_t{0});
-  const double total = numero(*ventas, "total_global"), iva = numero(*ventas, "iva_global");
-  const double total_ayer = numero(*de_ayer, "total_global");
+  const double total = numero_de_campo(*ventas, "total_global"), iva = numero_de_campo(*ventas, "iva_global");
+  const double total_ayer = numero_de_campo(*de_ayer, "total_global");
   json formas = json::array();
   for (const auto& f : ventas->value("por_forma_pago", json::array()))
     formas.push_back({{"forma_pago", f.value("forma_pago", "")}, {"count", f.value("num_ventas", int64_t{0})},
-                      {"total", numero(f, "total")}});
+                      {"total", numero_de_campo(f, "total")}});
   std::stable_sort(formas.begin(), formas.end(),
                    [](const json& a, const json& b) { return a["total"].get<double>() > b["total"].get<double>(); });
   json top = json::array();
   for (const auto& p : *mas_vendidos)
-    top.push_back({{"nombre", p.value("nombre", "")}, {"unidades", numero(p, "cantidad_total")},
-                   {"importe", numero(p, "total_vendido")}});
+    top.push_back({{"nombre", p.value("nombre", "")}, {"unidades", numero_de_campo(p, "cantidad_total")},
+                   {"importe", numero_de_campo(p, "total_vendido")}});
   json la_caja = nullptr;
   if (caja->is_object())
     la_caja = json{{"id", (*caja)["id"]},
                    {"fecha_apertura", caja->value("fecha_apertura", "")},
-                   {"monto_inicial", numero(*caja, "monto_inicial")},
+                   {"monto_inicial", numero_de_campo(*caja, "monto_inicial")},
                    // Absent for whom the drawer is counted blind.
-                   {"monto_ventas", caja->contains("monto_ventas") ? json(numero(*caja, "monto_ventas")) : json(nullptr)},
-                   {"monto_esperado", caja->contains("monto_esperado") ? json(numero(*caja, "monto_esperado")) : json(nullptr)},
+                   {"monto_ventas", caja->contains("monto_ventas") ? json(numero_de_campo(*caja, "monto_ventas")) : json(nullptr)},
+                   {"monto_esperado", caja->contains("monto_esperado") ? json(numero_de_campo(*caja, "monto_esperado")) : json(nullptr)},
                    {"usuario", caja->contains("usuario") ? (*caja)["usuario"] : json(nullptr)}};
   int64_t cxc_n = 0;
   int64_t cxc_centavos = 0;
   for (const auto& c : *cxc) {
     cxc_n += c.value("num_cuentas", int64_t{0});
-    cxc_centavos += a_centavos(numero(c, "saldo_pendiente"));
+    cxc_centavos += a_centavos(numero_de_campo(c, "saldo_pendiente"));
   }
   const double promedio = cuenta > 0 ? round_cents(total / static_cast<double>(cuenta)) : 0.0;
   const double vs = total_ayer > 0.01 ? round_cents((total - total_ayer) / total_ayer * 100.0) : 0.0;

@@ -8,6 +8,7 @@
 
 #include "db/idempotencia.hpp"
 #include "movil/enrutador.hpp"
+#include "util/servidor_http.hpp"
 #include "util/texto.hpp"
 
 namespace pos::movil {
@@ -53,13 +54,6 @@ struct Patron {
     return false;
   }
 };
-
-bool es_tipo_json(std::string_view tipo) {
-  auto fin = tipo.find(';');
-  std::string t = a_minusculas(recortar_blancos(tipo.substr(0, fin)));
-  if (t == "application/json") return true;
-  return t.starts_with("application/") && t.ends_with("+json");
-}
 
 void texto_plano(httplib::Response& res, int estado, std::string cuerpo) {
   res.status = estado;

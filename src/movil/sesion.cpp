@@ -44,7 +44,7 @@ struct PushTokenReq {
 };
 
 // A setting's stored value; `defecto` when the row is missing, NULL or unreadable.
-std::string ajuste(Conn& c, std::string_view clave, std::string_view defecto) {
+std::string ajuste_de_inicio(Conn& c, std::string_view clave, std::string_view defecto) {
   try {
     return leer_config_opt(c, clave).value_or(std::string(defecto));
   } catch (const std::exception&) {
@@ -56,8 +56,8 @@ Api<json> ping(Estado& e, const Llamada&) {
   std::string negocio = kNegocioPorDefecto, modo = "pin";
   try {
     auto l = e.db().lock();
-    negocio = ajuste(*l, "nombre_negocio", kNegocioPorDefecto);
-    modo = ajuste(*l, "modo_login", "pin");
+    negocio = ajuste_de_inicio(*l, "nombre_negocio", kNegocioPorDefecto);
+    modo = ajuste_de_inicio(*l, "modo_login", "pin");
   } catch (const std::exception&) {
   }
   return json{{"app_movil_activo", true}, {"modo_login", modo},       {"negocio", negocio},
@@ -186,7 +186,7 @@ Api<json> login_password(Estado& e, const Llamada& ll) {
   return emitir_token(*l, u, b.dispositivo_nombre, b.dispositivo_modelo, b.dispositivo_so);
 }
 
-Api<json> cerrar_sesion(Estado& e, const Llamada& ll) {
+Api<json> ruta_cerrar_sesion(Estado& e, const Llamada& ll) {
   std::string token = token_presentado(ll.req);
   if (!token.empty()) {
     try {
@@ -236,12 +236,12 @@ Api<json> perfil(Estado& e, const Llamada& ll) {
               {"rol", u->rol},
               {"permisos", u->permisos},
               {"es_admin", u->es_admin()},
-              {"negocio", ajuste(*l, "nombre_negocio", kNegocioPorDefecto)},
-              {"ruc", ajuste(*l, "ruc", "")},
-              {"direccion", ajuste(*l, "direccion", "")},
-              {"telefono", ajuste(*l, "telefono", "")},
-              {"email_negocio", ajuste(*l, "email_negocio", "")},
-              {"pagina_web", ajuste(*l, "pagina_web", "")}};
+              {"negocio", ajuste_de_inicio(*l, "nombre_negocio", kNegocioPorDefecto)},
+              {"ruc", ajuste_de_inicio(*l, "ruc", "")},
+              {"direccion", ajuste_de_inicio(*l, "direccion", "")},
+              {"telefono", ajuste_de_inicio(*l, "telefono", "")},
+              {"email_negocio", ajuste_de_inicio(*l, "email_negocio", "")},
+              {"pagina_web", ajuste_de_inicio(*l, "pagina_web", "")}};
 }
 
 }  // namespace
@@ -251,7 +251,7 @@ std::vector<DefRuta> rutas_sesion() {
       {"GET", "/api/v1/app/ping", ping},
       {"POST", "/api/v1/app/auth/pin", login_pin, validar<LoginPinReq>},
       {"POST", "/api/v1/app/auth/password", login_password, validar<LoginPasswordReq>},
-      {"POST", "/api/v1/app/auth/logout", cerrar_sesion},
+      {"POST", "/api/v1/app/auth/logout", ruta_cerrar_sesion},
       {"POST", "/api/v1/app/auth/push-token", guardar_push_token, validar<PushTokenReq>},
       {"GET", "/api/v1/app/auth/usuarios-disponibles", usuarios_disponibles},
       {"GET", "/api/v1/app/me", perfil},

@@ -47,15 +47,6 @@ constexpr const char* kInvoke = "/api/v1/invoke";
 constexpr const char* kTextoPing = "zarquentovila-pos-server";
 constexpr const char* kTipoJson = "application/json";
 
-// "application/json", with or without parameters, or an application type
-// with a +json suffix.
-bool es_tipo_json(std::string_view tipo) {
-  auto fin = tipo.find(';');
-  std::string t = a_minusculas(recortar_blancos(tipo.substr(0, fin)));
-  if (t == "application/json") return true;
-  return t.starts_with("application/") && t.ends_with("+json");
-}
-
 // A header value holding anything but a tab or visible ASCII counts as absent.
 std::string valor_visible(const std::string& v) {
   for (unsigned char ch : v)

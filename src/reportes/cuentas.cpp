@@ -191,7 +191,7 @@ Result<std::vector<FilaCxcPorCliente>> reporte_cxc_por_cliente(Context& ctx, Sin
     ORDER BY saldo_pendiente DESC, cl.nombre)");
 }
 
-constexpr int64_t kProveedoresPorPagina = 100;
+constexpr int64_t kProveedoresPorPaginaDelReporte = 100;
 
 // The search and the page of the payables by supplier; a search of only
 // blanks applies none.
@@ -233,7 +233,7 @@ std::vector<FilaCxpPorProveedor> cxp_por_proveedor(Conn& c, const CxpPorProveedo
 Result<std::vector<FilaCxpPorProveedor>> reporte_cxp_por_proveedor(Context& ctx, CxpPorProveedorArgs a) {
   auto db = ctx.db->lectura();
   return cxp_por_proveedor(
-      *db, a, std::clamp<int64_t>(a.limite.value_or(kProveedoresPorPagina), 1, tope_de_pagina("reporte_cxp_por_proveedor")));
+      *db, a, std::clamp<int64_t>(a.limite.value_or(kProveedoresPorPaginaDelReporte), 1, tope_de_pagina("reporte_cxp_por_proveedor")));
 }
 
 struct TotalesCxpArgs {

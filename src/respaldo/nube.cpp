@@ -66,7 +66,7 @@ Result<ServicioAdmin> leer_servicio_admin(const Context& ctx) {
 
 std::string hora_local() { return ahora_local(); }
 
-void poner(const Context& ctx, const ajustes::Ajuste<ajustes::Tipo::Texto>& a, const std::string& v) {
+void guardar_ajuste_de_nube(const Context& ctx, const ajustes::Ajuste<ajustes::Tipo::Texto>& a, const std::string& v) {
   try {
     auto c = ctx.db->lock();
     a.poner(*c, v);
@@ -218,7 +218,7 @@ void registrar_resultado(const Context& ctx, const Result<std::string>& r) {
 
 namespace {
 
-void registrar_exito(const Context& ctx, const std::string& hora) { poner(ctx, ajustes::backup_cloud_ultima, hora); }
+void registrar_exito(const Context& ctx, const std::string& hora) { guardar_ajuste_de_nube(ctx, ajustes::backup_cloud_ultima, hora); }
 
 HttpPeticion peticion_drive(const std::string& url, const std::string& token) {
   HttpPeticion p;
@@ -265,7 +265,7 @@ Tarea<Result<std::string>> subir_backup_gdrive(const Context& ctx, int64_t ahora
     if (!j.is_object() || !j.contains("id") || !j["id"].is_string() || j["id"].get<std::string>().empty())
       co_return fail(TipoError::Invalido, "Google Drive no devolvió la carpeta de respaldos creada");
     carpeta = j["id"];
-    poner(ctx, ajustes::gdrive_folder_id, carpeta);
+    guardar_ajuste_de_nube(ctx, ajustes::gdrive_folder_id, carpeta);
   }
   const std::string nombre = nombre_copia(payload->cifrado);
   std::string cuerpo = cuerpo_multipart(kFronteraDrive, nombre, carpeta, payload->datos);

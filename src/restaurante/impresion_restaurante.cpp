@@ -28,7 +28,7 @@ namespace esc = impresion::escpos;
 
 constexpr std::size_t kAncho = 48;
 
-std::optional<std::string> ajuste(const Ajustes& a, const std::string& clave) {
+std::optional<std::string> ajuste_de_impresion(const Ajustes& a, const std::string& clave) {
   auto it = a.find(clave);
   if (it == a.end()) return std::nullopt;
   return it->second;
@@ -36,14 +36,14 @@ std::optional<std::string> ajuste(const Ajustes& a, const std::string& clave) {
 
 // A setting that must hold something: trimmed, empty counts as absent.
 std::optional<std::string> ajuste_lleno(const Ajustes& a, const std::string& clave) {
-  auto v = ajuste(a, clave);
+  auto v = ajuste_de_impresion(a, clave);
   if (!v) return std::nullopt;
   std::string t = recortar_blancos(*v);
   if (t.empty()) return std::nullopt;
   return t;
 }
 
-std::string nombre_negocio(const Ajustes& a) { return ajuste(a, "nombre_negocio").value_or("MI NEGOCIO"); }
+std::string nombre_negocio(const Ajustes& a) { return ajuste_de_impresion(a, "nombre_negocio").value_or("MI NEGOCIO"); }
 
 // A file-name piece of a table's name.
 std::string para_archivo(std::string s) {
@@ -58,7 +58,7 @@ std::string mesa_con_zona(const std::string& mesa, const std::optional<std::stri
 
 // Lines of the same product and note print once with their quantities
 // added, in the byte order of their keys.
-struct Grupo {
+struct GrupoDeComanda {
   std::string nombre;
   std::optional<std::string> nota;
   std::string destino;
@@ -67,15 +67,15 @@ struct Grupo {
   double importe = 0;
 };
 
-std::vector<Grupo> agrupar(const std::vector<PedidoItem>& lineas, bool por_destino, bool texto_impreso) {
-  std::map<std::string, Grupo> grupos;
+std::vector<GrupoDeComanda> agrupar(const std::vector<PedidoItem>& lineas, bool por_destino, bool texto_impreso) {
+  std::map<std::string, GrupoDeComanda> grupos;
   for (const auto& l : lineas) {
     std::string nombre = l.producto_nombre.value_or("?");
     if (texto_impreso) nombre = impresion::sin_pictogramas(nombre);
     std::string clave = nombre + "|" + l.info_adicional.value_or("");
     if (por_destino) clave += "|" + l.destino_preparacion;
     auto [it, nuevo] = grupos.try_emplace(clave);
-    Grupo& g = it->second;
+    GrupoDeComanda& g = it->second;
     if (nuevo) {
       g.nombre = nombre;
       g.nota = l.info_adicional;
@@ -85,7 +85,7 @@ std::vector<Grupo> agrupar(const std::vector<PedidoItem>& lineas, bool por_desti
     g.cantidad += l.cantidad;
     g.importe += l.cantidad * l.precio_unit;
   }
-  std::vector<Grupo> out;
+  std::vector<GrupoDeComanda> out;
   for (auto& [_, g] : grupos) out.push_back(std::move(g));
   return out;
 }
@@ -268,7 +268,7 @@ std::optional<std::vector<uint8_t>> generar_comanda_texto(const DatosComanda& da
   t.cmd(esc::kNormal).cmd(esc::kNegritaNo).cmd(esc::kIzquierda);
   if (datos.mesero_nombre) t.linea("Mesero: " + *datos.mesero_nombre);
   t.linea("Hora: " + datos.hora + " - Pedido #" + std::to_string(datos.pedido_id));
-  if (auto n = ajuste(a, "nombre_negocio")) t.linea("(" + *n + ")");
+  if (auto n = ajuste_de_impresion(a, "nombre_negocio")) t.linea("(" + *n + ")");
   t.texto(linea_simple_ticket(kAncho));
   const auto grupos = agrupar(suyas, true, true);
   for (const auto& g : grupos) {
@@ -305,7 +305,7 @@ std::optional<Result<std::vector<uint8_t>>> generar_comanda_pdf(const DatosComan
   if (datos.mesero_nombre && !datos.mesero_nombre->empty())
     doc.parrafo("Mesero: " + *datos.mesero_nombre, pdf::regular(8));
   doc.parrafo("Hora: " + datos.hora + " · Pedido #" + std::to_string(datos.pedido_id), pdf::regular(8));
-  if (auto n = ajuste(a, "nombre_negocio"); n && !n->empty()) doc.parrafo("(" + *n + ")", pdf::regular(7));
+  if (auto n = ajuste_de_impresion(a, "nombre_negocio"); n && !n->empty()) doc.parrafo("(" + *n + ")", pdf::regular(7));
   doc.parrafo("----------------", pdf::regular(8, Alinear::Centro));
   for (const auto& l : suyas) {
     if (estacion == EstacionComanda::Comanda && l.destino_preparacion == "BARRA") doc.parrafo("[BARRA]", pdf::negrita(8));
@@ -336,7 +336,7 @@ Result<std::string> imprimir_pre_cuenta(Context& ctx, int64_t pedido_id) {
     if (!cfg) return fail(cfg.error());
     ajustes = std::move(*cfg);
   }
-  const std::string impresora = ajuste(ajustes, "impresora").value_or("");
+  const std::string impresora = ajuste_de_impresion(ajustes, "impresora").value_or("");
   if (es_impresora_virtual(impresora)) {
     auto bytes = generar_pre_cuenta_pdf(d, ajustes);
     if (!bytes) return fail(bytes.error());
@@ -373,7 +373,7 @@ Result<std::string> imprimir_comanda_cocina(Context& ctx, int64_t pedido_id,
   DatosComanda datos{pedido_id, d.mesa_nombre, d.zona_nombre, d.pedido.mesero_nombre, ahora_local().substr(11, 8)};
   const std::string cocina = ajuste_lleno(ajustes, "impresora_cocina").value_or(ajuste_lleno(ajustes, "impresora").value_or(""));
   const std::string barra = ajuste_lleno(ajustes, "impresora_barra").value_or(cocina);
-  const bool separado = ajuste(ajustes, "comanda_modo_separado") == std::optional<std::string>("1");
+  const bool separado = ajuste_de_impresion(ajustes, "comanda_modo_separado") == std::optional<std::string>("1");
 
   std::vector<std::string> mensajes;
   auto estacion = [&](const std::string& impresora, EstacionComanda e) -> Result<void> {

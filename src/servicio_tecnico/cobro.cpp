@@ -48,7 +48,7 @@ struct ProductoCobro {
              POS_REQ(tipo_producto), POS_REQ(componentes))
 };
 
-std::optional<ProductoCobro> leer_producto(Conn& c, int64_t id) {
+std::optional<ProductoCobro> producto_del_cobro(Conn& c, int64_t id) {
   auto st = c.prepare(R"(SELECT nombre, COALESCE(iva_porcentaje, 0) AS iva_porcentaje,
       COALESCE(incluye_iva, 0) AS incluye_iva, COALESCE(tipo_producto, 'SIMPLE') AS tipo_producto,
       (SELECT COUNT(*) FROM producto_componentes WHERE producto_padre_id = productos.id) AS componentes
@@ -62,7 +62,7 @@ std::optional<ProductoCobro> leer_producto(Conn& c, int64_t id) {
 // a fixed one does.
 void con_componentes(Conn& c, VentaDetalle& d) {
   if (!d.producto_id) return;
-  auto p = leer_producto(c, *d.producto_id);
+  auto p = producto_del_cobro(c, *d.producto_id);
   if (!p || p->tipo_producto != "COMBO_FLEXIBLE") return;
   std::vector<ComboSeleccion> sel;
   auto st = c.prepare("SELECT producto_hijo_id, cantidad, grupo_id FROM producto_componentes WHERE producto_padre_id = ?1");
@@ -84,7 +84,7 @@ Result<std::vector<VentaDetalle>> lineas_repuestos(Conn& c, const json& elemento
     if (!id || !id->is_number_integer())
       return fail(TipoError::Invalido, fmt::format("El repuesto #{} no indica el producto. Elíjalo del catálogo.", i + 1));
     const int64_t producto_id = id->get<int64_t>();
-    auto p = leer_producto(c, producto_id);
+    auto p = producto_del_cobro(c, producto_id);
     if (!p) return fail(TipoError::NoEncontrado, fmt::format("El repuesto #{} no existe en el catálogo (producto {}).", i + 1, producto_id));
     const double q = cant && cant->is_number() ? cant->get<double>() : 0.0;
     const double pu = precio && precio->is_number() ? precio->get<double>() : 0.0;

@@ -93,7 +93,7 @@ struct FilaAbono {
   POS_RECORD(FilaAbono, POS_ALL, POS_REQ(monto), POS_REQ(forma_pago), POS_REQ(fecha))
 };
 
-std::vector<AbonoImpresion> leer_abonos(Conn& c, int64_t orden_id) {
+std::vector<AbonoImpresion> abonos_impresos(Conn& c, int64_t orden_id) {
   auto st = c.prepare(R"(SELECT monto, forma_pago, fecha, referencia_pago FROM st_abonos
                          WHERE orden_id = ?1 AND estado IN ('HOLDING', 'APLICADO') ORDER BY fecha, id)");
   st.bind_all(orden_id);
@@ -193,7 +193,7 @@ Result<impresion::DatosOrdenServicioPdf> servicio_tecnico::datos_impresion_orden
   d.negocio.direccion = ajustes::direccion(c);
   d.negocio.telefono = ajustes::telefono(c);
   d.negocio.leyenda = ajustes::leyenda_orden_servicio(c);
-  d.abonos = leer_abonos(c, orden_id);
+  d.abonos = abonos_impresos(c, orden_id);
   if (d.orden.venta_id) d.pagos = leer_pagos(c, *d.orden.venta_id);
   if (d.cotizacion) {
     d.items = leer_items(c, orden_id);

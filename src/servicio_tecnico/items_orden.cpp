@@ -14,7 +14,7 @@ namespace pos::servicio {
 namespace {
 
 // The checks of a line's figures and text, in the order the screen shows them.
-std::optional<std::string> linea_invalida(double cantidad, double precio, const std::string& descripcion) {
+std::optional<std::string> item_de_orden_invalido(double cantidad, double precio, const std::string& descripcion) {
   if (!(cantidad > 0)) return "La cantidad debe ser mayor a 0";
   if (precio < 0) return "El precio no puede ser negativo";
   if (auto e = primer_importe_invalido({{"La cantidad", cantidad}, {"El precio unitario", precio}})) return e;
@@ -55,7 +55,7 @@ struct ItemConOrden {
   std::optional<int64_t> producto_id;
   EstadoOrden orden;
 };
-std::optional<ItemConOrden> leer_item(Conn& c, int64_t item_id) {
+std::optional<ItemConOrden> item_con_su_orden(Conn& c, int64_t item_id) {
   try {
     auto st = c.prepare(R"(SELECT i.orden_id, i.producto_id, o.estado, o.venta_id FROM orden_servicio_items i
                            JOIN ordenes_servicio o ON o.id = i.orden_id WHERE i.id = ?1)");
@@ -102,11 +102,11 @@ struct ActualizarItemArgs {
 };
 
 Result<std::nullptr_t> st_actualizar_item_orden(Context& ctx, ActualizarItemArgs a) {
-  if (auto e = linea_invalida(a.cantidad, a.precio_unitario, a.descripcion)) return fail(TipoError::Invalido, *e);
+  if (auto e = item_de_orden_invalido(a.cantidad, a.precio_unitario, a.descripcion)) return fail(TipoError::Invalido, *e);
   if (auto e = importe_invalido("El IVA", a.iva_porcentaje)) return fail(TipoError::Invalido, *e);
   auto db = ctx.db->lock();
   Conn& c = *db;
-  auto item = leer_item(c, a.item_id);
+  auto item = item_con_su_orden(c, a.item_id);
   if (!item) return fail(TipoError::NoEncontrado, "Ítem no encontrado");
   if (!item->orden.acciones().modificar_items) return fail(TipoError::Conflicto, "La orden ya esta cerrada. No se pueden modificar los ítems.");
   if (item->producto_id)
@@ -120,15 +120,15 @@ Result<std::nullptr_t> st_actualizar_item_orden(Context& ctx, ActualizarItemArgs
   return nullptr;
 }
 
-struct ItemIdArgs {
+struct ItemOrdenIdArgs {
   int64_t item_id = 0;
-  POS_RECORD(ItemIdArgs, POS_ALL, POS_REQ(item_id))
+  POS_RECORD(ItemOrdenIdArgs, POS_ALL, POS_REQ(item_id))
 };
 
-Result<std::nullptr_t> st_eliminar_item_orden(Context& ctx, ItemIdArgs a) {
+Result<std::nullptr_t> st_eliminar_item_orden(Context& ctx, ItemOrdenIdArgs a) {
   auto db = ctx.db->lock();
   Conn& c = *db;
-  auto item = leer_item(c, a.item_id);
+  auto item = item_con_su_orden(c, a.item_id);
   if (!item) return fail(TipoError::NoEncontrado, "Ítem no encontrado");
   if (!item->orden.acciones().modificar_items) return fail(TipoError::Conflicto, "La orden ya esta cerrada. No se pueden eliminar ítems.");
   c.run("DELETE FROM orden_servicio_items WHERE id = ?1", a.item_id);
@@ -143,7 +143,7 @@ Result<TotalesOrden> st_total_orden(Context& ctx, OrdenIdArgs a) {
 }  // namespace
 
 Result<int64_t> agregar_item_orden(Conn& c, const NuevoItem& it) {
-  if (auto e = linea_invalida(it.cantidad, it.precio_unitario, it.descripcion)) return fail(TipoError::Invalido, *e);
+  if (auto e = item_de_orden_invalido(it.cantidad, it.precio_unitario, it.descripcion)) return fail(TipoError::Invalido, *e);
   if (it.iva_porcentaje)
     if (auto e = importe_invalido("El IVA", *it.iva_porcentaje)) return fail(TipoError::Invalido, *e);
   auto orden = leer_estado_orden(c, it.orden_id);

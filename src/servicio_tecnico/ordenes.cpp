@@ -63,7 +63,7 @@ const std::string& columnas_app() {
   return kColumnas;
 }
 
-std::vector<OrdenServicio> leer_filas(Stmt& st) {
+std::vector<OrdenServicio> leer_ordenes(Stmt& st) {
   std::vector<OrdenServicio> out;
   while (st.step()) out.push_back(leer_fila_orden(st, false));
   return out;
@@ -209,7 +209,7 @@ std::vector<OrdenServicio> listar_ordenes(Conn& c, const FiltroOrdenes& f) {
     if (hasta >= 3) st.bind(3, f.fecha_hasta);
     if (hasta >= 4) st.bind(4, f.tecnico_id);
   }
-  return leer_filas(st);
+  return leer_ordenes(st);
 }
 
 std::vector<OrdenServicio> buscar_ordenes(Conn& c, std::string_view texto) {
@@ -220,7 +220,7 @@ std::vector<OrdenServicio> buscar_ordenes(Conn& c, std::string_view texto) {
          OR cl.identificacion LIKE ?1 ESCAPE '\' OR o.numero LIKE ?1 ESCAPE '\'
       ORDER BY o.fecha_ingreso DESC, o.id DESC LIMIT 50)");
   st.bind_all(patron_contiene(recortar_blancos(texto)));
-  return leer_filas(st);
+  return leer_ordenes(st);
 }
 
 Result<void> eliminar_orden(Conn& c, int64_t id) {

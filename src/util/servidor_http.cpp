@@ -1,4 +1,5 @@
 #include "util/servidor_http.hpp"
+#include "util/texto.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -1149,6 +1150,13 @@ void ServidorHttp::preparar_respuesta(Conexion& c, httplib::Response& res) {
   h += c.cerrar && !c.flujo ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
   if (!c.cabeza && !c.flujo) c.cuerpo = std::move(res.body);
   c.cuerpo_enviado = 0;
+}
+
+bool es_tipo_json(std::string_view tipo) {
+  auto fin = tipo.find(';');
+  std::string t = a_minusculas(recortar_blancos(tipo.substr(0, fin)));
+  if (t == "application/json") return true;
+  return t.starts_with("application/") && t.ends_with("+json");
 }
 
 }  // namespace pos

@@ -208,4 +208,8 @@ class ServidorHttp {
   std::vector<std::thread> hilos_;
 };
 
+// Whether a request's Content-Type names a JSON body: "application/json",
+// with or without parameters, or an application type with a +json suffix.
+bool es_tipo_json(std::string_view tipo);
+
 }  // namespace pos

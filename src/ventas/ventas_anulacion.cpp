@@ -26,21 +26,21 @@ namespace {
 // Drafts and quotations never took stock nor money: voiding them only marks them.
 bool es_presupuesto(const std::string& tipo_estado) { return tipo_estado == "BORRADOR" || tipo_estado == "COTIZACION"; }
 
-struct LineaVendida {
+struct LineaDeLaVentaAnulada {
   int64_t id = 0;
   int64_t producto_id = 0;
   double cantidad = 0;
   double factor = 1;
   std::optional<int64_t> lote_id;
-  POS_RECORD(LineaVendida, POS_ALL, POS_REQ(id), POS_REQ(producto_id), POS_REQ(cantidad), POS_REQ(factor),
+  POS_RECORD(LineaDeLaVentaAnulada, POS_ALL, POS_REQ(id), POS_REQ(producto_id), POS_REQ(cantidad), POS_REQ(factor),
              POS_OPT(lote_id))
 };
 
 // A component a combo line took out of stock.
-struct ComponenteVendido {
+struct ComponenteDeLaLineaAnulada {
   int64_t producto_hijo_id = 0;
   double cantidad = 0;
-  POS_RECORD(ComponenteVendido, POS_ALL, POS_REQ(producto_hijo_id), POS_REQ(cantidad))
+  POS_RECORD(ComponenteDeLaLineaAnulada, POS_ALL, POS_REQ(producto_hijo_id), POS_REQ(cantidad))
 };
 
 // What a sale line took out of stock and a voiding gives back: the line's
@@ -102,14 +102,14 @@ class Restituciones {
   std::map<int64_t, double> saldo_;
 };
 
-std::vector<Reintegro> reintegros_de(Conn& c, int64_t venta_id, const LineaVendida& l) {
+std::vector<Reintegro> reintegros_de(Conn& c, int64_t venta_id, const LineaDeLaVentaAnulada& l) {
   std::vector<Reintegro> out;
   try {
     auto st = c.prepare(
         "SELECT producto_hijo_id, cantidad FROM venta_detalle_combo WHERE venta_detalle_id = ?1 ORDER BY id");
     st.bind_all(l.id);
     while (st.step()) {
-      auto k = filas::leer<ComponenteVendido>(st, filas::Rigor::Libre);
+      auto k = filas::leer<ComponenteDeLaLineaAnulada>(st, filas::Rigor::Libre);
       out.push_back({k.producto_hijo_id, k.cantidad, 1.0, std::nullopt, false});
     }
   } catch (const DbError& e) {
@@ -123,14 +123,14 @@ std::vector<Reintegro> reintegros_de(Conn& c, int64_t venta_id, const LineaVendi
 }
 
 // The sale's lines that name a product, in line order; unreadable rows are skipped.
-std::vector<LineaVendida> lineas_de_venta(Conn& c, int64_t venta_id) {
-  std::vector<LineaVendida> out;
+std::vector<LineaDeLaVentaAnulada> lineas_de_la_venta_anulada(Conn& c, int64_t venta_id) {
+  std::vector<LineaDeLaVentaAnulada> out;
   Consulta q(c, R"(SELECT id, producto_id, cantidad, COALESCE(factor_unidad, 1) AS factor, lote_id
                    FROM venta_detalles WHERE venta_id = ?1 ORDER BY id)");
   q.bind_all(venta_id);
   while (q.step()) {
     try {
-      out.push_back(filas::leer<LineaVendida>(q.stmt(), filas::Rigor::TipadaEstricta));
+      out.push_back(filas::leer<LineaDeLaVentaAnulada>(q.stmt(), filas::Rigor::TipadaEstricta));
     } catch (const DbError& e) {
       tolerar_fallo(e);
     }
@@ -152,7 +152,7 @@ std::optional<bool> sin_control_de_stock(Conn& c, int64_t producto_id) {
   }
 }
 
-double stock_de(Conn& c, int64_t producto_id) {
+double stock_antes_del_reintegro(Conn& c, int64_t producto_id) {
   try {
     return c.scalar_num("SELECT stock_actual FROM productos WHERE id = ?1", producto_id).value_or(0.0);
   } catch (const DbError& e) {
@@ -280,9 +280,9 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
   // guides not yet delivered; a combo's components rather than the combo.
   // A guide converted into a sale hands its goods to that sale: they come
   // back when the sale is voided, never twice.
-  std::vector<LineaVendida> lineas;
+  std::vector<LineaDeLaVentaAnulada> lineas;
   bool guia_sin_entregar = v.tipo_estado == "GUIA_REMISION" && v.estado != "ENTREGADA" && v.estado != "COMPLETADA";
-  if (!es_presupuesto(v.tipo_estado) && !guia_sin_entregar) lineas = lineas_de_venta(c, venta_id);
+  if (!es_presupuesto(v.tipo_estado) && !guia_sin_entregar) lineas = lineas_de_la_venta_anulada(c, venta_id);
   const std::string texto_mov = fmt::format("Anulación venta {} - {}", v.numero, motivo);
   for (const auto& l : lineas) {
     for (const auto& r : reintegros_de(c, venta_id, l)) {
@@ -290,7 +290,7 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
       if (sin_control_de_stock(c, r.producto_id).value_or(false)) continue;
       double q = r.base();
       if (r.lote_id) sumar_lote(c, *r.lote_id, q);
-      double antes = stock_de(c, r.producto_id);
+      double antes = stock_antes_del_reintegro(c, r.producto_id);
       try {
         sumar_stock_producto(c, r.producto_id, q);
       } catch (const DbError& e) {
@@ -374,7 +374,7 @@ struct ProductoAuditado {
 std::vector<LineaAuditada> lineas_auditadas(Conn& c, int64_t venta_id, const std::string& tipo_estado) {
   std::vector<LineaAuditada> out;
   if (es_presupuesto(tipo_estado)) return out;
-  for (const auto& l : lineas_de_venta(c, venta_id)) {
+  for (const auto& l : lineas_de_la_venta_anulada(c, venta_id)) {
     for (const auto& r : reintegros_de(c, venta_id, l)) {
       LineaAuditada a;
       a.producto_id = r.producto_id;
@@ -485,7 +485,7 @@ Result<ReparacionAnulacion> reparar_anulacion_venta(Context& ctx, RepararAnulaci
       ++out.items_ya_correctos;
       continue;
     }
-    double antes = stock_de(c, l.producto_id);
+    double antes = stock_antes_del_reintegro(c, l.producto_id);
     try {
       sumar_stock_producto(c, l.producto_id, q);
     } catch (const DbError& e) {

@@ -83,11 +83,11 @@ struct ListarVentasDiaArgs {
              POS_OPT(despues_id), POS_OPT(limite))
 };
 
-constexpr int64_t kVentasPorPagina = 100;
+constexpr int64_t kVentasPorPaginaDelListado = 100;
 
 // The size of a page a caller asked for, within the command's declared one.
 int64_t tamano_de_pagina(std::string_view comando, const std::optional<int64_t>& limite) {
-  return std::clamp<int64_t>(limite.value_or(kVentasPorPagina), 1, tope_de_pagina(comando));
+  return std::clamp<int64_t>(limite.value_or(kVentasPorPaginaDelListado), 1, tope_de_pagina(comando));
 }
 
 // After a page, its last sale (?4 its date, ?5 its id) bounds the date

@@ -2123,6 +2123,10 @@ export interface ItemMapeado {
   series?: string[] | null;
 }
 
+export interface ItemOrdenIdArgs {
+  itemId: number;
+}
+
 export interface ItemOrdenServicio {
   id: number;
   orden_id: number;
@@ -5298,7 +5302,7 @@ export interface Comandos {
   st_crear_tipo_equipo: { args: TipoArgs; result: number };
   st_editar_abono: { args: EditarAbonoArgs; result: null };
   st_eliminar_abono: { args: AbonoIdArgs; result: null };
-  st_eliminar_item_orden: { args: ItemIdArgs; result: null };
+  st_eliminar_item_orden: { args: ItemOrdenIdArgs; result: null };
   st_eliminar_marca: { args: IdArgs; result: null };
   st_eliminar_modelo: { args: IdArgs; result: null };
   st_eliminar_tipo_equipo: { args: IdArgs; result: null };
