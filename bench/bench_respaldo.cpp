@@ -1,6 +1,6 @@
 // Sales while a backup runs. A till thread registers sales one after the
 // other through the command boundary while the database (about 200 MB) is
-// copied: as a backup copies (from a reading connection of its own, its
+// copied: by the backup command itself, as a backup copies (from a reading connection of its own, its
 // writes synced in small steps) and, for comparison, under the database lock
 // one step at a time (as a restore's safety copy does). Prints, for each, the
 // time of the copy, the sales made during it, the slowest and
@@ -120,6 +120,16 @@ int main() {
     const double q = percentil(quieta.ventas_ms, 0.99);
     std::printf("%-34s p99 durante la copia / p99 sin copia = %.2f×\n", "", q > 0 ? percentil(m.ventas_ms, 0.99) / q : 0.0);
   };
+  // The command itself, as the window asks for it: one paced copy written
+  // where it ends, put in place under its name.
+  {
+    const Medida m = medir(t, [&] {
+      auto r = t.reg.invoke(t.ctx, "crear_respaldo", json{{"nombre", "respaldo-bench.db"}});
+      if (!r) std::fprintf(stderr, "crear_respaldo: %s\n", r.error().c_str());
+    });
+    informar("crear_respaldo (el comando)", m);
+    frente_a_quieta(m);
+  }
   // As a backup copies: from a reading connection of its own, syncing as it goes.
   {
     const Medida m = medir(t, [&] {

@@ -251,7 +251,14 @@ Result<bool> copiar_desde_lectura(const std::filesystem::path& origen, sqlite3* 
 }  // namespace
 
 Result<CopiaHecha> copiar_base(Database& db, const std::filesystem::path& destino, OpcionesCopia op) {
-  borrar_con_diarios(destino);
+  // An existing file is emptied in place, not removed: it may be the file an
+  // export prepared beside its final name, which keeps it open to put it there.
+  {
+    std::error_code ec;
+    for (const char* suf : {"-wal", "-shm", "-journal"}) std::filesystem::remove(destino.string() + suf, ec);
+    if (::truncate(destino.c_str(), 0) != 0 && errno != ENOENT)
+      return fail(TipoError::Interno, "No se pudo crear la copia: " + texto_error_so(errno));
+  }
   Sqlite dst;
   int rc = sqlite3_open_v2(destino.c_str(), &dst.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);

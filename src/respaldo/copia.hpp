@@ -57,7 +57,7 @@ struct CopiaHecha {
 inline constexpr uint32_t kMarcaRespaldo = 0x5A51504F;
 
 // Copies the live database into `destino` (a new private file; an existing
-// one is replaced) with SQLite's online backup, never reading the live file
+// one is emptied in place and written again) with SQLite's online backup, never reading the live file
 // directly, and marks it with kMarcaRespaldo. Every transaction committed
 // before the copy began is in it (before it ended, with retener_lock). The
 // database lock is not taken while the copy reads (with retener_lock, one

@@ -114,34 +114,11 @@ Result<RespaldoCreado> crear_respaldo(Context& ctx, CrearRespaldoArgs a) {
     return fail(r.error().con_prefijo("Error al copiar la base de datos: "));
   // Copies that an interrupted run left behind go before this one is made.
   respaldo::borrar_temporales_huerfanos(ctx.db->path(), false);
-  auto tmp = respaldo::archivo_temporal(*ctx.db, "respaldo");
-  if (!tmp) return fail(tmp.error());
-  struct Borrar {
-    std::filesystem::path p;
-    ~Borrar() { respaldo::borrar_archivo_y_diarios(p); }
-  } borrar{*tmp};
-  auto copia = respaldo::copiar_base(*ctx.db, *tmp);
+  // The copy is written once, paced, into the file that then takes the final
+  // name: a second copy of a large database, unpaced, with one sync of the
+  // whole at its end, held the tills' own syncs back.
+  auto copia = respaldo::copiar_base(*ctx.db, archivo->temporal());
   if (!copia) return fail(copia.error().con_prefijo("Error al copiar la base de datos: "));
-
-  int fd = ::open(tmp->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(TipoError::Interno, "Error al copiar la base de datos: " + texto_error_so(errno));
-  std::FILE* out = archivo->flujo();
-  if (!out) {
-    ::close(fd);
-    return fail(TipoError::Interno, "Error al copiar la base de datos: " + texto_error_so(errno));
-  }
-  char buf[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 || (n > 0 && std::fwrite(buf, 1, static_cast<size_t>(n), out) != static_cast<size_t>(n))) {
-      int e = errno;
-      ::close(fd);
-      return fail(TipoError::Interno, "Error al copiar la base de datos: " + texto_error_so(e));
-    }
-    if (n == 0) break;
-  }
-  ::close(fd);
   if (auto r = archivo->completar(); !r) return fail(r.error().con_prefijo("Error al copiar la base de datos: "));
   return RespaldoCreado{a.nombre};
 }
