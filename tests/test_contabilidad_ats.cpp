@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "contabilidad/ats_reglas.hpp"
 #include "contabilidad/ats_xml.hpp"
 #include "contabilidad/fecha_contable.hpp"
+#include "reglas/ciclo_documento.hpp"
 #include "sri/factura_venta.hpp"
 #include "support/fixture.hpp"
 #include "support/planes_consulta.hpp"
@@ -739,6 +741,62 @@ TEST_F(ContabilidadAts, LosDocumentosQueElSriNoHaResueltoSeAvisan) {
   EXPECT_DOUBLE_EQ(iva["ventas_0"].get<double>(), 14);
   EXPECT_EQ(iva["avisos"], json(avisos));
   EXPECT_EQ(ok("reporte_iva_mensual", {{"anio", 2026}, {"mes", 10}})["avisos"], json::array());
+}
+
+// Every kind of document that goes to the authority and that a month's
+// report declares (all but the delivery guide, which none declares), walked
+// from the list of kinds: one of each left in process is named in the ATS
+// and in the VAT report. A kind added to the list without its warning, or
+// without its row here, fails.
+TEST_F(ContabilidadAts, CadaTipoDeDocumentoQueElSriNoHaResueltoSeAvisa) {
+  using T = reglas::TipoDocumento;
+  const std::string cli = std::to_string(cliente("CEDULA", "1712345678", "Ana Peña"));
+  const std::string prov = std::to_string(proveedor("'1791234567001'", "'RUC'"));
+  const std::string k =
+      std::to_string(compra(std::stoll(prov), "INFORMAL", "NULL", "2026-12-01 10:00:00", "NULL", "NULL", 1, 0, "EFECTIVO"));
+  venta({.fecha = "2026-12-01 09:00:00", .sin_iva = 1, .numero_factura_sql = "'001-001-000000001'"});
+  const std::string v = std::to_string(sql_int("SELECT MAX(id) FROM ventas"));
+  const std::string el_dia = "'2026-12-10 10:00:00'";
+  const std::map<T, std::pair<std::string, std::string>> en_proceso = {
+      {T::Factura,
+       {"001-001-000000101", "INSERT INTO ventas (numero, fecha, tipo_documento, estado_sri, numero_factura, xml_firmado) "
+                             "VALUES ('V-P', " + el_dia + ", 'FACTURA', 'PENDIENTE', '001-001-000000101', '<x/>')"}},
+      {T::NotaCredito,
+       {"001-001-000000102", "INSERT INTO notas_credito (numero, venta_id, cliente_id, fecha, motivo, estado_sri, "
+                             "numero_factura_nc, xml_firmado) VALUES ('NC-P', " + v + ", " + cli + ", " + el_dia +
+                                 ", 'devuelve', 'PENDIENTE', '001-001-000000102', '<x/>')"}},
+      {T::NotaDebito,
+       {"001-001-000000103", "INSERT INTO notas_debito (numero, cliente_id, num_doc_modificado, fecha_emision, "
+                             "estado_sri, numero_factura, xml_firmado) VALUES ('ND-P', " + cli +
+                                 ", '001-001-000000001', " + el_dia + ", 'PENDIENTE', '001-001-000000103', '<x/>')"}},
+      {T::LiquidacionCompra,
+       {"001-001-000000104", "INSERT INTO liquidaciones_compra (numero, proveedor_id, fecha_emision, estado_sri, "
+                             "numero_factura, xml_firmado) VALUES ('LC-P', " + prov + ", " + el_dia +
+                                 ", 'PENDIENTE', '001-001-000000104', '<x/>')"}},
+      {T::ComprobanteRetencion,
+       {"001-001-000000105", "INSERT INTO retenciones_emitidas (numero, compra_id, proveedor_id, fecha_emision, "
+                             "numero_factura, estado_sri, xml_firmado) VALUES ('RET-P', " + k + ", " + prov + ", " +
+                                 el_dia + ", '001-001-000000105', 'PENDIENTE', '<x/>')"}},
+  };
+  std::vector<std::pair<std::string, std::string>> esperados;  // kind, its warning's start
+  for (const auto t : reglas::kTiposDocumento) {
+    const auto& f = reglas::fila_ciclo(t);
+    // The internal return never goes to the authority; no report declares the guide.
+    if (f.cod_doc.empty() || t == T::GuiaRemision) continue;
+    SCOPED_TRACE(std::string(f.nombre));
+    ASSERT_TRUE(en_proceso.contains(t)) << "no se sabe dejar en proceso una " << f.nombre;
+    sql(en_proceso.at(t).second);
+    esperados.push_back({std::string(f.nombre),
+                         fmt::format("La {} {} del 10/12/2026 está en proceso en el SRI", f.nombre,
+                                     en_proceso.at(t).first)});
+  }
+  const json avisos_ats = ats(2026, 12)["avisos"];
+  const json avisos_iva = ok("reporte_iva_mensual", {{"anio", 2026}, {"mes", 12}})["avisos"];
+  for (const auto& [nombre, inicio] : esperados)
+    for (const json* avisos : {&avisos_ats, &avisos_iva})
+      EXPECT_TRUE(std::any_of(avisos->begin(), avisos->end(),
+                              [&](const json& a) { return a.get<std::string>().rfind(inicio, 0) == 0; }))
+          << nombre << ": " << avisos->dump();
 }
 
 TEST_F(ContabilidadAts, MesYAnioFueraDeRangoSeRechazanAntesDeLeerNada) {

@@ -22,7 +22,7 @@ struct FuenteSinDecidir {
   " WHERE " fecha " >= date(?1) AND " fecha " < date(?2, '+1 day') AND date(" fecha                      \
   ") BETWEEN date(?1) AND date(?2) AND estado_sri = 'PENDIENTE' AND " condicion " ORDER BY " fecha ", id"
 
-const FuenteSinDecidir kFuentes[] = {
+const FuenteSinDecidir kFuentesSinDecidir[] = {
     {TipoDocumento::Factura,
      POS_SIN_DECIDIR("ventas", "fecha", "numero_factura",
                      "anulada = 0 AND tipo_documento = 'FACTURA' AND COALESCE(tipo_estado, '') != 'GUIA_REMISION'")},
@@ -40,7 +40,7 @@ const FuenteSinDecidir kFuentes[] = {
 
 std::vector<DocumentoSinDecidir> documentos_sin_decidir(Conn& c, std::string_view desde, std::string_view hasta) {
   std::vector<DocumentoSinDecidir> out;
-  for (const auto& f : kFuentes) {
+  for (const auto& f : kFuentesSinDecidir) {
     auto st = c.prepare(f.sql);
     st.bind_all(std::string(desde), std::string(hasta));
     while (st.step()) {
