@@ -967,6 +967,7 @@ INSERT INTO productos (codigo, codigo_barras, nombre, descripcion, precio_costo,
                        stock_actual, stock_minimo)
 SELECT 'G' || i, '799' || printf('%010d', i), 'Producto de la tienda grande numero ' || i,
        'Descripcion larga del producto ' || i, 1, 2, 15, CASE WHEN i % 2 = 0 THEN -1 ELSE 0 END, 5 FROM n;
+INSERT INTO cuentas_banco (nombre, tipo_cuenta, numero_cuenta, titular) VALUES ('Banco de la tienda', 'CORRIENTE', '1', 'Tienda');
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
 INSERT INTO clientes (tipo_identificacion, identificacion, nombre, direccion, telefono, email, permite_credito,
                       limite_credito)
@@ -981,6 +982,10 @@ INSERT INTO ventas (numero, cliente_id, fecha, subtotal_sin_iva, iva, total, for
 SELECT 'G-' || printf('%09d', i), {2} + i, datetime('now', 'localtime', '-' || (i % 600) || ' minutes'), 2, 0.3, 2.3,
        CASE WHEN i % 3 = 0 THEN 'CREDITO' ELSE 'EFECTIVO' END, 2.3, 'COMPLETADA',
        CASE WHEN i % 2 = 0 THEN 'FACTURA' ELSE 'NOTA_VENTA' END, 'ADMINISTRADOR', {1} FROM n;
+-- One sale paid by a transfer to the shop's account, for the bank movement's detail.
+UPDATE ventas SET forma_pago = 'TRANSFERENCIA', pago_estado = 'REGISTRADO', banco_id = (SELECT MAX(id) FROM cuentas_banco),
+                  referencia_pago = 'T-1'
+ WHERE id = (SELECT MIN(id) FROM ventas WHERE numero LIKE 'G-%' AND forma_pago = 'EFECTIVO');
 INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, iva_porcentaje, subtotal, precio_costo)
 SELECT v.id, p.id, 1, 2, 15, 2, 1 FROM ventas v JOIN productos p ON p.codigo = 'G' || substr(v.numero, 3) + 0
  WHERE v.numero LIKE 'G-%';
@@ -1027,6 +1032,28 @@ COMMIT;)",
     return a;
   }
 
+  // The arguments of `nombre`: argumentos() of its fields, with what a
+  // command needs that no field's name tells (a grouping, a row of the
+  // fixture) put over them.
+  json argumentos_de(const std::string& nombre, const std::vector<CampoDeclarado>& campos) {
+    json a = argumentos(campos);
+    const auto id_de = [&](const std::string& consulta) { return sql_int(consulta); };
+    const std::map<std::string, std::function<json()>> propios = {
+        {"listar_grupos_compras", [] { return json{{"agrupar", "proveedor"}}; }},
+        {"listar_cuentas_pendientes",
+         [&] { return json{{"clienteId", id_de("SELECT cliente_id FROM cuentas_por_cobrar GROUP BY cliente_id ORDER BY COUNT(*) DESC LIMIT 1")}}; }},
+        {"reporte_cxc_detalle_cliente",
+         [&] { return json{{"clienteId", id_de("SELECT cliente_id FROM cuentas_por_cobrar GROUP BY cliente_id ORDER BY COUNT(*) DESC LIMIT 1")}}; }},
+        {"obtener_detalle_movimiento_bancario",
+         [&] { return json{{"tipo", "VENTA"}, {"origenId", id_de("SELECT MIN(id) FROM ventas WHERE forma_pago = 'TRANSFERENCIA'")}}; }},
+    };
+    if (auto it = propios.find(nombre); it != propios.end()) {
+      const json encima = it->second();
+      for (const auto& [k, v] : encima.items()) a[k] = v;
+    }
+    return a;
+  }
+
   static std::string hoy_local() {
     const std::time_t t = std::time(nullptr);
     std::tm tm{};
@@ -1065,7 +1092,7 @@ TEST_F(RespuestasQueCrecen, CadaListaQueCreceEsUnaPaginaConTope) {
     SCOPED_TRACE(nombre);
     const int64_t tope = tope_de_pagina(nombre);
     sesion_admin();
-    const json args = argumentos(campos.at(nombre));
+    const json args = argumentos_de(nombre, campos.at(nombre));
     auto r = invoke(nombre, args);
     if (!r) continue;  // arguments of a shape this walk does not make
     ++llamados;
@@ -1091,6 +1118,29 @@ TEST_F(RespuestasQueCrecen, CadaListaQueCreceEsUnaPaginaConTope) {
     EXPECT_TRUE(reg_.has(std::string(p.comando))) << p.comando;
     EXPECT_TRUE(std::find(con_lista.begin(), con_lista.end(), p.comando) != con_lista.end()) << p.comando;
   }
+}
+
+// Every command declared to only read, called on the large shop: it reads
+// through the reading connections and never asks for the writing one, which
+// a till's sale waits on. A command declared so that takes it fails here.
+TEST_F(RespuestasQueCrecen, CadaComandoDeSoloLecturaNoTomaLaConexionQueEscribe) {
+  const auto campos = campos_de_comandos(reg_.typescript());
+  size_t llamados = 0;
+  for (const auto& nombre : reg_.names()) {
+    if (!reg_.rasgos(nombre).solo_lectura) continue;
+    SCOPED_TRACE(nombre);
+    sesion_admin();
+    const auto suyos = campos.find(nombre);
+    const json args = argumentos_de(nombre, suyos == campos.end() ? std::vector<CampoDeclarado>{} : suyos->second);
+    const uint64_t antes = ctx_.db->tomas_de_escritura();
+    auto r = invoke(nombre, args);
+    const uint64_t tomadas = ctx_.db->tomas_de_escritura() - antes;
+    EXPECT_TRUE(r.has_value()) << "la recorrida no pudo llamar a " << nombre << " con " << args.dump() << ": "
+                               << (r ? "" : r.error().texto());
+    EXPECT_EQ(tomadas, 0u) << "un comando que solo lee tomó la conexión que escribe";
+    ++llamados;
+  }
+  EXPECT_GT(llamados, 0u);
 }
 
 // Every command a caller asks by page number, asked for a page far past the

@@ -158,7 +158,7 @@ CommandRegistry::Entry CommandRegistry::entrada(const Declaracion& d) {
   e.modo = d.modo;
   e.area = static_cast<int>(d.area);
   e.red = d.red;
-  e.rasgos = {d.con_pin, d.en_cola, d.en_servidor, d.genera};
+  e.rasgos = {d.con_pin, d.en_cola, d.en_servidor, d.genera, d.lectura};
   std::vector<std::string> permisos;
   for (auto p : d.permisos)
     if (!p.empty()) permisos.emplace_back(p);

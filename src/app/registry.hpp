@@ -67,6 +67,7 @@ struct Declaracion {
   bool en_cola = false;
   bool en_servidor = false;
   bool genera = false;
+  bool lectura = false;
 
   // Open to anyone, signed in or not; `motivo` says why (it is a programming
   // error to open a command without one).
@@ -134,6 +135,15 @@ struct Declaracion {
     d.en_servidor = true;
     return d;
   }
+  // Only reads the shop's data: it reads through the reading connections
+  // (Database::lectura()) and never takes the writing one, so a till's sale
+  // never waits behind it. A suite walks every command so declared and
+  // fails for one that takes the writing connection.
+  constexpr Declaracion solo_lectura() const {
+    Declaracion d = *this;
+    d.lectura = true;
+    return d;
+  }
   // Writes a file among the generated files the window downloads (an
   // export, a backup in the default folder): the file is kept as this
   // command's, downloaded only by a user its needs admit, and replaced only
@@ -151,6 +161,7 @@ struct Rasgos {
   bool encolable = false;      // a client till may queue it while offline
   bool solo_servidor = false;  // a client till must send it to the server
   bool genera_archivo = false; // writes a generated file the window downloads
+  bool solo_lectura = false;   // only reads, never through the writing connection
 };
 
 // The Context of the command running on this thread when that command is

@@ -136,7 +136,7 @@ Result<std::vector<MovimientoBancario>> listar_movimientos_bancarios(Context& ct
   // Only an administrator decides a transfer: for anyone else no movement
   // offers it, whatever its state.
   const bool decide = requerir_admin(ctx).has_value();
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   auto st = c->prepare(consulta_movimientos(a.banco_id.has_value()));
   st.bind(1, a.fecha_desde).bind(2, a.fecha_hasta);
   if (a.banco_id) st.bind(3, *a.banco_id);
@@ -490,7 +490,7 @@ Result<DetalleMovimientoBancario> obtener_detalle_movimiento_bancario(Context& c
     if (a.tipo == k.tipo) d = &k;
   if (!d) return fail(TipoError::Invalido, "Tipo de movimiento no soportado: " + a.tipo);
 
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   DetalleMovimientoBancario out;
   {
     auto st = c->prepare(d->sql);
@@ -541,7 +541,7 @@ Result<std::string> obtener_comprobante_pago(Context& ctx, ObtenerComprobantePag
 
   std::optional<std::string> guardado;
   {
-    auto c = ctx.db->lock();
+    auto c = ctx.db->lectura();
     auto st = c->prepare(d->sql);
     st.bind(1, a.id);
     if (!st.step()) return fail(TipoError::NoEncontrado, std::string(d->no_encontrado) + std::to_string(a.id));
@@ -560,8 +560,8 @@ Result<std::string> obtener_comprobante_pago(Context& ctx, ObtenerComprobantePag
 }  // namespace
 
 void register_movimientos_bancarios(CommandRegistry& reg) {
-  reg.add(Declaracion{"listar_movimientos_bancarios", Modo::Sync, Area::Compras}.con_permiso("ver_movimientos_bancarios"), listar_movimientos_bancarios);
-  reg.add(Declaracion{"obtener_detalle_movimiento_bancario", Modo::Sync, Area::Compras}.con_permiso("ver_movimientos_bancarios"), obtener_detalle_movimiento_bancario);
+  reg.add(Declaracion{"listar_movimientos_bancarios", Modo::Sync, Area::Compras}.con_permiso("ver_movimientos_bancarios").solo_lectura(), listar_movimientos_bancarios);
+  reg.add(Declaracion{"obtener_detalle_movimiento_bancario", Modo::Sync, Area::Compras}.con_permiso("ver_movimientos_bancarios").solo_lectura(), obtener_detalle_movimiento_bancario);
   reg.add(Declaracion{"obtener_comprobante_pago", Modo::Sync, Area::Compras}.con_sesion(), obtener_comprobante_pago);
 }
 

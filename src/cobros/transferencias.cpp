@@ -224,7 +224,7 @@ Result<std::vector<TransferenciaVerificacion>> listar_transferencias_verificacio
   const std::string desde = a.fecha_desde.value_or("1970-01-01");
   const std::string hasta = a.fecha_hasta.value_or("2999-12-31 23:59:59");
   const std::string filtro = a.solo_pendientes.value_or(false) ? "= 'REGISTRADO'" : "!= 'NO_APLICA'";
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Conn& c = *db;
   std::vector<TransferenciaVerificacion> ventas, pagos;
   // A text where a number belongs leaves the row out; a nullable column of
@@ -302,7 +302,7 @@ void register_transferencias(CommandRegistry& reg) {
   reg.add(Declaracion{"forzar_marcar_transferencia_verificada", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin("Solo administradores pueden forzar verificación"),
           forzar_marcar_transferencia_verificada);
   reg.add(Declaracion{"contar_transferencias_pendientes", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin(), contar_transferencias_pendientes);
-  reg.add(Declaracion{"listar_transferencias_verificacion", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin(), listar_transferencias_verificacion);
+  reg.add(Declaracion{"listar_transferencias_verificacion", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin().solo_lectura(), listar_transferencias_verificacion);
   reg.add(Declaracion{"detalle_transferencias_pendientes", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin(), detalle_transferencias_pendientes);
 }
 

@@ -255,6 +255,7 @@ class Database {
 
   // Throws DbError (kBaseCerrada) once the database was closed for a replacement.
   Lock lock() {
+    tomas_escritura_.fetch_add(1, std::memory_order_relaxed);
     esperando_.fetch_add(1);
     std::unique_lock<std::mutex> l(mu_);
     esperando_.fetch_sub(1);
@@ -282,10 +283,15 @@ class Database {
   Lock lectura();
   static constexpr size_t kLecturas = 4;
   const std::filesystem::path& path() const { return path_; }
+  // How many times the writing connection was asked for (lock(), or
+  // lectura() answering it for want of a reading one) since the file was
+  // opened: a read-only command's run leaves it as it found it.
+  uint64_t tomas_de_escritura() const { return tomas_escritura_.load(std::memory_order_relaxed); }
 
  private:
   std::mutex mu_;
   std::atomic<int> esperando_{0};
+  std::atomic<uint64_t> tomas_escritura_{0};
   std::atomic<bool> cerrada_{false};
   Conn conn_;
   std::filesystem::path path_;

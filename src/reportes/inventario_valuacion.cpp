@@ -284,9 +284,9 @@ Result<std::string> exportar_inventario_valorizado_csv(Context& ctx, ExportarInv
 }  // namespace
 
 void register_reportes_inventario_valuacion(CommandRegistry& reg) {
-  reg.add(Declaracion{"reporte_valuacion_inventario", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red(),
+  reg.add(Declaracion{"reporte_valuacion_inventario", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red().solo_lectura(),
           reporte_valuacion_inventario);
-  reg.add(Declaracion{"reporte_inventario_valorizado", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red(),
+  reg.add(Declaracion{"reporte_inventario_valorizado", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red().solo_lectura(),
           reporte_inventario_valorizado);
   add_exportacion(reg, Declaracion{"exportar_inventario_valorizado_csv", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes),
                   exportar_inventario_valorizado_csv);
