@@ -150,7 +150,9 @@ SELECT 'L-' || i, (SELECT fecha FROM ventas LIMIT 1), 2, 0, 2, 'EFECTIVO', 2, 'C
     if (ev != kEventoProgresoExportacion || p["ruta"] != args["ruta"]) return;
     std::lock_guard l(mu);
     avisos.push_back(p);
-    if (cancelar && p["escritas"].get<int64_t>() > 0) reg_.invoke(caja_, "cancelar_exportacion", {{"ruta", args["ruta"]}});
+    // Stopped at the till's first notice, which comes before the server is
+    // even asked: however fast or slow the server then is, the stop holds.
+    if (cancelar && avisos.size() == 1) reg_.invoke(caja_, "cancelar_exportacion", {{"ruta", args["ruta"]}});
   };
   auto r = en_la_caja("exportar_reporte_ventas", args);
   ASSERT_TRUE(r.has_value()) << r.error().texto();
@@ -178,8 +180,26 @@ SELECT 'L-' || i, (SELECT fecha FROM ventas LIMIT 1), 2, 0, 2, 'EFECTIVO', 2, 'C
   {
     std::lock_guard l(mu);
     EXPECT_LT(avisos.back()["escritas"].get<int64_t>(), filas);
+    avisos.clear();
   }
+
+  // Stopped the moment it is asked at the till, before any notice: the stop
+  // is kept for it and the till keeps no file either.
+  cancelar = false;
+  caja_.servicio<ExportacionesCanceladas>().al_pedir([&](const std::string& ruta) {
+    if (ruta == args["ruta"]) reg_.invoke(caja_, "cancelar_exportacion", {{"ruta", ruta}});
+  });
+  auto al_pedirla = en_la_caja("exportar_reporte_ventas", args);
+  caja_.servicio<ExportacionesCanceladas>().al_pedir(nullptr);
+  ASSERT_FALSE(al_pedirla.has_value());
+  EXPECT_EQ(al_pedirla.error().texto(), kExportacionCancelada);
+  EXPECT_FALSE(std::filesystem::exists(generado_en_la_caja("ventas-largo.pdf")));
+  for (const auto& e : std::filesystem::directory_iterator(carpeta_generados(ctx_.data_dir)))
+    EXPECT_FALSE(e.path().filename().string().starts_with("exportacion-terminal-")) << e.path();
+  // The next export of the name is not stopped by them.
   caja_.emit = nullptr;
+  ASSERT_TRUE(en_la_caja("exportar_reporte_ventas", args).has_value());
+  EXPECT_TRUE(leer_archivo(generado_en_la_caja("ventas-largo.pdf")).starts_with("%PDF"));
 }
 
 // The server asks the export's own need of the user signed in at the till;

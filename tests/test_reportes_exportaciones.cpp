@@ -301,6 +301,22 @@ COMMIT;)",
     EXPECT_EQ(err(c.comando, args), kExportacionCancelada);
     EXPECT_LT(avisos.back()["escritas"].get<int64_t>(), c.total);
     EXPECT_EQ(en_la_carpeta(), antes);
+    // Stopped the moment it was asked, before it counted its rows or told the
+    // page anything (the page offers "Cancelar" at once): the stop is kept
+    // for it, and it too ends without a file.
+    avisos.clear();
+    ctx_.emit = [&](const std::string& ev, const json& p) {
+      if (ev == kEventoProgresoExportacion) avisos.push_back(p);
+    };
+    ctx_.servicio<ExportacionesCanceladas>().al_pedir([&](const std::string& r) {
+      if (r == args["ruta"]) ok("cancelar_exportacion", {{"ruta", r}});
+    });
+    EXPECT_EQ(err(c.comando, args), kExportacionCancelada);
+    ctx_.servicio<ExportacionesCanceladas>().al_pedir(nullptr);
+    if (!avisos.empty()) {
+      EXPECT_LT(avisos.back()["escritas"].get<int64_t>(), c.total);
+    }
+    EXPECT_EQ(en_la_carpeta(), antes);
     // The stop was that export's: the next one of the name writes its file.
     ctx_.emit = nullptr;
     ok(c.comando, args);

@@ -27,7 +27,6 @@ Result<void> si_cancelada(Context& ctx, const std::string& ruta) {
 
 AvanceExportacion::AvanceExportacion(Context& ctx, std::string ruta, std::optional<int64_t> total)
     : ctx_(ctx), ruta_(std::move(ruta)), total_(total) {
-  ctx_.servicio<ExportacionesCanceladas>().tomar(ruta_);
   avisar(ctx_, ruta_, 0, total_);
 }
 

@@ -24,9 +24,23 @@ inline constexpr std::string_view kExportacionCancelada = "Exportación cancelad
 
 // The exports under way that the person asked to stop, by the file name they
 // write. Shared by the callers of one installation: the cancel comes on
-// another call than the export's own.
+// another call than the export's own. A stop belongs to the export of its
+// name that was asked last: it is kept from the moment that export was asked
+// (empezar, before it counts or reads anything) until the export ends, so a
+// stop asked before its first progress notice is not lost.
 class ExportacionesCanceladas {
  public:
+  // An export writing `ruta` was just asked: a stop left by an earlier one of
+  // this name is not this one's. Then `al_pedir_`, when set, is told.
+  void empezar(const std::string& ruta) {
+    std::function<void(const std::string&)> aviso;
+    {
+      std::lock_guard l(mu_);
+      rutas_.erase(ruta);
+      aviso = al_pedir_;
+    }
+    if (aviso) aviso(ruta);
+  }
   void cancelar(const std::string& ruta) {
     std::lock_guard l(mu_);
     rutas_.insert(ruta);
@@ -36,10 +50,40 @@ class ExportacionesCanceladas {
     std::lock_guard l(mu_);
     return rutas_.erase(ruta) > 0;
   }
+  // Whether `ruta`'s export was asked to stop, the request kept.
+  bool pedida(const std::string& ruta) {
+    std::lock_guard l(mu_);
+    return rutas_.contains(ruta);
+  }
+  // Told the name of every export as it is asked, before it does anything
+  // (the moment a person's earliest stop can come): for the suites.
+  void al_pedir(std::function<void(const std::string&)> f) {
+    std::lock_guard l(mu_);
+    al_pedir_ = std::move(f);
+  }
 
  private:
   std::mutex mu_;
   std::set<std::string> rutas_;
+  std::function<void(const std::string&)> al_pedir_;
+};
+
+// An export of `ruta` under way, from the moment it is asked to its end: a
+// stop asked of it at any moment in between is kept for it, and what is left
+// of one when it ends is dropped. Every export command holds one over its
+// whole call (add_exportacion does it for the registered ones).
+class ExportacionPedida {
+ public:
+  ExportacionPedida(Context& ctx, std::string ruta) : ctx_(ctx), ruta_(std::move(ruta)) {
+    ctx_.servicio<ExportacionesCanceladas>().empezar(ruta_);
+  }
+  ~ExportacionPedida() { ctx_.servicio<ExportacionesCanceladas>().tomar(ruta_); }
+  ExportacionPedida(const ExportacionPedida&) = delete;
+  ExportacionPedida& operator=(const ExportacionPedida&) = delete;
+
+ private:
+  Context& ctx_;
+  std::string ruta_;
 };
 
 // How far each export under way has gone, by the file name it writes: what
@@ -77,8 +121,9 @@ class ExportacionesEnCurso {
 // its rows are read counts its rows through one of these.
 class AvanceExportacion {
  public:
-  // Tells the page that none of `total` rows is written yet; a stop asked of
-  // an earlier export of this name is not this one's.
+  // Tells the page that none of `total` rows is written yet. A stop asked
+  // since the export was asked (ExportacionPedida) is kept: the first look
+  // at it ends the export.
   AvanceExportacion(Context& ctx, std::string ruta, std::optional<int64_t> total);
   ~AvanceExportacion();
   AvanceExportacion(const AvanceExportacion&) = delete;

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/archivo_exportado.hpp"
 #include "platform/csv_exportado.hpp"
@@ -74,7 +75,10 @@ std::string generado_de_terminal(const std::string& id) { return "exportacion-te
 struct ExportacionHecha {
   std::string archivo;  // base64 of the file's bytes
   json respuesta;       // the export's own reply
-  POS_RECORD(ExportacionHecha, POS_ALL, POS_REQ(archivo), POS_REQ(respuesta))
+  // The export's last progress notice: the till's page is told it at the end.
+  int64_t escritas = 0;
+  int64_t total = 0;
+  POS_RECORD(ExportacionHecha, POS_ALL, POS_REQ(archivo), POS_REQ(respuesta), POS_OPT(escritas), POS_OPT(total))
 };
 
 // The bytes of the generated file `nombre`, which is then removed.
@@ -104,6 +108,21 @@ Result<ExportacionHecha> obtener_exportacion(const CommandRegistry& reg, Context
   const std::string nombre = generado_de_terminal(a.id.value_or(generar_salt() + generar_salt()));
   json args = a.args;
   args["ruta"] = nombre;
+  // The last notice of this export is kept for the reply, and passed on.
+  int64_t escritas = 0, total = 0;
+  auto emit = ctx.emit;
+  struct Restaurar {
+    Context& c;
+    std::function<void(const std::string&, const json&)> e;
+    ~Restaurar() { c.emit = std::move(e); }
+  } restaurar{ctx, emit};
+  ctx.emit = [&](const std::string& ev, const json& p) {
+    if (ev == kEventoProgresoExportacion && p.value("ruta", "") == nombre) {
+      escritas = p.value("escritas", int64_t{0});
+      total = p.value("total", int64_t{0});
+    }
+    if (emit) emit(ev, p);
+  };
   auto respuesta = hacer(ctx, args);
   if (!respuesta) {
     borrar_generado(ctx.data_dir, nombre);
@@ -111,7 +130,7 @@ Result<ExportacionHecha> obtener_exportacion(const CommandRegistry& reg, Context
   }
   auto bytes = tomar_generado(ctx, nombre);
   if (!bytes) return fail(bytes.error());
-  return ExportacionHecha{codificar_base64(*bytes), std::move(*respuesta)};
+  return ExportacionHecha{codificar_base64(*bytes), std::move(*respuesta), escritas, total};
 }
 
 struct SeguirExportacionArgs {
@@ -154,6 +173,11 @@ class SeguimientoEnElServidor {
     hilo_.join();
   }
   bool cancelada() const { return cancelada_; }
+  // The last rows written of the rows to write the server told of.
+  std::pair<int64_t, int64_t> ultimo_avance() {
+    std::lock_guard l(avance_mu_);
+    return {escritas_, total_};
+  }
 
  private:
   void seguir() {
@@ -161,14 +185,23 @@ class SeguimientoEnElServidor {
     while (!cv_.wait_for(l, kCadaAvance, [this] { return fin_; })) {
       l.unlock();
       json pedido{{"id", id_}};
-      if (!cancelada_ && ctx_.servicio<ExportacionesCanceladas>().tomar(ruta_)) {
+      // A stop is sent again at every look until the export ends: one sent
+      // before the server began this export would be taken there for an
+      // earlier one's. The till's own request stays for its final check.
+      if (cancelada_ || ctx_.servicio<ExportacionesCanceladas>().pedida(ruta_)) {
         cancelada_ = true;
         pedido["cancelar"] = true;
       }
       auto r = invocar_en_el_servidor(ctx_, "seguir_exportacion_terminal", pedido, kSinExportacionDelServidor);
-      if (r && r->is_object() && r->value("en_curso", false))
-        ctx_.emit_event(kEventoProgresoExportacion,
-                        json{{"ruta", ruta_}, {"escritas", r->value("escritas", 0)}, {"total", r->value("total", 0)}});
+      if (r && r->is_object() && r->value("en_curso", false)) {
+        const int64_t escritas = r->value("escritas", int64_t{0}), total = r->value("total", int64_t{0});
+        {
+          std::lock_guard g(avance_mu_);
+          escritas_ = escritas;
+          total_ = total;
+        }
+        ctx_.emit_event(kEventoProgresoExportacion, json{{"ruta", ruta_}, {"escritas", escritas}, {"total", total}});
+      }
       l.lock();
     }
   }
@@ -179,6 +212,8 @@ class SeguimientoEnElServidor {
   std::mutex mu_;
   std::condition_variable cv_;
   bool fin_ = false;
+  std::mutex avance_mu_;
+  int64_t escritas_ = 0, total_ = 0;
   std::thread hilo_;
 };
 
@@ -197,16 +232,17 @@ Result<json> exportar_en_el_servidor(Context& ctx, const std::string& nombre, co
   // A name this till would refuse is refused before the server works.
   auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), ruta);
   if (!archivo) return fail(archivo.error());
-  ctx.servicio<ExportacionesCanceladas>().tomar(ruta);  // a stop of an earlier export of this name is not this one's
   ctx.emit_event(kEventoProgresoExportacion, json{{"ruta", ruta}, {"escritas", 0}, {"total", 0}});
   const std::string id = generar_salt() + generar_salt();
   Result<json> r = json();
   bool cancelada = false;
+  std::pair<int64_t, int64_t> avance;
   {
     SeguimientoEnElServidor seguimiento(ctx, id, ruta);
     r = invocar_en_el_servidor(ctx, "obtener_exportacion", json{{"comando", nombre}, {"args", args}, {"id", id}},
                                kSinExportacionDelServidor, kEsperaExportacionMs);
     cancelada = seguimiento.cancelada();
+    avance = seguimiento.ultimo_avance();
   }
   // Stopped after the server finished: the file it made is not kept either.
   if (cancelada || ctx.servicio<ExportacionesCanceladas>().tomar(ruta))
@@ -219,6 +255,10 @@ Result<json> exportar_en_el_servidor(Context& ctx, const std::string& nombre, co
   std::FILE* out = archivo->flujo();
   if (!out || std::fwrite(bytes->data(), 1, bytes->size(), out) != bytes->size()) return fail(TipoError::Invalido, texto_error_so(errno));
   if (auto c = archivo->completar(); !c) return fail(c.error());
+  // The page is told the export is whole, as the server's own window is,
+  // however far the last look had seen it.
+  const int64_t total = r->value("total", avance.second), escritas = r->value("escritas", avance.first);
+  ctx.emit_event(kEventoProgresoExportacion, json{{"ruta", ruta}, {"escritas", escritas}, {"total", total}});
   return r->contains("respuesta") ? (*r)["respuesta"] : json();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/registry.hpp"
+#include "platform/csv_exportado.hpp"
 
 namespace pos {
 
@@ -42,11 +43,14 @@ void add_exportacion(CommandRegistry& reg, Declaracion d, Result<R> (*handler)(C
                 "an export answers a text or nothing");
   const std::string nombre(d.nombre);
   detalle::anotar_exportacion(nombre, [handler, nombre](Context& c, const json& args) -> Result<json> {
-    auto r = handler(c, rec::read_args<Args>(args, nombre));
+    Args a = rec::read_args<Args>(args, nombre);
+    ExportacionPedida pedida(c, a.ruta);
+    auto r = handler(c, std::move(a));
     if (!r) return fail(r.error());
     return rec::write(*r);
   });
   reg.add<Args, R>(d.genera_archivo(), [handler, nombre](Context& c, Args a) -> Result<R> {
+    ExportacionPedida pedida(c, a.ruta);
     if (!c.offline) return handler(c, std::move(a));
     // The arguments as the page sends them, keys in camelCase.
     const json escritos = rec::write(a);

@@ -550,6 +550,7 @@ Result<void> escribir_tabla(Context& ctx, const std::string& ruta, FormatoTabla 
 }
 
 Result<std::nullptr_t> exportar_tabla_xlsx(Context& ctx, TablaXlsxArgs a) {
+  ExportacionPedida pedida(ctx, a.ruta);
   CabeceraTabla c{.titulo = a.titulo, .subtitulo = a.subtitulo, .encabezados = a.encabezados};
   if (a.columnas_numericas) c.numericas.assign(a.columnas_numericas->begin(), a.columnas_numericas->end());
   if (auto r = escribir_tabla(ctx, a.ruta, FormatoTabla::Xlsx, std::move(c), a.filas, "Error guardando XLSX: "); !r)
@@ -558,6 +559,7 @@ Result<std::nullptr_t> exportar_tabla_xlsx(Context& ctx, TablaXlsxArgs a) {
 }
 
 Result<std::nullptr_t> exportar_tabla_pdf(Context& ctx, TablaPdfArgs a) {
+  ExportacionPedida pedida(ctx, a.ruta);
   CabeceraTabla c{.titulo = a.titulo, .subtitulo = a.subtitulo, .encabezados = a.encabezados,
                   .pesos_pdf = pesos_de_columnas(a), .horizontal = a.orientacion_horizontal.value_or(true)};
   if (auto r = escribir_tabla(ctx, a.ruta, FormatoTabla::Pdf, std::move(c), a.filas, "Error PDF: "); !r)

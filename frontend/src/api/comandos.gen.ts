@@ -1378,6 +1378,8 @@ export interface EventoResumenCaja {
 export interface ExportacionHecha {
   archivo: string;
   respuesta: unknown;
+  escritas?: number;
+  total?: number;
 }
 
 export interface ExportarComprasArgs {
