@@ -3,6 +3,9 @@
 // integer is not a decimal number, null is not a missing key). The screens
 // read these replies by key, so a renamed key or a number turned text breaks
 // them without a compile error.
+#include <sqlite3.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -306,13 +309,27 @@ TEST_F(FormasBancos, UnValorIlegibleFallaDejaFueraLaFilaOSeLeeComoNada) {
       {"UPDATE gastos SET monto = 'x' WHERE descripcion = 'Luz'", "resumen_gastos_rango",
        {{"fechaDesde", "2026-03-01"}, {"fechaHasta", "2026-03-31"}}, "size 6"},
   };
+  // Each damage is committed, so the listings that read on a reading
+  // connection see it too, and the shop is put back from a copy after it.
+  const std::string copia = (std::filesystem::path(ctx_.data_dir) / "antes-del-dano.db").string();
+  sql("VACUUM INTO '" + copia + "'");
+  const auto volver_a_la_copia = [&] {
+    sqlite3* origen = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(copia.c_str(), &origen, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    {
+      auto destino = ctx_.db->lock();
+      sqlite3_backup* b = sqlite3_backup_init(destino->raw(), "main", origen, "main");
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(sqlite3_backup_step(b, -1), SQLITE_DONE);
+      sqlite3_backup_finish(b);
+    }
+    sqlite3_close(origen);
+  };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.dano + " / " + c.comando);
-    sql("SAVEPOINT caso");
     sql(c.dano);
     auto r = invoke(c.comando, c.args);
-    sql("ROLLBACK TO caso");
-    sql("RELEASE caso");
+    volver_a_la_copia();
     if (!r) {
       EXPECT_EQ("error: " + r.error().texto(), c.esperado);
       continue;
