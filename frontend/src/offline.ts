@@ -46,6 +46,30 @@ export function onConnectionStatusChange(fn: OyenteEstado): () => void {
   return () => oyentes.delete(fn);
 }
 
+// The drawer this till last read open from its server (null: none open),
+// kept in the window's storage so a reload keeps it: while the server is
+// away the sale screen goes on selling into it, and the cash sales queued
+// meanwhile reach that drawer when the server answers again.
+const CLAVE_CAJA_CONOCIDA = 'pos.cajaConocida';
+
+export function recordarCajaConocida(caja: unknown): void {
+  try {
+    if (caja === null || caja === undefined) globalThis.localStorage?.removeItem(CLAVE_CAJA_CONOCIDA);
+    else globalThis.localStorage?.setItem(CLAVE_CAJA_CONOCIDA, JSON.stringify(caja));
+  } catch {
+    // Storage blocked: it lasts as long as the reading on screen.
+  }
+}
+
+export function cajaConocida<T>(): T | null {
+  try {
+    const t = globalThis.localStorage?.getItem(CLAVE_CAJA_CONOCIDA);
+    return t ? (JSON.parse(t) as T) : null;
+  } catch {
+    return null;
+  }
+}
+
 // A key for an operation that may be sent again: random, made once.
 export function claveNueva(): string {
   const b = new Uint8Array(16);

@@ -48,7 +48,11 @@ export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: 
   // the search before it); the list before stays on view until that reply
   // comes, and a search that fails leaves it as it was.
   const [termino, setTermino] = useState('');
-  const encontrados = useComando('buscar_clientes', { termino }, { omitir: termino.length < 2 }).datos;
+  const busqueda = useComando('buscar_clientes', { termino }, { omitir: termino.length < 2 });
+  const encontrados = busqueda.datos;
+  // A search that could not be made (a till whose server is away) says why:
+  // "not found" would invite a duplicate of a customer the shop already has.
+  const falloBusqueda = termino.length >= 2 && !busqueda.cargando ? busqueda.error : null;
   useEffect(() => {
     if (encontrados) setResultados(guardados(encontrados));
   }, [encontrados]);
@@ -198,7 +202,12 @@ export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: 
           ))}
         </ul>
       )}
-      {t.length >= 2 && resultados.length === 0 && !form && (
+      {falloBusqueda !== null && !form && (
+        <div className="selcli-vacio" role="alert" data-testid="selcli-fallo">
+          <span>No se pudo buscar el cliente: {falloBusqueda}</span>
+        </div>
+      )}
+      {t.length >= 2 && resultados.length === 0 && !form && falloBusqueda === null && (
         <div className="selcli-vacio">
           {esIdentificacionCompleta(t) ? (
             <>

@@ -84,7 +84,7 @@ export default function PuntoDeVentaPage() {
   const carrito = useCarrito({ politica, permisos, pedirPin, toastError });
   const agregar = useAgregarProducto({ carrito, politica, cliente, busqueda, toastError, toastWarning });
   const pago = usePago(carrito.carrito, ajustesDesc);
-  const { caja, cargandoCaja, categorias, listas, recargarCaja } = useLecturasVenta({ recibirCuentas: pago.recibirCuentas, toastExito });
+  const { caja, cargandoCaja, sinServidor, categorias, listas, recargarCaja } = useLecturasVenta({ recibirCuentas: pago.recibirCuentas, toastExito });
   const fe = useFacturacionElectronica({
     ambiente,
     puedeGuardarConfirmacion: puede('guardar_config'),
@@ -207,7 +207,7 @@ export default function PuntoDeVentaPage() {
     );
   }
 
-  if (!cargandoCaja && !caja) return <CajaCerrada />;
+  if (!cargandoCaja && !caja) return <CajaCerrada sinServidor={sinServidor} />;
 
   return (
     <div className={`pv-pantalla${panelAbierto ? ' con-carrito' : ''}`}>

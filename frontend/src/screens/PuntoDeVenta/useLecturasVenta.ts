@@ -7,7 +7,7 @@ import { useEffect, useMemo, useRef } from 'react';
 import { guardados, type CuentaBanco } from '../../api/comandos';
 import { useComando } from '../../api/useComando';
 import { usePollingActivo, useRefrescarAlActivar } from '../../app/tabs';
-import { EVENTO_COLA_REENVIADA } from '../../offline';
+import { EVENTO_COLA_REENVIADA, cajaConocida, estaOnline, recordarCajaConocida } from '../../offline';
 
 interface Opciones {
   // Takes the accounts as read; `primera` on the first read, which offers
@@ -18,8 +18,15 @@ interface Opciones {
 
 export function useLecturasVenta({ recibirCuentas, toastExito }: Opciones) {
   const cajaQ = useComando('obtener_caja_abierta');
-  // A failed read shows the register closed, as having none does.
-  const caja = cajaQ.error !== null ? null : (cajaQ.datos ?? null);
+  // A read that failed because this till's server is away: the drawer the
+  // till last knew open stays open for the cash sales it queues meanwhile,
+  // and with none known the screen says the server is away. Any other
+  // failure shows the register closed, as having none does.
+  const sinServidor = cajaQ.error !== null && !estaOnline();
+  useEffect(() => {
+    if (cajaQ.error === null && cajaQ.datos !== undefined) recordarCajaConocida(cajaQ.datos);
+  }, [cajaQ.datos, cajaQ.error]);
+  const caja = cajaQ.error === null ? (cajaQ.datos ?? null) : sinServidor ? cajaConocida<NonNullable<typeof cajaQ.datos>>() : null;
   const cargandoCaja = cajaQ.datos === undefined && cajaQ.error === null;
   const cuentasQ = useComando('listar_cuentas_banco');
   // The grid's categories and the active price lists; a failed read offers none.
@@ -66,5 +73,5 @@ export function useLecturasVenta({ recibirCuentas, toastExito }: Opciones) {
     '/pos',
   );
 
-  return { caja, cargandoCaja, categorias, listas, recargarCaja };
+  return { caja, cargandoCaja, sinServidor, categorias, listas, recargarCaja };
 }
