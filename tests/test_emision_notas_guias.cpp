@@ -17,6 +17,7 @@
 #include "comprobantes/notas_credito.hpp"
 #include "reglas/acciones_venta.hpp"
 #include "pdf/salida.hpp"
+#include "comprobantes/emision_sri.hpp"
 #include "reglas/ciclo_documento.hpp"
 #include "sri/clave_acceso.hpp"
 #include "test_contabilidad_fixture.hpp"
@@ -1288,6 +1289,56 @@ TEST_F(CicloDocumentos, CadaTipoCadaRespuestaCadaEventoSiguenLaTabla) {
       }
     }
   }
+}
+
+// After a restart nothing of the polls its emissions started is left: the
+// start-up sweep asks the authority about every document of every kind still
+// with it, one poll per document however often it sweeps; polls that run out
+// while the authority still processes leave them with it, and the next
+// sweep asks again until each is settled.
+TEST_F(CicloDocumentos, TrasReiniciarSePreguntaPorLosDocumentosEnElSriHastaQueSeResuelven) {
+  auto todos = conductores();
+  struct Enviado {
+    const Conductor* k;
+    Doc d;
+  };
+  std::vector<Enviado> enviados;
+  for (const auto t : reglas::kTiposDocumento) {
+    const Conductor& k = todos.at(t);
+    if (!k.emitir) continue;
+    SCOPED_TRACE(std::string(reglas::fila_ciclo(t).nombre));
+    sri_.olvidar_guion();
+    const Doc d = k.crear();
+    sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
+    sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")));
+    k.emitir(d);
+    ASSERT_EQ(estado(k, d), Estado::EnSri);
+    enviados.push_back({&k, d});
+  }
+  ASSERT_EQ(enviados.size(), 6u);
+  // The process stops: the polls its emissions left are gone.
+  consultas_en_fondo();
+  sri_.olvidar_guion();
+  EXPECT_EQ(emision::consultar_pendientes(ctx_), enviados.size());
+  auto fondo = consultas_en_fondo();
+  ASSERT_EQ(fondo.size(), enviados.size());
+  // A sweep while those polls are under way starts no second one.
+  EXPECT_EQ(emision::consultar_pendientes(ctx_), 0u);
+  EXPECT_TRUE(consultas_en_fondo().empty());
+  // The authority answers nothing this time: the polls run out, and the
+  // documents stay with it.
+  for (auto& t : fondo) EXPECT_EQ(completar(std::move(t)), "PENDIENTE");
+  for (const auto& e : enviados) EXPECT_EQ(estado(*e.k, e.d), Estado::EnSri);
+  // The next interval's sweep asks again, and this time each is settled.
+  EXPECT_EQ(emision::consultar_pendientes(ctx_), enviados.size());
+  fondo = consultas_en_fondo();
+  ASSERT_EQ(fondo.size(), enviados.size());
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "777", kFechaAutorizacion)),
+                    static_cast<int>(enviados.size()));
+  for (auto& t : fondo) EXPECT_EQ(completar(std::move(t)), "AUTORIZADA");
+  for (const auto& e : enviados) EXPECT_EQ(estado(*e.k, e.d), Estado::Autorizada) << e.k->tabla << " " << e.d.id;
+  EXPECT_EQ(emision::consultar_pendientes(ctx_), 0u);
+  EXPECT_TRUE(consultas_en_fondo().empty());
 }
 
 // The table itself: every kind has its row, in the order of the list, and

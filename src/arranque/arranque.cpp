@@ -14,6 +14,7 @@
 #include "app/ajustes.hpp"
 #include "app/registry.hpp"
 #include "arranque/areas.hpp"
+#include "comprobantes/emision_sri.hpp"
 #include "app/servicios_fondo.hpp"
 #include "db/abrir_db.hpp"
 #include "platform/abrir.hpp"
@@ -189,6 +190,9 @@ int run(const OpcionesArranque& op, bool* reinicio) {
 
   CommandRegistry reg;
   register_all(reg);
+  // A server asks the authority about what it left in process before it
+  // stopped, and keeps asking until each is settled; a client till's server does.
+  if (modo_red != "cliente") emision::vigilar_pendientes_sri(ctx);
   iniciar_servidor_lan(ctx, reg, red_abierta ? "0.0.0.0" : "127.0.0.1", puerto, token);
   borrar_subidas(dir);
   std::unique_ptr<UiHost> host_ptr;

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
+#include <tuple>
 
 #include "app/ajustes.hpp"
 #include "app/config_store.hpp"
@@ -18,6 +20,7 @@
 #include "util/fecha_local.hpp"
 #include "sri/firma.hpp"
 #include "sri/soap/bitacora.hpp"
+#include "util/registro.hpp"
 
 namespace pos {
 
@@ -145,16 +148,51 @@ ServiciosSri para_enviar(ServiciosSri s) {
   return s;
 }
 
-// Records the answer of a sending and, when it is still in process, starts
-// the background polls of its key.
-Result<ResultadoEmisionSri> registrar_envio(Context& ctx, const DocumentoSri& d, int64_t id, const RespuestaSri& r,
-                                            const std::string& clave, const std::string& xml,
-                                            const std::string& numero_trabajo,
-                                            const std::optional<std::string>& guardado, const Serie& s,
-                                            const ServiciosSri& servicios) {
-  auto out = registrar(ctx, d, id, r, clave, xml, numero_trabajo, guardado);
-  if (!out || r.autorizado || r.estado != "EN_PROCESO") return out;
-  auto t = consultar_en_fondo(ctx, d, id, clave, s.ambiente, servicios);
+// The kinds of document the sweeps ask about, and the polls under way (table,
+// row, key), so that a sweep never starts a second poll of one document.
+struct VigiladosSri {
+  std::mutex mu;
+  std::vector<const DocumentoSri*> tipos;
+  std::set<std::tuple<std::string, int64_t, std::string>> en_curso;
+};
+VigiladosSri& vigilados_sri() {
+  static VigiladosSri* v = new VigiladosSri();
+  return *v;
+}
+
+// Held by a poll's frame: the poll is no longer under way once its frame goes
+// (ended, or dropped unstarted).
+struct PollEnCurso {
+  std::tuple<std::string, int64_t, std::string> clave;
+  ~PollEnCurso() {
+    auto& v = vigilados_sri();
+    std::lock_guard l(v.mu);
+    v.en_curso.erase(clave);
+  }
+};
+
+Tarea<std::string> consultar_mientras_en_curso(Context ctx, const DocumentoSri& d, int64_t id, std::string clave,
+                                                std::string ambiente, ServiciosSri servicios,
+                                                [[maybe_unused]] std::shared_ptr<PollEnCurso> marca) {
+  co_return co_await consultar_en_fondo(std::move(ctx), d, id, std::move(clave), std::move(ambiente),
+                                        std::move(servicios));
+}
+
+// Starts the background polls of `clave` for the document, unless a poll of
+// it under that key is under way; whether it started them.
+bool lanzar_consulta(const Context& ctx, const DocumentoSri& d, int64_t id, const std::string& clave,
+                     const std::string& ambiente, const ServiciosSri& servicios) {
+  auto marca = std::make_shared<PollEnCurso>();
+  marca->clave = {std::string(d.tabla), id, clave};
+  {
+    auto& v = vigilados_sri();
+    std::lock_guard l(v.mu);
+    if (!v.en_curso.insert(marca->clave).second) {
+      marca->clave = {};  // not this one's to release
+      return false;
+    }
+  }
+  auto t = consultar_mientras_en_curso(ctx, d, id, clave, ambiente, servicios, std::move(marca));
   std::function<void(Tarea<std::string>)> lanzar;
   {
     std::lock_guard l(mu_ajuste());
@@ -164,6 +202,19 @@ Result<ResultadoEmisionSri> registrar_envio(Context& ctx, const DocumentoSri& d,
     lanzar(std::move(t));
   else
     std::move(t).arrancar(trabajador_en_fondo(), [](std::optional<std::string>, std::exception_ptr) {});
+  return true;
+}
+
+// Records the answer of a sending and, when it is still in process, starts
+// the background polls of its key.
+Result<ResultadoEmisionSri> registrar_envio(Context& ctx, const DocumentoSri& d, int64_t id, const RespuestaSri& r,
+                                            const std::string& clave, const std::string& xml,
+                                            const std::string& numero_trabajo,
+                                            const std::optional<std::string>& guardado, const Serie& s,
+                                            const ServiciosSri& servicios) {
+  auto out = registrar(ctx, d, id, r, clave, xml, numero_trabajo, guardado);
+  if (!out || r.autorizado || r.estado != "EN_PROCESO") return out;
+  lanzar_consulta(ctx, d, id, clave, s.ambiente, servicios);
   return out;
 }
 
@@ -452,6 +503,70 @@ Tarea<Result<ResultadoEmisionSri>> reenviar_pendiente(Context& ctx, const Docume
   }
   co_return registrar_envio(ctx, d, id, respuesta, clave, xml, g.numero.value_or(""), g.numero, s,
                             para_enviar(servicios));
+}
+
+void vigilar_documento_sri(const DocumentoSri& d) {
+  auto& v = vigilados_sri();
+  std::lock_guard l(v.mu);
+  if (std::find(v.tipos.begin(), v.tipos.end(), &d) == v.tipos.end()) v.tipos.push_back(&d);
+}
+
+std::size_t consultar_pendientes(const Context& ctx) {
+  std::vector<const DocumentoSri*> tipos;
+  {
+    auto& v = vigilados_sri();
+    std::lock_guard l(v.mu);
+    tipos = v.tipos;
+  }
+  struct Pendiente {
+    const DocumentoSri* d;
+    int64_t id;
+    std::string clave;
+  };
+  std::vector<Pendiente> pendientes;
+  ServiciosSri s;
+  try {
+    auto db = ctx.db->lectura();
+    s = servicios(*db, ctx.data_dir);
+    for (const DocumentoSri* d : tipos) {
+      auto st = db->prepare(fmt::format(
+          "SELECT id, clave_acceso FROM {} WHERE estado_sri = 'PENDIENTE' AND xml_firmado IS NOT NULL "
+          "AND length(clave_acceso) = 49 ORDER BY id",
+          d->tabla));
+      while (st.step()) pendientes.push_back({d, st.i64(0), st.text(1)});
+    }
+  } catch (const DbError& e) {
+    log_error("No se pudieron leer los documentos en proceso en el SRI: {}", e.what());
+    return 0;
+  }
+  // Asked at once: a sending's own poll is long past.
+  s.consultas_al_enviar = 1;
+  std::size_t n = 0;
+  for (const auto& p : pendientes)
+    // The access key's 24th digit is its environment ("1" tests, "2" production).
+    if (lanzar_consulta(ctx, *p.d, p.id, p.clave, std::string(1, p.clave[23]), s)) ++n;
+  if (n > 0) escribir_log_sri(ctx.data_dir, fmt::format("Consulta de {} documento(s) en proceso en el SRI", n));
+  return n;
+}
+
+namespace {
+
+Tarea<std::string> barrer_pendientes(Context ctx) {
+  for (;;) {
+    consultar_pendientes(ctx);
+    ServiciosSri s;
+    {
+      std::lock_guard l(mu_ajuste());
+      if (ajuste_servicios()) ajuste_servicios()(s);
+    }
+    co_await esperar_sri(s, kIntervaloPendientesSri);
+  }
+}
+
+}  // namespace
+
+void vigilar_pendientes_sri(const Context& ctx) {
+  barrer_pendientes(ctx).arrancar(trabajador_en_fondo(), [](std::optional<std::string>, std::exception_ptr) {});
 }
 
 Tarea<std::string> consultar_en_fondo(Context ctx, const DocumentoSri& d, int64_t id, std::string clave,

@@ -238,6 +238,26 @@ Tarea<Result<ResultadoEmisionSri>> reenviar_pendiente(Context& ctx, const Docume
 Tarea<std::string> consultar_en_fondo(Context ctx, const DocumentoSri& d, int64_t id, std::string clave,
                                       std::string ambiente, ServiciosSri servicios);
 
+// Adds the kind `d` (a constant of its emitter, which calls this where its
+// commands are registered; a second call changes nothing) to the documents
+// consultar_pendientes() asks the authority about.
+void vigilar_documento_sri(const DocumentoSri& d);
+
+// Starts the background polls (consultar_en_fondo) of every stored document
+// of the kinds above that was sent and not settled (PENDIENTE with its key
+// and signed XML), unless a poll of that document under that key is already
+// under way; answers how many it started. Reads on a reading connection and
+// holds no lock while the polls wait. What a restart leaves with the
+// authority is so asked about at start-up, and again at each interval.
+std::size_t consultar_pendientes(const Context& ctx);
+
+// The seconds between two sweeps of vigilar_pendientes_sri().
+inline constexpr int kIntervaloPendientesSri = 120;
+
+// Runs consultar_pendientes() now and every kIntervaloPendientesSri seconds
+// on the background worker, for the life of the process; returns at once.
+void vigilar_pendientes_sri(const Context& ctx);
+
 // The document's unsigned XML under another number and key; the emitter's
 // own composition, holding copies of what it needs.
 using ComponerConNumero = std::function<Result<std::string>(const NumeroDocumento&)>;

@@ -228,6 +228,8 @@ Tarea<Result<ResultadoLoteSri>> cmd_emitir_facturas_lote_sri(Context& ctx, Emiti
 }  // namespace
 
 void register_facturacion(CommandRegistry& reg) {
+  // What a restart leaves with the authority is asked about again.
+  emision::vigilar_documento_sri(kFactura);
   reg.add(Declaracion{"emitir_factura_sri", Modo::Async, Area::Facturacion}.con_sesion().desde_red(),
           cmd_emitir_factura_sri);
   reg.add(Declaracion{"emitir_facturas_lote_sri", Modo::Async, Area::Facturacion}.con_sesion(),

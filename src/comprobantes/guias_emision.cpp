@@ -176,6 +176,8 @@ Tarea<Result<ResultadoEmisionSri>> cmd_emitir_guia_remision_sri(Context& ctx, Em
 }  // namespace
 
 void agregar_emision(CommandRegistry& reg) {
+  // What a restart leaves with the authority is asked about again.
+  emision::vigilar_documento_sri(kGuiaRemision);
   reg.add(Declaracion{"emitir_guia_remision_sri", Modo::Async, Area::DocumentosElectronicos}.con_permiso("gestionar_compras"), cmd_emitir_guia_remision_sri);
 }
 

@@ -187,6 +187,8 @@ Tarea<Result<ResultadoEmisionSri>> cmd_emitir_nota_credito_sri(Context& ctx, Emi
 }  // namespace
 
 void agregar_emision_notas_credito(CommandRegistry& reg) {
+  // What a restart leaves with the authority is asked about again.
+  emision::vigilar_documento_sri(kNotaCredito);
   reg.add(Declaracion{"emitir_nota_credito_sri", Modo::Async, Area::DocumentosElectronicos}.con_sesion().desde_red(), cmd_emitir_nota_credito_sri);
 }
 

@@ -398,6 +398,9 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_liquidacion_compra_sri(Context& 
 }  // namespace
 
 void register_emision_documentos(CommandRegistry& reg) {
+  // What a restart leaves with the authority is asked about again.
+  emision::vigilar_documento_sri(kNotaDebito);
+  emision::vigilar_documento_sri(kLiquidacion);
   const auto con_permiso = [](std::string_view nombre) {
     return Declaracion{nombre, Modo::Async, Area::Contabilidad}
         .con_sesion(kSinSesionDocumentos)

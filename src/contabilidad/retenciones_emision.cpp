@@ -442,6 +442,8 @@ Tarea<Result<ResultadoEmisionDocumento>> contabilidad_emitir_retencion_sri(Conte
 }  // namespace
 
 void agregar_emision_retenciones(CommandRegistry& reg) {
+  // What a restart leaves with the authority is asked about again.
+  emision::vigilar_documento_sri(kRetencion);
   reg.add(Declaracion{"contabilidad_emitir_retencion_sri", Modo::Async, Area::Contabilidad}.con_sesion()
               .con_sesion("Debe iniciar sesión para emitir retenciones")
               .con_permiso(kPermisoRetenciones, "No tiene permiso para emitir retenciones"),

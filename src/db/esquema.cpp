@@ -1239,6 +1239,9 @@ void indices_de_consultas(Conn& c) {
                       WHERE numero_factura_nc IS NOT NULL)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_nc_detalles_nota ON nota_credito_detalles(nota_credito_id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_ventas_guias ON ventas(tipo_estado, fecha)",
+                 // The sales whose document waits for the authority's answer, asked
+                 // about at start-up and at intervals until settled.
+                 "CREATE INDEX IF NOT EXISTS idx_pos_ventas_en_sri ON ventas(id) WHERE estado_sri = 'PENDIENTE'",
                  // Payments waiting for an administrator, expenses by day and by
                  // cash session, and the transfers of the verification screen
                  // (their conditions are the listings' own, word for word).

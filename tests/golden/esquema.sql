@@ -1490,6 +1490,7 @@ CREATE INDEX idx_pos_ventas_caja ON ventas(caja_id);
 CREATE INDEX idx_pos_ventas_cajero_fecha ON ventas(COALESCE(usuario, '(sin usuario)'), fecha);
 CREATE INDEX idx_pos_ventas_creada ON ventas(created_at);
 CREATE INDEX idx_pos_ventas_dia_producto_sin_costo ON pos_ventas_dia_producto(dia) WHERE sin_costo != 0;
+CREATE INDEX idx_pos_ventas_en_sri ON ventas(id) WHERE estado_sri = 'PENDIENTE';
 CREATE INDEX idx_pos_ventas_forma_pago_fecha ON ventas(forma_pago, fecha);
 CREATE INDEX idx_pos_ventas_guias ON ventas(tipo_estado, fecha);
 CREATE INDEX idx_pos_ventas_nota_venta ON ventas(CAST(SUBSTR(numero, 4) AS INTEGER)) WHERE numero LIKE 'NV-%';
