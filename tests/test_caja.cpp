@@ -85,11 +85,12 @@ TEST_F(Caja, PrimeraAperturaSinCierreAnterior) {
   sesion_admin();
   auto r = ok("abrir_caja", {{"montoInicial", 100}, {"desglose", "2x50"}});
   int64_t id = r["id"].get<int64_t>();
-  EXPECT_EQ(r.dump(), fmt::format("{{\"id\":{},\"fecha_apertura\":null,\"fecha_cierre\":null,\"monto_inicial\":100.0,"
+  // The reply is the stored row: its moment of opening as kept.
+  EXPECT_EQ(r.dump(), fmt::format("{{\"id\":{},\"fecha_apertura\":\"{}\",\"fecha_cierre\":null,\"monto_inicial\":100.0,"
                                   "\"monto_ventas\":0.0,\"monto_esperado\":100.0,\"monto_real\":null,\"diferencia\":null,"
                                   "\"estado\":\"ABIERTA\",\"usuario\":\"ADMINISTRADOR\",\"usuario_id\":1,"
                                   "\"observacion\":null}}",
-                                  id));
+                                  id, sql_text("SELECT fecha_apertura FROM caja")));
   // No closing came before it: it continues from nothing.
   EXPECT_EQ(motivo_apertura(), std::nullopt);
   EXPECT_EQ(sql_int("SELECT caja_anterior_id IS NULL FROM caja"), 1);
@@ -415,12 +416,13 @@ TEST_F(Caja, CierreDeCajeroSinCuadreExigido) {
   EXPECT_EQ(sql_text("SELECT motivo_descuadre FROM caja"), "Cierre de cajero (cuadre no exigido)");
   EXPECT_EQ(eventos("DESCUADRE_GRAVE"), 0);
   EXPECT_EQ(r.dump(),
-            fmt::format("{{\"caja\":{{\"id\":{},\"fecha_apertura\":null,\"fecha_cierre\":null,\"monto_inicial\":200.0,"
+            // The stored session as the closing left it (who opened it, its moments).
+            fmt::format("{{\"caja\":{{\"id\":{},\"fecha_apertura\":\"{}\",\"fecha_cierre\":\"{}\",\"monto_inicial\":200.0,"
                         "\"monto_ventas\":0.0,\"monto_esperado\":200.0,\"monto_real\":150.0,\"diferencia\":-50.0,"
-                        "\"estado\":\"CERRADA\",\"usuario\":null,\"usuario_id\":null,\"observacion\":\"turno tarde\"}},"
+                        "\"estado\":\"CERRADA\",\"usuario\":\"ADMINISTRADOR\",\"usuario_id\":1,\"observacion\":\"turno tarde\"}},"
                         "\"total_ventas\":0.0,\"num_ventas\":0,\"total_efectivo\":0.0,\"total_gastos\":0.0,"
-                        "\"total_cobros_efectivo\":0.0,\"total_cobros_banco\":0.0,\"total_retiros\":0.0}}",
-                        id));
+                        "\"total_cobros_efectivo\":0.0,\"total_cobros_banco\":0.0,\"total_retiros\":0.0,\"total_ingresos\":0.0}}",
+                        id, sql_text("SELECT fecha_apertura FROM caja"), sql_text("SELECT fecha_cierre FROM caja")));
   EXPECT_EQ(sql_text("SELECT estado || '|' || monto_real || '|' || diferencia || '|' || desglose_cierre || '|' || "
                      "usuario_cierre || '|' || (cerrada_at IS NOT NULL) || '|' || (fecha_cierre IS NOT NULL) FROM caja"),
             "CERRADA|150.0|-50.0|3x50|CAJERA ANA|1|1");

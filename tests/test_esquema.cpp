@@ -492,7 +492,7 @@ TEST_F(Esquema, BaseNuevaTieneLasColumnasEnSuOrden) {
         "guia_ruc_transportista", "guia_tipo_id_transportista", "guia_dir_partida", "guia_fecha_inicio_transporte",
         "guia_fecha_fin_transporte", "guia_motivo_traslado", "guia_ruta", "guia_cod_doc_sustento",
         "guia_num_doc_sustento", "guia_num_aut_sustento", "guia_fecha_emision_sustento", "despacho_estado",
-        "despacho_fecha_salida", "despacho_fecha_entrega", "despacho_observacion"}},
+        "despacho_fecha_salida", "despacho_fecha_entrega", "despacho_observacion", "anulada_at"}},
       {"venta_detalles",
        {"id", "venta_id", "producto_id", "cantidad", "precio_unitario", "descuento", "iva_porcentaje", "subtotal",
         "presentacion_id", "presentacion_nombre", "presentacion_factor", "cantidad_presentacion",

@@ -131,7 +131,7 @@ TEST_F(Gastos, ElMontoSeGuardaEnCentavosYLaCajaTambien) {
   // 0.1 + 0.2 + 0.1 + 12.35 - 12.35 - 0.11 - 0.1: the cent amount itself, not
   // a neighbour of it that a running sum drifts to.
   EXPECT_EQ(ok("obtener_caja_abierta")["monto_esperado"].dump(), "0.19");
-  EXPECT_EQ(sql_int("SELECT monto_ventas = 12.65 FROM caja"), 1) << sql_text("SELECT printf('%.17g', monto_ventas) FROM caja");
+  EXPECT_EQ(ok("obtener_caja_abierta")["monto_ventas"].dump(), "12.65");
 }
 
 // ---------------------------------------------------------------- deletion

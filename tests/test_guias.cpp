@@ -191,7 +191,7 @@ TEST_F(Guias, ConversionDeUnaGuiaPendienteTomaElStockUnaVez) {
                    7);
   EXPECT_DOUBLE_EQ(sql_num("SELECT saldo FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(venta)), 33);
   EXPECT_DOUBLE_EQ(ok("listar_sesiones_caja")[0]["monto_esperado"].get<double>(), 1.5);
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja"), 34.5);
+  EXPECT_DOUBLE_EQ(ok("listar_sesiones_caja")[0]["monto_ventas"].get<double>(), 34.5);
   EXPECT_EQ(sql_int("SELECT secuencial FROM secuenciales WHERE tipo_documento = 'NOTA_VENTA'"), 3);
   // The stock left once: with the sale's own movements under the guide.
   EXPECT_EQ(contar("movimientos_inventario", "tipo = 'GUIA_REMISION'"), 1);

@@ -231,7 +231,7 @@ TEST_F(ImportesFueraDeRango, VentaRechazadaAntesDeEscribirNada) {
   // The largest amount a shop can charge is still a sale, counted in the session.
   auto r = vender(pedido(json::array({linea(p, 1, 1e12)})));
   EXPECT_EQ(r["venta"]["total"], 1e12);
-  EXPECT_EQ(sql_num("SELECT monto_ventas FROM caja WHERE id = " + std::to_string(caja_)), 1e12);
+  EXPECT_EQ(ok("obtener_caja_abierta")["monto_ventas"].get<double>(), 1e12);
   EXPECT_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), 1e12);
 }
 

@@ -7,6 +7,7 @@
 #include <regex>
 #include <set>
 
+#include "printing/cuadre_caja.hpp"
 #include "printing/formato.hpp"
 #include "printing/reporte_caja_pdf.hpp"
 #include "printing/reporte_caja_texto.hpp"
@@ -252,6 +253,65 @@ TEST(CuadreCaja, FilasSumanElMontoEsperado) {
     EXPECT_EQ(suma, centavos(c.cuadre.monto_esperado)) << c.nombre;
     if (c.ajuste != 0) { EXPECT_EQ(centavos(filas.back().monto), centavos(c.ajuste)) << c.nombre; }
   }
+}
+
+// Every term of the expected-cash rule is a row of the count: each one alone,
+// and all of them at once, from the rule's own terms (cuadre_de) against the
+// rule's own sum, add up with no "(+/-) Otros ajustes:" row. A term added to
+// the rule changes its size, and this list must name it.
+TEST(CuadreCaja, CadaTerminoDelEsperadoEsUnaFila) {
+  using T = reglas::TerminosEfectivo;
+  const std::vector<std::pair<const char*, double T::*>> terminos = {
+      {"ventas_efectivo", &T::ventas_efectivo},
+      {"mixto_efectivo", &T::mixto_efectivo},
+      {"inicial", &T::inicial},
+      {"cobros_efectivo", &T::cobros_efectivo},
+      {"ingresos", &T::ingresos},
+      {"gastos", &T::gastos},
+      {"retiros", &T::retiros},
+      {"abonos_recibidos", &T::abonos_recibidos},
+      {"abonos_devueltos", &T::abonos_devueltos},
+      {"abonos_aplicados", &T::abonos_aplicados},
+      {"abonos_mesa_recibidos", &T::abonos_mesa_recibidos},
+      {"abonos_mesa_devueltos", &T::abonos_mesa_devueltos},
+      {"abonos_mesa_aplicados", &T::abonos_mesa_aplicados},
+      {"anuladas", &T::anuladas},
+  };
+  static_assert(sizeof(T) == 14 * sizeof(double), "a new term of the expected cash is missing from this list");
+  auto centavos = [](double v) { return std::llround(v * 100); };
+  auto revisar = [&](const T& t, const std::string& nombre) {
+    const auto filas = lineas_cuadre(cuadre_de(t, t.esperado()));
+    int64_t suma = 0;
+    for (const auto& f : filas) {
+      EXPECT_NE(f.etiqueta, "(+/-) Otros ajustes:") << nombre;
+      suma += f.etiqueta.starts_with("(-)") ? -centavos(f.monto) : centavos(f.monto);
+    }
+    EXPECT_EQ(suma, centavos(t.esperado())) << nombre;
+  };
+  T todos;
+  double valor = 1.07;
+  for (const auto& [nombre, campo] : terminos) {
+    T t;
+    t.*campo = 12.5;
+    revisar(t, nombre);
+    todos.*campo = valor;
+    valor += 2.31;
+  }
+  revisar(todos, "todos los términos");
+  // The closing the issue was found with: 50 + 38.43 + 4.69 + 10 - 20.20 - 12.50 = 70.42.
+  T cierre;
+  cierre.inicial = 50;
+  cierre.ventas_efectivo = 38.43;
+  cierre.cobros_efectivo = 4.69;
+  cierre.ingresos = 10;
+  cierre.retiros = 20.20;
+  cierre.gastos = 12.50;
+  ASSERT_EQ(centavos(cierre.esperado()), 7042);
+  revisar(cierre, "cierre con gasto");
+  bool con_gasto = false;
+  for (const auto& f : lineas_cuadre(cuadre_de(cierre, cierre.esperado())))
+    con_gasto = con_gasto || (f.etiqueta == "(-) Gastos:" && centavos(f.monto) == 1250);
+  EXPECT_TRUE(con_gasto);
 }
 
 // ------------------------------------------------------------ A4 PDF

@@ -1036,7 +1036,7 @@ json libro_de_las_filas(Conn& c, const std::string& desde, const std::string& ha
       "SELECT CASE WHEN r.tipo = 'INGRESO' THEN 'INGRESO_CAJA' ELSE 'RETIRO' END, COALESCE(r.referencia, ''), r.motivo, "
       "CASE WHEN r.tipo = 'INGRESO' THEN r.monto ELSE 0.0 END, CASE WHEN r.tipo = 'INGRESO' THEN 0.0 ELSE r.monto END, "
       "CASE WHEN r.banco_id IS NOT NULL THEN 'TRANSFERENCIA' ELSE 'EFECTIVO' END, r.fecha "
-      "FROM retiros_caja r WHERE " POS_EN_RANGO_DE_LAS_FILAS("r.fecha") " "
+      "FROM retiros_caja r WHERE " POS_EN_RANGO_DE_LAS_FILAS("r.fecha") " AND r.venta_anulada_id IS NULL "
       "AND r.id NOT IN (SELECT d.retiro_caja_id FROM notas_credito d WHERE d.retiro_caja_id IS NOT NULL "
       "AND d.fecha >= date(?1, '-1 day') AND d.fecha < date(?2, '+2 day')) "
       "UNION ALL "

@@ -80,7 +80,7 @@ TEST_F(Cobro, ElCobroRegistraLaVentaConElIvaYElPrecioDeCadaLinea) {
   EXPECT_DOUBLE_EQ(stock(lomo), 98);
   EXPECT_DOUBLE_EQ(stock(agua), 99);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM movimientos_inventario WHERE referencia_id = " + s(v)), 2);
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja WHERE id = " + s(caja)), 24.00);
+  EXPECT_DOUBLE_EQ(ok("obtener_caja_abierta")["monto_ventas"].get<double>(), 24.00);
   EXPECT_DOUBLE_EQ(efectivo_esperado_caja(), 24.00);
   EXPECT_EQ(estado(p), "COBRADO");
   EXPECT_EQ(sql_int("SELECT venta_id FROM rest_pedidos_abiertos WHERE id = " + s(p)), v);
@@ -977,7 +977,7 @@ TEST_F(Cobro, UnaCenaConAbonosDivisionYMesaUnida) {
   EXPECT_NEAR(stock(lomo), 96, 1e-9);
   EXPECT_NEAR(stock(vino), 98, 1e-9);
   EXPECT_NEAR(stock(agua), 97, 1e-9);
-  EXPECT_NEAR(sql_num("SELECT monto_ventas FROM caja WHERE id = " + s(caja)), 62.80, 1e-9);
+  EXPECT_NEAR(ok("obtener_caja_abierta")["monto_ventas"].get<double>(), 62.80, 1e-9);
   EXPECT_NEAR(efectivo_esperado_caja(), 62.80, 1e-9);
   EXPECT_EQ(sql_text("SELECT estado FROM rest_pedido_abonos"), "APLICADO");
   EXPECT_EQ(ok("rest_listar_items_cocina_pendientes").size(), 0u);

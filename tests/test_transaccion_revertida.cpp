@@ -212,11 +212,10 @@ TEST_F(FallosEnComandos, VentaConPasoQueFallaDentroDeLaTransaccion) {
     json venta;
     bool vende;  // the step's failure is one the sale goes on without
   };
+  // A sale writes no row of its drawer (the drawer's figures are read from its sales).
   const Caso casos[] = {
       {"movimiento revertido", "AFTER INSERT ON movimientos_inventario", kRevierte, simple, false},
       {"movimiento con error de E/S", "AFTER INSERT ON movimientos_inventario", kErrorES, simple, false},
-      {"caja revertida", "AFTER UPDATE ON caja", kRevierte, simple, false},
-      {"caja con error de E/S", "AFTER UPDATE ON caja", kErrorES, simple, false},
       {"lote revertido", "AFTER UPDATE ON lotes_caducidad", kRevierte, pedido(json::array({linea(q, 1, 2)})), false},
       {"stock del establecimiento revertido", "AFTER UPDATE ON stock_establecimiento", kRevierte, simple, false},
       {"componente del combo revertido", "AFTER INSERT ON venta_detalle_combo", kRevierte,
@@ -225,7 +224,6 @@ TEST_F(FallosEnComandos, VentaConPasoQueFallaDentroDeLaTransaccion) {
        pedido(json::array({linea(viejo, 1, 5)})), false},
       {"forma de pago revertida", "AFTER UPDATE OF forma_pago ON ventas", kRevierte, mixta, false},
       {"movimiento rechazado", "BEFORE INSERT ON movimientos_inventario", kRechaza, simple, true},
-      {"caja rechazada", "BEFORE UPDATE ON caja", kRechaza, simple, true},
       {"componente del combo rechazado", "BEFORE INSERT ON venta_detalle_combo", kRechaza,
        pedido(json::array({linea(combo, 1, 5)})), true},
   };
@@ -245,7 +243,7 @@ TEST_F(FallosEnComandos, VentaConPasoQueFallaDentroDeLaTransaccion) {
   }
   // After all that, an ordinary sale takes the next number.
   auto r = vender(simple);
-  EXPECT_EQ(r["venta"]["numero"], "NV-000000004");
+  EXPECT_EQ(r["venta"]["numero"], "NV-000000003");
 }
 
 TEST_F(FallosEnComandos, AnulacionConPasoQueFalla) {

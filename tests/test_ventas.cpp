@@ -161,7 +161,7 @@ TEST_F(RegistrarVenta, CantidadesPositivasEImportesNoNegativos) {
   EXPECT_DOUBLE_EQ(stock(p), 10);  // a negative quantity never raised stock
 }
 
-TEST_F(RegistrarVenta, RespuestaDevuelveLoEnviadoYLoCalculado) {
+TEST_F(RegistrarVenta, RespuestaEsLaVentaGuardada) {
   int64_t p = producto("Pan");
   auto v = pedido(json::array({linea(p, 2, 3.00)}), "efectivo", 10);
   v["observacion"] = "sin bolsa";
@@ -170,19 +170,23 @@ TEST_F(RegistrarVenta, RespuestaDevuelveLoEnviadoYLoCalculado) {
   auto r = vender(v);
   const auto& h = r["venta"];
   EXPECT_EQ(h["numero"], "NV-000000001");
-  EXPECT_TRUE(h["cliente_id"].is_null());  // as sent, although customer 1 is stored
+  // The stored sale, not the request: customer 1, its moment and its drawer.
+  EXPECT_EQ(h["cliente_id"], 1);
   EXPECT_EQ(sql_int("SELECT cliente_id FROM ventas"), 1);
+  EXPECT_EQ(h["fecha"], sql_text("SELECT fecha FROM ventas"));
+  EXPECT_EQ(h["caja_id"], sql_int("SELECT caja_id FROM ventas"));
+  EXPECT_EQ(h["caja_id"], sql_int("SELECT id FROM caja WHERE estado = 'ABIERTA'"));
   EXPECT_EQ(r["cliente_nombre"], "CONSUMIDOR FINAL");
   EXPECT_TRUE(h["cliente_nombre"].is_null());
   EXPECT_EQ(h["forma_pago"], "efectivo");
-  EXPECT_EQ(h["monto_recibido"], 10.0);  // as sent
+  EXPECT_EQ(h["monto_recibido"], 10.0);
   EXPECT_EQ(h["cambio"], 4.0);
   EXPECT_EQ(h["estado"], "COMPLETADA");
   EXPECT_EQ(h["estado_sri"], "NO_APLICA");
   EXPECT_EQ(h["observacion"], "sin bolsa");
   EXPECT_EQ(h["establecimiento"], "001");
   EXPECT_EQ(h["punto_emision"], "001");
-  for (auto k : {"fecha", "caja_id", "tipo_estado", "anulada", "banco_nombre", "numero_factura"})
+  for (auto k : {"tipo_estado", "anulada", "banco_nombre", "numero_factura"})
     EXPECT_TRUE(h[k].is_null()) << k;
   ASSERT_EQ(h.size(), 33u);
   const auto& d = r["detalles"][0];
@@ -429,15 +433,19 @@ TEST_F(RegistrarVenta, CajaRecibeElTotalYSoloElEfectivoEsperado) {
       {"efectivo", false, 25, 25},  // the drawer's rule reads the form whatever its letter case
   };
   auto esperado = [&] { return ok("obtener_caja_abierta")["monto_esperado"].get<double>(); };
+  // The open drawer's sales total is the rule's, read from its sales: a
+  // figure written into its row by hand is not it.
+  auto ventas = [&] { return ok("obtener_caja_abierta")["monto_ventas"].get<double>(); };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.forma);
-    sql("UPDATE caja SET monto_ventas = 0");
-    const double antes = esperado();
+    sql("UPDATE caja SET monto_ventas = 1000");
+    const double antes = esperado(), ventas_antes = ventas();
     auto v = pedido(json::array({linea(p, 1, 25)}), c.forma);
     v["es_fiado"] = c.fiado;
     if (c.fiado) v["cliente_id"] = cliente_con_credito("Cliente de " + c.forma);
     vender(v);
-    EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja"), c.ventas);
+    EXPECT_DOUBLE_EQ(ventas() - ventas_antes, c.ventas);
+    EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja"), 1000);
     EXPECT_DOUBLE_EQ(esperado() - antes, c.esperado);
   }
 }
@@ -533,7 +541,7 @@ TEST_F(RegistrarVenta, PagoMixtoSumaElTotalAlCentavo) {
   EXPECT_EQ(sql_text("SELECT forma_pago FROM ventas WHERE id = " + id), "MIXTO");
   EXPECT_EQ(contar("pagos_venta", "venta_id = " + id), 2);
   EXPECT_DOUBLE_EQ(esperado() - antes_de_vender, 30);
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja"), 50);
+  EXPECT_DOUBLE_EQ(ok("obtener_caja_abierta")["monto_ventas"].get<double>(), 50);
   EXPECT_DOUBLE_EQ(sql_num("SELECT monto FROM pagos_venta WHERE forma_pago = 'TARJETA'"), 20);
 
   // The parts add up to the total to the cent: a cent short is not paid (it
@@ -836,7 +844,7 @@ TEST_F(RegistrarVenta, FalloTardioNoDejaNadaYElReintentoNoDuplica) {
   EXPECT_EQ(vender(v)["venta"]["numero"], "NV-000000001");
   EXPECT_EQ(contar("ventas"), 1);
   EXPECT_DOUBLE_EQ(stock(p), 6);
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja"), 5);
+  EXPECT_DOUBLE_EQ(ok("obtener_caja_abierta")["monto_ventas"].get<double>(), 5);
 }
 
 // A sale of nothing, or of a document the till does not issue, is refused at

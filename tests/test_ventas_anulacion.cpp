@@ -1,6 +1,8 @@
 // Voiding a sale, and the verification and repair of the stock it put back.
 #include <gtest/gtest.h>
 
+#include "printing/cuadre_caja.hpp"
+#include "printing/resumen_cierre_caja.hpp"
 #include "test_ventas_fixture.hpp"
 
 namespace pos::test {
@@ -228,7 +230,11 @@ TEST_F(AnularVenta, ComboAnuladoYLaReparacionAlArrancar) {
             0);
 }
 
-TEST_F(AnularVenta, CajaAbiertaPierdeElTotalYElEfectivoQueEntro) {
+// "Ya se devolvió el efectivo al cliente" means one thing: marked (or not
+// said), the cash part of the sale leaves the drawer as a withdrawal;
+// unmarked, it stays in the drawer. The drawer's sales total loses the sale
+// either way: a voided sale is no sale.
+TEST_F(AnularVenta, CajaAbiertaPierdeElTotalYSoloElEfectivoDevuelto) {
   int64_t p = producto("Vino");
   auto pago = [](const char* forma, double monto) { return json{{"forma_pago", forma}, {"monto", monto}}; };
   auto efectivo = pedido(json::array({linea(p, 1, 25)}));
@@ -239,6 +245,7 @@ TEST_F(AnularVenta, CajaAbiertaPierdeElTotalYElEfectivoQueEntro) {
   fiado["cliente_id"] = cliente_con_credito("Cliente fiado");
   auto minusculas = pedido(json::array({linea(p, 1, 20)}), "MIXTO");
   minusculas["pagos"] = json::array({pago("efectivo", 20)});
+  auto abierta = [&](const char* campo) { return ok("obtener_caja_abierta")[campo].get<double>(); };
   struct Caso {
     const char* nombre;
     json venta;
@@ -247,9 +254,10 @@ TEST_F(AnularVenta, CajaAbiertaPierdeElTotalYElEfectivoQueEntro) {
   } casos[] = {
       {"efectivo", efectivo, nullptr, 25, 25},
       {"efectivo devuelto true", efectivo, true, 25, 25},
-      // The drawer's one expected cash no longer counts a voided sale.
-      {"efectivo que queda en caja", efectivo, false, 25, 25},
+      // The customer left the cash: it stays in the drawer.
+      {"efectivo que queda en caja", efectivo, false, 25, 0},
       {"mixto", mixto, nullptr, 40, 15},
+      {"mixto con el efectivo en caja", mixto, false, 40, 0},
       {"a credito", fiado, nullptr, 30, 0},
       // The drawer's rule reads a part's form whatever its letter case.
       {"parte en efectivo escrita en minúsculas", minusculas, nullptr, 20, 20},
@@ -257,17 +265,24 @@ TEST_F(AnularVenta, CajaAbiertaPierdeElTotalYElEfectivoQueEntro) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
-    sql("UPDATE caja SET monto_ventas = 100");
     const double antes = caja("monto_esperado");
+    const int64_t retiros = contar("retiros_caja");
     int64_t id = vender_id(c.venta);
-    double ventas = caja("monto_ventas"), esperado = caja("monto_esperado");
+    double ventas = abierta("monto_ventas"), esperado = caja("monto_esperado");
     ok("anular_venta", anular(id, "x", c.devuelto));
-    EXPECT_DOUBLE_EQ(ventas - caja("monto_ventas"), c.baja_ventas);
+    EXPECT_DOUBLE_EQ(ventas - abierta("monto_ventas"), c.baja_ventas);
     EXPECT_DOUBLE_EQ(esperado - caja("monto_esperado"), c.baja_esperado);
-    // What the sale put in, the voiding took out.
-    EXPECT_DOUBLE_EQ(caja("monto_esperado"), antes);
-    EXPECT_EQ(contar("pagos_venta", "venta_id = " + std::to_string(id)), 0);
+    // What the sale put in stays, less what went back to the customer.
+    EXPECT_NEAR(caja("monto_esperado") - antes, esperado - antes - c.baja_esperado, 1e-9);
+    // The cash handed back is a withdrawal of the drawer, named after the sale.
+    EXPECT_EQ(contar("retiros_caja"), retiros + (c.baja_esperado > 0 ? 1 : 0));
+    if (c.baja_esperado > 0) {
+      EXPECT_EQ(sql_text("SELECT motivo || ' ' || monto FROM retiros_caja ORDER BY id DESC LIMIT 1"),
+                "Anulación venta " + venta_col(id, "numero") + " — efectivo a cliente " + num(c.baja_esperado));
+    }
+    EXPECT_EQ(contar("pagos_venta", "venta_id = " + std::to_string(id) + " AND UPPER(forma_pago) != 'EFECTIVO'"), 0);
     EXPECT_EQ(contar("cuentas_por_cobrar", "venta_id = " + std::to_string(id)), 0);
+    EXPECT_NE(venta_col(id, "anulada_at"), "");
   }
 
   // A receivable with a payment on it keeps the sale: the money received stays.
@@ -278,12 +293,71 @@ TEST_F(AnularVenta, CajaAbiertaPierdeElTotalYElEfectivoQueEntro) {
   EXPECT_EQ(contar("pagos_cuenta"), 1);
   EXPECT_EQ(contar("cuentas_por_cobrar"), 1);
 
-  // No open session: the voiding still goes through and no session changes.
+  // No open drawer: cash cannot be handed back from one, and nothing changes;
+  // a void that hands nothing back goes through and moves no drawer.
   id = vender_id(efectivo);
-  sql("UPDATE caja SET estado = 'CERRADA'");
-  double cerrada = sql_num("SELECT monto_ventas FROM caja");
-  ok("anular_venta", anular(id));
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja"), cerrada);
+  cerrar(caja("monto_esperado"));
+  const double cerrada = sql_num("SELECT monto_esperado FROM caja ORDER BY id DESC LIMIT 1");
+  EXPECT_EQ(err("anular_venta", anular(id)), "Debe abrir la caja para devolver el efectivo al cliente.");
+  EXPECT_EQ(venta_col(id, "anulada"), "0");
+  ok("anular_venta", anular(id, "x", false));
+  EXPECT_EQ(venta_col(id, "anulada"), "1");
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja ORDER BY id DESC LIMIT 1"), cerrada);
+  EXPECT_DOUBLE_EQ(ok("listar_sesiones_caja")[0]["monto_esperado"].get<double>(), cerrada);
+}
+
+// The drawer opened with 50 and two cash sales of 11.50: a void whose cash
+// went back takes 11.50 out, one whose cash stayed leaves the drawer as it is.
+TEST_F(AnularVenta, ElEfectivoQueQuedaSigueEnLaCaja) {
+  cerrar(0);
+  ASSERT_TRUE(invoke("abrir_caja", {{"montoInicial", 50}, {"motivoDiferencia", "fondo de cambio"}}));
+  int64_t p = producto("Torta");
+  const int64_t a = vender_id(pedido(json::array({linea(p, 1, 11.5)})));
+  const int64_t b = vender_id(pedido(json::array({linea(p, 1, 11.5)})));
+  EXPECT_DOUBLE_EQ(caja("monto_esperado"), 73.00);
+  ok("anular_venta", anular(a, "x", true));
+  EXPECT_DOUBLE_EQ(caja("monto_esperado"), 61.50);
+  ok("anular_venta", anular(b, "x", false));
+  EXPECT_DOUBLE_EQ(caja("monto_esperado"), 61.50);
+  // The closing counts what is in the drawer: no difference.
+  auto r = cerrar(61.50);
+  EXPECT_DOUBLE_EQ(r["caja"]["diferencia"].get<double>(), 0);
+  EXPECT_DOUBLE_EQ(r["caja"]["monto_ventas"].get<double>(), 0);
+}
+
+// The cash handed back comes out of the drawer that hands it back: a sale of
+// a drawer closed since is voided with the next drawer open, whose expected
+// cash loses the refund, while the closed drawer keeps what it counted.
+TEST_F(AnularVenta, ElEfectivoDevueltoSaleDeLaCajaAbiertaAlAnular) {
+  int64_t p = producto("Pastel");
+  const int64_t primera = sql_int("SELECT id FROM caja WHERE estado = 'ABIERTA'");
+  const int64_t venta = vender_id(pedido(json::array({linea(p, 1, 2.5)})));
+  cerrar(2.5);
+  const auto sesion = [&](int64_t id) {
+    for (const auto& s : ok("listar_sesiones_caja"))
+      if (s["id"] == id) return s;
+    return json();
+  };
+  const json antes = sesion(primera);
+  ASSERT_TRUE(invoke("abrir_caja", {{"montoInicial", 70.55}, {"motivoDiferencia", "fondo de cambio"}}));
+  const int64_t segunda = sql_int("SELECT id FROM caja WHERE estado = 'ABIERTA'");
+  ok("anular_venta", anular(venta, "cliente devolvió", true));
+  EXPECT_DOUBLE_EQ(caja("monto_esperado"), 68.05);
+  EXPECT_EQ(sql_int("SELECT caja_id FROM retiros_caja"), segunda);
+  // The closed drawer's figures are those of its closing.
+  const json despues = sesion(primera);
+  for (auto k : {"monto_esperado", "monto_ventas", "diferencia"}) EXPECT_EQ(despues[k], antes[k]) << k;
+  // Its printed count still adds up to it from the rule's terms, with no adjustment row.
+  {
+    auto db = ctx_.db->lock();
+    auto rep = impresion::construir_reporte_cierre_caja(*db, primera);
+    ASSERT_TRUE(rep.has_value());
+    for (const auto& l : impresion::lineas_cuadre(rep->cuadre)) EXPECT_NE(l.etiqueta, "(+/-) Otros ajustes:");
+    EXPECT_DOUBLE_EQ(rep->cuadre.monto_esperado, 2.5);
+  }
+  // The drawer that handed the cash back closes at its count: 68.05.
+  auto r = cerrar(68.05);
+  EXPECT_DOUBLE_EQ(r["caja"]["diferencia"].get<double>(), 0);
 }
 
 // Money the customer already paid on a credit sale never vanishes: while its
@@ -429,12 +503,12 @@ TEST_F(AnularVenta, UnFalloANulaTodaLaAnulacion) {
   EXPECT_DOUBLE_EQ(caja("monto_ventas"), ventas);
 
   sql("DROP TRIGGER sin_auditoria");
-  sql("CREATE TRIGGER caja_bloqueada BEFORE UPDATE ON caja BEGIN SELECT RAISE(ABORT, 'caja bloqueada'); END");
+  sql("CREATE TRIGGER caja_bloqueada BEFORE INSERT ON retiros_caja BEGIN SELECT RAISE(ABORT, 'caja bloqueada'); END");
   EXPECT_EQ(err("anular_venta", anular(id)),
-            "Error actualizando caja al anular: caja bloqueada. La anulación NO se aplicó. Stock ya fue revertido si "
-            "llegó hasta aquí — revisa logs.");
+            "Error registrando en la caja el efectivo devuelto: caja bloqueada. La anulación NO se aplicó.");
   EXPECT_DOUBLE_EQ(stock(p), 8);
   EXPECT_EQ(venta_col(id, "anulada"), "0");
+  EXPECT_EQ(contar("retiros_caja"), 0);
   sql("DROP TRIGGER caja_bloqueada");
   ok("anular_venta", anular(id));
   EXPECT_DOUBLE_EQ(stock(p), 10);

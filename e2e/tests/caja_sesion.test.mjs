@@ -151,7 +151,12 @@ describe('caja: apertura, movimientos, cierre con PIN, depósito e historial', (
     await d.getByLabel('Cuenta bancaria *').selectOption({ label: 'Banco Pichincha · 2200112233' });
     await d.getByRole('button', { name: 'Registrar depósito' }).click();
     await aviso(page, 'Depósito registrado');
-    await resumen.getByText('Depósitos / retiros registrados (3)').waitFor();
+    // A cash-in adds and a withdrawal or deposit takes out, each with its own sign.
+    await resumen.getByText('Movimientos de caja registrados (3)').waitFor();
+    await resumen.getByTestId('resumen-ingresos').getByText('+$15.00').waitFor();
+    await resumen.getByTestId('resumen-retiros').getByText('-$80.00').waitFor();
+    await resumen.getByTestId('resumen-movimiento').filter({ hasText: '+$15.00 · Aporte del dueño para cambio' }).waitFor();
+    await resumen.getByTestId('resumen-movimiento').filter({ hasText: '-$30.00 · Pago proveedor de hielo' }).waitFor();
     await resumen.getByText('Pdte').waitFor();
     await resumen.getByTestId('efectivo-restante').getByText('$30.00').waitFor();
     // The cashier holds the deposit permission: only the deposit in transit

@@ -122,6 +122,19 @@ std::optional<std::string> monto_de_movimiento_invalido(std::string_view que, do
   return importe_invalido(que, monto);
 }
 
+// Session `id` as it is stored, with the figures every reply shows (an open
+// one's expected cash and sales total are the rule's now), or nothing when
+// there is no such row. Caller holds the Database lock.
+std::optional<Caja> leer_caja_por_id(Conn& c, int64_t id) {
+  auto st = c.prepare(std::string("SELECT ") + filas::kColumnasCaja + " FROM caja WHERE id = ?1");
+  st.bind_all(id);
+  if (!st.step()) return std::nullopt;
+  Caja k = filas::leer_caja(st, filas::Rigor::Libre);
+  k.monto_esperado = reglas::esperado_de_la_sesion(c, id, k.estado, k.monto_esperado.value_or(0));
+  k.monto_ventas = reglas::monto_ventas_de_la_sesion(c, id, k.estado, k.monto_ventas.value_or(0));
+  return k;
+}
+
 // ---------------------------------------------------------------- opening
 
 constexpr const char* kContinuacion = "Continuación tras cierre con descuadre ya justificado";
@@ -199,13 +212,10 @@ Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
   // The event keeps the reason exactly as the user gave it, not the fixed text.
   registrar_evento(*db, id, "APERTURA", *u, std::nullopt, json_compacto(snap), motivo);
 
-  Caja k;
-  k.id = id;
-  k.monto_inicial = monto;
-  k.monto_esperado = monto;
-  k.estado = "ABIERTA";
-  k.usuario = u->nombre;
-  k.usuario_id = u->usuario_id;
+  // The reply is the stored session (its moment of opening included), never the request.
+  auto leida = leer_caja_por_id(*db, id);
+  if (!leida) return fail(Error::no_encontrado("Caja no encontrada"));
+  Caja k = std::move(*leida);
   // A terminal replaying an opening whose reply it lost gets this reply back.
   if (!ctx.clave_idempotencia.empty())
     idempotencia::anotar(*db, ctx.clave_idempotencia, idempotencia::origen(ctx), "abrir_caja", rec::write(k).dump());
@@ -217,12 +227,9 @@ Result<std::optional<CajaAbierta>> obtener_caja_abierta(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto id = caja_abierta_id(*db, ctx);
   if (!id) return std::nullopt;
-  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasCaja + " FROM caja WHERE id = ?1");
-  st.bind_all(*id);
-  if (!st.step()) return std::nullopt;
-  Caja k = filas::leer_caja(st, filas::Rigor::Libre);
-  k.monto_esperado = reglas::efectivo_esperado(*db, *k.id);
-  return segun_quien_cuenta(*db, ctx, CajaAbierta::de(k));
+  auto k = leer_caja_por_id(*db, *id);
+  if (!k) return std::nullopt;
+  return segun_quien_cuenta(*db, ctx, CajaAbierta::de(*k));
 }
 
 // ---------------------------------------------------------------- closing
@@ -289,9 +296,7 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
   int64_t id = *id_abierta;
 
   // The drawer's own sales: another till's, open at the same time, are its own closing's.
-  double total_ventas = round_cents(suma_o_cero(*db, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
-             WHERE )" POS_VENTA_DE_LA_CAJA("") " AND " POS_VENTA_QUE_CUENTA(""),
-                                    id));
+  double total_ventas = reglas::ventas_de_la_sesion(*db, id);
   int64_t num_ventas = cuenta_o_cero(*db, R"(SELECT COUNT(*) FROM ventas
              WHERE )" POS_VENTA_DE_LA_CAJA("") " AND " POS_VENTA_QUE_CUENTA(""),
                                      id);
@@ -377,17 +382,13 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
                             {"monto_esperado", esperado},       {"monto_real", monto_real},
                             {"total_efectivo", t.total_efectivo()}, {"total_ventas", total_ventas}};
   registrar_evento(*db, id, "CIERRE", *u, json_compacto(antes), json_compacto(despues), motivo_final);
+  // The reply is the stored session as the closing left it, never the request.
+  auto cerrada = leer_caja_por_id(*db, id);
+  if (!cerrada) return fail(Error::no_encontrado("Caja no encontrada"));
   tx.commit();
 
   ResumenCaja r;
-  r.caja.id = id;
-  r.caja.monto_inicial = t.inicial;
-  r.caja.monto_ventas = total_ventas;
-  r.caja.monto_esperado = esperado;
-  r.caja.monto_real = monto_real;
-  r.caja.diferencia = diferencia;
-  r.caja.estado = "CERRADA";
-  r.caja.observacion = observacion;
+  r.caja = std::move(*cerrada);
   r.total_ventas = total_ventas;
   r.num_ventas = num_ventas;
   r.total_efectivo = t.total_efectivo();
@@ -395,6 +396,7 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
   r.total_cobros_efectivo = t.cobros_efectivo;
   r.total_cobros_banco = cobros_banco;
   r.total_retiros = t.retiros;
+  r.total_ingresos = t.ingresos;
   return segun_quien_cuenta(*db, ctx, std::move(r));
 }
 
@@ -704,6 +706,8 @@ Result<std::vector<SesionCajaHistorial>> listar_sesiones_caja(Context& ctx, List
     auto sesion = filas::leer<SesionCajaHistorial>(st, filas::Rigor::Libre);
     sesion.monto_esperado =
         reglas::esperado_de_la_sesion(*db, sesion.id, sesion.estado, sesion.monto_esperado.value_or(0));
+    sesion.monto_ventas =
+        reglas::monto_ventas_de_la_sesion(*db, sesion.id, sesion.estado, sesion.monto_ventas.value_or(0));
     sesion.acciones = reglas::acciones_sesion_caja(sesion.estado);
     lista.push_back(std::move(sesion));
   }

@@ -237,17 +237,16 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
   c.run(R"(UPDATE secuenciales SET secuencial = ?1
            WHERE establecimiento_codigo = ?2 AND punto_emision_codigo = ?3 AND tipo_documento = 'NOTA_VENTA')",
         sec + 1, est, pto);
-  c.run(R"(UPDATE caja SET monto_ventas = ROUND(monto_ventas + ?1, 2) WHERE id = ?2)", total, *caja_id);
   if (es_fiado) crear_cuenta_por_cobrar(c, g.cliente_id, venta_id, total);
 
   VentaCompleta out;
   {
-    Consulta q(c, std::string("SELECT ") + filas::kColumnasVenta + ", COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado " +
+    Consulta q(c, std::string("SELECT ") + filas::kColumnasVenta +
+                      ", v.caja_id, v.usuario, COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado " +
                       filas::kDesdeVenta + " WHERE v.id = ?1");
     q.bind_all(venta_id);
     if (!q.step()) return fail(Error::no_encontrado("Venta no encontrada"));
     out.venta = leer_venta_comun(q);
-    out.venta.caja_id = caja_id;
   }
   {
     Consulta q(c, std::string("SELECT ") + kColumnasDetalleVentaConvertida + R"(

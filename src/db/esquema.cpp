@@ -3273,6 +3273,17 @@ void partes_de_ventas_partidas_desde_sus_indices(Conn& c) {
   }
 }
 
+// The moment a sale was voided, as the shop's clock read it: a void is an
+// event of its own day and drawer, and the sale's cash stays counted in the
+// drawer that took it (the cash handed back leaves the drawer of the void).
+// Sales voided before the column keep NULL and the rule they were voided under.
+// The withdrawal that handed a voided sale's cash back names the sale: it is
+// the sale's reversal, which the money book follows with the sale itself.
+void momento_de_anulacion_de_ventas(Conn& c) {
+  tolerar(c, {"ALTER TABLE ventas ADD COLUMN anulada_at TEXT",
+              "ALTER TABLE retiros_caja ADD COLUMN venta_anulada_id INTEGER"});
+}
+
 // What the window says while a step runs: names a shop owner understands.
 constexpr const char* kTablas = "Revisando las tablas de la tienda";
 constexpr const char* kTurnos = "Asignando las ventas a su turno de caja";
@@ -3387,6 +3398,7 @@ constexpr PasoEsquema kPasosEsquema[] = {
     {kIvaDia, iva_por_dia},
     {kLibroDia, libro_por_dia},
     {kTablas, nombres_sembrados_con_acentos},
+    {kTablas, momento_de_anulacion_de_ventas},
 };
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace pos::impresion {
 
 CuadreCaja cuadre_de(const reglas::TerminosEfectivo& t, double monto_esperado) {
   return {t.inicial,  t.total_efectivo(), t.cobros_efectivo,   t.ingresos,    t.gastos,
-          t.retiros,  monto_esperado,     t.abonos_servicio(), t.abonos_mesa()};
+          t.retiros,  monto_esperado,     t.abonos_servicio(), t.abonos_mesa(), t.anuladas};
 }
 
 std::vector<LineaCuadre> lineas_cuadre(const CuadreCaja& c) {
@@ -18,6 +18,7 @@ std::vector<LineaCuadre> lineas_cuadre(const CuadreCaja& c) {
   l.push_back({"(+) Efectivo ventas:", c.efectivo_ventas});
   if (c.cobros_efectivo > 0) l.push_back({"(+) Cobros efectivo:", c.cobros_efectivo});
   if (c.ingresos > 0) l.push_back({"(+) Ingresos de caja:", c.ingresos});
+  if (a_centavos(c.anuladas) > 0) l.push_back({"(+) Efectivo de ventas anuladas:", c.anuladas});
   l.push_back({"(-) Gastos:", c.gastos});
   if (c.retiros > 0) l.push_back({"(-) Retiros:", c.retiros});
   if (a_centavos(c.abonos_servicio) != 0) l.push_back({"(+/-) Abonos servicio técnico:", c.abonos_servicio});

@@ -23,6 +23,9 @@ struct CuadreCaja {
   double abonos_servicio = 0;
   // Advances of table orders, the same way.
   double abonos_mesa = 0;
+  // Cash of the session's sales voided since with their own refund: the
+  // drawer keeps it; what was handed back is among the withdrawals.
+  double anuladas = 0;
 };
 
 // The count of a session from the rule's terms (`t`, leer_terminos_efectivo)
@@ -39,7 +42,7 @@ struct LineaCuadre {
 
 // The rows from "Monto Inicial:" down to, not including, "Monto Esperado:".
 // Cobros, cash-ins and withdrawals appear only when above 0, the advances of
-// service orders only when not 0. When the terms
+// service orders only when not 0, the voided sales' cash only when above 0. When the terms
 // in cents do not add up to the expected amount in cents (a sale voided
 // after the closing, a figure read differently since), a row
 // "(+/-) Otros ajustes:" carries the rest, signed, so the printed rows

@@ -232,6 +232,7 @@ WHERE )" VENTA_REAL R"( AND (UPPER(v.forma_pago) = 'EFECTIVO'
   r.total_abonos_servicio = t.abonos_servicio();
   r.total_abonos_mesa = t.abonos_mesa();
   caja.monto_esperado = reglas::esperado_de_la_sesion(c, caja_id, caja.estado, caja.monto_esperado.value_or(0));
+  caja.monto_ventas = reglas::monto_ventas_de_la_sesion(c, caja_id, caja.estado, caja.monto_ventas.value_or(0));
   if (caja.estado == "ABIERTA") {
     r.total_efectivo = t.total_efectivo();
     r.total_cobros_efectivo = t.cobros_efectivo;

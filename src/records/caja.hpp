@@ -71,8 +71,11 @@ struct ResumenCaja {
   std::optional<double> total_cobros_efectivo = 0;
   double total_cobros_banco = 0;
   std::optional<double> total_retiros = 0;
+  // Manual cash-ins: they add to the drawer, as withdrawals take from it.
+  std::optional<double> total_ingresos = 0;
   POS_RECORD(ResumenCaja, POS_ALL, POS_REQ(caja), POS_REQ(total_ventas), POS_REQ(num_ventas), POS_OPT(total_efectivo),
-             POS_OPT(total_gastos), POS_OPT(total_cobros_efectivo), POS_REQ(total_cobros_banco), POS_OPT(total_retiros))
+             POS_OPT(total_gastos), POS_OPT(total_cobros_efectivo), POS_REQ(total_cobros_banco), POS_OPT(total_retiros),
+             POS_OPT(total_ingresos))
 };
 
 // The fields of a period's sales totals, shared by the records that extend it.
@@ -479,7 +482,8 @@ inline void ocultar_esperado(SesionCajaHistorial& s) {
 }
 inline void ocultar_esperado(ResumenCaja& r) {
   ocultar_esperado(r.caja);
-  for (auto* t : {&r.total_efectivo, &r.total_gastos, &r.total_cobros_efectivo, &r.total_retiros}) t->reset();
+  for (auto* t : {&r.total_efectivo, &r.total_gastos, &r.total_cobros_efectivo, &r.total_retiros, &r.total_ingresos})
+    t->reset();
 }
 // The session summary of the sales screen: its cash sales.
 inline void ocultar_esperado(ResumenDiario& r) { r.total_efectivo.reset(); }

@@ -94,6 +94,14 @@ double abonos_mesa_aplicados(Conn& c, int64_t id) {
                      id);
 }
 
+// The drawer took their cash while they were sales; their void, wherever it
+// happened, hands back from its own drawer what it hands back.
+double anuladas_con_su_devolucion(Conn& c, int64_t id) {
+  return suma_o_cero(c, R"(SELECT COALESCE(SUM()" POS_EFECTIVO_DE_LA_VENTA("v.") R"(), 0) FROM ventas v
+             WHERE )" POS_VENTA_DE_LA_CAJA("v.") " AND " POS_VENTA_ANULADA_CON_SU_DEVOLUCION("v."),
+                     id);
+}
+
 }  // namespace
 
 // Receivables are collected at this installation's window only: they count
@@ -154,7 +162,23 @@ TerminosEfectivo leer_terminos_efectivo(Conn& c, int64_t id) {
   t.abonos_mesa_recibidos = abonos_mesa_recibidos(c, id);
   t.abonos_mesa_devueltos = abonos_mesa_devueltos(c, id);
   t.abonos_mesa_aplicados = abonos_mesa_aplicados(c, id);
+  t.anuladas = anuladas_con_su_devolucion(c, id);
   return t;
+}
+
+double efectivo_de_la_venta(Conn& c, int64_t venta_id) {
+  return round_cents(
+      suma_o_cero(c, "SELECT " POS_EFECTIVO_DE_LA_VENTA("v.") " FROM ventas v WHERE v.id = ?1", venta_id));
+}
+
+double ventas_de_la_sesion(Conn& c, int64_t caja_id) {
+  return round_cents(suma_o_cero(c, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
+             WHERE )" POS_VENTA_DE_LA_CAJA("") " AND " POS_VENTA_QUE_CUENTA(""),
+                                 caja_id));
+}
+
+double monto_ventas_de_la_sesion(Conn& c, int64_t caja_id, std::string_view estado, double al_cierre) {
+  return estado == "ABIERTA" ? ventas_de_la_sesion(c, caja_id) : round_cents(al_cierre);
 }
 
 std::optional<int64_t> caja_abierta_de(Conn& c, std::string_view terminal) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "db/database.hpp"
+#include "db/ventas_que_cuentan.hpp"
 #include "util/money.hpp"
 
 namespace pos::reglas {
@@ -24,6 +25,26 @@ namespace pos::reglas {
 #define POS_VENTA_DE_LA_CAJA(t)                                            \
   "(" t "caja_id = ?1 OR (" t "caja_id IS NULL AND " t "created_at >= "     \
   "(SELECT fecha_apertura FROM caja WHERE id = ?1 AND terminal IS NULL)))"
+
+// A sale voided by a void that books its own refund (`anulada_at` set, the
+// moment of the void): the cash it brought in stays counted in the drawer
+// that took it (TerminosEfectivo::anuladas), and what the customer takes back
+// leaves the drawer open when it is handed back, as a withdrawal there. Sales
+// voided before the moment was kept left their drawer's figures when voided.
+#define POS_VENTA_ANULADA_CON_SU_DEVOLUCION(t) t "anulada = 1 AND " t "anulada_at IS NOT NULL AND " POS_DOCUMENTO_DE_VENTA(t)
+
+// The cash one sale (`v`, a prefix of `ventas`) brought into its drawer: the
+// total of a cash sale, the cash parts of a mixed one, less the advances
+// applied to it that came in earlier; the share of the terms below of one sale.
+#define POS_EFECTIVO_DE_LA_VENTA(v)                                                                              \
+  "(CASE WHEN UPPER(" v "forma_pago) = 'EFECTIVO' THEN " v "total ELSE 0 END"                                      \
+  " + CASE WHEN UPPER(" v "forma_pago) = 'MIXTO' THEN (SELECT COALESCE(SUM(pv.monto), 0) FROM pagos_venta pv"     \
+  " WHERE pv.venta_id = " v "id AND UPPER(pv.forma_pago) = 'EFECTIVO') ELSE 0 END"                                 \
+  " - CASE WHEN UPPER(" v "forma_pago) = 'EFECTIVO' THEN (SELECT COALESCE(SUM(ab.monto), 0) FROM st_abonos ab"    \
+  " WHERE ab.venta_id_aplicado = " v "id AND ab.estado = 'APLICADO') ELSE 0 END"                                   \
+  " - CASE WHEN UPPER(" v "forma_pago) IN ('EFECTIVO', 'MIXTO') THEN (SELECT COALESCE(SUM(am.monto), 0)"           \
+  " FROM rest_pedido_abonos am WHERE am.venta_id_aplicado = " v "id AND am.estado = 'APLICADO'"                    \
+  " AND UPPER(am.forma_pago) = 'EFECTIVO') ELSE 0 END)"
 
 // The terms of the expected cash of one session. Sales count only when they
 // brought money in (POS_VENTA_QUE_CUENTA): not voided, completed (or
@@ -50,6 +71,10 @@ struct TerminosEfectivo {
   double abonos_mesa_recibidos = 0;
   double abonos_mesa_devueltos = 0;
   double abonos_mesa_aplicados = 0;
+  // The cash the session's sales voided since (POS_VENTA_ANULADA_CON_SU_DEVOLUCION)
+  // brought in: no sale's any more, still the drawer's; the cash handed back
+  // at their void is a withdrawal of the drawer that handed it back.
+  double anuladas = 0;
 
   // Both rounded to cents: stored amounts of earlier versions may carry
   // fractions of a cent, and a sum of binary amounts drifts below the cent.
@@ -61,7 +86,7 @@ struct TerminosEfectivo {
   double esperado() const {
     return round_cents(ventas_efectivo + mixto_efectivo + inicial + cobros_efectivo + ingresos - gastos - retiros +
                        abonos_recibidos - abonos_devueltos - abonos_aplicados + abonos_mesa_recibidos -
-                       abonos_mesa_devueltos - abonos_mesa_aplicados);
+                       abonos_mesa_devueltos - abonos_mesa_aplicados + anuladas);
   }
 };
 
@@ -96,9 +121,25 @@ double cobros_confirmados(Conn& c, int64_t caja_id, std::string_view forma);
 // those up to its count) + cash advances on service orders received − those
 // handed back − advances applied to cash sales + cash advances on table
 // orders received − those handed back − those the session's sales count
-// again: TerminosEfectivo::esperado() of leer_terminos_efectivo. May be
+// again + the cash of the session's sales voided with their own refund:
+// TerminosEfectivo::esperado() of leer_terminos_efectivo. May be
 // negative. Caller holds the Database lock.
 double efectivo_esperado(Conn& c, int64_t caja_id);
+
+// The cash sale `venta_id` brought into its drawer (POS_EFECTIVO_DE_LA_VENTA):
+// what a void hands back to the customer. 0 when the sale is missing or the
+// statement fails. Caller holds the Database lock.
+double efectivo_de_la_venta(Conn& c, int64_t venta_id);
+
+// The total of the sales that count in session `caja_id` (voided ones are
+// no sales): what a closing stores as the session's `monto_ventas`. Caller
+// holds the Database lock.
+double ventas_de_la_sesion(Conn& c, int64_t caja_id);
+
+// The session's sales total as every reply shows it: an open session's is
+// ventas_de_la_sesion, now (its row keeps no running figure); a closed one's
+// is what its closing stored (`al_cierre`). Caller holds the Database lock.
+double monto_ventas_de_la_sesion(Conn& c, int64_t caja_id, std::string_view estado, double al_cierre);
 
 // The open cash session of a till of the shop's network (`terminal`, its id)
 // or, for the empty text, of this installation's own window: each has a

@@ -94,7 +94,7 @@ constexpr const char* kConjuntos[] = {
                            "CASE WHEN r.tipo = 'INGRESO' THEN r.monto ELSE 0.0 END",
                            "CASE WHEN r.tipo = 'INGRESO' THEN 0.0 ELSE r.monto END",
                            "CASE WHEN r.banco_id IS NOT NULL THEN 'TRANSFERENCIA' ELSE 'EFECTIVO' END", "r.fecha")
-    "FROM retiros_caja r WHERE " POS_EN_EL_LIBRO("r.fecha") " "
+    "FROM retiros_caja r WHERE " POS_EN_EL_LIBRO("r.fecha") " AND r.venta_anulada_id IS NULL "
     "AND r.id NOT IN (SELECT d.retiro_caja_id FROM notas_credito d WHERE d.retiro_caja_id IS NOT NULL "
     "AND d.fecha >= date(?1, '-1 day') AND d.fecha < date(?2, '+2 day'))",
     POS_COLUMNAS_DEL_LIBRO("'COMPRA'", "co.numero", "COALESCE(pr.nombre, '')", "0.0", "co.total", "co.forma_pago",

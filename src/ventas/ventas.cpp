@@ -16,7 +16,10 @@
 #include "cobros/cuentas_cobrar.hpp"
 #include "inventario/inventario_movimientos.hpp"
 #include "ventas/ventas_comun.hpp"
+#include "ventas/ventas_filas.hpp"
+#include "db/consulta.hpp"
 #include "db/filas.hpp"
+#include "db/filas_ventas.hpp"
 #include "reglas/caja.hpp"
 #include "red/offline_db.hpp"
 #include "reglas/ventas.hpp"
@@ -699,12 +702,6 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
 
   avanzar_secuencial(c, est, pto, "NOTA_VENTA");
 
-  // Cash session: its sales' total (its expected cash is the rule's, read
-  // from the sale itself).
-  ignorar_fallo([&] {
-    c.run("UPDATE caja SET monto_ventas = ROUND(monto_ventas + ?1, 2) WHERE id = ?2 AND estado = 'ABIERTA'", t.total,
-          *caja_id);
-  });
   if (v.es_fiado) crear_cuenta_por_cobrar(c, cliente_id, venta_id, t.total);
 
   if (con_partes) {
@@ -715,24 +712,14 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   VentaCompleta out;
   out.cliente_nombre = nombre_cliente(c, cliente_id);
 
-  Venta& r = out.venta;
-  r.id = venta_id;
-  r.numero = numero;
-  r.cliente_id = v.cliente_id;
-  r.subtotal_sin_iva = t.sin_iva;
-  r.subtotal_con_iva = t.con_iva;
-  r.descuento = t.descuento;
-  r.iva = t.iva;
-  r.total = t.total;
-  r.forma_pago = forma_pago;
-  r.monto_recibido = v.monto_recibido;
-  r.cambio = cambio;
-  r.estado = "COMPLETADA";
-  r.tipo_documento = v.tipo_documento;
-  r.estado_sri = estado_sri;
-  r.observacion = v.observacion;
-  r.establecimiento = est;
-  r.punto_emision = pto;
+  // The reply is the stored sale (its moment, drawer and amounts as kept), never the request.
+  {
+    Consulta q(c, std::string("SELECT ") + filas::kColumnasVenta + ", v.caja_id, v.usuario " + filas::kDesdeVenta +
+                      " WHERE v.id = ?1");
+    q.bind_all(venta_id);
+    if (!q.step()) return fail(Error::no_encontrado("Venta no encontrada"));
+    out.venta = leer_venta_comun(q);
+  }
   out.detalles = std::move(detalles);
   // A terminal replaying a sale whose reply it lost gets this same reply back
   // (the key is kept with the sale, in its transaction).

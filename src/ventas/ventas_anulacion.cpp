@@ -15,6 +15,7 @@
 #include "ventas/ventas.hpp"
 #include "ventas/ventas_comun.hpp"
 #include "ventas/ventas_filas.hpp"
+#include "reglas/caja.hpp"
 #include "reglas/ventas.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
@@ -201,8 +202,9 @@ AbonosDeVenta abonos_de_venta(Conn& c, int64_t venta_id) {
 struct AnularVentaArgs {
   int64_t venta_id{};
   std::string motivo{};
-  // Read for the callers that still send it: a voided sale leaves the
-  // expected cash by the one rule, which no longer counts it.
+  // Whether the customer took the sale's cash back (absent: yes). Marked, it
+  // leaves the drawer open at the void, as a withdrawal there; unmarked, it
+  // stays in the drawer that took it, which keeps counting it.
   std::optional<bool> efectivo_devuelto{};
   POS_RECORD(AnularVentaArgs, POS_ALL, POS_REQ(venta_id), POS_REQ(motivo), POS_OPT(efectivo_devuelto))
 };
@@ -210,6 +212,7 @@ struct AnularVentaArgs {
 Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
   auto& venta_id = a.venta_id;
   auto& motivo_arg = a.motivo;
+  const bool efectivo_devuelto = a.efectivo_devuelto.value_or(true);
 
   auto s = ctx.sesion->get();
   const std::string motivo = recortar_blancos(motivo_arg);
@@ -266,6 +269,18 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
         "devolución (nota de crédito), que rebaja lo que aún debe y devuelve lo abonado.",
         v.numero, dinero(abonos.monto), abonos.cantidad, abonos.cantidad == 1 ? "abono" : "abonos"));
 
+  // Only registered sales counted money in a cash session.
+  const bool es_venta = v.tipo_estado == "COMPLETADA";
+  // The cash handed back comes out of the drawer that hands it back: the one
+  // open at the caller's till now, whichever drawer took the sale. The sale's
+  // own drawer keeps what it took (POS_VENTA_QUE_ENTRO_EN_CAJA).
+  const double efectivo = es_venta && efectivo_devuelto ? reglas::efectivo_de_la_venta(c, venta_id) : 0.0;
+  std::optional<int64_t> caja_devolucion;
+  if (efectivo > 0) {
+    ignorar_fallo([&] { caja_devolucion = reglas::caja_abierta_de(c, ctx.terminal); });
+    if (!caja_devolucion) return fail(TipoError::Conflicto, "Debe abrir la caja para devolver el efectivo al cliente.");
+  }
+
   std::optional<int64_t> establecimiento_id;
   if (ajustes::multi_almacen_activo(c)) {
     auto codigo = ajustes::terminal_establecimiento(c);
@@ -318,31 +333,28 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
   // The units told by serial are back on the shelf with their serials.
   series::devolver_de_venta(c, venta_id);
 
-  // Only registered sales counted money in a cash session.
-  const bool es_venta = v.tipo_estado == "COMPLETADA";
-
   eliminar_cuentas_de_venta(c, venta_id);
+  // The cash parts stay: they are what the sale's drawer took and keeps.
   try {
-    c.run("DELETE FROM pagos_venta WHERE venta_id = ?1", venta_id);
+    c.run("DELETE FROM pagos_venta WHERE venta_id = ?1 AND UPPER(forma_pago) != 'EFECTIVO'", venta_id);
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }
 
-  c.run(R"(UPDATE ventas SET anulada = 1, estado = 'ANULADA',
+  c.run(R"(UPDATE ventas SET anulada = 1, estado = 'ANULADA', anulada_at = datetime('now','localtime'),
            observacion = COALESCE(observacion || ' | ', '') || ?1 WHERE id = ?2)",
         fmt::format("ANULADA por {}: {}", s->nombre, motivo), venta_id);
 
-  if (es_venta) {
+  if (caja_devolucion) {
     try {
-      // The drawer the sale was recorded in, while it is open.
-      c.run(R"(UPDATE caja SET monto_ventas = ROUND(monto_ventas - ?1, 2)
-               WHERE estado = 'ABIERTA' AND id = (SELECT caja_id FROM ventas WHERE id = ?2))",
-            v.total, venta_id);
+      c.run(R"(INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, usuario_id, estado,
+                                          venta_anulada_id)
+               VALUES (?1, ?2, ?3, NULL, NULL, ?4, ?5, 'SIN_DEPOSITO', ?6))",
+            *caja_devolucion, efectivo, "Anulación venta " + v.numero + " — efectivo a cliente", s->nombre,
+            s->usuario_id, venta_id);
     } catch (const DbError& e) {
       return fail(TipoError::Interno, fmt::format(
-          "Error actualizando caja al anular: {}. La anulación NO se aplicó. Stock ya fue revertido si llegó hasta "
-          "aquí — revisa logs.",
-          e.what()));
+          "Error registrando en la caja el efectivo devuelto: {}. La anulación NO se aplicó.", e.what()));
     }
   }
   tx.commit();

@@ -1122,6 +1122,7 @@ CREATE TABLE retiros_caja (
   estado TEXT NOT NULL DEFAULT 'SIN_DEPOSITO',
   comprobante_imagen TEXT,
   tipo TEXT DEFAULT 'RETIRO',
+  venta_anulada_id INTEGER,
   FOREIGN KEY (caja_id) REFERENCES caja(id)
 );
 
@@ -1365,6 +1366,7 @@ CREATE TABLE ventas (
   despacho_fecha_salida TEXT,
   despacho_fecha_entrega TEXT,
   despacho_observacion TEXT,
+  anulada_at TEXT,
   UNIQUE (numero),
   FOREIGN KEY (cliente_id) REFERENCES clientes(id)
 );

@@ -4037,6 +4037,7 @@ export interface ResumenCaja {
   total_cobros_efectivo?: number | null;
   total_cobros_banco: number;
   total_retiros?: number | null;
+  total_ingresos?: number | null;
 }
 
 export interface ResumenCierreCaja {

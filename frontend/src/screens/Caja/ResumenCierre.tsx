@@ -4,7 +4,7 @@
 import type { MovimientoCaja, ResumenCaja } from '../../api/comandos.gen';
 import { dinero, dineroOGuion, horaDe } from '../../components/formato';
 import { TablaMovimientos } from './MovimientosCaja';
-import { sumaMontos } from './reglasCaja';
+import { esIngreso, sumaMontos } from './reglasCaja';
 
 interface Props {
   cierre: ResumenCaja;
@@ -22,6 +22,9 @@ interface Props {
 
 export default function ResumenCierre({ cierre, movCerrada, disponible, modoPdf, imprimiendo, puedeConfirmar, onTicket, onA4, onDeposito, onCerrarSesion, onCambioMovimientos }: Props) {
   const id = cierre.caja.id;
+  // Each movement by its kind as the back end names it: cash-ins add, the rest take out.
+  const ingresos = movCerrada.filter(esIngreso);
+  const salidas = movCerrada.filter((m) => !esIngreso(m));
   return (
     <div className="cj-columnas">
       <div className="gs-tarjeta" data-testid="resumen-cierre">
@@ -73,20 +76,39 @@ export default function ResumenCierre({ cierre, movCerrada, disponible, modoPdf,
           <>
             <hr className="gs-separador" />
             <div className="gs-linea">
-              <b>Depósitos / retiros registrados ({movCerrada.length})</b>
-              <b>-{dinero(sumaMontos(movCerrada))}</b>
+              <b>Movimientos de caja registrados ({movCerrada.length})</b>
             </div>
+            {ingresos.length > 0 && (
+              <div className="gs-linea gs-exito" data-testid="resumen-ingresos">
+                <span>(+) Ingresos de caja ({ingresos.length}):</span>
+                <b>+{dinero(sumaMontos(ingresos))}</b>
+              </div>
+            )}
+            {salidas.length > 0 && (
+              <div className="gs-linea gs-peligro" data-testid="resumen-retiros">
+                <span>(-) Depósitos / retiros ({salidas.length}):</span>
+                <b>-{dinero(sumaMontos(salidas))}</b>
+              </div>
+            )}
             <div className="cj-lista-corta">
-              {movCerrada.map((m) => (
-                <div key={m.id} className="gs-linea">
-                  <span>
-                    {horaDe(m.fecha)} · -{dinero(m.monto)} · {m.banco_nombre || m.motivo || '—'}
-                  </span>
-                  <span className={`gs-insignia ${m.estado === 'DEPOSITADO' ? 'verde' : m.estado === 'EN_TRANSITO' ? 'ambar' : ''}`}>
-                    {m.estado === 'DEPOSITADO' ? 'OK' : m.estado === 'EN_TRANSITO' ? 'Pdte' : 'Sin dep'}
-                  </span>
-                </div>
-              ))}
+              {movCerrada.map((m) => {
+                const ingreso = esIngreso(m);
+                return (
+                  <div key={m.id} className="gs-linea" data-testid="resumen-movimiento">
+                    <span>
+                      {horaDe(m.fecha)} · {ingreso ? '+' : '-'}
+                      {dinero(m.monto)} · {m.banco_nombre || m.motivo || '—'}
+                    </span>
+                    {ingreso ? (
+                      <span className="gs-insignia verde">Ingreso</span>
+                    ) : (
+                      <span className={`gs-insignia ${m.estado === 'DEPOSITADO' ? 'verde' : m.estado === 'EN_TRANSITO' ? 'ambar' : ''}`}>
+                        {m.estado === 'DEPOSITADO' ? 'OK' : m.estado === 'EN_TRANSITO' ? 'Pdte' : 'Sin dep'}
+                      </span>
+                    )}
+                  </div>
+                );
+              })}
             </div>
             {(() => {
               const resto = disponible ?? cierre.caja.monto_real ?? 0;

@@ -4,6 +4,7 @@ import {
   type DatosCierre,
   errorApertura,
   errorRazonCierre,
+  esIngreso,
   leerErrorCierre,
   montoMovimiento,
   motivoApertura,
@@ -110,4 +111,13 @@ describe('montos', () => {
     ['', null],
     ['abc', null],
   ])('monto de un movimiento %s', (texto, m) => expect(montoMovimiento(texto)).toBe(m));
+});
+
+describe('movimientos de caja', () => {
+  it.each([
+    ['INGRESO', true],
+    ['RETIRO', false],
+    ['', false],
+    [null, false],
+  ])('%s pone efectivo en la caja: %s', (tipo, ingreso) => expect(esIngreso({ tipo })).toBe(ingreso));
 });

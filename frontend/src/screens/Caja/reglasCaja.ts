@@ -91,3 +91,7 @@ export function montoMovimiento(texto: string): number | null {
 }
 
 export const sumaMontos = (filas: readonly { monto: number }[]) => filas.reduce((s, f) => s + f.monto, 0);
+
+// A movement of the drawer that put cash in (a manual income), as the back
+// end names its kind; every other one took cash out.
+export const esIngreso = (m: { tipo?: string | null }) => m.tipo === 'INGRESO';
