@@ -316,6 +316,80 @@ TEST_F(RedServidorTest, UnaCajaEsQuienDiceSuSecretoNoSuCabecera) {
   EXPECT_TRUE(llamar("obtener_sesion_actual", json::object(), kTerminalA)["data"].is_null());
 }
 
+// A call of another machine that holds the network's token and knows a
+// till's terminal id (it travels in clear), but not the till's secret.
+json llamada_sin_secreto(int puerto, const std::string& comando, const json& args, const std::string& terminal,
+                         const std::string& clave = "") {
+  HttpPeticion p;
+  p.metodo = "POST";
+  p.url = "http://127.0.0.1:" + std::to_string(puerto) + "/api/v1/invoke";
+  p.cuerpo = json{{"command", comando}, {"args", args}}.dump();
+  p.cabeceras = {{"Content-Type", "application/json"},
+                 {"Authorization", std::string("Bearer ") + kTokenServidor},
+                 {kCabeceraTerminal, terminal}};
+  if (!clave.empty()) p.cabeceras.emplace_back(kCabeceraIdempotencia, clave);
+  p.timeout_ms = 10000;
+  auto r = http_request(p);
+  EXPECT_EQ(r.estado, 200) << r.cuerpo;
+  json j = json::parse(r.cuerpo, nullptr, false);
+  // Only a sign-in that went through hands out a secret.
+  EXPECT_EQ(r.cabeceras.count("x-pos-sesion"), comando == "iniciar_sesion" && j.value("ok", false) ? 1u : 0u)
+      << comando << r.cuerpo;
+  return j;
+}
+
+// A sign-in over another till's terminal id, without its secret, with any
+// cashier's PIN, takes nothing from that till: it gets no secret, and the
+// till's session and secret go on as they were, also after a restart of
+// the server. An administrator signing in there takes the terminal over;
+// the till's own sign-out ends its session. Before, the caller got a new
+// secret and the till's next call read no session.
+TEST_F(RedServidorTest, UnInicioDeSesionSobreOtraCajaNoLeQuitaSuSesion) {
+  sesion_admin();
+  usuario_nuevo("Cajera A", "4242", "CAJERO");
+  usuario_nuevo("Cajero Intruso", "1111", "CAJERO");
+  ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "4242"}}, kTerminalA)["ok"], true);
+  const std::string de_a = secretos_.at(kTerminalA);
+  for (int vuelta = 0; vuelta < 2; ++vuelta) {
+    SCOPED_TRACE(vuelta == 0 ? "servidor en marcha" : "tras reiniciar el servidor");
+    auto r = llamada_sin_secreto(puerto_, "iniciar_sesion", {{"pin", "1111"}}, kTerminalA);
+    EXPECT_EQ(r["ok"], false) << r.dump();
+    EXPECT_EQ(r["error"], kTextoTerminalOcupado);
+    EXPECT_EQ(llamar("obtener_sesion_actual", json::object(), kTerminalA)["data"]["nombre"], "Cajera A");
+    EXPECT_EQ(secretos_.at(kTerminalA), de_a);
+    TearDown();
+    SetUp();
+  }
+  // The same PIN on a terminal of its own signs in: the refusal is the terminal's.
+  EXPECT_EQ(llamada_sin_secreto(puerto_, "iniciar_sesion", {{"pin", "1111"}}, kTerminalB)["ok"], true);
+  // An administrator takes a terminal over.
+  EXPECT_EQ(llamada_sin_secreto(puerto_, "iniciar_sesion", {{"pin", "8526"}}, kTerminalB)["ok"], true);
+  // After the till's own sign-out its terminal is anyone's to sign in at.
+  ASSERT_EQ(llamar("cerrar_sesion", json::object(), kTerminalA)["ok"], true);
+  EXPECT_EQ(llamada_sin_secreto(puerto_, "iniciar_sesion", {{"pin", "1111"}}, kTerminalA)["ok"], true);
+}
+
+// A reused operation key gives the stored reply only to the session that
+// made it: a caller with till A's terminal id, the same body and A's key but
+// no secret (or a made-up one) is told to sign in, and nothing is sold.
+// Before, it got A's stored sale reply.
+TEST_F(RedServidorTest, UnaClaveRepetidaSinSecretoNoDaLaRespuestaGuardada) {
+  int64_t p = producto_nuevo("Arroz", 10, 50);
+  json venta = pedido(json::array({linea(p, 1, 10)}));
+  ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}}, kTerminalA)["ok"], true);
+  ASSERT_EQ(llamar("abrir_caja", {{"montoInicial", 20}}, kTerminalA)["ok"], true);
+  auto primera = llamar("registrar_venta", {{"venta", venta}}, kTerminalA, "clave-de-la-caja-a-01");
+  ASSERT_EQ(primera["ok"], true) << primera.dump();
+  auto ajena = llamada_sin_secreto(puerto_, "registrar_venta", {{"venta", venta}}, kTerminalA, "clave-de-la-caja-a-01");
+  EXPECT_EQ(ajena["ok"], false) << ajena.dump();
+  EXPECT_EQ(ajena["tipo"], "sin_sesion") << ajena.dump();
+  EXPECT_EQ(ajena["error"], "Debe iniciar sesión para registrar ventas");
+  EXPECT_FALSE(ajena.contains("data"));
+  // The till itself still gets its reply back.
+  EXPECT_EQ(llamar("registrar_venta", {{"venta", venta}}, kTerminalA, "clave-de-la-caja-a-01"), primera);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 1);
+}
+
 // A sale over the network: the user is the terminal's, the tax rate the
 // catalogue's; a lost reply replayed with its key is recorded once and gets
 // the first reply; a business refusal is an answer, not a missing server.

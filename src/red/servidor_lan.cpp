@@ -159,10 +159,11 @@ std::shared_ptr<SesionState> ServidorLan::sesion_de(const std::string& terminal)
 }
 
 std::shared_ptr<SesionState> ServidorLan::sesion_para(const std::string& terminal, std::string_view secreto,
-                                                      bool& propia) {
+                                                      bool& propia, bool& ocupada) {
   const std::string huella = secreto.empty() ? std::string() : sha256_hex(secreto);
   std::lock_guard l(mu_);
   auto& t = terminal_cargado(terminal);
+  ocupada = t.sesion->get() && !t.huella.empty();
   propia = t.sesion->get() && !t.huella.empty() && !huella.empty() && iguales_en_tiempo_constante(huella, t.huella);
   return propia ? t.sesion : std::make_shared<SesionState>();
 }
@@ -214,8 +215,8 @@ void ServidorLan::invocar(const httplib::Request& req, httplib::Response& res) {
 
   auto ctx = std::make_shared<Context>(base_);
   // The terminal's header names it; only its secret makes the call its signed-in user's.
-  bool propia = false;
-  ctx->sesion = sesion_para(terminal, valor_visible(req.get_header_value(kCabeceraSesion)), propia);
+  bool propia = false, ocupada = false;
+  ctx->sesion = sesion_para(terminal, valor_visible(req.get_header_value(kCabeceraSesion)), propia, ocupada);
   ctx->terminal = terminal;
   // Wrong PINs and passwords count by the address a call comes from, never by
   // the terminal header its caller picks (the commands that check one count them).
@@ -259,9 +260,17 @@ void ServidorLan::invocar(const httplib::Request& req, httplib::Response& res) {
   // The status of the failure's kind says whether the command went through;
   // the till itself is always answered 200 with the body.
   llamar_comando(reg_, *ctx, nombre, args.dump(), EstadosHttp::PorTipo,
-                 [this, diferida, ctx, clave, terminal, remitente, nombre, antes, propia](RespuestaHttp r) {
-                   const bool ok = r.estado == 200;
+                 [this, diferida, ctx, clave, terminal, remitente, nombre, antes, propia, ocupada](RespuestaHttp r) {
+                   bool ok = r.estado == 200;
                    auto despues = ctx->sesion->get();
+                   // A sign-in without the secret over a till's open session
+                   // takes nothing from it: the terminal id travels in clear.
+                   // Only an administrator may take the terminal over.
+                   if (!propia && ocupada && despues && despues->rol != "ADMIN") {
+                     r = {200, cuerpo_error(Error(kTextoTerminalOcupado, TipoError::Conflicto))};
+                     ok = false;
+                     despues.reset();
+                   }
                    // A sign-in hands the till a new secret; a sign-out in the
                    // terminal's own session forgets it. A call without the
                    // secret changes the terminal's session only by signing in.
@@ -282,7 +291,10 @@ void ServidorLan::invocar(const httplib::Request& req, httplib::Response& res) {
                    }
                    // A key refused as another operation's stays refused.
                    const bool ajena = r.estado == 422;
-                   if (!ok && !ajena && !clave.empty()) {
+                   // The stored reply goes only to the session that made it:
+                   // a call without the till's secret is answered as its
+                   // command answers it ("Debe iniciar sesión").
+                   if (!ok && !ajena && !clave.empty() && propia) {
                      // Done before, or the same key running at the same
                      // time: the one that committed first answers for both.
                      std::optional<std::string> previa;

@@ -105,7 +105,9 @@ class ServidorLan {
   // The session a call of `terminal` that carries `secreto` runs under: the
   // terminal's when someone is signed in there and the secret is theirs
   // (`propia` true), otherwise one of this call alone, nobody in it.
-  std::shared_ptr<SesionState> sesion_para(const std::string& terminal, std::string_view secreto, bool& propia);
+  // `ocupada` tells whether someone is signed in at the terminal.
+  std::shared_ptr<SesionState> sesion_para(const std::string& terminal, std::string_view secreto, bool& propia,
+                                           bool& ocupada);
   // Keeps `sesion` as the terminal's, under the secret whose hash is `huella`.
   void fijar_sesion(const std::string& terminal, std::shared_ptr<SesionState> sesion, std::string huella);
 
@@ -145,6 +147,12 @@ inline constexpr const char* kCabeceraPuntoEmision = "X-Pos-Punto-Emision";
 // The header of a till's session secret: in the reply to the call that signed
 // it in, and in every later call of that session.
 inline constexpr const char* kCabeceraSesion = "X-Pos-Sesion";
+// The refusal of a sign-in, made without the till's secret, on a terminal
+// where someone is signed in: the till's session ends only by its own
+// sign-out or by an administrator signing in there.
+inline constexpr const char* kTextoTerminalOcupado =
+    "Este terminal ya tiene una sesión abierta en su caja. Ciérrela desde esa caja, o pida a un administrador que "
+    "inicie sesión en ella.";
 // The header of an operation's idempotency key (db/idempotencia.hpp).
 inline constexpr const char* kCabeceraIdempotencia = "Idempotency-Key";
 
