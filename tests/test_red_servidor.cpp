@@ -926,6 +926,170 @@ TEST_F(RedServidorTest, CadaComandoQueVerificaUnPinPasaPorElLimite) {
   EXPECT_EQ(probados, declarados);
 }
 
+// A caller of another machine at the command boundary: a terminal at the
+// address `ip`, in a session of its own (signed in as `usuario`, if any).
+Context llamante_en(const Context& base, const std::string& ip, std::optional<SesionActiva> usuario = std::nullopt) {
+  Context c = base;
+  c.llamante = Llamante::Terminal;
+  c.terminal = "t:otra-maquina-" + ip;
+  c.direccion = ip;
+  c.sesion = std::make_shared<SesionState>();
+  if (usuario) c.sesion->set(*usuario);
+  return c;
+}
+
+// A reply at the command boundary as its text: "ok" or the refusal.
+std::string texto_de(const Result<json>& r) { return r ? std::string("ok") : r.error().texto(); }
+
+// 100 wrong PINs from the shop's network, from a hundred addresses, put the
+// shop's ceiling on; a real till at an address that has not guessed still
+// signs in with its right PIN, while a guesser is held by the ceiling even
+// with a right PIN. Before, the till's sign-in answered "Espere 1 segundo".
+TEST_F(RedServidorTest, ElTechoDeLaTiendaNoDejaFueraAUnaCajaQueNoSeEquivoco) {
+  sesion_admin();
+  // Other machines sign in only once the factory PIN is gone.
+  ok("actualizar_usuario", {{"id", 1}, {"pin", "1357"}});
+  usuario_nuevo("Cajera Red", "4242", "CAJERO");
+  for (int i = 0; i < 100; ++i) {
+    const std::string ip = "10.9." + std::to_string(i / 200) + "." + std::to_string(i % 200 + 1);
+    Context intruso = llamante_en(ctx_, ip);
+    EXPECT_EQ(texto_de(reg_.invoke(intruso, "iniciar_sesion", {{"pin", std::to_string(1000 + i)}})), "PIN incorrecto")
+        << ip;
+  }
+  Context repite = llamante_en(ctx_, "10.9.0.1");
+  EXPECT_EQ(texto_de(reg_.invoke(repite, "iniciar_sesion", {{"pin", "4242"}})).find("Demasiados intentos"), 0u);
+  auto r = llamar("iniciar_sesion", {{"pin", "4242"}}, kTerminalA);
+  EXPECT_EQ(r["ok"], true) << r.dump();
+  EXPECT_EQ(llamar("obtener_sesion_actual", json::object(), kTerminalA)["data"]["nombre"], "Cajera Red");
+}
+
+// Every door that checks a PIN, walked from its declaration (the commands
+// declared to check one and the phones' routes declared to): wrong guesses
+// at the administrator's PIN through it count on the administrator's own
+// ladder, so a caller that has not guessed is then held at any other door
+// (the administrator's approval); and every wrong guess from another machine
+// counts on the shop's ladder, which then holds up a caller that guessed.
+// A door added without a case here, or whose guesses miss a ladder, fails.
+// Before, the phone's sign-in, the administrators' approval and the sign-in
+// counted on ladders of their own, and the shop's counted only sign-ins
+// naming no user.
+TEST_F(RedServidorTest, CadaPuertaQueVerificaUnPinCuentaEnLaEscaleraDelDuenoYEnLaDeLaTienda) {
+  // The phones' routes on the same listener.
+  TearDown();
+  {
+    ServidorLan::Opciones op;
+    servidor_ = std::make_unique<ServidorLan>(ctx_, reg_, TokenRed::de_texto(kTokenServidor), op);
+    servidor_->montar(movil::crear_rutas_movil(*servidor_));
+    auto p = servidor_->escuchar("127.0.0.1", 0);
+    ASSERT_TRUE(p) << p.error().texto();
+    puerto_ = *p;
+    hilo_ = std::thread([this] { servidor_->servir(); });
+  }
+  int64_t p = producto_nuevo("Pila", 2.5, 50);
+  sesion_admin();
+  int64_t cajera = usuario_nuevo("Cajera Red", "4242", "CAJERO");
+  // Other machines sign in and approve only once the factory PIN is gone.
+  ok("actualizar_usuario", {{"id", 1}, {"pin", "1357"}});
+  const json venta = pedido(json::array({linea(p, 2, 2.2)}));
+  const SesionActiva de_la_cajera{cajera, "Cajera Red", "CAJERO", "{}"};
+  int64_t guia = 0;
+  auto telefono = [&](const std::string& ruta, const json& cuerpo) {
+    HttpPeticion q;
+    q.metodo = "POST";
+    q.url = url(ruta);
+    q.cuerpo = cuerpo.dump();
+    q.cabeceras = {{"Content-Type", "application/json"}};
+    q.timeout_ms = 10000;
+    auto r = http_request(q);
+    return json::parse(r.cuerpo, nullptr, false).value("error", std::string("ok"));
+  };
+  auto en_caja = [&](const std::string& comando, const json& args) {
+    auto r = llamar(comando, args);
+    return r["ok"] == true ? std::string("ok") : r.value("error", "");
+  };
+  auto cajera_en_caja = [&] {
+    if (llamar("obtener_sesion_actual")["data"].is_null()) {
+      EXPECT_EQ(en_caja("iniciar_sesion", {{"pin", "4242"}}), "ok");
+    }
+  };
+  struct Puerta {
+    std::string nombre;  // the command, or "METHOD path" of a route
+    bool nombra_al_dueno;  // the guess is at the administrator's PIN, not at whoever holds it
+    bool desde_otra_maquina;
+    std::function<void()> preparar;
+    std::function<std::string(const std::string& pin)> probar;  // one wrong guess; its refusal
+  };
+  const std::vector<Puerta> puertas = {
+      {"iniciar_sesion", false, true, [] {}, [&](const std::string& pin) { return en_caja("iniciar_sesion", {{"pin", pin}}); }},
+      {"verificar_pin_admin", true, true, cajera_en_caja,
+       [&](const std::string& pin) { return en_caja("verificar_pin_admin", {{"pin", pin}}); }},
+      {"cerrar_caja", true, true, cajera_en_caja,
+       [&](const std::string& pin) { return en_caja("cerrar_caja", {{"montoReal", 0}, {"pinSupervisor", pin}}); }},
+      {"registrar_venta", true, true,
+       [&] {
+         cajera_en_caja();
+         (void)en_caja("abrir_caja", {{"montoInicial", 0}});
+       },
+       [&](const std::string& pin) { return en_caja("registrar_venta", {{"venta", venta}, {"pinSupervisor", pin}}); }},
+      {"convertir_guia_a_venta", true, false,
+       [&] {
+         sesion_admin();
+         json nota = pedido(json::array({linea(p, 2, 2.5)}));
+         nota["cliente_id"] = cliente_nuevo("Ferreteria Red");
+         guia = ok("guardar_guia_remision", {{"venta", nota}})["venta"]["id"].get<int64_t>();
+         sesion_como(cajera, "Cajera Red", "CAJERO", "{}");
+         (void)invoke("abrir_caja", {{"montoInicial", 0}});
+       },
+       [&](const std::string& pin) {
+         return texto_de(invoke("convertir_guia_a_venta",
+                                {{"guiaId", guia},
+                                 {"formaPago", "EFECTIVO"},
+                                 {"montoRecibido", 0},
+                                 {"itemsOverride", json::array({{{"producto_id", p}, {"precio_unitario", 2.2}, {"descuento", 0}}})},
+                                 {"pinAdministrador", pin}}));
+       }},
+      {"POST /api/v1/app/auth/pin", true, true, [] {},
+       [&](const std::string& pin) { return telefono("/api/v1/app/auth/pin", {{"usuario_id", 1}, {"pin", pin}}); }},
+      {"POST /api/v1/app/auth/password", true, true, [] {},
+       [&](const std::string& pin) { return telefono("/api/v1/app/auth/password", {{"usuario_id", 1}, {"password", pin}}); }},
+  };
+  std::set<std::string> probadas, declaradas;
+  for (const auto& n : reg_.names())
+    if (reg_.rasgos(n).verifica_pin) declaradas.insert(n);
+  for (const auto& [metodo, ruta] : movil::rutas_movil_que_verifican_pin()) declaradas.insert(metodo + " " + ruta);
+  int vuelta = 0;
+  for (const auto& puerta : puertas) {
+    SCOPED_TRACE(puerta.nombre);
+    probadas.insert(puerta.nombre);
+    ctx_.servicio<LimitesInicioSesion>().usar_reloj([this] { return ahora_; });
+    puerta.preparar();
+    for (int i = 0; i < LimiteIntentos::kLibres; ++i) {
+      auto r = puerta.probar("0000");
+      EXPECT_NE(r, "ok") << i;
+      EXPECT_EQ(r.find("Espere"), std::string::npos) << i << ": " << r;
+    }
+    const std::string base_ip = "10.30." + std::to_string(++vuelta) + ".";
+    // The administrator's ladder: a caller that never guessed is held at
+    // the administrator's approval.
+    Context limpio = llamante_en(ctx_, base_ip + "250", de_la_cajera);
+    const std::string aprobacion = texto_de(reg_.invoke(limpio, "verificar_pin_admin", {{"pin", "1357"}}));
+    if (puerta.nombra_al_dueno) EXPECT_EQ(aprobacion, texto_espera_pin(1));
+    else EXPECT_EQ(aprobacion, "ok");
+    // The shop's ladder: with the door's guesses, this many more from
+    // addresses that each guess once reach its ceiling.
+    for (int i = 0; i < LimitesInicioSesion::kLibresTienda - LimiteIntentos::kLibres; ++i) {
+      Context otro = llamante_en(ctx_, base_ip + std::to_string(i + 1));
+      EXPECT_EQ(texto_de(reg_.invoke(otro, "iniciar_sesion", {{"pin", "0001"}})), "PIN incorrecto") << i;
+    }
+    Context ya_probo = llamante_en(ctx_, base_ip + "1");
+    const std::string tras = texto_de(reg_.invoke(ya_probo, "iniciar_sesion", {{"pin", "4242"}}));
+    if (puerta.desde_otra_maquina) EXPECT_EQ(tras, texto_espera_intentos(1));
+    else EXPECT_EQ(tras, "ok");
+    sesion_admin();
+  }
+  EXPECT_EQ(probadas, declaradas);
+}
+
 // Typing one's own PIN between guesses of the administrator's clears only
 // one's own count: the caller's address keeps counting, at the window and at
 // a till alike.

@@ -231,7 +231,11 @@ TEST_F(Usuarios, LaVentanaEsperaTrasCincoPinIncorrectos) {
   EXPECT_EQ(ok("iniciar_sesion", {{"pin", "1111"}})["nombre"], "Ana");
 }
 
-// The limits by address, by user and for the whole shop, apart from any command.
+// The limits by caller, by PIN owner and for the whole shop, apart from any
+// door. The shop's ceiling holds up only a caller of another machine that
+// has itself guessed wrong: a till that has not is never kept out by what
+// others guessed (before, it held every attempt naming no user, so a
+// caller with the token could keep every till out).
 TEST(LimitesInicioSesion, PorDireccionPorUsuarioYParaTodaLaTienda) {
   auto ahora = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
   LimitesInicioSesion l;
@@ -242,20 +246,26 @@ TEST(LimitesInicioSesion, PorDireccionPorUsuarioYParaTodaLaTienda) {
     EXPECT_EQ(l.espera(ip, std::nullopt), 0) << ip;
     l.fallo(ip, std::nullopt);
   }
-  // The shop's ceiling is reached: an attempt naming no user waits from any
-  // address; the window and a sign-in naming its user do not.
-  EXPECT_EQ(l.espera("10.0.0.9", std::nullopt), 1);
-  EXPECT_EQ(l.espera("", std::nullopt), 0);
-  EXPECT_EQ(l.espera("10.0.0.9", 3), 0);
-  // A success somewhere does not lift the ceiling; an hour without failures does.
-  l.exito("10.0.0.9", 3);
-  ahora += std::chrono::seconds(1);
+  // The shop's ceiling is reached: a caller that guessed wrong waits,
+  // whatever owner it names; one that did not, and the window, do not.
+  EXPECT_EQ(l.espera("192.168.1.0", std::nullopt), 1);
+  EXPECT_EQ(l.espera("192.168.1.0", 3), 1);
   EXPECT_EQ(l.espera("10.0.0.9", std::nullopt), 0);
-  l.fallo("10.0.0.9", std::nullopt);
-  EXPECT_EQ(l.espera("10.0.0.8", std::nullopt), 2);
+  EXPECT_EQ(l.espera("10.0.0.9", 3), 0);
+  EXPECT_EQ(l.espera("", std::nullopt), 0);
+  // A wrong guess that names its owner counts on the shop's ladder too.
+  l.fallo("10.0.0.9", 3);
+  EXPECT_EQ(l.espera("10.0.0.9", 3), 2);
+  EXPECT_EQ(l.espera("10.0.0.8", std::nullopt), 0);
+  // A success somewhere does not lift the ceiling; its wait, and an hour
+  // without failures, do.
+  l.exito("10.0.0.9", 3);
+  EXPECT_EQ(l.espera("10.0.0.9", std::nullopt), 2);
+  ahora += std::chrono::seconds(2);
+  EXPECT_EQ(l.espera("10.0.0.9", std::nullopt), 0);
   ahora += LimitesInicioSesion::kOlvidoTienda;
   l.fallo("10.0.0.7", std::nullopt);
-  EXPECT_EQ(l.espera("10.0.0.8", std::nullopt), 0);
+  EXPECT_EQ(l.espera("10.0.0.7", std::nullopt), 0);
 
   // A user named from several addresses counts as one.
   for (int i = 0; i < LimiteIntentos::kLibres; ++i) l.fallo("172.16.0." + std::to_string(i), 7);

@@ -1,3 +1,4 @@
+#include <utility>
 #include "app/registry.hpp"
 
 #include "app/sesion_caja.hpp"
@@ -119,6 +120,7 @@ std::string acceso_ts(const Necesidades& n) {
 }  // namespace
 
 const Context* contexto_con_pin() { return t_contexto_con_pin; }
+const Context* fijar_contexto_con_pin(const Context* ctx) { return std::exchange(t_contexto_con_pin, ctx); }
 
 std::string_view comando_que_genera() { return t_comando_que_genera; }
 

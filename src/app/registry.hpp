@@ -168,6 +168,9 @@ struct Rasgos {
 // declared to check a PIN; null otherwise. The PIN limits read the caller
 // from it, so a PIN is never tried outside such a command.
 const Context* contexto_con_pin();
+// Makes `ctx` the one whose PIN may be tried on this thread (a door that is
+// no command: usuarios/limite_intentos.hpp's PruebaDePin); the one before.
+const Context* fijar_contexto_con_pin(const Context* ctx);
 
 // The name of the command running on this thread when that command is
 // declared to write a generated file; empty otherwise. A generated file is

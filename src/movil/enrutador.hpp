@@ -111,7 +111,17 @@ struct DefRuta {
   Consulta consulta = Consulta::Ninguna;
   std::vector<std::string_view> comandos = {};
   PermisoMovil movil = {};
+  // The route checks a PIN or a password a person typed: only then may it
+  // try one, always under the installation's PIN limits
+  // (usuarios/limite_intentos.hpp), with the caller's address.
+  bool verifica_pin = false;
 };
+
+// `d` declared to check a PIN.
+inline DefRuta verifica_pin(DefRuta d) {
+  d.verifica_pin = true;
+  return d;
+}
 
 // The phone's need of one key, with its refusal "Falta permiso: <key>".
 PermisoMovil permiso_movil(std::string_view clave);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "db/idempotencia.hpp"
+#include "usuarios/limite_intentos.hpp"
 #include "movil/enrutador.hpp"
 #include "util/servidor_http.hpp"
 #include "util/texto.hpp"
@@ -162,6 +163,15 @@ class Enrutador {
           if (!u) return std::unexpected(u.error());
           ll.usuario = std::move(*u);
         }
+        // Only a route declared to check a PIN may try one, under the limits of its caller.
+        std::optional<Context> con_pin;
+        std::optional<PruebaDePin> prueba;
+        if (def->verifica_pin) {
+          con_pin.emplace(estado_.base());
+          con_pin->llamante = Llamante::Movil;
+          con_pin->direccion = req.remote_addr;
+          prueba.emplace(*con_pin);
+        }
         return def->manejar(estado_, ll);
       } catch (const idempotencia::ClaveAjena& e) {
         // An operation key already used by another operation.
@@ -285,6 +295,13 @@ std::vector<RutaDeComandos> comandos_de_rutas_movil() {
 }
 
 PermisoMovil permiso_movil(std::string_view clave) { return PermisoMovil{{clave}, "Falta permiso: " + std::string(clave)}; }
+
+std::vector<std::pair<std::string, std::string>> rutas_movil_que_verifican_pin() {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& d : todas())
+    if (d.verifica_pin) out.emplace_back(d.metodo, d.patron);
+  return out;
+}
 
 std::vector<std::pair<std::string, std::string>> tabla_rutas_movil() {
   std::vector<std::pair<std::string, std::string>> out;

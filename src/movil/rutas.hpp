@@ -54,4 +54,7 @@ struct RutaDeComandos {
 };
 std::vector<RutaDeComandos> comandos_de_rutas_movil();
 
+// Method and path of every route declared to check a PIN or a password.
+std::vector<std::pair<std::string, std::string>> rutas_movil_que_verifican_pin();
+
 }  // namespace pos::movil

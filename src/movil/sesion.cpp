@@ -64,14 +64,13 @@ Api<json> ping(Estado& e, const Llamada&) {
               {"ok", true},               {"service", "zarquentovila-pos"}, {"version", "0.3.0"}};
 }
 
-// The installation's sign-in limits, shared with the window and the tills:
-// by the caller's address (never by a header it picks) and by the user named.
-LimitesInicioSesion& limites(Estado& e) { return e.base().servicio<LimitesInicioSesion>(); }
-
-std::optional<ApiError> esperar_intentos(Estado& e, const httplib::Request& req, std::optional<int64_t> usuario) {
-  if (int64_t espera = limites(e).espera(req.remote_addr, usuario); espera > 0)
-    return ApiError{429, texto_espera_intentos(espera)};
-  return std::nullopt;
+// The installation's sign-in limits, shared with the window and the tills
+// (the router runs these routes as declared to check a PIN): by the caller's
+// address (never by a header it picks), the user named and the shop.
+std::optional<ApiError> esperar_intentos(std::optional<int64_t> usuario) {
+  auto antes = antes_de_probar_pin(usuario, texto_espera_intentos);
+  if (antes) return std::nullopt;
+  return ApiError{antes.error().tipo == TipoError::Conflicto ? 429 : 500, antes.error().texto()};
 }
 
 // Any sign-in from another machine waits until the administrator's PIN is no
@@ -115,7 +114,7 @@ Api<json> login_pin(Estado& e, const Llamada& ll) {
   for (unsigned char ch : pin)
     if ((ch & 0xC0) != 0x80) ++caracteres;
   if (caracteres < 4) return error_solicitud("PIN debe tener al menos 4 caracteres");
-  if (auto espera = esperar_intentos(e, ll.req, b.usuario_id)) return std::unexpected(*espera);
+  if (auto espera = esperar_intentos(b.usuario_id)) return std::unexpected(*espera);
 
   auto l = e.db().lock();
   if (auto rechazo = rechazo_de_fabrica(*l, ll.req)) return std::unexpected(*rechazo);
@@ -126,7 +125,7 @@ Api<json> login_pin(Estado& e, const Llamada& ll) {
         "SELECT nombre, pin_hash, pin_salt, rol, COALESCE(permisos, '{}') FROM usuarios WHERE id = ?1 AND activo = 1");
     st.bind(1, b.usuario_id);
     if (!st.step()) {
-      limites(e).fallo(ll.req.remote_addr, b.usuario_id);
+      pin_equivocado(b.usuario_id);
       return api_error(401, "Usuario no encontrado o inactivo");
     }
     u = {b.usuario_id, st.text(0), st.text(3), st.text(4)};
@@ -136,10 +135,10 @@ Api<json> login_pin(Estado& e, const Llamada& ll) {
     return api_error(401, "Usuario no encontrado o inactivo");
   }
   if (!coincide_credencial(salt, pin, hash)) {
-    limites(e).fallo(ll.req.remote_addr, b.usuario_id);
+    pin_equivocado(b.usuario_id);
     return api_error(401, "PIN incorrecto");
   }
-  limites(e).exito(ll.req.remote_addr, b.usuario_id);
+  pin_acertado(b.usuario_id);
   reglas::renovar_clave(*l, b.usuario_id, reglas::ClaveDeUsuario::Pin, pin, hash);
   if (!puede_usar_app(u))
     return api_error(403,
@@ -152,7 +151,7 @@ Api<json> login_password(Estado& e, const Llamada& ll) {
   auto b = ll.leer<LoginPasswordReq>();
   std::string clave = recortar_blancos(b.password);
   if (clave.empty()) return error_solicitud("Ingrese su contraseña");
-  if (auto espera = esperar_intentos(e, ll.req, b.usuario_id)) return std::unexpected(*espera);
+  if (auto espera = esperar_intentos(b.usuario_id)) return std::unexpected(*espera);
 
   auto l = e.db().lock();
   if (auto rechazo = rechazo_de_fabrica(*l, ll.req)) return std::unexpected(*rechazo);
@@ -176,11 +175,11 @@ Api<json> login_password(Estado& e, const Llamada& ll) {
     if (coincide_credencial(f.salt, clave, f.hash)) coinciden.push_back(&f);
   }
   if (coinciden.size() != 1) {
-    limites(e).fallo(ll.req.remote_addr, b.usuario_id);
+    pin_equivocado(b.usuario_id);
     return api_error(401, "Contraseña incorrecta");
   }
   const Firmado& u = coinciden.front()->u;
-  limites(e).exito(ll.req.remote_addr, u.id);
+  pin_acertado(u.id);
   reglas::renovar_clave(*l, u.id, reglas::ClaveDeUsuario::Password, clave, coinciden.front()->hash);
   if (!puede_usar_app(u)) return api_error(403, "Este usuario no tiene permisos para usar la app móvil.");
   return emitir_token(*l, u, b.dispositivo_nombre, b.dispositivo_modelo, b.dispositivo_so);
@@ -249,8 +248,8 @@ Api<json> perfil(Estado& e, const Llamada& ll) {
 std::vector<DefRuta> rutas_sesion() {
   return {
       {"GET", "/api/v1/app/ping", ping},
-      {"POST", "/api/v1/app/auth/pin", login_pin, validar<LoginPinReq>},
-      {"POST", "/api/v1/app/auth/password", login_password, validar<LoginPasswordReq>},
+      verifica_pin({"POST", "/api/v1/app/auth/pin", login_pin, validar<LoginPinReq>}),
+      verifica_pin({"POST", "/api/v1/app/auth/password", login_password, validar<LoginPasswordReq>}),
       {"POST", "/api/v1/app/auth/logout", ruta_cerrar_sesion},
       {"POST", "/api/v1/app/auth/push-token", guardar_push_token, validar<PushTokenReq>},
       {"GET", "/api/v1/app/auth/usuarios-disponibles", usuarios_disponibles},

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -31,6 +32,8 @@ class LimiteIntentos {
   int64_t espera(const std::string& clave);
   void fallo(const std::string& clave);
   void exito(const std::string& clave);
+  // Whether `clave` has a failure not yet forgotten.
+  bool con_fallos(const std::string& clave);
 
  private:
   struct Cuenta {
@@ -46,21 +49,29 @@ class LimiteIntentos {
 };
 
 // The PIN limits of one installation (a service of its Context): every
-// command that checks a PIN or a password counts here, at the window, a till
-// and a phone alike. Wrong attempts count per source address (the window
-// counts as one) and per user whose PIN the attempt tries, if it names one
-// (kAdministradores for an administrator's approval); attempts from the
-// network that name no user (a PIN matches whoever holds it) also count
-// against a ceiling for the whole shop, which the window is never held up by.
-// A right PIN clears only the count of the user it belongs to: an address's
-// count is forgotten only after an hour without a wrong attempt, so typing
-// one's own PIN between guesses buys nothing.
+// door that checks a PIN or a password (a command declared to, a phone's
+// sign-in route) counts here, at the window, a till and a phone alike, on
+// these ladders:
+//   "usuario:<id>"   the PIN owner's: every guess at that user's PIN, by
+//                    whatever door (a sign-in that names its user, an
+//                    administrator's approval, which tries the PIN of every
+//                    administrator in service);
+//   "tienda"         the shop's: every wrong guess from another machine;
+//   "origen:<ip>"    the caller's own (the window is "ventana"): every guess
+//                    it makes.
+// A guess waits on its caller's ladder and on its owners' ladders. The shop's
+// ceiling holds up only a caller of another machine with a wrong guess on
+// its own ladder: a till that has not guessed is never kept out by what
+// others guessed, and the window never waits on it. A right PIN clears only
+// the ladder of the user it belongs to: a caller's ladder is forgotten only
+// after an hour without a wrong guess, so typing one's own PIN between
+// guesses buys nothing.
 class LimitesInicioSesion {
  public:
   // Shop-wide: this many free failures, forgotten after an hour without one.
   static constexpr int kLibresTienda = 20;
   static constexpr std::chrono::hours kOlvidoTienda{1};
-  // Per address and per user: forgotten after an hour without a failure.
+  // Per caller and per owner: forgotten after an hour without a failure.
   static constexpr std::chrono::hours kOlvido{1};
 
   LimitesInicioSesion();
@@ -68,9 +79,16 @@ class LimitesInicioSesion {
   void usar_reloj(LimiteIntentos::Reloj reloj);
 
   // `origen` is the caller's network address, empty for this machine's
-  // window; `usuario` the user the attempt tries, if any.
-  int64_t espera(const std::string& origen, std::optional<int64_t> usuario);
-  void fallo(const std::string& origen, std::optional<int64_t> usuario);
+  // window; `duenos` the users whose PIN the attempt tries (none: a PIN that
+  // matches whoever holds it).
+  int64_t espera(const std::string& origen, std::span<const int64_t> duenos);
+  void fallo(const std::string& origen, std::span<const int64_t> duenos);
+  int64_t espera(const std::string& origen, std::optional<int64_t> usuario) {
+    return espera(origen, usuario ? std::span<const int64_t>(&*usuario, 1) : std::span<const int64_t>());
+  }
+  void fallo(const std::string& origen, std::optional<int64_t> usuario) {
+    fallo(origen, usuario ? std::span<const int64_t>(&*usuario, 1) : std::span<const int64_t>());
+  }
   // A right PIN or password clears the count of `usuario` (the user it
   // belongs to) and nothing else; `origen` is not cleared.
   void exito(const std::string& origen, std::optional<int64_t> usuario);
@@ -79,10 +97,6 @@ class LimitesInicioSesion {
   std::optional<LimiteIntentos> por_llamante_;
   std::optional<LimiteIntentos> tienda_;
 };
-
-// The "user" an administrator's approval tries: any administrator in service,
-// counted as one.
-inline constexpr int64_t kAdministradores = -1;
 
 // The origin the window's own attempts count under.
 inline constexpr const char* kOrigenVentana = "";
@@ -105,6 +119,20 @@ std::string origen_de(const Context& ctx);
 Result<void> antes_de_probar_pin(std::optional<int64_t> usuario, std::string (*texto)(int64_t));
 void pin_equivocado(std::optional<int64_t> usuario);
 void pin_acertado(std::optional<int64_t> usuario);
+
+// A door that is no command (a phone's sign-in route) and checks a PIN or a
+// password: while it lives, the PIN of that door's caller `ctx` may be tried
+// on this thread, as in a command declared to check one.
+class PruebaDePin {
+ public:
+  explicit PruebaDePin(const Context& ctx);
+  ~PruebaDePin();
+  PruebaDePin(const PruebaDePin&) = delete;
+  PruebaDePin& operator=(const PruebaDePin&) = delete;
+
+ private:
+  const Context* previo_;
+};
 
 // The name of the administrator in service whose PIN is exactly `pin`, tried
 // under the PIN limits of the running command's caller: none for a wrong PIN
