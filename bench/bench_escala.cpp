@@ -817,6 +817,48 @@ void caja_durante_reporte(const fs::path& datos, bool sin_pasada, double segundo
               rep.max);
 }
 
+// Sales on the large shop alone, then while the backup command copies it
+// (as the window asks for one): the p99 of each and their ratio.
+void caja_durante_respaldo(const fs::path& datos, bool sin_pasada, double segundos) {
+  Banco b(datos, sin_pasada);
+  auto d = leer_datos(b);
+  b.ctx.sesion->set(pos::SesionActiva{d.usuario_id, d.usuario, "ADMIN", "{}"});
+  const json venta = pedido(d);
+  std::atomic<bool> en_respaldo{false};
+  auto vender = [&](double s, bool hasta_fin_del_respaldo) {
+    std::vector<double> t;
+    auto inicio = Reloj::now();
+    while (hasta_fin_del_respaldo ? en_respaldo.load() : ms_desde(inicio) < s * 1000) {
+      auto t0 = Reloj::now();
+      b.ok("registrar_venta", venta);
+      t.push_back(ms_desde(t0));
+    }
+    return resumir(t);
+  };
+  auto sola = vender(segundos, false);
+  en_respaldo = true;
+  double ms_respaldo = 0;
+  std::thread otro([&] {
+    pos::Context ctx;
+    ctx.data_dir = b.ctx.data_dir;
+    ctx.db = b.ctx.db;
+    ctx.sesion = std::make_shared<pos::SesionState>();
+    ctx.sesion->set(pos::SesionActiva{d.usuario_id, d.usuario, "ADMIN", "{}"});
+    auto t0 = Reloj::now();
+    auto r = b.reg.invoke(ctx, "crear_respaldo", json{{"nombre", "respaldo-escala.db"}});
+    ms_respaldo = ms_desde(t0);
+    if (!r) std::fprintf(stderr, "crear_respaldo: %s\n", r.error().c_str());
+    en_respaldo = false;
+  });
+  auto con_respaldo = vender(0, true);
+  otro.join();
+  std::printf("registrar_venta sola:            p50 %.2f ms  p99 %.2f ms  (n=%zu)\n", sola.p50, sola.p99, sola.n);
+  std::printf("registrar_venta con respaldo:    p50 %.2f ms  p99 %.2f ms  max %.2f ms  (n=%zu)\n", con_respaldo.p50,
+              con_respaldo.p99, con_respaldo.max, con_respaldo.n);
+  std::printf("crear_respaldo:                  %.0f ms; p99 con respaldo / p99 sola = %.2fx\n", ms_respaldo,
+              sola.p99 > 0 ? con_respaldo.p99 / sola.p99 : 0.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -839,6 +881,9 @@ int main(int argc, char** argv) {
   double caja_con_reporte = 0;
   app.add_option("--caja-durante-reporte", caja_con_reporte,
                  "Solo registrar_venta, S segundos sola y S segundos mientras corren reportes del año");
+  double caja_con_respaldo = 0;
+  app.add_option("--caja-durante-respaldo", caja_con_respaldo,
+                 "Solo registrar_venta, S segundos sola y mientras crear_respaldo copia la tienda grande");
   int veces_reportes = 0;
   std::string solo_reporte, volcar;
   app.add_option("--reportes", veces_reportes,
@@ -872,6 +917,10 @@ int main(int argc, char** argv) {
   }
   if (veces_reportes > 0) {
     solo_reportes(datos, sin_pasada, veces_reportes, solo_reporte, volcar);
+    return 0;
+  }
+  if (caja_con_respaldo > 0) {
+    caja_durante_respaldo(datos, sin_pasada, caja_con_respaldo);
     return 0;
   }
   if (caja_con_reporte > 0) {
