@@ -613,10 +613,13 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
   auto d = leer_datos(b);
   b.ctx.sesion->set(pos::SesionActiva{d.usuario_id, d.usuario, "ADMIN", "{}"});
   const std::string desde_anio = fmt::format("{}{}", std::stoi(d.hoy.substr(0, 4)) - 1, d.hoy.substr(4));
-  // The ranges: a month of a shop of a million sales a year (the first
-  // days from the start of the history that hold 82,000 sales), the
-  // busiest calendar month, and the twelve months up to today.
-  std::string desde_mes, hasta_mes, desde_concurrido, hasta_concurrido;
+  // The ranges: the first 30 days of the history, a month of a shop of a
+  // million sales a year (the first days that hold 82,000), the busiest
+  // calendar month, and the twelve months up to today. Run on a small shop
+  // (generar_tienda_grande --ventas 3200: 800 sales a month) the first is
+  // the small shop's month, to set beside the large one's: a report that
+  // costs what its days cost takes about as long over both.
+  std::string desde_mes, hasta_mes, hasta_30, desde_concurrido, hasta_concurrido;
   {
     auto c = b.ctx.db->lock();
     auto st = c->prepare("SELECT date(fecha), COUNT(*) FROM ventas GROUP BY 1 ORDER BY 1");
@@ -635,6 +638,7 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
         mayor = k;
         desde_concurrido = mes + "-01";
       }
+    hasta_30 = c->scalar_text("SELECT date(?1, '+29 days')", desde_mes).value_or(desde_mes);
     hasta_concurrido = c->scalar_text("SELECT date(?1, '+1 month', '-1 day')", desde_concurrido).value_or(desde_concurrido);
   }
   const auto ventas_entre = [&](const std::string& desde, const std::string& hasta) {
@@ -661,6 +665,8 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
       {"reporte_ventas_filtros_disponibles", "fechaDesde", "fechaHasta", json::object()},
       {"reporte_ventas_por_cajero", "fechaDesde", "fechaHasta", json::object()},
       {"reporte_kardex_multi", "fechaDesde", "fechaHasta", json::object()},
+      {"totales_kardex_multi", "fechaDesde", "fechaHasta", json::object()},
+      {"listar_movimientos_bancarios", "fechaDesde", "fechaHasta", json::object()},
       {"listar_libro_movimientos", "fechaDesde", "fechaHasta", json::object()},
       // The sales report's exports, written by the back end from the whole list.
       {"exportar_reporte_ventas", "fechaDesde", "fechaHasta", json{{"ruta", "bench-ventas.csv"}, {"formato", "csv"}}},
@@ -679,12 +685,13 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
                           r.comando == "listar_ventas_periodo";
     const std::string nombre = r.extra.contains("formato") ? r.comando + " " + r.extra["formato"].get<std::string>() : r.comando;
     const bool sin_rango = r.desde == nullptr;
-    for (int rango = 0; rango < (sin_rango ? 1 : paginado ? 4 : r.solo_mes ? 1 : 3); ++rango) {
-      const bool concurrido = rango == 1, anio = rango == 2, todo = rango == 3 || sin_rango;
-      const char* nombre_rango = todo ? "todo" : anio ? "anio" : concurrido ? "concurrido" : "mes";
+    for (int rango = 0; rango < (sin_rango ? 1 : paginado ? 5 : r.solo_mes ? 2 : 4); ++rango) {
+      const bool treinta = rango == 0 && !sin_rango, concurrido = rango == 2, anio = rango == 3,
+                 todo = rango == 4 || sin_rango;
+      const char* nombre_rango = todo ? "todo" : anio ? "anio" : concurrido ? "concurrido" : treinta ? "30dias" : "mes";
       json a = r.extra;
       const std::string desde = todo ? "2000-01-01" : anio ? desde_anio : concurrido ? desde_concurrido : desde_mes;
-      const std::string hasta = anio || todo ? d.hoy : concurrido ? hasta_concurrido : hasta_mes;
+      const std::string hasta = anio || todo ? d.hoy : concurrido ? hasta_concurrido : treinta ? hasta_30 : hasta_mes;
       if (!sin_rango) {
         a[r.desde] = desde;
         a[r.hasta] = hasta;

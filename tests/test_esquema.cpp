@@ -109,7 +109,7 @@ const Lista kIndicesPropios = {
 // A table of our own, with the same prefix as our indexes: the running totals
 // of sold products and the per-day totals of the sales, and the triggers
 // that keep them.
-const Lista kTablasPropias = {"pos_bloques_de_caja", "pos_cajon_abierto_venta", "pos_fiado_dia", "pos_idempotencia", "pos_marcas_reparacion",
+const Lista kTablasPropias = {"pos_bloques_de_caja", "pos_cajon_abierto_venta", "pos_fiado_dia", "pos_idempotencia", "pos_marcas_reparacion", "pos_movimientos_dia",
                                "pos_retenciones_eliminadas", "pos_sesiones_red", "pos_sri_numeros_descartados",
                                "pos_vendido_por_producto", "pos_ventas_dia", "pos_ventas_dia_cajero",
                                "pos_ventas_dia_cajero_producto", "pos_ventas_dia_costo",
@@ -140,6 +140,7 @@ const Lista kTriggersPropios = {
     "trg_pos_iva_dia_alta", "trg_pos_iva_dia_baja", "trg_pos_iva_dia_cambio",
     "trg_pos_iva_dia_linea_alta", "trg_pos_iva_dia_linea_antes_alta", "trg_pos_iva_dia_linea_antes_baja",
     "trg_pos_iva_dia_linea_antes_cambio", "trg_pos_iva_dia_linea_baja", "trg_pos_iva_dia_linea_cambio",
+    "trg_pos_kardex_dia_alta", "trg_pos_kardex_dia_baja", "trg_pos_kardex_dia_cambio",
     "trg_pos_libro_dia_alta", "trg_pos_libro_dia_baja", "trg_pos_libro_dia_cambio",
     "trg_pos_partes_dia_alta", "trg_pos_partes_dia_baja", "trg_pos_partes_dia_cambio",
     "trg_pos_partes_dia_venta_alta", "trg_pos_partes_dia_venta_baja", "trg_pos_partes_dia_venta_cambio",

@@ -599,6 +599,22 @@ TEST_F(ReportesInventario, KardexDeVariosEnPaginasConSusCifras) {
             (json{{"entradas", 5.0}, {"movimientos", 6}, {"salidas", 4.0},
                   {"valor_entradas", 4.82},  // 2.68 + 0.13 + 0.00 + 2.01
                   {"valor_salidas", 1.02}}));  // 0.01 + 1.01
+  // Without a filter the figures come from the days kept, to the same cent;
+  // one of the movements moved to the next day and another deleted leave
+  // each day's figures as the movements give them.
+  const json dia = {{"fechaDesde", "2026-05-01"}, {"fechaHasta", "2026-05-01"}};
+  EXPECT_EQ(ok("totales_kardex_multi", dia), ok("totales_kardex_multi", {{"fechaDesde", "2026-05-01"},
+                                                                          {"fechaHasta", "2026-05-01"}, {"productos", {d}}}));
+  sql("UPDATE movimientos_inventario SET created_at = '2026-05-02 09:00:00' WHERE producto_id = " + std::to_string(d) +
+      " AND costo_unitario = 2.675");
+  sql("DELETE FROM movimientos_inventario WHERE producto_id = " + std::to_string(d) + " AND costo_unitario = 0.125");
+  for (const char* fecha : {"2026-05-01", "2026-05-02"}) {
+    const json en = {{"fechaDesde", fecha}, {"fechaHasta", fecha}};
+    json con_producto = en;
+    con_producto["productos"] = {d};
+    EXPECT_EQ(ok("totales_kardex_multi", en), ok("totales_kardex_multi", con_producto)) << fecha;
+  }
+  EXPECT_EQ(ok("totales_kardex_multi", {{"fechaDesde", "2026-05-02"}, {"fechaHasta", "2026-05-02"}})["valor_entradas"], 2.68);
 }
 
 // The page of the multi-product kardex walks the products by name and each

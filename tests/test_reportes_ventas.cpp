@@ -13,6 +13,7 @@
 #include "db/esquema.hpp"
 #include "db/totales_cajero.hpp"
 #include "db/totales_iva.hpp"
+#include "db/totales_kardex.hpp"
 #include "db/totales_libro.hpp"
 #include "db/ventas_por_mes.hpp"
 #include "db/ventas_que_cuentan.hpp"
@@ -298,7 +299,8 @@ std::pair<std::string, std::string> totales_por_dia(Conn& c) {
               filas("SELECT * FROM pos_ventas_anio_cajero_producto ORDER BY 1, 2, 3") + "iva " +
               filas("SELECT * FROM pos_ventas_dia_iva ORDER BY 1") + "iva tarifa " +
               filas("SELECT * FROM pos_ventas_dia_iva_tarifa ORDER BY 1, 2") + "libro " +
-              filas("SELECT * FROM pos_ventas_dia_libro ORDER BY 1") + "meses " +
+              filas("SELECT * FROM pos_ventas_dia_libro ORDER BY 1") + "kardex " +
+              filas("SELECT * FROM pos_movimientos_dia ORDER BY 1") + "meses " +
               lineas("SELECT mes, producto_id, lineas, cantidad, ingreso, costo, sin_costo FROM pos_ventas_mes_producto "
                      "ORDER BY mes, producto_id") + "semanas " +
               lineas("SELECT semana, producto_id, lineas, cantidad, ingreso, costo, sin_costo FROM "
@@ -316,7 +318,8 @@ std::pair<std::string, std::string> totales_por_dia(Conn& c) {
               filas(std::string(POS_CAJERO_PRODUCTO_ANIO_DE_LAS_FILAS) + " ORDER BY 1, 2, 3") + "iva " +
               filas(std::string(POS_IVA_DIA_DE_LAS_FILAS) + " ORDER BY 1") + "iva tarifa " +
               filas(std::string(POS_IVA_TARIFA_DIA_DE_LAS_FILAS) + " ORDER BY 1, 2") + "libro " +
-              filas(std::string(POS_LIBRO_DIA_DE_LAS_FILAS) + " ORDER BY 1") + "meses " +
+              filas(std::string(POS_LIBRO_DIA_DE_LAS_FILAS) + " ORDER BY 1") + "kardex " +
+              filas(std::string(POS_KARDEX_DIA_DE_LAS_FILAS) + " ORDER BY 1") + "meses " +
               lineas(std::string(POS_VENTAS_MES_PRODUCTO_DE_LAS_FILAS) + " ORDER BY 1, 2") + "semanas " +
               lineas(std::string(POS_VENTAS_SEMANA_PRODUCTO_DE_LAS_FILAS) + " ORDER BY 1, 2")};
 }
@@ -806,6 +809,8 @@ TEST_F(ReportesVentas, TotalesPorDiaIgualesALasFilasTrasCadaEscritura) {
   reconstruir_cajeros_por_dia(*c);
   reconstruir_iva_por_dia(*c);
   reconstruir_libro_por_dia(*c);
+  reconstruir_kardex_por_dia(*c);
+  EXPECT_TRUE(kardex_por_dia_al_dia(*c));
   EXPECT_TRUE(cajeros_por_dia_al_dia(*c));
   EXPECT_TRUE(iva_por_dia_al_dia(*c));
   EXPECT_TRUE(libro_por_dia_al_dia(*c));
@@ -860,6 +865,10 @@ TEST_F(ReportesVentas, ArranqueReconstruyeLosTotalesPorDiaQueFaltan) {
       "DROP TRIGGER trg_pos_libro_dia_cambio",
       "DROP TRIGGER trg_pos_libro_dia_alta; DROP TRIGGER trg_pos_libro_dia_cambio; DROP TRIGGER trg_pos_libro_dia_baja; "
       "DROP TABLE pos_ventas_dia_libro",
+      "DROP TRIGGER trg_pos_kardex_dia_alta; DELETE FROM pos_movimientos_dia",
+      "DROP TRIGGER trg_pos_kardex_dia_baja",
+      "DROP TRIGGER trg_pos_kardex_dia_alta; DROP TRIGGER trg_pos_kardex_dia_cambio; DROP TRIGGER trg_pos_kardex_dia_baja; "
+      "DROP TABLE pos_movimientos_dia",
   };
   for (const char* caso : casos) {
     sql(caso);
@@ -876,6 +885,7 @@ TEST_F(ReportesVentas, ArranqueReconstruyeLosTotalesPorDiaQueFaltan) {
     EXPECT_TRUE(cajeros_por_dia_al_dia(*c)) << caso;
     EXPECT_TRUE(iva_por_dia_al_dia(*c)) << caso;
     EXPECT_TRUE(libro_por_dia_al_dia(*c)) << caso;
+    EXPECT_TRUE(kardex_por_dia_al_dia(*c)) << caso;
     const auto [guardados, filas] = totales_por_dia(*c);
     EXPECT_EQ(guardados, filas) << caso;
   }

@@ -44,6 +44,7 @@
 
 #include "db/totales_cajero.hpp"
 #include "db/totales_iva.hpp"
+#include "db/totales_kardex.hpp"
 #include "db/totales_libro.hpp"
 #include "db/ventas_por_mes.hpp"
 #include "db/ventas_que_cuentan.hpp"
@@ -1954,6 +1955,9 @@ class SimulacionTienda : public EmisionSriTest {
         {"pos_ventas_dia_iva_tarifa", "dia || '|' || tarifa || ':' || documentos || '/' || base || '/' || iva",
          POS_IVA_TARIFA_DIA_DE_LAS_FILAS, true},
         {"pos_ventas_dia_libro", "dia || ':' || ventas || '/' || total", POS_LIBRO_DIA_DE_LAS_FILAS, true},
+        {"pos_movimientos_dia",
+         "dia || ':' || movimientos || '/' || entradas || '/' || salidas || '/' || valor_entradas || '/' || valor_salidas",
+         POS_KARDEX_DIA_DE_LAS_FILAS, false},
     };
     for (const auto& t : tablas) {
       if (!solo_dia.empty() && !t.por_dia) continue;

@@ -30,6 +30,7 @@
 #include "db/sesiones_red.hpp"
 #include "db/totales_cajero.hpp"
 #include "db/totales_iva.hpp"
+#include "db/totales_kardex.hpp"
 #include "db/totales_libro.hpp"
 #include "db/totales_por_dia.hpp"
 #include "db/ventas_por_mes.hpp"
@@ -3299,6 +3300,7 @@ constexpr const char* kFiltroDia = "Preparando el reporte de ventas por día";
 constexpr const char* kCajerosDia = "Preparando los totales por cajero";
 constexpr const char* kIvaDia = "Preparando los totales de IVA por día";
 constexpr const char* kLibroDia = "Preparando el libro de movimientos por día";
+constexpr const char* kKardexDia = "Preparando el kardex por día";
 
 struct PasoEsquema {
   const char* nombre;
@@ -3399,6 +3401,7 @@ constexpr PasoEsquema kPasosEsquema[] = {
     {kLibroDia, libro_por_dia},
     {kTablas, nombres_sembrados_con_acentos},
     {kTablas, momento_de_anulacion_de_ventas},
+    {kKardexDia, kardex_por_dia},
 };
 
 }  // namespace

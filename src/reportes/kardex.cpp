@@ -274,10 +274,29 @@ Result<KardexMulti> reporte_kardex_multi(Context& ctx, KardexMultiArgs a) {
   return r;
 }
 
-// The figures of every movement of the period that the filters let through.
+// The figures of every movement of the period that the filters let through:
+// without a filter, from the days the period holds (pos_movimientos_dia),
+// which hold the same movements (POS_DIA_DEL_MOVIMIENTO); with one, stepped
+// through the movements it lets through.
 Result<TotalesKardexMulti> totales_kardex_multi(Context& ctx, TotalesKardexMultiArgs a) {
   auto db = ctx.db->lectura();
-  return sumar_kardex(*db, a, nullptr, nullptr).totales();
+  const bool sin_filtro = a.categorias.value_or(std::vector<int64_t>{}).empty() &&
+                          a.productos.value_or(std::vector<int64_t>{}).empty() &&
+                          patron_de_busqueda(a.busqueda.value_or("")).empty();
+  if (!sin_filtro) return sumar_kardex(*db, a, nullptr, nullptr).totales();
+  auto st = db->prepare(R"(SELECT COALESCE(SUM(movimientos), 0), COALESCE(SUM(entradas), 0), COALESCE(SUM(salidas), 0),
+       COALESCE(SUM(valor_entradas), 0), COALESCE(SUM(valor_salidas), 0)
+  FROM pos_movimientos_dia WHERE dia >= date(?1) AND dia < date(?2, '+1 day'))");
+  st.bind_all(a.fecha_desde.value_or(kDesdeSiempre), a.fecha_hasta.value_or(kHastaSiempre));
+  SumaKardex s;
+  if (st.step()) {
+    s.movimientos = st.i64(0);
+    s.entradas = static_cast<double>(st.i64(1)) / 1000000.0;
+    s.salidas = static_cast<double>(st.i64(2)) / 1000000.0;
+    s.valor_entradas = st.i64(3);
+    s.valor_salidas = st.i64(4);
+  }
+  return s.totales();
 }
 
 struct ExportarKardexMultiArgs {
