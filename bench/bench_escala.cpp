@@ -776,6 +776,16 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
   }
 }
 
+// Another caller of the same registry and database, signed in as the shop's user.
+pos::Context otro_llamante(const Banco& b, const Datos& d) {
+  pos::Context ctx;
+  ctx.data_dir = b.ctx.data_dir;
+  ctx.db = b.ctx.db;
+  ctx.sesion = std::make_shared<pos::SesionState>();
+  ctx.sesion->set(pos::SesionActiva{d.usuario_id, d.usuario, "ADMIN", "{}"});
+  return ctx;
+}
+
 void caja_durante_reporte(const fs::path& datos, bool sin_pasada, double segundos) {
   Banco b(datos, sin_pasada);
   auto d = leer_datos(b);
@@ -798,11 +808,7 @@ void caja_durante_reporte(const fs::path& datos, bool sin_pasada, double segundo
   std::atomic<int> corridas{0};
   std::vector<double> t_reportes;
   std::thread otro([&] {
-    pos::Context ctx;
-    ctx.data_dir = b.ctx.data_dir;
-    ctx.db = b.ctx.db;
-    ctx.sesion = std::make_shared<pos::SesionState>();
-    ctx.sesion->set(pos::SesionActiva{d.usuario_id, d.usuario, "ADMIN", "{}"});
+    pos::Context ctx = otro_llamante(b, d);
     const auto reportes = reportes_del_anio(d.hoy);
     for (size_t i = 0; !parar; ++i) {
       const auto& [comando, args] = reportes[i % reportes.size()];
@@ -846,11 +852,7 @@ void caja_durante_respaldo(const fs::path& datos, bool sin_pasada, double segund
   en_respaldo = true;
   double ms_respaldo = 0;
   std::thread otro([&] {
-    pos::Context ctx;
-    ctx.data_dir = b.ctx.data_dir;
-    ctx.db = b.ctx.db;
-    ctx.sesion = std::make_shared<pos::SesionState>();
-    ctx.sesion->set(pos::SesionActiva{d.usuario_id, d.usuario, "ADMIN", "{}"});
+    pos::Context ctx = otro_llamante(b, d);
     auto t0 = Reloj::now();
     auto r = b.reg.invoke(ctx, "crear_respaldo", json{{"nombre", "respaldo-escala.db"}});
     ms_respaldo = ms_desde(t0);

@@ -20,24 +20,13 @@ namespace {
 constexpr const char* kTokenCajaOfrece = "tok-caja-ofrece-4567";
 constexpr const char* kCajaQueOfrece = "abcdef0123456789abcdef0123456789";
 
-// Records what the till's ticket printer is sent.
-class ImpresoraDeLaCajaQueOfrece : public impresion::ServicioImpresion {
- public:
-  std::vector<std::vector<uint8_t>> trabajos;
-  Result<void> enviar_raw(const std::string&, const std::vector<uint8_t>& datos) override {
-    trabajos.push_back(datos);
-    return {};
-  }
-  Result<std::vector<std::string>> listar() override { return std::vector<std::string>{"Caja"}; }
-};
-
 class RedCajaOfreceTest : public test::ServidorYCajaTest {
  protected:
   RedCajaOfreceTest() : ServidorYCajaTest(kTokenCajaOfrece, kCajaQueOfrece, {{"impresora", "Caja"}}) {}
   void SetUp() override {
     ServidorYCajaTest::SetUp();
     if (HasFatalFailure()) return;
-    impresora_ = std::make_shared<ImpresoraDeLaCajaQueOfrece>();
+    impresora_ = std::make_shared<test::ImpresoraDeLaCaja>();
     impresion::fijar_servicio_impresion(caja_, impresora_);
   }
   void TearDown() override {
@@ -61,7 +50,7 @@ class RedCajaOfreceTest : public test::ServidorYCajaTest {
     return r.value("data", json());
   }
 
-  std::shared_ptr<ImpresoraDeLaCajaQueOfrece> impresora_;
+  std::shared_ptr<test::ImpresoraDeLaCaja> impresora_;
 };
 
 // Giving money or goods back, voiding, an expense and a cash-in, each from

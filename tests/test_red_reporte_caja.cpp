@@ -24,17 +24,6 @@ constexpr const char* kTokenReporteCaja = "tok-reporte-caja-123";
 constexpr const char* kCajaDelReporte = "0123456789abcdef0123456789abcdef";
 constexpr const char* kOtraCaja = "fedcba9876543210fedcba9876543210";
 
-// Records what the till's ticket printer is sent.
-class ImpresoraDeLaCaja : public impresion::ServicioImpresion {
- public:
-  std::vector<std::vector<uint8_t>> trabajos;
-  Result<void> enviar_raw(const std::string&, const std::vector<uint8_t>& datos) override {
-    trabajos.push_back(datos);
-    return {};
-  }
-  Result<std::vector<std::string>> listar() override { return std::vector<std::string>{"Caja"}; }
-};
-
 class RedReporteCajaTest : public test::ServidorYCajaTest {
  protected:
   RedReporteCajaTest() : ServidorYCajaTest(kTokenReporteCaja, kCajaDelReporte, {{"impresora", "Caja"}}) {}
@@ -45,7 +34,7 @@ class RedReporteCajaTest : public test::ServidorYCajaTest {
       abiertos_.push_back(r);
       return true;
     });
-    impresora_ = std::make_shared<ImpresoraDeLaCaja>();
+    impresora_ = std::make_shared<test::ImpresoraDeLaCaja>();
     impresion::fijar_servicio_impresion(caja_, impresora_);
   }
   void TearDown() override {
@@ -65,7 +54,7 @@ class RedReporteCajaTest : public test::ServidorYCajaTest {
     return a["data"]["id"].get<int64_t>();
   }
   std::vector<std::string> abiertos_;
-  std::shared_ptr<ImpresoraDeLaCaja> impresora_;
+  std::shared_ptr<test::ImpresoraDeLaCaja> impresora_;
 };
 
 TEST_F(RedReporteCajaTest, ElReporteDeLaCajaEsElDeSuCajonEnElServidor) {

@@ -12,14 +12,27 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "db/abrir_db.hpp"
+#include "printing/impresora.hpp"
 #include "red/offline_db.hpp"
 #include "red/servidor_lan.hpp"
 #include "support/tienda.hpp"
 #include "util/http_client.hpp"
 
 namespace pos::test {
+
+// Records what a till's ticket printer is sent.
+class ImpresoraDeLaCaja : public impresion::ServicioImpresion {
+ public:
+  std::vector<std::vector<uint8_t>> trabajos;
+  Result<void> enviar_raw(const std::string&, const std::vector<uint8_t>& datos) override {
+    trabajos.push_back(datos);
+    return {};
+  }
+  Result<std::vector<std::string>> listar() override { return std::vector<std::string>{"Caja"}; }
+};
 
 class ServidorYCajaTest : public TiendaTest {
  protected:
