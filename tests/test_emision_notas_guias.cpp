@@ -12,11 +12,13 @@
 #include <future>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "comprobantes/guias.hpp"
 #include "comprobantes/notas_credito.hpp"
 #include "reglas/acciones_venta.hpp"
 #include "pdf/salida.hpp"
+#include "platform/retorno_oauth.hpp"
 #include "comprobantes/emision_sri.hpp"
 #include "reglas/ciclo_documento.hpp"
 #include "sri/clave_acceso.hpp"
@@ -934,7 +936,9 @@ class CicloDocumentos : public ConRetenciones<EmisionNotasGuias> {
     int64_t id = 0;
     int64_t compra = 0;
   };
+  // One command a driver calls, by the name the registry knows it.
   struct Comando {
+    std::string nombre;
     std::function<Result<json>(const Doc&)> invocar;
     bool texto_de_la_tabla = false;  // a refusal says the table's text
   };
@@ -942,19 +946,32 @@ class CicloDocumentos : public ConRetenciones<EmisionNotasGuias> {
     std::string tabla;
     std::function<Doc()> crear;
     std::function<Result<json>(const Doc&)> emitir;  // empty: the kind never goes to the authority
-    std::map<Evento, Comando> comandos;
+    std::multimap<Evento, Comando> comandos;
     // The actions its listing offers, each the event it stands for.
     std::function<json(const Doc&)> acciones;
     std::map<std::string, Evento> acciones_son;
+    std::string emite;  // the command `emitir` calls
   };
 
   CicloDocumentos() {
+    // Every command called here is watched: one that changes a document's
+    // rows without declaring which event of its life it is fails.
+    {
+      auto c = ctx_.db->lock();
+      CommandRegistry::vigilar_documentos(*c);
+    }
     sql("UPDATE contabilidad_config SET es_agente_retencion = 1");
     prov_ = proveedor("Agrícola del Sur");
-    // A printed RIDE is saved, not shown.
+    // A printed RIDE is saved, not shown; a link the walk's commands open
+    // (an e-mail account's sign-in) is opened nowhere.
     pdf::fijar_abridor_documentos(ctx_, [](const std::string&) { return true; });
+    ctx_.servicio<RetornosOAuth>().fijar_abridor([](const std::string&) { return true; });
   }
-  ~CicloDocumentos() override { pdf::fijar_abridor_documentos(ctx_, nullptr); }
+  ~CicloDocumentos() override {
+    pdf::fijar_abridor_documentos(ctx_, nullptr);
+    auto c = ctx_.db->lock();
+    CommandRegistry::vigilar_documentos(*c, false);
+  }
 
   json fila_de(const json& lista, int64_t id) {
     for (const auto& f : lista)
@@ -986,17 +1003,18 @@ class CicloDocumentos : public ConRetenciones<EmisionNotasGuias> {
         "ventas",
         [&] { return Doc{venta()}; },
         [&](const Doc& d) { return invoke("emitir_factura_sri", {{"ventaId", d.id}}); },
-        {{Evento::Anular, {[&](const Doc& d) { return anular_venta(d); }, true}},
+        {{Evento::Anular, {"anular_venta", [&](const Doc& d) { return anular_venta(d); }, true}},
          {Evento::Devolver,
-          {[&, un_martillo](const Doc& d) {
+          {"crear_devolucion_interna", [&, un_martillo](const Doc& d) {
             return invoke("crear_devolucion_interna", {{"ventaId", d.id}, {"motivo", "devuelve"}, {"items", un_martillo}});
           }}},
          {Evento::NotaCredito,
-          {[&, un_martillo](const Doc& d) {
+          {"registrar_nota_credito", [&, un_martillo](const Doc& d) {
             return invoke("registrar_nota_credito",
                           {{"nota", {{"venta_id", d.id}, {"motivo", "devuelve"}, {"items", un_martillo}}}});
           }}},
-         {Evento::ImprimirRide, {[&](const Doc& d) { return invoke("generar_ride_pdf", {{"ventaId", d.id}}); }}}},
+         {Evento::ImprimirRide, {"generar_ride_pdf", [&](const Doc& d) { return invoke("generar_ride_pdf", {{"ventaId", d.id}}); }}},
+         {Evento::ImprimirRide, {"imprimir_ride", [&](const Doc& d) { return invoke("imprimir_ride", {{"ventaId", d.id}}); }}}},
         [&](const Doc& d) { return acciones_de_venta(d.id); },
         {{"anular", Evento::Anular},
          {"devolver", Evento::Devolver},
@@ -1007,7 +1025,7 @@ class CicloDocumentos : public ConRetenciones<EmisionNotasGuias> {
         "notas_credito",
         [&] { return Doc{nota()}; },
         [&](const Doc& d) { return invoke("emitir_nota_credito_sri", {{"ncId", d.id}}); },
-        {{Evento::ImprimirRide, {[&](const Doc& d) { return invoke("generar_ride_nc_pdf", {{"ncId", d.id}}); }}}},
+        {{Evento::ImprimirRide, {"generar_ride_nc_pdf", [&](const Doc& d) { return invoke("generar_ride_nc_pdf", {{"ncId", d.id}}); }}}},
         nullptr,
         {}};
     m[T::NotaDebito] = {
@@ -1022,9 +1040,9 @@ class CicloDocumentos : public ConRetenciones<EmisionNotasGuias> {
         },
         [&](const Doc& d) { return invoke("contabilidad_emitir_nota_debito_sri", {{"id", d.id}}); },
         {{Evento::Anular,
-          {[&](const Doc& d) { return invoke("contabilidad_anular_nota_debito", {{"id", d.id}}); }, true}},
+          {"contabilidad_anular_nota_debito", [&](const Doc& d) { return invoke("contabilidad_anular_nota_debito", {{"id", d.id}}); }, true}},
          {Evento::ImprimirRide,
-          {[&](const Doc& d) { return invoke("contabilidad_generar_ride_nota_debito_pdf", {{"id", d.id}}); }}}},
+          {"contabilidad_generar_ride_nota_debito_pdf", [&](const Doc& d) { return invoke("contabilidad_generar_ride_nota_debito_pdf", {{"id", d.id}}); }}}},
         [&](const Doc& d) {
           return fila_de(ok("contabilidad_listar_notas_debito", {{"fechaDesde", "2000-01-01"}, {"fechaHasta", "2999-12-31"}}),
                          d.id)["acciones"];
@@ -1034,9 +1052,9 @@ class CicloDocumentos : public ConRetenciones<EmisionNotasGuias> {
         "ventas",
         [&] { return Doc{guia()}; },
         [&](const Doc& d) { return invoke("emitir_guia_remision_sri", {{"guiaId", d.id}}); },
-        {{Evento::Anular, {[&](const Doc& d) { return anular_venta(d); }, true}},
+        {{Evento::Anular, {"anular_venta", [&](const Doc& d) { return anular_venta(d); }, true}},
          {Evento::Editar,
-          {[&](const Doc& d) {
+          {"guia_guardar_datos_sri", [&](const Doc& d) {
              return invoke("guia_guardar_datos_sri",
                            {{"guiaId", d.id}, {"datos", {{"placa", "XYZ-9999"}, {"direccion_destino", "Otra ciudad"}}}});
            },
@@ -1058,9 +1076,9 @@ class CicloDocumentos : public ConRetenciones<EmisionNotasGuias> {
         },
         [&](const Doc& d) { return invoke("contabilidad_emitir_liquidacion_compra_sri", {{"id", d.id}}); },
         {{Evento::Anular,
-          {[&](const Doc& d) { return invoke("contabilidad_anular_liquidacion_compra", {{"id", d.id}}); }, true}},
+          {"contabilidad_anular_liquidacion_compra", [&](const Doc& d) { return invoke("contabilidad_anular_liquidacion_compra", {{"id", d.id}}); }, true}},
          {Evento::ImprimirRide,
-          {[&](const Doc& d) { return invoke("contabilidad_generar_ride_liquidacion_pdf", {{"id", d.id}}); }}}},
+          {"contabilidad_generar_ride_liquidacion_pdf", [&](const Doc& d) { return invoke("contabilidad_generar_ride_liquidacion_pdf", {{"id", d.id}}); }}}},
         [&](const Doc& d) {
           return fila_de(ok("contabilidad_listar_liquidaciones_compra",
                             {{"fechaDesde", "2000-01-01"}, {"fechaHasta", "2999-12-31"}}),
@@ -1078,18 +1096,18 @@ class CicloDocumentos : public ConRetenciones<EmisionNotasGuias> {
         },
         [&](const Doc& d) { return invoke("contabilidad_emitir_retencion_sri", {{"id", d.id}}); },
         {{Evento::Anular,
-          {[&](const Doc& d) { return invoke("contabilidad_anular_retencion", {{"id", d.id}}); }, true}},
-         {Evento::ImprimirRide, {[&](const Doc& d) { return invoke("contabilidad_generar_ride_pdf", {{"id", d.id}}); }}},
+          {"contabilidad_anular_retencion", [&](const Doc& d) { return invoke("contabilidad_anular_retencion", {{"id", d.id}}); }, true}},
+         {Evento::ImprimirRide, {"contabilidad_generar_ride_pdf", [&](const Doc& d) { return invoke("contabilidad_generar_ride_pdf", {{"id", d.id}}); }}},
          {Evento::AnularSustento,
-          {[&](const Doc& d) { return invoke("anular_compra", {{"id", d.compra}, {"motivo", "error"}}); }, true}},
+          {"anular_compra", [&](const Doc& d) { return invoke("anular_compra", {{"id", d.compra}, {"motivo", "error"}}); }, true}},
          {Evento::DevolverSustento,
-          {[&](const Doc& d) {
+          {"registrar_devolucion_compra", [&](const Doc& d) {
              return invoke("registrar_devolucion_compra",
                            {{"input", {{"compra_id", d.compra}, {"items", json::array()}, {"devolver_todo", true}}}});
            },
            true}},
          {Evento::CorregirSustento,
-          {[&](const Doc& d) {
+          {"corregir_documento_compra", [&](const Doc& d) {
              return invoke("corregir_documento_compra",
                            {{"id", d.compra}, {"documento", {{"autorizacion", "1234567891"}}}});
            },
@@ -1114,10 +1132,42 @@ class CicloDocumentos : public ConRetenciones<EmisionNotasGuias> {
         [&] { return Doc{devolver(venta("NOTA_VENTA"), martillo_, 1)}; },
         nullptr,
         {{Evento::EmitirOtraVez,
-          {[&](const Doc& d) { return invoke("emitir_nota_credito_sri", {{"ncId", d.id}}); }}}},
+          {"emitir_nota_credito_sri", [&](const Doc& d) { return invoke("emitir_nota_credito_sri", {{"ncId", d.id}}); }}}},
         nullptr,
         {}};
+    m[T::Factura].emite = "emitir_factura_sri";
+    m[T::NotaCredito].emite = "emitir_nota_credito_sri";
+    m[T::NotaDebito].emite = "contabilidad_emitir_nota_debito_sri";
+    m[T::GuiaRemision].emite = "emitir_guia_remision_sri";
+    m[T::LiquidacionCompra].emite = "contabilidad_emitir_liquidacion_compra_sri";
+    m[T::ComprobanteRetencion].emite = "contabilidad_emitir_retencion_sri";
     return m;
+  }
+
+  // The commands of kind `t` the registry declares, each with the event it
+  // is and its driver above (null for the kind's emission, `emitir`). A
+  // command declared as an event of `t` with no driver fails here.
+  std::vector<std::pair<Evento, const Comando*>> comandos_declarados(reglas::TipoDocumento t, const Conductor& k) {
+    std::vector<std::pair<Evento, const Comando*>> out;
+    for (const auto& nombre : reg_.names())
+      for (const auto& e : reg_.eventos(nombre)) {
+        if (e.tipo != static_cast<int>(t)) continue;
+        const auto ev = static_cast<Evento>(e.evento);
+        if (ev == Evento::EmitirOtraVez && k.emitir && nombre == k.emite) {
+          out.push_back({ev, nullptr});
+          continue;
+        }
+        const Comando* c = nullptr;
+        for (auto [i, fin] = k.comandos.equal_range(ev); i != fin; ++i)
+          if (i->second.nombre == nombre) c = &i->second;
+        if (c) {
+          out.push_back({ev, c});
+        } else {
+          ADD_FAILURE() << nombre << " se declara como el evento " << static_cast<int>(ev) << " de la "
+                        << reglas::fila_ciclo(t).nombre << ", y el ciclo de documentos no sabe pedirlo";
+        }
+      }
+    return out;
   }
 
   Estado estado(const Conductor& k, const Doc& d) {
@@ -1130,9 +1180,10 @@ class CicloDocumentos : public ConRetenciones<EmisionNotasGuias> {
     return sql_int("SELECT COALESCE(anulada, 0) FROM " + k.tabla + " WHERE id = " + std::to_string(d.id)) != 0;
   }
 
-  // Asks `ev` of the document in state `e`: the command does exactly what the table allows.
-  void pedir(reglas::TipoDocumento t, const Conductor& k, const Doc& d, Estado e, Evento ev) {
-    SCOPED_TRACE("evento " + std::to_string(static_cast<int>(ev)));
+  // Asks `ev` of the document in state `e` through command `c` (the kind's
+  // emission when null): the command does exactly what the table allows.
+  void pedir(reglas::TipoDocumento t, const Conductor& k, const Doc& d, Estado e, Evento ev, const Comando* c) {
+    SCOPED_TRACE("evento " + std::to_string(static_cast<int>(ev)) + " (" + (c ? c->nombre : k.emite) + ")");
     const bool permitido = reglas::permite(t, e, ev);
     if (ev == Evento::EmitirOtraVez) {
       // Allowed, it reaches the authority (asking about a pending key first).
@@ -1140,15 +1191,14 @@ class CicloDocumentos : public ConRetenciones<EmisionNotasGuias> {
       autorizar_siguiente();
       sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "5", kFechaAutorizacion)));
       const auto antes = sri_.peticiones().size();
-      auto r = k.emitir ? k.emitir(d) : k.comandos.at(ev).invocar(d);
+      auto r = c ? c->invocar(d) : k.emitir(d);
       EXPECT_EQ(sri_.peticiones().size() > antes, permitido) << (r ? r->dump() : r.error().texto());
       consultas_en_fondo();
       return;
     }
-    const auto& c = k.comandos.at(ev);
-    auto r = c.invocar(d);
+    auto r = c->invocar(d);
     EXPECT_EQ(r.has_value(), permitido) << (r ? r->dump() : r.error().texto());
-    if (!r && c.texto_de_la_tabla) { EXPECT_EQ(r.error().texto(), reglas::negativa(t, e, ev).value_or("")); }
+    if (!r && c->texto_de_la_tabla) { EXPECT_EQ(r.error().texto(), reglas::negativa(t, e, ev).value_or("")); }
   }
 
   // What the listing offers is what the table allows.
@@ -1233,7 +1283,7 @@ TEST_F(CicloDocumentos, CadaTipoCadaRespuestaCadaEventoSiguenLaTabla) {
       // It never goes to the authority: nothing of it is sent.
       EXPECT_TRUE(fila.cod_doc.empty());
       const Doc d = k.crear();
-      for (const auto& [ev, c] : k.comandos) pedir(t, k, d, estado(k, d), ev);
+      for (const auto& [ev, c] : comandos_declarados(t, k)) pedir(t, k, d, estado(k, d), ev, c);
       continue;
     }
     EXPECT_FALSE(fila.cod_doc.empty());
@@ -1244,9 +1294,8 @@ TEST_F(CicloDocumentos, CadaTipoCadaRespuestaCadaEventoSiguenLaTabla) {
       const auto cambia = [&](Evento ev) {
         return reglas::permite(t, resp.queda, ev) && ev != Evento::ImprimirRide && ev != Evento::Editar;
       };
-      std::vector<Evento> eventos{Evento::EmitirOtraVez};
-      for (const auto& [ev, c] : k.comandos) eventos.push_back(ev);
-      std::stable_partition(eventos.begin(), eventos.end(), [&](Evento ev) { return !cambia(ev); });
+      auto eventos = comandos_declarados(t, k);
+      std::stable_partition(eventos.begin(), eventos.end(), [&](const auto& p) { return !cambia(p.first); });
       if (resp.lenta) {
         // Every event comes while the reception is held; a second emission
         // would wait its turn for this one's answer.
@@ -1259,8 +1308,8 @@ TEST_F(CicloDocumentos, CadaTipoCadaRespuestaCadaEventoSiguenLaTabla) {
         ASSERT_TRUE(sri_.esperar_peticiones(kRutaRecepcion, recibidas + 1));
         // Sent, its answer not come: the document is with the authority.
         EXPECT_EQ(estado(k, d), Estado::EnSri);
-        for (const Evento ev : eventos)
-          if (ev != Evento::EmitirOtraVez) pedir(t, k, d, Estado::EnSri, ev);
+        for (const auto& [ev, c] : eventos)
+          if (ev != Evento::EmitirOtraVez) pedir(t, k, d, Estado::EnSri, ev, c);
         sri_.soltar();
         emision.get();
         consultas_en_fondo();
@@ -1269,7 +1318,7 @@ TEST_F(CicloDocumentos, CadaTipoCadaRespuestaCadaEventoSiguenLaTabla) {
         continue;
       }
       std::optional<Doc> d;
-      for (const Evento ev : eventos) {
+      for (const auto& [ev, c] : eventos) {
         if (!d) {
           sri_.olvidar_guion();
           consultas_en_fondo();
@@ -1280,7 +1329,7 @@ TEST_F(CicloDocumentos, CadaTipoCadaRespuestaCadaEventoSiguenLaTabla) {
           EXPECT_EQ(estado(k, *d), resp.queda);
           ofrece(t, k, *d, estado(k, *d));
         }
-        pedir(t, k, *d, estado(k, *d), ev);
+        pedir(t, k, *d, estado(k, *d), ev, c);
         consultas_en_fondo();
         if (estado(k, *d) == Estado::Autorizada && anulada(k, *d)) {
           EXPECT_TRUE(reglas::permite(t, Estado::Autorizada, Evento::Anular)) << "autorizada y anulada";
@@ -1339,6 +1388,98 @@ TEST_F(CicloDocumentos, TrasReiniciarSePreguntaPorLosDocumentosEnElSriHastaQueSe
   for (const auto& e : enviados) EXPECT_EQ(estado(*e.k, e.d), Estado::Autorizada) << e.k->tabla << " " << e.d.id;
   EXPECT_EQ(emision::consultar_pendientes(ctx_), 0u);
   EXPECT_TRUE(consultas_en_fondo().empty());
+}
+
+// The lifecycle drives what the registry declares: every event a command of
+// the registry declares is one the table has, of a kind the table has, and
+// the command a driver calls for an event is declared as that event (so a
+// driver never tests a command other than the registry's).
+TEST_F(CicloDocumentos, LosConductoresLlamanLosComandosDeclaradosDelRegistro) {
+  auto todos = conductores();
+  std::set<std::tuple<int, int, std::string>> declarados;
+  std::size_t n = 0;
+  for (const auto& nombre : reg_.names())
+    for (const auto& e : reg_.eventos(nombre)) {
+      ASSERT_GE(e.tipo, 0) << nombre;
+      ASSERT_LT(static_cast<std::size_t>(e.tipo), reglas::kTiposDocumento.size()) << nombre;
+      ASSERT_GE(e.evento, 0) << nombre;
+      ASSERT_LT(static_cast<std::size_t>(e.evento), reglas::kEventos.size()) << nombre;
+      declarados.insert({e.tipo, e.evento, nombre});
+      ++n;
+    }
+  EXPECT_EQ(declarados.size(), n) << "un comando declara dos veces el mismo evento";
+  for (const auto& [t, k] : todos) {
+    const int ti = static_cast<int>(t);
+    if (k.emitir) {
+      EXPECT_TRUE(declarados.contains({ti, static_cast<int>(Evento::EmitirOtraVez), k.emite}))
+          << k.emite << " no se declara como la emisión de la " << reglas::fila_ciclo(t).nombre;
+    }
+    for (const auto& [ev, c] : k.comandos)
+      EXPECT_TRUE(declarados.contains({ti, static_cast<int>(ev), c.nombre}))
+          << c.nombre << " no se declara como el evento " << static_cast<int>(ev) << " de la "
+          << reglas::fila_ciclo(t).nombre;
+    // And every command the registry declares of this kind has its driver.
+    EXPECT_NO_FATAL_FAILURE(comandos_declarados(t, k));
+  }
+}
+
+// Every synchronous command of the registry, asked of a document of every
+// kind in every state the authority can leave it in, with every name an
+// argument of such a document goes by: none changes a document's rows
+// without being declared as an event of its life (or why it is none), which
+// the registry watches in every test. A void command added without its
+// declaration fails here, whatever else it does.
+TEST_F(CicloDocumentos, NingunComandoCambiaUnDocumentoSinDeclararSuEvento) {
+  auto todos = conductores();
+  std::vector<std::pair<reglas::TipoDocumento, Doc>> docs;
+  for (const auto t : reglas::kTiposDocumento) {
+    const Conductor& k = todos.at(t);
+    if (!k.emitir) {
+      docs.push_back({t, k.crear()});
+      continue;
+    }
+    for (const auto& resp : respuestas_sri()) {
+      if (resp.lenta) continue;
+      sri_.olvidar_guion();
+      consultas_en_fondo();
+      const Doc d = k.crear();
+      resp.guion(sri_);
+      k.emitir(d);
+      consultas_en_fondo();
+      docs.push_back({t, d});
+    }
+    docs.push_back({t, k.crear()});  // never sent
+  }
+  sri_.olvidar_guion();
+  std::size_t pedidos = 0;
+  for (const auto& nombre : reg_.names()) {
+    if (reg_.modo(nombre) != Modo::Sync || !reg_.eventos(nombre).empty() || !reg_.cambia_sin_evento(nombre).empty())
+      continue;
+    for (const auto& [t, d] : docs) {
+      const json args = {{"id", d.id},       {"ventaId", d.id},     {"guiaId", d.id},
+                         {"ncId", d.id},     {"notaId", d.id},      {"compraId", d.compra ? d.compra : d.id},
+                         {"venta_id", d.id}, {"guia_id", d.id},     {"compra_id", d.compra ? d.compra : d.id},
+                         {"motivo", "prueba"}, {"nuevoEstado", "ANULADA"}};
+      // Flat, and as the `input` object most commands take.
+      for (const json& a : {args, json{{"input", args}}}) {
+        // A command that ends the session (or asks for another user) leaves
+        // the next one as the administrator asked it.
+        sesion_admin();
+        auto r = invoke(nombre, a);
+        ++pedidos;
+        if (!r) {
+          EXPECT_EQ(r.error().texto().find("sin declarar qué evento"), std::string::npos)
+              << r.error().texto() << " (" << reglas::fila_ciclo(t).nombre << " " << d.id << ")";
+        }
+      }
+    }
+  }
+  EXPECT_GT(pedidos, 0u);
+  // The documents the walk asked about were there to the end.
+  auto todos_despues = conductores();
+  for (const auto& [t, d] : docs)
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM " + todos_despues.at(t).tabla + " WHERE id = " + std::to_string(d.id)), 1)
+        << reglas::fila_ciclo(t).nombre << " " << d.id;
 }
 
 // The table itself: every kind has its row, in the order of the list, and

@@ -3,7 +3,12 @@
 
 #include "app/sesion_caja.hpp"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <set>
 
 #include "app/guards.hpp"
 #include "app/paginas.hpp"
@@ -25,6 +30,58 @@ constexpr const char* kTextoReferencia = "Un registro que se nombra no existe, o
 constexpr const char* kColaLlena = "Hay demasiadas tareas en curso; intente de nuevo en un momento";
 
 thread_local const Context* t_contexto_con_pin = nullptr;
+
+// The tables that hold what a document says: its row and its lines, for the
+// six electronic kinds and the internal return, and the purchase a
+// withholding voucher rests on.
+constexpr std::string_view kTablasDeDocumentos[] = {
+    "ventas",        "venta_detalles",     "notas_credito",         "nota_credito_detalles",
+    "notas_debito",  "nota_debito_motivos", "liquidaciones_compra", "liquidacion_compra_detalles",
+    "retenciones_emitidas", "retencion_emitida_detalles", "compras", "compra_detalles",
+};
+
+std::atomic<bool> t_vigilancia_activa{false};
+
+// What a watched command wrote of the documents' tables on this thread.
+struct EscriturasDeDocumentos {
+  bool sin_declarar = false;                         // the command declares neither events nor why not
+  std::set<std::pair<std::string, int64_t>> nuevas;  // rows it inserted
+  std::string cambiada;                              // the first table of a row it changed without a declaration
+};
+thread_local EscriturasDeDocumentos* t_escrituras = nullptr;
+
+void al_escribir_documento(void*, int op, const char*, const char* tabla, sqlite3_int64 fila) {
+  EscriturasDeDocumentos* w = t_escrituras;
+  if (!w) return;
+  const std::string_view t(tabla);
+  if (std::find(std::begin(kTablasDeDocumentos), std::end(kTablasDeDocumentos), t) == std::end(kTablasDeDocumentos))
+    return;
+  if (op == SQLITE_INSERT) {
+    w->nuevas.emplace(std::string(t), fila);
+    return;
+  }
+  // A row it made itself is still its own creation.
+  if (w->sin_declarar && w->cambiada.empty() && !w->nuevas.contains({std::string(t), fila})) w->cambiada = t;
+}
+
+// While it lives, the writes of this thread's command to the documents'
+// tables are watched (when the registry watches at all).
+class VigilaDocumentos {
+ public:
+  explicit VigilaDocumentos(bool sin_declarar) : previo_(t_escrituras) {
+    if (!t_vigilancia_activa.load()) return;
+    propio_.sin_declarar = sin_declarar;
+    t_escrituras = &propio_;
+  }
+  ~VigilaDocumentos() { t_escrituras = previo_; }
+  VigilaDocumentos(const VigilaDocumentos&) = delete;
+  VigilaDocumentos& operator=(const VigilaDocumentos&) = delete;
+  const std::string& cambiada() const { return propio_.cambiada; }
+
+ private:
+  EscriturasDeDocumentos* previo_;
+  EscriturasDeDocumentos propio_;
+};
 
 // The arguments a paged command runs with (app/paginas.hpp): its page is
 // never larger than its declared size, whatever `limite` the caller names.
@@ -161,6 +218,9 @@ CommandRegistry::Entry CommandRegistry::entrada(const Declaracion& d) {
   e.area = static_cast<int>(d.area);
   e.red = d.red;
   e.rasgos = {d.con_pin, d.en_cola, d.en_servidor, d.genera, d.lectura};
+  for (const auto& ev : d.eventos)
+    if (ev.tipo >= 0) e.eventos.push_back(ev);
+  e.sin_evento = std::string(d.sin_evento);
   std::vector<std::string> permisos;
   for (auto p : d.permisos)
     if (!p.empty()) permisos.emplace_back(p);
@@ -335,9 +395,28 @@ Result<json> CommandRegistry::responder(const Entry& e, Context& ctx, const std:
   json valor;
   json* destino = &valor;
   std::string* sin_texto = nullptr;
+  VigilaDocumentos vigila(e.eventos.empty() && e.sin_evento.empty());
   Result<void> r = run_guarded(e.run, ctx, name, payload, destino, sin_texto);
+  if (!vigila.cambiada().empty())
+    return fail(TipoError::Interno, "El comando " + name + " cambió la tabla " + vigila.cambiada() +
+                                        " de un documento sin declarar qué evento de su ciclo es");
   if (!r) return std::unexpected(std::move(r.error()));
   return valor;
+}
+
+std::vector<EventoDeDocumento> CommandRegistry::eventos(std::string_view name) const {
+  auto it = map_.find(std::string(name));
+  return it == map_.end() ? std::vector<EventoDeDocumento>{} : it->second.eventos;
+}
+
+std::string_view CommandRegistry::cambia_sin_evento(std::string_view name) const {
+  auto it = map_.find(std::string(name));
+  return it == map_.end() ? std::string_view() : std::string_view(it->second.sin_evento);
+}
+
+void CommandRegistry::vigilar_documentos(Conn& c, bool si) {
+  if (si) sqlite3_update_hook(c.raw(), al_escribir_documento, nullptr);
+  t_vigilancia_activa.store(si);
 }
 
 Result<json> CommandRegistry::invoke(Context& ctx, const std::string& name, const json& payload) const {

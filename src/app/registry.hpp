@@ -45,6 +45,18 @@ enum class Acceso { SinDeclarar, Libre, Sesion, Permiso, Admin };
 // The most keys one command accepts as alternatives.
 inline constexpr std::size_t kMaxPermisosAlternos = 3;
 
+// One event of a document's life (the one table, reglas/ciclo_documento.hpp)
+// that a command is: the codes of a reglas::TipoDocumento and a
+// reglas::Evento, which live in a layer above this one.
+struct EventoDeDocumento {
+  int tipo = -1;
+  int evento = -1;
+  bool operator==(const EventoDeDocumento&) const = default;
+};
+// The most events one command declares (a void of the sale row is the void
+// of its invoice and of its delivery guide).
+inline constexpr std::size_t kMaxEventosPorComando = 4;
+
 // What the catalogue says of a command: its exact name, its mode, its
 // business area (app/area.hpp), and what it needs before its handler runs.
 // The registry enforces the needs, so a handler never checks them again:
@@ -68,6 +80,10 @@ struct Declaracion {
   bool en_servidor = false;
   bool genera = false;
   bool lectura = false;
+  // The events of documents' lives it is (see `evento_de`), and why a
+  // command that changes a document's rows is none (see `cambia_sin_evento`).
+  std::array<EventoDeDocumento, kMaxEventosPorComando> eventos{};
+  std::string_view sin_evento{};
 
   // Open to anyone, signed in or not; `motivo` says why (it is a programming
   // error to open a command without one).
@@ -142,6 +158,32 @@ struct Declaracion {
   constexpr Declaracion solo_lectura() const {
     Declaracion d = *this;
     d.lectura = true;
+    return d;
+  }
+  // Is the event `ev` (a reglas::Evento) of documents of kind `tipo` (a
+  // reglas::TipoDocumento): it voids, returns, credits, edits, deletes,
+  // sends again or prints such a document, and refuses what the one table
+  // refuses. The lifecycle test drives every command so declared against the
+  // table, for every kind and state; a command that changes a document's rows
+  // without a declaration is refused where the registry watches (tests):
+  //
+  //   reg.add(Declaracion{"anular_venta", ...}.evento_de(T::Factura, E::Anular).evento_de(T::GuiaRemision, E::Anular), f);
+  template <class T, class E>
+  constexpr Declaracion evento_de(T tipo, E ev) const {
+    Declaracion d = *this;
+    for (auto& e : d.eventos)
+      if (e.tipo < 0) {
+        e = {static_cast<int>(tipo), static_cast<int>(ev)};
+        return d;
+      }
+    throw std::logic_error("demasiados eventos de documento en un comando");
+  }
+  // Changes rows of a document's tables without being an event of its life
+  // (a payment's verification, a delivery's dispatch state, a draft's
+  // deletion); `motivo` says why.
+  constexpr Declaracion cambia_sin_evento(std::string_view motivo) const {
+    Declaracion d = *this;
+    d.sin_evento = motivo;
     return d;
   }
   // Writes a file among the generated files the window downloads (an
@@ -287,6 +329,20 @@ class CommandRegistry {
   const Necesidades* necesidades(std::string_view name) const;
   // What a transport must know of it (all false for unknown names).
   Rasgos rasgos(std::string_view name) const;
+  // The events of documents' lives it is, as declared (empty for unknown names).
+  std::vector<EventoDeDocumento> eventos(std::string_view name) const;
+  // Why it changes a document's rows without being an event; empty when undeclared.
+  std::string_view cambia_sin_evento(std::string_view name) const;
+
+  // From now on every synchronous command of every registry is watched on
+  // `c` (the write connection of the database the commands run on): one that
+  // updates or deletes a row of a document's tables (kTablasDeDocumentos)
+  // that it did not insert itself, without declaring itself an event of a
+  // document's life or why it is none, fails with kind Interno and the name
+  // of the table. The lifecycle tests watch; the application does not.
+  // `si` false stops watching (the hook stays, idle). Caller holds the
+  // connection's lock.
+  static void vigilar_documentos(Conn& c, bool si = true);
 
   // Runs one call and hands its one reply to `reply`: synchronously for a sync
   // command, as a task of the bounded runner for an async one (a full queue
@@ -357,6 +413,8 @@ class CommandRegistry {
     int area = 0;
     bool red = false;
     Rasgos rasgos;
+    std::vector<EventoDeDocumento> eventos;
+    std::string sin_evento;
     std::shared_ptr<const Necesidades> nec;
     std::string (*args_ts)(rec::TsTypes&) = nullptr;
     std::string (*result_ts)(rec::TsTypes&) = nullptr;

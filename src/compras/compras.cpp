@@ -2,6 +2,7 @@
 // supplier. Every write of a purchase, a voiding or a return runs in one
 // transaction: stock, cost, batches, payable and state change together or not
 // at all.
+#include "reglas/ciclo_documento.hpp"
 #include "compras/compras.hpp"
 
 #include <fmt/format.h>
@@ -1162,10 +1163,10 @@ void register_compras(CommandRegistry& reg) {
   reg.add(Declaracion{"registrar_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").desde_red(), registrar_compra);
   register_compras_listado(reg);
   reg.add(Declaracion{"obtener_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").desde_red(), obtener_compra);
-  reg.add(Declaracion{"corregir_documento_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"),
+  reg.add(Declaracion{"corregir_documento_compra", Modo::Sync, Area::Compras}.evento_de(reglas::TipoDocumento::ComprobanteRetencion, reglas::Evento::CorregirSustento).con_permiso("gestionar_compras"),
           corregir_documento_compra);
-  reg.add(Declaracion{"anular_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), anular_compra);
-  reg.add(Declaracion{"registrar_devolucion_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), registrar_devolucion_compra);
+  reg.add(Declaracion{"anular_compra", Modo::Sync, Area::Compras}.evento_de(reglas::TipoDocumento::ComprobanteRetencion, reglas::Evento::AnularSustento).con_permiso("gestionar_compras"), anular_compra);
+  reg.add(Declaracion{"registrar_devolucion_compra", Modo::Sync, Area::Compras}.evento_de(reglas::TipoDocumento::ComprobanteRetencion, reglas::Evento::DevolverSustento).con_permiso("gestionar_compras"), registrar_devolucion_compra);
   reg.add(Declaracion{"listar_devoluciones_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), listar_devoluciones_compra);
   agregar_xml_compras(reg);
 }

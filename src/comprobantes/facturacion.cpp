@@ -1,5 +1,6 @@
 // Invoice emission: a sale becomes an electronic invoice authorised by the
 // tax authority, one at a time or in batches.
+#include "reglas/ciclo_documento.hpp"
 #include "comprobantes/facturacion.hpp"
 
 #include <fmt/format.h>
@@ -230,7 +231,7 @@ Tarea<Result<ResultadoLoteSri>> cmd_emitir_facturas_lote_sri(Context& ctx, Emiti
 void register_facturacion(CommandRegistry& reg) {
   // What a restart leaves with the authority is asked about again.
   emision::vigilar_documento_sri(kFactura);
-  reg.add(Declaracion{"emitir_factura_sri", Modo::Async, Area::Facturacion}.con_sesion().desde_red(),
+  reg.add(Declaracion{"emitir_factura_sri", Modo::Async, Area::Facturacion}.evento_de(reglas::TipoDocumento::Factura, reglas::Evento::EmitirOtraVez).con_sesion().desde_red(),
           cmd_emitir_factura_sri);
   reg.add(Declaracion{"emitir_facturas_lote_sri", Modo::Async, Area::Facturacion}.con_sesion(),
           cmd_emitir_facturas_lote_sri);

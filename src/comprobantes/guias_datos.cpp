@@ -271,7 +271,7 @@ Result<std::vector<SugerenciaTransporte>> sugerir_por_chofer(Context& ctx, Suger
 void agregar_datos(CommandRegistry& reg) {
   reg.add(Declaracion{"listar_guias_remision", Modo::Sync, Area::NotasYGuias}.con_algun_permiso({"ver_guias", "gestionar_compras"}), listar_guias_remision);
   reg.add(Declaracion{"resumen_guias_remision", Modo::Sync, Area::NotasYGuias}.con_permiso("ver_guias"), resumen_guias_remision);
-  reg.add(Declaracion{"guia_guardar_datos_sri", Modo::Sync, Area::NotasYGuias}.con_permiso("gestionar_compras"), guia_guardar_datos_sri);
+  reg.add(Declaracion{"guia_guardar_datos_sri", Modo::Sync, Area::NotasYGuias}.evento_de(reglas::TipoDocumento::GuiaRemision, reglas::Evento::Editar).con_permiso("gestionar_compras"), guia_guardar_datos_sri);
   reg.add(Declaracion{"guia_obtener_datos_sri", Modo::Sync, Area::NotasYGuias}.con_permiso("gestionar_compras"), guia_obtener_datos_sri);
   reg.add(Declaracion{"guardar_vehiculo", Modo::Sync, Area::NotasYGuias}.con_sesion(), guardar_vehiculo);
   reg.add(Declaracion{"listar_vehiculos", Modo::Sync, Area::NotasYGuias}.con_sesion(), listar_vehiculos);

@@ -2,6 +2,7 @@
 // carrier become the authority's guiaRemision, numbered in the guide serie
 // of the terminal (GUIA_REMISION, or GUIA_REMISION_PRUEBAS in the test
 // environment) as an invoice is numbered in its own.
+#include "reglas/ciclo_documento.hpp"
 #include "comprobantes/guias.hpp"
 
 #include "app/ajustes.hpp"
@@ -178,7 +179,7 @@ Tarea<Result<ResultadoEmisionSri>> cmd_emitir_guia_remision_sri(Context& ctx, Em
 void agregar_emision(CommandRegistry& reg) {
   // What a restart leaves with the authority is asked about again.
   emision::vigilar_documento_sri(kGuiaRemision);
-  reg.add(Declaracion{"emitir_guia_remision_sri", Modo::Async, Area::DocumentosElectronicos}.con_permiso("gestionar_compras"), cmd_emitir_guia_remision_sri);
+  reg.add(Declaracion{"emitir_guia_remision_sri", Modo::Async, Area::DocumentosElectronicos}.evento_de(reglas::TipoDocumento::GuiaRemision, reglas::Evento::EmitirOtraVez).con_permiso("gestionar_compras"), cmd_emitir_guia_remision_sri);
 }
 
 }  // namespace guias

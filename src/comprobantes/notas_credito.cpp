@@ -1,6 +1,7 @@
 // Credit notes of authorised invoices and internal returns of other sales.
 // Both write a `notas_credito` row numbered in the terminal's credit-note
 // sequence, with its lines, the goods back in stock and the refund split.
+#include "reglas/ciclo_documento.hpp"
 #include "comprobantes/notas_credito.hpp"
 
 #include <fmt/format.h>
@@ -956,9 +957,9 @@ void agregar_listados_notas_credito(CommandRegistry& reg);
 void agregar_emision_notas_credito(CommandRegistry& reg);
 
 void register_notas_credito(CommandRegistry& reg) {
-  reg.add(Declaracion{"registrar_nota_credito", Modo::Sync, Area::NotasYGuias}.con_permiso("crear_nota_credito", "No tiene permisos para crear notas de crédito").desde_red(),
+  reg.add(Declaracion{"registrar_nota_credito", Modo::Sync, Area::NotasYGuias}.evento_de(reglas::TipoDocumento::Factura, reglas::Evento::NotaCredito).con_permiso("crear_nota_credito", "No tiene permisos para crear notas de crédito").desde_red(),
           registrar_nota_credito);
-  reg.add(Declaracion{"crear_devolucion_interna", Modo::Sync, Area::NotasYGuias}.con_permiso("crear_nota_credito", "No tiene permisos para crear notas de crédito").desde_red(),
+  reg.add(Declaracion{"crear_devolucion_interna", Modo::Sync, Area::NotasYGuias}.evento_de(reglas::TipoDocumento::Factura, reglas::Evento::Devolver).con_permiso("crear_nota_credito", "No tiene permisos para crear notas de crédito").desde_red(),
           crear_devolucion_interna);
   reg.add(Declaracion{"calcular_devolucion", Modo::Sync, Area::NotasYGuias}.con_permiso("crear_nota_credito").desde_red(),
           calcular_devolucion);

@@ -11,6 +11,7 @@
 // meanwhile, or the authority holds the number under another document), the
 // note lists the number it is authorised with. Either way the number stays
 // with the note on every later try.
+#include "reglas/ciclo_documento.hpp"
 #include "comprobantes/notas_credito.hpp"
 
 #include "app/ajustes.hpp"
@@ -189,7 +190,7 @@ Tarea<Result<ResultadoEmisionSri>> cmd_emitir_nota_credito_sri(Context& ctx, Emi
 void agregar_emision_notas_credito(CommandRegistry& reg) {
   // What a restart leaves with the authority is asked about again.
   emision::vigilar_documento_sri(kNotaCredito);
-  reg.add(Declaracion{"emitir_nota_credito_sri", Modo::Async, Area::DocumentosElectronicos}.con_sesion().desde_red(), cmd_emitir_nota_credito_sri);
+  reg.add(Declaracion{"emitir_nota_credito_sri", Modo::Async, Area::DocumentosElectronicos}.evento_de(reglas::TipoDocumento::NotaCredito, reglas::Evento::EmitirOtraVez).evento_de(reglas::TipoDocumento::DevolucionInterna, reglas::Evento::EmitirOtraVez).con_sesion().desde_red(), cmd_emitir_nota_credito_sri);
 }
 
 }  // namespace pos

@@ -1,3 +1,4 @@
+#include "reglas/ciclo_documento.hpp"
 #include "comprobantes/ride.hpp"
 
 #include <sqlite3.h>
@@ -483,9 +484,9 @@ Result<std::vector<VentaSinAutorizar>> listar_ventas_sin_autorizar(Context& ctx,
 
 void register_ride(CommandRegistry& reg) {
   reg.add(Declaracion{"listar_ventas_sin_autorizar", Modo::Sync, Area::DocumentosElectronicos}.con_sesion(), listar_ventas_sin_autorizar);
-  reg.add(Declaracion{"generar_ride_pdf", Modo::Sync, Area::DocumentosElectronicos}.con_sesion(), generar_ride_pdf);
-  reg.add(Declaracion{"imprimir_ride", Modo::Sync, Area::DocumentosElectronicos}.con_sesion(), imprimir_ride);
-  reg.add(Declaracion{"generar_ride_nc_pdf", Modo::Sync, Area::DocumentosElectronicos}.con_sesion(), generar_ride_nc_pdf);
+  reg.add(Declaracion{"generar_ride_pdf", Modo::Sync, Area::DocumentosElectronicos}.evento_de(reglas::TipoDocumento::Factura, reglas::Evento::ImprimirRide).con_sesion(), generar_ride_pdf);
+  reg.add(Declaracion{"imprimir_ride", Modo::Sync, Area::DocumentosElectronicos}.evento_de(reglas::TipoDocumento::Factura, reglas::Evento::ImprimirRide).con_sesion(), imprimir_ride);
+  reg.add(Declaracion{"generar_ride_nc_pdf", Modo::Sync, Area::DocumentosElectronicos}.evento_de(reglas::TipoDocumento::NotaCredito, reglas::Evento::ImprimirRide).con_sesion(), generar_ride_nc_pdf);
   reg.add(Declaracion{"obtener_xml_firmado", Modo::Sync, Area::DocumentosElectronicos}.con_sesion(), obtener_xml_firmado);
   reg.add(Declaracion{"obtener_xml_firmado_nc", Modo::Sync, Area::DocumentosElectronicos}.con_sesion(), obtener_xml_firmado_nc);
 }

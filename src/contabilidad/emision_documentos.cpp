@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "reglas/ciclo_documento.hpp"
 #include "app/config_store.hpp"
 #include "comprobantes/certificado.hpp"
 #include "comprobantes/emision_sri.hpp"
@@ -406,8 +407,8 @@ void register_emision_documentos(CommandRegistry& reg) {
         .con_sesion(kSinSesionDocumentos)
         .con_permiso(kPermisoDocumentos, kSinPermisoDocumentos);
   };
-  reg.add(con_permiso("contabilidad_emitir_nota_debito_sri"), emitir_nota_debito_sri);
-  reg.add(con_permiso("contabilidad_emitir_liquidacion_compra_sri"), emitir_liquidacion_compra_sri);
+  reg.add(con_permiso("contabilidad_emitir_nota_debito_sri").evento_de(reglas::TipoDocumento::NotaDebito, reglas::Evento::EmitirOtraVez), emitir_nota_debito_sri);
+  reg.add(con_permiso("contabilidad_emitir_liquidacion_compra_sri").evento_de(reglas::TipoDocumento::LiquidacionCompra, reglas::Evento::EmitirOtraVez), emitir_liquidacion_compra_sri);
 }
 
 }  // namespace pos::contabilidad

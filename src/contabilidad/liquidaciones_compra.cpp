@@ -3,6 +3,7 @@
 // and e-mail elsewhere in this area.
 #include <fmt/format.h>
 
+#include "reglas/ciclo_documento.hpp"
 #include "contabilidad/documentos_contables.hpp"
 #include "sri/importes.hpp"
 #include "util/money.hpp"
@@ -207,7 +208,7 @@ void register_liquidaciones_compra(CommandRegistry& reg) {
   reg.add(con_permiso("contabilidad_crear_liquidacion_compra"), crear_liquidacion_compra);
   reg.add(con_permiso("contabilidad_calcular_liquidacion_compra"), calcular_liquidacion_compra);
   reg.add(Declaracion{"contabilidad_listar_liquidaciones_compra", Modo::Sync, Area::Contabilidad}.con_permiso("gestionar_compras"), listar_liquidaciones_compra);
-  reg.add(con_permiso("contabilidad_anular_liquidacion_compra"), anular_liquidacion_compra);
+  reg.add(con_permiso("contabilidad_anular_liquidacion_compra").evento_de(reglas::TipoDocumento::LiquidacionCompra, reglas::Evento::Anular), anular_liquidacion_compra);
 }
 
 }  // namespace pos::contabilidad

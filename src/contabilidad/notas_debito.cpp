@@ -3,6 +3,7 @@
 // here; emission, RIDE and e-mail elsewhere in this area.
 #include <fmt/format.h>
 
+#include "reglas/ciclo_documento.hpp"
 #include "contabilidad/documentos_contables.hpp"
 #include "sri/importes.hpp"
 #include "util/money.hpp"
@@ -221,7 +222,7 @@ void register_notas_debito(CommandRegistry& reg) {
   reg.add(con_permiso("contabilidad_crear_nota_debito"), crear_nota_debito);
   reg.add(con_permiso("contabilidad_calcular_nota_debito"), calcular_nota_debito);
   reg.add(Declaracion{"contabilidad_listar_notas_debito", Modo::Sync, Area::Contabilidad}.con_permiso("gestionar_compras"), listar_notas_debito);
-  reg.add(con_permiso("contabilidad_anular_nota_debito"), anular_nota_debito);
+  reg.add(con_permiso("contabilidad_anular_nota_debito").evento_de(reglas::TipoDocumento::NotaDebito, reglas::Evento::Anular), anular_nota_debito);
 }
 
 }  // namespace pos::contabilidad

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <map>
 
+#include "reglas/ciclo_documento.hpp"
 #include "app/config_store.hpp"
 #include "comprobantes/certificado.hpp"
 #include "comprobantes/emision_sri.hpp"
@@ -444,7 +445,7 @@ Tarea<Result<ResultadoEmisionDocumento>> contabilidad_emitir_retencion_sri(Conte
 void agregar_emision_retenciones(CommandRegistry& reg) {
   // What a restart leaves with the authority is asked about again.
   emision::vigilar_documento_sri(kRetencion);
-  reg.add(Declaracion{"contabilidad_emitir_retencion_sri", Modo::Async, Area::Contabilidad}.con_sesion()
+  reg.add(Declaracion{"contabilidad_emitir_retencion_sri", Modo::Async, Area::Contabilidad}.evento_de(reglas::TipoDocumento::ComprobanteRetencion, reglas::Evento::EmitirOtraVez).con_sesion()
               .con_sesion("Debe iniciar sesión para emitir retenciones")
               .con_permiso(kPermisoRetenciones, "No tiene permiso para emitir retenciones"),
           contabilidad_emitir_retencion_sri);

@@ -1,6 +1,7 @@
 // Issued withholding vouchers: creation (with the payable of the purchase
 // lowered in the same transaction), voiding (which gives back exactly what
 // creation took), retrieval and listing.
+#include "reglas/ciclo_documento.hpp"
 #include "contabilidad/retenciones_emitidas.hpp"
 
 #include "sri/codigos_retencion.hpp"
@@ -358,7 +359,7 @@ void register_retenciones_emitidas(CommandRegistry& reg) {
               .con_sesion("Debe iniciar sesión para registrar retenciones")
               .con_permiso(kPermisoRetenciones, "No tiene permiso para registrar retenciones"),
           contabilidad_crear_retencion);
-  reg.add(Declaracion{"contabilidad_anular_retencion", Modo::Sync, Area::Contabilidad}.con_sesion()
+  reg.add(Declaracion{"contabilidad_anular_retencion", Modo::Sync, Area::Contabilidad}.evento_de(reglas::TipoDocumento::ComprobanteRetencion, reglas::Evento::Anular).con_sesion()
               .con_sesion("Debe iniciar sesión para anular retenciones")
               .con_permiso(kPermisoRetenciones, "No tiene permiso para anular retenciones"),
           contabilidad_anular_retencion);

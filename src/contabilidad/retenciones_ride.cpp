@@ -4,6 +4,7 @@
 // one: a voided or never-authorised voucher is no electronic document.
 #include <vector>
 
+#include "reglas/ciclo_documento.hpp"
 #include "contabilidad/config_contable.hpp"
 #include "contabilidad/documentos_contables.hpp"
 #include "contabilidad/retenciones_emitidas.hpp"
@@ -136,7 +137,7 @@ Result<std::vector<uint8_t>> contabilidad_generar_ride_pdf(Context& ctx, RideRet
 }  // namespace
 
 void agregar_ride_retenciones(CommandRegistry& reg) {
-  reg.add(Declaracion{"contabilidad_generar_ride_pdf", Modo::Sync, Area::Contabilidad}.con_permiso("gestionar_compras"), contabilidad_generar_ride_pdf);
+  reg.add(Declaracion{"contabilidad_generar_ride_pdf", Modo::Sync, Area::Contabilidad}.evento_de(reglas::TipoDocumento::ComprobanteRetencion, reglas::Evento::ImprimirRide).con_permiso("gestionar_compras"), contabilidad_generar_ride_pdf);
 }
 
 }  // namespace pos

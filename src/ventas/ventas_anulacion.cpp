@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "reglas/ciclo_documento.hpp"
 #include "reglas/acciones_venta.hpp"
 
 #include "app/ajustes.hpp"
@@ -522,7 +523,7 @@ Result<ReparacionAnulacion> reparar_anulacion_venta(Context& ctx, RepararAnulaci
 void agregar_anulacion(CommandRegistry& reg) {
   // Voiding reverses a sale like a credit note does, so that key grants it;
   // permission sets stored with the catalogue's own voiding key keep working.
-  reg.add(Declaracion{"anular_venta", Modo::Sync, Area::Ventas}
+  reg.add(Declaracion{"anular_venta", Modo::Sync, Area::Ventas}.evento_de(reglas::TipoDocumento::Factura, reglas::Evento::Anular).evento_de(reglas::TipoDocumento::GuiaRemision, reglas::Evento::Anular)
               .con_sesion("Debe iniciar sesión")
               .con_algun_permiso({"crear_nota_credito", "anular_ventas"}, "No tiene permisos para anular ventas")
               .desde_red(),
