@@ -127,8 +127,9 @@ TEST_F(MovilAccesoTest, CadaRutaTieneSuNecesidadEscrita) {
 
 TEST_F(MovilAccesoTest, CadaRutaPideLoQueDiceSuTabla) {
   const auto& rutas = rutas_esperadas();
-  // Every phone user holds "inventaria", which lets them sign in on a phone
-  // and opens nothing by itself, and at most one permission more.
+  const std::string kBase = "recibir_abonos_st";
+  // Every phone user holds "recibir_abonos_st", which lets them sign in on a
+  // phone, and at most one permission more.
   const std::vector<std::string> permisos = {
       "",           "ve_cocina",    "vende_piso",    "cobra_caja",         "atiende_mesas",
       "gestionar_compras", "ver_reportes", "cancela_pedido", "une_mesas",   "divide_cuenta",
@@ -140,14 +141,15 @@ TEST_F(MovilAccesoTest, CadaRutaPideLoQueDiceSuTabla) {
     return post_json(r.camino, r.cuerpo.is_null() ? json::object() : r.cuerpo, bearer(token));
   };
   for (const auto& p : permisos) {
-    json obj = {{"inventaria", true}};
+    json obj = {{kBase, true}};
     if (!p.empty()) obj[p] = true;
     const std::string token = telefono("Usuario " + (p.empty() ? std::string("sin permiso") : p), obj.dump());
     ASSERT_FALSE(token.empty()) << p;
     for (const auto& r : rutas) {
       SCOPED_TRACE(std::string(r.metodo) + " " + r.camino + " con " + (p.empty() ? "ningún permiso" : p) + ": " +
                    r.motivo);
-      const bool puede = r.necesita.empty() || std::find(r.necesita.begin(), r.necesita.end(), p) != r.necesita.end();
+      const auto tiene = [&](const std::string& k) { return std::find(r.necesita.begin(), r.necesita.end(), k) != r.necesita.end(); };
+      const bool puede = r.necesita.empty() || tiene(p) || tiene(kBase);
       auto res = llamar(r, token);
       EXPECT_NE(res.estado, 401) << res.cuerpo;
       EXPECT_LT(res.estado, 500) << res.cuerpo;

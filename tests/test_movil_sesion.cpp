@@ -171,7 +171,7 @@ TEST_F(MovilTest, PermisosConcedidosYQuienPuedeUsarLaApp) {
       {"CAJERO", R"({"gestionar_compras":true})", false},
   };
   for (const auto& c : casos) EXPECT_EQ(movil::puede_usar_app_movil(c.rol, c.permisos), c.puede) << c.rol << c.permisos;
-  for (const char* clave : {"atiende_mesas", "ve_cocina", "vende_piso", "inventaria", "dueno_dashboard", "cobra_caja",
+  for (const char* clave : {"atiende_mesas", "ve_cocina", "vende_piso", "dueno_dashboard", "cobra_caja",
                             "gestionar_servicio_tecnico", "ver_servicio_tecnico", "recibir_abonos_st"})
     EXPECT_TRUE(movil::puede_usar_app_movil("CAJERO", std::string(R"({")") + clave + R"(":true})")) << clave;
 
@@ -208,7 +208,7 @@ TEST_F(MovilTest, InicioDeSesionConPin) {
       {{{"usuario_id", sin_app}, {"pin", "5555"}},
        403,
        "Este usuario no tiene permisos para usar la app móvil. Pídele al admin que le asigne al menos uno: "
-       "atiende_mesas, ve_cocina, vende_piso, inventaria, dueno_dashboard."},
+       "atiende_mesas, ve_cocina, vende_piso, dueno_dashboard, cobra_caja."},
   };
   for (const auto& c : casos) {
     auto r = post_json("/api/v1/app/auth/pin", c.cuerpo);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -574,17 +575,34 @@ TEST_F(Usuarios, CatalogoDePermisos) {
   EXPECT_EQ(invoke("obtener_permisos_disponibles").error().tipo, TipoError::Prohibido);
   sesion_admin();
   auto r = ok("obtener_permisos_disponibles");
-  ASSERT_EQ(r.size(), 38u);
+  // Every key opens something: a line's VAT rate is always its product's
+  // (no editar_iva) and no count is taken on a phone (no inventaria).
+  ASSERT_EQ(r.size(), 36u);
   std::map<std::string, int> grupos;
+  std::set<std::string> claves;
   for (const auto& p : r) {
     ASSERT_EQ(p.size(), 3u);
     grupos[p[2]]++;
+    claves.insert(p[0].get<std::string>());
   }
-  EXPECT_EQ(grupos, (std::map<std::string, int>{{"CORE", 21}, {"RESTAURANTE", 7}, {"APP_MOVIL", 4}, {"SERVICIO_TECNICO", 6}}));
+  EXPECT_EQ(grupos, (std::map<std::string, int>{{"CORE", 20}, {"RESTAURANTE", 7}, {"APP_MOVIL", 3}, {"SERVICIO_TECNICO", 6}}));
+  EXPECT_FALSE(claves.contains("editar_iva"));
+  EXPECT_FALSE(claves.contains("inventaria"));
   EXPECT_EQ(r[0], json::array({"editar_precio", "Editar precio en punto de venta", "CORE"}));
-  EXPECT_EQ(r[8], json::array({"eliminar_productos", "Eliminar productos y categorías (botón borrar)", "CORE"}));
-  EXPECT_EQ(r[31], json::array({"cobra_caja", "Puede cobrar en la app (vende piso → cobra él mismo)", "APP_MOVIL"}));
-  EXPECT_EQ(r[37], json::array({"cancelar_orden_servicio", "Cancelar órdenes de servicio (devuelve abonos)", "SERVICIO_TECNICO"}));
+  EXPECT_EQ(r[7], json::array({"eliminar_productos", "Eliminar productos y categorías (botón borrar)", "CORE"}));
+  EXPECT_EQ(r[29], json::array({"cobra_caja", "Puede cobrar en la app (vende piso → cobra él mismo)", "APP_MOVIL"}));
+  EXPECT_EQ(r[35], json::array({"cancelar_orden_servicio", "Cancelar órdenes de servicio (devuelve abonos)", "SERVICIO_TECNICO"}));
+}
+
+// A stored user loses the keys that opened nothing at the next start, and
+// keeps every other.
+TEST_F(Usuarios, LosPermisosSinEfectoSalenDeLosUsuariosGuardados) {
+  sql(R"(INSERT INTO usuarios (nombre, pin_hash, pin_salt, rol, permisos, activo) VALUES
+      ('Bodega', 'x', 's', 'CAJERO', '{"inventaria":true,"editar_iva":true,"vende_piso":true}', 1),
+      ('Caja', 'y', 't', 'CAJERO', '{"editar_precio":true}', 1))");
+  reiniciar();
+  EXPECT_EQ(sql_text("SELECT permisos FROM usuarios WHERE nombre = 'Bodega'"), R"({"vende_piso":true})");
+  EXPECT_EQ(sql_text("SELECT permisos FROM usuarios WHERE nombre = 'Caja'"), R"({"editar_precio":true})");
 }
 
 // ---------------------------------------------------------------- user management

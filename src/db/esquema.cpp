@@ -3109,6 +3109,15 @@ constexpr NombreSembrado kNombresSembrados[] = {
     {"productos", "nombre", R"(Papel Higienico 4 rollos)", "Papel Higiénico 4 rollos", R"(codigo = 'HIG005')"},
 };
 
+// Permissions that opened nothing are taken out of the stored users: a
+// line's VAT rate is always its product's (editar_iva), and no stock count
+// is taken on a phone (inventaria). Only the rows that hold one are written.
+void permisos_sin_efecto_fuera(Conn& c) {
+  c.exec(R"(UPDATE usuarios SET permisos = json_remove(permisos, '$.editar_iva', '$.inventaria')
+      WHERE json_valid(permisos) AND json_type(permisos) = 'object'
+        AND (json_type(permisos, '$.editar_iva') IS NOT NULL OR json_type(permisos, '$.inventaria') IS NOT NULL))");
+}
+
 // Renames, once, the rows of kNombresSembrados (the pass's marks keep that it
 // was done, so a shop that later writes the old text keeps it). A rename the
 // table refuses (another row already holds the new name) leaves that row.
@@ -3401,6 +3410,7 @@ constexpr PasoEsquema kPasosEsquema[] = {
     {kLibroDia, libro_por_dia},
     {kTablas, nombres_sembrados_con_acentos},
     {kTablas, momento_de_anulacion_de_ventas},
+    {kTablas, permisos_sin_efecto_fuera},
     {kKardexDia, kardex_por_dia},
 };
 

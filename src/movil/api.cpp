@@ -34,8 +34,8 @@ std::vector<std::string> permisos_concedidos(std::string_view texto) {
 }
 
 bool tiene_permiso_app_movil(const std::vector<std::string>& permisos) {
-  static constexpr std::array<std::string_view, 9> kClaves = {
-      "atiende_mesas", "ve_cocina", "vende_piso", "inventaria", "dueno_dashboard", "cobra_caja",
+  static constexpr std::array<std::string_view, 8> kClaves = {
+      "atiende_mesas", "ve_cocina", "vende_piso", "dueno_dashboard", "cobra_caja",
       "gestionar_servicio_tecnico", "ver_servicio_tecnico", "recibir_abonos_st"};
   return std::any_of(permisos.begin(), permisos.end(), [](const std::string& p) {
     return std::find(kClaves.begin(), kClaves.end(), p) != kClaves.end();

@@ -143,7 +143,7 @@ Api<json> login_pin(Estado& e, const Llamada& ll) {
   if (!puede_usar_app(u))
     return api_error(403,
                      "Este usuario no tiene permisos para usar la app móvil. Pídele al admin que le asigne al menos "
-                     "uno: atiende_mesas, ve_cocina, vende_piso, inventaria, dueno_dashboard.");
+                     "uno: atiende_mesas, ve_cocina, vende_piso, dueno_dashboard, cobra_caja.");
   return emitir_token(*l, u, b.dispositivo_nombre, b.dispositivo_modelo, b.dispositivo_so);
 }
 

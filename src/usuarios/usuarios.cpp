@@ -242,7 +242,6 @@ struct PermisoDisponible {
 // consult it.
 constexpr PermisoDisponible kPermisos[] = {
     {"editar_precio", "Editar precio en punto de venta", "CORE"},
-    {"editar_iva", "Editar IVA por ítem", "CORE"},
     {"aplicar_descuentos", "Aplicar descuentos", "CORE"},
     {"anular_ventas", "Anular ventas", "CORE"},
     {"ver_reportes", "Ver reportes", "CORE"},
@@ -270,7 +269,6 @@ constexpr PermisoDisponible kPermisos[] = {
     {"cancela_pedido", "Cancelar pedido sin cobrar (libera mesa)", "RESTAURANTE"},
     {"config_mesas", "Configurar zonas y mesas", "RESTAURANTE"},
     {"vende_piso", "Vendedor de piso (toma pedidos en la app y envía a caja)", "APP_MOVIL"},
-    {"inventaria", "Inventarista (conteo físico con la app)", "APP_MOVIL"},
     {"dueno_dashboard", "Dueño/Admin (ve dashboard remoto en la app)", "APP_MOVIL"},
     {"cobra_caja", "Puede cobrar en la app (vende piso → cobra él mismo)", "APP_MOVIL"},
     {"gestionar_servicio_tecnico", "Gestionar Servicio Técnico (todas las órdenes)", "SERVICIO_TECNICO"},

@@ -7,7 +7,7 @@ import type { TipoEdicion, Usuarios } from './useUsuarios';
 const SECCIONES = [
   { grupo: 'CORE', titulo: 'POS Escritorio', nota: '' },
   { grupo: 'RESTAURANTE', titulo: '🍽 Módulo Restaurante', nota: 'Permisos del módulo restaurante (mesas, cocina, dividir cuenta...)' },
-  { grupo: 'APP_MOVIL', titulo: '📱 App Móvil', nota: 'Permisos para la app móvil de meseros / vendedores / inventario' },
+  { grupo: 'APP_MOVIL', titulo: '📱 App Móvil', nota: 'Permisos para la app móvil de meseros / vendedores / cobro' },
 ];
 
 const ROLES: Record<string, string> = { ADMIN: 'Administrador', CAJERO: 'Cajero', TECNICO: 'Técnico' };
