@@ -289,7 +289,7 @@ TEST_F(AccesoComandos, TablaDeAccesoSobreCadaComando) {
       auto r = reg_.invoke(c, n, json::object());
       ASSERT_FALSE(r.has_value()) << r->dump();
       if (r.error().tipo == TipoError::Invalido)
-        EXPECT_EQ(r.error().texto().rfind("invalid args", 0), 0u) << r.error().texto();
+        EXPECT_TRUE(r.error().texto().starts_with("Falta el campo «")) << r.error().texto();
       else
         EXPECT_EQ(r.error().tipo, *l.refusal) << r.error().texto();
     }

@@ -213,7 +213,7 @@ TEST(ReemplazarEjecutable, EscribeEnElMismoLugarYDejaEjecutable) {
 
   auto r = reemplazar_ejecutable(d.path() / "no-existe" / "exe", "x");
   ASSERT_FALSE(r);
-  EXPECT_NE(r.error().find("(os error 2)"), std::string::npos) << r.error();
+  EXPECT_NE(r.error().find("no existe el archivo"), std::string::npos) << r.error();
 }
 
 // ---------------------------------------------------------------- the commands

@@ -83,15 +83,16 @@ TEST_F(ArchivosDeBase, LeerLaBaseDesdeLaAppNoPierdeVentas) {
   struct Caso {
     std::string nombre, imagen, logo;
   };
-  const std::string invalido = "Error leyendo imagen: Invalid argument";
-  const std::string bucle = "Error leyendo imagen: Too many levels of symbolic links";
-  const std::string denegado = "Error leyendo imagen: Permission denied";
+  // In the person's words, never the system's English.
+  const std::string invalido = "Error leyendo imagen: el nombre de archivo no es válido";
+  const std::string bucle = "Error leyendo imagen: el nombre lleva a un enlace que no se sigue";
+  const std::string denegado = "Error leyendo imagen: no tiene permiso sobre el archivo";
   const std::vector<Caso> casos = {
-      {db(), invalido + " (os error 22)", invalido},
-      {db() + "-wal", invalido + " (os error 22)", invalido},
-      {"../../zarquentovila-pos.db", invalido + " (os error 22)", invalido},
-      {"enlace.png", bucle + " (os error 40)", bucle},
-      {"otro-nombre.png", denegado + " (os error 13)", denegado},
+      {db(), invalido, invalido},
+      {db() + "-wal", invalido, invalido},
+      {"../../zarquentovila-pos.db", invalido, invalido},
+      {"enlace.png", bucle, bucle},
+      {"otro-nombre.png", denegado, denegado},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);

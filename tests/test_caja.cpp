@@ -1402,7 +1402,7 @@ TEST(RegistrosCaja, GastoLecturaYFormaDeArreglo) {
     rec::read<Gasto>(seis);
     ADD_FAILURE() << "debía rechazarse";
   } catch (const rec::ReadError& e) {
-    EXPECT_STREQ(e.what(), "invalid length 6, expected struct Gasto with 11 elements");
+    EXPECT_STREQ(e.what(), "La lista enviada tiene 6 elementos y se admiten de 7 a 11");
   }
   EXPECT_THROW(rec::read<Gasto>(json{{"descripcion", "x"}, {"monto", 1}, {"es_recurrente", nullptr}}), rec::ReadError);
   EXPECT_THROW(rec::read<Gasto>(json{{"monto", 1}}), rec::ReadError);

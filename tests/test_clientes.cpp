@@ -288,17 +288,16 @@ TEST_F(Clientes, RechazosDeLaBaseYDelRegistro) {
 
   json sin_activo = {{"tipo_identificacion", "CEDULA"}, {"nombre", "X"}};
   EXPECT_EQ(err("crear_cliente", {{"cliente", sin_activo}}),
-            "invalid args `cliente` for command `crear_cliente`: missing field `activo`");
+            "Falta el campo «cliente.activo»");
   json tipo_malo = cliente("X");
   tipo_malo["dias_credito"] = 2.5;
-  EXPECT_NE(err("crear_cliente", {{"cliente", tipo_malo}}).find("invalid args `cliente`"), std::string::npos);
+  EXPECT_NE(err("crear_cliente", {{"cliente", tipo_malo}}).find("«cliente"), std::string::npos);
   // The array form may stop after the price-list name.
   json corto = json::array({nullptr, "CEDULA", "0933333338", "Array", nullptr, nullptr, nullptr, true, nullptr, nullptr});
   EXPECT_GT(ok("crear_cliente", {{"cliente", corto}}).get<int64_t>(), 0);
   corto.erase(9);
   EXPECT_EQ(err("crear_cliente", {{"cliente", corto}}),
-            "invalid args `cliente` for command `crear_cliente`: invalid length 9, expected struct Cliente with 15 "
-            "elements");
+            "La lista «cliente» tiene 9 elementos y se admiten de 10 a 15");
 }
 
 // ---------------------------------------------------------------- categories
@@ -361,7 +360,7 @@ TEST_F(Clientes, CategoriaNuevaSiempreActivaYNombresDistintosPorMayusculas) {
   json sin_nombre = categoria("x", false, 0, 0, 0);
   sin_nombre.erase("requiere_ruc");
   EXPECT_EQ(err("crear_categoria_cliente", {{"categoria", sin_nombre}}),
-            "invalid args `categoria` for command `crear_categoria_cliente`: missing field `requiere_ruc`");
+            "Falta el campo «categoria.requiere_ruc»");
   json fk = categoria("Con lista", false, 0, 0, 0);
   fk["lista_precio_id"] = 9191;
   EXPECT_EQ(err("crear_categoria_cliente", {{"categoria", fk}}), "Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso.");

@@ -310,7 +310,7 @@ TEST_F(ClientesExcel, ErroresDeArchivoCompleto) {
     }
   }
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM clientes"), antes);
-  EXPECT_NE(err("importar_clientes_excel", {{"archivoBytes", json::array({1, 256})}}).find("invalid args `archivoBytes`"),
+  EXPECT_NE(err("importar_clientes_excel", {{"archivoBytes", json::array({1, 256})}}).find("«archivoBytes"),
             std::string::npos);
   EXPECT_EQ(importar(libro({{S("nombre")}})).dump(), "{\"creados\":0,\"actualizados\":0,\"errores\":0,\"mensajes\":[]}");
 }

@@ -171,7 +171,7 @@ TEST_F(Combos, ResumenDeOtrosTipos) {
   EXPECT_NE(err("guardar_combo_estructura", {{"productoPadreId", flex},
                                              {"grupos", {{{"producto_padre_id", flex}, {"nombre", "G"}, {"minimo", 1.0}, {"maximo", 1}}}},
                                              {"componentes", json::array()}})
-                .find("invalid args `grupos`"),
+                .find("«grupos"),
             std::string::npos);
 }
 

@@ -414,7 +414,7 @@ TEST_F(Compras, CompraEnFormaDeArreglo) {
   EXPECT_DOUBLE_EQ(r["compra"]["total"].get<double>(), 0);
   EXPECT_TRUE(r["detalles"].empty());
   std::string e = err("registrar_compra", {{"compra", {1, nullptr, json::array(), "EFECTIVO", false, nullptr}}});
-  EXPECT_EQ(e.rfind("invalid args `compra` for command `registrar_compra`", 0), 0u) << e;
+  EXPECT_NE(e.find("«compra"), std::string::npos) << e;
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM compras"), 1);
 }
 

@@ -74,10 +74,10 @@ TEST_F(Config, GuardarConfigRechazaValoresQueNoSonTexto) {
   for (json malo : {json(1), json(true), json(nullptr), json::object(), json::array()}) {
     SCOPED_TRACE(malo.dump());
     auto e = err("guardar_config", {{"configs", {{"email_negocio", "1"}, {"pagina_web", malo}}}});
-    EXPECT_TRUE(e.starts_with("invalid args `configs` for command `guardar_config`: ")) << e;
+    EXPECT_TRUE(e.contains("«configs")) << e;
     EXPECT_FALSE(ajuste("email_negocio"));
   }
-  EXPECT_TRUE(err("guardar_config", {{"configs", json::array({"x"})}}).starts_with("invalid args `configs`"));
+  EXPECT_TRUE(err("guardar_config", {{"configs", json::array({"x"})}}).contains("«configs"));
   ok("guardar_config", {{"configs", {{"email_negocio", "1"}, {"pagina_web", "true"}}}});
   EXPECT_EQ(ajuste("pagina_web"), "true");
 }
@@ -353,7 +353,7 @@ TEST_F(Config, ActualizarSecuencialRechazaNumerosMenoresAUno) {
                                             {"puntoEmision", "001"},
                                             {"tipoDocumento", "FACTURA"},
                                             {"secuencial", 2.0}})
-                  .starts_with("invalid args `secuencial`"));
+                  .contains("«secuencial"));
 }
 
 // The access key of an invoice numbered `numero` ("EEE-PPP-secuencial") whose

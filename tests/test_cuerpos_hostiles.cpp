@@ -7,13 +7,22 @@
 // missing), and the command's own fields (read from its declaration) given
 // the wrong type, huge or negative numbers, ids of nothing, 70,000-character
 // texts, paths ("../../../etc/passwd", "/proc/self/mem") and texts holding a
-// NUL. After each call: no 5xx; a refused call wrote no row; at the end the
+// NUL; and per field, NaN where its value goes and 300 levels of nesting
+// inside it. A phone route gets the fields of the commands it stands for, in
+// the phone's snake_case and the commands' camelCase. After each call: no 5xx;
+// a refused call wrote no row; the reply is JSON and its text is one the
+// system may say (texto_no_admitido: in Spanish, never a parser's, a reader's
+// or the operating system's English, no path of this machine); at the end the
 // server still answers and the database passes its integrity check.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -85,6 +94,12 @@ json valor_hostil(const std::string& tipo, int variante, std::mt19937& azar) {
 std::vector<std::string> cuerpos_para(const std::vector<Campo>& campos, std::mt19937& azar, bool solo_ilegibles) {
   std::vector<std::string> out = {"{", R"({"a":NaN})", R"({"a":-Infinity})",
                                   std::string(300, '[') + std::string(300, ']'), std::string("{\"a\":\"\0\"}", 10)};
+  // NaN and deep nesting where a field's value goes.
+  if (!campos.empty()) {
+    const std::string& clave = campos[std::uniform_int_distribution<size_t>(0, campos.size() - 1)(azar)].clave;
+    out.push_back("{\"" + clave + "\":NaN}");
+    out.push_back("{\"" + clave + "\":" + std::string(300, '[') + std::string(300, ']') + "}");
+  }
   if (solo_ilegibles) return out;
   // An empty text is no arguments at all.
   for (const char* c : {"", "null", "[]", "42", "\"texto\"", "{}"}) out.emplace_back(c);
@@ -94,6 +109,56 @@ std::vector<std::string> cuerpos_para(const std::vector<Campo>& campos, std::mt1
     out.push_back(o.dump(-1, ' ', false, json::error_handler_t::replace));
   }
   return out;
+}
+
+// Why the text `t` of a reply to the body `enviado` is not one the system may
+// say, or nothing when it is. The system speaks Spanish: a word of the
+// parsers', the record reader's, the database's or the operating system's
+// own English is not its; nor is a path of this machine (a path the caller
+// sent may be named back).
+std::optional<std::string> texto_no_admitido(const std::string& t, const std::string& enviado,
+                                             const std::vector<std::string>& rutas_locales) {
+  static const std::regex kIngles(
+      R"(\b(Failed|failed|[Ii]nvalid|[Mm]issing|expected|parse|[Dd]eserialize|os error|No such|[Dd]enied|)"
+      R"([Uu]nknown|syntax|exception|basic_string|stoi|stod|stoll|json\.exception|database|locked|constraint|)"
+      R"(SQLITE|[Qq]uery|column|struct|sequence|boolean|integer|floating|field|argument|command|length|)"
+      R"(Cannot|cannot|Unable|unable|target type|request body|not found|Too many|symbolic|directory)\b)");
+  static const std::regex kRuta(R"((^|[\s"'(«:=])((/[A-Za-z0-9._-]+){2,}))");
+  // A field's name, between «», is the caller's key ("query"), not a word the system says.
+  static const std::regex kCampo("«[^»]*»");
+  const std::string sin_campos = std::regex_replace(t, kCampo, "«»");
+  std::smatch m;
+  if (std::regex_search(sin_campos, m, kIngles)) return "palabra en inglés «" + m.str(1) + "»";
+  for (auto it = std::sregex_iterator(t.begin(), t.end(), kRuta); it != std::sregex_iterator(); ++it) {
+    const std::string ruta = (*it)[2];
+    if (enviado.find(ruta) == std::string::npos) return "ruta de la máquina «" + ruta + "»";
+  }
+  for (const auto& r : rutas_locales)
+    if (!r.empty() && t.find(r) != std::string::npos) return "ruta de la máquina «" + r + "»";
+  return std::nullopt;
+}
+
+TEST(TextosDeRespuesta, LaListaDeLoQueNoSeDice) {
+  struct Caso {
+    std::string texto, enviado;
+    bool admitido;
+  };
+  const std::vector<Caso> casos = {
+      {"Falta el campo «venta.forma_pago»", "{}", true},
+      {"El campo «id» debe ser un número entero, no un texto", "{}", true},
+      {"Falta el campo «query»", "{}", true},
+      {"Failed «query»", "{}", false},
+      {"JSON inválido: el texto no se puede leer como JSON (línea 1, columna 19)", "", true},
+      {"El archivo '../../../etc/passwd' no es una imagen", "{\"archivo\":\"../../../etc/passwd\"}", true},
+      {"Failed to parse the request body as JSON: parse error at line 1, column 19", "", false},
+      {"invalid args `venta` for command `registrar_venta`: missing field `forma_pago`", "", false},
+      {"Failed to deserialize the JSON body into the target type: x", "", false},
+      {"Error leyendo imagen: Invalid argument (os error 22)", "", false},
+      {"Error generando PDF: Error abriendo PDF: /tmp/pos-1/ride-001.pdf", "", false},
+      {"Venta no encontrada: database is locked", "", false},
+      {"Invalid column type Text at index: 3, name: total", "", false},
+  };
+  for (const auto& c : casos) EXPECT_EQ(!texto_no_admitido(c.texto, c.enviado, {}).has_value(), c.admitido) << c.texto;
 }
 
 class CuerposHostiles : public TiendaTest {
@@ -138,10 +203,24 @@ class CuerposHostiles : public TiendaTest {
 
   int64_t cambios() { return ctx_.db->lock()->scalar_i64("SELECT total_changes()").value_or(0); }
 
-  // After a call: no fault of ours, and a refused call left every row as it was.
-  void comprobar(const std::string& que, int estado, const std::string& respuesta) {
+  // After a call: no fault of ours, a refused call left every row as it was,
+  // and what the reply says is one the system may say.
+  void comprobar(const std::string& que, int estado, const std::string& respuesta, const std::string& enviado = "") {
     SCOPED_TRACE(que);
     EXPECT_LT(estado, 500) << respuesta.substr(0, 400);
+    if (estado >= 400 || respuesta.starts_with(R"({"ok":false)")) {
+      const json r = json::parse(respuesta, nullptr, false);
+      // A refusal without a body (a route that is not there, a method it does not take) says nothing.
+      if (!(respuesta.empty() && (estado == 404 || estado == 405))) {
+        EXPECT_TRUE(r.is_object() && r.contains("error") && r["error"].is_string())
+            << "una respuesta de error que no es JSON: " << respuesta.substr(0, 400);
+        if (r.is_object() && r.contains("error") && r["error"].is_string()) {
+          const std::string t = r["error"].get<std::string>();
+          textos_.insert(t.substr(0, 120));
+          if (auto no = texto_no_admitido(t, enviado, rutas_locales_)) ADD_FAILURE() << *no << ": " << t.substr(0, 400);
+        }
+      }
+    }
     const int64_t ahora = cambios();
     if (ahora == cambios_) return;
     cambios_ = ahora;
@@ -155,6 +234,8 @@ class CuerposHostiles : public TiendaTest {
   int puerto_ = 0;
   std::string huella_;
   int64_t cambios_ = 0;
+  std::vector<std::string> rutas_locales_;
+  std::set<std::string> textos_;  // every refusal's text, for a failing run's record
 };
 
 TEST_F(CuerposHostiles, NingunaPuertaFallaNiEscribeAlRechazar) {
@@ -162,6 +243,7 @@ TEST_F(CuerposHostiles, NingunaPuertaFallaNiEscribeAlRechazar) {
   const auto campos = campos_de_comandos(reg_.typescript());
   huella_ = huella_db(*ctx_.db);
   cambios_ = cambios();
+  rutas_locales_ = {ctx_.data_dir.string(), ctx_.db->path().string(), std::filesystem::temp_directory_path().string() + "/"};
 
   // The window, every command, as a cashier without permissions and as an administrator.
   for (const auto& nombre : reg_.names()) {
@@ -172,7 +254,8 @@ TEST_F(CuerposHostiles, NingunaPuertaFallaNiEscribeAlRechazar) {
         if (admin) sesion_admin();
         else sesion_como(5, "Caja", "CAJERO");
         auto r = llamar_comando(reg_, ctx_, nombre, cuerpo, EstadosHttp::PorTipo);
-        comprobar("ventana " + nombre + (admin ? " (admin) " : " (cajero) ") + cuerpo.substr(0, 80), r.estado, r.cuerpo);
+        comprobar("ventana " + nombre + (admin ? " (admin) " : " (cajero) ") + cuerpo.substr(0, 80), r.estado, r.cuerpo,
+                  cuerpo);
       }
     }
   }
@@ -189,7 +272,7 @@ TEST_F(CuerposHostiles, NingunaPuertaFallaNiEscribeAlRechazar) {
                                                     : json{{"command", nombre}, {"args", args}}.dump();
       auto r = pedir("POST", "/api/v1/invoke", envio, de_caja);
       ASSERT_TRUE(r.ok) << r.error;
-      comprobar("terminal " + nombre + " " + cuerpo.substr(0, 80), static_cast<int>(r.estado), r.cuerpo);
+      comprobar("terminal " + nombre + " " + cuerpo.substr(0, 80), static_cast<int>(r.estado), r.cuerpo, envio);
     }
   }
 
@@ -206,8 +289,19 @@ TEST_F(CuerposHostiles, NingunaPuertaFallaNiEscribeAlRechazar) {
   huella_ = huella_db(*ctx_.db);
   cambios_ = cambios();
   const std::vector<std::string> segmentos = {"987654", "-1", "0", "abc", "99999999999999999999999", "%00"};
-  for (const auto& [metodo, patron] : movil::tabla_rutas_movil()) {
-    for (const auto& cuerpo : cuerpos_para({{"id", "number"}, {"nombre", "string"}, {"monto", "number"}}, azar, false)) {
+  for (const auto& ruta : movil::comandos_de_rutas_movil()) {
+    const std::string& metodo = ruta.metodo;
+    const std::string& patron = ruta.patron;
+    // The fields of the commands the route stands for, as the phone writes them and as the commands do.
+    std::vector<Campo> de_la_ruta = {{"id", "number"}, {"nombre", "string"}, {"monto", "number"}};
+    for (const auto& c : ruta.comandos)
+      for (const auto& f : campos.at(c)) {
+        de_la_ruta.push_back(f);
+        std::string snake;
+        for (char ch : f.clave) snake += std::isupper(static_cast<unsigned char>(ch)) ? std::string("_") + char(std::tolower(ch)) : std::string(1, ch);
+        de_la_ruta.push_back({snake, f.tipo, f.opcional});
+      }
+    for (const auto& cuerpo : cuerpos_para(de_la_ruta, azar, false)) {
       std::string camino;
       std::istringstream partes(patron);
       std::string s;
@@ -218,8 +312,15 @@ TEST_F(CuerposHostiles, NingunaPuertaFallaNiEscribeAlRechazar) {
       auto r = pedir(metodo, camino + "?q=" + std::string(300, 'x') + "%27%22&limite=-5", metodo == "GET" ? "" : cuerpo,
                      {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + token}});
       ASSERT_TRUE(r.ok) << r.error;
-      comprobar("teléfono " + metodo + " " + camino + " " + cuerpo.substr(0, 80), static_cast<int>(r.estado), r.cuerpo);
+      comprobar("teléfono " + metodo + " " + camino + " " + cuerpo.substr(0, 80), static_cast<int>(r.estado), r.cuerpo,
+                camino + cuerpo);
     }
+  }
+
+  if (HasFailure()) {
+    std::string lista;
+    for (const auto& t : textos_) lista += "\n  " + t;
+    ADD_FAILURE() << "los textos de rechazo dichos:" << lista;
   }
 
   // The server is alive and the database whole.

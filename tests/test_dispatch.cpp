@@ -92,27 +92,27 @@ TEST_F(Dispatch, ErroresDeArgumentosConSuMarco) {
     std::string error;
   } casos[] = {
       {"obtener_producto", json::object(),
-       "invalid args `id` for command `obtener_producto`: command obtener_producto missing required key id"},
+       "Falta el campo «id»"},
       {"obtener_producto", {{"id", 5.5}},
-       "invalid args `id` for command `obtener_producto`: invalid type: floating point `5.5`, expected i64"},
+       "El campo «id» debe ser un número entero, no un número con decimales"},
       {"obtener_producto", {{"id", 5.0}},
-       "invalid args `id` for command `obtener_producto`: invalid type: floating point `5.0`, expected i64"},
+       "El campo «id» debe ser un número entero, no un número con decimales"},
       {"obtener_producto", {{"id", "5"}},
-       "invalid args `id` for command `obtener_producto`: invalid type: string \"5\", expected i64"},
+       "El campo «id» debe ser un número entero, no un texto"},
       {"obtener_producto", {{"id", nullptr}},
-       "invalid args `id` for command `obtener_producto`: invalid type: null, expected i64"},
+       "El campo «id» debe ser un número entero, no nulo"},
       {"obtener_producto", {{"id", 18446744073709551615ull}},
-       "invalid args `id` for command `obtener_producto`: invalid value: integer `18446744073709551615`, expected i64"},
-      {"numero", {{"valor", "5"}}, "invalid args `valor` for command `numero`: invalid type: string \"5\", expected f64"},
-      {"numero", {{"valor", nullptr}}, "invalid args `valor` for command `numero`: invalid type: null, expected f64"},
+       "El campo «id» está fuera del rango admitido"},
+      {"numero", {{"valor", "5"}}, "El campo «valor» debe ser un número, no un texto"},
+      {"numero", {{"valor", nullptr}}, "El campo «valor» debe ser un número, no nulo"},
       // Only the first bad argument in declared order is reported.
       {"dos_args", {{"primero", "x"}, {"segundo", 1}},
-       "invalid args `primero` for command `dos_args`: invalid type: string \"x\", expected i64"},
-      {"lista", {{"ids", {1, "2"}}}, "invalid args `ids` for command `lista`: invalid type: string \"2\", expected i64"},
-      {"lista", {{"ids", 3}}, "invalid args `ids` for command `lista`: invalid type: integer `3`, expected a sequence"},
-      {"registro", {{"punto", json::object()}}, "invalid args `punto` for command `registro`: missing field `x`"},
+       "El campo «primero» debe ser un número entero, no un texto"},
+      {"lista", {{"ids", {1, "2"}}}, "El campo «ids[1]» debe ser un número entero, no un texto"},
+      {"lista", {{"ids", 3}}, "El campo «ids» debe ser una lista, no un número entero"},
+      {"registro", {{"punto", json::object()}}, "Falta el campo «punto.x»"},
       {"registro", {{"punto", "p"}},
-       "invalid args `punto` for command `registro`: invalid type: string \"p\", expected struct Punto"},
+       "El campo «punto» debe ser un objeto, no un texto"},
   };
   for (const auto& c : casos) {
     auto r = call(c.cmd, c.args);
@@ -138,14 +138,14 @@ TEST_F(Dispatch, CargaQueNoEsObjetoNoTieneMiembros) {
   auto r = call("obtener_producto", json::array({1}));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(),
-            "invalid args `id` for command `obtener_producto`: command obtener_producto missing required key id");
+            "Falta el campo «id»");
   EXPECT_TRUE(call("opcionales", json("texto")));
 }
 
 TEST_F(Dispatch, ErrorDeArgumentoAntesQueFaltaDeSesion) {
   auto r = call("con_sesion", {{"id", "x"}});
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "invalid args `id` for command `con_sesion`: invalid type: string \"x\", expected i64");
+  EXPECT_EQ(r.error(), "El campo «id» debe ser un número entero, no un texto");
   EXPECT_EQ(call("con_sesion", {{"id", 1}}).error(), "Debe iniciar sesión");
 }
 
@@ -161,7 +161,7 @@ TEST_F(Dispatch, ExcepcionSeVuelveTextoYNoDetieneNada) {
 TEST_F(Dispatch, UnArgumentoRepetidoSeRechaza) {
   auto r = call("dos_args", rec::parse_json(R"({"primero":1,"primero":2,"segundo":"a"})"));
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "invalid args `primero` for command `dos_args`: duplicate field `primero`");
+  EXPECT_EQ(r.error(), "El campo «primero» está repetido");
   EXPECT_EQ(call("obtener_producto", rec::parse_json(R"({"id":1,"otro":2,"otro":3})"))->dump(), R"({"id":1})");
 }
 
@@ -237,7 +237,7 @@ TEST(DispatchAsync, TareaRespondeDespuesYNoBloqueaAlLlamador) {
 
   auto r = reg.invoke(ctx, "espera", json::object());
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "invalid args `ventaId` for command `espera`: command espera missing required key ventaId");
+  EXPECT_EQ(r.error(), "Falta el campo «ventaId»");
 }
 
 }  // namespace

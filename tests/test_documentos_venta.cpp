@@ -75,7 +75,7 @@ TEST_F(DocumentosVenta, RechazosYNombreDelArchivo) {
   EXPECT_EQ(err("generar_nota_venta_pdf", {{"ventaId", minus}}),
             "Esta venta es de tipo 'nota_venta', no es una Nota de Venta");
   EXPECT_TRUE(abiertos.empty());
-  EXPECT_TRUE(err("generar_cotizacion_pdf", {{"ventaId", "7"}}).starts_with("invalid args `ventaId`"));
+  EXPECT_TRUE(err("generar_cotizacion_pdf", {{"ventaId", "7"}}).contains("«ventaId"));
 
   // Any sale prints as a quotation, a voided sales note still prints.
   auto q = generar("generar_cotizacion_pdf", f);

@@ -843,7 +843,7 @@ TEST_F(EmisionNotasGuias, RechazosAntesDeEnviarNoTomanNumero) {
        {std::tuple{"emitir_nota_credito_sri", json{{"ncId", "12"}}, "ncId"},
         std::tuple{"emitir_guia_remision_sri", json::object(), "guiaId"}}) {
     std::string e = err(comando, args);
-    EXPECT_NE(e.find(std::string("`") + clave + "`"), std::string::npos) << e;
+    EXPECT_NE(e.find(std::string("«") + clave + "»"), std::string::npos) << e;
   }
 }
 

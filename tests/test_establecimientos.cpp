@@ -127,10 +127,10 @@ TEST_F(Establecimientos, PuntoDeEmisionAbreSusSecuencias) {
 TEST_F(Establecimientos, RegistrosIncompletosSeRechazan) {
   json sin_propio = {{"codigo", "005"}, {"nombre", "X"}, {"activo", true}};
   EXPECT_EQ(err("crear_establecimiento", {{"establecimiento", sin_propio}}),
-            "invalid args `establecimiento` for command `crear_establecimiento`: missing field `es_propio`");
+            "Falta el campo «establecimiento.es_propio»");
   json punto_nulo = {{"establecimiento_id", nullptr}, {"codigo", "005"}, {"activo", true}};
-  EXPECT_TRUE(err("crear_punto_emision", {{"punto", punto_nulo}}).starts_with("invalid args `punto`"));
-  EXPECT_TRUE(err("listar_puntos_emision", {{"establecimientoId", "1"}}).starts_with("invalid args `establecimientoId`"));
+  EXPECT_TRUE(err("crear_punto_emision", {{"punto", punto_nulo}}).contains("«punto"));
+  EXPECT_TRUE(err("listar_puntos_emision", {{"establecimientoId", "1"}}).contains("«establecimientoId"));
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM establecimientos"), 1);
 }
 

@@ -247,7 +247,7 @@ TEST_F(EtiquetasPdf, ProductoInexistenteNoEscribeNada) {
   int64_t p = producto("Sal", "S", "NULL", 1);
   EXPECT_EQ(err("generar_etiquetas_pdf", config(json::array({p, 999}))), "Producto 999 no encontrado");
   EXPECT_TRUE(abiertos.empty());
-  EXPECT_TRUE(err("generar_etiquetas_pdf", {{"config", {{"producto_ids", json::array({p})}}}}).starts_with("invalid args"));
+  EXPECT_TRUE(err("generar_etiquetas_pdf", {{"config", {{"producto_ids", json::array({p})}}}}).contains("campo «"));
 }
 
 }  // namespace

@@ -950,7 +950,7 @@ TEST_F(Facturacion, LoteRechazaListasVaciasOLargasYArgumentosMalFormados) {
                                     std::pair{json{{"ventaId", 12}, {"formaPagoCreditoSri", 19}}, "formaPagoCreditoSri"},
                                     std::pair{json::object(), "ventaId"}}) {
     std::string e = err("emitir_factura_sri", args);
-    EXPECT_NE(e.find(std::string("`") + clave + "`"), std::string::npos) << e;
+    EXPECT_NE(e.find(std::string("«") + clave + "»"), std::string::npos) << e;
   }
   EXPECT_TRUE(sri_.peticiones().empty());
 }

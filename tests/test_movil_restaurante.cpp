@@ -343,7 +343,7 @@ TEST_F(MovilRestauranteTest, CajaConElUsuarioDelTelefonoYLaReglaDelEfectivo) {
   EXPECT_DOUBLE_EQ(r["diferencia"].get<double>(), 0.0);
   EXPECT_EQ(sql_text("SELECT estado FROM caja WHERE id = " + s(caja)), "CERRADA");
   EXPECT_EQ(error_de(post_json("/api/v1/app/caja/cerrar", {{"monto_real", 1}, {"pin_supervisor", "8526"}}, bearer(cajero))),
-            "No hay caja abierta para cerrar");
+            "No hay caja abierta");
 
   auto [ea, ra] = post(cajero, "/api/v1/app/caja/abrir", {{"monto_inicial", 3}, {"observacion", "turno"}});
   ASSERT_EQ(ea, 200) << ra.dump();
@@ -379,7 +379,7 @@ TEST_F(MovilRestauranteTest, ElTelefonoCierraLaCajaEnLaQueVende) {
   auto venta = reg_.invoke(till, "registrar_venta", {{"venta", pedido(json::array({linea(agua, 1, 1.0)}), "EFECTIVO", 1)}});
   EXPECT_TRUE(venta.has_value()) << venta.error();
   EXPECT_EQ(error_de(post_json("/api/v1/app/caja/cerrar", {{"monto_real", 1}, {"pin_supervisor", "8526"}}, bearer(cajero))),
-            "No hay caja abierta para cerrar");
+            "No hay caja abierta");
 }
 
 // Only sales that count are in the dashboard: a draft or a quotation is not.

@@ -153,20 +153,20 @@ TEST_F(MovilServicioTest, CuerposMalFormados) {
   };
   const std::string orden_sin_nombre = con(kOrdenMinima, "cliente_nombre", quitar).dump();
   const std::vector<Caso> casos = {
-      {"/api/v1/app/st/ordenes", "{no es json", false, 400, "Failed to parse the request body as JSON: "},
-      {"/api/v1/app/st/ordenes", orden_sin_nombre, false, 422, "Failed to deserialize the JSON body"},
-      {"/api/v1/app/st/ordenes", con(kOrdenMinima, "presupuesto", "diez").dump(), true, 422,
-       "Failed to deserialize the JSON body"},
+      {"/api/v1/app/st/ordenes", "{no es json", false, 400, "JSON inválido: el texto no se puede leer como JSON (línea 1, columna 3)"},
+      {"/api/v1/app/st/ordenes", orden_sin_nombre, false, 400, "Falta el campo «cliente_nombre»"},
+      {"/api/v1/app/st/ordenes", con(kOrdenMinima, "presupuesto", "diez").dump(), true, 400,
+       "El campo «presupuesto» debe ser un número, no un texto"},
       {"/api/v1/app/st/ordenes", con(kOrdenMinima, "cliente_nombre", "   ").dump(), true, 400,
        "El nombre del cliente es obligatorio"},
       {"/api/v1/app/st/ordenes", con(kOrdenMinima, "equipo_descripcion", " ").dump(), true, 400,
        "La descripción del equipo es obligatoria"},
       {"/api/v1/app/st/ordenes", con(kOrdenMinima, "problema_reportado", "").dump(), true, 400,
        "El problema reportado es obligatorio"},
-      {ruta_orden(id, "/estado"), "{}", true, 422, "Failed to deserialize the JSON body"},
-      {ruta_orden(id, "/estado"), R"({"nuevo_estado":null})", true, 422, "Failed to deserialize the JSON body"},
-      {ruta_orden(id, "/diagnostico"), R"({"diagnostico":7})", true, 422, "Failed to deserialize the JSON body"},
-      {ruta_orden(id, "/imagen"), R"({"imagen_base64":"QUFB"})", true, 422, "Failed to deserialize the JSON body"},
+      {ruta_orden(id, "/estado"), "{}", true, 400, "Falta el campo «nuevo_estado»"},
+      {ruta_orden(id, "/estado"), R"({"nuevo_estado":null})", true, 400, "El campo «nuevo_estado» debe ser un texto, no nulo"},
+      {ruta_orden(id, "/diagnostico"), R"({"diagnostico":7})", true, 400, "El campo «diagnostico» debe ser un texto, no un número entero"},
+      {ruta_orden(id, "/imagen"), R"({"imagen_base64":"QUFB"})", true, 400, "Falta el campo «tipo»"},
       {ruta_orden(id, "/imagen"), R"({"imagen_base64":"QUFB","tipo":"antes"})", true, 400,
        "Tipo inválido (use ANTES, DESPUES o GENERAL)"},
       {ruta_orden(id, "/imagen"), R"({"imagen_base64":"QUFB","tipo":"GENERAL "})", true, 400,
@@ -174,7 +174,7 @@ TEST_F(MovilServicioTest, CuerposMalFormados) {
       // The picture is looked at first, then its kind, then the order.
       {ruta_orden(987654, "/imagen"), R"({"imagen_base64":"","tipo":"OTRO"})", true, 400, "Imagen vacía"},
       {ruta_orden(id, "/imagen"), R"({"imagen_base64":"   ","tipo":"ANTES"})", true, 400, "Imagen vacía"},
-      {"/api/v1/app/st/ordenes/abc/estado", R"({"nuevo_estado":"LISTO"})", true, 400, "Invalid URL: "},
+      {"/api/v1/app/st/ordenes/abc/estado", R"({"nuevo_estado":"LISTO"})", true, 400, "El campo «id» debe ser un número entero, no un texto"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.ruta + " " + c.cuerpo);
@@ -183,12 +183,10 @@ TEST_F(MovilServicioTest, CuerposMalFormados) {
     auto r = pedir("POST", c.ruta, c.cuerpo, cab);
     EXPECT_EQ(r.estado, c.estado) << r.cuerpo;
     json j = json::parse(r.cuerpo, nullptr, false);
-    if (j.is_object()) {
-      EXPECT_EQ(j["ok"], false);
-      EXPECT_EQ(j["error"], c.texto);
-    } else {
-      EXPECT_TRUE(r.cuerpo.starts_with(c.texto)) << r.cuerpo;
-    }
+    // Every refusal is the phones' JSON body, in the reader's or the route's Spanish.
+    ASSERT_TRUE(j.is_object()) << r.cuerpo;
+    EXPECT_EQ(j["ok"], false);
+    EXPECT_EQ(j["error"], c.texto);
   }
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ordenes_servicio"), 1);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ordenes_servicio_imagenes"), 0);
@@ -549,7 +547,7 @@ TEST_F(MovilServicioTest, LimitesDeLasFotos) {
   auto g = pedir("POST", ruta_orden(otra, "/imagen"), grande,
                  {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + tecnico}});
   EXPECT_EQ(g.estado, 413);
-  EXPECT_EQ(g.cuerpo, "Failed to buffer the request body: length limit exceeded");
+  EXPECT_EQ(json::parse(g.cuerpo, nullptr, false).value("error", ""), "El cuerpo de la petición es demasiado grande");
   // Just under the request's limit the picture is stored whole.
   const std::string cabe(2 * 1024 * 1024 - 100, 'B');
   auto [ec, rc] = post(tecnico, ruta_orden(otra, "/imagen"), {{"imagen_base64", cabe}, {"tipo", "ANTES"}});

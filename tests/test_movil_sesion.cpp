@@ -65,11 +65,11 @@ TEST_F(MovilTest, CaminosLiteralesParametrosYConsultas) {
       {"GET", "/api/v1/app/pedidos/abrir", 405, "POST", ""},
       {"PUT", "/api/v1/app/ventas", 405, "GET,HEAD,POST", ""},
       {"DELETE", "/api/v1/app/pedidos/items/7", 401, "", R"({"ok":false)"},
-      {"POST", "/api/v1/app/pedidos/7/items", 415, "", "Expected request with `Content-Type: application/json`"},
+      {"POST", "/api/v1/app/pedidos/7/items", 415, "", R"({"ok":false,"error":"El cuerpo de la petición debe enviarse como JSON)"},
       {"GET", "/api/v1/app/pedidos/mesa/3", 401, "", R"({"ok":false)"},
-      {"GET", "/api/v1/app/pedidos/abc", 400, "", "Invalid URL: "},
-      {"GET", "/api/v1/app/productos?limite=abc", 400, "", "Failed to deserialize query string: "},
-      {"GET", "/api/v1/app/productos?q=a&q=b", 400, "", "Failed to deserialize query string: "},
+      {"GET", "/api/v1/app/pedidos/abc", 400, "", R"({"ok":false,"error":"El campo «id» debe ser un número entero, no un texto"})"},
+      {"GET", "/api/v1/app/productos?limite=abc", 400, "", R"({"ok":false,"error":"El campo «limite» debe ser un número entero, no un texto"})"},
+      {"GET", "/api/v1/app/productos?q=a&q=b", 400, "", R"({"ok":false,"error":"El campo «q» está repetido"})"},
       {"GET", "/api/v1/app/productos?otra=1", 401, "", R"({"ok":false)"},
       {"GET", "/api/v1/app/compras?proveedor_id=%2B5", 401, "", R"({"ok":false)"},
   };
@@ -84,7 +84,7 @@ TEST_F(MovilTest, CaminosLiteralesParametrosYConsultas) {
   // POST /api/v1/app/caja/abrir: a body that is not JSON is refused before the token.
   auto r = pedir("POST", "/api/v1/app/caja/abrir", "{", {{"Content-Type", "application/json"}});
   EXPECT_EQ(r.estado, 400);
-  EXPECT_TRUE(r.cuerpo.starts_with("Failed to parse the request body as JSON: ")) << r.cuerpo;
+  EXPECT_TRUE(r.cuerpo.starts_with(R"({"ok":false,"error":"JSON inválido: )")) << r.cuerpo;
 }
 
 // Each malformed request is refused for what it is, before the token is
@@ -98,14 +98,14 @@ TEST_F(MovilTest, LasPartesDeLaPeticionSeRechazanAntesQueElToken) {
     std::string inicio;
   };
   std::vector<Caso> casos = {
-      {"text/plain", R"({"push_token":"x"})", 415, "Expected request with `Content-Type: application/json`"},
-      {"application/json", "{no es json", 400, "Failed to parse the request body as JSON: "},
-      {"application/json", R"({"otro":1})", 422, "Failed to deserialize the JSON body into the target type: "},
-      {"application/json", R"({"push_token":5})", 422, "Failed to deserialize the JSON body into the target type: "},
-      {"application/json", R"({"push_token":"a","push_token":"b"})", 422,
-       "Failed to deserialize the JSON body into the target type: "},
+      {"text/plain", R"({"push_token":"x"})", 415, R"({"ok":false,"error":"El cuerpo de la petición debe enviarse como JSON)"},
+      {"application/json", "{no es json", 400, R"({"ok":false,"error":"JSON inválido: )"},
+      {"application/json", R"({"otro":1})", 400, R"({"ok":false,"error":"Falta el campo «push_token»"})"},
+      {"application/json", R"({"push_token":5})", 400, R"({"ok":false,"error":"El campo «push_token» debe ser un texto, no un número entero"})"},
+      {"application/json", R"({"push_token":"a","push_token":"b"})", 400,
+       R"({"ok":false,"error":"El campo «push_token» está repetido"})"},
       {"application/json", "{\"push_token\":\"" + std::string(3 * 1024 * 1024, 'x') + "\"}", 413,
-       "Failed to buffer the request body: length limit exceeded"},
+       R"({"ok":false,"error":"El cuerpo de la petición es demasiado grande"})"},
       {"application/json", R"({"push_token":"ExpoPushToken[abc]"})", 401,
        R"({"ok":false,"error":"Falta header Authorization: Bearer <token>"})"},
   };
@@ -215,7 +215,7 @@ TEST_F(MovilTest, InicioDeSesionConPin) {
     EXPECT_EQ(r.estado, c.estado) << c.cuerpo.dump();
     EXPECT_EQ(error_de(r), c.error);
   }
-  EXPECT_EQ(post_json("/api/v1/app/auth/pin", {{"pin", "4321"}}).estado, 422);
+  EXPECT_EQ(post_json("/api/v1/app/auth/pin", {{"pin", "4321"}}).estado, 400);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM app_tokens"), 0);
 
   auto r = post_json("/api/v1/app/auth/pin", {{"usuario_id", mesera}, {"pin", " 4321 "}, {"dispositivo_nombre", "Moto"}});

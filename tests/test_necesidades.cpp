@@ -66,7 +66,7 @@ TEST_F(Necesidades, LaDeclaracionSeHaceCumplirAntesDelManejador) {
        {{"nota", {{"venta_id", 1}, {"motivo", "x"}, {"items", json::array()}}}}, "No tiene permisos para crear notas de crédito",
        TipoError::Prohibido},
       {"argumentos errados antes que la sesión", [&] { sin_sesion(); }, "registrar_venta", json::object(),
-       "invalid args `venta` for command `registrar_venta`: command registrar_venta missing required key venta",
+       "Falta el campo «venta»",
        TipoError::Invalido},
   };
   for (const auto& c : casos) {

@@ -159,8 +159,8 @@ TEST_F(Productos, ErroresDeLosComandosDeProducto) {
   ok("actualizar_producto", {{"producto", producto("X", {{"id", 999}})}});
   json sin_nombre = producto("X");
   sin_nombre.erase("nombre");
-  EXPECT_NE(err("crear_producto", {{"producto", sin_nombre}}).find("missing field `nombre`"), std::string::npos);
-  EXPECT_NE(err("crear_producto", {{"producto", producto("X", {{"tipo_producto", nullptr}})}}).find("invalid type"),
+  EXPECT_NE(err("crear_producto", {{"producto", sin_nombre}}).find("nombre»"), std::string::npos);
+  EXPECT_NE(err("crear_producto", {{"producto", producto("X", {{"tipo_producto", nullptr}})}}).find("debe ser"),
             std::string::npos);
   EXPECT_NE(err("crear_producto", {{"producto", producto("X", {{"categoria_id", 777}})}}).find("Un registro que se nombra no existe, o el que se quiere quitar todavía está en uso."),
             std::string::npos);
@@ -286,7 +286,7 @@ TEST_F(Categorias, CrearListarYRenombrar) {
   ok("actualizar_categoria", {{"id", b}, {"nombre", "\u3000Abarrotes\t"}});
   EXPECT_EQ(ok("listar_categorias")[0]["nombre"], "Abarrotes");
   ok("actualizar_categoria", {{"id", 999}, {"nombre", "x"}});
-  EXPECT_NE(err("crear_categoria", {{"categoria", {{"nombre", "x"}}}}).find("missing field `activo`"), std::string::npos);
+  EXPECT_NE(err("crear_categoria", {{"categoria", {{"nombre", "x"}}}}).find("activo»"), std::string::npos);
 }
 
 // The two answers of a deletion: the products need a decision first, or the
@@ -573,7 +573,7 @@ TEST_F(Productos, MasVendidosCuentaSoloVentasCompletadas) {
   EXPECT_EQ(ok("productos_mas_vendidos", {{"limite", 1}}).size(), 1u);
   EXPECT_EQ(ok("productos_mas_vendidos", {{"limite", 0}}).size(), 0u);
   EXPECT_EQ(ok("productos_mas_vendidos", {{"limite", -1}}).size(), 2u);
-  EXPECT_NE(err("productos_mas_vendidos", {{"limite", 1.5}}).find("invalid args `limite`"), std::string::npos);
+  EXPECT_NE(err("productos_mas_vendidos", {{"limite", 1.5}}).find("«limite"), std::string::npos);
 }
 
 // A pack sold counts as the base units it holds, as in the best-sellers

@@ -385,7 +385,7 @@ TEST_F(ProductosExcel, ErroresDelArchivo) {
     auto e = err("importar_productos_excel", {{"archivoBytes", a_json(c.bytes)}});
     EXPECT_EQ(e.substr(0, c.error.size()), c.error) << e;
   }
-  EXPECT_NE(err("importar_productos_excel", {{"archivoBytes", {1, 300}}}).find("invalid args `archivoBytes`"), std::string::npos);
+  EXPECT_NE(err("importar_productos_excel", {{"archivoBytes", {1, 300}}}).find("«archivoBytes"), std::string::npos);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM productos"), 0);
 }
 

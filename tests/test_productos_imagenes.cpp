@@ -365,7 +365,7 @@ TEST_F(ImagenesProducto, DesdeArchivo) {
   EXPECT_EQ(imagen_de(id), codificar_base64(chica));
 
   EXPECT_EQ(err("cargar_imagen_producto", {{"id", id}, {"archivo", "no-existe.png"}}),
-            "Error leyendo imagen: No such file or directory (os error 2)");
+            "Error leyendo imagen: no existe el archivo");
   EXPECT_EQ(err("cargar_imagen_producto", {{"id", id}, {"archivo", archivo("grande.bin", std::string(5242881, 'x'))}}),
             "La imagen pesa 5.0 MB. Máximo 5 MB. Redúzcala antes de cargar.");
   EXPECT_EQ(err("leer_imagen_archivo", {{"archivo", archivo("texto.txt", std::string(600000, 'a'))}}),
@@ -406,15 +406,15 @@ TEST_F(ImagenesProducto, SoloLeeLoQueLaPaginaSubio) {
   struct Caso {
     std::string nombre, error;
   };
-  const std::string invalido = "Error leyendo imagen: Invalid argument (os error 22)";
+  const std::string invalido = "Error leyendo imagen: el nombre de archivo no es válido";
   const std::vector<Caso> casos = {
       {clave.string(), invalido},
       {"../../clave-secretos.bin", invalido},
       {"../subidos/../../clave-secretos.bin", invalido},
       {"datos/clave-secretos.bin", invalido},
       {"/etc/passwd", invalido},
-      {"enlace.png", "Error leyendo imagen: Too many levels of symbolic links (os error 40)"},
-      {"clave-secretos.bin", "Error leyendo imagen: No such file or directory (os error 2)"},
+      {"enlace.png", "Error leyendo imagen: el nombre lleva a un enlace que no se sigue"},
+      {"clave-secretos.bin", "Error leyendo imagen: no existe el archivo"},
       {"", invalido},
       {"..", invalido},
   };

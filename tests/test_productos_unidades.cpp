@@ -104,7 +104,7 @@ TEST_F(Unidades, GuardarYListarUnidadesDeUnProducto) {
   ok("guardar_unidades_producto", {{"productoId", p}, {"unidades", json::array()}});
   EXPECT_EQ(ok("listar_unidades_producto", {{"productoId", p}}), json::array());
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM precios_unidad_lista"), 0);
-  EXPECT_NE(err("guardar_unidades_producto", {{"productoId", p}, {"unidades", "x"}}).find("invalid args `unidades`"),
+  EXPECT_NE(err("guardar_unidades_producto", {{"productoId", p}, {"unidades", "x"}}).find("«unidades"),
             std::string::npos);
 }
 
@@ -145,7 +145,7 @@ TEST_F(Unidades, PresentacionesSeReemplazanEnUnaTransaccion) {
     EXPECT_EQ(ok("listar_presentaciones_producto", {{"productoId", p}}), r2);
   }
   EXPECT_NE(err("guardar_presentaciones_producto", {{"productoId", p}, {"presentaciones", {{{"producto_id", p}, {"nombre", "x"}}}}})
-                .find("missing field `factor`"),
+                .find("factor»"),
             std::string::npos);
   EXPECT_EQ(ok("guardar_presentaciones_producto", {{"productoId", p}, {"presentaciones", json::array()}}), json::array());
 }

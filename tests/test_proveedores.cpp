@@ -75,17 +75,17 @@ TEST_F(Proveedores, SoloNombreDiasYActivoSonObligatorios) {
     const char* motivo;
   };
   const Caso casos[] = {
-      {"sin_nombre", {{"dias_credito", 0}, {"activo", true}}, "missing field `nombre`"},
-      {"nombre_nulo", {{"nombre", nullptr}, {"dias_credito", 0}, {"activo", true}}, "invalid type: null"},
-      {"sin_dias", {{"nombre", "X"}, {"activo", true}}, "missing field `dias_credito`"},
-      {"dias_fraccion", {{"nombre", "X"}, {"dias_credito", 1.5}, {"activo", true}}, "floating point `1.5`"},
-      {"dias_30_0", {{"nombre", "X"}, {"dias_credito", 30.0}, {"activo", true}}, "floating point `30.0`"},
-      {"sin_activo", {{"nombre", "X"}, {"dias_credito", 0}}, "missing field `activo`"},
-      {"activo_numero", {{"nombre", "X"}, {"dias_credito", 0}, {"activo", 1}}, "expected a boolean"},
+      {"sin_nombre", {{"dias_credito", 0}, {"activo", true}}, "Falta el campo «proveedor.nombre»"},
+      {"nombre_nulo", {{"nombre", nullptr}, {"dias_credito", 0}, {"activo", true}}, "El campo «proveedor.nombre» debe ser un texto, no nulo"},
+      {"sin_dias", {{"nombre", "X"}, {"activo", true}}, "Falta el campo «proveedor.dias_credito»"},
+      {"dias_fraccion", {{"nombre", "X"}, {"dias_credito", 1.5}, {"activo", true}}, "debe ser un número entero, no un número con decimales"},
+      {"dias_30_0", {{"nombre", "X"}, {"dias_credito", 30.0}, {"activo", true}}, "debe ser un número entero, no un número con decimales"},
+      {"sin_activo", {{"nombre", "X"}, {"dias_credito", 0}}, "Falta el campo «proveedor.activo»"},
+      {"activo_numero", {{"nombre", "X"}, {"dias_credito", 0}, {"activo", 1}}, "debe ser verdadero o falso"},
       {"ruc_numero", {{"nombre", "X"}, {"ruc", 1790012344001}, {"dias_credito", 0}, {"activo", true}},
-       "expected a string"},
-      {"texto", "Proveedor X", "expected struct Proveedor"},
-      {"lista_corta", json::array({nullptr, nullptr, "X"}), "struct Proveedor with 9 elements"},
+       "debe ser un texto"},
+      {"texto", "Proveedor X", "El campo «proveedor» debe ser un objeto, no un texto"},
+      {"lista_corta", json::array({nullptr, nullptr, "X"}), "La lista «proveedor» tiene 3 elementos"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);

@@ -124,13 +124,13 @@ TEST_F(RedServidorTest, LosRechazosDelCuerpoVanAntesQueElToken) {
   };
   const std::vector<Caso> casos = {
       {"tipo no JSON", "text/plain", R"({"command":"obtener_sesion_actual"})", malo, 415,
-       "Expected request with `Content-Type: application/json`"},
-      {"sin tipo", "", R"({"command":"obtener_sesion_actual"})", bueno, 415, "Expected request"},
-      {"JSON roto", "application/json", "{no es json", malo, 400, "Failed to parse the request body as JSON: "},
-      {"sin command", "application/json", R"({"args":{}})", malo, 422,
-       "Failed to deserialize the JSON body into the target type: "},
-      {"command no texto", "application/json", R"({"command":5})", malo, 422,
-       "Failed to deserialize the JSON body into the target type: "},
+       R"x({"ok":false,"error":"El cuerpo de la petición debe enviarse como JSON (Content-Type: application/json)")x"},
+      {"sin tipo", "", R"({"command":"obtener_sesion_actual"})", bueno, 415, R"({"ok":false,"error":"El cuerpo)"},
+      {"JSON roto", "application/json", "{no es json", malo, 400,
+       R"x({"ok":false,"error":"JSON inválido: el texto no se puede leer como JSON (línea 1, columna 3)")x"},
+      {"sin command", "application/json", R"({"args":{}})", malo, 400, R"({"ok":false,"error":"Falta el campo «command»")"},
+      {"command no texto", "application/json", R"({"command":5})", malo, 400,
+       R"({"ok":false,"error":"El campo «command» debe ser un texto, no un número entero")"},
       {"cuerpo enorme", "application/json", std::string(100 * 1024, ' '), malo, 413, ""},
       {"cuerpo enorme y sin tipo JSON", "text/plain", std::string(100 * 1024, 'x'), malo, 413, ""},
       {"tipo con sufijo +json y token malo", "application/vnd.pos+json; charset=utf-8",
@@ -1133,13 +1133,13 @@ TEST_F(RedServidorTest, TablaDePeticionesDeRed) {
     std::string contiene;
   };
   const std::vector<Caso> casos = {
-      {"dos command", R"({"command":"obtener_sesion_actual","command":"cerrar_sesion"})", 422,
-       "duplicate field `command`"},
-      {"dos args", R"({"command":"cerrar_sesion","args":{},"args":{}})", 422, "duplicate field `args`"},
+      {"dos command", R"({"command":"obtener_sesion_actual","command":"cerrar_sesion"})", 400,
+       "El campo «command» está repetido"},
+      {"dos args", R"({"command":"cerrar_sesion","args":{},"args":{}})", 400, "El campo «args» está repetido"},
       // A key given twice inside the arguments, as for the envelope.
-      {"un argumento dos veces", R"({"command":"verificar_pin_admin","args":{"pin":"0000","pin":"8526"}})", 422,
-       "duplicate field `pin` in `args`"},
-      {"una clave desconocida dos veces", R"({"command":"cerrar_sesion","args":{"x":1,"x":2}})", 422, "duplicate field `x`"},
+      {"un argumento dos veces", R"({"command":"verificar_pin_admin","args":{"pin":"0000","pin":"8526"}})", 400,
+       "El campo «args.pin» está repetido"},
+      {"una clave desconocida dos veces", R"({"command":"cerrar_sesion","args":{"x":1,"x":2}})", 400, "El campo «args.x» está repetido"},
       {"una llamada", R"({"command":"obtener_sesion_actual"})", 200, R"("ok":true)"},
       {"args nulos", R"({"command":"obtener_sesion_actual","args":null})", 200, R"("ok":true)"},
   };

@@ -55,23 +55,23 @@ TEST(Registros, LecturaYMotivosDeRechazo) {
     std::string motivo;  // empty: reads fine
   } casos[] = {
       {base, ""},
-      {sin("es_fiado"), "missing field `es_fiado`"},
-      {sin("items"), "missing field `items`"},
-      {json::object(), "missing field `items`"},  // the first in field order
-      {con("es_fiado", 1), "invalid type: integer `1`, expected a boolean"},
-      {con("cliente_id", 5.0), "invalid type: floating point `5.0`, expected i64"},
-      {con("cliente_id", "5"), "invalid type: string \"5\", expected i64"},
+      {sin("es_fiado"), "Falta el campo «es_fiado»"},
+      {sin("items"), "Falta el campo «items»"},
+      {json::object(), "Falta el campo «items»"},  // the first in field order
+      {con("es_fiado", 1), "El campo «es_fiado» debe ser verdadero o falso, no un número entero"},
+      {con("cliente_id", 5.0), "El campo «cliente_id» debe ser un número entero, no un número con decimales"},
+      {con("cliente_id", "5"), "El campo «cliente_id» debe ser un número entero, no un texto"},
       {con("cliente_id", nullptr), ""},
-      {con("monto", nullptr), "invalid type: null, expected f64"},
+      {con("monto", nullptr), "El campo «monto» debe ser un número, no nulo"},
       {con("desconocido", "x"), ""},
-      {con("items", json::array({{{"cantidad", nullptr}}})), "invalid type: null, expected f64"},
+      {con("items", json::array({{{"cantidad", nullptr}}})), "El campo «items[0].cantidad» debe ser un número, no nulo"},
       {con("items", json::array({json::object()})), ""},
       {json::array({nullptr, json::array(), false, 2}), ""},
-      {json::array({nullptr, json::array(), false}), "invalid length 3, expected struct Pedido with 6 elements"},
+      {json::array({nullptr, json::array(), false}), "La lista enviada tiene 3 elementos y se admiten de 4 a 6"},
       {json::array({nullptr, json::array(), false, 2, nullptr, nullptr, 7}),
-       "invalid length 7, expected fewer elements in array"},
-      {json("x"), "invalid type: string \"x\", expected struct Pedido"},
-      {json(true), "invalid type: boolean `true`, expected struct Pedido"},
+       "La lista enviada tiene 7 elementos y se admiten de 4 a 6"},
+      {json("x"), "Los datos enviados deben ser un objeto, no un texto"},
+      {json(true), "Los datos enviados deben ser un objeto, no verdadero o falso"},
   };
   for (const auto& c : casos) EXPECT_EQ(motivo(c.entrada), c.motivo) << c.entrada.dump();
 }
@@ -103,9 +103,9 @@ TEST(Registros, ClaveRepetidaSeRechazaSoloSiEsConocida) {
     }
     return "";
   };
-  EXPECT_EQ(leer(R"({"items":[],"es_fiado":false,"monto":1,"monto":2})"), "duplicate field `monto`");
+  EXPECT_EQ(leer(R"({"items":[],"es_fiado":false,"monto":1,"monto":2})"), "El campo «monto» está repetido");
   EXPECT_EQ(leer(R"({"items":[{"cantidad":1,"cantidad":2}],"es_fiado":false,"monto":1})"),
-            "duplicate field `cantidad`");
+            "El campo «items[0].cantidad» está repetido");
   EXPECT_EQ(leer(R"({"items":[],"es_fiado":false,"monto":1,"otro":1,"otro":2})"), "");
 }
 

@@ -43,34 +43,34 @@ TEST(RegistrosVenta, MotivosDeRechazoDeUnaVenta) {
     std::string motivo;
   } casos[] = {
       {minima(), ""},
-      {sin(minima(), "es_fiado"), "missing field `es_fiado`"},
-      {con(minima(), "es_fiado", 1), "invalid type: integer `1`, expected a boolean"},
-      {con(minima(), "es_fiado", 0), "invalid type: integer `0`, expected a boolean"},
-      {sin(minima(), "items"), "missing field `items`"},
-      {sin(sin(minima(), "items"), "es_fiado"), "missing field `items`"},
-      {con(minima(), "cliente_id", 5.0), "invalid type: floating point `5.0`, expected i64"},
+      {sin(minima(), "es_fiado"), "Falta el campo «es_fiado»"},
+      {con(minima(), "es_fiado", 1), "El campo «es_fiado» debe ser verdadero o falso, no un número entero"},
+      {con(minima(), "es_fiado", 0), "El campo «es_fiado» debe ser verdadero o falso, no un número entero"},
+      {sin(minima(), "items"), "Falta el campo «items»"},
+      {sin(sin(minima(), "items"), "es_fiado"), "Falta el campo «items»"},
+      {con(minima(), "cliente_id", 5.0), "El campo «cliente_id» debe ser un número entero, no un número con decimales"},
       {con(minima(), "cliente_id", nullptr), ""},
       {con(minima(), "cliente_id", json::parse("9223372036854775808")),
-       "invalid value: integer `9223372036854775808`, expected i64"},
-      {con(minima(), "monto_recibido", "10"), "invalid type: string \"10\", expected f64"},
+       "El campo «cliente_id» está fuera del rango admitido"},
+      {con(minima(), "monto_recibido", "10"), "El campo «monto_recibido» debe ser un número, no un texto"},
       {con(minima(), "usuario", "quien sea"), ""},
-      {con(sin(minima(), "forma_pago"), "formaPago", "EFECTIVO"), "missing field `forma_pago`"},
+      {con(sin(minima(), "forma_pago"), "formaPago", "EFECTIVO"), "Falta el campo «forma_pago»"},
       {con(minima(), "items", json::array({json::object()})), ""},
-      {con(minima(), "items", json::array({json{{"cantidad", nullptr}}})), "invalid type: null, expected f64"},
+      {con(minima(), "items", json::array({json{{"cantidad", nullptr}}})), "El campo «items[0].cantidad» debe ser un número, no nulo"},
       {con(minima(), "items", json::array({json{{"factor_unidad", nullptr}, {"cantidad_presentacion", nullptr}}})), ""},
-      {con(minima(), "items", json::array({"x"})), "invalid type: string \"x\", expected struct VentaDetalle"},
+      {con(minima(), "items", json::array({"x"})), "El campo «items[0]» debe ser un objeto, no un texto"},
       {con(minima(), "items", json::array({json{{"combo_seleccion", json::array({json{{"producto_hijo_id", nullptr},
                                                                                    {"cantidad", 1}}})}}})),
-       "invalid type: null, expected i64"},
-      {con(minima(), "pagos", json::array({json{{"forma_pago", "EFECTIVO"}}})), "missing field `monto`"},
-      {con(minima(), "pagos", json::array({json::object()})), "missing field `forma_pago`"},
+       "El campo «items[0].combo_seleccion[0].producto_hijo_id» debe ser un número entero, no nulo"},
+      {con(minima(), "pagos", json::array({json{{"forma_pago", "EFECTIVO"}}})), "Falta el campo «pagos[0].monto»"},
+      {con(minima(), "pagos", json::array({json::object()})), "Falta el campo «pagos[0].forma_pago»"},
       {con(minima(), "pagos", json::array({json::array({"EFECTIVO"})})),
-       "invalid length 1, expected struct PagoMixto with 6 elements"},
-      {con(minima(), "pagos", json{{"forma_pago", "EFECTIVO"}, {"monto", 1}}), "invalid type: map, expected a sequence"},
+       "La lista «pagos[0]» tiene 1 elementos y se admiten de 2 a 6"},
+      {con(minima(), "pagos", json{{"forma_pago", "EFECTIVO"}, {"monto", 1}}), "El campo «pagos» debe ser una lista, no un objeto"},
       {ocho, ""},
-      {siete, "invalid length 7, expected struct NuevaVenta with 17 elements"},
-      {dieciocho, "invalid length 18, expected fewer elements in array"},
-      {json(nullptr), "invalid type: null, expected struct NuevaVenta"},
+      {siete, "La lista enviada tiene 7 elementos y se admiten de 8 a 17"},
+      {dieciocho, "La lista enviada tiene 18 elementos y se admiten de 8 a 17"},
+      {json(nullptr), "Los datos enviados deben ser un objeto, no nulo"},
   };
   for (const auto& c : casos) EXPECT_EQ(motivo_de_rechazo<NuevaVenta>(c.entrada), c.motivo) << c.entrada.dump();
 }
@@ -102,21 +102,21 @@ TEST(RegistrosVenta, ValoresLeidos) {
   EXPECT_EQ(combo.producto_hijo_id, 4);
   EXPECT_EQ(combo.cantidad, 2.0);
   EXPECT_FALSE(combo.grupo_id);
-  EXPECT_EQ(motivo_de_rechazo<ComboSeleccion>(json::array({4})), "invalid length 1, expected struct ComboSeleccion with 3 elements");
+  EXPECT_EQ(motivo_de_rechazo<ComboSeleccion>(json::array({4})), "La lista enviada tiene 1 elementos y se admiten de 2 a 3");
 
   auto nc = rec::read<NuevaNotaCredito>(
       json{{"venta_id", 3}, {"motivo", "roto"}, {"items", json::array({json{{"producto_id", 2}, {"cantidad", 1}}})}});
   EXPECT_EQ(nc.items[0].producto_id, 2);
   EXPECT_EQ(nc.items[0].precio_unitario, 0.0);
   EXPECT_EQ(motivo_de_rechazo<NuevaNotaCredito>(json::array({3, "roto"})),
-            "invalid length 2, expected struct NuevaNotaCredito with 3 elements");
-  EXPECT_EQ(motivo_de_rechazo<NuevaNotaCredito>(json{{"venta_id", 3}, {"items", json::array()}}), "missing field `motivo`");
+            "La lista enviada tiene 2 elementos y se admiten 3");
+  EXPECT_EQ(motivo_de_rechazo<NuevaNotaCredito>(json{{"venta_id", 3}, {"items", json::array()}}), "Falta el campo «motivo»");
 }
 
 TEST(RegistrosVenta, ClaveRepetidaSeRechaza) {
   EXPECT_EQ(motivo_de_rechazo<NuevaVenta>(rec::parse_json(
                 R"({"items":[],"forma_pago":"A","monto_recibido":0,"descuento":0,"tipo_documento":"X","es_fiado":false,"es_fiado":true})")),
-            "duplicate field `es_fiado`");
+            "El campo «es_fiado» está repetido");
 }
 
 TEST(RegistrosVenta, FormaEscrita) {
@@ -160,12 +160,9 @@ TEST_F(RegistrosVentaComando, LaLecturaFallaAntesDeCadaComando) {
   sin_sesion();
   for (const char* cmd : {"registrar_venta", "guardar_borrador", "guardar_cotizacion"}) {
     std::string c = cmd;
-    EXPECT_EQ(err(c, json::object()), "invalid args `venta` for command `" + c + "`: command " + c +
-                                          " missing required key venta");
-    EXPECT_EQ(err(c, json{{"venta", nullptr}}),
-              "invalid args `venta` for command `" + c + "`: invalid type: null, expected struct NuevaVenta");
-    EXPECT_EQ(err(c, json{{"venta", sin(minima(), "items")}}),
-              "invalid args `venta` for command `" + c + "`: missing field `items`");
+    EXPECT_EQ(err(c, json::object()), "Falta el campo «venta»");
+    EXPECT_EQ(err(c, json{{"venta", nullptr}}), "El campo «venta» debe ser un objeto, no nulo");
+    EXPECT_EQ(err(c, json{{"venta", sin(minima(), "items")}}), "Falta el campo «venta.items»");
   }
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 0);
 }
@@ -176,8 +173,8 @@ TEST_F(RegistrosVentaComando, LaLecturaFallaAntesDeCadaComando) {
 // required fields (it checks them in field order today).
 TEST(RegistrosVenta, ValorMalFormadoAntesQueCampoFaltante) {
   EXPECT_EQ(motivo_de_rechazo<NuevaVenta>(con(con(minima(), "descuento", "1"), "forma_pago", 5)),
-            "invalid type: string \"1\", expected f64");
-  EXPECT_EQ(motivo_de_rechazo<NuevaVenta>(con(sin(minima(), "items"), "descuento", "1")), "invalid type: string \"1\", expected f64");
+            "El campo «descuento» debe ser un número, no un texto");
+  EXPECT_EQ(motivo_de_rechazo<NuevaVenta>(con(sin(minima(), "items"), "descuento", "1")), "El campo «descuento» debe ser un número, no un texto");
 }
 
 TEST(PagosCobro, ListaLibreDePagos) {

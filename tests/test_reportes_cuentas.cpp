@@ -148,9 +148,8 @@ TEST_F(ReportesCuentas, DetalleDeUnClienteConDiasDeAtraso) {
 
   EXPECT_EQ(ok("reporte_cxc_detalle_cliente", {{"clienteId", 9999}}), json::array());
   EXPECT_EQ(err("reporte_cxc_detalle_cliente", json::object()),
-            "invalid args `clienteId` for command `reporte_cxc_detalle_cliente`: command reporte_cxc_detalle_cliente "
-            "missing required key clienteId");
-  EXPECT_NE(err("reporte_cxc_detalle_cliente", {{"clienteId", "1"}}).find("invalid args `clienteId`"), std::string::npos);
+            "Falta el campo «clienteId»");
+  EXPECT_NE(err("reporte_cxc_detalle_cliente", {{"clienteId", "1"}}).find("«clienteId"), std::string::npos);
 }
 
 TEST_F(ReportesCuentas, PagosAProveedores) {

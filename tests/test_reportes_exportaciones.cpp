@@ -336,8 +336,7 @@ TEST_F(ExportarReportes, UnaExportacionQueNoPuedeEscribirNoDejaArchivo) {
   EXPECT_NE(err("exportar_gastos_csv", args), "");
   EXPECT_FALSE(std::filesystem::exists(falta));
   EXPECT_EQ(err("exportar_ventas_csv", json::object()),
-            "invalid args `fechaInicio` for command `exportar_ventas_csv`: command exportar_ventas_csv missing required key "
-            "fechaInicio");
+            "Falta el campo «fechaInicio»");
 }
 
 TEST_F(ExportarReportes, QuienPuedeExportar) {
@@ -519,7 +518,7 @@ TEST_F(ExportarReportes, TablaXlsxConTituloEncabezadosEImportes) {
   EXPECT_EQ(texto_de_celda(filas[3][0]), "Producto");
 
   args["columnasNumericas"] = {-1};
-  EXPECT_NE(err("exportar_tabla_xlsx", args).find("invalid args `columnasNumericas` for command `exportar_tabla_xlsx`"),
+  EXPECT_NE(err("exportar_tabla_xlsx", args).find("«columnasNumericas"),
             std::string::npos);
   args["columnasNumericas"] = nullptr;
   args["ruta"] = "no-existe/r.xlsx";
@@ -622,7 +621,7 @@ TEST_F(ExportarReportes, TablaPdfConUnaFilaDesigualFalla) {
   EXPECT_EQ(err("exportar_tabla_pdf", args), "Error fila: Expected 3 elements in table row, received 2");
   EXPECT_FALSE(std::filesystem::exists(salida_ / archivo));
   args["filas"] = json::array({json::array({"1", 2, "3"})});
-  EXPECT_NE(err("exportar_tabla_pdf", args).find("invalid args `filas` for command `exportar_tabla_pdf`"), std::string::npos);
+  EXPECT_NE(err("exportar_tabla_pdf", args).find("«filas"), std::string::npos);
   args["filas"] = json::array();
   args["ruta"] = "no-existe/r.pdf";
   EXPECT_TRUE(err("exportar_tabla_pdf", args).starts_with("Error PDF: "));

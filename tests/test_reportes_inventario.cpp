@@ -132,8 +132,8 @@ TEST_F(ReportesInventario, ValuacionPorPromedioOUltimoCosto) {
   EXPECT_EQ(sin["totales"], (json{{"items", 0}, {"margen_pct", 0.0}, {"unidades", 0.0}, {"utilidad_potencial", 0.0},
                                   {"valor_inventario", 0.0}, {"valor_potencial_venta", 0.0}}));
 
-  EXPECT_NE(err("reporte_valuacion_inventario", {{"metodo", 1}}).find("invalid args `metodo`"), std::string::npos);
-  EXPECT_NE(err("reporte_valuacion_inventario", {{"categoriaId", "1"}}).find("invalid args `categoriaId`"), std::string::npos);
+  EXPECT_NE(err("reporte_valuacion_inventario", {{"metodo", 1}}).find("«metodo"), std::string::npos);
+  EXPECT_NE(err("reporte_valuacion_inventario", {{"categoriaId", "1"}}).find("«categoriaId"), std::string::npos);
   sesion_como(5, "Caja", "CAJERO");
   EXPECT_EQ(err("reporte_valuacion_inventario"), "No tiene permiso para ver reportes");
   EXPECT_EQ(err("reporte_inventario_valorizado"), "No tiene permiso para ver reportes");
@@ -435,7 +435,7 @@ TEST_F(ReportesInventario, KardexDeVariosProductos) {
     }
   }
   for (const char* comando : {"reporte_kardex_multi", "totales_kardex_multi"})
-    EXPECT_NE(err(comando, {{"categorias", json::array({3, "4"})}}).find("invalid args `categorias`"), std::string::npos)
+    EXPECT_NE(err(comando, {{"categorias", json::array({3, "4"})}}).find("«categorias"), std::string::npos)
         << comando;
 }
 
@@ -717,7 +717,7 @@ TEST_F(ReportesInventario, KardexDeUnProducto) {
   EXPECT_EQ(vacio["movimientos"], json::array());
   EXPECT_EQ(vacio["total_movimientos"], 0);
   EXPECT_EQ(err("reporte_kardex_producto", {{"productoId", 987654}}), "Producto no encontrado");
-  EXPECT_NE(err("reporte_kardex_producto", json::object()).find("missing required key productoId"), std::string::npos);
+  EXPECT_NE(err("reporte_kardex_producto", json::object()).find("Falta el campo «productoId»"), std::string::npos);
 }
 
 TEST(DocumentoDeMovimiento, EtiquetaSegunLaVentaOLaCompra) {

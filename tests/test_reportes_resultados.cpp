@@ -315,10 +315,9 @@ TEST_F(ReportesResultados, RentabilidadPorProducto) {
   uno["limite"] = -1;
   EXPECT_EQ(ok("reporte_productos_rentabilidad", uno).size(), 4u);
   EXPECT_EQ(err("reporte_productos_rentabilidad", json{{"fechaInicio", "2025-03-10"}, {"fechaHasta", "2025-03-10"}}),
-            "invalid args `limite` for command `reporte_productos_rentabilidad`: command reporte_productos_rentabilidad "
-            "missing required key limite");
+            "Falta el campo «limite»");
   EXPECT_NE(err("reporte_productos_rentabilidad", json{{"fechaInicio", "2025-03-10"}, {"fechaHasta", "2025-03-10"}, {"limite", "10"}})
-                .find("invalid args `limite`"),
+                .find("«limite"),
             std::string::npos);
 }
 
@@ -945,9 +944,9 @@ TEST_F(ReportesResultados, IvaLimitesDelMes) {
   EXPECT_DOUBLE_EQ(ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 13}})["iva_ventas"].get<double>(), 0);
   EXPECT_DOUBLE_EQ(ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 12}})["iva_ventas"].get<double>(), 15);
 
-  EXPECT_NE(err("reporte_iva_mensual", json{{"anio", 2025}, {"mes", -1}}).find("invalid args `mes` for command `reporte_iva_mensual`"),
+  EXPECT_NE(err("reporte_iva_mensual", json{{"anio", 2025}, {"mes", -1}}).find("«mes"),
             std::string::npos);
-  EXPECT_NE(err("reporte_iva_mensual", json{{"anio", "2025"}, {"mes", 1}}).find("invalid args `anio`"), std::string::npos);
+  EXPECT_NE(err("reporte_iva_mensual", json{{"anio", "2025"}, {"mes", 1}}).find("«anio"), std::string::npos);
 }
 
 // ------------------------------------------------------------------ book of movements

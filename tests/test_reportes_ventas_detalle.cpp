@@ -291,14 +291,13 @@ TEST_F(ReportesVentasDetalle, CadaFiltroSeAplicaEnLaConsulta) {
 
 TEST_F(ReportesVentasDetalle, ArgumentosYPermiso) {
   EXPECT_EQ(err("reporte_ventas_filtrable", {{"fechaHasta", "2026-03-01"}}),
-            "invalid args `fechaDesde` for command `reporte_ventas_filtrable`: command reporte_ventas_filtrable missing "
-            "required key fechaDesde");
+            "Falta el campo «fechaDesde»");
   EXPECT_NE(err("reporte_ventas_filtrable", {{"fechaDesde", "2026-03-01"}, {"fechaHasta", "2026-03-01"}, {"clienteId", "3"}})
-                .find("invalid args `clienteId`"),
+                .find("«clienteId"),
             std::string::npos);
   EXPECT_NE(err("reporte_ventas_filtrable",
                 {{"fechaDesde", "2026-03-01"}, {"fechaHasta", "2026-03-01"}, {"incluirAnuladas", 1}})
-                .find("invalid args `incluirAnuladas`"),
+                .find("«incluirAnuladas"),
             std::string::npos);
 
   const json rango = {{"fechaDesde", "2026-03-01"}, {"fechaHasta", "2026-03-31"}};
@@ -564,7 +563,7 @@ TEST_F(ReportesPorCajero, SinUsuarioProductosBorradosYRangoVacio) {
                          {"ticket_promedio_global", 0.0},
                          {"total_cajeros", 0},
                          {"total_global", 0.0}}));
-  EXPECT_NE(err("reporte_ventas_por_cajero", {{"fechaDesde", 5}}).find("invalid args `fechaDesde`"), std::string::npos);
+  EXPECT_NE(err("reporte_ventas_por_cajero", {{"fechaDesde", 5}}).find("«fechaDesde"), std::string::npos);
 }
 
 // The difference a closing records is the counted cash less the expected cash

@@ -180,17 +180,19 @@ TEST_F(AccionesRestaurante, SoloSeCobraLaParteQueElListadoOfrece) {
   const int64_t p = pedido_en("dividido");
   auto partes = ok("rest_listar_subcuentas", {{"pedidoId", p}});
   ASSERT_EQ(partes.size(), 2u);
-  for (const auto& s : partes) EXPECT_EQ(s["acciones"], json({{"cobrar", true}}));
+  // Either part's charge leaves the other to charge: neither frees the table.
+  for (const auto& s : partes) EXPECT_EQ(s["acciones"], json({{"cobrar", true}, {"libera_mesa", false}}));
   cobrar_parte(partes[0]["id"].get<int64_t>());
 
   partes = ok("rest_listar_subcuentas", {{"pedidoId", p}});
-  EXPECT_EQ(partes[0]["acciones"], json({{"cobrar", false}}));
-  EXPECT_EQ(partes[1]["acciones"], json({{"cobrar", true}}));
+  EXPECT_EQ(partes[0]["acciones"], json({{"cobrar", false}, {"libera_mesa", false}}));
+  // The last part still to charge closes the order and frees its table.
+  EXPECT_EQ(partes[1]["acciones"], json({{"cobrar", true}, {"libera_mesa", true}}));
   EXPECT_EQ(err("rest_marcar_subcuenta_cobrada", {{"subcuentaId", partes[0]["id"]}, {"formaPago", "EFECTIVO"}}),
             "Esta sub-cuenta ya fue cobrada");
   cobrar_parte(partes[1]["id"].get<int64_t>());
   // The order is charged with its last part: nothing is left to charge.
-  for (const auto& s : ok("rest_listar_subcuentas", {{"pedidoId", p}})) EXPECT_EQ(s["acciones"], json({{"cobrar", false}}));
+  for (const auto& s : ok("rest_listar_subcuentas", {{"pedidoId", p}})) EXPECT_EQ(s["acciones"], json({{"cobrar", false}, {"libera_mesa", false}}));
 }
 
 TEST_F(AccionesRestaurante, LasAccionesDeCadaMesaSonLasQueLosComandosAceptan) {

@@ -70,8 +70,7 @@ TEST_F(RideComandos, SoloUnaFacturaAutorizadaTieneRide) {
   }
   EXPECT_TRUE(abiertos_.empty());
   EXPECT_EQ(err("generar_ride_pdf", {{"ventaId", 999}}), "Venta no encontrada");
-  EXPECT_EQ(err("generar_ride_pdf", json::object()).rfind("invalid args `ventaId` for command `generar_ride_pdf`", 0),
-            0u);
+  EXPECT_EQ(err("generar_ride_pdf", json::object()), "Falta el campo «ventaId»");
 }
 
 TEST_F(RideComandos, RideDeNotaDeCredito) {
@@ -163,7 +162,7 @@ TEST_F(RideComandos, VentasSinAutorizarDelRango) {
               c.n)
         << c.desde << " " << c.hasta;
   EXPECT_EQ(err("listar_ventas_sin_autorizar", {{"fechaDesde", "2026-12-15"}, {"fechaHasta", "2026-12-16"}})
-                .rfind("invalid args `incluirRechazadas`", 0),
+                .rfind("Falta el campo «incluirRechazadas»", 0),
             0u);
 }
 

@@ -162,7 +162,7 @@ TEST_F(ServicioCatalogo, ElLectorDeRegistrosRechazaTiposEquivocadosAntesDeCorrer
                         json{{"nombre", "A"}, {"icono", nullptr}}, json{{"icono", "x"}},
                         json{{"nombre", "A"}, {"orden", 3000000000LL}}, json{{"nombre", "A"}, {"orden", 1.5}}}) {
     auto e = err("st_crear_tipo_equipo", {{"tipo", t}});
-    EXPECT_TRUE(e.starts_with("invalid args")) << t.dump() << " -> " << e;
+    EXPECT_TRUE(e.contains("campo «")) << t.dump() << " -> " << e;
   }
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM st_tipos_equipo"), 6);
   // A model's years: null and absent are both no year; beyond 32 bits or
@@ -172,7 +172,7 @@ TEST_F(ServicioCatalogo, ElLectorDeRegistrosRechazaTiposEquivocadosAntesDeCorrer
   EXPECT_TRUE(ok("st_listar_modelos", {{"marcaId", m}})[0]["anio_desde"].is_null());
   for (const json& anio : {json(2147483648LL), json(-2147483649LL), json(2020.5), json("2020")}) {
     auto e = err("st_crear_modelo", {{"modelo", {{"marca_id", m}, {"nombre", "N"}, {"anio_hasta", anio}}}});
-    EXPECT_TRUE(e.starts_with("invalid args")) << anio.dump() << " -> " << e;
+    EXPECT_TRUE(e.contains("campo «")) << anio.dump() << " -> " << e;
   }
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM st_modelos"), 1);
   // Keys of no meaning here are ignored.

@@ -90,8 +90,8 @@ TEST_F(Historial, ElLimite) {
   EXPECT_EQ(r["ordenes"][0]["numero"], "OT-000205");
   for (int64_t l : {0LL, -7LL, 1LL}) EXPECT_EQ(buscar({{"limite", l}})["total"], 1) << l;
   EXPECT_EQ(buscar({{"limite", 5000}})["total"], 205);
-  EXPECT_TRUE(err("st_historial_filtrable", {{"filtros", {{"limite", 2.5}}}}).starts_with("invalid args"));
-  EXPECT_TRUE(err("st_historial_filtrable", {{"filtros", {{"cliente_id", "3"}}}}).starts_with("invalid args"));
+  EXPECT_TRUE(err("st_historial_filtrable", {{"filtros", {{"limite", 2.5}}}}).contains("campo «"));
+  EXPECT_TRUE(err("st_historial_filtrable", {{"filtros", {{"cliente_id", "3"}}}}).contains("campo «"));
 }
 
 // What a person types is compared as a value: quotes, statement text and

@@ -176,7 +176,11 @@ TEST_F(OrdenPdf, OrdenQueNoSePuedeLeer) {
   EXPECT_EQ(err("imprimir_orden_servicio_pdf", {{"ordenId", 9}}), "Orden de servicio no encontrada");
   const int64_t id = orden();
   sql(fmt::format("UPDATE ordenes_servicio SET presupuesto = NULL WHERE id = {}", id));
-  EXPECT_TRUE(err("imprimir_orden_servicio_pdf", {{"ordenId", id}}).starts_with("Orden no encontrada: "));
+  // A stored value that cannot be read is a fault of ours, never "not found".
+  auto r = invoke("imprimir_orden_servicio_pdf", {{"ordenId", id}});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().tipo, TipoError::Interno);
+  EXPECT_EQ(r.error().texto(), "Un dato guardado no tiene el tipo esperado.");
   EXPECT_TRUE(abiertos.empty());
 }
 

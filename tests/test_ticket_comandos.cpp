@@ -453,8 +453,9 @@ TEST_F(ComandosImpresion, TicketPdfEnCarpetaPrivadaConNombreUnico) {
   auto e = err("imprimir_ticket_pdf", {{"ventaId", 10}});
   EXPECT_TRUE(e.starts_with("Error abriendo PDF: ")) << e;
   EXPECT_TRUE(std::filesystem::exists(abiertos_.back()));
-  // The person is told where the file stayed.
-  EXPECT_TRUE(e.ends_with("El archivo quedó guardado en " + abiertos_.back())) << e;
+  // The person is told the file's name, never where it lies on this machine.
+  EXPECT_TRUE(e.ends_with("El archivo quedó guardado como " + std::filesystem::path(abiertos_.back()).filename().string())) << e;
+  EXPECT_EQ(e.find('/'), std::string::npos) << e;
 }
 
 TEST_F(ComandosImpresion, NotaDeCredito) {

@@ -4,13 +4,18 @@
 // callers read the kind as the HTTP status.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <functional>
 #include <type_traits>
 #include <vector>
 
 #include "app/endpoint.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "support/tienda.hpp"
 
 namespace pos::test {
@@ -111,6 +116,107 @@ TEST(Error, ElEstadoHttpDeCadaTipo) {
     SCOPED_TRACE(std::string(nombre_tipo_error(c.tipo)));
     EXPECT_EQ(estado_http(c.tipo), c.red);
     EXPECT_EQ(estado_http_movil(c.tipo), c.movil);
+  }
+}
+
+// The catches of a database failure (DbError, or any exception) whose block
+// answers "not found" by hand, in the text `fuente`: each as "line: the catch".
+// A missing row reaches a person as FilaNoEncontrada through
+// fallo_de_lectura; any other failure of a read is ours, never "not found".
+// Only a foreign key the database refused may say the record it names is not
+// there.
+std::vector<std::string> catches_que_dicen_no_encontrado(const std::string& fuente) {
+  std::vector<std::string> out;
+  static const std::regex kCatch(R"(catch\s*\(([^)]*)\)\s*\{)");
+  for (auto it = std::sregex_iterator(fuente.begin(), fuente.end(), kCatch); it != std::sregex_iterator(); ++it) {
+    const std::string tipo = (*it)[1];
+    if (tipo.find("FilaNoEncontrada") != std::string::npos) continue;
+    if (tipo.find("DbError") == std::string::npos && tipo.find("std::exception") == std::string::npos &&
+        tipo.find("...") == std::string::npos)
+      continue;
+    size_t i = static_cast<size_t>(it->position() + it->length());
+    int prof = 1;
+    const size_t inicio = i;
+    while (prof > 0 && i < fuente.size()) {
+      if (fuente[i] == '{') ++prof;
+      else if (fuente[i] == '}') --prof;
+      ++i;
+    }
+    const std::string bloque = fuente.substr(inicio, i - inicio);
+    const bool dice_no_encontrado =
+        bloque.find("NoEncontrado") != std::string::npos || bloque.find("no_encontrado(") != std::string::npos;
+    if (!dice_no_encontrado || bloque.find("FOREIGN KEY") != std::string::npos) continue;
+    const auto linea = std::count(fuente.begin(), fuente.begin() + it->position(), '\n') + 1;
+    out.push_back(std::to_string(linea) + ": " + it->str());
+  }
+  return out;
+}
+
+TEST(Error, UnFalloDeLaBaseNuncaSeDiceNoEncontrado) {
+  // The walk itself: what it must find and what it must let be.
+  struct Caso {
+    const char* que;
+    const char* fuente;
+    size_t hallados;
+  };
+  const std::vector<Caso> casos = {
+      {"a mano", "try { x(); } catch (const DbError& e) {\n  return fail(TipoError::NoEncontrado, \"Venta no encontrada\");\n}", 1},
+      {"cualquier excepción", "try { x(); } catch (const std::exception&) { if (a) { b(); } return fail(Error::no_encontrado(\"X\")); }", 1},
+      {"por fallo_de_lectura", "try { x(); } catch (const DbError& e) { return fail(fallo_de_lectura(e)); }", 0},
+      {"la fila que falta", "try { x(); } catch (const FilaNoEncontrada& e) { return fail(TipoError::NoEncontrado, e.what()); }", 0},
+      {"una clave foránea", "} catch (const DbError& e) { if (es(e, \"FOREIGN KEY\")) return fail(TipoError::NoEncontrado, \"y\"); }", 0},
+      {"otro fallo", "} catch (const ImporteInvalido& e) { return fail(TipoError::NoEncontrado, \"y\"); }", 0},
+  };
+  for (const auto& c : casos) EXPECT_EQ(catches_que_dicen_no_encontrado(c.fuente).size(), c.hallados) << c.que;
+
+  // Every source of the application.
+  size_t leidos = 0;
+  std::vector<std::string> hallados;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(std::filesystem::path(POS_SOURCE_DIR) / "src")) {
+    if (f.path().extension() != ".cpp" && f.path().extension() != ".hpp") continue;
+    std::ifstream in(f.path());
+    std::stringstream ss;
+    ss << in.rdbuf();
+    ++leidos;
+    for (const auto& h : catches_que_dicen_no_encontrado(ss.str()))
+      hallados.push_back(std::filesystem::relative(f.path(), POS_SOURCE_DIR).string() + ":" + h);
+  }
+  EXPECT_GT(leidos, 100u);
+  std::string lista;
+  for (const auto& h : hallados) lista += "\n  " + h;
+  EXPECT_TRUE(hallados.empty()) << "un fallo de la base dicho \"no encontrado\":" << lista;
+}
+
+// A failed read: a missing row is "not found" with its text; the database
+// failing is internal, in the person's words, never the engine's.
+TEST(Error, ElFalloDeUnaLectura) {
+  struct Caso {
+    const char* que;
+    std::function<void()> lanzar;
+    TipoError tipo;
+    std::string texto;
+  };
+  const std::vector<Caso> casos = {
+      {"fila que falta", [] { throw FilaNoEncontrada("Venta no encontrada"); }, TipoError::NoEncontrado,
+       "Venta no encontrada"},
+      {"base ocupada", [] { throw DbError(5 /* SQLITE_BUSY */, "database is locked"); }, TipoError::Interno,
+       "La base de datos está ocupada. Vuelva a intentarlo en un momento."},
+      {"tipo de columna", [] { throw DbError(20 /* SQLITE_MISMATCH */, "Invalid column type Text at index: 3"); },
+       TipoError::Interno, "Un dato guardado no tiene el tipo esperado."},
+      {"disco", [] { throw DbError(10 /* SQLITE_IOERR */, "disk I/O error"); }, TipoError::Interno,
+       "Falló la lectura o escritura de la base de datos en el disco."},
+      {"otra", [] { throw std::runtime_error("basic_string::_M_create"); }, TipoError::Interno,
+       std::string(kTextoFalloDeLectura)},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    try {
+      c.lanzar();
+    } catch (const std::exception& e) {
+      const Error f = fallo_de_lectura(e);
+      EXPECT_EQ(f.tipo, c.tipo);
+      EXPECT_EQ(f.texto(), c.texto);
+    }
   }
 }
 

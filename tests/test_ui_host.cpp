@@ -111,10 +111,10 @@ TEST_F(UiHostTest, LlamadaConClaveRespondeOkODatos) {
   // No body reads as no arguments; a body that is JSON but not an object lacks every one.
   r = post("/ipc/eco", "", {{"X-Pos-Key", host.key()}});
   EXPECT_EQ(json::parse(r->body)["error"],
-            "invalid args `texto` for command `eco`: command eco missing required key texto");
+            "Falta el campo «texto»");
   r = post("/ipc/eco", "[1]", {{"X-Pos-Key", host.key()}});
   EXPECT_EQ(json::parse(r->body)["error"],
-            "invalid args `texto` for command `eco`: command eco missing required key texto");
+            "Falta el campo «texto»");
 }
 
 // Text that is not valid JSON is named as such, and nesting that would

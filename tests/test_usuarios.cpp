@@ -662,7 +662,7 @@ TEST_F(Usuarios, CrearUsuarioValidaCadaCampo) {
   }
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM usuarios"), 3);
   EXPECT_EQ(err("crear_usuario", {{"usuario", {{"nombre", "N"}, {"rol", "CAJERO"}}}}),
-            "invalid args `usuario` for command `crear_usuario`: missing field `pin`");
+            "Falta el campo «usuario.pin»");
 }
 
 TEST_F(Usuarios, CrearUsuarioGuardaLoRecibido) {

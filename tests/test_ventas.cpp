@@ -230,7 +230,7 @@ TEST_F(RegistrarVenta, SesionYCajaSeExigenAntesDeEscribir) {
   sin_sesion();
   auto sin_items = v;
   sin_items.erase("items");
-  EXPECT_EQ(rechazo(sin_items), "invalid args `venta` for command `registrar_venta`: missing field `items`");
+  EXPECT_EQ(rechazo(sin_items), "Falta el campo «venta.items»");
 }
 
 TEST_F(RegistrarVenta, NumeracionPorEstablecimientoYPuntoSinHuecosNiReuso) {

@@ -6,8 +6,8 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, ipc } from '../lib/app.mjs';
-import { aviso, entrar, irA, panel } from '../lib/gestion.mjs';
+import { abrirNavegador, esperarAviso, ipc } from '../lib/app.mjs';
+import { entrar, irA, panel } from '../lib/gestion.mjs';
 import { PIN_ADMIN, tiendaAbierta } from '../lib/punto_venta.mjs';
 
 // Enough movements that writing them takes a while on any machine.
@@ -79,7 +79,10 @@ describe('exportación larga con su avance', () => {
     await avance.filter({ hasText: /Exportando… [1-9][\d.,]* de 600[.,]001 filas/ }).waitFor();
     assert.equal(await I.getByRole('button', { name: 'Exportar Kardex CSV' }).isDisabled(), true);
     await cancelar(avance);
-    await aviso(page, 'Exportación cancelada');
+    // The person's own stop is told as such, never as a failed export.
+    const dicho = await esperarAviso(page, 'Exportación cancelada');
+    assert.match(dicho, /Exportación cancelada: no se guardó ningún archivo\./);
+    assert.doesNotMatch(dicho, /Error/);
     await avance.waitFor({ state: 'detached' });
     sinArchivo('kardex-largo');
     assert.deepEqual(nav.errores, []);
@@ -100,7 +103,10 @@ describe('exportación larga con su avance', () => {
     // Some rows written, of all of them and the row of totals.
     await avance.filter({ hasText: /Exportando… [1-9][\d.,]* de 30[.,]001 filas/ }).waitFor();
     await cancelar(avance);
-    await aviso(page, 'Exportación cancelada');
+    // The person's own stop is told as such, never as a failed export.
+    const dicho = await esperarAviso(page, 'Exportación cancelada');
+    assert.match(dicho, /Exportación cancelada: no se guardó ningún archivo\./);
+    assert.doesNotMatch(dicho, /Error/);
     await avance.waitFor({ state: 'detached' });
     sinArchivo('ventas-largo');
     assert.deepEqual(nav.errores, []);

@@ -204,7 +204,13 @@ describe('panel del pedido', () => {
 
     const cobrarParte = async (n, forma) => {
       await division.getByTestId('parte').nth(n - 1).getByRole('button', { name: '💰 Cobrar' }).click();
-      await dialogo(page, n === 3 ? 'Cobrar $1.41' : 'Cobrar $1.42').getByRole('button', { name: forma }).click();
+      const cobro = dialogo(page, n === 3 ? 'Cobrar $1.41' : 'Cobrar $1.42');
+      // Only the last part's charge frees the table, and the dialog says so.
+      await cobro
+        .getByText(n === 3 ? 'Se generará una nota de venta y la mesa quedará libre.' : 'la mesa sigue abierta hasta cobrar las demás partes', { exact: false })
+        .waitFor();
+      assert.equal(await cobro.getByText('la mesa quedará libre', { exact: false }).count(), n === 3 ? 1 : 0);
+      await cobro.getByRole('button', { name: forma }).click();
     };
     // The order and its split show as read together: with the order's new
     // reading held back, the split's own (part 1 charged) is not shown beside

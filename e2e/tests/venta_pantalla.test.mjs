@@ -466,7 +466,9 @@ describe('cajera ante un ambiente de facturación sin confirmar', () => {
     // With automatic emission off, the stored invoice is still an invoice.
     const [guardada] = await ventasDelDia(tienda.app);
     assert.equal(guardada.tipo_documento, 'FACTURA');
-    assert.equal(await page.getByTestId('venta-numero').textContent(), `Factura ${guardada.numero_factura || guardada.numero}`);
+    // Its number is the SRI's once emitted; till then it is not titled with the internal one.
+    assert.equal(await page.getByTestId('venta-numero').textContent(), guardada.numero_factura ? `Factura ${guardada.numero_factura}` : 'Factura por emitir');
+    assert.equal(await page.getByTestId('venta-numero').textContent().then((t) => t.includes(guardada.numero)), false);
     assert.equal((await ventasDelDia(tienda.app)).length, antes + 1);
     assert.equal(await page.getByTestId('toast').filter({ hasText: 'Error' }).count(), 0);
     // The shop's own confirmation waits for the administrator.

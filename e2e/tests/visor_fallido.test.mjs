@@ -1,6 +1,7 @@
 // On a machine where no program opens a PDF, the ticket printed on its own
 // after a charge and the service order's "Imprimir" say so, with where the
-// file was left, instead of staying silent.
+// file was left (its name, never where it lies on this machine), instead of
+// staying silent.
 import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -10,8 +11,8 @@ import { iniciarApp, ipc } from '../lib/app.mjs';
 import { aviso, irA, panel } from '../lib/gestion.mjs';
 import { PIN_ADMIN, abrirPuntoDeVenta, crearProducto, escanear, lineaDe, ventasDelDia } from '../lib/punto_venta.mjs';
 
-// The path the notice names, once it is shown.
-const rutaDelAviso = (texto) => /El archivo quedó guardado en (\S+\.pdf)/.exec(texto)?.[1];
+// The file the notice names (by its name alone: no folder of this machine), once it is shown.
+const nombreDelAviso = (texto) => /El archivo quedó guardado como ([^\s/]+\.pdf)/.exec(texto)?.[1];
 
 describe('un PDF que ningún programa puede abrir lo dice', () => {
   let app;
@@ -49,9 +50,10 @@ describe('un PDF que ningún programa puede abrir lo dice', () => {
     await page.getByTestId('venta-completada').waitFor();
     const t = await aviso(page, 'No se pudo abrir el ticket: Error abriendo PDF: no se pudo iniciar el visor de documentos.');
     const [venta] = await ventasDelDia(app);
-    const ruta = rutaDelAviso(await t.textContent());
-    assert.match(ruta ?? '', new RegExp(`/Ticket-${venta.numero}(-\\w+)?\\.pdf$`));
-    assert.ok(existsSync(ruta), ruta);
+    assert.doesNotMatch(await t.textContent(), /\//, 'el aviso no nombra carpetas');
+    const nombre = nombreDelAviso(await t.textContent());
+    assert.match(nombre ?? '', new RegExp(`^Ticket-${venta.numero}(-\\w+)?\\.pdf$`));
+    assert.ok(existsSync(join(app.dataDir, 'tmp', nombre)), nombre);
   });
 
   it('"Imprimir" de la orden de servicio', async () => {
@@ -62,8 +64,9 @@ describe('un PDF que ningún programa puede abrir lo dice', () => {
     await detalle.getByRole('button', { name: '📄 Imprimir' }).click();
     const t = await aviso(page, 'Error abriendo PDF: no se pudo iniciar el visor de documentos.');
     assert.match(await t.textContent(), /^✗?\s*Error abriendo PDF: /, 'el error se dice una vez');
-    const ruta = rutaDelAviso(await t.textContent());
-    assert.ok(ruta && existsSync(ruta), ruta);
+    assert.doesNotMatch(await t.textContent(), /\//, 'el aviso no nombra carpetas');
+    const nombre = nombreDelAviso(await t.textContent());
+    assert.ok(nombre && existsSync(join(app.dataDir, 'tmp', nombre)), nombre);
     assert.equal(await page.getByTestId('toast').filter({ hasText: 'Orden abierta para imprimir' }).count(), 0);
   });
 });

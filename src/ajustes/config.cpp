@@ -322,7 +322,7 @@ Result<std::nullptr_t> actualizar_secuencial(Context& ctx, ActualizarSecuencialA
 
 constexpr size_t kLogoMaximo = 500000;
 
-std::string error_lectura_imagen(int err) { return std::string("Error leyendo imagen: ") + std::strerror(err); }
+std::string error_lectura_imagen(int err) { return "Error leyendo imagen: " + texto_error_so(err); }
 
 // Reads the file the page uploaded, by the name the upload gave it, read no
 // further than the limit allows.

@@ -39,6 +39,15 @@ int estado_http_movil(TipoError tipo);
 // for a refusal the screen acts on, "datos".
 std::string cuerpo_error(const Error& e);
 
+// The refusal of a body sent as something other than JSON, at every network door.
+inline constexpr std::string_view kTextoCuerpoNoJson =
+    "El cuerpo de la petición debe enviarse como JSON (Content-Type: application/json)";
+
+// What a person reads of a fault of ours whose own words (the database's, a
+// library's, a path) stay in the log.
+inline constexpr std::string_view kTextoFalloInterno =
+    "Ocurrió un error interno. Vuelva a intentarlo; si persiste, revise el registro del sistema.";
+
 struct RespuestaHttp {
   int estado = 200;
   std::string cuerpo;  // JSON text

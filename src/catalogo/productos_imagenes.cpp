@@ -11,12 +11,14 @@
 #include "util/archivo_de_usuario.hpp"
 #include "util/imagen.hpp"
 
+#include "util/texto.hpp"
+
 namespace pos {
 
 namespace {
 
 // The operating system's description of the last error, as the user sees it.
-std::string error_so(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
+std::string error_so(int err) { return texto_error_so(err); }
 
 // Steps shared by the file commands: read the file the page uploaded (by its
 // name; nothing else can be named), size limit, size rule, base64.

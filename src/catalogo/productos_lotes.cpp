@@ -178,7 +178,7 @@ Result<int64_t> insertar_lote_caducidad(Conn& c, int64_t producto, const std::op
         if (!st.step()) return fail(TipoError::NoEncontrado, "Producto no encontrado");
         stock = st.num(0);
       } catch (const DbError& e) {
-        return fail(TipoError::NoEncontrado, texto_de_lectura(e, "Producto no encontrado"));
+        return fail(fallo_de_lectura(e));
       }
     }
     double en_lotes = 0;

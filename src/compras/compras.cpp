@@ -4,6 +4,7 @@
 // at all.
 #include "reglas/ciclo_documento.hpp"
 #include "compras/compras.hpp"
+#include "db/fallos_de_registro.hpp"
 
 #include <fmt/format.h>
 
@@ -388,8 +389,8 @@ Result<CompraConDetalles> obtener_compra(Context& ctx, ObtenerCompraArgs a) {
     st.bind_all(a.id);
     if (!st.step()) return fail(TipoError::NoEncontrado, "Compra no encontrada");
     out.compra = compra_con_acciones(st);
-  } catch (const std::exception&) {
-    return fail(TipoError::NoEncontrado, "Compra no encontrada");
+  } catch (const std::exception& e) {
+    return fail(fallo_de_lectura(e));
   }
   out.detalles = detalles_de_compra(c, a.id);
   return out;

@@ -224,7 +224,7 @@ std::expected<std::string, FalloCorreo> enviar_factura_email(Context& ctx, int64
       if (!st.step()) return fallo("Venta no encontrada");
       venta = filas::leer<VentaCorreo>(st, filas::Rigor::Libre);
     } catch (const DbError& e) {
-      return fallo(texto_de_lectura(e, "Venta no encontrada"));
+      return fallo(fallo_de_lectura(e).texto());
     }
     if (auto no = negativa_ride_factura(venta.tipo_documento, venta.estado_sri)) return fallo(*no, true);
   }

@@ -85,7 +85,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_factura_en_turno(Context& ctx, 
     try {
       if (auto motivo = motivo_no_facturable(c, venta_id)) return fail(TipoError::Invalido, *motivo);
     } catch (const DbError& err) {
-      return fail(TipoError::NoEncontrado, texto_de_lectura(err, "Venta no encontrada"));
+      return fail(fallo_de_lectura(err));
     }
     auto lineas = leer_lineas_factura(c, venta_id);
     if (!lineas) return fail(lineas.error());

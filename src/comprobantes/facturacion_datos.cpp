@@ -119,7 +119,7 @@ Result<VentaEmision> leer_venta_emision(Conn& c, int64_t venta_id) {
     out.fecha_autorizacion = std::move(v.fecha_autorizacion);
     return out;
   } catch (const DbError& e) {
-    return fail(TipoError::NoEncontrado, texto_de_lectura(e, "Venta no encontrada"));
+    return fail(fallo_de_lectura(e));
   }
 }
 
@@ -148,7 +148,7 @@ Result<CompradorFactura> leer_cliente_factura(Conn& c, int64_t cliente_id) {
     return CompradorFactura{std::move(k.tipo_identificacion), std::move(k.identificacion), std::move(k.nombre),
                             std::move(k.direccion), std::move(k.email)};
   } catch (const DbError& e) {
-    return fail(TipoError::NoEncontrado, texto_de_lectura(e, "Cliente no encontrado"));
+    return fail(fallo_de_lectura(e));
   }
 }
 

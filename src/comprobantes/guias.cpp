@@ -1,5 +1,6 @@
 // Registration of a delivery guide, its delivery or refusal, and its dispatch track.
 #include "comprobantes/guias.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "reglas/cantidades.hpp"
 
 #include <fmt/format.h>
@@ -381,7 +382,7 @@ Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a
     lineas_fijas = guia_con_lineas_fijas(g.estado_sri, g.con_xml != 0);
   } catch (const DbError& e) {
     tolerar_fallo(e);
-    return fail(TipoError::NoEncontrado, "Guía de remisión no encontrada");
+    return fail(fallo_de_lectura(e));
   }
   const auto acciones = reglas::acciones_guia({.tipo_estado = "GUIA_REMISION", .estado = estado, .anulada = anulada != 0});
   if (!(a.nuevo_estado == "ENTREGADA" ? acciones.recibir : acciones.rechazar)) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "reglas/caja.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "reglas/cantidades.hpp"
 #include "app/ajustes.hpp"
 #include "cobros/cuentas_cobrar.hpp"
@@ -98,7 +99,7 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
       return fail(TipoError::NoEncontrado, "Guía no encontrada, ya fue facturada, o fue rechazada");
   } catch (const DbError& e) {
     tolerar_fallo(e);
-    return fail(TipoError::NoEncontrado, "Guía no encontrada, ya fue facturada, o fue rechazada");
+    return fail(fallo_de_lectura(e));
   }
   const bool pendiente = g.estado == "PENDIENTE";
   // A guide sent to the authority keeps its lines: the sale is of what was

@@ -174,7 +174,7 @@ Result<GuiaDatosSriGuardados> guia_obtener_datos_sri(Context& ctx, GuiaObtenerDa
     return datos;
   } catch (const DbError& e) {
     tolerar_fallo(e);
-    return fail(TipoError::NoEncontrado, texto_de_lectura(e, "Guía no encontrada"));
+    return fail(fallo_de_lectura(e));
   }
 }
 

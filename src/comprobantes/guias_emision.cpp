@@ -80,7 +80,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_guia_en_turno(Context& ctx, int
     try {
       e.guia = leer_guia_por_emitir(c, guia_id);
     } catch (const DbError& err) {
-      return fail(TipoError::NoEncontrado, texto_de_lectura(err, "Guía no encontrada"));
+      return fail(fallo_de_lectura(err));
     }
     // The rule the guides' list shows as `acciones.emitir_sri`; the refusal
     // only tells which part of it the guide fails.
@@ -102,7 +102,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_guia_en_turno(Context& ctx, int
     try {
       e.destinatario = leer_destinatario_guia(c, e.guia.cliente_id);
     } catch (const DbError& err) {
-      return fail(TipoError::NoEncontrado, texto_de_lectura(err, "Cliente no encontrado"));
+      return fail(fallo_de_lectura(err));
     }
     auto config = cargar_configuracion_sri(c);
     if (!config) return fail(config.error());

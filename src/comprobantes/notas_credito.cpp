@@ -3,6 +3,7 @@
 // sequence, with its lines, the goods back in stock and the refund split.
 #include "reglas/ciclo_documento.hpp"
 #include "comprobantes/notas_credito.hpp"
+#include "db/fallos_de_registro.hpp"
 
 #include <fmt/format.h>
 
@@ -563,7 +564,7 @@ Result<NotaCredito> registrar_nota_credito(Context& ctx, RegistrarNotaCreditoArg
     v = static_cast<VentaAcreditable&>(f);
   } catch (const DbError& e) {
     tolerar_fallo(e);
-    return fail(TipoError::NoEncontrado, "La venta no existe, no es factura o no está autorizada por el SRI");
+    return fail(fallo_de_lectura(e));
   }
   auto vendidas = lineas_por_acreditar(c, v.id, v.total);
   if (todo_acreditado(vendidas)) return fail(TipoError::Conflicto, "Ya existe una nota de crédito para esta factura");
@@ -646,7 +647,7 @@ Result<DevolucionInterna> crear_devolucion_interna(Context& ctx, CrearDevolucion
     documento_en_sri = f.documento_en_sri != 0;
   } catch (const DbError& e) {
     tolerar_fallo(e);
-    return fail(TipoError::NoEncontrado, "Venta no encontrada o anulada");
+    return fail(fallo_de_lectura(e));
   }
   // Drafts, quotations and delivery guides sold nothing: there is nothing to
   // give back; an authorised invoice is given back by an electronic note.

@@ -72,7 +72,7 @@ Result<ResultadoEmisionSri> emitir_nota_credito_demo(Conn& c, int64_t nc_id) {
   try {
     nota = leer_nota_credito_por_emitir(c, nc_id);
   } catch (const DbError& e) {
-    return fail(TipoError::NoEncontrado, texto_de_lectura(e, kNotaCreditoNoEncontrada));
+    return fail(fallo_de_lectura(e));
   }
   if (auto no = negativa_por_estado(nota, "Esta nota de crédito ya fue autorizada")) return fail(TipoError::Conflicto, *no);
 
@@ -112,18 +112,18 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_nota_credito_en_turno(Context& 
     try {
       e.nota = leer_nota_credito_por_emitir(c, nc_id);
     } catch (const DbError& err) {
-      return fail(TipoError::NoEncontrado, texto_de_lectura(err, kNotaCreditoNoEncontrada));
+      return fail(fallo_de_lectura(err));
     }
     if (auto no = negativa_por_estado(e.nota, "Esta nota de crédito ya fue autorizada por el SRI")) return fail(TipoError::Conflicto, *no);
     try {
       e.factura = leer_factura_modificada(c, e.nota.venta_id);
     } catch (const DbError& err) {
-      return fail(TipoError::NoEncontrado, texto_de_lectura(err, "Factura original no encontrada"));
+      return fail(fallo_de_lectura(err));
     }
     try {
       e.comprador = leer_comprador_nota_credito(c, e.nota.cliente_id);
     } catch (const DbError& err) {
-      return fail(TipoError::NoEncontrado, texto_de_lectura(err, "Cliente no encontrado"));
+      return fail(fallo_de_lectura(err));
     }
     try {
       e.lineas = leer_lineas_nota_credito(c, nc_id);

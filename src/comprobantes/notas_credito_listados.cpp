@@ -1,6 +1,7 @@
 // The credit notes and returns as the screens list them: by date range, by
 // day, since the signed-in user's cash session opened, and one with its lines.
 #include "app/guards.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "comprobantes/notas_credito.hpp"
 #include "ventas/ventas_filas.hpp"
 #include "reglas/caja.hpp"
@@ -49,7 +50,7 @@ Result<NotaCreditoConLineas> obtener_nota_credito(Context& ctx, ObtenerNotaCredi
     out.header = fila_nota_credito_detalle(q);
   } catch (const DbError& e) {
     tolerar_fallo(e);
-    return fail(TipoError::NoEncontrado, "Nota de crédito no encontrada");
+    return fail(fallo_de_lectura(e));
   }
   Consulta q(c, std::string("SELECT ") + kColumnasLineaNotaCredito + R"(
       FROM nota_credito_detalles d JOIN productos p ON d.producto_id = p.id

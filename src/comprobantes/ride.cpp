@@ -207,7 +207,7 @@ Result<RideFactura> ride_de_factura(Context& ctx, int64_t venta_id) {
       fecha_autorizacion = filas::leer<FechaAutorizacion>(st, filas::Rigor::Tipada).fecha_autorizacion;
       xml = filas::leer<XmlFirmado>(st, filas::Rigor::Libre).xml_firmado;
     } catch (const std::exception& e) {
-      return fail(TipoError::NoEncontrado, texto_de_lectura(e, "Venta no encontrada"));
+      return fail(fallo_de_lectura(e));
     }
     if (auto no = negativa_ride_factura(venta.tipo_documento, venta.estado_sri)) return fail(TipoError::Conflicto, *no);
     try {
@@ -325,7 +325,7 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
       nota.estado = "COMPLETADA";
       nota.tipo_documento = "NOTA_CREDITO";
     } catch (const std::exception& e) {
-      return fail(TipoError::NoEncontrado, texto_de_lectura(e, "Nota de crédito no encontrada"));
+      return fail(fallo_de_lectura(e));
     }
     if (const auto permite = reglas::acciones_nota_credito({.estado_sri = nota.estado_sri});
         !permite.ride && !permite.pdf_interno)
@@ -340,7 +340,7 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
       modificado.fecha_doc_modificado = fecha_ddmmaaaa(f.fecha);
       modificado.motivo = nota.observacion.value_or("");
     } catch (const std::exception& e) {
-      return fail(TipoError::NoEncontrado, texto_de_lectura(e, "Factura original no encontrada"));
+      return fail(fallo_de_lectura(e));
     }
     try {
       config = leer_configuracion(*db);

@@ -16,6 +16,7 @@
 
 #include "reglas/ciclo_documento.hpp"
 #include "app/config_store.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "comprobantes/certificado.hpp"
 #include "comprobantes/emision_sri.hpp"
 #include "contabilidad/config_contable.hpp"
@@ -114,8 +115,8 @@ Result<RetencionPorEmitir> leer_retencion_por_emitir(Conn& c, int64_t id) {
     st.bind(1, id);
     if (!st.step()) return fail(TipoError::NoEncontrado, kRetencionNoEncontrada);
     return filas::leer<RetencionPorEmitir>(st, filas::Rigor::Tipada);
-  } catch (const std::exception&) {
-    return fail(TipoError::NoEncontrado, kRetencionNoEncontrada);
+  } catch (const std::exception& e) {
+    return fail(fallo_de_lectura(e));
   }
 }
 
@@ -321,8 +322,8 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_retencion_en_turno(Context& ctx,
       std::optional<std::string> estado = st.tipo(0) == SQLITE_TEXT ? st.opt_text(0) : std::nullopt;
       std::optional<std::string> clave = st.tipo(1) == SQLITE_TEXT ? st.opt_text(1) : std::nullopt;
       if (clave_de_49_digitos(clave) && estado != "AUTORIZADA") clave_compra = clave;
-    } catch (const DbError&) {
-      co_return fail(TipoError::NoEncontrado, kRetencionNoEncontrada);
+    } catch (const DbError& e) {
+      co_return fail(fallo_de_lectura(e));
     }
     servicios = emision::servicios(c, ctx.data_dir);
   }

@@ -3,6 +3,7 @@
 // creation took), retrieval and listing.
 #include "reglas/ciclo_documento.hpp"
 #include "contabilidad/retenciones_emitidas.hpp"
+#include "db/fallos_de_registro.hpp"
 
 #include "sri/codigos_retencion.hpp"
 
@@ -77,8 +78,8 @@ Result<RetencionCreada> contabilidad_crear_retencion(Context& ctx, CrearRetencio
     st.bind(1, n.compra_id);
     if (!st.step()) return fail(TipoError::NoEncontrado, "Compra no encontrada");
     compra = filas::leer<CompraRetenida>(st, filas::Rigor::Tipada);
-  } catch (const std::exception&) {
-    return fail(TipoError::NoEncontrado, "Compra no encontrada");
+  } catch (const std::exception& e) {
+    return fail(fallo_de_lectura(e));
   }
   if (compra.estado == "ANULADA") return fail(TipoError::Conflicto, "No se puede emitir retención sobre una compra anulada");
   if (recortar_blancos(n.numero_documento_referencia.value_or("")).empty() &&
@@ -189,8 +190,8 @@ Result<std::nullptr_t> contabilidad_anular_retencion(Context& ctx, AnularRetenci
     st.bind(1, a.id);
     if (!st.step()) return fail(TipoError::NoEncontrado, kRetencionNoEncontrada);
     r = filas::leer<RetencionPorAnular>(st, filas::Rigor::Tipada);
-  } catch (const std::exception&) {
-    return fail(TipoError::NoEncontrado, kRetencionNoEncontrada);
+  } catch (const std::exception& e) {
+    return fail(fallo_de_lectura(e));
   }
   // A voucher the authority authorised is annulled at the authority's portal
   // and that annulment recorded here, to be declared; one the authority is
@@ -263,8 +264,8 @@ Result<RetencionEmitida> contabilidad_obtener_retencion(Context& ctx, ObtenerRet
     st.bind(1, a.id);
     if (!st.step()) return fail(TipoError::NoEncontrado, kRetencionNoEncontrada);
     f = filas::leer<FilaRetencion>(st, filas::Rigor::Tipada);
-  } catch (const std::exception&) {
-    return fail(TipoError::NoEncontrado, kRetencionNoEncontrada);
+  } catch (const std::exception& e) {
+    return fail(fallo_de_lectura(e));
   }
   RetencionEmitida r{f.id,
                      std::move(f.numero),

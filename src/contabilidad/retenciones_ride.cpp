@@ -6,6 +6,7 @@
 
 #include "reglas/ciclo_documento.hpp"
 #include "contabilidad/config_contable.hpp"
+#include "db/fallos_de_registro.hpp"
 #include "contabilidad/documentos_contables.hpp"
 #include "contabilidad/retenciones_emitidas.hpp"
 #include "db/filas.hpp"
@@ -75,8 +76,8 @@ Result<std::vector<uint8_t>> contabilidad_generar_ride_pdf(Context& ctx, RideRet
     st.bind(1, a.id);
     if (!st.step()) return fail(TipoError::NoEncontrado, "Retención no encontrada");
     r = filas::leer<RetencionParaRide>(st, filas::Rigor::Tipada);
-  } catch (const std::exception&) {
-    return fail(TipoError::NoEncontrado, "Retención no encontrada");
+  } catch (const std::exception& e) {
+    return fail(fallo_de_lectura(e));
   }
   if (r.anulada != 0) return fail(TipoError::Conflicto, "La retención está anulada — no se puede imprimir RIDE");
   if (!contabilidad::acciones_documento_contable({reglas::TipoDocumento::ComprobanteRetencion, false, r.estado_sri}).ride)

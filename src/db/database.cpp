@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "db/fallos_de_registro.hpp"
+#include "util/registro.hpp"
 #include "util/reloj.hpp"
 #include "util/texto.hpp"
 
@@ -168,6 +169,32 @@ void Conn::exigir_transaccion_viva() const {
 bool es_fallo_de_unicidad(const DbError& e) {
   return e.code() == SQLITE_CONSTRAINT_UNIQUE || e.code() == SQLITE_CONSTRAINT_PRIMARYKEY ||
          std::string_view(e.what()).starts_with("UNIQUE constraint failed: ");
+}
+
+Error fallo_de_lectura(const std::exception& e) {
+  if (dynamic_cast<const FilaNoEncontrada*>(&e)) return Error::no_encontrado(e.what());
+  log_error("Lectura fallida: {}", e.what());
+  if (const auto* db = dynamic_cast<const DbError*>(&e)) return Error::interno(texto_fallo_de_base(*db));
+  return Error::interno(std::string(kTextoFalloDeLectura));
+}
+
+std::string texto_fallo_de_base(const DbError& e) {
+  switch (e.code() & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "La base de datos está ocupada. Vuelva a intentarlo en un momento.";
+    case SQLITE_IOERR: return "Falló la lectura o escritura de la base de datos en el disco.";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return "El archivo de la base de datos está dañado. Restaure un respaldo.";
+    case SQLITE_FULL: return "No queda espacio en el disco para la base de datos.";
+    case SQLITE_READONLY: return "La base de datos no admite cambios (solo lectura).";
+    case SQLITE_MISMATCH: return "Un dato guardado no tiene el tipo esperado.";
+    case 0: return e.what();  // ours, already in the person's words
+    default: break;
+  }
+  // Our own texts (a closed database, a transaction rolled back) are in Spanish.
+  const std::string_view t = e.what();
+  if (t.starts_with(kBaseCerrada) || t.starts_with(kTransaccionRevertida)) return std::string(t);
+  return std::string(kTextoFalloDeLectura);
 }
 
 std::string texto_de_unicidad(const DbError& e) {

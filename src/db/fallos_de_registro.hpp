@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/json.hpp"
 #include "db/database.hpp"
 
 namespace pos {
@@ -19,12 +20,21 @@ class FilaNoEncontrada : public DbError {
   explicit FilaNoEncontrada(const std::string& texto) : DbError(0, texto) {}
 };
 
-// The text of a failed read of a record: a missing row's own text, else
-// `registro` ("Venta no encontrada") and the database's text.
-inline std::string texto_de_lectura(const std::exception& e, std::string_view registro) {
-  if (dynamic_cast<const FilaNoEncontrada*>(&e)) return e.what();
-  return std::string(registro) + ": " + e.what();
-}
+// A failed read of a record as the person meets it: a missing row is "not
+// found", with its own text; anything else (the database busy or failing, a
+// stored value of another type) is a fault of ours, "internal", whose own
+// words stay in the log. The one way a caught failure of a read becomes a
+// reply: a catch of a database failure never names "not found" by hand (a
+// test walks every catch of the sources).
+Error fallo_de_lectura(const std::exception& e);
+
+// The text of a read that failed for a reason the person cannot act on.
+inline constexpr std::string_view kTextoFalloDeLectura =
+    "No se pudieron leer los datos por un error interno. Vuelva a intentarlo; si persiste, revise el registro del sistema.";
+
+// What a person reads of a database failure: our own texts as they are, the
+// engine's (in English, maybe naming a column or a file) in its words.
+std::string texto_fallo_de_base(const DbError& e);
 
 // Whether `e` is a uniqueness failure (a UNIQUE index or a primary key), and
 // the text a person reads for it, naming the record and the field that

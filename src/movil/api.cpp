@@ -8,11 +8,17 @@
 
 #include "app/endpoint.hpp"
 #include "util/credencial.hpp"
+#include "util/registro.hpp"
 #include "util/texto.hpp"
 
 namespace pos::movil {
 
 std::unexpected<ApiError> api_error(const Error& e) { return api_error(estado_http_movil(e.tipo), e.texto()); }
+
+std::unexpected<ApiError> error_sql(const std::exception& e) {
+  log_error("API móvil: {}", e.what());
+  return api_error(Error::interno(std::string(kTextoFalloInterno)));
+}
 
 std::string cuerpo_error_api(const std::string& texto) {
   return json{{"ok", false}, {"error", texto}}.dump(-1, ' ', false, json::error_handler_t::replace);

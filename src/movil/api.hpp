@@ -44,8 +44,10 @@ inline std::unexpected<ApiError> api_error(int status, std::string texto) {
 std::unexpected<ApiError> api_error(const Error& e);
 // A request refused by a check of the handler (400).
 inline std::unexpected<ApiError> error_solicitud(std::string texto) { return api_error(400, std::move(texto)); }
-// A database failure (500, the database's own text).
-inline std::unexpected<ApiError> error_sql(const std::exception& e) { return api_error(500, e.what()); }
+// A fault of ours met while answering (a database or file failure): the
+// status of an internal failure, its own text only in the log (it may hold
+// the database's words or a path).
+std::unexpected<ApiError> error_sql(const std::exception& e);
 
 // The body of an error reply.
 std::string cuerpo_error_api(const std::string& texto);

@@ -54,11 +54,7 @@ Api<json> ruta_cerrar_caja(Estado& e, const Llamada& ll) {
                         {"observacion", b.observacion ? json(*b.observacion) : json(nullptr)},
                         {"motivoDescuadre", b.observacion ? json(*b.observacion) : json(nullptr)},
                         {"pinSupervisor", b.pin_supervisor ? json(*b.pin_supervisor) : json(nullptr)}});
-  if (!r) {
-    // The one thing the closing does not find is an open drawer.
-    if (r.error().tipo == nombre_tipo_error(TipoError::NoEncontrado)) return error_solicitud("No hay caja abierta para cerrar");
-    return std::unexpected(r.error());
-  }
+  if (!r) return std::unexpected(r.error());
   const json& k = (*r)["caja"];
   return json{{"ok", true},
               {"caja_id", k["id"]},

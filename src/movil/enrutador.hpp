@@ -139,6 +139,10 @@ void validar(const json& j) {
 Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, const json& args,
                   const std::string& clave_idempotencia = {});
 
+// The refusal of a command's failed reply `r` (as the endpoint wrote it), with
+// the status of its kind on the phones' API.
+std::unexpected<ApiError> fallo_del_comando(const RespuestaHttp& r);
+
 // The same for the caller of the route `ll` (llamante: the user the router
 // admitted): what a route that stands for a command does with it, so a
 // handler neither finds its caller nor picks a status by hand, and never

@@ -95,10 +95,7 @@ Api<json> ventas_dia(Estado& e, const Llamada& ll) {
   if (auto n = ll.query_i64("despues_id")) args["despuesId"] = *n;
   auto r = llamar_comando(e.srv.registro(), ctx, "listar_ventas_dia", args.dump(), EstadosHttp::PorTipo);
   constexpr std::string_view kInicio = R"({"ok":true,"data":)";
-  if (!r.cuerpo.starts_with(kInicio) || !r.cuerpo.ends_with('}')) {
-    json j = json::parse(r.cuerpo, nullptr, false);
-    return api_error(500, j.is_object() ? j.value("error", "") : r.cuerpo);
-  }
+  if (!r.cuerpo.starts_with(kInicio) || !r.cuerpo.ends_with('}')) return fallo_del_comando(r);
   std::string cuerpo = R"({"ok":true,"fecha":)" + json(fecha).dump(-1, ' ', false, json::error_handler_t::replace) +
                        R"(,"ventas":)";
   cuerpo.append(r.cuerpo, kInicio.size(), r.cuerpo.size() - kInicio.size() - 1);

@@ -56,10 +56,13 @@ struct Patron {
   }
 };
 
-void texto_plano(httplib::Response& res, int estado, std::string cuerpo) {
-  res.status = estado;
-  res.body = std::move(cuerpo);
-  res.set_header("Content-Type", "text/plain; charset=utf-8");
+// A request that cannot be read as the route's: the reader's text, with the
+// status of its kind from the phones' one table (`estado`: the transport's own
+// 413 or 415 for a body too large or not sent as JSON).
+void mal_enviado(httplib::Response& res, std::string texto, std::optional<int> estado = std::nullopt) {
+  res.status = estado.value_or(estado_http_movil(TipoError::Invalido));
+  res.body = cuerpo_error_api(texto);
+  res.set_header("Content-Type", "application/json");
 }
 
 // The keys and types of a typed query record.
@@ -120,7 +123,9 @@ class Enrutador {
       if (!segs[i].starts_with(':')) continue;
       int64_t v = 0;
       if (!entero_valido(camino[i], v))
-        return texto_plano(res, 400, "Invalid URL: Cannot parse `" + std::string(camino[i]) + "` to a `i64`");
+        return mal_enviado(res, rec::ReadError(rec::ReadError::Motivo::Tipo, segs[i].substr(1), "un número entero",
+                                               "un texto")
+                                    .what());
       ll.params.push_back(v);
     }
 
@@ -130,29 +135,27 @@ class Enrutador {
       for (const auto& [clave, entero] : claves_de(def->consulta)) {
         auto n = req.params.count(clave);
         if (n == 0) continue;
-        if (n > 1) return texto_plano(res, 400, "Failed to deserialize query string: duplicate field `" + clave + "`");
+        if (n > 1) return mal_enviado(res, rec::ReadError(rec::ReadError::Motivo::Repetido, clave).what());
         const std::string& v = req.params.find(clave)->second;
         int64_t x = 0;
         if (entero && !entero_valido(v, x))
-          return texto_plano(res, 400, "Failed to deserialize query string: " + clave + ": invalid digit found in string");
+          return mal_enviado(res, rec::ReadError(rec::ReadError::Motivo::Tipo, clave, "un número entero", "un texto").what());
         ll.query[clave] = v;
       }
     }
 
     if (def->cuerpo) {
       if (!es_tipo_json(req.get_header_value("Content-Type")))
-        return texto_plano(res, 415, "Expected request with `Content-Type: application/json`");
+        return mal_enviado(res, std::string(kTextoCuerpoNoJson), 415);
       if (req.body.size() > estado_.op.limite_cuerpo)
-        return texto_plano(res, 413, "Failed to buffer the request body: length limit exceeded");
-      try {
-        ll.cuerpo = rec::parse_json(req.body);
-      } catch (const std::exception& e) {
-        return texto_plano(res, 400, std::string("Failed to parse the request body as JSON: ") + e.what());
-      }
+        return mal_enviado(res, "El cuerpo de la petición es demasiado grande", 413);
+      auto leido = rec::leer_json(req.body);
+      if (!leido) return mal_enviado(res, leido.error().texto());
+      ll.cuerpo = std::move(*leido);
       try {
         def->cuerpo(ll.cuerpo);
-      } catch (const std::exception& e) {
-        return texto_plano(res, 422, std::string("Failed to deserialize the JSON body into the target type: ") + e.what());
+      } catch (const rec::ReadError& e) {
+        return mal_enviado(res, e.what());
       }
     }
 
@@ -176,6 +179,8 @@ class Enrutador {
       } catch (const idempotencia::ClaveAjena& e) {
         // An operation key already used by another operation.
         return api_error(422, e.what());
+      } catch (const rec::ReadError& e) {
+        return api_error(Error::invalido(e.what()));
       } catch (const std::exception& e) {
         return error_sql(e);
       }
@@ -249,6 +254,11 @@ Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, con
   auto r = llamar_comando(e.srv.registro(), ctx, nombre, args.dump(), EstadosHttp::PorTipo);
   json j = json::parse(r.cuerpo, nullptr, false);
   if (j.is_object() && j.value("ok", false)) return j.contains("data") ? std::move(j["data"]) : json(nullptr);
+  return fallo_del_comando(r);
+}
+
+std::unexpected<ApiError> fallo_del_comando(const RespuestaHttp& r) {
+  json j = json::parse(r.cuerpo, nullptr, false);
   std::string texto = j.is_object() ? j.value("error", "") : r.cuerpo;
   std::string tipo = j.is_object() && j.contains("tipo") && j["tipo"].is_string() ? j["tipo"].get<std::string>() : "";
   // A key already used by another operation is refused as such.

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "util/texto.hpp"
+
 namespace pos::pdf {
 
 namespace {
@@ -42,13 +44,13 @@ Result<std::filesystem::path> guardar_pdf_temporal(const std::filesystem::path& 
                                                    std::span<const uint8_t> bytes) {
   std::string plantilla = (carpeta / (nombre_archivo_seguro(base) + "-XXXXXX.pdf")).string();
   int fd = mkstemps(plantilla.data(), 4);
-  if (fd < 0) return fail(TipoError::Invalido, std::strerror(errno));
+  if (fd < 0) return fail(TipoError::Invalido, texto_error_so(errno));
   std::size_t escrito = 0;
   while (escrito < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + escrito, bytes.size() - escrito);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      std::string e = std::strerror(n < 0 ? errno : EIO);
+      std::string e = texto_error_so(n < 0 ? errno : EIO);
       ::close(fd);
       ::unlink(plantilla.c_str());
       return fail(TipoError::Invalido, e);
@@ -56,7 +58,7 @@ Result<std::filesystem::path> guardar_pdf_temporal(const std::filesystem::path& 
     escrito += static_cast<std::size_t>(n);
   }
   if (::close(fd) != 0) {
-    std::string e = std::strerror(errno);
+    std::string e = texto_error_so(errno);
     ::unlink(plantilla.c_str());
     return fail(TipoError::Invalido, e);
   }

@@ -18,6 +18,7 @@
 #include "records/record.hpp"
 #include "util/http_client.hpp"
 #include "util/registro.hpp"
+#include "util/texto.hpp"
 
 namespace pos {
 
@@ -199,7 +200,7 @@ Result<void> verificar_firma_minisign(std::string_view datos, std::string_view f
 namespace {
 
 std::string error_os(const std::string& que, int err) {
-  return que + ": " + std::strerror(err) + " (os error " + std::to_string(err) + ")";
+  return que + ": " + texto_error_so(err);
 }
 
 }  // namespace

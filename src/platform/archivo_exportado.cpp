@@ -18,10 +18,6 @@
 
 namespace pos {
 
-std::string texto_error_so(int err) {
-  return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
-}
-
 namespace {
 
 // Every file the app keeps in its data folder, and the database's files

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "app/json.hpp"
+#include "util/texto.hpp"
 
 namespace pos {
 
-// "<system text> (os error <n>)": how file errors reach the person.
-std::string texto_error_so(int err);
+// File errors reach the person as texto_error_so (util/texto.hpp) words them.
 
 // Why an export to one of the app's own files (the database, its journals,
 // anything directly in the data folder) is refused.

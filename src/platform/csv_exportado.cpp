@@ -19,7 +19,7 @@ void avisar(Context& ctx, const std::string& ruta, int64_t escritas, std::option
 }
 
 Result<void> si_cancelada(Context& ctx, const std::string& ruta) {
-  if (ctx.servicio<ExportacionesCanceladas>().tomar(ruta)) return fail(TipoError::Conflicto, std::string(kExportacionCancelada));
+  if (ctx.servicio<ExportacionesCanceladas>().tomar(ruta)) return fail(exportacion_cancelada());
   return {};
 }
 

@@ -22,6 +22,12 @@ inline constexpr const char* kEventoProgresoExportacion = "exportacion://progres
 // Why an export the person stopped ends without a file.
 inline constexpr std::string_view kExportacionCancelada = "Exportación cancelada: no se guardó ningún archivo.";
 
+// The failure of an export the person stopped: its text and, in its figures,
+// "cancelada", so the screen tells it as the person's own doing, never as an error.
+inline Error exportacion_cancelada() {
+  return Error(std::string(kExportacionCancelada), TipoError::Conflicto, json{{"cancelada", "1"}});
+}
+
 // The exports under way that the person asked to stop, by the file name they
 // write. Shared by the callers of one installation: the cancel comes on
 // another call than the export's own. A stop belongs to the export of its

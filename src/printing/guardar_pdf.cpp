@@ -12,8 +12,9 @@ Result<std::string> guardar_y_abrir_pdf(const Context& ctx, const std::string& b
   if (!ruta) return fail(ruta.error().con_prefijo(prefijo_error));
   if (abrir != AbrirPdf::No && !pdf::abrir_documento(ctx, *ruta, abrir_con_programa_predeterminado) &&
       abrir == AbrirPdf::Obligatorio)
-    return fail(TipoError::Invalido, "Error abriendo PDF: no se pudo iniciar el visor de documentos. El archivo quedó guardado en " +
-                ruta->string());
+    // The file's name, never where it lies on this machine.
+    return fail(TipoError::Invalido, "Error abriendo PDF: no se pudo iniciar el visor de documentos. El archivo quedó guardado como " +
+                ruta->filename().string());
   return ruta->string();
 }
 

@@ -1,4 +1,5 @@
 #include "printing/lectura_ticket.hpp"
+#include "db/fallos_de_registro.hpp"
 
 #include "app/ajustes.hpp"
 #include "db/filas.hpp"
@@ -254,8 +255,8 @@ Result<DatosTicket> reunir_nota_credito_para_imprimir(Conn& c, int64_t nc_id) {
     dev.efectivo = nc.monto_efectivo_devuelto;
     dev.transferencia = nc.monto_transfer_devuelto;
     dev.credito = nc.monto_credito_devuelto;
-  } catch (const std::exception&) {
-    return fail(TipoError::NoEncontrado, "Nota de crédito no encontrada");
+  } catch (const std::exception& e) {
+    return fail(fallo_de_lectura(e));
   }
   v.descuento = 0;
   v.monto_recibido = v.total;

@@ -160,7 +160,7 @@ Result<ResumenCierreCaja> construir_resumen_cierre_caja(Conn& c, int64_t caja_id
     if (!st.step()) return fail(TipoError::NoEncontrado, "Caja no encontrada");
     caja = filas::leer_caja(st, filas::Rigor::Convertida);
   } catch (const std::exception& e) {
-    return fail(TipoError::NoEncontrado, texto_de_lectura(e, "Caja no encontrada"));
+    return fail(fallo_de_lectura(e));
   }
   const std::string desde = caja.fecha_apertura.value_or("");
   // A closed session ends at its closing: sales made after it belong to

@@ -136,6 +136,63 @@ Result<json> leer_json(std::string_view text) {
   }
 }
 
+namespace {
+
+// What a value is, in the words of a reading failure's text.
+std::string que_es_el_valor(const json& v) {
+  switch (v.type()) {
+    case json::value_t::null: return "nulo";
+    case json::value_t::boolean: return "verdadero o falso";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "un número entero";
+    case json::value_t::number_float: return "un número con decimales";
+    case json::value_t::string: return "un texto";
+    case json::value_t::array: return "una lista";
+    case json::value_t::object: return "un objeto";
+    default: return "otro valor";
+  }
+}
+
+}  // namespace
+
+ReadError::ReadError(Motivo m, std::string ruta, std::string detalle, std::string recibido)
+    : motivo_(m), ruta_(std::move(ruta)), detalle_(std::move(detalle)), recibido_(std::move(recibido)) {
+  componer();
+}
+
+void ReadError::en_campo(std::string_view campo) {
+  if (ruta_.empty() || ruta_.front() == '[') ruta_ = std::string(campo) + ruta_;
+  else ruta_ = std::string(campo) + "." + ruta_;
+  componer();
+}
+
+void ReadError::en_posicion(std::size_t i) {
+  std::string pos = "[" + std::to_string(i) + "]";
+  ruta_ = ruta_.empty() || ruta_.front() == '[' ? pos + ruta_ : pos + "." + ruta_;
+  componer();
+}
+
+// The one text of each kind of bad input.
+void ReadError::componer() {
+  const std::string campo = ruta_.empty() ? std::string() : "«" + ruta_ + "»";
+  switch (motivo_) {
+    case Motivo::Falta: texto_ = "Falta el campo " + campo; break;
+    case Motivo::Tipo:
+      texto_ = (ruta_.empty() ? std::string("Los datos enviados deben ser ") : "El campo " + campo + " debe ser ") +
+               detalle_ + ", no " + recibido_;
+      break;
+    case Motivo::Rango:
+      texto_ = (ruta_.empty() ? std::string("El número enviado") : "El campo " + campo) +
+               " está fuera del rango admitido";
+      break;
+    case Motivo::Repetido: texto_ = "El campo " + campo + " está repetido"; break;
+    case Motivo::Largo:
+      texto_ = (ruta_.empty() ? std::string("La lista enviada") : "La lista " + campo) + " tiene " + recibido_ +
+               " elementos y se admiten " + detalle_;
+      break;
+  }
+}
+
 std::string describe(const json& v) {
   switch (v.type()) {
     case json::value_t::null:
@@ -261,8 +318,12 @@ void write_string_text(std::string_view v, std::string& out) {
 }
 
 void type_error(const json& v, std::string_view expected) {
-  throw ReadError("invalid type: " + describe(v) + ", expected " + std::string(expected));
+  throw ReadError(ReadError::Motivo::Tipo, "", std::string(expected), que_es_el_valor(v));
 }
+
+namespace {
+[[noreturn]] void numero_fuera_de_rango() { throw ReadError(ReadError::Motivo::Rango, ""); }
+}  // namespace
 
 namespace detail {
 
@@ -270,75 +331,80 @@ int64_t Reader<int64_t>::read(const json& v) {
   if (v.is_number_unsigned()) {
     auto u = v.get<uint64_t>();
     if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-      throw ReadError("invalid value: integer `" + std::to_string(u) + "`, expected i64");
+      numero_fuera_de_rango();
     return static_cast<int64_t>(u);
   }
   if (v.is_number_integer()) return v.get<int64_t>();
-  type_error(v, "i64");
+  type_error(v, "un número entero");
 }
 
 int32_t Reader<int32_t>::read(const json& v) {
   if (v.is_number_integer()) {
     if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX))
-      throw ReadError("invalid value: integer `" + v.dump() + "`, expected i32");
+      numero_fuera_de_rango();
     if (!v.is_number_unsigned()) {
       auto i = v.get<int64_t>();
-      if (i < INT32_MIN || i > INT32_MAX) throw ReadError("invalid value: integer `" + v.dump() + "`, expected i32");
+      if (i < INT32_MIN || i > INT32_MAX) numero_fuera_de_rango();
     }
     return static_cast<int32_t>(v.get<int64_t>());
   }
-  type_error(v, "i32");
+  type_error(v, "un número entero");
 }
 
 uint32_t Reader<uint32_t>::read(const json& v) {
   if (v.is_number_integer()) {
     // A value built in code is signed even when it is not negative.
     if ((!v.is_number_unsigned() && v.get<int64_t>() < 0) || v.get<uint64_t>() > UINT32_MAX)
-      throw ReadError("invalid value: integer `" + v.dump() + "`, expected u32");
+      numero_fuera_de_rango();
     return static_cast<uint32_t>(v.get<uint64_t>());
   }
-  type_error(v, "u32");
+  type_error(v, "un número entero");
 }
 
 uint64_t Reader<uint64_t>::read(const json& v) {
   if (v.is_number_integer()) {
     if (!v.is_number_unsigned() && v.get<int64_t>() < 0)
-      throw ReadError("invalid value: integer `" + v.dump() + "`, expected u64");
+      numero_fuera_de_rango();
     return v.get<uint64_t>();
   }
-  type_error(v, "u64");
+  type_error(v, "un número entero");
 }
 
 uint8_t Reader<uint8_t>::read(const json& v) {
   if (v.is_number_integer()) {
     if (!v.is_number_unsigned() || v.get<uint64_t>() > 255)
-      throw ReadError("invalid value: integer `" + v.dump() + "`, expected u8");
+      numero_fuera_de_rango();
     return static_cast<uint8_t>(v.get<uint64_t>());
   }
-  type_error(v, "u8");
+  type_error(v, "un número entero");
 }
 
 double Reader<double>::read(const json& v) {
   if (v.is_number()) return v.get<double>();
-  type_error(v, "f64");
+  type_error(v, "un número");
 }
 
 bool Reader<bool>::read(const json& v) {
   if (v.is_boolean()) return v.get<bool>();
-  type_error(v, "a boolean");
+  type_error(v, "verdadero o falso");
 }
 
 std::string Reader<std::string>::read(const json& v) {
   if (v.is_string()) return v.get<std::string>();
-  type_error(v, "a string");
+  type_error(v, "un texto");
 }
 
 std::map<std::string, std::string> Reader<std::map<std::string, std::string>>::read(const json& v) {
-  if (!v.is_object()) type_error(v, "a map");
+  if (!v.is_object()) type_error(v, "un objeto");
   std::map<std::string, std::string> out;
   for (auto it = v.begin(); it != v.end(); ++it) {
     if (it.key() == kDuplicateKeys) continue;
-    out[it.key()] = Reader<std::string>::read(it.value());
+    try {
+      out[it.key()] = Reader<std::string>::read(it.value());
+    } catch (ReadError& e) {
+      e.en_campo(it.key());
+      throw;
+    }
   }
   return out;
 }
@@ -354,7 +420,7 @@ bool has_duplicate(const json& obj, std::string_view key) {
 const json* campo_presente(const json& obj, std::string_view key) {
   auto it = obj.find(std::string(key));
   if (it == obj.end()) return nullptr;
-  if (has_duplicate(obj, key)) throw ReadError("duplicate field `" + std::string(key) + "`");
+  if (has_duplicate(obj, key)) throw ReadError(ReadError::Motivo::Repetido, std::string(key));
   return &*it;
 }
 
@@ -362,14 +428,13 @@ void exigir_campo(const json& obj, std::string_view key) {
   if (obj.find(std::string(key)) == obj.end()) falta_campo(key);
 }
 
-void falta_campo(std::string_view key) { throw ReadError("missing field `" + std::string(key) + "`"); }
+void falta_campo(std::string_view key) { throw ReadError(ReadError::Motivo::Falta, std::string(key)); }
 
-void comprobar_largo(const json& v, std::string_view record, std::size_t n, std::size_t cut) {
-  if (v.size() > n)
-    throw ReadError("invalid length " + std::to_string(v.size()) + ", expected fewer elements in array");
-  if (v.size() < cut)
-    throw ReadError("invalid length " + std::to_string(v.size()) + ", expected struct " + std::string(record) +
-                    " with " + std::to_string(n) + " elements");
+void comprobar_largo(const json& v, std::string_view, std::size_t n, std::size_t cut) {
+  if (v.size() > n || v.size() < cut)
+    throw ReadError(ReadError::Motivo::Largo, "",
+                    cut == n ? std::to_string(n) : "de " + std::to_string(cut) + " a " + std::to_string(n),
+                    std::to_string(v.size()));
 }
 
 void poner_campo(json& o, std::string_view key, json v) { o[std::string(key)] = std::move(v); }
@@ -383,20 +448,21 @@ void escribir_clave(std::string& out, std::string_view key, bool primero) {
 }
 
 const json* argumento_presente(const json& payload, const std::string& key, bool requerido,
-                               std::string_view command) {
+                               std::string_view) {
   const json* v = nullptr;
   if (payload.is_object()) {
     auto it = payload.find(key);
     if (it != payload.end()) v = &*it;
     // An argument given twice is refused, never settled by whichever came last.
-    if (v && has_duplicate(payload, key)) argumento_invalido(key, command, "duplicate field `" + key + "`");
+    if (v && has_duplicate(payload, key)) argumento_invalido(key, ReadError(ReadError::Motivo::Repetido, ""));
   }
-  if (!v && requerido) argumento_invalido(key, command, "command " + std::string(command) + " missing required key " + key);
+  if (!v && requerido) argumento_invalido(key, ReadError(ReadError::Motivo::Falta, ""));
   return v;
 }
 
-void argumento_invalido(const std::string& key, std::string_view command, std::string_view reason) {
-  throw ArgsError("invalid args `" + key + "` for command `" + std::string(command) + "`: " + std::string(reason));
+void argumento_invalido(const std::string& key, ReadError e) {
+  e.en_campo(key);
+  throw ArgsError(e.what());
 }
 
 }  // namespace detail

@@ -43,10 +43,31 @@
 
 namespace pos::rec {
 
-// A reading failure; what() is the reason ("missing field `x`", "invalid type: ...").
-class ReadError : public std::runtime_error {
+// A reading failure: what() is the person's text, one per kind of bad input,
+// naming the field by its path from the outermost value ("venta.pagos[0].monto"),
+// in Spanish. The texts are written in one place (record.cpp, ReadError::componer).
+class ReadError : public std::exception {
  public:
-  using std::runtime_error::runtime_error;
+  enum class Motivo {
+    Falta,     // a required field is absent
+    Tipo,      // a value of another type (detalle: what was expected; recibido: what came)
+    Rango,     // a whole number out of the field's range
+    Repetido,  // a field given twice
+    Largo,     // the array form with too many or too few elements (detalle: how many it admits)
+  };
+  ReadError(Motivo m, std::string ruta, std::string detalle = {}, std::string recibido = {});
+  const char* what() const noexcept override { return texto_.c_str(); }
+  Motivo motivo() const { return motivo_; }
+  const std::string& ruta() const { return ruta_; }
+  // The same failure one level further out: inside the field `campo`, or at
+  // the position `i` of a list.
+  void en_campo(std::string_view campo);
+  void en_posicion(std::size_t i);
+
+ private:
+  void componer();
+  Motivo motivo_;
+  std::string ruta_, detalle_, recibido_, texto_;
 };
 
 enum class Presence { Required, Optional, Default };
@@ -189,10 +210,17 @@ struct Reader<std::optional<T>> {
 template <class T>
 struct Reader<std::vector<T>> {
   static std::vector<T> read(const json& v) {
-    if (!v.is_array()) type_error(v, "a sequence");
+    if (!v.is_array()) type_error(v, "una lista");
     std::vector<T> out;
     out.reserve(v.size());
-    for (const auto& e : v) out.push_back(Reader<T>::read(e));
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      try {
+        out.push_back(Reader<T>::read(v[i]));
+      } catch (ReadError& e) {
+        e.en_posicion(i);
+        throw;
+      }
+    }
     return out;
   }
 };
@@ -204,10 +232,17 @@ struct Reader<std::map<std::string, std::string>> {
 template <class T>
 struct Reader<Diccionario<T>> {
   static Diccionario<T> read(const json& v) {
-    if (!v.is_object()) type_error(v, "a map");
+    if (!v.is_object()) type_error(v, "un objeto");
     Diccionario<T> out;
     for (auto it = v.begin(); it != v.end(); ++it)
-      if (it.key() != kDuplicateKeys) out.entradas.emplace_back(it.key(), Reader<T>::read(it.value()));
+      if (it.key() != kDuplicateKeys) {
+        try {
+          out.entradas.emplace_back(it.key(), Reader<T>::read(it.value()));
+        } catch (ReadError& e) {
+          e.en_campo(it.key());
+          throw;
+        }
+      }
     return out;
   }
 };
@@ -243,7 +278,7 @@ struct Reader<R> {
       std::apply([&](const auto&... f) { (read_element(r, v, i++, f), ...); }, fields);
       return r;
     }
-    type_error(v, "struct " + std::string(R::record_name));
+    type_error(v, "un objeto");
   }
 
   static constexpr std::size_t n = std::tuple_size_v<decltype(R::record_fields())>;
@@ -271,7 +306,12 @@ struct Reader<R> {
   static void read_member(R& r, const json& obj, const Field<R, M>& f) {
     const json* v = campo_presente(obj, f.key);
     if (!v) return;  // optional: no value; defaulted: the member's initialiser
-    r.*(f.member) = Reader<M>::read(*v);
+    try {
+      r.*(f.member) = Reader<M>::read(*v);
+    } catch (ReadError& e) {
+      e.en_campo(f.key);
+      throw;
+    }
   }
 
   template <class M>
@@ -285,7 +325,12 @@ struct Reader<R> {
       if (f.presence == Presence::Required) falta_campo(f.key);
       return;
     }
-    r.*(f.member) = Reader<M>::read(arr[i]);
+    try {
+      r.*(f.member) = Reader<M>::read(arr[i]);
+    } catch (ReadError& e) {
+      e.en_campo(f.key);
+      throw;
+    }
   }
 };
 
@@ -419,7 +464,8 @@ T read(const json& v) {
 // The camelCase form of a snake_case field name ("monto_inicial" -> "montoInicial").
 std::string camel_case(std::string_view snake);
 
-// A malformed argument object; what() is the boundary's complete text.
+// A malformed argument object; what() is the boundary's complete text (a
+// ReadError's, its path starting at the argument's key).
 class ArgsError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -431,8 +477,9 @@ namespace detail {
 // given twice, or a required one absent, is refused with the boundary's text.
 const json* argumento_presente(const json& payload, const std::string& key, bool requerido,
                                std::string_view command);
-// The boundary's text for an argument that could not be read, as ArgsError.
-[[noreturn]] void argumento_invalido(const std::string& key, std::string_view command, std::string_view reason);
+// The boundary's text for an argument that could not be read, as ArgsError:
+// the reading failure with the argument's key at the head of its path.
+[[noreturn]] void argumento_invalido(const std::string& key, ReadError e);
 
 // The boundary's rules differ from a transfer record's: keys in camelCase,
 // fields read in declared order so the first bad argument is the one reported,
@@ -467,7 +514,7 @@ struct ArgsReader {
     try {
       r.*(f.member) = Reader<M>::read(*v);
     } catch (const ReadError& e) {
-      argumento_invalido(key, command, e.what());
+      argumento_invalido(key, e);
     }
   }
 };

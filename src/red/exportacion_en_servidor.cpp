@@ -246,7 +246,7 @@ Result<json> exportar_en_el_servidor(Context& ctx, const std::string& nombre, co
   }
   // Stopped after the server finished: the file it made is not kept either.
   if (cancelada || ctx.servicio<ExportacionesCanceladas>().tomar(ruta))
-    return fail(TipoError::Conflicto, std::string(kExportacionCancelada));
+    return fail(exportacion_cancelada());
   if (!r) return fail(r.error());
   if (!r->is_object() || !r->contains("archivo") || !(*r)["archivo"].is_string())
     return fail(TipoError::Invalido, kSinExportacionDelServidor);

@@ -109,7 +109,7 @@ ServidorLan::ServidorLan(const Context& base, const CommandRegistry& reg, TokenR
           std::stoull(largo) > op_.limite_cuerpo)
         return A::rechazar(413, "El cuerpo de la petición es demasiado grande");
       if (!es_tipo_json(req.get_header_value("Content-Type")))
-        return A::rechazar(415, "Expected request with `Content-Type: application/json`");
+        return A::rechazar(415, cuerpo_error(Error::invalido(std::string(kTextoCuerpoNoJson))), kTipoJson);
       return A::admitir(op_.limite_cuerpo);
     }
     return A::admitir(op_.limite_cuerpo);
@@ -182,27 +182,27 @@ std::string ServidorLan::terminal_de(const httplib::Request& req) const {
 }
 
 void ServidorLan::invocar(const httplib::Request& req, httplib::Response& res) {
+  // A body that cannot be read as a call answers the reader's text, with the
+  // status of an invalid input from the one table.
+  const auto mal_enviado = [&](const Error& e) { return responder(res, estado_http(e.tipo), cuerpo_error(e)); };
   auto leido = rec::leer_json(req.body);
-  if (!leido)
-    return responder(res, 400, "Failed to parse the request body as JSON: " + leido.error().texto(),
-                     "text/plain; charset=utf-8");
+  if (!leido) return mal_enviado(leido.error());
   // Read as a record: a key given twice (two commands in one call) is refused,
   // never settled by whichever came last.
   Sobre sobre;
   try {
     sobre = rec::read<Sobre>(*leido);
-  } catch (const std::exception& e) {
-    return responder(res, 422, std::string("Failed to deserialize the JSON body into the target type: ") + e.what(),
-                     "text/plain; charset=utf-8");
+  } catch (const rec::ReadError& e) {
+    return mal_enviado(Error::invalido(e.what()));
   }
 
   // The same for a key given twice inside the arguments.
   if (sobre.args && sobre.args->is_object())
-    if (auto d = sobre.args->find(rec::kDuplicateKeys); d != sobre.args->end() && d->is_array() && !d->empty())
-      return responder(res, 422,
-                       "Failed to deserialize the JSON body into the target type: duplicate field `" +
-                           (*d)[0].get<std::string>() + "` in `args`",
-                       "text/plain; charset=utf-8");
+    if (auto d = sobre.args->find(rec::kDuplicateKeys); d != sobre.args->end() && d->is_array() && !d->empty()) {
+      rec::ReadError repetido(rec::ReadError::Motivo::Repetido, (*d)[0].get<std::string>());
+      repetido.en_campo("args");
+      return mal_enviado(Error::invalido(repetido.what()));
+    }
 
   std::string autorizacion = valor_visible(req.get_header_value("Authorization"));
   constexpr std::string_view kBearer = "Bearer ";

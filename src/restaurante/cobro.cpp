@@ -344,6 +344,10 @@ Result<std::vector<Subcuenta>> listar_subcuentas_pedido(Conn& c, int64_t pedido_
     s.acciones = acciones_subcuenta(st.opt_text(12).value_or(""), s.estado);
     out.push_back(std::move(s));
   }
+  // Charging the last part still to be charged closes the order and frees its table.
+  const auto pendientes = std::count_if(out.begin(), out.end(), [](const Subcuenta& s) { return s.estado == "PENDIENTE"; });
+  for (auto& s : out)
+    if (s.acciones) s.acciones->libera_mesa = s.acciones->cobrar && pendientes == 1;
   if (!out.empty()) {
     auto series = series_de_las_partes(c, pedido_id, static_cast<int32_t>(out.size()));
     for (size_t j = 0; j < series.size() && j < out.size(); ++j) out[j].por_serie = std::move(series[j]);

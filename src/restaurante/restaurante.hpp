@@ -74,10 +74,13 @@ struct AccionesItem {
   POS_RECORD(AccionesItem, POS_ALL, POS_REQ(quitar))
 };
 
-// What a part of a split bill allows: `cobrar`, charging it.
+// What a part of a split bill allows: `cobrar`, charging it; and whether that
+// charge also closes the order and frees its table (`libera_mesa`: it is the
+// last part still to be charged), so the charge dialog says what will happen.
 struct AccionesSubcuenta {
   bool cobrar = false;
-  POS_RECORD(AccionesSubcuenta, POS_ALL, POS_REQ(cobrar))
+  bool libera_mesa = false;
+  POS_RECORD(AccionesSubcuenta, POS_ALL, POS_REQ(cobrar), POS_DEF(libera_mesa))
 };
 
 // What a table allows: `abrir_pedido`, opening an order on it; `eliminar`,

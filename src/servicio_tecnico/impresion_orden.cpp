@@ -186,7 +186,7 @@ Result<impresion::DatosOrdenServicioPdf> servicio_tecnico::datos_impresion_orden
   try {
     d.orden = leer_orden_impresion(c, orden_id);
   } catch (const DbError& e) {
-    return fail(TipoError::NoEncontrado, texto_de_lectura(e, "Orden no encontrada"));
+    return fail(fallo_de_lectura(e));
   }
   d.negocio.nombre = ajustes::nombre_negocio(c);
   d.negocio.ruc = ajustes::ruc(c);

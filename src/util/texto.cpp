@@ -1,5 +1,7 @@
 #include "util/texto.hpp"
 
+#include <cerrno>
+
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -112,6 +114,32 @@ std::string escapar_html(std::string_view t) {
     }
   }
   return out;
+}
+
+std::string texto_error_so(int err) {
+  switch (err) {
+    case ENOENT: return "no existe el archivo";
+    case EINVAL: return "el nombre de archivo no es válido";
+    case EACCES:
+    case EPERM: return "no tiene permiso sobre el archivo";
+    case ELOOP: return "el nombre lleva a un enlace que no se sigue";
+    case EISDIR: return "el nombre es el de una carpeta";
+    case ENOTDIR: return "una parte del nombre no es una carpeta";
+    case ENOSPC: return "no queda espacio en el disco";
+    case EDQUOT: return "se agotó la cuota de disco";
+    case EEXIST: return "el archivo ya existe";
+    case EIO: return "falló la lectura o escritura en el disco";
+    case ENAMETOOLONG: return "el nombre del archivo es demasiado largo";
+    case EROFS: return "el disco es de solo lectura";
+    case EMFILE:
+    case ENFILE: return "hay demasiados archivos abiertos";
+    case EBUSY:
+    case ETXTBSY: return "el archivo está en uso";
+    case ENOMEM: return "no hay memoria suficiente";
+    case EFBIG: return "el archivo es demasiado grande";
+    case EXDEV: return "el archivo está en otro disco";
+    default: return "error del sistema (código " + std::to_string(err) + ")";
+  }
 }
 
 }  // namespace pos

@@ -36,6 +36,10 @@ std::string primeros_caracteres(std::string_view s, std::size_t n);
 // the "%" and "_" of a person's search text match themselves.
 std::string patron_contiene(std::string_view texto);
 
+// What the operating system's error `err` (an errno) means, as a person reads
+// it in a reply: in Spanish, without the system's own English words.
+std::string texto_error_so(int err);
+
 // Text to stand inside an HTML page as text: &, <, >, " and ' escaped.
 std::string escapar_html(std::string_view texto);
 

@@ -162,6 +162,7 @@ export interface AccionesSesionCaja {
 
 export interface AccionesSubcuenta {
   cobrar: boolean;
+  libera_mesa?: boolean;
 }
 
 export interface AccionesTransferencia {

@@ -121,8 +121,10 @@ function useAcciones(releer: () => void): Acciones {
     } catch (e) {
       const texto = mensajeError(e);
       const prefijo = opciones?.avisoError === undefined ? 'Error: ' : opciones.avisoError;
-      if (prefijo !== null) ultima.current.avisos?.toastError(avisoDeError(prefijo, texto));
       const datos = e !== null && typeof e === 'object' && 'datos' in e ? (e.datos as Record<string, string>) : {};
+      // A stop the person asked for (the back end marks it) is told as what it is, not as an error.
+      if (datos?.cancelada === '1') ultima.current.avisos?.toast(texto, 'info');
+      else if (prefijo !== null) ultima.current.avisos?.toastError(avisoDeError(prefijo, texto));
       return { ok: false, error: texto, repetida: false, tipo: tipoError(e), datos };
     } finally {
       llamadasEnCurso.current.delete(llamada);

@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { recargarConfig } from '../api/config';
 import { useComando } from '../api/useComando';
+import { enModoCliente } from '../bridge';
 import { fijarRelojNegocio } from '../components/formato';
 import { useEstado } from '../store';
 import { DialogoAtajos, useAtajosGlobales } from './Atajos';
@@ -59,7 +60,8 @@ export default function Frame({ tabsEnabled }: { tabsEnabled: boolean }) {
           <Sidebar />
           <Contenido />
         </div>
-        <OfflineBadge />
+        {/* Only a client terminal has an offline queue to show. */}
+        {enModoCliente() && <OfflineBadge />}
         {atajos && <DialogoAtajos onCerrar={() => setAtajos(false)} />}
       </div>
     </TabsProvider>

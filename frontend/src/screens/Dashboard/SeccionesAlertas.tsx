@@ -100,7 +100,8 @@ export function Atencion({ alertas, caja, onTransferencias }: { alertas: Alerta[
       <button type="button" className="btn btn-fantasma db-alerta-linea" onClick={() => navegar('/caja')}>
         {caja ? (
           <>
-            💰 Caja abierta · {caja.usuario} <span className="gs-exito">+{dinero(caja.monto_ventas)}</span>
+            {/* The session's sales in every form of payment, not what the drawer holds: said as such. */}
+            💰 Caja abierta · {caja.usuario} · <span title="Ventas de la sesión en todas las formas de pago (efectivo, tarjeta, crédito…)">ventas de la sesión {dinero(caja.monto_ventas)}</span>
           </>
         ) : (
           <>⚠ Caja cerrada Abrir →</>

@@ -36,7 +36,7 @@ export default function PantallaCompletada({ completada, fe, modoPdf, facturacio
         onConfirmar={fe.confirmarYEmitir}
       />
       {fe.dialogoEmail && (
-        <DialogoEmailFactura venta={completada.venta} enviando={fe.enviandoEmail} onEnviar={(e) => void fe.enviarDesdeDialogo(e)} onCerrar={() => fe.setDialogoEmail(false)} />
+        <DialogoEmailFactura venta={completada.venta} enviando={fe.enviandoEmail} onEnviar={(e) => void fe.enviarDesdeDialogo(e)} onCerrar={fe.omitirEmail} />
       )}
     </>
   );

@@ -51,12 +51,15 @@ export default function VentaCompletada({
         <div className="pv-completada-ok" aria-hidden="true">
           OK
         </div>
-        {/* The title names the document as stored: an invoice still on its way to the SRI is an invoice. */}
-        <h2 data-testid="venta-numero">{v.tipo_documento === 'FACTURA' ? `Factura ${v.numero_factura || v.numero}` : `Nota de Venta ${v.numero}`}</h2>
+        {/* The title names the document as stored: an invoice still on its way to the SRI is an invoice,
+            whose number is the SRI's once emitted (the internal number is not an invoice's). */}
+        <h2 data-testid="venta-numero">
+          {v.tipo_documento === 'FACTURA' ? (v.numero_factura ? `Factura ${v.numero_factura}` : 'Factura por emitir') : `Nota de Venta ${v.numero}`}
+        </h2>
         {v.tipo_documento === 'FACTURA' && !autorizada && !enviandoSri && !emisionFallida && (
           <div className="pv-completada-interna">Pendiente de autorización del SRI</div>
         )}
-        {autorizada && <div className="pv-completada-interna">Interna: {v.numero}</div>}
+        {(autorizada || (v.tipo_documento === 'FACTURA' && !v.numero_factura)) && <div className="pv-completada-interna">Interna: {v.numero}</div>}
         <div className="pv-completada-lineas">
           {vc.detalles.length} producto(s)
           {vc.cliente_nombre ? ` - ${vc.cliente_nombre}` : ''}

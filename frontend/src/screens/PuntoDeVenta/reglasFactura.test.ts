@@ -6,7 +6,7 @@ const completa = (venta: Partial<VentaCompleta['venta']>) =>
   ({ venta: { numero: 'NV-000012', numero_factura: null, tipo_documento: 'NOTA_VENTA', estado_sri: 'NO_APLICA', ...venta } }) as unknown as VentaCompleta;
 
 const PENDIENTE =
-  'La venta NV-000012 aún no se ha enviado al SRI: «Enviar y Guardar» la envía antes del email; «Omitir» la deja pendiente de autorización.';
+  'La venta NV-000012 aún no se ha enviado al SRI: «Enviar y Guardar» la envía antes del email; «Omitir» la envía sin email.';
 
 describe('estadoFacturaEnEmail', () => {
   it.each([

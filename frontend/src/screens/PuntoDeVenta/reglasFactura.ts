@@ -8,5 +8,5 @@ export const estaAutorizada = (v: VentaCompleta) => v.venta.tipo_documento === '
 export function estadoFacturaEnEmail(v: VentaCompleta): string {
   const venta = v.venta;
   if (estaAutorizada(v)) return `Factura ${venta.numero_factura || venta.numero} autorizada por el SRI.`;
-  return `La venta ${venta.numero} aún no se ha enviado al SRI: «Enviar y Guardar» la envía antes del email; «Omitir» la deja pendiente de autorización.`;
+  return `La venta ${venta.numero} aún no se ha enviado al SRI: «Enviar y Guardar» la envía antes del email; «Omitir» la envía sin email.`;
 }

@@ -132,6 +132,13 @@ export function useFacturacionElectronica({ ambiente, puedeGuardarConfirmacion, 
     }
   };
 
+  // The address dialog closed without an address: an invoice the cashier asked
+  // to authorise (the only way it opens before authorisation) still goes to the SRI.
+  const omitirEmail = () => {
+    setDialogoEmail(false);
+    if (completada && !estaAutorizada(completada.venta)) void emitir(idDeVenta(completada.venta));
+  };
+
   // A sales note is turned into an invoice only after the cashier confirms it.
   const pedirEmision = () => (completada?.venta.venta.tipo_documento === 'NOTA_VENTA' ? setConfirmarEmision(true) : void pasosEmision());
   const confirmarYEmitir = () => {
@@ -210,6 +217,7 @@ export function useFacturacionElectronica({ ambiente, puedeGuardarConfirmacion, 
     cerrarCompletada,
     dialogoEmail,
     setDialogoEmail,
+    omitirEmail,
     enviandoEmail,
     confirmarEmision,
     setConfirmarEmision,

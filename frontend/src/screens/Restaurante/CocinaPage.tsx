@@ -4,6 +4,8 @@
 import { useState } from 'react';
 import { useComando } from '../../api';
 import type { ItemCocina } from '../../api/restaurante';
+import { puedeLlamar } from '../../app/permisos';
+import { useSesion } from '../../app/sesion';
 import { usePollingActivo } from '../../app/tabs';
 import { agruparCocina, estadoCocina, nivelEdad } from './reglasRestaurante';
 import { intervaloDePrueba } from './intervalos';
@@ -26,6 +28,9 @@ export function ColaCocina({ intervaloMs = INTERVALO_COCINA_MS }: { intervaloMs?
   const cola = useComando('rest_listar_items_cocina_pendientes');
   const [filtro, setFiltro] = useState<Filtro>('TODOS');
   const [marcando, setMarcando] = useState<number | null>(null);
+  // A plate's next step is offered only to whom the back end lets mark it.
+  const { sesion } = useSesion();
+  const puedeMarcar = puedeLlamar(sesion, 'rest_marcar_item_cocina');
   usePollingActivo(cola.recargar, intervaloMs, '/cocina', true);
   const items = cola.datos ?? null;
   const error = cola.error;
@@ -97,7 +102,7 @@ export function ColaCocina({ intervaloMs = INTERVALO_COCINA_MS }: { intervaloMs?
                     className="rs-plato"
                     data-testid="plato"
                     data-estado={it.estado_cocina}
-                    disabled={marcando === it.id}
+                    disabled={!puedeMarcar || marcando === it.id}
                     onClick={() => void avanzar(it)}
                   >
                     <span className="rs-plato-cant" style={{ background: e.color }}>
@@ -110,7 +115,7 @@ export function ColaCocina({ intervaloMs = INTERVALO_COCINA_MS }: { intervaloMs?
                         {e.etiqueta}
                       </span>
                     </span>
-                    {e.accion && (
+                    {e.accion && puedeMarcar && (
                       <span className="rs-plato-accion" style={{ background: e.color }}>
                         {e.accion}
                       </span>

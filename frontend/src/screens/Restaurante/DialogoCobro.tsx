@@ -14,10 +14,14 @@ export function DialogoCobro({
   cuentas,
   requiereReferencia,
   porSerie = [],
+  liberaMesa,
   onElegir: elegirForma,
   onCerrar,
 }: {
   monto: number;
+  // Whether this charge closes the order and frees its table, as the back end
+  // says (a part of a split bill that is not the last leaves it open).
+  liberaMesa: boolean;
   cuentas: CuentaBancoGuardada[];
   requiereReferencia: boolean;
   // The products sold by serial in what is charged: their serials are asked for first.
@@ -121,7 +125,11 @@ export function DialogoCobro({
       }
     >
       <SeriesDelCobro porSerie={porSerie} elegidas={elegidas} onCambio={setElegidas} />
-      <p className="gs-nota">Seleccione la forma de pago. Se generará una nota de venta y la mesa quedará libre.</p>
+      <p className="gs-nota">
+        {liberaMesa
+          ? 'Seleccione la forma de pago. Se generará una nota de venta y la mesa quedará libre.'
+          : 'Seleccione la forma de pago. Se generará una nota de venta por esta parte; la mesa sigue abierta hasta cobrar las demás partes.'}
+      </p>
       <div className="rs-formas">
         <button type="button" className="rs-forma" onClick={() => onElegir({ forma: 'EFECTIVO', bancoId: null, referencia: null })}>
           💵 Efectivo

@@ -90,6 +90,7 @@ export default function PanelPedido({ pedidoId, onCerrar }: PropsPanel) {
         {cobro && (
           <DialogoCobro
             monto={cobro.tipo === 'parte' ? cobro.parte.total : saldoDe(d)}
+            liberaMesa={cobro.tipo === 'parte' ? cobro.parte.acciones?.libera_mesa === true : true}
             cuentas={panel.cuentas}
             requiereReferencia={panel.requiereReferencia}
             porSerie={cobro.tipo === 'parte' ? porSerieDeParte(cobro.parte) : unidadesPorSerie(d.items.map((it) => ({ ...it, nombre: it.producto_nombre ?? '' })))}

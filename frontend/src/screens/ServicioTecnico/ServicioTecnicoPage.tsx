@@ -20,13 +20,13 @@ export type { ContextoServicio } from './useServicioTecnico';
 
 type Vista = 'kanban' | 'lista';
 
-function TarjetaOrden({ o, tipos, onAbrir, onAvanzar }: { o: OrdenServicio; tipos: readonly TipoEq[]; onAbrir: () => void; onAvanzar: (() => void) | null }) {
+function TarjetaOrden({ o, tipos, movible, onAbrir, onAvanzar }: { o: OrdenServicio; tipos: readonly TipoEq[]; movible: boolean; onAbrir: () => void; onAvanzar: (() => void) | null }) {
   const t = chipTipo(o, tipos);
   return (
     <div
       className="st-tarjeta"
       data-testid="tarjeta-orden"
-      draggable={accionesDe(o).cambiar_estado}
+      draggable={movible && accionesDe(o).cambiar_estado}
       onDragStart={(e) => e.dataTransfer.setData('text/orden', String(o.id))}
       onClick={onAbrir}
     >
@@ -68,7 +68,12 @@ export default function ServicioTecnicoPage() {
   const [sobre, setSobre] = useState<string | null>(null);
   const v = vocabulario(ctx.taller);
   // Taking in a new order is for whoever manages the service; who only sees it does not get the form.
-  const puedeCrear = useSesion().puede('crear_orden_servicio');
+  const { puede } = useSesion();
+  const puedeCrear = puede('crear_orden_servicio');
+  // Moving an order and setting up the equipment catalogue are offered only to
+  // whom the back end lets do them; who only sees the service gets neither.
+  const puedeMover = puede('cambiar_estado_orden');
+  const puedeConfigurar = puede('st_crear_tipo_equipo');
 
   const nuevaOrden = () => {
     setFormVuelta((n) => n + 1);
@@ -119,9 +124,11 @@ export default function ServicioTecnicoPage() {
           <button type="button" className="btn btn-secundario" onClick={() => setHistorial(true)}>
             📜 Historial
           </button>
-          <button type="button" className="btn btn-secundario" onClick={() => setConfiguracion(true)}>
-            ⚙ Configuración
-          </button>
+          {puedeConfigurar && (
+            <button type="button" className="btn btn-secundario" onClick={() => setConfiguracion(true)}>
+              ⚙ Configuración
+            </button>
+          )}
           {puedeCrear && (
             <button type="button" className="btn btn-primario" data-action="nuevo" onClick={nuevaOrden}>
               {v.botonNueva}
@@ -170,7 +177,7 @@ export default function ServicioTecnicoPage() {
               </div>
               {col.ordenes.map((o) => {
                 const sig = siguiente(o);
-                return <TarjetaOrden key={o.id} o={o} tipos={tipos} onAbrir={() => o.id != null && setAbierta(o.id)} onAvanzar={sig && o.id != null ? () => void mover(o.id!, sig) : null} />;
+                return <TarjetaOrden key={o.id} o={o} tipos={tipos} movible={puedeMover} onAbrir={() => o.id != null && setAbierta(o.id)} onAvanzar={sig && o.id != null && puedeMover && accionesDe(o).cambiar_estado ? () => void mover(o.id!, sig) : null} />;
               })}
             </div>
           ))}

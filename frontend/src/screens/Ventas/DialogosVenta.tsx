@@ -134,7 +134,7 @@ export function DialogoAnular({ venta, onCerrar, onHecho }: { venta: Venta; onCe
         <div className="gs-aviso info vd-bloque">
           <strong>📒 Esta venta era a crédito</strong>
           <div>
-            Al anular se elimina la cuenta por cobrar entera ({total}). Si el cliente ya había abonado algo parcialmente, esos pagos también se eliminarán.
+            Al anular se elimina la cuenta por cobrar entera ({total}). Si el cliente ya abonó algo a esta cuenta, la venta no se anula: registre una devolución (nota de crédito), que rebaja lo que aún debe y devuelve lo abonado.
           </div>
         </div>
       )}
