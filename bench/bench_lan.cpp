@@ -383,7 +383,7 @@ int main(int argc, char** argv) {
   // The phones' users (each with a PIN and a table of its own) and the push
   // service's address, made through the commands as the window makes them.
   std::vector<banco::Telefono> tels;
-  std::vector<int64_t> usuarios_tel;
+  std::vector<std::string> nombres_tel;
   std::vector<std::string> pines_tel;
   if (telefonos > 0) {
     auto db = pos::abrir_db(pos::ruta_db(datos));
@@ -415,8 +415,8 @@ int main(int argc, char** argv) {
       char nombre[64];
       std::snprintf(nombre, sizeof nombre, "Teléfono %02d (%s)", i + 1, sello.c_str());
       std::string pin = std::to_string(100000 + (::getpid() % 8000) * 100 + i);
-      auto u = hacer("crear_usuario", {{"usuario", {{"nombre", nombre}, {"pin", pin}, {"rol", "CAJERO"}, {"permisos", permisos}}}});
-      usuarios_tel.push_back(u["id"].get<int64_t>());
+      hacer("crear_usuario", {{"usuario", {{"nombre", nombre}, {"pin", pin}, {"rol", "CAJERO"}, {"permisos", permisos}}}});
+      nombres_tel.push_back(nombre);
       pines_tel.push_back(pin);
       t.mesa_id = hacer("rest_crear_mesa", {{"mesa", {{"nombre", "B" + std::to_string(i + 1)}, {"zona_id", zona}, {"capacidad", 4}, {"orden", i}}}})
                       .get<int64_t>();
@@ -448,12 +448,22 @@ int main(int argc, char** argv) {
     std::strftime(b, sizeof b, "%Y-%m-%d", &tm);
     cfg.hoy = b;
   }
+  // Each phone picks its user from the list, which names each by a reference.
+  std::map<std::string, std::string> referencia_tel;
+  if (!tels.empty()) {
+    pos::HttpPeticion p;
+    p.metodo = "GET";
+    p.url = "http://127.0.0.1:" + std::to_string(srv.puerto) + "/api/v1/app/auth/usuarios-disponibles";
+    auto j = json::parse(pos::http_request(p).cuerpo, nullptr, false);
+    if (j.is_object() && j["usuarios"].is_array())
+      for (const auto& u : j["usuarios"]) referencia_tel[u.value("nombre", "")] = u.value("usuario", "");
+  }
   for (size_t i = 0; i < tels.size(); ++i) {
     pos::HttpPeticion p;
     p.metodo = "POST";
     p.url = "http://127.0.0.1:" + std::to_string(srv.puerto) + "/api/v1/app/auth/pin";
     p.cabeceras = {{"Content-Type", "application/json"}, {"X-Pos-Terminal", "banco-movil-" + std::to_string(1000000 + i)}};
-    p.cuerpo = json{{"usuario_id", usuarios_tel[i]}, {"pin", pines_tel[i]}, {"dispositivo_nombre", "Banco"}}.dump();
+    p.cuerpo = json{{"usuario", referencia_tel[nombres_tel[i]]}, {"pin", pines_tel[i]}, {"dispositivo_nombre", "Banco"}}.dump();
     auto r = pos::http_request(p);
     auto j = json::parse(r.cuerpo, nullptr, false);
     if (r.estado != 200 || !j.is_object() || !j.contains("token")) {

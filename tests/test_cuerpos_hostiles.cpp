@@ -32,6 +32,7 @@
 #include "app/ajustes.hpp"
 #include "app/endpoint.hpp"
 #include "huella_db.hpp"
+#include "movil/api.hpp"
 #include "movil/rutas.hpp"
 #include "red/servidor_lan.hpp"
 #include "support/argumentos_declarados.hpp"
@@ -282,7 +283,8 @@ TEST_F(CuerposHostiles, NingunaPuertaFallaNiEscribeAlRechazar) {
                 R"({"atiende_mesas":true,"ve_cocina":true,"vende_piso":true,"cobra_caja":true,"dueno_dashboard":true,)"
                 R"("gestionar_servicio_tecnico":true,"imprime_comandas":true})");
   const int64_t telefono = sql_int("SELECT id FROM usuarios WHERE nombre = 'Teléfono'");
-  auto ingreso = pedir("POST", "/api/v1/app/auth/pin", json{{"usuario_id", telefono}, {"pin", "5151"}}.dump(),
+  auto ingreso = pedir("POST", "/api/v1/app/auth/pin",
+                       json{{"usuario", movil::referencia_de_usuario(telefono)}, {"pin", "5151"}}.dump(),
                        {{"Content-Type", "application/json"}});
   ASSERT_EQ(ingreso.estado, 200) << ingreso.cuerpo;
   const std::string token = json::parse(ingreso.cuerpo).value("token", "");

@@ -194,18 +194,29 @@ TEST_F(MovilTest, PermisosConcedidosYQuienPuedeUsarLaApp) {
 
 TEST_F(MovilTest, InicioDeSesionConPin) {
   auto mesera = usuario_nuevo("Mesera", "4321", "CAJERO", R"({"ve_cocina":true,"atiende_mesas":true})");
-  auto sin_app = usuario_nuevo("Bodega", "5555", "CAJERO", R"({"une_mesas":true})");
+  // Bodega and Ex were picked from the list, then lost the app's permissions or were deactivated.
+  auto sin_app = usuario_nuevo("Bodega", "5555", "CAJERO", R"({"vende_piso":true})");
+  auto inactivo = usuario_nuevo("Ex", "6666", "CAJERO", R"({"vende_piso":true})");
+  const std::string de_mesera = referencia_de("Mesera"), de_bodega = referencia_de("Bodega"), de_ex = referencia_de("Ex");
+  ASSERT_FALSE(de_mesera.empty());
+  sql("UPDATE usuarios SET permisos = '{\"une_mesas\":true}' WHERE id = " + std::to_string(sin_app));
+  ok("actualizar_usuario", {{"id", inactivo}, {"activo", false}});
   struct Caso {
     json cuerpo;
     long estado;
     std::string error;
   };
   std::vector<Caso> casos = {
-      {{{"usuario_id", mesera}, {"pin", "432"}}, 400, "PIN debe tener al menos 4 caracteres"},
-      {{{"usuario_id", mesera}, {"pin", "     "}}, 400, "PIN debe tener al menos 4 caracteres"},
-      {{{"usuario_id", 999}, {"pin", "4321"}}, 401, "Usuario no encontrado o inactivo"},
-      {{{"usuario_id", mesera}, {"pin", "9999"}}, 401, "PIN incorrecto"},
-      {{{"usuario_id", sin_app}, {"pin", "5555"}},
+      {{{"usuario", de_mesera}, {"pin", "432"}}, 400, "PIN debe tener al menos 4 caracteres"},
+      {{{"usuario", de_mesera}, {"pin", "     "}}, 400, "PIN debe tener al menos 4 caracteres"},
+      {{{"usuario", "0123456789abcdef0123456789abcdef"}, {"pin", "4321"}}, 401, "Usuario no encontrado o inactivo"},
+      {{{"usuario", de_ex}, {"pin", "6666"}}, 401, "Usuario no encontrado o inactivo"},
+      {{{"usuario", de_mesera}, {"pin", "9999"}}, 401, "PIN incorrecto"},
+      // A user's id names nobody: only the list's reference does.
+      {{{"usuario_id", mesera}, {"pin", "4321"}}, 400, "Falta el campo «usuario»"},
+      {{{"usuario", mesera}, {"pin", "4321"}}, 400, "El campo «usuario» debe ser un texto, no un número entero"},
+      {{{"usuario", std::to_string(mesera)}, {"pin", "4321"}}, 401, "Usuario no encontrado o inactivo"},
+      {{{"usuario", de_bodega}, {"pin", "5555"}},
        403,
        "Este usuario no tiene permisos para usar la app móvil. Pídele al admin que le asigne al menos uno: "
        "atiende_mesas, ve_cocina, vende_piso, dueno_dashboard, cobra_caja."},
@@ -218,9 +229,10 @@ TEST_F(MovilTest, InicioDeSesionConPin) {
   EXPECT_EQ(post_json("/api/v1/app/auth/pin", {{"pin", "4321"}}).estado, 400);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM app_tokens"), 0);
 
-  auto r = post_json("/api/v1/app/auth/pin", {{"usuario_id", mesera}, {"pin", " 4321 "}, {"dispositivo_nombre", "Moto"}});
+  auto r = post_json("/api/v1/app/auth/pin", {{"usuario", de_mesera}, {"pin", " 4321 "}, {"dispositivo_nombre", "Moto"}});
   ASSERT_EQ(r.estado, 200) << r.cuerpo;
   auto j = json::parse(r.cuerpo);
+  EXPECT_EQ(j["usuario_id"], mesera);
   EXPECT_EQ(j["permisos"], json::array({"atiende_mesas", "ve_cocina"}));
   EXPECT_EQ(j["es_admin"], false);
   std::string t = j["token"];
@@ -243,8 +255,9 @@ TEST_F(MovilTest, InicioDeSesionConPin) {
 // is the test's clock.
 TEST_F(MovilTest, LosIntentosFallidosEsperanCadaVezMas) {
   auto id = usuario_nuevo("Mesera", "4321", "CAJERO", R"({"atiende_mesas":true})");
+  const std::string usuario = referencia_de(id);
   auto intento = [&](const std::string& pin, const std::string& dispositivo) {
-    return post_json("/api/v1/app/auth/pin", {{"usuario_id", id}, {"pin", pin}},
+    return post_json("/api/v1/app/auth/pin", {{"usuario", usuario}, {"pin", pin}},
                      {{"X-Pos-Terminal", dispositivo + "-aaaaaaaaaaaaaaaa"}});
   };
   for (int i = 0; i < LimiteIntentos::kLibres; ++i) EXPECT_EQ(intento("0000", "tel-a").estado, 401);
@@ -304,17 +317,20 @@ TEST_F(MovilTest, InicioDeSesionConContrasena) {
   // ... and says no more than a wrong password would.
   EXPECT_EQ(error_de(r), "Contraseña incorrecta");
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM app_tokens"), 0);
-  // With the user's id it signs that user in.
-  r = post_json(ruta, {{"usuario_id", b}, {"password", "compartida"}});
+  // With the user's reference from the list it signs that user in; a user's id names nobody.
+  EXPECT_EQ(error_de(post_json(ruta, {{"usuario_id", b}, {"password", "compartida"}})), "Contraseña incorrecta");
+  EXPECT_EQ(error_de(post_json(ruta, {{"usuario", std::to_string(b)}, {"password", "compartida"}})),
+            "Contraseña incorrecta");
+  r = post_json(ruta, {{"usuario", referencia_de(b)}, {"password", "compartida"}});
   ASSERT_EQ(r.estado, 200) << r.cuerpo;
   EXPECT_EQ(json::parse(r.cuerpo)["usuario_id"], b);
   // The password of one user only signs that user in.
-  r = post_json(ruta, {{"usuario_id", nullptr}, {"password", " solo-caro "}});
+  r = post_json(ruta, {{"usuario", nullptr}, {"password", " solo-caro "}});
   ASSERT_EQ(r.estado, 200) << r.cuerpo;
   EXPECT_EQ(json::parse(r.cuerpo)["usuario_id"], c);
   // Another user's password never opens a user that has none.
   auto d = usuario_nuevo("Dani", "4444", "CAJERO", R"({"vende_piso":true})");
-  EXPECT_EQ(error_de(post_json(ruta, {{"usuario_id", d}, {"password", "solo-caro"}})), "Contraseña incorrecta");
+  EXPECT_EQ(error_de(post_json(ruta, {{"usuario", referencia_de(d)}, {"password", "solo-caro"}})), "Contraseña incorrecta");
 }
 
 TEST_F(MovilTest, ElSelectorDeUsuariosMuestraSoloLoNecesario) {
@@ -326,13 +342,27 @@ TEST_F(MovilTest, ElSelectorDeUsuariosMuestraSoloLoNecesario) {
   ASSERT_EQ(r.estado, 200);
   auto j = json::parse(r.cuerpo);
   EXPECT_EQ(j["sin_acceso"], 1);
+  // A phone holds no token before it signs in: each user is its name and the
+  // reference the sign-in routes take, never its id, role or whether it is
+  // the administrator (nor a hash or the permissions).
+  std::set<std::string> referencias;
   for (const auto& u : j["usuarios"]) {
-    EXPECT_EQ(u.size(), 4u) << u.dump();
-    EXPECT_FALSE(u.contains("pin_hash"));
-    EXPECT_FALSE(u.contains("permisos"));
+    std::set<std::string> claves;
+    for (const auto& [k, v] : u.items()) claves.insert(k);
+    EXPECT_EQ(claves, (std::set<std::string>{"nombre", "usuario"})) << u.dump();
     EXPECT_NE(u["nombre"], "Inactivo");
+    ASSERT_TRUE(u["usuario"].is_string()) << u.dump();
+    const std::string ref = u["usuario"];
+    EXPECT_EQ(ref.size(), 32u);
+    EXPECT_EQ(ref.find_first_not_of("0123456789abcdef"), std::string::npos) << ref;
+    referencias.insert(ref);
   }
-  ASSERT_GE(j["usuarios"].size(), 2u);
+  ASSERT_GE(j["usuarios"].size(), 2u) << j.dump();
+  EXPECT_EQ(referencias.size(), j["usuarios"].size());
+  // The administrator is listed like anyone else, and signs in with its reference.
+  auto admin = post_json("/api/v1/app/auth/pin", {{"usuario", referencia_de("ADMINISTRADOR")}, {"pin", "8526"}});
+  ASSERT_EQ(admin.estado, 200) << admin.cuerpo;
+  EXPECT_EQ(json::parse(admin.cuerpo)["es_admin"], true);
 }
 
 TEST_F(MovilTest, PerfilYCierreDeSesion) {

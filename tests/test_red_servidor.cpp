@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/ajustes.hpp"
+#include "movil/api.hpp"
 #include "movil/dispositivos.hpp"
 #include "movil/rutas.hpp"
 #include "red/servidor_lan.hpp"
@@ -1049,9 +1050,9 @@ TEST_F(RedServidorTest, CadaPuertaQueVerificaUnPinCuentaEnLaEscaleraDelDuenoYEnL
                                  {"pinAdministrador", pin}}));
        }},
       {"POST /api/v1/app/auth/pin", true, true, [] {},
-       [&](const std::string& pin) { return telefono("/api/v1/app/auth/pin", {{"usuario_id", 1}, {"pin", pin}}); }},
+       [&](const std::string& pin) { return telefono("/api/v1/app/auth/pin", {{"usuario", movil::referencia_de_usuario(1)}, {"pin", pin}}); }},
       {"POST /api/v1/app/auth/password", true, true, [] {},
-       [&](const std::string& pin) { return telefono("/api/v1/app/auth/password", {{"usuario_id", 1}, {"password", pin}}); }},
+       [&](const std::string& pin) { return telefono("/api/v1/app/auth/password", {{"usuario", movil::referencia_de_usuario(1)}, {"password", pin}}); }},
   };
   std::set<std::string> probadas, declaradas;
   for (const auto& n : reg_.names())
@@ -1230,7 +1231,7 @@ TEST_F(RedServidorTest, DISABLED_ElPinDeFabricaNoAbreDesdeOtroEquipoEnRedPropia)
     HttpPeticion q;
     q.metodo = "POST";
     q.url = "http://" + host + ":" + std::to_string(*p) + "/api/v1/app/auth/pin";
-    q.cuerpo = json{{"usuario_id", 1}, {"pin", pin}}.dump();
+    q.cuerpo = json{{"usuario", movil::referencia_de_usuario(1)}, {"pin", pin}}.dump();
     q.cabeceras = {{"Content-Type", "application/json"}};
     q.timeout_ms = 10000;
     return http_request(q);

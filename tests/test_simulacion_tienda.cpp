@@ -424,8 +424,16 @@ class SimulacionTienda : public EmisionSriTest {
     ASSERT_TRUE(s) << s.error().texto();
   }
   void iniciar_sesion_del_telefono() {
-    auto [estado, r] = http("POST", "/api/v1/app/auth/pin", {{"usuario_id", telefono_id_}, {"pin", "8642"}},
+    // The phone picks its user from the list, which names each by a reference.
+    auto [listado, lista] = http("GET", "/api/v1/app/auth/usuarios-disponibles", json(), {});
+    ASSERT_EQ(listado, 200) << lista.dump();
+    std::string usuario;
+    for (const auto& u : lista["usuarios"])
+      if (u.value("nombre", "") == "Vendedor Movil") usuario = u.value("usuario", "");
+    ASSERT_FALSE(usuario.empty()) << lista.dump();
+    auto [estado, r] = http("POST", "/api/v1/app/auth/pin", {{"usuario", usuario}, {"pin", "8642"}},
                             {{"X-Pos-Terminal", kTelefono}});
+    EXPECT_EQ(r.value("usuario_id", int64_t{0}), telefono_id_) << r.dump();
     ASSERT_EQ(estado, 200) << r.dump();
     token_telefono_ = r.value("token", "");
     ASSERT_FALSE(token_telefono_.empty()) << r.dump();

@@ -34,7 +34,7 @@ describe('configuración: app móvil', () => {
     const r = await api('/auth/pin', {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ usuario_id: mesera.id, pin: '4321', dispositivo_nombre: 'Moto G', dispositivo_modelo: 'XT2235' }),
+      body: JSON.stringify({ usuario: mesera.usuario, pin: '4321', dispositivo_nombre: 'Moto G', dispositivo_modelo: 'XT2235' }),
     });
     assert.equal(r.status, 200);
     token = (await r.json()).token;

@@ -77,6 +77,29 @@ std::string token_nuevo() {
   return out;
 }
 
+namespace {
+const std::string& clave_de_referencias() {
+  static const std::string clave = secreto_aleatorio();
+  return clave;
+}
+}  // namespace
+
+std::string referencia_de_usuario(int64_t id) {
+  return hmac_sha256_hex(clave_de_referencias(), "usuario:" + std::to_string(id)).substr(0, 32);
+}
+
+std::optional<int64_t> usuario_de_referencia(Database& db, std::string_view referencia) {
+  auto l = db.lectura();
+  auto st = l->prepare("SELECT id FROM usuarios WHERE activo = 1");
+  std::optional<int64_t> hallado;
+  // Every row is compared, so the time taken tells nothing of which one matched.
+  while (st.step()) {
+    int64_t id = st.i64(0);
+    if (iguales_en_tiempo_constante(referencia_de_usuario(id), referencia)) hallado = id;
+  }
+  return hallado;
+}
+
 Api<UsuarioApp> autenticar_token_app(Database& db, const httplib::Request& req) {
   std::string token = token_presentado(req);
   if (token.empty()) return api_error(401, "Falta header Authorization: Bearer <token>");

@@ -79,6 +79,16 @@ bool tiene_permiso_app_movil(const std::vector<std::string>& permisos);
 // rule of the phones' sign-in, their user picker and the settings card.
 bool puede_usar_app_movil(std::string_view rol, std::string_view permisos);
 
+// The reference by which the phones' user picker names user `id`, and by
+// which the sign-in routes take the chosen user back: a phone holds no token
+// yet, so the picker gives no user's id, role or administrator flag. A keyed
+// digest of the id under a key drawn when this program starts: it tells
+// nothing of the id, cannot be made from an id, and changes with every start
+// (a phone reads the picker again on its sign-in screen).
+std::string referencia_de_usuario(int64_t id);
+// The active user whose reference is `referencia`, if any. Throws DbError.
+std::optional<int64_t> usuario_de_referencia(Database& db, std::string_view referencia);
+
 // The token of an "Authorization: Bearer <token>" header: the header must
 // hold only visible ASCII and tabs and begin with exactly "Bearer "; the
 // token is the rest, trimmed. Empty when there is none.

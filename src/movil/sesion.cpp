@@ -18,23 +18,25 @@ namespace {
 
 constexpr const char* kNegocioPorDefecto = "Zarquentovila POS";
 
+// `usuario` is the reference the user picker gave for the chosen user
+// (referencia_de_usuario), never its id.
 struct LoginPinReq {
-  int64_t usuario_id = 0;
+  std::string usuario;
   std::string pin;
   std::optional<std::string> dispositivo_nombre;
   std::optional<std::string> dispositivo_modelo;
   std::optional<std::string> dispositivo_so;
-  POS_RECORD(LoginPinReq, POS_ALL, POS_REQ(usuario_id), POS_REQ(pin), POS_OPT(dispositivo_nombre),
+  POS_RECORD(LoginPinReq, POS_ALL, POS_REQ(usuario), POS_REQ(pin), POS_OPT(dispositivo_nombre),
              POS_OPT(dispositivo_modelo), POS_OPT(dispositivo_so))
 };
 
 struct LoginPasswordReq {
-  std::optional<int64_t> usuario_id;
+  std::optional<std::string> usuario;
   std::string password;
   std::optional<std::string> dispositivo_nombre;
   std::optional<std::string> dispositivo_modelo;
   std::optional<std::string> dispositivo_so;
-  POS_RECORD(LoginPasswordReq, POS_ALL, POS_OPT(usuario_id), POS_REQ(password), POS_OPT(dispositivo_nombre),
+  POS_RECORD(LoginPasswordReq, POS_ALL, POS_OPT(usuario), POS_REQ(password), POS_OPT(dispositivo_nombre),
              POS_OPT(dispositivo_modelo), POS_OPT(dispositivo_so))
 };
 
@@ -114,7 +116,15 @@ Api<json> login_pin(Estado& e, const Llamada& ll) {
   for (unsigned char ch : pin)
     if ((ch & 0xC0) != 0x80) ++caracteres;
   if (caracteres < 4) return error_solicitud("PIN debe tener al menos 4 caracteres");
-  if (auto espera = esperar_intentos(b.usuario_id)) return std::unexpected(*espera);
+  // The guess counts on the ladder of the user the reference names (none
+  // for a reference that names nobody).
+  std::optional<int64_t> usuario_id;
+  try {
+    usuario_id = usuario_de_referencia(e.db(), b.usuario);
+  } catch (const std::exception& ex) {
+    return error_sql(ex);
+  }
+  if (auto espera = esperar_intentos(usuario_id)) return std::unexpected(*espera);
 
   auto l = e.db().lock();
   if (auto rechazo = rechazo_de_fabrica(*l, ll.req)) return std::unexpected(*rechazo);
@@ -123,23 +133,23 @@ Api<json> login_pin(Estado& e, const Llamada& ll) {
   try {
     auto st = l->prepare(
         "SELECT nombre, pin_hash, pin_salt, rol, COALESCE(permisos, '{}') FROM usuarios WHERE id = ?1 AND activo = 1");
-    st.bind(1, b.usuario_id);
-    if (!st.step()) {
-      pin_equivocado(b.usuario_id);
+    st.bind(1, usuario_id.value_or(0));
+    if (!usuario_id || !st.step()) {
+      pin_equivocado(usuario_id);
       return api_error(401, "Usuario no encontrado o inactivo");
     }
-    u = {b.usuario_id, st.text(0), st.text(3), st.text(4)};
+    u = {*usuario_id, st.text(0), st.text(3), st.text(4)};
     hash = st.text(1);
     salt = st.text(2);
-  } catch (const std::exception&) {
-    return api_error(401, "Usuario no encontrado o inactivo");
+  } catch (const std::exception& ex) {
+    return error_sql(ex);
   }
   if (!coincide_credencial(salt, pin, hash)) {
-    pin_equivocado(b.usuario_id);
+    pin_equivocado(u.id);
     return api_error(401, "PIN incorrecto");
   }
-  pin_acertado(b.usuario_id);
-  reglas::renovar_clave(*l, b.usuario_id, reglas::ClaveDeUsuario::Pin, pin, hash);
+  pin_acertado(u.id);
+  reglas::renovar_clave(*l, u.id, reglas::ClaveDeUsuario::Pin, pin, hash);
   if (!puede_usar_app(u))
     return api_error(403,
                      "Este usuario no tiene permisos para usar la app móvil. Pídele al admin que le asigne al menos "
@@ -151,7 +161,15 @@ Api<json> login_password(Estado& e, const Llamada& ll) {
   auto b = ll.leer<LoginPasswordReq>();
   std::string clave = recortar_blancos(b.password);
   if (clave.empty()) return error_solicitud("Ingrese su contraseña");
-  if (auto espera = esperar_intentos(b.usuario_id)) return std::unexpected(*espera);
+  // The user the reference names, when one is given; a reference that names
+  // nobody matches no row below.
+  std::optional<int64_t> usuario_id;
+  try {
+    if (b.usuario) usuario_id = usuario_de_referencia(e.db(), *b.usuario);
+  } catch (const std::exception& ex) {
+    return error_sql(ex);
+  }
+  if (auto espera = esperar_intentos(usuario_id)) return std::unexpected(*espera);
 
   auto l = e.db().lock();
   if (auto rechazo = rechazo_de_fabrica(*l, ll.req)) return std::unexpected(*rechazo);
@@ -171,11 +189,11 @@ Api<json> login_password(Estado& e, const Llamada& ll) {
   // of a wrong password, so nobody learns that two users share it.
   std::vector<const Fila*> coinciden;
   for (const auto& f : filas) {
-    if (b.usuario_id && f.u.id != *b.usuario_id) continue;
+    if (b.usuario && (!usuario_id || f.u.id != *usuario_id)) continue;
     if (coincide_credencial(f.salt, clave, f.hash)) coinciden.push_back(&f);
   }
   if (coinciden.size() != 1) {
-    pin_equivocado(b.usuario_id);
+    pin_equivocado(usuario_id);
     return api_error(401, "Contraseña incorrecta");
   }
   const Firmado& u = coinciden.front()->u;
@@ -220,8 +238,10 @@ Api<json> usuarios_disponibles(Estado& e, const Llamada&) {
       ++sin_acceso;
       continue;
     }
-    // Only what the picker shows: never a hash, a salt or the permissions.
-    lista.push_back(json{{"es_admin", u.rol == "ADMIN"}, {"id", u.id}, {"nombre", u.nombre}, {"rol", u.rol}});
+    // Only what a sign-in screen needs: the name to pick and the reference
+    // the sign-in routes take. A phone holds no token yet, so no id, role or
+    // administrator flag (nor a hash or the permissions).
+    lista.push_back(json{{"nombre", u.nombre}, {"usuario", referencia_de_usuario(u.id)}});
   }
   return json{{"ok", true}, {"sin_acceso", sin_acceso}, {"usuarios", std::move(lista)}};
 }

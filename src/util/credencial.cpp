@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <sodium.h>
 
@@ -50,6 +51,15 @@ std::string hash_credencial(std::string_view salt, std::string_view secreto) {
   s.reserve(salt.size() + secreto.size());
   s.append(salt).append(secreto);
   return sha256_hex(s);
+}
+
+std::string hmac_sha256_hex(std::string_view clave, std::string_view datos) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  if (!HMAC(EVP_sha256(), clave.data(), static_cast<int>(clave.size()),
+            reinterpret_cast<const unsigned char*>(datos.data()), datos.size(), md, &len))
+    throw std::runtime_error("sin HMAC-SHA256");
+  return to_hex(md, len);
 }
 
 bool iguales_en_tiempo_constante(std::string_view a, std::string_view b) {

@@ -15,6 +15,8 @@ std::string secreto_aleatorio();
 std::string hash_credencial(std::string_view salt, std::string_view secreto);
 // Lower-case hexadecimal SHA-256 of arbitrary bytes.
 std::string sha256_hex(std::string_view data);
+// Lower-case hexadecimal HMAC-SHA256 of `datos` under `clave`.
+std::string hmac_sha256_hex(std::string_view clave, std::string_view datos);
 // Compares two texts in time independent of where they differ.
 bool iguales_en_tiempo_constante(std::string_view a, std::string_view b);
 

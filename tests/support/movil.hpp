@@ -59,9 +59,23 @@ class MovilTest : public RestauranteTest {
   }
   static Cabeceras bearer(const std::string& token) { return {{"Authorization", "Bearer " + token}}; }
 
-  // Signs `usuario_id` in with its PIN; the device token.
+  // The reference the phones' user picker gives for the user named `nombre`,
+  // as a phone takes it from the list to sign in; empty when it is not listed.
+  std::string referencia_de(const std::string& nombre) {
+    auto j = json::parse(pedir("GET", "/api/v1/app/auth/usuarios-disponibles").cuerpo, nullptr, false);
+    if (j.is_object() && j["usuarios"].is_array())
+      for (const auto& u : j["usuarios"])
+        if (u.value("nombre", "") == nombre) return u.value("usuario", "");
+    return "";
+  }
+  std::string referencia_de(int64_t usuario_id) {
+    return referencia_de(sql_text("SELECT nombre FROM usuarios WHERE id = " + std::to_string(usuario_id)));
+  }
+
+  // Signs `usuario_id` in with its PIN, picked from the user picker as a phone
+  // does; the device token.
   std::string token_de(int64_t usuario_id, const std::string& pin, const std::string& dispositivo = "tel-1") {
-    auto r = post_json("/api/v1/app/auth/pin", {{"usuario_id", usuario_id}, {"pin", pin}},
+    auto r = post_json("/api/v1/app/auth/pin", {{"usuario", referencia_de(usuario_id)}, {"pin", pin}},
                        {{"X-Pos-Terminal", dispositivo + "-aaaaaaaaaaaaaaaa"}});
     EXPECT_EQ(r.estado, 200) << r.cuerpo;
     return json::parse(r.cuerpo).value("token", "");
