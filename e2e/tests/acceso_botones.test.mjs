@@ -32,19 +32,30 @@ function vigilar(page) {
   return v;
 }
 
-// Presses, one by one, every enabled button inside `zona` (read again after
-// each press, as a press may redraw it), closing whatever dialog it opened;
-// answers the buttons' names.
-async function presionarTodo(page, zona, v) {
+// Until the page has drawn twice: a press's handler has sent its calls by then.
+async function dibujado(page) {
+  await page.evaluate(() => new Promise((listo) => requestAnimationFrame(() => requestAnimationFrame(listo))));
+}
+
+// Presses, one by one, every enabled button inside the zone `zona()` gives,
+// each on the screen as `abrir()` opens it afresh (a press may filter the
+// screen or switch its view, hiding the buttons after it), waiting for the
+// calls it made and closing whatever dialog it opened; answers the buttons'
+// names.
+async function presionarTodo(page, zona, v, abrir) {
   const pulsados = [];
-  const n = await zona.locator('button:enabled').count();
+  await abrir();
+  const n = await zona().locator('button:enabled').count();
   for (let i = 0; i < n; i++) {
-    const b = zona.locator('button:enabled').nth(i);
+    if (i > 0) await abrir();
+    const b = zona().locator('button:enabled').nth(i);
     if (!(await b.isVisible().catch(() => false))) continue;
     pulsados.push(((await b.getAttribute('aria-label')) ?? (await b.textContent()) ?? '').trim());
     await b.click({ timeout: 5000 }).catch(() => {});
+    await dibujado(page);
     await esperarIgual(() => v.enCurso.size, 0);
     await page.keyboard.press('Escape');
+    await dibujado(page);
     await esperarIgual(() => v.enCurso.size, 0);
   }
   return pulsados;
@@ -78,13 +89,16 @@ describe('acceso: cada botón de la cocina para una cajera sin permisos', () => 
 
   it('ve los platos sin "▶ Empezar" y nada de lo que pulsa se le niega', async () => {
     const { page } = nav;
-    await page.goto(`${r.app.base}/cocina`);
-    const cocina = page.locator('[data-panel="/cocina"]');
-    await cocina.getByText('Locro').first().waitFor();
-    await esperarIgual(() => v.enCurso.size, 0);
-    assert.equal(await cocina.getByText('▶ Empezar').count(), 0);
-    const pulsados = await presionarTodo(page, cocina, v);
-    assert.ok(pulsados.length > 0);
+    const cocina = () => page.locator('[data-panel="/cocina"]');
+    const abrir = async () => {
+      await page.goto(`${r.app.base}/cocina`);
+      await cocina().getByText('Locro').first().waitFor();
+      await esperarIgual(() => v.enCurso.size, 0);
+    };
+    await abrir();
+    assert.equal(await cocina().getByText('▶ Empezar').count(), 0);
+    const pulsados = await presionarTodo(page, cocina, v, abrir);
+    assert.ok(pulsados.includes('Todos (1)'), pulsados.join(' · '));
     assert.deepEqual(v.rechazados, []);
     assert.deepEqual(await avisosDePermiso(page), []);
   });
@@ -124,14 +138,17 @@ describe('acceso: cada botón del tablero de servicio técnico para quien solo l
 
   it('no se le ofrece "→" ni "⚙ Configuración" y nada de lo que pulsa se le niega', async () => {
     const { page } = nav;
-    await irA(page, app, '/servicio-tecnico');
-    const st = panel(page, '/servicio-tecnico');
-    await st.getByTestId('tarjeta-orden').first().waitFor();
-    await esperarIgual(() => v.enCurso.size, 0);
-    assert.equal(await st.getByRole('button', { name: '⚙ Configuración' }).count(), 0);
-    assert.equal(await st.getByTestId('tarjeta-orden').first().getByRole('button', { name: '→' }).count(), 0);
-    const pulsados = await presionarTodo(page, st.locator('.gs-cabecera, .gs-barra, [data-testid="tarjeta-orden"]'), v);
-    assert.ok(pulsados.length > 0);
+    const st = () => panel(page, '/servicio-tecnico');
+    const abrir = async () => {
+      await irA(page, app, '/servicio-tecnico');
+      await st().getByTestId('tarjeta-orden').first().waitFor();
+      await esperarIgual(() => v.enCurso.size, 0);
+    };
+    await abrir();
+    assert.equal(await st().getByRole('button', { name: '⚙ Configuración' }).count(), 0);
+    assert.equal(await st().getByTestId('tarjeta-orden').first().getByRole('button', { name: '→' }).count(), 0);
+    const pulsados = await presionarTodo(page, () => st().locator('.gs-cabecera, .gs-barra, [data-testid="tarjeta-orden"]'), v, abrir);
+    assert.ok(pulsados.includes('📃 Lista'), pulsados.join(' · '));
     assert.deepEqual(v.rechazados, []);
     assert.deepEqual(await avisosDePermiso(page), []);
   });
