@@ -218,7 +218,7 @@ TEST_F(MovilTest, InicioDeSesionConPin) {
       {{{"usuario", std::to_string(mesera)}, {"pin", "4321"}}, 401, "Usuario no encontrado o inactivo"},
       {{{"usuario", de_bodega}, {"pin", "5555"}},
        403,
-       "Este usuario no tiene permisos para usar la app móvil. Pídele al admin que le asigne al menos uno: "
+       "Este usuario no tiene permisos para usar la app móvil. Pida al administrador que le asigne al menos uno: "
        "atiende_mesas, ve_cocina, vende_piso, dueno_dashboard, cobra_caja."},
   };
   for (const auto& c : casos) {

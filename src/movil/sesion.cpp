@@ -152,7 +152,7 @@ Api<json> login_pin(Estado& e, const Llamada& ll) {
   reglas::renovar_clave(*l, u.id, reglas::ClaveDeUsuario::Pin, pin, hash);
   if (!puede_usar_app(u))
     return api_error(403,
-                     "Este usuario no tiene permisos para usar la app móvil. Pídele al admin que le asigne al menos "
+                     "Este usuario no tiene permisos para usar la app móvil. Pida al administrador que le asigne al menos "
                      "uno: atiende_mesas, ve_cocina, vende_piso, dueno_dashboard, cobra_caja.");
   return emitir_token(*l, u, b.dispositivo_nombre, b.dispositivo_modelo, b.dispositivo_so);
 }
