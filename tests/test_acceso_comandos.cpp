@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "movil/rutas.hpp"
 #include "platform/retorno_oauth.hpp"
 #include "platform/ui_host.hpp"
@@ -427,10 +429,11 @@ TEST_F(AccesoComandos, ElClienteDeLaVentaNoRecibeCreditoNiDescuento) {
             "1|30|500.0");
 }
 
-// A block of numbers is reserved only by a till of the network, for its own
-// point, of sales notes only and no more than a till's block; asked again
-// before the till has sold as many, it answers the same block and the shop's
-// counter stays where it is. From this installation's window nobody
+// A block of numbers is reserved only by a till of the network the server
+// knows, for its own point, of sales notes only and no more than a till's
+// block; asked again while the till has numbers left, it answers what is
+// left. Reserving moves no counter: the numbers are set aside, and the
+// window numbers around them. From this installation's window nobody
 // reserves, the administrator neither: moving a counter is done in the
 // sequence settings.
 TEST_F(AccesoComandos, UnaCajaReservaSoloSuPropioBloque) {
@@ -438,7 +441,8 @@ TEST_F(AccesoComandos, UnaCajaReservaSoloSuPropioBloque) {
     return json{{"establecimiento", "001"}, {"puntoEmision", pto}, {"tipoDocumento", tipo}, {"cantidad", cantidad}};
   };
   auto contadores = [this] {
-    return sql_text("SELECT group_concat(punto_emision_codigo || tipo_documento || ':' || secuencial) FROM secuenciales");
+    return sql_text("SELECT COALESCE(group_concat(punto_emision_codigo || tipo_documento || ':' || secuencial), '') "
+                    "FROM secuenciales");
   };
   for (bool admin : {false, true}) {
     SCOPED_TRACE(admin);
@@ -448,18 +452,23 @@ TEST_F(AccesoComandos, UnaCajaReservaSoloSuPropioBloque) {
     EXPECT_EQ(r.error().tipo, TipoError::Prohibido);
   }
 
-  // A cashier without permissions signed in at a till numbering on 001-002.
+  // A cashier without permissions signed in at a till numbering on 001-002:
+  // nothing until an administrator signed in there once.
   sesion_como(5, "Caja", "CAJERO");
   auto caja = [this](const std::string& terminal) { return test::como_caja_de_red(ctx_, terminal); };
   Context una = caja("t:caja-una");
+  const std::string al_principio = contadores();
+  auto desconocida = reg_.invoke(una, "reservar_secuenciales", reserva("NOTA_VENTA", 50));
+  ASSERT_FALSE(desconocida.has_value());
+  EXPECT_EQ(desconocida.error().tipo, TipoError::Prohibido);
+  test::dejar_entrar(reg_, una);
   const json bloque = {{"desde", 1}, {"hasta", 50}};
   for (int i = 0; i < 100; ++i) {
     auto r = reg_.invoke(una, "reservar_secuenciales", reserva("NOTA_VENTA", 50));
     ASSERT_TRUE(r.has_value()) << r.error();
     ASSERT_EQ(*r, bloque) << i;
   }
-  const std::string antes = contadores();
-  EXPECT_NE(antes.find("002NOTA_VENTA:51"), std::string::npos) << antes;
+  EXPECT_EQ(contadores(), al_principio);
   struct Caso {
     json args;
     TipoError tipo;
@@ -468,6 +477,7 @@ TEST_F(AccesoComandos, UnaCajaReservaSoloSuPropioBloque) {
       {reserva("FACTURA", 1), TipoError::Invalido},
       {reserva("NOTA_CREDITO", 50), TipoError::Invalido},
       {reserva("NOTA_VENTA", 51), TipoError::Invalido},
+      {reserva("NOTA_VENTA", 0), TipoError::Invalido},
       {reserva("NOTA_VENTA", 50, "001"), TipoError::Prohibido},
   };
   for (const auto& k : casos) {
@@ -476,13 +486,15 @@ TEST_F(AccesoComandos, UnaCajaReservaSoloSuPropioBloque) {
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().tipo, k.tipo);
   }
-  EXPECT_EQ(contadores(), antes);
+  EXPECT_EQ(contadores(), al_principio);
 
-  // Another till gets a block of its own.
+  // Another till gets a block of its own, past the first.
   Context otra = caja("t:caja-otra");
+  test::dejar_entrar(reg_, otra);
   EXPECT_EQ(*reg_.invoke(otra, "reservar_secuenciales", reserva("NOTA_VENTA", 50)), (json{{"desde", 51}, {"hasta", 100}}));
 
-  // Once the till has made as many sales as its block held, it may take another.
+  // The till's sales take its numbers; once they are used up it may take
+  // another block, past every block held.
   const int64_t p = sql_int(
       "INSERT INTO productos (codigo, nombre, precio_venta, precio_costo, iva_porcentaje, stock_actual, activo) "
       "VALUES ('P1', 'Pan', 1.0, 0.5, 0, 1000, 1) RETURNING id");
@@ -496,15 +508,17 @@ TEST_F(AccesoComandos, UnaCajaReservaSoloSuPropioBloque) {
                         {"es_fiado", false}}}};
   sesion_admin();
   ASSERT_TRUE(reg_.invoke(una, "abrir_caja", {{"montoInicial", 0}}).has_value());
-  for (int i = 0; i < 49; ++i) {
+  for (int i = 1; i <= 49; ++i) {
     auto v = reg_.invoke(una, "registrar_venta", venta);
     ASSERT_TRUE(v.has_value()) << v.error();
+    ASSERT_EQ((*v)["venta"]["numero"], fmt::format("NV-{:09}", i));
   }
-  EXPECT_EQ(*reg_.invoke(una, "reservar_secuenciales", reserva("NOTA_VENTA", 50)), bloque);
+  EXPECT_EQ(*reg_.invoke(una, "reservar_secuenciales", reserva("NOTA_VENTA", 50)), (json{{"desde", 50}, {"hasta", 50}}));
   ASSERT_TRUE(reg_.invoke(una, "registrar_venta", venta).has_value());
   auto nuevo = reg_.invoke(una, "reservar_secuenciales", reserva("NOTA_VENTA", 50));
   ASSERT_TRUE(nuevo.has_value()) << nuevo.error();
-  EXPECT_EQ((*nuevo)["desde"], 151);
+  EXPECT_EQ(*nuevo, (json{{"desde", 101}, {"hasta", 150}}));
+  EXPECT_EQ(contadores(), al_principio);
 }
 
 // Purchases with nobody signed in were recorded under "ADMIN"; now they need

@@ -24,6 +24,7 @@
 #include "db/esquema.hpp"
 #include "fixtures/esquema_legado.hpp"
 #include "huella_db.hpp"
+#include "reglas/numeracion.hpp"
 #include "support/fixture.hpp"
 
 namespace pos {
@@ -109,8 +110,8 @@ const Lista kIndicesPropios = {
 // A table of our own, with the same prefix as our indexes: the running totals
 // of sold products and the per-day totals of the sales, and the triggers
 // that keep them.
-const Lista kTablasPropias = {"pos_bloques_de_caja", "pos_cajon_abierto_venta", "pos_fiado_dia", "pos_idempotencia", "pos_marcas_reparacion", "pos_movimientos_dia",
-                               "pos_retenciones_eliminadas", "pos_sesiones_red", "pos_sri_numeros_descartados",
+const Lista kTablasPropias = {"pos_bloques_de_numeros", "pos_cajon_abierto_venta", "pos_fiado_dia", "pos_idempotencia", "pos_marcas_reparacion", "pos_movimientos_dia", "pos_numeros_devueltos",
+                               "pos_retenciones_eliminadas", "pos_sesiones_red", "pos_sri_numeros_descartados", "pos_terminales_conocidos",
                                "pos_vendido_por_producto", "pos_ventas_dia", "pos_ventas_dia_cajero",
                                "pos_ventas_dia_cajero_producto", "pos_ventas_dia_costo",
                                "pos_ventas_dia_filtro", "pos_ventas_dia_filtro_partes", "pos_ventas_dia_iva",
@@ -1259,6 +1260,42 @@ TEST_F(Esquema, PlacasYChoferesSeRellenanDesdeLasGuias) {
   c.exec("INSERT INTO ventas (numero, tipo_estado, guia_placa, guia_chofer) VALUES ('G7', 'GUIA_REMISION', 'NEW-1', 'Eva')");
   pasada(c);
   EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM placa_chofer_asoc"), 2);
+}
+
+// Blocks tills held before are given back. Their reservation had moved their
+// point's counter past them and no sale took a number from them: the
+// counter goes back where the block began when nothing was numbered on the
+// point since, and the numbers nobody holds are the next sales' first (the
+// one the window took inside a block is its own).
+TEST_F(Esquema, LosBloquesDeCajaDeAntesDevuelvenSusNumeros) {
+  Conn& c = nueva();
+  c.exec(R"(
+    CREATE TABLE pos_bloques_de_caja (terminal TEXT NOT NULL, tipo_documento TEXT NOT NULL,
+      establecimiento TEXT NOT NULL, punto_emision TEXT NOT NULL, desde INTEGER NOT NULL, hasta INTEGER NOT NULL,
+      ultima_venta_id INTEGER NOT NULL, fecha TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+      PRIMARY KEY (terminal, tipo_documento, establecimiento, punto_emision));
+    INSERT INTO ventas (numero, total) VALUES ('NV-000000001', 1), ('NV-000000002', 1), ('NV-000000003', 1),
+                                              ('NV-000000053', 1);
+    INSERT INTO pos_bloques_de_caja VALUES ('t:a', 'NOTA_VENTA', '001', '002', 3, 52, 2, '2026-01-01 00:00:00'),
+                                           ('t:b', 'NOTA_VENTA', '001', '003', 54, 103, 4, '2026-01-01 00:00:00');
+    INSERT OR REPLACE INTO secuenciales (establecimiento_codigo, punto_emision_codigo, tipo_documento, secuencial)
+      VALUES ('001', '001', 'NOTA_VENTA', 4), ('001', '002', 'NOTA_VENTA', 54), ('001', '003', 'NOTA_VENTA', 104);
+  )");
+  pasada(c);
+  EXPECT_FALSE(c.table_exists("pos_bloques_de_caja"));
+  EXPECT_EQ(textos(c, "SELECT punto_emision_codigo || ':' || secuencial FROM secuenciales "
+                      "WHERE tipo_documento = 'NOTA_VENTA' ORDER BY punto_emision_codigo"),
+            (Lista{"001:4", "002:54", "003:54"}));
+  {
+    Transaction tx(c);
+    EXPECT_EQ(numeracion::secuencial_nota_venta(c, "001", "001"), 4);
+    EXPECT_EQ(numeracion::secuencial_nota_venta(c, "001", "003"), 5);
+    EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM pos_numeros_devueltos"), 47);
+    EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM pos_bloques_de_numeros"), 0);
+  }
+  // A second pass finds nothing more to do.
+  pasada(c);
+  EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM pos_bloques_de_numeros"), 2);
 }
 
 TEST_F(Esquema, EstablecimientoSeRecreaCuandoNoQuedaNinguno) {

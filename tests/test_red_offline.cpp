@@ -643,41 +643,57 @@ TEST_F(RedOfflineTest, NumerosReservadosNuncaSeRepitenEntreHilos) {
   EXPECT_EQ(*todos.rbegin(), 200);
 }
 
-// The server hands out consecutive blocks to its tills, each for its own
-// point, and numbers its own sales after them; a till asking again for the
-// block it holds gets that block back, never another one.
+// The server sets aside blocks for its tills that never overlap, each for
+// its own point, and moves no counter doing it; a till asking again for the
+// block it holds gets what is left of it, never another one.
 TEST_F(RedOfflineTest, ElServidorReservaBloquesSinSolaparse) {
-  auto caja = [this](const std::string& terminal) { return test::como_caja_de_red(ctx_, terminal); };
+  auto caja = [this](const std::string& terminal) {
+    Context c = test::como_caja_de_red(ctx_, terminal);
+    test::dejar_entrar(reg_, c);
+    return c;
+  };
+  auto contadores_movidos = [this] {
+    return sql_int("SELECT COUNT(*) FROM secuenciales WHERE tipo_documento = 'NOTA_VENTA' AND secuencial <> 1");
+  };
   Context una = caja("t:caja-una");
   json args = {{"establecimiento", "001"}, {"puntoEmision", "002"}, {"tipoDocumento", "NOTA_VENTA"}, {"cantidad", 50}};
   EXPECT_EQ(*reg_.invoke(una, "reservar_secuenciales", args), (json{{"desde", 1}, {"hasta", 50}}));
   EXPECT_EQ(*reg_.invoke(una, "reservar_secuenciales", args), (json{{"desde", 1}, {"hasta", 50}}));
-  args["cantidad"] = 0;
-  EXPECT_EQ(*reg_.invoke(una, "reservar_secuenciales", args), (json{{"desde", 1}, {"hasta", 50}}));
-  args["cantidad"] = -5;
-  EXPECT_FALSE(reg_.invoke(una, "reservar_secuenciales", args).has_value());
-  args["cantidad"] = 50.0;
-  auto mal = reg_.invoke(una, "reservar_secuenciales", args);
-  ASSERT_FALSE(mal.has_value());
-  EXPECT_NE(mal.error().texto().find("cantidad"), std::string::npos);
-  EXPECT_EQ(sql_int("SELECT secuencial FROM secuenciales WHERE punto_emision_codigo = '002' AND tipo_documento = "
-                    "'NOTA_VENTA'"),
-            51);
+  for (const json& mala : {json(0), json(-5), json(50.0)}) {
+    SCOPED_TRACE(mala.dump());
+    args["cantidad"] = mala;
+    auto r = reg_.invoke(una, "reservar_secuenciales", args);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_NE(r.error().texto().find(mala.is_number_float() ? "cantidad" : "entre 1 y 50"), std::string::npos)
+        << r.error().texto();
+  }
+  EXPECT_EQ(contadores_movidos(), 0);
 
+  // Eight tills at once, each with its own user: eight blocks side by side.
   args["cantidad"] = 10;
-  std::vector<json> bloques(8);
+  std::vector<Context> cajas;
+  for (int i = 0; i < 8; ++i) {
+    cajas.push_back(caja("t:caja-" + std::to_string(i)));
+    cajas.back().sesion = std::make_shared<SesionState>();
+    cajas.back().sesion->set(SesionActiva{100 + i, "Cajero " + std::to_string(i), "CAJERO", "{}"});
+  }
+  std::vector<json> bloques(cajas.size());
   std::vector<std::thread> hilos;
-  for (size_t i = 0; i < bloques.size(); ++i)
+  for (size_t i = 0; i < cajas.size(); ++i)
     hilos.emplace_back([&, i] {
-      Context c = caja("t:caja-" + std::to_string(i));
-      bloques[i] = *reg_.invoke(c, "reservar_secuenciales", args);
+      auto r = reg_.invoke(cajas[i], "reservar_secuenciales", args);
+      bloques[i] = r ? *r : json(r.error().texto());
     });
   for (auto& t : hilos) t.join();
   std::set<int64_t> numeros;
-  for (const auto& b : bloques)
+  for (const auto& b : bloques) {
+    ASSERT_TRUE(b.is_object()) << b.dump();
     for (int64_t n = b["desde"]; n <= b["hasta"].get<int64_t>(); ++n) numeros.insert(n);
+  }
   EXPECT_EQ(numeros.size(), 80u);
   EXPECT_EQ(*numeros.begin(), 51);
+  EXPECT_EQ(*numeros.rbegin(), 130);
+  EXPECT_EQ(contadores_movidos(), 0);
 }
 
 }  // namespace

@@ -301,7 +301,7 @@ TEST_F(RedServidorTest, UnaCajaEsQuienDiceSuSecretoNoSuCabecera) {
   ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}}, "corto")["ok"], true);
   probar(std::nullopt);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM caja"), 0);
-  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pos_bloques_de_caja"), 0);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pos_bloques_de_numeros"), 0);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM config WHERE value = 'Intruso'"), 0);
   // Kept as its hash, never in clear.
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pos_sesiones_red WHERE huella_secreto = '" + sha256_hex(de_a) + "'"), 1);

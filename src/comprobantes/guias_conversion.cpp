@@ -112,7 +112,7 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
   const numeracion::PuntoEmision punto = numeracion::punto_del_llamante(c, ctx);
   const std::string& est = punto.establecimiento;
   const std::string& pto = punto.punto_emision;
-  const int64_t sec = numeracion::secuencial_nota_venta(c, est, pto);
+  const int64_t sec = numeracion::secuencial_nota_venta(c, est, pto, ctx.terminal);
   const std::string numero = numeracion::numero_de_secuencial(est, pto, "NOTA_VENTA", sec);
 
   std::map<int64_t, ItemOverride> cambios;
@@ -235,9 +235,6 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
           venta_id, d.producto_id, d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, d.subtotal,
           d.info_adicional, d.iva_incluido);
   c.run("UPDATE ventas SET estado = 'FACTURADA' WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION'", a.guia_id);
-  c.run(R"(UPDATE secuenciales SET secuencial = ?1
-           WHERE establecimiento_codigo = ?2 AND punto_emision_codigo = ?3 AND tipo_documento = 'NOTA_VENTA')",
-        sec + 1, est, pto);
   if (es_fiado) crear_cuenta_por_cobrar(c, g.cliente_id, venta_id, total);
 
   VentaCompleta out;

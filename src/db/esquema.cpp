@@ -3219,23 +3219,58 @@ void claves_de_cobros_de_restaurante(Conn& c) {
 }
 
 // The block of sales-note numbers each till of the network holds (one per
-// till and point), with the last sale of the installation when it was given:
-// a till is given another only once it has made as many sales since.
+// till), where its next number is, whose sign-in reserved it and when a sale
+// last took a number from it; and the numbers blocks gave back, which the
+// next sales take first (reglas/numeracion).
 void bloques_de_numeros_de_caja(Conn& c) {
   c.try_exec(R"(
-CREATE TABLE IF NOT EXISTS pos_bloques_de_caja (
+CREATE TABLE IF NOT EXISTS pos_bloques_de_numeros (
   terminal TEXT NOT NULL,
   tipo_documento TEXT NOT NULL,
   establecimiento TEXT NOT NULL,
   punto_emision TEXT NOT NULL,
   desde INTEGER NOT NULL,
   hasta INTEGER NOT NULL,
-  ultima_venta_id INTEGER NOT NULL,
-  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime')),
-  PRIMARY KEY (terminal, tipo_documento, establecimiento, punto_emision)
+  siguiente INTEGER NOT NULL,
+  usuario_id INTEGER NOT NULL,
+  usado_at TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  PRIMARY KEY (terminal, tipo_documento)
 );
+CREATE TABLE IF NOT EXISTS pos_numeros_devueltos (
+  tipo_documento TEXT NOT NULL,
+  numero INTEGER NOT NULL,
+  PRIMARY KEY (tipo_documento, numero)
+) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS idx_pos_caja_terminal ON caja(terminal);
 )");
+  if (!c.table_exists("pos_bloques_de_caja")) return;
+  // Blocks kept before: their reservation moved their point's sequence past
+  // them and no sale took a number from them. The sequence goes back to
+  // where the block began when nothing was numbered on the point since (the
+  // last block first), and each block is kept as one that lapsed, so the
+  // next sale gives back what it left unused.
+  Transaction tx(c);
+  struct Viejo {
+    std::string terminal, est, pto;
+    int64_t desde, hasta;
+  };
+  std::vector<Viejo> viejos;
+  {
+    auto st = c.prepare(R"(SELECT terminal, establecimiento, punto_emision, desde, hasta FROM pos_bloques_de_caja
+                           WHERE tipo_documento = 'NOTA_VENTA' AND desde <= hasta ORDER BY hasta DESC)");
+    while (st.step()) viejos.push_back({st.text(0), st.text(1), st.text(2), st.i64(3), st.i64(4)});
+  }
+  for (const auto& v : viejos) {
+    c.run(R"(UPDATE secuenciales SET secuencial = ?1 WHERE establecimiento_codigo = ?2 AND punto_emision_codigo = ?3
+               AND tipo_documento = 'NOTA_VENTA' AND secuencial = ?4)",
+          v.desde, v.est, v.pto, v.hasta + 1);
+    c.run(R"(INSERT OR IGNORE INTO pos_bloques_de_numeros
+               (terminal, tipo_documento, establecimiento, punto_emision, desde, hasta, siguiente, usuario_id, usado_at)
+             VALUES (?1, 'NOTA_VENTA', ?2, ?3, ?4, ?5, ?4, 0, '2000-01-01 00:00:00'))",
+          v.terminal, v.est, v.pto, v.desde, v.hasta);
+  }
+  c.exec("DROP TABLE pos_bloques_de_caja");
+  tx.commit();
 }
 
 // What a receivable was when it was born, the credit its sale gave, kept

@@ -14,6 +14,12 @@ CREATE TABLE IF NOT EXISTS pos_sesiones_red (
 ))");
   // A database made before sessions carried their secret.
   c.try_exec("ALTER TABLE pos_sesiones_red ADD COLUMN huella_secreto TEXT NOT NULL DEFAULT ''");
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS pos_terminales_conocidos (
+  terminal TEXT PRIMARY KEY,
+  usuario_id INTEGER NOT NULL,
+  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+))");
 }
 
 std::optional<SesionGuardada> leer(Conn& c, std::string_view terminal) {
@@ -34,6 +40,15 @@ void guardar(Conn& c, std::string_view terminal, const std::optional<SesionActiv
           clave, s->usuario_id, std::string(huella_secreto));
   else
     c.run("DELETE FROM pos_sesiones_red WHERE terminal = ?1", clave);
+}
+
+void conocer(Conn& c, std::string_view terminal, int64_t usuario_id) {
+  c.run("INSERT OR IGNORE INTO pos_terminales_conocidos (terminal, usuario_id) VALUES (?1, ?2)", sha256_hex(terminal),
+        usuario_id);
+}
+
+bool conocido(Conn& c, std::string_view terminal) {
+  return c.scalar_i64("SELECT 1 FROM pos_terminales_conocidos WHERE terminal = ?1", sha256_hex(terminal)).has_value();
 }
 
 }  // namespace pos::sesiones_red

@@ -1,7 +1,8 @@
 #pragma once
 // The signed-in user of each terminal of the shop's network, kept so that a
 // restart of the server does not sign every till out (a till replaying its
-// queue after the restart still sells as its user). A terminal is named by
+// queue after the restart still sells as its user), and the terminals an
+// administrator signed in at. A terminal is named by
 // the hash of the random id it sends, never by the id itself; its session by
 // the hash of the secret the server handed that till when it signed in,
 // never by the secret itself.
@@ -33,5 +34,11 @@ std::optional<SesionGuardada> leer(Conn& c, std::string_view terminal);
 // of its secret.
 void guardar(Conn& c, std::string_view terminal, const std::optional<SesionActiva>& s,
              std::string_view huella_secreto);
+
+// Records that an administrator signed in at `terminal` (the owner let that
+// till in): a till reserves numbers only once the server knows it.
+void conocer(Conn& c, std::string_view terminal, int64_t usuario_id);
+// Whether an administrator ever signed in at `terminal`.
+bool conocido(Conn& c, std::string_view terminal);
 
 }  // namespace pos::sesiones_red

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
+#include <vector>
 
 #include "app/ajustes.hpp"
 
@@ -33,34 +35,150 @@ int64_t mayor_nota_venta(Conn& c) {
       .value_or(0);
 }
 
-int64_t secuencial_nota_venta(Conn& c, std::string_view est, std::string_view pto) {
-  int64_t sec = leer_secuencial(c, est, pto, "NOTA_VENTA");
+namespace {
+
+// Whether a block is still its till's: a sale took a number from it (or it
+// was reserved) within the last kHorasDeUnBloque hours.
+#define POS_BLOQUE_VIGENTE "usado_at >= datetime('now', 'localtime', '-12 hours')"
+static_assert(kHorasDeUnBloque == 12, "POS_BLOQUE_VIGENTE names the hours");
+
+bool nota_venta_guardada(Conn& c, int64_t n) {
+  return c
+      .scalar_i64("SELECT 1 FROM ventas WHERE numero LIKE 'NV-%' AND CAST(SUBSTR(numero, 4) AS INTEGER) = ?1 LIMIT 1", n)
+      .has_value();
+}
+
+int64_t mayor_nota_venta_o_cero(Conn& c) {
   int64_t maximo = 0;
-  try {
-    maximo = mayor_nota_venta(c);
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
+  ignorar_fallo([&] { maximo = mayor_nota_venta(c); });
+  return maximo;
+}
+
+// The first `cantidad` numbers from `desde` on that no till's block holds.
+int64_t pasado_los_bloques(Conn& c, int64_t desde, int64_t cantidad) {
+  auto st = c.prepare(R"(SELECT siguiente, hasta FROM pos_bloques_de_numeros
+                         WHERE tipo_documento = 'NOTA_VENTA' AND hasta >= ?1 ORDER BY siguiente)");
+  st.bind_all(desde);
+  // The blocks never overlap: in their order, each one the run reaches
+  // pushes it past its end.
+  while (st.step())
+    if (st.i64(0) <= desde + cantidad - 1 && st.i64(1) >= desde) desde = st.i64(1) + 1;
+  return desde;
+}
+
+// What the block of `terminal` left unused, from `desde` to `hasta`: the
+// numbers below the highest stored are listed to be taken next; those above
+// it are the series' own again, since the series numbers past the highest.
+void devolver_numeros(Conn& c, std::string_view terminal, int64_t desde, int64_t hasta) {
+  const int64_t maximo = mayor_nota_venta_o_cero(c);
+  for (int64_t n = desde; n <= std::min(hasta, maximo); ++n)
+    if (!nota_venta_guardada(c, n))
+      c.run("INSERT OR IGNORE INTO pos_numeros_devueltos (tipo_documento, numero) VALUES ('NOTA_VENTA', ?1)", n);
+  c.run("DELETE FROM pos_bloques_de_numeros WHERE terminal = ?1 AND tipo_documento = 'NOTA_VENTA'", terminal);
+}
+
+// Gives back every block that lapsed.
+void devolver_vencidos(Conn& c) {
+  std::vector<std::tuple<std::string, int64_t, int64_t>> vencidos;
+  {
+    auto st = c.prepare("SELECT terminal, siguiente, hasta FROM pos_bloques_de_numeros WHERE NOT (" POS_BLOQUE_VIGENTE ")");
+    while (st.step()) vencidos.emplace_back(st.text(0), st.i64(1), st.i64(2));
   }
-  if (maximo >= sec) {
-    sec = maximo + 1;
-    try {
-      c.run(R"(UPDATE secuenciales SET secuencial = ?1
-               WHERE establecimiento_codigo = ?2 AND punto_emision_codigo = ?3 AND tipo_documento = 'NOTA_VENTA')",
-            sec, est, pto);
-    } catch (const DbError& e) {
-      tolerar_fallo(e);
-    }
+  for (const auto& [terminal, desde, hasta] : vencidos) devolver_numeros(c, terminal, desde, hasta);
+}
+
+// The next number of the block `terminal` holds, taken; nothing when it holds
+// none or has none left (the used-up block is let go).
+std::optional<int64_t> del_bloque(Conn& c, std::string_view terminal) {
+  auto bloque = bloque_de_caja(c, terminal);
+  if (!bloque) return std::nullopt;
+  int64_t n = bloque->desde;
+  // Nobody else numbers inside a till's block; a number stored there all
+  // the same (a hand edit) is passed over, never given twice.
+  while (n <= bloque->hasta && nota_venta_guardada(c, n)) ++n;
+  if (n >= bloque->hasta) {
+    c.run("DELETE FROM pos_bloques_de_numeros WHERE terminal = ?1 AND tipo_documento = 'NOTA_VENTA'", terminal);
+    if (n > bloque->hasta) return std::nullopt;
+  } else {
+    c.run(R"(UPDATE pos_bloques_de_numeros SET siguiente = ?2, usado_at = datetime('now', 'localtime')
+             WHERE terminal = ?1 AND tipo_documento = 'NOTA_VENTA')",
+          terminal, n + 1);
   }
+  return n;
+}
+
+// The lowest number given back, taken.
+std::optional<int64_t> devuelto(Conn& c) {
+  for (;;) {
+    auto n = c.scalar_i64("SELECT MIN(numero) FROM pos_numeros_devueltos WHERE tipo_documento = 'NOTA_VENTA'");
+    if (!n) return std::nullopt;
+    c.run("DELETE FROM pos_numeros_devueltos WHERE tipo_documento = 'NOTA_VENTA' AND numero = ?1", *n);
+    if (!nota_venta_guardada(c, *n)) return n;
+  }
+}
+
+}  // namespace
+
+int64_t secuencial_nota_venta(Conn& c, std::string_view est, std::string_view pto, std::string_view terminal) {
+  devolver_vencidos(c);
+  if (!terminal.empty())
+    if (auto n = del_bloque(c, terminal)) return *n;
+  if (auto n = devuelto(c)) return *n;
+  int64_t sec = std::max(leer_secuencial(c, est, pto, "NOTA_VENTA"), mayor_nota_venta_o_cero(c) + 1);
+  sec = pasado_los_bloques(c, sec, 1);
+  c.run(R"(UPDATE secuenciales SET secuencial = ?1
+           WHERE establecimiento_codigo = ?2 AND punto_emision_codigo = ?3 AND tipo_documento = 'NOTA_VENTA')",
+        sec + 1, est, pto);
   return sec;
 }
 
-int64_t reservar_bloque(Conn& c, std::string_view est, std::string_view pto, std::string_view tipo, int64_t cantidad) {
-  const int64_t desde = tipo == "NOTA_VENTA" ? secuencial_nota_venta(c, est, pto) : leer_secuencial(c, est, pto, tipo);
-  c.run(R"(UPDATE secuenciales SET secuencial = ?1
-           WHERE establecimiento_codigo = ?2 AND punto_emision_codigo = ?3 AND tipo_documento = ?4)",
-        desde + cantidad, est, pto, tipo);
-  return desde;
+std::optional<BloqueDeCaja> bloque_de_caja(Conn& c, std::string_view terminal) {
+  auto st = c.prepare("SELECT siguiente, hasta FROM pos_bloques_de_numeros WHERE terminal = ?1 AND "
+                      "tipo_documento = 'NOTA_VENTA' AND " POS_BLOQUE_VIGENTE);
+  st.bind_all(terminal);
+  if (!st.step() || st.i64(0) > st.i64(1)) return std::nullopt;
+  return BloqueDeCaja{st.i64(0), st.i64(1)};
 }
+
+BloqueDeCaja reservar_bloque_de_caja(Conn& c, std::string_view terminal, std::string_view est, std::string_view pto,
+                                     int64_t usuario_id, int64_t cantidad) {
+  devolver_vencidos(c);
+  // What the series gives next (the numbers given back lie below it).
+  const int64_t guardado = c.scalar_i64(R"(SELECT secuencial FROM secuenciales WHERE establecimiento_codigo = ?1
+                                             AND punto_emision_codigo = ?2 AND tipo_documento = 'NOTA_VENTA')",
+                                        est, pto)
+                               .value_or(1);
+  const int64_t inicio = std::max(guardado, mayor_nota_venta_o_cero(c) + 1);
+  const int64_t desde = pasado_los_bloques(c, inicio, cantidad);
+  const BloqueDeCaja b{desde, desde + cantidad - 1};
+  c.run(R"(INSERT OR REPLACE INTO pos_bloques_de_numeros
+             (terminal, tipo_documento, establecimiento, punto_emision, desde, hasta, siguiente, usuario_id, usado_at)
+           VALUES (?1, 'NOTA_VENTA', ?2, ?3, ?4, ?5, ?4, ?6, datetime('now', 'localtime')))",
+        terminal, est, pto, b.desde, b.hasta, usuario_id);
+  return b;
+}
+
+int64_t numeros_reservados_de(Conn& c, int64_t usuario_id, std::string_view salvo_terminal) {
+  return c
+      .scalar_i64("SELECT COALESCE(SUM(hasta - siguiente + 1), 0) FROM pos_bloques_de_numeros WHERE usuario_id = ?1 "
+                  "AND terminal <> ?2 AND siguiente <= hasta AND " POS_BLOQUE_VIGENTE,
+                  usuario_id, salvo_terminal)
+      .value_or(0);
+}
+
+void devolver_bloque_de_caja(Conn& c, std::string_view terminal) {
+  int64_t desde = 0, hasta = -1;
+  {
+    auto st = c.prepare("SELECT siguiente, hasta FROM pos_bloques_de_numeros WHERE terminal = ?1 AND tipo_documento = 'NOTA_VENTA'");
+    st.bind_all(terminal);
+    if (!st.step()) return;
+    desde = st.i64(0);
+    hasta = st.i64(1);
+  }
+  devolver_numeros(c, terminal, desde, hasta);
+}
+
+#undef POS_BLOQUE_VIGENTE
 
 std::string numero_documento(std::string_view prefijo, int64_t valor, int digitos) {
   return fmt::format("{}-{:0{}}", prefijo, valor, digitos);
@@ -204,8 +322,8 @@ std::optional<int64_t> ultimo_numero_emitido(Conn& c, std::string_view est, std:
                                              std::string_view tipo) {
   const SerieConocida* serie = serie_conocida(tipo);
   if (!serie) return std::nullopt;
-  // The sales notes are numbered past the highest "NV-" number stored,
-  // whatever its point (secuencial_nota_venta): that is the number counted.
+  // The sales notes are one series for every point: the highest "NV-"
+  // number stored is the number counted.
   if (tipo == "NOTA_VENTA") {
     const int64_t n = mayor_nota_venta(c);
     return n > 0 ? std::optional(n) : std::nullopt;
@@ -239,7 +357,11 @@ int64_t proximo_secuencial(Conn& c, std::string_view est, std::string_view pto, 
                                   WHERE establecimiento_codigo = ?1 AND punto_emision_codigo = ?2 AND tipo_documento = ?3)",
                                est, pto, tipo);
   int64_t sec = guardado.value_or(1);
-  if (tipo == "NOTA_VENTA") sec = std::max(sec, mayor_nota_venta(c) + 1);
+  if (tipo == "NOTA_VENTA") {
+    // Taken as the window's next sale would take it, and put back.
+    Transaction sin_guardar(c);
+    sec = secuencial_nota_venta(c, est, pto);
+  }
   return sec;
 }
 

@@ -39,18 +39,54 @@ void avanzar_secuencial(Conn& c, std::string_view est, std::string_view pto, std
 // Throws DbError.
 int64_t mayor_nota_venta(Conn& c);
 
-// The sequence of the next sales note of (est, pto): the stored sequence, but
-// never at or below the highest "NV-" number stored, so numbers stay unique
-// across terminals whose sequences overlap (the stored sequence is then
-// raised to it). Throws DbError only from reading the sequence.
-int64_t secuencial_nota_venta(Conn& c, std::string_view est, std::string_view pto);
+// The sales notes are one series ("NV-") for every point and every till.
+// The number the next sales note of the caller takes, taken: first from the
+// block of numbers the caller holds (a till of the shop's network, named
+// `terminal`; see reservar_bloque_de_caja), the block moving on; else the
+// lowest number given back (what a block left unused); else the series: the
+// stored sequence of (est, pto), never at or below the highest "NV-" number
+// stored, stepped over every block a till holds, the sequence then left
+// right after it. A block left unused for kHorasDeUnBloque hours is given
+// back first. The caller holds the Database lock, inside the transaction
+// that stores the sale (a failed save takes no number). Throws DbError.
+int64_t secuencial_nota_venta(Conn& c, std::string_view est, std::string_view pto, std::string_view terminal = {});
+
+// The numbers a till holds of the sales-note series, both included.
+struct BloqueDeCaja {
+  int64_t desde = 0;
+  int64_t hasta = 0;
+  bool operator==(const BloqueDeCaja&) const = default;
+};
+
+// A block no sale took a number from for this many hours is given back.
+constexpr int kHorasDeUnBloque = 12;
+
+// The numbers left in the block `terminal` holds; nothing when it holds none
+// or its block lapsed. Throws DbError.
+std::optional<BloqueDeCaja> bloque_de_caja(Conn& c, std::string_view terminal);
+
+// Sets aside `cantidad` sales-note numbers for the till `terminal` (which
+// holds none), signed in as `usuario_id` and numbering on (est, pto): the
+// first run of numbers past what the series has given and past every other
+// till's block. No sequence moves: the window and the other tills number on
+// around it, and what the till leaves unused is given back. The caller holds
+// the Database lock inside a transaction. Throws DbError.
+BloqueDeCaja reservar_bloque_de_caja(Conn& c, std::string_view terminal, std::string_view est, std::string_view pto,
+                                     int64_t usuario_id, int64_t cantidad);
+
+// The numbers left in the blocks held for `usuario_id` at tills other than
+// `salvo_terminal`. Throws DbError.
+int64_t numeros_reservados_de(Conn& c, int64_t usuario_id, std::string_view salvo_terminal);
+
+// Gives back what the block of `terminal` left unused (its till signed out):
+// the next sales notes take those numbers first. Throws DbError.
+void devolver_bloque_de_caja(Conn& c, std::string_view terminal);
 
 // The highest number already given to a document counted by the sequence
 // (est, pto, tipo), read from the documents themselves; nothing when none was
 // issued or the type's documents are not kept in this database. Every
 // counter the system numbers from is known here (see tipos_de_secuencial):
-// the sales notes ("NV-", one series for every point, as
-// secuencial_nota_venta numbers them), the internal returns ("DEV-EEE-PPP-"),
+// the sales notes ("NV-", one series for every point: the highest stored), the internal returns ("DEV-EEE-PPP-"),
 // the delivery notes, drafts and quotations ("NE-", "BR-", "COT-") and the
 // electronic documents ("EEE-PPP-"). Electronic
 // invoices, delivery guides and credit notes are told apart by environment
@@ -59,13 +95,6 @@ int64_t secuencial_nota_venta(Conn& c, std::string_view est, std::string_view pt
 // position (POS_SQL_CLAVE_LEGIBLE) for every kind and environment. Reads
 // through indexes. Throws DbError.
 std::optional<int64_t> ultimo_numero_emitido(Conn& c, std::string_view est, std::string_view pto, std::string_view tipo);
-
-// Hands out `cantidad` numbers of the sequence at once (a terminal that will
-// number documents while it cannot reach this installation): answers the
-// first; the sequence goes on after the last. Sales notes start past every
-// "NV-" number stored, as secuencial_nota_venta does. The caller holds the
-// Database lock inside a transaction. Throws DbError.
-int64_t reservar_bloque(Conn& c, std::string_view est, std::string_view pto, std::string_view tipo, int64_t cantidad);
 
 // "<prefijo>-" and the value with leading zeros up to `digitos` digits.
 std::string numero_documento(std::string_view prefijo, int64_t valor, int digitos);
@@ -81,8 +110,9 @@ std::string numero_de_secuencial(std::string_view est, std::string_view pto, std
 std::string_view nombre_de_documento(std::string_view tipo);
 
 // The number the next document of the sequence (est, pto, tipo) takes, as its
-// numbering will give it: the stored value, and for sales notes never at or
-// below the highest "NV-" number stored. Writes nothing. Throws DbError.
+// numbering will give it: the stored value; for sales notes the number
+// secuencial_nota_venta gives the window. Leaves nothing written (the
+// caller holds the writing connection). Throws DbError.
 int64_t proximo_secuencial(Conn& c, std::string_view est, std::string_view pto, std::string_view tipo);
 
 // An establishment and emission point: the pair a document is numbered on.

@@ -8,7 +8,9 @@
 #include "db/abrir_db.hpp"
 #include "db/fallos_de_registro.hpp"
 #include "db/filas.hpp"
+#include "db/sesiones_red.hpp"
 #include "records/setup.hpp"
+#include "reglas/numeracion.hpp"
 #include "reglas/pin.hpp"
 #include "usuarios/limite_intentos.hpp"
 #include "util/texto.hpp"
@@ -199,6 +201,10 @@ Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
   // The kept copy that survives a restart is the window's session; a
   // terminal's or a phone's session lives only with its caller.
   if (ctx.llamante == Llamante::Ventana) persistir_sesion(*c, s);
+  // An administrator signed in at a till of the network: the owner let that
+  // till in, and from now on it may reserve numbers.
+  if (ctx.llamante == Llamante::Terminal && !ctx.terminal.empty() && s.rol == "ADMIN")
+    ignorar_fallo([&] { sesiones_red::conocer(*c, ctx.terminal, s.usuario_id); });
   return sesion_con_permisos(s);
 }
 
@@ -224,6 +230,14 @@ Result<std::optional<SesionConPermisos>> obtener_sesion_actual(Context& ctx, Sin
 
 Result<std::nullptr_t> cerrar_sesion(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
+  // A till's own session ends: the numbers its block left unused go back to
+  // the shop's series. (A caller without the till's secret ends nothing.)
+  if (ctx.llamante == Llamante::Terminal && !ctx.terminal.empty() && ctx.sesion->get())
+    ignorar_fallo([&] {
+      Transaction tx(*c);
+      numeracion::devolver_bloque_de_caja(*c, ctx.terminal);
+      tx.commit();
+    });
   ctx.sesion->set(std::nullopt);
   // The window's kept copy goes too, whatever sesion_persistente says.
   if (ctx.llamante == Llamante::Ventana) borrar_sesion_guardada(*c);

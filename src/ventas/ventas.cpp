@@ -628,7 +628,7 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   if (ajustes::multi_almacen_activo(c))
     ignorar_fallo([&] { establecimiento_id = c.scalar_i64("SELECT id FROM establecimientos WHERE codigo = ?1", est); });
 
-  const int64_t sec = numeracion::secuencial_nota_venta(c, est, pto);
+  const int64_t sec = numeracion::secuencial_nota_venta(c, est, pto, origen.terminal);
   const std::string numero = numeracion::numero_de_secuencial(est, pto, "NOTA_VENTA", sec);
 
   // Amount received: an empty amount on a cash or card sale means exact payment.
@@ -699,8 +699,6 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
     r.info_adicional = d.info_adicional;
     detalles.push_back(std::move(r));
   }
-
-  avanzar_secuencial(c, est, pto, "NOTA_VENTA");
 
   if (v.es_fiado) crear_cuenta_por_cobrar(c, cliente_id, venta_id, t.total);
 

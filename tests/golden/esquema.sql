@@ -632,16 +632,17 @@ CREATE TABLE placa_chofer_asoc (
   UNIQUE (placa, chofer)
 );
 
-CREATE TABLE pos_bloques_de_caja (
+CREATE TABLE pos_bloques_de_numeros (
   terminal TEXT NOT NULL,
   tipo_documento TEXT NOT NULL,
   establecimiento TEXT NOT NULL,
   punto_emision TEXT NOT NULL,
   desde INTEGER NOT NULL,
   hasta INTEGER NOT NULL,
-  ultima_venta_id INTEGER NOT NULL,
-  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime')),
-  PRIMARY KEY (terminal, tipo_documento, establecimiento, punto_emision)
+  siguiente INTEGER NOT NULL,
+  usuario_id INTEGER NOT NULL,
+  usado_at TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  PRIMARY KEY (terminal, tipo_documento)
 );
 
 CREATE TABLE pos_cajon_abierto_venta (
@@ -676,6 +677,12 @@ CREATE TABLE pos_movimientos_dia (
   salidas INTEGER NOT NULL DEFAULT 0,
   valor_entradas INTEGER NOT NULL DEFAULT 0,
   valor_salidas INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE pos_numeros_devueltos (
+  tipo_documento TEXT NOT NULL,
+  numero INTEGER NOT NULL,
+  PRIMARY KEY (tipo_documento, numero)
 );
 
 CREATE TABLE pos_retenciones_eliminadas (
@@ -713,6 +720,12 @@ CREATE TABLE pos_sri_numeros_descartados (
   documento_id INTEGER NOT NULL,
   clave_acceso TEXT NOT NULL,
   mensaje TEXT NOT NULL,
+  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+
+CREATE TABLE pos_terminales_conocidos (
+  terminal TEXT PRIMARY KEY,
+  usuario_id INTEGER NOT NULL,
   fecha TEXT NOT NULL DEFAULT (datetime('now','localtime'))
 );
 
