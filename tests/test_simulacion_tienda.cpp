@@ -405,6 +405,8 @@ class SimulacionTienda : public EmisionSriTest {
     red.llamar = [this](const std::string& c, const json& a) { return por_la_caja_de_red(c, a); };
     red.cajon = 1;
     cajeros_.push_back(std::move(red));
+    // The owner lets the till in: an administrator signs in at it once.
+    ASSERT_TRUE(cajeros_[1].llamar("iniciar_sesion", {{"pin", "8526"}}));
     iniciar_sesion_de_la_caja_de_red();
 
     telefono_id_ =
@@ -422,6 +424,12 @@ class SimulacionTienda : public EmisionSriTest {
   void iniciar_sesion_de_la_caja_de_red() {
     auto s = cajeros_[1].llamar("iniciar_sesion", {{"pin", "4321"}});
     ASSERT_TRUE(s) << s.error().texto();
+    // As the till does at each sign-in: a block of sales-note numbers.
+    auto b = cajeros_[1].llamar("reservar_secuenciales", {{"establecimiento", kEstablecimientoDeLaCaja},
+                                                          {"puntoEmision", kPuntoDeLaCaja},
+                                                          {"tipoDocumento", "NOTA_VENTA"},
+                                                          {"cantidad", 50}});
+    ASSERT_TRUE(b) << b.error().texto();
   }
   void iniciar_sesion_del_telefono() {
     // The phone picks its user from the list, which names each by a reference.
@@ -1520,6 +1528,10 @@ class SimulacionTienda : public EmisionSriTest {
     }
     fondo_.clear();
     consultas_en_fondo();
+    // The copy holds the till's session of that time, whose secret the till
+    // no longer has (it signed in again since): an administrator takes the
+    // till over, as the refusal asks.
+    ASSERT_TRUE(cajeros_[1].llamar("iniciar_sesion", {{"pin", "8526"}}));
     iniciar_sesion_de_la_caja_de_red();
     iniciar_sesion_del_telefono();
     hay_respaldo_ = false;
@@ -1785,6 +1797,21 @@ class SimulacionTienda : public EmisionSriTest {
                 mayor + 1)
           << paso_ << ": the counter of " << serie << " moved past its last document (a number spent elsewhere)";
     }
+    // The sales notes are one series, the till's too: each number on one
+    // sale, and every number from the first to the highest is a sale's, set
+    // aside in a till's block or given back to be taken next.
+    EXPECT_EQ(sql_text("SELECT COALESCE(group_concat(numero), '') FROM (SELECT numero FROM ventas WHERE numero LIKE "
+                       "'NV-%' GROUP BY numero HAVING COUNT(*) > 1)"),
+              "")
+        << paso_ << ": a sales-note number on two sales";
+    EXPECT_EQ(sql_text(R"(WITH RECURSIVE nv(x) AS (SELECT CAST(SUBSTR(numero, 4) AS INTEGER) FROM ventas
+                                                   WHERE numero LIKE 'NV-%'),
+                            n(x) AS (SELECT MIN(x) FROM nv UNION ALL SELECT x + 1 FROM n WHERE x < (SELECT MAX(x) FROM nv))
+                          SELECT COALESCE(group_concat(x), '') FROM n
+                          WHERE x NOT IN (SELECT x FROM nv) AND x NOT IN (SELECT numero FROM pos_numeros_devueltos)
+                            AND NOT EXISTS (SELECT 1 FROM pos_bloques_de_numeros WHERE x BETWEEN siguiente AND hasta))"),
+              "")
+        << paso_ << ": numbers of the sales-note series that no sale holds, no till keeps and nobody takes next";
     // The till's sales are numbered on its own point (a delivery guide the
     // window registered and the till charged keeps the window's).
     EXPECT_EQ(sql_text("SELECT COALESCE(group_concat(v.numero || ' ' || COALESCE(v.establecimiento, '') || '-' || "
@@ -2632,6 +2659,9 @@ class SimulacionTienda : public EmisionSriTest {
       reloj::fijar(manana + 10 * 3600);
       paso_ = "semilla " + std::to_string(semilla) + ", cierre del " + dia_;
       cerrar_cajas();
+      // The till's cashier signs out (what the till's block left goes back) and in again.
+      exigir(cajeros_[1], "cerrar_sesion", json::object());
+      iniciar_sesion_de_la_caja_de_red();
       reporte_del_dia();
       comprobar_todo();
       if (HasFailure()) return;
