@@ -95,7 +95,7 @@ const Lista kIndicesPropios = {
     "idx_pos_sri_descartados_numero",
     "idx_pos_idempotencia_created_at",
     "idx_pos_transferencias_pendientes",
-    "idx_pos_ventas_anuladas", "idx_pos_ventas_banco", "idx_pos_ventas_cajero_fecha", "idx_pos_ventas_creada", "idx_pos_ventas_en_sri", "idx_pos_ventas_guias",
+    "idx_pos_ventas_anuladas", "idx_pos_ventas_anuladas_en_su_dia", "idx_pos_ventas_banco", "idx_pos_ventas_cajero_fecha", "idx_pos_ventas_creada", "idx_pos_ventas_en_sri", "idx_pos_ventas_guias",
     "idx_pos_ventas_forma_pago_fecha", "idx_pos_ventas_nota_venta", "idx_pos_ventas_numero_factura", "idx_pos_ventas_pago_por_verificar",
     "idx_pos_ventas_pago_registrado", "idx_pos_ventas_partidas", "idx_pos_ventas_sin_caja", "idx_pos_ventas_transferencia", "idx_pos_ventas_caja",
     "idx_pos_ventas_transferencias", "idx_pos_ventas_dia_producto_sin_costo",

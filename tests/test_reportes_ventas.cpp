@@ -957,7 +957,8 @@ TEST_F(ReportesVentas, LasPartesDeLasVentasMixtasSeLeenPorSuIndice) {
     int partes = 0, de_los_dias = 0;
     for (const auto& sql : sentencias_de(*ctx_.db, [&] { ok(comando, args); })) {
       if (sql.find("pos_ventas_dia_partes") != std::string::npos) ++de_los_dias;
-      if (sql.find("pagos_venta pv") == std::string::npos) continue;
+      // The voids of earlier months' sales read their parts from their own index.
+      if (sql.find("pagos_venta pv") == std::string::npos || lee_anulaciones_en_su_dia(sql)) continue;
       ++partes;
       const std::string plan = plan_de(*ctx_.db, sql);
       for (const auto& indice : indices) EXPECT_NE(plan.find(indice), std::string::npos) << comando << ": " << plan;
@@ -1037,6 +1038,7 @@ TEST_F(ReportesVentas, CajerosLeenLasPartesYLasUnidadesPorSusClaves) {
     SCOPED_TRACE(args.dump());
     int leidas = 0, unidades = 0;
     for (const auto& s : sentencias_de(*ctx_.db, [&] { ok("reporte_ventas_por_cajero", args); })) {
+      if (solo_anulaciones_en_su_dia(s)) continue;  // the voids' own index
       const std::string plan = plan_de(*ctx_.db, s);
       if (plan.find("SEARCH pv ") != std::string::npos) {
         ++leidas;

@@ -335,7 +335,7 @@ TEST_F(ReportesVentasDetalle, LosFiltrosLeenPorIndice) {
     auto sentencias = sentencias_de(*ctx_.db, [&] { ok("reporte_ventas_filtrable", args); });
     bool visto = false;
     for (const auto& s : sentencias) {
-      if (s.find("FROM ventas v") == std::string::npos) continue;
+      if (s.find("FROM ventas v") == std::string::npos || lee_anulaciones_en_su_dia(s)) continue;
       visto = true;
       std::string plan = plan_de(*ctx_.db, s);
       EXPECT_FALSE(recorre_entera(plan, "v")) << args.dump() << "\n" << plan;

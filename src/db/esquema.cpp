@@ -1351,7 +1351,7 @@ void indices_de_reportes(Conn& c) {
 
 // The running totals of what each product sold (the best sellers): one row per
 // product with the quantity of its lines in sales that count by the reports'
-// rule (POS_VENTA_DEL_REPORTE), in base units (a six-pack sold is six
+// rule (POS_VENTA_VIGENTE), in base units (a six-pack sold is six
 // bottles) and whole millionths, and how many
 // such lines there are (a product whose every sale was voided has none and is
 // not a best seller, and loses its row). Triggers keep them in step with every write, whatever
@@ -1365,7 +1365,7 @@ void indices_de_reportes(Conn& c) {
 constexpr const char* kTriggersVendido = R"(
 CREATE TRIGGER trg_pos_vendido_linea_alta AFTER INSERT ON venta_detalles
 WHEN NEW.producto_id IS NOT NULL
- AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = NEW.venta_id AND )" POS_VENTA_DEL_REPORTE("v.") R"()
+ AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = NEW.venta_id AND )" POS_VENTA_VIGENTE("v.") R"()
 BEGIN
   INSERT INTO pos_vendido_por_producto (producto_id, vendido, lineas)
   VALUES (NEW.producto_id, )" POS_CANTIDAD_EN_MILLONESIMAS("NEW.cantidad * COALESCE(NEW.factor_unidad, 1)") R"(, 1)
@@ -1373,7 +1373,7 @@ BEGIN
 END;
 CREATE TRIGGER trg_pos_vendido_linea_baja AFTER DELETE ON venta_detalles
 WHEN OLD.producto_id IS NOT NULL
- AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = OLD.venta_id AND )" POS_VENTA_DEL_REPORTE("v.") R"()
+ AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = OLD.venta_id AND )" POS_VENTA_VIGENTE("v.") R"()
 BEGIN
   UPDATE pos_vendido_por_producto
      SET vendido = vendido - )" POS_CANTIDAD_EN_MILLONESIMAS("OLD.cantidad * COALESCE(OLD.factor_unidad, 1)") R"(, lineas = lineas - 1
@@ -1387,22 +1387,22 @@ BEGIN
   UPDATE pos_vendido_por_producto
      SET vendido = vendido - )" POS_CANTIDAD_EN_MILLONESIMAS("OLD.cantidad * COALESCE(OLD.factor_unidad, 1)") R"(, lineas = lineas - 1
    WHERE producto_id = OLD.producto_id
-     AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = OLD.venta_id AND )" POS_VENTA_DEL_REPORTE("v.") R"();
+     AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = OLD.venta_id AND )" POS_VENTA_VIGENTE("v.") R"();
   DELETE FROM pos_vendido_por_producto WHERE producto_id = OLD.producto_id AND lineas = 0;
   INSERT INTO pos_vendido_por_producto (producto_id, vendido, lineas)
   SELECT NEW.producto_id, )" POS_CANTIDAD_EN_MILLONESIMAS("NEW.cantidad * COALESCE(NEW.factor_unidad, 1)") R"(, 1
    WHERE NEW.producto_id IS NOT NULL
-     AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = NEW.venta_id AND )" POS_VENTA_DEL_REPORTE("v.") R"()
+     AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = NEW.venta_id AND )" POS_VENTA_VIGENTE("v.") R"()
   ON CONFLICT (producto_id) DO UPDATE SET vendido = vendido + excluded.vendido, lineas = lineas + 1;
 END;
 CREATE TRIGGER trg_pos_vendido_venta_cambio AFTER UPDATE OF anulada, estado, tipo_estado, tipo_documento ON ventas
-WHEN ()" POS_VENTA_DEL_REPORTE("OLD.") R"() IS NOT ()" POS_VENTA_DEL_REPORTE("NEW.") R"()
+WHEN ()" POS_VENTA_VIGENTE("OLD.") R"() IS NOT ()" POS_VENTA_VIGENTE("NEW.") R"()
 BEGIN
   INSERT INTO pos_vendido_por_producto (producto_id, vendido, lineas)
   SELECT vd.producto_id,
-         CASE WHEN )" POS_VENTA_DEL_REPORTE("NEW.") R"( THEN 1 ELSE -1 END
+         CASE WHEN )" POS_VENTA_VIGENTE("NEW.") R"( THEN 1 ELSE -1 END
            * SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad * COALESCE(vd.factor_unidad, 1)") R"(),
-         CASE WHEN )" POS_VENTA_DEL_REPORTE("NEW.") R"( THEN 1 ELSE -1 END * COUNT(*)
+         CASE WHEN )" POS_VENTA_VIGENTE("NEW.") R"( THEN 1 ELSE -1 END * COUNT(*)
     FROM venta_detalles vd
    WHERE vd.venta_id = NEW.id AND vd.producto_id IS NOT NULL
    GROUP BY vd.producto_id
@@ -1411,7 +1411,7 @@ BEGIN
    WHERE lineas = 0 AND producto_id IN (SELECT producto_id FROM venta_detalles WHERE venta_id = NEW.id);
 END;
 CREATE TRIGGER trg_pos_vendido_venta_baja BEFORE DELETE ON ventas
-WHEN )" POS_VENTA_DEL_REPORTE("OLD.") R"(
+WHEN )" POS_VENTA_VIGENTE("OLD.") R"(
 BEGIN
   INSERT INTO pos_vendido_por_producto (producto_id, vendido, lineas)
   SELECT vd.producto_id, -SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad * COALESCE(vd.factor_unidad, 1)") R"(), -COUNT(*)
@@ -1448,7 +1448,7 @@ CREATE INDEX IF NOT EXISTS idx_pos_vendido_por_producto_orden
 INSERT INTO pos_vendido_por_producto (producto_id, vendido, lineas)
 SELECT vd.producto_id, SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad * COALESCE(vd.factor_unidad, 1)") R"(), COUNT(*)
   FROM venta_detalles vd JOIN ventas v ON v.id = vd.venta_id
- WHERE vd.producto_id IS NOT NULL AND )" POS_VENTA_DEL_REPORTE("v.") R"(
+ WHERE vd.producto_id IS NOT NULL AND )" POS_VENTA_VIGENTE("v.") R"(
  GROUP BY vd.producto_id;
 )");
     c.exec(kTriggersVendido);
@@ -1714,7 +1714,7 @@ constexpr const char* kTriggersFiltroDia =
     "NOT NEW.tipo_documento OR OLD.total IS NOT NEW.total OR OLD.iva IS NOT NEW.iva OR OLD.subtotal_sin_iva IS NOT "
     "NEW.subtotal_sin_iva OR OLD.subtotal_con_iva IS NOT NEW.subtotal_con_iva OR OLD.descuento IS NOT NEW.descuento "
     "OR OLD.anulada IS NOT NEW.anulada OR OLD.estado IS NOT NEW.estado OR OLD.tipo_estado IS NOT NEW.tipo_estado "
-    "BEGIN " POS_FILTRO_VENTA("OLD.", "-") POS_FILTRO_VENTA("NEW.", "") POS_FILTRO_PARTES_VENTA("OLD.", "-")
+    "OR OLD.anulada_at IS NOT NEW.anulada_at BEGIN " POS_FILTRO_VENTA("OLD.", "-") POS_FILTRO_VENTA("NEW.", "") POS_FILTRO_PARTES_VENTA("OLD.", "-")
     POS_FILTRO_PARTES_VENTA("NEW.", "") "END; "
     "CREATE TRIGGER trg_pos_filtro_dia_baja BEFORE DELETE ON ventas BEGIN " POS_FILTRO_VENTA("OLD.", "-")
     POS_FILTRO_PARTES_VENTA("OLD.", "-") "END; "
@@ -3303,9 +3303,9 @@ void partes_de_ventas_partidas_desde_sus_indices(Conn& c) {
     const char* crear;
   };
   const Indice indices[] = {
-      {"idx_pos_ventas_partidas", "tipo_documento",
+      {"idx_pos_ventas_partidas", "anulada_at",
        "CREATE INDEX idx_pos_ventas_partidas ON ventas(fecha, forma_pago, tipo_estado, anulada, estado, "
-       "tipo_documento) WHERE UPPER(forma_pago) IN ('MIXTO', 'ABONO')"},
+       "tipo_documento, anulada_at) WHERE UPPER(forma_pago) IN ('MIXTO', 'ABONO')"},
       {"idx_pagos_venta_venta", "monto", "CREATE INDEX idx_pagos_venta_venta ON pagos_venta(venta_id, id, forma_pago, monto)"},
   };
   for (const auto& ix : indices) {
@@ -3324,9 +3324,30 @@ void partes_de_ventas_partidas_desde_sus_indices(Conn& c) {
 // Sales voided before the column keep NULL and the rule they were voided under.
 // The withdrawal that handed a voided sale's cash back names the sale: it is
 // the sale's reversal, which the money book follows with the sale itself.
+//
+// A sale voided in a later month stays in its own month's figures and the
+// day of its void takes it off (POS_ANULADA_EN_OTRO_MES): the totals kept
+// per day whose triggers were made before that rule lose a trigger here,
+// so that their own steps, which follow, build them again under it. The
+// voids booked on their day are read through their own index.
 void momento_de_anulacion_de_ventas(Conn& c) {
   tolerar(c, {"ALTER TABLE ventas ADD COLUMN anulada_at TEXT",
-              "ALTER TABLE retiros_caja ADD COLUMN venta_anulada_id INTEGER"});
+              "ALTER TABLE retiros_caja ADD COLUMN venta_anulada_id INTEGER",
+              "CREATE INDEX IF NOT EXISTS idx_pos_ventas_anuladas_en_su_dia ON ventas(anulada_at) "
+              "WHERE anulada = 1 AND anulada_at IS NOT NULL"});
+  static constexpr const char* kUnoPorTotales[] = {
+      "trg_pos_ventas_dia_cambio", "trg_pos_fiado_dia_venta_cambio", "trg_pos_filtro_dia_cambio",
+      "trg_pos_cajero_dia_venta_cambio", "trg_pos_iva_dia_cambio", "trg_pos_libro_dia_cambio",
+  };
+  for (const char* nombre : kUnoPorTotales) {
+    try {
+      const auto antiguo = c.scalar_i64("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name = ?1 "
+                                        "AND sql NOT LIKE '%anulada_at%'", std::string(nombre));
+      if (antiguo.value_or(0) > 0) c.exec(std::string("DROP TRIGGER IF EXISTS ") + nombre);
+    } catch (const DbError& e) {
+      log_error("No se pudo preparar la anulación en su día de los totales ({}): {}", nombre, e.what());
+    }
+  }
 }
 
 // What the window says while a step runs: names a shop owner understands.
@@ -3433,6 +3454,7 @@ constexpr PasoEsquema kPasosEsquema[] = {
     {kTablas, bases_de_documento_de_compras},
     {kTablas, iva_de_lineas_de_notas},
     {kTablas, credito_otorgado_de_cuentas},
+    {kTablas, momento_de_anulacion_de_ventas},
     {kVentasDia, ventas_por_dia},
     {kVendidos, dia_producto_por_su_clave},
     {kVentasMes, ventas_por_mes},
@@ -3444,7 +3466,6 @@ constexpr PasoEsquema kPasosEsquema[] = {
     {kIvaDia, iva_por_dia},
     {kLibroDia, libro_por_dia},
     {kTablas, nombres_sembrados_con_acentos},
-    {kTablas, momento_de_anulacion_de_ventas},
     {kTablas, permisos_sin_efecto_fuera},
     {kKardexDia, kardex_por_dia},
 };

@@ -35,6 +35,12 @@ namespace pos {
   "producto_id, COUNT(*) AS lineas, SUM(" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") ") AS cantidad FROM "  \
   "ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id WHERE " POS_VENTA_DEL_DIA("v.") " GROUP BY 1, 2, 3"
 
+// The authorised invoices per day and cashier with the voids of sales of
+// earlier months on their day (POS_CON_ANULACIONES).
+#define POS_CAJERO_DIA_NETAS                                                                             \
+  POS_CON_ANULACIONES("pos_ventas_dia_cajero", "dia, cajero, autorizadas", "dia, cajero, autorizadas",  \
+                      "dia, cajero, -autorizadas AS autorizadas", POS_CAJERO_DIA_DE_LAS_FILAS)
+
 // The same units per calendar month ('YYYY-MM'), from the units per day:
 // pos_ventas_mes_cajero_producto, which a period reads for its whole months.
 #define POS_CAJERO_PRODUCTO_MES_DE(dias)                                                                     \

@@ -49,10 +49,23 @@ namespace pos {
 // day and rate with how many documents and the bases and VAT they take at
 // it (POS_IVA_TARIFAS_COLUMNAS). The repair pass fills
 // pos_ventas_dia_iva_tarifa with it.
-#define POS_IVA_TARIFA_DIA_DE_LAS_FILAS                                                                      \
+#define POS_IVA_TARIFA_DIA_DE_LAS_FILAS_DE(cuales)                                                            \
   "SELECT dia, tarifa, COUNT(*) AS documentos, SUM(base) AS base, SUM(iva) AS iva FROM (SELECT " POS_IVA_TARIFAS_COLUMNAS("v.") " FROM "   \
-  POS_IVA_LINEAS_POR_TARIFA("1") " JOIN ventas v ON v.id = l.vid WHERE " POS_VENTA_DEL_IVA_DEL_DIA("v.")      \
+  POS_IVA_LINEAS_POR_TARIFA(cuales) " JOIN ventas v ON v.id = l.vid WHERE " POS_VENTA_DEL_IVA_DEL_DIA("v.")      \
   ") GROUP BY 1, 2"
+#define POS_IVA_TARIFA_DIA_DE_LAS_FILAS POS_IVA_TARIFA_DIA_DE_LAS_FILAS_DE("1")
+
+// The declared sales per day, and per day and rate, with the voids of sales
+// of earlier months on their day (POS_CON_ANULACIONES): what those voids
+// take off the month they fall in. Only the voided sales' lines are read.
+#define POS_IVA_DIA_NETAS                                                                                      \
+  POS_CON_ANULACIONES("pos_ventas_dia_iva", "dia, documentos, base_0, base_gravada, iva",                      \
+                      "dia, documentos, base_0, base_gravada, iva", "dia, -documentos AS documentos, -base_0 AS base_0, -base_gravada AS base_gravada, -iva AS iva", \
+                      POS_IVA_DIA_DE_LAS_FILAS)
+#define POS_IVA_TARIFA_DIA_NETAS                                                                               \
+  POS_CON_ANULACIONES("pos_ventas_dia_iva_tarifa", "dia, tarifa, documentos, base, iva",                       \
+                      "dia, tarifa, documentos, base, iva", "dia, tarifa, -documentos AS documentos, -base AS base, -iva AS iva",            \
+                      POS_IVA_TARIFA_DIA_DE_LAS_FILAS_DE("d.venta_id IN (SELECT id FROM main.ventas WHERE " POS_ANULADAS_EN_OTRO_MES_SOLAS ")"))
 
 // The triggers of the VAT per day, which all name `venta_detalles`: a step that
 // rebuilds that table drops them first (the repair pass at the end of the

@@ -8,9 +8,9 @@
 namespace pos {
 
 // A sale that brings money into the book when it is made: one of the
-// printed closing (POS_VENTA_DEL_CIERRE) that was not sold on credit, which
+// printed closing counted on its day (POS_VENTA_DEL_CIERRE_EN_SU_DIA) that was not sold on credit, which
 // comes in with its collections instead.
-#define POS_VENTA_DEL_LIBRO(t) POS_VENTA_DEL_CIERRE(t) " AND " t "forma_pago != 'CREDITO'"
+#define POS_VENTA_DEL_LIBRO(t) POS_VENTA_DEL_CIERRE_EN_SU_DIA(t) " AND " t "forma_pago != 'CREDITO'"
 
 // The day the book files a movement under: the first ten characters of its
 // moment, which are what the period's bounds (dates 'YYYY-MM-DD') compare

@@ -321,10 +321,28 @@ std::vector<VendidoEnEnteros> vendido_por_producto_en_meses(Conn& c, const std::
       v.sin_costo += s * st.i64(5);
     }
   }
+  // The voids of sales of earlier months made in the period take them off
+  // their days (POS_ANULADAS_EN_OTRO_MES), read from the voided sales' rows.
+  {
+    auto st = c.prepare(POS_ANULADAS_EN_OTRO_MES_COMO_VENTAS
+                        ", pos_anuladas(dia, producto_id, lineas, cantidad, ingreso, costo, sin_costo) AS (SELECT * FROM ("
+                        POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS ")) SELECT producto_id, lineas, cantidad, ingreso, costo, "
+                        "sin_costo FROM pos_anuladas WHERE dia >= ?1 AND dia < ?2");
+    st.bind_all(*inicio, *fin);
+    while (st.step()) {
+      const size_t k = lugar(st.i64(0));
+      VendidoEnEnteros& v = out[k];
+      lineas[k] -= st.i64(1);
+      v.cantidad -= st.i64(2);
+      v.ingreso -= st.i64(3);
+      v.costo -= st.i64(4);
+      v.sin_costo -= st.i64(5);
+    }
+  }
   // A product read only in days taken off its week sold nothing in the period.
   size_t n = 0;
   for (size_t k = 0; k < out.size(); ++k)
-    if (lineas[k] != 0) out[n++] = out[k];
+    if (lineas[k] != 0 || out[k].cantidad != 0 || out[k].ingreso != 0) out[n++] = out[k];
   out.resize(n);
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.producto_id < b.producto_id; });
   return out;

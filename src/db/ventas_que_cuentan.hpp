@@ -34,18 +34,40 @@
 #define POS_VENTA_DEL_CIERRE(t) \
   "COALESCE(" t "anulada, 0) = 0 AND " POS_DOCUMENTO_DEL_CIERRE(t)
 
+// A sale of the closing counted on the day it was sold by the figures of a
+// period (the VAT of the month, the money book): POS_VENTA_DEL_CIERRE, or
+// voided in a later month (POS_ANULADA_EN_OTRO_MES).
+#define POS_VENTA_DEL_CIERRE_EN_SU_DIA(t) \
+  "(COALESCE(" t "anulada, 0) = 0 OR " POS_ANULADA_EN_OTRO_MES(t) ") AND " POS_DOCUMENTO_DEL_CIERRE(t)
+
 // The documents the printed closing lists, voided ones included (marked as
 // such on the list): sales notes and invoices, finished.
 #define POS_DOCUMENTO_DEL_CIERRE(t) \
   t "tipo_documento IN ('NOTA_VENTA', 'FACTURA') AND COALESCE(" t "tipo_estado, 'COMPLETADA') = 'COMPLETADA'"
 
-// A sale whose lines count as sold products (the best sellers): completed,
-// not voided by either mark. Drafts, quotations, delivery guides and
-// converted documents are not sales of the product. NULL marks (rows from
-// before the columns) read as a completed sale that was not voided.
-#define POS_VENTA_VENDIDA(t)                                                              \
+// A sale voided in a later month than the one it was sold in, by a void that
+// kept its moment (`anulada_at`), as 1 or 0: a month's figures are what they
+// were when it was declared, so its own day's figures keep it and the day of
+// the void takes it off (POS_ANULADAS_EN_OTRO_MES_COMO_VENTAS). A void within
+// the sale's month, or one from before the moment was kept, takes the sale
+// out of its own day.
+#define POS_ANULADA_EN_OTRO_MES(t) \
+  "COALESCE((" t "anulada = 1 AND substr(" t "anulada_at, 1, 7) > substr(" t "fecha, 1, 7)), 0)"
+
+// A sale whose lines count as sold products on the day it was sold (the
+// reports of a period): completed, not voided by either mark, or voided in a
+// later month (POS_ANULADA_EN_OTRO_MES). Drafts, quotations, delivery guides
+// and converted documents are not sales of the product. NULL marks (rows
+// from before the columns) read as a completed sale that was not voided.
+#define POS_VENTA_VENDIDA(t)                                                                              \
+  "COALESCE(" t "tipo_estado, 'COMPLETADA') = 'COMPLETADA' AND ((COALESCE(" t "anulada, 0) = 0 AND COALESCE(" t \
+  "estado, '') != 'ANULADA') OR " POS_ANULADA_EN_OTRO_MES(t) ")"
+
+// A sale that still stands (the running totals of sold products, which know
+// no day): POS_VENTA_VENDIDA less every voided one.
+#define POS_VENTA_VIGENTE(t)                                                              \
   "COALESCE(" t "tipo_estado, 'COMPLETADA') = 'COMPLETADA' AND COALESCE(" t "anulada, 0) = 0 AND COALESCE(" t \
-  "estado, '') != 'ANULADA'"
+  "estado, '') != 'ANULADA' AND " t "tipo_documento NOT IN ('COTIZACION', 'BORRADOR')"
 
 // A sale that counts in the business reports (profit, profitability, best
 // sellers, the monthly figures): POS_VENTA_VENDIDA, and never a document
@@ -74,7 +96,7 @@
 // (POS_VENTA_DEL_CIERRE), and when it is an invoice, one the authority
 // authorised, as the ATS declares it; a sales note counts as it was sold.
 #define POS_VENTA_DEL_IVA(t) \
-  POS_VENTA_DEL_CIERRE(t) " AND (" t "tipo_documento != 'FACTURA' OR (" POS_FACTURA_DECLARADA(t) "))"
+  POS_VENTA_DEL_CIERRE_EN_SU_DIA(t) " AND (" t "tipo_documento != 'FACTURA' OR (" POS_FACTURA_DECLARADA(t) "))"
 
 // A sale's discounts: its own and its lines', which the invoice adds up too.
 #define POS_DESCUENTOS_DE_VENTA(t) \
@@ -218,3 +240,72 @@
 // back exactly the total before it (floating-point sums of quantities such as
 // 0.1, which binary cannot hold exactly, would drift).
 #define POS_CANTIDAD_EN_MILLONESIMAS(q) "CAST(ROUND((" q ") * 1000000) AS INTEGER)"
+
+// The sales voided in a later month (POS_ANULADA_EN_OTRO_MES) as the rows of
+// their voids: in the statement this heads, `ventas` holds each such sale
+// dated at the moment of its void and counting there as a sale, with its
+// lines and parts, so that the figures "de las filas" above read after it
+// are what those voids take off their days (the caller takes them off).
+// Read through idx_pos_ventas_anuladas_en_su_dia: voids are few.
+#define POS_ANULADAS_EN_OTRO_MES_COMO_VENTAS                                                                   \
+  "WITH ventas AS (SELECT id, anulada_at AS fecha, 0 AS anulada, NULL AS anulada_at, 'COMPLETADA' AS estado, "   \
+  "tipo_estado, tipo_documento, forma_pago, total, iva, subtotal_sin_iva, subtotal_con_iva, descuento, usuario, " \
+  "estado_sri, cliente_id, numero FROM main.ventas WHERE " POS_ANULADAS_EN_OTRO_MES_SOLAS ")"
+// The same sales as a condition on the rows of `ventas` (no prefix), which
+// the voids' index (idx_pos_ventas_anuladas_en_su_dia) answers.
+#define POS_ANULADAS_EN_OTRO_MES_SOLAS \
+  "anulada = 1 AND anulada_at IS NOT NULL AND substr(anulada_at, 1, 7) > substr(fecha, 1, 7)"
+
+// A table of figures kept per day (`tabla`, read as `propias`) beside what
+// the voids of sales of earlier months take off their days: the figures
+// `filas` (named `columnas`) of those voids, taken off as `negadas` says.
+// Read as a table of its own in FROM: the period's bounds on its key reach
+// the kept table's index.
+#define POS_CON_ANULACIONES(tabla, propias, columnas, negadas, filas)                                         \
+  "(SELECT " propias " FROM " tabla " UNION ALL SELECT * FROM (" POS_ANULADAS_EN_OTRO_MES_COMO_VENTAS          \
+  ", pos_anuladas(" columnas ") AS (" filas ") SELECT " negadas " FROM pos_anuladas))"
+
+// The report's sales per day with the voids on their day (pos_ventas_dia).
+#define POS_VENTAS_DIA_NETAS                                                                                  \
+  POS_CON_ANULACIONES("pos_ventas_dia", "dia, forma, ventas, total, sin_iva", "dia, forma, ventas, total, sin_iva", \
+                      "dia, forma, -ventas AS ventas, -total AS total, -sin_iva AS sin_iva", POS_VENTAS_DIA_DE_LAS_FILAS)
+// The sold lines' own cost per day, the same way (pos_ventas_dia_costo).
+#define POS_VENTAS_DIA_COSTO_NETAS                                                                            \
+  POS_CON_ANULACIONES("pos_ventas_dia_costo", "dia, lineas, costo", "dia, lineas, costo", "dia, -lineas AS lineas, -costo AS costo", \
+                      POS_VENTAS_DIA_COSTO_DE_LAS_FILAS)
+// The sold lines per day and product, the same way (pos_ventas_dia_producto).
+#define POS_VENTAS_DIA_PRODUCTO_NETAS                                                                         \
+  POS_CON_ANULACIONES("pos_ventas_dia_producto", "dia, producto_id, lineas, cantidad, ingreso, costo, sin_costo", \
+                      "dia, producto_id, lineas, cantidad, ingreso, costo, sin_costo",                          \
+                      "dia, producto_id, -lineas AS lineas, -cantidad AS cantidad, -ingreso AS ingreso, -costo AS costo, -sin_costo AS sin_costo",                      \
+                      POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS)
+// The split sales' parts per day, the same way (pos_ventas_dia_partes).
+#define POS_PARTES_DIA_NETAS                                                                                  \
+  POS_CON_ANULACIONES("pos_ventas_dia_partes", "dia, forma, partes, monto", "dia, forma, partes, monto",     \
+                      "dia, forma, -partes AS partes, -monto AS monto", POS_PARTES_DIA_DE_LAS_FILAS)
+
+// The sales report's figures of the voids of sales of earlier months on
+// their day, per cashier, form and kind, as POS_FILTRO_DIA_DE_LAS_FILAS
+// gives a day's sales (each sale's discount with its lines' read beside it).
+#define POS_FILTRO_DIA_DE_LAS_ANULADAS                                                                         \
+  "SELECT " POS_FILTRO_DIA_CLAVE("v.") ", COUNT(*), SUM(" POS_FILTRO_CUENTA("v.") "), SUM(CASE WHEN "           \
+  POS_FILTRO_CUENTA("v.") " THEN " POS_EN_CENTAVOS_DECIMALES("v.total") " ELSE 0 END), SUM(CASE WHEN "          \
+  POS_FILTRO_CUENTA("v.") " THEN " POS_EN_CENTAVOS_DECIMALES("v.iva") " ELSE 0 END), SUM(CASE WHEN "            \
+  POS_FILTRO_CUENTA("v.") " THEN " POS_EN_CENTAVOS_DECIMALES("v.subtotal_sin_iva") " + "                        \
+  POS_EN_CENTAVOS_DECIMALES("v.subtotal_con_iva") " ELSE 0 END), SUM(CASE WHEN " POS_FILTRO_CUENTA("v.")        \
+  " THEN " POS_EN_CENTAVOS_DECIMALES(POS_DESCUENTOS_DE_VENTA("v.")) " ELSE 0 END) FROM ventas v WHERE "         \
+  "date(v.fecha) IS NOT NULL AND " POS_DOCUMENTO_DEL_REPORTE("v.") " GROUP BY 1, 2, 3, 4"
+// The sales report's figures per day with the voids on their day
+// (pos_ventas_dia_filtro): a void lists no document on its day, takes its
+// sale off the figures, and counts in `anuladas`.
+#define POS_FILTRO_DIA_NETAS                                                                                  \
+  POS_CON_ANULACIONES("pos_ventas_dia_filtro",                                                              \
+                      "dia, cajero, forma, tipo, documentos, ventas, total, iva, subtotal, descuento, 0 AS anuladas", \
+                      "dia, cajero, forma, tipo, documentos, ventas, total, iva, subtotal, descuento",          \
+                      "dia, cajero, forma, tipo, 0, -ventas, -total, -iva, -subtotal, -descuento, ventas AS anuladas",      \
+                      POS_FILTRO_DIA_DE_LAS_ANULADAS)
+// The parts of its split sales, the same way (pos_ventas_dia_filtro_partes).
+#define POS_FILTRO_PARTES_DIA_NETAS                                                                           \
+  POS_CON_ANULACIONES("pos_ventas_dia_filtro_partes", "dia, cajero, forma, tipo, forma_parte, ventas, monto",  \
+                      "dia, cajero, forma, tipo, forma_parte, ventas, monto",                                  \
+                      "dia, cajero, forma, tipo, forma_parte, -ventas AS ventas, -monto AS monto", POS_FILTRO_PARTES_DIA_DE_LAS_FILAS)

@@ -60,7 +60,7 @@ CobradoPorForma cobrado_por_forma(Conn& c, const std::string& desde, const std::
                            desde, hasta);
   } else {
     const CobradoPorForma centavos = sumas_o_cero(
-        c, "SELECT " POS_POR_FORMA("forma", "total") " FROM pos_ventas_dia WHERE " POS_EN_PERIODO("dia"), desde, hasta);
+        c, "SELECT " POS_POR_FORMA("forma", "total") " FROM " POS_VENTAS_DIA_NETAS " WHERE " POS_EN_PERIODO("dia"), desde, hasta);
     for (const auto& f : kFormasDeCobro)
       enteras.*f.cobrado = de_centavos(static_cast<int64_t>(centavos.*f.cobrado));
   }
@@ -77,7 +77,7 @@ CobradoPorForma cobrado_por_forma(Conn& c, const std::string& desde, const std::
     // advances cover from their rows: the period's split sales from their
     // own index, each looked up in the index of those parts.
     const CobradoPorForma centavos = sumas_o_cero(
-        c, "SELECT " POS_POR_FORMA("forma", "monto") " FROM pos_ventas_dia_partes WHERE " POS_EN_PERIODO("dia"), desde,
+        c, "SELECT " POS_POR_FORMA("forma", "monto") " FROM " POS_PARTES_DIA_NETAS " WHERE " POS_EN_PERIODO("dia"), desde,
         hasta);
     const CobradoPorForma abonos = sumas_o_cero(
         c,

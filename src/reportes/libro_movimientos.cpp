@@ -107,6 +107,13 @@ constexpr const char* kConjuntos[] = {
     "FROM pagos_proveedor pp WHERE " POS_EN_EL_LIBRO("pp.fecha"),
     POS_COLUMNAS_DEL_LIBRO("'NOTA_CREDITO'", "nc.numero", "nc.motivo", "0.0", "nc.total", "'DEVOLUCION'", "nc.fecha")
     "FROM notas_credito nc WHERE " POS_EN_EL_LIBRO("nc.fecha"),
+    // A sale of an earlier month voided in the period stays in its own
+    // month's book; its void gives its money back on the void's day.
+    POS_COLUMNAS_DEL_LIBRO("'ANULACION_VENTA'", "v.numero", "COALESCE(c.nombre, 'Consumidor Final')", "0.0",
+                           "v.total", "v.forma_pago", "v.anulada_at")
+    "FROM ventas v LEFT JOIN clientes c ON c.id = v.cliente_id "
+    "WHERE " POS_EN_EL_LIBRO("v.anulada_at") " AND v.anulada = 1 AND v.anulada_at IS NOT NULL AND "
+    POS_ANULADA_EN_OTRO_MES("v.") " AND " POS_DOCUMENTO_DEL_CIERRE("v.") " AND v.forma_pago != 'CREDITO'",
 };
 
 // The sales' figures of each of the period's days, in cents.

@@ -144,7 +144,7 @@ struct VentasDelPeriodo {
 inline VentasDelPeriodo ventas_del_periodo(Conn& c, const std::string& desde, const std::string& hasta) {
   VentasDelPeriodo r;
   auto st = c.prepare("SELECT COALESCE(SUM(ventas), 0), COALESCE(SUM(total), 0), COALESCE(SUM(sin_iva), 0) "
-                      "FROM pos_ventas_dia WHERE " POS_DIAS_DEL_PERIODO);
+                      "FROM " POS_VENTAS_DIA_NETAS " WHERE " POS_DIAS_DEL_PERIODO);
   st.bind_all(desde, hasta);
   if (st.step()) r = {st.opt_i64(0).value_or(0), st.opt_i64(1).value_or(0), st.opt_i64(2).value_or(0)};
   return r;
@@ -166,8 +166,8 @@ inline int64_t fiado_del_periodo(Conn& c, const std::string& desde, const std::s
 // The lines' own cost is read per day; only the products of lines without
 // one are read, through their own index.
 inline double costo_del_periodo(Conn& c, const std::string& desde, const std::string& hasta) {
-  auto st = c.prepare("SELECT (SELECT TOTAL(costo) FROM pos_ventas_dia_costo WHERE " POS_DIAS_DEL_PERIODO "), "
-                      "(SELECT TOTAL(t.sin_costo * COALESCE(p.precio_costo, 0)) FROM pos_ventas_dia_producto t "
+  auto st = c.prepare("SELECT (SELECT TOTAL(costo) FROM " POS_VENTAS_DIA_COSTO_NETAS " WHERE " POS_DIAS_DEL_PERIODO "), "
+                      "(SELECT TOTAL(t.sin_costo * COALESCE(p.precio_costo, 0)) FROM " POS_VENTAS_DIA_PRODUCTO_NETAS " t "
                       "LEFT JOIN productos p ON p.id = t.producto_id WHERE t." POS_DIAS_DEL_PERIODO
                       " AND t.sin_costo != 0)");
   st.bind_all(desde, hasta);

@@ -152,7 +152,9 @@ constexpr int64_t kVentasPorPagina = 100;
 constexpr int64_t kVentasPorPaginaMaximo = 500;
 
 // The non-voided sales of the range, newest first (by date, then id), a page
-// at a time through idx_ventas_fecha (the id cuts the ties of one instant).
+// at a time through idx_ventas_fecha (the id cuts the ties of one instant). A
+// sale voided in a later month is still one of its month's sales (marked
+// voided): that month's figures keep it.
 // Drafts, quotations and delivery notes stay in the list (the screen files
 // them under their own tabs); only the figures leave them out.
 Result<std::vector<VentaListada>> listar_ventas_periodo(Context& ctx, PaginaVentasPeriodoArgs a) {
@@ -167,7 +169,7 @@ Result<std::vector<VentaListada>> listar_ventas_periodo(Context& ctx, PaginaVent
                       // only checked ("+" keeps the index from taking it instead).
                       (despues ? "+v.fecha < date(?2, '+1 day') AND v.fecha <= ?4 AND (v.fecha < ?4 OR v.id < ?5)"
                                : "v.fecha < date(?2, '+1 day')") +
-                      R"( AND COALESCE(v.anulada, 0) = 0
+                      " AND (COALESCE(v.anulada, 0) = 0 OR " POS_ANULADA_EN_OTRO_MES("v.") R"()
       ORDER BY v.fecha DESC, v.id DESC LIMIT ?3)");
   q.bind_all(a.fecha_inicio, a.fecha_fin, std::clamp<int64_t>(a.limite.value_or(kVentasPorPagina), 1, kVentasPorPaginaMaximo));
   if (despues) {
@@ -191,7 +193,7 @@ struct VentasDelDia {
 Result<std::vector<VentasDelDia>> ventas_por_dia(Context& ctx, RangoArgs a) {
   auto db = ctx.db->lectura();
   auto st = db->prepare("SELECT dia AS fecha, SUM(total) / 100.0 AS total, SUM(ventas) AS num_ventas "
-                        "FROM pos_ventas_dia WHERE " POS_DIAS_DEL_PERIODO " GROUP BY 1 ORDER BY 1");
+                        "FROM " POS_VENTAS_DIA_NETAS " WHERE " POS_DIAS_DEL_PERIODO " GROUP BY 1 ORDER BY 1");
   st.bind_all(a.fecha_inicio, a.fecha_fin);
   std::vector<VentasDelDia> out;
   while (st.step()) out.push_back(filas::leer<VentasDelDia>(st, filas::Rigor::Libre));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/filas.hpp"
+#include "db/totales_iva.hpp"
 #include "db/compras_declaradas.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "reglas/documentos_sin_decidir.hpp"
@@ -409,7 +410,7 @@ std::vector<LineaDeTarifa> ventas_por_tarifa(Conn& c, const std::string& desde, 
                                              double base_total, double iva_total) {
   std::map<double, std::pair<double, double>, std::greater<>> tarifas;  // rate: base, VAT
   try {
-    auto st = c.prepare("SELECT tarifa, SUM(base), SUM(iva) FROM pos_ventas_dia_iva_tarifa WHERE "
+    auto st = c.prepare("SELECT tarifa, SUM(base), SUM(iva) FROM " POS_IVA_TARIFA_DIA_NETAS " WHERE "
                         POS_DIAS_DEL_PERIODO " GROUP BY tarifa");
     st.bind_all(desde, hasta);
     while (st.step()) {
@@ -477,7 +478,7 @@ Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
   // the ATS declares among them: a note without VAT at 0 %, one with VAT taxed.
   int64_t dias_0 = 0, dias_base = 0, dias_iva = 0;
   ignorar_fallo([&] {
-    auto st = c.prepare("SELECT TOTAL(base_0), TOTAL(base_gravada), TOTAL(iva) FROM pos_ventas_dia_iva WHERE "
+    auto st = c.prepare("SELECT TOTAL(base_0), TOTAL(base_gravada), TOTAL(iva) FROM " POS_IVA_DIA_NETAS " WHERE "
                         POS_DIAS_DEL_PERIODO);
     st.bind_all(desde, hasta);
     if (!st.step()) return;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "db/filas.hpp"
+#include "db/totales_cajero.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "reglas/ventas.hpp"
 #include "reportes/lineas_vendidas.hpp"
@@ -81,14 +82,14 @@ struct VentasPorCajeroArgs {
 // invoices, and the first and last day with a sale of the cashier.
 constexpr const char* kPorCajeroYForma = "SELECT cajero, forma, SUM(ventas), SUM(total), SUM(iva), SUM(descuento), "
     "SUM(CASE WHEN tipo = 'FACTURA' THEN ventas ELSE 0 END), MIN(CASE WHEN ventas > 0 THEN dia END), "
-    "MAX(CASE WHEN ventas > 0 THEN dia END) FROM pos_ventas_dia_filtro WHERE " POS_DIAS_DEL_PERIODO
+    "MAX(CASE WHEN ventas > 0 THEN dia END) FROM " POS_FILTRO_DIA_NETAS " WHERE " POS_DIAS_DEL_PERIODO
     " GROUP BY cajero, forma";
 
 // The parts of the range's split sales by cashier and form of the part, in
 // cents, from the same figures per day (the split sales whose every part
 // is of a form of its own).
-constexpr const char* kPartesDeLosDias = "SELECT cajero, forma_parte, SUM(monto) FROM pos_ventas_dia_filtro_partes "
-    "WHERE " POS_DIAS_DEL_PERIODO " GROUP BY cajero, forma_parte";
+constexpr const char* kPartesDeLosDias = "SELECT cajero, forma_parte, SUM(monto) FROM " POS_FILTRO_PARTES_DIA_NETAS
+    " WHERE " POS_DIAS_DEL_PERIODO " GROUP BY cajero, forma_parte";
 
 // The parts of the other split sales of the range, from their rows: what of
 // them came in cash, by transfer, on credit and by card (an advance's part
@@ -121,7 +122,7 @@ constexpr const char* kPartesDeOtraEscritura = POS_PARTES_DE_LAS_FILAS(
     "pagos_venta x INDEXED BY idx_pos_pagos_venta_abono WHERE x.venta_id = ventas.id AND UPPER(x.forma_pago) = 'ABONO')");
 
 // The cashiers' authorised invoices of the range, from the days.
-constexpr const char* kAutorizadasDeLosDias = "SELECT cajero, SUM(autorizadas) FROM pos_ventas_dia_cajero WHERE "
+constexpr const char* kAutorizadasDeLosDias = "SELECT cajero, SUM(autorizadas) FROM " POS_CAJERO_DIA_NETAS " WHERE "
     POS_DIAS_DEL_PERIODO " GROUP BY cajero";
 
 // The first and the last counted sale of a cashier on the day ?1 (the first
@@ -170,6 +171,12 @@ constexpr const char* kUnidadesDelAnio =
     "SELECT producto_id, cantidad, lineas FROM pos_ventas_anio_cajero_producto WHERE anio = substr(?1, 1, 4) "
     "AND cajero = ?2";
 
+// The cashier's units that the voids of sales of earlier months, made on the
+// days ?1 to ?2, take off those days: (product, units, lines).
+constexpr const char* kUnidadesAnuladas = POS_ANULADAS_EN_OTRO_MES_COMO_VENTAS
+    ", pos_anuladas(dia, cajero, producto_id, lineas, cantidad) AS (SELECT * FROM (" POS_CAJERO_PRODUCTO_DIA_DE_LAS_FILAS
+    ")) SELECT producto_id, cantidad, lineas FROM pos_anuladas WHERE dia >= date(?1) AND dia <= date(?2) AND cajero = ?3";
+
 // Adds (signo 1) or takes off (-1) the cashier's rows of the key.
 void sumar_unidades(Conn& c, const char* sql, const std::string& clave, const std::string& cajero, int64_t signo,
                     LineasDelCajero& out) {
@@ -207,6 +214,15 @@ struct Dia {
 LineasDelCajero unidades_del_cajero(Conn& c, const std::string& desde, const std::string& hasta,
                                     const std::string& cajero, size_t ids) {
   LineasDelCajero out(ids);
+  {
+    auto anuladas = c.prepare(kUnidadesAnuladas);
+    anuladas.bind_all(desde, hasta, cajero);
+    while (anuladas.step()) {
+      auto& [cantidad, lineas] = out.de(anuladas.i64(0));
+      cantidad -= anuladas.i64(1);
+      lineas -= anuladas.i64(2);
+    }
+  }
   auto st = c.prepare("SELECT date(?1), date(?2), (SELECT MIN(dia) FROM pos_ventas_dia_cajero_producto), "
                       "(SELECT MAX(dia) FROM pos_ventas_dia_cajero_producto)");
   st.bind_all(desde, hasta);

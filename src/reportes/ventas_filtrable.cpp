@@ -180,17 +180,22 @@ using Grupos = std::map<std::string, Grupo, std::less<>>;
   "pv.forma_pago) ELSE pv.forma_pago END"
 
 // A split sale counts in the group of each form it was paid in, with what
-// its parts in it add up to; `cuales` narrows the split sales read.
-void sumar_partes(Conn& c, const FiltroVentas& f, std::string_view ventas, std::string_view cuales, Grupos& grupos) {
-  auto partes = c.prepare("SELECT " POS_FORMA_DE_PARTE " AS forma, TOTAL(pv.monto) FROM " + std::string(ventas) +
+// its parts in it add up to; `cuales` narrows the split sales read. With
+// `anuladas`, the sales are the voids of sales of earlier months on their
+// day (POS_ANULADAS_EN_OTRO_MES_COMO_VENTAS), taken off their groups.
+void sumar_partes(Conn& c, const FiltroVentas& f, std::string_view ventas, std::string_view cuales, Grupos& grupos,
+                  bool anuladas = false) {
+  auto partes = c.prepare(std::string(anuladas ? POS_ANULADAS_EN_OTRO_MES_COMO_VENTAS " " : "") +
+                          "SELECT " POS_FORMA_DE_PARTE " AS forma, TOTAL(pv.monto) FROM " + std::string(ventas) +
                           " CROSS JOIN pagos_venta pv ON pv.venta_id = v.id WHERE " + f.condiciones() +
                           " AND v.forma_pago IN ('MIXTO', 'ABONO') AND " POS_CUENTA_EN_CIFRAS + std::string(cuales) +
                           " GROUP BY v.id, forma");
   f.enlazar(partes);
+  const int64_t signo = anuladas ? -1 : 1;
   while (partes.step()) {
     auto& g = grupos[partes.opt_text(0).value_or("")];
-    g.total += a_centavos(partes.num(1));
-    g.num += 1;
+    g.total += signo * a_centavos(partes.num(1));
+    g.num += signo;
   }
 }
 
@@ -213,32 +218,39 @@ void poner_cifras(ReporteVentasFiltrable& r, int64_t total, int64_t subtotal, in
 // index the list reads), summed in cents: the whole range, whatever page
 // the list shows. A customer or a category is known only to the rows.
 void sumar_cifras_de_las_filas(Conn& c, const FiltroVentas& f, ReporteVentasFiltrable& r) {
-  auto st = c.prepare("SELECT " POS_CUENTA_EN_CIFRAS ", v.forma_pago, substr(v.fecha, 1, 10), v.total, v.iva, "
-                      "v.subtotal_sin_iva, v.subtotal_con_iva, " POS_DESCUENTOS_DE_VENTA("v.") " FROM ventas v WHERE " +
-                      f.condiciones());
-  f.enlazar(st);
   int64_t total = 0, subtotal = 0, iva = 0, descuento = 0;
   Grupos grupos, dias;
-  while (st.step()) {
-    ++r.total_filas;
-    if (st.i64(0) == 0) continue;
-    const std::string forma = st.opt_text(1).value_or("");
-    const int64_t t = a_centavos(st.opt_num(3).value_or(0));
-    total += t;
-    iva += a_centavos(st.opt_num(4).value_or(0));
-    subtotal += a_centavos(st.opt_num(5).value_or(0)) + a_centavos(st.opt_num(6).value_or(0));
-    descuento += a_centavos(st.opt_num(7).value_or(0));
-    r.num_ventas += 1;
-    auto& d = dias[st.opt_text(2).value_or("")];
-    d.total += t;
-    d.num += 1;
-    if (forma != "MIXTO" && forma != "ABONO") {
-      auto& g = grupos[forma];
-      g.total += t;
-      g.num += 1;
+  // The range's sales, then the voids made in it of sales of earlier
+  // months, which take those sales off the figures of their day (the list
+  // holds them in their own month).
+  for (const bool anuladas : {false, true}) {
+    auto st = c.prepare(std::string(anuladas ? POS_ANULADAS_EN_OTRO_MES_COMO_VENTAS " " : "") +
+                        "SELECT " POS_CUENTA_EN_CIFRAS ", v.forma_pago, substr(v.fecha, 1, 10), v.total, v.iva, "
+                        "v.subtotal_sin_iva, v.subtotal_con_iva, " POS_DESCUENTOS_DE_VENTA("v.") " FROM ventas v WHERE " +
+                        f.condiciones());
+    f.enlazar(st);
+    const int64_t s = anuladas ? -1 : 1;
+    while (st.step()) {
+      if (!anuladas) ++r.total_filas;
+      if (st.i64(0) == 0) continue;
+      const std::string forma = st.opt_text(1).value_or("");
+      const int64_t t = s * a_centavos(st.opt_num(3).value_or(0));
+      total += t;
+      iva += s * a_centavos(st.opt_num(4).value_or(0));
+      subtotal += s * (a_centavos(st.opt_num(5).value_or(0)) + a_centavos(st.opt_num(6).value_or(0)));
+      descuento += s * a_centavos(st.opt_num(7).value_or(0));
+      r.num_ventas += s;
+      auto& d = dias[st.opt_text(2).value_or("")];
+      d.total += t;
+      d.num += s;
+      if (forma != "MIXTO" && forma != "ABONO") {
+        auto& g = grupos[forma];
+        g.total += t;
+        g.num += s;
+      }
     }
+    sumar_partes(c, f, "ventas v", "", grupos, anuladas);
   }
-  sumar_partes(c, f, "ventas v", "", grupos);
   poner_cifras(r, total, subtotal, iva, descuento, grupos, dias);
 }
 
@@ -253,14 +265,17 @@ void sumar_cifras_de_los_dias(Conn& c, const FiltroVentas& f, ReporteVentasFiltr
   if (f.forma_pago) donde += " AND forma = ?" + std::to_string(++n);
   if (f.tipo_documento) donde += " AND tipo = ?" + std::to_string(++n);
   auto st = c.prepare("SELECT dia, forma, SUM(documentos), SUM(ventas), SUM(total), SUM(iva), SUM(subtotal), "
-                      "SUM(descuento) FROM pos_ventas_dia_filtro WHERE " + donde + " GROUP BY dia, forma");
+                      "SUM(descuento), SUM(anuladas) FROM " POS_FILTRO_DIA_NETAS " WHERE " + donde +
+                      " GROUP BY dia, forma");
   f.enlazar(st);
   int64_t total = 0, subtotal = 0, iva = 0, descuento = 0;
   Grupos grupos, dias;
   while (st.step()) {
+    // A void of a sale of an earlier month takes it off the figures of its
+    // day; the list holds the sale in its own month.
     const int64_t ventas = st.i64(3);
-    r.total_filas += f.incluir_anuladas ? st.i64(2) : ventas;
-    if (ventas == 0) continue;
+    r.total_filas += f.incluir_anuladas ? st.i64(2) : ventas + st.i64(8);
+    if (ventas == 0 && st.i64(4) == 0) continue;
     const std::string forma = st.text(1);
     const int64_t t = st.i64(4);
     total += t;
@@ -277,11 +292,11 @@ void sumar_cifras_de_los_dias(Conn& c, const FiltroVentas& f, ReporteVentasFiltr
       g.num += ventas;
     }
   }
-  auto partes = c.prepare("SELECT forma_parte, SUM(ventas), SUM(monto) FROM pos_ventas_dia_filtro_partes WHERE " +
+  auto partes = c.prepare("SELECT forma_parte, SUM(ventas), SUM(monto) FROM " POS_FILTRO_PARTES_DIA_NETAS " WHERE " +
                           donde + " GROUP BY forma_parte");
   f.enlazar(partes);
   while (partes.step()) {
-    if (partes.i64(1) == 0) continue;
+    if (partes.i64(1) == 0 && partes.i64(2) == 0) continue;
     auto& g = grupos[partes.text(0)];
     g.num += partes.i64(1);
     g.total += partes.i64(2);

@@ -335,9 +335,15 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
   series::devolver_de_venta(c, venta_id);
 
   eliminar_cuentas_de_venta(c, venta_id);
-  // The cash parts stay: they are what the sale's drawer took and keeps.
+  // The cash parts stay: they are what the sale's drawer took and keeps. A
+  // sale of an earlier month keeps every part: its month's figures keep the
+  // sale as it was paid, and the day of the void takes it off the same way
+  // (POS_ANULADA_EN_OTRO_MES).
   try {
-    c.run("DELETE FROM pagos_venta WHERE venta_id = ?1 AND UPPER(forma_pago) != 'EFECTIVO'", venta_id);
+    c.run(R"(DELETE FROM pagos_venta WHERE venta_id = ?1 AND UPPER(forma_pago) != 'EFECTIVO'
+             AND NOT EXISTS (SELECT 1 FROM ventas v WHERE v.id = ?1
+                             AND substr(datetime('now', 'localtime'), 1, 7) > substr(v.fecha, 1, 7)))",
+          venta_id);
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }
