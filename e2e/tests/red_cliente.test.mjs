@@ -66,6 +66,10 @@ describe('dos cajas en red: servidor y cliente', () => {
 
   it('la cajera entra y abre la caja desde la pantalla del cliente, y la venta queda con su terminal, usuario y caja', async () => {
     const { page } = nav;
+    // The owner lets the till in: an administrator signs in at it once (a
+    // till its server does not know reserves no numbers).
+    await entrarEnLaCajaDeRed(page, cliente, PIN_ADMIN);
+    assert.equal((await comoLaCaja('cerrar_sesion', {})).ok, true);
     await entrarEnLaCajaDeRed(page, cliente, PIN_CAJERA);
     // The sign-in reached the server as this till's session, and only its.
     const sesion = await comoLaCaja('obtener_sesion_actual', {});
