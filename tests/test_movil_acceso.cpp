@@ -8,15 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/endpoint.hpp"
+#include "movil/enrutador.hpp"
 #include "movil/rutas.hpp"
 #include "support/movil.hpp"
 
@@ -320,25 +320,27 @@ TEST_F(MovilAccesoTest, UnRechazoDelNegocioTieneElEstadoDeSuTipo) {
 
 // A phone route reaches its area only through the commands it names, so the
 // registry applies each command's declared needs and its reply is the
-// command's: no file of routes that name commands takes the database lock or
-// holds a connection (the phone's own session, which names none, reads its
-// tokens itself).
+// command's. A route that names commands is handed only the door
+// (movil::Puerta), which runs commands and holds no database, connection,
+// server or context: a handler that reads a table (`e.db().lectura()`,
+// `.lock()`, an area's function given a context) does not compile. What is
+// left to see at run time: every route, walked from the router's own list,
+// is handed the door unless it is one of the phone's own session, which
+// names no command (the router refuses a route that mixes the two).
+static_assert(!std::is_copy_constructible_v<movil::Puerta>);
 TEST_F(MovilAccesoTest, LasRutasLleganAlAreaSoloPorSusComandos) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::path(POS_SOURCE_DIR) / "src" / "movil";
-  int archivos = 0;
-  for (const auto& entrada : fs::directory_iterator(dir)) {
-    if (entrada.path().extension() != ".cpp") continue;
-    std::ifstream f(entrada.path());
-    const std::string texto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (texto.find("std::vector<DefRuta> rutas_") == std::string::npos) continue;
-    if (texto.find("std::vector<DefRuta> rutas_sesion()") != std::string::npos) continue;
-    ++archivos;
-    SCOPED_TRACE(entrada.path().filename().string());
-    for (const char* prohibido : {".lock()", "Conn&", "Conn &"})
-      EXPECT_EQ(texto.find(prohibido), std::string::npos) << "usa " << prohibido;
+  std::vector<movil::RutaDeComandos> rutas;
+  ASSERT_NO_THROW(rutas = movil::comandos_de_rutas_movil());
+  ASSERT_FALSE(rutas.empty());
+  for (const auto& r : rutas) {
+    SCOPED_TRACE(r.metodo + " " + r.patron);
+    if (!r.comandos.empty()) {
+      EXPECT_FALSE(r.de_la_sesion) << "nombra comandos y recibe el estado de la sesión del teléfono";
+      continue;
+    }
+    EXPECT_TRUE(r.de_la_sesion);
+    EXPECT_TRUE(kDeLaSesion.count(r.patron)) << "una ruta que no nombra comandos y no es de la sesión del teléfono";
   }
-  EXPECT_GT(archivos, 0);
 }
 
 // Every route but those of the phone's own session stands for commands that

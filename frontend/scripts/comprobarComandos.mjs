@@ -31,14 +31,17 @@ export const LLAMADAS_DIRECTAS = new Set(['comando', 'comandoLocal', 'comandoSin
 export const LLAMADAS_DEL_PUENTE = new Set([...LLAMADAS_DIRECTAS, 'llamarServidor', 'reenviarAlServidor']);
 
 // The bridge's own route to the back end: a text that starts with it is a
-// command sent by hand, past the bridge.
-const RUTA_DEL_PUENTE = /^(\w+:\/\/[^/]*)?\/ipc(\/|$)/;
+// command sent by hand, past the bridge (also relative to the page:
+// `ipc/…`, `./ipc/…`).
+const RUTA_DEL_PUENTE = /^((\w+:\/\/[^/]*)?\/ipc(\/|$)|(\.\.?\/)*ipc\/)/;
 
 // The modules that are not screens and may call the bridge themselves: the
 // bridge, the hook, the offline queue and the till's link to its server, the
-// settings and the session the whole page shares, and the updater's download.
+// settings and the session the whole page shares, the updater's download,
+// and the one module that gathers the hook and the settings for screens.
 export const MODULOS_DEL_PUENTE = new Set([
   'src/bridge.ts',
+  'src/api/index.ts',
   'src/api/useComando.ts',
   'src/offline.ts',
   'src/clienteRed.ts',
@@ -46,6 +49,16 @@ export const MODULOS_DEL_PUENTE = new Set([
   'src/api/usuarios.ts',
   'src/api/ajustes.ts',
 ]);
+
+// The modules that talk to the network themselves: the bridge (commands,
+// the till's server, the events stream) and the upload of a picked file.
+// Anywhere else a request is sent by hand past the bridge, whatever address
+// it is given, so the means of sending one is refused, not its address.
+export const MODULOS_DE_RED = new Set(['src/bridge.ts', 'src/components/archivos.ts']);
+
+// The browser's means of sending a request or opening a connection, and of
+// running code that could (a worker).
+export const MEDIOS_DE_RED = new Set(['fetch', 'XMLHttpRequest', 'WebSocket', 'EventSource', 'sendBeacon', 'Worker', 'SharedWorker', 'importScripts']);
 
 // Files that still call the bridge themselves, until they are moved to the
 // hook; no other file may. None is left.
@@ -246,7 +259,8 @@ export function revisarArchivo(nombre, texto, generados) {
   };
   const derivadas = variablesDeEstado(sf);
   const propio = nombre.replace(/^.*?src\//, 'src/');
-  const puedeLlamarAlPuente = MODULOS_DEL_PUENTE.has(propio) || LLAMADAS_PENDIENTES.has(propio) || /\.test\.tsx?$/.test(propio);
+  const esPrueba = ES_PRUEBA.test(propio);
+  const puedeLlamarAlPuente = MODULOS_DEL_PUENTE.has(propio) || LLAMADAS_PENDIENTES.has(propio) || esPrueba;
   const visitar = (nodo) => {
     if (esAsercion(nodo) && !esAsConst(nodo) && !dentroDeOtra(nodo) && esRespuestaDeComando(nodo.expression)) {
       falta(nodo, `aserción de tipo sobre la respuesta de un comando (${nodo.type.getText(sf)}); use el tipo que da el cliente generado`);
@@ -262,6 +276,7 @@ export function revisarArchivo(nombre, texto, generados) {
       falta(nodo, 'botón decidido por el estado del registro; muéstrelo según las acciones que trae la respuesta');
     }
     if (!puedeLlamarAlPuente) for (const [n, msg] of rodeosDelPuente(nodo, propio)) falta(n, msg);
+    if (!MODULOS_DE_RED.has(propio) && !esPrueba) for (const [n, msg] of rodeosDeLaRed(nodo)) falta(n, msg);
     if (ts.isCallExpression(nodo) && LLAMADAS_DIRECTAS.has(nombreLlamado(nodo.expression) ?? '') && !puedeLlamarAlPuente) {
       falta(nodo, `llamada directa a ${nombreLlamado(nodo.expression)}; una pantalla llama a los comandos con useComando (api/useComando.ts)`);
     }
@@ -274,18 +289,103 @@ export function revisarArchivo(nombre, texto, generados) {
   return faltas;
 }
 
-// Whether `especificador`, imported from the file `propio` (as
-// "src/…"), names the bridge module.
+// The module `especificador` names, imported from the file `propio` (as
+// "src/…"), without its extension nor a trailing "/index"; null for a
+// package.
+function moduloImportado(propio, especificador) {
+  if (!especificador.startsWith('.')) return null;
+  return posix
+    .normalize(posix.join(posix.dirname(propio), especificador))
+    .replace(/\.(tsx?|jsx?|mjs|cjs|mts|cts)$/, '')
+    .replace(/\/index$/, '');
+}
+
+const sinExtension = (f) => f.replace(/\.tsx?$/, '');
+const PUENTE_SIN_EXTENSION = new Set([...MODULOS_DEL_PUENTE].map((f) => sinExtension(f).replace(/\/index$/, '')));
+
+// Whether `especificador`, imported from `propio`, names the bridge itself.
 function esElPuente(propio, especificador) {
-  if (!especificador.startsWith('.')) return false;
-  const ruta = posix.normalize(posix.join(posix.dirname(propio), especificador)).replace(/\.tsx?$/, '');
-  return ruta === 'src/bridge';
+  return moduloImportado(propio, especificador) === 'src/bridge';
+}
+
+// Whether it names one of the modules that may call the bridge (each passes
+// some of the bridge's calls on).
+function esModuloDelPuente(propio, especificador) {
+  const m = moduloImportado(propio, especificador);
+  return m !== null && PUENTE_SIN_EXTENSION.has(m);
+}
+
+// A test file: it may reach the bridge, so no source may take anything from one.
+const ES_PRUEBA = /(\.(test|spec)\.[cm]?[jt]sx?$)|(^|\/)__tests__\//;
+function esUnaPrueba(propio, especificador) {
+  const m = moduloImportado(propio, especificador);
+  return m !== null && (ES_PRUEBA.test(especificador) || /\.(test|spec)$/.test(m) || /(^|\/)__tests__\//.test(m));
+}
+
+// The text an expression is known to start with, and whether that is all of
+// it: literals, templates, "+" of texts, `.concat(…)` and `[…].join(…)` of
+// parts known in full are worked out, so a route cut in pieces is read
+// whole.
+function textoConocido(n) {
+  while (ts.isParenthesizedExpression(n) || ts.isAsExpression(n) || ts.isNonNullExpression(n)) n = n.expression;
+  if (ts.isStringLiteral(n) || ts.isNoSubstitutionTemplateLiteral(n)) return { texto: n.text, entero: true };
+  if (ts.isTemplateExpression(n)) return { texto: n.head.text, entero: false };
+  if (ts.isBinaryExpression(n) && n.operatorToken.kind === ts.SyntaxKind.PlusToken) {
+    const a = textoConocido(n.left);
+    if (!a.entero) return a;
+    const b = textoConocido(n.right);
+    return { texto: a.texto + b.texto, entero: b.entero };
+  }
+  if (ts.isCallExpression(n) && ts.isPropertyAccessExpression(n.expression)) {
+    const metodo = n.expression.name.text;
+    if (metodo === 'concat') {
+      let r = textoConocido(n.expression.expression);
+      for (const arg of n.arguments) {
+        if (!r.entero) break;
+        const b = textoConocido(arg);
+        r = { texto: r.texto + b.texto, entero: b.entero };
+      }
+      return r;
+    }
+    let lista = n.expression.expression;
+    while (ts.isParenthesizedExpression(lista)) lista = lista.expression;
+    if (metodo === 'join' && ts.isArrayLiteralExpression(lista)) {
+      const sep = n.arguments.length === 0 ? { texto: ',', entero: true } : textoConocido(n.arguments[0]);
+      let r = { texto: '', entero: true };
+      lista.elements.forEach((el, i) => {
+        if (!r.entero) return;
+        if (i > 0) r = sep.entero ? { texto: r.texto + sep.texto, entero: true } : { texto: r.texto, entero: false };
+        if (!r.entero) return;
+        const b = textoConocido(el);
+        r = { texto: r.texto + b.texto, entero: b.entero };
+      });
+      return r;
+    }
+  }
+  return { texto: '', entero: false };
+}
+
+// Whether `n` is the outermost of a text built from pieces ("+", concat,
+// join): the one to read, so a route in pieces is told once.
+function esTextoArmado(n) {
+  const armado =
+    (ts.isBinaryExpression(n) && n.operatorToken.kind === ts.SyntaxKind.PlusToken) ||
+    (ts.isCallExpression(n) && ts.isPropertyAccessExpression(n.expression) && ['concat', 'join'].includes(n.expression.name.text));
+  if (!armado) return false;
+  let p = n.parent;
+  while (p && ts.isParenthesizedExpression(p)) p = p.parent;
+  const dentro =
+    p !== undefined &&
+    ((ts.isBinaryExpression(p) && p.operatorToken.kind === ts.SyntaxKind.PlusToken) ||
+      (ts.isPropertyAccessExpression(p) && p.name.text === 'concat'));
+  return !dentro;
 }
 
 // Whether a text or template holds the bridge's route, at its start or
 // after an address (`${origen}/ipc/…`).
 function nombraLaRutaDelPuente(nodo) {
   if (ts.isStringLiteral(nodo) || ts.isNoSubstitutionTemplateLiteral(nodo)) return RUTA_DEL_PUENTE.test(nodo.text);
+  if (esTextoArmado(nodo)) return RUTA_DEL_PUENTE.test(textoConocido(nodo).texto);
   if (ts.isTemplateExpression(nodo)) {
     const partes = [nodo.head, ...nodo.templateSpans.map((s) => s.literal)];
     return partes.some((p, i) => RUTA_DEL_PUENTE.test(p.text) || (i < partes.length - 1 && RUTA_DEL_PUENTE.test(p.text + '/')));
@@ -310,20 +410,74 @@ function rodeosDelPuente(nodo, propio) {
           faltas.push([e, `importa ${importado} del puente; una pantalla llama a los comandos con useComando (api/useComando.ts)`]);
         }
       }
-    } else if (nombres && ts.isNamespaceImport(nombres) && esElPuente(propio, desde)) {
-      faltas.push([nombres, 'importa el puente entero; una pantalla llama a los comandos con useComando (api/useComando.ts)']);
-    } else if (ts.isExportDeclaration(nodo) && !nombres && esElPuente(propio, desde)) {
-      faltas.push([nodo, 'reexporta el puente entero; una pantalla llama a los comandos con useComando (api/useComando.ts)']);
+    } else if (nombres && (ts.isNamespaceImport(nombres) || ts.isNamespaceExport(nombres)) && esModuloDelPuente(propio, desde)) {
+      faltas.push([nombres, `importa ${esElPuente(propio, desde) ? 'el puente' : 'un módulo del puente'} entero; una pantalla llama a los comandos con useComando (api/useComando.ts)`]);
+    } else if (ts.isExportDeclaration(nodo) && !nombres && esModuloDelPuente(propio, desde)) {
+      faltas.push([nodo, `reexporta ${esElPuente(propio, desde) ? 'el puente' : 'un módulo del puente'} entero; una pantalla llama a los comandos con useComando (api/useComando.ts)`]);
+    }
+    if (ts.isImportDeclaration(nodo) && nodo.importClause?.name && !nodo.importClause.isTypeOnly && esModuloDelPuente(propio, desde)) {
+      faltas.push([nodo.importClause.name, 'importa lo que un módulo del puente exporta por defecto; una pantalla llama a los comandos con useComando (api/useComando.ts)']);
     }
   }
-  if (ts.isCallExpression(nodo) && nodo.expression.kind === ts.SyntaxKind.ImportKeyword) {
+  if ((ts.isImportDeclaration(nodo) || ts.isExportDeclaration(nodo)) && esUnaPrueba(propio, especificador(nodo.moduleSpecifier))) {
+    faltas.push([nodo, 'toma algo de un archivo de pruebas, que puede llamar al puente; una pantalla llama a los comandos con useComando (api/useComando.ts)']);
+  }
+  if (ts.isCallExpression(nodo) && (nodo.expression.kind === ts.SyntaxKind.ImportKeyword || (ts.isIdentifier(nodo.expression) && nodo.expression.text === 'require'))) {
     const arg = nodo.arguments[0];
-    if (arg && (ts.isStringLiteral(arg) || ts.isNoSubstitutionTemplateLiteral(arg)) && esElPuente(propio, arg.text)) {
-      faltas.push([nodo, 'carga el puente con import(); una pantalla llama a los comandos con useComando (api/useComando.ts)']);
+    const fijo = arg && (ts.isStringLiteral(arg) || ts.isNoSubstitutionTemplateLiteral(arg));
+    const como = nodo.expression.kind === ts.SyntaxKind.ImportKeyword ? 'import()' : 'require()';
+    if (fijo && esModuloDelPuente(propio, arg.text)) {
+      faltas.push([nodo, `carga ${esElPuente(propio, arg.text) ? 'el puente' : 'un módulo del puente'} con ${como}; una pantalla llama a los comandos con useComando (api/useComando.ts)`]);
+    } else if (fijo && esUnaPrueba(propio, arg.text)) {
+      faltas.push([nodo, `carga un archivo de pruebas con ${como}; una pantalla llama a los comandos con useComando (api/useComando.ts)`]);
+    } else if (!fijo) {
+      faltas.push([nodo, `carga con ${como} un módulo que no nombra; escriba su nombre para que se pueda revisar`]);
     }
+  }
+  // import.meta.glob('…') loads every module a pattern matches, the bridge's too.
+  if (ts.isPropertyAccessExpression(nodo) && ts.isMetaProperty(nodo.expression) && nodo.expression.keywordToken === ts.SyntaxKind.ImportKeyword && nodo.name.text.startsWith('glob')) {
+    faltas.push([nodo, `carga módulos por un patrón (import.meta.${nodo.name.text}); escriba cada nombre para que se pueda revisar`]);
   }
   if (nombraLaRutaDelPuente(nodo)) {
     faltas.push([nodo, 'escribe la ruta /ipc del puente; una pantalla llama a los comandos con useComando (api/useComando.ts)']);
+  }
+  return faltas;
+}
+
+// Whether the identifier `n` stands in a type, or names a member being
+// declared, rather than a value read at run time.
+function enUnTipoONombrado(n) {
+  const p = n.parent;
+  if (!p) return true;
+  if (ts.isTypeReferenceNode(p) || ts.isQualifiedName(p) || ts.isTypeQueryNode(p) || ts.isExpressionWithTypeArguments(p)) return true;
+  if ((ts.isPropertySignature(p) || ts.isMethodSignature(p) || ts.isInterfaceDeclaration(p) || ts.isTypeAliasDeclaration(p)) && p.name === n) return true;
+  for (let q = p; q; q = q.parent) if (ts.isTypeNode(q) && !ts.isTypeQueryNode(q)) return true;
+  return false;
+}
+
+// The browser's means of sending a request, used by a module that is not
+// one of the modules of the network: called, constructed, read off the
+// global object (`window.fetch`, `globalThis['fetch']`, `const { fetch } =
+// window`) or kept in a name; and a URL made (`new URL(…)`), which only
+// serves to send one. `URL.createObjectURL` and its revoke stay.
+function rodeosDeLaRed(nodo) {
+  const faltas = [];
+  const texto = 'envía a mano lo que solo envía el puente; una pantalla llama a los comandos con useComando (api/useComando.ts)';
+  if (ts.isIdentifier(nodo) && !enUnTipoONombrado(nodo)) {
+    const nombre = nodo.text;
+    const p = nodo.parent;
+    if (MEDIOS_DE_RED.has(nombre)) faltas.push([nodo, `usa ${nombre}: ${texto}`]);
+    else if (nombre === 'URL' && !(ts.isPropertyAccessExpression(p) && p.expression === nodo && ['createObjectURL', 'revokeObjectURL'].includes(p.name.text)))
+      faltas.push([nodo, `usa URL: ${texto}`]);
+  }
+  if (ts.isElementAccessExpression(nodo)) {
+    const arg = nodo.argumentExpression;
+    const k = textoConocido(arg);
+    if (k.entero && (MEDIOS_DE_RED.has(k.texto) || k.texto === 'URL')) faltas.push([nodo, `usa ${k.texto}: ${texto}`]);
+    let base = nodo.expression;
+    while (ts.isParenthesizedExpression(base)) base = base.expression;
+    if (!k.entero && ts.isIdentifier(base) && ['window', 'globalThis', 'self', 'navigator'].includes(base.text))
+      faltas.push([nodo, `lee de ${base.text} un nombre calculado; escriba el nombre para que se pueda revisar`]);
   }
   return faltas;
 }

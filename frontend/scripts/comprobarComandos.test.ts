@@ -71,7 +71,7 @@ describe('comprobación del cliente de comandos', () => {
     expect(revisar(`async function f() {\n  ${codigo}\n}\n`, archivo)).toEqual([]);
   });
 
-  const rodeo = (faltas: string[]): string[] => faltas.map((f) => f.replace(/; una pantalla .*$/, ''));
+  const rodeo = (faltas: string[]): string[] => faltas.map((f) => f.replace(/(; una pantalla |: envía a mano |; escriba ).*$/, ''));
   it.each([
     ['una llamada importada con otro nombre', "import { comando as llamar } from '../../bridge';\nvoid llamar('listar_clientes');", ['importa comando del puente']],
     ['la llamada local con otro nombre', "import { comandoLocal as local } from '../../bridge.ts';\nvoid local('x');", ['importa comandoLocal del puente']],
@@ -82,10 +82,35 @@ describe('comprobación del cliente de comandos', () => {
     ['el puente cargado después', "void import('../../bridge').then((m) => m.comando('x'));", ['carga el puente con import()', 'llamada directa a comando']],
     ['una llamada reexportada', "export { comando as llamar } from '../../bridge';", ['importa comando del puente']],
     ['el puente reexportado entero', "export * from '../../bridge';", ['reexporta el puente entero']],
-    ['un fetch a la ruta del puente', "void fetch('/ipc/listar_clientes', { method: 'POST' });", ['escribe la ruta /ipc del puente']],
-    ['un fetch a la ruta armada', 'void fetch(`/ipc/${nombre}`, { method: "POST" });', ['escribe la ruta /ipc del puente']],
-    ['un fetch con la dirección delante', 'void fetch(`${location.origin}/ipc/${nombre}`);', ['escribe la ruta /ipc del puente']],
-    ['un fetch guardado en otra variable', "const g = fetch;\nvoid g('http://127.0.0.1:8080/ipc/x');", ['escribe la ruta /ipc del puente']],
+    ['un fetch a la ruta del puente', "void fetch('/ipc/listar_clientes', { method: 'POST' });", ['usa fetch', 'escribe la ruta /ipc del puente']],
+    ['un fetch a la ruta armada', 'void fetch(`/ipc/${nombre}`, { method: "POST" });', ['usa fetch', 'escribe la ruta /ipc del puente']],
+    ['un fetch con la dirección delante', 'void fetch(`${location.origin}/ipc/${nombre}`);', ['usa fetch', 'escribe la ruta /ipc del puente']],
+    ['un fetch guardado en otra variable', "const g = fetch;\nvoid g('http://127.0.0.1:8080/ipc/x');", ['usa fetch', 'escribe la ruta /ipc del puente']],
+    ['la ruta en trozos', "const r = '/ip' + 'c/' + nombre;", ['escribe la ruta /ipc del puente']],
+    ['la ruta unida', "const r = ['', 'ipc', nombre].join('/');", ['escribe la ruta /ipc del puente']],
+    ['la ruta con concat', "const r = '/ip'.concat('c/', nombre);", ['escribe la ruta /ipc del puente']],
+    ['una URL relativa a la página', "const u = new URL('ipc/x', location.href);", ['usa URL', 'escribe la ruta /ipc del puente']],
+    ['un XMLHttpRequest', "const x = new XMLHttpRequest();\nx.open('POST', destino);\nx.send('{}');", ['usa XMLHttpRequest']],
+    ['un WebSocket', 'const w = new WebSocket(destino);', ['usa WebSocket']],
+    ['un EventSource', 'const f = new EventSource(destino);', ['usa EventSource']],
+    ['un sendBeacon', "navigator.sendBeacon(destino, '{}');", ['usa sendBeacon']],
+    ['un Worker', "const w = new Worker('t.js');", ['usa Worker']],
+    ['el fetch de window', 'void window.fetch(destino);', ['usa fetch']],
+    ['el fetch leído por su nombre', "void globalThis['fe' + 'tch'](destino);", ['usa fetch']],
+    ['el fetch tomado del objeto global', 'const { fetch: f } = window;\nvoid f(destino);', ['usa fetch']],
+    ['un nombre calculado del objeto global', 'void window[nombre](destino);', ['lee de window un nombre calculado']],
+    ['el puente entero con extensión .js', "import * as p from '../../bridge.js';\nvoid p.comandoSinTipo;", ['importa el puente entero']],
+    ['un módulo del puente entero', "import * as c from '../../api/config';\nvoid c;", ['importa un módulo del puente entero']],
+    ['el módulo de la api entero', "import * as api from '../../api';\nvoid api;", ['importa un módulo del puente entero']],
+    ['un módulo del puente reexportado entero', "export * as c from '../../api/useComando';", ['importa un módulo del puente entero']],
+    ['lo que el puente exporta por defecto', "import p from '../../bridge';\nvoid p;", ['importa lo que un módulo del puente exporta por defecto']],
+    ['módulos cargados por un patrón', "const m = import.meta.glob('../../*.ts');", ['carga módulos por un patrón (import.meta.glob)']],
+    ['un import() que no nombra su módulo', 'void import(destino);', ['carga con import() un módulo que no nombra']],
+    ['un módulo del puente cargado después', "void import('../../api/config.ts');", ['carga un módulo del puente con import()']],
+    ['el puente con require()', "const b = require('../../bridge');", ['carga el puente con require()']],
+    ['lo reexportado de una prueba', "export { llamar } from './X.test';", ['toma algo de un archivo de pruebas, que puede llamar al puente']],
+    ['lo importado de una prueba', "import { llamar } from './ayuda.test.ts';\nvoid llamar('x');", ['toma algo de un archivo de pruebas, que puede llamar al puente']],
+    ['una prueba cargada después', "void import('./X.test');", ['carga un archivo de pruebas con import()']],
   ])('rechaza %s fuera de los módulos del puente', (_caso, codigo, esperado) => {
     expect(rodeo(revisar(`${codigo}\n`)).map((f) => f.replace(/^src\/screens\/X\/X\.tsx:\d+: /, ''))).toEqual(esperado);
   });
@@ -93,7 +118,10 @@ describe('comprobación del cliente de comandos', () => {
   it.each([
     ['lo demás del puente', "import { mensajeError, esCancelacion, type TipoError } from '../../bridge';"],
     ['un tipo del puente', "import type { Opciones } from '../../bridge';"],
-    ['otra ruta', "void fetch(`/subir?nombre=${n}`); const t = 'ver /ipc en la ayuda'; const u = '/api/ipc/x';"],
+    ['otra ruta', "const s = `/subir?nombre=${n}`; const t = 'ver /ipc en la ayuda'; const u = '/api/ipc/x'; const v = 'ver ' + 'la ruta /ipc';"],
+    ['un archivo hecho en la página', 'const u = URL.createObjectURL(b);\nURL.revokeObjectURL(u);'],
+    ['los tipos de la red', 'let u: URL | null = null;\ntype F = typeof fetch;\ninterface P { fetch: number }'],
+    ['una pantalla cargada después', "const P = lazy(() => import('../Otra/Otra'));"],
     ['un módulo de otro nombre', "import * as b from './bridgeDeLaPagina'; void b;"],
   ])('acepta %s en una pantalla', (_caso, codigo) => {
     expect(revisar(`${codigo}\n`)).toEqual([]);
@@ -104,6 +132,8 @@ describe('comprobación del cliente de comandos', () => {
     ['el hook', "import { comandoLocal, comandoSinTipo } from '../bridge';", 'src/api/useComando.ts'],
     ['el enlace con el servidor', "import { llamarServidor, reenviarAlServidor } from './bridge';", 'src/clienteRed.ts'],
     ['una prueba', "import * as puente from '../../bridge'; void fetch('/ipc/x');", 'src/screens/X/x.test.ts'],
+    ['una prueba que toma de otra', "import { ayuda } from './ayuda.test'; void new URL('ipc/x', 'http://h/');", 'src/screens/X/x.test.ts'],
+    ['el envío de un archivo', 'const r = await fetch(`/subir?nombre=${n}`);', 'src/components/archivos.ts'],
   ])('deja a %s llegar al puente', (_caso, codigo, archivo) => {
     expect(revisar(`async function f() {}\n${codigo}\n`, archivo)).toEqual([]);
   });

@@ -23,7 +23,7 @@ struct CerrarCajaReq {
   POS_RECORD(CerrarCajaReq, POS_ALL, POS_REQ(monto_real), POS_OPT(observacion), POS_OPT(pin_supervisor))
 };
 
-Api<json> estado_caja(Estado& e, const Llamada& ll) {
+Api<json> estado_caja(Puerta& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   auto caja = comando(e, *u, "obtener_caja_abierta", json::object());
@@ -31,7 +31,7 @@ Api<json> estado_caja(Estado& e, const Llamada& ll) {
   return json{{"ok", true}, {"caja", *caja}};
 }
 
-Api<json> ruta_abrir_caja(Estado& e, const Llamada& ll) {
+Api<json> ruta_abrir_caja(Puerta& e, const Llamada& ll) {
   auto b = ll.leer<AbrirCajaReq>();
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
@@ -41,7 +41,7 @@ Api<json> ruta_abrir_caja(Estado& e, const Llamada& ll) {
   return json{{"ok", true}, {"resultado", *r}};
 }
 
-Api<json> ruta_cerrar_caja(Estado& e, const Llamada& ll) {
+Api<json> ruta_cerrar_caja(Puerta& e, const Llamada& ll) {
   auto b = ll.leer<CerrarCajaReq>();
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());

@@ -38,7 +38,7 @@ json texto_o_nulo(const json& j, const char* clave) {
 
 // The sale screen's search: the phone lists what the window lists for the
 // same term, at most `limite` of it.
-Api<json> ruta_listar_productos(Estado& e, const Llamada& ll) {
+Api<json> ruta_listar_productos(Puerta& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   auto r = comando(e, *u, "buscar_productos", json{{"termino", ll.query_texto("q").value_or("")}});
@@ -76,7 +76,7 @@ json cliente_de(const json& c) {
 
 // The active customer whose identification is exactly `identificacion`, as
 // the sale screen's customer search finds it; null when there is none.
-Api<json> cliente_por_identificacion(Estado& e, const UsuarioApp& u, const std::string& identificacion) {
+Api<json> cliente_por_identificacion(Puerta& e, const UsuarioApp& u, const std::string& identificacion) {
   auto r = comando(e, u, "buscar_clientes", json{{"termino", identificacion}});
   if (!r) return std::unexpected(r.error());
   for (const auto& c : *r)
@@ -84,7 +84,7 @@ Api<json> cliente_por_identificacion(Estado& e, const UsuarioApp& u, const std::
   return json(nullptr);
 }
 
-Api<json> ruta_buscar_clientes(Estado& e, const Llamada& ll) {
+Api<json> ruta_buscar_clientes(Puerta& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   auto r = comando(e, *u, "buscar_clientes", json{{"termino", ll.query_texto("q").value_or("")}});
@@ -113,7 +113,7 @@ struct CrearClienteReq {
 // A customer the phone already knows by identification is answered, not
 // created twice; any other is created by the customers' own command, with
 // its checks.
-Api<json> ruta_crear_cliente(Estado& e, const Llamada& ll) {
+Api<json> ruta_crear_cliente(Puerta& e, const Llamada& ll) {
   auto b = ll.leer<CrearClienteReq>();
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
@@ -138,7 +138,7 @@ Api<json> ruta_crear_cliente(Estado& e, const Llamada& ll) {
   return json{{"ok", true}, {"id", *r}, {"existente", false}};
 }
 
-Api<json> ruta_obtener_cliente(Estado& e, const Llamada& ll) {
+Api<json> ruta_obtener_cliente(Puerta& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   auto r = comando(e, *u, "obtener_cliente", json{{"id", ll.params.at(0)}});
@@ -148,7 +148,7 @@ Api<json> ruta_obtener_cliente(Estado& e, const Llamada& ll) {
 
 // Only a stored customer is looked for: nothing is asked of the tax
 // authority from a phone. A failed search is "not found", never an error.
-Api<json> ruta_consultar_identificacion(Estado& e, const Llamada& ll) {
+Api<json> ruta_consultar_identificacion(Puerta& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   std::string id = recortar_blancos(ll.query_texto("id").value_or(""));
@@ -176,7 +176,7 @@ json proveedor_de(const json& p, bool contacto) {
   return j;
 }
 
-Api<json> ruta_buscar_proveedores(Estado& e, const Llamada& ll) {
+Api<json> ruta_buscar_proveedores(Puerta& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   auto r = comando(e, *u, "buscar_proveedores", json{{"termino", ll.query_texto("q").value_or("")}});
@@ -201,7 +201,7 @@ struct CrearProveedorReq {
 // A RUC the purchases screen's supplier search already finds is answered
 // with that supplier; any other supplier is created by the purchases' own
 // command, with its checks.
-Api<json> ruta_crear_proveedor(Estado& e, const Llamada& ll) {
+Api<json> ruta_crear_proveedor(Puerta& e, const Llamada& ll) {
   auto b = ll.leer<CrearProveedorReq>();
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
@@ -228,7 +228,7 @@ Api<json> ruta_crear_proveedor(Estado& e, const Llamada& ll) {
   return json{{"ok", true}, {"id", (*r)["id"]}, {"existente", false}};
 }
 
-Api<json> ruta_obtener_proveedor(Estado& e, const Llamada& ll) {
+Api<json> ruta_obtener_proveedor(Puerta& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   auto r = comando(e, *u, "obtener_proveedor", json{{"id", ll.params.at(0)}});
@@ -240,7 +240,7 @@ Api<json> ruta_obtener_proveedor(Estado& e, const Llamada& ll) {
 
 // The RUC of each supplier of `compras`, asked once per supplier ("" for
 // one that has none or that cannot be read).
-Api<std::map<int64_t, std::string>> rucs_de(Estado& e, const UsuarioApp& u, const json& compras) {
+Api<std::map<int64_t, std::string>> rucs_de(Puerta& e, const UsuarioApp& u, const json& compras) {
   std::map<int64_t, std::string> rucs;
   for (const auto& c : compras) {
     const int64_t id = c.value("proveedor_id", int64_t{0});
@@ -275,7 +275,7 @@ json compra_de(const json& c, const std::map<int64_t, std::string>& rucs) {
 // The purchases screen's history: without dates its latest purchases, with
 // them the purchases of those days; of the phone's supplier, if it names one,
 // and as many as it asks.
-Api<json> ruta_listar_compras(Estado& e, const Llamada& ll) {
+Api<json> ruta_listar_compras(Puerta& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   const auto desde = ll.query_texto("desde"), hasta = ll.query_texto("hasta");
@@ -304,7 +304,7 @@ Api<json> ruta_listar_compras(Estado& e, const Llamada& ll) {
 // agree and no stock moves; the area numbers it, checks it, writes its
 // payable when it is on credit and answers a retry with the same key once.
 // The body is read by hand: its wrong types are the handler's own refusals.
-Api<json> crear_compra(Estado& e, const Llamada& ll) {
+Api<json> crear_compra(Puerta& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   const json& b = ll.cuerpo;
@@ -334,7 +334,7 @@ Api<json> crear_compra(Estado& e, const Llamada& ll) {
   return json{{"id", h["id"]}, {"numero", h["numero"]}, {"ok", true}, {"total", h["total"]}};
 }
 
-Api<json> ruta_obtener_compra(Estado& e, const Llamada& ll) {
+Api<json> ruta_obtener_compra(Puerta& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   auto r = comando(e, *u, "obtener_compra", json{{"id", ll.params.at(0)}});
@@ -360,7 +360,7 @@ Api<json> ruta_obtener_compra(Estado& e, const Llamada& ll) {
 
 // ---------------------------------------------------------------- sales
 
-Api<json> registrar_venta(Estado& e, const Llamada& ll) {
+Api<json> registrar_venta(Puerta& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   // A retry with the same key gets the first sale back, never a second one.
@@ -370,7 +370,7 @@ Api<json> registrar_venta(Estado& e, const Llamada& ll) {
   return json{{"ok", true}, {"resultado", *r}};
 }
 
-Api<json> emitir_factura(Estado& e, const Llamada& ll) {
+Api<json> emitir_factura(Puerta& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   json forma = ll.cuerpo.is_object() && ll.cuerpo.contains("forma_pago_credito_sri") &&
@@ -385,7 +385,7 @@ Api<json> emitir_factura(Estado& e, const Llamada& ll) {
 // The withholding goes through the purchases area's own registration: the
 // receivable's balance is recomputed from every withholding and payment, so a
 // repeated withholding never lowers it twice, and a failure is an error.
-Api<json> ruta_registrar_retencion(Estado& e, const Llamada& ll) {
+Api<json> ruta_registrar_retencion(Puerta& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   auto clave = clave_de_operacion(ll);
@@ -414,7 +414,7 @@ Api<json> ruta_registrar_retencion(Estado& e, const Llamada& ll) {
 }
 
 // The sale's withholdings as the purchases area lists them.
-Api<json> listar_retenciones(Estado& e, const Llamada& ll) {
+Api<json> listar_retenciones(Puerta& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   auto r = comando(e, *u, "listar_retenciones_venta", json{{"ventaId", ll.params.at(0)}});

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "movil/api.hpp"
@@ -15,14 +17,12 @@
 
 namespace pos::movil {
 
-// Shared by every handler of one mounted router.
-struct Estado {
-  ServidorLan& srv;
-  Opciones op;
+// What the routes of the phone's own session (sign-in, profile, push
+// address) are handed: they read the phone's tokens themselves. Defined in
+// movil/estado_sesion.hpp, which only they and the router include.
+struct Estado;
 
-  Database& db() const { return *srv.base().db; }
-  const Context& base() const { return srv.base(); }
-};
+class Puerta;
 
 // A path segment or query value that is a whole decimal number (one leading
 // "+" allowed) into `v`; false for anything else.
@@ -64,7 +64,13 @@ struct Llamada {
   }
 };
 
-using Manejador = Api<json> (*)(Estado&, const Llamada&);
+// A route that stands for commands is handed the door (`Puerta`): the one
+// way to run them, and nothing that reaches a table, a connection, the
+// server or a context, so it cannot read an area but through a command. A
+// route of the phone's own session is handed its state instead, and names
+// no command (the router refuses a route that mixes the two).
+using Manejador = Api<json> (*)(Puerta&, const Llamada&);
+using ManejadorDeSesion = Api<json> (*)(Estado&, const Llamada&);
 
 // A reply already written as JSON text (a long listing a command wrote): the
 // router sends its bytes as they are instead of writing a tree. Carried as a
@@ -106,7 +112,7 @@ struct PermisoMovil {
 struct DefRuta {
   const char* metodo;
   const char* patron;
-  Manejador manejar;
+  std::variant<Manejador, ManejadorDeSesion> manejar;
   Validador cuerpo = nullptr;  // null: the route reads no body
   Consulta consulta = Consulta::Ninguna;
   std::vector<std::string_view> comandos = {};
@@ -136,7 +142,7 @@ void validar(const json& j) {
 // data; a refusal becomes an ApiError whose status is its kind's on the
 // phones' API (estado_http_movil: the one table of statuses), and an
 // operation key of another operation 422. The one way a route calls a command.
-Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, const json& args,
+Api<json> comando(Puerta& e, const UsuarioApp& u, const std::string& nombre, const json& args,
                   const std::string& clave_idempotencia = {});
 
 // The refusal of a command's failed reply `r` (as the endpoint wrote it), with
@@ -147,16 +153,42 @@ std::unexpected<ApiError> fallo_del_comando(const RespuestaHttp& r);
 // admitted): what a route that stands for a command does with it, so a
 // handler neither finds its caller nor picks a status by hand, and never
 // reaches an area's function but through its declared command.
-Api<json> comando(Estado& e, const Llamada& ll, const std::string& nombre, const json& args,
+Api<json> comando(Puerta& e, const Llamada& ll, const std::string& nombre, const json& args,
                   const std::string& clave_idempotencia = {});
+
+// The command's reply as the endpoint wrote it (status and JSON text), for a
+// route that hands a long listing on as it was written.
+RespuestaHttp comando_en_texto(Puerta& e, const UsuarioApp& u, const std::string& nombre, const json& args);
+
+// Tells the phones of the users holding `permiso` (and the administrators')
+// through the push service; returns at once (movil/push.hpp).
+void notificar(Puerta& e, std::string_view permiso, const std::string& titulo, const std::string& cuerpo,
+               std::optional<json> datos);
+
+class Puerta {
+ public:
+  Puerta(ServidorLan& srv, Opciones op) : srv_(srv), op_(std::move(op)) {}
+  Puerta(const Puerta&) = delete;
+  Puerta& operator=(const Puerta&) = delete;
+
+ private:
+  friend Api<json> comando(Puerta&, const UsuarioApp&, const std::string&, const json&, const std::string&);
+  friend RespuestaHttp comando_en_texto(Puerta&, const UsuarioApp&, const std::string&, const json&);
+  friend void notificar(Puerta&, std::string_view, const std::string&, const std::string&, std::optional<json>);
+  ServidorLan& srv_;
+  Opciones op_;
+};
 
 // The operation key (header Idempotency-Key) a phone sends with a request
 // that moves money or stock, so that a retry answers the first result; empty
 // when none was sent. A key out of its format is refused (400).
 Api<std::string> clave_de_operacion(const Llamada& ll);
 
-// The caller of a protected route: the user the router admitted, or for a
-// route of the phone's own session the token's user (401 without one).
+// The caller of a route that stands for commands: the user the router admitted.
+Api<UsuarioApp> llamante(Puerta& e, const Llamada& ll);
+
+// The caller of a route of the phone's own session: the token's user (401
+// without one).
 Api<UsuarioApp> llamante(Estado& e, const Llamada& ll);
 
 // The handlers of each group of routes, in the router's order.

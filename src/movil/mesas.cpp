@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "movil/enrutador.hpp"
-#include "movil/push.hpp"
 #include "records/ventas.hpp"
 
 namespace pos::movil {
@@ -75,13 +74,13 @@ void con_clave(json& args, const httplib::Request& req) {
   if (!clave.empty()) args["clave"] = std::move(clave);
 }
 
-Api<json> listar_mesas(Estado& e, const Llamada& ll) {
+Api<json> listar_mesas(Puerta& e, const Llamada& ll) {
   auto r = comando(e, ll, "rest_listar_mesas_con_estado", json::object());
   if (!r) return r;
   return json{{"ok", true}, {"mesas", std::move(*r)}};
 }
 
-Api<json> abrir(Estado& e, const Llamada& ll) {
+Api<json> abrir(Puerta& e, const Llamada& ll) {
   auto b = ll.leer<AbrirPedidoReq>();
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
@@ -93,7 +92,7 @@ Api<json> abrir(Estado& e, const Llamada& ll) {
   return json{{"ok", true}, {"pedido_id", std::move(*r)}};
 }
 
-Api<json> obtener_pedido(Estado& e, const Llamada& ll) {
+Api<json> obtener_pedido(Puerta& e, const Llamada& ll) {
   auto r = comando(e, ll, "rest_obtener_pedido", json{{"id", ll.params.at(0)}});
   if (!r) return r;
   return json{{"ok", true}, {"detalle", std::move(*r)}};
@@ -101,13 +100,13 @@ Api<json> obtener_pedido(Estado& e, const Llamada& ll) {
 
 // A table without an open order answers null; a read that fails is the
 // command's internal error, never "no order".
-Api<json> pedido_de_mesa(Estado& e, const Llamada& ll) {
+Api<json> pedido_de_mesa(Puerta& e, const Llamada& ll) {
   auto r = comando(e, ll, "rest_obtener_pedido_mesa", json{{"mesaId", ll.params.at(0)}});
   if (!r) return r;
   return json{{"ok", true}, {"detalle", std::move(*r)}};
 }
 
-Api<json> ruta_agregar_item(Estado& e, const Llamada& ll) {
+Api<json> ruta_agregar_item(Puerta& e, const Llamada& ll) {
   auto b = ll.leer<AgregarItemReq>();
   auto clave = clave_de_operacion(ll);
   if (!clave) return std::unexpected(clave.error());
@@ -118,7 +117,7 @@ Api<json> ruta_agregar_item(Estado& e, const Llamada& ll) {
   return json{{"ok", true}, {"item_id", std::move(*r)}};
 }
 
-Api<json> quitar(Estado& e, const Llamada& ll) {
+Api<json> quitar(Puerta& e, const Llamada& ll) {
   auto r = comando(e, ll, "rest_eliminar_item", json{{"itemId", ll.params.at(0)}});
   if (!r) return r;
   return json{{"ok", true}};
@@ -130,7 +129,7 @@ json campo(const json& j, const char* clave, json otro) {
   return it == j.end() || it->is_null() ? otro : *it;
 }
 
-Api<json> a_cocina(Estado& e, const Llamada& ll) {
+Api<json> a_cocina(Puerta& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   auto r = comando(e, *u, "rest_enviar_cocina", json{{"pedidoId", ll.params.at(0)}});
@@ -159,13 +158,13 @@ Api<json> a_cocina(Estado& e, const Llamada& ll) {
     } else {
       cuerpo = etiqueta + " · " + std::to_string(n) + " ítems nuevos";
     }
-    notificar_a(e.db(), "ve_cocina", "🍳 Nueva comanda", cuerpo,
-                json{{"tipo", "cocina_nueva"}, {"pedido_id", ll.params.at(0)}, {"mesa", etiqueta}}, e.op.fin_push);
+    notificar(e, "ve_cocina", "🍳 Nueva comanda", cuerpo,
+              json{{"tipo", "cocina_nueva"}, {"pedido_id", ll.params.at(0)}, {"mesa", etiqueta}});
   }
   return json{{"ok", true}, {"items", std::move(items)}, {"total", n}};
 }
 
-Api<json> cuenta(Estado& e, const Llamada& ll) {
+Api<json> cuenta(Puerta& e, const Llamada& ll) {
   auto r = comando(e, ll, "rest_pedir_cuenta", json{{"pedidoId", ll.params.at(0)}});
   if (!r) return r;
   return json{{"ok", true}};
@@ -173,7 +172,7 @@ Api<json> cuenta(Estado& e, const Llamada& ll) {
 
 // An order is cancelled only from a state that allows it: a charged order
 // stays charged, and a refusal is an error, never a success.
-Api<json> cancelar(Estado& e, const Llamada& ll) {
+Api<json> cancelar(Puerta& e, const Llamada& ll) {
   auto r = comando(e, ll, "rest_cancelar_pedido", json{{"id", ll.params.at(0)}});
   if (!r) return r;
   return json{{"ok", true}};
@@ -182,7 +181,7 @@ Api<json> cancelar(Estado& e, const Llamada& ll) {
 // The charge is the restaurant area's one charge: state checked, one
 // transaction, each line at its VAT rate, advances applied, the credit
 // remainder as a receivable, and a retry with the same key charging nothing.
-Api<json> cobrar(Estado& e, const Llamada& ll) {
+Api<json> cobrar(Puerta& e, const Llamada& ll) {
   auto b = ll.leer<CobrarPedidoReq>();
   json args{{"pedidoId", ll.params.at(0)},
             {"formaPago", b.es_fiado.value_or(false) ? std::string("CREDITO") : b.forma_pago},
@@ -198,7 +197,7 @@ Api<json> cobrar(Estado& e, const Llamada& ll) {
   return json{{"ok", true}, {"venta_id", campo(*r, "venta_id", 0)}, {"venta", std::move(*r)}};
 }
 
-Api<json> abono(Estado& e, const Llamada& ll) {
+Api<json> abono(Puerta& e, const Llamada& ll) {
   auto b = ll.leer<AbonoReq>();
   auto clave = clave_de_operacion(ll);
   if (!clave) return std::unexpected(clave.error());
@@ -210,7 +209,7 @@ Api<json> abono(Estado& e, const Llamada& ll) {
   return json{{"ok", true}, {"detalle", std::move(*r)}};
 }
 
-Api<json> ruta_unir_mesas(Estado& e, const Llamada& ll) {
+Api<json> ruta_unir_mesas(Puerta& e, const Llamada& ll) {
   auto b = ll.leer<UnirMesasReq>();
   if (b.mesas_ids.empty()) return error_solicitud("Debe seleccionar al menos una mesa");
   auto r = comando(e, ll, "rest_unir_mesas", json{{"pedidoId", ll.params.at(0)}, {"mesasIds", b.mesas_ids}});
@@ -218,19 +217,19 @@ Api<json> ruta_unir_mesas(Estado& e, const Llamada& ll) {
   return json{{"ok", true}};
 }
 
-Api<json> desunir(Estado& e, const Llamada& ll) {
+Api<json> desunir(Puerta& e, const Llamada& ll) {
   auto r = comando(e, ll, "rest_desunir_mesa", json{{"pedidoId", ll.params.at(0)}, {"mesaId", ll.params.at(1)}});
   if (!r) return r;
   return json{{"ok", true}};
 }
 
-Api<json> libres(Estado& e, const Llamada& ll) {
+Api<json> libres(Puerta& e, const Llamada& ll) {
   auto r = comando(e, ll, "rest_listar_mesas_libres_para_unir", json{{"pedidoId", ll.params.at(0)}});
   if (!r) return r;
   return json{{"ok", true}, {"mesas", std::move(*r)}};
 }
 
-Api<json> dividir(Estado& e, const Llamada& ll) {
+Api<json> dividir(Puerta& e, const Llamada& ll) {
   auto b = ll.leer<DividirReq>();
   if (b.n_partes < 2 || b.n_partes > 20) return error_solicitud("n_partes debe ser entre 2 y 20");
   auto r = comando(e, ll, "rest_dividir_cuenta", json{{"pedidoId", ll.params.at(0)}, {"nPartes", b.n_partes}});
@@ -238,19 +237,19 @@ Api<json> dividir(Estado& e, const Llamada& ll) {
   return json{{"ok", true}, {"subcuentas", std::move(*r)}};
 }
 
-Api<json> subcuentas(Estado& e, const Llamada& ll) {
+Api<json> subcuentas(Puerta& e, const Llamada& ll) {
   auto r = comando(e, ll, "rest_listar_subcuentas", json{{"pedidoId", ll.params.at(0)}});
   if (!r) return r;
   return json{{"ok", true}, {"subcuentas", std::move(*r)}};
 }
 
-Api<json> anular_division(Estado& e, const Llamada& ll) {
+Api<json> anular_division(Puerta& e, const Llamada& ll) {
   auto r = comando(e, ll, "rest_cancelar_division", json{{"pedidoId", ll.params.at(0)}});
   if (!r) return r;
   return json{{"ok", true}};
 }
 
-Api<json> cobrar_parte(Estado& e, const Llamada& ll) {
+Api<json> cobrar_parte(Puerta& e, const Llamada& ll) {
   auto b = ll.leer<CobrarSubcuentaReq>();
   json args{{"subcuentaId", ll.params.at(0)}, {"formaPago", b.forma_pago.value_or("EFECTIVO")}};
   si_hay(args, "bancoId", b.banco_id);
@@ -263,14 +262,14 @@ Api<json> cobrar_parte(Estado& e, const Llamada& ll) {
   return j;
 }
 
-Api<json> cocina(Estado& e, const Llamada& ll) {
+Api<json> cocina(Puerta& e, const Llamada& ll) {
   auto r = comando(e, ll, "rest_listar_items_cocina_pendientes", json::object());
   if (!r) return r;
   const auto n = r->size();
   return json{{"ok", true}, {"items", std::move(*r)}, {"total", n}};
 }
 
-Api<json> marcar_cocina(Estado& e, const Llamada& ll) {
+Api<json> marcar_cocina(Puerta& e, const Llamada& ll) {
   auto b = ll.leer<CocinaEstadoReq>();
   auto r = comando(e, ll, "rest_marcar_item_cocina", json{{"itemId", ll.params.at(0)}, {"estado", b.estado}});
   if (!r) return r;

@@ -21,7 +21,7 @@ double numero_de_campo(const json& j, const char* clave) {
 // report of today and of yesterday, today's best sellers, the caller's open
 // drawer, the receivables report and the low-stock alerts. The figures are
 // theirs: the same sales count, the same totals.
-Api<json> dashboard(Estado& e, const Llamada& ll) {
+Api<json> dashboard(Puerta& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   const std::string hoy = dia_local(), ayer = dia_local(1);
@@ -80,20 +80,19 @@ Api<json> dashboard(Estado& e, const Llamada& ll) {
               {"stock_critico_count", stock_bajo->value("total", int64_t{0})}};
 }
 
-Api<json> ventas_dia(Estado& e, const Llamada& ll) {
+Api<json> ventas_dia(Puerta& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   std::string fecha = ll.query_texto("fecha").value_or(dia_local());
   // A busy day is long: the command's reply text goes into the reply as it
   // was written, never read back into a tree and written again.
-  Context ctx = contexto_de(e.base(), *u);
   // A page of the day, the next one after the sale the phone's last page ended on.
   json args = {{"fecha", fecha}};
   if (auto n = ll.query_i64("limite")) args["limite"] = *n;
   if (auto n = ll.query_i64("despues_anulada")) args["despuesAnulada"] = *n;
   if (auto f = ll.query_texto("despues_fecha")) args["despuesFecha"] = *f;
   if (auto n = ll.query_i64("despues_id")) args["despuesId"] = *n;
-  auto r = llamar_comando(e.srv.registro(), ctx, "listar_ventas_dia", args.dump(), EstadosHttp::PorTipo);
+  auto r = comando_en_texto(e, *u, "listar_ventas_dia", args);
   constexpr std::string_view kInicio = R"({"ok":true,"data":)";
   if (!r.cuerpo.starts_with(kInicio) || !r.cuerpo.ends_with('}')) return fallo_del_comando(r);
   std::string cuerpo = R"({"ok":true,"fecha":)" + json(fecha).dump(-1, ' ', false, json::error_handler_t::replace) +
@@ -104,7 +103,7 @@ Api<json> ventas_dia(Estado& e, const Llamada& ll) {
 }
 
 // The electronic documents' status as the documents area gives it.
-Api<json> estado_sri(Estado& e, const Llamada& ll) {
+Api<json> estado_sri(Puerta& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   auto r = comando(e, *u, "obtener_estado_sri", json::object());
@@ -118,7 +117,7 @@ Api<json> estado_sri(Estado& e, const Llamada& ll) {
 }
 
 // The accounts as the banking area lists them to whoever may list them.
-Api<json> cuentas_banco(Estado& e, const Llamada& ll) {
+Api<json> cuentas_banco(Puerta& e, const Llamada& ll) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   auto r = comando(e, *u, "listar_cuentas_banco", json::object());

@@ -4,11 +4,14 @@
 #include <charconv>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string_view>
 
 #include "db/idempotencia.hpp"
 #include "usuarios/limite_intentos.hpp"
 #include "movil/enrutador.hpp"
+#include "movil/estado_sesion.hpp"
+#include "movil/push.hpp"
 #include "util/servidor_http.hpp"
 #include "util/texto.hpp"
 
@@ -18,9 +21,20 @@ namespace {
 
 constexpr std::string_view kPrefijo = "/api/v1/app/";
 
+bool es_de_la_sesion(const DefRuta& d) { return std::holds_alternative<ManejadorDeSesion>(d.manejar); }
+
+// Every route, in the router's order. A route is either of the phone's own
+// session (handed its state, naming no command) or one that stands for
+// commands (handed only the door); a route that is both is refused here,
+// before any router is made of it.
 std::vector<DefRuta> todas() {
   std::vector<DefRuta> r;
   for (auto&& grupo : {rutas_sesion(), rutas_mesas(), rutas_caja(), rutas_panel(), rutas_catalogo(), rutas_servicio()}) r.insert(r.end(), grupo.begin(), grupo.end());
+  for (const auto& d : r)
+    if (es_de_la_sesion(d) != d.comandos.empty())
+      throw std::logic_error(std::string("La ruta ") + d.metodo + " " + d.patron +
+                             (d.comandos.empty() ? " no nombra comandos y recibe la puerta de los comandos"
+                                                 : " nombra comandos y recibe el estado de la sesión del teléfono"));
   return r;
 }
 
@@ -78,7 +92,7 @@ std::vector<std::pair<std::string, bool>> claves_de(Consulta c) {  // (key, is i
 
 class Enrutador {
  public:
-  Enrutador(ServidorLan& srv, Opciones op) : estado_{srv, op} {
+  Enrutador(ServidorLan& srv, Opciones op) : estado_{srv, op}, puerta_(srv, op) {
     for (auto& d : todas()) {
       Patron p{d.patron, {}};
       for (auto s : segmentos(d.patron)) p.segs.emplace_back(s);
@@ -175,7 +189,8 @@ class Enrutador {
           con_pin->direccion = req.remote_addr;
           prueba.emplace(*con_pin);
         }
-        return def->manejar(estado_, ll);
+        if (const auto* m = std::get_if<Manejador>(&def->manejar)) return (*m)(puerta_, ll);
+        return std::get<ManejadorDeSesion>(def->manejar)(estado_, ll);
       } catch (const idempotencia::ClaveAjena& e) {
         // An operation key already used by another operation.
         return api_error(422, e.what());
@@ -242,16 +257,17 @@ class Enrutador {
   }
 
   Estado estado_;
+  Puerta puerta_;
   std::vector<std::pair<Patron, std::vector<DefRuta>>> patrones_;
 };
 
 }  // namespace
 
-Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, const json& args,
+Api<json> comando(Puerta& e, const UsuarioApp& u, const std::string& nombre, const json& args,
                   const std::string& clave_idempotencia) {
-  Context ctx = contexto_de(e.base(), u);
+  Context ctx = contexto_de(e.srv_.base(), u);
   ctx.clave_idempotencia = clave_idempotencia;
-  auto r = llamar_comando(e.srv.registro(), ctx, nombre, args.dump(), EstadosHttp::PorTipo);
+  auto r = llamar_comando(e.srv_.registro(), ctx, nombre, args.dump(), EstadosHttp::PorTipo);
   json j = json::parse(r.cuerpo, nullptr, false);
   if (j.is_object() && j.value("ok", false)) return j.contains("data") ? std::move(j["data"]) : json(nullptr);
   return fallo_del_comando(r);
@@ -272,17 +288,32 @@ std::unexpected<ApiError> fallo_del_comando(const RespuestaHttp& r) {
   return std::unexpected(ApiError{estado_http_movil(kind), texto, tipo});
 }
 
-Api<json> comando(Estado& e, const Llamada& ll, const std::string& nombre, const json& args,
+Api<json> comando(Puerta& e, const Llamada& ll, const std::string& nombre, const json& args,
                   const std::string& clave_idempotencia) {
   auto u = llamante(e, ll);
   if (!u) return std::unexpected(u.error());
   return comando(e, *u, nombre, args, clave_idempotencia);
 }
 
+RespuestaHttp comando_en_texto(Puerta& e, const UsuarioApp& u, const std::string& nombre, const json& args) {
+  Context ctx = contexto_de(e.srv_.base(), u);
+  return llamar_comando(e.srv_.registro(), ctx, nombre, args.dump(), EstadosHttp::PorTipo);
+}
+
+void notificar(Puerta& e, std::string_view permiso, const std::string& titulo, const std::string& cuerpo,
+               std::optional<json> datos) {
+  notificar_a(*e.srv_.base().db, permiso, titulo, cuerpo, std::move(datos), e.op_.fin_push);
+}
+
 Api<std::string> clave_de_operacion(const Llamada& ll) {
   std::string clave = ll.req.get_header_value(kCabeceraIdempotencia);
   if (!clave.empty() && !idempotencia::clave_valida(clave)) return api_error(400, "La clave de la operación no es válida");
   return clave;
+}
+
+Api<UsuarioApp> llamante(Puerta&, const Llamada& ll) {
+  if (ll.usuario) return *ll.usuario;
+  return api_error(401, "Token inválido o revocado");
 }
 
 Api<UsuarioApp> llamante(Estado& e, const Llamada& ll) {
@@ -300,7 +331,7 @@ std::vector<RutaDeComandos> comandos_de_rutas_movil() {
   std::vector<RutaDeComandos> out;
   for (const auto& d : todas())
     out.push_back({d.metodo, d.patron, {d.comandos.begin(), d.comandos.end()},
-                   {d.movil.claves.begin(), d.movil.claves.end()}, d.movil.abre_comandos});
+                   {d.movil.claves.begin(), d.movil.claves.end()}, d.movil.abre_comandos, es_de_la_sesion(d)});
   return out;
 }
 

@@ -51,6 +51,9 @@ struct RutaDeComandos {
   // the commands' needs), and whether it stands for the commands' needs.
   std::vector<std::string> claves_movil;
   bool abre_comandos = false;
+  // Handed the phone's own session's state rather than the door of the
+  // commands (only the routes of the phone's own session are).
+  bool de_la_sesion = false;
 };
 std::vector<RutaDeComandos> comandos_de_rutas_movil();
 

@@ -52,19 +52,19 @@ json solo(const json& lista, std::initializer_list<const char*> claves) {
   return out;
 }
 
-Api<json> listar_tipos_equipo(Estado& e, const Llamada& ll) {
+Api<json> listar_tipos_equipo(Puerta& e, const Llamada& ll) {
   auto r = comando(e, ll, "st_listar_tipos_equipo", json::object());
   if (!r) return r;
   return json{{"ok", true}, {"tipos", solo(*r, {"icono", "id", "nombre"})}};
 }
 
-Api<json> listar_marcas(Estado& e, const Llamada& ll) {
+Api<json> listar_marcas(Puerta& e, const Llamada& ll) {
   auto r = comando(e, ll, "st_listar_marcas", json{{"tipoEquipoId", id_de_consulta(ll, "tipo_id")}});
   if (!r) return r;
   return json{{"marcas", solo(*r, {"id", "nombre"})}, {"ok", true}};
 }
 
-Api<json> listar_modelos(Estado& e, const Llamada& ll) {
+Api<json> listar_modelos(Puerta& e, const Llamada& ll) {
   auto r = comando(e, ll, "st_listar_modelos", json{{"marcaId", id_de_consulta(ll, "marca_id")}});
   if (!r) return r;
   return json{{"modelos", solo(*r, {"id", "nombre"})}, {"ok", true}};
@@ -72,20 +72,20 @@ Api<json> listar_modelos(Estado& e, const Llamada& ll) {
 
 // ---------------------------------------------------------------- orders
 
-Api<json> listar_ordenes(Estado& e, const Llamada& ll) {
+Api<json> listar_ordenes(Puerta& e, const Llamada& ll) {
   auto r = comando(e, ll, "st_app_listar_ordenes", json::object());
   if (!r) return r;
   const auto n = (*r)["ordenes"].size();
   return json{{"ok", true}, {"ordenes", claves_en_orden((*r)["ordenes"])}, {"solo_propias", (*r)["solo_propias"]}, {"total", n}};
 }
 
-Api<json> obtener_orden(Estado& e, const Llamada& ll) {
+Api<json> obtener_orden(Puerta& e, const Llamada& ll) {
   auto r = comando(e, ll, "st_app_obtener_orden", json{{"id", ll.params.at(0)}});
   if (!r) return r;
   return json{{"ok", true}, {"orden", claves_en_orden(std::move(*r))}};
 }
 
-Api<json> crear_orden(Estado& e, const Llamada& ll) {
+Api<json> crear_orden(Puerta& e, const Llamada& ll) {
   auto r = comando(e, ll, "st_app_crear_orden", json{{"orden", ll.cuerpo}});
   if (!r) return r;
   return json{{"id", (*r)["id"]}, {"numero", (*r)["numero"]}, {"ok", true}};
@@ -97,7 +97,7 @@ struct CambiarEstadoReq {
   POS_RECORD(CambiarEstadoReq, POS_ALL, POS_REQ(nuevo_estado), POS_OPT(observacion))
 };
 
-Api<json> cambiar_estado(Estado& e, const Llamada& ll) {
+Api<json> cambiar_estado(Puerta& e, const Llamada& ll) {
   auto b = ll.leer<CambiarEstadoReq>();
   json args{{"ordenId", ll.params.at(0)}, {"nuevoEstado", b.nuevo_estado}};
   if (b.observacion) args["observacion"] = *b.observacion;
@@ -113,7 +113,7 @@ struct GuardarDiagnosticoReq {
   POS_RECORD(GuardarDiagnosticoReq, POS_ALL, POS_OPT(diagnostico), POS_OPT(trabajo_realizado), POS_OPT(observaciones))
 };
 
-Api<json> guardar_diagnostico(Estado& e, const Llamada& ll) {
+Api<json> guardar_diagnostico(Puerta& e, const Llamada& ll) {
   auto b = ll.leer<GuardarDiagnosticoReq>();
   json args{{"ordenId", ll.params.at(0)}};
   if (b.diagnostico) args["diagnostico"] = *b.diagnostico;
@@ -131,7 +131,7 @@ struct SubirImagenReq {
   POS_RECORD(SubirImagenReq, POS_ALL, POS_REQ(imagen_base64), POS_REQ(tipo), POS_OPT(descripcion))
 };
 
-Api<json> subir_imagen(Estado& e, const Llamada& ll) {
+Api<json> subir_imagen(Puerta& e, const Llamada& ll) {
   auto b = ll.leer<SubirImagenReq>();
   // The picture is looked at first (by the area's rule of a picture), then
   // its kind, the phone's own choice, and then the command looks at the order.

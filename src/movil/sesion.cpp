@@ -6,6 +6,7 @@
 #include "app/ajustes.hpp"
 #include "app/config_store.hpp"
 #include "movil/enrutador.hpp"
+#include "movil/estado_sesion.hpp"
 #include "util/texto.hpp"
 #include "util/credencial.hpp"
 #include "reglas/pin.hpp"

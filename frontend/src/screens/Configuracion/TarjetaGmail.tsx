@@ -24,12 +24,9 @@ export interface CuentaRecibida {
 // The account a deep link carries; null when the link is for something else.
 export function cuentaDeEnlace(url: string): CuentaRecibida | 'incompleta' | null {
   if (!url.startsWith(PREFIJO)) return null;
-  let q: URLSearchParams;
-  try {
-    q = new URL(url).searchParams;
-  } catch {
-    return 'incompleta';
-  }
+  // The link's query, read as the page reads one (the link is never opened).
+  const i = url.indexOf('?');
+  const q = new URLSearchParams(i < 0 ? '' : url.slice(i + 1).split('#')[0]);
   const email = q.get('email') ?? '';
   const refresh = q.get('refresh_token') ?? '';
   if (!email || !refresh) return 'incompleta';
