@@ -6,6 +6,7 @@
 // simulation of demonstration mode.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <array>
 
 #include <algorithm>
 #include <functional>
@@ -1522,6 +1523,44 @@ TEST(CicloDocumento, CadaTipoTieneSuFilaYUnaAnuladaNoPermiteNada) {
   EXPECT_EQ(reglas::estado_ciclo("RECHAZADA", false), reglas::EstadoCiclo::Rechazada);
   EXPECT_EQ(reglas::estado_ciclo("AUTORIZADA", true), reglas::EstadoCiclo::Autorizada);
   EXPECT_EQ(reglas::estado_ciclo("NO_APLICA", false), reglas::EstadoCiclo::SinEnviar);
+}
+
+// Every cell of the table, written out here as the business states it, so
+// a cell changed in the table fails by its name (the walks above check that
+// the commands follow the table, not that its cells are right). Per event,
+// the states of a document (not voided) that allow it: S never sent, P with
+// the authority, R returned or not authorised, A authorised.
+TEST(CicloDocumento, CadaCeldaDeLaTablaEsLaDelNegocio) {
+  using reglas::EstadoCiclo;
+  using reglas::TipoDocumento;
+  // Anular, Devolver, NotaCredito, Editar, Eliminar, EmitirOtraVez, ImprimirRide, AnularSustento,
+  // DevolverSustento, CorregirSustento
+  const std::map<TipoDocumento, std::array<const char*, 10>> celdas = {
+      // An authorised invoice is undone only by a credit note.
+      {TipoDocumento::Factura, {"SR", "SR", "A", "", "", "SPR", "A", "SR", "SR", "SR"}},
+      // A note is the return: never voided, and nothing rests on it.
+      {TipoDocumento::NotaCredito, {"", "", "", "", "", "SPR", "A", "", "", ""}},
+      {TipoDocumento::NotaDebito, {"SR", "", "", "", "", "SPR", "A", "SR", "SR", "SR"}},
+      {TipoDocumento::GuiaRemision, {"SR", "", "", "SR", "", "SPR", "A", "SR", "SR", "SR"}},
+      {TipoDocumento::LiquidacionCompra, {"SR", "", "", "", "", "SPR", "A", "SR", "SR", "SR"}},
+      // An authorised voucher is annulled at the authority and recorded here;
+      // its purchase is voided and its document corrected only after that,
+      // while goods go back on an authorised one (the supplier's note).
+      {TipoDocumento::ComprobanteRetencion, {"SRA", "", "", "", "", "SPR", "A", "SR", "SRA", "SR"}},
+      {TipoDocumento::DevolucionInterna, {"", "", "", "", "", "", "", "", "", ""}},
+  };
+  const std::pair<EstadoCiclo, char> letras[] = {
+      {EstadoCiclo::SinEnviar, 'S'}, {EstadoCiclo::EnSri, 'P'}, {EstadoCiclo::Rechazada, 'R'}, {EstadoCiclo::Autorizada, 'A'}};
+  ASSERT_EQ(celdas.size(), reglas::kTiposDocumento.size());
+  for (const auto t : reglas::kTiposDocumento) {
+    const auto& fila = celdas.at(t);
+    for (size_t i = 0; i < reglas::kEventos.size(); ++i)
+      for (const auto& [e, letra] : letras) {
+        const bool esperado = std::string_view(fila[i]).find(letra) != std::string_view::npos;
+        EXPECT_EQ(reglas::permite(t, e, reglas::kEventos[i]), esperado)
+            << reglas::fila_ciclo(t).nombre << ", evento " << i << ", estado " << letra;
+      }
+  }
 }
 
 }  // namespace

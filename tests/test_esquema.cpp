@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <optional>
@@ -1513,6 +1515,61 @@ TEST_F(Esquema, BaseNuevaSeGuardaDeUnaSolaVezAlFinalDeLaApertura) {
   EXPECT_EQ(c->scalar_i64("PRAGMA synchronous"), 2);  // FULL
   // The helper threads the pass sorts with are the pass's only.
   EXPECT_EQ(c->scalar_i64("PRAGMA threads"), 0);
+}
+
+// The commits a write-ahead log holds since it was last started again (its
+// checkpoint sequence, 0 when never): the frames that end a transaction and
+// carry the log's own salts.
+struct CommitsDelLog {
+  uint32_t reinicios = 0;
+  int commits = 0;
+};
+CommitsDelLog commits_del_log(const std::filesystem::path& wal) {
+  std::ifstream f(wal, std::ios::binary);
+  const std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const auto u32 = [&](size_t i) {
+    return (uint32_t(uint8_t(b[i])) << 24) | (uint32_t(uint8_t(b[i + 1])) << 16) | (uint32_t(uint8_t(b[i + 2])) << 8) |
+           uint32_t(uint8_t(b[i + 3]));
+  };
+  CommitsDelLog r;
+  if (b.size() < 32) return r;
+  const uint32_t pagina = u32(8);
+  r.reinicios = u32(12);
+  for (size_t i = 32; pagina > 0 && i + 24 + pagina <= b.size(); i += 24 + pagina)
+    if (u32(i + 8) == u32(16) && u32(i + 12) == u32(20) && u32(i + 4) != 0) ++r.commits;
+  return r;
+}
+
+// The first start is one commit: the schema, the fixes made at opening and
+// the first administrator go in together, so a start killed at any moment
+// leaves either nothing or a shop one can sign in to. The first start's
+// process is killed as soon as it returns, before it closes (which would
+// fold the log into the file), and its log is read.
+TEST_F(Esquema, LaPrimeraAperturaEsUnSoloCommitConSuAdministrador) {
+  const auto ruta = dir_.path() / "una_vez.db";
+  pid_t hijo = ::fork();
+  ASSERT_GE(hijo, 0);
+  if (hijo == 0) {
+    int codigo = 0;
+    try {
+      // Kept open on purpose: the process ends with its database open.
+      static std::shared_ptr<Database> abierta;
+      abierta = abrir_db(ruta);
+    } catch (...) {
+      codigo = 3;
+    }
+    ::_exit(codigo);  // killed: nothing closes the database
+  }
+  int estado = 0;
+  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+  ASSERT_TRUE(WIFEXITED(estado));
+  ASSERT_EQ(WEXITSTATUS(estado), 0);
+  const auto log = commits_del_log(ruta.string() + "-wal");
+  EXPECT_EQ(log.reinicios, 0u);
+  EXPECT_EQ(log.commits, 1) << "la primera apertura se guardó en más de un commit";
+  auto db = abrir_db(ruta);
+  auto c = db->lock();
+  EXPECT_EQ(c->scalar_i64("SELECT COUNT(*) FROM usuarios WHERE rol = 'ADMIN'"), 1);
 }
 
 // A first start cut short, by a failed step or by the process being killed,

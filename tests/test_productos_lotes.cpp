@@ -217,6 +217,16 @@ TEST_F(SeriesVendidas, SeVendePorSusSeriesEnCadaPuerta) {
   EXPECT_EQ(estado("IMEI-2"), "VENDIDO:" + std::to_string(v1));
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 2);
   concuerdan(p, 1);
+  // A serial sent back to its supplier is not in stock: refused at both doors.
+  sql("UPDATE numeros_serie SET estado = 'DEVUELTO' WHERE serial = 'IMEI-1'");
+  for (Context* puerta : {&ctx_, &till}) {
+    SCOPED_TRACE(puerta == &till ? "en un terminal" : "en la ventana");
+    auto devuelta = reg_.invoke(*puerta, "registrar_venta", {{"venta", pedido(json::array({linea_con(p, 1, {"IMEI-1"})}))}});
+    ASSERT_FALSE(devuelta.has_value()) << devuelta->dump();
+    EXPECT_EQ(devuelta.error().texto(), "La serie IMEI-1 de 'Celular A1' no está disponible: está DEVUELTO.");
+  }
+  EXPECT_EQ(estado("IMEI-1"), "DEVUELTO:-");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 2);
   // A product without serials sells as before.
   vender(pedido(json::array({linea(producto_nuevo("Funda"), 2, 5)})));
 }

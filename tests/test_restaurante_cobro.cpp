@@ -664,6 +664,10 @@ TEST(RepartoDeCuenta, LasUnidadesPorSerieVanEnterasAUnaParte) {
        {1, 0}},
       {"la parte 1 paga la unidad menos el abono", {linea(1, 1, 30.00), linea(2, 1, 10.00)}, 1000, 2, {2000, 1000},
        {1, 0}},
+      // Part 1 starts 15.00 below the others: after the first unit it still
+      // pays least, so it takes the second too.
+      {"dos unidades y un abono mayor que una", {linea(1, 2, 10.00), linea(2, 1, 30.00)}, 1500, 2, {1750, 1750},
+       {2, 0}},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.que);

@@ -800,6 +800,14 @@ class SimulacionTienda : public EmisionSriTest {
     const Centavos pagado = v.fiado ? v.total - v.saldo - v.retenido : 0;
     const Centavos en_efectivo = v.fiado ? pagado : v.efectivo;
     if (!ventana().abierta || ventana().esperado < en_efectivo) return;
+    // One unit more than the sale has left to give back is refused, and
+    // moves nothing.
+    const auto de_mas = [&](json lista, const std::string& motivo) {
+      lista[0]["cantidad"] = lista[0]["cantidad"].get<int64_t>() + 1;
+      return nota ? json{{"nota", {{"venta_id", v.id}, {"motivo", motivo}, {"items", lista}}}}
+                  : json{{"ventaId", v.id}, {"motivo", motivo}, {"items", lista}};
+    };
+    rechazado(ventana(), comando, de_mas(items, "devuelve de más"), "supera lo vendido pendiente de devolver");
     // A sale paid in cash whose every product came two or more is given
     // back, one sale in two, in two returns (half, then the rest): together
     // they give back what it charged, never more.
@@ -814,6 +822,7 @@ class SimulacionTienda : public EmisionSriTest {
       }
       auto primera = exigir(ventana(), comando, {{"ventaId", v.id}, {"motivo", "devuelve la mitad"}, {"items", mitad}});
       if (!primera) return;
+      rechazado(ventana(), comando, de_mas(resto, "devuelve más que el resto"), "supera lo vendido pendiente de devolver");
       r = exigir(ventana(), comando, {{"ventaId", v.id}, {"motivo", "devuelve el resto"}, {"items", resto}});
       if (!r) return;
       EXPECT_EQ(a_centavos((*primera).value("total", -1.0)) + a_centavos((*r).value("total", -1.0)), v.total)

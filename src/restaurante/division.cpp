@@ -191,8 +191,7 @@ Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>
         de_tarifa.push_back(i);
         base_tarifa += orden->lineas[i].base_original;
       }
-    const double tarifa = lineas[i0].iva_porcentaje > 0 ? lineas[i0].iva_porcentaje : 0.0;
-    const __int128 divisor = 10000 + std::llround(tarifa * 100.0);
+    const __int128 divisor = centesimas_de_tarifa(lineas[i0].iva_porcentaje);
     std::vector<int64_t> suya(n, 0), restos(n, 0);
     int64_t dada = 0;
     for (int j = 0; j < n; ++j) {

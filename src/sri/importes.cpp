@@ -78,12 +78,12 @@ int64_t base_de_bruto(int64_t bruto, double tarifa) {
 
 int64_t iva_de_base(int64_t base, double tarifa) { return iva_de(base, tarifa); }
 
+int64_t centesimas_de_tarifa(double tarifa) { return tarifa > 0 ? 10000 + std::llround(tarifa * 100.0) : 10000; }
+
 int64_t base_de_importe_con_iva(int64_t importe, double tarifa) {
   if (!(tarifa > 0)) return importe;
   if (importe < 0) return -base_de_importe_con_iva(-importe, tarifa);
-  // In hundredths of a percent, so that the division is exact: the rates
-  // are whole or hundredth percentages.
-  const __int128 centesimas = 10000 + std::llround(tarifa * 100.0);
+  const __int128 centesimas = centesimas_de_tarifa(tarifa);
   const __int128 num = static_cast<__int128>(importe) * 10000 * 2 + centesimas;
   return static_cast<int64_t>(num / (2 * centesimas));
 }

@@ -83,6 +83,12 @@ int64_t iva_de_base(int64_t base, double tarifa);
 // half a cent x (1 + rate) of the amount.
 int64_t base_de_importe_con_iva(int64_t importe, double tarifa);
 
+// The divisor that takes an amount with VAT to its base at `tarifa`: the
+// rate in hundredths of a percent over the whole (10000 + rate x 100), so
+// that amount x 10000 / it is exact (the rates are whole or hundredth
+// percentages). 10000 for no rate.
+int64_t centesimas_de_tarifa(double tarifa);
+
 // A line on its own: its base (the stored one, or quantity x price - discount
 // to the cent) and that base's VAT; for a line at a shelf price with VAT,
 // the base of what it charges (base_de_importe_con_iva) and the rest of it as

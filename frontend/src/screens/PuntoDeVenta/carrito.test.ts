@@ -87,6 +87,15 @@ describe('línea para enviar y totales de la venta', () => {
       totales: { subtotal: 8.61, iva: 1.29, bruto: 9.9, total: 9.9 },
     },
     {
+      // A shelf price kept to four decimals goes net of VAT from all four
+      // (9.550357), never from the price rounded to the cent: 100 of them
+      // charge 1,069.64, not 1,070.00.
+      nombre: '100 × 10.6964 con IVA 12 % incluido',
+      lineas: [{ precio_unitario: 10.6964, cantidad: 100, iva_porcentaje: 12 }],
+      envio: [{ precio_unitario: 9.550357, subtotal: 955.04 }],
+      totales: { subtotal: 955.04, iva: 114.6, bruto: 1069.64, total: 1069.64 },
+    },
+    {
       nombre: '8.50 más 15 % de IVA (medio centavo)',
       lineas: [{ precio_unitario: 8.5, incluye_iva: false }],
       envio: [{ precio_unitario: 8.5, subtotal: 8.5 }],
