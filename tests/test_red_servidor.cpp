@@ -643,8 +643,9 @@ TEST_F(RedServidorTest, CadaCajaNumeraEnSuPropioPuntoDeEmision) {
 }
 
 // A table order or a service order charged at a till is the till's sale, as
-// one rung up at its sale screen is: numbered on the till's point, its cash in
-// the till's drawer, not in the server's.
+// one rung up at its sale screen is: numbered on the till's point and from
+// the till's block of sales-note numbers, its cash in the till's drawer, not
+// in the server's.
 TEST_F(RedServidorTest, UnCobroDeMesaODeOrdenEnUnaCajaEsDeSuPuntoYSuCajon) {
   for (const auto& [clave, valor] : std::vector<std::pair<std::string, std::string>>{
            {"terminal_establecimiento", "001"}, {"terminal_punto_emision", "001"}, {"modulo_servicio_tecnico", "1"}})
@@ -666,8 +667,16 @@ TEST_F(RedServidorTest, UnCobroDeMesaODeOrdenEnUnaCajaEsDeSuPuntoYSuCajon) {
   ASSERT_EQ(apertura["ok"], true) << apertura.dump();
   const int64_t caja_de_la_caja = apertura["data"]["id"].get<int64_t>();
   ASSERT_NE(caja_de_la_caja, caja_servidor);
+  // The till's block of sales-note numbers, which its charges take.
+  auto bloque = en_002("reservar_secuenciales",
+                       {{"establecimiento", "001"}, {"puntoEmision", "002"}, {"tipoDocumento", "NOTA_VENTA"}, {"cantidad", 50}});
+  ASSERT_EQ(bloque["data"], (json{{"desde", 1}, {"hasta", 50}})) << bloque.dump();
 
   const int64_t sopa = producto_nuevo("Sopa", 4, 100);
+  // The window numbers past the till's block meanwhile.
+  EXPECT_EQ(ok("registrar_venta", {{"venta", test::TiendaTest::pedido(json::array({linea(sopa, 1, 4)}), "EFECTIVO", 4)}})
+                ["venta"]["numero"],
+            "NV-000000051");
   const int64_t mesa = ok("rest_crear_mesa", {{"mesa", {{"nombre", "Mesa 1"}, {"capacidad", 4}, {"orden", 0}}}}).get<int64_t>();
   const int64_t pedido =
       ok("rest_abrir_pedido", {{"mesaId", mesa}, {"meseroNombre", "Ana"}, {"comensales", 2}}).get<int64_t>();
@@ -683,10 +692,12 @@ TEST_F(RedServidorTest, UnCobroDeMesaODeOrdenEnUnaCajaEsDeSuPuntoYSuCajon) {
     const char* que;
     std::string comando;
     json args;
+    const char* numero;
   };
   for (const Cobro& c : std::vector<Cobro>{
-           {"mesa", "rest_cerrar_pedido", {{"pedidoId", pedido}, {"formaPago", "EFECTIVO"}}},
-           {"orden", "cobrar_orden_servicio", {{"ordenId", orden}, {"formaPago", "EFECTIVO"}, {"monto", 10}}}}) {
+           {"mesa", "rest_cerrar_pedido", {{"pedidoId", pedido}, {"formaPago", "EFECTIVO"}}, "NV-000000001"},
+           {"orden", "cobrar_orden_servicio", {{"ordenId", orden}, {"formaPago", "EFECTIVO"}, {"monto", 10}},
+            "NV-000000002"}}) {
     SCOPED_TRACE(c.que);
     const int64_t antes = sql_int("SELECT COALESCE(MAX(id), 0) FROM ventas");
     auto r = en_002(c.comando, c.args);
@@ -694,6 +705,7 @@ TEST_F(RedServidorTest, UnCobroDeMesaODeOrdenEnUnaCajaEsDeSuPuntoYSuCajon) {
     const std::string venta = "(SELECT MAX(id) FROM ventas WHERE id > " + std::to_string(antes) + ")";
     EXPECT_EQ(sql_text("SELECT establecimiento || '-' || punto_emision FROM ventas WHERE id = " + venta), "001-002");
     EXPECT_EQ(sql_int("SELECT caja_id FROM ventas WHERE id = " + venta), caja_de_la_caja);
+    EXPECT_EQ(sql_text("SELECT numero FROM ventas WHERE id = " + venta), c.numero);
   }
 }
 
