@@ -5,6 +5,8 @@
 // 127.0.0.1. Reported in milliseconds per step; nothing is asserted.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -79,18 +81,29 @@ struct Certificado {
   }
 };
 
+// Each document timed on its own: the first one (which may start the
+// signer) apart, the others as their median and 95th percentile.
 void BM_FirmarFactura(benchmark::State& st) {
   Certificado cert;
   auto xml = generar_xml_factura(test::factura_con_lineas(kLineas));
   OpcionesFirma op;
-  op.carpeta_privada = cert.dir.path() / "privado";
   op.carpeta_log = cert.dir.path();
+  Firmador firmador;
+  std::vector<double> ms;
   for (auto _ : st) {
-    auto r = firmar_xml_sri(xml, cert.p12, "clave-bench", "factura", op);
+    const auto t0 = std::chrono::steady_clock::now();
+    auto r = firmador.firmar(xml, cert.p12, "clave-bench", "factura", op);
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     if (!r) st.SkipWithError(r.error().c_str());
   }
+  if (ms.size() < 3) return;
+  st.counters["primero_ms"] = ms.front();
+  std::vector<double> resto(ms.begin() + 1, ms.end());
+  std::sort(resto.begin(), resto.end());
+  st.counters["p50_ms"] = resto[resto.size() / 2];
+  st.counters["p95_ms"] = resto[std::min(resto.size() - 1, resto.size() * 95 / 100)];
 }
-BENCHMARK(BM_FirmarFactura)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirmarFactura)->Unit(benchmark::kMillisecond)->Iterations(41);
 
 void BM_EnviarAlSriFalso(benchmark::State& st) {
   test::TempDir dir;

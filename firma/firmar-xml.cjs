@@ -1,25 +1,22 @@
 #!/usr/bin/env node
-// XAdES-BES signature of an electronic document of the tax authority.
+// XAdES-BES signature of the electronic documents of the tax authority, by a
+// worker that the application starts once and keeps: it signs document after
+// document over its pipes, so a document pays for signing and not for
+// starting Node and loading the signer.
 //
-//   node firmar-xml.cjs <root tag> <.p12 file>
+//   node firmar-xml.cjs
 //
-// Reads the unsigned XML from standard input (UTF-8, to the end), takes the
-// certificate's password from FIRMA_P12_PASSWORD and writes the signed XML to
-// standard output and nothing else. Diagnostics go to standard error; every
-// failure ends with a status other than 0.
-//
-//   FIRMA_SERVICIO=1 node firmar-xml.cjs
-//
-// Signs document after document over its pipes, so a till pays for starting
-// Node and loading the signer once and not per document. Each request is the
-// line "FIRMAR <a> <b> <c> <d>\n" followed by that many bytes of the root
-// tag, the password, the PKCS#12 and the XML; each reply is the line
-// "<status> <e> <f>\n" followed by that many bytes of what the one-document
-// form would have written to standard output and to standard error, the
-// status being its exit status. It ends when its input ends.
+// Each request on standard input is the line
+// "FIRMAR <id> <a> <b> <c> <d>\n" followed by that many bytes of the root
+// tag, the certificate's password, the PKCS#12 and the unsigned XML (UTF-8);
+// each reply on standard output is the line "<id> <status> <e> <f>\n"
+// followed by that many bytes of the signed XML and of the failure's text,
+// the status being 0 when it signed. Requests are answered one at a time, in
+// order. Nothing secret travels anywhere but on the pipe: no file, no
+// argument, no variable. Diagnostics go to standard error. It ends when its
+// input ends, and on a request it cannot read (status 2).
 'use strict';
 
-const fs = require('fs');
 const crypto = require('crypto');
 const forge = require('node-forge');
 nativoEnForge(forge);
@@ -167,25 +164,11 @@ function firmar(raiz, p12, clave, entrada) {
   }
 }
 
-function unDocumento() {
-  const [raiz, rutaP12] = process.argv.slice(2);
-  if (!raiz || !rutaP12) fallar('Uso: firmar-xml.cjs <etiqueta raiz> <archivo .p12>', 2);
-  if (!RAICES.has(raiz)) fallar('Tipo de comprobante no soportado: ' + raiz, 2);
-  let p12;
-  try {
-    p12 = fs.readFileSync(rutaP12);
-  } catch (e) {
-    fallar('No se pudo leer el certificado: ' + e.message, 3);
-  }
-  const clave = process.env.FIRMA_P12_PASSWORD || '';
-  process.stdout.write(firmar(raiz, p12, clave, fs.readFileSync(0)), 'utf8');
-}
-
 function servicio() {
   let pendiente = Buffer.alloc(0);
-  const responder = (codigo, salida, error) => {
+  const responder = (id, codigo, salida, error) => {
     const s = Buffer.from(salida, 'utf8'), e = Buffer.from(error, 'utf8');
-    process.stdout.write(Buffer.concat([Buffer.from(codigo + ' ' + s.length + ' ' + e.length + '\n'), s, e]));
+    process.stdout.write(Buffer.concat([Buffer.from(id + ' ' + codigo + ' ' + s.length + ' ' + e.length + '\n'), s, e]));
   };
   process.stdin.on('data', (trozo) => {
     pendiente = pendiente.length ? Buffer.concat([pendiente, trozo]) : trozo;
@@ -193,8 +176,10 @@ function servicio() {
       const fin = pendiente.indexOf(10);
       if (fin < 0) return;
       const campos = pendiente.subarray(0, fin).toString('latin1').split(' ');
-      const largos = campos.slice(1).map(Number);
-      if (campos[0] !== 'FIRMAR' || largos.length !== 4 || !largos.every((n) => Number.isSafeInteger(n) && n >= 0)) {
+      const id = campos[1];
+      const largos = campos.slice(2).map(Number);
+      if (campos[0] !== 'FIRMAR' || !/^[0-9]{1,20}$/.test(id || '') || largos.length !== 4 ||
+          !largos.every((n) => Number.isSafeInteger(n) && n >= 0)) {
         process.stderr.write('Pedido de firma ilegible\n');
         process.exit(2);
       }
@@ -204,24 +189,16 @@ function servicio() {
       for (let i = 0, desde = fin + 1; i < 4; desde += largos[i], i++) partes.push(pendiente.subarray(desde, desde + largos[i]));
       pendiente = pendiente.subarray(total);
       try {
-        responder(0, firmar(partes[0].toString('utf8'), Buffer.from(partes[2]), partes[1].toString('utf8'), partes[3]), '');
+        responder(id, 0, firmar(partes[0].toString('utf8'), Buffer.from(partes[2]), partes[1].toString('utf8'), partes[3]), '');
       } catch (e) {
         if (!(e instanceof Fallo)) throw e;
-        responder(e.codigo, '', e.message + '\n');
+        responder(id, e.codigo, '', e.message);
       }
     }
   });
   process.stdin.on('end', () => process.exit(0));
 }
 
-if (process.env.FIRMA_SERVICIO === '1') {
-  servicio();
-} else {
-  try {
-    unDocumento();
-  } catch (e) {
-    if (!(e instanceof Fallo)) throw e;
-    process.stderr.write(e.message + '\n');
-    process.exit(e.codigo);
-  }
-}
+// Whatever the libraries print must not mix with the replies.
+console.log = console.info = console.debug = console.warn = console.error;
+servicio();

@@ -73,10 +73,10 @@ class ComprasXml : public PosTest {
     auto cert = crear_certificado(certificados_->path(), "proveedor", kClaveCert);
     const std::string p12 = leer_archivo(cert.p12);
     OpcionesFirma o;
-    o.carpeta_privada = certificados_->path() / "privado";
     o.carpeta_log = certificados_->path() / "log";
+    Firmador firmador;
     auto firmar = [&](const std::string& xml, const char* raiz) {
-      auto r = firmar_xml_sri(xml, p12, kClaveCert, raiz, o);
+      auto r = firmador.firmar(xml, p12, kClaveCert, raiz, o);
       EXPECT_TRUE(r.has_value()) << r.error();
       return r.value_or("");
     };

@@ -26,6 +26,7 @@
 #include "red/servidor_lan.hpp"
 #include "reglas/pin.hpp"
 #include "respaldo/copia.hpp"
+#include "sri/firma.hpp"
 #include "util/registro.hpp"
 
 namespace pos {
@@ -253,6 +254,9 @@ int run(const OpcionesArranque& op, bool* reinicio) {
   }
   if (parada.joinable()) parada.join();
   detener_servidor_lan();
+  // Nothing is signed after the window and the tills are gone: the signer's
+  // worker ends with the application, not with the last background task.
+  ctx.servicio<Firmador>().cerrar();
   configurar_actualizador(ctx, {ruta_ejecutable_actual(), nullptr});
   if (reinicio) *reinicio = reinicio_pedido(ctx);
   instancia.liberar();

@@ -644,9 +644,8 @@ Tarea<Result<EnvioUnico>> firmar_y_enviar_una_vez(Context& ctx, const DocumentoS
                                                   const ServiciosSri& servicios, const std::string& xml,
                                                   const NumeroDocumento& n, const CertificadoFirma& certificado) {
   OpcionesFirma opciones;
-  opciones.carpeta_privada = carpeta_temporal(ctx.data_dir);
   opciones.carpeta_log = ctx.data_dir;
-  auto firmado = firmar_xml_sri(xml, certificado.p12_data, certificado.password, std::string(d.raiz), opciones);
+  auto firmado = ctx.servicio<Firmador>().firmar(xml, certificado.p12_data, certificado.password, d.raiz, opciones);
   if (!firmado) co_return fail(firmado.error());
 
   try {

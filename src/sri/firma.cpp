@@ -1,29 +1,20 @@
 #include "sri/firma.hpp"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unicode/utf8.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <functional>
-#include <memory>
-#include <mutex>
 #include <system_error>
-#include <thread>
-#include <variant>
 #include <vector>
 
 #include "platform/data_dir.hpp"
+#include "platform/proceso_hijo.hpp"
 #include "sri/soap/bitacora.hpp"
 #include "util/texto.hpp"
 
@@ -79,165 +70,6 @@ std::string utf8_con_reemplazo(std::string_view s) {
 
 std::string texto_errno(int e) { return std::error_code(e, std::generic_category()).message(); }
 
-// The certificate's private copy for one signing; removed when the object
-// dies, so every return path takes it away.
-class CertificadoTemporal {
- public:
-  ~CertificadoTemporal() {
-    if (!ruta_.empty()) ::unlink(ruta_.c_str());
-  }
-  // Creates a new file (0600) in `carpeta` and writes the bytes; the
-  // operating system's description on failure.
-  std::optional<std::string> crear(const fs::path& carpeta, std::string_view bytes) {
-    std::error_code ec;
-    fs::create_directories(carpeta, ec);
-    fs::permissions(carpeta, fs::perms::owner_all, fs::perm_options::replace, ec);
-    std::string plantilla = (carpeta / "firma-XXXXXX.p12").string();
-    int fd = ::mkstemps(plantilla.data(), 4);
-    if (fd < 0) return texto_errno(errno);
-    ruta_ = plantilla;
-    ::fchmod(fd, S_IRUSR | S_IWUSR);
-    std::size_t hecho = 0;
-    while (hecho < bytes.size()) {
-      auto n = ::write(fd, bytes.data() + hecho, bytes.size() - hecho);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        int e = errno;
-        ::close(fd);
-        return texto_errno(e);
-      }
-      hecho += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) return texto_errno(errno);
-    return std::nullopt;
-  }
-  const std::string& ruta() const { return ruta_; }
-
- private:
-  std::string ruta_;
-};
-
-struct Tubo {
-  int fd[2] = {-1, -1};
-  ~Tubo() { cerrar(); }
-  void cerrar() {
-    for (int& f : fd)
-      if (f >= 0) {
-        ::close(f);
-        f = -1;
-      }
-  }
-  void cerrar(int i) {
-    if (fd[i] >= 0) {
-      ::close(fd[i]);
-      fd[i] = -1;
-    }
-  }
-};
-
-// What the child left behind.
-struct Salida {
-  std::string out, err;
-  int estado = 0;          // waitpid status
-  bool tiempo_agotado = false;
-  std::optional<std::string> error_escritura;
-};
-
-// SIGPIPE is held back while this thread writes to the child, so a script
-// that dies early turns into EPIPE instead of ending the whole process.
-class SinSigpipe {
- public:
-  SinSigpipe() {
-    sigemptyset(&set_);
-    sigaddset(&set_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &set_, &antes_);
-  }
-  ~SinSigpipe() {
-    sigset_t pendientes;
-    sigpending(&pendientes);
-    if (sigismember(&pendientes, SIGPIPE) && !sigismember(&antes_, SIGPIPE)) {
-      timespec cero{0, 0};
-      sigtimedwait(&set_, nullptr, &cero);
-    }
-    pthread_sigmask(SIG_SETMASK, &antes_, nullptr);
-  }
-
- private:
-  sigset_t set_, antes_;
-};
-
-// Feeds `entrada` to the child and reads both of its outputs at the same
-// time, so neither can fill up and stall it, until it exits or time runs out.
-Salida conversar(pid_t pid, int in, int out, int err, std::string_view entrada, Reloj::time_point limite) {
-  Salida s;
-  SinSigpipe sin_sigpipe;
-  ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) | O_NONBLOCK);
-  std::size_t escrito = 0;
-  if (entrada.empty()) {
-    ::close(in);
-    in = -1;
-  }
-  char buf[65536];
-  while (out >= 0 || err >= 0 || in >= 0) {
-    auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Reloj::now()).count();
-    if (resta <= 0) {
-      s.tiempo_agotado = true;
-      break;
-    }
-    std::array<pollfd, 3> p{};
-    nfds_t k = 0;
-    int idx_in = -1, idx_out = -1, idx_err = -1;
-    if (in >= 0) p[idx_in = static_cast<int>(k++)] = {in, POLLOUT, 0};
-    if (out >= 0) p[idx_out = static_cast<int>(k++)] = {out, POLLIN, 0};
-    if (err >= 0) p[idx_err = static_cast<int>(k++)] = {err, POLLIN, 0};
-    int r = ::poll(p.data(), k, static_cast<int>(std::min<long long>(resta, 1000)));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) continue;
-    if (idx_in >= 0 && p[idx_in].revents) {
-      auto n = ::write(in, entrada.data() + escrito, entrada.size() - escrito);
-      if (n > 0) escrito += static_cast<std::size_t>(n);
-      if (n < 0 && errno != EAGAIN && errno != EINTR) s.error_escritura = texto_errno(errno);
-      if (escrito == entrada.size() || s.error_escritura) {
-        ::close(in);  // the script sees the end of its input
-        in = -1;
-      }
-    }
-    for (auto [idx, fd, destino] : {std::tuple{idx_out, &out, &s.out}, std::tuple{idx_err, &err, &s.err}}) {
-      if (idx < 0 || !p[idx].revents) continue;
-      auto n = ::read(*fd, buf, sizeof buf);
-      if (n > 0)
-        destino->append(buf, static_cast<std::size_t>(n));
-      else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-        ::close(*fd);
-        *fd = -1;
-      }
-    }
-  }
-  for (int fd : {in, out, err})
-    if (fd >= 0) ::close(fd);
-  // Outputs closed; the script may still be on its way out.
-  while (!s.tiempo_agotado) {
-    pid_t w = ::waitpid(pid, &s.estado, WNOHANG);
-    if (w == pid || (w < 0 && errno != EINTR)) return s;
-    if (Reloj::now() >= limite) {
-      s.tiempo_agotado = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ::kill(-pid, SIGKILL);
-  ::kill(pid, SIGKILL);
-  while (::waitpid(pid, &s.estado, 0) < 0 && errno == EINTR) {
-  }
-  return s;
-}
-
-std::string describir_estado(int estado) {
-  if (WIFEXITED(estado)) return "exit code: " + std::to_string(WEXITSTATUS(estado));
-  if (WIFSIGNALED(estado)) return "signal: " + std::to_string(WTERMSIG(estado));
-  return "status: " + std::to_string(estado);
-}
-
 std::string segundos(std::chrono::milliseconds ms) {
   char buf[32];
   if (ms.count() % 1000 == 0)
@@ -247,241 +79,184 @@ std::string segundos(std::chrono::milliseconds ms) {
   return buf;
 }
 
-// A child with our ends of its three pipes.
-struct Hijo {
-  pid_t pid = -1;
-  int in = -1, out = -1, err = -1;
+
+// The worker's request for one document (see firma/firmar-xml.cjs): one
+// line with the lengths, then the bytes, so any bytes may travel.
+std::string pedido_de_firma(uint64_t id, std::string_view xml, std::string_view p12, std::string_view password,
+                            std::string_view root_tag) {
+  std::string pedido = "FIRMAR " + std::to_string(id) + " " + std::to_string(root_tag.size()) + " " +
+                       std::to_string(password.size()) + " " + std::to_string(p12.size()) + " " +
+                       std::to_string(xml.size()) + "\n";
+  pedido.reserve(pedido.size() + root_tag.size() + password.size() + p12.size() + xml.size());
+  for (auto parte : {root_tag, password, p12, xml}) pedido.append(parte);
+  return pedido;
+}
+
+// A reply's first line, "<id> <status> <signed bytes> <failure bytes>";
+// false when it is not one.
+bool leer_cabecera_firma(std::string_view linea, uint64_t& id, int& codigo, std::size_t& largo_xml,
+                         std::size_t& largo_falla) {
+  unsigned long long v[4];
+  for (int i = 0; i < 4; ++i) {
+    auto espacio = linea.find(' ');
+    auto campo = linea.substr(0, espacio);
+    const bool cifras = std::all_of(campo.begin(), campo.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (campo.empty() || campo.size() > 19 || !cifras) return false;
+    v[i] = std::stoull(std::string(campo));
+    if ((espacio == std::string_view::npos) != (i == 3)) return false;
+    if (i < 3) linea.remove_prefix(espacio + 1);
+  }
+  if (v[1] > 255) return false;
+  id = v[0];
+  codigo = static_cast<int>(v[1]);
+  largo_xml = static_cast<std::size_t>(v[2]);
+  largo_falla = static_cast<std::size_t>(v[3]);
+  return true;
+}
+
+// What became of one document handed to the worker.
+struct RespuestaFirmador {
+  enum class Fin {
+    Respondio,      // its reply, read in full
+    TiempoAgotado,  // no whole reply within the limit
+    Cerro,          // it closed its output (ended) before replying
+    Ilegible,       // it wrote something that is not the reply to this request
+  };
+  Fin fin = Fin::Respondio;
+  int codigo = 0;              // the reply's status: 0 when it signed
+  std::string firmado, falla;  // the reply's two parts
+  std::string errores;         // what it wrote on standard error meanwhile
+  int descartadas = 0;         // replies to earlier requests passed over
 };
 
-// Starts `programa` with `args` and `entorno`, its standard input, output and
-// error on pipes of ours, in a process group of its own (a time-out kills all
-// of it). The operating system's description on failure.
-std::variant<Hijo, std::string> lanzar(const std::string& programa, std::vector<std::string> args,
-                                       std::vector<std::string> entorno) {
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : entorno) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  Tubo in, out, err;
-  if (::pipe2(in.fd, O_CLOEXEC) != 0 || ::pipe2(out.fd, O_CLOEXEC) != 0 || ::pipe2(err.fd, O_CLOEXEC) != 0)
-    return texto_errno(errno);
-  posix_spawn_file_actions_t acciones;
-  posix_spawn_file_actions_init(&acciones);
-  posix_spawn_file_actions_adddup2(&acciones, in.fd[0], 0);
-  posix_spawn_file_actions_adddup2(&acciones, out.fd[1], 1);
-  posix_spawn_file_actions_adddup2(&acciones, err.fd[1], 2);
-  posix_spawn_file_actions_addclosefrom_np(&acciones, 3);
-  posix_spawnattr_t atributos;
-  posix_spawnattr_init(&atributos);
-  sigset_t vacio, por_defecto;
-  sigemptyset(&vacio);
-  sigemptyset(&por_defecto);
-  sigaddset(&por_defecto, SIGPIPE);
-  posix_spawnattr_setsigmask(&atributos, &vacio);
-  posix_spawnattr_setsigdefault(&atributos, &por_defecto);
-  posix_spawnattr_setpgroup(&atributos, 0);
-  posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-  Hijo h;
-  int rc = ::posix_spawn(&h.pid, programa.c_str(), &acciones, &atributos, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&acciones);
-  posix_spawnattr_destroy(&atributos);
-  if (rc != 0) return texto_errno(rc);
-  h.in = std::exchange(in.fd[1], -1);
-  h.out = std::exchange(out.fd[0], -1);
-  h.err = std::exchange(err.fd[0], -1);
-  return h;
-}
-
-// Our environment without the variables the signer reads, plus `extra`.
-std::vector<std::string> entorno_para_firma(std::vector<std::string> extra) {
-  std::vector<std::string> entorno;
-  for (char** e = environ; e && *e; ++e)
-    if (std::strncmp(*e, "FIRMA_P12_PASSWORD=", 19) != 0 && std::strncmp(*e, "FIRMA_SERVICIO=", 15) != 0)
-      entorno.emplace_back(*e);
-  for (auto& x : extra) entorno.push_back(std::move(x));
-  return entorno;
-}
-
-// Kills the child's group and reaps it.
-void detener(pid_t pid, int* estado = nullptr) {
-  int e = 0;
-  ::kill(-pid, SIGKILL);
-  ::kill(pid, SIGKILL);
-  while (::waitpid(pid, &e, 0) < 0 && errno == EINTR) {
-  }
-  if (estado) *estado = e;
-}
-
-// Waits for the child to end on its own until `limite`; false when it
-// had not, and was then killed.
-bool esperar_fin(pid_t pid, int& estado, Reloj::time_point limite) {
-  while (true) {
-    pid_t w = ::waitpid(pid, &estado, WNOHANG);
-    if (w == pid || (w < 0 && errno != EINTR)) return true;
-    if (Reloj::now() >= limite) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  detener(pid, &estado);
-  return false;
-}
-
-// A signing script that serves document after document (it reads
-// FIRMA_SERVICIO; see firma/firmar-xml.cjs), kept running between documents:
-// starting Node and loading the signer cost more than signing one.
-bool sirve_documentos(const fs::path& script) {
-  std::ifstream f(script, std::ios::binary);
-  std::string texto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  return texto.find("process.env.FIRMA_SERVICIO") != std::string::npos;
-}
-
-struct Servicio {
-  Hijo h;
-  std::string clave;  // which Node, which script, which version of it
-  ~Servicio() {
-    for (int fd : {h.in, h.out, h.err})
-      if (fd >= 0) ::close(fd);
-    if (h.pid > 0) detener(h.pid);
-  }
-};
-
-// The signers waiting for a document. Each signing takes one for itself (or
-// starts one), so documents signed at the same time never share one, and
-// gives it back when it answered; a few are kept.
-class Servicios {
- public:
-  std::unique_ptr<Servicio> tomar(const std::string& clave) {
-    std::lock_guard l(mu_);
-    // The one that answered last first: the others may end unused.
-    for (auto it = libres_.rbegin(); it != libres_.rend(); ++it)
-      if ((*it)->clave == clave) {
-        auto s = std::move(*it);
-        libres_.erase(std::next(it).base());
-        return s;
-      }
-    return nullptr;
-  }
-  void devolver(std::unique_ptr<Servicio> s) {
-    std::unique_ptr<Servicio> sobra;
-    std::lock_guard l(mu_);
-    libres_.push_back(std::move(s));
-    if (libres_.size() > kMaximo) {
-      sobra = std::move(libres_.front());
-      libres_.erase(libres_.begin());
-    }
-  }
-
- private:
-  static constexpr std::size_t kMaximo = 2;
-  std::mutex mu_;
-  std::vector<std::unique_ptr<Servicio>> libres_;
-};
-
-// Never destroyed: the waiting signers end by themselves when this program
-// does and their input closes.
-Servicios& servicios() {
-  static auto* s = new Servicios();
-  return *s;
-}
-
-// One document through a running signer: the request, then its reply read in
-// full, both outputs drained meanwhile so neither can stall it. The reply's
-// status stands for an exit status, so what follows reads it as the
-// one-document form's. When the signer ends without replying, `murio`, with
-// its real exit status and what it wrote on standard error.
-Salida conversar_servicio(Servicio& sv, std::string_view pedido, Reloj::time_point limite, bool& murio) {
-  Salida s;
-  murio = false;
-  SinSigpipe sin_sigpipe;
-  for (int fd : {sv.h.in, sv.h.out, sv.h.err}) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-  std::size_t escrito = 0;
-  std::string salida;
-  std::optional<std::size_t> cabecera, largo_out, largo_err;
-  int codigo = 0;
+// Appends to `destino` what `fd` holds now; false once it reached its end.
+bool leer_disponible_firmador(int fd, std::string& destino) {
   char buf[65536];
-  bool escribir = true, fin_out = false;
   while (true) {
-    if (cabecera && salida.size() >= *cabecera + *largo_out + *largo_err) break;
-    auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Reloj::now()).count();
-    if (resta <= 0) {
-      s.tiempo_agotado = true;
-      return s;
+    auto n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      destino.append(buf, static_cast<std::size_t>(n));
+      continue;
     }
-    if (fin_out) {
-      murio = true;
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 && errno == EAGAIN;
+  }
+}
+
+// One document through the worker: the request written while its reply and
+// its standard error are read, so that neither side can stall the other,
+// until the reply is whole or `limite` passes. `pendiente` holds what the
+// worker wrote past its previous reply, and keeps what it writes past this
+// one: a reply to an earlier request (a worker that answered twice) is
+// passed over, so it cannot stand for this document's.
+RespuestaFirmador conversar_con_firmador(ProcesoHijo& p, std::string_view pedido, uint64_t id,
+                                         Reloj::time_point limite, std::string& pendiente) {
+  RespuestaFirmador r;
+  SinSigpipe sin_sigpipe;
+  std::size_t escrito = 0;
+  bool escribir = true, fin_salida = false;
+  std::string salida = std::move(pendiente);
+  pendiente.clear();
+  std::size_t desde = 0;                    // where the next reply starts in `salida`
+  std::optional<std::size_t> descartar_hasta;  // the end of an earlier request's reply
+  std::optional<std::size_t> inicio;        // where this reply's bytes start
+  std::size_t largo_xml = 0, largo_falla = 0;
+  // Reads the replies' first lines as far as `salida` goes; false on what is
+  // not a reply, or a reply to a request not yet made.
+  auto leer_cabeceras = [&] {
+    while (!inicio) {
+      if (descartar_hasta) {
+        if (salida.size() < *descartar_hasta) return true;
+        desde = *descartar_hasta;
+        descartar_hasta.reset();
+      }
+      auto nl = salida.find('\n', desde);
+      if (nl == std::string::npos) return salida.size() - desde <= 100;
+      uint64_t id_respuesta = 0;
+      if (!leer_cabecera_firma(std::string_view(salida).substr(desde, nl - desde), id_respuesta, r.codigo, largo_xml,
+                               largo_falla) ||
+          id_respuesta == 0 || id_respuesta > id)
+        return false;
+      if (id_respuesta == id) {
+        inicio = nl + 1;
+      } else {
+        ++r.descartadas;
+        descartar_hasta = nl + 1 + largo_xml + largo_falla;
+      }
+    }
+    return true;
+  };
+  if (!leer_cabeceras()) {
+    r.fin = RespuestaFirmador::Fin::Ilegible;
+    return r;
+  }
+  while (true) {
+    if (inicio && salida.size() >= *inicio + largo_xml + largo_falla) {
+      // A reply before the whole request was taken: what is left of it would
+      // be read as the next one.
+      if (escrito < pedido.size()) r.fin = RespuestaFirmador::Fin::Ilegible;
       break;
     }
-    std::array<pollfd, 3> p{};
+    if (fin_salida) {
+      r.fin = RespuestaFirmador::Fin::Cerro;
+      break;
+    }
+    auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Reloj::now()).count();
+    if (resta <= 0) {
+      r.fin = RespuestaFirmador::Fin::TiempoAgotado;
+      break;
+    }
+    std::array<pollfd, 3> f{};
     nfds_t k = 0;
-    int idx_in = -1, idx_out = -1, idx_err = -1;
-    if (escribir) p[idx_in = static_cast<int>(k++)] = {sv.h.in, POLLOUT, 0};
-    p[idx_out = static_cast<int>(k++)] = {sv.h.out, POLLIN, 0};
-    if (sv.h.err >= 0) p[idx_err = static_cast<int>(k++)] = {sv.h.err, POLLIN, 0};
-    int r = ::poll(p.data(), k, static_cast<int>(std::min<long long>(resta, 1000)));
-    if (r <= 0) continue;
-    if (idx_in >= 0 && p[idx_in].revents) {
-      auto n = ::write(sv.h.in, pedido.data() + escrito, pedido.size() - escrito);
+    int i_in = -1, i_err = -1;
+    const int i_out = static_cast<int>(k++);
+    f[i_out] = {p.salida(), POLLIN, 0};
+    if (escribir) f[i_in = static_cast<int>(k++)] = {p.entrada(), POLLOUT, 0};
+    if (p.errores() >= 0) f[i_err = static_cast<int>(k++)] = {p.errores(), POLLIN, 0};
+    if (::poll(f.data(), k, static_cast<int>(std::min<long long>(resta, 1000))) <= 0) continue;
+    if (i_in >= 0 && f[i_in].revents) {
+      auto n = ::write(p.entrada(), pedido.data() + escrito, pedido.size() - escrito);
       if (n > 0) escrito += static_cast<std::size_t>(n);
-      if (n < 0 && errno != EAGAIN && errno != EINTR) escribir = false;  // it ended; its output says how
+      // Its input closed: it is ending, and its output will say so.
+      if (n < 0 && errno != EAGAIN && errno != EINTR) escribir = false;
       if (escrito == pedido.size()) escribir = false;
     }
-    if (idx_err >= 0 && p[idx_err].revents) {
-      auto n = ::read(sv.h.err, buf, sizeof buf);
-      if (n > 0)
-        s.err.append(buf, static_cast<std::size_t>(n));
-      else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-        ::close(sv.h.err);
-        sv.h.err = -1;
-      }
-    }
-    if (p[idx_out].revents) {
-      auto n = ::read(sv.h.out, buf, sizeof buf);
-      if (n > 0)
-        salida.append(buf, static_cast<std::size_t>(n));
-      else if (n == 0 || (errno != EAGAIN && errno != EINTR))
-        fin_out = true;
-      if (!cabecera) {
-        auto nl = salida.find('\n');
-        if (nl != std::string::npos) {
-          unsigned long long a = 0, b = 0;
-          int c = 0;
-          char resto = 0;
-          if (std::sscanf(salida.substr(0, nl).c_str(), "%d %llu %llu%c", &c, &a, &b, &resto) != 3 || c < 0 ||
-              c > 255) {
-            murio = true;  // not a reply: treated as a signer gone wrong
-            break;
-          }
-          cabecera = nl + 1;
-          codigo = c;
-          largo_out = a;
-          largo_err = b;
-        }
+    if (i_err >= 0 && f[i_err].revents && !leer_disponible_firmador(p.errores(), r.errores)) p.cerrar_errores();
+    if (f[i_out].revents) {
+      fin_salida = !leer_disponible_firmador(p.salida(), salida);
+      if (!leer_cabeceras()) {
+        r.fin = RespuestaFirmador::Fin::Ilegible;
+        break;
       }
     }
   }
-  if (murio) {
-    // What it wrote on standard error until it ended.
-    for (int fd : {sv.h.in, sv.h.out}) ::close(fd);
-    sv.h.in = sv.h.out = -1;
-    while (sv.h.err >= 0 && Reloj::now() < limite) {
-      pollfd p{sv.h.err, POLLIN, 0};
-      if (::poll(&p, 1, 100) <= 0) continue;
-      auto n = ::read(sv.h.err, buf, sizeof buf);
-      if (n > 0) {
-        s.err.append(buf, static_cast<std::size_t>(n));
-      } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-        ::close(sv.h.err);
-        sv.h.err = -1;
-      }
-    }
-    s.tiempo_agotado = !esperar_fin(sv.h.pid, s.estado, limite);
-    sv.h.pid = -1;
-    return s;
+  if (r.fin == RespuestaFirmador::Fin::Respondio) {
+    r.firmado = salida.substr(*inicio, largo_xml);
+    r.falla = salida.substr(*inicio + largo_xml, largo_falla);
+    pendiente = salida.substr(*inicio + largo_xml + largo_falla);
   }
-  s.out = salida.substr(*cabecera, *largo_out);
-  s.err = salida.substr(*cabecera + *largo_out, *largo_err);
-  s.estado = codigo << 8;  // as waitpid reports an exit with that status
-  return s;
+  return r;
+}
+
+// What a worker that failed said on standard error, in one line for the
+// person: the line naming an error when there is one, else the last line.
+std::string resumen_de_errores(std::string_view errores) {
+  std::string ultima;
+  std::size_t desde = 0;
+  while (desde <= errores.size()) {
+    auto fin = errores.find('\n', desde);
+    auto linea = recortar_blancos(errores.substr(desde, fin == std::string_view::npos ? fin : fin - desde));
+    if (!linea.empty()) {
+      auto dos_puntos = linea.find(':');
+      if (dos_puntos != std::string::npos && dos_puntos > 0 && linea.substr(0, dos_puntos).ends_with("Error") &&
+          linea.find(' ') > dos_puntos)
+        return utf8_con_reemplazo(linea.substr(0, 300));
+      ultima = linea;
+    }
+    if (fin == std::string_view::npos) break;
+    desde = fin + 1;
+  }
+  return utf8_con_reemplazo(ultima.substr(0, 300));
 }
 
 }  // namespace
@@ -529,82 +304,31 @@ std::optional<fs::path> buscar_node(const fs::path& carpeta_ejecutable) {
   return std::nullopt;
 }
 
-namespace {
 
-// The one-document form: the certificate in a private file named on the
-// command line, the password in the child's environment only (never on its
-// command line, never in our own environment), the XML on its input.
-std::variant<Salida, Error> firmar_con_un_proceso(const std::string& programa, const fs::path& script,
-                                                  std::string_view xml, std::string_view p12,
-                                                  std::string_view password, std::string_view root_tag,
-                                                  const OpcionesFirma& op, const std::function<void(std::string_view)>& log) {
-  CertificadoTemporal cert;
-  const fs::path privada = op.carpeta_privada.empty() ? carpeta_temporal(carpeta_datos()) : op.carpeta_privada;
-  if (auto e = cert.crear(privada, p12)) return Error::interno("Error escribiendo P12 temporal: " + *e);
-  log("P12 temp: " + cert.ruta());
-  auto h = lanzar(programa, {programa, script.string(), std::string(root_tag), cert.ruta()},
-                  entorno_para_firma({"FIRMA_P12_PASSWORD=" + std::string(password)}));
-  if (auto* e = std::get_if<std::string>(&h))
-    return Error::interno("Error ejecutando Node.js para firma (" + programa + "): " + *e + ". Reinstale la aplicación.");
-  auto& hijo = std::get<Hijo>(h);
-  Salida s = conversar(hijo.pid, hijo.in, hijo.out, hijo.err, xml, Reloj::now() + op.limite);
-  ::unlink(cert.ruta().c_str());
-  return s;
-}
-
-// Length-prefixed, so any bytes may travel: see firma/firmar-xml.cjs.
-std::string pedido_de_firma(std::string_view xml, std::string_view p12, std::string_view password,
-                            std::string_view root_tag) {
-  std::string pedido = "FIRMAR " + std::to_string(root_tag.size()) + " " + std::to_string(password.size()) + " " +
-                       std::to_string(p12.size()) + " " + std::to_string(xml.size()) + "\n";
-  pedido.reserve(pedido.size() + root_tag.size() + password.size() + p12.size() + xml.size());
-  for (auto parte : {root_tag, password, p12, xml}) pedido.append(parte);
-  return pedido;
-}
-
-// Through a signer kept running: the certificate and the password travel on
-// its input, no file holds them. A signer that had waited and turns out to
-// have ended (killed, crashed) before it could answer is replaced once.
-std::variant<Salida, Error> firmar_con_servicio(const std::string& programa, const fs::path& script,
-                                                std::string_view xml, std::string_view p12,
-                                                std::string_view password, std::string_view root_tag,
-                                                const OpcionesFirma& op, const std::function<void(std::string_view)>& log) {
-  std::error_code ec;
-  auto cuando = fs::last_write_time(script, ec);
-  const std::string clave = programa + '\0' + script.string() + '\0' +
-                            std::to_string(ec ? 0 : cuando.time_since_epoch().count());
-  const std::string pedido = pedido_de_firma(xml, p12, password, root_tag);
-  const auto limite = Reloj::now() + op.limite;
-  for (int intento = 0;; ++intento) {
-    auto sv = intento == 0 ? servicios().tomar(clave) : nullptr;
-    const bool esperaba = sv != nullptr;
-    if (!sv) {
-      auto h = lanzar(programa, {programa, script.string()}, entorno_para_firma({"FIRMA_SERVICIO=1"}));
-      if (auto* e = std::get_if<std::string>(&h))
-        return Error::interno("Error ejecutando Node.js para firma (" + programa + "): " + *e + ". Reinstale la aplicación.");
-      sv = std::make_unique<Servicio>();
-      sv->h = std::get<Hijo>(h);
-      sv->clave = clave;
-    }
-    log("Servicio firma: pid " + std::to_string(sv->h.pid) + (esperaba ? " (en espera)" : " (nuevo)"));
-    bool murio = false;
-    Salida s = conversar_servicio(*sv, pedido, limite, murio);
-    if (!murio && !s.tiempo_agotado) {
-      servicios().devolver(std::move(sv));
-      return s;
-    }
-    if (murio && esperaba && s.out.empty() && !s.tiempo_agotado) {
-      log("Servicio firma: el proceso en espera terminó (" + describir_estado(s.estado) + "), se inicia otro");
-      continue;
-    }
-    return s;  // `sv` goes, and its process with it
+// The running worker, and which script under which Node it runs.
+struct Firmador::Trabajador {
+  ProcesoHijo proceso;
+  std::string clave;
+  std::string pendiente;  // what it wrote past its last reply
+  // Closes its input, which ends it, and stops it when it lingers.
+  ~Trabajador() {
+    proceso.cerrar_entrada();
+    proceso.esperar_fin(Reloj::now() + std::chrono::milliseconds(500));
   }
+};
+
+Firmador::Firmador() = default;
+
+Firmador::~Firmador() = default;
+
+void Firmador::cerrar() {
+  std::lock_guard l(mu_);
+  cerrado_ = true;
+  trabajador_.reset();
 }
 
-}  // namespace
-
-Result<std::string> firmar_xml_sri(std::string_view xml, std::string_view p12, std::string_view password,
-                                   std::string_view root_tag, const OpcionesFirma& op) {
+Result<std::string> Firmador::firmar(std::string_view xml, std::string_view p12, std::string_view password,
+                                     std::string_view root_tag, const OpcionesFirma& op) {
   const fs::path carpeta_log = op.carpeta_log.empty() ? carpeta_datos() : op.carpeta_log;
   auto log = [&](std::string_view m) { escribir_log_sri(carpeta_log, m); };
   log("=== FIRMA: Iniciando firma via ec-sri-invoice-signer ===");
@@ -612,40 +336,102 @@ Result<std::string> firmar_xml_sri(std::string_view xml, std::string_view p12, s
   const fs::path exe = op.carpeta_ejecutable ? *op.carpeta_ejecutable : carpeta_del_ejecutable();
   auto script = buscar_script_firma(exe);
   if (!script) return fail(TipoError::Interno, "No se encontró el programa de firma (firma/firmar-xml.cjs). Reinstale la aplicación.");
-
   log("Script firma: " + script->string());
   log("Root tag: " + std::string(root_tag));
   auto node = buscar_node(exe);
   const std::string programa = node ? node->string() : "node";
   log("Node bin: " + programa);
   if (!node) return fail(TipoError::Interno, "Error ejecutando Node.js para firma (node): " + texto_errno(ENOENT) + ". Reinstale la aplicación.");
+  std::error_code ec;
+  auto cuando = fs::last_write_time(*script, ec);
+  const std::string clave = programa + '\0' + script->string() + '\0' +
+                            std::to_string(ec ? 0 : cuando.time_since_epoch().count());
 
-  auto r = sirve_documentos(*script) ? firmar_con_servicio(programa, *script, xml, p12, password, root_tag, op, log)
-                                     : firmar_con_un_proceso(programa, *script, xml, p12, password, root_tag, op, log);
-  if (auto* e = std::get_if<Error>(&r)) return fail(std::move(*e));
-  Salida s = std::move(std::get<Salida>(r));
+  std::lock_guard l(mu_);
+  if (cerrado_)
+    return fail(TipoError::Conflicto,
+                "La aplicación se está cerrando y ya no firma documentos. Vuelva a intentarlo cuando la abra de nuevo.");
+  const auto limite = Reloj::now() + op.limite;
+  if (trabajador_ && trabajador_->clave != clave) {
+    log("Firmador: el programa de firma cambió, se inicia otro");
+    trabajador_.reset();
+  } else if (trabajador_ && !trabajador_->proceso.vive()) {
+    log("Firmador: el proceso " + std::to_string(trabajador_->proceso.pid()) + " terminó mientras esperaba (" +
+        describir_fin(trabajador_->proceso.estado().value_or(0)) + "), se inicia otro");
+    trabajador_.reset();
+  }
+  const bool nuevo = !trabajador_;
+  if (nuevo) {
+    std::vector<std::string> entorno;
+    for (char** e = environ; e && *e; ++e) entorno.emplace_back(*e);
+    auto h = ProcesoHijo::iniciar(programa, {programa, script->string()}, std::move(entorno));
+    if (auto* e = std::get_if<std::string>(&h))
+      return fail(TipoError::Interno, "Error ejecutando Node.js para firma (" + programa + "): " + *e + ". Reinstale la aplicación.");
+    trabajador_.reset(new Trabajador{std::move(std::get<ProcesoHijo>(h)), clave, {}});
+  } else if (std::string antes; trabajador_->proceso.errores() >= 0) {
+    // What it said after its last reply belongs to that document, not to this one.
+    if (!leer_disponible_firmador(trabajador_->proceso.errores(), antes)) trabajador_->proceso.cerrar_errores();
+    if (!antes.empty()) log("Firmador (stderr): " + utf8_con_reemplazo(antes));
+  }
+  ProcesoHijo& p = trabajador_->proceso;
+  const std::string pid = std::to_string(p.pid());
+  log("Firmador: pid " + pid + (nuevo ? " (nuevo)" : " (en espera)"));
 
-  if (s.tiempo_agotado) {
-    log("ERROR firma Node.js: sin respuesta en " + segundos(op.limite) + " s, proceso detenido");
-    return fail(TipoError::Invalido, "La firma digital no terminó en " + segundos(op.limite) +
-                " segundos y se detuvo. Intente de nuevo; si se repite, reinstale la aplicación.");
+  const uint64_t id = ++ultimo_pedido_;
+  std::string pedido = pedido_de_firma(id, xml, p12, password, root_tag);
+  RespuestaFirmador r = conversar_con_firmador(p, pedido, id, limite, trabajador_->pendiente);
+  ::explicit_bzero(pedido.data(), pedido.size());  // not left in freed memory: it holds the password and the key
+  if (r.descartadas > 0)
+    log("Firmador: el proceso " + pid + " respondió de más a un documento anterior; se descartó (" +
+        std::to_string(r.descartadas) + ")");
+  if (r.fin != RespuestaFirmador::Fin::Respondio) {
+    if (r.fin == RespuestaFirmador::Fin::Cerro) {
+      // It is ending by itself: what it said and how it ended, briefly.
+      const auto breve = std::min(limite, Reloj::now() + std::chrono::seconds(1));
+      while (p.errores() >= 0 && Reloj::now() < breve) {
+        pollfd f{p.errores(), POLLIN, 0};
+        if (::poll(&f, 1, 50) > 0 && !leer_disponible_firmador(p.errores(), r.errores)) p.cerrar_errores();
+      }
+      p.esperar_fin(breve);
+    }
+    p.detener();
+    const std::string como = describir_fin(p.estado().value_or(0));
+    const std::string errores = utf8_con_reemplazo(r.errores);
+    trabajador_.reset();  // the next document starts a fresh one
+    switch (r.fin) {
+      case RespuestaFirmador::Fin::TiempoAgotado:
+        log("ERROR firma Node.js: sin respuesta en " + segundos(op.limite) + " s, proceso " + pid + " detenido");
+        return fail(TipoError::Invalido, "La firma digital no terminó en " + segundos(op.limite) +
+                    " segundos y se detuvo. Intente de nuevo; si se repite, reinstale la aplicación.");
+      case RespuestaFirmador::Fin::Ilegible:
+        log("ERROR firma Node.js: respuesta ilegible del proceso " + pid + ", detenido. stderr: " + errores);
+        return fail(TipoError::Interno,
+                    "Error en firma digital: el programa de firma dio una respuesta ilegible y se detuvo. Intente de "
+                    "nuevo; si se repite, reinstale la aplicación.");
+      default: {
+        log("ERROR firma Node.js: el proceso " + pid + " terminó mientras firmaba (" + como + "): " + errores);
+        const std::string dijo = resumen_de_errores(r.errores);
+        return fail(TipoError::Interno, "Error en firma digital: el programa de firma se cerró mientras firmaba este "
+                    "documento (" + como + ")" + (dijo.empty() ? "" : ": " + dijo) +
+                    ". Intente de nuevo; si se repite, reinstale la aplicación.");
+      }
+    }
   }
-  const std::string err_texto = utf8_con_reemplazo(s.err);
-  bool exito = WIFEXITED(s.estado) && WEXITSTATUS(s.estado) == 0;
-  if (!exito) {
-    log("ERROR firma Node.js (exit " + describir_estado(s.estado) + "): " + err_texto);
-    return fail(TipoError::Invalido, "Error en firma digital: " + recortar_blancos(err_texto));
+  if (!r.errores.empty()) log("Firmador (stderr): " + utf8_con_reemplazo(r.errores));
+  const std::string falla = utf8_con_reemplazo(r.falla);
+  if (r.codigo != 0) {
+    log("ERROR firma Node.js (código " + std::to_string(r.codigo) + "): " + falla);
+    return fail(TipoError::Invalido, "Error en firma digital: " + recortar_blancos(falla));
   }
-  if (s.error_escritura) return fail(TipoError::Interno, "Error enviando XML a firma: " + *s.error_escritura);
   std::size_t malo = 0;
-  if (!es_utf8(s.out, &malo))
+  if (!es_utf8(r.firmado, &malo))
     return fail(TipoError::Invalido, "Error al leer el XML firmado: secuencia UTF-8 inválida en el byte " + std::to_string(malo));
-  if (s.out.empty()) {
-    log("ERROR: XML firmado vacio. stderr: " + err_texto);
+  if (r.firmado.empty()) {
+    log("ERROR: XML firmado vacio. stderr: " + falla);
     return fail(TipoError::Invalido, "La firma digital no genero resultado. Verifique el certificado P12.");
   }
-  log("FIRMA OK: XML firmado " + std::to_string(s.out.size()) + " bytes");
-  return std::move(s.out);
+  log("FIRMA OK: XML firmado " + std::to_string(r.firmado.size()) + " bytes");
+  return std::move(r.firmado);
 }
 
 }  // namespace pos

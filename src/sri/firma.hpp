@@ -1,8 +1,14 @@
 #pragma once
-// Signing of an electronic document (XAdES-BES) by the external script
-// firma/firmar-xml.cjs under Node.js, installed beside the executable.
+// Signing of an electronic document (XAdES-BES) by the signing script
+// firma/firmar-xml.cjs under Node.js, installed beside the executable. The
+// script runs as one worker that the installation starts on its first
+// document and keeps: each document, its certificate and the certificate's
+// password reach it over its input pipe, and only there.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,11 +18,9 @@
 namespace pos {
 
 struct OpcionesFirma {
-  // Private folder (made 0700) that holds the temporary certificate file.
-  std::filesystem::path carpeta_privada;
   // Folder of sri_debug.log.
   std::filesystem::path carpeta_log;
-  // After this the script is killed and the signing fails.
+  // A document not signed within this is given up and its worker stopped.
   std::chrono::milliseconds limite{30000};
   // Where the script and Node are looked for; the running executable's folder
   // when absent.
@@ -38,13 +42,37 @@ std::optional<std::filesystem::path> buscar_script_firma(const std::filesystem::
 // Absent when none exists.
 std::optional<std::filesystem::path> buscar_node(const std::filesystem::path& carpeta_ejecutable);
 
-// The signed XML of `xml`, whose root element is `root_tag`, signed with the
-// PKCS#12 `p12` opened by `password`. The certificate goes to a file of its
-// own (mkstemp, 0600) in the private folder, removed on every path; the
-// password reaches the child only in its environment (FIRMA_P12_PASSWORD).
-// Blocks until the script ends or the time limit kills it. Fails with the
-// Spanish text of the step that failed. Takes no lock.
-Result<std::string> firmar_xml_sri(std::string_view xml, std::string_view p12, std::string_view password,
-                                   std::string_view root_tag, const OpcionesFirma& op);
+// The signer of one installation (`ctx.servicio<Firmador>()`): one worker
+// process, started on the first document, that signs one document at a time;
+// documents asked for meanwhile wait their turn. A worker that ends, fails to
+// answer in time or answers something unreadable fails only the document in
+// flight and is stopped; the next document starts a fresh one (so does a
+// change of the script or of Node). Destroying the Firmador stops its worker.
+class Firmador {
+ public:
+  Firmador();
+  ~Firmador();
+  Firmador(const Firmador&) = delete;
+  Firmador& operator=(const Firmador&) = delete;
+
+  // The signed XML of `xml`, whose root element is `root_tag`, signed with
+  // the PKCS#12 `p12` opened by `password`. No file holds the certificate
+  // and nothing secret stands in the worker's command line or environment.
+  // Blocks while another document is being signed, then for at most
+  // `op.limite`. Fails with the Spanish text of the step that failed.
+  Result<std::string> firmar(std::string_view xml, std::string_view p12, std::string_view password,
+                             std::string_view root_tag, const OpcionesFirma& op);
+
+  // The application is closing: waits for the document in flight, stops the
+  // worker and refuses every later document.
+  void cerrar();
+
+ private:
+  struct Trabajador;
+  std::mutex mu_;  // held for the whole of a document
+  std::unique_ptr<Trabajador> trabajador_;
+  bool cerrado_ = false;
+  uint64_t ultimo_pedido_ = 0;
+};
 
 }  // namespace pos
