@@ -185,9 +185,9 @@ class FirmaSri : public ::testing::Test {
     return firmar(xml, p12_, kClaveCertificado, raiz, opciones());
   }
   std::string log() const { return leer_archivo(dir_.path() / "log" / "sri_debug.log"); }
-  // Files of the test's folder (the temporary folder of this process and of
-  // the worker included) that hold the certificate or its password: none,
-  // ever.
+  // Files of the test's folder (the temporary and data folders of this
+  // process and of the worker included) that hold the certificate or its
+  // password: none, ever.
   std::vector<std::string> con_secretos() const {
     std::vector<std::string> r;
     std::error_code ec;
@@ -211,8 +211,12 @@ class FirmaSri : public ::testing::Test {
   static inline std::string p12_, p12_legado_, cert_pem_;
   test::TempDir dir_;
   Entorno sin_script_{"ZARQUENTOVILA_FIRMA_SCRIPT", std::nullopt};
+  // This process's and the worker's temporary and data folders are the
+  // test's: whatever they write there, con_secretos reads.
   Entorno temporal_{"TMPDIR", (dir_.path() / "tmp").string()};
   bool con_tmp_ = fs::create_directories(dir_.path() / "tmp");
+  Entorno datos_{"XDG_DATA_HOME", (dir_.path() / "datos").string()};
+  Entorno sin_datos_windows_{"LOCALAPPDATA", std::nullopt};
   // Last, so that it stops its worker before the folders go.
   Firmador firmador_;
 };
@@ -423,8 +427,9 @@ TEST_F(FirmaSri, ClaveYCertificadoSoloPorElTubo) {
   auto marca = dir_.path() / "en_curso";
   auto sigue = dir_.path() / "sigue";
   Entorno e("ZARQUENTOVILA_FIRMA_SCRIPT",
-            script("retenido", "pedidos((id, p) => {\n"
-                               "  fs.writeFileSync('" + marca.string() + "', String(process.pid));\n"
+            script("retenido", "process.stdin.once('data', () => fs.writeFileSync('" + marca.string() +
+                                   "', String(process.pid)));\n"
+                               "pedidos((id, p) => {\n"
                                "  const t = setInterval(() => { if (fs.existsSync('" + sigue.string() + "')) {\n"
                                "    clearInterval(t); responder(id, 0, '<firmado/>', ''); } }, 5);\n"
                                "});")
