@@ -14,78 +14,13 @@
 #include "db/totales_cajero.hpp"
 #include "db/totales_iva.hpp"
 #include "db/totales_libro.hpp"
-#include "support/argumentos_declarados.hpp"
+#include "support/reportes_de_periodo.hpp"
 #include "support/planes_consulta.hpp"
 #include "support/tienda.hpp"
 #include "util/reloj.hpp"
 
 namespace pos::test {
 namespace {
-
-// How a command's arguments name a period, and the period they are given.
-struct Periodo {
-  std::string desde, hasta;  // 'YYYY-MM-DD', both included
-  int anio = 0, mes = 0;
-};
-
-// The argument of a declared field for the period, or nothing when the
-// field names no period.
-std::optional<json> del_periodo(const std::string& clave, const Periodo& p) {
-  if (clave == "fechaInicio" || clave == "fechaDesde") return json(p.desde);
-  if (clave == "fechaFin" || clave == "fechaHasta") return json(p.hasta);
-  if (clave == "fecha") return json(p.hasta);
-  if (clave == "anio") return json(p.anio);
-  if (clave == "mes") return json(p.mes);
-  return std::nullopt;
-}
-
-// The commands whose arguments name a period: a start and an end, a year and
-// a month, or one day.
-std::vector<std::string> comandos_de_periodo(const std::string& ts) {
-  std::vector<std::string> out;
-  for (const auto& [nombre, campos] : campos_de_comandos(ts)) {
-    std::set<std::string> claves;
-    for (const auto& c : campos) claves.insert(c.clave);
-    const bool rango = (claves.contains("fechaInicio") || claves.contains("fechaDesde")) &&
-                       (claves.contains("fechaFin") || claves.contains("fechaHasta"));
-    const bool mes = claves.contains("anio") && claves.contains("mes");
-    if (rango || mes || claves.contains("fecha")) out.push_back(nombre);
-  }
-  return out;
-}
-
-bool es_documento(const json& r) { return r.is_object() && r.contains("id") && r.contains("numero"); }
-
-// What a reply says once what a document's row says of itself now (voided,
-// its state, the actions it allows, its remarks, where a list of them puts
-// it) is left out: a listing of a month holds the same documents with the
-// same figures every time, each as it stands today. So is the stock as it
-// stands today, which a period's reports show beside their figures and every
-// movement of stock changes.
-json figuras(const json& r) {
-  if (r.is_array()) {
-    json out = json::array();
-    for (const auto& x : r) out.push_back(figuras(x));
-    if (std::all_of(out.begin(), out.end(), es_documento))
-      std::sort(out.begin(), out.end(), [](const json& a, const json& b) { return a["id"] < b["id"]; });
-    return out;
-  }
-  if (!r.is_object()) return r;
-  const bool documento = es_documento(r);
-  json out = json::object();
-  for (const auto& [k, v] : r.items()) {
-    if (documento && (k == "anulada" || k == "estado" || k == "acciones" || k == "observacion")) continue;
-    if (k == "stock_actual" || k == "valor_inventario") continue;
-    out[k] = figuras(v);
-  }
-  return out;
-}
-
-// The commands a period names that answer what stands today, not what the
-// period held: each with why.
-const std::map<std::string, std::string> kDeHoy = {
-    {"listar_ventas_sin_autorizar", "las ventas que aún esperan al SRI: una anulada ya no espera"},
-};
 
 // Every row of the sales' totals kept per day, as text.
 std::string totales_guardados(Conn& c) {
@@ -110,7 +45,6 @@ class MesDeclarado : public TiendaTest {
  protected:
   MesDeclarado() {
     sesion_admin();
-    campos_ = campos_de_comandos(reg_.typescript());
     categoria_ = categoria_nueva("Bebidas");
     cafe_ = producto_nuevo("Cafe", 10, 100, 4, {{"iva_porcentaje", 15.0}, {"categoria_id", categoria_}});
     pan_ = producto_nuevo("Pan", 0.25, 500, 0.1);
@@ -122,47 +56,31 @@ class MesDeclarado : public TiendaTest {
 
   void a_la_hora(const std::string& cuando) { ASSERT_TRUE(reloj::fijar_local(cuando)) << cuando; }
 
-  // The arguments of `comando` for the period: its period fields, and the
-  // fixture's own record for each other field it needs.
-  json argumentos(const std::string& comando, const Periodo& p) {
-    json a = json::object();
-    for (const auto& c : campos_.at(comando)) {
-      if (auto v = del_periodo(c.clave, p)) {
-        a[c.clave] = *v;
+  // Every period command's answer about the period, by command: each must
+  // answer.
+  std::map<std::string, json> respuestas(const PeriodoPedido& p) {
+    std::map<std::string, json> out;
+    const std::map<std::string, json> propios = {{"productoId", cafe_}, {"bancoId", banco_}};
+    for (const auto& [comando, campos] : comandos_de_periodo(reg_.typescript())) {
+      if (comandos_de_hoy().contains(comando)) continue;
+      std::string falta;
+      const auto args = argumentos_del_periodo(comando, campos, p, propios, &falta);
+      if (!args) {
+        ADD_FAILURE() << comando << ": el campo " << falta << " no tiene valor en la prueba";
         continue;
       }
-      if (c.opcional) continue;
-      if (c.clave == "productoId") a[c.clave] = cafe_;
-      else if (c.clave == "bancoId") a[c.clave] = banco_;
-      else if (c.clave == "ruta") a[c.clave] = comando + "-" + p.desde + "-" + std::to_string(++archivos_) + ".csv";
-      else if (c.clave == "formato") a[c.clave] = "csv";
-      else if (c.clave == "agrupar") a[c.clave] = "fecha";
-      else if (c.clave == "limite") a[c.clave] = 100;
-      else if (c.tipo == "boolean") a[c.clave] = false;
-      else ADD_FAILURE() << comando << ": el campo " << c.clave << " no tiene valor en la prueba";
-    }
-    return a;
-  }
-
-  // Every period command's answer about the period, by command.
-  std::map<std::string, json> respuestas(const Periodo& p) {
-    std::map<std::string, json> out;
-    for (const auto& comando : comandos_de_periodo(reg_.typescript())) {
-      if (kDeHoy.contains(comando)) continue;
-      auto r = invoke(comando, argumentos(comando, p));
+      auto r = invoke(comando, *args);
       EXPECT_TRUE(r.has_value()) << comando << ": " << (r ? "" : r.error().texto());
-      out[comando] = r ? figuras(*r) : json(r.error().texto());
+      out[comando] = r ? cifras_del_periodo(*r) : json(r.error().texto());
     }
     return out;
   }
 
-  std::map<std::string, std::vector<CampoDeclarado>> campos_;
   int64_t categoria_ = 0, cafe_ = 0, pan_ = 0, cliente_ = 0, banco_ = 0;
-  int archivos_ = 0;
 };
 
-const Periodo kEnero{"2027-01-01", "2027-01-31", 2027, 1};
-const Periodo kFebrero{"2027-02-01", "2027-02-28", 2027, 2};
+const PeriodoPedido kEnero{"2027-01-01", "2027-01-31", 2027, 1};
+const PeriodoPedido kFebrero{"2027-02-01", "2027-02-28", 2027, 2};
 
 TEST_F(MesDeclarado, UnaVentaDeEneroAnuladaEnFebreroNoCambiaLosReportesDeEnero) {
   // January: sales of every kind of payment, one of them to a customer and

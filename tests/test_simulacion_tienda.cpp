@@ -146,7 +146,25 @@ struct VentaSim {
   int sesion = 0;    // that drawer's session (its openings, counted)
   std::map<int, std::pair<Centavos, Centavos>> tasas;  // per rate: base and VAT
   std::string dia;
+  std::string dia_anulacion;  // the day it was voided, when it was
 };
+
+// A sale voided in a later month than the one it was sold in: its month
+// keeps it, as its reports answered at its end; the day of its void takes
+// it off.
+bool venta_anulada_en_otro_mes(const VentaSim& v) {
+  return v.anulada && !v.dia_anulacion.empty() && v.dia_anulacion.substr(0, 7) > v.dia.substr(0, 7);
+}
+
+// How a sale counts in a day or a month (`periodo`, 'YYYY-MM-DD' or
+// 'YYYY-MM'): once in the period it was sold in unless voided there, and
+// taken off once in the period of a void of a later month.
+int venta_cuenta_en(const VentaSim& v, const std::string& periodo) {
+  int s = 0;
+  if (v.dia.compare(0, periodo.size(), periodo) == 0 && (!v.anulada || venta_anulada_en_otro_mes(v))) ++s;
+  if (venta_anulada_en_otro_mes(v) && v.dia_anulacion.compare(0, periodo.size(), periodo) == 0) --s;
+  return s;
+}
 
 struct ClienteSim {
   int64_t id = 0;
@@ -761,6 +779,7 @@ class SimulacionTienda : public EmisionSriTest {
     if (c.esperado < v.efectivo) return;  // the drawer could not hand it back
     if (!exigir(c, "anular_venta", args)) return;
     v.anulada = true;
+    v.dia_anulacion = dia_;
     ++hechos_["anulación"];
     for (const auto& l : v.lineas) libro_.productos[l.producto].stock += l.cantidad;
     c.esperado -= v.efectivo;
@@ -769,6 +788,34 @@ class SimulacionTienda : public EmisionSriTest {
       v.saldo = 0;
     }
   }
+
+  // On the first day of a month the window voids a sale or two of an
+  // earlier month (not on credit, not with the authority, not given back):
+  // the cash goes back from its drawer today; the sale's month keeps it.
+  void anular_del_mes_pasado() {
+    auto& c = ventana();
+    for (int k = 0; k < 2; ++k) {
+      std::vector<size_t> candidatas;
+      for (size_t i = 0; i < libro_.ventas.size(); ++i) {
+        const auto& v = libro_.ventas[i];
+        if (v.dia.substr(0, 7) < dia_.substr(0, 7) && !v.anulada && !v.devuelta && !v.mesa && !v.fiado &&
+            v.sri != Sri::Pendiente && v.sri != Sri::Autorizada && v.efectivo <= c.esperado)
+          candidatas.push_back(i);
+      }
+      if (candidatas.empty() || !c.abierta) return;
+      auto& v = libro_.ventas[candidatas[azar_mes_() % candidatas.size()]];
+      paso_ = "semilla " + std::to_string(semilla_) + ", " + dia_ + " anulación de la venta " + std::to_string(v.id) +
+              " del " + v.dia;
+      if (!exigir(c, "anular_venta", {{"ventaId", v.id}, {"motivo", "error del mes pasado"}, {"efectivoDevuelto", true}}))
+        return;
+      v.anulada = true;
+      v.dia_anulacion = dia_;
+      ++hechos_["anulación de una venta de un mes anterior"];
+      for (const auto& l : v.lineas) libro_.productos[l.producto].stock += l.cantidad;
+      c.esperado -= v.efectivo;
+    }
+  }
+  std::mt19937_64 azar_mes_;
 
   // A customer gives back the whole of a sale: a note of credit for an
   // authorised invoice, a return for any other document; neither while the
@@ -2033,9 +2080,9 @@ class SimulacionTienda : public EmisionSriTest {
     Centavos total = 0;
     int64_t n = 0;
     for (const auto& v : libro_.ventas) {
-      if (v.dia != dia_ || v.anulada) continue;
-      total += v.total;
-      n += v.partes;
+      const int s = venta_cuenta_en(v, dia_);
+      total += s * v.total;
+      n += s * v.partes;
     }
     auto r = exigir(ventana(), "resumen_diario", {{"fecha", dia_}});
     if (!r) return;
@@ -2051,16 +2098,16 @@ class SimulacionTienda : public EmisionSriTest {
     Centavos total = 0, base = 0, iva = 0, base_0 = 0, gravada = 0, dev_base = 0, dev_gravada = 0, dev_iva = 0;
     int64_t n = 0;
     for (const auto& v : libro_.ventas) {
-      if (v.dia.substr(0, 7) == mes && !v.anulada) {
-        n += v.partes;
-        total += v.total;
-        base += v.total - v.iva;
-      }
+      // A sale voided in a later month counts in its own and comes off the void's.
+      const int s = venta_cuenta_en(v, mes);
+      n += s * v.partes;
+      total += s * v.total;
+      base += s * (v.total - v.iva);
       // The month's VAT counts an invoice once the authority authorised it,
       // as the ATS declares it; a sales note as it was sold.
-      if (v.dia.substr(0, 7) == mes && !v.anulada && (!v.factura || v.sri == Sri::Autorizada)) {
-        iva += v.iva;
-        for (const auto& [tasa, bi] : v.tasas) (tasa == 0 ? base_0 : gravada) += bi.first;
+      if (s != 0 && (!v.factura || v.sri == Sri::Autorizada)) {
+        iva += s * v.iva;
+        for (const auto& [tasa, bi] : v.tasas) (tasa == 0 ? base_0 : gravada) += s * bi.first;
       }
     }
     // And the debit notes the authority authorised, as the ATS declares them.
@@ -2548,7 +2595,8 @@ class SimulacionTienda : public EmisionSriTest {
       paso_ = "semilla " + std::to_string(semilla_) + ", el mes " + mes + " pedido otra vez";
       const json ahora = cifras_del_mes(mes, ultimo_dia);
       for (const auto& [k, v] : al_cerrar.items())
-        EXPECT_EQ(ahora.value(k, json()), v) << paso_ << ": " << k << " changed after the month closed";
+        EXPECT_EQ(ahora.value(k, json()), v) << paso_ << ": " << k << " changed after the month closed: "
+                                             << json::diff(v, ahora.value(k, json())).dump();
       reportes_del_mes(mes, ultimo_dia);
       ++hechos_["mes cerrado pedido otra vez"];
     }
@@ -2582,6 +2630,7 @@ class SimulacionTienda : public EmisionSriTest {
     std::mt19937_64 azar(semilla);
     azar_ciclo_.seed(semilla ^ 0xC1C10D0Cu);
     azar_descuento_.seed(semilla ^ 0xDE5C0E7Au);
+    azar_mes_.seed(semilla ^ 0x3E5A7A5Du);
     montar_tienda(azar);
     if (HasFatalFailure()) return;
     // The day of the backup, and of its restore.
@@ -2601,11 +2650,14 @@ class SimulacionTienda : public EmisionSriTest {
         if (HasFailure()) return;
         meses_cerrados_.push_back({mes_actual, ayer, cifras_del_mes(mes_actual, ayer)});
       }
+      const bool mes_nuevo = !mes_actual.empty() && dia_.substr(0, 7) != mes_actual;
       mes_actual = dia_.substr(0, 7);
       // The first morning each drawer starts with its change; later ones
       // with what the last closing counted, as the opening asks.
       for (auto& c : cajeros_)
         if (c.cajon_propio()) abrir(c, d == 0 ? 2000 + static_cast<Centavos>(azar() % 3000) : c.esperado);
+      if (mes_nuevo) anular_del_mes_pasado();
+      if (HasFailure()) return;
       const int pasos = 25 + static_cast<int>(azar() % 15);
       const int paso_respaldo = d == dia_respaldo ? static_cast<int>(azar() % pasos) : -1;
       const int paso_restaurar = d == dia_respaldo + 1 ? static_cast<int>(azar() % pasos) : -1;
@@ -2673,6 +2725,9 @@ class SimulacionTienda : public EmisionSriTest {
       iniciar_sesion_de_la_caja_de_red();
       reporte_del_dia();
       comprobar_todo();
+      if (HasFailure()) return;
+      // Every earlier month answers what it answered at its end.
+      meses_cerrados_otra_vez();
       if (HasFailure()) return;
     }
     if (!mes_actual.empty()) cierre_del_mes(mes_actual, dia_);
