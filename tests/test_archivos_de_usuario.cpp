@@ -243,6 +243,7 @@ TEST_F(ArchivosDeBase, CadaExportacionSoloReemplazaLoQueElLaEscribio) {
       {"exportar_inventario_xlsx", json::object()},
       {"exportar_inventario_pdf", json::object()},
       {"exportar_inventario_valorizado_csv", json::object()},
+      {"exportar_valuacion_inventario", {{"formato", "csv"}}},
       {"exportar_compras", {{"fechaDesde", hoy}, {"fechaHasta", hoy}, {"formato", "csv"}}},
       {"exportar_cxp_por_proveedor", {{"formato", "csv"}}},
       {"exportar_productos_excel", json::object()},

@@ -12,6 +12,7 @@
 #include "support/ids.hpp"
 #include "support/planes_consulta.hpp"
 #include "support/tienda.hpp"
+#include "util/money.hpp"
 
 namespace pos {
 namespace {
@@ -541,6 +542,50 @@ TEST_F(LibroBancos, IngresosPositivosPagosAProveedoresNegativosYSaldoCorrido) {
   }
   // The supplier payment keeps its own amount; only the ledger shows it leaving.
   EXPECT_DOUBLE_EQ(sql_num("SELECT monto FROM pagos_proveedor"), 250);
+}
+
+// The screen's figures are the back end's, of every movement of the period
+// (of one account when named): supplier payments leave, a transfer the bank
+// rejected is listed but never reached the account, one still to verify and
+// a deposit in transit are summed apart; all in cents.
+TEST_F(LibroBancos, LasCifrasDelPeriodoSumanCadaMovimiento) {
+  const std::string d = "2026-03-10 ";
+  venta("NV-1", 100.005, "TRANSFER", pichincha_, d + "08:00:00", "pago_estado = 'RECHAZADO'");
+  venta("NV-2", 30.10, "TRANSFERENCIA", pichincha_, d + "08:01:00", "pago_estado = 'REGISTRADO'");
+  venta("NV-3", 47.20, "TRANSFERENCIA", guayaquil_, d + "08:02:00", "pago_estado = 'VERIFICADO'");
+  int64_t mixta = venta("NV-4", 90, "MIXTO", std::nullopt, d + "09:00:00");
+  pago_venta(mixta, "EFECTIVO", 50, std::nullopt);
+  pago_venta(mixta, "TRANSFERENCIA", 40.15, pichincha_);
+  deposito(50, pichincha_, d + "10:00:00");
+  const int64_t en_camino = deposito(80.05, pichincha_, d + "10:30:00", "DEP-2");
+  ajustar("retiros_caja", en_camino, "estado = 'EN_TRANSITO'");
+  cobro(21, "TRANSFERENCIA", pichincha_, d + "11:00:00");
+  cobro(20, "TRANSFERENCIA", pichincha_, d + "11:10:00", "RECHAZADO");
+  pago_proveedor(250.01, "TRANSFERENCIA", pichincha_, d + "12:00:00");
+  struct Caso {
+    std::optional<int64_t> banco;
+    int64_t cuenta;
+    double ingresos, egresos, pendientes;
+  };
+  const Caso casos[] = {
+      {std::nullopt, 9, 47.20 + 40.15 + 50 + 21, 250.01, 30.10 + 80.05},
+      {pichincha_, 8, 40.15 + 50 + 21, 250.01, 30.10 + 80.05},
+      {guayaquil_, 1, 47.20, 0, 0},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.banco ? *c.banco : 0);
+    json a{{"fechaDesde", "2026-03-10"}, {"fechaHasta", "2026-03-10"}};
+    if (c.banco) a["bancoId"] = *c.banco;
+    const json t = ok("totales_movimientos_bancarios", a);
+    EXPECT_EQ(t["cuenta"], c.cuenta);
+    EXPECT_EQ(static_cast<int64_t>(libro("2026-03-10", "2026-03-10", c.banco).size()), c.cuenta);
+    EXPECT_EQ(a_centavos(t["ingresos"].get<double>()), a_centavos(c.ingresos));
+    EXPECT_EQ(a_centavos(t["egresos"].get<double>()), a_centavos(c.egresos));
+    EXPECT_EQ(a_centavos(t["pendientes"].get<double>()), a_centavos(c.pendientes));
+    EXPECT_EQ(a_centavos(t["neto"].get<double>()), a_centavos(c.ingresos) - a_centavos(c.egresos));
+  }
+  const json fuera = ok("totales_movimientos_bancarios", {{"fechaDesde", "2026-03-11"}, {"fechaHasta", "2026-03-31"}});
+  EXPECT_EQ(fuera, (json{{"cuenta", 0}, {"egresos", 0.0}, {"ingresos", 0.0}, {"neto", 0.0}, {"pendientes", 0.0}}));
 }
 
 TEST_F(LibroBancos, QueMovimientosEntranYComoSeMuestran) {

@@ -79,6 +79,7 @@ const Lista kIndicesPropios = {
     "idx_pos_compras_fecha_documento",
     "idx_pos_compras_numero", "idx_pos_compras_numero_factura", "idx_pos_compras_proveedor_fecha",
     "idx_pos_cuentas_creada",
+    "idx_pos_cxc_detalle", "idx_pos_cxc_pendientes", "idx_pos_cxp_detalle",
     "idx_pos_cuentas_venta", "idx_pos_cxp_abiertas", "idx_pos_cxp_compra", "idx_pos_cxp_pendientes", "idx_pos_cxp_proveedor",
     "idx_pos_cxp_vencimiento",
     "idx_pos_gastos_caja", "idx_pos_gastos_fecha", "idx_pos_liquidaciones_numero_factura", "idx_pos_lotes_compra", "idx_pos_mov_inv_producto_fecha",

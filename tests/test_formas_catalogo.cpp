@@ -99,10 +99,10 @@ TEST_F(FormasCatalogo, CadaRespuestaConservaSusClavesYTipos) {
       {"listar_todos_lotes", json::object(),
        "{lotes:[{id:i,lote:null,fecha_caducidad:s,cantidad:f,cantidad_inicial:f,producto_id:i,producto_nombre:s,"
        "producto_codigo:s,producto_unidad:s,estado:s,dias_restantes:i,fecha_elaboracion:s,fecha_ingreso:s,"
-       "observacion:null,compra_id:null}],vencidos:i,por_vencer:i,ok:i,total_unidades:f,dias_alerta:i}"},
+       "observacion:null,compra_id:null}],vencidos:i,por_vencer:i,ok:i,total_unidades:f,dias_alerta:i,hay_mas:b}"},
       {"alertas_caducidad", json::object(),
        "{lotes:[{id:i,lote:null,fecha_caducidad:s,cantidad:f,producto_id:i,producto_nombre:s,producto_codigo:s,"
-       "estado:s,dias_restantes:i,fecha_elaboracion:s}],vencidos:i,por_vencer:i,dias_alerta:i}"},
+       "estado:s,dias_restantes:i,fecha_elaboracion:s}],vencidos:i,por_vencer:i,dias_alerta:i,hay_mas:b}"},
       {"listar_series_producto", {{"productoId", p_}},
        "[{id:i,serial:s,estado:s,compra_id:i,venta_id:null,cliente_nombre:null,fecha_ingreso:s,fecha_venta:null,"
        "observacion:null,acciones:{devolver:b}}]"},

@@ -667,6 +667,50 @@ TEST_F(Lotes, EstadosYAlertasSegunLaVentana) {
   (void)agotado;
 }
 
+// Every batch is listed a page at a time by expiry date and id, each page
+// after the batch the last one ended on, with the figures of every batch the
+// filters let through on each page.
+TEST_F(Lotes, TodosLosLotesEnPaginasConLasCifrasDeTodos) {
+  sql("INSERT OR REPLACE INTO config (key, value) VALUES ('caducidad_dias_alerta', '14')");
+  const int64_t leche = producto(100, "Leche Entera", "L-1");
+  const int64_t pan = producto(100, "Pan", "PAN");
+  // Two batches share each date; one of bread is exhausted.
+  for (int d : {-3, -3, 5, 5, 20, 20, 40}) lote_directo(leche, dentro_de(d), 2);
+  for (int d : {-1, 5, 30}) lote_directo(pan, dentro_de(d), 1);
+  lote_directo(pan, dentro_de(8), 0);
+  struct Caso {
+    json args;
+    size_t lotes;
+    int64_t limite;
+  };
+  const Caso casos[] = {
+      {json::object(), 10, 3},
+      {{{"incluirAgotados", true}}, 11, 4},
+      {{{"filtroEstado", "POR_VENCER"}}, 3, 2},
+      {{{"busquedaProducto", "pan"}}, 3, 1},
+      {json::object(), 10, 10},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.args.dump() + " de " + std::to_string(c.limite));
+    const json todo = ok("listar_todos_lotes", c.args);
+    ASSERT_EQ(todo["lotes"].size(), c.lotes);
+    EXPECT_FALSE(todo["hay_mas"].get<bool>());
+    json args = c.args;
+    args["limite"] = c.limite;
+    json leidos = json::array();
+    for (int vuelta = 0; vuelta < 20; ++vuelta) {
+      json r = ok("listar_todos_lotes", args);
+      EXPECT_LE(r["lotes"].size(), static_cast<size_t>(c.limite));
+      for (const char* cifra : {"vencidos", "por_vencer", "ok", "total_unidades", "dias_alerta"}) EXPECT_EQ(r[cifra], todo[cifra]) << cifra;
+      for (const auto& l : r["lotes"]) leidos.push_back(l);
+      if (!r["hay_mas"].get<bool>()) break;
+      args["despuesFecha"] = r["lotes"].back()["fecha_caducidad"];
+      args["despuesId"] = r["lotes"].back()["id"];
+    }
+    EXPECT_EQ(leidos, todo["lotes"]);
+  }
+}
+
 TEST_F(Lotes, VentanaDeAlertaMalEscritaVale7) {
   struct Caso {
     std::optional<std::string> valor;

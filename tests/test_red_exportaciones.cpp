@@ -83,6 +83,7 @@ TEST_F(RedExportacionesTest, LaCajaExportaLosDatosDelServidor) {
       {"exportar_inventario_xlsx", json::object(), "", "PK"},
       {"exportar_inventario_pdf", json::object(), "", "%PDF"},
       {"exportar_inventario_valorizado_csv", json::object(), "Agua Sin Gas", ""},
+      {"exportar_valuacion_inventario", {{"formato", "csv"}}, "Agua Sin Gas", ""},
       {"exportar_productos_excel", json::object(), "", "PK"},
       {"exportar_plantilla_productos", json::object(), "", "PK"},
       {"exportar_clientes_excel", json::object(), "", "PK"},

@@ -240,6 +240,9 @@ COMMIT;)",
       {"exportar_inventario_xlsx", json::object(), "xlsx", kFilas + 1},
       {"exportar_inventario_pdf", json::object(), "pdf", kFilas + 1},
       {"exportar_inventario_valorizado_csv", json::object(), "csv", kFilas + 1},
+      // Every valued product (all have stock), not the screen's page.
+      {"exportar_valuacion_inventario", {{"formato", "csv"}}, "csv", kFilas + 1},
+      {"exportar_valuacion_inventario", {{"formato", "xlsx"}, {"metodo", "ULTIMO"}}, "xlsx", kFilas + 1},
       // The purchases of the range and their row of totals.
       {"exportar_compras", con(reporte, "formato", "csv"), "csv", kFilas + 1},
       {"exportar_compras", con(reporte, "formato", "xlsx"), "xlsx", kFilas + 1},

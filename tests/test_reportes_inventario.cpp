@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "platform/data_dir.hpp"
+#include "support/archivos.hpp"
 #include "reportes/kardex.hpp"
 #include "util/xlsx_reader.hpp"
 #include "support/planes_consulta.hpp"
@@ -137,6 +138,63 @@ TEST_F(ReportesInventario, ValuacionPorPromedioOUltimoCosto) {
   sesion_como(5, "Caja", "CAJERO");
   EXPECT_EQ(err("reporte_valuacion_inventario"), "No tiene permiso para ver reportes");
   EXPECT_EQ(err("reporte_inventario_valorizado"), "No tiene permiso para ver reportes");
+}
+
+// The valuation answers a page of products by name (same names by id), each
+// page after the product the last one ended on, with the figures of every
+// valued product on each page; its export is the whole valuation.
+TEST_F(ReportesInventario, ValuacionEnPaginasConLasCifrasDeTodo) {
+  const int64_t bebidas = categoria_nueva("Bebidas");
+  std::vector<std::string> nombres;
+  for (int i = 0; i < 7; ++i) {
+    const std::string nombre = i == 4 ? "Producto 3" : "Producto " + std::to_string(i);  // two share a name
+    json extra{{"codigo", "V-" + std::to_string(i)}};
+    if (i % 2 == 0) extra["categoria_id"] = bebidas;
+    articulo(nombre, 2, 1, 3, extra);
+    nombres.push_back(nombre);
+  }
+  std::sort(nombres.begin(), nombres.end());
+  struct Caso {
+    json args;
+    size_t productos;  // valued products of the filter
+    int64_t limite;
+  };
+  const Caso casos[] = {
+      {json::object(), 7, 3},
+      {{{"metodo", "ULTIMO"}}, 7, 2},
+      {{{"categoriaId", bebidas}}, 4, 3},
+      {json::object(), 7, 7},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.args.dump() + " de " + std::to_string(c.limite));
+    json args = c.args;
+    args["limite"] = c.limite;
+    const json todo = ok("reporte_valuacion_inventario", c.args);
+    ASSERT_EQ(todo["productos"].size(), c.productos);
+    EXPECT_FALSE(todo["hay_mas"].get<bool>());
+    std::vector<json> leidos;
+    for (int vuelta = 0; vuelta < 10; ++vuelta) {
+      const json r = ok("reporte_valuacion_inventario", args);
+      EXPECT_EQ(r["totales"], todo["totales"]);
+      EXPECT_LE(r["productos"].size(), static_cast<size_t>(c.limite));
+      for (const auto& p : r["productos"]) leidos.push_back(p);
+      if (!r["hay_mas"].get<bool>()) break;
+      EXPECT_EQ(r["productos"].size(), static_cast<size_t>(c.limite));
+      args["despuesNombre"] = r["productos"].back()["nombre"];
+      args["despuesId"] = r["productos"].back()["id"];
+    }
+    EXPECT_EQ(json(leidos), todo["productos"]);
+  }
+  const json primera = ok("reporte_valuacion_inventario", {{"limite", 3}});
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(primera["productos"][i]["nombre"], nombres[i]);
+  // A page never holds more than its declared most, whatever is asked.
+  EXPECT_EQ(ok("reporte_valuacion_inventario", {{"limite", -1}})["productos"].size(), 7u);
+
+  // The file holds every valued product, whatever page the screen shows.
+  EXPECT_EQ(ok("exportar_valuacion_inventario", {{"ruta", "valuacion.csv"}, {"formato", "csv"}}), "7 productos exportados");
+  const std::string csv = leer_archivo(carpeta_generados(ctx_.data_dir) / "valuacion.csv");
+  for (const auto& n : nombres) EXPECT_NE(csv.find(n), std::string::npos) << csv;
+  EXPECT_NE(err("exportar_valuacion_inventario", {{"ruta", "valuacion.doc"}, {"formato", "doc"}}).find("Formato"), std::string::npos);
 }
 
 // The average the valuation uses is the one the purchases keep: 10 bought at

@@ -2,7 +2,8 @@
 // movements than a page holds: each tab shows a page and adds the next with
 // "Ver más", its filters and its search are the back end's, its figures stay
 // those of the whole filter, and the kardex's file holds every movement of
-// its categories and period in CSV, Excel and PDF, written by the back end.
+// its categories and period in CSV, Excel and PDF, written by the back end;
+// the valuation too shows a page with the figures of every valued product.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { abrirNavegador, captura, ipc, leerDescarga, esperarIgual } from '../lib/app.mjs';
@@ -95,6 +96,39 @@ describe('inventario y kardex por páginas', () => {
     assert.ok(lineas.some((l) => l.startsWith('P204;Prod 204;Bebidas;')));
     await inv.getByRole('button', { name: 'Limpiar filtros' }).click();
     await cifra('Productos').filter({ hasText: /^205$/ }).waitFor();
+    assert.deepEqual(nav.errores, []);
+  });
+
+  it('la valuación muestra una página con las cifras de todo, "Ver más" añade la siguiente y su archivo lo escribe el servidor entero', async () => {
+    const { page } = nav;
+    const todo = await ipc(app, 'reporte_valuacion_inventario', { limite: 1 });
+    await page.goto(`${app.base}/reportes`);
+    await pestana('💼 Valuación').click();
+    const v = R().locator('[data-tab="valuacion"]');
+    await v.getByRole('button', { name: 'Generar reporte' }).click();
+    const filas = v.getByTestId('tabla-valuacion').locator('tbody tr');
+    await filas.nth(199).waitFor();
+    assert.equal(await filas.count(), 200);
+    // The figures are those of every valued product, not of the page.
+    assert.equal(todo.totales.items, 205);
+    await v.getByText(`$${todo.totales.valor_inventario.toFixed(2)}`).first().waitFor();
+    await v.getByText('205', { exact: true }).first().waitFor();
+    await v.getByRole('button', { name: 'Ver más' }).click();
+    await filas.nth(204).waitFor();
+    assert.equal(await filas.count(), 205);
+    assert.equal(await v.getByRole('button', { name: 'Ver más' }).count(), 0);
+    assert.equal(await filas.nth(204).locator('td:nth-child(2)').textContent(), 'Prod 204');
+
+    // The CSV holds every valued product, written by the back end.
+    await v.getByRole('button', { name: '⬇ CSV' }).click();
+    const dialogo = page.getByRole('dialog', { name: 'Guardar archivo' });
+    assert.equal(await dialogo.getByRole('textbox').inputValue(), 'valuacion-PMP.csv');
+    const [descarga] = await Promise.all([page.waitForEvent('download'), dialogo.getByRole('button', { name: 'Guardar' }).click()]);
+    await aviso(page, 'CSV exportado');
+    const lineas = (await leerDescarga(descarga)).split('\n').filter((l) => l !== '');
+    assert.equal(lineas.length, 1 + 205);
+    assert.ok(lineas.some((l) => l.startsWith('P204;Prod 204;')), lineas[1]);
+    await captura(page, 'reportes-valuacion-paginas');
     assert.deepEqual(nav.errores, []);
   });
 

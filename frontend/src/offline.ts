@@ -102,6 +102,9 @@ export interface ResultadoReenvio {
 
 let reenviando: Promise<ResultadoReenvio> | null = null;
 
+// The queued operations read at a time.
+const COLA_POR_PAGINA = 200;
+
 // Sent on the window once a replay has delivered operations to the server.
 export const EVENTO_COLA_REENVIADA = 'zarquentovila:cola-reenviada';
 
@@ -113,29 +116,35 @@ export function reenviarCola(enviar: Enviar): Promise<ResultadoReenvio> {
   reenviando = (async () => {
     const r: ResultadoReenvio = { enviadas: 0, rechazadas: 0, sinServidor: false };
     try {
-      const cola = await comandoLocal('listar_cola_offline');
-      for (const op of cola) {
-        if (op.estado !== 'PENDIENTE') continue;
-        let args: Record<string, unknown> = {};
-        try {
-          args = JSON.parse(op.params_json) as Record<string, unknown>;
-        } catch {
-          await comandoLocal('marcar_operacion_error', { id: op.id, error: 'Los datos guardados de la operación no se pueden leer' });
-          r.rechazadas += 1;
-          continue;
+      // Page after page of what waits, each after the last operation seen.
+      let despuesId = 0;
+      for (;;) {
+        const pagina = await comandoLocal('listar_cola_offline', { estado: 'PENDIENTE', despuesId, limite: COLA_POR_PAGINA });
+        for (const op of pagina) {
+          despuesId = Math.max(despuesId, op.id);
+          if (op.estado !== 'PENDIENTE') continue;
+          let args: Record<string, unknown> = {};
+          try {
+            args = JSON.parse(op.params_json) as Record<string, unknown>;
+          } catch {
+            await comandoLocal('marcar_operacion_error', { id: op.id, error: 'Los datos guardados de la operación no se pueden leer' });
+            r.rechazadas += 1;
+            continue;
+          }
+          const envio = await enviar(op.comando, args, op.clave);
+          if (envio.tipo === 'sin_servidor') {
+            r.sinServidor = true;
+            break;
+          }
+          if (envio.tipo === 'hecha') {
+            await comandoLocal('marcar_operacion_enviada', { id: op.id });
+            r.enviadas += 1;
+          } else {
+            await comandoLocal('marcar_operacion_error', { id: op.id, error: envio.error });
+            r.rechazadas += 1;
+          }
         }
-        const envio = await enviar(op.comando, args, op.clave);
-        if (envio.tipo === 'sin_servidor') {
-          r.sinServidor = true;
-          break;
-        }
-        if (envio.tipo === 'hecha') {
-          await comandoLocal('marcar_operacion_enviada', { id: op.id });
-          r.enviadas += 1;
-        } else {
-          await comandoLocal('marcar_operacion_error', { id: op.id, error: envio.error });
-          r.rechazadas += 1;
-        }
+        if (r.sinServidor || pagina.length < COLA_POR_PAGINA) break;
       }
     } finally {
       reenviando = null;
@@ -149,12 +158,13 @@ export function reenviarCola(enviar: Enviar): Promise<ResultadoReenvio> {
   return reenviando;
 }
 
-// How many operations wait in the queue for the server. Those it refused
+// How many operations wait in the queue for the server (a page of them at
+// most: those who ask only want to know whether any wait). Those it refused
 // wait for a supervisor, not for the server, and are not counted; without an
 // offline database nothing waits.
 export async function operacionesEnEspera(): Promise<number> {
   try {
-    const cola: unknown = await comandoLocal('listar_cola_offline');
+    const cola: unknown = await comandoLocal('listar_cola_offline', { estado: 'PENDIENTE', limite: COLA_POR_PAGINA });
     return Array.isArray(cola) ? cola.filter((o: { estado?: unknown }) => o.estado === 'PENDIENTE').length : 0;
   } catch {
     return 0;

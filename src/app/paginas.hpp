@@ -45,7 +45,17 @@ inline constexpr ComandoPaginado kComandosPaginados[] = {
     {"listar_grupos_compras", 500},
     {"reporte_cxp_por_proveedor", 500},
     {"reporte_inventario_valorizado", 500},
+    {"reporte_valuacion_inventario", 500},
+    {"listar_todos_lotes", 500},
+    {"alertas_caducidad", 500},
     {"reporte_kardex_multi", 500},
+    {"listar_cuentas_pendientes", 500},
+    {"reporte_cxc_detalle_cliente", 500},
+    {"reporte_cxp_detalle_proveedor", 500},
+    {"listar_transferencias_verificacion", 500},
+    {"detalle_transferencias_pendientes", 500},
+    {"listar_movimientos_bancarios", 500},
+    {"listar_cola_offline", 500},
 };
 
 // The most rows of a page of `comando`; 0 for a command that is not paged.

@@ -221,6 +221,9 @@ CommandRegistry::Entry CommandRegistry::entrada(const Declaracion& d) {
   for (const auto& ev : d.eventos)
     if (ev.tipo >= 0) e.eventos.push_back(ev);
   e.sin_evento = std::string(d.sin_evento);
+  e.acotada = std::string(d.acotada);
+  if (!e.acotada.empty() && tope_de_pagina(d.nombre) > 0)
+    abortar_registro("el comando paginado " + std::string(d.nombre) + " no puede declarar su lista acotada");
   std::vector<std::string> permisos;
   for (auto p : d.permisos)
     if (!p.empty()) permisos.emplace_back(p);
@@ -412,6 +415,11 @@ std::vector<EventoDeDocumento> CommandRegistry::eventos(std::string_view name) c
 std::string_view CommandRegistry::cambia_sin_evento(std::string_view name) const {
   auto it = map_.find(std::string(name));
   return it == map_.end() ? std::string_view() : std::string_view(it->second.sin_evento);
+}
+
+std::string_view CommandRegistry::lista_acotada(std::string_view name) const {
+  auto it = map_.find(std::string(name));
+  return it == map_.end() ? std::string_view() : std::string_view(it->second.acotada);
 }
 
 void CommandRegistry::vigilar_documentos(Conn& c, bool si) {

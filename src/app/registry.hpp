@@ -84,6 +84,9 @@ struct Declaracion {
   // command that changes a document's rows is none (see `cambia_sin_evento`).
   std::array<EventoDeDocumento, kMaxEventosPorComando> eventos{};
   std::string_view sin_evento{};
+  // What bounds the lists of its reply when they are none of the shop's
+  // growing tables (see `lista_acotada`).
+  std::string_view acotada{};
 
   // Open to anyone, signed in or not; `motivo` says why (it is a programming
   // error to open a command without one).
@@ -184,6 +187,16 @@ struct Declaracion {
   constexpr Declaracion cambia_sin_evento(std::string_view motivo) const {
     Declaracion d = *this;
     d.sin_evento = motivo;
+    return d;
+  }
+  // Its reply's lists hold what `motivo` says (one document's lines, what
+  // the caller sent, a fixed set), never rows of a table that grows with the
+  // shop's data, whatever the shop holds. The paged-reply walk calls every
+  // command whose reply holds a list on a shop with more rows than a page
+  // holds, except those so declared; a paged command is never one.
+  constexpr Declaracion lista_acotada(std::string_view motivo) const {
+    Declaracion d = *this;
+    d.acotada = motivo;
     return d;
   }
   // Writes a file among the generated files the window downloads (an
@@ -333,6 +346,9 @@ class CommandRegistry {
   std::vector<EventoDeDocumento> eventos(std::string_view name) const;
   // Why it changes a document's rows without being an event; empty when undeclared.
   std::string_view cambia_sin_evento(std::string_view name) const;
+  // What bounds the reply's lists of `name` as declared (`lista_acotada`);
+  // empty for any other.
+  std::string_view lista_acotada(std::string_view name) const;
 
   // From now on every synchronous command of every registry is watched on
   // `c` (the write connection of the database the commands run on): one that
@@ -415,6 +431,7 @@ class CommandRegistry {
     Rasgos rasgos;
     std::vector<EventoDeDocumento> eventos;
     std::string sin_evento;
+    std::string acotada;
     std::shared_ptr<const Necesidades> nec;
     std::string (*args_ts)(rec::TsTypes&) = nullptr;
     std::string (*result_ts)(rec::TsTypes&) = nullptr;

@@ -1,6 +1,7 @@
 // The ledger of the shop's bank accounts: no table of its own, it gathers the
 // money that the sales, cash-register, receivable and payable areas recorded
 // as moving through an account.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,11 +10,13 @@
 #include <vector>
 
 #include "app/guards.hpp"
+#include "app/paginas.hpp"
 #include "compras/cuentas_pagar.hpp"
 #include "db/filas.hpp"
 #include "records/record.hpp"
 #include "reglas/acciones_transferencia.hpp"
 #include "util/imagen.hpp"
+#include "util/money.hpp"
 
 namespace pos {
 
@@ -97,8 +100,11 @@ std::string consulta_movimientos(bool por_banco) {
    WHERE pc.banco_id IS NOT NULL AND pc.forma_pago = 'TRANSFERENCIA' AND )" +
                     en_periodo("pc.fecha") + "\n) movimientos";
   if (por_banco) sql += " WHERE banco_id = ?3";
-  return sql + " ORDER BY fecha DESC";
+  return sql;
 }
+
+// The ledger's order: newest first, then by type, then the newest row of a type.
+constexpr const char* kOrdenMovimientos = " ORDER BY fecha DESC, tipo, origen_id DESC";
 
 // A movement of the ledger (keys in ascending order). The amount is signed:
 // money out of the account is negative. `pago_estado` says what has not
@@ -125,7 +131,38 @@ struct ListarMovimientosBancariosArgs {
   std::optional<int64_t> banco_id;
   std::string fecha_desde;
   std::string fecha_hasta;
-  POS_RECORD(ListarMovimientosBancariosArgs, POS_ALL, POS_OPT(banco_id), POS_REQ(fecha_desde), POS_REQ(fecha_hasta))
+  // The movement the previous page ended on (its date, type and row), and the
+  // movements of a page (200 when not named).
+  std::optional<std::string> despues_fecha;
+  std::optional<std::string> despues_tipo;
+  std::optional<int64_t> despues_origen_id;
+  std::optional<int64_t> limite;
+  POS_RECORD(ListarMovimientosBancariosArgs, POS_ALL, POS_OPT(banco_id), POS_REQ(fecha_desde), POS_REQ(fecha_hasta),
+             POS_OPT(despues_fecha), POS_OPT(despues_tipo), POS_OPT(despues_origen_id), POS_OPT(limite))
+};
+
+constexpr int64_t kMovimientosBancariosPorPagina = 200;
+
+struct PeriodoBancoArgs {
+  std::optional<int64_t> banco_id;
+  std::string fecha_desde;
+  std::string fecha_hasta;
+  POS_RECORD(PeriodoBancoArgs, POS_ALL, POS_OPT(banco_id), POS_REQ(fecha_desde), POS_REQ(fecha_hasta))
+};
+
+// The figures of every movement of the period (of one account when named),
+// in cents: what reached the accounts and what left them, what has not
+// arrived yet (a transfer waiting to be verified, a deposit in transit) and
+// how many movements there are. A transfer the bank rejected is counted but
+// never reached the account.
+struct TotalesMovimientosBancarios {
+  int64_t cuenta = 0;
+  double egresos = 0;
+  double ingresos = 0;
+  double neto = 0;
+  double pendientes = 0;
+  POS_RECORD(TotalesMovimientosBancarios, POS_ALL, POS_REQ(cuenta), POS_REQ(egresos), POS_REQ(ingresos), POS_REQ(neto),
+             POS_REQ(pendientes))
 };
 
 // A customer's transfer, decided through verificar_transferencia: a sale paid
@@ -137,9 +174,17 @@ Result<std::vector<MovimientoBancario>> listar_movimientos_bancarios(Context& ct
   // offers it, whatever its state.
   const bool decide = requerir_admin(ctx).has_value();
   auto c = ctx.db->lectura();
-  auto st = c->prepare(consulta_movimientos(a.banco_id.has_value()));
+  const bool despues = a.despues_fecha.has_value();
+  std::string sql = consulta_movimientos(a.banco_id.has_value());
+  if (despues)
+    sql += std::string(a.banco_id ? " AND" : " WHERE") +
+           " (fecha < ?4 OR (fecha = ?4 AND (tipo > ?5 OR (tipo = ?5 AND origen_id < ?6))))";
+  auto st = c->prepare(sql + kOrdenMovimientos + " LIMIT ?7");
   st.bind(1, a.fecha_desde).bind(2, a.fecha_hasta);
   if (a.banco_id) st.bind(3, *a.banco_id);
+  if (despues) st.bind(4, *a.despues_fecha).bind(5, a.despues_tipo.value_or("")).bind(6, a.despues_origen_id.value_or(0));
+  st.bind(7, std::clamp<int64_t>(a.limite.value_or(kMovimientosBancariosPorPagina), 1,
+                                 tope_de_pagina("listar_movimientos_bancarios")));
   std::vector<MovimientoBancario> out;
   while (st.step()) {
     auto m = filas::leer<MovimientoBancario>(st, R);
@@ -149,6 +194,30 @@ Result<std::vector<MovimientoBancario>> listar_movimientos_bancarios(Context& ct
     out.push_back(std::move(m));
   }
   return out;
+}
+
+Result<TotalesMovimientosBancarios> totales_movimientos_bancarios(Context& ctx, PeriodoBancoArgs a) {
+  auto c = ctx.db->lectura();
+  auto st = c->prepare(R"(SELECT tipo, pago_estado, CAST(ROUND(monto * 100) AS INTEGER) FROM ()" +
+                       consulta_movimientos(a.banco_id.has_value()) + ")");
+  st.bind(1, a.fecha_desde).bind(2, a.fecha_hasta);
+  if (a.banco_id) st.bind(3, *a.banco_id);
+  int64_t ingresos = 0, egresos = 0, pendientes = 0;
+  TotalesMovimientosBancarios t;
+  while (st.step()) {
+    ++t.cuenta;
+    const std::string estado = st.text(1);
+    if (estado == "RECHAZADO") continue;
+    const int64_t centavos = es_ingreso(st.text(0)) ? st.i64(2) : -st.i64(2);
+    if (estado == "REGISTRADO" || estado == "EN_TRANSITO") pendientes += centavos;
+    else if (centavos >= 0) ingresos += centavos;
+    else egresos -= centavos;
+  }
+  t.ingresos = de_centavos(ingresos);
+  t.egresos = de_centavos(egresos);
+  t.neto = de_centavos(ingresos - egresos);
+  t.pendientes = de_centavos(pendientes);
+  return t;
 }
 
 // ---------------------------------------------------------------- detail
@@ -561,6 +630,7 @@ Result<std::string> obtener_comprobante_pago(Context& ctx, ObtenerComprobantePag
 
 void register_movimientos_bancarios(CommandRegistry& reg) {
   reg.add(Declaracion{"listar_movimientos_bancarios", Modo::Sync, Area::Compras}.con_permiso("ver_movimientos_bancarios").solo_lectura(), listar_movimientos_bancarios);
+  reg.add(Declaracion{"totales_movimientos_bancarios", Modo::Sync, Area::Compras}.con_permiso("ver_movimientos_bancarios").solo_lectura(), totales_movimientos_bancarios);
   reg.add(Declaracion{"obtener_detalle_movimiento_bancario", Modo::Sync, Area::Compras}.con_permiso("ver_movimientos_bancarios").solo_lectura(), obtener_detalle_movimiento_bancario);
   reg.add(Declaracion{"obtener_comprobante_pago", Modo::Sync, Area::Compras}.con_sesion(), obtener_comprobante_pago);
 }

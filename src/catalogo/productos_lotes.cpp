@@ -1,5 +1,6 @@
 // Expiry batches: a product's batches, adjustment and removal, registration by
 // hand, the repair of spreadsheet day numbers, and the expiry listings.
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include "app/ajustes.hpp"
 #include "reglas/cantidades.hpp"
+#include "app/paginas.hpp"
 #include "catalogo/productos.hpp"
 #include "db/fallos_de_registro.hpp"
 #include "db/filas_productos.hpp"
@@ -280,14 +282,26 @@ struct ListarTodosLotesArgs {
   std::optional<std::string> filtro_estado{};
   std::optional<std::string> busqueda_producto{};
   std::optional<bool> incluir_agotados{};
-  POS_RECORD(ListarTodosLotesArgs, POS_ALL, POS_OPT(filtro_estado), POS_OPT(busqueda_producto), POS_OPT(incluir_agotados))
+  // The batch the previous page ended on, and the batches of a page (200 when not named).
+  std::optional<std::string> despues_fecha{};
+  std::optional<int64_t> despues_id{};
+  std::optional<int64_t> limite{};
+  POS_RECORD(ListarTodosLotesArgs, POS_ALL, POS_OPT(filtro_estado), POS_OPT(busqueda_producto), POS_OPT(incluir_agotados),
+             POS_OPT(despues_fecha), POS_OPT(despues_id), POS_OPT(limite))
 };
+
+constexpr int64_t kLotesPorPagina = 200;
+
+// A page of the batches the filters let through, by expiry date and id (the
+// expiry index's order), after the batch the previous page ended on, with
+// the figures of every batch the filters let through.
 
 Result<ListadoLotes> listar_todos_lotes(Context& ctx, ListarTodosLotesArgs args) {
   auto& filtro = args.filtro_estado;
   auto& busqueda = args.busqueda_producto;
   auto agotados = args.incluir_agotados.value_or(false);
-  auto db = ctx.db->lock();
+  const int64_t filas = std::clamp<int64_t>(args.limite.value_or(kLotesPorPagina), 1, tope_de_pagina("listar_todos_lotes"));
+  auto db = ctx.db->lectura();
   int64_t n = dias_alerta(*db);
   std::string estado_pedido = filtro ? a_mayusculas(*filtro) : "TODOS";
   std::string texto = busqueda ? a_minusculas(recortar_blancos(*busqueda)) : "";
@@ -314,13 +328,32 @@ Result<ListadoLotes> listar_todos_lotes(Context& ctx, ListarTodosLotesArgs args)
     else if (l.estado == "POR_VENCER") ++out.por_vencer;
     else ++out.ok;
     out.total_unidades += l.cantidad;
+    const bool despues = !args.despues_fecha || l.fecha_caducidad > *args.despues_fecha ||
+                         (l.fecha_caducidad == *args.despues_fecha && l.id > args.despues_id.value_or(0));
+    if (!despues || out.hay_mas) continue;
+    if (static_cast<int64_t>(out.lotes.size()) == filas) {
+      out.hay_mas = true;
+      continue;
+    }
     out.lotes.push_back(std::move(l));
   }
   return out;
 }
 
-Result<AlertasCaducidad> alertas_caducidad(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+struct AlertasCaducidadArgs {
+  // The batch the previous page ended on, and the batches of a page (200 when not named).
+  std::optional<std::string> despues_fecha{};
+  std::optional<int64_t> despues_id{};
+  std::optional<int64_t> limite{};
+  POS_RECORD(AlertasCaducidadArgs, POS_ALL, POS_OPT(despues_fecha), POS_OPT(despues_id), POS_OPT(limite))
+};
+
+// A page of the batches in stock that have expired or expire within the
+// alert's days, by expiry date and id (the expiry index's order), after the
+// batch the previous page ended on, with the counts of every such batch.
+Result<AlertasCaducidad> alertas_caducidad(Context& ctx, AlertasCaducidadArgs a) {
+  const int64_t por_pagina = std::clamp<int64_t>(a.limite.value_or(kLotesPorPagina), 1, tope_de_pagina("alertas_caducidad"));
+  auto db = ctx.db->lectura();
   int64_t n = dias_alerta(*db);
   auto st = db->prepare(std::string("SELECT ") + filas::kColumnasLoteConProducto + ", " + kEstadoLote + R"(
       FROM lotes_caducidad l JOIN productos p ON p.id = l.producto_id
@@ -333,6 +366,13 @@ Result<AlertasCaducidad> alertas_caducidad(Context& ctx, SinArgs) {
     auto l = filas::leer_alerta_lote(st);
     if (l.estado == "VENCIDO") ++out.vencidos;
     else ++out.por_vencer;
+    const bool despues = !a.despues_fecha || l.fecha_caducidad > *a.despues_fecha ||
+                         (l.fecha_caducidad == *a.despues_fecha && l.id > a.despues_id.value_or(0));
+    if (!despues || out.hay_mas) continue;
+    if (static_cast<int64_t>(out.lotes.size()) == por_pagina) {
+      out.hay_mas = true;
+      continue;
+    }
     out.lotes.push_back(std::move(l));
   }
   return out;
@@ -347,8 +387,8 @@ void register_lotes(CommandRegistry& reg) {
   reg.add(Declaracion{"eliminar_lote_caducidad", Modo::Sync, Area::Catalogo}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), eliminar_lote_caducidad);
   reg.add(Declaracion{"registrar_lote_caducidad", Modo::Sync, Area::Catalogo}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), registrar_lote_caducidad);
   reg.add(Declaracion{"reparar_fechas_caducidad", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario"), reparar_fechas_caducidad);
-  reg.add(Declaracion{"listar_todos_lotes", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario"), listar_todos_lotes);
-  reg.add(Declaracion{"alertas_caducidad", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario"), alertas_caducidad);
+  reg.add(Declaracion{"listar_todos_lotes", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario").solo_lectura(), listar_todos_lotes);
+  reg.add(Declaracion{"alertas_caducidad", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario").solo_lectura(), alertas_caducidad);
 }
 }  // namespace detalle
 

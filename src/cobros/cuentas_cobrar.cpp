@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/guards.hpp"
+#include "app/paginas.hpp"
 #include "db/consulta.hpp"
 #include "db/fallos_de_registro.hpp"
 #include "db/filas.hpp"
@@ -258,19 +259,53 @@ Result<std::vector<ResumenDeudor>> resumen_deudores(Context& ctx, SinArgs) {
 
 struct ListarCuentasPendientesArgs {
   std::optional<int64_t> cliente_id{};
-  POS_RECORD(ListarCuentasPendientesArgs, POS_ALL, POS_OPT(cliente_id))
+  // The receivable the previous page ended on (its customer's name and id
+  // when every customer's are listed), and the receivables of a page (200
+  // when not named).
+  std::optional<std::string> despues_nombre{};
+  std::optional<int64_t> despues_cliente_id{};
+  std::optional<std::string> despues_creado{};
+  std::optional<int64_t> despues_id{};
+  std::optional<int64_t> limite{};
+  POS_RECORD(ListarCuentasPendientesArgs, POS_ALL, POS_OPT(cliente_id), POS_OPT(despues_nombre),
+             POS_OPT(despues_cliente_id), POS_OPT(despues_creado), POS_OPT(despues_id), POS_OPT(limite))
 };
 
+constexpr int64_t kCuentasPendientesPorPagina = 200;
+
+// A page of the pending receivables: one customer's newest first (through the
+// index of a customer's receivables by state and date), or every customer's
+// by the customer's name, then newest first; each page after the receivable
+// the previous one ended on. What a customer owes in all is resumen_deudores'.
 Result<std::vector<CuentaPorCobrarConCliente>> listar_cuentas_pendientes(Context& ctx, ListarCuentasPendientesArgs a) {
-  auto db = ctx.db->lock();
-  const std::string desde = std::string("SELECT ") + kColumnasCuenta + R"(, cl.nombre AS cliente_nombre,
+  auto db = ctx.db->lectura();
+  const int64_t por_pagina =
+      std::clamp<int64_t>(a.limite.value_or(kCuentasPendientesPorPagina), 1, tope_de_pagina("listar_cuentas_pendientes"));
+  std::string sql = std::string("SELECT ") + kColumnasCuenta + R"(, cl.nombre AS cliente_nombre,
       v.numero AS venta_numero
-      FROM cuentas_por_cobrar k JOIN clientes cl ON cl.id = k.cliente_id JOIN ventas v ON v.id = k.venta_id )";
-  auto st = a.cliente_id ? db->prepare(desde + R"(WHERE k.cliente_id = ?1 AND k.estado = 'PENDIENTE'
-                                                   ORDER BY k.created_at DESC, k.id DESC)")
-                         : db->prepare(desde + R"(WHERE k.estado = 'PENDIENTE'
-                                                   ORDER BY cl.nombre, k.created_at DESC, k.id DESC)");
-  if (a.cliente_id) st.bind_all(*a.cliente_id);
+      FROM cuentas_por_cobrar k JOIN clientes cl ON cl.id = k.cliente_id JOIN ventas v ON v.id = k.venta_id
+      WHERE k.estado = 'PENDIENTE')";
+  // Newer than the receivable before, within its customer.
+  constexpr const char* kAntesEnElCliente = "(k.created_at < ?4 OR (k.created_at = ?4 AND k.id < ?5))";
+  const bool despues = a.despues_creado.has_value();
+  if (a.cliente_id) {
+    sql += " AND k.cliente_id = ?1";
+    if (despues) sql += std::string(" AND ") + kAntesEnElCliente;
+    sql += " ORDER BY k.created_at DESC, k.id DESC";
+  } else {
+    if (despues)
+      sql += std::string(" AND (cl.nombre > ?2 OR (cl.nombre = ?2 AND (k.cliente_id > ?3 OR (k.cliente_id = ?3 AND ") +
+             kAntesEnElCliente + "))))";
+    sql += " ORDER BY cl.nombre, k.cliente_id, k.created_at DESC, k.id DESC";
+  }
+  sql += " LIMIT ?6";
+  auto st = db->prepare(sql);
+  if (a.cliente_id) st.bind(1, *a.cliente_id);
+  if (despues) {
+    st.bind(4, *a.despues_creado).bind(5, a.despues_id.value_or(0));
+    if (!a.cliente_id) st.bind(2, a.despues_nombre.value_or("")).bind(3, a.despues_cliente_id.value_or(0));
+  }
+  st.bind(6, por_pagina);
   std::vector<CuentaPorCobrarConCliente> out;
   while (st.step()) {
     CuentaPorCobrarConCliente r;
@@ -410,12 +445,12 @@ void register_cuentas_cobrar(CommandRegistry& reg) {
   // says "Confirmar/rechazar pagos a cuentas" (administrators hold every key).
   constexpr std::string_view kPagosPendientes = "ver_pagos_pendientes_admin";
   constexpr std::string_view kSinPagosPendientes = "No tiene permiso para confirmar o rechazar pagos a cuentas.";
-  reg.add(Declaracion{"confirmar_pago_cuenta", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso(kPagosPendientes, kSinPagosPendientes),
+  reg.add(Declaracion{"confirmar_pago_cuenta", Modo::Sync, Area::CobrosBancosYGastos}.lista_acotada("one receivable and its payments").con_permiso(kPagosPendientes, kSinPagosPendientes),
           confirmar_pago_cuenta);
-  reg.add(Declaracion{"rechazar_pago_cuenta", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso(kPagosPendientes, kSinPagosPendientes),
+  reg.add(Declaracion{"rechazar_pago_cuenta", Modo::Sync, Area::CobrosBancosYGastos}.lista_acotada("one receivable and its payments").con_permiso(kPagosPendientes, kSinPagosPendientes),
           rechazar_pago_cuenta);
   reg.add(Declaracion{"resumen_deudores", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion(), resumen_deudores);
-  reg.add(Declaracion{"listar_cuentas_pendientes", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion(), listar_cuentas_pendientes);
+  reg.add(Declaracion{"listar_cuentas_pendientes", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion().solo_lectura(), listar_cuentas_pendientes);
   reg.add(Declaracion{"listar_pagos_pendientes_confirmacion", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso(kPagosPendientes, kSinPagosPendientes),
           listar_pagos_pendientes_confirmacion);
   reg.add(Declaracion{"contar_pagos_pendientes", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso(kPagosPendientes, kSinPagosPendientes),

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/paginas.hpp"
 #include "db/consulta.hpp"
 #include "db/filas.hpp"
 #include "reglas/acciones_transferencia.hpp"
@@ -191,8 +193,35 @@ struct ListarTransferenciasArgs {
   std::optional<bool> solo_pendientes{};
   std::optional<std::string> fecha_desde{};
   std::optional<std::string> fecha_hasta{};
-  POS_RECORD(ListarTransferenciasArgs, POS_ALL, POS_OPT(solo_pendientes), POS_OPT(fecha_desde), POS_OPT(fecha_hasta))
+  // The transfer the previous page ended on (its sale's date, its origin and
+  // its id), and the transfers of a page (200 when not named).
+  std::optional<std::string> despues_fecha{};
+  std::optional<std::string> despues_origen{};
+  std::optional<int64_t> despues_id{};
+  std::optional<int64_t> limite{};
+  POS_RECORD(ListarTransferenciasArgs, POS_ALL, POS_OPT(solo_pendientes), POS_OPT(fecha_desde), POS_OPT(fecha_hasta),
+             POS_OPT(despues_fecha), POS_OPT(despues_origen), POS_OPT(despues_id), POS_OPT(limite))
 };
+
+constexpr int64_t kTransferenciasPorPagina = 200;
+
+// The rows of one half (its id column `id`) after the transfer the previous
+// page ended on, in the listing's order: the sale's date newest first, the
+// sales before the payments at one date, the newest id first. Binds ?3 (the
+// date before) and ?4 (the id before, of the half's own kind; see
+// id_antes_en_la_mitad).
+std::string despues_de_transferencia(bool hay_cursor, const char* id) {
+  if (!hay_cursor) return "";
+  return std::string(" AND (v.fecha < ?3 OR (v.fecha = ?3 AND ") + id + " < ?4))";
+}
+
+// The id a half's rows of the cursor's date must lie below: the cursor's own
+// in the half of its kind; after a sale every payment of the date is still
+// to come, after a payment no sale of it is.
+int64_t id_antes_en_la_mitad(const std::string& origen_antes, int64_t id_antes, const std::string& origen) {
+  if (origen_antes == origen) return id_antes;
+  return origen == "PAGO_MIXTO" ? std::numeric_limits<int64_t>::max() : 0;
+}
 
 // The sales' date is narrowed by its text first (the partial transfer indexes
 // hold it), then compared by calendar day.
@@ -219,38 +248,54 @@ void leer_filas(Consulta& q, filas::Rigor rigor, std::vector<R>& out) {
   leer_mitad(q, [&] { out.push_back(filas::leer<R>(q.stmt(), rigor)); });
 }
 
+// A page of the transfers of the period, newest first, each half read
+// through the transfers' own partial indexes in that order; the page is the
+// first rows of the two halves merged.
 Result<std::vector<TransferenciaVerificacion>> listar_transferencias_verificacion(Context& ctx,
                                                                                  ListarTransferenciasArgs a) {
   const std::string desde = a.fecha_desde.value_or("1970-01-01");
   const std::string hasta = a.fecha_hasta.value_or("2999-12-31 23:59:59");
   const std::string filtro = a.solo_pendientes.value_or(false) ? "= 'REGISTRADO'" : "!= 'NO_APLICA'";
+  const int64_t por_pagina = std::clamp<int64_t>(a.limite.value_or(kTransferenciasPorPagina), 1,
+                                                 tope_de_pagina("listar_transferencias_verificacion"));
+  // A cursor without its date is none.
+  const auto origen_antes = a.despues_fecha ? a.despues_origen.value_or("VENTA") : std::optional<std::string>{};
   auto db = ctx.db->lectura();
   Conn& c = *db;
   std::vector<TransferenciaVerificacion> ventas, pagos;
   // A text where a number belongs leaves the row out; a nullable column of
   // another class as well.
   constexpr auto rigor = filas::Rigor::TipadaEstricta;
+  const auto enlazar = [&](Consulta& q, const std::string& origen) {
+    q.bind(1, desde).bind(2, hasta);
+    if (origen_antes)
+      q.bind(3, *a.despues_fecha).bind(4, id_antes_en_la_mitad(*origen_antes, a.despues_id.value_or(0), origen));
+    q.bind(5, por_pagina);
+  };
 
   Consulta qv(c, std::string("SELECT ") + kColumnasTransferenciaVenta + R"(
       FROM ventas v LEFT JOIN clientes cl ON cl.id = v.cliente_id LEFT JOIN cuentas_banco cb ON cb.id = v.banco_id
       LEFT JOIN usuarios u ON u.id = v.verificado_por
       WHERE )" POS_ES_TRANSFERENCIA("v.") " AND v.anulada = 0 AND " POS_EN_RANGO " AND v.pago_estado " +
-                        filtro + " ORDER BY v.fecha DESC");
-  qv.bind_all(desde, hasta);
+                        filtro + despues_de_transferencia(origen_antes.has_value(), "v.id") +
+                        " ORDER BY v.fecha DESC, v.id DESC LIMIT ?5");
+  enlazar(qv, "VENTA");
   leer_filas(qv, rigor, ventas);
 
   Consulta qp(c, std::string("SELECT ") + kColumnasTransferenciaPago + R"(
       FROM pagos_venta p CROSS JOIN ventas v ON v.id = p.venta_id LEFT JOIN clientes cl ON cl.id = v.cliente_id
       LEFT JOIN cuentas_banco cb ON cb.id = p.banco_id LEFT JOIN usuarios u ON u.id = p.verificado_por
       WHERE )" POS_ES_TRANSFERENCIA("p.") " AND v.anulada = 0 AND " POS_EN_RANGO " AND p.pago_estado " +
-                        filtro + " ORDER BY v.fecha DESC");
-  qp.bind_all(desde, hasta);
+                        filtro + despues_de_transferencia(origen_antes.has_value(), "p.id") +
+                        " ORDER BY v.fecha DESC, p.id DESC LIMIT ?5");
+  enlazar(qp, "PAGO_MIXTO");
   leer_filas(qp, rigor, pagos);
 
   // Newest first; among equal dates the sales stay before the payments.
   ventas.insert(ventas.end(), std::make_move_iterator(pagos.begin()), std::make_move_iterator(pagos.end()));
   std::stable_sort(ventas.begin(), ventas.end(),
                    [](const TransferenciaVerificacion& x, const TransferenciaVerificacion& y) { return x.fecha > y.fecha; });
+  if (static_cast<int64_t>(ventas.size()) > por_pagina) ventas.resize(static_cast<size_t>(por_pagina));
   return ventas;
 }
 
@@ -271,25 +316,57 @@ struct TransferenciaPendiente {
              POS_REQ(id), POS_REQ(monto), POS_REQ(numero), POS_REQ(origen), POS_REQ(pago_estado), POS_OPT(venta_id))
 };
 
-// Every transfer still waiting, of any age, voided sales included, the sales
-// before the payments.
-Result<std::vector<TransferenciaPendiente>> detalle_transferencias_pendientes(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+struct DetallePendientesArgs {
+  // The transfer the previous page ended on (its origin, its sale's date and
+  // its id), and the transfers of a page (200 when not named).
+  std::optional<std::string> despues_origen{};
+  std::optional<std::string> despues_fecha{};
+  std::optional<int64_t> despues_id{};
+  std::optional<int64_t> limite{};
+  POS_RECORD(DetallePendientesArgs, POS_ALL, POS_OPT(despues_origen), POS_OPT(despues_fecha), POS_OPT(despues_id),
+             POS_OPT(limite))
+};
+
+// A page of the transfers still waiting, of any age, voided sales included:
+// the sales, then the payments, each newest first, through the indexes of
+// what is waiting; each page after the transfer the previous one ended on.
+Result<std::vector<TransferenciaPendiente>> detalle_transferencias_pendientes(Context& ctx, DetallePendientesArgs a) {
+  const int64_t por_pagina = std::clamp<int64_t>(a.limite.value_or(kTransferenciasPorPagina), 1,
+                                                 tope_de_pagina("detalle_transferencias_pendientes"));
+  const bool tras_pago = a.despues_fecha && a.despues_origen == "PAGO_MIXTO";
+  const std::string despues = a.despues_fecha ? " AND (v.fecha < ?1 OR (v.fecha = ?1 AND {id} < ?2))" : "";
+  const auto en_la_mitad = [&](const char* id) {
+    std::string d = despues;
+    if (auto k = d.find("{id}"); k != std::string::npos) d.replace(k, 4, id);
+    return d;
+  };
+  auto db = ctx.db->lectura();
   Conn& c = *db;
   std::vector<TransferenciaPendiente> out;
   // A row with a value of another class is left out.
   constexpr auto rigor = filas::Rigor::Tipada;
+  const auto enlazar = [&](Consulta& q, bool con_cursor, int64_t filas_que_faltan) {
+    if (con_cursor) q.bind(1, *a.despues_fecha).bind(2, a.despues_id.value_or(0));
+    q.bind(3, filas_que_faltan);
+  };
 
-  Consulta qv(c, R"(SELECT 'VENTA' AS origen, v.id, v.numero, v.fecha, v.total AS monto, v.forma_pago,
-      COALESCE(cl.nombre, 'CONSUMIDOR FINAL') AS cliente, v.anulada, 'REGISTRADO' AS pago_estado
-      FROM ventas v LEFT JOIN clientes cl ON cl.id = v.cliente_id
-      WHERE v.pago_estado = 'REGISTRADO' AND )" POS_ES_TRANSFERENCIA("v.") " ORDER BY v.fecha DESC");
-  leer_filas(qv, rigor, out);
-
+  if (!tras_pago) {
+    Consulta qv(c, R"(SELECT 'VENTA' AS origen, v.id, v.numero, v.fecha, v.total AS monto, v.forma_pago,
+        COALESCE(cl.nombre, 'CONSUMIDOR FINAL') AS cliente, v.anulada, 'REGISTRADO' AS pago_estado
+        FROM ventas v LEFT JOIN clientes cl ON cl.id = v.cliente_id
+        WHERE v.pago_estado = 'REGISTRADO' AND )" POS_ES_TRANSFERENCIA("v.") +
+                          en_la_mitad("v.id") + " ORDER BY v.fecha DESC, v.id DESC LIMIT ?3");
+    enlazar(qv, a.despues_fecha.has_value(), por_pagina);
+    leer_filas(qv, rigor, out);
+  }
+  const int64_t faltan = por_pagina - static_cast<int64_t>(out.size());
+  if (faltan <= 0) return out;
   Consulta qp(c, R"(SELECT 'PAGO_MIXTO' AS origen, p.id, v.numero, v.fecha, p.monto, p.forma_pago,
       COALESCE(cl.nombre, 'CONSUMIDOR FINAL') AS cliente, v.anulada, 'REGISTRADO' AS pago_estado, v.id AS venta_id
       FROM pagos_venta p CROSS JOIN ventas v ON v.id = p.venta_id LEFT JOIN clientes cl ON cl.id = v.cliente_id
-      WHERE p.pago_estado = 'REGISTRADO' AND )" POS_ES_TRANSFERENCIA("p.") " ORDER BY v.fecha DESC");
+      WHERE p.pago_estado = 'REGISTRADO' AND )" POS_ES_TRANSFERENCIA("p.") +
+                        (tras_pago ? en_la_mitad("p.id") : std::string()) + " ORDER BY v.fecha DESC, p.id DESC LIMIT ?3");
+  enlazar(qp, tras_pago, faltan);
   leer_filas(qp, rigor, out);
   return out;
 }
@@ -303,7 +380,7 @@ void register_transferencias(CommandRegistry& reg) {
           forzar_marcar_transferencia_verificada);
   reg.add(Declaracion{"contar_transferencias_pendientes", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin(), contar_transferencias_pendientes);
   reg.add(Declaracion{"listar_transferencias_verificacion", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin().solo_lectura(), listar_transferencias_verificacion);
-  reg.add(Declaracion{"detalle_transferencias_pendientes", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin(), detalle_transferencias_pendientes);
+  reg.add(Declaracion{"detalle_transferencias_pendientes", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin().solo_lectura(), detalle_transferencias_pendientes);
 }
 
 }  // namespace pos

@@ -3350,6 +3350,16 @@ void momento_de_anulacion_de_ventas(Conn& c) {
   }
 }
 
+// The pages of one party's accounts and of a customer's pending ones, read
+// in their lists' order through these indexes.
+void indices_de_paginas_de_cuentas(Conn& c) {
+  tolerar(c, {"CREATE INDEX IF NOT EXISTS idx_pos_cxc_detalle ON cuentas_por_cobrar(cliente_id, estado DESC, "
+              "fecha_vencimiento, id)",
+              "CREATE INDEX IF NOT EXISTS idx_pos_cxc_pendientes ON cuentas_por_cobrar(cliente_id, estado, created_at, id)",
+              "CREATE INDEX IF NOT EXISTS idx_pos_cxp_detalle ON cuentas_por_pagar(proveedor_id, estado DESC, "
+              "fecha_vencimiento, id)"});
+}
+
 // What the window says while a step runs: names a shop owner understands.
 constexpr const char* kTablas = "Revisando las tablas de la tienda";
 constexpr const char* kTurnos = "Asignando las ventas a su turno de caja";
@@ -3468,6 +3478,7 @@ constexpr PasoEsquema kPasosEsquema[] = {
     {kTablas, nombres_sembrados_con_acentos},
     {kTablas, permisos_sin_efecto_fuera},
     {kKardexDia, kardex_por_dia},
+    {kBusquedas, indices_de_paginas_de_cuentas},
 };
 
 }  // namespace

@@ -315,6 +315,8 @@ struct LoteConEstado {
 };
 
 // The batch listing with its counts per state.
+// A page of the batches, and the figures of every batch the filters let
+// through; `hay_mas` when more follow the page.
 struct ListadoLotes {
   std::vector<LoteConEstado> lotes;
   int64_t vencidos = 0;
@@ -322,8 +324,9 @@ struct ListadoLotes {
   int64_t ok = 0;
   double total_unidades = 0;
   int64_t dias_alerta = 0;
+  bool hay_mas = false;
   POS_RECORD(ListadoLotes, POS_ALL, POS_REQ(lotes), POS_REQ(vencidos), POS_REQ(por_vencer), POS_REQ(ok),
-             POS_REQ(total_unidades), POS_REQ(dias_alerta))
+             POS_REQ(total_unidades), POS_REQ(dias_alerta), POS_REQ(hay_mas))
 };
 
 // A batch in stock that has expired or is about to.
@@ -348,7 +351,9 @@ struct AlertasCaducidad {
   int64_t vencidos = 0;
   int64_t por_vencer = 0;
   int64_t dias_alerta = 0;
-  POS_RECORD(AlertasCaducidad, POS_ALL, POS_REQ(lotes), POS_REQ(vencidos), POS_REQ(por_vencer), POS_REQ(dias_alerta))
+  bool hay_mas = false;
+  POS_RECORD(AlertasCaducidad, POS_ALL, POS_REQ(lotes), POS_REQ(vencidos), POS_REQ(por_vencer), POS_REQ(dias_alerta),
+             POS_REQ(hay_mas))
 };
 
 // One batch whose spreadsheet day numbers were turned into dates.

@@ -13,6 +13,7 @@
 
 #include "app/ajustes.hpp"
 #include "app/guards.hpp"
+#include "app/paginas.hpp"
 #include "app/servicios_fondo.hpp"
 #include "app/sesion_caja.hpp"
 #include "db/idempotencia.hpp"
@@ -264,14 +265,31 @@ Result<int64_t> contar_cola_offline(Context& ctx, SinArgs) {
   return c->scalar_i64(std::string("SELECT COUNT(*) FROM cola_operaciones WHERE ") + kSinEnviar).value_or(0);
 }
 
-Result<std::vector<ColaOperacion>> listar_cola_offline(Context& ctx, SinArgs) {
+struct ListarColaArgs {
+  // Only the operations in this state (PENDIENTE: waiting to be sent; ERROR:
+  // refused by the server), the operation the previous page ended on, and
+  // the operations of a page (200 when not named).
+  std::optional<std::string> estado{};
+  std::optional<int64_t> despues_id{};
+  std::optional<int64_t> limite{};
+  POS_RECORD(ListarColaArgs, POS_ALL, POS_OPT(estado), POS_OPT(despues_id), POS_OPT(limite))
+};
+
+constexpr int64_t kColaPorPagina = 200;
+
+// A page of the operations that have not reached the server, oldest first,
+// after the one the previous page ended on.
+Result<std::vector<ColaOperacion>> listar_cola_offline(Context& ctx, ListarColaArgs a) {
   auto o = offline_de(ctx);
   if (!o) return fail(o.error());
   auto c = (*o)->lock();
   std::vector<ColaOperacion> out;
   auto st = c->prepare(std::string("SELECT id, comando, params_json, created_at, estado, intentos, ultimo_error, "
                                    "COALESCE(clave, '') FROM cola_operaciones WHERE ") +
-                       kSinEnviar + " ORDER BY id");
+                       kSinEnviar + " AND (?1 IS NULL OR estado = ?1) AND id > ?2 ORDER BY id LIMIT ?3");
+  if (a.estado) st.bind(1, *a.estado);
+  st.bind(2, a.despues_id.value_or(0));
+  st.bind(3, std::clamp<int64_t>(a.limite.value_or(kColaPorPagina), 1, tope_de_pagina("listar_cola_offline")));
   while (st.step()) {
     ColaOperacion k;
     k.id = st.i64(0);

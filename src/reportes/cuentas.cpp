@@ -330,40 +330,85 @@ Result<std::string> exportar_cxp_por_proveedor(Context& ctx, ExportarCxpArgs a) 
   return std::to_string(n) + " proveedores exportados";
 }
 
-struct DetalleCxcArgs {
+// The account the previous page ended on (its state, due date and id; the
+// id alone says there was one, as a due date may be missing), and the
+// accounts of a page (200 when not named).
+struct PaginaDelDetalle {
+  std::optional<std::string> despues_estado;
+  std::optional<std::string> despues_vencimiento;
+  std::optional<int64_t> despues_id;
+  std::optional<int64_t> limite;
+};
+#define POS_CAMPOS_PAGINA_DEL_DETALLE POS_OPT(despues_estado), POS_OPT(despues_vencimiento), POS_OPT(despues_id), POS_OPT(limite)
+
+struct DetalleCxcArgs : PaginaDelDetalle {
   int64_t cliente_id = 0;
-  POS_RECORD(DetalleCxcArgs, POS_ALL, POS_REQ(cliente_id))
+  POS_RECORD(DetalleCxcArgs, POS_ALL, POS_REQ(cliente_id), POS_CAMPOS_PAGINA_DEL_DETALLE)
 };
 
-struct DetalleCxpArgs {
+struct DetalleCxpArgs : PaginaDelDetalle {
   int64_t proveedor_id = 0;
-  POS_RECORD(DetalleCxpArgs, POS_ALL, POS_REQ(proveedor_id))
+  POS_RECORD(DetalleCxpArgs, POS_ALL, POS_REQ(proveedor_id), POS_CAMPOS_PAGINA_DEL_DETALLE)
 };
 
-// Every receivable of the customer, paid ones included: by state (text
-// descending), then by due date, those without one first within a state.
+constexpr int64_t kCuentasDelDetallePorPagina = 200;
+
+// The accounts of one party `t` (the table's alias) after the one the
+// previous page ended on, in the detail's order: by state (text descending),
+// then by due date, those without one first within a state, then by id, the
+// order of the index of a party's accounts by state and due date. Binds ?2
+// to ?4 (the account before) and ?5 (the rows of the page).
+std::string pagina_del_detalle(const std::string& t, bool despues) {
+  std::string sql;
+  if (despues)
+    sql += " AND (" + t + "estado < ?2 OR (" + t + "estado = ?2 AND ((?3 IS NULL AND (" + t +
+           "fecha_vencimiento IS NOT NULL OR " + t + "id > ?4)) OR (?3 IS NOT NULL AND (" + t +
+           "fecha_vencimiento > ?3 OR (" + t + "fecha_vencimiento = ?3 AND " + t + "id > ?4))))))";
+  return sql + " ORDER BY " + t + "estado DESC, " + t + "fecha_vencimiento ASC, " + t + "id LIMIT ?5";
+}
+
+template <class Fila>
+std::vector<Fila> detalle_de_cuentas(Conn& c, const std::string& sql, const char* t, int64_t parte, const PaginaDelDetalle& a,
+                                     std::string_view comando) {
+  const bool despues = a.despues_id.has_value();
+  auto st = c.prepare(sql + pagina_del_detalle(t, despues));
+  st.bind(1, parte);
+  if (despues) {
+    st.bind(2, a.despues_estado.value_or("")).bind(4, *a.despues_id);
+    if (a.despues_vencimiento) st.bind(3, *a.despues_vencimiento);
+  }
+  st.bind(5, std::clamp<int64_t>(a.limite.value_or(kCuentasDelDetallePorPagina), 1, tope_de_pagina(comando)));
+  std::vector<Fila> out;
+  while (st.step()) {
+    out.push_back(filas::leer<Fila>(st, filas::Rigor::TipadaEstricta));
+    if constexpr (requires { out.back().redondear(); }) out.back().redondear();
+  }
+  return out;
+}
+
+// A page of the customer's receivables, paid ones included. What the
+// customer owes in all is the list's row (reporte_cxc_por_cliente).
 Result<std::vector<FilaCxcDetalle>> reporte_cxc_detalle_cliente(Context& ctx, DetalleCxcArgs a) {
   auto db = ctx.db->lectura();
-  return filas_de<FilaCxcDetalle>(*db, R"(SELECT cc.id AS cuenta_id, cc.venta_id, v.numero AS venta_numero,
+  return detalle_de_cuentas<FilaCxcDetalle>(*db, R"(SELECT cc.id AS cuenta_id, cc.venta_id, v.numero AS venta_numero,
       v.fecha AS venta_fecha, cc.monto_total, cc.monto_pagado, cc.saldo, cc.estado, cc.fecha_vencimiento,
       )" POS_DIAS_ATRASO("cc.") R"( AS dias_atraso
     FROM cuentas_por_cobrar cc
     LEFT JOIN ventas v ON v.id = cc.venta_id
-    WHERE cc.cliente_id = ?1
-    ORDER BY cc.estado DESC, cc.fecha_vencimiento ASC, cc.id)",
-                                  a.cliente_id);
+    WHERE cc.cliente_id = ?1)",
+                                            "cc.", a.cliente_id, a, "reporte_cxc_detalle_cliente");
 }
 
+// A page of the supplier's payables, paid ones included, in the same order.
 Result<std::vector<FilaCxpDetalle>> reporte_cxp_detalle_proveedor(Context& ctx, DetalleCxpArgs a) {
   auto db = ctx.db->lectura();
-  return filas_de<FilaCxpDetalle>(*db, R"(SELECT cp.id AS cuenta_id, cp.compra_id, c.numero AS compra_numero,
+  return detalle_de_cuentas<FilaCxpDetalle>(*db, R"(SELECT cp.id AS cuenta_id, cp.compra_id, c.numero AS compra_numero,
       c.numero_factura, c.fecha AS compra_fecha, cp.monto_total, cp.monto_pagado, cp.saldo, cp.estado,
       cp.fecha_vencimiento, )" POS_DIAS_ATRASO("cp.") R"( AS dias_atraso
     FROM cuentas_por_pagar cp
     LEFT JOIN compras c ON c.id = cp.compra_id
-    WHERE cp.proveedor_id = ?1
-    ORDER BY cp.estado DESC, cp.fecha_vencimiento ASC, cp.id)",
-                                  a.proveedor_id);
+    WHERE cp.proveedor_id = ?1)",
+                                            "cp.", a.proveedor_id, a, "reporte_cxp_detalle_proveedor");
 }
 
 }  // namespace

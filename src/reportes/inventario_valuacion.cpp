@@ -1,5 +1,7 @@
 #include "reportes/inventario_valuacion.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -58,45 +60,58 @@ struct TotalesValuacion {
              POS_REQ(utilidad_potencial), POS_REQ(valor_inventario), POS_REQ(valor_potencial_venta))
 };
 
+// A page of the valued products, by name, with the figures of every valued
+// product (`totales`) and whether more follow the page.
 struct ValuacionInventario {
+  bool hay_mas = false;
   std::string metodo;
   std::string metodo_descripcion;
   std::vector<ProductoValuacion> productos;
   TotalesValuacion totales;
-  POS_RECORD(ValuacionInventario, POS_ALL, POS_REQ(metodo), POS_REQ(metodo_descripcion), POS_REQ(productos),
-             POS_REQ(totales))
+  POS_RECORD(ValuacionInventario, POS_ALL, POS_REQ(hay_mas), POS_REQ(metodo), POS_REQ(metodo_descripcion),
+             POS_REQ(productos), POS_REQ(totales))
 };
 
+// The method and the category of the valuation, and the product
+// (`despuesNombre`, `despuesId`) the previous page ended on. A page holds
+// `limite` products (200 when none is named).
 struct ValuacionArgs {
   std::optional<std::string> metodo;
   std::optional<int64_t> categoria_id;
-  POS_RECORD(ValuacionArgs, POS_ALL, POS_OPT(metodo), POS_OPT(categoria_id))
+  std::optional<std::string> despues_nombre;
+  std::optional<int64_t> despues_id;
+  std::optional<int64_t> limite;
+  POS_RECORD(ValuacionArgs, POS_ALL, POS_OPT(metodo), POS_OPT(categoria_id), POS_OPT(despues_nombre),
+             POS_OPT(despues_id), POS_OPT(limite))
 };
 
-// The goods on hand valued at the moving-average cost (the purchases' own
-// rule, POS_COSTO_PROMEDIO) or, when `metodo` is "ULTIMO" in any case, at the
-// last purchase price. Only simple products that keep stock and have some:
-// services, combos and products at zero or below are never valued. Values
-// are rounded to cents per product and summed in cents.
-Result<ValuacionInventario> reporte_valuacion_inventario(Context& ctx, ValuacionArgs a) {
-  const bool ultimo = a.metodo && a_mayusculas(*a.metodo) == "ULTIMO";
+constexpr int64_t kValuacionPorPagina = 200;
+
+bool valuacion_por_ultimo(const std::optional<std::string>& metodo) {
+  return metodo && a_mayusculas(*metodo) == "ULTIMO";
+}
+
+// Walks the valued products of `categoria_id` (every category when none) by
+// name through the name index, from after (`despues_nombre`, `despues_id`)
+// when given, each valued by `ultimo`'s cost, until `f` answers false. Only
+// simple products that keep stock and have some: services, combos and
+// products at zero or below are never valued. Values are rounded to cents
+// per product.
+template <class F>
+void recorrer_valuacion(Conn& c, bool ultimo, std::optional<int64_t> categoria_id,
+                        const std::optional<std::string>& despues_nombre, std::optional<int64_t> despues_id, F&& f) {
   std::string sql = R"(SELECT p.id, p.codigo, p.nombre, c.nombre AS categoria, p.stock_actual AS stock,
       p.precio_costo AS costo_ultimo, )" POS_COSTO_PROMEDIO("p.") R"( AS costo_pmp, p.precio_venta
     FROM productos p
     LEFT JOIN categorias c ON p.categoria_id = c.id
     WHERE p.activo = 1 AND COALESCE(p.es_servicio, 0) = 0 AND COALESCE(p.no_controla_stock, 0) = 0
       AND COALESCE(p.tipo_producto, 'SIMPLE') = 'SIMPLE' AND p.stock_actual > 0)";
-  if (a.categoria_id) sql += " AND p.categoria_id = ?1";
+  if (categoria_id) sql += " AND p.categoria_id = ?1";
+  if (despues_nombre) sql += " AND (p.nombre > ?2 OR (p.nombre = ?2 AND p.id > ?3))";
   sql += " ORDER BY p.nombre, p.id";
-
-  ValuacionInventario r;
-  r.metodo = ultimo ? "ULTIMO" : "PMP";
-  r.metodo_descripcion = ultimo ? "Último precio de compra" : "Promedio Ponderado Móvil";
-  auto db = ctx.db->lectura();
-  auto st = db->prepare(sql);
-  if (a.categoria_id) st.bind(1, *a.categoria_id);
-  int64_t valor = 0, venta = 0;
-  double unidades = 0;
+  auto st = c.prepare(sql);
+  if (categoria_id) st.bind(1, *categoria_id);
+  if (despues_nombre) st.bind(2, *despues_nombre).bind(3, despues_id.value_or(0));
   while (st.step()) {
     auto p = filas::leer<ProductoValuacion>(st, filas::Rigor::TipadaEstricta);
     p.costo_usado = ultimo ? p.costo_ultimo : p.costo_pmp;
@@ -104,18 +119,90 @@ Result<ValuacionInventario> reporte_valuacion_inventario(Context& ctx, Valuacion
     p.valor_potencial_venta = round_cents(p.stock * p.precio_venta);
     p.utilidad_potencial = de_centavos(a_centavos(p.valor_potencial_venta) - a_centavos(p.valor_inventario));
     p.margen_pct = margen_sobre_costo(p.utilidad_potencial, p.valor_inventario);
+    if (!f(std::move(p))) return;
+  }
+}
+
+// A page of the goods on hand valued at the moving-average cost (the
+// purchases' own rule, POS_COSTO_PROMEDIO) or, when `metodo` is "ULTIMO" in
+// any case, at the last purchase price, and the figures of every valued
+// product, summed in cents.
+Result<ValuacionInventario> reporte_valuacion_inventario(Context& ctx, ValuacionArgs a) {
+  const bool ultimo = valuacion_por_ultimo(a.metodo);
+  const int64_t filas = std::clamp<int64_t>(a.limite.value_or(kValuacionPorPagina), 1,
+                                            tope_de_pagina("reporte_valuacion_inventario"));
+  ValuacionInventario r;
+  r.metodo = ultimo ? "ULTIMO" : "PMP";
+  r.metodo_descripcion = ultimo ? "Último precio de compra" : "Promedio Ponderado Móvil";
+  auto db = ctx.db->lectura();
+  recorrer_valuacion(*db, ultimo, a.categoria_id, a.despues_nombre, a.despues_id, [&](ProductoValuacion&& p) {
+    if (static_cast<int64_t>(r.productos.size()) == filas) {
+      r.hay_mas = true;
+      return false;
+    }
+    r.productos.push_back(std::move(p));
+    return true;
+  });
+  int64_t valor = 0, venta = 0;
+  double unidades = 0;
+  recorrer_valuacion(*db, ultimo, a.categoria_id, std::nullopt, std::nullopt, [&](ProductoValuacion&& p) {
     r.totales.items += 1;
     unidades += p.stock;
     valor += a_centavos(p.valor_inventario);
     venta += a_centavos(p.valor_potencial_venta);
-    r.productos.push_back(std::move(p));
-  }
+    return true;
+  });
   r.totales.unidades = round_to(unidades, 6);
   r.totales.valor_inventario = de_centavos(valor);
   r.totales.valor_potencial_venta = de_centavos(venta);
   r.totales.utilidad_potencial = de_centavos(venta - valor);
   r.totales.margen_pct = margen_sobre_costo(r.totales.utilidad_potencial, r.totales.valor_inventario);
   return r;
+}
+
+struct ExportarValuacionArgs {
+  std::string ruta;
+  std::string formato;
+  std::optional<std::string> metodo;
+  std::optional<int64_t> categoria_id;
+  POS_RECORD(ExportarValuacionArgs, POS_ALL, POS_REQ(ruta), POS_REQ(formato), POS_OPT(metodo), POS_OPT(categoria_id))
+};
+
+// Every valued product of the report, in its order, written to the file as
+// it is read: the file is the whole valuation, never the page on screen.
+Result<std::string> exportar_valuacion_inventario(Context& ctx, ExportarValuacionArgs a) {
+  const auto formato = formato_tabla(a.formato);
+  if (!formato) return fail(TipoError::Invalido, "Formato de exportación no válido: use xlsx, pdf o csv");
+  const bool ultimo = valuacion_por_ultimo(a.metodo);
+  auto db = ctx.db->lectura();
+  int64_t total = 0;
+  recorrer_valuacion(*db, ultimo, a.categoria_id, std::nullopt, std::nullopt, [&](ProductoValuacion&&) {
+    ++total;
+    return true;
+  });
+  CabeceraTabla cabecera;
+  cabecera.titulo = "Valuación de Inventario";
+  cabecera.subtitulo = std::string("Método: ") + (ultimo ? "Último precio de compra" : "Promedio Ponderado Móvil");
+  cabecera.encabezados = {"Código", "Producto", "Categoría", "Stock", "Costo unit.", "Valor stock", "Precio venta",
+                          "Utilidad", "Margen %"};
+  cabecera.numericas = {3, 4, 5, 6, 7, 8};
+  const std::string prefijo = "Error exportando: ";
+  auto tabla = TablaEnArchivo::abrir(ctx, a.ruta, *formato, std::move(cabecera), total);
+  if (!tabla) return fail(tabla.error().con_prefijo(prefijo));
+  int64_t n = 0;
+  Result<void> escrita;
+  recorrer_valuacion(*db, ultimo, a.categoria_id, std::nullopt, std::nullopt, [&](ProductoValuacion&& p) {
+    escrita = (*tabla)->fila({p.codigo.value_or(""), p.nombre, p.categoria.value_or("-"), decimal_corto(p.stock),
+                              fmt::format("{:.4f}", p.costo_usado), dos_decimales_sin_cero_negativo(p.valor_inventario),
+                              dos_decimales_sin_cero_negativo(p.precio_venta),
+                              dos_decimales_sin_cero_negativo(p.utilidad_potencial), fmt::format("{:.1f}", p.margen_pct)});
+    if (!escrita) return false;
+    ++n;
+    return true;
+  });
+  if (!escrita) return fail(escrita.error());
+  if (auto r = (*tabla)->terminar(); !r) return fail(r.error().con_prefijo(prefijo));
+  return std::to_string(n) + " productos exportados";
 }
 
 
@@ -288,6 +375,8 @@ void register_reportes_inventario_valuacion(CommandRegistry& reg) {
           reporte_valuacion_inventario);
   reg.add(Declaracion{"reporte_inventario_valorizado", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes).desde_red().solo_lectura(),
           reporte_inventario_valorizado);
+  add_exportacion(reg, Declaracion{"exportar_valuacion_inventario", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes),
+                  exportar_valuacion_inventario);
   add_exportacion(reg, Declaracion{"exportar_inventario_valorizado_csv", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes", kSinPermisoReportes),
                   exportar_inventario_valorizado_csv);
 }

@@ -323,6 +323,13 @@ export interface AlertasCaducidad {
   vencidos: number;
   por_vencer: number;
   dias_alerta: number;
+  hay_mas: boolean;
+}
+
+export interface AlertasCaducidadArgs {
+  despuesFecha?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface AlertasStockBajo {
@@ -989,10 +996,18 @@ export interface DesunirMesaArgs {
 
 export interface DetalleCxcArgs {
   clienteId: number;
+  despuesEstado?: string | null;
+  despuesVencimiento?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface DetalleCxpArgs {
   proveedorId: number;
+  despuesEstado?: string | null;
+  despuesVencimiento?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface DetalleLoteSri {
@@ -1052,6 +1067,13 @@ export interface DetalleMovimientoBancario {
   venta_total?: number | null;
   verificado_por?: number | null;
   verificador_nombre?: string | null;
+}
+
+export interface DetallePendientesArgs {
+  despuesOrigen?: string | null;
+  despuesFecha?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface DevolucionCompra {
@@ -1451,6 +1473,13 @@ export interface ExportarReporteVentasArgs {
   tipoDocumento?: string | null;
   categoriaId?: number | null;
   incluirAnuladas?: boolean | null;
+}
+
+export interface ExportarValuacionArgs {
+  ruta: string;
+  formato: string;
+  metodo?: string | null;
+  categoriaId?: number | null;
 }
 
 export interface FechasLoteReparadas {
@@ -2298,6 +2327,7 @@ export interface ListadoLotes {
   ok: number;
   total_unidades: number;
   dias_alerta: number;
+  hay_mas: boolean;
 }
 
 export interface ListarArgs {
@@ -2310,6 +2340,12 @@ export interface ListarArgs {
 export interface ListarClientesArgs {
   texto?: string | null;
   despuesNombre?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
+}
+
+export interface ListarColaArgs {
+  estado?: string | null;
   despuesId?: number | null;
   limite?: number | null;
 }
@@ -2343,6 +2379,11 @@ export interface ListarCuentasPagarArgs {
 
 export interface ListarCuentasPendientesArgs {
   clienteId?: number | null;
+  despuesNombre?: string | null;
+  despuesClienteId?: number | null;
+  despuesCreado?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface ListarDevolucionesArgs {
@@ -2427,6 +2468,10 @@ export interface ListarMovimientosBancariosArgs {
   bancoId?: number | null;
   fechaDesde: string;
   fechaHasta: string;
+  despuesFecha?: string | null;
+  despuesTipo?: string | null;
+  despuesOrigenId?: number | null;
+  limite?: number | null;
 }
 
 export interface ListarNotasCreditoArgs {
@@ -2523,12 +2568,19 @@ export interface ListarTodosLotesArgs {
   filtroEstado?: string | null;
   busquedaProducto?: string | null;
   incluirAgotados?: boolean | null;
+  despuesFecha?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface ListarTransferenciasArgs {
   soloPendientes?: boolean | null;
   fechaDesde?: string | null;
   fechaHasta?: string | null;
+  despuesFecha?: string | null;
+  despuesOrigen?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface ListarTransferenciasStockArgs {
@@ -3390,6 +3442,12 @@ export interface PedidoItem {
 export interface PendienteDevolucion {
   producto_id: number;
   cantidad: number;
+}
+
+export interface PeriodoBancoArgs {
+  bancoId?: number | null;
+  fechaDesde: string;
+  fechaHasta: string;
 }
 
 export interface PrecioListaProducto {
@@ -4543,6 +4601,14 @@ export interface TotalesLiquidacion {
   total: number;
 }
 
+export interface TotalesMovimientosBancarios {
+  cuenta: number;
+  egresos: number;
+  ingresos: number;
+  neto: number;
+  pendientes: number;
+}
+
 export interface TotalesNotaDebito {
   base: number;
   tarifa_iva: number;
@@ -4688,9 +4754,13 @@ export interface ValidarClaveAccesoSriArgs {
 export interface ValuacionArgs {
   metodo?: string | null;
   categoriaId?: number | null;
+  despuesNombre?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
 }
 
 export interface ValuacionInventario {
+  hay_mas: boolean;
   metodo: string;
   metodo_descripcion: string;
   productos: ProductoValuacion[];
@@ -4924,7 +4994,7 @@ export interface Comandos {
   agregar_imagen_orden: { args: AgregarImagenArgs; result: number };
   ajustar_cantidad_lote: { args: AjustarCantidadLoteArgs; result: null };
   ajustar_stock_lote: { args: AjustarStockLoteArgs; result: number };
-  alertas_caducidad: { args: SinArgs; result: AlertasCaducidad };
+  alertas_caducidad: { args: AlertasCaducidadArgs; result: AlertasCaducidad };
   alertas_pagos_vencidos: { args: SinArgs; result: AlertaPagosVencidos };
   alertas_stock_bajo: { args: SinArgs; result: AlertasStockBajo };
   anular_compra: { args: AnularCompraArgs; result: CompraAnulada };
@@ -5006,7 +5076,7 @@ export interface Comandos {
   desactivar_cuenta_banco: { args: DesactivarCuentaBancoArgs; result: null };
   descartar_operacion_offline: { args: DecisionArgs; result: null };
   desconectar_gdrive: { args: SinArgs; result: null };
-  detalle_transferencias_pendientes: { args: SinArgs; result: TransferenciaPendiente[] };
+  detalle_transferencias_pendientes: { args: DetallePendientesArgs; result: TransferenciaPendiente[] };
   devolver_serie: { args: DevolverSerieArgs; result: null };
   ejecutar_backup_cloud: { args: SinArgs; result: string };
   eliminar_borrador: { args: EliminarBorradorArgs; result: null };
@@ -5054,6 +5124,7 @@ export interface Comandos {
   exportar_reporte_ventas: { args: ExportarReporteVentasArgs; result: string };
   exportar_tabla_pdf: { args: TablaPdfArgs; result: null };
   exportar_tabla_xlsx: { args: TablaXlsxArgs; result: null };
+  exportar_valuacion_inventario: { args: ExportarValuacionArgs; result: string };
   exportar_ventas_csv: { args: ExportarPeriodoArgs; result: string };
   fecha_negocio: { args: SinArgs; result: string };
   forzar_marcar_transferencia_verificada: { args: ForzarVerificacionArgs; result: null };
@@ -5106,7 +5177,7 @@ export interface Comandos {
   listar_categorias_simple: { args: SinArgs; result: CategoriaSimple[] };
   listar_choferes: { args: SinArgs; result: ([number, string, string | null])[] };
   listar_clientes: { args: ListarClientesArgs; result: Cliente[] };
-  listar_cola_offline: { args: SinArgs; result: ColaOperacion[] };
+  listar_cola_offline: { args: ListarColaArgs; result: ColaOperacion[] };
   listar_combo_componentes: { args: ListarComboComponentesArgs; result: ComboComponente[] };
   listar_combo_grupos: { args: ListarComboGruposArgs; result: ComboGrupo[] };
   listar_compras: { args: ListarComprasArgs; result: Compra[] };
@@ -5334,6 +5405,7 @@ export interface Comandos {
   totales_cxp_por_proveedor: { args: TotalesCxpArgs; result: TotalesCxp };
   totales_gastos_rango: { args: TotalesGastosArgs; result: TotalesGastos };
   totales_kardex_multi: { args: TotalesKardexMultiArgs; result: TotalesKardexMulti };
+  totales_movimientos_bancarios: { args: PeriodoBancoArgs; result: TotalesMovimientosBancarios };
   ultimas_ventas_dia: { args: UltimasVentasArgs; result: VentaReciente[] };
   updater_check: { args: SinArgs; result: ActualizacionDisponible | null };
   updater_download_and_install: { args: SinArgs; result: null };
@@ -5693,6 +5765,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   exportar_reporte_ventas: { acceso: 'permiso', permisos: ['ver_reportes'] },
   exportar_tabla_pdf: { acceso: 'permiso', permisos: ['ver_reportes'] },
   exportar_tabla_xlsx: { acceso: 'permiso', permisos: ['ver_reportes'] },
+  exportar_valuacion_inventario: { acceso: 'permiso', permisos: ['ver_reportes'] },
   exportar_ventas_csv: { acceso: 'permiso', permisos: ['ver_reportes'] },
   fecha_negocio: { acceso: 'sesion' },
   forzar_marcar_transferencia_verificada: { acceso: 'admin' },
@@ -5973,6 +6046,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   totales_cxp_por_proveedor: { acceso: 'permiso', permisos: ['ver_reportes'] },
   totales_gastos_rango: { acceso: 'permiso', permisos: ['gestionar_gastos'] },
   totales_kardex_multi: { acceso: 'permiso', permisos: ['ver_reportes'] },
+  totales_movimientos_bancarios: { acceso: 'permiso', permisos: ['ver_movimientos_bancarios'] },
   ultimas_ventas_dia: { acceso: 'permiso', permisos: ['ver_reportes'] },
   updater_check: { acceso: 'libre' },
   updater_download_and_install: { acceso: 'libre' },

@@ -24,7 +24,7 @@ export default function OfflineBadge() {
   const [aviso, setAviso] = useState<string | null>(null);
   // The queue is this till's own, read again when the connection's state
   // changes; one that cannot be read shows nothing refused.
-  const cola = useComando('listar_cola_offline', {}, { local: true });
+  const cola = useComando('listar_cola_offline', { estado: 'ERROR' }, { local: true });
   const { ejecutar, recargar } = cola;
   const rechazadas = cola.error !== null ? [] : rechazadasDe(cola.datos ?? []);
 

@@ -3,6 +3,7 @@
 // taken to the bank, supplier payments and collected credit), each opening
 // into its detail with the voucher, and the verification of sale transfers.
 import { Fragment } from 'react';
+import BotonVerMas from '../../components/BotonVerMas';
 import DepositosEnTransito from '../../components/DepositosEnTransito';
 import { dinero } from '../../components/formato';
 import '../../components/gestion.css';
@@ -38,6 +39,9 @@ export default function MovimientosBancariosPage() {
     bancos,
     movs,
     cargando,
+    hayMas,
+    leyendoMas,
+    verMas,
     cifras,
     visibles,
     abierto,
@@ -204,6 +208,7 @@ export default function MovimientosBancariosPage() {
             )}
           </tbody>
         </table>
+        {hayMas && <BotonVerMas leyendo={leyendoMas} onVerMas={() => void verMas()} />}
       </div>
       {imagen && (
         <div className="mb-visor" onClick={() => setImagen(null)}>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { cifrasMovimientos, fechaCorta, fechasPeriodoBanco, filtrosDeConsulta, montoConSigno, pasaFiltros, type MovimientoRegla } from './reglasBancos';
+import { fechaCorta, fechasPeriodoBanco, filtrosDeConsulta, montoConSigno, pasaFiltros, type MovimientoRegla } from './reglasBancos';
 
 const mov = (tipo: string, monto: number, pago_estado = 'NO_APLICA'): MovimientoRegla => ({ tipo, origen_id: 1, fecha: '2026-01-05 20:30:00', monto, pago_estado });
 
@@ -21,20 +21,8 @@ describe('movimientos bancarios', () => {
     expect(filtrosDeConsulta('?estado=REGISTRADO', hoy)).toEqual({ periodo: 'mes', desde: '2026-01-01', hasta: '2026-01-20', estado: 'REGISTRADO' });
     expect(filtrosDeConsulta('', hoy)).toEqual({ periodo: 'mes', desde: '2026-01-01', hasta: '2026-01-20', estado: '' });
   });
-  it('los pagos a proveedores cuentan como egresos', () => {
-    const l = [mov('VENTA', 100), mov('COBRO_CREDITO', 40), mov('PAGO_PROVEEDOR', -250), mov('RETIRO_CAJA', 0)];
-    expect(cifrasMovimientos(l)).toEqual({ ingresos: 140, egresos: 250, neto: -110, pendientes: 0, cuenta: 4 });
+  it('el monto lleva su signo', () => {
     expect(['+$100.00', '-$250.00', '+$0.00']).toEqual([100, -250, 0].map(montoConSigno));
-  });
-  it('una transferencia rechazada se lista pero no suma; una por verificar va aparte', () => {
-    const l = [mov('VENTA', 100, 'RECHAZADO'), mov('PAGO_VENTA', 30, 'REGISTRADO'), mov('COBRO_CREDITO', 20, 'RECHAZADO'), mov('COBRO_CREDITO', 21)];
-    expect(cifrasMovimientos(l)).toEqual({ ingresos: 21, egresos: 0, neto: 21, pendientes: 30, cuenta: 4 });
-    // 47.00 confirmed and 30.00 still to verify: 47.00 received, not 77.00.
-    const m = [mov('VENTA', 47, 'VERIFICADO'), mov('VENTA', 30, 'REGISTRADO'), mov('PAGO_PROVEEDOR', -5)];
-    expect(cifrasMovimientos(m)).toEqual({ ingresos: 47, egresos: 5, neto: 42, pendientes: 30, cuenta: 3 });
-    // A deposit still in transit has not reached the bank either.
-    const d = [mov('RETIRO_CAJA', 50), mov('RETIRO_CAJA', 80, 'EN_TRANSITO'), mov('COBRO_CREDITO', 12, 'REGISTRADO')];
-    expect(cifrasMovimientos(d)).toEqual({ ingresos: 50, egresos: 0, neto: 50, pendientes: 92, cuenta: 3 });
   });
   it('"Ventas" toma las ventas y sus partes mixtas; el estado filtra aparte', () => {
     const l = [mov('VENTA', 1, 'REGISTRADO'), mov('PAGO_VENTA', 1, 'VERIFICADO'), mov('RETIRO_CAJA', 1), mov('PAGO_PROVEEDOR', -1)];

@@ -46,24 +46,6 @@ export function pasaFiltros(m: MovimientoRegla, tipo: FiltroTipo, estado: string
   return true;
 }
 
-// Money in is 0 or more, money out negative (supplier payments). A transfer
-// the bank rejected stays in the list but never reached the account; one
-// still waiting to be verified, and a cash deposit still in transit, are not
-// money received yet: they are summed apart (`pendientes`), outside the totals.
-export function cifrasMovimientos(l: readonly MovimientoRegla[]) {
-  let ingresos = 0;
-  let egresos = 0;
-  let pendientes = 0;
-  for (const m of l) {
-    if (m.pago_estado === 'RECHAZADO') continue;
-    const v = Number(m.monto) || 0;
-    if (m.pago_estado === 'REGISTRADO' || m.pago_estado === 'EN_TRANSITO') pendientes += v;
-    else if (v >= 0) ingresos += v;
-    else egresos += -v;
-  }
-  return { ingresos, egresos, neto: ingresos - egresos, pendientes, cuenta: l.length };
-}
-
 export const TIPOS: Record<string, { etiqueta: string; clase: string }> = {
   VENTA: { etiqueta: 'Venta', clase: 'verde' },
   PAGO_VENTA: { etiqueta: 'Venta (mixto)', clase: 'verde' },

@@ -2,18 +2,23 @@
 // brings its own period and state), the movements of the period, the details
 // and voucher pictures opened (each fetched once, when its row first opens)
 // and the verification of a sale's transfer.
-import { useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import type { DetalleMovimientoBancario, MovimientoBancario } from '../../api/comandos.gen';
 import { useCuentasBanco } from '../../api/bancos';
 import { useComando, useUltimaRespuesta } from '../../api/useComando';
+import { usePaginas } from '../../api/usePaginas';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { useDialogos } from '../../components/useDialogos';
 import { useRuta } from '../../store';
-import { cifrasMovimientos, claveMovimiento, fechasPeriodoBanco, filtrosDeConsulta, pasaFiltros, type FiltroTipo, type PeriodoBanco } from './reglasBancos';
+import { claveMovimiento, fechasPeriodoBanco, filtrosDeConsulta, pasaFiltros, type FiltroTipo, type PeriodoBanco } from './reglasBancos';
 
 export const RUTA = '/movimientos-bancarios';
 
 const NINGUNO: MovimientoBancario[] = [];
+
+// Movements per page; "Ver más" reads the next.
+export const MOVIMIENTOS_POR_PAGINA = 200;
+const SIN_CIFRAS = { ingresos: 0, egresos: 0, neto: 0, pendientes: 0, cuenta: 0 };
 
 export function useMovimientosBancarios() {
   const { preguntar, dialogo } = useDialogos();
@@ -31,15 +36,25 @@ export function useMovimientosBancarios() {
   const [imagen, setImagen] = useState<string | null>(null);
 
   const bancos = useCuentasBanco().filter((b) => b.activa);
-  const lectura = useComando(
+  const periodoPedido = { bancoId, fechaDesde: desde, fechaHasta: hasta };
+  const lectura = usePaginas(
     'listar_movimientos_bancarios',
-    { bancoId, fechaDesde: desde, fechaHasta: hasta },
+    periodoPedido,
+    (m) => ({ despuesFecha: m.fecha, despuesTipo: m.tipo, despuesOrigenId: m.origen_id }),
+    MOVIMIENTOS_POR_PAGINA,
     { avisoError: 'Error al cargar movimientos: ' },
   );
-  const { ejecutar, recargar } = lectura;
+  // The figures of every movement of the period, as the back end adds them up.
+  const totales = useComando('totales_movimientos_bancarios', periodoPedido, { avisoError: 'Error al cargar los totales: ' });
+  const { ejecutar, recargar: recargarPagina } = lectura;
+  const recargarTotales = totales.recargar;
+  const recargar = useCallback(() => {
+    recargarPagina();
+    recargarTotales();
+  }, [recargarPagina, recargarTotales]);
   // The movements on view stay while another period's are read, and when
   // they cannot be read.
-  const movs = useUltimaRespuesta(lectura.datos) ?? NINGUNO;
+  const movs = useUltimaRespuesta(lectura.filas) ?? NINGUNO;
   useRefrescarAlActivar(RUTA, recargar);
 
   useEffect(() => {
@@ -60,7 +75,7 @@ export function useMovimientosBancarios() {
     }
   };
 
-  const cifras = useMemo(() => cifrasMovimientos(movs), [movs]);
+  const cifras = useUltimaRespuesta(totales.datos) ?? SIN_CIFRAS;
   const visibles = useMemo(() => movs.filter((m) => pasaFiltros(m, tipo, estado)), [movs, tipo, estado]);
 
   const leerComprobante = async (m: MovimientoBancario, k: string) => {
@@ -97,6 +112,7 @@ export function useMovimientosBancarios() {
       { exito: aprobar ? 'Transferencia verificada' : 'Transferencia rechazada' },
     );
     if (!r.ok) return;
+    recargarTotales();
     const k = claveMovimiento(m);
     setDetalles((x) => {
       const { [k]: _, ...resto } = x;
@@ -116,6 +132,9 @@ export function useMovimientosBancarios() {
     bancos,
     movs,
     cargando: lectura.cargando,
+    hayMas: lectura.hayMas,
+    leyendoMas: lectura.leyendoMas,
+    verMas: lectura.verMas,
     cifras,
     visibles,
     abierto,

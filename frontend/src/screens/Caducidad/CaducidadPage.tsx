@@ -1,11 +1,12 @@
 // Expiry batches: the batches in alert, all batches with filters, quantity
 // corrections, deletion, the repair of dates stored as spreadsheet day
 // numbers, and a CSV of the rows shown.
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import type { ListadoLotes } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { mensajeError } from '../../bridge';
 import { descargarArchivo } from '../../components/archivos';
+import BotonVerMas from '../../components/BotonVerMas';
 import { fechaLocalISO } from '../../components/formato';
 import '../../components/gestion.css';
 import { useToast } from '../../components/Toast';
@@ -17,7 +18,8 @@ type Datos = Omit<ListadoLotes, 'lotes'> & { lotes: FilaLote[] };
 
 type Modo = 'alertas' | 'todos';
 const ESTADOS: Record<string, [string, string]> = { VENCIDO: ['Vencido', 'roja'], POR_VENCER: ['Por vencer', 'ambar'], OK: ['OK', 'verde'] };
-const VACIO: Datos = { lotes: [], vencidos: 0, por_vencer: 0, ok: 0, total_unidades: 0, dias_alerta: 7 };
+const VACIO: Datos = { lotes: [], vencidos: 0, por_vencer: 0, ok: 0, total_unidades: 0, dias_alerta: 7, hay_mas: false };
+const LOTES_POR_PAGINA = 200;
 const ETIQUETA_FILTRO: Record<string, string> = { TODOS: 'Todos', VENCIDO: 'Vencidos', POR_VENCER: 'Por vencer', OK: 'OK' };
 
 export default function CaducidadPage() {
@@ -27,15 +29,32 @@ export default function CaducidadPage() {
   const [filtro, setFiltro] = useState('TODOS');
   const [busqueda, setBusqueda] = useState('');
   const [editando, setEditando] = useState<{ id: number; valor: string } | null>(null);
-  const alertas = useComando('alertas_caducidad', {}, { omitir: modo !== 'alertas', avisoError: 'Error: ' });
-  const todos = useComando(
-    'listar_todos_lotes',
-    { filtroEstado: filtro, busquedaProducto: busqueda.trim() || null, incluirAgotados: false },
-    { omitir: modo !== 'todos', avisoError: 'Error: ' },
-  );
+  const alertas = useComando('alertas_caducidad', { limite: LOTES_POR_PAGINA }, { omitir: modo !== 'alertas', avisoError: 'Error: ' });
+  const argsTodos = { filtroEstado: filtro, busquedaProducto: busqueda.trim() || null, incluirAgotados: false, limite: LOTES_POR_PAGINA };
+  const todos = useComando('listar_todos_lotes', argsTodos, { omitir: modo !== 'todos', avisoError: 'Error: ' });
   const lectura = modo === 'alertas' ? alertas : todos;
-  const datos: Datos = (modo === 'alertas' ? alertas.datos && { ...alertas.datos, ok: 0, total_unidades: 0 } : todos.datos) ?? VACIO;
+  const primera: Datos | undefined = modo === 'alertas' ? alertas.datos && { ...alertas.datos, ok: 0, total_unidades: 0 } : todos.datos;
+  // The pages read after the first of the list on view; a new first page drops them.
+  const [mas, setMas] = useState<{ de: Datos; lotes: FilaLote[]; hayMas: boolean } | null>(null);
+  const [leyendoMas, setLeyendoMas] = useState(false);
+  useEffect(() => setMas(null), [alertas.datos, todos.datos, modo]);
+  const propias = primera && mas && mas.de === primera ? mas : null;
+  const datos: Datos = (primera && (propias ? { ...primera, lotes: [...primera.lotes, ...propias.lotes], hay_mas: propias.hayMas } : primera)) ?? VACIO;
   const cargar = lectura.recargar;
+  const verMas = async () => {
+    const base = primera;
+    const u = datos.lotes[datos.lotes.length - 1];
+    if (!base || !u || leyendoMas) return;
+    setLeyendoMas(true);
+    const despues = { despuesFecha: u.fecha_caducidad, despuesId: u.id };
+    const pagina =
+      modo === 'alertas'
+        ? await alertas.leer('alertas_caducidad', { limite: LOTES_POR_PAGINA, ...despues })
+        : await todos.leer('listar_todos_lotes', { ...argsTodos, ...despues });
+    setLeyendoMas(false);
+    if (!pagina) return;
+    setMas((m) => ({ de: base, lotes: [...(m && m.de === base ? m.lotes : []), ...pagina.lotes], hayMas: pagina.hay_mas }));
+  };
 
   const filas: FilaLote[] = modo === 'alertas' && filtro !== 'TODOS' ? datos.lotes.filter((l) => l.estado === filtro) : datos.lotes;
   const excel = filas.some((l) => l.dias_restantes < -100000);
@@ -79,7 +98,7 @@ export default function CaducidadPage() {
   };
 
   const filtros = modo === 'todos' ? ['TODOS', 'OK', 'POR_VENCER', 'VENCIDO'] : ['TODOS', 'VENCIDO', 'POR_VENCER'];
-  const unidades = filas.reduce((s, l) => s + l.cantidad, 0);
+
 
   return (
     <div className="gs-pagina">
@@ -138,7 +157,7 @@ export default function CaducidadPage() {
         {modo === 'todos' && (
           <div className="gs-cifra">
             <div className="etiqueta">Unidades en lotes</div>
-            <div className="valor">{unidades.toFixed(0)}</div>
+            <div className="valor">{datos.total_unidades.toFixed(0)}</div>
           </div>
         )}
       </div>
@@ -234,6 +253,7 @@ export default function CaducidadPage() {
           </tbody>
         </table>
       </div>
+      {datos.hay_mas && <BotonVerMas leyendo={leyendoMas} onVerMas={() => void verMas()} />}
       {dialogo}
     </div>
   );

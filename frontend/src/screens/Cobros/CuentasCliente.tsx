@@ -3,6 +3,7 @@
 import type { CuentaPorCobrarConCliente } from '../../api/comandos.gen';
 import { dinero } from '../../components/formato';
 import { direccionImagen } from '../../components/imagenComprobante';
+import BotonVerMas from '../../components/BotonVerMas';
 import { BotonesPago, BotonPagarTodo, CampoFormaPago, CampoMonto, CampoOpcional } from '../../components/PagoDeCuenta';
 import { accionesDeCuenta, etiquetaBanco, FORMAS } from './reglasCobros';
 import type { EstadoCuentas } from './useCuentas';
@@ -73,7 +74,7 @@ export default function CuentasCliente({ c: estado, cliente }: { c: EstadoCuenta
           <h1 className="gs-titulo">Cuentas por cobrar - {cliente.nombre}</h1>
         </div>
         <span className="cc-total-cabecera">
-          Deuda: <b className="gs-peligro">{dinero(cuentas.reduce((s, c) => s + (Number(c.cuenta.saldo) || 0), 0))}</b>
+          Deuda: <b className="gs-peligro">{dinero(estado.deuda)}</b>
         </span>
       </div>
       {cuentas.length === 0 ? (
@@ -111,6 +112,7 @@ export default function CuentasCliente({ c: estado, cliente }: { c: EstadoCuenta
           </div>
         ))
       )}
+      {estado.hayMasCuentas && <BotonVerMas leyendo={estado.leyendoMasCuentas} onVerMas={() => void estado.verMasCuentas()} />}
     </>
   );
 }

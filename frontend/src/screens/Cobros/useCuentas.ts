@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import type { CuentaPorCobrarConCliente, PagoCuenta, PagoPorConfirmar, ResumenDeudor, TotalesRetenciones } from '../../api/comandos.gen';
 import { useComando, type Lectura } from '../../api/useComando';
+import { usePaginas } from '../../api/usePaginas';
 import { useSesion } from '../../app/sesion';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { mensajeError } from '../../bridge';
@@ -19,6 +20,9 @@ export type Vista = 'resumen' | 'cliente' | 'historial';
 
 const SIN_RETENCIONES: TotalesRetenciones = { cantidad: 0, total: 0, total_renta: 0, total_iva: 0 };
 const NINGUNO: ResumenDeudor[] = [];
+
+// A customer's receivables per page; "Ver más" reads the next.
+export const CUENTAS_CLIENTE_POR_PAGINA = 100;
 
 // Tells the failure of a view's first reading and shuts the view; a failure
 // when it is read again leaves the reply on view.
@@ -55,7 +59,13 @@ export function useCuentas() {
   const pendientesQ = useComando('contar_pagos_pendientes', {}, { omitir: !confirmaPagos });
   // Without accounts the transfer form offers none.
   const bancosQ = useComando('listar_cuentas_banco');
-  const cuentasQ = useComando('listar_cuentas_pendientes', { clienteId: cliente?.id ?? 0 }, { omitir: cliente === null });
+  const cuentasQ = usePaginas(
+    'listar_cuentas_pendientes',
+    { clienteId: cliente?.id ?? 0 },
+    (c) => ({ despuesCreado: c.cuenta.created_at ?? '', despuesId: c.cuenta.id ?? 0 }),
+    CUENTAS_CLIENTE_POR_PAGINA,
+    { omitir: cliente === null },
+  );
   const detalleQ = useComando('obtener_cuenta_detalle', { id: cuentaId ?? 0 }, { omitir: cuentaId === null });
   const detalle = detalleQ.datos;
   const ventaId = detalle?.cuenta.venta_id ?? 0;
@@ -66,7 +76,7 @@ export function useCuentas() {
   const visor = useComando();
 
   const deudores = deudoresQ.datos ?? NINGUNO;
-  const cuentas = cuentasQ.datos;
+  const cuentas = cuentasQ.filas;
   const releerDeudores = deudoresQ.recargar;
   const releerPendientes = pendientesQ.recargar;
   const releerBancos = bancosQ.recargar;
@@ -199,6 +209,11 @@ export function useCuentas() {
     releerBancos,
     cliente,
     cuentas: cuentas ?? [],
+    // What the customer owes on every pending receivable, as the back end adds it up.
+    deuda: (cliente && deudores.find((d) => d.cliente_id === cliente.id)?.total_deuda) || 0,
+    hayMasCuentas: cuentasQ.hayMas,
+    leyendoMasCuentas: cuentasQ.leyendoMas,
+    verMasCuentas: cuentasQ.verMas,
     formPago,
     enviandoPago: pago.ocupada,
     detalle,

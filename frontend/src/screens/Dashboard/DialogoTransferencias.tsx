@@ -2,19 +2,29 @@
 // to the bank movements of its day; an administrator may mark one verified
 // by hand, with a reason kept on record, as a last resort.
 import { useState } from 'react';
-import { useComando } from '../../api';
+import { usePaginas } from '../../api/usePaginas';
 import type { TransferenciaPendiente } from '../../api/comandos.gen';
+import BotonVerMas from '../../components/BotonVerMas';
 import Dialogo from '../../components/Dialogo';
 import { dinero, fechaHora } from '../../components/formato';
 import { useDialogos } from '../../components/useDialogos';
 import { navegar } from '../../store';
 
+// Transfers per page; "Ver más" reads the next.
+export const TRANSFERENCIAS_PENDIENTES_POR_PAGINA = 100;
+
 export function DialogoTransferencias({ onCerrar, onForzada, esAdmin }: { onCerrar: () => void; onForzada: () => void; esAdmin: boolean }) {
   const { confirmar, preguntar, dialogo } = useDialogos();
-  const detalle = useComando('detalle_transferencias_pendientes', {}, { avisoError: 'Error: ' });
+  const detalle = usePaginas(
+    'detalle_transferencias_pendientes',
+    {},
+    (t) => ({ despuesOrigen: t.origen, despuesFecha: t.fecha, despuesId: t.id }),
+    TRANSFERENCIAS_PENDIENTES_POR_PAGINA,
+    { avisoError: 'Error: ' },
+  );
   const [forzando, setForzando] = useState<string | null>(null);
   // Every reading shows as loading; a list that cannot be read shows as empty.
-  const lista = detalle.cargando ? null : detalle.error !== null ? [] : (detalle.datos ?? []);
+  const lista = detalle.cargando ? null : detalle.error !== null ? [] : (detalle.filas ?? []);
 
   const forzar = async (t: TransferenciaPendiente) => {
     const si = await confirmar({
@@ -104,6 +114,7 @@ export function DialogoTransferencias({ onCerrar, onForzada, esAdmin }: { onCerr
               })}
             </tbody>
           </table>
+          {detalle.hayMas && <BotonVerMas leyendo={detalle.leyendoMas} onVerMas={() => void detalle.verMas()} />}
         </>
       )}
       <div className="modal-botones">

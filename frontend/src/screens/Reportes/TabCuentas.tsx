@@ -58,10 +58,23 @@ interface Textos {
   subtituloDetalle: (s: Saldo) => string;
 }
 
+// The account a page of the drill-down ended on, for the next page.
+interface CuentaAntes {
+  despuesEstado: string;
+  despuesVencimiento: string | null;
+  despuesId: number;
+}
+
+// The accounts of a page of the drill-down; "Ver más" reads the next.
+export const CUENTAS_DETALLE_POR_PAGINA = 100;
+
+const despuesDeCuenta = (c: Cuenta): CuentaAntes => ({ despuesEstado: c.estado, despuesVencimiento: c.fecha_vencimiento ?? null, despuesId: c.id });
+
 interface Lado<F, D> {
   textos: Textos;
-  // The accounts of one party, read when the party is opened.
-  detalle: (ejecutar: Acciones['ejecutar'], f: F) => Promise<Resultado<D[]>>;
+  // A page of the accounts of one party, read when the party is opened and
+  // after the last one on view by "Ver más".
+  detalle: (ejecutar: Acciones['ejecutar'], f: F, antes: CuentaAntes | null) => Promise<Resultado<D[]>>;
   saldo: (f: F) => Saldo;
   cuenta: (d: D) => Cuenta;
   exportDetalle: (f: F, l: readonly D[]) => DescripcionExport;
@@ -90,7 +103,8 @@ function TabSaldos<F, D>({ ctx, lado, lista }: { ctx: ContextoTab; lado: Lado<F,
   const ex = useExportador();
   const t = lado.textos;
   const { q, setQ, lectura, filas: vistas, cifras } = lista;
-  const [detalle, setDetalle] = useState<{ f: F; filas: D[] } | null>(null);
+  const [detalle, setDetalle] = useState<{ f: F; filas: D[]; hayMas: boolean } | null>(null);
+  const [leyendoMas, setLeyendoMas] = useState(false);
   const { ejecutar } = useComando();
   useLecturasDeTab(ctx, lectura);
   useEffect(() => {
@@ -103,8 +117,18 @@ function TabSaldos<F, D>({ ctx, lado, lista }: { ctx: ContextoTab; lado: Lado<F,
     [detalle, exportLista, lado, registrarExport],
   );
   const abrir = async (f: F) => {
-    const r = await lado.detalle(ejecutar, f);
-    if (r.ok) setDetalle({ f, filas: r.datos ?? [] });
+    const r = await lado.detalle(ejecutar, f, null);
+    if (r.ok) setDetalle({ f, filas: r.datos ?? [], hayMas: (r.datos?.length ?? 0) >= CUENTAS_DETALLE_POR_PAGINA });
+  };
+  const verMasCuentas = async () => {
+    if (!detalle || leyendoMas || detalle.filas.length === 0) return;
+    const base = detalle;
+    setLeyendoMas(true);
+    const r = await lado.detalle(ejecutar, base.f, despuesDeCuenta(lado.cuenta(base.filas[base.filas.length - 1])));
+    setLeyendoMas(false);
+    if (!r.ok) return;
+    const pagina = r.datos ?? [];
+    setDetalle((d) => (d === base ? { f: d.f, filas: [...d.filas, ...pagina], hayMas: pagina.length >= CUENTAS_DETALLE_POR_PAGINA } : d));
   };
   if (!vistas || !cifras) return null;
 
@@ -156,6 +180,7 @@ function TabSaldos<F, D>({ ctx, lado, lista }: { ctx: ContextoTab; lado: Lado<F,
             ))}
           </tbody>
         </table>
+        {detalle.hayMas && <BotonVerMas leyendo={leyendoMas} onVerMas={() => void verMasCuentas()} />}
       </div>
     );
   }
@@ -226,7 +251,7 @@ const CXC: Lado<FilaCxc, FilaCxcDetalle> = {
     columnasDocumento: ['Venta'],
     subtituloDetalle: (s) => `${s.identificacion ?? ''} · ${s.telefono ?? ''}`,
   },
-  detalle: (ejecutar, f) => ejecutar('reporte_cxc_detalle_cliente', { clienteId: f.cliente_id }, { releer: false }),
+  detalle: (ejecutar, f, antes) => ejecutar('reporte_cxc_detalle_cliente', { clienteId: f.cliente_id, limite: CUENTAS_DETALLE_POR_PAGINA, ...antes }, { releer: false }),
   saldo: (f) => ({ ...f, id: f.cliente_id, nombre: f.cliente_nombre }),
   cuenta: (d) => ({ ...d, id: d.cuenta_id, documento: [d.venta_numero], fecha: d.venta_fecha }),
   exportDetalle: exportCxcDetalle,
@@ -243,7 +268,7 @@ const CXP: Lado<FilaCxp, FilaCxpDetalle> = {
     columnasDocumento: ['Compra', 'Fac. Proveedor'],
     subtituloDetalle: (s) => `RUC: ${s.identificacion ?? ''} · ${s.telefono ?? ''}`,
   },
-  detalle: (ejecutar, f) => ejecutar('reporte_cxp_detalle_proveedor', { proveedorId: f.proveedor_id }, { releer: false }),
+  detalle: (ejecutar, f, antes) => ejecutar('reporte_cxp_detalle_proveedor', { proveedorId: f.proveedor_id, limite: CUENTAS_DETALLE_POR_PAGINA, ...antes }, { releer: false }),
   saldo: (f) => ({ ...f, id: f.proveedor_id, nombre: f.proveedor_nombre, identificacion: f.ruc }),
   cuenta: (d) => ({ ...d, id: d.cuenta_id, documento: [d.compra_numero, d.numero_factura], fecha: d.compra_fecha }),
   exportDetalle: exportCxpDetalle,

@@ -6,10 +6,10 @@ import type { MovimientoKardexMulti } from '../../api/comandos.gen';
 import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { costoUnitario, dinero, fechaHora } from '../../components/formato';
 import BotonVerMas from '../../components/BotonVerMas';
-import { BotonTrabajo, CifraReporte, ExportarTabla, Girando, useExportador, useLento, type ContextoTab, type Formato } from './comun';
+import { BotonTrabajo, CifraReporte, Girando, useExportador, useLento, type ContextoTab, type Formato } from './comun';
 import { type KardexMulti } from './exportaciones';
 import { Cantidad } from './KardexProducto';
-import { etiquetaTipo, exportDeTabla } from './reglasReportes';
+import { etiquetaTipo } from './reglasReportes';
 
 type Valuacion = ResultadoDe<'reporte_valuacion_inventario'>;
 
@@ -28,16 +28,47 @@ function BotonGenerar({ ocupado, texto, textoOcupado, onClick }: { ocupado: bool
   );
 }
 
+const VALUACION_POR_PAGINA = 200;
+
 export function TabValuacion({ ctx }: { ctx: ContextoTab }) {
+  const ex = useExportador();
   const [metodo, setMetodo] = useState<'PMP' | 'ULTIMO'>('PMP');
+  // The first page and the figures of every valued product, then the pages read after it.
   const [r, setR] = useState<Valuacion | null>(null);
+  const [leyendoMas, setLeyendoMas] = useState(false);
   const { ejecutar, ocupada: ocupado } = useComando();
   const { registrarExport } = ctx;
-  useEffect(() => registrarExport(null), [registrarExport]);
   const generar = async () => {
-    const x = await ejecutar('reporte_valuacion_inventario', { metodo, categoriaId: null });
+    const x = await ejecutar('reporte_valuacion_inventario', { metodo, categoriaId: null, limite: VALUACION_POR_PAGINA });
     if (x.ok) setR(x.datos);
   };
+  const verMas = async () => {
+    const u = r?.productos[r.productos.length - 1];
+    if (!r || !u || leyendoMas) return;
+    setLeyendoMas(true);
+    const x = await ejecutar(
+      'reporte_valuacion_inventario',
+      { metodo: r.metodo === 'ULTIMO' ? 'ULTIMO' : 'PMP', categoriaId: null, limite: VALUACION_POR_PAGINA, despuesNombre: u.nombre, despuesId: u.id },
+      { releer: false },
+    );
+    setLeyendoMas(false);
+    if (!x.ok) return;
+    setR((previa) => (previa === r ? { ...x.datos, productos: [...r.productos, ...x.datos.productos] } : previa));
+  };
+  // The file holds every valued product of the method shown, written by the back end as it reads.
+  const metodoDelReporte = r ? (r.metodo === 'ULTIMO' ? 'ULTIMO' : 'PMP') : null;
+  const exportar = useCallback(
+    async (formato: Formato | 'csv') => {
+      if (!metodoDelReporte) return;
+      const ruta = await ex.elegirRuta(`valuacion-${metodoDelReporte}.${formato}`, formato);
+      if (!ruta) return;
+      const exito = formato === 'xlsx' ? 'Excel generado' : formato === 'pdf' ? 'PDF generado' : 'CSV exportado';
+      await ex.escribir(ruta, (o) => ejecutar('exportar_valuacion_inventario', { ruta, formato, metodo: metodoDelReporte, categoriaId: null }, o), exito, 'Error exportando: ');
+    },
+    [metodoDelReporte, ex, ejecutar],
+  );
+  const hayProductos = (r?.productos.length ?? 0) > 0;
+  useEffect(() => registrarExport(hayProductos ? { propio: exportar } : null), [registrarExport, hayProductos, exportar]);
   return (
     <>
       <div className="gs-barra">
@@ -48,7 +79,7 @@ export function TabValuacion({ ctx }: { ctx: ContextoTab }) {
         <label className="gs-check">
           <input type="radio" name="metodo" checked={metodo === 'ULTIMO'} onChange={() => setMetodo('ULTIMO')} /> 🏷 Último precio de compra
         </label>
-        <BotonGenerar ocupado={ocupado} texto="Generar reporte" textoOcupado="Calculando..." onClick={() => void generar()} />
+        <BotonGenerar ocupado={ocupado && !leyendoMas} texto="Generar reporte" textoOcupado="Calculando..." onClick={() => void generar()} />
       </div>
       <p className="gs-secundario">
         💡 <strong>PMP (Promedio Ponderado Móvil)</strong>: el costo se recalcula con cada compra, suavizando variaciones de precios. Recomendado por SRI para PyMEs. · <strong>Último precio</strong>: use el precio
@@ -68,29 +99,18 @@ export function TabValuacion({ ctx }: { ctx: ContextoTab }) {
             <p className="gs-vacio">Sin productos con stock para valuar.</p>
           ) : (
             <>
-              <ExportarTabla
-                descripcion={() =>
-                  exportDeTabla(
-                    'Valuación de Inventario',
-                    `Método: ${r.metodo_descripcion}`,
-                    `valuacion-${metodo}`,
-                    ['Código', 'Producto', 'Categoría', 'Stock', 'Costo unit.', 'Valor stock', 'Precio venta', 'Utilidad', 'Margen %'],
-                    r.productos.map((p) => [
-                      p.codigo ?? '',
-                      p.nombre,
-                      p.categoria ?? '-',
-                      Math.round(p.stock),
-                      p.costo_usado.toFixed(4),
-                      p.valor_inventario.toFixed(2),
-                      p.precio_venta.toFixed(2),
-                      p.utilidad_potencial.toFixed(2),
-                      p.margen_pct.toFixed(1),
-                    ]),
-                    [3, 4, 5, 6, 7, 8],
-                  )
-                }
-              />
-              <table className="gs-tabla">
+              <span className="rp-exportar-tabla">
+                <BotonTrabajo titulo="Exportar toda la valuación a Excel" onClick={() => exportar('xlsx')}>
+                  ⬇ Excel
+                </BotonTrabajo>
+                <BotonTrabajo titulo="Exportar toda la valuación a PDF" onClick={() => exportar('pdf')}>
+                  ⬇ PDF
+                </BotonTrabajo>
+                <BotonTrabajo titulo="Exportar toda la valuación a CSV" onClick={() => exportar('csv')}>
+                  ⬇ CSV
+                </BotonTrabajo>
+              </span>
+              <table className="gs-tabla" data-testid="tabla-valuacion">
                 <thead>
                   <tr>
                     {['Código', 'Producto', 'Categoría', 'Stock', 'Costo unit.', 'Valor stock', 'Precio venta', 'Utilidad', 'Margen %'].map((h) => (
@@ -99,8 +119,8 @@ export function TabValuacion({ ctx }: { ctx: ContextoTab }) {
                   </tr>
                 </thead>
                 <tbody>
-                  {r.productos.map((p, i) => (
-                    <tr key={i}>
+                  {r.productos.map((p) => (
+                    <tr key={p.id}>
                       <td>{p.codigo}</td>
                       <td>{p.nombre}</td>
                       <td>{p.categoria || '-'}</td>
@@ -116,6 +136,7 @@ export function TabValuacion({ ctx }: { ctx: ContextoTab }) {
                   ))}
                 </tbody>
               </table>
+              {r.hay_mas && <BotonVerMas leyendo={leyendoMas} onVerMas={() => void verMas()} />}
             </>
           )}
         </>
