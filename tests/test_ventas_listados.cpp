@@ -17,11 +17,13 @@
 #include <functional>
 
 #include "app/paginas.hpp"
+#include "red/offline_db.hpp"
 #include "ventas/ventas_filas.hpp"
 #include "db/filas_guias.hpp"
 #include "support/argumentos_declarados.hpp"
 #include "support/planes_consulta.hpp"
 #include "test_ventas_fixture.hpp"
+#include "util/money.hpp"
 
 namespace pos::test {
 namespace {
@@ -1006,6 +1008,58 @@ SELECT datetime('now', 'localtime', '-' || i || ' days'), datetime('now', 'local
        0, 0, 0, 0, 'CERRADA', 'ADMINISTRADOR' FROM n;
 COMMIT;)",
                     kFilas, caja, cliente_base));
+    // Stocked products, each with a batch; transfers, half of them sales paid
+    // by transfer and half the transfer part of a mixed sale, two to a minute
+    // so that sales and payments share their dates; one customer's
+    // receivables, pending, paid and part-paid, some without a due date; one
+    // supplier's payables alike.
+    const int64_t proveedor = sql_int("SELECT MIN(id) FROM proveedores WHERE nombre LIKE 'Proveedor grande %'");
+    sql(fmt::format(R"(BEGIN;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
+INSERT INTO productos (codigo, codigo_barras, nombre, precio_costo, precio_venta, iva_porcentaje, stock_actual, stock_minimo)
+SELECT 'L' || i, '788' || printf('%010d', i), 'Producto con lote ' || (i % 400), 1.25, 2, 15, 5 + i % 3, 1 FROM n;
+INSERT INTO lotes_caducidad (producto_id, lote, fecha_caducidad, cantidad, cantidad_inicial)
+SELECT id, 'LT-' || id, date('now', 'localtime', ((id % 90) - 30) || ' days'), 5, 5 FROM productos WHERE codigo LIKE 'L%';
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {1})
+INSERT INTO ventas (numero, cliente_id, fecha, subtotal_sin_iva, iva, total, forma_pago, monto_recibido, estado,
+                    tipo_documento, usuario, caja_id, pago_estado, banco_id, referencia_pago)
+SELECT 'T-' || printf('%09d', i), {3} + i, datetime('now', 'localtime', '-' || (i / 2) || ' minutes'), 2, 0.3, 2.3,
+       CASE WHEN i % 2 = 0 THEN 'TRANSFERENCIA' ELSE 'MIXTO' END, 2.3, 'COMPLETADA', 'NOTA_VENTA', 'ADMINISTRADOR', {2},
+       CASE WHEN i % 2 = 0 THEN 'REGISTRADO' ELSE 'NO_APLICA' END, (SELECT MAX(id) FROM cuentas_banco), 'TR-' || i FROM n;
+INSERT INTO pagos_venta (venta_id, forma_pago, monto, banco_id, referencia, pago_estado)
+SELECT id, 'TRANSFERENCIA', 2.3, banco_id, 'PTR-' || id, 'REGISTRADO' FROM ventas WHERE numero LIKE 'T-%' AND forma_pago = 'MIXTO';
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {1} + 120)
+INSERT INTO ventas (numero, cliente_id, fecha, subtotal_sin_iva, iva, total, forma_pago, monto_recibido, estado,
+                    tipo_documento, usuario, caja_id)
+SELECT 'K-' || printf('%09d', i), {3} + 1, datetime('now', 'localtime', '-' || (i / 3) || ' minutes'), 2, 0.3, 2.3,
+       'CREDITO', 0, 'COMPLETADA', 'NOTA_VENTA', 'ADMINISTRADOR', {2} FROM n;
+INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, monto_pagado, saldo, estado, fecha_vencimiento, created_at)
+SELECT cliente_id, id, total, CASE WHEN id % 6 = 0 THEN total WHEN id % 6 = 1 THEN 1 ELSE 0 END,
+       CASE WHEN id % 6 = 0 THEN 0 WHEN id % 6 = 1 THEN total - 1 ELSE total END,
+       CASE WHEN substr(numero, 3) + 0 > {1} THEN CASE WHEN id % 2 = 0 THEN 'PAGADA' ELSE 'ABONADA' END ELSE 'PENDIENTE' END,
+       CASE WHEN id % 5 = 0 THEN NULL ELSE date('now', 'localtime', ((id % 7) - 3) || ' days') END, fecha
+  FROM ventas WHERE numero LIKE 'K-%';
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {1} + 120)
+INSERT INTO compras (numero, proveedor_id, subtotal, total, es_credito, estado)
+SELECT 'CK-' || i, {4}, 10, 10, 1, 'REGISTRADA' FROM n;
+INSERT INTO cuentas_por_pagar (proveedor_id, compra_id, monto_total, monto_pagado, saldo, estado, fecha_vencimiento)
+SELECT proveedor_id, id, total, 0, total, CASE id % 3 WHEN 0 THEN 'PAGADA' WHEN 1 THEN 'ABONADA' ELSE 'PENDIENTE' END,
+       CASE WHEN id % 5 = 0 THEN NULL ELSE date('now', 'localtime', ((id % 7) - 3) || ' days') END
+  FROM compras WHERE numero LIKE 'CK-%';
+COMMIT;)",
+                    kFilas, kFilas / 2, caja, cliente_base, proveedor));
+    // A till's own store: the products it keeps for when the server is away,
+    // and what it did meanwhile, waiting to be sent or refused.
+    tienda_de_la_caja_ = abrir_offline_db_en(dir_.path() / "offline.db");
+    auto offline = tienda_de_la_caja_->lock();
+    offline->exec(fmt::format(R"(BEGIN;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
+INSERT INTO cache_productos (id, codigo, nombre, precio_venta) SELECT i, 'G' || i, 'Producto ' || i, 2 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
+INSERT INTO cola_operaciones (comando, params_json, estado, clave)
+SELECT 'abrir_caja', '{{}}', CASE WHEN i % 4 = 0 THEN 'ERROR' ELSE 'PENDIENTE' END, printf('%032d', i) FROM n;
+COMMIT;)",
+                              kFilas));
   }
 
   // Arguments for one command from its declared fields: the widest period,
@@ -1044,6 +1098,12 @@ COMMIT;)",
          [&] { return json{{"clienteId", id_de("SELECT cliente_id FROM cuentas_por_cobrar GROUP BY cliente_id ORDER BY COUNT(*) DESC LIMIT 1")}}; }},
         {"reporte_cxc_detalle_cliente",
          [&] { return json{{"clienteId", id_de("SELECT cliente_id FROM cuentas_por_cobrar GROUP BY cliente_id ORDER BY COUNT(*) DESC LIMIT 1")}}; }},
+        {"contabilidad_generar_ats",
+         [&] {
+           sql("UPDATE config SET value = '1790012344001' WHERE key = 'ruc'");
+           return json{{"anio", std::stoi(hoy_local().substr(0, 4))}, {"mes", std::stoi(hoy_local().substr(5, 2))}};
+         }},
+        {"st_historial_filtrable", [] { return json{{"filtros", json::object()}}; }},
         {"obtener_detalle_movimiento_bancario",
          [&] { return json{{"tipo", "VENTA"}, {"origenId", id_de("SELECT MIN(id) FROM ventas WHERE forma_pago = 'TRANSFERENCIA'")}}; }},
     };
@@ -1053,6 +1113,19 @@ COMMIT;)",
     }
     return a;
   }
+
+  // The commands that read a till's own store, called with it open (the
+  // window of a till that has it open is a till without its server).
+  static bool lee_la_caja(const std::string& nombre) {
+    return nombre == "buscar_productos_offline" || nombre == "listar_cola_offline";
+  }
+  Result<json> invocar(const std::string& nombre, const json& args) {
+    if (lee_la_caja(nombre)) ctx_.offline = tienda_de_la_caja_;
+    auto r = invoke(nombre, args);
+    ctx_.offline = nullptr;
+    return r;
+  }
+  std::shared_ptr<OfflineDb> tienda_de_la_caja_;
 
   static std::string hoy_local() {
     const std::time_t t = std::time(nullptr);
@@ -1085,16 +1158,25 @@ TEST_F(RespuestasQueCrecen, CadaListaQueCreceEsUnaPaginaConTope) {
   const auto campos = campos_de_comandos(ts);
   // Commands that wait on outside services, print or reach this machine's
   // devices stand outside the walk: none lists the shop's rows.
-  const std::set<std::string> fuera = {"emitir_facturas_lote_sri", "refrescar_impresoras", "listar_impresoras"};
+  const std::set<std::string> fuera = {"emitir_facturas_lote_sri", "refrescar_impresoras", "listar_impresoras",
+                                       "listar_impresoras_cached"};
   size_t llamados = 0;
   for (const auto& nombre : comandos_con_lista(ts)) {
     if (fuera.contains(nombre)) continue;
     SCOPED_TRACE(nombre);
+    // Its lists hold one document's lines, what the caller sent or a fixed
+    // set, as its declaration says.
+    if (!reg_.lista_acotada(nombre).empty()) {
+      EXPECT_EQ(tope_de_pagina(nombre), 0);
+      continue;
+    }
     const int64_t tope = tope_de_pagina(nombre);
     sesion_admin();
     const json args = argumentos_de(nombre, campos.at(nombre));
-    auto r = invoke(nombre, args);
-    if (!r) continue;  // arguments of a shape this walk does not make
+    auto r = invocar(nombre, args);
+    EXPECT_TRUE(r.has_value()) << "la recorrida no pudo llamar a " << nombre << " con " << args.dump() << ": "
+                               << (r ? "" : r.error().texto());
+    if (!r) continue;
     ++llamados;
     const std::string texto = r->dump();
     EXPECT_LT(texto.size(), kMaxBytes) << args.dump();
@@ -1104,7 +1186,7 @@ TEST_F(RespuestasQueCrecen, CadaListaQueCreceEsUnaPaginaConTope) {
       // A size below 0, which some screens sent for "every row", is a page too.
       json todas = args;
       todas["limite"] = -1;
-      auto r_todas = invoke(nombre, todas);
+      auto r_todas = invocar(nombre, todas);
       ASSERT_TRUE(r_todas.has_value()) << r_todas.error().texto();
       EXPECT_LE(lista_mas_larga(*r_todas), static_cast<size_t>(tope));
     } else {
@@ -1117,6 +1199,128 @@ TEST_F(RespuestasQueCrecen, CadaListaQueCreceEsUnaPaginaConTope) {
   for (const auto& p : kComandosPaginados) {
     EXPECT_TRUE(reg_.has(std::string(p.comando))) << p.comando;
     EXPECT_TRUE(std::find(con_lista.begin(), con_lista.end(), p.comando) != con_lista.end()) << p.comando;
+  }
+}
+
+// Every list answered a page at a time after the row the previous page
+// ended on, read page after page on the large shop: small pages and the
+// largest pages give the same rows in the same order, each once, as many as
+// the filter holds, and the figures a reply gives are those of the whole
+// filter, never of its page.
+TEST_F(RespuestasQueCrecen, PaginasSeguidasSonLaListaEntera) {
+  sesion_admin();
+  const int64_t cliente = sql_int("SELECT cliente_id FROM cuentas_por_cobrar GROUP BY cliente_id ORDER BY COUNT(*) DESC LIMIT 1");
+  const int64_t proveedor = sql_int("SELECT proveedor_id FROM cuentas_por_pagar GROUP BY proveedor_id ORDER BY COUNT(*) DESC LIMIT 1");
+  const std::string transferencia = "UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA')";
+  const auto transferencias = [&](const std::string& estado) {
+    return sql_int("SELECT COUNT(*) FROM ventas WHERE " + transferencia + " AND anulada = 0 AND pago_estado " + estado) +
+           sql_int("SELECT COUNT(*) FROM pagos_venta p JOIN ventas v ON v.id = p.venta_id WHERE UPPER(p.forma_pago) IN "
+                   "('TRANSFER', 'TRANSFERENCIA') AND v.anulada = 0 AND p.pago_estado " + estado);
+  };
+  const json periodo = {{"fechaDesde", "2000-01-01"}, {"fechaHasta", "2100-12-31"}};
+  const json totales_banco = ok("totales_movimientos_bancarios", periodo);
+  const json lotes = ok("listar_todos_lotes", json::object());
+  const json alertas = ok("alertas_caducidad", json::object());
+  const json valuacion = ok("reporte_valuacion_inventario", json::object());
+  struct Caso {
+    std::string comando;
+    json args;
+    std::function<json(const json&)> despues;  // the cursor after a row
+    std::string lista;                         // the key of the rows; the reply itself when empty
+    int64_t filas;                             // how many the filter holds
+  };
+  const auto cuenta_pendiente = [](const json& f) {
+    return json{{"despuesNombre", f.at("cliente_nombre")}, {"despuesClienteId", f.at("cuenta").at("cliente_id")},
+                {"despuesCreado", f.at("cuenta").at("created_at")}, {"despuesId", f.at("cuenta").at("id")}};
+  };
+  const auto cuenta_del_detalle = [](const json& f) {
+    return json{{"despuesEstado", f.at("estado")}, {"despuesVencimiento", f.value("fecha_vencimiento", json())},
+                {"despuesId", f.at("cuenta_id")}};
+  };
+  const auto lote = [](const json& f) { return json{{"despuesFecha", f.at("fecha_caducidad")}, {"despuesId", f.at("id")}}; };
+  const std::vector<Caso> casos = {
+      {"listar_cuentas_pendientes", {{"clienteId", cliente}}, cuenta_pendiente, "",
+       sql_int(fmt::format("SELECT COUNT(*) FROM cuentas_por_cobrar WHERE estado = 'PENDIENTE' AND cliente_id = {}", cliente))},
+      {"listar_cuentas_pendientes", json::object(), cuenta_pendiente, "",
+       sql_int("SELECT COUNT(*) FROM cuentas_por_cobrar k JOIN ventas v ON v.id = k.venta_id WHERE k.estado = 'PENDIENTE'")},
+      {"reporte_cxc_detalle_cliente", {{"clienteId", cliente}}, cuenta_del_detalle, "",
+       sql_int(fmt::format("SELECT COUNT(*) FROM cuentas_por_cobrar WHERE cliente_id = {}", cliente))},
+      {"reporte_cxp_detalle_proveedor", {{"proveedorId", proveedor}}, cuenta_del_detalle, "",
+       sql_int(fmt::format("SELECT COUNT(*) FROM cuentas_por_pagar WHERE proveedor_id = {}", proveedor))},
+      {"listar_transferencias_verificacion", json::object(),
+       [](const json& f) { return json{{"despuesFecha", f.at("fecha")}, {"despuesOrigen", f.at("origen")}, {"despuesId", f.at("origen_id")}}; },
+       "", transferencias("!= 'NO_APLICA'")},
+      {"listar_transferencias_verificacion", {{"soloPendientes", true}},
+       [](const json& f) { return json{{"despuesFecha", f.at("fecha")}, {"despuesOrigen", f.at("origen")}, {"despuesId", f.at("origen_id")}}; },
+       "", transferencias("= 'REGISTRADO'")},
+      {"detalle_transferencias_pendientes", json::object(),
+       [](const json& f) { return json{{"despuesOrigen", f.at("origen")}, {"despuesFecha", f.at("fecha")}, {"despuesId", f.at("id")}}; },
+       "", sql_int("SELECT COUNT(*) FROM ventas WHERE pago_estado = 'REGISTRADO' AND " + transferencia) +
+               sql_int("SELECT COUNT(*) FROM pagos_venta WHERE pago_estado = 'REGISTRADO' AND " + transferencia)},
+      {"listar_movimientos_bancarios", periodo,
+       [](const json& f) { return json{{"despuesFecha", f.at("fecha")}, {"despuesTipo", f.at("tipo")}, {"despuesOrigenId", f.at("origen_id")}}; },
+       "", totales_banco["cuenta"].get<int64_t>()},
+      {"listar_todos_lotes", json::object(), lote, "lotes",
+       lotes["vencidos"].get<int64_t>() + lotes["por_vencer"].get<int64_t>() + lotes["ok"].get<int64_t>()},
+      {"alertas_caducidad", json::object(), lote, "lotes",
+       alertas["vencidos"].get<int64_t>() + alertas["por_vencer"].get<int64_t>()},
+      {"listar_cola_offline", json::object(), [](const json& f) { return json{{"despuesId", f.at("id")}}; }, "", kFilas},
+      {"listar_cola_offline", {{"estado", "PENDIENTE"}}, [](const json& f) { return json{{"despuesId", f.at("id")}}; }, "",
+       kFilas - kFilas / 4},
+      {"reporte_valuacion_inventario", json::object(),
+       [](const json& f) { return json{{"despuesNombre", f.at("nombre")}, {"despuesId", f.at("id")}}; }, "productos",
+       valuacion["totales"]["items"].get<int64_t>()},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.comando + " " + c.args.dump());
+    const auto leer_todo = [&](int64_t por_pagina) {
+      std::vector<json> filas;
+      json args = c.args;
+      args["limite"] = por_pagina;
+      for (int vuelta = 0; vuelta < 1000; ++vuelta) {
+        auto leida = invocar(c.comando, args);
+        if (!leida) {
+          ADD_FAILURE() << leida.error().texto();
+          break;
+        }
+        const json r = *leida;
+        const json& pagina = c.lista.empty() ? r : r.at(c.lista);
+        EXPECT_LE(pagina.size(), static_cast<size_t>(por_pagina));
+        for (const auto& f : pagina) filas.push_back(f);
+        const bool hay_mas = c.lista.empty() ? pagina.size() == static_cast<size_t>(por_pagina) : r.at("hay_mas").get<bool>();
+        if (!hay_mas || pagina.empty()) break;
+        const json cursor = c.despues(pagina.back());
+        for (const auto& [k, v] : cursor.items()) args[k] = v;
+      }
+      return filas;
+    };
+    const auto chicas = leer_todo(37);
+    const auto grandes = leer_todo(500);
+    EXPECT_GT(c.filas, 500);
+    EXPECT_EQ(static_cast<int64_t>(chicas.size()), c.filas);
+    ASSERT_EQ(chicas.size(), grandes.size());
+    std::set<std::string> vistas;
+    for (size_t i = 0; i < chicas.size(); ++i) {
+      EXPECT_EQ(chicas[i], grandes[i]) << i;
+      EXPECT_TRUE(vistas.insert(chicas[i].dump()).second) << "repetida: " << chicas[i].dump();
+    }
+    // The bank's figures add up every movement of the period, whatever page is on view.
+    if (c.comando == "listar_movimientos_bancarios") {
+      int64_t ingresos = 0, egresos = 0, pendientes = 0;
+      for (const auto& m : chicas) {
+        const std::string estado = m["pago_estado"];
+        if (estado == "RECHAZADO") continue;
+        const int64_t v = a_centavos(m["monto"].get<double>());
+        if (estado == "REGISTRADO" || estado == "EN_TRANSITO") pendientes += v;
+        else if (v >= 0) ingresos += v;
+        else egresos -= v;
+      }
+      EXPECT_GT(pendientes, 0);
+      EXPECT_EQ(a_centavos(totales_banco["ingresos"].get<double>()), ingresos);
+      EXPECT_EQ(a_centavos(totales_banco["egresos"].get<double>()), egresos);
+      EXPECT_EQ(a_centavos(totales_banco["pendientes"].get<double>()), pendientes);
+      EXPECT_EQ(a_centavos(totales_banco["neto"].get<double>()), ingresos - egresos);
+    }
   }
 }
 

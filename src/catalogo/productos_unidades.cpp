@@ -317,7 +317,7 @@ void register_unidades(CommandRegistry& reg) {
   reg.add(Declaracion{"actualizar_tipo_unidad", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), actualizar_tipo_unidad);
   reg.add(Declaracion{"eliminar_tipo_unidad", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), eliminar_tipo_unidad);
   reg.add(Declaracion{"listar_presentaciones_producto", Modo::Sync, Area::Catalogo}.con_sesion(), listar_presentaciones_producto);
-  reg.add(Declaracion{"guardar_presentaciones_producto", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), guardar_presentaciones_producto);
+  reg.add(Declaracion{"guardar_presentaciones_producto", Modo::Sync, Area::Catalogo}.lista_acotada("the presentations the caller sent").con_permiso("gestionar_productos"), guardar_presentaciones_producto);
   reg.add(Declaracion{"listar_presentaciones_unicas", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), listar_presentaciones_unicas);
   reg.add(Declaracion{"listar_unidades_producto", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), listar_unidades_producto);
   reg.add(Declaracion{"guardar_unidades_producto", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), guardar_unidades_producto);

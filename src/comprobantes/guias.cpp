@@ -484,7 +484,7 @@ Result<std::nullptr_t> guia_cambiar_despacho(Context& ctx, GuiaCambiarDespachoAr
 }  // namespace guias
 
 void register_guias(CommandRegistry& reg) {
-  reg.add(Declaracion{"guardar_guia_remision", Modo::Sync, Area::NotasYGuias}.con_sesion("Debe iniciar sesión"),
+  reg.add(Declaracion{"guardar_guia_remision", Modo::Sync, Area::NotasYGuias}.lista_acotada("the guide the caller sent").con_sesion("Debe iniciar sesión"),
           guias::guardar_guia_remision);
   reg.add(Declaracion{"cambiar_estado_guia", Modo::Sync, Area::NotasYGuias}.con_permiso("ver_guias"),
           guias::cambiar_estado_guia);

@@ -260,7 +260,7 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
 }  // namespace
 
 void agregar_conversion(CommandRegistry& reg) {
-  reg.add(Declaracion{"convertir_guia_a_venta", Modo::Sync, Area::NotasYGuias}.con_sesion("Debe iniciar sesión").verifica_pin(),
+  reg.add(Declaracion{"convertir_guia_a_venta", Modo::Sync, Area::NotasYGuias}.lista_acotada("one delivery guide made a sale").con_sesion("Debe iniciar sesión").verifica_pin(),
           convertir_guia_a_venta);
 }
 

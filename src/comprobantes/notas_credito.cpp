@@ -962,7 +962,7 @@ void register_notas_credito(CommandRegistry& reg) {
           registrar_nota_credito);
   reg.add(Declaracion{"crear_devolucion_interna", Modo::Sync, Area::NotasYGuias}.evento_de(reglas::TipoDocumento::Factura, reglas::Evento::Devolver).con_permiso("crear_nota_credito", "No tiene permisos para crear notas de crédito").desde_red(),
           crear_devolucion_interna);
-  reg.add(Declaracion{"calcular_devolucion", Modo::Sync, Area::NotasYGuias}.con_permiso("crear_nota_credito").desde_red(),
+  reg.add(Declaracion{"calcular_devolucion", Modo::Sync, Area::NotasYGuias}.lista_acotada("the lines of one sale the caller returns").con_permiso("crear_nota_credito").desde_red(),
           calcular_devolucion);
   agregar_listados_notas_credito(reg);
   agregar_emision_notas_credito(reg);

@@ -95,7 +95,7 @@ Result<std::vector<NotaCredito>> listar_notas_credito_sesion_caja(Context& ctx, 
 
 void agregar_listados_notas_credito(CommandRegistry& reg) {
   reg.add(Declaracion{"listar_notas_credito", Modo::Sync, Area::NotasYGuias}.con_sesion().desde_red(), listar_notas_credito);
-  reg.add(Declaracion{"obtener_nota_credito", Modo::Sync, Area::NotasYGuias}.con_sesion().desde_red(), obtener_nota_credito);
+  reg.add(Declaracion{"obtener_nota_credito", Modo::Sync, Area::NotasYGuias}.lista_acotada("one credit note and its lines").con_sesion().desde_red(), obtener_nota_credito);
   // Every user's credit notes of a day, as the day's sales.
   reg.add(Declaracion{"listar_notas_credito_dia", Modo::Sync, Area::NotasYGuias}.con_permiso("ver_reportes", "No tiene permiso para ver reportes").desde_red(),
           listar_notas_credito_dia);

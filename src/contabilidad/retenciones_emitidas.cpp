@@ -364,7 +364,7 @@ void register_retenciones_emitidas(CommandRegistry& reg) {
               .con_sesion("Debe iniciar sesión para anular retenciones")
               .con_permiso(kPermisoRetenciones, "No tiene permiso para anular retenciones"),
           contabilidad_anular_retencion);
-  reg.add(Declaracion{"contabilidad_obtener_retencion", Modo::Sync, Area::Contabilidad}.con_permiso("gestionar_compras"), contabilidad_obtener_retencion);
+  reg.add(Declaracion{"contabilidad_obtener_retencion", Modo::Sync, Area::Contabilidad}.lista_acotada("one withholding and its lines").con_permiso("gestionar_compras"), contabilidad_obtener_retencion);
   reg.add(Declaracion{"contabilidad_listar_retenciones", Modo::Sync, Area::Contabilidad}.con_permiso("gestionar_compras"), contabilidad_listar_retenciones);
   agregar_emision_retenciones(reg);
   agregar_ride_retenciones(reg);

@@ -138,7 +138,7 @@ Result<std::vector<uint8_t>> contabilidad_generar_ride_pdf(Context& ctx, RideRet
 }  // namespace
 
 void agregar_ride_retenciones(CommandRegistry& reg) {
-  reg.add(Declaracion{"contabilidad_generar_ride_pdf", Modo::Sync, Area::Contabilidad}.evento_de(reglas::TipoDocumento::ComprobanteRetencion, reglas::Evento::ImprimirRide).con_permiso("gestionar_compras"), contabilidad_generar_ride_pdf);
+  reg.add(Declaracion{"contabilidad_generar_ride_pdf", Modo::Sync, Area::Contabilidad}.lista_acotada("one document").evento_de(reglas::TipoDocumento::ComprobanteRetencion, reglas::Evento::ImprimirRide).con_permiso("gestionar_compras"), contabilidad_generar_ride_pdf);
 }
 
 }  // namespace pos

@@ -398,7 +398,7 @@ void register_restaurante(CommandRegistry& reg) {
 
   // The floor: what waiters' terminals and phones call.
   reg.add(d("rest_listar_mesas_con_estado").con_sesion().desde_red(), rest_listar_mesas_con_estado);
-  reg.add(d("rest_obtener_pedido").con_sesion().desde_red(), rest_obtener_pedido);
+  reg.add(d("rest_obtener_pedido").lista_acotada("one order").con_sesion().desde_red(), rest_obtener_pedido);
   reg.add(d("rest_obtener_pedido_mesa").con_sesion().desde_red(), rest_obtener_pedido_mesa);
   reg.add(d("rest_listar_pedidos_abiertos").con_sesion().desde_red(), rest_listar_pedidos_abiertos);
   reg.add(d("rest_abrir_pedido").con_permiso("atiende_mesas", kSinPermisoMesas).desde_red(), rest_abrir_pedido);
@@ -409,23 +409,23 @@ void register_restaurante(CommandRegistry& reg) {
   reg.add(d("rest_actualizar_item_cantidad").con_permiso("atiende_mesas", kSinPermisoMesas).desde_red(),
           rest_actualizar_item_cantidad);
   reg.add(d("rest_eliminar_item").con_permiso("atiende_mesas", kSinPermisoMesas).desde_red(), rest_eliminar_item);
-  reg.add(d("rest_enviar_cocina").con_permiso("atiende_mesas", kSinPermisoMesas).desde_red(), rest_enviar_cocina);
+  reg.add(d("rest_enviar_cocina").lista_acotada("one order").con_permiso("atiende_mesas", kSinPermisoMesas).desde_red(), rest_enviar_cocina);
   reg.add(d("rest_listar_items_cocina_pendientes").con_sesion().desde_red(), rest_listar_items_cocina_pendientes);
   reg.add(d("rest_marcar_item_cocina").con_permiso("ve_cocina", "No tiene permiso para la pantalla de cocina").desde_red(),
           rest_marcar_item_cocina);
   reg.add(d("rest_unir_mesas").con_permiso("une_mesas", "No tiene permiso para unir mesas").desde_red(), rest_unir_mesas);
   reg.add(d("rest_desunir_mesa").con_permiso("une_mesas", "No tiene permiso para unir mesas").desde_red(),
           rest_desunir_mesa);
-  reg.add(d("rest_listar_mesas_libres_para_unir").con_sesion().desde_red(), rest_listar_mesas_libres_para_unir);
+  reg.add(d("rest_listar_mesas_libres_para_unir").lista_acotada("the restaurant's tables").con_sesion().desde_red(), rest_listar_mesas_libres_para_unir);
 
   // Money.
-  reg.add(d("rest_registrar_abono").con_sesion("Debe iniciar sesión para recibir abonos").desde_red(),
+  reg.add(d("rest_registrar_abono").lista_acotada("one order").con_sesion("Debe iniciar sesión para recibir abonos").desde_red(),
           rest_registrar_abono);
   reg.add(d("rest_listar_abonos_holding_caja").con_sesion().desde_red(), rest_listar_abonos_holding_caja);
   reg.add(d("rest_cerrar_pedido").con_sesion("Debe iniciar sesión para cobrar").desde_red(), rest_cerrar_pedido);
-  reg.add(d("rest_dividir_cuenta").con_permiso("divide_cuenta", "No tiene permiso para dividir cuentas").desde_red(),
+  reg.add(d("rest_dividir_cuenta").lista_acotada("one order").con_permiso("divide_cuenta", "No tiene permiso para dividir cuentas").desde_red(),
           rest_dividir_cuenta);
-  reg.add(d("rest_vista_division").con_permiso("divide_cuenta", "No tiene permiso para dividir cuentas").desde_red(),
+  reg.add(d("rest_vista_division").lista_acotada("one order").con_permiso("divide_cuenta", "No tiene permiso para dividir cuentas").desde_red(),
           rest_vista_division);
   reg.add(d("rest_listar_subcuentas").con_sesion().desde_red(), rest_listar_subcuentas);
   reg.add(d("rest_cancelar_division").con_permiso("divide_cuenta", "No tiene permiso para dividir cuentas").desde_red(),

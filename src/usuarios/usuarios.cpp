@@ -556,7 +556,7 @@ std::optional<SesionActiva> leer_sesion_activa(std::string_view texto) {
 }
 
 void register_usuarios(CommandRegistry& reg) {
-  reg.add(Declaracion{"iniciar_sesion", Modo::Sync, Area::UsuariosYAjustes}.libre("the sign-in itself").desde_red().verifica_pin(), iniciar_sesion);
+  reg.add(Declaracion{"iniciar_sesion", Modo::Sync, Area::UsuariosYAjustes}.lista_acotada("the user's own permissions").libre("the sign-in itself").desde_red().verifica_pin(), iniciar_sesion);
   reg.add(Declaracion{"listar_usuarios_login", Modo::Sync, Area::UsuariosYAjustes}.libre("the sign-in screen lists who may sign in").desde_red(), listar_usuarios_login);
   reg.add(Declaracion{"obtener_sesion_actual", Modo::Sync, Area::UsuariosYAjustes}.libre("tells the window whether anyone is signed in").desde_red(), obtener_sesion_actual);
   reg.add(Declaracion{"cerrar_sesion", Modo::Sync, Area::UsuariosYAjustes}.libre("signing out asks nothing of the caller").desde_red(), cerrar_sesion);

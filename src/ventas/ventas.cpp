@@ -820,7 +820,7 @@ Result<VentaCompleta> registrar_venta_en(const Context& ctx, Conn& c, const Sesi
 }
 
 void register_ventas(CommandRegistry& reg) {
-  reg.add(Declaracion{"registrar_venta", Modo::Sync, Area::Ventas}.con_sesion("Debe iniciar sesión para registrar ventas").desde_red().verifica_pin().encolable(),
+  reg.add(Declaracion{"registrar_venta", Modo::Sync, Area::Ventas}.lista_acotada("the sale the caller sent").con_sesion("Debe iniciar sesión para registrar ventas").desde_red().verifica_pin().encolable(),
           cmd_registrar_venta);
   impedir_espera_en_cola("registrar_venta", venta_que_no_espera);
   agregar_anulacion(reg);

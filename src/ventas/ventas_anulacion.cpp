@@ -534,8 +534,8 @@ void agregar_anulacion(CommandRegistry& reg) {
               .con_algun_permiso({"crear_nota_credito", "anular_ventas"}, "No tiene permisos para anular ventas")
               .desde_red(),
           anular_venta);
-  reg.add(Declaracion{"verificar_anulacion", Modo::Sync, Area::Ventas}.con_sesion(), verificar_anulacion);
-  reg.add(Declaracion{"reparar_anulacion_venta", Modo::Sync, Area::Ventas}.con_sesion("Debe iniciar sesión").solo_admin("Solo el administrador puede reparar anulaciones"),
+  reg.add(Declaracion{"verificar_anulacion", Modo::Sync, Area::Ventas}.lista_acotada("one voided sale").con_sesion(), verificar_anulacion);
+  reg.add(Declaracion{"reparar_anulacion_venta", Modo::Sync, Area::Ventas}.lista_acotada("one voided sale").con_sesion("Debe iniciar sesión").solo_admin("Solo el administrador puede reparar anulaciones"),
           reparar_anulacion_venta);
 }
 

@@ -132,9 +132,9 @@ Result<std::nullptr_t> eliminar_borrador(Context& ctx, EliminarBorradorArgs a) {
 }  // namespace
 
 void agregar_borradores(CommandRegistry& reg) {
-  reg.add(Declaracion{"guardar_borrador", Modo::Sync, Area::Ventas}.con_sesion("Debe iniciar sesión"),
+  reg.add(Declaracion{"guardar_borrador", Modo::Sync, Area::Ventas}.lista_acotada("the sale the caller sent").con_sesion("Debe iniciar sesión"),
           guardar_borrador);
-  reg.add(Declaracion{"guardar_cotizacion", Modo::Sync, Area::Ventas}.con_sesion("Debe iniciar sesión"),
+  reg.add(Declaracion{"guardar_cotizacion", Modo::Sync, Area::Ventas}.lista_acotada("the sale the caller sent").con_sesion("Debe iniciar sesión"),
           guardar_cotizacion);
   reg.add(Declaracion{"eliminar_borrador", Modo::Sync, Area::Ventas}.con_sesion(), eliminar_borrador);
 }
