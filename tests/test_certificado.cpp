@@ -119,16 +119,16 @@ TEST_F(Certificado, ArchivosQueNoSirvenDejanElAnterior) {
   };
   const Caso casos[] = {
       {"contraseña equivocada", valido_.p12, "otra",
-       "Password incorrecta o P12 inválido: la contraseña no corresponde a este certificado. Escriba la contraseña "
+       "Contraseña incorrecta o P12 inválido: la contraseña no corresponde a este certificado. Escriba la contraseña "
        "que recibió con su firma electrónica (distingue mayúsculas y minúsculas) e intente de nuevo."},
       {"sin llave privada", sin_llave_.p12, kPassword,
        "El P12 no contiene llave privada y certificado. Seleccione el archivo .p12 de su firma electrónica (el que "
        "incluye la llave privada) que le entregó su entidad certificadora."},
       {"un PEM en lugar del P12", valido_.cert_pem, kPassword,
-       "Password incorrecta o P12 inválido: el archivo no es un certificado de firma electrónica (.p12 o .pfx) o "
+       "Contraseña incorrecta o P12 inválido: el archivo no es un certificado de firma electrónica (.p12 o .pfx) o "
        "está dañado. Seleccione el archivo .p12 que le entregó su entidad certificadora."},
       {"bytes dañados", basura, kPassword,
-       "Password incorrecta o P12 inválido: el archivo no es un certificado de firma electrónica (.p12 o .pfx) o "
+       "Contraseña incorrecta o P12 inválido: el archivo no es un certificado de firma electrónica (.p12 o .pfx) o "
        "está dañado. Seleccione el archivo .p12 que le entregó su entidad certificadora."},
       {"vencido", expirado_.p12, kPassword, "El certificado venció el "},
       {"un nombre que no se envió", "no_existe.p12", kPassword,

@@ -260,7 +260,7 @@ TEST_F(CorreoFacturas, ModoDemoNoEnviaNiEncola) {
   en_cola(id, "pedro@correo.ec", 1, "2026-12-16 10:00:00");
   sql("INSERT OR REPLACE INTO config (key, value) VALUES ('demo_activo', '1')");
   EXPECT_EQ(err("enviar_notificacion_sri", {{"ventaId", id}, {"email", "pedro@correo.ec"}}),
-            "Envio de email no disponible en modo demo");
+            "Envío de correo no disponible en modo demo");
   EXPECT_EQ(ok("procesar_emails_pendientes").dump(), R"({"total":0,"enviados":0,"fallidos":0,"procesados":0,"exitosos":0})");
   EXPECT_EQ(ok("obtener_emails_pendientes"), 1);
   EXPECT_TRUE(relay_.peticiones().empty());

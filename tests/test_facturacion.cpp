@@ -1097,13 +1097,13 @@ TEST_F(Facturacion, RechazosAntesDeEnviarNoTomanNumero) {
          ruc_de_antes("179001234500");
          return venta();
        },
-       "Configure el RUC del negocio (13 digitos) antes de emitir facturas"},
+       "Configure el RUC del negocio (13 dígitos) antes de emitir facturas"},
       {"ruc con letras",
        [&] {
          ruc_de_antes("17900123450A1");
          return venta();
        },
-       "Configure el RUC del negocio (13 digitos) antes de emitir facturas"},
+       "Configure el RUC del negocio (13 dígitos) antes de emitir facturas"},
       {"fecha con barras",
        [&] {
          int64_t id = venta();
@@ -1330,7 +1330,7 @@ TEST_F(Facturacion, ModoDemoSinRucValidoNoEmite) {
     int64_t id = venta();
     const std::string estado = col(id, "estado_sri");
     EXPECT_EQ(err("emitir_factura_sri", {{"ventaId", id}}),
-              "Configure el RUC del negocio (13 digitos) antes de emitir facturas");
+              "Configure el RUC del negocio (13 dígitos) antes de emitir facturas");
     EXPECT_EQ(col(id, "estado_sri"), estado);
     EXPECT_EQ(col(id, "numero_factura"), "<null>");
     EXPECT_EQ(col(id, "clave_acceso"), "<null>");

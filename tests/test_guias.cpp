@@ -534,7 +534,7 @@ TEST_F(Guias, ListadoYResumen) {
 }
 
 TEST_F(Guias, VehiculosChoferesYSugerencias) {
-  EXPECT_EQ(err("guardar_vehiculo", json{{"placa", "  "}}), "Placa vacia");
+  EXPECT_EQ(err("guardar_vehiculo", json{{"placa", "  "}}), "Placa vacía");
   ok("guardar_vehiculo", json{{"placa", " abc-123 "}, {"descripcion", "Camion"}});
   ok("guardar_vehiculo", json{{"placa", "ABC-123"}});
   EXPECT_EQ(ok("listar_vehiculos"), json::parse(R"([[1, "ABC-123", "Camion"]])"));

@@ -129,7 +129,7 @@ describe('actualización desde el aviso del marco', () => {
     // A check the user asks for with nothing newer says so.
     servicio.estado.manifiesto = manifiesto(servicio.url, '2.6.33', propia.firmar(archivo));
     await page.evaluate(() => window.dispatchEvent(new CustomEvent('zarquentovila:verificar-update')));
-    await page.getByText('✓ Estás en la última versión.').waitFor();
+    await page.getByText('✓ Tiene la última versión.').waitFor();
   });
 
   it('instala una entrega bien firmada y reinicia la aplicación', async () => {

@@ -29,7 +29,7 @@ describe('configuración: contraseña del certificado', () => {
     await mostrarTarjeta(page, 'cfg-sri');
     const boton = page.getByRole('button', { name: 'Seleccionar archivo .p12' });
     assert.equal(await boton.isDisabled(), true, 'sin contraseña no se puede elegir el archivo');
-    await page.getByText('Ingrese la password del certificado para habilitar').waitFor();
+    await page.getByText('Ingrese la contraseña del certificado para habilitar').waitFor();
 
     const campo = page.getByLabel('Contraseña del certificado');
     await campo.fill(CLAVE);

@@ -31,7 +31,7 @@ describe('configuración: cajeros, permisos y modo de inicio de sesión', () => 
     await mostrarTarjeta(page, 'cfg-usuarios');
     await page.getByRole('button', { name: '+ Nuevo' }).click();
     await page.getByLabel('Nombre del cajero').fill(NOMBRE);
-    const pin = page.getByLabel('PIN (4-6 digitos)');
+    const pin = page.getByLabel('PIN (4-6 dígitos)');
     await pin.pressSequentially('12a3x4');
     assert.equal(await pin.inputValue(), '1234');
     await page.getByRole('button', { name: 'Crear', exact: true }).click();
@@ -86,7 +86,7 @@ describe('configuración: cajeros, permisos y modo de inicio de sesión', () => 
     await aviso(page, 'Contraseña actualizada');
 
     await page.getByLabel('Modo de inicio de sesión').selectOption('password');
-    await aviso(page, 'Modo de login actualizado');
+    await aviso(page, 'Modo de inicio de sesión actualizado');
     assert.equal((await ipc(app, 'obtener_config')).modo_login, 'password');
     await mostrarTarjeta(page, 'cfg-usuarios');
     await capturaLimpia(page, 'ajustes-cajeros');

@@ -127,7 +127,7 @@ describe('caja abierta en otra pestaña mientras se vende', () => {
     const { page } = nav;
     await page.keyboard.press('F4');
     await page.locator('.tab.activa[data-path="/ventas"]').waitFor();
-    await page.getByTitle('Click para ver detalle completo').first().click();
+    await page.getByTitle('Haga clic para ver el detalle completo').first().click();
     await page.getByTestId('detalle-venta').waitFor();
     await page.keyboard.press('Escape');
     for (const c of DEL_SERVICIO) assert.ok(pedidos.some((p) => p.endsWith(`/${c}`)), c);

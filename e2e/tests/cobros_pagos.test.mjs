@@ -137,7 +137,7 @@ describe('cobros: pago en efectivo y por transferencia, confirmación y saldo', 
     await form.getByRole('button', { name: 'Cambiar' }).waitFor();
     await captura(page, 'cobros-pago-transferencia');
     await form.getByRole('button', { name: 'Registrar Pago' }).click();
-    await aviso(page, 'Transferencia registrada - pendiente de confirmacion del administrador');
+    await aviso(page, 'Transferencia registrada - pendiente de confirmación del administrador');
     // Waiting for the administrator: the balance stays.
     await cuenta.getByTestId('saldo').getByText('Saldo: $70.00').waitFor();
     // What is still owed, minus the waiting transfer, is all a further transfer may take.

@@ -156,7 +156,7 @@ describe('compras: a mano, XML del proveedor, devolución y pago', () => {
     await dialogo.getByText('Total XML:').waitFor();
     await capturaLimpia(page, 'compras-importar-xml');
 
-    await dialogo.getByRole('button', { name: 'Procesar Importacion' }).click();
+    await dialogo.getByRole('button', { name: 'Procesar Importación' }).click();
     await aviso(page, '1 producto(s) creado(s) · Compra registrada');
     await dialogo.waitFor({ state: 'detached' });
     const importada = (await compras()).find((x) => x.tipo_documento === 'FACTURA');

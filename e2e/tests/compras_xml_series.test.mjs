@@ -63,11 +63,11 @@ describe('compras: una factura XML de un producto que se vende por número de se
     await l0.locator('.gs-insignia', { hasText: 'Celular A1' }).waitFor();
     const campo = l0.getByLabel(/Números de serie/);
     await l0.getByText('🔢 Números de serie: uno por fila, uno por unidad (0 de 2)').waitFor();
-    await dialogo.getByRole('button', { name: 'Procesar Importacion' }).click();
+    await dialogo.getByRole('button', { name: 'Procesar Importación' }).click();
     await aviso(page, "'Celular A1' se registra por número de serie: indique 2 series (una por unidad comprada); indicó 0.");
     await campo.fill('IMEI-901\nimei-902\n');
     await l0.getByText('🔢 Números de serie: uno por fila, uno por unidad (2 de 2)').waitFor();
-    await dialogo.getByRole('button', { name: 'Procesar Importacion' }).click();
+    await dialogo.getByRole('button', { name: 'Procesar Importación' }).click();
     await dialogo.waitFor({ state: 'detached' });
 
     const series = await ipc(app, 'listar_series_producto', { productoId: celular, estado: null });

@@ -48,7 +48,7 @@ describe('inventario y kardex', () => {
     const { page } = nav;
     await I().getByRole('heading', { name: 'Inventario / Kardex' }).waitFor();
     await I().getByRole('button', { name: '+ Entrada' }).click();
-    const d = page.getByRole('dialog', { name: 'Entrada de Mercaderia' });
+    const d = page.getByRole('dialog', { name: 'Entrada de Mercadería' });
     await d.getByPlaceholder('Buscar por nombre o código...').fill('gaseosa');
     await d.getByRole('button', { name: /Gaseosa 500ml/ }).click();
     await d.getByText('(Stock: 40)').waitFor();
@@ -85,7 +85,7 @@ describe('inventario y kardex', () => {
   it('rechaza una cantidad inválida sin cerrar el diálogo', async () => {
     const { page } = nav;
     await I().getByRole('button', { name: '+ Entrada' }).click();
-    const d = page.getByRole('dialog', { name: 'Entrada de Mercaderia' });
+    const d = page.getByRole('dialog', { name: 'Entrada de Mercadería' });
     await d.getByRole('button', { name: 'Registrar Entrada' }).click();
     await aviso(page, 'Seleccione un producto');
     await d.getByPlaceholder('Buscar por nombre o código...').fill('arroz');

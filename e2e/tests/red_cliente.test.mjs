@@ -126,7 +126,7 @@ describe('dos cajas en red: servidor y cliente', () => {
     await escanear(page, '7861111100001');
     const linea = lineaDe(page, 'CAFE MOLIDO');
     await linea.waitFor();
-    const precioLinea = linea.getByTitle('Click para cambiar precio o lista de precios');
+    const precioLinea = linea.getByTitle('Haga clic para cambiar precio o lista de precios');
     await precioLinea.click();
     const pin = page.getByRole('dialog', { name: 'PIN de Administrador' });
     // The cashier's own PIN is not an administrator's on the server.
@@ -174,7 +174,7 @@ describe('dos cajas en red: servidor y cliente', () => {
     await escanear(page, '7861111100001');
     const linea = lineaDe(page, 'CAFE MOLIDO');
     await linea.waitFor();
-    const precioLinea = linea.getByTitle('Click para cambiar precio o lista de precios');
+    const precioLinea = linea.getByTitle('Haga clic para cambiar precio o lista de precios');
     await precioLinea.click();
     const pin = page.getByRole('dialog', { name: 'PIN de Administrador' });
     await pin.getByLabel('PIN de administrador').fill(PIN_ADMIN);

@@ -28,8 +28,8 @@ describe('configuración de zonas y mesas', () => {
 
   it('crea zonas con el color siguiente de la paleta y edita una', async () => {
     const { page } = nav;
-    await page.getByText('Sin zonas. Crea una para empezar.').waitFor();
-    assert.equal(await page.getByRole('button', { name: '+ Nueva mesa' }).getAttribute('title'), 'Crea una zona primero');
+    await page.getByText('Sin zonas. Cree una para empezar.').waitFor();
+    assert.equal(await page.getByRole('button', { name: '+ Nueva mesa' }).getAttribute('title'), 'Cree una zona primero');
     assert.equal(await page.getByRole('button', { name: '+ Nueva mesa' }).isDisabled(), true);
 
     await page.getByRole('button', { name: '+ Nueva', exact: true }).click();

@@ -74,7 +74,7 @@ describe('mapa de mesas', () => {
     const m4 = tarjetaMesa(page, 'Mesa 4');
     await esperarIgual(() => m4.locator('.rs-insignia').textContent(), 'UNIDA');
     assert.match(await m4.textContent(), /🔗 Unida a Mesa 1/);
-    assert.equal(await m4.getAttribute('title'), 'Unida a Mesa 1 — click para ver pedido');
+    assert.equal(await m4.getAttribute('title'), 'Unida a Mesa 1 — haga clic para ver el pedido');
     await tarjetaMesa(page, 'Mesa 1').getByTitle('Unida con 1 mesa(s) más').waitFor();
     await m4.click();
     const panel = panelPedido(page);

@@ -53,7 +53,7 @@ describe('servicio técnico: catálogo de equipos e historial', () => {
     await aviso(nav.page, 'Tipo creado');
 
     const tipo = config().getByTestId('nodo-tipo').filter({ hasText: 'Montacargas' });
-    await tipo.getByText('0 marca(s) · 0 órden(es)').waitFor();
+    await tipo.getByText('0 marca(s) · 0 orden(es)').waitFor();
     await tipo.getByText('Montacargas').click();
     await tipo.getByRole('button', { name: '+ Marca' }).click();
     await responder('Toyota');
@@ -168,10 +168,10 @@ describe('servicio técnico: catálogo de equipos e historial', () => {
   it('un tipo con órdenes pide la confirmación larga y solo se desactiva', async () => {
     await P().getByRole('button', { name: '⚙ Configuración' }).click();
     const tipo = config().getByTestId('nodo-tipo').filter({ hasText: 'Montacargas' });
-    await tipo.getByText('2 marca(s) · 1 órden(es)').waitFor();
+    await tipo.getByText('2 marca(s) · 1 orden(es)').waitFor();
     await tipo.getByRole('button', { name: 'Eliminar Montacargas' }).click();
     const pregunta = nav.page.getByRole('dialog', { name: 'Eliminar tipo' });
-    await pregunta.getByText('"Montacargas" tiene 1 órden(es) asociada(s).', { exact: false }).waitFor();
+    await pregunta.getByText('"Montacargas" tiene 1 orden(es) asociada(s).', { exact: false }).waitFor();
     await pregunta.getByRole('button', { name: 'Aceptar' }).click();
     await aviso(nav.page, 'Eliminado');
     await tipo.waitFor({ state: 'detached' });

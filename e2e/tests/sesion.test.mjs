@@ -32,7 +32,7 @@ describe('inicio de sesión con PIN y marco de la aplicación', () => {
     for (const d of '123') await page.keyboard.press(d);
     assert.equal(await page.locator('.pin-punto.lleno').count(), 3);
     await page.keyboard.press('Enter');
-    await page.getByText('Ingrese al menos 4 digitos').waitFor();
+    await page.getByText('Ingrese al menos 4 dígitos').waitFor();
 
     await page.keyboard.press('4');
     assert.equal(await page.getByTestId('login-mensaje').textContent(), '');

@@ -167,22 +167,22 @@ describe('rechazos del back end', () => {
     await page.getByRole('button', { name: 'ACEITE', exact: true }).click();
     const linea = lineaDe(page, 'ACEITE');
     await linea.waitFor();
-    await linea.getByTitle('Click para cambiar precio o lista de precios').click();
+    await linea.getByTitle('Haga clic para cambiar precio o lista de precios').click();
     const pin = page.getByRole('dialog', { name: 'PIN de Administrador' });
     await pin.getByLabel('PIN de administrador').fill('9999');
     await pin.getByRole('button', { name: 'Confirmar' }).click();
     await pin.getByText('PIN incorrecto').waitFor();
     await pin.getByRole('button', { name: 'Cancelar' }).click();
     await pin.waitFor({ state: 'detached' });
-    assert.equal(await linea.getByTitle('Click para cambiar precio o lista de precios').textContent(), '$3.00');
+    assert.equal(await linea.getByTitle('Haga clic para cambiar precio o lista de precios').textContent(), '$3.00');
 
-    await linea.getByTitle('Click para cambiar precio o lista de precios').click();
+    await linea.getByTitle('Haga clic para cambiar precio o lista de precios').click();
     await pin.getByLabel('PIN de administrador').fill('8526');
     await pin.getByLabel('PIN de administrador').press('Enter');
     const precio = page.getByRole('dialog', { name: '💰 Cambiar precio · ACEITE' });
     await precio.getByLabel('Precio manual').fill('2');
     await precio.getByRole('button', { name: 'Aplicar' }).click();
-    assert.equal(await linea.getByTitle('Click para cambiar precio o lista de precios').textContent(), '$2.00');
+    assert.equal(await linea.getByTitle('Haga clic para cambiar precio o lista de precios').textContent(), '$2.00');
 
     const antes = (await ventasDelDia(tienda.app)).length;
     await page.keyboard.press('F9');

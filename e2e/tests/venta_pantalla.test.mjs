@@ -254,7 +254,7 @@ describe('pantalla de venta con el teclado y el carrito', () => {
 
     await page.keyboard.press('F4');
     await page.locator('.tab.activa[data-path="/ventas"]').waitFor();
-    await page.getByTitle('Click para ver detalle completo').first().click();
+    await page.getByTitle('Haga clic para ver el detalle completo').first().click();
     await page.getByTestId('detalle-venta').waitFor();
     await page.keyboard.press('Escape');
     await page.getByTestId('detalle-venta').waitFor({ state: 'detached' });

@@ -82,14 +82,14 @@ describe('presentaciones, lotes por caducidad y combos', () => {
     const caja = lineaDe(page, 'GASEOSA (CJ)');
     await caja.waitFor();
     await caja.getByText('×12').waitFor();
-    assert.equal(await caja.getByTitle('Click para cambiar precio o lista de precios').textContent(), '$8.00');
+    assert.equal(await caja.getByTitle('Haga clic para cambiar precio o lista de precios').textContent(), '$8.00');
 
     await page.clock.fastForward(550);
     await page.getByRole('button', { name: 'GASEOSA', exact: true }).click();
     await picker.getByRole('button', { name: /Unidad individual/ }).click();
     const suelta = lineaDe(page, 'GASEOSA (UND)');
     await suelta.waitFor();
-    assert.equal(await suelta.getByTitle('Click para cambiar precio o lista de precios').textContent(), '$0.75');
+    assert.equal(await suelta.getByTitle('Haga clic para cambiar precio o lista de precios').textContent(), '$0.75');
   });
 
   it('el yogurt propone el lote que vence primero', async () => {
@@ -138,7 +138,7 @@ describe('presentaciones, lotes por caducidad y combos', () => {
     const linea = lineaDe(page, 'COMBO ALMUERZO');
     await linea.getByText('🍽 JUGO × 1').waitFor();
     await linea.getByText('🍽 FLAN × 1').waitFor();
-    assert.equal(await linea.getByTitle('Click para cambiar precio o lista de precios').textContent(), '$6.00');
+    assert.equal(await linea.getByTitle('Haga clic para cambiar precio o lista de precios').textContent(), '$6.00');
   });
 
   it('la venta descuenta cajas, el lote elegido y los componentes de los combos', async () => {

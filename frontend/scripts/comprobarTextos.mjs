@@ -44,11 +44,49 @@ export const SIN_TILDE = new Map(
   }),
 );
 
+// Words the project's texts lack in their accented form, though a screen
+// may write them.
+for (const [sin, con] of Object.entries({ deposito: 'depósito', depositos: 'depósitos', almacen: 'almacén', envio: 'envío', envios: 'envíos' }))
+  if (sin !== con) SIN_TILDE.set(sin, con);
+
+// Words right both with and without the accent ("esta"/"está", "solo"/"sólo",
+// "pago"/"pagó"), which a text's own words can't tell apart.
+export const VALIDAS_SIN_TILDE = new Set([
+  'el', 'tu', 'mi', 'si', 'se', 'de', 'te', 'que', 'como', 'donde', 'cuando', 'cual', 'cuales', 'quien', 'quienes',
+  'cuanto', 'cuanta', 'cuantos', 'cuantas', 'esta', 'estas', 'este', 'estos', 'ese', 'esa', 'esos', 'esas', 'aquel', 'solo', 'aun',
+  'periodo', 'icono', 'min', 'max', 'cod', 'valida', 'valido', 'validas', 'validos', 'practica', 'practico', 'publico', 'publica',
+  'limite', 'limites', 'continua', 'critica', 'critico', 'calculo', 'termino', 'ingles', 'transito', 'genero',
+]);
+
+// Removes the acute accents of a word ("sesión" → "sesion"); the "ñ" and the
+// "ü" stay.
+const sinAcento = (w) => w.replace(/[áéíóú]/g, (c) => ({ á: 'a', é: 'e', í: 'i', ó: 'o', ú: 'u' })[c]);
+
+// The accented words of the project's own texts, as written without the
+// accent, beside the hand list above: a word written once with its accent
+// is refused everywhere without it. A verb's "pagó" or "agregué" leaves its
+// "pago" or "agregue", which are words too; and the pairs right both ways.
+export function palabrasConTilde(textos) {
+  const m = new Map(SIN_TILDE);
+  for (const t of textos)
+    for (const [w] of t.matchAll(/[A-Za-zÁÉÍÓÚÜÑáéíóúüñ]+/g)) {
+      const l = w.toLowerCase();
+      if (!/[áéíóú]/.test(l)) continue;
+      const sin = sinAcento(l);
+      if (VALIDAS_SIN_TILDE.has(sin) || m.has(sin)) continue;
+      if (/[óé]$/.test(l) && (l.match(/[áéíóú]/g) ?? []).length === 1) continue;
+      m.set(sin, l);
+    }
+  return m;
+}
+
 // English words a screen shows.
 export const INGLES = new Map(
   Object.entries({
     override: 'reemplazar', overridear: 'reemplazar', overrideable: 'reemplazable', 'cross-store': 'entre locales',
     loading: 'cargando', success: 'éxito', transfer: 'transferencia', warning: 'advertencia', submit: 'enviar', delete: 'eliminar',
+    password: 'contraseña', click: 'clic', clickea: 'haga clic', clickear: 'hacer clic', username: 'usuario', login: 'inicio de sesión',
+    logout: 'cierre de sesión', checkbox: 'casilla', dashboard: 'tablero', settings: 'configuración', upload: 'subir', download: 'descargar',
   }),
 );
 
@@ -62,12 +100,26 @@ export const TUTEO = new Map(
     intentas: 'intenta', reduce: 'reduzca', desmarca: 'desmarque', configura: 'configure', recuerda: 'recuerde',
     espera: 'espere', vuelve: 'vuelva', usa: 'use', abre: 'abra', guarda: 'guarde', contacta: 'contacte',
     indica: 'indique', activa: 'active', cambia: 'cambie', agregas: 'agrega', quieras: 'quiera', puedas: 'pueda', tengas: 'tenga', necesites: 'necesite', podrás: 'podrá', deberás: 'deberá',
+    tú: 'usted', te: 'le', ti: 'usted', contigo: 'con usted', tuyo: 'suyo', tuya: 'suya', tuyos: 'suyos', tuyas: 'suyas', emites: 'emite',
+    describas: 'describa', estás: 'está', eres: 'es', sabes: 'sabe', haces: 'hace', vendes: 'vende', cobras: 'cobra', ingreses: 'ingrese',
+    elijas: 'elija', escribas: 'escriba', revises: 'revise', olvides: 'olvide', ábrela: 'ábrala', ábrelo: 'ábralo', usas: 'usa', ves: 've',
+    úsalo: 'úselo', úsala: 'úsela', confirmas: 'confirma', verificaste: 'verificó', termines: 'termine', ajusta: 'ajuste', pausa: 'pause',
+    crea: 'cree', aplica: 'aplique', pega: 'pegue', copia: 'copie', busca: 'busque',
   }),
 );
 
 // Words that need the context of a sentence ("marca" is a brand too, "espera"
-// a waiting, "guarda" a guard): they count only at a sentence's start.
-const SOLO_AL_INICIO = new Set(['indica', 'activa', 'cambia', 'espera', 'vuelve', 'usa', 'abre', 'guarda', 'reduce', 'configura', 'recuerda', 'cierra', 'agrega', 'revisa', 'intenta', 'elige', 'escribe', 'ingresa', 'selecciona', 'presiona', 'verifica', 'adapta', 'contacta', 'desmarca']);
+// a waiting, "guarda" a guard, "revisa" what a system does): they count at a
+// sentence's start and where a new clause begins inside one (after a comma,
+// a dash, a parenthesis, "y", "o", "luego"…: "…, ingresa los datos",
+// "— revisa los datos", "escribe nueva o elige"), not after the subject
+// they are said of ("El SRI indica…").
+const SOLO_AL_INICIO = new Set(['ajusta', 'pausa', 'crea', 'aplica', 'pega', 'copia', 'busca', 'indica', 'activa', 'cambia', 'espera', 'vuelve', 'usa', 'abre', 'guarda', 'reduce', 'configura', 'recuerda', 'cierra', 'agrega', 'revisa', 'intenta', 'elige', 'escribe', 'ingresa', 'selecciona', 'presiona', 'verifica', 'adapta', 'contacta', 'desmarca']);
+
+// Words after which a new clause begins.
+const NEXOS = new Set(['o', 'u', 'pero']);
+// Adverbs that leave a clause begun before them open ("o luego agrega…").
+const ADVERBIOS_DE_CLAUSULA = new Set(['luego', 'entonces', 'después', 'ahora', 'primero', 'mejor', 'también']);
 
 const LETRA = /[A-Za-zÁÉÍÓÚÜÑáéíóúüñ]/;
 
@@ -94,7 +146,7 @@ export function esTextoLegible(s) {
 }
 
 // The findings of one text: [palabra, en su lugar, motivo].
-export function revisarTexto(texto0) {
+export function revisarTexto(texto0, conTilde = SIN_TILDE) {
   const faltas = [];
   // A list of codes inside a sentence ("use ANTES, DESPUES o GENERAL",
   // "CEDULA | RUC"): values a program reads, not words of the text.
@@ -112,18 +164,26 @@ export function revisarTexto(texto0) {
   // (" verifica un PIN", after a name put in front).
   // "Click en …" or "Click "Guardar"", the English verb where the screens
   // write "Haga clic en …".
-  for (const [frase] of texto.matchAll(/\bclick\s+(?:en\b|["“]|&quot;)/giu)) faltas.push([frase.replace(/\s*(["“]|&quot;)$/u, ''), 'haga clic en', 'en inglés']);
+  let clickEn = 0;
+  for (const [frase] of texto.matchAll(/\bclick\s+(?:en\b|["“]|&quot;)/giu)) {
+    faltas.push([frase.replace(/\s*(["“]|&quot;)$/u, ''), 'haga clic en', 'en inglés']);
+    clickEn++;
+  }
   let inicio = !/^\s/.test(texto);
+  let clausula = inicio;
   for (const [, w0, sep] of texto.matchAll(/([A-Za-zÁÉÍÓÚÜÑáéíóúüñ_.-]*)([^A-Za-zÁÉÍÓÚÜÑáéíóúüñ_.-]*)/g)) {
     if (w0 === '' && sep === '') break;
     const w = w0.replace(/^[.-]+|[.-]+$/g, '');
     const alInicio = inicio;
+    const enClausula = clausula;
     inicio = /[.!?:¡¿•💡]\s*$/u.test(w0.slice(-1) + sep) || (w === '' && inicio);
-    if (w === '' || /[_.]/.test(w)) continue;
     const l = w.toLowerCase();
-    if (SIN_TILDE.has(l)) faltas.push([w, SIN_TILDE.get(l), 'sin tilde']);
+    clausula = inicio || /[,;:—–"“«]\s*$|\s-\s*$/u.test(w0.slice(-1) + sep) || (w === '' && clausula) || NEXOS.has(l) || (ADVERBIOS_DE_CLAUSULA.has(l) && enClausula);
+    if (w === '' || /[_.]/.test(w)) continue;
+    if (l === 'click' && clickEn > 0) clickEn--;
+    else if (conTilde.has(l)) faltas.push([w, conTilde.get(l), 'sin tilde']);
     else if (INGLES.has(l)) faltas.push([w, INGLES.get(l), 'en inglés']);
-    else if (TUTEO.has(l) && (!SOLO_AL_INICIO.has(l) || alInicio)) faltas.push([w, TUTEO.get(l), 'tuteo']);
+    else if (TUTEO.has(l) && (!SOLO_AL_INICIO.has(l) || alInicio || enClausula)) faltas.push([w, TUTEO.get(l), 'tuteo']);
   }
   return faltas;
 }
@@ -143,6 +203,8 @@ function esPosicionDeClave(n) {
   if (!p) return false;
   if (ts.isImportDeclaration(p) || ts.isExportDeclaration(p) || ts.isLiteralTypeNode(p) || ts.isExternalModuleReference(p)) return true;
   if ((ts.isPropertyAssignment(p) || ts.isPropertyDeclaration(p) || ts.isPropertySignature(p)) && p.name === n) return true;
+  // A file's name keeps the form other programs read ({ archivo: 'Liquidacion' }).
+  if (ts.isPropertyAssignment(p) && p.initializer === n && /^(archivo|nombreArchivo)$/.test(p.name.getText())) return true;
   if (ts.isElementAccessExpression(p) && p.argumentExpression === n) return true;
   // The column names of an exported file keep the form other programs read.
   if (ts.isArrayLiteralExpression(p) && p.parent && ts.isPropertyAssignment(p.parent) && /^encabezados$/.test(p.parent.name.getText())) return true;
@@ -187,7 +249,7 @@ export function textosDeLaPagina(nombre, fuente) {
       if (t && LETRA.test(t)) out.push([linea(n), t]);
     } else if ((ts.isStringLiteral(n) || ts.isNoSubstitutionTemplateLiteral(n)) && !esPosicionDeClave(n) && (esTextoLegible(n.text) || (esHijoDeJsx(n) && LETRA.test(n.text)))) {
       out.push([linea(n), n.text]);
-    } else if (ts.isTemplateExpression(n) && !esPosicionDeClave(n)) {
+    } else if (ts.isTemplateExpression(n) && !esPosicionDeClave(n) && !/^[A-Za-z]+-$/.test(n.head.text)) {
       const partes = [n.head.text, ...n.templateSpans.map((s) => s.literal.text)].join(' … ');
       if (esTextoLegible(partes)) out.push([linea(n), partes]);
     }
@@ -257,8 +319,14 @@ function archivos(dir, sirve, out = []) {
 // `comoDatos`, as records { archivo, linea, palabra, en, motivo, texto }.
 export function revisarFuentes(raiz, comoDatos = false) {
   const faltas = [];
+  const pagina = (n) => /\.(ts|tsx)$/.test(n) && !/\.(test|gen)\.ts$/.test(n) && !n.endsWith('.d.ts');
+  const fuentes = [
+    ...archivos(join(raiz, 'frontend/src'), pagina).map((f) => { const fuente = readFileSync(f, 'utf8'); return [f, fuente, textosDeLaPagina(f, fuente)]; }),
+    ...archivos(join(raiz, 'src'), (n) => /\.(cpp|hpp|inc)$/.test(n)).map((f) => { const fuente = readFileSync(f, 'utf8'); return [f, fuente, textosDelServidor(fuente)]; }),
+  ];
+  const conTilde = palabrasConTilde(fuentes.flatMap(([, , ts]) => ts.map(([, t]) => t)));
   const anotar = (archivo, [n, texto]) => {
-    for (const [w, en, motivo] of revisarTexto(texto))
+    for (const [w, en, motivo] of revisarTexto(texto, conTilde))
       faltas.push(
         comoDatos
           ? { archivo: relative(raiz, archivo), linea: n, palabra: w, en, motivo, texto }
@@ -276,15 +344,8 @@ export function revisarFuentes(raiz, comoDatos = false) {
       );
     }
   };
-  const pagina = (n) => /\.(ts|tsx)$/.test(n) && !/\.(test|gen)\.ts$/.test(n) && !n.endsWith('.d.ts');
-  for (const f of archivos(join(raiz, 'frontend/src'), pagina)) {
-    const fuente = readFileSync(f, 'utf8');
-    for (const t of textosDeLaPagina(f, fuente)) anotar(f, t);
-    aMano(f, fuente);
-  }
-  for (const f of archivos(join(raiz, 'src'), (n) => /\.(cpp|hpp|inc)$/.test(n))) {
-    const fuente = readFileSync(f, 'utf8');
-    for (const t of textosDelServidor(fuente)) anotar(f, t);
+  for (const [f, fuente, textos] of fuentes) {
+    for (const t of textos) anotar(f, t);
     aMano(f, fuente);
   }
   return faltas;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 // @ts-expect-error: a plain Node script without type declarations
-import { clavePendiente, contrastar, dineroAMano, esTextoLegible, revisarTexto, textosDeLaPagina, textosDelServidor } from './comprobarTextos.mjs';
+import { clavePendiente, contrastar, dineroAMano, esTextoLegible, palabrasConTilde, revisarTexto, textosDeLaPagina, textosDelServidor } from './comprobarTextos.mjs';
 
 const palabras = (t: string): string[] => revisarTexto(t).map((f: string[]) => `${f[0]}→${f[1]}`);
 
@@ -30,8 +30,35 @@ describe('textos que lee una persona', () => {
     ['Seleccione un método y click &quot;Generar reporte&quot;', ['click→haga clic en']],
     ['Filtrando por 2 categorías. Click "✓ Todas" para ver todo', ['Click→haga clic en']],
     ['Haga clic en "Kardex" para ver sus movimientos', []],
+    // Words the project's texts lack with their accent.
+    ['Depositos del Almacen por Envio', ['Depositos→depósitos', 'Almacen→almacén', 'Envio→envío']],
+    // Familiar forms inside a sentence, where a new clause begins.
+    ['Si el proveedor te entregó la nota, ingresa los datos', ['te→le', 'ingresa→ingrese']],
+    ['SRI rechazó la emisión — revisa los datos del cliente', ['revisa→revise']],
+    ['(3 guardadas, escribe nueva o elige existente)', ['escribe→escriba', 'elige→elija']],
+    ['La Liquidación la emites tú cuando compras', ['emites→emite', 'tú→usted']],
+    ['Ajuste el monto con el motivo que describas arriba', ['describas→describa']],
+    ['Sin grupos. Cree uno o luego agrega componentes', ['agrega→agregue']],
+    // The same verbs said of someone, in the "usted" form or as a question.
+    ['Si agrega más productos, deberá pedir otra', []],
+    ['¿Confirma que desea cerrar la caja?', []],
+    ['El sistema revisa los datos y escribe el archivo', []],
+    // English words.
+    ['Password del P12', ['Password→contraseña']],
+    ['Click para ampliar', ['Click→clic']],
+    ['Unida a Mesa 1 — click para ver pedido', ['click→clic']],
+    ['Cuando un usuario haga login con PIN', ['login→inicio de sesión']],
   ])('«%s»', (texto, espera) => {
     expect(palabras(texto)).toEqual(espera);
+  });
+
+  it('las palabras con tilde salen de los textos del propio proyecto', () => {
+    const conTilde = palabrasConTilde(['La anulación se guardó', 'Se pagó la cuota', 'El cliente está aquí', 'Período cerrado', 'Sólo hoy']);
+    const con = (t: string): string[] => revisarTexto(t, conTilde).map((f: string[]) => `${f[0]}→${f[1]}`);
+    expect(con('Anulacion del deposito')).toEqual(['Anulacion→anulación', 'deposito→depósito']);
+    // A word right both ways is left as it is written.
+    expect(con('El pago esta listo solo para el periodo')).toEqual([]);
+    expect(con('Se guardo la anulacion')).toEqual(['anulacion→anulación']);
   });
 
   it('solo lo que se lee como texto, no claves ni códigos', () => {

@@ -315,13 +315,13 @@ Result<CertificadoAbierto> abrir_p12(std::string_view p12, std::string_view pass
   ERR_clear_error();
   const auto* p = reinterpret_cast<const unsigned char*>(p12.data());
   P12Ptr archivo(d2i_PKCS12(nullptr, &p, static_cast<long>(p12.size())), &PKCS12_free);
-  if (!archivo) return fail(TipoError::Invalido, "Password incorrecta o P12 inválido: " + explicar_fallo(FalloP12::NoEsP12));
+  if (!archivo) return fail(TipoError::Invalido, "Contraseña incorrecta o P12 inválido: " + explicar_fallo(FalloP12::NoEsP12));
   const std::string clave(password);
   EVP_PKEY* pkey = nullptr;
   X509* x = nullptr;
   STACK_OF(X509)* cadena = nullptr;
   if (PKCS12_parse(archivo.get(), clave.c_str(), &pkey, &x, &cadena) != 1)
-    return fail(TipoError::Invalido, "Password incorrecta o P12 inválido: " + explicar_fallo(FalloP12::NoEsP12));
+    return fail(TipoError::Invalido, "Contraseña incorrecta o P12 inválido: " + explicar_fallo(FalloP12::NoEsP12));
   ClavePtr llave(pkey, &EVP_PKEY_free);
   X509Ptr cert(x, &X509_free);
   sk_X509_pop_free(cadena, X509_free);

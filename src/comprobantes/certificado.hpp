@@ -34,7 +34,7 @@ struct CertificadoAbierto {
 };
 
 // Opens a PKCS#12 file with its password and takes its first private key with
-// the certificate of that key. Fails with "Password incorrecta o P12 invalido:
+// the certificate of that key. Fails with "Contraseña incorrecta o P12 inválido:
 // " and what is wrong (a wrong password, a file that is no certificate, a
 // cipher this machine cannot open), "El P12 no contiene llave privada y
 // certificado...", "El P12 no contiene un certificado X509..." or "Error

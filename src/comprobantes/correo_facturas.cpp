@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* kEnviado = "Email enviado correctamente";
 constexpr const char* kNoConfigurado = "Servicio de email no configurado.";
-constexpr const char* kModoDemo = "Envio de email no disponible en modo demo";
+constexpr const char* kModoDemo = "Envío de correo no disponible en modo demo";
 constexpr const char* kEncolado = "ENCOLADO:";
 constexpr const char* kDireccionInvalida =
     "La dirección de correo no es válida. Corrija el e-mail del cliente (por ejemplo nombre@dominio.com).";

@@ -27,7 +27,7 @@ namespace {
 
 constexpr const char* kSinCertificadoFactura = "No hay certificado digital cargado. Cargue un P12 primero.";
 constexpr const char* kYaAutorizada = "Esta venta ya fue autorizada por el SRI (es Factura)";
-constexpr const char* kSinRucFactura = "Configure el RUC del negocio (13 digitos) antes de emitir facturas";
+constexpr const char* kSinRucFactura = "Configure el RUC del negocio (13 dígitos) antes de emitir facturas";
 
 // What an emission reads in its one lock hold before any exchange.
 struct EntradasFactura {

@@ -188,7 +188,7 @@ struct GuardarVehiculoArgs {
 
 Result<std::nullptr_t> guardar_vehiculo(Context& ctx, GuardarVehiculoArgs a) {
   const std::string placa = a_mayusculas(recortar_blancos(a.placa));
-  if (placa.empty()) return fail(TipoError::Invalido, "Placa vacia");
+  if (placa.empty()) return fail(TipoError::Invalido, "Placa vacía");
   std::optional<std::string> descripcion;
   if (a.descripcion) descripcion = recortar_blancos(*a.descripcion);
   auto db = ctx.db->lock();

@@ -54,7 +54,7 @@ std::expected<void, FalloCorreo> enviar_documento_email(Context& ctx, const std:
   {
     auto db = ctx.db->lock();
     Conn& c = *db;
-    if (demo_activo(c)) return fallo("Envio de email no disponible en modo demo", true);
+    if (demo_activo(c)) return fallo("Envío de correo no disponible en modo demo", true);
     auto leido = leer_relay_correo(c, ctx.data_dir);
     if (!leido) return std::unexpected(leido.error());
     relay = std::move(*leido);

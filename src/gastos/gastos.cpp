@@ -158,7 +158,7 @@ Result<std::nullptr_t> eliminar_gasto(Context& ctx, EliminarGastoArgs a) {
     if (estado != std::optional<std::string>("ABIERTA"))
       return fail(TipoError::Conflicto, "No se puede eliminar este gasto: pertenece a la caja #" + std::to_string(*g.caja_id) +
                   " que ya fue cerrada. Para corregir un gasto incorrecto en una caja cerrada, registra un nuevo "
-                  "gasto/ingreso de compensacion en la caja actual.");
+                  "gasto/ingreso de compensación en la caja actual.");
   }
   c.run("DELETE FROM gastos WHERE id = ?1", a.id);
   tx.commit();

@@ -38,7 +38,7 @@ Result<std::shared_ptr<const pdf::Familia>> fuentes_documento(const std::filesys
   auto f = pdf::Familia::cargar(carpeta);
   if (!f) {
     return fail(f.error().con_texto("Error cargando fuentes: " + f.error().texto() +
-                ". Asegurese de que los archivos LiberationSans-*.ttf estan en fonts/"));
+                ". Asegúrese de que los archivos LiberationSans-*.ttf están en fonts/"));
   }
   return f;
 }

@@ -283,7 +283,7 @@ constexpr PermisoDisponible kPermisos[] = {
     {"cancela_pedido", "Cancelar pedido sin cobrar (libera mesa)", "RESTAURANTE"},
     {"config_mesas", "Configurar zonas y mesas", "RESTAURANTE"},
     {"vende_piso", "Vendedor de piso (toma pedidos en la app y envía a caja)", "APP_MOVIL"},
-    {"dueno_dashboard", "Dueño/Admin (ve dashboard remoto en la app)", "APP_MOVIL"},
+    {"dueno_dashboard", "Dueño/Admin (ve el tablero remoto en la app)", "APP_MOVIL"},
     {"cobra_caja", "Puede cobrar en la app (vende piso → cobra él mismo)", "APP_MOVIL"},
     {"gestionar_servicio_tecnico", "Gestionar Servicio Técnico (todas las órdenes)", "SERVICIO_TECNICO"},
     {"ver_servicio_tecnico", "Ver Servicio Técnico (sólo órdenes asignadas)", "SERVICIO_TECNICO"},

@@ -48,7 +48,7 @@ export default function BloqueoActualizacion({ mensaje, onCerrar, onReintentar }
         <li>
           <strong>Antivirus bloqueando el .exe.</strong> Si tiene 360 Total Security, Norton, McAfee, AVG o similar:
           <ul>
-            <li>Click derecho en el ícono del antivirus en la bandeja del sistema</li>
+            <li>Clic derecho en el ícono del antivirus en la bandeja del sistema</li>
             <li>Buscar "Pausar protección" o "Desactivar temporalmente" → 10 minutos</li>
             <li>Reintentar la actualización</li>
           </ul>
@@ -63,7 +63,7 @@ export default function BloqueoActualizacion({ mensaje, onCerrar, onReintentar }
           <a href={paginaDescarga} target="_blank" rel="noreferrer">
             {paginaDescarga}
           </a>
-          , click derecho → "<strong>Ejecutar como administrador</strong>".
+          , clic derecho → "<strong>Ejecutar como administrador</strong>".
         </li>
       </ol>
       <div className="upd-detalle">

@@ -9,7 +9,7 @@ const CASILLAS: [string, string][] = [
   ],
   [
     'Pausé temporalmente mi antivirus (10 minutos)',
-    'Antivirus como 360 Total Security, Norton, McAfee o AVG bloquean el archivo .exe durante el reemplazo. Pausa la protección o agrega Zarquentovila a la lista blanca.',
+    'Antivirus como 360 Total Security, Norton, McAfee o AVG bloquean el archivo .exe durante el reemplazo. Pause la protección o agregue Zarquentovila a la lista blanca.',
   ],
   [
     'No tengo ventas a medio cobrar ni formularios abiertos',
@@ -39,7 +39,7 @@ export default function ChecklistActualizacion({ version, onCancelar, onComenzar
       }
     >
       <p className="modal-mensaje">
-        Para evitar errores de instalación, confirma estas 3 cosas. Marca cada casilla cuando lo hayas hecho:
+        Para evitar errores de instalación, confirme estas 3 cosas. Marque cada casilla cuando lo hayas hecho:
       </p>
       {CASILLAS.map(([titulo, detalle], i) => (
         <label key={titulo} className={`upd-casilla${casillas[i] ? ' marcada' : ''}`}>

@@ -26,7 +26,7 @@ export default function UpdatePrompt() {
             <div>
               <span className="upd-emoji">🎉</span> <strong>Nueva versión {version} disponible</strong>
             </div>
-            <div className="upd-sub">Aplica el cambio cuando termines lo que estás haciendo — se cerrará y reiniciará la app.</div>
+            <div className="upd-sub">Aplique el cambio cuando termine lo que está haciendo — se cerrará y reiniciará la app.</div>
             <details className="upd-detalles">
               <summary>Ver detalles de la actualización</summary>
               <div className="upd-notas">
@@ -42,7 +42,7 @@ export default function UpdatePrompt() {
             <button
               type="button"
               className="btn btn-secundario"
-              title="Te recordaremos en la próxima verificación (60 min) o al reiniciar la app"
+              title="Se lo recordaremos en la próxima verificación (60 min) o al reiniciar la app"
               onClick={a.descartar}
             >
               Más tarde
@@ -74,7 +74,7 @@ export default function UpdatePrompt() {
     case 'al-dia':
       return (
         <div className="upd-barra upd-exito" role="status">
-          ✓ Estás en la última versión.
+          ✓ Tiene la última versión.
           <button type="button" className="upd-cerrar" title="Cerrar" onClick={a.cerrar}>
             ×
           </button>

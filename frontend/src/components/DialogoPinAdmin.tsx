@@ -78,7 +78,7 @@ export function usePinAdmin(texto = 'Ingrese el PIN de administrador para editar
         inputMode="numeric"
         autoFocus
         maxLength={MAX}
-        placeholder="PIN (4-6 digitos)"
+        placeholder="PIN (4-6 dígitos)"
         aria-label="PIN de administrador"
         value={pin}
         onChange={(e) => {

@@ -224,7 +224,7 @@ export default function CaducidadPage() {
                         </button>
                       </span>
                     ) : (
-                      <button type="button" className="btn btn-fantasma gs-chico" title="Click para ajustar" onClick={() => setEditando({ id: l.id, valor: String(l.cantidad) })}>
+                      <button type="button" className="btn btn-fantasma gs-chico" title="Haga clic para ajustar" onClick={() => setEditando({ id: l.id, valor: String(l.cantidad) })}>
                         {l.cantidad} {l.producto_unidad}
                       </button>
                     )}

@@ -127,7 +127,7 @@ export default function TarjetaCierre(props: Props) {
             {esAdmin && difCierre < 0 && (
               <div className="gs-aviso info" style={{ marginTop: 8 }}>
                 💡 <b>Solo admin</b>: si no puede encontrar el origen del descuadre, puede ajustar el monto esperado a $0 registrando un retiro tipo [AJUSTE] con
-                el motivo que describas arriba. Queda en el historial.
+                el motivo que describa arriba. Queda en el historial.
                 <div style={{ marginTop: 6 }}>
                   <button type="button" className="btn btn-secundario gs-chico" disabled={c.ocupada} onClick={() => void c.ajustarACero()}>
                     🔧 Ajustar caja a $0 (retiro de ajuste)
@@ -152,7 +152,7 @@ export default function TarjetaCierre(props: Props) {
             <button
               type="button"
               className="btn btn-secundario"
-              title="Registrar ingreso manual a caja (ej: compensar gasto erroneo de caja anterior, aporte del dueño)"
+              title="Registrar ingreso manual a caja (ej: compensar gasto erróneo de caja anterior, aporte del dueño)"
               onClick={() => props.setFormIngreso(!formIngreso)}
             >
               + Ingreso a Caja

@@ -33,7 +33,7 @@ export default function CategoriasClientes({ categorias, listas, cat, setCat, on
               </tr>
             </thead>
             <tbody>
-              {categorias.length === 0 && <FilaVacia columnas={6}>No hay categorías. Crea la primera con "+ Nueva Categoría".</FilaVacia>}
+              {categorias.length === 0 && <FilaVacia columnas={6}>No hay categorías. Cree la primera con "+ Nueva Categoría".</FilaVacia>}
               {categorias.map((c) => (
                 <tr key={c.id ?? c.nombre}>
                   <td>

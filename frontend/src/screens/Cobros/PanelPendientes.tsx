@@ -58,7 +58,7 @@ export default function PanelPendientes({ c, panel }: { c: EstadoCuentas; panel:
                     </td>
                     <td>
                       {p.tiene_comprobante ? (
-                        <button type="button" className="btn btn-secundario gs-chico cc-nowrap" title="Click para ampliar" onClick={() => void verComprobante(p.pago_id)}>
+                        <button type="button" className="btn btn-secundario gs-chico cc-nowrap" title="Haga clic para ampliar" onClick={() => void verComprobante(p.pago_id)}>
                           📎 Ver comprobante
                         </button>
                       ) : (

@@ -35,10 +35,10 @@ export default function ResumenDeudores({ c }: { c: EstadoCuentas }) {
         testId="cifras-cobrar"
       >
         {confirmaPagos && pendientes > 0 && (
-          <button type="button" className="gs-cifra ambar cc-cifra-boton" title="Click para revisar y confirmar/rechazar" onClick={abrirPanel}>
+          <button type="button" className="gs-cifra ambar cc-cifra-boton" title="Haga clic para revisar y confirmar/rechazar" onClick={abrirPanel}>
             <div className="etiqueta">⚠ Transferencias pendientes</div>
             <div className="valor gs-advertencia">{pendientes}</div>
-            <div className="gs-nota">Click para revisar →</div>
+            <div className="gs-nota">Haga clic para revisar →</div>
           </button>
         )}
       </CifrasDeuda>

@@ -146,7 +146,7 @@ export function useCuentas() {
     }
     const transferencia = r.pago.forma_pago === 'TRANSFERENCIA';
     const hecho = await pago.ejecutar('registrar_pago_cuenta', r, {
-      exito: transferencia ? (esAdmin ? 'Transferencia registrada y confirmada' : 'Transferencia registrada - pendiente de confirmacion del administrador') : 'Pago registrado',
+      exito: transferencia ? (esAdmin ? 'Transferencia registrada y confirmada' : 'Transferencia registrada - pendiente de confirmación del administrador') : 'Pago registrado',
     });
     if (!hecho.ok) return;
     cerrarForm();

@@ -91,7 +91,7 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
         const seguir = await confirmar({
           titulo: 'Nota de crédito de otra compra',
           mensaje: (
-            <span className="texto-preformado">{`La NC del XML referencia la compra ${p.compra_numero_sugerida ?? ''} pero estás devolviendo la compra ${compra.numero}.\n\n¿Continuar de todos modos?`}</span>
+            <span className="texto-preformado">{`La NC del XML referencia la compra ${p.compra_numero_sugerida ?? ''} pero está devolviendo la compra ${compra.numero}.\n\n¿Continuar de todos modos?`}</span>
           ),
         });
         if (!seguir) return;
@@ -153,7 +153,7 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
         <label className="gs-marca" style={{ marginTop: 6 }}>
           <input type="radio" name="tipo-nc" checked={!mercancia} onChange={() => setTipo('AJUSTE_PRECIO')} />
           <span>
-            <b>Ajuste de precio</b> — me cobró de más, no devuelvo nada. Ajusta CXP + costo
+            <b>Ajuste de precio</b> — me cobró de más, no devuelvo nada. Ajuste CXP + costo
           </span>
         </label>
       </div>
@@ -226,7 +226,7 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
       {esAdmin && mercancia && (
         <label className="gs-marca" style={{ marginTop: 10 }}>
           <input type="checkbox" checked={forzar} onChange={(e) => setForzar(e.target.checked)} />
-          Forzar devolución con stock negativo (admin) — usar solo si sabes lo que haces
+          Forzar devolución con stock negativo (admin) — úselo solo si sabe lo que hace
         </label>
       )}
       <div className="gs-rejilla" style={{ marginTop: 12 }}>
@@ -267,7 +267,7 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
         {cajaAbierta && (
           <div className="cp-caja-cuerpo">
             <p className="gs-nota" style={{ marginTop: 0 }}>
-              Si el proveedor te entregó una Nota de Crédito SRI (autorizada o no), ingresa los datos del comprobante para trazabilidad fiscal. Es opcional.
+              Si el proveedor le entregó una Nota de Crédito SRI (autorizada o no), ingrese los datos del comprobante para trazabilidad fiscal. Es opcional.
             </p>
             <div className="gs-rejilla">
               <label className="gs-campo">

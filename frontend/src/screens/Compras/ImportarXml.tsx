@@ -353,7 +353,7 @@ export default function ImportarXml({
           title={duplicada ? 'Esta factura ya fue importada' : undefined}
           onClick={() => void procesar()}
         >
-          {duplicada ? 'Factura duplicada — no se puede importar' : proceso.ocupada ? 'Procesando...' : 'Procesar Importacion'}
+          {duplicada ? 'Factura duplicada — no se puede importar' : proceso.ocupada ? 'Procesando...' : 'Procesar Importación'}
         </button>
       </div>
     </Dialogo>

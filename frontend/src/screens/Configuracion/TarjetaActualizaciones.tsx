@@ -13,7 +13,7 @@ export default function TarjetaActualizaciones(props: PropsTarjeta) {
       id="cfg-actualizaciones"
       icono={<Sparkles size={18} />}
       titulo="Actualizaciones"
-      intro="Elija el canal de actualizaciones que recibira esta instalacion."
+      intro="Elija el canal de actualizaciones que recibirá esta instalación."
     >
       <div className="cfg-canales">
         <label className={`cfg-canal${beta ? '' : ' elegido'}`}>

@@ -42,7 +42,7 @@ export default function TarjetaAppMovil(props: PropsTarjeta) {
     const nombre = d.dispositivo_nombre ?? d.dispositivo_modelo ?? `#${d.id}`;
     const ok = await confirmar({
       titulo: 'Revocar dispositivo',
-      mensaje: `¿Revocar el dispositivo "${nombre}" de ${d.usuario_nombre}?\nEl próximo intento de uso pedirá login con PIN otra vez.`,
+      mensaje: `¿Revocar el dispositivo "${nombre}" de ${d.usuario_nombre}?\nEl próximo intento de uso pedirá iniciar sesión con PIN otra vez.`,
       peligro: true,
       textoConfirmar: 'Revocar',
     });
@@ -114,7 +114,7 @@ export default function TarjetaAppMovil(props: PropsTarjeta) {
       ) : dispositivos.length === 0 ? (
         <div className="cfg-vacio">
           <p>📭 Aún no hay dispositivos emparejados.</p>
-          <small>Cuando un usuario haga login con PIN desde la app aparecerá aquí.</small>
+          <small>Cuando un usuario inicie sesión con PIN desde la app aparecerá aquí.</small>
         </div>
       ) : (
         <ul className="cfg-dispositivos">

@@ -48,7 +48,7 @@ function CargaCertificado({ onCargado }: { onCargado: (mensaje: string) => void 
           type="password"
           name="password_p12"
           autoComplete="off"
-          placeholder="Password del P12"
+          placeholder="Contraseña del P12"
           value={password}
           onChange={(e) => setPassword(e.target.value)}
         />
@@ -56,7 +56,7 @@ function CargaCertificado({ onCargado }: { onCargado: (mensaje: string) => void 
       <button type="button" className="btn btn-primario" disabled={password === '' || validando} onClick={() => void cargar()}>
         {validando ? 'Validando...' : 'Seleccionar archivo .p12'}
       </button>
-      {password === '' && !validando && <small className="cfg-ayuda">Ingrese la password del certificado para habilitar</small>}
+      {password === '' && !validando && <small className="cfg-ayuda">Ingrese la contraseña del certificado para habilitar</small>}
     </div>
   );
 }

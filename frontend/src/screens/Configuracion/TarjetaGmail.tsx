@@ -150,7 +150,7 @@ export default function TarjetaGmail({ avisos }: PropsTarjeta) {
       )}
       {esperando && (
         <div className="cfg-caja">
-          <p>⏳ Esperando autorización en el navegador... cuando termines, el POS recibirá la cuenta automáticamente.</p>
+          <p>⏳ Esperando autorización en el navegador... cuando termine, el POS recibirá la cuenta automáticamente.</p>
           <button type="button" className="btn btn-secundario btn-chico" onClick={() => setManual((m) => !m)}>
             ¿No se abrió el POS? Pegar código manual
           </button>
@@ -159,7 +159,7 @@ export default function TarjetaGmail({ avisos }: PropsTarjeta) {
       {manual && (
         <div className="cfg-caja">
           <label className="cfg-campo">
-            <span>Pega el código que te dio la página de Google:</span>
+            <span>Pegue el código que le dio la página de Google:</span>
             <textarea aria-label="Código de Gmail" value={codigo} onChange={(e) => setCodigo(e.target.value)} />
           </label>
           <button type="button" className="btn btn-primario btn-chico" onClick={() => void guardarCodigo()}>

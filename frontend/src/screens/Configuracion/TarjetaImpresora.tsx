@@ -114,7 +114,7 @@ export function TarjetaImpresora(props: PropsImpresora) {
       </div>
       <Interruptor
         etiqueta="Generar ticket como PDF (abrir en visor del sistema)"
-        descripcion="Usar cuando la impresora termica no esta disponible"
+        descripcion="Usar cuando la impresora térmica no está disponible"
         {...sw('ticket_usar_pdf')}
       />
       <Interruptor

@@ -204,7 +204,7 @@ export function TarjetaDescuentos(props: PropsTarjeta) {
               onGuardar={(v) => void guardarYa('descuento_forma_pago_minimo', v.trim() === '' ? '0' : v)}
             />
           </div>
-          <p className="cfg-ayuda">(0 = sin mínimo, aplica a cualquier compra)</p>
+          <p className="cfg-ayuda">(0 = sin mínimo; vale para cualquier compra)</p>
         </>
       )}
     </Tarjeta>

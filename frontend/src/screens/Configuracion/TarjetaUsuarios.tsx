@@ -34,7 +34,7 @@ export default function TarjetaUsuarios(props: PropsTarjeta) {
           className="cfg-select"
           aria-label="Modo de inicio de sesión"
           value={aj.valor('modo_login', 'pin')}
-          onChange={(e) => void guardarYa('modo_login', e.target.value, 'Modo de login actualizado')}
+          onChange={(e) => void guardarYa('modo_login', e.target.value, 'Modo de inicio de sesión actualizado')}
         >
           <option value="pin">Solo PIN (rápido)</option>
           <option value="password">Solo Contraseña (seguro)</option>
@@ -50,7 +50,7 @@ export default function TarjetaUsuarios(props: PropsTarjeta) {
               <input autoFocus value={nuevo.nombre} onChange={(e) => setNuevo({ ...nuevo, nombre: e.target.value })} />
             </label>
             <label className="cfg-campo">
-              <span>PIN (4-6 digitos)</span>
+              <span>PIN (4-6 dígitos)</span>
               <input
                 type="password"
                 inputMode="numeric"

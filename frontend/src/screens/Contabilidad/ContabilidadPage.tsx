@@ -45,7 +45,7 @@ function Configuracion({ inicial }: { inicial: ConfigContable }) {
     <div className="gs-tarjeta">
       <div className="gs-tarjeta-titulo">Datos del Agente de Retención</div>
       <p className="gs-nota">
-        <b>ℹ Configuración independiente del SRI principal.</b> Aquí solo los datos que te identifican como <b>agente de retención</b> ante el SRI. El
+        <b>ℹ Configuración independiente del SRI principal.</b> Aquí solo los datos que lo identifican como <b>agente de retención</b> ante el SRI. El
         RUC, certificado y configuración base SRI siguen en <b>Configuración → SRI / Facturación electrónica</b>.
       </p>
       <label className="gs-marca">

@@ -294,7 +294,7 @@ function DatosTransporte({ guiaId, numero, onCerrar, onEmitida }: { guiaId: numb
             Tipo
             <select {...campo('cod_doc_sustento')}>
               <option value="01">Factura (01)</option>
-              <option value="03">Liquidacion compra (03)</option>
+              <option value="03">Liquidación compra (03)</option>
               <option value="04">Nota de crédito (04)</option>
             </select>
           </label>

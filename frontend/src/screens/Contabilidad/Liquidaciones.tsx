@@ -177,7 +177,7 @@ export default function Liquidaciones() {
         </button>
       </div>
       <p className="gs-nota">
-        La <b>Liquidación de Compra</b> la emites tú cuando compras a un proveedor que <b>no puede facturar</b>(agricultor, reciclador, informal).
+        La <b>Liquidación de Compra</b> la emite usted cuando compra a un proveedor que <b>no puede facturar</b>(agricultor, reciclador, informal).
         Sustituye a su factura ante el SRI. Últimos 60 días.
       </p>
       {filas.length === 0 ? (

@@ -97,7 +97,7 @@ function NuevaRetencion({ config, onCerrar, onCreada }: { config: ConfigContable
   return (
     <Dialogo titulo="Nueva retención emitida" onCerrar={onCerrar} ancho={760}>
       <label className="gs-campo">
-        Compra sobre la cual emites la retención *
+        Compra sobre la cual emite la retención *
         <input placeholder="🔍 Buscar por número compra, factura o proveedor..." value={busqueda} onChange={(e) => setBusqueda(e.target.value)} />
       </label>
       <select aria-label="Compra" value={compra?.id ?? ''} onChange={(e) => elegirCompra(e.target.value === '' ? null : Number(e.target.value))}>
@@ -247,7 +247,7 @@ export default function Retenciones({ config }: { config: ConfigContable | null 
         <div className="gs-vacio">
           <p>No hay retenciones emitidas en este período.</p>
           <p>
-            Click <b>+ Nueva retención</b> para crear el primer comprobante.
+            Haga clic en <b>+ Nueva retención</b> para crear el primer comprobante.
           </p>
         </div>
       ) : (

@@ -29,7 +29,7 @@ export function DialogoTransferencias({ onCerrar, onForzada, esAdmin }: { onCerr
   const forzar = async (t: TransferenciaPendiente) => {
     const si = await confirmar({
       titulo: 'Forzar verificación',
-      mensaje: `Marcar como VERIFICADA (forzado) la transferencia:\n\n${t.numero} — ${dinero(t.monto)}\n${t.cliente ?? ''}\n${t.fecha ?? ''}\n\nEsto dejará de aparecer en el contador. Solo úsalo si confirmas que ya verificaste manualmente o el banco te confirmó el ingreso.`,
+      mensaje: `Marcar como VERIFICADA (forzado) la transferencia:\n\n${t.numero} — ${dinero(t.monto)}\n${t.cliente ?? ''}\n${t.fecha ?? ''}\n\nEsto dejará de aparecer en el contador. Úselo solo si ya verificó a mano que el banco confirmó el ingreso.`,
     });
     if (!si) return;
     const respuesta = await preguntar('Motivo', 'Motivo del forzado (queda registrado):');
@@ -47,7 +47,7 @@ export function DialogoTransferencias({ onCerrar, onForzada, esAdmin }: { onCerr
 
   return (
     <Dialogo titulo="🏦 Transferencias pendientes de verificar" etiqueta="Transferencias pendientes de verificar" onCerrar={onCerrar} botonCerrar modal={false} estilo={{ width: 'min(720px, 100%)' }}>
-      <p className="gs-nota">Detalle exacto de qué está contando el badge del dashboard.</p>
+      <p className="gs-nota">Detalle exacto de qué está contando el contador del tablero.</p>
       {lista === null ? (
         <p className="gs-secundario">Cargando...</p>
       ) : lista.length === 0 ? (
@@ -57,7 +57,7 @@ export function DialogoTransferencias({ onCerrar, onForzada, esAdmin }: { onCerr
       ) : (
         <>
           <p className="gs-nota">
-            ℹ Estas son TODAS las transferencias que el sistema cuenta como pendientes (sin filtro de fecha). Si verificaste alguna y sigue aquí, usa{' '}
+            ℹ Estas son TODAS las transferencias que el sistema cuenta como pendientes (sin filtro de fecha). Si verificó alguna y sigue aquí, use{' '}
             <strong>"Forzar verificar"</strong>.
           </p>
           <table className="gs-tabla">

@@ -63,8 +63,8 @@ export default function DialogoMovimiento({
 
   return (
     <Dialogo
-      titulo={entrada ? 'Entrada de Mercaderia' : 'Ajuste de Inventario'}
-      etiqueta={entrada ? 'Entrada de Mercaderia' : 'Ajuste de Inventario'}
+      titulo={entrada ? 'Entrada de Mercadería' : 'Ajuste de Inventario'}
+      etiqueta={entrada ? 'Entrada de Mercadería' : 'Ajuste de Inventario'}
       onCerrar={onCerrar}
       botones={
         <>

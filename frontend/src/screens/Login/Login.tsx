@@ -61,7 +61,7 @@ export default function Login() {
   const entrarConPin = useCallback(async () => {
     if (cargando) return;
     if (pin.length < MIN_DIGITOS) {
-      setMensaje('Ingrese al menos 4 digitos');
+      setMensaje('Ingrese al menos 4 dígitos');
       return;
     }
     setCargando(true);

@@ -53,7 +53,7 @@ export default function CampoIva({ p, cambiar }: { p: Producto; cambiar: (c: Par
             <br />
             Ejemplo con IVA 15%: Precio venta: $10.00 → Base: $10.00 + IVA: $1.50 = $11.50 (cobrado)
           </p>
-          <small>Click para cerrar</small>
+          <small>Haga clic para cerrar</small>
         </div>
       )}
     </div>

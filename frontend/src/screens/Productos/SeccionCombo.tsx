@@ -144,7 +144,7 @@ export default function SeccionCombo({ tipo, productoId, precioCombo, grupos, se
         <>
           <h4>🍽 Grupos del Combo Flexible</h4>
           <p className="gs-nota">El cliente elige componentes de cada grupo. Define mín/máx por grupo.</p>
-          {grupos.length === 0 && <p className="gs-nota">Sin grupos. Crea uno (ej: "Plato", "Bebida", "Postre") y luego agrega componentes a cada uno.</p>}
+          {grupos.length === 0 && <p className="gs-nota">Sin grupos. Cree uno (ej: "Plato", "Bebida", "Postre") y luego agregue componentes a cada uno.</p>}
           {grupos.map((g) => (
             <div className="pf-grupo-combo" key={g.id ?? g.nombre} data-testid="grupo-combo">
               <div className="gs-barra">

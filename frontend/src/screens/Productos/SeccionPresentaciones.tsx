@@ -46,7 +46,7 @@ export default function SeccionPresentaciones({ filas, setFilas, tipos, listas, 
           </option>
         ))}
         <option disabled>──────────</option>
-        <option disabled>(Crea más en pestaña Unidades)</option>
+        <option disabled>(Cree más en la pestaña Unidades)</option>
       </select>
       {filas.length === 0 ? (
         <p className="gs-nota">Sin presentaciones. Use el menú desplegable para agregar (opcional).</p>

@@ -59,7 +59,7 @@ export default function Unidades({ tipos, onCambio }: { tipos: TipoDeUnidad[]; o
       titulo={<>Tipos de Unidad ({tipos.length})</>}
       nota={
         <p className="gs-nota" style={{ marginBottom: 14 }}>
-          Las unidades base (UND, KG, LT...) son la unidad minima de venta. Las unidades <b>agrupadas</b> (SIXPACK, JABA, CAJA...) contienen varias
+          Las unidades base (UND, KG, LT...) son la unidad mínima de venta. Las unidades <b>agrupadas</b> (SIXPACK, JABA, CAJA...) contienen varias
           unidades base — se usa el factor para saber cuantas unidades base descontar del stock. Al editar un producto podras asignarle las unidades que
           vende, con su precio propio.
         </p>

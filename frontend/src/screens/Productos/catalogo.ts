@@ -117,7 +117,7 @@ export interface Rechazo {
 // The notice of a refused deletion.
 export function textoErrorEliminar(r: Rechazo): string {
   if (r.tipo === 'con_stock')
-    return `No se puede eliminar: el producto aún tiene ${r.datos.stock ?? ''} en stock. Ajusta el stock a 0 primero (queda registrado en el kardex) y vuelve a intentar.`;
+    return `No se puede eliminar: el producto aún tiene ${r.datos.stock ?? ''} en stock. Ajuste el stock a 0 primero (queda registrado en el kardex) y vuelva a intentarlo.`;
   return `Error: ${r.error}`;
 }
 

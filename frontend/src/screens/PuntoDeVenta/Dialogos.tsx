@@ -117,7 +117,7 @@ export function SelectorLote({
         </>
       }
     >
-      <p className="pv-texto-ayuda">El sistema sugiere el lote con fecha más próxima a vencer (FEFO). Click para seleccionar otro si es necesario.</p>
+      <p className="pv-texto-ayuda">El sistema sugiere el lote con fecha más próxima a vencer (FEFO). Haga clic para seleccionar otro si es necesario.</p>
       <div className="pv-lote-cifras">
         <span>Stock total: {stockTotal}</span>
         <span>En lotes: {enLotes}</span>
@@ -154,7 +154,7 @@ export function SelectorLote({
                 <small className="pv-lote-detalle">
                   {l.fecha_elaboracion ? `Elab: ${l.fecha_elaboracion} · ` : ''}Vence: {l.fecha_caducidad}
                   {textoDias(dias)}
-                  {parcial ? ` · faltarian ${faltan}` : ''}
+                  {parcial ? ` · faltarían ${faltan}` : ''}
                 </small>
               </span>
               <span className={`pv-lote-disp ${cubre ? 'cubre' : parcial ? 'parcial' : ''}`}>

@@ -67,7 +67,7 @@ export function DialogoTransferencia({ pago: p, requiereReferencia, requiereComp
                   ×
                 </button>
                 <img src={comprobante} alt="Comprobante" style={{ maxHeight: 200 }} onClick={() => setImagenGrande(comprobante)} />
-                <small>Click para ampliar</small>
+                <small>Haga clic para ampliar</small>
               </div>
             )}
           </>

@@ -60,7 +60,7 @@ function BotonesLista({
   precios: PrecioListaProducto[];
   onAplicar: (p: number) => void;
 }) {
-  if (listas.length === 0) return <p className="pv-texto-ayuda">No hay listas de precios definidas. Crea una en Configuración → Listas de Precios.</p>;
+  if (listas.length === 0) return <p className="pv-texto-ayuda">No hay listas de precios definidas. Cree una en Configuración → Listas de Precios.</p>;
   return (
     <div className="pv-listas">
       {listas.map((l) => {

@@ -30,7 +30,7 @@ export default function LineaCarritoFila({ linea: l, precioEditable, ivaEditable
         <button
           type="button"
           className="pv-linea-nombre"
-          title={`${l.nombre}${l.unidad_nombre ? ` — ${l.unidad_nombre} (×${l.factor_unidad})` : ''}\nClick para agregar información adicional`}
+          title={`${l.nombre}${l.unidad_nombre ? ` — ${l.unidad_nombre} (×${l.factor_unidad})` : ''}\nHaga clic para agregar información adicional`}
           onClick={onEditor}
         >
           {l.nombre}
@@ -42,7 +42,7 @@ export default function LineaCarritoFila({ linea: l, precioEditable, ivaEditable
         )}
       </div>
       {l.lote_id !== null && (
-        <button type="button" className={`pv-chip-lote ${dias < 0 ? 'peligro' : dias <= 7 ? 'aviso' : 'exito'}`} title="Click para cambiar de lote" onClick={onCambioLote}>
+        <button type="button" className={`pv-chip-lote ${dias < 0 ? 'peligro' : dias <= 7 ? 'aviso' : 'exito'}`} title="Haga clic para cambiar de lote" onClick={onCambioLote}>
           🕐 Lote {l.lote_numero || `#${l.lote_id}`} ·{' '}
           {l.lote_dias_restantes !== null && (l.lote_dias_restantes < 0 ? `Vencido (${-l.lote_dias_restantes}d)` : `Vence en ${l.lote_dias_restantes}d`)} <u>cambiar</u>
         </button>
@@ -65,7 +65,7 @@ export default function LineaCarritoFila({ linea: l, precioEditable, ivaEditable
         </div>
       )}
       <div className="pv-linea-controles">
-        <button type="button" className={`pv-linea-precio${precioEditable ? ' editable' : ''}`} title="Click para cambiar precio o lista de precios" onClick={onPrecio}>
+        <button type="button" className={`pv-linea-precio${precioEditable ? ' editable' : ''}`} title="Haga clic para cambiar precio o lista de precios" onClick={onPrecio}>
           {dinero(l.precio_unitario)}
         </button>
         <select

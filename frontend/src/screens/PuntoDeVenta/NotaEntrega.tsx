@@ -106,7 +106,7 @@ export default function NotaEntrega({ inicial, clienteId, clienteNombre, cliente
       <label className="campo">
         <span>
           Placa del vehículo
-          {vehiculos.length > 0 ? ` (${vehiculos.length} guardadas, escribe nueva o elige existente)` : ''}
+          {vehiculos.length > 0 ? ` (${vehiculos.length} guardadas: escriba una nueva o elija una existente)` : ''}
         </span>
         <input autoFocus list="pv-vehiculos" placeholder="ABC-1234" value={placa} onChange={(e) => cambiarPlaca(e.target.value)} />
         <datalist id="pv-vehiculos">

@@ -140,7 +140,7 @@ export function TabCancelacionesSt({ ctx }: { ctx: ContextoTab }) {
         </tfoot>
       </table>
       <p className="gs-secundario">
-        💡 Las órdenes canceladas conservan su historial. Los abonos en holding al momento de cancelar se devuelven automáticamente al cliente. Si se canceló por error, contacta al admin.
+        💡 Las órdenes canceladas conservan su historial. Los abonos en holding al momento de cancelar se devuelven automáticamente al cliente. Si se canceló por error, contacte al administrador.
       </p>
     </>
   );

@@ -192,7 +192,7 @@ export default function ConfigMesasPage() {
           </button>
         </div>
         {zonas.length === 0 ? (
-          <div className="gs-vacio">Sin zonas. Crea una para empezar.</div>
+          <div className="gs-vacio">Sin zonas. Cree una para empezar.</div>
         ) : (
           <div className="rs-zonas">
             {zonas.map((z) => (
@@ -220,7 +220,7 @@ export default function ConfigMesasPage() {
             className="btn btn-primario rs-toque"
             data-action="nuevo"
             disabled={zonas.length === 0}
-            title={zonas.length === 0 ? 'Crea una zona primero' : undefined}
+            title={zonas.length === 0 ? 'Cree una zona primero' : undefined}
             onClick={() => setMesa({ id: null, ...propuestaMesa(mesas, zonas) })}
           >
             + Nueva mesa

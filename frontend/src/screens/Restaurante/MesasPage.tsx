@@ -27,7 +27,7 @@ function TarjetaMesa({ m, onClick }: { m: MesaEstado; onClick: () => void }) {
       className={`rs-mesa ${clase}`}
       data-testid="mesa"
       data-mesa={m.nombre}
-      title={clase === 'unida' ? `Unida a ${m.mesa_principal_nombre ?? ''} — click para ver pedido` : undefined}
+      title={clase === 'unida' ? `Unida a ${m.mesa_principal_nombre ?? ''} — haga clic para ver el pedido` : undefined}
       onClick={onClick}
     >
       <div className="rs-mesa-cabeza">

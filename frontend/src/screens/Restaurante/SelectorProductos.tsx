@@ -63,7 +63,7 @@ export function SelectorProductos({ pedidoId, onAgregado, onCerrar }: { pedidoId
       ancho={960}
       botones={
         <div className="rs-selector-pie">
-          <span>Click = agregar 1 · Click derecho o 📝 = con observación (sin cebolla, etc.)</span>
+          <span>Clic = agregar 1 · Clic derecho o 📝 = con observación (sin cebolla, etc.)</span>
           <span data-testid="productos-mostrados">{vistos?.length ?? 0} producto(s)</span>
         </div>
       }

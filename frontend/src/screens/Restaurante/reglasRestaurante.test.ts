@@ -127,7 +127,7 @@ describe('grupos de items del pedido', () => {
       [{}, 'NUEVO'],
       [{ destino_preparacion: 'BARRA' }, '🍷 BARRA NUEVO'],
       [{ enviado_cocina: true }, null],
-      [{ enviado_cocina: true, estado_cocina: 'EN_PREPARACION' }, 'EN PREPARACION'],
+      [{ enviado_cocina: true, estado_cocina: 'EN_PREPARACION' }, 'EN PREPARACIÓN'],
       [{ enviado_cocina: true, estado_cocina: 'EN_PREPARACION', destino_preparacion: 'BARRA' }, '🍷 EN BARRA'],
       [{ enviado_cocina: true, estado_cocina: 'LISTO' }, 'LISTO'],
       [{ enviado_cocina: true, estado_cocina: 'ENTREGADO' }, 'ENTREGADO'],

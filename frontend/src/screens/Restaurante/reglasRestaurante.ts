@@ -133,7 +133,7 @@ export function insigniaGrupo(g: GrupoItems): { texto: string; clase: string; ti
     case 'LISTO':
       return { texto: 'LISTO', clase: 'listo' };
     case 'EN_PREPARACION':
-      return { texto: g.destino === 'BARRA' ? '🍷 EN BARRA' : 'EN PREPARACION', clase: 'preparando' };
+      return { texto: g.destino === 'BARRA' ? '🍷 EN BARRA' : 'EN PREPARACIÓN', clase: 'preparando' };
     case 'ENTREGADO':
       return { texto: 'ENTREGADO', clase: 'entregado' };
     default:

@@ -78,7 +78,7 @@ export default function ConfiguracionServicio({ onCerrar }: { onCerrar: () => vo
   const eliminarTipo = async (t: NodoTipo) => {
     const mensaje =
       t.ordenes_count > 0
-        ? `"${t.nombre}" tiene ${t.ordenes_count} órden(es) asociada(s). Al eliminar, las órdenes seguirán visibles pero ya no podrá usarse para nuevas. ¿Continuar?`
+        ? `"${t.nombre}" tiene ${t.ordenes_count} orden(es) asociada(s). Al eliminar, las órdenes seguirán visibles pero ya no podrá usarse para nuevas. ¿Continuar?`
         : `¿Eliminar "${t.nombre}"?`;
     if (!(await confirmar({ titulo: 'Eliminar tipo', mensaje, peligro: true }))) return;
     await cambiarArbol('st_eliminar_tipo_equipo', { id: t.id }, { exito: 'Eliminado', avisoError: '' });
@@ -133,7 +133,7 @@ export default function ConfiguracionServicio({ onCerrar }: { onCerrar: () => vo
           {arbol === null ? (
             <p className="gs-vacio">Cargando...</p>
           ) : arbol.length === 0 ? (
-            <p className="gs-vacio">Aún no hay tipos de equipo. Crea uno para empezar.</p>
+            <p className="gs-vacio">Aún no hay tipos de equipo. Cree uno para empezar.</p>
           ) : (
             arbol.map((t) => (
               <div key={t.id} data-testid="nodo-tipo">
@@ -142,7 +142,7 @@ export default function ConfiguracionServicio({ onCerrar }: { onCerrar: () => vo
                   <span className="st-crece">
                     {t.icono} <strong>{t.nombre}</strong>{' '}
                     <span className="st-tenue">
-                      {t.marcas.length} marca(s) · {t.ordenes_count} órden(es)
+                      {t.marcas.length} marca(s) · {t.ordenes_count} orden(es)
                     </span>
                   </span>
                   <button

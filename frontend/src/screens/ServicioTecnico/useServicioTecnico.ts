@@ -97,7 +97,7 @@ export function useServicioTecnico() {
     const o = ordenes.find((x) => x.id === id);
     if (!o || estadoDe(o.estado) === estado) return;
     if (estado === 'ENTREGADO') {
-      toastError('La entrega se registra al cobrar la orden: ábrela y usa 💰 Cobrar');
+      toastError('La entrega se registra al cobrar la orden: ábrala y use 💰 Cobrar');
       return;
     }
     if (!accionesDe(o).cambiar_estado) {

@@ -164,7 +164,7 @@ export default function DialogoNotaCredito({
           {dev && (
             <p className="gs-nota">
               💡 Marque <strong>"Stock"</strong> si el cliente trae el producto físicamente. Desmárquelo si solo le devuelve dinero (ej: producto dañado, descuento,
-              compensacion).
+              compensación).
             </p>
           )}
           <div style={{ maxHeight: 250, overflow: 'auto' }}>

@@ -152,7 +152,7 @@ export const CODIGOS_FORMA_PAGO_SRI: [string, string][] = [
   ['16', '16 - Tarjeta de débito'],
   ['17', '17 - Dinero electrónico'],
   ['18', '18 - Tarjeta prepago'],
-  ['21', '21 - Endoso de titulos'],
+  ['21', '21 - Endoso de títulos'],
 ];
 
 export function DialogoFormaPagoSri({

@@ -42,7 +42,7 @@ export default function LoteSri({ desde, hasta, onTerminado }: { desde: string; 
 
   const enviar = async () => {
     if (sel.length === 0) return toastError('Seleccione al menos una venta');
-    if (sel.length > 50) return toastError('Máximo 50 ventas por lote — desmarca algunas');
+    if (sel.length > 50) return toastError('Máximo 50 ventas por lote — desmarque algunas');
     const si = await confirmar({
       titulo: 'Enviar al SRI',
       mensaje: `¿Enviar ${sel.length} venta(s) al SRI para autorización?\n\nLas que el SRI autorice pasarán a ser Facturas electrónicas.\nLas que rechace seguirán como Notas de Venta y podrá reintentar.\n\nEl proceso es secuencial y puede tardar varios segundos por venta.`,

@@ -164,7 +164,7 @@ export default function VentasDia() {
                   altoFila={64}
                   alto={Math.min(560, 64 * Math.max(mostradas.length, 2) + 44)}
                   alPulsarFila={(v) => v.id != null && setDetalle(v.id)}
-                  tituloFila="Click para ver detalle completo"
+                  tituloFila="Haga clic para ver el detalle completo"
                   claseFila={(v) => (v.anulada ? 'vd-anulada' : undefined)}
                   vacio={`No hay ventas para ${rango ? 'este periodo' : 'esta fecha'}`}
                 />

@@ -92,7 +92,7 @@ export function columnasVentas({ rango, facturacion, usarPdf, puedeNc, ncsDia, e
               </span>
             )}
             {v.estado_sri === 'RECHAZADA' && (
-              <span className="gs-insignia roja" title="SRI rechazó la emisión — revisa los datos del cliente">
+              <span className="gs-insignia roja" title="SRI rechazó la emisión — revise los datos del cliente">
                 SRI RECHAZADA
               </span>
             )}
