@@ -236,8 +236,21 @@ describe('panel del pedido', () => {
     // longer cancelled.
     assert.equal(await division.getByTestId('parte').first().getByRole('button', { name: '💰 Cobrar' }).count(), 0);
     assert.equal(await panel.getByRole('button', { name: 'Cancelar', exact: true }).count(), 0);
+    // While the parts are read again after a charge, no part is offered for
+    // charging: the last part's dialog must start from the reading that says
+    // it frees the table, not from the one before.
+    let soltarPartes;
+    const partesSueltas = new Promise((r) => (soltarPartes = r));
+    await page.route('**/ipc/rest_listar_subcuentas', async (route) => {
+      await partesSueltas;
+      await route.continue().catch(() => {});
+    });
     await cobrarParte(2, '💳 Tarjeta');
     await aviso(page, 'Sub-cuenta 2 cobrada · Quedan 1 pendiente(s)');
+    const cobrarTercera = division.getByTestId('parte').nth(2).getByRole('button', { name: '💰 Cobrar' });
+    await esperarIgual(() => cobrarTercera.isDisabled(), true);
+    soltarPartes();
+    await page.unroute('**/ipc/rest_listar_subcuentas');
     await cobrarParte(3, '💵 Efectivo');
     await aviso(page, 'Sub-cuenta 3 cobrada · 🎉 Mesa liberada (todas pagadas)');
     await panel.waitFor({ state: 'detached' });

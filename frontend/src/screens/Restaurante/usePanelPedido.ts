@@ -57,6 +57,10 @@ export function usePanelPedido(pedidoId: number, onCerrar: (recargarMapa: boolea
   const detalle = juntos?.detalle;
   const partes: Subcuenta[] = juntos?.partes ?? [];
   const listo = detalle !== undefined;
+  // Every step starts from the figures shown (a part's charge says whether it
+  // frees the table): while they are read again the panel offers none, so a
+  // step never starts from the pair it is about to replace.
+  const releyendo = listo && !leidos;
 
   const cargar = () => {
     pedidoC.recargar();
@@ -233,7 +237,7 @@ export function usePanelPedido(pedidoId: number, onCerrar: (recargarMapa: boolea
     listo,
     cuentas,
     requiereReferencia,
-    ocupada,
+    ocupada: ocupada || releyendo,
     abierto,
     setAbierto,
     cobro,
