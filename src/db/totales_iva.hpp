@@ -65,7 +65,7 @@ namespace pos {
 #define POS_IVA_TARIFA_DIA_NETAS                                                                               \
   POS_CON_ANULACIONES("pos_ventas_dia_iva_tarifa", "dia, tarifa, documentos, base, iva",                       \
                       "dia, tarifa, documentos, base, iva", "dia, tarifa, -documentos AS documentos, -base AS base, -iva AS iva",            \
-                      POS_IVA_TARIFA_DIA_DE_LAS_FILAS_DE("d.venta_id IN (SELECT id FROM main.ventas WHERE " POS_ANULADAS_EN_OTRO_MES_SOLAS ")"))
+                      POS_IVA_TARIFA_DIA_DE_LAS_FILAS_DE("d.venta_id IN (SELECT id FROM main.ventas INDEXED BY idx_pos_ventas_anuladas_en_su_dia WHERE " POS_ANULADAS_EN_OTRO_MES_SOLAS ")"))
 
 // The triggers of the VAT per day, which all name `venta_detalles`: a step that
 // rebuilds that table drops them first (the repair pass at the end of the

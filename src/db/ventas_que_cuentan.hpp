@@ -246,11 +246,13 @@
 // dated at the moment of its void and counting there as a sale, with its
 // lines and parts, so that the figures "de las filas" above read after it
 // are what those voids take off their days (the caller takes them off).
-// Read through idx_pos_ventas_anuladas_en_su_dia: voids are few.
+// Read through idx_pos_ventas_anuladas_en_su_dia, which holds only the voids
+// that kept their moment: never through every voided sale of the shop.
 #define POS_ANULADAS_EN_OTRO_MES_COMO_VENTAS                                                                   \
   "WITH ventas AS (SELECT id, anulada_at AS fecha, 0 AS anulada, NULL AS anulada_at, 'COMPLETADA' AS estado, "   \
   "tipo_estado, tipo_documento, forma_pago, total, iva, subtotal_sin_iva, subtotal_con_iva, descuento, usuario, " \
-  "estado_sri, cliente_id, numero FROM main.ventas WHERE " POS_ANULADAS_EN_OTRO_MES_SOLAS ")"
+  "estado_sri, cliente_id, numero FROM main.ventas INDEXED BY idx_pos_ventas_anuladas_en_su_dia WHERE "          \
+  POS_ANULADAS_EN_OTRO_MES_SOLAS ")"
 // The same sales as a condition on the rows of `ventas` (no prefix), which
 // the voids' index (idx_pos_ventas_anuladas_en_su_dia) answers.
 #define POS_ANULADAS_EN_OTRO_MES_SOLAS \
