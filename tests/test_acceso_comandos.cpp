@@ -67,6 +67,7 @@ const std::set<std::string> kAbiertos = {
     "sincronizar_cache_productos", "estado_secuenciales_offline", "reintentar_operacion_offline",
     "descartar_operacion_offline", "verificar_update_canal", "updater_check",
     "updater_download_and_install", "process_restart",         "enviar_al_servidor",
+    "comandos_fuera_de_la_caja", "obtener_sesion_de_la_caja",
 };
 
 TEST_F(AccesoComandos, CadaDeclaracionDiceQueNecesitaQuienLlama) {

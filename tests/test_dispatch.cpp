@@ -301,6 +301,7 @@ TEST(Declaracion, LoQueElTransporteDebeSaberSaleDeLaDeclaracion) {
   reg.add<SinArgs, json>(Declaracion{"cerrar", Modo::Sync, Area::Caja}.con_sesion().desde_red().verifica_pin().solo_servidor(), nada);
   reg.add<SinArgs, json>(Declaracion{"gastar", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion().solo_servidor(), nada);
   reg.add<SinArgs, json>(Declaracion{"listar", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion(), nada);
+  reg.add<SinArgs, json>(Declaracion{"imprimir", Modo::Sync, Area::Impresion}.con_sesion().de_la_caja(), nada);
   struct Caso {
     const char* nombre;
     bool pin, cola, servidor;
@@ -322,17 +323,33 @@ TEST(Declaracion, LoQueElTransporteDebeSaberSaleDeLaDeclaracion) {
        })
     EXPECT_NE(ts.find(esperado), std::string::npos) << esperado << "\nin\n" << ts;
 
-  // On a client till's window, what only the server does is refused here.
+  EXPECT_TRUE(reg.rasgos("imprimir").de_la_caja);
+  EXPECT_FALSE(reg.rasgos("listar").de_la_caja);
+
+  // On a client till's window, what only the server does is refused here,
+  // and so is what is neither for the network nor the till's own; the
+  // till's own runs.
   Context ventana;
   ventana.sesion = std::make_shared<SesionState>();
   ventana.sesion->set(SesionActiva{1, "Ana", "ADMIN", "{}"});
-  EXPECT_TRUE(reg.invoke(ventana, "gastar"));
+  for (const char* n : {"gastar", "listar", "imprimir", "cerrar"}) EXPECT_TRUE(reg.invoke(ventana, n)) << n;
   ventana.offline = std::make_shared<OfflineDb>(nullptr);
-  auto r = reg.invoke(ventana, "gastar");
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().tipo, TipoError::Prohibido);
-  EXPECT_EQ(r.error().texto(), kTextoSoloServidor);
-  EXPECT_TRUE(reg.invoke(ventana, "listar"));
+  struct Negado {
+    const char* nombre;
+    std::string_view texto;
+  };
+  for (const Negado& c : {Negado{"cerrar", kTextoSoloServidor}, Negado{"gastar", kTextoEnLaCajaPrincipal},
+                          Negado{"listar", kTextoEnLaCajaPrincipal}}) {
+    auto r = reg.invoke(ventana, c.nombre);
+    ASSERT_FALSE(r) << c.nombre;
+    EXPECT_EQ(r.error().tipo, TipoError::Prohibido) << c.nombre;
+    EXPECT_EQ(r.error().texto(), c.texto) << c.nombre;
+  }
+  EXPECT_TRUE(reg.invoke(ventana, "imprimir"));
+  EXPECT_TRUE(reg.fuera_de_la_caja("listar"));
+  EXPECT_TRUE(reg.fuera_de_la_caja("gastar"));
+  EXPECT_FALSE(reg.fuera_de_la_caja("imprimir"));
+  EXPECT_FALSE(reg.fuera_de_la_caja("vender"));
 }
 
 // A declaration that does not say what its caller needs, or opens a command

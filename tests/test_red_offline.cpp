@@ -70,6 +70,13 @@ class RedOfflineTest : public test::TiendaTest {
     ASSERT_EQ(json::parse(r.cuerpo)["ok"], true) << r.cuerpo;
   }
   json decision(int64_t id) { return {{"id", id}, {"terminal", kTerminalOffline}}; }
+  // A user of the shop, made at the server's window (here the same
+  // database): the till's own window refuses what is done at the server.
+  void usuario_del_servidor(const std::string& nombre, const std::string& pin) {
+    auto offline = std::exchange(ctx_.offline, nullptr);
+    usuario_nuevo(nombre, pin, "CAJERO", "{}");
+    ctx_.offline = std::move(offline);
+  }
 
   std::unique_ptr<ServidorLan> servidor_;
   std::thread hilo_;
@@ -181,7 +188,7 @@ TEST_F(RedOfflineTest, SoloUnSupervisorReintentaODescartaUnRechazo) {
   // Nobody signed in at the till, then a cashier.
   EXPECT_NE(err("descartar_operacion_offline", decision(a)).find("Inicie sesión como supervisor"), std::string::npos);
   sesion_admin();
-  usuario_nuevo("Caja Uno", "4321", "CAJERO", "{}");
+  usuario_del_servidor("Caja Uno", "4321");
   entrar("4321");
   for (const char* accion : {"reintentar_operacion_offline", "descartar_operacion_offline"}) {
     auto r = invoke(accion, decision(a));
@@ -223,10 +230,11 @@ TEST_F(RedOfflineTest, LaVentanaDeLaCajaObraComoQuienEntroEnElServidor) {
   servidor();
   const std::string propio = "abcdef0123456789abcdef0123456789";
   ASSERT_EQ(ok("obtener_id_terminal", {{"propuesto", propio}}), propio);
-  usuario_nuevo("Caja Uno", "4321", "CAJERO", "{}");
+  usuario_del_servidor("Caja Uno", "4321");
   sin_sesion();
+  // An administrator's command of the till's own (its network settings).
   auto tipo = [&] {
-    auto r = invoke("obtener_ruta_db");
+    auto r = invoke("estado_tokens_red");
     return r ? std::optional<TipoError>() : std::optional(r.error().tipo);
   };
   EXPECT_EQ(tipo(), TipoError::SinSesion);
@@ -242,12 +250,13 @@ TEST_F(RedOfflineTest, LaVentanaDeLaCajaObraComoQuienEntroEnElServidor) {
   Context fuera = ctx_;
   fuera.llamante = Llamante::Terminal;
   fuera.sesion = std::make_shared<SesionState>();
-  EXPECT_FALSE(reg_.invoke(fuera, "obtener_ruta_db", json::object()).has_value());
+  EXPECT_FALSE(reg_.invoke(fuera, "estado_tokens_red", json::object()).has_value());
 }
 
-// A command the till runs itself reads the user it was admitted as: the one
-// the server names at this till, while the till's own session stays empty.
-// The till's drawer is its server's: a withdrawal is never made here.
+// A command the till runs itself is admitted for the user the server names
+// at this till, while the till's own session stays empty. The till's drawer
+// and its drafts are its server's: neither a withdrawal nor a draft is ever
+// made in the till's own database.
 TEST_F(RedOfflineTest, ElComandoDeLaCajaLeeElUsuarioConElQueFueAdmitido) {
   servidor();
   const std::string propio = "abcdef0123456789abcdef0123456789";
@@ -255,13 +264,13 @@ TEST_F(RedOfflineTest, ElComandoDeLaCajaLeeElUsuarioConElQueFueAdmitido) {
   caja_abierta(100);
   sin_sesion();
   entrar("8526", propio);
+  const int64_t ventas = sql_int("SELECT COUNT(*) FROM ventas");
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    auto r = invoke("guardar_borrador", {{"venta", pedido(json::array())}});
-    ASSERT_TRUE(r) << r.error();
-    const int64_t id = (*r)["venta"]["id"].get<int64_t>();
-    EXPECT_EQ(sql_int("SELECT usuario_id FROM ventas WHERE id = " + std::to_string(id)), 1);
+    EXPECT_TRUE(invoke("estado_tokens_red").has_value());
+    EXPECT_EQ(err("guardar_borrador", {{"venta", pedido(json::array())}}), kTextoEnLaCajaPrincipal);
   }
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), ventas);
   EXPECT_EQ(err("registrar_retiro", {{"monto", 2.5}, {"motivo", "Fundas"}}), kTextoSoloServidor);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retiros_caja"), 0);
   EXPECT_FALSE(ctx_.sesion->get().has_value());
@@ -362,7 +371,7 @@ TEST_F(RedOfflineTest, LaCajaNoIniciaSesionConSusPropiosUsuarios) {
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().tipo, TipoError::Prohibido);
     EXPECT_FALSE(ctx_.sesion->get().has_value());
-    auto ruta = invoke("obtener_ruta_db");
+    auto ruta = invoke("estado_tokens_red");
     ASSERT_FALSE(ruta.has_value());
     EXPECT_EQ(ruta.error().tipo, TipoError::SinSesion);
   }
@@ -370,10 +379,10 @@ TEST_F(RedOfflineTest, LaCajaNoIniciaSesionConSusPropiosUsuarios) {
   sql(R"(INSERT OR REPLACE INTO config (key, value) VALUES ('sesion_persistente', '1'),
          ('sesion_activa', '{"usuario_id":1,"nombre":"ADMINISTRADOR","rol":"ADMIN","permisos":"{}"}'))");
   EXPECT_TRUE(ok("obtener_sesion_actual").is_null());
-  EXPECT_EQ(invoke("obtener_ruta_db").error().tipo, TipoError::SinSesion);
+  EXPECT_EQ(invoke("estado_tokens_red").error().tipo, TipoError::SinSesion);
   // Signed in on the server as this till, its administrator's commands run.
   entrar("8526", propio);
-  EXPECT_TRUE(invoke("obtener_ruta_db").has_value());
+  EXPECT_TRUE(invoke("estado_tokens_red").has_value());
 }
 
 // What the server cannot replay is never queued.
@@ -456,6 +465,9 @@ TEST_F(RedOfflineTest, UnaVentaACreditoNoSeEncola) {
 // at replay. A sale that takes out no unit told by serial still waits in the
 // queue, and its server makes it.
 TEST_F(RedOfflineTest, CadaVentaQueElServidorRechazaPorSusSeriesSeRechazaAlEncolar) {
+  // The shop's catalogue is made at the server's window (here the same
+  // database): a till's own window refuses what is done at the server.
+  auto offline = std::exchange(ctx_.offline, nullptr);
   caja_abierta();
   const int64_t celular = producto_nuevo("Celular A1", 100, 0, 60, {{"requiere_serie", true}});
   ok("registrar_series", {{"productoId", celular}, {"seriales", {"K-1", "K-2", "K-3", "K-4"}}});
@@ -478,6 +490,7 @@ TEST_F(RedOfflineTest, CadaVentaQueElServidorRechazaPorSusSeriesSeRechazaAlEncol
                                                            }()}))}})
                   .has_value());
   sql("UPDATE numeros_serie SET estado = 'DEVUELTO' WHERE serial = 'K-4'");
+  ctx_.offline = std::move(offline);
   // The till's copy, as its page takes it from the server.
   ok("sincronizar_cache_productos", {{"productosJson", ok("listar_productos", {{"soloActivos", true}}).dump()}});
 

@@ -144,7 +144,9 @@ async function plantillaDeDatos(bin) {
 // PATH (where it finds the programs it runs, a viewer or the signer, none of
 // which a first start runs): then the app makes its own, as on a new
 // installation.
-export async function iniciarApp({ args = [], config = {}, bin = POS_BIN, ventana = false, env = {}, dataDir: previa } = {}) {
+// `uiPuerto` fixes the window's port (a till's is fixed, so its page keeps
+// what it stored in the browser across the till's restarts); any free one by default.
+export async function iniciarApp({ args = [], config = {}, bin = POS_BIN, ventana = false, env = {}, dataDir: previa, uiPuerto = 0 } = {}) {
   const cliente = args.includes('--client-of');
   // A client till signs nobody in on its own machine (its user signs in on
   // the server): its own settings are written first, by its administrator,
@@ -152,14 +154,14 @@ export async function iniciarApp({ args = [], config = {}, bin = POS_BIN, ventan
   if (cliente && !previa) {
     const sola = await iniciarApp({ config, bin, env });
     await sola.detener({ conservarDatos: true });
-    return iniciarApp({ args, bin, ventana, env, dataDir: sola.dataDir });
+    return iniciarApp({ args, bin, ventana, env, dataDir: sola.dataDir, uiPuerto });
   }
   const dataDir = previa ?? mkdtempSync(join(CARPETA_DE_DATOS, 'pos-e2e-'));
   if (!previa && !args.includes('--admin-pin') && Object.keys(env).every((v) => v === 'PATH')) {
     const plantilla = await plantillaDeDatos(bin);
     for (const f of ARCHIVOS_DB) if (existsSync(join(plantilla, f))) copyFileSync(join(plantilla, f), join(dataDir, f));
   }
-  const proc = spawn(bin, [...(ventana ? [] : ['--no-window']), '--ui-port', '0', '--data-dir', dataDir, ...args], {
+  const proc = spawn(bin, [...(ventana ? [] : ['--no-window']), '--ui-port', String(uiPuerto), '--data-dir', dataDir, ...args], {
     stdio: ['ignore', 'pipe', 'pipe'],
     env: { ...process.env, TZ: 'America/Guayaquil', POS_SIN_MDNS: '1', ...env },
   });

@@ -75,6 +75,12 @@ export async function prepararSinServidor(): Promise<void> {
   if (!t) return;
   // Each step may fail with the server away; the next start or sign-in tries again.
   try {
+    // The till's back end keeps who is signed in here, for a start without the server.
+    await comandoLocal('obtener_sesion_de_la_caja');
+  } catch {
+    // Kept at the next reading.
+  }
+  try {
     const productos = await catalogoEntero((args) => llamarServidor('listar_productos', args));
     await comandoLocal('sincronizar_cache_productos', { productosJson: JSON.stringify(productos) });
   } catch {

@@ -118,10 +118,10 @@ Result<std::nullptr_t> process_restart(Context& ctx, SinArgs) {
 }  // namespace
 
 void register_actualizacion(CommandRegistry& reg) {
-  reg.add(Declaracion{"verificar_update_canal", Modo::Async, Area::Aplicacion}.libre("updates this machine's own program from the signed release feed; a client till's user signs in on the server, not here"), verificar_update_canal);
-  reg.add(Declaracion{"updater_check", Modo::Async, Area::Aplicacion}.libre("updates this machine's own program from the signed release feed; a client till's user signs in on the server, not here"), updater_check);
-  reg.add(Declaracion{"updater_download_and_install", Modo::Async, Area::Aplicacion}.libre("updates this machine's own program from the signed release feed; a client till's user signs in on the server, not here"), updater_download_and_install);
-  reg.add(Declaracion{"process_restart", Modo::Sync, Area::Aplicacion}.libre("updates this machine's own program from the signed release feed; a client till's user signs in on the server, not here"), process_restart);
+  reg.add(Declaracion{"verificar_update_canal", Modo::Async, Area::Aplicacion}.de_la_caja().libre("updates this machine's own program from the signed release feed; a client till's user signs in on the server, not here"), verificar_update_canal);
+  reg.add(Declaracion{"updater_check", Modo::Async, Area::Aplicacion}.de_la_caja().libre("updates this machine's own program from the signed release feed; a client till's user signs in on the server, not here"), updater_check);
+  reg.add(Declaracion{"updater_download_and_install", Modo::Async, Area::Aplicacion}.de_la_caja().libre("updates this machine's own program from the signed release feed; a client till's user signs in on the server, not here"), updater_download_and_install);
+  reg.add(Declaracion{"process_restart", Modo::Sync, Area::Aplicacion}.de_la_caja().libre("updates this machine's own program from the signed release feed; a client till's user signs in on the server, not here"), process_restart);
 }
 
 }  // namespace pos

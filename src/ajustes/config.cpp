@@ -449,7 +449,7 @@ void register_config(CommandRegistry& reg) {
   reg.add(Declaracion{"cargar_logo_negocio", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(), cargar_logo_negocio);
   reg.add(Declaracion{"eliminar_logo_negocio", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(), eliminar_logo_negocio);
   reg.add(Declaracion{"generar_token_servidor", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(), generar_token_servidor);
-  reg.add(Declaracion{"probar_conexion_servidor", Modo::Async, Area::UsuariosYAjustes}.solo_admin(), probar_conexion_servidor);
+  reg.add(Declaracion{"probar_conexion_servidor", Modo::Async, Area::UsuariosYAjustes}.de_la_caja().solo_admin(), probar_conexion_servidor);
   reg.add(Declaracion{"fecha_negocio", Modo::Sync, Area::UsuariosYAjustes}.con_sesion().desde_red(), fecha_negocio);
 }
 

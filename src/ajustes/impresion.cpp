@@ -445,21 +445,21 @@ Result<std::vector<std::string>> listar_impresoras_cached(Context& ctx, SinArgs)
 }  // namespace
 
 void register_impresion(CommandRegistry& reg) {
-  reg.add(Declaracion{"imprimir_ticket", Modo::Sync, Area::Impresion}.con_sesion(), imprimir_ticket);
-  reg.add(Declaracion{"imprimir_ticket_nc", Modo::Sync, Area::Impresion}.con_sesion(), imprimir_ticket_nc);
-  reg.add(Declaracion{"imprimir_ticket_pdf", Modo::Sync, Area::Impresion}.con_sesion(), imprimir_ticket_pdf);
+  reg.add(Declaracion{"imprimir_ticket", Modo::Sync, Area::Impresion}.de_la_caja().con_sesion(), imprimir_ticket);
+  reg.add(Declaracion{"imprimir_ticket_nc", Modo::Sync, Area::Impresion}.de_la_caja().con_sesion(), imprimir_ticket_nc);
+  reg.add(Declaracion{"imprimir_ticket_pdf", Modo::Sync, Area::Impresion}.de_la_caja().con_sesion(), imprimir_ticket_pdf);
   // A till's tickets are made on the server, from its records there.
   reg.add(Declaracion{"obtener_ticket", Modo::Sync, Area::Impresion}.con_sesion().desde_red(), obtener_ticket);
   // A till's cash screen shows its drawer as the server keeps it.
   reg.add(Declaracion{"obtener_resumen_caja", Modo::Sync, Area::Impresion}.con_sesion().desde_red(), obtener_resumen_caja);
   reg.add(Declaracion{"listar_gastos_caja", Modo::Sync, Area::Impresion}.con_sesion().desde_red(), listar_gastos_caja);
-  reg.add(Declaracion{"imprimir_reporte_caja", Modo::Sync, Area::Impresion}.con_sesion(), imprimir_reporte_caja);
-  reg.add(Declaracion{"imprimir_reporte_caja_pdf", Modo::Sync, Area::Impresion}.con_sesion(), imprimir_reporte_caja_pdf);
+  reg.add(Declaracion{"imprimir_reporte_caja", Modo::Sync, Area::Impresion}.de_la_caja().con_sesion(), imprimir_reporte_caja);
+  reg.add(Declaracion{"imprimir_reporte_caja_pdf", Modo::Sync, Area::Impresion}.de_la_caja().con_sesion(), imprimir_reporte_caja_pdf);
   // A till's closing report is made on the server, from its drawer there.
   reg.add(Declaracion{"obtener_reporte_caja", Modo::Sync, Area::Impresion}.con_sesion().desde_red(), obtener_reporte_caja);
-  reg.add(Declaracion{"refrescar_impresoras", Modo::Sync, Area::Impresion}.solo_admin(), refrescar_impresoras);
-  reg.add(Declaracion{"listar_impresoras", Modo::Sync, Area::Impresion}.solo_admin(), listar_impresoras_cmd);
-  reg.add(Declaracion{"listar_impresoras_cached", Modo::Sync, Area::Impresion}.solo_admin(), listar_impresoras_cached);
+  reg.add(Declaracion{"refrescar_impresoras", Modo::Sync, Area::Impresion}.de_la_caja().solo_admin(), refrescar_impresoras);
+  reg.add(Declaracion{"listar_impresoras", Modo::Sync, Area::Impresion}.de_la_caja().solo_admin(), listar_impresoras_cmd);
+  reg.add(Declaracion{"listar_impresoras_cached", Modo::Sync, Area::Impresion}.de_la_caja().solo_admin(), listar_impresoras_cached);
 }
 
 }  // namespace pos

@@ -217,7 +217,7 @@ CommandRegistry::Entry CommandRegistry::entrada(const Declaracion& d) {
   e.modo = d.modo;
   e.area = static_cast<int>(d.area);
   e.red = d.red;
-  e.rasgos = {d.con_pin, d.en_cola, d.en_servidor, d.genera, d.lectura};
+  e.rasgos = {d.con_pin, d.en_cola, d.en_servidor, d.genera, d.lectura, d.en_caja};
   for (const auto& ev : d.eventos)
     if (ev.tipo >= 0) e.eventos.push_back(ev);
   e.sin_evento = std::string(d.sin_evento);
@@ -263,6 +263,20 @@ bool CommandRegistry::de_red(std::string_view name) const {
 Rasgos CommandRegistry::rasgos(std::string_view name) const {
   auto it = map_.find(std::string(name));
   return it == map_.end() ? Rasgos{} : it->second.rasgos;
+}
+
+namespace {
+
+// What a client till's window refuses: neither its server takes it from
+// another machine (nor replays it from the till's queue), nor is it the
+// till's own. The shop's data are the server's, not in the till's database.
+bool fuera_de_una_caja(bool de_red, const Rasgos& r) { return !de_red && !r.encolable && !r.de_la_caja; }
+
+}  // namespace
+
+bool CommandRegistry::fuera_de_la_caja(std::string_view name) const {
+  auto it = map_.find(std::string(name));
+  return it != map_.end() && fuera_de_una_caja(it->second.red, it->second.rasgos);
 }
 
 const Necesidades* CommandRegistry::necesidades(std::string_view name) const {
@@ -320,8 +334,11 @@ Result<void> CommandRegistry::admitir_llamante(const Entry& e, const Context& ct
   // learns nothing of a command that is not for it.
   if (ctx.llamante != Llamante::Ventana && !e.red)
     return fail(TipoError::Prohibido, "Comando '" + name + "' no disponible en modo red");
-  // A client till's window: what only the server does is not done on the
-  // till's own data.
+  // A client till's window: what is neither sent to the server nor the
+  // till's own is done at the shop's main till, and what only the server
+  // does is not done on the till's own data.
+  if (ctx.llamante == Llamante::Ventana && ctx.offline && fuera_de_una_caja(e.red, e.rasgos))
+    return fail(TipoError::Prohibido, std::string(kTextoEnLaCajaPrincipal));
   if (ctx.llamante == Llamante::Ventana && ctx.offline && e.rasgos.solo_servidor)
     return fail(TipoError::Prohibido, std::string(kTextoSoloServidor));
   return {};

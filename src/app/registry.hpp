@@ -78,6 +78,7 @@ struct Declaracion {
   bool con_pin = false;
   bool en_cola = false;
   bool en_servidor = false;
+  bool en_caja = false;
   bool genera = false;
   bool lectura = false;
   // The events of documents' lives it is (see `evento_de`), and why a
@@ -154,6 +155,18 @@ struct Declaracion {
     d.en_servidor = true;
     return d;
   }
+  // A client till runs it itself, for its own needs: on its own data (its
+  // offline queue, its copy of the products, its reserved numbers, its id,
+  // its settings and printers) or by asking its server for the shop's record
+  // it prints or writes (a ticket, a cash report, an export). At a client
+  // till every command neither callable from another machine nor the till's
+  // own is refused (kTextoEnLaCajaPrincipal): the shop's data are the
+  // server's, and the till's own database holds none of them.
+  constexpr Declaracion de_la_caja() const {
+    Declaracion d = *this;
+    d.en_caja = true;
+    return d;
+  }
   // Only reads the shop's data: it reads through the reading connections
   // (Database::lectura()) and never takes the writing one, so a till's sale
   // never waits behind it. A suite walks every command so declared and
@@ -217,6 +230,7 @@ struct Rasgos {
   bool solo_servidor = false;  // a client till must send it to the server
   bool genera_archivo = false; // writes a generated file the window downloads
   bool solo_lectura = false;   // only reads, never through the writing connection
+  bool de_la_caja = false;     // a client till runs it itself (see Declaracion::de_la_caja)
 };
 
 // The Context of the command running on this thread when that command is
@@ -240,6 +254,11 @@ inline constexpr std::string_view kTextoSinPermiso = "No tiene permiso para esta
 inline constexpr std::string_view kTextoSoloServidor =
     "Esta operación necesita el equipo servidor: hágala en el equipo servidor. Desde este terminal no se puede "
     "registrar ni guardar para después.";
+
+// The refusal, at a client till, of what the till neither sends to its
+// server nor does itself: it is done at the shop's main till, the server.
+inline constexpr std::string_view kTextoEnLaCajaPrincipal =
+    "Esta opción se usa en la caja principal (el equipo servidor); desde esta caja no se puede hacer.";
 
 // What a command needs of its caller, as the registry checks it once the
 // arguments are read (an argument error is answered first, as the handler
@@ -342,6 +361,10 @@ class CommandRegistry {
   const Necesidades* necesidades(std::string_view name) const;
   // What a transport must know of it (all false for unknown names).
   Rasgos rasgos(std::string_view name) const;
+  // Whether a client till's window refuses it: neither its server takes it
+  // from another machine (nor replays it from the till's queue) nor is it the
+  // till's own (false for unknown names).
+  bool fuera_de_la_caja(std::string_view name) const;
   // The events of documents' lives it is, as declared (empty for unknown names).
   std::vector<EventoDeDocumento> eventos(std::string_view name) const;
   // Why it changes a document's rows without being an event; empty when undeclared.

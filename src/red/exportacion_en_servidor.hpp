@@ -49,7 +49,8 @@ void add_exportacion(CommandRegistry& reg, Declaracion d, Result<R> (*handler)(C
     if (!r) return fail(r.error());
     return rec::write(*r);
   });
-  reg.add<Args, R>(d.genera_archivo(), [handler, nombre](Context& c, Args a) -> Result<R> {
+  // At a client till it is the till's own: its server makes the file.
+  reg.add<Args, R>(d.genera_archivo().de_la_caja(), [handler, nombre](Context& c, Args a) -> Result<R> {
     ExportacionPedida pedida(c, a.ruta);
     if (!c.offline) return handler(c, std::move(a));
     // The arguments as the page sends them, keys in camelCase.

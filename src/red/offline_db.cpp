@@ -21,6 +21,7 @@
 #include "records/record.hpp"
 #include "red/servidor_lan.hpp"
 #include "reglas/numeracion.hpp"
+#include "usuarios/usuarios.hpp"
 #include "util/http_client.hpp"
 #include "records/id.hpp"
 #include "util/campos_json.hpp"
@@ -504,23 +505,79 @@ Result<void> exigir_supervisor(Context& ctx, OfflineDb& offline, std::string ter
   return {};
 }
 
+// Who the server last named signed in at this till, as it named them (the
+// page's own reading of a session): kept in the till's offline database so
+// that a till restarted while its server is away keeps the session its
+// server still holds for it, and goes on selling. Erased when the server
+// says nobody is signed in here. It opens nothing at the server: every call
+// there still carries the session's secret.
+constexpr const char* kClaveSesionConocida = "sesion_conocida";
+
+void recordar_sesion_de_la_caja(OfflineDb& offline, const json& sesion) {
+  auto c = offline.lock();
+  if (sesion.is_object())
+    c->run("INSERT OR REPLACE INTO cache_config (key, value) VALUES (?1, ?2)", kClaveSesionConocida, sesion.dump());
+  else
+    c->run("DELETE FROM cache_config WHERE key = ?1", kClaveSesionConocida);
+}
+
+std::optional<json> sesion_conocida_de_la_caja(OfflineDb& offline) {
+  auto t = offline.lock()->scalar_text("SELECT value FROM cache_config WHERE key = ?1", kClaveSesionConocida);
+  if (!t) return std::nullopt;
+  auto s = rec::leer_json(*t);
+  if (!s || !s->is_object()) return std::nullopt;
+  return *s;
+}
+
+// Who is signed in at this till, as its page reads it: as the server says
+// (and kept), or, while the server cannot be asked, as it last said when the
+// till still holds the session's secret; null for nobody. Without its
+// server and with nothing kept, the refusal that says the server is away.
+Result<json> leer_sesion_de_la_caja(const Context& ctx) {
+  if (!ctx.offline) return json();
+  auto propio = terminal_propio(*ctx.offline);
+  if (!propio) return json();
+  auto s = sesion_en_el_servidor(ctx, *propio, kSinServidorParaLaSesion);
+  if (s) {
+    recordar_sesion_de_la_caja(*ctx.offline, *s);
+    return *s;
+  }
+  if (!secreto_de_sesion(ctx, *propio).empty())
+    if (auto conocida = sesion_conocida_de_la_caja(*ctx.offline)) return *conocida;
+  return fail(s.error());
+}
+
 // The user signed in on the server at this till (under the id the till
 // keeps), for the commands the till runs itself; nothing on an installation
 // that is no client till or a till that never named itself to its server.
-// Without its server the till cannot tell who is signed in, and says so
-// rather than asking a signed-in cashier to sign in.
+// Without its server the till goes by the session it last knew (see
+// leer_sesion_de_la_caja); knowing none, it says the server is away rather
+// than asking a signed-in cashier to sign in.
 Result<std::optional<SesionActiva>> sesion_de_esta_caja(const Context& ctx) {
   if (!ctx.offline) return std::optional<SesionActiva>();
   try {
-    auto propio = terminal_propio(*ctx.offline);
-    if (!propio) return std::optional<SesionActiva>();
-    auto s = sesion_en_el_servidor(ctx, *propio, kSinServidorParaLaSesion);
+    auto s = leer_sesion_de_la_caja(ctx);
     if (!s) return fail(s.error());
     if (!s->is_object()) return std::optional<SesionActiva>();
     return std::optional<SesionActiva>(sesion_de(*s));
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return std::optional<SesionActiva>();
+  }
+}
+
+// The page's reading of who is signed in at this till (see
+// leer_sesion_de_la_caja), in the form of the server's own reading.
+Result<std::optional<SesionConPermisos>> obtener_sesion_de_la_caja(Context& ctx, SinArgs) {
+  auto o = offline_de(ctx);
+  if (!o) return fail(o.error());
+  auto s = leer_sesion_de_la_caja(ctx);
+  if (!s) return fail(s.error());
+  if (!s->is_object()) return std::nullopt;
+  try {
+    return rec::read<SesionConPermisos>(*s);
+  } catch (const std::exception&) {
+    return fail(Error::interno("El servidor respondió una sesión que esta caja no sabe leer."));
   }
 }
 
@@ -713,6 +770,82 @@ Result<int64_t> sincronizar(Context& ctx, const SincronizarArgs& a) {
 
 Tarea<Result<int64_t>> sincronizar_cache_productos(Context& ctx, SincronizarArgs a) { co_return sincronizar(ctx, a); }
 
+// The last operation with a key this till sent to its server (a sale, a
+// drawer's opening): its command, its key and whether its reply reached the
+// page. Kept in the till's offline database, written before the operation
+// leaves, so that a till that died before the reply can ask its server,
+// which keeps every key it did with its reply, whether it was done.
+constexpr const char* kClaveUltimaOperacion = "ultima_operacion";
+
+void anotar_operacion_enviada(const Context& ctx, const std::string& comando, const std::string& clave) {
+  if (!ctx.offline) return;
+  try {
+    ctx.offline->lock()->run("INSERT OR REPLACE INTO cache_config (key, value) VALUES (?1, ?2)", kClaveUltimaOperacion,
+                             json{{"comando", comando}, {"clave", clave}, {"vista", false}}.dump());
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+}
+
+std::optional<json> ultima_operacion_guardada(OfflineDb& offline) {
+  auto t = offline.lock()->scalar_text("SELECT value FROM cache_config WHERE key = ?1", kClaveUltimaOperacion);
+  if (!t) return std::nullopt;
+  auto v = rec::leer_json(*t);
+  if (!v || !v->is_object() || !(*v)["clave"].is_string() || !(*v)["comando"].is_string()) return std::nullopt;
+  return *v;
+}
+
+// The reply of the operation `clave` reached the page: the cashier saw it.
+void anotar_respuesta_vista(const Context& ctx, const std::string& clave) {
+  if (!ctx.offline) return;
+  try {
+    auto u = ultima_operacion_guardada(*ctx.offline);
+    if (!u || (*u)["clave"] != clave) return;
+    (*u)["vista"] = true;
+    ctx.offline->lock()->run("UPDATE cache_config SET value = ?2 WHERE key = ?1", kClaveUltimaOperacion, u->dump());
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+}
+
+// What became of the till's last operation whose reply its page never saw.
+struct UltimaOperacion {
+  std::string comando;
+  std::string clave;
+  // REGISTRADA: the server did it (`respuesta` is its reply); NO_REGISTRADA:
+  // the server never did it; EN_COLA: it waits in this till's queue, which
+  // sends it again with its key; SIN_SABER: the server cannot be asked now.
+  std::string estado;
+  std::optional<json> respuesta;
+  POS_RECORD(UltimaOperacion, POS_ALL, POS_REQ(comando), POS_REQ(clave), POS_REQ(estado), POS_OPT(respuesta))
+};
+
+// The till's last operation whose reply never reached its page (the till
+// died, or the link failed, before it), as its server tells it; nothing when
+// every reply was seen. Told once: a reading that knows what became of it
+// marks it seen.
+Result<std::optional<UltimaOperacion>> ultima_operacion_de_la_caja(Context& ctx, SinArgs) {
+  auto o = offline_de(ctx);
+  if (!o) return fail(o.error());
+  auto u = ultima_operacion_guardada(**o);
+  if (!u || u->value("vista", false)) return std::nullopt;
+  UltimaOperacion r{(*u)["comando"].get<std::string>(), (*u)["clave"].get<std::string>(), "SIN_SABER", std::nullopt};
+  if ((*o)->lock()->scalar_i64(std::string("SELECT COUNT(*) FROM cola_operaciones WHERE clave = ?1 AND ") + kSinEnviar,
+                               r.clave).value_or(0) > 0) {
+    r.estado = "EN_COLA";
+    return r;
+  }
+  auto terminal = terminal_propio(**o);
+  if (!terminal) return r;
+  auto cuerpo = pedir_al_servidor(ctx, *terminal, "estado_operacion", json{{"clave", r.clave}, {"comando", r.comando}}, 5000);
+  if (!cuerpo || cuerpo->value("ok", false) != true || !(*cuerpo)["data"].is_object()) return r;
+  const json& d = (*cuerpo)["data"];
+  r.estado = d.value("hecha", false) ? "REGISTRADA" : "NO_REGISTRADA";
+  if (d.contains("respuesta") && !d["respuesta"].is_null()) r.respuesta = d["respuesta"];
+  anotar_respuesta_vista(ctx, r.clave);
+  return r;
+}
+
 // A call of the page of a client till to its server. The page never holds
 // the network token nor the session secret: it calls here, and this back end
 // sends the call on with both, as this till, and answers what the server
@@ -768,9 +901,13 @@ Tarea<Result<EnvioAlServidor>> enviar_al_servidor(Context& ctx, EnviarAlServidor
   auto p = peticion_al_servidor(ctx, *terminal, a.comando, a.args && !a.args->is_null() ? *a.args : json::object(),
                                 espera, extras);
   if (!p) co_return EnvioAlServidor{};
+  // An operation with a key is on the till's disk before it leaves: a till
+  // that dies before the reply asks its server about it at its next start.
+  if (!extras.clave.empty()) anotar_operacion_enviada(ctx, a.comando, extras.clave);
   HttpRespuesta r = co_await http_request_tarea(std::move(*p));
   auto cuerpo = cuerpo_del_servidor(ctx, *terminal, r);
   if (!cuerpo) co_return EnvioAlServidor{};
+  if (!extras.clave.empty()) anotar_respuesta_vista(ctx, extras.clave);
   co_return EnvioAlServidor{true, std::move(*cuerpo)};
 }
 
@@ -835,24 +972,29 @@ void register_offline(CommandRegistry& reg) {
   static constexpr const char* kColaPropia =
       "the till's own offline queue: on a client till the user signs in on the server, never here";
   fijar_sesion_de_la_caja(sesion_de_esta_caja);
-  reg.add<EncolarArgs, int64_t>(Declaracion{"encolar_operacion", Modo::Sync, Area::Red}.libre(kColaPropia),
+  reg.add<EncolarArgs, int64_t>(Declaracion{"encolar_operacion", Modo::Sync, Area::Red}.de_la_caja().libre(kColaPropia),
                                 [&reg](Context& ctx, EncolarArgs a) { return encolar_operacion(reg, ctx, std::move(a)); });
-  reg.add(Declaracion{"listar_cola_offline", Modo::Sync, Area::Red}.libre(kColaPropia), listar_cola_offline);
-  reg.add(Declaracion{"marcar_operacion_enviada", Modo::Sync, Area::Red}.libre(kColaPropia), marcar_operacion_enviada);
-  reg.add(Declaracion{"marcar_operacion_error", Modo::Sync, Area::Red}.libre(kColaPropia), marcar_operacion_error);
-  reg.add(Declaracion{"contar_cola_offline", Modo::Sync, Area::Red}.libre(kColaPropia), contar_cola_offline);
-  reg.add(Declaracion{"buscar_productos_offline", Modo::Sync, Area::Red}.libre(kColaPropia), buscar_productos_offline);
-  reg.add(Declaracion{"guardar_secuenciales_reservados", Modo::Sync, Area::Red}.libre(kColaPropia), guardar_secuenciales_reservados);
-  reg.add(Declaracion{"obtener_secuencial_offline", Modo::Sync, Area::Red}.libre(kColaPropia), obtener_secuencial_offline);
-  reg.add(Declaracion{"sincronizar_cache_productos", Modo::Async, Area::Red}.libre(kColaPropia), sincronizar_cache_productos);
-  reg.add(Declaracion{"estado_secuenciales_offline", Modo::Sync, Area::Red}.libre(kColaPropia), estado_secuenciales_offline);
-  reg.add(Declaracion{"reintentar_operacion_offline", Modo::Sync, Area::Red}.libre(kColaPropia), reintentar_operacion_offline);
-  reg.add(Declaracion{"descartar_operacion_offline", Modo::Sync, Area::Red}.libre(kColaPropia), descartar_operacion_offline);
-  reg.add(Declaracion{"enviar_al_servidor", Modo::Async, Area::Red}.libre(
+  reg.add(Declaracion{"listar_cola_offline", Modo::Sync, Area::Red}.de_la_caja().libre(kColaPropia), listar_cola_offline);
+  reg.add(Declaracion{"marcar_operacion_enviada", Modo::Sync, Area::Red}.de_la_caja().libre(kColaPropia), marcar_operacion_enviada);
+  reg.add(Declaracion{"marcar_operacion_error", Modo::Sync, Area::Red}.de_la_caja().libre(kColaPropia), marcar_operacion_error);
+  reg.add(Declaracion{"contar_cola_offline", Modo::Sync, Area::Red}.de_la_caja().libre(kColaPropia), contar_cola_offline);
+  reg.add(Declaracion{"buscar_productos_offline", Modo::Sync, Area::Red}.de_la_caja().libre(kColaPropia), buscar_productos_offline);
+  reg.add(Declaracion{"guardar_secuenciales_reservados", Modo::Sync, Area::Red}.de_la_caja().libre(kColaPropia), guardar_secuenciales_reservados);
+  reg.add(Declaracion{"obtener_secuencial_offline", Modo::Sync, Area::Red}.de_la_caja().libre(kColaPropia), obtener_secuencial_offline);
+  reg.add(Declaracion{"sincronizar_cache_productos", Modo::Async, Area::Red}.de_la_caja().libre(kColaPropia), sincronizar_cache_productos);
+  reg.add(Declaracion{"estado_secuenciales_offline", Modo::Sync, Area::Red}.de_la_caja().libre(kColaPropia), estado_secuenciales_offline);
+  reg.add(Declaracion{"reintentar_operacion_offline", Modo::Sync, Area::Red}.de_la_caja().libre(kColaPropia), reintentar_operacion_offline);
+  reg.add(Declaracion{"descartar_operacion_offline", Modo::Sync, Area::Red}.de_la_caja().libre(kColaPropia), descartar_operacion_offline);
+  reg.add(Declaracion{"enviar_al_servidor", Modo::Async, Area::Red}.de_la_caja().libre(
               "a client till's page reaches its server through its own back end, which adds the network token and "
               "the session secret; the server decides what each call may do"),
           enviar_al_servidor);
-  reg.add(Declaracion{"obtener_id_terminal", Modo::Sync, Area::Red}.libre("a client till names itself to its server before anyone signs in"), obtener_id_terminal);
+  reg.add(Declaracion{"ultima_operacion_de_la_caja", Modo::Sync, Area::Red}.de_la_caja().con_sesion(),
+          ultima_operacion_de_la_caja);
+  reg.add(Declaracion{"obtener_sesion_de_la_caja", Modo::Sync, Area::Red}.de_la_caja().lista_acotada("the user's own permissions").libre(
+              "the sign-in screen of a client till asks who its server has signed in there"),
+          obtener_sesion_de_la_caja);
+  reg.add(Declaracion{"obtener_id_terminal", Modo::Sync, Area::Red}.de_la_caja().libre("a client till names itself to its server before anyone signs in"), obtener_id_terminal);
 }
 
 }  // namespace pos

@@ -5,6 +5,7 @@
 #include "app/ajustes.hpp"
 #include "app/guards.hpp"
 #include "app/context.hpp"
+#include "db/idempotencia.hpp"
 #include "db/sesiones_red.hpp"
 #include "red/exportacion_en_servidor.hpp"
 #include "red/offline_db.hpp"
@@ -78,6 +79,33 @@ Result<BloqueReservado> reservar_secuenciales(Context& ctx, ReservarSecuenciales
   return BloqueReservado{b.desde, b.hasta};
 }
 
+struct EstadoOperacionArgs {
+  std::string clave;
+  std::string comando;
+  POS_RECORD(EstadoOperacionArgs, POS_ALL, POS_REQ(clave), POS_REQ(comando))
+};
+
+struct EstadoOperacion {
+  bool hecha = false;
+  std::optional<json> respuesta;  // the reply it was given
+  POS_RECORD(EstadoOperacion, POS_ALL, POS_REQ(hecha), POS_OPT(respuesta))
+};
+
+// Whether this server did the operation `comando` that the calling till sent
+// with `clave`, and the reply it gave: a till that died before the reply
+// learns whether its last sale was registered. Only the till that sent the
+// key is told, in its own session.
+Result<EstadoOperacion> estado_operacion(Context& ctx, EstadoOperacionArgs a) {
+  if (ctx.llamante != Llamante::Terminal || ctx.terminal.empty())
+    return fail(Error::prohibido("Solo una caja de la red pregunta por sus propias operaciones."));
+  if (!idempotencia::clave_valida(a.clave)) return fail(Error::invalido("La clave de la operación no es válida"));
+  auto c = ctx.db->lectura();
+  auto r = idempotencia::respuesta(*c, a.clave, idempotencia::origen(ctx), a.comando);
+  if (!r) return EstadoOperacion{};
+  auto valor = rec::leer_json(*r);
+  return EstadoOperacion{true, valor ? std::optional<json>(*valor) : std::nullopt};
+}
+
 // The address and port the settings screen shows as open.
 Result<EscuchaRed> obtener_escucha_red(Context&, SinArgs) { return escucha_red(); }
 
@@ -95,12 +123,29 @@ Result<EstadoTokensRed> estado_tokens_red(Context& ctx, SinArgs) {
   return EstadoTokensRed{!ajustes::servidor_token(*c).empty(), !ajustes::servidor_token_hash(*c).empty()};
 }
 
+// What this installation's window refuses, for its page not to offer it:
+// on a client till, every command neither its server takes from it nor the
+// till's own; nothing elsewhere.
+std::vector<std::string> comandos_fuera_de_la_caja(const CommandRegistry& reg, const Context& ctx) {
+  std::vector<std::string> fuera;
+  if (!ctx.offline) return fuera;
+  for (const auto& n : reg.names())
+    if (reg.fuera_de_la_caja(n)) fuera.push_back(n);
+  return fuera;
+}
+
 }  // namespace
 
 void register_red(CommandRegistry& reg) {
-  reg.add(Declaracion{"estado_tokens_red", Modo::Sync, Area::Red}.solo_admin(), estado_tokens_red);
+  reg.add<SinArgs, std::vector<std::string>>(
+      Declaracion{"comandos_fuera_de_la_caja", Modo::Sync, Area::Red}
+          .libre("a client till's page learns, before anyone signs in, what its till does not do")
+          .de_la_caja(),
+      [&reg](Context& ctx, SinArgs) -> Result<std::vector<std::string>> { return comandos_fuera_de_la_caja(reg, ctx); });
+  reg.add(Declaracion{"estado_tokens_red", Modo::Sync, Area::Red}.de_la_caja().solo_admin(), estado_tokens_red);
   reg.add(Declaracion{"reservar_secuenciales", Modo::Sync, Area::Red}.con_sesion().desde_red(), reservar_secuenciales);
-  reg.add(Declaracion{"obtener_escucha_red", Modo::Sync, Area::Red}.solo_admin(), obtener_escucha_red);
+  reg.add(Declaracion{"estado_operacion", Modo::Sync, Area::Red}.con_sesion().desde_red(), estado_operacion);
+  reg.add(Declaracion{"obtener_escucha_red", Modo::Sync, Area::Red}.de_la_caja().solo_admin(), obtener_escucha_red);
   register_offline(reg);
   register_exportaciones_de_clientes(reg);
 }

@@ -582,7 +582,7 @@ Result<std::nullptr_t> cancelar_exportacion(Context& ctx, CancelarExportacionArg
 }  // namespace
 
 void register_reportes_exportaciones(CommandRegistry& reg) {
-  reg.add(Declaracion{"cancelar_exportacion", Modo::Sync, Area::Reportes}.con_sesion(), cancelar_exportacion);
+  reg.add(Declaracion{"cancelar_exportacion", Modo::Sync, Area::Reportes}.de_la_caja().con_sesion(), cancelar_exportacion);
   add_exportacion(reg,
                   Declaracion{"exportar_ventas_csv", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes",
                                                                                  "No tiene permiso para exportar las ventas"),
@@ -593,9 +593,9 @@ void register_reportes_exportaciones(CommandRegistry& reg) {
                   exportar_gastos_csv);
   register_exportacion_en_servidor(reg);
   // The screens hand these their own texts and tables: any signed-in user.
-  reg.add(Declaracion{"guardar_archivo_texto", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes").genera_archivo(), guardar_archivo_texto);
-  reg.add(Declaracion{"exportar_tabla_xlsx", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes").genera_archivo(), exportar_tabla_xlsx);
-  reg.add(Declaracion{"exportar_tabla_pdf", Modo::Sync, Area::Reportes}.con_permiso("ver_reportes").genera_archivo(), exportar_tabla_pdf);
+  reg.add(Declaracion{"guardar_archivo_texto", Modo::Sync, Area::Reportes}.de_la_caja().con_permiso("ver_reportes").genera_archivo(), guardar_archivo_texto);
+  reg.add(Declaracion{"exportar_tabla_xlsx", Modo::Sync, Area::Reportes}.de_la_caja().con_permiso("ver_reportes").genera_archivo(), exportar_tabla_xlsx);
+  reg.add(Declaracion{"exportar_tabla_pdf", Modo::Sync, Area::Reportes}.de_la_caja().con_permiso("ver_reportes").genera_archivo(), exportar_tabla_pdf);
 }
 
 }  // namespace pos

@@ -1337,6 +1337,16 @@ export interface EstadoBackupCloud {
   servicio_codigo_guardado: boolean;
 }
 
+export interface EstadoOperacion {
+  hecha: boolean;
+  respuesta?: unknown | null;
+}
+
+export interface EstadoOperacionArgs {
+  clave: string;
+  comando: string;
+}
+
 export interface EstadoSecuenciales {
   desde: number;
   hasta: number;
@@ -4689,6 +4699,13 @@ export interface TransferenciaVerificacion {
   tiene_comprobante: boolean;
 }
 
+export interface UltimaOperacion {
+  comando: string;
+  clave: string;
+  estado: string;
+  respuesta?: unknown | null;
+}
+
 export interface UltimasVentasArgs {
   limite?: number | null;
 }
@@ -5025,6 +5042,7 @@ export interface Comandos {
   cerrar_caja: { args: CerrarCajaArgs; result: ResumenCaja };
   cerrar_sesion: { args: SinArgs; result: null };
   cobrar_orden_servicio: { args: CobrarArgs; result: number };
+  comandos_fuera_de_la_caja: { args: SinArgs; result: string[] };
   conectar_gdrive: { args: SinArgs; result: string };
   confirmar_deposito: { args: ConfirmarDepositoArgs; result: null };
   confirmar_pago_cuenta: { args: DecidirPagoArgs; result: CuentaPorCobrarDetalle };
@@ -5106,6 +5124,7 @@ export interface Comandos {
   escanear_producto: { args: BuscarProductosArgs; result: ResultadoEscaneo };
   establecer_lista_default: { args: EstablecerListaDefaultArgs; result: null };
   estado_backup_cloud: { args: SinArgs; result: EstadoBackupCloud };
+  estado_operacion: { args: EstadoOperacionArgs; result: EstadoOperacion };
   estado_secuenciales_offline: { args: TipoDocumentoOfflineArgs; result: EstadoSecuenciales | null };
   estado_tokens_red: { args: SinArgs; result: EstadoTokensRed };
   exportar_clientes_excel: { args: RutaExportacionArgs; result: string };
@@ -5262,6 +5281,7 @@ export interface Comandos {
   obtener_secuencial_offline: { args: TipoDocumentoOfflineArgs; result: number };
   obtener_secuenciales: { args: SinArgs; result: Record<string, number> };
   obtener_sesion_actual: { args: SinArgs; result: SesionConPermisos | null };
+  obtener_sesion_de_la_caja: { args: SinArgs; result: SesionConPermisos | null };
   obtener_ticket: { args: ObtenerTicketArgs; result: TicketDelServidor };
   obtener_ultimo_cierre: { args: SinArgs; result: UltimoCierre | null };
   obtener_venta: { args: ObtenerVentaArgs; result: VentaObtenida };
@@ -5406,6 +5426,7 @@ export interface Comandos {
   totales_gastos_rango: { args: TotalesGastosArgs; result: TotalesGastos };
   totales_kardex_multi: { args: TotalesKardexMultiArgs; result: TotalesKardexMulti };
   totales_movimientos_bancarios: { args: PeriodoBancoArgs; result: TotalesMovimientosBancarios };
+  ultima_operacion_de_la_caja: { args: SinArgs; result: UltimaOperacion | null };
   ultimas_ventas_dia: { args: UltimasVentasArgs; result: VentaReciente[] };
   updater_check: { args: SinArgs; result: ActualizacionDisponible | null };
   updater_download_and_install: { args: SinArgs; result: null };
@@ -5446,6 +5467,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'emitir_factura_sri',
   'emitir_nota_credito_sri',
   'escanear_producto',
+  'estado_operacion',
   'fecha_negocio',
   'guardar_config',
   'historial_descuadres_caja',
@@ -5666,6 +5688,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   cerrar_caja: { acceso: 'sesion' },
   cerrar_sesion: { acceso: 'libre' },
   cobrar_orden_servicio: { acceso: 'permiso', permisos: ['gestionar_servicio_tecnico', 'ver_servicio_tecnico'] },
+  comandos_fuera_de_la_caja: { acceso: 'libre' },
   conectar_gdrive: { acceso: 'admin' },
   confirmar_deposito: { acceso: 'permiso', permisos: ['confirmar_depositos'] },
   confirmar_pago_cuenta: { acceso: 'permiso', permisos: ['ver_pagos_pendientes_admin'] },
@@ -5747,6 +5770,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   escanear_producto: { acceso: 'sesion' },
   establecer_lista_default: { acceso: 'permiso', permisos: ['gestionar_productos'] },
   estado_backup_cloud: { acceso: 'admin' },
+  estado_operacion: { acceso: 'sesion' },
   estado_secuenciales_offline: { acceso: 'libre' },
   estado_tokens_red: { acceso: 'admin' },
   exportar_clientes_excel: { acceso: 'permiso', permisos: ['gestionar_clientes'] },
@@ -5903,6 +5927,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   obtener_secuencial_offline: { acceso: 'libre' },
   obtener_secuenciales: { acceso: 'admin' },
   obtener_sesion_actual: { acceso: 'libre' },
+  obtener_sesion_de_la_caja: { acceso: 'libre' },
   obtener_ticket: { acceso: 'sesion' },
   obtener_ultimo_cierre: { acceso: 'sesion' },
   obtener_venta: { acceso: 'sesion' },
@@ -6047,6 +6072,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   totales_gastos_rango: { acceso: 'permiso', permisos: ['gestionar_gastos'] },
   totales_kardex_multi: { acceso: 'permiso', permisos: ['ver_reportes'] },
   totales_movimientos_bancarios: { acceso: 'permiso', permisos: ['ver_movimientos_bancarios'] },
+  ultima_operacion_de_la_caja: { acceso: 'sesion' },
   ultimas_ventas_dia: { acceso: 'permiso', permisos: ['ver_reportes'] },
   updater_check: { acceso: 'libre' },
   updater_download_and_install: { acceso: 'libre' },

@@ -5,12 +5,14 @@ import type { SesionActiva } from '../api/comandos';
 import { obtenerConfig, recargarConfig } from '../api/config';
 import { useComando, type Acciones } from '../api/useComando';
 import { obtenerSesionActual } from '../api/usuarios';
-import { configurarModoRed, fijarIdTerminal, idTerminalDeEsteNavegador } from '../bridge';
+import { configurarModoRed, enModoCliente, fijarIdTerminal, idTerminalDeEsteNavegador } from '../bridge';
+import { setEstado } from '../store';
 import { iniciarModoCliente } from '../clienteRed';
 import ErrorBoundary from '../components/ErrorBoundary';
 import { ToastProvider } from '../components/Toast';
 import Login from '../screens/Login/Login';
 import Frame from './Frame';
+import { fijarFueraDeEstaCaja } from './permisos';
 import { SesionProvider, useSesion } from './sesion';
 
 interface Arranque {
@@ -22,14 +24,18 @@ async function arrancar(ejecutar: Acciones['ejecutar']): Promise<Arranque> {
   // The terminal's own settings, read while the bridge is still local; they
   // stay out of the store, which holds the settings the screens work with
   // (the server's on a client terminal).
+  let propia: Awaited<ReturnType<typeof obtenerConfig>> | null = null;
   try {
-    const propia = await obtenerConfig();
+    propia = await obtenerConfig();
     if (propia?.modo_red === 'cliente' && propia.servidor_url) {
       // The till's id for its server, the same for every window of the till
       // (an id this browser already used is kept, with its session and drawer).
       // Without an offline database the id is the one this browser keeps.
       const id = await ejecutar('obtener_id_terminal', { propuesto: idTerminalDeEsteNavegador() }, { local: true, avisoError: null });
       if (id.ok) fijarIdTerminal(id.datos);
+      // What this till does not do, as its back end says: the page offers none of it.
+      const fuera = await ejecutar('comandos_fuera_de_la_caja', {}, { local: true, avisoError: null });
+      if (fuera.ok) fijarFueraDeEstaCaja(fuera.datos);
       configurarModoRed('cliente', propia.servidor_url);
       iniciarModoCliente({
         establecimiento: propia.terminal_establecimiento || '001',
@@ -40,7 +46,14 @@ async function arrancar(ejecutar: Acciones['ejecutar']): Promise<Arranque> {
     // A terminal whose settings cannot be read starts local.
   }
   const [s, c] = await Promise.allSettled([obtenerSesionActual(), recargarConfig()]);
-  if (s.status === 'rejected' || c.status === 'rejected') return { sesion: null, tabsEnabled: true };
+  if (s.status === 'rejected') return { sesion: null, tabsEnabled: true };
+  if (c.status === 'rejected') {
+    // A client till whose server is away works with its own settings until
+    // the server answers again.
+    if (!enModoCliente() || !propia) return { sesion: null, tabsEnabled: true };
+    setEstado({ config: propia });
+    return { sesion: s.value ?? null, tabsEnabled: propia.tabs_enabled !== '0' };
+  }
   return { sesion: s.value ?? null, tabsEnabled: c.value?.tabs_enabled !== '0' };
 }
 

@@ -8,6 +8,7 @@ import { enModoCliente } from '../bridge';
 import { fijarRelojNegocio } from '../components/formato';
 import { useEstado } from '../store';
 import { DialogoAtajos, useAtajosGlobales } from './Atajos';
+import AvisoUltimaOperacion from './AvisoUltimaOperacion';
 import Contenido from './Contenido';
 import BarraDemo from './Demo';
 import Header from './Header';
@@ -56,6 +57,7 @@ export default function Frame({ tabsEnabled }: { tabsEnabled: boolean }) {
         <Header onAtajos={() => setAtajos(true)} />
         <UpdatePrompt />
         <BarraDemo />
+        <AvisoUltimaOperacion />
         <div className="frame-cuerpo">
           <Sidebar />
           <Contenido />

@@ -25,6 +25,7 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
+import type { NombreComando } from '../api/comandos';
 
 // Who may do something: every signed-in user, administrators only, or
 // whoever holds any one of the listed permission keys.
@@ -69,6 +70,9 @@ export interface Pantalla {
   teclaSalvoCajero?: boolean;
   // The side-bar entry; a screen without one is reached from the header or by a key.
   menu?: EntradaMenu;
+  // The command that shows the screen's data, when a client till may not do
+  // it: the till then offers no such screen (its back end names what it refuses).
+  comando?: NombreComando;
   // The screen's code, loaded the first time it is shown, for example
   //   componente: lazy(() => import('../screens/CajaPage/CajaPage')),
   // Without it the screen shows the "not available yet" panel.
@@ -106,6 +110,7 @@ export const PANTALLAS: readonly Pantalla[] = [
   },
   {
     path: '/cuentas',
+    comando: 'resumen_deudores',
     acceso: 'todos',
     titulo: 'Cobrar',
     icono: '💰',
@@ -115,6 +120,7 @@ export const PANTALLAS: readonly Pantalla[] = [
   },
   {
     path: '/guias',
+    comando: 'listar_guias_remision',
     acceso: ['ver_guias'],
     titulo: 'Notas de Entrega',
     icono: '🚚',
@@ -152,6 +158,7 @@ export const PANTALLAS: readonly Pantalla[] = [
   },
   {
     path: '/series',
+    comando: 'listar_series_producto',
     acceso: ['gestionar_inventario'],
     titulo: 'Series',
     icono: '🔢',
@@ -160,6 +167,7 @@ export const PANTALLAS: readonly Pantalla[] = [
   },
   {
     path: '/caducidad',
+    comando: 'alertas_caducidad',
     acceso: ['gestionar_inventario'],
     titulo: 'Caducidad',
     icono: '📅',
@@ -177,6 +185,7 @@ export const PANTALLAS: readonly Pantalla[] = [
   },
   {
     path: '/pagar',
+    comando: 'totales_acreedores',
     acceso: ['gestionar_compras'],
     titulo: 'Pagar',
     icono: '💳',
@@ -186,6 +195,7 @@ export const PANTALLAS: readonly Pantalla[] = [
   },
   {
     path: '/movimientos-bancarios',
+    comando: 'listar_movimientos_bancarios',
     acceso: ['ver_movimientos_bancarios'],
     titulo: 'Bancos',
     icono: '🏦',
@@ -228,6 +238,7 @@ export const PANTALLAS: readonly Pantalla[] = [
   },
   {
     path: '/contabilidad',
+    comando: 'contabilidad_listar_retenciones',
     acceso: ['gestionar_compras'],
     titulo: 'Contabilidad',
     icono: '🧮',
@@ -244,6 +255,7 @@ export const PANTALLAS: readonly Pantalla[] = [
   },
   {
     path: '/config-mesas',
+    comando: 'rest_crear_zona',
     acceso: 'admin',
     titulo: 'Config Mesas',
     icono: '⚙',

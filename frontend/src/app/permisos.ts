@@ -15,9 +15,24 @@ export function tienePermiso(sesion: SesionActiva | null, clave: string): boolea
   return sesion?.permisos_efectivos.includes(clave) ?? false;
 }
 
+// What this terminal's back end refuses here (a client till's back end says
+// which, at the start): it is done at the shop's main till, the server.
+let fueraDeEstaCaja: ReadonlySet<string> = new Set();
+
+export function fijarFueraDeEstaCaja(nombres: readonly string[]): void {
+  fueraDeEstaCaja = new Set(nombres);
+}
+
+// Whether this terminal does `comando` (at its server or by itself), as its back end said.
+export function seHaceEnEstaCaja(comando: NombreComando): boolean {
+  return !fueraDeEstaCaja.has(comando);
+}
+
 // Whether the back end would let the signed-in user run `comando`, read from
-// what the command's declaration says it needs (the generated client).
+// what the command's declaration says it needs (the generated client), and
+// whether this terminal does it at all.
 export function puedeLlamar(sesion: SesionActiva | null, comando: NombreComando): boolean {
+  if (!seHaceEnEstaCaja(comando)) return false;
   const a = ACCESO_COMANDOS[comando];
   switch (a.acceso) {
     case 'libre':

@@ -2,7 +2,7 @@
 // bar's entries, the tab of a path, the header's title and the keys.
 import type { Config, SesionActiva } from '../api/comandos';
 import { PANTALLAS, type Acceso, type EntradaMenu, type Grupo, type Pantalla } from './pantallas';
-import { esAdmin, tienePermiso } from './permisos';
+import { esAdmin, seHaceEnEstaCaja, tienePermiso } from './permisos';
 
 export const PRODUCTO = 'Zarquentovila Punto de Venta';
 export const VERSION = '2.6.33';
@@ -23,12 +23,18 @@ export function cumpleAcceso(sesion: SesionActiva | null, acceso: Acceso): boole
   return acceso.some((k) => tienePermiso(sesion, k));
 }
 
+// Whether this terminal shows the screen at all: a client till does not
+// offer a screen whose data its back end says are worked at the main till.
+function seOfreceAqui(p: Pantalla): boolean {
+  return p.comando === undefined || seHaceEnEstaCaja(p.comando);
+}
+
 // Whether the signed-in user may open `ruta`. A path that is not a screen's
 // is not refused here: it simply shows the home screen.
 export function puedeAbrir(sesion: SesionActiva | null, ruta: string): boolean {
   if (!sesion) return false;
   const p = pantallaDe(ruta);
-  return p === undefined || cumpleAcceso(sesion, p.acceso);
+  return p === undefined || (cumpleAcceso(sesion, p.acceso) && seOfreceAqui(p));
 }
 
 export interface EntradaVisible {
@@ -45,7 +51,7 @@ export function entradasVisibles(sesion: SesionActiva | null, config: Config): E
   for (const p of PANTALLAS) {
     const m = p.menu;
     if (!m) continue;
-    if (!cumpleAcceso(sesion, m.acceso ?? p.acceso)) continue;
+    if (!cumpleAcceso(sesion, m.acceso ?? p.acceso) || !seOfreceAqui(p)) continue;
     if (m.modulo !== undefined && config[m.modulo] !== '1') continue;
     out.push({ path: p.path, label: m.etiqueta ?? p.titulo, tecla: p.tecla, grupo: m.grupo, icono: m.icono });
   }

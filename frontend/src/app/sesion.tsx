@@ -45,6 +45,8 @@ export function SesionProvider({ inicial, children }: { inicial: SesionActiva | 
   // The page signs out whatever the back end answered.
   const cerrarSesion = useCallback(async () => {
     await ejecutar('cerrar_sesion', {}, { avisoError: null });
+    // A client till's back end learns from its server that nobody is signed in.
+    if (enModoCliente()) await ejecutar('obtener_sesion_de_la_caja', {}, { local: true, avisoError: null, releer: false });
     setSesion(null);
   }, [ejecutar]);
 
@@ -65,7 +67,8 @@ export function SesionProvider({ inicial, children }: { inicial: SesionActiva | 
         if (!lectura.signal.aborted) limite.current = limiteInactividad(c.timeout_inactividad);
       },
       (e: unknown) => {
-        if (!lectura.signal.aborted && !esCancelacion(e)) setEstado({ config: {} });
+        // A client till without its server keeps the settings it works with.
+        if (!lectura.signal.aborted && !esCancelacion(e) && !enModoCliente()) setEstado({ config: {} });
       },
     );
     const marcar = () => {

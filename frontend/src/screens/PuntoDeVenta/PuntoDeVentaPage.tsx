@@ -9,6 +9,7 @@ import { recargarConfig } from '../../api/config';
 import type { ProductoTactil } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { useSesion } from '../../app/sesion';
+import { seHaceEnEstaCaja } from '../../app/permisos';
 import { useEsVisible } from '../../app/tabs';
 import { usePinAdmin } from '../../components/DialogoPinAdmin';
 import type { ClienteElegido } from '../../components/SelectorCliente';
@@ -224,18 +225,27 @@ export default function PuntoDeVentaPage() {
         />
         <CatalogoTactil categorias={categorias} texto={texto} politica={politica} esAdmin={esAdmin} activo={visible} onTocar={agregar.desdeTile} onDetalle={verDetalle} />
         <div className="pv-acciones">
-          <button type="button" className="btn btn-secundario" onClick={() => void docs.guardarDocumento('borrador')}>
-            📝 Borrador
-          </button>
-          <button type="button" className="btn btn-secundario" onClick={docs.abrirNotaEntrega}>
-            🚚 Nota Entrega
-          </button>
-          <button type="button" className="btn btn-secundario" onClick={() => void docs.guardarDocumento('cotizacion')}>
-            📄 Cotización
-          </button>
-          <button type="button" className="btn btn-secundario" onClick={() => docs.setRecientes(true)}>
-            🕘 Recientes
-          </button>
+          {/* What a client till does not do (its back end says so) is not offered here. */}
+          {seHaceEnEstaCaja('guardar_borrador') && (
+            <button type="button" className="btn btn-secundario" onClick={() => void docs.guardarDocumento('borrador')}>
+              📝 Borrador
+            </button>
+          )}
+          {seHaceEnEstaCaja('guardar_guia_remision') && (
+            <button type="button" className="btn btn-secundario" onClick={docs.abrirNotaEntrega}>
+              🚚 Nota Entrega
+            </button>
+          )}
+          {seHaceEnEstaCaja('guardar_cotizacion') && (
+            <button type="button" className="btn btn-secundario" onClick={() => void docs.guardarDocumento('cotizacion')}>
+              📄 Cotización
+            </button>
+          )}
+          {seHaceEnEstaCaja('listar_documentos_recientes') && (
+            <button type="button" className="btn btn-secundario" onClick={() => docs.setRecientes(true)}>
+              🕘 Recientes
+            </button>
+          )}
         </div>
       </div>
 

@@ -5,6 +5,7 @@ import type { MouseEvent } from 'react';
 import type { NotaCredito, Venta, VentaListada } from '../../api/comandos.gen';
 import { dinero, horaDe } from '../../components/formato';
 import type { ColumnaVirtual } from '../../components/TablaVirtual';
+import { seHaceEnEstaCaja } from '../../app/permisos';
 import { diaMes } from './PiezasVentas';
 import { accionesDeVenta, devueltaToda, esPresupuesto, etiquetaPago, nombreDocumento } from './reglasVentas';
 import type { OperacionesVenta } from './useAccionesVenta';
@@ -134,7 +135,7 @@ export function columnasVentas({ rango, facturacion, usarPdf, puedeNc, ncsDia, e
             )}
             {permite.documentos_sri && (
               <>
-                {v.email_enviado === 1 ? (
+                {!seHaceEnEstaCaja('enviar_notificacion_sri') ? null : v.email_enviado === 1 ? (
                   <span className="gs-insignia verde" title="Email enviado">
                     Enviado
                   </span>
@@ -143,12 +144,16 @@ export function columnasVentas({ rango, facturacion, usarPdf, puedeNc, ncsDia, e
                     {a.ocupada === v.id ? '...' : 'Email'}
                   </button>
                 )}
-                <button type="button" className="btn btn-secundario btn-pequeno" title="Descargar XML firmado" onClick={parar(() => void a.descargarXml(v))}>
-                  XML
-                </button>
-                <button type="button" className="btn btn-secundario btn-pequeno" title="Imprimir RIDE (PDF A4)" onClick={parar(() => void a.ride(v))}>
-                  RIDE
-                </button>
+                {seHaceEnEstaCaja('obtener_xml_firmado') && (
+                  <button type="button" className="btn btn-secundario btn-pequeno" title="Descargar XML firmado" onClick={parar(() => void a.descargarXml(v))}>
+                    XML
+                  </button>
+                )}
+                {seHaceEnEstaCaja('imprimir_ride') && (
+                  <button type="button" className="btn btn-secundario btn-pequeno" title="Imprimir RIDE (PDF A4)" onClick={parar(() => void a.ride(v))}>
+                    RIDE
+                  </button>
+                )}
                 {puedeNc &&
                   permite.nota_credito &&
                   (devueltaToda(ncsDia, v) ? (
