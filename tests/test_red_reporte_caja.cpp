@@ -121,13 +121,15 @@ TEST_F(RedReporteCajaTest, SoloSuCajonYSoloConElServidor) {
   EXPECT_EQ(r.error().texto(), err("imprimir_reporte_caja_pdf", {{"cajaId", abierta}}));
 
   apagar_servidor();
-  // The cashier is signed in: without the server the till says the server
-  // cannot be reached, never that someone must sign in.
+  // The cashier is signed in (the till keeps who its server named there):
+  // without the server the till says the server's report cannot be had,
+  // never that someone must sign in.
   for (const char* comando : {"imprimir_reporte_caja_pdf", "imprimir_reporte_caja"}) {
     SCOPED_TRACE(comando);
     auto sin = en_la_caja(comando, {{"cajaId", propia}});
     ASSERT_FALSE(sin.has_value());
-    EXPECT_EQ(sin.error().texto(), kSinServidorParaLaSesion);
+    EXPECT_EQ(sin.error().texto(), "No se pudo obtener el reporte de caja del equipo servidor. Revise la conexión con el "
+                                   "servidor e intente de nuevo.");
     EXPECT_NE(sin.error().tipo, TipoError::SinSesion);
   }
   EXPECT_TRUE(abiertos_.empty());

@@ -4,7 +4,7 @@
 // it. A block with numbers left is kept: a new one is asked for only when it
 // is used up, so no numbers are thrown away at each start.
 import { comandoLocal, fijarPuntoDeEmision, llamarServidor, pingServidor, reenviarAlServidor } from './bridge';
-import { vigilarServidor } from './offline';
+import { estaOnline, vigilarServidor } from './offline';
 
 export const BLOQUE_NUMEROS = 50;
 
@@ -59,10 +59,51 @@ export async function catalogoEntero(leer: (args: Record<string, unknown>) => Pr
   }
 }
 
+// The copy of the products is taken again every 5 minutes while the server
+// answers, unless the stored value `pos.copiaCadaMs` (set only by tests)
+// gives another: a product changed at the server (made sold by serial, for
+// one) reaches the till's copy within that time, so a sale the server would
+// refuse is refused at once when the server is away, not queued.
+const COPIA_CADA_MS = 5 * 60_000;
+
+function copiaCadaMs(): number {
+  let v = NaN;
+  try {
+    v = Number(globalThis.localStorage?.getItem('pos.copiaCadaMs') ?? '');
+  } catch {
+    // Storage blocked: the usual pace.
+  }
+  return Number.isFinite(v) && v > 0 ? v : COPIA_CADA_MS;
+}
+
+let copiando = false;
+
+// The whole catalogue read from the server into the till's copy; a failed
+// reading leaves the copy kept from before. One reading at a time.
+async function copiarProductos(): Promise<void> {
+  if (copiando) return;
+  copiando = true;
+  try {
+    const productos = await catalogoEntero((args) => llamarServidor('listar_productos', args));
+    await comandoLocal('sincronizar_cache_productos', { productosJson: JSON.stringify(productos) });
+  } catch {
+    // The copy kept from before stays.
+  } finally {
+    copiando = false;
+  }
+}
+
 export function iniciarModoCliente(t: Terminal): void {
   detener?.();
   fijarPuntoDeEmision(t);
-  detener = vigilarServidor(pingServidor, reenviarAlServidor, pingCadaMs());
+  const vigilancia = vigilarServidor(pingServidor, reenviarAlServidor, pingCadaMs());
+  const copia = setInterval(() => {
+    if (estaOnline()) void copiarProductos();
+  }, copiaCadaMs());
+  detener = () => {
+    vigilancia();
+    clearInterval(copia);
+  };
   terminalActual = t;
   void prepararSinServidor();
 }
@@ -80,12 +121,7 @@ export async function prepararSinServidor(): Promise<void> {
   } catch {
     // Kept at the next reading.
   }
-  try {
-    const productos = await catalogoEntero((args) => llamarServidor('listar_productos', args));
-    await comandoLocal('sincronizar_cache_productos', { productosJson: JSON.stringify(productos) });
-  } catch {
-    // The copy kept from before stays.
-  }
+  await copiarProductos();
   try {
     await asegurarNumerosReservados(t);
   } catch {
