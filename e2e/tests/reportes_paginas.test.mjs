@@ -57,7 +57,7 @@ describe('reporte de ventas por páginas', () => {
     await paginas.getByText('Página 1 de 2 · 101 ventas listadas').waitFor();
     assert.equal(await tabla.locator('tbody tr').count(), 100);
     // The newest sale, the card one, opens the first page.
-    assert.match(await tabla.locator('tbody tr').first().textContent(), /TARJETA.*\$4\.00/);
+    assert.match(await tabla.locator('tbody tr').first().textContent(), /Tarjeta.*\$4\.00/);
     const pie = /TOTAL \(101 ventas\).*\$54\.00/;
     assert.match(await tabla.locator('tfoot').textContent(), pie);
     const cifra = (etiqueta) => ventas.getByTestId(`cifra-${etiqueta}`).locator('.valor');
@@ -67,7 +67,7 @@ describe('reporte de ventas por páginas', () => {
     await paginas.getByRole('button', { name: 'Siguiente ▶' }).click();
     await paginas.getByText('Página 2 de 2 · 101 ventas listadas').waitFor();
     assert.equal(await tabla.locator('tbody tr').count(), 1);
-    assert.match(await tabla.locator('tbody tr').first().textContent(), /EFECTIVO.*\$0\.50/);
+    assert.match(await tabla.locator('tbody tr').first().textContent(), /Efectivo.*\$0\.50/);
     assert.match(await tabla.locator('tfoot').textContent(), pie);
     assert.equal(await cifra('Total facturado').textContent(), '$54.00');
     assert.equal(await cifra('Ventas en el período').textContent(), '101');

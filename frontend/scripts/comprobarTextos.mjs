@@ -259,6 +259,39 @@ export function textosDeLaPagina(nombre, fuente) {
   return out;
 }
 
+// Fields that hold a code the back end keeps (a state, a payment form, a
+// document's type): shown as they are, a person reads "NOTA_VENTA" or
+// "EFECTIVO". They reach the screen through `etiquetaCodigo`
+// (components/formato.ts).
+const CAMPOS_DE_CODIGO = /^(forma_pago|forma|metodo_pago|estado|estado_\w+|tipo_documento|tipo_comprobante|tipo_producto)$/;
+
+// The places of one source file of the page where such a field is shown
+// itself: a child of an element ({v.estado}, also as a branch of a condition
+// or a fallback: {a ?? v.estado}) or a piece of a text a person reads
+// (`Pago ${p.forma_pago}`). Returns [línea, trozo].
+export function codigosALaVista(nombre, fuente) {
+  const sf = ts.createSourceFile(nombre, fuente, ts.ScriptTarget.Latest, true, nombre.endsWith('x') ? ts.ScriptKind.TSX : ts.ScriptKind.TS);
+  const out = [];
+  const linea = (n) => sf.getLineAndCharacterOfPosition(n.getStart(sf)).line + 1;
+  const campos = (e) => {
+    while (ts.isParenthesizedExpression(e) || ts.isNonNullExpression(e)) e = e.expression;
+    if (ts.isPropertyAccessExpression(e) && CAMPOS_DE_CODIGO.test(e.name.text)) return [e];
+    if (ts.isConditionalExpression(e)) return [...campos(e.whenTrue), ...campos(e.whenFalse)];
+    if (ts.isBinaryExpression(e) && [ts.SyntaxKind.AmpersandAmpersandToken, ts.SyntaxKind.BarBarToken, ts.SyntaxKind.QuestionQuestionToken].includes(e.operatorToken.kind))
+      return e.operatorToken.kind === ts.SyntaxKind.AmpersandAmpersandToken ? campos(e.right) : [...campos(e.left), ...campos(e.right)];
+    return [];
+  };
+  const visitar = (n) => {
+    if (ts.isJsxExpression(n) && n.expression && n.parent && (ts.isJsxElement(n.parent) || ts.isJsxFragment(n.parent)))
+      for (const c of campos(n.expression)) out.push([linea(c), c.getText(sf)]);
+    else if (ts.isTemplateExpression(n) && !esPosicionDeClave(n) && esTextoLegible([n.head.text, ...n.templateSpans.map((s) => s.literal.text)].join(' … ')))
+      for (const s of n.templateSpans) for (const c of campos(s.expression)) out.push([linea(c), c.getText(sf)]);
+    ts.forEachChild(n, visitar);
+  };
+  visitar(sf);
+  return out;
+}
+
 // The messages of one C++ source file: [línea, texto]. String literals that
 // read as a sentence, outside log lines (the logger, a log(...) of the SRI's
 // own log, what goes to stderr), comments and raw SQL.
@@ -347,6 +380,11 @@ export function revisarFuentes(raiz, comoDatos = false) {
   for (const [f, fuente, textos] of fuentes) {
     for (const t of textos) anotar(f, t);
     aMano(f, fuente);
+    if (/\.tsx?$/.test(f))
+      for (const [n, trozo] of codigosALaVista(f, fuente)) {
+        const en = `etiquetaCodigo(${trozo})`, motivo = 'código a la vista: un código se muestra con su etiqueta';
+        faltas.push(comoDatos ? { archivo: relative(raiz, f), linea: n, palabra: trozo, en, motivo, texto: trozo } : `${relative(raiz, f)}:${n}: «${trozo}» → «${en}» (${motivo})`);
+      }
   }
   return faltas;
 }

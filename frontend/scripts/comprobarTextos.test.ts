@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 // @ts-expect-error: a plain Node script without type declarations
-import { clavePendiente, contrastar, dineroAMano, esTextoLegible, palabrasConTilde, revisarTexto, textosDeLaPagina, textosDelServidor } from './comprobarTextos.mjs';
+import { clavePendiente, codigosALaVista, contrastar, dineroAMano, esTextoLegible, palabrasConTilde, revisarTexto, textosDeLaPagina, textosDelServidor } from './comprobarTextos.mjs';
 
 const palabras = (t: string): string[] => revisarTexto(t).map((f: string[]) => `${f[0]}→${f[1]}`);
 
@@ -59,6 +59,23 @@ describe('textos que lee una persona', () => {
     // A word right both ways is left as it is written.
     expect(con('El pago esta listo solo para el periodo')).toEqual([]);
     expect(con('Se guardo la anulacion')).toEqual(['anulacion→anulación']);
+  });
+
+  it('un código que guarda el back end se muestra con su etiqueta, no tal cual', () => {
+    const fuente = `
+      export function W({ v, a }) {
+        toastError(\`Pago con \${v.forma_pago} registrado\`);
+        return (
+          <div className={\`gs-\${v.estado}\`} title={v.estado}>
+            {v.estado}
+            <td>{v.anulada ? 'Anulada' : v.tipo_documento}</td>
+            <b>{a.nombre ?? v.estado_sri}</b>
+            {v.estado === 'DEVUELTO' && 'Devuelto'}
+            {etiquetaCodigo(v.forma_pago)}
+          </div>
+        );
+      }`;
+    expect(codigosALaVista('W.tsx', fuente).map((t: [number, string]) => t[1])).toEqual(['v.forma_pago', 'v.estado', 'v.tipo_documento', 'v.estado_sri']);
   });
 
   it('solo lo que se lee como texto, no claves ni códigos', () => {

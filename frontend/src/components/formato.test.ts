@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { dinero, dineroOGuion, fechaDia, fechaHora, leerMonto, redondearA, redondearCentavos } from './formato';
+import { dinero, dineroOGuion, etiquetaCodigo, fechaDia, fechaHora, leerMonto, redondearA, redondearCentavos } from './formato';
 
 describe('formato', () => {
   it('monto que se puede pagar', () => {
@@ -86,5 +86,24 @@ describe('formato', () => {
 
   it('el día de una fecha con hora', () => {
     expect([fechaDia('2026-12-19 10:58:07'), fechaDia('2027-12-19'), fechaDia(null)]).toEqual(['19/12/2026', '19/12/2027', '-']);
+  });
+});
+
+describe('etiquetaCodigo', () => {
+  it.each([
+    ['EFECTIVO', 'Efectivo'],
+    ['TRANSFERENCIA', 'Transferencia'],
+    ['TRANSFER', 'Transferencia'],
+    ['TARJETA', 'Tarjeta'],
+    ['NOTA_VENTA', 'Nota de venta'],
+    ['REGISTRADA', 'Registrada'],
+    ['DEVUELTO', 'Devuelto'],
+    ['EN_REPARACION', 'En reparación'],
+    ['CREDITO', 'Crédito'],
+    ['Ya es un texto', 'Ya es un texto'],
+    [null, ''],
+    [undefined, ''],
+  ])('%s → %s', (codigo, etiqueta) => {
+    expect(etiquetaCodigo(codigo)).toBe(etiqueta);
   });
 });

@@ -132,3 +132,25 @@ export function haceDias(n: number, hoy = ahoraNegocio()): string {
 export function inicioDeMes(hoy = ahoraNegocio()): string {
   return fechaLocalISO(new Date(hoy.getFullYear(), hoy.getMonth(), 1));
 }
+
+// A code the back end keeps (EFECTIVO, NOTA_VENTA, EN_REPARACION) as a person
+// reads it ("Efectivo", "Nota de venta", "En reparación"): the one way a
+// state, a payment form or a document's type reaches the screen. A text that
+// is no code is shown as it is.
+const ETIQUETAS_DE_CODIGO: Record<string, string> = {
+  TRANSFER: 'Transferencia', NOTA_VENTA: 'Nota de venta', NOTA_CREDITO: 'Nota de crédito', NOTA_DEBITO: 'Nota de débito',
+  NO_APLICA: 'No aplica', GUIA_REMISION: 'Guía de remisión', LIQUIDACION: 'Liquidación de compra',
+};
+const PALABRAS_DE_CODIGO: Record<string, string> = {
+  credito: 'crédito', debito: 'débito', devolucion: 'devolución', reparacion: 'reparación', garantia: 'garantía',
+  anulacion: 'anulación', preparacion: 'preparación', transito: 'tránsito', deposito: 'depósito', retencion: 'retención',
+  liquidacion: 'liquidación', cotizacion: 'cotización', electronica: 'electrónica', guia: 'guía', remision: 'remisión',
+  diagnostico: 'diagnóstico', tecnico: 'técnico', revision: 'revisión', recepcion: 'recepción', autorizacion: 'autorización',
+};
+export function etiquetaCodigo(codigo: string | null | undefined): string {
+  const c = (codigo ?? '').trim();
+  if (c in ETIQUETAS_DE_CODIGO) return ETIQUETAS_DE_CODIGO[c];
+  if (!/^[A-Z][A-Z0-9_]*$/.test(c)) return c;
+  const t = c.toLowerCase().split('_').filter(Boolean).map((w) => PALABRAS_DE_CODIGO[w] ?? w).join(' ');
+  return t.charAt(0).toUpperCase() + t.slice(1);
+}

@@ -2,7 +2,7 @@
 // at its opening and closing, the reprints its state allows, and its audit log.
 import type { SesionCajaHistorial } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
-import { dinero, fechaHora } from '../../components/formato';
+import { dinero, etiquetaCodigo, fechaHora } from '../../components/formato';
 import { hayDiferencia } from './reglasCaja';
 
 export const corto = (t?: string | null) => fechaHora(t);
@@ -55,7 +55,7 @@ export default function SesionesCaja({ sesiones, abierta, onExpandir, onReimprim
                 </td>
                 <td>
                   <span className={`gs-insignia ${s.estado === 'ABIERTA' ? 'verde' : ''}`}>
-                    {s.estado}
+                    {etiquetaCodigo(s.estado)}
                     {conDif ? ' ⚠' : ''}
                   </span>
                 </td>

@@ -3,7 +3,7 @@
 // withdrawals, income and movements beside it.
 import type { CuentaBancoGuardada } from '../../api/bancos';
 import type { AbonoHoldingCaja, CajaAbierta, HoldingCaja, MovimientoCaja, ResumenCierreCaja } from '../../api/comandos.gen';
-import { dinero, fechaHoraLocal, horaDe } from '../../components/formato';
+import { dinero, etiquetaCodigo, fechaHoraLocal, horaDe } from '../../components/formato';
 import { navegar } from '../../store';
 import DesgloseCaja from './DesgloseCaja';
 import { FormIngreso, FormRetiro, TablaMovimientos } from './MovimientosCaja';
@@ -69,7 +69,7 @@ export default function TarjetaCierre(props: Props) {
                   <div className="gs-nota">{h.equipo_descripcion}</div>
                 </span>
                 <span>
-                  {dinero(h.monto)} {h.forma_pago}
+                  {dinero(h.monto)} {etiquetaCodigo(h.forma_pago)}
                 </span>
               </div>
             ))}
@@ -90,7 +90,7 @@ export default function TarjetaCierre(props: Props) {
                   {a.mesa_nombre} · {horaDe(a.fecha)}
                 </span>
                 <span>
-                  {dinero(a.monto)} {a.forma_pago}
+                  {dinero(a.monto)} {etiquetaCodigo(a.forma_pago)}
                 </span>
               </div>
             ))}

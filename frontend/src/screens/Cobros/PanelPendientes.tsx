@@ -1,7 +1,7 @@
 // The transfers cashiers registered that wait for the administrator, each
 // with its voucher, to confirm or reject.
 import type { PagoPorConfirmar } from '../../api/comandos.gen';
-import { dinero, fechaDia, fechaHora } from '../../components/formato';
+import { dinero, etiquetaCodigo, fechaDia, fechaHora } from '../../components/formato';
 import { accionesDePago, recortarObservacion } from './reglasCobros';
 import type { EstadoCuentas } from './useCuentas';
 
@@ -47,7 +47,7 @@ export default function PanelPendientes({ c, panel }: { c: EstadoCuentas; panel:
                     </td>
                     <td className="num gs-negrita cc-primario">{dinero(p.monto)}</td>
                     <td className="cc-chico">
-                      <div>{p.forma_pago}</div>
+                      <div>{etiquetaCodigo(p.forma_pago)}</div>
                       {p.banco_nombre && <div>🏦 {p.banco_nombre}</div>}
                       {p.numero_comprobante && (
                         <div>

@@ -9,7 +9,7 @@ import { usePaginas } from '../../api/usePaginas';
 import BotonVerMas from '../../components/BotonVerMas';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { cerrarYRecargar } from '../../components/cerrarYRecargar';
-import { dinero, fechaLocalISO, haceDias } from '../../components/formato';
+import { dinero, etiquetaCodigo, fechaLocalISO, haceDias } from '../../components/formato';
 import '../../components/gestion.css';
 import Totales from '../../components/Totales';
 import { useToast } from '../../components/Toast';
@@ -205,7 +205,7 @@ export default function ComprasPage() {
                         {c.total_devuelto > 0 && c.estado !== 'DEVUELTA' && <div className="cp-total-devuelto">-{dinero(c.total_devuelto)} devuelto</div>}
                       </td>
                       <td>
-                        <span className={`gs-insignia ${colorEstado(c.estado)}`}>{c.estado}</span>
+                        <span className={`gs-insignia ${colorEstado(c.estado)}`}>{etiquetaCodigo(c.estado)}</span>
                       </td>
                       <td className="num cp-encoger">
                         <span className="gs-acciones" style={{ justifyContent: 'flex-end', flexWrap: 'nowrap' }}>
@@ -300,7 +300,7 @@ function DetalleCompra({ datos, onCerrar }: { datos: CompraConDetalles; onCerrar
         {dato('Fecha:', fechaCorta(c.fecha))}
         {dato('Factura #:', c.numero_factura || '-')}
         {dato('Forma pago:', formaPago(c.forma_pago).codigo === c.forma_pago ? formaPago(c.forma_pago).etiqueta : c.forma_pago)}
-        {dato('Estado:', <span className={c.estado === 'ANULADA' ? 'gs-peligro' : 'gs-exito'}>{c.estado}</span>)}
+        {dato('Estado:', <span className={c.estado === 'ANULADA' ? 'gs-peligro' : 'gs-exito'}>{etiquetaCodigo(c.estado)}</span>)}
         {dato('Crédito:', c.es_credito ? 'Si' : 'No')}
         {c.observacion && <div className="gs-ancho" style={{ gridColumn: '1 / -1' }}>{dato('Observación:', c.observacion)}</div>}
       </div>

@@ -4,7 +4,7 @@
 import { useEffect, useState } from 'react';
 import type { Categoria, CuentaBanco, ItemMapeado, ItemPreviewXml, PreviewXmlCompra } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
-import { dinero } from '../../components/formato';
+import { dinero, etiquetaCodigo } from '../../components/formato';
 import Totales from '../../components/Totales';
 import SelectorProveedor from '../../components/SelectorProveedor';
 import { useToast } from '../../components/Toast';
@@ -142,7 +142,7 @@ export default function ImportarXml({
       toastExito(`✅ SRI confirma: AUTORIZADO${r.datos.numero_autorizacion ? ` (aut. ${r.datos.numero_autorizacion})` : ''}`);
     } else {
       setPreview({ ...preview, estado_sri: r.datos.estado });
-      toastError(`SRI responde: ${r.datos.estado}. ${r.datos.mensaje}`);
+      toastError(`SRI responde: ${etiquetaCodigo(r.datos.estado)}. ${r.datos.mensaje}`);
     }
   };
 
@@ -186,7 +186,7 @@ export default function ImportarXml({
       <div className={`gs-aviso ${claseEstado}`} data-testid="estado-xml">
         <div className="gs-negrita">{textoEstado}</div>
         <div style={{ fontSize: 12, marginTop: 4 }}>
-          Estado XML: {preview.estado_sri || 'no detectado'} · Clave de acceso: {preview.clave_acceso ? `${preview.clave_acceso.length} dig` : 'ninguna'}
+          Estado XML: {etiquetaCodigo(preview.estado_sri) || 'no detectado'} · Clave de acceso: {preview.clave_acceso ? `${preview.clave_acceso.length} dig` : 'ninguna'}
         </div>
       </div>
       {pendiente && (

@@ -8,6 +8,7 @@ import { descargarArchivo } from '../../components/archivos';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import { etiquetaEmitir } from './reglasContabilidad';
+import { etiquetaCodigo } from '../../components/formato';
 
 export interface DocumentoContable {
   emitir: 'contabilidad_emitir_nota_debito_sri' | 'contabilidad_emitir_liquidacion_compra_sri';
@@ -50,7 +51,7 @@ export function useDocumentoContable(doc: DocumentoContable, lista: Acciones & {
     if (!e.ok) return;
     const r = e.datos;
     if (r.exito) toastExito(`${doc.autorizada} (${r.numero_comprobante || r.clave_acceso || ''})`);
-    else toastError(`SRI: ${r.mensaje || r.estado_sri}`);
+    else toastError(`SRI: ${r.mensaje || etiquetaCodigo(r.estado_sri)}`);
   };
 
   const anular = async (f: FilaDocumento) => {

@@ -4,7 +4,7 @@
 import { useEffect, useState } from 'react';
 import { useComando, type ArgsDe, type ResultadoDe } from '../../api';
 import Dialogo from '../../components/Dialogo';
-import { fechaLocalISO } from '../../components/formato';
+import { etiquetaCodigo, fechaLocalISO } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { Buscador, CONSULTA, InsigniaSri, useBusquedaDiferida } from './Comunes';
 import './Contabilidad.css';
@@ -208,7 +208,7 @@ function DatosTransporte({ guiaId, numero, onCerrar, onEmitida }: { guiaId: numb
         toastExito(`Guía de Remisión autorizada por el SRI (${r.numero_factura || r.clave_acceso || ''})`);
         onEmitida();
       } else {
-        toastError(`SRI: ${r.mensaje || r.estado_sri}`);
+        toastError(`SRI: ${r.mensaje || etiquetaCodigo(r.estado_sri)}`);
         setEstado(r.estado_sri);
       }
     }, fallo);

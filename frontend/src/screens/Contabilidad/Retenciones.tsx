@@ -5,7 +5,7 @@ import { guardados, useComando, useUltimaRespuesta, type Guardado, type Resultad
 import type { Compra } from '../../api/comandos.gen';
 import { descargarArchivo } from '../../components/archivos';
 import Dialogo from '../../components/Dialogo';
-import { dinero, fechaDia, fechaLocalISO, inicioDeMes } from '../../components/formato';
+import { dinero, etiquetaCodigo, fechaDia, fechaLocalISO, inicioDeMes } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useTerminoDiferido } from '../../components/useTerminoDiferido';
 import { useDialogos } from '../../components/useDialogos';
@@ -212,7 +212,7 @@ export default function Retenciones({ config }: { config: ConfigContable | null 
     if (!e.ok) return;
     const res = e.datos;
     if (res.exito) toastExito(`✓ ${res.mensaje}${res.numero_autorizacion ? `\nAutorización: ${res.numero_autorizacion}` : ''}`);
-    else toastError(`SRI: ${res.estado_sri} — ${res.mensaje}`);
+    else toastError(`SRI: ${etiquetaCodigo(res.estado_sri)} — ${res.mensaje}`);
   };
 
   const anular = async (r: FilaRetencion) => {

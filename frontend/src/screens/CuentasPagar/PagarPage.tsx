@@ -8,7 +8,7 @@ import { useComando } from '../../api/useComando';
 import { usePaginas } from '../../api/usePaginas';
 import BotonVerMas from '../../components/BotonVerMas';
 import FilaVacia from '../../components/FilaVacia';
-import { dinero, leerMonto } from '../../components/formato';
+import { dinero, etiquetaCodigo, leerMonto } from '../../components/formato';
 import '../../components/gestion.css';
 import { BotonesPago, BotonPagarTodo, CampoFormaPago, CampoMonto, CampoOpcional, CifrasCuenta, CifrasDeuda, useFormPago } from '../../components/PagoDeCuenta';
 import { useToast } from '../../components/Toast';
@@ -169,7 +169,7 @@ export default function PagarPage() {
                     <td>{fechaHora(p.fecha)}</td>
                     <td className="num gs-negrita">{dinero(p.monto)}</td>
                     <td>
-                      <span className={`gs-insignia ${p.forma_pago === 'EFECTIVO' ? 'verde' : 'azul'}`}>{p.forma_pago}</span>
+                      <span className={`gs-insignia ${p.forma_pago === 'EFECTIVO' ? 'verde' : 'azul'}`}>{etiquetaCodigo(p.forma_pago)}</span>
                     </td>
                     <td>{p.banco_nombre || '-'}</td>
                     <td>{p.numero_comprobante || '-'}</td>

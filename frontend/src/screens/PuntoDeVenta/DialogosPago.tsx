@@ -7,6 +7,7 @@ import { dinero } from './carrito';
 import { prepararImagenComprobante } from './comprobante';
 import { parteMixta } from './reglasPago';
 import type { Pago } from './usePago';
+import { etiquetaCodigo } from '../../components/formato';
 
 interface Requisitos {
   requiereReferencia: boolean;
@@ -107,7 +108,7 @@ export function DialogoAgregarPago({
       clase="pv-dialogo"
       botonCerrar
       claseCuerpo="pv-dialogo-cuerpo"
-      titulo={`Agregar pago: ${a.forma}`}
+      titulo={`Agregar pago: ${etiquetaCodigo(a.forma)}`}
       onCerrar={cerrar}
       botones={
         <>

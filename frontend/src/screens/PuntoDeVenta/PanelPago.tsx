@@ -2,7 +2,7 @@
 // credit, or a mixed payment of several parts), the cash received with its
 // quick amounts and change, and the transfer details' summary.
 import type { ClienteElegido } from '../../components/SelectorCliente';
-import { dineroEntero } from '../../components/formato';
+import { dineroEntero, etiquetaCodigo } from '../../components/formato';
 import { dinero, limpiarMonto, montosRapidos } from './carrito';
 import { dosDec, PAGO_COLOR, PAGO_NOMBRE, transferenciaCompleta } from './reglasPago';
 import type { Pago } from './usePago';
@@ -195,7 +195,7 @@ function PagosMixtos({ pago: p }: { pago: Pago }) {
       {pagos.length === 0 && <div className="pv-texto-ayuda">Sin pagos. Agregue al menos uno.</div>}
       {pagos.map((x, i) => (
         <div key={i} className="pv-pago-parte">
-          <span style={{ color: PAGO_COLOR[x.forma_pago] ?? '#64748b' }}>{PAGO_NOMBRE[x.forma_pago] ?? x.forma_pago}</span>
+          <span style={{ color: PAGO_COLOR[x.forma_pago] ?? '#64748b' }}>{PAGO_NOMBRE[x.forma_pago] ?? etiquetaCodigo(x.forma_pago)}</span>
           {x.referencia && <small>{x.referencia}</small>}
           <b>{dinero(x.monto)}</b>
           <button type="button" className="btn-x" title="Quitar pago" onClick={() => p.quitarPago(i)}>

@@ -6,7 +6,7 @@ import type { Compra, GrupoCompras, TotalesCompras } from '../../api/comandos.ge
 import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { usePaginas } from '../../api/usePaginas';
 import BotonVerMas from '../../components/BotonVerMas';
-import { dinero } from '../../components/formato';
+import { dinero, etiquetaCodigo } from '../../components/formato';
 import SelectorProveedor from '../../components/SelectorProveedor';
 import { BotonTrabajo, useExportador, useLecturasDeTab, useRangoDeTab, type ContextoTab } from './comun';
 import { fechaCompra } from './exportaciones';
@@ -52,7 +52,7 @@ function Detalle({ compras, totales }: { compras: readonly Compra[]; totales: To
             <td>{c.numero}</td>
             <td>{c.numero_factura || '—'}</td>
             <td>{c.proveedor_nombre || '—'}</td>
-            <td>{c.tipo_documento || '—'}</td>
+            <td>{etiquetaCodigo(c.tipo_documento) || '—'}</td>
             <td>{dinero(c.subtotal)}</td>
             <td>{dinero(c.iva)}</td>
             <td>{dinero(c.total)}</td>

@@ -5,7 +5,7 @@ import { useEffect, useMemo, useState, type ReactNode } from 'react';
 import { useComando, type Acciones, type Resultado, useUltimaRespuesta } from '../../api/useComando';
 import { usePaginas } from '../../api/usePaginas';
 import BotonVerMas from '../../components/BotonVerMas';
-import { dinero, fechaDia } from '../../components/formato';
+import { dinero, etiquetaCodigo, fechaDia } from '../../components/formato';
 import { useTerminoDiferido } from '../../components/useTerminoDiferido';
 import { BotonTrabajo, CifraReporte, ExportarTabla, useExportador, useLecturasDeTab, type ContextoTab } from './comun';
 import {
@@ -172,7 +172,7 @@ function TabSaldos<F, D>({ ctx, lado, lista }: { ctx: ContextoTab; lado: Lado<F,
                   <strong>{dinero(c.saldo)}</strong>
                 </td>
                 <td>
-                  <span className="gs-insignia">{c.estado}</span>
+                  <span className="gs-insignia">{etiquetaCodigo(c.estado)}</span>
                 </td>
                 <td>{c.fecha_vencimiento ?? ''}</td>
                 <td>{atraso(c.dias_atraso)}</td>

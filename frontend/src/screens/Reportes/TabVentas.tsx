@@ -5,7 +5,7 @@
 import { useEffect, useState } from 'react';
 import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { COLORES_GRAFICO, GraficoAnillo, GraficoSerie } from '../../components/Graficos';
-import { dinero, fechaHora } from '../../components/formato';
+import { dinero, etiquetaCodigo, fechaHora } from '../../components/formato';
 import { BotonTrabajo, CifraReporte, useExportador, useLecturasDeTab, useRangoDeTab, type ContextoTab } from './comun';
 import { argsVentas, FILTRO_VENTAS_VACIO, type FiltroVentas, type ReporteVentas } from './exportaciones';
 
@@ -175,15 +175,15 @@ export default function TabVentas({ ctx }: { ctx: ContextoTab }) {
                       {v.cliente_identificacion && <div className="gs-secundario">{v.cliente_identificacion}</div>}
                     </td>
                     <td>{v.cajero}</td>
-                    <td>{v.forma_pago}</td>
-                    <td>{v.tipo_documento}</td>
+                    <td>{etiquetaCodigo(v.forma_pago)}</td>
+                    <td>{etiquetaCodigo(v.tipo_documento)}</td>
                     <td>{dinero(v.subtotal)}</td>
                     <td>{dinero(v.iva)}</td>
                     <td>{dinero(v.descuento)}</td>
                     <td>
                       <strong>{dinero(v.total)}</strong>
                     </td>
-                    <td>{v.anulada ? <span className="gs-peligro">ANULADA</span> : v.estado}</td>
+                    <td>{v.anulada ? <span className="gs-peligro">ANULADA</span> : etiquetaCodigo(v.estado)}</td>
                   </tr>
                 ))
               )}

@@ -2,7 +2,7 @@
 // for its state: partial payment, adding dishes, the kitchen, the bill,
 // joining tables, the split bill and its parts, charging and cancelling.
 import { useSesion } from '../../app/sesion';
-import { dinero } from '../../components/formato';
+import { dinero, etiquetaCodigo } from '../../components/formato';
 import { conAbonos } from './ItemsPedido';
 import { accionesPedido, itemsSinEnviar, saldoDe } from './reglasRestaurante';
 import { claveNueva, type EstadoPanel } from './usePanelPedido';
@@ -102,7 +102,7 @@ export function AccionesPedido({ panel }: { panel: EstadoPanel }) {
               ) : (
                 s.estado === 'COBRADA' && (
                   <span className="gs-nota">
-                    ✓ {s.forma_pago ?? ''}
+                    ✓ {etiquetaCodigo(s.forma_pago) ?? ''}
                     {s.venta_numero ? ` · ${s.venta_numero}` : ''} <span className="gs-insignia verde">COBRADA</span>
                   </span>
                 )

@@ -9,6 +9,7 @@ import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import { colorNuevaZona, leerCapacidad, PALETA_ZONAS, propuestaMesa } from './reglasRestaurante';
 import './Restaurante.css';
+import { etiquetaCodigo } from '../../components/formato';
 
 function DialogoZona({ inicial, onGuardada, onCerrar }: { inicial: Zona; onGuardada: () => void; onCerrar: () => void }) {
   const { toastError } = useToast();
@@ -255,7 +256,7 @@ export default function ConfigMesasPage() {
                     </td>
                     <td>{m.capacidad} pax</td>
                     <td>
-                      <span className={`gs-insignia ${m.estado === 'LIBRE' ? 'verde' : 'ambar'}`}>{m.estado}</span>
+                      <span className={`gs-insignia ${m.estado === 'LIBRE' ? 'verde' : 'ambar'}`}>{etiquetaCodigo(m.estado)}</span>
                     </td>
                     <td>
                       <button

@@ -1,7 +1,7 @@
 // What the table has ordered, grouped by dish, and what it owes: the total,
 // and when partial payments are held, what they cover and the balance left.
 import type { PedidoDetalle } from '../../api/restaurante';
-import { dinero, horaDe } from '../../components/formato';
+import { dinero, etiquetaCodigo, horaDe } from '../../components/formato';
 import { agruparItems, insigniaGrupo, saldoDe } from './reglasRestaurante';
 
 export function ItemsPedido({ detalle, onQuitar }: { detalle: PedidoDetalle; onQuitar: (ids: number[], nombre: string) => void }) {
@@ -67,7 +67,7 @@ export function TotalesPedido({ detalle: d }: { detalle: PedidoDetalle }) {
           {retenidos.map((a) => (
             <div key={a.id} className="gs-linea rs-abono">
               <span>
-                · {horaDe(a.fecha)} {a.forma_pago}
+                · {horaDe(a.fecha)} {etiquetaCodigo(a.forma_pago)}
                 {a.banco_nombre ? ` (${a.banco_nombre})` : ''}
                 {a.usuario_nombre ? ` — ${a.usuario_nombre}` : ''}
               </span>

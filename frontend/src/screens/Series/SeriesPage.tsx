@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { useComando } from '../../api/useComando';
 import '../../components/gestion.css';
 import { useDialogos } from '../../components/useDialogos';
-import { fechaDia } from '../../components/formato';
+import { etiquetaCodigo, fechaDia } from '../../components/formato';
 
 const COLOR: Record<string, string> = { DISPONIBLE: 'verde', VENDIDO: 'azul', DEVUELTO: 'ambar' };
 
@@ -94,7 +94,7 @@ export default function SeriesPage() {
                   </button>
                 </td>
                 <td>
-                  <span className={`gs-insignia ${COLOR[s.estado] ?? ''}`}>{s.estado}</span>
+                  <span className={`gs-insignia ${COLOR[s.estado] ?? ''}`}>{etiquetaCodigo(s.estado)}</span>
                 </td>
                 <td>{s.cliente_nombre || '-'}</td>
                 <td>{fechaDia(s.fecha_ingreso)}</td>

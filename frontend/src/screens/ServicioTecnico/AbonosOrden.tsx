@@ -2,7 +2,7 @@
 // charged: receiving one, and changing or deleting one as its own actions allow.
 import { useState } from 'react';
 import type { AbonoServicio } from '../../api/comandos.gen';
-import { dinero, fechaHora, leerNumero } from '../../components/formato';
+import { dinero, etiquetaCodigo, fechaHora, leerNumero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import type { useDialogos } from '../../components/useDialogos';
 import { numeroO } from './reglasServicio';
@@ -154,7 +154,7 @@ export default function AbonosOrden({ ordenId, ctx, datos, recibeAbonos, confirm
               <strong className={a.estado === 'HOLDING' ? 'st-holding' : a.estado === 'APLICADO' ? 'st-ok' : 'st-tenue'}>{dinero(a.monto)}</strong>
               {` · ${a.forma_pago}`}
               {a.banco_nombre ? ` · ${a.banco_nombre}` : ''}
-              {a.referencia_pago ? ` · ref: ${a.referencia_pago}` : ''} {a.observacion ?? ''} <span className="st-chip">{a.estado}</span>{' '}
+              {a.referencia_pago ? ` · ref: ${a.referencia_pago}` : ''} {a.observacion ?? ''} <span className="st-chip">{etiquetaCodigo(a.estado)}</span>{' '}
               <span className="st-tenue">{fechaHora(a.fecha)}</span>
               {a.acciones?.editar && (
                 <button

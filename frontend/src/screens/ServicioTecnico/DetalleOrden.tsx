@@ -13,7 +13,7 @@ import ItemsAbonos, { type ResumenOrden } from './ItemsAbonos';
 import { accionesDe, colorEstado, diasGarantia, ESTADOS_BOTONES, estadoDe, textoEstado } from './reglasServicio';
 import { useDetalleOrden } from './useDetalleOrden';
 import type { ContextoServicio } from './useServicioTecnico';
-import { fechaHora } from '../../components/formato';
+import { etiquetaCodigo, fechaHora } from '../../components/formato';
 
 interface Props {
   id: number;
@@ -200,7 +200,7 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
                     {movimientos.map((m) => (
                       <li key={m.id}>
                         {fechaHora(m.fecha)} · {m.estado_anterior ? `${m.estado_anterior} → ` : ''}
-                        <strong>{m.estado_nuevo}</strong> {m.observacion ?? ''} {m.usuario ? `👤 ${m.usuario}` : ''}
+                        <strong>{etiquetaCodigo(m.estado_nuevo)}</strong> {m.observacion ?? ''} {m.usuario ? `👤 ${m.usuario}` : ''}
                       </li>
                     ))}
                   </ul>

@@ -6,7 +6,7 @@ import type { TotalesRetenciones } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { abonosDe } from '../../api/ventas';
 import Dialogo from '../../components/Dialogo';
-import { dinero, fechaDia, fechaHoraLocal } from '../../components/formato';
+import { dinero, etiquetaCodigo, fechaDia, fechaHoraLocal } from '../../components/formato';
 import TablaProductosVenta from '../../components/TablaProductosVenta';
 import { TotalesVenta } from '../../components/Totales';
 import { baseImponibleVenta } from '../../components/totalesVenta';
@@ -46,7 +46,7 @@ export default function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: (
         <div>Fecha: {fechaHoraLocal(v.fecha)}</div>
         <div>Cliente: {datos.cliente_nombre || 'Consumidor Final'}</div>
         <div>Tipo: {esFactura ? 'Factura' : 'Nota de Venta'}</div>
-        <div>Estado: {v.estado}</div>
+        <div>Estado: {etiquetaCodigo(v.estado)}</div>
         {v.numero_factura && (
           <div>
             Nro. Factura: <span className="gs-exito">{v.numero_factura}</span>
@@ -69,7 +69,7 @@ export default function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: (
           {abonos.map((a, i) => (
             <div key={i} className="gs-linea">
               <span>
-                {fechaDia(a.fecha)} · {a.forma_pago}
+                {fechaDia(a.fecha)} · {etiquetaCodigo(a.forma_pago)}
                 {a.banco_nombre ? ` (${a.banco_nombre})` : ''}
               </span>
               <span>{dinero(a.monto)}</span>

@@ -7,7 +7,7 @@ import type { ResultadoLoteSri } from '../../api/comandos.gen';
 import { usePaginas } from '../../api/usePaginas';
 import BotonVerMas from '../../components/BotonVerMas';
 import Dialogo from '../../components/Dialogo';
-import { dinero, fechaHora } from '../../components/formato';
+import { dinero, etiquetaCodigo, fechaHora } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import { Cifra } from './PiezasVentas';
@@ -125,7 +125,7 @@ export default function LoteSri({ desde, hasta, onTerminado }: { desde: string; 
                       <td>{v.cliente_nombre || '—'}</td>
                       <td>
                         <span className={`gs-insignia ${v.estado_sri === 'RECHAZADA' ? 'roja' : v.estado_sri === 'PENDIENTE' ? 'ambar' : ''}`}>
-                          {v.estado_sri === 'NO_APLICA' ? 'SIN INTENTAR' : v.estado_sri}
+                          {v.estado_sri === 'NO_APLICA' ? 'Sin intentar' : etiquetaCodigo(v.estado_sri)}
                         </span>
                       </td>
                       <td className="num">{dinero(v.total)}</td>
