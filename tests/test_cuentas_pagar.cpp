@@ -2,6 +2,7 @@
 // the overdue ones, supplier payments (partial, exact, within and above the
 // tolerance, refused) with their history; and the ledger of the bank
 // accounts with the sign of each kind of movement and its detail.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -658,6 +659,64 @@ TEST_F(LibroBancos, QueMovimientosEntranYComoSeMuestran) {
   for (const auto& x : g) EXPECT_EQ(x["banco_nombre"], "Guayaquil");
 }
 
+// The sales' transfers of each period, with the split sales' parts found by
+// their sale's date: transfer, card and cash parts, a split sale voided the
+// same month, one of February voided in March (the ledger leaves out a
+// voided sale, whenever it was voided), a sale whose date was corrected after
+// its parts were stored, and one of the last instant of a month.
+TEST_F(LibroBancos, LasPartesDeCadaPeriodoSonLasDeSusVentas) {
+  venta("NV-1", 100, "TRANSFER", pichincha_, "2026-03-05 08:00:00");
+  const int64_t m1 = venta("NV-2", 90, "MIXTO", std::nullopt, "2026-03-06 09:00:00", "cliente_id = " + s(ana_));
+  pago_venta(m1, "EFECTIVO", 20, std::nullopt);
+  pago_venta(m1, "TARJETA", 30, pichincha_);
+  pago_venta(m1, "TRANSFERENCIA", 40, pichincha_);
+  const int64_t m2 = venta("NV-3", 50, "MIXTO", std::nullopt, "2026-03-07 10:00:00");
+  pago_venta(m2, "transfer", 25, guayaquil_);
+  pago_venta(m2, "TARJETA", 25, guayaquil_);
+  const int64_t anulada = venta("NV-4", 60, "MIXTO", std::nullopt, "2026-03-08 11:00:00");
+  pago_venta(anulada, "TRANSFERENCIA", 60, pichincha_);
+  ajustar_venta(anulada, "anulada = 1, anulada_at = '2026-03-08 12:00:00'");
+  const int64_t febrero = venta("NV-5", 70, "MIXTO", std::nullopt, "2026-02-20 10:00:00");
+  pago_venta(febrero, "TRANSFERENCIA", 70, pichincha_);
+  ajustar_venta(febrero, "anulada = 1, anulada_at = '2026-03-02 09:00:00'");
+  const int64_t febrero_vale = venta("NV-6", 80, "MIXTO", std::nullopt, "2026-02-21 10:00:00");
+  pago_venta(febrero_vale, "TRANSFERENCIA", 35, guayaquil_);
+  pago_venta(febrero_vale, "EFECTIVO", 45, std::nullopt);
+  const int64_t movida = venta("NV-7", 40, "MIXTO", std::nullopt, "2026-02-27 10:00:00");
+  pago_venta(movida, "TRANSFERENCIA", 40, pichincha_);
+  ajustar_venta(movida, "fecha = '2026-03-09 10:00:00'");
+  const int64_t fin = venta("NV-8", 30, "MIXTO", std::nullopt, "2026-02-28 23:59:59");
+  pago_venta(fin, "TRANSFERENCIA", 30, pichincha_);
+  venta("NV-9", 15, "TARJETA", pichincha_, "2026-03-10 10:00:00");
+  const int64_t credito = venta("NV-10", 55, "CREDITO", std::nullopt, "2026-03-11 10:00:00");
+  pago_venta(credito, "TRANSFERENCIA", 55, guayaquil_);
+
+  struct Caso {
+    const char* desde;
+    const char* hasta;
+    std::optional<int64_t> banco;
+    std::vector<std::string> movimientos;  // newest first: type, reference, amount
+  };
+  const Caso casos[] = {
+      {"2026-03-01", "2026-03-31", std::nullopt,
+       {"PAGO_VENTA NV-10 55", "PAGO_VENTA NV-7 40", "PAGO_VENTA NV-3 25", "PAGO_VENTA NV-2 40", "VENTA NV-1 100"}},
+      {"2026-03-01", "2026-03-31", pichincha_, {"PAGO_VENTA NV-7 40", "PAGO_VENTA NV-2 40", "VENTA NV-1 100"}},
+      {"2026-03-01", "2026-03-31", guayaquil_, {"PAGO_VENTA NV-10 55", "PAGO_VENTA NV-3 25"}},
+      {"2026-02-01", "2026-02-28", std::nullopt, {"PAGO_VENTA NV-8 30", "PAGO_VENTA NV-6 35"}},
+      {"2026-02-28", "2026-02-28", std::nullopt, {"PAGO_VENTA NV-8 30"}},
+      {"2026-03-01", "2026-03-01", std::nullopt, {}},
+      {"2026-02-01", "2026-03-31", guayaquil_, {"PAGO_VENTA NV-10 55", "PAGO_VENTA NV-3 25", "PAGO_VENTA NV-6 35"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.desde) + " " + c.hasta + " " + (c.banco ? s(*c.banco) : "todos"));
+    std::vector<std::string> vistos;
+    for (const auto& m : libro(c.desde, c.hasta, c.banco))
+      vistos.push_back(m["tipo"].get<std::string>() + " " + m["referencia"].get<std::string>() + " " +
+                       fmt::format("{:g}", m["monto"].get<double>()));
+    EXPECT_EQ(vistos, c.movimientos);
+  }
+}
+
 TEST_F(LibroBancos, ElPeriodoIncluyeLosDiasEnterosDeAmbosExtremos) {
   deposito(1, pichincha_, "2026-03-09 23:59:59");
   deposito(2, pichincha_, "2026-03-10 00:00:00");
@@ -776,6 +835,16 @@ TEST_F(LibroBancos, LasListasSeLeenPorIndices) {
        {{"fechaDesde", "2026-03-01"}, {"fechaHasta", "2026-03-31"}, {"bancoId", pichincha_}},
        {"v", "pv", "r", "pp", "pc"},
        "idx_pos_pagos_proveedor_banco"},
+      // A split sale's transfer parts are found by their sale's date, not
+      // through every sale of the period.
+      {"listar_movimientos_bancarios",
+       {{"fechaDesde", "2026-03-01"}, {"fechaHasta", "2026-03-31"}},
+       {"v", "pv", "r", "pp", "pc"},
+       "idx_pos_pagos_venta_banco_fecha"},
+      {"listar_movimientos_bancarios",
+       {{"fechaDesde", "2026-03-01"}, {"fechaHasta", "2026-03-31"}, {"bancoId", pichincha_}},
+       {"v", "pv", "r", "pp", "pc"},
+       "idx_pos_pagos_venta_banco_fecha"},
       {"listar_cuentas_pagar", {{"proveedorId", p}}, {"cp"}, "idx_pos_cxp_pendientes"},
       {"listar_cuentas_pagar",
        {{"proveedorId", p}, {"despuesFecha", "2026-03-01 08:00:00"}, {"despuesId", id}},

@@ -42,6 +42,9 @@ bool es_ingreso(const std::string& tipo) {
   return tipo == "VENTA" || tipo == "PAGO_VENTA" || tipo == "RETIRO_CAJA" || tipo == "COBRO_CREDITO";
 }
 
+// The transfer parts of split sales are found by their sale's date as each
+// part keeps it (idx_pos_pagos_venta_banco_fecha), so a period reads its own
+// parts, not every sale of the period; the sale's own date still decides.
 std::string consulta_movimientos(bool por_banco) {
   // A completed sale (no state counts as completed). Written with COALESCE so
   // that the sales are found by date among those that name an account, not
@@ -67,11 +70,12 @@ std::string consulta_movimientos(bool por_banco) {
          COALESCE(pv.pago_estado, 'NO_APLICA'),
          )" POS_TIENE_COMPROBANTE("pv.comprobante_imagen") R"(
     FROM pagos_venta pv
-    JOIN ventas v ON v.id = pv.venta_id
+    CROSS JOIN ventas v ON v.id = pv.venta_id
     LEFT JOIN cuentas_banco cb ON pv.banco_id = cb.id
     LEFT JOIN clientes cl ON v.cliente_id = cl.id
-   WHERE pv.banco_id IS NOT NULL AND UPPER(pv.forma_pago) IN ('TRANSFER', 'TRANSFERENCIA'))" +
-                    ventas_validas + " AND " + en_periodo("v.fecha") + R"(
+   WHERE pv.banco_id IS NOT NULL AND UPPER(pv.forma_pago) IN ('TRANSFER', 'TRANSFERENCIA')
+     AND pv.venta_fecha >= date(?1) AND pv.venta_fecha < date(?2, '+1 day'))" +
+                    ventas_validas + " AND " + en_periodo("+v.fecha") + R"(
   UNION ALL
   SELECT 'RETIRO_CAJA', COALESCE(r.referencia, r.motivo), r.monto, r.fecha, cb.nombre, r.motivo, r.banco_id, r.id,
          CASE WHEN r.estado = 'EN_TRANSITO' THEN 'EN_TRANSITO' ELSE 'NO_APLICA' END,

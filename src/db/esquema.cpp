@@ -3372,6 +3372,38 @@ constexpr const char* kVentasDia = "Preparando los totales de ventas por día";
 constexpr const char* kVentasMes = "Preparando los totales de ventas por mes";
 constexpr const char* kCobrosDia = "Preparando los cobros y créditos por día";
 constexpr const char* kFiltroDia = "Preparando el reporte de ventas por día";
+// Each part of a split sale carries its sale's date (`venta_fecha`), so the
+// bank ledger finds the transfer parts of a period through their own index
+// instead of looking up the parts of every sale of the period. Triggers keep
+// it: a part added or moved to another sale takes that sale's date, and a
+// sale whose date changes gives it to its parts. A shop that upgrades fills
+// it once, in one transaction with the triggers.
+constexpr const char* kNombresTriggersFechaDePartes[] = {
+    "trg_pos_parte_fecha_alta", "trg_pos_parte_fecha_cambio", "trg_pos_parte_fecha_venta"};
+#define POS_FECHA_DE_SU_VENTA(p) \
+  "UPDATE pagos_venta SET venta_fecha = (SELECT v.fecha FROM ventas v WHERE v.id = " p "venta_id) WHERE id = " p "id; "
+constexpr const char* kTriggersFechaDePartes =
+    "CREATE TRIGGER trg_pos_parte_fecha_alta AFTER INSERT ON pagos_venta BEGIN " POS_FECHA_DE_SU_VENTA("NEW.") "END; "
+    "CREATE TRIGGER trg_pos_parte_fecha_cambio AFTER UPDATE OF venta_id ON pagos_venta BEGIN "
+    POS_FECHA_DE_SU_VENTA("NEW.") "END; "
+    "CREATE TRIGGER trg_pos_parte_fecha_venta AFTER UPDATE OF fecha ON ventas WHEN OLD.fecha IS NOT NEW.fecha BEGIN "
+    "UPDATE pagos_venta SET venta_fecha = NEW.fecha WHERE venta_id = NEW.id; END;";
+
+void fecha_de_venta_en_sus_partes(Conn& c) {
+  tolerar(c, {"ALTER TABLE pagos_venta ADD COLUMN venta_fecha TEXT"});
+  // The transfer parts into an account by their sale's date: the condition
+  // is the bank ledger's own, word for word.
+  c.exec(R"(CREATE INDEX IF NOT EXISTS idx_pos_pagos_venta_banco_fecha ON pagos_venta(venta_fecha)
+             WHERE banco_id IS NOT NULL AND UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA'))");
+  if (triggers_en_su_lugar(c, kNombresTriggersFechaDePartes)) return;
+  Transaction tx(c);
+  quitar_triggers(c, kNombresTriggersFechaDePartes);
+  c.exec(R"(UPDATE pagos_venta SET venta_fecha = (SELECT v.fecha FROM ventas v WHERE v.id = pagos_venta.venta_id)
+             WHERE venta_fecha IS NOT (SELECT v.fecha FROM ventas v WHERE v.id = pagos_venta.venta_id))");
+  c.exec(kTriggersFechaDePartes);
+  tx.commit();
+}
+
 constexpr const char* kCajerosDia = "Preparando los totales por cajero";
 constexpr const char* kIvaDia = "Preparando los totales de IVA por día";
 constexpr const char* kLibroDia = "Preparando el libro de movimientos por día";
@@ -3479,6 +3511,7 @@ constexpr PasoEsquema kPasosEsquema[] = {
     {kTablas, permisos_sin_efecto_fuera},
     {kKardexDia, kardex_por_dia},
     {kBusquedas, indices_de_paginas_de_cuentas},
+    {kBusquedas, fecha_de_venta_en_sus_partes},
 };
 
 }  // namespace
