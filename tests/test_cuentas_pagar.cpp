@@ -715,6 +715,17 @@ TEST_F(LibroBancos, LasPartesDeCadaPeriodoSonLasDeSusVentas) {
                        fmt::format("{:g}", m["monto"].get<double>()));
     EXPECT_EQ(vistos, c.movimientos);
   }
+
+  // A split sale registered today through its command: its transfer part
+  // carries the day it was sold.
+  json pedido = pedido_mixto(json::array({linea(producto_nuevo("Pan", 2, 100), 10, 2)}), {{"EFECTIVO", 5}, {"TRANSFER", 15}});
+  pedido["pagos"][1]["banco_id"] = pichincha_;
+  pedido["pagos"][1]["referencia"] = "TRF-HOY";
+  const json vendida = vender(pedido);
+  const std::string hoy = sql_text("SELECT date('now', 'localtime')");
+  std::vector<std::string> de_hoy;
+  for (const auto& m : libro(hoy, hoy)) de_hoy.push_back(m["tipo"].get<std::string>() + " " + m["referencia"].get<std::string>());
+  EXPECT_EQ(de_hoy, (std::vector<std::string>{"PAGO_VENTA " + vendida["venta"]["numero"].get<std::string>()}));
 }
 
 TEST_F(LibroBancos, ElPeriodoIncluyeLosDiasEnterosDeAmbosExtremos) {

@@ -89,7 +89,7 @@ const Lista kIndicesPropios = {
     "idx_pos_notas_credito_fecha", "idx_pos_notas_credito_numero_nc", "idx_pos_notas_credito_venta",
     "idx_pos_pagos_cuenta_cuenta", "idx_pos_pagos_cuenta_estado", "idx_pos_pagos_cuenta_fecha",
     "idx_pos_pagos_proveedor_banco", "idx_pos_pagos_proveedor_cuenta", "idx_pos_pagos_proveedor_fecha", "idx_pos_pagos_venta_abono",
-    "idx_pos_pagos_venta_por_verificar",
+    "idx_pos_pagos_venta_banco_fecha", "idx_pos_pagos_venta_por_verificar",
     "idx_pos_pagos_venta_registrados", "idx_pos_pagos_venta_transferencias", "idx_pos_productos_categoria_nombre", "idx_pos_productos_codigo_p", "idx_pos_productos_precio", "idx_pos_productos_stock", "idx_pos_productos_stock_bajo",
     "idx_pos_productos_stock_negativo",
     "idx_pos_productos_sin_costo_promedio", "idx_pos_proveedores_activos", "idx_pos_ret_emit_numero",
@@ -146,6 +146,7 @@ const Lista kTriggersPropios = {
     "trg_pos_iva_dia_linea_antes_cambio", "trg_pos_iva_dia_linea_baja", "trg_pos_iva_dia_linea_cambio",
     "trg_pos_kardex_dia_alta", "trg_pos_kardex_dia_baja", "trg_pos_kardex_dia_cambio",
     "trg_pos_libro_dia_alta", "trg_pos_libro_dia_baja", "trg_pos_libro_dia_cambio",
+    "trg_pos_parte_fecha_alta", "trg_pos_parte_fecha_cambio", "trg_pos_parte_fecha_venta",
     "trg_pos_partes_dia_alta", "trg_pos_partes_dia_baja", "trg_pos_partes_dia_cambio",
     "trg_pos_partes_dia_venta_alta", "trg_pos_partes_dia_venta_baja", "trg_pos_partes_dia_venta_cambio",
     "trg_pos_vendido_linea_alta", "trg_pos_vendido_linea_baja", "trg_pos_vendido_linea_cambio",
@@ -535,7 +536,7 @@ TEST_F(Esquema, BaseNuevaTieneLasColumnasEnSuOrden) {
         "modelo_id", "saldo_pendiente", "equipo_kilometraje_intervalo", "equipo_kilometraje_salida"}},
       {"pagos_venta",
        {"id", "venta_id", "forma_pago", "monto", "banco_id", "referencia", "comprobante_imagen", "created_at",
-        "pago_estado", "verificado_por", "fecha_verificacion", "motivo_verificacion"}},
+        "pago_estado", "verificado_por", "fecha_verificacion", "motivo_verificacion", "venta_fecha"}},
       {"tipos_unidad", {"id", "nombre", "abreviatura", "factor_default", "es_agrupada"}},
   };
   for (const auto& [tabla, esperadas] : casos) EXPECT_EQ(columnas(c, tabla), esperadas) << tabla;
