@@ -104,16 +104,43 @@ struct Servidor {
     // Standard output carries the window's address (its key included).
     posix_spawn_file_actions_addopen(&acc, 1, salida().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&acc, 2, errores().c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    const auto inicio = std::chrono::steady_clock::now();
     if (posix_spawn(&pid, bin.c_str(), &acc, nullptr, argv.data(), environ) != 0) throw std::runtime_error("spawn");
     posix_spawn_file_actions_destroy(&acc);
     for (int i = 0; i < 600; ++i) {
       pos::HttpPeticion p;
       p.url = "http://127.0.0.1:" + std::to_string(puerto) + "/api/v1/ping";
       p.timeout_ms = 500;
-      if (pos::http_request(p).cuerpo == "zarquentovila-pos-server") return;
+      if (pos::http_request(p).cuerpo == "zarquentovila-pos-server") {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
+        std::fprintf(stderr, "servidor %d: respondió al ping %lld ms después de arrancar\n", static_cast<int>(pid),
+                     static_cast<long long>(ms.count()));
+        return;
+      }
+      // A server that ended while starting says how, instead of a minute of pings.
+      int st = 0;
+      if (::waitpid(pid, &st, WNOHANG) == pid) {
+        const auto como = fin_de(st);
+        pid = -1;
+        throw std::runtime_error("el servidor terminó al arrancar: " + como);
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    throw std::runtime_error("el servidor no respondió al ping");
+    throw std::runtime_error("el servidor no respondió al ping (sigue vivo: pid " + std::to_string(pid) + ")");
+  }
+  // How a process ended, as waitpid told it.
+  static std::string fin_de(int st) {
+    if (WIFSIGNALED(st)) return "por la señal " + std::to_string(WTERMSIG(st));
+    if (WIFEXITED(st)) return "con el código " + std::to_string(WEXITSTATUS(st));
+    return "de un modo desconocido";
+  }
+  // Waits for the process and records how it ended, so a recurrence of a
+  // server that stops answering can be told from one that was never killed.
+  void esperar_fin(const char* que) {
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    std::fprintf(stderr, "servidor %d (%s): terminó %s\n", static_cast<int>(pid), que, fin_de(st).c_str());
+    pid = -1;
   }
   // The window's host as the server printed it: "http://127.0.0.1:<port>/#k=<key>".
   std::pair<std::string, std::string> ventana() const {
@@ -148,15 +175,13 @@ struct Servidor {
   void matar() {
     if (pid > 0) {
       ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-      pid = -1;
+      esperar_fin("matado");
     }
   }
   void detener() {
     if (pid > 0) {
       ::kill(pid, SIGTERM);
-      ::waitpid(pid, nullptr, 0);
-      pid = -1;
+      esperar_fin("detenido");
     }
   }
 };
