@@ -6,6 +6,9 @@
 // that says otherwise, or a command missing from the table, fails here.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -130,7 +133,11 @@ TEST_F(AccesoComandos, LasNecesidadesDecididasPorElNegocio) {
       {"importar_xml_compra", Acceso::Permiso, {"gestionar_compras"}},
       {"registrar_pago_proveedor", Acceso::Permiso, {"gestionar_compras"}},
       {"crear_proveedor", Acceso::Permiso, {"gestionar_compras"}},
-      {"registrar_retencion", Acceso::Permiso, {"gestionar_compras"}},
+      // A customer's withholding on a sale: whoever takes its payments, not purchases.
+      {"registrar_retencion", Acceso::Permiso, {"cobra_caja"}},
+      // Debit notes are the customers' documents, as credit notes.
+      {"contabilidad_listar_notas_debito", Acceso::Permiso, {"crear_nota_credito"}},
+      {"contabilidad_crear_nota_debito", Acceso::Permiso, {"crear_nota_credito"}},
       {"eliminar_retencion", Acceso::Permiso, {"gestionar_compras"}},
       // What is printed on every document, counters, the environment,
       // demonstration, backups and settings: the administrator.
@@ -309,10 +316,13 @@ TEST_F(AccesoComandos, LaVentaNoMuestraElCostoSinVerCostos) {
     json args;
     std::function<std::vector<double>(const json&)> costos;
   };
-  auto de_lista = [](const json& l) {
+  // The cost of each PAN1 found; NaN where the reply leaves it out.
+  const double kSinCosto = std::numeric_limits<double>::quiet_NaN();
+  auto costo_de = [&](const json& p) { return p.contains("precio_costo") ? p.at("precio_costo").get<double>() : kSinCosto; };
+  auto de_lista = [&](const json& l) {
     std::vector<double> out;
     for (const auto& p : l)
-      if (p.value("codigo", json()) == "PAN1") out.push_back(p.at("precio_costo").get<double>());
+      if (p.value("codigo", json()) == "PAN1") out.push_back(costo_de(p));
     return out;
   };
   const std::vector<Caso> casos = {
@@ -321,22 +331,23 @@ TEST_F(AccesoComandos, LaVentaNoMuestraElCostoSinVerCostos) {
       {"escanear_producto", {{"termino", "PAN1"}},
        [&](const json& r) {
          auto out = de_lista(r.at("resultados"));
-         out.push_back(r.at("exacto").at("producto").at("precio_costo").get<double>());
+         out.push_back(costo_de(r.at("exacto").at("producto")));
          return out;
        }},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.comando);
     sesion_como(5, "Caja", "CAJERO");
+    // A hidden cost is absent from the reply, never a 0 the screen would show.
     auto sin = c.costos(ok(c.comando, c.args));
     ASSERT_FALSE(sin.empty());
-    for (double v : sin) EXPECT_EQ(v, 0);
+    for (double v : sin) EXPECT_TRUE(std::isnan(v)) << v;
     sesion_como(5, "Caja", "CAJERO", permisos_de({"ver_costos"}));
     for (double v : c.costos(ok(c.comando, c.args))) EXPECT_DOUBLE_EQ(v, 0.45);
   }
 }
 
-// Whoever manages products without seeing costs reads them as 0, and saving
+// Whoever manages products without seeing costs reads none, and saving
 // what was read keeps the stored cost; a new product of theirs starts at 0.
 TEST_F(AccesoComandos, QuienNoVeCostosNoLosLeeNiLosCambia) {
   const int64_t id = sql_int(
@@ -344,11 +355,11 @@ TEST_F(AccesoComandos, QuienNoVeCostosNoLosLeeNiLosCambia) {
       "VALUES ('PAN1', 'Pan de yuca', 1.0, 0.45, 0, 10, 1) RETURNING id");
   sesion_como(5, "Catálogo", "CAJERO", permisos_de({"gestionar_productos"}));
   json p = ok("obtener_producto", {{"id", id}});
-  EXPECT_EQ(p.at("precio_costo").get<double>(), 0);
+  EXPECT_FALSE(p.contains("precio_costo")) << p.dump();
   // The listing is kept while the loop reads into it.
   const json catalogo = ok("listar_productos_catalogo");
   ASSERT_FALSE(catalogo.empty());
-  for (const auto& c : catalogo) EXPECT_EQ(c.at("precio_costo").get<double>(), 0);
+  for (const auto& c : catalogo) EXPECT_FALSE(c.contains("precio_costo")) << c.dump();
   p["precio_venta"] = 1.25;
   ok("actualizar_producto", {{"producto", p}});
   ok("guardar_producto_completo", {{"producto", p}});

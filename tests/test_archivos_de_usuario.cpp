@@ -262,6 +262,9 @@ TEST_F(ArchivosDeBase, CadaExportacionSoloReemplazaLoQueElLaEscribio) {
   EXPECT_EQ(declaradas, en_la_tabla);
 
   const auto generados = carpeta_generados(dir_.path());
+  json claves = json::object();
+  for (const auto& p : ok("obtener_permisos_disponibles")) claves[p.at(0).get<std::string>()] = true;
+  const std::string todas_las_claves = claves.dump();
   auto con_nombre = [&](const std::string& comando, const std::string& nombre) {
     json a = argumentos.at(comando);
     a[comando == "crear_respaldo" ? "nombre" : "ruta"] = nombre;
@@ -286,7 +289,18 @@ TEST_F(ArchivosDeBase, CadaExportacionSoloReemplazaLoQueElLaEscribio) {
     ASSERT_TRUE(con_nombre(comando, propio).has_value()) << con_nombre(comando, propio).error().texto();
     auto otra_vez = con_nombre(comando, propio);
     EXPECT_TRUE(otra_vez.has_value()) << otra_vez.error().texto();
-    EXPECT_EQ(autor_de_generado(dir_.path(), propio), comando);
+    EXPECT_EQ(autor_de_generado(dir_.path(), propio)->comando, comando);
+    // Nor by another user who may run the same export: the file was made
+    // for the administrator.
+    const std::string antes = contenido_de(generados / propio);
+    sesion_como(9, "Otra Persona", "CAJERO", todas_las_claves);
+    auto ajena = con_nombre(comando, propio);
+    ASSERT_FALSE(ajena.has_value());
+    if (ajena.error().tipo != TipoError::Prohibido) {
+      EXPECT_NE(ajena.error().texto().find(kNoReemplazaDeOtroUsuario), std::string::npos) << ajena.error().texto();
+    }
+    EXPECT_EQ(contenido_de(generados / propio), antes);
+    sesion_admin();
   }
   // Nor does an export take the file of another export.
   for (const auto& comando : declaradas)
@@ -294,7 +308,7 @@ TEST_F(ArchivosDeBase, CadaExportacionSoloReemplazaLoQueElLaEscribio) {
       if (comando == otro) continue;
       SCOPED_TRACE(comando + " sobre " + otro);
       EXPECT_FALSE(con_nombre(comando, "propio-" + otro + ".dat").has_value());
-      EXPECT_EQ(autor_de_generado(dir_.path(), "propio-" + otro + ".dat"), otro);
+      EXPECT_EQ(autor_de_generado(dir_.path(), "propio-" + otro + ".dat")->comando, otro);
     }
   EXPECT_EQ(contenido_de(generados / "respaldo-2026-12-19.db"), respaldo);
   EXPECT_EQ(contenido_de(generados / "otro-programa.db"), ajeno);

@@ -13,7 +13,9 @@ namespace {
 class DocumentosContables : public PosTest {
  protected:
   DocumentosContables() {
-    sesion_como(7, "Lucía Contable", "CAJERO", R"({"gestionar_compras": true})");
+    // Debit notes are customers' documents (the credit notes' permission),
+    // settlements purchases': she keeps both.
+    sesion_como(7, "Lucía Contable", "CAJERO", R"({"gestionar_compras": true, "crear_nota_credito": true})");
     sql("INSERT INTO clientes (nombre, identificacion, tipo_identificacion) VALUES ('Ferretería Sur', '1790011111001', "
         "'RUC')");
     cliente_ = sql_int("SELECT MAX(id) FROM clientes");
@@ -240,21 +242,31 @@ TEST_F(DocumentosContables, CrearYAnularPidenSesionYPermiso) {
   struct Llamada {
     std::string comando;
     json args;
+    // The other family's permission, which opens nothing here.
+    std::string otro_permiso;
+    std::string sin_permiso;
   };
+  const std::string de_compras = R"({"crear_venta": true, "gestionar_compras": true})";
+  const std::string de_notas = R"({"crear_venta": true, "crear_nota_credito": true})";
   const Llamada llamadas[] = {
-      {"contabilidad_crear_nota_debito", {{"input", nota(json::array({motivo("Intereses", 1)}))}}},
-      {"contabilidad_anular_nota_debito", {{"id", nd}}},
-      {"contabilidad_emitir_nota_debito_sri", {{"id", nd}}},
-      {"contabilidad_crear_liquidacion_compra", {{"input", liquidacion(json::array({item(1, 1)}))}}},
-      {"contabilidad_anular_liquidacion_compra", {{"id", liq}}},
-      {"contabilidad_emitir_liquidacion_compra_sri", {{"id", liq}}},
+      {"contabilidad_crear_nota_debito", {{"input", nota(json::array({motivo("Intereses", 1)}))}}, de_compras,
+       "No tiene permiso para notas de débito"},
+      {"contabilidad_anular_nota_debito", {{"id", nd}}, de_compras, "No tiene permiso para notas de débito"},
+      {"contabilidad_emitir_nota_debito_sri", {{"id", nd}}, de_compras, "No tiene permiso para notas de débito"},
+      {"contabilidad_crear_liquidacion_compra", {{"input", liquidacion(json::array({item(1, 1)}))}}, de_notas,
+       "No tiene permiso para documentos contables"},
+      {"contabilidad_anular_liquidacion_compra", {{"id", liq}}, de_notas, "No tiene permiso para documentos contables"},
+      {"contabilidad_emitir_liquidacion_compra_sri", {{"id", liq}}, de_notas,
+       "No tiene permiso para documentos contables"},
   };
   for (const auto& l : llamadas) {
     SCOPED_TRACE(l.comando);
     sin_sesion();
     EXPECT_EQ(err(l.comando, l.args), "Debe iniciar sesión para trabajar con documentos contables");
     sesion_como(8, "Pedro Cajero", "CAJERO", R"({"crear_venta": true})");
-    EXPECT_TRUE(err(l.comando, l.args).starts_with("No tiene permiso para documentos contables")) << l.comando;
+    EXPECT_TRUE(err(l.comando, l.args).starts_with(l.sin_permiso)) << l.comando;
+    sesion_como(8, "Pedro Cajero", "CAJERO", l.otro_permiso);
+    EXPECT_TRUE(err(l.comando, l.args).starts_with(l.sin_permiso)) << l.comando;
   }
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM notas_debito"), 1);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM liquidaciones_compra"), 1);

@@ -17,7 +17,7 @@ constexpr const char* kClave = "050320240317900123450011001002000000007123456781
 class RideCorreoContable : public PosTest {
  protected:
   RideCorreoContable() {
-    sesion_como(7, "Lucía Contable", "CAJERO", R"({"gestionar_compras": true})");
+    sesion_como(7, "Lucía Contable", "CAJERO", R"({"gestionar_compras": true, "crear_nota_credito": true})");
     sql("INSERT OR REPLACE INTO config (key, value) VALUES ('nombre_negocio', 'Comercial Ñandú'), "
         "('ruc', '1790012344001')");
     sql("INSERT INTO clientes (nombre, identificacion, tipo_identificacion, direccion, email) VALUES "

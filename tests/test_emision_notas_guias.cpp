@@ -548,7 +548,7 @@ TEST_F(PorTipo, EmisionesSimultaneasTomanNumerosDistintos) {
 TEST_F(EmisionNotasGuias, FacturaYGuiaNumeranCadaUnaEnSuSerie) {
   // An invoice and a guide of the same terminal both take number 1 of their
   // own serie: an invoice number does not hold a guide number back.
-  json v = pedido(json::array({linea(martillo_, 1, 10)}));
+  json v = pedido(json::array({linea(martillo_, 1, 10, 15)}));
   v["tipo_documento"] = "FACTURA";
   int64_t f = vender_id(v);
   autorizar_siguiente();
@@ -584,7 +584,7 @@ TEST_F(EmisionNotasGuias, DevolucionInternaTieneSuPropiaSerie) {
     EXPECT_EQ(nc(primera, "numero"), "001-" + pto + "-000000001");
     EXPECT_EQ(nc(primera, "numero_factura_nc"), "001-" + pto + "-000000001");
 
-    const int64_t nv = vender_id(pedido(json::array({linea(martillo_, 2, 10)})));
+    const int64_t nv = vender_id(pedido(json::array({linea(martillo_, 2, 10, 15)})));
     const int64_t devolucion = devolver(nv, martillo_, 1);
     EXPECT_EQ(nc(devolucion, "numero"), "DEV-001-" + pto + "-000000001");
     EXPECT_EQ(contador("DEVOLUCION", pto), 2);
@@ -754,7 +754,7 @@ TEST_F(EmisionNotasGuias, RechazosAntesDeEnviarNoTomanNumero) {
        },
        "Tarifa de IVA de 7% sin código del SRI (producto Martillo <uña>)"},
       {"venta que no es guia",
-       [&] { return json{{"guiaId", vender_id(pedido(json::array({linea(martillo_, 1, 10)})))}}; },
+       [&] { return json{{"guiaId", vender_id(pedido(json::array({linea(martillo_, 1, 10, 15)})))}}; },
        "Este documento no es una guía de remisión"},
       {"guia inexistente", [] { return json{{"guiaId", 888888}}; }, "Guía no encontrada"},
       {"guia sin transportista",

@@ -765,7 +765,7 @@ TEST_F(Facturacion, OtroComandoRespondeMientrasElLoteEsperaAlSri) {
   // Other commands, reads and writes, are served while the batch waits.
   auto otro = std::async(std::launch::async, [&] {
     auto r1 = invoke("obtener_config");
-    auto r2 = invoke("registrar_venta", {{"venta", pedido(json::array({linea(pan_, 1, 2)}))}});
+    auto r2 = invoke("registrar_venta", {{"venta", pedido(json::array({linea(pan_, 1, 2, 15)}))}});
     return r1.has_value() && r2.has_value();
   });
   ASSERT_EQ(otro.wait_for(std::chrono::seconds(60)), std::future_status::ready);
@@ -958,7 +958,7 @@ TEST_F(Facturacion, LoteRechazaListasVaciasOLargasYArgumentosMalFormados) {
 TEST_F(Facturacion, CodigoDeCreditoDelArgumento) {
   const int64_t ana = cliente_con_credito("Ana");
   for (const auto& [codigo, esperado] : {std::pair{json(nullptr), "20"}, std::pair{json("19"), "19"}}) {
-    json p = pedido(json::array({linea(pan_, 1, 10)}), "CREDITO");
+    json p = pedido(json::array({linea(pan_, 1, 10, 15)}), "CREDITO");
     p["tipo_documento"] = "FACTURA";
     p["es_fiado"] = true;
     p["cliente_id"] = ana;
@@ -1126,7 +1126,7 @@ TEST_F(Facturacion, RechazosAntesDeEnviarNoTomanNumero) {
        "Tarifa de IVA de 7% sin código del SRI (producto Pan <integral>)"},
       {"cliente borrado",
        [&] {
-         json p = pedido(json::array({linea(pan_, 1, 10)}));
+         json p = pedido(json::array({linea(pan_, 1, 10, 15)}));
          p["cliente_id"] = cliente("Luis");
          int64_t id = vender_id(p);
          sql("PRAGMA foreign_keys = OFF; DELETE FROM clientes WHERE nombre = 'Luis'; PRAGMA foreign_keys = ON;");
@@ -1158,7 +1158,7 @@ TEST_F(Facturacion, RechazosAntesDeEnviarNoTomanNumero) {
 // and the list of sales to send leaves them out.
 TEST_F(Facturacion, SoloSeFacturaUnaVentaCompletadaQueSigueEnPie) {
   auto guardada = [&](const char* comando) {
-    json p = pedido(json::array({linea(pan_, 1, 10)}));
+    json p = pedido(json::array({linea(pan_, 1, 10, 15)}));
     p["tipo_documento"] = "FACTURA";
     return ok(comando, {{"venta", p}})["venta"]["id"].get<int64_t>();
   };

@@ -449,10 +449,10 @@ TEST_F(Inventario, KardexCsv) {
       "Fecha,Codigo,Producto,Tipo,Cantidad,Stock Anterior,Stock Nuevo,Costo Unitario,Referencia ID,Usuario\n";
   // The kardex is written among the generated files under the page's plain
   // name, with the byte-order mark, and the reply counts its movements.
-  const auto kardex = [&](json args) {
-    args["ruta"] = "kardex.csv";
+  const auto kardex = [&](json args, const std::string& nombre = "kardex.csv") {
+    args["ruta"] = nombre;
     const std::string respuesta = ok("exportar_kardex_csv", args).get<std::string>();
-    std::ifstream f(carpeta_generados(dir_.path()) / "kardex.csv", std::ios::binary);
+    std::ifstream f(carpeta_generados(dir_.path()) / nombre, std::ios::binary);
     std::string texto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(texto.starts_with("\xEF\xBB\xBF")) << texto;
     if (texto.starts_with("\xEF\xBB\xBF")) texto.erase(0, 3);
@@ -502,9 +502,10 @@ TEST_F(Inventario, KardexCsv) {
   // A name with folders is refused and writes nothing.
   EXPECT_EQ(err("exportar_kardex_csv", {{"fechaDesde", "2026-03-05"}, {"fechaHasta", "2026-03-06"}, {"ruta", "../kardex.csv"}}),
             kSoloNombreDeArchivo);
-  // Whoever keeps the stock without seeing costs gets the unit cost empty.
+  // Whoever keeps the stock without seeing costs gets the unit cost empty
+  // (in a file of her own: the administrator's is not hers to replace).
   sesion_como(5, "Bodega", "CAJERO", R"({"gestionar_inventario":true})");
-  EXPECT_EQ(kardex({{"fechaDesde", "2026-03-05"}, {"fechaHasta", "2026-03-07"}, {"productoId", q}}),
+  EXPECT_EQ(kardex({{"fechaDesde", "2026-03-05"}, {"fechaHasta", "2026-03-07"}, {"productoId", q}}, "kardex-bodega.csv"),
             cabecera +
                 "2026-03-07 00:00:00,P0001,Pan,ENTRADA,3,3,6,,0,x\n"
                 "2026-03-06 08:00:00,P0001,Pan,ENTRADA,3,0,3,,0,'@bob\n");

@@ -185,10 +185,12 @@ TEST_F(ExportarInventario, CsvEscribeCadaProductoActivoConSusCeldas) {
   EXPECT_NE(crudo.find(";\"Retorno\rsolo\";"), std::string::npos);
   EXPECT_EQ(crudo.find("\r\n"), std::string::npos);
 
-  // Whoever manages products without seeing costs gets the cost cells empty.
+  // Whoever manages products without seeing costs gets the cost cells empty
+  // (in a file of her own: the administrator's is not hers to replace).
   sesion_como(5, "Catálogo", "CAJERO", R"({"gestionar_productos":true})");
-  EXPECT_EQ(ok("exportar_inventario_csv", {{"ruta", ruta.filename().string()}}), "8 productos exportados");
-  filas = csv(ruta);
+  const auto suya = salida_ / "inventario-catalogo.csv";
+  EXPECT_EQ(ok("exportar_inventario_csv", {{"ruta", suya.filename().string()}}), "8 productos exportados");
+  filas = csv(suya);
   ASSERT_EQ(filas.size(), 9u);
   for (size_t i = 1; i < filas.size(); ++i) {
     ASSERT_EQ(filas[i].size(), 10u) << i;

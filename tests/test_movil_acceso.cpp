@@ -53,7 +53,7 @@ const std::vector<Ruta>& rutas_esperadas() {
       {"POST", "/api/v1/app/ventas", "/api/v1/app/ventas", json::object(), {"vende_piso", "cobra_caja"}, "vender es del vendedor de piso y de quien cobra"},
       {"GET", "/api/v1/app/ventas", "/api/v1/app/ventas", nullptr, {"vende_piso", "cobra_caja", "dueno_dashboard"}, "las ventas del día: vendedor, cobrador y dueño"},
       {"POST", "/api/v1/app/ventas/:id/emitir-sri", "/api/v1/app/ventas/999999/emitir-sri", json::object(), {"vende_piso", "cobra_caja"}, "emitir la factura de una venta es de quien vende"},
-      {"POST", "/api/v1/app/ventas/:id/retencion", "/api/v1/app/ventas/999999/retencion", json::object(), {"gestionar_compras"}, "una retención recibida es de la pantalla de compras y documentos"},
+      {"POST", "/api/v1/app/ventas/:id/retencion", "/api/v1/app/ventas/999999/retencion", json::object(), {"cobra_caja"}, "una retención del cliente la registra quien cobra"},
       {"GET", "/api/v1/app/ventas/:id/retenciones", "/api/v1/app/ventas/999999/retenciones", nullptr, kTodos, "las retenciones de una venta las lee quien ve la venta"},
       {"GET", "/api/v1/app/productos", "/api/v1/app/productos", nullptr, kTodos, "el catálogo de la venta es de todos, sin costos"},
       {"GET", "/api/v1/app/clientes", "/api/v1/app/clientes", nullptr, kTodos, "buscar el cliente de una venta o un pedido"},

@@ -217,8 +217,8 @@ TEST_F(MovilRestauranteTest, ReintentosConLaMismaClaveSeRegistranUnaVez) {
   int64_t prov = proveedor_nuevo("Distribuidora");
   // Buying needs the purchases permission, as at the window.
   std::string comprador = telefono("Compras", R"({"vende_piso":true,"gestionar_compras":true})");
-  // A customer's withholding is recorded by whoever handles purchases too.
-  std::string cajero_compras = telefono("Cajera Compras", R"({"cobra_caja":true,"gestionar_compras":true})");
+  // A customer's withholding is recorded by whoever takes its payments.
+  std::string cajero_compras = telefono("Cajera Compras", R"({"cobra_caja":true})");
   struct Caso {
     std::string nombre;
     std::string token;
@@ -451,12 +451,18 @@ TEST_F(MovilRestauranteTest, RetencionesYComprasACredito) {
   const std::string ruta = "/api/v1/app/ventas/" + s(v) + "/retencion";
   json ret = {{"codigo_sri", "312"}, {"base_imponible", 100}, {"porcentaje", 1.75}, {"valor", 1.75},
               {"numero_comprobante", "001-001-000000001"}};
-  // Recording a withholding needs the purchases permission as well as the
-  // right to collect: a cashier without it is forbidden and nothing changes.
-  auto [e0, r0] = post(cajero, ruta, ret);
-  EXPECT_EQ(e0, 403) << r0.dump();
-  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retenciones_recibidas"), 0);
-  const std::string cajera = telefono("Cajera Compras", R"({"cobra_caja":true,"gestionar_compras":true})");
+  // Recording a withholding is for whoever takes the customer's payments
+  // (cobra_caja) or manages collections, as at the window: the purchases
+  // permission is not it, and nothing changes when refused.
+  for (const char* permisos : {R"({"gestionar_compras":true,"vende_piso":true})", R"({"atiende_mesas":true})"}) {
+    SCOPED_TRACE(permisos);
+    auto [e0, r0] = post(telefono(std::string("Sin cobro ") + permisos, permisos), ruta, ret);
+    EXPECT_EQ(e0, 403) << r0.dump();
+    EXPECT_NE(r0.dump().find("No tiene permiso para registrar retenciones de clientes"), std::string::npos) << r0.dump();
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retenciones_recibidas"), 0);
+  }
+  const std::string cobranzas = telefono("Administrador del teléfono", "{}", "ADMIN");
+  const std::string cajera = cajero;
   auto [e1, r1] = post(cajera, ruta, ret);
   ASSERT_EQ(e1, 200) << r1.dump();
   EXPECT_EQ(r1["mensaje"], "Retención RENTA registrada por $1.75");
@@ -466,8 +472,11 @@ TEST_F(MovilRestauranteTest, RetencionesYComprasACredito) {
   ret["valor"] = 500;
   EXPECT_EQ(post(cajera, ruta, ret).first, 400);
   EXPECT_DOUBLE_EQ(sql_num("SELECT saldo FROM cuentas_por_cobrar WHERE venta_id = " + s(v)), 96.50);
+  ret["valor"] = 1;
+  ret["numero_comprobante"] = "001-001-000000003";
+  EXPECT_EQ(post(cobranzas, ruta, ret).first, 200);
   auto [el, rl] = get(cajero, "/api/v1/app/ventas/" + s(v) + "/retenciones");
-  EXPECT_EQ(rl["retenciones"].size(), 2u);
+  EXPECT_EQ(rl["retenciones"].size(), 3u);
 
   // Buying needs the purchases permission, as at the window.
   std::string comprador = telefono("Compras", R"({"vende_piso":true,"gestionar_compras":true})");

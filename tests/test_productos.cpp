@@ -556,7 +556,7 @@ TEST_F(Productos, MasVendidosCuentaSoloVentasCompletadas) {
           inactivo = crear("I", con_stock);
   auto lineas = [](std::vector<std::pair<int64_t, double>> cantidades) {
     json items = json::array();
-    for (auto [p, q] : cantidades) items.push_back(linea(p, q, 1));
+    for (auto [p, q] : cantidades) items.push_back(linea(p, q, 1, 15));
     return pedido(items);
   };
   vender(lineas({{a, 2}, {b, 5}, {inactivo, 50}}));
@@ -569,7 +569,11 @@ TEST_F(Productos, MasVendidosCuentaSoloVentasCompletadas) {
   auto r = ok("productos_mas_vendidos", {{"limite", 10}});
   EXPECT_EQ(nombres(r), (std::vector<std::string>{"A", "B"}));
   EXPECT_TRUE(r[0]["codigo_barras"].is_null());
-  EXPECT_EQ(r[0]["precio_costo"], 0.0);
+  // The ranking reads each product's cost, which only whoever sees costs gets.
+  EXPECT_EQ(r[0]["precio_costo"], 1.0);
+  sesion_como(5, "Caja", "CAJERO", R"({"ver_reportes":true})");
+  EXPECT_FALSE(ok("productos_mas_vendidos", {{"limite", 10}})[0].contains("precio_costo"));
+  sesion_admin();
   EXPECT_EQ(ok("productos_mas_vendidos", {{"limite", 1}}).size(), 1u);
   EXPECT_EQ(ok("productos_mas_vendidos", {{"limite", 0}}).size(), 0u);
   EXPECT_EQ(ok("productos_mas_vendidos", {{"limite", -1}}).size(), 2u);
@@ -586,9 +590,9 @@ TEST_F(Productos, MasVendidosCuentaUnidadesBase) {
   ok("guardar_unidades_producto",
      {{"productoId", botella}, {"unidades", json::array({{{"nombre", "Six"}, {"factor", 6}, {"precio", 6}}})}});
   const int64_t six = ok("listar_unidades_producto", {{"productoId", botella}})[0]["id"].get<int64_t>();
-  auto seis = linea(botella, 3, 6);
+  auto seis = linea(botella, 3, 6, 15);
   seis["unidad_id"] = six;
-  vender(pedido(json::array({seis, linea(lata, 10, 1)})));
+  vender(pedido(json::array({seis, linea(lata, 10, 1, 15)})));
   EXPECT_EQ(nombres(ok("productos_mas_vendidos", {{"limite", 10}})), (std::vector<std::string>{"Botella", "Lata"}));
   const std::string hoy = sql_text("SELECT date(fecha) FROM ventas");
   auto reporte = ok("productos_mas_vendidos_reporte", {{"fechaInicio", hoy}, {"fechaFin", hoy}});

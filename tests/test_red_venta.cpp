@@ -4,6 +4,7 @@
 // refused alike at the window, at a till and on a phone, and so is a sale on
 // credit beyond what the customer's record allows.
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 
 #include <functional>
 #include <optional>
@@ -328,9 +329,8 @@ TEST_F(RedVentaTest, UnCambioQueElCajeroNoPuedeHacerPasaConElPinDeUnAdministrado
 }
 
 // The till's figures that the catalogue fixes are the catalogue's: the VAT
-// rate (a line that names none takes it; another rate is refused as another
-// price is, never put right silently) and the factor of the unit sold (and so
-// the stock it takes).
+// rate (another rate, 0 included, is refused by its own text, never put
+// right silently) and the factor of the unit sold (and so the stock it takes).
 TEST_F(RedVentaTest, ElIvaYElFactorDeLaUnidadSonLosDelCatalogo) {
   int64_t p = producto_nuevo_publico("Agua", 0.5, 100, 0.2, {{"iva_porcentaje", 15.0}});
   int64_t u = unidad_nueva(p, "Paquete", 12, 5);
@@ -339,11 +339,19 @@ TEST_F(RedVentaTest, ElIvaYElFactorDeLaUnidadSonLosDelCatalogo) {
   l["unidad_id"] = u;
   l["factor_unidad"] = 1;
   l["iva_porcentaje"] = 12;
-  auto otro_iva = vender_en_red(pedido(json::array({l})));
-  ASSERT_FALSE(otro_iva);
-  EXPECT_NE(otro_iva.error().find("El precio de 'Agua' ($5.00) no es el de la lista"), std::string::npos)
-      << otro_iva.error();
-  l["iva_porcentaje"] = 0;
+  // A rate other than the product's, 0 included, is refused by its own text,
+  // before the price is judged.
+  for (double otra : {12.0, 0.0, 5.0}) {
+    SCOPED_TRACE(otra);
+    l["iva_porcentaje"] = otra;
+    auto otro_iva = vender_en_red(pedido(json::array({l})));
+    ASSERT_FALSE(otro_iva);
+    EXPECT_EQ(otro_iva.error().texto(),
+              fmt::format("La tarifa de IVA de la línea de 'Agua' ({:g} %) no es la del producto (15 %). Actualice la "
+                          "lista de productos y vuelva a agregar el producto a la venta.",
+                          otra));
+  }
+  l["iva_porcentaje"] = 15;
   auto r = vender_en_red(pedido(json::array({l})));
   ASSERT_TRUE(r) << r.error();
   const std::string id = std::to_string((*r)["venta"]["id"].get<int64_t>());
@@ -377,6 +385,8 @@ TEST_F(RedVentaTest, LaVentanaUnaCajaYUnTelefonoValidanIgual) {
   const json todo = pedido(json::array({linea(p, 1, 9.99, 0, 1)}), "EFECTIVO", 0, 2);
   // The catalogue's price with a VAT rate the catalogue does not give it.
   const json iva_ajeno = pedido(json::array({linea(p, 1, 11.5, 15)}));
+  const json iva_y_precio_ajenos = pedido(json::array({linea(p, 1, 9.99, 15)}));
+  const std::string kIvaAjeno = "La tarifa de IVA de la línea de 'Cuaderno' (15 %) no es la del producto (0 %)";
   struct Caso {
     const char* nombre;
     std::string permisos;
@@ -392,12 +402,13 @@ TEST_F(RedVentaTest, LaVentanaUnaCajaYUnTelefonoValidanIgual) {
       {"descuento de la venta sin permiso", "{}", con_descuento_de_venta, std::nullopt,
        "El descuento de la venta ($10.00) no es el que da la forma de pago ($0.00) y su usuario no tiene permiso"},
       {"precio de 0.0001", "{}", casi_gratis, std::nullopt, "El precio de 'Cuaderno' ($0.00) no es el de la lista"},
-      // A tax rate is no price a user or an administrator may change.
-      {"IVA ajeno", "{}", iva_ajeno, std::nullopt, "El precio de 'Cuaderno' ($11.50) no es el de la lista"},
+      // A tax rate is no price a user or an administrator may change: its own
+      // text, before the price is judged.
+      {"IVA ajeno", "{}", iva_ajeno, std::nullopt, kIvaAjeno},
       {"IVA ajeno con los permisos", R"({"editar_precio":true,"aplicar_descuentos":true})", iva_ajeno, std::nullopt,
-       "El precio de 'Cuaderno' ($11.50) no es el de la lista"},
-      {"IVA ajeno con el PIN del administrador", "{}", iva_ajeno, "8526",
-       "El precio de 'Cuaderno' ($11.50) no es el de la lista"},
+       kIvaAjeno},
+      {"IVA ajeno con el PIN del administrador", "{}", iva_ajeno, "8526", kIvaAjeno},
+      {"IVA ajeno y precio ajeno", "{}", iva_y_precio_ajenos, std::nullopt, kIvaAjeno},
       {"con los permisos", R"({"editar_precio":true,"aplicar_descuentos":true})", todo, std::nullopt, "", 6.99},
       {"descuento de la venta con permiso", R"({"aplicar_descuentos":true})", con_descuento_de_venta, std::nullopt, "",
        1.5},

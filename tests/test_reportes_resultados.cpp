@@ -102,7 +102,9 @@ class ReportesResultados : public ReportesTest {
   // sale, a quotation, a draft, a delivery note and a converted document,
   // each of `precio` dated `fecha`.
   void no_ventas(int64_t producto, double precio, const std::string& fecha, bool con_convertida = true) {
-    const json items = json::array({linea(producto, 1, precio)});
+    // At the product's own VAT rate, as its screen sends it.
+    const double iva = sql_num("SELECT iva_porcentaje FROM productos WHERE id = " + std::to_string(producto));
+    const json items = json::array({linea(producto, 1, precio, iva)});
     int64_t anulada = venta(items, fecha);
     a_las(fecha, [&] {
       ok("anular_venta", json{{"ventaId", anulada}, {"motivo", "error"}, {"efectivoDevuelto", true}});

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <array>
 #include <cmath>
 #include <functional>
@@ -1103,17 +1105,22 @@ TEST_F(ReportesVentas, LasVentasDeLaTiendaPidenReportesYLaUtilidadVerCostos) {
     EXPECT_EQ(r.error().tipo, TipoError::Prohibido);
     EXPECT_EQ(r.error().texto(), "No tiene permiso para ver reportes");
   }
+  // A hidden profit is absent from the reply, never a zero.
+  const auto utilidad = [](const json& r) -> std::optional<double> {
+    if (!r.contains("utilidad_bruta")) return std::nullopt;
+    return r["utilidad_bruta"].get<double>();
+  };
   struct Caso {
     const char* quien;
     std::string permisos;
-    double utilidad;
+    std::optional<double> utilidad;
   };
-  for (const Caso& c : {Caso{"reportes sin costos", R"({"ver_reportes":true})", 0},
-                        Caso{"reportes y costos", R"({"ver_reportes":true,"ver_costos":true})", 6}}) {
+  for (const Caso& c : {Caso{"reportes sin costos", R"({"ver_reportes":true})", std::nullopt},
+                        Caso{"reportes y costos", R"({"ver_reportes":true,"ver_costos":true})", 6.0}}) {
     SCOPED_TRACE(c.quien);
     sesion_como(5, "Caja", "CAJERO", c.permisos);
-    EXPECT_DOUBLE_EQ(resumen(hoy())["utilidad_bruta"].get<double>(), c.utilidad);
-    EXPECT_DOUBLE_EQ(ok("resumen_periodo", rango)["utilidad_bruta"].get<double>(), c.utilidad);
+    EXPECT_EQ(utilidad(resumen(hoy())), c.utilidad);
+    EXPECT_EQ(utilidad(ok("resumen_periodo", rango)), c.utilidad);
     EXPECT_DOUBLE_EQ(resumen(hoy())["total_ventas"].get<double>(), 8);
     for (const auto& [comando, args] : de_la_tienda) ok(comando, args);
   }
@@ -1122,9 +1129,9 @@ TEST_F(ReportesVentas, LasVentasDeLaTiendaPidenReportesYLaUtilidadVerCostos) {
   struct Cajero {
     int64_t id;
     std::string permisos;
-    double parte_de_utilidad;
+    std::optional<double> parte_de_utilidad;
   };
-  for (const Cajero& c : {Cajero{5, "{}", 0}, Cajero{6, R"({"ver_costos":true})", 0.75}}) {
+  for (const Cajero& c : {Cajero{5, "{}", std::nullopt}, Cajero{6, R"({"ver_costos":true})", 0.75}}) {
     SCOPED_TRACE(c.permisos);
     sql("UPDATE caja SET estado = 'CERRADA' WHERE estado = 'ABIERTA'");
     sesion_como(c.id, "Cajero " + std::to_string(c.id), "CAJERO", c.permisos);
@@ -1133,7 +1140,12 @@ TEST_F(ReportesVentas, LasVentasDeLaTiendaPidenReportesYLaUtilidadVerCostos) {
     const json s = ok("resumen_sesion_caja");
     const double total = s["total_ventas"].get<double>();
     EXPECT_GE(total, 8);
-    EXPECT_DOUBLE_EQ(s["utilidad_bruta"].get<double>(), total * c.parte_de_utilidad);
+    if (c.parte_de_utilidad) {
+      ASSERT_TRUE(s.contains("utilidad_bruta")) << s.dump();
+      EXPECT_DOUBLE_EQ(s["utilidad_bruta"].get<double>(), total * *c.parte_de_utilidad);
+    } else {
+      EXPECT_FALSE(s.contains("utilidad_bruta")) << s.dump();
+    }
   }
 }
 

@@ -44,14 +44,14 @@ TEST_F(ReportesVentasDetalle, FiltrableSumaSoloLasVentasQueCuentan) {
   const int64_t gravado = producto("Gravado", 100, 1, {{"iva_porcentaje", 15.0}});
   const int64_t varios = producto("Suelto", 100, 0);
   int64_t a = venta_el("2026-03-02 09:00:00",
-                       pedido(json::array({linea(gravado, 1, 8), linea(varios, 1, 1.4, 0, 0.5)})), "ana");
+                       pedido(json::array({linea(gravado, 1, 8, 15), linea(varios, 1, 1.4, 0, 0.5)})), "ana");
   json transferencia = pedido(por(20.20), "TRANSFER");
   transferencia["banco_id"] = banco;
   transferencia["referencia_pago"] = "T-1";
   transferencia["cliente_id"] = ana;
   int64_t b = venta_el("2026-03-02 10:00:00", transferencia, "beto");
   // 16.00 at 15 % (2.40 of VAT) and 11.90: 30.30.
-  json fin_de_mes = pedido(json::array({linea(gravado, 2, 8), linea(varios, 1, 11.9)}));
+  json fin_de_mes = pedido(json::array({linea(gravado, 2, 8, 15), linea(varios, 1, 11.9)}));
   fin_de_mes["observacion"] = "fin de mes";
   int64_t c = venta_el("2026-03-31 23:59:59", fin_de_mes, "ana");
   // Older versions stored a sale without its user.
@@ -129,7 +129,7 @@ TEST_F(ReportesVentasDetalle, LasCifrasDeLosDiasSonLasDeLasFilas) {
       {"ventas de dos cajeros y formas",
        [&] {
          dos_lineas = venta_el("2026-03-02 09:00:00",
-                               pedido(json::array({linea(gravado, 1, 8), linea(varios, 1, 1.4, 0, 0.5)})), "ana");
+                               pedido(json::array({linea(gravado, 1, 8, 15), linea(varios, 1, 1.4, 0, 0.5)})), "ana");
          venta_el("2026-03-02 10:00:00", pedido(json::array({linea(varios, 3, 2.35)}), "TRANSFER"), "beto");
          json t = pedido(json::array({linea(gravado, 2, 4.35, 15, 0.37)}), "TARJETA");
          t["referencia_pago"] = "V-1";
@@ -208,7 +208,7 @@ TEST_F(ReportesVentasDetalle, ElSubtotalDeCadaVentaJuntaSusLineasConYSinIva) {
   const auto lineas = [&](double sin_iva, double con_iva) {
     json items = json::array();
     if (sin_iva > 0) items.push_back(linea(exento, 1, sin_iva));
-    if (con_iva > 0) items.push_back(linea(gravado, 1, con_iva));
+    if (con_iva > 0) items.push_back(linea(gravado, 1, con_iva, 15));
     return items;
   };
   std::vector<int64_t> creadas;
@@ -444,7 +444,7 @@ TEST_F(ReportesPorCajero, CifrasDeCadaCajero) {
   // outside; another user.
   abrir_el("2026-03-01 08:00:00", "otro");
   // An invoice of 3.20 without VAT and 32.00 at 15 %: 40.00.
-  json f1 = pedido(json::array({linea(cola, 0.1, 32), linea(pan, 0.2, 160)}));
+  json f1 = pedido(json::array({linea(cola, 0.1, 32), linea(pan, 0.2, 160, 15)}));
   f1["tipo_documento"] = "FACTURA";
   int64_t a1 = venta_el("2026-03-02 09:00:00", f1, "ana");
   // What the tax authority's service answers to the emission (no service here).

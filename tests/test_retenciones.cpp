@@ -77,15 +77,22 @@ TEST_F(Retenciones, SeGuardaTalComoLlegaSalvoTipoYComprobante) {
   EXPECT_TRUE(l[0]["fecha_registro"].is_string());
 
   // Without a session nothing is recorded: a withholding lowers what the
-  // customer owes, so it needs a user holding the purchases permission.
+  // customer owes, so it is recorded by whoever takes the customer's
+  // payments (cobra_caja), not by purchases.
   sin_sesion();
   EXPECT_EQ(err("registrar_retencion", retencion(v, "iva", 0, {{"observacion", nullptr}})), "Debe iniciar sesión");
   EXPECT_EQ(err("eliminar_retencion", {{"retencionId", id}}), "Debe iniciar sesión");
+  const std::string sin_cobrar =
+      "No tiene permiso para registrar retenciones de clientes. Pida a un administrador el permiso de cobrar.";
   sesion_como(4, "Caja", "CAJERO");
-  EXPECT_EQ(err("registrar_retencion", retencion(v, "iva", 0, {{"observacion", nullptr}})),
-            "No tiene permiso para esta operación");
+  EXPECT_EQ(err("registrar_retencion", retencion(v, "iva", 0, {{"observacion", nullptr}})), sin_cobrar);
   EXPECT_EQ(err("eliminar_retencion", {{"retencionId", id}}), "No tiene permiso para esta operación");
+  sesion_como(9, "Marta Compras", "CAJERO", R"({"gestionar_compras":true})");
+  EXPECT_EQ(err("registrar_retencion", retencion(v, "iva", 0, {{"observacion", nullptr}})), sin_cobrar);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retenciones_recibidas"), 1);
+  sesion_como(4, "Caja", "CAJERO", R"({"cobra_caja":true})");
+  ok("registrar_retencion", retencion(v, "RENTA", 1, {{"numeroComprobante", "001-001-000000046"}}));
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retenciones_recibidas"), 2);
 }
 
 TEST_F(Retenciones, RechazosAntesDeGuardar) {

@@ -514,8 +514,10 @@ TEST_F(DescargaDeGenerados, SoloQuienPuedeLaExportacionYNuncaUnRespaldo) {
       {"administrador", [&] { sesion_admin(); }, 200, 200},
       {"nadie", [&] { sin_sesion(); }, 403, 403},
       {"cajero sin permisos", [&] { sesion_como(7, "Caja", "CAJERO", "{}"); }, 403, 403},
-      {"con ver_reportes", [&] { sesion_como(7, "Caja", "CAJERO", R"({"ver_reportes": true})"); }, 200, 403},
-      {"con gestionar_gastos", [&] { sesion_como(7, "Caja", "CAJERO", R"({"gestionar_gastos": true})"); }, 403, 200},
+      // The administrator's files are the administrator's: whoever else the
+      // export's needs admit learns nothing of them.
+      {"con ver_reportes", [&] { sesion_como(7, "Caja", "CAJERO", R"({"ver_reportes": true})"); }, 404, 403},
+      {"con gestionar_gastos", [&] { sesion_como(7, "Caja", "CAJERO", R"({"gestionar_gastos": true})"); }, 403, 404},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.quien);
@@ -526,6 +528,63 @@ TEST_F(DescargaDeGenerados, SoloQuienPuedeLaExportacionYNuncaUnRespaldo) {
     for (const char* nunca : {"respaldo-2026-12-19.db", "copia.pdf", "a-mano.csv", ".autores/ventas.pdf"})
       EXPECT_EQ(descargar(nunca), 404) << nunca;
   }
+}
+
+// A generated file is served and replaced only for the user it was made for,
+// or for an administrator; another user who may run the same export neither
+// downloads it nor writes over it.
+TEST_F(DescargaDeGenerados, UnArchivoEsDeQuienLoGenero) {
+  const auto tabla = [](const std::string& ruta, const std::string& titulo) {
+    return json{{"ruta", ruta},
+                {"titulo", titulo},
+                {"encabezados", json::array({"A"})},
+                {"filas", json::array({json::array({"1"})})}};
+  };
+  const auto ana = [&] { sesion_como(7, "Ana", "CAJERO", R"({"ver_reportes": true})"); };
+  const auto beto = [&] { sesion_como(8, "Beto", "CAJERO", R"({"ver_reportes": true})"); };
+  sesion_admin();
+  ok("exportar_tabla_pdf", tabla("admin-rep.pdf", "Del administrador"));
+  ana();
+  ok("exportar_tabla_pdf", tabla("de-ana.pdf", "De Ana"));
+  const auto generados = carpeta_generados(dir_.path());
+  const auto bytes = [&](const std::string& n) {
+    std::ifstream in(generados / n, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string del_admin = bytes("admin-rep.pdf"), de_ana = bytes("de-ana.pdf");
+
+  struct Caso {
+    const char* quien;
+    std::function<void()> sesion;
+    int admin_rep, de_ana;
+  };
+  const std::vector<Caso> casos = {
+      {"administrador", [&] { sesion_admin(); }, 200, 200},
+      {"Ana", ana, 404, 200},
+      {"Beto", beto, 404, 404},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.quien);
+    c.sesion();
+    EXPECT_EQ(descargar("admin-rep.pdf"), c.admin_rep);
+    EXPECT_EQ(descargar("de-ana.pdf"), c.de_ana);
+  }
+  // Neither Ana nor Beto writes over a file made for someone else.
+  for (const auto& [quien, nombre] : std::vector<std::pair<std::function<void()>, std::string>>{
+           {ana, "admin-rep.pdf"}, {beto, "admin-rep.pdf"}, {beto, "de-ana.pdf"}}) {
+    SCOPED_TRACE(nombre);
+    quien();
+    EXPECT_NE(err("exportar_tabla_pdf", tabla(nombre, "FORGED")).find(kNoReemplazaDeOtroUsuario), std::string::npos);
+  }
+  EXPECT_EQ(bytes("admin-rep.pdf"), del_admin);
+  EXPECT_EQ(bytes("de-ana.pdf"), de_ana);
+  // Ana replaces her own; the administrator may replace anyone's.
+  ana();
+  ok("exportar_tabla_pdf", tabla("de-ana.pdf", "De Ana otra vez"));
+  sesion_admin();
+  ok("exportar_tabla_pdf", tabla("de-ana.pdf", "Del administrador sobre el de Ana"));
+  ana();
+  EXPECT_EQ(descargar("de-ana.pdf"), 404);
 }
 
 TEST(UiHostNombres, DisposicionDeAdjunto) {

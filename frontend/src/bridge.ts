@@ -359,7 +359,6 @@ async function escaneoSinServidor(termino: string): Promise<ResultadoEscaneo> {
     codigo_barras: p.codigo_barras ?? null,
     nombre: p.nombre,
     precio_venta: p.precio_venta,
-    precio_costo: 0,
     precio_minimo: 0,
     iva_porcentaje: p.iva_porcentaje,
     incluye_iva: p.incluye_iva,

@@ -98,19 +98,22 @@ const json& con_pagina_acotada(const std::string& name, const json& payload, jso
   return copia;
 }
 thread_local std::string_view t_comando_que_genera;
+thread_local std::optional<SesionActiva> t_quien_genera;
 
 // While it lives, the command running on this thread is `ctx`'s, if its
 // declaration says it checks a PIN, and `name`, if it writes a generated file.
 class EnCurso {
  public:
   EnCurso(const Rasgos& r, const Context& ctx, const std::string& name)
-      : previo_(t_contexto_con_pin), previo_genera_(t_comando_que_genera) {
+      : previo_(t_contexto_con_pin), previo_genera_(t_comando_que_genera), previo_quien_(std::move(t_quien_genera)) {
     t_contexto_con_pin = r.verifica_pin ? &ctx : nullptr;
     t_comando_que_genera = r.genera_archivo ? std::string_view(name) : std::string_view();
+    t_quien_genera.reset();
   }
   ~EnCurso() {
     t_contexto_con_pin = previo_;
     t_comando_que_genera = previo_genera_;
+    t_quien_genera = std::move(previo_quien_);
   }
   EnCurso(const EnCurso&) = delete;
   EnCurso& operator=(const EnCurso&) = delete;
@@ -118,6 +121,7 @@ class EnCurso {
  private:
   const Context* previo_;
   std::string_view previo_genera_;
+  std::optional<SesionActiva> previo_quien_;
 };
 
 template <class Run, class... Out>
@@ -179,7 +183,16 @@ std::string acceso_ts(const Necesidades& n) {
 const Context* contexto_con_pin() { return t_contexto_con_pin; }
 const Context* fijar_contexto_con_pin(const Context* ctx) { return std::exchange(t_contexto_con_pin, ctx); }
 
+bool ve_costos_el_llamante(const Context& ctx) { return ctx.sesion && tiene_permiso(ctx.sesion->get(), "ver_costos"); }
+
 std::string_view comando_que_genera() { return t_comando_que_genera; }
+
+std::optional<SesionActiva> quien_genera() { return t_quien_genera; }
+
+void anotar_quien_genera(const Context& admitido) {
+  if (t_comando_que_genera.empty()) return;
+  t_quien_genera = admitido.sesion ? admitido.sesion->get() : std::nullopt;
+}
 
 CommandRegistry::CommandRegistry() : tasks_(std::make_unique<TaskRunner>(kTrabajadores, kColaMaxima)) {}
 

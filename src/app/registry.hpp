@@ -246,6 +246,18 @@ const Context* fijar_contexto_con_pin(const Context* ctx);
 // kept as the file of the command that wrote it.
 std::string_view comando_que_genera();
 
+// The signed-in user of the command running on this thread when that command
+// is declared to write a generated file; none otherwise. A generated file is
+// kept as the file of the user it was made for, too.
+std::optional<SesionActiva> quien_genera();
+// Notes the user of `admitido`, the Context a command writing generated files
+// runs in once admitted, as quien_genera() (the registry calls it).
+void anotar_quien_genera(const Context& admitido);
+
+// Whether the caller of `ctx` may see costs (holds `ver_costos`; an
+// administrator does): what every reply's cost fields (POS_COSTO) follow.
+bool ve_costos_el_llamante(const Context& ctx);
+
 // The default refusals of the needs.
 inline constexpr std::string_view kTextoSinSesion = "Debe iniciar sesión";
 inline constexpr std::string_view kTextoSoloAdmin = "Se requiere permisos de administrador";
@@ -338,8 +350,10 @@ class CommandRegistry {
     // One call answers in either reply form: a value, or its text.
     auto l = std::make_shared<Llamada<F>>(Llamada<F>{std::move(handler), name, e.nec});
     e.run = [l](Context& c, const json& payload, json* valor, std::string* texto) -> Result<void> {
-      Result<R> r = ejecutar<A, R>(l->handler, l->name, *l->nec, c, payload);
+      bool con_costos = false;
+      Result<R> r = ejecutar<A, R>(l->handler, l->name, *l->nec, c, payload, con_costos);
       if (!r) return std::unexpected(std::move(r.error()));
+      rec::CostosOcultos ocultos(!con_costos);
       if (texto) rec::write_text(*r, *texto);
       else if constexpr (std::is_same_v<R, json>) *valor = std::move(*r);
       else *valor = rec::write(*r);
@@ -420,13 +434,18 @@ class CommandRegistry {
   // One call of a sync command up to its typed reply: its arguments read,
   // its caller admitted, its handler run.
   template <class A, class R, class F>
+  // `con_costos` says whether the admitted caller may see costs.
   [[gnu::noinline]] static Result<R> ejecutar(F& h, const std::string& name, const Necesidades& nec, Context& c,
-                                              const json& payload) {
+                                              const json& payload, bool& con_costos) {
     A args = rec::read_args<A>(payload, name);
     std::optional<Context> propio;
     auto admitido = contexto_admitido(nec, c, propio);
     if (!admitido) return std::unexpected(std::move(admitido.error()));
-    return h(**admitido, std::move(args));
+    anotar_quien_genera(**admitido);
+    Result<R> r = h(**admitido, std::move(args));
+    // Read once it has run: a sign-in answers as the user it signed in.
+    con_costos = ve_costos_el_llamante(**admitido);
+    return r;
   }
   template <class Args, class R, class H>
   static Tarea<Result<json>> correr_tarea(H handler, std::string name, std::shared_ptr<const Necesidades> nec,
@@ -436,9 +455,13 @@ class CommandRegistry {
     auto admitido = contexto_admitido(*nec, c, propio);
     if (!admitido) co_return std::unexpected(std::move(admitido.error()));
     Result<R> r = co_await handler(**admitido, std::move(args));
+    const bool con_costos = ve_costos_el_llamante(**admitido);
     if (!r) co_return std::unexpected(std::move(r.error()));
     if constexpr (std::is_same_v<R, json>) co_return std::move(*r);
-    else co_return rec::write(*r);
+    else {
+      rec::CostosOcultos ocultos(!con_costos);
+      co_return rec::write(*r);
+    }
   }
   [[noreturn]] static void abortar_registro(const std::string& motivo);
   static void comprobar_acceso(const Declaracion& d);

@@ -840,7 +840,7 @@ Result<ResumenDiario> resumen_sesion_caja(Context& ctx, SinArgs) {
   r.total_notas_credito =
       suma_o_cero(*db, "SELECT COALESCE(SUM(total), 0) FROM notas_credito WHERE fecha >= ?1", desde);
   r.num_notas_credito = cuenta_o_cero(*db, "SELECT COUNT(*) FROM notas_credito WHERE fecha >= ?1", desde);
-  return segun_quien_cuenta(*db, ctx, ve_costos(ctx) ? r : r.para_quien_no_ve_costos());
+  return segun_quien_cuenta(*db, ctx, r);
 }
 
 }  // namespace

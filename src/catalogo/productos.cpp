@@ -134,7 +134,6 @@ Result<Producto> obtener_producto(Context& ctx, ObtenerProductoArgs args) {
   st.bind(1, id);
   if (!st.step()) return fail(Error::no_encontrado("Producto no encontrado"));
   Producto p = filas::leer_producto(st);
-  ocultar_costo(ctx, p);
   return p;
 }
 
@@ -210,10 +209,6 @@ Result<int64_t> insertar_producto(Conn& c, const Producto& p) {
   }
   tx.commit();
   return id;
-}
-
-void ocultar_costo(const Context& ctx, Producto& p) {
-  if (!tiene_permiso(ctx, "ver_costos")) p.precio_costo = 0;
 }
 
 void costo_que_puede_fijar(const Context& ctx, Conn& c, Producto& p) {

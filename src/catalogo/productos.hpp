@@ -74,9 +74,9 @@ Result<int64_t> insertar_producto(Conn& c, const Producto& p);
 Result<void> actualizar_fila_producto(Conn& c, const Producto& p);
 
 // A product's cost is seen and set only by users holding `ver_costos`. For
-// anyone else the product read shows cost 0, and the product saved keeps its
-// stored cost (a new one starts at 0). Caller holds the lock.
-void ocultar_costo(const Context& ctx, Producto& p);
+// anyone else the reply leaves it out (it is a cost field of the record), and
+// the product saved keeps its stored cost (a new one starts at 0). Caller
+// holds the lock.
 void costo_que_puede_fijar(const Context& ctx, Conn& c, Producto& p);
 
 // Replaces a product's sale units, with their prices per list, by `unidades`

@@ -338,13 +338,6 @@ std::vector<ProductoResumen> buscar(Context& ctx, Conn& c, const std::string& te
   return out;
 }
 
-// The cost of a product is shown only to whoever may see costs; the sale
-// screen and a till's copy of the catalogue get 0.
-void ocultar_costos(const Context& ctx, std::vector<ProductoResumen>& filas) {
-  if (tiene_permiso(ctx, "ver_costos")) return;
-  for (auto& f : filas) f.precio_costo = 0;
-}
-
 struct BuscarProductosArgs {
   std::string termino{};
   std::optional<int64_t> lista_precio_id{};
@@ -354,7 +347,6 @@ struct BuscarProductosArgs {
 Result<std::vector<ProductoResumen>> buscar_productos(Context& ctx, BuscarProductosArgs args) {
   auto db = ctx.db->lock();
   auto out = buscar(ctx, *db, args.termino, args.lista_precio_id);
-  ocultar_costos(ctx, out);
   return out;
 }
 
@@ -395,7 +387,6 @@ Result<ResultadoEscaneo> escanear_producto(Context& ctx, BuscarProductosArgs arg
   auto db = ctx.db->lock();
   ResultadoEscaneo r;
   r.resultados = buscar(ctx, *db, args.termino, args.lista_precio_id);
-  ocultar_costos(ctx, r.resultados);
   // Through the unique indexes of both columns; equality is exact, as a scanner's code.
   std::vector<FilaExacta> exactos;
   {
@@ -413,7 +404,6 @@ Result<ResultadoEscaneo> escanear_producto(Context& ctx, BuscarProductosArgs arg
   if (!resumen) return r;
   ProductoEscaneado e;
   e.producto = std::move(*resumen);
-  if (!tiene_permiso(ctx, "ver_costos")) e.producto.precio_costo = 0;
   e.tipo_producto = exactos[0].tipo_producto;
   e.requiere_caducidad = exactos[0].requiere_caducidad;
   e.requiere_serie = exactos[0].requiere_serie;
@@ -478,7 +468,6 @@ Result<std::vector<ProductoResumen>> listar_productos(Context& ctx, ListarProduc
     if (std::none_of(lista.begin(), lista.end(), [&](const auto& k) { return k.producto_id == hijo; }))
       lista.push_back({hijo, comps.text(2)});
   }
-  ocultar_costos(ctx, out);
   return out;
 }
 
@@ -496,7 +485,7 @@ struct ProductoCatalogo {
   std::string tipo_producto;
   bool es_servicio = false, no_controla_stock = false;
   POS_RECORD(ProductoCatalogo, POS_ALL, POS_REQ(id), POS_OPT(codigo), POS_OPT(codigo_barras), POS_REQ(nombre),
-             POS_OPT(descripcion), POS_REQ(precio_venta), POS_REQ(precio_costo), POS_REQ(precio_minimo),
+             POS_OPT(descripcion), POS_REQ(precio_venta), POS_COSTO(POS_REQ(precio_costo)), POS_REQ(precio_minimo),
              POS_REQ(iva_porcentaje), POS_REQ(incluye_iva), POS_REQ(stock_actual), POS_REQ(stock_minimo),
              POS_OPT(categoria_nombre), POS_OPT(unidad_medida), POS_REQ(tiene_imagen), POS_REQ(tipo_producto),
              POS_REQ(es_servicio), POS_REQ(no_controla_stock))
@@ -610,8 +599,6 @@ Result<std::vector<ProductoCatalogo>> listar_productos_catalogo(Context& ctx, Li
   st.bind(5, std::clamp<int64_t>(a.limite.value_or(kCatalogoPorPagina), 1, tope_de_pagina("listar_productos_catalogo")));
   std::vector<ProductoCatalogo> out;
   while (st.step()) out.push_back(filas::leer<ProductoCatalogo>(st, filas::Rigor::Libre));
-  if (!tiene_permiso(ctx, "ver_costos"))
-    for (auto& f : out) f.precio_costo = 0;
   return out;
 }
 

@@ -182,7 +182,12 @@ Result<TotalesRetenciones> total_retenciones_venta(Context& ctx, RetencionesVent
 }  // namespace
 
 void register_retenciones(CommandRegistry& reg) {
-  reg.add(Declaracion{"registrar_retencion", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").desde_red(), registrar_retencion);
+  // A withholding the customer made on a sale is recorded by whoever takes
+  // the customer's payments (cobra_caja), not by purchases.
+  reg.add(Declaracion{"registrar_retencion", Modo::Sync, Area::Compras}
+              .con_permiso("cobra_caja", "No tiene permiso para registrar retenciones de clientes. Pida a un administrador el permiso de cobrar.")
+              .desde_red(),
+          registrar_retencion);
   reg.add(Declaracion{"eliminar_retencion", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), eliminar_retencion);
   reg.add(Declaracion{"listar_retenciones_venta", Modo::Sync, Area::Compras}.con_sesion().desde_red(), listar_retenciones_venta);
   reg.add(Declaracion{"total_retenciones_venta", Modo::Sync, Area::Compras}.con_sesion(), total_retenciones_venta);

@@ -24,6 +24,11 @@ namespace pos::contabilidad {
 inline constexpr std::string_view kPermisoDocumentos = "gestionar_compras";
 inline constexpr std::string_view kSinPermisoDocumentos =
     "No tiene permiso para documentos contables. Pida a un administrador el permiso de compras.";
+// Debit notes charge a customer on an invoice of a sale: the permission of
+// the customers' fiscal documents (as credit notes), not the purchases'.
+inline constexpr std::string_view kPermisoNotasDebito = "crear_nota_credito";
+inline constexpr std::string_view kSinPermisoNotasDebito =
+    "No tiene permiso para notas de débito. Pida a un administrador el permiso de notas de crédito.";
 inline constexpr std::string_view kSinSesionDocumentos = "Debe iniciar sesión para trabajar con documentos contables";
 
 // A debit note or purchase settlement other than ?2 holding the electronic

@@ -407,7 +407,11 @@ void register_emision_documentos(CommandRegistry& reg) {
         .con_sesion(kSinSesionDocumentos)
         .con_permiso(kPermisoDocumentos, kSinPermisoDocumentos);
   };
-  reg.add(con_permiso("contabilidad_emitir_nota_debito_sri").evento_de(reglas::TipoDocumento::NotaDebito, reglas::Evento::EmitirOtraVez), emitir_nota_debito_sri);
+  reg.add(Declaracion{"contabilidad_emitir_nota_debito_sri", Modo::Async, Area::Contabilidad}
+              .con_sesion(kSinSesionDocumentos)
+              .con_permiso(kPermisoNotasDebito, kSinPermisoNotasDebito)
+              .evento_de(reglas::TipoDocumento::NotaDebito, reglas::Evento::EmitirOtraVez),
+          emitir_nota_debito_sri);
   reg.add(con_permiso("contabilidad_emitir_liquidacion_compra_sri").evento_de(reglas::TipoDocumento::LiquidacionCompra, reglas::Evento::EmitirOtraVez), emitir_liquidacion_compra_sri);
 }
 

@@ -217,11 +217,11 @@ void register_notas_debito(CommandRegistry& reg) {
   const auto con_permiso = [](std::string_view nombre) {
     return Declaracion{nombre, Modo::Sync, Area::Contabilidad}
         .con_sesion(kSinSesionDocumentos)
-        .con_permiso(kPermisoDocumentos, kSinPermisoDocumentos);
+        .con_permiso(kPermisoNotasDebito, kSinPermisoNotasDebito);
   };
   reg.add(con_permiso("contabilidad_crear_nota_debito"), crear_nota_debito);
   reg.add(con_permiso("contabilidad_calcular_nota_debito"), calcular_nota_debito);
-  reg.add(Declaracion{"contabilidad_listar_notas_debito", Modo::Sync, Area::Contabilidad}.con_permiso("gestionar_compras"), listar_notas_debito);
+  reg.add(con_permiso("contabilidad_listar_notas_debito"), listar_notas_debito);
   reg.add(con_permiso("contabilidad_anular_nota_debito").evento_de(reglas::TipoDocumento::NotaDebito, reglas::Evento::Anular), anular_nota_debito);
 }
 

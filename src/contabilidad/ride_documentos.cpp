@@ -139,7 +139,7 @@ Result<std::vector<uint8_t>> ride_documento(Context& ctx, std::string_view tipo,
 
 void register_ride_documentos(CommandRegistry& reg) {
   reg.add(Declaracion{"contabilidad_generar_ride_liquidacion_pdf", Modo::Sync, Area::Contabilidad}.lista_acotada("one document").evento_de(reglas::TipoDocumento::LiquidacionCompra, reglas::Evento::ImprimirRide).con_permiso("gestionar_compras"), ride_liquidacion_pdf);
-  reg.add(Declaracion{"contabilidad_generar_ride_nota_debito_pdf", Modo::Sync, Area::Contabilidad}.lista_acotada("one document").evento_de(reglas::TipoDocumento::NotaDebito, reglas::Evento::ImprimirRide).con_permiso("gestionar_compras"), ride_nota_debito_pdf);
+  reg.add(Declaracion{"contabilidad_generar_ride_nota_debito_pdf", Modo::Sync, Area::Contabilidad}.lista_acotada("one document").evento_de(reglas::TipoDocumento::NotaDebito, reglas::Evento::ImprimirRide).con_permiso(kPermisoNotasDebito, kSinPermisoNotasDebito), ride_nota_debito_pdf);
 }
 
 }  // namespace pos::contabilidad

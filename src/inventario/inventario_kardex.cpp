@@ -189,7 +189,7 @@ struct FilaKardexCsv {
   int64_t referencia_id = 0;
   std::string usuario;
   POS_RECORD(FilaKardexCsv, POS_ALL, POS_REQ(created_at), POS_REQ(codigo), POS_REQ(nombre), POS_REQ(tipo),
-             POS_REQ(cantidad), POS_REQ(stock_anterior), POS_REQ(stock_nuevo), POS_REQ(costo_unitario),
+             POS_REQ(cantidad), POS_REQ(stock_anterior), POS_REQ(stock_nuevo), POS_COSTO(POS_REQ(costo_unitario)),
              POS_REQ(referencia_id), POS_REQ(usuario))
 };
 

@@ -31,8 +31,8 @@ struct ProductoValorizado {
   double valor_costo = 0;
   double valor_venta = 0;
   POS_RECORD(ProductoValorizado, POS_ALL, POS_OPT(categoria), POS_OPT(codigo), POS_REQ(estado_stock), POS_REQ(id),
-             POS_REQ(nombre), POS_REQ(precio_costo), POS_REQ(precio_venta), POS_REQ(stock_actual),
-             POS_REQ(stock_minimo), POS_REQ(utilidad_potencial), POS_REQ(valor_costo), POS_REQ(valor_venta))
+             POS_REQ(nombre), POS_COSTO(POS_REQ(precio_costo)), POS_REQ(precio_venta), POS_REQ(stock_actual),
+             POS_REQ(stock_minimo), POS_COSTO(POS_REQ(utilidad_potencial)), POS_COSTO(POS_REQ(valor_costo)), POS_REQ(valor_venta))
 };
 
 // Where a page of the valued inventory starts (after the product of that

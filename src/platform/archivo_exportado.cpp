@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <chrono>
 #include <random>
@@ -149,13 +150,38 @@ Result<void> escribir_autor(int dir_fd, const std::string& nombre, const std::st
 
 }  // namespace
 
-std::optional<std::string> autor_de_generado(const std::filesystem::path& data_dir, const std::string& nombre) {
+namespace {
+
+// What is kept of a generated file's author: "<command>\n<user id>" (a file
+// kept before users were noted holds the command alone).
+AutorDeGenerado autor_leido(const std::string& guardado) {
+  AutorDeGenerado a;
+  const auto salto = guardado.find('\n');
+  a.comando = guardado.substr(0, salto);
+  if (salto != std::string::npos) {
+    const std::string id = guardado.substr(salto + 1);
+    int64_t n = 0;
+    const auto [p, ec] = std::from_chars(id.data(), id.data() + id.size(), n);
+    if (ec == std::errc() && p == id.data() + id.size()) a.usuario_id = n;
+  }
+  return a;
+}
+
+}  // namespace
+
+std::optional<AutorDeGenerado> autor_de_generado(const std::filesystem::path& data_dir, const std::string& nombre) {
   if (!es_nombre_simple(nombre)) return std::nullopt;
   int dir_fd = ::open(carpeta_generados(data_dir).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dir_fd < 0) return std::nullopt;
   auto r = leer_autor(dir_fd, nombre);
   ::close(dir_fd);
-  return r;
+  if (!r) return std::nullopt;
+  return autor_leido(*r);
+}
+
+bool es_de_quien(const AutorDeGenerado& a, const std::optional<SesionActiva>& s) {
+  if (!s) return false;
+  return s->rol == "ADMIN" || (a.usuario_id && *a.usuario_id == s->usuario_id);
 }
 
 void borrar_generado(const std::filesystem::path& data_dir, const std::string& nombre) {
@@ -181,11 +207,17 @@ Result<ArchivoExportado> ArchivoExportado::preparar(const std::filesystem::path&
   if (!r) return r;
   // A file standing at the name is replaced only by the command that wrote
   // it: never another export's, a backup, or a file of unknown origin.
+  // And only for the user it was made for (or an administrator).
+  const auto quien = quien_genera();
   struct stat existente {};
-  if (::fstatat(r->dir_fd_, nombre.c_str(), &existente, AT_SYMLINK_NOFOLLOW) == 0 &&
-      leer_autor(r->dir_fd_, nombre) != autor)
-    return fail(TipoError::Invalido, std::string(kNoReemplazaAjeno));
-  r->autor_ = autor;
+  if (::fstatat(r->dir_fd_, nombre.c_str(), &existente, AT_SYMLINK_NOFOLLOW) == 0) {
+    const auto previo = leer_autor(r->dir_fd_, nombre);
+    if (!previo || autor_leido(*previo).comando != autor)
+      return fail(TipoError::Invalido, std::string(kNoReemplazaAjeno));
+    if (!es_de_quien(autor_leido(*previo), quien))
+      return fail(TipoError::Invalido, std::string(kNoReemplazaDeOtroUsuario));
+  }
+  r->autor_ = quien ? autor + "\n" + std::to_string(quien->usuario_id) : autor;
   return r;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/json.hpp"
+#include "app/sesion.hpp"
 #include "util/texto.hpp"
 
 namespace pos {
@@ -60,11 +61,27 @@ enum class Reemplazo {
   Texto,       // a text file: no NUL byte at its start
 };
 
-// The command that wrote the generated file `nombre` (a plain name in the
-// folder of generated files), as kept beside it when it was put in place;
-// none for a file no command of this program wrote there, or for a name
-// that is not plain.
-std::optional<std::string> autor_de_generado(const std::filesystem::path& data_dir, const std::string& nombre);
+// Why an export does not replace a generated file made for another user.
+inline constexpr std::string_view kNoReemplazaDeOtroUsuario =
+    "No se puede guardar ahí: ya existe un archivo con ese nombre que se generó para otro usuario. "
+    "Elija otro nombre en el diálogo de guardar.";
+
+// Who made a generated file: the command that wrote it and the user it ran
+// for (none for a file kept before users were noted, or written with nobody
+// signed in). Kept beside the file, in one record, when it was put in place.
+struct AutorDeGenerado {
+  std::string comando;
+  std::optional<int64_t> usuario_id;
+};
+
+// The author of the generated file `nombre` (a plain name in the folder of
+// generated files); none for a file no command of this program wrote there,
+// or for a name that is not plain.
+std::optional<AutorDeGenerado> autor_de_generado(const std::filesystem::path& data_dir, const std::string& nombre);
+
+// Whether `s` may download or replace a file of author `a`: the user it was
+// made for, or an administrator.
+bool es_de_quien(const AutorDeGenerado& a, const std::optional<SesionActiva>& s);
 
 // Removes the generated file `nombre` and what is kept of its author.
 void borrar_generado(const std::filesystem::path& data_dir, const std::string& nombre);

@@ -308,8 +308,8 @@ UiHost::UiHost(Context& ctx, const CommandRegistry& reg) : ctx_(ctx), reg_(reg),
       }},
 
       // Generated files (PDF, XLSX, CSV) can be downloaded by the page, each
-      // only by a signed-in user whom the needs of the command that wrote it
-      // admit; nothing else of the data folder can, and never a copy of a
+      // only by the user it was made for (or an administrator), while the
+      // needs of the command that wrote it admit them; nothing else of the data folder can, and never a copy of a
       // database (a backup holds every user's PIN).
       {Ruta::Metodo::Get, "/archivo", [this](const httplib::Request& req, httplib::Response& res) {
         const auto carpeta = carpeta_generados(ctx_.data_dir);
@@ -317,7 +317,7 @@ UiHost::UiHost(Context& ctx, const CommandRegistry& reg) : ctx_(ctx), reg_(reg),
         std::error_code ec;
         if (ruta && ruta->parent_path() != std::filesystem::canonical(carpeta, ec)) ruta.reset();
         const auto autor = ruta ? autor_de_generado(ctx_.data_dir, ruta->filename().string()) : std::nullopt;
-        const Necesidades* nec = autor ? reg_.necesidades(*autor) : nullptr;
+        const Necesidades* nec = autor ? reg_.necesidades(autor->comando) : nullptr;
         if (!nec) {
           res.status = 404;
           return;
@@ -334,9 +334,18 @@ UiHost::UiHost(Context& ctx, const CommandRegistry& reg) : ctx_(ctx), reg_(reg),
         }
         Necesidades necesita = *nec;
         if (necesita.acceso == Acceso::Libre) necesita.acceso = Acceso::Sesion;
-        if (!admitir_necesidades(necesita, ctx_)) {
+        std::optional<Context> propio;
+        auto admitido = contexto_admitido(necesita, ctx_, propio);
+        if (!admitido) {
           ::close(fd);
           res.status = 403;
+          return;
+        }
+        // A file is the user's it was made for: anyone else signed in at
+        // this window learns nothing of it.
+        if (!es_de_quien(*autor, (*admitido)->sesion ? (*admitido)->sesion->get() : std::nullopt)) {
+          ::close(fd);
+          res.status = 404;
           return;
         }
         std::string datos;

@@ -80,7 +80,7 @@ struct ResumenCaja {
 
 // The fields of a period's sales totals, shared by the records that extend it.
 #define POS_CAMPOS_RESUMEN_DIARIO POS_REQ(total_ventas), POS_REQ(num_ventas), POS_OPT(total_efectivo), \
-    POS_REQ(total_transferencia), POS_REQ(total_tarjeta), POS_REQ(total_cheque), POS_REQ(total_fiado), POS_REQ(utilidad_bruta), POS_REQ(total_notas_credito), \
+    POS_REQ(total_transferencia), POS_REQ(total_tarjeta), POS_REQ(total_cheque), POS_REQ(total_fiado), POS_COSTO(POS_REQ(utilidad_bruta)), POS_REQ(total_notas_credito), \
     POS_REQ(num_notas_credito)
 
 // Sales totals of a period (the cashier's working period, or a day). Every
@@ -99,13 +99,6 @@ struct ResumenDiario {
   int64_t num_notas_credito = 0;
   POS_RECORD(ResumenDiario, POS_ALL, POS_CAMPOS_RESUMEN_DIARIO)
 
-  // The summary as a reader who may not see costs gets it: the gross profit
-  // comes from the cost of what was sold, so it reads 0 as a cost does.
-  ResumenDiario para_quien_no_ve_costos() const {
-    ResumenDiario r = *this;
-    r.utilidad_bruta = 0;
-    return r;
-  }
 };
 
 // The fields of a row of `retiros_caja` in ascending key order; the state
@@ -317,7 +310,7 @@ struct UtilidadCategoria {
   double ventas = 0;
   double costo = 0;
   double utilidad = 0;
-  POS_RECORD(UtilidadCategoria, POS_ALL, POS_REQ(categoria), POS_REQ(ventas), POS_REQ(costo), POS_REQ(utilidad))
+  POS_RECORD(UtilidadCategoria, POS_ALL, POS_REQ(categoria), POS_REQ(ventas), POS_COSTO(POS_REQ(costo)), POS_COSTO(POS_REQ(utilidad)))
 };
 
 // ---------------------------------------------------------------- closing summary

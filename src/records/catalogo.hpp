@@ -36,7 +36,7 @@ struct Producto {
   std::string tipo_producto = "SIMPLE";
   std::string destino_preparacion = "COCINA";
   POS_RECORD(Producto, 17, POS_OPT(id), POS_OPT(codigo), POS_OPT(codigo_barras), POS_REQ(nombre), POS_OPT(descripcion),
-             POS_OPT(categoria_id), POS_REQ(precio_costo), POS_REQ(precio_venta), POS_DEF(precio_minimo),
+             POS_OPT(categoria_id), POS_COSTO(POS_REQ(precio_costo)), POS_REQ(precio_venta), POS_DEF(precio_minimo),
              POS_REQ(iva_porcentaje), POS_REQ(incluye_iva), POS_REQ(stock_actual), POS_REQ(stock_minimo),
              POS_REQ(unidad_medida), POS_REQ(es_servicio), POS_REQ(activo), POS_OPT(imagen), POS_DEF(requiere_serie),
              POS_DEF(requiere_caducidad), POS_DEF(no_controla_stock), POS_DEF(tipo_producto),
@@ -62,7 +62,7 @@ struct ProductoPresentacion {
   bool activo = true;
   int64_t orden = 0;
   POS_RECORD(ProductoPresentacion, 4, POS_OPT(id), POS_REQ(producto_id), POS_REQ(nombre), POS_REQ(factor),
-             POS_OPT(precio_costo), POS_OPT(codigo_barras), POS_DEF(activo), POS_DEF(orden))
+             POS_COSTO(POS_OPT(precio_costo)), POS_OPT(codigo_barras), POS_DEF(activo), POS_DEF(orden))
 };
 
 // A distinct pack size already in use, offered as a suggestion.
@@ -108,7 +108,7 @@ struct ComboComponente {
   std::optional<bool> hijo_requiere_serie;
   POS_RECORD(ComboComponente, 4, POS_OPT(id), POS_REQ(producto_padre_id), POS_REQ(producto_hijo_id), POS_REQ(cantidad),
              POS_OPT(grupo_id), POS_DEF(orden), POS_DEF(precio_extra), POS_OPT(etiqueta), POS_OPT(hijo_nombre),
-             POS_OPT(hijo_codigo), POS_OPT(hijo_precio_venta), POS_OPT(hijo_precio_costo), POS_OPT(hijo_stock_actual),
+             POS_OPT(hijo_codigo), POS_OPT(hijo_precio_venta), POS_COSTO(POS_OPT(hijo_precio_costo)), POS_OPT(hijo_stock_actual),
              POS_OPT(hijo_unidad_medida), POS_OPT(hijo_no_controla_stock), POS_OPT(hijo_es_servicio),
              POS_OPT(hijo_requiere_serie))
 };
@@ -208,7 +208,7 @@ struct ProductoResumen {
   std::optional<bool> requiere_serie;
   std::optional<std::vector<ComponentePorSerie>> componentes_por_serie;
   POS_RECORD(ProductoResumen, POS_ALL, POS_REQ(id), POS_OPT(codigo), POS_OPT(codigo_barras), POS_REQ(nombre),
-             POS_REQ(precio_venta), POS_REQ(precio_costo), POS_REQ(precio_minimo), POS_REQ(iva_porcentaje),
+             POS_REQ(precio_venta), POS_COSTO(POS_REQ(precio_costo)), POS_REQ(precio_minimo), POS_REQ(iva_porcentaje),
              POS_REQ(incluye_iva), POS_REQ(stock_actual), POS_REQ(stock_minimo), POS_OPT(categoria_nombre),
              POS_OPT(precio_lista), POS_REQ(tiene_imagen), POS_REQ(es_servicio), POS_REQ(no_controla_stock),
              POS_OPT(tipo_producto), POS_OPT(requiere_serie), POS_OPT(componentes_por_serie))

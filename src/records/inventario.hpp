@@ -29,7 +29,7 @@ struct MovimientoInventario {
   std::optional<std::string> created_at;
   POS_RECORD(MovimientoInventario, POS_ALL, POS_OPT(id), POS_REQ(producto_id), POS_OPT(producto_nombre),
              POS_OPT(producto_codigo), POS_REQ(tipo), POS_REQ(cantidad), POS_REQ(stock_anterior), POS_REQ(stock_nuevo),
-             POS_OPT(costo_unitario), POS_OPT(referencia_id), POS_OPT(motivo), POS_OPT(usuario), POS_OPT(created_at))
+             POS_COSTO(POS_OPT(costo_unitario)), POS_OPT(referencia_id), POS_OPT(motivo), POS_OPT(usuario), POS_OPT(created_at))
 };
 
 struct ProductoStockNegativo {
@@ -39,7 +39,7 @@ struct ProductoStockNegativo {
   double stock_actual = 0;
   double precio_costo = 0;
   POS_RECORD(ProductoStockNegativo, POS_ALL, POS_REQ(id), POS_OPT(codigo), POS_REQ(nombre), POS_REQ(stock_actual),
-             POS_REQ(precio_costo))
+             POS_COSTO(POS_REQ(precio_costo)))
 };
 
 // One transfer of one product between two establishments.

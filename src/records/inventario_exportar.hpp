@@ -22,7 +22,7 @@ struct FilaCsvInventario {
   std::optional<double> stock_minimo;
   std::optional<std::string> unidad_medida;
   std::optional<std::string> es_servicio;  // "Si" or "No"
-  POS_RECORD(FilaCsvInventario, POS_ALL, POS_OPT(codigo), POS_OPT(nombre), POS_OPT(categoria), POS_OPT(precio_costo),
+  POS_RECORD(FilaCsvInventario, POS_ALL, POS_OPT(codigo), POS_OPT(nombre), POS_OPT(categoria), POS_COSTO(POS_OPT(precio_costo)),
              POS_OPT(precio_venta), POS_OPT(iva_porcentaje), POS_OPT(stock_actual), POS_OPT(stock_minimo),
              POS_OPT(unidad_medida), POS_OPT(es_servicio))
 };
@@ -42,8 +42,8 @@ struct FilaInventarioValorizado {
   std::string estado_stock;  // "STOCK_NEGATIVO", "SIN_STOCK", "BAJO" or "OK"
   double utilidad_potencial = 0;
   POS_RECORD(FilaInventarioValorizado, POS_ALL, POS_REQ(codigo), POS_REQ(nombre), POS_REQ(categoria),
-             POS_REQ(stock_actual), POS_REQ(stock_minimo), POS_REQ(precio_costo), POS_REQ(precio_venta),
-             POS_REQ(valor_costo), POS_REQ(valor_venta), POS_REQ(estado_stock), POS_DEF(utilidad_potencial))
+             POS_REQ(stock_actual), POS_REQ(stock_minimo), POS_COSTO(POS_REQ(precio_costo)), POS_REQ(precio_venta),
+             POS_COSTO(POS_REQ(valor_costo)), POS_REQ(valor_venta), POS_REQ(estado_stock), POS_COSTO(POS_DEF(utilidad_potencial)))
 };
 
 }  // namespace pos

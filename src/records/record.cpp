@@ -323,7 +323,13 @@ void type_error(const json& v, std::string_view expected) {
 
 namespace {
 [[noreturn]] void numero_fuera_de_rango() { throw ReadError(ReadError::Motivo::Rango, ""); }
+thread_local bool t_costos_ocultos = false;
 }  // namespace
+
+bool costos_ocultos() { return t_costos_ocultos; }
+
+CostosOcultos::CostosOcultos(bool ocultar) : previo_(t_costos_ocultos) { t_costos_ocultos = ocultar; }
+CostosOcultos::~CostosOcultos() { t_costos_ocultos = previo_; }
 
 namespace detail {
 

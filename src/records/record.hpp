@@ -77,6 +77,9 @@ struct Field {
   std::string_view key;
   M R::*member;
   Presence presence;
+  // A cost or a figure worked out from one (a profit, a margin, a stock's
+  // value at cost): the reply leaves it out for whoever may not see costs.
+  bool costo = false;
 };
 
 template <class R, class M>
@@ -84,11 +87,24 @@ constexpr Field<R, M> field(std::string_view k, M R::*m, Presence p) {
   return {k, m, p};
 }
 
+// `f` marked as a cost (see Field::costo). A reply may lack it, so it is
+// never required: a reader that does not find it keeps the member's initialiser.
+template <class R, class M>
+constexpr Field<R, M> de_costo(Field<R, M> f) {
+  f.costo = true;
+  if (f.presence == Presence::Required) f.presence = Presence::Default;
+  return f;
+}
+
 // The field belongs to the record being declared even when the member is
 // inherited, so that a record may extend another one with a few fields.
 #define POS_REQ(m) ::pos::rec::field<Self, decltype(Self::m)>(#m, &Self::m, ::pos::rec::Presence::Required)
 #define POS_OPT(m) ::pos::rec::field<Self, decltype(Self::m)>(#m, &Self::m, ::pos::rec::Presence::Optional)
 #define POS_DEF(m) ::pos::rec::field<Self, decltype(Self::m)>(#m, &Self::m, ::pos::rec::Presence::Default)
+// A cost, or a figure worked out from costs: POS_COSTO(POS_REQ(precio_costo)).
+// Every reply to a caller who does not hold `ver_costos` leaves it out
+// (CostosOcultos), and the front end's type has it optional.
+#define POS_COSTO(f) ::pos::rec::de_costo(f)
 // Cut: how many leading fields the array form must hold (0: may stop anywhere);
 // use POS_ALL for a record without a cut point.
 #define POS_RECORD(Type, Cut, ...)                                                  \
@@ -334,6 +350,28 @@ struct Reader<R> {
   }
 };
 
+}  // namespace detail
+
+// Whether the reply being written on this thread leaves out the fields
+// marked as costs (POS_COSTO). False unless a CostosOcultos lives.
+bool costos_ocultos();
+
+// While it lives, every record written on this thread in the reply form
+// (write, write_text) leaves out its cost fields when `ocultar` is true: the
+// one step where a reply drops what its reader may not see.
+class CostosOcultos {
+ public:
+  explicit CostosOcultos(bool ocultar);
+  ~CostosOcultos();
+  CostosOcultos(const CostosOcultos&) = delete;
+  CostosOcultos& operator=(const CostosOcultos&) = delete;
+
+ private:
+  bool previo_;
+};
+
+namespace detail {
+
 // The steps of the reply form that do not depend on a record's type,
 // compiled once (record.cpp): a member set on an object, an element
 // appended to an array, a key written as text.
@@ -382,8 +420,15 @@ template <IsRecord R>
 struct Writer<R> {
   static json write(const R& r) {
     json o = json::object();
-    std::apply([&](const auto&... f) { (poner_campo(o, f.key, Writer<std::remove_cvref_t<decltype(r.*(f.member))>>::write(r.*(f.member))), ...); },
-               R::record_fields());
+    const bool sin_costos = costos_ocultos();
+    std::apply(
+        [&](const auto&... f) {
+          ((f.costo && sin_costos
+                ? void()
+                : poner_campo(o, f.key, Writer<std::remove_cvref_t<decltype(r.*(f.member))>>::write(r.*(f.member)))),
+           ...);
+        },
+        R::record_fields());
     return o;
   }
 };
@@ -442,10 +487,13 @@ struct TextWriter<R> {
   static void write(const R& r, std::string& out) {
     out += '{';
     bool primero = true;
+    const bool sin_costos = costos_ocultos();
     std::apply(
         [&](const auto&... f) {
-          ((escribir_clave(out, f.key, primero), primero = false,
-            TextWriter<std::remove_cvref_t<decltype(r.*(f.member))>>::write(r.*(f.member), out)),
+          ((f.costo && sin_costos
+                ? void()
+                : (escribir_clave(out, f.key, primero), primero = false,
+                   TextWriter<std::remove_cvref_t<decltype(r.*(f.member))>>::write(r.*(f.member), out))),
            ...);
         },
         R::record_fields());

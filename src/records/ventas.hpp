@@ -344,7 +344,7 @@ struct ResumenInventario {
   int64_t total_ajustes_mes = 0;
   double valor_inventario = 0;
   POS_RECORD(ResumenInventario, POS_ALL, POS_REQ(total_productos), POS_REQ(total_entradas_mes),
-             POS_REQ(total_salidas_mes), POS_REQ(total_ajustes_mes), POS_REQ(valor_inventario))
+             POS_REQ(total_salidas_mes), POS_REQ(total_ajustes_mes), POS_COSTO(POS_REQ(valor_inventario)))
 };
 
 // Delivery guides of a date range, open and closed.

@@ -463,6 +463,38 @@ class TablaCsvEnArchivo final : public TablaEnArchivo {
 
 }  // namespace
 
+namespace {
+
+// Takes the cost columns out of `c` (headings, numeric columns and PDF
+// widths renumbered) and answers them in ascending order.
+std::vector<std::size_t> sin_columnas_de_costo(CabeceraTabla& c) {
+  std::vector<std::size_t> fuera = c.costos;
+  std::sort(fuera.begin(), fuera.end());
+  fuera.erase(std::unique(fuera.begin(), fuera.end()), fuera.end());
+  if (fuera.empty()) return fuera;
+  const auto es_de_costo = [&](std::size_t j) { return std::binary_search(fuera.begin(), fuera.end(), j); };
+  // The new place of column j once the cost columns before it are gone.
+  const auto nuevo_lugar = [&](std::size_t j) {
+    return j - static_cast<std::size_t>(std::lower_bound(fuera.begin(), fuera.end(), j) - fuera.begin());
+  };
+  std::vector<std::string> encabezados;
+  for (std::size_t j = 0; j < c.encabezados.size(); ++j)
+    if (!es_de_costo(j)) encabezados.push_back(std::move(c.encabezados[j]));
+  std::vector<std::size_t> numericas;
+  for (std::size_t j : c.numericas)
+    if (!es_de_costo(j)) numericas.push_back(nuevo_lugar(j));
+  std::vector<double> pesos;
+  for (std::size_t j = 0; j < c.pesos_pdf.size(); ++j)
+    if (!es_de_costo(j)) pesos.push_back(c.pesos_pdf[j]);
+  c.encabezados = std::move(encabezados);
+  c.numericas = std::move(numericas);
+  c.pesos_pdf = std::move(pesos);
+  c.costos.clear();
+  return fuera;
+}
+
+}  // namespace
+
 std::optional<FormatoTabla> formato_tabla(std::string_view texto) {
   if (texto == "xlsx") return FormatoTabla::Xlsx;
   if (texto == "pdf") return FormatoTabla::Pdf;
@@ -473,6 +505,8 @@ std::optional<FormatoTabla> formato_tabla(std::string_view texto) {
 Result<std::unique_ptr<TablaEnArchivo>> TablaEnArchivo::abrir(Context& ctx, const std::string& ruta, FormatoTabla formato,
                                                               CabeceraTabla cabecera, std::optional<int64_t> total) {
   auto avance = std::make_unique<AvanceExportacion>(ctx, ruta, total);
+  std::vector<std::size_t> fuera;
+  if (!ve_costos_el_llamante(ctx)) fuera = sin_columnas_de_costo(cabecera);
   auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), ruta);
   if (!archivo) return fail(archivo.error());
   std::unique_ptr<TablaEnArchivo> t;
@@ -501,11 +535,20 @@ Result<std::unique_ptr<TablaEnArchivo>> TablaEnArchivo::abrir(Context& ctx, cons
   if (!t) return fail(TipoError::Invalido, "Formato de exportación desconocido");
   if (!iniciada) return fail(iniciada.error());
   t->avance_ = std::move(avance);
+  t->fuera_ = std::move(fuera);
   return t;
 }
 
 Result<void> TablaEnArchivo::fila(const std::vector<std::string>& celdas) {
-  if (auto r = escribir_fila(celdas); !r) return r;
+  if (fuera_.empty()) {
+    if (auto r = escribir_fila(celdas); !r) return r;
+  } else {
+    std::vector<std::string> vistas;
+    vistas.reserve(celdas.size());
+    for (std::size_t j = 0; j < celdas.size(); ++j)
+      if (!std::binary_search(fuera_.begin(), fuera_.end(), j)) vistas.push_back(celdas[j]);
+    if (auto r = escribir_fila(vistas); !r) return r;
+  }
   return avance_->fila();
 }
 

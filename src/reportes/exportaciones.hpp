@@ -61,6 +61,10 @@ struct CabeceraTabla {
   std::vector<double> pesos_pdf;
   // The PDF's pages lie on their side.
   bool horizontal = true;
+  // The columns that hold a cost or a figure worked out from one: the file
+  // of a caller who may not see costs has none of them (TablaEnArchivo drops
+  // their heading and their cells).
+  std::vector<std::size_t> costos;
 };
 
 class AvanceExportacion;
@@ -87,6 +91,9 @@ class TablaEnArchivo {
   virtual Result<void> cerrar() = 0;
   virtual Result<void> completar() = 0;
   std::unique_ptr<AvanceExportacion> avance_;
+  // The columns left out of every row (CabeceraTabla::costos, for a caller
+  // who may not see costs), in ascending order.
+  std::vector<std::size_t> fuera_;
 };
 
 // Adds exportar_ventas_csv, exportar_gastos_csv, guardar_archivo_texto,

@@ -44,9 +44,9 @@ struct ProductoValuacion {
   double utilidad_potencial = 0;
   double valor_inventario = 0;
   double valor_potencial_venta = 0;
-  POS_RECORD(ProductoValuacion, POS_ALL, POS_OPT(categoria), POS_OPT(codigo), POS_REQ(costo_pmp), POS_REQ(costo_ultimo),
-             POS_REQ(costo_usado), POS_REQ(id), POS_REQ(margen_pct), POS_REQ(nombre), POS_REQ(precio_venta),
-             POS_REQ(stock), POS_REQ(utilidad_potencial), POS_REQ(valor_inventario), POS_REQ(valor_potencial_venta))
+  POS_RECORD(ProductoValuacion, POS_ALL, POS_OPT(categoria), POS_OPT(codigo), POS_COSTO(POS_REQ(costo_pmp)), POS_COSTO(POS_REQ(costo_ultimo)),
+             POS_COSTO(POS_REQ(costo_usado)), POS_REQ(id), POS_COSTO(POS_REQ(margen_pct)), POS_REQ(nombre), POS_REQ(precio_venta),
+             POS_REQ(stock), POS_COSTO(POS_REQ(utilidad_potencial)), POS_COSTO(POS_REQ(valor_inventario)), POS_REQ(valor_potencial_venta))
 };
 
 struct TotalesValuacion {
@@ -56,8 +56,8 @@ struct TotalesValuacion {
   double utilidad_potencial = 0;
   double valor_inventario = 0;
   double valor_potencial_venta = 0;
-  POS_RECORD(TotalesValuacion, POS_ALL, POS_REQ(items), POS_REQ(margen_pct), POS_REQ(unidades),
-             POS_REQ(utilidad_potencial), POS_REQ(valor_inventario), POS_REQ(valor_potencial_venta))
+  POS_RECORD(TotalesValuacion, POS_ALL, POS_REQ(items), POS_COSTO(POS_REQ(margen_pct)), POS_REQ(unidades),
+             POS_COSTO(POS_REQ(utilidad_potencial)), POS_COSTO(POS_REQ(valor_inventario)), POS_REQ(valor_potencial_venta))
 };
 
 // A page of the valued products, by name, with the figures of every valued
@@ -213,7 +213,7 @@ struct CategoriaValorizada {
   int64_t productos = 0;
   double valor_costo = 0;
   double valor_venta = 0;
-  POS_RECORD(CategoriaValorizada, POS_ALL, POS_REQ(nombre), POS_REQ(productos), POS_REQ(valor_costo),
+  POS_RECORD(CategoriaValorizada, POS_ALL, POS_REQ(nombre), POS_REQ(productos), POS_COSTO(POS_REQ(valor_costo)),
              POS_REQ(valor_venta))
 };
 
@@ -235,8 +235,8 @@ struct InventarioValorizadoReporte {
   double valor_total_venta = 0;
   POS_RECORD(InventarioValorizadoReporte, POS_ALL, POS_REQ(categorias), POS_REQ(hay_mas), POS_REQ(productos),
              POS_REQ(productos_sin_stock), POS_REQ(productos_stock_bajo), POS_REQ(productos_stock_negativo),
-             POS_REQ(total_productos), POS_REQ(total_unidades), POS_REQ(utilidad_potencial),
-             POS_REQ(valor_total_costo), POS_REQ(valor_total_venta))
+             POS_REQ(total_productos), POS_REQ(total_unidades), POS_COSTO(POS_REQ(utilidad_potencial)),
+             POS_COSTO(POS_REQ(valor_total_costo)), POS_REQ(valor_total_venta))
 };
 
 // The filters of the valued inventory, the same the inventory's spreadsheet

@@ -46,7 +46,7 @@ struct MovimientoKardexMulti {
   std::string tipo;
   std::optional<std::string> usuario;
   POS_RECORD(MovimientoKardexMulti, POS_ALL, POS_REQ(cantidad), POS_OPT(categoria), POS_OPT(codigo),
-             POS_OPT(costo_unitario), POS_REQ(fecha), POS_REQ(id), POS_OPT(motivo), POS_REQ(nombre),
+             POS_COSTO(POS_OPT(costo_unitario)), POS_REQ(fecha), POS_REQ(id), POS_OPT(motivo), POS_REQ(nombre),
              POS_REQ(producto_id), POS_REQ(stock_anterior), POS_REQ(stock_nuevo), POS_REQ(tipo), POS_OPT(usuario))
 };
 
@@ -59,7 +59,7 @@ struct TotalesKardexMulti {
   double valor_entradas = 0;
   double valor_salidas = 0;
   POS_RECORD(TotalesKardexMulti, POS_ALL, POS_REQ(entradas), POS_REQ(movimientos), POS_REQ(salidas),
-             POS_REQ(valor_entradas), POS_REQ(valor_salidas))
+             POS_COSTO(POS_REQ(valor_entradas)), POS_COSTO(POS_REQ(valor_salidas)))
 };
 
 // One product of a page with its figures over the whole period.
@@ -214,7 +214,7 @@ struct CifraDeMovimiento {
   int64_t producto_id = 0;
   double cantidad = 0;
   std::optional<double> costo_unitario;
-  POS_RECORD(CifraDeMovimiento, POS_ALL, POS_REQ(producto_id), POS_REQ(cantidad), POS_OPT(costo_unitario))
+  POS_RECORD(CifraDeMovimiento, POS_ALL, POS_REQ(producto_id), POS_REQ(cantidad), POS_COSTO(POS_OPT(costo_unitario)))
 };
 
 // The figures of every movement the filters let through, by product when
@@ -329,6 +329,7 @@ Result<std::string> exportar_kardex_multi(Context& ctx, ExportarKardexMultiArgs 
   cabecera.subtitulo = desde + " a " + hasta;
   cabecera.encabezados = {"Fecha", "Producto", "Categoría", "Tipo", "Cantidad", "Stock Ant.", "Stock Nuevo", "Costo Un.", "Motivo"};
   cabecera.numericas = {4, 5, 6, 7};
+  cabecera.costos = {7};
   const std::string prefijo = "Error exportando: ";
   auto tabla = TablaEnArchivo::abrir(ctx, a.ruta, *formato, std::move(cabecera), total);
   if (!tabla) return fail(tabla.error().con_prefijo(prefijo));
@@ -359,7 +360,7 @@ struct ProductoKardex {
   double precio_costo = 0;
   double stock_actual = 0;
   std::string unidad_medida;
-  POS_RECORD(ProductoKardex, POS_ALL, POS_OPT(codigo), POS_REQ(id), POS_REQ(nombre), POS_REQ(precio_costo),
+  POS_RECORD(ProductoKardex, POS_ALL, POS_OPT(codigo), POS_REQ(id), POS_REQ(nombre), POS_COSTO(POS_REQ(precio_costo)),
              POS_REQ(stock_actual), POS_REQ(unidad_medida))
 };
 
@@ -390,7 +391,7 @@ struct MovimientoKardex {
   std::optional<std::string> venta_tipo_doc;
   std::optional<double> venta_total;
   POS_RECORD(MovimientoKardex, POS_ALL, POS_REQ(cantidad), POS_OPT(compra_numero), POS_OPT(compra_numero_factura),
-             POS_OPT(compra_proveedor), POS_OPT(compra_total), POS_OPT(costo_unitario), POS_OPT(documento),
+             POS_OPT(compra_proveedor), POS_OPT(compra_total), POS_COSTO(POS_OPT(costo_unitario)), POS_OPT(documento),
              POS_REQ(fecha), POS_REQ(id), POS_OPT(motivo), POS_OPT(referencia_id), POS_REQ(stock_anterior),
              POS_REQ(stock_nuevo), POS_REQ(tipo), POS_OPT(usuario), POS_OPT(venta_autorizacion), POS_OPT(venta_clave),
              POS_OPT(venta_cliente), POS_OPT(venta_estado_sri), POS_OPT(venta_numero), POS_OPT(venta_numero_factura),

@@ -100,22 +100,16 @@ struct ResumenDiarioArgs {
   POS_RECORD(ResumenDiarioArgs, POS_ALL, POS_REQ(fecha))
 };
 
-// The summary of a range as the caller may read it: the gross profit only for
-// whoever may see costs.
-ResumenDiario resumen_para(const Context& ctx, Conn& c, const std::string& desde, const std::string& hasta) {
-  ResumenDiario r = resumen_de(c, desde, hasta);
-  return ve_costos(ctx) ? r : r.para_quien_no_ve_costos();
-}
 
 Result<ResumenDiario> resumen_diario(Context& ctx, ResumenDiarioArgs a) {
   auto db = ctx.db->lectura();
-  return resumen_para(ctx, *db, a.fecha, a.fecha);
+  return resumen_de(*db, a.fecha, a.fecha);
 }
 
 Result<ResumenDiario> resumen_diario_ayer(Context& ctx, rec::SinArgs) {
   auto db = ctx.db->lectura();
   const std::string ayer = db->scalar_text("SELECT date('now', 'localtime', '-1 day')").value_or("");
-  return resumen_para(ctx, *db, ayer, ayer);
+  return resumen_de(*db, ayer, ayer);
 }
 
 struct RangoArgs {
@@ -127,7 +121,7 @@ struct RangoArgs {
 Result<ResumenPeriodo> resumen_periodo(Context& ctx, RangoArgs a) {
   auto db = ctx.db->lectura();
   ResumenPeriodo r;
-  static_cast<ResumenDiario&>(r) = resumen_para(ctx, *db, a.fecha_inicio, a.fecha_fin);
+  static_cast<ResumenDiario&>(r) = resumen_de(*db, a.fecha_inicio, a.fecha_fin);
   r.total_gastos = suma_o_cero(*db, std::string("SELECT COALESCE(SUM(monto), 0) FROM gastos WHERE ") + kVentaEnRango,
                                a.fecha_inicio, a.fecha_fin);
   r.promedio_por_venta = r.num_ventas > 0 ? r.total_ventas / static_cast<double>(r.num_ventas) : 0;
@@ -259,7 +253,8 @@ struct ProductosMasVendidosArgs {
 // product and `c` its category.
 #define POS_COLUMNAS_MAS_VENDIDO                                                                              \
   "p.id AS id, p.codigo AS codigo, p.nombre AS nombre, p.precio_venta AS precio_venta, "                     \
-  "p.iva_porcentaje AS iva_porcentaje, p.incluye_iva AS incluye_iva, p.stock_actual AS stock_actual, "       \
+  "p.precio_costo AS precio_costo, p.iva_porcentaje AS iva_porcentaje, p.incluye_iva AS incluye_iva, "       \
+  "p.stock_actual AS stock_actual, "                                                                        \
   "p.stock_minimo AS stock_minimo, c.nombre AS categoria_nombre "
 
 Result<std::vector<ProductoResumen>> productos_mas_vendidos(Context& ctx, ProductosMasVendidosArgs args) {

@@ -79,7 +79,7 @@ struct UtilidadPorCategoria {
   double ventas = 0;
   double costo = 0;
   double utilidad = 0;
-  POS_RECORD(UtilidadPorCategoria, POS_ALL, POS_REQ(categoria), POS_REQ(ventas), POS_REQ(costo), POS_REQ(utilidad))
+  POS_RECORD(UtilidadPorCategoria, POS_ALL, POS_REQ(categoria), POS_REQ(ventas), POS_COSTO(POS_REQ(costo)), POS_COSTO(POS_REQ(utilidad)))
 };
 
 struct ReporteUtilidad {
@@ -95,8 +95,8 @@ struct ReporteUtilidad {
   double total_devoluciones = 0;
   std::vector<UtilidadPorCategoria> por_categoria;
   std::vector<GastoDeCategoria> gastos_por_categoria;
-  POS_RECORD(ReporteUtilidad, POS_ALL, POS_REQ(ventas_brutas), POS_REQ(costo_ventas), POS_REQ(utilidad_bruta),
-             POS_REQ(margen_bruto), POS_REQ(total_gastos), POS_REQ(utilidad_neta), POS_REQ(margen_neto),
+  POS_RECORD(ReporteUtilidad, POS_ALL, POS_REQ(ventas_brutas), POS_COSTO(POS_REQ(costo_ventas)), POS_COSTO(POS_REQ(utilidad_bruta)),
+             POS_COSTO(POS_REQ(margen_bruto)), POS_REQ(total_gastos), POS_COSTO(POS_REQ(utilidad_neta)), POS_COSTO(POS_REQ(margen_neto)),
              POS_REQ(num_ventas), POS_REQ(promedio_por_venta), POS_REQ(total_devoluciones), POS_REQ(por_categoria),
              POS_REQ(gastos_por_categoria))
 };
@@ -188,7 +188,7 @@ struct ReporteBalance {
              POS_REQ(ingresos_cheque), POS_REQ(ingresos_caja),
              POS_REQ(ingresos_credito_cobrado), POS_REQ(total_ingresos), POS_REQ(gastos_por_categoria),
              POS_REQ(total_gastos), POS_REQ(total_devoluciones), POS_REQ(total_egresos), POS_REQ(resultado),
-             POS_REQ(cuentas_por_cobrar), POS_REQ(valor_inventario))
+             POS_REQ(cuentas_por_cobrar), POS_COSTO(POS_REQ(valor_inventario)))
 };
 
 // Money in by how it came (cash, transfers, card and cheque taken by the one
@@ -253,7 +253,7 @@ struct ProductoRentabilidad {
   double utilidad = 0;
   double margen = 0;
   POS_RECORD(ProductoRentabilidad, POS_ALL, POS_REQ(nombre), POS_REQ(categoria), POS_REQ(cantidad), POS_REQ(ingreso),
-             POS_REQ(costo), POS_REQ(utilidad), POS_REQ(margen))
+             POS_COSTO(POS_REQ(costo)), POS_COSTO(POS_REQ(utilidad)), POS_COSTO(POS_REQ(margen)))
 };
 
 // The products sold in the period, the most profit first, at most `limite`

@@ -110,12 +110,20 @@ Result<UnidadProducto> unidad_de_venta(Conn& c, int64_t producto_id, int64_t uni
 
 namespace {
 
-// A line's price or VAT rate that is not the catalogue's.
+// A line's price that is not the catalogue's.
 std::string texto_precio_ajeno(const std::string& producto, double precio) {
   return fmt::format(
       "El precio de '{}' ({}) no es el de la lista de productos y su usuario no tiene permiso para cambiar "
       "precios. Actualice la lista de productos o pida a un administrador que autorice el cambio con su PIN.",
       producto, dinero(precio));
+}
+
+// A line's VAT rate that is not its product's.
+std::string texto_iva_ajeno(const std::string& producto, double enviado, double del_producto) {
+  return fmt::format(
+      "La tarifa de IVA de la línea de '{}' ({} %) no es la del producto ({} %). Actualice la lista de productos y "
+      "vuelva a agregar el producto a la venta.",
+      producto, fmt::format("{:g}", enviado), fmt::format("{:g}", del_producto));
 }
 
 }  // namespace
@@ -146,13 +154,12 @@ std::optional<Error> resolver_venta(Conn& c, const SesionActiva& s, NuevaVenta& 
     if (!p)
       return Error::no_encontrado(fmt::format("Ítem #{}: el producto {} no existe; actualice la lista de productos",
                                i + 1, pid));
-    // The line's VAT rate is the product's. A line that names none (0, as
-    // the screens of orders, repairs and bills send theirs) takes it; one that
-    // names another rate is refused as a price the catalogue does not give
-    // is, by the same text (a till or a screen with an old list), and no
-    // permission or PIN changes a tax.
-    if (d.iva_porcentaje != 0 && !(std::fabs(d.iva_porcentaje - p->iva_porcentaje) < kMedioCentavo))
-      return Error::invalido(texto_precio_ajeno(p->nombre, d.precio_unitario));
+    // The line's VAT rate is the product's: a line at another rate (0 on a
+    // taxed product too) is refused by its own text before its price is
+    // judged, whoever sells, as no permission or PIN changes a tax. (The
+    // lines of orders, repairs and bills come marked and are not judged here.)
+    if (!(std::fabs(d.iva_porcentaje - p->iva_porcentaje) < kMedioCentavo))
+      return Error::invalido(texto_iva_ajeno(p->nombre, d.iva_porcentaje, p->iva_porcentaje));
     d.iva_porcentaje = p->iva_porcentaje;
 
     // The unit the line is sold in, and its factor, are the catalogue's.

@@ -536,7 +536,7 @@ export interface CategoriaSimple {
 export interface CategoriaValorizada {
   nombre: string;
   productos: number;
-  valor_costo: number;
+  valor_costo?: number;
   valor_venta: number;
 }
 
@@ -2101,8 +2101,8 @@ export interface InventarioValorizadoReporte {
   productos_stock_negativo: number;
   total_productos: number;
   total_unidades: number;
-  utilidad_potencial: number;
-  valor_total_costo: number;
+  utilidad_potencial?: number;
+  valor_total_costo?: number;
   valor_total_venta: number;
 }
 
@@ -3534,7 +3534,7 @@ export interface Producto {
   nombre: string;
   descripcion?: string | null;
   categoria_id?: number | null;
-  precio_costo: number;
+  precio_costo?: number;
   precio_venta: number;
   precio_minimo?: number;
   iva_porcentaje: number;
@@ -3559,7 +3559,7 @@ export interface ProductoCatalogo {
   nombre: string;
   descripcion?: string | null;
   precio_venta: number;
-  precio_costo: number;
+  precio_costo?: number;
   precio_minimo: number;
   iva_porcentaje: number;
   incluye_iva: boolean;
@@ -3591,7 +3591,7 @@ export interface ProductoKardex {
   codigo?: string | null;
   id: number;
   nombre: string;
-  precio_costo: number;
+  precio_costo?: number;
   stock_actual: number;
   unidad_medida: string;
 }
@@ -3632,9 +3632,9 @@ export interface ProductoRentabilidad {
   categoria: string;
   cantidad: number;
   ingreso: number;
-  costo: number;
-  utilidad: number;
-  margen: number;
+  costo?: number;
+  utilidad?: number;
+  margen?: number;
 }
 
 export interface ProductoResumen {
@@ -3643,7 +3643,7 @@ export interface ProductoResumen {
   codigo_barras?: string | null;
   nombre: string;
   precio_venta: number;
-  precio_costo: number;
+  precio_costo?: number;
   precio_minimo: number;
   iva_porcentaje: number;
   incluye_iva: boolean;
@@ -3664,7 +3664,7 @@ export interface ProductoStockNegativo {
   codigo?: string | null;
   nombre: string;
   stock_actual: number;
-  precio_costo: number;
+  precio_costo?: number;
 }
 
 export interface ProductoTactil {
@@ -3692,28 +3692,28 @@ export interface ProductoValorizado {
   estado_stock: string;
   id: number;
   nombre: string;
-  precio_costo: number;
+  precio_costo?: number;
   precio_venta: number;
   stock_actual: number;
   stock_minimo: number;
-  utilidad_potencial: number;
-  valor_costo: number;
+  utilidad_potencial?: number;
+  valor_costo?: number;
   valor_venta: number;
 }
 
 export interface ProductoValuacion {
   categoria?: string | null;
   codigo?: string | null;
-  costo_pmp: number;
-  costo_ultimo: number;
-  costo_usado: number;
+  costo_pmp?: number;
+  costo_ultimo?: number;
+  costo_usado?: number;
   id: number;
-  margen_pct: number;
+  margen_pct?: number;
   nombre: string;
   precio_venta: number;
   stock: number;
-  utilidad_potencial: number;
-  valor_inventario: number;
+  utilidad_potencial?: number;
+  valor_inventario?: number;
   valor_potencial_venta: number;
 }
 
@@ -3920,7 +3920,7 @@ export interface ReporteBalance {
   total_egresos: number;
   resultado: number;
   cuentas_por_cobrar: number;
-  valor_inventario: number;
+  valor_inventario?: number;
 }
 
 export interface ReporteCancelaciones {
@@ -3938,12 +3938,12 @@ export interface ReporteGarantiasActivas {
 
 export interface ReporteUtilidad {
   ventas_brutas: number;
-  costo_ventas: number;
-  utilidad_bruta: number;
-  margen_bruto: number;
+  costo_ventas?: number;
+  utilidad_bruta?: number;
+  margen_bruto?: number;
   total_gastos: number;
-  utilidad_neta: number;
-  margen_neto: number;
+  utilidad_neta?: number;
+  margen_neto?: number;
   num_ventas: number;
   promedio_por_venta: number;
   total_devoluciones: number;
@@ -4171,7 +4171,7 @@ export interface ResumenDiario {
   total_tarjeta: number;
   total_cheque: number;
   total_fiado: number;
-  utilidad_bruta: number;
+  utilidad_bruta?: number;
   total_notas_credito: number;
   num_notas_credito: number;
 }
@@ -4211,7 +4211,7 @@ export interface ResumenInventario {
   total_entradas_mes: number;
   total_salidas_mes: number;
   total_ajustes_mes: number;
-  valor_inventario: number;
+  valor_inventario?: number;
 }
 
 export interface ResumenPeriodo {
@@ -4222,7 +4222,7 @@ export interface ResumenPeriodo {
   total_tarjeta: number;
   total_cheque: number;
   total_fiado: number;
-  utilidad_bruta: number;
+  utilidad_bruta?: number;
   total_notas_credito: number;
   num_notas_credito: number;
   total_gastos: number;
@@ -4592,8 +4592,8 @@ export interface TotalesKardexMulti {
   entradas: number;
   movimientos: number;
   salidas: number;
-  valor_entradas: number;
-  valor_salidas: number;
+  valor_entradas?: number;
+  valor_salidas?: number;
 }
 
 export interface TotalesKardexMultiArgs {
@@ -4643,10 +4643,10 @@ export interface TotalesRetenciones {
 
 export interface TotalesValuacion {
   items: number;
-  margen_pct: number;
+  margen_pct?: number;
   unidades: number;
-  utilidad_potencial: number;
-  valor_inventario: number;
+  utilidad_potencial?: number;
+  valor_inventario?: number;
   valor_potencial_venta: number;
 }
 
@@ -4760,8 +4760,8 @@ export interface UsuarioHabilitado {
 export interface UtilidadPorCategoria {
   categoria: string;
   ventas: number;
-  costo: number;
-  utilidad: number;
+  costo?: number;
+  utilidad?: number;
 }
 
 export interface ValidarClaveAccesoSriArgs {
@@ -5694,24 +5694,24 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   confirmar_pago_cuenta: { acceso: 'permiso', permisos: ['ver_pagos_pendientes_admin'] },
   consultar_identificacion: { acceso: 'sesion' },
   contabilidad_anular_liquidacion_compra: { acceso: 'permiso', permisos: ['gestionar_compras'] },
-  contabilidad_anular_nota_debito: { acceso: 'permiso', permisos: ['gestionar_compras'] },
+  contabilidad_anular_nota_debito: { acceso: 'permiso', permisos: ['crear_nota_credito'] },
   contabilidad_anular_retencion: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   contabilidad_calcular_liquidacion_compra: { acceso: 'permiso', permisos: ['gestionar_compras'] },
-  contabilidad_calcular_nota_debito: { acceso: 'permiso', permisos: ['gestionar_compras'] },
+  contabilidad_calcular_nota_debito: { acceso: 'permiso', permisos: ['crear_nota_credito'] },
   contabilidad_crear_liquidacion_compra: { acceso: 'permiso', permisos: ['gestionar_compras'] },
-  contabilidad_crear_nota_debito: { acceso: 'permiso', permisos: ['gestionar_compras'] },
+  contabilidad_crear_nota_debito: { acceso: 'permiso', permisos: ['crear_nota_credito'] },
   contabilidad_crear_retencion: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   contabilidad_emitir_liquidacion_compra_sri: { acceso: 'permiso', permisos: ['gestionar_compras'] },
-  contabilidad_emitir_nota_debito_sri: { acceso: 'permiso', permisos: ['gestionar_compras'] },
+  contabilidad_emitir_nota_debito_sri: { acceso: 'permiso', permisos: ['crear_nota_credito'] },
   contabilidad_emitir_retencion_sri: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   contabilidad_enviar_email_doc: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   contabilidad_generar_ats: { acceso: 'admin' },
   contabilidad_generar_ride_liquidacion_pdf: { acceso: 'permiso', permisos: ['gestionar_compras'] },
-  contabilidad_generar_ride_nota_debito_pdf: { acceso: 'permiso', permisos: ['gestionar_compras'] },
+  contabilidad_generar_ride_nota_debito_pdf: { acceso: 'permiso', permisos: ['crear_nota_credito'] },
   contabilidad_generar_ride_pdf: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   contabilidad_guardar_config: { acceso: 'admin' },
   contabilidad_listar_liquidaciones_compra: { acceso: 'permiso', permisos: ['gestionar_compras'] },
-  contabilidad_listar_notas_debito: { acceso: 'permiso', permisos: ['gestionar_compras'] },
+  contabilidad_listar_notas_debito: { acceso: 'permiso', permisos: ['crear_nota_credito'] },
   contabilidad_listar_retenciones: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   contabilidad_obtener_config: { acceso: 'permiso', permisos: ['gestionar_compras'] },
   contabilidad_obtener_retencion: { acceso: 'permiso', permisos: ['gestionar_compras'] },
@@ -5952,7 +5952,7 @@ export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } 
   registrar_nota_credito: { acceso: 'permiso', permisos: ['crear_nota_credito'] },
   registrar_pago_cuenta: { acceso: 'sesion' },
   registrar_pago_proveedor: { acceso: 'permiso', permisos: ['gestionar_compras'] },
-  registrar_retencion: { acceso: 'permiso', permisos: ['gestionar_compras'] },
+  registrar_retencion: { acceso: 'permiso', permisos: ['cobra_caja'] },
   registrar_retiro: { acceso: 'sesion' },
   registrar_series: { acceso: 'permiso', permisos: ['gestionar_productos', 'gestionar_inventario'] },
   registrar_venta: { acceso: 'sesion' },

@@ -239,7 +239,7 @@ export const PANTALLAS: readonly Pantalla[] = [
   {
     path: '/contabilidad',
     comando: 'contabilidad_listar_retenciones',
-    acceso: ['gestionar_compras'],
+    acceso: ['gestionar_compras', 'crear_nota_credito'],
     titulo: 'Contabilidad',
     icono: '🧮',
     menu: { grupo: 'contabilidad', icono: BookOpenCheck, etiqueta: 'Documentos SRI' },

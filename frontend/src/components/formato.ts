@@ -14,6 +14,12 @@ export function dineroOGuion(n: number | null | undefined): string {
   return n == null ? '—' : dinero(n);
 }
 
+// A figure with `d` decimals that the back end may leave out (a cost, for
+// whoever may not see costs): "—" when it is absent.
+export function cifraOGuion(n: number | null | undefined, d = 2): string {
+  return n == null ? '—' : n.toFixed(d);
+}
+
 // A unit cost, which is kept to four decimals (a pack's cost over its units).
 export function costoUnitario(n: number | null | undefined): string {
   return `$${redondearA(Number(n) || 0, 4).toFixed(4)}`;

@@ -20,10 +20,10 @@ type Pestana = 'config' | 'comprobantes' | 'guias' | 'liquidaciones' | 'notasdeb
 // the others are not offered the tab.
 const PESTANAS: [Pestana, string, NombreComando?][] = [
   ['config', '⚙ Configuración', 'contabilidad_guardar_config'],
-  ['comprobantes', '📋 Comprobantes emitidos'],
-  ['guias', '🚚 Guías de Remisión'],
-  ['liquidaciones', '🧾 Liquidaciones de Compra'],
-  ['notasdebito', '➕ Notas de Débito'],
+  ['comprobantes', '📋 Comprobantes emitidos', 'contabilidad_listar_retenciones'],
+  ['guias', '🚚 Guías de Remisión', 'listar_guias_remision'],
+  ['liquidaciones', '🧾 Liquidaciones de Compra', 'contabilidad_listar_liquidaciones_compra'],
+  ['notasdebito', '➕ Notas de Débito', 'contabilidad_listar_notas_debito'],
   ['ats', '📊 Generador ATS', 'contabilidad_generar_ats'],
 ];
 

@@ -6,7 +6,7 @@ import { useExportacionConAvance } from '../../api/exportacion';
 import { useComando } from '../../api/useComando';
 import { descargarRuta } from '../../components/archivos';
 import BarraAvanceExportacion from '../../components/AvanceExportacion';
-import { dinero, fechaLocalISO, haceDias } from '../../components/formato';
+import { dineroOGuion, fechaLocalISO, haceDias } from '../../components/formato';
 import '../../components/gestion.css';
 import { useToast } from '../../components/Toast';
 import { useGuardarComo } from '../../components/useGuardarComo';
@@ -91,7 +91,7 @@ export default function InventarioPage() {
           </div>
           <div className="gs-cifra verde">
             <div className="etiqueta">Valor Inventario</div>
-            <div className="valor" data-testid="cifra-valor">{dinero(resumen.valor_inventario)}</div>
+            <div className="valor" data-testid="cifra-valor">{dineroOGuion(resumen.valor_inventario)}</div>
           </div>
           <div className="gs-cifra verde">
             <div className="etiqueta">Entradas (mes)</div>

@@ -3,7 +3,7 @@
 // optionally in packs; an adjustment for a stored one), VAT and unit.
 import type { Categoria, TipoDeUnidad } from '../../api/comandos.gen';
 import CampoDecimal from '../../components/CampoDecimal';
-import { dinero } from '../../components/formato';
+import { dineroOGuion } from '../../components/formato';
 import CampoIva from './CampoIva';
 import DisponibilidadCombo from './DisponibilidadCombo';
 import IngresoBulto from './IngresoBulto';
@@ -74,13 +74,13 @@ export default function DatosProducto({ f, categorias, tipos, verCostos, onAjust
               <span>
                 Precio costo <span className="gs-secundario">(auto)</span>
               </span>
-              <input className="gs-input" disabled value={componentes.length ? dinero(costoDerivado) : 'Define componentes'} />
+              <input className="gs-input" disabled value={componentes.length ? dineroOGuion(costoDerivado) : 'Define componentes'} />
               <span className="gs-nota">= suma de costos de componentes × cantidad</span>
             </label>
           ) : (
             <label className="gs-campo">
               Precio costo
-              <CampoDecimal className="gs-input" valor={p.precio_costo} min={0} paso={0.01} decimales={2} onValor={(n) => cambiar({ precio_costo: n })} />
+              <CampoDecimal className="gs-input" valor={p.precio_costo ?? 0} min={0} paso={0.01} decimales={2} onValor={(n) => cambiar({ precio_costo: n })} />
             </label>
           )
         ) : (

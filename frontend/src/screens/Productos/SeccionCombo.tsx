@@ -6,13 +6,16 @@
 import { useRef, useState } from 'react';
 import type { ComboComponente, ComboGrupo, ProductoResumen } from '../../api/comandos.gen';
 import { useComando, useUltimaRespuesta } from '../../api/useComando';
-import { dinero } from '../../components/formato';
+import { dinero, dineroOGuion } from '../../components/formato';
 import { useDialogos } from '../../components/useDialogos';
 
 let temporal = 0;
 const idTemporal = () => --temporal;
 
-export function costoCombo(componentes: readonly ComboComponente[]): number {
+// The combo's cost, the sum of its components'; none when a component's cost
+// is not in the reply (a user who may not see costs).
+export function costoCombo(componentes: readonly ComboComponente[]): number | undefined {
+  if (componentes.some((c) => c.hijo_precio_costo === undefined)) return undefined;
   return componentes.reduce((s, c) => s + (c.hijo_precio_costo ?? 0) * (c.cantidad || 1), 0);
 }
 
@@ -81,7 +84,7 @@ export default function SeccionCombo({ tipo, productoId, precioCombo, grupos, se
 
   const C = costoCombo(componentes);
   const V = componentes.reduce((s, c) => s + (c.hijo_precio_venta ?? 0) * (c.cantidad || 1), 0);
-  const M = precioCombo ? ((precioCombo - C) / precioCombo) * 100 : 0;
+  const M = precioCombo && C !== undefined ? ((precioCombo - C) / precioCombo) * 100 : undefined;
   const nombreHijo = (c: ComboComponente) => c.hijo_nombre ?? `Producto #${c.producto_hijo_id}`;
 
   return (
@@ -269,7 +272,7 @@ export default function SeccionCombo({ tipo, productoId, precioCombo, grupos, se
         <div className="gs-seccion" style={{ marginTop: 12 }}>
           <div className="gs-linea">
             <span>Costo total componentes:</span>
-            <span>{dinero(C)}</span>
+            <span>{dineroOGuion(C)}</span>
           </div>
           <div className="gs-linea">
             <span>Suma precios venta individuales:</span>
@@ -281,7 +284,7 @@ export default function SeccionCombo({ tipo, productoId, precioCombo, grupos, se
           </div>
           <div className="gs-linea">
             <span>Margen:</span>
-            <span className={M > 0 ? 'gs-exito' : 'gs-peligro'}>{M.toFixed(1)}%</span>
+            <span className={M === undefined ? '' : M > 0 ? 'gs-exito' : 'gs-peligro'}>{M === undefined ? '—' : `${M.toFixed(1)}%`}</span>
           </div>
         </div>
       )}

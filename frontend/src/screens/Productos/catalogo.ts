@@ -46,7 +46,7 @@ export function esFiltroTipo(v: string | null): v is FiltroTipo {
 const collator = new Intl.Collator('es');
 
 // "(price − cost) ÷ price × 100" with one decimal, or "-" without both.
-export function margen(p: { precio_venta: number; precio_costo: number }): { texto: string; clase: string } {
+export function margen(p: { precio_venta: number; precio_costo?: number }): { texto: string; clase: string } {
   if (!p.precio_venta || !p.precio_costo) return { texto: '-', clase: '' };
   const m = ((p.precio_venta - p.precio_costo) / p.precio_venta) * 100;
   return { texto: `${m.toFixed(1)}%`, clase: m < 0 ? 'gs-peligro' : m < 15 ? 'gs-advertencia' : 'gs-exito' };

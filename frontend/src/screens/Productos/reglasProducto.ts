@@ -104,7 +104,8 @@ export interface Edicion {
   lotesPendientes: LotePendiente[];
   grupos: ComboGrupo[];
   componentes: ComboComponente[];
-  costoCombo: number;
+  // None when the components' costs are not in the reply (the stored cost is kept).
+  costoCombo: number | undefined;
 }
 
 // What one save sends. A stored product always sends its prices and units

@@ -3,6 +3,7 @@
 import type { ComboComponente, Producto } from '../../api/comandos.gen';
 import Dialogo from '../../components/Dialogo';
 import { navegar } from '../../store';
+import { dineroOGuion } from '../../components/formato';
 import { dinero } from './carrito';
 import { esComboTipo } from './useAgregarProducto';
 
@@ -60,7 +61,7 @@ export default function DetalleProducto({ detalle, onCerrar }: { detalle: DatosD
         </div>
         <div>
           <span>Precio costo:</span>
-          <span>{dinero(p.precio_costo)}</span>
+          <span>{dineroOGuion(p.precio_costo)}</span>
         </div>
         {!combo && (
           <>

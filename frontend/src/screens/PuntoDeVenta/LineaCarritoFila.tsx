@@ -9,20 +9,18 @@ interface Props {
   // The price opens a dialog for whoever may change it (or after a PIN).
   precioEditable: boolean;
   // The VAT of a line is chosen only by whoever may change its price.
-  ivaEditable: boolean;
   puedeDescontar: boolean;
   pendientes: Map<number, () => ResultadoEdicion>;
   onEditor: () => void;
   onCambioLote: () => void;
   onPrecio: () => void;
-  onIva: (iva: number) => void;
   onDescuento: () => void;
   onCantidad: (n: number) => boolean;
   onQuitar: () => void;
   onListo: () => void;
 }
 
-export default function LineaCarritoFila({ linea: l, precioEditable, ivaEditable, puedeDescontar, pendientes, onEditor, onCambioLote, onPrecio, onIva, onDescuento, onCantidad, onQuitar, onListo }: Props) {
+export default function LineaCarritoFila({ linea: l, precioEditable, puedeDescontar, pendientes, onEditor, onCambioLote, onPrecio, onDescuento, onCantidad, onQuitar, onListo }: Props) {
   const dias = l.lote_dias_restantes ?? 99;
   return (
     <div className="pv-linea" data-producto={l.producto_id} data-clave={l.clave} data-testid="linea">
@@ -68,18 +66,9 @@ export default function LineaCarritoFila({ linea: l, precioEditable, ivaEditable
         <button type="button" className={`pv-linea-precio${precioEditable ? ' editable' : ''}`} title="Haga clic para cambiar precio o lista de precios" onClick={onPrecio}>
           {dinero(l.precio_unitario)}
         </button>
-        <select
-          className="pv-linea-iva"
-          aria-label="IVA"
-          disabled={!ivaEditable}
-          title={ivaEditable ? undefined : 'El IVA de la línea es el del producto'}
-          value={l.iva_porcentaje}
-          onChange={(e) => onIva(Number(e.target.value))}
-        >
-          <option value={0}>0%</option>
-          <option value={15}>15%</option>
-          {l.iva_porcentaje !== 0 && l.iva_porcentaje !== 15 && <option value={l.iva_porcentaje}>{l.iva_porcentaje}%</option>}
-        </select>
+        <span className="pv-linea-iva" title="El IVA de la línea es el del producto">
+          {l.iva_porcentaje}%
+        </span>
         <button
           type="button"
           className={`pv-linea-desc${l.descuento > 0 ? ' activo' : ''}`}

@@ -64,13 +64,11 @@ export default function PanelCarrito(props: Props) {
             key={l.clave}
             linea={l}
             precioEditable={permisos.puedeManual || permisos.puedeListas}
-            ivaEditable={permisos.puedeManual}
             puedeDescontar={permisos.puedeDescontar}
             pendientes={c.edicionesPendientes.current}
             onEditor={() => c.abrirEditor(l)}
             onCambioLote={() => void c.abrirCambioLote(l)}
             onPrecio={() => void c.abrirPrecio(l)}
-            onIva={(iva) => c.cambiarIva(l.clave, iva)}
             onDescuento={() => void c.abrirDescuento(l)}
             onCantidad={(n) => c.cambiarCantidad(l.clave, n)}
             onQuitar={() => c.quitar(l.clave)}

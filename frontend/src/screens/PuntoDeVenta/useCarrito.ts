@@ -171,14 +171,6 @@ export function useCarrito({ politica, permisos, pedirPin, toastError }: Opcione
     cambiarLinea(clave, (x) => recalcular({ ...x, precio_unitario: precio }));
   };
 
-  const cambiarIva = (clave: number, iva: number) => {
-    if (!puedeManual) {
-      toastError('No tiene permiso para cambiar el IVA de la línea.');
-      return;
-    }
-    cambiarLinea(clave, (x) => recalcular({ ...x, iva_porcentaje: iva }));
-  };
-
   const aplicarDescuento = (clave: number, d: DescuentoLinea | null) => cambiarLinea(clave, (x) => recalcular({ ...x, descuento_dado: d }));
   const guardarInfo = (clave: number, info: string | null) => cambiarLinea(clave, (x) => ({ ...x, info_adicional: info }));
   const cambiarLote = (clave: number, l: LoteProducto) =>
@@ -248,7 +240,6 @@ export function useCarrito({ politica, permisos, pedirPin, toastError }: Opcione
     edicionesPendientes,
     aplicarEdiciones,
     aplicarPrecio,
-    cambiarIva,
     aplicarDescuento,
     guardarInfo,
     cambiarLote,

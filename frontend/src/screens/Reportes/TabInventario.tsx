@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import BotonVerMas from '../../components/BotonVerMas';
-import { dinero } from '../../components/formato';
+import { dinero, dineroOGuion } from '../../components/formato';
 import { BotonTrabajo, CifraReporte, useExportador, useLecturasDeTab, type ContextoTab, type Formato } from './comun';
 import CorregirStock from './CorregirStock';
 import {
@@ -101,13 +101,13 @@ export default function TabInventario({ ctx }: { ctx: ContextoTab }) {
       </div>
       <div className="gs-cifras">
         <CifraReporte etiqueta="Productos" valor={String(r.total_productos)} pie={`${Math.round(r.total_unidades)} unidades`} />
-        <CifraReporte etiqueta="Valor al costo" valor={dinero(r.valor_total_costo)} />
+        <CifraReporte etiqueta="Valor al costo" valor={dineroOGuion(r.valor_total_costo)} />
         <CifraReporte etiqueta="Valor al precio venta" valor={dinero(r.valor_total_venta)} color="azul" />
         <CifraReporte
           etiqueta="Utilidad potencial"
-          valor={dinero(r.utilidad_potencial)}
+          valor={dineroOGuion(r.utilidad_potencial)}
           color="verde"
-          pie={`${(r.valor_total_costo ? (r.utilidad_potencial / r.valor_total_costo) * 100 : 0).toFixed(1)}%`}
+          pie={r.valor_total_costo && r.utilidad_potencial != null ? `${((r.utilidad_potencial / r.valor_total_costo) * 100).toFixed(1)}%` : '—'}
         />
       </div>
       {alertas && (
@@ -159,10 +159,10 @@ export default function TabInventario({ ctx }: { ctx: ContextoTab }) {
               <td>{p.nombre}</td>
               <td>{p.categoria || '-'}</td>
               <td>{p.stock_actual}</td>
-              <td>{dinero(p.precio_costo)}</td>
-              <td>{dinero(p.valor_costo)}</td>
+              <td>{dineroOGuion(p.precio_costo)}</td>
+              <td>{dineroOGuion(p.valor_costo)}</td>
               <td>{dinero(p.valor_venta)}</td>
-              <td>{dinero(p.utilidad_potencial)}</td>
+              <td>{dineroOGuion(p.utilidad_potencial)}</td>
               <td>
                 <span className={`gs-insignia ${p.estado_stock === 'OK' ? 'verde' : p.estado_stock === 'BAJO' ? 'ambar' : 'roja'}`}>{etiquetaEstadoStock(p.estado_stock)}</span>
               </td>

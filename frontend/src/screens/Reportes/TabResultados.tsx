@@ -2,7 +2,7 @@
 import { useEffect } from 'react';
 import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { COLORES_GRAFICO, GraficoAnillo, GraficoBarrasH } from '../../components/Graficos';
-import { dinero } from '../../components/formato';
+import { cifraOGuion, dinero, dineroOGuion } from '../../components/formato';
 import { CifraReporte, ExportarTabla, useLecturasDeTab, useRangoDeTab, type ContextoTab } from './comun';
 import {
   anchoMargen,
@@ -23,23 +23,23 @@ export function TabUtilidad({ ctx }: { ctx: ContextoTab }) {
   const { desde, hasta, registrarExport } = ctx;
   useEffect(() => registrarExport({ descripcion: () => (r ? exportUtilidad(r, desde, hasta) : null) }), [r, desde, hasta, registrarExport]);
   if (!r) return null;
-  const colorBruta = r.utilidad_bruta >= 0 ? 'verde' : 'roja';
-  const colorNeta = r.utilidad_neta >= 0 ? 'verde' : 'roja';
+  const colorBruta = (r.utilidad_bruta ?? 0) >= 0 ? 'verde' : 'roja';
+  const colorNeta = (r.utilidad_neta ?? 0) >= 0 ? 'verde' : 'roja';
   const totalGastos = r.gastos_por_categoria.reduce((s, g) => s + g.monto, 0);
   return (
     <>
       <div className="gs-cifras">
         <CifraReporte etiqueta="Ventas Brutas" valor={dinero(r.ventas_brutas)} />
-        <CifraReporte etiqueta="Costo de Ventas" valor={dinero(r.costo_ventas)} color="roja" />
-        <CifraReporte etiqueta="Utilidad Bruta" valor={dinero(r.utilidad_bruta)} pie={`Margen: ${pct1(r.margen_bruto)}`} color={colorBruta} />
+        <CifraReporte etiqueta="Costo de Ventas" valor={dineroOGuion(r.costo_ventas)} color="roja" />
+        <CifraReporte etiqueta="Utilidad Bruta" valor={dineroOGuion(r.utilidad_bruta)} pie={r.margen_bruto == null ? undefined : `Margen: ${pct1(r.margen_bruto)}`} color={colorBruta} />
         <CifraReporte etiqueta="Gastos" valor={dinero(r.total_gastos)} color="ambar" />
         <CifraReporte etiqueta="Devoluciones" valor={dinero(r.total_devoluciones)} color="roja" />
-        <CifraReporte etiqueta="Utilidad Neta" valor={dinero(r.utilidad_neta)} pie={`Margen: ${pct1(r.margen_neto)}`} color={colorNeta} destacada />
+        <CifraReporte etiqueta="Utilidad Neta" valor={dineroOGuion(r.utilidad_neta)} pie={r.margen_neto == null ? undefined : `Margen: ${pct1(r.margen_neto)}`} color={colorNeta} destacada />
         <CifraReporte etiqueta="Transacciones" valor={String(r.num_ventas)} />
         <CifraReporte etiqueta="Promedio/Venta" valor={dinero(r.promedio_por_venta)} />
       </div>
       <div className="rp-graficos">
-        {r.por_categoria.length > 0 && (
+        {r.por_categoria.length > 0 && r.por_categoria.some((c) => c.utilidad != null) && (
           <div className="gs-tarjeta">
             <h3>Utilidad por Categoría</h3>
             <GraficoBarrasH
@@ -47,7 +47,7 @@ export function TabUtilidad({ ctx }: { ctx: ContextoTab }) {
               colores={COLORES_GRAFICO.slice(0, 6)}
               nombreSerie="Utilidad"
               alto={Math.max(160, r.por_categoria.length * 34)}
-              puntos={r.por_categoria.map((c) => ({ etiqueta: c.categoria, valor: c.utilidad }))}
+              puntos={r.por_categoria.map((c) => ({ etiqueta: c.categoria, valor: c.utilidad ?? 0 }))}
             />
             <ExportarTabla
               descripcion={() =>
@@ -56,7 +56,7 @@ export function TabUtilidad({ ctx }: { ctx: ContextoTab }) {
                   `${desde} a ${hasta}`,
                   `utilidad-categorias-${desde}-${hasta}`,
                   ['Categoría', 'Ventas', 'Costo', 'Utilidad'],
-                  r.por_categoria.map((c) => [c.categoria, c.ventas.toFixed(2), c.costo.toFixed(2), c.utilidad.toFixed(2)]),
+                  r.por_categoria.map((c) => [c.categoria, c.ventas.toFixed(2), cifraOGuion(c.costo), cifraOGuion(c.utilidad)]),
                   [1, 2, 3],
                 )
               }
@@ -130,7 +130,7 @@ export function TabBalance({ ctx }: { ctx: ContextoTab }) {
         </div>
         <p>{r.resultado >= 0 ? 'Ganancia del periodo' : 'Perdida del periodo'}</p>
         <Linea concepto="Cuentas por cobrar" monto={r.cuentas_por_cobrar} clase="rp-ambar" />
-        <Linea concepto="Valor inventario" monto={r.valor_inventario} clase="rp-azul" />
+        {r.valor_inventario !== undefined && <Linea concepto="Valor inventario" monto={r.valor_inventario} clase="rp-azul" />}
       </div>
     </div>
   );
@@ -185,15 +185,19 @@ export function TabProductos({ ctx }: { ctx: ContextoTab }) {
                   <td>{p.categoria ?? ''}</td>
                   <td>{Math.round(p.cantidad)}</td>
                   <td>{dinero(p.ingreso)}</td>
-                  <td>{dinero(p.costo)}</td>
-                  <td className={p.utilidad >= 0 ? 'gs-exito' : 'gs-peligro'}>{dinero(p.utilidad)}</td>
+                  <td>{dineroOGuion(p.costo)}</td>
+                  <td className={(p.utilidad ?? 0) >= 0 ? 'gs-exito' : 'gs-peligro'}>{dineroOGuion(p.utilidad)}</td>
                   <td>
-                    <span className={`rp-margen rp-${colorMargen(p.margen)}`}>
-                      <span className="rp-barra">
-                        <span style={{ width: `${anchoMargen(p.margen)}%` }} />
+                    {p.margen == null ? (
+                      '—'
+                    ) : (
+                      <span className={`rp-margen rp-${colorMargen(p.margen)}`}>
+                        <span className="rp-barra">
+                          <span style={{ width: `${anchoMargen(p.margen)}%` }} />
+                        </span>
+                        {pct1(p.margen)}
                       </span>
-                      {pct1(p.margen)}
-                    </span>
+                    )}
                   </td>
                 </tr>
               ))}

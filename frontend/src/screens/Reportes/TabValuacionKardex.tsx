@@ -4,7 +4,7 @@ import { Fragment, useCallback, useEffect, useMemo, useState } from 'react';
 import type { ResultadoDe } from '../../api/comandos';
 import type { MovimientoKardexMulti } from '../../api/comandos.gen';
 import { useComando, useUltimaRespuesta } from '../../api/useComando';
-import { costoUnitario, dinero, fechaHora } from '../../components/formato';
+import { cifraOGuion, costoUnitario, dinero, dineroOGuion, fechaHora } from '../../components/formato';
 import BotonVerMas from '../../components/BotonVerMas';
 import { BotonTrabajo, CifraReporte, Girando, useExportador, useLento, type ContextoTab, type Formato } from './comun';
 import { type KardexMulti } from './exportaciones';
@@ -92,8 +92,8 @@ export function TabValuacion({ ctx }: { ctx: ContextoTab }) {
           <div className="gs-cifras">
             <CifraReporte etiqueta="Productos" valor={String(r.totales.items)} />
             <CifraReporte etiqueta="Unidades totales" valor={String(Math.round(r.totales.unidades))} />
-            <CifraReporte etiqueta="Valor inventario" valor={dinero(r.totales.valor_inventario)} color="azul" pie={`Método: ${r.metodo_descripcion}`} />
-            <CifraReporte etiqueta="Utilidad potencial" valor={dinero(r.totales.utilidad_potencial)} color="verde" pie={`Margen ${r.totales.margen_pct.toFixed(1)}%`} />
+            <CifraReporte etiqueta="Valor inventario" valor={dineroOGuion(r.totales.valor_inventario)} color="azul" pie={`Método: ${r.metodo_descripcion}`} />
+            <CifraReporte etiqueta="Utilidad potencial" valor={dineroOGuion(r.totales.utilidad_potencial)} color="verde" pie={`Margen ${cifraOGuion(r.totales.margen_pct, 1)}%`} />
           </div>
           {r.productos.length === 0 ? (
             <p className="gs-vacio">Sin productos con stock para valuar.</p>
@@ -125,13 +125,13 @@ export function TabValuacion({ ctx }: { ctx: ContextoTab }) {
                       <td>{p.nombre}</td>
                       <td>{p.categoria || '-'}</td>
                       <td>{Math.round(p.stock)}</td>
-                      <td>{costoUnitario(p.costo_usado)}</td>
+                      <td>{p.costo_usado == null ? '—' : costoUnitario(p.costo_usado)}</td>
                       <td>
-                        <strong>{dinero(p.valor_inventario)}</strong>
+                        <strong>{dineroOGuion(p.valor_inventario)}</strong>
                       </td>
                       <td>{dinero(p.precio_venta)}</td>
-                      <td className="gs-exito">{dinero(p.utilidad_potencial)}</td>
-                      <td>{p.margen_pct.toFixed(1)}</td>
+                      <td className="gs-exito">{dineroOGuion(p.utilidad_potencial)}</td>
+                      <td>{cifraOGuion(p.margen_pct, 1)}</td>
                     </tr>
                   ))}
                 </tbody>
@@ -262,8 +262,8 @@ export function TabKardex({ ctx, categorias }: { ctx: ContextoTab; categorias: {
         <>
           <div className="gs-cifras">
             <CifraReporte etiqueta="Movimientos" valor={String(r.totales.movimientos)} />
-            <CifraReporte etiqueta="Total Entradas" valor={r.totales.entradas.toFixed(2)} pie={dinero(r.totales.valor_entradas)} color="verde" />
-            <CifraReporte etiqueta="Total Salidas" valor={r.totales.salidas.toFixed(2)} pie={dinero(r.totales.valor_salidas)} color="roja" />
+            <CifraReporte etiqueta="Total Entradas" valor={r.totales.entradas.toFixed(2)} pie={dineroOGuion(r.totales.valor_entradas)} color="verde" />
+            <CifraReporte etiqueta="Total Salidas" valor={r.totales.salidas.toFixed(2)} pie={dineroOGuion(r.totales.valor_salidas)} color="roja" />
             <CifraReporte etiqueta="Movimiento neto" valor={(r.totales.entradas - r.totales.salidas).toFixed(2)} />
           </div>
           <p className="gs-secundario" data-testid="cuenta-kardex">
@@ -299,7 +299,7 @@ export function TabKardex({ ctx, categorias }: { ctx: ContextoTab; categorias: {
                         <tr className="rp-grupo" data-testid="kardex-grupo">
                           <td colSpan={10}>
                             <strong>{cifras.nombre}</strong>
-                            {` · ${cifras.totales.movimientos} movimientos · Entradas ${cifras.totales.entradas.toFixed(2)} (${dinero(cifras.totales.valor_entradas)}) · Salidas ${cifras.totales.salidas.toFixed(2)} (${dinero(cifras.totales.valor_salidas)})`}
+                            {` · ${cifras.totales.movimientos} movimientos · Entradas ${cifras.totales.entradas.toFixed(2)} (${dineroOGuion(cifras.totales.valor_entradas)}) · Salidas ${cifras.totales.salidas.toFixed(2)} (${dineroOGuion(cifras.totales.valor_salidas)})`}
                           </td>
                         </tr>
                       )}

@@ -310,8 +310,8 @@ export function exportBalance(r: ReporteBalance, desde: string, hasta: string): 
     ['TOTAL EGRESOS', d2(r.total_egresos)],
     [r.resultado >= 0 ? 'RESULTADO (Ganancia del periodo)' : 'RESULTADO (Perdida del periodo)', d2(r.resultado)],
     ['Cuentas por cobrar', d2(r.cuentas_por_cobrar)],
-    ['Valor inventario', d2(r.valor_inventario)],
   );
+  if (r.valor_inventario !== undefined) filas.push(['Valor inventario', d2(r.valor_inventario)]);
   return {
     titulo: 'Balance',
     subtitulo: `${desde} a ${hasta}`,

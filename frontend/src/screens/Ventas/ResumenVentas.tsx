@@ -26,7 +26,7 @@ export default function ResumenVentas({ esAdmin, resumen, periodo, porDia, masVe
             <Cifra key={f.campo} etiqueta={f.etiqueta} valor={dineroOGuion(r[f.campo])} />
           ))}
           {esAdmin && <Cifra etiqueta="Fiado" valor={dinero(r.total_fiado)} clase={r.total_fiado > 0 ? 'gs-advertencia' : ''} />}
-          {esAdmin && <Cifra etiqueta="Utilidad Bruta" valor={dinero(r.utilidad_bruta)} clase="gs-exito" />}
+          {esAdmin && r.utilidad_bruta != null && <Cifra etiqueta="Utilidad Bruta" valor={dineroOGuion(r.utilidad_bruta)} clase="gs-exito" />}
           {r.total_notas_credito > 0 && <Cifra etiqueta={`Devoluciones (${r.num_notas_credito})`} valor={`-${dinero(r.total_notas_credito)}`} clase="gs-peligro" />}
           {esAdmin && periodo && <Cifra etiqueta="Promedio/Venta" valor={dinero(periodo.promedio_por_venta)} />}
           {esAdmin && periodo && <Cifra etiqueta="Total Gastos" valor={dinero(periodo.total_gastos)} clase={periodo.total_gastos > 0 ? 'gs-peligro' : ''} />}
