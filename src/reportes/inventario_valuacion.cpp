@@ -186,6 +186,8 @@ Result<std::string> exportar_valuacion_inventario(Context& ctx, ExportarValuacio
   cabecera.encabezados = {"Código", "Producto", "Categoría", "Stock", "Costo unit.", "Valor stock", "Precio venta",
                           "Utilidad", "Margen %"};
   cabecera.numericas = {3, 4, 5, 6, 7, 8};
+  // The unit cost, the stock's value at cost, the profit and the margin.
+  cabecera.costos = {4, 5, 7, 8};
   const std::string prefijo = "Error exportando: ";
   auto tabla = TablaEnArchivo::abrir(ctx, a.ruta, *formato, std::move(cabecera), total);
   if (!tabla) return fail(tabla.error().con_prefijo(prefijo));
