@@ -14,7 +14,6 @@ import { carpetaTemporal, cerrarCajaContando, escribirArchivo, panel } from '../
 import { PIN_ADMIN, aviso, crearProducto, escanear, lineaDe, ventasDelDia } from '../lib/punto_venta.mjs';
 
 const TOKEN = 'token-de-prueba-0123456789';
-const SIN_SERVIDOR_SESION = 'Sin conexión con el servidor: esta caja no puede confirmar quién inició sesión en ella.';
 const CREDITO_SIN_SERVIDOR =
   'Sin conexión con el servidor: una venta a crédito no se puede guardar para enviarla después, porque el servidor debe revisar el crédito del cliente.';
 
@@ -129,7 +128,9 @@ describe('la caja de la red cierra su propio cajón en su servidor', () => {
 
     await servidor.detener({ conservarDatos: true });
     await resumen.getByRole('button', { name: 'Reporte A4 (PDF)' }).click();
-    await aviso(page, SIN_SERVIDOR_SESION);
+    // The till still knows who is signed in (it keeps the session its server
+    // last named): what is missing is the server's report.
+    await aviso(page, 'No se pudo obtener el reporte de caja del equipo servidor.');
     assert.equal(await page.getByTestId('toast').filter({ hasText: 'Debe iniciar sesión' }).count(), 0);
   });
 });

@@ -164,7 +164,7 @@ describe('catálogo de productos', () => {
     const d = page.getByRole('dialog', { name: 'Eliminar producto' });
     await d.getByText('¿Eliminar "Cerveza Club Negra"?').waitFor();
     await d.getByRole('button', { name: 'Eliminar' }).click();
-    await aviso(page, 'No se puede eliminar: el producto aún tiene 24 en stock. Ajusta el stock a 0 primero');
+    await aviso(page, 'No se puede eliminar: el producto aún tiene 24 en stock. Ajuste el stock a 0 primero');
     assert.ok((await catalogo(app)).some((x) => x.nombre === 'Cerveza Club Negra'));
   });
 

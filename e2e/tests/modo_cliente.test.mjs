@@ -67,7 +67,8 @@ describe('puente en modo cliente contra un servidor falso', () => {
     assert.equal(login.ruta, '/api/v1/invoke');
     assert.equal(login.autorizacion, 'Bearer tok-123');
     assert.deepEqual(login.cuerpo, { command: 'iniciar_sesion', args: { pin: '2468', password: null, usuarioId: null } });
-    const sinArgs = servidor.pedidos.find((p) => p.cuerpo?.command === 'obtener_sesion_actual');
+    // A command without arguments goes on with an empty object.
+    const sinArgs = servidor.pedidos.find((p) => p.cuerpo?.command === 'obtener_config');
     assert.deepEqual(sinArgs.cuerpo.args, {});
     assert.ok(delaPagina.length > 0);
     assert.deepEqual(delaPagina.filter((r) => r.autorizacion !== undefined || r.url.includes('/api/v1/invoke')), []);
