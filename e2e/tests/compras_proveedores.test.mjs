@@ -37,8 +37,10 @@ describe('proveedores por páginas', () => {
     await filas.nth(129).waitFor();
     assert.equal(await page.getByRole('button', { name: 'Ver más' }).count(), 0);
     await page.getByPlaceholder('Buscar proveedor por nombre o RUC...').fill('paginado 12');
+    // Row 129 is on screen before the search answers too: what says the
+    // search has answered is the list holding only what it found.
+    await esperarIgual(() => filas.count(), 10);
     await page.getByRole('row').filter({ hasText: 'Proveedor Paginado 129' }).waitFor();
-    assert.equal(await filas.count(), 10);
     assert.deepEqual(nav.errores, []);
   });
 
