@@ -50,15 +50,16 @@ class RedCajaOfreceTest : public test::ServidorYCajaTest {
     impresion::fijar_servicio_impresion(caja_, nullptr);
   }
 
-  // A command as the till's page sends it in client mode: through the till's
-  // back end, with the till's own establishment and emission point.
-  json como_la_pagina(const std::string& comando, const json& args) {
-    auto r = reg_.invoke(caja_, "enviar_al_servidor",
-                         {{"comando", comando}, {"args", args}, {"establecimiento", "001"}, {"puntoEmision", "002"}});
-    EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().texto());
-    if (!r) return json();
-    EXPECT_EQ((*r)["recibido"], true) << r->dump();
-    return (*r)["cuerpo"];
+  // The till as it is after a restart: a Context of its own on the same
+  // database and data folder, its offline database opened anew, nobody's
+  // session in memory.
+  Context caja_reiniciada() {
+    Context c;
+    c.data_dir = caja_.data_dir;
+    c.db = caja_.db;
+    c.sesion = std::make_shared<SesionState>();
+    c.offline = abrir_offline_db_en(dir_caja_.path() / "offline.db");
+    return c;
   }
   json dato(const std::string& comando, const json& args) {
     auto r = como_la_pagina(comando, args);
@@ -302,14 +303,7 @@ TEST_F(RedCajaOfreceTest, UnaCajaReiniciadaSinSuServidorSigueConSuSesion) {
 
   // The till starts again (a Context of its own, its offline database opened anew) with its server away.
   apagar_servidor();
-  auto reiniciar = [&] {
-    Context c;
-    c.data_dir = caja_.data_dir;
-    c.db = caja_.db;
-    c.sesion = std::make_shared<SesionState>();
-    c.offline = abrir_offline_db_en(dir_caja_.path() / "offline.db");
-    return c;
-  };
+  auto reiniciar = [&] { return caja_reiniciada(); };
   Context reiniciada = reiniciar();
   auto sesion = reg_.invoke(reiniciada, "obtener_sesion_de_la_caja", json::object());
   ASSERT_TRUE(sesion.has_value()) << sesion.error().texto();
@@ -445,14 +439,7 @@ TEST_F(RedCajaOfreceTest, UnaCajaReiniciadaDiceSiSuUltimaVentaQuedoRegistrada) {
     EXPECT_EQ(enlace.pedidos(), 1);
     servidor_en(url_);
   };
-  auto reiniciada = [&] {
-    Context c;
-    c.data_dir = caja_.data_dir;
-    c.db = caja_.db;
-    c.sesion = std::make_shared<SesionState>();
-    c.offline = abrir_offline_db_en(dir_caja_.path() / "offline.db");
-    return c;
-  };
+  auto reiniciada = [&] { return caja_reiniciada(); };
   auto ultima = [&](Context& c) {
     auto r = reg_.invoke(c, "ultima_operacion_de_la_caja", json::object());
     EXPECT_TRUE(r.has_value()) << r.error().texto();

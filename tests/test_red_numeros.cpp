@@ -26,16 +26,6 @@ class RedNumerosTest : public test::ServidorYCajaTest {
  protected:
   RedNumerosTest() : ServidorYCajaTest(kTokenNumeros, kCajaQueNumera) {}
 
-  // A command as the till's page sends it in client mode: through the till's
-  // back end, with the till's own point, 001-002.
-  json como_la_pagina(const std::string& comando, const json& args) {
-    auto r = reg_.invoke(caja_, "enviar_al_servidor",
-                         {{"comando", comando}, {"args", args}, {"establecimiento", "001"}, {"puntoEmision", "002"}});
-    EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().texto());
-    if (!r) return json();
-    EXPECT_EQ((*r)["recibido"], true) << r->dump();
-    return (*r)["cuerpo"];
-  }
   static json reserva(const char* pto = "002") {
     return {{"establecimiento", "001"}, {"puntoEmision", pto}, {"tipoDocumento", "NOTA_VENTA"}, {"cantidad", 50}};
   }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace pos {
 
@@ -73,6 +75,19 @@ constexpr int64_t filas_antes_de_pagina(int64_t pagina, int64_t por_pagina) {
   if (pagina <= 1 || por_pagina <= 0) return 0;
   if (pagina - 1 > std::numeric_limits<int64_t>::max() / por_pagina) return std::numeric_limits<int64_t>::max();
   return (pagina - 1) * por_pagina;
+}
+
+// Puts `fila` on a page that holds at most `filas` rows. Once the page is
+// full it keeps nothing more and marks that another page follows; answers
+// whether the page still takes rows.
+template <class T>
+bool poner_en_pagina(std::vector<T>& pagina, T&& fila, int64_t filas, bool& hay_mas) {
+  if (static_cast<int64_t>(pagina.size()) >= filas) {
+    hay_mas = true;
+    return false;
+  }
+  pagina.push_back(std::move(fila));
+  return true;
 }
 
 }  // namespace pos

@@ -330,12 +330,7 @@ Result<ListadoLotes> listar_todos_lotes(Context& ctx, ListarTodosLotesArgs args)
     out.total_unidades += l.cantidad;
     const bool despues = !args.despues_fecha || l.fecha_caducidad > *args.despues_fecha ||
                          (l.fecha_caducidad == *args.despues_fecha && l.id > args.despues_id.value_or(0));
-    if (!despues || out.hay_mas) continue;
-    if (static_cast<int64_t>(out.lotes.size()) == filas) {
-      out.hay_mas = true;
-      continue;
-    }
-    out.lotes.push_back(std::move(l));
+    if (despues && !out.hay_mas) poner_en_pagina(out.lotes, std::move(l), filas, out.hay_mas);
   }
   return out;
 }
@@ -368,12 +363,7 @@ Result<AlertasCaducidad> alertas_caducidad(Context& ctx, AlertasCaducidadArgs a)
     else ++out.por_vencer;
     const bool despues = !a.despues_fecha || l.fecha_caducidad > *a.despues_fecha ||
                          (l.fecha_caducidad == *a.despues_fecha && l.id > a.despues_id.value_or(0));
-    if (!despues || out.hay_mas) continue;
-    if (static_cast<int64_t>(out.lotes.size()) == por_pagina) {
-      out.hay_mas = true;
-      continue;
-    }
-    out.lotes.push_back(std::move(l));
+    if (despues && !out.hay_mas) poner_en_pagina(out.lotes, std::move(l), por_pagina, out.hay_mas);
   }
   return out;
 }

@@ -136,12 +136,7 @@ Result<ValuacionInventario> reporte_valuacion_inventario(Context& ctx, Valuacion
   r.metodo_descripcion = ultimo ? "Último precio de compra" : "Promedio Ponderado Móvil";
   auto db = ctx.db->lectura();
   recorrer_valuacion(*db, ultimo, a.categoria_id, a.despues_nombre, a.despues_id, [&](ProductoValuacion&& p) {
-    if (static_cast<int64_t>(r.productos.size()) == filas) {
-      r.hay_mas = true;
-      return false;
-    }
-    r.productos.push_back(std::move(p));
-    return true;
+    return poner_en_pagina(r.productos, std::move(p), filas, r.hay_mas);
   });
   int64_t valor = 0, venta = 0;
   double unidades = 0;
@@ -270,12 +265,7 @@ Result<InventarioValorizadoReporte> reporte_inventario_valorizado(Context& ctx, 
                                 std::clamp<int64_t>(a.limite.value_or(kInventarioPorPagina), 1,
                                                     tope_de_pagina("reporte_inventario_valorizado"))};
   recorrer_inventario_valorizado(*db, filtros, &pagina, [&](ProductoValorizado&& p, double) {
-    if (static_cast<int64_t>(r.productos.size()) == pagina.filas) {
-      r.hay_mas = true;
-      return false;
-    }
-    r.productos.push_back(std::move(p));
-    return true;
+    return poner_en_pagina(r.productos, std::move(p), pagina.filas, r.hay_mas);
   });
   int64_t costo = 0, venta = 0;
   double unidades = 0;

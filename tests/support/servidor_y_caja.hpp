@@ -99,6 +99,16 @@ class ServidorYCajaTest : public TiendaTest {
     if (auto s = r.cabeceras.find("x-pos-sesion"); s != r.cabeceras.end()) secretos_[terminal] = s->second;
     return json::parse(r.cuerpo, nullptr, false);
   }
+  // A command as the till's page sends it in client mode: through the till's
+  // back end, with the till's own point, 001-002. The server's whole reply.
+  json como_la_pagina(const std::string& comando, const json& args) {
+    auto r = reg_.invoke(caja_, "enviar_al_servidor",
+                         {{"comando", comando}, {"args", args}, {"establecimiento", "001"}, {"puntoEmision", "002"}});
+    EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().texto());
+    if (!r) return json();
+    EXPECT_EQ((*r)["recibido"], true) << r->dump();
+    return (*r)["cuerpo"];
+  }
   // A command at the till's own back end, as its page calls it.
   Result<json> en_la_caja(const std::string& comando, const json& args) { return reg_.invoke(caja_, comando, args); }
 
