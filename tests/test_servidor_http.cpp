@@ -187,15 +187,35 @@ TEST_F(ServidorHttpTest, AlLimiteSeCierraLaConexionMasVieja) {
   EXPECT_LE(svr->conexiones_abiertas(), 8u);
 }
 
-// A client that sends its request and closes its side still gets the answer.
+// A client that sends its requests and closes its side still gets every
+// answer, in order, and then the connection closes: one request, or several
+// in one write (a body among them), or a last one cut short.
 TEST_F(ServidorHttpTest, RespondeAQuienYaCerroSuLado) {
-  iniciar({});
-  SocketCrudo s(puerto);
-  ASSERT_TRUE(s.enviar("GET /hola HTTP/1.1\r\nHost: x\r\n\r\n"));
-  s.cerrar_escritura();
-  auto r = s.respuesta();
-  ASSERT_TRUE(r);
-  EXPECT_EQ(test::cuerpo_http(*r), "hola");
+  ServidorHttp::Opciones op;
+  op.limite_cuerpo = 16;
+  iniciar(op);
+  struct Caso {
+    std::string enviado;
+    std::vector<std::string> respuestas;
+  } casos[] = {
+      {get("/hola"), {"hola"}},
+      {get("/hola") + "POST /eco HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\ndos" + get("/hola"),
+       {"hola", "dos", "hola"}},
+      {get("/hola") + get("/hola") + "GET /hola HTTP/1.1\r\nHo", {"hola", "hola"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.enviado);
+    SocketCrudo s(puerto);
+    ASSERT_TRUE(s.enviar(c.enviado));
+    s.cerrar_escritura();
+    for (const auto& esperada : c.respuestas) {
+      auto r = s.respuesta();
+      ASSERT_TRUE(r);
+      EXPECT_EQ(test::cuerpo_http(*r), esperada);
+    }
+    EXPECT_TRUE(s.cerrado_por_el_otro(5s));
+    EXPECT_EQ(s.recibido(), "");
+  }
 }
 
 // Bodies arrive at the watching thread, not at a worker: clients that never

@@ -1059,7 +1059,10 @@ void ServidorHttp::atender(Conexion& c) {
   c.fin_cabecera = 0;
 
   std::string conexion = req.get_header_value("Connection");
-  if (c.sin_mas_entrada || detenido_ || iguales_sin_caso(conexion, "close") ||
+  // A peer that closed its side after sending several requests gets each
+  // of those that arrived whole; the connection closes after the last.
+  const bool ultima_del_par = c.sin_mas_entrada && !fin_de_cabecera(c.entrada, 0);
+  if (ultima_del_par || detenido_ || iguales_sin_caso(conexion, "close") ||
       (req.version == "HTTP/1.0" && !iguales_sin_caso(conexion, "keep-alive")))
     c.cerrar = true;
   direccion_de(c.fd, true, req.remote_addr, req.remote_port);
