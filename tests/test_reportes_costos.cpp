@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -249,8 +250,11 @@ std::vector<std::string> lineas_distintas(const std::string& a, const std::strin
     std::vector<std::string> out;
     std::istringstream in(t);
     std::string l;
+    // The two shops are made a moment apart: a moment written in a line (a
+    // movement's or a sale's) may fall on either side of a second.
+    static const std::regex momento(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})");
     while (std::getline(in, l))
-      if (l.find("Generado") == std::string::npos) out.push_back(l);
+      if (l.find("Generado") == std::string::npos) out.push_back(std::regex_replace(l, momento, "<momento>"));
     return out;
   };
   const auto la = lineas(a), lb = lineas(b);
