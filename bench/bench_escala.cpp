@@ -12,6 +12,7 @@
 //   bench_escala --primeras-aperturas 20
 //   bench_escala --datos <carpeta> --caja-durante-reporte 5
 //   bench_escala --datos <carpeta> --reportes 5 [--solo comando] [--volcar carpeta] [--sin-pasada]
+//   bench_escala --datos <carpeta> --chica <carpeta> --periodos 3 [--solo comando] [--sin-pasada]
 //
 // Prints p50 and p99 (and the rows answered) per command. The commands write
 // (sales, voidings): run it on a copy. `--ventas-intercaladas` registers the
@@ -47,6 +48,7 @@
 #include <functional>
 #include <atomic>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +61,7 @@
 #include "db/esquema.hpp"
 #include "platform/data_dir.hpp"
 #include "support/fixture.hpp"
+#include "support/reportes_de_periodo.hpp"
 #include "util/fecha_local.hpp"
 #include <sqlite3.h>
 
@@ -776,6 +779,278 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
   }
 }
 
+// ---------------------------------------------------------------- every period and list command
+
+// One range a command is asked about, on the large shop or the small one.
+struct RangoMedido {
+  const char* nombre;
+  pos::test::PeriodoPedido periodo;
+  int64_t ventas = 0;
+};
+
+// The ids a command's arguments name that no period gives (a product, a
+// bank, a customer, …), read from the shop: the row with the most history.
+std::map<std::string, json> ids_de_la_tienda(Banco& b) {
+  auto c = b.ctx.db->lock();
+  const auto id = [&](const char* sql) { return json(c->scalar_i64(sql).value_or(1)); };
+  const json producto = id("SELECT producto_id FROM venta_detalles WHERE venta_id > (SELECT MAX(id) - 5000 FROM ventas) "
+                           "GROUP BY producto_id ORDER BY COUNT(*) DESC LIMIT 1");
+  const json cliente = id("SELECT cliente_id FROM cuentas_por_cobrar GROUP BY cliente_id ORDER BY COUNT(*) DESC LIMIT 1");
+  const json proveedor = id("SELECT COALESCE((SELECT proveedor_id FROM compras GROUP BY proveedor_id ORDER BY COUNT(*) DESC "
+                            "LIMIT 1), (SELECT MIN(id) FROM proveedores), 1)");
+  const json banco = id("SELECT COALESCE((SELECT banco_id FROM pagos_venta WHERE banco_id IS NOT NULL GROUP BY banco_id "
+                        "ORDER BY COUNT(*) DESC LIMIT 1), (SELECT MIN(id) FROM cuentas_banco), 1)");
+  const json caja = id("SELECT COALESCE((SELECT MAX(id) FROM caja WHERE estado = 'CERRADA'), 1)");
+  const json venta = id("SELECT MAX(id) FROM ventas WHERE anulada = 0");
+  return {{"productoId", producto}, {"producto_id", producto}, {"clienteId", cliente}, {"cliente_id", cliente},
+          {"proveedorId", proveedor}, {"proveedor_id", proveedor}, {"bancoId", banco}, {"banco_id", banco},
+          {"cuentaBancoId", banco}, {"cajaId", caja}, {"caja_id", caja}, {"ventaId", venta}, {"venta_id", venta},
+          {"agrupar", "proveedor"}, {"filtros", json::object()},
+          // What a person types in a search box, and a bank movement's kind.
+          {"termino", "leche"}, {"query", "leche"}, {"serial", "S-1"}, {"chofer", "MARIA"}, {"placa", "PBA"},
+          {"tipo", "VENTA"}, {"origenId", venta}};
+}
+
+// The calendar month of `b` whose sales are nearest to `cerca_de`, its
+// first and last day; the busiest one when `cerca_de` is 0.
+RangoMedido mes_de(Banco& b, const char* nombre, int64_t cerca_de) {
+  auto c = b.ctx.db->lock();
+  auto st = c->prepare("SELECT substr(fecha, 1, 7), COUNT(*) FROM ventas GROUP BY 1 ORDER BY 1");
+  std::string mejor;
+  int64_t n_mejor = -1;
+  while (st.step()) {
+    const int64_t n = st.i64(1);
+    const bool gana = cerca_de == 0 ? n > n_mejor
+                                    : n_mejor < 0 || std::llabs(n - cerca_de) < std::llabs(n_mejor - cerca_de) ||
+                                          (std::llabs(n - cerca_de) == std::llabs(n_mejor - cerca_de) && n > n_mejor);
+    if (gana) {
+      mejor = st.text(0);
+      n_mejor = n;
+    }
+  }
+  RangoMedido r{nombre};
+  r.periodo.desde = mejor + "-01";
+  r.periodo.hasta = c->scalar_text("SELECT date(?1, '+1 month', '-1 day')", r.periodo.desde).value_or(r.periodo.desde);
+  r.periodo.anio = std::stoi(mejor.substr(0, 4));
+  r.periodo.mes = std::stoi(mejor.substr(5, 2));
+  r.ventas = n_mejor;
+  return r;
+}
+
+int64_t ventas_del_rango(Banco& b, const pos::test::PeriodoPedido& p) {
+  auto c = b.ctx.db->lock();
+  return c->scalar_i64("SELECT COUNT(*) FROM ventas WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day')", p.desde, p.hasta)
+      .value_or(0);
+}
+
+pos::test::PeriodoPedido periodo_de(const std::string& desde, const std::string& hasta) {
+  return {desde, hasta, std::stoi(desde.substr(0, 4)), std::stoi(desde.substr(5, 2))};
+}
+
+// What one command answered over one range: best and median of its calls,
+// the reply's (or the file's) size, or why it could not be called.
+struct Medida {
+  double mejor = -1, mediana = -1;
+  size_t bytes = 0;
+  std::string error;
+  bool hecha() const { return error.empty() && mejor >= 0; }
+};
+
+// The goals of a report a person waits for: a month within 100 ms, a year
+// within 300 ms, a month of 80,000 sales within 3x one of 800. Under
+// kRazonSinPeso ms the ratio is noise, not cost, and is shown but not held.
+constexpr double kMetaMes = 100, kMetaAnio = 300, kMetaRazon = 3, kRazonSinPeso = 5;
+
+// Every command of the registry whose arguments name a period, and every
+// command whose reply holds a list (both read off the generated client's
+// declarations, so a command added later is timed too), each called
+// `veces` times through the text reply, as the page's endpoint answers:
+// the period ones over a day, nine days (82,000 sales: a month of a shop of
+// a million a year), the busiest month and the last twelve months of the
+// large shop, and over a month of about 800 sales of the small one; a list
+// without a period once on each shop. Prints each figure and the ratio of
+// the 80k month to the 800 one, and marks every figure over its goal (a
+// list of no period holds no ratio: what it lists is what the shop holds,
+// and its page bounds it).
+// Exports write every row of the period into their file: they are timed
+// (once a range) but hold no goal, as a file costs its rows.
+void recorrida_de_periodos(const fs::path& datos, const fs::path& chica_dir, bool sin_pasada, int veces,
+                           const std::string& solo) {
+  Banco grande(datos, sin_pasada);
+  Banco chica(chica_dir);
+  const auto dg = leer_datos(grande);
+  const auto dc = leer_datos(chica);
+  grande.ctx.sesion->set(pos::SesionActiva{dg.usuario_id, dg.usuario, "ADMIN", "{}"});
+  chica.ctx.sesion->set(pos::SesionActiva{dc.usuario_id, dc.usuario, "ADMIN", "{}"});
+  const std::string ts = grande.reg.typescript();
+  const auto periodo = pos::test::comandos_de_periodo(ts);
+  const auto campos = pos::test::campos_de_comandos(ts);
+  std::set<std::string> comandos;
+  for (const auto& [nombre, _] : periodo) comandos.insert(nombre);
+  for (const auto& nombre : pos::test::comandos_con_lista(ts))
+    if (grande.reg.lista_acotada(nombre).empty()) comandos.insert(nombre);
+  // Outside devices and services (the SRI, the printers) and a till's own
+  // store: none reads the shop's growing tables.
+  const std::set<std::string> fuera = {"emitir_facturas_lote_sri", "refrescar_impresoras", "listar_impresoras",
+                                       "listar_impresoras_cached", "buscar_productos_offline", "listar_cola_offline"};
+
+  // The ranges: the first days of the history that hold 82,000 sales, the
+  // busiest calendar month, its middle day, and the twelve months up to
+  // today; the small shop's month nearest 800 sales.
+  RangoMedido concurrido = mes_de(grande, "concurrido", 0);
+  RangoMedido nueve{"80k"};
+  {
+    auto c = grande.ctx.db->lock();
+    auto st = c->prepare("SELECT date(fecha), COUNT(*) FROM ventas GROUP BY 1 ORDER BY 1");
+    int64_t n = 0;
+    std::string desde, hasta;
+    while (st.step() && n < 82000) {
+      if (desde.empty()) desde = st.text(0);
+      hasta = st.text(0);
+      n += st.i64(1);
+    }
+    nueve.periodo = periodo_de(desde, hasta);
+  }
+  const std::string medio = concurrido.periodo.desde.substr(0, 8) + "15";
+  RangoMedido dia{"dia", periodo_de(medio, medio)};
+  RangoMedido anio{"anio", periodo_de(fmt::format("{}{}", std::stoi(dg.hoy.substr(0, 4)) - 1, dg.hoy.substr(4)), dg.hoy)};
+  RangoMedido mes800 = mes_de(chica, "mes800", 800);
+  for (auto* r : {&nueve, &dia, &anio}) r->ventas = ventas_del_rango(grande, r->periodo);
+  std::printf("rangos: dia %s..%s (%lld ventas), 80k %s..%s (%lld), concurrido %s..%s (%lld), anio %s..%s (%lld); "
+              "tienda chica mes800 %s..%s (%lld)\n",
+              dia.periodo.desde.c_str(), dia.periodo.hasta.c_str(), static_cast<long long>(dia.ventas),
+              nueve.periodo.desde.c_str(), nueve.periodo.hasta.c_str(), static_cast<long long>(nueve.ventas),
+              concurrido.periodo.desde.c_str(), concurrido.periodo.hasta.c_str(), static_cast<long long>(concurrido.ventas),
+              anio.periodo.desde.c_str(), anio.periodo.hasta.c_str(), static_cast<long long>(anio.ventas),
+              mes800.periodo.desde.c_str(), mes800.periodo.hasta.c_str(), static_cast<long long>(mes800.ventas));
+  const auto propios_g = ids_de_la_tienda(grande), propios_c = ids_de_la_tienda(chica);
+
+  const auto medir = [&](Banco& b, const std::string& comando, const json& a, int n) {
+    Medida m;
+    std::vector<double> t;
+    const std::string texto = a.dump();
+    for (int i = 0; i < n; ++i) {
+      auto t0 = Reloj::now();
+      auto x = pos::llamar_comando(b.reg, b.ctx, comando, texto, pos::EstadosHttp::PorTipo);
+      t.push_back(ms_desde(t0));
+      if (x.estado != 200) {
+        m.error = x.cuerpo.substr(0, 160);
+        return m;
+      }
+      m.bytes = x.cuerpo.size();
+    }
+    if (a.contains("ruta") && a["ruta"].is_string()) {
+      std::error_code ec;
+      const auto tam = fs::file_size(pos::carpeta_generados(b.ctx.data_dir) / a["ruta"].get<std::string>(), ec);
+      if (!ec) m.bytes = static_cast<size_t>(tam);
+    }
+    std::sort(t.begin(), t.end());
+    m.mejor = t.front();
+    m.mediana = t[t.size() / 2];
+    return m;
+  };
+  const auto argumentos = [&](const std::string& comando, const pos::test::PeriodoPedido& p,
+                              const std::map<std::string, json>& propios, std::string* falta) {
+    const auto it = campos.find(comando);
+    const auto suyos = it == campos.end() ? std::vector<pos::test::CampoDeclarado>{} : it->second;
+    // A row any other id names: the first of its table.
+    auto con_ids = propios;
+    for (const auto& c : suyos)
+      if (c.tipo.starts_with("number") && (c.clave == "id" || c.clave.ends_with("Id") || c.clave.ends_with("_id")))
+        con_ids.emplace(c.clave, 1);
+    return pos::test::argumentos_del_periodo(comando, suyos, p, con_ids, falta);
+  };
+  const auto celda = [](const Medida& m) {
+    if (!m.error.empty()) return fmt::format("{:>9}", "error");
+    if (m.mejor < 0) return fmt::format("{:>9}", "-");
+    return fmt::format("{:9.1f}", m.mejor);
+  };
+
+  std::printf("\n%-44s %9s %9s %9s %9s | %9s %8s  %s\n", "comando (mejor de las llamadas, ms)", "dia", "80k",
+              "concurr.", "anio", "mes800", "80k/800", "fuera de meta");
+  int sobre_meta = 0, con_error = 0, medidos = 0;
+  std::set<std::string> errores;
+  for (const auto& comando : comandos) {
+    if (!solo.empty() && comando != solo) continue;
+    if (fuera.contains(comando)) continue;
+    const auto pc = periodo.find(comando);
+    std::set<std::string> claves;
+    if (pc != periodo.end())
+      for (const auto& c : pc->second) claves.insert(c.clave);
+    const bool rango = (claves.contains("fechaInicio") || claves.contains("fechaDesde")) &&
+                       (claves.contains("fechaFin") || claves.contains("fechaHasta"));
+    const bool de_mes = !rango && claves.contains("anio") && claves.contains("mes");
+    const bool de_dia = !rango && !de_mes && claves.contains("fecha");
+    const bool exporta = grande.reg.rasgos(comando).genera_archivo;
+    const int n = exporta ? 1 : veces;
+    Medida m_dia, m_80k, m_conc, m_anio, m_800;
+    std::string falta;
+    const auto una = [&](Banco& b, const RangoMedido& r, const std::map<std::string, json>& propios) {
+      Medida m;
+      std::string f;
+      const auto a = argumentos(comando, r.periodo, propios, &f);
+      if (!a) {
+        m.error = "sin valor para " + f;
+        falta = f;
+        return m;
+      }
+      return medir(b, comando, *a, n);
+    };
+    if (rango) {
+      m_dia = una(grande, dia, propios_g);
+      m_80k = una(grande, nueve, propios_g);
+      m_conc = una(grande, concurrido, propios_g);
+      m_anio = una(grande, anio, propios_g);
+      m_800 = una(chica, mes800, propios_c);
+    } else if (de_mes) {
+      m_conc = una(grande, concurrido, propios_g);
+      m_800 = una(chica, mes800, propios_c);
+    } else if (de_dia) {
+      m_dia = una(grande, dia, propios_g);
+    } else {
+      // A list of no period: its first page on each shop (columns 80k and mes800).
+      m_80k = una(grande, anio, propios_g);
+      m_800 = una(chica, mes800, propios_c);
+    }
+    ++medidos;
+    std::vector<std::string> fuera_de_meta;
+    std::string razon = "-";
+    for (const auto* m : {&m_dia, &m_80k, &m_conc, &m_anio, &m_800})
+      if (!m->error.empty()) errores.insert(comando + ": " + m->error);
+    if (m_80k.hecha() && m_800.hecha() && m_800.mejor > 0) {
+      const double k = m_80k.mejor / m_800.mejor;
+      razon = fmt::format("{:.1f}x", k);
+      // A list of no period holds what the shop holds (its page is its bound): only its time has a goal.
+      const bool lista = !rango && !de_mes && !de_dia;
+      if (!exporta && !lista && k > kMetaRazon) {
+        if (m_80k.mejor > kRazonSinPeso) fuera_de_meta.push_back(fmt::format("razon {:.1f}x", k));
+        else razon += "*";
+      }
+    }
+    if (!exporta) {
+      for (const auto* m : {&m_80k, &m_conc})
+        if (m->hecha() && m->mejor > kMetaMes) fuera_de_meta.push_back(fmt::format("{} {:.0f} ms", m == &m_80k ? "80k" : "concurrido", m->mejor));
+      if (m_dia.hecha() && m_dia.mejor > kMetaMes) fuera_de_meta.push_back(fmt::format("dia {:.0f} ms", m_dia.mejor));
+      if (m_anio.hecha() && m_anio.mejor > kMetaAnio) fuera_de_meta.push_back(fmt::format("anio {:.0f} ms", m_anio.mejor));
+    }
+    std::string marca;
+    for (const auto& s : fuera_de_meta) marca += (marca.empty() ? "" : ", ") + s;
+    if (exporta) marca = "(exporta: sin meta)";
+    if (!fuera_de_meta.empty()) ++sobre_meta;
+    bool error = false;
+    for (const auto* m : {&m_dia, &m_80k, &m_conc, &m_anio, &m_800}) error = error || !m->error.empty();
+    if (error) ++con_error;
+    const std::string nombre = comando + (rango ? "" : de_mes ? " [mes]" : de_dia ? " [dia]" : " [lista]");
+    std::printf("%-44s %s %s %s %s | %s %8s  %s\n", nombre.c_str(), celda(m_dia).c_str(), celda(m_80k).c_str(),
+                celda(m_conc).c_str(), celda(m_anio).c_str(), celda(m_800).c_str(), razon.c_str(), marca.c_str());
+    std::fflush(stdout);
+  }
+  std::printf("\n%d comandos medidos, %d fuera de meta (mes <= %.0f ms, anio <= %.0f ms, 80k/800 <= %.0fx; la razon "
+              "no cuenta con el mes de 80k bajo %.0f ms, marcada *), %d con error:\n",
+              medidos, sobre_meta, kMetaMes, kMetaAnio, kMetaRazon, kRazonSinPeso, con_error);
+  for (const auto& e : errores) std::printf("  %s\n", e.c_str());
+}
+
 // Another caller of the same registry and database, signed in as the shop's user.
 pos::Context otro_llamante(const Banco& b, const Datos& d) {
   pos::Context ctx;
@@ -899,6 +1174,12 @@ int main(int argc, char** argv) {
                  "Solo los reportes de un mes y del año, N veces cada uno, con la respuesta escrita como texto");
   app.add_option("--solo", solo_reporte, "Con --reportes: solo el reporte de este comando");
   app.add_option("--volcar", volcar, "Con --reportes: la carpeta donde dejar la primera respuesta de cada uno");
+  int veces_periodos = 0;
+  std::string chica;
+  app.add_option("--periodos", veces_periodos,
+                 "Solo cada comando de periodo y de lista del registro: un dia, 80.000 ventas, el mes concurrido y el "
+                 "anio, y un mes de unas 800 ventas de --chica, N veces cada uno (con --solo: solo ese comando)");
+  app.add_option("--chica", chica, "Con --periodos: carpeta con zarquentovila-pos.db de una tienda chica (800 ventas al mes)");
   bool perfil = false;
   app.add_flag("--perfil", perfil, "Las sentencias mas lentas de la pasada de arranque sobre --datos");
   int aperturas = 0;
@@ -923,6 +1204,14 @@ int main(int argc, char** argv) {
   if (datos.empty()) {
     std::fprintf(stderr, "falta --datos (o --pasada)\n");
     return 2;
+  }
+  if (veces_periodos > 0) {
+    if (chica.empty()) {
+      std::fprintf(stderr, "--periodos necesita --chica\n");
+      return 2;
+    }
+    recorrida_de_periodos(datos, chica, sin_pasada, veces_periodos, solo_reporte);
+    return 0;
   }
   if (veces_reportes > 0) {
     solo_reportes(datos, sin_pasada, veces_reportes, solo_reporte, volcar);
