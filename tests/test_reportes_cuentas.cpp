@@ -106,6 +106,28 @@ TEST_F(ReportesCuentas, SaldosPorClienteSoloDeCuentasAbiertas) {
   EXPECT_EQ(r[1]["total_pagado"].get<double>(), 0.0);
 }
 
+// Each customer's latest payment is read from that customer's receivables
+// and their payments, never by stepping through every confirmed payment of
+// the shop once per customer (on a shop of 5,000 customers owing and 45,000
+// payments: 43 s, against 0.3 s).
+TEST_F(ReportesCuentas, ElUltimoPagoDeCadaClienteSeLeeDeSusCuentas) {
+  int64_t ana = cliente_con_credito("Ana", "0912345675");
+  pago(cxc(ana, 10, nullptr, dia(-3) + " 08:00:00"), 1, dia(-2) + " 10:00:00");
+  sesion_admin();
+  const auto sentencias = test::sentencias_de(*ctx_.db, [&] { ok("reporte_cxc_por_cliente"); });
+  size_t vistas = 0;
+  for (const auto& s : sentencias) {
+    if (s.find("ultimo_pago_fecha") == std::string::npos) continue;
+    ++vistas;
+    const std::string plan = test::plan_de(*ctx_.db, s);
+    SCOPED_TRACE(plan);
+    EXPECT_NE(plan.find("SEARCH c2 USING INDEX"), std::string::npos);
+    EXPECT_NE(plan.find("(cliente_id=?"), std::string::npos);
+    EXPECT_NE(plan.find("SEARCH pc USING INDEX idx_pos_pagos_cuenta_cuenta (cuenta_id=?)"), std::string::npos);
+  }
+  EXPECT_EQ(vistas, 1u);
+}
+
 TEST_F(ReportesCuentas, DetalleDeUnClienteConDiasDeAtraso) {
   const std::string vendido = dia(-45) + " 08:00:00";
   int64_t ana = cliente_con_credito("Ana");

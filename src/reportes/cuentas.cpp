@@ -173,7 +173,8 @@ std::vector<Fila> filas_de(Conn& c, std::string_view sql, const A&... a) {
 // What each customer still owes on open receivables, the largest balance
 // first, with what of it is overdue (a receivable without due date never is)
 // and the latest payment counted in what they paid: a confirmed one on the
-// same open receivables, so that a date never stands beside 0.00 paid.
+// same open receivables, so that a date never stands beside 0.00 paid (read
+// from the customer's receivables and their payments, in that order).
 Result<std::vector<FilaCxcPorCliente>> reporte_cxc_por_cliente(Context& ctx, SinArgs) {
   auto db = ctx.db->lectura();
   return filas_de<FilaCxcPorCliente>(*db, R"(SELECT cl.id AS cliente_id, cl.nombre AS cliente_nombre, cl.identificacion,
@@ -182,7 +183,7 @@ Result<std::vector<FilaCxcPorCliente>> reporte_cxc_por_cliente(Context& ctx, Sin
       MIN(cc.fecha_vencimiento) AS proximo_vencimiento,
       COALESCE(SUM(CASE WHEN date(cc.fecha_vencimiento) < date('now', 'localtime') THEN cc.saldo ELSE 0 END), 0)
         AS monto_vencido,
-      (SELECT MAX(pc.fecha) FROM pagos_cuenta pc INNER JOIN cuentas_por_cobrar c2 ON pc.cuenta_id = c2.id
+      (SELECT MAX(pc.fecha) FROM cuentas_por_cobrar c2 CROSS JOIN pagos_cuenta pc ON pc.cuenta_id = c2.id
         WHERE c2.cliente_id = cl.id AND pc.estado = 'CONFIRMADO' AND )" POS_CUENTA_ABIERTA("c2.") R"() AS ultimo_pago_fecha
     FROM clientes cl
     INNER JOIN cuentas_por_cobrar cc ON cc.cliente_id = cl.id
