@@ -12,7 +12,7 @@
 //   bench_escala --primeras-aperturas 20
 //   bench_escala --datos <carpeta> --caja-durante-reporte 5
 //   bench_escala --datos <carpeta> --reportes 5 [--solo comando] [--volcar carpeta] [--sin-pasada]
-//   bench_escala --datos <carpeta> --chica <carpeta> --periodos 3 [--solo comando] [--sin-pasada]
+//   bench_escala --datos <carpeta> --chica <carpeta> --periodos 3 [--solo comando [--perfil]] [--sin-pasada]
 //
 // Prints p50 and p99 (and the rows answered) per command. The commands write
 // (sales, voidings): run it on a copy. `--ventas-intercaladas` registers the
@@ -221,6 +221,7 @@ struct Datos {
   int64_t usuario_id = 1;
   std::string usuario = "ADMINISTRADOR";
   std::vector<int64_t> productos;       // three products in stock, for the sale
+  std::vector<double> iva;              // their VAT rates, as the sale's lines must carry them
   std::vector<int64_t> ventas_anulables;  // completed sales, voided one per iteration
   std::vector<std::string> fechas;      // past days with sales
   std::string hoy;
@@ -244,6 +245,8 @@ Datos leer_datos(Banco& b) {
     d.productos.clear();
     while (q.step()) d.productos.push_back(q.i64(0));
   }
+  for (const int64_t id : d.productos)
+    d.iva.push_back(c->scalar_num("SELECT COALESCE(iva_porcentaje, 0) FROM productos WHERE id = ?1", id).value_or(0));
   // Sales spread over the whole history, the voided ones left out.
   int64_t max_id = c->scalar_i64("SELECT MAX(id) FROM ventas").value_or(0);
   for (int64_t i = 1; i <= 400 && max_id > 0; ++i) {
@@ -280,7 +283,7 @@ json pedido(const Datos& d) {
                          {"cantidad", 1 + static_cast<int>(i)},
                          {"precio_unitario", 2.5},
                          {"descuento", 0},
-                         {"iva_porcentaje", i == 0 ? 15 : 0},
+                         {"iva_porcentaje", d.iva[i]},
                          {"subtotal", 2.5 * static_cast<double>(1 + i)}});
   return json{{"venta",
                {{"cliente_id", nullptr},
@@ -875,7 +878,7 @@ constexpr double kMetaMes = 100, kMetaAnio = 300, kMetaRazon = 3, kRazonSinPeso 
 // Exports write every row of the period into their file: they are timed
 // (once a range) but hold no goal, as a file costs its rows.
 void recorrida_de_periodos(const fs::path& datos, const fs::path& chica_dir, bool sin_pasada, int veces,
-                           const std::string& solo) {
+                           const std::string& solo, bool perfil) {
   Banco grande(datos, sin_pasada);
   Banco chica(chica_dir);
   const auto dg = leer_datos(grande);
@@ -1017,6 +1020,27 @@ void recorrida_de_periodos(const fs::path& datos, const fs::path& chica_dir, boo
     std::string razon = "-";
     for (const auto* m : {&m_dia, &m_80k, &m_conc, &m_anio, &m_800})
       if (!m->error.empty()) errores.insert(comando + ": " + m->error);
+    // Where the time of its busiest range goes, statement by statement.
+    if (perfil && !solo.empty()) {
+      Perfil pf;
+      std::vector<sqlite3*> conexiones = {grande.ctx.db->lock()->raw()};
+      for (size_t i = 0; i < 2 * pos::Database::kLecturas; ++i) conexiones.push_back(grande.ctx.db->lectura()->raw());
+      for (auto* c : conexiones) sqlite3_trace_v2(c, SQLITE_TRACE_PROFILE, al_perfilar, &pf);
+      const RangoMedido& r = rango ? anio : concurrido;
+      if (const auto a = argumentos(comando, r.periodo, propios_g, nullptr))
+        pos::llamar_comando(grande.reg, grande.ctx, comando, a->dump(), pos::EstadosHttp::PorTipo);
+      for (auto* c : conexiones) sqlite3_trace_v2(c, 0, nullptr, nullptr);
+      std::vector<std::pair<double, std::string>> orden;
+      for (const auto& [sql, e] : pf.por_sql) orden.emplace_back(e.first, fmt::format("x{} {}", e.second, sql));
+      std::sort(orden.rbegin(), orden.rend());
+      std::printf("sentencias de %s sobre %s:\n", comando.c_str(), r.nombre);
+      for (size_t i = 0; i < std::min<size_t>(10, orden.size()); ++i) {
+        std::string sql = orden[i].second;
+        for (auto& ch : sql)
+          if (ch == '\n') ch = ' ';
+        std::printf("  %8.2f ms  %.400s\n", orden[i].first, sql.c_str());
+      }
+    }
     if (m_80k.hecha() && m_800.hecha() && m_800.mejor > 0) {
       const double k = m_80k.mejor / m_800.mejor;
       razon = fmt::format("{:.1f}x", k);
@@ -1197,7 +1221,7 @@ int main(int argc, char** argv) {
                 b, b / a);
     return 0;
   }
-  if (perfil && !datos.empty()) {
+  if (perfil && !datos.empty() && veces_periodos == 0) {
     perfilar_pasada(datos);
     return 0;
   }
@@ -1210,7 +1234,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "--periodos necesita --chica\n");
       return 2;
     }
-    recorrida_de_periodos(datos, chica, sin_pasada, veces_periodos, solo_reporte);
+    recorrida_de_periodos(datos, chica, sin_pasada, veces_periodos, solo_reporte, perfil);
     return 0;
   }
   if (veces_reportes > 0) {

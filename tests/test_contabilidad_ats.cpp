@@ -743,6 +743,33 @@ TEST_F(ContabilidadAts, LosDocumentosQueElSriNoHaResueltoSeAvisan) {
   EXPECT_EQ(ok("reporte_iva_mensual", {{"anio", 2026}, {"mes", 10}})["avisos"], json::array());
 }
 
+// The month's invoices the authority has not settled are found among the
+// sales waiting for it (their own index), never by reading every sale of
+// the month: on a month of 272,000 sales that read was 140 ms of the ATS and
+// of the VAT report each.
+TEST_F(ContabilidadAts, LasFacturasSinResolverSeBuscanEntreLasQueEsperanAlSri) {
+  venta({.fecha = "2026-12-10 10:00:00", .sin_iva = 5, .estado_sri = "PENDIENTE",
+         .numero_factura_sql = "'001-001-000000050'", .xml_sql = "'<factura/>'"});
+  venta({.fecha = "2026-12-12 10:00:00", .sin_iva = 7});
+  for (const auto& [comando, args] : {std::pair<std::string, json>{"reporte_iva_mensual", {{"anio", 2026}, {"mes", 12}}},
+                                      std::pair<std::string, json>{"contabilidad_generar_ats", {{"anio", 2026}, {"mes", 12}}}}) {
+    SCOPED_TRACE(comando);
+    const auto sentencias = test::sentencias_de(*ctx_.db, [&] {
+      if (comando == "contabilidad_generar_ats") ats(2026, 12);
+      else ok(comando, args);
+    });
+    size_t vistas = 0;
+    for (const auto& s : sentencias) {
+      if (s.find("xml_firmado IS NOT NULL FROM ventas ") == std::string::npos) continue;
+      ++vistas;
+      const std::string plan = test::plan_de(*ctx_.db, s);
+      EXPECT_NE(plan.find("idx_pos_ventas_en_sri"), std::string::npos) << s << "\n" << plan;
+      EXPECT_EQ(plan.find("idx_ventas_fecha"), std::string::npos) << s << "\n" << plan;
+    }
+    EXPECT_EQ(vistas, 1u);
+  }
+}
+
 // Every kind of document that goes to the authority and that a month's
 // report declares (all but the delivery guide, which none declares), walked
 // from the list of kinds: one of each left in process is named in the ATS
