@@ -1021,14 +1021,15 @@ void recorrida_de_periodos(const fs::path& datos, const fs::path& chica_dir, boo
     for (const auto* m : {&m_dia, &m_80k, &m_conc, &m_anio, &m_800})
       if (!m->error.empty()) errores.insert(comando + ": " + m->error);
     // Where the time of its busiest range goes, statement by statement.
-    if (perfil && !solo.empty()) {
+    for (int tienda = 0; perfil && !solo.empty() && tienda < 2; ++tienda) {
+      Banco& b = tienda == 0 ? grande : chica;
       Perfil pf;
-      std::vector<sqlite3*> conexiones = {grande.ctx.db->lock()->raw()};
-      for (size_t i = 0; i < 2 * pos::Database::kLecturas; ++i) conexiones.push_back(grande.ctx.db->lectura()->raw());
+      std::vector<sqlite3*> conexiones = {b.ctx.db->lock()->raw()};
+      for (size_t i = 0; i < 2 * pos::Database::kLecturas; ++i) conexiones.push_back(b.ctx.db->lectura()->raw());
       for (auto* c : conexiones) sqlite3_trace_v2(c, SQLITE_TRACE_PROFILE, al_perfilar, &pf);
-      const RangoMedido& r = rango ? anio : concurrido;
-      if (const auto a = argumentos(comando, r.periodo, propios_g, nullptr))
-        pos::llamar_comando(grande.reg, grande.ctx, comando, a->dump(), pos::EstadosHttp::PorTipo);
+      const RangoMedido& r = tienda == 1 ? mes800 : rango ? nueve : concurrido;
+      if (const auto a = argumentos(comando, r.periodo, tienda == 0 ? propios_g : propios_c, nullptr))
+        pos::llamar_comando(b.reg, b.ctx, comando, a->dump(), pos::EstadosHttp::PorTipo);
       for (auto* c : conexiones) sqlite3_trace_v2(c, 0, nullptr, nullptr);
       std::vector<std::pair<double, std::string>> orden;
       for (const auto& [sql, e] : pf.por_sql) orden.emplace_back(e.first, fmt::format("x{} {}", e.second, sql));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <tuple>
 
@@ -828,6 +829,57 @@ TEST_F(LibroBancos, DetalleDeUnMovimientoQueNoExiste) {
 // a payable's payments, through indexes, never a whole table of sales or
 // payments; the open payables are walked only through the index that holds
 // the open ones.
+// A page of the ledger costs what a page holds, not what its period holds:
+// the statements' work (the database's instructions, which count every row
+// read) for the first page of a period of 3,600 movements is about that for
+// one of 1,800, each page of 200 (of each kind, up to a page); the figures'
+// command reads them all. Before, the page sorted every movement of the
+// period first.
+TEST_F(LibroBancos, UnaPaginaLeeLoQueTieneLaPagina) {
+  // Ten sales a day from 2026-05-01, half by transfer into an account, half
+  // split with two transfer parts: 15 movements a day, 1,800 in the first
+  // 120 days, 3,600 in 240.
+  sql(fmt::format(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2400)
+INSERT INTO ventas (numero, fecha, total, forma_pago, banco_id, tipo_documento, anulada)
+SELECT 'TB-' || i, datetime('2026-05-01 08:00:00', ((i - 1) / 10) || ' days', (i % 10) || ' hours'), 10,
+       CASE WHEN i % 2 = 0 THEN 'TRANSFERENCIA' ELSE 'MIXTO' END, CASE WHEN i % 2 = 0 THEN {0} END, 'NOTA_VENTA', 0
+  FROM n;
+INSERT INTO pagos_venta (venta_id, forma_pago, monto, banco_id)
+SELECT id, 'TRANSFERENCIA', 4, {0} FROM ventas WHERE numero LIKE 'TB-%' AND forma_pago = 'MIXTO';
+INSERT INTO pagos_venta (venta_id, forma_pago, monto, banco_id)
+SELECT id, 'TRANSFERENCIA', 6, {0} FROM ventas WHERE numero LIKE 'TB-%' AND forma_pago = 'MIXTO';)",
+                  pichincha_));
+  // The database's instructions run on every connection while `f` runs.
+  const auto instrucciones = [&](const std::function<void()>& f) {
+    uint64_t n = 0;
+    const auto contar = [](void* p) -> int {
+      ++*static_cast<uint64_t*>(p);
+      return 0;
+    };
+    std::vector<sqlite3*> conexiones = {ctx_.db->lock()->raw()};
+    for (size_t i = 0; i < 2 * Database::kLecturas; ++i) conexiones.push_back(ctx_.db->lectura()->raw());
+    for (auto* c : conexiones) sqlite3_progress_handler(c, 1, contar, &n);
+    f();
+    for (auto* c : conexiones) sqlite3_progress_handler(c, 0, nullptr, nullptr);
+    return n;
+  };
+  const auto pagina = [&](const char* hasta) {
+    return instrucciones([&] {
+      const json r = ok("listar_movimientos_bancarios", {{"fechaDesde", "2026-05-01"}, {"fechaHasta", hasta}});
+      ASSERT_EQ(r.size(), 200u);
+    });
+  };
+  const uint64_t ciento_veinte = pagina("2026-08-28"), doscientos_cuarenta = pagina("2026-12-26");
+  EXPECT_LE(doscientos_cuarenta, ciento_veinte * 5 / 4) << ciento_veinte << " instrucciones en 120 días";
+  const auto cifras = [&](const char* hasta) {
+    return instrucciones([&] {
+      EXPECT_GT(ok("totales_movimientos_bancarios", {{"fechaDesde", "2026-05-01"}, {"fechaHasta", hasta}})["cuenta"], 200);
+    });
+  };
+  // The figures read every movement of the period.
+  EXPECT_GT(cifras("2026-12-26"), cifras("2026-08-28") * 3 / 2);
+}
+
 TEST_F(LibroBancos, LasListasSeLeenPorIndices) {
   int64_t p = proveedor("Alfa");
   int64_t id = cuenta(p, 10);

@@ -42,18 +42,30 @@ bool es_ingreso(const std::string& tipo) {
   return tipo == "VENTA" || tipo == "PAGO_VENTA" || tipo == "RETIRO_CAJA" || tipo == "COBRO_CREDITO";
 }
 
+// One kind of movement of the ledger: its rows of the period (`cuerpo`, a
+// SELECT of the ledger's columns with its WHERE), the columns it is read in
+// order by through its date index (`fecha`, its date as the index holds it,
+// and `id`), its kind and its account's column.
+struct RamaDelLibro {
+  const char* tipo;
+  std::string cuerpo;
+  const char* fecha;
+  const char* id;
+  const char* banco;
+};
+
 // The transfer parts of split sales are found by their sale's date as each
 // part keeps it (idx_pos_pagos_venta_banco_fecha), so a period reads its own
 // parts, not every sale of the period; the sale's own date still decides.
-std::string consulta_movimientos(bool por_banco) {
+std::vector<RamaDelLibro> ramas_del_libro() {
   // A completed sale (no state counts as completed). Written with COALESCE so
   // that the sales are found by date among those that name an account, not
   // through the state's index, which holds nearly every sale.
   std::string ventas_validas =
       " AND v.anulada = 0 AND COALESCE(v.tipo_estado, 'COMPLETADA') = 'COMPLETADA'"
       " AND v.tipo_documento IN ('NOTA_VENTA', 'FACTURA')";
-  std::string sql = R"(SELECT tipo, referencia, monto, fecha, banco_nombre, detalle, banco_id, origen_id, pago_estado,
-       tiene_comprobante FROM (
+  return {
+      {"VENTA", R"(
   SELECT 'VENTA' AS tipo, v.numero AS referencia, v.total AS monto, v.fecha AS fecha, cb.nombre AS banco_nombre,
          COALESCE(cl.nombre, 'Consumidor Final') AS detalle, v.banco_id AS banco_id, v.id AS origen_id,
          COALESCE(v.pago_estado, 'NO_APLICA') AS pago_estado,
@@ -63,47 +75,97 @@ std::string consulta_movimientos(bool por_banco) {
     LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id
     LEFT JOIN clientes cl ON v.cliente_id = cl.id
    WHERE v.banco_id IS NOT NULL AND UPPER(v.forma_pago) IN ('TRANSFER', 'TRANSFERENCIA'))" +
-                    ventas_validas + " AND " + en_periodo("v.fecha") + R"(
-  UNION ALL
-  SELECT 'PAGO_VENTA', v.numero, pv.monto, v.fecha, cb.nombre,
-         COALESCE(cl.nombre, 'Consumidor Final') || ' (mixto)', pv.banco_id, pv.id,
-         COALESCE(pv.pago_estado, 'NO_APLICA'),
-         )" POS_TIENE_COMPROBANTE("pv.comprobante_imagen") R"(
+                    ventas_validas + " AND " + en_periodo("v.fecha"),
+       "v.fecha", "v.id", "v.banco_id"},
+      {"PAGO_VENTA", R"(
+  SELECT 'PAGO_VENTA' AS tipo, v.numero AS referencia, pv.monto AS monto, v.fecha AS fecha, cb.nombre AS banco_nombre,
+         COALESCE(cl.nombre, 'Consumidor Final') || ' (mixto)' AS detalle, pv.banco_id AS banco_id, pv.id AS origen_id,
+         COALESCE(pv.pago_estado, 'NO_APLICA') AS pago_estado,
+         )" POS_TIENE_COMPROBANTE("pv.comprobante_imagen") R"( AS tiene_comprobante
     FROM pagos_venta pv
     CROSS JOIN ventas v ON v.id = pv.venta_id
     LEFT JOIN cuentas_banco cb ON pv.banco_id = cb.id
     LEFT JOIN clientes cl ON v.cliente_id = cl.id
    WHERE pv.banco_id IS NOT NULL AND UPPER(pv.forma_pago) IN ('TRANSFER', 'TRANSFERENCIA')
      AND pv.venta_fecha >= date(?1) AND pv.venta_fecha < date(?2, '+1 day'))" +
-                    ventas_validas + " AND " + en_periodo("+v.fecha") + R"(
-  UNION ALL
-  SELECT 'RETIRO_CAJA', COALESCE(r.referencia, r.motivo), r.monto, r.fecha, cb.nombre, r.motivo, r.banco_id, r.id,
-         CASE WHEN r.estado = 'EN_TRANSITO' THEN 'EN_TRANSITO' ELSE 'NO_APLICA' END,
-         )" POS_TIENE_COMPROBANTE("r.comprobante_imagen") R"(
+                    ventas_validas + " AND " + en_periodo("+v.fecha"),
+       "pv.venta_fecha", "pv.id", "pv.banco_id"},
+      {"RETIRO_CAJA", R"(
+  SELECT 'RETIRO_CAJA' AS tipo, COALESCE(r.referencia, r.motivo) AS referencia, r.monto AS monto, r.fecha AS fecha,
+         cb.nombre AS banco_nombre, r.motivo AS detalle, r.banco_id AS banco_id, r.id AS origen_id,
+         CASE WHEN r.estado = 'EN_TRANSITO' THEN 'EN_TRANSITO' ELSE 'NO_APLICA' END AS pago_estado,
+         )" POS_TIENE_COMPROBANTE("r.comprobante_imagen") R"( AS tiene_comprobante
     FROM retiros_caja r
     LEFT JOIN cuentas_banco cb ON r.banco_id = cb.id
    WHERE r.banco_id IS NOT NULL AND )" +
-                    en_periodo("r.fecha") + R"(
-  UNION ALL
-  SELECT 'PAGO_PROVEEDOR', COALESCE(pp.numero_comprobante, ''), pp.monto, pp.fecha, cb.nombre, p.nombre, pp.banco_id,
-         pp.id, 'NO_APLICA', 0
+                    en_periodo("r.fecha"),
+       "r.fecha", "r.id", "r.banco_id"},
+      {"PAGO_PROVEEDOR", R"(
+  SELECT 'PAGO_PROVEEDOR' AS tipo, COALESCE(pp.numero_comprobante, '') AS referencia, pp.monto AS monto,
+         pp.fecha AS fecha, cb.nombre AS banco_nombre, p.nombre AS detalle, pp.banco_id AS banco_id,
+         pp.id AS origen_id, 'NO_APLICA' AS pago_estado, 0 AS tiene_comprobante
     FROM pagos_proveedor pp
     LEFT JOIN cuentas_por_pagar cp ON pp.cuenta_id = cp.id
     LEFT JOIN proveedores p ON cp.proveedor_id = p.id
     LEFT JOIN cuentas_banco cb ON pp.banco_id = cb.id
    WHERE pp.banco_id IS NOT NULL AND pp.forma_pago = 'TRANSFERENCIA' AND )" +
-                    en_periodo("pp.fecha") + R"(
-  UNION ALL
-  SELECT 'COBRO_CREDITO', COALESCE(pc.numero_comprobante, ''), pc.monto, pc.fecha, cb.nombre, cl.nombre, pc.banco_id,
-         pc.id, CASE pc.estado WHEN 'RECHAZADO' THEN 'RECHAZADO' WHEN 'PENDIENTE' THEN 'REGISTRADO' ELSE 'NO_APLICA' END,
-         )" POS_TIENE_COMPROBANTE("pc.comprobante_imagen") R"(
+                    en_periodo("pp.fecha"),
+       "pp.fecha", "pp.id", "pp.banco_id"},
+      {"COBRO_CREDITO", R"(
+  SELECT 'COBRO_CREDITO' AS tipo, COALESCE(pc.numero_comprobante, '') AS referencia, pc.monto AS monto,
+         pc.fecha AS fecha, cb.nombre AS banco_nombre, cl.nombre AS detalle, pc.banco_id AS banco_id,
+         pc.id AS origen_id,
+         CASE pc.estado WHEN 'RECHAZADO' THEN 'RECHAZADO' WHEN 'PENDIENTE' THEN 'REGISTRADO' ELSE 'NO_APLICA' END
+           AS pago_estado,
+         )" POS_TIENE_COMPROBANTE("pc.comprobante_imagen") R"( AS tiene_comprobante
     FROM pagos_cuenta pc
     LEFT JOIN cuentas_por_cobrar cc ON pc.cuenta_id = cc.id
     LEFT JOIN clientes cl ON cc.cliente_id = cl.id
     LEFT JOIN cuentas_banco cb ON pc.banco_id = cb.id
    WHERE pc.banco_id IS NOT NULL AND pc.forma_pago = 'TRANSFERENCIA' AND )" +
-                    en_periodo("pc.fecha") + "\n) movimientos";
+                    en_periodo("pc.fecha"),
+       "pc.fecha", "pc.id", "pc.banco_id"},
+  };
+}
+
+// Every movement of the period (of the account ?3 when `por_banco`), for
+// the figures of the whole period.
+std::string consulta_movimientos(bool por_banco) {
+  std::string sql = R"(SELECT tipo, referencia, monto, fecha, banco_nombre, detalle, banco_id, origen_id, pago_estado,
+       tiene_comprobante FROM ()";
+  bool primera = true;
+  for (const auto& r : ramas_del_libro()) {
+    if (!primera) sql += "\n  UNION ALL";
+    primera = false;
+    sql += r.cuerpo;
+  }
+  sql += "\n) movimientos";
   if (por_banco) sql += " WHERE banco_id = ?3";
+  return sql;
+}
+
+// A page of the ledger: the first ?7 movements of each kind after the
+// movement ?4 (date), ?5 (kind), ?6 (row) when `despues`, each kind read
+// newest first through its date index, then the first ?7 of them all in the
+// ledger's order (kOrdenMovimientos): a page reads what a page holds, not
+// every movement of the period.
+std::string consulta_pagina_de_movimientos(bool por_banco, bool despues) {
+  std::string sql = R"(SELECT tipo, referencia, monto, fecha, banco_nombre, detalle, banco_id, origen_id, pago_estado,
+       tiene_comprobante FROM ()";
+  bool primera = true;
+  for (const auto& r : ramas_del_libro()) {
+    if (!primera) sql += "\n  UNION ALL";
+    primera = false;
+    sql += "\n  SELECT * FROM (" + r.cuerpo;
+    if (por_banco) sql += std::string(" AND ") + r.banco + " = ?3";
+    // The movement the last page ended on: the date as the index holds it
+    // bounds the reading, the ledger's order decides among equal dates.
+    if (despues)
+      sql += std::string(" AND ") + r.fecha + " <= ?4 AND (" + r.fecha + " < ?4 OR '" + r.tipo + "' > ?5 OR ('" + r.tipo +
+             "' = ?5 AND " + r.id + " < ?6))";
+    sql += std::string(" ORDER BY ") + r.fecha + " DESC, " + r.id + " DESC LIMIT ?7)";
+  }
+  sql += "\n) movimientos";
   return sql;
 }
 
@@ -179,11 +241,7 @@ Result<std::vector<MovimientoBancario>> listar_movimientos_bancarios(Context& ct
   const bool decide = requerir_admin(ctx).has_value();
   auto c = ctx.db->lectura();
   const bool despues = a.despues_fecha.has_value();
-  std::string sql = consulta_movimientos(a.banco_id.has_value());
-  if (despues)
-    sql += std::string(a.banco_id ? " AND" : " WHERE") +
-           " (fecha < ?4 OR (fecha = ?4 AND (tipo > ?5 OR (tipo = ?5 AND origen_id < ?6))))";
-  auto st = c->prepare(sql + kOrdenMovimientos + " LIMIT ?7");
+  auto st = c->prepare(consulta_pagina_de_movimientos(a.banco_id.has_value(), despues) + kOrdenMovimientos + " LIMIT ?7");
   st.bind(1, a.fecha_desde).bind(2, a.fecha_hasta);
   if (a.banco_id) st.bind(3, *a.banco_id);
   if (despues) st.bind(4, *a.despues_fecha).bind(5, a.despues_tipo.value_or("")).bind(6, a.despues_origen_id.value_or(0));
