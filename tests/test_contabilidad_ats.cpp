@@ -763,8 +763,10 @@ TEST_F(ContabilidadAts, LasFacturasSinResolverSeBuscanEntreLasQueEsperanAlSri) {
       if (s.find("xml_firmado IS NOT NULL FROM ventas ") == std::string::npos) continue;
       ++vistas;
       const std::string plan = test::plan_de(*ctx_.db, s);
-      EXPECT_NE(plan.find("idx_pos_ventas_en_sri"), std::string::npos) << s << "\n" << plan;
+      EXPECT_NE(plan.find("SEARCH ventas USING INDEX idx_pos_ventas_en_sri_fecha (fecha>? AND fecha<?)"), std::string::npos)
+          << s << "\n" << plan;
       EXPECT_EQ(plan.find("idx_ventas_fecha"), std::string::npos) << s << "\n" << plan;
+      EXPECT_FALSE(test::recorre_entera(plan, "ventas")) << s << "\n" << plan;
     }
     EXPECT_EQ(vistas, 1u);
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "huella_db.hpp"
+#include "support/planes_consulta.hpp"
 #include "test_ventas_fixture.hpp"
 
 namespace pos::test {
@@ -340,6 +341,35 @@ TEST_F(Transferencias, LasListasYElConteoLeenPorIndice) {
       // Only a pass over a partial index of ours (it holds just the transfers) is allowed.
       EXPECT_FALSE(paso.starts_with("SCAN") && paso.find("INDEX idx_pos_") == std::string::npos) << q << "\n" << paso;
     }
+  }
+}
+
+// A page of the verification list reads each half newest first through an
+// index in that order, up to a page: the mixed sales' transfer payments by
+// their sale's date as each keeps it, never every transfer payment of the
+// shop sorted (a day's page on a shop of a million sales took 75 ms).
+TEST_F(Transferencias, LaPaginaDeVerificacionLeeSuPeriodoEnOrden) {
+  const int64_t m = venta("MIXTO", "REGISTRADO", "2025-03-07 18:30:00");
+  const int64_t p = pago(m, "TRANSFERENCIA", "REGISTRADO", 4);
+  for (const json& args : {json{{"fechaDesde", "2025-03-07"}, {"fechaHasta", "2025-03-07"}},
+                           json{{"fechaDesde", "2025-03-01"}, {"fechaHasta", "2025-03-31"}, {"despuesFecha", "2025-03-08 00:00:00"},
+                                {"despuesOrigen", "PAGO_MIXTO"}, {"despuesId", p + 1}}}) {
+    SCOPED_TRACE(args.dump());
+    json r;
+    const auto sentencias = test::sentencias_de(*ctx_.db, [&] { r = ok("listar_transferencias_verificacion", args); });
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0]["origen_id"], p);
+    size_t vistas = 0;
+    for (const auto& s : sentencias) {
+      if (s.find("'PAGO_MIXTO' AS origen") == std::string::npos) continue;
+      ++vistas;
+      const std::string plan = test::plan_de(*ctx_.db, s);
+      EXPECT_NE(plan.find("SEARCH p USING INDEX idx_pos_pagos_venta_transferencias_fecha (venta_fecha>? AND venta_fecha<?)"),
+                std::string::npos)
+          << plan;
+      EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    }
+    EXPECT_EQ(vistas, 1u);
   }
 }
 

@@ -82,7 +82,7 @@ std::vector<RamaDelLibro> ramas_del_libro() {
          COALESCE(cl.nombre, 'Consumidor Final') || ' (mixto)' AS detalle, pv.banco_id AS banco_id, pv.id AS origen_id,
          COALESCE(pv.pago_estado, 'NO_APLICA') AS pago_estado,
          )" POS_TIENE_COMPROBANTE("pv.comprobante_imagen") R"( AS tiene_comprobante
-    FROM pagos_venta pv
+    FROM pagos_venta pv INDEXED BY idx_pos_pagos_venta_banco_fecha
     CROSS JOIN ventas v ON v.id = pv.venta_id
     LEFT JOIN cuentas_banco cb ON pv.banco_id = cb.id
     LEFT JOIN clientes cl ON v.cliente_id = cl.id

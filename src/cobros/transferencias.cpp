@@ -210,9 +210,9 @@ constexpr int64_t kTransferenciasPorPagina = 200;
 // sales before the payments at one date, the newest id first. Binds ?3 (the
 // date before) and ?4 (the id before, of the half's own kind; see
 // id_antes_en_la_mitad).
-std::string despues_de_transferencia(bool hay_cursor, const char* id) {
+std::string despues_de_transferencia(bool hay_cursor, const char* id, const char* fecha = "v.fecha") {
   if (!hay_cursor) return "";
-  return std::string(" AND (v.fecha < ?3 OR (v.fecha = ?3 AND ") + id + " < ?4))";
+  return std::string(" AND ") + fecha + " <= ?3 AND (" + fecha + " < ?3 OR " + id + " < ?4)";
 }
 
 // The id a half's rows of the cursor's date must lie below: the cursor's own
@@ -282,12 +282,16 @@ Result<std::vector<TransferenciaVerificacion>> listar_transferencias_verificacio
   enlazar(qv, "VENTA");
   leer_filas(qv, rigor, ventas);
 
+  // The payments are read newest first by the date of their sale as each
+  // keeps it (idx_pos_pagos_venta_transferencias_fecha), up to a page; the
+  // sale's own date still decides.
   Consulta qp(c, std::string("SELECT ") + kColumnasTransferenciaPago + R"(
       FROM pagos_venta p CROSS JOIN ventas v ON v.id = p.venta_id LEFT JOIN clientes cl ON cl.id = v.cliente_id
       LEFT JOIN cuentas_banco cb ON cb.id = p.banco_id LEFT JOIN usuarios u ON u.id = p.verificado_por
-      WHERE )" POS_ES_TRANSFERENCIA("p.") " AND v.anulada = 0 AND " POS_EN_RANGO " AND p.pago_estado " +
-                        filtro + despues_de_transferencia(origen_antes.has_value(), "p.id") +
-                        " ORDER BY v.fecha DESC, p.id DESC LIMIT ?5");
+      WHERE )" POS_ES_TRANSFERENCIA("p.") " AND p.venta_fecha >= DATE(?1) AND p.venta_fecha < DATE(?2, '+1 day') AND "
+                 "v.anulada = 0 AND " POS_EN_RANGO " AND p.pago_estado " +
+                        filtro + despues_de_transferencia(origen_antes.has_value(), "p.id", "p.venta_fecha") +
+                        " ORDER BY p.venta_fecha DESC, p.id DESC LIMIT ?5");
   enlazar(qp, "PAGO_MIXTO");
   leer_filas(qp, rigor, pagos);
 

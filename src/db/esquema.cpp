@@ -3395,6 +3395,7 @@ void fecha_de_venta_en_sus_partes(Conn& c) {
   // is the bank ledger's own, word for word.
   c.exec(R"(CREATE INDEX IF NOT EXISTS idx_pos_pagos_venta_banco_fecha ON pagos_venta(venta_fecha)
              WHERE banco_id IS NOT NULL AND UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA'))");
+
   if (triggers_en_su_lugar(c, kNombresTriggersFechaDePartes)) return;
   Transaction tx(c);
   quitar_triggers(c, kNombresTriggersFechaDePartes);
@@ -3402,6 +3403,16 @@ void fecha_de_venta_en_sus_partes(Conn& c) {
              WHERE venta_fecha IS NOT (SELECT v.fecha FROM ventas v WHERE v.id = pagos_venta.venta_id))");
   c.exec(kTriggersFechaDePartes);
   tx.commit();
+}
+
+// Read by date among a few: every transfer part by its sale's date, newest
+// first (the verification list's pages; its condition is the list's own,
+// word for word), and the sales still waiting for the authority (the month's
+// reports name the invoices it has not settled).
+void indices_por_fecha_de_pocas(Conn& c) {
+  c.exec(R"(CREATE INDEX IF NOT EXISTS idx_pos_pagos_venta_transferencias_fecha ON pagos_venta(venta_fecha)
+             WHERE UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA'))");
+  c.exec("CREATE INDEX IF NOT EXISTS idx_pos_ventas_en_sri_fecha ON ventas(fecha) WHERE estado_sri = 'PENDIENTE'");
 }
 
 constexpr const char* kCajerosDia = "Preparando los totales por cajero";
@@ -3512,6 +3523,7 @@ constexpr PasoEsquema kPasosEsquema[] = {
     {kKardexDia, kardex_por_dia},
     {kBusquedas, indices_de_paginas_de_cuentas},
     {kBusquedas, fecha_de_venta_en_sus_partes},
+    {kBusquedas, indices_por_fecha_de_pocas},
 };
 
 }  // namespace

@@ -26,7 +26,7 @@ const FuenteSinDecidir kFuentesSinDecidir[] = {
     // The sales are read among those waiting for the authority (a few
     // beside a month's sales), not through the month's sales.
     {TipoDocumento::Factura,
-     POS_SIN_DECIDIR("ventas INDEXED BY idx_pos_ventas_en_sri", "fecha", "numero_factura",
+     POS_SIN_DECIDIR("ventas INDEXED BY idx_pos_ventas_en_sri_fecha", "fecha", "numero_factura",
                      "anulada = 0 AND tipo_documento = 'FACTURA' AND COALESCE(tipo_estado, '') != 'GUIA_REMISION'")},
     {TipoDocumento::NotaCredito, POS_SIN_DECIDIR("notas_credito", "fecha", "numero_factura_nc", "1")},
     {TipoDocumento::NotaDebito, POS_SIN_DECIDIR("notas_debito", "fecha_emision", "numero_factura", "anulada = 0")},

@@ -1483,6 +1483,7 @@ CREATE INDEX idx_pos_pagos_venta_banco_fecha ON pagos_venta(venta_fecha) WHERE b
 CREATE INDEX idx_pos_pagos_venta_por_verificar ON pagos_venta(id) WHERE UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') AND (pago_estado IS NULL OR pago_estado = 'NO_APLICA');
 CREATE INDEX idx_pos_pagos_venta_registrados ON pagos_venta(venta_id) WHERE pago_estado = 'REGISTRADO';
 CREATE INDEX idx_pos_pagos_venta_transferencias ON pagos_venta(venta_id) WHERE UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA');
+CREATE INDEX idx_pos_pagos_venta_transferencias_fecha ON pagos_venta(venta_fecha) WHERE UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA');
 CREATE INDEX idx_pos_productos_categoria_nombre ON productos(categoria_id, nombre);
 CREATE INDEX idx_pos_productos_codigo_p ON productos(CAST(REPLACE(codigo, 'P', '') AS INTEGER)) WHERE codigo LIKE 'P%';
 CREATE INDEX idx_pos_productos_precio ON productos(precio_venta);
@@ -1521,6 +1522,7 @@ CREATE INDEX idx_pos_ventas_cajero_fecha ON ventas(COALESCE(usuario, '(sin usuar
 CREATE INDEX idx_pos_ventas_creada ON ventas(created_at);
 CREATE INDEX idx_pos_ventas_dia_producto_sin_costo ON pos_ventas_dia_producto(dia) WHERE sin_costo != 0;
 CREATE INDEX idx_pos_ventas_en_sri ON ventas(id) WHERE estado_sri = 'PENDIENTE';
+CREATE INDEX idx_pos_ventas_en_sri_fecha ON ventas(fecha) WHERE estado_sri = 'PENDIENTE';
 CREATE INDEX idx_pos_ventas_forma_pago_fecha ON ventas(forma_pago, fecha);
 CREATE INDEX idx_pos_ventas_guias ON ventas(tipo_estado, fecha);
 CREATE INDEX idx_pos_ventas_nota_venta ON ventas(CAST(SUBSTR(numero, 4) AS INTEGER)) WHERE numero LIKE 'NV-%';
