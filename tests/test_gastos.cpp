@@ -152,8 +152,8 @@ TEST_F(Gastos, BorrarDevuelveElMontoSoloMientrasLaCajaSigueAbierta) {
   ASSERT_TRUE(invoke("abrir_caja", {{"montoInicial", 95}}));
   EXPECT_EQ(err("eliminar_gasto", {{"id", viejo}}),
             "No se puede eliminar este gasto: pertenece a la caja #" + std::to_string(cerrada) +
-                " que ya fue cerrada. Para corregir un gasto "
-                "incorrecto en una caja cerrada, registra un nuevo gasto/ingreso de compensación en la caja actual.");
+                ", que ya fue cerrada. Para corregir un gasto de una caja cerrada, registre en la caja abierta "
+                "un ingreso manual o un gasto que lo compense.");
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM gastos"), 1);
   // An imported invoice's expense belongs to no session and goes without touching one.
   ok("eliminar_gasto", {{"id", gasto_de_factura_importada("Factura", 8, "123")}});

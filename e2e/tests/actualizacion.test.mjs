@@ -118,7 +118,7 @@ describe('actualización desde el aviso del marco', () => {
     const casillas = dialogo.getByRole('checkbox');
     await casillas.nth(0).check();
     await casillas.nth(2).check();
-    const iniciar = dialogo.getByRole('button', { name: 'Marca las 3 casillas (2/3)' });
+    const iniciar = dialogo.getByRole('button', { name: 'Marque las 3 casillas (2/3)' });
     assert.equal(await iniciar.isDisabled(), true);
     await captura(page, 'actualizacion-lista');
     await casillas.nth(1).check();

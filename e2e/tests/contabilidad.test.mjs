@@ -317,7 +317,7 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     // The settlement among the purchases and the debit note among the sales, each with its own code.
     assert.match(texto, /<detalleCompras>\s*<codSustento>01<\/codSustento>[\s\S]*?<tipoComprobante>03<\/tipoComprobante>/);
     assert.match(texto, /<detalleVentas>[\s\S]*?<tipoComprobante>05<\/tipoComprobante>/);
-    await page.getByText(`Ver XML generado (${texto.length.toLocaleString('es-EC')} bytes)`).waitFor();
+    await page.getByText(`Ver XML generado (${texto.length} bytes)`).waitFor();
     assert.deepEqual(nav.errores, []);
   });
 

@@ -76,7 +76,7 @@ describe('exportación larga con su avance', () => {
     await guardar.getByRole('button', { name: 'Guardar' }).click();
     const avance = I.getByTestId('avance-exportacion');
     // Some rows written, of all of them (the product came with one movement of its own).
-    await avance.filter({ hasText: /Exportando… [1-9][\d.,]* de 600[.,]001 filas/ }).waitFor();
+    await avance.filter({ hasText: /Exportando… [1-9]\d* de 600001 filas/ }).waitFor();
     assert.equal(await I.getByRole('button', { name: 'Exportar Kardex CSV' }).isDisabled(), true);
     await cancelar(avance);
     // The person's own stop is told as such, never as a failed export.
@@ -101,7 +101,7 @@ describe('exportación larga con su avance', () => {
     await guardar.getByRole('button', { name: 'Guardar' }).click();
     const avance = R.getByTestId('avance-exportacion');
     // Some rows written, of all of them and the row of totals.
-    await avance.filter({ hasText: /Exportando… [1-9][\d.,]* de 30[.,]001 filas/ }).waitFor();
+    await avance.filter({ hasText: /Exportando… [1-9]\d* de 30001 filas/ }).waitFor();
     await cancelar(avance);
     // The person's own stop is told as such, never as a failed export.
     const dicho = await esperarAviso(page, 'Exportación cancelada');

@@ -54,7 +54,7 @@ describe('inventario y kardex', () => {
     await d.getByText('(Stock: 40)').waitFor();
     await d.getByLabel('Expresar en').selectOption({ label: 'Paca (×12)' });
     await d.getByLabel('Cantidad a ingresar (en Paca)').fill('3');
-    await d.getByText('= 36.00 unidades base (12 por cada Paca)').waitFor();
+    await d.getByText('= 36 unidades base (12 por cada Paca)').waitFor();
     await d.getByLabel('Costo unitario (opcional)').fill('0.35');
     await d.getByLabel('Motivo / Observación').fill('Pedido semanal');
     await captura(page, 'kardex-entrada');
@@ -71,7 +71,7 @@ describe('inventario y kardex', () => {
     await a.getByRole('button', { name: /Arroz Flor 2kg/ }).click();
     assert.equal(await a.getByLabel('Stock real (conteo físico)').inputValue(), '10');
     await a.getByLabel('Stock real (conteo físico)').fill('7');
-    await a.getByText('Diferencia: -3.0 unidades base').waitFor();
+    await a.getByText('Diferencia: -3 unidades base').waitFor();
     await a.getByRole('button', { name: 'Aplicar Ajuste' }).click();
     await aviso(page, 'Ajuste registrado');
     await I().getByRole('row').filter({ hasText: 'Arroz Flor 2kg' }).filter({ hasText: 'Ajuste' }).waitFor();

@@ -253,7 +253,7 @@ describe('reportes', () => {
     await R().getByLabel('Mes').selectOption('7');
     await R().getByRole('button', { name: 'Calcular' }).click();
     await R().getByText('Declaración de IVA - Julio 2022').waitFor();
-    await R().getByText('Periodo: 2022-07-01 al 2022-07-31').waitFor();
+    await R().getByText('Periodo: 01/07/2022 al 31/07/2022').waitFor();
     assert.deepEqual(nav.errores, []);
   });
 

@@ -148,10 +148,10 @@ describe('inventario y kardex por páginas', () => {
     assert.equal(fechas.length, 200);
     for (const f of fechas) assert.match(f, new RegExp(`^${dia}/${mes}/${anio} \\d{2}:\\d{2}$`));
     assert.equal(await cifra('Movimientos').textContent(), '408');
-    assert.equal(await cifra('Total Entradas').textContent(), '614.00');
+    assert.equal(await cifra('Total Entradas').textContent(), '614');
     // The product's own figures head its movements: 201 at 0.125 are $26.13, each rounded up to $0.13, and its opening $2.00.
     const grupos = k.getByTestId('kardex-grupo');
-    assert.match(await grupos.first().textContent(), /^Prod 000 · 202 movimientos · Entradas 203\.00 \(\$28\.13\)/);
+    assert.match(await grupos.first().textContent(), /^Prod 000 · 202 movimientos · Entradas 203 \(\$28\.13\)/);
     await k.getByRole('button', { name: 'Ver más' }).click();
     await cuenta.getByText('400 de 408 movimientos').waitFor();
     await k.getByRole('button', { name: 'Ver más' }).click();
@@ -163,7 +163,7 @@ describe('inventario y kardex por páginas', () => {
     // The search is the back end's, and so are the figures it leaves.
     await k.getByPlaceholder('🔍 Buscar en resultados (producto, motivo, usuario)...').fill('conteo');
     await cuenta.getByText('1 de 1 movimientos').waitFor();
-    assert.equal(await cifra('Total Entradas').textContent(), '1.00');
+    assert.equal(await cifra('Total Entradas').textContent(), '1');
     await k.getByRole('button', { name: 'Limpiar' }).click();
     await cuenta.getByText('200 de 408 movimientos').waitFor();
 

@@ -105,6 +105,9 @@ export const TUTEO = new Map(
     elijas: 'elija', escribas: 'escriba', revises: 'revise', olvides: 'olvide', ábrela: 'ábrala', ábrelo: 'ábralo', usas: 'usa', ves: 've',
     úsalo: 'úselo', úsala: 'úsela', confirmas: 'confirma', verificaste: 'verificó', termines: 'termine', ajusta: 'ajuste', pausa: 'pause',
     crea: 'cree', aplica: 'aplique', pega: 'pegue', copia: 'copie', busca: 'busque',
+    registra: 'registre', borra: 'borre', edita: 'edite', completa: 'complete',
+    corrige: 'corrija', actualiza: 'actualice', consulta: 'consulte', asigna: 'asigne', exporta: 'exporte', importa: 'importe',
+    pulsa: 'pulse', toca: 'toque', haz: 'haga', pon: 'ponga', reinicia: 'reinicie', instala: 'instale', conecta: 'conecte', carga: 'cargue',
   }),
 );
 
@@ -114,7 +117,7 @@ export const TUTEO = new Map(
 // a dash, a parenthesis, "y", "o", "luego"…: "…, ingresa los datos",
 // "— revisa los datos", "escribe nueva o elige"), not after the subject
 // they are said of ("El SRI indica…").
-const SOLO_AL_INICIO = new Set(['ajusta', 'pausa', 'crea', 'aplica', 'pega', 'copia', 'busca', 'indica', 'activa', 'cambia', 'espera', 'vuelve', 'usa', 'abre', 'guarda', 'reduce', 'configura', 'recuerda', 'cierra', 'agrega', 'revisa', 'intenta', 'elige', 'escribe', 'ingresa', 'selecciona', 'presiona', 'verifica', 'adapta', 'contacta', 'desmarca']);
+const SOLO_AL_INICIO = new Set(['registra', 'borra', 'edita', 'completa', 'corrige', 'actualiza', 'consulta', 'asigna', 'exporta', 'importa', 'pulsa', 'toca', 'reinicia', 'instala', 'conecta', 'carga', 'ajusta', 'pausa', 'crea', 'aplica', 'pega', 'copia', 'busca', 'indica', 'activa', 'cambia', 'espera', 'vuelve', 'usa', 'abre', 'guarda', 'reduce', 'configura', 'recuerda', 'cierra', 'agrega', 'revisa', 'intenta', 'elige', 'escribe', 'ingresa', 'selecciona', 'presiona', 'verifica', 'adapta', 'contacta', 'desmarca']);
 
 // Words after which a new clause begins.
 const NEXOS = new Set(['o', 'u', 'pero']);
@@ -292,6 +295,93 @@ export function codigosALaVista(nombre, fuente) {
   return out;
 }
 
+// Figures and dates reach the screen through the formatters of
+// components/formato.ts: `dinero` (and `dineroOGuion`, `costoUnitario`) for
+// money, `cantidad` for counts and quantities, `porcentaje` for a share,
+// `fechaDia`/`fechaHora`/`diaMes`/`horaDe` for dates. What bypasses them
+// writes the same figure another way on another screen ("8.000" beside
+// "600008", "2026-12-29" beside "29/12/2026"):
+// - a number's own formatting (`toLocaleString`, `toLocaleDateString`,
+//   `toLocaleTimeString`, `Intl.NumberFormat`/`DateTimeFormat`) anywhere
+//   outside that module;
+// - `toFixed(…)` of a figure that is shown;
+// - a date field shown as it is stored, or a piece of one cut off by hand
+//   (`d.fecha.slice(5)` for a chart's axis);
+// - an amount (`monto…`, `total…`, `saldo…`, `subtotal…`, `precio…`) or a
+//   count (`cantidad…`, `count`, `stock…`, `unidades…`) shown as a bare number.
+// Shown: a child of an element, the value of an attribute a person reads
+// (title, placeholder, label, valor, pie, …), a piece of a text a person reads
+// (a template literal), a chart point's `etiqueta`/`ayuda` — through
+// conditions, fallbacks, "+" and nested templates. A file written for other
+// programs (an export's rows) is not shown.
+const MODULO_DE_FORMATO = 'components/formato.ts';
+const CAMPO_FECHA = /^(fecha|desde|hasta|dia|vence)$|^fecha_|_fecha$|_fecha_|(^|_)vencimiento$|_at$/;
+const CAMPO_DINERO = /^(monto|monto_\w+|total|total_(?!unidades|items|filas|productos|registros|movimientos|documentos|ventas$)\w+|saldo|saldo_\w+|subtotal|subtotal_\w+|precio|precio_\w+|importe|importe_\w+)$/;
+const CAMPO_CANTIDAD = /^(cantidad|cantidad_\w+|count|\w+_count|stock|stock_\w+|unidades|total_(unidades|items|filas|productos|registros|movimientos|documentos))$/;
+const ATRIBUTOS_MOSTRADOS = new Set([...ATRIBUTOS_LEGIBLES, 'pie', 'detalle', 'subtitulo']);
+// A figure's own components (Cifra, CifraReporte) show their `valor`; a field's `valor` is what is typed.
+const muestraSuValor = (atributo) => atributo.name.getText() === 'valor' && /^Cifra/.test(atributo.parent.parent.tagName.getText());
+const PROPIEDADES_MOSTRADAS = /^(etiqueta|ayuda|texto|titulo|mensaje|pie|detalle|subtitulo|title|label)$/;
+const LOCALE = /^(toLocaleString|toLocaleDateString|toLocaleTimeString)$/;
+
+export function formatoALaVista(nombre, fuente) {
+  const sf = ts.createSourceFile(nombre, fuente, ts.ScriptTarget.Latest, true, nombre.endsWith('x') ? ts.ScriptKind.TSX : ts.ScriptKind.TS);
+  const out = [];
+  const linea = (n) => sf.getLineAndCharacterOfPosition(n.getStart(sf)).line + 1;
+  const anotar = (n, en, motivo) => out.push([linea(n), n.getText(sf).replace(/\s+/g, ' ').slice(0, 80), en, motivo]);
+  const nombreDe = (e) => (ts.isIdentifier(e) ? e.text : ts.isPropertyAccessExpression(e) ? e.name.text : null);
+  const vistos = new Set();
+  // What a shown expression writes on the screen.
+  const mostrado = (e) => {
+    if (!e || vistos.has(e)) return;
+    vistos.add(e);
+    if (ts.isParenthesizedExpression(e) || ts.isNonNullExpression(e) || ts.isAsExpression(e)) return mostrado(e.expression);
+    if (ts.isConditionalExpression(e)) return (mostrado(e.whenTrue), mostrado(e.whenFalse));
+    if (ts.isBinaryExpression(e)) {
+      const k = e.operatorToken.kind;
+      if (k === ts.SyntaxKind.AmpersandAmpersandToken) return mostrado(e.right);
+      if (k === ts.SyntaxKind.BarBarToken || k === ts.SyntaxKind.QuestionQuestionToken || k === ts.SyntaxKind.PlusToken) return (mostrado(e.left), mostrado(e.right));
+      return;
+    }
+    if (ts.isTemplateExpression(e)) return e.templateSpans.forEach((s) => mostrado(s.expression));
+    if (ts.isCallExpression(e)) {
+      const f = e.expression;
+      const m = ts.isPropertyAccessExpression(f) ? f.name.text : ts.isIdentifier(f) ? f.text : '';
+      if (m === 'toFixed') return anotar(e, 'dinero(…), cantidad(…) o porcentaje(…)', 'cifra escrita a mano: se muestra con el formateador');
+      if (/^(slice|substring|substr)$/.test(m) && ts.isPropertyAccessExpression(f)) {
+        let o = f.expression;
+        while (ts.isParenthesizedExpression(o) || ts.isNonNullExpression(o) || (ts.isBinaryExpression(o) && [ts.SyntaxKind.QuestionQuestionToken, ts.SyntaxKind.BarBarToken].includes(o.operatorToken.kind))) o = ts.isBinaryExpression(o) ? o.left : o.expression;
+        const n = nombreDe(o);
+        if (n && CAMPO_FECHA.test(n)) return anotar(e, 'fechaDia(…), diaMes(…) u horaDe(…)', 'fecha recortada a mano: se muestra con el formateador');
+        return;
+      }
+      // A figure turned to text as it is.
+      if ((m === 'String' || m === 'Number') && e.arguments.length === 1) return mostrado(e.arguments[0]);
+      return;
+    }
+    const n = nombreDe(e);
+    if (!n) return;
+    if (CAMPO_FECHA.test(n)) anotar(e, 'fechaDia(…) o fechaHora(…)', 'fecha tal como se guarda: se muestra con el formateador');
+    // A name of the page's own may hold the amount already written (const total = dinero(v.total)).
+    else if (ts.isPropertyAccessExpression(e) && CAMPO_DINERO.test(n)) anotar(e, 'dinero(…) o cantidad(…)', 'cifra sin formato: se muestra con el formateador');
+  };
+  const visitar = (n) => {
+    if (ts.isCallExpression(n) || ts.isNewExpression(n)) {
+      const f = n.expression;
+      if (ts.isPropertyAccessExpression(f) && LOCALE.test(f.name.text)) anotar(n, 'el formateador de components/formato.ts', 'formato propio de una cifra o fecha');
+      if (ts.isPropertyAccessExpression(f) && ts.isIdentifier(f.expression) && f.expression.text === 'Intl' && /^(NumberFormat|DateTimeFormat|RelativeTimeFormat)$/.test(f.name.text))
+        anotar(n, 'el formateador de components/formato.ts', 'formato propio de una cifra o fecha');
+    }
+    if (ts.isJsxExpression(n) && n.expression && n.parent && (ts.isJsxElement(n.parent) || ts.isJsxFragment(n.parent))) mostrado(n.expression);
+    else if (ts.isJsxAttribute(n) && n.initializer && ts.isJsxExpression(n.initializer) && (ATRIBUTOS_MOSTRADOS.has(n.name.getText(sf)) || muestraSuValor(n))) mostrado(n.initializer.expression);
+    else if (ts.isPropertyAssignment(n) && PROPIEDADES_MOSTRADAS.test(n.name.getText(sf))) mostrado(n.initializer);
+    else if (ts.isTemplateExpression(n) && !esPosicionDeClave(n) && esTextoLegible([n.head.text, ...n.templateSpans.map((s) => s.literal.text)].join('x'))) mostrado(n);
+    ts.forEachChild(n, visitar);
+  };
+  visitar(sf);
+  return out.sort((a, b) => a[0] - b[0]);
+}
+
 // The messages of one C++ source file: [línea, texto]. String literals that
 // read as a sentence, outside log lines (the logger, a log(...) of the SRI's
 // own log, what goes to stderr), comments and raw SQL.
@@ -385,6 +475,9 @@ export function revisarFuentes(raiz, comoDatos = false) {
         const en = `etiquetaCodigo(${trozo})`, motivo = 'código a la vista: un código se muestra con su etiqueta';
         faltas.push(comoDatos ? { archivo: relative(raiz, f), linea: n, palabra: trozo, en, motivo, texto: trozo } : `${relative(raiz, f)}:${n}: «${trozo}» → «${en}» (${motivo})`);
       }
+    if (/\.tsx?$/.test(f) && relative(join(raiz, 'frontend/src'), f) !== MODULO_DE_FORMATO)
+      for (const [n, trozo, en, motivo] of formatoALaVista(f, fuente))
+        faltas.push(comoDatos ? { archivo: relative(raiz, f), linea: n, palabra: trozo, en, motivo, texto: trozo } : `${relative(raiz, f)}:${n}: «${trozo}» → «${en}» (${motivo})`);
   }
   return faltas;
 }

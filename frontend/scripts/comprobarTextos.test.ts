@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 // @ts-expect-error: a plain Node script without type declarations
-import { clavePendiente, codigosALaVista, contrastar, dineroAMano, esTextoLegible, palabrasConTilde, revisarTexto, textosDeLaPagina, textosDelServidor } from './comprobarTextos.mjs';
+import { clavePendiente, codigosALaVista, contrastar, dineroAMano, esTextoLegible, formatoALaVista, palabrasConTilde, revisarTexto, textosDeLaPagina, textosDelServidor } from './comprobarTextos.mjs';
 
 const palabras = (t: string): string[] => revisarTexto(t).map((f: string[]) => `${f[0]}→${f[1]}`);
 
@@ -39,6 +39,10 @@ describe('textos que lee una persona', () => {
     ['La Liquidación la emites tú cuando compras', ['emites→emite', 'tú→usted']],
     ['Ajuste el monto con el motivo que describas arriba', ['describas→describa']],
     ['Sin grupos. Cree uno o luego agrega componentes', ['agrega→agregue']],
+    ['Para corregir un gasto de una caja cerrada, registra un nuevo gasto', ['registra→registre']],
+    ['Producto no encontrado. Reinicia la app.', ['Reinicia→reinicie']],
+    ['Completa los grupos según mín/máx', ['Completa→complete']],
+    ['Aquí se registra el depósito', []],
     // The same verbs said of someone, in the "usted" form or as a question.
     ['Si agrega más productos, deberá pedir otra', []],
     ['¿Confirma que desea cerrar la caja?', []],
@@ -59,6 +63,47 @@ describe('textos que lee una persona', () => {
     // A word right both ways is left as it is written.
     expect(con('El pago esta listo solo para el periodo')).toEqual([]);
     expect(con('Se guardo la anulacion')).toEqual(['anulacion→anulación']);
+  });
+
+  it('cifras y fechas llegan a la pantalla por su formateador', () => {
+    const fuente = `
+      export function W({ v, r, d, desde, hasta, puntos }) {
+        toastError(\`La imagen pesa \${(v.size / 1024).toFixed(1)} KB\`);
+        const n = (x) => x.toLocaleString('es-EC');
+        const f = new Intl.NumberFormat('es-EC');
+        const serie = puntos.map((p) => ({ etiqueta: p.fecha.slice(5), valor: p.total, ayuda: \`Fecha: \${p.dia}\` }));
+        const archivo = \`ventas-\${desde}-\${hasta}.csv\`;
+        const [monto, setMonto] = useState(v.saldo.toFixed(2));
+        return (
+          <div title={\`Vence \${v.fecha_vencimiento}\`}>
+            <span>{\`Periodo: \${desde} a \${hasta}\`}</span>
+            <b>{\`$ \${r.valor_ventas.toFixed(2)}\`}</b>
+            <td>{v.created_at ?? '-'}</td>
+            <td>{(v.fecha ?? '').slice(0, 10)}</td>
+            Total: {v.total} · Saldo {String(v.saldo)}
+            <CifraReporte etiqueta="Entradas" valor={r.entradas.toFixed(2)} />
+            <CampoMonto valor={v.monto} />
+            {dinero(v.total)} {fechaDia(v.fecha)} {cantidad(r.total_filas)} {diaMes(d.dia)} {v.cantidad}
+            <input value={monto} onChange={(e) => setMonto(e.target.value)} />
+          </div>
+        );
+      }`;
+    expect(formatoALaVista('W.tsx', fuente).map((t: [number, string]) => t[1])).toEqual([
+      '(v.size / 1024).toFixed(1)',
+      "x.toLocaleString('es-EC')",
+      "new Intl.NumberFormat('es-EC')",
+      'p.fecha.slice(5)',
+      'p.dia',
+      'v.fecha_vencimiento',
+      'desde',
+      'hasta',
+      'r.valor_ventas.toFixed(2)',
+      'v.created_at',
+      "(v.fecha ?? '').slice(0, 10)",
+      'v.total',
+      'v.saldo',
+      'r.entradas.toFixed(2)',
+    ]);
   });
 
   it('un código que guarda el back end se muestra con su etiqueta, no tal cual', () => {

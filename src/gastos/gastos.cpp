@@ -157,8 +157,8 @@ Result<std::nullptr_t> eliminar_gasto(Context& ctx, EliminarGastoArgs a) {
     estado = c.scalar_text("SELECT estado FROM caja WHERE id = ?1", *g.caja_id);
     if (estado != std::optional<std::string>("ABIERTA"))
       return fail(TipoError::Conflicto, "No se puede eliminar este gasto: pertenece a la caja #" + std::to_string(*g.caja_id) +
-                  " que ya fue cerrada. Para corregir un gasto incorrecto en una caja cerrada, registra un nuevo "
-                  "gasto/ingreso de compensación en la caja actual.");
+                  ", que ya fue cerrada. Para corregir un gasto de una caja cerrada, registre en la caja abierta "
+                  "un ingreso manual o un gasto que lo compense.");
   }
   c.run("DELETE FROM gastos WHERE id = ?1", a.id);
   tx.commit();

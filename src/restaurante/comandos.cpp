@@ -349,7 +349,7 @@ Result<int64_t> rest_producto_division_id(Context& ctx, SinArgs) {
     return c.last_insert_id();
   } catch (const DbError& e) {
     tolerar_fallo(e);
-    return fail(TipoError::Interno, "Producto especial _DIVISION_CUENTA_ no encontrado. Reinicia la app.");
+    return fail(TipoError::Interno, "Producto especial _DIVISION_CUENTA_ no encontrado. Reinicie la aplicación.");
   }
 }
 

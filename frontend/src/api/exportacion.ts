@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { escucharEvento } from '../bridge';
 import { useComando } from './useComando';
+import { cantidad } from '../components/formato';
 
 // The rows written of the rows to write (total 0 while not known).
 export interface AvanceExportacion {
@@ -14,7 +15,7 @@ export interface AvanceExportacion {
 
 // What the person reads while the export runs.
 export function textoAvance(a: AvanceExportacion): string {
-  const n = (x: number) => x.toLocaleString('es-EC');
+  const n = cantidad;
   return a.total > 0 ? `Exportando… ${n(a.escritas)} de ${n(a.total)} filas` : `Exportando… ${n(a.escritas)} filas`;
 }
 

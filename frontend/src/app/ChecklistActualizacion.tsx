@@ -33,7 +33,7 @@ export default function ChecklistActualizacion({ version, onCancelar, onComenzar
             Cancelar
           </button>
           <button type="button" className="btn btn-primario" disabled={marcadas < 3} onClick={onComenzar}>
-            {marcadas === 3 ? '✓ Comenzar instalación' : `Marca las 3 casillas (${marcadas}/3)`}
+            {marcadas === 3 ? '✓ Comenzar instalación' : `Marque las 3 casillas (${marcadas}/3)`}
           </button>
         </>
       }

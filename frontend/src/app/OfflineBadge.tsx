@@ -8,6 +8,7 @@ import { idTerminal } from '../bridge';
 import { onConnectionStatusChange, refrescarEstado } from '../offline';
 import { setEstado, useEstado } from '../store';
 import { useSesion } from './sesion';
+import { fechaHora } from '../components/formato';
 
 const NOMBRE_OPERACION: Record<string, string> = { registrar_venta: 'Venta', abrir_caja: 'Apertura de caja' };
 
@@ -55,7 +56,7 @@ export default function OfflineBadge() {
           {rechazadas.map((op) => (
             <div key={op.id} className="badge-offline-op" data-testid="operacion-rechazada">
               <div>
-                {NOMBRE_OPERACION[op.comando] ?? op.comando} del {op.created_at}: <em>{op.ultimo_error}</em>
+                {NOMBRE_OPERACION[op.comando] ?? op.comando} del {fechaHora(op.created_at)}: <em>{op.ultimo_error}</em>
               </div>
               {esAdmin ? (
                 <div className="badge-offline-acciones">

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { dinero, dineroOGuion, etiquetaCodigo, fechaDia, fechaHora, leerMonto, redondearA, redondearCentavos } from './formato';
+import { cantidad, cifra, diaMes, diaMesHora, dinero, dineroOGuion, etiquetaCodigo, fechaDia, fechaHora, fechaHoraDe, leerMonto, periodo, porcentaje, redondearA, redondearCentavos, tamanoArchivo } from './formato';
 
 describe('formato', () => {
   it('monto que se puede pagar', () => {
@@ -86,6 +86,37 @@ describe('formato', () => {
 
   it('el día de una fecha con hora', () => {
     expect([fechaDia('2026-12-19 10:58:07'), fechaDia('2027-12-19'), fechaDia(null)]).toEqual(['19/12/2026', '19/12/2027', '-']);
+  });
+
+  // One way of writing each figure and date: a decimal point, no grouping of
+  // thousands (a "." between thousands would read as money's decimal point).
+  it.each([
+    ['cantidad(8000)', cantidad(8000), '8000'],
+    ['cantidad(600008)', cantidad(600008), '600008'],
+    ['cantidad(1.5)', cantidad(1.5), '1.5'],
+    ['cantidad(0.1 + 0.2)', cantidad(0.1 + 0.2), '0.3'],
+    ['cantidad(2.0005)', cantidad(2.0005), '2.001'],
+    ['cantidad(1.255, 2)', cantidad(1.255, 2), '1.26'],
+    ['cantidad(-0.0001)', cantidad(-0.0001), '0'],
+    ['cantidad(null)', cantidad(null), '0'],
+    ['cifra(2.5)', cifra(2.5), '2.50'],
+    ['cifra(1.005)', cifra(1.005), '1.01'],
+    ['cifra(-0.001)', cifra(-0.001), '0.00'],
+    ['porcentaje(12.25)', porcentaje(12.25), '12.3%'],
+    ['porcentaje(-3)', porcentaje(-3), '-3.0%'],
+    ['tamanoArchivo(512)', tamanoArchivo(512), '512 B'],
+    ['tamanoArchivo(1536)', tamanoArchivo(1536), '1.5 KB'],
+    ['tamanoArchivo(5 * 1024 * 1024)', tamanoArchivo(5 * 1024 * 1024), '5.0 MB'],
+    ['dinero(1234.56)', dinero(1234.56), '$1234.56'],
+    ['diaMes(2026-12-29)', diaMes('2026-12-29'), '29/12'],
+    ['diaMes(null)', diaMes(null), '-'],
+    ['diaMesHora(2026-12-29 14:05:09)', diaMesHora('2026-12-29 14:05:09'), '29/12 14:05'],
+    ['diaMesHora(2026-12-29)', diaMesHora('2026-12-29'), '29/12'],
+    ['periodo', periodo('2026-12-01', '2026-12-29'), '01/12/2026 a 29/12/2026'],
+    ['periodo al', periodo('2026-12-01', '2026-12-29', 'al'), '01/12/2026 al 29/12/2026'],
+    ['fechaHoraDe', fechaHoraDe(new Date(2026, 11, 29, 9, 3, 59)), '29/12/2026 09:03'],
+  ])('%s', (_nombre, obtenido, esperado) => {
+    expect(obtenido).toBe(esperado);
   });
 });
 

@@ -1,5 +1,10 @@
-// How amounts and dates read on the screens: "$" and two decimals, dates in
-// the es-EC locale, calendar dates as year-month-day.
+// How figures and dates read on the screens, written here once: money as
+// "$" and two decimals, counts and measures with a decimal point and no
+// grouping (a "." between thousands would read as the decimal point money
+// uses: "8.000" beside "$8000.00"), a share with "%", dates as dd/mm/aaaa
+// (and HH:MM), a chart's day as dd/mm, codes by their label. A screen shows a
+// figure, a stored date or a code through these; the text checker
+// (scripts/comprobarTextos.mjs) refuses one written another way.
 
 // A negative amount carries its sign before the "$" ("-$0.19"); an amount
 // that rounds to zero cents has none.
@@ -17,7 +22,31 @@ export function dineroOGuion(n: number | null | undefined): string {
 // A figure with `d` decimals that the back end may leave out (a cost, for
 // whoever may not see costs): "—" when it is absent.
 export function cifraOGuion(n: number | null | undefined, d = 2): string {
-  return n == null ? '—' : n.toFixed(d);
+  return n == null ? '—' : cifra(n, d);
+}
+
+// A measure with exactly `d` decimals (2.50 unidades base, a field's hint),
+// rounded as money is: halves away from zero.
+export function cifra(n: number | null | undefined, d = 2): string {
+  return (redondearA(Number(n) || 0, d) + 0).toFixed(d);
+}
+
+// A count or a quantity: as many decimals as it has, up to `maximo` (8000,
+// 1.5, 0.125); no grouping of thousands.
+export function cantidad(n: number | null | undefined, maximo = 3): string {
+  return String(redondearA(Number(n) || 0, maximo) + 0);
+}
+
+// A share, one decimal and "%" (12.5%).
+export function porcentaje(n: number | null | undefined, d = 1): string {
+  return `${cifra(n, d)}%`;
+}
+
+// A file's size: bytes, KB or MB with one decimal.
+export function tamanoArchivo(bytes: number): string {
+  if (bytes < 1024) return `${bytes} B`;
+  if (bytes < 1024 * 1024) return `${cifra(bytes / 1024, 1)} KB`;
+  return `${cifra(bytes / (1024 * 1024), 1)} MB`;
 }
 
 // A unit cost, which is kept to four decimals (a pack's cost over its units).
@@ -71,6 +100,30 @@ export function fechaHora(texto: string | null | undefined): string {
 // The calendar date of a stored date or date-time, dd/mm/aaaa.
 export function fechaDia(texto: string | null | undefined): string {
   return fechaHora((texto ?? '').slice(0, 10));
+}
+
+// The day and month of a stored date, dd/mm: a chart's axis.
+export function diaMes(texto: string | null | undefined): string {
+  const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(texto ?? '');
+  return m ? `${m[3]}/${m[2]}` : texto || '-';
+}
+
+// dd/mm HH:MM of a stored date-time, for lists of this year's movements.
+export function diaMesHora(texto: string | null | undefined): string {
+  const m = /^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2}))?/.exec(texto ?? '');
+  if (!m) return texto || '-';
+  return m[4] === undefined ? `${m[3]}/${m[2]}` : `${m[3]}/${m[2]} ${m[4]}:${m[5]}`;
+}
+
+// A period "dd/mm/aaaa a dd/mm/aaaa".
+export function periodo(desde: string | null | undefined, hasta: string | null | undefined, nexo = 'a'): string {
+  return `${fechaDia(desde)} ${nexo} ${fechaDia(hasta)}`;
+}
+
+// A moment of the shop's clock (now, by default), dd/mm/aaaa HH:MM.
+export function fechaHoraDe(d = ahoraNegocio()): string {
+  const p = (n: number) => String(n).padStart(2, '0');
+  return fechaHora(`${fechaLocalISO(d)} ${p(d.getHours())}:${p(d.getMinutes())}`);
 }
 
 export function fechaHoraLocal(texto: string | null | undefined): string {

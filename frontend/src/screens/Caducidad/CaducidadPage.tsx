@@ -7,7 +7,7 @@ import { useComando } from '../../api/useComando';
 import { mensajeError } from '../../bridge';
 import { descargarArchivo } from '../../components/archivos';
 import BotonVerMas from '../../components/BotonVerMas';
-import { fechaLocalISO } from '../../components/formato';
+import { cantidad, fechaDia, fechaLocalISO } from '../../components/formato';
 import '../../components/gestion.css';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
@@ -157,7 +157,7 @@ export default function CaducidadPage() {
         {modo === 'todos' && (
           <div className="gs-cifra">
             <div className="etiqueta">Unidades en lotes</div>
-            <div className="valor">{datos.total_unidades.toFixed(0)}</div>
+            <div className="valor">{cantidad(datos.total_unidades)}</div>
           </div>
         )}
       </div>
@@ -229,8 +229,8 @@ export default function CaducidadPage() {
                       </button>
                     )}
                   </td>
-                  <td>{l.fecha_elaboracion || '—'}</td>
-                  <td>{l.fecha_caducidad}</td>
+                  <td>{l.fecha_elaboracion ? fechaDia(l.fecha_elaboracion) : '—'}</td>
+                  <td>{fechaDia(l.fecha_caducidad)}</td>
                   <td className={`num ${l.estado === 'VENCIDO' ? 'gs-peligro' : l.estado === 'POR_VENCER' ? 'gs-advertencia' : ''}`}>{textoDias(l.dias_restantes)}</td>
                   <td>
                     <span className={`gs-insignia ${color}`}>{et}</span>

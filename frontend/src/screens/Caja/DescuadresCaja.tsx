@@ -1,7 +1,7 @@
 // The closings of a period that did not balance: their totals, by cashier,
 // and each closing with its reason and its reports.
 import type { HistorialDescuadres } from '../../api/comandos.gen';
-import { dinero } from '../../components/formato';
+import { cantidad, dinero } from '../../components/formato';
 import { corto } from './SesionesCaja';
 
 interface Props {
@@ -16,7 +16,7 @@ export default function DescuadresCaja({ descuadres, onReimprimir, onPdf }: Prop
       <div className="gs-cifras">
         <div className="gs-cifra ambar">
           <div className="etiqueta">Cierres con descuadre</div>
-          <div className="valor">{descuadres.total_descuadrados}</div>
+          <div className="valor">{cantidad(descuadres.total_descuadrados)}</div>
         </div>
         <div className="gs-cifra roja">
           <div className="etiqueta">Total faltantes</div>
@@ -50,7 +50,7 @@ export default function DescuadresCaja({ descuadres, onReimprimir, onPdf }: Prop
                 .map((u) => (
                   <tr key={u.usuario}>
                     <td>{u.usuario}</td>
-                    <td className="num">{u.total_cierres_descuadrados}</td>
+                    <td className="num">{cantidad(u.total_cierres_descuadrados)}</td>
                     <td className="num">{dinero(u.total_faltantes)}</td>
                     <td className="num">{dinero(u.total_sobrantes)}</td>
                     <td className={`num ${u.diferencia_neta < 0 ? 'gs-peligro' : 'gs-exito'}`}>{dinero(u.diferencia_neta)}</td>

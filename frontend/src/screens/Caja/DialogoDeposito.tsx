@@ -41,7 +41,7 @@ export default function DialogoDeposito({ cajaId, monto, bancos, onCerrar, onHec
         </>
       }
     >
-      <p className="gs-nota">Registra el depósito del efectivo contado al banco. Queda atado a esta caja para auditoría.</p>
+      <p className="gs-nota">Aquí se registra el depósito del efectivo contado al banco. Queda atado a esta caja para auditoría.</p>
       <div style={{ display: 'flex', flexDirection: 'column', gap: 10, marginTop: 10 }}>
         <label className="gs-campo">
           Monto a depositar

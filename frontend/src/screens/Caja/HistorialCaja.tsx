@@ -3,7 +3,7 @@
 // reprints its state allows, as the back end lists them.
 import { useEffect, useState } from 'react';
 import { useComando } from '../../api/useComando';
-import { ahoraNegocio, fechaLocalISO } from '../../components/formato';
+import { ahoraNegocio, cantidad, fechaLocalISO } from '../../components/formato';
 import DescuadresCaja from './DescuadresCaja';
 import SesionesCaja from './SesionesCaja';
 
@@ -61,7 +61,7 @@ export default function HistorialCaja({ onCerrar, onReimprimir }: { onCerrar: ()
               📋 Todas las sesiones ({sesiones.length})
             </button>
             <button type="button" className={`gs-pestana${tab === 'descuadres' ? ' activa' : ''}`} onClick={() => setTab('descuadres')}>
-              ⚠ Descuadres ({descuadres?.total_descuadrados ?? 0})
+              ⚠ Descuadres ({cantidad(descuadres?.total_descuadrados)})
             </button>
           </div>
         </div>

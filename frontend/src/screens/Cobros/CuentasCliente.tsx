@@ -1,7 +1,7 @@
 // A customer's open receivables, each with its payment form: cash, or a bank
 // transfer with its voucher number and picture.
 import type { CuentaPorCobrarConCliente } from '../../api/comandos.gen';
-import { dinero } from '../../components/formato';
+import { dinero, fechaDia } from '../../components/formato';
 import { direccionImagen } from '../../components/imagenComprobante';
 import BotonVerMas from '../../components/BotonVerMas';
 import { BotonesPago, BotonPagarTodo, CampoFormaPago, CampoMonto, CampoOpcional } from '../../components/PagoDeCuenta';
@@ -85,7 +85,7 @@ export default function CuentasCliente({ c: estado, cliente }: { c: EstadoCuenta
             <div className="cc-cuenta-cabecera">
               <div>
                 <div className="gs-negrita cc-venta">Venta #{c.venta_numero}</div>
-                <div className="gs-secundario">{c.cuenta.created_at ? new Date(c.cuenta.created_at.replace(' ', 'T')).toLocaleDateString('es-EC') : ''}</div>
+                <div className="gs-secundario">{c.cuenta.created_at ? fechaDia(c.cuenta.created_at) : ''}</div>
               </div>
               <div className="cc-cuenta-cifras">
                 <div className="gs-secundario">

@@ -9,7 +9,7 @@ import { usePaginas } from '../../api/usePaginas';
 import BotonVerMas from '../../components/BotonVerMas';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { cerrarYRecargar } from '../../components/cerrarYRecargar';
-import { dinero, etiquetaCodigo, fechaLocalISO, haceDias } from '../../components/formato';
+import { cantidad, dinero, etiquetaCodigo, fechaLocalISO, haceDias } from '../../components/formato';
 import '../../components/gestion.css';
 import Totales from '../../components/Totales';
 import { useToast } from '../../components/Toast';
@@ -321,7 +321,7 @@ function DetalleCompra({ datos, onCerrar }: { datos: CompraConDetalles; onCerrar
                   {d.nombre_producto || d.descripcion || '-'}
                   {d.presentacion_id != null && d.cantidad_presentacion != null && (
                     <div className="gs-nota">
-                      📦 {d.cantidad_presentacion} × {d.presentacion_nombre} (= {(d.cantidad_presentacion * (d.presentacion_factor ?? 1)).toFixed(0)} und)
+                      📦 {d.cantidad_presentacion} × {d.presentacion_nombre} (= {cantidad(d.cantidad_presentacion * (d.presentacion_factor ?? 1))} und)
                     </div>
                   )}
                 </td>

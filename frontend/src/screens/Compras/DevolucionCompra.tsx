@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { useComando } from '../../api/useComando';
 import { useSesion } from '../../app/sesion';
-import { dinero } from '../../components/formato';
+import { cantidad, dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import Dialogo from '../../components/Dialogo';
@@ -191,7 +191,7 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
                       {!l.producto_id || s === undefined ? (
                         '—'
                       ) : s < pendiente ? (
-                        <span className="gs-peligro" title={`Tiene ${s} en stock — ya vendió ${(pendiente - s).toFixed(2)} unidad(es)`}>
+                        <span className="gs-peligro" title={`Tiene ${s} en stock — ya vendió ${cantidad(pendiente - s)} unidad(es)`}>
                           {s}
                           <div style={{ fontSize: 11 }}>⚠ vendidos</div>
                         </span>

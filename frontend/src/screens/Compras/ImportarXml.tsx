@@ -4,7 +4,7 @@
 import { useEffect, useState } from 'react';
 import type { Categoria, CuentaBanco, ItemMapeado, ItemPreviewXml, PreviewXmlCompra } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
-import { dinero, etiquetaCodigo } from '../../components/formato';
+import { dinero, etiquetaCodigo, fechaDia } from '../../components/formato';
 import Totales from '../../components/Totales';
 import SelectorProveedor from '../../components/SelectorProveedor';
 import { useToast } from '../../components/Toast';
@@ -224,7 +224,7 @@ export default function ImportarXml({
           Número factura<span style={{ color: 'var(--text)' }}>{preview.numero_factura || '-'}</span>
         </div>
         <div className="gs-campo">
-          Fecha emisión<span style={{ color: 'var(--text)' }}>{preview.fecha_emision || '-'}</span>
+          Fecha emisión<span style={{ color: 'var(--text)' }}>{fechaDia(preview.fecha_emision)}</span>
         </div>
         <div className="gs-campo gs-ancho">
           Clave de acceso<span className="cp-mono" style={{ color: 'var(--text)', wordBreak: 'break-all' }}>{preview.clave_acceso || '-'}</span>

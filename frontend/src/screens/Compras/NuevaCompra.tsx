@@ -4,7 +4,7 @@ import { useRef, useState } from 'react';
 import type { CuentaBanco, ProductoResumen } from '../../api/comandos.gen';
 import SelectorProveedor from '../../components/SelectorProveedor';
 import { useComando, type Acciones } from '../../api/useComando';
-import { dinero } from '../../components/formato';
+import { cantidad, dinero } from '../../components/formato';
 import Totales from '../../components/Totales';
 import { useToast } from '../../components/Toast';
 import { BuscadorProducto, CampoSeries, FormaPagoCompra } from './Comunes';
@@ -269,7 +269,7 @@ export default function NuevaCompra({
                       value={l.presentacion ? (l.cantidad_presentacion ?? 0) : l.cantidad}
                       onChange={(e) => cambiarLinea(l.clave, (x) => conCantidad(x, numeroO0(e.target.value)))}
                     />
-                    {l.presentacion && <div className="cp-equivale">= {base.toFixed(0)} und</div>}
+                    {l.presentacion && <div className="cp-equivale">= {cantidad(base)} und</div>}
                   </td>
                   <td>
                     <input

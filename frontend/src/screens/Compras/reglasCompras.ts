@@ -3,6 +3,7 @@
 // checks before sending, and the limits of a return.
 import type { ImportacionXmlCompra, ItemCompra, NuevaCompra } from '../../api/comandos.gen';
 import { importesDocumento } from '../PuntoDeVenta/carrito';
+import { fechaDia } from '../../components/formato';
 
 export interface FormaPagoCompra {
   codigo: string;
@@ -264,7 +265,5 @@ export function mensajeImportacion(r: Pick<ImportacionXmlCompra, 'compra_id' | '
 
 // A date "YYYY-MM-DD…" as day/month/year.
 export function fechaCorta(texto: string | null | undefined): string {
-  if (!texto) return '-';
-  const d = new Date(texto.length <= 10 ? `${texto}T00:00:00` : texto.replace(' ', 'T'));
-  return Number.isNaN(d.getTime()) ? texto : d.toLocaleDateString('es-EC');
+  return fechaDia(texto);
 }

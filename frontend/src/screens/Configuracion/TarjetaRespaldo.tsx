@@ -12,7 +12,7 @@ import { useDialogos } from '../../components/useDialogos';
 import { useGuardarComo } from '../../components/useGuardarComo';
 import CampoAlSalir from './CampoAlSalir';
 import { useGuardarYa, type PropsTarjeta } from './comun';
-import { ahoraNegocio, fechaLocalISO } from '../../components/formato';
+import { ahoraNegocio, fechaHora, fechaLocalISO, tamanoArchivo } from '../../components/formato';
 
 const FILTRO = [{ nombre: 'Base de datos SQLite', extensiones: ['db'] }];
 
@@ -21,11 +21,7 @@ export function nombrePropuesto(ahora = ahoraNegocio()): string {
   return `zarquentovila-respaldo-${fechaLocalISO(ahora)}.db`;
 }
 
-export function tamanoLegible(bytes: number): string {
-  if (bytes < 1024) return `${bytes} B`;
-  if (bytes < 1024 * 1024) return `${(bytes / 1024).toFixed(1)} KB`;
-  return `${(bytes / (1024 * 1024)).toFixed(1)} MB`;
-}
+export const tamanoLegible = tamanoArchivo;
 
 const MENSAJE_CONFIRMAR =
   '¿Está seguro que desea restaurar un respaldo? Esto reemplazará TODOS los datos actuales. Se creará un respaldo automático antes de restaurar. Deberá reiniciar la aplicación después.';
@@ -88,7 +84,7 @@ export default function TarjetaRespaldo(props: PropsTarjeta) {
                 <div className="cfg-item-textos">
                   <strong>{c.nombre}</strong>
                   <span className="cfg-item-detalle">
-                    {c.fecha} · {tamanoLegible(c.tamano)}
+                    {fechaHora(c.fecha)} · {tamanoLegible(c.tamano)}
                   </span>
                 </div>
                 <button type="button" className="btn btn-secundario btn-chico" disabled={restaurando} onClick={() => void restaurar(c.nombre)}>

@@ -5,6 +5,7 @@ import { useComando, type ResultadoDe } from '../../api';
 import { descargarArchivo } from '../../components/archivos';
 import { useToast } from '../../components/Toast';
 import { aniosAts, MESES, periodoAnterior } from './reglasContabilidad';
+import { cantidad, dinero } from '../../components/formato';
 
 export default function Ats() {
   const { toastExito } = useToast();
@@ -21,7 +22,7 @@ export default function Ats() {
       { anio, mes },
       {
         avisoError: 'Error generando ATS: ',
-        exito: (a) => `ATS ${mes}/${anio} generado: ${a.total_compras} compras, ${a.total_ventas} grupos de ventas, ${a.total_anulados} anulados`,
+        exito: (a) => `ATS ${mes}/${anio} generado: ${cantidad(a.total_compras)} compras, ${cantidad(a.total_ventas)} grupos de ventas, ${cantidad(a.total_anulados)} anulados`,
       },
     );
     if (r.ok) setResultado(r.datos);
@@ -80,19 +81,19 @@ export default function Ats() {
             </div>
             <div className="gs-cifra">
               <span>Compras</span>
-              <b>{resultado.total_compras}</b>
+              <b>{cantidad(resultado.total_compras)}</b>
             </div>
             <div className="gs-cifra">
               <span>Grupos de ventas</span>
-              <b>{resultado.total_ventas}</b>
+              <b>{cantidad(resultado.total_ventas)}</b>
             </div>
             <div className="gs-cifra">
               <span>Anulados</span>
-              <b>{resultado.total_anulados}</b>
+              <b>{cantidad(resultado.total_anulados)}</b>
             </div>
             <div className="gs-cifra">
               <span>Total ventas</span>
-              <b>{`$ ${resultado.valor_ventas.toFixed(2)}`}</b>
+              <b>{dinero(resultado.valor_ventas)}</b>
             </div>
           </div>
           {resultado.avisos.length > 0 && (
@@ -106,7 +107,7 @@ export default function Ats() {
             </div>
           )}
           <details>
-            <summary>{`Ver XML generado (${resultado.xml.length.toLocaleString('es-EC')} bytes)`}</summary>
+            <summary>{`Ver XML generado (${cantidad(resultado.xml.length)} bytes)`}</summary>
             <pre className="texto-preformado">{resultado.xml}</pre>
           </details>
         </div>

@@ -3,7 +3,7 @@
 // of the settlement and debit-note dialogs, the ATS period offered first, the
 // purchases a withholding may be issued on and the state badges and the
 // emission label.
-import { ahoraNegocio, fechaLocalISO, redondearCentavos } from '../../components/formato';
+import { ahoraNegocio, fechaDia, fechaLocalISO, redondearCentavos } from '../../components/formato';
 
 export type TipoRetencion = 'RENTA' | 'IVA';
 
@@ -128,7 +128,5 @@ export function etiquetaEmitir(estado: string | null | undefined): string {
 
 // Dates of the lists: day, month and two-digit year, or "-".
 export function fechaCorta(texto: string | null | undefined): string {
-  if (!texto) return '-';
-  const d = new Date(`${texto.slice(0, 10)}T00:00:00`);
-  return Number.isNaN(d.getTime()) ? '-' : d.toLocaleDateString('es-EC', { day: '2-digit', month: '2-digit', year: '2-digit' });
+  return fechaDia(texto);
 }

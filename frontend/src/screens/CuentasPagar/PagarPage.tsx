@@ -8,7 +8,7 @@ import { useComando } from '../../api/useComando';
 import { usePaginas } from '../../api/usePaginas';
 import BotonVerMas from '../../components/BotonVerMas';
 import FilaVacia from '../../components/FilaVacia';
-import { dinero, etiquetaCodigo, leerMonto } from '../../components/formato';
+import { dinero, etiquetaCodigo, fechaDia, fechaHora, leerMonto } from '../../components/formato';
 import '../../components/gestion.css';
 import { BotonesPago, BotonPagarTodo, CampoFormaPago, CampoMonto, CampoOpcional, CifrasCuenta, CifrasDeuda, useFormPago } from '../../components/PagoDeCuenta';
 import { useToast } from '../../components/Toast';
@@ -28,17 +28,7 @@ const FORMAS = ['EFECTIVO', 'TRANSFERENCIA', 'CHEQUE'];
 const PAGO_VACIO: FormPago = { monto: '', forma: 'EFECTIVO', comprobante: '', observacion: '', bancoId: null };
 
 export const etiquetaCuenta = (c: CuentaPorPagar) => (c.compra_id ? `Compra #${c.compra_numero ?? ''}` : `Cuenta #${c.id}`);
-const fecha = (t: string | null | undefined) => {
-  if (!t) return '-';
-  const d = new Date(t.length <= 10 ? `${t}T00:00:00` : t.replace(' ', 'T'));
-  return Number.isNaN(d.getTime()) ? t : d.toLocaleDateString('es-EC');
-};
-// Day/month/year hours:minutes.
-const fechaHora = (t: string | null | undefined) => {
-  if (!t) return '-';
-  const d = new Date(t.replace(' ', 'T'));
-  return Number.isNaN(d.getTime()) ? t : d.toLocaleString('es-EC', { day: '2-digit', month: '2-digit', year: 'numeric', hour: '2-digit', minute: '2-digit' });
-};
+const fecha = fechaDia;
 // Open payables per page of one supplier's list.
 const CUENTAS_POR_PAGINA = 100;
 // Suppliers per page of the summary.

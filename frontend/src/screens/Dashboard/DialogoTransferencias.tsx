@@ -29,7 +29,7 @@ export function DialogoTransferencias({ onCerrar, onForzada, esAdmin }: { onCerr
   const forzar = async (t: TransferenciaPendiente) => {
     const si = await confirmar({
       titulo: 'Forzar verificación',
-      mensaje: `Marcar como VERIFICADA (forzado) la transferencia:\n\n${t.numero} — ${dinero(t.monto)}\n${t.cliente ?? ''}\n${t.fecha ?? ''}\n\nEsto dejará de aparecer en el contador. Úselo solo si ya verificó a mano que el banco confirmó el ingreso.`,
+      mensaje: `Marcar como VERIFICADA (forzado) la transferencia:\n\n${t.numero} — ${dinero(t.monto)}\n${t.cliente ?? ''}\n${t.fecha ? fechaHora(t.fecha) : ''}\n\nEsto dejará de aparecer en el contador. Úselo solo si ya verificó a mano que el banco confirmó el ingreso.`,
     });
     if (!si) return;
     const respuesta = await preguntar('Motivo', 'Motivo del forzado (queda registrado):');

@@ -2,7 +2,7 @@
 // products out of or low on stock, the day's alerts with the drawer, the
 // stock levels and what customers owe.
 import type { AlertasStockBajo, AlertaPagosVencidos, CajaAbierta, ClaseStockBajo, ResumenDeudor, StockBajo } from '../../api/comandos.gen';
-import { dinero } from '../../components/formato';
+import { cantidad, dinero } from '../../components/formato';
 import { navegar } from '../../store';
 import type { Alerta } from './reglasDashboard';
 
@@ -41,7 +41,7 @@ export function TarjetasAlerta({ vencidos, stock, verCompras, verStock }: { venc
     <div className="db-fila">
       {verCompras && vencidos.total > 0 && (
         <div className="gs-tarjeta db-alerta">
-          <h3 className="gs-peligro">Pagos Vencidos ({vencidos.total})</h3>
+          <h3 className="gs-peligro">Pagos Vencidos ({cantidad(vencidos.total)})</h3>
           {vencidos.pagos.slice(0, 3).map((p) => (
             <div key={p.id} className="gs-linea">
               <span>{p.proveedor_nombre}</span>
@@ -55,7 +55,7 @@ export function TarjetasAlerta({ vencidos, stock, verCompras, verStock }: { venc
       )}
       {verStock && sinStock.total > 0 && (
         <TarjetaStock
-          titulo={`⛔ Sin stock (${sinStock.total}) ver / exportar →`}
+          titulo={`⛔ Sin stock (${cantidad(sinStock.total)}) ver / exportar →`}
           ayuda="Ver y exportar los productos sin stock"
           filtro="SIN_STOCK"
           clase={sinStock}
@@ -64,7 +64,7 @@ export function TarjetasAlerta({ vencidos, stock, verCompras, verStock }: { venc
       )}
       {verStock && bajos.total > 0 && (
         <TarjetaStock
-          titulo={`⚠ Stock bajo (${bajos.total}) ver / exportar →`}
+          titulo={`⚠ Stock bajo (${cantidad(bajos.total)}) ver / exportar →`}
           ayuda="Ver y exportar los productos con stock bajo"
           filtro="STOCK_BAJO"
           clase={bajos}

@@ -1,7 +1,7 @@
 // The start screen's sales: today's figures against yesterday, the last
 // seven days, the day's best sellers and its last sales.
 import type { ProductoVendido, ResumenDiario, VentaReciente, VentasDelDia } from '../../api/comandos.gen';
-import { dinero, redondearCentavos } from '../../components/formato';
+import { diaMes, dinero, fechaDia, redondearCentavos } from '../../components/formato';
 import { GraficoSerie } from '../../components/Graficos';
 import { FORMAS_DE_COBRO } from '../../components/formasDeCobro';
 import { cambioPorcentual, textoSinAyer } from './reglasDashboard';
@@ -62,7 +62,7 @@ export function VentasSemana({ dias }: { dias: VentasDelDia[] }) {
         <GraficoSerie
           tipo="barras"
           etiqueta="Ventas: últimos 7 días"
-          puntos={dias.map((d) => ({ etiqueta: d.fecha.slice(5), valor: redondearCentavos(d.total), ayuda: `Fecha: ${d.fecha}\nTotal: ${dinero(d.total)}` }))}
+          puntos={dias.map((d) => ({ etiqueta: diaMes(d.fecha), valor: redondearCentavos(d.total), ayuda: `Fecha: ${fechaDia(d.fecha)}\nTotal: ${dinero(d.total)}` }))}
         />
       )}
     </div>

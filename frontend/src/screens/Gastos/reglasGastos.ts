@@ -1,7 +1,7 @@
 // The expenses screen's own rules: the periods and their dates, the offered
 // categories, the check of a new expense and the CSV of a period.
 import type { Gasto } from '../../api/comandos.gen';
-import { ahoraNegocio, fechaLocalISO, leerNumero, redondearCentavos } from '../../components/formato';
+import { ahoraNegocio, fechaLocalISO, leerNumero, periodo, redondearCentavos } from '../../components/formato';
 
 export type Periodo = 'hoy' | 'ayer' | '7d' | '30d' | 'mes' | 'mes_anterior' | 'anio' | 'rango';
 
@@ -47,7 +47,7 @@ export function fechasDePeriodo(p: Periodo, hoy = ahoraNegocio()): { desde: stri
 }
 
 export function etiquetaPeriodo(p: Periodo, desde: string, hasta: string): string {
-  return p === 'rango' ? `${desde} → ${hasta}` : (PERIODOS.find((x) => x.clave === p)?.etiqueta ?? '');
+  return p === 'rango' ? periodo(desde, hasta, '→') : (PERIODOS.find((x) => x.clave === p)?.etiqueta ?? '');
 }
 
 export const CATEGORIAS_BASE = ['Compra mercaderia', 'Servicios basicos', 'Alquiler', 'Transporte', 'Sueldos', 'Otro'];

@@ -1,7 +1,7 @@
 // The delivery notes of the period with what each one's state allows (the
 // reply's actions say which).
 import type { GuiaListada } from '../../api/comandos.gen';
-import { dinero, horaDe } from '../../components/formato';
+import { diaMesHora, dinero } from '../../components/formato';
 import { plural } from '../Ventas/reglasVentas';
 import { COLOR, insignia } from './comunesGuias';
 import { lecturasGuia } from './reglasGuias';
@@ -41,7 +41,7 @@ export default function TablaGuias({ filas, acciones }: { filas: readonly GuiaLi
               return (
                 <tr key={g.id}>
                   <td className="gs-negrita">{g.numero}</td>
-                  <td>{g.fecha ? `${g.fecha.slice(8, 10)}/${g.fecha.slice(5, 7)} ${horaDe(g.fecha)}` : '-'}</td>
+                  <td>{diaMesHora(g.fecha)}</td>
                   <td>{g.cliente_nombre || 'Consumidor Final'}</td>
                   <td className="num">{dinero(g.total)}</td>
                   <td>

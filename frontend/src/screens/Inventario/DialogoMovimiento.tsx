@@ -5,7 +5,7 @@ import { useMemo, useState } from 'react';
 import type { ProductoResumen } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import Dialogo from '../../components/Dialogo';
-import { leerNumero } from '../../components/formato';
+import { cantidad as formatoCantidad, leerNumero } from '../../components/formato';
 import { unidadesDeCantidad, type UnidadCantidad } from './kardex';
 
 export type Clase = 'ENTRADA' | 'AJUSTE';
@@ -142,13 +142,13 @@ export default function DialogoMovimiento({
       </label>
       {unidad && cantidad && (
         <div className="gs-nota">
-          = {base.toFixed(2)} unidades base ({unidad.factor} por cada {unidad.nombre})
+          = {formatoCantidad(base)} unidades base ({unidad.factor} por cada {unidad.nombre})
         </div>
       )}
       {!entrada && elegido && cantidad && Number.isFinite(base) && (
         <div className={base - elegido.stock_actual >= 0 ? 'gs-exito' : 'gs-peligro'} data-testid="diferencia">
           Diferencia: {base - elegido.stock_actual >= 0 ? '+' : ''}
-          {(base - elegido.stock_actual).toFixed(1)} unidades base
+          {formatoCantidad(base - elegido.stock_actual)} unidades base
         </div>
       )}
       {!entrada && elegido && !cantidad && <div className="gs-nota">Stock actual: {elegido.stock_actual} unidades base</div>}

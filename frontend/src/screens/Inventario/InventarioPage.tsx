@@ -6,7 +6,7 @@ import { useExportacionConAvance } from '../../api/exportacion';
 import { useComando } from '../../api/useComando';
 import { descargarRuta } from '../../components/archivos';
 import BarraAvanceExportacion from '../../components/AvanceExportacion';
-import { dineroOGuion, fechaLocalISO, haceDias } from '../../components/formato';
+import { cantidad, dineroOGuion, fechaLocalISO, haceDias } from '../../components/formato';
 import '../../components/gestion.css';
 import { useToast } from '../../components/Toast';
 import { useGuardarComo } from '../../components/useGuardarComo';
@@ -95,15 +95,15 @@ export default function InventarioPage() {
           </div>
           <div className="gs-cifra verde">
             <div className="etiqueta">Entradas (mes)</div>
-            <div className="valor" data-testid="cifra-entradas">{resumen.total_entradas_mes}</div>
+            <div className="valor" data-testid="cifra-entradas">{cantidad(resumen.total_entradas_mes)}</div>
           </div>
           <div className="gs-cifra roja">
             <div className="etiqueta">Salidas (mes)</div>
-            <div className="valor" data-testid="cifra-salidas">{resumen.total_salidas_mes}</div>
+            <div className="valor" data-testid="cifra-salidas">{cantidad(resumen.total_salidas_mes)}</div>
           </div>
           <div className="gs-cifra">
             <div className="etiqueta">Ajustes (mes)</div>
-            <div className="valor" data-testid="cifra-ajustes">{resumen.total_ajustes_mes}</div>
+            <div className="valor" data-testid="cifra-ajustes">{cantidad(resumen.total_ajustes_mes)}</div>
           </div>
         </div>
       )}

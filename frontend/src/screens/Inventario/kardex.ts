@@ -1,6 +1,7 @@
 // Pure rules of the kardex screen: type labels and colours, the free-text
 // filter, and the units a quantity may be expressed in.
 import type { MovimientoInventario } from '../../api/comandos.gen';
+import { diaMesHora } from '../../components/formato';
 
 export const COLOR_TIPO: Record<string, string> = {
   ENTRADA: 'verde',
@@ -64,8 +65,5 @@ export function unidadesDeCantidad(
 
 // "day/month hours:minutes" of a stored local time, or "-".
 export function fechaCorta(texto: string | null | undefined): string {
-  if (!texto) return '-';
-  const d = new Date(texto.replace(' ', 'T'));
-  if (Number.isNaN(d.getTime())) return texto;
-  return d.toLocaleString('es-EC', { day: '2-digit', month: '2-digit', hour: '2-digit', minute: '2-digit' });
+  return diaMesHora(texto);
 }

@@ -5,6 +5,7 @@ import { htmlListaImprimible } from './catalogo';
 import DialogoEtiquetas from './DialogoEtiquetas';
 import type { EstadoCatalogo } from './useCatalogo';
 import { useToast } from '../../components/Toast';
+import { fechaHoraDe } from '../../components/formato';
 
 export type Pestana = 'productos' | 'categorias' | 'unidades';
 
@@ -36,7 +37,7 @@ export default function CabeceraProductos({ estado, pestana, setPestana }: Props
       return;
     }
     w.document.open();
-    w.document.write(htmlListaImprimible(todos, tipo, new Date().toLocaleString('es-EC')));
+    w.document.write(htmlListaImprimible(todos, tipo, fechaHoraDe()));
     w.document.close();
     w.onload = () => w.print();
     if (w.document.readyState === 'complete') w.print();

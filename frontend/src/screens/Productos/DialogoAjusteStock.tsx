@@ -7,6 +7,7 @@ import { useComando } from '../../api/useComando';
 import Dialogo from '../../components/Dialogo';
 import { useToast } from '../../components/Toast';
 import { unidadesDeCantidad } from '../Inventario/kardex';
+import { cantidad as formatoCantidad } from '../../components/formato';
 
 interface UnidadAjuste {
   nombre: string;
@@ -95,12 +96,12 @@ export default function DialogoAjusteStock({ producto, onCerrar, onAjustado }: {
       </label>
       {unidad && (
         <p className="gs-nota">
-          = {(cantidad * unidad.factor).toFixed(2)} {base} en total
+          = {formatoCantidad(cantidad * unidad.factor)} {base} en total
         </p>
       )}
       <p className={dif >= 0 ? 'gs-exito' : 'gs-peligro'}>
         Diferencia: {dif >= 0 ? '+' : ''}
-        {dif.toFixed(2)}
+        {formatoCantidad(dif)}
         {unidad ? ` ${base}` : ''}
       </p>
       <label className="gs-campo">

@@ -5,7 +5,7 @@
 // half-saved product behind a form that still says "new".
 import { useRef, useState, type KeyboardEvent } from 'react';
 import type { Categoria, ListaPrecio, Producto, TipoDeUnidad } from '../../api/comandos.gen';
-import { dinero } from '../../components/formato';
+import { cifra, dinero } from '../../components/formato';
 import DatosProducto from './DatosProducto';
 import DialogoAjusteStock from './DialogoAjusteStock';
 import ImagenProducto from './ImagenProducto';
@@ -88,7 +88,7 @@ export default function FormularioProducto({ producto, categorias, listas, tipos
                       type="number"
                       step="0.01"
                       min="0"
-                      placeholder={precioBase.toFixed(2)}
+                      placeholder={cifra(precioBase)}
                       aria-label={`Precio ${l.nombre}`}
                       value={precios[l.id!] ?? ''}
                       onChange={(e) => setPrecios({ ...precios, [l.id!]: e.target.value })}

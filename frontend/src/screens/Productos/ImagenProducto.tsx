@@ -7,6 +7,7 @@ import { dataUrlDeArchivo, elegirArchivo, subirArchivo } from '../../components/
 import { useToast } from '../../components/Toast';
 import { olvidarMiniatura } from './MiniaturaProducto';
 import { mimeImagen } from './reglasProducto';
+import { tamanoArchivo } from '../../components/formato';
 
 const EXTENSIONES = ['png', 'jpg', 'jpeg', 'webp', 'gif', 'bmp', 'avif', 'svg', 'ico', 'heic'];
 const MAX_IMAGEN = 5 * 1024 * 1024;
@@ -68,7 +69,7 @@ export default function ImagenProducto({ productoId, imagen, onImagen }: Props) 
     if (!f) return;
     e.preventDefault();
     if (f.size > MAX_IMAGEN) {
-      toastError(`La imagen pesa ${(f.size / 1024 / 1024).toFixed(1)} MB. Máximo 5 MB.`);
+      toastError(`La imagen pesa ${tamanoArchivo(f.size)}. Máximo 5 MB.`);
       return;
     }
     const avisoError = 'No se pudo cargar la imagen (portapapeles): ';

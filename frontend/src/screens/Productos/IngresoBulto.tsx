@@ -3,7 +3,7 @@
 // the stock and unit cost they make.
 import type { PresentacionUnica } from '../../api/comandos.gen';
 import CampoDecimal from '../../components/CampoDecimal';
-import { costoUnitario } from '../../components/formato';
+import { cantidad, costoUnitario } from '../../components/formato';
 import type { Bulto } from './reglasProducto';
 
 interface Props {
@@ -44,7 +44,7 @@ export default function IngresoBulto({ bulto, sugerencias, cambiarBulto }: Props
       </div>
       <p className="gs-nota">
         {bulto.cantidad > 0 && bulto.unidades > 0
-          ? `→ ${(bulto.cantidad * bulto.unidades).toFixed(0)} unidades al stock${bulto.costo > 0 ? ` · ${costoUnitario(bulto.costo / bulto.unidades)}/unidad de costo` : ''}`
+          ? `→ ${cantidad(bulto.cantidad * bulto.unidades)} unidades al stock${bulto.costo > 0 ? ` · ${costoUnitario(bulto.costo / bulto.unidades)}/unidad de costo` : ''}`
           : 'Complete los 4 campos para ver el cálculo'}
       </p>
       <p className="gs-nota">

@@ -6,7 +6,7 @@
 import { useRef, useState } from 'react';
 import type { ComboComponente, ComboGrupo, ProductoResumen } from '../../api/comandos.gen';
 import { useComando, useUltimaRespuesta } from '../../api/useComando';
-import { dinero, dineroOGuion } from '../../components/formato';
+import { dinero, dineroOGuion, porcentaje } from '../../components/formato';
 import { useDialogos } from '../../components/useDialogos';
 
 let temporal = 0;
@@ -284,7 +284,7 @@ export default function SeccionCombo({ tipo, productoId, precioCombo, grupos, se
           </div>
           <div className="gs-linea">
             <span>Margen:</span>
-            <span className={M === undefined ? '' : M > 0 ? 'gs-exito' : 'gs-peligro'}>{M === undefined ? '—' : `${M.toFixed(1)}%`}</span>
+            <span className={M === undefined ? '' : M > 0 ? 'gs-exito' : 'gs-peligro'}>{M === undefined ? '—' : porcentaje(M)}</span>
           </div>
         </div>
       )}

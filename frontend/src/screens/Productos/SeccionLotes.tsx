@@ -5,6 +5,7 @@ import type { LotePendiente } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
+import { fechaDia } from '../../components/formato';
 
 interface Props {
   productoId: number | null;
@@ -81,8 +82,8 @@ export default function SeccionLotes({ productoId, stock, pendientes, setPendien
             {lotes.map((l) => (
               <tr key={l.id}>
                 <td>{l.lote || '-'}</td>
-                <td>{l.fecha_elaboracion || '-'}</td>
-                <td>{l.fecha_caducidad}</td>
+                <td>{fechaDia(l.fecha_elaboracion)}</td>
+                <td>{fechaDia(l.fecha_caducidad)}</td>
                 <td className="num">{l.cantidad}</td>
                 <td className="num">
                   <button
@@ -103,8 +104,8 @@ export default function SeccionLotes({ productoId, stock, pendientes, setPendien
                 <td>
                   {l.lote || '-'} <span className="gs-secundario">(pendiente)</span>
                 </td>
-                <td>{l.fecha_elaboracion || '-'}</td>
-                <td>{l.fecha_caducidad}</td>
+                <td>{fechaDia(l.fecha_elaboracion)}</td>
+                <td>{fechaDia(l.fecha_caducidad)}</td>
                 <td className="num">{l.cantidad}</td>
                 <td className="num">
                   <button type="button" className="btn btn-secundario gs-chico" onClick={() => setPendientes(pendientes.filter((_, k) => k !== i))}>

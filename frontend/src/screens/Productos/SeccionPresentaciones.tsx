@@ -1,7 +1,7 @@
 // The other units a product is sold in (six-pack, crate, box), each with its
 // factor, its price and, optionally, a price per price list.
 import type { ListaPrecio, TipoDeUnidad, UnidadProducto } from '../../api/comandos.gen';
-import { dinero, redondearCentavos } from '../../components/formato';
+import { cifra, dinero, redondearCentavos } from '../../components/formato';
 
 // A unit on the form: a stored one, or a new one without its id, order and
 // state yet (the back end assigns them).
@@ -98,7 +98,7 @@ export default function SeccionPresentaciones({ filas, setFilas, tipos, listas, 
                           className="gs-input"
                           type="number"
                           step="0.01"
-                          placeholder={String(f.precio)}
+                          placeholder={cifra(f.precio)}
                           value={f.precios_lista.find((x) => x.lista_precio_id === l.id)?.precio ?? ''}
                           onChange={(e) => {
                             const v = Number(e.target.value);

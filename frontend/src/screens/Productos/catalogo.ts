@@ -4,6 +4,7 @@
 import type { ProductoCatalogo } from '../../api/catalogo';
 import type { TipoError } from '../../bridge';
 import type { ResultadoDe } from '../../api/comandos';
+import { porcentaje } from '../../components/formato';
 
 export type FiltroTipo = 'TODOS' | 'SIMPLE' | 'SERVICIO' | 'COMBO' | 'SIN_STOCK' | 'STOCK_NEGATIVO' | 'STOCK_BAJO';
 export type Orden = 'nombre_asc' | 'nombre_desc' | 'precio_asc' | 'precio_desc' | 'stock_asc' | 'stock_desc' | 'recientes';
@@ -49,7 +50,7 @@ const collator = new Intl.Collator('es');
 export function margen(p: { precio_venta: number; precio_costo?: number }): { texto: string; clase: string } {
   if (!p.precio_venta || !p.precio_costo) return { texto: '-', clase: '' };
   const m = ((p.precio_venta - p.precio_costo) / p.precio_venta) * 100;
-  return { texto: `${m.toFixed(1)}%`, clase: m < 0 ? 'gs-peligro' : m < 15 ? 'gs-advertencia' : 'gs-exito' };
+  return { texto: porcentaje(m), clase: m < 0 ? 'gs-peligro' : m < 15 ? 'gs-advertencia' : 'gs-exito' };
 }
 
 export interface Grupo {

@@ -8,6 +8,7 @@ import { useComando } from '../../api/useComando';
 import Dialogo from '../../components/Dialogo';
 import { diasHasta, dinero, type SeleccionCombo } from './carrito';
 import './Dialogos.css';
+import { fechaDia } from '../../components/formato';
 
 // ---------------------------------------------------------------- presentation
 
@@ -152,7 +153,7 @@ export function SelectorLote({
                 <b>Lote {nombreLote(l)}</b>
                 {vencido && <span className="pv-tag vencido">⚠ VENCIDO</span>}
                 <small className="pv-lote-detalle">
-                  {l.fecha_elaboracion ? `Elab: ${l.fecha_elaboracion} · ` : ''}Vence: {l.fecha_caducidad}
+                  {l.fecha_elaboracion ? `Elab: ${fechaDia(l.fecha_elaboracion)} · ` : ''}Vence: {fechaDia(l.fecha_caducidad)}
                   {textoDias(dias)}
                   {parcial ? ` · faltarían ${faltan}` : ''}
                 </small>
@@ -391,7 +392,7 @@ export function SelectorCombo({
             Base {dinero(base)}
             {extras > 0 ? ` + extras ${dinero(extras)}` : ''} · <b>Total: {dinero(base + extras)}</b>
           </span>
-          <button type="button" className="btn btn-primario" disabled={!todosCompletos} title={todosCompletos ? undefined : 'Completa los grupos según mín/máx'} onClick={agregar}>
+          <button type="button" className="btn btn-primario" disabled={!todosCompletos} title={todosCompletos ? undefined : 'Complete los grupos según mín/máx'} onClick={agregar}>
             Agregar al carrito
           </button>
         </>

@@ -5,6 +5,7 @@ import type { ListaPrecio, LoteProducto, PrecioListaProducto } from '../../api/c
 import Dialogo from '../../components/Dialogo';
 import { diasHasta, dinero, escribirInfoAdicional, leerInfoAdicional, montoDescuento, type DescuentoLinea, type LineaCarrito } from './carrito';
 import { nombreLote, textoDias } from './Dialogos';
+import { fechaDia } from '../../components/formato';
 
 export function CambiarLote({
   linea,
@@ -30,7 +31,7 @@ export function CambiarLote({
                 <b>Lote {nombreLote(l)}</b>
                 {dias !== null && dias < 0 && <span className="pv-tag vencido">⚠ VENCIDO</span>}
                 <small className="pv-lote-detalle">
-                  Vence: {l.fecha_caducidad}
+                  Vence: {fechaDia(l.fecha_caducidad)}
                   {textoDias(dias)}
                 </small>
               </span>

@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { dinero, importeLinea, type LineaCarrito } from './carrito';
 import type { ResultadoEdicion } from './useCarrito';
+import { cantidad } from '../../components/formato';
 
 interface Props {
   linea: LineaCarrito;
@@ -57,7 +58,7 @@ export default function LineaCarritoFila({ linea: l, precioEditable, puedeDescon
           🎁 Incluye:
           {l.combo_componentes_fijos.map((k, i) => (
             <div key={i}>
-              + {k.hijo_nombre} × {Number.isInteger(k.cantidad) ? k.cantidad * l.cantidad : (k.cantidad * l.cantidad).toFixed(2)}
+              + {k.hijo_nombre} × {cantidad(k.cantidad * l.cantidad, 2)}
             </div>
           ))}
         </div>

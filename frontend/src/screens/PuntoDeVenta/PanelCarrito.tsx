@@ -8,6 +8,7 @@ import LineaCarritoFila from './LineaCarritoFila';
 import PanelPago, { type AjustesPanelPago } from './PanelPago';
 import type { Carrito, PermisosCarrito } from './useCarrito';
 import type { Pago } from './usePago';
+import { cantidad } from '../../components/formato';
 
 interface Props {
   abierto: boolean;
@@ -55,7 +56,7 @@ export default function PanelCarrito(props: Props) {
           </button>
         )}
         <span className="pv-items" data-testid="items">
-          Ítems: {Number(items.toFixed(3))}
+          Ítems: {cantidad(items)}
         </span>
       </div>
       <div className="pv-lineas" ref={lista} data-testid="lineas">

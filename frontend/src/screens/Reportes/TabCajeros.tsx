@@ -2,7 +2,7 @@
 import { useEffect } from 'react';
 import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { GraficoSerie } from '../../components/Graficos';
-import { dinero, fechaHora } from '../../components/formato';
+import { cantidad, dinero, fechaHora, periodo } from '../../components/formato';
 import { CifraReporte, ExportarTabla, useLecturasDeTab, useRangoDeTab, type ContextoTab } from './comun';
 import { exportDeTabla } from './reglasReportes';
 
@@ -26,7 +26,7 @@ export default function TabCajeros({ ctx }: { ctx: ContextoTab }) {
   return (
     <>
       <div className="gs-cifras">
-        <CifraReporte etiqueta="Cajeros activos" valor={String(r.total_cajeros)} />
+        <CifraReporte etiqueta="Cajeros activos" valor={cantidad(r.total_cajeros)} />
         <CifraReporte etiqueta="Total ventas" valor={dinero(r.total_global)} color="azul" />
         <CifraReporte etiqueta="N° transacciones" valor={String(r.num_ventas_global)} />
         <CifraReporte etiqueta="Ticket promedio" valor={dinero(r.ticket_promedio_global)} color="verde" />
@@ -51,7 +51,7 @@ export default function TabCajeros({ ctx }: { ctx: ContextoTab }) {
             descripcion={() =>
               exportDeTabla(
                 'Ventas por Cajero',
-                `${desde} a ${hasta}`,
+                periodo(desde, hasta),
                 `cajeros-${desde}-${hasta}`,
                 ['#', 'Cajero', 'Ventas', 'Total', 'Promedio/ticket', 'Unidades', 'Top producto', 'Efectivo', 'Transferencia', 'Tarjeta', 'Crédito', 'Otros', 'Cierres', 'Descuadre'],
                 r.cajeros.map((c, i) => [

@@ -174,7 +174,7 @@ function TabSaldos<F, D>({ ctx, lado, lista }: { ctx: ContextoTab; lado: Lado<F,
                 <td>
                   <span className="gs-insignia">{etiquetaCodigo(c.estado)}</span>
                 </td>
-                <td>{c.fecha_vencimiento ?? ''}</td>
+                <td>{c.fecha_vencimiento ? fechaDia(c.fecha_vencimiento) : ''}</td>
                 <td>{atraso(c.dias_atraso)}</td>
               </tr>
             ))}
@@ -223,7 +223,7 @@ function TabSaldos<F, D>({ ctx, lado, lista }: { ctx: ContextoTab; lado: Lado<F,
                     <strong>{dinero(s.saldo_pendiente)}</strong>
                   </td>
                   <td>{s.monto_vencido > 0 ? <span className="gs-peligro">{dinero(s.monto_vencido)}</span> : '—'}</td>
-                  <td>{s.proximo_vencimiento || '—'}</td>
+                  <td>{s.proximo_vencimiento ? fechaDia(s.proximo_vencimiento) : '—'}</td>
                   <td>{s.ultimo_pago_fecha ? fechaDia(s.ultimo_pago_fecha) : 'Sin pagos'}</td>
                   <td>
                     <button type="button" className="btn btn-secundario gs-chico">

@@ -2,7 +2,7 @@
 import { useEffect } from 'react';
 import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { COLORES_GRAFICO, GraficoAnillo, GraficoSerie } from '../../components/Graficos';
-import { dinero } from '../../components/formato';
+import { diaMes, dinero, periodo } from '../../components/formato';
 import { CifraReporte, ExportarTabla, useLecturasDeTab, useRangoDeTab, type ContextoTab } from './comun';
 import { exportDeTabla } from './reglasReportes';
 
@@ -20,7 +20,7 @@ export default function TabGastos({ ctx }: { ctx: ContextoTab }) {
   useEffect(() => registrarExport(null), [registrarExport]);
   if (!r) return null;
   const dias = r.por_dia.length;
-  const sub = `${desde} a ${hasta}`;
+  const sub = periodo(desde, hasta);
   return (
     <>
       <div className="gs-cifras">
@@ -39,7 +39,7 @@ export default function TabGastos({ ctx }: { ctx: ContextoTab }) {
             etiqueta="Gastos por día"
             colores={['#ef4444']}
             nombreSerie="Gastos"
-            puntos={r.por_dia.map((d) => ({ etiqueta: d.dia.slice(5), valor: d.total, ayuda: `Gastos: ${dinero(d.total)}` }))}
+            puntos={r.por_dia.map((d) => ({ etiqueta: diaMes(d.dia), valor: d.total, ayuda: `Gastos: ${dinero(d.total)}` }))}
           />
         </div>
       )}

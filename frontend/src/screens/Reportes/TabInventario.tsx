@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import BotonVerMas from '../../components/BotonVerMas';
-import { dinero, dineroOGuion } from '../../components/formato';
+import { dinero, dineroOGuion, porcentaje } from '../../components/formato';
 import { BotonTrabajo, CifraReporte, useExportador, useLecturasDeTab, type ContextoTab, type Formato } from './comun';
 import CorregirStock from './CorregirStock';
 import {
@@ -107,7 +107,7 @@ export default function TabInventario({ ctx }: { ctx: ContextoTab }) {
           etiqueta="Utilidad potencial"
           valor={dineroOGuion(r.utilidad_potencial)}
           color="verde"
-          pie={r.valor_total_costo && r.utilidad_potencial != null ? `${((r.utilidad_potencial / r.valor_total_costo) * 100).toFixed(1)}%` : '—'}
+          pie={r.valor_total_costo && r.utilidad_potencial != null ? porcentaje((r.utilidad_potencial / r.valor_total_costo) * 100) : '—'}
         />
       </div>
       {alertas && (

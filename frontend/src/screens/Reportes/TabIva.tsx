@@ -5,7 +5,7 @@
 // by every calculation.
 import { Fragment, useEffect, useState } from 'react';
 import { useComando } from '../../api/useComando';
-import { ahoraNegocio, dinero } from '../../components/formato';
+import { ahoraNegocio, dinero, periodo } from '../../components/formato';
 import { BotonTrabajo, Girando, useExportador, useLento, type ContextoTab } from './comun';
 import { aniosDeIva, csvIva, leerIva, MESES, nombreMes, type ReporteIva } from './reglasReportes';
 
@@ -93,7 +93,7 @@ export default function TabIva({ ctx }: { ctx: ContextoTab }) {
         <div className="gs-tarjeta rp-iva-tarjeta">
           <div className="rp-iva-cabecera">
             <h3>{`Declaración de IVA - ${nombreMes(r.mes)} ${r.anio}`}</h3>
-            <span className="gs-secundario">{`Periodo: ${r.fecha_desde} al ${r.fecha_hasta}`}</span>
+            <span className="gs-secundario">{`Periodo: ${periodo(r.fecha_desde, r.fecha_hasta, 'al')}`}</span>
           </div>
           {r.avisos.length > 0 && (
             <div className="gs-nota" data-testid="avisos-iva">

@@ -2,7 +2,7 @@
 import { useEffect } from 'react';
 import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { COLORES_GRAFICO, GraficoAnillo, GraficoBarrasH } from '../../components/Graficos';
-import { cifraOGuion, dinero, dineroOGuion } from '../../components/formato';
+import { cifraOGuion, dinero, dineroOGuion, periodo } from '../../components/formato';
 import { CifraReporte, ExportarTabla, useLecturasDeTab, useRangoDeTab, type ContextoTab } from './comun';
 import {
   anchoMargen,
@@ -53,7 +53,7 @@ export function TabUtilidad({ ctx }: { ctx: ContextoTab }) {
               descripcion={() =>
                 exportDeTabla(
                   'Utilidad por Categoría',
-                  `${desde} a ${hasta}`,
+                  periodo(desde, hasta),
                   `utilidad-categorias-${desde}-${hasta}`,
                   ['Categoría', 'Ventas', 'Costo', 'Utilidad'],
                   r.por_categoria.map((c) => [c.categoria, c.ventas.toFixed(2), cifraOGuion(c.costo), cifraOGuion(c.utilidad)]),

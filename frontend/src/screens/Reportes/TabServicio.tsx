@@ -6,7 +6,7 @@ import { useComando, type Lectura, useUltimaRespuesta } from '../../api/useComan
 import { useToast } from '../../components/Toast';
 import { CifraReporte, ExportarTabla, useLecturasDeTab, useRangoDeTab, type ContextoTab } from './comun';
 import { exportDeTabla, fechaCorta } from './reglasReportes';
-import { dinero, fechaDia, fechaHora } from '../../components/formato';
+import { cantidad, dinero, fechaDia, fechaHora, periodo } from '../../components/formato';
 import {
   avisoDeFalla,
   buscarCancelaciones,
@@ -61,9 +61,9 @@ export function TabCancelacionesSt({ ctx }: { ctx: ContextoTab }) {
   return (
     <>
       <div className="gs-cifras">
-        <CifraReporte etiqueta="Órdenes canceladas" valor={String(r.total_canceladas)} color="roja" />
-        <CifraReporte etiqueta="Abonos devueltos" valor={String(r.total_abonos_devueltos)} pie={`${dinero(r.monto_total_devuelto)} en total`} color="ambar" />
-        <CifraReporte etiqueta="Período" valor={desde} pie={`hasta ${hasta}`} />
+        <CifraReporte etiqueta="Órdenes canceladas" valor={cantidad(r.total_canceladas)} color="roja" />
+        <CifraReporte etiqueta="Abonos devueltos" valor={cantidad(r.total_abonos_devueltos)} pie={`${dinero(r.monto_total_devuelto)} en total`} color="ambar" />
+        <CifraReporte etiqueta="Período" valor={fechaDia(desde)} pie={`hasta ${fechaDia(hasta)}`} />
       </div>
       <div className="gs-barra">
         <Buscador q={q} setQ={setQ} placeholder="🔎 Buscar por orden, cliente, equipo, motivo, usuario..." />
@@ -72,7 +72,7 @@ export function TabCancelacionesSt({ ctx }: { ctx: ContextoTab }) {
           descripcion={() =>
             exportDeTabla(
               'Órdenes canceladas',
-              `${desde} a ${hasta}`,
+              periodo(desde, hasta),
               `cancelaciones-st-${desde}-${hasta}`,
               ['Fecha cancelación', 'Orden', 'Cliente', 'Teléfono', 'Equipo', 'Canceló', 'Motivo', 'Abonos dev.', 'Monto dev.'],
               vistas.map((o) => [
@@ -133,7 +133,7 @@ export function TabCancelacionesSt({ ctx }: { ctx: ContextoTab }) {
         </tbody>
         <tfoot>
           <tr>
-            <td colSpan={6}>{`TOTAL (${vistas.length}${q !== '' ? ` de ${r.total_canceladas}` : ''} canceladas)`}</td>
+            <td colSpan={6}>{`TOTAL (${vistas.length}${q !== '' ? ` de ${cantidad(r.total_canceladas)}` : ''} canceladas)`}</td>
             <td>{abonos}</td>
             <td>{dinero(monto)}</td>
           </tr>
@@ -156,8 +156,8 @@ export function TabGarantiasSt({ ctx }: { ctx: ContextoTab }) {
   return (
     <>
       <div className="gs-cifras">
-        <CifraReporte etiqueta="Garantías activas" valor={String(r.total_activas)} color="azul" />
-        <CifraReporte etiqueta="Por vencer (≤30 días)" valor={String(r.total_por_vencer_30d)} color={r.total_por_vencer_30d > 0 ? 'ambar' : undefined} />
+        <CifraReporte etiqueta="Garantías activas" valor={cantidad(r.total_activas)} color="azul" />
+        <CifraReporte etiqueta="Por vencer (≤30 días)" valor={cantidad(r.total_por_vencer_30d)} color={r.total_por_vencer_30d > 0 ? 'ambar' : undefined} />
       </div>
       <div className="gs-barra">
         <Buscador q={q} setQ={setQ} placeholder="🔎 Buscar por orden, cliente, teléfono, equipo, marca, modelo, serie..." />
@@ -219,7 +219,7 @@ export function TabGarantiasSt({ ctx }: { ctx: ContextoTab }) {
                   </td>
                   <td>{o.fecha_entrega ? fechaDia(o.fecha_entrega) : '—'}</td>
                   <td>{o.garantia_dias}</td>
-                  <td>{o.fecha_vence}</td>
+                  <td>{fechaDia(o.fecha_vence)}</td>
                   <td>
                     <span className={`gs-insignia ${d.color}`}>{d.texto}</span>
                   </td>

@@ -4,7 +4,7 @@ import { Fragment, useCallback, useEffect, useMemo, useState } from 'react';
 import type { ResultadoDe } from '../../api/comandos';
 import type { MovimientoKardexMulti } from '../../api/comandos.gen';
 import { useComando, useUltimaRespuesta } from '../../api/useComando';
-import { cifraOGuion, costoUnitario, dinero, dineroOGuion, fechaHora } from '../../components/formato';
+import { cantidad, cifraOGuion, costoUnitario, dinero, dineroOGuion, fechaHora, periodo } from '../../components/formato';
 import BotonVerMas from '../../components/BotonVerMas';
 import { BotonTrabajo, CifraReporte, Girando, useExportador, useLento, type ContextoTab, type Formato } from './comun';
 import { type KardexMulti } from './exportaciones';
@@ -238,7 +238,7 @@ export function TabKardex({ ctx, categorias }: { ctx: ContextoTab; categorias: {
         {sel.length > 0 && <p className="gs-secundario">{`💡 Filtrando por ${sel.length} categoría(s). Haga clic en "✓ Todas" para ver el inventario completo.`}</p>}
       </div>
       <div className="gs-barra">
-        <span>{`Periodo: ${desde} a ${hasta}`}</span>
+        <span>{`Periodo: ${periodo(desde, hasta)}`}</span>
         <input
           className="gs-input"
           placeholder="🔍 Buscar en resultados (producto, motivo, usuario)..."
@@ -262,9 +262,9 @@ export function TabKardex({ ctx, categorias }: { ctx: ContextoTab; categorias: {
         <>
           <div className="gs-cifras">
             <CifraReporte etiqueta="Movimientos" valor={String(r.totales.movimientos)} />
-            <CifraReporte etiqueta="Total Entradas" valor={r.totales.entradas.toFixed(2)} pie={dineroOGuion(r.totales.valor_entradas)} color="verde" />
-            <CifraReporte etiqueta="Total Salidas" valor={r.totales.salidas.toFixed(2)} pie={dineroOGuion(r.totales.valor_salidas)} color="roja" />
-            <CifraReporte etiqueta="Movimiento neto" valor={(r.totales.entradas - r.totales.salidas).toFixed(2)} />
+            <CifraReporte etiqueta="Total Entradas" valor={cantidad(r.totales.entradas, 2)} pie={dineroOGuion(r.totales.valor_entradas)} color="verde" />
+            <CifraReporte etiqueta="Total Salidas" valor={cantidad(r.totales.salidas, 2)} pie={dineroOGuion(r.totales.valor_salidas)} color="roja" />
+            <CifraReporte etiqueta="Movimiento neto" valor={cantidad(r.totales.entradas - r.totales.salidas, 2)} />
           </div>
           <p className="gs-secundario" data-testid="cuenta-kardex">
             {`${r.movimientos.length} de ${r.totales.movimientos} movimientos`}
@@ -299,7 +299,7 @@ export function TabKardex({ ctx, categorias }: { ctx: ContextoTab; categorias: {
                         <tr className="rp-grupo" data-testid="kardex-grupo">
                           <td colSpan={10}>
                             <strong>{cifras.nombre}</strong>
-                            {` · ${cifras.totales.movimientos} movimientos · Entradas ${cifras.totales.entradas.toFixed(2)} (${dineroOGuion(cifras.totales.valor_entradas)}) · Salidas ${cifras.totales.salidas.toFixed(2)} (${dineroOGuion(cifras.totales.valor_salidas)})`}
+                            {` · ${cifras.totales.movimientos} movimientos · Entradas ${cantidad(cifras.totales.entradas, 2)} (${dineroOGuion(cifras.totales.valor_entradas)}) · Salidas ${cantidad(cifras.totales.salidas, 2)} (${dineroOGuion(cifras.totales.valor_salidas)})`}
                           </td>
                         </tr>
                       )}

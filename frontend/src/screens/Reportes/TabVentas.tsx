@@ -5,7 +5,7 @@
 import { useEffect, useState } from 'react';
 import { useComando, useUltimaRespuesta } from '../../api/useComando';
 import { COLORES_GRAFICO, GraficoAnillo, GraficoSerie } from '../../components/Graficos';
-import { dinero, etiquetaCodigo, fechaHora } from '../../components/formato';
+import { diaMes, dinero, etiquetaCodigo, fechaDia, fechaHora } from '../../components/formato';
 import { BotonTrabajo, CifraReporte, useExportador, useLecturasDeTab, useRangoDeTab, type ContextoTab } from './comun';
 import { argsVentas, FILTRO_VENTAS_VACIO, type FiltroVentas, type ReporteVentas } from './exportaciones';
 
@@ -130,7 +130,7 @@ export default function TabVentas({ ctx }: { ctx: ContextoTab }) {
               {porDia.length > 1 && (
                 <div className="gs-tarjeta">
                   <h3>Ventas por día</h3>
-                  <GraficoSerie etiqueta="Ventas por día" nombreSerie="Ventas" puntos={porDia.map((d) => ({ etiqueta: d.dia.slice(5), valor: d.total, ayuda: `${d.dia}\nVentas: ${dinero(d.total)}` }))} />
+                  <GraficoSerie etiqueta="Ventas por día" nombreSerie="Ventas" puntos={porDia.map((d) => ({ etiqueta: diaMes(d.dia), valor: d.total, ayuda: `${fechaDia(d.dia)}\nVentas: ${dinero(d.total)}` }))} />
                 </div>
               )}
               {r.por_forma_pago.length > 0 && (

@@ -4,6 +4,7 @@ import type { ResultadoDe } from '../../api/comandos';
 import { d2, etiquetaTipo, fechaCorta, sanear, type Celda, type DescripcionExport } from './reglasReportes';
 export type { FilaCxcDetalle, FilaCxpDetalle, KardexProducto, KardexMulti } from '../../api/comandos.gen';
 import type { FilaCxcDetalle, FilaCxpDetalle, KardexProducto } from '../../api/comandos.gen';
+import { fechaDia } from '../../components/formato';
 
 export type ReporteVentas = ResultadoDe<'reporte_ventas_filtrable'>;
 export type FiltrosVentas = ResultadoDe<'reporte_ventas_filtros_disponibles'>;
@@ -39,11 +40,7 @@ export function argsVentas(desde: string, hasta: string, f: FiltroVentas) {
 // A purchase's date in the es-EC form; a text that is not a date keeps its first 10 characters.
 export function fechaCompra(t: string | null | undefined): string {
   if (!t) return '';
-  const s = t.slice(0, 10);
-  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(s);
-  if (!m) return s;
-  const d = new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3]));
-  return Number.isNaN(d.getTime()) ? s : d.toLocaleDateString('es-EC');
+  return /^\d{4}-\d{2}-\d{2}/.test(t) ? fechaDia(t) : t.slice(0, 10);
 }
 
 const incluye = (t: string | null | undefined, q: string) => (t ?? '').toLowerCase().includes(q.toLowerCase());

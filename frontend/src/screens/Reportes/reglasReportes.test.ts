@@ -162,7 +162,7 @@ const UTILIDAD: ReporteUtilidad = {
 describe('descripciones de exportación', () => {
   it('estado de resultados: conceptos, montos con dos decimales y márgenes con %', () => {
     const d = exportUtilidad(UTILIDAD, '2026-01-01', '2026-01-31');
-    expect(d).toMatchObject({ titulo: 'Estado de Resultados', subtitulo: '2026-01-01 a 2026-01-31', base: 'estado-resultados-2026-01-01-2026-01-31', encabezados: ['Concepto', 'Monto USD'], numericas: [1] });
+    expect(d).toMatchObject({ titulo: 'Estado de Resultados', subtitulo: '01/01/2026 a 31/01/2026', base: 'estado-resultados-2026-01-01-2026-01-31', encabezados: ['Concepto', 'Monto USD'], numericas: [1] });
     expect(d.filas).toEqual([
       ['Ventas brutas', '100.00'],
       ['(-) Costo de ventas', '60.50'],
@@ -229,7 +229,7 @@ describe('descripciones de exportación', () => {
     const l = c.texto.split('\n');
     expect(l.slice(0, 9)).toEqual([
       'Declaración IVA - Marzo 2026',
-      'Periodo:,2026-03-01 a 2026-03-31',
+      'Periodo:,01/03/2026 a 31/03/2026',
       '',
       'Concepto,Monto USD',
       'Ventas tarifa 0%,1.00',

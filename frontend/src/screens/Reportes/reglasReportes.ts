@@ -2,7 +2,7 @@
 // writer, the export descriptions of every tab and the small display rules
 // (margin colours, dates cut to minutes, movement labels).
 import type { ResultadoDe } from '../../api/comandos';
-import { ahoraNegocio, fechaLocalISO, redondearCentavos } from '../../components/formato';
+import { ahoraNegocio, fechaLocalISO, periodo, redondearCentavos } from '../../components/formato';
 export type { ReporteUtilidad, ReporteBalance } from '../../api/comandos.gen';
 import type { ReporteUtilidad, ReporteBalance } from '../../api/comandos.gen';
 
@@ -274,7 +274,7 @@ export function exportUtilidad(r: ReporteUtilidad, desde: string, hasta: string)
   const pc = (n: number | null | undefined) => `${d2(n)}%`;
   return {
     titulo: 'Estado de Resultados',
-    subtitulo: `${desde} a ${hasta}`,
+    subtitulo: periodo(desde, hasta),
     base: `estado-resultados-${desde}-${hasta}`,
     encabezados: ['Concepto', 'Monto USD'],
     filas: [
@@ -314,7 +314,7 @@ export function exportBalance(r: ReporteBalance, desde: string, hasta: string): 
   if (r.valor_inventario !== undefined) filas.push(['Valor inventario', d2(r.valor_inventario)]);
   return {
     titulo: 'Balance',
-    subtitulo: `${desde} a ${hasta}`,
+    subtitulo: periodo(desde, hasta),
     base: `balance-${desde}-${hasta}`,
     encabezados: ['Concepto', 'Monto USD'],
     filas,
@@ -325,7 +325,7 @@ export function exportBalance(r: ReporteBalance, desde: string, hasta: string): 
 export function exportRentabilidad(filas: readonly FilaRentabilidad[], desde: string, hasta: string): DescripcionExport {
   return {
     titulo: 'Rentabilidad por Producto',
-    subtitulo: `${desde} a ${hasta}`,
+    subtitulo: periodo(desde, hasta),
     base: `rentabilidad-productos-${desde}-${hasta}`,
     encabezados: ['Producto', 'Unidades', 'Ingresos', 'Costo', 'Utilidad', 'Margen %'],
     filas: filas.map((p) => [p.nombre, String(p.cantidad), d2(p.ingreso), d2(p.costo), d2(p.utilidad), `${d2(p.margen)}%`]),
@@ -338,7 +338,7 @@ export function csvIva(r: ReporteIva): { nombre: string; texto: string } {
   const mes = nombreMes(r.mes);
   const lineas = [
     `Declaración IVA - ${mes} ${r.anio}`,
-    `Periodo:,${r.fecha_desde} a ${r.fecha_hasta}`,
+    `Periodo:,${periodo(r.fecha_desde, r.fecha_hasta)}`,
     '',
     'Concepto,Monto USD',
     `Ventas tarifa 0%,${d2(r.ventas_0)}`,

@@ -60,7 +60,7 @@ export function AccionesPedido({ panel }: { panel: EstadoPanel }) {
           type="button"
           className="btn btn-secundario rs-toque"
           disabled={ocupada || !acciones.pedir_cuenta}
-          title="Marca la mesa como CUENTA_PEDIDA e imprime ticket de cortesía"
+          title="Marca la mesa como «Cuenta pedida» e imprime un ticket de cortesía"
           onClick={() => void panel.pedirCuenta()}
         >
           📄 Pedir cuenta

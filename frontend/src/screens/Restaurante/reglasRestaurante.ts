@@ -6,7 +6,7 @@ import type { AccionesPedido, ProductoTactil } from '../../api/comandos.gen';
 import type { ItemCocina, MesaEstado, PagoMesa, PedidoDetalle, PedidoItem, Subcuenta } from '../../api/restaurante';
 import type { SeriesDeProducto } from '../../api/comandos.gen';
 import type { UnidadesPorSerie } from '../PuntoDeVenta/Dialogos';
-import { dinero, redondearCentavos } from '../../components/formato';
+import { cantidad, dinero, redondearCentavos } from '../../components/formato';
 
 // ---------------------------------------------------------------- time
 
@@ -41,7 +41,7 @@ export function resumenMapa(mesas: MesaEstado[]): ResumenMapa {
 
 // The header's line: "8 mesas · 5 libres · 3 ocupadas · 1 esperando cuenta".
 export function lineaResumen(r: ResumenMapa): string {
-  const base = `${r.total} mesas · ${r.libres} libres · ${r.ocupadas} ocupadas`;
+  const base = `${cantidad(r.total)} mesas · ${r.libres} libres · ${r.ocupadas} ocupadas`;
   return r.esperandoCuenta > 0 ? `${base} · ${r.esperandoCuenta} esperando cuenta` : base;
 }
 

@@ -5,7 +5,7 @@ import { Fragment, useState } from 'react';
 import type { FiltrosHistorial, HistorialServicio } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import Dialogo from '../../components/Dialogo';
-import { dinero, fechaDia, fechaHora } from '../../components/formato';
+import { cantidad, dinero, fechaDia, fechaHora } from '../../components/formato';
 import { useMarcas, useModelos, useTiposEquipo } from './catalogoEquipos';
 import { colorEstadoHistorial, ESTADOS_HISTORIAL, identificadorHistorial, textoEstado } from './reglasServicio';
 
@@ -194,7 +194,7 @@ export default function HistorialOrdenes({ onCerrar, onAbrir }: { onCerrar: () =
         </button>
         {r && (
           <span data-testid="resumen-historial">
-            <strong>{r.total}</strong> {r.total === 1 ? 'orden' : 'órdenes'} · Total: {dinero(r.total_monto)}
+            <strong>{cantidad(r.total)}</strong> {r.total === 1 ? 'orden' : 'órdenes'} · Total: {dinero(r.total_monto)}
           </span>
         )}
       </div>

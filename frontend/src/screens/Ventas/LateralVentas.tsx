@@ -1,7 +1,7 @@
 // The side panel of the sales screen: the credit notes of the day, the best
 // sellers and the products low in stock.
 import type { AlertasStockBajo, NotaCredito, ProductoVendido } from '../../api/comandos.gen';
-import { dinero } from '../../components/formato';
+import { cantidad, dinero } from '../../components/formato';
 import { NotaLateral } from './NotasCredito';
 
 interface Props {
@@ -39,7 +39,7 @@ export default function LateralVentas({ esAdmin, rango, ncsDia, masVendidos, sto
       )}
       {esAdmin && stockBajo !== null && stockBajo.total > 0 && (
         <div className="gs-tarjeta">
-          <h3>Stock Bajo ({stockBajo.total})</h3>
+          <h3>Stock Bajo ({cantidad(stockBajo.total)})</h3>
           {stockBajo.primeros.slice(0, 8).map((p) => (
             <div key={p.id} className="gs-linea">
               <span>{p.nombre}</span>

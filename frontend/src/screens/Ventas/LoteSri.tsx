@@ -7,7 +7,7 @@ import type { ResultadoLoteSri } from '../../api/comandos.gen';
 import { usePaginas } from '../../api/usePaginas';
 import BotonVerMas from '../../components/BotonVerMas';
 import Dialogo from '../../components/Dialogo';
-import { dinero, etiquetaCodigo, fechaHora } from '../../components/formato';
+import { cantidad, dinero, etiquetaCodigo, fechaHora, periodo } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import { Cifra } from './PiezasVentas';
@@ -67,7 +67,7 @@ export default function LoteSri({ desde, hasta, onTerminado }: { desde: string; 
         <div>
           <strong>🟡 Ventas sin autorizar por el SRI</strong>
           <div>
-            Notas de Venta del periodo {desde} a {hasta} que aún no son Facturas autorizadas. Seleccione las que quiera enviar al SRI por lote.
+            Notas de Venta del periodo {periodo(desde, hasta)} que aún no son Facturas autorizadas. Seleccione las que quiera enviar al SRI por lote.
           </div>
         </div>
         <label className="gs-marca" style={{ marginLeft: 'auto' }}>
@@ -151,7 +151,7 @@ export default function LoteSri({ desde, hasta, onTerminado }: { desde: string; 
           }
         >
           <div className="vd-tarjetas">
-            <Cifra etiqueta="Total" valor={String(resultado.total)} />
+            <Cifra etiqueta="Total" valor={cantidad(resultado.total)} />
             <Cifra etiqueta="Autorizadas" valor={String(resultado.exitosas)} clase="gs-exito" />
             <Cifra etiqueta="Pendientes" valor={String(resultado.pendientes)} clase="gs-advertencia" />
             <Cifra etiqueta="Rechazadas" valor={String(resultado.fallidas)} clase="gs-peligro" />

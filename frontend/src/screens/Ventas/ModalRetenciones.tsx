@@ -5,7 +5,7 @@ import type { RetencionRecibida } from '../../api/comandos.gen';
 import { useSesion } from '../../app/sesion';
 import { useComando } from '../../api/useComando';
 import Dialogo from '../../components/Dialogo';
-import { dinero, fechaLocalISO, redondearCentavos } from '../../components/formato';
+import { dinero, fechaDia, fechaLocalISO, redondearCentavos } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 
@@ -188,7 +188,7 @@ export default function ModalRetenciones(props: {
                   <td className="num">{r.porcentaje}%</td>
                   <td className="num gs-negrita">{dinero(r.valor)}</td>
                   <td>{r.numero_comprobante}</td>
-                  <td>{r.fecha_emision}</td>
+                  <td>{fechaDia(r.fecha_emision)}</td>
                   {puedeEliminar && (
                     <td>
                       <button type="button" className="btn btn-fantasma btn-pequeno" title="Eliminar retención" onClick={() => void eliminar(r)}>

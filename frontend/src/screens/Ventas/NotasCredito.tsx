@@ -4,10 +4,10 @@
 import { useEffect, useRef, useState } from 'react';
 import type { NotaCredito, NotaCreditoResumen } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
-import { dinero } from '../../components/formato';
+import { diaMesHora, dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { descargarXmlNc } from './VisorNotaCredito';
-import { diaMes, insigniaEstado } from './PiezasVentas';
+import { insigniaEstado } from './PiezasVentas';
 import { accionesDeNota, nombreDeNota, sumaTotales } from './reglasVentas';
 import { useUltimaRespuesta } from '../../api/useComando';
 
@@ -142,7 +142,7 @@ export function PestanaNotasCredito({
                 return (
                   <tr key={n.id}>
                     <td className="gs-negrita">{nombreDeNota(n)}</td>
-                    <td>{diaMes(n.fecha)}</td>
+                    <td>{diaMesHora(n.fecha)}</td>
                     <td>
                       <button type="button" className="btn btn-fantasma btn-pequeno" title="Ver venta original" onClick={() => onVerVenta(n.venta_id)}>
                         {n.venta_numero}

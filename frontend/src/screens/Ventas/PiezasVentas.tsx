@@ -1,11 +1,5 @@
-// Small pieces of the sales screens: a figure card of the summary, the badge
-// of an electronic document's state, and a date as day/month and time.
-import { horaDe } from '../../components/formato';
-
-export function diaMes(fecha: string | null | undefined): string {
-  if (!fecha) return '-';
-  return `${fecha.slice(8, 10)}/${fecha.slice(5, 7)} ${horaDe(fecha)}`;
-}
+// Small pieces of the sales screens: a figure card of the summary and the
+// badge of an electronic document's state.
 
 export function insigniaEstado(estado: string | null | undefined) {
   const e = (estado ?? '').toUpperCase();

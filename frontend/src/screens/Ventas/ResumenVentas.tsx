@@ -2,7 +2,7 @@
 // administrator, the charts of sales per day, best sellers and payment methods.
 import type { ProductoVendido, ResumenDiario, ResumenPeriodo, VentasDelDia } from '../../api/comandos.gen';
 import { FORMAS_DE_COBRO, cobradoPorForma } from '../../components/formasDeCobro';
-import { dinero, dineroOGuion } from '../../components/formato';
+import { diaMes, dinero, dineroOGuion, fechaDia } from '../../components/formato';
 import { GraficoAnillo, GraficoBarrasH, GraficoSerie } from '../../components/Graficos';
 import { Cifra } from './PiezasVentas';
 
@@ -37,7 +37,7 @@ export default function ResumenVentas({ esAdmin, resumen, periodo, porDia, masVe
           {porDia.length > 1 && (
             <div className="gs-tarjeta">
               <h3>Ventas por Día</h3>
-              <GraficoSerie etiqueta="Ventas por Día" puntos={porDia.map((d) => ({ etiqueta: d.fecha.slice(5), valor: d.total, ayuda: `Fecha: ${d.fecha}\nTotal: ${dinero(d.total)}` }))} />
+              <GraficoSerie etiqueta="Ventas por Día" puntos={porDia.map((d) => ({ etiqueta: diaMes(d.fecha), valor: d.total, ayuda: `Fecha: ${fechaDia(d.fecha)}\nTotal: ${dinero(d.total)}` }))} />
             </div>
           )}
           {masVendidos.length > 0 && (

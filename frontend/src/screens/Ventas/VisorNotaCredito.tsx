@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { useComando, type Acciones } from '../../api/useComando';
 import { descargarArchivo } from '../../components/archivos';
 import Dialogo from '../../components/Dialogo';
-import { dinero } from '../../components/formato';
+import { dinero, fechaHora } from '../../components/formato';
 import { accionesDeNota, nombreDeNota, nombreSeguro } from './reglasVentas';
 
 export default function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onCerrar: () => void }) {
@@ -51,7 +51,7 @@ export default function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onC
   return (
     <Dialogo clase="vd-modal" botonCerrar titulo={`📄 ${nombreDeNota(nc)}`} ancho={720} onCerrar={onCerrar}>
       <p className="gs-secundario">
-        {nc.fecha} · Por {nc.usuario || '—'}{' '}
+        {fechaHora(nc.fecha)} · Por {nc.usuario || '—'}{' '}
         {estado === 'AUTORIZADA' ? (
           <span className="gs-insignia verde">✓ AUTORIZADA SRI</span>
         ) : estado === 'RECHAZADA' ? (

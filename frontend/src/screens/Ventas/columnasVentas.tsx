@@ -3,10 +3,9 @@
 // and the actions the back end says the sale's state allows.
 import type { MouseEvent } from 'react';
 import type { NotaCredito, Venta, VentaListada } from '../../api/comandos.gen';
-import { dinero, horaDe } from '../../components/formato';
+import { diaMesHora, dinero, horaDe } from '../../components/formato';
 import type { ColumnaVirtual } from '../../components/TablaVirtual';
 import { seHaceEnEstaCaja } from '../../app/permisos';
-import { diaMes } from './PiezasVentas';
 import { accionesDeVenta, devueltaToda, esPresupuesto, etiquetaPago, nombreDocumento } from './reglasVentas';
 import type { OperacionesVenta } from './useAccionesVenta';
 
@@ -61,7 +60,7 @@ export function columnasVentas({ rango, facturacion, usarPdf, puedeNc, ncsDia, e
         </div>
       ),
     },
-    { clave: 'fecha', titulo: rango ? 'Fecha' : 'Hora', ancho: '90px', celda: (v) => (rango ? diaMes(v.fecha) : v.fecha ? horaDe(v.fecha) : '-') },
+    { clave: 'fecha', titulo: rango ? 'Fecha' : 'Hora', ancho: '90px', celda: (v) => (rango ? diaMesHora(v.fecha) : v.fecha ? horaDe(v.fecha) : '-') },
     {
       clave: 'tipo',
       titulo: 'Tipo',
