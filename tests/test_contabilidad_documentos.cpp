@@ -317,10 +317,10 @@ TEST_F(DocumentosContables, AnularRespetaLasAutorizadas) {
   };
   const Tipo tipos[] = {
       {"notas_debito", "contabilidad_anular_nota_debito", "Nota de débito no encontrada",
-       "No se puede anular una nota de débito AUTORIZADA por el SRI", "La nota de débito ya está anulada",
+       "No se puede anular una nota de débito autorizada por el SRI", "La nota de débito ya está anulada",
        [&] { return crear_nota(nota(json::array({motivo("Intereses", 1)}))); }},
       {"liquidaciones_compra", "contabilidad_anular_liquidacion_compra", "Liquidación no encontrada",
-       "No se puede anular una liquidación AUTORIZADA por el SRI", "La liquidación ya está anulada",
+       "No se puede anular una liquidación autorizada por el SRI", "La liquidación ya está anulada",
        [&] { return crear_liquidacion(liquidacion(json::array({item(1, 1)}))); }},
   };
   for (const auto& t : tipos) {

@@ -297,7 +297,7 @@ TEST_F(EmisionContable, LoQueDetieneAlDocumentoNoTomaNumero) {
       {&kNotaDebito, "UPDATE notas_debito SET estado_sri = 'AUTORIZADA' WHERE id = ?id",
        "Esta nota de débito ya fue autorizada"},
       {&kNotaDebito, "DELETE FROM nota_debito_motivos WHERE nota_debito_id = ?id", "La nota de débito no tiene motivos"},
-      {&kNotaDebito, "UPDATE clientes SET tipo_identificacion = 'DNI' WHERE nombre LIKE 'Constructora%'", "El tipo de identificación 'DNI' no es RUC, CÉDULA ni PASAPORTE: corríjalo en la ficha del cliente"},
+      {&kNotaDebito, "UPDATE clientes SET tipo_identificacion = 'DNI' WHERE nombre LIKE 'Constructora%'", "El tipo de identificación 'DNI' no es RUC, cédula ni pasaporte: corríjalo en la ficha del cliente"},
       {&kNotaDebito, cert, "No hay certificado digital cargado."},
       {&kNotaDebito, "UPDATE config SET value = '179001234500' WHERE key = 'ruc'",
        "Configure el RUC del negocio (13 dígitos)."},
@@ -306,7 +306,7 @@ TEST_F(EmisionContable, LoQueDetieneAlDocumentoNoTomaNumero) {
        "Esta liquidación ya fue autorizada por el SRI"},
       {&kLiquidacion, "UPDATE proveedores SET ruc = '  '", "El proveedor no tiene RUC/identificación configurada"},
       {&kLiquidacion, "UPDATE proveedores SET tipo_identificacion = 'OTRO'",
-       "El tipo de identificación 'OTRO' no es RUC, CÉDULA ni PASAPORTE: corríjalo en la ficha del proveedor"},
+       "El tipo de identificación 'OTRO' no es RUC, cédula ni pasaporte: corríjalo en la ficha del proveedor"},
       {&kLiquidacion, cert, "No hay certificado digital cargado. Cargue un P12 primero."},
   };
   for (const auto& c : casos) {

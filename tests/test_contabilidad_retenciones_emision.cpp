@@ -329,7 +329,7 @@ TEST_F(EmisionRetenciones, RechazosAntesDeNumerarNoTomanNumeroNiLlamanAlSri) {
       {"proveedor sin identificación", con("UPDATE proveedores SET ruc = '' WHERE {} > 0"),
        "El proveedor no tiene RUC/identificación configurada"},
       {"tipo de identificación desconocido", con("UPDATE proveedores SET tipo_identificacion = 'DNI' WHERE {} > 0"),
-       "El tipo de identificación 'DNI' no es RUC, CÉDULA ni PASAPORTE: corríjalo en la ficha del proveedor y vuelva a "
+       "El tipo de identificación 'DNI' no es RUC, cédula ni pasaporte: corríjalo en la ficha del proveedor y vuelva a "
        "intentarlo."},
       {"tarifa sin código", con("UPDATE compra_detalles SET iva_porcentaje = 7 WHERE {} > 0"),
        "La compra COMP-"},
@@ -505,7 +505,7 @@ TEST_F(EmisionRetenciones, FacturaDelProveedorConLaFechaQueDeclaraElAts) {
 TEST_F(EmisionRetenciones, RideDeLaRetencionAutorizada) {
   const int64_t id = retencion(compra_);
   EXPECT_EQ(err("contabilidad_generar_ride_pdf", {{"id", id}}),
-            "La retención no está autorizada por el SRI (estado: NO_APLICA): emítala y su RIDE se genera cuando el "
+            "La retención no está autorizada por el SRI (estado: No aplica): emítala y su RIDE se genera cuando el "
             "SRI la autorice");
   autorizar_siguiente();
   const std::string clave = emitir(id)["clave_acceso"];

@@ -125,9 +125,20 @@ std::optional<std::string> texto_no_admitido(const std::string& t, const std::st
       R"(SQLITE|[Qq]uery|column|struct|sequence|boolean|integer|floating|field|argument|command|length|)"
       R"(Cannot|cannot|Unable|unable|target type|request body|not found|Too many|symbolic|directory)\b)");
   static const std::regex kRuta(R"((^|[\s"'(«:=])((/[A-Za-z0-9._-]+){2,}))");
-  // A field's name, between «», is the caller's key ("query"), not a word the system says.
-  static const std::regex kCampo("«[^»]*»");
-  const std::string sin_campos = std::regex_replace(t, kCampo, "«»");
+  // A field's name or a value the caller sent, between «», is the caller's
+  // ("query"), not a word the system says. Cut by hand: std::regex recurses
+  // once per character and a 70,000-character value sent back overflows it.
+  std::string sin_campos;
+  for (std::size_t i = 0; i < t.size();) {
+    const std::size_t abre = t.find("«", i);
+    const std::size_t cierra = abre == std::string::npos ? abre : t.find("»", abre);
+    if (cierra == std::string::npos) {
+      sin_campos += t.substr(i);
+      break;
+    }
+    sin_campos += t.substr(i, abre - i) + "«»";
+    i = cierra + std::string_view("»").size();
+  }
   std::smatch m;
   if (std::regex_search(sin_campos, m, kIngles)) return "palabra en inglés «" + m.str(1) + "»";
   for (auto it = std::sregex_iterator(t.begin(), t.end(), kRuta); it != std::sregex_iterator(); ++it) {
@@ -158,6 +169,8 @@ TEST(TextosDeRespuesta, LaListaDeLoQueNoSeDice) {
       {"Error generando PDF: Error abriendo PDF: /tmp/pos-1/ride-001.pdf", "", false},
       {"Venta no encontrada: database is locked", "", false},
       {"Invalid column type Text at index: 3, name: total", "", false},
+      {"Estado de cocina inválido: «" + std::string(70000, 'x') + "»", "", true},
+      {"Estado de cocina inválido: «" + std::string(70000, 'x') + "» (parse)", "", false},
   };
   for (const auto& c : casos) EXPECT_EQ(!texto_no_admitido(c.texto, c.enviado, {}).has_value(), c.admitido) << c.texto;
 }

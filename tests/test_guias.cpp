@@ -95,7 +95,7 @@ TEST_F(Guias, CicloDeVidaConElStockEnCadaPaso) {
   EXPECT_EQ(col(g, "despacho_estado || '|' || despacho_observacion || '|' || estado"), "EN_TRANSITO|sale|PENDIENTE");
   EXPECT_EQ(col(g, "despacho_fecha_salida"), salida);
   EXPECT_EQ(err("guia_cambiar_despacho", json{{"guiaId", g}, {"nuevoEstado", "perdido"}}),
-            "Estado de despacho inválido: PERDIDO");
+            "Estado de despacho inválido: «PERDIDO»");
   EXPECT_DOUBLE_EQ(stock(a), 100);
 
   // Partial delivery: only what was received leaves stock; the total keeps
@@ -111,7 +111,7 @@ TEST_F(Guias, CicloDeVidaConElStockEnCadaPaso) {
   EXPECT_DOUBLE_EQ(num_col(g, "iva"), 3);
   EXPECT_DOUBLE_EQ(num_col(g, "total"), 34);
   // A second delivery takes nothing more.
-  EXPECT_EQ(err("cambiar_estado_guia", entregar(g)), "La guía ya está en estado ENTREGADA");
+  EXPECT_EQ(err("cambiar_estado_guia", entregar(g)), "La guía ya está en estado Entregada");
   EXPECT_DOUBLE_EQ(stock(a), 94);
 
   // Conversion of the delivered guide: a sale, no further stock.

@@ -438,7 +438,7 @@ TEST_F(InventarioValorizado_, HojaConFiltrosNombraCategoriaYEstadoPeroNoLaBusque
   };
   const std::vector<Caso> casos = {
       {{{"categoriaNombre", "Cables"}, {"estadoFiltro", "BAJO"}, {"busqueda", "abc"}},
-       {{"A3", "Categoría: Cables"}, {"A4", "Estado: BAJO"}, {"B7", "Cable abc-1"}},
+       {{"A3", "Categoría: Cables"}, {"A4", "Estado: Bajo"}, {"B7", "Cable abc-1"}},
        "A6",
        "G9"},
       {{{"categoriaNombre", "TODAS"}, {"estadoFiltro", "TODOS"}, {"busqueda", nullptr}}, {{"B5", "Arroz sin código"}}, "A4", "G11"},
@@ -475,7 +475,7 @@ TEST_F(InventarioValorizado_, PdfApaisadoConFiltrosFilasYTotales) {
   auto txt = pdf_texto(ruta);
   EXPECT_NE(txt.find("INVENTARIO VALORIZADO"), std::string::npos) << txt;
   EXPECT_NE(txt.find("Generado: "), std::string::npos);
-  EXPECT_NE(txt.find("Filtros: Categoría: Cables | Estado: SIN_STOCK | Búsqueda: cable"), std::string::npos) << txt;
+  EXPECT_NE(txt.find("Filtros: Categoría: Cables | Estado: Sin stock | Búsqueda: cable"), std::string::npos) << txt;
   for (const char* t : {"Código", "Producto", "Categoría", "Stock", "Min", "P.Costo", "P.Venta", "V.Costo", "V.Venta"})
     EXPECT_NE(txt.find(t), std::string::npos) << t;
   EXPECT_NE(txt.find("Cable Ñandú"), std::string::npos);

@@ -8,6 +8,7 @@
 #include "catalogo/productos.hpp"
 #include "support/fixture.hpp"
 #include "support/tienda.hpp"
+#include "util/etiquetas_codigo.hpp"
 
 namespace pos::test {
 namespace {
@@ -110,7 +111,7 @@ TEST_F(Lotes, LasAccionesDeUnaSerieSonLasQueAceptaSuDevolucion) {
     auto r = invoke("devolver_serie", {{"serieId", id}});
     EXPECT_EQ(r.has_value(), c.devolver);
     if (!c.devolver) {
-      EXPECT_EQ(r.error().texto(), "Solo se devuelve una serie vendida: esta serie está " + c.estado + ".");
+      EXPECT_EQ(r.error().texto(), "Solo se devuelve una serie vendida; esta serie está en estado " + etiqueta_codigo(c.estado) + ".");
       EXPECT_EQ(sql_text("SELECT estado FROM numeros_serie WHERE id = " + std::to_string(id)), c.estado);
     }
   }
@@ -223,7 +224,7 @@ TEST_F(SeriesVendidas, SeVendePorSusSeriesEnCadaPuerta) {
     SCOPED_TRACE(puerta == &till ? "en un terminal" : "en la ventana");
     auto devuelta = reg_.invoke(*puerta, "registrar_venta", {{"venta", pedido(json::array({linea_con(p, 1, {"IMEI-1"})}))}});
     ASSERT_FALSE(devuelta.has_value()) << devuelta->dump();
-    EXPECT_EQ(devuelta.error().texto(), "La serie IMEI-1 de 'Celular A1' no está disponible: está DEVUELTO.");
+    EXPECT_EQ(devuelta.error().texto(), "La serie IMEI-1 de 'Celular A1' no está disponible (estado: Devuelto).");
   }
   EXPECT_EQ(estado("IMEI-1"), "DEVUELTO:-");
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 2);
@@ -545,7 +546,7 @@ TEST_F(Lotes, RegistrarLoteCompruebaCantidadFechasYStock) {
       {{{"fechaElaboracion", "ayer"}}, "Fecha de elaboración inválida: 'ayer'. Formato esperado: YYYY-MM-DD"},
       {{{"cantidad", 4}},
        "No se puede agregar lote: stock actual 10, ya asignados a lotes 7, disponible para asignar 3. Si recibió más "
-       "unidades, registre una COMPRA — esto crea el lote y suma al stock automáticamente."},
+       "unidades, registre una compra — esto crea el lote y suma al stock automáticamente."},
       {{{"productoId", 999}}, "Producto no encontrado"},
       {{{"cantidad", 3}, {"fechaElaboracion", "  "}}, ""},  // exactly the free quantity
       {{{"cantidad", 4}, {"compraId", 5}}, ""},             // with a purchase: no stock check

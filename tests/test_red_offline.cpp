@@ -574,7 +574,7 @@ TEST_F(RedOfflineTest, LaCacheSeReemplazaEnteraYCuentaLoEscrito) {
 
 TEST_F(RedOfflineTest, NumerosReservadosSeUsanEnOrdenYSeConservan) {
   EXPECT_EQ(err("obtener_secuencial_offline", {{"tipoDocumento", "FACTURA"}}),
-            "No hay secuenciales reservados para FACTURA");
+            "No hay secuenciales reservados para Factura");
   EXPECT_TRUE(ok("estado_secuenciales_offline", {{"tipoDocumento", "NOTA_VENTA"}}).is_null());
   ok("guardar_secuenciales_reservados", {{"tipoDocumento", "NOTA_VENTA"}, {"desde", 101}, {"hasta", 103}});
   EXPECT_EQ(ok("obtener_secuencial_offline", {{"tipoDocumento", "NOTA_VENTA"}}), 101);

@@ -176,7 +176,7 @@ TEST_F(Restaurante, EnviarACocinaYLaColaDeCocina) {
 
   EXPECT_EQ(err("rest_eliminar_item", {{"itemId", a}}), "No se puede eliminar un ítem ya enviado a cocina. Use anulación.");
   ok("rest_eliminar_item", {{"itemId", c}});  // served from the counter
-  EXPECT_EQ(err("rest_marcar_item_cocina", {{"itemId", a}, {"estado", "listo"}}), "Estado de cocina inválido: listo");
+  EXPECT_EQ(err("rest_marcar_item_cocina", {{"itemId", a}, {"estado", "listo"}}), "Estado de cocina inválido: «listo»");
   ok("rest_marcar_item_cocina", {{"itemId", a}, {"estado", "ENTREGADO"}});
   EXPECT_EQ(ok("rest_listar_items_cocina_pendientes").size(), 1u);
 }

@@ -204,15 +204,18 @@ TEST_F(Abonos, EliminarSoloUnAbonoRetenidoYDejaRastro) {
   EXPECT_EQ(err("st_editar_abono", editar(a, 1)), "Abono no encontrado");
   // Applied and returned payments are final: one applied by the charge of
   // its order, one handed back by the cancellation of its order.
-  for (const auto& [estado, cierre] : {std::pair{"APLICADO", "ENTREGADO"}, std::pair{"DEVUELTO", "CANCELADA"}}) {
+  struct Final {
+    const char *estado, *cierre, *etiqueta;
+  };
+  for (const auto& [estado, cierre, etiqueta] : {Final{"APLICADO", "ENTREGADO", "Aplicado"}, Final{"DEVUELTO", "CANCELADA", "Devuelto"}}) {
     const int64_t otra = orden("RECIBIDO", {{"presupuesto", 20}});
     const int64_t b = abono(otra, 5);
     llevar_orden_a(otra, cierre);
     ASSERT_EQ(sql_text(fmt::format("SELECT estado FROM st_abonos WHERE id = {}", b)), estado);
     EXPECT_EQ(err("st_editar_abono", editar(b, 1)),
-              std::string("Solo se pueden editar abonos en HOLDING. Este abono está en estado ") + estado + ".");
+              std::string("Solo se pueden editar abonos en estado Holding. Este abono está en estado ") + etiqueta + ".");
     EXPECT_EQ(err("st_eliminar_abono", {{"abonoId", b}}),
-              std::string("Solo se pueden eliminar abonos en HOLDING. Este abono está en estado ") + estado + ".");
+              std::string("Solo se pueden eliminar abonos en estado Holding. Este abono está en estado ") + etiqueta + ".");
   }
 }
 

@@ -155,11 +155,12 @@ TEST_F(Ordenes, CreaConLosDatosDelServidorYSuPrimerMovimiento) {
 TEST_F(Ordenes, RechazosDeAltaNoEscribenNada) {
   EXPECT_NE(err("crear_orden_servicio", {{"orden", {{"problema_reportado", "x"}}}}).find("equipo_descripcion"),
             std::string::npos);
-  for (const char* cerrado : {"ENTREGADO", "ENTREGADO_PARCIAL", "CANCELADA", "CANCELADO"})
+  for (const auto& [cerrado, etiqueta] : {std::pair{"ENTREGADO", "Entregado"}, std::pair{"ENTREGADO_PARCIAL", "Entregado parcial"},
+                                          std::pair{"CANCELADA", "Cancelada"}, std::pair{"CANCELADO", "Cancelado"}})
     EXPECT_EQ(err("crear_orden_servicio", {{"orden", orden_json({{"estado", cerrado}})}}),
               fmt::format("Una orden nueva no puede empezar en estado {}: se recibe en un estado de trabajo (por "
-                          "ejemplo RECIBIDO) y se cierra al cobrarla o cancelarla.",
-                          cerrado));
+                          "ejemplo Recibido) y se cierra al cobrarla o cancelarla.",
+                          etiqueta));
   // A catalogue id that names no row: the foreign key refuses the order and its history.
   EXPECT_FALSE(err("crear_orden_servicio", {{"orden", orden_json({{"marca_id", 999}})}}).empty());
   EXPECT_EQ(contar("ordenes_servicio"), 0);

@@ -1,9 +1,14 @@
 // Shared text rules: trimming of Unicode white space, full Unicode case
-// mapping and character counts, on UTF-8 text (malformed bytes included).
+// mapping and character counts, on UTF-8 text (malformed bytes included);
+// the label of a code the system keeps.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
+#include "util/etiquetas_codigo.hpp"
 #include "util/texto.hpp"
 
 namespace pos {
@@ -57,6 +62,20 @@ TEST(Texto, ContarCaracteresCuentaPuntosDeCodigo) {
   EXPECT_EQ(contar_caracteres("abcde"), 5u);
   EXPECT_EQ(contar_caracteres("ñandú"), 5u);
   EXPECT_EQ(contar_caracteres("\u3000\U0001F600"), 2u);
+}
+
+// The cases live in tests/golden/etiquetas_codigo.json, which the page's
+// test of etiquetaCodigo reads too: a message and a screen label a code alike.
+TEST(EtiquetaCodigo, LaTablaDeAmbosLados) {
+  const auto ruta = std::filesystem::path(POS_SOURCE_DIR) / "tests" / "golden" / "etiquetas_codigo.json";
+  std::ifstream archivo(ruta);
+  ASSERT_TRUE(archivo) << ruta;
+  const auto tabla = nlohmann::json::parse(archivo);
+  ASSERT_FALSE(tabla.empty());
+  for (const auto& fila : tabla) {
+    const auto codigo = fila.at(0).get<std::string>();
+    EXPECT_EQ(etiqueta_codigo(codigo), fila.at(1).get<std::string>()) << codigo;
+  }
 }
 
 }  // namespace

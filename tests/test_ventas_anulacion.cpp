@@ -79,7 +79,7 @@ TEST_F(AnularVenta, PermisoMotivoYEstadoDeLaVenta) {
   EXPECT_EQ(err("anular_venta", anular(9999)), "Venta no encontrada");
   EXPECT_TRUE(ok("anular_venta", anular(id, "  cliente desistio \n")).is_null());
   EXPECT_EQ(venta_col(id, "estado || ' ' || anulada"), "ANULADA 1");
-  EXPECT_EQ(venta_col(id, "observacion"), "ANULADA por Caja: cliente desistio");
+  EXPECT_EQ(venta_col(id, "observacion"), "Anulada por Caja: cliente desistio");
   EXPECT_EQ(sql_text("SELECT motivo || ' / ' || usuario FROM movimientos_inventario WHERE tipo = 'ANULACION_VENTA'"),
             "Anulación venta NV-000000001 - cliente desistio / Caja");
   auto antes = stock(p);
@@ -90,7 +90,7 @@ TEST_F(AnularVenta, PermisoMotivoYEstadoDeLaVenta) {
   int64_t fac = vender_id(pedido(json::array({linea(p, 1, 2)})));
   sql("UPDATE ventas SET estado_sri = 'AUTORIZADA' WHERE id = " + std::to_string(fac));
   EXPECT_EQ(err("anular_venta", anular(fac)),
-            "No se puede anular una factura AUTORIZADA por el SRI. Debe crear una Nota de Crédito.");
+            "No se puede anular una factura autorizada por el SRI. Debe crear una Nota de Crédito.");
   sql("UPDATE ventas SET estado_sri = 'RECHAZADA' WHERE id = " + std::to_string(fac));
   sql("INSERT INTO notas_credito (numero, venta_id, cliente_id, motivo) VALUES ('NC-1', " + std::to_string(fac) +
       ", 1, 'x'), ('NC-2', " + std::to_string(fac) + ", 1, 'y')");
@@ -109,9 +109,9 @@ TEST_F(AnularVenta, ObservacionSeConservaYSeAgrega) {
   con_obs["observacion"] = "";
   int64_t c = vender_id(con_obs);
   for (auto id : {a, b, c}) ok("anular_venta", anular(id, "duplicada"));
-  EXPECT_EQ(venta_col(a, "observacion"), "ANULADA por ADMINISTRADOR: duplicada");
-  EXPECT_EQ(venta_col(b, "observacion"), "entregar tarde | ANULADA por ADMINISTRADOR: duplicada");
-  EXPECT_EQ(venta_col(c, "observacion"), " | ANULADA por ADMINISTRADOR: duplicada");
+  EXPECT_EQ(venta_col(a, "observacion"), "Anulada por ADMINISTRADOR: duplicada");
+  EXPECT_EQ(venta_col(b, "observacion"), "entregar tarde | Anulada por ADMINISTRADOR: duplicada");
+  EXPECT_EQ(venta_col(c, "observacion"), " | Anulada por ADMINISTRADOR: duplicada");
 }
 
 TEST_F(AnularVenta, DevuelveStockEnUnidadesBaseLotesYNadaDeServicios) {

@@ -382,6 +382,91 @@ export function formatoALaVista(nombre, fuente) {
   return out.sort((a, b) => a[0] - b[0]);
 }
 
+// Codes the back end keeps (a state, a payment form, a document's type)
+// inside the sentences it says: "…no está disponible: está DEVUELTO.",
+// "Solo se pueden anular compras REGISTRADA". A message says a code by its
+// label, through `etiqueta_codigo` (util/etiquetas_codigo.hpp), the table the
+// page's `etiquetaCodigo` reads too. The codes are those the back end's own
+// SQL writes and compares ('ANULADA', 'NOTA_VENTA'), read from its sources.
+// Refused: such a word written in a sentence, and a field that holds one
+// (estado…, forma_pago, tipo_documento, tipo_comprobante) put into a sentence
+// as it is, by "+" or as an argument of fmt::format. A list of the codes a
+// caller may send ("use RUC, CEDULA o PASAPORTE") and a value in quotes (what
+// the caller sent, «…» or '…') are values, not words; abbreviations read as
+// words (IVA, RUC) are words.
+const SIGLAS = new Set(['IVA', 'RUC', 'SRI', 'TOTAL', 'YYYY', 'RIDE', 'ATS', 'PDF', 'XML']);
+const CAMPO_DE_CODIGO_CPP = String.raw`(?:estado|estado_[a-z_]+|forma_pago|tipo_documento|tipo_comprobante)`;
+export function codigosDelServidor(fuentes) {
+  const codigos = new Set();
+  for (const f of fuentes) for (const m of f.matchAll(/'([A-Z][A-Z0-9_]{2,})'/g)) if (!SIGLAS.has(m[1]) && /[A-Z]{3}/.test(m[1])) codigos.add(m[1]);
+  return codigos;
+}
+const sinComentariosCpp = (fuente) =>
+  fuente
+    .replace(/R"(\w*)\(([\s\S]*?)\)\1"/g, (m) => m.replace(/[^\n]/g, ' '))
+    .replace(/\/\*[\s\S]*?\*\//g, (m) => m.replace(/[^\n]/g, ' '))
+    .replace(/\/\/[^\n]*/g, (m) => ' '.repeat(m.length));
+// A literal of C++ source that reads as a sentence of words.
+const esFrase = (t) => esTextoLegible(t) && /[a-záéíóúñ]{3}/.test(t);
+export function codigosEnMensajes(fuente, codigos) {
+  const out = [];
+  const src = sinComentariosCpp(fuente);
+  const lineas = src.split('\n');
+  const lineaDe = (i) => src.slice(0, i).split('\n').length;
+  const esLog = (i) => /\blog_(info|warn|error|debug)\b|escribir_log\w*|\.log_\w+ =|fmt::print|std::(cerr|cout)|\blog\(|fprintf\(stderr/.test(lineas[lineaDe(i) - 1]);
+  const LIT = /"((?:[^"\\\n]|\\.)*)"/g;
+  for (const m of src.matchAll(LIT)) {
+    const t = m[1];
+    if (!esFrase(t) || esLog(m.index)) continue;
+    // A list of codes a caller may send is a list of values.
+    const texto = t.replace(/\b[A-Z][A-Z0-9_]+(?:\s*(?:,|\||\so\s)\s*[A-Z][A-Z0-9_]+\b)+/g, (x) => ' '.repeat(x.length));
+    for (const w of texto.matchAll(/(?<![«'"\w{}])[A-Z][A-Z0-9_]{2,}(?![\w»'"])/g))
+      if (codigos.has(w[0])) out.push([lineaDe(m.index), w[0], 'etiqueta_codigo(…)', 'código en una frase: se dice con su etiqueta']);
+  }
+  // A field holding a code joined to a sentence: "…está " + estado, or estado + " …".
+  const EXPR = String.raw`(?:std::string(?:_view)?\()?\*?(?:[\w]+(?:\.|->))*` + CAMPO_DE_CODIGO_CPP + String.raw`\b(?:\(\))?(?!\s*\()\)?`;
+  const despues = new RegExp(String.raw`"((?:[^"\\\n]|\\.)*)"\s*\+\s*(` + EXPR + ')', 'g');
+  const antes = new RegExp('(' + EXPR + String.raw`)\s*\+\s*"((?:[^"\\\n]|\\.)*)"`, 'g');
+  for (const m of src.matchAll(despues))
+    if (esFrase(m[1]) && !/[«'"(]\s*$/.test(m[1]) && !esLog(m.index)) out.push([lineaDe(m.index), m[2], `etiqueta_codigo(${m[2]})`, 'código en una frase: se dice con su etiqueta']);
+  for (const m of src.matchAll(antes))
+    if (esFrase(m[2]) && !/^\s*[»']/.test(m[2]) && !/\betiqueta_codigo\($/.test(src.slice(Math.max(0, m.index - 16), m.index)) && !esLog(m.index))
+      out.push([lineaDe(m.index), m[1], `etiqueta_codigo(${m[1]})`, 'código en una frase: se dice con su etiqueta']);
+  // fmt::format("…{}…", …, estado): an argument that is such a field as it is.
+  for (const m of src.matchAll(/fmt::format\(\s*((?:"(?:[^"\\\n]|\\.)*"\s*)+),/g)) {
+    const formato = [...m[1].matchAll(LIT)].map((x) => x[1]).join('');
+    if (!esFrase(formato) || esLog(m.index)) continue;
+    let i = m.index + m[0].length;
+    let prof = 1;
+    const args = [];
+    let actual = '';
+    for (; i < src.length && prof > 0; i++) {
+      const c = src[i];
+      if (c === '"') {
+        const fin = src.slice(i).match(/^"(?:[^"\\\n]|\\.)*"/);
+        actual += fin ? fin[0] : c;
+        i += fin ? fin[0].length - 1 : 0;
+        continue;
+      }
+      if ('([{'.includes(c)) prof++;
+      if (')]}'.includes(c)) prof--;
+      if ((c === ',' && prof === 1) || prof === 0) {
+        args.push(actual.trim());
+        actual = '';
+      } else actual += c;
+    }
+    // The pieces of the text each argument fills ("{}" in order).
+    const piezas = formato.split(/\{[^{}]*\}/);
+    args.forEach((a, k) => {
+      if (!new RegExp('^' + EXPR + '$').test(a)) return;
+      if (/[«'"(]\s*$/.test(piezas[k] ?? '')) return;
+      out.push([lineaDe(m.index), a, `etiqueta_codigo(${a})`, 'código en una frase: se dice con su etiqueta']);
+    });
+  }
+  const vistos = new Set();
+  return out.filter(([l, t]) => !vistos.has(`${l}|${t}`) && vistos.add(`${l}|${t}`)).sort((a, b) => a[0] - b[0]);
+}
+
 // The messages of one C++ source file: [línea, texto]. String literals that
 // read as a sentence, outside log lines (the logger, a log(...) of the SRI's
 // own log, what goes to stderr), comments and raw SQL.
@@ -467,8 +552,12 @@ export function revisarFuentes(raiz, comoDatos = false) {
       );
     }
   };
+  const codigos = codigosDelServidor(fuentes.filter(([f]) => /\.(cpp|hpp|inc)$/.test(f)).map(([, fuente]) => fuente));
   for (const [f, fuente, textos] of fuentes) {
     for (const t of textos) anotar(f, t);
+    if (/\.(cpp|hpp|inc)$/.test(f))
+      for (const [n, trozo, en, motivo] of codigosEnMensajes(fuente, codigos))
+        faltas.push(comoDatos ? { archivo: relative(raiz, f), linea: n, palabra: trozo, en, motivo, texto: trozo } : `${relative(raiz, f)}:${n}: «${trozo}» → «${en}» (${motivo})`);
     aMano(f, fuente);
     if (/\.tsx?$/.test(f))
       for (const [n, trozo] of codigosALaVista(f, fuente)) {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 // @ts-expect-error: a plain Node script without type declarations
-import { clavePendiente, codigosALaVista, contrastar, dineroAMano, esTextoLegible, formatoALaVista, palabrasConTilde, revisarTexto, textosDeLaPagina, textosDelServidor } from './comprobarTextos.mjs';
+import { clavePendiente, codigosALaVista, codigosDelServidor, codigosEnMensajes, contrastar, dineroAMano, esTextoLegible, formatoALaVista, palabrasConTilde, revisarTexto, textosDeLaPagina, textosDelServidor } from './comprobarTextos.mjs';
 
 const palabras = (t: string): string[] => revisarTexto(t).map((f: string[]) => `${f[0]}→${f[1]}`);
 
@@ -104,6 +104,28 @@ describe('textos que lee una persona', () => {
       'v.saldo',
       'r.entradas.toFixed(2)',
     ]);
+  });
+
+  it('un mensaje del back end dice un código con su etiqueta', () => {
+    const sql = `c.run("UPDATE numeros_serie SET estado = 'DEVUELTO' WHERE id = ?1 AND forma = 'EFECTIVO'");`;
+    const codigos = codigosDelServidor([sql, "x == 'IVA' || y == 'REGISTRADA'"]);
+    expect([...codigos].sort()).toEqual(['DEVUELTO', 'EFECTIVO', 'REGISTRADA']);
+    const fuente = `
+      // Un comentario que dice DEVUELTO no es un mensaje.
+      return fail(TipoError::Invalido, fmt::format("La serie {} no está disponible: está {}.", s, *estado));
+      return "Solo se devuelve una serie vendida: esta serie está " + std::string(estado) + ".";
+      return std::string(v.forma_pago) + " no admite vuelto";
+      return fail(TipoError::Conflicto, "Solo se anulan compras REGISTRADA");
+      return fail(TipoError::Invalido, "Pague en EFECTIVO o con tarjeta");
+      return fail(TipoError::Invalido, fmt::format("La serie {} no está disponible (estado: {}).", s, etiqueta_codigo(*estado)));
+      return "Esta serie está en estado " + etiqueta_codigo(estado) + ".";
+      return fail(TipoError::Invalido, "Estado de despacho inválido: «" + estado + "»");
+      return fail(TipoError::Invalido, "Use EFECTIVO, TARJETA o DEVUELTO");
+      return fail(TipoError::Invalido, "El IVA del documento no cuadra");
+      log_warn("Serie en estado " + estado);
+      return "Error al consultar el SRI: HTTP " + estado_http(r.estado);
+    `;
+    expect(codigosEnMensajes(fuente, codigos).map((t: [number, string]) => `${t[0]}:${t[1]}`)).toEqual(['3:*estado', '4:std::string(estado)', '5:std::string(v.forma_pago)', '6:REGISTRADA', '7:EFECTIVO']);
   });
 
   it('un código que guarda el back end se muestra con su etiqueta, no tal cual', () => {

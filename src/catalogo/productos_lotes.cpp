@@ -195,7 +195,7 @@ Result<int64_t> insertar_lote_caducidad(Conn& c, int64_t producto, const std::op
     if (cantidad > disponible)
       return fail(TipoError::Invalido, "No se puede agregar lote: stock actual " + sin_decimales(stock) + ", ya asignados a lotes " +
                   sin_decimales(en_lotes) + ", disponible para asignar " + sin_decimales(std::max(0.0, disponible)) +
-                  ". Si recibió más unidades, registre una COMPRA — esto crea el lote y suma al stock automáticamente.");
+                  ". Si recibió más unidades, registre una compra — esto crea el lote y suma al stock automáticamente.");
   }
   db->run(R"(INSERT INTO lotes_caducidad
              (producto_id, lote, fecha_caducidad, cantidad, cantidad_inicial, compra_id, observacion, fecha_elaboracion)

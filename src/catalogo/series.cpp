@@ -11,6 +11,7 @@
 #include "reglas/acciones_compra.hpp"
 #include "util/texto.hpp"
 #include "util/money.hpp"
+#include "util/etiquetas_codigo.hpp"
 
 namespace pos::series {
 
@@ -70,7 +71,7 @@ Result<void> vender(Conn& c, const UnidadesVendidas& l) {
              WHERE producto_id = ?4 AND serial = ?5 AND estado = 'DISPONIBLE')",
           l.venta_id, l.venta_detalle_id, l.cliente_id, l.producto_id, s);
     if (c.changes() != 1)
-      return fail(TipoError::Invalido, fmt::format("La serie {} de '{}' no está disponible: está {}.", s, l.producto_nombre, *estado));
+      return fail(TipoError::Invalido, fmt::format("La serie {} de '{}' no está disponible (estado: {}).", s, l.producto_nombre, etiqueta_codigo(*estado)));
   }
   return {};
 }

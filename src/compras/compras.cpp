@@ -809,7 +809,7 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
       std::string m = "TRAZABILIDAD: Las cantidades exceden el stock disponible:\n";
       for (size_t i = 0; i < faltan.size(); ++i) m += (i ? "\n" : "") + faltan[i];
       m += "\n\nOpciones:\n  1) Devuelva solo la cantidad disponible (ajuste los ítems)\n  2) Si el proveedor le "
-           "emitió NC por AJUSTE DE PRECIO (no devuelve mercancía), cambie el tipo de NC a 'AJUSTE_PRECIO'\n  3) "
+           "emitió NC por ajuste de precio (no devuelve mercancía), cambie el tipo de NC a 'AJUSTE_PRECIO'\n  3) "
            "Active 'Permitir anulación con stock negativo' en Configuración (administrador)";
       return fail(TipoError::Invalido, m);
     }
@@ -1045,7 +1045,7 @@ std::optional<std::string> verificar_compra_duplicada(Conn& c, int64_t proveedor
       });
       if (gasto)
         return fmt::format(
-            "Esta factura ya fue importada anteriormente como GASTO (clave SRI: {}…). Si necesita importarla de nuevo "
+            "Esta factura ya fue importada anteriormente como gasto (clave SRI: {}…). Si necesita importarla de nuevo "
             "como compra, primero elimine el gasto.",
             primeros_caracteres(k, 20));
     }

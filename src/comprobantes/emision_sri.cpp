@@ -21,6 +21,7 @@
 #include "sri/firma.hpp"
 #include "sri/soap/bitacora.hpp"
 #include "util/registro.hpp"
+#include "util/etiquetas_codigo.hpp"
 
 namespace pos {
 
@@ -394,7 +395,7 @@ ResultadoEmisionSri registrar_resultado(Conn& c, const DocumentoSri& d, int64_t 
   if (r.autorizado)
     out.mensaje = d.mensaje_autorizada;
   else
-    out.mensaje = r.mensaje.empty() ? "Estado: " + r.estado : r.mensaje;
+    out.mensaje = r.mensaje.empty() ? "Estado: " + etiqueta_codigo(r.estado) : r.mensaje;
   if (!numero_trabajo.empty()) out.numero_factura = numero_trabajo;
   return out;
 }

@@ -21,6 +21,7 @@
 #include "sri/importes.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
+#include "util/etiquetas_codigo.hpp"
 
 namespace pos {
 namespace guias {
@@ -386,7 +387,7 @@ Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a
   }
   const auto acciones = reglas::acciones_guia({.tipo_estado = "GUIA_REMISION", .estado = estado, .anulada = anulada != 0});
   if (!(a.nuevo_estado == "ENTREGADA" ? acciones.recibir : acciones.rechazar)) {
-    if (estado == "ENTREGADA" || estado == "RECHAZADA") return fail(TipoError::Conflicto, fmt::format("La guía ya está en estado {}", estado));
+    if (estado == "ENTREGADA" || estado == "RECHAZADA") return fail(TipoError::Conflicto, fmt::format("La guía ya está en estado {}", etiqueta_codigo(estado)));
     // A voided guide is closed too: its goods must not leave stock.
     return fail(TipoError::Conflicto, "No se puede cambiar el estado de una guía cerrada/convertida");
   }
@@ -464,7 +465,7 @@ Result<std::nullptr_t> guia_cambiar_despacho(Context& ctx, GuiaCambiarDespachoAr
   const std::string estado = a_mayusculas(recortar_blancos(a.nuevo_estado));
   if (estado != "PREPARANDO" && estado != "EN_TRANSITO" && estado != "ENTREGADO" && estado != "PARCIAL" &&
       estado != "DEVUELTO")
-    return fail(TipoError::Invalido, "Estado de despacho inválido: " + estado);
+    return fail(TipoError::Invalido, "Estado de despacho inválido: «" + estado + "»");
   auto db = ctx.db->lock();
   Conn& c = *db;
   if (c.scalar_i64("SELECT COUNT(*) FROM ventas WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION'", a.guia_id)

@@ -11,6 +11,7 @@
 #include "contabilidad/identificacion_sujeto.hpp"
 #include "reglas/identificacion.hpp"
 #include "util/texto.hpp"
+#include "util/etiquetas_codigo.hpp"
 
 namespace pos::contabilidad {
 
@@ -78,7 +79,7 @@ std::optional<std::string> negativa_documento_electronico(const EstadoDocumentoC
   if (acciones_documento_contable(d).ride) return std::nullopt;
   const std::string documento = "La " + std::string(reglas::fila_ciclo(d.tipo).nombre);
   if (d.anulada) return documento + " está anulada: no tiene documento electrónico que imprimir ni enviar.";
-  return documento + " no está autorizada por el SRI (estado " + std::string(d.estado_sri) +
+  return documento + " no está autorizada por el SRI (estado " + etiqueta_codigo(d.estado_sri) +
          "): emítala y espere su autorización antes de imprimir o enviar su RIDE.";
 }
 

@@ -17,7 +17,7 @@ std::optional<std::string> codigo_identificacion_sujeto(const std::optional<std:
 }
 
 std::string texto_tipo_identificacion_desconocido(std::string_view tipo, std::string_view ficha) {
-  return "El tipo de identificación '" + std::string(tipo) + "' no es RUC, CÉDULA ni PASAPORTE: corríjalo en la ficha " +
+  return "El tipo de identificación '" + std::string(tipo) + "' no es RUC, cédula ni pasaporte: corríjalo en la ficha " +
          std::string(ficha) + " y vuelva a intentarlo.";
 }
 

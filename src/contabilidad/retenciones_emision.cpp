@@ -33,6 +33,7 @@
 #include "sri/soap/bitacora.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
+#include "util/etiquetas_codigo.hpp"
 
 namespace pos {
 
@@ -341,7 +342,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_retencion_en_turno(Context& ctx,
                      "inconsistencias fiscales.)"));
     if (!consulta->autorizado)
       co_return fail(TipoError::Invalido, "La factura del proveedor (documento sustento) NO está autorizada por el SRI (estado actual: " +
-                     consulta->estado +
+                     etiqueta_codigo(consulta->estado) +
                      "). No se puede emitir la retención electrónica hasta que el proveedor la autorice. Si el "
                      "proveedor la anuló o el SRI la rechazó, esa factura no es válida para retener.");
     auto db = ctx.db->lock();

@@ -12,6 +12,7 @@
 #include "db/filas.hpp"
 #include "sri/datos_comprobante.hpp"
 #include "sri/ride.hpp"
+#include "util/etiquetas_codigo.hpp"
 
 namespace pos {
 
@@ -81,7 +82,7 @@ Result<std::vector<uint8_t>> contabilidad_generar_ride_pdf(Context& ctx, RideRet
   }
   if (r.anulada != 0) return fail(TipoError::Conflicto, "La retención está anulada — no se puede imprimir RIDE");
   if (!contabilidad::acciones_documento_contable({reglas::TipoDocumento::ComprobanteRetencion, false, r.estado_sri}).ride)
-    return fail(TipoError::Invalido, "La retención no está autorizada por el SRI (estado: " + r.estado_sri +
+    return fail(TipoError::Invalido, "La retención no está autorizada por el SRI (estado: " + etiqueta_codigo(r.estado_sri) +
                 "): emítala y su RIDE se genera cuando el SRI la autorice");
 
   std::vector<ItemRetencionEmitida> lineas;

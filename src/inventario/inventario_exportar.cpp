@@ -22,6 +22,7 @@
 #include "util/texto.hpp"
 #include "util/money.hpp"
 #include "util/xlsx_escritor.hpp"
+#include "util/etiquetas_codigo.hpp"
 
 namespace pos {
 
@@ -172,7 +173,7 @@ Result<void> llenar_libro_inventario(lxw_workbook* wb, const InventarioValorizad
   worksheet_write_string(ws, 1, 0, linea_generado().c_str(), nullptr);
   lxw_row_t r = 2;
   if (filtra_categoria(fil)) worksheet_write_string(ws, r++, 0, ("Categoría: " + *fil.categoria_nombre).c_str(), nullptr);
-  if (filtra_estado(fil)) worksheet_write_string(ws, r++, 0, ("Estado: " + *fil.estado_filtro).c_str(), nullptr);
+  if (filtra_estado(fil)) worksheet_write_string(ws, r++, 0, ("Estado: " + etiqueta_codigo(*fil.estado_filtro)).c_str(), nullptr);
   static const char* const kCabeceras[] = {"Código",       "Producto",     "Categoría",   "Stock Actual",
                                            "Stock Mínimo", "Precio Costo", "Precio Venta", "Valor Costo",
                                            "Valor Venta",  "Utilidad Pot.", "Estado"};
@@ -230,7 +231,7 @@ Result<std::vector<uint8_t>> pdf_inventario(const InventarioValorizado& inv, con
   doc.parrafo(linea_generado(), gris(10));
   std::vector<std::string> partes;
   if (filtra_categoria(fil)) partes.push_back("Categoría: " + *fil.categoria_nombre);
-  if (filtra_estado(fil)) partes.push_back("Estado: " + *fil.estado_filtro);
+  if (filtra_estado(fil)) partes.push_back("Estado: " + etiqueta_codigo(*fil.estado_filtro));
   if (fil.busqueda && !fil.busqueda->empty()) partes.push_back("Búsqueda: " + *fil.busqueda);
   if (!partes.empty()) {
     std::string linea = "Filtros: ";

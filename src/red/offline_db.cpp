@@ -25,6 +25,7 @@
 #include "util/http_client.hpp"
 #include "records/id.hpp"
 #include "util/campos_json.hpp"
+#include "util/etiquetas_codigo.hpp"
 
 namespace pos {
 
@@ -656,7 +657,7 @@ Result<std::nullptr_t> guardar_secuenciales_reservados(Context& ctx, GuardarSecu
       a.tipo_documento);
   if (restantes && *restantes > 0)
     return fail(TipoError::Invalido, fmt::format("Aún quedan {} números reservados de {}; se usan antes de reservar otros", *restantes,
-                            a.tipo_documento));
+                            etiqueta_codigo(a.tipo_documento)));
   c->run("INSERT OR REPLACE INTO secuenciales_reservados (tipo_documento, desde, hasta, actual) VALUES (?1, ?2, ?3, ?2)",
          a.tipo_documento, a.desde, a.hasta);
   return nullptr;
@@ -681,7 +682,7 @@ Result<int64_t> obtener_secuencial_offline(Context& ctx, TipoDocumentoOfflineArg
     }
   } catch (const DbError&) {
   }
-  if (!actual) return fail(TipoError::Invalido, fmt::format("No hay secuenciales reservados para {}", a.tipo_documento));
+  if (!actual) return fail(TipoError::Invalido, fmt::format("No hay secuenciales reservados para {}", etiqueta_codigo(a.tipo_documento)));
   if (*actual > *hasta) return fail(TipoError::Invalido, "Se agotaron los secuenciales reservados. Reconecte al servidor.");
   c->run("UPDATE secuenciales_reservados SET actual = actual + 1 WHERE tipo_documento = ?1", a.tipo_documento);
   return *actual;

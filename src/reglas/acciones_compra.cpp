@@ -4,6 +4,7 @@
 
 #include "reglas/ciclo_documento.hpp"
 #include "util/money.hpp"
+#include "util/etiquetas_codigo.hpp"
 
 namespace pos::reglas {
 
@@ -63,7 +64,7 @@ AccionesSerie acciones_serie(std::string_view estado, bool requiere_serie) {
 
 std::optional<std::string> negativa_devolver_serie(std::string_view estado, bool requiere_serie) {
   if (acciones_serie(estado, requiere_serie).devolver) return std::nullopt;
-  if (estado != "VENDIDO") return "Solo se devuelve una serie vendida: esta serie está " + std::string(estado) + ".";
+  if (estado != "VENDIDO") return "Solo se devuelve una serie vendida; esta serie está en estado " + etiqueta_codigo(estado) + ".";
   return std::string(
       "Esta serie vuelve a estar disponible con la devolución o la anulación de su venta, que devuelve también la "
       "unidad al stock.");

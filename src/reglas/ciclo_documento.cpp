@@ -116,9 +116,9 @@ std::optional<std::string> negativa(TipoDocumento t, EstadoCiclo e, Evento ev, b
       if (ev == Evento::Anular) {
         // What undoes it instead, when the table has it.
         if (permite(t, Autorizada, Evento::NotaCredito))
-          return fmt::format("No se puede anular una {} AUTORIZADA por el SRI. Debe crear una Nota de Crédito.",
+          return fmt::format("No se puede anular una {} autorizada por el SRI. Debe crear una Nota de Crédito.",
                              f.nombre);
-        return fmt::format("No se puede anular una {} AUTORIZADA por el SRI", f.nombre);
+        return fmt::format("No se puede anular una {} autorizada por el SRI", f.nombre);
       }
       if (ev == Evento::Editar) return s + " está autorizada por el SRI: lo que dice ya no puede cambiar.";
       if (ev == Evento::EmitirOtraVez) return s + " ya fue autorizada por el SRI";

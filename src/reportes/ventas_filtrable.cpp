@@ -16,6 +16,7 @@
 #include "red/exportacion_en_servidor.hpp"
 #include "util/money.hpp"
 #include "reportes/comun.hpp"
+#include "util/etiquetas_codigo.hpp"
 
 namespace pos {
 
@@ -370,8 +371,8 @@ struct ExportarReporteVentasArgs {
 std::string subtitulo_exportacion(Conn& c, const FiltroVentas& f) {
   std::string s = "Período: " + f.fecha_desde + " al " + f.fecha_hasta;
   if (f.cajero) s += " · Cajero: " + *f.cajero;
-  if (f.forma_pago) s += " · Forma pago: " + *f.forma_pago;
-  if (f.tipo_documento) s += " · Documento: " + *f.tipo_documento;
+  if (f.forma_pago) s += " · Forma pago: " + etiqueta_codigo(*f.forma_pago);
+  if (f.tipo_documento) s += " · Documento: " + etiqueta_codigo(*f.tipo_documento);
   if (f.categoria_id) {
     const auto nombre = c.scalar_text("SELECT nombre FROM categorias WHERE id = ?1", *f.categoria_id);
     s += " · Categoría: " + nombre.value_or(std::to_string(*f.categoria_id));

@@ -509,7 +509,7 @@ Result<std::vector<ItemCocina>> listar_items_cocina(Context& ctx) {
 
 Result<void> marcar_item_cocina(Context& ctx, int64_t item_id, const std::string& estado) {
   if (estado != "PENDIENTE" && estado != "EN_PREPARACION" && estado != "LISTO" && estado != "ENTREGADO")
-    return fail(TipoError::Invalido, "Estado de cocina inválido: " + estado);
+    return fail(TipoError::Invalido, "Estado de cocina inválido: «" + estado + "»");
   auto db = ctx.db->lock();
   db->run("UPDATE rest_pedido_items SET estado_cocina = ?1 WHERE id = ?2", estado, item_id);
   return {};

@@ -10,6 +10,7 @@
 #include "servicio_tecnico/ordenes.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
+#include "util/etiquetas_codigo.hpp"
 
 namespace pos::servicio {
 
@@ -270,7 +271,8 @@ std::optional<std::string> negativa_cambiar_abono(bool eliminar, std::string_vie
   if (acciones_abono(estado, orden).editar) return std::nullopt;
   const std::string verbo = eliminar ? "eliminar" : "editar";
   if (estado != "HOLDING")
-    return "Solo se pueden " + verbo + " abonos en HOLDING. Este abono está en estado " + std::string(estado) + ".";
+    return "Solo se pueden " + verbo + " abonos en estado " + etiqueta_codigo("HOLDING") + ". Este abono está en estado " +
+           etiqueta_codigo(estado) + ".";
   return "La orden ya está cerrada: sus abonos no se pueden " + verbo + ".";
 }
 

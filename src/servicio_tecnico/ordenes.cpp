@@ -11,6 +11,7 @@
 #include "servicio_tecnico/comun.hpp"
 #include "util/imagen.hpp"
 #include "util/texto.hpp"
+#include "util/etiquetas_codigo.hpp"
 
 namespace pos::servicio_tecnico {
 
@@ -138,8 +139,8 @@ Result<int64_t> crear_orden(Conn& c, const OrdenServicio& dada, const std::strin
   const OrdenServicio o = con_datos_del_cliente(c, dada);
   if (estado_cerrado(o.estado))
     return fail(TipoError::Invalido, fmt::format("Una orden nueva no puede empezar en estado {}: se recibe en un estado de trabajo (por "
-                            "ejemplo RECIBIDO) y se cierra al cobrarla o cancelarla.",
-                            o.estado));
+                            "ejemplo Recibido) y se cierra al cobrarla o cancelarla.",
+                            etiqueta_codigo(o.estado)));
   Transaction tx(c);
   const std::string numero = numero_orden(siguiente_numero_orden(c));
   c.run(R"(INSERT INTO ordenes_servicio (numero, cliente_id, cliente_nombre, cliente_telefono, tipo_equipo,

@@ -350,7 +350,7 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
 
   c.run(R"(UPDATE ventas SET anulada = 1, estado = 'ANULADA', anulada_at = datetime('now','localtime'),
            observacion = COALESCE(observacion || ' | ', '') || ?1 WHERE id = ?2)",
-        fmt::format("ANULADA por {}: {}", s->nombre, motivo), venta_id);
+        fmt::format("Anulada por {}: {}", s->nombre, motivo), venta_id);
 
   if (caja_devolucion) {
     try {

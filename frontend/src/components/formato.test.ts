@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import tablaEtiquetas from '../../../tests/golden/etiquetas_codigo.json';
 import { cantidad, cifra, diaMes, diaMesHora, dinero, dineroOGuion, etiquetaCodigo, fechaDia, fechaHora, fechaHoraDe, leerMonto, periodo, porcentaje, redondearA, redondearCentavos, tamanoArchivo } from './formato';
 
 describe('formato', () => {
@@ -120,21 +121,13 @@ describe('formato', () => {
   });
 });
 
+// The cases are the back end's too (tests/golden/etiquetas_codigo.json, read
+// by test_texto.cpp): both sides label a code alike.
 describe('etiquetaCodigo', () => {
-  it.each([
-    ['EFECTIVO', 'Efectivo'],
-    ['TRANSFERENCIA', 'Transferencia'],
-    ['TRANSFER', 'Transferencia'],
-    ['TARJETA', 'Tarjeta'],
-    ['NOTA_VENTA', 'Nota de venta'],
-    ['REGISTRADA', 'Registrada'],
-    ['DEVUELTO', 'Devuelto'],
-    ['EN_REPARACION', 'En reparación'],
-    ['CREDITO', 'Crédito'],
-    ['Ya es un texto', 'Ya es un texto'],
-    [null, ''],
-    [undefined, ''],
-  ])('%s → %s', (codigo, etiqueta) => {
+  it.each(tablaEtiquetas as [string, string][])('%s → %s', (codigo, etiqueta) => {
     expect(etiquetaCodigo(codigo)).toBe(etiqueta);
+  });
+  it.each([null, undefined])('%s → ""', (codigo) => {
+    expect(etiquetaCodigo(codigo)).toBe('');
   });
 });

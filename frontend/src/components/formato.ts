@@ -6,6 +6,8 @@
 // figure, a stored date or a code through these; the text checker
 // (scripts/comprobarTextos.mjs) refuses one written another way.
 
+import { ETIQUETAS_DE_CODIGO, PALABRAS_DE_CODIGO } from '../api/etiquetas.gen';
+
 // A negative amount carries its sign before the "$" ("-$0.19"); an amount
 // that rounds to zero cents has none.
 export function dinero(n: number | null | undefined): string {
@@ -195,21 +197,13 @@ export function inicioDeMes(hoy = ahoraNegocio()): string {
 // A code the back end keeps (EFECTIVO, NOTA_VENTA, EN_REPARACION) as a person
 // reads it ("Efectivo", "Nota de venta", "En reparación"): the one way a
 // state, a payment form or a document's type reaches the screen. A text that
-// is no code is shown as it is.
-const ETIQUETAS_DE_CODIGO: Record<string, string> = {
-  TRANSFER: 'Transferencia', NOTA_VENTA: 'Nota de venta', NOTA_CREDITO: 'Nota de crédito', NOTA_DEBITO: 'Nota de débito',
-  NO_APLICA: 'No aplica', GUIA_REMISION: 'Guía de remisión', LIQUIDACION: 'Liquidación de compra',
-};
-const PALABRAS_DE_CODIGO: Record<string, string> = {
-  credito: 'crédito', debito: 'débito', devolucion: 'devolución', reparacion: 'reparación', garantia: 'garantía',
-  anulacion: 'anulación', preparacion: 'preparación', transito: 'tránsito', deposito: 'depósito', retencion: 'retención',
-  liquidacion: 'liquidación', cotizacion: 'cotización', electronica: 'electrónica', guia: 'guía', remision: 'remisión',
-  diagnostico: 'diagnóstico', tecnico: 'técnico', revision: 'revisión', recepcion: 'recepción', autorizacion: 'autorización',
-};
+// is no code is shown as it is. The table is the back end's
+// (util/etiquetas_codigo.cpp, which its messages use too), written into
+// etiquetas.gen.ts; the rule is the same on both sides.
 export function etiquetaCodigo(codigo: string | null | undefined): string {
   const c = (codigo ?? '').trim();
-  if (c in ETIQUETAS_DE_CODIGO) return ETIQUETAS_DE_CODIGO[c];
+  if (Object.hasOwn(ETIQUETAS_DE_CODIGO, c)) return ETIQUETAS_DE_CODIGO[c];
   if (!/^[A-Z][A-Z0-9_]*$/.test(c)) return c;
-  const t = c.toLowerCase().split('_').filter(Boolean).map((w) => PALABRAS_DE_CODIGO[w] ?? w).join(' ');
+  const t = c.toLowerCase().split('_').filter(Boolean).map((w) => (Object.hasOwn(PALABRAS_DE_CODIGO, w) ? PALABRAS_DE_CODIGO[w] : w)).join(' ');
   return t.charAt(0).toUpperCase() + t.slice(1);
 }

@@ -10,6 +10,7 @@
 #include "sri/soap/lector_respuesta.hpp"
 #include "util/http_client.hpp"
 #include "util/imagen.hpp"
+#include "util/etiquetas_codigo.hpp"
 
 namespace pos {
 
@@ -303,7 +304,7 @@ Tarea<Result<RespuestaSri>> enviar_comprobante_sri_tarea(ServiciosSri s, std::st
       if (auto i = legible(*cuerpo, "informacionAdicional"); i && !i->empty()) partes.push_back(*i);
       std::string mensaje;
       for (const auto& p : partes) mensaje += (mensaje.empty() ? "" : " - ") + p;
-      if (partes.empty()) mensaje = "Estado SRI: " + estado;
+      if (partes.empty()) mensaje = "Estado SRI: " + etiqueta_codigo(estado);
       co_return RespuestaSri{false, estado, std::string(clave), std::nullopt, std::nullopt, mensaje, identificador};
     }
   }
