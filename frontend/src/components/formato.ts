@@ -128,12 +128,6 @@ export function fechaHoraDe(d = ahoraNegocio()): string {
   return fechaHora(`${fechaLocalISO(d)} ${p(d.getHours())}:${p(d.getMinutes())}`);
 }
 
-export function fechaHoraLocal(texto: string | null | undefined): string {
-  if (!texto) return '-';
-  const d = new Date(texto.replace(' ', 'T'));
-  return Number.isNaN(d.getTime()) ? texto : d.toLocaleString('es-EC');
-}
-
 // The shop's clock as the back end read it ("YYYY-MM-DD HH:MM:SS", its local
 // time) and when: the shop's day is the back end's, whatever time zone the
 // browser runs in.

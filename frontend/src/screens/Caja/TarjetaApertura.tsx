@@ -1,7 +1,7 @@
 // The opening card: the last closing's figures, the amount counted now, and
 // the explanation of a difference between them.
 import type { UltimoCierre } from '../../api/comandos.gen';
-import { dinero, fechaHoraLocal } from '../../components/formato';
+import { dinero, fechaHora } from '../../components/formato';
 import { hayDiferencia } from './reglasCaja';
 import type { AperturaCaja } from './useAperturaCaja';
 
@@ -24,7 +24,7 @@ export default function TarjetaApertura({ cajero, anterior, apertura: a }: { caj
                 <div>= Disponible en caja: {dinero(anterior.monto_disponible)}</div>
               </>
             )}
-            <div>Fecha: {fechaHoraLocal(anterior.cerrada_at)}</div>
+            <div>Fecha: {fechaHora(anterior.cerrada_at)}</div>
             <div>Cerró: {anterior.usuario_cierre}</div>
             <div className="gs-nota">
               {anterior.depositos_post_cierre > 0

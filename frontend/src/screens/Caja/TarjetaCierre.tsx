@@ -3,7 +3,7 @@
 // withdrawals, income and movements beside it.
 import type { CuentaBancoGuardada } from '../../api/bancos';
 import type { AbonoHoldingCaja, CajaAbierta, HoldingCaja, MovimientoCaja, ResumenCierreCaja } from '../../api/comandos.gen';
-import { dinero, etiquetaCodigo, fechaHoraLocal, horaDe } from '../../components/formato';
+import { dinero, etiquetaCodigo, fechaHora, horaDe } from '../../components/formato';
 import { navegar } from '../../store';
 import DesgloseCaja from './DesgloseCaja';
 import { FormIngreso, FormRetiro, TablaMovimientos } from './MovimientosCaja';
@@ -37,7 +37,7 @@ export default function TarjetaCierre(props: Props) {
       <div className="gs-tarjeta">
         <h3>Cerrar Caja</h3>
         <p className="gs-aviso info">
-          ⏰ Caja abierta el {fechaHoraLocal(caja.fecha_apertura)}
+          ⏰ Caja abierta el {fechaHora(caja.fecha_apertura)}
           <br />
           <small>
             El desglose cuenta solo ventas/gastos/retiros desde esa hora. Para ver TODAS las ventas del día (incluyendo sesiones cerradas), ir a "Ventas".

@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import type { CuentaPorCobrarDetalle } from '../../api/comandos.gen';
 import FilaVacia from '../../components/FilaVacia';
-import { dinero, fechaHoraLocal } from '../../components/formato';
+import { dinero, fechaHora } from '../../components/formato';
 import { CifrasCuenta } from '../../components/PagoDeCuenta';
 import ModalRetenciones from '../Ventas/ModalRetenciones';
 import { accionesDePago } from './reglasCobros';
@@ -67,7 +67,7 @@ export default function HistorialPagos({ c, detalle }: { c: EstadoCuentas; detal
             ) : (
               detalle.pagos.map((p) => (
                 <tr key={p.id}>
-                  <td>{fechaHoraLocal(p.fecha)}</td>
+                  <td>{fechaHora(p.fecha)}</td>
                   <td className="num gs-negrita">{dinero(p.monto)}</td>
                   <td>{p.forma_pago === 'EFECTIVO' ? <span className="gs-insignia verde">Efectivo</span> : <span className="gs-insignia azul">Transferencia</span>}</td>
                   <td>

@@ -2,7 +2,7 @@
 // not receive marked) and its totals.
 import type { Venta } from '../../api/comandos.gen';
 import Dialogo from '../../components/Dialogo';
-import { fechaHoraLocal } from '../../components/formato';
+import { fechaHora } from '../../components/formato';
 import { TotalesVenta } from '../../components/Totales';
 import { COLOR, TablaProductos, useGuia } from './comunesGuias';
 import { lecturasGuia } from './reglasGuias';
@@ -15,7 +15,7 @@ export default function DialogoDetalle({ guia, onCerrar }: { guia: Venta; onCerr
   return (
     <Dialogo clase="vd-modal" botonCerrar titulo={`Nota de Entrega ${v.numero}`} ancho={550} onCerrar={onCerrar}>
       <div className="vd-rejilla">
-        <div>Fecha: {fechaHoraLocal(v.fecha)}</div>
+        <div>Fecha: {fechaHora(v.fecha)}</div>
         <div>Cliente: {datos.cliente_nombre || 'Consumidor Final'}</div>
       </div>
       <div className="gs-acciones vd-bloque">

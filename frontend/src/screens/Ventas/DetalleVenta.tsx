@@ -6,7 +6,7 @@ import type { TotalesRetenciones } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { abonosDe } from '../../api/ventas';
 import Dialogo from '../../components/Dialogo';
-import { dinero, etiquetaCodigo, fechaDia, fechaHoraLocal } from '../../components/formato';
+import { dinero, etiquetaCodigo, fechaDia, fechaHora } from '../../components/formato';
 import TablaProductosVenta from '../../components/TablaProductosVenta';
 import { TotalesVenta } from '../../components/Totales';
 import { baseImponibleVenta } from '../../components/totalesVenta';
@@ -43,7 +43,7 @@ export default function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: (
   return (
     <Dialogo clase="vd-modal" botonCerrar titulo={`Detalle de Venta ${v.numero}`} ancho={550} onCerrar={onCerrar}>
       <div className="vd-rejilla" data-testid="detalle-venta">
-        <div>Fecha: {fechaHoraLocal(v.fecha)}</div>
+        <div>Fecha: {fechaHora(v.fecha)}</div>
         <div>Cliente: {datos.cliente_nombre || 'Consumidor Final'}</div>
         <div>Tipo: {esFactura ? 'Factura' : 'Nota de Venta'}</div>
         <div>Estado: {etiquetaCodigo(v.estado)}</div>
