@@ -12,10 +12,12 @@
 // the phone's snake_case and the commands' camelCase. After each call: no 5xx;
 // a refused call wrote no row; the reply is JSON and its text is one the
 // system may say (texto_no_admitido: in Spanish, never a parser's, a reader's
-// or the operating system's English, no path of this machine); at the end the
+// or the operating system's English, no path of this machine, no code of two
+// words said as it is stored: codigo_en_frase); at the end the
 // server still answers and the database passes its integrity check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
@@ -112,6 +114,57 @@ std::vector<std::string> cuerpos_para(const std::vector<Campo>& campos, std::mt1
   return out;
 }
 
+// A code the system keeps, of two words or more (NOTA_VENTA, EN_REPARACION),
+// said inside a sentence as it is stored, where a person reads its label
+// (etiqueta_codigo). A code in quotes, one of a list of the codes a caller
+// may send ("FACTURA, NOTA_VENTA o INFORMAL"), one the caller sent and the
+// kind a refusal starts with for the page ("REQUIERE_PIN_SUPERVISOR:…") are
+// values, not words of the sentence. (The text checker finds the one-word
+// codes in the sources' messages; at the doors a word in capitals may be a
+// name the caller gave.)
+std::optional<std::string> codigo_en_frase(std::string_view t, const std::string& enviado) {
+  const auto mayuscula = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; };
+  const auto letra = [&](char c) { return mayuscula(c) || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80; };
+  if (t.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string_view::npos) return std::nullopt;
+  struct Palabra {
+    std::size_t desde, hasta;
+    bool codigo;
+  };
+  std::vector<Palabra> palabras;
+  for (std::size_t i = 0; i < t.size();) {
+    if (!letra(t[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    bool solo_mayusculas = true;
+    while (j < t.size() && letra(t[j])) solo_mayusculas = solo_mayusculas && mayuscula(t[j]), ++j;
+    const std::string_view w = t.substr(i, j - i);
+    palabras.push_back({i, j, solo_mayusculas && w[0] >= 'A' && w[0] <= 'Z' && w.find('_') != std::string_view::npos});
+    i = j;
+  }
+  for (std::size_t k = 0; k < palabras.size(); ++k) {
+    const auto& p = palabras[k];
+    if (!p.codigo) continue;
+    const std::string w(t.substr(p.desde, p.hasta - p.desde));
+    const char antes = p.desde > 0 ? t[p.desde - 1] : ' ';
+    const char despues = p.hasta < t.size() ? t[p.hasta] : ' ';
+    if (antes == '\'' || antes == '"' || despues == '\'' || despues == '"' || enviado.find(w) != std::string::npos) continue;
+    // The kind a refusal starts with, for the page to read ("REQUIERE_PIN_SUPERVISOR:…").
+    if (p.desde == 0 && despues == ':') continue;
+    // A neighbour that is a word in capitals joined by ", ", " o ", " | ": a list of values.
+    const auto en_lista = [&](std::size_t a, std::size_t b) {
+      const std::string_view entre = t.substr(palabras[a].hasta, palabras[b].desde - palabras[a].hasta);
+      const std::string_view otra = t.substr(palabras[a == k ? b : a].desde, palabras[a == k ? b : a].hasta - palabras[a == k ? b : a].desde);
+      const bool mayus = std::all_of(otra.begin(), otra.end(), mayuscula) && otra[0] >= 'A' && otra[0] <= 'Z';
+      return mayus && (entre == ", " || entre == " o " || entre == " | " || entre == " y " || entre == ",");
+    };
+    if ((k > 0 && en_lista(k - 1, k)) || (k + 1 < palabras.size() && en_lista(k, k + 1))) continue;
+    return w;
+  }
+  return std::nullopt;
+}
+
 // Why the text `t` of a reply to the body `enviado` is not one the system may
 // say, or nothing when it is. The system speaks Spanish: a word of the
 // parsers', the record reader's, the database's or the operating system's
@@ -141,6 +194,7 @@ std::optional<std::string> texto_no_admitido(const std::string& t, const std::st
   }
   std::smatch m;
   if (std::regex_search(sin_campos, m, kIngles)) return "palabra en inglés «" + m.str(1) + "»";
+  if (auto c = codigo_en_frase(sin_campos, enviado)) return "código en una frase «" + *c + "» (se dice con su etiqueta)";
   for (auto it = std::sregex_iterator(t.begin(), t.end(), kRuta); it != std::sregex_iterator(); ++it) {
     const std::string ruta = (*it)[2];
     if (enviado.find(ruta) == std::string::npos) return "ruta de la máquina «" + ruta + "»";
@@ -170,6 +224,16 @@ TEST(TextosDeRespuesta, LaListaDeLoQueNoSeDice) {
       {"Venta no encontrada: database is locked", "", false},
       {"Invalid column type Text at index: 3, name: total", "", false},
       {"Estado de cocina inválido: «" + std::string(70000, 'x') + "»", "", true},
+      // A code in a sentence is said by its label; a list of codes a caller may send, or one in quotes, is a value.
+      {"La mesa ya está en CUENTA_PEDIDA", "{}", false},
+      {"Esta venta es de tipo NOTA_VENTA, no se emite", "{}", false},
+      {"La mesa ya está en Cuenta pedida", "{}", true},
+      {"tipo_documento inválido 'X' (esperado: FACTURA, NOTA_VENTA o INFORMAL)", "{}", true},
+      {"Esta venta es de tipo 'NOTA_VENTA', no se emite", "{}", true},
+      {"Estado de cocina inválido: «EN_COCINA»", "{}", true},
+      {"El estado EN_COCINA no existe", "{\"estado\":\"EN_COCINA\"}", true},
+      {"COBRO_CREDITO", "{}", true},
+      {"REQUIERE_PIN_SUPERVISOR:PIN de supervisor incorrecto.", "{}", true},
       {"Estado de cocina inválido: «" + std::string(70000, 'x') + "» (parse)", "", false},
   };
   for (const auto& c : casos) EXPECT_EQ(!texto_no_admitido(c.texto, c.enviado, {}).has_value(), c.admitido) << c.texto;
