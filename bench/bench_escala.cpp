@@ -10,6 +10,7 @@
 //   bench_escala --datos <carpeta> --perfil
 //   bench_escala --pasada
 //   bench_escala --primeras-aperturas 20
+//   bench_escala --datos <carpeta> --reconstrucciones
 //   bench_escala --datos <carpeta> --caja-durante-reporte 5
 //   bench_escala --datos <carpeta> --reportes 5 [--solo comando] [--volcar carpeta] [--sin-pasada]
 //   bench_escala --datos <carpeta> --chica <carpeta> --periodos 3 [--solo comando [--perfil]] [--sin-pasada]
@@ -58,6 +59,7 @@
 #include "app/registry.hpp"
 #include "arranque/areas.hpp"
 #include "db/abrir_db.hpp"
+#include "db/consulta.hpp"
 #include "db/esquema.hpp"
 #include "platform/data_dir.hpp"
 #include "support/fixture.hpp"
@@ -569,6 +571,87 @@ void perfilar_pasada(const fs::path& datos) {
 // the same schema pass run step by step, each step committing on its own (as
 // over a file that already holds something), so that a busy machine weighs
 // on both alike.
+
+// An upgraded shop's first start: the kept totals' triggers dropped (as a
+// database of a version before them has none), then the schema pass, which
+// builds every kept total again from the rows. Prints each step that took
+// 50 ms or more, with the progress notices it gave (how many told rows, and
+// the last rows done of rows to do), and the rebuilds' sum. Writes: run it on
+// a copy. The database is first brought to this version once, untimed.
+void reconstrucciones(const fs::path& datos) {
+  auto db = pos::Database::open(pos::ruta_db(datos));
+  auto c = db->lock();
+  c->exec(pos::kAjustesDeConexion);
+  {
+    auto t = Reloj::now();
+    pos::crear_esquema(*c);
+    std::printf("puesta al día de la base (sin medir aparte): %.0f ms\n", ms_desde(t));
+  }
+  const auto n_ventas = c->scalar_i64("SELECT COUNT(*) FROM ventas").value_or(0);
+  const auto n_lineas = c->scalar_i64("SELECT COUNT(*) FROM venta_detalles").value_or(0);
+  const auto n_mov = c->scalar_i64("SELECT COUNT(*) FROM movimientos_inventario").value_or(0);
+  const auto n_partes = c->scalar_i64("SELECT COUNT(*) FROM pagos_venta").value_or(0);
+  std::vector<std::string> triggers;
+  {
+    pos::Consulta q(*c, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'trg_pos_%'");
+    while (q.step()) triggers.push_back(q.texto(0));
+  }
+  for (const auto& n : triggers) c->exec("DROP TRIGGER " + n);
+  struct Paso {
+    std::string nombre;
+    double ms = 0;
+    int avisos_con_filas = 0;
+    int64_t hechas = 0, total = 0;
+  };
+  std::vector<Paso> pasos;
+  Reloj::time_point inicio_paso{};
+  auto cerrar = [&] {
+    if (!pasos.empty()) pasos.back().ms = ms_desde(inicio_paso);
+  };
+  Perfil perfil;
+  sqlite3_trace_v2(c->raw(), SQLITE_TRACE_PROFILE, al_perfilar, &perfil);
+  auto t = Reloj::now();
+  pos::crear_esquema(*c, [&](const pos::AvanceEsquema& a) {
+    if (pasos.empty() || static_cast<int>(pasos.size()) != a.paso) {
+      cerrar();
+      pasos.push_back(Paso{a.nombre});
+      pasos.resize(static_cast<size_t>(a.paso));
+      pasos.back().nombre = a.nombre;
+      inicio_paso = Reloj::now();
+    }
+    if (a.filas_total > 0) {
+      ++pasos.back().avisos_con_filas;
+      pasos.back().hechas = a.filas_hechas;
+      pasos.back().total = a.filas_total;
+    }
+  });
+  cerrar();
+  const double total = ms_desde(t);
+  sqlite3_trace_v2(c->raw(), 0, nullptr, nullptr);
+  std::printf("primer arranque de una tienda puesta al día (%lld ventas, %lld líneas, %lld movimientos, %lld partes; "
+              "%zu triggers quitados):\n",
+              static_cast<long long>(n_ventas), static_cast<long long>(n_lineas), static_cast<long long>(n_mov),
+              static_cast<long long>(n_partes), triggers.size());
+  double suma = 0;
+  for (size_t k = 0; k < pasos.size(); ++k) {
+    const auto& p = pasos[k];
+    if (p.ms < 50) continue;
+    suma += p.ms;
+    std::printf("  paso %2zu %-50s %8.0f ms  avisos con filas %4d, última %lld de %lld\n", k + 1, p.nombre.c_str(), p.ms,
+                p.avisos_con_filas, static_cast<long long>(p.hechas), static_cast<long long>(p.total));
+  }
+  std::printf("  pasos de 50 ms o más: %.1f s; la pasada entera: %.1f s\n", suma / 1e3, total / 1e3);
+  std::vector<std::pair<double, std::string>> orden;
+  for (const auto& [sql, e] : perfil.por_sql) orden.emplace_back(e.first, sql);
+  std::sort(orden.rbegin(), orden.rend());
+  std::printf("  las sentencias más lentas:\n");
+  for (size_t i = 0; i < std::min<size_t>(16, orden.size()); ++i) {
+    std::string sql = orden[i].second;
+    std::replace(sql.begin(), sql.end(), '\n', ' ');
+    std::printf("  %8.0f ms  %.160s\n", orden[i].first, sql.c_str());
+  }
+}
+
 void primeras_aperturas(int n) {
   std::vector<double> juntas, por_pasos;
   for (int i = 0; i < n; ++i) {
@@ -1208,6 +1291,9 @@ int main(int argc, char** argv) {
   bool perfil = false;
   app.add_flag("--perfil", perfil, "Las sentencias mas lentas de la pasada de arranque sobre --datos");
   int aperturas = 0;
+  bool rehacer = false;
+  app.add_flag("--reconstrucciones", rehacer,
+               "Solo el primer arranque de la tienda de --datos puesta al día: cada total guardado rehecho");
   app.add_option("--primeras-aperturas", aperturas, "Solo la primera apertura de N bases nuevas");
   CLI11_PARSE(app, argc, argv);
 
@@ -1220,6 +1306,10 @@ int main(int argc, char** argv) {
     double a = pasada_con_anuladas(1000), b = pasada_con_anuladas(10000);
     std::printf("pasada de arranque: 1.000 ventas anuladas %.1f ms, 10.000 ventas anuladas %.1f ms, razon %.1fx\n", a,
                 b, b / a);
+    return 0;
+  }
+  if (rehacer && !datos.empty()) {
+    reconstrucciones(datos);
     return 0;
   }
   if (perfil && !datos.empty() && veces_periodos == 0) {

@@ -16,9 +16,19 @@
 // And where a sale's time goes, statement by statement:
 //   --sentencias  the statements one sale runs through the command (each
 //                 SQL text, the times it ran per sale and how many of its
-//                 runs were prepared anew), with the anchor's count beside.
+//                 runs were prepared anew), a trigger's apart;
+//   --ancla       the durable sale (synchronous = FULL, as the app opens the
+//                 database) against the raw anchor of its shape
+//                 (venta_cruda.h: the same transaction on SQLite alone, FULL
+//                 too), rounds alternating, each on a database of its own in
+//                 the same folder; prints both times per sale, the ratio, and
+//                 the statements per sale of each (the sale's own and its
+//                 triggers'), and the same shop with its triggers dropped, to
+//                 show what the kept totals weigh.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -36,8 +46,10 @@
 #include "app/registry.hpp"
 #include "arranque/areas.hpp"
 #include "db/abrir_db.hpp"
+#include "db/consulta.hpp"
 #include "support/fixture.hpp"
 #include "util/xlsx_escritor.hpp"
+#include "venta_cruda.h"
 
 namespace {
 
@@ -416,19 +428,27 @@ void medir_importacion() {
 struct Traza {
   struct Sentencia {
     int64_t veces = 0;
+    int64_t ns = 0;  // its run, its triggers' included
     std::set<sqlite3_stmt*> objetos;
   };
   std::map<std::string, Sentencia> por_sql;
+  std::map<std::string, int64_t> de_triggers;
   int64_t en_triggers = 0;
 };
 
 int trazar(unsigned tipo, void* ctx, void* p, void* x) {
-  if (tipo != SQLITE_TRACE_STMT) return 0;
   auto& t = *static_cast<Traza*>(ctx);
+  if (tipo == SQLITE_TRACE_PROFILE) {
+    auto* st = static_cast<sqlite3_stmt*>(p);
+    t.por_sql[sqlite3_sql(st) ? sqlite3_sql(st) : "?"].ns += *static_cast<sqlite3_int64*>(x);
+    return 0;
+  }
+  if (tipo != SQLITE_TRACE_STMT) return 0;
   const char* sql = static_cast<const char*>(x);
   // A trigger's statements come as "-- <its SQL>".
   if (sql && std::strncmp(sql, "--", 2) == 0) {
     ++t.en_triggers;
+    ++t.de_triggers[sql];
     return 0;
   }
   auto* st = static_cast<sqlite3_stmt*>(p);
@@ -445,36 +465,174 @@ void medir_sentencias() {
   for (int i = 0; i < kCalentar; ++i) vender(t, args);
   Traza traza;
   sqlite3* db = t.ctx.db->lock()->raw();
-  sqlite3_trace_v2(db, SQLITE_TRACE_STMT, trazar, &traza);
-  for (int i = 0; i < kMedidas; ++i) vender(t, args);
+  sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, trazar, &traza);
+  double us_total = 0;
+  for (int i = 0; i < kMedidas; ++i) us_total += vender(t, args);
   sqlite3_trace_v2(db, 0, nullptr, nullptr);
-  int64_t total = 0, nuevas = 0;
-  std::printf("%8s %8s  %s\n", "por venta", "nuevas", "sentencia");
+  int64_t total = 0, nuevas = 0, ns_total = 0;
+  std::printf("%8s %8s %8s  %s\n", "por venta", "us", "nuevas", "sentencia");
   for (const auto& [sql, s] : traza.por_sql) {
     total += s.veces;
+    ns_total += s.ns;
     // A statement kept in the cache runs as one object; one prepared each
     // time runs as a new object (or a reused address) nearly every time.
     const auto objetos = static_cast<int64_t>(s.objetos.size());
     if (objetos > 1) nuevas += s.veces;
     std::string una(sql.substr(0, 110));
     std::replace(una.begin(), una.end(), '\n', ' ');
-    std::printf("%8.2f %8s  %s\n", static_cast<double>(s.veces) / kMedidas, objetos > 1 ? "sí" : "", una.c_str());
+    std::printf("%8.2f %8.1f %8s  %s\n", static_cast<double>(s.veces) / kMedidas,
+                static_cast<double>(s.ns) / 1e3 / kMedidas, objetos > 1 ? "sí" : "", una.c_str());
   }
-  std::printf("\nsentencias por venta: %.1f (%zu distintas), de triggers %.1f; preparadas de nuevo: %.1f por venta\n",
+  std::printf("\n%8s  %s\n", "por venta", "sentencia de un trigger");
+  for (const auto& [sql, veces] : traza.de_triggers) {
+    std::string una(sql.substr(0, 140));
+    std::replace(una.begin(), una.end(), '\n', ' ');
+    std::printf("%8.2f  %s\n", static_cast<double>(veces) / kMedidas, una.c_str());
+  }
+  std::printf("\npor venta: %.0f us en total, %.0f us en sus sentencias (sus triggers dentro)\n", us_total / kMedidas,
+              static_cast<double>(ns_total) / 1e3 / kMedidas);
+  std::printf("sentencias por venta: %.1f (%zu distintas), de triggers %.1f; preparadas de nuevo: %.1f por venta\n",
               static_cast<double>(total) / kMedidas, traza.por_sql.size(),
               static_cast<double>(traza.en_triggers) / kMedidas, static_cast<double>(nuevas) / kMedidas);
+}
+
+
+// ---------------------------------------------------------------- the raw anchor
+
+// Statements per sale, the sale's own and its triggers', over `n` sales.
+struct Cuenta {
+  int64_t propias = 0, de_triggers = 0;
+  int paginas = 0;  // pages written to the log
+};
+
+int contar_sentencia(unsigned tipo, void* ctx, void*, void* x) {
+  if (tipo != SQLITE_TRACE_STMT) return 0;
+  auto& c = *static_cast<Cuenta*>(ctx);
+  const char* sql = static_cast<const char*>(x);
+  if (sql && std::strncmp(sql, "--", 2) == 0)
+    ++c.de_triggers;
+  else
+    ++c.propias;
+  return 0;
+}
+
+Cuenta contar_sentencias(Tienda& t, const json& args, int n) {
+  Cuenta c;
+  sqlite3* db = t.ctx.db->lock()->raw();
+  sqlite3_trace_v2(db, SQLITE_TRACE_STMT, contar_sentencia, &c);
+  int actual = 0, tope = 0;
+  sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_WRITE, &actual, &tope, 1);
+  for (int i = 0; i < n; ++i) vender(t, args);
+  sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_WRITE, &c.paginas, &tope, 1);
+  sqlite3_trace_v2(db, 0, nullptr, nullptr);
+  return c;
+}
+
+
+
+void medir_ancla() {
+  constexpr int kRondas = 10, kPorRonda = 200, kContadas = 100;
+  Tienda t, sin;
+  {
+    // The same shop with no trigger: what the kept totals cost the sale.
+    auto c = sin.ctx.db->lock();
+    std::vector<std::string> nombres;
+    pos::Consulta q(*c, "SELECT name FROM sqlite_master WHERE type = 'trigger'");
+    while (q.step()) nombres.push_back(q.texto(0));
+    for (const auto& n : nombres) c->exec("DROP TRIGGER " + n);
+  }
+  const json args = pedido(t), args_sin = pedido(sin);
+  pos::test::TempDir dir;
+  const std::string ruta = (dir.path() / "venta_cruda.db").string();
+  VentaCruda cruda;
+  venta_cruda_abrir(&cruda, ruta.c_str(), 0);
+  for (int i = 0; i < 20; ++i) {
+    vender(t, args);
+    vender(sin, args_sin);
+    venta_cruda_vender(&cruda);
+  }
+  Esperas comando, sin_triggers, ancla;
+  double s_comando = 0, s_sin = 0, s_ancla = 0;
+  // The calling thread's CPU, in seconds: what the sale computes, apart
+  // from what it waits for (the log's sync).
+  double cpu[3] = {0, 0, 0};
+  auto cpu_ahora = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+  };
+  for (int ronda = 0; ronda < kRondas; ++ronda) {
+    double c0 = cpu_ahora();
+    for (int i = 0; i < kPorRonda; ++i) {
+      const double us = vender(t, args);
+      comando.push_back(us);
+      s_comando += us / 1e6;
+    }
+    double c1 = cpu_ahora();
+    cpu[0] += c1 - c0;
+    for (int i = 0; i < kPorRonda; ++i) {
+      const double us = vender(sin, args_sin);
+      sin_triggers.push_back(us);
+      s_sin += us / 1e6;
+    }
+    c0 = cpu_ahora();
+    cpu[1] += c0 - c1;
+    for (int i = 0; i < kPorRonda; ++i) {
+      const auto inicio = std::chrono::steady_clock::now();
+      venta_cruda_vender(&cruda);
+      const double us =
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio).count();
+      ancla.push_back(us);
+      s_ancla += us / 1e6;
+    }
+    cpu[2] += cpu_ahora() - c0;
+  }
+  venta_cruda_cerrar(&cruda);
+  const Cuenta c = contar_sentencias(t, args, kContadas), cs = contar_sentencias(sin, args_sin, kContadas);
+  int paginas_ancla = 0, tope = 0;
+  {
+    VentaCruda otra;
+    venta_cruda_abrir(&otra, ruta.c_str(), 0);
+    for (int i = 0; i < 20; ++i) venta_cruda_vender(&otra);
+    sqlite3_db_status(otra.db, SQLITE_DBSTATUS_CACHE_WRITE, &paginas_ancla, &tope, 1);
+    for (int i = 0; i < kContadas; ++i) venta_cruda_vender(&otra);
+    sqlite3_db_status(otra.db, SQLITE_DBSTATUS_CACHE_WRITE, &paginas_ancla, &tope, 1);
+    venta_cruda_cerrar(&otra);
+  }
+  auto por_venta = [](int64_t x) { return static_cast<double>(x) / kContadas; };
+  std::printf("\nventa durable de 3 líneas (synchronous = FULL) y el ancla de su forma (%d rondas de %d ventas):\n",
+              kRondas, kPorRonda);
+  informar("registrar_venta (en proceso)", comando, s_comando);
+  informar("registrar_venta sin triggers", sin_triggers, s_sin);
+  informar("ancla (SQLite solo, su forma)", ancla, s_ancla);
+  const double m_comando = s_comando * 1e6 / static_cast<double>(comando.size());
+  const double m_sin = s_sin * 1e6 / static_cast<double>(sin_triggers.size());
+  const double m_ancla = s_ancla * 1e6 / static_cast<double>(ancla.size());
+  std::printf("  media por venta: comando %.0f us, sin triggers %.0f us, ancla %.0f us\n", m_comando, m_sin, m_ancla);
+  std::printf("  comando / ancla = %.2fx (p50 %.2fx); sin triggers / ancla = %.2fx\n", m_comando / m_ancla,
+              percentil(comando, 0.5) / percentil(ancla, 0.5), m_sin / m_ancla);
+  const double n_ronda = static_cast<double>(kRondas * kPorRonda);
+  std::printf("  CPU por venta: comando %.0f us, sin triggers %.0f us, ancla %.0f us\n", cpu[0] * 1e6 / n_ronda,
+              cpu[1] * 1e6 / n_ronda, cpu[2] * 1e6 / n_ronda);
+  std::printf("  sentencias por venta: comando %.1f propias + %.1f de triggers = %.1f; sin triggers %.1f; ancla %d\n",
+              por_venta(c.propias), por_venta(c.de_triggers), por_venta(c.propias + c.de_triggers),
+              por_venta(cs.propias + cs.de_triggers), static_cast<int>(kSentenciasVentaCruda));
+  std::printf("  páginas escritas al registro por venta: comando %.1f, sin triggers %.1f, ancla %.1f\n",
+              por_venta(c.paginas), por_venta(cs.paginas), por_venta(paginas_ancla));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool sincronia = false, importacion = false, sentencias = false;
+  bool sincronia = false, importacion = false, sentencias = false, ancla = false;
   for (int i = 1; i < argc; ++i) {
     sincronia |= std::strcmp(argv[i], "--sincronia") == 0;
     importacion |= std::strcmp(argv[i], "--importacion") == 0;
     sentencias |= std::strcmp(argv[i], "--sentencias") == 0;
+    ancla |= std::strcmp(argv[i], "--ancla") == 0;
   }
-  if (sincronia || importacion || sentencias) {
+  if (sincronia || importacion || sentencias || ancla) {
+    if (ancla) medir_ancla();
     if (sincronia) medir_sincronia();
     if (importacion) medir_importacion();
     if (sentencias) medir_sentencias();

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "db/database.hpp"
 #include "app/servicios.hpp"
 #include "db/esquema.hpp"
+#include "db/llenado_por_tramos.hpp"
 #include "fixtures/esquema_legado.hpp"
 #include "huella_db.hpp"
 #include "reglas/numeracion.hpp"
@@ -1642,6 +1644,131 @@ TEST_F(Esquema, LaPasadaDiceCadaPasoEnSuOrdenConSuNombre) {
     EXPECT_EQ(dichos, nombres_de_pasos);
     for (const auto& n : nombres_de_pasos) EXPECT_FALSE(n.empty());
     lock_.reset();
+  }
+}
+
+// ---------------------------------------------------------------- the kept totals rebuilt
+
+// Every row of `tabla`, each as its values quoted and joined, in order.
+Lista filas_de_la_tabla(Conn& c, const std::string& tabla) {
+  const Lista cols = textos(c, "SELECT name FROM pragma_table_info('" + tabla + "') ORDER BY cid");
+  std::string valores, orden;
+  for (const auto& col : cols) {
+    valores += (valores.empty() ? "" : " || '|' || ") + std::string("quote(") + col + ")";
+    orden += (orden.empty() ? "" : ", ") + col;
+  }
+  return textos(c, "SELECT " + valores + " FROM " + tabla + " ORDER BY " + orden);
+}
+
+// An upgraded shop's first start builds every kept total again from the rows
+// a range of sources' ids at a time: each rebuild step tells the window the
+// rows done of the rows to do (from 0, never back, up to all of them), and
+// the totals come out as the triggers kept them row by row, whatever range a
+// sale, a line, a part or a movement falls in.
+TEST_F(Esquema, CadaReconstruccionDiceSusFilasYDejaLoQueLosTriggersLlevaban) {
+  Conn& c = nueva();
+  c.exec(R"(
+    INSERT INTO usuarios (id, nombre, pin_hash, pin_salt, rol) VALUES (7, 'Ana', 'h', 's', 'ADMIN'), (8, 'Luis', 'h', 's', 'CAJERO');
+    INSERT OR IGNORE INTO clientes (id, nombre) VALUES (1, 'Cliente');
+    INSERT INTO productos (id, nombre, precio_venta, precio_costo, stock_actual, iva_porcentaje) VALUES
+      (1, 'Uno', 2.5, 1.2, 100, 15), (2, 'Dos', 1.1, 0, 100, 0), (3, 'Tres', 10, 4.75, 100, 15);
+  )");
+  // 40 sales over six days, two cashiers, cash, card, credit, split and
+  // voided ones (in their month and in a later one), notes and invoices,
+  // each with lines at both rates, some discounted, and their movements.
+  const char* formas[] = {"EFECTIVO", "TARJETA", "CREDITO", "MIXTO", "EFECTIVO"};
+  for (int i = 1; i <= 40; ++i) {
+    const std::string fecha = "2026-1" + std::to_string(1 + i % 2) + "-0" + std::to_string(1 + i % 3) + " 1" +
+                              std::to_string(i % 10) + ":00:00";
+    const char* forma = formas[i % 5];
+    const bool factura = i % 4 == 0;
+    const int anulada = i % 9 == 0 ? 1 : 0;
+    const std::optional<std::string> anulada_at =
+        anulada ? std::optional<std::string>(i % 2 ? "2027-01-05 10:00:00" : fecha) : std::nullopt;
+    c.run("INSERT INTO ventas (id, numero, fecha, cliente_id, subtotal_sin_iva, subtotal_con_iva, descuento, iva, "
+          "total, forma_pago, estado, tipo_documento, estado_sri, usuario, anulada, anulada_at) "
+          "VALUES (?1, ?2, ?3, 1, 1.1, 12.5, ?4, 1.88, 15.48, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+          int64_t{i}, "NV-" + std::to_string(i), fecha, i % 7 == 0 ? 0.5 : 0.0, std::string(forma),
+          std::string(anulada ? "ANULADA" : "COMPLETADA"), std::string(factura ? "FACTURA" : "NOTA_VENTA"),
+          std::string(factura ? (i % 8 == 0 ? "AUTORIZADA" : "PENDIENTE") : "NO_APLICA"),
+          std::string(i % 3 ? "Ana" : "Luis"), anulada, anulada_at);
+    for (int l = 0; l < 3; ++l) {
+      const int producto = 1 + (i + l) % 3;
+      c.run("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje, "
+            "subtotal, precio_costo) VALUES (?1, ?2, ?3, 2.5, ?4, ?5, ?6, ?7)",
+            int64_t{i}, int64_t{producto}, 1.0 + l, l == 1 && i % 5 == 0 ? 0.25 : 0.0, producto == 2 ? 0.0 : 15.0,
+            2.5 * (1 + l), producto == 2 ? 0.0 : 1.2);
+      c.run("INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, "
+            "costo_unitario, referencia_id, created_at) VALUES (?1, 'VENTA', ?2, 100, 99, 1.2, ?3, ?4)",
+            int64_t{producto}, -(1.0 + l), int64_t{i}, fecha);
+    }
+    if (std::string(forma) == "MIXTO") {
+      c.run("INSERT INTO pagos_venta (venta_id, forma_pago, monto) VALUES (?1, 'EFECTIVO', 10), (?1, 'TARJETA', 5.48)",
+            int64_t{i});
+    }
+    if (std::string(forma) == "CREDITO")
+      c.run("INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, saldo, estado, created_at) "
+            "VALUES (1, ?1, 15.48, 15.48, 'PENDIENTE', ?2)",
+            int64_t{i}, fecha);
+  }
+  // The pass's own repairs (the voided sales' stock back) are made, and
+  // kept, with the triggers in place.
+  testing::internal::CaptureStderr();
+  crear_esquema(c);
+  testing::internal::GetCapturedStderr();
+  // What the triggers kept, row by row.
+  const Lista tablas = textos(c, R"(SELECT name FROM sqlite_master WHERE type = 'table' AND name IN (
+      'pos_ventas_dia', 'pos_ventas_dia_producto', 'pos_ventas_dia_costo', 'pos_ventas_mes_producto',
+      'pos_ventas_semana_producto', 'pos_fiado_dia', 'pos_ventas_dia_partes', 'pos_ventas_dia_filtro',
+      'pos_ventas_dia_filtro_partes', 'pos_ventas_dia_cajero', 'pos_ventas_dia_cajero_producto',
+      'pos_ventas_mes_cajero_producto', 'pos_ventas_anio_cajero_producto', 'pos_ventas_dia_iva',
+      'pos_ventas_dia_iva_tarifa', 'pos_ventas_dia_libro', 'pos_movimientos_dia', 'pos_vendido_por_producto')
+      ORDER BY name)");
+  ASSERT_EQ(tablas.size(), 18u);
+  std::vector<Lista> llevadas;
+  for (const auto& t : tablas) {
+    llevadas.push_back(filas_de_la_tabla(c, t));
+    EXPECT_FALSE(llevadas.back().empty()) << t;
+  }
+  // A shop of a version before the kept totals: none of their triggers.
+  for (const auto& n : textos(c, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'trg_pos_%'"))
+    c.exec("DROP TRIGGER " + n);
+  for (const auto& t : tablas) c.exec("DELETE FROM " + t);
+  std::map<std::string, std::vector<std::pair<int64_t, int64_t>>> filas_por_paso;
+  fijar_filas_por_tramo(7);
+  testing::internal::CaptureStderr();
+  crear_esquema(c, [&](const AvanceEsquema& a) {
+    if (a.filas_total > 0) filas_por_paso[a.nombre].emplace_back(a.filas_hechas, a.filas_total);
+  });
+  testing::internal::GetCapturedStderr();
+  fijar_filas_por_tramo(100000);
+  for (size_t k = 0; k < tablas.size(); ++k) EXPECT_EQ(filas_de_la_tabla(c, tablas[k]), llevadas[k]) << tablas[k];
+  // Each rebuild step, with the rows of its sources (sales, movements,
+  // receivables) once per kept table it fills from them.
+  const int64_t ventas = c.scalar_i64("SELECT COUNT(*) FROM ventas").value_or(0);
+  const int64_t cuentas = c.scalar_i64("SELECT COUNT(*) FROM cuentas_por_cobrar").value_or(0);
+  const int64_t movimientos = c.scalar_i64("SELECT COUNT(*) FROM movimientos_inventario").value_or(0);
+  ASSERT_EQ(ventas, 40);
+  ASSERT_GT(movimientos, 3 * 40);  // the lines' and the voids'
+  const std::map<std::string, int64_t> por_hacer = {
+      {"Preparando los totales de ventas por día", 2 * ventas},
+      {"Preparando los cobros y créditos por día", cuentas + ventas},
+      {"Preparando el reporte de ventas por día", 2 * ventas},
+      {"Preparando los totales por cajero", 2 * ventas},
+      {"Preparando los totales de IVA por día", 2 * ventas},
+      {"Preparando el libro de movimientos por día", ventas},
+      {"Preparando el kardex por día", movimientos},
+  };
+  for (const auto& [paso, total] : por_hacer) {
+    SCOPED_TRACE(paso);
+    const auto& filas = filas_por_paso[paso];
+    ASSERT_GE(filas.size(), 4u);
+    EXPECT_EQ(filas.front(), std::make_pair(int64_t{0}, total));
+    EXPECT_EQ(filas.back(), std::make_pair(total, total));
+    for (size_t i = 1; i < filas.size(); ++i) {
+      EXPECT_LE(filas[i - 1].first, filas[i].first);
+      EXPECT_EQ(filas[i].second, total);
+    }
   }
 }
 

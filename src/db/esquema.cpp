@@ -1823,9 +1823,16 @@ CREATE TABLE IF NOT EXISTS pos_ventas_dia_costo (
 );
 DELETE FROM pos_ventas_dia_costo;
 )");
-  c.exec("INSERT INTO pos_ventas_dia (dia, forma, ventas, total, sin_iva) " POS_VENTAS_DIA_DE_LAS_FILAS);
-  c.exec("INSERT INTO pos_ventas_dia_producto " POS_VDP_COLUMNAS " " POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS);
-  c.exec("INSERT INTO pos_ventas_dia_costo (dia, lineas, costo) " POS_VENTAS_DIA_COSTO_DE_LAS_FILAS);
+  llenar_por_tramos(
+      c, {{"pos_ventas_dia", "dia, forma, ventas, total, sin_iva", POS_VENTAS_DIA_DE_LAS_FILAS, "ventas",
+           {{"FROM ventas WHERE ", "FROM " + tramo_de("ventas", "ventas") + " WHERE "}}},
+          {"pos_ventas_dia_producto", "dia, producto_id, lineas, cantidad, ingreso, costo, sin_costo",
+           POS_VENTAS_DIA_PRODUCTO_DE_LAS_FILAS, "ventas",
+           {{"FROM ventas v CROSS JOIN ", "FROM " + tramo_de("ventas", "v") + " CROSS JOIN "}}}});
+  // The lines' cost per day is the same lines' per day and product added up
+  // (the same sales, the same lines, the same whole millionths per line).
+  c.exec("INSERT INTO pos_ventas_dia_costo (dia, lineas, costo) SELECT dia, SUM(lineas), SUM(costo) FROM "
+         "pos_ventas_dia_producto GROUP BY dia");
   c.exec(kTriggersVentasDia);
   c.exec(kTriggersVentasDiaProducto);
   reconstruir_ventas_por_mes(c);
@@ -1879,8 +1886,11 @@ CREATE TABLE IF NOT EXISTS pos_ventas_dia_partes (
 );
 DELETE FROM pos_ventas_dia_partes;
 )",
-                      {"INSERT INTO pos_fiado_dia (dia, cuentas, credito) " POS_FIADO_DIA_DE_LAS_FILAS,
-                       "INSERT INTO pos_ventas_dia_partes (dia, forma, partes, monto) " POS_PARTES_DIA_DE_LAS_FILAS},
+                      {{"pos_fiado_dia", "dia, cuentas, credito", POS_FIADO_DIA_DE_LAS_FILAS, "cuentas_por_cobrar",
+                        {{"FROM cuentas_por_cobrar cc JOIN ",
+                          "FROM " + tramo_de("cuentas_por_cobrar", "cc") + " JOIN "}}},
+                       {"pos_ventas_dia_partes", "dia, forma, partes, monto", POS_PARTES_DIA_DE_LAS_FILAS, "ventas",
+                        {{"FROM ventas v CROSS JOIN ", "FROM " + tramo_de("ventas", "v") + " CROSS JOIN "}}}},
                       {kTriggersFiadoDia, kTriggersPartesDia});
 }
 
@@ -1914,10 +1924,14 @@ CREATE TABLE IF NOT EXISTS pos_ventas_dia_filtro_partes (
 );
 DELETE FROM pos_ventas_dia_filtro_partes;
 )",
-                      {"INSERT INTO pos_ventas_dia_filtro (dia, cajero, forma, tipo, documentos, ventas, total, iva, "
-                       "subtotal, descuento) " POS_FILTRO_DIA_DE_LAS_FILAS,
-                       "INSERT INTO pos_ventas_dia_filtro_partes (dia, cajero, forma, tipo, forma_parte, ventas, monto) "
-                       POS_FILTRO_PARTES_DIA_DE_LAS_FILAS},
+                      {{"pos_ventas_dia_filtro", "dia, cajero, forma, tipo, documentos, ventas, total, iva, subtotal, descuento",
+                        POS_FILTRO_DIA_DE_LAS_FILAS, "ventas",
+                        {{"FROM ventas v ", "FROM " + tramo_de("ventas", "v") + " "},
+                         {"FROM venta_detalles WHERE descuento != 0",
+                          "FROM venta_detalles WHERE venta_id > ?1 AND venta_id <= ?2 AND descuento != 0"}}},
+                       {"pos_ventas_dia_filtro_partes", "dia, cajero, forma, tipo, forma_parte, ventas, monto",
+                        POS_FILTRO_PARTES_DIA_DE_LAS_FILAS, "ventas",
+                        {{"FROM ventas v CROSS JOIN ", "FROM " + tramo_de("ventas", "v") + " CROSS JOIN "}}}},
                       {kTriggersFiltroDia});
 }
 
@@ -3527,6 +3541,8 @@ constexpr PasoEsquema kPasosEsquema[] = {
 };
 
 }  // namespace
+
+void avisar_filas_del_paso(int64_t hechas, int64_t total) { informar_filas(hechas, total); }
 
 std::vector<std::string> pasos_del_esquema() {
   std::vector<std::string> r;

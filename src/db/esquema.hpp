@@ -24,6 +24,10 @@ struct AvanceEsquema {
 // would).
 using ObservadorEsquema = std::function<void(const AvanceEsquema&)>;
 
+// Tells the observer of the schema pass running on this thread (if any) the
+// rows its step has done of the rows it has to do.
+void avisar_filas_del_paso(int64_t hechas, int64_t total);
+
 // Creates every table and index that is missing, migrates older layouts and
 // seeds defaults. Safe to repeat at every start. Throws DbError on the
 // failures the pass treats as fatal. Caller holds the Database lock.

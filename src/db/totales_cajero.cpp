@@ -137,9 +137,12 @@ CREATE TABLE IF NOT EXISTS pos_ventas_anio_cajero_producto (
 ) WITHOUT ROWID;
 DELETE FROM pos_ventas_anio_cajero_producto;
 )");
-  c.exec("INSERT INTO pos_ventas_dia_cajero (dia, cajero, autorizadas) " POS_CAJERO_DIA_DE_LAS_FILAS);
-  c.exec("INSERT INTO pos_ventas_dia_cajero_producto (dia, cajero, producto_id, lineas, cantidad) "
-         POS_CAJERO_PRODUCTO_DIA_DE_LAS_FILAS);
+  llenar_por_tramos(
+      c, {{"pos_ventas_dia_cajero", "dia, cajero, autorizadas", POS_CAJERO_DIA_DE_LAS_FILAS, "ventas",
+           {{"FROM ventas WHERE ", "FROM " + tramo_de("ventas", "ventas") + " WHERE "}}},
+          {"pos_ventas_dia_cajero_producto", "dia, cajero, producto_id, lineas, cantidad",
+           POS_CAJERO_PRODUCTO_DIA_DE_LAS_FILAS, "ventas",
+           {{"FROM ventas v CROSS JOIN ", "FROM " + tramo_de("ventas", "v") + " CROSS JOIN "}}}});
   c.exec("INSERT INTO pos_ventas_mes_cajero_producto (mes, cajero, producto_id, lineas, cantidad) "
          POS_CAJERO_PRODUCTO_MES_DE_LOS_DIAS);
   c.exec("INSERT INTO pos_ventas_anio_cajero_producto (anio, cajero, producto_id, lineas, cantidad) "

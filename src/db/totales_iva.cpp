@@ -95,8 +95,11 @@ CREATE TABLE IF NOT EXISTS pos_ventas_dia_iva_tarifa (
 );
 DELETE FROM pos_ventas_dia_iva_tarifa;
 )");
-  c.exec("INSERT INTO pos_ventas_dia_iva (dia, documentos, base_0, base_gravada, iva) " POS_IVA_DIA_DE_LAS_FILAS);
-  c.exec("INSERT INTO pos_ventas_dia_iva_tarifa (dia, tarifa, documentos, base, iva) " POS_IVA_TARIFA_DIA_DE_LAS_FILAS);
+  llenar_por_tramos(
+      c, {{"pos_ventas_dia_iva", "dia, documentos, base_0, base_gravada, iva", POS_IVA_DIA_DE_LAS_FILAS, "ventas",
+           {{"FROM ventas WHERE ", "FROM " + tramo_de("ventas", "ventas") + " WHERE "}}},
+          {"pos_ventas_dia_iva_tarifa", "dia, tarifa, documentos, base, iva", POS_IVA_TARIFA_DIA_DE_LAS_FILAS, "ventas",
+           {{"WHERE 1 AND d.iva_porcentaje", "WHERE d.venta_id > ?1 AND d.venta_id <= ?2 AND d.iva_porcentaje"}}}});
   c.exec(kTriggersIvaDia);
   tx.commit();
 }

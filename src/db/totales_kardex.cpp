@@ -52,8 +52,10 @@ CREATE TABLE IF NOT EXISTS pos_movimientos_dia (
 );
 DELETE FROM pos_movimientos_dia;
 )",
-                      {"INSERT INTO pos_movimientos_dia (dia, movimientos, entradas, salidas, valor_entradas, "
-                       "valor_salidas) " POS_KARDEX_DIA_DE_LAS_FILAS},
+                      {{"pos_movimientos_dia", "dia, movimientos, entradas, salidas, valor_entradas, valor_salidas",
+                        POS_KARDEX_DIA_DE_LAS_FILAS, "movimientos_inventario",
+                        {{"FROM movimientos_inventario m WHERE ",
+                          "FROM " + tramo_de("movimientos_inventario", "m") + " WHERE "}}}},
                       {kTriggersKardexDia});
 }
 

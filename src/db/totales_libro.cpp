@@ -46,7 +46,8 @@ CREATE TABLE IF NOT EXISTS pos_ventas_dia_libro (
 );
 DELETE FROM pos_ventas_dia_libro;
 )",
-                      {"INSERT INTO pos_ventas_dia_libro (dia, ventas, total) " POS_LIBRO_DIA_DE_LAS_FILAS},
+                      {{"pos_ventas_dia_libro", "dia, ventas, total", POS_LIBRO_DIA_DE_LAS_FILAS, "ventas",
+                        {{"FROM ventas WHERE ", "FROM " + tramo_de("ventas", "ventas") + " WHERE "}}}},
                       {kTriggersLibroDia});
 }
 

@@ -4,8 +4,10 @@
 // them again when they are not.
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "db/database.hpp"
+#include "db/llenado_por_tramos.hpp"
 #include "util/registro.hpp"
 
 namespace pos {
@@ -31,14 +33,15 @@ void quitar_triggers(Conn& c, const char* const (&nombres)[N]) {
 
 // Builds totals kept by triggers again, in one transaction: their triggers
 // `nombres` dropped, their tables (`tablas`, each emptied) filled by
-// `llenar`, and the triggers made again by `triggers`.
+// `llenar` a range of rows at a time (the waiting page shows how far), and
+// the triggers made again by `triggers`.
 template <size_t N>
 void reconstruir_totales(Conn& c, const char* const (&nombres)[N], const char* tablas,
-                         std::initializer_list<const char*> llenar, std::initializer_list<const char*> triggers) {
+                         const std::vector<LlenadoPorTramos>& llenar, std::initializer_list<const char*> triggers) {
   Transaction tx(c);
   quitar_triggers(c, nombres);
   c.exec(tablas);
-  for (const char* sql : llenar) c.exec(sql);
+  llenar_por_tramos(c, llenar);
   for (const char* sql : triggers) c.exec(sql);
   tx.commit();
 }
