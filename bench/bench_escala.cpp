@@ -10,7 +10,7 @@
 //   bench_escala --datos <carpeta> --perfil
 //   bench_escala --pasada
 //   bench_escala --primeras-aperturas 20
-//   bench_escala --datos <carpeta> --reconstrucciones
+//   bench_escala --datos <carpeta> --reconstrucciones [--filas-por-tramo N]
 //   bench_escala --datos <carpeta> --caja-durante-reporte 5
 //   bench_escala --datos <carpeta> --reportes 5 [--solo comando] [--volcar carpeta] [--sin-pasada]
 //   bench_escala --datos <carpeta> --chica <carpeta> --periodos 3 [--solo comando [--perfil]] [--sin-pasada]
@@ -61,6 +61,7 @@
 #include "db/abrir_db.hpp"
 #include "db/consulta.hpp"
 #include "db/esquema.hpp"
+#include "db/llenado_por_tramos.hpp"
 #include "platform/data_dir.hpp"
 #include "support/fixture.hpp"
 #include "support/reportes_de_periodo.hpp"
@@ -578,7 +579,8 @@ void perfilar_pasada(const fs::path& datos) {
 // 50 ms or more, with the progress notices it gave (how many told rows, and
 // the last rows done of rows to do), and the rebuilds' sum. Writes: run it on
 // a copy. The database is first brought to this version once, untimed.
-void reconstrucciones(const fs::path& datos) {
+void reconstrucciones(const fs::path& datos, int64_t filas_por_tramo) {
+  if (filas_por_tramo > 0) pos::fijar_filas_por_tramo(filas_por_tramo);
   auto db = pos::Database::open(pos::ruta_db(datos));
   auto c = db->lock();
   c->exec(pos::kAjustesDeConexion);
@@ -597,20 +599,31 @@ void reconstrucciones(const fs::path& datos) {
     while (q.step()) triggers.push_back(q.texto(0));
   }
   for (const auto& n : triggers) c->exec("DROP TRIGGER " + n);
+  // The process's CPU (the sorter's helper threads included), in ms: on a
+  // machine other work shares, what the pass computed, apart from its waits.
+  auto cpu_ms = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+  };
   struct Paso {
     std::string nombre;
-    double ms = 0;
+    double ms = 0, cpu = 0;
     int avisos_con_filas = 0;
     int64_t hechas = 0, total = 0;
   };
   std::vector<Paso> pasos;
   Reloj::time_point inicio_paso{};
+  double cpu_paso = 0;
   auto cerrar = [&] {
-    if (!pasos.empty()) pasos.back().ms = ms_desde(inicio_paso);
+    if (pasos.empty()) return;
+    pasos.back().ms = ms_desde(inicio_paso);
+    pasos.back().cpu = cpu_ms() - cpu_paso;
   };
   Perfil perfil;
   sqlite3_trace_v2(c->raw(), SQLITE_TRACE_PROFILE, al_perfilar, &perfil);
   auto t = Reloj::now();
+  const double cpu0 = cpu_ms();
   pos::crear_esquema(*c, [&](const pos::AvanceEsquema& a) {
     if (pasos.empty() || static_cast<int>(pasos.size()) != a.paso) {
       cerrar();
@@ -618,6 +631,7 @@ void reconstrucciones(const fs::path& datos) {
       pasos.resize(static_cast<size_t>(a.paso));
       pasos.back().nombre = a.nombre;
       inicio_paso = Reloj::now();
+      cpu_paso = cpu_ms();
     }
     if (a.filas_total > 0) {
       ++pasos.back().avisos_con_filas;
@@ -626,21 +640,24 @@ void reconstrucciones(const fs::path& datos) {
     }
   });
   cerrar();
-  const double total = ms_desde(t);
+  const double total = ms_desde(t), cpu_total = cpu_ms() - cpu0;
   sqlite3_trace_v2(c->raw(), 0, nullptr, nullptr);
   std::printf("primer arranque de una tienda puesta al día (%lld ventas, %lld líneas, %lld movimientos, %lld partes; "
               "%zu triggers quitados):\n",
               static_cast<long long>(n_ventas), static_cast<long long>(n_lineas), static_cast<long long>(n_mov),
               static_cast<long long>(n_partes), triggers.size());
-  double suma = 0;
+  double suma = 0, suma_cpu = 0;
   for (size_t k = 0; k < pasos.size(); ++k) {
     const auto& p = pasos[k];
     if (p.ms < 50) continue;
     suma += p.ms;
-    std::printf("  paso %2zu %-50s %8.0f ms  avisos con filas %4d, última %lld de %lld\n", k + 1, p.nombre.c_str(), p.ms,
-                p.avisos_con_filas, static_cast<long long>(p.hechas), static_cast<long long>(p.total));
+    suma_cpu += p.cpu;
+    std::printf("  paso %2zu %-46s %7.0f ms (CPU %7.0f ms)  avisos con filas %3d, última %lld de %lld\n", k + 1,
+                p.nombre.c_str(), p.ms, p.cpu, p.avisos_con_filas, static_cast<long long>(p.hechas),
+                static_cast<long long>(p.total));
   }
-  std::printf("  pasos de 50 ms o más: %.1f s; la pasada entera: %.1f s\n", suma / 1e3, total / 1e3);
+  std::printf("  pasos de 50 ms o más: %.1f s (CPU %.1f s); la pasada entera: %.1f s (CPU %.1f s)\n", suma / 1e3,
+              suma_cpu / 1e3, total / 1e3, cpu_total / 1e3);
   std::vector<std::pair<double, std::string>> orden;
   for (const auto& [sql, e] : perfil.por_sql) orden.emplace_back(e.first, sql);
   std::sort(orden.rbegin(), orden.rend());
@@ -1292,8 +1309,11 @@ int main(int argc, char** argv) {
   app.add_flag("--perfil", perfil, "Las sentencias mas lentas de la pasada de arranque sobre --datos");
   int aperturas = 0;
   bool rehacer = false;
+  int64_t filas_por_tramo = 0;
   app.add_flag("--reconstrucciones", rehacer,
                "Solo el primer arranque de la tienda de --datos puesta al día: cada total guardado rehecho");
+  app.add_option("--filas-por-tramo", filas_por_tramo,
+                 "Con --reconstrucciones: filas de cada tramo (por omisión las de la aplicación)");
   app.add_option("--primeras-aperturas", aperturas, "Solo la primera apertura de N bases nuevas");
   CLI11_PARSE(app, argc, argv);
 
@@ -1309,7 +1329,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (rehacer && !datos.empty()) {
-    reconstrucciones(datos);
+    reconstrucciones(datos, filas_por_tramo);
     return 0;
   }
   if (perfil && !datos.empty() && veces_periodos == 0) {

@@ -1750,7 +1750,9 @@ TEST_F(Esquema, CadaReconstruccionDiceSusFilasYDejaLoQueLosTriggersLlevaban) {
   const int64_t movimientos = c.scalar_i64("SELECT COUNT(*) FROM movimientos_inventario").value_or(0);
   ASSERT_EQ(ventas, 40);
   ASSERT_GT(movimientos, 3 * 40);  // the lines' and the voids'
+  const int64_t lineas = c.scalar_i64("SELECT COUNT(*) FROM venta_detalles").value_or(0);
   const std::map<std::string, int64_t> por_hacer = {
+      {"Preparando los totales de productos vendidos", lineas},
       {"Preparando los totales de ventas por día", 2 * ventas},
       {"Preparando los cobros y créditos por día", cuentas + ventas},
       {"Preparando el reporte de ventas por día", 2 * ventas},

@@ -1444,13 +1444,13 @@ DELETE FROM pos_vendido_por_producto;
 CREATE INDEX IF NOT EXISTS idx_pos_vendido_por_producto_orden
     ON pos_vendido_por_producto(vendido DESC, producto_id) WHERE lineas > 0;
 )");
-    c.exec(R"(
-INSERT INTO pos_vendido_por_producto (producto_id, vendido, lineas)
-SELECT vd.producto_id, SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad * COALESCE(vd.factor_unidad, 1)") R"(), COUNT(*)
-  FROM venta_detalles vd JOIN ventas v ON v.id = vd.venta_id
- WHERE vd.producto_id IS NOT NULL AND )" POS_VENTA_VIGENTE("v.") R"(
- GROUP BY vd.producto_id;
-)");
+    llenar_por_tramos(
+        c, {{"pos_vendido_por_producto", "producto_id, vendido, lineas",
+             "SELECT vd.producto_id, SUM(" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad * COALESCE(vd.factor_unidad, 1)")
+             "), COUNT(*) FROM venta_detalles vd JOIN ventas v ON v.id = vd.venta_id WHERE vd.producto_id IS NOT NULL "
+             "AND " POS_VENTA_VIGENTE("v.") " GROUP BY vd.producto_id",
+             "venta_detalles",
+             {{"FROM venta_detalles vd JOIN ", "FROM " + tramo_de("venta_detalles", "vd") + " JOIN "}}}});
     c.exec(kTriggersVendido);
     tx.commit();
   } catch (const DbError& e) {
@@ -3555,15 +3555,22 @@ void crear_esquema(Conn& c, const ObservadorEsquema& observar) {
   // The rebuilds of the kept totals are mostly sorting (a GROUP BY over every
   // sale line): SQLite may sort with helper threads while the pass runs. The
   // connection goes back to sorting alone afterwards, whatever happens.
+  // A rebuild sorts and writes far more than the connection's cache holds:
+  // with 128 MB while the pass runs, its sorts stay in memory instead of
+  // spilling to temporary files and merging them back (on the 1M-sale shop,
+  // a quarter less CPU). The cache goes back to its size afterwards.
   struct EnCurso {
     Conn& c;
     const ObservadorEsquema* antes = observador_en_curso;
+    int64_t cache = c.scalar_i64("PRAGMA cache_size").value_or(-8000);
     ~EnCurso() {
       observador_en_curso = antes;
       c.try_exec("PRAGMA threads = 0");
+      c.try_exec("PRAGMA cache_size = " + std::to_string(cache));
     }
   } en_curso{c};
   c.try_exec("PRAGMA threads = 4");
+  c.try_exec("PRAGMA cache_size = -131072");
   observador_en_curso = &observar;
   for (int k = 0; k < n; ++k) {
     const auto& paso = kPasosEsquema[k];
