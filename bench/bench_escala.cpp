@@ -28,6 +28,10 @@
 // prints how many sales the range holds, the best, the median and the worst:
 // on a machine other builds share, the best is the report's own time and the spread how much the rest weighed.
 // `--primeras-aperturas N` times the opening of N new, empty databases.
+// `--reconstrucciones` is an upgraded shop's first start on --datos: every kept
+// total's triggers dropped, then the schema pass, which builds them again from
+// the rows; each step's time and CPU, the rows it told the window, the sum
+// and the slowest statements (`--filas-por-tramo N`: rows per range).
 // `--perfil` lists the slowest statements of the start-up pass. `--pasada`
 // times the start-up pass on databases with 1,000 and 10,000 voided sales
 // already reversed, and prints the ratio: a pass that reads each line once
