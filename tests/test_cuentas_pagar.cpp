@@ -338,7 +338,7 @@ TEST_F(CuentasPagar, PagosParcialExactoYSobreElSaldo) {
       {"cero", 100, 0, "El monto debe ser mayor a 0", 100, "PENDIENTE"},
       {"negativo", 100, -5, "El monto debe ser mayor a 0", 100, "PENDIENTE"},
       {"fuera_de_rango", 100, 1e13,
-       "El monto no es un número válido o supera el máximo permitido (1,000,000,000,000)", 100, "PENDIENTE"},
+       "El monto no es un número válido o supera el máximo permitido (un billón)", 100, "PENDIENTE"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);

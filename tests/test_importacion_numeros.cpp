@@ -21,7 +21,7 @@ struct Fecha {
 using Celda = std::variant<std::monostate, std::string, double, Fecha>;
 using Filas = std::vector<std::vector<Celda>>;
 
-const std::string kFueraDeRango = " no es un número válido o supera el máximo permitido (1,000,000,000,000)";
+const std::string kFueraDeRango = " no es un número válido o supera el máximo permitido (un billón)";
 
 class ImportacionNumeros : public PosTest {
  protected:

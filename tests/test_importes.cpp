@@ -23,7 +23,7 @@
 namespace pos::test {
 namespace {
 
-const std::string kFueraDeRango = " no es un número válido o supera el máximo permitido (1,000,000,000,000)";
+const std::string kFueraDeRango = " no es un número válido o supera el máximo permitido (un billón)";
 
 TEST(ImporteValido, LimitesDelRango) {
   const double inf = std::numeric_limits<double>::infinity();

@@ -109,7 +109,7 @@ TEST_F(Retenciones, RechazosAntesDeGuardar) {
       {"base_negativa", {{"baseImponible", -1}}, "Base, valor y porcentaje deben ser positivos"},
       {"porcentaje_negativo", {{"porcentaje", -2}}, "Base, valor y porcentaje deben ser positivos"},
       {"base_enorme", {{"baseImponible", 1e13}},
-       "La base imponible no es un número válido o supera el máximo permitido (1,000,000,000,000)"},
+       "La base imponible no es un número válido o supera el máximo permitido (un billón)"},
       {"comprobante_en_blanco", {{"numeroComprobante", " \t "}}, "El número de comprobante es obligatorio"},
       {"fecha_en_blanco", {{"fechaEmision", "  "}}, "La fecha de emisión es obligatoria"},
       {"venta_inexistente", {{"ventaId", 4242}}, "Venta no encontrada"},

@@ -699,7 +699,7 @@ TEST(UiHostLanzador, PaginaDeEsperaMuestraElPasoDeLaApertura) {
   };
   const Caso casos[] = {
       {{7, 90, "Revisando las transferencias por verificar", 250000, 1000000},
-       {"Paso 7 de 90: Revisando las transferencias por verificar", "250.000 de 1.000.000 filas",
+       {"Paso 7 de 90: Revisando las transferencias por verificar", "250000 de 1000000 filas",
         "max=\"1000000\" value=\"250000\""},
        {}},
       {{1, 2, "<script>alert(1)</script> & \"x\"", 0, 0},

@@ -196,15 +196,10 @@ Result<std::filesystem::path> escribir_lanzador(const std::filesystem::path& dat
 
 namespace {
 
-// 1234567 as "1.234.567", as a shop owner reads a count.
-std::string con_miles(int64_t n) {
-  std::string d = std::to_string(n < 0 ? 0 : n), r;
-  for (size_t i = 0; i < d.size(); ++i) {
-    if (i > 0 && (d.size() - i) % 3 == 0) r += '.';
-    r += d[i];
-  }
-  return r;
-}
+// A count as every screen writes it (the page's `cantidad`): digits without
+// grouping, since money is written with a decimal point ("$8000.00") and
+// "8.000" would read as eight.
+std::string cifra_de_filas(int64_t n) { return std::to_string(n < 0 ? 0 : n); }
 
 }  // namespace
 
@@ -217,7 +212,7 @@ Result<std::filesystem::path> escribir_pagina_de_espera(const std::filesystem::p
     if (avance.filas_total > 0) {
       barra = "<progress aria-label=\"Preparando los datos\" max=\"" + std::to_string(avance.filas_total) +
               "\" value=\"" + std::to_string(std::min(avance.filas_hechas, avance.filas_total)) + "\"></progress>\n" +
-              "<p>" + con_miles(avance.filas_hechas) + " de " + con_miles(avance.filas_total) + " filas</p>\n";
+              "<p>" + cifra_de_filas(avance.filas_hechas) + " de " + cifra_de_filas(avance.filas_total) + " filas</p>\n";
     }
   }
   return escribir_pagina_privada(

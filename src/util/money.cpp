@@ -91,7 +91,7 @@ std::string dinero(double v) {
 
 std::optional<std::string> importe_invalido(std::string_view que, double v) {
   if (importe_valido(v)) return std::nullopt;
-  return std::string(que) + " no es un número válido o supera el máximo permitido (1,000,000,000,000)";
+  return std::string(que) + " no es un número válido o supera el máximo permitido (un billón)";
 }
 
 std::optional<std::string> primer_importe_invalido(
