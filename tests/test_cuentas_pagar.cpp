@@ -662,8 +662,9 @@ TEST_F(LibroBancos, QueMovimientosEntranYComoSeMuestran) {
 
 // The sales' transfers of each period, with the split sales' parts found by
 // their sale's date: transfer, card and cash parts, a split sale voided the
-// same month, one of February voided in March (the ledger leaves out a
-// voided sale, whenever it was voided), a sale whose date was corrected after
+// same month (never in the ledger), one of February voided in March (in
+// February as it came in, and going back out on the day of its void), a sale
+// whose date was corrected after
 // its parts were stored, and one of the last instant of a month.
 TEST_F(LibroBancos, LasPartesDeCadaPeriodoSonLasDeSusVentas) {
   venta("NV-1", 100, "TRANSFER", pichincha_, "2026-03-05 08:00:00");
@@ -700,10 +701,12 @@ TEST_F(LibroBancos, LasPartesDeCadaPeriodoSonLasDeSusVentas) {
   };
   const Caso casos[] = {
       {"2026-03-01", "2026-03-31", std::nullopt,
-       {"PAGO_VENTA NV-10 55", "PAGO_VENTA NV-7 40", "PAGO_VENTA NV-3 25", "PAGO_VENTA NV-2 40", "VENTA NV-1 100"}},
-      {"2026-03-01", "2026-03-31", pichincha_, {"PAGO_VENTA NV-7 40", "PAGO_VENTA NV-2 40", "VENTA NV-1 100"}},
+       {"PAGO_VENTA NV-10 55", "PAGO_VENTA NV-7 40", "PAGO_VENTA NV-3 25", "PAGO_VENTA NV-2 40", "VENTA NV-1 100",
+        "ANULACION_PAGO_VENTA NV-5 -70"}},
+      {"2026-03-01", "2026-03-31", pichincha_,
+       {"PAGO_VENTA NV-7 40", "PAGO_VENTA NV-2 40", "VENTA NV-1 100", "ANULACION_PAGO_VENTA NV-5 -70"}},
       {"2026-03-01", "2026-03-31", guayaquil_, {"PAGO_VENTA NV-10 55", "PAGO_VENTA NV-3 25"}},
-      {"2026-02-01", "2026-02-28", std::nullopt, {"PAGO_VENTA NV-8 30", "PAGO_VENTA NV-6 35"}},
+      {"2026-02-01", "2026-02-28", std::nullopt, {"PAGO_VENTA NV-8 30", "PAGO_VENTA NV-6 35", "PAGO_VENTA NV-5 70"}},
       {"2026-02-28", "2026-02-28", std::nullopt, {"PAGO_VENTA NV-8 30"}},
       {"2026-03-01", "2026-03-01", std::nullopt, {}},
       {"2026-02-01", "2026-03-31", guayaquil_, {"PAGO_VENTA NV-10 55", "PAGO_VENTA NV-3 25", "PAGO_VENTA NV-6 35"}},

@@ -49,6 +49,7 @@ class MesDeclarado : public TiendaTest {
     cafe_ = producto_nuevo("Cafe", 10, 100, 4, {{"iva_porcentaje", 15.0}, {"categoria_id", categoria_}});
     pan_ = producto_nuevo("Pan", 0.25, 500, 0.1);
     cliente_ = cliente_nuevo("Ana Cliente", "1710034065");
+    fiado_ = cliente_con_credito("Luis Fiado", cedula_valida(7));
     banco_ = cuenta_banco_nueva("Banco del Barrio");
     configurar({{"ruc", "1790012344001"}, {"nombre_negocio", "Panadería del Barrio"}});
   }
@@ -76,7 +77,26 @@ class MesDeclarado : public TiendaTest {
     return out;
   }
 
-  int64_t categoria_ = 0, cafe_ = 0, pan_ = 0, cliente_ = 0, banco_ = 0;
+  // A service order of 23.00 (a part and the labour), 10.00 of it taken in
+  // cash on 30 January and the rest charged by card on the 31st: the sale's
+  // id, paid in a card part and a part its advance covers.
+  int64_t venta_de_orden_con_anticipo() {
+    a_la_hora("2027-01-30 12:00:00");
+    const int64_t orden = ok("crear_orden_servicio", {{"orden", {{"equipo_descripcion", "Cafetera"},
+                                                                  {"problema_reportado", "No calienta"}}}})
+                              .get<int64_t>();
+    ok("st_agregar_item_orden", {{"ordenId", orden}, {"descripcion", "Resistencia"}, {"cantidad", 1},
+                                 {"precioUnitario", 15}, {"ivaPorcentaje", 0}, {"esServicio", false}});
+    ok("st_agregar_item_orden", {{"ordenId", orden}, {"descripcion", "Mano de obra"}, {"cantidad", 1},
+                                 {"precioUnitario", 8}, {"ivaPorcentaje", 0}, {"esServicio", true}});
+    ok("st_recibir_abono", {{"ordenId", orden}, {"monto", 10}, {"formaPago", "EFECTIVO"}});
+    ok("cambiar_estado_orden", {{"ordenId", orden}, {"nuevoEstado", "LISTO"}});
+    a_la_hora("2027-01-31 09:30:00");
+    return ok("cobrar_orden_servicio", {{"ordenId", orden}, {"pagos", {{{"forma_pago", "TARJETA"}, {"monto", 13}}}}})
+        .get<int64_t>();
+  }
+
+  int64_t categoria_ = 0, cafe_ = 0, pan_ = 0, cliente_ = 0, banco_ = 0, fiado_ = 0;
 };
 
 const PeriodoPedido kEnero{"2027-01-01", "2027-01-31", 2027, 1};
@@ -96,6 +116,18 @@ TEST_F(MesDeclarado, UnaVentaDeEneroAnuladaEnFebreroNoCambiaLosReportesDeEnero) 
   const int64_t del_cliente = vender_id(con_cliente);
   vender_id(pedido(json::array({linea(pan_, 8, 0.25)}), "EFECTIVO", 2));
   anular(vender_id(pedido(json::array({linea(cafe_, 3, 10, 15)}), "EFECTIVO", 34.5)));
+  // On credit (its receivable opened), by bank transfer, and a service
+  // order's sale partly paid by the advance taken on it the day before.
+  const int64_t fiada = venta_fiada(json::array({linea(cafe_, 1, 10, 15), linea(pan_, 2, 0.25)}), fiado_);
+  json por_banco = pedido(json::array({linea(cafe_, 2, 10, 15)}), "TRANSFERENCIA", 0);
+  por_banco["banco_id"] = banco_;
+  por_banco["referencia_pago"] = "TRF-0131";
+  const int64_t transferida = vender_id(por_banco);
+  json mixta_banco = pedido_mixto(json::array({linea(cafe_, 1, 10, 15)}), {{"EFECTIVO", 5}, {"TRANSFERENCIA", 6.5}});
+  mixta_banco["pagos"][1]["banco_id"] = banco_;
+  mixta_banco["pagos"][1]["referencia"] = "TRF-0131-B";
+  const int64_t mixta_por_banco = vender_id(mixta_banco);
+  const int64_t de_la_orden = venta_de_orden_con_anticipo();
   a_la_hora("2027-01-31 20:00:00");
   const double contado = ok("obtener_caja_abierta")["monto_esperado"].get<double>();
   cerrar(contado);
@@ -107,7 +139,7 @@ TEST_F(MesDeclarado, UnaVentaDeEneroAnuladaEnFebreroNoCambiaLosReportesDeEnero) 
   a_la_hora("2027-02-01 09:00:00");
   caja_abierta(contado);
   vender_id(pedido(json::array({linea(pan_, 2, 0.25)}), "EFECTIVO", 0.5));
-  for (const int64_t v : {efectivo, tarjeta, mixta, del_cliente})
+  for (const int64_t v : {efectivo, tarjeta, mixta, del_cliente, fiada, transferida, mixta_por_banco, de_la_orden})
     ok("anular_venta", {{"ventaId", v}, {"motivo", "cliente devolvió"}, {"efectivoDevuelto", true}});
   a_la_hora("2027-02-02 10:00:00");
 
@@ -135,13 +167,59 @@ TEST_F(MesDeclarado, UnaVentaDeEneroAnuladaEnFebreroNoCambiaLosReportesDeEnero) 
   const json feb = ok("resumen_periodo", {{"fechaInicio", kFebrero.desde}, {"fechaFin", kFebrero.hasta}});
   const json ene = ok("resumen_periodo", {{"fechaInicio", kEnero.desde}, {"fechaFin", kEnero.hasta}});
   const auto total = [&](int64_t v) { return sql_num("SELECT total FROM ventas WHERE id = " + std::to_string(v)); };
-  const double anuladas = total(efectivo) + total(tarjeta) + total(mixta) + total(del_cliente);
-  const double con_cafe = total(tarjeta) + total(mixta) + total(del_cliente);
+  const double anuladas = total(efectivo) + total(tarjeta) + total(mixta) + total(del_cliente) + total(fiada) +
+                         total(transferida) + total(mixta_por_banco) + total(de_la_orden);
+  const double con_cafe = total(tarjeta) + total(mixta) + total(del_cliente) + total(fiada) + total(transferida) +
+                          total(mixta_por_banco);
   const json juntos = ok("resumen_periodo", {{"fechaInicio", kEnero.desde}, {"fechaFin", kFebrero.hasta}});
   EXPECT_NEAR(ene["total_ventas"].get<double>(), anuladas + 2, 1e-9) << ene.dump();
   EXPECT_NEAR(feb["total_ventas"].get<double>(), 0.5 - anuladas, 1e-9) << feb.dump();
   EXPECT_NEAR(juntos["total_ventas"].get<double>(), 2 + 0.5, 1e-9) << juntos.dump();
   EXPECT_EQ(juntos["num_ventas"].get<int64_t>(), 2) << juntos.dump();
+  // Each form of payment too: what a void took off February is what its
+  // sale brought in January, the advance a service order's sale applied in
+  // the form it was taken in, the credit given as credit.
+  for (const char* forma : {"total_transferencia", "total_tarjeta", "total_cheque", "total_fiado"})
+    EXPECT_NEAR(juntos[forma].get<double>(), 0, 1e-9) << forma << " " << juntos.dump();
+  EXPECT_NEAR(juntos["total_efectivo"].get<double>(), 2.5, 1e-9) << juntos.dump();
+  EXPECT_NEAR(ene["total_fiado"].get<double>(), total(fiada), 1e-9) << ene.dump();
+  EXPECT_NEAR(feb["total_fiado"].get<double>(), -total(fiada), 1e-9) << feb.dump();
+  // So do the sales report's groups by form (from its days, and from its
+  // rows when filtered) and the cashiers' figures.
+  for (const json& filtro : {json::object(), json{{"categoriaId", categoria_}}}) {
+    json args = {{"fechaDesde", kEnero.desde}, {"fechaHasta", kFebrero.hasta}};
+    args.update(filtro);
+    const json r = ok("reporte_ventas_filtrable", args);
+    for (const auto& g : r["por_forma_pago"]) {
+      const double esperado = g["forma_pago"] == "EFECTIVO" && filtro.empty() ? 2.5 : 0;
+      EXPECT_NEAR(g["total"].get<double>(), esperado, 1e-9) << filtro.dump() << " " << g.dump();
+    }
+  }
+  const json cajeros = ok("reporte_ventas_por_cajero", {{"fechaDesde", kEnero.desde}, {"fechaHasta", kFebrero.hasta}});
+  ASSERT_EQ(cajeros["cajeros"].size(), 1u) << cajeros.dump();
+  for (const char* forma : {"total_transfer", "total_tarjeta", "total_credito", "total_otros"})
+    EXPECT_NEAR(cajeros["cajeros"][0][forma].get<double>(), 0, 1e-9) << forma << " " << cajeros.dump();
+  EXPECT_NEAR(cajeros["cajeros"][0]["total_efectivo"].get<double>(), 2.5, 1e-9) << cajeros.dump();
+  // The bank: January's transfer stays where it came in, and February
+  // shows it going back out.
+  const json banco_juntos = ok("totales_movimientos_bancarios", {{"fechaDesde", kEnero.desde}, {"fechaHasta", kFebrero.hasta}});
+  EXPECT_NEAR(banco_juntos["neto"].get<double>(), 0, 1e-9) << banco_juntos.dump();
+  const json banco_feb = ok("totales_movimientos_bancarios", {{"fechaDesde", kFebrero.desde}, {"fechaHasta", kFebrero.hasta}});
+  EXPECT_NEAR(banco_feb["egresos"].get<double>(), total(transferida) + 6.5, 1e-9) << banco_feb.dump();
+  json salidas = json::array();
+  for (const auto& m : ok("listar_movimientos_bancarios", {{"fechaDesde", kFebrero.desde}, {"fechaHasta", kFebrero.hasta}})) {
+    salidas.push_back({m["tipo"], m["fecha"], m["monto"]});
+    // Its detail is the sale's, or the part's.
+    const json d = ok("obtener_detalle_movimiento_bancario", {{"tipo", m["tipo"]}, {"origenId", m["origen_id"]}});
+    EXPECT_EQ(d["banco_id"], banco_) << d.dump();
+  }
+  EXPECT_EQ(salidas, json::parse(R"([["ANULACION_PAGO_VENTA", "2027-02-01 09:00:00", -6.5],
+                                     ["ANULACION_VENTA", "2027-02-01 09:00:00", -23.0]])"));
+  // The customer owes nothing more from the void on, and the receivable
+  // is still there, voided.
+  EXPECT_EQ(ok("listar_cuentas_pendientes", {{"clienteId", fiado_}}), json::array());
+  EXPECT_EQ(sql_text("SELECT estado FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(fiada)), "ANULADA");
+  EXPECT_NEAR(sql_num("SELECT saldo FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(fiada)), 0, 1e-9);
   const json iva_feb = ok("reporte_iva_mensual", {{"anio", 2027}, {"mes", 2}});
   const json iva_ene = ok("reporte_iva_mensual", {{"anio", 2027}, {"mes", 1}});
   EXPECT_NEAR(iva_ene["iva_ventas"].get<double>() + iva_feb["iva_ventas"].get<double>(), 0, 1e-9)
@@ -151,6 +229,29 @@ TEST_F(MesDeclarado, UnaVentaDeEneroAnuladaEnFebreroNoCambiaLosReportesDeEnero) 
   const json con_filtro = ok("reporte_ventas_filtrable", {{"fechaDesde", kFebrero.desde}, {"fechaHasta", kFebrero.hasta},
                                                           {"categoriaId", categoria_}});
   EXPECT_NEAR(con_filtro["total_global"].get<double>(), -con_cafe, 1e-9) << con_filtro.dump();
+}
+
+// A credit sale the customer already paid something on is not voided in a
+// later month either, as in its own: a return takes it back, refunding what
+// was paid; the receivable and its payment stay as they were.
+TEST_F(MesDeclarado, UnaVentaFiadaConAbonosNoSeAnulaEnOtroMes) {
+  a_la_hora("2027-01-31 09:00:00");
+  caja_abierta(50);
+  const int64_t fiada = venta_fiada(json::array({linea(cafe_, 1, 10, 15)}), fiado_);
+  cobrar(cuenta_por_cobrar_de(fiada), 4);
+  const double contado = ok("obtener_caja_abierta")["monto_esperado"].get<double>();
+  cerrar(contado);
+  const json enero = ok("resumen_periodo", {{"fechaInicio", kEnero.desde}, {"fechaFin", kEnero.hasta}});
+  a_la_hora("2027-02-01 09:00:00");
+  caja_abierta(contado);
+  auto r = invoke("anular_venta", {{"ventaId", fiada}, {"motivo", "cliente devolvió"}, {"efectivoDevuelto", true}});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().texto(),
+            "No se puede anular la venta NV-000000001: el cliente ya abonó $4.00 a su cuenta (1 abono). Para revertirla "
+            "registre una devolución (nota de crédito), que rebaja lo que aún debe y devuelve lo abonado.");
+  EXPECT_EQ(sql_text("SELECT estado FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(fiada)), "PENDIENTE");
+  EXPECT_NEAR(sql_num("SELECT saldo FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(fiada)), 7.5, 1e-9);
+  EXPECT_EQ(ok("resumen_periodo", {{"fechaInicio", kEnero.desde}, {"fechaFin", kEnero.hasta}}), enero);
 }
 
 // A sale voided within its own month leaves that month's figures, as it

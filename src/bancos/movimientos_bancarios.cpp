@@ -13,6 +13,7 @@
 #include "app/paginas.hpp"
 #include "compras/cuentas_pagar.hpp"
 #include "db/filas.hpp"
+#include "db/ventas_que_cuentan.hpp"
 #include "records/record.hpp"
 #include "reglas/acciones_transferencia.hpp"
 #include "util/imagen.hpp"
@@ -42,6 +43,12 @@ bool es_ingreso(const std::string& tipo) {
   return tipo == "VENTA" || tipo == "PAGO_VENTA" || tipo == "RETIRO_CAJA" || tipo == "COBRO_CREDITO";
 }
 
+// The types of the voids of sales of earlier months paid by transfer, wholly
+// or in part (money out, on the day of the void): the sale's or its part's
+// own detail.
+constexpr const char* kAnulacionVenta = "ANULACION_VENTA";
+constexpr const char* kAnulacionPagoVenta = "ANULACION_PAGO_VENTA";
+
 // One kind of movement of the ledger: its rows of the period (`cuerpo`, a
 // SELECT of the ledger's columns with its WHERE), the columns it is read in
 // order by through its date index (`fecha`, its date as the index holds it,
@@ -60,10 +67,17 @@ struct RamaDelLibro {
 std::vector<RamaDelLibro> ramas_del_libro() {
   // A completed sale (no state counts as completed). Written with COALESCE so
   // that the sales are found by date among those that name an account, not
-  // through the state's index, which holds nearly every sale.
-  std::string ventas_validas =
-      " AND v.anulada = 0 AND COALESCE(v.tipo_estado, 'COMPLETADA') = 'COMPLETADA'"
-      " AND v.tipo_documento IN ('NOTA_VENTA', 'FACTURA')";
+  // through the state's index, which holds nearly every sale. A sale voided
+  // in a later month stays on its own day (POS_ANULADA_EN_OTRO_MES), and its
+  // void takes the money back out on the day it was made; one voided within
+  // its month never came into the ledger.
+  const std::string documento_de_venta =
+      " AND COALESCE(v.tipo_estado, 'COMPLETADA') = 'COMPLETADA' AND v.tipo_documento IN ('NOTA_VENTA', 'FACTURA')";
+  const std::string ventas_validas = " AND (v.anulada = 0 OR " POS_ANULADA_EN_OTRO_MES("v.") ")" + documento_de_venta;
+  // Those voids, found among the voids that kept their moment by that moment.
+  const std::string anuladas_en_el_periodo = " AND v.anulada = 1 AND v.anulada_at IS NOT NULL AND " +
+                                             en_periodo("v.anulada_at") + " AND " POS_ANULADA_EN_OTRO_MES("v.") +
+                                             documento_de_venta;
   return {
       {"VENTA", R"(
   SELECT 'VENTA' AS tipo, v.numero AS referencia, v.total AS monto, v.fecha AS fecha, cb.nombre AS banco_nombre,
@@ -90,6 +104,29 @@ std::vector<RamaDelLibro> ramas_del_libro() {
      AND pv.venta_fecha >= date(?1) AND pv.venta_fecha < date(?2, '+1 day'))" +
                     ventas_validas + " AND " + en_periodo("+v.fecha"),
        "pv.venta_fecha", "pv.id", "pv.banco_id"},
+      {kAnulacionVenta, std::string(R"(
+  SELECT ')") + kAnulacionVenta + R"(' AS tipo, v.numero AS referencia, v.total AS monto, v.anulada_at AS fecha,
+         cb.nombre AS banco_nombre, COALESCE(cl.nombre, 'Consumidor Final') AS detalle, v.banco_id AS banco_id,
+         v.id AS origen_id, COALESCE(v.pago_estado, 'NO_APLICA') AS pago_estado,
+         )" POS_TIENE_COMPROBANTE("v.comprobante_imagen") R"( AS tiene_comprobante
+    FROM ventas v INDEXED BY idx_pos_ventas_anuladas_en_su_dia
+    LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id
+    LEFT JOIN clientes cl ON v.cliente_id = cl.id
+   WHERE v.banco_id IS NOT NULL AND UPPER(v.forma_pago) IN ('TRANSFER', 'TRANSFERENCIA'))" +
+                    anuladas_en_el_periodo,
+       "v.anulada_at", "v.id", "v.banco_id"},
+      {kAnulacionPagoVenta, std::string(R"(
+  SELECT ')") + kAnulacionPagoVenta + R"(' AS tipo, v.numero AS referencia, pv.monto AS monto, v.anulada_at AS fecha,
+         cb.nombre AS banco_nombre, COALESCE(cl.nombre, 'Consumidor Final') || ' (mixto)' AS detalle,
+         pv.banco_id AS banco_id, pv.id AS origen_id, COALESCE(pv.pago_estado, 'NO_APLICA') AS pago_estado,
+         )" POS_TIENE_COMPROBANTE("pv.comprobante_imagen") R"( AS tiene_comprobante
+    FROM ventas v INDEXED BY idx_pos_ventas_anuladas_en_su_dia
+    CROSS JOIN pagos_venta pv ON pv.venta_id = v.id
+    LEFT JOIN cuentas_banco cb ON pv.banco_id = cb.id
+    LEFT JOIN clientes cl ON v.cliente_id = cl.id
+   WHERE pv.banco_id IS NOT NULL AND UPPER(pv.forma_pago) IN ('TRANSFER', 'TRANSFERENCIA'))" +
+                    anuladas_en_el_periodo,
+       "v.anulada_at", "pv.id", "pv.banco_id"},
       {"RETIRO_CAJA", R"(
   SELECT 'RETIRO_CAJA' AS tipo, COALESCE(r.referencia, r.motivo) AS referencia, r.monto AS monto, r.fecha AS fecha,
          cb.nombre AS banco_nombre, r.motivo AS detalle, r.banco_id AS banco_id, r.id AS origen_id,
@@ -510,8 +547,9 @@ struct Detalle {
   DetalleMovimientoBancario (*leer)(const Stmt&);
 };
 
-const Detalle kDetalles[] = {
-    {"VENTA", "Venta no encontrada: ",
+// A sale paid by transfer, and a transfer part of a mixed sale: their own
+// detail and the detail of their void.
+constexpr const char* kDetalleVenta =
      R"(SELECT v.id, v.numero, v.fecha, v.subtotal_sin_iva, v.subtotal_con_iva, v.iva, v.descuento, v.total,
                v.forma_pago, v.tipo_documento, v.estado_sri, v.observacion, v.usuario, v.banco_id,
                cb.nombre AS banco_nombre, v.referencia_pago,
@@ -523,9 +561,8 @@ const Detalle kDetalles[] = {
           LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id
           LEFT JOIN clientes cl ON v.cliente_id = cl.id
           LEFT JOIN usuarios u ON v.verificado_por = u.id
-         WHERE v.id = ?1)",
-     leer_detalle<DetalleVentaFila>},
-    {"PAGO_VENTA", "Pago no encontrado: ",
+         WHERE v.id = ?1)";
+constexpr const char* kDetallePagoVenta =
      R"(SELECT pv.id, pv.venta_id, v.numero AS venta_numero, v.fecha AS venta_fecha, v.total AS venta_total, pv.monto,
                pv.forma_pago, pv.banco_id, cb.nombre AS banco_nombre, pv.referencia,
                )" POS_TIENE_COMPROBANTE("pv.comprobante_imagen") R"( AS tiene_comprobante,
@@ -536,8 +573,13 @@ const Detalle kDetalles[] = {
           LEFT JOIN cuentas_banco cb ON pv.banco_id = cb.id
           LEFT JOIN clientes cl ON v.cliente_id = cl.id
           LEFT JOIN usuarios u ON pv.verificado_por = u.id
-         WHERE pv.id = ?1)",
-     leer_detalle<DetallePagoVentaFila>},
+         WHERE pv.id = ?1)";
+
+const Detalle kDetalles[] = {
+    {"VENTA", "Venta no encontrada: ", kDetalleVenta, leer_detalle<DetalleVentaFila>},
+    {kAnulacionVenta, "Venta no encontrada: ", kDetalleVenta, leer_detalle<DetalleVentaFila>},
+    {"PAGO_VENTA", "Pago no encontrado: ", kDetallePagoVenta, leer_detalle<DetallePagoVentaFila>},
+    {kAnulacionPagoVenta, "Pago no encontrado: ", kDetallePagoVenta, leer_detalle<DetallePagoVentaFila>},
     {"RETIRO_CAJA", "Retiro no encontrado: ",
      R"(SELECT r.id, r.caja_id, r.fecha, r.monto, r.motivo, r.usuario, r.banco_id, cb.nombre AS banco_nombre,
                r.referencia, )" POS_TIENE_COMPROBANTE("r.comprobante_imagen") R"( AS tiene_comprobante,
@@ -629,7 +671,8 @@ Result<DetalleMovimientoBancario> obtener_detalle_movimiento_bancario(Context& c
     if (!st.step()) return fail(Error::no_encontrado(std::string(d->no_encontrado) + std::to_string(a.origen_id)));
     out = d->leer(st);
   }
-  if (std::string_view(d->tipo) == "VENTA") out.items = lineas_de_venta(*c, a.origen_id);
+  if (std::string_view(d->tipo) == "VENTA" || std::string_view(d->tipo) == kAnulacionVenta)
+    out.items = lineas_de_venta(*c, a.origen_id);
   return out;
 }
 

@@ -405,6 +405,12 @@ void eliminar_cuentas_de_venta(Conn& c, int64_t venta_id) {
   }
 }
 
+void anular_cuentas_de_venta(Conn& c, int64_t venta_id) {
+  c.run(R"(UPDATE cuentas_por_cobrar SET estado = 'ANULADA', saldo = 0, updated_at = datetime('now','localtime')
+           WHERE venta_id = ?1)",
+        venta_id);
+}
+
 namespace {
 
 // The receivable of a sale and the amount it was opened for.

@@ -20,6 +20,12 @@ int64_t crear_cuenta_por_cobrar(Conn& c, int64_t cliente_id, int64_t venta_id, d
 // the lock.
 void eliminar_cuentas_de_venta(Conn& c, int64_t venta_id);
 
+// Cancels the sale's receivables from now on (estado 'ANULADA', nothing left
+// owing), keeping them and their payments: the void of a sale of an earlier
+// month, whose month keeps the credit it gave. Throws DbError. Caller holds
+// the lock.
+void anular_cuentas_de_venta(Conn& c, int64_t venta_id);
+
 // Recomputes the balance of the sale's receivable (its first one not
 // "ANULADA") from scratch: what is owed less its confirmed payments and the
 // sale's received withholdings, never below zero; "PAGADA" once no more than

@@ -10,6 +10,7 @@
 #include "app/paginas.hpp"
 #include "db/consulta.hpp"
 #include "db/filas.hpp"
+#include "db/ventas_que_cuentan.hpp"
 #include "reglas/acciones_transferencia.hpp"
 #include "util/fecha_local.hpp"
 
@@ -227,6 +228,10 @@ int64_t id_antes_en_la_mitad(const std::string& origen_antes, int64_t id_antes, 
 // hold it), then compared by calendar day.
 #define POS_EN_RANGO "v.fecha >= DATE(?1) AND v.fecha < DATE(?2, '+1 day') AND DATE(v.fecha) BETWEEN DATE(?1) AND DATE(?2)"
 
+// A transfer of a sale that stands, or that was voided in a later month than
+// it was made (POS_ANULADA_EN_OTRO_MES): its month keeps it as it came in.
+#define POS_TRANSFERENCIA_DE_VENTA_QUE_CUENTA "(v.anulada = 0 OR " POS_ANULADA_EN_OTRO_MES("v.") ")"
+
 // The columns of a sale's transfer, `ventas v` with its customer `cl`, account
 // `cb` and verifier `u`.
 constexpr const char* kColumnasTransferenciaVenta = R"('VENTA' AS origen, v.id AS origen_id, v.id AS venta_id,
@@ -276,7 +281,7 @@ Result<std::vector<TransferenciaVerificacion>> listar_transferencias_verificacio
   Consulta qv(c, std::string("SELECT ") + kColumnasTransferenciaVenta + R"(
       FROM ventas v LEFT JOIN clientes cl ON cl.id = v.cliente_id LEFT JOIN cuentas_banco cb ON cb.id = v.banco_id
       LEFT JOIN usuarios u ON u.id = v.verificado_por
-      WHERE )" POS_ES_TRANSFERENCIA("v.") " AND v.anulada = 0 AND " POS_EN_RANGO " AND v.pago_estado " +
+      WHERE )" POS_ES_TRANSFERENCIA("v.") " AND " POS_TRANSFERENCIA_DE_VENTA_QUE_CUENTA " AND " POS_EN_RANGO " AND v.pago_estado " +
                         filtro + despues_de_transferencia(origen_antes.has_value(), "v.id") +
                         " ORDER BY v.fecha DESC, v.id DESC LIMIT ?5");
   enlazar(qv, "VENTA");
@@ -289,7 +294,7 @@ Result<std::vector<TransferenciaVerificacion>> listar_transferencias_verificacio
       FROM pagos_venta p CROSS JOIN ventas v ON v.id = p.venta_id LEFT JOIN clientes cl ON cl.id = v.cliente_id
       LEFT JOIN cuentas_banco cb ON cb.id = p.banco_id LEFT JOIN usuarios u ON u.id = p.verificado_por
       WHERE )" POS_ES_TRANSFERENCIA("p.") " AND p.venta_fecha >= DATE(?1) AND p.venta_fecha < DATE(?2, '+1 day') AND "
-                 "v.anulada = 0 AND " POS_EN_RANGO " AND p.pago_estado " +
+                 POS_TRANSFERENCIA_DE_VENTA_QUE_CUENTA " AND " POS_EN_RANGO " AND p.pago_estado " +
                         filtro + despues_de_transferencia(origen_antes.has_value(), "p.id", "p.venta_fecha") +
                         " ORDER BY p.venta_fecha DESC, p.id DESC LIMIT ?5");
   enlazar(qp, "PAGO_MIXTO");

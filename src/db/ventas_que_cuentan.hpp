@@ -286,6 +286,20 @@
   POS_CON_ANULACIONES("pos_ventas_dia_partes", "dia, forma, partes, monto", "dia, forma, partes, monto",     \
                       "dia, forma, -partes AS partes, -monto AS monto", POS_PARTES_DIA_DE_LAS_FILAS)
 
+// The credit given by the receivables of the voids of sales of earlier
+// months, on the day of their void: a receivable of such a sale is kept,
+// cancelled (estado 'ANULADA'), so that its month keeps the credit it gave
+// and the day of the void takes it off, as POS_FIADO_DIA_DE_LAS_FILAS gives a
+// day's credit.
+#define POS_FIADO_DIA_DE_LAS_ANULADAS                                                                          \
+  "SELECT date(v.fecha) AS dia, COUNT(*) AS cuentas, SUM(" POS_EN_CENTAVOS(POS_CREDITO_OTORGADO("cc."))       \
+  ") AS credito FROM ventas v CROSS JOIN cuentas_por_cobrar cc ON cc.venta_id = v.id WHERE date(cc.created_at) " \
+  "IS NOT NULL AND " POS_VENTA_DEL_REPORTE("v.") " GROUP BY 1"
+// The credit given per day with the voids on their day (pos_fiado_dia).
+#define POS_FIADO_DIA_NETAS                                                                                   \
+  POS_CON_ANULACIONES("pos_fiado_dia", "dia, cuentas, credito", "dia, cuentas, credito",                      \
+                      "dia, -cuentas AS cuentas, -credito AS credito", POS_FIADO_DIA_DE_LAS_ANULADAS)
+
 // The sales report's figures of the voids of sales of earlier months on
 // their day, per cashier, form and kind, as POS_FILTRO_DIA_DE_LAS_FILAS
 // gives a day's sales (each sale's discount with its lines' read beside it).

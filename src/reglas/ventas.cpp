@@ -79,15 +79,20 @@ CobradoPorForma cobrado_por_forma(Conn& c, const std::string& desde, const std::
     const CobradoPorForma centavos = sumas_o_cero(
         c, "SELECT " POS_POR_FORMA("forma", "monto") " FROM " POS_PARTES_DIA_NETAS " WHERE " POS_EN_PERIODO("dia"), desde,
         hasta);
-    const CobradoPorForma abonos = sumas_o_cero(
-        c,
-        "SELECT " POS_PARTES_POR_FORMA("pv.") " FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id "
-        "WHERE " POS_EN_PERIODO("v.fecha") " AND UPPER(v.forma_pago) IN ('MIXTO', 'ABONO') AND "
-        POS_VENTA_DEL_REPORTE("v.") " AND EXISTS (SELECT 1 FROM pagos_venta x INDEXED BY idx_pos_pagos_venta_abono "
-        "WHERE x.venta_id = v.id AND UPPER(x.forma_pago) = 'ABONO') AND UPPER(pv.forma_pago) = 'ABONO'",
-        desde, hasta);
+    // The voids of such sales of earlier months take those parts off the
+    // day of the void, in the same forms.
+#define POS_PARTES_CUBIERTAS_POR_ABONOS                                                                       \
+  "SELECT " POS_PARTES_POR_FORMA("pv.") " FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id "     \
+  "WHERE " POS_EN_PERIODO("v.fecha") " AND UPPER(v.forma_pago) IN ('MIXTO', 'ABONO') AND "                   \
+  POS_VENTA_DEL_REPORTE("v.") " AND EXISTS (SELECT 1 FROM pagos_venta x INDEXED BY idx_pos_pagos_venta_abono " \
+  "WHERE x.venta_id = v.id AND UPPER(x.forma_pago) = 'ABONO') AND UPPER(pv.forma_pago) = 'ABONO'"
+    const CobradoPorForma abonos = sumas_o_cero(c, POS_PARTES_CUBIERTAS_POR_ABONOS, desde, hasta);
+    const CobradoPorForma abonos_anulados =
+        sumas_o_cero(c, POS_ANULADAS_EN_OTRO_MES_COMO_VENTAS " " POS_PARTES_CUBIERTAS_POR_ABONOS, desde, hasta);
+#undef POS_PARTES_CUBIERTAS_POR_ABONOS
     for (const auto& f : kFormasDeCobro)
-      partes.*f.cobrado = de_centavos(static_cast<int64_t>(centavos.*f.cobrado)) + abonos.*f.cobrado;
+      partes.*f.cobrado = de_centavos(static_cast<int64_t>(centavos.*f.cobrado)) + abonos.*f.cobrado -
+                          abonos_anulados.*f.cobrado;
   }
   return {round_cents(enteras.efectivo + partes.efectivo), round_cents(enteras.transferencia + partes.transferencia),
           round_cents(enteras.tarjeta + partes.tarjeta), round_cents(enteras.cheque + partes.cheque)};

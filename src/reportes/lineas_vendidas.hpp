@@ -153,9 +153,11 @@ inline VentasDelPeriodo ventas_del_periodo(Conn& c, const std::string& desde, co
 // The credit given by the receivables born on the days from `desde` to
 // `hasta` (both included) of sales that still count, in cents, from the
 // totals kept per day (pos_fiado_dia): a later return on one of them is that
-// later day's credit note. Throws DbError.
+// later day's credit note, and the void of a sale of an earlier month takes
+// its credit off the day of the void (POS_FIADO_DIA_NETAS). Throws DbError.
 inline int64_t fiado_del_periodo(Conn& c, const std::string& desde, const std::string& hasta) {
-  return c.scalar_i64("SELECT COALESCE(SUM(credito), 0) FROM pos_fiado_dia WHERE " POS_DIAS_DEL_PERIODO, desde, hasta)
+  return c.scalar_i64("SELECT COALESCE(SUM(credito), 0) FROM " POS_FIADO_DIA_NETAS " WHERE " POS_DIAS_DEL_PERIODO,
+                      desde, hasta)
       .value_or(0);
 }
 

@@ -121,6 +121,17 @@ constexpr const char* kPartesDeOtraEscritura = POS_PARTES_DE_LAS_FILAS(
     "AND UPPER(forma_pago) IN ('MIXTO', 'ABONO') AND forma_pago NOT IN ('MIXTO', 'ABONO') AND NOT EXISTS (SELECT 1 FROM "
     "pagos_venta x INDEXED BY idx_pos_pagos_venta_abono WHERE x.venta_id = ventas.id AND UPPER(x.forma_pago) = 'ABONO')");
 
+// The same parts of the voids of such sales of earlier months made in the
+// range, which those voids take off their days.
+constexpr const char* kPartesAnuladasDeLasFilas = POS_ANULADAS_EN_OTRO_MES_COMO_VENTAS
+    " SELECT COALESCE(v.usuario, '(sin usuario)'), "
+    "COALESCE(" POS_PARTE_EN_FORMAS("pv.", "'EFECTIVO'") ", 0), "
+    "COALESCE(" POS_PARTE_EN_FORMAS("pv.", "'TRANSFER', 'TRANSFERENCIA'") ", 0), "
+    "COALESCE(" POS_PARTE_EN_FORMAS("pv.", "'CREDITO', 'FIADO'") ", 0), "
+    "COALESCE(" POS_PARTE_EN_FORMAS("pv.", "'TARJETA'") ", 0) FROM ventas v CROSS JOIN pagos_venta pv ON "
+    "pv.venta_id = v.id WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND UPPER(v.forma_pago) IN "
+    "('MIXTO', 'ABONO') AND " POS_VENTA_DEL_REPORTE("v.") " AND NOT " POS_FILTRO_PARTIDA("v.");
+
 // The cashiers' authorised invoices of the range, from the days.
 constexpr const char* kAutorizadasDeLosDias = "SELECT cajero, SUM(autorizadas) FROM " POS_CAJERO_DIA_NETAS " WHERE "
     POS_DIAS_DEL_PERIODO " GROUP BY cajero";
@@ -430,6 +441,16 @@ Result<ReporteVentasPorCajero> reporte_ventas_por_cajero(Context& ctx, VentasPor
       if (it == cifras.end()) continue;
       const Destino destinos[] = {Destino::Efectivo, Destino::Transferencia, Destino::Credito, Destino::Tarjeta};
       for (size_t i = 0; i < 4; ++i) mover_parte(it->second, destinos[i], a_centavos(suma[i]));
+    }
+  });
+  ignorar_fallo([&] {
+    auto p = db->prepare(kPartesAnuladasDeLasFilas);
+    p.bind_all(r.fecha_desde, r.fecha_hasta);
+    while (p.step()) {
+      auto it = cifras.find(p.text(0));
+      if (it == cifras.end()) continue;
+      const Destino destinos[] = {Destino::Efectivo, Destino::Transferencia, Destino::Credito, Destino::Tarjeta};
+      for (int i = 0; i < 4; ++i) mover_parte(it->second, destinos[i], -a_centavos(p.num(i + 1)));
     }
   });
   ignorar_fallo([&] {

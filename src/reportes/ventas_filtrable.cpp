@@ -305,10 +305,13 @@ void sumar_cifras_de_los_dias(Conn& c, const FiltroVentas& f, ReporteVentasFiltr
   // The period's split sales from their own index, which holds what
   // decides whether they count, each looked up in the index of the parts
   // advances cover.
-  sumar_partes(c, f, "ventas v INDEXED BY idx_pos_ventas_partidas",
-               " AND UPPER(v.forma_pago) IN ('MIXTO', 'ABONO') AND EXISTS (SELECT 1 FROM pagos_venta x INDEXED BY "
-               "idx_pos_pagos_venta_abono WHERE x.venta_id = v.id AND UPPER(x.forma_pago) = 'ABONO')",
-               grupos);
+  // The voids of such sales of earlier months take them off the day of the
+  // void the same way.
+  constexpr const char* kConAbonos =
+      " AND UPPER(v.forma_pago) IN ('MIXTO', 'ABONO') AND EXISTS (SELECT 1 FROM pagos_venta x INDEXED BY "
+      "idx_pos_pagos_venta_abono WHERE x.venta_id = v.id AND UPPER(x.forma_pago) = 'ABONO')";
+  sumar_partes(c, f, "ventas v INDEXED BY idx_pos_ventas_partidas", kConAbonos, grupos);
+  sumar_partes(c, f, "ventas v", kConAbonos, grupos, /*anuladas=*/true);
   poner_cifras(r, total, subtotal, iva, descuento, grupos, dias);
 }
 

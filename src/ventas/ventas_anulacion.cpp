@@ -12,6 +12,7 @@
 #include "catalogo/series.hpp"
 #include "cobros/cuentas_cobrar.hpp"
 #include "db/filas_ventas.hpp"
+#include "db/ventas_que_cuentan.hpp"
 #include "inventario/inventario_movimientos.hpp"
 #include "ventas/ventas.hpp"
 #include "ventas/ventas_comun.hpp"
@@ -334,23 +335,28 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
   // The units told by serial are back on the shelf with their serials.
   series::devolver_de_venta(c, venta_id);
 
-  eliminar_cuentas_de_venta(c, venta_id);
-  // The cash parts stay: they are what the sale's drawer took and keeps. A
-  // sale of an earlier month keeps every part: its month's figures keep the
-  // sale as it was paid, and the day of the void takes it off the same way
-  // (POS_ANULADA_EN_OTRO_MES).
-  try {
-    c.run(R"(DELETE FROM pagos_venta WHERE venta_id = ?1 AND UPPER(forma_pago) != 'EFECTIVO'
-             AND NOT EXISTS (SELECT 1 FROM ventas v WHERE v.id = ?1
-                             AND substr(datetime('now', 'localtime'), 1, 7) > substr(v.fecha, 1, 7)))",
-          venta_id);
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-  }
-
   c.run(R"(UPDATE ventas SET anulada = 1, estado = 'ANULADA', anulada_at = datetime('now','localtime'),
            observacion = COALESCE(observacion || ' | ', '') || ?1 WHERE id = ?2)",
         fmt::format("Anulada por {}: {}", s->nombre, motivo), venta_id);
+
+  // A sale of an earlier month (POS_ANULADA_EN_OTRO_MES) keeps what its month
+  // declared: every payment part, and its receivable, cancelled from today
+  // (the customer owes nothing more; the day of the void takes its credit
+  // off). A sale of this month never counted: its receivable goes, and so do
+  // its non-cash parts; the cash parts are what the sale's drawer took and
+  // keeps.
+  const bool de_otro_mes =
+      c.scalar_i64("SELECT " POS_ANULADA_EN_OTRO_MES("") " FROM ventas WHERE id = ?1", venta_id).value_or(0) != 0;
+  if (de_otro_mes) {
+    anular_cuentas_de_venta(c, venta_id);
+  } else {
+    eliminar_cuentas_de_venta(c, venta_id);
+    try {
+      c.run("DELETE FROM pagos_venta WHERE venta_id = ?1 AND UPPER(forma_pago) != 'EFECTIVO'", venta_id);
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
+    }
+  }
 
   if (caja_devolucion) {
     try {

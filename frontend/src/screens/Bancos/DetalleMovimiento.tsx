@@ -69,19 +69,18 @@ const CAMPOS_CLIENTE: readonly Campo[] = [
 
 // The one block of every other type of movement: its title and lines, and
 // what follows the lines.
+const CAMPOS_PAGO_VENTA: readonly Campo[] = [
+  campo('Venta Nº', 'venta_numero'),
+  importe('Total venta', 'venta_total'),
+  importe('Monto este pago', 'monto'),
+  campo('Cliente', 'cliente_nombre'),
+  campo('Cajero', 'cajero'),
+  campo('Banco', 'banco_nombre'),
+  campo('Referencia', 'referencia'),
+];
 const BLOQUES: Record<string, { titulo: string; campos: readonly Campo[]; pie?: (d: Detalle) => ReactNode }> = {
-  PAGO_VENTA: {
-    titulo: 'PARTE POR TRANSFERENCIA DE UNA VENTA MIXTA',
-    campos: [
-      campo('Venta Nº', 'venta_numero'),
-      importe('Total venta', 'venta_total'),
-      importe('Monto este pago', 'monto'),
-      campo('Cliente', 'cliente_nombre'),
-      campo('Cajero', 'cajero'),
-      campo('Banco', 'banco_nombre'),
-      campo('Referencia', 'referencia'),
-    ],
-  },
+  PAGO_VENTA: { titulo: 'PARTE POR TRANSFERENCIA DE UNA VENTA MIXTA', campos: CAMPOS_PAGO_VENTA },
+  ANULACION_PAGO_VENTA: { titulo: 'ANULACIÓN DE LA PARTE POR TRANSFERENCIA DE UNA VENTA MIXTA', campos: CAMPOS_PAGO_VENTA },
   RETIRO_CAJA: {
     titulo: 'RETIRO DE CAJA',
     campos: [
@@ -240,7 +239,9 @@ export default function DetalleMovimiento(props: {
 }) {
   const { m, d, comprobante, onVerImagen, onVerificar } = props;
   const bloque = BLOQUES[m.tipo];
-  if (m.tipo !== 'VENTA' && !bloque) return <div>Tipo no soportado: {m.tipo}</div>;
+  // A sale and the void of a sale show the sale itself.
+  const venta = m.tipo === 'VENTA' || m.tipo === 'ANULACION_VENTA';
+  if (!venta && !bloque) return <div>Tipo no soportado: {m.tipo}</div>;
   return (
     <>
       {bloque ? (

@@ -24,13 +24,20 @@ describe('movimientos bancarios', () => {
   it('el monto lleva su signo', () => {
     expect(['+$100.00', '-$250.00', '+$0.00']).toEqual([100, -250, 0].map(montoConSigno));
   });
-  it('"Ventas" toma las ventas y sus partes mixtas; el estado filtra aparte', () => {
-    const l = [mov('VENTA', 1, 'REGISTRADO'), mov('PAGO_VENTA', 1, 'VERIFICADO'), mov('RETIRO_CAJA', 1), mov('PAGO_PROVEEDOR', -1)];
+  it('"Ventas" toma las ventas, sus partes mixtas y sus anulaciones; el estado filtra aparte', () => {
+    const l = [
+      mov('VENTA', 1, 'REGISTRADO'),
+      mov('PAGO_VENTA', 1, 'VERIFICADO'),
+      mov('RETIRO_CAJA', 1),
+      mov('PAGO_PROVEEDOR', -1),
+      mov('ANULACION_VENTA', -1, 'VERIFICADO'),
+      mov('ANULACION_PAGO_VENTA', -1, 'VERIFICADO'),
+    ];
     const tipos = (t: Parameters<typeof pasaFiltros>[1], e = '') => l.filter((m) => pasaFiltros(m, t, e)).map((m) => m.tipo);
-    expect(tipos('ventas')).toEqual(['VENTA', 'PAGO_VENTA']);
+    expect(tipos('ventas')).toEqual(['VENTA', 'PAGO_VENTA', 'ANULACION_VENTA', 'ANULACION_PAGO_VENTA']);
     expect(tipos('PAGO_PROVEEDOR')).toEqual(['PAGO_PROVEEDOR']);
     expect(tipos('', 'REGISTRADO')).toEqual(['VENTA']);
-    expect(tipos('')).toHaveLength(4);
+    expect(tipos('')).toHaveLength(6);
     expect(fechaCorta('2026-01-05 20:30:00')).toBe('05/01/2026 20:30');
     expect(fechaCorta(null)).toBe('-');
   });

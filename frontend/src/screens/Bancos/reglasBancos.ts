@@ -40,15 +40,21 @@ export function filtrosDeConsulta(search: string, hoy = ahoraNegocio()): { perio
 }
 
 export function pasaFiltros(m: MovimientoRegla, tipo: FiltroTipo, estado: string): boolean {
-  if (tipo === 'ventas' && m.tipo !== 'VENTA' && m.tipo !== 'PAGO_VENTA') return false;
+  if (tipo === 'ventas' && !TIPOS_DE_VENTA.includes(m.tipo)) return false;
   if (tipo !== '' && tipo !== 'ventas' && m.tipo !== tipo) return false;
   if (estado !== '' && m.pago_estado !== estado) return false;
   return true;
 }
 
+// The movements of sales: a sale's transfer, a mixed sale's transfer part,
+// and the void of either made in a later month (the money going back out).
+export const TIPOS_DE_VENTA: readonly string[] = ['VENTA', 'PAGO_VENTA', 'ANULACION_VENTA', 'ANULACION_PAGO_VENTA'];
+
 export const TIPOS: Record<string, { etiqueta: string; clase: string }> = {
   VENTA: { etiqueta: 'Venta', clase: 'verde' },
   PAGO_VENTA: { etiqueta: 'Venta (mixto)', clase: 'verde' },
+  ANULACION_VENTA: { etiqueta: 'Anulación de venta', clase: 'roja' },
+  ANULACION_PAGO_VENTA: { etiqueta: 'Anulación de venta (mixto)', clase: 'roja' },
   RETIRO_CAJA: { etiqueta: 'Retiro Caja', clase: 'naranja' },
   PAGO_PROVEEDOR: { etiqueta: 'Pago Proveedor', clase: 'roja' },
   COBRO_CREDITO: { etiqueta: 'Cobro Crédito', clase: 'azul' },
