@@ -777,6 +777,8 @@ void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std:
       {"reporte_kardex_multi", "fechaDesde", "fechaHasta", json::object()},
       {"totales_kardex_multi", "fechaDesde", "fechaHasta", json::object()},
       {"listar_movimientos_bancarios", "fechaDesde", "fechaHasta", json::object()},
+      {"totales_movimientos_bancarios", "fechaDesde", "fechaHasta", json::object()},
+      {"listar_transferencias_verificacion", "fechaDesde", "fechaHasta", json::object()},
       {"listar_libro_movimientos", "fechaDesde", "fechaHasta", json::object()},
       // The sales report's exports, written by the back end from the whole list.
       {"exportar_reporte_ventas", "fechaDesde", "fechaHasta", json{{"ruta", "bench-ventas.csv"}, {"formato", "csv"}}},

@@ -790,18 +790,22 @@ class SimulacionTienda : public EmisionSriTest {
   }
 
   // On the first day of a month the window voids a sale or two of an
-  // earlier month (not on credit, not with the authority, not given back):
-  // the cash goes back from its drawer today; the sale's month keeps it.
+  // earlier month (not with the authority, not given back): a sale on
+  // credit nothing was paid or withheld of first, when there is one, then
+  // any other. The cash goes back from its drawer today, the customer owes
+  // nothing more from today; the sale's month keeps it, its credit too.
   void anular_del_mes_pasado() {
     auto& c = ventana();
     for (int k = 0; k < 2; ++k) {
       std::vector<size_t> candidatas;
-      for (size_t i = 0; i < libro_.ventas.size(); ++i) {
-        const auto& v = libro_.ventas[i];
-        if (v.dia.substr(0, 7) < dia_.substr(0, 7) && !v.anulada && !v.devuelta && !v.mesa && !v.fiado &&
-            v.sri != Sri::Pendiente && v.sri != Sri::Autorizada && v.efectivo <= c.esperado)
-          candidatas.push_back(i);
-      }
+      for (int fiadas = k == 0 ? 1 : 0; fiadas >= 0 && candidatas.empty(); --fiadas)
+        for (size_t i = 0; i < libro_.ventas.size(); ++i) {
+          const auto& v = libro_.ventas[i];
+          if (v.dia.substr(0, 7) < dia_.substr(0, 7) && !v.anulada && !v.devuelta && !v.mesa &&
+              v.fiado == (fiadas == 1) && (!v.fiado || (v.saldo == v.total && v.retenido == 0)) &&
+              v.sri != Sri::Pendiente && v.sri != Sri::Autorizada && v.efectivo <= c.esperado)
+            candidatas.push_back(i);
+        }
       if (candidatas.empty() || !c.abierta) return;
       auto& v = libro_.ventas[candidatas[azar_mes_() % candidatas.size()]];
       paso_ = "semilla " + std::to_string(semilla_) + ", " + dia_ + " anulación de la venta " + std::to_string(v.id) +
@@ -813,6 +817,11 @@ class SimulacionTienda : public EmisionSriTest {
       ++hechos_["anulación de una venta de un mes anterior"];
       for (const auto& l : v.lineas) libro_.productos[l.producto].stock += l.cantidad;
       c.esperado -= v.efectivo;
+      if (v.fiado) {
+        ++hechos_["anulación de una venta a crédito de un mes anterior"];
+        libro_.clientes[v.cliente].saldo -= v.saldo;
+        v.saldo = 0;
+      }
     }
   }
   std::mt19937_64 azar_mes_;
@@ -2096,12 +2105,15 @@ class SimulacionTienda : public EmisionSriTest {
   void reportes_del_mes(const std::string& mes, const std::string& ultimo_dia) {
     const std::string desde = mes + "-01";
     Centavos total = 0, base = 0, iva = 0, base_0 = 0, gravada = 0, dev_base = 0, dev_gravada = 0, dev_iva = 0;
+    Centavos fiado = 0;
     int64_t n = 0;
     for (const auto& v : libro_.ventas) {
-      // A sale voided in a later month counts in its own and comes off the void's.
+      // A sale voided in a later month counts in its own and comes off the
+      // void's, the credit it gave as well.
       const int s = venta_cuenta_en(v, mes);
       n += s * v.partes;
       total += s * v.total;
+      if (v.fiado) fiado += s * v.total;
       base += s * (v.total - v.iva);
       // The month's VAT counts an invoice once the authority authorised it,
       // as the ATS declares it; a sales note as it was sold.
@@ -2143,6 +2155,7 @@ class SimulacionTienda : public EmisionSriTest {
       EXPECT_EQ(a_centavos((*r)["total_ventas"].get<double>()), total) << paso_ << ": sales of the period";
       EXPECT_EQ((*r)["num_ventas"].get<int64_t>(), n) << paso_ << ": number of sales of the period";
       EXPECT_EQ(a_centavos((*r)["total_gastos"].get<double>()), gastos) << paso_ << ": expenses of the period";
+      EXPECT_EQ(a_centavos((*r)["total_fiado"].get<double>()), fiado) << paso_ << ": credit given in the period";
     }
     if (auto r = exigir(ventana(), "reporte_utilidad", {{"fechaInicio", desde}, {"fechaHasta", ultimo_dia}})) {
       EXPECT_EQ(a_centavos((*r)["ventas_brutas"].get<double>()), base) << paso_ << ": sales before VAT";
@@ -2576,7 +2589,8 @@ class SimulacionTienda : public EmisionSriTest {
     const int anio = std::stoi(mes.substr(0, 4)), m = std::stoi(mes.substr(5, 2));
     json c = json::object();
     if (auto r = exigir(ventana(), "resumen_periodo", {{"fechaInicio", desde}, {"fechaFin", ultimo_dia}}))
-      for (const char* k : {"total_ventas", "num_ventas", "total_gastos"}) c[std::string("resumen.") + k] = (*r)[k];
+      for (const char* k : {"total_ventas", "num_ventas", "total_gastos", "total_fiado"})
+        c[std::string("resumen.") + k] = (*r)[k];
     if (auto r = exigir(ventana(), "reporte_utilidad", {{"fechaInicio", desde}, {"fechaHasta", ultimo_dia}}))
       for (const char* k : {"ventas_brutas", "num_ventas", "total_gastos", "total_devoluciones"})
         c[std::string("utilidad.") + k] = (*r)[k];
