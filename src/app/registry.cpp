@@ -489,6 +489,16 @@ Result<std::string> CommandRegistry::invoke_texto(Context& ctx, const std::strin
 
 void CommandRegistry::stop() { tasks_->stop(); }
 
+CommandRegistry::RespuestaDeclarada CommandRegistry::respuesta_declarada(std::string_view name) const {
+  const auto it = map_.find(std::string(name));
+  if (it == map_.end()) return {};
+  rec::TsTypes types;
+  RespuestaDeclarada r;
+  r.tipo = it->second.result_ts(types);
+  r.records = types.campos();
+  return r;
+}
+
 std::string CommandRegistry::typescript() const {
   rec::TsTypes types;
   std::vector<std::string> names = order_;

@@ -424,6 +424,15 @@ class CommandRegistry {
   // `Comandos` map of name to { args; result }.
   std::string typescript() const;
 
+  // The reply of `name` as declared: its TypeScript type ("unknown" for a
+  // reply of free form) and the fields of every record it reaches, nested
+  // ones included, with their cost marks. Empty for unknown names.
+  struct RespuestaDeclarada {
+    std::string tipo;
+    std::map<std::string, std::vector<rec::TsTypes::CampoDeclarado>> records;
+  };
+  RespuestaDeclarada respuesta_declarada(std::string_view name) const;
+
  private:
   template <class F>
   struct Llamada {

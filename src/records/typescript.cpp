@@ -10,11 +10,16 @@ void TsTypes::define(const std::string& name, std::string body) {
 
 std::string TsTypes::definir_record(std::string_view name, bool camel, const CampoTs* campos, std::size_t n) {
   std::string body;
+  std::vector<CampoDeclarado> declarados;
   // Each field's type first defines the records it names, in field order.
-  for (std::size_t i = 0; i < n; ++i)
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string tipo = campos[i].tipo(*this);
     body += "  " + (camel ? camel_case(campos[i].key) : std::string(campos[i].key)) +
-            (campos[i].requerido ? ": " : "?: ") + campos[i].tipo(*this) + ";\n";
+            (campos[i].requerido ? ": " : "?: ") + tipo + ";\n";
+    declarados.push_back({std::string(campos[i].key), std::move(tipo), campos[i].costo});
+  }
   std::string nombre(name);
+  campos_[nombre] = std::move(declarados);
   define(nombre, std::move(body));
   return nombre;
 }

@@ -30,6 +30,16 @@ class TsTypes {
 
   std::string interfaces() const;
 
+  // A field of a record as declared: its key, its TypeScript type and
+  // whether it is marked as a cost (POS_COSTO).
+  struct CampoDeclarado {
+    std::string clave, tipo;
+    bool costo = false;
+  };
+  // The fields of every record spelled so far, by record name: what the
+  // types asked for reach, nested records included.
+  const std::map<std::string, std::vector<CampoDeclarado>>& campos() const { return campos_; }
+
   // A type of another generated file that a spelling names: `nombre` from
   // module `modulo`. imports() answers the import lines, sorted.
   void importar(const std::string& nombre, const std::string& modulo);
@@ -42,6 +52,7 @@ class TsTypes {
   struct CampoTs {
     std::string_view key;
     bool requerido;
+    bool costo;
     std::string (*tipo)(TsTypes&);
   };
   template <class T>
@@ -54,6 +65,7 @@ class TsTypes {
   void define(const std::string& name, std::string body);
 
   std::map<std::string, std::string> defs_;
+  std::map<std::string, std::vector<CampoDeclarado>> campos_;
   std::map<std::string, std::string> imports_;  // name -> module
 };
 
@@ -158,7 +170,7 @@ std::string TsTypes::record(bool camel) {
   static constexpr auto campos = std::apply(
       [](const auto&... f) {
         return std::array<CampoTs, sizeof...(f)>{
-            CampoTs{f.key, f.presence == Presence::Required,
+            CampoTs{f.key, f.presence == Presence::Required, f.costo,
                     &tipo_de<std::remove_cvref_t<decltype(std::declval<R>().*(f.member))>>}...};
       },
       R::record_fields());

@@ -371,6 +371,7 @@ struct MovimientoKardex {
   std::optional<std::string> compra_numero;
   std::optional<std::string> compra_numero_factura;
   std::optional<std::string> compra_proveedor;
+  // The total of the purchase an entry came from: what the goods bought cost.
   std::optional<double> compra_total;
   std::optional<double> costo_unitario;
   std::optional<std::string> documento;
@@ -391,11 +392,11 @@ struct MovimientoKardex {
   std::optional<std::string> venta_tipo_doc;
   std::optional<double> venta_total;
   POS_RECORD(MovimientoKardex, POS_ALL, POS_REQ(cantidad), POS_OPT(compra_numero), POS_OPT(compra_numero_factura),
-             POS_OPT(compra_proveedor), POS_OPT(compra_total), POS_COSTO(POS_OPT(costo_unitario)), POS_OPT(documento),
-             POS_REQ(fecha), POS_REQ(id), POS_OPT(motivo), POS_OPT(referencia_id), POS_REQ(stock_anterior),
-             POS_REQ(stock_nuevo), POS_REQ(tipo), POS_OPT(usuario), POS_OPT(venta_autorizacion), POS_OPT(venta_clave),
-             POS_OPT(venta_cliente), POS_OPT(venta_estado_sri), POS_OPT(venta_numero), POS_OPT(venta_numero_factura),
-             POS_OPT(venta_tipo_doc), POS_OPT(venta_total))
+             POS_OPT(compra_proveedor), POS_COSTO(POS_OPT(compra_total)), POS_COSTO(POS_OPT(costo_unitario)),
+             POS_OPT(documento), POS_REQ(fecha), POS_REQ(id), POS_OPT(motivo), POS_OPT(referencia_id),
+             POS_REQ(stock_anterior), POS_REQ(stock_nuevo), POS_REQ(tipo), POS_OPT(usuario), POS_OPT(venta_autorizacion),
+             POS_OPT(venta_clave), POS_OPT(venta_cliente), POS_OPT(venta_estado_sri), POS_OPT(venta_numero),
+             POS_OPT(venta_numero_factura), POS_OPT(venta_tipo_doc), POS_OPT(venta_total))
 };
 
 // The document columns of a movement, read leniently: a value that is not of
