@@ -176,7 +176,22 @@ class TiendaConCosto : public TiendaTest {
     json guia = pedido(json::array({linea(pan_, 1, 2.5)}));
     guia["cliente_id"] = cliente_id_;
     guia_ = ok("guardar_guia_remision", {{"venta", guia}}).at("venta").at("id").get<int64_t>();
+    // Serial numbers of the loaf; a table's order divided with one part to
+    // charge.
+    ok("registrar_series", {{"productoId", pan_}, {"seriales", {"S-1", "S-2"}}});
+    serie_ = ok("series_disponibles", {{"productoId", pan_}}).at(0).at("id").get<int64_t>();
+    const int64_t pedido_en_partes = pedido_nuevo("M7");
+    subcuenta_ = ok("rest_dividir_cuenta", {{"pedidoId", pedido_en_partes}, {"nPartes", 2}}).at(0).at("id").get<int64_t>();
+    // Taken to the bank by the user (an administrator's is deposited at
+    // once), and the workbooks that user exports, to import back.
+    // Each order opened at a minute of its own: the open orders are listed
+    // by that moment, which a fast fixture gives several at once.
+    sql("UPDATE rest_pedidos_abiertos SET fecha_apertura = datetime('2026-01-01 10:00:00', '+' || id || ' minutes')");
+    como_quien_no_ve_costos();
     retiro_ = retirar(1, "depósito", banco_);
+    libro_productos_ = libro_exportado("exportar_productos_excel");
+    libro_clientes_ = libro_exportado("exportar_clientes_excel");
+    sesion_admin();
     stock_en_establecimiento(pan_, 1, 50);
     ok("actualizar_usuario", {{"id", 1}, {"pin", "9753"}});
     imagen_ = subir("pan.png", kPng);
@@ -259,6 +274,8 @@ class TiendaConCosto : public TiendaTest {
         {"mesa", mesa_},
         {"zona", zona_},
         {"guia", guia_},
+        {"serie", serie_},
+        {"subcuenta", subcuenta_},
         {"retiro", retiro_},
         {"transferencia", transferencia_},
         {"lista", lista_},
@@ -363,8 +380,7 @@ class TiendaConCosto : public TiendaTest {
         {"rest_eliminar_mesa", {{"id", mesa_borrable_}}},
         {"rest_dividir_cuenta", {{"pedidoId", pedido_dividido_}, {"nPartes", 2}}},
         {"rest_vista_division", {{"pedidoId", pedido_dividido_}, {"nPartes", 2}}},
-        {"rest_cancelar_division", {{"pedidoId", pedido_dividido_}}},
-        {"rest_cancelar_pedido", {{"id", pedido_cancelable_}}},
+          {"rest_cancelar_pedido", {{"id", pedido_cancelable_}}},
         {"eliminar_orden_servicio", {{"id", orden_borrable_}}},
         {"st_cancelar_orden", {{"ordenId", orden_cancelable_}}},
         {"anular_venta", {{"ventaId", venta_anulable_}, {"motivo", "recorrido"}}},
@@ -373,9 +389,12 @@ class TiendaConCosto : public TiendaTest {
         {"obtener_reporte_caja", {{"cajaId", caja_cerrada_}, {"formato", "PDF"}}},
         {"cambiar_estado_guia", {{"nuevoEstado", "ENTREGADA"}}},
         {"guia_cambiar_despacho", {{"nuevoEstado", "EN_TRANSITO"}}},
+          {"rest_eliminar_item", {{"itemId", item_borrable_}}},
+        {"importar_productos_excel", {{"archivoBytes", libro_productos_}}},
+        {"importar_clientes_excel", {{"archivoBytes", libro_clientes_}}},
+        {"rest_cancelar_division", {{"pedidoId", pedido_dividido_}}},
         {"confirmar_deposito", {{"referencia", "DEP-1"}}},
-        {"rest_eliminar_item", {{"itemId", item_borrable_}}},
-        {"abrir_caja", {{"motivoDiferencia", "recorrido"}}},
+            {"abrir_caja", {{"motivoDiferencia", "recorrido"}}},
         {"verificar_pin_admin", {{"pin", "9753"}}},
         {"guardar_config", {{"configs", json::object()}}},
         {"imprimir_guia_remision_pdf", {{"ventaId", guia_}}},
@@ -464,6 +483,16 @@ class TiendaConCosto : public TiendaTest {
     return bytes;
   }
 
+  // The workbook `exportacion` writes for the one signed in, as the bytes a
+  // page sends of a picked file.
+  json libro_exportado(const std::string& exportacion) {
+    ok(exportacion, {{"ruta", "libro-" + exportacion + ".xlsx"}});
+    std::ifstream in(carpeta_generados(ctx_.data_dir) / ("libro-" + exportacion + ".xlsx"), std::ios::binary);
+    json bytes = json::array();
+    for (char ch : std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()))
+      bytes.push_back(static_cast<unsigned char>(ch));
+    return bytes;
+  }
   void escribir_generado(const std::string& nombre, const std::string& bytes) const {
     std::ofstream(carpeta_generados(ctx_.data_dir) / nombre, std::ios::binary) << bytes;
   }
@@ -489,7 +518,9 @@ class TiendaConCosto : public TiendaTest {
           pedido_ = 0, item_pedido_ = 0, tipo_equipo_ = 0, marca_ = 0, modelo_ = 0, pago_ = 0, pago_rechazable_ = 0,
           borrador_ = 0, borrable_ = 0, mesa_libre_ = 0, mesa_borrable_ = 0, pedido_dividido_ = 0, pedido_cancelable_ = 0,
           orden_borrable_ = 0, orden_cancelable_ = 0, venta_anulable_ = 0, venta_anulada_ = 0, compra_anulable_ = 0,
-          caja_cerrada_ = 0, lista_ = 0, guia_ = 0, retiro_ = 0, transferencia_ = 0, item_borrable_ = 0;
+          caja_cerrada_ = 0, lista_ = 0, guia_ = 0, retiro_ = 0, transferencia_ = 0, item_borrable_ = 0, serie_ = 0,
+          subcuenta_ = 0;
+  json libro_productos_, libro_clientes_;
   std::string imagen_;
   double costo_ = 0;
   std::string permisos_;
@@ -651,9 +682,7 @@ TEST_F(CostosOcultosTest, NingunaRespuestaNiArchivoDejaVerUnCostoSinVerCostos) {
       {"seguir_exportacion_terminal", {"Exportación no válida", "a till following its export on the server"}},
       // Restarts this program.
       {"process_restart", {"El reinicio de la aplicación no está disponible", "the test process is not restarted"}},
-      // Read a file a person picks: a workbook, a supplier's SRI XML.
-      {"importar_productos_excel", {"Error abriendo Excel", "reads a workbook a person picks"}},
-      {"importar_clientes_excel", {"Error abriendo Excel", "reads a workbook a person picks"}},
+      // Read a supplier's SRI XML a person picks.
       {"preview_xml_compra", {"Error parseando XML", "reads a supplier's SRI XML"}},
       {"preview_xml_nc_compra", {"El XML no parece ser una Nota de Crédito SRI", "reads a supplier's SRI XML"}},
       // Need a document the SRI authorized, with its signed XML.
@@ -673,13 +702,6 @@ TEST_F(CostosOcultosTest, NingunaRespuestaNiArchivoDejaVerUnCostoSinVerCostos) {
       {"contabilidad_crear_nota_debito", {"debe escribirse como 001-001-000000123", "an invoice number issued"}},
       {"contabilidad_generar_ride_nota_debito_pdf", {"Nota de débito no encontrada", "a debit note issued"}},
       {"contabilidad_anular_nota_debito", {"Nota de débito no encontrada", "a debit note issued"}},
-      // The shop sells nothing by serial number.
-      {"marcar_serie_vendida", {"Serie no encontrada", "a product sold by serial number"}},
-      {"devolver_serie", {"Serie no encontrada", "a product sold by serial number"}},
-      // A cash withdrawal to the bank is confirmed by whoever counts the deposit.
-      {"confirmar_deposito", {"No se encontró el retiro en tránsito", "a withdrawal in transit"}},
-      // The walk charged one part of the divided order (rest_marcar_subcuenta_cobrada).
-      {"rest_cancelar_division", {"ya hay 1 sub-cuenta(s) cobrada(s)", "a part already charged"}},
   };
   // What a purchase, its return and what is owed to the supplier amount to
   // are the supplier's own document, which whoever records purchases and
