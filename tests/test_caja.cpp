@@ -1124,12 +1124,13 @@ TEST_F(Caja, ResumenSesionSoloVentasReales) {
   venta("G", 100, "EFECTIVO", "2024-05-01 09:00:00", "GUIA_REMISION", "PENDIENTE");
   venta("H", 100, "TRANSFER", "2024-05-01 09:00:00", "COMPLETADA", "COMPLETADA", 1);
   venta("I", 100, "EFECTIVO", "2024-05-01 07:00:00");  // before the opening
-  // Lines: subtotal 10, quantity 2, line cost 3 -> 4; line cost 0 and product cost 4.50 -> 1.
+  // Lines: subtotal 10, quantity 2, line cost 3; a line that kept no cost
+  // (0) costs nothing, whatever its product costs now (4.50).
   int64_t p = producto_nuevo("P", 1, 1000, 4.5);
   for (std::string num : {"A", "E", "H"}) {
     int64_t v = sql_int("SELECT id FROM ventas WHERE numero = '" + num + "'");
     linea_guardada(v, p, 2, 5, 10, 3);
-    linea_guardada(v, p, 2, 5, 10, 0);  // an older version's line, without its cost
+    linea_guardada(v, p, 2, 5, 10, 0);  // a line written with no cost
   }
   // Two credit sales of the day before: one receivable opened during the
   // session (as a sale's balance moved to credit would), one before it; and
@@ -1150,11 +1151,11 @@ TEST_F(Caja, ResumenSesionSoloVentasReales) {
   r = ok("resumen_sesion_caja");
   // Transfers stored either way (B and C) are transfers. The gross profit is
   // the reports' one: 42 sold without VAT, less the 3 the session's credit
-  // note gave back, less the 15 the lines cost, plus the 13.50 the three
+  // note gave back, less the 6 the lines cost, plus the 13.50 the three
   // returned units had cost.
   EXPECT_EQ(r.dump(),
             "{\"total_ventas\":42.0,\"num_ventas\":4,\"total_efectivo\":10.0,\"total_transferencia\":25.0,"
-            "\"total_tarjeta\":0.0,\"total_cheque\":0.0,\"total_fiado\":12.0,\"utilidad_bruta\":37.5,\"total_notas_credito\":3.0,\"num_notas_credito\":1}");
+            "\"total_tarjeta\":0.0,\"total_cheque\":0.0,\"total_fiado\":12.0,\"utilidad_bruta\":46.5,\"total_notas_credito\":3.0,\"num_notas_credito\":1}");
 }
 
 // The running summary of the session and the day's summary take cash and

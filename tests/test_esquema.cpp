@@ -786,20 +786,23 @@ TEST_F(Esquema, BaseLegadaConservaSusDatosYLosRepara) {
             "[Migración v2.5.62] Auto-reparación completada para 1 item(s).\n"
             "[Migración v2.5.63] 1 anulación(es) EFECTIVO en caja abierta sin descuento. Compensando...\n"
             "  · Venta 001-001-000000003 $22.50 compensada en caja #2\n"
-            "[Migración v2.5.63] Compensación completada.\n");
+            "[Migración v2.5.63] Compensación completada.\n"
+            "3 línea(s) de venta sin costo guardado toman el costo actual de su producto, una sola vez\n");
 
   // User settings kept; missing ones seeded.
   EXPECT_EQ(c.scalar_text("SELECT value FROM config WHERE key = 'iva_porcentaje'"), "12");
   EXPECT_EQ(c.scalar_text("SELECT value FROM config WHERE key = 'ticket_usar_pdf'"), "1");
   EXPECT_EQ(c.scalar_text("SELECT value FROM config WHERE key = 'modo_red'"), "local");
 
-  // Sale lines: every row and id kept, product now optional, combo rows untouched.
+  // Sale lines: every row and id kept, product now optional, combo rows
+  // untouched; those that kept no cost take, once, their product's present
+  // one (product 1 costs 4, the others none).
   EXPECT_EQ(c.scalar_i64(R"(SELECT "notnull" FROM pragma_table_info('venta_detalles') WHERE name = 'producto_id')"),
             0);
   EXPECT_EQ(textos(c, R"(SELECT id || '|' || venta_id || '|' || producto_id || '|' || cantidad || '|' || subtotal
                                 || '|' || precio_costo || '|' || factor_unidad FROM venta_detalles ORDER BY id)"),
-            (Lista{"1|1|1|2.0|15.0|0.0|1.0", "2|3|1|3.0|22.5|0.0|1.0", "3|3|2|1.0|0.0|0.0|1.0",
-                   "4|2|3|1000.0|100.0|0.0|1.0", "7|4|1|1.0|7.5|0.0|1.0"}));
+            (Lista{"1|1|1|2.0|15.0|4.0|1.0", "2|3|1|3.0|22.5|4.0|1.0", "3|3|2|1.0|0.0|0.0|1.0",
+                   "4|2|3|1000.0|100.0|0.0|1.0", "7|4|1|1.0|7.5|4.0|1.0"}));
   EXPECT_EQ(textos(c, "SELECT id || '|' || venta_detalle_id || '|' || producto_hijo_id FROM venta_detalle_combo"),
             Lista{"1|1|3"});
   EXPECT_EQ(textos(c, R"(SELECT id || '|' || producto_padre_id || '|' || producto_hijo_id || '|' || cantidad || '|'

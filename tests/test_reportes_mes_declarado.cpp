@@ -254,6 +254,102 @@ TEST_F(MesDeclarado, UnaVentaFiadaConAbonosNoSeAnulaEnOtroMes) {
   EXPECT_EQ(ok("resumen_periodo", {{"fechaInicio", kEnero.desde}, {"fechaFin", kEnero.hasta}}), enero);
 }
 
+// A sold line costs what it kept when it was sold: costs changed in
+// February move none of January's costs or profits, however the sale was
+// made (at the till, from a delivery guide), with a return of one of them,
+// and for a line an earlier version stored without its cost (the upgrade
+// gives it, once, the cost it was read at then).
+TEST_F(MesDeclarado, UnCostoCambiadoEnFebreroNoCambiaLosCostosNiLasUtilidadesDeEnero) {
+  a_la_hora("2027-01-20 09:00:00");
+  caja_abierta(50);
+  vender_id(pedido(json::array({linea(cafe_, 2, 10, 15)}), "EFECTIVO", 23));
+  json g = pedido(json::array({linea(cafe_, 3, 10, 15)}), "EFECTIVO");
+  g["cliente_id"] = cliente_;
+  const int64_t guia = ok("guardar_guia_remision", {{"venta", g}})["venta"]["id"].get<int64_t>();
+  ok("cambiar_estado_guia", {{"guiaId", guia}, {"nuevoEstado", "ENTREGADA"}});
+  const int64_t de_la_guia =
+      ok("convertir_guia_a_venta", {{"guiaId", guia}, {"formaPago", "EFECTIVO"}, {"montoRecibido", 34.5}})["venta"]["id"]
+          .get<int64_t>();
+  devolver(de_la_guia, cafe_, 1);
+  const int64_t antigua = vender_id(pedido(json::array({linea(pan_, 10, 0.25)}), "EFECTIVO", 2.5));
+  // As an earlier version stored it; the next start is the upgrade's.
+  sql("UPDATE venta_detalles SET precio_costo = 0 WHERE venta_id = " + std::to_string(antigua));
+  sql("DELETE FROM pos_marcas_reparacion WHERE reparacion = 'costo_de_lineas_al_venderse'");
+  reiniciar();
+  sesion_admin();
+  a_la_hora("2027-01-31 20:00:00");
+  cerrar(ok("obtener_caja_abierta")["monto_esperado"].get<double>());
+  const auto enero = respuestas(kEnero);
+  // 2 + 3 coffees at 4.00 less the one given back, 10 loaves at 0.10.
+  EXPECT_NEAR(enero.at("reporte_utilidad")["costo_ventas"].get<double>(), 21, 1e-9) << enero.at("reporte_utilidad");
+
+  // February: both products cost more (a purchase at another price) and
+  // one of them is bought again; a later start changes nothing either.
+  a_la_hora("2027-02-03 09:00:00");
+  const int64_t proveedor = proveedor_nuevo("Tostadora Andina", "1790012344001");
+  compra_nueva(proveedor, cafe_, 100, 9);
+  compra_nueva(proveedor, pan_, 500, 0.2);
+  ASSERT_GT(sql_num("SELECT precio_costo FROM productos WHERE id = " + std::to_string(cafe_)), 4.5);
+  ASSERT_GT(sql_num("SELECT precio_costo FROM productos WHERE id = " + std::to_string(pan_)), 0.12);
+  reiniciar();
+  sesion_admin();
+  a_la_hora("2027-02-03 10:00:00");
+  const auto otra_vez = respuestas(kEnero);
+  for (const auto& [comando, antes] : enero)
+    EXPECT_EQ(otra_vez.at(comando), antes) << comando << " cambió al cambiar en febrero el costo de los productos: "
+                                           << json::diff(antes, otra_vez.at(comando)).dump();
+}
+
+// A delivery guide of January delivered in part, or charged for less, in
+// February keeps what it said: its lines and amounts stay January's, what
+// was received leaves stock and is what its sale sells.
+TEST_F(MesDeclarado, UnaGuiaDeEneroEntregadaEnFebreroNoCambiaSusCifras) {
+  a_la_hora("2027-01-28 09:00:00");
+  const auto guia_de = [&](json items) {
+    json g = pedido(std::move(items), "EFECTIVO");
+    g["cliente_id"] = cliente_;
+    return ok("guardar_guia_remision", {{"venta", g}})["venta"]["id"].get<int64_t>();
+  };
+  const int64_t entregada = guia_de(json::array({linea(cafe_, 3, 10, 15), linea(pan_, 10, 0.25)}));
+  const int64_t cobrada = guia_de(json::array({linea(cafe_, 2, 10, 15)}));
+  const auto lineas = [&](int64_t guia) {
+    return sql_text("SELECT group_concat(producto_id || 'x' || cantidad || '=' || subtotal, ';') FROM (SELECT * FROM "
+                    "venta_detalles WHERE venta_id = " + std::to_string(guia) + " ORDER BY id)") +
+           " " + sql_text("SELECT subtotal_sin_iva || '/' || subtotal_con_iva || '/' || iva || '/' || total FROM "
+                          "ventas WHERE id = " + std::to_string(guia));
+  };
+  const std::string lineas_entregada = lineas(entregada), lineas_cobrada = lineas(cobrada);
+  const auto enero = respuestas(kEnero);
+  const double stock = sql_num("SELECT stock_actual FROM productos WHERE id = " + std::to_string(cafe_));
+
+  a_la_hora("2027-02-01 09:00:00");
+  caja_abierta(50);
+  ok("cambiar_estado_guia", {{"guiaId", entregada},
+                             {"nuevoEstado", "ENTREGADA"},
+                             {"itemsRecibidos", json::array({{{"producto_id", cafe_}, {"cantidad", 1}},
+                                                             {{"producto_id", pan_}, {"cantidad", 10}}})}});
+  const json venta_entregada =
+      ok("convertir_guia_a_venta", {{"guiaId", entregada}, {"formaPago", "EFECTIVO"}, {"montoRecibido", 14}});
+  const json venta_cobrada = ok("convertir_guia_a_venta",
+                                {{"guiaId", cobrada},
+                                 {"formaPago", "EFECTIVO"},
+                                 {"montoRecibido", 11.5},
+                                 {"itemsOverride", json::array({{{"producto_id", cafe_},
+                                                                 {"precio_unitario", 10},
+                                                                 {"descuento", 0},
+                                                                 {"cantidad", 1}}})}});
+  EXPECT_EQ(lineas(entregada), lineas_entregada);
+  EXPECT_EQ(lineas(cobrada), lineas_cobrada);
+  // What arrived is what left stock and what was sold: one coffee and ten loaves, one coffee.
+  EXPECT_DOUBLE_EQ(sql_num("SELECT stock_actual FROM productos WHERE id = " + std::to_string(cafe_)), stock - 2);
+  EXPECT_NEAR(venta_entregada["venta"]["total"].get<double>(), 14, 1e-9) << venta_entregada.dump();
+  EXPECT_NEAR(venta_cobrada["venta"]["total"].get<double>(), 11.5, 1e-9) << venta_cobrada.dump();
+  const auto otra_vez = respuestas(kEnero);
+  for (const auto& [comando, antes] : enero)
+    EXPECT_EQ(otra_vez.at(comando), antes) << comando << " cambió al entregar en febrero guías de enero: "
+                                           << json::diff(antes, otra_vez.at(comando)).dump();
+}
+
 // A sale voided within its own month leaves that month's figures, as it
 // always has: it never counted.
 TEST_F(MesDeclarado, UnaVentaAnuladaEnSuMesNoCuentaEnNingunDia) {

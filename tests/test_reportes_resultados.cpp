@@ -400,9 +400,9 @@ TEST_F(ReportesResultados, LosReportesDeProductosPorMesesSonLosDeLasFilas) {
                     "') AND date(v.fecha) <= date('" + hasta + "') GROUP BY " + agrupar + " ORDER BY " + orden + ")");
   };
   const std::string cantidad = "SUM(vd.cantidad * COALESCE(vd.factor_unidad, 1))";
-  const std::string costo =
-      "SUM(CASE WHEN COALESCE(vd.precio_costo, 0) > 0 THEN vd.precio_costo ELSE COALESCE(p.precio_costo, 0) END * "
-      "vd.cantidad * COALESCE(vd.factor_unidad, 1))";
+  // Each line at the unit cost it kept when it was sold (one that kept none
+  // costs nothing), whatever its product costs now.
+  const std::string costo = "SUM(COALESCE(vd.precio_costo, 0) * vd.cantidad * COALESCE(vd.factor_unidad, 1))";
   for (const auto& paso : pasos) {
     paso.hacer();
     for (const auto& [desde, hasta] : periodos) {
@@ -1334,7 +1334,8 @@ TEST_F(ReportesResultados, UnPeriodoSeLeePorLosIndicesDeFecha) {
   }
   // The best sellers of a period, the profit by category, the profitability
   // by product and the summary's cost read the totals of the sold lines per
-  // month and per day by their key, never a pass over the period's lines.
+  // month and per day (the summary's, the lines' cost per day) by their key,
+  // never a pass over the period's lines.
   for (const auto& [comando, args] : std::vector<std::pair<std::string, json>>{
            {"productos_mas_vendidos_reporte", json{{"fechaInicio", "2025-03-01"}, {"fechaFin", "2025-03-31"}, {"limite", 5}}},
            {"reporte_utilidad", rango("2025-03-01", "2025-03-31")},
@@ -1348,12 +1349,13 @@ TEST_F(ReportesResultados, UnPeriodoSeLeePorLosIndicesDeFecha) {
         EXPECT_EQ(s.find("CROSS JOIN venta_detalles"), std::string::npos) << comando << ": " << s;
       }
       if (s.find("pos_ventas_dia_producto") == std::string::npos && s.find("pos_ventas_mes_producto") == std::string::npos &&
-          s.find("pos_ventas_semana_producto") == std::string::npos)
+          s.find("pos_ventas_semana_producto") == std::string::npos && s.find("pos_ventas_dia_costo") == std::string::npos)
         continue;
       visto = true;
       const std::string plan = plan_de(*ctx_.db, s);
       EXPECT_NE(plan.find("SEARCH "), std::string::npos) << comando << ": " << s << "\n" << plan;
-      for (const char* t : {"t", "pos_ventas_dia_producto", "pos_ventas_mes_producto", "pos_ventas_semana_producto"})
+      for (const char* t : {"t", "pos_ventas_dia_producto", "pos_ventas_mes_producto", "pos_ventas_semana_producto",
+                            "pos_ventas_dia_costo"})
         EXPECT_FALSE(recorre_entera(plan, t)) << comando << ": " << s << "\n" << plan;
     }
     EXPECT_TRUE(visto) << comando;

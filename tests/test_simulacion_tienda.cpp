@@ -35,6 +35,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -55,6 +56,7 @@
 #include "sri/comprobantes.hpp"
 #include "support/documentos_sri.hpp"
 #include "support/proceso.hpp"
+#include "support/reportes_de_periodo.hpp"
 #include "test_emision_fixture.hpp"
 #include "util/http_client.hpp"
 #include "util/reloj.hpp"
@@ -2600,18 +2602,103 @@ class SimulacionTienda : public EmisionSriTest {
     return c;
   }
 
+  // What every period report of the registry (comandos_de_periodo) says of
+  // the month, by command, what a document says of itself today left out
+  // (cifras_del_periodo); those that by nature answer what stands today
+  // (comandos_de_hoy) are not asked. Each must answer.
+  std::map<std::string, json> reportes_de_periodo(const std::string& mes, const std::string& ultimo_dia) {
+    const PeriodoPedido p{mes + "-01", ultimo_dia, std::stoi(mes.substr(0, 4)), std::stoi(mes.substr(5, 2))};
+    const std::map<std::string, json> propios = {{"productoId", libro_.productos[0].id}, {"bancoId", banco_}};
+    std::map<std::string, json> out;
+    for (const auto& [comando, campos] : comandos_de_periodo(reg_.typescript())) {
+      if (comandos_de_hoy().contains(comando)) continue;
+      std::string falta;
+      const auto args = argumentos_del_periodo(comando, campos, p, propios, &falta);
+      if (!args) {
+        ADD_FAILURE() << paso_ << ": " << comando << ": the field " << falta << " has no value here";
+        continue;
+      }
+      auto r = exigir(ventana(), comando, *args);
+      if (!r) continue;
+      json cifras = cifras_del_periodo(*r);
+      // What customers withheld on the month's invoices is declared with
+      // them, and a customer hands the voucher in days later, perhaps in
+      // the next month: the ATS of a month declares it from the day it is
+      // registered on, so it is left out of what must stay as it was.
+      if (comando == "contabilidad_generar_ats" && cifras.contains("xml") && cifras["xml"].is_string()) {
+        static const std::regex kRetenidoPorElCliente("<valorRet(Iva|Renta)>[^<]*</valorRet(Iva|Renta)>");
+        cifras["xml"] = std::regex_replace(cifras["xml"].get<std::string>(), kRetenidoPorElCliente, "");
+      }
+      out[comando] = std::move(cifras);
+    }
+    return out;
+  }
+
+  // The program stops while documents are with the authority (invoices,
+  // credit notes and the other kinds it sends, in process or with their
+  // answer lost) and starts again: the polls its emissions had started die
+  // with it. At start-up it asks about each of them, as its start does
+  // (emision::consultar_pendientes), and each poll settles its document:
+  // nobody sends one again.
+  void reinicio_con_documentos_en_el_sri() {
+    size_t en_sri = 0;
+    for (const auto& v : libro_.ventas)
+      en_sri += static_cast<size_t>(v.sri == Sri::Pendiente) + static_cast<size_t>(v.nota_sri == Sri::Pendiente);
+    for (const auto& d : ciclo_) en_sri += static_cast<size_t>(estado_sri_de(d) == reglas::EstadoCiclo::EnSri);
+    if (en_sri == 0) return;
+    paso_ = "semilla " + std::to_string(semilla_) + ", " + dia_ + " reinicio con " + std::to_string(en_sri) +
+            " documento(s) en el SRI";
+    fondo_.clear();
+    consultas_en_fondo();
+    detener_servidor();
+    reiniciar();
+    sesion_admin();
+    arrancar_servidor();
+    sri_.olvidar_guion();
+    const size_t enviados = sri_.peticiones_a(kRutaRecepcion);
+    EXPECT_EQ(emision::consultar_pendientes(ctx_), en_sri) << paso_ << ": documents asked about at start-up";
+    auto fondo = consultas_en_fondo();
+    sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "4000000000", kFechaAutorizacion)),
+                      static_cast<int>(fondo.size()));
+    for (auto& t : fondo) EXPECT_EQ(completar(std::move(t)), "AUTORIZADA") << paso_;
+    esperas();
+    EXPECT_EQ(sri_.peticiones_a(kRutaRecepcion), enviados) << paso_ << ": a document was sent again";
+    sri_.olvidar_guion();
+    for (auto& v : libro_.ventas) {
+      if (v.sri == Sri::Pendiente) v.sri = Sri::Autorizada;
+      if (v.nota_sri == Sri::Pendiente) {
+        v.nota_sri = Sri::Autorizada;
+        v.nota_autorizada = true;
+      }
+    }
+    for (const auto& d : ciclo_)
+      EXPECT_NE(estado_sri_de(d), reglas::EstadoCiclo::EnSri)
+          << paso_ << ": " << reglas::fila_ciclo(d.tipo).nombre << " " << d.id << " still with the authority";
+    reiniciado_ = true;
+    ++hechos_["reinicio con documentos en el SRI"];
+    hechos_["documento resuelto tras el reinicio"] += static_cast<int>(fondo.size());
+  }
+  bool reiniciado_ = false;
+
   // A closed month asked again after the later months' sales, returns,
   // payments and purchases gives the figures it gave at its close, and
   // those the ledger keeps for it (events counted in the month they
-  // happened).
+  // happened); so does every other period report of the registry.
   void meses_cerrados_otra_vez() {
-    for (const auto& [mes, ultimo_dia, al_cerrar] : meses_cerrados_) {
-      paso_ = "semilla " + std::to_string(semilla_) + ", el mes " + mes + " pedido otra vez";
+    for (const auto& [mes, ultimo_dia, al_cerrar, reportes] : meses_cerrados_) {
+      paso_ = "semilla " + std::to_string(semilla_) + ", " + dia_ + ", el mes " + mes + " pedido otra vez";
       const json ahora = cifras_del_mes(mes, ultimo_dia);
       for (const auto& [k, v] : al_cerrar.items())
         EXPECT_EQ(ahora.value(k, json()), v) << paso_ << ": " << k << " changed after the month closed: "
                                              << json::diff(v, ahora.value(k, json())).dump();
       reportes_del_mes(mes, ultimo_dia);
+      const auto otra_vez = reportes_de_periodo(mes, ultimo_dia);
+      for (const auto& [comando, antes] : reportes) {
+        const auto it = otra_vez.find(comando);
+        if (it == otra_vez.end()) continue;  // its refusal is already a failure
+        EXPECT_EQ(it->second, antes) << paso_ << ": " << comando << " changed after the month closed: "
+                                     << json::diff(antes, it->second).dump();
+      }
       ++hechos_["mes cerrado pedido otra vez"];
     }
   }
@@ -2636,6 +2723,7 @@ class SimulacionTienda : public EmisionSriTest {
   struct MesCerrado {
     std::string mes, ultimo_dia;
     json cifras;
+    std::map<std::string, json> reportes;  // every period report's answer at the month's end
   };
   std::vector<MesCerrado> meses_cerrados_;
 
@@ -2662,7 +2750,7 @@ class SimulacionTienda : public EmisionSriTest {
       if (!mes_actual.empty() && dia_.substr(0, 7) != mes_actual) {
         cierre_del_mes(mes_actual, ayer);
         if (HasFailure()) return;
-        meses_cerrados_.push_back({mes_actual, ayer, cifras_del_mes(mes_actual, ayer)});
+        meses_cerrados_.push_back({mes_actual, ayer, cifras_del_mes(mes_actual, ayer), reportes_de_periodo(mes_actual, ayer)});
       }
       const bool mes_nuevo = !mes_actual.empty() && dia_.substr(0, 7) != mes_actual;
       mes_actual = dia_.substr(0, 7);
@@ -2727,6 +2815,9 @@ class SimulacionTienda : public EmisionSriTest {
         comprobar_el_paso();
         if (HasFailure()) return;  // the first difference is the one worth reading
       }
+      // Once, from the middle of the run on: the first day that leaves
+      // documents with the authority.
+      if (!reiniciado_ && dias > 1 && d >= dias / 2) reinicio_con_documentos_en_el_sri();
       ciclo_del_dia();
       comprobar_todo();
       if (HasFailure()) return;

@@ -19,6 +19,7 @@
 #include "reglas/ciclo_documento.hpp"
 #include "reglas/numeracion.hpp"
 #include "sri/importes.hpp"
+#include "util/fecha_local.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 #include "util/etiquetas_codigo.hpp"
@@ -50,9 +51,12 @@ struct ProductoParaSalida {
 
 }  // namespace
 
-bool guia_con_lineas_fijas(std::string_view estado_sri, bool con_xml) {
-  return !reglas::permite(reglas::TipoDocumento::GuiaRemision, reglas::estado_ciclo(estado_sri, con_xml),
-                          reglas::Evento::Editar);
+bool guia_con_lineas_fijas(std::string_view estado_sri, bool con_xml, std::string_view fecha) {
+  // A month is over once the shop's clock is in a later one: "yyyy-mm" of
+  // the guide's day against today's (a date that names no month counts as over).
+  const bool mes_pasado = fecha.size() < 7 || fecha.substr(0, 7) < formato_local("%Y-%m");
+  return mes_pasado || !reglas::permite(reglas::TipoDocumento::GuiaRemision, reglas::estado_ciclo(estado_sri, con_xml),
+                                        reglas::Evento::Editar);
 }
 
 std::map<int64_t, double> salido_con_la_guia(Conn& c, int64_t guia_id) {
@@ -351,8 +355,9 @@ struct EstadoGuia {
   std::optional<double> descuento;
   std::string estado_sri;
   int64_t con_xml = 0;
+  std::string fecha;
   POS_RECORD(EstadoGuia, POS_ALL, POS_REQ(estado), POS_OPT(anulada), POS_OPT(descuento), POS_REQ(estado_sri),
-             POS_REQ(con_xml))
+             POS_REQ(con_xml), POS_REQ(fecha))
 };
 
 Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a) {
@@ -372,15 +377,15 @@ Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a
   bool lineas_fijas = false;
   try {
     Consulta q(c, R"(SELECT estado, COALESCE(anulada, 0) AS anulada, descuento,
-                     COALESCE(estado_sri, 'NO_APLICA') AS estado_sri, xml_firmado IS NOT NULL AS con_xml FROM ventas
-                     WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION')");
+                     COALESCE(estado_sri, 'NO_APLICA') AS estado_sri, xml_firmado IS NOT NULL AS con_xml,
+                     COALESCE(fecha, '') AS fecha FROM ventas WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION')");
     q.bind_all(a.guia_id);
     if (!q.step()) return fail(TipoError::NoEncontrado, "Guía de remisión no encontrada");
     auto g = filas::leer<EstadoGuia>(q.stmt(), filas::Rigor::Tipada);
     estado = std::move(g.estado);
     anulada = g.anulada.value_or(0);
     descuento_guia = g.descuento.value_or(0);
-    lineas_fijas = guia_con_lineas_fijas(g.estado_sri, g.con_xml != 0);
+    lineas_fijas = guia_con_lineas_fijas(g.estado_sri, g.con_xml != 0, g.fecha);
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return fail(fallo_de_lectura(e));
@@ -423,9 +428,10 @@ Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a
       if (!importe_valido(r)) return fail(TipoError::Invalido, "Cantidad recibida inválida");
       const double q = std::min(l.cantidad, std::max(r, 0.0));
       if (l.producto_id && q > 0) sacar_stock(c, *l.producto_id, q, a.guia_id, s->nombre, establecimiento);
-      // A guide sent to the authority says what it says: what was received
-      // is what its delivery took out of stock, and the sale made of it
-      // sells that (guias_conversion.cpp); the rest never left.
+      // A guide sent to the authority, or of a month that is over, says what
+      // it says: what was received is what its delivery took out of stock,
+      // and the sale made of it sells that (guias_conversion.cpp); the rest
+      // never left.
       if (a.items_recibidos && !lineas_fijas && std::fabs(q - l.cantidad) > 0.0001) {
         l.cantidad = q;
         l.subtotal = std::max(de_centavos(importe_de_linea(l.importe(std::nullopt)).base), 0.0);

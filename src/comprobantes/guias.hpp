@@ -41,10 +41,12 @@ inline constexpr const char* kSqlNumeroDeOtraGuia =
 std::optional<int64_t> establecimiento_de_stock(Conn& c);
 
 // Whether a guide stored with SRI state `estado_sri` (`con_xml` when its
-// signed XML is kept) says for good what it carries: the one table refuses an
-// edit of it (with the authority, or authorised). Its lines then never
-// change; what was delivered otherwise is recorded beside it.
-bool guia_con_lineas_fijas(std::string_view estado_sri, bool con_xml);
+// signed XML is kept) and dated `fecha` ("yyyy-mm-dd ...") says for good what
+// it carries: the one table refuses an edit of it (with the authority, or
+// authorised), or its month is over (the month's reports gave its figures).
+// Its lines then never change; what was delivered otherwise is recorded
+// beside it (the stock its delivery took out, the sale made of that).
+bool guia_con_lineas_fijas(std::string_view estado_sri, bool con_xml, std::string_view fecha);
 
 // What the delivery of guide `guia_id` took out of stock, per product: the
 // quantities of its GUIA_REMISION movements. Throws DbError.

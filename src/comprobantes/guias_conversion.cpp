@@ -62,12 +62,14 @@ struct GuiaAConvertir {
   int64_t anulada = 0;
   std::string estado_sri;
   int64_t con_xml = 0;
+  std::string fecha;
   POS_RECORD(GuiaAConvertir, POS_ALL, POS_REQ(numero), POS_REQ(cliente_id), POS_REQ(descuento), POS_REQ(tipo_documento),
-             POS_OPT(observacion), POS_REQ(estado), POS_REQ(anulada), POS_REQ(estado_sri), POS_REQ(con_xml))
+             POS_OPT(observacion), POS_REQ(estado), POS_REQ(anulada), POS_REQ(estado_sri), POS_REQ(con_xml),
+             POS_REQ(fecha))
 };
 constexpr const char* kColumnasGuiaAConvertir =
     "numero, cliente_id, descuento, tipo_documento, observacion, estado, COALESCE(anulada, 0) AS anulada, "
-    "COALESCE(estado_sri, 'NO_APLICA') AS estado_sri, xml_firmado IS NOT NULL AS con_xml";
+    "COALESCE(estado_sri, 'NO_APLICA') AS estado_sri, xml_firmado IS NOT NULL AS con_xml, COALESCE(fecha, '') AS fecha";
 
 Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaArgs a) {
   auto s = ctx.sesion->get();
@@ -102,10 +104,10 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
     return fail(fallo_de_lectura(e));
   }
   const bool pendiente = g.estado == "PENDIENTE";
-  // A guide sent to the authority keeps its lines: the sale is of what was
-  // received, as its delivery took it out of stock, or of what the person
-  // charges now; the guide itself is never changed.
-  const bool lineas_fijas = guia_con_lineas_fijas(g.estado_sri, g.con_xml != 0);
+  // A guide sent to the authority, or of a month that is over, keeps its
+  // lines: the sale is of what was received, as its delivery took it out of
+  // stock, or of what the person charges now; the guide itself is never changed.
+  const bool lineas_fijas = guia_con_lineas_fijas(g.estado_sri, g.con_xml != 0, g.fecha);
   std::map<int64_t, double> salido;
   if (lineas_fijas && !pendiente) salido = salido_con_la_guia(c, a.guia_id);
 
@@ -229,9 +231,13 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
   const int64_t venta_id = c.last_insert_id();
   if (aprobador)
     log_info("Venta {} de {}: precio o descuento autorizado por {} con su PIN", numero, s->nombre, *aprobador);
+  // Each line keeps what its product costs at this sale, as a sale registered
+  // at the till does: the period's profit never moves with a later cost.
   for (const auto& d : lineas)
     c.run(R"(INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje,
-             subtotal, info_adicional, iva_incluido) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9))",
+             subtotal, info_adicional, iva_incluido, precio_costo)
+             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9,
+                     COALESCE((SELECT precio_costo FROM productos WHERE id = ?2), 0)))",
           venta_id, d.producto_id, d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, d.subtotal,
           d.info_adicional, d.iva_incluido);
   c.run("UPDATE ventas SET estado = 'FACTURADA' WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION'", a.guia_id);

@@ -3364,6 +3364,33 @@ void momento_de_anulacion_de_ventas(Conn& c) {
   }
 }
 
+// A sold line keeps what its product cost when it was sold (precio_costo),
+// and the reports cost it at that alone, so a later cost never moves a past
+// period's cost or profit. Lines of earlier versions that kept no cost (0)
+// were costed at their product's present cost whenever a report was asked:
+// each is given, once, the cost it was read at on the upgrade, and keeps it
+// (the kept totals follow through their triggers, or are built again from
+// the rows by the steps after this one). A line sold since at a product
+// without a cost keeps its 0: the marker says the pass was made.
+void costo_de_lineas_al_venderse(Conn& c) {
+  constexpr std::string_view kMarca = "costo_de_lineas_al_venderse";
+  marcas_de_reparacion(c);
+  if (marca_de(c, kMarca) > 0) return;
+  try {
+    Transaction tx(c);
+    c.exec(R"(UPDATE venta_detalles SET precio_costo = (SELECT p.precio_costo FROM productos p
+                                                         WHERE p.id = venta_detalles.producto_id)
+               WHERE NOT (COALESCE(precio_costo, 0) > 0) AND producto_id IS NOT NULL
+                 AND (SELECT p.precio_costo FROM productos p WHERE p.id = venta_detalles.producto_id) > 0)");
+    const int64_t fijadas = c.changes();
+    poner_marca(c, kMarca, std::max<int64_t>(ultimo_id(c, "venta_detalles"), 1));
+    tx.commit();
+    if (fijadas > 0) log_info("{} línea(s) de venta sin costo guardado toman el costo actual de su producto, una sola vez", fijadas);
+  } catch (const DbError& e) {
+    log_error("No se pudo fijar el costo de las líneas de venta antiguas: {}", e.what());
+  }
+}
+
 // The pages of one party's accounts and of a customer's pending ones, read
 // in their lists' order through these indexes.
 void indices_de_paginas_de_cuentas(Conn& c) {
@@ -3522,6 +3549,7 @@ constexpr PasoEsquema kPasosEsquema[] = {
     {kTablas, iva_de_lineas_de_notas},
     {kTablas, credito_otorgado_de_cuentas},
     {kTablas, momento_de_anulacion_de_ventas},
+    {kVendidos, costo_de_lineas_al_venderse},
     {kVentasDia, ventas_por_dia},
     {kVendidos, dia_producto_por_su_clave},
     {kVentasMes, ventas_por_mes},

@@ -90,9 +90,9 @@ std::vector<TramoDelPeriodo> tramos_del_periodo(const std::string& inicio, const
 
 // What the sold lines of one product (0: the lines without one) of a period
 // add up to: the quantity in millionths of a base unit, what they sold for
-// in cents, what the lines that record their own unit cost cost in
-// millionths of a dollar, and the quantity (in millionths) of those that do
-// not, which cost what their product costs when the report is asked.
+// in cents, what the lines cost at the unit cost each kept when it was
+// sold, in millionths of a dollar, and the quantity (in millionths) of
+// those that kept none (0), which cost nothing.
 struct VendidoEnEnteros {
   int64_t producto_id = 0;
   int64_t cantidad = 0;

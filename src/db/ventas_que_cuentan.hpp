@@ -131,9 +131,9 @@
 // day of the sale and product (0 for a line without one) of the lines of the
 // sales that count (POS_VENTA_DEL_DIA), with how many lines, their quantity
 // in base units in millionths, what they sold for in cents, what the lines
-// that record their own unit cost cost, in millionths of a dollar, and the
-// quantity of the lines that do not (in millionths), which cost what their
-// product costs at the time the report is asked.
+// cost at the unit cost each kept when it was sold, in millionths of a
+// dollar, and the quantity of the lines that kept none (0, in millionths),
+// which cost nothing in any report: a later cost never moves a past period.
 #define POS_LINEA_CON_COSTO(vd) "COALESCE(" vd "precio_costo, 0) > 0"
 #define POS_CANTIDAD_BASE(vd) vd "cantidad * COALESCE(" vd "factor_unidad, 1)"
 #define POS_EN_MILLONESIMAS(x) "CAST(ROUND((" x ") * 1000000) AS INTEGER)"
@@ -226,14 +226,6 @@
   "SELECT date(cc.created_at) AS dia, COUNT(*) AS cuentas, SUM(" POS_EN_CENTAVOS(POS_CREDITO_OTORGADO("cc."))  \
   ") AS credito FROM cuentas_por_cobrar cc JOIN ventas v ON v.id = cc.venta_id WHERE date(cc.created_at) IS NOT " \
   "NULL AND " POS_VENTA_DEL_REPORTE("v.") " GROUP BY 1"
-
-// What a sold line cost: the unit cost recorded on the line when it has one
-// (above 0), else the product's present cost (0 when the product is gone),
-// times the quantity. `vd` and `p` are the prefixes of the line and of its
-// product, joined with a LEFT JOIN.
-#define POS_COSTO_DE_LINEA(vd, p)                                                                           \
-  "(CASE WHEN COALESCE(" vd "precio_costo, 0) > 0 THEN " vd "precio_costo ELSE COALESCE(" p "precio_costo, 0) " \
-  "END * " vd "cantidad)"
 
 // A line's quantity as kept in the running totals of sold products: whole
 // millionths of a unit, so that adding a sale and taking it off again gives

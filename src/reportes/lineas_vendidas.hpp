@@ -17,7 +17,7 @@ namespace pos {
 // A product as the profit reports cost and group its lines.
 struct ProductoDeLaLinea {
   bool existe = false;
-  double precio_costo = 0;  // its present cost, 0 when it has none
+  double precio_costo = 0;  // its present cost, 0 when it has none (its sold lines keep their own)
   std::string nombre;
   std::string categoria;  // "Sin categoría" without one, or for a line without product
 };
@@ -70,8 +70,8 @@ class ProductosDeLasLineas {
 };
 
 // What a group of the period's lines sold: the sums of their quantity, of
-// what they sold for and of what they cost (POS_COSTO_DE_LINEA: the line's
-// own unit cost when above 0, else the product's present one).
+// what they sold for and of what they cost (each line at the unit cost it
+// kept when it was sold).
 struct Vendido {
   double cantidad = 0;
   double ingreso = 0;
@@ -85,8 +85,8 @@ struct Vendido {
 // `productos` read it, kept there) once per product sold in the period's
 // sales that count (no id for the lines without a product), with what its
 // lines sold: the quantity in the product's base units (a six-pack sold is
-// six bottles), what they sold for, and what they cost (POS_COSTO_DE_LINEA:
-// each line's own unit cost when above 0, else the product's present one).
+// six bottles), what they sold for, and what they cost (each line at the
+// unit cost it kept when it was sold, so a later cost never moves a period).
 // The figures come from the totals of the sold lines kept in whole cents
 // and millionths with every sale: the period's whole months from the month
 // table, its other days from the day table (vendido_por_producto_en_meses),
@@ -99,8 +99,7 @@ void por_linea_vendida(Conn& c, ProductosDeLasLineas& productos, const std::stri
   for (const VendidoEnEnteros& v : vendidos) {
     const std::optional<int64_t> producto = v.producto_id != 0 ? std::optional<int64_t>(v.producto_id) : std::nullopt;
     const ProductoDeLaLinea& p = productos.de(producto);
-    const double costo = (static_cast<double>(v.costo) + static_cast<double>(v.sin_costo) * p.precio_costo) / 1e6;
-    f(producto, p, static_cast<double>(v.cantidad) / 1e6, de_centavos(v.ingreso), costo);
+    f(producto, p, static_cast<double>(v.cantidad) / 1e6, de_centavos(v.ingreso), static_cast<double>(v.costo) / 1e6);
   }
 }
 
@@ -112,8 +111,7 @@ void leer_lineas_vendidas(Stmt& st, ProductosDeLasLineas& productos, F&& f) {
     const auto id = st.opt_i64(0);
     const ProductoDeLaLinea& p = productos.de(id);
     const double cantidad = st.num(1);
-    const double propio = st.opt_num(3).value_or(0);
-    f(id, p, cantidad, st.num(2), (propio > 0 ? propio : p.precio_costo) * cantidad);
+    f(id, p, cantidad, st.num(2), st.opt_num(3).value_or(0) * cantidad);
   }
 }
 
@@ -162,19 +160,14 @@ inline int64_t fiado_del_periodo(Conn& c, const std::string& desde, const std::s
 }
 
 // What the goods the sales that count of the days from `desde` to `hasta`
-// sold had cost (POS_COSTO_DE_LINEA: a line's own unit cost when above 0,
-// else its product's present one), from the per-day totals of the sold
-// lines: no pass over the lines. Throws DbError.
-// The lines' own cost is read per day; only the products of lines without
-// one are read, through their own index.
+// sold had cost (each line at the unit cost it kept when it was sold), from
+// the per-day totals of the lines' cost: no pass over the lines. Throws
+// DbError.
 inline double costo_del_periodo(Conn& c, const std::string& desde, const std::string& hasta) {
-  auto st = c.prepare("SELECT (SELECT TOTAL(costo) FROM " POS_VENTAS_DIA_COSTO_NETAS " WHERE " POS_DIAS_DEL_PERIODO "), "
-                      "(SELECT TOTAL(t.sin_costo * COALESCE(p.precio_costo, 0)) FROM " POS_VENTAS_DIA_PRODUCTO_NETAS " t "
-                      "LEFT JOIN productos p ON p.id = t.producto_id WHERE t." POS_DIAS_DEL_PERIODO
-                      " AND t.sin_costo != 0)");
+  auto st = c.prepare("SELECT TOTAL(costo) FROM " POS_VENTAS_DIA_COSTO_NETAS " WHERE " POS_DIAS_DEL_PERIODO);
   st.bind_all(desde, hasta);
   if (!st.step()) return 0;
-  return (st.num(0) + st.num(1)) / 1e6;
+  return st.num(0) / 1e6;
 }
 
 // The first and the last day a period may name: a period of the whole history.
@@ -214,8 +207,9 @@ std::vector<VendidoDeProducto> vendido_por_producto(Conn& c, ProductosDeLasLinea
 
 // What the credit notes dated in the period gave back, without their VAT
 // (VAT given back was never income), and what the goods they took back had
-// cost: each returned unit at the unit cost of its product's line on the
-// sale it came from (else the product's present cost); services bring
+// cost: each returned unit at the unit cost its product's line kept on the
+// sale it came from (the product's present cost only when that sale holds
+// no line of it); services bring
 // nothing back, nor does a line that gave money only (the goods stayed with
 // the customer: their cost was spent).
 struct DevueltoDelPeriodo {
@@ -230,7 +224,7 @@ inline DevueltoDelPeriodo devuelto_entre(Conn& c, const std::string& inicio, con
   auto st = c.prepare(R"(SELECT
         (SELECT TOTAL(total - iva) FROM notas_credito WHERE fecha >= ?1 AND fecha < COALESCE(?2, x'')),
         (SELECT TOTAL(d.cantidad * COALESCE(
-                  (SELECT NULLIF(vd.precio_costo, 0) FROM venta_detalles vd
+                  (SELECT vd.precio_costo FROM venta_detalles vd
                     WHERE vd.venta_id = nc.venta_id AND vd.producto_id = d.producto_id LIMIT 1), p.precio_costo, 0))
            FROM notas_credito nc JOIN nota_credito_detalles d ON d.nota_credito_id = nc.id
            LEFT JOIN productos p ON p.id = d.producto_id

@@ -53,6 +53,12 @@ inline std::map<std::string, std::vector<CampoDeclarado>> comandos_de_periodo(co
 inline const std::map<std::string, std::string>& comandos_de_hoy() {
   static const std::map<std::string, std::string> m = {
       {"listar_ventas_sin_autorizar", "las ventas que aún esperan al SRI: una anulada ya no espera"},
+      {"listar_ordenes_servicio",
+       "las órdenes de servicio recibidas en el periodo, cada una como está hoy: su entrega, su monto final y su "
+       "venta llegan cuando se entrega el equipo"},
+      {"resumen_guias_remision",
+       "cuántas guías del periodo siguen abiertas hoy y cuántas se cerraron: una guía entregada después pasa de un "
+       "lado al otro (sus cifras las da listar_guias_remision)"},
   };
   return m;
 }
@@ -89,11 +95,13 @@ inline bool es_documento_listado(const json& r) { return r.is_object() && r.cont
 
 // What a reply says of its period once what a document's row says of itself
 // now (voided, its state, the actions it allows, its remarks, where a list
-// of them puts it) is left out: a listing of a period holds the same
+// of them puts it, and what the SRI holds of it: its state there, its
+// number, access key and authorisation, which come when it is sent, or sent
+// again under a new number once rejected, perhaps in a later month) is left out: a listing of a period holds the same
 // documents with the same figures every time, each as it stands today. So
 // are the shop's positions today that a period's reports show beside their
-// figures (a product's stock, the stock's value, what customers owe now),
-// which every later movement changes.
+// figures (a product's stock and present cost, the stock's value, what
+// customers owe now), which every later movement changes.
 inline json cifras_del_periodo(const json& r) {
   if (r.is_array()) {
     json out = json::array();
@@ -104,10 +112,15 @@ inline json cifras_del_periodo(const json& r) {
   }
   if (!r.is_object()) return r;
   const bool documento = es_documento_listado(r);
+  const bool producto_de_hoy = r.contains("stock_actual");  // a product as it stands, beside its movements
   json out = json::object();
   for (const auto& [k, v] : r.items()) {
     if (documento && (k == "anulada" || k == "estado" || k == "acciones" || k == "observacion")) continue;
+    if (documento && (k == "estado_sri" || k == "numero_factura" || k == "clave_acceso" || k == "autorizacion_sri" ||
+                      k == "fecha_autorizacion"))
+      continue;
     if (k == "stock_actual" || k == "valor_inventario" || k == "cuentas_por_cobrar") continue;
+    if (producto_de_hoy && k == "precio_costo") continue;
     out[k] = cifras_del_periodo(v);
   }
   return out;
