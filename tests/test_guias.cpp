@@ -450,6 +450,29 @@ TEST_F(Guias, PresentacionAjenaOInexistenteSeRechaza) {
   EXPECT_EQ(contar("venta_detalles"), 0);
 }
 
+// A start of the program gives a drawer's session only to the sales left
+// without one (as earlier versions left them): a delivery guide, a draft or
+// a quotation takes no money and keeps no drawer, however often it starts.
+TEST_F(Guias, UnArranqueNoLeDaCajaALaGuiaNiAlBorradorNiALaCotizacion) {
+  const int64_t caja = abrir_caja();
+  const int64_t a = producto("Arena");
+  const int64_t g = registrar_id(guia(json::array({linea(a, 1, 10)})));
+  const int64_t borrador = borrador_id(pedido(json::array({linea(a, 1, 10)})));
+  const int64_t cotizacion = cotizacion_id(pedido(json::array({linea(a, 1, 10)})));
+  const int64_t venta = vender_id(pedido(json::array({linea(a, 1, 10)}), "EFECTIVO", 10));
+  sql("UPDATE ventas SET caja_id = NULL WHERE id = " + std::to_string(venta));
+  for (int vez = 0; vez < 2; ++vez) {
+    reiniciar();
+    sesion_admin();
+    for (const int64_t sin_caja : {g, borrador, cotizacion})
+      EXPECT_EQ(col(sin_caja, "COALESCE(caja_id, 'ninguna')"), "ninguna") << sin_caja;
+    EXPECT_EQ(col(venta, "caja_id"), std::to_string(caja));
+    const json guias = ok("listar_guias_remision", json::object());
+    ASSERT_EQ(guias.size(), 1u) << guias.dump();
+    EXPECT_TRUE(guias[0]["caja_id"].is_null()) << guias.dump();
+  }
+}
+
 TEST_F(Guias, ListadoYResumen) {
   abrir_caja();
   int64_t a = producto("Arena");

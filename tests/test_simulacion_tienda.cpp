@@ -2901,7 +2901,11 @@ class SimulacionTienda : public EmisionSriTest {
 // - a withholding voucher voided while the authority held it in a slow
 //   reception, then authorised by it and void in the books (seed 5 over 4
 //   days, which also races a guide and a purchase settlement; a debit note
-//   voided so in seed 20261218 above).
+//   voided so in seed 20261218 above);
+// - a start of the program (its restart with documents left with the
+//   authority) giving the delivery guides of a closed month a drawer's
+//   session, so that month's listings changed (seed 74031 over 40 days,
+//   2026-04-02).
 struct CasoFijo {
   const char* nombre;
   uint64_t semilla;
@@ -2933,7 +2937,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoFijo{"NotaDeCreditoDeclaraOtroIvaQueSuBasePorLaTarifa", 4, 40, true, true, false},
                       CasoFijo{"RetencionYGuiaCambiadasMientrasElSriDecide", 5, 4, true, true, true},
                       // Line, sale and cash payment-method discounts on the window's sales.
-                      CasoFijo{"DescuentosDeLineaDeVentaYPorFormaDePago", 4242, 3, true, true, true, true}),
+                      CasoFijo{"DescuentosDeLineaDeVentaYPorFormaDePago", 4242, 3, true, true, true, true},
+                      CasoFijo{"UnArranqueNoLeDaCajaALasGuiasDeUnMesCerrado", 74031, 40, true, true, true, true}),
     [](const auto& i) { return std::string(i.param.nombre); });
 
 // The longer run, with the seed and days given by the environment, draws

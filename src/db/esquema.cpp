@@ -810,7 +810,9 @@ struct SesionDeCaja {
 
 // A sale without a cash session goes to the session that was open at its time:
 // of those opened at or before it and not closed by then (or never closed),
-// the newest. Sales that no session covers stay without one and are read
+// the newest. Only a sale's document (POS_DOCUMENTO_DE_VENTA) belongs to a
+// drawer: a delivery guide, a draft or a quotation takes no money and is
+// stored without one on purpose, and keeps it so. Sales that no session covers stay without one and are read
 // again at the next start, so the pass must not cost sales times sessions: the
 // unassigned sales (idx_pos_ventas_sin_caja) and the sessions are each read
 // once and matched in one sweep through time, keeping the sessions open at
@@ -821,7 +823,13 @@ void ventas_sin_caja(Conn& c) {
   std::vector<SesionDeCaja> sesiones;
   try {
     {
-      auto st = c.prepare("SELECT id, fecha FROM ventas WHERE caja_id IS NULL AND fecha IS NOT NULL");
+      // A layout from before guides, drafts and quotations holds sales alone.
+      const bool con_documentos = c.scalar_i64("SELECT COUNT(*) FROM pragma_table_info('ventas') "
+                                               "WHERE name IN ('tipo_estado', 'tipo_documento')")
+                                      .value_or(0) == 2;
+      auto st = c.prepare(con_documentos ? "SELECT id, fecha FROM ventas WHERE caja_id IS NULL AND fecha IS NOT NULL AND "
+                                           POS_DOCUMENTO_DE_VENTA("")
+                                         : "SELECT id, fecha FROM ventas WHERE caja_id IS NULL AND fecha IS NOT NULL");
       while (st.step()) {
         auto v = filas::leer<VentaSinCaja>(st, filas::Rigor::Libre);
         ventas.emplace_back(std::move(v.fecha), v.id);
