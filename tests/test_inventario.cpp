@@ -68,8 +68,10 @@ TEST_F(Inventario, MovimientoManualSegunSuTipo) {
     EXPECT_DOUBLE_EQ(stock(p), c.stock_nuevo);
     // The user is the signed-in one, never the name the request carries.
     EXPECT_EQ(m["usuario"], "ADMINISTRADOR");
-    EXPECT_TRUE(m["producto_nombre"].is_null());
-    EXPECT_TRUE(m["created_at"].is_null());
+    // The stored movement as the kardex reads it: its product's name and its moment.
+    EXPECT_EQ(m["producto_nombre"], "P" + c.tipo + std::to_string(c.cantidad));
+    EXPECT_EQ(m["created_at"], sql_text("SELECT created_at FROM movimientos_inventario WHERE id = " +
+                                        std::to_string(m["id"].get<int64_t>())));
     EXPECT_TRUE(m["costo_unitario"].is_null());
     EXPECT_EQ(sql_text("SELECT tipo || '|' || cantidad || '|' || stock_nuevo || '|' || usuario || '|' || motivo "
                        "FROM movimientos_inventario WHERE id = " +
@@ -573,8 +575,9 @@ TEST_F(TransferenciasDelKardex, EnviarYRecibirUnaVez) {
   auto t = ok("crear_transferencia", transferir(5, matriz, bodega));
   EXPECT_EQ(t["estado"], "PENDIENTE");
   EXPECT_EQ(t["usuario"], "ADMINISTRADOR");
-  EXPECT_TRUE(t["producto_nombre"].is_null());
-  EXPECT_TRUE(t["created_at"].is_null());
+  // The stored transfer as its listing reads it: names and moment included.
+  EXPECT_EQ(t, ok("listar_transferencias")[0]);
+  EXPECT_EQ(t["created_at"], sql_text("SELECT created_at FROM transferencias_stock"));
   EXPECT_DOUBLE_EQ(stock_de(p, matriz), 7);
   EXPECT_DOUBLE_EQ(stock_de(p, bodega), -999);  // no row yet
   EXPECT_DOUBLE_EQ(stock(p), 20);

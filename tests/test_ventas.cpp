@@ -186,9 +186,12 @@ TEST_F(RegistrarVenta, RespuestaEsLaVentaGuardada) {
   EXPECT_EQ(h["observacion"], "sin bolsa");
   EXPECT_EQ(h["establecimiento"], "001");
   EXPECT_EQ(h["punto_emision"], "001");
-  for (auto k : {"tipo_estado", "anulada", "banco_nombre", "numero_factura"})
-    EXPECT_TRUE(h[k].is_null()) << k;
+  EXPECT_EQ(h["tipo_estado"], "COMPLETADA");
+  EXPECT_EQ(h["anulada"], 0);
+  for (auto k : {"banco_nombre", "numero_factura"}) EXPECT_TRUE(h[k].is_null()) << k;
   ASSERT_EQ(h.size(), 33u);
+  // Field for field what retrieving the sale answers.
+  EXPECT_EQ(h, ok("obtener_venta", {{"id", h["id"]}})["venta"]);
   const auto& d = r["detalles"][0];
   EXPECT_EQ(d["id"], sql_int("SELECT id FROM venta_detalles"));
   EXPECT_EQ(d["venta_id"], h["id"]);

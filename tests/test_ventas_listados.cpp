@@ -547,7 +547,9 @@ TEST_F(ListadosVenta, BorradoresYCotizacionesSinEfectos) {
   EXPECT_EQ(sin_lineas["venta"]["numero"], "BR-000002");
   EXPECT_EQ(sin_lineas["detalles"], json::array());
   auto a_mano = ok("guardar_borrador", json{{"venta", pedido(json::array({json{{"cantidad", 1}, {"precio_unitario", 5}}}))}});
-  EXPECT_EQ(a_mano["detalles"][0]["nombre_producto"], "");
+  // A line without a product keeps no name, as retrieving the draft answers.
+  EXPECT_TRUE(a_mano["detalles"][0]["nombre_producto"].is_null());
+  EXPECT_EQ(a_mano["detalles"], ok("obtener_venta", {{"id", a_mano["venta"]["id"]}})["detalles"]);
   sql("UPDATE secuenciales SET secuencial = 2345678 WHERE tipo_documento = 'COTIZACION_SEQ'");
   EXPECT_EQ(ok("guardar_cotizacion", json{{"venta", v}})["venta"]["numero"], "COT-2345678");
 
@@ -704,11 +706,6 @@ TEST_F(FilasListados, GuiasDeRemision) {
   auto entrega = leer("SELECT id, producto_id, cantidad, precio_unitario, descuento FROM venta_detalles WHERE venta_id = 1",
                       [](const Consulta& q) { return fila_linea_guia_entrega(q).cantidad; });
   EXPECT_EQ(entrega.dump(), "[3.0]");
-  auto devueltas = leer(std::string("SELECT ") + kColumnasDetalleVentaConvertida + R"( FROM venta_detalles d
-      LEFT JOIN productos p ON d.producto_id = p.id WHERE d.venta_id = 1)",
-                        [](const Consulta& q) { return rec::write(fila_detalle_venta_convertida(q)); });
-  EXPECT_EQ(devueltas[0]["nombre_producto"], "Saco");
-  EXPECT_TRUE(devueltas[0]["lote_id"].is_null());
 
   // A guide line without product ends the reading with the database's text.
   sql("UPDATE venta_detalles SET producto_id = NULL");

@@ -41,12 +41,15 @@ constexpr std::string_view kTablasDeDocumentos[] = {
 };
 
 std::atomic<bool> t_vigilancia_activa{false};
+std::atomic<bool> t_vigilancia_respuestas{false};
 
 // What a watched command wrote of the documents' tables on this thread.
 struct EscriturasDeDocumentos {
   bool sin_declarar = false;                         // the command declares neither events nor why not
+  bool documentos = false;                           // its writes to the documents' tables are watched
   std::set<std::pair<std::string, int64_t>> nuevas;  // rows it inserted
   std::string cambiada;                              // the first table of a row it changed without a declaration
+  std::string escrita;                               // the first table of any row it inserted or changed
 };
 thread_local EscriturasDeDocumentos* t_escrituras = nullptr;
 
@@ -54,6 +57,8 @@ void al_escribir_documento(void*, int op, const char*, const char* tabla, sqlite
   EscriturasDeDocumentos* w = t_escrituras;
   if (!w) return;
   const std::string_view t(tabla);
+  if (w->escrita.empty() && op != SQLITE_DELETE) w->escrita = t;
+  if (!w->documentos) return;
   if (std::find(std::begin(kTablasDeDocumentos), std::end(kTablasDeDocumentos), t) == std::end(kTablasDeDocumentos))
     return;
   if (op == SQLITE_INSERT) {
@@ -68,8 +73,11 @@ void al_escribir_documento(void*, int op, const char*, const char* tabla, sqlite
 // tables are watched (when the registry watches at all).
 class VigilaDocumentos {
  public:
-  explicit VigilaDocumentos(bool sin_declarar) : previo_(t_escrituras) {
-    if (!t_vigilancia_activa.load()) return;
+  // `respuesta`: whether the command's reply is a record that declares
+  // nothing of what it is (the watch of replies notes any row it writes).
+  VigilaDocumentos(bool sin_declarar, bool respuesta) : previo_(t_escrituras) {
+    propio_.documentos = t_vigilancia_activa.load();
+    if (!propio_.documentos && !(respuesta && t_vigilancia_respuestas.load())) return;
     propio_.sin_declarar = sin_declarar;
     t_escrituras = &propio_;
   }
@@ -77,6 +85,7 @@ class VigilaDocumentos {
   VigilaDocumentos(const VigilaDocumentos&) = delete;
   VigilaDocumentos& operator=(const VigilaDocumentos&) = delete;
   const std::string& cambiada() const { return propio_.cambiada; }
+  const std::string& escrita() const { return propio_.escrita; }
 
  private:
   EscriturasDeDocumentos* previo_;
@@ -235,6 +244,8 @@ CommandRegistry::Entry CommandRegistry::entrada(const Declaracion& d) {
     if (ev.tipo >= 0) e.eventos.push_back(ev);
   e.sin_evento = std::string(d.sin_evento);
   e.acotada = std::string(d.acotada);
+  e.lectura_del_registro = std::string(d.lectura_del_registro);
+  e.resultado = std::string(d.resultado);
   if (!e.acotada.empty() && tope_de_pagina(d.nombre) > 0)
     abortar_registro("el comando paginado " + std::string(d.nombre) + " no puede declarar su lista acotada");
   std::vector<std::string> permisos;
@@ -428,12 +439,18 @@ Result<json> CommandRegistry::responder(const Entry& e, Context& ctx, const std:
   json valor;
   json* destino = &valor;
   std::string* sin_texto = nullptr;
-  VigilaDocumentos vigila(e.eventos.empty() && e.sin_evento.empty());
+  const bool respuesta_sin_declarar =
+      e.responde_un_registro && e.lectura_del_registro.empty() && e.resultado.empty();
+  VigilaDocumentos vigila(e.eventos.empty() && e.sin_evento.empty(), respuesta_sin_declarar);
   Result<void> r = run_guarded(e.run, ctx, name, payload, destino, sin_texto);
   if (!vigila.cambiada().empty())
     return fail(TipoError::Interno, "El comando " + name + " cambió la tabla " + vigila.cambiada() +
                                         " de un documento sin declarar qué evento de su ciclo es");
   if (!r) return std::unexpected(std::move(r.error()));
+  if (respuesta_sin_declarar && t_vigilancia_respuestas.load() && !vigila.escrita().empty())
+    return fail(TipoError::Interno, "El comando " + name + " escribió en la tabla " + vigila.escrita() +
+                                        " y responde un registro sin declarar qué lectura lo da "
+                                        "(responde_registro) ni qué es su respuesta (responde_resultado)");
   return valor;
 }
 
@@ -455,6 +472,28 @@ std::string_view CommandRegistry::lista_acotada(std::string_view name) const {
 void CommandRegistry::vigilar_documentos(Conn& c, bool si) {
   if (si) sqlite3_update_hook(c.raw(), al_escribir_documento, nullptr);
   t_vigilancia_activa.store(si);
+}
+
+void CommandRegistry::vigilar_respuestas(Conn& c, bool si) {
+  if (si) sqlite3_update_hook(c.raw(), al_escribir_documento, nullptr);
+  t_vigilancia_respuestas.store(si);
+}
+
+std::string_view CommandRegistry::responde_registro(std::string_view name) const {
+  auto it = map_.find(std::string(name));
+  return it == map_.end() ? std::string_view() : std::string_view(it->second.lectura_del_registro);
+}
+
+std::string_view CommandRegistry::responde_resultado(std::string_view name) const {
+  auto it = map_.find(std::string(name));
+  return it == map_.end() ? std::string_view() : std::string_view(it->second.resultado);
+}
+
+void CommandRegistry::comprobar_respuesta(const std::string& name, const Entry& e) {
+  if (!e.lectura_del_registro.empty() && !e.resultado.empty())
+    abortar_registro("el comando " + name + " declara a la vez qué lectura da su respuesta y otro resultado");
+  if ((!e.lectura_del_registro.empty() || !e.resultado.empty()) && !e.responde_un_registro)
+    abortar_registro("el comando " + name + " declara qué es su respuesta, que no es un registro");
 }
 
 Result<json> CommandRegistry::invoke(Context& ctx, const std::string& name, const json& payload) const {

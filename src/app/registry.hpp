@@ -88,6 +88,10 @@ struct Declaracion {
   // What bounds the lists of its reply when they are none of the shop's
   // growing tables (see `lista_acotada`).
   std::string_view acotada{};
+  // The read command whose answer its reply is (see `responde_registro`),
+  // or what its reply is instead (see `responde_resultado`).
+  std::string_view lectura_del_registro{};
+  std::string_view resultado{};
 
   // Open to anyone, signed in or not; `motivo` says why (it is a programming
   // error to open a command without one).
@@ -212,6 +216,28 @@ struct Declaracion {
     d.acotada = motivo;
     return d;
   }
+  // Creates or saves a record and answers it: its reply is that record as
+  // the read command `lectura` answers it once the command is done, read
+  // back from what was stored, never made of what the caller sent. A suite
+  // walks every command so declared, calls its read and fails for a field
+  // that differs:
+  //
+  //   reg.add(Declaracion{"crear_gasto", ...}.responde_registro("obtener_gasto"), crear_gasto);
+  constexpr Declaracion responde_registro(std::string_view lectura) const {
+    Declaracion d = *this;
+    d.lectura_del_registro = lectura;
+    return d;
+  }
+  // Writes rows and answers a record that is none of the shop's stored
+  // records: `motivo` says what it is (a closing's summary, how many rows an
+  // import took, a sign-in's session). Where the registry watches (tests), a
+  // synchronous command answering a record that writes a row without either
+  // declaration fails.
+  constexpr Declaracion responde_resultado(std::string_view motivo) const {
+    Declaracion d = *this;
+    d.resultado = motivo;
+    return d;
+  }
   // Writes a file among the generated files the window downloads (an
   // export, a backup in the default folder): the file is kept as this
   // command's, downloaded only by a user its needs admit, and replaced only
@@ -333,6 +359,8 @@ class CommandRegistry {
     };
     e.args_ts = [](rec::TsTypes& t) { return t.args_type<Args>(); };
     e.result_ts = [](rec::TsTypes& t) { return t.type<R>(); };
+    e.responde_un_registro = es_registro<R>();
+    comprobar_respuesta(name, e);
     insert(std::move(name), std::move(e));
   }
 
@@ -361,6 +389,8 @@ class CommandRegistry {
     };
     e.args_ts = [](rec::TsTypes& t) { return t.args_type<A>(); };
     e.result_ts = [](rec::TsTypes& t) { return t.type<R>(); };
+    e.responde_un_registro = es_registro<R>();
+    comprobar_respuesta(name, e);
     insert(std::move(name), std::move(e));
   }
 
@@ -386,6 +416,10 @@ class CommandRegistry {
   // What bounds the reply's lists of `name` as declared (`lista_acotada`);
   // empty for any other.
   std::string_view lista_acotada(std::string_view name) const;
+  // The read command whose answer the reply of `name` is (`responde_registro`),
+  // and what its reply is instead (`responde_resultado`); empty when undeclared.
+  std::string_view responde_registro(std::string_view name) const;
+  std::string_view responde_resultado(std::string_view name) const;
 
   // From now on every synchronous command of every registry is watched on
   // `c` (the write connection of the database the commands run on): one that
@@ -396,6 +430,12 @@ class CommandRegistry {
   // `si` false stops watching (the hook stays, idle). Caller holds the
   // connection's lock.
   static void vigilar_documentos(Conn& c, bool si = true);
+  // From now on every synchronous command whose reply is a record is watched
+  // on `c`: one that inserts or changes a row of any table without declaring
+  // what its reply is (`responde_registro` or `responde_resultado`) fails with
+  // kind Interno and the name of the table. The shared test fixture watches
+  // every suite; the application does not. Caller holds the connection's lock.
+  static void vigilar_respuestas(Conn& c, bool si = true);
 
   // Runs one call and hands its one reply to `reply`: synchronously for a sync
   // command, as a task of the bounded runner for an async one (a full queue
@@ -473,6 +513,18 @@ class CommandRegistry {
     }
   }
   [[noreturn]] static void abortar_registro(const std::string& motivo);
+  // Whether a reply of type R is a record, or an optional one.
+  template <class R>
+  struct EsRegistro : std::bool_constant<rec::IsRecord<R>> {};
+  template <class R>
+  struct EsRegistro<std::optional<R>> : std::bool_constant<rec::IsRecord<R>> {};
+  template <class R>
+  static constexpr bool es_registro() {
+    return EsRegistro<R>::value;
+  }
+  struct Entry;
+  // Aborts on a reply declaration that does not fit `e`'s reply.
+  static void comprobar_respuesta(const std::string& name, const Entry& e);
   static void comprobar_acceso(const Declaracion& d);
 
   struct Entry {
@@ -487,6 +539,9 @@ class CommandRegistry {
     std::vector<EventoDeDocumento> eventos;
     std::string sin_evento;
     std::string acotada;
+    std::string lectura_del_registro;
+    std::string resultado;
+    bool responde_un_registro = false;  // its reply is a record (or none of one)
     std::shared_ptr<const Necesidades> nec;
     std::string (*args_ts)(rec::TsTypes&) = nullptr;
     std::string (*result_ts)(rec::TsTypes&) = nullptr;

@@ -64,7 +64,7 @@ Result<std::nullptr_t> desactivar_cuenta_banco(Context& ctx, DesactivarCuentaBan
 }  // namespace
 
 void register_cuentas_banco(CommandRegistry& reg) {
-  reg.add(Declaracion{"crear_cuenta_banco", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin(),
+  reg.add(Declaracion{"crear_cuenta_banco", Modo::Sync, Area::CobrosBancosYGastos}.responde_registro("listar_cuentas_banco").solo_admin(),
           crear_cuenta_banco);
   reg.add(Declaracion{"listar_cuentas_banco", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion().desde_red(), listar_cuentas_banco);
   reg.add(Declaracion{"actualizar_cuenta_banco", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin(),

@@ -863,18 +863,18 @@ void register_caja(CommandRegistry& reg) {
   constexpr auto caja = [](const char* nombre) {
     return Declaracion{nombre, Modo::Sync, Area::Caja};
   };
-  reg.add(caja("abrir_caja").con_sesion("Debe iniciar sesión para abrir la caja").desde_red().encolable(),
+  reg.add(caja("abrir_caja").responde_registro("obtener_caja_abierta").con_sesion("Debe iniciar sesión para abrir la caja").desde_red().encolable(),
           abrir_caja);
   reg.add(caja("obtener_caja_abierta").con_sesion().desde_red().solo_servidor(), obtener_caja_abierta);
-  reg.add(caja("cerrar_caja").con_sesion("Debe iniciar sesión para cerrar la caja").desde_red().verifica_pin().solo_servidor(),
+  reg.add(caja("cerrar_caja").responde_resultado("the closing's summary: the session as stored with the figures its closing counted").con_sesion("Debe iniciar sesión para cerrar la caja").desde_red().verifica_pin().solo_servidor(),
           cerrar_caja);
-  reg.add(caja("registrar_retiro").con_sesion("Debe iniciar sesión para registrar un retiro").desde_red().solo_servidor(),
+  reg.add(caja("registrar_retiro").responde_registro("listar_retiros_caja").con_sesion("Debe iniciar sesión para registrar un retiro").desde_red().solo_servidor(),
           registrar_retiro);
-  reg.add(caja("registrar_ingreso_caja").solo_admin("Solo administradores pueden registrar ingresos manuales a caja").desde_red().solo_servidor(),
+  reg.add(caja("registrar_ingreso_caja").responde_registro("listar_retiros_caja").solo_admin("Solo administradores pueden registrar ingresos manuales a caja").desde_red().solo_servidor(),
           registrar_ingreso_caja);
   reg.add(caja("listar_retiros_caja").con_sesion().desde_red().solo_servidor(), listar_retiros_caja);
   // Taking the drawer's cash to the bank is the same trust as confirming it got there.
-  reg.add(caja("registrar_deposito_cierre").con_sesion().con_permiso(kPermisoDepositos, "No tiene permiso para registrar depósitos.").desde_red().solo_servidor(),
+  reg.add(caja("registrar_deposito_cierre").responde_registro("listar_retiros_caja").con_sesion().con_permiso(kPermisoDepositos, "No tiene permiso para registrar depósitos.").desde_red().solo_servidor(),
           registrar_deposito_cierre);
   reg.add(caja("listar_depositos_en_transito").con_sesion().desde_red().solo_servidor(), listar_depositos_en_transito);
   reg.add(caja("confirmar_deposito").con_sesion("Debe iniciar sesión para confirmar depósitos").con_permiso(kPermisoDepositos, "No tiene permiso para confirmar depósitos.").desde_red().solo_servidor(),

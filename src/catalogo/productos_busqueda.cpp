@@ -718,7 +718,7 @@ Result<std::vector<ProductoTactil>> listar_productos_tactil(Context& ctx, Listar
 namespace detalle {
 void register_productos_busqueda(CommandRegistry& reg) {
   reg.add(Declaracion{"buscar_productos", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), buscar_productos);
-  reg.add(Declaracion{"escanear_producto", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), escanear_producto);
+  reg.add(Declaracion{"escanear_producto", Modo::Sync, Area::Catalogo}.responde_resultado("the products a scanned code finds").con_sesion().desde_red(), escanear_producto);
   reg.add(Declaracion{"listar_productos", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), listar_productos);
   reg.add(Declaracion{"listar_productos_tactil", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), listar_productos_tactil);
   reg.add(Declaracion{"listar_productos_catalogo", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos").desde_red(), listar_productos_catalogo);

@@ -145,7 +145,7 @@ void register_categorias(CommandRegistry& reg) {
   reg.add(Declaracion{"crear_categoria", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), crear_categoria);
   reg.add(Declaracion{"listar_categorias", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), listar_categorias);
   reg.add(Declaracion{"actualizar_categoria", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), actualizar_categoria);
-  reg.add(Declaracion{"eliminar_categoria", Modo::Sync, Area::Catalogo}.con_permiso("eliminar_productos", "No tiene permiso para eliminar categorías."), eliminar_categoria);
+  reg.add(Declaracion{"eliminar_categoria", Modo::Sync, Area::Catalogo}.responde_resultado("what the deletion did, or what it needs first (the category's products)").con_permiso("eliminar_productos", "No tiene permiso para eliminar categorías."), eliminar_categoria);
 }
 }  // namespace detalle
 

@@ -606,7 +606,7 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
 
 namespace detalle {
 void register_productos_excel(CommandRegistry& reg) {
-  reg.add(Declaracion{"importar_productos_excel", Modo::Sync, Area::Catalogo}.lista_acotada("the rows of the caller's file").con_permiso("gestionar_productos"), importar_productos_excel);
+  reg.add(Declaracion{"importar_productos_excel", Modo::Sync, Area::Catalogo}.responde_resultado("how many products and lots an import created, updated and refused").lista_acotada("the rows of the caller's file").con_permiso("gestionar_productos"), importar_productos_excel);
   // A client till's server makes them: the catalogue is the shop's.
   add_exportacion(reg, Declaracion{"exportar_productos_excel", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"),
                   exportar_productos_excel);

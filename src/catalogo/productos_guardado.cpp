@@ -128,7 +128,7 @@ Result<ProductoGuardado> guardar_producto_completo(Context& ctx, GuardarProducto
 
 namespace detalle {
 void register_productos_guardado(CommandRegistry& reg) {
-  reg.add(Declaracion{"guardar_producto_completo", Modo::Sync, Area::Catalogo}.lista_acotada("the product the caller sent").con_permiso("gestionar_productos"), guardar_producto_completo);
+  reg.add(Declaracion{"guardar_producto_completo", Modo::Sync, Area::Catalogo}.responde_resultado("the saved product's id and the warnings of its saving").lista_acotada("the product the caller sent").con_permiso("gestionar_productos"), guardar_producto_completo);
 }
 }  // namespace detalle
 

@@ -376,7 +376,7 @@ void register_lotes(CommandRegistry& reg) {
   reg.add(Declaracion{"ajustar_cantidad_lote", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario"), ajustar_cantidad_lote);
   reg.add(Declaracion{"eliminar_lote_caducidad", Modo::Sync, Area::Catalogo}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), eliminar_lote_caducidad);
   reg.add(Declaracion{"registrar_lote_caducidad", Modo::Sync, Area::Catalogo}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), registrar_lote_caducidad);
-  reg.add(Declaracion{"reparar_fechas_caducidad", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario"), reparar_fechas_caducidad);
+  reg.add(Declaracion{"reparar_fechas_caducidad", Modo::Sync, Area::Catalogo}.responde_resultado("how many lots a repair of expiry dates changed").con_permiso("gestionar_inventario"), reparar_fechas_caducidad);
   reg.add(Declaracion{"listar_todos_lotes", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario").solo_lectura(), listar_todos_lotes);
   reg.add(Declaracion{"alertas_caducidad", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario").solo_lectura(), alertas_caducidad);
 }

@@ -146,7 +146,7 @@ Result<std::nullptr_t> devolver_serie(Context& ctx, DevolverSerieArgs args) {
 
 namespace detalle {
 void register_series(CommandRegistry& reg) {
-  reg.add(Declaracion{"registrar_series", Modo::Sync, Area::Catalogo}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), registrar_series);
+  reg.add(Declaracion{"registrar_series", Modo::Sync, Area::Catalogo}.responde_resultado("how many serials were taken and how many were already there").con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), registrar_series);
   reg.add(Declaracion{"listar_series_producto", Modo::Sync, Area::Catalogo}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), listar_series_producto);
   // The sale screen every cashier opens picks the serial of a unit it sells, at this
   // installation or at a till of its network.

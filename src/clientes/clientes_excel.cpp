@@ -398,7 +398,7 @@ Result<ImportacionClientes> importar_clientes_excel(Context& ctx, ImportarClient
 
 void register_clientes_excel(CommandRegistry& reg) {
   // A client till's page asks its server: the customers are the shop's.
-  reg.add(Declaracion{"importar_clientes_excel", Modo::Sync, Area::Clientes}.lista_acotada("the rows of the caller's file").con_permiso("gestionar_clientes"), importar_clientes_excel);
+  reg.add(Declaracion{"importar_clientes_excel", Modo::Sync, Area::Clientes}.responde_resultado("how many customers an import created, updated and refused").lista_acotada("the rows of the caller's file").con_permiso("gestionar_clientes"), importar_clientes_excel);
 }
 
 }  // namespace pos

@@ -445,15 +445,15 @@ void recalcular_cuenta_por_cobrar(Conn& c, int64_t venta_id) {
 
 void register_cuentas_cobrar(CommandRegistry& reg) {
   reg.add(Declaracion{"obtener_cuenta_detalle", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion(), obtener_cuenta_detalle);
-  reg.add(Declaracion{"registrar_pago_cuenta", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion().solo_servidor(),
+  reg.add(Declaracion{"registrar_pago_cuenta", Modo::Sync, Area::CobrosBancosYGastos}.responde_registro("obtener_cuenta_detalle").con_sesion().solo_servidor(),
           registrar_pago_cuenta);
   // Payments to accounts awaiting confirmation: whoever holds the key that
   // says "Confirmar/rechazar pagos a cuentas" (administrators hold every key).
   constexpr std::string_view kPagosPendientes = "ver_pagos_pendientes_admin";
   constexpr std::string_view kSinPagosPendientes = "No tiene permiso para confirmar o rechazar pagos a cuentas.";
-  reg.add(Declaracion{"confirmar_pago_cuenta", Modo::Sync, Area::CobrosBancosYGastos}.lista_acotada("one receivable and its payments").con_permiso(kPagosPendientes, kSinPagosPendientes),
+  reg.add(Declaracion{"confirmar_pago_cuenta", Modo::Sync, Area::CobrosBancosYGastos}.responde_registro("obtener_cuenta_detalle").lista_acotada("one receivable and its payments").con_permiso(kPagosPendientes, kSinPagosPendientes),
           confirmar_pago_cuenta);
-  reg.add(Declaracion{"rechazar_pago_cuenta", Modo::Sync, Area::CobrosBancosYGastos}.lista_acotada("one receivable and its payments").con_permiso(kPagosPendientes, kSinPagosPendientes),
+  reg.add(Declaracion{"rechazar_pago_cuenta", Modo::Sync, Area::CobrosBancosYGastos}.responde_registro("obtener_cuenta_detalle").lista_acotada("one receivable and its payments").con_permiso(kPagosPendientes, kSinPagosPendientes),
           rechazar_pago_cuenta);
   reg.add(Declaracion{"resumen_deudores", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion(), resumen_deudores);
   reg.add(Declaracion{"listar_cuentas_pendientes", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion().solo_lectura(), listar_cuentas_pendientes);

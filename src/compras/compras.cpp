@@ -1161,13 +1161,13 @@ Compra compra_con_acciones(const Stmt& st) {
 }
 
 void register_compras(CommandRegistry& reg) {
-  reg.add(Declaracion{"registrar_compra", Modo::Sync, Area::Compras}.lista_acotada("the purchase the caller sent").con_permiso("gestionar_compras").desde_red(), registrar_compra);
+  reg.add(Declaracion{"registrar_compra", Modo::Sync, Area::Compras}.responde_registro("obtener_compra").lista_acotada("the purchase the caller sent").con_permiso("gestionar_compras").desde_red(), registrar_compra);
   register_compras_listado(reg);
   reg.add(Declaracion{"obtener_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").desde_red(), obtener_compra);
-  reg.add(Declaracion{"corregir_documento_compra", Modo::Sync, Area::Compras}.lista_acotada("one purchase").evento_de(reglas::TipoDocumento::ComprobanteRetencion, reglas::Evento::CorregirSustento).con_permiso("gestionar_compras"),
+  reg.add(Declaracion{"corregir_documento_compra", Modo::Sync, Area::Compras}.responde_registro("obtener_compra").lista_acotada("one purchase").evento_de(reglas::TipoDocumento::ComprobanteRetencion, reglas::Evento::CorregirSustento).con_permiso("gestionar_compras"),
           corregir_documento_compra);
-  reg.add(Declaracion{"anular_compra", Modo::Sync, Area::Compras}.evento_de(reglas::TipoDocumento::ComprobanteRetencion, reglas::Evento::AnularSustento).con_permiso("gestionar_compras"), anular_compra);
-  reg.add(Declaracion{"registrar_devolucion_compra", Modo::Sync, Area::Compras}.evento_de(reglas::TipoDocumento::ComprobanteRetencion, reglas::Evento::DevolverSustento).con_permiso("gestionar_compras"), registrar_devolucion_compra);
+  reg.add(Declaracion{"anular_compra", Modo::Sync, Area::Compras}.responde_resultado("what the void did: whether the purchase is voided and how many lines left stock below zero").evento_de(reglas::TipoDocumento::ComprobanteRetencion, reglas::Evento::AnularSustento).con_permiso("gestionar_compras"), anular_compra);
+  reg.add(Declaracion{"registrar_devolucion_compra", Modo::Sync, Area::Compras}.responde_registro("listar_devoluciones_compra").evento_de(reglas::TipoDocumento::ComprobanteRetencion, reglas::Evento::DevolverSustento).con_permiso("gestionar_compras"), registrar_devolucion_compra);
   reg.add(Declaracion{"listar_devoluciones_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), listar_devoluciones_compra);
   agregar_xml_compras(reg);
 }

@@ -787,7 +787,7 @@ Result<PreviewXmlNcCompra> preview_xml_nc_compra(Context& ctx, PreviewXmlArgs a)
 
 void agregar_xml_compras(CommandRegistry& reg) {
   reg.add(Declaracion{"preview_xml_compra", Modo::Sync, Area::Compras}.lista_acotada("the caller's invoice file").con_permiso("gestionar_compras"), preview_xml_compra);
-  reg.add(Declaracion{"importar_xml_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), importar_xml_compra);
+  reg.add(Declaracion{"importar_xml_compra", Modo::Sync, Area::Compras}.responde_resultado("what an imported invoice became: its purchase and how many lines, expenses and products it made").con_permiso("gestionar_compras"), importar_xml_compra);
   reg.add(Declaracion{"preview_xml_nc_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), preview_xml_nc_compra);
 }
 

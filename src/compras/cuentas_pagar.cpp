@@ -276,7 +276,7 @@ void register_cuentas_pagar(CommandRegistry& reg) {
   reg.add(Declaracion{"totales_acreedores", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), totales_acreedores);
   reg.add(Declaracion{"listar_cuentas_pagar", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), listar_cuentas_pagar);
   reg.add(Declaracion{"alertas_pagos_vencidos", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), alertas_pagos_vencidos);
-  reg.add(Declaracion{"registrar_pago_proveedor", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), registrar_pago_proveedor);
+  reg.add(Declaracion{"registrar_pago_proveedor", Modo::Sync, Area::Compras}.responde_registro("listar_cuentas_pagar").con_permiso("gestionar_compras"), registrar_pago_proveedor);
   reg.add(Declaracion{"historial_pagos_proveedor", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), historial_pagos_proveedor);
 }
 

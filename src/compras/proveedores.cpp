@@ -151,7 +151,7 @@ Result<Proveedor> obtener_proveedor(Context& ctx, ObtenerProveedorArgs a) {
 }  // namespace
 
 void register_proveedores(CommandRegistry& reg) {
-  reg.add(Declaracion{"crear_proveedor", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").desde_red(), crear_proveedor);
+  reg.add(Declaracion{"crear_proveedor", Modo::Sync, Area::Compras}.responde_registro("obtener_proveedor").con_permiso("gestionar_compras").desde_red(), crear_proveedor);
   reg.add(Declaracion{"actualizar_proveedor", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), actualizar_proveedor);
   reg.add(Declaracion{"eliminar_proveedor", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), eliminar_proveedor);
   reg.add(Declaracion{"listar_proveedores", Modo::Sync, Area::Compras}.con_algun_permiso({"gestionar_compras", "ver_reportes"}), listar_proveedores);

@@ -142,10 +142,10 @@ Result<std::nullptr_t> actualizar_punto_emision(Context& ctx, ActualizarPuntoEmi
 
 void register_establecimientos(CommandRegistry& reg) {
   reg.add(Declaracion{"listar_establecimientos", Modo::Sync, Area::UsuariosYAjustes}.solo_admin().desde_red(), listar_establecimientos);
-  reg.add(Declaracion{"crear_establecimiento", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(), crear_establecimiento);
+  reg.add(Declaracion{"crear_establecimiento", Modo::Sync, Area::UsuariosYAjustes}.responde_registro("listar_establecimientos").solo_admin(), crear_establecimiento);
   reg.add(Declaracion{"actualizar_establecimiento", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(), actualizar_establecimiento);
   reg.add(Declaracion{"listar_puntos_emision", Modo::Sync, Area::UsuariosYAjustes}.solo_admin().desde_red(), listar_puntos_emision);
-  reg.add(Declaracion{"crear_punto_emision", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(), crear_punto_emision);
+  reg.add(Declaracion{"crear_punto_emision", Modo::Sync, Area::UsuariosYAjustes}.responde_registro("listar_puntos_emision").solo_admin(), crear_punto_emision);
   reg.add(Declaracion{"actualizar_punto_emision", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(), actualizar_punto_emision);
 }
 

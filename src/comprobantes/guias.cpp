@@ -254,7 +254,6 @@ Result<VentaCompleta> guardar_guia_remision(Context& ctx, GuardarGuiaRemisionArg
         s->nombre, s->usuario_id, est, pto, v.guia_placa, v.guia_chofer, v.guia_direccion_destino, v.guia_transportista);
   const int64_t guia_id = c.last_insert_id();
 
-  VentaCompleta out;
   for (size_t i = 0; i < lineas.size(); ++i) {
     const auto& l = lineas[i];
     const double subtotal = t.subtotales[i];
@@ -265,46 +264,13 @@ Result<VentaCompleta> guardar_guia_remision(Context& ctx, GuardarGuiaRemisionArg
           guia_id, l.d.producto_id, l.d.cantidad, l.d.precio_unitario, l.d.descuento, l.d.iva_porcentaje, subtotal,
           l.d.info_adicional, l.d.presentacion_id, l.presentacion_nombre, l.presentacion_factor,
           l.d.cantidad_presentacion, convertidas[i].iva_incluido);
-    VentaDetalle r;
-    r.id = c.last_insert_id();
-    r.venta_id = guia_id;
-    r.producto_id = l.d.producto_id;
-    r.nombre_producto = ventas::nombre_producto(c, l.d.producto_id);
-    r.cantidad = l.d.cantidad;
-    r.precio_unitario = l.d.precio_unitario;
-    r.descuento = l.d.descuento;
-    r.iva_porcentaje = l.d.iva_porcentaje;
-    r.subtotal = subtotal;
-    r.info_adicional = l.d.info_adicional;
-    r.presentacion_id = l.d.presentacion_id;
-    r.cantidad_presentacion = l.d.cantidad_presentacion;
-    out.detalles.push_back(std::move(r));
   }
   if (v.guia_placa && v.guia_chofer) aprender_placa(c, *v.guia_placa, *v.guia_chofer, std::nullopt, std::nullopt);
-  out.cliente_nombre = nombre_cliente(c, *v.cliente_id);
+  // The reply is the stored guide as retrieving it answers, never the request.
+  auto guardada = leer_venta_guardada(c, guia_id);
+  if (!guardada) return fail(guardada.error());
   tx.commit();
-
-  Venta& r = out.venta;
-  r.id = guia_id;
-  r.numero = numero;
-  r.cliente_id = v.cliente_id;
-  r.subtotal_sin_iva = sin_iva;
-  r.subtotal_con_iva = con_iva;
-  r.descuento = v.descuento;
-  r.iva = iva;
-  r.total = total;
-  r.forma_pago = v.forma_pago;
-  r.estado = "PENDIENTE";
-  r.tipo_documento = v.tipo_documento;
-  r.estado_sri = "NO_APLICA";
-  r.observacion = v.observacion;
-  r.establecimiento = est;
-  r.punto_emision = pto;
-  r.tipo_estado = "GUIA_REMISION";
-  r.guia_placa = v.guia_placa;
-  r.guia_chofer = v.guia_chofer;
-  r.guia_direccion_destino = v.guia_direccion_destino;
-  return out;
+  return std::move(*guardada);
 }
 
 // --- Delivery -----------------------------------------------------------------
@@ -491,7 +457,7 @@ Result<std::nullptr_t> guia_cambiar_despacho(Context& ctx, GuiaCambiarDespachoAr
 }  // namespace guias
 
 void register_guias(CommandRegistry& reg) {
-  reg.add(Declaracion{"guardar_guia_remision", Modo::Sync, Area::NotasYGuias}.lista_acotada("the guide the caller sent").con_sesion("Debe iniciar sesión"),
+  reg.add(Declaracion{"guardar_guia_remision", Modo::Sync, Area::NotasYGuias}.responde_registro("obtener_venta").lista_acotada("the guide the caller sent").con_sesion("Debe iniciar sesión"),
           guias::guardar_guia_remision);
   reg.add(Declaracion{"cambiar_estado_guia", Modo::Sync, Area::NotasYGuias}.con_permiso("ver_guias"),
           guias::cambiar_estado_guia);

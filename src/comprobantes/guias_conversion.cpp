@@ -243,30 +243,17 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
   c.run("UPDATE ventas SET estado = 'FACTURADA' WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION'", a.guia_id);
   if (es_fiado) crear_cuenta_por_cobrar(c, g.cliente_id, venta_id, total);
 
-  VentaCompleta out;
-  {
-    Consulta q(c, std::string("SELECT ") + filas::kColumnasVenta +
-                      ", v.caja_id, v.usuario, COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado " +
-                      filas::kDesdeVenta + " WHERE v.id = ?1");
-    q.bind_all(venta_id);
-    if (!q.step()) return fail(Error::no_encontrado("Venta no encontrada"));
-    out.venta = leer_venta_comun(q);
-  }
-  {
-    Consulta q(c, std::string("SELECT ") + kColumnasDetalleVentaConvertida + R"(
-                     FROM venta_detalles d LEFT JOIN productos p ON d.producto_id = p.id WHERE d.venta_id = ?1 ORDER BY d.id)");
-    q.bind_all(venta_id);
-    while (q.step()) out.detalles.push_back(fila_detalle_venta_convertida(q));
-  }
-  out.cliente_nombre = nombre_cliente(c, g.cliente_id);
+  // The reply is the stored sale as retrieving it answers, never the request.
+  auto guardada = leer_venta_guardada(c, venta_id);
+  if (!guardada) return fail(guardada.error());
   tx.commit();
-  return out;
+  return std::move(*guardada);
 }
 
 }  // namespace
 
 void agregar_conversion(CommandRegistry& reg) {
-  reg.add(Declaracion{"convertir_guia_a_venta", Modo::Sync, Area::NotasYGuias}.lista_acotada("one delivery guide made a sale").con_sesion("Debe iniciar sesión").verifica_pin(),
+  reg.add(Declaracion{"convertir_guia_a_venta", Modo::Sync, Area::NotasYGuias}.responde_registro("obtener_venta").lista_acotada("one delivery guide made a sale").con_sesion("Debe iniciar sesión").verifica_pin(),
           convertir_guia_a_venta);
 }
 

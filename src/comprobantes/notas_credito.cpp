@@ -577,18 +577,11 @@ Result<NotaCredito> registrar_nota_credito(Context& ctx, RegistrarNotaCreditoArg
   auto n = registrar_nota_numerada(c, numeracion::punto_del_llamante(c, ctx), ctx.terminal, *s, v, vendidas, pedidos, motivo, "PENDIENTE", "NOTA_CREDITO",
                      [&](const std::string& numero) { return "NC " + numero + " (motivo: " + motivo + ")"; });
   if (!n) return fail(n.error());
+  // The reply is the stored note as its day's list reads it, never the request.
+  auto guardada = leer_nota_credito_listada(c, n->id);
+  if (!guardada) return fail(guardada.error());
   tx.commit();
-
-  NotaCredito out;
-  out.id = n->id;
-  out.numero = n->numero;
-  out.venta_id = v.id;
-  out.factura_numero = v.numero;
-  out.motivo = motivo;
-  out.total = n->totales.total;
-  out.fecha = n->fecha;
-  out.estado_sri = "PENDIENTE";
-  return out;
+  return std::move(*guardada);
 }
 
 // --- crear_devolucion_interna ---------------------------------------------------
@@ -668,23 +661,29 @@ Result<DevolucionInterna> crear_devolucion_interna(Context& ctx, CrearDevolucion
     return fmt::format("Devolución NC {} (motivo: {})", numero, motivo);
   });
   if (!n) return fail(n.error());
+  // The reply is the stored return as its detail reads it (obtener_nota_credito),
+  // never the request.
+  Consulta q(c, std::string("SELECT ") + kColumnasNotaCreditoDetalle + " " + kDesdeNotaCredito + " WHERE nc.id = ?1");
+  q.bind_all(n->id);
+  if (!q.step()) return fail(TipoError::NoEncontrado, "Nota de crédito no encontrada");
+  const NotaCreditoDetalle d = fila_nota_credito_detalle(q);
   tx.commit();
 
   DevolucionInterna out;
-  out.id = n->id;
-  out.numero = n->numero;
-  out.venta_id = a.venta_id;
-  out.venta_numero = v.numero;
-  out.motivo = motivo;
-  out.total = n->totales.total;
-  out.estado_sri = "NO_APLICA";
-  out.monto_efectivo_devuelto = n->reembolso.monto_efectivo;
-  out.monto_transfer_devuelto = n->reembolso.monto_transfer;
-  out.monto_credito_devuelto = n->reembolso.monto_credito;
-  out.retiro_caja_creado_id = n->reembolso.retiro_caja_id;
-  out.metodo_reembolso = n->reembolso.metodo_reembolso;
-  out.tipo_devolucion = n->tipo_devolucion;
-  out.venta_forma_pago = v.forma_pago;
+  out.id = d.id;
+  out.numero = d.numero;
+  out.venta_id = d.venta_id;
+  out.venta_numero = d.venta_numero;
+  out.motivo = d.motivo;
+  out.total = d.total;
+  out.estado_sri = d.estado_sri;
+  out.monto_efectivo_devuelto = d.monto_efectivo_devuelto;
+  out.monto_transfer_devuelto = d.monto_transfer_devuelto;
+  out.monto_credito_devuelto = d.monto_credito_devuelto;
+  out.retiro_caja_creado_id = d.retiro_caja_id;
+  out.metodo_reembolso = d.metodo_reembolso;
+  out.tipo_devolucion = d.tipo_devolucion;
+  out.venta_forma_pago = d.venta_forma_pago;
   return out;
 }
 
@@ -958,9 +957,9 @@ void agregar_listados_notas_credito(CommandRegistry& reg);
 void agregar_emision_notas_credito(CommandRegistry& reg);
 
 void register_notas_credito(CommandRegistry& reg) {
-  reg.add(Declaracion{"registrar_nota_credito", Modo::Sync, Area::NotasYGuias}.evento_de(reglas::TipoDocumento::Factura, reglas::Evento::NotaCredito).con_permiso("crear_nota_credito", "No tiene permisos para crear notas de crédito").desde_red(),
+  reg.add(Declaracion{"registrar_nota_credito", Modo::Sync, Area::NotasYGuias}.responde_registro("listar_notas_credito_dia").evento_de(reglas::TipoDocumento::Factura, reglas::Evento::NotaCredito).con_permiso("crear_nota_credito", "No tiene permisos para crear notas de crédito").desde_red(),
           registrar_nota_credito);
-  reg.add(Declaracion{"crear_devolucion_interna", Modo::Sync, Area::NotasYGuias}.evento_de(reglas::TipoDocumento::Factura, reglas::Evento::Devolver).con_permiso("crear_nota_credito", "No tiene permisos para crear notas de crédito").desde_red(),
+  reg.add(Declaracion{"crear_devolucion_interna", Modo::Sync, Area::NotasYGuias}.responde_registro("obtener_nota_credito").evento_de(reglas::TipoDocumento::Factura, reglas::Evento::Devolver).con_permiso("crear_nota_credito", "No tiene permisos para crear notas de crédito").desde_red(),
           crear_devolucion_interna);
   reg.add(Declaracion{"calcular_devolucion", Modo::Sync, Area::NotasYGuias}.lista_acotada("the lines of one sale the caller returns").con_permiso("crear_nota_credito").desde_red(),
           calcular_devolucion);

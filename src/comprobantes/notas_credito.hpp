@@ -12,6 +12,7 @@
 #include "app/registry.hpp"
 #include "records/record.hpp"
 #include "records/sri.hpp"
+#include "records/ventas.hpp"
 #include "reglas/numeracion.hpp"
 
 namespace pos {
@@ -34,6 +35,11 @@ inline constexpr const char* kSqlNumeroDeOtraNota =
 // list one number.
 inline constexpr const char* kSqlNumeroDeNotaRegistrada =
     R"(SELECT 1 FROM notas_credito WHERE numero = ?1 OR numero_factura_nc = ?1 LIMIT 1)";
+
+// The stored note `id` as the period listings read it (listar_notas_credito_dia),
+// with what its state allows: what registering a credit note answers. Kind
+// NoEncontrado when there is none. Throws DbError.
+Result<NotaCredito> leer_nota_credito_listada(Conn& c, int64_t id);
 
 // Adds the credit-note and return commands, their listings and their
 // electronic emission to the registry.

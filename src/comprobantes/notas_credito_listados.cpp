@@ -11,6 +11,20 @@ namespace pos {
 
 namespace {
 
+const std::string kSelectPeriodo = std::string("SELECT ") + kColumnasNotaCreditoPeriodo +
+                                   " FROM notas_credito nc JOIN ventas v ON nc.venta_id = v.id ";
+
+}  // namespace
+
+Result<NotaCredito> leer_nota_credito_listada(Conn& c, int64_t id) {
+  Consulta q(c, kSelectPeriodo + "WHERE nc.id = ?1");
+  q.bind_all(id);
+  if (!q.step()) return fail(TipoError::NoEncontrado, "Nota de crédito no encontrada");
+  return fila_nota_credito_periodo(q);
+}
+
+namespace {
+
 // The date conditions compare `fecha` with a range on its text first, so
 // idx_pos_notas_credito_fecha narrows the rows, then with date() for the
 // exact rule (a date text the database cannot read matches nothing).
@@ -60,8 +74,6 @@ Result<NotaCreditoConLineas> obtener_nota_credito(Context& ctx, ObtenerNotaCredi
   return out;
 }
 
-const std::string kSelectPeriodo = std::string("SELECT ") + kColumnasNotaCreditoPeriodo +
-                                   " FROM notas_credito nc JOIN ventas v ON nc.venta_id = v.id ";
 
 struct ListarNotasCreditoDiaArgs {
   std::string fecha{};

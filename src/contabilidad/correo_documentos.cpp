@@ -185,7 +185,7 @@ Result<RondaEmailsDoc> procesar_emails_doc(Context& ctx, rec::SinArgs) {
 void register_correo_documentos(CommandRegistry& reg) {
   reg.add(Declaracion{"contabilidad_enviar_email_doc", Modo::Async, Area::Contabilidad}.con_sesion(kSinSesionDocumentos).con_permiso("gestionar_compras"),
           enviar_email_doc);
-  reg.add(Declaracion{"contabilidad_procesar_emails_doc", Modo::Async, Area::Contabilidad}.con_permiso("gestionar_compras"), procesar_emails_doc);
+  reg.add(Declaracion{"contabilidad_procesar_emails_doc", Modo::Async, Area::Contabilidad}.responde_resultado("how many documents one round of e-mails sent and failed").con_permiso("gestionar_compras"), procesar_emails_doc);
 }
 
 }  // namespace pos::contabilidad

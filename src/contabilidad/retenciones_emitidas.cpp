@@ -356,7 +356,7 @@ std::string normalizar_num_doc_sustento(std::string_view numero) {
 }
 
 void register_retenciones_emitidas(CommandRegistry& reg) {
-  reg.add(Declaracion{"contabilidad_crear_retencion", Modo::Sync, Area::Contabilidad}.con_sesion()
+  reg.add(Declaracion{"contabilidad_crear_retencion", Modo::Sync, Area::Contabilidad}.responde_registro("contabilidad_obtener_retencion").con_sesion()
               .con_sesion("Debe iniciar sesión para registrar retenciones")
               .con_permiso(kPermisoRetenciones, "No tiene permiso para registrar retenciones"),
           contabilidad_crear_retencion);

@@ -366,7 +366,7 @@ Result<ResumenGastos> resumen_gastos_rango(Context& ctx, ResumenGastosRangoArgs 
 }  // namespace
 
 void register_gastos(CommandRegistry& reg) {
-  reg.add(Declaracion{"crear_gasto", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos").desde_red().solo_servidor(),
+  reg.add(Declaracion{"crear_gasto", Modo::Sync, Area::CobrosBancosYGastos}.responde_registro("listar_gastos_dia").con_permiso("gestionar_gastos").desde_red().solo_servidor(),
           crear_gasto);
   reg.add(Declaracion{"eliminar_gasto", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos").desde_red(),
           eliminar_gasto);

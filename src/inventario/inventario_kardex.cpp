@@ -74,11 +74,12 @@ std::string sql_busqueda_de_movimiento(int n) {
                      n, sql_motivo_de_movimiento());
 }
 
-// Whole days are compared on the stored text ("2026-03-05 10:00:00" lies in
-// [date(d), date(d, '+1 day')) for d = 2026-03-05), so the time index serves
-// the range; a date that date() cannot read gives NULL and matches nothing.
-std::string sql_listar_movimientos(bool producto, bool desde, bool hasta, bool tipo) {
-  std::string sql = R"(SELECT m.id, m.producto_id, p.nombre AS producto_nombre, p.codigo AS producto_codigo, m.tipo, m.cantidad, m.stock_anterior,
+namespace {
+
+// A movement `m` with its product's name and code and its readable reason,
+// before any condition (a WHERE that the callers extend).
+std::string sql_movimiento_leido() {
+  return R"(SELECT m.id, m.producto_id, p.nombre AS producto_nombre, p.codigo AS producto_codigo, m.tipo, m.cantidad, m.stock_anterior,
        m.stock_nuevo, m.costo_unitario, m.referencia_id,
        )" + sql_motivo_de_movimiento() + R"( AS motivo,
        m.usuario, m.created_at
@@ -86,6 +87,22 @@ std::string sql_listar_movimientos(bool producto, bool desde, bool hasta, bool t
   JOIN productos p ON m.producto_id = p.id
   )" + sql_documento_de_movimiento() + R"(
  WHERE 1=1)";
+}
+
+}  // namespace
+
+std::optional<MovimientoInventario> leer_movimiento(Conn& c, int64_t id) {
+  auto st = c.prepare(sql_movimiento_leido() + " AND m.id = ?1");
+  st.bind_all(id);
+  if (!st.step()) return std::nullopt;
+  return filas::leer<MovimientoInventario>(st, filas::Rigor::Libre);
+}
+
+// Whole days are compared on the stored text ("2026-03-05 10:00:00" lies in
+// [date(d), date(d, '+1 day')) for d = 2026-03-05), so the time index serves
+// the range; a date that date() cannot read gives NULL and matches nothing.
+std::string sql_listar_movimientos(bool producto, bool desde, bool hasta, bool tipo) {
+  std::string sql = sql_movimiento_leido();
   int n = 0;
   if (producto) sql += fmt::format(" AND m.producto_id = ?{}", ++n);
   if (desde) sql += fmt::format(" AND m.created_at >= date(?{})", ++n);

@@ -1,10 +1,12 @@
 #pragma once
 // The kardex and the inventory figures: read-only commands over the movement
 // rows and the products.
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/registry.hpp"
+#include "records/inventario.hpp"
 
 namespace pos {
 
@@ -12,6 +14,11 @@ namespace pos {
 // product, first day, last day, type; the limit is the last parameter.
 // Each filter is served by an index, and so is the newest-first order.
 std::string sql_listar_movimientos(bool producto, bool desde, bool hasta, bool tipo);
+
+// The stored movement `id` as the kardex listing reads it (its product's
+// name and code, its readable reason); nothing when there is none. What the
+// command that records a movement by hand answers. Throws DbError.
+std::optional<MovimientoInventario> leer_movimiento(Conn& c, int64_t id);
 
 // The joins that give a movement `m` its document, by the movement's type:
 // `v` the sale and `cp` the purchase its reference names, `prov` that

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "inventario/inventario_kardex.hpp"
 #include "records/catalogo.hpp"
 #include "records/inventario.hpp"
 #include "reglas/cantidades.hpp"
@@ -109,20 +110,14 @@ Result<MovimientoInventario> registrar_movimiento(Context& ctx, RegistrarMovimie
   nuevo = cantidad_de_stock(nuevo);
   cantidad = cantidad_de_stock(nuevo - cantidad_de_stock(*stock));
 
-  MovimientoInventario m;
-  m.producto_id = a.producto_id;
-  m.tipo = a.tipo;
-  m.cantidad = cantidad;
-  m.stock_anterior = cantidad_de_stock(*stock);
-  m.stock_nuevo = nuevo;
-  m.costo_unitario = a.costo_unitario;
-  m.motivo = a.motivo;
-  m.usuario = s->nombre;
-  m.id = insertar_movimiento(c, {a.producto_id, a.tipo, cantidad, *stock, nuevo, a.costo_unitario, std::nullopt,
-                                 s->nombre, std::nullopt, a.motivo});
+  const int64_t id = insertar_movimiento(c, {a.producto_id, a.tipo, cantidad, *stock, nuevo, a.costo_unitario,
+                                              std::nullopt, s->nombre, std::nullopt, a.motivo});
   fijar_stock_producto(c, a.producto_id, nuevo);
+  // The reply is the stored movement as the kardex reads it, never the request.
+  auto m = leer_movimiento(c, id);
+  if (!m) return fail(TipoError::NoEncontrado, "Movimiento no encontrado");
   tx.commit();
-  return m;
+  return std::move(*m);
 }
 
 struct AjustarStockLoteArgs {
@@ -169,7 +164,7 @@ Result<int64_t> ajustar_stock_lote(Context& ctx, AjustarStockLoteArgs a) {
 }  // namespace
 
 void register_inventario_movimientos(CommandRegistry& reg) {
-  reg.add(Declaracion{"registrar_movimiento", Modo::Sync, Area::Inventario}.con_algun_permiso({"gestionar_inventario", "gestionar_productos"}),
+  reg.add(Declaracion{"registrar_movimiento", Modo::Sync, Area::Inventario}.responde_registro("listar_movimientos").con_algun_permiso({"gestionar_inventario", "gestionar_productos"}),
           registrar_movimiento);
   reg.add(Declaracion{"ajustar_stock_lote", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario"),
           ajustar_stock_lote);

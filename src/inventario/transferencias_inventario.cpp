@@ -54,6 +54,16 @@ struct CrearTransferenciaArgs {
 };
 
 // The quantity leaves the origin now and reaches the destination on reception.
+// A transfer with its product's and establishments' names, as the listing
+// and the reply of its creation read it (`transferencias_stock t`).
+constexpr const char* kSelectTransferencia = R"(SELECT t.id, t.producto_id, p.nombre AS producto_nombre,
+       t.origen_establecimiento_id, eo.nombre AS origen_nombre, t.destino_establecimiento_id,
+       ed.nombre AS destino_nombre, t.cantidad, t.estado, t.usuario, t.created_at, t.recibida_at
+  FROM transferencias_stock t
+  JOIN productos p ON t.producto_id = p.id
+  JOIN establecimientos eo ON t.origen_establecimiento_id = eo.id
+  JOIN establecimientos ed ON t.destino_establecimiento_id = ed.id)";
+
 Result<TransferenciaInventario> crear_transferencia(Context& ctx, CrearTransferenciaArgs a) {
   auto s = ctx.sesion->get();
   if (!(a.cantidad > 0)) return fail(TipoError::Invalido, "La cantidad debe ser mayor a 0");
@@ -84,16 +94,12 @@ Result<TransferenciaInventario> crear_transferencia(Context& ctx, CrearTransfere
       fmt::format("Transferencia {}: {} de {} a {}", id, decimal_corto(a.cantidad),
                   nombre_establecimiento(c, a.origen_establecimiento_id),
                   nombre_establecimiento(c, a.destino_establecimiento_id)));
+  // The reply is the stored transfer as the listing reads it, never the request.
+  auto st = c.prepare(std::string(kSelectTransferencia) + " WHERE t.id = ?1");
+  st.bind_all(id);
+  if (!st.step()) return fail(Error::no_encontrado("Transferencia no encontrada"));
+  TransferenciaInventario t = filas::leer<TransferenciaInventario>(st, filas::Rigor::Libre);
   tx.commit();
-
-  TransferenciaInventario t;
-  t.id = id;
-  t.producto_id = a.producto_id;
-  t.origen_establecimiento_id = a.origen_establecimiento_id;
-  t.destino_establecimiento_id = a.destino_establecimiento_id;
-  t.cantidad = a.cantidad;
-  t.estado = "PENDIENTE";
-  t.usuario = s->nombre;
   return t;
 }
 
@@ -144,14 +150,7 @@ struct ListarTransferenciasStockArgs {
 };
 
 Result<std::vector<TransferenciaInventario>> listar_transferencias(Context& ctx, ListarTransferenciasStockArgs a) {
-  std::string sql = R"(SELECT t.id, t.producto_id, p.nombre AS producto_nombre, t.origen_establecimiento_id,
-       eo.nombre AS origen_nombre, t.destino_establecimiento_id, ed.nombre AS destino_nombre, t.cantidad, t.estado,
-       t.usuario, t.created_at, t.recibida_at
-  FROM transferencias_stock t
-  JOIN productos p ON t.producto_id = p.id
-  JOIN establecimientos eo ON t.origen_establecimiento_id = eo.id
-  JOIN establecimientos ed ON t.destino_establecimiento_id = ed.id
- WHERE 1=1)";
+  std::string sql = std::string(kSelectTransferencia) + " WHERE 1=1";
   int n = 0;
   if (a.establecimiento_id) {
     ++n;
@@ -244,7 +243,7 @@ Result<std::nullptr_t> actualizar_stock_establecimiento(Context& ctx, Actualizar
 }  // namespace
 
 void register_transferencias_inventario(CommandRegistry& reg) {
-  reg.add(Declaracion{"crear_transferencia", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario"),
+  reg.add(Declaracion{"crear_transferencia", Modo::Sync, Area::Inventario}.responde_registro("listar_transferencias").con_permiso("gestionar_inventario"),
           crear_transferencia);
   reg.add(Declaracion{"recibir_transferencia", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario"),
           recibir_transferencia);

@@ -143,7 +143,7 @@ void register_red(CommandRegistry& reg) {
           .de_la_caja(),
       [&reg](Context& ctx, SinArgs) -> Result<std::vector<std::string>> { return comandos_fuera_de_la_caja(reg, ctx); });
   reg.add(Declaracion{"estado_tokens_red", Modo::Sync, Area::Red}.de_la_caja().solo_admin(), estado_tokens_red);
-  reg.add(Declaracion{"reservar_secuenciales", Modo::Sync, Area::Red}.con_sesion().desde_red(), reservar_secuenciales);
+  reg.add(Declaracion{"reservar_secuenciales", Modo::Sync, Area::Red}.responde_resultado("the block of numbers reserved for the till").con_sesion().desde_red(), reservar_secuenciales);
   reg.add(Declaracion{"estado_operacion", Modo::Sync, Area::Red}.con_sesion().desde_red(), estado_operacion);
   reg.add(Declaracion{"obtener_escucha_red", Modo::Sync, Area::Red}.de_la_caja().solo_admin(), obtener_escucha_red);
   register_offline(reg);

@@ -291,7 +291,7 @@ Result<std::string> obtener_ruta_db(Context& ctx, SinArgs) { return ctx.db->path
 
 void register_respaldo(CommandRegistry& reg) {
   reg.add(Declaracion{"obtener_ruta_db", Modo::Sync, Area::Respaldo}.solo_admin(), obtener_ruta_db);
-  reg.add(Declaracion{"crear_respaldo", Modo::Sync, Area::Respaldo}.con_sesion().solo_admin(kSinPermisoRespaldo).genera_archivo(), crear_respaldo);
+  reg.add(Declaracion{"crear_respaldo", Modo::Sync, Area::Respaldo}.responde_resultado("the name of the backup file written").con_sesion().solo_admin(kSinPermisoRespaldo).genera_archivo(), crear_respaldo);
   reg.add(Declaracion{"listar_respaldos", Modo::Sync, Area::Respaldo}.con_sesion().solo_admin(kSinPermisoRespaldo), listar_respaldos);
   reg.add(Declaracion{"restaurar_respaldo", Modo::Sync, Area::Respaldo}.con_sesion().solo_admin(kSinPermisoRespaldo), restaurar_respaldo);
   register_respaldo_nube(reg);

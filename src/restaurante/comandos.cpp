@@ -419,10 +419,10 @@ void register_restaurante(CommandRegistry& reg) {
   reg.add(d("rest_listar_mesas_libres_para_unir").lista_acotada("the restaurant's tables").con_sesion().desde_red(), rest_listar_mesas_libres_para_unir);
 
   // Money.
-  reg.add(d("rest_registrar_abono").lista_acotada("one order").con_sesion("Debe iniciar sesión para recibir abonos").desde_red(),
+  reg.add(d("rest_registrar_abono").responde_registro("rest_obtener_pedido").lista_acotada("one order").con_sesion("Debe iniciar sesión para recibir abonos").desde_red(),
           rest_registrar_abono);
   reg.add(d("rest_listar_abonos_holding_caja").con_sesion().desde_red(), rest_listar_abonos_holding_caja);
-  reg.add(d("rest_cerrar_pedido").con_sesion("Debe iniciar sesión para cobrar").desde_red(), rest_cerrar_pedido);
+  reg.add(d("rest_cerrar_pedido").responde_resultado("the charge of an order: the sale it became, the advances applied and the change").con_sesion("Debe iniciar sesión para cobrar").desde_red(), rest_cerrar_pedido);
   reg.add(d("rest_dividir_cuenta").lista_acotada("one order").con_permiso("divide_cuenta", "No tiene permiso para dividir cuentas").desde_red(),
           rest_dividir_cuenta);
   reg.add(d("rest_vista_division").lista_acotada("one order").con_permiso("divide_cuenta", "No tiene permiso para dividir cuentas").desde_red(),
@@ -430,7 +430,7 @@ void register_restaurante(CommandRegistry& reg) {
   reg.add(d("rest_listar_subcuentas").con_sesion().desde_red(), rest_listar_subcuentas);
   reg.add(d("rest_cancelar_division").con_permiso("divide_cuenta", "No tiene permiso para dividir cuentas").desde_red(),
           rest_cancelar_division);
-  reg.add(d("rest_marcar_subcuenta_cobrada").con_sesion("Debe iniciar sesión para cobrar").desde_red(),
+  reg.add(d("rest_marcar_subcuenta_cobrada").responde_resultado("the charge of a part: whether every part is charged and the sale they became").con_sesion("Debe iniciar sesión para cobrar").desde_red(),
           rest_marcar_subcuenta_cobrada);
   reg.add(d("rest_producto_division_id").con_sesion(), rest_producto_division_id);
 

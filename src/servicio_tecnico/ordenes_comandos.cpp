@@ -234,7 +234,7 @@ void register_servicio_tecnico_ordenes(CommandRegistry& reg) {
   // The phones' forms, with the same needs as the screen's.
   reg.add(lectura("st_app_listar_ordenes"), st_app_listar_ordenes);
   reg.add(lectura("st_app_obtener_orden").lista_acotada("one service order"), st_app_obtener_orden);
-  reg.add(gestion("st_app_crear_orden"), st_app_crear_orden);
+  reg.add(gestion("st_app_crear_orden").responde_registro("st_app_obtener_orden"), st_app_crear_orden);
   reg.add(gestion("st_app_cambiar_estado"), st_app_cambiar_estado);
   reg.add(gestion("st_app_guardar_diagnostico"), st_app_guardar_diagnostico);
 }

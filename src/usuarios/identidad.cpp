@@ -173,6 +173,6 @@ Result<Cliente> consultar_identificacion(Context& ctx, ConsultarIdentificacionAr
 
 void fijar_timeout_consulta_identidad(std::chrono::milliseconds t) { g_timeout_ms = static_cast<long>(t.count()); }
 
-void register_identidad(CommandRegistry& reg) { reg.add(Declaracion{"consultar_identificacion", Modo::Async, Area::Clientes}.con_sesion(), consultar_identificacion); }
+void register_identidad(CommandRegistry& reg) { reg.add(Declaracion{"consultar_identificacion", Modo::Async, Area::Clientes}.responde_resultado("what the registries' look-up answers of an identification, the customer holding it if any").con_sesion(), consultar_identificacion); }
 
 }  // namespace pos

@@ -556,7 +556,7 @@ std::optional<SesionActiva> leer_sesion_activa(std::string_view texto) {
 }
 
 void register_usuarios(CommandRegistry& reg) {
-  reg.add(Declaracion{"iniciar_sesion", Modo::Sync, Area::UsuariosYAjustes}.lista_acotada("the user's own permissions").libre("the sign-in itself").desde_red().verifica_pin(), iniciar_sesion);
+  reg.add(Declaracion{"iniciar_sesion", Modo::Sync, Area::UsuariosYAjustes}.responde_resultado("the signed-in user's session with its permissions").lista_acotada("the user's own permissions").libre("the sign-in itself").desde_red().verifica_pin(), iniciar_sesion);
   reg.add(Declaracion{"listar_usuarios_login", Modo::Sync, Area::UsuariosYAjustes}.libre("the sign-in screen lists who may sign in").desde_red(), listar_usuarios_login);
   reg.add(Declaracion{"obtener_sesion_actual", Modo::Sync, Area::UsuariosYAjustes}.libre("tells the window whether anyone is signed in").desde_red(), obtener_sesion_actual);
   reg.add(Declaracion{"cerrar_sesion", Modo::Sync, Area::UsuariosYAjustes}.libre("signing out asks nothing of the caller").desde_red(), cerrar_sesion);
@@ -564,11 +564,11 @@ void register_usuarios(CommandRegistry& reg) {
   // A till's PIN dialog asks the server, whose administrators approve the
   // till's sales; the LAN server makes a till wait after wrong PINs.
   reg.add(Declaracion{"verificar_pin_admin", Modo::Sync, Area::UsuariosYAjustes}.con_sesion().desde_red().verifica_pin(), verificar_pin_admin);
-  reg.add(Declaracion{"crear_usuario", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(),
+  reg.add(Declaracion{"crear_usuario", Modo::Sync, Area::UsuariosYAjustes}.responde_registro("listar_usuarios").solo_admin(),
           crear_usuario);
   reg.add(Declaracion{"listar_usuarios", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(),
           listar_usuarios);
-  reg.add(Declaracion{"actualizar_usuario", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(),
+  reg.add(Declaracion{"actualizar_usuario", Modo::Sync, Area::UsuariosYAjustes}.responde_registro("listar_usuarios").solo_admin(),
           actualizar_usuario);
   reg.add(Declaracion{"eliminar_usuario", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(),
           eliminar_usuario);

@@ -676,8 +676,6 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   const int64_t venta_id = c.last_insert_id();
 
   DatosVenta datos{venta_id, numero, s.nombre, establecimiento_id, cliente_id};
-  std::vector<VentaDetalle> detalles;
-  detalles.reserve(v.items.size());
   for (size_t i = 0; i < v.items.size(); ++i) {
     const auto& d = v.items[i];
     // A line at a shelf price with VAT, or a bill's part of a line, stores
@@ -686,18 +684,6 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
     auto l = registrar_linea(c, d, t.subtotales[i], guardar_iva ? std::optional<double>(t.ivas[i]) : std::nullopt,
                              datos);
     if (!l) return fail(l.error());
-    VentaDetalle r;
-    r.id = l->id;
-    r.venta_id = venta_id;
-    r.producto_id = d.producto_id;
-    r.nombre_producto = l->nombre;
-    r.cantidad = d.cantidad;
-    r.precio_unitario = d.precio_unitario;
-    r.descuento = d.descuento;
-    r.iva_porcentaje = d.iva_porcentaje;
-    r.subtotal = t.subtotales[i];
-    r.info_adicional = d.info_adicional;
-    detalles.push_back(std::move(r));
   }
 
   if (v.es_fiado) crear_cuenta_por_cobrar(c, cliente_id, venta_id, t.total);
@@ -707,18 +693,11 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
     if (!r) return fail(r.error());
   }
 
-  VentaCompleta out;
-  out.cliente_nombre = nombre_cliente(c, cliente_id);
-
-  // The reply is the stored sale (its moment, drawer and amounts as kept), never the request.
-  {
-    Consulta q(c, std::string("SELECT ") + filas::kColumnasVenta + ", v.caja_id, v.usuario " + filas::kDesdeVenta +
-                      " WHERE v.id = ?1");
-    q.bind_all(venta_id);
-    if (!q.step()) return fail(Error::no_encontrado("Venta no encontrada"));
-    out.venta = leer_venta_comun(q);
-  }
-  out.detalles = std::move(detalles);
+  // The reply is the stored sale as retrieving it answers (its moment,
+  // drawer and amounts as kept), never the request.
+  auto guardada = leer_venta_guardada(c, venta_id);
+  if (!guardada) return fail(guardada.error());
+  VentaCompleta out = std::move(*guardada);
   // A terminal replaying a sale whose reply it lost gets this same reply back
   // (the key is kept with the sale, in its transaction).
   if (!origen.clave_idempotencia.empty())
@@ -820,7 +799,7 @@ Result<VentaCompleta> registrar_venta_en(const Context& ctx, Conn& c, const Sesi
 }
 
 void register_ventas(CommandRegistry& reg) {
-  reg.add(Declaracion{"registrar_venta", Modo::Sync, Area::Ventas}.lista_acotada("the sale the caller sent").con_sesion("Debe iniciar sesión para registrar ventas").desde_red().verifica_pin().encolable(),
+  reg.add(Declaracion{"registrar_venta", Modo::Sync, Area::Ventas}.responde_registro("obtener_venta").lista_acotada("the sale the caller sent").con_sesion("Debe iniciar sesión para registrar ventas").desde_red().verifica_pin().encolable(),
           cmd_registrar_venta);
   impedir_espera_en_cola("registrar_venta", venta_que_no_espera);
   agregar_anulacion(reg);

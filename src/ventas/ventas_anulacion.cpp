@@ -541,7 +541,7 @@ void agregar_anulacion(CommandRegistry& reg) {
               .desde_red(),
           anular_venta);
   reg.add(Declaracion{"verificar_anulacion", Modo::Sync, Area::Ventas}.lista_acotada("one voided sale").con_sesion(), verificar_anulacion);
-  reg.add(Declaracion{"reparar_anulacion_venta", Modo::Sync, Area::Ventas}.lista_acotada("one voided sale").con_sesion("Debe iniciar sesión").solo_admin("Solo el administrador puede reparar anulaciones"),
+  reg.add(Declaracion{"reparar_anulacion_venta", Modo::Sync, Area::Ventas}.responde_resultado("the lines a repair gave back to stock and those it left").lista_acotada("one voided sale").con_sesion("Debe iniciar sesión").solo_admin("Solo el administrador puede reparar anulaciones"),
           reparar_anulacion_venta);
 }
 

@@ -2,6 +2,7 @@
 // sequences, with none of a sale's effects.
 #include "ventas/ventas.hpp"
 #include "ventas/ventas_comun.hpp"
+#include "ventas/ventas_filas.hpp"
 #include "reglas/acciones_venta.hpp"
 #include "util/money.hpp"
 
@@ -45,48 +46,19 @@ Result<VentaCompleta> guardar_documento_sin_efectos(Context& ctx, NuevaVenta v, 
         s->nombre, s->usuario_id, tipo_estado);
   const int64_t venta_id = c.last_insert_id();
 
-  VentaCompleta out;
   for (size_t i = 0; i < v.items.size(); ++i) {
     const auto& d = v.items[i];
     c.run(R"(INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje,
              subtotal, info_adicional, iva_incluido) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9))",
           venta_id, d.producto_id, d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, subtotales[i],
           d.info_adicional, d.iva_incluido);
-    VentaDetalle r;
-    r.id = c.last_insert_id();
-    r.venta_id = venta_id;
-    r.producto_id = d.producto_id;
-    r.nombre_producto = nombre_producto(c, d.producto_id);
-    r.cantidad = d.cantidad;
-    r.precio_unitario = d.precio_unitario;
-    r.descuento = d.descuento;
-    r.iva_porcentaje = d.iva_porcentaje;
-    r.subtotal = subtotales[i];
-    r.info_adicional = d.info_adicional;
-    out.detalles.push_back(std::move(r));
   }
   avanzar_secuencial(c, "001", "001", clave);
-  out.cliente_nombre = nombre_cliente(c, cliente_id);
+  // The reply is the stored document as retrieving it answers, never the request.
+  auto guardada = leer_venta_guardada(c, venta_id);
+  if (!guardada) return fail(guardada.error());
   tx.commit();
-
-  Venta& r = out.venta;
-  r.id = venta_id;
-  r.numero = numero;
-  r.cliente_id = cliente_id;
-  r.subtotal_sin_iva = sin;
-  r.subtotal_con_iva = con;
-  r.descuento = t.descuento;
-  r.iva = iva;
-  r.total = total;
-  r.forma_pago = v.forma_pago;
-  r.monto_recibido = 0;
-  r.cambio = 0;
-  r.estado = "PENDIENTE";
-  r.tipo_documento = v.tipo_documento;
-  r.estado_sri = "NO_APLICA";
-  r.observacion = v.observacion;
-  r.tipo_estado = tipo_estado;
-  return out;
+  return std::move(*guardada);
 }
 
 struct GuardarBorradorArgs {
@@ -132,9 +104,9 @@ Result<std::nullptr_t> eliminar_borrador(Context& ctx, EliminarBorradorArgs a) {
 }  // namespace
 
 void agregar_borradores(CommandRegistry& reg) {
-  reg.add(Declaracion{"guardar_borrador", Modo::Sync, Area::Ventas}.lista_acotada("the sale the caller sent").con_sesion("Debe iniciar sesión"),
+  reg.add(Declaracion{"guardar_borrador", Modo::Sync, Area::Ventas}.responde_registro("obtener_venta").lista_acotada("the sale the caller sent").con_sesion("Debe iniciar sesión"),
           guardar_borrador);
-  reg.add(Declaracion{"guardar_cotizacion", Modo::Sync, Area::Ventas}.lista_acotada("the sale the caller sent").con_sesion("Debe iniciar sesión"),
+  reg.add(Declaracion{"guardar_cotizacion", Modo::Sync, Area::Ventas}.responde_registro("obtener_venta").lista_acotada("the sale the caller sent").con_sesion("Debe iniciar sesión"),
           guardar_cotizacion);
   reg.add(Declaracion{"eliminar_borrador", Modo::Sync, Area::Ventas}.con_sesion(), eliminar_borrador);
 }

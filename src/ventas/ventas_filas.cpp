@@ -1,5 +1,6 @@
 #include "ventas/ventas_filas.hpp"
 
+#include "db/nombres.hpp"
 #include "reglas/acciones_nota_credito.hpp"
 
 namespace pos {
@@ -7,6 +8,33 @@ namespace pos {
 using filas::Rigor;
 
 Venta leer_venta_comun(const Consulta& q) { return filas::leer_venta(q.stmt(), Rigor::Tipada); }
+
+Result<VentaCompleta> leer_venta_guardada(Conn& c, int64_t id) {
+  VentaCompleta out;
+  {
+    Consulta q(c, std::string("SELECT ") + filas::kColumnasVenta + R"(, v.comprobante_imagen, v.caja_id,
+        COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, COALESCE(v.anulada, 0) as anulada, v.despacho_estado,
+        v.guia_placa, v.guia_chofer, v.guia_direccion_destino
+        )" + filas::kDesdeVenta + " WHERE v.id = ?1");
+    q.bind_all(id);
+    if (!q.step()) return fail(Error::no_encontrado("Venta no encontrada"));
+    out.venta = leer_venta_comun(q);
+  }
+  {
+    Consulta q(c, filas::kSelectLineasVenta);
+    q.bind_all(id);
+    while (q.step()) {
+      VentaDetalle d = filas::leer_linea_venta(q.stmt(), Rigor::Tipada);
+      // A stored sale's lines leave the unit out, as this reply always has;
+      // the printed ticket is what shows it.
+      d.unidad_nombre.reset();
+      d.factor_unidad.reset();
+      out.detalles.push_back(std::move(d));
+    }
+  }
+  if (out.venta.cliente_id) out.cliente_nombre = nombre_cliente(c, *out.venta.cliente_id);
+  return out;
+}
 
 namespace {
 
@@ -52,10 +80,6 @@ LineaGuiaEntrega fila_linea_guia_entrega(const Consulta& q) {
 
 LineaGuiaCopia fila_linea_guia_copia(const Consulta& q) {
   return filas::leer<LineaGuiaCopia>(q.stmt(), Rigor::TipadaEstricta);
-}
-
-VentaDetalle fila_detalle_venta_convertida(const Consulta& q) {
-  return filas::leer_linea_venta(q.stmt(), Rigor::TipadaEstricta);
 }
 
 DireccionCliente fila_direccion_cliente(const Consulta& q) {

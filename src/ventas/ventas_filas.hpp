@@ -21,6 +21,12 @@ namespace pos {
 // Rigor::Tipada). Throws DbError.
 Venta leer_venta_comun(const Consulta& q);
 
+// The stored sale, guide, draft or quotation `id` with its lines and its
+// customer's name, as retrieving it answers (obtener_venta): what every
+// command that creates or saves one answers, read back from its rows. Kind
+// NoEncontrado when there is none. Throws DbError.
+Result<VentaCompleta> leer_venta_guardada(Conn& c, int64_t id);
+
 // --- Result rows of the credit-note, delivery-guide and transport listings.
 // Each maps one row of its query and throws DbError on the first column
 // that does not read. The credit-note rows are read by column name: their
@@ -205,12 +211,6 @@ struct LineaGuiaCopia {
 inline constexpr const char* kColumnasLineaGuiaCopia =
     "producto_id, cantidad, precio_unitario, descuento, iva_porcentaje, info_adicional";
 LineaGuiaCopia fila_linea_guia_copia(const Consulta& q);
-// A line of the sale converted from a guide, read back for the reply:
-// `venta_detalles d` with its product `p` (NULL name when the product is gone).
-inline constexpr const char* kColumnasDetalleVentaConvertida = R"(d.id, d.venta_id, d.producto_id,
-    p.nombre AS nombre_producto, d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, d.subtotal,
-    d.info_adicional)";
-VentaDetalle fila_detalle_venta_convertida(const Consulta& q);
 
 // A customer's delivery address (filas::kColumnasDireccionCliente).
 DireccionCliente fila_direccion_cliente(const Consulta& q);

@@ -40,31 +40,13 @@ Result<VentaObtenida> obtener_venta(Context& ctx, ObtenerVentaArgs a) {
   auto db = ctx.db->lock();
   Conn& c = *db;
 
+  auto guardada = leer_venta_guardada(c, id);
+  if (!guardada) return fail(guardada.error());
   VentaObtenida out;
-  {
-    Consulta q(c, std::string("SELECT ") + kColumnasVenta + R"(, v.comprobante_imagen, v.caja_id,
-        COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, COALESCE(v.anulada, 0) as anulada, v.despacho_estado
-        )" + filas::kDesdeVenta + " WHERE v.id = ?1");
-    q.bind_all(id);
-    if (!q.step()) return fail(Error::no_encontrado("Venta no encontrada"));
-    out.venta = leer_venta_comun(q);
-  }
-  {
-    Consulta q(c, filas::kSelectLineasVenta);
-    q.bind_all(id);
-    while (q.step()) {
-      VentaDetalle d = filas::leer_linea_venta(q.stmt(), filas::Rigor::Tipada);
-      // The retrieved sale's lines leave the unit out, as this reply always
-      // has; the printed ticket is what shows it.
-      d.unidad_nombre.reset();
-      d.factor_unidad.reset();
-      out.detalles.push_back(std::move(d));
-    }
-  }
-  if (out.venta.cliente_id) {
-    out.cliente_nombre = nombre_cliente(c, *out.venta.cliente_id);
-    out.cliente = cliente_de_venta(c, *out.venta.cliente_id);
-  }
+  out.venta = std::move(guardada->venta);
+  out.detalles = std::move(guardada->detalles);
+  out.cliente_nombre = std::move(guardada->cliente_nombre);
+  if (out.venta.cliente_id) out.cliente = cliente_de_venta(c, *out.venta.cliente_id);
   return out;
 }
 

@@ -91,6 +91,9 @@ PosTest::PosTest() {
     c->exec(
         "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -8000; "
         "PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 5000;");
+    // Every command a suite calls is watched: one that writes rows and
+    // answers a record without saying what its reply is fails.
+    CommandRegistry::vigilar_respuestas(*c);
   }
   ctx_.sesion = std::make_shared<SesionState>();
   // Most commands need a signed-in user: a test starts as the shop's first
@@ -114,6 +117,10 @@ std::string PosTest::subir_archivo(const std::filesystem::path& ruta) {
 void PosTest::reiniciar() {
   ctx_.db.reset();
   ctx_.db = abrir_db(ruta_db(dir_.path()));
+  {
+    auto c = ctx_.db->lock();
+    CommandRegistry::vigilar_respuestas(*c);
+  }
   ctx_.sesion = std::make_shared<SesionState>();
 }
 
