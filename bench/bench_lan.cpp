@@ -194,6 +194,12 @@ struct Respuesta {
   json cuerpo;
 };
 
+// The secret each terminal's sign-in was handed (the X-Pos-Sesion header of
+// that reply), sent with every later call of the terminal as a till sends it:
+// without it the server answers each call as one of nobody signed in.
+std::mutex mu_secretos;
+std::map<std::string, std::string> secretos;
+
 Respuesta llamar(int puerto, const std::string& terminal, const std::string& comando, const json& args,
                  const std::string& clave = "") {
   pos::HttpPeticion p;
@@ -203,10 +209,18 @@ Respuesta llamar(int puerto, const std::string& terminal, const std::string& com
   p.cabeceras = {{"Content-Type", "application/json"},
                  {"Authorization", std::string("Bearer ") + kToken},
                  {"X-Pos-Terminal", terminal}};
+  {
+    std::lock_guard l(mu_secretos);
+    if (auto s = secretos.find(terminal); s != secretos.end()) p.cabeceras.emplace_back("X-Pos-Sesion", s->second);
+  }
   if (!clave.empty()) p.cabeceras.emplace_back("Idempotency-Key", clave);
   p.timeout_ms = 10000;
   p.timeout_conexion_ms = 2000;
   auto r = pos::http_request(p);
+  if (auto s = r.cabeceras.find("x-pos-sesion"); s != r.cabeceras.end()) {
+    std::lock_guard l(mu_secretos);
+    secretos[terminal] = s->second;
+  }
   Respuesta out;
   out.oida = r.ok;
   out.estado = r.estado;
@@ -390,8 +404,11 @@ int main(int argc, char** argv) {
     auto k = pos::credencial_nueva(kPin);
     c->run("UPDATE usuarios SET pin_salt = ?1, pin_hash = ?2, activo = 1 WHERE id = (SELECT MIN(id) FROM usuarios WHERE rol = 'ADMIN')",
            k.salt, k.hash);
+    // The tills' sale carries its lines at 0 % VAT (pedido): products of that rate, as a line at another
+    // rate than its product's is refused.
     auto st = c->prepare(R"(SELECT id FROM productos WHERE activo = 1 AND tipo_producto = 'SIMPLE' AND es_servicio = 0
-                            AND requiere_caducidad = 0 AND requiere_serie = 0 ORDER BY id LIMIT 3)");
+                            AND requiere_caducidad = 0 AND requiere_serie = 0 AND COALESCE(iva_porcentaje, 0) = 0
+                            ORDER BY id LIMIT 3)");
     while (st.step()) productos.push_back(st.i64(0));
     for (auto id : productos) {
       // The price a phone sends: the list price, without VAT when the list price includes it.
@@ -561,7 +578,7 @@ int main(int argc, char** argv) {
       }
       auto t = Reloj::now();
       respaldo_desde_s = std::chrono::duration<double>(t - inicio).count();
-      respaldo = llamar_ventana("crear_respaldo", {{"destino", "banco-respaldo-" + std::to_string(::getpid()) + ".db"}});
+      respaldo = llamar_ventana("crear_respaldo", {{"nombre", "banco-respaldo-" + std::to_string(::getpid()) + ".db"}});
       ms_respaldo = ms_desde(t);
     });
   std::vector<double> ms_rafaga;
