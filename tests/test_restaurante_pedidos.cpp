@@ -308,6 +308,17 @@ TEST_F(Restaurante, ElMapaMuestraLaMesaUnidaConElPedidoDeLaPrincipal) {
   for (const auto& m : ok("rest_listar_mesas_con_estado")) EXPECT_EQ(m["estado"], "LIBRE");
 }
 
+// Open orders newest first; orders opened in the same second keep one order
+// between two readings (the newer first), so a page drawn again does not shuffle.
+TEST_F(Restaurante, LosPedidosAbiertosDelMismoSegundoSalenSiempreEnElMismoOrden) {
+  const int64_t m3 = mesa("Mesa 3");
+  const int64_t a = abrir(m1), b = abrir(m2), c = abrir(m3);
+  sql("UPDATE rest_pedidos_abiertos SET fecha_apertura = '2026-12-29 12:00:00'");
+  std::vector<int64_t> ids;
+  for (const auto& p : ok("rest_listar_pedidos_abiertos")) ids.push_back(p["id"].get<int64_t>());
+  EXPECT_EQ(ids, (std::vector<int64_t>{c, b, a}));
+}
+
 TEST_F(Restaurante, ElMapaCancelaLosPedidosVaciosOlvidadosYDevuelveSusAbonos) {
   int64_t m3 = mesa("Mesa 3");
   int64_t viejo = abrir(m1);

@@ -130,7 +130,7 @@ Result<std::vector<PedidoAbierto>> rest_listar_pedidos_abiertos(Context& ctx, Si
   auto db = ctx.db->lock();
   std::vector<PedidoAbierto> out;
   auto st = db->prepare(std::string("SELECT ") + restaurante::kColumnasPedido + R"( FROM rest_pedidos_abiertos
-      WHERE estado IN ('ABIERTO', 'CUENTA_PEDIDA') ORDER BY fecha_apertura IS NULL, fecha_apertura DESC)");
+      WHERE estado IN ('ABIERTO', 'CUENTA_PEDIDA') ORDER BY fecha_apertura IS NULL, fecha_apertura DESC, id DESC)");
   while (st.step()) out.push_back(restaurante::leer_pedido(st));
   return out;
 }
