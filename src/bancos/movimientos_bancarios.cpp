@@ -74,7 +74,8 @@ std::vector<RamaDelLibro> ramas_del_libro() {
   const std::string documento_de_venta =
       " AND COALESCE(v.tipo_estado, 'COMPLETADA') = 'COMPLETADA' AND v.tipo_documento IN ('NOTA_VENTA', 'FACTURA')";
   const std::string ventas_validas = " AND (v.anulada = 0 OR " POS_ANULADA_EN_OTRO_MES("v.") ")" + documento_de_venta;
-  // Those voids, found among the voids that kept their moment by that moment.
+  // Those voids, found by their moment among the voids of their kind
+  // (idx_pos_ventas_anuladas_por_banco, idx_pos_ventas_anuladas_partidas).
   const std::string anuladas_en_el_periodo = " AND v.anulada = 1 AND v.anulada_at IS NOT NULL AND " +
                                              en_periodo("v.anulada_at") + " AND " POS_ANULADA_EN_OTRO_MES("v.") +
                                              documento_de_venta;
@@ -109,7 +110,7 @@ std::vector<RamaDelLibro> ramas_del_libro() {
          cb.nombre AS banco_nombre, COALESCE(cl.nombre, 'Consumidor Final') AS detalle, v.banco_id AS banco_id,
          v.id AS origen_id, COALESCE(v.pago_estado, 'NO_APLICA') AS pago_estado,
          )" POS_TIENE_COMPROBANTE("v.comprobante_imagen") R"( AS tiene_comprobante
-    FROM ventas v INDEXED BY idx_pos_ventas_anuladas_en_su_dia
+    FROM ventas v INDEXED BY idx_pos_ventas_anuladas_por_banco
     LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id
     LEFT JOIN clientes cl ON v.cliente_id = cl.id
    WHERE v.banco_id IS NOT NULL AND UPPER(v.forma_pago) IN ('TRANSFER', 'TRANSFERENCIA'))" +
@@ -120,11 +121,12 @@ std::vector<RamaDelLibro> ramas_del_libro() {
          cb.nombre AS banco_nombre, COALESCE(cl.nombre, 'Consumidor Final') || ' (mixto)' AS detalle,
          pv.banco_id AS banco_id, pv.id AS origen_id, COALESCE(pv.pago_estado, 'NO_APLICA') AS pago_estado,
          )" POS_TIENE_COMPROBANTE("pv.comprobante_imagen") R"( AS tiene_comprobante
-    FROM ventas v INDEXED BY idx_pos_ventas_anuladas_en_su_dia
+    FROM ventas v INDEXED BY idx_pos_ventas_anuladas_partidas
     CROSS JOIN pagos_venta pv ON pv.venta_id = v.id
     LEFT JOIN cuentas_banco cb ON pv.banco_id = cb.id
     LEFT JOIN clientes cl ON v.cliente_id = cl.id
-   WHERE pv.banco_id IS NOT NULL AND UPPER(pv.forma_pago) IN ('TRANSFER', 'TRANSFERENCIA'))" +
+   WHERE UPPER(v.forma_pago) IN ('MIXTO', 'ABONO') AND pv.banco_id IS NOT NULL
+     AND UPPER(pv.forma_pago) IN ('TRANSFER', 'TRANSFERENCIA'))" +
                     anuladas_en_el_periodo,
        "v.anulada_at", "pv.id", "pv.banco_id"},
       {"RETIRO_CAJA", R"(

@@ -3356,7 +3356,15 @@ void momento_de_anulacion_de_ventas(Conn& c) {
   tolerar(c, {"ALTER TABLE ventas ADD COLUMN anulada_at TEXT",
               "ALTER TABLE retiros_caja ADD COLUMN venta_anulada_id INTEGER",
               "CREATE INDEX IF NOT EXISTS idx_pos_ventas_anuladas_en_su_dia ON ventas(anulada_at) "
-              "WHERE anulada = 1 AND anulada_at IS NOT NULL"});
+              "WHERE anulada = 1 AND anulada_at IS NOT NULL",
+              // Of those, the ones the bank ledger takes back out on their day:
+              // sales paid by transfer into an account, and split sales (whose
+              // transfer parts it follows). Their conditions are the ledger's own.
+              "CREATE INDEX IF NOT EXISTS idx_pos_ventas_anuladas_por_banco ON ventas(anulada_at) "
+              "WHERE anulada = 1 AND anulada_at IS NOT NULL AND banco_id IS NOT NULL "
+              "AND UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA')",
+              "CREATE INDEX IF NOT EXISTS idx_pos_ventas_anuladas_partidas ON ventas(anulada_at) "
+              "WHERE anulada = 1 AND anulada_at IS NOT NULL AND UPPER(forma_pago) IN ('MIXTO', 'ABONO')"});
   static constexpr const char* kUnoPorTotales[] = {
       "trg_pos_ventas_dia_cambio", "trg_pos_fiado_dia_venta_cambio", "trg_pos_filtro_dia_cambio",
       "trg_pos_cajero_dia_venta_cambio", "trg_pos_iva_dia_cambio", "trg_pos_libro_dia_cambio",

@@ -1516,6 +1516,8 @@ CREATE INDEX idx_pos_vendido_por_producto_orden ON pos_vendido_por_producto(vend
 CREATE INDEX idx_pos_venta_detalles_vendido ON venta_detalles(venta_id, producto_id, cantidad, subtotal, precio_costo, factor_unidad);
 CREATE INDEX idx_pos_ventas_anuladas ON ventas(id) WHERE anulada = 1;
 CREATE INDEX idx_pos_ventas_anuladas_en_su_dia ON ventas(anulada_at) WHERE anulada = 1 AND anulada_at IS NOT NULL;
+CREATE INDEX idx_pos_ventas_anuladas_partidas ON ventas(anulada_at) WHERE anulada = 1 AND anulada_at IS NOT NULL AND UPPER(forma_pago) IN ('MIXTO', 'ABONO');
+CREATE INDEX idx_pos_ventas_anuladas_por_banco ON ventas(anulada_at) WHERE anulada = 1 AND anulada_at IS NOT NULL AND banco_id IS NOT NULL AND UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA');
 CREATE INDEX idx_pos_ventas_banco ON ventas(fecha) WHERE banco_id IS NOT NULL;
 CREATE INDEX idx_pos_ventas_caja ON ventas(caja_id);
 CREATE INDEX idx_pos_ventas_cajero_fecha ON ventas(COALESCE(usuario, '(sin usuario)'), fecha);
