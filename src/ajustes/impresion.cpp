@@ -449,7 +449,11 @@ void register_impresion(CommandRegistry& reg) {
   reg.add(Declaracion{"imprimir_ticket_nc", Modo::Sync, Area::Impresion}.de_la_caja().con_sesion(), imprimir_ticket_nc);
   reg.add(Declaracion{"imprimir_ticket_pdf", Modo::Sync, Area::Impresion}.de_la_caja().con_sesion(), imprimir_ticket_pdf);
   // A till's tickets are made on the server, from its records there.
-  reg.add(Declaracion{"obtener_ticket", Modo::Sync, Area::Impresion}.con_sesion().desde_red(), obtener_ticket);
+  reg.add(Declaracion{"obtener_ticket", Modo::Sync, Area::Impresion}
+              .responde_resultado("the ticket's bytes to print and whether this printing opens the drawer")
+              .con_sesion()
+              .desde_red(),
+          obtener_ticket);
   // A till's cash screen shows its drawer as the server keeps it.
   reg.add(Declaracion{"obtener_resumen_caja", Modo::Sync, Area::Impresion}.con_sesion().desde_red(), obtener_resumen_caja);
   reg.add(Declaracion{"listar_gastos_caja", Modo::Sync, Area::Impresion}.con_sesion().desde_red(), listar_gastos_caja);
