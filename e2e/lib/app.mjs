@@ -480,16 +480,19 @@ export async function entrarConPin(page, pin) {
   await page.getByRole('button', { name: 'OK', exact: true }).click();
 }
 
-// Opens a client till's page with short waits for its server (its link
-// checked every 300 ms, a call given up after 1.5 s, so a stopped server is
-// noticed at once) and signs in there with `pin`, on the server, as the till.
+// Opens a client till's page with its link to the server checked every
+// 300 ms (a server started again is seen at once) and signs in there with
+// `pin`, on the server, as the till. A call keeps the usual wait for its
+// reply: a stopped server refuses at once, and a loaded machine may take
+// seconds to answer, which must not count as a server away. A test that
+// holds its server still (SIGSTOP) sets a shorter wait itself.
 export async function entrarEnLaCajaDeRed(page, cliente, pin) {
   await page.goto(cliente.url);
   await page.evaluate(() => {
     localStorage.setItem('pos.pingMs', '300');
-    localStorage.setItem('pos.timeoutRemotoMs', '1500');
+    localStorage.removeItem('pos.timeoutRemotoMs');
   });
-  // A reload, so that the page starts again with those waits (going to the
+  // A reload, so that the page starts again with that pace (going to the
   // same address again would only move to its fragment).
   await page.reload();
   await entrarConPin(page, pin);

@@ -113,7 +113,8 @@ describe('una caja cliente que se reinicia', () => {
 
   it('reiniciada con el servidor detenido sigue con su sesión y vende', async () => {
     const { page } = nav;
-    await page.evaluate(() => localStorage.setItem('pos.timeoutRemotoMs', '1500'));
+    // The usual wait again: a stopped server refuses at once.
+    await page.evaluate(() => localStorage.removeItem('pos.timeoutRemotoMs'));
     await servidor.detener({ conservarDatos: true });
     await cliente.detener({ conservarDatos: true });
     await reiniciarCaja();

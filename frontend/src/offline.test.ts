@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { configurarModoRed, reenviarAlServidor } from './bridge';
-import { estaOnline, reenviarCola, setOnline, type Envio } from './offline';
+import { estaOnline, reenviarCola, setOnline, vigilarServidor, type Envio } from './offline';
 
 interface Op {
   id: number;
@@ -132,5 +132,25 @@ describe('envío de una operación guardada', () => {
     const envio = reenviarAlServidor('registrar_venta', {}, 'clave-fija-123456');
     await vi.advanceTimersByTimeAsync(500);
     expect(await envio).toEqual({ tipo: 'sin_servidor' });
+  });
+});
+
+describe('vigilancia del servidor', () => {
+  it('no vuelve a preguntar mientras el servidor tarda en contestar la pregunta anterior', async () => {
+    vi.useFakeTimers();
+    colaLocal([]);
+    let soltar: (hay: boolean) => void = () => {};
+    const ping = vi.fn(() => new Promise<boolean>((r) => (soltar = r)));
+    const detener = vigilarServidor(ping, () => Promise.resolve<Envio>({ tipo: 'hecha' }), 300);
+    try {
+      await vi.advanceTimersByTimeAsync(3000);
+      expect(ping).toHaveBeenCalledTimes(1);
+      soltar(true);
+      await vi.advanceTimersByTimeAsync(300);
+      expect(ping).toHaveBeenCalledTimes(2);
+      expect(estaOnline()).toBe(true);
+    } finally {
+      detener();
+    }
   });
 });

@@ -190,15 +190,24 @@ let vigilancia: ReturnType<typeof setInterval> | null = null;
 
 // Every 10 seconds asks the server whether it is there; when it answers,
 // replays what waits. `ping` answers whether the server answered.
+// One question at a time: a server slow to answer is not asked again over
+// it, so a loaded machine is not given a pile of pings to answer.
 export function vigilarServidor(ping: () => Promise<boolean>, enviar: Enviar, cadaMs = PING_CADA_MS): () => void {
+  let preguntando = false;
   const paso = async () => {
-    const hay = await ping().catch(() => false);
-    if (!hay) {
-      if (online) setOnline(false);
-      return;
+    if (preguntando) return;
+    preguntando = true;
+    try {
+      const hay = await ping().catch(() => false);
+      if (!hay) {
+        if (online) setOnline(false);
+        return;
+      }
+      if ((await operacionesEnEspera()) > 0) await reenviarCola(enviar);
+      else if (!online) setOnline(true);
+    } finally {
+      preguntando = false;
     }
-    if ((await operacionesEnEspera()) > 0) await reenviarCola(enviar);
-    else if (!online) setOnline(true);
   };
   if (vigilancia) clearInterval(vigilancia);
   void paso();

@@ -89,7 +89,16 @@ export default function CajaPage() {
       {cabecera}
       <DepositosEnTransito recarga={recargaPanel} />
 
-      {!caja && !resumenCierre && <TarjetaApertura cajero={usuario?.nombre} anterior={s.anterior} apertura={apertura} />}
+      {!caja && !resumenCierre && s.errorLectura !== null && (
+        <div className="gs-tarjeta" data-testid="caja-sin-leer" role="alert">
+          <h3>No se pudo leer la caja</h3>
+          <p>No se sabe si la caja de este terminal está abierta: {s.errorLectura}</p>
+          <button type="button" className="btn btn-primario" onClick={s.releer}>
+            Volver a leer la caja
+          </button>
+        </div>
+      )}
+      {!caja && !resumenCierre && s.errorLectura === null && <TarjetaApertura cajero={usuario?.nombre} anterior={s.anterior} apertura={apertura} />}
 
       {caja && !resumenCierre && (
         <TarjetaCierre

@@ -7,7 +7,7 @@ import { useCuentasBanco } from '../../api/bancos';
 import type { CajaAbierta, UltimoCierre } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { useRefrescarAlActivar } from '../../app/tabs';
-import { EVENTO_COLA_REENVIADA } from '../../offline';
+import { EVENTO_COLA_REENVIADA, estaOnline } from '../../offline';
 
 interface Opciones {
   servicioTecnico: boolean;
@@ -83,8 +83,15 @@ export function useSesionCaja({ servicioTecnico, alLeerCierreAnterior }: Opcione
     };
   }, [recargar, releer]);
 
+  // The open session could not be read (and none was read before): whether
+  // a drawer is open is not known, so the screen says so and offers to read
+  // it again instead of offering to open one. A till whose server is away
+  // opens its drawer offline instead, as before.
+  const errorLectura = abierta.error !== null && abierta.datos === undefined && estaOnline() ? abierta.error : null;
+
   return {
     cargando: abierta.cargando || ultimo.cargando,
+    errorLectura,
     caja,
     setCaja,
     anterior: ultimo.datos ?? null,

@@ -85,7 +85,7 @@ export default function PuntoDeVentaPage() {
   const carrito = useCarrito({ politica, permisos, pedirPin, toastError });
   const agregar = useAgregarProducto({ carrito, politica, cliente, busqueda, toastError, toastWarning });
   const pago = usePago(carrito.carrito, ajustesDesc);
-  const { caja, cargandoCaja, sinServidor, categorias, listas, recargarCaja } = useLecturasVenta({ recibirCuentas: pago.recibirCuentas, toastExito });
+  const { caja, cargandoCaja, sinServidor, errorCaja, categorias, listas, recargarCaja } = useLecturasVenta({ recibirCuentas: pago.recibirCuentas, toastExito });
   const fe = useFacturacionElectronica({
     ambiente,
     puedeGuardarConfirmacion: puede('guardar_config'),
@@ -208,7 +208,7 @@ export default function PuntoDeVentaPage() {
     );
   }
 
-  if (!cargandoCaja && !caja) return <CajaCerrada sinServidor={sinServidor} />;
+  if (!cargandoCaja && !caja) return <CajaCerrada sinServidor={sinServidor} errorLectura={errorCaja} onReintentar={recargarCaja} />;
 
   return (
     <div className={`pv-pantalla${panelAbierto ? ' con-carrito' : ''}`}>

@@ -21,12 +21,14 @@ export function useLecturasVenta({ recibirCuentas, toastExito }: Opciones) {
   // A read that failed because this till's server is away: the drawer the
   // till last knew open stays open for the cash sales it queues meanwhile,
   // and with none known the screen says the server is away. Any other
-  // failure shows the register closed, as having none does.
+  // failure is told as a reading that failed, with its text and a retry:
+  // never as a closed register, which a person would go and open again.
   const sinServidor = cajaQ.error !== null && !estaOnline();
   useEffect(() => {
     if (cajaQ.error === null && cajaQ.datos !== undefined) recordarCajaConocida(cajaQ.datos);
   }, [cajaQ.datos, cajaQ.error]);
   const caja = cajaQ.error === null ? (cajaQ.datos ?? null) : sinServidor ? cajaConocida<NonNullable<typeof cajaQ.datos>>() : null;
+  const errorCaja = cajaQ.error !== null && !sinServidor ? cajaQ.error : null;
   const cargandoCaja = cajaQ.datos === undefined && cajaQ.error === null;
   const cuentasQ = useComando('listar_cuentas_banco');
   // The grid's categories and the active price lists; a failed read offers none.
@@ -73,5 +75,5 @@ export function useLecturasVenta({ recibirCuentas, toastExito }: Opciones) {
     '/pos',
   );
 
-  return { caja, cargandoCaja, sinServidor, categorias, listas, recargarCaja };
+  return { caja, cargandoCaja, sinServidor, errorCaja, categorias, listas, recargarCaja };
 }
