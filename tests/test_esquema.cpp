@@ -64,13 +64,12 @@ const Lista kIndices = {
     "idx_orden_servicio_items_orden", "idx_ordenes_cliente", "idx_ordenes_estado", "idx_ordenes_marca",
     "idx_ordenes_modelo", "idx_ordenes_placa", "idx_ordenes_serie", "idx_ordenes_tipo", "idx_pagos_venta_venta",
     "idx_pca_chofer", "idx_pca_placa", "idx_precios_lista", "idx_precios_producto", "idx_pres_barcode",
-    "idx_pres_producto", "idx_productos_categoria", "idx_productos_codigo", "idx_productos_codigo_barras",
-    "idx_productos_nombre", "idx_ret_emit_clave_acceso_unique", "idx_ret_emit_compra", "idx_ret_emit_det_ret",
+    "idx_pres_producto", "idx_productos_categoria", "idx_productos_nombre", "idx_ret_emit_clave_acceso_unique", "idx_ret_emit_compra", "idx_ret_emit_det_ret",
     "idx_ret_emit_fecha", "idx_ret_emit_proveedor", "idx_retenciones_fecha", "idx_retenciones_tipo",
     "idx_retenciones_venta", "idx_st_abonos_caja", "idx_st_abonos_estado", "idx_st_abonos_orden",
     "idx_st_marcas_tipo", "idx_st_modelos_marca", "idx_stock_est_establecimiento", "idx_stock_est_producto",
     "idx_unidades_producto", "idx_vd_combo_detalle", "idx_vehiculos_placa", "idx_venta_detalles_lote",
-    "idx_venta_detalles_venta", "idx_ventas_cliente", "idx_ventas_estado", "idx_ventas_fecha", "idx_ventas_numero",
+    "idx_venta_detalles_venta", "idx_ventas_cliente", "idx_ventas_estado", "idx_ventas_fecha",
     "idx_ventas_tipo_estado",
 };
 
@@ -457,10 +456,10 @@ class Esquema : public ::testing::Test {
 
 // ---------------------------------------------------------------- new database
 
-TEST_F(Esquema, BaseNuevaTieneLas66TablasLos75IndicesYLosPropios) {
+TEST_F(Esquema, BaseNuevaTieneLas66TablasLos72IndicesYLosPropios) {
   Conn& c = nueva();
   ASSERT_EQ(kTablas.size(), 66u);
-  ASSERT_EQ(kIndices.size(), 75u);
+  ASSERT_EQ(kIndices.size(), 72u);
   EXPECT_EQ(nombres(c, "table"), todas_las_tablas());
   EXPECT_EQ(nombres(c, "index"), todos_los_indices());
   // Ours carry their own prefix, which nothing of the schema uses.
@@ -470,6 +469,70 @@ TEST_F(Esquema, BaseNuevaTieneLas66TablasLos75IndicesYLosPropios) {
   for (const auto& t : kTablas) EXPECT_FALSE(t.starts_with("pos_")) << t;
   EXPECT_TRUE(nombres(c, "view").empty());
   EXPECT_EQ(nombres(c, "trigger"), kTriggersPropios);
+}
+
+// No index of a new database, nor of an early version's once upgraded, is
+// one that another index of its table repeats: each would cost every row
+// written a page for searches and orders the other already serves. Every index of
+// the file is walked, as the file holds it. Those named below repeat a UNIQUE
+// of tables a sale never writes; they are still made and are dropped when
+// their tables' writes are looked at.
+TEST_F(Esquema, NingunIndiceRepiteOtro) {
+  const std::set<std::string> aun_repetidos = {"idx_cat_cli_nombre", "idx_clientes_identificacion",
+                                               "idx_vehiculos_placa"};
+  for (bool de_version_anterior : {false, true}) {
+    SCOPED_TRACE(de_version_anterior ? "actualizada" : "nueva");
+    lock_.reset();
+    db_ = abrir(dir_.path() / (de_version_anterior ? "legada_repetidos.db" : "nueva_repetidos.db"));
+    lock_.emplace(db_->lock());
+    Conn& c = **lock_;
+    if (de_version_anterior) {
+      c.exec("PRAGMA foreign_keys = OFF");
+      test::crear_base_legada(c);
+      c.exec("PRAGMA foreign_keys = ON");
+    }
+    crear_esquema(c);
+    Lista indices;
+    {
+      auto st = c.prepare("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name");
+      while (st.step()) indices.push_back(st.text(0));
+    }
+    ASSERT_GT(indices.size(), 100u);
+    for (const auto& i : indices) EXPECT_EQ(indice_repetido(c, i), aun_repetidos.contains(i)) << i;
+  }
+}
+
+// What makes an index another's repetition, and what does not.
+TEST_F(Esquema, UnIndiceRepetidoEsElQueOtroRepite) {
+  Conn& c = nueva();
+  c.exec(R"(CREATE TABLE t_rep (a TEXT UNIQUE, b TEXT, c TEXT);
+            CREATE INDEX t_rep_bc ON t_rep(b, c);
+            CREATE INDEX t_rep_cb_parcial ON t_rep(c, b) WHERE b IS NOT NULL;
+            CREATE INDEX t_rep_expr ON t_rep(lower(b));)");
+  struct Caso {
+    const char* crear;
+    const char* nombre;
+    bool repetido;
+  };
+  const Caso casos[] = {
+      {"CREATE INDEX x_a ON t_rep(a)", "x_a", true},                        // beside the UNIQUE
+      {"CREATE INDEX x_b ON t_rep(b)", "x_b", false},                       // only starts (b, c): id order
+      {"CREATE INDEX x_bc ON t_rep(b, c)", "x_bc", true},                   // the same columns
+      {"CREATE INDEX x_cb ON t_rep(c, b)", "x_cb", false},                  // the other order
+      {"CREATE INDEX x_b_desc ON t_rep(b DESC)", "x_b_desc", false},        // another direction
+      {"CREATE INDEX x_b_nocase ON t_rep(b COLLATE NOCASE)", "x_b_nocase", false},  // another collation
+      {"CREATE INDEX x_cb_parcial ON t_rep(c, b)", "x_cb_parcial", false},  // the other is partial
+      {"CREATE INDEX x_b_parcial ON t_rep(b) WHERE c IS NULL", "x_b_parcial", false},  // finds its few alone
+      {"CREATE UNIQUE INDEX x_b_unico ON t_rep(b)", "x_b_unico", false},    // keeps a rule
+      {"CREATE INDEX x_expr ON t_rep(lower(b))", "x_expr", false},          // an expression
+      {"CREATE INDEX x_bca ON t_rep(b, c, a)", "x_bca", false},             // longer than any other
+      {nullptr, "no_existe", false},
+  };
+  for (const auto& caso : casos) {
+    if (caso.crear) c.exec(caso.crear);
+    EXPECT_EQ(indice_repetido(c, caso.nombre), caso.repetido) << caso.nombre;
+    if (caso.crear) c.exec(std::string("DROP INDEX ") + caso.nombre);
+  }
 }
 
 TEST_F(Esquema, BaseNuevaTieneLasColumnasEnSuOrden) {

@@ -146,8 +146,6 @@ CREATE TABLE IF NOT EXISTS productos (
   created_at TEXT NOT NULL DEFAULT (datetime('now','localtime')),
   updated_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
 );
-CREATE INDEX IF NOT EXISTS idx_productos_codigo ON productos(codigo);
-CREATE INDEX IF NOT EXISTS idx_productos_codigo_barras ON productos(codigo_barras);
 CREATE INDEX IF NOT EXISTS idx_productos_nombre ON productos(nombre);
 CREATE INDEX IF NOT EXISTS idx_productos_categoria ON productos(categoria_id);
 CREATE TABLE IF NOT EXISTS clientes (
@@ -186,7 +184,6 @@ CREATE TABLE IF NOT EXISTS ventas (
   anulada INTEGER NOT NULL DEFAULT 0,
   created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
 );
-CREATE INDEX IF NOT EXISTS idx_ventas_numero ON ventas(numero);
 CREATE INDEX IF NOT EXISTS idx_ventas_fecha ON ventas(fecha);
 CREATE INDEX IF NOT EXISTS idx_ventas_cliente ON ventas(cliente_id);
 CREATE INDEX IF NOT EXISTS idx_ventas_estado ON ventas(estado);
@@ -3472,6 +3469,22 @@ void indices_por_fecha_de_pocas(Conn& c) {
   c.exec("CREATE INDEX IF NOT EXISTS idx_pos_ventas_en_sri_fecha ON ventas(fecha) WHERE estado_sri = 'PENDIENTE'");
 }
 
+// Indexes that another index of their table repeats (the same key columns,
+// in the same order, direction and collation, the other one whole, not
+// partial): every search and every order they serve the other one serves,
+// and each cost every sale or product written one more page. A shop of an
+// earlier version drops them here, once the index that repeats them is in
+// place; a new shop never makes them.
+void sin_indices_repetidos(Conn& c) {
+  static constexpr const char* kRepetidos[] = {
+      "idx_ventas_numero",            // UNIQUE (numero)
+      "idx_productos_codigo",         // UNIQUE (codigo)
+      "idx_productos_codigo_barras",  // UNIQUE (codigo_barras)
+  };
+  for (const char* nombre : kRepetidos)
+    if (indice_repetido(c, nombre)) c.exec(std::string("DROP INDEX IF EXISTS ") + nombre);
+}
+
 constexpr const char* kCajerosDia = "Preparando los totales por cajero";
 constexpr const char* kIvaDia = "Preparando los totales de IVA por día";
 constexpr const char* kLibroDia = "Preparando el libro de movimientos por día";
@@ -3582,11 +3595,72 @@ constexpr PasoEsquema kPasosEsquema[] = {
     {kBusquedas, indices_de_paginas_de_cuentas},
     {kBusquedas, fecha_de_venta_en_sus_partes},
     {kBusquedas, indices_por_fecha_de_pocas},
+    {kBusquedas, sin_indices_repetidos},
 };
 
 }  // namespace
 
 void avisar_filas_del_paso(int64_t hechas, int64_t total) { informar_filas(hechas, total); }
+
+namespace {
+
+// An index's key columns, in order: the column (its name, or its expression's
+// place for an expression, which never matches another), direction and
+// collation.
+struct ColumnaDeIndice {
+  std::string columna;
+  int64_t desc = 0;
+  std::string coll;
+  bool operator==(const ColumnaDeIndice&) const = default;
+};
+
+std::vector<ColumnaDeIndice> columnas_del_indice(Conn& c, const std::string& indice) {
+  std::vector<ColumnaDeIndice> r;
+  auto st = c.prepare("SELECT cid, name, \"desc\", coll FROM pragma_index_xinfo(?1) WHERE key = 1 ORDER BY seqno");
+  st.bind(1, indice);
+  while (st.step()) {
+    const int64_t cid = st.i64(0);
+    // An expression column (cid -2) is told apart by the index it belongs to.
+    r.push_back({cid == -2 ? "(expresión de " + indice + ")" : st.text(1), st.i64(2), st.text(3)});
+  }
+  return r;
+}
+
+}  // namespace
+
+bool indice_repetido(Conn& c, const std::string& indice) {
+  auto fila = c.prepare("SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = ?1");
+  fila.bind(1, indice);
+  if (!fila.step()) return false;
+  const std::string tabla = fila.text(0);
+  bool unico = true, parcial = true;
+  std::vector<std::string> otros;
+  {
+    auto st = c.prepare("SELECT name, \"unique\", partial FROM pragma_index_list(?1)");
+    st.bind(1, tabla);
+    while (st.step()) {
+      if (st.text(0) == indice) {
+        unico = st.i64(1) != 0;
+        parcial = st.i64(2) != 0;
+      } else if (st.i64(2) == 0) {
+        otros.push_back(st.text(0));
+      }
+    }
+  }
+  // A unique index keeps a rule, and a partial one finds its few rows alone:
+  // neither is ever another's repetition.
+  if (unico || parcial) return false;
+  const auto propias = columnas_del_indice(c, indice);
+  if (propias.empty()) return false;
+  // Within equal keys an index keeps its rows in id order: one whose key
+  // another only starts with (venta_id beside venta_id, producto_id, ...)
+  // still gives a sale's lines in their order, or a product's movements from
+  // an id on, without sorting them. Only the same key repeats it.
+  for (const auto& otro : otros)
+    if (columnas_del_indice(c, otro) == propias) return true;
+  return false;
+}
+
 
 std::vector<std::string> pasos_del_esquema() {
   std::vector<std::string> r;

@@ -33,6 +33,15 @@ void avisar_filas_del_paso(int64_t hechas, int64_t total);
 // failures the pass treats as fatal. Caller holds the Database lock.
 void crear_esquema(Conn& c, const ObservadorEsquema& observar = {});
 
+// True when `indice` is an index that another index of its table repeats:
+// the same key columns in the same order, direction and collation, the other
+// one not partial. One that another only starts with is not (within equal
+// keys it keeps its rows in id order, which the longer one does not); nor is
+// a unique or partial index (it keeps a rule, or finds its few rows alone).
+// False for an index that does not exist.
+// Caller holds the Database lock.
+bool indice_repetido(Conn& c, const std::string& indice);
+
 // The names of the pass's steps, in order (what AvanceEsquema::nombre takes).
 std::vector<std::string> pasos_del_esquema();
 

@@ -1540,8 +1540,6 @@ CREATE INDEX idx_precios_producto ON precios_producto(producto_id);
 CREATE INDEX idx_pres_barcode ON producto_presentaciones(codigo_barras) WHERE codigo_barras IS NOT NULL;
 CREATE INDEX idx_pres_producto ON producto_presentaciones(producto_id, activo);
 CREATE INDEX idx_productos_categoria ON productos(categoria_id);
-CREATE INDEX idx_productos_codigo ON productos(codigo);
-CREATE INDEX idx_productos_codigo_barras ON productos(codigo_barras);
 CREATE INDEX idx_productos_nombre ON productos(nombre);
 CREATE UNIQUE INDEX idx_ret_emit_clave_acceso_unique ON retenciones_emitidas(clave_acceso) WHERE clave_acceso IS NOT NULL AND clave_acceso != '';
 CREATE INDEX idx_ret_emit_compra ON retenciones_emitidas(compra_id);
@@ -1566,7 +1564,6 @@ CREATE INDEX idx_venta_detalles_venta ON venta_detalles(venta_id);
 CREATE INDEX idx_ventas_cliente ON ventas(cliente_id);
 CREATE INDEX idx_ventas_estado ON ventas(estado);
 CREATE INDEX idx_ventas_fecha ON ventas(fecha);
-CREATE INDEX idx_ventas_numero ON ventas(numero);
 CREATE INDEX idx_ventas_tipo_estado ON ventas(tipo_estado);
 
 CREATE TRIGGER trg_pos_cajero_dia_alta AFTER INSERT ON ventas WHEN COALESCE((COALESCE((date(NEW.fecha) IS NOT NULL AND COALESCE(NEW.tipo_estado, 'COMPLETADA') = 'COMPLETADA' AND ((COALESCE(NEW.anulada, 0) = 0 AND COALESCE(NEW.estado, '') != 'ANULADA') OR COALESCE((NEW.anulada = 1 AND substr(NEW.anulada_at, 1, 7) > substr(NEW.fecha, 1, 7)), 0)) AND NEW.tipo_documento NOT IN ('COTIZACION', 'BORRADOR')), 0) AND NEW.tipo_documento = 'FACTURA' AND NEW.estado_sri = 'AUTORIZADA'), 0) BEGIN INSERT INTO pos_ventas_dia_cajero (dia, cajero, autorizadas) SELECT date(NEW.fecha), COALESCE(NEW.usuario, '(sin usuario)'), 1 WHERE COALESCE((COALESCE((date(NEW.fecha) IS NOT NULL AND COALESCE(NEW.tipo_estado, 'COMPLETADA') = 'COMPLETADA' AND ((COALESCE(NEW.anulada, 0) = 0 AND COALESCE(NEW.estado, '') != 'ANULADA') OR COALESCE((NEW.anulada = 1 AND substr(NEW.anulada_at, 1, 7) > substr(NEW.fecha, 1, 7)), 0)) AND NEW.tipo_documento NOT IN ('COTIZACION', 'BORRADOR')), 0) AND NEW.tipo_documento = 'FACTURA' AND NEW.estado_sri = 'AUTORIZADA'), 0) ON CONFLICT (dia, cajero) DO UPDATE SET autorizadas = autorizadas + 1; END;
