@@ -1344,6 +1344,62 @@ TEST_F(RespuestasQueCrecen, CadaComandoDeSoloLecturaNoTomaLaConexionQueEscribe) 
   EXPECT_GT(llamados, 0u);
 }
 
+// What the name of a command says it does: its verb, the first word after
+// the area's prefix (rest_, st_, app_, contabilidad_). A verb of these
+// changes the shop's records, and a run that found nothing to change (the
+// walk's arguments named no record, or one whose state refuses it) still
+// took the writing connection to look.
+bool nombre_de_escritor(std::string_view nombre) {
+  static const std::set<std::string, std::less<>> verbos = {
+      "abrir", "actualizar", "agregar", "ajustar", "anular", "aplicar", "asignar", "autorizar", "cambiar", "cancelar",
+      "cerrar", "confirmar", "conectar", "crear", "desactivar", "desconectar", "editar", "eliminar", "emitir", "enviar",
+      "establecer", "guardar", "importar", "marcar", "mover", "procesar", "rechazar", "registrar", "reparar", "reenviar",
+      "restaurar", "revertir", "subir", "toggle", "verificar", "activar", "limpiar", "reintentar", "descartar"};
+  std::string_view resto = nombre;
+  for (std::string_view prefijo : {"rest_", "st_", "app_", "contabilidad_"})
+    if (resto.starts_with(prefijo)) resto.remove_prefix(prefijo.size());
+  const std::string_view verbo = resto.substr(0, resto.find('_'));
+  return verbos.contains(verbo);
+}
+
+// Every command of the registry, called as the administrator on the large
+// shop with the walk's arguments: one that answered, changed nothing and yet took the
+// writing connection (the one a till's sale waits on) only read through it.
+// It fails here unless its name says it writes (nombre_de_escritor) or it is
+// one of the few below, each with why: a read declares solo_lectura() and
+// reads through Database::lectura(). A read command added later that takes
+// ctx.db->lock() fails here.
+TEST_F(RespuestasQueCrecen, UnComandoQueSoloLeyoNoTomaLaConexionQueEscribe) {
+  const auto campos = campos_de_comandos(reg_.typescript());
+  // Commands whose name says no write verb that take the writing connection
+  // for a reason of their own, and why this run changed nothing.
+  const std::map<std::string, std::string> escriben = {
+      {"rest_listar_mesas_con_estado", "cancela los pedidos olvidados antes de dar el mapa de mesas"},
+      {"contar_transferencias_pendientes", "deja sin verificar las transferencias de ventas anuladas antes de contarlas"},
+      {"obtener_secuenciales", "crea la fila del número que falta (numeracion::proximo_secuencial)"},
+      {"listar_respaldos", "lee su carpeta con carpeta_respaldos, el paso que comparte con crear y restaurar un respaldo"},
+  };
+  const auto cambios = [&] { return ctx_.db->lock()->scalar_i64("SELECT total_changes()").value_or(0); };
+  size_t llamados = 0;
+  for (const auto& nombre : reg_.names()) {
+    // An asynchronous command waits on the network or on a long job.
+    if (reg_.modo(nombre) == Modo::Async) continue;
+    SCOPED_TRACE(nombre);
+    sesion_admin();
+    const auto suyos = campos.find(nombre);
+    const json args = argumentos_de(nombre, suyos == campos.end() ? std::vector<CampoDeclarado>{} : suyos->second);
+    const int64_t cambios_antes = cambios();
+    const uint64_t antes = ctx_.db->tomas_de_escritura();
+    auto r = invocar(nombre, args);
+    const uint64_t tomadas = ctx_.db->tomas_de_escritura() - antes;
+    ++llamados;
+    if (!r || tomadas == 0 || cambios() != cambios_antes) continue;
+    if (nombre_de_escritor(nombre) || escriben.contains(nombre)) continue;
+    ADD_FAILURE() << nombre << " respondió, no cambió nada y tomó la conexión que escribe: si solo lee, declárelo solo_lectura() y lea con lectura()";
+  }
+  EXPECT_GT(llamados, 0u);
+}
+
 // Every command a caller asks by page number, asked for a page far past the
 // end: it answers as for any page past the end (its figures, no rows), never
 // a page whose first row wrapped round to a number below 0, which read as the

@@ -501,7 +501,7 @@ Result<std::nullptr_t> activar_demo(Context& ctx, SinArgs) {
 }
 
 Result<bool> es_demo(Context& ctx, SinArgs) {
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   return demo_activo(*c);
 }
 
@@ -629,7 +629,7 @@ Result<std::nullptr_t> salir_demo(Context& ctx, SinArgs) {
 
 void register_demo(CommandRegistry& reg) {
   reg.add(Declaracion{"activar_demo", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(), activar_demo);
-  reg.add(Declaracion{"es_demo", Modo::Sync, Area::UsuariosYAjustes}.de_la_caja().libre("the sign-in screen shows whether this is a demonstration"), es_demo);
+  reg.add(Declaracion{"es_demo", Modo::Sync, Area::UsuariosYAjustes}.de_la_caja().libre("the sign-in screen shows whether this is a demonstration").solo_lectura(), es_demo);
   reg.add(Declaracion{"salir_demo", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(), salir_demo);
 }
 

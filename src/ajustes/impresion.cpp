@@ -224,7 +224,7 @@ bool caja_de_otro_terminal(const Context& ctx, Conn& c, int64_t caja_id) {
 
 Result<ResumenCierreCaja> obtener_resumen_caja(Context& ctx, ObtenerResumenCajaArgs a) {
   auto& caja_id = a.caja_id;
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   if (caja_de_otro_terminal(ctx, *db, caja_id)) return fail(TipoError::NoEncontrado, "Caja no encontrada");
   auto r = construir_resumen_cierre_caja(*db, caja_id);
   if (!r) return fail(r.error());
@@ -259,7 +259,7 @@ constexpr int64_t kGastosCajaPorPagina = 100;
 
 // Through idx_pos_gastos_caja: only the session's own expenses are read.
 Result<std::vector<GastoDeLaCaja>> listar_gastos_caja(Context& ctx, ListarGastosCajaArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   if (caja_de_otro_terminal(ctx, *db, a.caja_id)) return fail(TipoError::NoEncontrado, "Caja no encontrada");
   const bool despues = a.despues_fecha && a.despues_id;
   std::string sql = R"(SELECT g.id, COALESCE(g.fecha, '') AS fecha, COALESCE(g.categoria, 'Otros') AS categoria,
@@ -455,8 +455,8 @@ void register_impresion(CommandRegistry& reg) {
               .desde_red(),
           obtener_ticket);
   // A till's cash screen shows its drawer as the server keeps it.
-  reg.add(Declaracion{"obtener_resumen_caja", Modo::Sync, Area::Impresion}.con_sesion().desde_red(), obtener_resumen_caja);
-  reg.add(Declaracion{"listar_gastos_caja", Modo::Sync, Area::Impresion}.con_sesion().desde_red(), listar_gastos_caja);
+  reg.add(Declaracion{"obtener_resumen_caja", Modo::Sync, Area::Impresion}.con_sesion().desde_red().solo_lectura(), obtener_resumen_caja);
+  reg.add(Declaracion{"listar_gastos_caja", Modo::Sync, Area::Impresion}.con_sesion().desde_red().solo_lectura(), listar_gastos_caja);
   reg.add(Declaracion{"imprimir_reporte_caja", Modo::Sync, Area::Impresion}.de_la_caja().con_sesion(), imprimir_reporte_caja);
   reg.add(Declaracion{"imprimir_reporte_caja_pdf", Modo::Sync, Area::Impresion}.de_la_caja().con_sesion(), imprimir_reporte_caja_pdf);
   // A till's closing report is made on the server, from its drawer there.

@@ -27,7 +27,7 @@ Result<CuentaBanco> crear_cuenta_banco(Context& ctx, CrearCuentaBancoArgs a) {
 }
 
 Result<std::vector<CuentaBanco>> listar_cuentas_banco(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Consulta q(*db, R"(SELECT id, nombre, tipo_cuenta, numero_cuenta, titular, activa FROM cuentas_banco
                      WHERE activa = 1 ORDER BY nombre)");
   std::vector<CuentaBanco> out;
@@ -66,7 +66,7 @@ Result<std::nullptr_t> desactivar_cuenta_banco(Context& ctx, DesactivarCuentaBan
 void register_cuentas_banco(CommandRegistry& reg) {
   reg.add(Declaracion{"crear_cuenta_banco", Modo::Sync, Area::CobrosBancosYGastos}.responde_registro("listar_cuentas_banco").solo_admin(),
           crear_cuenta_banco);
-  reg.add(Declaracion{"listar_cuentas_banco", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion().desde_red(), listar_cuentas_banco);
+  reg.add(Declaracion{"listar_cuentas_banco", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion().desde_red().solo_lectura(), listar_cuentas_banco);
   reg.add(Declaracion{"actualizar_cuenta_banco", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin(),
           actualizar_cuenta_banco);
   reg.add(Declaracion{"desactivar_cuenta_banco", Modo::Sync, Area::CobrosBancosYGastos}.solo_admin(),

@@ -224,7 +224,7 @@ Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
 }
 
 Result<std::optional<CajaAbierta>> obtener_caja_abierta(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto id = caja_abierta_id(*db, ctx);
   if (!id) return std::nullopt;
   auto k = leer_caja_por_id(*db, *id);
@@ -537,7 +537,7 @@ struct ListarRetirosCajaArgs {
 
 Result<std::vector<MovimientoCaja>> listar_retiros_caja(Context& ctx, ListarRetirosCajaArgs a) {
   auto& caja_id = a.caja_id;
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(std::string("SELECT ") + kColumnasMovimiento + ", r.estado " + kDesdeMovimiento +
                         " WHERE r.caja_id = ?1 ORDER BY r.fecha DESC");
   st.bind_all(caja_id);
@@ -628,7 +628,7 @@ Result<DepositoRegistrado> registrar_deposito_cierre(Context& ctx, RegistrarDepo
 }
 
 Result<std::vector<DepositoEnTransito>> listar_depositos_en_transito(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(std::string("SELECT ") + kColumnasMovimiento + " " + kDesdeMovimiento +
                         " WHERE r.estado = 'EN_TRANSITO' ORDER BY r.fecha DESC");
   std::vector<DepositoEnTransito> lista;
@@ -696,7 +696,7 @@ Result<std::vector<SesionCajaHistorial>> listar_sesiones_caja(Context& ctx, List
   if (solo_descuadradas) sql += " AND c.estado = 'CERRADA' AND ABS(COALESCE(c.diferencia, 0)) > 0.01";
   sql += " ORDER BY c.id DESC LIMIT 200";
 
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(sql);
   st.bind(1, desde.value_or("1970-01-01"));
   st.bind(2, hasta.value_or("2999-12-31"));
@@ -727,7 +727,7 @@ Result<HistorialDescuadres> historial_descuadres_caja(Context& ctx, HistorialDes
   auto& desde = a.fecha_desde;
   auto& hasta = a.fecha_hasta;
 
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   // Every row of the history is an expected figure against a count: whoever
   // counts blind is told none of them.
   if (cierre_a_ciegas(*db, ctx)) return fail(TipoError::Prohibido, kHistorialDescuadresACiegas);
@@ -782,7 +782,7 @@ struct ListarEventosCajaArgs {
 
 Result<std::vector<EventoCaja>> listar_eventos_caja(Context& ctx, ListarEventosCajaArgs a) {
   auto& caja_id = a.caja_id;
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(R"(SELECT id, evento, usuario, usuario_id, valor_anterior, valor_nuevo, motivo, metadatos, timestamp
          FROM caja_eventos
          WHERE caja_id = ?1 ORDER BY timestamp ASC, id ASC)");
@@ -795,7 +795,7 @@ Result<std::vector<EventoCaja>> listar_eventos_caja(Context& ctx, ListarEventosC
 }
 
 Result<std::optional<UltimoCierre>> obtener_ultimo_cierre(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto u = ultimo_cierre(*db, ctx.terminal);
   if (!u) return std::nullopt;
   return segun_quien_cuenta(*db, ctx, std::optional<UltimoCierre>(std::move(*u)));
@@ -806,7 +806,7 @@ Result<std::optional<UltimoCierre>> obtener_ultimo_cierre(Context& ctx, SinArgs)
 Result<ResumenDiario> resumen_sesion_caja(Context& ctx, SinArgs) {
   auto u = ctx.sesion->get();
 
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   const std::string desde = reglas::inicio_caja_del_usuario(*db, u->usuario_id);
 
   // Only real sales count as sold: drafts, quotations and delivery guides kept
@@ -865,25 +865,25 @@ void register_caja(CommandRegistry& reg) {
   };
   reg.add(caja("abrir_caja").responde_registro("obtener_caja_abierta").con_sesion("Debe iniciar sesión para abrir la caja").desde_red().encolable(),
           abrir_caja);
-  reg.add(caja("obtener_caja_abierta").con_sesion().desde_red().solo_servidor(), obtener_caja_abierta);
+  reg.add(caja("obtener_caja_abierta").con_sesion().desde_red().solo_servidor().solo_lectura(), obtener_caja_abierta);
   reg.add(caja("cerrar_caja").responde_resultado("the closing's summary: the session as stored with the figures its closing counted").con_sesion("Debe iniciar sesión para cerrar la caja").desde_red().verifica_pin().solo_servidor(),
           cerrar_caja);
   reg.add(caja("registrar_retiro").responde_registro("listar_retiros_caja").con_sesion("Debe iniciar sesión para registrar un retiro").desde_red().solo_servidor(),
           registrar_retiro);
   reg.add(caja("registrar_ingreso_caja").responde_registro("listar_retiros_caja").solo_admin("Solo administradores pueden registrar ingresos manuales a caja").desde_red().solo_servidor(),
           registrar_ingreso_caja);
-  reg.add(caja("listar_retiros_caja").con_sesion().desde_red().solo_servidor(), listar_retiros_caja);
+  reg.add(caja("listar_retiros_caja").con_sesion().desde_red().solo_servidor().solo_lectura(), listar_retiros_caja);
   // Taking the drawer's cash to the bank is the same trust as confirming it got there.
   reg.add(caja("registrar_deposito_cierre").responde_registro("listar_retiros_caja").con_sesion().con_permiso(kPermisoDepositos, "No tiene permiso para registrar depósitos.").desde_red().solo_servidor(),
           registrar_deposito_cierre);
-  reg.add(caja("listar_depositos_en_transito").con_sesion().desde_red().solo_servidor(), listar_depositos_en_transito);
+  reg.add(caja("listar_depositos_en_transito").con_sesion().desde_red().solo_servidor().solo_lectura(), listar_depositos_en_transito);
   reg.add(caja("confirmar_deposito").con_sesion("Debe iniciar sesión para confirmar depósitos").con_permiso(kPermisoDepositos, "No tiene permiso para confirmar depósitos.").desde_red().solo_servidor(),
           confirmar_deposito);
-  reg.add(caja("listar_sesiones_caja").con_sesion().desde_red().solo_servidor(), listar_sesiones_caja);
-  reg.add(caja("historial_descuadres_caja").con_sesion().desde_red().solo_servidor(), historial_descuadres_caja);
-  reg.add(caja("listar_eventos_caja").con_sesion().desde_red().solo_servidor(), listar_eventos_caja);
-  reg.add(caja("obtener_ultimo_cierre").con_sesion().desde_red().solo_servidor(), obtener_ultimo_cierre);
-  reg.add(caja("resumen_sesion_caja").con_sesion().desde_red().solo_servidor(), resumen_sesion_caja);
+  reg.add(caja("listar_sesiones_caja").con_sesion().desde_red().solo_servidor().solo_lectura(), listar_sesiones_caja);
+  reg.add(caja("historial_descuadres_caja").con_sesion().desde_red().solo_servidor().solo_lectura(), historial_descuadres_caja);
+  reg.add(caja("listar_eventos_caja").con_sesion().desde_red().solo_servidor().solo_lectura(), listar_eventos_caja);
+  reg.add(caja("obtener_ultimo_cierre").con_sesion().desde_red().solo_servidor().solo_lectura(), obtener_ultimo_cierre);
+  reg.add(caja("resumen_sesion_caja").con_sesion().desde_red().solo_servidor().solo_lectura(), resumen_sesion_caja);
 }
 
 }  // namespace pos

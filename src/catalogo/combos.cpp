@@ -21,7 +21,7 @@ struct ListarComboGruposArgs {
 
 Result<std::vector<ComboGrupo>> listar_combo_grupos(Context& ctx, ListarComboGruposArgs args) {
   auto& padre = args.producto_padre_id;
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(std::string("SELECT ") + filas::kColumnasComboGrupo +
                         " FROM producto_componente_grupos WHERE producto_padre_id = ?1 ORDER BY orden, id");
   st.bind(1, padre);
@@ -37,7 +37,7 @@ struct ListarComboComponentesArgs {
 
 Result<std::vector<ComboComponente>> listar_combo_componentes(Context& ctx, ListarComboComponentesArgs args) {
   auto& padre = args.producto_padre_id;
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   // Components outside any group first (NULL sorts first), then by group id.
   auto st = db->prepare(std::string("SELECT ") + filas::kColumnasComboComponente + R"(
       FROM producto_componentes pc INNER JOIN productos p ON p.id = pc.producto_hijo_id
@@ -76,7 +76,7 @@ struct StockComboArgs {
 
 Result<std::optional<double>> stock_combo(Context& ctx, StockComboArgs args) {
   auto& padre = args.producto_padre_id;
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return calcular_stock_combo(*db, padre);
 }
 
@@ -87,7 +87,7 @@ struct InfoComboResumenArgs {
 
 Result<ResumenCombo> info_combo_resumen(Context& ctx, InfoComboResumenArgs args) {
   auto& id = args.producto_id;
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   std::string tipo = tipo_de_producto(*db, id);
   auto s = calcular_stock_combo(*db, id);
   if (!s) return fail(s.error());
@@ -189,11 +189,11 @@ Result<std::optional<double>> calcular_stock_combo(Conn& c, int64_t producto_id)
 }
 
 void register_combos(CommandRegistry& reg) {
-  reg.add(Declaracion{"listar_combo_grupos", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), listar_combo_grupos);
-  reg.add(Declaracion{"listar_combo_componentes", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), listar_combo_componentes);
+  reg.add(Declaracion{"listar_combo_grupos", Modo::Sync, Area::Catalogo}.con_sesion().desde_red().solo_lectura(), listar_combo_grupos);
+  reg.add(Declaracion{"listar_combo_componentes", Modo::Sync, Area::Catalogo}.con_sesion().desde_red().solo_lectura(), listar_combo_componentes);
   reg.add(Declaracion{"guardar_combo_estructura", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), guardar_combo_estructura);
-  reg.add(Declaracion{"stock_combo", Modo::Sync, Area::Catalogo}.con_sesion(), stock_combo);
-  reg.add(Declaracion{"info_combo_resumen", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), info_combo_resumen);
+  reg.add(Declaracion{"stock_combo", Modo::Sync, Area::Catalogo}.con_sesion().solo_lectura(), stock_combo);
+  reg.add(Declaracion{"info_combo_resumen", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos").solo_lectura(), info_combo_resumen);
 }
 
 }  // namespace pos

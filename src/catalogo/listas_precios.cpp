@@ -50,7 +50,7 @@ Result<int64_t> crear_lista_precio(Context& ctx, CrearListaPrecioArgs args) {
 }
 
 Result<std::vector<ListaPrecio>> listar_listas_precios(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(std::string("SELECT ") + filas::kColumnasListaPrecio +
                         " FROM listas_precios WHERE activo = 1 ORDER BY es_default DESC, nombre");
   std::vector<ListaPrecio> out;
@@ -123,7 +123,7 @@ std::vector<PrecioListaProducto> precios_lista_producto(Conn& c, int64_t product
 namespace {
 
 Result<std::vector<PrecioListaProducto>> obtener_precios_producto(Context& ctx, ObtenerPreciosProductoArgs args) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return precios_lista_producto(*db, args.producto_id);
 }
 
@@ -136,7 +136,7 @@ struct ResolverPrecioProductoArgs {
 Result<double> resolver_precio_producto(Context& ctx, ResolverPrecioProductoArgs args) {
   auto& producto = args.producto_id;
   auto& cliente = args.cliente_id;
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   if (!db->scalar_i64("SELECT 1 FROM productos WHERE id = ?1", producto))
     return fail(TipoError::NoEncontrado, "Producto no encontrado");
   auto precio = precio_para_cliente(*db, producto, cliente);
@@ -149,12 +149,12 @@ Result<double> resolver_precio_producto(Context& ctx, ResolverPrecioProductoArgs
 
 void register_listas_precios(CommandRegistry& reg) {
   reg.add(Declaracion{"crear_lista_precio", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), crear_lista_precio);
-  reg.add(Declaracion{"listar_listas_precios", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), listar_listas_precios);
+  reg.add(Declaracion{"listar_listas_precios", Modo::Sync, Area::Catalogo}.con_sesion().desde_red().solo_lectura(), listar_listas_precios);
   reg.add(Declaracion{"actualizar_lista_precio", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), actualizar_lista_precio);
   reg.add(Declaracion{"establecer_lista_default", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), establecer_lista_default);
   reg.add(Declaracion{"guardar_precios_producto", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), guardar_precios_producto);
-  reg.add(Declaracion{"obtener_precios_producto", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), obtener_precios_producto);
-  reg.add(Declaracion{"resolver_precio_producto", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), resolver_precio_producto);
+  reg.add(Declaracion{"obtener_precios_producto", Modo::Sync, Area::Catalogo}.con_sesion().desde_red().solo_lectura(), obtener_precios_producto);
+  reg.add(Declaracion{"resolver_precio_producto", Modo::Sync, Area::Catalogo}.con_sesion().desde_red().solo_lectura(), resolver_precio_producto);
 }
 
 }  // namespace pos

@@ -129,7 +129,7 @@ struct ObtenerProductoArgs {
 
 Result<Producto> obtener_producto(Context& ctx, ObtenerProductoArgs args) {
   auto& id = args.id;
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(std::string("SELECT ") + filas::kColumnasProducto + " FROM productos WHERE id = ?1");
   st.bind(1, id);
   if (!st.step()) return fail(Error::no_encontrado("Producto no encontrado"));
@@ -286,7 +286,7 @@ Result<void> eliminar_o_desactivar_producto(Conn& c, int64_t producto_id) {
 void register_productos(CommandRegistry& reg) {
   reg.add(Declaracion{"crear_producto", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), crear_producto);
   reg.add(Declaracion{"actualizar_producto", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), actualizar_producto);
-  reg.add(Declaracion{"obtener_producto", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), obtener_producto);
+  reg.add(Declaracion{"obtener_producto", Modo::Sync, Area::Catalogo}.con_sesion().desde_red().solo_lectura(), obtener_producto);
   reg.add(Declaracion{"eliminar_producto", Modo::Sync, Area::Catalogo}.con_permiso("eliminar_productos", kSinPermisoEliminar), eliminar_producto);
   detalle::register_productos_busqueda(reg);
   detalle::register_categorias(reg);

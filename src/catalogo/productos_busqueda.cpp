@@ -345,7 +345,7 @@ struct BuscarProductosArgs {
 };
 
 Result<std::vector<ProductoResumen>> buscar_productos(Context& ctx, BuscarProductosArgs args) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto out = buscar(ctx, *db, args.termino, args.lista_precio_id);
   return out;
 }
@@ -441,7 +441,7 @@ Result<std::vector<ProductoResumen>> listar_productos(Context& ctx, ListarProduc
   if (args.solo_activos) sql += " AND p.activo = 1";
   if (args.despues_id) sql += " AND (p.nombre, p.id) > (?2, ?3)";
   sql += " ORDER BY p.nombre, p.id LIMIT ?4";
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(sql);
   st.bind(1, args.lista_precio_id);
   if (args.despues_id) {
@@ -585,7 +585,7 @@ Result<std::vector<ProductoCatalogo>> listar_productos_catalogo(Context& ctx, Li
   }
   sql += " LIMIT ?5";
 
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(sql);
   if (!texto.empty()) st.bind(1, patron_contiene(texto));
   if (a.categoria_id) st.bind(2, *a.categoria_id);
@@ -696,7 +696,7 @@ constexpr int64_t kMaxPaginaTactil = 500;
 
 Result<std::vector<ProductoTactil>> listar_productos_tactil(Context& ctx, ListarProductosTactilArgs args) {
   args.limite = std::clamp<int64_t>(args.limite.value_or(kPaginaTactil), 1, kMaxPaginaTactil);
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   // The grid matches the text as it is written, wildcards included.
   const bool con_texto = args.texto && !args.texto->empty();
   std::vector<ProductoTactil> lista = con_texto ? tactil_por_texto(ctx, *db, args) : tactil_por_nombre(*db, args);
@@ -717,11 +717,11 @@ Result<std::vector<ProductoTactil>> listar_productos_tactil(Context& ctx, Listar
 
 namespace detalle {
 void register_productos_busqueda(CommandRegistry& reg) {
-  reg.add(Declaracion{"buscar_productos", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), buscar_productos);
+  reg.add(Declaracion{"buscar_productos", Modo::Sync, Area::Catalogo}.con_sesion().desde_red().solo_lectura(), buscar_productos);
   reg.add(Declaracion{"escanear_producto", Modo::Sync, Area::Catalogo}.responde_resultado("the products a scanned code finds").con_sesion().desde_red(), escanear_producto);
-  reg.add(Declaracion{"listar_productos", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), listar_productos);
-  reg.add(Declaracion{"listar_productos_tactil", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), listar_productos_tactil);
-  reg.add(Declaracion{"listar_productos_catalogo", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos").desde_red(), listar_productos_catalogo);
+  reg.add(Declaracion{"listar_productos", Modo::Sync, Area::Catalogo}.con_sesion().desde_red().solo_lectura(), listar_productos);
+  reg.add(Declaracion{"listar_productos_tactil", Modo::Sync, Area::Catalogo}.con_sesion().desde_red().solo_lectura(), listar_productos_tactil);
+  reg.add(Declaracion{"listar_productos_catalogo", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos").desde_red().solo_lectura(), listar_productos_catalogo);
 }
 }  // namespace detalle
 

@@ -28,7 +28,7 @@ Result<int64_t> crear_categoria(Context& ctx, CrearCategoriaArgs args) {
 }
 
 Result<std::vector<Categoria>> listar_categorias(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(std::string("SELECT ") + filas::kColumnasCategoria +
                         " FROM categorias WHERE activo = 1 ORDER BY nombre");
   std::vector<Categoria> out;
@@ -143,7 +143,7 @@ Result<EliminacionCategoria> eliminar_categoria(Context& ctx, EliminarCategoriaA
 namespace detalle {
 void register_categorias(CommandRegistry& reg) {
   reg.add(Declaracion{"crear_categoria", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), crear_categoria);
-  reg.add(Declaracion{"listar_categorias", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), listar_categorias);
+  reg.add(Declaracion{"listar_categorias", Modo::Sync, Area::Catalogo}.con_sesion().desde_red().solo_lectura(), listar_categorias);
   reg.add(Declaracion{"actualizar_categoria", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), actualizar_categoria);
   reg.add(Declaracion{"eliminar_categoria", Modo::Sync, Area::Catalogo}.responde_resultado("what the deletion did, or what it needs first (the category's products)").con_permiso("eliminar_productos", "No tiene permiso para eliminar categorías."), eliminar_categoria);
 }

@@ -97,7 +97,7 @@ struct ListarLotesProductoArgs {
 
 Result<std::vector<LoteProducto>> listar_lotes_producto(Context& ctx, ListarLotesProductoArgs args) {
   auto& producto = args.producto_id;
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(std::string("SELECT ") + filas::kColumnasLote + R"( FROM lotes_caducidad
                            WHERE producto_id = ?1 AND cantidad > 0 ORDER BY fecha_caducidad ASC, id ASC)");
   st.bind(1, producto);
@@ -372,7 +372,7 @@ Result<AlertasCaducidad> alertas_caducidad(Context& ctx, AlertasCaducidadArgs a)
 
 namespace detalle {
 void register_lotes(CommandRegistry& reg) {
-  reg.add(Declaracion{"listar_lotes_producto", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), listar_lotes_producto);
+  reg.add(Declaracion{"listar_lotes_producto", Modo::Sync, Area::Catalogo}.con_sesion().desde_red().solo_lectura(), listar_lotes_producto);
   reg.add(Declaracion{"ajustar_cantidad_lote", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario"), ajustar_cantidad_lote);
   reg.add(Declaracion{"eliminar_lote_caducidad", Modo::Sync, Area::Catalogo}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), eliminar_lote_caducidad);
   reg.add(Declaracion{"registrar_lote_caducidad", Modo::Sync, Area::Catalogo}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), registrar_lote_caducidad);

@@ -57,7 +57,7 @@ struct ListarSeriesProductoArgs {
 Result<std::vector<SerieProducto>> listar_series_producto(Context& ctx, ListarSeriesProductoArgs args) {
   auto& producto = args.producto_id;
   auto& estado = args.estado;
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   const bool por_serie = series::requiere_serie(*db, producto);
   auto st = db->prepare(std::string("SELECT ") + filas::kColumnasSerie + R"( FROM numeros_serie
                            WHERE producto_id = ?1 AND (?2 IS NULL OR estado = ?2)
@@ -79,7 +79,7 @@ struct SeriesDisponiblesArgs {
 
 Result<std::vector<SerieDisponible>> series_disponibles(Context& ctx, SeriesDisponiblesArgs args) {
   auto& producto = args.producto_id;
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(R"(SELECT id, serial FROM numeros_serie
                            WHERE producto_id = ?1 AND estado = 'DISPONIBLE' ORDER BY serial)");
   st.bind(1, producto);
@@ -114,7 +114,7 @@ struct BuscarSerieArgs {
 
 Result<std::vector<SerieEncontrada>> buscar_serie(Context& ctx, BuscarSerieArgs args) {
   auto& serial = args.serial;
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   // The last column, past the row's own, tells whether the product is told by serial.
   auto st = db->prepare(std::string("SELECT ") + filas::kColumnasSerieConProducto + R"(, COALESCE(p.requiere_serie, 0)
                            FROM numeros_serie ns JOIN productos p ON p.id = ns.producto_id
@@ -147,12 +147,12 @@ Result<std::nullptr_t> devolver_serie(Context& ctx, DevolverSerieArgs args) {
 namespace detalle {
 void register_series(CommandRegistry& reg) {
   reg.add(Declaracion{"registrar_series", Modo::Sync, Area::Catalogo}.responde_resultado("how many serials were taken and how many were already there").con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), registrar_series);
-  reg.add(Declaracion{"listar_series_producto", Modo::Sync, Area::Catalogo}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), listar_series_producto);
+  reg.add(Declaracion{"listar_series_producto", Modo::Sync, Area::Catalogo}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}).solo_lectura(), listar_series_producto);
   // The sale screen every cashier opens picks the serial of a unit it sells, at this
   // installation or at a till of its network.
-  reg.add(Declaracion{"series_disponibles", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), series_disponibles);
+  reg.add(Declaracion{"series_disponibles", Modo::Sync, Area::Catalogo}.con_sesion().desde_red().solo_lectura(), series_disponibles);
   reg.add(Declaracion{"marcar_serie_vendida", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario"), marcar_serie_vendida);
-  reg.add(Declaracion{"buscar_serie", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario"), buscar_serie);
+  reg.add(Declaracion{"buscar_serie", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario").solo_lectura(), buscar_serie);
   reg.add(Declaracion{"devolver_serie", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_inventario"), devolver_serie);
 }
 }  // namespace detalle

@@ -14,7 +14,7 @@ namespace {
 // ---------------------------------------------------------------- unit types
 
 Result<std::vector<TipoDeUnidad>> listar_tipos_unidad(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(std::string("SELECT ") + filas::kColumnasTipoUnidad +
                         " FROM tipos_unidad ORDER BY es_agrupada, nombre");
   std::vector<TipoDeUnidad> out;
@@ -120,7 +120,7 @@ std::vector<UnidadProducto> unidades_venta_producto(Conn& c, int64_t producto) {
 namespace {
 
 Result<std::vector<UnidadProducto>> listar_unidades_producto(Context& ctx, ListarUnidadesProductoArgs args) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return unidades_venta_producto(*db, args.producto_id);
 }
 
@@ -227,7 +227,7 @@ struct ListarPresentacionesProductoArgs {
 
 Result<std::vector<ProductoPresentacion>> listar_presentaciones_producto(Context& ctx, ListarPresentacionesProductoArgs args) {
   auto& producto = args.producto_id;
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return presentaciones_de(*db, producto);
 }
 
@@ -292,7 +292,7 @@ Result<std::vector<ProductoPresentacion>> guardar_presentaciones_producto(Contex
 }
 
 Result<std::vector<PresentacionUnica>> listar_presentaciones_unicas(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(R"(SELECT MIN(nombre) AS nombre, factor, SUM(usos) AS usos FROM (
         SELECT TRIM(nombre) AS nombre, factor, 1 AS usos FROM producto_presentaciones
           WHERE activo = 1 AND TRIM(nombre) != '' AND factor > 0
@@ -312,14 +312,14 @@ Result<std::vector<PresentacionUnica>> listar_presentaciones_unicas(Context& ctx
 
 namespace detalle {
 void register_unidades(CommandRegistry& reg) {
-  reg.add(Declaracion{"listar_tipos_unidad", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), listar_tipos_unidad);
+  reg.add(Declaracion{"listar_tipos_unidad", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos").solo_lectura(), listar_tipos_unidad);
   reg.add(Declaracion{"crear_tipo_unidad", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), crear_tipo_unidad);
   reg.add(Declaracion{"actualizar_tipo_unidad", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), actualizar_tipo_unidad);
   reg.add(Declaracion{"eliminar_tipo_unidad", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), eliminar_tipo_unidad);
-  reg.add(Declaracion{"listar_presentaciones_producto", Modo::Sync, Area::Catalogo}.con_sesion(), listar_presentaciones_producto);
+  reg.add(Declaracion{"listar_presentaciones_producto", Modo::Sync, Area::Catalogo}.con_sesion().solo_lectura(), listar_presentaciones_producto);
   reg.add(Declaracion{"guardar_presentaciones_producto", Modo::Sync, Area::Catalogo}.lista_acotada("the presentations the caller sent").con_permiso("gestionar_productos"), guardar_presentaciones_producto);
-  reg.add(Declaracion{"listar_presentaciones_unicas", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), listar_presentaciones_unicas);
-  reg.add(Declaracion{"listar_unidades_producto", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), listar_unidades_producto);
+  reg.add(Declaracion{"listar_presentaciones_unicas", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos").solo_lectura(), listar_presentaciones_unicas);
+  reg.add(Declaracion{"listar_unidades_producto", Modo::Sync, Area::Catalogo}.con_sesion().desde_red().solo_lectura(), listar_unidades_producto);
   reg.add(Declaracion{"guardar_unidades_producto", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos"), guardar_unidades_producto);
 }
 }  // namespace detalle

@@ -166,7 +166,7 @@ struct BuscarClientesArgs {
 
 Result<std::vector<Cliente>> buscar_clientes(Context& ctx, BuscarClientesArgs a) {
   auto& termino = a.termino;
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(std::string("SELECT ") + filas::kColumnasCliente + " " + filas::kDesdeCliente + R"(
          WHERE c.activo = 1
            AND (c.nombre LIKE ?1 OR c.identificacion LIKE ?1)
@@ -202,7 +202,7 @@ Result<std::vector<Cliente>> listar_clientes(Context& ctx, ListarClientesArgs a)
                OR c.telefono LIKE ?1 ESCAPE '\'))";
   if (a.despues_id) sql += " AND (c.nombre, c.id) > (?2, ?3)";
   sql += " ORDER BY c.nombre, c.id LIMIT ?4";
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(sql);
   if (!texto.empty()) st.bind(1, patron_contiene(texto));
   if (a.despues_id) {
@@ -222,7 +222,7 @@ struct ObtenerClienteArgs {
 
 // Any customer by its id, a deactivated one too: an old sale still names it.
 Result<Cliente> obtener_cliente(Context& ctx, ObtenerClienteArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(std::string("SELECT ") + filas::kColumnasCliente + " " + filas::kDesdeCliente +
                         " WHERE c.id = ?1");
   st.bind_all(a.id);
@@ -303,7 +303,7 @@ Result<std::nullptr_t> eliminar_categoria_cliente(Context& ctx, EliminarCategori
 }
 
 Result<std::vector<CategoriaCliente>> listar_categorias_clientes(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(std::string("SELECT ") + filas::kColumnasCategoriaCliente +
                         " FROM categorias_clientes WHERE activo = 1 ORDER BY es_default DESC, nombre ASC");
   std::vector<CategoriaCliente> lista;
@@ -364,7 +364,7 @@ struct ListarDireccionesClienteArgs {
 
 Result<std::vector<DireccionCliente>> listar_direcciones_cliente(Context& ctx, ListarDireccionesClienteArgs a) {
   auto& cliente_id = a.cliente_id;
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(std::string("SELECT ") + filas::kColumnasDireccionCliente +
                         " FROM direcciones_cliente WHERE cliente_id = ?1 ORDER BY id DESC");
   st.bind_all(cliente_id);
@@ -378,16 +378,16 @@ Result<std::vector<DireccionCliente>> listar_direcciones_cliente(Context& ctx, L
 void register_clientes(CommandRegistry& reg) {
   reg.add(Declaracion{"crear_cliente", Modo::Sync, Area::Clientes}.con_sesion().desde_red(), crear_cliente);
   reg.add(Declaracion{"actualizar_cliente", Modo::Sync, Area::Clientes}.con_sesion(), actualizar_cliente);
-  reg.add(Declaracion{"buscar_clientes", Modo::Sync, Area::Clientes}.con_sesion().desde_red(), buscar_clientes);
-  reg.add(Declaracion{"obtener_cliente", Modo::Sync, Area::Clientes}.con_sesion().desde_red(), obtener_cliente);
-  reg.add(Declaracion{"listar_clientes", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes").desde_red(), listar_clientes);
+  reg.add(Declaracion{"buscar_clientes", Modo::Sync, Area::Clientes}.con_sesion().desde_red().solo_lectura(), buscar_clientes);
+  reg.add(Declaracion{"obtener_cliente", Modo::Sync, Area::Clientes}.con_sesion().desde_red().solo_lectura(), obtener_cliente);
+  reg.add(Declaracion{"listar_clientes", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes").desde_red().solo_lectura(), listar_clientes);
   reg.add(Declaracion{"crear_categoria_cliente", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes"), crear_categoria_cliente);
   reg.add(Declaracion{"actualizar_categoria_cliente", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes"), actualizar_categoria_cliente);
   reg.add(Declaracion{"eliminar_categoria_cliente", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes"), eliminar_categoria_cliente);
-  reg.add(Declaracion{"listar_categorias_clientes", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes"), listar_categorias_clientes);
+  reg.add(Declaracion{"listar_categorias_clientes", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes").solo_lectura(), listar_categorias_clientes);
   reg.add(Declaracion{"guardar_direccion_cliente", Modo::Sync, Area::Clientes}.con_sesion(), guardar_direccion_cliente);
   reg.add(Declaracion{"eliminar_direccion_cliente", Modo::Sync, Area::Clientes}.con_permiso("gestionar_clientes"), eliminar_direccion_cliente);
-  reg.add(Declaracion{"listar_direcciones_cliente", Modo::Sync, Area::Clientes}.con_sesion(), listar_direcciones_cliente);
+  reg.add(Declaracion{"listar_direcciones_cliente", Modo::Sync, Area::Clientes}.con_sesion().solo_lectura(), listar_direcciones_cliente);
   register_clientes_excel(reg);
   register_identidad(reg);
 }

@@ -83,7 +83,7 @@ struct ObtenerCuentaDetalleArgs {
 };
 
 Result<CuentaPorCobrarDetalle> obtener_cuenta_detalle(Context& ctx, ObtenerCuentaDetalleArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   if (!db->scalar_i64("SELECT 1 FROM cuentas_por_cobrar WHERE id = ?1", a.id))
     return fail(TipoError::NoEncontrado, "Cuenta por cobrar no encontrada");
   return detalle_cuenta(*db, a.id);
@@ -247,7 +247,7 @@ Result<CuentaPorCobrarDetalle> rechazar_pago_cuenta(Context& ctx, RechazarPagoAr
 // ---------------------------------------------------------------- listings
 
 Result<std::vector<ResumenDeudor>> resumen_deudores(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(R"(SELECT k.cliente_id AS cliente_id, cl.nombre AS cliente_nombre,
       SUM(k.saldo) AS total_deuda, COUNT(*) AS num_cuentas
       FROM cuentas_por_cobrar k JOIN clientes cl ON cl.id = k.cliente_id
@@ -353,7 +353,7 @@ struct EstadoDeCuenta {
 
 // The queue of payments an administrator still has to confirm or reject.
 Result<std::vector<PagoPorConfirmar>> listar_pagos_pendientes_confirmacion(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Consulta q(*db, R"(SELECT p.id AS pago_id, p.cuenta_id, p.monto, p.fecha, p.forma_pago, p.observacion,
       p.numero_comprobante, p.banco_id, )" POS_TIENE_COMPROBANTE("p.comprobante_imagen") R"( AS tiene_comprobante,
       cb.nombre AS banco_nombre, k.saldo AS cuenta_saldo, k.estado AS estado_cuenta,
@@ -378,7 +378,7 @@ Result<std::vector<PagoPorConfirmar>> listar_pagos_pendientes_confirmacion(Conte
 }
 
 Result<int64_t> contar_pagos_pendientes(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return db->scalar_i64("SELECT COUNT(*) FROM pagos_cuenta WHERE estado = 'PENDIENTE'").value_or(0);
 }
 
@@ -444,7 +444,7 @@ void recalcular_cuenta_por_cobrar(Conn& c, int64_t venta_id) {
 }
 
 void register_cuentas_cobrar(CommandRegistry& reg) {
-  reg.add(Declaracion{"obtener_cuenta_detalle", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion(), obtener_cuenta_detalle);
+  reg.add(Declaracion{"obtener_cuenta_detalle", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion().solo_lectura(), obtener_cuenta_detalle);
   reg.add(Declaracion{"registrar_pago_cuenta", Modo::Sync, Area::CobrosBancosYGastos}.responde_registro("obtener_cuenta_detalle").con_sesion().solo_servidor(),
           registrar_pago_cuenta);
   // Payments to accounts awaiting confirmation: whoever holds the key that
@@ -455,11 +455,11 @@ void register_cuentas_cobrar(CommandRegistry& reg) {
           confirmar_pago_cuenta);
   reg.add(Declaracion{"rechazar_pago_cuenta", Modo::Sync, Area::CobrosBancosYGastos}.responde_registro("obtener_cuenta_detalle").lista_acotada("one receivable and its payments").con_permiso(kPagosPendientes, kSinPagosPendientes),
           rechazar_pago_cuenta);
-  reg.add(Declaracion{"resumen_deudores", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion(), resumen_deudores);
+  reg.add(Declaracion{"resumen_deudores", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion().solo_lectura(), resumen_deudores);
   reg.add(Declaracion{"listar_cuentas_pendientes", Modo::Sync, Area::CobrosBancosYGastos}.con_sesion().solo_lectura(), listar_cuentas_pendientes);
-  reg.add(Declaracion{"listar_pagos_pendientes_confirmacion", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso(kPagosPendientes, kSinPagosPendientes),
+  reg.add(Declaracion{"listar_pagos_pendientes_confirmacion", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso(kPagosPendientes, kSinPagosPendientes).solo_lectura(),
           listar_pagos_pendientes_confirmacion);
-  reg.add(Declaracion{"contar_pagos_pendientes", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso(kPagosPendientes, kSinPagosPendientes),
+  reg.add(Declaracion{"contar_pagos_pendientes", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso(kPagosPendientes, kSinPagosPendientes).solo_lectura(),
           contar_pagos_pendientes);
 }
 

@@ -381,7 +381,7 @@ struct ObtenerCompraArgs {
 };
 
 Result<CompraConDetalles> obtener_compra(Context& ctx, ObtenerCompraArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Conn& c = *db;
   CompraConDetalles out;
   try {
@@ -935,7 +935,7 @@ struct ListarDevolucionesArgs {
 };
 
 Result<std::vector<DevolucionCompra>> listar_devoluciones_compra(Context& ctx, ListarDevolucionesArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Conn& c = *db;
   std::vector<DevolucionCompra> out;
   auto st = c.prepare(filas::kSelectDevolucionesCompra);
@@ -1163,12 +1163,12 @@ Compra compra_con_acciones(const Stmt& st) {
 void register_compras(CommandRegistry& reg) {
   reg.add(Declaracion{"registrar_compra", Modo::Sync, Area::Compras}.responde_registro("obtener_compra").lista_acotada("the purchase the caller sent").con_permiso("gestionar_compras").desde_red(), registrar_compra);
   register_compras_listado(reg);
-  reg.add(Declaracion{"obtener_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").desde_red(), obtener_compra);
+  reg.add(Declaracion{"obtener_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").desde_red().solo_lectura(), obtener_compra);
   reg.add(Declaracion{"corregir_documento_compra", Modo::Sync, Area::Compras}.responde_registro("obtener_compra").lista_acotada("one purchase").evento_de(reglas::TipoDocumento::ComprobanteRetencion, reglas::Evento::CorregirSustento).con_permiso("gestionar_compras"),
           corregir_documento_compra);
   reg.add(Declaracion{"anular_compra", Modo::Sync, Area::Compras}.responde_resultado("what the void did: whether the purchase is voided and how many lines left stock below zero").evento_de(reglas::TipoDocumento::ComprobanteRetencion, reglas::Evento::AnularSustento).con_permiso("gestionar_compras"), anular_compra);
   reg.add(Declaracion{"registrar_devolucion_compra", Modo::Sync, Area::Compras}.responde_registro("listar_devoluciones_compra").evento_de(reglas::TipoDocumento::ComprobanteRetencion, reglas::Evento::DevolverSustento).con_permiso("gestionar_compras"), registrar_devolucion_compra);
-  reg.add(Declaracion{"listar_devoluciones_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), listar_devoluciones_compra);
+  reg.add(Declaracion{"listar_devoluciones_compra", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").solo_lectura(), listar_devoluciones_compra);
   agregar_xml_compras(reg);
 }
 

@@ -67,7 +67,7 @@ Result<std::vector<ResumenAcreedor>> resumen_acreedores(Context& ctx, ResumenAcr
                     kDeudaPorProveedor + ")";
   if (despues) sql += " WHERE deuda < ?2 OR (deuda = ?2 AND proveedor_id > ?3)";
   sql += " ORDER BY deuda DESC, proveedor_id LIMIT ?1";
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   auto st = c->prepare(sql);
   st.bind(1, std::clamp<int64_t>(a.limite.value_or(kAcreedoresPorPagina), 1, tope_de_pagina("resumen_acreedores")));
   if (despues) {
@@ -88,7 +88,7 @@ struct TotalesAcreedores {
 };
 
 Result<TotalesAcreedores> totales_acreedores(Context& ctx, SinArgs) {
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   auto st = c->prepare(std::string("SELECT COALESCE(SUM(deuda), 0), COALESCE(SUM(num_cuentas), 0), COUNT(*) FROM (") +
                        kDeudaPorProveedor + ")");
   TotalesAcreedores t;
@@ -125,7 +125,7 @@ Result<std::vector<CuentaPorPagar>> listar_cuentas_pagar(Context& ctx, ListarCue
   const bool despues = a.despues_id && a.despues_fecha;
   // After (fecha, id) in the newest-first order of one supplier.
   constexpr const char* kTrasCuenta = "(cp.created_at < ?3 OR (cp.created_at = ?3 AND cp.id < ?4))";
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   std::string sql = std::string(kSelectCuenta) + " WHERE cp.estado = 'PENDIENTE'";
   if (a.proveedor_id) {
     sql += " AND cp.proveedor_id = ?1";
@@ -183,7 +183,7 @@ constexpr int64_t kVencidosEnLaAlerta = 10;
 // on each row of the few the alert shows.
 Result<AlertaPagosVencidos> alertas_pagos_vencidos(Context& ctx, SinArgs) {
   const std::string hoy = ahora_local().substr(0, 10);
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   auto st = c->prepare(R"(SELECT cp.id, c.numero AS numero_compra, p.nombre AS proveedor_nombre,
          cp.monto_total AS total, cp.monto_pagado AS pagado, cp.saldo, cp.fecha_vencimiento, julianday(?1) - julianday(cp.fecha_vencimiento) AS dias_vencido,
          COUNT(*) OVER () AS cuantos
@@ -255,7 +255,7 @@ struct HistorialPagosProveedorArgs {
 };
 
 Result<std::vector<PagoProveedor>> historial_pagos_proveedor(Context& ctx, HistorialPagosProveedorArgs a) {
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   auto st = c->prepare(R"(SELECT pp.id AS id, pp.cuenta_id AS cuenta_id, pp.monto AS monto, pp.fecha AS fecha,
          pp.forma_pago AS forma_pago, pp.numero_comprobante AS numero_comprobante, pp.observacion AS observacion,
          pp.banco_id AS banco_id, cb.nombre AS banco_nombre
@@ -272,12 +272,12 @@ Result<std::vector<PagoProveedor>> historial_pagos_proveedor(Context& ctx, Histo
 }  // namespace
 
 void register_cuentas_pagar(CommandRegistry& reg) {
-  reg.add(Declaracion{"resumen_acreedores", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), resumen_acreedores);
-  reg.add(Declaracion{"totales_acreedores", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), totales_acreedores);
-  reg.add(Declaracion{"listar_cuentas_pagar", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), listar_cuentas_pagar);
-  reg.add(Declaracion{"alertas_pagos_vencidos", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), alertas_pagos_vencidos);
+  reg.add(Declaracion{"resumen_acreedores", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").solo_lectura(), resumen_acreedores);
+  reg.add(Declaracion{"totales_acreedores", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").solo_lectura(), totales_acreedores);
+  reg.add(Declaracion{"listar_cuentas_pagar", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").solo_lectura(), listar_cuentas_pagar);
+  reg.add(Declaracion{"alertas_pagos_vencidos", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").solo_lectura(), alertas_pagos_vencidos);
   reg.add(Declaracion{"registrar_pago_proveedor", Modo::Sync, Area::Compras}.responde_registro("listar_cuentas_pagar").con_permiso("gestionar_compras"), registrar_pago_proveedor);
-  reg.add(Declaracion{"historial_pagos_proveedor", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), historial_pagos_proveedor);
+  reg.add(Declaracion{"historial_pagos_proveedor", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").solo_lectura(), historial_pagos_proveedor);
 }
 
 }  // namespace pos

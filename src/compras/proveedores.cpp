@@ -108,7 +108,7 @@ Result<std::vector<Proveedor>> listar_proveedores(Context& ctx, ListarProveedore
   if (!texto.empty()) sql += R"( AND (nombre LIKE ?1 ESCAPE '\' OR ruc LIKE ?1 ESCAPE '\' OR contacto LIKE ?1 ESCAPE '\'))";
   if (a.despues_id) sql += " AND (nombre, id) > (?2, ?3)";
   sql += " ORDER BY nombre, id LIMIT ?4";
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   auto st = c->prepare(sql);
   if (!texto.empty()) st.bind(1, patron_contiene(texto));
   if (a.despues_id) {
@@ -126,7 +126,7 @@ struct BuscarProveedoresArgs {
 
 // The term goes into the pattern as typed: "%" and "_" inside it stay wildcards.
 Result<std::vector<Proveedor>> buscar_proveedores(Context& ctx, BuscarProveedoresArgs a) {
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   auto st = c->prepare(std::string("SELECT ") + kColumnasProveedor + R"( FROM proveedores
       WHERE activo = 1 AND (nombre LIKE ?1 OR ruc LIKE ?1 OR contacto LIKE ?1)
       ORDER BY nombre LIMIT 50)");
@@ -141,7 +141,7 @@ struct ObtenerProveedorArgs {
 
 // Any supplier by its id, a withdrawn one too: an old purchase still names it.
 Result<Proveedor> obtener_proveedor(Context& ctx, ObtenerProveedorArgs a) {
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   auto st = c->prepare(std::string("SELECT ") + kColumnasProveedor + " FROM proveedores WHERE id = ?1");
   st.bind(1, a.id);
   if (!st.step()) return fail(TipoError::NoEncontrado, "Proveedor no encontrado");
@@ -154,10 +154,10 @@ void register_proveedores(CommandRegistry& reg) {
   reg.add(Declaracion{"crear_proveedor", Modo::Sync, Area::Compras}.responde_registro("obtener_proveedor").con_permiso("gestionar_compras").desde_red(), crear_proveedor);
   reg.add(Declaracion{"actualizar_proveedor", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), actualizar_proveedor);
   reg.add(Declaracion{"eliminar_proveedor", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), eliminar_proveedor);
-  reg.add(Declaracion{"listar_proveedores", Modo::Sync, Area::Compras}.con_algun_permiso({"gestionar_compras", "ver_reportes"}), listar_proveedores);
-  reg.add(Declaracion{"buscar_proveedores", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").desde_red(), buscar_proveedores);
+  reg.add(Declaracion{"listar_proveedores", Modo::Sync, Area::Compras}.con_algun_permiso({"gestionar_compras", "ver_reportes"}).solo_lectura(), listar_proveedores);
+  reg.add(Declaracion{"buscar_proveedores", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras").desde_red().solo_lectura(), buscar_proveedores);
   // The purchases and the reports name the supplier of each purchase.
-  reg.add(Declaracion{"obtener_proveedor", Modo::Sync, Area::Compras}.con_algun_permiso({"gestionar_compras", "ver_reportes"}).desde_red(),
+  reg.add(Declaracion{"obtener_proveedor", Modo::Sync, Area::Compras}.con_algun_permiso({"gestionar_compras", "ver_reportes"}).desde_red().solo_lectura(),
           obtener_proveedor);
 }
 

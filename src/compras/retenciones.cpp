@@ -151,7 +151,7 @@ struct RetencionesVentaArgs {
 
 // IVA lines before RENTA lines, oldest first within each.
 Result<std::vector<RetencionRecibida>> listar_retenciones_venta(Context& ctx, RetencionesVentaArgs a) {
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   auto st = c->prepare(R"(SELECT id, venta_id, tipo, codigo_sri, base_imponible, porcentaje, valor, numero_comprobante,
                                  fecha_emision, fecha_registro, usuario, observacion
                             FROM retenciones_recibidas WHERE venta_id = ?1
@@ -164,7 +164,7 @@ Result<std::vector<RetencionRecibida>> listar_retenciones_venta(Context& ctx, Re
 
 // Figures for the sale's screen: a sum that cannot be read shows as 0.
 Result<TotalesRetenciones> total_retenciones_venta(Context& ctx, RetencionesVentaArgs a) {
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   TotalesRetenciones t;
   t.total_renta = suma_o_cero(
       *c, "SELECT COALESCE(SUM(valor), 0) FROM retenciones_recibidas WHERE venta_id = ?1 AND tipo = 'RENTA'", a.venta_id);
@@ -189,8 +189,8 @@ void register_retenciones(CommandRegistry& reg) {
               .desde_red(),
           registrar_retencion);
   reg.add(Declaracion{"eliminar_retencion", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), eliminar_retencion);
-  reg.add(Declaracion{"listar_retenciones_venta", Modo::Sync, Area::Compras}.con_sesion().desde_red(), listar_retenciones_venta);
-  reg.add(Declaracion{"total_retenciones_venta", Modo::Sync, Area::Compras}.con_sesion(), total_retenciones_venta);
+  reg.add(Declaracion{"listar_retenciones_venta", Modo::Sync, Area::Compras}.con_sesion().desde_red().solo_lectura(), listar_retenciones_venta);
+  reg.add(Declaracion{"total_retenciones_venta", Modo::Sync, Area::Compras}.con_sesion().solo_lectura(), total_retenciones_venta);
 }
 
 }  // namespace pos

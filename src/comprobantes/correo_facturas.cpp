@@ -388,7 +388,7 @@ Result<RondaCorreos> procesar_emails_pendientes(Context& ctx, rec::SinArgs) {
 }
 
 Result<int64_t> obtener_emails_pendientes(Context& ctx, rec::SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   try {
     return db->scalar_i64("SELECT COUNT(*) FROM email_log WHERE estado = 'PENDIENTE' AND intentos < 4").value_or(0);
   } catch (const DbError&) {
@@ -401,7 +401,7 @@ Result<int64_t> obtener_emails_pendientes(Context& ctx, rec::SinArgs) {
 void register_correo_facturas(CommandRegistry& reg) {
   reg.add(Declaracion{"enviar_notificacion_sri", Modo::Async, Area::DocumentosElectronicos}.con_sesion(), enviar_notificacion_sri);
   reg.add(Declaracion{"procesar_emails_pendientes", Modo::Async, Area::DocumentosElectronicos}.responde_resultado("how many invoices one round of e-mails sent and failed").con_sesion(), procesar_emails_pendientes);
-  reg.add(Declaracion{"obtener_emails_pendientes", Modo::Sync, Area::DocumentosElectronicos}.con_sesion(), obtener_emails_pendientes);
+  reg.add(Declaracion{"obtener_emails_pendientes", Modo::Sync, Area::DocumentosElectronicos}.con_sesion().solo_lectura(), obtener_emails_pendientes);
 }
 
 }  // namespace pos

@@ -30,7 +30,7 @@ constexpr const char* kColumnasPuntoEmision = "id, establecimiento_id, codigo, n
 bool es_unicidad(const DbError& e) { return es_fallo_de_unicidad(e); }
 
 Result<std::vector<Establecimiento>> listar_establecimientos(Context& ctx, SinArgs) {
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   std::vector<Establecimiento> out;
   auto st = c->prepare(std::string("SELECT ") + kColumnasEstablecimiento + " FROM establecimientos ORDER BY codigo");
   while (st.step()) out.push_back(filas::leer<Establecimiento>(st, filas::Rigor::Libre));
@@ -82,7 +82,7 @@ struct ListarPuntosEmisionArgs {
 
 Result<std::vector<PuntoEmision>> listar_puntos_emision(Context& ctx, ListarPuntosEmisionArgs a) {
   auto& establecimiento_id = a.establecimiento_id;
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   std::vector<PuntoEmision> out;
   auto st = c->prepare(std::string("SELECT ") + kColumnasPuntoEmision +
                        " FROM puntos_emision WHERE establecimiento_id = ?1 ORDER BY codigo");
@@ -141,10 +141,10 @@ Result<std::nullptr_t> actualizar_punto_emision(Context& ctx, ActualizarPuntoEmi
 }  // namespace
 
 void register_establecimientos(CommandRegistry& reg) {
-  reg.add(Declaracion{"listar_establecimientos", Modo::Sync, Area::UsuariosYAjustes}.solo_admin().desde_red(), listar_establecimientos);
+  reg.add(Declaracion{"listar_establecimientos", Modo::Sync, Area::UsuariosYAjustes}.solo_admin().desde_red().solo_lectura(), listar_establecimientos);
   reg.add(Declaracion{"crear_establecimiento", Modo::Sync, Area::UsuariosYAjustes}.responde_registro("listar_establecimientos").solo_admin(), crear_establecimiento);
   reg.add(Declaracion{"actualizar_establecimiento", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(), actualizar_establecimiento);
-  reg.add(Declaracion{"listar_puntos_emision", Modo::Sync, Area::UsuariosYAjustes}.solo_admin().desde_red(), listar_puntos_emision);
+  reg.add(Declaracion{"listar_puntos_emision", Modo::Sync, Area::UsuariosYAjustes}.solo_admin().desde_red().solo_lectura(), listar_puntos_emision);
   reg.add(Declaracion{"crear_punto_emision", Modo::Sync, Area::UsuariosYAjustes}.responde_registro("listar_puntos_emision").solo_admin(), crear_punto_emision);
   reg.add(Declaracion{"actualizar_punto_emision", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(), actualizar_punto_emision);
 }

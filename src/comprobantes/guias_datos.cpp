@@ -45,7 +45,7 @@ Result<std::vector<GuiaListada>> listar_guias_remision(Context& ctx, ListarGuias
   sql += R"( AND (?4 IS NULL OR v.estado = ?4 OR (?4 = 'CERRADA' AND v.estado IN ('FACTURADA', 'COMPLETADA')
                                                  AND COALESCE(v.anulada, 0) = 0)) ORDER BY v.fecha DESC)";
 
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Consulta q(*db, sql);
   q.bind_all(a.fecha_desde, a.fecha_hasta, a.cliente_id, a.estado);
   std::vector<GuiaListada> out;
@@ -72,7 +72,7 @@ struct ResumenGuiasRemisionArgs {
 // A note is closed once it became a sale: conversion marks it FACTURADA (older
 // rows say COMPLETADA); a voided note closed nothing.
 Result<ResumenGuias> resumen_guias_remision(Context& ctx, ResumenGuiasRemisionArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Consulta q(*db, R"(SELECT
       COALESCE(SUM(CASE WHEN estado = 'PENDIENTE' THEN 1 ELSE 0 END), 0) AS abiertas,
       COALESCE(SUM(CASE WHEN estado IN ('FACTURADA', 'COMPLETADA') AND COALESCE(anulada, 0) = 0
@@ -207,7 +207,7 @@ Result<std::nullptr_t> guardar_vehiculo(Context& ctx, GuardarVehiculoArgs a) {
 using VehiculoEnLista = std::tuple<int64_t, std::string, std::optional<std::string>>;
 
 Result<std::vector<VehiculoEnLista>> listar_vehiculos(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Consulta q(*db, std::string("SELECT ") + filas::kColumnasVehiculo + " FROM vehiculos_transporte ORDER BY placa");
   std::vector<VehiculoEnLista> out;
   while (q.step()) {
@@ -269,12 +269,12 @@ Result<std::vector<SugerenciaTransporte>> sugerir_por_chofer(Context& ctx, Suger
 }  // namespace
 
 void agregar_datos(CommandRegistry& reg) {
-  reg.add(Declaracion{"listar_guias_remision", Modo::Sync, Area::NotasYGuias}.con_algun_permiso({"ver_guias", "gestionar_compras"}), listar_guias_remision);
-  reg.add(Declaracion{"resumen_guias_remision", Modo::Sync, Area::NotasYGuias}.con_permiso("ver_guias"), resumen_guias_remision);
+  reg.add(Declaracion{"listar_guias_remision", Modo::Sync, Area::NotasYGuias}.con_algun_permiso({"ver_guias", "gestionar_compras"}).solo_lectura(), listar_guias_remision);
+  reg.add(Declaracion{"resumen_guias_remision", Modo::Sync, Area::NotasYGuias}.con_permiso("ver_guias").solo_lectura(), resumen_guias_remision);
   reg.add(Declaracion{"guia_guardar_datos_sri", Modo::Sync, Area::NotasYGuias}.evento_de(reglas::TipoDocumento::GuiaRemision, reglas::Evento::Editar).con_permiso("gestionar_compras"), guia_guardar_datos_sri);
   reg.add(Declaracion{"guia_obtener_datos_sri", Modo::Sync, Area::NotasYGuias}.con_permiso("gestionar_compras"), guia_obtener_datos_sri);
   reg.add(Declaracion{"guardar_vehiculo", Modo::Sync, Area::NotasYGuias}.con_sesion(), guardar_vehiculo);
-  reg.add(Declaracion{"listar_vehiculos", Modo::Sync, Area::NotasYGuias}.con_sesion(), listar_vehiculos);
+  reg.add(Declaracion{"listar_vehiculos", Modo::Sync, Area::NotasYGuias}.con_sesion().solo_lectura(), listar_vehiculos);
   reg.add(Declaracion{"aprender_placa_chofer", Modo::Sync, Area::NotasYGuias}.con_sesion(), aprender_placa_chofer);
   reg.add(Declaracion{"sugerir_por_placa", Modo::Sync, Area::NotasYGuias}.con_sesion(), sugerir_por_placa);
   reg.add(Declaracion{"sugerir_por_chofer", Modo::Sync, Area::NotasYGuias}.con_sesion(), sugerir_por_chofer);

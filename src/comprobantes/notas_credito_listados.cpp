@@ -36,7 +36,7 @@ struct ListarNotasCreditoArgs {
 };
 
 Result<std::vector<NotaCreditoResumen>> listar_notas_credito(Context& ctx, ListarNotasCreditoArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Consulta q(*db, std::string("SELECT ") + kColumnasNotaCreditoResumen + " " + kDesdeNotaCredito + R"(
       WHERE nc.fecha >= date(?1) AND nc.fecha < date(?2, '+1 day')
         AND date(nc.fecha) >= date(?1) AND date(nc.fecha) <= date(?2)
@@ -81,7 +81,7 @@ struct ListarNotasCreditoDiaArgs {
 };
 
 Result<std::vector<NotaCredito>> listar_notas_credito_dia(Context& ctx, ListarNotasCreditoDiaArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Consulta q(*db, kSelectPeriodo + R"(WHERE nc.fecha >= date(?1) AND nc.fecha < date(?1, '+1 day')
       AND date(nc.fecha) = date(?1) ORDER BY nc.fecha DESC)");
   q.bind_all(a.fecha);
@@ -92,7 +92,7 @@ Result<std::vector<NotaCredito>> listar_notas_credito_dia(Context& ctx, ListarNo
 
 Result<std::vector<NotaCredito>> listar_notas_credito_sesion_caja(Context& ctx, SinArgs) {
   auto s = ctx.sesion->get();
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Conn& c = *db;
   // From the opening of the user's latest session open or opened today.
   const std::string inicio = reglas::inicio_caja_del_usuario(c, s->usuario_id);
@@ -106,12 +106,12 @@ Result<std::vector<NotaCredito>> listar_notas_credito_sesion_caja(Context& ctx, 
 }  // namespace
 
 void agregar_listados_notas_credito(CommandRegistry& reg) {
-  reg.add(Declaracion{"listar_notas_credito", Modo::Sync, Area::NotasYGuias}.con_sesion().desde_red(), listar_notas_credito);
+  reg.add(Declaracion{"listar_notas_credito", Modo::Sync, Area::NotasYGuias}.con_sesion().desde_red().solo_lectura(), listar_notas_credito);
   reg.add(Declaracion{"obtener_nota_credito", Modo::Sync, Area::NotasYGuias}.lista_acotada("one credit note and its lines").con_sesion().desde_red(), obtener_nota_credito);
   // Every user's credit notes of a day, as the day's sales.
-  reg.add(Declaracion{"listar_notas_credito_dia", Modo::Sync, Area::NotasYGuias}.con_permiso("ver_reportes", "No tiene permiso para ver reportes").desde_red(),
+  reg.add(Declaracion{"listar_notas_credito_dia", Modo::Sync, Area::NotasYGuias}.con_permiso("ver_reportes", "No tiene permiso para ver reportes").desde_red().solo_lectura(),
           listar_notas_credito_dia);
-  reg.add(Declaracion{"listar_notas_credito_sesion_caja", Modo::Sync, Area::NotasYGuias}.con_sesion().desde_red(),
+  reg.add(Declaracion{"listar_notas_credito_sesion_caja", Modo::Sync, Area::NotasYGuias}.con_sesion().desde_red().solo_lectura(),
           listar_notas_credito_sesion_caja);
 }
 

@@ -456,7 +456,7 @@ Result<std::vector<VentaSinAutorizar>> listar_ventas_sin_autorizar(Context& ctx,
         AND NOT (v.tipo_documento = 'FACTURA' AND v.estado_sri = 'AUTORIZADA'))";
   if (!a.incluir_rechazadas) sql += " AND COALESCE(v.estado_sri, 'NO_APLICA') != 'RECHAZADA'";
   sql += " ORDER BY v.fecha ASC, v.id ASC LIMIT ?3";
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   std::vector<VentaSinAutorizar> lista;
   auto st = db->prepare(sql);
   st.bind(1, a.fecha_desde);
@@ -483,7 +483,7 @@ Result<std::vector<VentaSinAutorizar>> listar_ventas_sin_autorizar(Context& ctx,
 }  // namespace
 
 void register_ride(CommandRegistry& reg) {
-  reg.add(Declaracion{"listar_ventas_sin_autorizar", Modo::Sync, Area::DocumentosElectronicos}.con_sesion(), listar_ventas_sin_autorizar);
+  reg.add(Declaracion{"listar_ventas_sin_autorizar", Modo::Sync, Area::DocumentosElectronicos}.con_sesion().solo_lectura(), listar_ventas_sin_autorizar);
   reg.add(Declaracion{"generar_ride_pdf", Modo::Sync, Area::DocumentosElectronicos}.evento_de(reglas::TipoDocumento::Factura, reglas::Evento::ImprimirRide).con_sesion(), generar_ride_pdf);
   reg.add(Declaracion{"imprimir_ride", Modo::Sync, Area::DocumentosElectronicos}.evento_de(reglas::TipoDocumento::Factura, reglas::Evento::ImprimirRide).con_sesion(), imprimir_ride);
   reg.add(Declaracion{"generar_ride_nc_pdf", Modo::Sync, Area::DocumentosElectronicos}.evento_de(reglas::TipoDocumento::NotaCredito, reglas::Evento::ImprimirRide).con_sesion(), generar_ride_nc_pdf);

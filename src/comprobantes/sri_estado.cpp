@@ -64,7 +64,7 @@ std::optional<int64_t> ultimo_autorizado(Conn& c, std::string_view tabla, std::s
 }
 
 Result<EstadoSri> obtener_estado_sri(Context& ctx, SinArgs) {
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   EstadoSri e;
   // Loaded means what emission needs: a certificate whose password this
   // installation can open (a copy restored from another folder cannot).
@@ -137,6 +137,6 @@ std::optional<VencimientoFirma> leer_vencimiento_firma(std::string_view texto,
   return VencimientoFirma{buf, (instante - ahora_s) / 86400};
 }
 
-void register_sri_estado(CommandRegistry& reg) { reg.add(Declaracion{"obtener_estado_sri", Modo::Sync, Area::DocumentosElectronicos}.solo_admin().desde_red(), obtener_estado_sri); }
+void register_sri_estado(CommandRegistry& reg) { reg.add(Declaracion{"obtener_estado_sri", Modo::Sync, Area::DocumentosElectronicos}.solo_admin().desde_red().solo_lectura(), obtener_estado_sri); }
 
 }  // namespace pos

@@ -524,7 +524,7 @@ Result<ResultadoAts> contabilidad_generar_ats(Context& ctx, GenerarAtsArgs a) {
   const Periodo periodo{dia_texto(a.anio, a.mes, 1), dia_texto(a.anio, a.mes, dias_del_mes(a.anio, a.mes)),
                         a.mes == 12 ? dia_texto(a.anio + 1, 1, 1) : dia_texto(a.anio, a.mes + 1, 1)};
 
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Conn& c = *db;
   AtsInforme r;
   r.razonSocial = ajustes::nombre_negocio.guardado(c).value_or("");
@@ -593,7 +593,7 @@ std::string formatear_fecha_ats(std::string_view fecha) {
 }
 
 void register_ats(CommandRegistry& reg) {
-  reg.add(Declaracion{"contabilidad_generar_ats", Modo::Sync, Area::Contabilidad}.solo_admin(), contabilidad_generar_ats);
+  reg.add(Declaracion{"contabilidad_generar_ats", Modo::Sync, Area::Contabilidad}.solo_admin().solo_lectura(), contabilidad_generar_ats);
 }
 
 }  // namespace pos

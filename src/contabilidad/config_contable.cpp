@@ -28,7 +28,7 @@ struct FilaConfigContable {
 // The screen always gets a whole record: whatever cannot be read gives the
 // defaults.
 Result<ContabilidadConfig> contabilidad_obtener_config(Context& ctx, SinArgs) {
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   ContabilidadConfig out;
   try {
     auto st = c->prepare(R"(SELECT es_agente_retencion, resolucion_designacion, fecha_designacion, tipo_contribuyente,
@@ -99,7 +99,7 @@ ConfigAgenteRetencion leer_config_agente_retencion(Conn& c) {
 }
 
 void register_config_contable(CommandRegistry& reg) {
-  reg.add(Declaracion{"contabilidad_obtener_config", Modo::Sync, Area::Contabilidad}.con_permiso("gestionar_compras"), contabilidad_obtener_config);
+  reg.add(Declaracion{"contabilidad_obtener_config", Modo::Sync, Area::Contabilidad}.con_permiso("gestionar_compras").solo_lectura(), contabilidad_obtener_config);
   reg.add(Declaracion{"contabilidad_guardar_config", Modo::Sync, Area::Contabilidad}.solo_admin(), contabilidad_guardar_config);
 }
 

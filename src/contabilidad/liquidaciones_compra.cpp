@@ -166,7 +166,7 @@ Result<int64_t> crear_liquidacion_compra(Context& ctx, CrearLiquidacionArgs a) {
 // Newest first, voided ones included; the day of the emission between the
 // two days given, both included (through the index on fecha_emision).
 Result<std::vector<LiquidacionCompraResumen>> listar_liquidaciones_compra(Context& ctx, ListarLiquidacionesCompraArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(R"(SELECT l.id, l.numero, l.fecha_emision, p.nombre, p.ruc, l.total, l.estado_sri,
              l.numero_factura, l.anulada, l.xml_firmado IS NOT NULL
       FROM liquidaciones_compra l JOIN proveedores p ON p.id = l.proveedor_id
@@ -207,7 +207,7 @@ void register_liquidaciones_compra(CommandRegistry& reg) {
   };
   reg.add(con_permiso("contabilidad_crear_liquidacion_compra"), crear_liquidacion_compra);
   reg.add(con_permiso("contabilidad_calcular_liquidacion_compra"), calcular_liquidacion_compra);
-  reg.add(Declaracion{"contabilidad_listar_liquidaciones_compra", Modo::Sync, Area::Contabilidad}.con_permiso("gestionar_compras"), listar_liquidaciones_compra);
+  reg.add(Declaracion{"contabilidad_listar_liquidaciones_compra", Modo::Sync, Area::Contabilidad}.con_permiso("gestionar_compras").solo_lectura(), listar_liquidaciones_compra);
   reg.add(con_permiso("contabilidad_anular_liquidacion_compra").evento_de(reglas::TipoDocumento::LiquidacionCompra, reglas::Evento::Anular), anular_liquidacion_compra);
 }
 

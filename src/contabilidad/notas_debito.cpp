@@ -180,7 +180,7 @@ Result<int64_t> crear_nota_debito(Context& ctx, CrearNotaDebitoArgs a) {
 // Newest first, voided ones included; the day of the emission between the
 // two days given, both included (through the index on fecha_emision).
 Result<std::vector<NotaDebitoResumen>> listar_notas_debito(Context& ctx, ListarNotasDebitoArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(R"(SELECT n.id, n.numero, n.fecha_emision, c.nombre, n.num_doc_modificado, n.valor_total,
              n.estado_sri, n.numero_factura, n.anulada, n.xml_firmado IS NOT NULL
       FROM notas_debito n JOIN clientes c ON c.id = n.cliente_id
@@ -221,7 +221,7 @@ void register_notas_debito(CommandRegistry& reg) {
   };
   reg.add(con_permiso("contabilidad_crear_nota_debito"), crear_nota_debito);
   reg.add(con_permiso("contabilidad_calcular_nota_debito"), calcular_nota_debito);
-  reg.add(con_permiso("contabilidad_listar_notas_debito"), listar_notas_debito);
+  reg.add(con_permiso("contabilidad_listar_notas_debito").solo_lectura(), listar_notas_debito);
   reg.add(con_permiso("contabilidad_anular_nota_debito").evento_de(reglas::TipoDocumento::NotaDebito, reglas::Evento::Anular), anular_nota_debito);
 }
 

@@ -321,7 +321,7 @@ struct ListarRetencionesArgs {
 // compared on the stored text so that the date index serves it; an end that
 // is not a date gives an empty list.
 Result<std::vector<RetencionEmitidaResumen>> contabilidad_listar_retenciones(Context& ctx, ListarRetencionesArgs a) {
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   auto st = c->prepare(R"(SELECT re.id, re.numero, re.fecha_emision, p.nombre AS proveedor_nombre,
       p.ruc AS proveedor_ruc, re.numero_documento_referencia, re.total, re.estado_sri, re.anulada
       , re.xml_firmado IS NOT NULL AS con_xml
@@ -365,7 +365,7 @@ void register_retenciones_emitidas(CommandRegistry& reg) {
               .con_permiso(kPermisoRetenciones, "No tiene permiso para anular retenciones"),
           contabilidad_anular_retencion);
   reg.add(Declaracion{"contabilidad_obtener_retencion", Modo::Sync, Area::Contabilidad}.lista_acotada("one withholding and its lines").con_permiso("gestionar_compras"), contabilidad_obtener_retencion);
-  reg.add(Declaracion{"contabilidad_listar_retenciones", Modo::Sync, Area::Contabilidad}.con_permiso("gestionar_compras"), contabilidad_listar_retenciones);
+  reg.add(Declaracion{"contabilidad_listar_retenciones", Modo::Sync, Area::Contabilidad}.con_permiso("gestionar_compras").solo_lectura(), contabilidad_listar_retenciones);
   agregar_emision_retenciones(reg);
   agregar_ride_retenciones(reg);
 }

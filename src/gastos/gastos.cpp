@@ -216,7 +216,7 @@ struct ListarGastosDiaArgs {
 // A page of the day's expenses, newest first.
 Result<std::vector<Gasto>> listar_gastos_dia(Context& ctx, ListarGastosDiaArgs a) {
   const PaginaGastos p{a.despues_fecha, a.despues_id, a.limite};
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Consulta q(*db, std::string(kLecturaGasto) + "WHERE " + gastos_del_rango(p.despues()) + kOrdenGastos);
   q.bind_all(a.fecha, a.fecha);
   atar_pagina(q, p, "listar_gastos_dia");
@@ -266,7 +266,7 @@ struct ListarGastosRangoArgs : FiltroGastos {
 // A page of the range's expenses that pass the filters, newest first.
 Result<std::vector<Gasto>> listar_gastos_rango(Context& ctx, ListarGastosRangoArgs a) {
   const PaginaGastos p{a.despues_fecha, a.despues_id, a.limite};
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Consulta q(*db, std::string(kLecturaGasto) + "WHERE " + donde_gastos(a, p.despues()) + kOrdenGastos);
   atar_filtro(q, a);
   atar_pagina(q, p, "listar_gastos_rango");
@@ -287,7 +287,7 @@ struct TotalesGastos {
 };
 
 Result<TotalesGastos> totales_gastos_rango(Context& ctx, TotalesGastosArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Consulta q(*db, "SELECT COUNT(*), COALESCE(SUM(" POS_EN_CENTAVOS("g.monto") "), 0) FROM gastos g WHERE " +
                       donde_gastos(a, false));
   atar_filtro(q, a);
@@ -328,7 +328,7 @@ std::vector<G> grupos(Conn& c, const std::string& sql, const std::string& desde,
 }
 
 Result<ResumenGastos> resumen_gastos_rango(Context& ctx, ResumenGastosRangoArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Conn& c = *db;
   ResumenGastos r;
   try {
@@ -370,10 +370,10 @@ void register_gastos(CommandRegistry& reg) {
           crear_gasto);
   reg.add(Declaracion{"eliminar_gasto", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos").desde_red(),
           eliminar_gasto);
-  reg.add(Declaracion{"listar_gastos_dia", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos").desde_red(), listar_gastos_dia);
-  reg.add(Declaracion{"listar_gastos_rango", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos").desde_red(), listar_gastos_rango);
-  reg.add(Declaracion{"totales_gastos_rango", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos").desde_red(), totales_gastos_rango);
-  reg.add(Declaracion{"resumen_gastos_rango", Modo::Sync, Area::CobrosBancosYGastos}.con_algun_permiso({"gestionar_gastos", "ver_reportes"}).desde_red(), resumen_gastos_rango);
+  reg.add(Declaracion{"listar_gastos_dia", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos").desde_red().solo_lectura(), listar_gastos_dia);
+  reg.add(Declaracion{"listar_gastos_rango", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos").desde_red().solo_lectura(), listar_gastos_rango);
+  reg.add(Declaracion{"totales_gastos_rango", Modo::Sync, Area::CobrosBancosYGastos}.con_permiso("gestionar_gastos").desde_red().solo_lectura(), totales_gastos_rango);
+  reg.add(Declaracion{"resumen_gastos_rango", Modo::Sync, Area::CobrosBancosYGastos}.con_algun_permiso({"gestionar_gastos", "ver_reportes"}).desde_red().solo_lectura(), resumen_gastos_rango);
 }
 
 }  // namespace pos

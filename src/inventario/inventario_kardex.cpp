@@ -128,7 +128,7 @@ struct ListarMovimientosArgs {
 };
 
 Result<std::vector<MovimientoInventario>> listar_movimientos(Context& ctx, ListarMovimientosArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(sql_listar_movimientos(a.producto_id.has_value(), a.fecha_inicio.has_value(),
                                                a.fecha_fin.has_value(), a.tipo.has_value()));
   int n = 0;
@@ -285,7 +285,7 @@ Result<std::vector<ProductoStockNegativo>> listar_productos_stock_negativo(Conte
  WHERE stock_actual < 0 AND COALESCE(es_servicio, 0) = 0)";
   if (despues) sql += " AND (stock_actual > ?1 OR (stock_actual = ?1 AND id > ?2))";
   sql += " ORDER BY stock_actual ASC, id ASC LIMIT ?3";
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(sql);
   if (despues) st.bind(1, *a.despues_stock).bind(2, *a.despues_id);
   st.bind(3, std::clamp<int64_t>(a.limite.value_or(kStockNegativoPorPagina), 1,
@@ -298,11 +298,11 @@ Result<std::vector<ProductoStockNegativo>> listar_productos_stock_negativo(Conte
 }  // namespace
 
 void register_inventario_kardex(CommandRegistry& reg) {
-  reg.add(Declaracion{"listar_movimientos", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario").desde_red(), listar_movimientos);
+  reg.add(Declaracion{"listar_movimientos", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario").desde_red().solo_lectura(), listar_movimientos);
   reg.add(Declaracion{"resumen_inventario", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario").desde_red(), resumen_inventario);
   add_exportacion(reg, Declaracion{"exportar_kardex_csv", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario"),
                   exportar_kardex_csv);
-  reg.add(Declaracion{"listar_productos_stock_negativo", Modo::Sync, Area::Inventario}.con_permiso("ver_reportes"), listar_productos_stock_negativo);
+  reg.add(Declaracion{"listar_productos_stock_negativo", Modo::Sync, Area::Inventario}.con_permiso("ver_reportes").solo_lectura(), listar_productos_stock_negativo);
 }
 
 }  // namespace pos

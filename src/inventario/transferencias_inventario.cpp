@@ -158,7 +158,7 @@ Result<std::vector<TransferenciaInventario>> listar_transferencias(Context& ctx,
   }
   if (a.estado) sql += fmt::format(" AND t.estado = ?{}", ++n);
   sql += " ORDER BY t.created_at DESC, t.id DESC LIMIT 100";
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(sql);
   n = 0;
   if (a.establecimiento_id) st.bind(++n, *a.establecimiento_id);
@@ -174,7 +174,7 @@ struct StockPorEstablecimientoArgs {
 };
 
 Result<std::vector<StockEstablecimiento>> stock_por_establecimiento(Context& ctx, StockPorEstablecimientoArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(R"(SELECT e.id AS establecimiento_id, e.nombre AS establecimiento_nombre,
        e.codigo AS establecimiento_codigo, COALESCE(se.stock_actual, 0) AS stock_actual,
        COALESCE(se.stock_minimo, 0) AS stock_minimo
@@ -247,8 +247,8 @@ void register_transferencias_inventario(CommandRegistry& reg) {
           crear_transferencia);
   reg.add(Declaracion{"recibir_transferencia", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario"),
           recibir_transferencia);
-  reg.add(Declaracion{"listar_transferencias", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario"), listar_transferencias);
-  reg.add(Declaracion{"stock_por_establecimiento", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario"), stock_por_establecimiento);
+  reg.add(Declaracion{"listar_transferencias", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario").solo_lectura(), listar_transferencias);
+  reg.add(Declaracion{"stock_por_establecimiento", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario").solo_lectura(), stock_por_establecimiento);
   reg.add(Declaracion{"actualizar_stock_establecimiento", Modo::Sync, Area::Inventario}.con_permiso("gestionar_inventario"),
           actualizar_stock_establecimiento);
 }

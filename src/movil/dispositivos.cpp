@@ -41,7 +41,7 @@ Result<QrEmparejamiento> generar_qr(Context& ctx, rec::SinArgs) {
   int64_t port = 8847;
   std::string negocio = "Zarquentovila POS";
   {
-    auto c = ctx.db->lock();
+    auto c = ctx.db->lectura();
     try {
       if (auto v = leer_config_opt(*c, "servidor_puerto")) port = puerto_de_texto(*v);
     } catch (const std::exception&) {
@@ -57,7 +57,7 @@ Result<QrEmparejamiento> generar_qr(Context& ctx, rec::SinArgs) {
 }
 
 Result<std::vector<DispositivoApp>> listar_dispositivos(Context& ctx, rec::SinArgs) {
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   std::vector<DispositivoApp> out;
   auto st = c->prepare(
       "SELECT t.id, t.usuario_id, u.nombre, t.dispositivo_nombre, t.dispositivo_modelo, t.dispositivo_so, "
@@ -85,7 +85,7 @@ struct UsuarioHabilitado {
 
 // The active users who may sign in on a phone, by the sign-in's own rule.
 Result<std::vector<UsuarioHabilitado>> usuarios_habilitados(Context& ctx, rec::SinArgs) {
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   std::vector<UsuarioHabilitado> out;
   auto st = c->prepare("SELECT id, nombre, rol, COALESCE(permisos, '{}') FROM usuarios WHERE activo = 1 ORDER BY id");
   while (st.step())
@@ -176,11 +176,11 @@ std::optional<std::string> ip_lan() {
 }
 
 void register_dispositivos(CommandRegistry& reg) {
-  reg.add(Declaracion{"app_generar_qr_emparejamiento", Modo::Sync, Area::Movil}.solo_admin(), generar_qr);
-  reg.add(Declaracion{"app_listar_dispositivos", Modo::Sync, Area::Movil}.solo_admin(), listar_dispositivos);
+  reg.add(Declaracion{"app_generar_qr_emparejamiento", Modo::Sync, Area::Movil}.solo_admin().solo_lectura(), generar_qr);
+  reg.add(Declaracion{"app_listar_dispositivos", Modo::Sync, Area::Movil}.solo_admin().solo_lectura(), listar_dispositivos);
   reg.add(Declaracion{"app_revocar_dispositivo", Modo::Sync, Area::Movil}.solo_admin(), revocar_dispositivo);
   reg.add(Declaracion{"app_eliminar_dispositivo", Modo::Sync, Area::Movil}.solo_admin(), eliminar_dispositivo);
-  reg.add(Declaracion{"app_usuarios_habilitados", Modo::Sync, Area::Movil}.solo_admin(), usuarios_habilitados);
+  reg.add(Declaracion{"app_usuarios_habilitados", Modo::Sync, Area::Movil}.solo_admin().solo_lectura(), usuarios_habilitados);
 }
 
 }  // namespace pos::movil

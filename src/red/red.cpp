@@ -119,7 +119,7 @@ struct EstadoTokensRed {
 };
 
 Result<EstadoTokensRed> estado_tokens_red(Context& ctx, SinArgs) {
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   return EstadoTokensRed{!ajustes::servidor_token(*c).empty(), !ajustes::servidor_token_hash(*c).empty()};
 }
 
@@ -142,7 +142,7 @@ void register_red(CommandRegistry& reg) {
           .libre("a client till's page learns, before anyone signs in, what its till does not do")
           .de_la_caja(),
       [&reg](Context& ctx, SinArgs) -> Result<std::vector<std::string>> { return comandos_fuera_de_la_caja(reg, ctx); });
-  reg.add(Declaracion{"estado_tokens_red", Modo::Sync, Area::Red}.de_la_caja().solo_admin(), estado_tokens_red);
+  reg.add(Declaracion{"estado_tokens_red", Modo::Sync, Area::Red}.de_la_caja().solo_admin().solo_lectura(), estado_tokens_red);
   reg.add(Declaracion{"reservar_secuenciales", Modo::Sync, Area::Red}.responde_resultado("the block of numbers reserved for the till").con_sesion().desde_red(), reservar_secuenciales);
   reg.add(Declaracion{"estado_operacion", Modo::Sync, Area::Red}.con_sesion().desde_red(), estado_operacion);
   reg.add(Declaracion{"obtener_escucha_red", Modo::Sync, Area::Red}.de_la_caja().solo_admin(), obtener_escucha_red);

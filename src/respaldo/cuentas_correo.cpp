@@ -93,7 +93,7 @@ struct OauthEmailCuenta {
 };
 
 Result<std::vector<OauthEmailCuenta>> listar_oauth_email_cuentas(Context& ctx, SinArgs) {
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   std::vector<OauthEmailCuenta> out;
   auto st = c->prepare("SELECT id, proveedor, email, from_name, activa, created_at FROM oauth_email_cuentas ORDER BY id");
   while (st.step())
@@ -131,7 +131,7 @@ void register_cuentas_correo(CommandRegistry& reg) {
           iniciar_oauth_email_gmail);
   reg.add(Declaracion{"guardar_oauth_email_cuenta", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesionRespaldo).solo_admin(kSoloAdminCorreo),
           guardar_oauth_email_cuenta);
-  reg.add(Declaracion{"listar_oauth_email_cuentas", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesionRespaldo).solo_admin(), listar_oauth_email_cuentas);
+  reg.add(Declaracion{"listar_oauth_email_cuentas", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesionRespaldo).solo_admin().solo_lectura(), listar_oauth_email_cuentas);
   reg.add(Declaracion{"toggle_oauth_email_cuenta", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesionRespaldo).solo_admin(kSoloAdminCorreo),
           toggle_oauth_email_cuenta);
   reg.add(Declaracion{"eliminar_oauth_email_cuenta", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesionRespaldo).solo_admin(kSoloAdminCorreo),

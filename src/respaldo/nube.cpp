@@ -352,7 +352,7 @@ struct EstadoBackupCloud {
 };
 
 Result<EstadoBackupCloud> estado_backup_cloud(Context& ctx, SinArgs) {
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   EstadoBackupCloud e;
   e.activo = ajustes::backup_cloud_activo(*c);
   e.tipo = ajustes::backup_cloud_tipo(*c);
@@ -534,7 +534,7 @@ namespace pos {
 
 void register_respaldo_nube(CommandRegistry& reg) {
   using namespace respaldo;
-  reg.add(Declaracion{"estado_backup_cloud", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesionRespaldo).solo_admin(), estado_backup_cloud);
+  reg.add(Declaracion{"estado_backup_cloud", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesionRespaldo).solo_admin().solo_lectura(), estado_backup_cloud);
   reg.add(Declaracion{"guardar_gdrive_tokens", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesionRespaldo).solo_admin(kSoloAdminNube),
           guardar_gdrive_tokens);
   reg.add(Declaracion{"desconectar_gdrive", Modo::Sync, Area::Respaldo}.con_sesion(kSinSesionRespaldo).solo_admin(kSoloAdminNube),

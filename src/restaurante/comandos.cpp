@@ -23,7 +23,7 @@ namespace {
 // ---------------------------------------------------------------- zones and tables
 
 Result<std::vector<Zona>> rest_listar_zonas(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   std::vector<Zona> out;
   auto st = db->prepare("SELECT id, nombre, color, orden, activa FROM rest_zonas WHERE activa = 1 ORDER BY orden, nombre");
   while (st.step())
@@ -115,7 +115,7 @@ struct MesaIdArgs {
 };
 
 Result<std::optional<PedidoDetalle>> rest_obtener_pedido_mesa(Context& ctx, MesaIdArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   // No row: the table has no open order. A read that fails is no answer.
   const auto id = db->scalar_i64(R"(SELECT id FROM rest_pedidos_abiertos WHERE mesa_id = ?1
                            AND estado IN ('ABIERTO', 'CUENTA_PEDIDA') ORDER BY id DESC LIMIT 1)",
@@ -127,7 +127,7 @@ Result<std::optional<PedidoDetalle>> rest_obtener_pedido_mesa(Context& ctx, Mesa
 }
 
 Result<std::vector<PedidoAbierto>> rest_listar_pedidos_abiertos(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   std::vector<PedidoAbierto> out;
   auto st = db->prepare(std::string("SELECT ") + restaurante::kColumnasPedido + R"( FROM rest_pedidos_abiertos
       WHERE estado IN ('ABIERTO', 'CUENTA_PEDIDA') ORDER BY fecha_apertura IS NULL, fecha_apertura DESC, id DESC)");
@@ -285,7 +285,7 @@ struct AbonosCajaArgs {
 };
 
 Result<std::vector<AbonoHoldingCaja>> rest_listar_abonos_holding_caja(Context& ctx, AbonosCajaArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Conn& c = *db;
   auto caja = a.caja_id;
   if (!caja) ignorar_fallo([&] { caja = reglas::caja_abierta_de(c, ctx.terminal); });
@@ -316,7 +316,7 @@ Result<VistaDivision> rest_vista_division(Context& ctx, DividirCuentaArgs a) {
 }
 
 Result<std::vector<Subcuenta>> rest_listar_subcuentas(Context& ctx, PedidoIdArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return listar_subcuentas_pedido(*db, a.pedido_id);
 }
 
@@ -382,7 +382,7 @@ constexpr const char* kSinPermisoMesas = "No tiene permiso para atender mesas";
 void register_restaurante(CommandRegistry& reg) {
   impedir_borrado_de_producto(producto_en_pedido_abierto);
   // Set-up of the dining room.
-  reg.add(d("rest_listar_zonas").con_sesion().desde_red(), rest_listar_zonas);
+  reg.add(d("rest_listar_zonas").con_sesion().desde_red().solo_lectura(), rest_listar_zonas);
   reg.add(d("rest_crear_zona").con_permiso("config_mesas", "No tiene permiso para configurar zonas y mesas"),
           rest_crear_zona);
   reg.add(d("rest_actualizar_zona").con_permiso("config_mesas", "No tiene permiso para configurar zonas y mesas"),
@@ -399,8 +399,8 @@ void register_restaurante(CommandRegistry& reg) {
   // The floor: what waiters' terminals and phones call.
   reg.add(d("rest_listar_mesas_con_estado").con_sesion().desde_red(), rest_listar_mesas_con_estado);
   reg.add(d("rest_obtener_pedido").lista_acotada("one order").con_sesion().desde_red(), rest_obtener_pedido);
-  reg.add(d("rest_obtener_pedido_mesa").con_sesion().desde_red(), rest_obtener_pedido_mesa);
-  reg.add(d("rest_listar_pedidos_abiertos").con_sesion().desde_red(), rest_listar_pedidos_abiertos);
+  reg.add(d("rest_obtener_pedido_mesa").con_sesion().desde_red().solo_lectura(), rest_obtener_pedido_mesa);
+  reg.add(d("rest_listar_pedidos_abiertos").con_sesion().desde_red().solo_lectura(), rest_listar_pedidos_abiertos);
   reg.add(d("rest_abrir_pedido").con_permiso("atiende_mesas", kSinPermisoMesas).desde_red(), rest_abrir_pedido);
   reg.add(d("rest_pedir_cuenta").con_permiso("atiende_mesas", kSinPermisoMesas).desde_red(), rest_pedir_cuenta);
   reg.add(d("rest_cancelar_pedido").con_permiso("cancela_pedido", "No tiene permiso para cancelar pedidos").desde_red(),
@@ -410,7 +410,7 @@ void register_restaurante(CommandRegistry& reg) {
           rest_actualizar_item_cantidad);
   reg.add(d("rest_eliminar_item").con_permiso("atiende_mesas", kSinPermisoMesas).desde_red(), rest_eliminar_item);
   reg.add(d("rest_enviar_cocina").lista_acotada("one order").con_permiso("atiende_mesas", kSinPermisoMesas).desde_red(), rest_enviar_cocina);
-  reg.add(d("rest_listar_items_cocina_pendientes").con_sesion().desde_red(), rest_listar_items_cocina_pendientes);
+  reg.add(d("rest_listar_items_cocina_pendientes").con_sesion().desde_red().solo_lectura(), rest_listar_items_cocina_pendientes);
   reg.add(d("rest_marcar_item_cocina").con_permiso("ve_cocina", "No tiene permiso para la pantalla de cocina").desde_red(),
           rest_marcar_item_cocina);
   reg.add(d("rest_unir_mesas").con_permiso("une_mesas", "No tiene permiso para unir mesas").desde_red(), rest_unir_mesas);
@@ -421,13 +421,13 @@ void register_restaurante(CommandRegistry& reg) {
   // Money.
   reg.add(d("rest_registrar_abono").responde_registro("rest_obtener_pedido").lista_acotada("one order").con_sesion("Debe iniciar sesión para recibir abonos").desde_red(),
           rest_registrar_abono);
-  reg.add(d("rest_listar_abonos_holding_caja").con_sesion().desde_red(), rest_listar_abonos_holding_caja);
+  reg.add(d("rest_listar_abonos_holding_caja").con_sesion().desde_red().solo_lectura(), rest_listar_abonos_holding_caja);
   reg.add(d("rest_cerrar_pedido").responde_resultado("the charge of an order: the sale it became, the advances applied and the change").con_sesion("Debe iniciar sesión para cobrar").desde_red(), rest_cerrar_pedido);
   reg.add(d("rest_dividir_cuenta").lista_acotada("one order").con_permiso("divide_cuenta", "No tiene permiso para dividir cuentas").desde_red(),
           rest_dividir_cuenta);
   reg.add(d("rest_vista_division").lista_acotada("one order").con_permiso("divide_cuenta", "No tiene permiso para dividir cuentas").desde_red(),
           rest_vista_division);
-  reg.add(d("rest_listar_subcuentas").con_sesion().desde_red(), rest_listar_subcuentas);
+  reg.add(d("rest_listar_subcuentas").con_sesion().desde_red().solo_lectura(), rest_listar_subcuentas);
   reg.add(d("rest_cancelar_division").con_permiso("divide_cuenta", "No tiene permiso para dividir cuentas").desde_red(),
           rest_cancelar_division);
   reg.add(d("rest_marcar_subcuenta_cobrada").responde_resultado("the charge of a part: whether every part is charged and the sale they became").con_sesion("Debe iniciar sesión para cobrar").desde_red(),

@@ -489,7 +489,7 @@ Result<std::vector<PedidoItem>> enviar_cocina(Context& ctx, int64_t pedido_id) {
 }
 
 Result<std::vector<ItemCocina>> listar_items_cocina(Context& ctx) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   std::vector<ItemCocina> out;
   auto st = db->prepare(R"(SELECT i.id, i.pedido_id, m.nombre, z.nombre, p.mesero_nombre, pr.nombre, i.cantidad,
       i.info_adicional, i.estado_cocina, i.fecha_envio_cocina,

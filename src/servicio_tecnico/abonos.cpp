@@ -203,12 +203,12 @@ Result<std::nullptr_t> st_eliminar_abono(Context& ctx, AbonoIdArgs a) {
 }
 
 Result<std::vector<AbonoServicio>> st_listar_abonos(Context& ctx, OrdenIdArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return listar_abonos(*db, a.orden_id);
 }
 
 Result<double> st_total_abonos_orden(Context& ctx, OrdenIdArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return total_abonos_orden(*db, a.orden_id);
 }
 
@@ -218,7 +218,7 @@ struct VentaIdArgs {
 };
 
 Result<std::vector<AbonoServicio>> st_abonos_por_venta(Context& ctx, VentaIdArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(std::string(kLecturaAbono) +
                         "WHERE a.venta_id_aplicado = ?1 AND a.estado = 'APLICADO' ORDER BY a.fecha, a.id");
   st.bind_all(a.venta_id);
@@ -245,7 +245,7 @@ struct HoldingsCajaArgs {
 // The held payments of one session (the open one when none is named), or of
 // every session when none is open.
 Result<std::vector<HoldingCaja>> st_listar_holdings_caja(Context& ctx, HoldingsCajaArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Conn& c = *db;
   std::optional<int64_t> caja = a.caja_id ? a.caja_id : caja_del_llamante(c, ctx);
   std::string sql = R"(SELECT a.id AS abono_id, a.orden_id, o.numero AS orden_numero, o.cliente_nombre,
@@ -353,12 +353,12 @@ void register_abonos(CommandRegistry& reg) {
   reg.add(abonos("st_recibir_abono"), st_recibir_abono);
   reg.add(abonos("st_editar_abono"), st_editar_abono);
   reg.add(abonos("st_eliminar_abono"), st_eliminar_abono);
-  reg.add(Declaracion{"st_listar_abonos", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_listar_abonos);
-  reg.add(Declaracion{"st_total_abonos_orden", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_total_abonos_orden);
-  reg.add(Declaracion{"st_abonos_por_venta", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_sesion(), st_abonos_por_venta);
+  reg.add(Declaracion{"st_listar_abonos", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}).solo_lectura(), st_listar_abonos);
+  reg.add(Declaracion{"st_total_abonos_orden", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}).solo_lectura(), st_total_abonos_orden);
+  reg.add(Declaracion{"st_abonos_por_venta", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_sesion().solo_lectura(), st_abonos_por_venta);
   reg.add(Declaracion{"st_cancelar_orden", Modo::Sync, Area::ServicioTecnicoCatalogo}.responde_resultado("what a cancellation gave back: the advances and their amount").con_permiso("cancelar_orden_servicio", kSinPermisoCancelar),
           st_cancelar_orden);
-  reg.add(Declaracion{"st_listar_holdings_caja", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_sesion(), st_listar_holdings_caja);
+  reg.add(Declaracion{"st_listar_holdings_caja", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_sesion().solo_lectura(), st_listar_holdings_caja);
 }
 
 }  // namespace pos::servicio

@@ -103,7 +103,7 @@ struct MarcaIdArgs {
 };
 
 Result<std::vector<TipoEquipo>> st_listar_tipos_equipo(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return listar_tipos_equipo(*db);
 }
 
@@ -149,7 +149,7 @@ Result<std::nullptr_t> st_eliminar_tipo_equipo(Context& ctx, IdArgs a) {
 // ---------------------------------------------------------------- brands
 
 Result<std::vector<Marca>> st_listar_marcas(Context& ctx, TipoEquipoIdArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return listar_marcas(*db, a.tipo_equipo_id);
 }
 
@@ -184,7 +184,7 @@ Result<std::nullptr_t> st_eliminar_marca(Context& ctx, IdArgs a) {
 // ---------------------------------------------------------------- models
 
 Result<std::vector<Modelo>> st_listar_modelos(Context& ctx, MarcaIdArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return listar_modelos(*db, a.marca_id);
 }
 
@@ -223,7 +223,7 @@ Result<std::nullptr_t> st_eliminar_modelo(Context& ctx, IdArgs a) {
 }
 
 Result<std::vector<NodoTipo>> st_listar_arbol_completo(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return arbol_catalogo(*db);
 }
 
@@ -322,19 +322,19 @@ void register_catalogo_equipos(CommandRegistry& reg) {
   const auto config = [](std::string_view nombre) {
     return Declaracion{nombre, Modo::Sync, Area::ServicioTecnicoCatalogo}.con_permiso("config_servicio_tecnico", kSinPermisoCatalogo);
   };
-  reg.add(Declaracion{"st_listar_tipos_equipo", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}).desde_red(), st_listar_tipos_equipo);
+  reg.add(Declaracion{"st_listar_tipos_equipo", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}).desde_red().solo_lectura(), st_listar_tipos_equipo);
   reg.add(config("st_crear_tipo_equipo"), st_crear_tipo_equipo);
   reg.add(config("st_actualizar_tipo_equipo"), st_actualizar_tipo_equipo);
   reg.add(config("st_eliminar_tipo_equipo"), st_eliminar_tipo_equipo);
-  reg.add(Declaracion{"st_listar_marcas", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}).desde_red(), st_listar_marcas);
+  reg.add(Declaracion{"st_listar_marcas", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}).desde_red().solo_lectura(), st_listar_marcas);
   reg.add(config("st_crear_marca"), st_crear_marca);
   reg.add(config("st_actualizar_marca"), st_actualizar_marca);
   reg.add(config("st_eliminar_marca"), st_eliminar_marca);
-  reg.add(Declaracion{"st_listar_modelos", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}).desde_red(), st_listar_modelos);
+  reg.add(Declaracion{"st_listar_modelos", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}).desde_red().solo_lectura(), st_listar_modelos);
   reg.add(config("st_crear_modelo"), st_crear_modelo);
   reg.add(config("st_actualizar_modelo"), st_actualizar_modelo);
   reg.add(config("st_eliminar_modelo"), st_eliminar_modelo);
-  reg.add(Declaracion{"st_listar_arbol_completo", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_listar_arbol_completo);
+  reg.add(Declaracion{"st_listar_arbol_completo", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}).solo_lectura(), st_listar_arbol_completo);
 }
 
 }  // namespace pos::servicio

@@ -32,7 +32,7 @@ struct HistorialArgs {
 };
 
 Result<HistorialServicio> st_historial_filtrable(Context& ctx, HistorialArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return historial_filtrable(*db, a.filtros);
 }
 
@@ -101,7 +101,7 @@ HistorialServicio historial_filtrable(Conn& c, const FiltrosHistorial& f) {
 }
 
 void register_historial(CommandRegistry& reg) {
-  reg.add(Declaracion{"st_historial_filtrable", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_historial_filtrable);
+  reg.add(Declaracion{"st_historial_filtrable", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}).solo_lectura(), st_historial_filtrable);
 }
 
 }  // namespace pos::servicio

@@ -87,7 +87,7 @@ Result<int64_t> st_agregar_item_orden(Context& ctx, AgregarItemOrdenArgs a) {
 }
 
 Result<std::vector<ItemOrdenServicio>> st_listar_items_orden(Context& ctx, OrdenIdArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return listar_items_orden(*db, a.orden_id);
 }
 
@@ -136,7 +136,7 @@ Result<std::nullptr_t> st_eliminar_item_orden(Context& ctx, ItemOrdenIdArgs a) {
 }
 
 Result<TotalesOrden> st_total_orden(Context& ctx, OrdenIdArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return totales_orden(*db, a.orden_id);
 }
 
@@ -222,10 +222,10 @@ TotalesOrden totales_orden(Conn& c, int64_t orden_id) {
 
 void register_items_orden(CommandRegistry& reg) {
   reg.add(Declaracion{"st_agregar_item_orden", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_agregar_item_orden);
-  reg.add(Declaracion{"st_listar_items_orden", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_listar_items_orden);
+  reg.add(Declaracion{"st_listar_items_orden", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}).solo_lectura(), st_listar_items_orden);
   reg.add(Declaracion{"st_actualizar_item_orden", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_actualizar_item_orden);
   reg.add(Declaracion{"st_eliminar_item_orden", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_eliminar_item_orden);
-  reg.add(Declaracion{"st_total_orden", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_total_orden);
+  reg.add(Declaracion{"st_total_orden", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}).solo_lectura(), st_total_orden);
 }
 
 }  // namespace pos::servicio

@@ -53,7 +53,7 @@ struct ListarArgs {
 };
 
 Result<std::vector<OrdenServicio>> listar_ordenes_servicio(Context& ctx, ListarArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return listar_ordenes(*db, {a.filtro_estado, a.fecha_desde, a.fecha_hasta, a.tecnico_id});
 }
 
@@ -63,7 +63,7 @@ struct BuscarArgs {
 };
 
 Result<std::vector<OrdenServicio>> buscar_ordenes_por_equipo(Context& ctx, BuscarArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return buscar_ordenes(*db, a.query);
 }
 
@@ -89,7 +89,7 @@ Result<std::nullptr_t> cambiar_estado_orden(Context& ctx, CambiarEstadoArgs a) {
 }
 
 Result<std::vector<MovimientoOrden>> historial_movimientos_orden(Context& ctx, OrdenIdArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return historial(*db, a.orden_id);
 }
 
@@ -108,7 +108,7 @@ Result<int64_t> agregar_imagen_orden(Context& ctx, AgregarImagenArgs a) {
 }
 
 Result<std::vector<ImagenOrden>> listar_imagenes_orden(Context& ctx, OrdenIdArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return listar_imagenes(*db, a.orden_id);
 }
 
@@ -138,7 +138,7 @@ struct OrdenesApp {
 Result<OrdenesApp> st_app_listar_ordenes(Context& ctx, SinArgs) {
   const auto s = ctx.sesion ? ctx.sesion->get() : std::nullopt;
   const bool todas = s && (a_minusculas(s->rol) == "admin" || tiene_permiso(s, kCoordina));
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return OrdenesApp{ordenes_app(*db, todas ? std::nullopt : std::optional<int64_t>(s ? s->usuario_id : 0)), !todas};
 }
 
@@ -220,19 +220,19 @@ void register_servicio_tecnico_ordenes(CommandRegistry& reg) {
   reg.add(gestion("crear_orden_servicio"), crear_orden_servicio);
   reg.add(gestion("actualizar_orden_servicio"), actualizar_orden_servicio);
   reg.add(lectura("obtener_orden_servicio"), obtener_orden_servicio);
-  reg.add(lectura("listar_ordenes_servicio"), listar_ordenes_servicio);
-  reg.add(lectura("buscar_ordenes_por_equipo"), buscar_ordenes_por_equipo);
+  reg.add(lectura("listar_ordenes_servicio").solo_lectura(), listar_ordenes_servicio);
+  reg.add(lectura("buscar_ordenes_por_equipo").solo_lectura(), buscar_ordenes_por_equipo);
   reg.add(Declaracion{"eliminar_orden_servicio", Modo::Sync, Area::ServicioTecnico}.con_sesion()
               .con_permiso("gestionar_servicio_tecnico", "No tiene permiso para eliminar órdenes de servicio")
               .desde_red(),
           eliminar_orden_servicio);
   reg.add(gestion("cambiar_estado_orden"), cambiar_estado_orden);
-  reg.add(lectura("historial_movimientos_orden"), historial_movimientos_orden);
+  reg.add(lectura("historial_movimientos_orden").solo_lectura(), historial_movimientos_orden);
   reg.add(gestion("agregar_imagen_orden"), agregar_imagen_orden);
-  reg.add(lectura("listar_imagenes_orden"), listar_imagenes_orden);
+  reg.add(lectura("listar_imagenes_orden").solo_lectura(), listar_imagenes_orden);
   reg.add(gestion("eliminar_imagen_orden"), eliminar_imagen_orden);
   // The phones' forms, with the same needs as the screen's.
-  reg.add(lectura("st_app_listar_ordenes"), st_app_listar_ordenes);
+  reg.add(lectura("st_app_listar_ordenes").solo_lectura(), st_app_listar_ordenes);
   reg.add(lectura("st_app_obtener_orden").lista_acotada("one service order"), st_app_obtener_orden);
   reg.add(gestion("st_app_crear_orden").responde_registro("st_app_obtener_orden"), st_app_crear_orden);
   reg.add(gestion("st_app_cambiar_estado"), st_app_cambiar_estado);

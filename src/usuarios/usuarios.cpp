@@ -209,7 +209,7 @@ Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
 }
 
 Result<std::vector<std::pair<int64_t, std::string>>> listar_usuarios_login(Context& ctx, SinArgs) {
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   std::vector<std::pair<int64_t, std::string>> out;
   auto st = c->prepare("SELECT id, nombre FROM usuarios WHERE activo = 1 ORDER BY nombre");
   while (st.step()) {
@@ -220,7 +220,7 @@ Result<std::vector<std::pair<int64_t, std::string>>> listar_usuarios_login(Conte
 }
 
 Result<std::optional<SesionConPermisos>> obtener_sesion_actual(Context& ctx, SinArgs) {
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   if (auto s = ctx.sesion->get()) return sesion_con_permisos(*s);
   if (ctx.llamante != Llamante::Ventana || ventana_de_caja_cliente(ctx)) return std::nullopt;
   auto s = restaurar(*c, *ctx.sesion);
@@ -373,7 +373,7 @@ Result<Usuario> crear_usuario(Context& ctx, CrearUsuarioArgs a) {
 }
 
 Result<std::vector<Usuario>> listar_usuarios(Context& ctx, SinArgs) {
-  auto c = ctx.db->lock();
+  auto c = ctx.db->lectura();
   std::vector<Usuario> out;
   auto st = c->prepare(std::string("SELECT ") + kColumnasUsuario + " FROM usuarios ORDER BY id");
   while (st.step()) out.push_back(leer_fila_usuario(st));
@@ -557,8 +557,8 @@ std::optional<SesionActiva> leer_sesion_activa(std::string_view texto) {
 
 void register_usuarios(CommandRegistry& reg) {
   reg.add(Declaracion{"iniciar_sesion", Modo::Sync, Area::UsuariosYAjustes}.responde_resultado("the signed-in user's session with its permissions").lista_acotada("the user's own permissions").libre("the sign-in itself").desde_red().verifica_pin(), iniciar_sesion);
-  reg.add(Declaracion{"listar_usuarios_login", Modo::Sync, Area::UsuariosYAjustes}.libre("the sign-in screen lists who may sign in").desde_red(), listar_usuarios_login);
-  reg.add(Declaracion{"obtener_sesion_actual", Modo::Sync, Area::UsuariosYAjustes}.libre("tells the window whether anyone is signed in").desde_red(), obtener_sesion_actual);
+  reg.add(Declaracion{"listar_usuarios_login", Modo::Sync, Area::UsuariosYAjustes}.libre("the sign-in screen lists who may sign in").desde_red().solo_lectura(), listar_usuarios_login);
+  reg.add(Declaracion{"obtener_sesion_actual", Modo::Sync, Area::UsuariosYAjustes}.libre("tells the window whether anyone is signed in").desde_red().solo_lectura(), obtener_sesion_actual);
   reg.add(Declaracion{"cerrar_sesion", Modo::Sync, Area::UsuariosYAjustes}.libre("signing out asks nothing of the caller").desde_red(), cerrar_sesion);
   reg.add(Declaracion{"obtener_permisos_disponibles", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(), obtener_permisos_disponibles);
   // A till's PIN dialog asks the server, whose administrators approve the
@@ -566,7 +566,7 @@ void register_usuarios(CommandRegistry& reg) {
   reg.add(Declaracion{"verificar_pin_admin", Modo::Sync, Area::UsuariosYAjustes}.con_sesion().desde_red().verifica_pin(), verificar_pin_admin);
   reg.add(Declaracion{"crear_usuario", Modo::Sync, Area::UsuariosYAjustes}.responde_registro("listar_usuarios").solo_admin(),
           crear_usuario);
-  reg.add(Declaracion{"listar_usuarios", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(),
+  reg.add(Declaracion{"listar_usuarios", Modo::Sync, Area::UsuariosYAjustes}.solo_admin().solo_lectura(),
           listar_usuarios);
   reg.add(Declaracion{"actualizar_usuario", Modo::Sync, Area::UsuariosYAjustes}.responde_registro("listar_usuarios").solo_admin(),
           actualizar_usuario);

@@ -38,7 +38,7 @@ using ChoferEnLista = std::tuple<int64_t, std::string, std::optional<std::string
 
 // Every driver, by name in byte order.
 Result<std::vector<ChoferEnLista>> listar_choferes(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Consulta q(*db, "SELECT id, nombre, placa FROM choferes ORDER BY nombre");
   std::vector<ChoferEnLista> out;
   while (q.step()) {
@@ -52,7 +52,7 @@ Result<std::vector<ChoferEnLista>> listar_choferes(Context& ctx, SinArgs) {
 
 void agregar_choferes(CommandRegistry& reg) {
   reg.add(Declaracion{"guardar_chofer", Modo::Sync, Area::Ventas}.con_sesion(), guardar_chofer);
-  reg.add(Declaracion{"listar_choferes", Modo::Sync, Area::Ventas}.con_sesion(), listar_choferes);
+  reg.add(Declaracion{"listar_choferes", Modo::Sync, Area::Ventas}.con_sesion().solo_lectura(), listar_choferes);
 }
 
 }  // namespace pos::ventas

@@ -37,7 +37,7 @@ std::optional<ClienteDeVenta> cliente_de_venta(Conn& c, int64_t cliente_id) {
 
 Result<VentaObtenida> obtener_venta(Context& ctx, ObtenerVentaArgs a) {
   auto& id = a.id;
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Conn& c = *db;
 
   auto guardada = leer_venta_guardada(c, id);
@@ -137,7 +137,7 @@ constexpr const char* kColumnasPagoVenta = R"(pv.id, pv.forma_pago, pv.monto, pv
 
 Result<std::vector<PagoVentaListado>> listar_pagos_venta(Context& ctx, ListarPagosVentaArgs a) {
   auto& venta_id = a.venta_id;
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Consulta q(*db, std::string("SELECT ") + kColumnasPagoVenta + R"(
       FROM pagos_venta pv LEFT JOIN cuentas_banco cb ON pv.banco_id = cb.id
       WHERE pv.venta_id = ?1 ORDER BY pv.id)");
@@ -159,7 +159,7 @@ struct ListarVentasSesionCajaArgs {
 
 Result<std::vector<VentaListada>> listar_ventas_sesion_caja(Context& ctx, ListarVentasSesionCajaArgs a) {
   auto s = ctx.sesion->get();
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Conn& c = *db;
 
   // From the opening of the user's latest session open or opened today.
@@ -209,7 +209,7 @@ struct EstadoDocumentoReciente {
 
 Result<std::vector<DocumentoReciente>> listar_documentos_recientes(Context& ctx, ListarDocumentosRecientesArgs a) {
   auto limite = a.limite.value_or(15);
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Consulta q(*db, std::string("SELECT ") + kColumnasDocumentoReciente + R"(
       FROM ventas v LEFT JOIN clientes c ON v.cliente_id = c.id ORDER BY v.id DESC LIMIT ?1)");
   q.bind_all(limite);
@@ -230,7 +230,7 @@ Result<std::vector<DocumentoReciente>> listar_documentos_recientes(Context& ctx,
 }  // namespace
 
 void agregar_listados(CommandRegistry& reg) {
-  reg.add(Declaracion{"obtener_venta", Modo::Sync, Area::Ventas}.con_sesion().desde_red(), obtener_venta);
+  reg.add(Declaracion{"obtener_venta", Modo::Sync, Area::Ventas}.con_sesion().desde_red().solo_lectura(), obtener_venta);
   // Every user's sales of a day are the reports' (the sales screen shows them
   // only to whoever may see reports; a cashier reads the sales of their own
   // session), as the other listings of the whole shop's sales.
@@ -238,10 +238,10 @@ void agregar_listados(CommandRegistry& reg) {
               .con_permiso("ver_reportes", "No tiene permiso para ver reportes")
               .desde_red(),
           listar_ventas_dia);
-  reg.add(Declaracion{"listar_pagos_venta", Modo::Sync, Area::Ventas}.con_sesion(), listar_pagos_venta);
-  reg.add(Declaracion{"listar_ventas_sesion_caja", Modo::Sync, Area::Ventas}.con_sesion().desde_red(),
+  reg.add(Declaracion{"listar_pagos_venta", Modo::Sync, Area::Ventas}.con_sesion().solo_lectura(), listar_pagos_venta);
+  reg.add(Declaracion{"listar_ventas_sesion_caja", Modo::Sync, Area::Ventas}.con_sesion().desde_red().solo_lectura(),
           listar_ventas_sesion_caja);
-  reg.add(Declaracion{"listar_documentos_recientes", Modo::Sync, Area::Ventas}.con_sesion(), listar_documentos_recientes);
+  reg.add(Declaracion{"listar_documentos_recientes", Modo::Sync, Area::Ventas}.con_sesion().solo_lectura(), listar_documentos_recientes);
 }
 
 }  // namespace pos::ventas
