@@ -17,6 +17,8 @@
 #include <functional>
 
 #include "app/paginas.hpp"
+#include "pdf/salida.hpp"
+#include "platform/retorno_oauth.hpp"
 #include "red/offline_db.hpp"
 #include "ventas/ventas_filas.hpp"
 #include "db/filas_guias.hpp"
@@ -1378,8 +1380,18 @@ TEST_F(RespuestasQueCrecen, UnComandoQueSoloLeyoNoTomaLaConexionQueEscribe) {
       {"contar_transferencias_pendientes", "deja sin verificar las transferencias de ventas anuladas antes de contarlas"},
       {"obtener_secuenciales", "crea la fila del número que falta (numeracion::proximo_secuencial)"},
       {"listar_respaldos", "lee su carpeta con carpeta_respaldos, el paso que comparte con crear y restaurar un respaldo"},
+      // Documents made and opened on this machine, and a sign-in page opened
+      // in its browser: they read through the PDF and account helpers the
+      // writing commands share.
+      {"imprimir_ticket_pdf", "hace el PDF con los pasos que comparte con la emisión"},
+      {"generar_cotizacion_pdf", "hace el PDF con los pasos que comparte con la emisión"},
+      {"generar_nota_venta_pdf", "hace el PDF con los pasos que comparte con la emisión"},
+      {"iniciar_oauth_email_gmail", "abre la página de acceso de la cuenta de correo y anota la conexión que espera"},
   };
   const auto cambios = [&] { return ctx_.db->lock()->scalar_i64("SELECT total_changes()").value_or(0); };
+  // A document the walk prints or a sign-in page it asks for opens nowhere.
+  pdf::fijar_abridor_documentos(ctx_, [](const std::string&) { return true; });
+  ctx_.servicio<RetornosOAuth>().fijar_abridor([](const std::string&) { return true; });
   size_t llamados = 0;
   for (const auto& nombre : reg_.names()) {
     // An asynchronous command waits on the network or on a long job.
@@ -1397,6 +1409,7 @@ TEST_F(RespuestasQueCrecen, UnComandoQueSoloLeyoNoTomaLaConexionQueEscribe) {
     if (nombre_de_escritor(nombre) || escriben.contains(nombre)) continue;
     ADD_FAILURE() << nombre << " respondió, no cambió nada y tomó la conexión que escribe: si solo lee, declárelo solo_lectura() y lea con lectura()";
   }
+  pdf::fijar_abridor_documentos(ctx_, nullptr);
   EXPECT_GT(llamados, 0u);
 }
 
