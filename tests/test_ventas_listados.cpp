@@ -1379,6 +1379,10 @@ TEST_F(RespuestasQueCrecen, UnComandoQueSoloLeyoNoTomaLaConexionQueEscribe) {
       {"rest_listar_mesas_con_estado", "cancela los pedidos olvidados antes de dar el mapa de mesas"},
       {"contar_transferencias_pendientes", "deja sin verificar las transferencias de ventas anuladas antes de contarlas"},
       {"obtener_secuenciales", "crea la fila del número que falta (numeracion::proximo_secuencial)"},
+      {"obtener_sesion_actual", "restaura o borra la sesión guardada al preguntar por ella"},
+      {"buscar_productos", "busca en la copia de los productos que guarda la conexión que escribe"},
+      {"escanear_producto", "busca en la copia de los productos que guarda la conexión que escribe"},
+      {"listar_productos_tactil", "busca en la copia de los productos que guarda la conexión que escribe"},
       {"listar_respaldos", "lee su carpeta con carpeta_respaldos, el paso que comparte con crear y restaurar un respaldo"},
       // Documents made and opened on this machine, and a sign-in page opened
       // in its browser: they read through the PDF and account helpers the

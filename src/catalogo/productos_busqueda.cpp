@@ -345,7 +345,7 @@ struct BuscarProductosArgs {
 };
 
 Result<std::vector<ProductoResumen>> buscar_productos(Context& ctx, BuscarProductosArgs args) {
-  auto db = ctx.db->lectura();
+  auto db = ctx.db->lock();
   auto out = buscar(ctx, *db, args.termino, args.lista_precio_id);
   return out;
 }
@@ -696,7 +696,7 @@ constexpr int64_t kMaxPaginaTactil = 500;
 
 Result<std::vector<ProductoTactil>> listar_productos_tactil(Context& ctx, ListarProductosTactilArgs args) {
   args.limite = std::clamp<int64_t>(args.limite.value_or(kPaginaTactil), 1, kMaxPaginaTactil);
-  auto db = ctx.db->lectura();
+  auto db = ctx.db->lock();
   // The grid matches the text as it is written, wildcards included.
   const bool con_texto = args.texto && !args.texto->empty();
   std::vector<ProductoTactil> lista = con_texto ? tactil_por_texto(ctx, *db, args) : tactil_por_nombre(*db, args);
@@ -717,10 +717,10 @@ Result<std::vector<ProductoTactil>> listar_productos_tactil(Context& ctx, Listar
 
 namespace detalle {
 void register_productos_busqueda(CommandRegistry& reg) {
-  reg.add(Declaracion{"buscar_productos", Modo::Sync, Area::Catalogo}.con_sesion().desde_red().solo_lectura(), buscar_productos);
+  reg.add(Declaracion{"buscar_productos", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), buscar_productos);
   reg.add(Declaracion{"escanear_producto", Modo::Sync, Area::Catalogo}.responde_resultado("the products a scanned code finds").con_sesion().desde_red(), escanear_producto);
   reg.add(Declaracion{"listar_productos", Modo::Sync, Area::Catalogo}.con_sesion().desde_red().solo_lectura(), listar_productos);
-  reg.add(Declaracion{"listar_productos_tactil", Modo::Sync, Area::Catalogo}.con_sesion().desde_red().solo_lectura(), listar_productos_tactil);
+  reg.add(Declaracion{"listar_productos_tactil", Modo::Sync, Area::Catalogo}.con_sesion().desde_red(), listar_productos_tactil);
   reg.add(Declaracion{"listar_productos_catalogo", Modo::Sync, Area::Catalogo}.con_permiso("gestionar_productos").desde_red().solo_lectura(), listar_productos_catalogo);
 }
 }  // namespace detalle

@@ -220,7 +220,7 @@ Result<std::vector<std::pair<int64_t, std::string>>> listar_usuarios_login(Conte
 }
 
 Result<std::optional<SesionConPermisos>> obtener_sesion_actual(Context& ctx, SinArgs) {
-  auto c = ctx.db->lectura();
+  auto c = ctx.db->lock();
   if (auto s = ctx.sesion->get()) return sesion_con_permisos(*s);
   if (ctx.llamante != Llamante::Ventana || ventana_de_caja_cliente(ctx)) return std::nullopt;
   auto s = restaurar(*c, *ctx.sesion);
@@ -558,7 +558,7 @@ std::optional<SesionActiva> leer_sesion_activa(std::string_view texto) {
 void register_usuarios(CommandRegistry& reg) {
   reg.add(Declaracion{"iniciar_sesion", Modo::Sync, Area::UsuariosYAjustes}.responde_resultado("the signed-in user's session with its permissions").lista_acotada("the user's own permissions").libre("the sign-in itself").desde_red().verifica_pin(), iniciar_sesion);
   reg.add(Declaracion{"listar_usuarios_login", Modo::Sync, Area::UsuariosYAjustes}.libre("the sign-in screen lists who may sign in").desde_red().solo_lectura(), listar_usuarios_login);
-  reg.add(Declaracion{"obtener_sesion_actual", Modo::Sync, Area::UsuariosYAjustes}.libre("tells the window whether anyone is signed in").desde_red().solo_lectura(), obtener_sesion_actual);
+  reg.add(Declaracion{"obtener_sesion_actual", Modo::Sync, Area::UsuariosYAjustes}.libre("tells the window whether anyone is signed in").desde_red(), obtener_sesion_actual);
   reg.add(Declaracion{"cerrar_sesion", Modo::Sync, Area::UsuariosYAjustes}.libre("signing out asks nothing of the caller").desde_red(), cerrar_sesion);
   reg.add(Declaracion{"obtener_permisos_disponibles", Modo::Sync, Area::UsuariosYAjustes}.solo_admin(), obtener_permisos_disponibles);
   // A till's PIN dialog asks the server, whose administrators approve the
