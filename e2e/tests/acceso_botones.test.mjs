@@ -6,60 +6,14 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { abrirNavegador, esperarIgual, iniciarApp, ipc } from '../lib/app.mjs';
+import { presionarTodo, vigilar as vigilarLlamadas } from '../lib/botones.mjs';
 import { entrar, irA, panel } from '../lib/gestion.mjs';
 import { entrarRestaurante, pedidoEn, restaurante } from '../lib/restaurante.mjs';
 
-// Watches the page's calls: those refused as not allowed (401/403), those
-// still unanswered, and every notice that said "No tiene permiso".
-function vigilar(page) {
-  const v = { rechazados: [], enCurso: new Set(), pedidos: new Set() };
-  const ipcDe = (req) => /^\/ipc\/([^/]+)$/.exec(new URL(req.url()).pathname)?.[1];
-  page.on('request', (req) => {
-    if (!ipcDe(req)) return;
-    v.enCurso.add(req);
-    v.pedidos.add(ipcDe(req));
-  });
-  page.on('requestfailed', (req) => v.enCurso.delete(req));
-  page.on('requestfinished', async (req) => {
-    const nombre = ipcDe(req);
-    if (!nombre) return;
-    const res = await req.response();
-    const cuerpo = res ? await res.json().catch(() => null) : null;
-    if (res && (res.status() === 401 || res.status() === 403 || cuerpo?.tipo === 'prohibido' || cuerpo?.tipo === 'sin_sesion'))
-      v.rechazados.push(`${nombre}: ${cuerpo?.error ?? res.status()}`);
-    v.enCurso.delete(req);
-  });
-  return v;
-}
-
-// Until the page has drawn twice: a press's handler has sent its calls by then.
-async function dibujado(page) {
-  await page.evaluate(() => new Promise((listo) => requestAnimationFrame(() => requestAnimationFrame(listo))));
-}
-
-// Presses, one by one, every enabled button inside the zone `zona()` gives,
-// each on the screen as `abrir()` opens it afresh (a press may filter the
-// screen or switch its view, hiding the buttons after it), waiting for the
-// calls it made and closing whatever dialog it opened; answers the buttons'
-// names.
-async function presionarTodo(page, zona, v, abrir) {
-  const pulsados = [];
-  await abrir();
-  const n = await zona().locator('button:enabled').count();
-  for (let i = 0; i < n; i++) {
-    if (i > 0) await abrir();
-    const b = zona().locator('button:enabled').nth(i);
-    if (!(await b.isVisible().catch(() => false))) continue;
-    pulsados.push(((await b.getAttribute('aria-label')) ?? (await b.textContent()) ?? '').trim());
-    await b.click({ timeout: 5000 }).catch(() => {});
-    await dibujado(page);
-    await esperarIgual(() => v.enCurso.size, 0);
-    await page.keyboard.press('Escape');
-    await dibujado(page);
-    await esperarIgual(() => v.enCurso.size, 0);
-  }
-  return pulsados;
-}
+// Refused as not allowed: 401/403, or a body of kind "prohibido" / "sin_sesion".
+const sinPermiso = (status, cuerpo) =>
+  status === 401 || status === 403 || cuerpo?.tipo === 'prohibido' || cuerpo?.tipo === 'sin_sesion' ? String(cuerpo?.error ?? status) : null;
+const vigilar = (page) => vigilarLlamadas(page, sinPermiso);
 
 async function avisosDePermiso(page) {
   return page.evaluate(() => (window.__avisos?.lista ?? []).map((a) => a.texto).filter((t) => /No tiene permiso/i.test(t)));

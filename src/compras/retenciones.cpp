@@ -190,7 +190,7 @@ void register_retenciones(CommandRegistry& reg) {
           registrar_retencion);
   reg.add(Declaracion{"eliminar_retencion", Modo::Sync, Area::Compras}.con_permiso("gestionar_compras"), eliminar_retencion);
   reg.add(Declaracion{"listar_retenciones_venta", Modo::Sync, Area::Compras}.con_sesion().desde_red().solo_lectura(), listar_retenciones_venta);
-  reg.add(Declaracion{"total_retenciones_venta", Modo::Sync, Area::Compras}.con_sesion().solo_lectura(), total_retenciones_venta);
+  reg.add(Declaracion{"total_retenciones_venta", Modo::Sync, Area::Compras}.con_sesion().desde_red().solo_lectura(), total_retenciones_venta);
 }
 
 }  // namespace pos

@@ -355,10 +355,10 @@ void register_abonos(CommandRegistry& reg) {
   reg.add(abonos("st_eliminar_abono"), st_eliminar_abono);
   reg.add(Declaracion{"st_listar_abonos", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}).solo_lectura(), st_listar_abonos);
   reg.add(Declaracion{"st_total_abonos_orden", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}).solo_lectura(), st_total_abonos_orden);
-  reg.add(Declaracion{"st_abonos_por_venta", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_sesion().solo_lectura(), st_abonos_por_venta);
+  reg.add(Declaracion{"st_abonos_por_venta", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_sesion().desde_red().solo_lectura(), st_abonos_por_venta);
   reg.add(Declaracion{"st_cancelar_orden", Modo::Sync, Area::ServicioTecnicoCatalogo}.responde_resultado("what a cancellation gave back: the advances and their amount").con_permiso("cancelar_orden_servicio", kSinPermisoCancelar),
           st_cancelar_orden);
-  reg.add(Declaracion{"st_listar_holdings_caja", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_sesion().solo_lectura(), st_listar_holdings_caja);
+  reg.add(Declaracion{"st_listar_holdings_caja", Modo::Sync, Area::ServicioTecnicoCatalogo}.con_sesion().desde_red().solo_lectura(), st_listar_holdings_caja);
 }
 
 }  // namespace pos::servicio

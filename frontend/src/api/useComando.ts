@@ -17,6 +17,7 @@
 // bridge's calls: the front end's checker refuses it.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { comandoLocal, comandoSinTipo, avisoDeError, esCancelacion, mensajeError, tipoError, type TipoError } from '../bridge';
+import { seHaceEnEstaCaja } from '../app/permisos';
 import { useToastOpcional } from '../components/Toast';
 import type { NombreComando, ParametrosDe, RespuestaRuteada } from './comandos';
 
@@ -176,7 +177,9 @@ export function useComando<K extends NombreComando>(
 // JSON text: a new object with the same content does not call again.
 export function useComando(nombre?: string, ...params: unknown[]): Acciones | Lectura<unknown> {
   const [args, opciones] = params as [Record<string, unknown> | undefined, OpcionesLectura | undefined];
-  const omitir = nombre === undefined || opciones?.omitir === true;
+  // What this terminal does not do (a client till's back end names it) is not
+  // read: the screen offers nothing that shows it.
+  const omitir = nombre === undefined || opciones?.omitir === true || !seHaceEnEstaCaja(nombre as NombreComando);
   const local = opciones?.local === true;
   const id = omitir ? '' : `${local ? 'L' : 'R'}${nombre} ${JSON.stringify(args ?? {})}`;
   const [vuelta, setVuelta] = useState(0);

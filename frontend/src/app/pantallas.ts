@@ -70,8 +70,9 @@ export interface Pantalla {
   teclaSalvoCajero?: boolean;
   // The side-bar entry; a screen without one is reached from the header or by a key.
   menu?: EntradaMenu;
-  // The command that shows the screen's data, when a client till may not do
-  // it: the till then offers no such screen (its back end names what it refuses).
+  // The command that shows the screen's data or that its work is made of,
+  // when a client till may not do it: the till then offers no such screen (its
+  // back end names what it refuses).
   comando?: NombreComando;
   // The screen's code, loaded the first time it is shown, for example
   //   componente: lazy(() => import('../screens/CajaPage/CajaPage')),
@@ -129,6 +130,7 @@ export const PANTALLAS: readonly Pantalla[] = [
   },
   {
     path: '/productos',
+    comando: 'guardar_producto_completo',
     acceso: ['gestionar_productos'],
     titulo: 'Productos',
     icono: '📦',
@@ -139,6 +141,7 @@ export const PANTALLAS: readonly Pantalla[] = [
   },
   {
     path: '/clientes',
+    comando: 'actualizar_cliente',
     acceso: ['gestionar_clientes'],
     titulo: 'Clientes',
     icono: '👥',
@@ -176,6 +179,7 @@ export const PANTALLAS: readonly Pantalla[] = [
   },
   {
     path: '/compras',
+    comando: 'listar_proveedores',
     acceso: ['gestionar_compras'],
     titulo: 'Compras',
     icono: '🛍',
@@ -214,6 +218,7 @@ export const PANTALLAS: readonly Pantalla[] = [
   },
   {
     path: '/servicio-tecnico',
+    comando: 'st_agregar_item_orden',
     acceso: ['gestionar_servicio_tecnico', 'ver_servicio_tecnico'],
     titulo: 'Servicio',
     icono: '🔧',

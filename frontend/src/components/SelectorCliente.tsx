@@ -5,6 +5,7 @@ import { useEffect, useState, type InputHTMLAttributes } from 'react';
 import { guardados, type Guardado } from '../api/comandos';
 import type { Cliente } from '../api/comandos.gen';
 import { useComando } from '../api/useComando';
+import { seHaceEnEstaCaja } from '../app/permisos';
 import { useToast } from './Toast';
 import './SelectorCliente.css';
 
@@ -101,6 +102,8 @@ export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: 
         toastExito(`Cliente seleccionado: ${c.nombre}`);
         return;
       }
+      // The registries are asked at the main till only.
+      if (!seHaceEnEstaCaja('consultar_identificacion')) return;
       const sri = await consulta.ejecutar('consultar_identificacion', { identificacion: t }, { avisoError: null });
       if (vigente && sri.ok) {
         elegir(sri.datos);
@@ -209,7 +212,11 @@ export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: 
       )}
       {t.length >= 2 && resultados.length === 0 && !form && falloBusqueda === null && (
         <div className="selcli-vacio">
-          {esIdentificacionCompleta(t) ? (
+          {esIdentificacionCompleta(t) && !seHaceEnEstaCaja('consultar_identificacion') ? (
+            <span>
+              No encontrado. Use <b>+</b> para crear (la consulta en el SRI se hace en la caja principal).
+            </span>
+          ) : esIdentificacionCompleta(t) ? (
             <>
               <button type="button" className="btn btn-primario pv-btn-chico" disabled={consultando} onClick={() => void consultarSri()}>
                 {consultando ? 'Consultando...' : 'Consultar en SRI'}

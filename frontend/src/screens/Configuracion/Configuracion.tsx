@@ -4,8 +4,10 @@
 import { Package } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { configurarModoRed, recargarConfig } from '../../api';
+import type { NombreComando } from '../../api/comandos';
 import type { EstadoSri } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
+import { seHaceEnEstaCaja } from '../../app/permisos';
 import { useSesion } from '../../app/sesion';
 import Interruptor from '../../components/Interruptor';
 import Tarjeta from '../../components/Tarjeta';
@@ -51,6 +53,25 @@ const INDICE = [
 
 // Cards only an administrator sees.
 const SOLO_ADMIN = new Set(['cfg-respaldo', 'cfg-gmail', 'cfg-nube']);
+
+// The command each card's work is made of, when a client till may not do it:
+// the till then shows no such card, and says where it is set.
+const COMANDO_DE_TARJETA: Partial<Record<string, NombreComando>> = {
+  'cfg-bancos': 'crear_cuenta_banco',
+  'cfg-listas': 'crear_lista_precio',
+  'cfg-usuarios': 'crear_usuario',
+  'cfg-sri': 'cargar_certificado_sri',
+  'cfg-respaldo': 'crear_respaldo',
+  'cfg-gmail': 'iniciar_oauth_email_gmail',
+  'cfg-nube': 'ejecutar_backup_cloud',
+  'cfg-app-movil': 'app_generar_qr_emparejamiento',
+  'cfg-peligro': 'resetear_base_datos',
+};
+
+function tarjetaAqui(id: string): boolean {
+  const c = COMANDO_DE_TARJETA[id];
+  return c === undefined || seHaceEnEstaCaja(c);
+}
 
 const NOMBRE_SECUENCIAL: Record<TipoSecuencial, string> = { FACTURA: 'Factura', NOTA_CREDITO: 'Nota de Crédito' };
 
@@ -181,11 +202,14 @@ export default function Configuracion() {
   }
 
   const props: PropsTarjeta = { aj, avisos, demo };
+  const enLaCajaPrincipal = [...INDICE, { id: 'cfg-peligro', texto: 'Zona de peligro' }]
+    .filter((i) => (esAdmin || !SOLO_ADMIN.has(i.id)) && !tarjetaAqui(i.id))
+    .map((i) => i.texto);
   return (
     <div className="cfg-pagina" data-testid="configuracion">
       <nav className="cfg-indice" aria-label="Secciones de la configuración">
         <div className="cfg-indice-titulo">Configuración</div>
-        {INDICE.filter((i) => (i.id !== 'cfg-sri' || estadoSri) && (esAdmin || !SOLO_ADMIN.has(i.id))).map((i) => (
+        {INDICE.filter((i) => (i.id !== 'cfg-sri' || estadoSri) && (esAdmin || !SOLO_ADMIN.has(i.id)) && tarjetaAqui(i.id)).map((i) => (
           <a
             key={i.id}
             href={`#${i.id}`}
@@ -199,6 +223,11 @@ export default function Configuracion() {
         ))}
       </nav>
       <div className="cfg-columna">
+        {enLaCajaPrincipal.length > 0 && (
+          <p className="cfg-ayuda" data-testid="tarjetas-en-la-caja-principal">
+            {enLaCajaPrincipal.join(', ')}: se configuran en la caja principal (el equipo servidor).
+          </p>
+        )}
         <TarjetaModulos {...props} />
         <TarjetaNegocio
           {...props}
@@ -209,23 +238,23 @@ export default function Configuracion() {
           onGuardar={() => void guardar()}
         />
         <TarjetaProductosIva {...props} />
-        <TarjetaCuentasBanco {...props} />
+        {tarjetaAqui('cfg-bancos') && <TarjetaCuentasBanco {...props} />}
         <TarjetaDescuentos {...props} />
         <TarjetaImpresora {...props} impresoras={impresoras} onImpresoras={setImpresoras} guardando={guardando} onGuardar={() => void guardar()} />
         <TarjetaCocina {...props} impresoras={impresoras} />
-        <TarjetaListasPrecios {...props} />
-        <TarjetaUsuarios {...props} />
+        {tarjetaAqui('cfg-listas') && <TarjetaListasPrecios {...props} />}
+        {tarjetaAqui('cfg-usuarios') && <TarjetaUsuarios {...props} />}
         {esAdmin && <TarjetaRed avisos={avisos} />}
-        {estadoSri && (
+        {estadoSri && tarjetaAqui('cfg-sri') && (
           <TarjetaFacturacion {...props} estado={estadoSri} onEstado={(estado) => setCambioSri({ sobre: sri.datos, estado })} onRecargar={sri.recargar} />
         )}
         <TarjetaActualizaciones {...props} />
-        {esAdmin && <TarjetaRespaldo {...props} />}
-        {esAdmin && <TarjetaGmail {...props} />}
+        {esAdmin && tarjetaAqui('cfg-respaldo') && <TarjetaRespaldo {...props} />}
+        {esAdmin && tarjetaAqui('cfg-gmail') && <TarjetaGmail {...props} />}
         <TarjetaMultiAlmacen {...props} />
-        {esAdmin && <TarjetaRespaldoNube {...props} />}
-        {esAdmin && <TarjetaAppMovil {...props} />}
-        {esAdmin && <ZonaPeligro onReseteada={recargarSecuenciales} />}
+        {esAdmin && tarjetaAqui('cfg-nube') && <TarjetaRespaldoNube {...props} />}
+        {esAdmin && tarjetaAqui('cfg-app-movil') && <TarjetaAppMovil {...props} />}
+        {esAdmin && tarjetaAqui('cfg-peligro') && <ZonaPeligro onReseteada={recargarSecuenciales} />}
       </div>
     </div>
   );

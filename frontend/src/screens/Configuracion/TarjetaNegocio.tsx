@@ -5,6 +5,7 @@
 import { Building2 } from 'lucide-react';
 import { recargarConfig } from '../../api';
 import { useComando } from '../../api/useComando';
+import { seHaceEnEstaCaja } from '../../app/permisos';
 import { elegirArchivo, subirArchivo } from '../../components/archivos';
 import Tarjeta from '../../components/Tarjeta';
 import type { PropsTarjeta } from './comun';
@@ -37,7 +38,8 @@ export default function TarjetaNegocio(props: PropsNegocio) {
   const regimen = aj.valor('regimen', 'RIMPE_POPULAR');
   const est = aj.valor('establecimiento', '001') || '001';
   const pto = aj.valor('punto_emision', '001') || '001';
-  const conSecuenciales = regimen === 'RIMPE_EMPRENDEDOR' || regimen === 'GENERAL';
+  // The sequences are the main till's: a client till neither reads nor sets them.
+  const conSecuenciales = (regimen === 'RIMPE_EMPRENDEDOR' || regimen === 'GENERAL') && seHaceEnEstaCaja('obtener_secuenciales');
   const { ejecutar, hacer } = useComando();
 
   // Only the logo changes: edits not saved yet stay on screen. The notice
@@ -104,16 +106,20 @@ export default function TarjetaNegocio(props: PropsNegocio) {
         <div className="cfg-logo-textos">
           <strong>Logo del negocio (RIDE)</strong>
           <small className="cfg-ayuda">PNG o JPG, max 500KB. Aparece en la factura electrónica (RIDE).</small>
-          <div className="cfg-botones">
-            <button type="button" className="btn btn-secundario btn-chico" onClick={() => void cargarLogo()}>
-              {logo ? 'Cambiar' : 'Cargar logo'}
-            </button>
-            {logo && (
-              <button type="button" className="btn btn-texto-peligro btn-chico" onClick={() => void quitarLogo()}>
-                Quitar
+          {seHaceEnEstaCaja('cargar_logo_negocio') ? (
+            <div className="cfg-botones">
+              <button type="button" className="btn btn-secundario btn-chico" onClick={() => void cargarLogo()}>
+                {logo ? 'Cambiar' : 'Cargar logo'}
               </button>
-            )}
-          </div>
+              {logo && (
+                <button type="button" className="btn btn-texto-peligro btn-chico" onClick={() => void quitarLogo()}>
+                  Quitar
+                </button>
+              )}
+            </div>
+          ) : (
+            <small className="cfg-ayuda">El logo se cambia en la caja principal (el equipo servidor).</small>
+          )}
         </div>
       </div>
 

@@ -6,6 +6,7 @@ import { Network } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import type { EscuchaRed } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
+import { seHaceEnEstaCaja } from '../../app/permisos';
 import Tarjeta from '../../components/Tarjeta';
 import type { PropsTarjeta } from './comun';
 
@@ -116,10 +117,16 @@ export default function TarjetaRed({ avisos }: Pick<PropsTarjeta, 'avisos'>) {
             <label htmlFor="cfg-red-puerto">Puerto:</label>
             <input id="cfg-red-puerto" inputMode="numeric" value={puerto} onChange={(e) => setPuerto(e.target.value)} />
           </div>
-          <p>{tieneToken ? 'Este servidor ya tiene un token. Generar uno nuevo deja fuera a las cajas que usan el anterior.' : 'Genere un token y escríbalo en cada caja cliente.'}</p>
-          <button type="button" className="btn" onClick={() => void generarToken()}>
-            Generar token
-          </button>
+          {seHaceEnEstaCaja('generar_token_servidor') ? (
+            <>
+              <p>{tieneToken ? 'Este servidor ya tiene un token. Generar uno nuevo deja fuera a las cajas que usan el anterior.' : 'Genere un token y escríbalo en cada caja cliente.'}</p>
+              <button type="button" className="btn" onClick={() => void generarToken()}>
+                Generar token
+              </button>
+            </>
+          ) : (
+            <p>El token se genera en este equipo una vez guardado y reiniciado como servidor.</p>
+          )}
           {tokenNuevo && (
             <p data-testid="token-nuevo">
               Token (anótelo: no se vuelve a mostrar): <code>{tokenNuevo}</code>

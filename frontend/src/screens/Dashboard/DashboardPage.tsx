@@ -17,7 +17,7 @@ import { CifrasHoy, TopProductos, UltimasVentas, VentasSemana } from './Seccione
 import { useDashboard } from './useDashboard';
 import './Dashboard.css';
 
-function Bienvenida({ nombre, caja }: { nombre: string; caja: CajaAbierta | null }) {
+function Bienvenida({ nombre, caja, cifrasEnLaCajaPrincipal }: { nombre: string; caja: CajaAbierta | null; cifrasEnLaCajaPrincipal: boolean }) {
   return (
     <div className="gs-pagina" data-testid="dashboard">
       <h1 className="gs-titulo">Inicio</h1>
@@ -34,6 +34,11 @@ function Bienvenida({ nombre, caja }: { nombre: string; caja: CajaAbierta | null
           </button>
         )}
       </div>
+      {cifrasEnLaCajaPrincipal && (
+        <p className="gs-secundario" data-testid="cifras-en-la-caja-principal">
+          Las cifras del negocio (ventas del día, cuentas por cobrar y alertas) se consultan en la caja principal (el equipo servidor).
+        </p>
+      )}
     </div>
   );
 }
@@ -85,7 +90,7 @@ export default function DashboardPage() {
     );
 
   const nombre = sesion?.nombre ?? '';
-  if (!t.esAdmin) return <Bienvenida nombre={nombre} caja={t.caja} />;
+  if (!t.cifras) return <Bienvenida nombre={nombre} caja={t.caja} cifrasEnLaCajaPrincipal={t.cifrasEnLaCajaPrincipal} />;
 
   const alertas = alertasDelDia({
     transferencias: t.transferencias,

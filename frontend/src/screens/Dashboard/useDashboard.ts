@@ -5,6 +5,7 @@
 // be read shows as none (zero, empty), as the day had nothing.
 import { useEffect, useRef, useState } from 'react';
 import { useComando, type Lectura } from '../../api';
+import { seHaceEnEstaCaja } from '../../app/permisos';
 import { useSesion } from '../../app/sesion';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { fechaLocalISO } from '../../components/formato';
@@ -30,7 +31,10 @@ export function useDashboard() {
   const verInventario = esAdmin || tienePermiso('gestionar_inventario');
   const verStock = verInventario || tienePermiso('gestionar_productos');
   const hoy = fechaLocalISO();
-  const soloAdmin = { omitir: !esAdmin };
+  // The shop's figures are read where they are kept: a client till shows its
+  // administrator the drawer only, and says where the figures are seen.
+  const cifras = esAdmin && seHaceEnEstaCaja('resumen_diario');
+  const soloAdmin = { omitir: !cifras };
 
   const cajaC = useComando('obtener_caja_abierta');
   const hoyC = useComando('resumen_diario', { fecha: hoy }, soloAdmin);
@@ -42,7 +46,7 @@ export function useDashboard() {
   const ultimasC = useComando('ultimas_ventas_dia', { limite: 5 }, soloAdmin);
   const deudoresC = useComando('resumen_deudores', {}, soloAdmin);
   // The alerts come on their own; the screen does not wait for them.
-  const vencidosC = useComando('alertas_pagos_vencidos', {}, { omitir: !esAdmin || !verCompras });
+  const vencidosC = useComando('alertas_pagos_vencidos', {}, { omitir: !cifras || !verCompras });
   const caducidadC = useComando('alertas_caducidad', {}, soloAdmin);
   const transferenciasC = useComando('contar_transferencias_pendientes', {}, soloAdmin);
 
@@ -75,10 +79,12 @@ export function useDashboard() {
   const caducidad = caducidadC.datos;
   return {
     esAdmin,
+    cifras,
+    cifrasEnLaCajaPrincipal: esAdmin && !cifras,
     verCompras,
     verInventario,
     verStock,
-    listo: esAdmin ? principales.every(leida) : leida(cajaC),
+    listo: cifras ? principales.every(leida) : leida(cajaC),
     caja,
     hoy: valor(hoyC, null),
     ayer: valor(ayerC, null),

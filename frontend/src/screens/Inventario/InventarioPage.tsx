@@ -4,6 +4,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import { useExportacionConAvance } from '../../api/exportacion';
 import { useComando } from '../../api/useComando';
+import { seHaceEnEstaCaja } from '../../app/permisos';
 import { descargarRuta } from '../../components/archivos';
 import BarraAvanceExportacion from '../../components/AvanceExportacion';
 import { cantidad, dineroOGuion, fechaLocalISO, haceDias } from '../../components/formato';
@@ -74,14 +75,21 @@ export default function InventarioPage() {
     <div className="gs-pagina">
       <div className="gs-cabecera">
         <h1 className="gs-titulo">Inventario / Kardex</h1>
-        <div className="gs-acciones">
-          <button type="button" className="btn btn-primario gs-chico" onClick={() => setDialogo('ENTRADA')}>
-            + Entrada
-          </button>
-          <button type="button" className="btn btn-secundario gs-chico" onClick={() => setDialogo('AJUSTE')}>
-            Ajuste
-          </button>
-        </div>
+        {/* Stock is moved by hand at the main till only. */}
+        {seHaceEnEstaCaja('registrar_movimiento') ? (
+          <div className="gs-acciones">
+            <button type="button" className="btn btn-primario gs-chico" onClick={() => setDialogo('ENTRADA')}>
+              + Entrada
+            </button>
+            <button type="button" className="btn btn-secundario gs-chico" onClick={() => setDialogo('AJUSTE')}>
+              Ajuste
+            </button>
+          </div>
+        ) : (
+          <span className="gs-secundario" data-testid="movimientos-en-la-caja-principal">
+            Las entradas y ajustes de stock se registran en la caja principal (el equipo servidor).
+          </span>
+        )}
       </div>
       {resumen && (
         <div className="gs-cifras">

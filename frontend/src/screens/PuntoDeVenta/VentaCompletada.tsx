@@ -2,6 +2,7 @@
 // and change, reprint, electronic invoice and e-mail, and the next sale.
 import { useState } from 'react';
 import type { VentaCompleta } from '../../api/comandos.gen';
+import { seHaceEnEstaCaja } from '../../app/permisos';
 import Dialogo from '../../components/Dialogo';
 import { dinero } from './carrito';
 import { estadoFacturaEnEmail, estaAutorizada } from './reglasFactura';
@@ -91,11 +92,13 @@ export default function VentaCompletada({
               {v.tipo_documento === 'NOTA_VENTA' ? 'Emitir Factura SRI' : 'Autorizar SRI'}
             </button>
           )}
-          {autorizada && (
+          {autorizada && seHaceEnEstaCaja('imprimir_ride') && (
+            <button type="button" className="btn btn-secundario" onClick={onRide}>
+              RIDE
+            </button>
+          )}
+          {autorizada && seHaceEnEstaCaja('enviar_notificacion_sri') && (
             <>
-              <button type="button" className="btn btn-secundario" onClick={onRide}>
-                RIDE
-              </button>
               <button type="button" className="btn btn-secundario" onClick={onNotificar}>
                 Notificar
               </button>
@@ -108,6 +111,11 @@ export default function VentaCompletada({
             Nueva Venta <kbd>F10</kbd>
           </button>
         </div>
+        {autorizada && !seHaceEnEstaCaja('imprimir_ride') && (
+          <p className="gs-secundario" data-testid="ride-en-la-caja-principal">
+            El RIDE y su envío por correo se hacen en la caja principal (el equipo servidor).
+          </p>
+        )}
       </div>
     </div>
   );

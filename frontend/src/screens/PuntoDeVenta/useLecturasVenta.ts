@@ -6,6 +6,7 @@
 import { useEffect, useMemo, useRef } from 'react';
 import { guardados, type CuentaBanco } from '../../api/comandos';
 import { useComando } from '../../api/useComando';
+import { seHaceEnEstaCaja } from '../../app/permisos';
 import { usePollingActivo, useRefrescarAlActivar } from '../../app/tabs';
 import { EVENTO_COLA_REENVIADA, cajaConocida, estaOnline, recordarCajaConocida } from '../../offline';
 
@@ -65,9 +66,11 @@ export function useLecturasVenta({ recibirCuentas, toastExito }: Opciones) {
     return () => window.removeEventListener(EVENTO_COLA_REENVIADA, recargarCaja);
   }, [recargarCaja]);
 
-  // Queued e-mails go out while the screen is in front; a failed turn is retried on the next.
+  // Queued e-mails go out while the screen is in front; a failed turn is
+  // retried on the next. The main till sends them (a client till does not).
   usePollingActivo(
     async () => {
+      if (!seHaceEnEstaCaja('procesar_emails_pendientes')) return;
       const r = await ejecutar('procesar_emails_pendientes', {}, { avisoError: null });
       if (r.ok && r.datos && r.datos.enviados > 0) toastExito(`${r.datos.enviados} email(s) pendiente(s) enviado(s)`);
     },

@@ -9,7 +9,7 @@ import { useRefrescarAlActivar } from '../../app/tabs';
 import '../../components/gestion.css';
 import { useToast } from '../../components/Toast';
 import { BotonTrabajo, Girando, ProveedorExportador, useExportador, useLento, type ContextoTab, type ExportDeTab, type Formato } from './comun';
-import { CLAVE_TAB_GUARDADA, esClaveTab, EVENTO_TAB, PERIODOS, periodoDeRango, rangoDePeriodo, TABS, type ClaveTab } from './reglasReportes';
+import { CLAVE_TAB_GUARDADA, esClaveTab, EVENTO_TAB, PERIODOS, periodoDeRango, rangoDePeriodo, TABS, tabInicial, tabOfrecida, type ClaveTab } from './reglasReportes';
 import { TabBalance, TabProductos, TabUtilidad } from './TabResultados';
 import TabIva from './TabIva';
 import TabGastos from './TabGastos';
@@ -53,7 +53,7 @@ export default function ReportesPage() {
 function Reportes() {
   const { toastError } = useToast();
   const ex = useExportador();
-  const [tab, setTab] = useState<ClaveTab>(() => tabPedida() ?? 'utilidad');
+  const [tab, setTab] = useState<ClaveTab>(() => tabInicial(tabPedida()));
   const [visitadas, setVisitadas] = useState<Set<ClaveTab>>(() => new Set([tab]));
   const [rango, setRango] = useState(() => rangoDePeriodo('mes'));
   const [cargando, setCargandoMapa] = useState<Partial<Record<ClaveTab, boolean>>>({});
@@ -76,7 +76,7 @@ function Reportes() {
     const oir = (e: Event) => {
       const clave: unknown = e instanceof CustomEvent ? e.detail : null;
       sessionStorage.removeItem(CLAVE_TAB_GUARDADA);
-      if (esClaveTab(clave)) elegir(clave);
+      if (esClaveTab(clave) && tabOfrecida(clave)) elegir(clave);
     };
     window.addEventListener(EVENTO_TAB, oir);
     return () => window.removeEventListener(EVENTO_TAB, oir);
@@ -84,11 +84,11 @@ function Reportes() {
 
   useRefrescarAlActivar('/reportes', () => {
     const t = tabGuardada();
-    if (t) elegir(t);
+    if (t && tabOfrecida(t)) elegir(t);
     setRecarga((r) => r + 1);
   });
 
-  const tabs = useMemo(() => TABS.filter((t) => !t.servicioTecnico || servicioTecnico), [servicioTecnico]);
+  const tabs = useMemo(() => TABS.filter((t) => (!t.servicioTecnico || servicioTecnico) && tabOfrecida(t.clave)), [servicioTecnico]);
 
   const contexto = (clave: ClaveTab): ContextoTab => ({
     activo: tab === clave,

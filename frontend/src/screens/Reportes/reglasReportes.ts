@@ -1,7 +1,8 @@
 // The reports screen's own rules: the tabs, the quick periods, the CSV
 // writer, the export descriptions of every tab and the small display rules
 // (margin colours, dates cut to minutes, movement labels).
-import type { ResultadoDe } from '../../api/comandos';
+import type { NombreComando, ResultadoDe } from '../../api/comandos';
+import { seHaceEnEstaCaja } from '../../app/permisos';
 import { ahoraNegocio, fechaLocalISO, periodo, redondearCentavos } from '../../components/formato';
 export type { ReporteUtilidad, ReporteBalance } from '../../api/comandos.gen';
 import type { ReporteUtilidad, ReporteBalance } from '../../api/comandos.gen';
@@ -24,12 +25,13 @@ export type ClaveTab =
   | 'cancelaciones_st'
   | 'garantias_st';
 
-export const TABS: { clave: ClaveTab; etiqueta: string; servicioTecnico?: boolean }[] = [
-  { clave: 'utilidad', etiqueta: 'Estado de Resultados' },
-  { clave: 'balance', etiqueta: 'Balance' },
+// `comando`: what the tab reads, when a client till may not do it (the till then offers no such tab).
+export const TABS: { clave: ClaveTab; etiqueta: string; servicioTecnico?: boolean; comando?: NombreComando }[] = [
+  { clave: 'utilidad', etiqueta: 'Estado de Resultados', comando: 'reporte_utilidad' },
+  { clave: 'balance', etiqueta: 'Balance', comando: 'reporte_balance' },
   { clave: 'ventas', etiqueta: 'Ventas detalladas' },
-  { clave: 'productos', etiqueta: 'Rentabilidad por Producto' },
-  { clave: 'iva', etiqueta: 'Declaración IVA' },
+  { clave: 'productos', etiqueta: 'Rentabilidad por Producto', comando: 'reporte_productos_rentabilidad' },
+  { clave: 'iva', etiqueta: 'Declaración IVA', comando: 'reporte_iva_mensual' },
   { clave: 'cxc', etiqueta: 'Cuentas por Cobrar' },
   { clave: 'cxp', etiqueta: 'Cuentas por Pagar' },
   { clave: 'compras', etiqueta: 'Compras' },
@@ -42,6 +44,18 @@ export const TABS: { clave: ClaveTab; etiqueta: string; servicioTecnico?: boolea
   { clave: 'cancelaciones_st', etiqueta: '🚫 Cancelaciones ST', servicioTecnico: true },
   { clave: 'garantias_st', etiqueta: '🛡 Garantías ST', servicioTecnico: true },
 ];
+
+// Whether this terminal offers the tab (a client till offers none whose report its back end refuses).
+export function tabOfrecida(clave: ClaveTab): boolean {
+  const c = TABS.find((t) => t.clave === clave)?.comando;
+  return c === undefined || seHaceEnEstaCaja(c);
+}
+
+// The tab shown first: the one asked for when offered here, else the first offered.
+export function tabInicial(pedida: ClaveTab | null): ClaveTab {
+  if (pedida !== null && tabOfrecida(pedida)) return pedida;
+  return TABS.find((t) => tabOfrecida(t.clave))?.clave ?? 'ventas';
+}
 
 export function esClaveTab(v: unknown): v is ClaveTab {
   return typeof v === 'string' && TABS.some((t) => t.clave === v);

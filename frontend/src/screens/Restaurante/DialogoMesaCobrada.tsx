@@ -3,6 +3,7 @@
 // mailed to the customer.
 import { useState } from 'react';
 import { useComando } from '../../api';
+import { seHaceEnEstaCaja } from '../../app/permisos';
 import Dialogo from '../../components/Dialogo';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
@@ -77,9 +78,11 @@ export function DialogoMesaCobrada({ venta, onCerrar }: { venta: Cobrada; onCerr
             <button type="button" className="btn btn-secundario rs-toque" onClick={() => setRetenciones(true)}>
               📋 Aplicar Retenciones SRI
             </button>
-            <button type="button" className="btn btn-secundario rs-toque" onClick={() => void notificar()}>
-              ✉ Notificar al cliente
-            </button>
+            {seHaceEnEstaCaja('enviar_notificacion_sri') && (
+              <button type="button" className="btn btn-secundario rs-toque" onClick={() => void notificar()}>
+                ✉ Notificar al cliente
+              </button>
+            )}
           </>
         )}
       </div>

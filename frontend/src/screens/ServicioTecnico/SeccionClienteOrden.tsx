@@ -3,6 +3,7 @@
 import { useState } from 'react';
 import type { OrdenServicio } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
+import { seHaceEnEstaCaja } from '../../app/permisos';
 import { useToast } from '../../components/Toast';
 import { identificacionCompleta, soloDigitos } from './reglasServicio';
 
@@ -43,6 +44,8 @@ export default function SeccionClienteOrden({ o, cambiar }: Props) {
     }
   };
 
+  // The registries are asked at the main till only.
+  const conSri = seHaceEnEstaCaja('consultar_identificacion');
   const consultarSri = () =>
     sri.hacer(async () => {
       if (identificacion.length < 8) return toastError('Ingrese una cédula (10 dígitos) o RUC (13 dígitos) válida');
@@ -77,12 +80,14 @@ export default function SeccionClienteOrden({ o, cambiar }: Props) {
           inputMode="numeric"
           value={identificacion}
           onChange={(e) => void escribirIdentificacion(e.target.value)}
-          onKeyDown={(e) => e.key === 'Enter' && identificacion.length >= 8 && void consultarSri()}
+          onKeyDown={(e) => e.key === 'Enter' && identificacion.length >= 8 && conSri && void consultarSri()}
         />
         <input aria-label="Teléfono" placeholder="Teléfono" value={o.cliente_telefono ?? ''} onChange={(e) => cambiar({ cliente_telefono: e.target.value })} />
-        <button type="button" className="btn btn-secundario" disabled={consultando || identificacion.length < 8} onClick={() => void consultarSri()}>
-          {consultando ? '⏳' : '🔍 SRI'}
-        </button>
+        {conSri && (
+          <button type="button" className="btn btn-secundario" disabled={consultando || identificacion.length < 8} onClick={() => void consultarSri()}>
+            {consultando ? '⏳' : '🔍 SRI'}
+          </button>
+        )}
       </div>
     </section>
   );

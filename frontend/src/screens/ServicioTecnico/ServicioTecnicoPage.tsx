@@ -121,9 +121,11 @@ export default function ServicioTecnicoPage() {
           <button type="button" className="btn btn-secundario" onClick={buscar}>
             Buscar
           </button>
-          <button type="button" className="btn btn-secundario" onClick={() => setHistorial(true)}>
-            📜 Historial
-          </button>
+          {puede('st_historial_filtrable') && (
+            <button type="button" className="btn btn-secundario" onClick={() => setHistorial(true)}>
+              📜 Historial
+            </button>
+          )}
           {puedeConfigurar && (
             <button type="button" className="btn btn-secundario" onClick={() => setConfiguracion(true)}>
               ⚙ Configuración

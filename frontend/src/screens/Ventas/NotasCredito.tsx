@@ -4,6 +4,7 @@
 import { useEffect, useRef, useState } from 'react';
 import type { NotaCredito, NotaCreditoResumen } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
+import { seHaceEnEstaCaja } from '../../app/permisos';
 import { diaMesHora, dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { descargarXmlNc } from './VisorNotaCredito';
@@ -45,7 +46,7 @@ export function NotaLateral({ n, onCambio }: { n: NotaCredito; onCambio: () => v
             {enviando ? '...' : 'SRI'}
           </button>
         )}
-        {permite.ride && (
+        {permite.ride && seHaceEnEstaCaja('generar_ride_nc_pdf') && (
           <button type="button" className="btn btn-secundario btn-pequeno" onClick={() => void rideNc()}>
             RIDE
           </button>
@@ -165,7 +166,7 @@ export function PestanaNotasCredito({
                           {enviando === n.id ? '...' : 'SRI'}
                         </button>
                       )}
-                      {(permite.ride || permite.pdf_interno) && (
+                      {(permite.ride || permite.pdf_interno) && seHaceEnEstaCaja('generar_ride_nc_pdf') && (
                         <button
                           type="button"
                           className="btn btn-fantasma btn-pequeno"
@@ -175,7 +176,7 @@ export function PestanaNotasCredito({
                           📄
                         </button>
                       )}
-                      {permite.xml && (
+                      {permite.xml && seHaceEnEstaCaja('obtener_xml_firmado_nc') && (
                         <button type="button" className="btn btn-fantasma btn-pequeno" title="Descargar XML firmado" onClick={() => void descargarXmlNc(n, ejecutar)}>
                           XML
                         </button>

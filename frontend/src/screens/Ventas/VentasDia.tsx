@@ -10,6 +10,7 @@ import { useMemo, useState } from 'react';
 import type { Venta } from '../../api/comandos.gen';
 import { useExportacionConAvance } from '../../api/exportacion';
 import { useComando } from '../../api/useComando';
+import { seHaceEnEstaCaja } from '../../app/permisos';
 import { useSesion } from '../../app/sesion';
 import { descargarRuta } from '../../components/archivos';
 import BarraAvanceExportacion from '../../components/AvanceExportacion';
@@ -104,7 +105,8 @@ export default function VentasDia() {
         <h1 className="gs-titulo">{esAdmin && rango ? 'Reporte de Ventas' : 'Ventas del Día'}</h1>
         {esAdmin && (
           <div className="gs-acciones">
-            <SelectorPeriodo desde={desde} hasta={hasta} onCambio={d.cambiarRango} />
+            {/* The sales of a range are read at the main till only. */}
+            {seHaceEnEstaCaja('listar_ventas_periodo') && <SelectorPeriodo desde={desde} hasta={hasta} onCambio={d.cambiarRango} />}
             <button type="button" className="btn btn-secundario" disabled={exportacion.avance !== null} onClick={() => void exportarCsv()}>
               CSV
             </button>
@@ -123,7 +125,7 @@ export default function VentasDia() {
         <div className="vd-principal">
           <div className="gs-barra">
             <div className="gs-pestanas" role="tablist">
-              {PESTANAS.filter(([k]) => k !== 'sin_autorizar' || facturacion).map(([k, t]) => (
+              {PESTANAS.filter(([k]) => k !== 'sin_autorizar' || (facturacion && seHaceEnEstaCaja('listar_ventas_sin_autorizar'))).map(([k, t]) => (
                 <button key={k} type="button" role="tab" aria-selected={pestana === k} className={`gs-pestana ${pestana === k ? 'activa' : ''}`} onClick={() => setPestana(k)}>
                   {t}
                 </button>

@@ -2,6 +2,7 @@
 // and, when its state allows it (the back end's reply says), its RIDE.
 import { useState } from 'react';
 import { useComando, type Acciones } from '../../api/useComando';
+import { seHaceEnEstaCaja } from '../../app/permisos';
 import { descargarArchivo } from '../../components/archivos';
 import Dialogo from '../../components/Dialogo';
 import { dinero, fechaHora } from '../../components/formato';
@@ -148,7 +149,7 @@ export default function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onC
         <button type="button" className="btn btn-secundario" title="Imprimir en impresora térmica configurada" disabled={ocupado !== ''} onClick={() => void ticket()}>
           🖨 {ocupado === 'ticket' ? 'Imprimiendo...' : 'Térmica'}
         </button>
-        {(accionesDeNota(nc).ride || accionesDeNota(nc).pdf_interno) && (
+        {(accionesDeNota(nc).ride || accionesDeNota(nc).pdf_interno) && seHaceEnEstaCaja('generar_ride_nc_pdf') && (
           <button
             type="button"
             className="btn btn-primario"
