@@ -114,6 +114,87 @@ TEST_F(RedNumerosTest, LaVentanaNumeraSinHuecosAlrededorDelBloqueDeLaCaja) {
             0);
 }
 
+// The till keeps a copy of the block its server holds for it: each sale the
+// server numbers from the block moves the copy past it, so a sale queued
+// while the server is away takes the number the server would give next, and
+// the server numbers the replayed sale with it while the block holds it free
+// (a number already taken, or outside the block, leaves the sale to the usual
+// rule). The server's answer at a new sign-in replaces the copy, keeping the
+// numbers taken for sales still queued. The same sale sent first without its
+// number (its reply lost) and then queued with it is the same sale. Before,
+// the copy never moved and the number taken offline was not used.
+TEST_F(RedNumerosTest, UnaVentaEncoladaTomaSuNumeroDeLaCopiaDelBloque) {
+  pan_ = producto_nuevo("Pan", 1.00, 1000, 1);
+  ok("abrir_caja", {{"montoInicial", 0}});
+  EXPECT_EQ(venta_en_la_ventana(), 1);
+  ASSERT_EQ(como_la_pagina("iniciar_sesion", {{"pin", "8526"}})["ok"], true);
+  ASSERT_EQ(como_la_pagina("abrir_caja", {{"montoInicial", 0}})["ok"], true);
+  const json bloque = como_la_pagina("reservar_secuenciales", reserva())["data"];
+  ASSERT_EQ(bloque, (json{{"desde", 2}, {"hasta", 51}}));
+  auto en_la_caja = [&](const std::string& comando, const json& args) {
+    auto r = reg_.invoke(caja_, comando, args);
+    EXPECT_TRUE(r.has_value()) << comando << ": " << (r ? "" : r.error().texto());
+    return r ? *r : json();
+  };
+  const json nv = {{"tipoDocumento", "NOTA_VENTA"}};
+  en_la_caja("guardar_secuenciales_reservados", {{"tipoDocumento", "NOTA_VENTA"}, {"desde", 2}, {"hasta", 51}});
+  auto copia = [&] { return en_la_caja("estado_secuenciales_offline", nv)["actual"].get<int64_t>(); };
+
+  // Online, the server numbers from the block and the copy follows.
+  EXPECT_EQ(numero_de(como_la_pagina("registrar_venta", {{"venta", un_pan()}})), 2);
+  EXPECT_EQ(copia(), 3);
+  // Two sales queued while the server is away take 3 and 4 from the copy.
+  EXPECT_EQ(en_la_caja("obtener_secuencial_offline", nv), 3);
+  EXPECT_EQ(en_la_caja("obtener_secuencial_offline", nv), 4);
+  auto con_numero = [&](int64_t n) {
+    json v = un_pan();
+    v["secuencial_reservado"] = n;
+    return json{{"venta", v}};
+  };
+  // Replayed out of order (the first refused, say): each keeps its own number.
+  EXPECT_EQ(numero_de(como_la_pagina("registrar_venta", con_numero(4))), 4);
+  EXPECT_EQ(numero_de(como_la_pagina("registrar_venta", con_numero(3))), 3);
+  // A number already taken, or outside the till's block, leaves the usual rule.
+  EXPECT_EQ(numero_de(como_la_pagina("registrar_venta", con_numero(3))), 5);
+  EXPECT_EQ(numero_de(como_la_pagina("registrar_venta", con_numero(200))), 6);
+  // The window neither takes a number it names nor numbers inside the block.
+  EXPECT_EQ(numero_de(ok("registrar_venta", con_numero(7))), 52);
+  EXPECT_EQ(copia(), 7);
+
+  // A sale whose first sending was registered but whose reply was lost is
+  // queued with a number: its replay under the same key is the same sale.
+  const std::string clave = "5f0c8a4e-1b2d-4c3e-9f8a-7b6c5d4e3f21";
+  auto con_clave = [&](const json& args) {
+    auto r = reg_.invoke(caja_, "enviar_al_servidor",
+                         {{"comando", "registrar_venta"}, {"args", args}, {"clave", clave}, {"establecimiento", "001"}, {"puntoEmision", "002"}});
+    EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().texto());
+    return r ? (*r)["cuerpo"] : json();
+  };
+  const json primera = con_clave({{"venta", un_pan()}});
+  ASSERT_EQ(primera["ok"], true) << primera.dump();
+  EXPECT_EQ(numero_de(primera), 7);
+  const json repetida = con_clave(con_numero(en_la_caja("obtener_secuencial_offline", nv).get<int64_t>()));
+  ASSERT_EQ(repetida["ok"], true) << repetida.dump();
+  EXPECT_EQ(numero_de(repetida), 7);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas WHERE numero = 'NV-000000007'"), 1);
+
+  // The server's answer at the next sign-in replaces the copy, keeping what
+  // the till took for its queue (9 taken: the copy's next stays 10).
+  EXPECT_EQ(en_la_caja("obtener_secuencial_offline", nv), 9);
+  const json otra = como_la_pagina("reservar_secuenciales", reserva())["data"];
+  ASSERT_EQ(otra, (json{{"desde", 8}, {"hasta", 51}}));
+  en_la_caja("guardar_secuenciales_reservados", {{"tipoDocumento", "NOTA_VENTA"}, {"desde", 8}, {"hasta", 51}});
+  EXPECT_EQ(copia(), 10);
+  // A new block (the last one given back at a sign-out) starts the copy anew.
+  ASSERT_EQ(como_la_pagina("cerrar_sesion", json::object())["ok"], true);
+  ASSERT_EQ(como_la_pagina("iniciar_sesion", {{"pin", "8526"}})["ok"], true);
+  const json nuevo = como_la_pagina("reservar_secuenciales", reserva())["data"];
+  ASSERT_EQ(nuevo["hasta"].get<int64_t>() - nuevo["desde"].get<int64_t>(), 49) << nuevo.dump();
+  en_la_caja("guardar_secuenciales_reservados", {{"tipoDocumento", "NOTA_VENTA"}, {"desde", nuevo["desde"]}, {"hasta", nuevo["hasta"]}});
+  EXPECT_EQ(copia(), nuevo["desde"].get<int64_t>());
+  EXPECT_EQ(huecos(), "");
+}
+
 // A caller with the network's token and a cashier's PIN, naming 100 terminal
 // ids the server never saw, reserves nothing and leaves the window's next
 // number where it was. A till the owner let in (an administrator signed in

@@ -580,14 +580,16 @@ TEST_F(RedOfflineTest, NumerosReservadosSeUsanEnOrdenYSeConservan) {
   EXPECT_EQ(ok("obtener_secuencial_offline", {{"tipoDocumento", "NOTA_VENTA"}}), 101);
   EXPECT_EQ(ok("obtener_secuencial_offline", {{"tipoDocumento", "NOTA_VENTA"}}), 102);
 
-  // A restart keeps what is left; a new block is not taken over it.
+  // A restart keeps what is left. The server's answer for the same block
+  // (it holds it from 102 on, the sale of 102 still queued here) keeps the
+  // numbers taken; the block it holds is the copy from then on.
   ctx_.offline.reset();
   abrir();
   auto estado = ok("estado_secuenciales_offline", {{"tipoDocumento", "NOTA_VENTA"}});
   EXPECT_EQ(estado["actual"], 103);
   EXPECT_EQ(estado["restantes"], 1);
-  EXPECT_NE(err("guardar_secuenciales_reservados", {{"tipoDocumento", "NOTA_VENTA"}, {"desde", 151}, {"hasta", 200}}),
-            "");
+  ok("guardar_secuenciales_reservados", {{"tipoDocumento", "NOTA_VENTA"}, {"desde", 102}, {"hasta", 103}});
+  EXPECT_EQ(ok("estado_secuenciales_offline", {{"tipoDocumento", "NOTA_VENTA"}})["actual"], 103);
   EXPECT_EQ(ok("obtener_secuencial_offline", {{"tipoDocumento", "NOTA_VENTA"}}), 103);
   EXPECT_EQ(err("obtener_secuencial_offline", {{"tipoDocumento", "NOTA_VENTA"}}),
             "Se agotaron los secuenciales reservados. Reconecte al servidor.");

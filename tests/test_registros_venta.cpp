@@ -36,8 +36,8 @@ TEST(RegistrosVenta, MotivosDeRechazoDeUnaVenta) {
   json ocho = json::array({nullptr, json::array(), "EFECTIVO", 0, 0, "NOTA_VENTA", nullptr, false});
   json siete = ocho;
   siete.erase(siete.size() - 1);
-  json dieciocho = ocho;
-  for (int i = 0; i < 10; ++i) dieciocho.push_back(nullptr);
+  json diecinueve = ocho;
+  for (int i = 0; i < 11; ++i) diecinueve.push_back(nullptr);
   struct Caso {
     json entrada;
     std::string motivo;
@@ -68,8 +68,8 @@ TEST(RegistrosVenta, MotivosDeRechazoDeUnaVenta) {
        "La lista «pagos[0]» tiene 1 elementos y se admiten de 2 a 6"},
       {con(minima(), "pagos", json{{"forma_pago", "EFECTIVO"}, {"monto", 1}}), "El campo «pagos» debe ser una lista, no un objeto"},
       {ocho, ""},
-      {siete, "La lista enviada tiene 7 elementos y se admiten de 8 a 17"},
-      {dieciocho, "La lista enviada tiene 18 elementos y se admiten de 8 a 17"},
+      {siete, "La lista enviada tiene 7 elementos y se admiten de 8 a 18"},
+      {diecinueve, "La lista enviada tiene 19 elementos y se admiten de 8 a 18"},
       {json(nullptr), "Los datos enviados deben ser un objeto, no nulo"},
   };
   for (const auto& c : casos) EXPECT_EQ(motivo_de_rechazo<NuevaVenta>(c.entrada), c.motivo) << c.entrada.dump();

@@ -114,9 +114,10 @@ describe('dos cajas en red: servidor y cliente', () => {
     await ipc(servidor, 'cerrar_sesion');
     // The cash part counts in the till's drawer only.
     assert.equal((await comoLaCaja('obtener_caja_abierta', {})).data.monto_esperado, 17.5);
-    // The client keeps a block of sales-note numbers from the server.
+    // The client keeps a block of sales-note numbers from the server, its
+    // copy past the sale the server numbered from it.
     const bloque = await ipc(cliente, 'estado_secuenciales_offline', { tipoDocumento: 'NOTA_VENTA' });
-    assert.equal(bloque.restantes, 50);
+    assert.equal(bloque.restantes, 49);
   });
 
   it('un cambio de precio con el PIN del administrador lo verifica el servidor', async () => {

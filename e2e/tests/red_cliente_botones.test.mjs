@@ -75,6 +75,7 @@ describe('una caja cliente: cada botón de cada pantalla que ofrece se hace', ()
   it('la vista de la venta completada no ofrece lo que la caja no hace', async () => {
     const { page } = nav;
     const completada = () => page.getByTestId('venta-completada');
+    v.rechazados.length = 0;
     const pulsados = await presionarTodo(page, completada, v, () => vender(page));
     assert.ok(pulsados.length > 0);
     assert.deepEqual([...new Set(v.rechazados)].sort(), []);
@@ -83,6 +84,7 @@ describe('una caja cliente: cada botón de cada pantalla que ofrece se hace', ()
 
   it('cada pantalla que lista, y lo que abre cada botón, se hace', async () => {
     const { page } = nav;
+    v.rechazados.length = 0;
     await page.goto(`${cliente.base}/`);
     const menu = page.getByRole('navigation', { name: 'Menú principal' });
     await menu.locator('a[href="/pos"]').waitFor();
@@ -118,12 +120,12 @@ describe('una caja cliente: cada botón de cada pantalla que ofrece se hace', ()
       recorrido.push(`${ruta}: ${pulsados.length}`);
     }
     console.log(recorrido.join('\n'));
+    assert.deepEqual([...new Set(v.rechazados)].sort(), []);
+    assert.deepEqual(await avisosNegados(page), []);
     // Where what it does not offer is done, said on its home screen and in its settings.
     await page.goto(`${cliente.base}/`);
     await page.getByTestId('cifras-en-la-caja-principal').waitFor();
     await page.goto(`${cliente.base}/config`);
     await page.getByTestId('tarjetas-en-la-caja-principal').waitFor();
-    assert.deepEqual([...new Set(v.rechazados)].sort(), []);
-    assert.deepEqual(await avisosNegados(page), []);
   });
 });

@@ -7,8 +7,8 @@
 // window's next NV-000000053, the block's numbers skipped for good.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, entrarEnLaCajaDeRed, esperarIgual, iniciarApp, ipc, puertoLibre } from '../lib/app.mjs';
-import { PIN_ADMIN, abrirPuntoDeVenta, aviso, crearProducto, escanear, lineaDe } from '../lib/punto_venta.mjs';
+import { abrirNavegador, entrarConPin, entrarEnLaCajaDeRed, esperarIgual, iniciarApp, ipc, puertoLibre } from '../lib/app.mjs';
+import { PIN_ADMIN, abrirPuntoDeVenta, aviso, crearProducto, escanear, lineaDe, ventasDelDia } from '../lib/punto_venta.mjs';
 
 const TOKEN = 'token-de-prueba-numeros-77';
 
@@ -17,9 +17,11 @@ describe('las notas de venta de la ventana y de una caja son una sola serie', ()
   let cliente;
   let navVentana;
   let navCaja;
+  let argsServidor;
   before(async () => {
     const puerto = await puertoLibre();
-    servidor = await iniciarApp({ args: ['--lan-port', String(puerto), '--lan-token', TOKEN] });
+    argsServidor = ['--lan-port', String(puerto), '--lan-token', TOKEN];
+    servidor = await iniciarApp({ args: argsServidor });
     await ipc(servidor, 'iniciar_sesion', { pin: PIN_ADMIN, password: null, usuarioId: null });
     await crearProducto(servidor, { nombre: 'ARROZ FLOR', codigo_barras: '7861111100002', precio_venta: 3, stock_actual: 100 });
     await ipc(servidor, 'abrir_caja', { montoInicial: 20, motivoDiferencia: null, desglose: null });
@@ -85,5 +87,38 @@ describe('las notas de venta de la ventana y de una caja son una sola serie', ()
     await esperarIgual(proximoDeLaVentana, 4);
     assert.equal(await vender(ventana), 'Nota de Venta NV-000000004');
     assert.equal(await vender(ventana), 'Nota de Venta NV-000000005');
+  });
+
+  // Signed in again, the till holds a block again (its sign-out gave the
+  // last one back), its copy follows its sales, and a sale it queues with
+  // the server stopped takes its number from the block: once the server is
+  // back the sale is numbered so, not after the window's. Before, the till
+  // kept the copy of its first block (2-51) and asked for none: its sales
+  // numbered from the window's series.
+  it('de nuevo con sesión la caja tiene un bloque, y lo que vende sin servidor toma su número de él', async () => {
+    const ventana = navVentana.page;
+    const caja = navCaja.page;
+    await entrarConPin(caja, PIN_ADMIN);
+    await caja.getByTestId('frame').waitFor();
+    await esperarIgual(bloqueDeLaCaja, '53-102');
+    await caja.goto(`${cliente.base}/pos`);
+    // The till's drawer stays open at its server across the sign-out.
+    await caja.locator('.pv-tile').first().waitFor();
+    assert.equal(await vender(caja), 'Nota de Venta NV-000000053');
+    // The window takes what the first block left (6…51), never the till's.
+    assert.equal(await vender(ventana), 'Nota de Venta NV-000000006');
+    await esperarIgual(async () => (await ipc(cliente, 'estado_secuenciales_offline', { tipoDocumento: 'NOTA_VENTA' })).actual, 54);
+
+    await servidor.detener({ conservarDatos: true });
+    await escanear(caja, '7861111100002');
+    await lineaDe(caja, 'ARROZ FLOR').waitFor();
+    await caja.keyboard.press('F8');
+    await caja.getByTestId('badge-offline').filter({ hasText: 'MODO OFFLINE (1 pendiente' }).waitFor();
+    servidor = await iniciarApp({ args: argsServidor, dataDir: servidor.dataDir });
+    await caja.getByTestId('badge-offline').waitFor({ state: 'detached', timeout: 15_000 });
+    await ipc(servidor, 'iniciar_sesion', { pin: PIN_ADMIN, password: null, usuarioId: null });
+    // The newest sale is the till's queued one, numbered from its block.
+    const ultima = async () => (await ventasDelDia(servidor)).sort((x, y) => y.id - x.id)[0]?.numero;
+    await esperarIgual(ultima, 'NV-000000054');
   });
 });

@@ -333,7 +333,7 @@ async function llamarRuteado(command: string, args: Args, signal?: AbortSignal):
 async function sinServidor(command: string, args: Args, e: unknown, clave: string | null): Promise<unknown> {
   setOnline(false);
   if (esComandoEncolable(command) && clave) {
-    return encolarOperacion(command, args, clave);
+    return encolarOperacion(command, command === 'registrar_venta' ? await conNumeroDeLaCaja(args) : args, clave);
   }
   if (command === 'buscar_productos') {
     const termino = typeof args.termino === 'string' ? args.termino : '';
@@ -347,6 +347,21 @@ async function sinServidor(command: string, args: Args, e: unknown, clave: strin
   // English and technical: only the time-out is told, then what to do.
   const agotado = e instanceof Error && e.message === AGOTADO;
   throw new CommandError(`Sin conexión al servidor. ${agotado ? `${AGOTADO} ` : ''}Revise la red y que el equipo servidor esté encendido.`);
+}
+
+// A sale queued while the server is away takes the next number of the block
+// the server holds for this till (the till's back end keeps its copy); the
+// server numbers it so when it is replayed, if the block still holds it.
+// Without a number left the server numbers it as any other.
+async function conNumeroDeLaCaja(args: Args): Promise<Args> {
+  const venta = args.venta;
+  if (venta === null || typeof venta !== 'object') return args;
+  try {
+    const n = await comandoLocal('obtener_secuencial_offline', { tipoDocumento: 'NOTA_VENTA' });
+    return { ...args, venta: { ...venta, secuencial_reservado: n } };
+  } catch {
+    return args;
+  }
 }
 
 // A scan answered from the product cache: the products found, and the one

@@ -1,8 +1,9 @@
 // The start of a client terminal: the watch on its server (which replays the
 // queue when the server answers), a fresh copy of the server's products for
-// searching while it is away, and a block of sales-note numbers reserved from
-// it. A block with numbers left is kept: a new one is asked for only when it
-// is used up, so no numbers are thrown away at each start.
+// searching while it is away, and the block of sales-note numbers the server
+// holds for it while someone is signed in there (the one it holds, or a new
+// one: a sign-out gave the last one back), kept so that a sale queued while
+// the server is away takes its number from it.
 import { comandoLocal, fijarPuntoDeEmision, llamarServidor, pingServidor, reenviarAlServidor } from './bridge';
 import { estaOnline, vigilarServidor } from './offline';
 
@@ -13,10 +14,9 @@ interface Terminal {
   puntoEmision: string;
 }
 
-// Reserves a block when the kept one is missing or used up.
+// Asks the server for the till's block (it answers the one it holds, from its
+// next free number, or a new one) and keeps its answer.
 export async function asegurarNumerosReservados(t: Terminal, reservar: (args: Record<string, unknown>) => Promise<unknown> = (a) => llamarServidor('reservar_secuenciales', a)): Promise<void> {
-  const estado = await comandoLocal('estado_secuenciales_offline', { tipoDocumento: 'NOTA_VENTA' });
-  if (estado && estado.restantes > 0) return;
   const bloque = (await reservar({
     establecimiento: t.establecimiento,
     puntoEmision: t.puntoEmision,

@@ -93,10 +93,15 @@ struct NuevaVenta {
   std::optional<std::string> guia_transportista;
   std::optional<std::string> guia_direccion_destino;
   std::optional<std::vector<PagoMixto>> pagos;
+  // The number a client till took from its block of sales-note numbers for a
+  // sale it queued while its server was away: the sale is numbered with it
+  // when it is still free in that till's block (see secuencial_nota_venta).
+  std::optional<int64_t> secuencial_reservado;
   POS_RECORD(NuevaVenta, 8, POS_OPT(cliente_id), POS_REQ(items), POS_REQ(forma_pago), POS_REQ(monto_recibido),
              POS_REQ(descuento), POS_REQ(tipo_documento), POS_OPT(observacion), POS_REQ(es_fiado), POS_OPT(banco_id),
              POS_OPT(referencia_pago), POS_OPT(comprobante_imagen), POS_OPT(tipo_estado), POS_OPT(guia_placa),
-             POS_OPT(guia_chofer), POS_OPT(guia_transportista), POS_OPT(guia_direccion_destino), POS_OPT(pagos))
+             POS_OPT(guia_chofer), POS_OPT(guia_transportista), POS_OPT(guia_direccion_destino), POS_OPT(pagos),
+             POS_OPT(secuencial_reservado))
 };
 
 // A credit note requested against a sale.

@@ -650,15 +650,13 @@ Result<std::nullptr_t> guardar_secuenciales_reservados(Context& ctx, GuardarSecu
   if (!o) return fail(o.error());
   if (a.desde < 1 || a.hasta < a.desde) return fail(TipoError::Invalido, "El bloque de números reservados no es válido");
   auto c = (*o)->lock();
-  // A block with numbers left is not thrown away: the page asks for a new one
-  // only when the kept one is used up (see estado_secuenciales_offline).
-  auto restantes = c->scalar_i64(
-      "SELECT hasta - actual + 1 FROM secuenciales_reservados WHERE tipo_documento = ?1 AND actual <= hasta",
-      a.tipo_documento);
-  if (restantes && *restantes > 0)
-    return fail(TipoError::Invalido, fmt::format("Aún quedan {} números reservados de {}; se usan antes de reservar otros", *restantes,
-                            etiqueta_codigo(a.tipo_documento)));
-  c->run("INSERT OR REPLACE INTO secuenciales_reservados (tipo_documento, desde, hasta, actual) VALUES (?1, ?2, ?3, ?2)",
+  // The server's answer is the block as it holds it (from its next free
+  // number): it replaces the copy. The same block keeps the numbers this
+  // till already took from it for sales still waiting in its queue.
+  c->run(R"(INSERT INTO secuenciales_reservados (tipo_documento, desde, hasta, actual) VALUES (?1, ?2, ?3, ?2)
+           ON CONFLICT(tipo_documento) DO UPDATE SET
+             actual = CASE WHEN hasta = excluded.hasta THEN MAX(actual, excluded.desde) ELSE excluded.desde END,
+             desde = excluded.desde, hasta = excluded.hasta)",
          a.tipo_documento, a.desde, a.hasta);
   return nullptr;
 }
@@ -870,6 +868,37 @@ struct EnvioAlServidor {
   POS_RECORD(EnvioAlServidor, POS_ALL, POS_REQ(recibido), POS_OPT(cuerpo))
 };
 
+// The sequence of a sales note's number ("NV-000000054": 54); nothing for any other text.
+std::optional<int64_t> secuencial_de_la_nota_de_venta(std::string_view numero) {
+  constexpr std::string_view prefijo = "NV-";
+  if (!numero.starts_with(prefijo) || numero.size() == prefijo.size() || numero.size() > prefijo.size() + 15) return std::nullopt;
+  int64_t n = 0;
+  for (char ch : numero.substr(prefijo.size())) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    n = n * 10 + (ch - '0');
+  }
+  return n;
+}
+
+// A sale the server numbered from this till's block moves the till's copy of
+// the block past it, so that a sale queued while the server is away takes the
+// number the server would give next.
+void seguir_numero_de_la_venta(Context& ctx, const json& cuerpo) {
+  if (!ctx.offline || cuerpo.value("ok", false) != true || !cuerpo.contains("data") || !cuerpo["data"].is_object()) return;
+  const json& data = cuerpo["data"];
+  if (!data.contains("venta") || !data["venta"].is_object()) return;
+  const auto numero = data["venta"].value("numero", std::string());
+  auto n = secuencial_de_la_nota_de_venta(numero);
+  if (!n) return;
+  try {
+    ctx.offline->lock()->run(R"(UPDATE secuenciales_reservados SET actual = MAX(actual, ?1 + 1)
+                               WHERE tipo_documento = 'NOTA_VENTA' AND ?1 BETWEEN desde AND hasta)",
+                             *n);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+}
+
 constexpr int64_t kEsperaMinimaMs = 500;
 constexpr int64_t kEsperaMaximaMs = 120000;
 constexpr int64_t kEsperaPorDefectoMs = 15000;
@@ -909,6 +938,7 @@ Tarea<Result<EnvioAlServidor>> enviar_al_servidor(Context& ctx, EnviarAlServidor
   auto cuerpo = cuerpo_del_servidor(ctx, *terminal, r);
   if (!cuerpo) co_return EnvioAlServidor{};
   if (!extras.clave.empty()) anotar_respuesta_vista(ctx, extras.clave);
+  if (a.comando == "registrar_venta") seguir_numero_de_la_venta(ctx, *cuerpo);
   co_return EnvioAlServidor{true, std::move(*cuerpo)};
 }
 

@@ -88,10 +88,18 @@ void devolver_vencidos(Conn& c) {
 }
 
 // The next number of the block `terminal` holds, taken; nothing when it holds
-// none or has none left (the used-up block is let go).
-std::optional<int64_t> del_bloque(Conn& c, std::string_view terminal) {
+// none or has none left (the used-up block is let go). `propuesto`, when it
+// lies in the block and no sale holds it, is the one taken; the block's next
+// stays where it was when it lies below (what is under it is taken later).
+std::optional<int64_t> del_bloque(Conn& c, std::string_view terminal, std::optional<int64_t> propuesto) {
   auto bloque = bloque_de_caja(c, terminal);
   if (!bloque) return std::nullopt;
+  if (propuesto && *propuesto > bloque->desde && *propuesto <= bloque->hasta && !nota_venta_guardada(c, *propuesto)) {
+    c.run("UPDATE pos_bloques_de_numeros SET usado_at = datetime('now', 'localtime') "
+          "WHERE terminal = ?1 AND tipo_documento = 'NOTA_VENTA'",
+          terminal);
+    return propuesto;
+  }
   int64_t n = bloque->desde;
   // Nobody else numbers inside a till's block; a number stored there all
   // the same (a hand edit) is passed over, never given twice.
@@ -119,10 +127,11 @@ std::optional<int64_t> devuelto(Conn& c) {
 
 }  // namespace
 
-int64_t secuencial_nota_venta(Conn& c, std::string_view est, std::string_view pto, std::string_view terminal) {
+int64_t secuencial_nota_venta(Conn& c, std::string_view est, std::string_view pto, std::string_view terminal,
+                              std::optional<int64_t> propuesto) {
   devolver_vencidos(c);
   if (!terminal.empty())
-    if (auto n = del_bloque(c, terminal)) return *n;
+    if (auto n = del_bloque(c, terminal, propuesto)) return *n;
   if (auto n = devuelto(c)) return *n;
   int64_t sec = std::max(leer_secuencial(c, est, pto, "NOTA_VENTA"), mayor_nota_venta_o_cero(c) + 1);
   sec = pasado_los_bloques(c, sec, 1);

@@ -48,8 +48,12 @@ int64_t mayor_nota_venta(Conn& c);
 // stored, stepped over every block a till holds, the sequence then left
 // right after it. A block left unused for kHorasDeUnBloque hours is given
 // back first. The caller holds the Database lock, inside the transaction
-// that stores the sale (a failed save takes no number). Throws DbError.
-int64_t secuencial_nota_venta(Conn& c, std::string_view est, std::string_view pto, std::string_view terminal = {});
+// that stores the sale (a failed save takes no number). `propuesto`: the
+// number the till took from its own copy of its block while its server was
+// away; it is taken when it is still free in the block the till holds, else
+// the rule above decides. Throws DbError.
+int64_t secuencial_nota_venta(Conn& c, std::string_view est, std::string_view pto, std::string_view terminal = {},
+                              std::optional<int64_t> propuesto = std::nullopt);
 
 // The numbers a till holds of the sales-note series, both included.
 struct BloqueDeCaja {

@@ -574,7 +574,14 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   // belongs to this sale as it was sent: the same key with other lines or
   // payments (another order, another cart) is refused, never answered with
   // a sale it did not make.
-  const std::string huella = origen.clave_idempotencia.empty() ? "" : sha256_hex(rec::write(v).dump());
+  // The number a till took from its block while its server was away is no
+  // part of the sale: the same sale sent first without it (its reply lost,
+  // then queued) is the same sale.
+  const std::string huella = origen.clave_idempotencia.empty() ? "" : [&] {
+    NuevaVenta sin_numero = v;
+    sin_numero.secuencial_reservado.reset();
+    return sha256_hex(rec::write(sin_numero).dump());
+  }();
   const std::string remitente = idempotencia::origen(origen.llamante, origen.terminal);
   if (!origen.clave_idempotencia.empty())
     if (auto previa = idempotencia::respuesta_de(c, origen.clave_idempotencia, remitente, "registrar_venta", huella))
@@ -628,7 +635,7 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   if (ajustes::multi_almacen_activo(c))
     ignorar_fallo([&] { establecimiento_id = c.scalar_i64("SELECT id FROM establecimientos WHERE codigo = ?1", est); });
 
-  const int64_t sec = numeracion::secuencial_nota_venta(c, est, pto, origen.terminal);
+  const int64_t sec = numeracion::secuencial_nota_venta(c, est, pto, origen.terminal, v.secuencial_reservado);
   const std::string numero = numeracion::numero_de_secuencial(est, pto, "NOTA_VENTA", sec);
 
   // Amount received: an empty amount on a cash or card sale means exact payment.

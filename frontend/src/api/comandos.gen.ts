@@ -3077,6 +3077,7 @@ export interface NuevaVenta {
   guia_transportista?: string | null;
   guia_direccion_destino?: string | null;
   pagos?: PagoMixto[] | null;
+  secuencial_reservado?: number | null;
 }
 
 export interface NuevoProductoSimple {
