@@ -2,6 +2,7 @@
 // kardex, the batch correction of negative stock, and the inventory exports.
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useComando, useUltimaRespuesta } from '../../api/useComando';
+import { seHaceEnEstaCaja } from '../../app/permisos';
 import BotonVerMas from '../../components/BotonVerMas';
 import { dinero, dineroOGuion, porcentaje } from '../../components/formato';
 import { BotonTrabajo, CifraReporte, useExportador, useLecturasDeTab, type ContextoTab, type Formato } from './comun';
@@ -112,11 +113,14 @@ export default function TabInventario({ ctx }: { ctx: ContextoTab }) {
       </div>
       {alertas && (
         <div className="rp-alertas">
-          {r.productos_stock_negativo > 0 && (
-            <button type="button" className="gs-aviso peligro rp-alerta" title="Clic para corregir: contar el stock real y ajustar en lote." onClick={() => setCorrigiendo(true)}>
-              {`⚠ ${r.productos_stock_negativo} productos con stock NEGATIVO`} <strong>→ Corregir</strong>
-            </button>
-          )}
+          {r.productos_stock_negativo > 0 &&
+            (seHaceEnEstaCaja('ajustar_stock_lote') ? (
+              <button type="button" className="gs-aviso peligro rp-alerta" title="Clic para corregir: contar el stock real y ajustar en lote." onClick={() => setCorrigiendo(true)}>
+                {`⚠ ${r.productos_stock_negativo} productos con stock NEGATIVO`} <strong>→ Corregir</strong>
+              </button>
+            ) : (
+              <div className="gs-aviso peligro rp-alerta">{`⚠ ${r.productos_stock_negativo} productos con stock NEGATIVO: se corrigen en la caja principal (el equipo servidor).`}</div>
+            ))}
           {r.productos_sin_stock > 0 && <div className="gs-aviso advertencia">{`${r.productos_sin_stock} productos sin stock`}</div>}
           {r.productos_stock_bajo > 0 && <div className="gs-aviso advertencia">{`${r.productos_stock_bajo} productos con stock bajo`}</div>}
           <p className="gs-secundario">💡 El valor del inventario excluye productos con stock negativo (cuentan como 0).</p>
