@@ -191,9 +191,6 @@ int run(const OpcionesArranque& op, bool* reinicio) {
 
   CommandRegistry reg;
   register_all(reg);
-  // A server asks the authority about what it left in process before it
-  // stopped, and keeps asking until each is settled; a client till's server does.
-  if (modo_red != "cliente") emision::vigilar_pendientes_sri(ctx);
   iniciar_servidor_lan(ctx, reg, red_abierta ? "0.0.0.0" : "127.0.0.1", puerto, token);
   borrar_subidas(dir);
   std::unique_ptr<UiHost> host_ptr;
@@ -210,6 +207,11 @@ int run(const OpcionesArranque& op, bool* reinicio) {
               host.error_bind());
     return 101;
   }
+  // A server asks the authority about what it left in process before it
+  // stopped, and keeps asking until each is settled; a client till's server
+  // does. Started once this installation holds its window's port: one that
+  // stops because another holds it leaves no sweep waiting behind it.
+  if (modo_red != "cliente") emision::vigilar_pendientes_sri(ctx);
 
   std::thread parada;
   configurar_actualizador(ctx, {ruta_ejecutable_actual(), [&host, &parada] {
